@@ -28,6 +28,11 @@ struct BnbCutState {
   int64_t counted_cut_nnz = 0;  // their counted coefficients
   int fixings = 0;              // integer columns the cut code fixed by bound tightening
 
+  // Rows of more continuous columns are not aggregated; halved (while above 10) after each
+  // separation pass in which the aggregation worker ran.
+  int agg_row_limit = 100;
+  int cut_rounds = 0;  // root cut rounds that added cuts
+
   double bound_round_tol = kCutBoundRoundTol;
   double cut_small_tol = kCutSmallTol;
 

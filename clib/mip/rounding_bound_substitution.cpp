@@ -317,8 +317,10 @@ int substitute(MipBnbContext *ctx, SeparationWorkspace *ws, int *count, int dire
 }
 
 // The variable lower bound x >= f y of column j, where it lies at x within kVlbTightTol and its
-// coefficient a may be replaced by it (s a > 0); column -1 otherwise.
+// coefficient a may be replaced by it (s a > 0); column -1 otherwise. A workspace whose root pass
+// found no coefficient has none (vlb_coef null).
 Literal tight_vlb(const Substitution &sub, int j, double c) {
+  if (sub.ws->vlb_coef == nullptr) return {};
   const double f = sub.ws->vlb_coef[j];
   if (sub.s * c <= 0 || f == 0) return {};
   const Literal lit = sub.literal(sub.ws->vlb_link[j]);

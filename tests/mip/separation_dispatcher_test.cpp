@@ -1,0 +1,173 @@
+// The separation dispatcher: the room and level gates, the adaptation of the aggregation row
+// limit, the flow path switch, the closing variable-lower-bound cuts, and the validity of every
+// cut it stores on random MIPs (the enumeration oracle).
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "mip/aggregation_cuts.h"
+#include "mip/separation_dispatcher.h"
+#include "tests/mip/cut_round_fixture.h"
+#include "tests/mip_aid/validity_oracle.h"
+
+namespace {
+
+// Three pure-integer knapsack rows: rows the aggregation worker takes.
+DenseLp integer_rows() {
+  DenseLp lp;
+  lp.a = {{3, 5, 7, 2, 0, 0}, {0, 4, 3, 0, 6, 1}, {2, 0, 0, 5, 3, 4}};
+  lp.types = "LLL";
+  lp.rhs = {11, 9, 10};
+  lp.costs = {-5, -6, -8, -3, -4, -2};
+  lp.lower.assign(6, 0);
+  lp.upper.assign(6, 3);
+  lp.var_types = "IIIIII";
+  return lp;
+}
+
+struct Counters {
+  int round_cuts = 0, reserved = 0, room = 100, reserve = 0, dispatch = 0, err = 0;
+  SeparationCall call(CutRoundFixture &f, int level) {
+    return f.call(&round_cuts, &reserved, &room, &reserve, &dispatch, &err, level);
+  }
+};
+
+// Lists every row in the workspace's middle section, where the aggregation separator walks.
+void list_rows_for_aggregation(CutRoundFixture &f) {
+  const int m = f.mip.rows();
+  for (int i = 0; i < m; ++i) f.ws.special_rows[i] = i;
+  f.ws.special_rows_a = 0, f.ws.special_rows_b = m, f.ws.special_rows_c = 0;
+}
+
+TEST(SeparationDispatcher, NoRoomRunsNothing) {
+  CutRoundFixture f;
+  f.build(integer_rows());
+  std::fill(f.ws.row_used, f.ws.row_used + f.mip.rows(), 7);
+  Counters k;
+  k.room = 0;
+  EXPECT_EQ(divbandb_separate(k.call(f, kRoundAllBits)), 0);
+  EXPECT_EQ(k.round_cuts, 0);
+  EXPECT_EQ(f.pool_size(), 0);
+  for (int i = 0; i < f.mip.rows(); ++i) EXPECT_EQ(f.ws.row_used[i], 7);
+}
+
+TEST(SeparationDispatcher, LevelTwoRunsOnlyTheGubFamily) {
+  const struct {
+    int level, result, limit_after;
+  } cases[] = {{kCutLevelGubOnly, 1, 100}, {kCutLevelGubOnly | kCutBitAggregation, 0, 50}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.level);
+    CutRoundFixture f;
+    f.build(integer_rows());
+    list_rows_for_aggregation(f);
+    Counters k;
+    EXPECT_EQ(divbandb_separate(k.call(f, c.level)), c.result);
+    EXPECT_EQ(f.mip.ctx.cuts.agg_row_limit, c.limit_after);
+  }
+}
+
+TEST(SeparationDispatcher, AggregationRowLimitHalvesWhileTheWorkerRuns) {
+  const struct {
+    int start;
+    std::vector<int> after;
+  } cases[] = {{100, {50, 25, 12, 6, 6}}, {15, {7}}, {10, {10}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.start);
+    CutRoundFixture f;
+    f.build(integer_rows());
+    f.mip.ctx.cuts.agg_row_limit = c.start;
+    for (int expected : c.after) {
+      list_rows_for_aggregation(f);
+      Counters k;
+      divbandb_separate(k.call(f, kCutBitAggregation));
+      EXPECT_EQ(f.mip.ctx.cuts.agg_row_limit, expected);
+    }
+  }
+}
+
+TEST(SeparationDispatcher, FiveHundredRoundCutsSkipTheAggregationSeparator) {
+  for (int cuts : {499, 500}) {
+    SCOPED_TRACE(cuts);
+    CutRoundFixture f;
+    f.build(integer_rows());
+    list_rows_for_aggregation(f);
+    Counters k;
+    k.round_cuts = cuts;
+    k.room = 1000;
+    divbandb_separate(k.call(f, kCutBitAggregation));
+    EXPECT_EQ(f.mip.ctx.cuts.agg_row_limit, cuts < kAggregationSkipCuts ? 50 : 100);
+  }
+}
+
+TEST(SeparationDispatcher, FewFlowPathCutsOnAnEarlyPassSwitchThemOff) {
+  const struct { int pass_no, active_after; } cases[] = {{0, 0}, {2, 0}, {3, 1}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.pass_no);
+    CutRoundFixture f;
+    f.build(integer_rows());
+    f.ws.flow_path_rows = {0};
+    f.ws.flow_path_active = 1;
+    Counters k;
+    SeparationCall call = k.call(f, kCutBitFlowPaths);
+    call.pass_no = c.pass_no;
+    divbandb_separate(call);
+    EXPECT_EQ(f.ws.flow_path_active, c.active_after);
+  }
+}
+
+// x_0 continuous in [0, 10] and y_1 binary: x_0 >= 2 y_1, or x_0 >= 2 (1 - y_1).
+TEST(SeparationDispatcher, ClosingVariableLowerBoundCuts) {
+  const struct {
+    bool complemented;
+    std::vector<double> coefs;
+    double rhs;
+  } cases[] = {{false, {-1, 2}, 0}, {true, {-1, -2}, -2}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.complemented);
+    DenseLp lp;
+    lp.a = {{1, c.complemented ? 2.0 : -2.0}};
+    lp.types = "G";
+    lp.rhs = {c.complemented ? 2.0 : 0.0};
+    lp.costs = {1, 0};
+    lp.lower = {0, 0};
+    lp.upper = {10, 1};
+    lp.var_types = "CB";
+    CutRoundFixture f;
+    f.build(lp, false);
+    f.refresh_workspace({0.5, 0.5}, false);
+    f.ws.vlb_coef[0] = 2;
+    f.ws.vlb_link[0] = c.complemented ? 2 + 1 + 1 : 1 + 1;
+    std::vector<double> x = {0.5, 0.5};
+    Counters k;
+    SeparationCall call = k.call(f, kRoundAllBits);
+    call.x = x.data();
+    EXPECT_EQ(divbandb_variable_lower_bound_cuts(call), 1);
+    EXPECT_EQ(f.stats.disagg_cuts, 1u);
+    const std::vector<OracleCut> pool = oracle_pool_cuts(f.mip.model);
+    ASSERT_EQ(pool.size(), 1u);
+    EXPECT_EQ(pool[0].cols, (std::vector<int>{0, 1}));
+    EXPECT_EQ(pool[0].coefs, c.coefs);
+    EXPECT_EQ(pool[0].sense, 'L');
+    EXPECT_EQ(pool[0].rhs, c.rhs);
+    EXPECT_EQ(oracle_check_pool(f.mip, f.mip.lower(), f.mip.upper()), "");
+    // Not violated by more than the tolerance: no cut.
+    x = {1.0, 0.5};
+    EXPECT_EQ(divbandb_variable_lower_bound_cuts(call), 0);
+  }
+}
+
+// Every cut of a dispatcher pass at the root holds for every integer point (random MIPs).
+TEST(SeparationDispatcher, EveryStoredCutHoldsOnRandomMips) {
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(seed);
+    CutRoundFixture f;
+    f.build(oracle_random_mip(seed, 6, 2, 5));
+    if (::testing::Test::HasFatalFailure()) return;
+    Counters k;
+    divbandb_separate(k.call(f, kRoundAllBits | 0x4000));
+    EXPECT_EQ(k.err, 0);
+    EXPECT_EQ(oracle_check_pool(f.mip, f.mip.lower(), f.mip.upper()), "");
+  }
+}
+
+}  // namespace
