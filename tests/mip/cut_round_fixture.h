@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "mip/bnb_context.h"
+#include "mip/cut_round_loop.h"
 #include "mip/cut_statistics.h"
 #include "mip/cut_work_buffer.h"
 #include "mip/relax_solve.h"
@@ -124,6 +125,25 @@ struct CutRoundFixture {
     c.dispatch_flag = 1;
     c.no_time_budget = 1;
     return c;
+  }
+
+  // The round loop's record at the root's settings.
+  CutRoundLoop loop(int level, int max_passes) {
+    CutRoundLoop l;
+    l.stats = &stats;
+    l.ws = &ws;
+    l.work = &work;
+    l.scratch = &scratch;
+    l.bound_cands = &cand;
+    l.counts.room = 200;
+    l.max_passes = max_passes;
+    l.cut_level = level;
+    l.tableau_ok = 1;
+    l.max_nonimp = 3;
+    l.in_tree = mip.ctx.cuts.cut_node_depth > 0;
+    l.start_time = tstamp_now();
+    l.round_limit = 50;
+    return l;
   }
 };
 

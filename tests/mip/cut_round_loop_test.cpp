@@ -1,0 +1,147 @@
+// The cut round loop: its early returns, its pass limit, and on random MIPs at the root and
+// below it that every cut it adds holds (the enumeration oracle; below the root the cuts are
+// local and hold within the node's bounds) and that the relaxation bound never falls.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "mip/cut_round_loop.h"
+#include "model/cut_pool.h"
+#include "tests/mip/cut_round_fixture.h"
+#include "tests/mip_aid/validity_oracle.h"
+#include "zunka.h"
+
+namespace {
+
+// max 5 y1 + 4 y2 + 3 y3 s.t. 2 y1 + 3 y2 + y3 <= 4, 4 y1 + y2 + 2 y3 <= 5, y general in
+// [0, 3]: a fractional relaxation.
+DenseLp knapsack_pair() {
+  DenseLp lp;
+  lp.a = {{2, 3, 1}, {4, 1, 2}};
+  lp.types = "LL";
+  lp.rhs = {4.5, 5.5};
+  lp.costs = {-5, -4, -3};
+  lp.lower = {0, 0, 0};
+  lp.upper = {3, 3, 3};
+  lp.var_types = "III";
+  return lp;
+}
+
+TEST(CutRoundLoop, ReturnsAtOnceWithoutIntegersLevelOrFractionalPoint) {
+  DenseLp continuous = knapsack_pair();
+  continuous.var_types = "CCC";
+  DenseLp integral = knapsack_pair();
+  integral.a = {{1, 1, 1}, {1, 0, 0}};
+  integral.rhs = {2, 1};
+  const struct {
+    const char *name;
+    DenseLp lp;
+    int level;
+  } cases[] = {{"continuous", continuous, kRoundAllBits},
+               {"level 0", knapsack_pair(), 0},
+               {"integral point", integral, kRoundAllBits}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    CutRoundFixture f;
+    f.build(c.lp);
+    if (::testing::Test::HasFatalFailure()) return;
+    CutRoundLoop loop = f.loop(c.level, 10);
+    loop.pass = 4;
+    EXPECT_EQ(divbandb_cut_round_loop(&f.mip.ctx, &loop), 0);
+    EXPECT_EQ(loop.pass, 4);
+    EXPECT_EQ(loop.counts.active_cuts, 0);
+    EXPECT_EQ(f.pool_size(), 0);
+  }
+}
+
+TEST(CutRoundLoop, PassLimitIsRaisedByOne) {
+  for (int max_passes : {1, 3}) {
+    SCOPED_TRACE(max_passes);
+    CutRoundFixture f;
+    f.build(knapsack_pair());
+    std::vector<CutRoundReport> reports;
+    CutRoundLoop loop = f.loop(kRoundAllBits | 0x4000, max_passes);
+    loop.reports = &reports;
+    EXPECT_EQ(divbandb_cut_round_loop(&f.mip.ctx, &loop), 0);
+    EXPECT_GE(reports.size(), 1u);
+    EXPECT_LE(static_cast<int>(reports.size()), max_passes + 1);
+    EXPECT_LE(loop.pass, max_passes + 1);
+    EXPECT_EQ(loop.counts.active_cuts, f.pool_size());
+  }
+}
+
+// The relaxation objective of each round, model sense (minimising): never below the one before.
+void expect_bound_never_falls(double start, const std::vector<CutRoundReport> &reports) {
+  double last = start;
+  for (const CutRoundReport &r : reports) {
+    EXPECT_GE(r.objective, last - 1e-6 * (1 + std::fabs(last))) << "pass " << r.pass;
+    last = r.objective;
+  }
+}
+
+TEST(CutRoundLoop, EveryAddedCutHoldsAtTheRoot) {
+  int with_cuts = 0;
+  for (uint32_t seed = 1; seed <= 30; ++seed) {
+    SCOPED_TRACE(seed);
+    CutRoundFixture f;
+    f.build(oracle_random_mip(seed, 7, 2, 5));
+    if (::testing::Test::HasFatalFailure()) return;
+    const double start = f.mip.ctx.relax.snapshot.obj;
+    std::vector<CutRoundReport> reports;
+    CutRoundLoop loop = f.loop(kRoundAllBits | 0x4000, 8);
+    loop.reports = &reports;
+    const int rc = divbandb_cut_round_loop(&f.mip.ctx, &loop);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(oracle_check_pool(f.mip, f.mip.lower(), f.mip.upper()), "");
+    if (loop.stop == 0) expect_bound_never_falls(start, reports);
+    with_cuts += f.pool_size() > 0;
+  }
+  EXPECT_GT(with_cuts, 5);
+}
+
+// Below the root every cut the loop adds is local to the node, and holds within the node's
+// bounds (the validity oracle over the node's box).
+TEST(CutRoundLoop, CutsBelowTheRootAreLocalAndHoldInTheSubtree) {
+  int with_cuts = 0;
+  for (uint32_t seed = 1; seed <= 30; ++seed) {
+    SCOPED_TRACE(seed);
+    CutRoundFixture f;
+    f.build(oracle_random_mip(seed, 7, 2, 5), false);
+    if (::testing::Test::HasFatalFailure()) return;
+    // The node: the first integer column with room fixed at its lower bound.
+    const int j = static_cast<int>(seed % 7);
+    const double lower = f.mip.model->lower[j];
+    ASSERT_EQ(ZKmodifyUpperBounds(f.mip.model, 1, &j, &lower), 0);
+    f.mip.at_node(1, 5);
+    if (!relaxation_solved(solve_relaxation(&f.mip))) continue;
+    f.refresh_workspace(f.mip.ctx.relax.snapshot.x);
+    CutRoundLoop loop = f.loop(kRoundAllBits | 0x4000, 8);
+    loop.min_tol = 0.0055625;
+    EXPECT_EQ(divbandb_cut_round_loop(&f.mip.ctx, &loop), 0);
+    const std::vector<OracleCut> pool = oracle_pool_cuts(f.mip.model);
+    for (const OracleCut &c : pool) EXPECT_TRUE(c.flags & kCutFlagLocal);
+    EXPECT_EQ(f.mip.ctx.cuts.local_cuts.size(), pool.size());
+    EXPECT_EQ(oracle_check_pool(f.mip, f.mip.lower(), f.mip.upper()), "");
+    with_cuts += !pool.empty();
+  }
+  EXPECT_GT(with_cuts, 3);
+}
+
+TEST(CutRoundLoop, DeleteLastCutsKeepsTheOthers) {
+  CutRoundFixture f;
+  f.build(knapsack_pair());
+  const int8_t status[] = {1, 1, 1};
+  const char sense[] = {'L', 'L', 'L'};
+  const int begin[] = {0, 1, 2, 3};
+  const double coefs[] = {1, 1, 1}, rhs[] = {3, 2, 1};
+  const int cols[] = {0, 1, 2};
+  ASSERT_EQ(cutpool_add_cuts(f.mip.model, 3, status, sense, begin, coefs, cols, rhs, 0), 0);
+  EXPECT_EQ(divbandb_delete_last_cuts(&f.mip.ctx, 2), 0);
+  const std::vector<OracleCut> pool = oracle_pool_cuts(f.mip.model);
+  ASSERT_EQ(pool.size(), 1u);
+  EXPECT_EQ(pool[0].rhs, 3);
+  EXPECT_EQ(divbandb_delete_last_cuts(&f.mip.ctx, 0), 0);
+  EXPECT_EQ(f.pool_size(), 1);
+}
+
+}  // namespace
