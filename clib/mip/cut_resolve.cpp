@@ -9,10 +9,11 @@
 #include "mip/incumbent.h"
 #include "mip/node_fixing.h"
 #include "mip/one_binary_cuts.h"
+#include "mip/pool_cleanup.h"
+#include "mip/pool_refresh.h"
 #include "mip/relax_solve.h"
 #include "mip/relaxation_snapshot.h"
 #include "mip/root_bookkeeping.h"
-#include "mip/separation_standins.h"
 #include "mip/separation_workspace.h"
 #include "mip/tree_bounds.h"
 #include "mip/variable_bounds.h"
@@ -45,8 +46,7 @@ void implied_bound_phase(MipBnbContext *ctx, ResolveAfterCuts *call) {
     for (int tries = 0; tries < 2; ++tries) {
       if (call->ws) cutgen_update_variable_bounds(ctx, call->ws, ctx->relax.snapshot.x.data());
       const int found =
-          divbandb_implied_bound_cuts(ctx, call->ws, call->bound_cands,
-                                      ctx->relax.snapshot.x.data(), ctx->cuts.cut_small_tol, 0);
+          divbandb_refresh_implied_bound_cuts(ctx, call->ws, call->bound_cands, k->room, 0);
       if (found > 0) {
         clear_disagg_marks(ctx);
         call->status = divbandb_solve_cut_relaxation(ctx, call->in_tree);
@@ -56,8 +56,9 @@ void implied_bound_phase(MipBnbContext *ctx, ResolveAfterCuts *call) {
     }
   }
   int removed_new = 0;
+  std::vector<int> list(std::max(ctx->lpdata.row_count, ctx->lpdata.col_count) + 1);
   const int dropped =
-      divbandb_drop_weak_cuts(ctx, call->ws, k->round_cuts, call->stats, &removed_new);
+      divbandb_drop_weak_cuts(ctx, k->round_cuts, list.data(), call->stats, &removed_new);
   if (dropped > 0) {
     call->status = divbandb_solve_cut_relaxation(ctx, call->in_tree);
     k->round_cuts -= removed_new;
@@ -168,6 +169,24 @@ int divbandb_resolve_after_cuts(MipBnbContext *ctx, ResolveAfterCuts *call) {
   close_round(k);
   add_round_nnz(ctx, k);
   return settle(ctx, call);
+}
+
+int divbandb_refresh_implied_bound_cuts(MipBnbContext *ctx, SeparationWorkspace *ws,
+                                        CutCandidate *record, int room, int first_pass) {
+  if (ws == nullptr) return 0;
+  std::vector<int> list(ctx->lpdata.col_count + 1);
+  int stored = 0;
+  PoolRefreshCall call;
+  call.ctx = ctx;
+  call.ws = ws;
+  call.record = record;
+  call.x = ctx->relax.snapshot.x.data();
+  call.tol = ctx->cuts.cut_small_tol;
+  call.list = list.data();
+  call.first_pass = first_pass;
+  call.max_cuts = room;
+  call.cut_count = &stored;
+  return divbandb_refresh_pool_cuts(call);
 }
 
 int divbandb_residual_rhs(MipBnbContext *ctx, double *dst, const double *lower,

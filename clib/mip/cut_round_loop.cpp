@@ -635,8 +635,7 @@ RoundEnd round(Loop *l) {
   if ((in->cut_level & kCutBitDisaggregation) && ctx->cuts.cut_node_depth == 0 &&
       !l->implied_done) {
     l->implied_done = 1;
-    if (divbandb_implied_bound_cuts(ctx, in->ws, in->bound_cands, ctx->relax.snapshot.x.data(),
-                                    ctx->cuts.cut_small_tol, 1) > 0) {
+    if (divbandb_refresh_implied_bound_cuts(ctx, in->ws, in->bound_cands, in->counts.room, 1) > 0) {
       l->free_passes += 1;
       l->reactivated = true;
       clear_disagg_marks(ctx);

@@ -4,25 +4,12 @@
 #ifndef MIP_SEPARATION_STANDINS_H
 #define MIP_SEPARATION_STANDINS_H
 
-struct CutCandidate;
-struct CutStatistics;
 struct MipBnbContext;
 struct SeparationCall;
-struct SeparationWorkspace;
 
 // The flow path cuts of the dispatcher ("FLOP") over the workspace's flow_path_rows: the
 // number of cuts added. Stand-in: 0.
 int divbandb_flow_path_cuts(const SeparationCall &call);
-
-// The refresh of the pool's disaggregation and implied-bound cuts at a new relaxation point
-// ("IBOU"): the number of cuts added. Stand-in: 0.
-int divbandb_implied_bound_cuts(MipBnbContext *ctx, SeparationWorkspace *ws, CutCandidate *cands,
-                                const double *x, double small_tol, int flag);
-
-// The removal of the active cuts that turned weak after a re-solve: the number dropped from the
-// relaxation, *removed_new those of the current round. Stand-in: 0.
-int divbandb_drop_weak_cuts(MipBnbContext *ctx, SeparationWorkspace *ws, int round_cuts,
-                            CutStatistics *stats, int *removed_new);
 
 // The shift-and-propagate repair heuristic on a relaxation point: 0 or an error code. Stand-in: 0.
 int bnbheu_repair_heuristic(MipBnbContext *ctx, const double *x);
