@@ -434,11 +434,13 @@ int cover_rows(void *data) {
 }
 
 // The variable-bound pass over the binary columns and their two-column rows; the pairs of
-// forcing rows with the clique bit.
+// forcing rows with the clique bit, the aggregation of variable upper bounds with its own bit.
 int variable_bound_pass(void *data) {
   auto *w = static_cast<PresolveWork *>(data);
-  const int pairs = (w->level & kMipLevelCliques) != 0;
-  return mippre_variable_bound_pass(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters, pairs,
+  MipVariableBoundOptions options;
+  options.forcing_pairs = (w->level & kMipLevelCliques) != 0;
+  options.aggregate = (w->level & kMipLevelBoundAggregation) != 0;
+  return mippre_variable_bound_pass(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters, options,
                                     &w->variable_bound_work);
 }
 

@@ -28,6 +28,8 @@ struct Pass {
   double zero_tol, feas_tol;
   std::vector<uint8_t> &done;
   MipForcingPairWork *pairs;  // null: no forcing pairs
+  MipVariableBoundWork *work;
+  bool aggregate;
 };
 
 bool usable_row(const Pass &s, int i) {
@@ -200,6 +202,21 @@ bool tighten_through_rows(const Pass &s, int P, const TwoColumnRow &r) {
   return moved;
 }
 
+// The variable upper bounds of P among its two-column rows, one per column, none of a column an
+// aggregation filter dropped.
+std::vector<MipVubEntry> &variable_upper_bounds(const Pass &s,
+                                                const std::vector<TwoColumnRow> &rows) {
+  std::vector<MipVubEntry> &list = s.work->bounds;
+  list.clear();
+  for (const TwoColumnRow &r : rows) {
+    if (s.work->col_marks[r.partner] || !variable_upper_bound(s, r)) continue;
+    bool listed = false;
+    for (const MipVubEntry &e : list) listed = listed || e.col == r.partner;
+    if (!listed) list.push_back({r.row, r.partner, mippresl_column_bounds(s.ctx, r.partner).up});
+  }
+  return list;
+}
+
 // The two-column rows of binary P, in column order (rows the link used up are left out).
 void two_column_rows(const Pass &s, int P, std::vector<TwoColumnRow> *rows) {
   const SparseMatrix *cw = s.ctx->lp->col_matrix;
@@ -232,6 +249,12 @@ int visit_binary(const Pass &s, int P, std::vector<TwoColumnRow> *rows) {
   if (s.pairs && mippre_forcing_row_pairs(s.ctx, s.counters, P, &s.done, s.pairs))
     return combine(result, 1);
   two_column_rows(s, P, rows);
+  if (s.aggregate &&
+      mippre_aggregate_variable_upper_bounds(s.ctx, s.counters, P, &variable_upper_bounds(s, *rows),
+                                             &s.done, &s.work->col_marks)) {
+    s.work->aggregated = true;
+    return combine(result, 1);
+  }
   if (rows->size() == 1) {
     result = combine(result, complement_binary(s, P, rows->front()));
     if (result > 2) return result;
@@ -242,30 +265,42 @@ int visit_binary(const Pass &s, int P, std::vector<TwoColumnRow> *rows) {
   return result;
 }
 
+// Entries dropped by the forcing pairs leave both copies; entries an aggregation moved in the
+// column-wise copy reach the row-wise one, and each column lists its rows in order again.
+bool rebuild_matrices(MipPresolveContext *ctx, const MipVariableBoundWork &work) {
+  BbLpData *lp = ctx->lp;
+  if (work.pairs.dropped == 0 && !work.aggregated) return true;
+  if (!mippresl_compact_columns(lp, ctx->col_status, 1)) return false;
+  return !work.aggregated || presolve_rebuild_colwise(lp);
+}
+
 }  // namespace
 
 int mippre_variable_bound_pass(MipPresolveContext *ctx, PresolveStack *stack,
                                const MipPresolveTolerances *settings, PresolveCounters *counters,
-                               int forcing_pairs, MipVariableBoundWork *work) {
+                               const MipVariableBoundOptions &options, MipVariableBoundWork *work) {
   const MipPresolveTolerances defaults;
   const MipPresolveTolerances &tol = settings ? *settings : defaults;
   BbLpData *lp = ctx->lp;
   work->row_done.assign(static_cast<size_t>(lp->row_count), 0);
   mippre_forcing_pairs_begin(ctx, &work->pairs);
+  work->col_marks.assign(static_cast<size_t>(lp->col_count), 0);
+  work->aggregated = false;
   Pass s{ctx,
          stack,
          counters,
          tol.zero_tol,
          tol.feas_tol,
          work->row_done,
-         forcing_pairs ? &work->pairs : nullptr};
+         options.forcing_pairs ? &work->pairs : nullptr,
+         work,
+         options.aggregate};
   std::vector<TwoColumnRow> rows;
   int result = 0;
   for (int P = 0; P < lp->col_count; ++P) {
-    if (ctx->col_status[P] < 2 || !mippresl_unit_binary(ctx, P)) continue;
+    if (ctx->col_status[P] < 2 || work->col_marks[P] || !mippresl_unit_binary(ctx, P)) continue;
     result = combine(result, visit_binary(s, P, &rows));
     if (result < 0 || result > 2) return result;
   }
-  if (work->pairs.dropped > 0 && !mippresl_compact_columns(lp, ctx->col_status, 1)) return 3;
-  return result;
+  return rebuild_matrices(ctx, *work) ? result : 3;
 }

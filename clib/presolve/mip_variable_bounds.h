@@ -14,6 +14,9 @@
 //   than what the row leaves at P = 1 (never below 0, as P = 0 stays open to x = 0).
 // - With the forcing-pair switch, the pairs of forcing rows of P tighten one another first
 //   (presolve/mip_forcing_row_pairs.h); when they change nothing the two steps above follow.
+// - With the aggregation switch, two or more variable upper bounds of P become one row
+//   (presolve/mip_vub_aggregation.h); a column its filter drops is left alone for the rest of the
+//   call.
 //
 // Only the fixings and transformations leave records; a tightened bound needs no undo. Rows are
 // read from their live entries, not from their class, which other passes may have left behind.
@@ -26,11 +29,21 @@
 #include "presolve/lp_presolve_context.h"
 #include "presolve/mip_forcing_row_pairs.h"
 #include "presolve/mip_presolve_context.h"
+#include "presolve/mip_vub_aggregation.h"
 
 // Kept by the caller between calls, so that a call allocates only when the model grew.
 struct MipVariableBoundWork {
   std::vector<uint8_t> row_done;  // rows a step of this call has used up
   MipForcingPairWork pairs;
+  std::vector<uint8_t> col_marks;  // columns an aggregation filter dropped
+  std::vector<MipVubEntry> bounds;
+  bool aggregated = false;  // a row of this call holds moved entries
+};
+
+// The steps a call may take besides the links, the complements and the bound tightening.
+struct MipVariableBoundOptions {
+  bool forcing_pairs = false;
+  bool aggregate = false;
 };
 
 // One sweep over the columns. Returns 0 nothing changed, 1 something changed, -1 the model is
@@ -38,6 +51,6 @@ struct MipVariableBoundWork {
 // matrices found no room when they were compacted after entries were dropped.
 int mippre_variable_bound_pass(MipPresolveContext *ctx, PresolveStack *stack,
                                const MipPresolveTolerances *settings, PresolveCounters *counters,
-                               int forcing_pairs, MipVariableBoundWork *work);
+                               const MipVariableBoundOptions &options, MipVariableBoundWork *work);
 
 #endif

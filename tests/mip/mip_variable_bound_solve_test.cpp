@@ -1,14 +1,16 @@
 // The variable-bound pass end to end: random small models of binaries that switch continuous and
 // integer columns (variable upper bounds, complemented bounds, binary-integer equations, forcing
 // rows over the binaries) are solved by ZKsolveMIP at the default presolve level and with the
-// presolve off; both solves must agree on the status and the optimum, and the solution must
-// satisfy the original model.
+// presolve off (and, every other model, with the aggregation of variable upper bounds too); both
+// solves must agree on the status and the optimum, and the solution must satisfy the original
+// model.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 #include <vector>
 
+#include "presolve/mip_vub_aggregation.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/presolve/mip_replay.h"
 #include "tests/support/model_fixture.h"
@@ -19,8 +21,9 @@ namespace {
 constexpr int kDefaultLevel = 1022;
 
 // Columns 0 to 2 binaries, 3 and 4 continuous in [0, 6], 5 integer in [0, 8]. Each binary gets a
-// two-column row of a drawn kind with one of columns 3 to 5, a forcing row joins two binaries to
-// the third, and a budget row holds everything.
+// two-column row of a drawn kind with one of columns 3 to 5, binary 0 may switch both continuous
+// columns as well, two forcing rows join two binaries to the third, and a budget row holds
+// everything.
 DenseLp random_switch_model(std::mt19937 &gen) {
   std::uniform_int_distribution<int> cost(-4, 4), kind(0, 3), small(1, 3);
   DenseLp lp;
@@ -57,6 +60,15 @@ DenseLp random_switch_model(std::mt19937 &gen) {
         lp.rhs.push_back(0);
     }
     lp.a.push_back(row);
+  }
+  // Binary 0 switches both continuous columns, one time in two.
+  for (int x = 3; x < 5 && gen() % 2 == 0; ++x) {
+    std::vector<double> row(6, 0.0);
+    row[x] = 1;
+    row[0] = -lp.upper[x];
+    lp.a.push_back(row);
+    lp.types += 'L';
+    lp.rhs.push_back(0);
   }
   for (int f = 0; f < 2; ++f) {
     std::vector<double> row(6, 0.0);
@@ -103,7 +115,8 @@ TEST_F(VariableBoundSolve, RandomSwitchedModelsSolveAlikeWithAndWithoutThePresol
     SCOPED_TRACE(trial);
     const DenseLp lp = random_switch_model(gen);
     const Solved plain = solve(lp, 0);
-    const Solved presolved = solve(lp, kDefaultLevel);
+    const int level = kDefaultLevel | (trial % 2 ? kMipLevelBoundAggregation : 0);
+    const Solved presolved = solve(lp, level);
     ASSERT_EQ(presolved.status, plain.status);
     if (plain.status != 1) continue;
     ++optimal;

@@ -11,16 +11,19 @@
 #include <vector>
 
 #include "presolve/mip_variable_bounds.h"
+#include "tests/presolve/mip_copy_consistency.h"
 #include "tests/presolve/mip_dense_work.h"
 #include "tests/presolve/mip_round_trip.h"
 
 namespace {
 
 struct ForcingPairs : DenseMipWork {
-  int run(const DenseLp &model, int pairs = 1) {
+  int run(const DenseLp &model, bool pairs = true) {
     fresh();
     load(model);
-    return mippre_variable_bound_pass(&ctx(), &stack(), nullptr, &counters(), pairs, &work);
+    MipVariableBoundOptions options;
+    options.forcing_pairs = pairs;
+    return mippre_variable_bound_pass(&ctx(), &stack(), nullptr, &counters(), options, &work);
   }
   // Row i over every column (0 for an entry that left it), and its right-hand side last.
   std::vector<double> row(int i) {
@@ -126,7 +129,7 @@ TEST_F(ForcingPairs, AChangedRowIsUsedUpForTheRestOfThePass) {
 
 TEST_F(ForcingPairs, TheSwitchOffLeavesThePairsAlone) {
   const DenseLp lp = binaries({{1, 1, 1, -3, 0}, {1, 2, 0, 0, 1}}, "LL", {0, 2});
-  EXPECT_EQ(run(lp, 0), 0);
+  EXPECT_EQ(run(lp, false), 0);
   EXPECT_EQ(row(0), (std::vector<double>{1, 1, 1, -3, 0, 0}));
 }
 
@@ -200,6 +203,7 @@ TEST_F(ForcingPairs, RandomForcingRowsKeepTheirOptimum) {
     }
     const int result = run(lp);
     changed += result == 1;
+    EXPECT_EQ(copy_consistency(ctx(), counters()), "");
     EXPECT_EQ(mip_round_trip(ctx(), stack(), lp, result), "");
   }
   EXPECT_GT(changed, 200);

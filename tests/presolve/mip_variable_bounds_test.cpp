@@ -1,6 +1,7 @@
 // The variable-bound pass: the binary–integer links of two-column equations, the complement of a
 // binary in a single two-column inequality, the upper bounds a variable upper bound gives through
-// the binary's other rows, and random small MIPs of these shapes through the round trip.
+// the binary's other rows, the aggregation of a binary's variable upper bounds, and random small
+// MIPs of these shapes through the round trip.
 #include "presolve/mip_variable_bounds.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/presolve/mip_copy_consistency.h"
 #include "tests/presolve/mip_dense_work.h"
 #include "tests/presolve/mip_round_trip.h"
 
@@ -18,10 +20,10 @@ struct VariableBounds : DenseMipWork {
   int run(const DenseLp &model) {
     fresh();
     load(model);
-    return mippre_variable_bound_pass(&ctx(), &stack(), nullptr, &counters(), pairs, &work);
+    return mippre_variable_bound_pass(&ctx(), &stack(), nullptr, &counters(), options, &work);
   }
   MipVariableBoundWork work;
-  int pairs = 0;  // the forcing-pair switch
+  MipVariableBoundOptions options;
 };
 
 // Column 0 is the binary P, column 1 its partner z; a third row holds P so that P stays in more
@@ -208,6 +210,7 @@ TEST_F(VariableBounds, RandomSmallMipsOfBinaryRowsKeepTheirOptimum) {
   for (int trial = 0; trial < 1500; ++trial) {
     SCOPED_TRACE(trial);
     const DenseLp model = random_binary_model(gen);
+    options.aggregate = trial % 2 == 1;
     const int result = run(model);
     ASSERT_TRUE(result >= -1 && result <= 1) << result;
     changed += result == 1;
@@ -216,6 +219,131 @@ TEST_F(VariableBounds, RandomSmallMipsOfBinaryRowsKeepTheirOptimum) {
   }
   EXPECT_GT(changed, 300);
   EXPECT_GT(infeasible, 10);
+}
+
+// Rows x_k - u_k P <= 0 for the given bounds u_k (columns 1 ..), P column 0, and with `more` a
+// further row P + x_1 <= 2 that holds P.
+DenseLp switched_columns(const std::vector<double> &uppers, bool more) {
+  const size_t n = uppers.size() + 1;
+  DenseLp lp;
+  lp.costs.assign(n, -1);
+  lp.lower.assign(n, 0);
+  lp.upper = {1};
+  lp.upper.insert(lp.upper.end(), uppers.begin(), uppers.end());
+  lp.var_types = "B" + std::string(uppers.size(), 'I');
+  for (size_t k = 0; k < uppers.size(); ++k) {
+    std::vector<double> row(n, 0.0);
+    row[0] = -uppers[k];
+    row[k + 1] = 1;
+    lp.a.push_back(row);
+    lp.types += 'L';
+    lp.rhs.push_back(0);
+  }
+  if (more) {
+    std::vector<double> row(n, 0.0);
+    row[0] = row[1] = 1;
+    lp.a.push_back(row);
+    lp.types += 'L';
+    lp.rhs.push_back(2);
+  }
+  return lp;
+}
+
+// Row i of the row-wise copy over every column, its right-hand side last.
+std::vector<double> dense_row(const MipPresolveContext &ctx, int i, size_t n) {
+  std::vector<double> out(n, 0.0);
+  const SparseMatrix *rw = ctx.lp->row_matrix;
+  for (int p = rw->start[i]; p < rw->start[i + 1]; ++p) out[rw->index[p]] = rw->value[p];
+  out.push_back(ctx.rhs[i]);
+  return out;
+}
+
+TEST_F(VariableBounds, TheVariableUpperBoundsOfABinaryAggregateIntoOneRow) {
+  options.aggregate = true;
+  const DenseLp lp = switched_columns({4, 6}, true);
+  ASSERT_EQ(run(lp), 1);
+  EXPECT_EQ(dense_row(ctx(), 0, 3), (std::vector<double>{-10, 1, 1, 0}));
+  EXPECT_TRUE(this->lp().row_flags[1] & kRowIgnored);
+  EXPECT_EQ(ctx().col_status[0], 2);
+  EXPECT_EQ(ctx().col_status[2], 1);
+  EXPECT_EQ(mip_round_trip(ctx(), stack(), lp, 1), "");
+  // The column-wise copy lists each column's rows in order and agrees with the row-wise one.
+  const SparseMatrix *cw = this->lp().col_matrix;
+  EXPECT_EQ(cw->start[3] - cw->start[2], 1);
+  EXPECT_EQ(cw->index[cw->start[2]], 0);
+}
+
+TEST_F(VariableBounds, ABinaryInNoOtherRowKeepsItsVariableUpperBounds) {
+  options.aggregate = true;
+  EXPECT_EQ(run(switched_columns({4, 6}, false)), 0);
+  EXPECT_FALSE(this->lp().row_flags[1] & kRowIgnored);
+  options.aggregate = false;
+  EXPECT_EQ(run(switched_columns({4, 6}, true)), 0);
+  EXPECT_FALSE(this->lp().row_flags[1] & kRowIgnored);
+}
+
+TEST_F(VariableBounds, TheSmallBoundsOfALongSpreadListAreLeftOut) {
+  // 10 bounds of 1 and 15 of 100: V = 100 > 50 U, 2 * 10 < 24 and 25 > 19, so the ten small ones
+  // keep their rows and the other fifteen aggregate (15 * 1500 < 1e5).
+  std::vector<double> uppers(10, 1.0);
+  uppers.insert(uppers.end(), 15, 100.0);
+  options.aggregate = true;
+  ASSERT_EQ(run(switched_columns(uppers, true)), 1);
+  const int first_large = 10;
+  std::vector<double> row = dense_row(ctx(), first_large, uppers.size() + 1);
+  EXPECT_EQ(row[0], -1500);
+  for (int k = 0; k < 25; ++k) EXPECT_EQ(row[k + 1], k < 10 ? 0 : 1) << k;
+  for (int k = 0; k < 25; ++k)
+    EXPECT_EQ((this->lp().row_flags[k] & kRowIgnored) != 0, k > first_large) << k;
+}
+
+// Column 0 a binary switching two or three of the integer columns 1 to 3 (some rows written as
+// >= rows), column 4 a binary in some of the random rows that follow.
+DenseLp random_switched_model(std::mt19937 &gen) {
+  std::uniform_int_distribution<int> coef(-3, 3), width(1, 4), extra(1, 3);
+  DenseLp lp;
+  lp.sense = gen() % 2 ? 1 : -1;
+  lp.var_types = "BIIIB";
+  lp.lower.assign(5, 0);
+  lp.upper = {1, double(width(gen)), double(width(gen)), double(width(gen)), 1};
+  for (int j = 0; j < 5; ++j) lp.costs.push_back(coef(gen));
+  const int switched = 2 + static_cast<int>(gen() % 2);
+  for (int x = 1; x <= switched; ++x) {
+    std::vector<double> row(5, 0.0);
+    const double sign = gen() % 3 == 0 ? -1 : 1;
+    row[x] = sign;
+    row[0] = -sign * lp.upper[x];
+    lp.a.push_back(row);
+    lp.types += sign > 0 ? 'L' : 'G';
+    lp.rhs.push_back(0);
+  }
+  const int rows = extra(gen);
+  for (int i = 0; i < rows; ++i) {
+    std::vector<double> row(5, 0.0);
+    for (int t = 0; t < 3; ++t) row[gen() % 5] = coef(gen);
+    double act = 0;
+    for (int j = 0; j < 5; ++j) act += row[j] * static_cast<double>(gen() % 2);
+    lp.types += 'L';
+    lp.rhs.push_back(act + static_cast<double>(gen() % 3));
+    lp.a.push_back(row);
+  }
+  return lp;
+}
+
+TEST_F(VariableBounds, RandomSwitchedColumnsAggregateAndKeepTheirOptimum) {
+  std::mt19937 gen(20261225);
+  options.aggregate = true;
+  int aggregated = 0;
+  for (int trial = 0; trial < 1500; ++trial) {
+    SCOPED_TRACE(trial);
+    const DenseLp model = random_switched_model(gen);
+    const int result = run(model);
+    ASSERT_TRUE(result >= -1 && result <= 1) << result;
+    aggregated += counters().rows < static_cast<int>(model.a.size());
+    EXPECT_EQ(copy_consistency(ctx(), counters()), "");
+    EXPECT_EQ(mip_round_trip(ctx(), stack(), model, result), "");
+  }
+  EXPECT_GT(aggregated, 200);
 }
 
 }  // namespace
