@@ -8,6 +8,13 @@
 // A smaller row of another class takes part when it says no more than a set packing row over its
 // literals (its unit coefficients read by its sense; an equality must say exactly that its
 // literals sum to one).
+//
+// A smaller set packing row S that the larger one L holds but for the literal of one column f
+// (which L lacks) is read through the other set packing rows R holding f's literal: when R holds
+// the complement of a literal of L that S shares, f's literal is 0 and f is fixed; when R holds
+// the complement of another literal of L, S is implied by L and R and goes (an inequality);
+// otherwise S takes R's literals of L, each of which shares L with S's literals and R with f's,
+// and L goes when S then holds all of it (an equality L fixes f instead and S goes).
 #ifndef PRESOLVE_MIP_PROBE_DOMINATION_H
 #define PRESOLVE_MIP_PROBE_DOMINATION_H
 

@@ -2,6 +2,7 @@
 #include "presolve/mip_probe_insert.h"
 
 #include "core/sparse_matrix.h"
+#include "presolve/bblpdata_activity.h"
 #include "presolve/mip_reduction_support.h"
 #include "presolve/presolve_matrix.h"
 
@@ -30,4 +31,24 @@ void mipprobe_insert_entry(MipPresolveContext *ctx, int k, int r, double a) {
     return cw->value[p] != 0.0 && !mippresl_row_deleted(lp, lmatrix_plain_index(cw->index[p]));
   });
   mippresl_insert_sorted(cw, cb, cused, r, a);
+}
+
+bool mipprobe_add_literals(MipPresolveContext *ctx, PresolveCounters *counters, int r, double sign,
+                           const std::vector<ProbeLiteral> &add) {
+  BbLpData *lp = ctx->lp;
+  const int q = static_cast<int>(add.size());
+  if (mipprobe_free_slots(lp->row_matrix) < q || mipprobe_free_slots(lp->col_matrix) < q ||
+      !mippresl_row_reserve(lp, ctx->col_status, r, q))
+    return false;
+  for (const ProbeLiteral &l : add)
+    if (!mippresl_column_reserve(lp, ctx->col_status, l.column, 1, 1)) return false;
+  for (const ProbeLiteral &l : add) {
+    mipprobe_insert_entry(ctx, l.column, r, l.positive ? sign : -sign);
+    if (!l.positive) ctx->rhs[r] -= sign;
+    ++ctx->col_status[l.column];
+  }
+  counters->nnz += q;
+  bblpdata_mark_stale(lp, r);
+  mippresl_refresh_row(ctx, r);
+  return true;
 }

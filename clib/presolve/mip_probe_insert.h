@@ -5,6 +5,9 @@
 #ifndef PRESOLVE_MIP_PROBE_INSERT_H
 #define PRESOLVE_MIP_PROBE_INSERT_H
 
+#include <vector>
+
+#include "presolve/lp_presolve_context.h"
 #include "presolve/mip_presolve_context.h"
 
 // Free slots left at the end of the copy's storage.
@@ -17,5 +20,18 @@ bool mipprobe_reserve_entries(MipPresolveContext *ctx, int k, const int *rows, i
 // Writes coefficient a of column k into row r of both copies, in order, with the slots
 // reserved. The caller keeps the counts and the row's sums.
 void mipprobe_insert_entry(MipPresolveContext *ctx, int k, int r, double a);
+
+// A literal of a 0/1 column: x_c, or its complement 1 - x_c.
+struct ProbeLiteral {
+  int column;
+  bool positive;
+};
+
+// Adds the literals `add`, absent from it, to set packing row r, whose literals' coefficients
+// are `sign` (-1 for a row of the complements): x_c with coefficient sign, 1 - x_c with -sign and
+// the right-hand side lowered by sign. The row turns stale. False when the copies lack room
+// (nothing changed).
+bool mipprobe_add_literals(MipPresolveContext *ctx, PresolveCounters *counters, int r, double sign,
+                           const std::vector<ProbeLiteral> &add);
 
 #endif

@@ -20,10 +20,7 @@ constexpr int kLongCandidate = 100;
 // A dominated row has fewer terms than this.
 constexpr int kLongDominated = 50;
 
-struct Literal {
-  int column;
-  bool positive;  // x, else 1 - x
-};
+using Literal = ProbeLiteral;
 
 int row_class(const BbLpData &lp, int r) {
   return static_cast<unsigned char>(lp.row_class[r]);
@@ -103,31 +100,6 @@ int find_literal(const std::vector<Literal> &lits, const Literal &l) {
   return at->positive == l.positive ? 1 : -1;
 }
 
-// Adds the literals `add` (absent from it) to set packing row x; false when the copies lack room
-// (nothing changed).
-bool extend_packing_row(MipPresolveContext *ctx, PresolveCounters *counters, int x,
-                        const std::vector<Literal> &add) {
-  BbLpData *lp = ctx->lp;
-  const int q = static_cast<int>(add.size());
-  if (mipprobe_free_slots(lp->row_matrix) < q || mipprobe_free_slots(lp->col_matrix) < q ||
-      !mippresl_row_reserve(lp, ctx->col_status, x, q))
-    return false;
-  for (const Literal &l : add)
-    if (!mippresl_column_reserve(lp, ctx->col_status, l.column, 1, 1)) return false;
-  const double sx = row_class(*lp, x) == kRowSetPackingReversed ? -1 : 1;
-  for (const Literal &l : add) {
-    // 1 - x_c enters as -s x_c with the right-hand side lowered by s.
-    mipprobe_insert_entry(ctx, l.column, x, l.positive ? sx : -sx);
-    if (!l.positive) ctx->rhs[x] -= sx;
-    ++ctx->col_status[l.column];
-  }
-  counters->nnz += q;
-  lp->row_flags[x] |= kRowClassMark;
-  bblpdata_mark_stale(lp, x);
-  mippresl_refresh_row(ctx, x);
-  return true;
-}
-
 // Row i's literals `lits` (all false on the side) merged into B, the set packing row through k
 // that shares most of them, or into a third such row r, when every literal of i lies in B or r
 // and the row taking them has no literal outside i, B and r: any two literals of the union then
@@ -162,7 +134,10 @@ bool merge_through_third_row(MipPresolveContext *ctx, PresolveCounters *counters
     for (const Literal &l : in_b)
       b_inside = b_inside && (find_literal(lits, l) > 0 || find_literal(in_r, l) > 0);
     const int x = r_inside ? r : (b_inside ? b : -1);
-    if (x < 0 || !extend_packing_row(ctx, counters, x, x == r ? not_in_r : not_in_b)) continue;
+    if (x < 0) continue;
+    const double sign = row_class(lp, x) == kRowSetPackingReversed ? -1 : 1;
+    if (!mipprobe_add_literals(ctx, counters, x, sign, x == r ? not_in_r : not_in_b)) continue;
+    ctx->lp->row_flags[x] |= kRowClassMark;
     mippresl_delete_row(i, ctx, counters, 0, 0, nullptr, nullptr, nullptr, 0);
     return true;
   }

@@ -598,37 +598,44 @@ TEST_F(Strengthening, APackingRowSplitOverTwoPackingRowsThroughKMergesIntoOne) {
   }
 }
 
-// Random models of short set packing rows over six binaries: each row without a chosen column
-// k, its literals made false as a side of k would, is compared with the packing rows through k.
-// Whatever rows it is merged into or deleted for, the model keeps its optimum.
+// Random models of short set packing rows over six binaries, every other row through column k
+// (4 to 8 rows of 2 to 4 literals, one in five complemented).
+DenseLp random_packing_rows(std::mt19937 &gen, int k) {
+  std::uniform_int_distribution<int> cost(-4, 4), rows(4, 8), length(2, 4);
+  const int n = 6;
+  DenseLp lp;
+  lp.sense = gen() % 2 ? 1 : -1;
+  for (int j = 0; j < n; ++j) {
+    lp.costs.push_back(cost(gen));
+    lp.lower.push_back(0);
+    lp.upper.push_back(1);
+    lp.var_types += 'B';
+  }
+  for (int i = 0, m = rows(gen); i < m; ++i) {
+    std::vector<double> row(n, 0.0);
+    double rhs = 1;
+    for (int t = 0, len = length(gen); t < len; ++t) {
+      const int j = i % 2 || t > 0 ? static_cast<int>(gen() % n) : k;
+      if (row[j] != 0) continue;
+      row[j] = gen() % 5 == 0 ? -1 : 1;
+      if (row[j] < 0) rhs -= 1;
+    }
+    lp.types += 'L';
+    lp.rhs.push_back(rhs);
+    lp.a.push_back(row);
+  }
+  return lp;
+}
+
+// Each row without column k, its literals made false as a side of k would, is compared with the
+// packing rows through k. Whatever rows it is merged into or deleted for, the model keeps its
+// optimum.
 TEST_F(Strengthening, RandomPackingRowsComparedThroughKKeepTheirOptimum) {
   std::mt19937 gen(20261221);
-  std::uniform_int_distribution<int> cost(-4, 4), rows(4, 8), length(2, 4);
   int changed = 0;
   for (int trial = 0; trial < 1500; ++trial) {
     const int n = 6, k = static_cast<int>(gen() % n);
-    DenseLp lp;
-    lp.sense = gen() % 2 ? 1 : -1;
-    for (int j = 0; j < n; ++j) {
-      lp.costs.push_back(cost(gen));
-      lp.lower.push_back(0);
-      lp.upper.push_back(1);
-      lp.var_types += 'B';
-    }
-    for (int i = 0, m = rows(gen); i < m; ++i) {
-      std::vector<double> row(n, 0.0);
-      double rhs = 1;
-      for (int t = 0, len = length(gen); t < len; ++t) {
-        const int j =
-            i % 2 ? static_cast<int>(gen() % n) : (t == 0 ? k : static_cast<int>(gen() % n));
-        if (row[j] != 0) continue;
-        row[j] = gen() % 5 == 0 ? -1 : 1;
-        if (row[j] < 0) rhs -= 1;
-      }
-      lp.types += 'L';
-      lp.rhs.push_back(rhs);
-      lp.a.push_back(row);
-    }
+    const DenseLp lp = random_packing_rows(gen, k);
     load_model(lp);
     arrays.build(ctx());
     const int side = gen() % 2 ? kProbeUpSide : kProbeDownSide;
@@ -658,6 +665,29 @@ TEST_F(Strengthening, RandomPackingRowsComparedThroughKKeepTheirOptimum) {
       else
         mipprobe_set_upper(&ctx(), k, 1);
     }
+    EXPECT_EQ(mip_round_trip(ctx(), stack(), lp, 0), "") << "trial " << trial;
+    EXPECT_EQ(sums_match_recompute(), "") << "trial " << trial;
+  }
+  EXPECT_GT(changed, 100);
+}
+
+// Random rows of a column x marked as a probe marks them are compared pairwise: whatever is
+// deleted, fixed or extended, the model keeps its optimum.
+TEST_F(Strengthening, RandomMarkedPackingRowsOfAColumnKeepTheirOptimum) {
+  std::mt19937 gen(20261222);
+  int changed = 0;
+  for (int trial = 0; trial < 1500; ++trial) {
+    const int x = static_cast<int>(gen() % 6);
+    const DenseLp lp = random_packing_rows(gen, x);
+    load_model(lp);
+    for (int r = 0; r < lp_().row_count; ++r)
+      if (gen() % 2) lp_().row_flags[r] |= kRowClassMark;
+    arrays.build(ctx());
+    const int r = mipprobe_dominated_packing_rows(&ctx(), &counters(), x, arrays.col_marks.data(),
+                                                  arrays.row_marks.data());
+    ASSERT_LE(r, 1);
+    changed += r;
+    for (int j = 0; j < 6; ++j) ASSERT_EQ(arrays.col_marks[j], 0) << "trial " << trial;
     EXPECT_EQ(mip_round_trip(ctx(), stack(), lp, 0), "") << "trial " << trial;
     EXPECT_EQ(sums_match_recompute(), "") << "trial " << trial;
   }
@@ -867,6 +897,60 @@ TEST_F(Strengthening, AMarkedRowInsideAPackingRowOfTheProbedColumnGoes) {
       EXPECT_EQ(lp_().row_flags[r] & kRowClassMark, 0);
     }
     for (int j = 0; j < 3; ++j) EXPECT_EQ(arrays.col_marks[j], 0);
+  }
+}
+
+TEST_F(Strengthening, APackingRowOneColumnOffTheLargerRowIsReadThroughThatColumnsRows) {
+  struct Case {
+    std::string name;
+    std::vector<double> through_f;  // row 2, over x, y, z, f
+    char larger_type;               // x + y + z, row 1
+    int result;
+    bool s_deleted, l_deleted, f_removed;
+    std::vector<double> s_after;  // row 0, when it stays
+  };
+  const std::vector<Case> cases = {
+      // (1 - x) + f <= 1 beside x + f <= 1: f = 0.
+      {"f fixed", {-1, 0, 0, 1}, 'L', 1, false, false, true, {1, 0, 0, 0}},
+      // (1 - y) + f <= 1: f = 1 puts y at 1 and x at 0, so x + f <= 1 goes.
+      {"the smaller row goes", {0, -1, 0, 1}, 'L', 1, true, false, false, {}},
+      // y + f <= 1: x + y + f <= 1.
+      {"the smaller row grows", {0, 1, 0, 1}, 'L', 1, false, false, false, {1, 1, 0, 1}},
+      // y + z + f <= 1: x + y + z + f <= 1 holds x + y + z <= 1, which goes.
+      {"the larger row goes", {0, 1, 1, 1}, 'L', 1, false, true, false, {1, 1, 1, 1}},
+      // x + y + z = 1 inside x + y + z + f <= 1: f = 0, and the smaller row goes.
+      {"an equality fixes f", {0, 1, 1, 1}, 'E', 1, true, false, true, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const DenseLp lp{{{1, 0, 0, 1}, {1, 1, 1, 0}, c.through_f},
+                     std::string{"L"} + c.larger_type + "L",
+                     {1, 1, c.through_f[0] + c.through_f[1] < 0 ? 0 : 1.0},
+                     {-1, -2, -1, -3},
+                     {0, 0, 0, 0},
+                     {1, 1, 1, 1},
+                     1,
+                     "BBBB"};
+    load_model(lp);
+    for (int r = 0; r < 3; ++r) lp_().row_class[r] = kRowSetPacking;
+    lp_().row_flags[0] |= kRowClassMark;
+    arrays.build(ctx());
+    EXPECT_EQ(mipprobe_dominated_packing_rows(&ctx(), &counters(), 0, arrays.col_marks.data(),
+                                              arrays.row_marks.data()),
+              c.result);
+    EXPECT_EQ((lp_().row_flags[0] & kRowIgnored) != 0, c.s_deleted);
+    EXPECT_EQ((lp_().row_flags[1] & kRowIgnored) != 0, c.l_deleted);
+    EXPECT_EQ(ctx().col_status[3] < 0, c.f_removed);
+    if (!c.s_deleted)
+      for (int j = 0; j < 4; ++j) {
+        if (ctx().col_status[j] < 0) continue;
+        EXPECT_EQ(coef(0, j), c.s_after[j]) << "column " << j;
+        EXPECT_EQ(column_coef(0, j), c.s_after[j]) << "column " << j;
+      }
+    for (int r = 0; r < 3; ++r) EXPECT_EQ(arrays.row_marks[r], 0);
+    for (int j = 0; j < 4; ++j) EXPECT_EQ(arrays.col_marks[j], 0);
+    EXPECT_EQ(sums_match_recompute(), "");
+    EXPECT_EQ(mip_round_trip(ctx(), stack(), lp, 0), "");
   }
 }
 
