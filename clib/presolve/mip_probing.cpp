@@ -37,8 +37,6 @@ bool final_result(int r) {
   return r < 0 || r > 2;
 }
 
-// ---- Stand-ins of the steps after a probe that later work builds: they find nothing -----------
-
 struct Driver {
   Driver(MipPresolveContext *c, MipProbeState *s, const MipPresolveTolerances &t,
          PresolveCounters *n, const MipProbeRequest &r, MipProbeOutcome *o)
@@ -337,33 +335,64 @@ int time_check(Driver *d) {
   return callback_dispatch(d->counters->model, d->counters->start, d->req.time_limit, kLocMip, 0);
 }
 
-// The row pass over the working copies and the single-row columns, until neither changes.
-int end_of_sweep(Driver *d, bool once) {
+// The row pass over the working copies, the snapshot following it.
+int row_pass(Driver *d) {
+  MipRowPassRequest request;
+  request.bounds_only = 1;
+  request.new_lower = d->lower_work.data();
+  request.new_upper = d->upper_work.data();
+  request.iwork = d->scratch.data();
+  request.iwork_size = static_cast<int>(d->scratch.size());
+  const int rows = mippre_row_reductions(d->ctx, d->ctx->stack, &d->tol, d->counters, request);
+  sync_snapshot(d);
+  return rows;
+}
+
+// The singleton-column step for every integer column with one live row (the integer list read
+// afresh after each), the snapshot following it.
+int singleton_columns(Driver *d) {
   MipPresolveContext *ctx = d->ctx;
+  int cols = 0;
+  for (int q = 0; q < ctx->ip->int_col_count; ++q) {
+    const int c = ctx->ip->int_col_list[q];
+    if (ctx->col_status[c] != 1) continue;
+    const int r = mippresl_singleton_column(ctx, ctx->stack, &d->tol, d->counters, 0, c, 0,
+                                            static_cast<int>(d->scratch.size()), d->scratch.data(),
+                                            nullptr, nullptr);
+    if (final_result(r)) return r;
+    cols = std::max(cols, r);
+  }
+  sync_snapshot(d);
+  return cols;
+}
+
+// The row pass and the single-row columns, until neither changes.
+int end_of_sweep(Driver *d, bool once) {
   for (;;) {
-    MipRowPassRequest request;
-    request.bounds_only = 1;
-    request.new_lower = d->lower_work.data();
-    request.new_upper = d->upper_work.data();
-    request.iwork = d->scratch.data();
-    request.iwork_size = static_cast<int>(d->scratch.size());
-    const int rows = mippre_row_reductions(ctx, ctx->stack, &d->tol, d->counters, request);
-    sync_snapshot(d);
+    const int rows = row_pass(d);
     if (final_result(rows)) return rows;
-    int cols = 0;
-    for (int q = 0; q < ctx->ip->int_col_count; ++q) {
-      const int c = ctx->ip->int_col_list[q];
-      if (ctx->col_status[c] != 1) continue;
-      const int r = mippresl_singleton_column(ctx, ctx->stack, &d->tol, d->counters, 0, c, 0,
-                                              static_cast<int>(d->scratch.size()),
-                                              d->scratch.data(), nullptr, nullptr);
-      if (final_result(r)) return r;
-      cols = std::max(cols, r);
-    }
-    sync_snapshot(d);
+    const int cols = singleton_columns(d);
+    if (final_result(cols)) return cols;
     if (rows > 0 || cols > 0) d->changed = 1;
     if (once || (rows == 0 && cols == 0)) return 0;
   }
+}
+
+// The steps the strengthening of the last probe asked for: the single-row columns when a column
+// was left with at most one row, the row pass when a row was left with at most one term.
+int probe_requests(Driver *d) {
+  const int flags = d->w.request_flags;
+  if (flags & kProbeWantsSingletons) {
+    const int r = singleton_columns(d);
+    if (final_result(r)) return r;
+    if (r > 0) d->changed = 1;
+  }
+  if (flags & kProbeWantsRowPass) {
+    const int r = row_pass(d);
+    if (final_result(r)) return r;
+    if (r > 0) d->changed = 1;
+  }
+  return 0;
 }
 
 void complete_candidate(Driver *d, int c, int i, bool had_result) {
@@ -506,6 +535,8 @@ int visit(Driver *d, int i, bool *progress) {
   }
   const bool revisit = d->step != step_before || d->repeat != repeat_before;
   if (!revisit) complete_candidate(d, c, i, had_result);
+  const int requested = probe_requests(d);
+  if (final_result(requested)) return requested;
   return revisit ? 1 : 0;
 }
 

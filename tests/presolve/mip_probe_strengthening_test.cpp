@@ -329,6 +329,22 @@ TEST_F(Strengthening, ACoefficientDrivenToZeroLeavesTheRow) {
 
 // ---- Implication rows ------------------------------------------------------------------------
 
+TEST_F(Strengthening, TheDriverRunsTheRowPassAProbeAsksFor) {
+  // The up side of xj (which fixes x2 through xj + x2 <= 1) drives xj's coefficient in
+  // -xj + x1 <= 1 to 0; the row, left with x1 alone, asks for the row pass, which the driver
+  // runs although an exhaustive pass makes no reductions at the end of its sweep.
+  const DenseLp lp{
+      {{-1, 1, 0}, {1, 0, 1}}, "LL", {1, 1}, {-1, -1, -1}, {0, 0, 0}, {1, 1, 1}, 1, "BBB"};
+  load_model(lp);
+  MipProbeRequest request;
+  request.aggressiveness = 1;
+  request.exhaustive = 1;
+  const int result = run(request);
+  EXPECT_GE(result, 0);
+  EXPECT_TRUE(lp_().row_flags[0] & kRowIgnored);
+  EXPECT_EQ(mip_round_trip(ctx(), stack(), lp, result), "");
+}
+
 TEST_F(Strengthening, ARowTheSideMakesRedundantBecomesItsImplication) {
   struct Case {
     std::string name;
