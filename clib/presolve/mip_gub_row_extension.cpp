@@ -14,42 +14,21 @@ namespace {
 // More true rows than this are not searched for common literals.
 constexpr size_t kCoveringRowLimit = 10;
 
-bool by_column(const GubLiteral &a, const GubLiteral &b) {
-  return a.col < b.col;
-}
-
-// The sign of column c's literal in `sorted` (ordered by column), or 0 when c is not there.
-int sign_in(const std::vector<GubLiteral> &sorted, int c) {
-  const auto it = std::lower_bound(sorted.begin(), sorted.end(), GubLiteral{c, 0}, by_column);
-  return it != sorted.end() && it->col == c ? it->sign : 0;
-}
-
-bool holds(const std::vector<GubLiteral> &sorted, GubLiteral l) {
-  return sign_in(sorted, l.col) == l.sign;
-}
-
-// Row i's packing literals ordered by column; false when it is no packing row as it stands.
-bool sorted_literals(const MipPresolveContext *ctx, int i, std::vector<GubLiteral> *out) {
-  if (!mipgub_row_literals(ctx, i, false, out)) return false;
-  std::sort(out->begin(), out->end(), by_column);
-  return true;
-}
-
 int delete_row(MipPresolveContext *ctx, PresolveCounters *counters, int i) {
   return mippresl_delete_row(i, ctx, counters, 0, 0, nullptr, nullptr, nullptr, 0);
 }
 
 // Equation r inside packing row p: p's literals outside r are 0, and p, which r then implies,
-// goes. 1, or 3 when a fixing cannot be recorded.
+// goes. 1, 3 when a fixing cannot be recorded, -1 when a column was removed at the value that
+// makes its literal 1.
 int fix_outside_equation(MipPresolveContext *ctx, PresolveStack *stack, PresolveCounters *counters,
                          const std::vector<GubLiteral> &r_lits, int p,
                          const std::vector<GubLiteral> &p_lits, MipGubRowExtension *out) {
   for (const GubLiteral &l : p_lits) {
-    if (sign_in(r_lits, l.col) != 0 || ctx->col_status[l.col] < 0) continue;
-    if (!mipgub_fix_binary(ctx, stack, counters, l.col, l.sign > 0 ? 0 : 1, 1,
-                           kGubExtensionFixingTag))
-      return kPassNoMemory;
-    ++out->fixed;
+    if (mipgub_literal_sign(r_lits, l.col) != 0) continue;
+    const int f = mipgub_fix_literal(ctx, stack, counters, l, 0, 1, kGubExtensionFixingTag);
+    if (f < 0 || f == kPassNoMemory) return f;
+    out->fixed += f;
   }
   if (!mippresl_row_deleted(ctx->lp, p)) {
     const int d = delete_row(ctx, counters, p);
@@ -71,14 +50,15 @@ std::vector<GubLiteral> common_literals(const std::vector<GubLiteral> &r_lits, G
                                         const std::vector<Cover> &covers) {
   for (const GubLiteral &l : r_lits) {
     bool covered = false;
-    for (const Cover &c : covers) covered = covered || holds(c.lits, l);
+    for (const Cover &c : covers) covered = covered || mipgub_holds_literal(c.lits, l);
     if (!covered) return {};
   }
   std::vector<GubLiteral> common;
   for (const GubLiteral &l : covers[0].lits) {
-    if (l.col == t.col || sign_in(r_lits, l.col) != 0) continue;
+    if (l.col == t.col || mipgub_literal_sign(r_lits, l.col) != 0) continue;
     bool everywhere = true;
-    for (size_t k = 1; k < covers.size() && everywhere; ++k) everywhere = holds(covers[k].lits, l);
+    for (size_t k = 1; k < covers.size() && everywhere; ++k)
+      everywhere = mipgub_holds_literal(covers[k].lits, l);
     if (everywhere) common.push_back(l);
   }
   return common;
@@ -91,12 +71,14 @@ int mipgub_prepare_row_extension(MipPresolveContext *ctx, PresolveStack *stack,
                                  const std::vector<int> &true_rows, MipGubRowExtension *out) {
   *out = MipGubRowExtension{};
   std::vector<GubLiteral> r_lits, p_lits;
-  if (!sorted_literals(ctx, r, &r_lits) || r_lits.empty()) return kPassNoChange;
+  if (!mipgub_sorted_packing_literals(ctx, r, &r_lits) || r_lits.empty()) return kPassNoChange;
   std::vector<Cover> covers;
   for (int p : true_rows) {
-    if (p == r || !sorted_literals(ctx, p, &p_lits) || !holds(p_lits, t)) continue;
+    if (p == r || !mipgub_sorted_packing_literals(ctx, p, &p_lits) ||
+        !mipgub_holds_literal(p_lits, t))
+      continue;
     size_t shared = 0;
-    for (const GubLiteral &l : r_lits) shared += holds(p_lits, l);
+    for (const GubLiteral &l : r_lits) shared += mipgub_holds_literal(p_lits, l);
     if (shared == 0) continue;
     if (shared == r_lits.size()) {
       if (mipgub_row_is_equation(ctx->lp, r))
@@ -125,11 +107,12 @@ int mipgub_extend_gub_row(MipPresolveContext *ctx, PresolveCounters *counters, i
                                 counters, nullptr))
     return kPassNoChange;
   std::vector<GubLiteral> r_lits, p_lits;
-  if (!sorted_literals(ctx, r, &r_lits)) return kPassChanged;
+  if (!mipgub_sorted_packing_literals(ctx, r, &r_lits)) return kPassChanged;
   for (int p : ext.covering_rows) {
-    if (mipgub_row_is_equation(ctx->lp, p) || !sorted_literals(ctx, p, &p_lits)) continue;
+    if (mipgub_row_is_equation(ctx->lp, p) || !mipgub_sorted_packing_literals(ctx, p, &p_lits))
+      continue;
     bool inside = true;
-    for (const GubLiteral &l : p_lits) inside = inside && holds(r_lits, l);
+    for (const GubLiteral &l : p_lits) inside = inside && mipgub_holds_literal(r_lits, l);
     if (inside) delete_row(ctx, counters, p);
   }
   return kPassChanged;

@@ -35,7 +35,7 @@ struct MipGubRowExtension {
 
 // Compares GUB row r with the true rows of literal t (rows that are no longer packing rows are
 // passed over) and fills `out`. Returns 1 when rows were deleted or columns fixed, 0 otherwise,
-// 3 when a fixing cannot be recorded.
+// 3 when a fixing cannot be recorded, -1 when the model is infeasible.
 int mipgub_prepare_row_extension(MipPresolveContext *ctx, PresolveStack *stack,
                                  PresolveCounters *counters, int r, GubLiteral t,
                                  const std::vector<int> &true_rows, MipGubRowExtension *out);

@@ -1,10 +1,14 @@
 // Packing and cover rows read as literals, and the column-wise row writes of the merging passes.
 #include "presolve/mip_gub_rows.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/sparse_matrix.h"
 #include "presolve/bblpdata_activity.h"
+#include "presolve/lp_presolve.h"
+#include "presolve/mip_clique_fixing.h"
+#include "presolve/mip_clique_rows.h"
 #include "presolve/mip_reduction_support.h"
 #include "presolve/presolve_matrix.h"
 
@@ -92,6 +96,82 @@ bool mipgub_row_literals(const MipPresolveContext *ctx, int i, bool cover,
   }
   for (GubLiteral &l : *out) l.sign = -l.sign;
   return true;
+}
+
+bool mipgub_sorted_packing_literals(const MipPresolveContext *ctx, int i,
+                                    std::vector<GubLiteral> *out) {
+  if (!mipgub_row_literals(ctx, i, false, out)) return false;
+  std::sort(out->begin(), out->end(),
+            [](const GubLiteral &a, const GubLiteral &b) { return a.col < b.col; });
+  return true;
+}
+
+int mipgub_literal_sign(const std::vector<GubLiteral> &sorted, int c) {
+  const auto it = std::lower_bound(sorted.begin(), sorted.end(), c,
+                                   [](const GubLiteral &l, int col) { return l.col < col; });
+  return it != sorted.end() && it->col == c ? it->sign : 0;
+}
+
+bool mipgub_literals_inside(const std::vector<GubLiteral> &a, const std::vector<GubLiteral> &b) {
+  for (const GubLiteral &l : a)
+    if (!mipgub_holds_literal(b, l)) return false;
+  return true;
+}
+
+int mipgub_fix_literal(MipPresolveContext *ctx, PresolveStack *stack, PresolveCounters *counters,
+                       GubLiteral l, int value, int propagate, int tag) {
+  const int x = l.sign > 0 ? value : 1 - value;
+  if (x < ctx->lower[l.col] || x > ctx->upper[l.col]) return kPassInfeasible;
+  if (ctx->col_status[l.col] < 0) return kPassNoChange;
+  return mipgub_fix_binary(ctx, stack, counters, l.col, x, propagate, tag) ? kPassChanged
+                                                                           : kPassNoMemory;
+}
+
+int mipgub_fix_literals_except(MipPresolveContext *ctx, PresolveStack *stack,
+                               PresolveCounters *counters, const std::vector<GubLiteral> &lits,
+                               const std::vector<GubLiteral> &skip, int propagate, int tag) {
+  int outcome = kPassNoChange;
+  for (const GubLiteral &l : lits) {
+    if (mipgub_literal_sign(skip, l.col) != 0) continue;
+    const int r = mipgub_fix_literal(ctx, stack, counters, l, 0, propagate, tag);
+    if (r < 0 || r == kPassNoMemory) return r;
+    if (r == kPassChanged) outcome = kPassChanged;
+  }
+  return outcome;
+}
+
+bool mipgub_add_literals(MipPresolveContext *ctx, PresolveCounters *counters, int i,
+                         const std::vector<GubLiteral> &lits) {
+  std::vector<int> codes;
+  for (const GubLiteral &l : lits) codes.push_back(l.sign > 0 ? l.col : ~l.col);
+  return !codes.empty() &&
+         mipgub_extend_clique_row(ctx, i, nullptr, codes.data(), static_cast<int>(codes.size()),
+                                  counters, nullptr) == 1;
+}
+
+std::vector<GubLiteral> mipgub_conflicting_literals(const MipPresolveContext *ctx, GubLiteral l) {
+  const ConflictGraph *g = ctx->graph;
+  std::vector<GubLiteral> out;
+  if (!g || l.col >= g->n) return out;
+  const int node = mipgub_literal_node(g, l);
+  int count = 0;
+  std::vector<int> nodes(bnbgraph_neighbors(g, node, &count, nullptr));
+  bnbgraph_neighbors(g, node, &count, nodes.data());
+  for (int k = 0; k < count; ++k)
+    out.push_back(nodes[k] < g->n ? GubLiteral{nodes[k], 1} : GubLiteral{nodes[k] - g->n, -1});
+  return out;
+}
+
+std::vector<int> mipgub_rows_of_column(const MipPresolveContext *ctx, int c, int not_a, int not_b) {
+  const BbLpData *lp = ctx->lp;
+  const SparseMatrix *cw = lp->col_matrix;
+  std::vector<int> out;
+  for (int p = cw->start[c]; p < cw->start[c + 1]; ++p) {
+    const int i = cw->index[p];
+    if (cw->value[p] != 0.0 && !mippresl_row_deleted(lp, i) && i != not_a && i != not_b)
+      out.push_back(i);
+  }
+  return out;
 }
 
 bool mipgub_write_row(MipPresolveContext *ctx, PresolveCounters *counters, int row,

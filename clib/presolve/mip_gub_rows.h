@@ -18,6 +18,7 @@
 
 #include "presolve/lp_presolve_context.h"
 #include "presolve/mip_presolve_context.h"
+#include "presolve/presolve_stack.h"
 
 // A literal of a row: column `col`, sign +1 for x_col and -1 for 1 - x_col.
 struct GubLiteral {
@@ -39,6 +40,52 @@ int mipgub_literal_orientation(const BbLpData *lp, int i);
 // A two-literal packing inequality a + b <= 1 also reads as the cover row (1 - a) + (1 - b) >= 1.
 bool mipgub_row_literals(const MipPresolveContext *ctx, int i, bool cover,
                          std::vector<GubLiteral> *out);
+
+// The packing literals of row i (as above, `cover` false) ordered by column.
+bool mipgub_sorted_packing_literals(const MipPresolveContext *ctx, int i,
+                                    std::vector<GubLiteral> *out);
+
+// The sign of column c's literal in `sorted` (ordered by column), 0 when c is not there.
+int mipgub_literal_sign(const std::vector<GubLiteral> &sorted, int c);
+
+// Whether `sorted` holds literal l.
+inline bool mipgub_holds_literal(const std::vector<GubLiteral> &sorted, GubLiteral l) {
+  return mipgub_literal_sign(sorted, l.col) == l.sign;
+}
+
+// The conflict-graph node of literal l: the column for x_col, the column plus n for 1 - x_col.
+inline int mipgub_literal_node(const ConflictGraph *g, GubLiteral l) {
+  return l.sign > 0 ? l.col : l.col + g->n;
+}
+
+// ---- Literal sets of the clique reductions (sorted by column, as read above) -----------------
+
+// Whether every literal of a is in b.
+bool mipgub_literals_inside(const std::vector<GubLiteral> &a, const std::vector<GubLiteral> &b);
+
+// Sets literal l to `value` (its column to the matching bound) and removes the column with its
+// record (`propagate` and `tag` as for mippresl_remove_fixed_column). 0 when the column was
+// already removed at that value, -1 when its bounds (a propagation may have moved them) exclude
+// the value, 1 fixed, 3 when the stack cannot grow.
+int mipgub_fix_literal(MipPresolveContext *ctx, PresolveStack *stack, PresolveCounters *counters,
+                       GubLiteral l, int value, int propagate, int tag);
+
+// Sets to 0 every literal of `lits` whose column `skip` does not hold. 0 nothing fixed, 1 fixed,
+// 3 when the stack cannot grow, -1 when a column was removed at the other value.
+int mipgub_fix_literals_except(MipPresolveContext *ctx, PresolveStack *stack,
+                               PresolveCounters *counters, const std::vector<GubLiteral> &lits,
+                               const std::vector<GubLiteral> &skip, int propagate, int tag);
+
+// Adds the literals to clique row i through the checked insertion (presolve/mip_clique_rows.h).
+// True when they were added, false with nothing changed.
+bool mipgub_add_literals(MipPresolveContext *ctx, PresolveCounters *counters, int i,
+                         const std::vector<GubLiteral> &lits);
+
+// The literals adjacent to literal l in the context's conflict graph (none without a graph).
+std::vector<GubLiteral> mipgub_conflicting_literals(const MipPresolveContext *ctx, GubLiteral l);
+
+// The live rows of column c other than not_a and not_b.
+std::vector<int> mipgub_rows_of_column(const MipPresolveContext *ctx, int c, int not_a, int not_b);
 
 // Whether row i is an equation.
 inline bool mipgub_row_is_equation(const BbLpData *lp, int i) {

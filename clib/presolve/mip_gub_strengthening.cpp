@@ -169,10 +169,6 @@ void second_level(Walk *w) {
   }
 }
 
-int node_of(const ConflictGraph *g, GubLiteral l) {
-  return l.sign > 0 ? l.col : l.col + g->n;
-}
-
 // A GUB row under the assumption.
 void read_gub_row(Walk *w, int i) {
   if (!mipgub_row_literals(w->ctx, i, false, &w->lits)) return;
@@ -198,7 +194,8 @@ void read_gub_row(Walk *w, int i) {
     if (open_count == 0) w->contradiction = true;
     ConflictGraph *g = w->ctx->graph;
     if (open_count == 1 && g && open.col < g->n)
-      bnbgraph_add_edge(g, node_of(g, tested_literal(*w)), node_of(g, {open.col, -open.sign}), 1,
+      bnbgraph_add_edge(g, mipgub_literal_node(g, tested_literal(*w)),
+                        mipgub_literal_node(g, {open.col, -open.sign}), 1,
                         6 * w->ctx->lp->col_count);
     return;
   }

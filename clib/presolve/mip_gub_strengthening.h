@@ -46,8 +46,8 @@ struct MipGubStrengtheningArgs {
   double time_limit = -1;  // handed to the progress call, made every 100 columns
 };
 
-// Returns 0 nothing changed, 1 changed, 3 a fixing cannot be recorded, 4 stopped by the
-// progress callback (a time limit ends the walk with the result so far).
+// Returns 0 nothing changed, 1 changed, -1 infeasible, 3 a fixing cannot be recorded, 4 stopped
+// by the progress callback (a time limit ends the walk with the result so far).
 int mipgub_strengthen_by_implications(MipPresolveContext *ctx, PresolveStack *stack,
                                       PresolveCounters *counters,
                                       const MipGubStrengtheningArgs &args);
