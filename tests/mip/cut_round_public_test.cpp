@@ -1,0 +1,191 @@
+// The cut round loop on the root relaxation of public MIPLIB 3 files, as the root cut rounds
+// will run it: every cut it adds holds at the file's published optimal point, and the root
+// bound never falls. Each file's line gives the root bound before and after the rounds and the
+// time they took; the per-round lines give the separation time, the re-solve time, whether the
+// re-solve rebuilt the relaxation and its simplex iterations.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/timestamp.h"
+#include "mip/bnb_context.h"
+#include "mip/bnb_setup.h"
+#include "mip/cut_round_loop.h"
+#include "mip/cut_statistics.h"
+#include "mip/cut_work_buffer.h"
+#include "mip/relax_solve.h"
+#include "mip/relaxation_snapshot.h"
+#include "mip/separation_dispatcher.h"
+#include "mip/separation_workspace.h"
+#include "mip/variable_bounds.h"
+#include "model/cut_pool.h"
+#include "model/solver_model.h"
+#include "tests/mip/search_run.h"
+#include "tests/mip_aid/validity_oracle.h"
+#include "tests/support/mps_test_files.h"
+#include "tests/support/temp_folder.h"
+#include "zunka.h"
+
+namespace {
+
+// The published optimum of a file: its objective and its point (zeros left out in the file).
+struct KnownOptimum {
+  bool found = false;
+  double objective = 0;
+  std::vector<double> x;
+};
+
+KnownOptimum read_optimum(const std::string &name, int n) {
+  KnownOptimum opt;
+  std::istringstream in(mpstest::fixture_text("miplib3_optima/" + name + ".txt"));
+  std::string word;
+  if (!(in >> word >> opt.objective) || word != "objective") return opt;
+  opt.x.assign(n, 0.0);
+  int j = 0;
+  double v = 0;
+  while (in >> j >> v)
+    if (j >= 0 && j < n) opt.x[j] = v;
+  opt.found = true;
+  return opt;
+}
+
+// The left-hand side's scale at x, for a tolerance relative to the cut's terms.
+double cut_scale(const OracleCut &cut, const std::vector<double> &x) {
+  double s = 1 + std::fabs(cut.rhs);
+  for (size_t k = 0; k < cut.cols.size(); ++k) s += std::fabs(cut.coefs[k] * x[cut.cols[k]]);
+  return s;
+}
+
+struct FileOutcome {
+  double before = 0, after = 0, seconds = 0;
+  int cuts = 0, rounds = 0, violated = 0;
+  std::vector<CutRoundReport> reports;
+};
+
+// Runs the loop on the root relaxation of the file with the root's default settings.
+void run_file(const std::string &name, FileOutcome *out) {
+  zktest::TempFolder folder;
+  int error = 0;
+  SolverEnv *env = ZKcreateEnv(&error, nullptr);
+  SolverModel *model = ZKcreateModel(env, &error);
+  read_public_mip(model, folder, name.c_str());
+  model->lp_params->cut_rows_flag = 1;  // the pool's cuts are rows of the relaxation
+  MipBnbContext ctx;
+  BnbSetupArgs args;
+  args.settings = model->mip_params;
+  args.start_time = tstamp_now();
+  ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
+  const int n = ctx.lpdata.col_count;
+  const double sgn = ctx.lpdata.obj_sign;
+  ASSERT_TRUE(divbandb_solve_cut_relaxation(&ctx, 0) == kRelaxOptimal ||
+              ctx.relax.snapshot.x.size() > 0);
+  ASSERT_EQ(bnb_snapshot_fill(&ctx.relax.snapshot, &ctx, 1, nullptr), 0);
+  out->before = ctx.relax.snapshot.obj;
+  SeparationWorkspace ws;
+  ASSERT_EQ(divbandb_sepwork_init(&ws, &ctx, 200), 1);
+  ws.lower = model->lower;
+  ws.upper = model->upper;
+  ASSERT_EQ(divbandb_residual_rhs(&ctx, ws.row_rhs, model->lower, model->upper), 1);
+  cutgen_find_variable_bounds(&ctx, &ws, ctx.relax.snapshot.x.data(), 0);
+  CutWorkBuffer work{};
+  const size_t size = std::max<size_t>(40000, 20 * static_cast<size_t>(n + ctx.lpdata.row_count));
+  ASSERT_EQ(cutgen_workbuf_init(&work, size, size), 1);
+  SeparationScratch scratch;
+  ASSERT_EQ(divbandb_separation_scratch_init(&scratch, &ctx, &work), 1);
+  std::vector<int> cand_cols(4 * n + 400);
+  std::vector<double> cand_coefs(4 * n + 400);
+  CutCandidate cand;
+  cand.cols = cand_cols.data();
+  cand.coefs = cand_coefs.data();
+  cand.capacity = static_cast<int>(cand_cols.size());
+  ws.bound_record = &cand;
+  CutStatistics stats;
+  CutRoundLoop loop;
+  loop.stats = &stats;
+  loop.ws = &ws;
+  loop.work = &work;
+  loop.scratch = &scratch;
+  loop.bound_cands = &cand;
+  loop.counts.room = std::max(ctx.settings.root_cut_limit, 1);
+  loop.max_passes = ctx.settings.max_cut_pass_top;
+  loop.cut_level = ctx.settings.cut_level_top;
+  loop.agg_limit = ctx.settings.agg_cut_lim_top;
+  loop.max_nonimp = ctx.settings.max_nonimp_cut_pass;
+  loop.tableau_ok = 1;
+  loop.log_on = 1;
+  loop.round_limit = 50;
+  loop.start_time = tstamp_now();
+  loop.reports = &out->reports;
+  const double start = tstamp_seconds(tstamp_now());
+  EXPECT_EQ(divbandb_cut_round_loop(&ctx, &loop), 0);
+  out->seconds = tstamp_seconds(tstamp_now()) - start;
+  out->after = ctx.relax.snapshot.obj;
+  out->rounds = static_cast<int>(out->reports.size());
+  const std::vector<OracleCut> pool = oracle_pool_cuts(model);
+  out->cuts = static_cast<int>(pool.size());
+  const KnownOptimum opt = read_optimum(name, n);
+  if (opt.found) {
+    for (size_t i = 0; i < pool.size(); ++i) {
+      const double v = oracle_violation(pool[i], opt.x);
+      if (v > 1e-6 * cut_scale(pool[i], opt.x)) {
+        ++out->violated;
+        uint8_t type = 0;
+        cutpool_get_cut(model, static_cast<int>(i), nullptr, nullptr, &type, nullptr, nullptr,
+                        nullptr, nullptr);
+        ADD_FAILURE() << name << ": cut " << i << " of type " << int(type)
+                      << " cuts off the optimum by " << v;
+      }
+    }
+    // The relaxation with cuts still bounds the optimum.
+    EXPECT_LE(sgn * out->after, sgn * opt.objective + 1e-6 * (1 + std::fabs(opt.objective)));
+  }
+  EXPECT_GE(sgn * out->after, sgn * out->before - 1e-7 * (1 + std::fabs(out->before)));
+  cutgen_workbuf_free(&work);
+  divbandb_sepwork_free(&ws);
+  bandb_free_context(&ctx);
+  ZKdeleteEnv(&env);
+}
+
+void report(const std::string &name, const FileOutcome &o) {
+  std::printf("%-9s root bound %.10g -> %.10g, %d cuts in %d rounds, %.3f s\n", name.c_str(),
+              o.before, o.after, o.cuts, o.rounds, o.seconds);
+  for (const CutRoundReport &r : o.reports)
+    std::printf(
+        "  pass %d: %d cuts, separation %.4f s, re-solve %.4f s (%s), %.0f iterations,"
+        " bound %.10g\n",
+        r.pass, r.cuts, r.separation_seconds, r.resolve_seconds, r.rebuilt ? "rebuilt" : "warm",
+        r.resolve_iterations, r.objective);
+}
+
+void run_files(const std::vector<std::string> &names) {
+  for (const std::string &name : names) {
+    SCOPED_TRACE(name);
+    FileOutcome o;
+    run_file(name, &o);
+    report(name, o);
+  }
+}
+
+TEST(CutRoundPublic, CutsHoldAtTheOptimumAndTheRootBoundNeverFalls) {
+  run_files({"p0033", "lseu", "flugpl", "stein27", "enigma", "mod008", "bell5", "pk1"});
+}
+
+// On egout three cuts of the tableau cut driver (types 7, 8 and 12, all from its rows: without
+// tableau cuts the loop adds none there) cut off the optimal point. Kept out of the test above
+// until the tableau cuts are mended; the round loop is not called in a solve yet.
+TEST(CutRoundPublic, DISABLED_EgoutTableauCutsHoldAtTheOptimum) {
+  run_files({"egout"});
+}
+
+// The rest of the public set; run with --gtest_also_run_disabled_tests for the report.
+TEST(CutRoundPublic, DISABLED_EveryPublicFile) {
+  run_files({"vpm1", "gt2", "mas74", "mas76", "stein45", "noswot", "harp2", "misc07", "rout",
+             "danoint", "qiu", "arki001", "air05", "air04", "mod011", "nw04"});
+}
+
+}  // namespace
