@@ -3,21 +3,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <new>
 #include <vector>
 
 #include "core/sparse_matrix.h"
 #include "core/timestamp.h"
 #include "mip/column_classes.h"
+#include "mip/fixed_resolve.h"
 #include "mip/gub_refresh.h"
 #include "mip/mip_presolve_seam.h"
 #include "mip/pair_reductions.h"
+#include "mip/point_checks.h"
 #include "mip/presolve_linked_shift.h"
 #include "mip/row_classes.h"
+#include "model/callback_dispatch.h"
 #include "model/model_free.h"
 #include "model/param_access.h"
 #include "model/query_model.h"
+#include "model/solution_records.h"
 #include "model/solver_model.h"
+#include "nlp/nlp_eval.h"
 #include "presolve/bbipdata.h"
 #include "presolve/bblpdata.h"
 #include "presolve/lp_presolve.h"
@@ -46,6 +52,7 @@
 #include "presolve/mip_row_processing.h"
 #include "presolve/mip_row_reductions.h"
 #include "presolve/mip_singleton_groups.h"
+#include "presolve/mip_solution_search.h"
 #include "presolve/mip_variable_bounds.h"
 #include "presolve/presolve_matrix.h"
 #include "zunka.h"
@@ -222,10 +229,6 @@ void log_text(const SolverModel *model, int print_level, const char *text) {
 
 // ---- Stand-ins of later work: nothing changes -----------------------------------------------
 
-// The search for an integer solution while presolving.
-int find_solution_standin(PresolveWork *) {
-  return kPassNoChange;
-}
 // Slack columns of rows, added and taken out again.
 int row_slacks_standin(PresolveWork *) {
   return kPassNoChange;
@@ -234,6 +237,58 @@ int row_slacks_standin(PresolveWork *) {
 // the reductions).
 int cone_and_quadratic_standin(PresolveWork *) {
   return kPassNoChange;
+}
+
+// ---- The search for a first integer point ----------------------------------------------------
+
+// The caller's model holds x: bounds, integrality of its integer columns and rows, measured on
+// the model itself rather than on the working copy; *objective receives its objective there.
+bool satisfies_model(SolverModel *model, const std::vector<double> &x, double *objective) {
+  const int n = model->num_cols, m = model->num_rows;
+  std::vector<char> types(static_cast<size_t>(n) + 1, 'C');
+  if (query_var_types(model, types.data()) != 0) return false;
+  for (int j = 0; j < n; ++j) {
+    if (x[j] < model->lower[j] - kFeasTol || x[j] > model->upper[j] + kFeasTol) return false;
+    if (types[j] != 'C' && std::fabs(x[j] - std::round(x[j])) > kIntTol) return false;
+  }
+  int failures = 0;
+  std::vector<double> slacks(static_cast<size_t>(m));
+  nlpeval_row_slacks(model, x.data(), slacks.data(), &failures, 0, 0);
+  if (failures != 0 || mippre_max_row_violation_typed(slacks.data(), model) >= kFeasTol)
+    return false;
+  *objective = nlpeval_objective(model, x.data(), &failures);
+  return failures == 0;
+}
+
+// The search's point, when it satisfies the caller's model and beats the cutoff and any solution
+// the model holds, becomes the presolve's point: its objective is the cutoff the rounds read
+// (the caller's parameters are not touched), the log tells it, and the progress call follows.
+// Returns 0, or 2017 / 2023 when the progress call asks to stop.
+int find_solution(SolverModel *model, const MipPresolveArgs &args, PresolveWork *w) {
+  if (!args.found || !args.build_model) return 0;
+  std::vector<double> x;
+  double objective = 0;
+  if (!mippre_find_solution(&w->ctx, w->tolerances, &x, &objective)) return 0;
+  if (!satisfies_model(model, x, &objective)) return 0;
+  const double s = w->lp.obj_sign;
+  if (w->use_cutoff && !(s * w->cutoff > s * objective)) return 0;
+  const MipSolution *held = model->mip_solution;
+  if (bnbsolve_holds_solution(held) && !(s * objective < s * held->obj)) return 0;
+  args.found->x = std::move(x);
+  args.found->objective = objective;
+  w->use_cutoff = 2;
+  w->cutoff = objective;
+  if (args.print_level > 0 && model->log_cb) {
+    double multiplier = 1;
+    model_get_double_param(model, ZK_DPARAM_OBJPRINTMUL, &multiplier);
+    char line[128];
+    std::snprintf(line, sizeof line, "\nFOUND MIP solution in presolve   Objvalue  : %e  (*P)\n",
+                  objective * multiplier);
+    log_text(model, args.print_level, line);
+  }
+  const int answer = callback_dispatch(model, w->counters.start, args.time_limit, kLocMip, 1);
+  if (answer < 0) return ZKERR_USER_INTERRUPT;
+  return answer > 0 ? ZKERR_TIME_LIMIT : 0;
 }
 
 // ---- The pass loop: the reductions built so far, from their queues --------------------------
@@ -487,16 +542,13 @@ int pass_loop(const MipPresolveArgs &args, PresolveWork *w) {
   if (args.level & kMipLevelDuplicates)
     w->ctx.merge_singleton_groups = mipdup_merge_singleton_groups;
   w->time_limit = args.time_limit;
-  w->use_cutoff = args.use_cutoff;
-  w->cutoff = args.cutoff;
   MipPassLoopArgs loop;
   loop.ctx = &w->ctx;
   loop.counters = &w->counters;
   loop.level = args.level;
   loop.print = args.print_level > 0;
   loop.time_limit = args.time_limit;
-  loop.t0 = tstamp_now();
-  w->counters.start = loop.t0;
+  loop.t0 = w->counters.start;
   loop.first_call = 1;
   loop.main_call = args.build_model;
   loop.slack = &w->slack;
@@ -586,7 +638,14 @@ int presolve(SolverModel *model, SolverModel **model_out, PresolveStack *stack,
     return 0;
   }
   if (r != 0) return r;
-  find_solution_standin(&w);
+  if (args.found) args.found->x.clear();
+  w.use_cutoff = args.use_cutoff;
+  w.cutoff = args.cutoff;
+  w.counters.start = tstamp_now();
+  rc = find_solution(model, args, &w);
+  // A stop asked for at the progress call ends the main solve's presolve early, keeping the point.
+  if (rc == ZKERR_TIME_LIMIT) return 0;
+  if (rc != 0) return rc;
   if (args.level == 0) return 0;
   const int outcome = run_rounds(model, args, &w);
   if (outcome == kPassNoMemory) return ZKERR_OUT_OF_MEMORY;
@@ -624,6 +683,7 @@ struct SeamData {
   SolverModel *model = nullptr;
   SolverModel *reduced = nullptr;
   bool bounds_in_place = false;  // the records are those of the caller's bounds tightened
+  MipPresolvePoint found;        // the search's point, in the caller's columns
 };
 
 }  // namespace
@@ -672,6 +732,7 @@ int mippre_seam_presolve(SolverModel *model, const MipPresolveRequest &request,
   args.time_limit = request.time_limit;
   args.use_cutoff = request.use_cutoff;
   args.cutoff = request.cutoff;
+  args.found = &d->found;
   int status = kMipPresolveNoModel;
   const int rc = mippre_presolve(model, &d->reduced, &d->stack, args, &status);
   *data = d;
@@ -705,6 +766,13 @@ int mippre_seam_presolve(SolverModel *model, const MipPresolveRequest &request,
 int mippre_seam_postsolve(void *data, const double *x_reduced, double *x) {
   const auto *d = static_cast<const SeamData *>(data);
   return mippre_postsolve(d->stack, nullptr, x, x_reduced);
+}
+
+const double *mippre_seam_found_point(void *data, double *objective) {
+  const auto *d = static_cast<const SeamData *>(data);
+  if (!d || d->found.x.empty()) return nullptr;
+  *objective = d->found.objective;
+  return d->found.x.data();
 }
 
 int mippre_seam_forward(void *data, const double *x, double *x_reduced) {

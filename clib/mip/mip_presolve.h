@@ -4,19 +4,23 @@
 // became of the model. Every reduction is a record on the caller's PresolveStack, which the MIP
 // postsolve replays to carry points of the reduced model back.
 //
-// Services of later work are stand-ins that change nothing: the presolve-solution search, the
-// slack columns of rows, the cone and quadratic passes. The rounds of presolve/mip_pass_loop.h
-// run the reductions built so far in their slots: the first call's clean-up of fixed columns and
-// free rows, the row pass (presolve/mip_row_reductions.h), the column pass of empty and
-// single-row columns, the two-entry set partitioning equations of the secondary loop, and the
-// implied integers; until the bound passes fill the bound slot, it holds the row step after
-// column changes (every row once, then the rows of the columns it removed, from its queue), whose
-// short rows tighten the bounds of their columns. The other slots find nothing yet.
+// Before the rounds the presolve searches the model as loaded for a first integer point
+// (presolve/mip_solution_search.h); a point that satisfies the caller's model and beats the cutoff
+// becomes the presolve's cutoff and is handed to the solve. Services of later work are stand-ins
+// that change nothing: the slack columns of rows, the cone and quadratic passes. The rounds of
+// presolve/mip_pass_loop.h run the reductions built so far in their slots: the first call's
+// clean-up of fixed columns and free rows, the row pass (presolve/mip_row_reductions.h), the column
+// pass of empty and single-row columns, the two-entry set partitioning equations of the secondary
+// loop, and the implied integers; until the bound passes fill the bound slot, it holds the row step
+// after column changes (every row once, then the rows of the columns it removed, from its queue),
+// whose short rows tighten the bounds of their columns. The other slots find nothing yet.
 //
 // The presolve registers itself with the integer solve through kMipPresolve
 // (mip/mip_presolve_seam.h) with the three mippre_seam_ routines below.
 #ifndef MIP_MIP_PRESOLVE_H
 #define MIP_MIP_PRESOLVE_H
+
+#include <vector>
 
 #include "presolve/presolve_stack.h"
 
@@ -45,6 +49,13 @@ struct MipPresolveRoom {
 };
 MipPresolveRoom mippre_presolve_room(int rows, int inequality_rows);
 
+// The point the presolve's search found: a point of the caller's model, checked against its
+// bounds, integrality and rows, better than the cutoff the presolve was given.
+struct MipPresolvePoint {
+  std::vector<double> x;  // empty: none
+  double objective = 0;
+};
+
 struct MipPresolveArgs {
   int level = 0;           // pass mask; 0 builds the data and reduces nothing
   int print_level = 0;     // > 0 writes the presolve log through the model's log callback
@@ -53,6 +64,9 @@ struct MipPresolveArgs {
   double cutoff = 0;
   int build_model = 1;    // 1: the main solve, a time-out discards the presolve
   int discard_small = 1;  // 1: a reduction of less than a tenth of the model is not kept
+  // Null, or where the search's point goes (cleared when there is none); the search runs only in
+  // the main solve (build_model 1).
+  MipPresolvePoint *found = nullptr;
 };
 
 // Presolves `model` (left unchanged but for bounds tightened in place under kind 7 records when
@@ -66,11 +80,13 @@ int mippre_presolve(SolverModel *model, SolverModel **model_out, PresolveStack *
                     const MipPresolveArgs &args, int *status);
 
 // The routines of kMipPresolve: the presolve with the working data behind *data, the mapping of
-// points between the reduced and the caller's model, and the release, which also puts back the
+// points between the reduced and the caller's model, the point of the presolve's search, and the
+// release, which also puts back the
 // caller's bounds tightened in place.
 int mippre_seam_presolve(SolverModel *model, const MipPresolveRequest &request,
                          MipPresolveOutcome *outcome, SolverModel **reduced, void **data);
 int mippre_seam_postsolve(void *data, const double *x_reduced, double *x);
+const double *mippre_seam_found_point(void *data, double *objective);
 int mippre_seam_forward(void *data, const double *x, double *x_reduced);
 int mippre_seam_release(void *data);
 

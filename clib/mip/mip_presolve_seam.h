@@ -45,6 +45,10 @@ struct MipPresolveSeam {
   // The other way: x, a point of the caller's model, as the point x_reduced of the reduced model.
   // Returns 0 or an error code (the point has no image: it is not to be used).
   int (*forward)(void *data, const double *x, double *x_reduced) = nullptr;
+  // The point the presolve's search found before its rounds, in the caller's columns, checked
+  // against the caller's model and better than the cutoff the request gave, with its objective
+  // in *objective; null when it found none (the array lives as long as `data`).
+  const double *(*found_point)(void *data, double *objective) = nullptr;
   // Puts back the caller's bounds that the presolve tightened in place and frees `data` and the
   // reduced model; called once on every path of the solve after a presolve. Returns 0 or the
   // error of a bound that could not be put back.
@@ -53,6 +57,7 @@ struct MipPresolveSeam {
 
 // The presolve the integer solve runs.
 inline constexpr MipPresolveSeam kMipPresolve{mippre_seam_presolve, mippre_seam_postsolve,
-                                              mippre_seam_forward, mippre_seam_release};
+                                              mippre_seam_forward, mippre_seam_found_point,
+                                              mippre_seam_release};
 
 #endif

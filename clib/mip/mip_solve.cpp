@@ -139,6 +139,7 @@ struct SolveRun {
   SolverModel *working = nullptr;  // the model the search solves: `model` or the presolved one
   void *presolve_data = nullptr;   // the presolve's data while it lives
   bool solved_in_presolve = false;
+  bool presolve_point = false;  // the presolve's search gave the incumbent the search starts from
   bool search_wanted = true;
   int sense = 1;  // +1 minimise, -1 maximise
   int print_level = 0;
@@ -252,6 +253,28 @@ int take_presolve_solution(SolveRun *run) {
   return 0;
 }
 
+// The point the presolve's search found becomes the incumbent the search starts from, as an
+// accepted start point does: status 5 in the caller's record (its objective becomes the cutoff of
+// the working model's settings once the outcome is read; the caller's are given back when the
+// solve ends), and the MIP callback is told. Returns 0, or 2023 when the callback asks to stop.
+int take_presolve_point(SolveRun *run) {
+  double objective = 0;
+  const double *x = kMipPresolve.found_point(run->presolve_data, &objective);
+  if (!x) return 0;
+  SolverModel *model = run->model;
+  MipSolution *mip = model->mip_solution;
+  const int n = model->num_cols;
+  if (!mip->x || mip->cols_held < n) return ZKERR_INTERNAL_ERROR;
+  std::copy(x, x + n, mip->x);
+  mip->obj = objective;
+  mip->status = kStatusFeasible;
+  run->presolve_point = true;
+  if (model->mip_cb && reinterpret_cast<MipCallback>(model->mip_cb)(model, model->mip_cb_data,
+                                                                    objective, mip->x) != 0)
+    return ZKERR_USER_INTERRUPT;
+  return 0;
+}
+
 // What the presolve's outcome leaves to the solve; false when the search is not to run. The
 // text is the presolve's line of the log.
 bool take_outcome(SolveRun *run, MipPresolveOutcome outcome, SolverModel *reduced, bool known,
@@ -301,11 +324,18 @@ int presolve_stage(SolveRun *run, const Dimensions &d, bool known) {
   }
   MipPresolveOutcome outcome = MipPresolveOutcome::kUnchanged;
   SolverModel *reduced = nullptr;
-  const int rc = kMipPresolve.presolve(run->model, presolve_request(run->model, level), &outcome,
-                                       &reduced, &run->presolve_data);
+  int rc = kMipPresolve.presolve(run->model, presolve_request(run->model, level), &outcome,
+                                 &reduced, &run->presolve_data);
+  if (rc != 0) return rc;
+  rc = take_presolve_point(run);
   if (rc != 0) return rc;
   std::string text;
-  run->search_wanted = take_outcome(run, outcome, reduced, known, &text);
+  run->search_wanted = take_outcome(run, outcome, reduced, known || run->presolve_point, &text);
+  if (run->presolve_point) {
+    MipParamBlock *settings = run->working->mip_params;
+    settings->mip_usecutoffobj = 2;
+    settings->mip_cutoffobj = run->model->mip_solution->obj;
+  }
   if (run->working != run->model) {
     log_reduced_size(*run, *run->working);
   } else {
@@ -647,7 +677,8 @@ int bnbsolve_solve_mip(SolverModel *model, int *status, const MipModelEdits &edi
       PresolveRelease presolve(&run);
       presolve.report_to(&release_rc);
       rc = presolve_stage(&run, d, accepted != 0);
-      if (rc == 0 && run.search_wanted) rc = search(&run, ctx.get(), feas_tol, accepted != 0);
+      if (rc == 0 && run.search_wanted)
+        rc = search(&run, ctx.get(), feas_tol, accepted != 0 || run.presolve_point);
       if (ctx->model) bandb_free_context(ctx.get());
     }
   }
