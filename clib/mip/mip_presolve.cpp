@@ -30,6 +30,7 @@
 #include "presolve/lp_presolve_context.h"
 #include "presolve/mip_bound_tightening.h"
 #include "presolve/mip_clique_merging.h"
+#include "presolve/mip_coefficient_tightening.h"
 #include "presolve/mip_column_pass.h"
 #include "presolve/mip_continuous_merge.h"
 #include "presolve/mip_cost_steps.h"
@@ -393,6 +394,13 @@ int bound_pass(void *data) {
   return r;
 }
 
+// The coefficient stage: the integer columns' coefficients tightened in the inequality rows.
+int coefficient_pass(void *data) {
+  auto *w = static_cast<PresolveWork *>(data);
+  const int r = mippre_tighten_integer_coefficients(&w->ctx, &w->tolerances, &w->counters);
+  return r == kCoefficientsUnchanged ? kPassNoChange : kPassChanged;
+}
+
 // The first call's column transformations: the rescaling, then the lower-bound shift of the
 // columns the classification found switched by a binary (their flags are set once, there).
 int rescale_pass(void *data) {
@@ -536,6 +544,8 @@ int pass_loop(const MipPresolveArgs &args, PresolveWork *w) {
   }
   table.slots[kStageProbing].run = probing_pass;
   table.slots[kStageVariableBounds].run = variable_bound_pass;
+  if (args.level & kMipLevelCoefficientTightening)
+    table.slots[kStageCoefficients].run = coefficient_pass;
   table.divide_rows = divide_rows;
   table.shift_unit_ranges = shift_unit_ranges;
   w->level = args.level;
