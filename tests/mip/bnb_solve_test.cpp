@@ -349,8 +349,10 @@ TEST_F(BnbSolveTest, NodeTraceLinesAtPrintLevelEleven) {
   //   min x0 + x1  s.t. x0 + x1 >= 1.5, x0 integer in [0, 3], x1 in [0, 10]
   load_dense_lp(model, DenseLp{{{1, 1}}, "G", {1.5}, {1, 1}, {0, 0}, {3, 10}, 1, "IC"});
   logging(11);
-  // The trace of the plain search: the rounding's incumbent at the root would change the order.
+  // The trace of the plain search: the rounding's incumbent at the root would change the order,
+  // and the presolve's search would hand it its first incumbent.
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_HEULEVEL, 0), 0);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, 0), 0);
   ASSERT_EQ(ZKsolveMIP(model, nullptr), 0);
   std::vector<std::string> trace;
   for (const std::string &l : g_lines)

@@ -56,8 +56,10 @@ TEST_F(MipSolveTest, ArgumentAndStateErrorsComeFirst) {
 TEST_F(MipSolveTest, SmallModelIsSolvedWithItsLog) {
   load_dense_lp(model, small_mip());
   logging(1);
-  // The log of the plain search: the rounding's incumbent at the root adds a row and a branch.
+  // The log of the plain search: the rounding's incumbent at the root adds a row and a branch,
+  // and the presolve's search would hand it its first incumbent.
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_HEULEVEL, 0), 0);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, 0), 0);
   int status = -7;
   EXPECT_EQ(ZKsolveMIP(model, &status), 0);
   EXPECT_EQ(status, 1);
