@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -152,6 +153,60 @@ TEST_F(PartitionSearch, ModelsOutsideItsShapeGiveNoPoint) {
   lp().row_class[0] = kRowBinaryKnapsack;
   EXPECT_EQ(mippre_find_solution(&ctx(), MipPresolveTolerances{}, &x, &objective), 0)
       << "a knapsack equation";
+}
+
+// 10000 binaries of fractional costs and 5000 covering rows x_2i + x_2i+1 + x_k >= 1: the move
+// list is long and a cost fractional, so every column starts at 0, each row is repaired by its
+// cheapest column, and no column left at 1 could go back to 0.
+TEST_F(SolutionSearch, LongMoveListsWithAFractionalCostTakeTheCostFirstRepair) {
+  constexpr int n = 10000, m = 5000;
+  std::mt19937 gen(20261223);
+  std::vector<std::vector<int>> rows(m);
+  std::vector<std::vector<int>> col_rows(n);
+  for (int i = 0; i < m; ++i) {
+    rows[i] = {2 * i, 2 * i + 1, static_cast<int>(gen() % n)};
+    std::sort(rows[i].begin(), rows[i].end());
+    rows[i].erase(std::unique(rows[i].begin(), rows[i].end()), rows[i].end());
+    for (int j : rows[i]) col_rows[j].push_back(i);
+  }
+  std::vector<int> begins, lengths, index;
+  std::vector<double> values, costs, lower(n, 0.0), upper(n, 1.0), rhs(m, 1.0);
+  for (int j = 0; j < n; ++j) {
+    begins.push_back(static_cast<int>(index.size()));
+    for (int i : col_rows[j]) {
+      index.push_back(i);
+      values.push_back(1.0);
+    }
+    lengths.push_back(static_cast<int>(col_rows[j].size()));
+    costs.push_back(1 + 0.25 * static_cast<double>(gen() % 8));
+  }
+  begins.push_back(static_cast<int>(index.size()));
+  const std::string types(m, 'G'), var_types(n, 'B');
+  fresh();
+  ASSERT_EQ(ZKloadLPData(model, m, n, 1, 0.0, costs.data(), rhs.data(), types.data(),
+                         static_cast<int>(index.size()), begins.data(), lengths.data(),
+                         values.data(), index.data(), lower.data(), upper.data()),
+            0);
+  ASSERT_EQ(ZKloadVarType(model, var_types.c_str()), 0);
+  std::vector<int> integers(n);
+  for (int j = 0; j < n; ++j) integers[j] = j;
+  mip.build(model, integers);
+  ASSERT_EQ(mippre_find_solution(&ctx(), MipPresolveTolerances{}, &x, &objective), 1);
+  double expected = 0;
+  std::vector<int> covered(m, 0);
+  for (int j = 0; j < n; ++j) {
+    ASSERT_TRUE(x[j] == 0 || x[j] == 1) << j;
+    expected += costs[j] * x[j];
+    for (int i : col_rows[j]) covered[i] += static_cast<int>(x[j]);
+  }
+  EXPECT_NEAR(objective, expected, 1e-6);
+  for (int i = 0; i < m; ++i) ASSERT_GE(covered[i], 1) << "row " << i;
+  for (int j = 0; j < n; ++j) {
+    if (x[j] == 0) continue;
+    bool needed = false;
+    for (int i : col_rows[j]) needed = needed || covered[i] == 1;
+    ASSERT_TRUE(needed) << "column " << j << " could go back to 0";
+  }
 }
 
 // Rows that lock every column one way: each column has a direction of its own and every row
