@@ -36,6 +36,10 @@ struct BnbSettings {
   // Bound propagation at tree nodes (the propagation seam's propagate_node); no parameter sets
   // it.
   int node_propagation = 0;
+  // Node preprocessing (the propagation seam's node_preprocess) at tree nodes below the root, in
+  // the node work; at the root node it runs with bit 0x4 of prelevel_tree alone. No parameter
+  // sets it.
+  int node_probing = 0;
   // Bound tightening of the global bounds after the root relaxation (the propagation seam's
   // root_tighten_bounds); no parameter sets it.
   int root_tightening = 0;

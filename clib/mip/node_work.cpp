@@ -33,11 +33,12 @@ int resolve(MipBnbContext *ctx, double deadline, int *status) {
   return bnb_snapshot_fill(&ctx->relax.snapshot, ctx, 0, nullptr);
 }
 
-// Node preprocessing at the root node of the tree; a change is followed by a new solve, a proof
-// of infeasibility closes the node.
-int preprocess_root_node(MipBnbContext *ctx, double deadline, int *status) {
+// Node preprocessing at the root node of the tree, and below it while settings.node_probing is
+// on; a change is followed by a new solve, a proof of infeasibility closes the node.
+int preprocess_node(MipBnbContext *ctx, double deadline, int *status) {
   const int node = ctx->tree.cur_node;
-  if (node < 0 || node != ctx->tree.root_node || ctx->blocks.block_count > 1 ||
+  const bool at_root = node == ctx->tree.root_node;
+  if (node < 0 || (!at_root && !ctx->settings.node_probing) || ctx->blocks.block_count > 1 ||
       !(ctx->settings.prelevel_tree & kProbingBit) || !ctx->propagation.node_preprocess)
     return 0;
   NodePreprocessOutcome pre;
@@ -127,7 +128,7 @@ int collect_candidates(MipBnbContext *ctx, NodeWorkResult *out) {
 int bandb_node_work(MipBnbContext *ctx, double deadline, int *status, NodeWorkResult *out) {
   *out = NodeWorkResult{};
   if (const int rc = bnb_snapshot_fill(&ctx->relax.snapshot, ctx, 0, nullptr)) return rc;
-  if (const int rc = preprocess_root_node(ctx, deadline, status)) return rc;
+  if (const int rc = preprocess_node(ctx, deadline, status)) return rc;
   for (int pass = 0; solved(*status); ++pass) {
     if (cut_off(ctx, *status)) {
       *status = kRelaxCutOff;

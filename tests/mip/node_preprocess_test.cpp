@@ -233,3 +233,33 @@ TEST_F(NodePreprocess, ALaterPassAtTheNodeSkipsWhatWasProbed) {
 }
 
 }  // namespace
+
+// 2500 binaries at one half in one row that binds none of them: nothing is fixed, so the stall
+// test ends the probing after 101 candidates; without it (bit 0x400) the budget n / 10 =
+// 250 holds, in a sub-MIP 200.
+TEST_F(NodePreprocess, TheProbingIsBudgeted) {
+  struct Case {
+    int lifted, submip, processed;
+  };
+  const int n = 2500;
+  for (const Case &c : {Case{0, 0, 101}, Case{1, 0, 250}, Case{1, 1, 200}}) {
+    TearDown();
+    SetUp();
+    make({{std::vector<double>(n, 1)},
+          "L",
+          {n / 2 + 0.5},
+          std::vector<double>(n, -1),
+          std::vector<double>(n, 0),
+          std::vector<double>(n, 1),
+          1,
+          std::string(n, 'B')});
+    ctx.relax.snapshot.x.assign(n, 0.5);
+    ctx.relax.snapshot.slack = {0};
+    if (c.lifted) ctx.settings.prelevel_tree |= 0x400;
+    ctx.settings.is_submip = c.submip;
+    NodePreprocessOutcome out;
+    ASSERT_EQ(bandb_node_preprocess(&ctx, 0, 1, &out), 0);
+    EXPECT_EQ(out.processed, c.processed) << c.lifted << " " << c.submip;
+    EXPECT_EQ(out.changes, 0);
+  }
+}

@@ -1,7 +1,7 @@
 // The node work's order: a node whose relaxation lies above the cutoff ends before any heuristic
-// or cut routine runs; node preprocessing runs at the root node of the tree only, and a node it
-// proves infeasible ends as infeasible; pool cuts brought back into the relaxation are followed by
-// a new solve and the work goes on from there.
+// or cut routine runs; node preprocessing runs at the root node of the tree (below it when asked),
+// and a node it proves infeasible ends as infeasible; pool cuts brought back into the relaxation
+// are followed by a new solve and the work goes on from there.
 #include "mip/node_work.h"
 
 #include <gtest/gtest.h>
@@ -109,19 +109,21 @@ TEST_F(NodeWork, ANodeBetweenTheCutoffAndTheIncumbentIsLeftToTheOutcome) {
   EXPECT_EQ(status, kRelaxOptimal);
 }
 
-TEST_F(NodeWork, PreprocessingRunsAtTheRootNodeWithItsBitOnly) {
+TEST_F(NodeWork, PreprocessingRunsAtTheRootNodeAndBelowItWhenAskedWithItsBitOnly) {
   struct Case {
-    int prelevel, at_root, calls;
+    int prelevel, at_root, below_too, calls;
   };
-  for (const Case &c : {Case{686, 1, 1}, Case{686 & ~0x4, 1, 0}, Case{686, 0, 0}}) {
+  for (const Case &c : {Case{686, 1, 0, 1}, Case{686 & ~0x4, 1, 0, 0}, Case{686, 0, 0, 0},
+                        Case{686, 0, 1, 1}, Case{686 & ~0x4, 0, 1, 0}}) {
     g_preprocess_calls = 0;
     ctx.settings.prelevel_tree = c.prelevel;
+    ctx.settings.node_probing = c.below_too;
     const int root = ctx.tree.root_node;
     if (!c.at_root) ctx.tree.root_node = root + 1;
     int status = 0;
     ASSERT_EQ(work(&status), 0);
     ctx.tree.root_node = root;
-    EXPECT_EQ(g_preprocess_calls, c.calls) << c.prelevel << " " << c.at_root;
+    EXPECT_EQ(g_preprocess_calls, c.calls) << c.prelevel << " " << c.at_root << c.below_too;
   }
 }
 
