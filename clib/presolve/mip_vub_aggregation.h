@@ -19,7 +19,7 @@
 #include "presolve/mip_presolve_context.h"
 
 // The presolve level bit that turns the aggregation on (off by default).
-constexpr int kMipLevelBoundAggregation = 0x20000;
+constexpr int kMipLevelBoundAggregation = 0x40000;
 
 // A variable upper bound row of P: x <= upper P.
 struct MipVubEntry {
