@@ -13,13 +13,13 @@
 #include "mip/cut_statistics.h"
 #include "mip/cut_work_buffer.h"
 #include "mip/disagg_cuts.h"
+#include "mip/flow_path_cuts.h"
 #include "mip/gub_cover_cuts.h"
 #include "mip/implied_bound_cuts.h"
 #include "mip/one_binary_cuts.h"
 #include "mip/pool_scans.h"
 #include "mip/row_aggregation.h"
 #include "mip/row_cuts.h"
-#include "mip/separation_standins.h"
 #include "mip/separation_workspace.h"
 #include "mip/wh_cuts.h"
 #include "model/cut_pool.h"
@@ -146,8 +146,24 @@ bool disaggregation_block(const SeparationCall &c, int first_integer, int *disag
 bool flow_path_step(const SeparationCall &c) {
   SeparationWorkspace *ws = c.ws;
   if (ws->flow_path_rows.empty()) return true;
+  SeparationScratch *s = c.scratch;
+  FlowPathCall fp;
+  fp.trials = divbandb_aggregated_row_trials(c);
+  fp.slacks = mip_relaxation_slacks(c.ctx);
+  fp.vals = s->path_vals.data();
+  fp.vals_size = static_cast<int>(s->path_vals.size());
+  fp.ints = s->agg_ints.data();
+  fp.ints_size = static_cast<int>(s->agg_ints.size());
+  fp.rows = s->agg_rows.data();
+  fp.row_room = static_cast<int>(s->agg_rows.size());
+  fp.cols = s->agg_cols.data();
+  fp.coefs = s->agg_coefs.data();
+  fp.capacity = static_cast<int>(std::min(s->agg_cols.size(), s->agg_coefs.size()));
+  fp.agg_setting = c.agg_limit;
+  fp.reserved = *c.reserve;
+  fp.err = c.err;
   const int before = *c.round_cuts;
-  const int found = divbandb_flow_path_cuts(c);
+  const int found = divbandb_flow_path_cuts(fp);
   int f = 0;
   if (found > 0) {
     f = *c.round_cuts - before;
@@ -163,22 +179,7 @@ AggregationCutPass aggregation_pass(const SeparationCall &c, int *class_rows_see
   SeparationScratch *s = c.scratch;
   AggregationCutPass pass;
   RowAggregationCall &w = pass.worker;
-  AggregatedRowCall &t = w.trials;
-  t.ctx = ctx;
-  t.ws = c.ws;
-  t.x = c.x;
-  t.lower = ctx->model->lower;
-  t.buffers = &s->buffers;
-  t.dbl_scratch = s->agg_dbl_scratch.data();
-  t.dbl_room = static_cast<int>(s->agg_dbl_scratch.size());
-  t.int_scratch = s->agg_int_scratch.data();
-  t.int_room = static_cast<int>(s->agg_int_scratch.size());
-  t.sep_tol = c.sep_tol;
-  t.cut_bits = c.cut_level;
-  t.room = *c.room;
-  t.round_cuts = c.round_cuts;
-  t.stats = c.stats;
-  t.cut = c.bound_cands;
+  w.trials = divbandb_aggregated_row_trials(c);
   w.work_ints = s->agg_ints.data();
   w.work_ints_size = static_cast<int>(s->agg_ints.size());
   w.lam = s->agg_lam.data();
@@ -293,6 +294,27 @@ int divbandb_separation_scratch_init(SeparationScratch *s, MipBnbContext *ctx,
       if (one_binary == (pass == 0)) s->disagg_order.push_back(r);
     }
   return 1;
+}
+
+AggregatedRowCall divbandb_aggregated_row_trials(const SeparationCall &c) {
+  SeparationScratch *s = c.scratch;
+  AggregatedRowCall t;
+  t.ctx = c.ctx;
+  t.ws = c.ws;
+  t.x = c.x;
+  t.lower = c.ctx->model->lower;
+  t.buffers = &s->buffers;
+  t.dbl_scratch = s->agg_dbl_scratch.data();
+  t.dbl_room = static_cast<int>(s->agg_dbl_scratch.size());
+  t.int_scratch = s->agg_int_scratch.data();
+  t.int_room = static_cast<int>(s->agg_int_scratch.size());
+  t.sep_tol = c.sep_tol;
+  t.cut_bits = c.cut_level;
+  t.room = *c.room;
+  t.round_cuts = c.round_cuts;
+  t.stats = c.stats;
+  t.cut = c.bound_cands;
+  return t;
 }
 
 int divbandb_separate(const SeparationCall &c) {

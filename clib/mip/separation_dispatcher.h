@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "mip/aggregated_row_cuts.h"
 #include "mip/clique_cuts.h"
 #include "mip/cut_arith.h"
 #include "mip/disagg_special_rows.h"
@@ -95,6 +96,10 @@ struct SeparationCall {
   int pass_no = 0;        // the round loop's pass index
   int no_time_budget = 0;
 };
+
+// The trial settings of an aggregating separator (aggregation cuts, path aggregation, flow
+// paths) for one call: its point, workspace, scratch, tolerance, cut bits and counters.
+AggregatedRowCall divbandb_aggregated_row_trials(const SeparationCall &call);
 
 // Runs one pass. Returns 1 when the level is exactly kCutLevelGubOnly and the GUB family ran,
 // else 0. Adapts ctx->cuts.agg_row_limit (halved, down to no less than 6, after a pass in which

@@ -1,10 +1,6 @@
 // The stand-ins of the cut rounds (see separation_standins.h).
 #include "mip/separation_standins.h"
 
-int divbandb_flow_path_cuts(const SeparationCall &) {
-  return 0;
-}
-
 int bnbheu_repair_heuristic(MipBnbContext *, const double *) {
   return 0;
 }

@@ -5,11 +5,6 @@
 #define MIP_SEPARATION_STANDINS_H
 
 struct MipBnbContext;
-struct SeparationCall;
-
-// The flow path cuts of the dispatcher ("FLOP") over the workspace's flow_path_rows: the
-// number of cuts added. Stand-in: 0.
-int divbandb_flow_path_cuts(const SeparationCall &call);
 
 // The shift-and-propagate repair heuristic on a relaxation point: 0 or an error code. Stand-in: 0.
 int bnbheu_repair_heuristic(MipBnbContext *ctx, const double *x);

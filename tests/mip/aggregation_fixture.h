@@ -168,6 +168,25 @@ struct AggregationFixture {
   std::string pool_verdict() const { return oracle_check_pool(mip, lp.lower, lp.upper); }
 };
 
+// Arcs s-m (x0, switched by y4, up to 4), a-m (x1, up to 10), m-t (x2, up to 10) and s-t (x3,
+// switched by y5, up to 4), the outflow x6 of t (up to 4) and the supply x7 of a: the sink
+// x2 + x3 - x6 = 3, the middle node x0 + x1 - x2 = 0 and the source x1 - x7 = 0.
+inline DenseLp flow_path_network() {
+  DenseLp d;
+  d.costs.assign(8, 0);
+  d.lower.assign(8, 0);
+  d.upper = {4, 10, 10, 4, 1, 1, 4, 10};
+  d.var_types = "CCCCBBCC";
+  d.a = {{1, 0, 0, 0, -4, 0, 0, 0}, {0, 0, 0, 1, 0, -4, 0, 0}, {0, 0, 1, 1, 0, 0, -1, 0},
+         {1, 1, -1, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0, 0, -1}, {0, 0, 0, 0, 0, 0, 1, 0}};
+  d.types = "LLEEEL";
+  d.rhs = {0, 0, 3, 0, 0, 4};
+  return d;
+}
+
+// The sink's switched arc near its capacity, the middle node's a little open.
+const std::vector<double> kFlowPathPoint = {0.2, 0, 0.2, 2.8, 0.05, 0.7, 0, 0};
+
 // A random fixed-charge network on four nodes: 3 or 4 arcs whose flows (columns 0..arcs-1, up to
 // capacities of 2 to 5) are switched by binaries (columns arcs..2 arcs-1) through rows
 // flow - u y <= 0 (some arcs have no switch row), then one balance row per node that holds at a

@@ -58,27 +58,8 @@ struct FlowPathPass {
   }
 };
 
-// Arcs s-m (x0, switched by y4, up to 4), a-m (x1, up to 10), m-t (x2, up to 10) and s-t (x3,
-// switched by y5, up to 4), the outflow x6 of t (up to 4) and the supply x7 of a: the sink
-// x2 + x3 - x6 = 3, the middle node x0 + x1 - x2 = 0 and the source x1 - x7 = 0.
-DenseLp network() {
-  DenseLp d;
-  d.costs.assign(8, 0);
-  d.lower.assign(8, 0);
-  d.upper = {4, 10, 10, 4, 1, 1, 4, 10};
-  d.var_types = "CCCCBBCC";
-  d.a = {{1, 0, 0, 0, -4, 0, 0, 0}, {0, 0, 0, 1, 0, -4, 0, 0}, {0, 0, 1, 1, 0, 0, -1, 0},
-         {1, 1, -1, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0, 0, -1}, {0, 0, 0, 0, 0, 0, 1, 0}};
-  d.types = "LLEEEL";
-  d.rhs = {0, 0, 3, 0, 0, 4};
-  return d;
-}
-
-// The sink's switched arc near its capacity, the middle node's a little open.
-const std::vector<double> kPoint = {0.2, 0, 0.2, 2.8, 0.05, 0.7, 0, 0};
-
-void load_network(AggregationFixture *f, std::vector<double> x = kPoint) {
-  f->load(network(), {{0, 4}, {3, 5}});
+void load_network(AggregationFixture *f, std::vector<double> x = kFlowPathPoint) {
+  f->load(flow_path_network(), {{0, 4}, {3, 5}});
   f->at(std::move(x));
 }
 
@@ -161,10 +142,10 @@ TEST(FlowPathCuts, AggregationSettingZeroKeepsTheStartRowAlone) {
 // x2 = 3 with every switch off. The row keeps its direction, which cannot take x2 out.
 TEST(FlowPathCuts, TightInequalityIsNoEquation) {
   AggregationFixture f;
-  DenseLp d = network();
+  DenseLp d = flow_path_network();
   d.types[3] = 'L';
   f.load(d, {{0, 4}, {3, 5}});
-  f.at(kPoint);
+  f.at(kFlowPathPoint);
   FlowPathPass p(f, {2, 3, 4});
   f.mip.ctx.lpdata.row_flags[3] |= kRowTight;
   p.run();
@@ -177,10 +158,10 @@ TEST(FlowPathCuts, TightInequalityIsNoEquation) {
 // slack adder, and the path is the same as through the equation.
 TEST(FlowPathCuts, StartRowWithItsOwnSlack) {
   AggregationFixture f;
-  DenseLp d = network();
+  DenseLp d = flow_path_network();
   d.types[2] = 'G';
   f.load(d, {{0, 4}, {3, 5}});
-  f.at(kPoint);
+  f.at(kFlowPathPoint);
   FlowPathPass p(f, {2, 3, 4});
   const int n = f.mip.cols();
   const std::vector<int> cols = {2, 3, 6, n + 2};
@@ -203,7 +184,7 @@ TEST(FlowPathCuts, StartRowWithItsOwnSlack) {
 TEST(FlowPathCuts, EqualCountsAreTriedByAscendingLiteralSums) {
   for (const double second_y5 : {0.65, 0.75}) {
     SCOPED_TRACE(second_y5);
-    const DenseLp one = network();
+    const DenseLp one = flow_path_network();
     const int n = static_cast<int>(one.costs.size());
     DenseLp d;
     d.costs.assign(2 * n, 0);
@@ -218,7 +199,7 @@ TEST(FlowPathCuts, EqualCountsAreTriedByAscendingLiteralSums) {
         d.types += one.types[r];
         d.rhs.push_back(one.rhs[r]);
       }
-    std::vector<double> x = kPoint;
+    std::vector<double> x = kFlowPathPoint;
     const double x3 = 4 * second_y5, x2 = 3 - x3;
     const std::vector<double> second = {x2, 0, x2, x3, x2 / 4, second_y5, 0, 0};
     x.insert(x.end(), second.begin(), second.end());
@@ -232,7 +213,7 @@ TEST(FlowPathCuts, EqualCountsAreTriedByAscendingLiteralSums) {
     EXPECT_EQ(p.run(), 1);
     const std::vector<OracleCut> cuts = oracle_pool_cuts(f.mip.model);
     ASSERT_EQ(cuts.size(), 1u);
-    const bool second_first = second_y5 < kPoint[5];
+    const bool second_first = second_y5 < kFlowPathPoint[5];
     for (int j : cuts[0].cols) EXPECT_EQ(j >= n, second_first) << j;
     EXPECT_EQ(f.pool_verdict(), "");
   }
@@ -269,7 +250,7 @@ TEST(FlowPathCuts, FuzzEveryStoredCutHolds) {
   }
   int sink_stored = 0;
   for (int trial = 0; trial < 200; ++trial) {
-    DenseLp d = network();
+    DenseLp d = flow_path_network();
     const double u0 = 2 + rng() % 4, u3 = 2 + rng() % 4, demand = 1 + rng() % 4;
     d.upper[0] = u0, d.upper[3] = u3;
     d.a[0][4] = -u0, d.a[1][5] = -u3;

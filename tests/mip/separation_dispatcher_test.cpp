@@ -7,6 +7,7 @@
 
 #include "mip/aggregation_cuts.h"
 #include "mip/separation_dispatcher.h"
+#include "tests/mip/aggregation_fixture.h"
 #include "tests/mip/cut_round_fixture.h"
 #include "tests/mip_aid/validity_oracle.h"
 
@@ -113,6 +114,26 @@ TEST(SeparationDispatcher, FewFlowPathCutsOnAnEarlyPassSwitchThemOff) {
     divbandb_separate(call);
     EXPECT_EQ(f.ws.flow_path_active, c.active_after);
   }
+}
+
+// The flow path rows of the small network design model reach the flow path separator: through
+// the middle node the path cut 3 y4 + x1 + 3 y5 >= 3 is stored, and it holds.
+TEST(SeparationDispatcher, FlowPathRowsGiveThePathCut) {
+  CutRoundFixture f;
+  f.build(flow_path_network(), false);
+  f.mip.ctx.relax.snapshot.x = kFlowPathPoint;
+  f.refresh_workspace(kFlowPathPoint);
+  f.ws.flow_path_rows = {2, 3, 4};
+  for (int r : f.ws.flow_path_rows) f.ws.row_marks[r] |= kRowMarkFlowPath;
+  f.ws.flow_path_active = 1;
+  Counters k;
+  SeparationCall call = k.call(f, kCutBitFlowPaths);
+  call.pass_no = 5;
+  divbandb_separate(call);
+  EXPECT_EQ(k.err, 0);
+  EXPECT_EQ(f.stats.pflow_cuts, 1u);
+  EXPECT_EQ(f.ws.row_used[2], 1);
+  EXPECT_EQ(oracle_check_pool(f.mip, f.mip.lower(), f.mip.upper()), "");
 }
 
 // x_0 continuous in [0, 10] and y_1 binary: x_0 >= 2 y_1, or x_0 >= 2 (1 - y_1).
