@@ -10,6 +10,7 @@
 #include "mip/int_compaction.h"
 #include "mip/int_tightening_records.h"
 #include "mip/node_changes.h"
+#include "mip/redcost_gap.h"
 #include "mip/tree_path.h"
 #include "model/solver_model.h"
 #include "presolve/bblpdata_activity.h"
@@ -18,15 +19,6 @@ namespace {
 
 constexpr double kLeastReducedCost = 1e-6;  // a shortening needs at least this reduced cost
 constexpr int kImpliedRangeEnabled = 0x2;   // bit of settings.prelevel_tree
-
-// The cutoff in the internal sense: the incumbent's objective and the cutoff setting, whichever
-// is smaller; 1e30 without either.
-double cutoff_of(const MipBnbContext *ctx) {
-  double f = ctx->outcome.mip_status == 3 ? ctx->incumbent.incumbent_obj : 1e30;
-  if (ctx->incumbent.usecutoffobj > 0)
-    f = std::min(f, ctx->incumbent.cutoffobj * ctx->lpdata.obj_sign);
-  return f;
-}
 
 // The safety factor on the reduced costs: the setting (below 1), lowered further for small
 // relative gaps, where the cutoff is most likely to lie inside the reduced costs' error.
@@ -41,12 +33,6 @@ double safety_factor(const MipBnbContext *ctx, double gap, double cutoff) {
   else if (rel < 1e-2)
     f = std::min(f, on_grid ? 0.9999 : 0.999);
   return f;
-}
-
-// The margin added to the gap, growing with the objective's norm per column.
-double margin_scale(const MipBnbContext *ctx) {
-  const double per_column = ctx->relax.obj_norm / (ctx->lpdata.col_count + 1);
-  return std::min(0.1, 1e-5 * std::sqrt(std::max(1.0, per_column)));
 }
 
 // How many steps column j may move away from the bound its reduced cost r (> 0) points at
@@ -125,12 +111,12 @@ int tighten_to_implied_range(MipBnbContext *ctx, int p, int j, const IntRecordTa
 int fix_from_reduced_costs(MipBnbContext *ctx, double bound, const double *dj, bool implied_range,
                            int *error) {
   if (!dj || ctx->settings.redcost_fix_cutoff <= 0 || ctx->lpdata.has_nonlinear) return 0;
-  const double cutoff = cutoff_of(ctx);
+  const double cutoff = bandb_redcost_cutoff(ctx);
   if (cutoff >= 1e30 || bound <= -1e30) return 0;
   const double gap = std::max(0.0, cutoff - bound);
   const double f = safety_factor(ctx, gap, cutoff);
   if (f <= 0) return 0;
-  const double t = std::max(1.0, gap) * margin_scale(ctx) + gap;
+  const double t = std::max(1.0, gap) * bandb_redcost_margin_scale(ctx) + gap;
   IntRecordTarget target;
   target.node = ctx->tree.cur_node;
   target.lower = ctx->node.col_lower.data(), target.upper = ctx->node.col_upper.data();
@@ -220,13 +206,6 @@ int fix_between_nodes(MipBnbContext *ctx, int mode, int *error) {
   return changed;
 }
 
-// The continuous factor: the setting capped by the relative gap, more for smaller gaps.
-double continuous_factor(const MipBnbContext *ctx, double gap, double cutoff) {
-  const double rel = gap / (std::fabs(cutoff) + 1);
-  const double m = rel < 1e-4 ? 0.85 : rel < 1e-3 ? 0.9 : rel < 1e-2 ? 0.95 : 0.99;
-  return std::min(ctx->settings.redcost_fix_cutoff, m);
-}
-
 // Moves continuous bound `bound` of column j to v, telling the row data.
 void move_continuous_bound(MipBnbContext *ctx, int j, bool is_lower, double v, double *bound) {
   if (is_lower)
@@ -242,13 +221,13 @@ int bandb_redcost_tighten_continuous(MipBnbContext *ctx, double *lower, double *
   if (!ctx->relax.root_reduced_costs_valid || ctx->settings.redcost_fix_cutoff <= 0 ||
       ctx->lpdata.has_nonlinear)
     return 0;
-  const double cutoff = cutoff_of(ctx);
+  const double cutoff = bandb_redcost_cutoff(ctx);
   const double bound = ctx->relax.root_objective_for_fixing;
   if (cutoff >= 1e30 || bound <= -1e30) return 0;
   const double gap = std::max(0.0, cutoff - bound);
-  const double g = continuous_factor(ctx, gap, cutoff);
+  const double g = bandb_redcost_gap_factor(ctx, gap, cutoff, 0);
   if (g <= 0) return 0;
-  const double reach = std::max(1.0, gap) * margin_scale(ctx) + gap;
+  const double reach = std::max(1.0, gap) * bandb_redcost_margin_scale(ctx) + gap;
   const double least = std::max(ctx->settings.feas_tol, 1e-5);
   const double *dj = ctx->relax.root_reduced_costs.data();
   int changed = 0;
