@@ -47,18 +47,7 @@ void charge_reserve(const SeparationCall &c, int before) {
 }
 
 int implied_bound_pass(const SeparationCall &c, int start, int end, int mode) {
-  MipBnbContext *ctx = c.ctx;
-  ImpliedBoundCall ib;
-  ib.ctx = ctx;
-  ib.stats = c.stats;
-  ib.cut_count = c.round_cuts;
-  ib.max_cuts = *c.room;
-  ib.lower = c.ws->lower;
-  ib.upper = c.ws->upper;
-  ib.x = c.x;
-  ib.min_violation = std::max(kImpliedBoundTolFloor, ctx->cuts.cut_small_tol);
-  ib.margin = c.sep_tol;
-  ib.cut_level = c.cut_level;
+  const ImpliedBoundCall ib = divbandb_implied_bound_call(c);
   const int before = *c.round_cuts;
   const int found = cutgen_implied_bound_pass(ib, c.ws, start, end, mode, c.err);
   if (found > 0) charge_reserve(c, before);
@@ -294,6 +283,21 @@ int divbandb_separation_scratch_init(SeparationScratch *s, MipBnbContext *ctx,
       if (one_binary == (pass == 0)) s->disagg_order.push_back(r);
     }
   return 1;
+}
+
+ImpliedBoundCall divbandb_implied_bound_call(const SeparationCall &c) {
+  ImpliedBoundCall ib;
+  ib.ctx = c.ctx;
+  ib.stats = c.stats;
+  ib.cut_count = c.round_cuts;
+  ib.max_cuts = *c.room;
+  ib.lower = c.ws->lower;
+  ib.upper = c.ws->upper;
+  ib.x = c.x;
+  ib.min_violation = std::max(kImpliedBoundTolFloor, c.ctx->cuts.cut_small_tol);
+  ib.margin = c.sep_tol;
+  ib.cut_level = c.cut_level;
+  return ib;
 }
 
 AggregatedRowCall divbandb_aggregated_row_trials(const SeparationCall &c) {

@@ -15,6 +15,7 @@
 #include "mip/clique_cuts.h"
 #include "mip/cut_arith.h"
 #include "mip/disagg_special_rows.h"
+#include "mip/implied_bound_cuts.h"
 #include "mip/row_cut_methods.h"
 
 struct CutCandidate;
@@ -96,6 +97,10 @@ struct SeparationCall {
   int pass_no = 0;        // the round loop's pass index
   int no_time_budget = 0;
 };
+
+// The implied-bound cut settings of one call: its point, bounds, counters, room and tolerances
+// (the least violation no lower than 1e-5).
+ImpliedBoundCall divbandb_implied_bound_call(const SeparationCall &call);
 
 // The trial settings of an aggregating separator (aggregation cuts, path aggregation, flow
 // paths) for one call: its point, workspace, scratch, tolerance, cut bits and counters.

@@ -22,7 +22,6 @@
 namespace {
 
 constexpr double kNegativeDual = -1e-6;
-constexpr double kImpliedBoundTolFloor = 1e-5;
 constexpr int kGubCoverManyCuts = 10;  // a GUB cover pass above this skips rows of negative class
 constexpr int kNoCandidate = 2;
 
@@ -103,19 +102,9 @@ bool both_directions(const ReducedRow &row, Family family) {
 }
 
 bool implied_bound_cuts(const SeparationCall &c, const ReducedRow &row, int first_integer) {
-  ImpliedBoundCall ib;
-  ib.ctx = c.ctx;
-  ib.stats = c.stats;
-  ib.cut_count = c.round_cuts;
-  ib.max_cuts = *c.room;
-  ib.lower = c.ws->lower;
-  ib.upper = c.ws->upper;
-  ib.x = c.x;
-  ib.min_violation = std::max(kImpliedBoundTolFloor, c.ctx->cuts.cut_small_tol);
-  ib.margin = c.sep_tol;
+  ImpliedBoundCall ib = divbandb_implied_bound_call(c);
   ib.row = row.r;
   ib.two_sided = row.two_sided;
-  ib.cut_level = c.cut_level;
   const int mode = first_integer < c.scratch->m ? 1 : 0;
   return both_directions(row, [&](int d) {
     return cutgen_implied_bound_cuts(ib, c.ws, d, row.len, row.cols, row.coefs, row.rhs, mode,
