@@ -113,23 +113,32 @@ class EndToEndCasesTest : public QObject {
     CSplashWnd::setPictureSource([] { return QPixmap(); });
   }
 
-  void casesShowTheirOutputInTheCommandWindow() {
+  // One row per case and way (typed in the command window, or taken as a script), so that each
+  // run has the test function's time limit to itself.
+  void casesShowTheirOutputInTheCommandWindow_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("typed");
     QDirIterator scripts(QStringLiteral(TARPO_E2E_CASES_DIR), {QStringLiteral("*.tsx")},
                          QDir::Files);
     QStringList names;
     while (scripts.hasNext()) names.append(QFileInfo(scripts.next()).completeBaseName());
     names.sort();
     QVERIFY(names.size() > 10);
-    QStringList failures;
     for (const QString &name : names) {
       if (kCallableOnly.contains(name)) continue;
       for (const bool typed : {true, false}) {
         if (typed && kNotTyped.contains(name)) continue;
-        const QString failure = runCase(name, typed);
-        if (!failure.isEmpty()) failures.append(failure);
+        const QString tag = name + (typed ? QStringLiteral(" typed") : QStringLiteral(" taken"));
+        QTest::newRow(qPrintable(tag)) << name << typed;
       }
     }
-    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("\n\n"))));
+  }
+
+  void casesShowTheirOutputInTheCommandWindow() {
+    QFETCH(QString, name);
+    QFETCH(bool, typed);
+    const QString failure = runCase(name, typed);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
   }
 
  private:
