@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 #include "core/sparse_matrix.h"
 #include "mip/int_tightening_records.h"
@@ -307,16 +306,6 @@ int collect_changed(const MipBnbContext *ctx, BoundPropagationWork *w) {
   return n;
 }
 
-template <typename T>
-int resize(std::vector<T> *v, int n) {
-  try {
-    v->assign(static_cast<size_t>(std::max(n, 0)), T{});
-  } catch (const std::bad_alloc &) {
-    return kOutOfMemory;
-  }
-  return 0;
-}
-
 }  // namespace
 
 int bandb_check_row_activities(MipBnbContext *ctx, BbLpData *lp, double tol, double zt,
@@ -348,10 +337,10 @@ int bandb_check_row_activities(MipBnbContext *ctx, BbLpData *lp, double tol, dou
 int bandb_size_propagation_work(const MipBnbContext *ctx, BoundPropagationWork *w) {
   const int n = ctx->lpdata.col_count, m = ctx->lpdata.row_count, k = ctx->ipdata.int_col_count;
   for (std::vector<int> *v : {&w->marks, &w->listed, &w->queue, &w->changed, &w->walk})
-    if (int rc = resize(v, n)) return rc;
-  if (int rc = resize(&w->row_seen, m)) return rc;
-  if (int rc = resize(&w->round_lower, k)) return rc;
-  return resize(&w->round_upper, k);
+    if (int rc = bandb_assign_zeroed(v, n)) return rc;
+  if (int rc = bandb_assign_zeroed(&w->row_seen, m)) return rc;
+  if (int rc = bandb_assign_zeroed(&w->round_lower, k)) return rc;
+  return bandb_assign_zeroed(&w->round_upper, k);
 }
 
 int bandb_propagate_bounds(MipBnbContext *ctx, const BoundPropagationInput &in,
@@ -593,9 +582,10 @@ NodePropagationData *bandb_node_propagation_data(MipBnbContext *ctx, int *error)
   NodePropagationData *d = new (std::nothrow) NodePropagationData;
   const int k = ctx->ipdata.int_col_count;
   if (!d || bandb_size_propagation_work(ctx, &d->work) ||
-      resize(&d->seeds, ctx->lpdata.col_count) || resize(&d->prev_lower, k) ||
-      resize(&d->prev_upper, k) || resize(&d->found_lower, k) || resize(&d->found_upper, k) ||
-      resize(&d->lower_node_of, k) || resize(&d->upper_node_of, k)) {
+      bandb_assign_zeroed(&d->seeds, ctx->lpdata.col_count) ||
+      bandb_assign_zeroed(&d->prev_lower, k) || bandb_assign_zeroed(&d->prev_upper, k) ||
+      bandb_assign_zeroed(&d->found_lower, k) || bandb_assign_zeroed(&d->found_upper, k) ||
+      bandb_assign_zeroed(&d->lower_node_of, k) || bandb_assign_zeroed(&d->upper_node_of, k)) {
     delete d;
     *error = kOutOfMemory;
     return nullptr;

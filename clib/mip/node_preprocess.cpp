@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <new>
 
 #include "core/sparse_matrix.h"
 #include "mip/bnb_context.h"
@@ -29,28 +28,19 @@ constexpr int kSubMipLimit = 200;
 constexpr float kClearlyFractional = 0.01f;
 constexpr double kFractionalSlack = 0.001;
 
-template <typename T>
-int resize(std::vector<T> *v, int n) {
-  try {
-    v->assign(static_cast<size_t>(std::max(n, 0)), T{});
-  } catch (const std::bad_alloc &) {
-    return kOutOfMemory;
-  }
-  return 0;
-}
-
 int size_scratch(const MipBnbContext *ctx, NodeProbeScratch *s) {
   if (s->sized) return 0;
   const int n = ctx->lpdata.col_count, m = ctx->lpdata.row_count, k = ctx->ipdata.int_col_count;
   const int items = std::max(n, m);
   for (std::vector<int> *v :
        {&s->saved_lower, &s->saved_upper, &s->lower_node_of, &s->upper_node_of})
-    if (resize(v, k)) return kOutOfMemory;
+    if (bandb_assign_zeroed(v, k)) return kOutOfMemory;
   for (std::vector<int> *v : {&s->candidates, &s->seeds, &s->trial_cols})
-    if (resize(v, items)) return kOutOfMemory;
-  if (resize(&s->scores, items) || resize(&s->fractions, items) || resize(&s->trial_pairs, 2 * n) ||
-      resize(&s->copy_lower, n) || resize(&s->copy_upper, n) || resize(&s->probed_epoch, n) ||
-      resize(&s->row_count, m) || resize(&s->row_epoch, m))
+    if (bandb_assign_zeroed(v, items)) return kOutOfMemory;
+  if (bandb_assign_zeroed(&s->scores, items) || bandb_assign_zeroed(&s->fractions, items) ||
+      bandb_assign_zeroed(&s->trial_pairs, 2 * n) || bandb_assign_zeroed(&s->copy_lower, n) ||
+      bandb_assign_zeroed(&s->copy_upper, n) || bandb_assign_zeroed(&s->probed_epoch, n) ||
+      bandb_assign_zeroed(&s->row_count, m) || bandb_assign_zeroed(&s->row_epoch, m))
     return kOutOfMemory;
   s->sized = 1;
   return 0;

@@ -4,12 +4,24 @@
 #ifndef MIP_NODE_PROPAGATION_DATA_H
 #define MIP_NODE_PROPAGATION_DATA_H
 
+#include <new>
 #include <vector>
 
 #include "mip/int_multiple_rule.h"
 #include "mip/node_bound_propagation.h"
 
 struct MipBnbContext;
+
+// Sets *v to n zeroed entries (none for a negative n): 0, or 2001 when memory runs out.
+template <typename T>
+int bandb_assign_zeroed(std::vector<T> *v, int n) {
+  try {
+    v->assign(static_cast<size_t>(n > 0 ? n : 0), T{});
+  } catch (const std::bad_alloc &) {
+    return 2001;
+  }
+  return 0;
+}
 
 // The scratch of node preprocessing (node_preprocess.h), sized by its first pass.
 struct NodeProbeScratch {
