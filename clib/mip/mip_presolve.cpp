@@ -49,6 +49,7 @@
 #include "presolve/mip_probing.h"
 #include "presolve/mip_reduced_model.h"
 #include "presolve/mip_rescale_pass.h"
+#include "presolve/mip_row_clique_reduce.h"
 #include "presolve/mip_row_divisors.h"
 #include "presolve/mip_row_processing.h"
 #include "presolve/mip_row_reductions.h"
@@ -496,6 +497,19 @@ int cover_rows(void *data) {
   return r == kPassRepeat ? kPassChanged : r;
 }
 
+// The per-row clique reduction over a freshly classified copy, with its own level bit beside the
+// clique bit.
+int row_clique_pass(void *data) {
+  auto *w = static_cast<PresolveWork *>(data);
+  std::vector<int> col_work(w->lp.col_count);
+  int status = 0;
+  if (mipgub_refresh_lp_data(&w->ctx, &w->tolerances, col_work.data(), &status) != 0)
+    return kPassNoMemory;
+  if (status < 0) return kPassInfeasible;
+  const int coefficients = (w->level & kMipLevelCoefficients) != 0;
+  return mipgub_row_clique_pass(&w->ctx, w->ctx.stack, &w->counters, coefficients);
+}
+
 // The variable-bound pass over the binary columns and their two-column rows; the pairs of
 // forcing rows with the clique bit, the aggregation of variable upper bounds with its own bit.
 int variable_bound_pass(void *data) {
@@ -542,6 +556,7 @@ int pass_loop(const MipPresolveArgs &args, PresolveWork *w) {
     table.slots[kStageCliqueMerging].run_at_level = clique_merging;
     table.slots[kStageCoverRows].run = cover_rows;
   }
+  if (args.level & kMipLevelRowCliques) table.slots[kStageCliques].run = row_clique_pass;
   table.slots[kStageProbing].run = probing_pass;
   table.slots[kStageVariableBounds].run = variable_bound_pass;
   if (args.level & kMipLevelCoefficientTightening)

@@ -1,0 +1,257 @@
+// The per-row clique reduction over small binary MIPs: the worked cases of the cover, the group
+// propagation, forcing and coefficient reduction and the partitioning-row rules, and random
+// set packing, covering and partitioning models, each checked by brute force (optimum kept,
+// postsolved point feasible and optimal) and for the agreement of both sparse copies with the
+// counts and the activity data.
+#include "presolve/mip_row_clique_reduce.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <vector>
+
+#include "mip/gub_refresh.h"
+#include "presolve/lp_presolve.h"
+#include "tests/mip/gub_rows_fixture.h"
+
+namespace {
+
+using Row = std::map<int, double>;
+
+struct RowCliqueFixture : GubRowsFixture {
+  void load_model(const DenseLp &model) {
+    fresh();
+    load(model);
+    const int n = static_cast<int>(model.costs.size()), m = static_cast<int>(model.a.size());
+    lp().col_class.assign(n + 1, 1);
+    mip.ip.int_map.resize(static_cast<size_t>(n + m + 1), -1);
+    ctx().graph = nullptr;
+    std::vector<int> work(static_cast<size_t>(n) + 1, 0);
+    int status = 0;
+    ASSERT_EQ(mipgub_refresh_lp_data(&ctx(), nullptr, work.data(), &status), 0);
+    ASSERT_EQ(status, 0);
+  }
+  int run() { return mipgub_row_clique_pass(&ctx(), &stack(), &counters(), 1); }
+  // The reduction of row r alone, whatever its class; its result as a pass result.
+  int reduce(int r) {
+    MipRowCliqueRun one;
+    one.ctx = &ctx();
+    one.stack = &stack();
+    one.counters = &counters();
+    one.coef_switch = 1;
+    mipgub_row_clique_setup(&one);
+    const int res = mipgub_row_clique_reduce(&one, r);
+    return res < 0 ? kPassInfeasible : res > 2 ? kPassNoMemory : res > 0 ? kPassChanged : 0;
+  }
+  bool deleted(int i) { return (lp().row_flags[i] & kRowIgnored) != 0; }
+  bool fixed_at(int j, double v) { return ctx().col_status[j] < 0 && ctx().lower[j] == v; }
+  void expect_sound(int result, const std::string &label = "") {
+    EXPECT_EQ(round_trip(result), "") << label;
+    if (result != kPassInfeasible) {
+      EXPECT_EQ(consistency(), "") << label;
+    }
+  }
+};
+
+// The cover of one row, built on the fixture's model.
+struct CoverProbe {
+  MipRowCliqueRun run;
+  explicit CoverProbe(MipPresolveContext *ctx, int r) {
+    run.ctx = ctx;
+    mipgub_row_clique_setup(&run);
+    mipgub_cover_start(ctx, run.index, &run.shared, r, &run.cover);
+    mipgub_cover_group(ctx, run.index, &run.shared, &run.cover);
+    mipgub_cover_extremes(ctx, &run.cover);
+  }
+  ~CoverProbe() { mipgub_cover_clear(&run.shared, &run.cover); }
+};
+
+TEST_F(RowCliqueFixture, CoverGroupsFollowTheCliqueRows) {
+  const struct {
+    const char *label;
+    std::vector<std::vector<double>> a;
+    std::string types;
+    std::vector<double> rhs;
+    std::vector<int> types_of_row0;  // type codes of row 0's entries
+  } cases[] = {
+      // No shared GUB list: no clique group, and an L knapsack row gets singletons.
+      {"no list", {{2, 3, 4}, {1, 0, 0}}, "LL", {6, 1}, {1, 1, 1}},
+      // A clique inequality gives a packing group (+-1), an equation a partition group (+-2).
+      {"packing", {{2, 5, 1}, {1, 1, 0}}, "LL", {6, 1}, {1, 1, 1}},
+      {"partition", {{2, 5, 1}, {1, 1, 0}}, "LE", {6, 1}, {2, 2, 1}},
+      // A class-15 clique row of -1 coefficients holds the literals x: codes +1.
+      {"complements", {{2, 5, 1}, {-1, -1, 0}}, "LG", {6, -1}, {1, 1, 1}},
+  };
+  for (const auto &c : cases) {
+    load_model(binaries(c.a, c.types, c.rhs, {1, 1, 1}));
+    CoverProbe probe(&ctx(), 0);
+    EXPECT_EQ(probe.run.cover.type, c.types_of_row0) << c.label;
+  }
+}
+
+TEST_F(RowCliqueFixture, APartitionGroupContributesItsExtremes) {
+  // 2 x1 + 5 x2 + y <= 7 with x1 + x2 = 1: the group contributes 5 at most and 2 at least; as a
+  // packing group (x1 + x2 <= 1) at least 0.
+  for (const char *types : {"LE", "LL"}) {
+    load_model(binaries({{2, 5, 1}, {1, 1, 0}}, types, {7, 1}, {1, 1, 1}));
+    CoverProbe probe(&ctx(), 0);
+    const MipRowCover &cover = probe.run.cover;
+    EXPECT_DOUBLE_EQ(cover.max_slack, 7 - 5 - 1) << types;
+    EXPECT_DOUBLE_EQ(cover.min_slack, types[1] == 'E' ? 7 - 2 : 7) << types;
+  }
+}
+
+TEST_F(RowCliqueFixture, WorkedRowsReduceAsTheirCliquesAllow) {
+  const struct {
+    const char *label;
+    std::vector<std::vector<double>> a;
+    std::string types;
+    std::vector<double> rhs;
+    int row;
+    bool gone;
+    Row after;
+    double rhs_after;
+  } cases[] = {
+      // 2x + 3y + z <= 6 over the clique x + y + z <= 1: at most 3, redundant.
+      {"redundant", {{2, 3, 1}, {1, 1, 1}}, "LL", {6, 1}, 0, true, {}, 0},
+      // 2 x1 + 2 x2 + y <= 5 with x1 + x2 = 1: y <= 3.
+      {"equal partition", {{2, 2, 1}, {1, 1, 0}}, "LE", {5, 1}, 0, false, {{2, 1}}, 3},
+      // 3 x1 + 3 x2 + 5 x3 + y + z <= 6 with x1 + x2 + x3 = 1: 3 times the equation out leaves
+      // 2 x3 + y + z <= 3, whose x3 then needs no more than 1.
+      {"shared value",
+       {{3, 3, 5, 1, 1}, {1, 1, 1, 0, 0}},
+       "LE",
+       {6, 1},
+       0,
+       false,
+       {{2, 1}, {3, 1}, {4, 1}},
+       2},
+      // 3 x1 + 3 x2 + 2y <= 4 with x1 + x2 <= 1: the packing group drops by 2.
+      {"packing shift",
+       {{3, 3, 2}, {1, 1, 0}},
+       "LL",
+       {4, 1},
+       0,
+       false,
+       {{0, 1}, {1, 1}, {2, 2}},
+       2},
+      // x1 + x2 + x3 + y >= 1 with x1 + x2 + x3 = 1: holds always.
+      {"cover holds", {{1, 1, 1, 1}, {1, 1, 1, 0}}, "GE", {1, 1}, 0, true, {}, 0},
+      // x1 + x2 + x3 + x4 <= 2 over the cliques {x1, x2} and {x3, x4}: implied.
+      {"implied", {{1, 1, 1, 1}, {1, 1, 0, 0}, {0, 0, 1, 1}}, "LLL", {2, 1, 1}, 0, true, {}, 0},
+  };
+  for (const auto &c : cases) {
+    const size_t n = c.a[0].size();
+    std::vector<double> costs(n);
+    for (size_t j = 0; j < n; ++j) costs[j] = -1.0 - static_cast<double>(j);
+    load_model(binaries(c.a, c.types, c.rhs, costs));
+    const int r = reduce(c.row);
+    ASSERT_EQ(r, kPassChanged) << c.label;
+    EXPECT_EQ(deleted(c.row), c.gone) << c.label;
+    if (!c.gone) {
+      EXPECT_EQ(row(c.row), c.after) << c.label;
+      EXPECT_DOUBLE_EQ(ctx().rhs[c.row], c.rhs_after) << c.label;
+    }
+    expect_sound(r, c.label);
+  }
+}
+
+TEST_F(RowCliqueFixture, AGroupTheRowForcesToHoldAOneMakesItsCliqueAnEquation) {
+  // x1 + x2 + y >= 2 with x1 + x2 + x3 <= 1: x3 = 0 and the clique row is an equation.
+  load_model(binaries({{1, 1, 0, 1}, {1, 1, 1, 0}}, "GL", {2, 1}, {1, 2, -3, 1}));
+  const int r = reduce(0);
+  ASSERT_EQ(r, kPassChanged);
+  EXPECT_TRUE(fixed_at(2, 0));
+  EXPECT_EQ(lp().row_sense[1], kSenseEqual);
+  expect_sound(r);
+}
+
+TEST_F(RowCliqueFixture, TheEquationOfTwoCliquesFixesTheirOtherLiterals) {
+  // x1 + x2 + x3 + x4 = 2 over the cliques x1 + x2 + x5 <= 1 and x3 + x4 + x6 <= 1: x5 = x6 = 0,
+  // both clique rows become equations and the row goes.
+  load_model(binaries({{1, 1, 1, 1, 0, 0}, {1, 1, 0, 0, 1, 0}, {0, 0, 1, 1, 0, 1}}, "ELL",
+                      {2, 1, 1}, {1, 2, 3, 4, -5, -6}));
+  const int r = run();
+  ASSERT_EQ(r, kPassChanged);
+  EXPECT_TRUE(deleted(0));
+  EXPECT_TRUE(fixed_at(4, 0) && fixed_at(5, 0));
+  EXPECT_EQ(lp().row_sense[1], kSenseEqual);
+  EXPECT_EQ(lp().row_sense[2], kSenseEqual);
+  expect_sound(r);
+}
+
+TEST_F(RowCliqueFixture, AnEntryWithdrawnFromAPairStaysInTheActivity) {
+  // x1 + 3y + z <= 3 beside x1 + x2 - 2y <= 0, whose pair lists {x1, 1 - y} and {x2, 1 - y} are
+  // indexed; then the second row's right-hand side becomes 1, so the pair {x1, 1 - y} no longer
+  // conflicts and y is withdrawn from grouping. It must still count in the row's activity (as a
+  // singleton): without it the row would read as redundant.
+  DenseLp model = binaries({{1, 0, 3, 1}, {1, 1, -2, 0}}, "LL", {3, 0}, {-1, -1, -1, -1});
+  load_model(model);
+  ASSERT_EQ(lp().row_class[1], kRowOddBinaryForcing);
+  MipRowCliqueRun one;
+  one.ctx = &ctx();
+  one.stack = &stack();
+  one.counters = &counters();
+  mipgub_row_clique_setup(&one);
+  ASSERT_GT(one.index.lists, 0);
+  ctx().rhs[1] = model.rhs[1] = 1;
+  bblpdata_mark_stale(&lp(), 1);
+  mippresl_refresh_row(&ctx(), 1);
+  const int res = mipgub_row_clique_reduce(&one, 0);
+  EXPECT_FALSE(deleted(0));
+  EXPECT_EQ(mip_round_trip(ctx(), stack(), model, res < 0 ? -1 : res), "");
+  EXPECT_EQ(consistency(), "");
+}
+
+// Random binary models of packing, covering, partitioning and knapsack rows.
+DenseLp random_model(std::mt19937 *rng) {
+  std::uniform_int_distribution<int> cols(4, 7), rows(2, 5), kind(0, 4), coef(1, 6), pick(0, 2);
+  std::uniform_int_distribution<int> cost(-6, 6);
+  const int n = cols(*rng), m = rows(*rng);
+  DenseLp lp = binaries({}, "", {}, std::vector<double>(n, 0.0));
+  for (int j = 0; j < n; ++j) lp.costs[j] = cost(*rng);
+  for (int i = 0; i < m; ++i) {
+    std::vector<double> a(n, 0.0);
+    const int k = kind(*rng);
+    int used = 0;
+    double sum = 0;
+    for (int j = 0; j < n; ++j) {
+      if (pick(*rng) == 0) continue;
+      const double sign = k == 4 && pick(*rng) == 0 ? -1.0 : 1.0;
+      a[j] = k >= 3 ? sign * coef(*rng) : (pick(*rng) == 0 && k != 2 ? -1.0 : 1.0);
+      sum += std::max(0.0, a[j]);
+      ++used;
+    }
+    if (used < 2) continue;
+    const char *types = "LGELL";
+    lp.a.push_back(a);
+    lp.types.push_back(types[k]);
+    double rhs = 1;
+    for (double v : a) rhs -= k < 3 && v < 0 ? 1 : 0;
+    if (k >= 3) rhs = std::floor(sum / 2);
+    lp.rhs.push_back(rhs);
+  }
+  if (lp.a.empty()) {
+    lp.a.push_back(std::vector<double>(n, 1.0));
+    lp.types = "L";
+    lp.rhs = {1};
+  }
+  return lp;
+}
+
+TEST_F(RowCliqueFixture, RandomSetModelsKeepTheirOptimum) {
+  std::mt19937 rng(20261220);
+  int changed = 0;
+  for (int trial = 0; trial < 1500; ++trial) {
+    const DenseLp model = random_model(&rng);
+    load_model(model);
+    const int r = run();
+    changed += r == kPassChanged;
+    expect_sound(r, "trial " + std::to_string(trial));
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(changed, 100);
+}
+
+}  // namespace
