@@ -69,6 +69,15 @@ constexpr uint8_t kImplUpAtOne = 0x4;
 constexpr uint8_t kImplDownAtZero = 0x8;
 constexpr uint8_t kImplDownAtOne = 0x10;
 
+// What the implications step of a binary's probe (presolve/mip_probe_implications.h) may lift
+// the binary into, and what it lifted: the driver keeps it for the whole pass.
+struct ProbeLifting {
+  int row_extension = 0;  // lift into a row even when that makes no other row redundant
+  int class6 = 1;         // rows of class 6 may absorb a two-literal row of the binary
+  int lifted_total = 0;   // entries lifted so far
+  int largest = 0;        // the most entries one call lifted
+};
+
 // The arrays of one probe, laid out by the driver. Marks are zero between probes; the column
 // queue holds each column at most once (its mark non-zero), the row queue each row once.
 struct MipProbeWork {
@@ -93,6 +102,7 @@ struct MipProbeWork {
   int equation_count = 0;
   int work_count = 0;  // advanced by the probe, read by the driver's limits
   int request_flags = 0;
+  ProbeLifting lifting;
 };
 
 #endif

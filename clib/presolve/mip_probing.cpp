@@ -66,6 +66,7 @@ struct Driver {
   int reserve_cap = 100;
   int compaction_ref = 0;
   int tightening = 0;
+  int lifting_limit = 0;  // lifted entries past which class-6 rows absorb no more
 };
 
 int ncols(const Driver &d) {
@@ -104,6 +105,8 @@ void lay_out(Driver *d) {
   w.implied_cols = d->implied_cols.data();
   w.implication_bits = d->bits.data();
   w.equations = d->equations;
+  w.lifting = ProbeLifting{};
+  w.lifting.row_extension = d->req.row_extension;
 }
 
 // The snapshot follows the context after a permanent change outside a probe.
@@ -517,6 +520,7 @@ int visit(Driver *d, int i, bool *progress) {
   }
   if (d->w.implied_count > 0) {
     if (ctx->col_status[c] > 0 && ctx->lower[c] != ctx->upper[c]) {
+      if (d->w.lifting.lifted_total > d->lifting_limit) d->w.lifting.class6 = 0;
       const int r = mipprobe_apply_implications(ctx, d->counters, d->tol, c, &d->w);
       if (final_result(r)) return r;
       if (r > 0) {
@@ -551,6 +555,31 @@ void shrink_compaction(Driver *d) {
   }
 }
 
+// Lays the matrix out afresh, with room for lifting the candidates from `position` on, once
+// lifts have used much of the free room: many lifts per candidate so far, or many in all.
+// Returns 3 when the copies could not be laid out again (they are then out of step), else 0.
+int lifting_compaction(Driver *d, int position) {
+  const ProbeLifting &l = d->w.lifting;
+  const int total = l.lifted_total;
+  if (total <= 500 || d->laid_out) return 0;
+  if (!(total / (position + 1) > 10 || (position > 50 && total - l.largest > 2 * position + 2) ||
+        total > 2000))
+    return 0;
+  int cap = std::min(std::max(3 * l.largest / 2, 5), 30);
+  const long rows = d->counters->rows, binaries = d->counters->bin_cols;
+  if (rows > 100 * binaries)
+    cap = std::min(4 * cap, 50);
+  else if (rows > 10 * binaries)
+    cap = std::min(3 * cap, 30);
+  d->compaction_ref = d->counters->nnz;
+  if (!mippresl_compact_columns(d->ctx->lp, d->ctx->col_status, 1)) return 3;
+  d->laid_out = 1;
+  if (!mipprobe_reserve_lifting_room(d->ctx, d->count - position, d->candidates.data() + position,
+                                     d->scratch.data(), cap))
+    d->w.lifting.row_extension = 0;
+  return 0;
+}
+
 int sweeps(Driver *d) {
   for (int sweep = 0; sweep < kSweeps; ++sweep) {
     mipprobe_refresh_touched_rows(d->ctx, d->state);
@@ -572,6 +601,7 @@ int sweeps(Driver *d) {
       if (final_result(r)) return r;
       if (r == 2) return 0;  // the work limit ended probing
       if (r == 1) --k;       // the same candidate again
+      if (lifting_compaction(d, k) != 0) return 3;
       shrink_compaction(d);
     }
     if (!progress || sweep + 1 >= kSweeps || d->req.exhaustive) return 0;
@@ -610,6 +640,7 @@ int run(Driver *d) {
   bblpdata_row_max_coefficients(ctx->lp, d->state->row_max_coef.data(), ctx->col_status);
   d->compaction_ref = d->counters->nnz;
   d->state->probe_nnz = d->counters->nnz;
+  d->lifting_limit = d->counters->nnz / 10;
   d->tightening = (d->req.pass_flags & kProbeCoefficientTightening) ? d->req.tightening_mode : 0;
   if (ctx->graph) {
     for (int j = 0; j < ncols(*d) && j < ctx->graph->n; ++j)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/sparse_matrix.h"
 #include "core/timestamp.h"
 #include "mip/column_classes.h"
 #include "mip/row_classes.h"
@@ -112,6 +113,20 @@ struct Probing : DenseMipWork {
     call.level = level;
     return mipprobe_probe_column(&ctx(), &state, MipPresolveTolerances{}, &counters(), call,
                                  &arrays.w, matrix_changed);
+  }
+  // Coefficient of column j in row r of the row-wise copy (0 when absent).
+  double coef(int r, int j) {
+    const SparseMatrix *rw = lp().row_matrix;
+    for (int p = rw->start[r]; p < rw->start[r + 1]; ++p)
+      if (lmatrix_plain_index(rw->index[p]) == j) return rw->value[p];
+    return 0;
+  }
+  // The same from the column-wise copy: both copies must agree.
+  double column_coef(int r, int j) {
+    const SparseMatrix *cw = lp().col_matrix;
+    for (int p = cw->start[j]; p < cw->start[j + 1]; ++p)
+      if (lmatrix_plain_index(cw->index[p]) == r) return cw->value[p];
+    return 0;
   }
   // "" when every live row's sums equal a recompute from the current bounds.
   std::string sums_match_recompute() {

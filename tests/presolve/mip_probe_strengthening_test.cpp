@@ -29,20 +29,6 @@ namespace {
 
 class Strengthening : public Probing {
  public:
-  // Coefficient of column j in row r of the row-wise copy (0 when absent).
-  double coef(int r, int j) {
-    const SparseMatrix *rw = lp().row_matrix;
-    for (int p = rw->start[r]; p < rw->start[r + 1]; ++p)
-      if (lmatrix_plain_index(rw->index[p]) == j) return rw->value[p];
-    return 0;
-  }
-  // The same from the column-wise copy: both copies must agree.
-  double column_coef(int r, int j) {
-    const SparseMatrix *cw = lp().col_matrix;
-    for (int p = cw->start[j]; p < cw->start[j + 1]; ++p)
-      if (lmatrix_plain_index(cw->index[p]) == r) return cw->value[p];
-    return 0;
-  }
   // Tightens the coefficients of binary column j after one side, with j's bound of that side
   // in place, then puts the bound back. Returns the step's result.
   int tighten_binary(int j, int side, int aggressiveness) {
