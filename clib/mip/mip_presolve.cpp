@@ -28,8 +28,10 @@
 #include "presolve/bblpdata.h"
 #include "presolve/lp_presolve.h"
 #include "presolve/lp_presolve_context.h"
+#include "presolve/mip_bound_propagation.h"
 #include "presolve/mip_bound_tightening.h"
 #include "presolve/mip_clique_merging.h"
+#include "presolve/mip_coefficient_pass.h"
 #include "presolve/mip_coefficient_tightening.h"
 #include "presolve/mip_column_pass.h"
 #include "presolve/mip_continuous_merge.h"
@@ -109,6 +111,12 @@ struct PresolveWork {
   int duplicate_column_calls = 0;
   MipGubListState gub_state;  // the GUB list pass's switches and tried centres
   MipVariableBoundWork variable_bound_work;
+  // With the coefficient passes' bit: the bound propagation's hand-back and its calls, and the
+  // coefficient pass's count.
+  MipBoundPropagationState propagation;
+  int bound_calls = 0;
+  int bounds_relaxed = 0;  // the last propagation handed bounds back: the coefficient stage runs it
+  MipCoefficientPassState coefficient_state;
 
   PresolveWork() = default;
   PresolveWork(const PresolveWork &) = delete;
@@ -376,30 +384,69 @@ int first_round_cleanup(void *data) {
   return mippre_first_round_cleanup(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters);
 }
 
+// The bound propagation pass in its bound or coefficient mode; *relaxed follows its hand-back.
+int bound_propagation(PresolveWork *w, bool cleanup_pending, int coefficient_mode) {
+  MipBoundPropagationRequest request;
+  request.coefficient_mode = coefficient_mode;
+  request.iteration = w->bound_calls;
+  request.cleanup_pending = cleanup_pending;
+  request.use_cutoff = w->use_cutoff;
+  request.cutoff = w->cutoff;
+  request.work = w->work.data();
+  request.work_length = static_cast<int>(w->work.size());
+  request.coefficients = &w->coefficient_state;
+  MipBoundPropagationOutcome outcome;
+  const int r = mippre_pass_bound_propagation(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters,
+                                              &w->propagation, request, &outcome);
+  w->bounds_relaxed = outcome.relaxed;
+  return r;
+}
+
 // The bound tightening pass, with the dual bound pass after it when it or another pass changed
-// the model since its last call.
+// the model since its last call; with the coefficient passes' bit, every tenth call is the bound
+// propagation pass instead.
 int bound_pass(void *data) {
   auto *w = static_cast<PresolveWork *>(data);
   const PresolveCounters &c = w->counters;
-  MipBoundTighteningRequest request;
-  request.work = w->work.data();
-  request.work_length = static_cast<int>(w->work.size());
-  request.use_cutoff = w->use_cutoff;
-  request.cutoff = w->cutoff;
-  request.cleanup_pending =
+  const bool cleanup_pending =
       c.rows != w->bound_counts[0] || c.cols != w->bound_counts[1] || c.nnz != w->bound_counts[2];
-  const int r = mippre_tighten_bounds(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters, request);
+  const bool propagate = (w->level & kMipLevelCoefficientPasses) != 0 && w->bound_calls % 10 == 0;
+  int r = 0;
+  if (propagate) {
+    r = bound_propagation(w, cleanup_pending, 0);
+  } else {
+    MipBoundTighteningRequest request;
+    request.work = w->work.data();
+    request.work_length = static_cast<int>(w->work.size());
+    request.use_cutoff = w->use_cutoff;
+    request.cutoff = w->cutoff;
+    request.cleanup_pending = cleanup_pending;
+    r = mippre_tighten_bounds(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters, request);
+  }
+  ++w->bound_calls;
   w->bound_counts[0] = c.rows;
   w->bound_counts[1] = c.cols;
   w->bound_counts[2] = c.nnz;
   return r;
 }
 
-// The coefficient stage: the integer columns' coefficients tightened in the inequality rows.
+// The coefficient stage: the integer columns' coefficients tightened in the inequality rows (with
+// its bit), then, with the coefficient passes' bit, the coefficient pass; after a bound
+// propagation that handed bounds back, the propagation in its coefficient mode instead.
 int coefficient_pass(void *data) {
   auto *w = static_cast<PresolveWork *>(data);
-  const int r = mippre_tighten_integer_coefficients(&w->ctx, &w->tolerances, &w->counters);
-  return r == kCoefficientsUnchanged ? kPassNoChange : kPassChanged;
+  const bool passes = (w->level & kMipLevelCoefficientPasses) != 0;
+  if (passes && w->bounds_relaxed) return bound_propagation(w, false, 1);
+  int r = kPassNoChange;
+  if (w->level & kMipLevelCoefficientTightening)
+    r = mippre_tighten_integer_coefficients(&w->ctx, &w->tolerances, &w->counters) ==
+                kCoefficientsUnchanged
+            ? kPassNoChange
+            : kPassChanged;
+  if (!passes) return r;
+  const int pass = mippre_coefficient_pass(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters,
+                                           &w->coefficient_state);
+  return combine(r, pass);
 }
 
 // The first call's column transformations: the rescaling, then the lower-bound shift of the
@@ -559,7 +606,7 @@ int pass_loop(const MipPresolveArgs &args, PresolveWork *w) {
   if (args.level & kMipLevelRowCliques) table.slots[kStageCliques].run = row_clique_pass;
   table.slots[kStageProbing].run = probing_pass;
   table.slots[kStageVariableBounds].run = variable_bound_pass;
-  if (args.level & kMipLevelCoefficientTightening)
+  if (args.level & (kMipLevelCoefficientTightening | kMipLevelCoefficientPasses))
     table.slots[kStageCoefficients].run = coefficient_pass;
   table.divide_rows = divide_rows;
   table.shift_unit_ranges = shift_unit_ranges;

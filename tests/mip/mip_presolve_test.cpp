@@ -175,10 +175,12 @@ TEST_F(MipPresolve, RandomSmallMipsKeepTheirOptimumThroughPresolveAndPostsolve) 
 // The same oracle with groups of passes switched off: the basic passes alone, with probing, with
 // the two-entry eliminations, with the set partitioning pair step, with the duplicate passes, and
 // everything with the row divisors, and with the merge of opposite continuous columns too, and
-// the default and everything with the coefficient tightening of integer columns.
+// the default and everything with the coefficient tightening of integer columns, and the default
+// with the coefficient pass and the bound propagation, alone and with the tightening.
 TEST_F(MipPresolve, RandomSmallMipsKeepTheirOptimumAtEachLevel) {
   std::mt19937 gen(20261220);
-  for (int level : {0x2, 0x6, 0x12, 0x92, 0xa2, 0x3fe, 0xbfe, 0x1bfe, 0x203fe, 0x21bfe}) {
+  for (int level :
+       {0x2, 0x6, 0x12, 0x92, 0xa2, 0x3fe, 0xbfe, 0x1bfe, 0x203fe, 0x21bfe, 0x1003fe, 0x1203fe}) {
     SCOPED_TRACE(level);
     for (int trial = 0; trial < 120; ++trial) {
       fresh();
