@@ -6,6 +6,7 @@
 #include "presolve/mip_records.h"
 #include "presolve/mip_reduction_support.h"
 #include "presolve/mip_removal.h"
+#include "presolve/mip_space_requests.h"
 #include "presolve/presolve_matrix.h"
 
 namespace {
@@ -13,6 +14,7 @@ namespace {
 constexpr double kIntTol = 1e-6;       // how close to the next whole number a bound rounds up
 constexpr double kLargestValue = 2e9;  // a value beyond cannot be a bound of an integer column
 constexpr int kFixedLinkTag = 102;     // names the removal of a link's fixed integer
+constexpr int kRoomRetries = 3;        // sweeps after the first that made room for merges
 
 // A row with exactly two live entries: P's coefficient t and its partner x with coefficient q.
 struct TwoColumnRow {
@@ -25,11 +27,12 @@ struct Pass {
   MipPresolveContext *ctx;
   PresolveStack *stack;
   PresolveCounters *counters;
+  const MipPresolveTolerances &tol;
   double zero_tol, feas_tol;
   std::vector<uint8_t> &done;
   MipForcingPairWork *pairs;  // null: no forcing pairs
   MipVariableBoundWork *work;
-  bool aggregate;
+  MipVariableBoundOptions options;
 };
 
 bool usable_row(const Pass &s, int i) {
@@ -249,7 +252,7 @@ int visit_binary(const Pass &s, int P, std::vector<TwoColumnRow> *rows) {
   if (s.pairs && mippre_forcing_row_pairs(s.ctx, s.counters, P, &s.done, s.pairs))
     return combine(result, 1);
   two_column_rows(s, P, rows);
-  if (s.aggregate &&
+  if (s.options.aggregate &&
       mippre_aggregate_variable_upper_bounds(s.ctx, s.counters, P, &variable_upper_bounds(s, *rows),
                                              &s.done, &s.work->col_marks)) {
     s.work->aggregated = true;
@@ -265,14 +268,90 @@ int visit_binary(const Pass &s, int P, std::vector<TwoColumnRow> *rows) {
   return result;
 }
 
-// Entries dropped by the forcing pairs leave both copies; entries an aggregation moved in the
-// column-wise copy reach the row-wise one, and each column lists its rows in order again.
+// A two-column inequality t P + q y (sense) b of continuous P and a binary y that reads
+// P >= r y (b = 0) or P >= r (1 - y) (b = q), r = |q / t|; false for any other row.
+bool variable_lower_bound(const Pass &s, const TwoColumnRow &r, MipVlbRecord *out) {
+  const MipPresolveContext *ctx = s.ctx;
+  const int sense = ctx->lp->row_sense[r.row];
+  const int y = r.partner;
+  if ((sense != kSenseLess && sense != kSenseGreater) || sense * r.t >= 0) return false;
+  if (!mippresl_unit_binary(ctx, y) || mippresl_column_nonlinear(ctx->lp, y)) return false;
+  const double b = ctx->rhs[r.row];
+  const bool plain = sense * r.q > 0 && std::fabs(b) <= s.zero_tol;
+  const bool complemented = sense * r.q < 0 && std::fabs(b - r.q) <= s.zero_tol;
+  if (!plain && !complemented) return false;
+  *out = {y, r.row, std::fabs(r.q / r.t), complemented};
+  return true;
+}
+
+// The variable lower bounds of continuous P, one per binary, merged when there are two or more.
+int visit_continuous(const Pass &s, int P) {
+  const SparseMatrix *cw = s.ctx->lp->col_matrix;
+  std::vector<MipVlbRecord> &records = s.work->lower_bounds;
+  records.clear();
+  TwoColumnRow r;
+  MipVlbRecord record;
+  for (int p = cw->start[P]; p < cw->start[P + 1]; ++p) {
+    const int i = lmatrix_plain_index(cw->index[p]);
+    if (cw->value[p] == 0.0 || !usable_row(s, i) || !two_column_row(s.ctx, i, P, &r)) continue;
+    if (!variable_lower_bound(s, r, &record)) continue;
+    bool listed = false;
+    for (const MipVlbRecord &e : records) listed = listed || e.col == record.col;
+    if (!listed) records.push_back(record);
+  }
+  return mippre_merge_variable_lower_bounds(s.ctx, s.counters, s.tol, P, &records, &s.done,
+                                            &s.work->merge);
+}
+
+// Entries dropped by the forcing pairs leave both copies; entries an aggregation or a merge moved
+// in the column-wise copy reach the row-wise one, and each column lists its rows in order again.
 bool rebuild_matrices(MipPresolveContext *ctx, const MipVariableBoundWork &work) {
   BbLpData *lp = ctx->lp;
-  if (work.pairs.dropped == 0 && !work.aggregated) return true;
+  const bool moved = work.aggregated || work.merge.rewritten;
+  if (work.pairs.dropped == 0 && !moved) return true;
   if (!mippresl_compact_columns(lp, ctx->col_status, 1)) return false;
-  return !work.aggregated || presolve_rebuild_colwise(lp);
+  return !moved || presolve_rebuild_colwise(lp);
 }
+
+int sweep(MipPresolveContext *ctx, PresolveStack *stack, const MipPresolveTolerances &tol,
+          PresolveCounters *counters, const MipVariableBoundOptions &options,
+          MipVariableBoundWork *work) {
+  BbLpData *lp = ctx->lp;
+  work->row_done.assign(static_cast<size_t>(lp->row_count), 0);
+  mippre_forcing_pairs_begin(ctx, &work->pairs);
+  mippre_vlb_merge_begin(ctx, &work->merge);
+  work->col_marks.assign(static_cast<size_t>(lp->col_count), 0);
+  work->aggregated = false;
+  Pass s{ctx,          stack,        counters,       tol,
+         tol.zero_tol, tol.feas_tol, work->row_done, options.forcing_pairs ? &work->pairs : nullptr,
+         work,         options};
+  std::vector<TwoColumnRow> rows;
+  int result = 0;
+  for (int P = 0; P < lp->col_count; ++P) {
+    if (ctx->col_status[P] < 2 || work->col_marks[P]) continue;
+    if (mippresl_unit_binary(ctx, P))
+      result = combine(result, visit_binary(s, P, &rows));
+    else if (options.merge_lower_bounds && mippresl_integer_index(ctx, P) < 0)
+      result = combine(result, visit_continuous(s, P));
+    if (result < 0 || result > 2) return result;
+  }
+  return rebuild_matrices(ctx, *work) ? result : 3;
+}
+
+// Lends the context the work's request array for one call when the context has none.
+struct RequestArray {
+  MipPresolveContext *ctx;
+  bool lent;
+  RequestArray(MipPresolveContext *c, MipVariableBoundWork *work)
+      : ctx(c), lent(c->col_requests == nullptr) {
+    if (!lent) return;
+    work->col_requests.assign(static_cast<size_t>(c->lp->col_count), 0);
+    c->col_requests = work->col_requests.data();
+  }
+  ~RequestArray() {
+    if (lent) ctx->col_requests = nullptr;
+  }
+};
 
 }  // namespace
 
@@ -281,26 +360,14 @@ int mippre_variable_bound_pass(MipPresolveContext *ctx, PresolveStack *stack,
                                const MipVariableBoundOptions &options, MipVariableBoundWork *work) {
   const MipPresolveTolerances defaults;
   const MipPresolveTolerances &tol = settings ? *settings : defaults;
-  BbLpData *lp = ctx->lp;
-  work->row_done.assign(static_cast<size_t>(lp->row_count), 0);
-  mippre_forcing_pairs_begin(ctx, &work->pairs);
-  work->col_marks.assign(static_cast<size_t>(lp->col_count), 0);
-  work->aggregated = false;
-  Pass s{ctx,
-         stack,
-         counters,
-         tol.zero_tol,
-         tol.feas_tol,
-         work->row_done,
-         options.forcing_pairs ? &work->pairs : nullptr,
-         work,
-         options.aggregate};
-  std::vector<TwoColumnRow> rows;
-  int result = 0;
-  for (int P = 0; P < lp->col_count; ++P) {
-    if (ctx->col_status[P] < 2 || work->col_marks[P] || !mippresl_unit_binary(ctx, P)) continue;
-    result = combine(result, visit_binary(s, P, &rows));
-    if (result < 0 || result > 2) return result;
+  const RequestArray requests(ctx, work);
+  int result = sweep(ctx, stack, tol, counters, options, work);
+  // Each repeat needs room granted for the requests of the sweep before; the count is capped, so
+  // that a column whose room keeps running out cannot hold the loop.
+  for (int retry = 0; retry < kRoomRetries && ctx->space_pending > 0; ++retry) {
+    if (result < 0 || result > 2 || !mippresl_apply_space_requests(ctx)) break;
+    result = combine(result, sweep(ctx, stack, tol, counters, options, work));
   }
-  return rebuild_matrices(ctx, *work) ? result : 3;
+  if (ctx->space_pending > 0) mippresl_discard_space_requests(ctx);
+  return result;
 }

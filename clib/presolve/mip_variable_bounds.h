@@ -17,6 +17,10 @@
 // - With the aggregation switch, two or more variable upper bounds of P become one row
 //   (presolve/mip_vub_aggregation.h); a column its filter drops is left alone for the rest of the
 //   call.
+// - With the merge switch, a continuous column's variable lower bounds on binaries are merged
+//   through the binaries' other rows (presolve/mip_vlb_merge.h). The free slots a merge asks for
+//   are made after the sweep and the sweep runs again, a bounded number of times; requests left
+//   then are dropped.
 //
 // Only the fixings and transformations leave records; a tightened bound needs no undo. Rows are
 // read from their live entries, not from their class, which other passes may have left behind.
@@ -29,7 +33,11 @@
 #include "presolve/lp_presolve_context.h"
 #include "presolve/mip_forcing_row_pairs.h"
 #include "presolve/mip_presolve_context.h"
+#include "presolve/mip_vlb_merge.h"
 #include "presolve/mip_vub_aggregation.h"
+
+// The presolve level bit that turns the merging of variable lower bounds on (off by default).
+constexpr int kMipLevelLowerBoundMerge = 0x80000;
 
 // Kept by the caller between calls, so that a call allocates only when the model grew.
 struct MipVariableBoundWork {
@@ -37,18 +45,23 @@ struct MipVariableBoundWork {
   MipForcingPairWork pairs;
   std::vector<uint8_t> col_marks;  // columns an aggregation filter dropped
   std::vector<MipVubEntry> bounds;
-  bool aggregated = false;  // a row of this call holds moved entries
+  bool aggregated = false;                 // a row of this call holds moved entries
+  std::vector<MipVlbRecord> lower_bounds;  // of the continuous column being visited
+  MipVlbMergeWork merge;
+  std::vector<int32_t> col_requests;  // the context's space requests when it brings none
 };
 
 // The steps a call may take besides the links, the complements and the bound tightening.
 struct MipVariableBoundOptions {
   bool forcing_pairs = false;
   bool aggregate = false;
+  bool merge_lower_bounds = false;
 };
 
-// One sweep over the columns. Returns 0 nothing changed, 1 something changed, -1 the model is
-// infeasible (a binary–integer link leaves its integer no value), 3 a record push failed or the
-// matrices found no room when they were compacted after entries were dropped.
+// One sweep over the columns, repeated while merges wait for room that could be made. Returns 0
+// nothing changed, 1 something changed, -1 the model is infeasible (a binary–integer link leaves
+// its integer no value), 3 a record push failed or the matrices found no room when they were
+// compacted after entries were dropped.
 int mippre_variable_bound_pass(MipPresolveContext *ctx, PresolveStack *stack,
                                const MipPresolveTolerances *settings, PresolveCounters *counters,
                                const MipVariableBoundOptions &options, MipVariableBoundWork *work);

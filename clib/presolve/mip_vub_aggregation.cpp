@@ -59,14 +59,6 @@ void filter_by_spread(std::vector<MipVubEntry> *list, std::vector<uint8_t> *col_
   }
 }
 
-void set_entry(BbLpData *lp, int i, int j, double v) {
-  SparseMatrix *rw = lp->row_matrix, *cw = lp->col_matrix;
-  for (int p = rw->start[i]; p < rw->start[i + 1]; ++p)
-    if (rw->index[p] == j) rw->value[p] = v;
-  for (int p = cw->start[j]; p < cw->start[j + 1]; ++p)
-    if (lmatrix_plain_index(cw->index[p]) == i) cw->value[p] = v;
-}
-
 // Deletes row r and points x's slot of it to r0 with coefficient 1.
 void move_into(MipPresolveContext *ctx, PresolveCounters *counters, const MipVubEntry &e, int r0) {
   mippresl_delete_row(e.row, ctx, counters, 0, 0, nullptr, nullptr, nullptr, 0);
@@ -83,6 +75,15 @@ void move_into(MipPresolveContext *ctx, PresolveCounters *counters, const MipVub
 
 }  // namespace
 
+void mippre_set_row_entry(BbLpData *lp, int i, int j, double v) {
+  SparseMatrix *rw = lp->row_matrix, *cw = lp->col_matrix;
+  // A free slot (value 0.0) holds index 0 and is no entry of row or column 0.
+  for (int p = rw->start[i]; p < rw->start[i + 1]; ++p)
+    if (rw->index[p] == j && rw->value[p] != 0.0) rw->value[p] = v;
+  for (int p = cw->start[j]; p < cw->start[j + 1]; ++p)
+    if (lmatrix_plain_index(cw->index[p]) == i && cw->value[p] != 0.0) cw->value[p] = v;
+}
+
 int mippre_aggregate_variable_upper_bounds(MipPresolveContext *ctx, PresolveCounters *counters,
                                            int P, std::vector<MipVubEntry> *list,
                                            std::vector<uint8_t> *row_done,
@@ -97,8 +98,8 @@ int mippre_aggregate_variable_upper_bounds(MipPresolveContext *ctx, PresolveCoun
   const int r0 = first.row;
   for (size_t k = 1; k < list->size(); ++k) move_into(ctx, counters, (*list)[k], r0);
   BbLpData *lp = ctx->lp;
-  set_entry(lp, r0, P, -s.sum);
-  set_entry(lp, r0, first.col, 1);
+  mippre_set_row_entry(lp, r0, P, -s.sum);
+  mippre_set_row_entry(lp, r0, first.col, 1);
   lp->row_sense[r0] = kSenseLess;
   ctx->rhs[r0] = 0;
   lp->row_class[r0] = kRowMixed;

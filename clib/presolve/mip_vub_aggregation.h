@@ -28,6 +28,10 @@ struct MipVubEntry {
   double upper;
 };
 
+// Writes v as column j's coefficient in row i, in both copies (an entry both already hold, not a
+// free slot).
+void mippre_set_row_entry(BbLpData *lp, int i, int j, double v);
+
 // Aggregates the rows of `list` (in P's column order) into the first one, deleting the others;
 // the used row joins `row_done`, filtered columns get `col_marks`. The column-wise copy holds the
 // moved entries until the caller rebuilds the row-wise copy from it. Returns 1 when it
