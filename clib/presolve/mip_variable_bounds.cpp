@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "presolve/mip_bound_row_aggregation.h"
 #include "presolve/mip_records.h"
 #include "presolve/mip_reduction_support.h"
 #include "presolve/mip_removal.h"
@@ -369,5 +370,8 @@ int mippre_variable_bound_pass(MipPresolveContext *ctx, PresolveStack *stack,
     result = combine(result, sweep(ctx, stack, tol, counters, options, work));
   }
   if (ctx->space_pending > 0) mippresl_discard_space_requests(ctx);
+  if (options.aggregate_bound_rows && result >= 0 && result <= 2)
+    result =
+        combine(result, mippre_aggregate_bound_rows(ctx, counters, tol, &work->bound_row_marks));
   return result;
 }

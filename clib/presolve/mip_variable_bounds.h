@@ -21,6 +21,8 @@
 //   through the binaries' other rows (presolve/mip_vlb_merge.h). The free slots a merge asks for
 //   are made after the sweep and the sweep runs again, a bounded number of times; requests left
 //   then are dropped.
+// - With the bound-row switch, a closing sweep takes the columns a bound row sum c x <= d s
+//   bounds out of the rows that a binary switches for s (presolve/mip_bound_row_aggregation.h).
 //
 // Only the fixings and transformations leave records; a tightened bound needs no undo. Rows are
 // read from their live entries, not from their class, which other passes may have left behind.
@@ -49,6 +51,7 @@ struct MipVariableBoundWork {
   std::vector<MipVlbRecord> lower_bounds;  // of the continuous column being visited
   MipVlbMergeWork merge;
   std::vector<int32_t> col_requests;  // the context's space requests when it brings none
+  std::vector<uint8_t> bound_row_marks;
 };
 
 // The steps a call may take besides the links, the complements and the bound tightening.
@@ -56,6 +59,7 @@ struct MipVariableBoundOptions {
   bool forcing_pairs = false;
   bool aggregate = false;
   bool merge_lower_bounds = false;
+  bool aggregate_bound_rows = false;
 };
 
 // One sweep over the columns, repeated while merges wait for room that could be made. Returns 0
