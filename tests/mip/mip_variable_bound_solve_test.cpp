@@ -3,13 +3,15 @@
 // rows over the binaries) are solved by ZKsolveMIP at the default presolve level and with the
 // presolve off (and, every other model, with the aggregation of variable upper bounds too); both
 // solves must agree on the status and the optimum, and the solution must satisfy the original
-// model.
+// model. Models of variable lower bounds of a continuous column and of bound rows go the same way
+// with the merging of variable lower bounds on.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 #include <vector>
 
+#include "presolve/mip_variable_bounds.h"
 #include "presolve/mip_vub_aggregation.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/presolve/mip_replay.h"
@@ -87,6 +89,50 @@ DenseLp random_switch_model(std::mt19937 &gen) {
   return lp;
 }
 
+// Column 0 continuous P in [0, 20] and columns 1 to 4 binaries, each with a bound P >= r y or
+// P >= r (1 - y); two rows over the binaries (covers, implications, partitions); s (column 5,
+// integer in [0, 4]) bounds x (column 6, integer in [0, 3]) through x <= s, and binary 1 switches
+// s and x with a drawn coefficient; a budget row holds everything.
+DenseLp random_lower_bound_model(std::mt19937 &gen) {
+  std::uniform_int_distribution<int> cost(-4, 4), ratio(1, 9), kind(0, 2);
+  DenseLp lp;
+  lp.var_types = "CBBBBII";
+  lp.lower.assign(7, 0);
+  lp.upper = {20, 1, 1, 1, 1, 4, 3};
+  for (int j = 0; j < 7; ++j) lp.costs.push_back(cost(gen));
+  for (int y = 1; y <= 4; ++y) {
+    std::vector<double> row(7, 0.0);
+    const double r = ratio(gen);
+    const bool comp = gen() % 4 == 0;
+    row[0] = 1;
+    row[y] = comp ? r : -r;
+    lp.a.push_back(row);
+    lp.types += 'G';
+    lp.rhs.push_back(comp ? r : 0);
+  }
+  for (int k = 0; k < 2; ++k) {
+    std::vector<double> row(7, 0.0);
+    const int a = 1 + static_cast<int>(gen() % 4), b = 1 + static_cast<int>(gen() % 4);
+    row[a] = 1;
+    row[b] = kind(gen) == 0 ? -1 : 1;
+    lp.types += row[b] < 0 ? 'L' : "GE"[gen() % 2];
+    lp.rhs.push_back(row[b] < 0 ? 0 : 1);
+    lp.a.push_back(row);
+  }
+  lp.a.push_back({0, 0, 0, 0, 0, -1, 1});
+  lp.types += 'L';
+  lp.rhs.push_back(0);
+  lp.a.push_back({0, -static_cast<double>(5 + gen() % 5), 0, 0, 0, 1, 1});
+  lp.types += 'L';
+  lp.rhs.push_back(0);
+  std::vector<double> budget(7, 1.0);
+  lp.a.push_back(budget);
+  lp.types += 'L';
+  lp.rhs.push_back(8.0 + static_cast<double>(gen() % 10));
+  lp.sense = gen() % 2 == 0 ? 1 : -1;
+  return lp;
+}
+
 struct Solved {
   int status = 0;
   double objective = 0;
@@ -117,6 +163,23 @@ TEST_F(VariableBoundSolve, RandomSwitchedModelsSolveAlikeWithAndWithoutThePresol
     const Solved plain = solve(lp, 0);
     const int level = kDefaultLevel | (trial % 2 ? kMipLevelBoundAggregation : 0);
     const Solved presolved = solve(lp, level);
+    ASSERT_EQ(presolved.status, plain.status);
+    if (plain.status != 1) continue;
+    ++optimal;
+    EXPECT_NEAR(presolved.objective, plain.objective, 1e-6 * (1 + std::fabs(plain.objective)));
+    EXPECT_EQ(mip_point_violation(lp, presolved.x), "");
+  }
+  EXPECT_GT(optimal, 100);
+}
+
+TEST_F(VariableBoundSolve, RandomLowerBoundModelsSolveAlikeWithTheMergeOn) {
+  std::mt19937 gen(20261226);
+  int optimal = 0;
+  for (int trial = 0; trial < 200; ++trial) {
+    SCOPED_TRACE(trial);
+    const DenseLp lp = random_lower_bound_model(gen);
+    const Solved plain = solve(lp, 0);
+    const Solved presolved = solve(lp, kDefaultLevel | kMipLevelLowerBoundMerge);
     ASSERT_EQ(presolved.status, plain.status);
     if (plain.status != 1) continue;
     ++optimal;
