@@ -555,22 +555,14 @@ void shrink_compaction(Driver *d) {
   }
 }
 
-// Lays the matrix out afresh, with room for lifting the candidates from `position` on, once
-// lifts have used much of the free room: many lifts per candidate so far, or many in all.
-// Returns 3 when the copies could not be laid out again (they are then out of step), else 0.
+// Lays the matrix out afresh, with room for lifting the candidates from `position` on, when the
+// lifts so far call for it. Returns 3 when the copies could not be laid out again (they are then
+// out of step), else 0.
 int lifting_compaction(Driver *d, int position) {
-  const ProbeLifting &l = d->w.lifting;
-  const int total = l.lifted_total;
-  if (total <= 500 || d->laid_out) return 0;
-  if (!(total / (position + 1) > 10 || (position > 50 && total - l.largest > 2 * position + 2) ||
-        total > 2000))
-    return 0;
-  int cap = std::min(std::max(3 * l.largest / 2, 5), 30);
-  const long rows = d->counters->rows, binaries = d->counters->bin_cols;
-  if (rows > 100 * binaries)
-    cap = std::min(4 * cap, 50);
-  else if (rows > 10 * binaries)
-    cap = std::min(3 * cap, 30);
+  if (d->laid_out) return 0;
+  const int cap =
+      mipprobe_lifting_room_cap(d->w.lifting, position, d->counters->rows, d->counters->bin_cols);
+  if (cap == 0) return 0;
   d->compaction_ref = d->counters->nnz;
   if (!mippresl_compact_columns(d->ctx->lp, d->ctx->col_status, 1)) return 3;
   d->laid_out = 1;
@@ -724,6 +716,18 @@ int mipprobe_compare_candidates(const void *a, const void *b) {
   if (x[1] != y[1]) return x[1] < y[1] ? -1 : 1;
   if (x[0] != y[0]) return x[0] < y[0] ? -1 : 1;
   return 0;
+}
+
+int mipprobe_lifting_room_cap(const ProbeLifting &lifting, int position, int rows, int binaries) {
+  const int total = lifting.lifted_total, largest = lifting.largest;
+  if (total <= 500) return 0;
+  if (!(total / (position + 1) > 10 || (position > 50 && total - largest > 2 * position + 2) ||
+        total > 2000))
+    return 0;
+  const int cap = std::min(std::max(3 * largest / 2, 5), 30);
+  if (static_cast<long>(rows) > 100L * binaries) return std::min(4 * cap, 50);
+  if (static_cast<long>(rows) > 10L * binaries) return std::min(3 * cap, 30);
+  return cap;
 }
 
 void mipprobe_refresh_touched_rows(MipPresolveContext *ctx, MipProbeState *state) {

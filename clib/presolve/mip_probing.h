@@ -53,6 +53,13 @@ int mipprobe_probe_integers(MipPresolveContext *ctx, MipProbeState *state,
 // ints (integer index, key).
 int mipprobe_compare_candidates(const void *a, const void *b);
 
+// The room per binary the matrix is laid out again with once lifting has used much of the free
+// room: more than 500 lifted entries, and more than 10 per candidate visited up to `position`
+// (from 0), or past the 51st candidate more than two per candidate besides the largest single
+// lift, or more than 2000 in all. One and a half times the largest lift within [5, 30], more in
+// models of many more rows than binaries; 0 when no lay-out is due.
+int mipprobe_lifting_room_cap(const ProbeLifting &lifting, int position, int rows, int binaries);
+
 // Clears the quiet mark of every live column of the rows flagged touched since the last sweep
 // (not deleted, not excluded), then the touched flags.
 void mipprobe_refresh_touched_rows(MipPresolveContext *ctx, MipProbeState *state);

@@ -329,6 +329,34 @@ TEST_F(Lifting, WithoutFreeSlotsOnlyThePackingLiftsWait) {
   EXPECT_EQ(mip_round_trip(ctx(), stack(), lp, 0), "");
 }
 
+TEST(LiftingRoom, TheMatrixIsLaidOutAgainOnceLiftsUseMuchOfTheRoom) {
+  struct Case {
+    std::string name;
+    int total, largest, position, rows, binaries, cap;
+  };
+  const std::vector<Case> cases = {
+      {"500 lifted entries are not enough", 500, 40, 0, 10, 10, 0},
+      {"more than ten per candidate", 501, 20, 44, 10, 10, 30},
+      {"ten per candidate are not", 510, 500, 50, 10, 10, 0},
+      {"past the 51st candidate, three per candidate beside the largest", 600, 300, 100, 10, 10,
+       30},
+      {"two per candidate beside the largest are not", 600, 398, 100, 10, 10, 0},
+      {"the 51st candidate is not past", 510, 10, 50, 10, 10, 0},
+      {"more than 2000 in all", 2001, 2, 300, 10, 10, 5},
+      {"a small largest lift gives 5", 600, 1, 0, 10, 10, 5},
+      {"one and a half times the largest", 600, 12, 0, 10, 10, 18},
+      {"ten times the rows of binaries", 600, 4, 0, 101, 10, 18},
+      {"a hundred times, capped at 50", 600, 12, 0, 1001, 10, 50},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ProbeLifting l;
+    l.lifted_total = c.total;
+    l.largest = c.largest;
+    EXPECT_EQ(mipprobe_lifting_room_cap(l, c.position, c.rows, c.binaries), c.cap);
+  }
+}
+
 // Random 0/1 models of pair and triple set packing rows, class-6 rows (unit literals at most
 // their count times one more literal) and a knapsack row, so that probes find rows to lift into
 // and rows to absorb.
