@@ -17,6 +17,8 @@
 #ifndef PRESOLVE_MIP_COEFFICIENT_TIGHTENING_H
 #define PRESOLVE_MIP_COEFFICIENT_TIGHTENING_H
 
+#include <vector>
+
 #include "presolve/lp_presolve_context.h"
 #include "presolve/mip_presolve_context.h"
 
@@ -38,11 +40,32 @@ constexpr int kCoefficientsZeroed = 2;  // at least one coefficient became 0 (it
 bool mippre_accept_coefficient(double a, double *proposal, int row_class,
                                const MipPresolveTolerances &tol);
 
-// One sweep over the integer columns in the order of the integer list: for each live column of
-// unequal bounds the rules at its lower bound over its rows, then those at its upper bound. A
-// changed row is flagged stale and its class becomes kRowMixed; a coefficient that becomes 0
-// leaves a free slot in both copies and lowers the column's and the model's counts. `settings`
-// may be null (the defaults).
+// A column x in [0, u] tied to a binary z by the two-entry rows x >= r z and x <= v z (0 < r <= v):
+// x is 0 or at least r, and x is 0 whenever z is.
+struct MipVariableBoundPair {
+  int z, x;
+  int lower_row, upper_row;  // x >= r z and x <= v z
+  double ratio;              // r
+};
+
+// The pairs of the working copy's live two-entry rows of right-hand side 0, in row order of
+// their lower rows.
+std::vector<MipVariableBoundPair> mippre_variable_bound_pairs(const MipPresolveContext *ctx,
+                                                              double zero_tol);
+
+// The same idea for the other inequality rows of such an x (without damping and class filter): a
+// row that x helps only when it is nonzero needs from x no more than its smallest nonzero value r
+// gives, so x's coefficient shrinks to that; a row that holds with x at 0 whatever the others do
+// is redundant while z is 0, so z's coefficient takes the room up (the right-hand side moves with
+// it). Returns the codes of mippre_tighten_integer_coefficients.
+int mippre_tighten_vb_coefficients(MipPresolveContext *ctx, const MipPresolveTolerances *settings,
+                                   PresolveCounters *counters);
+
+// The variable-bound columns' rules first, then one sweep over the integer columns in the order
+// of the integer list: for each live column of unequal bounds the rules at its lower bound over
+// its rows, then those at its upper bound. A changed row is flagged stale and its class becomes
+// kRowMixed; a coefficient that becomes 0 leaves a free slot in both copies and lowers the
+// column's and the model's counts. `settings` may be null (the defaults).
 int mippre_tighten_integer_coefficients(MipPresolveContext *ctx,
                                         const MipPresolveTolerances *settings,
                                         PresolveCounters *counters);

@@ -192,4 +192,112 @@ TEST_F(CoefficientTightening, RandomModelsKeepEveryIntegerPoint) {
   EXPECT_GT(changed, 100);
 }
 
+// Columns 0 = z (binary), 1 = x in [0, 10] with x >= 2z and x <= 10z (rows 0 and 1), 2 = y.
+DenseLp variable_bound_pair(std::vector<double> row, char type, double rhs, double y_upper) {
+  return {{{-2, 1, 0}, {-10, 1, 0}, row},
+          std::string("GL") + type,
+          {0, 0, rhs},
+          {-1, -1, -1},
+          {0, 0, 0},
+          {1, 10, y_upper},
+          1,
+          "BII"};
+}
+
+TEST_F(CoefficientTightening, AVariableBoundColumnNeedsNoMoreThanItsSmallestNonzeroValueGives) {
+  struct Case {
+    std::string name;
+    DenseLp lp;
+    std::vector<double> row;
+    double rhs;
+  };
+  const std::vector<Case> cases = {
+      {"5x + y >= 4: x is 0 or at least 2, so 2x + y >= 4",
+       variable_bound_pair({0, 5, 1}, 'G', 4, 1),
+       {0, 2, 1},
+       4},
+      {"-5x + y <= -4: the room 5 over x's smallest value 2 gives -2.5x + y <= -4",
+       variable_bound_pair({0, -5, 1}, 'L', -4, 1),
+       {0, -2.5, 1},
+       -4},
+      {"2z + x + y <= 5, y in [0, 2]: room 1 at x = 0, so z + x + y <= 4",
+       variable_bound_pair({2, 1, 1}, 'L', 5, 2),
+       {1, 1, 1},
+       4},
+      {"-2z - x - y >= -5: -z - x - y >= -4",
+       variable_bound_pair({-2, -1, -1}, 'G', -5, 2),
+       {-1, -1, -1},
+       -4},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    load(c.lp);
+    counters().rows = 3;
+    EXPECT_EQ(mippre_tighten_vb_coefficients(&ctx(), nullptr, &counters()), kCoefficientsChanged);
+    EXPECT_EQ(row(2), c.row);
+    EXPECT_EQ(column_row(2), c.row);
+    EXPECT_DOUBLE_EQ(ctx().rhs[2], c.rhs);
+    EXPECT_EQ(mip_round_trip(ctx(), stack(), c.lp, 1), "");
+  }
+}
+
+TEST_F(CoefficientTightening, VariableBoundPairsNeedBothRows) {
+  DenseLp lp = variable_bound_pair({0, 5, 1}, 'G', 4, 1);
+  lp.a[1] = {0, 1, 0};  // x <= 10 instead of x <= 10z
+  lp.rhs[1] = 10;
+  fresh();
+  load(lp);
+  EXPECT_TRUE(mippre_variable_bound_pairs(&ctx(), 1e-10).empty());
+  EXPECT_EQ(mippre_tighten_vb_coefficients(&ctx(), nullptr, &counters()), kCoefficientsUnchanged);
+  fresh();
+  load(variable_bound_pair({0, 5, 1}, 'G', 4, 1));
+  const std::vector<MipVariableBoundPair> pairs = mippre_variable_bound_pairs(&ctx(), 1e-10);
+  ASSERT_EQ(pairs.size(), 1u);
+  EXPECT_EQ(pairs[0].z, 0);
+  EXPECT_EQ(pairs[0].x, 1);
+  EXPECT_EQ(pairs[0].lower_row, 0);
+  EXPECT_EQ(pairs[0].upper_row, 1);
+  EXPECT_DOUBLE_EQ(pairs[0].ratio, 2);
+}
+
+// Random models around a pair x >= r z, x <= u z (z = column 0, x = column 1 in [0, 6]), the
+// other rows drawn as before: every integer point keeps its feasibility.
+TEST_F(CoefficientTightening, RandomVariableBoundModelsKeepEveryIntegerPoint) {
+  std::mt19937 gen(20261223);
+  RandomMipShape shape;
+  shape.max_width = 3;
+  shape.min_length = 2;
+  shape.slack_range = 4;
+  int changed = 0;
+  for (int trial = 0; trial < 1500; ++trial) {
+    SCOPED_TRACE(trial);
+    DenseLp model = random_small_mip(gen, shape);
+    const double r = 1 + static_cast<double>(gen() % 3), u = r + static_cast<double>(gen() % 4);
+    model.lower[0] = 0, model.upper[0] = 1, model.var_types[0] = 'B';
+    model.lower[1] = 0, model.upper[1] = 6, model.var_types[1] = 'I';
+    model.a.insert(model.a.begin(), {{-r, 1, 0, 0, 0}, {-u, 1, 0, 0, 0}});
+    model.types = "GL" + model.types;
+    model.rhs.insert(model.rhs.begin(), {0, 0});
+    for (size_t i = 2; i < model.a.size(); ++i)
+      if (model.types[i] == 'E') model.types[i] = 'L';
+    fresh();
+    load(model);
+    counters().rows = static_cast<int>(model.a.size());
+    const int result = mippre_tighten_vb_coefficients(&ctx(), nullptr, &counters());
+    changed += result != 0;
+    double constant = 0;
+    const DenseLp reduced = reduced_dense_model(ctx(), model, &constant);
+    std::vector<int> cols = {0, 1, 2, 3, 4};
+    enumerate_box(std::vector<double>(5, 0.0), cols, model.lower, model.upper,
+                  [&](const std::vector<double> &x) {
+                    ASSERT_EQ(mip_point_violation(model, x).empty(),
+                              mip_point_violation(reduced, x).empty());
+                  });
+    for (size_t i = 0; i < model.a.size(); ++i)
+      ASSERT_EQ(row(static_cast<int>(i)), column_row(static_cast<int>(i)));
+  }
+  EXPECT_GT(changed, 100);
+}
+
 }  // namespace
