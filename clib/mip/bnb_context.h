@@ -24,6 +24,7 @@
 #include "mip/node_state.h"
 #include "mip/objective_cut_state.h"
 #include "mip/progress_state.h"
+#include "mip/reduced_cost_state.h"
 #include "mip/relax_state.h"
 #include "mip/search_outcome.h"
 #include "mip/search_stats.h"
@@ -82,7 +83,8 @@ struct MipBnbContext {
   BnbOutcome outcome;
   BnbWorkArrays work;
   BnbObjectiveCuts objective_cuts;
-  BnbRandom random;  // the solve's own generator: seeded with 1 when the context is made
+  BnbReducedCostData rcdata;  // what the recorded relaxation's duals say (reduced_cost_data.h)
+  BnbRandom random;           // the solve's own generator: seeded with 1 when the context is made
 
   // The seams of the components that take part in every node (the cut manager's is
   // cuts.separation).

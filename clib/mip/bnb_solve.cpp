@@ -14,6 +14,7 @@
 #include "mip/linking_columns.h"
 #include "mip/node_changes.h"
 #include "mip/progress_log.h"
+#include "mip/reduced_cost_data.h"
 #include "mip/relax_solve.h"
 #include "mip/root_bookkeeping.h"
 #include "mip/rounding_driver.h"
@@ -182,6 +183,7 @@ bool root_settled(MipBnbContext *ctx, int *rc) {
     std::copy(snap.dj.begin(), snap.dj.end(), ctx->relax.root_reduced_costs.begin());
     ctx->relax.root_objective_for_fixing = snap.obj * sign(ctx);
     ctx->relax.root_reduced_costs_valid = 1;
+    if ((*rc = bandb_reduced_cost_data(ctx, 0)) != 0) return true;
   }
   return false;
 }

@@ -1,0 +1,46 @@
+// The reduced-cost data of a solved relaxation (reduced_cost_state.h): the up and down costs of
+// every column, the row dual weights, the clique list of binaries, the relaxation's point and
+// reduced costs, the general-integer list and the objective measures.
+//
+// A point x of the relaxation's box that satisfies the rows has, with the dual values y and
+// reduced costs d of any dual solution, c x = y A x + d x >= y b + d x: its objective lies at
+// least sum_j |d_j| dist_j(x) above the Lagrangian bound y b + sum_j d_j bound_j, where bound_j
+// is the bound d_j points at and dist_j(x) the distance of x_j from it. The costs start from
+// |d_j| and are strengthened where a row forces other columns off the bounds their reduced costs
+// point at when j moves: the other members of set rows, the columns a switching binary bounds,
+// the forced binary of an odd-binary row, a partner in a zero-sum equality. Each strengthening
+// adds only the reduced costs of columns other than j, each column once.
+//
+// The context holds no conflict graph (the MIP presolve keeps its own), so the costs take no
+// gains from one; the rows of the working model stand in for the cut manager's row lists.
+#ifndef MIP_REDUCED_COST_DATA_H
+#define MIP_REDUCED_COST_DATA_H
+
+struct MipBnbContext;
+
+// Records the data of the snapshot's relaxation (ctx->relax.snapshot, solved over the working
+// model's bounds); a later call merges with the earlier recording. With `publish` set and no
+// active block, the relaxation objective and point go to bandb_update_best_bound. Returns 0,
+// 2001 when the arrays cannot be made, or the bound update's 2023.
+int bandb_reduced_cost_data(MipBnbContext *ctx, int publish);
+
+// Strengthens the costs up / down from reduced costs rc with dual value `dual_value` (model
+// sense, see bandb_lagrangian_bound). Nothing for a nonlinear model.
+void bandb_implied_reduced_costs(MipBnbContext *ctx, const double *rc, double dual_value, float *up,
+                                 float *down);
+
+// dual_value + sum_j rc_j x (upper bound when the oriented rc_j < 0, else lower bound), over the
+// working model's bounds narrowed to the integer bounds; -1e30 (model sense: minimising) when a
+// bound the sum needs is infinite.
+double bandb_lagrangian_bound(const MipBnbContext *ctx, const double *rc, double dual_value);
+
+// Carries the costs and row weights of an earlier recording, made at objective
+// previous_root_objective (model sense), over to the one at the data's root_objective, and takes
+// the larger of them and the new reduced costs rc (with row duals `duals`). mode 1 also renews
+// the continuous columns' costs from rc; mode 2 (a second set of the same relaxation) leaves
+// them. Nothing for a nonlinear model.
+void bandb_merge_reduced_cost_data(MipBnbContext *ctx, const double *rc, const double *duals,
+                                   float *up, float *down, float *weights,
+                                   double previous_root_objective, int mode);
+
+#endif
