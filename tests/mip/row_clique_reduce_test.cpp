@@ -204,54 +204,112 @@ TEST_F(RowCliqueFixture, AnEntryWithdrawnFromAPairStaysInTheActivity) {
   EXPECT_EQ(consistency(), "");
 }
 
-// Random binary models of packing, covering, partitioning and knapsack rows.
+// Random models over binaries and a few integers of range [0, 2]: packing, covering and
+// partitioning rows (literals of either sign), rows forcing an odd binary, cardinality rows of
+// unit binaries, zero right-hand side rows and knapsack rows of mixed signs.
 DenseLp random_model(std::mt19937 *rng) {
-  std::uniform_int_distribution<int> cols(4, 7), rows(2, 5), kind(0, 4), coef(1, 6), pick(0, 2);
+  std::uniform_int_distribution<int> cols(4, 7), rows(2, 6), kind(0, 7), coef(1, 6), pick(0, 2);
   std::uniform_int_distribution<int> cost(-6, 6);
   const int n = cols(*rng), m = rows(*rng);
   DenseLp lp = binaries({}, "", {}, std::vector<double>(n, 0.0));
-  for (int j = 0; j < n; ++j) lp.costs[j] = cost(*rng);
+  for (int j = 0; j < n; ++j) {
+    lp.costs[j] = cost(*rng);
+    if (pick(*rng) == 0 && pick(*rng) == 0) {
+      lp.var_types[j] = 'I';
+      lp.upper[j] = 2;
+    }
+  }
+  auto binary = [&](int j) { return lp.var_types[j] == 'B'; };
   for (int i = 0; i < m; ++i) {
     std::vector<double> a(n, 0.0);
     const int k = kind(*rng);
-    int used = 0;
-    double sum = 0;
+    int used = 0, negatives = 0;
+    double positive_sum = 0;
     for (int j = 0; j < n; ++j) {
-      if (pick(*rng) == 0) continue;
-      const double sign = k == 4 && pick(*rng) == 0 ? -1.0 : 1.0;
-      a[j] = k >= 3 ? sign * coef(*rng) : (pick(*rng) == 0 && k != 2 ? -1.0 : 1.0);
-      sum += std::max(0.0, a[j]);
+      if (pick(*rng) == 0 || (k < 3 && !binary(j))) continue;
+      const bool negative = pick(*rng) == 0 && k != 2;
+      a[j] = k == 4 || k == 7 ? (negative ? -1 : 1) * coef(*rng) : (negative ? -1.0 : 1.0);
+      negatives += a[j] < 0;
+      positive_sum += std::max(0.0, a[j]);
       ++used;
     }
     if (used < 2) continue;
-    const char *types = "LGELL";
+    double rhs = 1 - negatives;
+    char type = "LGELLLLL"[k];
+    if (k == 3) rhs = std::floor(positive_sum / 2);
+    if (k == 4) rhs = std::floor(positive_sum / 2);
+    if (k == 5) {
+      // Units forcing an odd binary: sum x - used * y <= 0 over a binary y.
+      for (int j = 0; j < n; ++j) a[j] = a[j] != 0 && binary(j) ? 1.0 : 0.0;
+      const int y = static_cast<int>((*rng)() % n);
+      if (!binary(y)) continue;
+      a[y] = -std::max(2, used - 1);
+      rhs = 0;
+    }
+    if (k == 6) {
+      type = "LGE"[pick(*rng)];
+      rhs = std::max(0, static_cast<int>(positive_sum) - 1 - negatives);
+    }
+    if (k == 7) rhs = 0;
     lp.a.push_back(a);
-    lp.types.push_back(types[k]);
-    double rhs = 1;
-    for (double v : a) rhs -= k < 3 && v < 0 ? 1 : 0;
-    if (k >= 3) rhs = std::floor(sum / 2);
+    lp.types.push_back(type);
     lp.rhs.push_back(rhs);
   }
   if (lp.a.empty()) {
     lp.a.push_back(std::vector<double>(n, 1.0));
     lp.types = "L";
-    lp.rhs = {1};
+    lp.rhs = {3};
   }
   return lp;
 }
 
+// "" when no feasible point of `model` has both literals of an edge of the graph at 1.
+std::string edges_hold(const ConflictGraph *g, const DenseLp &model) {
+  const int n = static_cast<int>(model.costs.size());
+  std::vector<int> cols(n);
+  for (int j = 0; j < n; ++j) cols[j] = j;
+  std::string failure;
+  auto literal = [&](const std::vector<double> &x, int node) {
+    return node < n ? x[node] == 1.0 : x[node - n] == 0.0;
+  };
+  enumerate_box(
+      std::vector<double>(n, 0.0), cols, model.lower, model.upper,
+      [&](const std::vector<double> &x) {
+        if (!failure.empty() || !mip_point_violation(model, x).empty()) return;
+        for (int u = 0; u < 2 * n; ++u) {
+          if (!literal(x, u)) continue;
+          int count = 0;
+          std::vector<int> out(static_cast<size_t>(bnbgraph_neighbors(g, u, &count, nullptr)));
+          bnbgraph_neighbors(g, u, &count, out.data());
+          for (int v : out)
+            if (literal(x, v))
+              failure = "edge " + std::to_string(u) + "-" + std::to_string(v) +
+                        " cuts off a feasible point";
+        }
+      });
+  return failure;
+}
+
 TEST_F(RowCliqueFixture, RandomSetModelsKeepTheirOptimum) {
   std::mt19937 rng(20261220);
-  int changed = 0;
-  for (int trial = 0; trial < 1500; ++trial) {
+  int changed = 0, edges = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
     const DenseLp model = random_model(&rng);
     load_model(model);
+    const int n = static_cast<int>(model.costs.size());
+    bnbgraph_free(&mip.graph);
+    mip.graph = bnbgraph_create(n, 4 * n * n + 4);
+    ctx().graph = mip.graph;
     const int r = run();
     changed += r == kPassChanged;
-    expect_sound(r, "trial " + std::to_string(trial));
+    const std::string label = "trial " + std::to_string(trial);
+    expect_sound(r, label);
+    EXPECT_EQ(edges_hold(mip.graph, model), "") << label;
+    edges += mip.graph->used > 0;
     if (HasFailure()) break;
   }
-  EXPECT_GT(changed, 100);
+  EXPECT_GT(changed, 300);
+  EXPECT_GT(edges, 20);
 }
 
 }  // namespace
