@@ -195,6 +195,7 @@ void reduce_singletons(const CoefReduction &s) {
   for (int k = 0; k < c.length; ++k) {
     if (sense != kSenseLess || c.finite_max != mipgub_singleton_count(c)) return;
     if (c.group[k] <= c.clique_groups) continue;
+    if (s.w->held && std::count(s.w->held->begin(), s.w->held->end(), k) != 0) continue;
     if (reduce_singleton(s, k)) mipgub_cover_extremes(s.w->ctx, &c);
   }
 }

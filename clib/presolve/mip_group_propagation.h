@@ -27,6 +27,9 @@ struct MipGroupWork {
   std::vector<char> *col_marks = nullptr;    // per column: listed already
   // Added to the cover's slacks by the propagation: the strengthened activity of the forcing.
   double min_shift = 0, max_shift = 0;
+  // Entries the coefficient reduction leaves alone, or null: those of a row whose bound on their
+  // joint activity strengthens the slacks (no single column's share of that bound is known).
+  const std::vector<int> *held = nullptr;
 };
 
 // Results besides the pass results of presolve/mip_removal.h.

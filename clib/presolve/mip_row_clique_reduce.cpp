@@ -319,6 +319,195 @@ int reduction_loop(MipRowCliqueRun *run, MipGroupWork *w, int *changed) {
   return 0;
 }
 
+// ---- Small rows over the row's binaries ------------------------------------------------------
+
+constexpr int kDominatedRowLength = 5;
+constexpr int kDominatedColumnRows = 10;
+
+bool dominated_candidate_class(int row_class) {
+  return row_class == kRowUnitBinary || row_class == kRowBinaryKnapsack ||
+         row_class == kRowSetCovering || row_class == kRowImplication ||
+         row_class == kRowSetCoveringReversed;
+}
+
+// A row p over binary singletons of r, read in the orientation tau that makes it a <= row whose
+// coefficients share the signs of r's (r also read as a <= row): complementing the columns of
+// negative coefficient gives sum |p_k| z_k <= rho and sum |a_k| z_k plus the rest of r.
+struct SmallRow {
+  int row = -1;
+  std::vector<int> entries;     // r's entries of p's columns
+  std::vector<double> p_coefs;  // |tau p_k|
+  double rho = 0;
+  double complemented = 0;  // sum of |a_k| over the complemented columns
+};
+
+bool read_small_row(const MipRowCliqueRun &run, int p, int j, SmallRow *out) {
+  const MipPresolveContext *ctx = run.ctx;
+  const MipRowCover &c = run.cover;
+  const BbLpData *lp = ctx->lp;
+  const SparseMatrix *rw = lp->row_matrix;
+  const int r = c.row, sigma = lp->row_sense[r];
+  const double a_j = sigma * mipgub_row_coefficient(ctx, r, j);
+  int tau = lp->row_sense[p];
+  if (tau == kSenseEqual) tau = a_j * mipgub_row_coefficient(ctx, p, j) >= 0 ? 1 : -1;
+  if (tau != 1 && tau != -1) return false;
+  out->row = p;
+  out->entries.clear();
+  out->p_coefs.clear();
+  out->rho = tau * ctx->rhs[p];
+  out->complemented = 0;
+  for (int q = rw->start[p]; q < rw->start[p + 1]; ++q) {
+    const int i = rw->index[q];
+    const double v = tau * rw->value[q];
+    if (v == 0.0 || ctx->col_status[i] < 0) continue;
+    const int g = run.shared.position[i];
+    if (g <= c.clique_groups || !mippresl_unit_binary(ctx, i) || ctx->lower[i] != 0.0 ||
+        ctx->upper[i] != 1.0)
+      return false;
+    int k = -1;
+    for (int e = 0; e < c.length && k < 0; ++e)
+      if (c.group[e] == g) k = e;
+    const double a = sigma * mipgub_entry_coef(ctx, c, k);
+    if (a * v <= 0) return false;
+    out->entries.push_back(k);
+    out->p_coefs.push_back(std::fabs(v));
+    if (v < 0) {
+      out->rho += -v;
+      out->complemented += std::fabs(a);
+    }
+  }
+  return true;
+}
+
+// r as a <= row: the largest and smallest activity slacks without the columns of `small`.
+void slacks_without(const MipRowCliqueRun &run, const SmallRow &small, double *room_max,
+                    double *room_min) {
+  const MipPresolveContext *ctx = run.ctx;
+  const MipRowCover &c = run.cover;
+  const int sigma = ctx->lp->row_sense[c.row];
+  double hi = sigma > 0 ? c.max_slack : -c.min_slack;
+  double lo = sigma > 0 ? c.min_slack : -c.max_slack;
+  for (int k : small.entries) {
+    const double a = sigma * mipgub_entry_coef(ctx, c, k);
+    hi += std::max(a, 0.0);
+    lo += std::min(a, 0.0);
+  }
+  *room_max = hi;
+  *room_min = lo;
+}
+
+// The fractional knapsack bound of sum |a_k| z_k under sum |p_k| z_k <= rho.
+double knapsack_bound(const MipRowCliqueRun &run, const SmallRow &small) {
+  const MipRowCover &c = run.cover;
+  std::vector<int> order(small.entries.size());
+  for (size_t q = 0; q < order.size(); ++q) order[q] = static_cast<int>(q);
+  auto weight = [&](int q) { return std::fabs(mipgub_entry_coef(run.ctx, c, small.entries[q])); };
+  std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+    return weight(x) / small.p_coefs[x] > weight(y) / small.p_coefs[y];
+  });
+  double left = small.rho, bound = 0;
+  for (int q : order) {
+    if (small.p_coefs[q] <= left) {
+      bound += weight(q);
+      left -= small.p_coefs[q];
+      continue;
+    }
+    bound += left / small.p_coefs[q] * weight(q);
+    break;
+  }
+  return bound;
+}
+
+bool side_finite(const MipRowCover &c, bool max_side) {
+  return (max_side ? c.finite_max : c.finite_min) == mipgub_singleton_count(c);
+}
+
+// One small row p of binary singleton j: p deleted when r implies it, r deleted when p makes it
+// redundant, else r's coefficients reduced on the activity p allows. 0 nothing, 1 p deleted or r
+// changed, 2 r deleted, or a final result.
+int use_small_row(MipRowCliqueRun *run, MipGroupWork *w, int p, int j, int *changed) {
+  MipPresolveContext *ctx = run->ctx;
+  MipRowCover &c = run->cover;
+  const int sigma = ctx->lp->row_sense[c.row];
+  const double feas = mipgub_group_tolerances(ctx).feas;
+  SmallRow small;
+  if (!read_small_row(*run, p, j, &small) || small.entries.empty()) return 0;
+  double room_max = 0, room_min = 0;
+  slacks_without(*run, small, &room_max, &room_min);
+  // r's min side (as a <= row) bounds sum |a_k| z_k by A.
+  const bool min_side = side_finite(c, sigma < 0);
+  const double a_room = room_min + small.complemented;
+  if (min_side && a_room > feas && small.rho > feas && !mipgub_row_is_equation(ctx->lp, p)) {
+    bool implied = true;
+    for (size_t q = 0; q < small.entries.size(); ++q)
+      implied = implied &&
+                small.p_coefs[q] <=
+                    std::fabs(small.rho / a_room * mipgub_entry_coef(ctx, c, small.entries[q]));
+    if (implied) {
+      *changed = 1;
+      const int d = mippresl_delete_row(p, ctx, run->counters, 0, 0, nullptr, nullptr, nullptr, 0);
+      return final_result(d) ? d : 1;
+    }
+  }
+  if (!(small.rho > 0) || !side_finite(c, sigma > 0)) return 0;
+  const double strengthened = room_max - (knapsack_bound(*run, small) - small.complemented);
+  if (strengthened >= 0) {
+    const int d =
+        mippresl_delete_row(c.row, ctx, run->counters, 0, 0, nullptr, nullptr, nullptr, 0);
+    return final_result(d) ? d : 2;
+  }
+  double &slack = sigma > 0 ? c.max_slack : c.min_slack;
+  const double kept = slack;
+  slack = sigma > 0 ? strengthened : -strengthened;
+  int coefs = 0;
+  w->held = &small.entries;
+  mipgub_group_coef_reduce(w, 0, run->coef_switch, changed, &coefs);
+  w->held = nullptr;
+  mipgub_cover_extremes(ctx, &c);
+  if (!coefs) slack = kept;
+  return coefs ? 1 : 0;
+}
+
+// The live rows of column j, or an empty list beyond the row limit.
+std::vector<int> small_row_candidates(const MipRowCliqueRun &run, int j) {
+  const MipPresolveContext *ctx = run.ctx;
+  const BbLpData *lp = ctx->lp;
+  std::vector<int> rows = mipgub_rows_of_column(ctx, j, run.cover.row, -1);
+  if (rows.size() + 1 > static_cast<size_t>(kDominatedColumnRows)) return {};
+  const int limit = std::min(mipgub_singleton_count(run.cover), kDominatedRowLength);
+  std::vector<int> out;
+  for (int p : rows)
+    if (dominated_candidate_class(lp->row_class[p]) && mipgub_live_count(lp, p) <= limit)
+      out.push_back(p);
+  return out;
+}
+
+// The small rows over r's binary singletons. 0, 1 changed, 2 r deleted, or a final result.
+int dominated_rows(MipRowCliqueRun *run, MipGroupWork *w, int *changed) {
+  MipPresolveContext *ctx = run->ctx;
+  MipRowCover &c = run->cover;
+  const int r = c.row, cls = ctx->lp->row_class[r];
+  if (mipgub_row_is_equation(ctx->lp, r) || mipgub_is_packing_class(cls) ||
+      cls == kRowOddBinaryForcing)
+    return 0;
+  int outcome = 0;
+  for (int k = 0; k < c.length; ++k) {
+    if (c.group[k] <= c.clique_groups || c.type[k] != kEntryBinarySingleton) continue;
+    const int j = mipgub_entry_column(ctx, c, k);
+    if (ctx->col_status[j] < 0 || !mippresl_unit_binary(ctx, j)) continue;
+    for (int p : small_row_candidates(*run, j)) {
+      if (mippresl_row_deleted(ctx->lp, p)) continue;
+      const int u = use_small_row(run, w, p, j, changed);
+      if (u == 2 || final_result(u)) return u;
+      if (u == 1) {
+        outcome = 1;
+        break;
+      }
+    }
+  }
+  return outcome;
+}
+
 int finish(MipRowCliqueRun *run, int result) {
   mipgub_cover_clear(&run->shared, &run->cover);
   return result;
@@ -366,6 +555,11 @@ int mipgub_row_clique_reduce(MipRowCliqueRun *run, int r) {
   const int loop = reduction_loop(run, &w, &changed);
   if (final_result(loop)) return finish(run, loop);
   if (loop != 0) return finish(run, std::min(2, changed + partition_changed + 1));
+  if (changed == 0 && partition_changed == 0) {
+    const int d = dominated_rows(run, &w, &changed);
+    if (final_result(d)) return finish(run, d);
+    if (d == 2) return finish(run, 1);
+  }
   return finish(run, std::min(2, changed + partition_changed));
 }
 

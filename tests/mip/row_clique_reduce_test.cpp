@@ -204,6 +204,18 @@ TEST_F(RowCliqueFixture, AnEntryWithdrawnFromAPairStaysInTheActivity) {
   EXPECT_EQ(consistency(), "");
 }
 
+TEST_F(RowCliqueFixture, ASmallRowBoundsItsColumnsTogetherOnly) {
+  // Row 0 bounds row 1 over x0, x3, x4 jointly; as the pass tightens row 1 it may lower the
+  // coefficients of the columns outside row 0 on that bound, never those of x0, x3 or x4 (x3 = 0
+  // does not leave the others more than their own bounds): x = 0, the optimum, must stay.
+  DenseLp model = binaries({{-3, 0, 0, 3, -2, 0}, {-1, 0, -4, 3, -6, 0}, {-3, 2, 6, 1, 1, -2}},
+                           "LLL", {0, 0, 0}, {2, 0, 4, -6, 5, 5});
+  model.var_types[1] = 'I';
+  model.upper[1] = 2;
+  load_model(model);
+  expect_sound(run());
+}
+
 // Random models over binaries and a few integers of range [0, 2]: packing, covering and
 // partitioning rows (literals of either sign), rows forcing an odd binary, cardinality rows of
 // unit binaries, zero right-hand side rows and knapsack rows of mixed signs.
