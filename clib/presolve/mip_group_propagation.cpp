@@ -156,14 +156,21 @@ int sweep_side(MipGroupWork *w, bool upper_side, int restricted, int *changed, i
       const int g = c.group[k];
       if (finite != singletons || !member_open(*w, g, restricted)) continue;
       const double lambda = mipgub_literal_coef(ctx, c, k);
+      // The literal at 1 puts lambda where the group's extreme was: beyond what the rest of the
+      // row leaves, it must be 0, whatever its sign.
+      const double margin = tol.tol * std::fabs(lambda) + tol.tol;
       if (upper_side) {
         const double rest = slack + mipgub_group_min_value(ctx, c, g);
-        if (lambda > 0 && lambda * (1 - tol.tol) > rest + tol.tol) r = mipgub_fix_member(w, k, 0);
-        if (lambda < 0 && slack + tol.tol < tol.tol * lambda) r = mipgub_fix_member(w, k, 1);
+        if (lambda - margin > rest)
+          r = mipgub_fix_member(w, k, 0);
+        else if (lambda < 0 && slack + tol.tol < tol.tol * lambda)
+          r = mipgub_fix_member(w, k, 1);
       } else {
         const double rest = slack + mipgub_group_max_value(ctx, c, g);
-        if (lambda < 0 && lambda * (1 - tol.tol) < rest - tol.tol) r = mipgub_fix_member(w, k, 0);
-        if (lambda > 0 && slack - tol.tol > tol.tol * lambda) r = mipgub_fix_member(w, k, 1);
+        if (lambda + margin < rest)
+          r = mipgub_fix_member(w, k, 0);
+        else if (lambda > 0 && slack - tol.tol > tol.tol * lambda)
+          r = mipgub_fix_member(w, k, 1);
       }
       if (r == 1) r = 2;
     }

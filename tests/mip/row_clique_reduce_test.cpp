@@ -13,6 +13,7 @@
 
 #include "mip/gub_refresh.h"
 #include "presolve/lp_presolve.h"
+#include "presolve/mip_group_coefficients.h"
 #include "tests/mip/gub_rows_fixture.h"
 
 namespace {
@@ -136,6 +137,8 @@ TEST_F(RowCliqueFixture, WorkedRowsReduceAsTheirCliquesAllow) {
        false,
        {{0, 1}, {1, 1}, {2, 2}},
        2},
+      // 5x + y + z <= 6 without cliques: x needs no more than 1 (x + y + z <= 2).
+      {"singleton", {{5, 1, 1}}, "L", {6}, 0, false, {{0, 1}, {1, 1}, {2, 1}}, 2},
       // x1 + x2 + x3 + y >= 1 with x1 + x2 + x3 = 1: holds always.
       {"cover holds", {{1, 1, 1, 1}, {1, 1, 1, 0}}, "GE", {1, 1}, 0, true, {}, 0},
       // x1 + x2 + x3 + x4 <= 2 over the cliques {x1, x2} and {x3, x4}: implied.
@@ -154,6 +157,166 @@ TEST_F(RowCliqueFixture, WorkedRowsReduceAsTheirCliquesAllow) {
       EXPECT_DOUBLE_EQ(ctx().rhs[c.row], c.rhs_after) << c.label;
     }
     expect_sound(r, c.label);
+  }
+}
+
+TEST_F(RowCliqueFixture, CoverRowsAgainstAPartitioningRow) {
+  // Each row 0 beside x1 + x2 + x3 = 1 (columns 0-2; y is column 3), reduced alone.
+  const struct {
+    const char *label;
+    std::vector<double> r;
+    double rhs;
+    bool gone;
+    Row after;
+  } cases[] = {
+      {"all of it", {1, 1, 1, 1}, 1, true, {}},
+      // (1 - x1) + (1 - x2) + y >= 1: two opposite literals.
+      {"two opposite", {-1, -1, 0, 1}, -1, true, {}},
+      // (1 - x1) + x2 + y >= 1: x2 is 0 whenever it would count.
+      {"one opposite", {-1, 1, 0, 1}, 0, false, {{0, -1}, {3, 1}}},
+  };
+  for (const auto &c : cases) {
+    load_model(binaries({c.r, {1, 1, 1, 0}}, "GE", {c.rhs, 1}, {1, 2, 3, 4}));
+    const int r = reduce(0);
+    ASSERT_EQ(r, kPassChanged) << c.label;
+    EXPECT_EQ(deleted(0), c.gone) << c.label;
+    if (!c.gone) {
+      EXPECT_EQ(row(0), c.after) << c.label;
+    }
+    expect_sound(r, c.label);
+  }
+}
+
+TEST_F(RowCliqueFixture, ACoverRowHoldingAllButOneLiteralIsRewrittenInTheApplySweep) {
+  // x1 + x2 + y >= 1 with x1 + x2 + x3 = 1: marked in the first sweep, then -x3 + y >= 0.
+  load_model(binaries({{1, 1, 0, 1}, {1, 1, 1, 0}}, "GE", {1, 1}, {1, 2, 3, 4}));
+  MipRowCliqueRun one;
+  one.ctx = &ctx();
+  one.stack = &stack();
+  one.counters = &counters();
+  mipgub_row_clique_setup(&one);
+  EXPECT_EQ(mipgub_row_clique_reduce(&one, 0), 0);
+  EXPECT_EQ(one.deferred.count, 1);
+  EXPECT_EQ(row(0), (Row{{0, 1}, {1, 1}, {3, 1}}));
+  one.apply = 1;
+  EXPECT_EQ(mipgub_row_clique_reduce(&one, 0), 1);
+  EXPECT_EQ(row(0), (Row{{2, -1}, {3, 1}}));
+  EXPECT_EQ(ctx().rhs[0], 0);
+  expect_sound(kPassChanged);
+}
+
+TEST_F(RowCliqueFixture, ACardinalityRowTakesThePartitioningRowOut) {
+  // x1 + x2 + x3 - y <= 1 with x1 + x2 + x3 = 1: -y <= 0.
+  load_model(binaries({{1, 1, 1, -1}, {1, 1, 1, 0}}, "LE", {1, 1}, {1, 2, 3, -4}));
+  const int r = reduce(0);
+  EXPECT_EQ(row(0), (Row{{3, -1}}));
+  EXPECT_EQ(ctx().rhs[0], 0);
+  expect_sound(r);
+}
+
+TEST_F(RowCliqueFixture, ACoveringRowGivesTheCliqueItsImplication) {
+  // x1 + x2 + y >= 1 with x1 + x2 + x3 <= 1: x3 = 1 leaves only y, so the edge (x3, 1 - y).
+  load_model(binaries({{1, 1, 0, 1}, {1, 1, 1, 0}}, "GL", {1, 1}, {1, 2, 3, 4}));
+  mip.graph = bnbgraph_create(4, 64);
+  ctx().graph = mip.graph;
+  reduce(0);
+  int count = 0;
+  std::vector<int> out(static_cast<size_t>(bnbgraph_neighbors(mip.graph, 2, &count, nullptr)));
+  bnbgraph_neighbors(mip.graph, 2, &count, out.data());
+  EXPECT_EQ(out, std::vector<int>{3 + 4});
+}
+
+TEST_F(RowCliqueFixture, PropagationOnTheGroups) {
+  // x1 + x2 + 2y >= 3 over the clique x1 + x2 <= 1: the group must hold a 1 (its clique row
+  // becomes an equation), y = 1, and the row can only hold with equality.
+  load_model(binaries({{1, 1, 2}, {1, 1, 0}}, "GL", {3, 1}, {1, 2, 3}));
+  const int r = reduce(0);
+  EXPECT_EQ(lp().row_sense[1], kSenseEqual);
+  EXPECT_TRUE(fixed_at(2, 1));
+  EXPECT_TRUE(deleted(0) || lp().row_sense[0] == kSenseEqual);
+  expect_sound(r);
+}
+
+TEST_F(RowCliqueFixture, IntegerBoundsFromTheGroupsAreRoundedWithTheIntegralityTolerance) {
+  // 2z + x1 + x2 <= rhs with x1 + x2 <= 1 and z in [-5, 5]: z <= (rhs + 1e-6) / 2 rounded.
+  const struct {
+    double rhs;
+    int upper;
+  } cases[] = {{5.999998, 3}, {-5.000001, -3}, {5.0, 2}};
+  for (const auto &c : cases) {
+    DenseLp model = binaries({{2, 1, 1}, {0, 1, 1}}, "LL", {c.rhs, 1}, {-1, 1, 1});
+    model.var_types[0] = 'I';
+    model.lower[0] = -5;
+    model.upper[0] = 5;
+    load_model(model);
+    const int r = reduce(0);
+    EXPECT_EQ(ctx().upper[0], c.upper) << c.rhs;
+    expect_sound(r);
+  }
+}
+
+TEST_F(RowCliqueFixture, BoundsThatAreNotWorthWritingStay) {
+  // Beside the clique x1 + x2 <= 1: a continuous column in no row that ties it to a binary keeps
+  // its upper bound 10 under x1 + x2 + c <= 1.5, and an integer z under x1 + x2 + z <= R takes
+  // the bound R only inside (-1e8, 1e8).
+  const struct { double rhs, upper; } cases[] = {{2e8, 1e9}, {2e7, 2e7}};
+  for (const auto &c : cases) {
+    DenseLp model = binaries({{1, 1, 1, 0}, {1, 1, 0, 0}, {1, 1, 0, 1}}, "LLL", {1.5, 1, c.rhs},
+                             {1, 1, -1, -1});
+    model.var_types[2] = 'C';
+    model.upper[2] = 10;
+    model.var_types[3] = 'I';
+    model.upper[3] = 1e9;
+    load_model(model);
+    reduce(0);
+    reduce(2);
+    EXPECT_EQ(ctx().upper[2], 10);
+    EXPECT_EQ(ctx().upper[3], c.upper) << c.rhs;
+  }
+}
+
+TEST_F(RowCliqueFixture, ACoefficientBetweenZeroAndTheSmallLimitIsRefused) {
+  // x1 + x2 + 2y <= 3 - 5e-7 over the clique x1 + x2 <= 1: every reduction would leave a
+  // coefficient of 5e-7, above the zero tolerance and below 1e-6, so the row stays.
+  load_model(binaries({{1, 1, 2}, {1, 1, 0}}, "LL", {3 - 5e-7, 1}, {-1, -1, -1}));
+  reduce(0);
+  EXPECT_EQ(row(0), (Row{{0, 1}, {1, 1}, {2, 2}}));
+}
+
+TEST_F(RowCliqueFixture, OnlyTheListedTwinTakesRowsOfManyGroups) {
+  // The sum of 202 binaries <= 100.5 over 101 cliques of two: every group's coefficients drop by
+  // 0.5 on the listed twin; the scanning twin refuses more than 100 groups in more than 100
+  // entries.
+  const int groups = 101, n = 2 * groups;
+  std::vector<std::vector<double>> a(1, std::vector<double>(n, 1.0));
+  for (int g = 0; g < groups; ++g) {
+    std::vector<double> pair(n, 0.0);
+    pair[2 * g] = pair[2 * g + 1] = 1;
+    a.push_back(pair);
+  }
+  for (bool listed : {false, true}) {
+    load_model(binaries(
+        a, std::string(1, 'L') + std::string(groups, 'L'),
+        [&] {
+          std::vector<double> rhs(groups + 1, 1.0);
+          rhs[0] = 100.5;
+          return rhs;
+        }(),
+        std::vector<double>(n, -1.0)));
+    CoverProbe probe(&ctx(), 0);
+    ASSERT_EQ(probe.run.cover.clique_groups, groups);
+    MipGroupWork w;
+    w.ctx = &ctx();
+    w.counters = &counters();
+    w.shared = &probe.run.shared;
+    w.cover = &probe.run.cover;
+    int changed = 0, coefs = 0;
+    if (listed)
+      mipgub_group_coef_reduce_listed(&w, 1, &changed, &coefs);
+    else
+      mipgub_group_coef_reduce(&w, 1, 1, &changed, &coefs);
+    EXPECT_EQ(coefs, listed ? 1 : 0);
+    EXPECT_EQ(row(0)[0], listed ? 0.5 : 1.0);
   }
 }
 
