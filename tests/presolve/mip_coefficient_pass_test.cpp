@@ -100,6 +100,20 @@ TEST_F(CoefficientPass, RowsBecomeSmallerEquivalentRows) {
   }
 }
 
+// A covering row of twelve binaries, 32 short of its total in its complemented <= form: the
+// first pass raises two weights 16 to 18 (the rules over the sorted small weights); later passes
+// leave rows of ten or more small weights unsorted.
+TEST_F(CoefficientPass, LaterPassesLeaveRowsOfManySmallWeightsUnsorted) {
+  const std::vector<double> weights = {2, 10, 16, 2, 11, 1, 14, 9, 9, 11, 16, 18};
+  const DenseLp lp = binaries(weights, "G", 96);
+  EXPECT_EQ(run(lp, 0), 1);
+  EXPECT_EQ(row(0), (std::vector<double>{2, 10, 18, 2, 11, 1, 14, 9, 9, 11, 18, 18}));
+  EXPECT_EQ(state.passes, 1);
+  EXPECT_EQ(mip_round_trip(ctx(), stack(), lp, 1), "");
+  EXPECT_EQ(run(lp, 1), 0);
+  EXPECT_EQ(row(0), weights);
+}
+
 TEST_F(CoefficientPass, RowsWithAContinuousColumnAreLeftAlone) {
   for (const char *type : {"L", "G"}) {
     SCOPED_TRACE(type);
