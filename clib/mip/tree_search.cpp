@@ -15,6 +15,7 @@
 #include "mip/node_order.h"
 #include "mip/node_outcome.h"
 #include "mip/node_select.h"
+#include "mip/node_tightening.h"
 #include "mip/node_work.h"
 #include "mip/progress_log.h"
 #include "mip/pseudo_costs.h"
@@ -195,12 +196,14 @@ void note_bound_progress(MipBnbContext *ctx, TreeSearchState *st) {
 
 constexpr int kNodeProvedInfeasible = -1;
 
-// Bound propagation at the node before its relaxation, while it is switched on: 0, -1 when it
-// proved the node infeasible, or an error.
+// Node tightening at the node before its relaxation (with the node's bound propagation as its
+// rounds), while node propagation is switched on: 0, -1 when it proved the node infeasible, or
+// an error.
 int propagate_at_node(MipBnbContext *ctx, int node) {
-  if (!ctx->settings.node_propagation || !ctx->propagation.propagate_node) return 0;
-  int error = 0;
-  const int r = ctx->propagation.propagate_node(ctx, node, &error);
+  if (!ctx->settings.node_propagation) return 0;
+  int error = 0, full_pass = 0;
+  const int limit = std::max(10 * ctx->lpdata.col_count, 100000);
+  const int r = bandb_node_tightening(ctx, limit, 50, node, 0, &error, &full_pass);
   if (error) return error;
   return r < 0 ? kNodeProvedInfeasible : 0;
 }

@@ -1,0 +1,226 @@
+// Node tightening: the reduced-cost fixing on the root's recorded duals keeps every integer point
+// that beats the cutoff (enumeration), at the root for the whole model and below it for the
+// node's subtree, where the fixings are change records that a move back to the root undoes; the
+// factor follows the relative gap; crossed integer bounds make the node infeasible and the pass
+// does nothing without its prelevel bits.
+#include "mip/node_tightening.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "mip/reduced_cost_data.h"
+#include "mip/row_classes.h"
+#include "mip/tree_path.h"
+#include "model/solution_records.h"
+#include "tests/mip/tree_fixture.h"
+#include "tests/mip_aid/validity_oracle.h"
+
+namespace {
+
+// The feasible integer points of a pure integer `lp` in [lower, upper] whose objective (times
+// the sense) lies below `cutoff`.
+std::vector<std::vector<double>> points_below(const DenseLp &lp, const std::vector<double> &lower,
+                                              const std::vector<double> &upper, double cutoff) {
+  std::vector<std::vector<double>> found;
+  std::vector<double> x = lower;
+  const size_t n = x.size();
+  for (;;) {
+    bool feasible = true;
+    for (size_t i = 0; i < lp.a.size() && feasible; ++i) {
+      double act = 0;
+      for (size_t j = 0; j < n; ++j) act += lp.a[i][j] * x[j];
+      const char t = lp.types[i];
+      feasible = (t != 'L' || act <= lp.rhs[i] + 1e-9) && (t != 'G' || act >= lp.rhs[i] - 1e-9) &&
+                 (t != 'E' || std::fabs(act - lp.rhs[i]) <= 1e-9);
+    }
+    double obj = 0;
+    for (size_t j = 0; j < n; ++j) obj += lp.costs[j] * x[j];
+    if (feasible && lp.sense * obj < cutoff) found.push_back(x);
+    size_t j = 0;
+    while (j < n && x[j] >= upper[j]) x[j] = lower[j], ++j;
+    if (j == n) return found;
+    x[j] += 1;
+  }
+}
+
+double best_objective(const DenseLp &lp) {
+  double best = 1e30;
+  for (const auto &x : points_below(lp, lp.lower, lp.upper, 1e30)) {
+    double obj = 0;
+    for (size_t j = 0; j < x.size(); ++j) obj += lp.costs[j] * x[j];
+    best = std::min(best, lp.sense * obj);
+  }
+  return best;
+}
+
+// A 0-1 column of `lp`, the search starting at a column the seed picks; -1 when there is none.
+int first_binary(const DenseLp &lp, uint32_t seed) {
+  const int n = static_cast<int>(lp.lower.size());
+  for (int k = 0; k < n; ++k) {
+    const int j = static_cast<int>((seed + k) % n);
+    if (lp.lower[j] == 0 && lp.upper[j] == 1) return j;
+  }
+  return -1;
+}
+
+struct NodeTightening : TreeFixture {
+  DenseLp lp;
+  int root = -1;
+
+  void TearDown() override {
+    if (ctx.propagation.release) ctx.propagation.release(ctx.propagation.data);
+    ctx.propagation.data = nullptr;
+    TreeFixture::TearDown();
+  }
+
+  // Loads the model, solves its relaxation at the root and records its reduced-cost data.
+  bool make(const DenseLp &dense) {
+    lp = dense;
+    build(lp, 64);
+    BbLpData &d = ctx.lpdata;
+    BbRowClassInput in;
+    in.model = model;
+    in.int_map = ctx.ipdata.int_map.data();
+    in.int_lower = ctx.ipdata.int_lower.data();
+    in.int_upper = ctx.ipdata.int_upper.data();
+    BbRowClassResult out;
+    std::vector<double> bound_work(2 * d.col_count);
+    in.bound_work = bound_work.data();
+    EXPECT_EQ(bblpdata_classify_rows(&d, d.row_class.data(), in, &out), 0);
+    ctx.settings.feas_tol = 1e-6;
+    ctx.settings.inttol = 1e-6;
+    ctx.settings.prelevel_tree = 686;
+    ctx.settings.redcost_fix_cutoff = ctx.settings.redcost_fix_cutoff_tree = 0.9;
+    root = add_node(-1);
+    ctx.tree.root_node = ctx.tree.cur_node = ctx.tree.last_node = root;
+    int status = 0;
+    EXPECT_EQ(ZKoptimize(model, 0, &status), 0);
+    if (status != kSolStatusOptimal && status != kSolStatusBasicOptimal) return false;
+    RelaxationSnapshot &snap = ctx.relax.snapshot;
+    EXPECT_EQ(bnb_snapshot_create(&snap, d.col_count, d.row_count, 0), 0);
+    EXPECT_EQ(bnb_snapshot_fill(&snap, &ctx, 1, nullptr), 0);
+    EXPECT_EQ(bandb_reduced_cost_data(&ctx, 0), 0);
+    return true;
+  }
+
+  void branch(int j, int v) {
+    const BnbChangeRecord change = v == 0 ? int_upper(j, 0, 1) : int_lower(j, 1, 0);
+    const int child = add_node(root, change);
+    ASSERT_EQ(node_switch_path(root, child, &ctx, nullptr), 0);
+    ctx.tree.cur_node = ctx.tree.last_node = child;
+  }
+
+  int fix(int node) {
+    int lower = 0, upper = 0, error = 0;
+    const BnbReducedCostData &d = ctx.rcdata;
+    const int r = bandb_node_reduced_cost_fixing(&ctx, d.root_dual_value, d.root_rc.data(), node,
+                                                 &lower, &upper, &error);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(r >= 0 ? r : 0, lower + upper);
+    return r;
+  }
+
+  std::string model_state() const {
+    std::string s;
+    for (size_t j = 0; j < lp.lower.size(); ++j)
+      s += std::to_string(model->lower[j]) + "," + std::to_string(model->upper[j]) + ";";
+    return s;
+  }
+
+  // Whether every point of [lower, upper] below the cutoff lies inside the model's bounds.
+  std::string keeps_better_points(const std::vector<double> &lower,
+                                  const std::vector<double> &upper) const {
+    for (const auto &x : points_below(lp, lower, upper, ctx.incumbent.incumbent_obj))
+      for (size_t j = 0; j < x.size(); ++j)
+        if (x[j] < model->lower[j] || x[j] > model->upper[j])
+          return "column " + std::to_string(j) + " at " + std::to_string(x[j]) + " cut off";
+    return "";
+  }
+};
+
+TEST_F(NodeTightening, FixingsKeepEveryBetterPointAtTheRootAndBelowIt) {
+  int fixings = 0, solved = 0;
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    for (int depth = 0; depth <= 1; ++depth) {
+      NodeTightening &f = *this;
+      fresh();
+      if (!f.make(oracle_random_mip(seed, 6, 0, 3))) continue;
+      ++solved;
+      f.ctx.incumbent.incumbent_obj = best_objective(f.lp) + 0.5;
+      f.ctx.outcome.mip_status = 3;
+      std::vector<double> lower = f.lp.lower, upper = f.lp.upper;
+      const std::string at_root = f.model_state();
+      int node = f.root;
+      if (depth == 1) {
+        const int j = first_binary(f.lp, seed);
+        if (j < 0) continue;
+        const int v = f.ctx.relax.snapshot.x[j] > 0.5 ? 0 : 1;
+        f.branch(j, v);
+        node = f.ctx.tree.cur_node;
+        lower[j] = upper[j] = v;
+      }
+      const int r = f.fix(node);
+      fixings += std::max(r, 0);
+      if (r >= 0) {
+        EXPECT_EQ(f.keeps_better_points(lower, upper), "") << "seed " << seed;
+      }
+      if (depth == 1) {
+        ASSERT_EQ(node_switch_path(node, f.root, &f.ctx, nullptr), 0);
+        EXPECT_EQ(f.model_state(), at_root) << "seed " << seed;
+      }
+    }
+  }
+  EXPECT_GT(solved, 100);
+  EXPECT_GT(fixings, 20);
+}
+
+// Two binaries with reduced costs V and 1000 over a loose row, Lagrangian value 0 and cutoff at
+// the gap: the first is fixed when the gap plus its margin lies below the factor times V.
+TEST_F(NodeTightening, TheFactorFollowsTheRelativeGap) {
+  const struct {
+    double gap, v;
+    bool nonlinear, fixed;
+  } cases[] = {
+      {5e-5, 6e-5 / 0.87, false, false},  // factor 0.85 below a relative gap of 1e-4
+      {5e-5, 6e-5 / 0.84, false, true},
+      {0.5, 0.50001 / 0.89, false, true},  // 0.99 capped by the setting 0.9
+      {0.5, 0.50001 / 0.91, false, false},
+  };
+  for (const auto &c : cases) {
+    NodeTightening &f = *this;
+    fresh();
+    DenseLp lp{{{1, 1}}, "L", {5}, {c.v, 1000}, {0, 0}, {1, 1}, 1, "BB"};
+    f.lp = lp;
+    f.build(lp, 16);
+    f.ctx.settings.redcost_fix_cutoff_tree = 0.9;
+    f.ctx.incumbent.incumbent_obj = c.gap;
+    f.ctx.outcome.mip_status = 3;
+    f.ctx.settings.redcost_fix_cutoff = 0.99;
+    f.ctx.relax.obj_norm = 0;
+    const std::vector<double> rc = {c.v, 1000};
+    int lower = 0, upper = 0, error = 0;
+    const int r = bandb_node_reduced_cost_fixing(&f.ctx, 0, rc.data(), -1, &lower, &upper, &error);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(f.model->upper[0] == 0, c.fixed) << c.gap << " " << c.v;
+    EXPECT_EQ(r, 1 + c.fixed) << c.gap << " " << c.v;
+  }
+}
+
+TEST_F(NodeTightening, CrossedBoundsAndMissingBits) {
+  NodeTightening &f = *this;
+  ASSERT_TRUE(f.make(oracle_random_mip(7, 6, 0, 3)));
+  int error = 0, full = 0;
+  f.ctx.settings.prelevel_tree = 0;
+  const std::string before = f.model_state();
+  EXPECT_EQ(bandb_node_tightening(&f.ctx, -1, 50, f.root, 1, &error, &full), 0);
+  EXPECT_EQ(full, 0);
+  EXPECT_EQ(f.model_state(), before);
+  f.ctx.ipdata.int_lower[0] = f.ctx.ipdata.int_upper[0] + 1;
+  EXPECT_EQ(bandb_node_tightening(&f.ctx, -1, 50, f.root, 1, &error, &full), -1);
+  EXPECT_EQ(error, 0);
+}
+
+}  // namespace
