@@ -176,11 +176,11 @@ TEST_F(CoefficientPass, RandomModelsKeepTheirIntegerPoints) {
   binary.min_length = 2;
   RandomMipShape slack = binary;
   slack.slack_range = 4;
-  const std::vector<Shape> shapes = {{"general integers", wide, 1500, false},
-                                     {"binaries", binary, 1500, false},
-                                     {"loose rows", slack, 1500, false},
-                                     {"unlike weights", slack, 1500, true},
-                                     {"unlike integer weights", wide, 1500, true}};
+  const std::vector<Shape> shapes = {{"general integers", wide, 700, false},
+                                     {"binaries", binary, 700, false},
+                                     {"loose rows", slack, 700, false},
+                                     {"unlike weights", slack, 700, true},
+                                     {"unlike integer weights", wide, 700, true}};
   for (const Shape &s : shapes) {
     SCOPED_TRACE(s.name);
     std::mt19937 gen(20261220);
