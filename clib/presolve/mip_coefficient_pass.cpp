@@ -251,7 +251,7 @@ int knapsack_greater(CoefPass &P, const CoefRow &r, Extremes e) {
   return knapsack_split(P, r, split, e, Q, changed);
 }
 
-int coef_knapsack_row(CoefPass &P, int i, double s) {
+int mippre_coef_knapsack_row(CoefPass &P, int i, double s) {
   CoefRow r;
   if (!coef_normal_form(P, i, s, &r) || !r.all_integer() || r.size() < 2 || !(r.g > 0)) return 0;
   const Extremes e = extremes(r);
@@ -454,7 +454,7 @@ int cover_sorted_rules(CoefPass &P, const CoefRow &r, const CoverMeasures &m) {
   return last_rule();
 }
 
-int coef_cover_row(CoefPass &P, int i, double s) {
+int mippre_coef_cover_row(CoefPass &P, int i, double s) {
   CoefRow r;
   if (!coef_normal_form(P, i, s, &r) || r.size() < 1 || !(r.g > 0) || r.rel != kCoefGreater)
     return 0;
@@ -483,9 +483,9 @@ int visit_row(CoefPass &P, int i) {
   const double s0 = P.ctx->rhs[i] >= 0 ? 1 : -1;
   if (sense == kSenseEqual) return mippre_coef_integer_row(P, i, s0);
   if (sense != kSenseLess && sense != kSenseGreater) return 0;
-  int r = coef_knapsack_row(P, i, s0);
-  if (r == 0) r = coef_knapsack_row(P, i, -s0);
-  if (r == 0) r = coef_cover_row(P, i, -sense);
+  int r = mippre_coef_knapsack_row(P, i, s0);
+  if (r == 0) r = mippre_coef_knapsack_row(P, i, -s0);
+  if (r == 0) r = mippre_coef_cover_row(P, i, -sense);
   if (r == 0) r = mippre_coef_integer_row(P, i, sense);
   return r;
 }
