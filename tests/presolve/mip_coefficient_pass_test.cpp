@@ -114,6 +114,19 @@ TEST_F(CoefficientPass, LaterPassesLeaveRowsOfManySmallWeightsUnsorted) {
   EXPECT_EQ(row(0), weights);
 }
 
+// x1 in [1, 2]: row 0, 3x1 + 3x2 <= 7, becomes x1 + x2 <= 2; row 1, 5x1 + 2x3 <= 9, then fixes
+// x1 at 1. The fixing moves row 0's right-hand side by the coefficient the row holds now, so
+// x2 <= 1 is left (by the old coefficient 3 it would read x2 <= -1, and no point would be left).
+TEST_F(CoefficientPass, AColumnFixedLaterMovesARewrittenRowByItsNewCoefficient) {
+  const DenseLp lp{
+      {{3, 3, 0}, {5, 0, 2}}, "LL", {7, 9}, {1, -1, 1}, {1, 0, 0}, {2, 1, 1}, 1, "IBB"};
+  const int r = run(lp);
+  ASSERT_GT(r, 0);
+  EXPECT_LT(ctx().col_status[0], 0);
+  EXPECT_DOUBLE_EQ(ctx().rhs[0], 1);
+  EXPECT_EQ(mip_round_trip(ctx(), stack(), lp, r), "");
+}
+
 TEST_F(CoefficientPass, RowsWithAContinuousColumnAreLeftAlone) {
   for (const char *type : {"L", "G"}) {
     SCOPED_TRACE(type);
