@@ -18,6 +18,7 @@
 #include "tests/mip/parallel_integer_models.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/presolve/mip_replay.h"
+#include "tests/presolve/random_lifting_mip.h"
 #include "tests/presolve/random_small_mip.h"
 #include "tests/support/model_fixture.h"
 #include "tests/support/mps_test_files.h"
@@ -207,6 +208,20 @@ TEST_F(MipPresolve, RandomMipsWithParallelIntegersKeepTheirOptimum) {
       ASSERT_EQ(presolve(level, &status), 0) << trial;
       EXPECT_EQ(check_round_trip(original, status), "") << "trial " << trial;
     }
+  }
+}
+
+// 0/1 models whose probes lift binaries into set packing rows and class-6 rows, through the
+// whole presolve at the default level.
+TEST_F(MipPresolve, RandomMipsWhoseProbesLiftBinariesKeepTheirOptimum) {
+  std::mt19937 gen(20261221);
+  for (int trial = 0; trial < 400; ++trial) {
+    fresh();
+    const DenseLp original = random_lifting_mip(gen);
+    load_dense_lp(model, original);
+    int status = -9;
+    ASSERT_EQ(presolve(1022, &status), 0) << trial;
+    EXPECT_EQ(check_round_trip(original, status), "") << "trial " << trial;
   }
 }
 
