@@ -26,6 +26,7 @@
 #include "mip/progress_state.h"
 #include "mip/reduced_cost_state.h"
 #include "mip/relax_state.h"
+#include "mip/root_analysis_state.h"
 #include "mip/search_outcome.h"
 #include "mip/search_stats.h"
 #include "mip/tree_state.h"
@@ -83,6 +84,7 @@ struct MipBnbContext {
   BnbOutcome outcome;
   BnbWorkArrays work;
   BnbObjectiveCuts objective_cuts;
+  BnbRootAnalysis root_analysis;
   BnbReducedCostData rcdata;  // what the recorded relaxation's duals say (reduced_cost_data.h)
   BnbRandom random;           // the solve's own generator: seeded with 1 when the context is made
 

@@ -10,6 +10,9 @@
 #include "core/sparse_matrix.h"
 #include "mip/bnb_context.h"
 #include "mip/disagg_special_rows.h"
+#include "mip/flow_cuts.h"
+#include "mip/objective_step.h"
+#include "presolve/bblpdata_activity.h"
 
 namespace {
 
@@ -265,6 +268,155 @@ void store(MipBnbContext *ctx, const LinkCandidates &c) {
   br.col_links_single = k == k1 ? 1 : 0;
 }
 
+bool is_flow_gub_class(int c) {
+  return c == kRowUnitBinary || c == kRowBinaryKnapsack || c == kRowSetCovering ||
+         c == kRowSetCoveringReversed;
+}
+
+// Whether the open columns of row i on one side (s a > 0 when positive, else s a <= 0), at least
+// two, all lie in one set-packing row as themselves.
+bool side_in_one_gub(const MipBnbContext *ctx, int i, double s, bool positive) {
+  const SparseMatrix *rows = ctx->lpdata.row_matrix;
+  const std::vector<int> &pack = ctx->branch.col_pack_row;
+  int common = 0, count = 0;
+  for (int e = rows->start[i]; e < rows->start[i + 1]; ++e) {
+    const int j = lmatrix_plain_index(rows->index[e]);
+    if (fixed(ctx, j) || (s * rows->value[e] > 0) != positive) continue;
+    if (pack[j] <= 0 || (common != 0 && pack[j] != common)) return false;
+    common = pack[j];
+    ++count;
+  }
+  return count >= 2;
+}
+
+bool gub_row_flows(const MipBnbContext *ctx, int i) {
+  const int sense = ctx->lpdata.row_sense[i];
+  for (const double s :
+       {sense == kSenseGreater ? -1.0 : 1.0, sense == kSenseGreater ? 1.0 : -1.0}) {
+    if (side_in_one_gub(ctx, i, s, false) || side_in_one_gub(ctx, i, s, true)) return true;
+    if (sense != kSenseEqual) break;
+  }
+  return false;
+}
+
+// One side of a mixed row (a > 0 or a < 0): its open columns, each switched off by a pure on/off
+// literal or itself a binary, with their literals.
+struct FlowSide {
+  std::vector<int> cols, literals;
+  int gub = 0;  // the set-packing row (+ 1) all literals share, 0 none
+  bool qualifies = false;
+  bool distinct = false;  // no literal twice
+  int binaries = 0;       // distinct binaries named
+};
+
+// The set-packing row (+ 1) that holds literal l, 0 none.
+int literal_gub(const MipBnbContext *ctx, int literal) {
+  const int n = ctx->lpdata.col_count;
+  const std::vector<int> &pack = ctx->branch.col_pack_row;
+  if (literal < n) return pack[literal] > 0 ? pack[literal] : 0;
+  return pack[literal - n] < 0 ? -pack[literal - n] : 0;
+}
+
+FlowSide flow_side(const MipBnbContext *ctx, int i, bool positive) {
+  const SparseMatrix *rows = ctx->lpdata.row_matrix;
+  const BnbBranchState &br = ctx->branch;
+  const int n = ctx->lpdata.col_count;
+  FlowSide side;
+  bool linked = true;
+  for (int e = rows->start[i]; e < rows->start[i + 1]; ++e) {
+    const int j = lmatrix_plain_index(rows->index[e]);
+    if (fixed(ctx, j) || rows->value[e] == 0 || (rows->value[e] > 0) != positive) continue;
+    const bool pure =
+        br.col_partner[j] != 0 && (br.col_partner_coef.empty() || br.col_partner_coef[j] == 0);
+    linked = linked && (pure || is_binary(ctx, j));
+    side.cols.push_back(j);
+    side.literals.push_back(pure ? std::abs(br.col_partner[j]) - 1 : j);
+  }
+  side.qualifies = linked && side.cols.size() >= 2;
+  if (!side.qualifies) return side;
+  for (const int l : side.literals) {
+    const int g = literal_gub(ctx, l);
+    if (g == 0 || (side.gub != 0 && g != side.gub)) {
+      side.gub = 0;
+      return side;
+    }
+    side.gub = g;
+  }
+  std::vector<int> binaries;
+  for (const int l : side.literals) binaries.push_back(l < n ? l : l - n);
+  std::sort(binaries.begin(), binaries.end());
+  side.binaries =
+      static_cast<int>(std::unique(binaries.begin(), binaries.end()) - binaries.begin());
+  std::vector<int> sorted = side.literals;
+  std::sort(sorted.begin(), sorted.end());
+  side.distinct = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+  return side;
+}
+
+// The records of a side whose literals are distinct members of one set-packing row: with the
+// literal of column x on, every other column of the side is off, so x alone covers rest / a.
+// Only literals of a binary at 1 make records; a column that is its own literal makes none.
+void prepare_records(const MipBnbContext *ctx, int i, const FlowSide &side, double rest,
+                     std::vector<ImpliedLowerRecord> *records, std::vector<char> *used) {
+  const SparseMatrix *rows = ctx->lpdata.row_matrix;
+  const int n = ctx->lpdata.col_count;
+  for (size_t k = 0; k < side.cols.size(); ++k) {
+    const int x = side.cols[k], y = side.literals[k];
+    if (y >= n || y == x || (*used)[x] || (*used)[y] || ctx->node.col_lower[x] != 0) continue;
+    double a = 0;
+    for (int e = rows->start[i]; e < rows->start[i + 1]; ++e)
+      if (lmatrix_plain_index(rows->index[e]) == x) a = rows->value[e];
+    (*used)[x] = (*used)[y] = 1;
+    records->push_back({y, x, -1, -1, rest / a});
+  }
+}
+
+// The mixed rows' test and records; true when the row is marked.
+bool mixed_row_flows(const MipBnbContext *ctx, int i, std::vector<ImpliedLowerRecord> *records,
+                     std::vector<char> *used) {
+  const SparseMatrix *rows = ctx->lpdata.row_matrix;
+  const int sense = ctx->lpdata.row_sense[i];
+  double rest = row_rhs(ctx, i);
+  bool unbounded = false;
+  for (int e = rows->start[i]; e < rows->start[i + 1]; ++e) {
+    const int j = lmatrix_plain_index(rows->index[e]);
+    if (ctx->node.col_lower[j] < -kLargeBound && !fixed(ctx, j))
+      unbounded = true;
+    else
+      rest -= rows->value[e] * ctx->node.col_lower[j];
+  }
+  const FlowSide pos = flow_side(ctx, i, true), neg = flow_side(ctx, i, false);
+  const bool p = pos.qualifies && pos.gub != 0 && pos.binaries >= 2;
+  const bool nq = neg.qualifies && neg.gub != 0;
+  if (!unbounded && p && pos.distinct && rest > 1e-4 && sense <= 0)
+    prepare_records(ctx, i, pos, rest, records, used);
+  if (!unbounded && nq && neg.distinct && -rest > 1e-4 && sense >= 0)
+    prepare_records(ctx, i, neg, rest, records, used);
+  if (nq) return sense <= 0 || (p && neg.binaries >= 2);
+  return p && sense >= 0;
+}
+
+// Appends the prepared records whose two columns have none yet; an integer target's value is
+// rounded up (to within 0.01).
+void append_records(MipBnbContext *ctx, const std::vector<ImpliedLowerRecord> &records) {
+  BnbBranchState &br = ctx->branch;
+  const int n = ctx->lpdata.col_count;
+  if (records.empty()) return;
+  if (br.implied_lower_of.empty()) br.implied_lower_of.assign(n, 0);
+  std::vector<char> taken(n, 0);
+  for (const ImpliedLowerRecord &r : br.implied_lower_list) {
+    taken[r.trigger] = 1;
+    taken[r.target] = 1;
+  }
+  for (ImpliedLowerRecord r : records) {
+    if (taken[r.trigger] || taken[r.target]) continue;
+    if (bnb_int_index(ctx, r.target) >= 0) r.value = std::trunc(r.value + 0.99);
+    br.implied_lower_list.push_back(r);
+    br.implied_lower_of[r.target] = static_cast<int>(br.implied_lower_list.size());
+    taken[r.trigger] = taken[r.target] = 1;
+  }
+}
+
 }  // namespace
 
 bool bandb_link_row_columns(const MipBnbContext *ctx, int i, int *y, int *x, double *a_y,
@@ -328,4 +480,69 @@ int bandb_build_bound_links(MipBnbContext *ctx) {
   }
   if (!br.col_partner.empty()) mark_forcing_rows(ctx);
   return 0;
+}
+
+int bandb_mark_flow_rows(MipBnbContext *ctx) {
+  BbLpData &lp = ctx->lpdata;
+  if (ctx->branch.col_pack_row.empty() || ctx->root_analysis.gub_count == 0 || !lp.row_matrix)
+    return 0;
+  int marked = 0;
+  try {
+    std::vector<ImpliedLowerRecord> records;
+    std::vector<char> used(lp.col_count, 0);
+    const bool links = !ctx->branch.col_partner.empty();
+    for (int i = 0; i < lp.row_count; ++i) {
+      const int c = row_class(ctx, i);
+      bool flows = false;
+      if (is_flow_gub_class(c))
+        flows = gub_row_flows(ctx, i);
+      else if (forcing_class(c) && links)
+        flows = mixed_row_flows(ctx, i, &records, &used);
+      if (!flows) continue;
+      lp.row_flags[i] |= kRowFlowStructure;
+      ++marked;
+    }
+    append_records(ctx, records);
+  } catch (const std::bad_alloc &) {
+    return marked;
+  }
+  return marked;
+}
+
+int bandb_singleton_column_links(MipBnbContext *ctx) {
+  const BbLpData &lp = ctx->lpdata;
+  const int n = lp.col_count;
+  BnbRootAnalysis &ra = ctx->root_analysis;
+  const double z = ctx->settings.zero_tol;
+  if (!lp.col_matrix || !lp.row_matrix) return 1;
+  for (int p = 0; p < ctx->ipdata.int_col_count; ++p) {
+    const int j = ctx->ipdata.int_col_list[p];
+    const SparseMatrix *cols = lp.col_matrix;
+    if (cols->start[j + 1] - cols->start[j] != 1) continue;
+    const int i = lmatrix_plain_index(cols->index[cols->start[j]]);
+    int y = -1, x = -1;
+    double a_y = 0, a_x = 0, rest = 0;
+    if (i >= lp.row_count || row_class(ctx, i) != kRowVariableBound ||
+        std::abs(lp.row_sense[i]) != 1 ||
+        !bandb_link_row_columns(ctx, i, &y, &x, &a_y, &a_x, &rest) || y != j)
+      continue;
+    const bool whole = bnb_int_index(ctx, x) >= 0 || (lp.col_flags[x] & kColIntegralValued);
+    const double c = bblpdata_objective_coef(&lp, j);
+    const bool off = (a_y < 0 && std::fabs(rest) < z) || (a_y > 0 && std::fabs(rest - a_y) < z);
+    if (!whole || a_x <= 0 || ctx->node.col_lower[x] != 0 || lp.obj_sign * a_y * c >= 0 || !off)
+      continue;
+    try {
+      if (ra.implied_lb_value.empty()) {
+        ra.implied_lb_value.assign(n, 0.0);
+        ra.implied_lb_literal.assign(n, 0);
+      }
+    } catch (const std::bad_alloc &) {
+      ra.implied_lb_value.clear();
+      ra.implied_lb_literal.clear();
+      return 0;
+    }
+    ra.implied_lb_literal[x] = a_y < 0 ? j + 1 : n + 1 + j;
+    ra.implied_lb_value[x] = 1;
+  }
+  return 1;
 }

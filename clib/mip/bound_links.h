@@ -41,4 +41,31 @@ bool bandb_link_row_columns(const MipBnbContext *ctx, int i, int *y, int *x, dou
 // are all binaries gets none. Returns 0, or 2001 when its arrays cannot be had.
 int bandb_build_bound_links(MipBnbContext *ctx);
 
+// Flow rows (kRowFlowStructure), with the set-packing rows of col_pack_row (0 at once without
+// them):
+//  - a row of class 1, 2, 4 or 22 whose open columns on one side (s a <= 0 or s a > 0, s = -1
+//    for a >= row; an equality row is read in both senses), at least two, all enter one
+//    set-packing row as themselves;
+//  - with links, a row of class 8, 9, 16, 24, 25, 28 or 33 whose positive (negative) open
+//    columns, at least two, are each a binary or switched off by a pure on/off literal, all
+//    literals of one set-packing row: marked when the negative side has such a row and the row
+//    is >= or =, or names two binaries as the positive side does; or when only the positive
+//    side has one, names two binaries and the row is <= or =. With every column bounded below
+//    and the literals distinct, a side that must cover rest = rhs - sum a l > 1e-4 (>= rows,
+//    positive side) or rest < -1e-4 (<= rows, negative side) gives for each column x with a
+//    binary literal y an implied-lower record {y, x, -1, -1, rest / a}: with y on, the other
+//    literals of the set-packing row are off, so x alone covers the row (an integer x takes
+//    trunc(value + 0.99)). A record joins ctx->branch.implied_lower_list only while neither of
+//    its columns has one; implied_lower_of maps its target.
+// Returns the number of rows marked.
+int bandb_mark_flow_rows(MipBnbContext *ctx);
+
+// Conditional lower bounds 1 (root_analysis.implied_lb_value / implied_lb_literal) of integer
+// or integral-valued columns x at lower bound 0 that share a variable-bound row (class 12) with
+// a costed binary y that lies in no other row, with a_x > 0 and the row switching x off
+// (a_y < 0 with rest 0: the literal y; a_y > 0 with rest a_y: its complement), and y's cost
+// pulling it towards the literal's off value: at every optimum y takes the literal's value
+// only with x at 1 or more. Returns 1, or 0 when the arrays cannot be had (then both are empty).
+int bandb_singleton_column_links(MipBnbContext *ctx);
+
 #endif

@@ -7,12 +7,18 @@
 #include <new>
 #include <vector>
 
+#include "core/error_path.h"
 #include "core/sparse_matrix.h"
 #include "mip/bnb_context.h"
 #include "mip/bound_links.h"
 #include "mip/column_classes.h"
+#include "mip/context_release.h"
 #include "mip/knapsack_root_heuristic.h"
 #include "mip/objective_step.h"
+#include "mip/root_bookkeeping.h"
+#include "mip/root_classes.h"
+#include "mip/root_locks.h"
+#include "mip/root_priorities.h"
 #include "mip/row_structure_scan.h"
 #include "mip/tree_bounds.h"
 #include "model/log_callbacks.h"
@@ -269,25 +275,55 @@ void log_text(const MipBnbContext *ctx, const char *format, unsigned value) {
   model_forward_log_line(ctx->model, line);
 }
 
-// Counts the rows by class into the MIP solutions of the working and the caller's model, and
-// reports them at print level 3 and above. A sub-MIP leaves the counters and prints nothing.
-void report_row_classes(MipBnbContext *ctx) {
-  MipSolution *mip = ctx->model->mip_solution;
-  if (ctx->settings.is_submip || !mip) return;
-  unsigned counts[kCounterCount] = {};
+// Counts the rows by class into the MIP solutions of the working and the caller's model. A
+// sub-MIP leaves the counters.
+void count_row_classes(MipBnbContext *ctx, unsigned *counts) {
   for (int i = 0; i < ctx->lpdata.row_count; ++i)
     if (const int k = counter_of(row_class(ctx, i)); k >= 0) ++counts[k];
+  MipSolution *mip = ctx->model->mip_solution;
+  if (ctx->settings.is_submip || !mip) return;
   MipSolution *caller = ctx->orig_model ? ctx->orig_model->mip_solution : nullptr;
   for (int k = 0; k < kCounterCount; ++k) {
     if (kClassCounters[k].info < 0) continue;
     mip->row_class_counts[kClassCounters[k].info] = static_cast<int32_t>(counts[k]);
     if (caller) caller->row_class_counts[kClassCounters[k].info] = static_cast<int32_t>(counts[k]);
   }
-  if (ctx->settings.print_level <= 2 || !ctx->model->log_cb) return;
+}
+
+// The statistics report, at print level 3 and above with a log callback, never in a sub-MIP:
+// the rows by class, then the on/off and big-M columns when there are any.
+void print_structure_stats(const MipBnbContext *ctx, const unsigned *counts) {
+  if (ctx->settings.is_submip || !ctx->model->mip_solution || ctx->settings.print_level <= 2 ||
+      !ctx->model->log_cb)
+    return;
   model_forward_log_line(ctx->model, "\nConstraints stat:");
   log_text(ctx, "\n Num constraints           :%u\n --------------------------:---",
            static_cast<unsigned>(ctx->lpdata.row_count));
   for (int k = 0; k < kCounterCount; ++k) log_text(ctx, kClassCounters[k].text, counts[k]);
+  const BnbRootAnalysis &ra = ctx->root_analysis;
+  if (ra.onoff_count == 0 && ra.bigm_count == 0) return;
+  model_forward_log_line(ctx->model, "\nVariables stat:");
+  if (ra.onoff_count > 0)
+    log_text(ctx, "\n Semicont vars             :%u\n", static_cast<unsigned>(ra.onoff_count));
+  if (ra.bigm_count > 0)
+    log_text(ctx, "\n bigM vars             :%u\n", static_cast<unsigned>(ra.bigm_count));
+}
+
+// The steps over the rows and columns of a model with integer columns, before the flow rows.
+int analyze_columns(MipBnbContext *ctx) {
+  const bool search = ctx->root_analysis.search_structure != 0;
+  if (search && bandb_refresh_row_data(ctx)) return ZKERR_INTERNAL_ERROR;
+  unsigned counts[kCounterCount] = {};
+  count_row_classes(ctx, counts);
+  ZK_CALL(scan_rows(ctx));
+  ZK_CALL(bandb_classify_root_columns(ctx));
+  ZK_CALL(bandb_build_bound_links(ctx));
+  ZK_CALL(bandb_find_onoff_columns(ctx));
+  bandb_mark_root_big_m(ctx);
+  print_structure_stats(ctx, counts);
+  if (!search) return 0;
+  ZK_CALL(bandb_build_gub_structures(ctx));
+  return bandb_make_tight_rows_equalities(ctx);
 }
 
 }  // namespace
@@ -330,18 +366,33 @@ int bandb_mark_mixed_rows(MipBnbContext *ctx) {
 }
 
 int bandb_analyze_root_structure(MipBnbContext *ctx) {
-  if (ctx->ipdata.int_col_count > 0) {
-    report_row_classes(ctx);
-    if (const int rc = scan_rows(ctx)) return rc;
-    if (const int rc = bandb_build_bound_links(ctx)) return rc;
+  const bool ints = ctx->ipdata.int_col_count > 0;
+  const bool search = ctx->root_analysis.search_structure != 0;
+  ZK_CALL(bandb_count_locks(ctx));
+  if (ints) ZK_CALL(analyze_columns(ctx));
+  if (search) bandb_mark_flow_rows(ctx);
+  if (ints) {
     if (bandb_detect_network_structure(ctx)) ctx->branch.use_partner_filter = 1;
+    if (search) bandb_mark_integer_slack_rows(ctx);
   }
   bandb_objective_analysis(ctx);
   int rc = 0;
-  if (ctx->ipdata.int_col_count > 0 && ctx->bounds.obj_grid > 0) {
-    int unused = 0;
-    rc = bandb_knapsack_root_heuristic(ctx, &unused);
+  if (ints) {
+    bandb_renumber_objective_levels(ctx);
+    if (search) ZK_CALL(bandb_root_priorities(ctx));
+    if (ctx->bounds.obj_grid > 0) {
+      int unused = 0;
+      rc = bandb_knapsack_root_heuristic(ctx, &unused);
+    }
   }
-  if (ctx->ipdata.int_col_count > 0) ctx->branch.mixed_rows_ok = bandb_mark_mixed_rows(ctx);
+  bandb_tighten_integer_tolerance(ctx);
+  bandb_singleton_column_links(ctx);
+  if (ints) {
+    ctx->branch.mixed_rows_ok = bandb_mark_mixed_rows(ctx);
+    if (search)
+      bandb_update_row_slack_bounds(ctx, ctx->node.col_lower.data(), ctx->node.col_upper.data(), 1);
+  }
+  bandb_collect_lock_rows(ctx);
+  bandb_detect_model_kind(ctx);
   return rc;
 }
