@@ -13,7 +13,9 @@
 #include "mip/bound_links.h"
 #include "mip/root_classes.h"
 #include "mip/root_locks.h"
+#include "mip/root_priorities.h"
 #include "mip/root_structure.h"
+#include "model/param_access.h"
 #include "model/solver_model.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/root_structure_fixture.h"
@@ -191,6 +193,167 @@ TEST_F(RootAnalysis, TheSearchStructuresKeepTheOptimum) {
     EXPECT_NEAR(found * lp.sense, best, 1e-6);
   }
   EXPECT_GT(equalities, 0) << "some rows became equalities";
+}
+
+// Random MIPs with switched columns, set-packing rows over the switches and rows the switched
+// columns must cover: every implied-lower record (from the on/off columns and the flow rows)
+// holds at every feasible point, x >= value wherever its trigger is 1.
+TEST_F(RootAnalysis, EveryImpliedLowerRecordHoldsAtEveryFeasiblePoint) {
+  int records = 0, flow_records = 0, flow_rows = 0;
+  for (uint32_t seed = 1; seed <= 50; ++seed) {
+    SCOPED_TRACE(seed);
+    DenseLp lp = oracle_random_mip(seed, 4, 3, 1);
+    for (int y = 0; y < 3; ++y) lp.upper[y] = 1;
+    const int n = static_cast<int>(lp.costs.size());
+    const auto add_row = [&](std::vector<double> row, char type, double rhs) {
+      lp.a.push_back(row);
+      lp.types += type;
+      lp.rhs.push_back(rhs);
+    };
+    // x_{4+k} <= 4 y_k for k = 0, 1, 2, and x_4 >= (1 + seed % 2) y_0.
+    for (int k = 0; k < 3; ++k) {
+      std::vector<double> row(n, 0.0);
+      row[4 + k] = 1;
+      row[k] = -4;
+      add_row(row, 'L', 0);
+    }
+    std::vector<double> lower_row(n, 0.0);
+    lower_row[4] = 1;
+    lower_row[0] = -(1.0 + seed % 2);
+    add_row(lower_row, 'G', 0);
+    std::vector<double> pack(n, 0.0);
+    pack[0] = pack[1] = 1;
+    if (seed % 3 == 0) pack[2] = 1;
+    add_row(pack, 'L', 1);
+    std::vector<double> cover(n, 0.0);
+    cover[4] = 1 + static_cast<double>(seed % 3);
+    cover[5] = 2;
+    if (seed % 4 == 1) cover[3] = -1;  // an integer beside them: rest counts its lower bound
+    add_row(cover, 'G', 1 + static_cast<double>(seed % 2));
+    ASSERT_NO_FATAL_FAILURE(load(lp));
+    ctx.root_analysis.search_structure = 1;
+    ctx.relax.snapshot.x.assign(n, 0.5);
+    ASSERT_EQ(bandb_analyze_root_structure(&ctx), 0);
+    for (int i = 0; i < ctx.lpdata.row_count; ++i)
+      flow_rows += (ctx.lpdata.row_flags[i] & 0x10000) != 0;
+    std::vector<OracleCut> cuts;
+    for (const ImpliedLowerRecord &r : ctx.branch.implied_lower_list) {
+      // x - value y >= 0 with y binary: x >= value where y is 1.
+      cuts.push_back(OracleCut{{r.target, r.trigger}, {1, -r.value}, 'G', 0});
+      flow_records += r.lower_row < 0;
+      EXPECT_NE(ctx.branch.implied_lower_of[r.trigger] - 1, &r - &ctx.branch.implied_lower_list[0])
+          << "a record bounds its target, never its trigger";
+      EXPECT_EQ(ctx.branch.implied_lower_of[r.target] - 1, &r - &ctx.branch.implied_lower_list[0]);
+    }
+    records += static_cast<int>(cuts.size());
+    const std::vector<OracleVerdict> verdicts = oracle_check_cuts(lp, cuts, lp.lower, lp.upper);
+    for (size_t k = 0; k < cuts.size(); ++k)
+      EXPECT_TRUE(verdicts[k].valid && verdicts[k].error.empty())
+          << "record of column " << cuts[k].cols[0] << " by " << cuts[k].cols[1];
+  }
+  EXPECT_GT(records - flow_records, 40) << "on/off columns made records";
+  EXPECT_GT(flow_records, 20) << "cover rows made records";
+  EXPECT_GT(flow_rows, 0) << "rows were marked as flow rows";
+}
+
+// A costed binary y alone in its switching row with an integer x: at every optimum y = 1 only
+// with x >= 1 (for the complement: y = 0 only with x >= 1).
+TEST_F(RootAnalysis, SingletonLinksHoldAtEveryOptimum) {
+  const struct {
+    const char *what;
+    std::vector<double> row;
+    char type;
+    double rhs, cost_y;
+    int literal;  // expected stored literal of x, 0 none
+  } cases[] = {
+      {"x <= 3 y, y costs", {1, -3, 0}, 'L', 0, 2, 2},
+      {"x <= 3 - 3 y, y pays", {1, 3, 0}, 'L', 3, -2, 3 + 1 + 1},
+      {"x <= 3 y, y pays: no link", {1, -3, 0}, 'L', 0, -2, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    // Columns x (integer, [0, 3]), y (binary), z (binary); z + x >= 1 makes x worth having.
+    DenseLp lp{{c.row, {1, 0, 1}},
+               std::string(1, c.type) + "G",
+               {c.rhs, 1},
+               {1, c.cost_y, 4},
+               {0, 0, 0},
+               {3, 1, 1},
+               1,
+               "III"};
+    ASSERT_NO_FATAL_FAILURE(load(lp));
+    ASSERT_EQ(bandb_singleton_column_links(&ctx), 1);
+    const std::vector<int> &lit = ctx.root_analysis.implied_lb_literal;
+    EXPECT_EQ(lit.empty() ? 0 : lit[0], c.literal);
+  }
+}
+
+TEST_F(RootAnalysis, PrioritiesFromClasses) {
+  // y0 binary, z1 general integer [0, 5], x2 continuous alone in an inequality (class 3 or 4).
+  const DenseLp lp{
+      {{1, 1, 1}, {2, 1, 0}}, "LL", {6, 4}, {-1, -1, 0}, {0, 0, 0}, {1, 5, 10}, 1, "IIC"};
+  const struct {
+    int branch_prio;
+    std::vector<int> expected;
+  } cases[] = {{0, {1, 1, 0}}, {4, {2, 1, 0}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.branch_prio);
+    ASSERT_NO_FATAL_FAILURE(load(lp));
+    ctx.settings.branch_prio = c.branch_prio;
+    ASSERT_EQ(bandb_classify_root_columns(&ctx), 0);
+    ASSERT_EQ(bandb_root_priorities(&ctx), 0);
+    EXPECT_EQ(ctx.branch.col_priority, c.expected);
+  }
+}
+
+TEST_F(RootAnalysis, IntegerToleranceOfAPureIntegerModel) {
+  const struct {
+    const char *what;
+    const char *types;
+    int use_int_zero_tol;
+    double inttol;
+  } cases[] = {{"pure integer, asked for", "II", 1, 1e-9},
+               {"pure integer, not asked for", "II", 0, 1e-6},
+               {"a continuous column", "IC", 1, 1e-6}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(
+        load(DenseLp{{{2, 3}}, "L", {7}, {-1, -1}, {0, 0}, {3, 3}, 1, c.types}));
+    ctx.settings.use_int_zero_tol = c.use_int_zero_tol;
+    ctx.settings.inttol = 1e-6;
+    ctx.relax.snapshot.x.assign(2, 0.5);
+    ASSERT_EQ(bandb_analyze_root_structure(&ctx), 0);
+    EXPECT_EQ(ctx.settings.inttol, c.inttol);
+    double param = 0;
+    model_get_double_param(model, ZK_DPARAM_MIP_INTTOL, &param);
+    EXPECT_EQ(param, 1e-6) << "the caller's parameter stays";
+  }
+}
+
+// x0 + x1 <= 1 over binaries without cost: some optimum makes the row tight, so it becomes an
+// equality in the row data and the model; the single-column row x2 <= 1 stays.
+TEST_F(RootAnalysis, ATightRowBecomesAnEquality) {
+  ASSERT_NO_FATAL_FAILURE(load(
+      DenseLp{{{1, 1, 0}, {0, 0, 1}}, "LL", {1, 1}, {0, 0, -1}, {0, 0, 0}, {1, 1, 1}, 1, "III"}));
+  ctx.root_analysis.search_structure = 1;
+  ctx.relax.snapshot.x.assign(3, 0.5);
+  ASSERT_EQ(bandb_analyze_root_structure(&ctx), 0);
+  EXPECT_EQ(ctx.root_analysis.rows_made_equal, 1);
+  EXPECT_EQ(ctx.lpdata.row_sense[0], kSenseEqual);
+  EXPECT_EQ(model->con_types[0], 'E');
+  EXPECT_EQ(model->con_types[1], 'L');
+}
+
+// Levels 0..3 of the objective's magnitudes: the costed integer columns keep their order
+// without the gaps the continuous column leaves, the uncosted integer column drops to 0.
+TEST_F(RootAnalysis, ObjectiveLevelsOfTheIntegerColumns) {
+  ASSERT_NO_FATAL_FAILURE(
+      load(DenseLp{{{1, 1, 1, 1}}, "L", {3}, {1, 0, 5, 9}, {0, 0, 0, 0}, {1, 1, 1, 1}, 1, "IICI"}));
+  ctx.lpdata.obj_level = {1, 2, 2, 3};
+  ctx.lpdata.obj_level_count = 4;
+  bandb_renumber_objective_levels(&ctx);
+  EXPECT_EQ(ctx.lpdata.obj_level, (std::vector<int>{1, 0, 2, 2}));
+  EXPECT_EQ(ctx.lpdata.obj_level_count, 3);
 }
 
 }  // namespace
