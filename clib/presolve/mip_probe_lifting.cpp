@@ -234,6 +234,7 @@ int absorb_into_class6(Lifting *l, int r) {
 void insert_packing_lifts(Lifting *l) {
   if (l->lifts.empty()) return;
   const int n = static_cast<int>(l->lifts.size());
+  qsort(l->lifts.data(), l->lifts.size(), sizeof(int), mipprobe_compare_literals);
   if (!mipgub_add_column_to_clique_rows(l->ctx, l->counters, l->x, n, l->lifts.data())) return;
   for (int p : l->pending)
     if (!deleted(*l, p))
@@ -243,6 +244,12 @@ void insert_packing_lifts(Lifting *l) {
 }
 
 }  // namespace
+
+int mipprobe_compare_literals(const void *a, const void *b) {
+  const int x = *static_cast<const int *>(a), y = *static_cast<const int *>(b);
+  const int rx = x < 0 ? ~x : x, ry = y < 0 ? ~y : y;
+  return rx < ry ? -1 : (rx > ry ? 1 : 0);
+}
 
 int mipprobe_lift_probed_column(MipPresolveContext *ctx, PresolveCounters *counters,
                                 const MipPresolveTolerances &tol, int x,

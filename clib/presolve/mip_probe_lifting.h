@@ -37,4 +37,8 @@ int mipprobe_lift_probed_column(MipPresolveContext *ctx, PresolveCounters *count
                                 const MipPresolveTolerances &tol, int x,
                                 const std::vector<ProbeLiftCandidate> &candidates, MipProbeWork *w);
 
+// The order of row codes that may be complemented (r or ~r): by r ascending, r and ~r equal.
+// Each argument points to an int.
+int mipprobe_compare_literals(const void *a, const void *b);
+
 #endif

@@ -14,6 +14,7 @@
 #include "core/sparse_matrix.h"
 #include "presolve/conflict_graph.h"
 #include "presolve/mip_probe_implications.h"
+#include "presolve/mip_probe_lifting.h"
 #include "presolve/mip_reduction_support.h"
 #include "presolve/mip_removal.h"
 #include "tests/presolve/mip_probe_fixture.h"
@@ -328,6 +329,18 @@ TEST_F(Lifting, WithoutFreeSlotsOnlyThePackingLiftsWait) {
   expect_marks_clear();
   EXPECT_EQ(sums_match_recompute(), "");
   EXPECT_EQ(mip_round_trip(ctx(), stack(), lp, 0), "");
+}
+
+TEST(LiftCodes, RowCodesOrderByRowWithARowAndItsComplementEqual) {
+  struct Case {
+    int a, b, order;
+  };
+  const std::vector<Case> cases = {{2, 5, -1}, {~2, 5, -1}, {5, ~2, 1}, {3, ~3, 0},
+                                   {~0, 0, 0}, {~7, ~4, 1}, {4, 4, 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.a) + " " + std::to_string(c.b));
+    EXPECT_EQ(mipprobe_compare_literals(&c.a, &c.b), c.order);
+  }
 }
 
 TEST(LiftingRoom, TheMatrixIsLaidOutAgainOnceLiftsUseMuchOfTheRoom) {
