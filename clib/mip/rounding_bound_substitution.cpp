@@ -55,6 +55,10 @@ struct Substitution {
   bool has_variable_bound(int j) const { return ws->vlb_link[j] != 0 || ws->vub_link[j] != 0; }
   bool scaled_upper(int j) const { return ws->col_marks[j] & kColMarkScaledBound; }
   bool scaled_lower(int j) const { return ws->col_marks[j] & kColMarkScaledLowerBound; }
+  // The coefficients of the variable bounds, 0 where the workspace keeps none (the root's
+  // variable-bound pass releases an array for which it found no coefficient).
+  double vlb_coefficient(int j) const { return ws->vlb_coef ? ws->vlb_coef[j] : 0; }
+  double vub_coefficient(int j) const { return ws->vub_coef ? ws->vub_coef[j] : 0; }
 
   // The column behind a link code; a complement only of a column inside [0, 1].
   Literal literal(int code) const {
@@ -106,14 +110,14 @@ struct Substitution {
 
   bool variable_lower_bound(int j, double c) {
     const Literal lit = literal(ws->vlb_link[j]);
-    const double m = ws->vlb_coef[j];
+    const double m = vlb_coefficient(j);
     if (lit.column < 0 || m == 0 || x[j] > m * value(lit) + d) return false;
     emit_on_literal(lit, c * m);
     return true;
   }
 
   double upper_multiplier(int j) const {
-    const double scaled = ws->vub_coef[j];
+    const double scaled = vub_coefficient(j);
     return scaled_upper(j) && scaled != 0 ? scaled : ws->upper[j];
   }
   bool variable_upper_bound(int j, double c) {
@@ -269,10 +273,10 @@ CheckResult check_row(const Substitution &sub, int count, const int *cols, const
     }
     ++substitutable;
     if (a < 0 && ws->vub_link[j] > 0 && (ws->upper[j] >= kInfiniteBound || sub.scaled_upper(j)) &&
-        ws->vub_coef[j] == 0)
+        sub.vub_coefficient(j) == 0)
       return {unusable, 0};
     if (a > 0 && ws->vlb_link[j] > 0 && (ws->lower[j] <= -kInfiniteBound || sub.scaled_lower(j)) &&
-        ws->vlb_coef[j] == 0)
+        sub.vlb_coefficient(j) == 0)
       return {unusable, 0};
     if (sub.policy.fixed_charge && sub.fixed_charge(j, c)) ++out.fixed_charges;
   }
@@ -317,11 +321,9 @@ int substitute(MipBnbContext *ctx, SeparationWorkspace *ws, int *count, int dire
 }
 
 // The variable lower bound x >= f y of column j, where it lies at x within kVlbTightTol and its
-// coefficient a may be replaced by it (s a > 0); column -1 otherwise. A workspace whose root pass
-// found no coefficient has none (vlb_coef null).
+// coefficient a may be replaced by it (s a > 0); column -1 otherwise.
 Literal tight_vlb(const Substitution &sub, int j, double c) {
-  if (sub.ws->vlb_coef == nullptr) return {};
-  const double f = sub.ws->vlb_coef[j];
+  const double f = sub.vlb_coefficient(j);
   if (sub.s * c <= 0 || f == 0) return {};
   const Literal lit = sub.literal(sub.ws->vlb_link[j]);
   if (lit.column < 0 || std::fabs(sub.x[j] - f * sub.value(lit)) > kVlbTightTol) return {};
@@ -358,7 +360,7 @@ int divbandb_substitute_tight_vlb(MipBnbContext *ctx, SeparationWorkspace *ws, i
     if (sub.fixed(j)) continue;
     const Literal lit = tight_vlb(sub, j, c);
     if (lit.column >= 0)
-      sub.emit_on_literal(lit, c * ws->vlb_coef[j]);
+      sub.emit_on_literal(lit, c * sub.vlb_coefficient(j));
     else
       sub.emit(j, c);
   }

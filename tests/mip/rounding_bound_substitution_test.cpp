@@ -255,6 +255,31 @@ TEST(RoundingBoundSubstitution, WorkedCases) {
   }
 }
 
+// The root's variable-bound pass releases a coefficient array for which it found no coefficient.
+// On a workspace without them (x0 <= 5 y read from x0's upper bound, x1 >= 2 w from its link with
+// no coefficient) every routine gives the row it gives when both arrays hold only zeros.
+TEST(RoundingBoundSubstitution, WorkspaceWithoutCoefficientArrays) {
+  const std::vector<double> x = {5, 0, 1, 0, 1, 0.5, 1};
+  const Row rows[] = {{{kX0, kX1, kZ}, {1, -1, 1}, 6}, {{kX0, kX1, kZ}, {-1, 1, 1}, 2}};
+  for (int routine : {kRound0, kRound1, kRound1Retry, kType0, kType1, kType2, kTightVlb})
+    for (int direction : {1, -1})
+      for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << "routine " << routine << " direction " << direction
+                                        << " first coefficient " << row.coefs[0]);
+        SubstitutionFixture zeros, none;
+        const DenseLp lp = bounded_model({0, 0, 0, 0, 1, 0, 0}, 3);
+        zeros.build(lp);
+        none.build(lp);
+        zeros.ws.vlb_coef[kX1] = 0;
+        none.ws.vlb_coef = none.ws.vub_coef = nullptr;
+        Row want = row, got = row;
+        EXPECT_EQ(none.run(routine, direction, &got, x), zeros.run(routine, direction, &want, x));
+        EXPECT_EQ(got.cols, want.cols);
+        EXPECT_EQ(got.coefs, want.coefs);
+        EXPECT_DOUBLE_EQ(got.rhs, want.rhs);
+      }
+}
+
 // x0 <= 5 y with y of cost 3 and no other entry, marked as scaled with coefficient 5: type 2
 // drops x0; type 0 substitutes its bound.
 TEST(RoundingBoundSubstitution, FixedChargeColumnIsDropped) {
