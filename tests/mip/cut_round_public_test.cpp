@@ -20,6 +20,7 @@
 #include "mip/cut_work_buffer.h"
 #include "mip/relax_solve.h"
 #include "mip/relaxation_snapshot.h"
+#include "mip/root_bookkeeping.h"
 #include "mip/separation_dispatcher.h"
 #include "mip/separation_workspace.h"
 #include "mip/variable_bounds.h"
@@ -80,6 +81,9 @@ void run_file(const std::string &name, FileOutcome *out) {
   args.settings = model->mip_params;
   args.start_time = tstamp_now();
   ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
+  // As the solve does before its root: the rows' activity sums, from which the slack caps of
+  // the cut code come, and the row classes that the separators read.
+  ASSERT_EQ(bandb_refresh_row_data(&ctx), 0);
   const int n = ctx.lpdata.col_count;
   const double sgn = ctx.lpdata.obj_sign;
   ASSERT_TRUE(divbandb_solve_cut_relaxation(&ctx, 0) == kRelaxOptimal ||
@@ -172,20 +176,21 @@ void run_files(const std::vector<std::string> &names) {
 }
 
 TEST(CutRoundPublic, CutsHoldAtTheOptimumAndTheRootBoundNeverFalls) {
-  run_files({"p0033", "lseu", "flugpl", "stein27", "enigma", "mod008", "bell5", "pk1"});
+  run_files(
+      {"p0033", "lseu", "flugpl", "stein27", "enigma", "mod008", "bell5", "pk1", "vpm1", "gt2"});
 }
 
-// On egout three cuts of the tableau cut driver (types 7, 8 and 12, all from its rows: without
-// tableau cuts the loop adds none there) cut off the optimal point. Kept out of the test above
-// until the tableau cuts are mended; the round loop is not called in a solve yet.
-TEST(CutRoundPublic, DISABLED_EgoutTableauCutsHoldAtTheOptimum) {
+// Without the rows' activity sums every inequality of egout got a slack cap of 0 once the bound
+// candidates had changed a bound, and the tableau cuts read its rows as equations: three of
+// their cuts cut off the optimal point, by up to 2.84.
+TEST(CutRoundPublic, EgoutTableauCutsHoldAtTheOptimum) {
   run_files({"egout"});
 }
 
 // The rest of the public set; run with --gtest_also_run_disabled_tests for the report.
 TEST(CutRoundPublic, DISABLED_EveryPublicFile) {
-  run_files({"vpm1", "gt2", "mas74", "mas76", "stein45", "noswot", "harp2", "misc07", "rout",
-             "danoint", "qiu", "arki001", "air05", "air04", "mod011", "nw04"});
+  run_files({"mas74", "mas76", "stein45", "noswot", "harp2", "misc07", "rout", "danoint", "qiu",
+             "arki001", "air05", "air04", "mod011", "nw04"});
 }
 
 }  // namespace
