@@ -283,8 +283,10 @@ void combine_partners(const SeparationCall &c, WorkRow *w, int pz, double fz, in
     const int jb = b < b_end ? lmatrix_plain_index(rows->index[b]) : ctx->lpdata.col_count;
     const int j = std::min(ja, jb);
     double from_z = 0, from_y = 0;
-    if (ja == j) from_z = ja == z ? 0 : fz * rows->value[a++];
-    if (jb == j) from_y = jb == y ? 0 : fy * rows->value[b++];
+    if (ja == j && ja != z) from_z = fz * rows->value[a];
+    if (jb == j && jb != y) from_y = fy * rows->value[b];
+    a += ja == j;
+    b += jb == j;
     if (!free_column(c.ws, j) || std::fabs(from_z) <= zero_tol) from_z = 0;
     if (!free_column(c.ws, j)) from_y = 0;
     const double coef = from_z + from_y;

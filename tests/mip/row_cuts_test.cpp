@@ -1,0 +1,72 @@
+// The row cut separator's two-variable rows (class 12): a tight row x <= 5 y is combined with the
+// tight partner rows of y and of x so that both columns cancel, and the combined row goes to the
+// flow covers. Every cut stored holds for every integer point (the enumeration oracle).
+#include "mip/row_cuts.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "mip/separation_dispatcher.h"
+#include "tests/mip/cut_round_fixture.h"
+#include "tests/mip_aid/validity_oracle.h"
+
+namespace {
+
+enum { kX, kY, kX3, kX4, kY3, kY4, kW, kF, kCols };
+enum { kVubRow, kPartnerOfY, kPartnerOfX, kRows = 5 };
+
+// x - 5 y + f <= 0 (f fixed at 0), 5 y + 5 w = 5, x - x3 - x4 >= 0, x3 <= 3 y3, x4 <= 3 y4;
+// x in [0, 4], gains 4 on x3 and x4, costs 2 on y, 10 on y3 and y4, 1 on w. At the relaxation's
+// point x = 4 and y = 0.8 the first row is tight, and so are its partners: the row of y and
+// the row of x combine into x3 + x4 + 5 w <= 5.
+DenseLp two_variable_model() {
+  DenseLp lp;
+  lp.a = {{1, -5, 0, 0, 0, 0, 0, 1},
+          {0, 5, 0, 0, 0, 0, 5, 0},
+          {1, 0, -1, -1, 0, 0, 0, 0},
+          {0, 0, 1, 0, -3, 0, 0, 0},
+          {0, 0, 0, 1, 0, -3, 0, 0}};
+  lp.types = "LEGLL";
+  lp.rhs = {0, 5, 0, 0, 0};
+  lp.costs = {0, 2, -4, -4, 10, 10, 1, 0};
+  lp.lower.assign(kCols, 0);
+  lp.upper = {4, 1, 3, 3, 1, 1, 1, 0};
+  lp.var_types = "CBCCBBBC";
+  return lp;
+}
+
+TEST(RowCuts, TwoVariableRowCombinesItsPartnerRows) {
+  const struct {
+    const char *name;
+    int blocks;      // 0: none; else two blocks, the first being solved
+    int block_of_f;  // the block of the fixed column f
+    bool combined;
+  } cases[] = {{"no blocks", 0, 0, true}, {"fixed column in the solved block", 2, 1, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    CutRoundFixture f;
+    f.build(two_variable_model());
+    if (::testing::Test::HasFatalFailure()) return;
+    MipBnbContext &ctx = f.mip.ctx;
+    ASSERT_EQ(ctx.lpdata.row_class[kVubRow], kRowVariableBound);
+    BnbBlockState &b = ctx.blocks;
+    b.block_count = c.blocks;
+    b.cur_block = c.blocks ? 0 : -1;
+    b.col_block.assign(kCols, 1);
+    b.col_block[kF] = c.block_of_f;
+    for (int i = 0; i < kRows; ++i) f.ws.special_rows[i] = i;
+    f.ws.special_rows_a = kRows, f.ws.special_rows_b = 0, f.ws.special_rows_c = 0;
+    int round_cuts = 0, reserved = 0, room = 100, reserve = 0, dispatch = 0, err = 0;
+    const SeparationCall call = f.call(&round_cuts, &reserved, &room, &reserve, &dispatch, &err,
+                                       kRoundAllBits & ~kCutBitFlowPaths);
+    EXPECT_EQ(divbandb_row_cuts(call, 0, 0), 0);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(round_cuts, c.combined ? 1 : 0);
+    EXPECT_EQ(f.ws.row_used[kPartnerOfY], c.combined ? 1 : 0);
+    EXPECT_EQ(f.ws.row_used[kPartnerOfX], c.combined ? 1 : 0);
+    EXPECT_EQ(oracle_check_pool(f.mip, f.mip.lower(), f.mip.upper()), "");
+  }
+}
+
+}  // namespace
