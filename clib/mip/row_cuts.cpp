@@ -296,6 +296,16 @@ void combine_partners(const SeparationCall &c, WorkRow *w, int pz, double fz, in
   }
 }
 
+// Whether any column of row r, fixed or not, lies outside the block being solved.
+bool any_column_outside_block(const MipBnbContext *ctx, int r) {
+  const BnbBlockState &b = ctx->blocks;
+  if (b.block_count == 0 || b.cur_block < 0) return false;
+  const SparseMatrix *rows = ctx->lpdata.row_matrix;
+  for (int e = rows->start[r]; e < rows->start[r + 1]; ++e)
+    if (b.col_block[lmatrix_plain_index(rows->index[e])] != b.cur_block + 1) return true;
+  return false;
+}
+
 // The class-12 row r: nothing, a flow cover of its combined partner rows, or the end of the
 // pass (kEnd) when the cut limit is used up.
 Step two_variable_row(const SeparationCall &c, int r) {
@@ -303,7 +313,7 @@ Step two_variable_row(const SeparationCall &c, int r) {
   const SeparationWorkspace *ws = c.ws;
   const SparseMatrix *rows = ctx->lpdata.row_matrix;
   const int sense = ctx->lpdata.row_sense[r];
-  if (sense == kSenseEqual || divbandb_row_outside_block(ctx, ws, r)) return Step::kNext;
+  if (sense == kSenseEqual || any_column_outside_block(ctx, r)) return Step::kNext;
   const double sign = sense == kSenseGreater ? -1 : 1;
   int free_cols[2], count = 0;
   double coef[2] = {0, 0}, activity = 0;

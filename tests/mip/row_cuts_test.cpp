@@ -1,6 +1,7 @@
 // The row cut separator's two-variable rows (class 12): a tight row x <= 5 y is combined with the
 // tight partner rows of y and of x so that both columns cancel, and the combined row goes to the
-// flow covers. Every cut stored holds for every integer point (the enumeration oracle).
+// flow covers; a row with any column outside the block being solved is left alone. Every cut
+// stored holds for every integer point (the enumeration oracle).
 #include "mip/row_cuts.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,9 @@ TEST(RowCuts, TwoVariableRowCombinesItsPartnerRows) {
     int blocks;      // 0: none; else two blocks, the first being solved
     int block_of_f;  // the block of the fixed column f
     bool combined;
-  } cases[] = {{"no blocks", 0, 0, true}, {"fixed column in the solved block", 2, 1, true}};
+  } cases[] = {{"no blocks", 0, 0, true},
+               {"fixed column in the solved block", 2, 1, true},
+               {"fixed column in another block", 2, 2, false}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     CutRoundFixture f;
