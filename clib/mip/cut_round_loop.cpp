@@ -50,6 +50,13 @@ bool solved(int s) {
   return s == kRelaxOptimal || s == kRelaxBasicOptimal;
 }
 
+// What a round's separation and re-solves took so far.
+struct RoundCost {
+  double separation_seconds = 0, resolve_seconds = 0, iterations = 0;
+  bool rebuilt = false;
+  int resolves = 0;
+};
+
 // The loop's state for one call.
 struct Loop {
   MipBnbContext *ctx;
@@ -63,6 +70,7 @@ struct Loop {
   long long row_nnz = 0;
   bool reactivated = false;  // the round re-activated pool cuts or added implied-bound cuts
   bool last_added = true;    // the previous round added cuts
+  RoundCost cost = {};       // of the current round
   int rc = 0;
 };
 
@@ -233,8 +241,23 @@ bool second_chance(Loop *l, bool *deep_tried, bool *infeasible) {
   return true;
 }
 
+// The mid-round check: a round whose dispatcher found exactly one cut, without tableau cuts in
+// the round, is re-solved at once so that the second chance reads the new point, while the
+// basis is factored and the counted cuts stay short (100 entries on average) and few (4 / 3 of
+// the model's entries times the pool factor).
+bool resolve_at_once(const Loop &l) {
+  const MipBnbContext *ctx = l.ctx;
+  const CutRoundLoop *in = l.in;
+  const double counted_nnz = static_cast<double>(ctx->cuts.counted_cut_nnz);
+  return in->counts.round_cuts == 1 && linear(ctx) && (in->cut_level & kCutBitTableau) &&
+         advanced_basis_is_factored(ctx->model) == 1 &&
+         100.0 * ctx->cuts.counted_cuts >= counted_nnz &&
+         counted_nnz <= 4.0 / 3.0 * ctx->structure.row_matrix_nnz * ctx->settings.add_cut_per;
+}
+
 // The separation of one round; false when the loop leaves (an error, or a settled node).
-bool separate(Loop *l, bool *deep_tried, bool *infeasible) {
+// *at_once is set when the round's one cut is to be re-solved before the second chance.
+bool separate(Loop *l, bool *deep_tried, bool *infeasible, bool *at_once) {
   MipBnbContext *ctx = l->ctx;
   CutRoundLoop *in = l->in;
   const int level_now = l->level;
@@ -263,6 +286,7 @@ bool separate(Loop *l, bool *deep_tried, bool *infeasible) {
     }
     if (in->counts.round_cuts == 0 && linear(ctx) && !tableau_done)
       return second_chance(l, deep_tried, infeasible);
+    *at_once = !tableau_done && resolve_at_once(*l);
   }
   return true;
 }
@@ -478,10 +502,20 @@ Progress progress_rules(Loop *l, bool deep_tried) {
   return stop_test(l);
 }
 
+bool in_heuristic_submip(const MipBnbContext *ctx) {
+  return ctx->settings.is_submip &&
+         (ctx->settings.submip_mode == 0 || ctx->settings.submip_mode == 1);
+}
+
 // The end-of-round checks; true when the loop leaves.
 bool end_of_round(Loop *l) {
   MipBnbContext *ctx = l->ctx;
   CutRoundLoop *in = l->in;
+  if (in->restart_ok && ctx->cuts.cut_node_depth == 0 && l->below_ref > 1 &&
+      !in_heuristic_submip(ctx)) {
+    in->restart_due = 1;
+    return true;
+  }
   const double cut_time = ctx->settings.cut_time_limit;
   if (cut_time > -1 && elapsed(in->start_time) >= cut_time) {
     if (in->warn_time_out && may_log(*l)) log_line(ctx, kCutTimeOut);
@@ -544,31 +578,30 @@ void periodic_slack_drop(Loop *l) {
     drop_slack(l, 1000 * ctx->cuts.bound_round_tol, 10);
 }
 
-void record_round(Loop *l, double separation_seconds, double resolve_seconds, bool rebuilt,
-                  double iterations) {
-  if (l->in->reports == nullptr) return;
+// One report for a round that re-solved, whatever followed its re-solves.
+void record_round(Loop *l) {
+  if (l->in->reports == nullptr || l->cost.resolves == 0) return;
   CutRoundReport r;
   r.pass = l->in->pass;
   r.cuts = l->in->counts.round_cuts;
-  r.separation_seconds = separation_seconds;
-  r.resolve_seconds = resolve_seconds;
-  r.rebuilt = rebuilt;
-  r.resolve_iterations = iterations;
+  r.separation_seconds = l->cost.separation_seconds;
+  r.resolve_seconds = l->cost.resolve_seconds;
+  r.rebuilt = l->cost.rebuilt;
+  r.resolve_iterations = l->cost.iterations;
+  r.resolves = l->cost.resolves;
   r.objective = relaxation_objective(l->ctx);
   l->in->reports->push_back(r);
 }
 
 enum class RoundEnd { kNext, kLeave };
 
-// The re-solve of a round with cuts or bound changes and what follows it up to the progress
-// rules.
-RoundEnd resolve_round(Loop *l, bool deep_tried, double separation_seconds) {
+// The re-solve of the cuts the round holds now and of its bound changes, its cost counted in
+// the round's. kLeave when the loop leaves; else *status is the solved relaxation's status (1 or
+// 2).
+RoundEnd resolve_cuts(Loop *l, int *status) {
   MipBnbContext *ctx = l->ctx;
   CutRoundLoop *in = l->in;
   const int cuts = in->counts.round_cuts;
-  if (cuts > 0 || in->bound_cands->bound_count > 0) l->rounds_with_cuts += 1;
-  l->retry = 0;
-  if (cuts > 0) l->implied_done = 0;
   if (cuts > 0)
     cutpool_update_slack_bounds(ctx->model, pool_count(ctx) - cuts, ctx->model->lower,
                                 ctx->model->upper);
@@ -584,20 +617,30 @@ RoundEnd resolve_round(Loop *l, bool deep_tried, double separation_seconds) {
   r.log_on = in->log_on;
   r.implied_ok = !l->reactivated;
   l->rc = divbandb_resolve_after_cuts(ctx, &r);
-  record_round(l, separation_seconds, elapsed(resolve_start), rebuilt,
-               ctx->stats.sim_iters - iterations);
+  l->cost.resolve_seconds += elapsed(resolve_start);
+  l->cost.iterations += ctx->stats.sim_iters - iterations;
+  l->cost.rebuilt = l->cost.rebuilt || rebuilt;
+  l->cost.resolves += 1;
   in->lp_status = r.lp_status;
   if (l->rc != 0) return RoundEnd::kLeave;
   if (r.stop) {
     in->stop = 1;
     return RoundEnd::kLeave;
   }
-  const int status = r.status;
-  if (!solved(status) && status != kRelaxUnreliable) {
-    unsolved(l, status, cuts);
+  *status = r.status;
+  if (!solved(r.status) && r.status != kRelaxUnreliable) {
+    unsolved(l, r.status, cuts);
     return RoundEnd::kLeave;
   }
-  if (status == kRelaxUnreliable) return RoundEnd::kLeave;
+  return r.status == kRelaxUnreliable ? RoundEnd::kLeave : RoundEnd::kNext;
+}
+
+// What follows a solved re-solve: the ageing of the cuts, the variable-bound links, the objective
+// bookkeeping, the heuristic step, the progress rules of a round with cuts, the slack drop.
+RoundEnd after_resolve(Loop *l, bool deep_tried, int status) {
+  MipBnbContext *ctx = l->ctx;
+  CutRoundLoop *in = l->in;
+  const int cuts = in->counts.round_cuts;
   if (in->in_tree == 0 && cuts > 0) cutpool_age_active_cuts(ctx->model, nullptr);
   cutgen_update_variable_bounds(ctx, in->ws, ctx->relax.snapshot.x.data());
   if (status == kRelaxOptimal || !l->reactivated) bookkeep_objective(l);
@@ -609,6 +652,55 @@ RoundEnd resolve_round(Loop *l, bool deep_tried, double separation_seconds) {
   }
   periodic_slack_drop(l);
   return RoundEnd::kNext;
+}
+
+void start_resolve(Loop *l) {
+  const CutRoundLoop *in = l->in;
+  if (in->counts.round_cuts > 0 || in->bound_cands->bound_count > 0) l->rounds_with_cuts += 1;
+  l->retry = 0;
+  if (in->counts.round_cuts > 0) l->implied_done = 0;
+}
+
+// The re-solve of a round with cuts or bound changes and what follows it up to the progress
+// rules.
+RoundEnd resolve_round(Loop *l, bool deep_tried) {
+  start_resolve(l);
+  int status = 0;
+  const RoundEnd end = resolve_cuts(l, &status);
+  record_round(l);
+  if (end == RoundEnd::kLeave) return RoundEnd::kLeave;
+  return after_resolve(l, deep_tried, status);
+}
+
+// The round whose one cut is re-solved at once: on a point that keeps a basis the second chance
+// runs, its bound candidates follow, and its cuts get a re-solve of their own; the round's cuts
+// together then meet the progress rules. Each re-solve closes the bookkeeping of the cuts it
+// solved, so that no cut is counted twice.
+RoundEnd mid_round(Loop *l, bool deep_tried) {
+  CutRoundLoop *in = l->in;
+  start_resolve(l);
+  int status = 0;
+  RoundEnd end = resolve_cuts(l, &status);
+  if (end == RoundEnd::kLeave || status != kRelaxBasicOptimal) {
+    record_round(l);
+    return end == RoundEnd::kLeave ? end : after_resolve(l, deep_tried, status);
+  }
+  const int first = in->counts.round_cuts;
+  in->counts.round_cuts = in->counts.reserved_cuts = 0;
+  const PackedTimeStamp again = tstamp_now();
+  bool infeasible = false;
+  const bool chance_ok = second_chance(l, &deep_tried, &infeasible);
+  const bool bounds_ok = chance_ok && apply_bound_candidates(l);
+  l->cost.separation_seconds += elapsed(again);
+  const int second = in->counts.round_cuts;
+  if (bounds_ok && (second > 0 || in->bound_cands->bound_count > 0)) end = resolve_cuts(l, &status);
+  in->counts.round_cuts = first + second;
+  record_round(l);
+  if (!chance_ok || !bounds_ok) {
+    if (infeasible || chance_ok) settle_infeasible(l);
+    return RoundEnd::kLeave;
+  }
+  return end == RoundEnd::kLeave ? end : after_resolve(l, deep_tried, status);
 }
 
 // One round; kLeave when the loop leaves.
@@ -631,6 +723,7 @@ RoundEnd round(Loop *l) {
   in->counts.round_cuts = in->counts.reserved_cuts = 0;
   l->reactivated = false;
   in->bound_cands->bound_count = 0;
+  l->cost = RoundCost{};
   bool deep_tried = false;
   if ((in->cut_level & kCutBitDisaggregation) && ctx->cuts.cut_node_depth == 0 &&
       !l->implied_done) {
@@ -647,17 +740,23 @@ RoundEnd round(Loop *l) {
     l->reactivated = true;
     if (l->rc != 0) return RoundEnd::kLeave;
   } else if (in->counts.round_cuts == 0) {
-    bool infeasible = false;
-    if (!separate(l, &deep_tried, &infeasible)) {
+    bool infeasible = false, at_once = false;
+    if (!separate(l, &deep_tried, &infeasible, &at_once)) {
       if (infeasible) settle_infeasible(l);
       return RoundEnd::kLeave;
+    }
+    if (at_once) {
+      l->last_added = true;
+      l->cost.separation_seconds = elapsed(separation_start);
+      if (mid_round(l, deep_tried) == RoundEnd::kLeave) return RoundEnd::kLeave;
+      return end_of_round(l) ? RoundEnd::kLeave : RoundEnd::kNext;
     }
     if (!apply_bound_candidates(l)) {
       settle_infeasible(l);
       return RoundEnd::kLeave;
     }
   }
-  const double separation_seconds = elapsed(separation_start);
+  l->cost.separation_seconds = elapsed(separation_start);
   l->last_added = in->counts.round_cuts > 0;
   if (in->counts.round_cuts == 0 && !l->reactivated && in->bound_cands->bound_count == 0) {
     if (l->sep_tol > in->min_tol) {
@@ -670,7 +769,7 @@ RoundEnd round(Loop *l) {
     l->level += 1;
     return end_of_round(l) ? RoundEnd::kLeave : RoundEnd::kNext;
   }
-  if (resolve_round(l, deep_tried, separation_seconds) == RoundEnd::kLeave) return RoundEnd::kLeave;
+  if (resolve_round(l, deep_tried) == RoundEnd::kLeave) return RoundEnd::kLeave;
   return end_of_round(l) ? RoundEnd::kLeave : RoundEnd::kNext;
 }
 
@@ -702,6 +801,7 @@ int divbandb_cut_round_loop(MipBnbContext *ctx, CutRoundLoop *in) {
   in->ws->flow_path_active = 1;
   std::fill(in->ws->col_scratch, in->ws->col_scratch + ctx->lpdata.col_count, 0);
   in->stall = 0;
+  in->restart_due = 0;
   in->counts.pool_nnz = pool_nonzeros(ctx);
   l.row_nnz = ctx->lpdata.row_matrix ? ctx->lpdata.row_matrix->start[ctx->lpdata.row_count] : 0;
   if (ctx->ipdata.int_col_count == 0 || in->cut_level == 0 ||

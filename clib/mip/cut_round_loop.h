@@ -2,7 +2,8 @@
 // separation rounds: re-activation of violated pool cuts, the tableau cuts and the separation
 // dispatcher, the bound candidates, the re-solve, the heuristic step, and the progress rules
 // that decide from the change of the relaxation objective, the size of the pool, the time used
-// and the status of the relaxation whether another round is worth its cost. It owns no storage:
+// and the status of the relaxation whether another round is worth its cost. A round whose
+// dispatcher finds a single cut is re-solved at once, before its second chance. It owns no storage:
 // the workspace, the statistics, the work buffer, the scratch and the candidate are the
 // caller's. Each round's separation time, re-solve time, whether the re-solve rebuilt the
 // relaxation and its simplex iterations are recorded when the caller asks for them.
@@ -29,6 +30,7 @@ struct CutRoundReport {
   double resolve_seconds = 0;  // the re-solve, the rebuild of the relaxation included
   bool rebuilt = false;        // the re-solve built the relaxation anew (new cut rows)
   double resolve_iterations = 0;
+  int resolves = 0;      // 2 when the round's one cut was re-solved before its second chance
   double objective = 0;  // the relaxation objective after the round (model sense)
 };
 
@@ -62,8 +64,14 @@ struct CutRoundLoop {
   int room_at_start = -1, pool_at_start = -1;
   int log_on = 0;
   int round_limit = 0;
+  // The caller may restart the solve: at the root (outside heuristic sub-MIPs) the loop leaves
+  // at the end of a round once the relaxation has fallen below the best bound in two rounds,
+  // setting restart_due. No routine of the search decides a restart yet, so the question goes
+  // to the caller through that field; 0 (the default) never leaves for it.
+  int restart_ok = 0;
   // Out.
-  int stop = 0;  // 1 the node is settled, 2 the user's tolerances are met
+  int restart_due = 0;  // 1 the loop left at the restart check
+  int stop = 0;         // 1 the node is settled, 2 the user's tolerances are met
   int cut_time_out = 0;
   int lp_status = 0;
   int stall = 0;  // 1 stopped at the round limit, -1 the best bound no longer moves

@@ -99,6 +99,59 @@ TEST(CutRoundLoop, EveryAddedCutHoldsAtTheRoot) {
   EXPECT_GT(with_cuts, 5);
 }
 
+// A round whose dispatcher finds one cut, with tableau cuts on, re-solves it at once and runs
+// its second chance on the new point; when that finds more, they get a re-solve of their own and
+// the round reports both re-solves. Without tableau cuts no round re-solves twice.
+TEST(CutRoundLoop, OneDispatcherCutIsResolvedBeforeTheSecondChance) {
+  for (int level : {kRoundAllBits | 0x4000, (kRoundAllBits | 0x4000) & ~0x1000}) {
+    SCOPED_TRACE(level);
+    int twice = 0;
+    for (uint32_t seed = 1; seed <= 30; ++seed) {
+      SCOPED_TRACE(seed);
+      CutRoundFixture f;
+      f.build(oracle_random_mip(seed, 7, 2, 5));
+      if (::testing::Test::HasFatalFailure()) return;
+      std::vector<CutRoundReport> reports;
+      CutRoundLoop loop = f.loop(level, 8);
+      loop.reports = &reports;
+      EXPECT_EQ(divbandb_cut_round_loop(&f.mip.ctx, &loop), 0);
+      EXPECT_EQ(oracle_check_pool(f.mip, f.mip.lower(), f.mip.upper()), "");
+      for (const CutRoundReport &r : reports) {
+        EXPECT_LE(r.resolves, 2);
+        if (r.resolves < 2) continue;
+        EXPECT_GE(r.cuts, 2) << "pass " << r.pass;
+        ++twice;
+      }
+    }
+    EXPECT_EQ(twice > 0, (level & 0x1000) != 0);
+  }
+}
+
+// A relaxation below the best bound in two rounds at the root raises the restart question: the
+// loop leaves with restart_due only when the caller allows a restart.
+TEST(CutRoundLoop, RestartCheckLeavesOnlyWhenTheCallerAllowsIt) {
+  for (int allowed : {0, 1}) {
+    SCOPED_TRACE(allowed);
+    int due = 0;
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
+      SCOPED_TRACE(seed);
+      CutRoundFixture f;
+      f.build(oracle_random_mip(seed, 7, 2, 5));
+      if (::testing::Test::HasFatalFailure()) return;
+      f.mip.ctx.bounds.best_bound = 1e9;
+      std::vector<CutRoundReport> reports;
+      CutRoundLoop loop = f.loop(kRoundAllBits | 0x4000, 8);
+      loop.reports = &reports;
+      loop.log_on = 1;
+      loop.restart_ok = allowed;
+      EXPECT_EQ(divbandb_cut_round_loop(&f.mip.ctx, &loop), 0);
+      EXPECT_TRUE(loop.restart_due == 0 || reports.size() >= 2u);
+      due += loop.restart_due;
+    }
+    EXPECT_EQ(due > 0, allowed == 1);
+  }
+}
+
 // Below the root every cut the loop adds is local to the node, and holds within the node's
 // bounds (the validity oracle over the node's box).
 TEST(CutRoundLoop, CutsBelowTheRootAreLocalAndHoldInTheSubtree) {
