@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "core/sparse_matrix.h"
 #include "mip/bnb_context.h"
 #include "mip/driver_standins.h"
+#include "mip/dual_row_fixing.h"
 #include "mip/relax_solve.h"
 #include "mip/rounding_driver.h"
 #include "presolve/bbipdata.h"
@@ -93,6 +95,17 @@ int node_cut_passes(MipBnbContext *ctx, int *status, int *error) {
   return divbandb_node_quick_cuts(ctx, status, error);
 }
 
+// Rows the root's duals prove tight against the cutoff become equations, and the relaxation is
+// solved again when any did: *changed 1 then. Returns 0 or an error.
+int fix_dual_rows(MipBnbContext *ctx, double deadline, int *status, int *changed) {
+  int error = 0;
+  const std::vector<double> &slack = ctx->relax.snapshot.slack;
+  const bool whole = static_cast<int>(slack.size()) >= ctx->lpdata.row_count;
+  *changed = bandb_dual_row_fixing(ctx, whole ? slack.data() : nullptr, &error) > 0;
+  if (error) return error;
+  return *changed ? resolve(ctx, deadline, status) : 0;
+}
+
 int collect_candidates(MipBnbContext *ctx, NodeWorkResult *out) {
   BbIpData &ip = ctx->ipdata;
   try {
@@ -130,6 +143,9 @@ int bandb_node_work(MipBnbContext *ctx, double deadline, int *status, NodeWorkRe
   if (const int rc = bnb_snapshot_fill(&ctx->relax.snapshot, ctx, 0, nullptr)) return rc;
   if (const int rc = preprocess_node(ctx, deadline, status)) return rc;
   for (int pass = 0; solved(*status); ++pass) {
+    int converted = 0;
+    if (const int rc = fix_dual_rows(ctx, deadline, status, &converted)) return rc;
+    if (converted) continue;
     if (cut_off(ctx, *status)) {
       *status = kRelaxCutOff;
       return 0;

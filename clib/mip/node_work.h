@@ -1,13 +1,14 @@
 // The work on a node between its relaxation solve and its outcome, in the order the node needs
-// it: at the root node of the tree (below it too while settings.node_probing is on, off by
-// default), node preprocessing (node_preprocess.h, through the propagation seam, while bit 0x4
-// of settings.prelevel_tree is set) with the relaxation solved again after a change; the cutoff
-// test, before any heuristic or cut runs; the snapshot of the relaxation, the branching candidates
-// in the integer data's fractional list; the rounding of the relaxation point (the heuristics'
-// round_relaxation slot, effort kRoundingEffortNodes) while bnbround_wanted holds; the reactivation
-// of violated pool cuts (the cut seam's slot, when one is registered); and the cut passes at the
-// node (driver_standins.h until the cut rounds exist), with the relaxation solved again after every
-// change.
+// it: dual row fixing (dual_row_fixing.h: rows the root's duals prove tight against a new cutoff
+// become equations) with the relaxation solved again after a change; at the root node of the tree
+// (below it too while settings.node_probing is on, off by default), node preprocessing
+// (node_preprocess.h, through the propagation seam, while bit 0x4 of settings.prelevel_tree is set)
+// with the relaxation solved again after a change; the cutoff test, before any heuristic or cut
+// runs; the snapshot of the relaxation, the branching candidates in the integer data's fractional
+// list; the rounding of the relaxation point (the heuristics' round_relaxation slot, effort
+// kRoundingEffortNodes) while bnbround_wanted holds; the reactivation of violated pool cuts (the
+// cut seam's slot, when one is registered); and the cut passes at the node (driver_standins.h until
+// the cut rounds exist), with the relaxation solved again after every change.
 #ifndef MIP_NODE_WORK_H
 #define MIP_NODE_WORK_H
 

@@ -35,6 +35,7 @@ struct BnbReducedCostData {
   // With two or more independent blocks: each block's part of the relaxation's objective, and
   // per column the oriented reduced cost.
   std::vector<double> block_relax_objective, block_oriented_rc;
+  double dual_fixing_cutoff = 1e30;  // the cutoff of the last dual row fixing (dual_row_fixing.h)
   // Scratch of the strengthening passes, sized with the arrays above.
   std::vector<int> row_best, col_epoch;
   std::vector<float> row_gain;

@@ -2,7 +2,8 @@
 // that beats the cutoff (enumeration), at the root for the whole model and below it for the
 // node's subtree, where the fixings are change records that a move back to the root undoes; the
 // factor follows the relative gap; crossed integer bounds make the node infeasible and the pass
-// does nothing without its prelevel bits.
+// does nothing without its prelevel bits. Dual row fixing makes only rows that every such point
+// satisfies with equality into equations.
 #include "mip/node_tightening.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "mip/dual_row_fixing.h"
 #include "mip/reduced_cost_data.h"
 #include "mip/row_classes.h"
 #include "mip/tree_path.h"
@@ -207,6 +209,30 @@ TEST_F(NodeTightening, TheFactorFollowsTheRelativeGap) {
     EXPECT_EQ(f.model->upper[0] == 0, c.fixed) << c.gap << " " << c.v;
     EXPECT_EQ(r, 1 + c.fixed) << c.gap << " " << c.v;
   }
+}
+
+TEST_F(NodeTightening, DualRowFixingKeepsEveryBetterPoint) {
+  int converted = 0;
+  for (uint32_t seed = 1; seed <= 80; ++seed) {
+    fresh();
+    if (!make(oracle_random_mip(seed, 6, 0, 3))) continue;
+    ctx.incumbent.incumbent_obj = best_objective(lp) + 0.5;
+    ctx.outcome.mip_status = 3;
+    int error = 0;
+    const int r = bandb_dual_row_fixing(&ctx, nullptr, &error);
+    ASSERT_EQ(error, 0);
+    EXPECT_EQ(bandb_dual_row_fixing(&ctx, nullptr, &error), 0) << "the cutoff did not move";
+    converted += r;
+    for (size_t i = 0; i < lp.rhs.size(); ++i) {
+      if (model->con_types[i] != 'E' || lp.types[i] == 'E') continue;
+      for (const auto &x : points_below(lp, lp.lower, lp.upper, ctx.incumbent.incumbent_obj)) {
+        double act = 0;
+        for (size_t j = 0; j < x.size(); ++j) act += lp.a[i][j] * x[j];
+        EXPECT_NEAR(act, lp.rhs[i], 1e-9) << "seed " << seed << " row " << i;
+      }
+    }
+  }
+  EXPECT_GT(converted, 3);
 }
 
 TEST_F(NodeTightening, CrossedBoundsAndMissingBits) {
