@@ -487,4 +487,38 @@ TEST_F(RowCliqueFixture, RandomSetModelsKeepTheirOptimum) {
   EXPECT_GT(edges, 20);
 }
 
+TEST_F(RowCliqueFixture, SolvesWithThePassKeepTheOptimum) {
+  // The whole integer solve with the pass's level bit and without any presolve.
+  std::mt19937 rng(7117);
+  int optimal = 0;
+  for (int trial = 0; trial < 150; ++trial) {
+    SCOPED_TRACE(trial);
+    const DenseLp model_data = random_model(&rng);
+    int status[2] = {0, 0};
+    double objective[2] = {0, 0};
+    std::vector<double> x(model_data.costs.size());
+    for (int k = 0; k < 2; ++k) {
+      fresh();
+      load_dense_lp(model, model_data);
+      int level = 0;
+      ASSERT_EQ(ZKgetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, &level), 0);
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL,
+                                       k ? level | kMipLevelRowCliques : 0),
+                0);
+      ASSERT_EQ(ZKsolveMIP(model, &status[k]), 0);
+      if (status[k] != 1) continue;
+      ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective[k]), 0);
+      if (k == 1) {
+        ASSERT_EQ(ZKgetMIPPrimalSolution(model, x.data()), 0);
+      }
+    }
+    ASSERT_EQ(status[1], status[0]);
+    if (status[0] != 1) continue;
+    ++optimal;
+    EXPECT_NEAR(objective[1], objective[0], 1e-6 * (1 + std::fabs(objective[0])));
+    EXPECT_EQ(mip_point_violation(model_data, x), "");
+  }
+  EXPECT_GT(optimal, 50);
+}
+
 }  // namespace
