@@ -57,6 +57,7 @@
 #include "presolve/mip_row_reductions.h"
 #include "presolve/mip_singleton_groups.h"
 #include "presolve/mip_solution_search.h"
+#include "presolve/mip_two_row_integer_pass.h"
 #include "presolve/mip_variable_bounds.h"
 #include "presolve/presolve_matrix.h"
 #include "zunka.h"
@@ -117,6 +118,7 @@ struct PresolveWork {
   int bound_calls = 0;
   int bounds_relaxed = 0;  // the last propagation handed bounds back: the coefficient stage runs it
   MipCoefficientPassState coefficient_state;
+  MipTwoRowWork two_row_work;
 
   PresolveWork() = default;
   PresolveWork(const PresolveWork &) = delete;
@@ -575,6 +577,13 @@ int variable_bound_pass(void *data) {
                                     &w->variable_bound_work);
 }
 
+// The integer columns in two rows: equations by dominance, parallel rows, eliminations.
+int two_row_integer_pass(void *data) {
+  auto *w = static_cast<PresolveWork *>(data);
+  return mippre_two_row_integer_pass(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters,
+                                     &w->two_row_work);
+}
+
 // The probing pass over the integer columns; a stop of the progress callback or the time limit
 // ends the rounds.
 int probing_pass(void *data) {
@@ -613,6 +622,8 @@ int pass_loop(const MipPresolveArgs &args, PresolveWork *w) {
   if (args.level & kMipLevelRowCliques) table.slots[kStageCliques].run = row_clique_pass;
   table.slots[kStageProbing].run = probing_pass;
   table.slots[kStageVariableBounds].run = variable_bound_pass;
+  if (args.level & kMipLevelLowerBoundMerge)
+    table.slots[kStageTwoRowIntegers].run = two_row_integer_pass;
   if (args.level & (kMipLevelCoefficientTightening | kMipLevelCoefficientPasses))
     table.slots[kStageCoefficients].run = coefficient_pass;
   table.divide_rows = divide_rows;
