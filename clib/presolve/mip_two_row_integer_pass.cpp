@@ -253,9 +253,13 @@ void narrow_by_image(const Sweep &s, int h, const ThreeTerm &t, Range *r) {
   if (lower && (!r->lo_finite || bound > r->lo)) r->lo = bound, r->lo_finite = true;
 }
 
-// x = (r - T) / g lies within x's bounds for every whole T the bounds of y and z and the image
-// rows of e allow.
-bool elimination_keeps_bounds(const Sweep &s, int x, int e, const ThreeTerm &t) {
+// Which of x's bounds x = (r - T) / g keeps for every whole T that the bounds of y and z and
+// the image rows of e allow.
+struct KeptBounds {
+  bool lower = false, upper = false;
+};
+
+KeptBounds kept_bounds(const Sweep &s, int x, int e, const ThreeTerm &t) {
   const MipPresolveContext *ctx = s.ctx;
   Range range = term_range(s, t);
   const SparseMatrix *cw = ctx->lp->col_matrix;
@@ -263,25 +267,44 @@ bool elimination_keeps_bounds(const Sweep &s, int x, int e, const ThreeTerm &t) 
     const int h = lmatrix_plain_index(cw->index[p]);
     if (h != e && cw->value[p] != 0.0 && usable_row(s, h)) narrow_by_image(s, h, t, &range);
   }
-  if (!range.lo_finite || !range.up_finite) return false;
   const double lo = std::ceil(range.lo - kWholeTol), up = std::floor(range.up + kWholeTol);
   const double r = ctx->rhs[e];
+  // The least x comes from the greatest T when g > 0, from the least when g < 0.
+  const bool least_finite = t.g > 0 ? range.up_finite : range.lo_finite;
+  const bool most_finite = t.g > 0 ? range.lo_finite : range.up_finite;
   const double x_lo = t.g > 0 ? r - up : lo - r, x_up = t.g > 0 ? r - lo : up - r;
   const BbColumnBounds xb = mippresl_column_bounds(ctx, x);
-  return xb.lo_finite && xb.up_finite && x_lo >= xb.lo - s.ftol && x_up <= xb.up + s.ftol;
+  KeptBounds kept;
+  kept.lower = !xb.lo_finite || (least_finite && x_lo >= xb.lo - s.ftol);
+  kept.upper = !xb.up_finite || (most_finite && x_up <= xb.up + s.ftol);
+  return kept;
 }
 
-// Adds v to column j's coefficient in row o (column-wise copy), taking j's slot of the deleted
-// row e when j was not in o.
-void add_to_column(const Sweep &s, int j, int o, int e, double v) {
+bool free_slot(const MipPresolveContext *ctx, const SparseMatrix *cw, int p) {
+  return cw->value[p] == 0.0 || mippresl_row_deleted(ctx->lp, lmatrix_plain_index(cw->index[p]));
+}
+
+// Whether column j can take an entry of row o: it holds one, or a free slot, or one can be made.
+bool room_in_row(const Sweep &s, int j, int o) {
+  MipPresolveContext *ctx = s.ctx;
+  const SparseMatrix *cw = ctx->lp->col_matrix;
+  for (int p = cw->start[j]; p < cw->start[j + 1]; ++p)
+    if (free_slot(ctx, cw, p) || lmatrix_plain_index(cw->index[p]) == o) return true;
+  return mippresl_ensure_column_space(ctx->lp, ctx->col_status, j, 1) == 1;
+}
+
+// Adds v to column j's coefficient in row o (column-wise copy), taking a free slot when j was not
+// in o (the slots of a deleted row are free).
+void add_to_column(const Sweep &s, int j, int o, double v) {
   MipPresolveContext *ctx = s.ctx;
   SparseMatrix *cw = ctx->lp->col_matrix;
-  int at_e = -1;
+  int slot = -1;
   for (int p = cw->start[j]; p < cw->start[j + 1]; ++p) {
-    const int i = lmatrix_plain_index(cw->index[p]);
-    if (cw->value[p] == 0.0) continue;
-    if (i == e) at_e = p;
-    if (i != o) continue;
+    if (free_slot(ctx, cw, p)) {
+      if (slot < 0) slot = p;
+      continue;
+    }
+    if (lmatrix_plain_index(cw->index[p]) != o) continue;
     cw->value[p] += v;
     if (std::fabs(cw->value[p]) < s.ztol) {
       cw->value[p] = 0.0;
@@ -290,11 +313,28 @@ void add_to_column(const Sweep &s, int j, int o, int e, double v) {
     }
     return;
   }
-  if (at_e < 0 || std::fabs(v) < s.ztol) return;
-  cw->index[at_e] = o;
-  cw->value[at_e] = v;
+  if (slot < 0 || std::fabs(v) < s.ztol) return;
+  cw->index[slot] = o;
+  cw->value[slot] = v;
   ++ctx->col_status[j];
   ++s.counters->nnz;
+}
+
+// Row e keeps the bound of x that y and z do not imply: b y + c z (sense) r - g bound, without x.
+void keep_bound_row(const Sweep &s, int x, int e, const ThreeTerm &t, const KeptBounds &kept) {
+  MipPresolveContext *ctx = s.ctx;
+  BbLpData *lp = ctx->lp;
+  const BbColumnBounds xb = mippresl_column_bounds(ctx, x);
+  const double bound = kept.lower ? xb.up : xb.lo;
+  // x >= lb reads T <= r - g lb for g > 0; x <= ub reads T >= r - g ub; g < 0 turns both.
+  const bool less = kept.lower ? t.g < 0 : t.g > 0;
+  mippre_set_row_entry(lp, e, x, 0.0);
+  --ctx->col_status[x];
+  --s.counters->nnz;
+  ctx->rhs[e] -= t.g * bound;
+  lp->row_sense[e] = less ? kSenseLess : kSenseGreater;
+  lp->row_class[e] = kRowMixed;
+  bblpdata_mark_stale(lp, e);
 }
 
 // Takes x out of the model's counts once its rows no longer hold it.
@@ -311,8 +351,9 @@ void take_column_out(const Sweep &s, int x) {
   }
 }
 
-// Phase two: x = (r - b y - c z) / g goes into its other row o, and e goes. Returns 0 when the
-// candidate no longer applies, 1 when it was eliminated, 3 when the record push failed.
+// Phase two: x = (r - b y - c z) / g goes into its other row o; e goes, or keeps the bound of x
+// that the bounds of y and z do not imply. Returns 0 when the candidate no longer applies, 1 when
+// x was eliminated, 3 when the record push failed.
 int eliminate(const Sweep &s, int x, int e) {
   MipPresolveContext *ctx = s.ctx;
   MipTwoRowWork &w = s.work;
@@ -323,18 +364,25 @@ int eliminate(const Sweep &s, int x, int e) {
   if ((rows[0] != e && rows[1] != e) || ctx->lp->row_sense[e] != kSenseEqual) return 0;
   if (!three_term(s, e, x, &t) || w.col_done[t.y] || w.col_done[t.z] || !whole_row(s, e, t))
     return 0;
-  if (mippresl_column_nonlinear(ctx->lp, x) || !elimination_keeps_bounds(s, x, e, t)) return 0;
+  if (mippresl_column_nonlinear(ctx->lp, x)) return 0;
+  const KeptBounds kept = kept_bounds(s, x, e, t);
+  const bool whole = kept.lower && kept.upper;
+  if (!kept.lower && !kept.upper) return 0;
   const int o = rows[0] == e ? rows[1] : rows[0];
+  if (!whole && (!room_in_row(s, t.y, o) || !room_in_row(s, t.z, o))) return 0;
   const double G = rows[0] == e ? coefs[1] : coefs[0], r = ctx->rhs[e];
   if (!mippresl_record_column_from_row(ctx, s.stack, ctx->costs, 0, e, x, t.g, s.counters, 0))
     return 3;
   BbLpData *lp = ctx->lp;
   lp->obj_constant += ctx->costs[x] * r / t.g;
   if (ctx->costs[x] != 0.0) lp->obj_flags |= kRowStale;
-  mippresl_delete_row(e, ctx, s.counters, 0, 0, nullptr, nullptr, nullptr, 0);
+  if (whole)
+    mippresl_delete_row(e, ctx, s.counters, 0, 0, nullptr, nullptr, nullptr, 0);
+  else
+    keep_bound_row(s, x, e, t, kept);
   ctx->rhs[o] -= G * r / t.g;
-  add_to_column(s, t.y, o, e, -G * t.b / t.g);
-  add_to_column(s, t.z, o, e, -G * t.c / t.g);
+  add_to_column(s, t.y, o, -G * t.b / t.g);
+  add_to_column(s, t.z, o, -G * t.c / t.g);
   --s.counters->nnz;  // x's entry in o
   take_column_out(s, x);
   lp->row_class[o] = kRowMixed;

@@ -12,7 +12,9 @@
 // - Elimination: x is written as (r - b y - c z) / g and substituted into its other row, when
 //   that value is always whole (|g| = 1, whole b, c and r, integer y and z) and always within x's
 //   bounds, as the bounds of y and z and the rows over y and z alone in the same ratio (an image
-//   of the equation) show. The equation goes; the substitution is recorded (kind 5).
+//   of the equation) show; the equation goes. When only one bound of x follows, the equation
+//   stays as the other one, written over y and z (x in [0, 1] with x + y + z = 1 over binaries
+//   leaves y + z <= 1). The substitution is recorded (kind 5).
 //
 // Columns a step used and rows it changed are not used again in the same call.
 #ifndef PRESOLVE_MIP_TWO_ROW_INTEGER_PASS_H

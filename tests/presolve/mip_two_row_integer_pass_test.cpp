@@ -82,7 +82,8 @@ TEST_F(TwoRowIntegers, AnInequalityTheObjectiveKeepsTightBecomesAnEquation) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     const int result = run(c.lp);
-    EXPECT_EQ(lp().row_sense[0] == kSenseEqual, c.equation);
+    // The equation may go on to take x out, keeping one of its bounds as a row.
+    EXPECT_EQ(lp().row_sense[0] == kSenseEqual || ctx().col_status[0] < 0, c.equation);
     EXPECT_EQ(copy_consistency(ctx(), counters()), "");
     EXPECT_EQ(mip_round_trip(ctx(), stack(), c.lp, result), "");
   }
@@ -115,13 +116,27 @@ TEST_F(TwoRowIntegers, AColumnWhoseBoundsTheEquationKeepsIsEliminated) {
   EXPECT_EQ(row(1), (std::vector<double>{0, -1, -1, 1, 0}));
   EXPECT_EQ(copy_consistency(ctx(), counters()), "");
   EXPECT_EQ(mip_round_trip(ctx(), stack(), model, 1), "");
-  // Without the image row, y = z = 1 would give x = -1: x stays.
+  // Without the image row, y = z = 1 would give x = -1: x still goes, and its equation keeps
+  // x >= 0 as y + z <= 1.
   const DenseLp open = two_row_model({1, 1, 1, 0}, 'E', 1, 'L', {2, 1, 3, -1});
-  EXPECT_EQ(run(open), 0);
+  ASSERT_EQ(run(open), 1);
+  EXPECT_LT(ctx().col_status[0], 0);
+  EXPECT_EQ(row(0), (std::vector<double>{0, 1, 1, 0, 1}));
+  EXPECT_EQ(lp().row_sense[0], kSenseLess);
+  EXPECT_EQ(row(1), (std::vector<double>{0, -1, -1, 1, 0}));
+  EXPECT_EQ(copy_consistency(ctx(), counters()), "");
+  EXPECT_EQ(mip_round_trip(ctx(), stack(), open, 1), "");
+  // With y and z free above, x = 1 - y - z keeps neither bound: x stays.
+  DenseLp unbounded = open;
+  unbounded.var_types = "BIIB";
+  unbounded.upper[1] = unbounded.upper[2] = 1e30;
+  unbounded.lower[1] = unbounded.lower[2] = -1e30;
+  EXPECT_EQ(run(unbounded), 0);
   EXPECT_EQ(ctx().col_status[0], 2);
-  // A column in three rows is never touched.
+  // A column in three rows is never touched (y, z and w lie in three rows too).
   const DenseLp three =
-      two_row_model({1, 1, 1, 0}, 'E', 1, 'L', {2, 1, 3, -1}, "BBBB", {{1, 1, 1, 0}}, "L", {1});
+      two_row_model({1, 1, 1, 0}, 'E', 1, 'L', {2, 1, 3, -1}, "BBBB",
+                    {{0, 1, 1, 0}, {1, 0, 0, -1}, {0, 1, 1, 1}}, "LLL", {1, 0, 2});
   EXPECT_EQ(run(three), 0);
   EXPECT_EQ(ctx().col_status[0], 3);
 }
