@@ -16,6 +16,7 @@ constexpr double kIntTol = 1e-6;       // how close to the next whole number a b
 constexpr double kLargestValue = 2e9;  // a value beyond cannot be a bound of an integer column
 constexpr int kFixedLinkTag = 102;     // names the removal of a link's fixed integer
 constexpr int kRoomRetries = 3;        // sweeps after the first that made room for merges
+constexpr double kImpliedLimit = 1e6;  // implied bounds of unbounded columns beyond are not set
 
 // A row with exactly two live entries: P's coefficient t and its partner x with coefficient q.
 struct TwoColumnRow {
@@ -189,7 +190,42 @@ bool lower_upper_bound(const Pass &s, int x, double value) {
   return true;
 }
 
-// The variable upper bound x <= ub(x) P of row r lowers ub(x) through P's other rows.
+// The one column h of a >= row r2 holding x whose term leaves the row's greatest activity
+// infinite, when h is continuous, gets the bound its rows imply on that side (below 1e6 in
+// magnitude). True when a bound moved.
+bool bound_unbounded_column(const Pass &s, int r2, int x) {
+  MipPresolveContext *ctx = s.ctx;
+  if (ctx->lp->row_sense[r2] != kSenseGreater || row_coefficient(ctx, r2, x) == 0.0) return false;
+  const SparseMatrix *rw = ctx->lp->row_matrix;
+  int h = -1, infinite = 0;
+  double ch = 0;
+  for (int p = rw->start[r2]; p < rw->start[r2 + 1]; ++p) {
+    const int k = rw->index[p];
+    const double v = rw->value[p];
+    if (v == 0.0 || ctx->col_status[k] < 0) continue;
+    const BbColumnBounds cb = mippresl_column_bounds(ctx, k);
+    if (v > 0 ? cb.up_finite : cb.lo_finite) continue;
+    if (++infinite > 1) return false;
+    h = k;
+    ch = v;
+  }
+  if (h < 0 || mippresl_integer_index(ctx, h) >= 0) return false;
+  double lo = 0, up = 0;
+  const int found = mippresl_implied_column_bounds(ctx->lp, ctx->ip, ctx->lower, ctx->upper,
+                                                   ctx->rhs, h, nullptr, &lo, &up);
+  if (ch > 0 && (found & kImpliedUpper) && up < kImpliedLimit) {
+    mippresl_set_upper(ctx, h, up);
+    return true;
+  }
+  if (ch < 0 && (found & kImpliedLower) && lo > -kImpliedLimit) {
+    mippresl_set_lower(ctx, h, lo);
+    return true;
+  }
+  return false;
+}
+
+// The variable upper bound x <= ub(x) P of row r lowers ub(x) through P's other rows; with its
+// switch a row where that does not apply may bound its one unbounded column instead.
 bool tighten_through_rows(const Pass &s, int P, const TwoColumnRow &r) {
   if (!variable_upper_bound(s, r)) return false;
   const SparseMatrix *cw = s.ctx->lp->col_matrix;
@@ -202,6 +238,8 @@ bool tighten_through_rows(const Pass &s, int P, const TwoColumnRow &r) {
     double value = 0;
     if (bound_at_one(s, r2, P, r.partner, &value))
       moved = lower_upper_bound(s, r.partner, value) || moved;
+    else if (s.options.bound_unbounded_columns)
+      moved = bound_unbounded_column(s, r2, r.partner) || moved;
   }
   return moved;
 }
@@ -250,6 +288,9 @@ int visit_binary(const Pass &s, int P, std::vector<TwoColumnRow> *rows) {
     if (result < 0 || result > 2) return result;
   }
   if (s.ctx->col_status[P] < 2) return result;
+  if (s.options.switched_columns &&
+      mippre_take_out_switched_columns(s.ctx, s.counters, s.tol, P, &s.done, &s.work->switched))
+    return combine(result, 1);
   if (s.pairs && mippre_forcing_row_pairs(s.ctx, s.counters, P, &s.done, s.pairs))
     return combine(result, 1);
   two_column_rows(s, P, rows);
@@ -322,6 +363,7 @@ int sweep(MipPresolveContext *ctx, PresolveStack *stack, const MipPresolveTolera
   mippre_forcing_pairs_begin(ctx, &work->pairs);
   mippre_vlb_merge_begin(ctx, &work->merge);
   work->col_marks.assign(static_cast<size_t>(lp->col_count), 0);
+  work->switched.assign(static_cast<size_t>(lp->col_count), 0);
   work->aggregated = false;
   Pass s{ctx,          stack,        counters,       tol,
          tol.zero_tol, tol.feas_tol, work->row_done, options.forcing_pairs ? &work->pairs : nullptr,

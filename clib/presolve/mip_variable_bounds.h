@@ -21,6 +21,12 @@
 //   through the binaries' other rows (presolve/mip_vlb_merge.h). The free slots a merge asks for
 //   are made after the sweep and the sweep runs again, a bounded number of times; requests left
 //   then are dropped.
+// - With the unbounded-column switch, a >= row of P that gives x no bound and has a single
+//   continuous column of infinite contribution to its greatest activity gives that column the
+//   bound its rows imply (below 1e6).
+// - With the switched-column switch, the columns a row of binary P forces to 0 at P = 0 leave
+//   P's other rows that only repeat the switch (presolve/mip_switched_columns.h); P is then left
+//   for the rest of the call.
 // - With the bound-row switch, a closing sweep takes the columns a bound row sum c x <= d s
 //   bounds out of the rows that a binary switches for s (presolve/mip_bound_row_aggregation.h).
 //
@@ -35,6 +41,7 @@
 #include "presolve/lp_presolve_context.h"
 #include "presolve/mip_forcing_row_pairs.h"
 #include "presolve/mip_presolve_context.h"
+#include "presolve/mip_switched_columns.h"
 #include "presolve/mip_vlb_merge.h"
 #include "presolve/mip_vub_aggregation.h"
 
@@ -52,6 +59,7 @@ struct MipVariableBoundWork {
   MipVlbMergeWork merge;
   std::vector<int32_t> col_requests;  // the context's space requests when it brings none
   std::vector<uint8_t> bound_row_marks;
+  std::vector<uint8_t> switched;  // columns taken out of a binary's switch rows in this call
 };
 
 // The steps a call may take besides the links, the complements and the bound tightening.
@@ -60,6 +68,8 @@ struct MipVariableBoundOptions {
   bool aggregate = false;
   bool merge_lower_bounds = false;
   bool aggregate_bound_rows = false;
+  bool switched_columns = false;
+  bool bound_unbounded_columns = false;
 };
 
 // One sweep over the columns, repeated while merges wait for room that could be made. Returns 0

@@ -142,6 +142,30 @@ TEST_F(VariableBounds, OnlyARowWithARightHandSideOfZeroIsAVariableUpperBound) {
   EXPECT_EQ(ctx().upper[0], 8);
 }
 
+TEST_F(VariableBounds, ARowOfTheBinaryBoundsItsOneUnboundedColumnWithItsSwitch) {
+  // x in [0, 8], P, h continuous in [0, inf), y in [0, 3]: x - 8P <= 0, h + x + P >= 1 (no bound
+  // on x from it), h + y <= 5, so h <= 5 is implied.
+  const DenseLp lp{{{1, -8, 0, 0}, {1, 1, 1, 0}, {0, 0, 1, 1}},
+                   "LGL",
+                   {0, 1, 5},
+                   {-1, 1, 1, -1},
+                   {0, 0, 0, 0},
+                   {8, 1, 1e30, 3},
+                   1,
+                   "IBCC"};
+  EXPECT_EQ(run(lp), 0);
+  EXPECT_GE(ctx().upper[2], 1e30);
+  options.bound_unbounded_columns = true;
+  EXPECT_EQ(run(lp), 1);
+  EXPECT_EQ(ctx().upper[2], 5);
+  // A second unbounded column in the row: nothing.
+  DenseLp two = lp;
+  two.upper[3] = 1e30;
+  two.a[1][3] = 1;
+  EXPECT_EQ(run(two), 0);
+  EXPECT_GE(ctx().upper[2], 1e30);
+}
+
 // Random small MIPs around binaries: column 0 and 1 binaries, 2 to 4 integers of range up to 5;
 // each binary gets a two-column row of a drawn kind with a drawn partner, then one to three
 // short random rows are added.
