@@ -3,8 +3,8 @@
 // rows over the binaries) are solved by ZKsolveMIP at the default presolve level and with the
 // presolve off (and, every other model, with the aggregation of variable upper bounds too); both
 // solves must agree on the status and the optimum, and the solution must satisfy the original
-// model. Models of variable lower bounds of a continuous column and of bound rows go the same way
-// with the merging of variable lower bounds on.
+// model. Models of variable lower bounds of a continuous column and of bound rows, and models of
+// integer columns in two rows, go the same way with level bit 0x80000 on.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -133,6 +133,42 @@ DenseLp random_lower_bound_model(std::mt19937 &gen) {
   return lp;
 }
 
+// Integer columns 0 to 4 in [0, 3], binaries 5 and 6: three-term rows x + b y + c z (sense) r for
+// x = 0 and x = 1, each x in one further row, rows over the other pairs alone and a budget row.
+DenseLp random_two_row_model(std::mt19937 &gen) {
+  std::uniform_int_distribution<int> cost(-3, 3), coin(0, 1);
+  DenseLp lp;
+  lp.var_types = "IIIIIBB";
+  lp.lower.assign(7, 0);
+  lp.upper = {3, 3, 3, 3, 3, 1, 1};
+  for (int j = 0; j < 7; ++j) lp.costs.push_back(cost(gen));
+  for (int x = 0; x < 2; ++x) {
+    const int y = 2 + x, z = 4 + x;
+    std::vector<double> three(7, 0.0), other(7, 0.0), pair(7, 0.0);
+    three[x] = coin(gen) ? 1 : -1;
+    three[y] = 1 + static_cast<double>(gen() % 2);
+    three[z] = coin(gen) ? 1 : -1;
+    lp.a.push_back(three);
+    lp.types += "LGE"[gen() % 3];
+    lp.rhs.push_back(static_cast<double>(gen() % 3));
+    other[x] = 1;
+    other[6 - x] = coin(gen) ? 2 : -2;
+    lp.a.push_back(other);
+    lp.types += coin(gen) ? 'L' : 'G';
+    lp.rhs.push_back(static_cast<double>(gen() % 3));
+    pair[y] = three[y];
+    pair[z] = three[z];
+    lp.a.push_back(pair);
+    lp.types += coin(gen) ? 'L' : 'G';
+    lp.rhs.push_back(static_cast<double>(gen() % 4) - 1);
+  }
+  lp.a.push_back(std::vector<double>(7, 1.0));
+  lp.types += 'L';
+  lp.rhs.push_back(6.0 + static_cast<double>(gen() % 6));
+  lp.sense = coin(gen) ? 1 : -1;
+  return lp;
+}
+
 struct Solved {
   int status = 0;
   double objective = 0;
@@ -178,6 +214,23 @@ TEST_F(VariableBoundSolve, RandomLowerBoundModelsSolveAlikeWithTheMergeOn) {
   for (int trial = 0; trial < 200; ++trial) {
     SCOPED_TRACE(trial);
     const DenseLp lp = random_lower_bound_model(gen);
+    const Solved plain = solve(lp, 0);
+    const Solved presolved = solve(lp, kDefaultLevel | kMipLevelLowerBoundMerge);
+    ASSERT_EQ(presolved.status, plain.status);
+    if (plain.status != 1) continue;
+    ++optimal;
+    EXPECT_NEAR(presolved.objective, plain.objective, 1e-6 * (1 + std::fabs(plain.objective)));
+    EXPECT_EQ(mip_point_violation(lp, presolved.x), "");
+  }
+  EXPECT_GT(optimal, 100);
+}
+
+TEST_F(VariableBoundSolve, RandomTwoRowIntegerModelsSolveAlikeWithTheBitOn) {
+  std::mt19937 gen(20261227);
+  int optimal = 0;
+  for (int trial = 0; trial < 200; ++trial) {
+    SCOPED_TRACE(trial);
+    const DenseLp lp = random_two_row_model(gen);
     const Solved plain = solve(lp, 0);
     const Solved presolved = solve(lp, kDefaultLevel | kMipLevelLowerBoundMerge);
     ASSERT_EQ(presolved.status, plain.status);
