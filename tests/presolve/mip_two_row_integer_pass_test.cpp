@@ -141,6 +141,27 @@ TEST_F(TwoRowIntegers, AColumnWhoseBoundsTheEquationKeepsIsEliminated) {
   EXPECT_EQ(ctx().col_status[0], 3);
 }
 
+TEST_F(TwoRowIntegers, ABinaryOfAVariableUpperBoundIsSubstitutedThroughItsEquation) {
+  // P (column 0) in x - 5P <= 0 and y + z - P = 0 over binaries y, z (columns 1, 2), x in [0, 5]
+  // (column 3): P = y + z, the equation keeps P <= 1 as y + z <= 1 and the bound row reads
+  // x - 5y - 5z <= 0.
+  const DenseLp model{{{-5, 0, 0, 1}, {-1, 1, 1, 0}, {0, 1, 0, 1}},
+                      "LEL",
+                      {0, 0, 4},
+                      {1, -1, -2, -1},
+                      {0, 0, 0, 0},
+                      {1, 1, 1, 5},
+                      1,
+                      "BBBC"};
+  ASSERT_EQ(run(model), 1);
+  EXPECT_LT(ctx().col_status[0], 0);
+  EXPECT_EQ(row(0), (std::vector<double>{0, -5, -5, 1, 0}));
+  EXPECT_EQ(row(1), (std::vector<double>{0, 1, 1, 0, 1}));
+  EXPECT_EQ(lp().row_sense[1], kSenseLess);
+  EXPECT_EQ(copy_consistency(ctx(), counters()), "");
+  EXPECT_EQ(mip_round_trip(ctx(), stack(), model, 1), "");
+}
+
 // x (column 0) in a three-term row over x, y, z of drawn sense and coefficients and in one other
 // row; y, z, w, u in further rows, some parallel to the three-term row, some over y and z alone.
 DenseLp random_two_row_model(std::mt19937 &gen) {
