@@ -636,16 +636,16 @@ RoundEnd resolve_cuts(Loop *l, int *status) {
 }
 
 // What follows a solved re-solve: the ageing of the cuts, the variable-bound links, the objective
-// bookkeeping, the heuristic step, the progress rules of a round with cuts, the slack drop.
-RoundEnd after_resolve(Loop *l, bool deep_tried, int status) {
+// bookkeeping, the heuristic step, the progress rules of a round that added cuts (`added`, the
+// count before the re-solve dropped weak ones), the slack drop.
+RoundEnd after_resolve(Loop *l, bool deep_tried, int status, int added) {
   MipBnbContext *ctx = l->ctx;
   CutRoundLoop *in = l->in;
-  const int cuts = in->counts.round_cuts;
-  if (in->in_tree == 0 && cuts > 0) cutpool_age_active_cuts(ctx->model, nullptr);
+  if (in->in_tree == 0 && added > 0) cutpool_age_active_cuts(ctx->model, nullptr);
   cutgen_update_variable_bounds(ctx, in->ws, ctx->relax.snapshot.x.data());
   if (status == kRelaxOptimal || !l->reactivated) bookkeep_objective(l);
   if (!heuristic_step(l)) return RoundEnd::kLeave;
-  if (cuts > 0) {
+  if (added > 0) {
     const Progress p = progress_rules(l, deep_tried);
     if (p == Progress::kLeaveCounted) in->pass += 1;
     if (p != Progress::kGoOn) return RoundEnd::kLeave;
@@ -665,11 +665,12 @@ void start_resolve(Loop *l) {
 // rules.
 RoundEnd resolve_round(Loop *l, bool deep_tried) {
   start_resolve(l);
+  const int added = l->in->counts.round_cuts;
   int status = 0;
   const RoundEnd end = resolve_cuts(l, &status);
   record_round(l);
   if (end == RoundEnd::kLeave) return RoundEnd::kLeave;
-  return after_resolve(l, deep_tried, status);
+  return after_resolve(l, deep_tried, status, added);
 }
 
 // The round whose one cut is re-solved at once: on a point that keeps a basis the second chance
@@ -679,11 +680,12 @@ RoundEnd resolve_round(Loop *l, bool deep_tried) {
 RoundEnd mid_round(Loop *l, bool deep_tried) {
   CutRoundLoop *in = l->in;
   start_resolve(l);
+  const int added_first = in->counts.round_cuts;
   int status = 0;
   RoundEnd end = resolve_cuts(l, &status);
   if (end == RoundEnd::kLeave || status != kRelaxBasicOptimal) {
     record_round(l);
-    return end == RoundEnd::kLeave ? end : after_resolve(l, deep_tried, status);
+    return end == RoundEnd::kLeave ? end : after_resolve(l, deep_tried, status, added_first);
   }
   const int first = in->counts.round_cuts;
   in->counts.round_cuts = in->counts.reserved_cuts = 0;
@@ -692,15 +694,17 @@ RoundEnd mid_round(Loop *l, bool deep_tried) {
   const bool chance_ok = second_chance(l, &deep_tried, &infeasible);
   const bool bounds_ok = chance_ok && apply_bound_candidates(l);
   l->cost.separation_seconds += elapsed(again);
-  const int second = in->counts.round_cuts;
-  if (bounds_ok && (second > 0 || in->bound_cands->bound_count > 0)) end = resolve_cuts(l, &status);
-  in->counts.round_cuts = first + second;
+  const int added_second = in->counts.round_cuts;
+  if (bounds_ok && (added_second > 0 || in->bound_cands->bound_count > 0))
+    end = resolve_cuts(l, &status);
+  in->counts.round_cuts += first;
   record_round(l);
   if (!chance_ok || !bounds_ok) {
     if (infeasible || chance_ok) settle_infeasible(l);
     return RoundEnd::kLeave;
   }
-  return end == RoundEnd::kLeave ? end : after_resolve(l, deep_tried, status);
+  return end == RoundEnd::kLeave ? end
+                                 : after_resolve(l, deep_tried, status, added_first + added_second);
 }
 
 // One round; kLeave when the loop leaves.

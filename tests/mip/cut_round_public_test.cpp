@@ -187,10 +187,20 @@ TEST(CutRoundPublic, EgoutTableauCutsHoldAtTheOptimum) {
   run_files({"egout"});
 }
 
+// On qiu the re-solve of a round can drop every cut the round added as weak; such a round still
+// meets the progress rules, which move the loop on (read as a round without cuts, the same cuts
+// came and went in every round up to the pass limit, and the bound stayed at -931.64).
+TEST(CutRoundPublic, RoundsWhoseCutsAllGoAgainStillMoveOn) {
+  FileOutcome o;
+  run_file("qiu", &o);
+  report("qiu", o);
+  EXPECT_GT(o.after, o.before + 1);
+}
+
 // The rest of the public set; run with --gtest_also_run_disabled_tests for the report.
 TEST(CutRoundPublic, DISABLED_EveryPublicFile) {
-  run_files({"mas74", "mas76", "stein45", "noswot", "harp2", "misc07", "rout", "danoint", "qiu",
-             "arki001", "air05", "air04", "mod011", "nw04"});
+  run_files({"mas74", "mas76", "stein45", "noswot", "harp2", "misc07", "rout", "danoint", "arki001",
+             "air05", "air04", "mod011", "nw04"});
 }
 
 }  // namespace
