@@ -24,7 +24,8 @@
 //   problem's size (Clp's defaultFactorizationFrequency), perturbation on (50), automatic
 //   scaling and automatic pivot rules, and no crash before the dual simplex (an all-slack or the
 //   kept basis). Large LPs run several times slower with a fixed frequency or without the
-//   perturbation. A value the caller sets is handed over as given.
+//   perturbation. A value the caller sets is handed over as given. The dual's artificial bound
+//   is ours, smaller than Clp's preset (see kDualArtificialBound).
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -123,6 +124,13 @@ namespace {
 constexpr int kClpPresetRefactorFrequency = 200;
 // Clp's code for perturbation switched on, as its driver sets it.
 constexpr int kClpPerturbationOn = 50;
+// The dual simplex's artificial bound: a column whose cost makes the start dual infeasible and
+// that has no bound on the side it must rest on gets one of this size. With Clp's preset (1e10)
+// the basic values of such a start are so large that its dual hands the problem to the primal
+// simplex at the first iteration: after our presolve pilot, d2q06c, greenbea and 80bau3b took
+// 4,593, 6,860, 5,117 and 5,168 primal pivots, against 3,125, 5,848, 2,164 and 3,085 dual ones
+// with this bound. A bound an optimum reaches is widened by the dual itself.
+constexpr double kDualArtificialBound = 1e6;
 // Clp's secondary status when its check of a problem without matrix entries failed.
 constexpr int kClpEmptyProblemCheckFailed = 6;
 // Clp's driver tightens the column bounds from the rows before a dual simplex from scratch on a
@@ -277,6 +285,7 @@ void apply_settings(LpiSolver *solver, const LpiSettings &s) {
     m.defaultFactorizationFrequency();
   }
   m.setPerturbation(kClpPerturbationOn);
+  m.setDualBound(kDualArtificialBound);
   m.setLogLevel(s.log_level);
   apply_pricing(solver, s);
   record_choices(solver);
