@@ -10,6 +10,7 @@
 #include "mip/bnb_context.h"
 #include "mip/driver_standins.h"
 #include "mip/dual_row_fixing.h"
+#include "mip/node_select.h"
 #include "mip/relax_solve.h"
 #include "mip/rounding_driver.h"
 #include "presolve/bbipdata.h"
@@ -52,17 +53,52 @@ int preprocess_node(MipBnbContext *ctx, double deadline, int *status) {
   return pre.changes > 0 ? resolve(ctx, deadline, status) : 0;
 }
 
+// What a node must stay below to be worth its work: the cutoff, or the incumbent's own value when
+// it is higher.
+double cutoff_limit(const MipBnbContext *ctx) {
+  const BnbIncumbentState &inc = ctx->incumbent;
+  return ctx->outcome.mip_status != 0
+             ? std::max(inc.incumbent_obj, ctx->lpdata.obj_sign * inc.incumbent_user_obj)
+             : inc.incumbent_obj;
+}
+
 // The node cannot beat the cutoff, nor the incumbent itself: its relaxation objective lies above
 // both. The rounding to the objective's grid and the cutoff's margin below the incumbent are left
 // to the node outcome, which offers an integral point before it applies them.
 bool cut_off(const MipBnbContext *ctx, int status) {
+  if (status == kRelaxUnreliable || ctx->incumbent.incumbent_obj >= 1e30) return false;
+  return ctx->lpdata.obj_sign * ctx->relax.snapshot.obj > cutoff_limit(ctx);
+}
+
+// The part of the objective (internal sense) that the columns fixed for the objective's divisor
+// scan contribute, with the constant: integer columns fixed in their integer bounds, continuous
+// columns fixed in the global bounds.
+double fixed_objective_part(const MipBnbContext *ctx) {
+  const BbLpData &lp = ctx->lpdata;
+  double sum = lp.obj_constant;
+  for (int k = 0; k < lp.obj_count; ++k) {
+    const int j = lp.obj_index[k];
+    const int p = bnb_int_index(ctx, j);
+    if (p >= 0 && ctx->ipdata.int_lower[p] == ctx->ipdata.int_upper[p])
+      sum += lp.obj_value[k] * ctx->ipdata.int_lower[p];
+    else if (p < 0 && ctx->node.col_lower[j] == ctx->node.col_upper[j])
+      sum += lp.obj_value[k] * ctx->node.col_lower[j];
+  }
+  return lp.obj_sign * sum;
+}
+
+// With an integral objective whose open columns' costs share a divisor g above the objective's
+// granularity, every integer point of the node has an objective of the fixed part plus a
+// multiple of g: the relaxation's objective rounded up to that grid reaching the incumbent's own
+// value (or the cutoff, when higher) cuts the node off.
+bool cut_off_on_divisor(MipBnbContext *ctx, int status) {
   const BnbIncumbentState &inc = ctx->incumbent;
   if (status == kRelaxUnreliable || inc.incumbent_obj >= 1e30) return false;
-  const double s = ctx->lpdata.obj_sign;
-  const double limit = ctx->outcome.mip_status != 0
-                           ? std::max(inc.incumbent_obj, s * inc.incumbent_user_obj)
-                           : inc.incumbent_obj;
-  return s * ctx->relax.snapshot.obj > limit;
+  double g = 0;
+  if (!bandb_objective_gcd_test(ctx, &g) || !(g > 0)) return false;
+  const double s = ctx->lpdata.obj_sign, base = fixed_objective_part(ctx);
+  const double steps = std::ceil((s * ctx->relax.snapshot.obj - base) / g - 1e-6);
+  return base + steps * g >= cutoff_limit(ctx) - 1e-9 * (1 + std::fabs(cutoff_limit(ctx)));
 }
 
 // The rounding heuristic on the node's relaxation point. Returns 0 or the incumbent update's
@@ -146,7 +182,7 @@ int bandb_node_work(MipBnbContext *ctx, double deadline, int *status, NodeWorkRe
     int converted = 0;
     if (const int rc = fix_dual_rows(ctx, deadline, status, &converted)) return rc;
     if (converted) continue;
-    if (cut_off(ctx, *status)) {
+    if (cut_off(ctx, *status) || cut_off_on_divisor(ctx, *status)) {
       *status = kRelaxCutOff;
       return 0;
     }

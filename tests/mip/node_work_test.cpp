@@ -1,7 +1,9 @@
 // The node work's order: a node whose relaxation lies above the cutoff ends before any heuristic
 // or cut routine runs; node preprocessing runs at the root node of the tree (below it when asked),
 // and a node it proves infeasible ends as infeasible; pool cuts brought back into the relaxation
-// are followed by a new solve and the work goes on from there.
+// are followed by a new solve and the work goes on from there; with an integral objective the
+// relaxation's objective rounded up to the open columns' common divisor above the fixed part cuts
+// a node off that cannot reach a value below the incumbent.
 #include "mip/node_work.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +147,43 @@ TEST_F(NodeWork, ReactivatedCutsAreFollowedByANewSolve) {
   EXPECT_EQ(g_activation_calls, 2);
   EXPECT_EQ(g_rounding_calls, 2);
   EXPECT_EQ(ctx.relax.relax_solves, solves + 1);
+}
+
+// min 2 x0 + 4 x1 + 3 x2 with x2 fixed at 1 and 2 x0 + 4 x1 >= 6.4: the relaxation's 9.4 rounds
+// up to 11 on the grid 3 + 2k, not to 10 on the even grid a base without the fixed part gives.
+using NodeWorkDivisor = ModelFixture;
+
+TEST_F(NodeWorkDivisor, TheObjectiveDivisorCutsOffANodeAboveTheFixedPart) {
+  const struct {
+    double incumbent;
+    bool cut_off;
+  } cases[] = {{11, true}, {13, false}};
+  for (const auto &c : cases) {
+    fresh();
+    load_dense_lp(model, {{{2, 4, 0}}, "G", {6.4}, {2, 4, 3}, {0, 0, 1}, {9, 9, 1}, 1, "III"});
+    MipBnbContext ctx;
+    BnbSetupArgs args;
+    args.settings = model->mip_params;
+    args.start_time = tstamp_now();
+    ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
+    int status = 0, below = 0;
+    bandb_solve_relaxation(&ctx, &status, -1, -1, kRelaxCallRoot, ctx.work.work_i.data(), 0, &below,
+                           0, -1e30, 1);
+    ASSERT_TRUE(status == kRelaxOptimal || status == kRelaxBasicOptimal);
+    int error = 0;
+    ASSERT_EQ(bandb_relaxation_outcome(&ctx, status, 1, &error), kOutcomeUsable);
+    ASSERT_EQ(bandb_tree_setup(&ctx, 1), 0);
+    int load = 0;
+    ASSERT_EQ(bandb_select_next_node(&ctx, 0, &load), 0);
+    ctx.bounds.obj_grid = 1;
+    ctx.outcome.mip_status = 3;
+    ctx.incumbent.incumbent_obj = ctx.incumbent.incumbent_user_obj = c.incumbent;
+    NodeWorkResult out;
+    status = kRelaxOptimal;
+    EXPECT_EQ(bandb_node_work(&ctx, -1, &status, &out), 0);
+    EXPECT_EQ(status == kRelaxCutOff, c.cut_off) << c.incumbent;
+    bandb_free_context(&ctx);
+  }
 }
 
 }  // namespace
