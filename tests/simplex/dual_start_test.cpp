@@ -11,12 +11,6 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitizedBuild = true;
-#else
-constexpr bool kSanitizedBuild = false;
-#endif
-
 // min -x - y  s.t.  x + y <= reach,  x, y >= 0: at the slack start both columns want to grow
 // without a bound; the optimum -reach puts x + y at `reach`.
 TinyLp growing_lp(double reach) {
@@ -58,7 +52,6 @@ TEST_F(ModelFixture, DualSimplexReachesAnOptimumBeyondItsArtificialBound) {
 struct DualBudget {
   const char *file;
   double budget;
-  bool quick;  // quick enough for the sanitizer builds
 };
 void PrintTo(const DualBudget &c, std::ostream *out) {
   *out << c.file;
@@ -68,7 +61,6 @@ struct DualIterations : PublicLpFixture, ::testing::WithParamInterface<DualBudge
 
 TEST_P(DualIterations, StayWithinTheBudget) {
   const DualBudget &c = GetParam();
-  if (kSanitizedBuild && !c.quick) GTEST_SKIP() << "long under the sanitizers";
   read(c.file);
   int status = -1;
   ASSERT_EQ(ZKoptimize(model, 2, &status), 0);
@@ -77,10 +69,10 @@ TEST_P(DualIterations, StayWithinTheBudget) {
 }
 
 const DualBudget kDualBudgets[] = {
-    {"netlib/pilot.mps.gz", 3545, false},
-    {"netlib/d2q06c.mps.gz", 6473, false},
-    {"netlib/greenbea.mps.gz", 7355, true},
-    {"netlib/80bau3b.mps.gz", 5557, true},
+    {"netlib/pilot.mps.gz", 3545},
+    {"netlib/d2q06c.mps.gz", 6473},
+    {"netlib/greenbea.mps.gz", 7355},
+    {"netlib/80bau3b.mps.gz", 5557},
 };
 
 INSTANTIATE_TEST_SUITE_P(Netlib, DualIterations, ::testing::ValuesIn(kDualBudgets),
