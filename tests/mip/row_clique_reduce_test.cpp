@@ -217,6 +217,7 @@ TEST_F(RowCliqueFixture, ACardinalityRowTakesThePartitioningRowOut) {
 TEST_F(RowCliqueFixture, ACoveringRowGivesTheCliqueItsImplication) {
   // x1 + x2 + y >= 1 with x1 + x2 + x3 <= 1: x3 = 1 leaves only y, so the edge (x3, 1 - y).
   load_model(binaries({{1, 1, 0, 1}, {1, 1, 1, 0}}, "GL", {1, 1}, {1, 2, 3, 4}));
+  bnbgraph_free(&mip.graph);
   mip.graph = bnbgraph_create(4, 64);
   ctx().graph = mip.graph;
   reduce(0);
@@ -281,6 +282,21 @@ TEST_F(RowCliqueFixture, ACoefficientBetweenZeroAndTheSmallLimitIsRefused) {
   load_model(binaries({{1, 1, 2}, {1, 1, 0}}, "LL", {3 - 5e-7, 1}, {-1, -1, -1}));
   reduce(0);
   EXPECT_EQ(row(0), (Row{{0, 1}, {1, 1}, {2, 2}}));
+}
+
+TEST_F(RowCliqueFixture, AnIntegerOfUnitRangeAboveZeroReducesFromItsLowerBound) {
+  // 10z + 5x + 5y + 5v <= 20.25 over the clique x + y <= 1, z in [1, 2]: the rest of the row
+  // leaves z at its lower bound 0.25 to spare, so 9.75z + 5x + 5y + 5v <= 19.75 (at z = 1 the
+  // rest still takes 10, at z = 2 nothing).
+  DenseLp model = binaries({{10, 5, 5, 5}, {0, 1, 1, 0}}, "LL", {20.25, 1}, {-1, -1, -1, -1});
+  model.var_types[0] = 'I';
+  model.lower[0] = 1;
+  model.upper[0] = 2;
+  load_model(model);
+  const int r = reduce(0);
+  EXPECT_EQ(row(0), (Row{{0, 9.75}, {1, 5}, {2, 5}, {3, 5}}));
+  EXPECT_DOUBLE_EQ(ctx().rhs[0], 19.75);
+  expect_sound(r);
 }
 
 TEST_F(RowCliqueFixture, OnlyTheListedTwinTakesRowsOfManyGroups) {
