@@ -9,6 +9,7 @@
 
 #include "core/sparse_matrix.h"
 #include "mip/bnb_context.h"
+#include "mip/column_classes.h"
 #include "mip/disagg_special_rows.h"
 #include "mip/flow_cuts.h"
 #include "mip/objective_step.h"
@@ -268,6 +269,60 @@ void store(MipBnbContext *ctx, const LinkCandidates &c) {
   br.col_links_single = k == k1 ? 1 : 0;
 }
 
+// Whether integer x, switched off by the literal `plain` (y) or its complement, has its cost
+// pulling it towards 0 and exactly one row, no equality, holding it up from 0.
+bool reverse_target(const MipBnbContext *ctx, int x, bool plain) {
+  const BbLpData &lp = ctx->lpdata;
+  const double c = lp.obj_sign * bblpdata_objective_coef(&lp, x);
+  if (bnb_int_index(ctx, x) < 0 || (plain ? c < 0 : c > 0)) return false;
+  const SparseMatrix *cols = lp.col_matrix;
+  int blocking = 0;
+  for (int e = cols->start[x]; e < cols->start[x + 1]; ++e) {
+    const int i = lmatrix_plain_index(cols->index[e]);
+    const int sense = i < lp.row_count ? lp.row_sense[i] : kSenseFree;
+    if (sense == kSenseFree) continue;
+    if (sense == kSenseEqual) return false;
+    blocking += plain ? sense * cols->value[e] <= 0 : sense * cols->value[e] > 0;
+  }
+  return blocking == 1;
+}
+
+// Whether binary y can leave the literal's value for free wherever x is 0: the switching row is
+// its only lock in that direction, no equality holds it, and its cost does not pull it towards
+// the literal.
+bool reverse_switch(const MipBnbContext *ctx, int y, bool plain) {
+  const BbLpData &lp = ctx->lpdata;
+  const double c = lp.obj_sign * bblpdata_objective_coef(&lp, y);
+  const int locks = plain ? lp.col_down_locks[y] : lp.col_up_locks[y];
+  return (lp.col_flags[y] & kColSingleLock) && locks == 1 && (plain ? c >= 0 : c <= 0);
+}
+
+// The reverse links of the switching rows: y's slot holds 2n + 1 + x (negated for the
+// complement) when every optimum with the literal on and x at 0 has an equally good twin with
+// the literal off, so the branch that turns the literal on may ask x >= 1.
+void build_reverse_links(MipBnbContext *ctx) {
+  const BbLpData &lp = ctx->lpdata;
+  std::vector<int> &reverse = ctx->root_analysis.reverse_links;
+  const int n = lp.col_count;
+  reverse.clear();
+  if (static_cast<int>(lp.col_down_locks.size()) < n || lp.col_flags.empty()) return;
+  for (int i = 0; i < lp.row_count; ++i) {
+    const int sense = lp.row_sense[i];
+    int y = -1, x = -1;
+    double a_y = 0, a_x = 0, rest = 0;
+    if (row_class(ctx, i) != kRowVariableBound || std::abs(sense) != 1 ||
+        !bandb_link_row_columns(ctx, i, &y, &x, &a_y, &a_x, &rest))
+      continue;
+    const int code = off_literal(ctx, sense, y, a_y, rest);
+    const bool plain = code == y + 1;
+    if (code == 0 || sense * a_x <= 0 || ctx->node.col_lower[x] != 0 ||
+        !reverse_target(ctx, x, plain) || !reverse_switch(ctx, y, plain))
+      continue;
+    if (reverse.empty()) reverse.assign(n, 0);
+    reverse[y] = plain ? 2 * n + 1 + x : -(2 * n + 1 + x);
+  }
+}
+
 bool is_flow_gub_class(int c) {
   return c == kRowUnitBinary || c == kRowBinaryKnapsack || c == kRowSetCovering ||
          c == kRowSetCoveringReversed;
@@ -479,6 +534,12 @@ int bandb_build_bound_links(MipBnbContext *ctx) {
     return ZKERR_OUT_OF_MEMORY;
   }
   if (!br.col_partner.empty()) mark_forcing_rows(ctx);
+  try {
+    build_reverse_links(ctx);
+  } catch (const std::bad_alloc &) {
+    ctx->root_analysis.reverse_links.clear();
+    return ZKERR_OUT_OF_MEMORY;
+  }
   return 0;
 }
 

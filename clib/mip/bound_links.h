@@ -25,6 +25,13 @@
 // the linked ones, had two or more candidates. Rows of classes 8, 9, 16, 24, 25, 28 and 33 with
 // a right-hand side away from 0 whose open columns all carry pure on/off links and all push the
 // row one way against its sense get kRowForcingLinks.
+//
+// Reverse links (root_analysis.reverse_links, kept out of col_partner): a switching row (class
+// 12) of an integer x whose cost pulls it to 0 and which one row, no equality, holds up from 0,
+// and of a binary y that the row alone locks towards its literal's off value (column flag
+// kColSingleLock, one lock that way, needs the locks) and whose cost does not pull it towards
+// the literal: a point with the literal on and x at 0 keeps its value with the literal off, so
+// some optimum has x >= 1 wherever the literal is on.
 #ifndef MIP_BOUND_LINKS_H
 #define MIP_BOUND_LINKS_H
 

@@ -40,6 +40,12 @@ struct BnbRootAnalysis {
   int int_slack_rows = 0;   // rows whose slack takes whole values at every integer point
   int rows_made_equal = 0;  // rows turned into equalities (some optimum keeps them tight)
 
+  // Per binary y, the reverse link of a switching row that turns column x off with y's literal
+  // at 0: 2n + 1 + x for the literal y, -(2n + 1 + x) for its complement, 0 none (empty when
+  // none). The branching's linked fixings would read it in y's col_partner slot as x >= 1 in the
+  // child that turns the literal on; it is kept apart, so the default branching reads nothing new.
+  std::vector<int> reverse_links;
+
   // Conditional lower bounds: column x is at least implied_lb_value[x] while the literal
   // implied_lb_literal[x] - 1 (j for binary j at 1, n + j at 0) holds; empty when none.
   std::vector<double> implied_lb_value;

@@ -356,4 +356,51 @@ TEST_F(RootAnalysis, ObjectiveLevelsOfTheIntegerColumns) {
   EXPECT_EQ(ctx.lpdata.obj_level_count, 3);
 }
 
+// Random pure integer MIPs with switching rows x_k <= 3 y_k (or x_k <= 3 - 3 y_k), the binaries
+// in no other row, and a demand on the x: asking x_k >= 1 wherever a reverse link's literal is
+// on keeps the enumerated optimum. (Without the binary's lock and cost conditions the links cut
+// it off.)
+TEST_F(RootAnalysis, ReverseLinksKeepAnOptimum) {
+  int links = 0;
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    SCOPED_TRACE(seed);
+    DenseLp lp = search_test_mip(seed, 6, 2, 5, 3, 7);
+    const int n = 6;
+    for (std::vector<double> &row : lp.a) std::fill(row.begin(), row.begin() + 3, 0.0);
+    lp.a.push_back({0, 0, 0, 1, 1, 1});  // a demand that holds each x up from 0
+    lp.types += 'G';
+    lp.rhs.push_back(1 + seed % 3);
+    for (int k = 0; k < 3; ++k) {
+      lp.costs[k] = static_cast<double>((seed + k) % 5) - 2;
+      lp.upper[k] = 1;
+      lp.upper[3 + k] = 3;
+      std::vector<double> row(n, 0.0);
+      const bool complement = (seed + k) % 3 == 0;
+      row[3 + k] = 1;
+      row[k] = complement ? 3 : -3;
+      lp.a.push_back(row);
+      lp.types += 'L';
+      lp.rhs.push_back(complement ? 3 : 0);
+    }
+    ASSERT_NO_FATAL_FAILURE(load(lp));
+    ctx.relax.snapshot.x.assign(n, 0.5);
+    ASSERT_EQ(bandb_analyze_root_structure(&ctx), 0);
+    DenseLp linked = lp;
+    for (int y = 0; y < static_cast<int>(ctx.root_analysis.reverse_links.size()); ++y) {
+      const int code = ctx.root_analysis.reverse_links[y];
+      if (code == 0) continue;
+      ++links;
+      std::vector<double> row(n, 0.0);
+      row[std::abs(code) - 2 * n - 1] = 1;
+      row[y] = code > 0 ? -1 : 1;
+      linked.a.push_back(row);
+      linked.types += 'G';
+      linked.rhs.push_back(code > 0 ? 0 : 1);
+    }
+    EXPECT_EQ(enumerated_optimum(linked, lp.lower, lp.upper),
+              enumerated_optimum(lp, lp.lower, lp.upper));
+  }
+  EXPECT_GT(links, 8) << "switching rows gave reverse links";
+}
+
 }  // namespace
