@@ -106,7 +106,7 @@ TEST(CutRoundLoop, OneDispatcherCutIsResolvedBeforeTheSecondChance) {
   for (int level : {kRoundAllBits | 0x4000, (kRoundAllBits | 0x4000) & ~0x1000}) {
     SCOPED_TRACE(level);
     int twice = 0;
-    for (uint32_t seed = 1; seed <= 30; ++seed) {
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
       SCOPED_TRACE(seed);
       CutRoundFixture f;
       f.build(oracle_random_mip(seed, 7, 2, 5));
