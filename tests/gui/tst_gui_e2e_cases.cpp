@@ -49,6 +49,26 @@ const QHash<QString, QString> kCallableOnly = {
 // program's quit, which ends the engine's wait instead, reports nothing. RunScript runs them.
 const QStringList kNotTyped = {QStringLiteral("model_without_end")};
 
+// The build runs the rows in shards ("k/n" in GUI_CASES_SHARD: every n-th row from the k-th), each
+// a test of its own with its own time limit; without the variable every row runs.
+struct CaseShard {
+  int index = 0;
+  int count = 1;
+};
+
+CaseShard caseShard() {
+  const QStringList parts = qEnvironmentVariable("GUI_CASES_SHARD").split(QLatin1Char('/'));
+  CaseShard shard;
+  if (parts.size() != 2) return shard;
+  bool index_ok = false;
+  bool count_ok = false;
+  shard.index = parts[0].toInt(&index_ok);
+  shard.count = parts[1].toInt(&count_ok);
+  if (!index_ok || !count_ok || shard.count < 1 || shard.index < 0 || shard.index >= shard.count)
+    return CaseShard{};
+  return shard;
+}
+
 CTARPOApp *app() {
   return CTARPOApp::instance();
 }
@@ -124,10 +144,13 @@ class EndToEndCasesTest : public QObject {
     while (scripts.hasNext()) names.append(QFileInfo(scripts.next()).completeBaseName());
     names.sort();
     QVERIFY(names.size() > 10);
+    const CaseShard shard = caseShard();
+    int row = 0;
     for (const QString &name : names) {
       if (kCallableOnly.contains(name)) continue;
       for (const bool typed : {true, false}) {
         if (typed && kNotTyped.contains(name)) continue;
+        if (row++ % shard.count != shard.index) continue;
         const QString tag = name + (typed ? QStringLiteral(" typed") : QStringLiteral(" taken"));
         QTest::newRow(qPrintable(tag)) << name << typed;
       }
