@@ -38,6 +38,7 @@
 #include "presolve/mip_cost_steps.h"
 #include "presolve/mip_cover_rows.h"
 #include "presolve/mip_duplicate_columns.h"
+#include "presolve/mip_duplicate_rows.h"
 #include "presolve/mip_elimination.h"
 #include "presolve/mip_gub_list_pass.h"
 #include "presolve/mip_implied_integers.h"
@@ -493,6 +494,11 @@ int duplicate_column_pass(void *data) {
                                        w->duplicate_column_calls++);
 }
 
+int duplicate_row_pass(void *data) {
+  auto *w = static_cast<PresolveWork *>(data);
+  return mipdup_pass_duplicate_rows(&w->ctx, &w->tolerances, &w->counters);
+}
+
 // Once per presolve: the marks describe the whole model. The columns they show whole follow at
 // once, rounded and, where an equation forces them whole, made integer.
 int implied_integer_pass(void *data) {
@@ -613,6 +619,8 @@ int pass_loop(const MipPresolveArgs &args, PresolveWork *w) {
   table.slots[kStageSetPacking].run = set_packing_pass;
   table.slots[kStageImpliedIntegers].run = implied_integer_pass;
   table.slots[kStageDuplicateColumns].run = duplicate_column_pass;
+  if (args.level & kMipLevelDuplicateRows)
+    table.slots[kStageDuplicateRows].run = duplicate_row_pass;
   table.slots[kStageIntegerEquations].run = integer_equations;
   table.slots[kStageKnapsack].run = single_row_knapsack;
   table.slots[kStageIntegerRows].run = integer_rows;

@@ -1,0 +1,368 @@
+// The duplicate-row pass of the MIP presolve: pattern groups of rows, their parallel pairs
+// compared by sense and right-hand side.
+#include "presolve/mip_duplicate_rows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "core/sparse_matrix.h"
+#include "model/duplicate_columns.h"
+#include "presolve/lp_presolve.h"
+#include "presolve/mip_gub_support.h"
+#include "presolve/mip_reduction_support.h"
+#include "presolve/mip_removal.h"
+#include "presolve/presolve_matrix.h"
+
+namespace {
+
+constexpr double kParallelTolFactor = 10.0;
+// An equation is not compared with a partner whose ratio to it is below this (or negative): a
+// tolerance on the partner's side would be scaled out of proportion on the equation's.
+constexpr double kEquationRatioLimit = 1e-4;
+
+// Bounds at or beyond this count as infinite in the dominance test.
+constexpr double kDominanceBoundLimit = 1e8;
+
+// What a parallel pair (p, q) comes to.
+enum class PairOutcome { kKeepBoth, kDeleteP, kDeleteQ, kEquationP, kInfeasible };
+
+struct PairTolerances {
+  double eps;   // coefficient and gap tolerance
+  double btol;  // feasibility tolerance, relative to the right-hand side
+};
+
+// The call site of the integer column removals, for the stack's records.
+constexpr int kDuplicateRowFixTag = 125;
+
+int vector_length(const SparseMatrix *m, int i) {
+  return m->start[i + 1] - m->start[i];
+}
+
+int row_length(const BbLpData *lp, int i) {
+  return vector_length(lp->row_matrix, i);
+}
+
+double largest_coef(const SparseMatrix *rw, int i) {
+  double big = 0;
+  for (int p = rw->start[i]; p < rw->start[i + 1]; ++p)
+    big = std::max(big, std::fabs(rw->value[p]));
+  return big;
+}
+
+bool row_comparable(const BbLpData *lp, int i) {
+  return !mippresl_row_deleted(lp, i) && !mippresl_row_excluded(lp, i) &&
+         lp->row_sense[i] != kSenseFree && row_length(lp, i) > 0;
+}
+
+// A column of one active row, outside the nonlinear part: its entry is set aside from the row's
+// pattern.
+bool singleton_column(const MipPresolveContext *ctx, int j) {
+  return ctx->col_status[j] == 1 && !mippresl_column_nonlinear(ctx->lp, j);
+}
+
+// The pattern part of every comparable row (its entries on columns that are no singletons, in
+// stored order), the number of singleton entries set aside (tail) and the last of them (its
+// column and coefficient).
+struct PatternCopy {
+  SparseMatrix *rows = nullptr;
+  std::vector<int> tail;
+  std::vector<int> aside_col;
+  std::vector<double> aside_value;
+  PatternCopy() = default;
+  PatternCopy(const PatternCopy &) = delete;
+  PatternCopy &operator=(const PatternCopy &) = delete;
+  ~PatternCopy() { lmatrix_free(&rows); }
+};
+
+bool build_pattern_copy(const MipPresolveContext *ctx, PatternCopy *copy) {
+  const BbLpData *lp = ctx->lp;
+  const SparseMatrix *rw = lp->row_matrix;
+  const int m = lp->row_count;
+  copy->rows = lmatrix_create(m, m, std::max(rw->start[m], 1));
+  if (!copy->rows) return false;
+  copy->tail.assign(m, 0);
+  copy->aside_col.assign(m, -1);
+  copy->aside_value.assign(m, 0.0);
+  SparseMatrix *pm = copy->rows;
+  int used = 0;
+  for (int i = 0; i < m; ++i) {
+    pm->start[i] = used;
+    if (!row_comparable(lp, i)) continue;
+    for (int p = rw->start[i]; p < rw->start[i + 1]; ++p) {
+      if (singleton_column(ctx, rw->index[p])) {
+        ++copy->tail[i];
+        copy->aside_col[i] = rw->index[p];
+        copy->aside_value[i] = rw->value[p];
+        continue;
+      }
+      pm->index[used] = rw->index[p];
+      pm->value[used++] = rw->value[p];
+    }
+  }
+  pm->start[m] = used;
+  return true;
+}
+
+// Two equations, or equation p against inequality q.
+PairOutcome equation_pair(int sq, double bp, double bq, double f, const PairTolerances &tol) {
+  if (std::min(f, 1 / f) <= kEquationRatioLimit) return PairOutcome::kKeepBoth;
+  const double t = bq - bp / f, tq = (std::fabs(bq) + 1) * tol.btol;
+  if (sq == kSenseEqual) {
+    if (std::fabs(t) > tq) return PairOutcome::kInfeasible;
+    return std::fabs(bp) < std::fabs(bq) ? PairOutcome::kDeleteP : PairOutcome::kDeleteQ;
+  }
+  if (sq == kSenseGreater ? t > tq : t < -tq) return PairOutcome::kInfeasible;
+  return PairOutcome::kDeleteQ;
+}
+
+// Inequality p (a_p = f a_q) against equation q: p reads f rhs[q] against rhs[p].
+PairOutcome inequality_against_equation(int sp, double bp, double bq, double f,
+                                        const PairTolerances &tol) {
+  const double w = bp - f * bq, tp = (std::fabs(bp) + 1) * tol.btol;
+  if (sp == kSenseGreater ? w > tp : w < -tp) return PairOutcome::kInfeasible;
+  return PairOutcome::kDeleteP;
+}
+
+// Two inequalities: p bounds q's expression E = a_q x by rhs[p] / f, from the side d.
+PairOutcome inequality_pair(int sp, int sq, double bp, double bq, double f,
+                            const PairTolerances &tol) {
+  const int d = f > 0 ? sp : -sp;
+  const double t = bq - bp / f;
+  if (d == sq) {
+    const bool q_redundant = d == kSenseLess ? t >= 0 : t <= 0;
+    return q_redundant ? PairOutcome::kDeleteQ : PairOutcome::kDeleteP;
+  }
+  // Opposite sides: the width of the range the two rows leave E.
+  const double width = d == kSenseLess ? -t : t;
+  if (width > tol.eps) return PairOutcome::kKeepBoth;
+  if (width < -(std::fabs(bq) + 1) * tol.btol) return PairOutcome::kInfeasible;
+  return width >= -tol.eps ? PairOutcome::kEquationP : PairOutcome::kKeepBoth;
+}
+
+PairOutcome compare_pair(const MipPresolveContext *ctx, int p, int q, double f,
+                         const PairTolerances &tol) {
+  const int sp = ctx->lp->row_sense[p], sq = ctx->lp->row_sense[q];
+  const double bp = ctx->rhs[p], bq = ctx->rhs[q];
+  if (sp == kSenseEqual) return equation_pair(sq, bp, bq, f, tol);
+  if (sq == kSenseEqual) return inequality_against_equation(sp, bp, bq, f, tol);
+  return inequality_pair(sp, sq, bp, bq, f, tol);
+}
+
+void delete_row(MipPresolveContext *ctx, PresolveCounters *counters, int i) {
+  mippresl_delete_row(i, ctx, counters, 0, 0, nullptr, nullptr, nullptr, 0);
+}
+
+// Applies the outcome of pair (p, q); false when it shows the model infeasible.
+bool apply_outcome(MipPresolveContext *ctx, PresolveCounters *counters, int p, int q,
+                   PairOutcome outcome, bool *changed) {
+  switch (outcome) {
+    case PairOutcome::kKeepBoth:
+      return true;
+    case PairOutcome::kInfeasible:
+      return false;
+    case PairOutcome::kDeleteP:
+      delete_row(ctx, counters, p);
+      break;
+    case PairOutcome::kEquationP:
+      mipgub_make_equation(ctx, p);
+      delete_row(ctx, counters, q);
+      break;
+    case PairOutcome::kDeleteQ:
+      delete_row(ctx, counters, q);
+      break;
+  }
+  *changed = true;
+  return true;
+}
+
+// Single-row column l fixed at v and removed: kPassInfeasible when v lies beyond its bounds (or
+// an integer l has no whole value there), kPassNoMemory when its record cannot be pushed.
+int fix_singleton(MipPresolveContext *ctx, PresolveCounters *counters, int l, double v,
+                  const MipPresolveTolerances &s) {
+  const double t = (std::fabs(v) + 1) * s.feas_tol;
+  if (v < ctx->lower[l] - t || v > ctx->upper[l] + t) return kPassInfeasible;
+  v = std::min(std::max(v, ctx->lower[l]), ctx->upper[l]);
+  mippresl_touch_row_columns(ctx, l);
+  const int k = mippresl_integer_index(ctx, l);
+  if (k < 0) {
+    mippresl_set_lower(ctx, l, v);
+    mippresl_set_upper(ctx, l, v);
+    return mippresl_remove_column_at_value(ctx, ctx->stack, l, counters) ? kPassChanged
+                                                                         : kPassNoMemory;
+  }
+  const double n = std::round(v);
+  if (std::fabs(n - v) > s.rounding_slack) return kPassInfeasible;
+  mippresl_set_int_lower(ctx, l, k, static_cast<int>(n));
+  mippresl_set_int_upper(ctx, l, k, static_cast<int>(n));
+  return mippresl_remove_fixed_column(ctx, ctx->stack, l, counters, 1, kDuplicateRowFixTag)
+             ? kPassChanged
+             : kPassNoMemory;
+}
+
+// Two parallel equations whose pattern parts differ by one singleton entry in all: the
+// singleton's column takes the one value both equations leave it, and its row, f times the
+// other once the column is out, goes.
+int singleton_equation_pair(MipPresolveContext *ctx, PresolveCounters *counters,
+                            const PatternCopy &copy, int p, int q, double f,
+                            const MipPresolveTolerances &s) {
+  const BbLpData *lp = ctx->lp;
+  if (lp->row_sense[p] != kSenseEqual || lp->row_sense[q] != kSenseEqual ||
+      copy.tail[p] + copy.tail[q] != 1)
+    return kPassNoChange;
+  const int holder = copy.tail[p] ? p : q, l = copy.aside_col[holder];
+  const double a = copy.aside_value[holder];
+  if (a == 0.0 || ctx->col_status[l] != 1) return kPassNoChange;
+  const double bp = ctx->rhs[p], bq = ctx->rhs[q];
+  const double v = holder == p ? (bp - f * bq) / a : (bq - bp / f) / a;
+  const int r = fix_singleton(ctx, counters, l, v, s);
+  if (r != kPassChanged) return r;
+  delete_row(ctx, counters, holder);
+  return kPassChanged;
+}
+
+// Which of two inequalities r and s of one pattern makes the other redundant. Written in their
+// <= forms with every column shifted to the bound where its entry takes its least value, both
+// rows read sum |a_k| y_k <= u and sum |b_k| y_k <= v over y >= 0 when each column's entries
+// share their sign; r then holds sum |b_k| y_k to at most u / min |a_k / b_k|.
+enum class Dominance { kNone, kDeleteS, kDeleteR };
+
+Dominance dominance(const MipPresolveContext *ctx, int r, int s, double eps) {
+  const BbLpData *lp = ctx->lp;
+  const SparseMatrix *rw = lp->row_matrix;
+  const int sr = lp->row_sense[r], ss = lp->row_sense[s];
+  if (sr == kSenseEqual || ss == kSenseEqual) return Dominance::kNone;
+  const int *cols = rw->index + rw->start[r];
+  const double *ar = rw->value + rw->start[r], *as = rw->value + rw->start[s];
+  double u = sr * ctx->rhs[r], v = ss * ctx->rhs[s];
+  double pmin = HUGE_VAL, qmin = HUGE_VAL;
+  for (int k = 0; k < row_length(lp, r); ++k) {
+    const double a = sr * ar[k], b = ss * as[k];
+    if (a * b <= 0) return Dominance::kNone;
+    const int c = cols[k];
+    const double bound = a < 0 ? ctx->upper[c] : ctx->lower[c];
+    if (std::fabs(bound) >= kDominanceBoundLimit) return Dominance::kNone;
+    u -= a * bound;
+    v -= b * bound;
+    pmin = std::min(pmin, std::fabs(a / b));
+    qmin = std::min(qmin, std::fabs(b / a));
+  }
+  if (u <= pmin * v + std::min(0.01, (1 + std::fabs(v)) * eps)) return Dominance::kDeleteS;
+  if (v <= qmin * u + std::min(0.01, (1 + std::fabs(u)) * eps)) return Dominance::kDeleteR;
+  return Dominance::kNone;
+}
+
+// Pair (p, q) of one pattern: by table when parallel, else by dominance, either only when
+// neither row sets entries aside; parallel equations with one singleton entry fix it. 0 or
+// kPassChanged, or a final result.
+int reduce_pair(MipPresolveContext *ctx, PresolveCounters *counters, const PatternCopy &copy, int p,
+                int q, const MipPresolveTolerances &s, bool *changed) {
+  const PairTolerances tol{s.zero_tol, s.feas_tol};
+  double f = 0;
+  const bool parallel = mipdup_parallel_rows(copy.rows, p, q, tol.eps, &f);
+  if (copy.tail[p] || copy.tail[q]) {
+    if (!parallel) return kPassNoChange;
+    const int r = singleton_equation_pair(ctx, counters, copy, p, q, f, s);
+    if (r == kPassChanged) *changed = true;
+    return r == kPassChanged ? kPassNoChange : r;
+  }
+  if (parallel) {
+    const bool feasible =
+        apply_outcome(ctx, counters, p, q, compare_pair(ctx, p, q, f, tol), changed);
+    return feasible ? kPassNoChange : kPassInfeasible;
+  }
+  const Dominance d = dominance(ctx, p, q, tol.eps);
+  if (d == Dominance::kNone) return kPassNoChange;
+  delete_row(ctx, counters, d == Dominance::kDeleteS ? q : p);
+  *changed = true;
+  return kPassNoChange;
+}
+
+// The live members of the pattern group headed by row `head`.
+void collect_group(const BbLpData *lp, const std::vector<int> &links, int head,
+                   std::vector<int> *members) {
+  members->clear();
+  for (int r = head;;) {
+    if (!mippresl_row_deleted(lp, r)) members->push_back(r);
+    const int link = links[r];
+    if (link == 0) break;
+    r = r == head ? -link - 1 : link - 1;
+  }
+}
+
+// Every pair of one group: 0, or a final result.
+int reduce_group(MipPresolveContext *ctx, PresolveCounters *counters, const PatternCopy &copy,
+                 const std::vector<int> &members, const MipPresolveTolerances &s, bool *changed) {
+  const BbLpData *lp = ctx->lp;
+  for (size_t x = 0; x < members.size(); ++x) {
+    const int p = members[x];
+    for (size_t y = x + 1; y < members.size() && !mippresl_row_deleted(lp, p); ++y) {
+      const int q = members[y];
+      if (mippresl_row_deleted(lp, q)) continue;
+      const int r = reduce_pair(ctx, counters, copy, p, q, s, changed);
+      if (r != kPassNoChange) return r;
+    }
+  }
+  return kPassNoChange;
+}
+
+bool group_head(const std::vector<int> &links, int i) {
+  return links[i] < 0 && links[i] != -(i + 1);
+}
+
+int duplicate_rows(MipPresolveContext *ctx, const MipPresolveTolerances *settings,
+                   PresolveCounters *counters) {
+  BbLpData *lp = ctx->lp;
+  // The finder compares stored patterns: entries of removed columns and free slots go first.
+  mippresl_compact_rows(lp, ctx->col_status, 0);
+  PatternCopy copy;
+  if (!build_pattern_copy(ctx, &copy)) return kPassNoMemory;
+  const int m = lp->row_count;
+  const MipPresolveTolerances defaults;
+  const MipPresolveTolerances &s = settings ? *settings : defaults;
+  std::vector<int> links(m, 0);
+  std::vector<int> finder(lmatrix_duplicate_work_size(lp->col_count, m), 0);
+  if (lmatrix_find_duplicate_columns(copy.rows, lp->col_count, finder.data(), links.data(), nullptr,
+                                     0, s.zero_tol) <= 0)
+    return kPassNoChange;
+  std::vector<int> members;
+  bool changed = false;
+  for (int i = 0; i < m; ++i) {
+    if (!group_head(links, i) || copy.rows->start[i + 1] == copy.rows->start[i]) continue;
+    collect_group(lp, links, i, &members);
+    if (members.size() < 2) continue;
+    const int r = reduce_group(ctx, counters, copy, members, s, &changed);
+    if (r != kPassNoChange) return r;
+  }
+  return changed ? kPassChanged : kPassNoChange;
+}
+
+}  // namespace
+
+bool mipdup_parallel_rows(const SparseMatrix *rw, int r, int s, double coef_tol, double *ratio) {
+  const int m = vector_length(rw, r);
+  if (vector_length(rw, s) != m || m == 0) return false;
+  const int *jr = rw->index + rw->start[r], *js = rw->index + rw->start[s];
+  const double *ar = rw->value + rw->start[r], *as = rw->value + rw->start[s];
+  if (ar[0] == 0.0 || as[0] == 0.0) return false;
+  const double f = ar[0] / as[0], inverse = as[0] / ar[0];
+  const double tol_r = kParallelTolFactor * coef_tol * largest_coef(rw, r);
+  const double tol_s = kParallelTolFactor * coef_tol * largest_coef(rw, s);
+  for (int k = 0; k < m; ++k) {
+    if (jr[k] != js[k] || ar[k] == 0.0 || as[k] == 0.0) return false;
+    if (std::fabs(ar[k] - f * as[k]) > tol_r || std::fabs(ar[k] * inverse - as[k]) > tol_s)
+      return false;
+  }
+  *ratio = f;
+  return true;
+}
+
+int mipdup_pass_duplicate_rows(MipPresolveContext *ctx, const MipPresolveTolerances *settings,
+                               PresolveCounters *counters) {
+  try {
+    return duplicate_rows(ctx, settings, counters);
+  } catch (const std::bad_alloc &) {
+    return kPassNoMemory;
+  }
+}

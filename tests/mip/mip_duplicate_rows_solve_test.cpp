@@ -1,0 +1,100 @@
+// The duplicate-row pass end to end: random small models whose rows come in pattern groups
+// (parallel copies of a random sign and size, copies with entries doubled, shifted right-hand
+// sides, every sense) over integer and continuous columns are solved by ZKsolveMIP at the default
+// presolve level with level bit 0x800000 on and with the presolve off; both solves must agree on
+// the status and the optimum, and the solution must satisfy the original model.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "presolve/mip_duplicate_rows.h"
+#include "tests/presolve/lp_model.h"
+#include "tests/presolve/mip_replay.h"
+#include "tests/support/model_fixture.h"
+#include "zunka.h"
+
+namespace {
+
+constexpr int kDefaultLevel = 1022;
+
+// Columns 0 to 3 integer in [0, 4], 4 and 5 continuous in [0, 5]; three base rows over random
+// supports, each followed by one to three rows of its pattern. Right-hand sides lie around the
+// rows' activity at a random point, mostly on its feasible side.
+DenseLp random_pattern_model(std::mt19937 &gen) {
+  std::uniform_int_distribution<int> cost(-4, 4), coef(-3, 3), copies(1, 3);
+  const std::vector<double> factors = {1, -1, 2, -2, 0.5, 3};
+  DenseLp lp;
+  lp.var_types = "IIIICC";
+  lp.lower.assign(6, 0);
+  lp.upper = {4, 4, 4, 4, 5, 5};
+  std::vector<double> point(6);
+  for (int j = 0; j < 6; ++j) {
+    lp.costs.push_back(cost(gen));
+    point[j] = static_cast<double>(gen() % 5);
+  }
+  for (int base = 0; base < 3; ++base) {
+    std::vector<double> row(6, 0.0);
+    for (int j = 0; j < 6; ++j)
+      if (gen() % 2) row[j] = coef(gen) == 0 ? 1 : coef(gen);
+    row[gen() % 6] = 1;
+    for (int k = 0; k <= copies(gen); ++k) {
+      const double f = k == 0 ? 1 : factors[gen() % factors.size()];
+      const bool scatter = k > 0 && gen() % 3 == 0;
+      std::vector<double> copy = row;
+      double activity = 0;
+      for (int j = 0; j < 6; ++j) {
+        copy[j] *= scatter ? 1 + gen() % 2 : f;
+        activity += copy[j] * point[j];
+      }
+      const char type = "LGE"[gen() % 3];
+      const double shift = gen() % 10 == 0 ? -1 : static_cast<double>(gen() % 3);
+      lp.a.push_back(copy);
+      lp.types += type;
+      lp.rhs.push_back(activity + (type == 'L' ? shift : type == 'G' ? -shift : 0));
+    }
+  }
+  lp.sense = gen() % 2 ? 1 : -1;
+  return lp;
+}
+
+struct Solved {
+  int status = 0;
+  double objective = 0;
+  std::vector<double> x;
+};
+
+struct DuplicateRowSolve : ModelFixture {
+  Solved solve(const DenseLp &lp, int level) {
+    Solved out;
+    fresh();
+    load_dense_lp(model, lp);
+    EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, level), 0);
+    EXPECT_EQ(ZKsolveMIP(model, &out.status), 0);
+    if (out.status != 1) return out;
+    out.x.resize(lp.costs.size());
+    EXPECT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &out.objective), 0);
+    EXPECT_EQ(ZKgetMIPPrimalSolution(model, out.x.data()), 0);
+    return out;
+  }
+};
+
+TEST_F(DuplicateRowSolve, RandomPatternGroupModelsSolveAlikeWithTheBitOn) {
+  std::mt19937 gen(20261215);
+  int optimal = 0;
+  for (int trial = 0; trial < 200; ++trial) {
+    SCOPED_TRACE(trial);
+    const DenseLp lp = random_pattern_model(gen);
+    const Solved plain = solve(lp, 0);
+    const Solved presolved = solve(lp, kDefaultLevel | kMipLevelDuplicateRows);
+    ASSERT_EQ(presolved.status, plain.status);
+    if (plain.status != 1) continue;
+    ++optimal;
+    EXPECT_NEAR(presolved.objective, plain.objective, 1e-6 * (1 + std::fabs(plain.objective)));
+    EXPECT_EQ(mip_point_violation(lp, presolved.x), "");
+  }
+  EXPECT_GT(optimal, 80);
+}
+
+}  // namespace

@@ -1,0 +1,283 @@
+// The duplicate-row pass: parallel rows compared by sense and right-hand side (the redundant
+// one deleted, opposite inequalities that meet made one equation, infeasible pairs found),
+// rows of tiny coefficients not taken as parallel, and random models with parallel copies of
+// their rows through the round trip.
+#include "presolve/mip_duplicate_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "presolve/lp_presolve.h"
+#include "presolve/mip_reduction_support.h"
+#include "tests/presolve/mip_dense_work.h"
+#include "tests/presolve/mip_round_trip.h"
+#include "tests/presolve/random_small_mip.h"
+
+namespace {
+
+struct DuplicateRows : DenseMipWork {
+  int run(const DenseLp &model) {
+    fresh();
+    load(model);
+    rows_before = counters().rows;
+    return mipdup_pass_duplicate_rows(&ctx(), nullptr, &counters());
+  }
+  // The rows still in the model.
+  std::vector<int> live_rows() {
+    std::vector<int> out;
+    for (int i = 0; i < lp().row_count; ++i)
+      if (!mippresl_row_deleted(&lp(), i)) out.push_back(i);
+    return out;
+  }
+  int rows_before = 0;
+};
+
+// Integer columns x, y in [0, 3] and a third one z in [0, 3]; minimise -x - y + z.
+DenseLp integers(std::vector<std::vector<double>> rows, std::string types,
+                 std::vector<double> rhs) {
+  const size_t n = rows[0].size();
+  return {rows,
+          types,
+          rhs,
+          std::vector<double>(n, -1),
+          std::vector<double>(n, 0),
+          std::vector<double>(n, 3),
+          1,
+          std::string(n, 'I')};
+}
+
+TEST_F(DuplicateRows, ParallelPairsByTheirSensesAndRightHandSides) {
+  struct Case {
+    std::string name;
+    DenseLp lp;
+    int result;
+    std::vector<int> kept;  // live rows afterwards (unread when infeasible)
+    int equation_row;       // a kept row that must now be an equation, or -1
+  };
+  const std::vector<Case> cases = {
+      {"x + y <= 4 before 2x + 2y <= 6: the first goes",
+       integers({{1, 1}, {2, 2}}, "LL", {4, 6}),
+       kPassChanged,
+       {1},
+       -1},
+      {"2x + 2y <= 6 before x + y <= 4: the second goes",
+       integers({{2, 2}, {1, 1}}, "LL", {6, 4}),
+       kPassChanged,
+       {0},
+       -1},
+      {"x + y >= 1 and 3x + 3y >= 6: the first goes",
+       integers({{1, 1}, {3, 3}}, "GG", {1, 6}),
+       kPassChanged,
+       {1},
+       -1},
+      {"x + y <= 4 and -x - y <= -1 read as >= 1 stay a range",
+       integers({{1, 1}, {-1, -1}}, "LL", {4, -1}),
+       kPassNoChange,
+       {0, 1},
+       -1},
+      {"x + y <= 4 and x + y >= 4: one equation",
+       integers({{1, 1}, {1, 1}}, "LG", {4, 4}),
+       kPassChanged,
+       {0},
+       0},
+      {"x + y <= 4 and -2x - 2y <= -8: one equation",
+       integers({{1, 1}, {-2, -2}}, "LL", {4, -8}),
+       kPassChanged,
+       {0},
+       0},
+      {"x + y <= 1 and x + y >= 2: infeasible",
+       integers({{1, 1}, {1, 1}}, "LG", {1, 2}),
+       kPassInfeasible,
+       {},
+       -1},
+      {"x + y = 2 and 2x + 2y = 4: the one of smaller rhs goes",
+       integers({{1, 1}, {2, 2}}, "EE", {2, 4}),
+       kPassChanged,
+       {1},
+       1},
+      {"x + y = 2 and 2x + 2y = 5: infeasible",
+       integers({{1, 1}, {2, 2}}, "EE", {2, 5}),
+       kPassInfeasible,
+       {},
+       -1},
+      {"x + y = 2 and -x - y = -2: an equation of negative ratio is left alone",
+       integers({{1, 1}, {-1, -1}}, "EE", {2, -2}),
+       kPassNoChange,
+       {0, 1},
+       -1},
+      {"x + y = 2 and x + y <= 3: the inequality goes",
+       integers({{1, 1}, {1, 1}}, "EL", {2, 3}),
+       kPassChanged,
+       {0},
+       0},
+      {"x + y <= 3 and x + y = 2: the inequality goes",
+       integers({{1, 1}, {1, 1}}, "LE", {3, 2}),
+       kPassChanged,
+       {1},
+       1},
+      {"x + y = 2 and x + y >= 3: infeasible",
+       integers({{1, 1}, {1, 1}}, "EG", {2, 3}),
+       kPassInfeasible,
+       {},
+       -1},
+      {"x + 2y <= 4 and 2x + y <= 4 are not parallel",
+       integers({{1, 2}, {2, 1}}, "LL", {4, 4}),
+       kPassNoChange,
+       {0, 1},
+       -1},
+      {"x + 2y <= 4 implies 2x + 3y <= 10 over x, y >= 0: the second goes",
+       integers({{1, 2}, {2, 3}}, "LL", {4, 10}),
+       kPassChanged,
+       {0},
+       -1},
+      {"2x + 3y <= 10 before x + 2y <= 4: the first goes",
+       integers({{2, 3}, {1, 2}}, "LL", {10, 4}),
+       kPassChanged,
+       {1},
+       -1},
+      {"-x - 2y >= -4 implies 2x + 3y <= 10 too",
+       integers({{-1, -2}, {2, 3}}, "GL", {-4, 10}),
+       kPassChanged,
+       {0},
+       -1},
+      {"x + 2y <= 4 and 2x + 3y <= 7: neither implies the other",
+       integers({{1, 2}, {2, 3}}, "LL", {4, 7}),
+       kPassNoChange,
+       {0, 1},
+       -1},
+      {"x - y <= 1 and 2x - 3y <= 2 read y at its upper bound: neither implies the other",
+       integers({{1, -1}, {2, -3}}, "LL", {1, 2}),
+       kPassNoChange,
+       {0, 1},
+       -1},
+      {"x + y <= 4 and x - y <= 1: entries of opposite signs are not compared",
+       integers({{1, 1}, {1, -1}}, "LL", {4, 1}),
+       kPassNoChange,
+       {0, 1},
+       -1},
+      {"x + y <= 4 and x + y + z <= 4 differ in pattern",
+       integers({{1, 1, 0}, {1, 1, 1}}, "LL", {4, 4}),
+       kPassNoChange,
+       {0, 1},
+       -1},
+      {"three parallel rows: the tightest stays",
+       integers({{1, 1}, {2, 2}, {-1, -1}, {3, 3}}, "LLGL", {4, 5, -3, 9}),
+       kPassChanged,
+       {1},
+       -1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const int rows = static_cast<int>(c.lp.a.size());
+    const int result = run(c.lp);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(mip_round_trip(ctx(), stack(), c.lp, result), "");
+    if (result == kPassInfeasible) continue;
+    EXPECT_EQ(live_rows(), c.kept);
+    EXPECT_EQ(rows_before - counters().rows, rows - static_cast<int>(c.kept.size()));
+    if (c.equation_row >= 0) {
+      EXPECT_EQ(lp().row_sense[c.equation_row], kSenseEqual);
+    }
+  }
+}
+
+TEST_F(DuplicateRows, ParallelEquationsThatDifferByOneSingleColumnFixIt) {
+  struct Case {
+    std::string name;
+    DenseLp lp;
+    int result;
+    double value;  // of column 2, which leaves the model
+    int kept;
+  };
+  // The oracle enumerates whole values, so the continuous z meets a whole value here.
+  DenseLp continuous = integers({{1, 1, 2}, {1, 1, 0}}, "EE", {4, 2});
+  continuous.var_types[2] = 'C';
+  const std::vector<Case> cases = {
+      {"x + y + z = 3 and x + y = 2: z = 1, the first row goes",
+       integers({{1, 1, 1}, {1, 1, 0}}, "EE", {3, 2}), kPassChanged, 1, 1},
+      {"2x + 2y = 4 and x + y - z = 0: z = 2, the second row goes",
+       integers({{2, 2, 0}, {1, 1, -1}}, "EE", {4, 0}), kPassChanged, 2, 0},
+      {"a continuous z of x + y + 2z = 4 takes 1", continuous, kPassChanged, 1, 1},
+      {"an integer z of x + y + 2z = 3 has no whole value",
+       integers({{1, 1, 2}, {1, 1, 0}}, "EE", {3, 2}), kPassInfeasible, 0, -1},
+      {"z = 4 lies beyond its bounds", integers({{1, 1, 1}, {1, 1, 0}}, "EE", {6, 2}),
+       kPassInfeasible, 0, -1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const int result = run(c.lp);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(mip_round_trip(ctx(), stack(), c.lp, result), "");
+    if (result != kPassChanged) continue;
+    EXPECT_LT(ctx().col_status[2], 0);
+    EXPECT_EQ(ctx().lower[2], c.value);
+    EXPECT_EQ(live_rows(), (std::vector<int>{c.kept}));
+  }
+}
+
+TEST_F(DuplicateRows, RowsWithSingleColumnsOutsideTheEquationRuleStay) {
+  // x + y + z <= 3 and x + y <= 2 share their pattern once z is set aside, but only equations
+  // fix z; two singletons in all leave the pair too.
+  const std::vector<DenseLp> models = {
+      integers({{1, 1, 1, 0}, {1, 1, 0, 0}}, "LL", {3, 2}),
+      integers({{1, 1, 1, 0}, {1, 1, 0, 1}}, "EE", {3, 2}),
+  };
+  for (const DenseLp &lp : models) {
+    EXPECT_EQ(run(lp), kPassNoChange);
+    EXPECT_EQ(live_rows(), (std::vector<int>{0, 1}));
+  }
+}
+
+TEST_F(DuplicateRows, RowsOfTinyCoefficientsAreNotParallelWhateverTheirRatio) {
+  // x + 2y <= 4 and 2x + y <= 4 scaled by 2e-10: entry by entry within 1e-9 of half of each
+  // other, but neither row holds the other's points, and both must stay.
+  const DenseLp model = integers({{2e-10, 4e-10}, {4e-10, 2e-10}}, "LL", {8e-10, 8e-10});
+  const int result = run(model);
+  EXPECT_EQ(result, kPassNoChange);
+  EXPECT_EQ(live_rows(), (std::vector<int>{0, 1}));
+  double ratio = 0;
+  EXPECT_FALSE(mipdup_parallel_rows(lp().row_matrix, 0, 1, 1e-10, &ratio));
+}
+
+TEST_F(DuplicateRows, LargeRowsParallelWithinTheirOwnScaleArePaired) {
+  const DenseLp model = integers({{1e6, 2e6}, {2e6, 4e6 + 1e-5}}, "LL", {3e6, 8e6});
+  double ratio = 0;
+  run(model);
+  EXPECT_TRUE(mipdup_parallel_rows(lp().row_matrix, 0, 1, 1e-10, &ratio));
+  EXPECT_DOUBLE_EQ(ratio, 0.5);
+}
+
+// Random models with some rows repeated as multiples of a random sign and size, or with each
+// entry doubled or not, of a random sense and a right-hand side moved by up to one, keep their
+// optimum through the pass.
+TEST_F(DuplicateRows, RandomModelsWithParallelRowsKeepTheirOptimum) {
+  std::mt19937 gen(1515);
+  const std::vector<double> factors = {1, -1, 2, -2, 0.5, 3};
+  const std::string senses = "LGE";
+  int reduced = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    DenseLp lp = random_small_mip(gen, RandomMipShape{});
+    const size_t m = lp.a.size();
+    for (size_t i = 0; i < m; ++i) {
+      if (gen() % 2) continue;
+      const double f = factors[gen() % factors.size()];
+      const bool scatter = gen() % 3 == 0;
+      std::vector<double> row = lp.a[i];
+      for (double &v : row) v *= scatter ? 1 + gen() % 2 : f;
+      lp.a.push_back(row);
+      lp.types += senses[gen() % senses.size()];
+      lp.rhs.push_back(f * lp.rhs[i] + static_cast<double>(gen() % 3) - 1);
+    }
+    const int result = run(lp);
+    ASSERT_NE(result, kPassNoMemory);
+    reduced += result != kPassNoChange;
+    ASSERT_EQ(mip_round_trip(ctx(), stack(), lp, result), "");
+  }
+  EXPECT_GT(reduced, 100);
+}
+
+}  // namespace
