@@ -16,6 +16,24 @@ bool removed_column_holds_entries(const MipPresolveContext *ctx) {
   return false;
 }
 
+// The row-wise copy can still hold a removed column's entries after a column-wise compaction
+// that did not rebuild it; their values already sit in the right-hand sides.
+bool removed_column_in_rows(const MipPresolveContext *ctx) {
+  const SparseMatrix *rw = ctx->lp->row_matrix;
+  for (int i = 0; i < ctx->lp->row_count; ++i)
+    for (int p = rw->start[i]; p < rw->start[i + 1]; ++p)
+      if (rw->value[p] != 0.0 && ctx->col_status[rw->index[p]] < 0) return true;
+  return false;
+}
+
+// Both copies without the entries of removed columns, as the row classification needs them.
+bool drop_removed_columns(MipPresolveContext *ctx) {
+  if (removed_column_holds_entries(ctx))
+    return mippresl_compact_columns(ctx->lp, ctx->col_status, 1);
+  if (removed_column_in_rows(ctx)) return mippresl_compact_rows(ctx->lp, ctx->col_status, 1);
+  return true;
+}
+
 int classify(MipPresolveContext *ctx, const MipPresolveTolerances &tol, int *col_work,
              int *status) {
   BbIpData *ip = ctx->ip;
@@ -59,8 +77,7 @@ int mipgub_refresh_lp_data(MipPresolveContext *ctx, const MipPresolveTolerances 
                            int *col_work, int *status) {
   const MipPresolveTolerances tol = settings ? *settings : MipPresolveTolerances{};
   *status = 0;
-  if (removed_column_holds_entries(ctx) && !mippresl_compact_columns(ctx->lp, ctx->col_status, 1))
-    return ZKERR_OUT_OF_MEMORY;
+  if (!drop_removed_columns(ctx)) return ZKERR_OUT_OF_MEMORY;
   const int rc = classify(ctx, tol, col_work, status);
   if (rc != 0 || *status < 0) return rc;
   if (negate_reversed_rows(ctx) && !presolve_rebuild_colwise(ctx->lp)) return ZKERR_OUT_OF_MEMORY;

@@ -553,13 +553,9 @@ int cover_rows(void *data) {
 }
 
 // The per-row clique reduction over a freshly classified copy, with its own level bit beside the
-// clique bit. The refresh compacts only when the column-wise copy holds removed columns, and
-// then classifies from the row-wise copy, which may still hold them after a column-wise
-// compaction (their values already sit in the right-hand sides): the row-wise copy is compacted
-// first.
+// clique bit.
 int row_clique_pass(void *data) {
   auto *w = static_cast<PresolveWork *>(data);
-  if (!mippresl_compact_rows(&w->lp, w->col_status.data(), 1)) return kPassNoMemory;
   std::vector<int> col_work(w->lp.col_count);
   int status = 0;
   if (mipgub_refresh_lp_data(&w->ctx, &w->tolerances, col_work.data(), &status) != 0)

@@ -14,6 +14,8 @@
 #include "mip/gub_refresh.h"
 #include "presolve/lp_presolve.h"
 #include "presolve/mip_group_coefficients.h"
+#include "presolve/mip_removal.h"
+#include "presolve/presolve_matrix.h"
 #include "tests/mip/gub_rows_fixture.h"
 
 namespace {
@@ -501,6 +503,27 @@ TEST_F(RowCliqueFixture, RandomSetModelsKeepTheirOptimum) {
   }
   EXPECT_GT(changed, 300);
   EXPECT_GT(edges, 20);
+}
+
+TEST_F(RowCliqueFixture, TheRefreshClassifiesRowsWithoutTheirRemovedColumns) {
+  // x0 + x1 + x2 = 1 with x0 fixed at 1 and removed: the row is x1 + x2 = 0. A column-wise
+  // compaction that leaves the row-wise copy as it was keeps x0's entry there; counted again
+  // beside the right-hand side that already holds it, it makes the row's activity data wrong (a
+  // settled equation can then read as infeasible).
+  load_model(
+      DenseLp{{{1, 1, 1}, {0, 1, 1}}, "EL", {1, 1}, {-1, 2, 3}, {0, 0, 0}, {1, 1, 1}, 1, "III"});
+  ctx().lower[0] = ctx().upper[0] = 1;
+  ASSERT_EQ(mippresl_remove_fixed_column(&ctx(), &stack(), 0, &counters(), 0, 1), 1);
+  bblpdata_mark_stale(&lp(), 0);  // the removal leaves the row's activity data to its refresh
+  ASSERT_EQ(mippresl_compact_columns(&lp(), ctx().col_status, 0), 1);
+  std::vector<int> work(4, 0);
+  int status = 0;
+  ASSERT_EQ(mipgub_refresh_lp_data(&ctx(), nullptr, work.data(), &status), 0);
+  EXPECT_EQ(status, 0);
+  const SparseMatrix *rw = lp().row_matrix;
+  for (int p = rw->start[0]; p < rw->start[1]; ++p)
+    EXPECT_FALSE(rw->value[p] != 0.0 && rw->index[p] == 0) << "x0 left in row 0";
+  EXPECT_EQ(consistency(), "");
 }
 
 TEST_F(RowCliqueFixture, SolvesWithThePassKeepTheOptimum) {
