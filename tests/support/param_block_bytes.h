@@ -21,9 +21,12 @@ struct ParamBlockBytes {
   bool operator==(const ParamBlockBytes &) const = default;
 };
 
+// Copied by hand: GCC 12 at -O3 takes a range insert from one block for a read past another
+// (-Warray-bounds).
 inline void append_bytes(std::vector<unsigned char> *out, const void *block, size_t size) {
-  const auto *begin = static_cast<const unsigned char *>(block);
-  out->insert(out->end(), begin, begin + size);
+  const size_t at = out->size();
+  out->resize(at + size);
+  std::memcpy(out->data() + at, block, size);
 }
 
 // Every block the model holds and its time limit, in one string of bytes.
