@@ -57,6 +57,7 @@
 #include "presolve/mip_row_processing.h"
 #include "presolve/mip_row_reductions.h"
 #include "presolve/mip_singleton_groups.h"
+#include "presolve/mip_slack_columns.h"
 #include "presolve/mip_solution_search.h"
 #include "presolve/mip_two_row_integer_pass.h"
 #include "presolve/mip_variable_bounds.h"
@@ -242,10 +243,6 @@ void log_text(const SolverModel *model, int print_level, const char *text) {
 
 // ---- Stand-ins of later work: nothing changes -----------------------------------------------
 
-// Slack columns of rows, added and taken out again.
-int row_slacks_standin(PresolveWork *) {
-  return kPassNoChange;
-}
 // Bounds from cones and the substitution of quadratic objective terms (only linear models reach
 // the reductions).
 int cone_and_quadratic_standin(PresolveWork *) {
@@ -603,7 +600,7 @@ int probing_pass(void *data) {
   return r;
 }
 
-int pass_loop(const MipPresolveArgs &args, PresolveWork *w) {
+int pass_loop(const MipPresolveArgs &args, PresolveWork *w, int first_call = 1) {
   MipPassTable table = mippre_pass_table();
   table.data = w;
   table.slots[kStageRows].run = row_pass;
@@ -646,8 +643,8 @@ int pass_loop(const MipPresolveArgs &args, PresolveWork *w) {
   loop.print = args.print_level > 0;
   loop.time_limit = args.time_limit;
   loop.t0 = w->counters.start;
-  loop.first_call = 1;
-  loop.main_call = args.build_model;
+  loop.first_call = first_call;
+  loop.main_call = first_call ? args.build_model : 0;
   loop.slack = &w->slack;
   return mippre_pass_loop(loop, table, nullptr);
 }
@@ -692,13 +689,51 @@ int set_up(SolverModel *model, PresolveStack *stack, const MipPresolveArgs &args
   return 0;
 }
 
+// With the slack bit, after rounds that changed the model: inequality rows take slack columns, the
+// rounds run once more over the equations (without probing), and the slacks their rows still
+// imply go again ("sp2").
+int slack_round(const MipPresolveArgs &args, PresolveWork *w) {
+  int r = mippre_add_row_slacks(&w->ctx, &w->counters, 0);
+  if (r != 1) return r;
+  std::vector<int> col_work(w->lp.col_count);
+  int status = 0;
+  if (mipgub_refresh_lp_data(&w->ctx, &w->tolerances, col_work.data(), &status) != 0)
+    return kPassNoMemory;
+  if (status < 0) return kPassInfeasible;
+  MipPresolveArgs again = args;
+  again.level &= ~kMipLevelProbing;
+  r = pass_loop(again, w, 0);
+  if (final_result(r)) return r;
+  const int removed = mippre_remove_implied_slacks(&w->ctx, &w->counters);
+  if (removed < 0) return -removed;
+  if (removed > 0) {
+    const int logged = mippre_log_pass(&w->ctx, &w->counters, "sp2", args.time_limit,
+                                       w->counters.start, args.print_level > 0);
+    if (logged != 0) return logged;
+  }
+  return std::max(r, 1);
+}
+
+// With the slack bit: rows that alone block a column's cost-favoured move take a slack ("sps").
+int blocking_slacks(const MipPresolveArgs &args, PresolveWork *w) {
+  std::vector<int32_t> marks(w->lp.row_count);
+  const int added = mippre_slack_blocking_rows(&w->ctx, &w->counters, marks.data());
+  if (added <= 0) return -added;
+  const int logged = mippre_log_pass(&w->ctx, &w->counters, "sps", args.time_limit,
+                                     w->counters.start, args.print_level > 0);
+  return logged != 0 ? logged : kPassChanged;
+}
+
 // The result of the rounds and the closing passes, as a pass result.
 int run_rounds(SolverModel *model, const MipPresolveArgs &args, PresolveWork *w) {
   log_text(model, args.print_level, kMipPresolveLogHeader);
   w->counters.model = model;
   if (args.print_level > 0) mippre_write_pass_line(w->counters, "ini");
   int outcome = pass_loop(args, w);
-  if (!final_result(outcome)) outcome = combine(outcome, row_slacks_standin(w));
+  if ((outcome == 1 || outcome == 2) && (args.level & kMipLevelSlackColumns))
+    outcome = combine(outcome, slack_round(args, w));
+  if (!final_result(outcome) && (args.level & kMipLevelSlackColumns))
+    outcome = combine(outcome, blocking_slacks(args, w));
   if ((outcome == 1 || outcome == 2) && (args.level & kMipLevelPartitionCosts)) {
     std::vector<int32_t> marks(w->lp.col_count, 0), pairs(2 * static_cast<size_t>(w->lp.row_count));
     mippre_partition_objective_shift(&w->ctx, marks.data(), pairs.data());
