@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "presolve/mip_duplicate_rows.h"
+#include "tests/mip/presolve_level_solve.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/presolve/mip_replay.h"
-#include "tests/support/model_fixture.h"
 #include "zunka.h"
 
 namespace {
@@ -59,26 +59,7 @@ DenseLp random_pattern_model(std::mt19937 &gen) {
   return lp;
 }
 
-struct Solved {
-  int status = 0;
-  double objective = 0;
-  std::vector<double> x;
-};
-
-struct DuplicateRowSolve : ModelFixture {
-  Solved solve(const DenseLp &lp, int level) {
-    Solved out;
-    fresh();
-    load_dense_lp(model, lp);
-    EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, level), 0);
-    EXPECT_EQ(ZKsolveMIP(model, &out.status), 0);
-    if (out.status != 1) return out;
-    out.x.resize(lp.costs.size());
-    EXPECT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &out.objective), 0);
-    EXPECT_EQ(ZKgetMIPPrimalSolution(model, out.x.data()), 0);
-    return out;
-  }
-};
+using DuplicateRowSolve = PresolveLevelSolve;
 
 TEST_F(DuplicateRowSolve, RandomPatternGroupModelsSolveAlikeWithTheBitOn) {
   std::mt19937 gen(20261215);
@@ -86,13 +67,8 @@ TEST_F(DuplicateRowSolve, RandomPatternGroupModelsSolveAlikeWithTheBitOn) {
   for (int trial = 0; trial < 200; ++trial) {
     SCOPED_TRACE(trial);
     const DenseLp lp = random_pattern_model(gen);
-    const Solved plain = solve(lp, 0);
-    const Solved presolved = solve(lp, kDefaultLevel | kMipLevelDuplicateRows);
-    ASSERT_EQ(presolved.status, plain.status);
-    if (plain.status != 1) continue;
-    ++optimal;
-    EXPECT_NEAR(presolved.objective, plain.objective, 1e-6 * (1 + std::fabs(plain.objective)));
-    EXPECT_EQ(mip_point_violation(lp, presolved.x), "");
+    optimal += expect_alike(lp, kDefaultLevel | kMipLevelDuplicateRows);
+    ASSERT_FALSE(HasFailure());
   }
   EXPECT_GT(optimal, 80);
 }

@@ -13,9 +13,9 @@
 
 #include "presolve/mip_variable_bounds.h"
 #include "presolve/mip_vub_aggregation.h"
+#include "tests/mip/presolve_level_solve.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/presolve/mip_replay.h"
-#include "tests/support/model_fixture.h"
 #include "zunka.h"
 
 namespace {
@@ -169,26 +169,7 @@ DenseLp random_two_row_model(std::mt19937 &gen) {
   return lp;
 }
 
-struct Solved {
-  int status = 0;
-  double objective = 0;
-  std::vector<double> x;
-};
-
-struct VariableBoundSolve : ModelFixture {
-  Solved solve(const DenseLp &lp, int level) {
-    Solved out;
-    fresh();
-    load_dense_lp(model, lp);
-    EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, level), 0);
-    EXPECT_EQ(ZKsolveMIP(model, &out.status), 0);
-    if (out.status != 1) return out;
-    out.x.resize(lp.costs.size());
-    EXPECT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &out.objective), 0);
-    EXPECT_EQ(ZKgetMIPPrimalSolution(model, out.x.data()), 0);
-    return out;
-  }
-};
+using VariableBoundSolve = PresolveLevelSolve;
 
 TEST_F(VariableBoundSolve, RandomSwitchedModelsSolveAlikeWithAndWithoutThePresolve) {
   std::mt19937 gen(20261224);
@@ -196,14 +177,8 @@ TEST_F(VariableBoundSolve, RandomSwitchedModelsSolveAlikeWithAndWithoutThePresol
   for (int trial = 0; trial < 200; ++trial) {
     SCOPED_TRACE(trial);
     const DenseLp lp = random_switch_model(gen);
-    const Solved plain = solve(lp, 0);
-    const int level = kDefaultLevel | (trial % 2 ? kMipLevelBoundAggregation : 0);
-    const Solved presolved = solve(lp, level);
-    ASSERT_EQ(presolved.status, plain.status);
-    if (plain.status != 1) continue;
-    ++optimal;
-    EXPECT_NEAR(presolved.objective, plain.objective, 1e-6 * (1 + std::fabs(plain.objective)));
-    EXPECT_EQ(mip_point_violation(lp, presolved.x), "");
+    optimal += expect_alike(lp, kDefaultLevel | (trial % 2 ? kMipLevelBoundAggregation : 0));
+    ASSERT_FALSE(HasFailure());
   }
   EXPECT_GT(optimal, 100);
 }
@@ -214,13 +189,8 @@ TEST_F(VariableBoundSolve, RandomLowerBoundModelsSolveAlikeWithTheMergeOn) {
   for (int trial = 0; trial < 200; ++trial) {
     SCOPED_TRACE(trial);
     const DenseLp lp = random_lower_bound_model(gen);
-    const Solved plain = solve(lp, 0);
-    const Solved presolved = solve(lp, kDefaultLevel | kMipLevelLowerBoundMerge);
-    ASSERT_EQ(presolved.status, plain.status);
-    if (plain.status != 1) continue;
-    ++optimal;
-    EXPECT_NEAR(presolved.objective, plain.objective, 1e-6 * (1 + std::fabs(plain.objective)));
-    EXPECT_EQ(mip_point_violation(lp, presolved.x), "");
+    optimal += expect_alike(lp, kDefaultLevel | kMipLevelLowerBoundMerge);
+    ASSERT_FALSE(HasFailure());
   }
   EXPECT_GT(optimal, 100);
 }
@@ -231,13 +201,8 @@ TEST_F(VariableBoundSolve, RandomTwoRowIntegerModelsSolveAlikeWithTheBitOn) {
   for (int trial = 0; trial < 200; ++trial) {
     SCOPED_TRACE(trial);
     const DenseLp lp = random_two_row_model(gen);
-    const Solved plain = solve(lp, 0);
-    const Solved presolved = solve(lp, kDefaultLevel | kMipLevelLowerBoundMerge);
-    ASSERT_EQ(presolved.status, plain.status);
-    if (plain.status != 1) continue;
-    ++optimal;
-    EXPECT_NEAR(presolved.objective, plain.objective, 1e-6 * (1 + std::fabs(plain.objective)));
-    EXPECT_EQ(mip_point_violation(lp, presolved.x), "");
+    optimal += expect_alike(lp, kDefaultLevel | kMipLevelLowerBoundMerge);
+    ASSERT_FALSE(HasFailure());
   }
   EXPECT_GT(optimal, 100);
 }
