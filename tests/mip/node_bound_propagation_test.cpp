@@ -269,12 +269,6 @@ TEST_F(GubTest, IntegerInfinitiesReachTheModelAsInfinities) {
 // x0 + x1 + x2 <= 1 (binaries), 2 x0 + y <= 4 with y integer in [0, 4].
 struct NodeSlotTest : TreeFixture {
   int root = -1, child = -1;
-  // The slot's working data belongs to the seam, which bandb_free_context would release.
-  void TearDown() override {
-    if (ctx.propagation.release) ctx.propagation.release(ctx.propagation.data);
-    ctx.propagation = NodePropagationSeam{};
-    TreeFixture::TearDown();
-  }
   void make_tree(BnbChangeRecord change) {
     build(DenseLp{{{1, 1, 1, 0}, {2, 0, 0, 1}},
                   "LL",

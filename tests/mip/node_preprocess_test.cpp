@@ -22,26 +22,10 @@ struct NodePreprocess : TreeFixture {
   DenseLp lp;
   int root = -1;
 
-  void TearDown() override {
-    if (ctx.propagation.release) ctx.propagation.release(ctx.propagation.data);
-    ctx.propagation.data = nullptr;
-    ctx.propagation.release = nullptr;
-    TreeFixture::TearDown();
-  }
-
   void make(const DenseLp &dense) {
     lp = dense;
     build(lp, 64);
-    BbLpData &d = ctx.lpdata;
-    BbRowClassInput in;
-    in.model = model;
-    in.int_map = ctx.ipdata.int_map.data();
-    in.int_lower = ctx.ipdata.int_lower.data();
-    in.int_upper = ctx.ipdata.int_upper.data();
-    BbRowClassResult out;
-    std::vector<double> bound_work(2 * d.col_count);
-    in.bound_work = bound_work.data();
-    ASSERT_EQ(bblpdata_classify_rows(&d, d.row_class.data(), in, &out), 0);
+    classify_rows();
     ctx.settings.feas_tol = 1e-6;
     ctx.settings.inttol = 1e-6;
     ctx.settings.prelevel_tree = 686;

@@ -72,26 +72,11 @@ struct NodeTightening : TreeFixture {
   DenseLp lp;
   int root = -1;
 
-  void TearDown() override {
-    if (ctx.propagation.release) ctx.propagation.release(ctx.propagation.data);
-    ctx.propagation.data = nullptr;
-    TreeFixture::TearDown();
-  }
-
   // Loads the model, solves its relaxation at the root and records its reduced-cost data.
   bool make(const DenseLp &dense) {
     lp = dense;
     build(lp, 64);
-    BbLpData &d = ctx.lpdata;
-    BbRowClassInput in;
-    in.model = model;
-    in.int_map = ctx.ipdata.int_map.data();
-    in.int_lower = ctx.ipdata.int_lower.data();
-    in.int_upper = ctx.ipdata.int_upper.data();
-    BbRowClassResult out;
-    std::vector<double> bound_work(2 * d.col_count);
-    in.bound_work = bound_work.data();
-    EXPECT_EQ(bblpdata_classify_rows(&d, d.row_class.data(), in, &out), 0);
+    classify_rows();
     ctx.settings.feas_tol = 1e-6;
     ctx.settings.inttol = 1e-6;
     ctx.settings.prelevel_tree = 686;
@@ -102,7 +87,7 @@ struct NodeTightening : TreeFixture {
     EXPECT_EQ(ZKoptimize(model, 0, &status), 0);
     if (status != kSolStatusOptimal && status != kSolStatusBasicOptimal) return false;
     RelaxationSnapshot &snap = ctx.relax.snapshot;
-    EXPECT_EQ(bnb_snapshot_create(&snap, d.col_count, d.row_count, 0), 0);
+    EXPECT_EQ(bnb_snapshot_create(&snap, ctx.lpdata.col_count, ctx.lpdata.row_count, 0), 0);
     EXPECT_EQ(bnb_snapshot_fill(&snap, &ctx, 1, nullptr), 0);
     EXPECT_EQ(bandb_reduced_cost_data(&ctx, 0), 0);
     return true;

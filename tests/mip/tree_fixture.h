@@ -12,6 +12,7 @@
 #include "mip/node_heap.h"
 #include "mip/packed_basis.h"
 #include "mip/relaxation_snapshot.h"
+#include "mip/row_classes.h"
 #include "model/solver_model.h"
 #include "presolve/bbipdata.h"
 #include "presolve/bblpdata.h"
@@ -21,6 +22,7 @@ struct TreeFixture : ModelFixture {
   MipBnbContext ctx;
 
   void TearDown() override {
+    release_propagation();
     heap_free(&ctx.tree.open_heap);
     node_basis_store_free(&ctx.tree.basis_store);
     bnb_snapshot_free(&ctx.relax.snapshot);
@@ -48,6 +50,28 @@ struct TreeFixture : ModelFixture {
     ASSERT_EQ(node_pool_init(&ctx.tree.pool, capacity, 0, 0, ctx.ipdata.bin_count, model), 0);
     ctx.tree.pool.int_index = ctx.ipdata.int_map.data();
     ctx.tree.pool.ctx = &ctx;
+  }
+
+  // The propagation seam's working data, made by the node work a test ran, belongs to the seam,
+  // which bandb_free_context would release.
+  void release_propagation() {
+    if (ctx.propagation.release && ctx.propagation.data)
+      ctx.propagation.release(ctx.propagation.data);
+    ctx.propagation = NodePropagationSeam{};
+  }
+
+  // Classifies the rows over the context's integer data, as the solve does before its root.
+  void classify_rows() {
+    BbLpData &d = ctx.lpdata;
+    BbRowClassInput in;
+    in.model = model;
+    in.int_map = ctx.ipdata.int_map.data();
+    in.int_lower = ctx.ipdata.int_lower.data();
+    in.int_upper = ctx.ipdata.int_upper.data();
+    BbRowClassResult out;
+    std::vector<double> bound_work(2 * d.col_count);
+    in.bound_work = bound_work.data();
+    ASSERT_EQ(bblpdata_classify_rows(&d, d.row_class.data(), in, &out), 0);
   }
 
   // Recomputes every row's activity sums from the context's bounds.
