@@ -162,9 +162,8 @@ int allocate_work_arrays(MipBnbContext *ctx, int n, int m) {
   ctx->work.work_i_len = static_cast<int>(big + 2 * r + 2LL * n + 3 * k + 8);
   const long long int_alloc =
       std::max<long long>(k + 2 * (k + n + r) + big + 8, ctx->work.work_i_len);
-  const long long rc_size = 3LL * n + (ctx->structure.nonlinear ? 0 : (m + 1) / 2);
   if (allocate(&ctx->work.work_d, ctx->work.work_d_len) || allocate(&ctx->work.work_i, int_alloc) ||
-      allocate(&ctx->work.rc_block, rc_size) || allocate(&ctx->work.work_i2, 2LL * n + k + m) ||
+      allocate(&ctx->work.work_i2, 2LL * n + k + m) ||
       allocate(&ctx->node.pend_flags, k, uint8_t{0}))
     return 2001;
   try {
@@ -237,18 +236,11 @@ int setup_integer_part(MipBnbContext *ctx, int n, int m, int bounds_rounded) {
   return rc;
 }
 
-// The general-integer lists and the binary work block; a failure is recorded and the rest of
-// the set-up still runs.
-int allocate_integer_lists(MipBnbContext *ctx, int n, int m) {
+// The binary work block; a failure is recorded and the rest of the set-up still runs.
+int allocate_binary_work(MipBnbContext *ctx, int n, int m) {
   const BbIpData &ip = ctx->ipdata;
-  int rc = 0;
-  const int general = ip.int_col_count - ip.bin_count;
-  if (general > 0 &&
-      (allocate(&ctx->work.gen_int_columns, general) ||
-       allocate(&ctx->work.gen_int_lower, general) || allocate(&ctx->work.gen_int_upper, general)))
-    rc = 2001;
-  if (ip.bin_count > 0 && allocate(&ctx->work.bin_work, static_cast<long long>(n) + m)) rc = 2001;
-  return rc;
+  if (ip.bin_count > 0 && allocate(&ctx->work.bin_work, static_cast<long long>(n) + m)) return 2001;
+  return 0;
 }
 
 void set_objective_state(MipBnbContext *ctx) {
@@ -517,7 +509,7 @@ int bandb_setup(MipBnbContext *ctx, SolverModel *model, SolverModel *caller_mode
   } else {
     log_continuous_class(ctx);
   }
-  rc = allocate_integer_lists(ctx, n, m);
+  rc = allocate_binary_work(ctx, n, m);
   set_objective_state(ctx);
   ctx->structure.int_count_at_setup = k;
   if (k > 0 && rc == 0) {

@@ -11,9 +11,7 @@ struct BnbWorkArrays {
   std::vector<int> work_i;
   int work_d_len = 0;
   int work_i_len = 0;
-  std::vector<int> work_i2;      // 2n + m + k ints: per-column marks of node preprocessing
-  std::vector<double> rc_block;  // reduced-cost data: 3n doubles (+ (m + 1) / 2 when linear)
-  std::vector<int> gen_int_columns, gen_int_lower, gen_int_upper;
+  std::vector<int> work_i2;  // 2n + m + k ints: per-column marks of node preprocessing
   std::vector<int> bin_work;
   std::vector<int> col_mark;  // per column scratch, zero between uses
   std::vector<int> row_mark;  // per row scratch, zero between uses (sized by its first user)

@@ -68,7 +68,7 @@ TEST_F(FewRowTest, SolvedBlockIsFixedWithTheRowsToldAndTheRelaxationDataKept) {
                 1,
                 "IIICC"});
   ctx.relax.snapshot.x.assign(5, 0.25);
-  ctx.work.rc_block.assign(15, 0.5);
+  ctx.rcdata.root_rc.assign(5, 0.5);
   EXPECT_EQ(solve(), 0);
   EXPECT_EQ(verdict, kRootContinue);
   EXPECT_EQ(ctx.outcome.mip_status, 0) << "nothing is offered while a block is open";
@@ -85,7 +85,7 @@ TEST_F(FewRowTest, SolvedBlockIsFixedWithTheRowsToldAndTheRelaxationDataKept) {
             1);
   EXPECT_EQ(told, activity());
   EXPECT_EQ(ctx.relax.snapshot.x, std::vector<double>(5, 0.25));
-  EXPECT_EQ(ctx.work.rc_block, std::vector<double>(15, 0.5));
+  EXPECT_EQ(ctx.rcdata.root_rc, std::vector<double>(5, 0.5));
 }
 
 }  // namespace
