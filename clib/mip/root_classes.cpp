@@ -9,6 +9,7 @@
 #include "core/sparse_matrix.h"
 #include "mip/bnb_context.h"
 #include "mip/column_classes.h"
+#include "mip/column_rows.h"
 #include "mip/objective_step.h"
 #include "mip/structure_passes.h"
 #include "model/modify.h"
@@ -29,15 +30,6 @@ bool fixed(const MipBnbContext *ctx, int j) {
 
 const double *row_rhs(const MipBnbContext *ctx) {
   return ctx->node.row_rhs.empty() ? ctx->lpdata.rhs.data() : ctx->node.row_rhs.data();
-}
-
-template <typename Visit>
-void for_column(const BbLpData &lp, int j, Visit visit) {
-  const SparseMatrix *cols = lp.col_matrix;
-  for (int e = cols->start[j]; e < cols->start[j + 1]; ++e) {
-    const int i = lmatrix_plain_index(cols->index[e]);
-    if (i < lp.row_count) visit(i, cols->value[e]);
-  }
 }
 
 int entry_count(const BbLpData &lp, int j) {
@@ -149,7 +141,7 @@ int pack_row_of(const MipBnbContext *ctx, int j, int *rows) {
   const SparseMatrix *matrix = lp.row_matrix;
   int best = 0, best_length = -1;
   *rows = 0;
-  for_column(lp, j, [&](int i, double a) {
+  for_column_rows(lp, j, [&](int i, double a) {
     const int c = row_class(lp, i);
     if (c != kRowSetPacking && c != kRowSetPackingReversed) return;
     ++*rows;
@@ -223,7 +215,7 @@ void bandb_mark_singleton_rows(MipBnbContext *ctx) {
         (cls[j] != kColEqualityOnly && cls[j] != kColLockedEquality))
       continue;
     bool free = true;
-    for_column(lp, j, [&](int i, double) { free = free && leaves_column_free(lp, i); });
+    for_column_rows(lp, j, [&](int i, double) { free = free && leaves_column_free(lp, i); });
     if (free) lp.col_flags[j] |= kColEqualitiesAbsorbed;
   }
 }

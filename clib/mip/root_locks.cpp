@@ -7,6 +7,7 @@
 #include "core/sparse_matrix.h"
 #include "mip/bnb_context.h"
 #include "mip/column_classes.h"
+#include "mip/column_rows.h"
 #include "zunka.h"
 
 namespace {
@@ -29,18 +30,9 @@ int lock_sign(const BbLpData &lp, int i) {
   return 0;
 }
 
-template <typename Visit>
-void for_column(const BbLpData &lp, int j, Visit visit) {
-  const SparseMatrix *cols = lp.col_matrix;
-  for (int e = cols->start[j]; e < cols->start[j + 1]; ++e) {
-    const int i = lmatrix_plain_index(cols->index[e]);
-    if (i < lp.row_count) visit(i, cols->value[e]);
-  }
-}
-
 int entry_count(const BbLpData &lp, int j) {
   int count = 0;
-  for_column(lp, j, [&](int, double) { ++count; });
+  for_column_rows(lp, j, [&](int, double) { ++count; });
   return count;
 }
 
@@ -79,7 +71,7 @@ int kind_row(const BbLpData &lp, int i) {
 // 0 not one-signed, 1 one-signed without equality rows, 2 one-signed with one equality row.
 int column_sign_kind(const BbLpData &lp, int j) {
   int positive = 0, other = 0, equalities = 0;
-  for_column(lp, j, [&](int i, double a) {
+  for_column_rows(lp, j, [&](int i, double a) {
     if (a == 0 || row_class(lp, i) == kRowSkipped || lp.row_sense[i] == kSenseFree) return;
     const int s = row_class(lp, i) == kRowSetPackingReversed || lp.row_sense[i] < 0 ? -1 : 1;
     ++(s * a > 0 ? positive : other);
@@ -102,7 +94,7 @@ int bandb_count_locks(MipBnbContext *ctx) {
   }
   if (!lp.col_matrix) return 0;
   for (int j = 0; j < lp.col_count; ++j)
-    for_column(lp, j, [&](int i, double a) {
+    for_column_rows(lp, j, [&](int i, double a) {
       const int s = lock_sign(lp, i);
       if (s * a > 0) ++lp.col_up_locks[j];
       if (s * a < 0) ++lp.col_down_locks[j];

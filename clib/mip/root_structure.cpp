@@ -12,6 +12,7 @@
 #include "mip/bnb_context.h"
 #include "mip/bound_links.h"
 #include "mip/column_classes.h"
+#include "mip/column_rows.h"
 #include "mip/context_release.h"
 #include "mip/knapsack_root_heuristic.h"
 #include "mip/objective_step.h"
@@ -53,15 +54,6 @@ double row_rhs(const MipBnbContext *ctx, int i) {
 
 bool near_whole(double v, double tol) {
   return std::fabs(v - std::nearbyint(v)) <= tol;
-}
-
-template <typename Visit>
-void for_column(const MipBnbContext *ctx, int j, Visit visit) {
-  const SparseMatrix *cols = ctx->lpdata.col_matrix;
-  for (int e = cols->start[j]; e < cols->start[j + 1]; ++e) {
-    const int i = lmatrix_plain_index(cols->index[e]);
-    if (i < ctx->lpdata.row_count) visit(i, cols->value[e]);
-  }
 }
 
 // The inward whole value of a bound of an integral-valued column: a bound at most t off a whole
@@ -145,7 +137,7 @@ bool network_column(const MipBnbContext *ctx, int j, const std::vector<char> &ma
   const double upper = ctx->node.col_upper[j];
   int entries = 0, outside = 0;
   bool unit = true;
-  for_column(ctx, j, [&](int i, double a) {
+  for_column_rows(ctx->lpdata, j, [&](int i, double a) {
     ++entries;
     if (marked[i]) return;
     ++outside;
