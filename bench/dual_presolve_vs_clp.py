@@ -15,14 +15,14 @@ Run: bench/dual_presolve_vs_clp.py build/bench/zk_lpsolve [--before OLD] [--runs
                                    [--data ../shared/data/netlib] [--only a,b]
 """
 import argparse
-import gzip
 import os
 import re
 import resource
-import shutil
 import subprocess
 import sys
 import tempfile
+
+from barrier_vs_peers import unpack
 
 # Clp's time on a model above which its ratio counts toward the per-model goal.
 LARGE_SECONDS = 0.2
@@ -61,21 +61,6 @@ def best_of(results):
     if any(result is None for result in results):
         return None
     return results[0][0], min(result[1] for result in results), results[0][2]
-
-
-def unpack(folder, into, only):
-    files = {}
-    for entry in sorted(os.listdir(folder)):
-        if not entry.endswith(".mps.gz"):
-            continue
-        name = entry[: -len(".mps.gz")]
-        if only and name not in only:
-            continue
-        plain = os.path.join(into, name + ".mps")
-        with gzip.open(os.path.join(folder, entry), "rb") as source, open(plain, "wb") as target:
-            shutil.copyfileobj(source, target)
-        files[name] = plain
-    return files
 
 
 def cell(result, clp):
