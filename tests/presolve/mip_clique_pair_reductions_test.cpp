@@ -15,6 +15,7 @@
 #include "presolve/mip_clique_near_containment.h"
 #include "presolve/mip_gub_support.h"
 #include "tests/presolve/gub_pass_fixture.h"
+#include "tests/presolve/random_clique_rows.h"
 
 namespace {
 
@@ -232,36 +233,8 @@ TEST_F(NearContainment, RecordedRowsWithOppositeLiteralsStayOrProveInfeasibility
   }
 }
 
-// Random models of clique rows over six binaries (complements and equations included) with a
-// few other rows, so that row 0 meets its neighbours in every way.
-DenseLp random_model(std::mt19937 &gen) {
-  const int n = 6, m = 4 + static_cast<int>(gen() % 6);
-  DenseLp d = binary_dense_lp({}, "", {}, {});
-  std::uniform_int_distribution<int> cost(-3, 3);
-  for (int j = 0; j < n; ++j) d.costs.push_back(cost(gen));
-  d.lower.assign(n, 0.0);
-  d.upper.assign(n, 1.0);
-  d.var_types.assign(n, 'B');
-  d.sense = gen() % 2 ? 1 : -1;
-  for (int i = 0; i < m; ++i) {
-    std::vector<double> r(n, 0.0);
-    double rhs = 1;
-    const int len = 2 + static_cast<int>(gen() % 4);
-    for (int t = 0; t < len; ++t) {
-      const int j = static_cast<int>(gen() % (i == 0 ? 4 : n));
-      if (r[j] != 0) continue;
-      r[j] = gen() % 4 == 0 ? -1 : 1;
-      if (r[j] < 0) rhs -= 1;
-    }
-    d.a.push_back(r);
-    d.rhs.push_back(rhs);
-    d.types += gen() % 5 == 0 ? 'E' : 'L';
-  }
-  return d;
-}
-
 // A graph whose edges join the first two literals of some of the model's rows (every row of
-// random_model is a clique row, so each edge is a true conflict).
+// random_clique_rows_model is a clique row, so each edge is a true conflict).
 void CliquePairs::add_row_edges(const DenseLp &d, std::mt19937 &gen) {
   const int n = lp().col_count;
   mip.graph = bnbgraph_create(n, 64);
@@ -279,7 +252,7 @@ TEST_F(CliquePairs, RandomModelsKeepTheirOptimum) {
   std::mt19937 gen(31211);
   int changed = 0;
   for (int trial = 0; trial < 2000; ++trial) {
-    const DenseLp d = random_model(gen);
+    const DenseLp d = random_clique_rows_model(gen);
     SCOPED_TRACE("trial " + std::to_string(trial));
     if (!load_model(d)) continue;
     for (int j = 0; j < lp().col_count; ++j)

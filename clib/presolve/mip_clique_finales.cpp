@@ -1,0 +1,214 @@
+// The finales of the clique row extension and its tail. When the cover rows together hold every
+// literal of the row, a literal y outside the row that every cover row holds alike conflicts with
+// each literal of the row: the row plus y is a clique. An equation row then has y = 0; an
+// inequality row takes y. Last, an equation row may shorten the neighbour that covered the most
+// of it (presolve/mip_clique_substitution.h).
+//
+// Every row a finale relies on is read again as it stands (presolve/mip_gub_rows.h), and each
+// literal of the row must lie alike in the cover row of the step that covered it, so that what
+// the covering recorded can only hide a finale, never make one wrong.
+#include <algorithm>
+#include <vector>
+
+#include "core/sparse_matrix.h"
+#include "presolve/lp_presolve.h"
+#include "presolve/mip_clique_extension_state.h"
+#include "presolve/mip_clique_substitution.h"
+#include "presolve/mip_gub_rows.h"
+#include "presolve/mip_gub_support.h"
+#include "presolve/mip_removal.h"
+
+namespace {
+
+using Literals = std::vector<GubLiteral>;
+
+// The row and its cover rows as they stand, their literals ordered by column.
+struct Covering {
+  Literals row;
+  std::vector<Literals> covers;
+};
+
+bool column_free(const MipPresolveContext *ctx, int j) {
+  return ctx->col_status[j] >= 0 && ctx->lower[j] < ctx->upper[j];
+}
+
+bool read_live(const MipPresolveContext *ctx, int i, Literals *out) {
+  return !mippresl_row_deleted(ctx->lp, i) && mipgub_sorted_packing_literals(ctx, i, out);
+}
+
+// Every literal of the row left uncovered becomes a group of its own, marked by its number;
+// its entry's info tells its kind (4 continuous, 3 general integer, 1 binary). The groups.
+int mark_uncovered(CliqueExtensionState *st) {
+  const MipPresolveContext *ctx = st->ctx;
+  const SparseMatrix *rw = ctx->lp->row_matrix;
+  int groups = st->steps;
+  for (int k = 0; k < st->len; ++k) {
+    const int p = st->start + k, j = rw->index[p];
+    if (st->lit_mark[j] >= 0 || rw->value[p] == 0.0 || ctx->col_status[j] < 0) continue;
+    st->lit_mark[j] = ++groups;
+    st->entry_info[k] = mippresl_integer_index(ctx, j) < 0 ? 4
+                        : mippresl_unit_binary(ctx, j)     ? 1
+                                                           : 3;
+  }
+  return groups;
+}
+
+// Whether a finale may run: no deferred mode, two cover steps or more over real rows, the row
+// and its cover rows clique rows as they stand, and each literal of the row held alike by the
+// cover row of its step.
+bool finale_ready(const CliqueExtensionState &st, Covering *c) {
+  const MipPresolveContext *ctx = st.ctx;
+  if (st.deferred || !st.cover_rows || st.steps < 2) return false;
+  if (!read_live(ctx, st.row, &c->row)) return false;
+  c->covers.resize(static_cast<size_t>(st.steps));
+  for (int t = 0; t < st.steps; ++t) {
+    const int r = st.cover_rows[t];
+    if (r < 0 || r == st.row || !read_live(ctx, r, &c->covers[t])) return false;
+  }
+  for (const GubLiteral &l : c->row) {
+    const int t = st.lit_mark[l.col];
+    if (t < 1 || t > st.steps || !mipgub_holds_literal(c->covers[t - 1], l)) return false;
+  }
+  return true;
+}
+
+// The literal (+1 x_j, -1 1 - x_j) of the entry at position p of row i.
+int stored_literal(const BbLpData *lp, int i, int p) {
+  return lp->row_matrix->value[p] * mipgub_row_orientation(lp, i) > 0 ? 1 : -1;
+}
+
+// Marks each free column of row r1 outside the row (lit_mark 0) with base + its position in r1.
+void mark_candidates(CliqueExtensionState *st, int r1, int base) {
+  const MipPresolveContext *ctx = st->ctx;
+  const SparseMatrix *rw = ctx->lp->row_matrix;
+  for (int p = rw->start[r1]; p < rw->start[r1 + 1]; ++p) {
+    const int j = rw->index[p];
+    if (rw->value[p] != 0.0 && column_free(ctx, j) && st->lit_mark[j] == 0)
+      st->lit_mark[j] = base + p - rw->start[r1];
+  }
+}
+
+// Clears the candidate marks (above `above`) over row r1's entries.
+void clear_candidates(CliqueExtensionState *st, int r1, int above) {
+  const SparseMatrix *rw = st->ctx->lp->row_matrix;
+  for (int p = rw->start[r1]; p < rw->start[r1 + 1]; ++p)
+    if (st->lit_mark[rw->index[p]] > above) st->lit_mark[rw->index[p]] = 0;
+}
+
+// The number of the row's literals that carry mark t and that `lits` holds alike.
+int covered_alike(const CliqueExtensionState &st, const Covering &c, const Literals &lits, int t) {
+  int n = 0;
+  for (const GubLiteral &l : lits) n += st.lit_mark[l.col] == t && mipgub_holds_literal(c.row, l);
+  return n;
+}
+
+// Equation row, two cover rows r1 and r2 (or r2's alternatives): r1 and r2 together hold every
+// literal of the row, so each literal outside it that both hold alike is 0. 0 or a final result.
+int equality_finale(CliqueExtensionState *st, const Covering &c) {
+  const MipPresolveContext *ctx = st->ctx;
+  const BbLpData *lp = ctx->lp;
+  const int r1 = st->cover_rows[0], first = lp->row_matrix->start[r1];
+  mark_candidates(st, r1, 3);
+  const int count1 = covered_alike(*st, c, c.covers[0], 1);
+  const int remaining = static_cast<int>(c.row.size());
+  int result = kPassNoChange;
+  const int seconds = std::max(st->alternatives, 1);
+  for (int i = 0; i < seconds && result == kPassNoChange; ++i) {
+    const int r2 = st->cover_rows[1 + i];
+    Literals lits;
+    if (r2 < 0 || r2 == r1 || r2 == st->row || !read_live(ctx, r2, &lits)) continue;
+    Literals agree;
+    for (const GubLiteral &l : lits) {
+      const int m = st->lit_mark[l.col];
+      if (m <= 2) continue;
+      if (stored_literal(lp, r1, first + m - 3) == l.sign)
+        agree.push_back(l);
+      else
+        st->lit_mark[l.col] = 0;
+    }
+    if (count1 + covered_alike(*st, c, lits, 2) != remaining) continue;
+    for (const GubLiteral &l : agree) {
+      result = mipgub_extension_fix_literal(st, l.col, l.sign, 1, kCliqueEqualityFinaleTag, 1);
+      if (result != kPassNoChange) break;
+    }
+  }
+  clear_candidates(st, r1, 2);
+  return result;
+}
+
+// More than two cover rows and an equation row: each literal outside the row that every cover
+// row holds alike is 0. 0 or a final result.
+int multi_row_equality_finale(CliqueExtensionState *st, const Covering &c) {
+  for (const GubLiteral &y : c.covers[0]) {
+    if (mipgub_literal_sign(c.row, y.col) != 0) continue;
+    bool everywhere = true;
+    for (int t = 1; t < st->steps && everywhere; ++t)
+      everywhere = mipgub_holds_literal(c.covers[t], y);
+    if (!everywhere || !column_free(st->ctx, y.col)) continue;
+    const int r = mipgub_extension_fix_literal(st, y.col, y.sign, 1, kCliqueExtensionFixTag, 1);
+    if (r != kPassNoChange) return r;
+  }
+  return kPassNoChange;
+}
+
+// Runs the finale the covering allows. 0 when the tail is to follow, else a final result.
+int run_finale(CliqueExtensionState *st, const Covering &c) {
+  if (!mipgub_row_is_equation(st->ctx->lp, st->row)) return kPassNoChange;
+  return st->steps == 2 ? equality_finale(st, c) : multi_row_equality_finale(st, c);
+}
+
+// ---- Tail --------------------------------------------------------------------------------
+
+// An equation row shortens the neighbour that covered the most of its literals, unless
+// something was fixed, an equation lying in the row covered it or one cover row held it all.
+int tail(CliqueExtensionState *st, int groups) {
+  for (int e = 0; e < st->touched_count; ++e) st->share_count[st->touched[e]] = 0;
+  const MipPresolveContext *ctx = st->ctx;
+  const SparseMatrix *rw = ctx->lp->row_matrix;
+  const bool shorten = mipgub_is_gub_row(ctx->lp, st->row) && st->equality_covers == 0 &&
+                       groups != 1 && st->fixed_flag == 0 && st->best.row >= 0 &&
+                       (st->use_matrix || st->best.slot >= 0) && st->work_room >= st->len;
+  if (!shorten) {
+    mipgub_extension_clear_marks(st);
+    return st->fixed_flag + st->extra;
+  }
+  MipEqualityClique in;
+  in.e_row = st->row;
+  in.r_row = st->best.row;
+  in.shared = st->best.count;
+  in.live = st->active_entries;
+  in.count = st->len;
+  in.cols = rw->index + st->start;
+  in.coefs = rw->value + st->start;
+  in.signs = st->entry_info;
+  in.marks = st->lit_mark;
+  in.mark = st->best.step;
+  in.candidate_rows = st->entries;
+  in.candidate = st->best.slot;
+  in.direct = st->use_matrix;
+  in.work = st->work;
+  in.row_only = st->deferred;
+  MipEqualityCliqueOutcome out;
+  mipgub_substitute_equality_clique(st->ctx, st->counters, in, &out);
+  if (out.matched) *st->rewrite_flag = 1;
+  if (out.rewritten) {
+    st->fixed_flag = 1;
+    st->extra = out.code;
+  }
+  return st->fixed_flag + st->extra;
+}
+
+}  // namespace
+
+int mipgub_clique_extension_finales(CliqueExtensionState *st) {
+  const int groups = mark_uncovered(st);
+  Covering c;
+  if (groups == st->steps && finale_ready(*st, &c)) {
+    const int r = run_finale(st, c);
+    if (r != kPassNoChange) {
+      mipgub_extension_clear_marks(st);
+      return r;
+    }
+  }
+  return tail(st, groups);
+}
