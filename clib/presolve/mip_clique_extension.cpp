@@ -7,6 +7,7 @@
 
 #include "core/sparse_matrix.h"
 #include "presolve/lp_presolve.h"
+#include "presolve/mip_clique_cover_greedy.h"
 #include "presolve/mip_clique_extension_state.h"
 #include "presolve/mip_clique_pair_reductions.h"
 #include "presolve/mip_gub_rows.h"
@@ -293,7 +294,13 @@ bool reduction_step(CliqueExtensionState *st, int *result) {
   if (out.extended) *st->merged_flag = 1;
   if (r == kPassNoChange) {
     if (out.structural_cap >= 0) st->selection_cap = out.structural_cap;
-    return false;
+    // A refused insertion may have moved the rows' storage, never reordered a row.
+    const SparseMatrix *rw = st->ctx->lp->row_matrix;
+    st->start = rw->start[st->row];
+    if (rw->start[st->row + 1] - st->start == st->len) return false;
+    mipgub_extension_clear_marks(st);
+    *result = st->fixed_flag;
+    return true;
   }
   mipgub_extension_clear_marks(st);
   *result = r < 0 || r > 2 ? r : st->extra + 1;
@@ -358,5 +365,6 @@ int mipgub_extend_clique_by_neighbours(MipPresolveContext *ctx, PresolveStack *s
   carve_work(&st, args);
   int result = kPassNoChange;
   if (opposite_literal_test(&st, &result) || reduction_step(&st, &result)) return result;
-  return finish(&st, st.fixed_flag);
+  result = mipgub_cover_clique_row(&st);
+  return result == kCliqueCoverFinales ? mipgub_clique_extension_finales(&st) : result;
 }

@@ -16,6 +16,7 @@
 #include "presolve/mip_clique_substitution.h"
 #include "presolve/mip_gub_rows.h"
 #include "presolve/mip_gub_support.h"
+#include "presolve/mip_packing_append.h"
 #include "presolve/mip_removal.h"
 
 namespace {
@@ -151,10 +152,113 @@ int multi_row_equality_finale(CliqueExtensionState *st, const Covering &c) {
   return kPassNoChange;
 }
 
-// Runs the finale the covering allows. 0 when the tail is to follow, else a final result.
-int run_finale(CliqueExtensionState *st, const Covering &c) {
-  if (!mipgub_row_is_equation(st->ctx->lp, st->row)) return kPassNoChange;
-  return st->steps == 2 ? equality_finale(st, c) : multi_row_equality_finale(st, c);
+// The rows of `rows` that the grown row now holds go; an equation among them makes the row's
+// other literals 0 and the row goes instead. 0 or a final result.
+int drop_contained_rows(CliqueExtensionState *st, const std::vector<int> &rows) {
+  MipPresolveContext *ctx = st->ctx;
+  for (int r : rows) {
+    Literals row_lits, lits;
+    if (mippresl_row_deleted(ctx->lp, st->row)) break;
+    if (r == st->row || !read_live(ctx, st->row, &row_lits) || !read_live(ctx, r, &lits) ||
+        lits.empty() || !mipgub_literals_inside(lits, row_lits))
+      continue;
+    const bool equation = mipgub_row_is_equation(ctx->lp, r);
+    if (equation) {
+      for (const GubLiteral &l : row_lits) {
+        if (mipgub_literal_sign(lits, l.col) != 0) continue;
+        const int code =
+            mipgub_extension_fix_literal(st, l.col, l.sign, 1, kCliqueExtensionFixTag, 1);
+        if (code != kPassNoChange) return code;
+      }
+    }
+    const int code = mippresl_delete_row(equation ? st->row : r, ctx, st->counters, 1, 0, nullptr,
+                                         nullptr, nullptr, 0);
+    if (code < 0 || code > 2) return code;
+  }
+  return kPassNoChange;
+}
+
+// Appends to the row the literals of cover row q marked above q's stored length plus
+// `threshold`, then drops the rows the grown row holds. Returns true with *result when the
+// literals were appended (the call then ends).
+bool append_and_drop(CliqueExtensionState *st, int q, int threshold, const std::vector<int> &rows,
+                     int *result) {
+  const SparseMatrix *rw = st->ctx->lp->row_matrix;
+  if (st->work_room < rw->start[q + 1] - rw->start[q] ||
+      !mipgub_append_row_literals(st->ctx, st->row, q, st->lit_mark, st->work, st->counters,
+                                  &st->fixed_flag, threshold, st->col_scratch))
+    return false;
+  *st->merged_flag = 1;
+  const int code = drop_contained_rows(st, rows);
+  *result = code != kPassNoChange ? code : st->fixed_flag;
+  return true;
+}
+
+// Inequality row, two cover rows r1 and r2 (or r2's alternatives): each literal of r1 outside
+// the row that a second row holding the rest of the row's literals holds alike conflicts with
+// every literal of the row and joins it; the rows the grown row holds go. Returns true with
+// *result when the row grew.
+bool two_row_extension(CliqueExtensionState *st, const Covering &c, int *result) {
+  const MipPresolveContext *ctx = st->ctx;
+  const BbLpData *lp = ctx->lp;
+  const int r1 = st->cover_rows[0], first = lp->row_matrix->start[r1];
+  const int len1 = lp->row_matrix->start[r1 + 1] - first;
+  mark_candidates(st, r1, 3);
+  const int count1 = covered_alike(*st, c, c.covers[0], 1);
+  std::vector<int> checked = {r1};
+  int confirmed = 0;
+  for (int i = 0; i < std::max(st->alternatives, 1); ++i) {
+    const int r2 = st->cover_rows[1 + i];
+    Literals lits;
+    if (r2 < 0 || r2 == r1 || r2 == st->row || !read_live(ctx, r2, &lits)) continue;
+    // A second row that misses a literal of the row proves nothing about r1's literals.
+    if (count1 + covered_alike(*st, c, lits, 2) != static_cast<int>(c.row.size())) continue;
+    checked.push_back(r2);
+    for (const GubLiteral &l : lits) {
+      const int m = st->lit_mark[l.col];
+      if (m < 3 || m > len1 + 2 || stored_literal(lp, r1, first + m - 3) != l.sign) continue;
+      st->lit_mark[l.col] += len1;
+      ++confirmed;
+    }
+  }
+  if (confirmed > 0 && append_and_drop(st, r1, 2, checked, result)) return true;
+  clear_candidates(st, r1, 2);
+  return false;
+}
+
+// Inequality row, more than two cover rows: each literal of the first cover row outside the
+// row that every cover row holds alike joins the row; the cover rows the grown row holds go.
+// Returns true with *result when the row grew.
+bool multi_row_extension(CliqueExtensionState *st, const Covering &c, int *result) {
+  const BbLpData *lp = st->ctx->lp;
+  const SparseMatrix *rw = lp->row_matrix;
+  const int r0 = st->cover_rows[0], first = rw->start[r0], len0 = rw->start[r0 + 1] - first;
+  int count = 0;
+  for (int p = first; p < first + len0; ++p) {
+    const int j = rw->index[p];
+    if (rw->value[p] == 0.0 || !column_free(st->ctx, j) || st->lit_mark[j] != 0) continue;
+    const GubLiteral y{j, stored_literal(lp, r0, p)};
+    bool everywhere = true;
+    for (int t = 0; t < st->steps && everywhere; ++t)
+      everywhere = mipgub_holds_literal(c.covers[t], y);
+    if (!everywhere) continue;
+    st->lit_mark[j] = p - first + st->steps + 1 + len0;
+    ++count;
+  }
+  const std::vector<int> covers(st->cover_rows, st->cover_rows + st->steps);
+  if (count > 0 && append_and_drop(st, r0, st->steps, covers, result)) return true;
+  clear_candidates(st, r0, st->steps);
+  return false;
+}
+
+// Runs the finale the covering allows. 0 when the tail is to follow, else a final result
+// (*ended tells an extension's result 0 from the tail's turn).
+int run_finale(CliqueExtensionState *st, const Covering &c, bool *ended) {
+  int result = kPassNoChange;
+  if (mipgub_row_is_equation(st->ctx->lp, st->row))
+    return st->steps == 2 ? equality_finale(st, c) : multi_row_equality_finale(st, c);
+  *ended = st->steps == 2 ? two_row_extension(st, c, &result) : multi_row_extension(st, c, &result);
+  return result;
 }
 
 // ---- Tail --------------------------------------------------------------------------------
@@ -172,14 +276,17 @@ int tail(CliqueExtensionState *st, int groups) {
     mipgub_extension_clear_marks(st);
     return st->fixed_flag + st->extra;
   }
+  // Copies: writing the literal into the neighbour may move the row-wise storage.
+  const std::vector<int> cols(rw->index + st->start, rw->index + st->start + st->len);
+  const std::vector<double> coefs(rw->value + st->start, rw->value + st->start + st->len);
   MipEqualityClique in;
   in.e_row = st->row;
   in.r_row = st->best.row;
   in.shared = st->best.count;
   in.live = st->active_entries;
   in.count = st->len;
-  in.cols = rw->index + st->start;
-  in.coefs = rw->value + st->start;
+  in.cols = cols.data();
+  in.coefs = coefs.data();
   in.signs = st->entry_info;
   in.marks = st->lit_mark;
   in.mark = st->best.step;
@@ -187,7 +294,9 @@ int tail(CliqueExtensionState *st, int groups) {
   in.candidate = st->best.slot;
   in.direct = st->use_matrix;
   in.work = st->work;
-  in.row_only = st->deferred;
+  // Both copies are rewritten on the second look too: the pass goes on reading the column-wise
+  // copy before it compacts.
+  in.row_only = 0;
   MipEqualityCliqueOutcome out;
   mipgub_substitute_equality_clique(st->ctx, st->counters, in, &out);
   if (out.matched) *st->rewrite_flag = 1;
@@ -204,8 +313,9 @@ int mipgub_clique_extension_finales(CliqueExtensionState *st) {
   const int groups = mark_uncovered(st);
   Covering c;
   if (groups == st->steps && finale_ready(*st, &c)) {
-    const int r = run_finale(st, c);
-    if (r != kPassNoChange) {
+    bool ended = false;
+    const int r = run_finale(st, c, &ended);
+    if (ended || r != kPassNoChange) {
       mipgub_extension_clear_marks(st);
       return r;
     }

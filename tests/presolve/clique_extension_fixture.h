@@ -126,7 +126,7 @@ struct CliqueExtensionFixture : GubPassFixture {
     std::copy(covers.begin(), covers.end(), st.cover_rows);
     st.alternatives = alternatives;
     st.best = best;
-    fixed_count = 0;
+    fixed_count = merged = rewrite = 0;
     return mipgub_clique_extension_finales(&st);
   }
   int *fixed_list() {

@@ -54,6 +54,31 @@ TEST_F(CliqueExtensionFixture, TwoComplementedLiteralsMakeTheRowAnExactChoice) {
   }
 }
 
+TEST_F(CliqueExtensionFixture, TheRowTakesOrFixesWhatItsCoverRowsShare) {
+  // Row x1 + ... + x6 <= 1 (or = 1) covered by x1 + x2 + y, x3 + x4 + y and x5 + x6 + y (none
+  // of which the pair reductions take): the inequality takes y and the cover rows, now inside
+  // it, go; the equation has y = 0.
+  for (const char *types : {"LLLL", "ELLL"}) {
+    for (int use_matrix : {0, 1}) {
+      SCOPED_TRACE(std::string(types) + (use_matrix ? " matrix" : " index"));
+      const DenseLp d = binary_dense_lp({{1, 1, 1, 1, 1, 1, 0},
+                                         {1, 1, 0, 0, 0, 0, 1},
+                                         {0, 0, 1, 1, 0, 0, 1},
+                                         {0, 0, 0, 0, 1, 1, 1}},
+                                        types, {1, 1, 1, 1}, {-1, -2, -1, -3, -1, -1, -4});
+      ASSERT_TRUE(load_model(d));
+      const bool equation = types[0] == 'E';
+      EXPECT_EQ(extend(0, use_matrix), 1);
+      EXPECT_EQ(merged, equation ? 0 : 1);
+      EXPECT_EQ(removed_at(6, 0.0), equation);
+      for (int i = 1; i < 4; ++i) EXPECT_EQ(live(i), equation) << i;
+      EXPECT_EQ(row(0).size(), equation ? 6u : 7u);
+      EXPECT_EQ(marks_left(), "");
+      EXPECT_EQ(checked(d, 1), "");
+    }
+  }
+}
+
 TEST_F(CliqueExtensionFixture, RowsAndNeighboursTheExtensionDoesNotTake) {
   struct Case {
     const char *name;
