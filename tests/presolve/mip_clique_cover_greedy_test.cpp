@@ -3,7 +3,8 @@
 // equation is counted), the opposite test (fixed, or only listed on the second look), the
 // selection cap and ties, a two-literal clique of a class-6 row (and one whose row no longer
 // makes it a clique), the restarts; and random packing models whose covering, followed by the
-// append of the literals every cover row shares, must keep exactly the model's integer points.
+// append of the literals every cover row shares, must keep exactly the model's integer points,
+// and whose second look lists only fixings that every integer point satisfies.
 #include "presolve/mip_clique_cover_greedy.h"
 
 #include <gtest/gtest.h>
@@ -326,6 +327,51 @@ TEST_F(CliqueCover, RandomModelsKeepTheirIntegerPoints) {
   EXPECT_GT(finales, 250);
   EXPECT_GT(appended, 20);
   EXPECT_GT(changed, 150);
+}
+
+// "" when every listed fixing (-(j + 1): x_j = 0, j + 1: x_j = 1) holds in every integer point
+// of d; else the first listing that cuts one off.
+std::string listed_fixings_hold(const DenseLp &d, const std::vector<int> &list, int count) {
+  const int n = static_cast<int>(d.costs.size());
+  std::vector<int> all(n);
+  for (int j = 0; j < n; ++j) all[j] = j;
+  std::string failure;
+  enumerate_box(std::vector<double>(n, 0.0), all, d.lower, d.upper,
+                [&](const std::vector<double> &x) {
+                  if (!failure.empty() || !mip_point_violation(d, x).empty()) return;
+                  for (int i = 0; i < count; ++i) {
+                    const int j = list[i] < 0 ? -list[i] - 1 : list[i] - 1;
+                    if (x[j] != (list[i] < 0 ? 0.0 : 1.0))
+                      failure = "listing " + std::to_string(list[i]) + " cuts off a point";
+                  }
+                });
+  return failure;
+}
+
+TEST_F(CliqueCover, RandomSecondLooksListOnlyFixingsEveryPointKeeps) {
+  std::mt19937 gen(31112);
+  int listed = 0;
+  for (int trial = 0; trial < 250; ++trial) {
+    const DenseLp d = random_cover_model(gen);
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    if (!load_model(d) || !packing(0)) continue;
+    census(0, gen() % 3 == 0);
+    st.deferred = 1;
+    const int r = cover();
+    ASSERT_TRUE(r == 0 || r == 1 || r == kCliqueCoverFinales || r == kPassInfeasible) << r;
+    if (r == kCliqueCoverFinales) clear_finale_marks();
+    ASSERT_EQ(marks_left(), "") << r;
+    if (r == kPassInfeasible) {
+      EXPECT_EQ(checked(d, r), "");
+      continue;
+    }
+    for (int j = 0; j < lp().col_count; ++j) ASSERT_GE(ctx().col_status[j], 0);
+    listed += fixed_count > 0;
+    ASSERT_EQ(listed_fixings_hold(d, fixed_list, fixed_count), "");
+    // The second look deletes contained rows without the singleton-column follow-up.
+    ASSERT_EQ(same_integer_points(ctx(), d), "");
+  }
+  EXPECT_GT(listed, 80);
 }
 
 }  // namespace
