@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "presolve/mip_gub_support.h"
 #include "tests/presolve/clique_extension_fixture.h"
 #include "tests/presolve/random_clique_rows.h"
 
@@ -168,6 +169,34 @@ TEST_F(CliqueExtensionFixture, RandomModelsKeepTheirOptimum) {
     changed += r > 0;
     if (deferred && r >= 0) r = apply_deferred();
     ASSERT_EQ(checked(d, r == kPassInfeasible ? r : 1), "");
+  }
+  EXPECT_GT(changed, 100);
+}
+
+TEST_F(CliqueExtensionFixture, ASweepOverEveryCliqueRowKeepsTheOptimum) {
+  // As the clique pass runs it: one index for the sweep, a row the extension changed turned dead
+  // in it, matrix mode from the first change on, and the model's rows changing under the index.
+  std::mt19937 gen(31108);
+  int changed = 0;
+  for (int trial = 0; trial < 600; ++trial) {
+    const DenseLp d = random_clique_rows_model(gen, 9, 7);
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    if (!load_model(d)) continue;
+    build_index();
+    int use_matrix = 0, r = 0;
+    for (int i = 0; i < lp().row_count && r >= 0; ++i) {
+      if (slot_of_row[i] == 0 || !mipgub_is_gub_row(&lp(), i)) continue;
+      fixed_count = 0;
+      r = extend(i, use_matrix, 0, false);
+      ASSERT_TRUE(r == 0 || r == 1 || r == 2 || r == 4 || r == kPassInfeasible) << r;
+      ASSERT_EQ(marks_left(), "");
+      if (r > 0) {
+        entries[slot_of_row[i] - 1] = -(lp().row_count + 2 + i);
+        use_matrix = 1;
+        ++changed;
+      }
+    }
+    ASSERT_EQ(checked(d, r < 0 ? r : 1), "");
   }
   EXPECT_GT(changed, 100);
 }
