@@ -31,6 +31,7 @@
 #include "presolve/mip_bound_propagation.h"
 #include "presolve/mip_bound_tightening.h"
 #include "presolve/mip_clique_merging.h"
+#include "presolve/mip_clique_pass.h"
 #include "presolve/mip_coefficient_pass.h"
 #include "presolve/mip_coefficient_tightening.h"
 #include "presolve/mip_column_pass.h"
@@ -549,17 +550,37 @@ int cover_rows(void *data) {
   return r == kPassRepeat ? kPassChanged : r;
 }
 
-// The per-row clique reduction over a freshly classified copy, with its own level bit beside the
-// clique bit.
-int row_clique_pass(void *data) {
-  auto *w = static_cast<PresolveWork *>(data);
+// Classifies the rows afresh for the clique passes: kPassNoChange, or the pass result that ends
+// the slot.
+int refresh_row_classes(PresolveWork *w) {
   std::vector<int> col_work(w->lp.col_count);
   int status = 0;
   if (mipgub_refresh_lp_data(&w->ctx, &w->tolerances, col_work.data(), &status) != 0)
     return kPassNoMemory;
-  if (status < 0) return kPassInfeasible;
+  return status < 0 ? kPassInfeasible : kPassNoChange;
+}
+
+// The per-row clique reduction over a freshly classified copy, with its own level bit beside the
+// clique bit.
+int row_clique_pass(void *data) {
+  auto *w = static_cast<PresolveWork *>(data);
+  const int refreshed = refresh_row_classes(w);
+  if (refreshed != kPassNoChange) return refreshed;
   const int coefficients = (w->level & kMipLevelCoefficients) != 0;
   return mipgub_row_clique_pass(&w->ctx, w->ctx.stack, &w->counters, coefficients);
+}
+
+// The clique pass with its own level bit; the per-row clique reduction is its first step when
+// that bit is set too.
+int clique_pass(void *data) {
+  auto *w = static_cast<PresolveWork *>(data);
+  const int refreshed = refresh_row_classes(w);
+  if (refreshed != kPassNoChange) return refreshed;
+  MipCliquePassArgs args;
+  args.row_reductions = (w->level & kMipLevelRowCliques) != 0;
+  args.coef_switch = (w->level & kMipLevelCoefficients) != 0;
+  args.time_limit = w->time_limit;
+  return mipgub_clique_pass(&w->ctx, w->ctx.stack, &w->counters, args);
 }
 
 // The variable-bound pass over the binary columns and their two-column rows; the pairs of
@@ -623,7 +644,10 @@ int pass_loop(const MipPresolveArgs &args, PresolveWork *w, int first_call = 1) 
     table.slots[kStageCliqueMerging].run_at_level = clique_merging;
     table.slots[kStageCoverRows].run = cover_rows;
   }
-  if (args.level & kMipLevelRowCliques) table.slots[kStageCliques].run = row_clique_pass;
+  if (args.level & kMipLevelCliquePass)
+    table.slots[kStageCliques].run = clique_pass;
+  else if (args.level & kMipLevelRowCliques)
+    table.slots[kStageCliques].run = row_clique_pass;
   table.slots[kStageProbing].run = probing_pass;
   table.slots[kStageVariableBounds].run = variable_bound_pass;
   if (args.level & kMipLevelLowerBoundMerge)

@@ -1,0 +1,37 @@
+// The clique pass of the MIP presolve: every packing row (class 3 or 15) and every two-literal
+// clique an aggregated bound row (class 6) implies is indexed as a clique over binary literals
+// (presolve/mip_clique_bound_rows.h), and against that index the pass reduces the other rows by
+// their cliques (presolve/mip_row_clique_reduce.h, with its own switch) and tightens the
+// aggregated bound rows. A row the pass changes turns its own cliques dead, so the later rows
+// never lean on a clique read before the change; the fixed columns are followed through their
+// rows at once.
+#ifndef PRESOLVE_MIP_CLIQUE_PASS_H
+#define PRESOLVE_MIP_CLIQUE_PASS_H
+
+#include "core/timestamp.h"
+#include "presolve/lp_presolve_context.h"
+#include "presolve/mip_clique_bound_rows.h"
+#include "presolve/mip_presolve_context.h"
+#include "presolve/presolve_stack.h"
+
+// The level bit of the clique pass's own steps: off by default.
+constexpr int kMipLevelCliquePass = 0x1000000;
+
+struct MipCliquePassArgs {
+  int row_reductions = 0;   // reduce the other rows by their cliques first
+  int coef_switch = 0;      // the presolve's coefficient stage is on (for the row reductions)
+  int second_look = 1;      // rows the row reductions marked get their second look
+  int row_size_limit = -1;  // rows of more terms are left alone; -1 no limit
+  double time_limit = -1;
+};
+
+// Builds the index over the current rows, classes and bounds; deleted rows get class 10 first.
+void mipgub_build_clique_index(MipPresolveContext *ctx, CliqueIndex *index);
+
+// The pass. The row classes must be current. Returns kPassNoChange, kPassChanged,
+// kPassInfeasible, kPassNoMemory, or kPassStopped when the progress callback asked to stop (the
+// time limit ends it with the changes made so far).
+int mipgub_clique_pass(MipPresolveContext *ctx, PresolveStack *stack, PresolveCounters *counters,
+                       const MipCliquePassArgs &args);
+
+#endif
