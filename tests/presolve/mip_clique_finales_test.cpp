@@ -46,6 +46,19 @@ TEST_F(CliqueExtensionFixture, AnEquationRowFixesWhatBothCoverRowsHoldAlike) {
   }
 }
 
+TEST_F(CliqueExtensionFixture, AnAlternativeSecondRowFixesWhatTheFirstSecondRowLacks) {
+  // Row x1 + x2 + x3 + x4 = 1, first cover x1 + x2 + y, second rows x3 + x4 (the step's, without
+  // y) and the alternative x3 + x4 + y: y = 0 through the alternative.
+  const DenseLp d =
+      binary_dense_lp({{1, 1, 1, 1, 0}, {1, 1, 0, 0, 1}, {0, 0, 1, 1, 0}, {0, 0, 1, 1, 1}}, "ELLL",
+                      {1, 1, 1, 1}, {-1, -2, -1, -3, -4});
+  ASSERT_TRUE(load_model(d));
+  EXPECT_EQ(finales(0, {1, 2, 3}, {1, 1, 2, 2, 0}, {}, 2), 1);
+  EXPECT_TRUE(removed_at(4, 0.0));
+  EXPECT_EQ(marks_left(), "");
+  EXPECT_EQ(checked(d, 1), "");
+}
+
 TEST_F(CliqueExtensionFixture, ACandidateMissingFromOneOfThreeCoverRowsStays) {
   // Row x1 + ... + x6 = 1 with cover rows {x1, x2, y, z}, {x3, x4, y, z}, {x5, x6, y}: y lies
   // in all three and goes to 0, z misses the third and stays.
