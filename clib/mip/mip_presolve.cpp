@@ -61,6 +61,7 @@
 #include "presolve/mip_slack_columns.h"
 #include "presolve/mip_solution_search.h"
 #include "presolve/mip_two_row_integer_pass.h"
+#include "presolve/mip_two_term_rows.h"
 #include "presolve/mip_variable_bounds.h"
 #include "presolve/presolve_matrix.h"
 #include "zunka.h"
@@ -492,8 +493,15 @@ int duplicate_column_pass(void *data) {
                                        w->duplicate_column_calls++);
 }
 
+// The duplicate-row pass over freshly classified rows: the class rules of its pattern groups
+// read the classes.
 int duplicate_row_pass(void *data) {
   auto *w = static_cast<PresolveWork *>(data);
+  std::vector<int> col_work(w->lp.col_count);
+  int status = 0;
+  if (mipgub_refresh_lp_data(&w->ctx, &w->tolerances, col_work.data(), &status) != 0)
+    return kPassNoMemory;
+  if (status < 0) return kPassInfeasible;
   return mipdup_pass_duplicate_rows(&w->ctx, &w->tolerances, &w->counters);
 }
 
@@ -659,6 +667,8 @@ int pass_loop(const MipPresolveArgs &args, PresolveWork *w, int first_call = 1) 
   w->level = args.level;
   if (args.level & kMipLevelDuplicates)
     w->ctx.merge_singleton_groups = mipdup_merge_singleton_groups;
+  if (args.level & kMipLevelDuplicateRows)
+    w->ctx.merge_doubleton_rows = mipdup_merge_doubleton_rows;
   w->time_limit = args.time_limit;
   MipPassLoopArgs loop;
   loop.ctx = &w->ctx;

@@ -11,6 +11,7 @@
 #include "model/duplicate_columns.h"
 #include "presolve/lp_presolve.h"
 #include "presolve/mip_gub_support.h"
+#include "presolve/mip_pattern_rows.h"
 #include "presolve/mip_reduction_support.h"
 #include "presolve/mip_removal.h"
 #include "presolve/presolve_matrix.h"
@@ -291,10 +292,14 @@ void collect_group(const BbLpData *lp, const std::vector<int> &links, int head,
   }
 }
 
-// Every pair of one group: 0, or a final result.
+// The class rules of one group, then every pair of the rows they left as they were: 0, or a
+// final result.
 int reduce_group(MipPresolveContext *ctx, PresolveCounters *counters, const PatternCopy &copy,
-                 const std::vector<int> &members, const MipPresolveTolerances &s, bool *changed) {
+                 std::vector<int> &members, const MipPresolveTolerances &s, bool *changed) {
   const BbLpData *lp = ctx->lp;
+  const int rules = mipdup_row_group_rules(ctx, s, counters, copy.tail, &members);
+  if (rules == kPassNoMemory) return rules;
+  if (rules != kPassNoChange) *changed = true;
   for (size_t x = 0; x < members.size(); ++x) {
     const int p = members[x];
     for (size_t y = x + 1; y < members.size() && !mippresl_row_deleted(lp, p); ++y) {

@@ -1,0 +1,34 @@
+// Class rules for a group of rows of one pattern (the duplicate-row pass, presolve/
+// mip_duplicate_rows.h, forms the groups): rules that combine two rows of different kinds, read
+// from the row classes and checked against the rows themselves.
+// - A set row (every entry +-1 over binaries: at most e of its literals are 1) against a
+//   knapsack row over the same binaries read in the same literals (sum w l <= I, >= I or = I):
+//   the knapsack row is redundant when the e largest weights fit; the set row is redundant when
+//   the knapsack row allows no more literals than e; it becomes an equation when the knapsack
+//   row needs e literals; literals that cannot reach I with any e - 1 others are fixed at 0.
+// - A variable-bound row Q whose binary y at one value v0 holds its other columns (all bounded
+//   below by 0, entries of one direction) at 0: a row of the group that x = 0 meets at v0 and
+//   that is redundant at 1 - v0 goes; a row that holds the columns at 0 itself at v0, once its
+//   coefficient of y is set so, makes Q redundant where Q leaves them free at 1 - v0.
+// - Two inequalities of one binary y and one column x that bound x from the same side merge
+//   into one row that takes the tighter bound at y = 0 and at y = 1.
+// Rows carry no postsolve records (the kept rows hold every point the deleted one did); fixed
+// columns do.
+#ifndef PRESOLVE_MIP_PATTERN_ROWS_H
+#define PRESOLVE_MIP_PATTERN_ROWS_H
+
+#include <vector>
+
+#include "presolve/lp_presolve_context.h"
+#include "presolve/mip_presolve_context.h"
+
+// The rules over the group `members` (live rows of one pattern); tail[i] is the number of
+// entries of single-row columns row i holds, rows with such entries take part only as the
+// family census. Rows the rules delete or rewrite leave `members`, and every member does when a
+// column was fixed (the group's rows no longer read as their pattern copy). Returns 0 nothing
+// changed, 1 something changed, 3 out of memory.
+int mipdup_row_group_rules(MipPresolveContext *ctx, const MipPresolveTolerances &tol,
+                           PresolveCounters *counters, const std::vector<int> &tail,
+                           std::vector<int> *members);
+
+#endif
