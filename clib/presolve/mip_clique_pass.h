@@ -1,10 +1,14 @@
 // The clique pass of the MIP presolve: every packing row (class 3 or 15) and every two-literal
 // clique an aggregated bound row (class 6) implies is indexed as a clique over binary literals
 // (presolve/mip_clique_bound_rows.h), and against that index the pass reduces the other rows by
-// their cliques (presolve/mip_row_clique_reduce.h, with its own switch) and tightens the
-// aggregated bound rows. A row the pass changes turns its own cliques dead, so the later rows
-// never lean on a clique read before the change; the fixed columns are followed through their
-// rows at once.
+// their cliques (presolve/mip_row_clique_reduce.h, with its own switch), tightens the aggregated
+// bound rows, and extends the packing rows through their neighbours
+// (presolve/mip_clique_extension.h: equations first, the longest first, then inequalities from
+// the shortest, in up to three rounds while a round changes something), reserving room once
+// when the rows grow. A row the pass changes turns its own cliques dead, so the later rows never
+// lean on a clique read before the change; the fixed columns are followed through their rows at
+// once. When a shortening asked for it and no packing row changed, the packing rows get a second
+// look whose fixings are made once every row had its look.
 #ifndef PRESOLVE_MIP_CLIQUE_PASS_H
 #define PRESOLVE_MIP_CLIQUE_PASS_H
 

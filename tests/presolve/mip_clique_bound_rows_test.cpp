@@ -1,8 +1,9 @@
-// Aggregated bound rows against the cliques of the clique pass: the worked cases (a unit or the
-// big binary fixed, the clique's units taken out of the row down to the big binary itself, the
-// equations whose columns a clique fixes, the rows left alone), and random models of aggregated
-// bound rows and packing rows through the whole pass, after which the reduced model must keep the
-// optimum and postsolve feasibly (brute force), both sparse copies and the activity data in step.
+// The clique pass and its aggregated bound rows against the cliques: the worked cases (a unit or
+// the big binary fixed, the clique's units taken out of the row down to the big binary itself,
+// the equations whose columns a clique fixes, the rows left alone, a packing row extended
+// through its neighbours by the pass), and random models of aggregated bound rows and packing
+// rows through the whole pass, after which the reduced model must keep the optimum and
+// postsolve feasibly (brute force), both sparse copies and the activity data in step.
 #include "presolve/mip_clique_bound_rows.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +212,15 @@ TEST_F(CliqueBoundRows, OneActionPerCall) {
   ASSERT_TRUE(load_model(d));
   EXPECT_EQ(tighten(0), 1);
   EXPECT_EQ(work.fixed.size(), 1u);
+  EXPECT_EQ(checked(d, 1), "");
+}
+
+TEST_F(CliqueBoundRows, ThePassExtendsThePackingRowsThroughTheirNeighbours) {
+  // x1 + x2 + x3 <= 1 with (1 - x1) + x2 + x4 <= 1: x2 = 1 would need x1 both ways, so x2 = 0.
+  const DenseLp d = binary_dense_lp({{1, 1, 1, 0}, {-1, 1, 0, 1}}, "LL", {1, 0}, {-1, -3, -1, -1});
+  ASSERT_TRUE(load_model(d));
+  EXPECT_EQ(pass(), kPassChanged);
+  EXPECT_TRUE(removed_at(1, 0.0));
   EXPECT_EQ(checked(d, 1), "");
 }
 
