@@ -14,6 +14,7 @@
 #include "presolve/mip_pattern_rows.h"
 #include "presolve/mip_reduction_support.h"
 #include "presolve/mip_removal.h"
+#include "presolve/mip_slack_columns.h"
 #include "presolve/presolve_matrix.h"
 
 namespace {
@@ -27,7 +28,7 @@ constexpr double kEquationRatioLimit = 1e-4;
 constexpr double kDominanceBoundLimit = 1e8;
 
 // What a parallel pair (p, q) comes to.
-enum class PairOutcome { kKeepBoth, kDeleteP, kDeleteQ, kEquationP, kInfeasible };
+enum class PairOutcome { kKeepBoth, kDeleteP, kDeleteQ, kEquationP, kRange, kInfeasible };
 
 struct PairTolerances {
   double eps;   // coefficient and gap tolerance
@@ -137,7 +138,7 @@ PairOutcome inequality_pair(int sp, int sq, double bp, double bq, double f,
   }
   // Opposite sides: the width of the range the two rows leave E.
   const double width = d == kSenseLess ? -t : t;
-  if (width > tol.eps) return PairOutcome::kKeepBoth;
+  if (width > tol.eps) return PairOutcome::kRange;
   if (width < -(std::fabs(bq) + 1) * tol.btol) return PairOutcome::kInfeasible;
   return width >= -tol.eps ? PairOutcome::kEquationP : PairOutcome::kKeepBoth;
 }
@@ -155,11 +156,42 @@ void delete_row(MipPresolveContext *ctx, PresolveCounters *counters, int i) {
   mippresl_delete_row(i, ctx, counters, 0, 0, nullptr, nullptr, nullptr, 0);
 }
 
+// Two opposite inequalities p and q (a_p = f a_q) that leave a_p x a range of width `upper`:
+// after the groups, p takes a slack of bounds [0, upper] as an equation and q goes, when both are
+// still as they were.
+struct RangePair {
+  int p, q;
+  int sense_p;
+  double rhs_p, rhs_q;
+  double upper;
+};
+
+// The ratio a range pair needs, both ways; the smallest width a slack is given.
+constexpr double kRangeRatioLimit = 1e5;
+constexpr double kRangeWidthFloor = 1e-6;
+
+// The range of pair (p, q) when it can be merged: a positive ratio within the limits, and a width
+// that is either nothing (within eps) or at least the floor.
+void note_range(const MipPresolveContext *ctx, int p, int q, double f, const PairTolerances &tol,
+                std::vector<RangePair> *ranges) {
+  if (f < 1 / kRangeRatioLimit || f > kRangeRatioLimit) return;
+  const int sp = ctx->lp->row_sense[p];
+  const double bp = ctx->rhs[p], bq = ctx->rhs[q];
+  const double o = sp == kSenseLess ? bp - f * bq : f * bq - bp;
+  if (o > tol.eps && o < kRangeWidthFloor) return;
+  const double upper = o <= std::min(1e-7, tol.btol) ? 0.0 : o;
+  ranges->push_back({p, q, sp, bp, bq, upper});
+}
+
 // Applies the outcome of pair (p, q); false when it shows the model infeasible.
-bool apply_outcome(MipPresolveContext *ctx, PresolveCounters *counters, int p, int q,
-                   PairOutcome outcome, bool *changed) {
+bool apply_outcome(MipPresolveContext *ctx, PresolveCounters *counters, int p, int q, double f,
+                   const PairTolerances &tol, PairOutcome outcome, bool *changed,
+                   std::vector<RangePair> *ranges) {
   switch (outcome) {
     case PairOutcome::kKeepBoth:
+      return true;
+    case PairOutcome::kRange:
+      note_range(ctx, p, q, f, tol, ranges);
       return true;
     case PairOutcome::kInfeasible:
       return false;
@@ -258,7 +290,8 @@ Dominance dominance(const MipPresolveContext *ctx, int r, int s, double eps) {
 // neither row sets entries aside; parallel equations with one singleton entry fix it. 0 or
 // kPassChanged, or a final result.
 int reduce_pair(MipPresolveContext *ctx, PresolveCounters *counters, const PatternCopy &copy, int p,
-                int q, const MipPresolveTolerances &s, bool *changed) {
+                int q, const MipPresolveTolerances &s, bool *changed,
+                std::vector<RangePair> *ranges) {
   const PairTolerances tol{s.zero_tol, s.feas_tol};
   double f = 0;
   const bool parallel = mipdup_parallel_rows(copy.rows, p, q, tol.eps, &f);
@@ -269,8 +302,8 @@ int reduce_pair(MipPresolveContext *ctx, PresolveCounters *counters, const Patte
     return r == kPassChanged ? kPassNoChange : r;
   }
   if (parallel) {
-    const bool feasible =
-        apply_outcome(ctx, counters, p, q, compare_pair(ctx, p, q, f, tol), changed);
+    const bool feasible = apply_outcome(ctx, counters, p, q, f, tol,
+                                        compare_pair(ctx, p, q, f, tol), changed, ranges);
     return feasible ? kPassNoChange : kPassInfeasible;
   }
   const Dominance d = dominance(ctx, p, q, tol.eps);
@@ -295,7 +328,8 @@ void collect_group(const BbLpData *lp, const std::vector<int> &links, int head,
 // The class rules of one group, then every pair of the rows they left as they were: 0, or a
 // final result.
 int reduce_group(MipPresolveContext *ctx, PresolveCounters *counters, const PatternCopy &copy,
-                 std::vector<int> &members, const MipPresolveTolerances &s, bool *changed) {
+                 std::vector<int> &members, const MipPresolveTolerances &s, bool *changed,
+                 std::vector<RangePair> *ranges) {
   const BbLpData *lp = ctx->lp;
   const int rules = mipdup_row_group_rules(ctx, s, counters, copy.tail, &members);
   if (rules == kPassNoMemory) return rules;
@@ -305,11 +339,35 @@ int reduce_group(MipPresolveContext *ctx, PresolveCounters *counters, const Patt
     for (size_t y = x + 1; y < members.size() && !mippresl_row_deleted(lp, p); ++y) {
       const int q = members[y];
       if (mippresl_row_deleted(lp, q)) continue;
-      const int r = reduce_pair(ctx, counters, copy, p, q, s, changed);
+      const int r = reduce_pair(ctx, counters, copy, p, q, s, changed, ranges);
       if (r != kPassNoChange) return r;
     }
   }
   return kPassNoChange;
+}
+
+// The noted ranges whose rows are still live and as they were, each row once: p becomes an
+// equation with its slack and q goes. 0, kPassChanged or kPassNoMemory.
+int merge_ranges(MipPresolveContext *ctx, PresolveCounters *counters,
+                 const std::vector<RangePair> &ranges) {
+  const BbLpData *lp = ctx->lp;
+  std::vector<char> used(lp->row_count, 0);
+  std::vector<int> rows, partners;
+  std::vector<double> uppers;
+  for (const RangePair &r : ranges) {
+    if (used[r.p] || used[r.q] || mippresl_row_deleted(lp, r.p) || mippresl_row_deleted(lp, r.q) ||
+        lp->row_sense[r.p] != r.sense_p || ctx->rhs[r.p] != r.rhs_p || ctx->rhs[r.q] != r.rhs_q)
+      continue;
+    used[r.p] = used[r.q] = 1;
+    rows.push_back(r.p);
+    partners.push_back(r.q);
+    uppers.push_back(r.upper);
+  }
+  const int added = mippre_append_range_slacks(ctx, counters, static_cast<int>(rows.size()),
+                                               rows.data(), uppers.data());
+  if (added < 0) return kPassNoMemory;
+  for (int t = 0; t < added; ++t) delete_row(ctx, counters, partners[t]);
+  return added > 0 ? kPassChanged : kPassNoChange;
 }
 
 bool group_head(const std::vector<int> &links, int i) {
@@ -332,15 +390,18 @@ int duplicate_rows(MipPresolveContext *ctx, const MipPresolveTolerances *setting
                                      0, s.zero_tol) <= 0)
     return kPassNoChange;
   std::vector<int> members;
+  std::vector<RangePair> ranges;
   bool changed = false;
   for (int i = 0; i < m; ++i) {
     if (!group_head(links, i) || copy.rows->start[i + 1] == copy.rows->start[i]) continue;
     collect_group(lp, links, i, &members);
     if (members.size() < 2) continue;
-    const int r = reduce_group(ctx, counters, copy, members, s, &changed);
+    const int r = reduce_group(ctx, counters, copy, members, s, &changed, &ranges);
     if (r != kPassNoChange) return r;
   }
-  return changed ? kPassChanged : kPassNoChange;
+  const int merged = merge_ranges(ctx, counters, ranges);
+  if (merged == kPassNoMemory) return merged;
+  return changed || merged == kPassChanged ? kPassChanged : kPassNoChange;
 }
 
 }  // namespace

@@ -59,8 +59,10 @@ bool inequality(const BbLpData *lp, int i) {
   return lp->row_sense[i] == kSenseLess || lp->row_sense[i] == kSenseGreater;
 }
 
-// Appends the slack of inequality row i (there is room) and makes the row an equation.
-void append_slack(MipPresolveContext *ctx, PresolveCounters *counters, int i) {
+// Appends the slack of inequality row i, bounds [0, upper] (there is room), and makes the row an
+// equation.
+void append_slack(MipPresolveContext *ctx, PresolveCounters *counters, int i,
+                  double upper = kSlackUpper) {
   BbLpData *lp = ctx->lp;
   SparseMatrix *cw = lp->col_matrix;
   const int s = lp->col_count;
@@ -71,14 +73,14 @@ void append_slack(MipPresolveContext *ctx, PresolveCounters *counters, int i) {
   cw->start[s + 1] = p + 1;
   ctx->col_status[s] = 1;
   ctx->lower[s] = 0;
-  ctx->upper[s] = kSlackUpper;
+  ctx->upper[s] = upper;
   ctx->costs[s] = 0;
   ctx->binary_marks[s] = 0;
   if (ctx->stack && ctx->stack->col_marks) ctx->stack->col_marks[s] = 0;
   if (ctx->ip && s < static_cast<int>(ctx->ip->int_map.size())) ctx->ip->int_map[s] = -1;
   lp->col_flags[s] = 0;
   if (s < static_cast<int>(lp->lower.size())) lp->lower[s] = 0;
-  if (s < static_cast<int>(lp->upper.size())) lp->upper[s] = kSlackUpper;
+  if (s < static_cast<int>(lp->upper.size())) lp->upper[s] = upper;
   lp->row_sense[i] = kSenseEqual;
   bblpdata_mark_stale(lp, i);
   ++lp->col_count;
@@ -341,5 +343,17 @@ int mippre_slack_blocking_rows(MipPresolveContext *ctx, PresolveCounters *counte
     }
   }
   if (added > 0 && !make_value_room(ctx)) return -kPassNoMemory;
+  return finish_appending(ctx, added);
+}
+
+int mippre_append_range_slacks(MipPresolveContext *ctx, PresolveCounters *counters, int count,
+                               const int *rows, const double *uppers) {
+  if (count == 0) return 0;
+  if (!prepare_copies(ctx) || !make_value_room(ctx)) return -kPassNoMemory;
+  int added = 0;
+  while (added < count && room_for_slack(ctx, added)) {
+    append_slack(ctx, counters, rows[added], uppers[added]);
+    ++added;
+  }
   return finish_appending(ctx, added);
 }

@@ -34,4 +34,12 @@ int mippre_remove_implied_slacks(MipPresolveContext *ctx, PresolveCounters *coun
 int mippre_slack_blocking_rows(MipPresolveContext *ctx, PresolveCounters *counters,
                                int32_t *row_marks);
 
+// Appends to each listed inequality row rows[t], in list order while the extra column room and
+// the free room of both copies last, a slack column of bounds [0, uppers[t]] (the slacks'
+// coefficients and costs as above) and makes the row an equation, so that two opposite rows of a
+// range can become one. Returns the number appended (the first ones listed), or -kPassNoMemory
+// when a copy could not be rebuilt or the value room not be made.
+int mippre_append_range_slacks(MipPresolveContext *ctx, PresolveCounters *counters, int count,
+                               const int *rows, const double *uppers);
+
 #endif

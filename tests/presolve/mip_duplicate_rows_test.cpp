@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,9 +20,11 @@
 namespace {
 
 struct DuplicateRows : DenseMipWork {
+  // Without extra column room: ranges stay two rows, as the oracle knows no appended columns.
   int run(const DenseLp &model) {
     fresh();
     load(model);
+    lp().extra_col_capacity = 0;
     rows_before = counters().rows;
     return mipdup_pass_duplicate_rows(&ctx(), nullptr, &counters());
   }
@@ -248,6 +251,148 @@ TEST_F(DuplicateRows, LargeRowsParallelWithinTheirOwnScaleArePaired) {
   run(model);
   EXPECT_TRUE(mipdup_parallel_rows(lp().row_matrix, 0, 1, 1e-10, &ratio));
   EXPECT_DOUBLE_EQ(ratio, 0.5);
+}
+
+// The pass with room for `room` appended columns, as the MIP presolve's driver gives it.
+struct RangeRows : DuplicateRows {
+  int run_with_room(const DenseLp &model, int room) {
+    fresh();
+    load(model);
+    const int n = static_cast<int>(model.costs.size());
+    const size_t cols = static_cast<size_t>(n + room);
+    for (auto *v : {&mip.work.lower, &mip.work.upper, &mip.work.costs}) v->resize(cols, 0.0);
+    mip.work.status.resize(cols, 0);
+    mip.binary.resize(cols, 0);
+    mip.marks.resize(cols, 0);
+    mip.ip.int_map.resize(cols, -1);
+    mip.work.stack.col_marks = mip.marks.data();
+    mip.work.stack.orig_ncols = n;
+    ctx().lower = mip.work.lower.data();
+    ctx().upper = mip.work.upper.data();
+    ctx().costs = mip.work.costs.data();
+    ctx().col_status = mip.work.status.data();
+    ctx().binary_marks = mip.binary.data();
+    lp().extra_col_capacity = room;
+    rows_before = counters().rows;
+    cols_before = counters().cols;
+    return mipdup_pass_duplicate_rows(&ctx(), nullptr, &counters());
+  }
+  // "" when every whole point of the box meets the original rows exactly when it meets the live
+  // rows with each appended slack at the value its one row gives it, within the slack's bounds.
+  std::string same_points(const DenseLp &model) {
+    const int n = static_cast<int>(model.costs.size());
+    std::string broken;
+    enumerate_box(
+        std::vector<double>(n, 0.0),
+        [n] {
+          std::vector<int> all(n);
+          for (int j = 0; j < n; ++j) all[j] = j;
+          return all;
+        }(),
+        model.lower, model.upper,
+        [&](const std::vector<double> &x) {
+          if (!broken.empty()) return;
+          const bool original = mip_point_violation(model, x).empty();
+          if (original != reduced_holds(x))
+            broken = "the point " + point_text(x) + " changed sides";
+        });
+    return broken;
+  }
+  bool reduced_holds(const std::vector<double> &x) {
+    const SparseMatrix *rw = lp().row_matrix;
+    const int n = static_cast<int>(x.size());
+    for (int i = 0; i < lp().row_count; ++i) {
+      if (mippresl_row_deleted(&lp(), i)) continue;
+      double act = 0, slack = 0;
+      int s = -1;
+      for (int p = rw->start[i]; p < rw->start[i + 1]; ++p) {
+        if (rw->index[p] >= n)
+          s = rw->index[p], slack = rw->value[p];
+        else
+          act += rw->value[p] * x[rw->index[p]];
+      }
+      const double b = ctx().rhs[i];
+      if (s >= 0) {
+        const double v = (b - act) / slack;
+        if (v < ctx().lower[s] - 1e-9 || v > ctx().upper[s] + 1e-9) return false;
+        continue;
+      }
+      const int sense = lp().row_sense[i];
+      if ((sense == kSenseLess && act > b + 1e-9) || (sense == kSenseGreater && act < b - 1e-9) ||
+          (sense == kSenseEqual && std::fabs(act - b) > 1e-9))
+        return false;
+    }
+    return true;
+  }
+  int cols_before = 0;
+  static std::string point_text(const std::vector<double> &x) {
+    std::string t;
+    for (double v : x) t += std::to_string(static_cast<int>(v)) + " ";
+    return t;
+  }
+};
+
+TEST_F(RangeRows, OppositeInequalitiesOfARangeBecomeOneEquationWithABoundedSlack) {
+  struct Case {
+    std::string name;
+    DenseLp lp;
+    int room;
+    int result;
+    std::vector<int> kept;
+    double slack_upper;  // of the appended column, or -1 for none
+    double slack_coef;
+  };
+  const std::vector<Case> cases = {
+      {"x + y <= 4 and x + y >= 1: x + y + s = 4, s in [0, 3]",
+       integers({{1, 1}, {1, 1}}, "LG", {4, 1}),
+       2,
+       kPassChanged,
+       {0},
+       3,
+       1},
+      {"2x + 2y >= 2 and x + y <= 4: 2x + 2y - s = 2, s in [0, 6]",
+       integers({{2, 2}, {1, 1}}, "GL", {2, 4}),
+       2,
+       kPassChanged,
+       {0},
+       6,
+       -1},
+      {"x + y <= 4 and -x - y <= -1: a negative ratio keeps both",
+       integers({{1, 1}, {-1, -1}}, "LL", {4, -1}),
+       2,
+       kPassNoChange,
+       {0, 1},
+       -1,
+       0},
+      {"no column room keeps both",
+       integers({{1, 1}, {1, 1}}, "LG", {4, 1}),
+       0,
+       kPassNoChange,
+       {0, 1},
+       -1,
+       0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const int n = static_cast<int>(c.lp.costs.size());
+    EXPECT_EQ(run_with_room(c.lp, c.room), c.result);
+    EXPECT_EQ(live_rows(), c.kept);
+    EXPECT_EQ(same_points(c.lp), "");
+    if (c.slack_upper < 0) {
+      EXPECT_EQ(lp().col_count, n);
+      continue;
+    }
+    ASSERT_EQ(lp().col_count, n + 1);
+    EXPECT_EQ(counters().cols, cols_before + 1);
+    EXPECT_EQ(lp().row_sense[0], kSenseEqual);
+    EXPECT_EQ(ctx().lower[n], 0);
+    EXPECT_EQ(ctx().upper[n], c.slack_upper);
+    EXPECT_EQ(mippresl_integer_index(&ctx(), n), -1);
+    const SparseMatrix *cw = lp().col_matrix;
+    ASSERT_EQ(cw->start[n + 1] - cw->start[n], 1);
+    EXPECT_EQ(cw->index[cw->start[n]], 0);
+    EXPECT_EQ(cw->value[cw->start[n]], c.slack_coef);
+  }
 }
 
 // Random models with some rows repeated as multiples of a random sign and size, or with each

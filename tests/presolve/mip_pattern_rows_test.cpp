@@ -19,6 +19,7 @@ struct PatternRows : GubPassFixture {
   // Classifies the model's rows and runs the pass; the round trip and the copies are checked.
   int run(const DenseLp &d) {
     EXPECT_TRUE(load_model(d));
+    lp().extra_col_capacity = 0;
     rows_before = counters().rows;
     const int r = mipdup_pass_duplicate_rows(&ctx(), nullptr, &counters());
     EXPECT_EQ(checked(d, r), "");
