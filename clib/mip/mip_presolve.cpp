@@ -587,6 +587,7 @@ int clique_pass(void *data) {
   MipCliquePassArgs args;
   args.row_reductions = (w->level & kMipLevelRowCliques) != 0;
   args.coef_switch = (w->level & kMipLevelCoefficients) != 0;
+  args.doubleton_equations = (w->level & kMipLevelElimination) != 0;
   args.time_limit = w->time_limit;
   return mipgub_clique_pass(&w->ctx, w->ctx.stack, &w->counters, args);
 }

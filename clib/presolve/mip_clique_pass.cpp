@@ -10,6 +10,7 @@
 #include "presolve/lp_presolve.h"
 #include "presolve/mip_binary_rows.h"
 #include "presolve/mip_clique_extension.h"
+#include "presolve/mip_doubleton.h"
 #include "presolve/mip_gub_support.h"
 #include "presolve/mip_pass_loop.h"
 #include "presolve/mip_row_clique_reduce.h"
@@ -350,10 +351,17 @@ void reserve_for_growth(PassState *s, ExtensionWork *x) {
   if (mippresl_compact_columns(s->ctx->lp, s->ctx->col_status, 1)) reserve_clique_room(s, n, m);
 }
 
-// Row p before its extension: a single live entry sends its column's rows to the row step.
+// Row p before its extension: a single live entry sends its column's rows to the row step, and
+// with the doubleton switch an equation of two entries goes to the doubleton reduction.
 int prepare_row(PassState *s, int p) {
   const int j = single_live_column(*s, p);
-  return j < 0 ? kPassNoChange : follow_up(s, {j});
+  if (j >= 0) return follow_up(s, {j});
+  const BbLpData *lp = s->ctx->lp;
+  if (!s->args.doubleton_equations || lp->row_sense[p] != kSenseEqual ||
+      mipgub_live_count(lp, p) != 2)
+    return kPassNoChange;
+  return mippresl_doubleton_equation(s->ctx, s->stack, s->ctx->tolerances, s->counters, p, nullptr,
+                                     nullptr, s->work.data(), static_cast<int>(s->work.size()));
 }
 
 // Extends packing row p while that changes it. Sets *productive when a call changed the model.

@@ -22,10 +22,11 @@
 constexpr int kMipLevelCliquePass = 0x1000000;
 
 struct MipCliquePassArgs {
-  int row_reductions = 0;   // reduce the other rows by their cliques first
-  int coef_switch = 0;      // the presolve's coefficient stage is on (for the row reductions)
-  int second_look = 1;      // rows the row reductions marked get their second look
-  int row_size_limit = -1;  // rows of more terms are left alone; -1 no limit
+  int row_reductions = 0;       // reduce the other rows by their cliques first
+  int coef_switch = 0;          // the presolve's coefficient stage is on (for the row reductions)
+  int second_look = 1;          // the row reductions' and the extension's second looks
+  int doubleton_equations = 0;  // packing equations of two entries go to the doubleton reduction
+  int row_size_limit = -1;      // rows of more terms are left alone; -1 no limit
   double time_limit = -1;
 };
 

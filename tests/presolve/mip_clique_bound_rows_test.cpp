@@ -25,9 +25,10 @@ struct CliqueBoundRows : GubPassFixture {
     mipgub_clique_bound_work_setup(&ctx(), index, &work);
     return mipgub_tighten_aggregated_row(&ctx(), &stack(), &counters(), &index, k, &work);
   }
-  int pass(int row_reductions = 0) {
+  int pass(int row_reductions = 0, int doubletons = 0) {
     MipCliquePassArgs args;
     args.row_reductions = row_reductions;
+    args.doubleton_equations = doubletons;
     return mipgub_clique_pass(&ctx(), &stack(), &counters(), args);
   }
   bool removed_at(int j, double v) { return ctx().col_status[j] < 0 && ctx().upper[j] == v; }
@@ -238,7 +239,8 @@ TEST_F(CliqueBoundRows, RandomModelsKeepTheirOptimumThroughThePass) {
     const DenseLp d = random_bound_row_mip(gen);
     SCOPED_TRACE("trial " + std::to_string(trial));
     if (!load_model(d)) continue;
-    const int r = pass(static_cast<int>(gen() % 2));
+    const int reductions = static_cast<int>(gen() % 2);
+    const int r = pass(reductions, static_cast<int>(gen() % 2));
     ASSERT_TRUE(r == kPassNoChange || r == kPassChanged || r == kPassInfeasible) << r;
     changed += r != kPassNoChange;
     ASSERT_EQ(checked(d, r == kPassInfeasible ? r : 1), "");
