@@ -594,8 +594,9 @@ int clique_pass(void *data) {
 
 // The variable-bound pass over the binary columns and their two-column rows; the pairs of
 // forcing rows with the clique bit, the aggregation of variable upper bounds and the merging of
-// variable lower bounds (and with it the bound-row aggregation, the switched columns and the
-// bounds of unbounded columns) with their own bits.
+// variable lower bounds (and with it the bound-row aggregation, the switched columns, the
+// bounds of unbounded columns and, while the slack switch is on, the general integer columns)
+// with their own bits.
 int variable_bound_pass(void *data) {
   auto *w = static_cast<PresolveWork *>(data);
   MipVariableBoundOptions options;
@@ -605,6 +606,7 @@ int variable_bound_pass(void *data) {
   options.aggregate_bound_rows = options.merge_lower_bounds;
   options.switched_columns = options.merge_lower_bounds;
   options.bound_unbounded_columns = options.merge_lower_bounds;
+  options.general_integers = options.merge_lower_bounds && w->slack.allow != 0;
   return mippre_variable_bound_pass(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters, options,
                                     &w->variable_bound_work);
 }

@@ -1,9 +1,11 @@
 // The variable-bound pass (presolve/mip_variable_bounds.h).
 #include "presolve/mip_variable_bounds.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "presolve/mip_bound_row_aggregation.h"
+#include "presolve/mip_gub_support.h"
 #include "presolve/mip_records.h"
 #include "presolve/mip_reduction_support.h"
 #include "presolve/mip_removal.h"
@@ -345,6 +347,188 @@ int visit_continuous(const Pass &s, int P) {
                                             &s.work->merge);
 }
 
+// Row r of general integer P reads P <= ub(P) c: c = 0 holds P at 0 (lb(P) >= 0).
+bool switch_row(const Pass &s, const TwoColumnRow &r, double ub) {
+  const int sense = s.ctx->lp->row_sense[r.row];
+  if (sense != kSenseLess && sense != kSenseGreater) return false;
+  return s.ctx->rhs[r.row] == 0.0 && sense * r.t > 0 && sense * r.q < 0 &&
+         std::fabs(ub + r.q / r.t) < s.zero_tol;
+}
+
+bool unit(double v, double tol) {
+  return std::fabs(std::fabs(v) - 1) < tol;
+}
+
+// Row r of P reads P <= d (or P = d) for an integer d.
+bool follower_row(const Pass &s, const TwoColumnRow &r) {
+  const int sense = s.ctx->lp->row_sense[r.row];
+  if (sense == kSenseFree || std::fabs(s.ctx->rhs[r.row]) >= s.zero_tol) return false;
+  if (!unit(r.t, s.zero_tol) || !unit(r.q, s.zero_tol) || r.t * r.q >= 0) return false;
+  const int orient = sense != kSenseEqual ? sense : (r.t < 0 ? -1 : 1);
+  return orient * r.t > 0 && mippresl_integer_index(s.ctx, r.partner) >= 0;
+}
+
+// A row of P and exactly two other live columns, all three integer.
+struct ThreeColumnRow {
+  int row = -1;
+  double t = 0;
+  int col[2] = {-1, -1};
+  double coef[2] = {0, 0};
+};
+
+bool integer_triple(const MipPresolveContext *ctx, int i, int P, ThreeColumnRow *out) {
+  const SparseMatrix *rw = ctx->lp->row_matrix;
+  ThreeColumnRow r;
+  r.row = i;
+  int others = 0;
+  for (int p = rw->start[i]; p < rw->start[i + 1]; ++p) {
+    const int k = rw->index[p];
+    if (rw->value[p] == 0.0 || ctx->col_status[k] < 0) continue;
+    if (mippresl_integer_index(ctx, k) < 0) return false;
+    if (k == P) {
+      r.t = rw->value[p];
+      continue;
+    }
+    if (others == 2) return false;
+    r.col[others] = k;
+    r.coef[others++] = rw->value[p];
+  }
+  if (others != 2 || r.t == 0.0) return false;
+  *out = r;
+  return true;
+}
+
+// Sorts the usable rows of general integer P into its switch rows, its follower rows and its
+// rows of three integers.
+void collect_integer_rows(const Pass &s, int P, double ub) {
+  MipVariableBoundWork &w = *s.work;
+  w.switch_rows.clear();
+  w.follower_rows.clear();
+  w.triple_rows.clear();
+  const SparseMatrix *cw = s.ctx->lp->col_matrix;
+  TwoColumnRow r;
+  ThreeColumnRow triple;
+  for (int p = cw->start[P]; p < cw->start[P + 1]; ++p) {
+    const int i = lmatrix_plain_index(cw->index[p]);
+    if (cw->value[p] == 0.0 || !usable_row(s, i)) continue;
+    if (two_column_row(s.ctx, i, P, &r)) {
+      if (switch_row(s, r, ub)) w.switch_rows.push_back({i, r.partner});
+      if (follower_row(s, r)) w.follower_rows.push_back({i, r.partner});
+    } else if (integer_triple(s.ctx, i, P, &triple)) {
+      w.triple_rows.push_back(i);
+    }
+  }
+}
+
+const MipColumnRow *row_of(const std::vector<MipColumnRow> &rows, int col) {
+  for (const MipColumnRow &e : rows)
+    if (e.col == col) return &e;
+  return nullptr;
+}
+
+// Row r, with c at index a of its pair and d at the other, reads d <= P + q (1 - c) (an
+// inequality) or d = P + q (1 - c) once oriented.
+bool follows_while_on(const Pass &s, const ThreeColumnRow &r, int a) {
+  const int sense = s.ctx->lp->row_sense[r.row];
+  if (sense == kSenseFree) return false;
+  const int orient = sense < 0 || (sense == kSenseEqual && r.t > 0) ? -1 : 1;
+  return std::fabs(orient * r.t + 1) < s.zero_tol &&
+         std::fabs(orient * r.coef[1 - a] - 1) < s.zero_tol &&
+         std::fabs(s.ctx->rhs[r.row] - r.coef[a]) < s.feas_tol;
+}
+
+// Every row of d but `row` and `follower` is an inequality that raising d can violate.
+bool pushed_down_elsewhere(const Pass &s, int d, int row, int follower) {
+  const BbLpData *lp = s.ctx->lp;
+  const SparseMatrix *cw = lp->col_matrix;
+  for (int p = cw->start[d]; p < cw->start[d + 1]; ++p) {
+    const int i = lmatrix_plain_index(cw->index[p]);
+    if (i == row || i == follower || cw->value[p] == 0.0 || mippresl_row_deleted(lp, i)) continue;
+    const int sense = lp->row_sense[i];
+    if (mippresl_row_excluded(lp, i) || (sense != kSenseLess && sense != kSenseGreater) ||
+        sense * cw->value[p] <= 0)
+      return false;
+  }
+  return true;
+}
+
+// d = P at some optimum: nothing but the follower row keeps d from moving down to P (the
+// objective and d's other rows favour a lower d, the row d <= P + q (1 - c) holds at d = P with
+// q >= 0), and lb(d) <= lb(P) lets d reach every value of P.
+bool follower_meets_column(const Pass &s, int P, const ThreeColumnRow &r, int d, int follower) {
+  const MipPresolveContext *ctx = s.ctx;
+  const BbLpData *lp = ctx->lp;
+  const int sense = lp->row_sense[r.row], follower_sense = lp->row_sense[follower];
+  const double b = ctx->rhs[r.row];
+  const bool holds_at_equal = sense == kSenseEqual ? std::fabs(b) < s.feas_tol
+                                                   : b * sense > -s.feas_tol;
+  return lp->obj_sense * ctx->costs[d] > -s.zero_tol &&
+         (follower_sense == kSenseLess || follower_sense == kSenseGreater) && holds_at_equal &&
+         ctx->lower[d] <= ctx->lower[P] && !mippresl_column_nonlinear(lp, d) &&
+         pushed_down_elsewhere(s, d, r.row, follower);
+}
+
+// P leaves the integer list (the integer columns after it move up one place in every array kept
+// by integer position) and its rows that are not variable-bound or nonlinear rows become mixed.
+void drop_integrality(const Pass &s, int P) {
+  MipPresolveContext *ctx = s.ctx;
+  BbIpData &ip = *ctx->ip;
+  const int q = ip.int_map[P], end = ip.int_col_count;
+  mippresl_for_each_integer_array(ctx, [&](auto *values, size_t size, int stride) {
+    const size_t last = static_cast<size_t>(end) * stride;
+    if (!values || size < last) return;
+    std::rotate(values + static_cast<size_t>(q) * stride, values + static_cast<size_t>(q + 1) * stride,
+                values + last);
+  });
+  --ip.int_col_count;
+  for (int r = q; r < ip.int_col_count; ++r) ip.int_map[ip.int_col_list[r]] = r;
+  ip.int_map[P] = -1;
+  if (ctx->implied_int) ctx->implied_int[P] = 0;
+  --s.counters->int_cols;
+  ctx->changed = 1;
+  BbLpData *lp = ctx->lp;
+  const SparseMatrix *cw = lp->col_matrix;
+  for (int p = cw->start[P]; p < cw->start[P + 1]; ++p) {
+    const int i = lmatrix_plain_index(cw->index[p]);
+    const int cls = static_cast<unsigned char>(lp->row_class[i]);
+    if (!mippresl_row_deleted(lp, i) && cls != kRowVariableBound && cls != kRowNonlinearTerms)
+      lp->row_class[i] = static_cast<char>(kRowMixed);
+  }
+}
+
+// General integer P >= 0 with a switch row P <= ub(P) c, a follower row P <= d and a row of
+// three integers d <= P + q (1 - c): the follower row becomes an equation when some optimum
+// has d = P; else, with c binary, P is 0 or d at every feasible point and loses its
+// integrality. At most one such row acts for P.
+int visit_general_integer(const Pass &s, int P) {
+  MipPresolveContext *ctx = s.ctx;
+  const int k = mippresl_integer_index(ctx, P);
+  const BbColumnBounds pb = mippresl_column_bounds(ctx, P);
+  if (mippresl_column_nonlinear(ctx->lp, P) || ctx->ip->int_lower[k] < 0 || !pb.up_finite)
+    return 0;
+  collect_integer_rows(s, P, pb.up);
+  const MipVariableBoundWork &w = *s.work;
+  if (w.switch_rows.empty() || w.follower_rows.empty()) return 0;
+  ThreeColumnRow r;
+  for (int i : w.triple_rows) {
+    if (!integer_triple(ctx, i, P, &r)) continue;
+    for (int a = 0; a < 2; ++a) {
+      const int c = r.col[a], d = r.col[1 - a];
+      const MipColumnRow *follower = row_of(w.follower_rows, d);
+      if (!row_of(w.switch_rows, c) || !follower || !follows_while_on(s, r, a)) continue;
+      if (follower_meets_column(s, P, r, d, follower->row)) {
+        mipgub_make_equation(ctx, follower->row);
+        s.done[follower->row] = 1;
+        return 1;
+      }
+      if (!mippresl_unit_binary(ctx, c)) continue;
+      drop_integrality(s, P);
+      return 1;
+    }
+  }
+  return 0;
+}
+
 // Entries dropped by the forcing pairs leave both copies; entries an aggregation or a merge moved
 // in the column-wise copy reach the row-wise one, and each column lists its rows in order again.
 bool rebuild_matrices(MipPresolveContext *ctx, const MipVariableBoundWork &work) {
@@ -374,8 +558,11 @@ int sweep(MipPresolveContext *ctx, PresolveStack *stack, const MipPresolveTolera
     if (ctx->col_status[P] < 2 || work->col_marks[P]) continue;
     if (mippresl_unit_binary(ctx, P))
       result = combine(result, visit_binary(s, P, &rows));
-    else if (options.merge_lower_bounds && mippresl_integer_index(ctx, P) < 0)
-      result = combine(result, visit_continuous(s, P));
+    else if (mippresl_integer_index(ctx, P) < 0) {
+      if (options.merge_lower_bounds) result = combine(result, visit_continuous(s, P));
+    } else if (options.general_integers) {
+      result = combine(result, visit_general_integer(s, P));
+    }
     if (result < 0 || result > 2) return result;
   }
   return rebuild_matrices(ctx, *work) ? result : 3;

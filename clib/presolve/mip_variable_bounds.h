@@ -29,6 +29,12 @@
 //   for the rest of the call.
 // - With the bound-row switch, a closing sweep takes the columns a bound row sum c x <= d s
 //   bounds out of the rows that a binary switches for s (presolve/mip_bound_row_aggregation.h).
+// - With the general-integer switch, a general integer P >= 0 switched off by a binary c
+//   (P <= ub(P) c), held below an integer d (P <= d) and followed by it while c is on
+//   (d <= P + q (1 - c), a row of integers) takes one of two steps. When d is pushed down by the
+//   objective and by all its other rows, and lb(d) <= lb(P), the row P <= d becomes the equation
+//   P = d: some optimum lowers d that far. Otherwise P is 0 (c = 0) or d (c = 1) at every
+//   feasible point, so it needs no integrality of its own and becomes continuous.
 //
 // Only the fixings and transformations leave records; a tightened bound needs no undo. Rows are
 // read from their live entries, not from their class, which other passes may have left behind.
@@ -48,6 +54,12 @@
 // The presolve level bit that turns the merging of variable lower bounds on (off by default).
 constexpr int kMipLevelLowerBoundMerge = 0x80000;
 
+// A row of a general integer column and the other column it names there.
+struct MipColumnRow {
+  int row;
+  int col;
+};
+
 // Kept by the caller between calls, so that a call allocates only when the model grew.
 struct MipVariableBoundWork {
   std::vector<uint8_t> row_done;  // rows a step of this call has used up
@@ -60,6 +72,10 @@ struct MipVariableBoundWork {
   std::vector<int32_t> col_requests;  // the context's space requests when it brings none
   std::vector<uint8_t> bound_row_marks;
   std::vector<uint8_t> switched;  // columns taken out of a binary's switch rows in this call
+  // Of the general integer column being visited: its rows P <= ub(P) c with c, its rows P <= d
+  // with d, and its rows of three integer columns.
+  std::vector<MipColumnRow> switch_rows, follower_rows;
+  std::vector<int> triple_rows;
 };
 
 // The steps a call may take besides the links, the complements and the bound tightening.
@@ -70,6 +86,7 @@ struct MipVariableBoundOptions {
   bool aggregate_bound_rows = false;
   bool switched_columns = false;
   bool bound_unbounded_columns = false;
+  bool general_integers = false;  // visit the general integer columns too
 };
 
 // One sweep over the columns, repeated while merges wait for room that could be made. Returns 0
