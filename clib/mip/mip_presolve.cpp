@@ -28,6 +28,7 @@
 #include "presolve/bblpdata.h"
 #include "presolve/lp_presolve.h"
 #include "presolve/lp_presolve_context.h"
+#include "presolve/mip_binary_expression_rows.h"
 #include "presolve/mip_bound_propagation.h"
 #include "presolve/mip_bound_tightening.h"
 #include "presolve/mip_clique_merging.h"
@@ -57,9 +58,11 @@
 #include "presolve/mip_row_divisors.h"
 #include "presolve/mip_row_processing.h"
 #include "presolve/mip_row_reductions.h"
+#include "presolve/mip_sign_dual_fixing.h"
 #include "presolve/mip_singleton_groups.h"
 #include "presolve/mip_slack_columns.h"
 #include "presolve/mip_solution_search.h"
+#include "presolve/mip_switched_parallel_columns.h"
 #include "presolve/mip_two_row_integer_pass.h"
 #include "presolve/mip_two_term_rows.h"
 #include "presolve/mip_variable_bounds.h"
@@ -618,6 +621,21 @@ int two_row_integer_pass(void *data) {
                                      &w->two_row_work);
 }
 
+// The rows of one binary over a common expression, then the parallel columns switched by
+// binaries, with their level bit.
+int one_binary_rows(void *data) {
+  auto *w = static_cast<PresolveWork *>(data);
+  const int rows = mipdup_pass_one_binary_rows(&w->ctx, &w->tolerances, &w->counters);
+  return combine(rows,
+                 mipdup_pass_switched_columns(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters));
+}
+
+// The dual fixing of binaries of one row, with its level bit.
+int sign_dual_fixing(void *data) {
+  auto *w = static_cast<PresolveWork *>(data);
+  return mipdup_pass_dual_fixing(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters);
+}
+
 // The probing pass over the integer columns; a stop of the progress callback or the time limit
 // ends the rounds.
 int probing_pass(void *data) {
@@ -661,6 +679,8 @@ int pass_loop(const MipPresolveArgs &args, PresolveWork *w, int first_call = 1) 
     table.slots[kStageCliques].run = row_clique_pass;
   table.slots[kStageProbing].run = probing_pass;
   table.slots[kStageVariableBounds].run = variable_bound_pass;
+  if (args.level & kMipLevelOneBinaryRows) table.slots[kStageOneBinaryRows].run = one_binary_rows;
+  if (args.level & kMipLevelSignDualFixing) table.slots[kStageDualFixing].run = sign_dual_fixing;
   if (args.level & kMipLevelLowerBoundMerge)
     table.slots[kStageTwoRowIntegers].run = two_row_integer_pass;
   if (args.level & (kMipLevelCoefficientTightening | kMipLevelCoefficientPasses))

@@ -294,7 +294,7 @@ bool open_late_window(LoopState *s) {
 // The main stages in schedule order, each while nothing of the round's stages has reduced; the
 // duplicate passes a trigger asks for run before the integer rows.
 int main_stages(LoopState *s) {
-  for (int k = kStageCliques; k <= kStageVariableBounds && !s->again; ++k) {
+  for (int k = kStageCliques; k <= kStageDualFixing && !s->again; ++k) {
     if (k == kStageTwoRowIntegers && s->late_window) {
       const int r = clique_block(s);
       if (r != 0 || s->again) return r;
@@ -443,6 +443,7 @@ MipPassTable mippre_pass_table() {
       {"sp4", kMipLevelBasic, nullptr},       {"eli", kMipLevelElimination, nullptr},
       {"pro", kMipLevelProbing, nullptr},     {"coe", kMipLevelCoefficients, nullptr},
       {"sp5", kMipLevelElimination, nullptr}, {"sp3", kMipLevelVariableBounds, nullptr},
+      {"sob", kMipLevelBasic, nullptr},       {"spd", kMipLevelDuplicates, nullptr},
       {"spi", kMipLevelBasic, nullptr},       {"sp0", kMipLevelBasic, nullptr},
       {"sgs", kMipLevelCliques, nullptr},     {"sgs", kMipLevelCliques, nullptr},
       {"dcp", kMipLevelDuplicates, nullptr},  {"drp", kMipLevelDuplicates, nullptr},

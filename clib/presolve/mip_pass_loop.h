@@ -61,6 +61,8 @@ enum MipPassStage {
   kStageCoefficients,      // "coe"
   kStageTwoRowIntegers,    // "sp5"
   kStageVariableBounds,    // "sp3"
+  kStageOneBinaryRows,     // "sob": rows of one binary, columns switched by binaries
+  kStageDualFixing,        // "spd": dual fixing of binaries of one row
   kStageImpliedIntegers,   // "spi": runs only in a round that reduced nothing
   kStageFirstRound,        // "sp0": the first call's clean-up of fixed columns and free rows
   kStagePairEquations,     // "sgs": two-entry set partitioning equations (secondary loop)

@@ -128,10 +128,12 @@ struct PassLoop : DenseMipWork {
 // With the clique bit the quiet secondary loop ends with the pair and set packing step; with the
 // duplicate bit a quiet round runs the duplicate passes before the implied integers.
 const std::vector<int> kQuietRound = {
-    kStageRows,           kStageColumns,        kStageBounds,           kStageKnapsack,
-    kStagePairEquations,  kStageSetPacking,     kStageCliques,          kStageIntegerEquations,
-    kStageIntegerRows,    kStageElimination,    kStageProbing,          kStageCoefficients,
-    kStageTwoRowIntegers, kStageVariableBounds, kStageDuplicateColumns, kStageDuplicateRows,
+    kStageRows,           kStageColumns,          kStageBounds,
+    kStageKnapsack,       kStagePairEquations,    kStageSetPacking,
+    kStageCliques,        kStageIntegerEquations, kStageIntegerRows,
+    kStageElimination,    kStageProbing,          kStageCoefficients,
+    kStageTwoRowIntegers, kStageVariableBounds,   kStageOneBinaryRows,
+    kStageDualFixing,     kStageDuplicateColumns, kStageDuplicateRows,
     kStageImpliedIntegers};
 
 TEST_F(PassLoop, AQuietRoundRunsEveryStageOnceInScheduleOrder) {
@@ -413,7 +415,8 @@ TEST_F(PassLoop, AnEliminationSuccessBringsTheDuplicatePassesForward) {
       kStageCliques,        kStageIntegerEquations, kStageDuplicateColumns,
       kStageDuplicateRows,  kStageIntegerRows,      kStageElimination,
       kStageProbing,        kStageCoefficients,     kStageTwoRowIntegers,
-      kStageVariableBounds, kStageImpliedIntegers};
+      kStageVariableBounds, kStageOneBinaryRows,    kStageDualFixing,
+      kStageImpliedIntegers};
   EXPECT_EQ(second, expected);
 }
 

@@ -1,0 +1,195 @@
+// Pairs of rows of one binary over a common expression: redundant rows and conflict edges.
+#include "presolve/mip_binary_expression_rows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "core/sparse_matrix.h"
+#include "presolve/lp_presolve.h"
+#include "presolve/mip_reduction_support.h"
+#include "presolve/mip_removal.h"
+
+namespace {
+
+// Members of one group compared with each other at most; a larger group compares its first.
+constexpr int kGroupLimit = 256;
+// The relative coefficient tolerance of two multiples.
+constexpr double kParallelTol = 1e-9;
+// The least crossing, relative to the bound's size, that makes two values exclude each other.
+constexpr double kCrossingTol = 1e-6;
+
+double zero_tol(const MipPresolveTolerances *settings) {
+  return settings ? settings->zero_tol : MipPresolveTolerances{}.zero_tol;
+}
+
+double feas_tol(const MipPresolveTolerances *settings) {
+  return settings ? settings->feas_tol : MipPresolveTolerances{}.feas_tol;
+}
+
+// A candidate row: its binary y with coefficient h, and its other terms (the expression) by
+// increasing column.
+struct Candidate {
+  int row;
+  int binary;
+  double h;
+  std::vector<int> cols;
+  std::vector<double> vals;
+};
+
+bool read_candidate(const MipPresolveContext *ctx, int i, Candidate *c) {
+  const BbLpData *lp = ctx->lp;
+  if (mippresl_row_deleted(lp, i) || mippresl_row_excluded(lp, i) || lp->row_sense[i] == kSenseFree)
+    return false;
+  const SparseMatrix *rw = lp->row_matrix;
+  c->row = i;
+  c->binary = -1;
+  c->cols.clear();
+  c->vals.clear();
+  for (int p = rw->start[i]; p < rw->start[i + 1]; ++p) {
+    const int j = rw->index[p];
+    if (rw->value[p] == 0.0 || ctx->col_status[j] < 0) continue;
+    if (mippresl_column_nonlinear(lp, j)) return false;
+    if (mippresl_unit_binary(ctx, j)) {
+      if (c->binary >= 0) return false;
+      c->binary = j;
+      c->h = rw->value[p];
+      continue;
+    }
+    c->cols.push_back(j);
+    c->vals.push_back(rw->value[p]);
+  }
+  return c->binary >= 0 && c->cols.size() >= 2;
+}
+
+// The factor f with p's expression f times q's, when there is one.
+bool multiple_of(const Candidate &p, const Candidate &q, double *f) {
+  const double r = p.vals[0] / q.vals[0];
+  double largest = 0;
+  for (double v : p.vals) largest = std::max(largest, std::fabs(v));
+  for (size_t t = 1; t < p.vals.size(); ++t)
+    if (std::fabs(p.vals[t] - r * q.vals[t]) > kParallelTol * largest) return false;
+  *f = r;
+  return true;
+}
+
+// What a row says of the expression E of the pair's first row: E bounded by b - h v at the
+// value v of its binary, from above, from below or both.
+struct ExpressionBound {
+  int binary;
+  double b, h;
+  bool upper, lower;
+  double at(int v) const { return b - h * v; }
+  bool inequality() const { return upper != lower; }
+};
+
+// Row c read over E = f times its own expression.
+ExpressionBound bound_of(const MipPresolveContext *ctx, const Candidate &c, double f) {
+  const int s = ctx->lp->row_sense[c.row];
+  ExpressionBound e{c.binary, f * ctx->rhs[c.row], f * c.h, s != kSenseGreater, s != kSenseLess};
+  if (f < 0) std::swap(e.upper, e.lower);
+  return e;
+}
+
+// Whether bound p is redundant beside q: from the side p bounds E, q's bound is at least as
+// tight at every value of both binaries.
+bool redundant_beside(const ExpressionBound &p, const ExpressionBound &q, double tol) {
+  if (!p.inequality()) return false;
+  const double p_loosest_low = std::min(p.at(0), p.at(1));
+  const double p_loosest_high = std::max(p.at(0), p.at(1));
+  if (p.upper && q.upper)
+    return p_loosest_low >= std::max(q.at(0), q.at(1)) - tol * (1 + std::fabs(p_loosest_low));
+  if (p.lower && q.lower)
+    return p_loosest_high <= std::min(q.at(0), q.at(1)) + tol * (1 + std::fabs(p_loosest_high));
+  return false;
+}
+
+int literal_node(const ConflictGraph *g, int j, int v) {
+  return v == 1 ? j : bnbgraph_complement(g, j);
+}
+
+// The edges of the values where upper bound u falls below lower bound l; true when one was added.
+bool add_crossing_edges(const MipPresolveContext *ctx, const MipPresolveTolerances *settings,
+                        const ExpressionBound &u, const ExpressionBound &l) {
+  ConflictGraph *g = ctx->graph;
+  if (u.binary >= g->n || l.binary >= g->n) return false;
+  const double x = std::max(feas_tol(settings), kCrossingTol);
+  bool cross[2][2];
+  for (int v = 0; v < 2; ++v)
+    for (int w = 0; w < 2; ++w) cross[v][w] = u.at(v) < l.at(w) - (std::fabs(l.at(w)) + 1) * x;
+  // A value excluded whatever the other binary does is a fixing, not a conflict.
+  for (int t = 0; t < 2; ++t)
+    if ((cross[t][0] && cross[t][1]) || (cross[0][t] && cross[1][t])) return false;
+  const int limit = 6 * ctx->lp->col_count;
+  bool added = false;
+  for (int v = 0; v < 2; ++v)
+    for (int w = 0; w < 2; ++w)
+      if (cross[v][w])
+        added |= bnbgraph_add_edge(g, literal_node(g, u.binary, v), literal_node(g, l.binary, w), 1,
+                                   limit) == 1;
+  return added;
+}
+
+bool add_edges(const MipPresolveContext *ctx, const MipPresolveTolerances *settings,
+               const ExpressionBound &p, const ExpressionBound &q) {
+  if (!ctx->graph) return false;
+  bool added = false;
+  if (p.upper && q.lower) added |= add_crossing_edges(ctx, settings, p, q);
+  if (p.lower && q.upper) added |= add_crossing_edges(ctx, settings, q, p);
+  return added;
+}
+
+void delete_row(MipPresolveContext *ctx, PresolveCounters *counters, int i) {
+  mippresl_delete_row(i, ctx, counters, 0, 0, nullptr, nullptr, nullptr, 0);
+}
+
+// Compares the members of one group in pairs; true when something changed.
+bool compare_group(MipPresolveContext *ctx, const MipPresolveTolerances *settings,
+                   PresolveCounters *counters, const std::vector<Candidate> &cands,
+                   const std::vector<int> &members) {
+  const BbLpData *lp = ctx->lp;
+  const double tol = zero_tol(settings);
+  const size_t count = std::min(members.size(), static_cast<size_t>(kGroupLimit));
+  bool changed = false;
+  for (size_t a = 0; a + 1 < count; ++a) {
+    const Candidate &p = cands[members[a]];
+    for (size_t b = a + 1; b < count && !mippresl_row_deleted(lp, p.row); ++b) {
+      const Candidate &q = cands[members[b]];
+      double f = 0;
+      if (mippresl_row_deleted(lp, q.row) || q.binary == p.binary || !multiple_of(p, q, &f))
+        continue;
+      const ExpressionBound bp = bound_of(ctx, p, 1), bq = bound_of(ctx, q, f);
+      if (redundant_beside(bp, bq, tol)) {
+        delete_row(ctx, counters, p.row);
+        changed = true;
+      } else if (redundant_beside(bq, bp, tol)) {
+        delete_row(ctx, counters, q.row);
+        changed = true;
+      } else {
+        changed |= add_edges(ctx, settings, bp, bq);
+      }
+    }
+  }
+  return changed;
+}
+
+}  // namespace
+
+int mipdup_pass_one_binary_rows(MipPresolveContext *ctx, const MipPresolveTolerances *settings,
+                                PresolveCounters *counters) {
+  const BbLpData *lp = ctx->lp;
+  std::vector<Candidate> cands;
+  std::map<std::vector<int>, std::vector<int>> groups;
+  Candidate c;
+  for (int i = 0; i < lp->row_count; ++i) {
+    if (!read_candidate(ctx, i, &c)) continue;
+    groups[c.cols].push_back(static_cast<int>(cands.size()));
+    cands.push_back(c);
+  }
+  bool changed = false;
+  for (const auto &group : groups)
+    if (group.second.size() >= 2)
+      changed |= compare_group(ctx, settings, counters, cands, group.second);
+  return changed ? kPassChanged : kPassNoChange;
+}

@@ -1,0 +1,134 @@
+// The dual fixing of binaries of one row against their partners.
+#include "presolve/mip_sign_dual_fixing.h"
+
+#include <cmath>
+
+#include "core/sparse_matrix.h"
+#include "presolve/lp_presolve.h"
+#include "presolve/mip_clique_fixing.h"
+#include "presolve/mip_reduction_support.h"
+
+namespace {
+
+double feas_tol(const MipPresolveTolerances *settings) {
+  return settings ? settings->feas_tol : MipPresolveTolerances{}.feas_tol;
+}
+
+double zero_tol(const MipPresolveTolerances *settings) {
+  return settings ? settings->zero_tol : MipPresolveTolerances{}.zero_tol;
+}
+
+bool live_entry(const MipPresolveContext *ctx, const SparseMatrix *cw, int p) {
+  return cw->value[p] != 0.0 && !mippresl_row_deleted(ctx->lp, cw->index[p]);
+}
+
+// Row i's sign in its less-or-equal form, or 0 for a row this pass does not read.
+int inequality_sign(const MipPresolveContext *ctx, int i) {
+  const BbLpData *lp = ctx->lp;
+  if (mippresl_row_deleted(lp, i) || mippresl_row_excluded(lp, i)) return 0;
+  const int s = lp->row_sense[i];
+  return s == kSenseLess || s == kSenseGreater ? s : 0;
+}
+
+// The only live row of column j, or -1.
+int only_row(const MipPresolveContext *ctx, int j) {
+  const SparseMatrix *cw = ctx->lp->col_matrix;
+  int row = -1;
+  for (int p = cw->start[j]; p < cw->start[j + 1]; ++p) {
+    if (!live_entry(ctx, cw, p)) continue;
+    if (row >= 0) return -1;
+    row = cw->index[p];
+  }
+  return row;
+}
+
+// Whether moving column j in direction `dir` (+1 up, -1 down) loosens or keeps every live row of
+// j but row `skip`: each is an inequality that the move cannot violate.
+bool move_loosens_other_rows(const MipPresolveContext *ctx, int j, int dir, int skip) {
+  const SparseMatrix *cw = ctx->lp->col_matrix;
+  for (int p = cw->start[j]; p < cw->start[j + 1]; ++p) {
+    if (!live_entry(ctx, cw, p) || cw->index[p] == skip) continue;
+    const int s = inequality_sign(ctx, cw->index[p]);
+    if (s == 0 || s * dir * cw->value[p] > 0) return false;
+  }
+  return true;
+}
+
+// The objective's cost of turning on the literal of binary j that a coefficient `a` of a
+// less-or-equal row names (x_j for a > 0, 1 - x_j otherwise).
+double literal_cost(const MipPresolveContext *ctx, int j, double a) {
+  const double c = ctx->lp->obj_sense * ctx->costs[j];
+  return a > 0 ? c : -c;
+}
+
+// Whether column k of row i (coefficient a_k in the less-or-equal form) is a partner of binary x
+// (coefficient a_x, literal cost c_x).
+bool partner(const MipPresolveContext *ctx, int i, int k, double a_k, double a_x, double c_x,
+             double tol) {
+  if (!mippresl_unit_binary(ctx, k) || mippresl_column_nonlinear(ctx->lp, k)) return false;
+  if (std::fabs(a_k) < std::fabs(a_x) - tol || literal_cost(ctx, k, a_k) < c_x - tol) return false;
+  return move_loosens_other_rows(ctx, k, a_k > 0 ? -1 : 1, i);
+}
+
+// The largest activity of row i (sign s) with x's literal on, its partners' off and every other
+// column anywhere within its bounds; false when it is not finite.
+bool activity_with_literal_on(const MipPresolveContext *ctx, int i, int s, int x, double a_x,
+                              double tol, double *activity) {
+  const SparseMatrix *rw = ctx->lp->row_matrix;
+  const double c_x = literal_cost(ctx, x, a_x);
+  double sum = a_x > 0 ? a_x : 0;
+  for (int p = rw->start[i]; p < rw->start[i + 1]; ++p) {
+    const int k = rw->index[p];
+    if (k == x || rw->value[p] == 0.0 || ctx->col_status[k] < 0) continue;
+    const double a = s * rw->value[p];
+    if (partner(ctx, i, k, a, a_x, c_x, tol)) {
+      if (a < 0) sum += a;
+      continue;
+    }
+    const BbColumnBounds b = mippresl_column_bounds(ctx, k);
+    if (a > 0 ? !b.up_finite : !b.lo_finite) return false;
+    sum += a > 0 ? a * b.up : a * b.lo;
+  }
+  *activity = sum;
+  return true;
+}
+
+// The value at which binary x is fixed, or -1 when it is not.
+int fixed_value(const MipPresolveContext *ctx, const MipPresolveTolerances *settings, int x) {
+  if (ctx->col_status[x] != 1 || !mippresl_unit_binary(ctx, x) ||
+      mippresl_column_nonlinear(ctx->lp, x))
+    return -1;
+  const int i = only_row(ctx, x);
+  if (i < 0) return -1;
+  const int s = inequality_sign(ctx, i);
+  if (s == 0) return -1;
+  const SparseMatrix *cw = ctx->lp->col_matrix;
+  double a_x = 0;
+  for (int p = cw->start[x]; p < cw->start[x + 1]; ++p)
+    if (cw->index[p] == i) a_x = s * cw->value[p];
+  const double tol = zero_tol(settings);
+  if (std::fabs(a_x) <= tol || literal_cost(ctx, x, a_x) > 0) return -1;
+  double activity = 0;
+  if (!activity_with_literal_on(ctx, i, s, x, a_x, tol, &activity)) return -1;
+  const double b = s * ctx->rhs[i];
+  if (activity > b + feas_tol(settings) * (1 + std::fabs(b))) return -1;
+  return a_x > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int mipdup_pass_dual_fixing(MipPresolveContext *ctx, PresolveStack *stack,
+                            const MipPresolveTolerances *settings, PresolveCounters *counters) {
+  const BbIpData *ip = ctx->ip;
+  if (!ip) return kPassNoChange;
+  int outcome = kPassNoChange;
+  for (int q = 0; q < ip->int_col_count; ++q) {
+    const int x = ip->int_col_list[q];
+    const int value = fixed_value(ctx, settings, x);
+    if (value < 0) continue;
+    if (!mipgub_fix_binary(ctx, stack, counters, x, value, 0, kSignDualFixingTag))
+      return kPassNoMemory;
+    outcome = kPassChanged;
+  }
+  return outcome;
+}

@@ -1,0 +1,33 @@
+// The dual fixing pass "spd" of the MIP presolve (level bit 0x10000000, off by default): a
+// binary column whose only row is an inequality, and whose objective prefers the value that
+// tightens that row, is fixed at that value when every point of the model can be carried to one
+// with it at no extra cost. In the row's less-or-equal form each binary reads as a literal (x
+// for a positive coefficient, 1 - x for a negative one) of weight |a|; the column's literal is
+// "on" at the value its objective prefers. A partner is another binary of the row whose literal
+// is at least as heavy and costs at least as much when on, and whose other rows only loosen when
+// its literal turns off. From any point with the column's literal off, either a partner is on
+// (turn it off and the column's literal on: the row gains no activity, no other row tightens,
+// the objective does not rise) or every partner is off, and then the row holds the column's
+// literal on whatever the other columns do (checked over their bounds). So the column's literal
+// is fixed on.
+//
+// Columns that the objective pushes towards a value that only loosens their rows are the dual
+// bound pass's (presolve/mip_dual_bounds.h); this pass leaves them.
+#ifndef PRESOLVE_MIP_SIGN_DUAL_FIXING_H
+#define PRESOLVE_MIP_SIGN_DUAL_FIXING_H
+
+#include "presolve/lp_presolve_context.h"
+#include "presolve/mip_presolve_context.h"
+#include "presolve/presolve_stack.h"
+
+constexpr int kMipLevelSignDualFixing = 0x10000000;
+
+// The tag of its fixings on the stack's call-site trail.
+constexpr int kSignDualFixingTag = 4301;
+
+// One sweep over the binary columns of one active row. `settings` null: the defaults. Returns 0
+// nothing changed, 1 columns were fixed, 3 out of memory.
+int mipdup_pass_dual_fixing(MipPresolveContext *ctx, PresolveStack *stack,
+                            const MipPresolveTolerances *settings, PresolveCounters *counters);
+
+#endif

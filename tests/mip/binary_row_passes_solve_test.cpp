@@ -1,0 +1,57 @@
+// The passes on rows of one binary, on switched columns and the dual fixing of binaries of one
+// row, end to end: random small models are solved by ZKsolveMIP at the default presolve level
+// with the pass's level bit and with the presolve off; both solves must agree on the status and
+// the optimum, and the solution must satisfy the original model.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "presolve/mip_binary_expression_rows.h"
+#include "presolve/mip_sign_dual_fixing.h"
+#include "tests/mip/presolve_level_solve.h"
+#include "tests/presolve/random_expression_rows.h"
+#include "tests/presolve/random_small_mip.h"
+#include "tests/presolve/random_switched_mip.h"
+
+namespace {
+
+constexpr int kDefaultLevel = 1022;
+
+using BinaryRowPassesSolve = PresolveLevelSolve;
+
+TEST_F(BinaryRowPassesSolve, SwitchedColumnModelsSolveAlikeWithTheBitOn) {
+  std::mt19937 gen(30129);
+  int optimal = 0;
+  for (int trial = 0; trial < 80; ++trial) {
+    SCOPED_TRACE(trial);
+    optimal += expect_alike(random_switched_mip(gen), kDefaultLevel | kMipLevelOneBinaryRows);
+    ASSERT_FALSE(HasFailure());
+  }
+  EXPECT_GT(optimal, 40);
+}
+
+TEST_F(BinaryRowPassesSolve, ExpressionRowModelsSolveAlikeWithTheBitOn) {
+  std::mt19937 gen(30128);
+  int optimal = 0;
+  for (int trial = 0; trial < 120; ++trial) {
+    SCOPED_TRACE(trial);
+    optimal += expect_alike(random_expression_rows(gen), kDefaultLevel | kMipLevelOneBinaryRows);
+    ASSERT_FALSE(HasFailure());
+  }
+  EXPECT_GT(optimal, 40);
+}
+
+TEST_F(BinaryRowPassesSolve, SmallModelsSolveAlikeWithTheDualFixingBitOn) {
+  std::mt19937 gen(30130);
+  RandomMipShape shape;
+  shape.half_unit_width = true;
+  int optimal = 0;
+  for (int trial = 0; trial < 120; ++trial) {
+    SCOPED_TRACE(trial);
+    optimal += expect_alike(random_small_mip(gen, shape), kDefaultLevel | kMipLevelSignDualFixing);
+    ASSERT_FALSE(HasFailure());
+  }
+  EXPECT_GT(optimal, 40);
+}
+
+}  // namespace

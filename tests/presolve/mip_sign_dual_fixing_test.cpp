@@ -1,0 +1,166 @@
+// The dual fixing pass of binaries of one row: a column whose objective prefers the value that
+// tightens its only row is fixed there when its partners (heavier literals that cost at least
+// as much and loosen their other rows when off) and the row's room allow it; random small MIPs
+// reduced by the pass keep their optimum and postsolve feasibly.
+#include "presolve/mip_sign_dual_fixing.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/presolve/mip_dense_work.h"
+#include "tests/presolve/mip_round_trip.h"
+#include "tests/presolve/random_small_mip.h"
+
+namespace {
+
+struct SignDualFixing : DenseMipWork {
+  int run(const DenseLp &model) {
+    fresh();
+    load(model);
+    return mipdup_pass_dual_fixing(&ctx(), &stack(), nullptr, &counters());
+  }
+  // The value column j was fixed at, or -1 while it is in the model.
+  double fixed_at(int j) { return ctx().col_status[j] < 0 ? ctx().lower[j] : -1; }
+};
+
+// Column 0 is x, in row 0 only; y (1) and z (2) also lie in row 1, w (3) only there.
+TEST_F(SignDualFixing, ABinaryIsFixedWhereItsPartnersAndItsRowAllowIt) {
+  struct Case {
+    std::string name;
+    std::vector<std::vector<double>> a;
+    std::string types;
+    std::vector<double> rhs, costs;
+    int sense;
+    double x;  // -1: x stays
+  };
+  const std::vector<Case> cases = {
+      {"packing row, x cheapest: fixed at 1",
+       {{1, 1, 1, 0}, {0, 1, 1, 1}},
+       "LL",
+       {1, 1},
+       {-3, -1, -2, 0},
+       1,
+       1},
+      {"packing row, y cheaper than x: nothing",
+       {{1, 1, 1, 0}, {0, 1, 1, 1}},
+       "LL",
+       {1, 1},
+       {-1, -3, -2, 0},
+       1,
+       -1},
+      {"y must stay up in row 1 (a covering row): no partner, nothing",
+       {{1, 1, 1, 0}, {0, 1, 1, 1}},
+       "LG",
+       {1, 1},
+       {-3, -1, -2, 0},
+       1,
+       -1},
+      {"maximisation of the same costs negated: fixed at 1",
+       {{1, 1, 1, 0}, {0, 1, 1, 1}},
+       "LL",
+       {1, 1},
+       {3, 1, 2, 0},
+       -1,
+       1},
+      {"complemented x in a greater-or-equal row, cost 1: fixed at 0",
+       {{1, -1, -1, 0}, {0, 1, 1, 1}},
+       "GL",
+       {0, 1},
+       {1, -1, -0.5, 0},
+       1,
+       0},
+      {"knapsack 3x + 4y + 2z <= 5: z is no partner but x fits beside it",
+       {{3, 4, 2, 0}, {0, 1, 1, 1}},
+       "LL",
+       {5, 1},
+       {-2, -1, -1, 0},
+       1,
+       1},
+      {"knapsack 3x + 2y + 4z <= 4: y is too light and takes the room x needs",
+       {{3, 2, 4, 0}, {0, 1, 1, 1}},
+       "LL",
+       {4, 1},
+       {-2, -1, -1, 0},
+       1,
+       -1},
+      {"knapsack 3x + 2y + 2z <= 4: two light binaries together pay more than x",
+       {{3, 2, 2, 0}, {0, 1, 1, 1}},
+       "LL",
+       {4, 2},
+       {-3, -2, -2, 0},
+       1,
+       -1},
+      {"an equation is never read",
+       {{1, 1, 1, 0}, {0, 1, 1, 1}},
+       "EL",
+       {1, 1},
+       {-3, -1, -2, 0},
+       1,
+       -1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const DenseLp model{c.a, c.types, c.rhs, c.costs, {0, 0, 0, 0}, {1, 1, 1, 1}, c.sense, "BBBB"};
+    const int result = run(model);
+    EXPECT_EQ(result, c.x < 0 ? 0 : 1);
+    EXPECT_EQ(fixed_at(0), c.x);
+    EXPECT_EQ(mip_round_trip(ctx(), stack(), model, result), "");
+  }
+}
+
+// Two binaries of one packing row, alone and alike: the first is fixed, which leaves the second
+// no room.
+TEST_F(SignDualFixing, TwinColumnsAreNotBothFixedOn) {
+  const DenseLp model{{{1, 1}}, "L", {1}, {-1, -1}, {0, 0}, {1, 1}, 1, "BB"};
+  EXPECT_EQ(run(model), 1);
+  EXPECT_EQ(fixed_at(0), 1);
+  EXPECT_EQ(fixed_at(1), -1);
+  EXPECT_EQ(mip_round_trip(ctx(), stack(), model, 1), "");
+}
+
+// Five binaries: x (column 0) only in a knapsack row sum w_j x_j <= R, the others also in one
+// more row of random signs and sense, costs mostly negative.
+DenseLp random_knapsack_singleton(std::mt19937 &gen) {
+  std::uniform_int_distribution<int> weight(1, 4), room(2, 8), coef(-3, 3), cost(-4, 2);
+  DenseLp lp;
+  lp.sense = gen() % 2 ? 1 : -1;
+  std::vector<double> knapsack(5), other(5, 0.0);
+  for (int j = 0; j < 5; ++j) {
+    knapsack[j] = gen() % 4 ? weight(gen) : -weight(gen);
+    if (j > 0) other[j] = coef(gen);
+    lp.costs.push_back(lp.sense * cost(gen));
+  }
+  lp.a = {knapsack, other};
+  lp.types = gen() % 3 ? "LL" : "LG";
+  lp.rhs = {static_cast<double>(room(gen)), static_cast<double>(coef(gen))};
+  lp.lower.assign(5, 0);
+  lp.upper.assign(5, 1);
+  lp.var_types = "BBBBB";
+  return lp;
+}
+
+// Mixed models, models of binaries only, and knapsack rows of a single-row binary, where the
+// weights and costs of partners decide.
+TEST_F(SignDualFixing, RandomModelsKeepTheirOptimum) {
+  std::mt19937 gen(20261228);
+  RandomMipShape mixed, binaries;
+  mixed.half_unit_width = true;
+  binaries.low_lower = 0;
+  binaries.max_width = 1;
+  int changed = 0;
+  for (int trial = 0; trial < 4000; ++trial) {
+    SCOPED_TRACE(trial);
+    const DenseLp model = trial % 3 == 2 ? random_knapsack_singleton(gen)
+                                         : random_small_mip(gen, trial % 3 ? binaries : mixed);
+    const int result = run(model);
+    ASSERT_TRUE(result == 0 || result == 1) << result;
+    changed += result;
+    ASSERT_EQ(mip_round_trip(ctx(), stack(), model, result), "");
+  }
+  EXPECT_GT(changed, 300);
+}
+
+}  // namespace
