@@ -66,12 +66,22 @@ int count_barrier_reports(SolverModel *, int location, void *data) {
   return 0;
 }
 
-// Counts the barrier runs a solve makes: each reports its iteration 0 at the barrier location.
+// Counts the barrier runs a solve makes. A run reports its iteration 0 first and, on a slow
+// machine, again between the long steps of its first iteration; a new run is an iteration 0
+// after a report of a later one.
+struct BarrierStarts {
+  int starts = 0;
+  int last_iteration = -1;
+};
+
 int count_barrier_starts(SolverModel *model, int location, void *data) {
+  auto *seen = static_cast<BarrierStarts *>(data);
   int iteration = -1;
   if (location == 2 && !model->lp_solution->final_report &&
-      ZKgetCallbackInfo(model, 2, ZK_IINFO_BAR_ITER, &iteration) == 0 && iteration == 0)
-    ++*static_cast<int *>(data);
+      ZKgetCallbackInfo(model, 2, ZK_IINFO_BAR_ITER, &iteration) == 0) {
+    if (iteration == 0 && seen->last_iteration != 0) ++seen->starts;
+    seen->last_iteration = iteration;
+  }
   return 0;
 }
 
@@ -84,12 +94,12 @@ TEST_F(BarrierRoute, OneBarrierRunWhoseIterationsAreKeptAfterTheCrossover) {
       ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRELEVEL, 0), 0);
     }
     ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0.0), 0);
-    int starts = 0;
-    ASSERT_EQ(ZKsetCallback(model, count_barrier_starts, &starts), 0);
+    BarrierStarts seen;
+    ASSERT_EQ(ZKsetCallback(model, count_barrier_starts, &seen), 0);
     int status = -1;
     ASSERT_EQ(ZKoptimize(model, 3, &status), 0);
     EXPECT_EQ(status, kSolStatusBasicOptimal) << presolve;
-    EXPECT_EQ(starts, 1) << presolve;
+    EXPECT_EQ(seen.starts, 1) << presolve;
     int bar_iters = 0, method = -1;
     ASSERT_EQ(ZKgetInfo(model, ZK_IINFO_BAR_ITER, &bar_iters), 0);
     ASSERT_EQ(ZKgetInfo(model, ZK_IINFO_METHOD, &method), 0);

@@ -55,18 +55,27 @@ TEST_F(RoundingSearch, RandomMipsEndAtTheEnumeratedOptimum) {
   EXPECT_GT(g_found, 0) << "and found incumbents";
 }
 
-TEST_F(RoundingSearch, PublicInstancesReachTheirOptimum) {
-  const struct {
-    const char *name;
-    double optimum;
-  } cases[] = {{"p0033", 3089}, {"stein27", 18}, {"mod008", 307}};
-  for (const auto &c : cases) {
-    fresh();
-    ASSERT_NO_FATAL_FAILURE(read_public_mip(model, folder, c.name));
-    g_runs = g_found = 0;
-    EXPECT_NEAR(solve(), c.optimum, 1e-6 * c.optimum) << c.name;
-    EXPECT_GT(g_found, 0) << c.name;
-  }
+struct PublicOptimum {
+  const char *name;
+  double optimum;
+};
+
+// One public file per test, so that each search has the test time limit to itself.
+struct RoundingPublicSearch : RoundingSearch, ::testing::WithParamInterface<PublicOptimum> {};
+
+TEST_P(RoundingPublicSearch, ReachesTheOptimum) {
+  const PublicOptimum &c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(read_public_mip(model, folder, c.name));
+  g_runs = g_found = 0;
+  EXPECT_NEAR(solve(), c.optimum, 1e-6 * c.optimum);
+  EXPECT_GT(g_found, 0) << "the rounding found incumbents";
 }
+
+INSTANTIATE_TEST_SUITE_P(Miplib, RoundingPublicSearch,
+                         ::testing::Values(PublicOptimum{"p0033", 3089}, PublicOptimum{"stein27", 18},
+                                           PublicOptimum{"mod008", 307}),
+                         [](const ::testing::TestParamInfo<PublicOptimum> &info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
