@@ -8,6 +8,7 @@
 
 #include "core/sparse_matrix.h"
 #include "mip/bnb_context.h"
+#include "mip/bound_links.h"
 #include "mip/column_classes.h"
 #include "mip/column_rows.h"
 #include "mip/objective_step.h"
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr double kBigMLeast = 10000;
+constexpr double kLinkedUpperLimit = 1e28;  // a switched column bounded above below this
 
 int row_class(const BbLpData &lp, int i) {
   return static_cast<unsigned char>(lp.row_class[i]);
@@ -56,8 +58,8 @@ int class_group(int c) {
     case kColEqualityOnly:
       return 1;
     case kColLockedBoth:
-    case 21:
-    case 22:
+    case kColFlowLinked:
+    case kColFlowGrouped:
       return 2;
     case kColLockedEquality:
       return 3;
@@ -189,6 +191,64 @@ int make_equality(MipBnbContext *ctx, int i) {
                          ip.int_map.empty() ? nullptr : ip.int_map.data(), ip.int_lower.data(),
                          ip.int_upper.data(), i, nullptr);
   return 0;
+}
+
+// Row i switches its columns off with a binary's literal at 0: a variable-bound row
+// s a_x x + s a_y y <= s rest of x at lower bound 0 (finite upper bound) with s a_x > 0, or a
+// group row of class 7, 19, 20 or 27 read through its first open binary; the literal is y when
+// s a_y <= 0 and rest = 0, 1 - y when s a_y > 0 and rest = a_y.
+bool switching_row(const MipBnbContext *ctx, int i) {
+  const BbLpData &lp = ctx->lpdata;
+  const int sense = lp.row_sense[i], cls = row_class(lp, i);
+  if (std::abs(sense) != 1) return false;
+  int y = -1, x = -1;
+  double a_y = 0, a_x = 0, rest = row_rhs(ctx)[i];
+  if (cls == kRowVariableBound) {
+    if (!bandb_link_row_columns(ctx, i, &y, &x, &a_y, &a_x, &rest) || sense * a_x <= 0 ||
+        ctx->node.col_lower[x] != 0 || ctx->node.col_upper[x] >= kLinkedUpperLimit)
+      return false;
+  } else if (cls == kRowBinarySwitch || cls == kRowBinarySwitchTight || cls == kRowOneBinaryTight ||
+             cls == kRowBinarySwitchWeak) {
+    const SparseMatrix *rows = lp.row_matrix;
+    for (int e = rows->start[i]; e < rows->start[i + 1]; ++e) {
+      const int j = lmatrix_plain_index(rows->index[e]);
+      if (fixed(ctx, j)) {
+        rest -= rows->value[e] * ctx->node.col_lower[j];
+      } else if (y < 0 && bnb_int_index(ctx, j) >= 0 && ctx->node.col_lower[j] == 0 &&
+                 ctx->node.col_upper[j] == 1) {
+        y = j;
+        a_y = rows->value[e];
+      }
+    }
+    if (y < 0) return false;
+  } else {
+    return false;
+  }
+  const double z = ctx->settings.zero_tol, sy = sense * a_y, sr = sense * rest;
+  return (sy <= 0 && std::fabs(sr) < z) || (sy > 0 && std::fabs(sr - sy) < z);
+}
+
+bool group_switch_class(int cls) {
+  return cls == kRowBinarySwitch || cls == kRowOneBinaryTight || cls == kRowBinarySwitchWeak;
+}
+
+// The class a flow column j of class c takes (c itself when j is none) and whether it gets
+// kColFlowColumn; false when j is no flow column.
+bool flow_class(const MipBnbContext *ctx, int j, short c, short *retype, bool *flag) {
+  const BbLpData &lp = ctx->lpdata;
+  bool equality = false, switched = true, grouped = false;
+  for_column_rows(lp, j, [&](int i, double a) {
+    const int sense = lp.row_sense[i];
+    if (a == 0 || sense == kSenseFree || (lp.row_flags[i] & kRowIgnored)) return;
+    if (sense == kSenseEqual) equality = true;
+    if (sense * a <= 0) return;
+    switched = switched && switching_row(ctx, i);
+    grouped = grouped || group_switch_class(row_class(lp, i));
+  });
+  if (equality || !switched) return false;
+  *flag = !grouped;
+  *retype = c == kColLockedBoth ? c : (grouped ? kColFlowGrouped : kColFlowLinked);
+  return true;
 }
 
 }  // namespace
@@ -355,4 +415,29 @@ int bandb_make_tight_rows_equalities(MipBnbContext *ctx) {
     ++ctx->root_analysis.rows_made_equal;
   }
   return 0;
+}
+
+int bandb_retype_flow_columns(MipBnbContext *ctx) {
+  BbLpData &lp = ctx->lpdata;
+  BnbRootAnalysis &ra = ctx->root_analysis;
+  const std::vector<int> &partner = ctx->branch.col_partner;
+  if (partner.empty() || ra.col_class.empty()) return 0;
+  int retyped = 0;
+  for (int p = 0; p < ctx->ipdata.int_col_count; ++p) {
+    const int j = ctx->ipdata.int_col_list[p];
+    const short c = ra.col_class[j];
+    short retype = c;
+    bool flag = false;
+    if (partner[j] == 0 || ctx->node.col_upper[j] - ctx->node.col_lower[j] <= 1 ||
+        (c != kColLockedBoth && c != kColVbDownLock && c != kColVbUpLock) ||
+        !flow_class(ctx, j, c, &retype, &flag) || (retype == c && !flag))
+      continue;
+    ++retyped;
+    ra.col_class[j] = retype;
+    if (!ra.search_structure) continue;
+    lp.col_class[j] = retype;
+    if (flag) lp.col_flags[j] |= kColFlowColumn;
+  }
+  count_classes(ctx);
+  return retyped;
 }

@@ -50,6 +50,21 @@ void bandb_mark_root_big_m(MipBnbContext *ctx);
 // complement; pack_branching is 1 unless a column lies in two. Returns 0 or 2001.
 int bandb_build_gub_structures(MipBnbContext *ctx);
 
+// The classes and flag of the flow columns (bandb_retype_flow_columns).
+constexpr short kColFlowLinked = 21;    // a flow column of class 14 or 15 whose rows switch it
+constexpr short kColFlowGrouped = 22;   // the same, one of its switching rows a group row
+constexpr int kColFlowColumn = 0x8000;  // a flow column of no group switching row
+
+// Flow columns: a general integer column (range above 1) with a primary link, of class 6, 14
+// or 15, in no equality row, every row that its growth can violate a switching row (a
+// variable-bound row x <= u y or y-switched group row of class 7, 19, 20 or 27 whose binary's
+// literal at 0 leaves the column no room). A class 6 column gets kColFlowColumn unless one of
+// those rows is of class 7, 20 or 27; a class 14 or 15 column becomes kColFlowGrouped when such
+// a row exists, else kColFlowLinked with kColFlowColumn. The classes go into
+// root_analysis.col_class and its counters; with search_structure into lpdata.col_class and the
+// flag into col_flags too. Returns the number of columns retyped.
+int bandb_retype_flow_columns(MipBnbContext *ctx);
+
 // Marks in ipdata.int_map (entry n + i) each linear inequality row whose slack is whole at every
 // point with whole integer columns: every open column integer or integral-valued (column flag
 // 0x8) with an integral coefficient (within coef_tol), and the right-hand side less the fixed

@@ -310,6 +310,7 @@ int analyze_columns(MipBnbContext *ctx) {
   ZK_CALL(scan_rows(ctx));
   ZK_CALL(bandb_classify_root_columns(ctx));
   ZK_CALL(bandb_build_bound_links(ctx));
+  bandb_retype_flow_columns(ctx);
   ZK_CALL(bandb_find_onoff_columns(ctx));
   bandb_mark_root_big_m(ctx);
   print_structure_stats(ctx, counts);

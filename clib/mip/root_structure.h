@@ -13,7 +13,7 @@
 //  - a continuous column the scan proves integral at every feasible point gets column flag
 //    kColIntegralValued and its bounds rounded inward to whole values (a bound at most
 //    min(0.01, max(inttol, 1e-8)) off a whole value takes that value);
-//  - the variable-bound links (bound_links.h);
+//  - the variable-bound links (bound_links.h) and the flow columns they retype (root_classes.h);
 //  - the network test (bandb_detect_network_structure) sets ctx->branch.use_partner_filter;
 //  - the objective's step, grid and lattice (objective_step.h);
 //  - with a positive grid, the knapsack root heuristic (knapsack_root_heuristic.h);

@@ -460,8 +460,8 @@ bool follower_meets_column(const Pass &s, int P, const ThreeColumnRow &r, int d,
   const BbLpData *lp = ctx->lp;
   const int sense = lp->row_sense[r.row], follower_sense = lp->row_sense[follower];
   const double b = ctx->rhs[r.row];
-  const bool holds_at_equal = sense == kSenseEqual ? std::fabs(b) < s.feas_tol
-                                                   : b * sense > -s.feas_tol;
+  const bool holds_at_equal =
+      sense == kSenseEqual ? std::fabs(b) < s.feas_tol : b * sense > -s.feas_tol;
   return lp->obj_sense * ctx->costs[d] > -s.zero_tol &&
          (follower_sense == kSenseLess || follower_sense == kSenseGreater) && holds_at_equal &&
          ctx->lower[d] <= ctx->lower[P] && !mippresl_column_nonlinear(lp, d) &&
@@ -477,8 +477,8 @@ void drop_integrality(const Pass &s, int P) {
   mippresl_for_each_integer_array(ctx, [&](auto *values, size_t size, int stride) {
     const size_t last = static_cast<size_t>(end) * stride;
     if (!values || size < last) return;
-    std::rotate(values + static_cast<size_t>(q) * stride, values + static_cast<size_t>(q + 1) * stride,
-                values + last);
+    std::rotate(values + static_cast<size_t>(q) * stride,
+                values + static_cast<size_t>(q + 1) * stride, values + last);
   });
   --ip.int_col_count;
   for (int r = q; r < ip.int_col_count; ++r) ip.int_map[ip.int_col_list[r]] = r;
@@ -504,8 +504,7 @@ int visit_general_integer(const Pass &s, int P) {
   MipPresolveContext *ctx = s.ctx;
   const int k = mippresl_integer_index(ctx, P);
   const BbColumnBounds pb = mippresl_column_bounds(ctx, P);
-  if (mippresl_column_nonlinear(ctx->lp, P) || ctx->ip->int_lower[k] < 0 || !pb.up_finite)
-    return 0;
+  if (mippresl_column_nonlinear(ctx->lp, P) || ctx->ip->int_lower[k] < 0 || !pb.up_finite) return 0;
   collect_integer_rows(s, P, pb.up);
   const MipVariableBoundWork &w = *s.work;
   if (w.switch_rows.empty() || w.follower_rows.empty()) return 0;

@@ -11,6 +11,7 @@
 
 #include "mip/bnb_context.h"
 #include "mip/bound_links.h"
+#include "mip/column_classes.h"
 #include "mip/root_classes.h"
 #include "mip/root_locks.h"
 #include "mip/root_priorities.h"
@@ -342,6 +343,74 @@ TEST_F(RootAnalysis, ATightRowBecomesAnEquality) {
   EXPECT_EQ(ctx.lpdata.row_sense[0], kSenseEqual);
   EXPECT_EQ(model->con_types[0], 'E');
   EXPECT_EQ(model->con_types[1], 'L');
+}
+
+// Column 0 a general integer x in [0, 5], 1 a binary y, 2 an integer z in [0, 6], 3 a binary w;
+// x - 5y <= 0 switches x, x + z >= 2 holds it up from below; extra rows lift the retyping.
+DenseLp flow_model(const std::vector<std::vector<double>> &extra, const std::string &types,
+                   const std::vector<double> &rhs) {
+  DenseLp lp{{{1, -5, 0, 0}, {1, 0, 1, 0}},
+             "LG",
+             {0, 2},
+             {-1, 2, 1, 1},
+             {0, 0, 0, 0},
+             {5, 1, 6, 1},
+             1,
+             "IBIB"};
+  lp.a.insert(lp.a.end(), extra.begin(), extra.end());
+  lp.types += types;
+  lp.rhs.insert(lp.rhs.end(), rhs.begin(), rhs.end());
+  return lp;
+}
+
+TEST_F(RootAnalysis, FlowColumnsAreRetypedWhereOnlyTheirSwitchesHoldThemUp) {
+  const struct {
+    const char *name;
+    DenseLp lp;
+    bool flow;      // x is a flow column (kColFlowColumn with the search's structures)
+    short retyped;  // its class afterwards
+  } cases[] = {
+      {"only x - 5y <= 0 holds x up: class 15 becomes 21", flow_model({}, "", {}), true,
+       kColFlowLinked},
+      {"x + w <= 4 holds x up and switches nothing", flow_model({{1, 0, 0, 1}}, "L", {4}), false,
+       kColLockedBoth},
+      {"an equality row of x", flow_model({{1, 0, -1, 0}}, "E", {0}), false, kColLockedEquality},
+      {"a group row switches x: class 14 becomes 22",
+       DenseLp{{{-1, 2, 0, 0}, {1, 0, 1, -12}},
+               "LL",
+               {0, 0},
+               {1, -2, -1, 1},
+               {0, 0, 0, 0},
+               {5, 1, 6, 1},
+               1,
+               "IBIB"},
+       false, kColFlowGrouped},
+  };
+  for (const auto &c : cases) {
+    for (const int search : {0, 1}) {
+      SCOPED_TRACE(std::string(c.name) + (search ? ", search" : ""));
+      ASSERT_NO_FATAL_FAILURE(load(c.lp));
+      ctx.root_analysis.search_structure = search;
+      ctx.relax.snapshot.x.assign(4, 0.5);
+      ASSERT_EQ(bandb_analyze_root_structure(&ctx), 0);
+      const short cls = ctx.root_analysis.col_class[0];
+      EXPECT_EQ(cls, c.retyped);
+      EXPECT_EQ((ctx.lpdata.col_flags[0] & kColFlowColumn) != 0, c.flow && search);
+      if (search) {
+        EXPECT_EQ(ctx.lpdata.col_class[0], cls);
+      }
+      int counted = 0;
+      for (const int n : ctx.root_analysis.colclass_count) counted += n;
+      EXPECT_GT(counted, 0);
+      const double best = enumerated_optimum(c.lp, c.lp.lower, c.lp.upper);
+      fresh();
+      load_dense_lp(model, c.lp);
+      const double found = run_search(
+          model, [&](MipBnbContext &m) { m.root_analysis.search_structure = search; },
+          [](const MipBnbContext &m) { return incumbent_objective(m); });
+      EXPECT_NEAR(found, best, 1e-6);
+    }
+  }
 }
 
 // Levels 0..3 of the objective's magnitudes: the costed integer columns keep their order

@@ -143,8 +143,8 @@ bool column_interval(const DenseLp &reduced, const std::vector<double> &x, int P
 
 // With continuous P in the reduced model: "" when every feasible point has a whole P and the
 // reduced optimum (P at its best end) is `optimum`.
-std::string continuous_column_check(const MipPresolveContext &ctx, const DenseLp &original,
-                                    int P, double optimum) {
+std::string continuous_column_check(const MipPresolveContext &ctx, const DenseLp &original, int P,
+                                    double optimum) {
   double constant = 0;
   DenseLp reduced = reduced_dense_model(ctx, original, &constant);
   reduced.var_types[P] = 'C';
@@ -153,8 +153,8 @@ std::string continuous_column_check(const MipPresolveContext &ctx, const DenseLp
     if (ctx.col_status[j] >= 0 && j != P) cols.push_back(j);
   double best = std::numeric_limits<double>::infinity();
   std::string fault;
-  enumerate_box(std::vector<double>(original.costs.size(), 0.0), cols, reduced.lower,
-                reduced.upper, [&](std::vector<double> x) {
+  enumerate_box(std::vector<double>(original.costs.size(), 0.0), cols, reduced.lower, reduced.upper,
+                [&](std::vector<double> x) {
                   double lo = 0, hi = 0;
                   if (!fault.empty() || !column_interval(reduced, x, P, &lo, &hi)) return;
                   if (std::fabs(lo - std::round(lo)) > 1e-9 || hi - lo > 1e-9) {
