@@ -8,6 +8,7 @@
 
 #include "core/sparse_matrix.h"
 #include "presolve/lp_presolve.h"
+#include "presolve/mip_gub_support.h"
 #include "presolve/mip_reduction_support.h"
 #include "presolve/mip_removal.h"
 
@@ -92,17 +93,86 @@ ExpressionBound bound_of(const MipPresolveContext *ctx, const Candidate &c, doub
   return e;
 }
 
+// The value pairs (p's binary, q's binary) a point can take; a packing row over both binaries
+// excludes the pair at which both its literals are on.
+struct ValuePairs {
+  bool allowed[2][2] = {{true, true}, {true, true}};
+  ValuePairs swapped() const {
+    ValuePairs t;
+    for (int v = 0; v < 2; ++v)
+      for (int w = 0; w < 2; ++w) t.allowed[v][w] = allowed[w][v];
+    return t;
+  }
+};
+
 // Whether bound p is redundant beside q: from the side p bounds E, q's bound is at least as
-// tight at every value of both binaries.
-bool redundant_beside(const ExpressionBound &p, const ExpressionBound &q, double tol) {
-  if (!p.inequality()) return false;
-  const double p_loosest_low = std::min(p.at(0), p.at(1));
-  const double p_loosest_high = std::max(p.at(0), p.at(1));
-  if (p.upper && q.upper)
-    return p_loosest_low >= std::max(q.at(0), q.at(1)) - tol * (1 + std::fabs(p_loosest_low));
-  if (p.lower && q.lower)
-    return p_loosest_high <= std::min(q.at(0), q.at(1)) + tol * (1 + std::fabs(p_loosest_high));
-  return false;
+// tight at every value pair of both binaries that a point can take.
+bool redundant_beside(const ExpressionBound &p, const ExpressionBound &q, const ValuePairs &pairs,
+                      double tol) {
+  if (!p.inequality() || !(p.upper ? q.upper : q.lower)) return false;
+  for (int v = 0; v < 2; ++v) {
+    for (int w = 0; w < 2; ++w) {
+      if (!pairs.allowed[v][w]) continue;
+      const double slack = p.upper ? p.at(v) - q.at(w) : q.at(w) - p.at(v);
+      if (slack < -tol * (1 + std::fabs(p.at(v)))) return false;
+    }
+  }
+  return true;
+}
+
+// The sign of binary j's literal in row i read in orientation s (the row times s at most, or
+// for an equation exactly, its right-hand side) when that makes i a packing row (literals over
+// binaries summing to at most 1), else 0.
+int packing_literal_sign(const MipPresolveContext *ctx, int i, int j, int s) {
+  const SparseMatrix *rw = ctx->lp->row_matrix;
+  int negatives = 0, sign = 0;
+  for (int p = rw->start[i]; p < rw->start[i + 1]; ++p) {
+    const int k = rw->index[p];
+    if (rw->value[p] == 0.0 || ctx->col_status[k] < 0) continue;
+    const double a = s * rw->value[p];
+    if (!mippresl_unit_binary(ctx, k) || std::fabs(std::fabs(a) - 1) > kParallelTol) return 0;
+    negatives += a < 0;
+    if (k == j) sign = a > 0 ? 1 : -1;
+  }
+  return std::fabs(s * ctx->rhs[i] - (1 - negatives)) <= kParallelTol ? sign : 0;
+}
+
+// The orientations in which row i can be a packing row: its less-or-equal form, and for an
+// equation both.
+int orientations(const BbLpData *lp, int i, int *s) {
+  if (mippresl_row_deleted(lp, i) || mippresl_row_excluded(lp, i)) return 0;
+  switch (lp->row_sense[i]) {
+    case kSenseLess:
+      s[0] = 1;
+      return 1;
+    case kSenseGreater:
+      s[0] = -1;
+      return 1;
+    case kSenseEqual:
+      s[0] = 1;
+      s[1] = -1;
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+// The value pairs of binaries y (p's) and z (q's) left by the packing rows holding both.
+ValuePairs value_pairs(const MipPresolveContext *ctx, int y, int z) {
+  ValuePairs pairs;
+  const SparseMatrix *cw = ctx->lp->col_matrix;
+  for (int p = cw->start[y]; p < cw->start[y + 1]; ++p) {
+    const int i = cw->index[p];
+    if (cw->value[p] == 0.0 || mipgub_row_coefficient(ctx, i, z) == 0.0) continue;
+    int s[2];
+    const int count = orientations(ctx->lp, i, s);
+    for (int t = 0; t < count; ++t) {
+      const int sy = packing_literal_sign(ctx, i, y, s[t]);
+      const int sz = packing_literal_sign(ctx, i, z, s[t]);
+      if (sy != 0 && sz != 0) pairs.allowed[sy > 0 ? 1 : 0][sz > 0 ? 1 : 0] = false;
+    }
+  }
+  return pairs;
 }
 
 int literal_node(const ConflictGraph *g, int j, int v) {
@@ -160,10 +230,11 @@ bool compare_group(MipPresolveContext *ctx, const MipPresolveTolerances *setting
       if (mippresl_row_deleted(lp, q.row) || q.binary == p.binary || !multiple_of(p, q, &f))
         continue;
       const ExpressionBound bp = bound_of(ctx, p, 1), bq = bound_of(ctx, q, f);
-      if (redundant_beside(bp, bq, tol)) {
+      const ValuePairs pairs = value_pairs(ctx, p.binary, q.binary);
+      if (redundant_beside(bp, bq, pairs, tol)) {
         delete_row(ctx, counters, p.row);
         changed = true;
-      } else if (redundant_beside(bq, bp, tol)) {
+      } else if (redundant_beside(bq, bp, pairs.swapped(), tol)) {
         delete_row(ctx, counters, q.row);
         changed = true;
       } else {

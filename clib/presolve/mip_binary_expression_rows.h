@@ -5,7 +5,9 @@
 // relative to the row's largest) are compared in pairs, each read in its less-or-equal form as
 // a bound on the expression at either value of its binary:
 // - of two rows that bound the expression from the same side, one whose bound is at least the
-//   other's at every value of both binaries is redundant and deleted (an inequality only);
+//   other's at every value pair of both binaries is redundant and deleted (an inequality only);
+//   a packing row over both binaries (literals summing to at most 1, or an equation read both
+//   ways) takes the pair of both its literals on out of the comparison;
 // - two rows that bound it from opposite sides exclude the values of their binaries at which
 //   the bounds cross: each such pair of values becomes a conflict-graph edge, when the context
 //   has a graph and neither binary is excluded at one value whatever the other does.

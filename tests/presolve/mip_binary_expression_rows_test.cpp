@@ -1,5 +1,6 @@
 // Rows of one binary over a common expression: of two rows bounding it from one side the one the
-// other always makes redundant goes, two rows bounding it from opposite sides give the conflict
+// other always makes redundant (at the value pairs of their binaries that packing rows leave)
+// goes, two rows bounding it from opposite sides give the conflict
 // edges of the binary values at which their bounds cross; random models of such rows keep their
 // optimum, and every edge excludes only value pairs that no feasible point takes.
 #include "presolve/mip_binary_expression_rows.h"
@@ -85,6 +86,42 @@ TEST_F(OneBinaryRows, ARowTheOtherAlwaysBoundsMoreTightlyGoes) {
     EXPECT_EQ(row_live(0), c.p_live);
     EXPECT_EQ(row_live(1), c.q_live);
     EXPECT_EQ(mip_round_trip(ctx(), stack(), c.model, result), "");
+  }
+}
+
+// x1 + x2 <= 2 + 3 y1 (p) and x1 + x2 <= 5 - 3 y2 (q): q is tighter only with both binaries at
+// 1, p only with both at 0; a packing row over them may exclude either pair.
+TEST_F(OneBinaryRows, APackingRowOverBothBinariesLeavesOnlyTheValuePairsItAllows) {
+  struct Case {
+    std::string name;
+    std::vector<double> third;
+    char type;
+    double rhs;
+    bool p_live, q_live;
+  };
+  const std::vector<Case> cases = {
+      {"y1 + y2 <= 1 excludes both at 1: q goes", {0, 0, 1, 1}, 'L', 1, true, false},
+      {"y1 + y2 >= 1 excludes both at 0: p goes", {0, 0, 1, 1}, 'G', 1, false, true},
+      {"y1 + y2 = 1 excludes both: p goes first", {0, 0, 1, 1}, 'E', 1, false, true},
+      {"-y1 - y2 = -1 as well", {0, 0, -1, -1}, 'E', -1, false, true},
+      {"y1 - y2 <= 0 excludes y1 at 1 with y2 at 0 only: both stay",
+       {0, 0, 1, -1},
+       'L',
+       0,
+       true,
+       true},
+      {"y1 + y2 <= 2 is no packing row", {0, 0, 1, 1}, 'L', 2, true, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    DenseLp model = pair_model({1, 1, -3, 0}, {1, 1, 0, 3}, "LL", {2, 5});
+    model.a.push_back(c.third);
+    model.types += c.type;
+    model.rhs.push_back(c.rhs);
+    const int result = run(model);
+    EXPECT_EQ(row_live(0), c.p_live);
+    EXPECT_EQ(row_live(1), c.q_live);
+    EXPECT_EQ(mip_round_trip(ctx(), stack(), model, result), "");
   }
 }
 
