@@ -2,6 +2,7 @@
 #include "presolve/mip_sign_dual_fixing.h"
 
 #include <cmath>
+#include <vector>
 
 #include "core/sparse_matrix.h"
 #include "presolve/lp_presolve.h"
@@ -42,16 +43,29 @@ int only_row(const MipPresolveContext *ctx, int j) {
   return row;
 }
 
-// Whether moving column j in direction `dir` (+1 up, -1 down) loosens or keeps every live row of
-// j but row `skip`: each is an inequality that the move cannot violate.
-bool move_loosens_other_rows(const MipPresolveContext *ctx, int j, int dir, int skip) {
-  const SparseMatrix *cw = ctx->lp->col_matrix;
-  for (int p = cw->start[j]; p < cw->start[j + 1]; ++p) {
-    if (!live_entry(ctx, cw, p) || cw->index[p] == skip) continue;
-    const int s = inequality_sign(ctx, cw->index[p]);
-    if (s == 0 || s * dir * cw->value[p] > 0) return false;
+// Per column, the live rows that raising it (up) or lowering it (down) can violate; an
+// equation or an excluded row counts both ways. The pass removes only fixed columns, which
+// leaves every other column's counts as they are.
+struct Locks {
+  std::vector<int> up, down;
+};
+
+Locks count_locks(const MipPresolveContext *ctx) {
+  const BbLpData *lp = ctx->lp;
+  const SparseMatrix *rw = lp->row_matrix;
+  Locks locks{std::vector<int>(lp->col_count, 0), std::vector<int>(lp->col_count, 0)};
+  for (int i = 0; i < lp->row_count; ++i) {
+    if (mippresl_row_deleted(lp, i) || lp->row_sense[i] == kSenseFree) continue;
+    const bool both = lp->row_sense[i] == kSenseEqual || mippresl_row_excluded(lp, i);
+    for (int p = rw->start[i]; p < rw->start[i + 1]; ++p) {
+      const int k = rw->index[p];
+      if (rw->value[p] == 0.0 || ctx->col_status[k] < 0) continue;
+      const double a = lp->row_sense[i] * rw->value[p];
+      if (both || a > 0) ++locks.up[k];
+      if (both || a < 0) ++locks.down[k];
+    }
   }
-  return true;
+  return locks;
 }
 
 // The objective's cost of turning on the literal of binary j that a coefficient `a` of a
@@ -61,19 +75,20 @@ double literal_cost(const MipPresolveContext *ctx, int j, double a) {
   return a > 0 ? c : -c;
 }
 
-// Whether column k of row i (coefficient a_k in the less-or-equal form) is a partner of binary x
-// (coefficient a_x, literal cost c_x).
-bool partner(const MipPresolveContext *ctx, int i, int k, double a_k, double a_x, double c_x,
-             double tol) {
+// Whether column k of an inequality row (coefficient a_k in its less-or-equal form) is a
+// partner of binary x (coefficient a_x, literal cost c_x): turning k's literal off (lowering k
+// for a_k > 0, raising it otherwise) loosens that row and may violate no other.
+bool partner(const MipPresolveContext *ctx, const Locks &locks, int k, double a_k, double a_x,
+             double c_x, double tol) {
   if (!mippresl_unit_binary(ctx, k) || mippresl_column_nonlinear(ctx->lp, k)) return false;
   if (std::fabs(a_k) < std::fabs(a_x) - tol || literal_cost(ctx, k, a_k) < c_x - tol) return false;
-  return move_loosens_other_rows(ctx, k, a_k > 0 ? -1 : 1, i);
+  return (a_k > 0 ? locks.down[k] : locks.up[k]) == 0;
 }
 
 // The largest activity of row i (sign s) with x's literal on, its partners' off and every other
 // column anywhere within its bounds; false when it is not finite.
-bool activity_with_literal_on(const MipPresolveContext *ctx, int i, int s, int x, double a_x,
-                              double tol, double *activity) {
+bool activity_with_literal_on(const MipPresolveContext *ctx, const Locks &locks, int i, int s,
+                              int x, double a_x, double tol, double *activity) {
   const SparseMatrix *rw = ctx->lp->row_matrix;
   const double c_x = literal_cost(ctx, x, a_x);
   double sum = a_x > 0 ? a_x : 0;
@@ -81,7 +96,7 @@ bool activity_with_literal_on(const MipPresolveContext *ctx, int i, int s, int x
     const int k = rw->index[p];
     if (k == x || rw->value[p] == 0.0 || ctx->col_status[k] < 0) continue;
     const double a = s * rw->value[p];
-    if (partner(ctx, i, k, a, a_x, c_x, tol)) {
+    if (partner(ctx, locks, k, a, a_x, c_x, tol)) {
       if (a < 0) sum += a;
       continue;
     }
@@ -94,7 +109,8 @@ bool activity_with_literal_on(const MipPresolveContext *ctx, int i, int s, int x
 }
 
 // The value at which binary x is fixed, or -1 when it is not.
-int fixed_value(const MipPresolveContext *ctx, const MipPresolveTolerances *settings, int x) {
+int fixed_value(const MipPresolveContext *ctx, const MipPresolveTolerances *settings,
+                const Locks &locks, int x) {
   if (ctx->col_status[x] != 1 || !mippresl_unit_binary(ctx, x) ||
       mippresl_column_nonlinear(ctx->lp, x))
     return -1;
@@ -109,7 +125,7 @@ int fixed_value(const MipPresolveContext *ctx, const MipPresolveTolerances *sett
   const double tol = zero_tol(settings);
   if (std::fabs(a_x) <= tol || literal_cost(ctx, x, a_x) > 0) return -1;
   double activity = 0;
-  if (!activity_with_literal_on(ctx, i, s, x, a_x, tol, &activity)) return -1;
+  if (!activity_with_literal_on(ctx, locks, i, s, x, a_x, tol, &activity)) return -1;
   const double b = s * ctx->rhs[i];
   if (activity > b + feas_tol(settings) * (1 + std::fabs(b))) return -1;
   return a_x > 0 ? 1 : 0;
@@ -121,10 +137,11 @@ int mipdup_pass_dual_fixing(MipPresolveContext *ctx, PresolveStack *stack,
                             const MipPresolveTolerances *settings, PresolveCounters *counters) {
   const BbIpData *ip = ctx->ip;
   if (!ip) return kPassNoChange;
+  const Locks locks = count_locks(ctx);
   int outcome = kPassNoChange;
   for (int q = 0; q < ip->int_col_count; ++q) {
     const int x = ip->int_col_list[q];
-    const int value = fixed_value(ctx, settings, x);
+    const int value = fixed_value(ctx, settings, locks, x);
     if (value < 0) continue;
     if (!mipgub_fix_binary(ctx, stack, counters, x, value, 0, kSignDualFixingTag))
       return kPassNoMemory;
