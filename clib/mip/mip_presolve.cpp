@@ -52,6 +52,7 @@
 #include "presolve/mip_point_map.h"
 #include "presolve/mip_postsolve.h"
 #include "presolve/mip_probing.h"
+#include "presolve/mip_probing_pass.h"
 #include "presolve/mip_reduced_model.h"
 #include "presolve/mip_rescale_pass.h"
 #include "presolve/mip_row_clique_reduce.h"
@@ -83,6 +84,10 @@ bool final_result(int r) {
   return r < 0 || r > 2;
 }
 
+// Such a model is left whole: the reduced model carries linear data only, and the passes read
+// costs and rows as linear, so they would fix, merge or eliminate columns that quadratic terms,
+// cones or nonlinear rows still hold. The bounds from cones and the substitution of quadratic
+// objective terms therefore have nothing to work on here.
 bool carries_nonlinear_data(const SolverModel *m) {
   return m->qc_nz > 0 || m->num_cones > 0 || m->nlp_nz > 0 || m->nlp_obj_nz > 0 ||
          m->instr_loaded != 0;
@@ -101,6 +106,7 @@ struct PresolveWork {
   std::vector<int32_t> term_counts, rating_work;
   std::vector<MipRowMemo> row_memo;
   MipProbeState probe_state;  // what probing keeps of each column from one pass to the next
+  MipProbingSlots probing_slots;
   double time_limit = -1;
   std::vector<MipEquationTerm> equation_terms;
   std::vector<MipKnapsackItem> knapsack_items;
@@ -244,14 +250,6 @@ void fill_context(PresolveWork *w, PresolveStack *stack) {
 void log_text(const SolverModel *model, int print_level, const char *text) {
   if (print_level > 0 && model->log_cb)
     model->log_cb(const_cast<SolverModel *>(model), text, model->log_cb_data);
-}
-
-// ---- Stand-ins of later work: nothing changes -----------------------------------------------
-
-// Bounds from cones and the substitution of quadratic objective terms (only linear models reach
-// the reductions).
-int cone_and_quadratic_standin(PresolveWork *) {
-  return kPassNoChange;
 }
 
 // ---- The search for a first integer point ----------------------------------------------------
@@ -636,18 +634,16 @@ int sign_dual_fixing(void *data) {
   return mipdup_pass_dual_fixing(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters);
 }
 
-// The probing pass over the integer columns; a stop of the progress callback or the time limit
-// ends the rounds.
+// The probing stage over the integer columns: up to three probing calls a visit, at a level that
+// grows over the presolve; a stop of the progress callback or the time limit ends the rounds.
 int probing_pass(void *data) {
   auto *w = static_cast<PresolveWork *>(data);
-  MipProbeRequest request;
-  request.time_limit = w->time_limit;
-  MipProbeOutcome outcome;
-  const int r = mipprobe_probe_integers(&w->ctx, &w->probe_state, &w->tolerances, &w->counters,
-                                        request, &outcome);
-  if (final_result(r)) return r;
-  if (outcome.stop == kPassStopped || outcome.stop == kPassTimeLimit) return outcome.stop;
-  return r;
+  MipProbingPassArgs args;
+  args.effort = (w->level & kMipLevelCoefficients) != 0;
+  args.pass_flags = w->level & (kProbeCoefficientTightening | kProbeNoWorkLimits);
+  args.time_limit = w->time_limit;
+  return mipprobe_probing_pass(&w->ctx, &w->probe_state, &w->tolerances, &w->counters, args,
+                               &w->probing_slots);
 }
 
 int pass_loop(const MipPresolveArgs &args, PresolveWork *w, int first_call = 1) {
@@ -795,7 +791,6 @@ int run_rounds(SolverModel *model, const MipPresolveArgs &args, PresolveWork *w)
     std::vector<int32_t> marks(w->lp.col_count, 0), pairs(2 * static_cast<size_t>(w->lp.row_count));
     mippre_partition_objective_shift(&w->ctx, marks.data(), pairs.data());
   }
-  if (!final_result(outcome)) outcome = combine(outcome, cone_and_quadratic_standin(w));
   log_text(model, args.print_level, "\n\n");
   return outcome;
 }

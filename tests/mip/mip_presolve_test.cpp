@@ -237,6 +237,37 @@ TEST_F(MipPresolve, LevelZeroReducesNothing) {
   EXPECT_NE(status, kMipPresolveNoModel);
 }
 
+// The reduced model would carry the linear data only, and the passes would fix or remove the
+// columns of a quadratic term or a cone as if they were linear: such a model is left whole, even
+// where its linear part alone would be reduced.
+TEST_F(MipPresolve, AModelWithQuadraticTermsOrAConeIsLeftWhole) {
+  //   x0 = 2 (a single-entry equation), x0 + x1 + x2 <= 4
+  const DenseLp lp{{{1, 0, 0}, {1, 1, 1}}, "EL", {2, 4}, {1, 1, 0}, {0, 0, 0}, {5, 5, 5}, 1, "IIC"};
+  for (const bool cone : {false, true}) {
+    SCOPED_TRACE(cone ? "a cone" : "a quadratic objective");
+    fresh();
+    load_dense_lp(model, lp);
+    if (cone) {
+      const char type = 'Q';
+      const int begins[] = {0, 2}, cols[] = {2, 1};
+      ASSERT_EQ(ZKloadConeData(model, 1, &type, begins, cols), 0);
+    } else {
+      const int rows[] = {-1}, cols1[] = {0}, cols2[] = {1};
+      const double values[] = {1};
+      ASSERT_EQ(ZKloadQCData(model, 1, rows, cols1, cols2, values), 0);
+    }
+    int status = -9;
+    ASSERT_EQ(presolve(1022, &status), 0);
+    EXPECT_EQ(status, kMipPresolveNoModel);
+    EXPECT_EQ(reduced, nullptr);
+    EXPECT_EQ(stack.int_top, 0);
+    double constant = 0;
+    const DenseLp after = dense_of(model, &constant);
+    EXPECT_EQ(after.lower, lp.lower);
+    EXPECT_EQ(after.upper, lp.upper);
+  }
+}
+
 // A main solve keeps no presolve that took out less than a tenth of the model: the caller's own
 // model is searched with its own bounds.
 TEST_F(MipPresolve, ASmallReductionIsDiscarded) {
