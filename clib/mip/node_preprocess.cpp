@@ -13,17 +13,22 @@
 #include "mip/node_pool.h"
 #include "mip/node_propagation_data.h"
 #include "mip/probe_merge.h"
+#include "mip/probe_objective_test.h"
+#include "model/callback_dispatch.h"
 #include "model/modify.h"
 #include "presolve/bbipdata.h"
 #include "presolve/bblpdata_activity.h"
+#include "zunka.h"
 
 namespace {
 
 constexpr int kOutOfMemory = 2001;
 constexpr int kModelRefused = 2015;
+constexpr int kSetPartnersBit = 0x2;
 constexpr int kProbingBit = 0x4;
 constexpr int kNoLimitsBit = 0x400;
 constexpr int kStallSpan = 100;
+constexpr int kProgressSpan = 50;  // candidates between two progress calls
 constexpr int kSubMipLimit = 200;
 constexpr float kClearlyFractional = 0.01f;
 constexpr double kFractionalSlack = 0.001;
@@ -77,6 +82,7 @@ struct Pass {
   NodePropagationData *d;
   NodeProbeScratch *s;
   int node;
+  ProbeObjectiveTest objective;
   int fixings = 0;
   int rows_made_equal = 0;
   int probed = 0;
@@ -90,6 +96,17 @@ void set_int_bounds(MipBnbContext *ctx, int p, int lo, int up) {
   ip.int_lower[p] = lo;
   bblpdata_int_upper_changed(&ctx->lpdata, j, ip.int_upper[p], up);
   ip.int_upper[p] = up;
+}
+
+// Before the k-th candidate (set row or column): every kProgressSpan candidates the progress
+// callback runs and the time limit is tested, so that a long pass stops with the solve. 2017
+// when the time ran out, 2023 when the user stops, else 0. No trial is pending then.
+int progress_check(MipBnbContext *ctx, int k) {
+  if (k % kProgressSpan != 0) return 0;
+  const double limit = ctx->settings.has_time_limit ? ctx->settings.timlim : -1;
+  const int answer = callback_dispatch(ctx->model, ctx->stats.start_time, limit, kLocMip, 0);
+  if (answer < 0) return ZKERR_USER_INTERRUPT;
+  return answer > 0 ? ZKERR_TIME_LIMIT : 0;
 }
 
 // The integer arrays (and the sums) back at the bounds that hold outside a trial; continuous
@@ -124,6 +141,16 @@ int trial(Pass &P, int p, int lo, int up) {
   set_int_bounds(P.ctx, p, lo, up);
   P.s->seeds[0] = P.ctx->ipdata.int_col_list[p];
   return propagate_trial(P, 1);
+}
+
+// The trial of binary position p at v; a feasible trial whose box cannot beat the cutoff counts
+// as an infeasible one.
+int binary_trial(Pass &P, int p, int v) {
+  const int r = trial(P, p, v, v);
+  if (r >= 0 && bandb_probe_side_dominated(P.ctx, P.objective, P.s->saved_lower.data(),
+                                           P.s->saved_upper.data()))
+    return -1;
+  return r;
 }
 
 int trial_and_restore(Pass &P, int p, int lo, int up) {
@@ -169,9 +196,42 @@ int keep_bound(Pass &P, int p, bool is_lower, int value) {
   return 0;
 }
 
+// The saved bounds (and the copies of the integer columns' bounds) taken again from the integer
+// arrays after fixings made outside a trial.
+void resync_saved(Pass &P) {
+  const MipBnbContext *ctx = P.ctx;
+  const BbIpData &ip = ctx->ipdata;
+  NodeProbeScratch &s = *P.s;
+  for (int p = 0; p < ip.int_col_count; ++p) {
+    const int j = ip.int_col_list[p];
+    s.saved_lower[p] = ip.int_lower[p];
+    s.saved_upper[p] = ip.int_upper[p];
+    s.copy_lower[j] = ctx->node.col_lower[j];
+    s.copy_upper[j] = ctx->node.col_upper[j];
+  }
+}
+
+// After binary position p was fixed for good: with bit 0x2 the other binaries of its set rows
+// that the fixing binds are fixed as well, kept where p's fixing is kept.
+int fix_set_partners(Pass &P, int p) {
+  MipBnbContext *ctx = P.ctx;
+  if (!(ctx->settings.prelevel_tree & kSetPartnersBit) || P.infeasible ||
+      P.s->saved_lower[p] != P.s->saved_upper[p])
+    return 0;
+  int error = 0;
+  const int r = bandb_fix_gub_partners(ctx->ipdata.int_col_list[p], ctx, P.s->seeds.data(), nullptr,
+                                       nullptr, &error);
+  if (r != 0) resync_saved(P);
+  if (r < 0)
+    P.infeasible = true;
+  else
+    P.fixings += r;
+  return error;
+}
+
 // A binary: the trial at 1 (unless the point has it at 1), the trial at 0 (unless at 0); an
-// infeasible side fixes the column at the other value, two feasible sides keep the bounds valid
-// on both.
+// infeasible side, or one that cannot beat the cutoff, fixes the column at the other value, two
+// feasible sides keep the bounds valid on both.
 int probe_binary(Pass &P, int p, double x) {
   MipBnbContext *ctx = P.ctx;
   NodeProbeScratch &s = *P.s;
@@ -190,7 +250,7 @@ int probe_binary(Pass &P, int p, double x) {
   const bool try_up = x<1, try_down = x> 0;
   int up = 0;
   if (try_up) {
-    up = trial(P, p, 1, 1);
+    up = binary_trial(P, p, 1);
     int rc = 0;
     if (up >= 0) {
       call.record_mode = 1;
@@ -200,10 +260,11 @@ int probe_binary(Pass &P, int p, double x) {
     if (rc) return rc;
     if (up < 0) {
       if (int rc2 = keep_bound(P, p, false, 0)) return rc2;
+      if (int rc2 = fix_set_partners(P, p)) return rc2;
     }
   }
   if (!try_down || P.infeasible || s.saved_lower[p] == s.saved_upper[p]) return 0;
-  const int down = trial(P, p, 0, 0);
+  const int down = binary_trial(P, p, 0);
   int rc = 0;
   if (down >= 0 && try_up && up >= 0) {
     call.record_mode = 0;
@@ -212,7 +273,9 @@ int probe_binary(Pass &P, int p, double x) {
   }
   restore(P, down);
   if (rc) return rc;
-  return down < 0 ? keep_bound(P, p, true, 1) : 0;
+  if (down >= 0) return 0;
+  if (int rc2 = keep_bound(P, p, true, 1)) return rc2;
+  return fix_set_partners(P, p);
 }
 
 // After a side of general integer p proved infeasible: the bound pushed on in doubling steps
@@ -342,6 +405,7 @@ int probe_set_rows(Pass &P, bool first) {
       if (P.rows_made_equal == at_checkpoint) break;
       checkpoint = k, at_checkpoint = P.rows_made_equal;
     }
+    if (const int rc = progress_check(P.ctx, k)) return rc;
     const int i = s.candidates[k];
     s.row_epoch[i] = s.epoch;
     ++P.probed;
@@ -453,6 +517,7 @@ int probe_columns(Pass &P) {
       if (P.fixings == at_checkpoint) break;
       checkpoint = k, at_checkpoint = P.fixings;
     }
+    if (const int rc = progress_check(ctx, k)) return rc;
     const int j = s.candidates[k];
     s.probed_epoch[j] = s.epoch;
     const int p = bnb_int_index(ctx, j);
@@ -507,7 +572,7 @@ int bandb_node_preprocess(MipBnbContext *ctx, int pass, int first_pass,
   int error = 0;
   NodeProbeScratch *s = start_pass(ctx, node, &error);
   if (!s) return error;
-  Pass P{ctx, bandb_node_propagation_data(ctx, &error), s, node};
+  Pass P{ctx, bandb_node_propagation_data(ctx, &error), s, node, bandb_probe_objective_test(ctx)};
   error = probe_set_rows(P, first_pass != 0 || pass == 0);
   if (error == 0 && !P.infeasible) error = probe_columns(P);
   end_pass(P);

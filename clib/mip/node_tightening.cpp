@@ -9,6 +9,7 @@
 #include "mip/int_tightening_records.h"
 #include "mip/node_bound_propagation.h"
 #include "mip/redcost_gap.h"
+#include "mip/reduced_cost_data.h"
 #include "model/solver_model.h"
 
 namespace {
@@ -102,6 +103,35 @@ int fix_column(MipBnbContext *ctx, int p, int j, bool to_upper, int node, int *l
   return 0;
 }
 
+// The fixing rule of one reduced-cost fixing call: the gap to the cutoff widened by the margin,
+// the safety factor, and where the fixings are kept.
+struct FixingRule {
+  double margin;
+  double factor;
+  int node;
+  bool top;
+};
+
+// The pair rule: a free binary whose value at 0 (at 1) keeps the partner of one of its
+// variable-bound rows off the bound the partner's reduced cost points at costs that much over
+// the Lagrangian value; when that passes the gap, the binary takes the other value.
+int pair_fixing(MipBnbContext *ctx, const FixingRule &rule, const double *reduced_costs,
+                int *lower_count, int *upper_count, int *fixed) {
+  const BnbReducedCostData &d = ctx->rcdata;
+  for (int q = 0; q < d.rc_pair_count; ++q) {
+    const BinaryPairCosts c = bandb_pair_row_costs(ctx, d.rc_pair_rows[q], reduced_costs);
+    const bool to_one = rule.margin < rule.factor * c.at_zero;
+    const bool to_zero = rule.margin < rule.factor * c.at_one;
+    if (c.binary < 0 || to_one == to_zero) continue;
+    if (!rule.top && pool_nearly_full(ctx)) return 0;
+    const int p = bnb_int_index(ctx, c.binary);
+    if (const int rc =
+            fix_column(ctx, p, c.binary, to_one, rule.node, lower_count, upper_count, fixed))
+      return rc;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int bandb_node_reduced_cost_fixing(MipBnbContext *ctx, double dual_value,
@@ -122,6 +152,9 @@ int bandb_node_reduced_cost_fixing(MipBnbContext *ctx, double dual_value,
   const bool top = is_top(ctx, node);
   BbIpData &ip = ctx->ipdata;
   int fixed = 0;
+  *error = pair_fixing(ctx, FixingRule{margin, factor, node, top}, reduced_costs,
+                       lower_record_count, upper_record_count, &fixed);
+  if (*error) return 0;
   for (int p = 0; p < ip.int_col_count; ++p) {
     const int j = ip.int_col_list[p];
     const double v = std::fabs(s * reduced_costs[j]);

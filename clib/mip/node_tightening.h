@@ -9,7 +9,10 @@
 // objective of at least the Lagrangian value y b + sum_j d_j bound_j over the node's bounds plus
 // |d_j| for each unit step of column j away from the bound d_j points at. A column whose single
 // step passes the cutoff (with a safety factor below 1 and a margin that grows with the
-// objective's norm) is fixed at that bound.
+// objective's norm) is fixed at that bound. A free binary of a variable-bound row whose value
+// keeps the row's continuous partner off the bound the partner's reduced cost points at is priced
+// by that partner's cost as well (reduced_cost_data.h, bandb_pair_row_costs), and fixed the same
+// way.
 //
 // A change found below the top node is a change record of the node (int_tightening_records.h), so
 // the search undoes it when it leaves the subtree; at the top node (the root, no blocks) it holds

@@ -115,7 +115,7 @@ int size_arrays(MipBnbContext *ctx) {
       assign(&d.root_rc, n) || assign(&d.gen_int_columns, k) || assign(&d.gen_int_lower, k) ||
       assign(&d.gen_int_upper, k) || assign(&d.block_relax_objective, blocks >= 2 ? blocks : 0) ||
       assign(&d.block_oriented_rc, blocks >= 2 ? n : 0) || assign(&d.row_best, m) ||
-      assign(&d.row_gain, m) || assign(&d.col_epoch, 2 * n))
+      assign(&d.row_gain, m) || assign(&d.col_epoch, 2 * n) || assign(&d.rc_pair_rows, m))
     return ZKERR_OUT_OF_MEMORY;
   d.epoch = 0;
   d.rc_data_valid = 0;
@@ -215,32 +215,36 @@ void costs_from_reduced_costs(MipBnbContext *ctx, const double *rc, const double
     d.row_dual_weight[i] = static_cast<float>(dual_weight(ctx, i, duals));
 }
 
-// Two-column variable-bound rows (class 12) of a binary b and a column y with lower bound 0, in
-// their <= reading a_y y + a_b b <= r: with a_y < 0, b = 1 keeps y at least (r - a_b) / a_y,
-// which costs B per unit for y's oriented reduced cost B > 0; with a_y > 0, b = 0 keeps y at most
-// r / a_y, which costs -B per unit below y's upper bound for B < 0.
-void variable_bound_costs(MipBnbContext *ctx, const double *rc, float *up, float *down) {
+// The two columns of a two-column variable-bound row i, binary first; false when the row is not
+// one of a binary and a continuous column with lower bound 0.
+bool variable_bound_pair(const MipBnbContext *ctx, int i, int *b, int *y, double *ab, double *ay) {
   const SparseMatrix *rows = ctx->lpdata.row_matrix;
-  const double s = ctx->lpdata.obj_sign;
+  if (row_class(ctx, i) != kRowVariableBound || ctx->lpdata.row_sense[i] == kSenseEqual ||
+      ctx->lpdata.row_sense[i] == kSenseFree || rows->start[i + 1] - rows->start[i] != 2)
+    return false;
+  const int e = rows->start[i];
+  *b = lmatrix_plain_index(rows->index[e]), *y = lmatrix_plain_index(rows->index[e + 1]);
+  *ab = rows->value[e], *ay = rows->value[e + 1];
+  if (!is_binary(ctx, *b)) std::swap(*b, *y), std::swap(*ab, *ay);
+  return is_binary(ctx, *b) && bnb_int_index(ctx, *y) < 0 && lp_lower(ctx, *y) == 0;
+}
+
+// The rows of the pair list: every variable-bound row of a binary and a continuous column.
+void build_pair_rows(MipBnbContext *ctx) {
+  BnbReducedCostData &d = ctx->rcdata;
+  d.rc_pair_count = 0;
+  int b = 0, y = 0;
+  double ab = 0, ay = 0;
+  for (int i = 0; i < row_count(ctx); ++i)
+    if (variable_bound_pair(ctx, i, &b, &y, &ab, &ay)) d.rc_pair_rows[d.rc_pair_count++] = i;
+}
+
+void variable_bound_costs(MipBnbContext *ctx, const double *rc, float *up, float *down) {
   for (int i = 0; i < row_count(ctx); ++i) {
-    if (row_class(ctx, i) != kRowVariableBound || ctx->lpdata.row_sense[i] == kSenseEqual ||
-        ctx->lpdata.row_sense[i] == kSenseFree || rows->start[i + 1] - rows->start[i] != 2)
-      continue;
-    const int e = rows->start[i];
-    int b = lmatrix_plain_index(rows->index[e]), y = lmatrix_plain_index(rows->index[e + 1]);
-    double ab = rows->value[e], ay = rows->value[e + 1];
-    if (!is_binary(ctx, b)) std::swap(b, y), std::swap(ab, ay);
-    if (!is_binary(ctx, b) || bnb_int_index(ctx, y) >= 0 || lp_lower(ctx, y) != 0) continue;
-    const double f = sense_factor(ctx, i), r = f * ctx->model->rhs[i];
-    ab *= f, ay *= f;
-    const double cost = s * rc[y], yu = lp_upper(ctx, y);
-    if (cost > kCostTol && ay < 0) {
-      const double least = (r - ab) / ay;
-      if (least > 0) up[b] = raise_up(up[b], cost * std::min(least, yu));
-    } else if (cost < -kCostTol && ay > 0 && yu < kFiniteBound) {
-      const double most = std::max(0.0, r / ay);
-      if (most < yu) down[b] = lower_down(down[b], -cost * (yu - most));
-    }
+    const BinaryPairCosts c = bandb_pair_row_costs(ctx, i, rc);
+    if (c.binary < 0) continue;
+    if (c.at_one > 0) up[c.binary] = raise_up(up[c.binary], c.at_one);
+    if (c.at_zero > 0) down[c.binary] = lower_down(down[c.binary], c.at_zero);
   }
 }
 
@@ -520,6 +524,30 @@ bool propagate_round(MipBnbContext *ctx, float *up, float *down) {
 
 }  // namespace
 
+// Two-column variable-bound rows (class 12) of a binary b and a column y with lower bound 0, in
+// their <= reading a_y y + a_b b <= r: with a_y < 0, b = 1 keeps y at least (r - a_b) / a_y,
+// which costs B per unit for y's oriented reduced cost B > 0; with a_y > 0, b = 0 keeps y at most
+// r / a_y, which costs -B per unit below y's upper bound for B < 0.
+BinaryPairCosts bandb_pair_row_costs(const MipBnbContext *ctx, int i, const double *rc) {
+  BinaryPairCosts c;
+  int b = 0, y = 0;
+  double ab = 0, ay = 0;
+  if (ctx->lpdata.row_flags[i] & kRowCoefChanged || !variable_bound_pair(ctx, i, &b, &y, &ab, &ay))
+    return c;
+  c.binary = b;
+  const double f = sense_factor(ctx, i), r = f * ctx->model->rhs[i];
+  ab *= f, ay *= f;
+  const double cost = ctx->lpdata.obj_sign * rc[y], yu = lp_upper(ctx, y);
+  if (cost > kCostTol && ay < 0) {
+    const double least = (r - ab) / ay;
+    if (least > 0) c.at_one = cost * std::min(least, yu);
+  } else if (cost < -kCostTol && ay > 0 && yu < kFiniteBound) {
+    const double most = std::max(0.0, r / ay);
+    if (most < yu) c.at_zero = -cost * (yu - most);
+  }
+  return c;
+}
+
 double bandb_lagrangian_bound(const MipBnbContext *ctx, const double *rc, double dual_value) {
   const double s = ctx->lpdata.obj_sign;
   double sum = dual_value;
@@ -685,6 +713,7 @@ int bandb_reduced_cost_data(MipBnbContext *ctx, int publish) {
   const double previous = d.root_objective;
   record_relaxation(ctx, x, rc, z);
   build_clique_list(ctx, rc, gap, clique_factor(ctx, gap));
+  build_pair_rows(ctx);
   if (!d.rc_data_valid || is_nonlinear(ctx))
     costs_from_reduced_costs(ctx, rc, row_duals(ctx, snap.dual));
   else

@@ -1,6 +1,7 @@
 // The reduced-cost data of a solved relaxation (reduced_cost_state.h): the up and down costs of
-// every column, the row dual weights, the clique list of binaries, the relaxation's point and
-// reduced costs, the general-integer list and the objective measures.
+// every column, the row dual weights, the clique list of binaries, the variable-bound rows that
+// reduced-cost fixing at nodes prices binaries by, the relaxation's point and reduced costs, the
+// general-integer list and the objective measures.
 //
 // A point x of the relaxation's box that satisfies the rows has, with the dual values y and
 // reduced costs d of any dual solution, c x = y A x + d x >= y b + d x: its objective lies at
@@ -28,6 +29,20 @@ int bandb_reduced_cost_data(MipBnbContext *ctx, int publish);
 // sense, see bandb_lagrangian_bound). Nothing for a nonlinear model.
 void bandb_implied_reduced_costs(MipBnbContext *ctx, const double *rc, double dual_value, float *up,
                                  float *down);
+
+// What fixing the binary of a variable-bound row costs through the row's other column: a row of
+// binary `binary` and a continuous column y with lower bound 0, where b = 0 (b = 1) keeps y off
+// the bound its reduced cost points at, lifts the Lagrangian value by at_zero (at_one). binary
+// -1: the row is no such row (or a node changed its coefficients).
+struct BinaryPairCosts {
+  int binary = -1;
+  double at_zero = 0;
+  double at_one = 0;
+};
+
+// The costs of row i for reduced costs rc (model sense), over the working model's bounds narrowed
+// to the integer bounds.
+BinaryPairCosts bandb_pair_row_costs(const MipBnbContext *ctx, int i, const double *rc);
 
 // dual_value + sum_j rc_j x (upper bound when the oriented rc_j < 0, else lower bound), over the
 // working model's bounds narrowed to the integer bounds; -1e30 (model sense: minimising) when a

@@ -22,6 +22,11 @@ struct BnbReducedCostData {
   // leave their bounds without passing the cutoff. Empty (count 0) unless it holds two or more.
   std::vector<int> rc_clique_list;
   int rc_clique_count = 0;
+  // Variable-bound rows (class 12, L or G) of a binary and a continuous column of lower bound 0:
+  // the binary's value bounds its partner, so the partner's reduced cost prices the binary too.
+  // Reduced-cost fixing at nodes reads them; rc_pair_count rows are listed.
+  std::vector<int> rc_pair_rows;
+  int rc_pair_count = 0;
   std::vector<double> root_x, root_rc;  // the recorded relaxation's point and reduced costs
   double root_dual_value = 0;           // its objective less the reduced costs' terms at x
   double root_objective = 0;            // its objective, model sense

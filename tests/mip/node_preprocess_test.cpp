@@ -1,13 +1,18 @@
 // Node preprocessing: every bound and every row made an equality holds at every integer point of
 // the box it was found in (enumeration), at the root for the whole model and below it for the
-// node's subtree; below the root the changes are change records of the node, so that a move back
-// to the root leaves the model's rows and bounds as they were; a general integer's bound is pushed
-// on in doubling steps; a set row that must hold with equality becomes one.
+// node's subtree, and with recorded reduced costs and a cutoff at every such point that beats the
+// cutoff; below the root the changes are change records of the node, so that a move back to the
+// root leaves the model's rows and bounds as they were; a general integer's bound is pushed on in
+// doubling steps; a set row that must hold with equality becomes one; the time limit stops a
+// pass.
 #include "mip/node_preprocess.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mip/node_propagation_data.h"
@@ -15,6 +20,7 @@
 #include "mip/tree_path.h"
 #include "tests/mip/tree_fixture.h"
 #include "tests/mip_aid/validity_oracle.h"
+#include "zunka.h"
 
 namespace {
 
@@ -44,13 +50,36 @@ struct NodePreprocess : TreeFixture {
     ctx.tree.cur_node = ctx.tree.last_node = child;
   }
 
-  // Every column's bounds and every row's type in the working model, as one string.
+  // Every column's bounds and entries and every row's type and right-hand side in the working
+  // model, as one string.
   std::string model_state() const {
     std::string s;
-    for (size_t j = 0; j < lp.lower.size(); ++j)
-      s += std::to_string(model->lower[j]) + "," + std::to_string(model->upper[j]) + ";";
-    for (size_t i = 0; i < lp.rhs.size(); ++i) s += model->con_types[i];
+    for (size_t j = 0; j < lp.lower.size(); ++j) {
+      s += std::to_string(model->lower[j]) + "," + std::to_string(model->upper[j]) + ":";
+      std::vector<std::pair<int, double>> entries;
+      for (int k = model->col_begin[j]; k < model->col_begin[j] + model->col_len[j]; ++k)
+        if (model->a_values[k] != 0) entries.emplace_back(model->a_rows[k], model->a_values[k]);
+      std::sort(entries.begin(), entries.end());
+      for (const auto &[i, v] : entries) s += std::to_string(i) + "=" + std::to_string(v) + ",";
+      s += ";";
+    }
+    for (size_t i = 0; i < lp.rhs.size(); ++i)
+      s += model->con_types[i] + std::to_string(model->rhs[i]) + ";";
     return s;
+  }
+
+  // Reduced costs equal to the objective with dual value 0 (the zero dual is feasible for every
+  // model) and an incumbent at `cutoff`: the objective test of a side reads them.
+  void price(double cutoff) {
+    const size_t n = lp.costs.size();
+    BnbReducedCostData &d = ctx.rcdata;
+    d.root_rc = lp.costs;
+    d.root_dual_value = 0;
+    d.rc_data_valid = 1;
+    d.root_x.assign(n, 0);
+    ctx.settings.redcost_fix_cutoff = 0.99;
+    ctx.incumbent.incumbent_obj = lp.sense * cutoff;
+    ctx.outcome.mip_status = 3;
   }
 
   // The bounds of the model and its rows made equalities, as cuts for the oracle.
@@ -99,44 +128,70 @@ void expect_valid(const DenseLp &lp, const std::vector<OracleCut> &cuts,
   }
 }
 
+// A cutoff between the least and the largest objective of the box.
+double cutoff_inside(const DenseLp &lp, uint32_t seed) {
+  double least = 0, span = 0;
+  for (size_t j = 0; j < lp.costs.size(); ++j) {
+    least += std::min(lp.costs[j] * lp.lower[j], lp.costs[j] * lp.upper[j]);
+    span += std::fabs(lp.costs[j]) * (lp.upper[j] - lp.lower[j]);
+  }
+  return least + span * (0.1 + 0.1 * (seed % 4));
+}
+
+// The model with the row "objective <= cutoff": the points that beat the cutoff.
+DenseLp with_objective_row(DenseLp lp, double cutoff) {
+  lp.a.push_back(lp.costs);
+  lp.types += 'L';
+  lp.rhs.push_back(cutoff);
+  return lp;
+}
+
 TEST_F(NodePreprocess, KeepsEveryPointOfTheBoxAtTheRootAndBelowIt) {
   int changes = 0, infeasible = 0;
+  double width[2] = {0, 0};  // the widths of the boxes the passes left
   for (uint32_t seed = 1; seed <= 60; ++seed) {
-    for (int depth = 0; depth < 2; ++depth) {
-      TearDown();
-      SetUp();
-      make(oracle_random_mip(seed, 6, seed % 3 == 0 ? 2 : 0, 4));
-      ctx.relax.snapshot.x = fractional_point(lp, seed);
-      std::vector<double> lower = lp.lower, upper = lp.upper;
-      const int b = first_binary(lp);
-      if (depth == 1) {
-        if (b < 0) continue;
-        const int v = static_cast<int>(seed % 2);
-        branch(b, v);
-        lower[b] = upper[b] = v;
-      }
-      NodePreprocessOutcome out;
-      ASSERT_EQ(bandb_node_preprocess(&ctx, 0, 1, &out), 0) << "seed " << seed;
-      const std::string what = "seed " + std::to_string(seed) + " depth " + std::to_string(depth);
-      if (out.changes < 0) {
-        ++infeasible;
-        // No integer point in the box: the cut 0 >= 1 holds at every feasible point.
-        expect_valid(lp, {{{0}, {0}, 'G', 1}}, lower, upper, what + " (proved infeasible)");
-      } else {
-        changes += out.changes;
-        expect_valid(lp, kept_cuts(), lower, upper, what);
-      }
-      if (depth == 1) {
-        ASSERT_EQ(node_switch_path(ctx.tree.cur_node, root, &ctx, nullptr), 0);
-        EXPECT_EQ(std::vector<double>(model->lower, model->lower + lp.lower.size()), lp.lower)
-            << what << ": the subtree's changes are undone";
-        EXPECT_EQ(std::vector<double>(model->upper, model->upper + lp.upper.size()), lp.upper)
-            << what << ": the subtree's changes are undone";
+    for (int priced = 0; priced < 2; ++priced) {
+      for (int depth = 0; depth < 2; ++depth) {
+        TearDown();
+        SetUp();
+        make(oracle_random_mip(seed, 6, seed % 3 == 0 ? 2 : 0, 4));
+        const double cutoff = cutoff_inside(lp, seed);
+        if (priced) price(cutoff);
+        const DenseLp kept = priced ? with_objective_row(lp, cutoff) : lp;
+        const std::string at_root = model_state();
+        ctx.relax.snapshot.x = fractional_point(lp, seed);
+        std::vector<double> lower = lp.lower, upper = lp.upper;
+        const int b = first_binary(lp);
+        if (depth == 1) {
+          if (b < 0) continue;
+          const int v = static_cast<int>(seed % 2);
+          branch(b, v);
+          lower[b] = upper[b] = v;
+        }
+        NodePreprocessOutcome out;
+        ASSERT_EQ(bandb_node_preprocess(&ctx, 0, 1, &out), 0) << "seed " << seed;
+        const std::string what = "seed " + std::to_string(seed) + " depth " +
+                                 std::to_string(depth) + " priced " + std::to_string(priced);
+        if (out.changes < 0) {
+          ++infeasible;
+          // No integer point in the box: the cut 0 >= 1 holds at every feasible point.
+          expect_valid(kept, {{{0}, {0}, 'G', 1}}, lower, upper, what + " (proved infeasible)");
+        } else {
+          changes += out.changes;
+          for (size_t j = 0; j < lp.lower.size(); ++j)
+            width[priced] += model->upper[j] - model->lower[j];
+          expect_valid(kept, kept_cuts(), lower, upper, what);
+        }
+        if (depth == 1) {
+          ASSERT_EQ(node_switch_path(ctx.tree.cur_node, root, &ctx, nullptr), 0);
+          EXPECT_EQ(model_state(), at_root) << what << ": the subtree's changes are undone";
+        }
       }
     }
   }
   EXPECT_GT(changes, 20);
   EXPECT_GT(infeasible, 0);
+  EXPECT_LT(width[1], width[0]) << "the cutoff drops sides";
 }
 
 // Binaries x0..x2 in a set row and a covering row over the same columns: with every member off
@@ -214,6 +269,21 @@ TEST_F(NodePreprocess, ALaterPassAtTheNodeSkipsWhatWasProbed) {
   ++ctx.stats.branch_count;
   ASSERT_EQ(bandb_node_preprocess(&ctx, 0, 1, &again), 0);
   EXPECT_EQ(again.processed, 3) << "the node index again, but another visit";
+}
+
+// A pass whose time has run out stops before its first trial: nothing changes.
+TEST_F(NodePreprocess, TheTimeLimitStopsThePass) {
+  make({{{2, 1}}, "L", {11}, {-1, 0}, {0, 0}, {100, 1}, 1, "IB"});
+  ctx.relax.snapshot.x = {20.5, 0.5};
+  ctx.settings.has_time_limit = 1;
+  ctx.settings.timlim = 0;
+  const std::string before = model_state();
+  NodePreprocessOutcome out;
+  EXPECT_EQ(bandb_node_preprocess(&ctx, 0, 1, &out), ZKERR_TIME_LIMIT);
+  EXPECT_EQ(model_state(), before);
+  EXPECT_EQ(ctx.ipdata.int_upper[int_pos(0)], 100);
+  EXPECT_EQ(ctx.ipdata.int_lower[int_pos(1)], 0);
+  EXPECT_EQ(ctx.ipdata.int_upper[int_pos(1)], 1);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // node's subtree, where the fixings are change records that a move back to the root undoes; the
 // factor follows the relative gap; crossed integer bounds make the node infeasible and the pass
 // does nothing without its prelevel bits. Dual row fixing makes only rows that every such point
-// satisfies with equality into equations.
+// satisfies with equality into equations. The pair rule prices a binary by the continuous
+// partner its variable-bound row holds off the bound the partner's reduced cost points at, and
+// keeps every point that beats the cutoff (enumeration with an LP over the continuous columns).
 #include "mip/node_tightening.h"
 
 #include <gtest/gtest.h>
@@ -218,6 +220,105 @@ TEST_F(NodeTightening, DualRowFixingKeepsEveryBetterPoint) {
     }
   }
   EXPECT_GT(converted, 3);
+}
+
+// Binaries b0..b3 with continuous partners y0..y3 in [0, u]: a row y - u b <= 0 (b = 0 holds y
+// at 0) or y - l b >= 0 (b = 1 holds y at l or above), a knapsack over the binaries and a
+// capacity over the partners; costs that pull the partners against their rows.
+DenseLp pair_mip(uint32_t seed) {
+  uint32_t r = seed * 2654435761u + 12345u;
+  auto next = [&r](int lo, int hi) {
+    r = r * 1103515245u + 12345u;
+    return lo + static_cast<int>((r >> 16) % static_cast<uint32_t>(hi - lo + 1));
+  };
+  const int k = 4;
+  DenseLp lp;
+  lp.costs.assign(2 * k, 0);
+  lp.lower.assign(2 * k, 0);
+  lp.upper.assign(2 * k, 1);
+  lp.var_types = std::string(k, 'B') + std::string(k, 'C');
+  std::vector<double> knapsack(2 * k, 0), capacity(2 * k, 0);
+  double total = 0;
+  for (int q = 0; q < k; ++q) {
+    const double u = next(2, 9);
+    lp.upper[k + q] = u;
+    total += u;
+    std::vector<double> row(2 * k, 0);
+    row[k + q] = 1;
+    if (next(0, 2) > 0) {
+      row[q] = -u;
+      lp.types += 'L';
+      lp.costs[k + q] = -next(1, 5);
+    } else {
+      row[q] = -next(1, static_cast<int>(u));
+      lp.types += 'G';
+      lp.costs[k + q] = next(1, 5);
+    }
+    lp.costs[q] = next(-3, 8);
+    lp.a.push_back(row);
+    lp.rhs.push_back(0);
+    knapsack[q] = next(1, 4);
+    capacity[k + q] = 1;
+  }
+  lp.a.push_back(knapsack);
+  lp.types += 'L';
+  lp.rhs.push_back(next(3, 8));
+  lp.a.push_back(capacity);
+  lp.types += 'L';
+  lp.rhs.push_back(std::floor(total * next(4, 9) / 10.0));
+  return lp;
+}
+
+TEST_F(NodeTightening, ThePairRuleKeepsEveryBetterPoint) {
+  int fixings[2] = {0, 0}, listed = 0;
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    for (int pairs = 0; pairs < 2; ++pairs) {
+      for (int depth = 0; depth <= 1; ++depth) {
+        NodeTightening &f = *this;
+        fresh();
+        if (!f.make(pair_mip(seed))) continue;
+        listed += pairs * f.ctx.rcdata.rc_pair_count;
+        if (!pairs) f.ctx.rcdata.rc_pair_count = 0;
+        const double cutoff = f.ctx.relax.snapshot.obj + 0.5 + seed % 3;
+        f.ctx.incumbent.incumbent_obj = cutoff;
+        f.ctx.outcome.mip_status = 3;
+        std::vector<double> lower = f.lp.lower, upper = f.lp.upper;
+        const std::string at_root = f.model_state();
+        int node = f.root;
+        if (depth == 1) {
+          const int j = first_binary(f.lp, seed);
+          const int v = f.ctx.relax.snapshot.x[j] > 0.5 ? 0 : 1;
+          f.branch(j, v);
+          node = f.ctx.tree.cur_node;
+          lower[j] = upper[j] = v;
+        }
+        const int r = f.fix(node);
+        fixings[pairs] += std::max(r, 0);
+        DenseLp better = f.lp;
+        better.a.push_back(better.costs);
+        better.types += 'L';
+        better.rhs.push_back(cutoff);
+        std::vector<OracleCut> kept;
+        for (size_t j = 0; j < lower.size(); ++j) {
+          kept.push_back({{static_cast<int>(j)}, {1}, 'G', f.model->lower[j]});
+          kept.push_back({{static_cast<int>(j)}, {1}, 'L', f.model->upper[j]});
+        }
+        const std::string what = "seed " + std::to_string(seed) + " depth " +
+                                 std::to_string(depth) + " pairs " + std::to_string(pairs);
+        if (r >= 0)
+          for (const OracleVerdict &v : oracle_check_cuts(better, kept, lower, upper)) {
+            EXPECT_TRUE(v.error.empty()) << what << ": " << v.error;
+            EXPECT_TRUE(v.valid) << what;
+          }
+        if (depth == 1) {
+          ASSERT_EQ(node_switch_path(node, f.root, &f.ctx, nullptr), 0);
+          EXPECT_EQ(f.model_state(), at_root) << what;
+        }
+      }
+    }
+  }
+  EXPECT_GT(listed, 40) << "the variable-bound rows are listed";
+  EXPECT_GT(fixings[1], fixings[0]) << "the pairs fix binaries the reduced costs alone do not";
 }
 
 TEST_F(NodeTightening, CrossedBoundsAndMissingBits) {
