@@ -235,7 +235,8 @@ void build_pair_rows(MipBnbContext *ctx) {
   d.rc_pair_count = 0;
   int b = 0, y = 0;
   double ab = 0, ay = 0;
-  for (int i = 0; i < row_count(ctx); ++i)
+  const int room = static_cast<int>(d.rc_pair_rows.size());
+  for (int i = 0; i < row_count(ctx) && d.rc_pair_count < room; ++i)
     if (variable_bound_pair(ctx, i, &b, &y, &ab, &ay)) d.rc_pair_rows[d.rc_pair_count++] = i;
 }
 
