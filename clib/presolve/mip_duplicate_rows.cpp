@@ -12,6 +12,7 @@
 #include "presolve/lp_presolve.h"
 #include "presolve/mip_gub_support.h"
 #include "presolve/mip_pattern_rows.h"
+#include "presolve/mip_probe_insert.h"
 #include "presolve/mip_reduction_support.h"
 #include "presolve/mip_removal.h"
 #include "presolve/mip_slack_columns.h"
@@ -72,6 +73,8 @@ struct PatternCopy {
   std::vector<int> tail;
   std::vector<int> aside_col;
   std::vector<double> aside_value;
+  // Rows rewritten by the pass: their pattern part no longer reads as the copy's.
+  std::vector<char> rewritten;
   PatternCopy() = default;
   PatternCopy(const PatternCopy &) = delete;
   PatternCopy &operator=(const PatternCopy &) = delete;
@@ -87,6 +90,7 @@ bool build_pattern_copy(const MipPresolveContext *ctx, PatternCopy *copy) {
   copy->tail.assign(m, 0);
   copy->aside_col.assign(m, -1);
   copy->aside_value.assign(m, 0.0);
+  copy->rewritten.assign(m, 0);
   SparseMatrix *pm = copy->rows;
   int used = 0;
   for (int i = 0; i < m; ++i) {
@@ -240,10 +244,6 @@ int fix_singleton(MipPresolveContext *ctx, PresolveCounters *counters, int l, do
 int singleton_equation_pair(MipPresolveContext *ctx, PresolveCounters *counters,
                             const PatternCopy &copy, int p, int q, double f,
                             const MipPresolveTolerances &s) {
-  const BbLpData *lp = ctx->lp;
-  if (lp->row_sense[p] != kSenseEqual || lp->row_sense[q] != kSenseEqual ||
-      copy.tail[p] + copy.tail[q] != 1)
-    return kPassNoChange;
   const int holder = copy.tail[p] ? p : q, l = copy.aside_col[holder];
   const double a = copy.aside_value[holder];
   if (a == 0.0 || ctx->col_status[l] != 1) return kPassNoChange;
@@ -255,11 +255,81 @@ int singleton_equation_pair(MipPresolveContext *ctx, PresolveCounters *counters,
   return kPassChanged;
 }
 
+// Takes the live entries of row i's pattern part out of both copies.
+void clear_pattern_part(MipPresolveContext *ctx, PresolveCounters *counters,
+                        const PatternCopy &copy, int i) {
+  const SparseMatrix *pm = copy.rows;
+  for (int p = pm->start[i]; p < pm->start[i + 1]; ++p)
+    if (ctx->col_status[pm->index[p]] >= 0 && pm->value[p] != 0.0)
+      mipgub_set_entry(ctx, counters, i, pm->index[p], 0.0);
+}
+
+// Row r, whose pattern part is `ratio` times that of equation e, less ratio times e: what is left
+// is r's singleton entries against the shifted right-hand side.
+void subtract_equation(MipPresolveContext *ctx, PresolveCounters *counters, PatternCopy *copy,
+                       int r, int e, double ratio) {
+  clear_pattern_part(ctx, counters, *copy, r);
+  ctx->rhs[r] -= ratio * ctx->rhs[e];
+  ctx->lp->row_class[r] = kRowMixed;
+  copy->rewritten[r] = 1;
+  mippresl_refresh_row(ctx, r);
+}
+
+// Equation e with one singleton entry (column u, coefficient m) reads its pattern part as
+// rhs[e] - m u: row r, whose pattern part is `ratio` times e's, takes u in its place. False when
+// the copies lack the room for u's new entry (nothing changed then).
+bool substitute_through_equation(MipPresolveContext *ctx, PresolveCounters *counters,
+                                 PatternCopy *copy, int r, int e, double ratio) {
+  const int u = copy->aside_col[e];
+  if (ctx->col_status[u] != 1 || !mipprobe_reserve_entries(ctx, u, &r, 1)) return false;
+  clear_pattern_part(ctx, counters, *copy, r);
+  ctx->rhs[r] -= ratio * ctx->rhs[e];
+  mipprobe_insert_entry(ctx, u, r, -ratio * copy->aside_value[e]);
+  ++ctx->col_status[u];
+  ++ctx->lp->term_count[r];
+  ++counters->nnz;
+  ctx->lp->row_class[r] = kRowMixed;
+  bblpdata_mark_stale(ctx->lp, r);
+  copy->rewritten[r] = 1;
+  mippresl_refresh_row(ctx, r);
+  return true;
+}
+
+// Parallel rows p and q (pattern parts a_p = f a_q) of which one holds singleton entries. Against
+// an equation without them, the other row loses its pattern part (and when that leaves no
+// singleton but one in two equations, the singleton is fixed instead); against an equation with
+// one singleton, the other row takes the singleton in place of its pattern part. A rewritten row
+// is marked in the copy. 0 or kPassChanged, or a final result.
+int rows_with_singletons(MipPresolveContext *ctx, PresolveCounters *counters, PatternCopy *copy,
+                         int p, int q, double f, const MipPresolveTolerances &s) {
+  const BbLpData *lp = ctx->lp;
+  const bool p_inequality = lp->row_sense[p] != kSenseEqual;
+  const bool q_inequality = lp->row_sense[q] != kSenseEqual;
+  const int g = copy->tail[p] + p_inequality, e = copy->tail[q], h = q_inequality;
+  if (g == 0 || e + h == 0) {
+    if (g + e + h == 1) return singleton_equation_pair(ctx, counters, *copy, p, q, f, s);
+    if (e + h == 0)
+      subtract_equation(ctx, counters, copy, p, q, f);
+    else
+      subtract_equation(ctx, counters, copy, q, p, 1 / f);
+    return kPassChanged;
+  }
+  if (g != 1 || e != (q_inequality ? 0 : 1) || (p_inequality && q_inequality) ||
+      row_length(lp, p) <= 2 || row_length(lp, q) <= 2)
+    return kPassNoChange;
+  const int r = p_inequality ? p : q, eq = r == p ? q : p;
+  return substitute_through_equation(ctx, counters, copy, r, eq, r == p ? f : 1 / f)
+             ? kPassChanged
+             : kPassNoChange;
+}
+
 // Which of two inequalities r and s of one pattern makes the other redundant. Written in their
 // <= forms with every column shifted to the bound where its entry takes its least value, both
 // rows read sum |a_k| y_k <= u and sum |b_k| y_k <= v over y >= 0 when each column's entries
 // share their sign; r then holds sum |b_k| y_k to at most u / min |a_k / b_k|.
-enum class Dominance { kNone, kDeleteS, kDeleteR };
+// kStopped: a column's entries differ in sign or its bound is infinite, and the rows were not
+// compared.
+enum class Dominance { kNone, kStopped, kDeleteS, kDeleteR };
 
 Dominance dominance(const MipPresolveContext *ctx, int r, int s, double eps) {
   const BbLpData *lp = ctx->lp;
@@ -272,10 +342,10 @@ Dominance dominance(const MipPresolveContext *ctx, int r, int s, double eps) {
   double pmin = HUGE_VAL, qmin = HUGE_VAL;
   for (int k = 0; k < row_length(lp, r); ++k) {
     const double a = sr * ar[k], b = ss * as[k];
-    if (a * b <= 0) return Dominance::kNone;
+    if (a * b <= 0) return Dominance::kStopped;
     const int c = cols[k];
     const double bound = a < 0 ? ctx->upper[c] : ctx->lower[c];
-    if (std::fabs(bound) >= kDominanceBoundLimit) return Dominance::kNone;
+    if (std::fabs(bound) >= kDominanceBoundLimit) return Dominance::kStopped;
     u -= a * bound;
     v -= b * bound;
     pmin = std::min(pmin, std::fabs(a / b));
@@ -286,18 +356,117 @@ Dominance dominance(const MipPresolveContext *ctx, int r, int s, double eps) {
   return Dominance::kNone;
 }
 
-// Pair (p, q) of one pattern: by table when parallel, else by dominance, either only when
-// neither row sets entries aside; parallel equations with one singleton entry fix it. 0 or
-// kPassChanged, or a final result.
-int reduce_pair(MipPresolveContext *ctx, PresolveCounters *counters, const PatternCopy &copy, int p,
-                int q, const MipPresolveTolerances &s, bool *changed,
+// Two inequalities over two live columns P and K that, in their <= forms, give P entries of one
+// sign and integer K entries of opposite signs read K between two lines in P:
+// W - V P <= K <= T - U P. When the lines meet at P's lower bound in a value X that is not whole,
+// P must rise until a whole K fits between them; the least such P is its new lower bound.
+struct TwoRowLines {
+  int p_col = -1, k_col = -1;
+  double v = 0, w = 0, u = 0, t = 0;
+};
+
+// The smallest lower bound on a P above which no bound is new.
+constexpr double kLowerBoundLimit = -1e6;
+constexpr double kWholeSlack = 1e-6;
+
+bool read_two_row_lines(const MipPresolveContext *ctx, const PatternCopy &copy, int r, int s,
+                        double eps, TwoRowLines *out) {
+  const BbLpData *lp = ctx->lp;
+  const SparseMatrix *pm = copy.rows;
+  int at[2], live = 0;
+  for (int k = 0; k < vector_length(pm, r); ++k) {
+    if (ctx->col_status[pm->index[pm->start[r] + k]] < 0) continue;
+    if (live == 2) return false;
+    at[live++] = k;
+  }
+  if (live != 2) return false;
+  const int sr = lp->row_sense[r], ss = lp->row_sense[s], sigma = sr * ss;
+  const double *ar = pm->value + pm->start[r], *as = pm->value + pm->start[s];
+  int ip, ik;
+  if (ar[at[0]] / as[at[0]] * sigma > 0)
+    ip = at[0], ik = at[1];
+  else if (ar[at[1]] / as[at[1]] * sigma > 0)
+    ip = at[1], ik = at[0];
+  else
+    return false;
+  const int pc = pm->index[pm->start[r] + ip], kc = pm->index[pm->start[r] + ik];
+  const bool k_integer = mippresl_integer_index(ctx, kc) >= 0 ||
+                         (ctx->implied_int && ctx->implied_int[kc]);
+  const double a_rk = ar[ik], a_sk = as[ik], a_rp = ar[ip], a_sp = as[ip];
+  const double mag_rk = std::fabs(a_rk), mag_sk = std::fabs(a_sk);
+  if (ctx->lower[pc] <= kLowerBoundLimit || !k_integer || sigma * (a_rk / a_sk) >= 0 ||
+      std::fabs(std::trunc(mag_rk + kWholeSlack) - mag_rk) >= eps)
+    return false;
+  const double ao = sr * ctx->rhs[r], bo = ss * ctx->rhs[s];
+  out->p_col = pc;
+  out->k_col = kc;
+  if (sr * a_rk <= 0) {
+    out->v = -sr * a_rp / mag_rk, out->w = -ao / mag_rk;
+    out->u = ss * a_sp / mag_sk, out->t = bo / mag_sk;
+  } else {
+    out->u = sr * a_rp / mag_rk, out->t = ao / mag_rk;
+    out->v = -ss * a_sp / mag_sk, out->w = -bo / mag_sk;
+  }
+  return true;
+}
+
+// The least P at or above its lower bound where a whole K lies between the lines, when they meet
+// there in a value that is not whole; HUGE_VAL when there is none or they do not meet.
+double least_whole_crossing(const MipPresolveContext *ctx, const TwoRowLines &l, double eps,
+                            double whole_tol) {
+  const double lo_p = ctx->lower[l.p_col];
+  const double x = l.w - lo_p * l.v;
+  const double f = std::trunc(std::fabs(x) + 0.1);
+  if (std::fabs(x - (l.t - lo_p * l.u)) >= eps || std::fabs(f - std::fabs(x)) <= whole_tol)
+    return HUGE_VAL;
+  const double whole = std::copysign(f, x);
+  const double below = x > whole ? whole : whole - 1, above = below + 1;
+  double z = HUGE_VAL;
+  // The lower line falls to `below` as P rises when V > 0, the upper one rises to `above` when
+  // U < 0.
+  if (l.v > 0) z = std::min(z, (l.w - below) / l.v);
+  if (l.u < 0) z = std::min(z, (l.t - above) / l.u);
+  return z;
+}
+
+// Rule of two inequalities over two live columns that the dominance test could not compare:
+// P's lower bound raised to where a whole K first fits between the rows. 0 or kPassChanged.
+int raise_lower_by_two_rows(MipPresolveContext *ctx, const PatternCopy &copy, int r, int s,
+                            const MipPresolveTolerances &tol) {
+  TwoRowLines l;
+  if (!read_two_row_lines(ctx, copy, r, s, tol.zero_tol, &l)) return kPassNoChange;
+  const double whole_tol = std::min(std::max(10 * tol.rounding_slack, 1e-5), 0.1);
+  const double z = least_whole_crossing(ctx, l, tol.zero_tol, whole_tol);
+  const int j = l.p_col;
+  const double margin = std::max(1e-5, tol.feas_tol);
+  // Beyond P's upper bound the rows leave no point; that is for the bound passes to show.
+  if (z == HUGE_VAL || z <= ctx->lower[j] + margin || z > ctx->upper[j]) return kPassNoChange;
+  mippresl_touch_row_columns(ctx, j);
+  const int k = mippresl_integer_index(ctx, j);
+  if (k < 0) {
+    mippresl_set_lower(ctx, j, z);
+    return kPassChanged;
+  }
+  double g = std::trunc(z);
+  if (g < z - whole_tol) g += 1;
+  if (g > ctx->upper[j]) return kPassNoChange;
+  mippresl_set_int_lower(ctx, j, k, static_cast<int>(g));
+  return kPassChanged;
+}
+
+// Pair (p, q) of one pattern: by table when parallel, else by dominance (and, in a group of two
+// rows that dominance cannot compare, by the two-row bound), either only when neither row sets
+// entries aside; parallel rows with singleton entries go to their own rules. 0 or kPassChanged,
+// or a final result.
+int reduce_pair(MipPresolveContext *ctx, PresolveCounters *counters, PatternCopy *copy, int p,
+                int q, bool two_rows, const MipPresolveTolerances &s, bool *changed,
                 std::vector<RangePair> *ranges) {
   const PairTolerances tol{s.zero_tol, s.feas_tol};
   double f = 0;
-  const bool parallel = mipdup_parallel_rows(copy.rows, p, q, tol.eps, &f);
-  if (copy.tail[p] || copy.tail[q]) {
+  const bool parallel = mipdup_parallel_rows(copy->rows, p, q, tol.eps, &f);
+  if (copy->tail[p] || copy->tail[q]) {
     if (!parallel) return kPassNoChange;
-    const int r = singleton_equation_pair(ctx, counters, copy, p, q, f, s);
+    const int r = rows_with_singletons(ctx, counters, copy, p, q, f, s);
     if (r == kPassChanged) *changed = true;
     return r == kPassChanged ? kPassNoChange : r;
   }
@@ -307,7 +476,10 @@ int reduce_pair(MipPresolveContext *ctx, PresolveCounters *counters, const Patte
     return feasible ? kPassNoChange : kPassInfeasible;
   }
   const Dominance d = dominance(ctx, p, q, tol.eps);
-  if (d == Dominance::kNone) return kPassNoChange;
+  if (d == Dominance::kStopped && two_rows &&
+      raise_lower_by_two_rows(ctx, *copy, p, q, s) == kPassChanged)
+    *changed = true;
+  if (d != Dominance::kDeleteS && d != Dominance::kDeleteR) return kPassNoChange;
   delete_row(ctx, counters, d == Dominance::kDeleteS ? q : p);
   *changed = true;
   return kPassNoChange;
@@ -327,19 +499,21 @@ void collect_group(const BbLpData *lp, const std::vector<int> &links, int head,
 
 // The class rules of one group, then every pair of the rows they left as they were: 0, or a
 // final result.
-int reduce_group(MipPresolveContext *ctx, PresolveCounters *counters, const PatternCopy &copy,
+int reduce_group(MipPresolveContext *ctx, PresolveCounters *counters, PatternCopy *copy,
                  std::vector<int> &members, const MipPresolveTolerances &s, bool *changed,
                  std::vector<RangePair> *ranges) {
   const BbLpData *lp = ctx->lp;
-  const int rules = mipdup_row_group_rules(ctx, s, counters, copy.tail, &members);
+  const int rules = mipdup_row_group_rules(ctx, s, counters, copy->tail, &members);
   if (rules == kPassNoMemory) return rules;
   if (rules != kPassNoChange) *changed = true;
+  const auto in_play = [&](int i) { return !mippresl_row_deleted(lp, i) && !copy->rewritten[i]; };
+  const bool two_rows = members.size() == 2;
   for (size_t x = 0; x < members.size(); ++x) {
     const int p = members[x];
-    for (size_t y = x + 1; y < members.size() && !mippresl_row_deleted(lp, p); ++y) {
+    for (size_t y = x + 1; y < members.size() && in_play(p); ++y) {
       const int q = members[y];
-      if (mippresl_row_deleted(lp, q)) continue;
-      const int r = reduce_pair(ctx, counters, copy, p, q, s, changed, ranges);
+      if (!in_play(q)) continue;
+      const int r = reduce_pair(ctx, counters, copy, p, q, two_rows, s, changed, ranges);
       if (r != kPassNoChange) return r;
     }
   }
@@ -396,12 +570,15 @@ int duplicate_rows(MipPresolveContext *ctx, const MipPresolveTolerances *setting
     if (!group_head(links, i) || copy.rows->start[i + 1] == copy.rows->start[i]) continue;
     collect_group(lp, links, i, &members);
     if (members.size() < 2) continue;
-    const int r = reduce_group(ctx, counters, copy, members, s, &changed, &ranges);
+    const int r = reduce_group(ctx, counters, &copy, members, s, &changed, &ranges);
     if (r != kPassNoChange) return r;
   }
   const int merged = merge_ranges(ctx, counters, ranges);
   if (merged == kPassNoMemory) return merged;
-  return changed || merged == kPassChanged ? kPassChanged : kPassNoChange;
+  if (!changed && merged != kPassChanged) return kPassNoChange;
+  // Deleted rows and cleared entries go at once, so that the passes after this one see both
+  // copies compact.
+  return mippresl_compact_columns(lp, ctx->col_status, 1) ? kPassChanged : kPassNoMemory;
 }
 
 }  // namespace

@@ -3,8 +3,13 @@
 // relative to each row's largest coefficient) the redundant one is deleted, two opposite
 // inequalities that meet become one equation, and rows that admit no common point show the
 // model infeasible; of two inequalities that are not parallel, one that the other implies over
-// the columns' bounds is deleted. Rows carry no postsolve records: the kept row holds every point
-// the deleted one did.
+// the columns' bounds is deleted. Of two rows parallel once their single-row columns are set
+// aside, one against an equation is rewritten through it (its pattern part replaced by the
+// equation's single-row column, or dropped when the equation has none), and two equations with
+// one single-row column in all fix it. A group of two inequalities over an integer K and a
+// column P that leave K one value that is not whole at P's lower bound raises that bound to
+// where a whole K first fits. Rows carry no postsolve records: the kept and rewritten rows hold
+// every point the original ones did.
 #ifndef PRESOLVE_MIP_DUPLICATE_ROWS_H
 #define PRESOLVE_MIP_DUPLICATE_ROWS_H
 

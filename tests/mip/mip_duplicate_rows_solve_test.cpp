@@ -2,7 +2,9 @@
 // (parallel copies of a random sign and size, copies with entries doubled, shifted right-hand
 // sides, every sense) over integer and continuous columns are solved by ZKsolveMIP at the default
 // presolve level with level bit 0x800000 on and with the presolve off; both solves must agree on
-// the status and the optimum, and the solution must satisfy the original model.
+// the status and the optimum, and the solution must satisfy the original model. Models with
+// single-row columns in the groups' rows and pairs of rows over one integer and one other column
+// take the rewrites and the two-row bound.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -59,6 +61,54 @@ DenseLp random_pattern_model(std::mt19937 &gen) {
   return lp;
 }
 
+// The pattern models with one or two columns of their own in random rows (integer or continuous
+// in [0, 3]), so that parallel rows differ by single-row columns.
+DenseLp random_single_column_model(std::mt19937 &gen) {
+  DenseLp lp = random_pattern_model(gen);
+  const int extra = 1 + static_cast<int>(gen() % 2);
+  for (int t = 0; t < extra; ++t) {
+    const size_t holder = gen() % lp.a.size();
+    for (size_t i = 0; i < lp.a.size(); ++i)
+      lp.a[i].push_back(i == holder ? static_cast<double>(gen() % 2 ? 1 : -2) : 0.0);
+    lp.costs.push_back(static_cast<double>(gen() % 7) - 3);
+    lp.lower.push_back(0);
+    lp.upper.push_back(3);
+    lp.var_types += gen() % 2 ? 'I' : 'C';
+  }
+  return lp;
+}
+
+// An integer K in [0, 4] and a column P in [0, 4] (integer or continuous) held by two rows that
+// meet at P = 0 in a value X of K that is not whole, c K + a P >= c X and c K - b P <= c X, with
+// two random rows over every column.
+DenseLp random_two_row_model(std::mt19937 &gen) {
+  std::uniform_int_distribution<int> cost(-4, 4), coef(-3, 3), small(1, 3);
+  DenseLp lp;
+  lp.var_types = gen() % 2 ? "IIII" : "ICII";
+  lp.lower.assign(4, 0);
+  lp.upper.assign(4, 4);
+  for (int j = 0; j < 4; ++j) lp.costs.push_back(cost(gen));
+  const double x = (1 + 2 * static_cast<double>(gen() % 6)) / 4;
+  const double c = small(gen);
+  lp.a.push_back({c, static_cast<double>(small(gen)), 0, 0});
+  lp.a.push_back({c, -static_cast<double>(small(gen)), 0, 0});
+  lp.types = "GL";
+  lp.rhs = {c * x, c * x};
+  for (int i = 0; i < 2; ++i) {
+    std::vector<double> row(4);
+    double activity = 0;
+    for (int j = 0; j < 4; ++j) {
+      row[j] = coef(gen);
+      activity += row[j] * static_cast<double>(gen() % 5);
+    }
+    lp.a.push_back(row);
+    lp.types += 'L';
+    lp.rhs.push_back(activity + static_cast<double>(gen() % 3));
+  }
+  lp.sense = gen() % 2 ? 1 : -1;
+  return lp;
+}
+
 using DuplicateRowSolve = PresolveLevelSolve;
 
 TEST_F(DuplicateRowSolve, RandomPatternGroupModelsSolveAlikeWithTheBitOn) {
@@ -67,6 +117,18 @@ TEST_F(DuplicateRowSolve, RandomPatternGroupModelsSolveAlikeWithTheBitOn) {
   for (int trial = 0; trial < 200; ++trial) {
     SCOPED_TRACE(trial);
     const DenseLp lp = random_pattern_model(gen);
+    optimal += expect_alike(lp, kDefaultLevel | kMipLevelDuplicateRows);
+    ASSERT_FALSE(HasFailure());
+  }
+  EXPECT_GT(optimal, 80);
+}
+
+TEST_F(DuplicateRowSolve, RandomModelsWithSingleRowColumnsAndTwoRowPairsSolveAlike) {
+  std::mt19937 gen(20261225);
+  int optimal = 0;
+  for (int trial = 0; trial < 200; ++trial) {
+    SCOPED_TRACE(trial);
+    const DenseLp lp = trial % 2 ? random_two_row_model(gen) : random_single_column_model(gen);
     optimal += expect_alike(lp, kDefaultLevel | kMipLevelDuplicateRows);
     ASSERT_FALSE(HasFailure());
   }

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "presolve/lp_presolve.h"
@@ -221,16 +223,158 @@ TEST_F(DuplicateRows, ParallelEquationsThatDifferByOneSingleColumnFixIt) {
   }
 }
 
-TEST_F(DuplicateRows, RowsWithSingleColumnsOutsideTheEquationRuleStay) {
-  // x + y + z <= 3 and x + y <= 2 share their pattern once z is set aside, but only equations
-  // fix z; two singletons in all leave the pair too.
+TEST_F(DuplicateRows, ParallelInequalitiesWithSingleColumnsAndNoEquationStay) {
+  // x + y + z <= 3 and x + y <= 2 share their pattern once z is set aside, but neither is an
+  // equation to rewrite the other through; nor is x + y + w <= 2 ahead of x + y + z = 3.
   const std::vector<DenseLp> models = {
       integers({{1, 1, 1, 0}, {1, 1, 0, 0}}, "LL", {3, 2}),
-      integers({{1, 1, 1, 0}, {1, 1, 0, 1}}, "EE", {3, 2}),
+      integers({{1, 1, 0, 1}, {1, 1, 1, 0}}, "LE", {2, 3}),
   };
   for (const DenseLp &lp : models) {
     EXPECT_EQ(run(lp), kPassNoChange);
     EXPECT_EQ(live_rows(), (std::vector<int>{0, 1}));
+  }
+}
+
+// The live entries of row i, by column.
+std::vector<std::pair<int, double>> row_entries(const MipPresolveContext &ctx, int i) {
+  const SparseMatrix *rw = ctx.lp->row_matrix;
+  std::vector<std::pair<int, double>> out;
+  for (int p = rw->start[i]; p < rw->start[i + 1]; ++p)
+    if (rw->value[p] != 0.0 && ctx.col_status[rw->index[p]] >= 0)
+      out.emplace_back(rw->index[p], rw->value[p]);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST_F(DuplicateRows, ParallelRowsWithSingleColumnsAreRewrittenThroughTheEquation) {
+  struct Case {
+    std::string name;
+    DenseLp lp;
+    int row;  // the rewritten row
+    std::vector<std::pair<int, double>> entries;
+    double rhs;
+  };
+  // Columns x, y, v in both rows; z and w each in one.
+  const std::vector<Case> cases = {
+      {"x + y + v + z <= 5 less x + y + v = 3: z <= 2",
+       integers({{1, 1, 1, 1, 0}, {1, 1, 1, 0, 0}}, "LE", {5, 3}), 0, {{3, 1}}, 2},
+      {"x + y + v = 2 against 2x + 2y + 2v + z + w >= 5: z + w >= 1",
+       integers({{1, 1, 1, 0, 0}, {2, 2, 2, 1, 1}}, "EG", {2, 5}), 1, {{3, 1}, {4, 1}}, 1},
+      {"x + y + v + z = 4 and x + y + v + w = 3: the second reads w - z = -1",
+       integers({{1, 1, 1, 1, 0}, {1, 1, 1, 0, 1}}, "EE", {4, 3}), 1, {{3, -1}, {4, 1}}, -1},
+      {"x + y + v + z = 4 and -2x - 2y - 2v >= -7: 2z >= 1",
+       integers({{1, 1, 1, 1}, {-2, -2, -2, 0}}, "EG", {4, -7}), 1, {{3, 2}}, 1},
+      {"2x + 2y + 2v <= 5 and x + y + v + z = 2: -2z <= 1",
+       integers({{2, 2, 2, 0, 0}, {1, 1, 1, 1, 0}}, "LE", {5, 2}), 0, {{3, -2}}, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const int result = run(c.lp);
+    EXPECT_EQ(result, kPassChanged);
+    EXPECT_EQ(mip_round_trip(ctx(), stack(), c.lp, result), "");
+    EXPECT_EQ(live_rows(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(row_entries(ctx(), c.row), c.entries);
+    EXPECT_DOUBLE_EQ(ctx().rhs[c.row], c.rhs);
+    // Both copies hold the rewritten row alike.
+    const SparseMatrix *cw = lp().col_matrix;
+    int held = 0;
+    for (int j = 0; j < lp().col_count; ++j)
+      for (int p = cw->start[j]; p < cw->start[j + 1]; ++p)
+        held += cw->index[p] == c.row && cw->value[p] != 0.0 && ctx().col_status[j] >= 0;
+    EXPECT_EQ(held, static_cast<int>(c.entries.size()));
+  }
+}
+
+// Random models whose rows are followed by parallel copies of a random sign and size with up to
+// two columns of their own, of a random sense and a right-hand side moved by up to one, keep
+// their optimum through the pass.
+TEST_F(DuplicateRows, RandomParallelRowsWithSingleColumnsKeepTheirOptimum) {
+  std::mt19937 gen(125125);
+  const std::vector<double> factors = {1, -1, 2, -2, 0.5};
+  const std::string senses = "LGEE";
+  int reduced = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    RandomMipShape shape;
+    shape.min_length = 3;
+    DenseLp lp = random_small_mip(gen, shape);
+    lp.a.resize(2);
+    lp.types.resize(2);
+    lp.rhs.resize(2);
+    for (size_t i = 0; i < 2; ++i) {
+      const double f = factors[gen() % factors.size()];
+      std::vector<double> row = lp.a[i];
+      for (double &v : row) v *= f;
+      lp.a.push_back(row);
+      lp.types += senses[gen() % senses.size()];
+      lp.rhs.push_back(f * lp.rhs[i] + static_cast<double>(gen() % 3) - 1);
+      if (lp.types.back() == 'E' && gen() % 2) lp.types[i] = 'E';
+    }
+    // Columns of one row each: in the base rows or their copies.
+    const int extra = 1 + static_cast<int>(gen() % 2);
+    for (int t = 0; t < extra; ++t) {
+      const size_t holder = gen() % lp.a.size();
+      for (size_t i = 0; i < lp.a.size(); ++i)
+        lp.a[i].push_back(i == holder ? static_cast<double>(1 + gen() % 2) : 0.0);
+      lp.costs.push_back(static_cast<double>(gen() % 5) - 2);
+      lp.lower.push_back(0);
+      lp.upper.push_back(2);
+      lp.var_types += 'I';
+    }
+    const int result = run(lp);
+    ASSERT_NE(result, kPassNoMemory);
+    reduced += result != kPassNoChange;
+    ASSERT_EQ(mip_round_trip(ctx(), stack(), lp, result), "");
+  }
+  EXPECT_GT(reduced, 60);
+}
+
+// Two inequalities over an integer K and a column P in [0, 3] that leave K one value that is not
+// whole at P = 0: P rises to where a whole K first fits, when the rows open as P rises.
+TEST_F(DuplicateRows, TwoRowsThatLeaveNoWholeValueAtTheLowerBoundRaiseIt) {
+  struct Case {
+    std::string name;
+    DenseLp lp;
+    char p_type;
+    int result;
+    double p_lower;
+  };
+  // Column 0 is K, column 1 is P.
+  const auto model = [](std::vector<std::vector<double>> rows, std::string types,
+                        std::vector<double> rhs, char p_type) {
+    DenseLp lp = integers(rows, types, rhs);
+    lp.var_types[1] = p_type;
+    lp.costs = {0, p_type == 'I' ? -1.0 : 1.0};
+    return lp;
+  };
+  const std::vector<Case> cases = {
+      {"K + P >= 0.5 and K - P <= 0.5, P continuous: P >= 0.5",
+       model({{1, 1}, {1, -1}}, "GL", {0.5, 0.5}, 'C'), 'C', kPassChanged, 0.5},
+      {"the same with P integer: P >= 1", model({{1, 1}, {1, -1}}, "GL", {0.5, 0.5}, 'I'), 'I',
+       kPassChanged, 1},
+      {"2K + P >= 1.4 and 2K - 3P <= 1.4: K = 0.7 at P = 0, P >= 0.2 for K = 1",
+       model({{2, 1}, {2, -3}}, "GL", {1.4, 1.4}, 'C'), 'C', kPassChanged, 0.2},
+      {"K - P <= 0.5 ahead of -K - P <= -0.5", model({{1, -1}, {-1, -1}}, "LL", {0.5, -0.5}, 'C'),
+       'C', kPassChanged, 0.5},
+      {"a whole value at P = 0 leaves P", model({{1, 1}, {1, -1}}, "GL", {1, 1}, 'C'), 'C',
+       kPassNoChange, 0},
+      {"lines apart at P = 0 leave P", model({{1, 1}, {1, -1}}, "GL", {0.5, 1.5}, 'C'), 'C',
+       kPassNoChange, 0},
+      {"lines that close as P rises leave P", model({{1, -1}, {1, 1}}, "GL", {0.5, 0.5}, 'C'),
+       'C', kPassNoChange, 0},
+      {"2K + P >= 4 and 2K - P <= 4 keep P = 3 at K = 2 for the largest P: no step of 2 on P",
+       model({{2, 1}, {2, -1}}, "GL", {4, 4}, 'I'), 'I', kPassNoChange, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const int result = run(c.lp);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(live_rows(), (std::vector<int>{0, 1}));
+    EXPECT_NEAR(ctx().lower[1], c.p_lower, 1e-12);
+    if (c.p_type == 'I') {
+      EXPECT_EQ(mip_round_trip(ctx(), stack(), c.lp, result), "");
+    }
   }
 }
 
@@ -248,7 +392,8 @@ TEST_F(DuplicateRows, RowsOfTinyCoefficientsAreNotParallelWhateverTheirRatio) {
 TEST_F(DuplicateRows, LargeRowsParallelWithinTheirOwnScaleArePaired) {
   const DenseLp model = integers({{1e6, 2e6}, {2e6, 4e6 + 1e-5}}, "LL", {3e6, 8e6});
   double ratio = 0;
-  run(model);
+  fresh();
+  load(model);
   EXPECT_TRUE(mipdup_parallel_rows(lp().row_matrix, 0, 1, 1e-10, &ratio));
   EXPECT_DOUBLE_EQ(ratio, 0.5);
 }
