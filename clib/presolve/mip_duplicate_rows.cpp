@@ -160,24 +160,16 @@ void delete_row(MipPresolveContext *ctx, PresolveCounters *counters, int i) {
   mippresl_delete_row(i, ctx, counters, 0, 0, nullptr, nullptr, nullptr, 0);
 }
 
-// Two opposite inequalities p and q (a_p = f a_q) that leave a_p x a range of width `upper`:
-// after the groups, p takes a slack of bounds [0, upper] as an equation and q goes, when both are
-// still as they were.
-struct RangePair {
-  int p, q;
-  int sense_p;
-  double rhs_p, rhs_q;
-  double upper;
-};
-
 // The ratio a range pair needs, both ways; the smallest width a slack is given.
 constexpr double kRangeRatioLimit = 1e5;
 constexpr double kRangeWidthFloor = 1e-6;
 
-// The range of pair (p, q) when it can be merged: a positive ratio within the limits, and a width
-// that is either nothing (within eps) or at least the floor.
+// The range of two opposite inequalities p and q (a_p = f a_q) that leave a_p x a range of width
+// `upper`, when it can be merged: a positive ratio within the limits, and a width that is either
+// nothing (within eps) or at least the floor. After the groups p takes a slack of bounds
+// [0, upper] as an equation and q goes.
 void note_range(const MipPresolveContext *ctx, int p, int q, double f, const PairTolerances &tol,
-                std::vector<RangePair> *ranges) {
+                std::vector<MipRowSlackRequest> *ranges) {
   if (f < 1 / kRangeRatioLimit || f > kRangeRatioLimit) return;
   const int sp = ctx->lp->row_sense[p];
   const double bp = ctx->rhs[p], bq = ctx->rhs[q];
@@ -190,7 +182,7 @@ void note_range(const MipPresolveContext *ctx, int p, int q, double f, const Pai
 // Applies the outcome of pair (p, q); false when it shows the model infeasible.
 bool apply_outcome(MipPresolveContext *ctx, PresolveCounters *counters, int p, int q, double f,
                    const PairTolerances &tol, PairOutcome outcome, bool *changed,
-                   std::vector<RangePair> *ranges) {
+                   std::vector<MipRowSlackRequest> *ranges) {
   switch (outcome) {
     case PairOutcome::kKeepBoth:
       return true;
@@ -460,7 +452,7 @@ int raise_lower_by_two_rows(MipPresolveContext *ctx, const PatternCopy &copy, in
 // or a final result.
 int reduce_pair(MipPresolveContext *ctx, PresolveCounters *counters, PatternCopy *copy, int p,
                 int q, bool two_rows, const MipPresolveTolerances &s, bool *changed,
-                std::vector<RangePair> *ranges) {
+                std::vector<MipRowSlackRequest> *ranges) {
   const PairTolerances tol{s.zero_tol, s.feas_tol};
   double f = 0;
   const bool parallel = mipdup_parallel_rows(copy->rows, p, q, tol.eps, &f);
@@ -501,9 +493,9 @@ void collect_group(const BbLpData *lp, const std::vector<int> &links, int head,
 // final result.
 int reduce_group(MipPresolveContext *ctx, PresolveCounters *counters, PatternCopy *copy,
                  std::vector<int> &members, const MipPresolveTolerances &s, bool *changed,
-                 std::vector<RangePair> *ranges) {
+                 std::vector<MipRowSlackRequest> *ranges) {
   const BbLpData *lp = ctx->lp;
-  const int rules = mipdup_row_group_rules(ctx, s, counters, copy->tail, &members);
+  const int rules = mipdup_row_group_rules(ctx, s, counters, copy->tail, &members, ranges);
   if (rules == kPassNoMemory) return rules;
   if (rules != kPassNoChange) *changed = true;
   const auto in_play = [&](int i) { return !mippresl_row_deleted(lp, i) && !copy->rewritten[i]; };
@@ -520,27 +512,32 @@ int reduce_group(MipPresolveContext *ctx, PresolveCounters *counters, PatternCop
   return kPassNoChange;
 }
 
-// The noted ranges whose rows are still live and as they were, each row once: p becomes an
-// equation with its slack and q goes. 0, kPassChanged or kPassNoMemory.
-int merge_ranges(MipPresolveContext *ctx, PresolveCounters *counters,
-                 const std::vector<RangePair> &ranges) {
+// The noted slacks whose rows (and partners) are still live and as they were, each row once:
+// the row becomes an equation with its slack and the partner goes. 0, kPassChanged or
+// kPassNoMemory.
+int append_noted_slacks(MipPresolveContext *ctx, PresolveCounters *counters,
+                        const PatternCopy &copy, const std::vector<MipRowSlackRequest> &slacks) {
   const BbLpData *lp = ctx->lp;
   std::vector<char> used(lp->row_count, 0);
+  const auto as_noted = [&](int i, double rhs) {
+    return !used[i] && !mippresl_row_deleted(lp, i) && !copy.rewritten[i] && ctx->rhs[i] == rhs;
+  };
   std::vector<int> rows, partners;
   std::vector<double> uppers;
-  for (const RangePair &r : ranges) {
-    if (used[r.p] || used[r.q] || mippresl_row_deleted(lp, r.p) || mippresl_row_deleted(lp, r.q) ||
-        lp->row_sense[r.p] != r.sense_p || ctx->rhs[r.p] != r.rhs_p || ctx->rhs[r.q] != r.rhs_q)
-      continue;
-    used[r.p] = used[r.q] = 1;
-    rows.push_back(r.p);
-    partners.push_back(r.q);
+  for (const MipRowSlackRequest &r : slacks) {
+    const bool partner_ok = r.partner < 0 || as_noted(r.partner, r.partner_rhs);
+    if (!as_noted(r.row, r.rhs) || !partner_ok || lp->row_sense[r.row] != r.sense) continue;
+    used[r.row] = 1;
+    if (r.partner >= 0) used[r.partner] = 1;
+    rows.push_back(r.row);
+    partners.push_back(r.partner);
     uppers.push_back(r.upper);
   }
   const int added = mippre_append_range_slacks(ctx, counters, static_cast<int>(rows.size()),
                                                rows.data(), uppers.data());
   if (added < 0) return kPassNoMemory;
-  for (int t = 0; t < added; ++t) delete_row(ctx, counters, partners[t]);
+  for (int t = 0; t < added; ++t)
+    if (partners[t] >= 0) delete_row(ctx, counters, partners[t]);
   return added > 0 ? kPassChanged : kPassNoChange;
 }
 
@@ -564,7 +561,7 @@ int duplicate_rows(MipPresolveContext *ctx, const MipPresolveTolerances *setting
                                      0, s.zero_tol) <= 0)
     return kPassNoChange;
   std::vector<int> members;
-  std::vector<RangePair> ranges;
+  std::vector<MipRowSlackRequest> ranges;
   bool changed = false;
   for (int i = 0; i < m; ++i) {
     if (!group_head(links, i) || copy.rows->start[i + 1] == copy.rows->start[i]) continue;
@@ -573,7 +570,7 @@ int duplicate_rows(MipPresolveContext *ctx, const MipPresolveTolerances *setting
     const int r = reduce_group(ctx, counters, &copy, members, s, &changed, &ranges);
     if (r != kPassNoChange) return r;
   }
-  const int merged = merge_ranges(ctx, counters, ranges);
+  const int merged = append_noted_slacks(ctx, counters, copy, ranges);
   if (merged == kPassNoMemory) return merged;
   if (!changed && merged != kPassChanged) return kPassNoChange;
   // Deleted rows and cleared entries go at once, so that the passes after this one see both

@@ -197,7 +197,15 @@ int allowed_count(const Knapsack &r, double tol) {
   return c;
 }
 
-enum class SetAction { kNone, kDeleteKnapsack, kDeleteSet, kSetEquation, kFixed, kNoMemory };
+enum class SetAction {
+  kNone,
+  kDeleteKnapsack,
+  kDeleteSet,
+  kSetEquation,
+  kSetSlack,
+  kFixed,
+  kNoMemory
+};
 
 // Fixes literal l at 0: its column at 0, or at 1 when complemented.
 bool fix_literal(MipPresolveContext *ctx, PresolveCounters *counters, const Literal &l) {
@@ -212,9 +220,22 @@ bool fix_literal(MipPresolveContext *ctx, PresolveCounters *counters, const Lite
   return mippresl_remove_fixed_column(ctx, ctx->stack, j, counters, 1, kPatternFixTag) != 0;
 }
 
+// The fewest literals whose weights reach I less the tolerance: the largest ones (more than all
+// of them when even every weight does not).
+int needed_count(const Knapsack &r, double tol) {
+  double s = 0;
+  int c = 0;
+  for (auto l = r.items.rbegin(); l != r.items.rend() && s < r.capacity - tol; ++l) {
+    s += l->weight;
+    ++c;
+  }
+  return s < r.capacity - tol ? c + 1 : c;
+}
+
 // The weighted sum needs at least I: a literal that even the k - 1 largest other weights cannot
 // lift to I is fixed at 0 (the set row lets at most k literals be 1); when k - 1 literals never
-// reach I but k can, the set row must take exactly k.
+// reach I but k can, the set row must take exactly k; when fewer than k can, an inequality
+// knapsack row gives the set row the least count it needs, as a slack bounded by k less that.
 SetAction needs_at_least(MipPresolveContext *ctx, PresolveCounters *counters, const SetRow &p,
                          const Knapsack &r, double t) {
   const int n = static_cast<int>(r.items.size());
@@ -230,12 +251,19 @@ SetAction needs_at_least(MipPresolveContext *ctx, PresolveCounters *counters, co
   }
   if (p.whole && largest_sum(r, p.k) >= r.capacity - t && top1 < r.capacity - t)
     return SetAction::kSetEquation;
+  const int needed = needed_count(r, t);
+  if (p.whole && r.sense < 0 && needed > 0 && needed < p.k) return SetAction::kSetSlack;
   return SetAction::kNone;
+}
+
+// The tolerance on the knapsack row's level.
+double level_tol(const Knapsack &r, const MipPresolveTolerances &tol) {
+  return (std::fabs(r.capacity) + 1) * std::max(tol.feas_tol, kCountTolFloor);
 }
 
 SetAction set_knapsack_rule(MipPresolveContext *ctx, PresolveCounters *counters, const SetRow &p,
                             const Knapsack &r, const MipPresolveTolerances &tol) {
-  const double t = (std::fabs(r.capacity) + 1) * std::max(tol.feas_tol, kCountTolFloor);
+  const double t = level_tol(r, tol);
   if (r.sense > 0 && largest_sum(r, p.k) <= r.capacity) return SetAction::kDeleteKnapsack;
   if (r.sense >= 0 && p.inequality && p.k >= allowed_count(r, t)) return SetAction::kDeleteSet;
   if (r.sense <= 0) return needs_at_least(ctx, counters, p, r, t);
@@ -244,7 +272,8 @@ SetAction set_knapsack_rule(MipPresolveContext *ctx, PresolveCounters *counters,
 
 // The set row P (or its stand-in) against every knapsack row of the group in list order.
 int set_knapsack_rules(MipPresolveContext *ctx, const MipPresolveTolerances &tol,
-                       PresolveCounters *counters, const Census &c, std::vector<int> *members) {
+                       PresolveCounters *counters, const Census &c, std::vector<int> *members,
+                       std::vector<MipRowSlackRequest> *slacks) {
   const BbLpData *lp = ctx->lp;
   SetRow p;
   if (!read_set_row(ctx, c.set_row >= 0 ? c.set_row : c.stand_in, tol, &p)) return kPassNoChange;
@@ -269,6 +298,13 @@ int set_knapsack_rules(MipPresolveContext *ctx, const MipPresolveTolerances &tol
         mipgub_make_equation(ctx, p.row);
         drop_member(members, p.row);
         return kPassChanged;
+      case SetAction::kSetSlack: {
+        const double upper = p.k - needed_count(r, level_tol(r, tol));
+        slacks->push_back({p.row, -1, lp->row_sense[p.row], ctx->rhs[p.row], 0.0, upper});
+        drop_member(members, p.row);
+        drop_member(members, i);
+        return outcome;
+      }
       case SetAction::kFixed:
         members->clear();
         return kPassChanged;
@@ -474,10 +510,10 @@ int bound_pair_merges(MipPresolveContext *ctx, const MipPresolveTolerances &tol,
 
 int mipdup_row_group_rules(MipPresolveContext *ctx, const MipPresolveTolerances &tol,
                            PresolveCounters *counters, const std::vector<int> &tail,
-                           std::vector<int> *members) {
+                           std::vector<int> *members, std::vector<MipRowSlackRequest> *slacks) {
   const Census c = take_census(ctx->lp, tail, *members);
   if (c.set_rows > 0 && c.knapsacks > 0 && (c.set_row >= 0 || c.stand_in >= 0))
-    return set_knapsack_rules(ctx, tol, counters, c, members);
+    return set_knapsack_rules(ctx, tol, counters, c, members, slacks);
   if (c.variable_bounds <= 1 && c.switches > 0)
     return variable_bound_rules(ctx, tol, counters, c, members);
   if (c.variable_bounds >= 2 && c.plain.size() > 1)

@@ -4,7 +4,8 @@
 // presolve level with level bit 0x800000 on and with the presolve off; both solves must agree on
 // the status and the optimum, and the solution must satisfy the original model. Models with
 // single-row columns in the groups' rows and pairs of rows over one integer and one other column
-// take the rewrites and the two-row bound.
+// take the rewrites and the two-row bound; set rows against knapsack rows over the same binaries
+// take the class rules and their slack.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -109,6 +110,46 @@ DenseLp random_two_row_model(std::mt19937 &gen) {
   return lp;
 }
 
+// Five binaries and a continuous column in [0, 5]: a set row "at most e of these literals" over
+// four or five binaries, a knapsack row over the same literals with weights 1 to 5 that needs a
+// random level of them (or allows it), and a random row over every column.
+DenseLp random_set_knapsack_model(std::mt19937 &gen) {
+  std::uniform_int_distribution<int> cost(-4, 4), weight(1, 5), coef(-3, 3);
+  DenseLp lp;
+  lp.var_types = "BBBBBC";
+  lp.lower.assign(6, 0);
+  lp.upper = {1, 1, 1, 1, 1, 5};
+  for (int j = 0; j < 6; ++j) lp.costs.push_back(cost(gen));
+  const int n = 4 + static_cast<int>(gen() % 2);
+  const double e = static_cast<double>(1 + gen() % 3);
+  std::vector<double> set(6, 0.0), knapsack(6, 0.0);
+  double complements = 0, total = 0;
+  for (int j = 0; j < n; ++j) {
+    const double sign = gen() % 4 == 0 ? -1 : 1;
+    set[j] = sign;
+    complements += sign < 0;
+    knapsack[j] = sign * weight(gen);
+    total += std::fabs(knapsack[j]);
+  }
+  lp.a = {set, knapsack};
+  lp.types = "L";
+  lp.rhs = {e - complements};
+  // The knapsack row's level over the literals, written back over the columns.
+  const double level = static_cast<double>(gen() % static_cast<unsigned>(total + 1));
+  double shift = 0;
+  for (int j = 0; j < n; ++j)
+    if (knapsack[j] < 0) shift += knapsack[j];
+  lp.types += gen() % 3 ? 'G' : 'L';
+  lp.rhs.push_back(level + shift);
+  std::vector<double> row(6);
+  for (double &v : row) v = coef(gen);
+  lp.a.push_back(row);
+  lp.types += 'L';
+  lp.rhs.push_back(static_cast<double>(gen() % 6));
+  lp.sense = gen() % 2 ? 1 : -1;
+  return lp;
+}
+
 using DuplicateRowSolve = PresolveLevelSolve;
 
 TEST_F(DuplicateRowSolve, RandomPatternGroupModelsSolveAlikeWithTheBitOn) {
@@ -123,12 +164,14 @@ TEST_F(DuplicateRowSolve, RandomPatternGroupModelsSolveAlikeWithTheBitOn) {
   EXPECT_GT(optimal, 80);
 }
 
-TEST_F(DuplicateRowSolve, RandomModelsWithSingleRowColumnsAndTwoRowPairsSolveAlike) {
+TEST_F(DuplicateRowSolve, RandomModelsWithSingleRowColumnsTwoRowPairsAndSetRowsSolveAlike) {
   std::mt19937 gen(20261225);
   int optimal = 0;
-  for (int trial = 0; trial < 200; ++trial) {
+  for (int trial = 0; trial < 300; ++trial) {
     SCOPED_TRACE(trial);
-    const DenseLp lp = trial % 2 ? random_two_row_model(gen) : random_single_column_model(gen);
+    const DenseLp lp = trial % 3 == 0   ? random_two_row_model(gen)
+                       : trial % 3 == 1 ? random_single_column_model(gen)
+                                        : random_set_knapsack_model(gen);
     optimal += expect_alike(lp, kDefaultLevel | kMipLevelDuplicateRows);
     ASSERT_FALSE(HasFailure());
   }

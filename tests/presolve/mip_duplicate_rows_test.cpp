@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "mip/gub_refresh.h"
 #include "presolve/lp_presolve.h"
 #include "presolve/mip_reduction_support.h"
 #include "tests/presolve/mip_dense_work.h"
@@ -420,8 +421,16 @@ struct RangeRows : DuplicateRows {
     lp().extra_col_capacity = room;
     rows_before = counters().rows;
     cols_before = counters().cols;
+    if (classify) {
+      std::vector<int> work(lp().col_count);
+      int status = 0;
+      EXPECT_EQ(mipgub_refresh_lp_data(&ctx(), nullptr, work.data(), &status), 0);
+      EXPECT_GE(status, 0);
+    }
     return mipdup_pass_duplicate_rows(&ctx(), nullptr, &counters());
   }
+  // Whether the rows are classified before the pass, for the class rules.
+  bool classify = false;
   // "" when every whole point of the box meets the original rows exactly when it meets the live
   // rows with each appended slack at the value its one row gives it, within the slack's bounds.
   std::string same_points(const DenseLp &model) {
@@ -537,6 +546,31 @@ TEST_F(RangeRows, OppositeInequalitiesOfARangeBecomeOneEquationWithABoundedSlack
     ASSERT_EQ(cw->start[n + 1] - cw->start[n], 1);
     EXPECT_EQ(cw->index[cw->start[n]], 0);
     EXPECT_EQ(cw->value[cw->start[n]], c.slack_coef);
+  }
+}
+
+TEST_F(RangeRows, ASetRowGetsTheLeastCountAKnapsackRowNeedsAsABoundedSlack) {
+  // x1 + x2 + x3 + x4 <= 3 over binaries and 3x1 + 2x2 + 2x3 + 2x4 >= 4, which two literals
+  // reach: the set row reads x1 + x2 + x3 + x4 + s = 3 with s in [0, 1].
+  DenseLp model = integers({{1, 1, 1, 1}, {3, 2, 2, 2}}, "LG", {3, 4});
+  model.upper.assign(4, 1);
+  model.var_types = "BBBB";
+  classify = true;
+  for (int room : {1, 0}) {
+    SCOPED_TRACE("room " + std::to_string(room));
+    const int result = run_with_room(model, room);
+    EXPECT_EQ(live_rows(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(same_points(model), "");
+    if (room == 0) {
+      EXPECT_EQ(result, kPassNoChange);
+      EXPECT_EQ(lp().col_count, 4);
+      continue;
+    }
+    EXPECT_EQ(result, kPassChanged);
+    ASSERT_EQ(lp().col_count, 5);
+    EXPECT_EQ(lp().row_sense[0], kSenseEqual);
+    EXPECT_EQ(ctx().upper[4], 1);
+    EXPECT_EQ(ctx().rhs[0], 3);
   }
 }
 

@@ -284,8 +284,9 @@ TEST_F(PatternRows, RandomGroupsOfSetKnapsackSwitchAndBoundRowsKeepTheirOptimum)
     std::vector<int> tail(lp.a.size(), 0);
     for (int i = 0; i < static_cast<int>(lp.a.size()) - 2; ++i)
       if (live(i)) members.push_back(i);
-    const int r =
-        mipdup_row_group_rules(&ctx(), MipPresolveTolerances{}, &counters(), tail, &members);
+    std::vector<MipRowSlackRequest> slacks;
+    const int r = mipdup_row_group_rules(&ctx(), MipPresolveTolerances{}, &counters(), tail,
+                                         &members, &slacks);
     ASSERT_NE(r, kPassNoMemory);
     changed += r == kPassChanged;
     ASSERT_EQ(checked(lp, r), "");
