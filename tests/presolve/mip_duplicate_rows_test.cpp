@@ -16,6 +16,7 @@
 #include "mip/gub_refresh.h"
 #include "presolve/lp_presolve.h"
 #include "presolve/mip_reduction_support.h"
+#include "tests/presolve/mip_copy_consistency.h"
 #include "tests/presolve/mip_dense_work.h"
 #include "tests/presolve/mip_round_trip.h"
 #include "tests/presolve/random_small_mip.h"
@@ -277,13 +278,7 @@ TEST_F(DuplicateRows, ParallelRowsWithSingleColumnsAreRewrittenThroughTheEquatio
     EXPECT_EQ(live_rows(), (std::vector<int>{0, 1}));
     EXPECT_EQ(row_entries(ctx(), c.row), c.entries);
     EXPECT_DOUBLE_EQ(ctx().rhs[c.row], c.rhs);
-    // Both copies hold the rewritten row alike.
-    const SparseMatrix *cw = lp().col_matrix;
-    int held = 0;
-    for (int j = 0; j < lp().col_count; ++j)
-      for (int p = cw->start[j]; p < cw->start[j + 1]; ++p)
-        held += cw->index[p] == c.row && cw->value[p] != 0.0 && ctx().col_status[j] >= 0;
-    EXPECT_EQ(held, static_cast<int>(c.entries.size()));
+    EXPECT_EQ(copy_consistency(ctx(), counters()), "");
   }
 }
 
@@ -326,6 +321,9 @@ TEST_F(DuplicateRows, RandomParallelRowsWithSingleColumnsKeepTheirOptimum) {
     const int result = run(lp);
     ASSERT_NE(result, kPassNoMemory);
     reduced += result != kPassNoChange;
+    if (result != kPassInfeasible) {
+      ASSERT_EQ(copy_consistency(ctx(), counters()), "");
+    }
     ASSERT_EQ(mip_round_trip(ctx(), stack(), lp, result), "");
   }
   EXPECT_GT(reduced, 60);
