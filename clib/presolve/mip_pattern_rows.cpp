@@ -203,6 +203,7 @@ enum class SetAction {
   kDeleteSet,
   kSetEquation,
   kSetSlack,
+  kKnapsackSlack,
   kFixed,
   kNoMemory
 };
@@ -232,6 +233,21 @@ int needed_count(const Knapsack &r, double tol) {
   return s < r.capacity - tol ? c + 1 : c;
 }
 
+// Whether the weighted sum over k + 1 literals is l_1 + ... + l_k + k l_0 >= k (k >= 2): with at
+// most k literals, either l_0 is 1 and at most k - 1 others are, or all k others are; the sum then
+// lies within [k, 2k - 1], and that range alone implies the set row. The weights and the level
+// are taken as they are written, so that the range holds every point the rows did.
+bool one_heavy_literal(const SetRow &p, const Knapsack &r) {
+  constexpr double kSameValue = 1e-9;
+  const int n = static_cast<int>(r.items.size());
+  const auto near = [](double a, double b) { return std::fabs(a - b) <= kSameValue * (1 + b); };
+  if (p.k < 2 || n != p.k + 1 || !near(r.capacity, p.k) || !near(r.items[n - 1].weight, p.k))
+    return false;
+  for (int q = 0; q + 1 < n; ++q)
+    if (!near(r.items[q].weight, 1)) return false;
+  return true;
+}
+
 // The weighted sum needs at least I: a literal that even the k - 1 largest other weights cannot
 // lift to I is fixed at 0 (the set row lets at most k literals be 1); when k - 1 literals never
 // reach I but k can, the set row must take exactly k; when fewer than k can, an inequality
@@ -251,6 +267,7 @@ SetAction needs_at_least(MipPresolveContext *ctx, PresolveCounters *counters, co
   }
   if (p.whole && largest_sum(r, p.k) >= r.capacity - t && top1 < r.capacity - t)
     return SetAction::kSetEquation;
+  if (p.whole && r.sense < 0 && one_heavy_literal(p, r)) return SetAction::kKnapsackSlack;
   const int needed = needed_count(r, t);
   if (p.whole && r.sense < 0 && needed > 0 && needed < p.k) return SetAction::kSetSlack;
   return SetAction::kNone;
@@ -305,6 +322,12 @@ int set_knapsack_rules(MipPresolveContext *ctx, const MipPresolveTolerances &tol
         drop_member(members, i);
         return outcome;
       }
+      case SetAction::kKnapsackSlack:
+        slacks->push_back({i, p.row, lp->row_sense[i], ctx->rhs[i], ctx->rhs[p.row],
+                           static_cast<double>(p.k - 1)});
+        drop_member(members, p.row);
+        drop_member(members, i);
+        return outcome;
       case SetAction::kFixed:
         members->clear();
         return kPassChanged;

@@ -572,6 +572,27 @@ TEST_F(RangeRows, ASetRowGetsTheLeastCountAKnapsackRowNeedsAsABoundedSlack) {
   }
 }
 
+TEST_F(RangeRows, AKnapsackRowOfOneHeavyLiteralTakesTheSetRowsPlaceWithABoundedSlack) {
+  // x1 + x2 + x3 + x4 <= 3 over binaries and x1 + x2 + x3 + 3x4 >= 3: the knapsack row's sum lies
+  // within [3, 5], and with that range x1 + x2 + x3 + 3x4 - s = 3, s in [0, 2], the set row goes;
+  // written through the complement of x4 the rows read alike.
+  DenseLp plain = integers({{1, 1, 1, 1}, {1, 1, 1, 3}}, "LG", {3, 3});
+  DenseLp complemented = integers({{1, 1, 1, -1}, {1, 1, 1, -3}}, "LG", {2, 0});
+  for (DenseLp *model : {&plain, &complemented}) {
+    model->upper.assign(4, 1);
+    model->var_types = "BBBB";
+  }
+  classify = true;
+  for (const DenseLp *model : {&plain, &complemented}) {
+    run_with_room(*model, 1);
+    EXPECT_EQ(live_rows(), (std::vector<int>{1}));
+    EXPECT_EQ(same_points(*model), "");
+    ASSERT_EQ(lp().col_count, 5);
+    EXPECT_EQ(lp().row_sense[1], kSenseEqual);
+    EXPECT_EQ(ctx().upper[4], 2);
+  }
+}
+
 // Random models with some rows repeated as multiples of a random sign and size, or with each
 // entry doubled or not, of a random sense and a right-hand side moved by up to one, keep their
 // optimum through the pass.
