@@ -628,9 +628,12 @@ int one_binary_rows(void *data) {
                  mipdup_pass_switched_columns(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters));
 }
 
-// The dual fixing of binaries of one row, with its level bit.
+// The dual fixing of binaries of one row over freshly classified rows (it reads packing
+// equations by their class), with its level bit.
 int sign_dual_fixing(void *data) {
   auto *w = static_cast<PresolveWork *>(data);
+  const int refreshed = refresh_row_classes(w);
+  if (refreshed != kPassNoChange) return refreshed;
   return mipdup_pass_dual_fixing(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters);
 }
 

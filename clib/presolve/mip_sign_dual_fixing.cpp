@@ -7,6 +7,7 @@
 #include "core/sparse_matrix.h"
 #include "presolve/lp_presolve.h"
 #include "presolve/mip_clique_fixing.h"
+#include "presolve/mip_gub_rows.h"
 #include "presolve/mip_reduction_support.h"
 
 namespace {
@@ -108,14 +109,39 @@ bool activity_with_literal_on(const MipPresolveContext *ctx, const Locks &locks,
   return true;
 }
 
+// The value at which binary x of the packing equation i (its only row) is fixed, or -1: every
+// point has exactly one literal of i on, and when x's literal costs no more than any other and
+// the others may violate no other row when turned off, that literal can hand its place to x's.
+int equation_fixed_value(const MipPresolveContext *ctx, double tol, const Locks &locks, int i,
+                         int x, std::vector<GubLiteral> *literals) {
+  if (!mipgub_row_literals(ctx, i, false, literals)) return -1;
+  const double c = ctx->lp->obj_sense;
+  int x_sign = 0;
+  for (const GubLiteral &l : *literals)
+    if (l.col == x) x_sign = l.sign;
+  if (x_sign == 0) return -1;
+  const double c_x = x_sign * c * ctx->costs[x];
+  for (const GubLiteral &l : *literals) {
+    if (l.col == x) continue;
+    // Row i locks each of its columns both ways; no other row may lock the literal's way off.
+    const int off_locks = l.sign > 0 ? locks.down[l.col] : locks.up[l.col];
+    if (off_locks != 1 || mippresl_column_nonlinear(ctx->lp, l.col) ||
+        l.sign * c * ctx->costs[l.col] < c_x - tol)
+      return -1;
+  }
+  return x_sign > 0 ? 1 : 0;
+}
+
 // The value at which binary x is fixed, or -1 when it is not.
 int fixed_value(const MipPresolveContext *ctx, const MipPresolveTolerances *settings,
-                const Locks &locks, int x) {
+                const Locks &locks, int x, std::vector<GubLiteral> *literals) {
   if (ctx->col_status[x] != 1 || !mippresl_unit_binary(ctx, x) ||
       mippresl_column_nonlinear(ctx->lp, x))
     return -1;
   const int i = only_row(ctx, x);
   if (i < 0) return -1;
+  if (ctx->lp->row_sense[i] == kSenseEqual && !mippresl_row_excluded(ctx->lp, i))
+    return equation_fixed_value(ctx, zero_tol(settings), locks, i, x, literals);
   const int s = inequality_sign(ctx, i);
   if (s == 0) return -1;
   const SparseMatrix *cw = ctx->lp->col_matrix;
@@ -138,10 +164,11 @@ int mipdup_pass_dual_fixing(MipPresolveContext *ctx, PresolveStack *stack,
   const BbIpData *ip = ctx->ip;
   if (!ip) return kPassNoChange;
   const Locks locks = count_locks(ctx);
+  std::vector<GubLiteral> literals;
   int outcome = kPassNoChange;
   for (int q = 0; q < ip->int_col_count; ++q) {
     const int x = ip->int_col_list[q];
-    const int value = fixed_value(ctx, settings, locks, x);
+    const int value = fixed_value(ctx, settings, locks, x, &literals);
     if (value < 0) continue;
     if (!mipgub_fix_binary(ctx, stack, counters, x, value, 0, kSignDualFixingTag))
       return kPassNoMemory;

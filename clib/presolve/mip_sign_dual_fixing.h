@@ -9,7 +9,9 @@
 // (turn it off and the column's literal on: the row gains no activity, no other row tightens,
 // the objective does not rise) or every partner is off, and then the row holds the column's
 // literal on whatever the other columns do (checked over their bounds). So the column's literal
-// is fixed on.
+// is fixed on. In a packing equation (exactly one literal on, read by the row's class) the
+// column's literal is fixed on when it costs no more than any other and every other literal may
+// turn off without violating another row: the one literal on can always hand its place over.
 //
 // Columns that the objective pushes towards a value that only loosens their rows are the dual
 // bound pass's (presolve/mip_dual_bounds.h); this pass leaves them.

@@ -10,16 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "tests/presolve/mip_dense_work.h"
+#include "tests/presolve/gub_pass_fixture.h"
 #include "tests/presolve/mip_round_trip.h"
 #include "tests/presolve/random_small_mip.h"
 
 namespace {
 
-struct SignDualFixing : DenseMipWork {
+// Over classified rows, as the driver runs the pass; -1 when the classification finds a row
+// that cannot hold.
+struct SignDualFixing : GubPassFixture {
   int run(const DenseLp &model) {
-    fresh();
-    load(model);
+    if (!load_model(model)) return -1;
     return mipdup_pass_dual_fixing(&ctx(), &stack(), nullptr, &counters());
   }
   // The value column j was fixed at, or -1 while it is in the model.
@@ -93,10 +94,38 @@ TEST_F(SignDualFixing, ABinaryIsFixedWhereItsPartnersAndItsRowAllowIt) {
        {-3, -2, -2, 0},
        1,
        -1},
-      {"an equation is never read",
+      {"packing equation, x cheapest: fixed at 1 whatever the sign of its cost",
        {{1, 1, 1, 0}, {0, 1, 1, 1}},
        "EL",
        {1, 1},
+       {2, 3, 2, 0},
+       1,
+       1},
+      {"packing equation, y cheaper than x: nothing",
+       {{1, 1, 1, 0}, {0, 1, 1, 1}},
+       "EL",
+       {1, 1},
+       {2, 1, 2, 0},
+       1,
+       -1},
+      {"packing equation whose y must stay up in row 1: nothing",
+       {{1, 1, 1, 0}, {0, 1, 1, 1}},
+       "EG",
+       {1, 1},
+       {-3, -1, -2, 0},
+       1,
+       -1},
+      {"packing equation (1 - x) + y + z = 1, 1 - x cheapest: x fixed at 0",
+       {{-1, 1, 1, 0}, {0, 1, 1, 1}},
+       "EL",
+       {0, 1},
+       {1, 2, 2, 0},
+       1,
+       0},
+      {"an equation of other weights is not read",
+       {{1, 2, 1, 0}, {0, 1, 1, 1}},
+       "EL",
+       {2, 1},
        {-3, -1, -2, 0},
        1,
        -1},
@@ -156,8 +185,8 @@ TEST_F(SignDualFixing, RandomModelsKeepTheirOptimum) {
     const DenseLp model = trial % 3 == 2 ? random_knapsack_singleton(gen)
                                          : random_small_mip(gen, trial % 3 ? binaries : mixed);
     const int result = run(model);
-    ASSERT_TRUE(result == 0 || result == 1) << result;
-    changed += result;
+    ASSERT_TRUE(result >= -1 && result <= 1) << result;
+    changed += result == 1;
     ASSERT_EQ(mip_round_trip(ctx(), stack(), model, result), "");
   }
   EXPECT_GT(changed, 300);
