@@ -2,6 +2,7 @@
 // fixing procedure every stage uses, and the hand-off to the clique pair reductions.
 #include "presolve/mip_clique_extension.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -275,15 +276,72 @@ bool opposite_literal_test(CliqueExtensionState *st, int *result) {
 
 // ---- Reduction step ----------------------------------------------------------------------
 
-// The clique pair reductions over the touched neighbours that are rows. Returns true with
-// *result when the call ends.
+// The live columns of the row and of the candidate rows, each once: all the pair reductions
+// may fix.
+std::vector<int> reachable_columns(const CliqueExtensionState &st,
+                                   const std::vector<int> &candidates) {
+  const SparseMatrix *rw = st.ctx->lp->row_matrix;
+  std::vector<int> cols;
+  auto take = [&](int r) {
+    for (int p = rw->start[r]; p < rw->start[r + 1]; ++p)
+      if (rw->value[p] != 0.0 && st.ctx->col_status[rw->index[p]] >= 0)
+        cols.push_back(rw->index[p]);
+  };
+  take(st.row);
+  for (int r : candidates) take(r);
+  std::sort(cols.begin(), cols.end());
+  cols.erase(std::unique(cols.begin(), cols.end()), cols.end());
+  return cols;
+}
+
+// The columns the pair reductions removed join the fixed list, so that the pass follows their
+// rows up as it does the extension's own fixings.
+void list_removed(CliqueExtensionState *st, const std::vector<int> &cols) {
+  for (int j : cols)
+    if (st->ctx->col_status[j] < 0) st->fixed_list[(*st->fixed_count)++] = j;
+}
+
+// Whether neighbour row r can take part in a pair reduction with the row: every one of them
+// needs a shared column, and all of one row but at most one literal inside the other. The
+// columns of the row carry their lit_mark here, so the test reads r once and allocates nothing.
+bool pair_candidate(const CliqueExtensionState &st, int r) {
+  const SparseMatrix *rw = st.ctx->lp->row_matrix;
+  int shared = 0, live = 0;
+  for (int p = rw->start[r]; p < rw->start[r + 1]; ++p) {
+    const int j = rw->index[p];
+    if (rw->value[p] == 0.0 || st.ctx->col_status[j] < 0) continue;
+    ++live;
+    shared += st.lit_mark[j] < 0;
+  }
+  return shared > 0 && (shared + 1 >= live || shared + 1 >= st.active_entries);
+}
+
+// Whether a live column of the row has its literals in clique rows of both signs: the
+// complementary pairs then read the rows of that column, and any candidate lets them run.
+bool holds_both_literals(const CliqueExtensionState &st) {
+  const SparseMatrix *rw = st.ctx->lp->row_matrix;
+  for (int k = 0; k < st.len; ++k) {
+    const int j = rw->index[st.start + k];
+    if (rw->value[st.start + k] != 0.0 && st.ctx->col_status[j] >= 0 &&
+        (st.ctx->lp->col_flags[j] & kColGubBothLiterals))
+      return true;
+  }
+  return false;
+}
+
+// The clique pair reductions over the touched neighbours that are rows and can take part.
+// Returns true with *result when the call ends.
 bool reduction_step(CliqueExtensionState *st, int *result) {
   std::vector<int> candidates;
+  const bool every_row = holds_both_literals(*st);
   for (int e = 0; e < st->touched_count; ++e) {
     const int r = st->use_matrix ? st->touched[e] : st->entries[st->touched[e]];
-    if (r >= 0) candidates.push_back(r);
+    if (r >= 0 && (every_row || pair_candidate(*st, r))) candidates.push_back(r);
   }
   clear_row_scratch(st);
+  // On the second look the reductions fix nothing, and the list holds signed codes.
+  const std::vector<int> reachable =
+      st->deferred ? std::vector<int>() : reachable_columns(*st, candidates);
   MipCliquePairArgs args;
   args.pivot = st->row;
   args.count = static_cast<int>(candidates.size());
@@ -292,6 +350,7 @@ bool reduction_step(CliqueExtensionState *st, int *result) {
   MipCliquePairOutcome out;
   const int r = mipgub_clique_pair_reductions(st->ctx, st->stack, st->counters, args, &out);
   if (out.extended) *st->merged_flag = 1;
+  list_removed(st, reachable);
   if (r == kPassNoChange) {
     if (out.structural_cap >= 0) st->selection_cap = out.structural_cap;
     // A refused insertion may have moved the rows' storage, never reordered a row.

@@ -4,7 +4,8 @@
 // 1. the neighbour census counts the columns each neighbour shares with the row and fixes the
 //    literals that conflict through a neighbour holding complemented literals of the row (a
 //    neighbour holding two of them makes the row an exact choice between those two);
-// 2. the clique pair reductions (presolve/mip_clique_pair_reductions.h) work on the census;
+// 2. the clique pair reductions (presolve/mip_clique_pair_reductions.h) work on the census's
+//    neighbour rows that can take part in one; the columns they remove join the fixed list, and
 //    when they change the model the call ends;
 // 3. otherwise the greedy covering covers the row's literals by neighbour rows, one row per
 //    cover step;

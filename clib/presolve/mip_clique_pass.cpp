@@ -14,6 +14,7 @@
 #include "presolve/mip_gub_support.h"
 #include "presolve/mip_pass_loop.h"
 #include "presolve/mip_row_clique_reduce.h"
+#include "presolve/mip_singleton_columns.h"
 #include "presolve/presolve_matrix.h"
 
 namespace {
@@ -103,6 +104,44 @@ int follow_up(PassState *s, const std::vector<int> &columns) {
                                s->work.data(), static_cast<int>(s->work.size()));
 }
 
+// The single live column of row i, or -1.
+int single_live_column(const PassState &s, int i) {
+  const SparseMatrix *rw = s.ctx->lp->row_matrix;
+  int col = -1, count = 0;
+  for (int p = rw->start[i]; p < rw->start[i + 1]; ++p) {
+    if (rw->value[p] == 0.0 || s.ctx->col_status[rw->index[p]] < 0) continue;
+    col = rw->index[p];
+    ++count;
+  }
+  return count == 1 ? col : -1;
+}
+
+// After row i changed (result r, the removed columns listed): when the row went through a
+// change that may have left columns in it alone, or nothing was removed and it kept a single
+// entry, its single-row columns go to the singleton-column reduction, and the columns that
+// removed are listed; an entry left alone lists its column. Then the rows of the listed
+// columns go through the row step.
+int follow_row(PassState *s, int i, int r, std::vector<int> removed) {
+  MipPresolveContext *ctx = s->ctx;
+  if (mippresl_row_deleted(ctx->lp, i)) return follow_up(s, removed);
+  const int single = single_live_column(*s, i);
+  if (r == kPassRepeat || (r < kPassRepeat && removed.empty() && single >= 0)) {
+    const SparseMatrix *rw = ctx->lp->row_matrix;
+    const std::vector<int> cols(rw->index + rw->start[i], rw->index + rw->start[i + 1]);
+    for (int j : cols) {
+      if (ctx->col_status[j] != 1) continue;
+      const int c = mippresl_singleton_column(ctx, s->stack, ctx->tolerances, s->counters, 0, j, 0,
+                                              static_cast<int>(s->work.size()), s->work.data(),
+                                              nullptr, nullptr);
+      if (final_result(c)) return c;
+      if (ctx->col_status[j] < 0) removed.push_back(j);
+    }
+    const int left = single_live_column(*s, i);
+    if (removed.empty() && left >= 0) removed.push_back(left);
+  }
+  return follow_up(s, removed);
+}
+
 // A row over binaries with general coefficients is tightened from the row alone while that
 // changes it.
 int tighten_binary_row(PassState *s, int i) {
@@ -141,7 +180,7 @@ int reduce_row(PassState *s, MipRowCliqueRun *run, int i) {
     if (final_result(r)) return r;
     if (r == kPassNoChange) return kPassNoChange;
     s->changed = 1;
-    const int f = follow_up(s, removed);
+    const int f = follow_row(s, i, r, removed);
     if (final_result(f)) return f;
     const int t = tighten_binary_row(s, i);
     if (final_result(t)) return t;
@@ -170,6 +209,11 @@ int tighten_aggregated_rows(PassState *s) {
     if (r == kPassNoChange) continue;
     s->index.kill_pair_cliques(k);
     s->changed = 1;
+    const int j = mippresl_row_deleted(lp, k) ? -1 : single_live_column(*s, k);
+    if (j >= 0) {
+      const int g = follow_up(s, {j});
+      if (final_result(g)) return g;
+    }
     const int f = follow_up(s, s->bound_work.fixed);
     if (final_result(f)) return f;
   }
@@ -269,18 +313,6 @@ std::vector<int> gub_order(const PassState &s) {
   std::vector<int> rows;
   for (const auto &k : keyed) rows.push_back(k.second);
   return rows;
-}
-
-// The single live column of row i, or -1.
-int single_live_column(const PassState &s, int i) {
-  const SparseMatrix *rw = s.ctx->lp->row_matrix;
-  int col = -1, count = 0;
-  for (int p = rw->start[i]; p < rw->start[i + 1]; ++p) {
-    if (rw->value[p] == 0.0 || s.ctx->col_status[rw->index[p]] < 0) continue;
-    col = rw->index[p];
-    ++count;
-  }
-  return count == 1 ? col : -1;
 }
 
 // The columns the extension fixed (plain column numbers) that are removed by now.
@@ -383,7 +415,7 @@ int extend_gub_row(PassState *s, ExtensionWork *x, int p, bool *productive) {
     if (slot >= 0 && s->index.entries[slot] == p) s->index.kill(slot);
     s->gub_changed = 1;
     s->changed = 1;
-    const int f = follow_up(s, listed_removed(*s, *x));
+    const int f = follow_row(s, p, r, listed_removed(*s, *x));
     if (final_result(f)) return f;
     if (mippresl_row_deleted(lp, p) || (r == 1 && !merged && f == kPassNoChange)) break;
   }

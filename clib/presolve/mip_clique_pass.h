@@ -7,7 +7,8 @@
 // the shortest, in up to three rounds while a round changes something), reserving room once
 // when the rows grow. A row the pass changes turns its own cliques dead, so the later rows never
 // lean on a clique read before the change; the fixed columns are followed through their rows at
-// once. When a shortening asked for it and no packing row changed, the packing rows get a second
+// once, after the single-row columns of a changed row that keeps one entry (or whose
+// coefficients changed) had the singleton-column reduction. When a shortening asked for it and no packing row changed, the packing rows get a second
 // look whose fixings are made once every row had its look.
 #ifndef PRESOLVE_MIP_CLIQUE_PASS_H
 #define PRESOLVE_MIP_CLIQUE_PASS_H

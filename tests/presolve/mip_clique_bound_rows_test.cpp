@@ -2,8 +2,9 @@
 // the big binary fixed, the clique's units taken out of the row down to the big binary itself,
 // the equations whose columns a clique fixes, the rows left alone, a packing row extended
 // through its neighbours by the pass), and random models of aggregated bound rows and packing
-// rows through the whole pass, after which the reduced model must keep the optimum and
-// postsolve feasibly (brute force), both sparse copies and the activity data in step.
+// rows, and of packing rows alone, through the whole pass, after which the reduced model must
+// keep the optimum and postsolve feasibly (brute force), both sparse copies and the activity
+// data in step.
 #include "presolve/mip_clique_bound_rows.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "presolve/mip_clique_pass.h"
 #include "tests/presolve/gub_pass_fixture.h"
 #include "tests/presolve/random_bound_row_mip.h"
+#include "tests/presolve/random_clique_rows.h"
 
 namespace {
 
@@ -241,6 +243,23 @@ TEST_F(CliqueBoundRows, RandomModelsKeepTheirOptimumThroughThePass) {
     if (!load_model(d)) continue;
     const int reductions = static_cast<int>(gen() % 2);
     const int r = pass(reductions, static_cast<int>(gen() % 2));
+    ASSERT_TRUE(r == kPassNoChange || r == kPassChanged || r == kPassInfeasible) << r;
+    changed += r != kPassNoChange;
+    ASSERT_EQ(checked(d, r == kPassInfeasible ? r : 1), "");
+  }
+  EXPECT_GT(changed, 300);
+}
+
+// Packing rows over eight binaries that meet in every way: the extension rounds, the rows they
+// append to and delete, and the second look all run over one model.
+TEST_F(CliqueBoundRows, RandomPackingRowModelsKeepTheirOptimumThroughThePass) {
+  std::mt19937 gen(31110);
+  int changed = 0;
+  for (int trial = 0; trial < 1200; ++trial) {
+    const DenseLp d = random_clique_rows_model(gen, 8, 6);
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    if (!load_model(d)) continue;
+    const int r = pass(static_cast<int>(gen() % 2), static_cast<int>(gen() % 2));
     ASSERT_TRUE(r == kPassNoChange || r == kPassChanged || r == kPassInfeasible) << r;
     changed += r != kPassNoChange;
     ASSERT_EQ(checked(d, r == kPassInfeasible ? r : 1), "");

@@ -55,6 +55,21 @@ TEST_F(CliqueExtensionFixture, TwoComplementedLiteralsMakeTheRowAnExactChoice) {
   }
 }
 
+TEST_F(CliqueExtensionFixture, ThePairReductionsFixingsReachTheFixedList) {
+  // x1 + x2 + x3 <= 1 holds the equation x1 + x2 = 1: the pair reductions fix x3 at 0 and the
+  // row goes; the pass follows x3's rows up through the fixed list.
+  const DenseLp d = binary_dense_lp({{1, 1, 1}, {1, 1, 0}}, "LE", {1, 1}, unit_costs(3));
+  for (int use_matrix : {0, 1}) {
+    SCOPED_TRACE(use_matrix);
+    ASSERT_TRUE(load_model(d));
+    EXPECT_EQ(extend(0, use_matrix), 1);
+    EXPECT_TRUE(removed_at(2, 0.0));
+    EXPECT_EQ(fixed_columns(), std::vector<int>({2}));
+    EXPECT_EQ(marks_left(), "");
+    EXPECT_EQ(checked(d, 1), "");
+  }
+}
+
 TEST_F(CliqueExtensionFixture, TheRowTakesOrFixesWhatItsCoverRowsShare) {
   // Row x1 + ... + x6 <= 1 (or = 1) covered by x1 + x2 + y, x3 + x4 + y and x5 + x6 + y (none
   // of which the pair reductions take): the inequality takes y and the cover rows, now inside

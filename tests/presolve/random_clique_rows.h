@@ -1,6 +1,6 @@
 // Random small models of clique rows over n binaries (six by default), complements and equations
-// included, whose row 0 (over the first pivot_cols columns) meets the other rows in every way:
-// the random models of the tests of the reductions between clique rows.
+// (one row in equation_odds) included, whose row 0 (over the first pivot_cols columns) meets the
+// other rows in every way: the random models of the tests of the reductions between clique rows.
 #ifndef TESTS_PRESOLVE_RANDOM_CLIQUE_ROWS_H
 #define TESTS_PRESOLVE_RANDOM_CLIQUE_ROWS_H
 
@@ -9,7 +9,8 @@
 
 #include "tests/presolve/lp_model.h"
 
-inline DenseLp random_clique_rows_model(std::mt19937 &gen, int n = 6, int pivot_cols = 4) {
+inline DenseLp random_clique_rows_model(std::mt19937 &gen, int n = 6, int pivot_cols = 4,
+                                        int equation_odds = 5) {
   const int m = n - 2 + static_cast<int>(gen() % n);
   DenseLp d = binary_dense_lp({}, "", {}, {});
   std::uniform_int_distribution<int> cost(-3, 3);
@@ -30,7 +31,7 @@ inline DenseLp random_clique_rows_model(std::mt19937 &gen, int n = 6, int pivot_
     }
     d.a.push_back(r);
     d.rhs.push_back(rhs);
-    d.types += gen() % 5 == 0 ? 'E' : 'L';
+    d.types += gen() % equation_odds == 0 ? 'E' : 'L';
   }
   return d;
 }
