@@ -233,19 +233,19 @@ int needed_count(const Knapsack &r, double tol) {
   return s < r.capacity - tol ? c + 1 : c;
 }
 
-// Whether the weighted sum over k + 1 literals is l_1 + ... + l_k + k l_0 >= k (k >= 2): with at
-// most k literals, either l_0 is 1 and at most k - 1 others are, or all k others are; the sum then
-// lies within [k, 2k - 1], and that range alone implies the set row. The weights and the level
-// are taken as they are written, so that the range holds every point the rows did.
-bool one_heavy_literal(const SetRow &p, const Knapsack &r) {
+// The knapsack row over the set row's k + 1 literals as l_1 + ... + l_k + w l_0 >= I (unit
+// weights but the largest, w): the set row only forbids all k + 1 literals at 1, so the sum of
+// every other point lies within [I, k - 1 + w], and that range alone implies the set row. The
+// range's width, or -1 when the rows are not of this kind (or leave no point). The weights and
+// the level are taken as they are written, so that the range holds every point the rows did.
+double one_heavy_literal_width(const SetRow &p, const Knapsack &r) {
   constexpr double kSameValue = 1e-9;
   const int n = static_cast<int>(r.items.size());
-  const auto near = [](double a, double b) { return std::fabs(a - b) <= kSameValue * (1 + b); };
-  if (p.k < 2 || n != p.k + 1 || !near(r.capacity, p.k) || !near(r.items[n - 1].weight, p.k))
-    return false;
+  if (p.k < 1 || n != p.k + 1 || r.capacity <= 0) return -1;
   for (int q = 0; q + 1 < n; ++q)
-    if (!near(r.items[q].weight, 1)) return false;
-  return true;
+    if (std::fabs(r.items[q].weight - 1) > kSameValue) return -1;
+  const double width = p.k - 1 + r.items[n - 1].weight - r.capacity;
+  return width >= 0 ? width : -1;
 }
 
 // The weighted sum needs at least I: a literal that even the k - 1 largest other weights cannot
@@ -267,7 +267,8 @@ SetAction needs_at_least(MipPresolveContext *ctx, PresolveCounters *counters, co
   }
   if (p.whole && largest_sum(r, p.k) >= r.capacity - t && top1 < r.capacity - t)
     return SetAction::kSetEquation;
-  if (p.whole && r.sense < 0 && one_heavy_literal(p, r)) return SetAction::kKnapsackSlack;
+  if (p.whole && r.sense < 0 && one_heavy_literal_width(p, r) >= 0)
+    return SetAction::kKnapsackSlack;
   const int needed = needed_count(r, t);
   if (p.whole && r.sense < 0 && needed > 0 && needed < p.k) return SetAction::kSetSlack;
   return SetAction::kNone;
@@ -324,7 +325,7 @@ int set_knapsack_rules(MipPresolveContext *ctx, const MipPresolveTolerances &tol
       }
       case SetAction::kKnapsackSlack:
         slacks->push_back({i, p.row, lp->row_sense[i], ctx->rhs[i], ctx->rhs[p.row],
-                           static_cast<double>(p.k - 1)});
+                           one_heavy_literal_width(p, r)});
         drop_member(members, p.row);
         drop_member(members, i);
         return outcome;

@@ -7,9 +7,9 @@
 //   the knapsack row allows no more literals than e; it becomes an equation when the knapsack
 //   row needs e literals; literals that cannot reach I with any e - 1 others are fixed at 0;
 //   when an inequality knapsack row needs c < e literals, the set row asks for a slack that
-//   holds its count within [c, e]; a knapsack row l_1 + ... + l_e + e l_0 >= e over the set
-//   row's e + 1 literals asks for a slack that holds its sum within [e, 2e - 1] in place of the
-//   set row, which that range implies.
+//   holds its count within [c, e]; a knapsack row l_1 + ... + l_e + w l_0 >= I over the set
+//   row's e + 1 literals asks for a slack that holds its sum within [I, e - 1 + w] in place of
+//   the set row, which that range implies.
 // - A variable-bound row Q whose binary y at one value v0 holds its other columns (all bounded
 //   below by 0, entries of one direction) at 0: a row of the group that x = 0 meets at v0 and
 //   that is redundant at 1 - v0 goes; a row that holds the columns at 0 itself at v0, once its

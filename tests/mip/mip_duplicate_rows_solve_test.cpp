@@ -112,8 +112,8 @@ DenseLp random_two_row_model(std::mt19937 &gen) {
 
 // Five binaries and a continuous column in [0, 5]: a set row "at most e of these literals" over
 // four or five binaries, a knapsack row over the same literals with weights 1 to 5 that needs a
-// random level of them (or allows it), or of unit weights and one of e, and a random row over
-// every column.
+// random level of them (or allows it), or of unit weights and one heavier one, and a random row
+// over every column.
 DenseLp random_set_knapsack_model(std::mt19937 &gen) {
   std::uniform_int_distribution<int> cost(-4, 4), weight(1, 5), coef(-3, 3);
   DenseLp lp;
@@ -122,23 +122,28 @@ DenseLp random_set_knapsack_model(std::mt19937 &gen) {
   lp.upper = {1, 1, 1, 1, 1, 5};
   for (int j = 0; j < 6; ++j) lp.costs.push_back(cost(gen));
   const int n = 4 + static_cast<int>(gen() % 2);
-  // One time in four the knapsack row is l_1 + ... + l_e + e l_0 >= e over the e + 1 literals.
-  const bool heavy = gen() % 4 == 0;
+  // One time in two the knapsack row is l_1 + ... + l_e + w l_0 >= I over the e + 1 literals,
+  // w from 1 to e + 1 and I from 1 to e - 1 + w.
+  const bool heavy = gen() % 2 == 0;
   const double e = heavy ? n - 1 : static_cast<double>(1 + gen() % 3);
+  const double heavy_weight = static_cast<double>(1 + gen() % n);
+  const double heavy_level =
+      static_cast<double>(1 + gen() % static_cast<unsigned>(e - 1 + heavy_weight));
   std::vector<double> set(6, 0.0), knapsack(6, 0.0);
   double complements = 0, total = 0;
   for (int j = 0; j < n; ++j) {
     const double sign = gen() % 4 == 0 ? -1 : 1;
     set[j] = sign;
     complements += sign < 0;
-    knapsack[j] = sign * (heavy ? (j == n - 1 ? e : 1) : weight(gen));
+    knapsack[j] = sign * (heavy ? (j == n - 1 ? heavy_weight : 1) : weight(gen));
     total += std::fabs(knapsack[j]);
   }
   lp.a = {set, knapsack};
   lp.types = "L";
   lp.rhs = {e - complements};
   // The knapsack row's level over the literals, written back over the columns.
-  const double level = heavy ? e : static_cast<double>(gen() % static_cast<unsigned>(total + 1));
+  const double level =
+      heavy ? heavy_level : static_cast<double>(gen() % static_cast<unsigned>(total + 1));
   double shift = 0;
   for (int j = 0; j < n; ++j)
     if (knapsack[j] < 0) shift += knapsack[j];

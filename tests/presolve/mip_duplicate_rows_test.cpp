@@ -573,23 +573,36 @@ TEST_F(RangeRows, ASetRowGetsTheLeastCountAKnapsackRowNeedsAsABoundedSlack) {
 }
 
 TEST_F(RangeRows, AKnapsackRowOfOneHeavyLiteralTakesTheSetRowsPlaceWithABoundedSlack) {
-  // x1 + x2 + x3 + x4 <= 3 over binaries and x1 + x2 + x3 + 3x4 >= 3: the knapsack row's sum lies
-  // within [3, 5], and with that range x1 + x2 + x3 + 3x4 - s = 3, s in [0, 2], the set row goes;
-  // written through the complement of x4 the rows read alike.
-  DenseLp plain = integers({{1, 1, 1, 1}, {1, 1, 1, 3}}, "LG", {3, 3});
-  DenseLp complemented = integers({{1, 1, 1, -1}, {1, 1, 1, -3}}, "LG", {2, 0});
-  for (DenseLp *model : {&plain, &complemented}) {
-    model->upper.assign(4, 1);
-    model->var_types = "BBBB";
-  }
+  struct Case {
+    std::string name;
+    DenseLp lp;
+    double slack_upper;
+  };
+  const auto binaries = [](DenseLp lp) {
+    lp.upper.assign(lp.costs.size(), 1);
+    lp.var_types = std::string(lp.costs.size(), 'B');
+    return lp;
+  };
+  const std::vector<Case> cases = {
+      {"x1 + x2 + x3 + x4 <= 3 and x1 + x2 + x3 + 3x4 >= 3: the sum within [3, 5]",
+       binaries(integers({{1, 1, 1, 1}, {1, 1, 1, 3}}, "LG", {3, 3})), 2},
+      {"the same through the complement of x4",
+       binaries(integers({{1, 1, 1, -1}, {1, 1, 1, -3}}, "LG", {2, 0})), 2},
+      {"x1 + x2 + y >= 1 and x1 + x2 + 3y <= 3, read in the complements: within [2, 4]",
+       binaries(integers({{1, 1, 1}, {1, 1, 3}}, "GL", {1, 3})), 2},
+      {"x1 + x2 + x3 + x4 <= 3 and x1 + x2 + x3 + 2x4 >= 2: within [2, 4]",
+       binaries(integers({{1, 1, 1, 1}, {1, 1, 1, 2}}, "LG", {3, 2})), 2},
+  };
   classify = true;
-  for (const DenseLp *model : {&plain, &complemented}) {
-    run_with_room(*model, 1);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const int n = static_cast<int>(c.lp.costs.size());
+    EXPECT_EQ(run_with_room(c.lp, 1), kPassChanged);
     EXPECT_EQ(live_rows(), (std::vector<int>{1}));
-    EXPECT_EQ(same_points(*model), "");
-    ASSERT_EQ(lp().col_count, 5);
+    EXPECT_EQ(same_points(c.lp), "");
+    ASSERT_EQ(lp().col_count, n + 1);
     EXPECT_EQ(lp().row_sense[1], kSenseEqual);
-    EXPECT_EQ(ctx().upper[4], 2);
+    EXPECT_EQ(ctx().upper[n], c.slack_upper);
   }
 }
 
