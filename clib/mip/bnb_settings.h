@@ -40,6 +40,13 @@ struct BnbSettings {
   // the node work; at the root node it runs with bit 0x4 of prelevel_tree alone. No parameter
   // sets it.
   int node_probing = 0;
+  // The variable-bound rows at tree nodes in the node work (node_vub.h): dual tightening of
+  // their switched columns and strengthening of the rows the relaxation point violates. No
+  // parameter sets it.
+  int node_vub_rows = 0;
+  // The drop of pool cuts with a large slack after a node's work below the strong-branching
+  // levels; no parameter sets it.
+  int node_slack_cut_drop = 0;
   // Bound tightening of the global bounds after the root relaxation (the propagation seam's
   // root_tighten_bounds); no parameter sets it.
   int root_tightening = 0;

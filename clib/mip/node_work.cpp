@@ -2,38 +2,62 @@
 #include "mip/node_work.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <new>
 #include <vector>
 
 #include "core/sparse_matrix.h"
 #include "mip/bnb_context.h"
+#include "mip/cut_round_loop.h"
 #include "mip/driver_standins.h"
 #include "mip/dual_row_fixing.h"
 #include "mip/node_select.h"
+#include "mip/node_vub.h"
 #include "mip/relax_solve.h"
 #include "mip/rounding_driver.h"
+#include "model/cut_pool.h"
+#include "model/query_solution.h"
+#include "model/solver_model.h"
 #include "presolve/bbipdata.h"
 
 namespace {
 
 constexpr int kProbingBit = 0x4;
 constexpr double kActivateViolation = 0.0055625;
+constexpr double kStrengthenThreshold = 0.155625;
 constexpr int kMostPasses = 20;  // changes and solves of the work on one node
+constexpr int kBarrier = 3;
+// The root cut rounds of the node work run while the search has made fewer branches.
+constexpr int kRootRoundBranches = 5;
+// Slack pool cuts dropped after a node's work: at most this many, with at least this slack.
+constexpr int kMostDroppedCuts = 30;
+constexpr double kDropSlack = 0.1;
 
 bool solved(int status) {
   return status == kRelaxOptimal || status == kRelaxBasicOptimal || status == kRelaxUnreliable;
 }
 
 // The node's relaxation solved again after the work changed the model, its snapshot refreshed.
-int resolve(MipBnbContext *ctx, double deadline, int *status) {
+// `check_mode` as the relaxation solve's: 1 a result below the node's bound is solved once more,
+// 0 it fails at once.
+int resolve(MipBnbContext *ctx, double deadline, int *status, int check_mode = 1) {
   const int node = ctx->tree.cur_node;
   const double bound = node >= 0 ? ctx->tree.pool.nodes[node].bound : ctx->bounds.best_bound;
   int below = 0;
-  bandb_solve_relaxation(ctx, status, deadline, -1, kRelaxCallTree, ctx->work.work_i.data(), 1,
-                         &below, 1, bound, 1);
+  bandb_solve_relaxation(ctx, status, deadline, -1, kRelaxCallTree, ctx->work.work_i.data(),
+                         check_mode, &below, 1, bound, 1);
   if (!solved(*status)) return 0;
   return bnb_snapshot_fill(&ctx->relax.snapshot, ctx, 0, nullptr);
+}
+
+// Node preprocessing leaves its per-column marks as it found them: all zero.
+void assert_marks_clear(const MipBnbContext *ctx) {
+#ifndef NDEBUG
+  for (const int mark : ctx->work.work_i2) assert(mark == 0);
+#else
+  (void)ctx;
+#endif
 }
 
 // Node preprocessing at the root node of the tree, and below it while settings.node_probing is
@@ -45,7 +69,9 @@ int preprocess_node(MipBnbContext *ctx, double deadline, int *status) {
       !(ctx->settings.prelevel_tree & kProbingBit) || !ctx->propagation.node_preprocess)
     return 0;
   NodePreprocessOutcome pre;
-  if (const int rc = ctx->propagation.node_preprocess(ctx, 0, 1, &pre)) return rc;
+  const int error = ctx->propagation.node_preprocess(ctx, 0, 1, &pre);
+  assert_marks_clear(ctx);
+  if (error) return error;
   if (pre.changes < 0) {
     *status = kRelaxInfeasible;
     return 0;
@@ -121,14 +147,132 @@ int activate_violated_cuts(MipBnbContext *ctx, double deadline, int *status, int
   return resolve(ctx, deadline, status);
 }
 
-// The cut passes of the node (the cut rounds at the root node): the cuts they added, each pass
-// solving the relaxation again itself; an error in *error.
-int node_cut_passes(MipBnbContext *ctx, int *status, int *error) {
+// The work's own state across the turns of one call.
+struct WorkLoop {
+  MipBnbContext *ctx;
+  double deadline;
+  int node_count_hint;
+  int *status;
+  NodeWorkResult *out;
+  int passes = 0;             // repairs and cut passes that changed the relaxation
+  double pass_objective = 0;  // the relaxation objective when the last cut pass began
+  int fixed_fractional = 0;   // fixed integer columns the point has at fractional values
+  bool fixed_resolved = false;
+};
+
+bool at_top(const MipBnbContext *ctx) {
+  return ctx->tree.cur_node >= 0 && ctx->tree.cur_node == ctx->tree.root_node &&
+         ctx->blocks.block_count <= 1;
+}
+
+int node_depth(const MipBnbContext *ctx) {
   const int node = ctx->tree.cur_node;
-  if (node >= 0 && node == ctx->tree.root_node) return divbandb_node_cut_rounds(ctx, status, error);
-  const int added = divbandb_node_cut_pass(ctx, status, error);
-  if (added != 0 || *error) return added;
-  return divbandb_node_quick_cuts(ctx, status, error);
+  return node >= 0 ? ctx->tree.pool.nodes[node].depth : 0;
+}
+
+// The root cut rounds have stopped paying: after a first pass the objective moved by at most 1 %
+// of its size, and by at most 5 % of the gap to the incumbent when there is one (a sub-MIP only
+// looks at the first).
+bool root_rounds_stalled(const WorkLoop &w) {
+  const MipBnbContext *ctx = w.ctx;
+  if (w.passes == 0) return false;
+  const double z = ctx->relax.snapshot.obj;
+  const double moved = std::fabs(z - w.pass_objective);
+  if (moved > (std::fabs(w.pass_objective) + 1) * 0.01) return false;
+  const bool incumbent = ctx->outcome.mip_status == 3;
+  if (ctx->settings.is_submip || !incumbent) return true;
+  const double gap = std::fabs(z - ctx->lpdata.obj_sign * ctx->incumbent.incumbent_obj);
+  return moved <= 0.05 * gap;
+}
+
+// The cut passes of the node, each solving the relaxation again itself: the root cut rounds at
+// the top node in the search's first branches, the tree cut pass or the quick cuts below it.
+// Returns the cuts added (the work goes on with another turn) or 0 (the work ends); *error an
+// error.
+int node_cut_passes(WorkLoop &w, int *error) {
+  MipBnbContext *ctx = w.ctx;
+  const int frac = w.out->frac_count;
+  if (at_top(ctx) && ctx->settings.cut_level_top && w.node_count_hint < kRootRoundBranches) {
+    if (root_rounds_stalled(w)) return 0;
+    w.pass_objective = ctx->relax.snapshot.obj;
+    return divbandb_node_cut_rounds(ctx, w.status, error);
+  }
+  if (w.passes > 0 || at_top(ctx)) return 0;
+  const bool deep = node_depth(ctx) >= ctx->settings.cut_depth && frac <= 5;
+  if (!deep && ctx->settings.cut_level_tree && ctx->settings.max_cut_pass_tree >= 1)
+    return divbandb_node_cut_pass(ctx, w.status, error);
+  return divbandb_node_quick_cuts(ctx, w.status, error);
+}
+
+// A doubtful relaxation solved again: first with the node's bound test failing at once, then
+// once with the barrier and the careful numerics from then on; a third doubt fails the node.
+int repair_relaxation(WorkLoop &w) {
+  MipBnbContext *ctx = w.ctx;
+  BnbRelaxState &relax = ctx->relax;
+  if (w.passes >= 2) {
+    *w.status = kRelaxFailed;
+    return 0;
+  }
+  relax.relax_valid = 0;
+  if (w.passes++ == 0) {
+    if (relax.numerics_mode == 0) relax.numerics_mode = 1;
+    return resolve(ctx, w.deadline, w.status, 0);
+  }
+  relax.numerics_mode = 2;
+  const int top = relax.topopt, re = relax.reopt;
+  relax.topopt = relax.reopt = kBarrier;
+  const int rc = resolve(ctx, w.deadline, w.status);
+  relax.topopt = top;
+  relax.reopt = re;
+  return rc;
+}
+
+// Dual tightening of the variable-bound rows against the cutoff, with the duals of the solve the
+// snapshot holds (read into the work array: the snapshot keeps none at nodes); its bounds take
+// effect at the next solve. Returns 0 or an error.
+int tighten_vub_rows(MipBnbContext *ctx, int status) {
+  if (!ctx->settings.node_vub_rows || ctx->incumbent.incumbent_obj >= 1e30 ||
+      status == kRelaxUnreliable)
+    return 0;
+  std::vector<double> &duals = ctx->work.work_d;
+  if (static_cast<int>(duals.size()) < ctx->model->num_rows ||
+      query_dual_solution(ctx->model, duals.data()))
+    return 0;
+  const double gap = cutoff_limit(ctx) - ctx->lpdata.obj_sign * ctx->relax.snapshot.obj;
+  int error = 0;
+  bandb_node_vub_tightening(ctx, duals.data(), gap, ctx->tree.cur_node, &error);
+  return error;
+}
+
+// Strengthening of the variable-bound rows the point violates, solved again when any changed:
+// *changed 1 then. Returns 0 or an error.
+int strengthen_vub_rows(MipBnbContext *ctx, double deadline, int *status, int *changed) {
+  *changed = 0;
+  if (!ctx->settings.node_vub_rows) return 0;
+  const int r = bandb_node_vub_strengthening(ctx, ctx->relax.snapshot.x.data(),
+                                             kStrengthenThreshold, ctx->tree.cur_node);
+  if (r == -1) return ZKERR_OUT_OF_MEMORY;
+  if (r < 0) return ZKERR_INTERNAL_ERROR;
+  if (r == 0) return 0;
+  *changed = 1;
+  return resolve(ctx, deadline, status);
+}
+
+// Pool cuts with a large slack at the node's point leave the relaxation, below the levels of
+// strong branching.
+void drop_slack_cuts(MipBnbContext *ctx, int status) {
+  if (!ctx->settings.node_slack_cut_drop || ctx->lpdata.has_nonlinear || ctx->structure.nonlinear ||
+      (status != kRelaxOptimal && status != kRelaxBasicOptimal) ||
+      node_depth(ctx) <= ctx->settings.strong_branch_level ||
+      (ctx->settings.is_submip && ctx->settings.submip_mode <= 1))
+    return;
+  int cuts = 0;
+  cutpool_get_status(ctx->model, &cuts, nullptr);
+  if (cuts == 0) return;
+  int active = 0;
+  divbandb_drop_slack_cuts(ctx, &active, ctx->relax.snapshot.x.data(),
+                           std::max(1000 * ctx->settings.feas_tol, kDropSlack), kMostDroppedCuts,
+                           nullptr, 0);
 }
 
 // Rows the root's duals prove tight against the cutoff become equations, and the relaxation is
@@ -142,7 +286,7 @@ int fix_dual_rows(MipBnbContext *ctx, double deadline, int *status, int *changed
   return *changed ? resolve(ctx, deadline, status) : 0;
 }
 
-int collect_candidates(MipBnbContext *ctx, NodeWorkResult *out) {
+int collect_candidates(MipBnbContext *ctx, NodeWorkResult *out, int *fixed_fractional) {
   BbIpData &ip = ctx->ipdata;
   try {
     if (static_cast<int>(ip.int_fractional_list.size()) < ip.int_col_count)
@@ -151,10 +295,10 @@ int collect_candidates(MipBnbContext *ctx, NodeWorkResult *out) {
     return ZKERR_OUT_OF_MEMORY;
   }
   const double *x = ctx->relax.snapshot.x.data();
-  int weak = 0, integral = 0, fixed_fractional = 0;
+  int weak = 0, integral = 0;
   *out = NodeWorkResult{};
   out->frac_count = bbipdata_collect_branch_candidates(
-      &ip, nullptr, x, ip.int_fractional_list.data(), &weak, &integral, &fixed_fractional,
+      &ip, nullptr, x, ip.int_fractional_list.data(), &weak, &integral, fixed_fractional,
       ctx->settings.inttol, ctx->settings.rel_int_tol);
   out->nslight = weak;
   out->nextra = integral;
@@ -172,32 +316,62 @@ int collect_candidates(MipBnbContext *ctx, NodeWorkResult *out) {
   return 0;
 }
 
+// One turn after the relaxation was solved: 1 when the work goes on with another turn, 0 when it
+// ends, or -1 with *rc an error.
+int work_turn(WorkLoop &w, int turn, int *rc) {
+  MipBnbContext *ctx = w.ctx;
+  int *status = w.status;
+  int changed = 0;
+  if ((*rc = fix_dual_rows(ctx, w.deadline, status, &changed)) != 0) return -1;
+  if (changed) return 1;
+  if (cut_off(ctx, *status) || cut_off_on_divisor(ctx, *status)) {
+    *status = kRelaxCutOff;
+    return 0;
+  }
+  if ((*rc = collect_candidates(ctx, w.out, &w.fixed_fractional)) != 0) return -1;
+  const int frac = w.out->frac_count;
+  if ((*rc = round_node_relaxation(ctx, frac)) != 0) return -1;
+  if ((*rc = tighten_vub_rows(ctx, *status)) != 0) return -1;
+  if (frac == 0 && w.fixed_fractional > 0 && !w.fixed_resolved && !ctx->lpdata.has_nonlinear) {
+    // A fixed column at a fractional value: the solve's own accuracy is in doubt.
+    w.fixed_resolved = true;
+    ctx->relax.relax_valid = 0;
+    if ((*rc = resolve(ctx, w.deadline, status)) != 0) return -1;
+    return 1;
+  }
+  if (frac == 0 && (*status == kRelaxUnreliable || w.fixed_fractional > 0)) {
+    if ((*rc = repair_relaxation(w)) != 0) return -1;
+    return solved(*status) ? 1 : 0;
+  }
+  if (frac == 0 || *status == kRelaxUnreliable || turn + 1 >= kMostPasses) return 0;
+  if ((*rc = activate_violated_cuts(ctx, w.deadline, status, &changed)) != 0) return -1;
+  if (changed) return 1;
+  if ((*rc = strengthen_vub_rows(ctx, w.deadline, status, &changed)) != 0) return -1;
+  if (changed) return 1;
+  int error = 0;
+  const int added = node_cut_passes(w, &error);
+  if ((*rc = error) != 0) return -1;
+  if (added == 0 || !solved(*status)) return 0;
+  ++w.passes;
+  if ((*rc = bnb_snapshot_fill(&ctx->relax.snapshot, ctx, 0, nullptr)) != 0) return -1;
+  return 1;
+}
+
 }  // namespace
 
-int bandb_node_work(MipBnbContext *ctx, double deadline, int *status, NodeWorkResult *out) {
+int bandb_node_work(MipBnbContext *ctx, double deadline, int node_count_hint, int *status,
+                    NodeWorkResult *out) {
   *out = NodeWorkResult{};
   if (const int rc = bnb_snapshot_fill(&ctx->relax.snapshot, ctx, 0, nullptr)) return rc;
   if (const int rc = preprocess_node(ctx, deadline, status)) return rc;
-  for (int pass = 0; solved(*status); ++pass) {
-    int converted = 0;
-    if (const int rc = fix_dual_rows(ctx, deadline, status, &converted)) return rc;
-    if (converted) continue;
-    if (cut_off(ctx, *status) || cut_off_on_divisor(ctx, *status)) {
-      *status = kRelaxCutOff;
-      return 0;
-    }
-    if (const int rc = collect_candidates(ctx, out)) return rc;
-    if (const int rc = round_node_relaxation(ctx, out->frac_count)) return rc;
-    if (out->frac_count == 0 || pass + 1 >= kMostPasses) return 0;
-    int changed = 0;
-    if (const int rc = activate_violated_cuts(ctx, deadline, status, &changed)) return rc;
-    if (changed) continue;
-    int error = 0;
-    const int added = node_cut_passes(ctx, status, &error);
-    if (error) return error;
-    if (added == 0) return 0;
-    if (!solved(*status)) return 0;
-    if (const int rc = bnb_snapshot_fill(&ctx->relax.snapshot, ctx, 0, nullptr)) return rc;
+  WorkLoop w{ctx, deadline, node_count_hint, status, out};
+  w.pass_objective = ctx->relax.snapshot.obj;
+  for (int turn = 0; solved(*status); ++turn) {
+    int rc = 0;
+    const int next = work_turn(w, turn, &rc);
+    if (next < 0) return rc;
+    if (next == 0) break;
   }
+  drop_slack_cuts(ctx, *status);
   return 0;
 }

@@ -6,9 +6,20 @@
 // with the relaxation solved again after a change; the cutoff test, before any heuristic or cut
 // runs; the snapshot of the relaxation, the branching candidates in the integer data's fractional
 // list; the rounding of the relaxation point (the heuristics' round_relaxation slot, effort
-// kRoundingEffortNodes) while bnbround_wanted holds; the reactivation of violated pool cuts (the
-// cut seam's slot, when one is registered); and the cut passes at the node (driver_standins.h until
-// the cut rounds exist), with the relaxation solved again after every change.
+// kRoundingEffortNodes) while bnbround_wanted holds; the dual tightening of the variable-bound
+// rows (node_vub.h, while settings.node_vub_rows is on); the repair of a doubtful relaxation; the
+// reactivation of violated pool cuts (the cut seam's slot, when one is registered); the
+// strengthening of the variable-bound rows the point violates (node_vub.h, with the same switch);
+// and the cut passes at the node (driver_standins.h until the cut rounds exist), with the
+// relaxation solved again after every change. After the loop, pool cuts with a large slack leave
+// the relaxation while settings.node_slack_cut_drop is on.
+//
+// A relaxation is doubtful when its solve reported it unreliable (status 50) and it has no
+// fractional column left to branch on, or when an integer column fixed at the node has a
+// fractional value (the latter is first solved once more as it is). The repair solves it again:
+// first with a result below the node's bound failing at once (and the numerics mode raised to
+// 1), then once with the barrier (numerics mode 2 from then on); a third doubt fails the node
+// (status 20). An unreliable relaxation with fractional columns is left to the branching as it is.
 #ifndef MIP_NODE_WORK_H
 #define MIP_NODE_WORK_H
 
@@ -26,10 +37,13 @@ struct NodeWorkResult {
 };
 
 // The node's work on its solved relaxation (*status 1, 2 or 50). *status is the relaxation's
-// status at the end: kRelaxCutOff when the node cannot beat the cutoff, or the status of the
-// last solve the work made (`deadline` as the relaxation solve's). Returns 0, the error of the
-// snapshot (2001, 2015), of node preprocessing (2001, 2015) or the incumbent update's error
-// (2017, 2023).
-int bandb_node_work(MipBnbContext *ctx, double deadline, int *status, NodeWorkResult *out);
+// status at the end: kRelaxCutOff when the node cannot beat the cutoff, kRelaxFailed when its
+// relaxation stayed doubtful, or the status of the last solve the work made (`deadline` as the
+// relaxation solve's). `node_count_hint`: the branches the search has made; the root cut rounds
+// run at the top node only while it is below 5. Returns 0, the error of the snapshot (2001,
+// 2015), of node preprocessing (2001, 2015), of the variable-bound work (2001, 2015) or the
+// incumbent update's error (2017, 2023).
+int bandb_node_work(MipBnbContext *ctx, double deadline, int node_count_hint, int *status,
+                    NodeWorkResult *out);
 
 #endif

@@ -305,7 +305,9 @@ int process_node(MipBnbContext *ctx, TreeSearchState *st, double time_limit, int
     NodeWorkResult work;
     const bool solved =
         status == kRelaxOptimal || status == kRelaxBasicOptimal || status == kRelaxUnreliable;
-    if (solved && (rc = bandb_node_work(ctx, time_limit, &status, &work)) != 0) return rc;
+    if (solved &&
+        (rc = bandb_node_work(ctx, time_limit, ctx->stats.branch_count, &status, &work)) != 0)
+      return rc;
     NodeFinishInput in;
     in.node = node;
     in.select_mode = st->order.state;

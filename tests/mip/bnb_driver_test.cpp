@@ -491,7 +491,7 @@ TEST_F(DriverTest, SolvedNodeBoundIsRoundedOnlyWhenThatPrunes) {
   ASSERT_EQ(ctx.tree.cur_node, ctx.tree.root_node);
   NodeWorkResult work;
   int worked = kRelaxOptimal;
-  ASSERT_EQ(bandb_node_work(&ctx, -1, &worked, &work), 0);
+  ASSERT_EQ(bandb_node_work(&ctx, -1, 0, &worked, &work), 0);
   ASSERT_GT(work.frac_count, 0);
   ctx.bounds.obj_step = 1;
   ctx.bounds.obj_grid = 1;
@@ -541,7 +541,7 @@ TEST_F(DriverTest, SlightlyFractionalCandidatesMoveWhenThereAreMany) {
     ASSERT_EQ(bandb_select_next_node(&ctx, 0, &load), 0);
     NodeWorkResult work;
     int worked = kRelaxOptimal;
-    ASSERT_EQ(bandb_node_work(&ctx, -1, &worked, &work), 0);
+    ASSERT_EQ(bandb_node_work(&ctx, -1, 0, &worked, &work), 0);
     for (int j = 0; j < n; ++j) ctx.ipdata.int_fractional_list[j] = j;
     work.frac_count = n;
     work.nslight = slight;

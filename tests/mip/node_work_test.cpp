@@ -45,6 +45,13 @@ int count_preprocess(MipBnbContext *, int, int, NodePreprocessOutcome *out) {
   return 0;
 }
 
+// A preprocessing pass that leaves one of its column marks behind.
+int leave_mark(MipBnbContext *ctx, int, int, NodePreprocessOutcome *out) {
+  *out = NodePreprocessOutcome{};
+  ctx->work.work_i2[0] = 1;
+  return 0;
+}
+
 struct NodeWork : ModelFixture {
   MipBnbContext ctx;
   void SetUp() override {
@@ -80,7 +87,7 @@ struct NodeWork : ModelFixture {
   int work(int *status) {
     NodeWorkResult out;
     *status = kRelaxOptimal;
-    return bandb_node_work(&ctx, -1, status, &out);
+    return bandb_node_work(&ctx, -1, 0, status, &out);
   }
 };
 
@@ -129,6 +136,15 @@ TEST_F(NodeWork, PreprocessingRunsAtTheRootNodeAndBelowItWhenAskedWithItsBitOnly
   }
 }
 
+// Debug builds stop at a preprocessing pass that leaves its column marks set.
+TEST_F(NodeWork, PreprocessingMarksLeftBehindStopADebugBuild) {
+  ctx.settings.prelevel_tree = 686;
+  ctx.propagation.node_preprocess = leave_mark;
+  int status = 0;
+  EXPECT_DEBUG_DEATH(work(&status), "mark == 0");
+  ctx.work.work_i2[0] = 0;
+}
+
 TEST_F(NodeWork, ANodePreprocessingProvesInfeasibleEndsAsInfeasible) {
   ctx.settings.prelevel_tree = 686;
   g_preprocess_changes = -1;
@@ -147,6 +163,43 @@ TEST_F(NodeWork, ReactivatedCutsAreFollowedByANewSolve) {
   EXPECT_EQ(g_activation_calls, 2);
   EXPECT_EQ(g_rounding_calls, 2);
   EXPECT_EQ(ctx.relax.relax_solves, solves + 1);
+}
+
+// An unreliable relaxation that still has fractional columns is branched on as it is.
+TEST_F(NodeWork, AnUnreliableRelaxationWithFractionalColumnsEndsTheWork) {
+  int status = kRelaxUnreliable;
+  NodeWorkResult out;
+  ASSERT_EQ(bandb_node_work(&ctx, -1, 0, &status, &out), 0);
+  EXPECT_EQ(status, kRelaxUnreliable);
+  EXPECT_GT(out.frac_count, 0);
+  EXPECT_EQ(g_activation_calls, 0);
+}
+
+// Integer columns fixed at 1 with the relaxation at 1.5 on one of them: the solve is doubted.
+// After one more plain solve, the repair solves with the node's bound test failing at once
+// (numerics mode 1), then once with the barrier (numerics mode 2), and a third doubt fails the
+// node. With the node's bound and the best bound above the relaxation the first repair fails it
+// already.
+TEST_F(NodeWork, ADoubtfulRelaxationIsRepairedTwiceAndThenFails) {
+  struct Case {
+    double node_bound;
+    int numerics_mode;
+  };
+  for (const Case &c : {Case{-1e30, 2}, Case{10, 1}}) {
+    ctx.relax.numerics_mode = 0;
+    ctx.tree.pool.nodes[ctx.tree.root_node].bound = c.node_bound;
+    ctx.bounds.best_bound = c.node_bound;
+    for (int p = 0; p < 2; ++p) ctx.ipdata.int_lower[p] = ctx.ipdata.int_upper[p] = 1;
+    const int top = ctx.relax.topopt, re = ctx.relax.reopt;
+    int status = kRelaxOptimal;
+    NodeWorkResult out;
+    ASSERT_EQ(bandb_node_work(&ctx, -1, 0, &status, &out), 0);
+    EXPECT_EQ(status, kRelaxFailed) << c.node_bound;
+    EXPECT_EQ(ctx.relax.numerics_mode, c.numerics_mode) << c.node_bound;
+    EXPECT_EQ(ctx.relax.topopt, top);
+    EXPECT_EQ(ctx.relax.reopt, re);
+    EXPECT_EQ(out.frac_count, 0);
+  }
 }
 
 // min 2 x0 + 4 x1 + 3 x2 with x2 fixed at 1 and 2 x0 + 4 x1 >= 6.4: the relaxation's 9.4 rounds
@@ -180,7 +233,7 @@ TEST_F(NodeWorkDivisor, TheObjectiveDivisorCutsOffANodeAboveTheFixedPart) {
     ctx.incumbent.incumbent_obj = ctx.incumbent.incumbent_user_obj = c.incumbent;
     NodeWorkResult out;
     status = kRelaxOptimal;
-    EXPECT_EQ(bandb_node_work(&ctx, -1, &status, &out), 0);
+    EXPECT_EQ(bandb_node_work(&ctx, -1, 0, &status, &out), 0);
     EXPECT_EQ(status == kRelaxCutOff, c.cut_off) << c.incumbent;
     bandb_free_context(&ctx);
   }
