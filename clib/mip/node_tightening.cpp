@@ -187,9 +187,11 @@ int reduced_cost_step(MipBnbContext *ctx, PassState *st) {
   return r;
 }
 
+// A stale row is summed again over the node's continuous bounds.
 int row_test(MipBnbContext *ctx) {
   return bandb_check_row_activities(ctx, &ctx->lpdata, ctx->settings.feas_tol,
-                                    ctx->settings.zero_tol, nullptr, nullptr, nullptr);
+                                    ctx->settings.zero_tol, nullptr, ctx->node.col_lower.data(),
+                                    ctx->node.col_upper.data());
 }
 
 // The node's branching through its set rows and, with bit 0x80, the conflict-graph walk: the

@@ -18,6 +18,7 @@
 #include "mip/reduced_cost_data.h"
 #include "mip/row_classes.h"
 #include "mip/tree_path.h"
+#include "presolve/bblpdata_activity.h"
 #include "model/solution_records.h"
 #include "tests/mip/tree_fixture.h"
 #include "tests/mip_aid/validity_oracle.h"
@@ -333,6 +334,23 @@ TEST_F(NodeTightening, CrossedBoundsAndMissingBits) {
   f.ctx.ipdata.int_lower[0] = f.ctx.ipdata.int_upper[0] + 1;
   EXPECT_EQ(bandb_node_tightening(&f.ctx, -1, 50, f.root, 1, &error, &full), -1);
   EXPECT_EQ(error, 0);
+}
+
+// Rows whose sums went stale are summed again over the node's bounds of the continuous columns:
+// a feasible node of a mixed model passes the row test, and a continuous column held where no
+// point of its rows lies makes the node infeasible.
+TEST_F(NodeTightening, StaleRowsAreSummedOverTheNodesContinuousBounds) {
+  int tested = 0;
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    fresh();
+    if (!make(oracle_random_mip(seed, 4, 3, 3))) continue;
+    ++tested;
+    for (int i = 0; i < ctx.lpdata.row_count; ++i) bblpdata_mark_stale(&ctx.lpdata, i);
+    int error = 0, full = 0;
+    EXPECT_GE(bandb_node_tightening(&ctx, -1, 50, root, 1, &error, &full), 0) << seed;
+    EXPECT_EQ(error, 0);
+  }
+  EXPECT_GT(tested, 10);
 }
 
 }  // namespace
