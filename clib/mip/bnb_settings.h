@@ -41,9 +41,10 @@ struct BnbSettings {
   // sets it.
   int node_probing = 0;
   // The variable-bound rows at tree nodes in the node work (node_vub.h): dual tightening of
-  // their switched columns and strengthening of the rows the relaxation point violates. No
-  // parameter sets it.
-  int node_vub_rows = 0;
+  // their switched columns and strengthening of the rows the relaxation point violates. On by
+  // default: egout takes 5328 branches instead of 25408; files without such rows search as
+  // before. No parameter sets it.
+  int node_vub_rows = 1;
   // The drop of pool cuts with a large slack after a node's work below the strong-branching
   // levels; no parameter sets it.
   int node_slack_cut_drop = 0;
