@@ -28,11 +28,13 @@
 #include "presolve/bblpdata.h"
 #include "presolve/lp_presolve.h"
 #include "presolve/lp_presolve_context.h"
+#include "presolve/lp_quadratic_terms.h"
 #include "presolve/mip_binary_expression_rows.h"
 #include "presolve/mip_bound_propagation.h"
 #include "presolve/mip_bound_tightening.h"
 #include "presolve/mip_clique_merging.h"
 #include "presolve/mip_clique_pass.h"
+#include "presolve/mip_cone_bounds.h"
 #include "presolve/mip_coefficient_pass.h"
 #include "presolve/mip_coefficient_tightening.h"
 #include "presolve/mip_column_pass.h"
@@ -84,13 +86,18 @@ bool final_result(int r) {
   return r < 0 || r > 2;
 }
 
-// Such a model is left whole: the reduced model carries linear data only, and the passes read
-// costs and rows as linear, so they would fix, merge or eliminate columns that quadratic terms,
-// cones or nonlinear rows still hold. The bounds from cones and the substitution of quadratic
-// objective terms therefore have nothing to work on here.
-bool carries_nonlinear_data(const SolverModel *m) {
-  return m->qc_nz > 0 || m->num_cones > 0 || m->nlp_nz > 0 || m->nlp_obj_nz > 0 ||
-         m->instr_loaded != 0;
+// Such a model is left whole: the reduced model carries linear data, quadratic objective terms
+// and cones only, and the passes read rows as linear, so they would fix, merge or eliminate
+// columns that quadratic rows or nonlinear rows still hold. With its level bit a model whose only
+// nonlinear data are quadratic objective terms and cones goes through: the passes leave the
+// columns of those terms and cones alone (they carry the nonlinear column flag).
+bool carries_nonlinear_data(const SolverModel *m, int level) {
+  if (m->nlp_nz > 0 || m->nlp_obj_nz > 0 || m->instr_loaded != 0) return true;
+  if (m->qc_nz == 0 && m->num_cones == 0) return false;
+  if ((level & kMipLevelQuadraticCones) == 0) return true;
+  QuadEntries terms;
+  genpre_read_quadratic_terms(m, &terms);
+  return std::any_of(terms.rows.begin(), terms.rows.end(), [](int row) { return row >= 0; });
 }
 
 // The working data of one call: the context and everything it points into.
@@ -122,6 +129,10 @@ struct PresolveWork {
   int32_t bound_counts[3] = {-1, -1, -1};
   int use_cutoff = 0;  // the caller's cutoff, which the bound tightening reads
   double cutoff = 0;
+  // The objective has quadratic terms: the costs are only its linear part, so no cutoff bounds
+  // them and they are not shifted between columns.
+  bool quadratic_objective = false;
+  std::vector<int32_t> cone_keep;  // per cone: 0 the reduced model keeps it, -1 it drops it
   int duplicate_column_calls = 0;
   MipGubListState gub_state;  // the GUB list pass's switches and tried centres
   MipVariableBoundWork variable_bound_work;
@@ -254,8 +265,9 @@ void log_text(const SolverModel *model, int print_level, const char *text) {
 
 // ---- The search for a first integer point ----------------------------------------------------
 
-// The caller's model holds x: bounds, integrality of its integer columns and rows, measured on
-// the model itself rather than on the working copy; *objective receives its objective there.
+// The caller's model holds x: bounds, integrality of its integer columns, rows and cones,
+// measured on the model itself rather than on the working copy; *objective receives its
+// objective there.
 bool satisfies_model(SolverModel *model, const std::vector<double> &x, double *objective) {
   const int n = model->num_cols, m = model->num_rows;
   std::vector<char> types(static_cast<size_t>(n) + 1, 'C');
@@ -269,6 +281,7 @@ bool satisfies_model(SolverModel *model, const std::vector<double> &x, double *o
   nlpeval_row_slacks(model, x.data(), slacks.data(), &failures, 0, 0);
   if (failures != 0 || mippre_max_row_violation_typed(slacks.data(), model) >= kFeasTol)
     return false;
+  if (model->num_cones > 0 && mippre_max_cone_violation(model, x.data()) >= kFeasTol) return false;
   *objective = nlpeval_objective(model, x.data(), &failures);
   return failures == 0;
 }
@@ -387,13 +400,18 @@ int first_round_cleanup(void *data) {
   return mippre_first_round_cleanup(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters);
 }
 
+// The cutoff switch the bound passes read: off when the costs are not the whole objective.
+int linear_cutoff(const PresolveWork &w) {
+  return w.quadratic_objective ? 0 : w.use_cutoff;
+}
+
 // The bound propagation pass in its bound or coefficient mode; *relaxed follows its hand-back.
 int bound_propagation(PresolveWork *w, bool cleanup_pending, int coefficient_mode) {
   MipBoundPropagationRequest request;
   request.coefficient_mode = coefficient_mode;
   request.iteration = w->bound_calls;
   request.cleanup_pending = cleanup_pending;
-  request.use_cutoff = w->use_cutoff;
+  request.use_cutoff = linear_cutoff(*w);
   request.cutoff = w->cutoff;
   request.work = w->work.data();
   request.work_length = static_cast<int>(w->work.size());
@@ -421,7 +439,7 @@ int bound_pass(void *data) {
     MipBoundTighteningRequest request;
     request.work = w->work.data();
     request.work_length = static_cast<int>(w->work.size());
-    request.use_cutoff = w->use_cutoff;
+    request.use_cutoff = linear_cutoff(*w);
     request.cutoff = w->cutoff;
     request.cleanup_pending = cleanup_pending;
     r = mippre_tighten_bounds(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters, request);
@@ -780,6 +798,18 @@ int blocking_slacks(const MipPresolveArgs &args, PresolveWork *w) {
   return logged != 0 ? logged : kPassChanged;
 }
 
+// Once after the rounds: the cones whose members went are decided or bound their open members
+// ("spc"), and the marks say which cones the reduced model keeps.
+int cone_pass(SolverModel *model, const MipPresolveArgs &args, PresolveWork *w) {
+  if (w->lp.cone_count <= 0) return kPassNoChange;
+  w->cone_keep.assign(w->lp.cone_count, 0);
+  const int r = mippre_cone_bounds(&w->ctx, model, &w->counters, w->cone_keep.data(), kIntTol);
+  if (r != kPassChanged) return r;
+  const int logged = mippre_log_pass(&w->ctx, &w->counters, "spc", args.time_limit,
+                                     w->counters.start, args.print_level > 0);
+  return logged != 0 ? logged : kPassChanged;
+}
+
 // The result of the rounds and the closing passes, as a pass result.
 int run_rounds(SolverModel *model, const MipPresolveArgs &args, PresolveWork *w) {
   log_text(model, args.print_level, kMipPresolveLogHeader);
@@ -790,10 +820,12 @@ int run_rounds(SolverModel *model, const MipPresolveArgs &args, PresolveWork *w)
     outcome = combine(outcome, slack_round(args, w));
   if (!final_result(outcome) && (args.level & kMipLevelSlackColumns))
     outcome = combine(outcome, blocking_slacks(args, w));
-  if ((outcome == 1 || outcome == 2) && (args.level & kMipLevelPartitionCosts)) {
+  if ((outcome == 1 || outcome == 2) && (args.level & kMipLevelPartitionCosts) &&
+      !w->quadratic_objective) {
     std::vector<int32_t> marks(w->lp.col_count, 0), pairs(2 * static_cast<size_t>(w->lp.row_count));
     mippre_partition_objective_shift(&w->ctx, marks.data(), pairs.data());
   }
+  if (!final_result(outcome)) outcome = combine(outcome, cone_pass(model, args, w));
   log_text(model, args.print_level, "\n\n");
   return outcome;
 }
@@ -828,6 +860,7 @@ int presolve(SolverModel *model, SolverModel **model_out, PresolveStack *stack,
   if (args.found) args.found->x.clear();
   w.use_cutoff = args.use_cutoff;
   w.cutoff = args.cutoff;
+  w.quadratic_objective = model->qc_nz > 0;
   w.counters.start = tstamp_now();
   rc = find_solution(model, args, &w);
   // A stop asked for at the progress call ends the main solve's presolve early, keeping the point.
@@ -854,13 +887,12 @@ int presolve(SolverModel *model, SolverModel **model_out, PresolveStack *stack,
   int built = kMipReducedNothingRemoved;
   // A recorded reduction needs the reduced model its records describe.
   const int force = w.ctx.changed || stack->int_top > 0;
-  rc = mippre_build_reduced_model(model_out, model, stack, &w.ctx, force, &built);
+  const int32_t *cone_keep = w.cone_keep.empty() ? nullptr : w.cone_keep.data();
+  rc = mippre_build_reduced_model(model_out, model, stack, &w.ctx, cone_keep, force, &built);
   if (rc != 0) return rc;
   if (built == kMipReducedBuilt) *status = kMipPresolveReduced;
-  if (built == kMipReducedAllRemoved) {
-    *status = kMipPresolveSolved;
-    stack->solved_objective = w.lp.obj_constant;
-  }
+  if (built == kMipReducedAllRemoved) *status = kMipPresolveSolved;
+  if (built == kMipReducedNonlinearLost) discard(stack);
   return 0;
 }
 
@@ -886,9 +918,9 @@ int mippre_presolve(SolverModel *model, SolverModel **model_out, PresolveStack *
                     const MipPresolveArgs &args, int *status) {
   *model_out = nullptr;
   *status = kMipPresolveNoModel;
-  if (carries_nonlinear_data(model)) return 0;
   int rc = 0;
   try {
+    if (carries_nonlinear_data(model, args.level)) return 0;
     rc = presolve(model, model_out, stack, args, status);
   } catch (const std::bad_alloc &) {
     rc = ZKERR_OUT_OF_MEMORY;

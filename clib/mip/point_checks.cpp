@@ -47,14 +47,6 @@ double cone_violation(SolverModel *model, int k, const double *x, std::vector<in
   return tail > head ? std::sqrt(tail - head) : 0;
 }
 
-double max_cone_violation(SolverModel *model, const double *x) {
-  std::vector<int> cols;
-  double worst = 0;
-  for (int k = 0; k < model->num_cones; ++k)
-    worst = std::max(worst, cone_violation(model, k, x, &cols));
-  return worst;
-}
-
 // The model's linear and integer data with the work arrays of one check, released together.
 struct CheckData {
   ~CheckData() {
@@ -155,6 +147,14 @@ void round_integers(const SolverModel *model, const double *x, double *out) {
 
 }  // namespace
 
+double mippre_max_cone_violation(SolverModel *model, const double *x) {
+  std::vector<int> cols;
+  double worst = 0;
+  for (int k = 0; k < model->num_cones; ++k)
+    worst = std::max(worst, cone_violation(model, k, x, &cols));
+  return worst;
+}
+
 double mippre_round_nearest(double v) {
   const double t = std::trunc(v);
   if (v - t >= 0.5) return t + 1;
@@ -212,7 +212,7 @@ int mippre_check_point(SolverModel *model, double *max_violation, double *int_vi
   if (evaluation_failures != 0) return 0;
   *int_violation = integrality_violation(model, mip->x, data);
   if (model->num_cones > 0)
-    *max_violation = std::max(*max_violation, max_cone_violation(model, mip->x));
+    *max_violation = std::max(*max_violation, mippre_max_cone_violation(model, mip->x));
   return 1;
 }
 
@@ -234,7 +234,7 @@ int mippre_round_point(SolverModel *model, const double *x, double *rounded, dou
   if (max_violation) {
     *max_violation = mippre_max_row_violation_typed(residuals.data(), model);
     if (model->num_cones > 0)
-      *max_violation = std::max(*max_violation, max_cone_violation(model, point.data()));
+      *max_violation = std::max(*max_violation, mippre_max_cone_violation(model, point.data()));
   }
   if (objective) *objective = nlpeval_objective(model, point.data(), &evaluation_failures);
   if (rounded) std::copy(point.begin(), point.end(), rounded);

@@ -17,6 +17,10 @@ double mippre_round_nearest(double v);
 
 // Largest row violation by the row senses of `lp`.
 double mippre_max_row_violation(const double *residuals, const BbLpData &lp);
+// The largest violation of the model's cones at x: by how much the squares of a cone's tail
+// exceed its head term, as a root; 0 without cones.
+double mippre_max_cone_violation(SolverModel *model, const double *x);
+
 // Largest row violation by the model's row types.
 double mippre_max_row_violation_typed(const double *residuals, const SolverModel *model);
 // Largest row violation by the row senses of `lp`; *relative_norm receives the Euclidean norm of

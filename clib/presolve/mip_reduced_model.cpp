@@ -11,8 +11,10 @@
 #include "model/load_parts.h"
 #include "model/model_free.h"
 #include "model/modify.h"
+#include "model/query_model.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
+#include "presolve/lp_quadratic_terms.h"
 #include "presolve/lp_reduced_model.h"
 #include "presolve/mip_postsolve.h"
 #include "presolve/mip_records.h"
@@ -82,7 +84,22 @@ struct ReducedData {
   std::string types, var_types;
   std::vector<int> priorities;
   double constant = 0;
+  std::vector<double> quad_costs;  // per presolve column: the share of folded quadratic terms
+  QuadEntries quad;                // the objective's terms between kept columns
+  std::string cone_types;          // the kept cones, their members in the reduced columns
+  std::vector<int> cone_begins{0}, cone_members;
 };
+
+// Reduced column of each presolve column, -1 for a removed one.
+std::vector<int> reduced_numbers(const MipPresolveContext &ctx, const ReducedData &d) {
+  std::vector<int> col_new(ctx.lp->col_count, -1);
+  for (size_t k = 0; k < d.col_orig.size(); ++k) col_new[d.col_orig[k]] = static_cast<int>(k);
+  return col_new;
+}
+
+bool fixed(const MipPresolveContext &ctx, int j) {
+  return ctx.lower[j] == ctx.upper[j];
+}
 
 // The kept columns' entries in kept rows, in row order, from the row-wise copy.
 void gather_columns(const MipPresolveContext &ctx, ReducedData *d) {
@@ -141,11 +158,67 @@ int shift_to_binary(MipPresolveContext *ctx, PresolveStack *stack, int k, Reduce
   return 1;
 }
 
+// The objective's quadratic terms in the reduced columns: a term with a column the presolve
+// fixed leaves its share in the costs of the kept columns and in the constant. False when a term
+// holds a column that went without being fixed: its value is known only to the postsolve, so no
+// reduced objective can stand for the term.
+bool carry_quadratic_terms(const SolverModel *model, const MipPresolveContext &ctx,
+                           ReducedData *d) {
+  const std::vector<int> col_new = reduced_numbers(ctx, *d);
+  d->quad_costs.assign(ctx.lp->col_count, 0.0);
+  QuadEntries terms;
+  genpre_read_quadratic_terms(model, &terms);
+  for (int t = 0; t < terms.count(); ++t) {
+    const int c1 = terms.cols1[t], c2 = terms.cols2[t];
+    const double v = terms.values[t];
+    const bool keep1 = col_new[c1] >= 0, keep2 = col_new[c2] >= 0;
+    if ((!keep1 && !fixed(ctx, c1)) || (!keep2 && !fixed(ctx, c2))) return false;
+    if (keep1 && keep2)
+      d->quad.add(-1, col_new[c1], col_new[c2], v);
+    else if (c1 == c2)
+      d->constant += 0.5 * v * ctx.lower[c1] * ctx.lower[c1];
+    else if (keep1)
+      d->quad_costs[c1] += v * ctx.lower[c2];
+    else if (keep2)
+      d->quad_costs[c2] += v * ctx.lower[c1];
+    else
+      d->constant += v * ctx.lower[c1] * ctx.lower[c2];
+  }
+  return true;
+}
+
+// The cones marked kept (cone_keep 0), their members renumbered; a removed tail member at 0 adds
+// nothing to its cone and is left out. False when a kept cone holds any other removed member,
+// or when the cones were not decided (no marks).
+bool carry_cones(SolverModel *model, const MipPresolveContext &ctx, const int32_t *cone_keep,
+                 ReducedData *d) {
+  if (!cone_keep) return false;
+  const std::vector<int> col_new = reduced_numbers(ctx, *d);
+  std::vector<int> members(static_cast<size_t>(model->num_cols) + 1);
+  for (int c = 0; c < model->num_cones; ++c) {
+    if (cone_keep[c] != 0) continue;
+    char type = 0;
+    int count = 0;
+    if (query_cone_data(model, c, &type, &count, members.data()) != 0) return false;
+    const int heads = type == 'R' ? 2 : 1;
+    for (int p = 0; p < count; ++p) {
+      const int j = members[p];
+      if (col_new[j] >= 0)
+        d->cone_members.push_back(col_new[j]);
+      else if (p < heads || !fixed(ctx, j) || ctx.lower[j] != 0)
+        return false;
+    }
+    d->cone_types += type;
+    d->cone_begins.push_back(static_cast<int>(d->cone_members.size()));
+  }
+  return true;
+}
+
 int load_reduced(SolverModel *model, SolverModel *reduced, const MipPresolveContext &ctx,
                  ReducedData *d) {
   const int n = static_cast<int>(d->col_orig.size()), m = static_cast<int>(d->row_orig.size());
   for (int j : d->col_orig) {
-    d->costs.push_back(ctx.costs[j]);
+    d->costs.push_back(ctx.costs[j] + (d->quad_costs.empty() ? 0.0 : d->quad_costs[j]));
     d->col_lower.push_back(d->lower[j]);
     d->col_upper.push_back(d->upper[j]);
     const bool binary = d->lower[j] == 0 && d->upper[j] == 1;
@@ -158,13 +231,19 @@ int load_reduced(SolverModel *model, SolverModel *reduced, const MipPresolveCont
       load_lp_data(reduced, m, n, ctx.lp->obj_sense, d->constant, d->costs.data(), d->rhs.data(),
                    d->types.data(), static_cast<int>(d->rows.size()), d->begins.data(), nullptr,
                    d->values.data(), d->rows.data(), d->col_lower.data(), d->col_upper.data());
+  if (rc == 0 && d->quad.count() > 0)
+    rc = load_qc_data(reduced, d->quad.count(), d->quad.rows.data(), d->quad.cols1.data(),
+                      d->quad.cols2.data(), d->quad.values.data());
+  if (rc == 0 && !d->cone_types.empty())
+    rc = load_cone_data(reduced, static_cast<int>(d->cone_types.size()), d->cone_types.data(),
+                        d->cone_begins.data(), d->cone_members.data());
   if (rc == 0) rc = load_var_types(reduced, d->var_types.data());
   if (rc == 0 && model->var_priorities) rc = load_var_priorities(reduced, d->priorities.data());
   return rc;
 }
 
 int build(SolverModel **reduced, SolverModel *model, PresolveStack *stack, MipPresolveContext *ctx,
-          int force, int *outcome) {
+          const int32_t *cone_keep, int force, int *outcome) {
   const BbLpData &lp = *ctx->lp;
   ReducedData d;
   d.row_new.assign(lp.row_count, -1);
@@ -179,8 +258,15 @@ int build(SolverModel **reduced, SolverModel *model, PresolveStack *stack, MipPr
                        static_cast<int>(d.col_orig.size()) != model->num_cols ||
                        lp.col_count != model->num_cols;
   if (!changed) return tighten_caller_bounds(model, stack, *ctx);
+  d.constant = lp.obj_constant;
+  if ((model->qc_nz > 0 && !carry_quadratic_terms(model, *ctx, &d)) ||
+      (model->num_cones > 0 && !carry_cones(model, *ctx, cone_keep, &d))) {
+    *outcome = kMipReducedNonlinearLost;
+    return 0;
+  }
   stack->reduced_ncols = static_cast<int>(d.col_orig.size());
   if (d.col_orig.empty()) {
+    stack->solved_objective = d.constant;
     *outcome = kMipReducedAllRemoved;
     return 0;
   }
@@ -192,7 +278,6 @@ int build(SolverModel **reduced, SolverModel *model, PresolveStack *stack, MipPr
     d.types += genpre_row_type(lp.row_sense[i]);
   }
   gather_columns(*ctx, &d);
-  d.constant = lp.obj_constant;
   const int n = static_cast<int>(d.col_orig.size());
   for (int k = 0; k < n; ++k)
     if (!shift_to_binary(ctx, stack, k, &d)) return ZKERR_OUT_OF_MEMORY;
@@ -215,12 +300,13 @@ int build(SolverModel **reduced, SolverModel *model, PresolveStack *stack, MipPr
 }  // namespace
 
 int mippre_build_reduced_model(SolverModel **reduced, SolverModel *model, PresolveStack *stack,
-                               MipPresolveContext *ctx, int force, int *outcome) {
+                               MipPresolveContext *ctx, const int32_t *cone_keep, int force,
+                               int *outcome) {
   *reduced = nullptr;
   *outcome = kMipReducedNothingRemoved;
   int rc = 0;
   try {
-    rc = build(reduced, model, stack, ctx, force, outcome);
+    rc = build(reduced, model, stack, ctx, cone_keep, force, outcome);
   } catch (const std::bad_alloc &) {
     rc = ZKERR_OUT_OF_MEMORY;
   }

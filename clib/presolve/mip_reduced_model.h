@@ -6,6 +6,8 @@
 #ifndef PRESOLVE_MIP_REDUCED_MODEL_H
 #define PRESOLVE_MIP_REDUCED_MODEL_H
 
+#include <cstdint>
+
 #include "presolve/mip_presolve_context.h"
 #include "presolve/presolve_stack.h"
 
@@ -15,20 +17,31 @@ struct SolverModel;
 constexpr int kMipReducedNothingRemoved = 0;  // no model; the caller's bounds tightened in place
 constexpr int kMipReducedBuilt = 1;           // *reduced holds the reduced model
 constexpr int kMipReducedAllRemoved = 2;      // no model: the records give every column
+// No model: a quadratic objective term or a kept cone holds a column the passes took out
+// without fixing it (or, for a cone, at a value it cannot leave out); the model stays whole.
+constexpr int kMipReducedNonlinearLost = 3;
+
+// The presolve level bit that lets a model whose only nonlinear data are quadratic objective
+// terms and cones through the MIP presolve (off by default).
+constexpr int kMipLevelQuadraticCones = 0x8000000;
 
 // The integrality tolerance by which a presolved bound of an integer column is rounded inward.
 constexpr double kMipReducedIntTol = 1e-6;
 
-// Builds the reduced model of `model` from the context after the passes (only linear data is
-// carried). `force` asks for a model even when no row or column went (a column was shifted or
+// Builds the reduced model of `model` from the context after the passes: its linear data, its
+// quadratic objective terms (those of columns fixed by the passes folded into the costs and the
+// constant) and the cones `cone_keep` marks 0 (one mark per cone, null for a model without
+// cones), members renumbered. `force` asks for a model even when no row or column went (a column was shifted or
 // transformed). With nothing removed each tightened bound of the caller's model is recorded
 // (kind 7) before it is changed, so that a failed push leaves the model as it was and the
 // postsolve given the model puts back every bound changed. Otherwise integer columns left in
 // [V, V + 1] with V not 0 are shifted to [0, 1] (kind 9), and the column map (kind 6) is pushed;
 // ctx->col_status then holds each kept column's new number. Free rows stay free ('N').
-// *outcome receives one of the outcomes above. Returns 0, 2001, or the error of a failed load or
+// With every column removed the stack's solved objective is set. *outcome receives one of the
+// outcomes above. Returns 0, 2001, or the error of a failed load or
 // bound change; *reduced is null unless the outcome is kMipReducedBuilt.
 int mippre_build_reduced_model(SolverModel **reduced, SolverModel *model, PresolveStack *stack,
-                               MipPresolveContext *ctx, int force, int *outcome);
+                               MipPresolveContext *ctx, const int32_t *cone_keep, int force,
+                               int *outcome);
 
 #endif

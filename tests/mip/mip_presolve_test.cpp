@@ -15,6 +15,7 @@
 
 #include "model/solver_model.h"
 #include "presolve/mip_postsolve.h"
+#include "presolve/mip_reduced_model.h"
 #include "tests/mip/parallel_integer_models.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/presolve/mip_replay.h"
@@ -266,6 +267,45 @@ TEST_F(MipPresolve, AModelWithQuadraticTermsOrAConeIsLeftWhole) {
     EXPECT_EQ(after.lower, lp.lower);
     EXPECT_EQ(after.upper, lp.upper);
   }
+}
+
+// With its level bit a quadratic objective goes into the reduced model: a term of a fixed column
+// leaves its share in the kept column's cost or in the constant, the kept terms are renumbered.
+// Quadratic rows still keep the model whole.
+TEST_F(MipPresolve, AQuadraticObjectiveIsCarriedWithItsLevelBit) {
+  //   x0 = 2 (a single-entry equation), x0 + x1 + x2 <= 4; objective x0 + x1 plus
+  //   3 x0 x1 + 2 x1^2 / 2 + 5 x0^2 / 2 + x1 x2
+  const DenseLp lp{{{1, 0, 0}, {1, 1, 1}}, "EL", {2, 4}, {1, 1, 0}, {0, 0, 0}, {5, 5, 5}, 1, "IIC"};
+  const int level = 1022 | kMipLevelQuadraticCones;
+  load_dense_lp(model, lp);
+  const int rows[] = {-1, -1, -1, -1}, cols1[] = {0, 1, 0, 1}, cols2[] = {1, 1, 0, 2};
+  const double values[] = {3, 2, 5, 1};
+  ASSERT_EQ(ZKloadQCData(model, 4, rows, cols1, cols2, values), 0);
+  int status = -9;
+  ASSERT_EQ(presolve(level, &status), 0);
+  ASSERT_EQ(status, kMipPresolveReduced);
+  double constant = 0;
+  const DenseLp after = dense_of(reduced, &constant);
+  ASSERT_EQ(after.costs.size(), 2u);
+  EXPECT_EQ(after.costs, (std::vector<double>{1 + 3 * 2, 0}));
+  EXPECT_DOUBLE_EQ(constant, 2 + 5 * 2 * 2 / 2.0);
+  std::vector<int> q_rows(2), q1(2), q2(2);
+  std::vector<double> q_values(2);
+  ASSERT_EQ(reduced->qc_nz, 2);
+  ASSERT_EQ(ZKgetQCData(reduced, q_rows.data(), q1.data(), q2.data(), q_values.data()), 0);
+  EXPECT_EQ(q_rows, (std::vector<int>{-1, -1}));
+  EXPECT_EQ(q1, (std::vector<int>{0, 0}));
+  EXPECT_EQ(q2, (std::vector<int>{0, 1}));
+  EXPECT_EQ(q_values, (std::vector<double>{2, 1}));
+
+  // A quadratic row stays out of reach of the passes' linear view of rows.
+  fresh();
+  load_dense_lp(model, lp);
+  const int row[] = {1};
+  ASSERT_EQ(ZKloadQCData(model, 1, row, cols1, cols2, values), 0);
+  ASSERT_EQ(presolve(level, &status), 0);
+  EXPECT_EQ(status, kMipPresolveNoModel);
+  EXPECT_EQ(stack.int_top, 0);
 }
 
 // A main solve keeps no presolve that took out less than a tenth of the model: the caller's own

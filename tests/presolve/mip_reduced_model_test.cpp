@@ -29,7 +29,7 @@ struct ReducedModel : DenseMipWork {
     DenseMipWork::TearDown();
   }
   int build(int force, int *outcome) {
-    return mippre_build_reduced_model(&reduced, model, &stack(), &ctx(), force, outcome);
+    return mippre_build_reduced_model(&reduced, model, &stack(), &ctx(), nullptr, force, outcome);
   }
   std::vector<double> bounds(SolverModel *m, bool lower) {
     std::vector<double> b(m->num_cols);
