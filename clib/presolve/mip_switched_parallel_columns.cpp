@@ -9,6 +9,7 @@
 #include "core/sparse_matrix.h"
 #include "presolve/lp_presolve.h"
 #include "presolve/mip_gub_support.h"
+#include "presolve/mip_merged_columns.h"
 #include "presolve/mip_postsolve.h"
 #include "presolve/mip_records.h"
 #include "presolve/mip_reduction_support.h"
@@ -112,18 +113,100 @@ double literal_cost(const MipPresolveContext *ctx, const Switch &s) {
   return s.complemented ? -c : c;
 }
 
+// The factor r > 0 with e's coefficients r times o's over their common rows, or 0.
+double parallel_ratio(const Member &e, const Member &o) {
+  const double r = e.values[0] / o.values[0];
+  if (r <= 0) return 0;
+  for (size_t t = 1; t < e.values.size(); ++t)
+    if (!agree(e.values[t], r * o.values[t])) return 0;
+  return r;
+}
+
 // The factor r with e's coefficients r times h's, when h merges into e.
 bool merges_into(const MipPresolveContext *ctx, const Member &e, const Member &h, double *r) {
-  const double f = e.values[0] / h.values[0];
-  if (f <= 0) return false;
-  for (size_t t = 1; t < e.values.size(); ++t)
-    if (!agree(e.values[t], f * h.values[t])) return false;
+  const double f = parallel_ratio(e, h);
+  if (f == 0) return false;
   if (!agree(ctx->costs[e.column], f * ctx->costs[h.column]) ||
       !agree(literal_cost(ctx, e.sw), literal_cost(ctx, h.sw)) ||
       !agree(ctx->upper[e.column], ctx->upper[h.column] / f))
     return false;
   *r = f;
   return true;
+}
+
+// The live rows of a continuous column without a switch row, when none is excluded.
+bool read_plain_column(const MipPresolveContext *ctx, int j, Member *m) {
+  const BbLpData *lp = ctx->lp;
+  if (ctx->col_status[j] < 0 || mippresl_integer_index(ctx, j) >= 0 ||
+      mippresl_column_nonlinear(lp, j))
+    return false;
+  const SparseMatrix *cw = lp->col_matrix;
+  m->column = j;
+  m->sw = Switch{};
+  m->rows.clear();
+  m->values.clear();
+  for (int p = cw->start[j]; p < cw->start[j + 1]; ++p) {
+    const int r = cw->index[p];
+    if (cw->value[p] == 0.0 || mippresl_row_deleted(lp, r)) continue;
+    if (mippresl_row_excluded(lp, r)) return false;
+    m->rows.push_back(r);
+    m->values.push_back(cw->value[p]);
+  }
+  return !m->rows.empty();
+}
+
+// Switched column o fixed at `value` (its lower bound 0 or its upper bound) and removed. False
+// when the stack cannot grow.
+bool fix_switched_column(MipPresolveContext *ctx, PresolveStack *stack, PresolveCounters *counters,
+                         int o, double value) {
+  if (value > 0)
+    mippresl_set_lower(ctx, o, value);
+  else
+    mippresl_set_upper(ctx, o, value);
+  return mippresl_remove_column_at_value(ctx, stack, o, counters) != 0;
+}
+
+// Cost dominance of a plain column e over a switched column o parallel to it (e's column r
+// times o's over all their rows, r > 0): raising o by t while e drops by t / r leaves every row
+// as it was and changes the objective by -(t / r) d, d = cost[e] - r cost[o] (minimisation).
+// With d > 0 and e's lower bound not binding (infinite or implied by its rows), o can always
+// go to its upper bound u, but from o = 0 that turns its switch literal on: the move pays only
+// when the literal's cost is at most u d / r, so o is fixed at u only then. With d < 0 and e's
+// upper bound not binding, o can always drop to 0 (its switch stays free), so o is fixed at 0.
+// Returns 0 nothing, 1 o fixed, 3 out of memory.
+int dominate_switched_column(MipPresolveContext *ctx, PresolveStack *stack,
+                             PresolveCounters *counters, double eps, const Member &e,
+                             const Member &o) {
+  const int x = o.column;
+  if (ctx->col_status[e.column] < 0 || ctx->col_status[x] < 0) return kPassNoChange;
+  const double r = parallel_ratio(e, o);
+  if (r == 0) return kPassNoChange;
+  const double tol = 10 * eps;
+  const double d = ctx->lp->obj_sense * (ctx->costs[e.column] - r * ctx->costs[x]);
+  const MipBoundRedundancy free_e = mipdup_bound_redundancy(ctx, e.column);
+  double value;
+  if (d > tol && !free_e.lower_needed && literal_cost(ctx, o.sw) <= ctx->upper[x] * d / r - tol)
+    value = ctx->upper[x];
+  else if (d < -tol && !free_e.upper_needed)
+    value = 0;
+  else
+    return kPassNoChange;
+  return fix_switched_column(ctx, stack, counters, x, value) ? kPassChanged : kPassNoMemory;
+}
+
+// Every switched member of one pattern group against the plain columns of the same pattern.
+int dominate_group(MipPresolveContext *ctx, PresolveStack *stack, PresolveCounters *counters,
+                   double eps, const std::vector<Member> &members, const std::vector<int> &group,
+                   const std::vector<Member> &plain) {
+  int outcome = kPassNoChange;
+  for (const Member &e : plain) {
+    for (int t : group) {
+      const int r = dominate_switched_column(ctx, stack, counters, eps, e, members[t]);
+      if (r == kPassNoMemory) return r;
+      if (r != kPassNoChange) outcome = kPassChanged;
+    }
+  }
+  return outcome;
 }
 
 struct Part {
@@ -230,12 +313,13 @@ int merge_group(MipPresolveContext *ctx, PresolveStack *stack, PresolveCounters 
   std::vector<Part> parts;
   int outcome = kPassNoChange;
   for (size_t a = 0; a < group.size(); ++a) {
-    if (used[a]) continue;
+    if (used[a] || ctx->col_status[members[group[a]].column] < 0) continue;
     const Member &e = members[group[a]];
     parts.assign(1, {&e, 1.0});
     for (size_t b = a + 1; b < group.size(); ++b) {
       double r = 0;
-      if (!used[b] && merges_into(ctx, e, members[group[b]], &r)) {
+      if (!used[b] && ctx->col_status[members[group[b]].column] >= 0 &&
+          merges_into(ctx, e, members[group[b]], &r)) {
         parts.push_back({&members[group[b]], r});
         used[b] = true;
       }
@@ -272,8 +356,18 @@ int mipdup_pass_switched_columns(MipPresolveContext *ctx, PresolveStack *stack,
     if (switch_count[sw.column] == 1 && read_member(ctx, sw, &m)) members.push_back(m);
   std::map<std::vector<int>, std::vector<int>> groups;
   for (int t = 0; t < static_cast<int>(members.size()); ++t) groups[members[t].rows].push_back(t);
+  std::map<std::vector<int>, std::vector<Member>> plain;
+  for (int j = 0; j < lp->col_count; ++j)
+    if (switch_count[j] == 0 && read_plain_column(ctx, j, &m) && groups.count(m.rows))
+      plain[m.rows].push_back(m);
   int outcome = kPassNoChange;
   for (const auto &group : groups) {
+    const auto same = plain.find(group.first);
+    if (same != plain.end()) {
+      const int r = dominate_group(ctx, stack, counters, eps, members, group.second, same->second);
+      if (r == kPassNoMemory) return r;
+      if (r != kPassNoChange) outcome = kPassChanged;
+    }
     if (static_cast<int>(group.second.size()) < kSwitchedMergeSize) continue;
     const int r = merge_group(ctx, stack, counters, members, group.second);
     if (r == kPassNoMemory) return r;

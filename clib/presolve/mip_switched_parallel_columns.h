@@ -8,7 +8,12 @@
 // and the number Y of switch literals on: three or more of them become the first column, of
 // upper bound k u, whose switch, now an integer in [0, k] counting the literals on, meets
 // X <= u Y. The merge record (kind 14) lets the postsolve hand X out to the columns in turn,
-// each with its literal on, within their bounds.
+// each with its literal on, within their bounds. Before the merge, a switched column parallel
+// to a continuous column without a switch (the same rows, coefficients r > 0 times its own) is
+// fixed by cost dominance: at 0 when it costs more per unit moved and the other column's upper
+// bound does not bind; at its upper bound u when it costs d less per unit, the other column's
+// lower bound does not bind and its switch literal costs at most u d / r (moving onto it from 0
+// turns the literal on, so a cheaper column alone does not justify it).
 #ifndef PRESOLVE_MIP_SWITCHED_PARALLEL_COLUMNS_H
 #define PRESOLVE_MIP_SWITCHED_PARALLEL_COLUMNS_H
 
@@ -22,7 +27,7 @@ constexpr int kSwitchRowsNeeded = 10;
 constexpr int kSwitchedMergeSize = 3;
 
 // The pass over every switch row. `settings` null: the defaults. Returns 0 nothing changed, 1
-// columns were merged, 3 out of memory.
+// columns were fixed or merged, 3 out of memory.
 int mipdup_pass_switched_columns(MipPresolveContext *ctx, PresolveStack *stack,
                                  const MipPresolveTolerances *settings, PresolveCounters *counters);
 

@@ -30,6 +30,33 @@ TEST_F(BinaryRowPassesSolve, SwitchedColumnModelsSolveAlikeWithTheBitOn) {
   EXPECT_GT(optimal, 40);
 }
 
+// A switched model with one more continuous column of no switch, parallel (ratio 1 or 2) to a
+// switched column over its group's two rows, of drawn cost and bounds (free, from 0, up to 3).
+DenseLp with_parallel_plain_column(std::mt19937 &gen) {
+  DenseLp lp = random_switched_mip(gen);
+  const int twin = static_cast<int>(gen() % 12);
+  const double r = gen() % 2 ? 2 : 1;
+  std::uniform_int_distribution<int> cost(-8, 8);
+  for (size_t i = 0; i < lp.a.size(); ++i) lp.a[i].push_back(i < 12 ? 0 : r * lp.a[i][twin]);
+  lp.costs.push_back(lp.sense * cost(gen) / 2.0);
+  lp.lower.push_back(gen() % 2 ? -1e30 : 0);
+  lp.upper.push_back(gen() % 3 ? 1e30 : 3);
+  lp.var_types += 'C';
+  return lp;
+}
+
+TEST_F(BinaryRowPassesSolve, SwitchedColumnsBesideAParallelPlainColumnSolveAlikeWithTheBitOn) {
+  std::mt19937 gen(301291);
+  int optimal = 0;
+  for (int trial = 0; trial < 80; ++trial) {
+    SCOPED_TRACE(trial);
+    optimal +=
+        expect_alike(with_parallel_plain_column(gen), kDefaultLevel | kMipLevelOneBinaryRows);
+    ASSERT_FALSE(HasFailure());
+  }
+  EXPECT_GT(optimal, 40);
+}
+
 TEST_F(BinaryRowPassesSolve, ExpressionRowModelsSolveAlikeWithTheBitOn) {
   std::mt19937 gen(30128);
   int optimal = 0;

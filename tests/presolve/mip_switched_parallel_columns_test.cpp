@@ -73,6 +73,17 @@ struct SwitchedModel {
   }
 };
 
+// `lp` with one more continuous column in [lower, upper] of cost `cost`, entry `value` in `row`.
+DenseLp with_plain_column(DenseLp lp, int row, double value, double cost, double lower,
+                          double upper) {
+  for (size_t i = 0; i < lp.a.size(); ++i) lp.a[i].push_back(static_cast<int>(i) == row ? value : 0);
+  lp.costs.push_back(cost);
+  lp.lower.push_back(lower);
+  lp.upper.push_back(upper);
+  lp.var_types += 'C';
+  return lp;
+}
+
 struct SwitchedParallelColumns : DenseMipWork {
   int run(const DenseLp &model) {
     fresh();
@@ -181,6 +192,45 @@ TEST_F(SwitchedParallelColumns, ReducedPointsPostsolveFeasibly) {
     }
   }
   EXPECT_EQ(checked, 6);
+}
+
+// x_0 in [0, 5] of cost 1, switched by y_0, alone with a plain column e in the row
+// x_0 + e >= 3: e costs `e_cost` per unit in [e_lower, e_upper].
+DenseLp dominance_model(double y_cost, double e_cost, double e_lower, double e_upper) {
+  SwitchedModel shape;
+  shape.parallel = 1;
+  shape.y_cost = {y_cost};
+  shape.demand = 3;
+  return with_plain_column(shape.build(), shape.n, 1, e_cost, e_lower, e_upper);
+}
+
+TEST_F(SwitchedParallelColumns, ASwitchedColumnIsFixedWhenAParallelPlainColumnDominatesIt) {
+  constexpr double kInf = 1e30;
+  struct Case {
+    std::string name;
+    DenseLp lp;
+    double fixed_at;  // -1: x_0 stays
+  };
+  const std::vector<Case> cases = {
+      // Moving e's 3 onto x_0 saves 1.5 but turns y_0 on at 10: x_0 stays (the optimum is 4.5).
+      {"a cheaper column whose switch costs more than the whole move saves",
+       dominance_model(10, 1.5, -kInf, kInf), -1},
+      {"a switch that costs no more than the move to 5 saves", dominance_model(2, 1.5, -kInf, kInf),
+       5},
+      {"e's lower bound 0 binds", dominance_model(2, 1.5, 0, kInf), -1},
+      {"a costlier column", dominance_model(2, 0.5, 0, kInf), 0},
+      {"a costlier column while e's upper bound binds", dominance_model(2, 0.5, 0, 1), -1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(run(c.lp), c.fixed_at < 0 ? 0 : 1);
+    if (c.fixed_at < 0) {
+      EXPECT_GE(ctx().col_status[0], 0);
+      continue;
+    }
+    EXPECT_LT(ctx().col_status[0], 0);
+    EXPECT_DOUBLE_EQ(ctx().lower[0], c.fixed_at);
+  }
 }
 
 }  // namespace
