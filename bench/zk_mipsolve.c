@@ -2,7 +2,7 @@
  * program in the MIPLIB benchmark: reads an MPS file (gzip allowed) and solves it with
  * ZKsolveMIP.
  *
- * Usage: zk_mipsolve <file.mps> [time limit in seconds]
+ * Usage: zk_mipsolve <file.mps> [time limit in seconds] [cut level at the root node]
  * Prints "<status> <error> <objective> <bound> <branches> <relaxations> <rows> <columns>
  * <nonzeros> <presolve seconds> <first objective> <first seconds> <heuristic seconds>" (the size
  * the search worked on and the presolve's time, which the solve's log reports, then the
@@ -45,7 +45,7 @@ static int note_first_incumbent(SolverModel *model, void *data, double objective
 
 int main(int argc, char **argv) {
   if (argc < 2) {
-    fprintf(stderr, "usage: %s <file.mps> [time limit]\n", argv[0]);
+    fprintf(stderr, "usage: %s <file.mps> [time limit] [root cut level]\n", argv[0]);
     return 2;
   }
   int error = 0;
@@ -55,6 +55,8 @@ int main(int argc, char **argv) {
   int rc = model ? ZKreadMPSFile(model, argv[1], 1) : error;
   double presolve_seconds = 0.0;
   if (rc == 0 && argc > 2) rc = ZKsetModelDouParameter(model, ZK_DPARAM_MIP_TIMLIM, atof(argv[2]));
+  if (rc == 0 && argc > 3)
+    rc = ZKsetModelIntParameter(model, ZK_IPARAM_MIP_CUTLEVEL_TOP, atoi(argv[3]));
   if (rc == 0) rc = ZKsetModelLogfunc(model, read_presolve_time, &presolve_seconds);
   struct FirstIncumbent first = {0, 0.0, -1.0};
   if (rc == 0) rc = ZKsetMIPCallback(model, note_first_incumbent, &first);

@@ -318,7 +318,7 @@ struct VboundSubstitution {
       if (call.x[j] > factor * y + tol || y < tol) return false;
       if (!scaled && ws().upper[lit.column] > 1) return false;
     } else {
-      factor = ws().vlb_coef[j];
+      factor = sepwork_vlb_coef(ws(), j);
       if (factor == 0 || y * factor - tol > call.x[j]) return false;
     }
     if (!usable_binary(lit.column)) return false;

@@ -17,11 +17,13 @@
 #include "mip/reduced_cost_data.h"
 #include "mip/relax_solve.h"
 #include "mip/root_bookkeeping.h"
+#include "mip/root_cut_rounds.h"
 #include "mip/rounding_driver.h"
 #include "mip/tree_bounds.h"
 #include "mip/tree_search.h"
 #include "mip/tree_search_support.h"
 #include "mip/tree_setup.h"
+#include "model/cut_pool.h"
 #include "model/log_callbacks.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -135,6 +137,49 @@ bool rounding_settled(MipBnbContext *ctx, int status, int *rc) {
   return true;
 }
 
+// The root cut phase runs with a root cut level unless a cutoff already lies below the bound.
+bool root_cuts_wanted(const MipBnbContext *ctx) {
+  return ctx->settings.cut_level_top != 0 &&
+         (ctx->incumbent.usecutoffobj == 0 ||
+          ctx->incumbent.cutoffobj * sign(ctx) >= ctx->bounds.best_bound);
+}
+
+int pool_cut_count(MipBnbContext *ctx) {
+  int count = 0;
+  cutpool_get_status(ctx->model, &count, nullptr);
+  return count;
+}
+
+// The root cut rounds with the cut room left for the solve; true when they settled the solve.
+bool root_cuts_settled(MipBnbContext *ctx, int *rc) {
+  if (!root_cuts_wanted(ctx)) return false;
+  RootCutCall call;
+  call.room = ctx->settings.root_cut_limit - pool_cut_count(ctx);
+  call.reserve = ctx->settings.extra_cut_room;
+  call.max_passes = ctx->settings.max_cut_pass_top;
+  call.cut_level = ctx->settings.cut_level_top;
+  call.heu_level = ctx->settings.heu_level;
+  divbandb_root_cut_rounds(ctx, &call);
+  // The tree sizes its node bases and relaxations by the cuts the pool now holds.
+  ctx->cuts.cut_count = pool_cut_count(ctx);
+  if (call.err == ZKERR_USER_INTERRUPT) {
+    ctx->outcome.end_reason = kEndInterrupt;
+    *rc = call.err;
+    return true;
+  }
+  if (call.stop == 0 || call.err != 0) return false;
+  ctx->outcome.end_reason = kEndFinished;
+  if (call.stop >= 2 && ctx->bounds.best_bound <= ctx->incumbent.incumbent_obj) return true;
+  if (ctx->outcome.mip_status == 3)
+    *rc = bandb_update_best_bound(ctx, ctx->incumbent.incumbent_user_obj * sign(ctx), nullptr,
+                                  -1, 0, 0);
+  else if (ctx->incumbent.usecutoffobj > 0)
+    *rc = bandb_update_best_bound(
+        ctx, std::max(ctx->bounds.best_bound, ctx->incumbent.cutoffobj * sign(ctx)), nullptr, -1,
+        0, 0);
+  return true;
+}
+
 // The root after its relaxation; returns true when the solve is settled there (or failed, with
 // *rc set).
 bool root_settled(MipBnbContext *ctx, int *rc) {
@@ -177,6 +222,7 @@ bool root_settled(MipBnbContext *ctx, int *rc) {
     ctx->outcome.end_reason = kEndFinished;
     return true;
   }
+  if (root_cuts_settled(ctx, rc)) return true;
   const RelaxationSnapshot &snap = ctx->relax.snapshot;
   if (snap.pinf < std::min(1e-6, ctx->settings.feas_tol) && !snap.dj.empty() &&
       ctx->relax.root_reduced_costs.size() >= snap.dj.size()) {
@@ -352,6 +398,7 @@ void close_bound(MipBnbContext *ctx, int k) {
 
 int bandb_solve(MipBnbContext *ctx, int tree_flag) {
   const int k = ctx->ipdata.int_col_count;
+  const int cut_rows_flag = ctx->model->lp_params->cut_rows_flag;
   int rc = 0;
   if (k > 0) {
     if ((rc = bandb_refresh_row_data(ctx)) != 0) return rc;
@@ -377,6 +424,8 @@ int bandb_solve(MipBnbContext *ctx, int tree_flag) {
   }
   const PackedTimeStamp now = tstamp_now();
   ctx->stats.total_time = tstamp_diff(&now, &ctx->stats.start_time);
+  if (ctx->model->cut_pool) divbandb_free_cutpool(ctx);
+  ctx->model->lp_params->cut_rows_flag = cut_rows_flag;
   node_flush_int_bounds(ctx);
   bandb_restore_model(ctx);
   MipSolution *mip = solution(ctx);

@@ -166,12 +166,12 @@ struct PathWorker {
     const bool lower_side = w > 0;
     const int link = lower_side ? ws->vlb_link[j] : ws->vub_link[j];
     if (link == 0) return lower_side ? x[j] - ws->lower[j] : ws->upper[j] - x[j];
-    if (link < 0 || (lower_side && ws->vlb_coef[j] == 0)) return ws->col_values[j];
+    if (link < 0 || (lower_side && sepwork_vlb_coef(*ws, j) == 0)) return ws->col_values[j];
     const bool comp = link > n;
     const int b = comp ? link - n - 1 : link - 1;
     const double z = comp ? 1 - x[b] : x[b];
     if (z == std::floor(z)) return 0;
-    if (lower_side) return std::max(x[j] - ws->vlb_coef[j] * z, 0.0);
+    if (lower_side) return std::max(x[j] - sepwork_vlb_coef(*ws, j) * z, 0.0);
     const double K = (ws->col_marks[j] & kColMarkScaledBound) ? ws->vub_coef[j] : ws->upper[j];
     return std::max(z * K - x[j], 0.0);
   }

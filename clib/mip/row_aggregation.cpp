@@ -564,7 +564,7 @@ struct Aggregator {
       if (cls == kRowOneBinaryTight || cls == kRowClassReserved21 || cls == kRowBinarySwitchWeak ||
           cls == kRowMixed || cls == kRowIntegerManyContinuous || cls == kRowVariableBound)
         return false;
-      if (cls == kRowIntegerContinuous && ws->vub_coef[j] == 0) return false;
+      if (cls == kRowIntegerContinuous && sepwork_vub_coef(*ws, j) == 0) return false;
     }
     return true;
   }

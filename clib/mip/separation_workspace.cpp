@@ -154,6 +154,25 @@ int divbandb_sepwork_init(SeparationWorkspace *ws, MipBnbContext *ctx, int extra
   return 1;
 }
 
+int divbandb_sepwork_grow_cut_room(SeparationWorkspace *ws, MipBnbContext *ctx, int extra) {
+  int f = 0;
+  cutpool_get_status(ctx->model, &f, nullptr);
+  const Sizes s{ctx->lpdata.row_count, ctx->lpdata.col_count, ctx->ipdata.int_col_count, f};
+  if (ws->cut_room > s.f + extra + s.m) return 1;
+  const BlockSizes b = block_sizes(s, extra);
+  if (!fits_int(b)) return 0;
+  try {
+    ws->int_block.resize(std::max<int64_t>(b.int_capacity, ws->int_capacity), 0);
+  } catch (const std::bad_alloc &) {
+    return 0;
+  }
+  ws->int_capacity = static_cast<int>(ws->int_block.size());
+  ws->cut_room = static_cast<int>(b.cut_room);
+  carve_int_block(ws, s.m, s.n);
+  std::fill(ws->col_scratch, ws->col_scratch + s.n, 0);
+  return 1;
+}
+
 void divbandb_sepwork_free(SeparationWorkspace *ws) {
   for (auto *block : {&ws->int_block, &ws->list_block, &ws->flow_path_rows, &ws->clique_cuts,
                       &ws->pool_binary_marks, &ws->row_scratch})

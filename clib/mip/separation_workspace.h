@@ -80,10 +80,25 @@ struct SeparationWorkspace {
   std::vector<CutRowScore> row_scores;
 };
 
+// The explicit coefficient of column j's variable lower (upper) bound: 0 also after the
+// variable-bound finder released the array because no column had one.
+inline double sepwork_vlb_coef(const SeparationWorkspace &ws, int j) {
+  return ws.vlb_coef ? ws.vlb_coef[j] : 0;
+}
+inline double sepwork_vub_coef(const SeparationWorkspace &ws, int j) {
+  return ws.vub_coef ? ws.vub_coef[j] : 0;
+}
+
 // Builds the workspace of a cut phase with room for `extra` cuts beyond the pool's and the model
 // rows. Returns 1 when built; 0 when an allocation failed or a size exceeds the int range (the
 // caller then frees the partial workspace and gives up its phase).
 int divbandb_sepwork_init(SeparationWorkspace *ws, MipBnbContext *ctx, int extra);
+// Gives the workspace room for `extra` cuts beyond the pool's current ones when its cut room is
+// at most the pool's cuts + extra + m: the int block grows to the size a build now would give,
+// its contents kept, its views laid out again and col_scratch zeroed. The sizes are formed in 64
+// bits. Returns 1; 0 when a size exceeds the int range or memory runs out (the workspace is then
+// unchanged).
+int divbandb_sepwork_grow_cut_room(SeparationWorkspace *ws, MipBnbContext *ctx, int extra);
 // Frees every owned block and empties every view; safe on a partly built workspace. The counts
 // stay as they are.
 void divbandb_sepwork_free(SeparationWorkspace *ws);

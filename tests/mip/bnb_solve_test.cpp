@@ -138,6 +138,10 @@ struct BnbSolveTest : ModelFixture {
     ASSERT_EQ(ZKsetMIPCallback(model, on_incumbent, &watch), 0);
     ASSERT_EQ(ZKsetCallback(model, on_progress, &watch), 0);
   }
+  // The search alone: the root cut phase would settle these models at the root.
+  void without_root_cuts() {
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_CUTLEVEL_TOP, 0), 0);
+  }
   void logging(int print_level) {
     ASSERT_EQ(ZKsetModelLogfunc(model, collect_line, nullptr), 0);
     ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRINTLEVEL, print_level), 0);
@@ -162,29 +166,36 @@ struct KnownOptimum {
   double optimum;
 };
 
-// All three minimise; the bound is checked against the optimum at every progress callback.
+// All three minimise; the bound is checked against the optimum at every progress callback, with
+// the root cuts and without them (then the tree search finds the optimum).
 // (The larger public instances, lseu among them, run in bench/mip_vs_cbc.py.)
 TEST_F(BnbSolveTest, PublicInstancesReachTheirOptimumThroughCheckedIncumbents) {
-  for (const KnownOptimum &c : {KnownOptimum{"p0033", 3089}, KnownOptimum{"stein27", 18},
-                                KnownOptimum{"flugpl", 1201500}}) {
-    SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    read(c.name);
-    watch_solve(c.optimum);
-    int status = 0;
-    ASSERT_EQ(ZKsolveMIP(model, &status), 0);
-    EXPECT_EQ(status, 1);
-    const double tol = 1e-6 * std::fabs(c.optimum) + 1e-6;
-    EXPECT_NEAR(info(ZK_DINFO_MIP_OBJ), c.optimum, tol);
-    EXPECT_NEAR(info(ZK_DINFO_MIP_BESTBOUND), c.optimum, tol);
-    EXPECT_GE(watch.incumbents, 1);
-    EXPECT_NEAR(watch.last_objective, c.optimum, tol);
-    EXPECT_LT(watch.worst_violation, 1e-6);
-    EXPECT_LT(watch.worst_objective_error, tol);
-    EXPECT_GT(watch.progress_calls, 0);
-    EXPECT_LE(watch.highest_bound, c.optimum + tol);
-    EXPECT_GT(int_info(ZK_IINFO_MIP_BRANCHCOUNT), 0);
+  for (const bool root_cuts : {false, true}) {
+    for (const KnownOptimum &c : {KnownOptimum{"p0033", 3089}, KnownOptimum{"stein27", 18},
+                                  KnownOptimum{"flugpl", 1201500}}) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(root_cuts ? "root cuts" : "no root cuts");
+      TearDown();
+      SetUp();
+      read(c.name);
+      if (!root_cuts) without_root_cuts();
+      watch_solve(c.optimum);
+      int status = 0;
+      ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+      EXPECT_EQ(status, 1);
+      const double tol = 1e-6 * std::fabs(c.optimum) + 1e-6;
+      EXPECT_NEAR(info(ZK_DINFO_MIP_OBJ), c.optimum, tol);
+      EXPECT_NEAR(info(ZK_DINFO_MIP_BESTBOUND), c.optimum, tol);
+      EXPECT_GE(watch.incumbents, 1);
+      EXPECT_NEAR(watch.last_objective, c.optimum, tol);
+      EXPECT_LT(watch.worst_violation, 1e-6);
+      EXPECT_LT(watch.worst_objective_error, tol);
+      EXPECT_GT(watch.progress_calls, 0);
+      EXPECT_LE(watch.highest_bound, c.optimum + tol);
+      if (!root_cuts) {
+        EXPECT_GT(int_info(ZK_IINFO_MIP_BRANCHCOUNT), 0);
+      }
+    }
   }
 }
 
@@ -274,6 +285,7 @@ TEST_F(BnbSolveTest, ContinuousModelIsFramedByTheRootLines) {
 
 TEST_F(BnbSolveTest, BranchLimitZeroStopsAfterTheRoot) {
   read("p0033");
+  without_root_cuts();
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_BRANCH_LIMIT, 0), 0);
   int status = 0;
   EXPECT_EQ(ZKsolveMIP(model, &status), ZKERR_BRANCH_LIMIT);
@@ -328,6 +340,7 @@ TEST_F(BnbSolveTest, LimitsAndStopsKeepTheBestSolution) {
 // being met, the outcome is optimal.
 TEST_F(BnbSolveTest, UserToleranceEndsTheSearch) {
   read("p0033");
+  without_root_cuts();
   watch_solve(3089);
   logging(2);
   ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_MIP_RELOPTTOL, 0.2), 0);
@@ -350,7 +363,8 @@ TEST_F(BnbSolveTest, NodeTraceLinesAtPrintLevelEleven) {
   load_dense_lp(model, DenseLp{{{1, 1}}, "G", {1.5}, {1, 1}, {0, 0}, {3, 10}, 1, "IC"});
   logging(11);
   // The trace of the plain search: the rounding's incumbent at the root would change the order,
-  // and the presolve's search would hand it its first incumbent.
+  // the presolve's search would hand it its first incumbent and the root cuts settle the model.
+  without_root_cuts();
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_HEULEVEL, 0), 0);
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, 0), 0);
   ASSERT_EQ(ZKsolveMIP(model, nullptr), 0);

@@ -21,6 +21,7 @@
 #include "mip/relax_solve.h"
 #include "mip/relaxation_snapshot.h"
 #include "mip/root_bookkeeping.h"
+#include "mip/root_cut_rounds.h"
 #include "mip/separation_dispatcher.h"
 #include "mip/separation_workspace.h"
 #include "mip/variable_bounds.h"
@@ -68,28 +69,73 @@ struct FileOutcome {
   std::vector<CutRoundReport> reports;
 };
 
+// Every pool cut holds at the file's published optimal point, and the relaxation with the cuts
+// still bounds the optimum; the bound never fell.
+void check_at_optimum(const std::string &name, SolverModel *model, int n, double sgn,
+                      FileOutcome *out) {
+  const std::vector<OracleCut> pool = oracle_pool_cuts(model);
+  out->cuts = static_cast<int>(pool.size());
+  const KnownOptimum opt = read_optimum(name, n);
+  if (opt.found) {
+    for (size_t i = 0; i < pool.size(); ++i) {
+      const double v = oracle_violation(pool[i], opt.x);
+      if (v > 1e-6 * cut_scale(pool[i], opt.x)) {
+        ++out->violated;
+        uint8_t type = 0;
+        cutpool_get_cut(model, static_cast<int>(i), nullptr, nullptr, &type, nullptr, nullptr,
+                        nullptr, nullptr);
+        ADD_FAILURE() << name << ": cut " << i << " of type " << int(type)
+                      << " cuts off the optimum by " << v;
+      }
+    }
+    // The relaxation with cuts still bounds the optimum.
+    EXPECT_LE(sgn * out->after, sgn * opt.objective + 1e-6 * (1 + std::fabs(opt.objective)));
+  }
+  EXPECT_GE(sgn * out->after, sgn * out->before - 1e-7 * (1 + std::fabs(out->before)));
+}
+
+// The file read and set up as the solve sets it up before its root, the root relaxation solved.
+struct RootFile {
+  zktest::TempFolder folder;
+  SolverEnv *env = nullptr;
+  SolverModel *model = nullptr;
+  MipBnbContext ctx;
+  int n = 0;
+  double sgn = 1;
+  ~RootFile() {
+    bandb_free_context(&ctx);
+    ZKdeleteEnv(&env);
+  }
+  void open(const std::string &name, FileOutcome *out) {
+    int error = 0;
+    env = ZKcreateEnv(&error, nullptr);
+    model = ZKcreateModel(env, &error);
+    read_public_mip(model, folder, name.c_str());
+    model->lp_params->cut_rows_flag = 1;  // the pool's cuts are rows of the relaxation
+    BnbSetupArgs args;
+    args.settings = model->mip_params;
+    args.start_time = tstamp_now();
+    ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
+    // As the solve does before its root: the rows' activity sums, from which the slack caps of
+    // the cut code come, and the row classes that the separators read.
+    ASSERT_EQ(bandb_refresh_row_data(&ctx), 0);
+    n = ctx.lpdata.col_count;
+    sgn = ctx.lpdata.obj_sign;
+    ASSERT_TRUE(divbandb_solve_cut_relaxation(&ctx, 0) == kRelaxOptimal ||
+                ctx.relax.snapshot.x.size() > 0);
+    ASSERT_EQ(bnb_snapshot_fill(&ctx.relax.snapshot, &ctx, 1, nullptr), 0);
+    out->before = ctx.relax.snapshot.obj;
+  }
+};
+
 // Runs the loop on the root relaxation of the file with the root's default settings.
 void run_file(const std::string &name, FileOutcome *out) {
-  zktest::TempFolder folder;
-  int error = 0;
-  SolverEnv *env = ZKcreateEnv(&error, nullptr);
-  SolverModel *model = ZKcreateModel(env, &error);
-  read_public_mip(model, folder, name.c_str());
-  model->lp_params->cut_rows_flag = 1;  // the pool's cuts are rows of the relaxation
-  MipBnbContext ctx;
-  BnbSetupArgs args;
-  args.settings = model->mip_params;
-  args.start_time = tstamp_now();
-  ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
-  // As the solve does before its root: the rows' activity sums, from which the slack caps of
-  // the cut code come, and the row classes that the separators read.
-  ASSERT_EQ(bandb_refresh_row_data(&ctx), 0);
-  const int n = ctx.lpdata.col_count;
-  const double sgn = ctx.lpdata.obj_sign;
-  ASSERT_TRUE(divbandb_solve_cut_relaxation(&ctx, 0) == kRelaxOptimal ||
-              ctx.relax.snapshot.x.size() > 0);
-  ASSERT_EQ(bnb_snapshot_fill(&ctx.relax.snapshot, &ctx, 1, nullptr), 0);
-  out->before = ctx.relax.snapshot.obj;
+  RootFile file;
+  file.open(name, out);
+  if (::testing::Test::HasFatalFailure()) return;
+  MipBnbContext &ctx = file.ctx;
+  SolverModel *model = file.model;
+  const int n = file.n;
   SeparationWorkspace ws;
   ASSERT_EQ(divbandb_sepwork_init(&ws, &ctx, 200), 1);
   ws.lower = model->lower;
@@ -130,29 +176,33 @@ void run_file(const std::string &name, FileOutcome *out) {
   out->seconds = tstamp_seconds(tstamp_now()) - start;
   out->after = ctx.relax.snapshot.obj;
   out->rounds = static_cast<int>(out->reports.size());
-  const std::vector<OracleCut> pool = oracle_pool_cuts(model);
-  out->cuts = static_cast<int>(pool.size());
-  const KnownOptimum opt = read_optimum(name, n);
-  if (opt.found) {
-    for (size_t i = 0; i < pool.size(); ++i) {
-      const double v = oracle_violation(pool[i], opt.x);
-      if (v > 1e-6 * cut_scale(pool[i], opt.x)) {
-        ++out->violated;
-        uint8_t type = 0;
-        cutpool_get_cut(model, static_cast<int>(i), nullptr, nullptr, &type, nullptr, nullptr,
-                        nullptr, nullptr);
-        ADD_FAILURE() << name << ": cut " << i << " of type " << int(type)
-                      << " cuts off the optimum by " << v;
-      }
-    }
-    // The relaxation with cuts still bounds the optimum.
-    EXPECT_LE(sgn * out->after, sgn * opt.objective + 1e-6 * (1 + std::fabs(opt.objective)));
-  }
-  EXPECT_GE(sgn * out->after, sgn * out->before - 1e-7 * (1 + std::fabs(out->before)));
+  check_at_optimum(name, model, n, file.sgn, out);
   cutgen_workbuf_free(&work);
   divbandb_sepwork_free(&ws);
-  bandb_free_context(&ctx);
-  ZKdeleteEnv(&env);
+}
+
+// Runs the root cut rounds on the file as the solve calls them, under a time limit of
+// `time_limit` seconds.
+void run_root_file(const std::string &name, double time_limit, FileOutcome *out) {
+  RootFile file;
+  file.open(name, out);
+  if (::testing::Test::HasFatalFailure()) return;
+  MipBnbContext &ctx = file.ctx;
+  ctx.settings.timlim = time_limit;
+  ctx.stats.start_time = tstamp_now();
+  RootCutCall call;
+  call.room = ctx.settings.root_cut_limit;
+  call.reserve = ctx.settings.extra_cut_room;
+  call.max_passes = ctx.settings.max_cut_pass_top;
+  call.cut_level = ctx.settings.cut_level_top;
+  call.heu_level = ctx.settings.heu_level;
+  call.reports = &out->reports;
+  EXPECT_EQ(divbandb_root_cut_rounds(&ctx, &call), 1);
+  EXPECT_EQ(call.err, 0);
+  out->seconds = call.seconds;
+  out->after = ctx.relax.snapshot.obj;
+  out->rounds = static_cast<int>(out->reports.size());
+  check_at_optimum(name, file.model, file.n, file.sgn, out);
 }
 
 void report(const std::string &name, const FileOutcome &o) {
@@ -171,6 +221,15 @@ void run_files(const std::vector<std::string> &names) {
     SCOPED_TRACE(name);
     FileOutcome o;
     run_file(name, &o);
+    report(name, o);
+  }
+}
+
+void run_root_files(const std::vector<std::string> &names) {
+  for (const std::string &name : names) {
+    SCOPED_TRACE(name);
+    FileOutcome o;
+    run_root_file(name, 20, &o);
     report(name, o);
   }
 }
@@ -196,6 +255,26 @@ TEST(CutRoundPublic, RoundsWhoseCutsAllGoAgainStillMoveOn) {
   report("qiu", o);
   EXPECT_GT(o.after, o.before + 1);
 }
+
+// The root cut rounds as the solve runs them under a 20 s limit: the cuts of both outer rounds
+// hold at the published optimum and the bound never falls. Each file's line gives the phase's
+// time.
+TEST(RootCutRoundsPublic, CutsHoldAtTheOptimumAndTheBoundNeverFalls) {
+  run_root_files({"p0033", "lseu", "flugpl", "stein27", "mod008", "vpm1", "egout", "pk1"});
+}
+
+// The rest of the public set, one test per file so that a single file can be run.
+class RootCutRoundsPublicFile : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(RootCutRoundsPublicFile, DISABLED_CutsHoldAtTheOptimum) {
+  run_root_files({GetParam()});
+}
+
+INSTANTIATE_TEST_SUITE_P(Rest, RootCutRoundsPublicFile,
+                         ::testing::Values("enigma", "bell5", "gt2", "qiu", "mas74", "mas76",
+                                           "stein45", "noswot", "harp2", "misc07", "rout",
+                                           "danoint", "arki001", "air05", "air04", "mod011",
+                                           "nw04"));
 
 // The rest of the public set; run with --gtest_also_run_disabled_tests for the report.
 TEST(CutRoundPublic, DISABLED_EveryPublicFile) {

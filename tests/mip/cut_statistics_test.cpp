@@ -187,6 +187,39 @@ TEST(SeparationWorkspace, RoomBeyondTheIntRangeIsRefused) {
   divbandb_sepwork_free(&ws);
 }
 
+// Room for more cuts: the int block grows as a build with that room would size it, keeping its
+// contents in their places and zeroing the column scratch; a room already there changes nothing,
+// and a room whose sizes pass the int range is refused with the workspace as it was.
+TEST(SeparationWorkspace, CutRoomGrowsInPlaceOrIsRefused) {
+  TinyMip mip;
+  ASSERT_EQ(mip.build(flow_rows()), 0);
+  SeparationWorkspace ws;
+  ASSERT_EQ(divbandb_sepwork_init(&ws, &mip.ctx, 0), 1);
+  const int m = 4, n = 4, n_int = 1;
+  ws.vlb_link[2] = 3;
+  ws.row_link_c[1] = 7;
+  ws.col_scratch[0] = 5;
+  const int room = ws.cut_room;
+  EXPECT_EQ(divbandb_sepwork_grow_cut_room(&ws, &mip.ctx, 0), 1);
+  EXPECT_EQ(ws.cut_room, room);
+  EXPECT_EQ(ws.col_scratch[0], 5);
+  ASSERT_EQ(divbandb_sepwork_grow_cut_room(&ws, &mip.ctx, 50), 1);
+  const int a = 50 + m + 1;
+  EXPECT_EQ(ws.cut_room, a);
+  EXPECT_EQ(ws.int_capacity,
+            std::max(std::max(m + 1, a) + a + 5 * m + 4 * n, 2 * n + 3 * n_int + a + 1));
+  EXPECT_EQ(ws.vlb_link, ws.int_block.data());
+  EXPECT_EQ(ws.vlb_link[2], 3);
+  EXPECT_EQ(ws.row_link_c[1], 7);
+  EXPECT_EQ(ws.col_scratch[0], 0);
+  EXPECT_EQ(ws.row_used - ws.vlb_link, 4 * n + 6 * m + 1);
+  const int *block = ws.vlb_link;
+  EXPECT_EQ(divbandb_sepwork_grow_cut_room(&ws, &mip.ctx, 2147483600), 0);
+  EXPECT_EQ(ws.cut_room, a);
+  EXPECT_EQ(ws.vlb_link, block);
+  divbandb_sepwork_free(&ws);
+}
+
 TEST(SeparationWorkspace, FlowPathRowsNeedMixedEntriesAndNoLonelyColumn) {
   TinyMip mip;
   ASSERT_EQ(mip.build(flow_rows()), 0);

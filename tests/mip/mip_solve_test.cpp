@@ -57,7 +57,8 @@ TEST_F(MipSolveTest, SmallModelIsSolvedWithItsLog) {
   load_dense_lp(model, small_mip());
   logging(1);
   // The log of the plain search: the rounding's incumbent at the root adds a row and a branch,
-  // and the presolve's search would hand it its first incumbent.
+  // the presolve's search would hand it its first incumbent and the root cuts close its gap.
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_CUTLEVEL_TOP, 0), 0);
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_HEULEVEL, 0), 0);
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, 0), 0);
   int status = -7;

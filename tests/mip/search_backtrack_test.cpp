@@ -92,9 +92,10 @@ TEST_P(SearchBacktrackTest, DeepSearchEndsAtTheOptimum) {
   const BacktrackCase &c = GetParam();
   const DenseLp lp = c.build();
   load_dense_lp(model, lp);
-  // Plain branch and bound: the few-row solver would settle these small models at the root, and
-  // the rounding's incumbent would close the bin packing's gap there.
+  // Plain branch and bound: the few-row solver or the root cuts would settle these small models
+  // at the root, and the rounding's incumbent would close the bin packing's gap there.
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_SOLVERTYPE, 1), 0);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_CUTLEVEL_TOP, 0), 0);
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_HEULEVEL, 0), 0);
   int status = -1;
   ASSERT_EQ(ZKsolveMIP(model, &status), 0);

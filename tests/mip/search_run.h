@@ -30,6 +30,7 @@ auto run_search(SolverModel *model, Configure configure, Read read) {
   args.start_time = tstamp_now();
   EXPECT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
   ctx.settings.solver_type = 1;  // branch and bound only: no few-row or enumeration paths
+  ctx.settings.cut_level_top = 0;  // nor the root cuts, which settle many models at the root
   configure(ctx);
   EXPECT_EQ(bandb_solve(&ctx, 1), 0);
   const auto result = read(ctx);

@@ -1,0 +1,214 @@
+// The root cut rounds: on random MIPs every cut they leave in the pool holds at every feasible
+// point (the enumeration oracle) and the root bound never falls; their early returns; the
+// user's cut time limit comes back after the call; the gates of the heuristic driver and of the
+// heuristic cycles; and whole solves with the root cuts on reach the optimum of the solve
+// without them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "mip/root_cut_rounds.h"
+#include "model/cut_pool.h"
+#include "tests/mip/cut_round_fixture.h"
+#include "tests/mip/enumerated_optimum.h"
+#include "tests/mip_aid/validity_oracle.h"
+#include "tests/presolve/lp_model.h"
+#include "tests/presolve/mip_replay.h"
+#include "tests/support/model_fixture.h"
+#include "zunka.h"
+
+namespace {
+
+RootCutCall root_call(int room, int heu_level) {
+  RootCutCall c;
+  c.room = room;
+  c.max_passes = 8;
+  c.cut_level = kRoundAllBits | 0x4000;
+  c.heu_level = heu_level;
+  return c;
+}
+
+TEST(RootCutRounds, EveryCutHoldsAndTheRootBoundNeverFalls) {
+  int with_cuts = 0;
+  for (uint32_t seed = 1; seed <= 30; ++seed) {
+    SCOPED_TRACE(seed);
+    CutRoundFixture f;
+    f.build(oracle_random_mip(seed, 7, 2, 5));
+    if (::testing::Test::HasFatalFailure()) return;
+    MipBnbContext &ctx = f.mip.ctx;
+    const double start = ctx.relax.snapshot.obj;
+    std::vector<CutRoundReport> reports;
+    RootCutCall call = root_call(200, seed % 3);
+    call.reports = &reports;
+    EXPECT_EQ(divbandb_root_cut_rounds(&ctx, &call), 1);
+    EXPECT_EQ(call.err, 0);
+    EXPECT_EQ(oracle_check_pool(f.mip, f.mip.lower(), f.mip.upper()), "");
+    EXPECT_LE(f.pool_size(), call.cuts_added);
+    EXPECT_LE(call.outer_rounds, 2);
+    if (call.stop == 0) {
+      EXPECT_GE(ctx.relax.snapshot.obj, start - 1e-6 * (1 + std::fabs(start)));
+    }
+    with_cuts += f.pool_size() > 0;
+  }
+  EXPECT_GT(with_cuts, 5);
+}
+
+// Without integer columns the call builds and frees its workspace and returns 1 without rounds;
+// with no room left it adds nothing.
+TEST(RootCutRounds, NoIntegersOrNoRoomAddNothing) {
+  DenseLp continuous = oracle_random_mip(3, 7, 2, 5);
+  continuous.var_types.assign(continuous.var_types.size(), 'C');
+  const struct {
+    const char *name;
+    DenseLp lp;
+    int room;
+  } cases[] = {{"continuous", continuous, 200}, {"no room", oracle_random_mip(3, 7, 2, 5), 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    CutRoundFixture f;
+    f.build(c.lp);
+    if (::testing::Test::HasFatalFailure()) return;
+    RootCutCall call = root_call(c.room, 0);
+    EXPECT_EQ(divbandb_root_cut_rounds(&f.mip.ctx, &call), 1);
+    EXPECT_EQ(call.cuts_added, 0);
+    EXPECT_EQ(f.pool_size(), 0);
+  }
+}
+
+// The round loop runs under a cut time limit of half the time left when the user set none; the
+// user's value is back once the call returns.
+TEST(RootCutRounds, UserCutTimeLimitIsRestored) {
+  for (double user : {-1.0, 20.0}) {
+    SCOPED_TRACE(user);
+    CutRoundFixture f;
+    f.build(oracle_random_mip(5, 7, 2, 5));
+    if (::testing::Test::HasFatalFailure()) return;
+    f.mip.ctx.settings.cut_time_limit = user;
+    f.mip.ctx.settings.timlim = 100;
+    f.mip.ctx.stats.start_time = tstamp_now();
+    RootCutCall call = root_call(200, 0);
+    EXPECT_EQ(divbandb_root_cut_rounds(&f.mip.ctx, &call), 1);
+    EXPECT_EQ(f.mip.ctx.settings.cut_time_limit, user);
+  }
+}
+
+TEST(RootCutRounds, DriverGate) {
+  RootDriverGate base;
+  base.heu_level = 2;
+  base.gap = 0.5;
+  base.n = base.n_int = 5;
+  base.m = 4;
+  RootDriverGate level1 = base;
+  level1.heu_level = 1;
+  RootDriverGate level5 = base;
+  level5.heu_level = 5;
+  RootDriverGate many_paths = level5;
+  many_paths.flow_path_count = 12;
+  RootDriverGate small_gap = base;
+  small_gap.gap = 0.05;
+  RootDriverGate big = base;
+  big.n = big.n_int = 30;
+  big.m = 40;
+  RootDriverGate big_near_optimal = big;
+  big_near_optimal.has_incumbent = 1;
+  big_near_optimal.gap = 0.1;
+  big_near_optimal.class_3_4_ints = 30;
+  big_near_optimal.repair_found = 1;
+  const struct {
+    const char *name;
+    RootDriverGate g;
+    bool runs;
+  } cases[] = {
+      {"level 1: no driver", level1, false},
+      {"five integers, gap 0.5: rule 3 refuses", base, false},
+      {"level 5: no detailed test", level5, true},
+      {"level 5 with many flow-path rows", many_paths, false},
+      {"small gap skips the detailed test", small_gap, true},
+      {"more rows than columns, fast relaxation", big, true},
+      {"an incumbent within the gap of 0.1 still runs", big_near_optimal, true},
+  };
+  for (const auto &c : cases) EXPECT_EQ(divbandb_root_driver_wanted(c.g), c.runs) << c.name;
+}
+
+TEST(RootCutRounds, CycleGate) {
+  RootCycleGate base;
+  base.heu_level = 2;
+  base.fresh_cuts = 1;
+  RootCycleGate level1 = base;
+  level1.heu_level = 1;
+  RootCycleGate timed_out = base;
+  timed_out.cut_time_out = 1;
+  RootCycleGate near_optimal = base;
+  near_optimal.has_incumbent = 1;
+  near_optimal.gap = 1e-5;
+  RootCycleGate second_near = near_optimal;
+  second_near.outer_round = 1;
+  second_near.gap = 0.005;
+  second_near.gubs_disjoint = 1;
+  RootCycleGate second_open = second_near;
+  second_open.gap = 0.05;
+  RootCycleGate stale = base;
+  stale.fresh_cuts = 0;
+  stale.heu_found = 1;
+  RootCycleGate muted_again = base;
+  muted_again.muted_submip = 1;
+  muted_again.driver_ran = 2;
+  const struct {
+    const char *name;
+    RootCycleGate g;
+    bool runs;
+  } cases[] = {
+      {"plain", base, true},
+      {"level 1", level1, false},
+      {"cut time out", timed_out, false},
+      {"incumbent within 1e-4 after the first round", near_optimal, false},
+      {"incumbent within 0.01 after the second round", second_near, false},
+      {"gap open after the second round", second_open, true},
+      {"no fresh cuts after a find", stale, false},
+      {"heuristic sub-MIP whose driver ran", muted_again, false},
+  };
+  for (const auto &c : cases) EXPECT_EQ(divbandb_root_cycles_wanted(c.g), c.runs) << c.name;
+}
+
+struct Solved {
+  int status = 0;
+  double objective = 0;
+  std::vector<double> x;
+};
+
+struct RootCutRoundsSolve : ModelFixture {
+  Solved solve(const DenseLp &lp, int cut_level) {
+    Solved out;
+    fresh();
+    load_dense_lp(model, lp);
+    EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_CUTLEVEL_TOP, cut_level), 0);
+    EXPECT_EQ(ZKsolveMIP(model, &out.status), 0);
+    if (out.status != 1) return out;
+    out.x.resize(lp.costs.size());
+    EXPECT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &out.objective), 0);
+    EXPECT_EQ(ZKgetMIPPrimalSolution(model, out.x.data()), 0);
+    return out;
+  }
+};
+
+// Pure integer MIPs: the solve with the default root cuts reaches the enumerated optimum; mixed
+// ones: the optimum of the solve without root cuts.
+TEST_F(RootCutRoundsSolve, SolvesWithRootCutsReachTheOptimum) {
+  for (uint32_t seed = 1; seed <= 24; ++seed) {
+    SCOPED_TRACE(seed);
+    const DenseLp lp = oracle_random_mip(seed, 8, seed % 2 ? 0 : 3, 6);
+    const Solved plain = solve(lp, 0);
+    const Solved cuts = solve(lp, kRoundAllBits | 0x4000);
+    ASSERT_EQ(cuts.status, plain.status);
+    if (plain.status != 1) continue;
+    EXPECT_NEAR(cuts.objective, plain.objective, 1e-6 * (1 + std::fabs(plain.objective)));
+    EXPECT_EQ(mip_point_violation(lp, cuts.x), "");
+    if (seed % 2) {
+      const double best = enumerated_optimum(lp, lp.lower, lp.upper);
+      EXPECT_NEAR(cuts.objective, best, 1e-6 * (1 + std::fabs(best)));
+    }
+  }
+}
+
+}  // namespace
