@@ -213,8 +213,31 @@ bool row_code_applies(const MipBnbContext *ctx, int row) {
   return (sign == kSenseLess || sign == kSenseGreater) && !(ctx->lpdata.row_flags[row] & kRowTight);
 }
 
+bool is_drop_code(const MipBnbContext *ctx, int code) {
+  return code >= ctx->lpdata.col_count + ctx->lpdata.row_count;
+}
+
+int drop_row(MipBnbContext *ctx, int code) {
+  const int row = code - ctx->lpdata.col_count - ctx->lpdata.row_count;
+  int &flags = ctx->lpdata.row_flags[row];
+  if (!row_code_applies(ctx, row) || (flags & kRowDroppedAtNode)) return 0;
+  flags |= kRowDroppedAtNode;
+  BnbChangeRecord rec{0, -2, row, 0, kChangeRowType};
+  return node_set_row_type(&rec, ctx);
+}
+
+int undrop_row(MipBnbContext *ctx, int code) {
+  const int row = code - ctx->lpdata.col_count - ctx->lpdata.row_count;
+  int &flags = ctx->lpdata.row_flags[row];
+  if (!(flags & kRowDroppedAtNode)) return 0;
+  flags &= ~kRowDroppedAtNode;
+  BnbChangeRecord rec{0, 0, row, 0, kChangeRowType};
+  return node_restore_row_type(&rec, ctx);
+}
+
 int undo_entry(int code, MipBnbContext *ctx, int defer, int save) {
   const int n = ctx->lpdata.col_count;
+  if (is_drop_code(ctx, code)) return undrop_row(ctx, code);
   if (code >= n) {
     const int row = code - n;
     if (!row_code_applies(ctx, row)) return 0;
@@ -550,6 +573,7 @@ int node_apply_bin_entry(int entry, MipBnbContext *ctx, int defer, int save, int
   *redundant = 0;
   const int code = ctx->tree.pool.bins[entry].code;
   const int n = ctx->lpdata.col_count;
+  if (is_drop_code(ctx, code)) return drop_row(ctx, code);
   if (code >= n) {
     const int row = code - n;
     if (!row_code_applies(ctx, row)) return 0;
@@ -628,12 +652,28 @@ int node_undo_column_changes(int node, MipBnbContext *ctx, int defer, int save, 
   const int ncols = ctx->lpdata.col_count;
   for (int entry = n.fix_head; entry >= 0; entry = ctx->tree.pool.bins[entry].next) {
     const int code = ctx->tree.pool.bins[entry].code;
+    if (is_drop_code(ctx, code)) continue;
     const int decoded = code < 0 ? ~code : code >= ncols ? code - ncols : code;
     if (decoded != column) continue;
     const int rc = undo_entry(code, ctx, defer, save);
     if (rc) return rc;
   }
   return 0;
+}
+
+int node_row_drop_code(const MipBnbContext *ctx, int row) {
+  return ctx->lpdata.col_count + ctx->lpdata.row_count + row;
+}
+
+int node_push_fixing_entry(MipBnbContext *ctx, int node, int code) {
+  BnbNodePool &pool = ctx->tree.pool;
+  int e = -1;
+  if (node_pool_alloc_bin(&pool, &e)) return 0;
+  pool.bins[e] = BnbBinNode{code, pool.nodes[node].fix_head};
+  pool.nodes[node].fix_head = e;
+  if (node != ctx->tree.cur_node) return 0;
+  int infeasible = 0, redundant = 0;
+  return node_apply_bin_entry(e, ctx, 0, 0, &infeasible, &redundant);
 }
 
 int node_flush_int_bounds(MipBnbContext *ctx) {

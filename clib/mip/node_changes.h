@@ -80,6 +80,15 @@ int node_undo_fixings(int node, MipBnbContext *ctx, int defer, int save);
 int node_undo_column_changes(int node, MipBnbContext *ctx, int defer, int save, int with_fixings,
                              int column);
 
+// A fixing entry that takes set row `row` out of the working model (type N) while the node's
+// subtree is searched, for a row another active set row contains there. Applied, the row carries
+// kRowDroppedAtNode; undone, it gets its type back. The branch-and-bound copies keep the row.
+constexpr int kRowDroppedAtNode = 0x800000;
+int node_row_drop_code(const MipBnbContext *ctx, int row);
+// Puts fixing entry `code` on the list of `node` and applies it when the node is the current one.
+// Without room for an entry nothing changes (the change is only lost). Returns 0 or 2015.
+int node_push_fixing_entry(MipBnbContext *ctx, int node, int code);
+
 // Sends the pending integer bounds, each raised (lowered) to the global bound and only when it
 // differs from the model's, in one call per side, through the context's 8-byte work buffer
 // (grown to the pending count). Returns 0, 2001 (the buffer cannot grow: nothing is sent and the

@@ -75,8 +75,9 @@ struct BnbNode {
 };
 static_assert(sizeof(BnbNode) == 80);
 
-// A fixing entry: code c in [0, ncols) fixes column c to 1, ~c fixes it to 0, c >= ncols makes
-// model row c - ncols an equality.
+// A fixing entry: code c in [0, ncols) fixes column c to 1, ~c fixes it to 0, c in
+// [ncols, ncols + nrows) makes model row c - ncols an equality, c >= ncols + nrows takes set row
+// c - ncols - nrows out of the model (node_changes.h).
 struct BnbBinNode {
   int32_t code;
   int32_t next;

@@ -12,6 +12,7 @@
 #include "mip/node_changes.h"
 #include "mip/node_pool.h"
 #include "mip/node_propagation_data.h"
+#include "mip/probe_containment.h"
 #include "mip/probe_merge.h"
 #include "mip/probe_objective_test.h"
 #include "model/callback_dispatch.h"
@@ -30,6 +31,7 @@ constexpr int kNoLimitsBit = 0x400;
 constexpr int kStallSpan = 100;
 constexpr int kProgressSpan = 50;  // candidates between two progress calls
 constexpr int kSubMipLimit = 200;
+constexpr int kContainmentColumnLimit = 50;  // entries of the column the containment test walks
 constexpr float kClearlyFractional = 0.01f;
 constexpr double kFractionalSlack = 0.001;
 
@@ -45,7 +47,8 @@ int size_scratch(const MipBnbContext *ctx, NodeProbeScratch *s) {
   if (bandb_assign_zeroed(&s->scores, items) || bandb_assign_zeroed(&s->fractions, items) ||
       bandb_assign_zeroed(&s->trial_pairs, 2 * n) || bandb_assign_zeroed(&s->copy_lower, n) ||
       bandb_assign_zeroed(&s->copy_upper, n) || bandb_assign_zeroed(&s->probed_epoch, n) ||
-      bandb_assign_zeroed(&s->row_count, m) || bandb_assign_zeroed(&s->row_epoch, m))
+      bandb_assign_zeroed(&s->row_count, m) || bandb_assign_zeroed(&s->row_epoch, m) ||
+      bandb_assign_zeroed(&s->member_marks, n) || bandb_assign_zeroed(&s->equal_epoch, m))
     return kOutOfMemory;
   s->sized = 1;
   return 0;
@@ -85,6 +88,7 @@ struct Pass {
   ProbeObjectiveTest objective;
   int fixings = 0;
   int rows_made_equal = 0;
+  int rows_dropped = 0;
   int probed = 0;
   bool infeasible = false;
 };
@@ -324,13 +328,6 @@ int probe_general(Pass &P, int p, double x) {
 
 // ---- set rows
 
-bool is_set_row(const BbLpData &lp, int i) {
-  const int cls = static_cast<unsigned char>(lp.row_class[i]);
-  const int sense = lp.row_sense[i];
-  return (cls == kRowSetPacking || cls == kRowSetPackingReversed) &&
-         (sense == kSenseLess || sense == kSenseGreater) && !(lp.row_flags[i] & kRowTight);
-}
-
 // The row made an equality: at the root for the whole solve (flagged kRowTight, which the end
 // of the solve turns back), below it as a fixing entry of the node.
 int make_equality(Pass &P, int row) {
@@ -340,14 +337,8 @@ int make_equality(Pass &P, int row) {
     const char type = 'E';
     return modify_constraint_types(ctx->model, 1, &row, &type) ? kModelRefused : 0;
   }
-  BnbNodePool &pool = ctx->tree.pool;
-  int e = -1;
-  if (node_pool_alloc_bin(&pool, &e)) return 0;  // no room: the row stays as it is
-  pool.bins[e] = BnbBinNode{ctx->lpdata.col_count + row, pool.nodes[P.node].fix_head};
-  pool.nodes[P.node].fix_head = e;
-  if (P.node != ctx->tree.cur_node) return 0;
-  int infeasible = 0, redundant = 0;
-  return node_apply_bin_entry(e, ctx, 0, 0, &infeasible, &redundant);
+  P.s->equal_epoch[row] = P.s->epoch;
+  return node_push_fixing_entry(ctx, P.node, ctx->lpdata.col_count + row);
 }
 
 // Every free member of row i on its off side (as seeds); the count of seeds.
@@ -382,7 +373,7 @@ int collect_set_rows(Pass &P, bool first) {
   if (static_cast<int>(slack.size()) < lp.row_count) return 0;
   int count = 0;
   for (int i = 0; i < lp.row_count; ++i) {
-    if (!is_set_row(lp, i) || s.row_epoch[i] == s.epoch) continue;
+    if (!bandb_is_active_set_row(ctx, i) || s.row_epoch[i] == s.epoch) continue;
     const double v = std::fabs(slack[i]);
     const double f = std::fabs(v - std::round(v));
     if (f <= kFractionalSlack && !(first && v > 0.5)) continue;
@@ -395,15 +386,36 @@ int collect_set_rows(Pass &P, bool first) {
   return count;
 }
 
+// Below the root: the set rows that row i (outside a trial, at the node's bounds) contains, or
+// the one that contains it, leave the model for the node's subtree. `probe_result` is the outcome
+// of i's probe (0 for a row not probed).
+int drop_contained_rows(Pass &P, int i, int probe_result) {
+  if (at_root(P.ctx, P.node) || !bandb_is_active_set_row(P.ctx, i)) return 0;
+  NodeProbeScratch &s = *P.s;
+  int column = -1;
+  const int members = bandb_mark_set_row(P.ctx, i, s.member_marks.data(), &column);
+  if (members < 0) return 0;
+  const SparseMatrix *cols = P.ctx->lpdata.col_matrix;
+  int error = 0;
+  if (column >= 0 && cols->start[column + 1] - cols->start[column] <= kContainmentColumnLimit)
+    P.rows_dropped +=
+        bandb_drop_dominated_set_rows(P.ctx, P.node, i, column, s.member_marks.data(), members,
+                                      probe_result, s.equal_epoch.data(), s.epoch, &error);
+  bandb_clear_set_row_marks(P.ctx, i, s.member_marks.data());
+  return error;
+}
+
 int probe_set_rows(Pass &P, bool first) {
   NodeProbeScratch &s = *P.s;
   const int count = collect_set_rows(P, first);
   const int budget = std::min(probe_budget(P.ctx, P.ctx->lpdata.row_count), count);
-  int checkpoint = 0, at_checkpoint = 0;
-  for (int k = 0; k < budget && !P.infeasible; ++k) {
+  if (!at_root(P.ctx, P.node))
+    bandb_mark_node_equations(P.ctx, P.node, s.equal_epoch.data(), s.epoch);
+  int checkpoint = 0, at_checkpoint = 0, k = 0;
+  for (; k < budget && !P.infeasible; ++k) {
     if (!limits_lifted(P.ctx) && k - checkpoint > kStallSpan) {
-      if (P.rows_made_equal == at_checkpoint) break;
-      checkpoint = k, at_checkpoint = P.rows_made_equal;
+      if (P.rows_made_equal + P.rows_dropped == at_checkpoint) break;
+      checkpoint = k, at_checkpoint = P.rows_made_equal + P.rows_dropped;
     }
     if (const int rc = progress_check(P.ctx, k)) return rc;
     const int i = s.candidates[k];
@@ -412,9 +424,17 @@ int probe_set_rows(Pass &P, bool first) {
     const int seeds = members_off(P, i);
     const int r = seeds > 0 ? propagate_trial(P, seeds) : 0;
     restore(P, r);
-    if (r >= 0) continue;
+    if (r >= 0) {
+      if (const int rc = drop_contained_rows(P, i, r)) return rc;
+      continue;
+    }
     if (int rc = make_equality(P, i)) return rc;
     ++P.rows_made_equal;
+  }
+  // The rows left unprobed get the containment test alone.
+  for (; k < count && !P.infeasible; ++k) {
+    if (const int rc = progress_check(P.ctx, k)) return rc;
+    if (const int rc = drop_contained_rows(P, s.candidates[k], 0)) return rc;
   }
   return 0;
 }
@@ -577,7 +597,7 @@ int bandb_node_preprocess(MipBnbContext *ctx, int pass, int first_pass,
   if (error == 0 && !P.infeasible) error = probe_columns(P);
   end_pass(P);
   out->processed = P.probed;
-  out->changes = P.infeasible ? -1 : P.fixings + P.rows_made_equal;
+  out->changes = P.infeasible ? -1 : P.fixings + P.rows_made_equal + P.rows_dropped;
   return error;
 }
 

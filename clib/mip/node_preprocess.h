@@ -1,14 +1,15 @@
 // Node preprocessing: after a node's relaxation was solved, the node is strengthened without
 // branching. Set-row probing puts every free member of a set-packing row (classes 3 and 15) on
 // its off side and propagates; when that is infeasible, some member must be on and the row
-// becomes an equality. Column probing then tries the most promising fractional integer columns
-// on both sides of their relaxation value: a binary at 1 and at 0, a general integer above and
-// below its value, followed by a search that pushes a bound on in doubling steps while the
-// trials stay infeasible. An infeasible side fixes or tightens the column; when both sides of a
-// binary propagate, the bounds valid on both sides are kept (probe_merge.h). A side of a binary
-// whose box cannot beat the cutoff by the recorded reduced costs counts as infeasible
-// (probe_objective_test.h), and a binary fixed for good fixes, with bit 0x2, the other binaries
-// of the set rows it binds.
+// becomes an equality; below the root a set row that another one contains at the node leaves the
+// model for the subtree (probe_containment.h). Column probing then tries the most promising
+// fractional integer columns on both sides of their relaxation value: a binary at 1 and at 0, a
+// general integer above and below its value, followed by a search that pushes a bound on in
+// doubling steps while the trials stay infeasible. An infeasible side fixes or tightens the column;
+// when both sides of a binary propagate, the bounds valid on both sides are kept (probe_merge.h). A
+// side of a binary whose box cannot beat the cutoff by the recorded reduced costs counts as
+// infeasible (probe_objective_test.h), and a binary fixed for good fixes, with bit 0x2, the other
+// binaries of the set rows it binds.
 //
 // Every trial starts from the node's integer bounds and is undone before the next one. What a
 // pass keeps holds exactly where it was found: at the root it changes the working model for the

@@ -34,6 +34,8 @@ struct NodeProbeScratch {
   std::vector<double> copy_lower, copy_upper;      // per column: the bounds the sums hold
   std::vector<int> probed_epoch;                   // per column: the epoch it was probed in
   std::vector<int> row_count, row_epoch;           // per row
+  std::vector<int> member_marks;                   // per column: the containment test's marks
+  std::vector<int> equal_epoch;                    // per row: the epoch it is an equation in
   // One epoch per node visit the passes work at (the node and the search's branch count).
   int epoch = 0;
   int epoch_node = -3;

@@ -4,7 +4,8 @@
 // cutoff; below the root the changes are change records of the node, so that a move back to the
 // root leaves the model's rows and bounds as they were; a general integer's bound is pushed on in
 // doubling steps; a set row that must hold with equality becomes one; the time limit stops a
-// pass.
+// pass; below the root a set row another active set row contains leaves the model for the
+// subtree.
 #include "mip/node_preprocess.h"
 
 #include <gtest/gtest.h>
@@ -315,5 +316,128 @@ TEST_F(NodePreprocess, TheProbingIsBudgeted) {
     ASSERT_EQ(bandb_node_preprocess(&ctx, 0, 1, &out), 0);
     EXPECT_EQ(out.processed, c.processed) << c.lifted << " " << c.submip;
     EXPECT_EQ(out.changes, 0);
+  }
+}
+
+// Random set rows (L rows of +1 and G rows of -1 over binaries, every other one a part of an
+// earlier row) and a covering row over eight binaries.
+DenseLp random_set_rows(uint32_t seed) {
+  const int n = 8;
+  uint32_t state = seed * 2654435761u + 12345u;
+  auto next = [&state](int k) {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int>((state >> 16) % static_cast<uint32_t>(k));
+  };
+  DenseLp lp{
+      {}, "", {}, {}, std::vector<double>(n, 0), std::vector<double>(n, 1), 1, std::string(n, 'B')};
+  for (int j = 0; j < n; ++j) lp.costs.push_back(next(7) - 3);
+  const int sets = 4 + next(3);
+  for (int r = 0; r < sets; ++r) {
+    std::vector<double> row(n, 0);
+    const bool part = r > 0 && next(2) == 0;
+    const std::vector<double> &from =
+        lp.a.empty() ? row : lp.a[next(static_cast<int>(lp.a.size()))];
+    for (int j = 0; j < n; ++j)
+      if (part ? from[j] != 0 && next(4) != 0 : next(3) == 0) row[j] = 1;
+    const bool reversed = next(2) == 0;
+    for (double &v : row) v = reversed ? -v : v;
+    lp.a.push_back(row);
+    lp.types += reversed ? 'G' : 'L';
+    lp.rhs.push_back(reversed ? -1 : 1);
+  }
+  std::vector<double> cover(n);
+  for (double &v : cover) v = next(4);
+  lp.a.push_back(cover);
+  lp.types += 'G';
+  lp.rhs.push_back(2 + next(3));
+  return lp;
+}
+
+// Whether binary point `bits` satisfies the rows of `lp` with the given row types (N: no row).
+bool satisfies(const DenseLp &lp, const char *types, unsigned bits) {
+  for (size_t i = 0; i < lp.a.size(); ++i) {
+    double activity = 0;
+    for (size_t j = 0; j < lp.a[i].size(); ++j) activity += lp.a[i][j] * ((bits >> j) & 1);
+    const char t = types[i];
+    if ((t == 'L' || t == 'E') && activity > lp.rhs[i] + 1e-9) return false;
+    if ((t == 'G' || t == 'E') && activity < lp.rhs[i] - 1e-9) return false;
+  }
+  return true;
+}
+
+// Below the root, a set row that another active set row contains leaves the model (type N):
+// inside the node's box the rows left in the model, with the bounds the pass kept, admit exactly
+// the points the whole model admits (enumeration), and back at the root the model is as it was.
+TEST_F(NodePreprocess, ContainedSetRowsLeaveTheModelOnlyForTheSubtree) {
+  int dropped = 0;
+  for (uint32_t seed = 1; seed <= 150; ++seed) {
+    TearDown();
+    SetUp();
+    make(random_set_rows(seed));
+    const std::string at_root = model_state();
+    ctx.relax.snapshot.x = fractional_point(lp, seed);
+    const int b = static_cast<int>(seed % 8), v = static_cast<int>(seed / 8 % 2);
+    branch(b, v);
+    NodePreprocessOutcome out;
+    ASSERT_EQ(bandb_node_preprocess(&ctx, 0, 1, &out), 0) << "seed " << seed;
+    const int n = static_cast<int>(lp.lower.size());
+    for (unsigned bits = 0; bits < (1u << n); ++bits) {
+      if (static_cast<int>((bits >> b) & 1) != v) continue;
+      bool in_box = true;
+      for (int j = 0; j < n; ++j)
+        in_box =
+            in_box && ((bits >> j) & 1) >= model->lower[j] && ((bits >> j) & 1) <= model->upper[j];
+      const bool whole = satisfies(lp, lp.types.c_str(), bits);
+      if (!in_box) {
+        EXPECT_FALSE(whole) << "seed " << seed << ": a kept bound cuts off point " << bits;
+        continue;
+      }
+      EXPECT_EQ(satisfies(lp, model->con_types, bits), whole)
+          << "seed " << seed << " point " << bits;
+    }
+    for (size_t i = 0; i < lp.rhs.size(); ++i) dropped += model->con_types[i] == 'N';
+    ASSERT_EQ(node_switch_path(ctx.tree.cur_node, root, &ctx, nullptr), 0);
+    EXPECT_EQ(model_state(), at_root) << "seed " << seed << ": the subtree's rows come back";
+  }
+  EXPECT_GT(dropped, 20);
+}
+
+// Set rows over binaries x0..x3 with x3 fixed at the node. A row lying in another leaves; at the
+// root, where the model may be the caller's, every row stays; a row with a member fixed on holds
+// more than the row it lies in and stays.
+TEST_F(NodePreprocess, ASetRowInsideAnotherLeavesBelowTheRootOnly) {
+  struct Case {
+    std::vector<std::vector<double>> rows;
+    int fixed_value;
+    std::vector<double> point;
+    std::string at_node;  // the row types below the root (at the root: as loaded)
+  };
+  const Case cases[] = {
+      {{{1, 1, 1, 0}, {1, 1, 1, 1}}, 0, {0.3, 0.3, 0.3, 0}, "NL"},
+      {{{-1, -1, -1, 0}, {-1, -1, -1, -1}}, 0, {0.3, 0.3, 0.3, 0}, "NG"},
+      {{{1, 1, 1, 0}, {1, 0, 0, 1}, {0, 1, 1, 0}}, 1, {0, 0.5, 0.5, 1}, "LLN"},
+  };
+  for (const Case &c : cases) {
+    for (int depth = 0; depth < 2; ++depth) {
+      TearDown();
+      SetUp();
+      const size_t m = c.rows.size();
+      const bool reversed = c.rows[0][0] < 0;
+      const std::string types(m, reversed ? 'G' : 'L');
+      make(DenseLp{c.rows,
+                   types,
+                   std::vector<double>(m, reversed ? -1 : 1),
+                   {-1, -1, -1, -1},
+                   {0, 0, 0, 0},
+                   {1, 1, 1, 1},
+                   1,
+                   "BBBB"});
+      ctx.relax.snapshot.x = c.point;
+      if (depth == 1) branch(3, c.fixed_value);
+      NodePreprocessOutcome out;
+      ASSERT_EQ(bandb_node_preprocess(&ctx, 0, 1, &out), 0);
+      const std::string found(model->con_types, m);
+      EXPECT_EQ(found, depth == 1 ? c.at_node : types) << c.at_node << " depth " << depth;
+    }
   }
 }
