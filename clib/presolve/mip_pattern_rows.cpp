@@ -197,10 +197,78 @@ int allowed_count(const Knapsack &r, double tol) {
   return c;
 }
 
+// The most of the largest weights whose sum stays within I + tol, or -1 when all of them do.
+int largest_within(const Knapsack &r, double tol) {
+  double s = 0;
+  int c = 0;
+  for (auto l = r.items.rbegin(); l != r.items.rend(); ++l, ++c) {
+    s += l->weight;
+    if (s > r.capacity + tol) return c;
+  }
+  return -1;
+}
+
+// The tolerance on the knapsack row's level.
+double level_tol(const Knapsack &r, const MipPresolveTolerances &tol) {
+  return (std::fabs(r.capacity) + 1) * std::max(tol.feas_tol, kCountTolFloor);
+}
+
+// The tolerance on whether the largest weights stay within the knapsack row's level.
+double within_tol(const Knapsack &r, const MipPresolveTolerances &tol) {
+  return std::max((std::fabs(r.capacity) + 1) * tol.feas_tol,
+                  std::max(tol.feas_tol, kCountTolFloor));
+}
+
+// A knapsack row sum w l <= I whose o + 1 largest weights exceed I lets no o + 1 literals of the
+// cover they form be 1, nor of the cover extended by smaller literals while any o + 1 of it
+// still exceed I + t: the extended cover, the largest weights first (o + 1 of them or more).
+int extended_cover_size(const Knapsack &r, int o, double t) {
+  const int n = static_cast<int>(r.items.size());
+  const auto largest = [&r, n](int q) { return r.items[n - 1 - q].weight; };
+  // The sum of the o + 1 smallest weights of the cover.
+  double least = 0;
+  for (int q = 0; q <= o; ++q) least += largest(q);
+  int size = o + 1;
+  while (size < n && least + largest(size) - largest(size - o - 1) > r.capacity + t) {
+    least += largest(size) - largest(size - o - 1);
+    ++size;
+  }
+  return size;
+}
+
+// The count o (2 or more) and the size of the extended cover a set row the knapsack row implies
+// can become; false when that row would hold no point the set row does not (then it just goes).
+bool stronger_cover(const SetRow &p, const Knapsack &r, const MipPresolveTolerances &tol, int *o,
+                    int *size) {
+  *o = largest_within(r, within_tol(r, tol));
+  if (*o < 2) return false;
+  *size = extended_cover_size(r, *o, level_tol(r, tol));
+  return *o < p.k || *size < static_cast<int>(r.items.size());
+}
+
+// The set row becomes "at most o of the extended cover's literals are 1": the knapsack row
+// implies it over whole points, as it implies the set row it replaces; the literals outside the
+// cover leave the row.
+void make_cover_row(MipPresolveContext *ctx, PresolveCounters *counters, const SetRow &p,
+                    const Knapsack &r, int o, int size) {
+  const int n = static_cast<int>(r.items.size());
+  double level = o;
+  for (int q = 0; q < n; ++q) {
+    const Literal &l = r.items[n - 1 - q];
+    const double value = q >= size ? 0.0 : l.complemented ? -1.0 : 1.0;
+    mipgub_set_entry(ctx, counters, p.row, l.col, value);
+    level -= value < 0;
+  }
+  ctx->rhs[p.row] = level;
+  ctx->lp->row_sense[p.row] = kSenseLess;
+  mippresl_refresh_row(ctx, p.row);
+}
+
 enum class SetAction {
   kNone,
   kDeleteKnapsack,
   kDeleteSet,
+  kSetCover,
   kSetEquation,
   kSetSlack,
   kKnapsackSlack,
@@ -274,16 +342,19 @@ SetAction needs_at_least(MipPresolveContext *ctx, PresolveCounters *counters, co
   return SetAction::kNone;
 }
 
-// The tolerance on the knapsack row's level.
-double level_tol(const Knapsack &r, const MipPresolveTolerances &tol) {
-  return (std::fabs(r.capacity) + 1) * std::max(tol.feas_tol, kCountTolFloor);
-}
-
 SetAction set_knapsack_rule(MipPresolveContext *ctx, PresolveCounters *counters, const SetRow &p,
                             const Knapsack &r, const MipPresolveTolerances &tol) {
   const double t = level_tol(r, tol);
   if (r.sense > 0 && largest_sum(r, p.k) <= r.capacity) return SetAction::kDeleteKnapsack;
-  if (r.sense >= 0 && p.inequality && p.k >= allowed_count(r, t)) return SetAction::kDeleteSet;
+  if (r.sense >= 0 && p.inequality && p.k >= allowed_count(r, t)) {
+    // Where the problem holds few integers besides these, the redundant set row just goes.
+    const int n = static_cast<int>(r.items.size());
+    const bool many_integers = counters && counters->int_cols >= 2 * n;
+    int o = 0, size = 0;
+    if (r.sense > 0 && many_integers && stronger_cover(p, r, tol, &o, &size))
+      return SetAction::kSetCover;
+    return SetAction::kDeleteSet;
+  }
   if (r.sense <= 0) return needs_at_least(ctx, counters, p, r, t);
   return SetAction::kNone;
 }
@@ -312,6 +383,13 @@ int set_knapsack_rules(MipPresolveContext *ctx, const MipPresolveTolerances &tol
         delete_row(ctx, counters, p.row);
         drop_member(members, p.row);
         return kPassChanged;
+      case SetAction::kSetCover: {
+        int o = 0, size = 0;
+        stronger_cover(p, r, tol, &o, &size);
+        make_cover_row(ctx, counters, p, r, o, size);
+        drop_member(members, p.row);
+        return kPassChanged;
+      }
       case SetAction::kSetEquation:
         mipgub_make_equation(ctx, p.row);
         drop_member(members, p.row);

@@ -4,10 +4,12 @@
 // - A set row (every entry +-1 over binaries: at most e of its literals are 1) against a
 //   knapsack row over the same binaries read in the same literals (sum w l <= I, >= I or = I):
 //   the knapsack row is redundant when the e largest weights fit; the set row is redundant when
-//   the knapsack row allows no more literals than e; it becomes an equation when the knapsack
-//   row needs e literals; literals that cannot reach I with any e - 1 others are fixed at 0;
-//   when an inequality knapsack row needs c < e literals, the set row asks for a slack that
-//   holds its count within [c, e]; a knapsack row l_1 + ... + l_e + w l_0 >= I over the set
+//   the knapsack row allows no more literals than e (against sum w l <= I, in a problem of at
+//   least twice as many integers as literals, it becomes "at most o literals of the extended
+//   cover" instead, where the o + 1 largest weights exceed I and o >= 2); it becomes an equation
+//   when the knapsack row needs e literals; literals that cannot reach I with any e - 1 others are
+//   fixed at 0; when an inequality knapsack row needs c < e literals, the set row asks for a slack
+//   that holds its count within [c, e]; a knapsack row l_1 + ... + l_e + w l_0 >= I over the set
 //   row's e + 1 literals asks for a slack that holds its sum within [I, e - 1 + w] in place of
 //   the set row, which that range implies.
 // - A variable-bound row Q whose binary y at one value v0 holds its other columns (all bounded

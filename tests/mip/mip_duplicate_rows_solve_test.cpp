@@ -5,9 +5,10 @@
 // the status and the optimum, and the solution must satisfy the original model. Models with
 // single-row columns in the groups' rows and pairs of rows over one integer and one other column
 // take the rewrites and the two-row bound; set rows against knapsack rows over the same binaries
-// take the class rules and their slack.
+// take the class rules and their slack; set rows that a knapsack row implies take its cover.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -158,6 +159,47 @@ DenseLp random_set_knapsack_model(std::mt19937 &gen) {
   return lp;
 }
 
+// Twelve binaries: a set row "at most e literals" over the first five, a knapsack row "at most
+// I" over the same literals with weights 1 to 6 whose level lets c of the smallest fit but not
+// c + 1 (e is c or c + 1, so the knapsack row implies the set row), and two random rows over
+// every column.
+DenseLp random_implied_set_model(std::mt19937 &gen) {
+  constexpr int kCols = 12, kLiterals = 5;
+  std::uniform_int_distribution<int> cost(-4, 4), weight(1, 6), coef(-3, 3);
+  DenseLp lp;
+  lp.var_types = std::string(kCols, 'B');
+  lp.lower.assign(kCols, 0);
+  lp.upper.assign(kCols, 1);
+  for (int j = 0; j < kCols; ++j) lp.costs.push_back(cost(gen));
+  std::vector<double> set(kCols, 0.0), knapsack(kCols, 0.0), weights;
+  double complements = 0, shift = 0;
+  for (int j = 0; j < kLiterals; ++j) {
+    const double sign = gen() % 4 == 0 ? -1 : 1;
+    weights.push_back(weight(gen));
+    set[j] = sign;
+    knapsack[j] = sign * weights.back();
+    complements += sign < 0;
+    if (sign < 0) shift += knapsack[j];
+  }
+  std::sort(weights.begin(), weights.end());
+  const int c = 1 + static_cast<int>(gen() % 3);
+  double fits = 0;
+  for (int q = 0; q < c; ++q) fits += weights[q];
+  const double level = fits + static_cast<double>(gen() % static_cast<unsigned>(weights[c]));
+  lp.a = {set, knapsack};
+  lp.types = "LL";
+  lp.rhs = {c + static_cast<double>(gen() % 2) - complements, level + shift};
+  for (int i = 0; i < 2; ++i) {
+    std::vector<double> row(kCols);
+    for (double &v : row) v = coef(gen);
+    lp.a.push_back(row);
+    lp.types += 'L';
+    lp.rhs.push_back(static_cast<double>(gen() % 6));
+  }
+  lp.sense = gen() % 2 ? 1 : -1;
+  return lp;
+}
+
 using DuplicateRowSolve = PresolveLevelSolve;
 
 TEST_F(DuplicateRowSolve, RandomPatternGroupModelsSolveAlikeWithTheBitOn) {
@@ -181,6 +223,17 @@ TEST_F(DuplicateRowSolve, RandomModelsWithSingleRowColumnsTwoRowPairsAndSetRowsS
                        : trial % 3 == 1 ? random_single_column_model(gen)
                                         : random_set_knapsack_model(gen);
     optimal += expect_alike(lp, kDefaultLevel | kMipLevelDuplicateRows);
+    ASSERT_FALSE(HasFailure());
+  }
+  EXPECT_GT(optimal, 80);
+}
+
+TEST_F(DuplicateRowSolve, RandomSetRowsThatAKnapsackRowImpliesSolveAlike) {
+  std::mt19937 gen(20261228);
+  int optimal = 0;
+  for (int trial = 0; trial < 150; ++trial) {
+    SCOPED_TRACE(trial);
+    optimal += expect_alike(random_implied_set_model(gen), kDefaultLevel | kMipLevelDuplicateRows);
     ASSERT_FALSE(HasFailure());
   }
   EXPECT_GT(optimal, 80);

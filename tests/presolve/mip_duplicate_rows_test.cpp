@@ -606,6 +606,107 @@ TEST_F(RangeRows, AKnapsackRowOfOneHeavyLiteralTakesTheSetRowsPlaceWithABoundedS
   }
 }
 
+// A set row that a knapsack row "at most I" makes redundant becomes the knapsack row's extended
+// cover: at most o literals of it, where the o + 1 largest weights exceed I, once the problem
+// holds twice as many integers as the rows have literals (five more binaries of no row here);
+// with fewer integers, at o below 2, against a knapsack equation or where the cover would be no
+// stronger than the set row, the set row just goes.
+TEST_F(RangeRows, ASetRowThatAKnapsackRowImpliesBecomesItsExtendedCover) {
+  struct Case {
+    std::string name;
+    std::vector<double> set, knapsack;
+    double set_rhs, knapsack_rhs;
+    char knapsack_type;
+    int spare;  // binaries of no row
+    std::vector<int> kept;
+    std::vector<std::pair<int, double>> cover;  // row 0 afterwards, when kept
+    double cover_rhs;
+  };
+  const std::vector<Case> cases = {
+      {"5 4 3 3 1 within 10: x1 + x2 + x4 <= 2, the other 3 fits with 4 and 3",
+       {1, 1, 1, 1, 1}, {5, 4, 3, 3, 1}, 3, 10, 'L', 5, {0, 1}, {{0, 1}, {1, 1}, {3, 1}}, 2},
+      {"5 4 4 4 2 within 11: the third 4 extends the cover, the 2 fits with two 4s",
+       {1, 1, 1, 1, 1}, {5, 4, 4, 4, 2}, 3, 11, 'L', 5, {0, 1},
+       {{0, 1}, {1, 1}, {2, 1}, {3, 1}}, 2},
+      {"the same over the complement of x1: -x1 + x2 + x3 + x4 <= 1",
+       {-1, 1, 1, 1, 1}, {-5, 4, 4, 4, 2}, 2, 6, 'L', 5, {0, 1},
+       {{0, -1}, {1, 1}, {2, 1}, {3, 1}}, 1},
+      {"the same over the complement of x5, which leaves the row",
+       {1, 1, 1, 1, -1}, {5, 4, 4, 4, -2}, 2, 9, 'L', 5, {0, 1},
+       {{0, 1}, {1, 1}, {2, 1}, {3, 1}}, 2},
+      {"too few integers: the set row goes", {1, 1, 1, 1, 1}, {5, 4, 4, 4, 2}, 3, 11, 'L', 4,
+       {1}, {}, 0},
+      {"6 5 4 4 1 within 10: o = 1, the set row goes", {1, 1, 1, 1, 1}, {6, 5, 4, 4, 1}, 3, 10,
+       'L', 5, {1}, {}, 0},
+      {"four 5s within just under 10: the cover would be the set row itself, which goes",
+       {1, 1, 1, 1}, {5, 5, 5, 5}, 2, 10 - 5e-6, 'L', 4, {1}, {}, 0},
+      {"a knapsack equation: the set row goes", {1, 1, 1, 1, 1}, {5, 4, 4, 4, 2}, 3, 11, 'E', 5,
+       {1}, {}, 0},
+  };
+  classify = true;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<double> set = c.set, knapsack = c.knapsack;
+    set.resize(set.size() + static_cast<size_t>(c.spare), 0.0);
+    knapsack.resize(set.size(), 0.0);
+    DenseLp model = integers({set, knapsack}, std::string("L") + c.knapsack_type,
+                             {c.set_rhs, c.knapsack_rhs});
+    model.upper.assign(set.size(), 1);
+    model.var_types = std::string(set.size(), 'B');
+    EXPECT_EQ(run_with_room(model, 0), kPassChanged);
+    EXPECT_EQ(live_rows(), c.kept);
+    EXPECT_EQ(same_points(model), "");
+    if (c.kept.size() < 2) continue;
+    EXPECT_EQ(row_entries(ctx(), 0), c.cover);
+    EXPECT_EQ(lp().row_sense[0], kSenseLess);
+    EXPECT_EQ(ctx().rhs[0], c.cover_rhs);
+  }
+}
+
+// Random set rows "at most e literals" over five of ten binaries against a knapsack row over the
+// same literals, weights 1 to 6, that allows at most e of them (or one fewer), and a random row
+// over every column: the pass keeps the points and the optimum.
+TEST_F(RangeRows, RandomSetRowsThatAKnapsackRowImpliesKeepTheirPointsAndOptimum) {
+  std::mt19937 gen(126);
+  std::uniform_int_distribution<int> weight(1, 6), coef(-3, 3), cost(-4, 4);
+  classify = true;
+  int covers = 0;
+  for (int trial = 0; trial < 150; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    constexpr int kCols = 10, kLiterals = 5;
+    std::vector<double> set(kCols, 0.0), knapsack(kCols, 0.0), weights;
+    double complements = 0, shift = 0;
+    for (int j = 0; j < kLiterals; ++j) {
+      const double sign = gen() % 4 == 0 ? -1 : 1;
+      weights.push_back(weight(gen));
+      set[j] = sign;
+      knapsack[j] = sign * weights.back();
+      complements += sign < 0;
+      if (sign < 0) shift += knapsack[j];
+    }
+    std::sort(weights.begin(), weights.end());
+    // The level lets the c smallest weights fit, not c + 1; the set row allows c or c + 1.
+    const int c = 1 + static_cast<int>(gen() % 3);
+    double fits = 0;
+    for (int q = 0; q < c; ++q) fits += weights[q];
+    const double level = fits + static_cast<double>(gen() % static_cast<unsigned>(weights[c]));
+    const double e = c + static_cast<double>(gen() % 2);
+    std::vector<double> row(kCols);
+    for (double &v : row) v = coef(gen);
+    DenseLp model = integers({set, knapsack, row}, "LLL",
+                             {e - complements, level + shift, static_cast<double>(gen() % 6)});
+    model.upper.assign(kCols, 1);
+    model.var_types = std::string(kCols, 'B');
+    for (double &v : model.costs) v = cost(gen);
+    const int result = run_with_room(model, 0);
+    ASSERT_NE(result, kPassNoMemory);
+    covers += !mippresl_row_deleted(&lp(), 0) && row_entries(ctx(), 0).size() < kLiterals;
+    EXPECT_EQ(same_points(model), "");
+    ASSERT_EQ(mip_round_trip(ctx(), stack(), model, result), "");
+  }
+  EXPECT_GT(covers, 10);
+}
+
 // Random models with some rows repeated as multiples of a random sign and size, or with each
 // entry doubled or not, of a random sense and a right-hand side moved by up to one, keep their
 // optimum through the pass.
