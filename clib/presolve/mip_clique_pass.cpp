@@ -30,26 +30,6 @@ bool final_result(int r) {
   return r < 0 || r > 2;
 }
 
-// The classes of the rows the clique reduction takes.
-bool reduced_class(int row_class) {
-  switch (row_class) {
-    case kRowUnitBinary:
-    case kRowBinaryKnapsack:
-    case kRowSetCovering:
-    case kRowMixed:
-    case kRowImplication:
-    case kRowIntegerContinuous:
-    case kRowSetCoveringReversed:
-    case kRowOddBinary:
-    case kRowInteger:
-    case kRowUnitInteger:
-    case kRowIntegerManyContinuous:
-      return true;
-    default:
-      return false;
-  }
-}
-
 struct PassState {
   MipPresolveContext *ctx;
   PresolveStack *stack;
@@ -172,7 +152,7 @@ std::vector<int> removed_columns(const PassState &s, const std::vector<int> &cha
 // One row against the cliques, retried while it changes.
 int reduce_row(PassState *s, MipRowCliqueRun *run, int i) {
   for (int attempt = 0; attempt < kAttemptsPerRow; ++attempt) {
-    if (!row_taken(*s, i) || !reduced_class(s->ctx->lp->row_class[i])) return kPassNoChange;
+    if (!row_taken(*s, i) || !mipgub_clique_reduced_class(s->ctx->lp->row_class[i])) return kPassNoChange;
     const int r = mipgub_row_clique_reduce(run, i);
     const std::vector<int> removed = removed_columns(*s, run->changed_cols);
     for (int j : run->changed_cols) run->col_marks[j] = 0;

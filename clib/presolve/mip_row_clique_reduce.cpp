@@ -35,25 +35,6 @@ MipGroupWork group_work(MipRowCliqueRun *run) {
   return w;
 }
 
-bool taken_class(int row_class) {
-  switch (row_class) {
-    case kRowUnitBinary:
-    case kRowBinaryKnapsack:
-    case kRowSetCovering:
-    case kRowMixed:
-    case kRowImplication:
-    case kRowIntegerContinuous:
-    case kRowSetCoveringReversed:
-    case kRowOddBinary:
-    case kRowInteger:
-    case kRowUnitInteger:
-    case kRowIntegerManyContinuous:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // ---- Set-partitioning substitution ----------------------------------------------------------
 
 // The value most members share (ties to the largest) and how many do not share it.
@@ -515,6 +496,25 @@ int finish(MipRowCliqueRun *run, int result) {
 
 }  // namespace
 
+bool mipgub_clique_reduced_class(int row_class) {
+  switch (row_class) {
+    case kRowUnitBinary:
+    case kRowBinaryKnapsack:
+    case kRowSetCovering:
+    case kRowMixed:
+    case kRowImplication:
+    case kRowIntegerContinuous:
+    case kRowSetCoveringReversed:
+    case kRowOddBinary:
+    case kRowInteger:
+    case kRowUnitInteger:
+    case kRowIntegerManyContinuous:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void mipgub_row_clique_setup(MipRowCliqueRun *run) {
   const BbLpData *lp = run->ctx->lp;
   mipgub_build_list_index(run->ctx, &run->index);
@@ -576,7 +576,7 @@ int mipgub_row_clique_pass(MipPresolveContext *ctx, PresolveStack *stack,
   for (int r = 0; r < lp->row_count; ++r) {
     for (int call = 0; call < kCallsPerRow; ++call) {
       if (mippresl_row_deleted(lp, r) || mippresl_row_excluded(lp, r) ||
-          !taken_class(lp->row_class[r]))
+          !mipgub_clique_reduced_class(lp->row_class[r]))
         break;
       const int res = mipgub_row_clique_reduce(&run, r);
       for (int j : run.changed_cols) run.col_marks[j] = 0;

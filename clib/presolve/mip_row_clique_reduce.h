@@ -33,6 +33,9 @@ struct MipRowCliqueRun {
   int listed = 1;  // the coefficient reduction finds groups through the position list
 };
 
+// Whether the clique reduction takes rows of class `row_class`.
+bool mipgub_clique_reduced_class(int row_class);
+
 // Sizes the run's arrays for the context's model and builds the list index.
 void mipgub_row_clique_setup(MipRowCliqueRun *run);
 

@@ -22,10 +22,14 @@ struct LevelSolved {
 
 struct PresolveLevelSolve : ModelFixture {
   LevelSolved solve(const DenseLp &lp, int level) {
+    return solve_with(lp, ZK_IPARAM_MIP_PRELEVEL, level);
+  }
+  // The solve of `lp` with the integer parameter `parameter` set to `value`.
+  LevelSolved solve_with(const DenseLp &lp, int parameter, int value) {
     LevelSolved out;
     fresh();
     load_dense_lp(model, lp);
-    EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, level), 0);
+    EXPECT_EQ(ZKsetModelIntParameter(model, parameter, value), 0);
     EXPECT_EQ(ZKsolveMIP(model, &out.status), 0);
     if (out.status != 1) return out;
     out.x.resize(lp.costs.size());

@@ -12,6 +12,7 @@
 #include "model/cut_pool.h"
 #include "tests/mip/cut_round_fixture.h"
 #include "tests/mip/enumerated_optimum.h"
+#include "tests/mip/presolve_level_solve.h"
 #include "tests/mip_aid/validity_oracle.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/presolve/mip_replay.h"
@@ -171,24 +172,10 @@ TEST(RootCutRounds, CycleGate) {
   for (const auto &c : cases) EXPECT_EQ(divbandb_root_cycles_wanted(c.g), c.runs) << c.name;
 }
 
-struct Solved {
-  int status = 0;
-  double objective = 0;
-  std::vector<double> x;
-};
-
-struct RootCutRoundsSolve : ModelFixture {
-  Solved solve(const DenseLp &lp, int cut_level) {
-    Solved out;
-    fresh();
-    load_dense_lp(model, lp);
-    EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_CUTLEVEL_TOP, cut_level), 0);
-    EXPECT_EQ(ZKsolveMIP(model, &out.status), 0);
-    if (out.status != 1) return out;
-    out.x.resize(lp.costs.size());
-    EXPECT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &out.objective), 0);
-    EXPECT_EQ(ZKgetMIPPrimalSolution(model, out.x.data()), 0);
-    return out;
+// Whole solves at a root cut level.
+struct RootCutRoundsSolve : PresolveLevelSolve {
+  LevelSolved solve(const DenseLp &lp, int cut_level) {
+    return solve_with(lp, ZK_IPARAM_MIP_CUTLEVEL_TOP, cut_level);
   }
 };
 
@@ -198,8 +185,8 @@ TEST_F(RootCutRoundsSolve, SolvesWithRootCutsReachTheOptimum) {
   for (uint32_t seed = 1; seed <= 24; ++seed) {
     SCOPED_TRACE(seed);
     const DenseLp lp = oracle_random_mip(seed, 8, seed % 2 ? 0 : 3, 6);
-    const Solved plain = solve(lp, 0);
-    const Solved cuts = solve(lp, kRoundAllBits | 0x4000);
+    const LevelSolved plain = solve(lp, 0);
+    const LevelSolved cuts = solve(lp, kRoundAllBits | 0x4000);
     ASSERT_EQ(cuts.status, plain.status);
     if (plain.status != 1) continue;
     EXPECT_NEAR(cuts.objective, plain.objective, 1e-6 * (1 + std::fabs(plain.objective)));
