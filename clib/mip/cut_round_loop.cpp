@@ -25,6 +25,7 @@
 #include "mip/variable_bounds.h"
 #include "model/cut_pool.h"
 #include "model/log_callbacks.h"
+#include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "presolve/bbipdata.h"
 #include "simplex/simplex_work.h"
@@ -270,6 +271,13 @@ bool separate(Loop *l, bool *deep_tried, bool *infeasible, bool *at_once) {
   else if (factored)
     try_tableau = true;
   bool tableau_done = false, run_dispatcher = true;
+  // The separators read the solution's row values while cuts are added; the rows of every cut
+  // the round may add are made first, so that no addition moves those arrays.
+  if (model_reserve_lpsolution_rows(ctx->model, pool_count(ctx) + std::max(in->counts.room, 0)) !=
+      0) {
+    l->rc = ZKERR_OUT_OF_MEMORY;
+    return false;
+  }
   if (try_tableau && tableau_allowed(*l)) {
     if (!tableau_try(l, infeasible)) return false;
     tableau_done = true;

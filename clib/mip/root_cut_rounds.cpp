@@ -27,6 +27,7 @@
 #include "mip/variable_bounds.h"
 #include "model/cut_pool.h"
 #include "model/log_callbacks.h"
+#include "model/query_solution.h"
 #include "model/solver_model.h"
 #include "zunka.h"
 
@@ -457,7 +458,7 @@ void remove_fixed_columns(Phase *p) {
   MipBnbContext *ctx = p->ctx;
   const int n = ctx->lpdata.col_count;
   std::vector<int> col_status(n), row_status(ctx->model->num_rows + pool_count(ctx));
-  if (ZKgetBasis(ctx->model, col_status.data(), row_status.data()) != 0) return;
+  if (query_basis(ctx->model, col_status.data(), row_status.data()) != 0) return;
   const int objective_cut = ctx->cuts.remembered_cuts[kRememberedObjectiveCut];
   cutpool_remove_fixed_columns(ctx->model, pool_count(ctx), ctx->model->lower, ctx->model->upper,
                                col_status.data(), objective_cut - 1);

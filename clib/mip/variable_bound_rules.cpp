@@ -490,6 +490,7 @@ void move_integer_rows_last(const VbPass &p, int *list, int count, int *scratch)
 }
 
 void sort_mixed_group(VbPass *p, int *list, int count) {
+  if (count < 2) return;
   CutIntPair *pairs = p->ws->row_pairs.data();
   for (int t = 0; t < count; ++t) pairs[t] = {list[t], mixed_weight(*p, list[t])};
   std::qsort(pairs, count, sizeof(CutIntPair), cutgen_cmp_pair_second);
@@ -498,6 +499,7 @@ void sort_mixed_group(VbPass *p, int *list, int count) {
 }
 
 void sort_scored_group(VbPass *p, int *list, int count) {
+  if (count < 2) return;
   CutRowScore *scores = p->ws->row_scores.data();
   for (int t = 0; t < count; ++t) {
     const int weight = group_weight(*p, list[t]);

@@ -8,6 +8,7 @@
 #include "model/solution_records.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -194,6 +195,24 @@ int model_alloc_lpsolution(SolverModel *model) {
   sol->basis_status = kSolStatusNone;
   sol->ipm_status = kSolStatusNone;
   sol->stat_status = kSolStatusUnknown;
+  return 0;
+}
+
+int model_reserve_lpsolution_rows(SolverModel *model, int32_t cut_rows) {
+  LpSolution *sol = model->lp_solution;
+  if (!sol) return 0;
+  const int64_t wanted = int64_t(model->num_rows) + std::max(cut_rows, int32_t{0});
+  if (wanted <= sol->row_capacity || wanted > INT32_MAX) return 0;
+  const auto capacity = static_cast<int32_t>(wanted);
+  // Every value held is kept: the rows of the cuts already added belong to this search.
+  const int32_t keep = sol->row_capacity;
+  mem_free_and_null(&sol->row_scratch);
+  if (regrow_ints(&sol->row_basis, sol->row_capacity, capacity) != 0 ||
+      regrow_pair(&sol->slacks, &sol->y, sol->row_capacity, capacity, keep) != 0 ||
+      (sol->ipm_slacks &&
+       regrow_pair(&sol->ipm_slacks, &sol->ipm_y, sol->row_capacity, capacity, keep) != 0))
+    return ZKERR_OUT_OF_MEMORY;
+  sol->row_capacity = capacity;
   return 0;
 }
 

@@ -330,6 +330,11 @@ int32_t lpsolution_row_count(const SolverModel *model);
 
 int model_alloc_lpsolution(SolverModel *model);
 int model_resize_lpsolution(SolverModel *model);
+
+// Gives the continuous solution room for the model's rows and `cut_rows` cut rows, keeping every
+// value it holds, so that adding cuts up to that count moves none of its row arrays while a
+// separator reads them. 0 or ZKERR_OUT_OF_MEMORY.
+int model_reserve_lpsolution_rows(SolverModel *model, int32_t cut_rows);
 // Makes the barrier's pairs of the continuous solution where they are missing (each then reads
 // zero and the interior-point status is reset); does nothing without a continuous solution.
 int model_alloc_lpsolution_extra(SolverModel *model);

@@ -131,6 +131,30 @@ TEST_F(RecordTest, CutRowsGetRoomWhileAMipSearchRuns) {
   EXPECT_EQ(lpsolution_row_count(model), 10);
 }
 
+// Room for the cuts a separation round may add is made before the round, keeping every row
+// value, cut rows included; afterwards adding those cuts regrows nothing.
+TEST_F(RecordTest, ReservedCutRowsKeepEveryValueAndStayInPlace) {
+  resize(2, 1);
+  ASSERT_EQ(model_alloc_lpsolution(model), 0);
+  set_running_solve(model, RunningSolve::kMip, true);
+  model->cut_pool->count = 1;
+  model->cut_pool->capacity = 10;
+  ASSERT_EQ(model_resize_lpsolution(model), 0);
+  LpSolution *s = model->lp_solution;
+  s->slacks[2] = 7.0;  // the row of the pool's cut
+  s->y[1] = -2.0;
+  const int before = s->row_capacity;
+  ASSERT_EQ(model_reserve_lpsolution_rows(model, before + 40), 0);
+  EXPECT_EQ(s->row_capacity, 2 + before + 40);
+  EXPECT_EQ(s->slacks[2], 7.0);
+  EXPECT_EQ(s->y[1], -2.0);
+  EXPECT_EQ(s->y, s->slacks + s->row_capacity);
+  const double *slacks = s->slacks;
+  ASSERT_EQ(model_reserve_lpsolution_rows(model, 5), 0);
+  EXPECT_EQ(s->slacks, slacks) << "enough room: nothing moves";
+  set_running_solve(model, RunningSolve::kMip, false);
+}
+
 TEST_F(RecordTest, ConeValuesComeWithCones) {
   resize(1, 3);
   ASSERT_EQ(model_alloc_lpsolution(model), 0);
