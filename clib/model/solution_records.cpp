@@ -102,6 +102,17 @@ int make_lpsolution(SolverModel *model) {
   return 0;
 }
 
+// Remakes the row arrays of `sol` for `capacity` rows, keeping the first `keep` values of each.
+int regrow_row_arrays(LpSolution *sol, int32_t capacity, int32_t keep) {
+  if (regrow_ints(&sol->row_basis, sol->row_capacity, capacity) != 0 ||
+      regrow_pair(&sol->slacks, &sol->y, sol->row_capacity, capacity, keep) != 0 ||
+      (sol->ipm_slacks &&
+       regrow_pair(&sol->ipm_slacks, &sol->ipm_y, sol->row_capacity, capacity, keep) != 0))
+    return ZKERR_OUT_OF_MEMORY;
+  sol->row_capacity = capacity;
+  return 0;
+}
+
 int resize_lpsolution_rows(SolverModel *model, LpSolution *sol) {
   int32_t rows = lpsolution_row_count(model);
   if (rows == sol->rows_held) return 0;
@@ -113,12 +124,7 @@ int resize_lpsolution_rows(SolverModel *model, LpSolution *sol) {
     int32_t capacity = std::max(model->row_capacity, rows + spare);
     // Values of cut rows are not carried over: they belong to the cuts of the last search.
     int32_t keep = std::min(sol->rows_held, model->num_rows);
-    if (regrow_ints(&sol->row_basis, sol->row_capacity, capacity) != 0 ||
-        regrow_pair(&sol->slacks, &sol->y, sol->row_capacity, capacity, keep) != 0 ||
-        (sol->ipm_slacks &&
-         regrow_pair(&sol->ipm_slacks, &sol->ipm_y, sol->row_capacity, capacity, keep) != 0))
-      return ZKERR_OUT_OF_MEMORY;
-    sol->row_capacity = capacity;
+    if (regrow_row_arrays(sol, capacity, keep) != 0) return ZKERR_OUT_OF_MEMORY;
   }
   sol->rows_held = model->num_rows;
   return 0;
@@ -207,13 +213,7 @@ int model_reserve_lpsolution_rows(SolverModel *model, int32_t cut_rows) {
   // Every value held is kept: the rows of the cuts already added belong to this search.
   const int32_t keep = sol->row_capacity;
   mem_free_and_null(&sol->row_scratch);
-  if (regrow_ints(&sol->row_basis, sol->row_capacity, capacity) != 0 ||
-      regrow_pair(&sol->slacks, &sol->y, sol->row_capacity, capacity, keep) != 0 ||
-      (sol->ipm_slacks &&
-       regrow_pair(&sol->ipm_slacks, &sol->ipm_y, sol->row_capacity, capacity, keep) != 0))
-    return ZKERR_OUT_OF_MEMORY;
-  sol->row_capacity = capacity;
-  return 0;
+  return regrow_row_arrays(sol, capacity, keep);
 }
 
 int model_resize_lpsolution(SolverModel *model) {
