@@ -58,9 +58,9 @@ bool rewrite_in_place(MipBnbContext *ctx, int a, int side, int col, int value) {
   return true;
 }
 
-// One tightening of col to `value` on `side`, at node a or (a < 0) globally. Returns the bounds
-// changed beyond it by propagation, -1 infeasible, -2 without memory.
-int record_tightening(MipBnbContext *ctx, int a, int side, int col, int value, int *work) {
+}  // namespace
+
+int node_record_int_tightening(MipBnbContext *ctx, int a, int side, int col, int value, int *work) {
   if (!is_binary(ctx, col)) {
     if (rewrite_in_place(ctx, a, side, col, value)) return 0;
     int n = -1;
@@ -99,8 +99,6 @@ int record_tightening(MipBnbContext *ctx, int a, int side, int col, int value, i
       ctx, col, work, a, ctx->node.col_lower.data(), ctx->node.col_upper.data());
   return r < 0 ? -1 : r;
 }
-
-}  // namespace
 
 int node_new_bound_change(MipBnbContext *ctx, int a, int side, int col, int value, int *out,
                           int keep_flags2, int depth_add, int apply, int insert_above,
@@ -173,12 +171,12 @@ int node_tighten_implied_bounds(MipBnbContext *ctx, int a, int skip, int count, 
     if (r == -1) return -1;
     if (r < 1 || r > 3) continue;
     if (lo != ctx->ipdata.int_lower[k]) {
-      const int t = record_tightening(ctx, a, 0, col, lo, work);
+      const int t = node_record_int_tightening(ctx, a, 0, col, lo, work);
       if (t < 0) return t;
       changes += 1 + t;
     }
     if (up != ctx->ipdata.int_upper[k]) {
-      const int t = record_tightening(ctx, a, 1, col, up, work);
+      const int t = node_record_int_tightening(ctx, a, 1, col, up, work);
       if (t < 0) return t;
       changes += 1 + t;
     }
@@ -238,7 +236,7 @@ int node_sb_tighten_common(MipBnbContext *ctx, int list_count, const int *list_p
     if (l <= cur_l && u >= ctx->ipdata.int_upper[i]) continue;
     if (std::max(cur_l, l) != cur_l) {
       ++changes;
-      const int t = record_tightening(ctx, a, 0, col, std::max(cur_l, l), work);
+      const int t = node_record_int_tightening(ctx, a, 0, col, std::max(cur_l, l), work);
       if (t == -2) {
         *err = kOutOfMemory;
         return changes;
@@ -249,7 +247,7 @@ int node_sb_tighten_common(MipBnbContext *ctx, int list_count, const int *list_p
     const int cur_u = ctx->ipdata.int_upper[i];
     if (std::min(cur_u, u) < cur_u) {
       ++changes;
-      const int t = record_tightening(ctx, a, 1, col, std::min(cur_u, u), work);
+      const int t = node_record_int_tightening(ctx, a, 1, col, std::min(cur_u, u), work);
       if (t == -2) {
         *err = kOutOfMemory;
         return changes;

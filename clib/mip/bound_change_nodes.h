@@ -22,6 +22,14 @@ int node_new_bound_change(MipBnbContext *ctx, int a, int side, int col, int valu
                           int keep_flags2, int depth_add, int apply, int insert_above,
                           double bound);
 
+// One tightening of integer column `col` to `value` on `side` (1 upper, 0 lower), kept at node a
+// (in a's own change record when it moves the same bound, else in a bound-change node inserted
+// above a; for a binary an entry of a's fixing list) or, with a < 0, globally. A binary's fixing
+// then follows its implications (bit 0x80 of prelevel_tree, through the propagation seam; at a
+// node only with `work`, room for one int per column). Returns the bounds changed by that walk,
+// -1 when the node is infeasible, -2 without memory.
+int node_record_int_tightening(MipBnbContext *ctx, int a, int side, int col, int value, int *work);
+
 // For every listed column (but position `skip`; negative entries skipped) that is an unfixed
 // integer: the integer bounds the cutoff implies, recorded at node a (-1: globally). Returns the
 // tightenings, -1 when the node is infeasible, -2 when memory ran out.

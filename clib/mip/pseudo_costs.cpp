@@ -45,7 +45,7 @@ void update_pseudo_cost(MipBnbContext *ctx, const BnbNode &n, const BnbNode &p, 
   const double m = reference_objective(ctx);
   const bool has_m = m < 1e30;
   const float h = has_m ? static_cast<float>(std::fabs(ctx->bounds.best_bound - m)) : kNone;
-  float cap = has_m ? std::min(kNone, 1000 * h) : kNone;
+  float cap = bnb_pscost_cap(ctx);
   const float l = has_m ? static_cast<float>(std::fabs(p.bound - m)) : kNone;
   const uint8_t bit = up ? kIntUpObserved : kIntDownObserved;
   uint8_t &flags = int_flags(ctx, k);
@@ -74,11 +74,7 @@ void update_pseudo_cost(MipBnbContext *ctx, const BnbNode &n, const BnbNode &p, 
     o = range <= 20 ? 2.0f : 1.0f;
   }
   if (t < -1e-8f) t = 0;
-  std::vector<float> &last = up ? ctx->branch.pscost_up_last : ctx->branch.pscost_down_last;
-  if (2 * k + 1 < static_cast<int>(last.size())) {
-    if (last[2 * k + 1] >= 0) last[2 * k] = last[2 * k + 1];
-    last[2 * k + 1] = t;
-  }
+  bnb_push_last_observation(ctx, k, up, t);
   float &pc = up ? bnb_pscost_up(ctx, k) : bnb_pscost_down(ctx, k);
   pc = std::min(cap, ((1 - w) * (e + pc) + w * t) * o);
 }
@@ -98,9 +94,7 @@ void update_pack_score(MipBnbContext *ctx, const BnbNode &n, const BnbNode &p, i
   const double m = reference_objective(ctx);
   const bool has_m = m < 1e30;
   const float g = has_m ? static_cast<float>(std::fabs(n.bound - m)) : kNone;
-  const float cap =
-      has_m ? std::min(kNone, 1000 * static_cast<float>(std::fabs(ctx->bounds.best_bound - m)))
-            : kNone;
+  const float cap = bnb_pscost_cap(ctx);
   const uint8_t bit = side_b ? 2 : 1;
   float &score = side_b ? ctx->branch.pack_score_b[s] : ctx->branch.pack_score_a[s];
   float t = static_cast<float>(n.bound - p.bound);
@@ -120,18 +114,11 @@ void update_pack_score(MipBnbContext *ctx, const BnbNode &n, const BnbNode &p, i
   score = std::min(cap, (1 - w) * (e + score) + w * t);
 }
 
-// A candidate's branch scores.
-struct Scores {
-  double down_dist, up_dist;  // branching distances
-  double b, c;                // down and up pseudo-cost times distance
-  double mx, mn, v;
-  int k;
-};
+}  // namespace
 
-// `signed_distances`: the pick's distances (by the sign of frac); else frac and 1 - frac as
-// they stand, as the rankings take them.
-Scores scores_of(MipBnbContext *ctx, int column, double frac, bool signed_distances) {
-  Scores s{};
+CandidateScores bnb_candidate_scores(MipBnbContext *ctx, int column, double frac,
+                                     bool signed_distances) {
+  CandidateScores s{};
   if (signed_distances) {
     s.down_dist = frac > 0 ? frac : 1 - std::fabs(frac);
     s.up_dist = frac > 0 ? 1 - frac : std::fabs(frac);
@@ -153,29 +140,27 @@ Scores scores_of(MipBnbContext *ctx, int column, double frac, bool signed_distan
   return s;
 }
 
-int column_class(const MipBnbContext *ctx, int j) {
-  const auto &cc = ctx->lpdata.col_class;
-  return j < static_cast<int>(cc.size()) ? cc[j] : 0;
+double bnb_pscost_weight_max(const MipBnbContext *ctx) {
+  return ctx->settings.pseudo_cost_down;
 }
 
-bool class_three_or_four(const MipBnbContext *ctx, int j) {
-  const int c = column_class(ctx, j);
+double bnb_pscost_weight_min(const MipBnbContext *ctx) {
+  return ctx->settings.pseudo_cost_up;
+}
+
+bool bnb_column_class_three_or_four(const MipBnbContext *ctx, int j) {
+  const int c = col_class(ctx, j);
   return c == 3 || c == 4;
 }
 
-double weight_max(const MipBnbContext *ctx) {
-  return ctx->settings.pseudo_cost_down;
-}
-double weight_min(const MipBnbContext *ctx) {
-  return ctx->settings.pseudo_cost_up;
-}
+namespace {
 
 int most_fractional(MipBnbContext *ctx, int count, const int *columns, const double *fracs) {
   int best = 0;
   double best_v = 0, best_s = 0;
   for (int p = 0; p < count; ++p) {
-    const Scores s = scores_of(ctx, columns[p], fracs[p], true);
-    const double score = class_three_or_four(ctx, columns[p]) ? s.mn * 0.9995 : s.mn;
+    const CandidateScores s = bnb_candidate_scores(ctx, columns[p], fracs[p], true);
+    const double score = bnb_column_class_three_or_four(ctx, columns[p]) ? s.mn * 0.9995 : s.mn;
     if (p == 0 || s.v > 1.05 * best_v || (best_v < 1.05 * s.v && best_s < score)) {
       best = p;
       best_v = s.v;
@@ -187,8 +172,8 @@ int most_fractional(MipBnbContext *ctx, int count, const int *columns, const dou
 
 // The pick's score of candidate p.
 double pick_score(MipBnbContext *ctx, int column, double frac, int floor, double z, int depth) {
-  const Scores s = scores_of(ctx, column, frac, true);
-  const double a = weight_max(ctx), b = weight_min(ctx), w = std::max(a, b);
+  const CandidateScores s = bnb_candidate_scores(ctx, column, frac, true);
+  const double a = bnb_pscost_weight_max(ctx), b = bnb_pscost_weight_min(ctx), w = std::max(a, b);
   const double inc = ctx->incumbent.incumbent_obj, bb = ctx->bounds.best_bound;
   const double sz = ctx->lpdata.obj_sign * z;
   double c = 1e30, q = 1;
@@ -217,7 +202,7 @@ double pick_score(MipBnbContext *ctx, int column, double frac, int floor, double
   }
   const double half = (s.b + s.c) / 2;
   if (s.b > 0.2 * half && s.c > 0.2 * half) score += b * half;
-  if (class_three_or_four(ctx, column)) score *= 0.9995;
+  if (bnb_column_class_three_or_four(ctx, column)) score *= 0.9995;
   if (s.v > std::fabs(floor + 1.0) * 5e-6) score *= 50;
   return score;
 }
@@ -243,14 +228,14 @@ void write_order(std::vector<std::pair<double, int>> &scored, int count, int sta
 
 void rank_full(MipBnbContext *ctx, int count, const int *columns, const double *fracs,
                const int *floors, double z, int start, int *order) {
-  const double a = weight_max(ctx), b = weight_min(ctx), w = std::max(a, b);
+  const double a = bnb_pscost_weight_max(ctx), b = bnb_pscost_weight_min(ctx), w = std::max(a, b);
   const double g = std::max(std::fabs(z - ctx->incumbent.incumbent_user_obj), 1e-4);
   const double bb = ctx->bounds.best_bound;
   const MipSolution *mip = ctx->model ? ctx->model->mip_solution : nullptr;
   const double *reference = mip ? mip->x : nullptr;
   std::vector<std::pair<double, int>> scored;
   for (int p = start; p < count; ++p) {
-    const Scores s = scores_of(ctx, columns[p], fracs[p], false);
+    const CandidateScores s = bnb_candidate_scores(ctx, columns[p], fracs[p], false);
     double score = 0.48 * w * std::min(s.down_dist, s.up_dist) + a * s.mx + b * s.mn;
     if (g / 10 < s.mx) score += b * 0.75 * s.mx * s.mx / g - a * s.mx;
     if (std::fabs(ctx->lpdata.obj_sign * z - bb) < (std::fabs(bb) + 1) * 1e-5)
@@ -258,7 +243,7 @@ void rank_full(MipBnbContext *ctx, int count, const int *columns, const double *
     const double half = (s.b + s.c) / 2;
     if (s.b > 0.2 * half && s.c > 0.2 * half && w > 0) score += 18.75 * half / w;
     if (std::fabs(floors[p] + 1.0) * 5e-6 < s.v / 100) score *= 18.75;
-    if (class_three_or_four(ctx, columns[p])) score *= 0.9995;
+    if (bnb_column_class_three_or_four(ctx, columns[p])) score *= 0.9995;
     if (reference) {
       const double u = reference[columns[p]];
       if (u > ctx->ipdata.int_lower[s.k] + 0.5) {
@@ -280,6 +265,48 @@ float &bnb_pscost_up(MipBnbContext *ctx, int k) {
 
 float &bnb_pscost_down(MipBnbContext *ctx, int k) {
   return ctx->ipdata.int_obj_cost_copy[k];
+}
+
+float bnb_pscost_cap(const MipBnbContext *ctx) {
+  const double m = reference_objective(ctx);
+  if (m >= 1e30) return kNone;
+  return std::min(kNone, 1000 * static_cast<float>(std::fabs(ctx->bounds.best_bound - m)));
+}
+
+int &bnb_sb_count_up(MipBnbContext *ctx, int k) {
+  return ctx->ipdata.int_stats[0][k];
+}
+
+int &bnb_sb_count_down(MipBnbContext *ctx, int k) {
+  return ctx->ipdata.int_stats[1][k];
+}
+
+void bnb_push_last_observation(MipBnbContext *ctx, int k, bool up, float t) {
+  std::vector<float> &last = up ? ctx->branch.pscost_up_last : ctx->branch.pscost_down_last;
+  if (k < 0 || 2 * static_cast<size_t>(k) + 1 >= last.size()) return;
+  if (last[2 * k + 1] >= 0) last[2 * k] = last[2 * k + 1];
+  last[2 * k + 1] = t;
+}
+
+void bandb_init_pseudocosts(MipBnbContext *ctx) {
+  BbIpData &ip = ctx->ipdata;
+  const size_t size = ip.int_obj_cost.size();
+  if (size < static_cast<size_t>(ip.int_col_count) || ip.int_obj_cost_copy.size() < size) return;
+  for (std::vector<int> &count : ip.int_stats) count.assign(size, 0);
+  ctx->branch.pscost_up_last.assign(2 * size, -1.0f);
+  ctx->branch.pscost_down_last.assign(2 * size, -1.0f);
+  const BnbReducedCostData &rc = ctx->rcdata;
+  const std::vector<double> &dj = ctx->relax.snapshot.dj;
+  for (int k = 0; k < ip.int_col_count; ++k) {
+    const int j = ip.int_col_list[k];
+    if (rc.rc_data_valid && static_cast<size_t>(j) < rc.rc_up_cost.size() &&
+        static_cast<size_t>(j) < rc.rc_down_cost.size()) {
+      bnb_pscost_down(ctx, k) = std::fabs(rc.rc_up_cost[j]);
+      bnb_pscost_up(ctx, k) = std::fabs(rc.rc_down_cost[j]);
+    } else if (static_cast<size_t>(j) < dj.size()) {
+      bnb_pscost_down(ctx, k) = bnb_pscost_up(ctx, k) = static_cast<float>(std::fabs(dj[j]));
+    }
+  }
 }
 
 void node_update_branch_scores(int node, MipBnbContext *ctx, int outcome) {
@@ -334,13 +361,13 @@ void node_rank_candidates(MipBnbContext *ctx, int count, const int *columns, con
 void node_rank_candidates_basic(MipBnbContext *ctx, int count, const int *columns,
                                 const double *fracs, const int *floors, double g, int start,
                                 int *order) {
-  const double a = weight_max(ctx), b = weight_min(ctx), w = std::max(a, b);
+  const double a = bnb_pscost_weight_max(ctx), b = bnb_pscost_weight_min(ctx), w = std::max(a, b);
   const int rule = ctx->branch.pseudocost_rule;
   double f = 1;
   std::vector<std::pair<double, int>> scored;
   for (int p = start; p < count; ++p) {
     const int j = columns[p];
-    const Scores s = scores_of(ctx, j, fracs[p], false);
+    const CandidateScores s = bnb_candidate_scores(ctx, j, fracs[p], false);
     const double t =
         (ctx->model && ctx->model->obj_coef ? ctx->model->obj_coef[j] : 0) * ctx->lpdata.obj_sign;
     double pen = t >= 0 ? 0.5 * s.down_dist * t : -0.5 * t * s.up_dist;
@@ -360,7 +387,7 @@ void node_rank_candidates_basic(MipBnbContext *ctx, int count, const int *column
       const double half = (s.b + s.c) / 2;
       if (s.b > 0.3 * half && s.c > 0.3 * half && w > 0) score += 18.75 * half / g / w;
       if (std::fabs(floors[p] + 1.0) * 5e-4 < s.v) score *= 18.75;
-      if (class_three_or_four(ctx, j)) score *= 0.9995;
+      if (bnb_column_class_three_or_four(ctx, j)) score *= 0.9995;
     }
     scored.emplace_back(score * f, p);
   }

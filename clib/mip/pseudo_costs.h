@@ -19,9 +19,51 @@ struct MipBnbContext;
 // Bits of the per-integer flag byte: an up / a down observation has been made.
 constexpr unsigned char kIntUpObserved = 0x01;
 constexpr unsigned char kIntDownObserved = 0x02;
+// Bit of the same byte: an unobserved direction's pseudo-cost was seeded from a dual ratio-test
+// estimate (dual_estimates.h); the first observation replaces it.
+constexpr unsigned char kIntSeededByEstimate = 0x08;
 
 float &bnb_pscost_up(MipBnbContext *ctx, int k);
 float &bnb_pscost_down(MipBnbContext *ctx, int k);
+
+// The largest value a pseudo-cost takes: 1000 times the gap between the best bound and the
+// incumbent (else the user cutoff), 1e20 without either.
+float bnb_pscost_cap(const MipBnbContext *ctx);
+
+// The strong-branching observations of integer k per direction (ipdata.int_stats[0] up, [1]
+// down), sized by bandb_init_pseudocosts.
+int &bnb_sb_count_up(MipBnbContext *ctx, int k);
+int &bnb_sb_count_down(MipBnbContext *ctx, int k);
+
+// Records observation t as the last one of integer k's direction (up or down); the last one
+// before it, when there was one, becomes the previous one. Nothing when the pairs are not sized.
+void bnb_push_last_observation(MipBnbContext *ctx, int k, bool up, float t);
+
+// The starting pseudo-costs of the integer columns before the tree search: with the root's
+// reduced-cost data (reduced_cost_state.h) the down pseudo-cost from the up cost and the up
+// pseudo-cost from the down cost, else both from the snapshot's reduced cost; no strong-branching
+// observation and no last observation yet.
+void bandb_init_pseudocosts(MipBnbContext *ctx);
+
+// A candidate's branching distances and pseudo-cost scores: b and c are the down and up
+// pseudo-costs times their distances, mx and mn the larger and smaller of them, v the distance
+// of the fractional part to the nearer integer and k the integer position. With
+// `signed_distances` the distances follow the sign of frac as above; else they are frac and
+// 1 - frac as they stand, as the rankings take them.
+struct CandidateScores {
+  double down_dist, up_dist;
+  double b, c;
+  double mx, mn, v;
+  int k;
+};
+CandidateScores bnb_candidate_scores(MipBnbContext *ctx, int column, double frac,
+                                     bool signed_distances);
+
+// The weights of the larger (a) and the smaller (b) branch score.
+double bnb_pscost_weight_max(const MipBnbContext *ctx);
+double bnb_pscost_weight_min(const MipBnbContext *ctx);
+// Whether column j's class is 3 or 4 (those scores are nudged).
+bool bnb_column_class_three_or_four(const MipBnbContext *ctx, int j);
 
 // Learns from the relaxation of `node` (outcome -1: infeasible or cut off, else solved): the
 // pseudo-cost of the direction its integer bound change took, or the side score of its

@@ -1,0 +1,197 @@
+// The dual ratio-test estimates of a candidate's children: on hand LPs the one-breakpoint
+// estimate equals the child's objective change, a candidate whose children are both out of
+// reach is taken at once, a nonbasic candidate is never estimated; on random small LPs every
+// estimate (read from the pseudo-costs it seeds) is at most the child relaxation's true
+// objective change, checked by solving each child.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "mip/dual_estimates.h"
+#include "mip/pseudo_costs.h"
+#include "tests/mip/cut_relax_fixture.h"
+#include "tests/presolve/random_small_mip.h"
+#include "zunka.h"
+
+namespace {
+
+// The relaxation's objective with column j in [lower, upper] (every column continuous), model
+// sense; false when the child is infeasible.
+bool child_objective(DenseLp lp, int j, double lower, double upper, double *objective) {
+  lp.var_types.clear();
+  lp.lower[j] = lower;
+  lp.upper[j] = upper;
+  int error = 0;
+  SolverEnv *env = ZKcreateEnv(&error, nullptr);
+  SolverModel *model = ZKcreateModel(env, &error);
+  load_dense_lp(model, lp);
+  int status = 0;
+  EXPECT_EQ(ZKoptimize(model, 2, &status), 0);
+  ZKgetObjective(model, objective);
+  ZKdeleteEnv(&env);
+  return status == 1 || status == 2;
+}
+
+struct Candidates {
+  std::vector<int> cols, floors;
+  std::vector<double> fracs;
+};
+
+// The fractional integer columns of the relaxation's point.
+Candidates fractional_candidates(const TinyMip &mip) {
+  Candidates c;
+  const std::vector<double> &x = mip.ctx.relax.snapshot.x;
+  for (int j = 0; j < mip.cols(); ++j) {
+    if (bnb_int_index(&mip.ctx, j) < 0) continue;
+    const double t = std::trunc(x[j]);
+    if (std::fabs(x[j] - std::round(x[j])) < 1e-6) continue;
+    c.cols.push_back(j);
+    c.floors.push_back(static_cast<int>(t));
+    c.fracs.push_back(x[j] - t);
+  }
+  return c;
+}
+
+struct EstimateRun {
+  int position = -1;
+  float est_min = 0, est_max = 0;
+};
+
+// Runs the estimates on every candidate as unobserved (group 2), seeding the pseudo-costs.
+EstimateRun run_estimates(TinyMip *mip, Candidates *c, float thr_small) {
+  MipBnbContext &ctx = mip->ctx;
+  const int count = static_cast<int>(c->cols.size());
+  std::vector<int> ints(node_dual_ratio_int_room(&ctx, count));
+  std::vector<double> doubles(node_dual_ratio_double_room(&ctx));
+  EstimateRun run;
+  run.position = node_dual_ratio_estimates(
+      &ctx, 0, count, c->cols.data(), c->fracs.data(), c->floors.data(),
+      ctx.ipdata.int_obj_cost_copy.data(), ctx.ipdata.int_obj_cost.data(), nullptr, ints.data(),
+      doubles.data(), thr_small, static_cast<int>(ints.size()), static_cast<int>(doubles.size()),
+      1, &run.est_min, &run.est_max);
+  return run;
+}
+
+struct EstimateTest : ::testing::Test {
+  TinyMip mip;
+
+  void solve(const DenseLp &lp) {
+    ASSERT_EQ(build_with_relaxation(&mip, lp), 0);
+    ASSERT_TRUE(relaxation_solved(solve_relaxation(&mip)));
+  }
+};
+
+// min x1 + 3 x2, x1 + x2 >= 1.5, x1 integer in [0, 3], x2 in [0, 1]: x1 = 1.5. Down child
+// x1 <= 1 takes x2 = 0.5 (+1.0), up child x1 >= 2 costs +0.5; one breakpoint each.
+DenseLp one_breakpoint_lp() {
+  return DenseLp{{{1, 1}}, "G", {1.5}, {1, 3}, {0, 0}, {3, 1}, 1, "IC"};
+}
+
+TEST_F(EstimateTest, OneBreakpointEstimateIsTheChildsChange) {
+  solve(one_breakpoint_lp());
+  Candidates c = fractional_candidates(mip);
+  ASSERT_EQ(c.cols, std::vector<int>{0});
+  // Neither estimate above 10: nothing is taken, both pseudo-costs are seeded.
+  EXPECT_EQ(run_estimates(&mip, &c, 10).position, -1);
+  EXPECT_NEAR(bnb_pscost_down(&mip.ctx, 0) * 0.5, 1.0, 1e-6);
+  EXPECT_NEAR(bnb_pscost_up(&mip.ctx, 0) * 0.5, 0.5, 1e-6);
+  EXPECT_TRUE(mip.ctx.ipdata.int_stat_flags[0] & kIntSeededByEstimate);
+  // Both above 0.1: taken at once with its estimates.
+  const EstimateRun run = run_estimates(&mip, &c, 0.1f);
+  EXPECT_EQ(run.position, 0);
+  EXPECT_NEAR(run.est_min, 0.5, 1e-6);
+  EXPECT_NEAR(run.est_max, 1.0, 1e-6);
+}
+
+TEST_F(EstimateTest, ObservedDirectionsKeepTheirPseudoCosts) {
+  solve(one_breakpoint_lp());
+  Candidates c = fractional_candidates(mip);
+  bnb_pscost_up(&mip.ctx, 0) = 7;
+  mip.ctx.ipdata.int_stat_flags[0] = kIntUpObserved;
+  run_estimates(&mip, &c, 10);
+  EXPECT_EQ(bnb_pscost_up(&mip.ctx, 0), 7);
+  EXPECT_NEAR(bnb_pscost_down(&mip.ctx, 0) * 0.5, 1.0, 1e-6);
+}
+
+TEST_F(EstimateTest, BothChildrenOutOfReachAreTakenAtOnce) {
+  // x1 + x2 = 1.5, x2 in [0, 0.2]: x1 = 1.3. x1 <= 1 needs x2 >= 0.5, x1 >= 2 needs x2 <= -0.5.
+  solve(DenseLp{{{1, 1}}, "E", {1.5}, {1, 0}, {0, 0}, {3, 0.2}, 1, "IC"});
+  Candidates c = fractional_candidates(mip);
+  ASSERT_EQ(c.cols, std::vector<int>{0});
+  const EstimateRun run = run_estimates(&mip, &c, 1e30f);
+  EXPECT_EQ(run.position, 0);
+  EXPECT_EQ(run.est_min, 0);
+  EXPECT_GT(run.est_max, 1e20);
+}
+
+TEST_F(EstimateTest, NonbasicCandidateIsNotEstimated) {
+  // A third column x3, integer in [0, 2] at cost 5, rests at its lower bound: handed in as a
+  // candidate it is passed over (estimated, it would be taken at once with thr_small 0).
+  solve(DenseLp{{{1, 1, 1}}, "G", {1.5}, {1, 3, 5}, {0, 0, 0}, {3, 1, 2}, 1, "ICI"});
+  const int k = bnb_int_index(&mip.ctx, 2);
+  mip.ctx.ipdata.int_stat_flags[k] = 0;
+  Candidates c{{2}, {0}, {0.5}};
+  EXPECT_EQ(run_estimates(&mip, &c, 0).position, -1);
+  EXPECT_FALSE(mip.ctx.ipdata.int_stat_flags[k] & kIntSeededByEstimate);
+}
+
+TEST_F(EstimateTest, TooSmallWorkAreasGiveNoEstimate) {
+  solve(one_breakpoint_lp());
+  Candidates c = fractional_candidates(mip);
+  std::vector<int> ints(node_dual_ratio_int_room(&mip.ctx, 1) - 1);
+  std::vector<double> doubles(node_dual_ratio_double_room(&mip.ctx));
+  float lo = 1, hi = 1;
+  EXPECT_EQ(node_dual_ratio_estimates(&mip.ctx, 0, 1, c.cols.data(), c.fracs.data(),
+                                      c.floors.data(), nullptr, nullptr, nullptr, ints.data(),
+                                      doubles.data(), 0, static_cast<int>(ints.size()),
+                                      static_cast<int>(doubles.size()), 1, &lo, &hi),
+            -1);
+  EXPECT_EQ(lo, 0);
+}
+
+// Random small models, a third of the columns continuous, with either sense.
+class RandomEstimateTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(RandomEstimateTest, EstimatesNeverExceedTheChildRelaxation) {
+  std::mt19937 gen(7919u * static_cast<unsigned>(GetParam()) + 13);
+  RandomMipShape shape;
+  shape.max_width = 4;
+  shape.binaries = false;
+  int checked = 0;
+  for (int trial = 0; trial < 60; ++trial) {
+    DenseLp lp = random_small_mip(gen, shape);
+    for (char &t : lp.var_types)
+      if (gen() % 3 == 0) t = 'C';
+    TinyMip mip;
+    ASSERT_EQ(build_with_relaxation(&mip, lp), 0);
+    if (!relaxation_solved(solve_relaxation(&mip))) continue;
+    Candidates c = fractional_candidates(mip);
+    if (c.cols.empty()) continue;
+    run_estimates(&mip, &c, 1e30f);
+    const double s = lp.sense, z = s * mip.ctx.relax.snapshot.obj;
+    for (size_t p = 0; p < c.cols.size(); ++p) {
+      const int j = c.cols[p], k = bnb_int_index(&mip.ctx, j);
+      if (!(mip.ctx.ipdata.int_stat_flags[k] & kIntSeededByEstimate)) continue;
+      const double f = c.fracs[p] > 0 ? c.fracs[p] : 1 + c.fracs[p];
+      const double down = bnb_pscost_down(&mip.ctx, k) * f;
+      const double up = bnb_pscost_up(&mip.ctx, k) * (1 - f);
+      const double x = c.floors[p] + c.fracs[p];
+      double obj = 0;
+      if (child_objective(lp, j, lp.lower[j], std::floor(x), &obj)) {
+        EXPECT_LE(down, s * obj - z + 1e-5 * (1 + std::fabs(obj))) << trial << " col " << j;
+        ++checked;
+      }
+      if (child_objective(lp, j, std::ceil(x), lp.upper[j], &obj)) {
+        EXPECT_LE(up, s * obj - z + 1e-5 * (1 + std::fabs(obj))) << trial << " col " << j;
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomEstimateTest, ::testing::Range(0, 4));
+
+}  // namespace
