@@ -92,8 +92,8 @@ bool entry_leaves(const CandidateList &list, int i, int *nl, int *nu, int lower,
 
 }  // namespace
 
-int node_tighten_candidate_list(MipBnbContext *ctx, int node, int *n, int *columns,
-                                double *fracs, int *floors, int *work) {
+int node_tighten_candidate_list(MipBnbContext *ctx, int node, int *n, int *columns, double *fracs,
+                                int *floors, int *work) {
   if (!ctx->propagation.implied_int_bounds) return 0;
   const CandidateList list{n, columns, fracs, floors};
   int removed = 0, implied = 0;
@@ -148,8 +148,7 @@ int node_tighten_candidates(MipBnbContext *ctx, int *first_count, int second_sta
     if (c != 0) *asked = 1;
     if (second_count && c >= 0) {
       const int d = node_tighten_candidate_list(ctx, at, second_count, columns + second_start,
-                                                fracs + second_start, floors + second_start,
-                                                work);
+                                                fracs + second_start, floors + second_start, work);
       if (d == kTightenOutOfMemory) return d;
       if (d >= 0) {
         if (keep_flag) *keep_flag = 0;

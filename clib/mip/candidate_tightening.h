@@ -16,8 +16,8 @@
 struct MipBnbContext;
 
 // Results besides the number of removed candidates.
-constexpr int kTightenInfeasible = -1;   // the node holds no integer point
-constexpr int kTightenOutOfMemory = -2;  // a node or a fixing entry could not be allocated
+constexpr int kTightenInfeasible = -1;    // the node holds no integer point
+constexpr int kTightenOutOfMemory = -2;   // a node or a fixing entry could not be allocated
 constexpr int kTightenModelRefused = -3;  // the working model refused a change (error 2015)
 
 // Tightens the first list (positions 0 .. *first_count - 1) and, when second_count is not null,
@@ -35,7 +35,7 @@ int node_tighten_candidates(MipBnbContext *ctx, int *first_count, int second_sta
 // One pass over one list of *n entries at `node` (-1: globally). Returns the entries removed,
 // kTightenInfeasible or kTightenOutOfMemory; *n receives the new count. A single remaining entry
 // is never removed by a range tightening: its integer part moves into the new range.
-int node_tighten_candidate_list(MipBnbContext *ctx, int node, int *n, int *columns,
-                                double *fracs, int *floors, int *work);
+int node_tighten_candidate_list(MipBnbContext *ctx, int node, int *n, int *columns, double *fracs,
+                                int *floors, int *work);
 
 #endif

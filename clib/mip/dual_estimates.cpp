@@ -241,8 +241,7 @@ void seed_direction(MipBnbContext *ctx, int k, float *pscost, unsigned char obse
                     double estimate, double distance, float cap) {
   uint8_t &flags = ctx->ipdata.int_stat_flags[k];
   if (flags & observed_bit) return;
-  const float value =
-      std::min(cap, static_cast<float>(estimate / std::max(1e-5, distance)));
+  const float value = std::min(cap, static_cast<float>(estimate / std::max(1e-5, distance)));
   if (!(flags & kIntSeededByEstimate))
     pscost[k] = value;
   else if (estimate > 0)
@@ -396,8 +395,7 @@ int node_dual_ratio_estimates(MipBnbContext *ctx, int n, int u, const int *colum
   call.row_limit = std::min(500, std::max(20, ctx->lpdata.row_count / 10));
   call.has_reference = ctx->outcome.mip_status == 3 || ctx->incumbent.usecutoffobj != 0;
   int t1 = 0;
-  const int length =
-      examination_list(ctx, n, u, columns, fracs, floors, mode, call.w.order, &t1);
+  const int length = examination_list(ctx, n, u, columns, fracs, floors, mode, call.w.order, &t1);
   int best = -1;
   CandidateOutcome best_outcome;
   for (int q = 0; q < length; ++q) {

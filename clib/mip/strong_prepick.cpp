@@ -120,8 +120,8 @@ int node_best_pscost_candidate(int count, int *cand_col, int *moved, double *can
   *moved = 0;
   if (count <= 0) return -1;
   const double inc = ctx->incumbent.incumbent_obj;
-  if (inc >= 1e30) return node_best_pscost_candidate_basic(count, cand_col, moved, cand_frac,
-                                                           cand_int, ctx, 1.0);
+  if (inc >= 1e30)
+    return node_best_pscost_candidate_basic(count, cand_col, moved, cand_frac, cand_int, ctx, 1.0);
   const double g = std::max(std::fabs(node_ref - inc), 1e-4);
   const int rule = ctx->branch.pseudocost_rule;
   if (rule != 0 && rule != 3)

@@ -37,8 +37,7 @@ int counting_rc_fixing(MipBnbContext *, double, const double *, int *error) {
 
 // x0 binary, x1 in [0, 5], x2 in [0, 8], x3 in [0, 30] integers; one loose row.
 DenseLp tightening_lp() {
-  return DenseLp{{{1, 1, 1, 1}}, "L", {100}, {1, 2, 3, 4}, {0, 0, 0, 0}, {1, 5, 8, 30}, 1,
-                 "BIII"};
+  return DenseLp{{{1, 1, 1, 1}}, "L", {100}, {1, 2, 3, 4}, {0, 0, 0, 0}, {1, 5, 8, 30}, 1, "BIII"};
 }
 
 struct TighteningTest : TreeFixture {
@@ -179,14 +178,16 @@ std::vector<std::vector<int>> points_beating(const DenseLp &lp, double cutoff) {
       double act = 0;
       for (int j = 0; j < n; ++j) act += lp.a[i][j] * x[j];
       const char t = lp.types[i];
-      feasible = t == 'L' ? act <= lp.rhs[i] + 1e-9
-                          : t == 'G' ? act >= lp.rhs[i] - 1e-9 : std::fabs(act - lp.rhs[i]) < 1e-9;
+      feasible = t == 'L'   ? act <= lp.rhs[i] + 1e-9
+                 : t == 'G' ? act >= lp.rhs[i] - 1e-9
+                            : std::fabs(act - lp.rhs[i]) < 1e-9;
     }
     double obj = 0;
     for (int j = 0; j < n; ++j) obj += lp.costs[j] * x[j];
     if (feasible && lp.sense * obj < cutoff) out.push_back(x);
     int j = 0;
-    for (; j < n && x[j] == static_cast<int>(lp.upper[j]); ++j) x[j] = static_cast<int>(lp.lower[j]);
+    for (; j < n && x[j] == static_cast<int>(lp.upper[j]); ++j)
+      x[j] = static_cast<int>(lp.lower[j]);
     if (j == n) break;
     ++x[j];
   }

@@ -69,8 +69,8 @@ EstimateRun run_estimates(TinyMip *mip, Candidates *c, float thr_small) {
   run.position = node_dual_ratio_estimates(
       &ctx, 0, count, c->cols.data(), c->fracs.data(), c->floors.data(),
       ctx.ipdata.int_obj_cost_copy.data(), ctx.ipdata.int_obj_cost.data(), nullptr, ints.data(),
-      doubles.data(), thr_small, static_cast<int>(ints.size()), static_cast<int>(doubles.size()),
-      1, &run.est_min, &run.est_max);
+      doubles.data(), thr_small, static_cast<int>(ints.size()), static_cast<int>(doubles.size()), 1,
+      &run.est_min, &run.est_max);
   return run;
 }
 

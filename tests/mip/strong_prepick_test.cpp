@@ -14,8 +14,8 @@ namespace {
 
 // Six general integers x0..x5 in [0, 10] (x5 in [0, 40]), one row, costs 1..6.
 DenseLp prepick_lp() {
-  DenseLp lp{{{1, 1, 1, 1, 1, 1}}, "L", {100}, {1, 2, 3, 4, 5, 6}, {0, 0, 0, 0, 0, 0},
-             {10, 10, 10, 10, 10, 40}, 1, "IIIIII"};
+  DenseLp lp{{{1, 1, 1, 1, 1, 1}},     "L", {100},   {1, 2, 3, 4, 5, 6}, {0, 0, 0, 0, 0, 0},
+             {10, 10, 10, 10, 10, 40}, 1,   "IIIIII"};
   return lp;
 }
 
