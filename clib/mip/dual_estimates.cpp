@@ -17,7 +17,7 @@
 #include "mip/bnb_context.h"
 #include "mip/pseudo_costs.h"
 #include "model/cut_pool.h"
-#include "model/query_solution.h"
+#include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "simplex/simplex_basis.h"
 
@@ -65,12 +65,20 @@ char row_type(MipBnbContext *ctx, int i) {
   return status != 0 ? sense : 'N';
 }
 
-// The basis statuses with the fixed integer columns and the nonbasic equations marked fixed and
-// a nonbasic 'G' row at its upper bound (its slack b - a x is at most 0). False when the working
-// model holds no basis over `rows` rows.
+// The basis statuses and duals of the working model's continuous solution over its columns and
+// `rows` rows (the pool's cut rows follow the model's rows there, also once the cuts are taken
+// off the model after the solve), with the fixed integer columns and the nonbasic equations
+// marked fixed and a nonbasic 'G' row at its upper bound (its slack b - a x is at most 0). False
+// when the solution holds no such basis.
 bool read_basis(MipBnbContext *ctx, const EstimateWork &w, int rows) {
-  if (query_basis(ctx->model, w.col_status, w.row_status) != 0) return false;
-  if (query_dual_solution(ctx->model, w.duals) != 0) return false;
+  const LpSolution *sol = ctx->model->lp_solution;
+  const int n = ctx->lpdata.col_count;
+  if (!sol || sol->basis_status == kSolStatusNone || !sol->col_basis || !sol->row_basis ||
+      !sol->y || sol->row_capacity < rows || sol->col_capacity < n)
+    return false;
+  std::copy(sol->col_basis, sol->col_basis + n, w.col_status);
+  std::copy(sol->row_basis, sol->row_basis + rows, w.row_status);
+  std::copy(sol->y, sol->y + rows, w.duals);
   const BbIpData &ip = ctx->ipdata;
   for (int k = 0; k < ip.int_col_count; ++k)
     if (ip.int_lower[k] == ip.int_upper[k] && w.col_status[ip.int_col_list[k]] < 0)

@@ -11,6 +11,7 @@
 
 #include "mip/dual_estimates.h"
 #include "mip/pseudo_costs.h"
+#include "model/cut_pool.h"
 #include "tests/mip/cut_relax_fixture.h"
 #include "tests/presolve/random_small_mip.h"
 #include "zunka.h"
@@ -151,6 +152,33 @@ TEST_F(EstimateTest, TooSmallWorkAreasGiveNoEstimate) {
   EXPECT_EQ(lo, 0);
 }
 
+// Adds the pool cut a x <= a x* - 0.3 over random coefficients a (x* the relaxation's point),
+// and the same row to `lp`.
+void add_violated_cut(TinyMip *mip, DenseLp *lp, std::mt19937 *gen) {
+  std::uniform_int_distribution<int> coef(-2, 2);
+  std::vector<double> row(lp->costs.size(), 0.0);
+  std::vector<int> cols;
+  std::vector<double> vals;
+  double act = 0;
+  for (size_t j = 0; j < row.size(); ++j) {
+    row[j] = coef(*gen);
+    if (row[j] == 0) continue;
+    cols.push_back(static_cast<int>(j));
+    vals.push_back(row[j]);
+    act += row[j] * mip->ctx.relax.snapshot.x[j];
+  }
+  if (cols.empty()) return;
+  const char sense = 'L';
+  const int begin[] = {0, static_cast<int>(cols.size())};
+  const double rhs = act - 0.3;
+  ASSERT_EQ(
+      cutpool_add_cuts(mip->model, 1, nullptr, &sense, begin, vals.data(), cols.data(), &rhs, 0),
+      0);
+  lp->a.push_back(row);
+  lp->types += 'L';
+  lp->rhs.push_back(rhs);
+}
+
 // Random small models, a third of the columns continuous, with either sense.
 class RandomEstimateTest : public ::testing::TestWithParam<int> {};
 
@@ -167,6 +195,12 @@ TEST_P(RandomEstimateTest, EstimatesNeverExceedTheChildRelaxation) {
     TinyMip mip;
     ASSERT_EQ(build_with_relaxation(&mip, lp), 0);
     if (!relaxation_solved(solve_relaxation(&mip))) continue;
+    // Every other model gets a pool cut that the relaxation's point violates, so the basis has a
+    // cut row; the children of the oracle carry it as a row.
+    if (trial % 2) {
+      add_violated_cut(&mip, &lp, &gen);
+      if (!relaxation_solved(solve_relaxation(&mip))) continue;
+    }
     Candidates c = fractional_candidates(mip);
     if (c.cols.empty()) continue;
     run_estimates(&mip, &c, 1e30f);
