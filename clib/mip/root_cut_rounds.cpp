@@ -19,6 +19,7 @@
 #include "mip/relax_solve.h"
 #include "mip/relaxation_snapshot.h"
 #include "mip/root_bookkeeping.h"
+#include "mip/root_structure_cuts.h"
 #include "mip/row_cut_methods.h"
 #include "mip/separation_dispatcher.h"
 #include "mip/separation_standins.h"
@@ -118,9 +119,11 @@ struct Phase {
   std::vector<int> cand_cols;
   std::vector<double> cand_coefs;
   CutCandidate cand;
+  StructureRowList structure_rows;
   bool scratch_ready = false;
   int room = 0, reserve = 0, room_at_start = 0, pool_at_start = 0;
   int flow_path_count = 0, flow_path_many = 0;
+  int early_structure = 1;  // the structure pass runs before the first heuristics
   int row_size_limit = 1000;
   int outer_round = 0;
   int fixed_by_heuristic = 0;
@@ -249,6 +252,54 @@ RootDriverGate driver_gate(const Phase *p, double gap) {
   return g;
 }
 
+// The structure pass waits for the first heuristics on models of many continuous columns and
+// many rows, or of few integer columns, while the reserve is large against the rows.
+bool structure_pass_first(const Phase &p) {
+  const MipBnbContext *ctx = p.ctx;
+  const int n = ctx->lpdata.col_count, m = ctx->lpdata.row_count, n_int = ctx->ipdata.int_col_count;
+  const int continuous = n - n_int;
+  const bool late_model =
+      (continuous > 1000 && 2 * continuous > n && p.reserve + m > 2000 && m > 1000) || n_int < 21;
+  return !(late_model && m < 2 * p.reserve && !muted_submip(ctx));
+}
+
+enum class StructureOutcome { kGoOn, kEnded, kFailed };
+
+// The root structure pass with its report. kEnded when it set err or stop, kFailed when the work
+// buffer could not be reserved.
+StructureOutcome structure_pass(Phase *p) {
+  MipBnbContext *ctx = p->ctx;
+  RootCutCall *c = p->call;
+  if (!reserve_work(p)) return StructureOutcome::kFailed;
+  RootStructureCall s;
+  s.ws = &p->ws;
+  s.scratch = &p->scratch;
+  s.bound_cands = &p->cand;
+  s.stats = &p->stats;
+  s.rows = &p->structure_rows;
+  s.cut_level = c->cut_level;
+  s.heu_level = c->heu_level;
+  s.cuts_added = c->cuts_added;
+  s.reserved_used = c->reserved_used;
+  s.room = p->room;
+  s.reserve = p->reserve;
+  c->err = divbandb_root_structure_cuts(ctx, &s);
+  c->cuts_added = s.cuts_added;
+  c->reserved_used = s.reserved_used;
+  p->room = s.room;
+  p->reserve = s.reserve;
+  c->stop = s.stop;
+  p->lp_status = s.lp_status;
+  if (s.pass_cuts > 0 && may_report(ctx, 2) && !ctx->settings.is_submip) {
+    model_forward_log_line(ctx->model, "\n");
+    divbandb_cut_report(&p->stats, ctx->model);
+  }
+  // The pass's counts reach the MIP information as the rounds' do.
+  if (!muted_submip(ctx)) divbandb_cut_stats_to_info(&p->stats, ctx->model);
+  p->stats = CutStatistics{};
+  return c->err != 0 || c->stop != 0 ? StructureOutcome::kEnded : StructureOutcome::kGoOn;
+}
+
 // The heuristics before the first outer round; false when they end the call (err or stop set).
 bool heuristics_before_rounds(Phase *p) {
   MipBnbContext *ctx = p->ctx;
@@ -305,6 +356,7 @@ void configure_loop(Phase *p, CutRoundLoop *l, double *user_limit, bool *changed
   l->work = &p->work;
   l->scratch = &p->scratch;
   l->bound_cands = &p->cand;
+  p->active = c->cuts_added - p->dropped;
   l->counts.active_cuts = p->active;
   l->counts.reserved_used = c->reserved_used;
   l->counts.room = p->room;
@@ -328,9 +380,10 @@ void configure_loop(Phase *p, CutRoundLoop *l, double *user_limit, bool *changed
   l->pool_at_start = p->pool_at_start;
   l->log_on = 1;
   l->reports = c->reports;
-  l->round_limit = p->flow_path_many                              ? 50
-                   : std::max(m, 100) < 5 * p->flow_path_count ? 20
-                                                               : 15;
+  const int switch_rows = p->structure_rows.disagg_count;
+  l->round_limit = p->flow_path_many                                             ? 50
+                   : std::max(m, 100) < 5 * switch_rows + 5 * p->flow_path_count ? 20
+                                                                                 : 15;
   l->tableau_pass_limit = 100;
   l->time_budget = -1;
   if (p->outer_round == 0 && c->heu_level > 1) {
@@ -575,7 +628,17 @@ int divbandb_root_cut_rounds(MipBnbContext *ctx, RootCutCall *call) {
   // The pool's cuts are rows of every relaxation from here on.
   ctx->model->lp_params->cut_rows_flag = 1;
   if (p.room != 0 && (call->err = cutpool_reserve_cuts(ctx->model, p.room, 0)) != 0) return 0;
+  if (cutpool_build_special_row_list(&p.structure_rows, ctx) != 0) return 0;
+  p.early_structure = structure_pass_first(p);
   if (!build_workspace(&p)) return 0;
+  const bool structure_ok = p.room != 0 && call->root_call != 0;
+  if (structure_ok && p.early_structure) {
+    const StructureOutcome outcome = structure_pass(&p);
+    if (outcome != StructureOutcome::kGoOn) {
+      clean_up(&p);
+      return outcome == StructureOutcome::kFailed ? 0 : call->stop;
+    }
+  }
   if (ctx->ipdata.int_col_count == 0) {
     clean_up(&p);
     return 1;
@@ -588,6 +651,22 @@ int divbandb_root_cut_rounds(MipBnbContext *ctx, RootCutCall *call) {
   // Reduced-cost fixing against an incumbent that came before the phase.
   if (!p.fixed_by_heuristic && p.heu_found == 0 && bandb_node_fixing(ctx, 0, &call->err) > 0)
     p.fixed_by_heuristic = 1;
+  if (structure_ok && !p.early_structure && call->err == 0) {
+    const int pool_before = pool_count(ctx);
+    const StructureOutcome outcome =
+        refresh_workspace(&p) ? structure_pass(&p) : StructureOutcome::kFailed;
+    if (outcome != StructureOutcome::kGoOn) {
+      clean_up(&p);
+      return outcome == StructureOutcome::kFailed ? 0 : call->stop;
+    }
+    if (pool_count(ctx) > pool_before) {
+      if (!divbandb_sepwork_grow_cut_room(&p.ws, ctx, p.room)) {
+        clean_up(&p);
+        return 0;
+      }
+      p.flow_path_count = divbandb_select_flow_path_rows(&p.ws, ctx);
+    }
+  }
   Next next = Next::kRound;
   while (next == Next::kRound) next = outer_round(&p);
   if (next == Next::kFail) {

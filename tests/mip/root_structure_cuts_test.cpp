@@ -1,0 +1,287 @@
+// The root structure cut pass on small facility-location models (facility rows over binary
+// assignments, switch rows over continuous ones, rows of one binary among other columns): every
+// cut it leaves in the pool holds at every feasible point (the enumeration oracle), the caller's
+// counters follow the pool, the bound never falls; its gates; and whole solves of such models
+// with the root cuts reach the optimum of enumeration and of the solve without cuts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "mip/cut_statistics.h"
+#include "mip/root_cut_rounds.h"
+#include "mip/root_structure_cuts.h"
+#include "model/cut_pool.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
+#include "tests/mip/cut_round_fixture.h"
+#include "tests/mip/enumerated_optimum.h"
+#include "tests/mip/presolve_level_solve.h"
+#include "tests/mip_aid/validity_oracle.h"
+#include "tests/presolve/lp_model.h"
+#include "tests/presolve/mip_replay.h"
+#include "zunka.h"
+
+namespace {
+
+// F facilities (binary y_f, columns 0 .. F - 1) serve C customers through assignments x_fc
+// (columns F + f C + c): binary ones (a pure integer model) or continuous ones in [0, u]. Each
+// facility row bounds its assignments by y_f, each customer is served, and a few rows tie one
+// assignment pair to a facility's binary with random coefficients. The rows hold at a random
+// point, so that the model is never empty.
+DenseLp random_facility_mip(uint32_t seed, bool binary_assignments) {
+  std::mt19937 gen(seed);
+  auto in = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); };
+  const int F = in(2, 3), C = binary_assignments ? in(2, 3) : in(2, 4);
+  const int n = F + F * C;
+  const double served = binary_assignments ? 1 : 0.5;
+  DenseLp lp;
+  lp.sense = 1;
+  std::vector<double> point(n, 0.0);
+  for (int f = 0; f < F; ++f) {
+    lp.lower.push_back(0), lp.upper.push_back(1), lp.costs.push_back(in(2, 9));
+    lp.var_types.push_back('B');
+  }
+  std::vector<double> cap(F * C);
+  for (int k = 0; k < F * C; ++k) {
+    cap[k] = binary_assignments ? 1 : in(1, 3);
+    lp.lower.push_back(0), lp.upper.push_back(cap[k]), lp.costs.push_back(in(-1, 4));
+    lp.var_types.push_back(binary_assignments ? 'B' : 'C');
+  }
+  auto x = [&](int f, int c) { return F + f * C + c; };
+  for (int c = 0; c < C; ++c) {
+    const int f = in(0, F - 1);
+    point[f] = 1;
+    point[x(f, c)] = served;
+  }
+  for (int f = 0; f < F; ++f) {
+    std::vector<double> row(n, 0.0);
+    double total = 0;
+    for (int c = 0; c < C; ++c) row[x(f, c)] = 1, total += cap[f * C + c];
+    // Binary assignments: the facility row proper; continuous ones: the binary's coefficient the
+    // group's range or one less.
+    row[f] = -(binary_assignments ? C : total - in(0, 1));
+    lp.a.push_back(row), lp.types.push_back('L'), lp.rhs.push_back(0);
+  }
+  for (int c = 0; c < C; ++c) {
+    std::vector<double> row(n, 0.0);
+    for (int f = 0; f < F; ++f) row[x(f, c)] = 1;
+    lp.a.push_back(row), lp.types.push_back('G'), lp.rhs.push_back(served);
+  }
+  for (int t = in(1, 2); t > 0; --t) {
+    std::vector<double> row(n, 0.0);
+    const int f = in(0, F - 1), g = in(0, F - 1), c1 = in(0, C - 1), c2 = (c1 + 1) % C;
+    row[x(g, c1)] = in(1, 3), row[x(g, c2)] = in(1, 3), row[f] = in(1, 4);
+    double activity = 0;
+    for (int j = 0; j < n; ++j) activity += row[j] * point[j];
+    lp.a.push_back(row), lp.types.push_back('L'), lp.rhs.push_back(activity + in(0, 2));
+  }
+  return lp;
+}
+
+RootStructureCall structure_call(CutRoundFixture *f, StructureRowList *rows, int room) {
+  RootStructureCall c;
+  c.ws = &f->ws;
+  c.scratch = &f->scratch;
+  c.bound_cands = &f->cand;
+  c.stats = &f->stats;
+  c.rows = rows;
+  c.cut_level = kRoundAllBits;
+  c.room = room;
+  return c;
+}
+
+TEST(RootStructureCuts, EveryCutHoldsAndTheCountersFollowThePool) {
+  int with_cuts = 0, removed = 0, facility_cuts = 0, switch_cuts = 0;
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(seed);
+    CutRoundFixture f;
+    f.build(random_facility_mip(seed, seed % 2 == 0));
+    if (::testing::Test::HasFatalFailure()) return;
+    MipBnbContext &ctx = f.mip.ctx;
+    StructureRowList rows;
+    ASSERT_EQ(cutpool_build_special_row_list(&rows, &ctx), 0);
+    const double start = ctx.relax.snapshot.obj;
+    RootStructureCall call = structure_call(&f, &rows, 200);
+    EXPECT_EQ(divbandb_root_structure_cuts(&ctx, &call), 0);
+    EXPECT_EQ(oracle_check_pool(f.mip, f.mip.lower(), f.mip.upper()), "");
+    EXPECT_EQ(f.pool_size(), call.cuts_added);
+    EXPECT_EQ(call.pass_cuts, call.cuts_added);
+    EXPECT_EQ(call.room, 200 - call.cuts_added);
+    if (call.stop == 0) {
+      EXPECT_GE(ctx.relax.snapshot.obj, start - 1e-6 * (1 + std::fabs(start)));
+    }
+    with_cuts += call.cuts_added > 0;
+    removed += call.slack_removed;
+    for (const StructureRow &r : rows.facility_rows) facility_cuts += r.cuts;
+    for (const StructureRow &r : rows.disagg_rows) switch_cuts += r.cuts;
+  }
+  EXPECT_GT(with_cuts, 10);
+  EXPECT_GT(removed, 0);
+  EXPECT_GT(facility_cuts, 0);
+  EXPECT_GT(switch_cuts, 0);
+}
+
+// The plant-location cuts of x1 + x2 + x3 - 3 y <= 0 over binaries: each x_i <= y the row
+// proves; with room for two cuts the third is refused.
+TEST(RootStructureCuts, FacilityRowGivesItsPlantLocationCuts) {
+  for (int room : {200, 2}) {
+    SCOPED_TRACE(room);
+    DenseLp lp;
+    lp.a = {{1, 1, 1, -3}, {1, 1, 1, 0}};
+    lp.types = "LG";
+    lp.rhs = {0, 1};
+    lp.costs = {1, 1, 1, 4};
+    lp.lower = {0, 0, 0, 0};
+    lp.upper = {1, 1, 1, 1};
+    lp.var_types = "BBBB";
+    CutRoundFixture f;
+    f.build(lp);
+    if (::testing::Test::HasFatalFailure()) return;
+    StructureRowList rows;
+    ASSERT_EQ(cutpool_build_special_row_list(&rows, &f.mip.ctx), 0);
+    ASSERT_EQ(rows.facility_count, 1);
+    RootStructureCall call = structure_call(&f, &rows, room);
+    call.cut_level = 0x10;
+    EXPECT_EQ(divbandb_root_structure_cuts(&f.mip.ctx, &call), 0);
+    EXPECT_EQ(rows.facility_rows[0].cuts, std::min(room, 3));
+    EXPECT_EQ(f.stats.planloc_cuts, static_cast<uint32_t>(std::min(room, 3)));
+    EXPECT_EQ(oracle_check_pool(f.mip, f.mip.lower(), f.mip.upper()), "");
+    // With all three cuts the relaxation must spread the demand, x_i = y = 1/3, and every cut
+    // binds; with two of them the cuts left slack leave the pool again.
+    if (room > 3) {
+      EXPECT_NEAR(f.mip.ctx.relax.snapshot.x[3], 1.0 / 3, 1e-7);
+      EXPECT_EQ(f.pool_size(), 3);
+    }
+    EXPECT_EQ(f.pool_size(), call.pass_cuts);
+    EXPECT_EQ(call.pass_cuts + call.slack_removed, std::min(room, 3));
+    for (const OracleCut &cut : oracle_pool_cuts(f.mip.model)) {
+      ASSERT_EQ(cut.cols.size(), 2u);
+      EXPECT_EQ(cut.cols[1], 3);
+      EXPECT_EQ(cut.coefs[0], 1);
+      EXPECT_EQ(cut.coefs[1], -1);
+      EXPECT_EQ(cut.rhs, 0);
+      EXPECT_TRUE(cut.flags & kCutFlagBinaryOnly);
+    }
+  }
+}
+
+// Through the root cut rounds the same row's cuts come from the pass, and their count reaches
+// the model's MIP information although the rounds zero the statistics after the pass.
+TEST(RootStructureCuts, PassCountsReachTheMipInformation) {
+  DenseLp lp;
+  lp.a = {{1, 1, 1, -3}, {1, 1, 1, 0}};
+  lp.types = "LG";
+  lp.rhs = {0, 1};
+  lp.costs = {1, 1, 1, 4};
+  lp.lower = {0, 0, 0, 0};
+  lp.upper = {1, 1, 1, 1};
+  lp.var_types = "BBBB";
+  CutRoundFixture f;
+  f.build(lp);
+  if (::testing::Test::HasFatalFailure()) return;
+  ASSERT_EQ(model_alloc_mipsolution(f.mip.model), 0);
+  RootCutCall call;
+  call.room = 200;
+  call.max_passes = 8;
+  call.cut_level = 0x10;
+  EXPECT_EQ(divbandb_root_cut_rounds(&f.mip.ctx, &call), 1);
+  EXPECT_EQ(f.mip.model->mip_solution->cut_counts[kCutPlantLocation], 3);
+}
+
+// Nothing is touched without structure rows or variable-bound links, without the cut bits, or
+// at an integral point.
+TEST(RootStructureCuts, PassesOverModelsItHasNothingFor) {
+  const DenseLp facility = random_facility_mip(3, false);
+  DenseLp knapsack;
+  knapsack.a = {{3, 4, 5}};
+  knapsack.types = "L";
+  knapsack.rhs = {7.5};
+  knapsack.costs = {-3, -4, -5};
+  knapsack.lower = {0, 0, 0};
+  knapsack.upper = {1, 1, 1};
+  knapsack.var_types = "BBB";
+  DenseLp integral;
+  integral.a = {{1, 1, -2}};
+  integral.types = "L";
+  integral.rhs = {0};
+  integral.costs = {1, 1, 1};
+  integral.lower = {0, 0, 0};
+  integral.upper = {1, 1, 1};
+  integral.var_types = "BBB";
+  const struct {
+    const char *name;
+    DenseLp lp;
+    int level;
+  } cases[] = {{"no structure rows", knapsack, kRoundAllBits},
+               {"no structure bits", facility, 0x2},
+               {"integral point", integral, kRoundAllBits}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    CutRoundFixture f;
+    f.build(c.lp);
+    if (::testing::Test::HasFatalFailure()) return;
+    StructureRowList rows;
+    ASSERT_EQ(cutpool_build_special_row_list(&rows, &f.mip.ctx), 0);
+    RootStructureCall call = structure_call(&f, &rows, 200);
+    call.cut_level = c.level;
+    EXPECT_EQ(divbandb_root_structure_cuts(&f.mip.ctx, &call), 0);
+    EXPECT_EQ(f.pool_size(), 0);
+    EXPECT_EQ(call.cuts_added, 0);
+    EXPECT_EQ(call.room, 200);
+    EXPECT_EQ(call.stop, 0);
+  }
+}
+
+// The root cut rounds on such models, with the pass before the heuristics (no reserve) and
+// after them (a reserve above half the rows): every cut left in the pool holds and the root
+// bound never falls.
+TEST(RootStructureCuts, RootCutRoundsWithThePassKeepValidCuts) {
+  for (uint32_t seed = 1; seed <= 16; ++seed) {
+    for (int reserve : {0, 100}) {
+      SCOPED_TRACE(::testing::Message() << "seed " << seed << " reserve " << reserve);
+      CutRoundFixture f;
+      f.build(random_facility_mip(seed, seed % 2 == 0));
+      if (::testing::Test::HasFatalFailure()) return;
+      MipBnbContext &ctx = f.mip.ctx;
+      const double start = ctx.relax.snapshot.obj;
+      RootCutCall call;
+      call.room = 200;
+      call.reserve = reserve;
+      call.max_passes = 8;
+      call.cut_level = kRoundAllBits;
+      EXPECT_EQ(divbandb_root_cut_rounds(&ctx, &call), 1);
+      EXPECT_EQ(call.err, 0);
+      EXPECT_EQ(oracle_check_pool(f.mip, f.mip.lower(), f.mip.upper()), "");
+      EXPECT_LE(f.pool_size(), call.cuts_added);
+      if (call.stop == 0) {
+        EXPECT_GE(ctx.relax.snapshot.obj, start - 1e-6 * (1 + std::fabs(start)));
+      }
+    }
+  }
+}
+
+struct RootStructureSolve : PresolveLevelSolve {};
+
+// Whole solves with the default root cuts against the solve without cuts and, for the pure
+// integer models, against enumeration.
+TEST_F(RootStructureSolve, SolvesOfFacilityModelsReachTheOptimum) {
+  for (uint32_t seed = 1; seed <= 24; ++seed) {
+    SCOPED_TRACE(seed);
+    const bool pure = seed % 2 == 0;
+    const DenseLp lp = random_facility_mip(seed, pure);
+    const LevelSolved plain = solve_with(lp, ZK_IPARAM_MIP_CUTLEVEL_TOP, 0);
+    const LevelSolved cuts = solve_with(lp, ZK_IPARAM_MIP_CUTLEVEL_TOP, kRoundAllBits);
+    ASSERT_EQ(cuts.status, plain.status);
+    if (plain.status != 1) continue;
+    EXPECT_NEAR(cuts.objective, plain.objective, 1e-6 * (1 + std::fabs(plain.objective)));
+    EXPECT_EQ(mip_point_violation(lp, cuts.x), "");
+    if (pure) {
+      const double best = enumerated_optimum(lp, lp.lower, lp.upper);
+      EXPECT_NEAR(cuts.objective, best, 1e-6 * (1 + std::fabs(best)));
+    }
+  }
+}
+
+}  // namespace
