@@ -89,15 +89,16 @@ double row_dual_violation(const MipBnbContext *ctx, const RelaxSolution &sol) {
   return worst;
 }
 
-// The working model's column bounds: the branch-and-bound copies when it keeps them, else the
-// model's own arrays (which hold the same node bounds).
+// The column bounds of the relaxation just solved: the working model's own, which hold the node's
+// bounds. The branch-and-bound copies in lp_data keep the bounds of the root, so a bound or
+// violation measured on them is that of another relaxation: below the root it weakens the dual
+// bound (every cut-off verdict fails its check and is solved again) and misplaces the columns
+// that rest on a node bound.
 const double *current_lower(const MipBnbContext *ctx) {
-  const BbLpData &lp = ctx->lpdata;
-  return static_cast<int>(lp.lower.size()) >= lp.col_count ? lp.lower.data() : ctx->model->lower;
+  return ctx->model->lower;
 }
 const double *current_upper(const MipBnbContext *ctx) {
-  const BbLpData &lp = ctx->lpdata;
-  return static_cast<int>(lp.upper.size()) >= lp.col_count ? lp.upper.data() : ctx->model->upper;
+  return ctx->model->upper;
 }
 
 const std::vector<double> &current_rhs(const MipBnbContext *ctx) {

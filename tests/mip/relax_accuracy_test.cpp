@@ -87,6 +87,14 @@ TEST_P(NodeSolveTest, BranchedNodesMatchColdSolvesAndPassTheChecks) {
         ASSERT_EQ(bandb_relaxation_violation(&ctx, sol.x.data(), &violation), 1);
         EXPECT_LE(violation, 1e-6);
         EXPECT_EQ(bandb_dual_bound_check(&ctx, sol, &bound, &dual_violation, 0, 0), 1);
+        EXPECT_NEAR(bound, warm, 1e-6 * (std::fabs(warm) + 1));
+        // The columns rest on the node's bounds, so the reduced-cost bound is still the duals'
+        // value of the right-hand sides (an objective bound for the whole tree).
+        double node_dual_value = ctx.lpdata.obj_constant;
+        for (int i = 0; i < ctx.lpdata.row_count; ++i)
+          node_dual_value += sol.dual[i] * ctx.lpdata.rhs[i];
+        EXPECT_NEAR(bandb_relaxation_dual_bound(&ctx, sol, 1, &invalid), node_dual_value,
+                    1e-6 * (std::fabs(node_dual_value) + 1));
       }
       set_bounds(j, lower, upper);
     }

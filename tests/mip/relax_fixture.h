@@ -39,12 +39,11 @@ struct RelaxFixture : ModelFixture {
     load_dense_lp(model, lp);
     attach();
   }
-  // Sets column j's bounds in the working model and in the context's copies, as a node does.
+  // Sets column j's bounds in the working model, as a node does; the context's copies keep the
+  // root's bounds.
   void set_bounds(int j, double lower, double upper) {
     ASSERT_EQ(ZKmodifyLowerBounds(model, 1, &j, &lower), 0);
     ASSERT_EQ(ZKmodifyUpperBounds(model, 1, &j, &upper), 0);
-    ctx.lpdata.lower[j] = lower;
-    ctx.lpdata.upper[j] = upper;
   }
   // One solve through the relaxation routine; returns the outcome code.
   int solve(int method) {
