@@ -4,7 +4,8 @@
 // change of the objective per unit increase of a right-hand side and dj = c - A'y. In the
 // minimised form (both multiplied by the sense) a column resting at its lower bound needs
 // dj >= 0, at its upper bound dj <= 0, between its bounds dj = 0; a <= row that holds with
-// equality needs y <= 0, a >= row y >= 0, a row that does not hold with equality y = 0.
+// equality needs y <= 0, a >= row y >= 0, a row that does not hold with equality y = 0. A column
+// past a bound, or a row past its side, counts as resting on it.
 //
 // A row activity is a sum of terms a_ij x_j, and when the terms are large next to the right-hand
 // side (values near bounds of 1e9, say) the sum carries a rounding error of their size, not of
@@ -25,9 +26,14 @@
 
 namespace {
 
-bool is_at(double value, double bound, double tolerance) {
-  return std::fabs(bound) < kSolverInfinity &&
-         std::fabs(value - bound) <= tolerance * (1.0 + std::fabs(bound));
+// Whether `value` rests on a finite lower (upper) bound or lies beyond it: a point past a bound
+// is measured as a primal violation, and for the dual side it counts as resting on the bound,
+// so that a small primal error never shows again as a large dual one.
+bool rests_on_lower(double value, double bound, double tolerance) {
+  return bound > -kSolverInfinity && value - bound <= tolerance * (1.0 + std::fabs(bound));
+}
+bool rests_on_upper(double value, double bound, double tolerance) {
+  return bound < kSolverInfinity && bound - value <= tolerance * (1.0 + std::fabs(bound));
 }
 
 struct Violations {
@@ -92,7 +98,8 @@ void check_columns(const SolverModel *model, const LpSolution *sol, const Produc
     if (lower > -kSolverInfinity) primal->add(lower - x, lower);
     if (upper < kSolverInfinity) primal->add(x - upper, upper);
     const double d = model->obj_sense * p.reduced[j];
-    const bool at_lower = is_at(x, lower, tolerance), at_upper = is_at(x, upper, tolerance);
+    const bool at_lower = rests_on_lower(x, lower, tolerance);
+    const bool at_upper = rests_on_upper(x, upper, tolerance);
     const double cost = model->obj_coef ? model->obj_coef[j] : 0.0;
     if (at_lower && at_upper) continue;
     const double wrong_way = at_lower ? -d : at_upper ? d : std::fabs(d);
@@ -107,15 +114,17 @@ void check_rows(const SolverModel *model, const LpSolution *sol, const Products 
     const double b = model->rhs ? model->rhs[i] : 0.0, a = p.activity[i];
     const double size = std::max(std::fabs(b), p.row_terms[i]);
     const double y = model->obj_sense * sol->y[i];
-    const bool tight = std::fabs(a - b) <= tolerance * (1.0 + size);
+    // A row holds with equality when its activity reaches its side or passes it (the primal
+    // side measures how far).
+    const double allowance = tolerance * (1.0 + size);
     switch (type) {
       case 'L':
         primal->add_row(i, a - b, size);
-        dual->add(tight ? y : std::fabs(y), 0.0);
+        dual->add(b - a <= allowance ? y : std::fabs(y), 0.0);
         break;
       case 'G':
         primal->add_row(i, b - a, size);
-        dual->add(tight ? -y : std::fabs(y), 0.0);
+        dual->add(a - b <= allowance ? -y : std::fabs(y), 0.0);
         break;
       case 'E':
         primal->add_row(i, std::fabs(a - b), size);

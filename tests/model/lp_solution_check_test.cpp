@@ -43,9 +43,12 @@ TEST_F(CheckTest, EachKindOfFaultShows) {
     double primal, dual;
   };
   const Case cases[] = {
-      // x0 = 3.5 leaves its upper bound 3 and breaks r0 (x + y = 4.5 > 4); r0 no longer holds
-      // with equality, so its dual 2 counts.
-      {"a bound and a row left", 3.5, 1, 2, 0, 0.5, 2.0},
+      // x0 = 3.5 leaves its upper bound 3 and breaks r0 (x + y = 4.5 > 4): the primal side
+      // shows it, while for the duals x0 rests on its bound and r0 on its side, where the
+      // reduced cost 1 and the dual 2 have the right signs.
+      {"a bound and a row left", 3.5, 1, 2, 0, 0.5, 0.0},
+      // x0 = 2.5 leaves its bound and r0 its side, so the reduced cost 1 and the dual 2 count.
+      {"a bound and a row slack", 2.5, 1, 2, 0, 0.0, 2.0},
       // y0 = -1 has the wrong sign for a <= row of a maximum; dj = (4, 3) then.
       {"a dual of the wrong sign", 3, 1, -1, 0, 0.0, 3.0},
       // r1 has slack 1 but a dual 0.5, and the basic y gets the reduced cost 2 - 2 - 1.5.
