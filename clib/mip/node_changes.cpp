@@ -665,6 +665,10 @@ int node_row_drop_code(const MipBnbContext *ctx, int row) {
   return ctx->lpdata.col_count + ctx->lpdata.row_count + row;
 }
 
+int node_drop_row_for_solve(MipBnbContext *ctx, int row) {
+  return drop_row(ctx, node_row_drop_code(ctx, row));
+}
+
 int node_push_fixing_entry(MipBnbContext *ctx, int node, int code) {
   BnbNodePool &pool = ctx->tree.pool;
   int e = -1;

@@ -85,6 +85,10 @@ int node_undo_column_changes(int node, MipBnbContext *ctx, int defer, int save, 
 // kRowDroppedAtNode; undone, it gets its type back. The branch-and-bound copies keep the row.
 constexpr int kRowDroppedAtNode = 0x800000;
 int node_row_drop_code(const MipBnbContext *ctx, int row);
+// At the root: takes set row `row` out of the working model for the rest of the solve (type N,
+// kRowDroppedAtNode, no entry); the end of the solve gives it its type back
+// (bandb_rows_from_equality). Returns 0 or 2015.
+int node_drop_row_for_solve(MipBnbContext *ctx, int row);
 // Puts fixing entry `code` on the list of `node` and applies it when the node is the current one.
 // Without room for an entry nothing changes (the change is only lost). Returns 0 or 2015.
 int node_push_fixing_entry(MipBnbContext *ctx, int node, int code);

@@ -12,6 +12,7 @@
 #include "mip/node_changes.h"
 #include "mip/node_pool.h"
 #include "mip/node_propagation_data.h"
+#include "mip/probe_closure.h"
 #include "mip/probe_containment.h"
 #include "mip/probe_merge.h"
 #include "mip/probe_objective_test.h"
@@ -27,6 +28,7 @@ constexpr int kOutOfMemory = 2001;
 constexpr int kModelRefused = 2015;
 constexpr int kSetPartnersBit = 0x2;
 constexpr int kProbingBit = 0x4;
+constexpr int kImplicationsBit = 0x80;
 constexpr int kNoLimitsBit = 0x400;
 constexpr int kStallSpan = 100;
 constexpr int kProgressSpan = 50;  // candidates between two progress calls
@@ -48,7 +50,9 @@ int size_scratch(const MipBnbContext *ctx, NodeProbeScratch *s) {
       bandb_assign_zeroed(&s->trial_pairs, 2 * n) || bandb_assign_zeroed(&s->copy_lower, n) ||
       bandb_assign_zeroed(&s->copy_upper, n) || bandb_assign_zeroed(&s->probed_epoch, n) ||
       bandb_assign_zeroed(&s->row_count, m) || bandb_assign_zeroed(&s->row_epoch, m) ||
-      bandb_assign_zeroed(&s->member_marks, n) || bandb_assign_zeroed(&s->equal_epoch, m))
+      bandb_assign_zeroed(&s->member_marks, n) || bandb_assign_zeroed(&s->equal_epoch, m) ||
+      bandb_assign_zeroed(&s->closure_list, n) || bandb_assign_zeroed(&s->merged_cols, n) ||
+      bandb_assign_zeroed(&s->listed_marks, n) || bandb_size_set_row_graph(ctx, &s->graph))
     return kOutOfMemory;
   s->sized = 1;
   return 0;
@@ -86,21 +90,13 @@ struct Pass {
   NodeProbeScratch *s;
   int node;
   ProbeObjectiveTest objective;
+  bool closure;  // the implication graph was built and holds a clique side
   int fixings = 0;
   int rows_made_equal = 0;
   int rows_dropped = 0;
   int probed = 0;
   bool infeasible = false;
 };
-
-void set_int_bounds(MipBnbContext *ctx, int p, int lo, int up) {
-  BbIpData &ip = ctx->ipdata;
-  const int j = ip.int_col_list[p];
-  bblpdata_int_lower_changed(&ctx->lpdata, j, ip.int_lower[p], lo);
-  ip.int_lower[p] = lo;
-  bblpdata_int_upper_changed(&ctx->lpdata, j, ip.int_upper[p], up);
-  ip.int_upper[p] = up;
-}
 
 // Before the k-th candidate (set row or column): every kProgressSpan candidates the progress
 // callback runs and the time limit is tested, so that a long pass stops with the solve. 2017
@@ -140,11 +136,28 @@ int propagate_trial(Pass &P, int count) {
   return check < 0 ? -1 : r;
 }
 
+// The implications of the binaries the trial fixed (seeds from `first` on) through the pass's
+// graph: the columns the walk fixes join the seeds. The new seed count, -1 when the trial admits
+// no point.
+int close_seeds(Pass &P, int first, int count) {
+  if (!P.closure) return count;
+  NodeProbeScratch &s = *P.s;
+  const int last = count;
+  for (int q = first; q < last; ++q) {
+    int fixed = 0;
+    bandb_collect_implications(P.ctx, s.graph, s.seeds[q], s.closure_list.data(), &fixed);
+    if (fixed < 0) return -1;
+    for (int t = 1; t <= fixed; ++t) s.seeds[count++] = s.closure_list[t];
+  }
+  return count;
+}
+
 // The trial of integer position p on [lo, up].
 int trial(Pass &P, int p, int lo, int up) {
-  set_int_bounds(P.ctx, p, lo, up);
+  bandb_set_int_bounds(P.ctx, p, lo, up);
   P.s->seeds[0] = P.ctx->ipdata.int_col_list[p];
-  return propagate_trial(P, 1);
+  const int seeds = close_seeds(P, 0, 1);
+  return seeds < 0 ? -1 : propagate_trial(P, seeds);
 }
 
 // The trial of binary position p at v; a feasible trial whose box cannot beat the cutoff counts
@@ -215,6 +228,34 @@ void resync_saved(Pass &P) {
   }
 }
 
+// After binary position p was fixed for good: the binaries its implications fix through the
+// pass's graph are fixed as well, kept where p's fixing is kept.
+int follow_implications(Pass &P, int p) {
+  MipBnbContext *ctx = P.ctx;
+  NodeProbeScratch &s = *P.s;
+  if (!P.closure || P.infeasible || s.saved_lower[p] != s.saved_upper[p]) return 0;
+  int fixed = 0;
+  bandb_collect_implications(ctx, s.graph, ctx->ipdata.int_col_list[p], s.closure_list.data(),
+                             &fixed);
+  if (fixed < 0) {
+    restore(P, 0);
+    P.infeasible = true;
+    return 0;
+  }
+  // Each fixing goes back to the saved bounds in the integer arrays and is kept from there.
+  for (int t = 1; t <= fixed && !P.infeasible; ++t) {
+    const int q = bnb_int_index(ctx, s.closure_list[t]);
+    const int value = ctx->ipdata.int_lower[q];
+    bandb_set_int_bounds(ctx, q, s.saved_lower[q], s.saved_upper[q]);
+    if (int rc = keep_bound(P, q, value == 1, value)) {
+      restore(P, 0);
+      return rc;
+    }
+  }
+  restore(P, 0);
+  return 0;
+}
+
 // After binary position p was fixed for good: with bit 0x2 the other binaries of its set rows
 // that the fixing binds are fixed as well, kept where p's fixing is kept.
 int fix_set_partners(Pass &P, int p) {
@@ -231,6 +272,28 @@ int fix_set_partners(Pass &P, int p) {
   else
     P.fixings += r;
   return error;
+}
+
+// Binary position p fixed for good at `value`, and what follows from it.
+int keep_fixing(Pass &P, int p, int value) {
+  if (int rc = keep_bound(P, p, value == 1, value)) return rc;
+  if (int rc = follow_implications(P, p)) return rc;
+  return fix_set_partners(P, p);
+}
+
+// After the merge of binary p's two trials: the binaries among the `listed` columns the trial at
+// 1 moved (merged_cols) that the merge fixed have their consequences followed.
+int follow_merged_fixings(Pass &P, int p, int listed) {
+  const MipBnbContext *ctx = P.ctx;
+  NodeProbeScratch &s = *P.s;
+  for (int t = 0; t < listed && !P.infeasible; ++t) {
+    const int q = bnb_int_index(ctx, s.merged_cols[t]);
+    if (q < 0 || q == p || q >= ctx->ipdata.bin_count || s.saved_lower[q] != s.saved_upper[q])
+      continue;
+    if (int rc = follow_implications(P, q)) return rc;
+    if (int rc = fix_set_partners(P, q)) return rc;
+  }
+  return 0;
 }
 
 // A binary: the trial at 1 (unless the point has it at 1), the trial at 0 (unless at 0); an
@@ -262,24 +325,25 @@ int probe_binary(Pass &P, int p, double x) {
     }
     restore(P, up);
     if (rc) return rc;
-    if (up < 0) {
-      if (int rc2 = keep_bound(P, p, false, 0)) return rc2;
-      if (int rc2 = fix_set_partners(P, p)) return rc2;
-    }
+    if (up < 0)
+      if (int rc2 = keep_fixing(P, p, 0)) return rc2;
   }
   if (!try_down || P.infeasible || s.saved_lower[p] == s.saved_upper[p]) return 0;
   const int down = binary_trial(P, p, 0);
-  int rc = 0;
+  int rc = 0, listed = 0;
   if (down >= 0 && try_up && up >= 0) {
+    // The merge keeps only part of the list; the columns the trial at 1 moved are kept aside
+    // for the implications of those the merge fixes.
+    listed = list.count;
+    std::copy(list.cols, list.cols + listed, s.merged_cols.begin());
     call.record_mode = 0;
     rc = bandb_merge_probing_bounds(ctx, call);
     P.fixings += merged;
   }
   restore(P, down);
   if (rc) return rc;
-  if (down >= 0) return 0;
-  if (int rc2 = keep_bound(P, p, true, 1)) return rc2;
-  return fix_set_partners(P, p);
+  if (down < 0) return keep_fixing(P, p, 1);
+  return merged > 0 ? follow_merged_fixings(P, p, listed) : 0;
 }
 
 // After a side of general integer p proved infeasible: the bound pushed on in doubling steps
@@ -355,9 +419,9 @@ int members_off(Pass &P, int i) {
     if (p < 0 || ip.int_lower[p] == ip.int_upper[p]) continue;
     const bool positive = rows->value[e] * lp.row_sense[i] > 0;
     if (positive)
-      set_int_bounds(ctx, p, ip.int_lower[p], ip.int_lower[p]);
+      bandb_set_int_bounds(ctx, p, ip.int_lower[p], ip.int_lower[p]);
     else
-      set_int_bounds(ctx, p, ip.int_upper[p], ip.int_upper[p]);
+      bandb_set_int_bounds(ctx, p, ip.int_upper[p], ip.int_upper[p]);
     P.s->seeds[count++] = j;
   }
   return count;
@@ -386,11 +450,11 @@ int collect_set_rows(Pass &P, bool first) {
   return count;
 }
 
-// Below the root: the set rows that row i (outside a trial, at the node's bounds) contains, or
-// the one that contains it, leave the model for the node's subtree. `probe_result` is the outcome
-// of i's probe (0 for a row not probed).
+// The set rows that row i (outside a trial, at the node's bounds) contains, or the one that
+// contains it, leave the model: below the root for the node's subtree, at the root for the rest
+// of the solve. `probe_result` is the outcome of i's probe (0 for a row not probed).
 int drop_contained_rows(Pass &P, int i, int probe_result) {
-  if (at_root(P.ctx, P.node) || !bandb_is_active_set_row(P.ctx, i)) return 0;
+  if (!bandb_is_active_set_row(P.ctx, i)) return 0;
   NodeProbeScratch &s = *P.s;
   int column = -1;
   const int members = bandb_mark_set_row(P.ctx, i, s.member_marks.data(), &column);
@@ -398,9 +462,9 @@ int drop_contained_rows(Pass &P, int i, int probe_result) {
   const SparseMatrix *cols = P.ctx->lpdata.col_matrix;
   int error = 0;
   if (column >= 0 && cols->start[column + 1] - cols->start[column] <= kContainmentColumnLimit)
-    P.rows_dropped +=
-        bandb_drop_dominated_set_rows(P.ctx, P.node, i, column, s.member_marks.data(), members,
-                                      probe_result, s.equal_epoch.data(), s.epoch, &error);
+    P.rows_dropped += bandb_drop_dominated_set_rows(
+        P.ctx, at_root(P.ctx, P.node) ? -1 : P.node, i, column, s.member_marks.data(), members,
+        probe_result, s.equal_epoch.data(), s.epoch, &error);
   bandb_clear_set_row_marks(P.ctx, i, s.member_marks.data());
   return error;
 }
@@ -421,8 +485,8 @@ int probe_set_rows(Pass &P, bool first) {
     const int i = s.candidates[k];
     s.row_epoch[i] = s.epoch;
     ++P.probed;
-    const int seeds = members_off(P, i);
-    const int r = seeds > 0 ? propagate_trial(P, seeds) : 0;
+    const int seeds = close_seeds(P, 0, members_off(P, i));
+    const int r = seeds < 0 ? -1 : seeds > 0 ? propagate_trial(P, seeds) : 0;
     restore(P, r);
     if (r >= 0) {
       if (const int rc = drop_contained_rows(P, i, r)) return rc;
@@ -491,6 +555,25 @@ void count_rows(Pass &P, int listed, int delta) {
   }
 }
 
+// Drops from the `count` candidates in seeds the binaries whose two literals each exclude
+// another listed candidate: the probes of those find what this one would. The count left.
+int drop_covered_binaries(Pass &P, int count) {
+  if (!P.closure) return count;
+  const MipBnbContext *ctx = P.ctx;
+  NodeProbeScratch &s = *P.s;
+  int kept = 0;
+  for (int q = 0; q < count; ++q) {
+    const int j = s.seeds[q];
+    const int p = bnb_int_index(ctx, j);
+    const bool binary = s.saved_lower[p] == 0 && s.saved_upper[p] == 1;
+    if (binary && bandb_literal_meets_marked(ctx, s.graph, j, 1, s.listed_marks.data()) &&
+        bandb_literal_meets_marked(ctx, s.graph, j, 0, s.listed_marks.data()))
+      continue;
+    s.seeds[kept++] = j;
+  }
+  return kept;
+}
+
 // The fractional columns worth a probe in candidates, best first; their count.
 int collect_columns(Pass &P) {
   MipBnbContext *ctx = P.ctx;
@@ -507,12 +590,16 @@ int collect_columns(Pass &P) {
   for (int q = 0; q < considered; ++q) {
     const int j = s.candidates[q];
     const int p = bnb_int_index(ctx, j);
-    if (p < 0 || s.saved_lower[p] == s.saved_upper[p] || s.probed_epoch[j] == s.epoch) continue;
+    if (p < 0 || s.saved_lower[p] == s.saved_upper[p]) continue;
+    s.listed_marks[j] = 1;
+    if (s.probed_epoch[j] == s.epoch) continue;
     s.scores[j] = score_column(P, j);
     s.fractions[j] = fractionality(x[j]);
     s.seeds[count++] = j;
   }
   count_rows(P, listed, -1);
+  count = drop_covered_binaries(P, count);
+  for (int q = 0; q < considered; ++q) s.listed_marks[s.candidates[q]] = 0;
   std::copy(s.seeds.begin(), s.seeds.begin() + count, s.candidates.begin());
   // Clearly fractional columns first, then by score, then by fractionality: one strict order,
   // so that the sort never meets a contradiction.
@@ -570,6 +657,10 @@ NodeProbeScratch *start_pass(MipBnbContext *ctx, int node, int *error) {
   std::copy(ctx->ipdata.int_upper.begin(), ctx->ipdata.int_upper.end(), s.saved_upper.begin());
   std::copy(ctx->node.col_lower.begin(), ctx->node.col_lower.end(), s.copy_lower.begin());
   std::copy(ctx->node.col_upper.begin(), ctx->node.col_upper.end(), s.copy_upper.begin());
+  if (ctx->settings.prelevel_tree & kImplicationsBit)
+    bandb_build_set_row_graph(ctx, s.copy_lower.data(), s.copy_upper.data(), &s.graph);
+  else
+    s.graph.clique_sides = 0;
   return &s;
 }
 
@@ -592,7 +683,8 @@ int bandb_node_preprocess(MipBnbContext *ctx, int pass, int first_pass,
   int error = 0;
   NodeProbeScratch *s = start_pass(ctx, node, &error);
   if (!s) return error;
-  Pass P{ctx, bandb_node_propagation_data(ctx, &error), s, node, bandb_probe_objective_test(ctx)};
+  Pass P{ctx, bandb_node_propagation_data(ctx, &error), s, node, bandb_probe_objective_test(ctx),
+         s->graph.clique_sides > 0};
   error = probe_set_rows(P, first_pass != 0 || pass == 0);
   if (error == 0 && !P.infeasible) error = probe_columns(P);
   end_pass(P);

@@ -1,19 +1,24 @@
 // Node preprocessing: after a node's relaxation was solved, the node is strengthened without
 // branching. Set-row probing puts every free member of a set-packing row (classes 3 and 15) on
 // its off side and propagates; when that is infeasible, some member must be on and the row
-// becomes an equality; below the root a set row that another one contains at the node leaves the
-// model for the subtree (probe_containment.h). Column probing then tries the most promising
+// becomes an equality; a set row that another one contains at the node leaves the model, below
+// the root for the subtree, at the root for the rest of the solve (probe_containment.h). Column probing then tries the most promising
 // fractional integer columns on both sides of their relaxation value: a binary at 1 and at 0, a
 // general integer above and below its value, followed by a search that pushes a bound on in
 // doubling steps while the trials stay infeasible. An infeasible side fixes or tightens the column;
 // when both sides of a binary propagate, the bounds valid on both sides are kept (probe_merge.h). A
 // side of a binary whose box cannot beat the cutoff by the recorded reduced costs counts as
-// infeasible (probe_objective_test.h), and a binary fixed for good fixes, with bit 0x2, the other
-// binaries of the set rows it binds.
+// infeasible (probe_objective_test.h). With bit 0x80 a pass builds the implication graph of the
+// node's clique rows (probe_closure.h): every trial of a binary and every set-row trial follows
+// it before the row propagation, a binary fixed for good (or by the merge) has the binaries it
+// excludes fixed with it, and a binary candidate whose two values each exclude another candidate
+// is left to their probes. A binary fixed for good fixes, with bit 0x2, the other binaries of the
+// set rows it binds.
 //
 // Every trial starts from the node's integer bounds and is undone before the next one. What a
 // pass keeps holds exactly where it was found: at the root it changes the working model for the
-// whole solve (a row made an equality is flagged kRowTight, which the end of the solve turns back);
+// whole solve (a row made an equality is flagged kRowTight, a row taken out kRowDroppedAtNode,
+// which the end of the solve turns back);
 // below the root each change is a change record of the current node (a fixing entry, an
 // auxiliary node for a general integer, a fixing entry that makes a row an equality), so that the
 // search undoes it when it leaves the node's subtree.

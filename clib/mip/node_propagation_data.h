@@ -9,6 +9,7 @@
 
 #include "mip/int_multiple_rule.h"
 #include "mip/node_bound_propagation.h"
+#include "mip/probe_closure.h"
 
 struct MipBnbContext;
 
@@ -40,6 +41,10 @@ struct NodeProbeScratch {
   int epoch = 0;
   int epoch_node = -3;
   long long epoch_branch = -1;
+  SetRowGraph graph;              // the pass's implication graph (probe_closure.h)
+  std::vector<int> closure_list;  // per column: the implication walk's list
+  std::vector<int> merged_cols;   // per column: the trial at 1's list, kept for the merge
+  std::vector<int> listed_marks;  // per column: 1 for a column scored as a candidate
 };
 
 struct NodePropagationData {

@@ -50,6 +50,7 @@ Overlap overlap(const MipBnbContext *ctx, int row, const int *marks) {
 }
 
 int drop(MipBnbContext *ctx, int node, int row) {
+  if (node < 0) return node_drop_row_for_solve(ctx, row);
   return node_push_fixing_entry(ctx, node, node_row_drop_code(ctx, row));
 }
 

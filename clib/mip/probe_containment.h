@@ -1,7 +1,8 @@
-// The containment test of set-row probing: below the root, a set row whose members, as far as
-// the node leaves them free, all appear with the same side in another active set row is implied
-// by that row there, and leaves the working model for the node's subtree (a row-drop fixing entry
-// of the node, node_changes.h); a set row found inside the probed row leaves it the same way.
+// The containment test of set-row probing: a set row whose members, as far as the node leaves
+// them free, all appear with the same side in another active set row is implied by that row
+// there, and leaves the working model: below the root for the node's subtree (a row-drop fixing
+// entry of the node, node_changes.h), at the root for the rest of the solve (the end of the solve
+// gives it its type back); a set row found inside the probed row leaves it the same way.
 //
 // A row may leave only while every member the node fixed sits on its off side (a member fixed on
 // leaves the row no room that the containing row need not have) and while it is no equation at
@@ -27,7 +28,7 @@ void bandb_mark_node_equations(const MipBnbContext *ctx, int node, int *equal_ep
 int bandb_mark_set_row(const MipBnbContext *ctx, int row, int *marks, int *fewest);
 void bandb_clear_set_row_marks(const MipBnbContext *ctx, int row, int *marks);
 
-// The test for marked row `row` at node `node` (below the root) through the other set rows of
+// The test for marked row `row` at node `node` (-1: the root) through the other set rows of
 // `column`, its free member with the fewest entries. `member_count` is its number of free
 // members, `probe_result` the outcome of its probe (negative: infeasible, then the row stays),
 // and rows with equal_epoch[i] == epoch are equations at the node. Returns the number of rows that

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "mip/bnb_context.h"
+#include "mip/node_changes.h"
 #include "model/modify.h"
 #include "model/solver_model.h"
 #include "zunka.h"
@@ -75,12 +76,19 @@ int raise_global_bound(MipBnbContext *ctx, double x) {
   return 1;
 }
 
+// The rows the search holds otherwise than their senses say: made equations (kRowTight) or taken
+// out of the model at the root (kRowDroppedAtNode; the search is back at the root when this
+// runs, so no node's drop is applied). to_equality gives them the search's types, else their own.
 int set_row_types(MipBnbContext *ctx, bool to_equality, int *changed) {
   const BbLpData &lp = ctx->lpdata;
   for (int i = 0; i < lp.row_count; ++i) {
     const int sign = lp.row_sense[i];
-    if (!(lp.row_flags[i] & kRowTight) || (sign != kSenseLess && sign != kSenseGreater)) continue;
-    const char type = to_equality ? 'E' : (sign == kSenseGreater ? 'G' : 'L');
+    const int flags = lp.row_flags[i];
+    if (!(flags & (kRowTight | kRowDroppedAtNode)) || (sign != kSenseLess && sign != kSenseGreater))
+      continue;
+    const char own = sign == kSenseGreater ? 'G' : 'L';
+    const char held = flags & kRowTight ? 'E' : 'N';
+    const char type = to_equality ? held : own;
     const int rc = modify_constraint_types(ctx->model, 1, &i, &type);
     if (rc) return rc;
     if (changed) *changed = 1;

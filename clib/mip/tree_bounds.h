@@ -11,8 +11,9 @@ struct MipBnbContext;
 int bandb_modify_lower_bounds(MipBnbContext *ctx, int n, const int *columns, const double *values);
 int bandb_modify_upper_bounds(MipBnbContext *ctx, int n, const int *columns, const double *values);
 
-// Rows flagged kRowTight with sense L or G become 'E' rows, and back. Returns 0 or the error of
-// the type change; bandb_rows_from_equality sets *changed to 1 when a row changed.
+// Rows flagged kRowTight with sense L or G become 'E' rows, and back; rows the root took out of
+// the model (kRowDroppedAtNode) become 'N' rows, and back. Returns 0 or the error of the type
+// change; bandb_rows_from_equality sets *changed to 1 when a row changed.
 int bandb_rows_to_equality(MipBnbContext *ctx);
 int bandb_rows_from_equality(MipBnbContext *ctx, int *changed);
 

@@ -4,8 +4,8 @@
 // cutoff; below the root the changes are change records of the node, so that a move back to the
 // root leaves the model's rows and bounds as they were; a general integer's bound is pushed on in
 // doubling steps; a set row that must hold with equality becomes one; the time limit stops a
-// pass; below the root a set row another active set row contains leaves the model for the
-// subtree.
+// pass; a set row another active set row contains leaves the model, below the root for the
+// subtree, at the root until the end of the solve turns it back.
 #include "mip/node_preprocess.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 
 #include "mip/node_propagation_data.h"
 #include "mip/row_classes.h"
+#include "mip/tree_bounds.h"
 #include "mip/tree_path.h"
 #include "tests/mip/tree_fixture.h"
 #include "tests/mip_aid/validity_oracle.h"
@@ -365,57 +366,68 @@ bool satisfies(const DenseLp &lp, const char *types, unsigned bits) {
   return true;
 }
 
-// Below the root, a set row that another active set row contains leaves the model (type N):
-// inside the node's box the rows left in the model, with the bounds the pass kept, admit exactly
-// the points the whole model admits (enumeration), and back at the root the model is as it was.
-TEST_F(NodePreprocess, ContainedSetRowsLeaveTheModelOnlyForTheSubtree) {
-  int dropped = 0;
+// A set row that another active set row contains leaves the model (type N), below the root for
+// the subtree, at the root for the rest of the solve: inside the node's box the rows left in the
+// model, with the bounds the pass kept, admit exactly the points the whole model admits
+// (enumeration); back at the root, or at the end of the solve, the rows have their types again.
+TEST_F(NodePreprocess, ContainedSetRowsLeaveTheModelForTheSubtreeOrTheSolve) {
+  int dropped[2] = {0, 0};
   for (uint32_t seed = 1; seed <= 150; ++seed) {
-    TearDown();
-    SetUp();
-    make(random_set_rows(seed));
-    const std::string at_root = model_state();
-    ctx.relax.snapshot.x = fractional_point(lp, seed);
-    const int b = static_cast<int>(seed % 8), v = static_cast<int>(seed / 8 % 2);
-    branch(b, v);
-    NodePreprocessOutcome out;
-    ASSERT_EQ(bandb_node_preprocess(&ctx, 0, 1, &out), 0) << "seed " << seed;
-    const int n = static_cast<int>(lp.lower.size());
-    for (unsigned bits = 0; bits < (1u << n); ++bits) {
-      if (static_cast<int>((bits >> b) & 1) != v) continue;
-      bool in_box = true;
-      for (int j = 0; j < n; ++j)
-        in_box =
-            in_box && ((bits >> j) & 1) >= model->lower[j] && ((bits >> j) & 1) <= model->upper[j];
-      const bool whole = satisfies(lp, lp.types.c_str(), bits);
-      if (!in_box) {
-        EXPECT_FALSE(whole) << "seed " << seed << ": a kept bound cuts off point " << bits;
-        continue;
+    for (int depth = 0; depth < 2; ++depth) {
+      TearDown();
+      SetUp();
+      make(random_set_rows(seed));
+      const std::string at_root = model_state();
+      ctx.relax.snapshot.x = fractional_point(lp, seed);
+      const int b = static_cast<int>(seed % 8), v = static_cast<int>(seed / 8 % 2);
+      if (depth == 1) branch(b, v);
+      NodePreprocessOutcome out;
+      ASSERT_EQ(bandb_node_preprocess(&ctx, 0, 1, &out), 0) << "seed " << seed;
+      const std::string what = "seed " + std::to_string(seed) + " depth " + std::to_string(depth);
+      const int n = static_cast<int>(lp.lower.size());
+      for (unsigned bits = 0; bits < (1u << n); ++bits) {
+        if (depth == 1 && static_cast<int>((bits >> b) & 1) != v) continue;
+        bool in_box = true;
+        for (int j = 0; j < n; ++j)
+          in_box = in_box && ((bits >> j) & 1) >= model->lower[j] &&
+                   ((bits >> j) & 1) <= model->upper[j];
+        const bool whole = satisfies(lp, lp.types.c_str(), bits);
+        if (!in_box) {
+          EXPECT_FALSE(whole) << what << ": a kept bound cuts off point " << bits;
+          continue;
+        }
+        EXPECT_EQ(satisfies(lp, model->con_types, bits), whole) << what << " point " << bits;
       }
-      EXPECT_EQ(satisfies(lp, model->con_types, bits), whole)
-          << "seed " << seed << " point " << bits;
+      for (size_t i = 0; i < lp.rhs.size(); ++i) dropped[depth] += model->con_types[i] == 'N';
+      if (depth == 1) {
+        ASSERT_EQ(node_switch_path(ctx.tree.cur_node, root, &ctx, nullptr), 0);
+        EXPECT_EQ(model_state(), at_root) << what << ": the subtree's rows come back";
+      } else {
+        int changed = 0;
+        ASSERT_EQ(bandb_rows_from_equality(&ctx, &changed), 0);
+        EXPECT_EQ(std::string(model->con_types, lp.rhs.size()), lp.types)
+            << what << ": the end of the solve gives the rows their types back";
+      }
     }
-    for (size_t i = 0; i < lp.rhs.size(); ++i) dropped += model->con_types[i] == 'N';
-    ASSERT_EQ(node_switch_path(ctx.tree.cur_node, root, &ctx, nullptr), 0);
-    EXPECT_EQ(model_state(), at_root) << "seed " << seed << ": the subtree's rows come back";
   }
-  EXPECT_GT(dropped, 20);
+  EXPECT_GT(dropped[0], 20);
+  EXPECT_GT(dropped[1], 20);
 }
 
-// Set rows over binaries x0..x3 with x3 fixed at the node. A row lying in another leaves; at the
-// root, where the model may be the caller's, every row stays; a row with a member fixed on holds
+// Set rows over binaries x0..x3 with x3 fixed at the node. A row lying in another leaves, at the
+// root too (there until the end of the solve turns it back); a row with a member fixed on holds
 // more than the row it lies in and stays.
-TEST_F(NodePreprocess, ASetRowInsideAnotherLeavesBelowTheRootOnly) {
+TEST_F(NodePreprocess, ASetRowInsideAnotherLeavesTheModel) {
   struct Case {
     std::vector<std::vector<double>> rows;
     int fixed_value;
     std::vector<double> point;
-    std::string at_node;  // the row types below the root (at the root: as loaded)
+    std::string at_root, at_node;  // the row types the pass leaves
   };
   const Case cases[] = {
-      {{{1, 1, 1, 0}, {1, 1, 1, 1}}, 0, {0.3, 0.3, 0.3, 0}, "NL"},
-      {{{-1, -1, -1, 0}, {-1, -1, -1, -1}}, 0, {0.3, 0.3, 0.3, 0}, "NG"},
-      {{{1, 1, 1, 0}, {1, 0, 0, 1}, {0, 1, 1, 0}}, 1, {0, 0.5, 0.5, 1}, "LLN"},
+      {{{1, 1, 1, 0}, {1, 1, 1, 1}}, 0, {0.3, 0.3, 0.3, 0}, "NL", "NL"},
+      {{{-1, -1, -1, 0}, {-1, -1, -1, -1}}, 0, {0.3, 0.3, 0.3, 0}, "NG", "NG"},
+      {{{1, 1, 1, 0}, {1, 0, 0, 1}, {0, 1, 1, 0}}, 1, {0, 0.5, 0.5, 1}, "LLN", "LLN"},
   };
   for (const Case &c : cases) {
     for (int depth = 0; depth < 2; ++depth) {
@@ -437,7 +449,12 @@ TEST_F(NodePreprocess, ASetRowInsideAnotherLeavesBelowTheRootOnly) {
       NodePreprocessOutcome out;
       ASSERT_EQ(bandb_node_preprocess(&ctx, 0, 1, &out), 0);
       const std::string found(model->con_types, m);
-      EXPECT_EQ(found, depth == 1 ? c.at_node : types) << c.at_node << " depth " << depth;
+      EXPECT_EQ(found, depth == 1 ? c.at_node : c.at_root) << c.at_node << " depth " << depth;
+      if (depth == 0) {
+        int changed = 0;
+        ASSERT_EQ(bandb_rows_from_equality(&ctx, &changed), 0);
+        EXPECT_EQ(std::string(model->con_types, m), types) << c.at_root << " turned back";
+      }
     }
   }
 }
