@@ -161,12 +161,14 @@ int trial(Pass &P, int p, int lo, int up) {
 }
 
 // The trial of binary position p at v; a feasible trial whose box cannot beat the cutoff counts
-// as an infeasible one.
+// as an infeasible one, and at the root a feasible one teaches the recorded cost of its side.
 int binary_trial(Pass &P, int p, int v) {
   const int r = trial(P, p, v, v);
-  if (r >= 0 && bandb_probe_side_dominated(P.ctx, P.objective, P.s->saved_lower.data(),
-                                           P.s->saved_upper.data()))
-    return -1;
+  if (r < 0 || (!P.objective.usable && !P.objective.learns_costs)) return r;
+  const double increase =
+      bandb_probe_side_increase(P.ctx, P.s->saved_lower.data(), P.s->saved_upper.data());
+  if (bandb_probe_side_dominated(P.objective, increase)) return -1;
+  bandb_probe_learn_side_cost(P.ctx, P.objective, P.ctx->ipdata.int_col_list[p], v, increase);
   return r;
 }
 
@@ -683,8 +685,8 @@ int bandb_node_preprocess(MipBnbContext *ctx, int pass, int first_pass,
   int error = 0;
   NodeProbeScratch *s = start_pass(ctx, node, &error);
   if (!s) return error;
-  Pass P{ctx, bandb_node_propagation_data(ctx, &error), s, node, bandb_probe_objective_test(ctx),
-         s->graph.clique_sides > 0};
+  Pass P{ctx, bandb_node_propagation_data(ctx, &error), s, node,
+         bandb_probe_objective_test(ctx, at_root(ctx, node)), s->graph.clique_sides > 0};
   error = probe_set_rows(P, first_pass != 0 || pass == 0);
   if (error == 0 && !P.infeasible) error = probe_columns(P);
   end_pass(P);

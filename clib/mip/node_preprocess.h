@@ -8,7 +8,8 @@
 // doubling steps while the trials stay infeasible. An infeasible side fixes or tightens the column;
 // when both sides of a binary propagate, the bounds valid on both sides are kept (probe_merge.h). A
 // side of a binary whose box cannot beat the cutoff by the recorded reduced costs counts as
-// infeasible (probe_objective_test.h). With bit 0x80 a pass builds the implication graph of the
+// infeasible (probe_objective_test.h), and at the root a feasible side raises the recorded cost
+// of its side. With bit 0x80 a pass builds the implication graph of the
 // node's clique rows (probe_closure.h): every trial of a binary and every set-row trial follows
 // it before the row propagation, a binary fixed for good (or by the merge) has the binaries it
 // excludes fixed with it, and a binary candidate whose two values each exclude another candidate

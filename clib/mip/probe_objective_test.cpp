@@ -12,20 +12,32 @@ namespace {
 
 constexpr double kNoCutoff = 1e30;
 constexpr double kInfiniteValue = 1e29;
+constexpr double kLeastCost = 1e-6;  // relative to the recorded objective
+constexpr double kCostStep = 1e-5;   // the least move of a kept cost
+
+// v as a float no farther from 0 than v: a cost the float rounds up would claim too much.
+float toward_zero(double v) {
+  const float f = static_cast<float>(v);
+  return std::fabs(f) > std::fabs(v) ? std::nextafter(f, 0.0f) : f;
+}
 
 }  // namespace
 
-ProbeObjectiveTest bandb_probe_objective_test(const MipBnbContext *ctx) {
+ProbeObjectiveTest bandb_probe_objective_test(const MipBnbContext *ctx, bool at_root) {
   ProbeObjectiveTest t;
   const BnbReducedCostData &d = ctx->rcdata;
   if (!d.rc_data_valid || ctx->settings.redcost_fix_cutoff <= 0 || ctx->lpdata.has_nonlinear ||
       ctx->structure.nonlinear || static_cast<int>(d.root_rc.size()) < ctx->lpdata.col_count)
     return t;
+  const double s = ctx->lpdata.obj_sign;
+  const double x = s * bandb_lagrangian_bound(ctx, d.root_rc.data(), d.root_dual_value);
+  if (x <= -kInfiniteValue) return t;
+  const int n = ctx->lpdata.col_count;
+  t.learns_costs = at_root && static_cast<int>(d.rc_up_cost.size()) >= n &&
+                   static_cast<int>(d.rc_down_cost.size()) >= n;
+  t.base = x - s * d.root_objective;
   const double cutoff = bandb_redcost_cutoff(ctx);
   if (cutoff >= kNoCutoff) return t;
-  const double x =
-      ctx->lpdata.obj_sign * bandb_lagrangian_bound(ctx, d.root_rc.data(), d.root_dual_value);
-  if (x <= -kInfiniteValue) return t;
   const double gap = cutoff - x;
   if (gap < 0) return t;
   t.factor = bandb_redcost_gap_factor(ctx, gap, cutoff, 0);
@@ -34,9 +46,8 @@ ProbeObjectiveTest bandb_probe_objective_test(const MipBnbContext *ctx) {
   return t;
 }
 
-bool bandb_probe_side_dominated(const MipBnbContext *ctx, const ProbeObjectiveTest &test,
-                                const int *node_lower, const int *node_upper) {
-  if (!test.usable) return false;
+double bandb_probe_side_increase(const MipBnbContext *ctx, const int *node_lower,
+                                 const int *node_upper) {
   const BbIpData &ip = ctx->ipdata;
   const double s = ctx->lpdata.obj_sign;
   const double *rc = ctx->rcdata.root_rc.data();
@@ -49,5 +60,26 @@ bool bandb_probe_side_dominated(const MipBnbContext *ctx, const ProbeObjectiveTe
     else if (c < 0 && node_upper[p] < kIntUpperInfinite)
       increase -= c * (node_upper[p] - static_cast<double>(ip.int_upper[p]));
   }
-  return test.margin < test.factor * increase;
+  return increase;
+}
+
+bool bandb_probe_side_dominated(const ProbeObjectiveTest &test, double increase) {
+  return test.usable && test.margin < test.factor * increase;
+}
+
+int bandb_probe_learn_side_cost(MipBnbContext *ctx, const ProbeObjectiveTest &test, int column,
+                                int value, double increase) {
+  if (!test.learns_costs) return 0;
+  BnbReducedCostData &d = ctx->rcdata;
+  const double cost = test.base + increase;
+  if (!(cost > (std::fabs(d.root_objective) + 1) * kLeastCost)) return 0;
+  if (value == 1 && cost > d.rc_up_cost[column] + kCostStep) {
+    d.rc_up_cost[column] = toward_zero(cost);
+    return 1;
+  }
+  if (value == 0 && -cost < d.rc_down_cost[column] - kCostStep) {
+    d.rc_down_cost[column] = toward_zero(-cost);
+    return 1;
+  }
+  return 0;
 }

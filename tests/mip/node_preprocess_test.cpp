@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "mip/node_propagation_data.h"
+#include "mip/reduced_cost_data.h"
 #include "mip/row_classes.h"
 #include "mip/tree_bounds.h"
 #include "mip/tree_path.h"
@@ -194,6 +195,47 @@ TEST_F(NodePreprocess, KeepsEveryPointOfTheBoxAtTheRootAndBelowIt) {
   EXPECT_GT(changes, 20);
   EXPECT_GT(infeasible, 0);
   EXPECT_LT(width[1], width[0]) << "the cutoff drops sides";
+}
+
+// At the root a feasible trial of a binary teaches the recorded cost of its side: every point
+// with the binary on that side that beats the cutoff lies at least that cost above the recorded
+// objective (enumeration; the recorded costs start at 0 over the Lagrangian value of the box).
+TEST_F(NodePreprocess, TheRootsTrialsTeachTheCostsOfTheirSides) {
+  int learnt = 0;
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    TearDown();
+    SetUp();
+    make(oracle_random_mip(seed, 6, seed % 3 == 0 ? 2 : 0, 4));
+    ASSERT_EQ(lp.sense, 1);
+    const double cutoff = cutoff_inside(lp, seed);
+    price(cutoff);
+    const size_t n = lp.costs.size();
+    BnbReducedCostData &d = ctx.rcdata;
+    d.rc_up_cost.assign(n, 0);
+    d.rc_down_cost.assign(n, 0);
+    d.root_objective = bandb_lagrangian_bound(&ctx, d.root_rc.data(), 0);
+    ctx.relax.snapshot.x = fractional_point(lp, seed);
+    NodePreprocessOutcome out;
+    ASSERT_EQ(bandb_node_preprocess(&ctx, 0, 1, &out), 0) << "seed " << seed;
+    const DenseLp kept = with_objective_row(lp, cutoff);
+    for (size_t j = 0; j < n; ++j) {
+      if (lp.var_types[j] == 'C' || lp.lower[j] != 0 || lp.upper[j] != 1) continue;
+      for (int v = 0; v < 2; ++v) {
+        const double cost = v ? d.rc_up_cost[j] : -d.rc_down_cost[j];
+        if (cost == 0) continue;
+        ++learnt;
+        std::vector<double> lower = lp.lower, upper = lp.upper;
+        lower[j] = upper[j] = v;
+        OracleCut cut{{}, {}, 'G', d.root_objective + cost};
+        for (size_t k = 0; k < n; ++k)
+          cut.cols.push_back(static_cast<int>(k)), cut.coefs.push_back(lp.costs[k]);
+        expect_valid(kept, {cut}, lower, upper,
+                     "seed " + std::to_string(seed) + " x" + std::to_string(j) + " = " +
+                         std::to_string(v) + " cost " + std::to_string(cost));
+      }
+    }
+  }
+  EXPECT_GT(learnt, 20);
 }
 
 // Binaries x0..x2 in a set row and a covering row over the same columns: with every member off

@@ -3,7 +3,7 @@
 // satisfies the rows with the binary at that value, and a contradiction leaves no such point
 // (enumeration over random clique rows, complements, equations and ">=" rows); in a pass, a
 // chain of implications longer than the rounds of the row propagation fixes the binary that
-// starts it.
+// starts it, and a binary whose two values each exclude another candidate is not probed.
 #include "mip/probe_closure.h"
 
 #include <gtest/gtest.h>
@@ -142,7 +142,37 @@ TEST_F(ProbeClosure, WalksOnlyFromFixedColumnsOverLiteralsFreeAtTheBuild) {
   EXPECT_EQ(ctx.ipdata.int_lower[int_pos(2)], 1);
 }
 
-struct ClosureInAPass : TreeFixture {};
+struct ClosureInAPass : TreeFixture {
+  // The model loaded, its point at `x`, every row slack by one half, the root current.
+  void make(const DenseLp &lp, int level, double x) {
+    build(lp, 64);
+    classify_rows();
+    ctx.settings.feas_tol = 1e-6;
+    ctx.settings.inttol = 1e-6;
+    ctx.settings.prelevel_tree = level;
+    ctx.work.col_mark.assign(lp.costs.size(), 0);
+    ctx.relax.snapshot.x.assign(lp.costs.size(), x);
+    ctx.relax.snapshot.slack.assign(lp.rhs.size(), 0.5);
+    const int root = add_node(-1);
+    ctx.tree.root_node = ctx.tree.cur_node = ctx.tree.last_node = root;
+  }
+};
+
+// x0 + x1 <= 1 and x2 - x0 <= 0: x0 = 1 excludes x1 and x0 = 0 excludes x2, both candidates, so
+// with the graph x0 is left to their probes; x1 and x2 each have a value that excludes nothing.
+TEST_F(ClosureInAPass, ABinaryWhoseTwoValuesExcludeOtherCandidatesIsNotProbed) {
+  const DenseLp lp = binary_dense_lp({{1, 1, 0}, {-1, 0, 1}}, "LL", {1, 0}, {-1, -1, -1});
+  int processed[2] = {0, 0};
+  for (const int closure : {0, 1}) {
+    TearDown();
+    SetUp();
+    make(lp, closure ? 686 : 686 & ~0x80, 0.5);
+    NodePreprocessOutcome out;
+    ASSERT_EQ(bandb_node_preprocess(&ctx, 0, 1, &out), 0);
+    processed[closure] = out.processed;
+  }
+  EXPECT_EQ(processed[1], processed[0] - 1);
+}
 
 // x0 -> x1 -> ... -> x30 through the rows x(i) - x(i+1) <= 0, and x0 + x30 <= 1: x0 = 1 admits no
 // point, but the row propagation meets the two ends of the chain only after fifteen rounds. The
@@ -164,16 +194,7 @@ TEST_F(ClosureInAPass, AChainLongerThanThePropagationFixesItsStart) {
   for (const int level : {686, 686 & ~0x80}) {
     TearDown();
     SetUp();
-    build(lp, 64);
-    classify_rows();
-    ctx.settings.feas_tol = 1e-6;
-    ctx.settings.inttol = 1e-6;
-    ctx.settings.prelevel_tree = level;
-    ctx.work.col_mark.assign(n, 0);
-    ctx.relax.snapshot.x.assign(n, 0.5);
-    ctx.relax.snapshot.slack.assign(n, 0.5);
-    const int root = add_node(-1);
-    ctx.tree.root_node = ctx.tree.cur_node = ctx.tree.last_node = root;
+    make(lp, level, 0.5);
     NodePreprocessOutcome out;
     ASSERT_EQ(bandb_node_preprocess(&ctx, 0, 1, &out), 0);
     EXPECT_EQ(model->upper[0], level & 0x80 ? 0 : 1) << "level " << level;
