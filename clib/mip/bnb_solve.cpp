@@ -14,6 +14,7 @@
 #include "mip/linking_columns.h"
 #include "mip/node_changes.h"
 #include "mip/progress_log.h"
+#include "mip/pseudo_costs.h"
 #include "mip/reduced_cost_data.h"
 #include "mip/relax_solve.h"
 #include "mip/root_bookkeeping.h"
@@ -334,6 +335,7 @@ int search_tree(MipBnbContext *ctx, int tree_flag) {
     ctx->outcome.end_reason = kEndFinished;
     return 0;
   }
+  bandb_init_pseudocosts(ctx);
   const double limit = ctx->settings.has_time_limit ? ctx->settings.timlim : -1;
   int rc = bandb_tree_search(ctx, limit, tree_flag);
   if (ctx->outcome.mip_status == 3 && gap_closed(ctx, 1)) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "mip/pseudo_costs.h"
@@ -128,6 +129,46 @@ TEST_F(PrepickTest, SecondPassWithALooserIntegralityTest) {
   const int best = node_best_pscost_candidate_basic(2, cols.data(), &moved, fracs.data(),
                                                     ints.data(), &ctx, 1.0);
   EXPECT_EQ(cols[best], 1);
+}
+
+TEST_F(PrepickTest, StartingPseudoCostsFromTheReducedCosts) {
+  const int n = 6;
+  ctx.ipdata.int_stat_flags.assign(ctx.ipdata.int_stat_flags.size(), 0);
+  // Without the root's data: both directions from the snapshot's reduced cost.
+  ctx.relax.snapshot.dj = {1.5, -2, 0, 0.25, 0, -4};
+  bandb_init_pseudocosts(&ctx);
+  for (int j = 0; j < n; ++j) {
+    const int k = int_pos(j);
+    EXPECT_FLOAT_EQ(bnb_pscost_up(&ctx, k), std::fabs(ctx.relax.snapshot.dj[j])) << j;
+    EXPECT_FLOAT_EQ(bnb_pscost_down(&ctx, k), std::fabs(ctx.relax.snapshot.dj[j])) << j;
+    EXPECT_EQ(bnb_sb_count_up(&ctx, k), 0);
+    EXPECT_EQ(bnb_sb_count_down(&ctx, k), 0);
+  }
+  // With them: the down pseudo-cost from the up cost, the up one from the down cost.
+  ctx.rcdata.rc_up_cost = {1, 2, 3, 0, 0, 0};
+  ctx.rcdata.rc_down_cost = {0, 0, 0, -4, -5, -6};
+  ctx.rcdata.rc_data_valid = 1;
+  bnb_sb_count_up(&ctx, 0) = 3;
+  bandb_init_pseudocosts(&ctx);
+  for (int j = 0; j < n; ++j) {
+    const int k = int_pos(j);
+    EXPECT_FLOAT_EQ(bnb_pscost_down(&ctx, k), ctx.rcdata.rc_up_cost[j]) << j;
+    EXPECT_FLOAT_EQ(bnb_pscost_up(&ctx, k), -ctx.rcdata.rc_down_cost[j]) << j;
+  }
+  EXPECT_EQ(bnb_sb_count_up(&ctx, 0), 0);
+  // No observation yet; each new one shifts the last into the previous slot.
+  const auto &up = ctx.branch.pscost_up_last;
+  ASSERT_EQ(up.size(), 2 * ctx.ipdata.int_obj_cost.size());
+  EXPECT_EQ(up[2], -1);
+  EXPECT_EQ(up[3], -1);
+  bnb_push_last_observation(&ctx, 1, true, 3);
+  EXPECT_EQ(up[2], -1);
+  EXPECT_EQ(up[3], 3);
+  bnb_push_last_observation(&ctx, 1, true, 5);
+  bnb_push_last_observation(&ctx, 1, true, 7);
+  EXPECT_EQ(up[2], 5);
+  EXPECT_EQ(up[3], 7);
+  EXPECT_EQ(ctx.branch.pscost_down_last[3], -1);
 }
 
 }  // namespace
