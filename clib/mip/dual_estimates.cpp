@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "core/sparse_matrix.h"
 #include "mip/bnb_context.h"
@@ -120,6 +121,22 @@ RowView row_view(MipBnbContext *ctx, int i) {
   v.vals = vals;
   v.is_cut = true;
   return v;
+}
+
+// Whether the basis inverse's row reaches a model row whose coefficients a node change has
+// altered: the row-wise copy holds the set-up's coefficients of such a row, not the working
+// model's.
+bool reaches_changed_row(const MipBnbContext *ctx, const EstimateWork &w, int rho_count) {
+  const double zero_tol = ctx->settings.zero_tol;
+  const int m = ctx->lpdata.row_count;
+  const std::vector<int> &flags = ctx->lpdata.row_flags;
+  for (int q = 0; q < rho_count; ++q) {
+    const int i = w.rho_index[q];
+    if (i < m && static_cast<size_t>(i) < flags.size() && (flags[i] & kRowCoefChanged) &&
+        std::fabs(w.rho[q]) > zero_tol)
+      return true;
+  }
+  return false;
 }
 
 // The tableau row of the candidate from the row of the basis inverse (rho_count entries): alpha
@@ -314,7 +331,7 @@ CandidateOutcome examine(EstimateCall *call, int column, double frac, int floor,
   if (simplex_sparse_btran(ctx->model, &in_count, &in_index, &in_value, &rho_count, w.rho_index,
                            w.rho) != 0)
     return {};
-  if (rho_count >= call->row_limit && e > 10) return {};
+  if ((rho_count >= call->row_limit && e > 10) || reaches_changed_row(ctx, w, rho_count)) return {};
   const int touched = form_tableau_row(ctx, w, rho_count);
   ++call->examined;
   call->entries += touched + rho_count;

@@ -106,6 +106,17 @@ TEST_F(EstimateTest, OneBreakpointEstimateIsTheChildsChange) {
   EXPECT_NEAR(run.est_max, 1.0, 1e-6);
 }
 
+TEST_F(EstimateTest, NearlyIntegralCandidateIsStillExamined) {
+  // x1 = 1.005: down child +0.01 (x2 = 0.005 at 3 less the 1 saved), up child +0.995.
+  solve(DenseLp{{{1, 1}}, "G", {1.005}, {1, 3}, {0, 0}, {3, 1}, 1, "IC"});
+  Candidates c = fractional_candidates(mip);
+  ASSERT_EQ(c.cols, std::vector<int>{0});
+  run_estimates(&mip, &c, 10);
+  EXPECT_TRUE(mip.ctx.ipdata.int_stat_flags[0] & kIntSeededByEstimate);
+  EXPECT_NEAR(bnb_pscost_down(&mip.ctx, 0) * 0.005, 0.01, 1e-6);
+  EXPECT_NEAR(bnb_pscost_up(&mip.ctx, 0) * 0.995, 0.995, 1e-5);
+}
+
 TEST_F(EstimateTest, ObservedDirectionsKeepTheirPseudoCosts) {
   solve(one_breakpoint_lp());
   Candidates c = fractional_candidates(mip);
@@ -136,6 +147,15 @@ TEST_F(EstimateTest, NonbasicCandidateIsNotEstimated) {
   Candidates c{{2}, {0}, {0.5}};
   EXPECT_EQ(run_estimates(&mip, &c, 0).position, -1);
   EXPECT_FALSE(mip.ctx.ipdata.int_stat_flags[k] & kIntSeededByEstimate);
+}
+
+TEST_F(EstimateTest, RowWithNodeChangedCoefficientsGivesNoEstimate) {
+  // The row-wise copy no longer holds the row's coefficients: the candidate is passed over.
+  solve(one_breakpoint_lp());
+  mip.ctx.lpdata.row_flags[0] |= kRowCoefChanged;
+  Candidates c = fractional_candidates(mip);
+  EXPECT_EQ(run_estimates(&mip, &c, 0).position, -1);
+  EXPECT_FALSE(mip.ctx.ipdata.int_stat_flags[0] & kIntSeededByEstimate);
 }
 
 TEST_F(EstimateTest, TooSmallWorkAreasGiveNoEstimate) {
