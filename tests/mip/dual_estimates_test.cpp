@@ -7,13 +7,17 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "mip/dual_estimates.h"
 #include "mip/pseudo_costs.h"
 #include "model/cut_pool.h"
 #include "tests/mip/cut_relax_fixture.h"
+#include "tests/mip/relax_fixture.h"
 #include "tests/presolve/random_small_mip.h"
+#include "tests/support/mps_test_files.h"
+#include "tests/support/temp_folder.h"
 #include "zunka.h"
 
 namespace {
@@ -247,5 +251,74 @@ TEST_P(RandomEstimateTest, EstimatesNeverExceedTheChildRelaxation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomEstimateTest, ::testing::Range(0, 4));
+
+// The root relaxation of public MIPLIB files: the estimates of the first fractional columns
+// against their children solved cold.
+struct PublicEstimateTest : RelaxFixture, ::testing::WithParamInterface<const char *> {
+  zktest::TempFolder folder;
+};
+
+TEST_P(PublicEstimateTest, EstimatesNeverExceedTheColdChildren) {
+  const std::string name = GetParam();
+  const std::string path =
+      folder.write(name + ".mps", mpstest::fixture_text("miplib3/" + name + ".mps.gz"));
+  ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 1), 0);
+  attach();
+  // The search's integer data keep the pseudo-costs.
+  bbipdata_free(&ctx.ipdata);
+  int not_integral = 0;
+  ASSERT_EQ(bbipdata_create(model, &ctx.lpdata, 1, 0, 0, 1e-9, 1e-9, &ctx.ipdata, 1, &not_integral),
+            0);
+  ASSERT_EQ(bblpdata_ensure_rowwise(&ctx.lpdata), 1);
+  ASSERT_EQ(model_alloc_mipsolution(model), 0);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_ITRLMT, -1), 0);
+  int status = -1, below = 0;
+  bandb_solve_relaxation(&ctx, &status, -1, -1, kRelaxCallRoot, nullptr, 1, &below, 0, -1e30, 0);
+  ASSERT_EQ(status, kRelaxBasicOptimal);
+  const int n = ctx.lpdata.col_count;
+  ASSERT_EQ(bnb_snapshot_create(&ctx.relax.snapshot, n, ctx.lpdata.row_count, 0), 0);
+  ASSERT_EQ(bnb_snapshot_fill(&ctx.relax.snapshot, &ctx, 1, nullptr), 0);
+  Candidates c;
+  for (int j = 0; j < n && c.cols.size() < 8; ++j) {
+    const double x = ctx.relax.snapshot.x[j];
+    if (bnb_int_index(&ctx, j) < 0 || std::fabs(x - std::round(x)) < 1e-6) continue;
+    c.cols.push_back(j);
+    c.floors.push_back(static_cast<int>(std::trunc(x)));
+    c.fracs.push_back(x - std::trunc(x));
+  }
+  ASSERT_FALSE(c.cols.empty());
+  std::fill(ctx.ipdata.int_stat_flags.begin(), ctx.ipdata.int_stat_flags.end(), 0);
+  const int count = static_cast<int>(c.cols.size());
+  std::vector<int> ints(node_dual_ratio_int_room(&ctx, count));
+  std::vector<double> doubles(node_dual_ratio_double_room(&ctx));
+  float lo = 0, hi = 0;
+  node_dual_ratio_estimates(&ctx, 0, count, c.cols.data(), c.fracs.data(), c.floors.data(),
+                            ctx.ipdata.int_obj_cost_copy.data(), ctx.ipdata.int_obj_cost.data(),
+                            nullptr, ints.data(), doubles.data(), 1e30f,
+                            static_cast<int>(ints.size()), static_cast<int>(doubles.size()), 1, &lo,
+                            &hi);
+  const double s = ctx.lpdata.obj_sign, z = s * ctx.relax.snapshot.obj;
+  int seeded = 0;
+  for (int p = 0; p < count; ++p) {
+    const int j = c.cols[p], k = bnb_int_index(&ctx, j);
+    if (!(ctx.ipdata.int_stat_flags[k] & kIntSeededByEstimate)) continue;
+    ++seeded;
+    const double x = c.floors[p] + c.fracs[p], f = x - std::floor(x);
+    const double sides[2][3] = {{ctx.lpdata.lower[j], std::floor(x), f},
+                                {std::ceil(x), ctx.lpdata.upper[j], 1 - f}};
+    const float pscost[2] = {bnb_pscost_down(&ctx, k), bnb_pscost_up(&ctx, k)};
+    for (int side = 0; side < 2; ++side) {
+      int cold_status = 0;
+      const double cold = cold_solve(path, j, sides[side][0], sides[side][1], &cold_status);
+      if (cold_status == 3) continue;
+      EXPECT_LE(pscost[side] * sides[side][2], s * cold - z + 1e-6 * (std::fabs(cold) + 1))
+          << "column " << j << (side ? " up" : " down");
+    }
+  }
+  EXPECT_GT(seeded, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Miplib, PublicEstimateTest,
+                         ::testing::Values("p0033", "lseu", "stein27", "mod008"));
 
 }  // namespace
