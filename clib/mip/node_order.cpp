@@ -355,6 +355,18 @@ int bandb_switch_node_order(MipBnbContext *ctx, NodeOrderCounters *c) {
   return 0;
 }
 
+void bandb_restart_order_counters(const MipBnbContext *ctx, NodeOrderCounters *c) {
+  c->min_open = ctx->tree.open_count;
+  c->heap_picks = 0;
+  c->lp_at_switch = ctx->stats.lp_count;
+  c->branches_at_switch = ctx->stats.branch_count;
+  if (c->state == 3) c->prefer_depth = !c->prefer_depth;
+  ++c->switch_count;
+  const double z = ctx->incumbent.incumbent_user_obj;
+  c->gap_at_switch =
+      std::fabs(z - ctx->lpdata.obj_sign * ctx->bounds.best_bound) / ((std::fabs(z) + 1) * 3);
+}
+
 int score_pair_cmp_desc(const void *a, const void *b) {
   const float sa = static_cast<const ScorePair *>(a)->score;
   const float sb = static_cast<const ScorePair *>(b)->score;

@@ -49,6 +49,12 @@ struct NodeOrderCounters {
 // when a periodic rule changed the comparator, else 0.
 int bandb_switch_node_order(MipBnbContext *ctx, NodeOrderCounters *c);
 
+// The counters start again after a switch that bandb_switch_node_order reported: the relaxation
+// and branching counts, the smallest open-node count and the heap picks from now, one more
+// switch, the depth preference toggled when a bound order is back, and a third of the gap.
+// Without the restart the next call measures against the first switch and turns straight back.
+void bandb_restart_order_counters(const MipBnbContext *ctx, NodeOrderCounters *c);
+
 // Sort orders of scored candidates, in the manner of a qsort callback on ScorePair records.
 struct ScorePair {
   int32_t index;

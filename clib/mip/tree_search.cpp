@@ -50,7 +50,6 @@ struct TreeSearchState {
   int ref_lp = 0;
   int ref_active = 0;
   double ref_bound = -kInfinity;
-  int dive_ends = 0;
   double last_fixing_cutoff = kInfinity;
   NodeOrderCounters order{};
 };
@@ -170,14 +169,13 @@ bool stop_after_node(MipBnbContext *ctx, int *rc) {
 
 // The order switch once both held lists ran empty.
 void switch_order(MipBnbContext *ctx, TreeSearchState *st) {
-  ++st->dive_ends;
   NodeOrderCounters &c = st->order;
+  ++c.heap_picks;
   c.min_open = c.min_open < 0 ? ctx->tree.open_count : std::min(c.min_open, ctx->tree.open_count);
   if (!bandb_switch_node_order(ctx, &c)) return;
   st->ref_active = ctx->tree.open_count;
   st->ref_bound = ctx->bounds.best_bound;
-  c.min_open = ctx->tree.open_count;
-  st->dive_ends = 0;
+  bandb_restart_order_counters(ctx, &c);
 }
 
 // The bound-progress reference of the order switch.

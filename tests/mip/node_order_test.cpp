@@ -137,6 +137,39 @@ TEST_F(OrderTest, ActiveNodeSwitchAndBack) {
   }
 }
 
+// Under rule 4 a crowded tree leaves the bound order for the worst-bound order; once the
+// counters restart, the next dive end keeps that order instead of measuring against the start
+// of the search and turning straight back (which rebuilt the heap at every dive end).
+TEST_F(OrderTest, APeriodicSwitchHoldsOnceItsCountersRestart) {
+  ASSERT_EQ(heap_init(&ctx.tree.open_heap, node_cmp_bound_depth, nullptr, 0), 0);
+  ctx.tree.node_cmp = node_cmp_bound_depth;
+  ctx.settings.anodes_switch_df = -1;
+  ctx.settings.nodeselrule = 4;
+  ctx.outcome.mip_status = 3;
+  ctx.incumbent.incumbent_user_obj = 100;
+  ctx.bounds.best_bound = 99;
+  ctx.tree.open_count = 6000;
+  ctx.stats.branch_count = 10000;
+  ctx.stats.lp_count = 20000;
+  NodeOrderCounters counters{3, 6000, 0, 0, 0, 0, 0, 1, 0.1};
+  ASSERT_EQ(bandb_switch_node_order(&ctx, &counters), 1);
+  EXPECT_EQ(ctx.tree.node_cmp, node_cmp_worst_bound);
+  EXPECT_EQ(counters.state, 5);
+
+  bandb_restart_order_counters(&ctx, &counters);
+  EXPECT_EQ(counters.lp_at_switch, 20000);
+  EXPECT_EQ(counters.branches_at_switch, 10000);
+  EXPECT_EQ(counters.switch_count, 1);
+  EXPECT_EQ(counters.prefer_depth, 1);  // toggled only when a bound order is back
+  EXPECT_DOUBLE_EQ(counters.gap_at_switch, 1.0 / (101 * 3));
+
+  ctx.stats.branch_count += 10;
+  ctx.stats.lp_count += 10;
+  EXPECT_EQ(bandb_switch_node_order(&ctx, &counters), 0);
+  EXPECT_EQ(ctx.tree.node_cmp, node_cmp_worst_bound);
+  EXPECT_EQ(counters.state, 5);
+}
+
 TEST_F(OrderTest, LongDivesEndInTheHeap) {
   ASSERT_EQ(heap_init(&ctx.tree.open_heap, node_cmp_bound_depth, nullptr, 0), 0);
   const int root = add_node(-1);
