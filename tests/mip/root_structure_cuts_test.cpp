@@ -167,6 +167,32 @@ TEST(RootStructureCuts, FacilityRowGivesItsPlantLocationCuts) {
   }
 }
 
+// x1 + x2 - 2 y <= 0 with x1 >= 0.9 and 2 y <= 1: the relaxation is feasible, with x1 <= y it
+// is not. The root is settled, the cuts stay and the counters hold them.
+TEST(RootStructureCuts, InfeasibleAfterTheCutsSettlesTheRootAndKeepsThem) {
+  DenseLp lp;
+  lp.a = {{1, 1, -2}, {1, 0, 0}, {0, 0, 2}};
+  lp.types = "LGL";
+  lp.rhs = {0, 0.9, 1};
+  lp.costs = {1, 1, 1};
+  lp.lower = {0, 0, 0};
+  lp.upper = {1, 1, 1};
+  lp.var_types = "BBB";
+  CutRoundFixture f;
+  f.build(lp);
+  if (::testing::Test::HasFatalFailure()) return;
+  StructureRowList rows;
+  ASSERT_EQ(cutpool_build_special_row_list(&rows, &f.mip.ctx), 0);
+  ASSERT_EQ(rows.facility_count, 1);
+  RootStructureCall call = structure_call(&f, &rows, 200);
+  EXPECT_EQ(divbandb_root_structure_cuts(&f.mip.ctx, &call), 0);
+  EXPECT_EQ(call.stop, 1);
+  EXPECT_GE(f.pool_size(), 2);
+  EXPECT_EQ(call.cuts_added, f.pool_size());
+  EXPECT_EQ(call.room, 200 - f.pool_size());
+  EXPECT_EQ(oracle_check_pool(f.mip, f.mip.lower(), f.mip.upper()), "");
+}
+
 // Through the root cut rounds the same row's cuts come from the pass, and their count reaches
 // the model's MIP information although the rounds zero the statistics after the pass.
 TEST(RootStructureCuts, PassCountsReachTheMipInformation) {
