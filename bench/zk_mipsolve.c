@@ -1,6 +1,6 @@
 /* A standalone integer solver over the public interface, the counterpart of the standalone Cbc
- * program in the MIPLIB benchmark: reads an MPS file (gzip allowed) and solves it with
- * ZKsolveMIP.
+ * program in the MIPLIB benchmark: reads an unpacked MPS file (the benchmark script unpacks the
+ * public files first) and solves it with ZKsolveMIP.
  *
  * Usage: zk_mipsolve <file.mps> [time limit in seconds] [cut level at the root node]
  * Prints "<status> <error> <objective> <bound> <branches> <relaxations> <rows> <columns>
