@@ -4,15 +4,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "mip/bnb_context.h"
 #include "mip/branch_children.h"
 #include "mip/branch_groups.h"
 #include "mip/pseudo_costs.h"
+#include "mip/strong_branching.h"
+#include "model/query_solution.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "presolve/bbipdata.h"
+#include "zunka.h"
 
 namespace {
 
@@ -50,6 +54,11 @@ bool pick_again(MipBnbContext *ctx, int column, double frac, double z) {
   return p < (std::fabs(z - ctx->incumbent.incumbent_user_obj) + 1) * 1e-6;
 }
 
+int64_t range_of(const MipBnbContext *ctx, int column) {
+  const int p = bnb_int_index(ctx, column);
+  return int64_t{ctx->ipdata.int_upper[p]} - ctx->ipdata.int_lower[p];
+}
+
 // The strong-branching level: 0 when earlier evaluations cost too much, else from the number
 // of open nodes (1 in a light sub-MIP).
 int strong_branching_level(MipBnbContext *ctx, int depth) {
@@ -62,6 +71,78 @@ int strong_branching_level(MipBnbContext *ctx, int depth) {
   if (ctx->settings.is_submip && ctx->settings.submip_mode <= 1) return 1;
   if (ctx->tree.open_count <= 10000) return 1;
   return ctx->tree.open_count <= 20000 ? 3 : 5;
+}
+
+// The most candidates strong branching evaluates at a node of depth `depth` (mode 1 proper, 2
+// the pseudo-cost mode).
+int strong_branching_budget(MipBnbContext *ctx, int depth, bool top, int mode) {
+  const bool light = ctx->settings.is_submip && ctx->settings.submip_mode <= 1;
+  if (mode == 2) return light ? 0 : 4;
+  if (top && (!light || ctx->incumbent.usecutoffobj > 1)) return 50;
+  const int lvl = std::max(1, strong_branching_level(ctx, depth));
+  const int s = ctx->settings.strong_branch_level;
+  const int64_t ints = ctx->ipdata.int_col_count, m = ctx->lpdata.row_count;
+  const int64_t n = ctx->lpdata.col_count;
+  int e = depth < 10 * lvl && (ints + m) / 100 > 10 * lvl && (4 * m < n || (m < 500 && n < 10000))
+              ? 50
+              : 12;
+  if (5 * ints < n && lvl * s <= 2 * depth) e /= 2;
+  if (3 * ctx->stats.branch_count < ctx->stats.lp_count && (ctx->tree.open_count > 1000 || depth >= 5))
+    e /= 2;
+  if (3 * s < depth) e = std::min(e, 4);
+  return e;
+}
+
+// What strong branching left for the decision.
+struct StrongPick {
+  int best = -1;      // position in the group, -1 none
+  int open = 0;       // candidates of the group still open (the group's last entries)
+  bool reprocess = false;
+  SbOutcome outcome;
+};
+
+// Strong branching over the group (the last k entries of the list). Returns 0 or an error.
+int run_strong_branching(MipBnbContext *ctx, int node, int k, int *cols, double *fracs,
+                         int *floors, int sb, int frac_base, StrongPick *pick) {
+  const bool top = is_top_node(ctx, node);
+  // The node's reduced costs, read from the node's own solve (the snapshot keeps none at nodes),
+  // with the node's objective as their bound.
+  const RelaxationSnapshot &snap = ctx->relax.snapshot;
+  std::vector<double> dj;
+  RcRecord rc;
+  try {
+    dj.resize(static_cast<size_t>(ctx->lpdata.col_count));
+  } catch (const std::bad_alloc &) {
+    return 2001;
+  }
+  rc.rc = dj.data();
+  rc.bound = ctx->lpdata.obj_sign * snap.obj;
+  rc.valid = snap.dinf < std::min(1e-6, ctx->settings.feas_tol) &&
+             query_reduced_costs(ctx->model, dj.data()) == 0;
+  SbCall call;
+  call.count = k;
+  call.cand_col = cols;
+  call.cand_frac = fracs;
+  call.cand_int = floors;
+  call.rc = &rc;
+  call.mode = sb ? 1 : 2;
+  call.budget = strong_branching_budget(ctx, ctx->tree.pool.nodes[node].depth, top, call.mode);
+  call.node = top ? -1 : node;
+  call.may_tighten = 1;
+  call.frac_base = frac_base;
+  const double incumbent = ctx->incumbent.incumbent_obj;
+  pick->best = call.budget > 0 ? node_strong_branching(ctx, &call) : -1;
+  if (call.budget <= 0) return 0;
+  // At the solve's iteration or time limit the pseudo-costs pick; the next solve ends the search.
+  const bool limit = call.err == ZKERR_ITERATION_LIMIT || call.err == ZKERR_TIME_LIMIT;
+  if (call.err && !limit) return call.err;
+  const int g = call.count, f = call.eliminated;
+  pick->open = g;
+  pick->outcome = call.outcome;
+  const bool big_drop = k > g + f + 10 && g > 1 && (ctx->tree.pool.used < 100000 || top);
+  pick->reprocess = big_drop || (top && k > g + f + 1) || g == 0 ||
+                    ctx->incumbent.incumbent_obj < incumbent || call.status != 0;
+  return 0;
 }
 
 }  // namespace
@@ -105,7 +186,7 @@ int node_select_branching(MipBnbContext *ctx, int node, const int *candidates, i
   const int sb = node_strong_branching_wanted(ctx, depth, cand_count);
   std::vector<int> cols, floors;
   std::vector<double> fracs;
-  const int cnt = filter_candidates(ctx, candidates, cand_count, x, sb, &cols, &floors, &fracs);
+  int cnt = filter_candidates(ctx, candidates, cand_count, x, sb, &cols, &floors, &fracs);
   if (cnt == 0) {
     *reprocess = 1;
     return 0;
@@ -117,9 +198,33 @@ int node_select_branching(MipBnbContext *ctx, int node, const int *candidates, i
     *reprocess = 1;
     return 0;
   }
-  const int off = cnt - k;
+  int off = cnt - k;
   int best = cnt - 1;
-  if (k > 1) {
+  StrongPick pick;
+  if (k > 1 && !blocks && !ctx->lpdata.has_nonlinear) {
+    if (const int rc = run_strong_branching(ctx, node, k, cols.data() + off, fracs.data() + off,
+                                            floors.data() + off, sb, cand_count, &pick))
+      return rc;
+    if (pick.reprocess) {
+      *reprocess = 1;
+      return 0;
+    }
+    if (pick.open < k) {
+      // Candidates went because the node's bounds moved: its point may no longer be the node's.
+      const int cnt0 = cnt;
+      cnt = cnt - k + pick.open;
+      k = pick.open;
+      off = cnt - k;
+      best = cnt - 1;
+      if (pick.best < 0 || 2 * cnt <= cnt0 || range_of(ctx, cols[off + pick.best]) > 1) {
+        *reprocess = 1;
+        return 0;
+      }
+    }
+  }
+  if (pick.best >= 0) {
+    best = off + pick.best;
+  } else if (k > 1) {
     best = off + node_pick_by_pscost(ctx, k, cols.data() + off, fracs.data() + off,
                                      floors.data() + off, nullptr, z, depth);
     const MipSolution *mip = ctx->model ? ctx->model->mip_solution : nullptr;
@@ -128,5 +233,6 @@ int node_select_branching(MipBnbContext *ctx, int node, const int *candidates, i
       best = off + node_pick_by_pscost(ctx, k, cols.data() + off, fracs.data() + off,
                                        floors.data() + off, mip->x, z, depth);
   }
-  return node_create_children(ctx, node, cnt, cols[best], floors[best], fracs[best], nullptr);
+  const SbOutcome *outcome = pick.outcome.down_done || pick.outcome.up_done ? &pick.outcome : nullptr;
+  return node_create_children(ctx, node, cnt, cols[best], floors[best], fracs[best], outcome);
 }

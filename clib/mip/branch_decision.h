@@ -1,13 +1,15 @@
 // How a node whose relaxation left integer columns fractional is branched: the candidates are
 // filtered, grouped and scored, one column is chosen and the node is split on it.
 //
-// This is the plain variable-branching road: no candidate bound tightening, no strong-branching
-// evaluation (every group candidate stays open and the pseudo-costs pick), no objective
-// branching, and the branching step makes only the variable split. Where strong branching would
-// run, the list keeps the columns at a bound and a small group widens to the whole list, as the
-// evaluation expects them. The richer splits (objective-group rows,
-// literal sets, fixing sets, row dives, child presolve and the set-packing split) come with
-// strong branching.
+// A group of two or more candidates goes to strong branching (strong_branching.h): in its proper
+// mode where node_strong_branching_wanted says so, else in its pseudo-cost mode, which evaluates
+// only candidates whose pseudo-costs are not yet reliable. Its choice is taken with the children's
+// objectives; without one the pseudo-costs pick. When strong branching changed the node (bounds
+// learnt, a new incumbent, candidates gone) the node is solved again instead. Not built here: the
+// candidate bound tightening before the group, objective branching, and the richer splits
+// (objective-group rows, literal sets, fixing sets, row dives, child presolve and the set-packing
+// split); the branching step makes only the variable split, and the model split into blocks or
+// with nonlinear parts is branched by the pseudo-costs alone.
 #ifndef MIP_BRANCH_DECISION_H
 #define MIP_BRANCH_DECISION_H
 

@@ -1,0 +1,701 @@
+// Strong branching (see strong_branching.h).
+#include "mip/strong_branching.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "core/timestamp.h"
+#include "dispatch/basis_install.h"
+#include "mip/bound_change_nodes.h"
+#include "mip/branch_children.h"
+#include "mip/incumbent.h"
+#include "mip/node_pool.h"
+#include "mip/pseudo_costs.h"
+#include "model/query_solution.h"
+#include "model/solver_model.h"
+
+namespace {
+
+constexpr int kOutOfMemory = 2001;
+constexpr int kIterationLimit = 2016;
+constexpr int kIncumbentLocation = 3;  // an incumbent found by strong branching
+constexpr int kMostPruned = 7;
+constexpr float kNoCap = 1e20f;
+// Column classes whose objective makes one direction free of cost.
+constexpr int kClassCostDown = 3;
+constexpr int kClassCostUp = 4;
+
+double seconds_since(const PackedTimeStamp &start) {
+  const PackedTimeStamp now = tstamp_now();
+  return tstamp_seconds(tstamp_diff(&now, &start));
+}
+
+// The node's basis, kept exactly as the node's solve left it, loaded again after every solved
+// child so that the next child starts from it. Cut rows added by a child arrive basic.
+struct ParentBasis {
+  std::vector<int> cols, rows;
+  bool saved = false;
+};
+
+bool save_parent_basis(MipBnbContext *ctx, ParentBasis *b) {
+  SolverModel *model = ctx->model;
+  try {
+    b->cols.assign(static_cast<size_t>(model->num_cols), 0);
+    b->rows.assign(static_cast<size_t>(basis_row_count(model)), 0);
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  b->saved = query_basis(model, b->cols.data(), b->rows.data()) == 0;
+  return b->saved;
+}
+
+void load_parent_basis(MipBnbContext *ctx, ParentBasis *b) {
+  if (!b->saved) return;
+  const size_t rows = static_cast<size_t>(basis_row_count(ctx->model));
+  if (b->rows.size() < rows) {
+    try {
+      b->rows.resize(rows, 0);
+    } catch (const std::bad_alloc &) {
+      return;
+    }
+  }
+  load_install_basis(ctx->model, b->cols.data(), b->rows.data());
+}
+
+// What the walk learnt about one child.
+struct ChildResult {
+  bool solved = false;   // a solved child or a valid bound
+  bool pruned = false;   // infeasible, cut off, or integral and offered
+  bool dropped = false;  // stopped by its own budget or skipped
+  double obj = 0;        // model sense
+  ChildEvalStats stats;
+  int rc_rounds = 0;
+};
+
+// A candidate's score and children, as the rankings keep them.
+struct Ranked {
+  int pos = -1;
+  double score = 0, min_obj = 0;
+  bool pair = false;
+  SbOutcome outcome;
+};
+
+// What the node's own solve left in the relaxation record: the children's solves overwrite it,
+// the walk's end puts it back.
+struct LastSolve {
+  int relax_valid = 0, dual_bound_invalid = 0;
+  double violation = 0, dual_infeas = 0, dual_bound = 0, primal_objective = 0, dual_objective = 0;
+};
+
+LastSolve last_solve_of(const BnbRelaxState &r) {
+  return LastSolve{r.relax_valid,       r.relax_dual_bound_invalid, r.relax_violation,
+                   r.relax_dual_infeas, r.relax_dual_bound,         r.relax_primal_objective,
+                   r.relax_dual_objective};
+}
+
+void restore_last_solve(BnbRelaxState *r, const LastSolve &l) {
+  r->relax_valid = l.relax_valid;
+  r->relax_dual_bound_invalid = l.dual_bound_invalid;
+  r->relax_violation = l.violation;
+  r->relax_dual_infeas = l.dual_infeas;
+  r->relax_dual_bound = l.dual_bound;
+  r->relax_primal_objective = l.primal_objective;
+  r->relax_dual_objective = l.dual_objective;
+}
+
+struct Walk {
+  MipBnbContext *ctx = nullptr;
+  SbCall *call = nullptr;
+  bool root = true;
+  int node = -1;  // where bounds are recorded: -1 globally
+  int depth = 0;
+  double s = 1;   // objective sign
+  double z = 0;   // the node's objective, model sense
+  double zs = 0;  // internal sense
+  double G = 1e30, t0 = 0, NR = 0;
+  float thr_small = 0, thr_big = 0, tiny = 0;
+  int donum = 0, maxdo = 0, max_evals = 0, count0 = 0, remaining = 0;
+  int e = 0, k_last = -1, cutoffs_since_best = 0, evals_at_best = 0, pruned = 0;
+  int lstar = -1;
+  bool reload = false, decisive = false, decided = false, stop = false, stop_after = false;
+  bool last_stop_verdict = false;
+  double I0 = 0, spent_before = 0;
+  PackedTimeStamp S0 = {};
+  Ranked best, least;
+  std::vector<int> order, cand_id, cand_floor, list_pos, list_bounds, work;
+  std::vector<double> cand_frac;
+  int list_count = 0;
+  SbChildScratch scratch;
+  ParentBasis basis;
+};
+
+int int_pos(const Walk &w, int j) {
+  return bnb_int_index(w.ctx, j);
+}
+
+double down_distance(double frac) {
+  return frac > 0 ? frac : 1 - std::fabs(frac);
+}
+
+void eliminate(Walk &w, int p) {
+  int &c = w.call->cand_col[p];
+  if (c < 0) return;
+  c = -1 - c;
+  --w.remaining;
+}
+
+// The pseudo-cost estimates of a candidate's two children (smaller, larger).
+void pscost_estimates(Walk &w, int p, float *est_min, float *est_max) {
+  MipBnbContext *ctx = w.ctx;
+  const int k = int_pos(w, w.call->cand_col[p] < 0 ? -1 - w.call->cand_col[p] : w.call->cand_col[p]);
+  const double f = down_distance(w.call->cand_frac[p]);
+  const float a = static_cast<float>(f * bnb_pscost_down(ctx, k));
+  const float b = static_cast<float>((1 - f) * bnb_pscost_up(ctx, k));
+  *est_min = std::min(a, b);
+  *est_max = std::max(a, b);
+}
+
+double reference_objective(const MipBnbContext *ctx) {
+  if (ctx->outcome.mip_status == 3) return ctx->incumbent.incumbent_obj;
+  if (ctx->incumbent.usecutoffobj) return ctx->incumbent.cutoffobj * ctx->lpdata.obj_sign;
+  return 1e30;
+}
+
+bool has_cutoff(const MipBnbContext *ctx) {
+  return ctx->outcome.mip_status == 3 || ctx->incumbent.usecutoffobj > 0;
+}
+
+// The pseudo-cost of the child's direction learns the child's degradation.
+void learn_pseudo_cost(Walk &w, int k, bool down, double child_obj, double f, double weight) {
+  MipBnbContext *ctx = w.ctx;
+  const double nr = w.NR * w.s;
+  const double delta = down ? f : 1 - f;
+  float t = static_cast<float>(std::fabs(child_obj - nr) / std::max(1e-5, delta));
+  if (t < -1e-8f) t = 0;
+  const uint8_t bit = down ? kIntDownObserved : kIntUpObserved;
+  auto &flags = ctx->ipdata.int_stat_flags;
+  float wt = static_cast<float>(weight);
+  if (k < static_cast<int>(flags.size()) && !(flags[k] & bit)) {
+    flags[k] |= bit;
+    wt = 1;
+  }
+  if (t / (std::fabs(nr) + 1) < 1e-9) wt = std::max(wt, 0.999f);
+  std::vector<float> &last = down ? ctx->branch.pscost_down_last : ctx->branch.pscost_up_last;
+  if (2 * k + 1 < static_cast<int>(last.size())) {
+    if (last[2 * k + 1] >= 0) last[2 * k] = last[2 * k + 1];
+    last[2 * k + 1] = t;
+  }
+  const double m = reference_objective(ctx);
+  const float cap =
+      m < 1e30 ? std::min(kNoCap, 1000 * static_cast<float>(std::fabs(ctx->bounds.best_bound - m)))
+               : kNoCap;
+  float &pc = down ? bnb_pscost_down(ctx, k) : bnb_pscost_up(ctx, k);
+  pc = std::min(cap, wt * t + (1 - wt) * pc);
+  ++(down ? ctx->branch.sb_count_down : ctx->branch.sb_count_up)[k];
+}
+
+// Whether the walk evaluates the candidate at order position k; false with w.stop set when the
+// walk ends here.
+bool selected(Walk &w, int k, int p) {
+  MipBnbContext *ctx = w.ctx;
+  const int i = int_pos(w, w.call->cand_col[p]);
+  const int lo = std::min(ctx->branch.sb_count_down[i], ctx->branch.sb_count_up[i]);
+  const int hi = std::max(ctx->branch.sb_count_down[i], ctx->branch.sb_count_up[i]);
+  const int R = ctx->branch.sb_reliability;
+  const uint8_t flags = bnb_int_flags(ctx, i);
+  const bool both = (flags & kIntUpObserved) && (flags & kIntDownObserved);
+  const double f = down_distance(w.call->cand_frac[p]);
+  float est_min = 0, est_max = 0;
+  pscost_estimates(w, p, &est_min, &est_max);
+  const bool balanced = std::min(f, 1 - f) > 0.3 || est_min > 0.1f * w.tiny;
+  const bool beyond = (w.e >= w.maxdo && w.e >= std::max(4, w.max_evals)) ||
+                      (k - w.k_last > w.donum + 1 && k > w.donum + 1);
+  const int mode = w.call->mode;
+  if (beyond) {
+    if (both) return mode == 1 && k <= w.donum;
+    if (mode == 1 || (mode == 2 && std::min(f, 1 - f) > 0.3 && est_min > 0.1f * w.tiny))
+      return true;
+    w.stop = true;
+    return false;
+  }
+  const bool unreliable = lo <= R && hi <= 2 * R;
+  const int D = w.depth;
+  if ((unreliable && D <= 20) || (unreliable && D >= 21 && D <= 99 && balanced) ||
+      (2 * hi <= R && 2 * D <= std::min(50, ctx->ipdata.int_col_count)) || !both)
+    return true;
+  return mode == 1 && k <= w.donum;
+}
+
+// The iteration allowance and the pseudo-cost weight of the candidate.
+void allowance_of(Walk &w, int k, int p, int *L, double *weight, int *propagate) {
+  MipBnbContext *ctx = w.ctx;
+  const uint8_t flags = bnb_int_flags(ctx, int_pos(w, w.call->cand_col[p]));
+  const bool none = !(flags & kIntUpObserved) && !(flags & kIntDownObserved);
+  if (none) {
+    *weight = 1, *propagate = 1;
+    *L = w.lstar >= 0 ? w.lstar : w.root ? -1 : 2000;
+  } else if (!w.root && w.depth >= std::max(5, ctx->settings.strong_branch_level) &&
+             w.call->mode >= 2 && k > 0) {
+    *weight = ctx->branch.pscost_avg_weight, *propagate = 0;
+    *L = w.lstar >= 0 ? w.lstar : 200;
+  } else {
+    *weight = 0, *propagate = 1;
+    *L = w.root ? w.lstar : w.lstar >= 0 ? w.lstar : w.call->mode == 1 ? 2000 : 1000;
+  }
+}
+
+// A child that costs nothing in its direction is not solved below the root.
+bool child_skipped(Walk &w, int j, bool down, double f) {
+  if (w.root) return false;
+  MipBnbContext *ctx = w.ctx;
+  const int cls = j + 1 < static_cast<int>(ctx->lpdata.col_class.size()) ? ctx->lpdata.col_class[j] : 0;
+  const double c = ctx->model->obj_coef ? ctx->model->obj_coef[j] : 0;
+  const double scale = std::fabs(w.z) + 1, relopt = ctx->settings.relopttol;
+  const double dist = down ? f : 1 - f;
+  if ((down && cls != kClassCostDown) || (!down && cls != kClassCostUp)) return false;
+  return std::fabs(c * dist) < relopt * scale || (dist < 1e-5 && std::fabs(c * dist) < 1e-5 * scale);
+}
+
+// The bound that a pruned child leaves for the node: col >= value (lower) or col <= value.
+// Returns the tightenings beyond it, -1 when the node is infeasible.
+int node_after_branch_choice(Walk &w, int col, int lower_side, int value, int k) {
+  MipBnbContext *ctx = w.ctx;
+  const int i = int_pos(w, col);
+  int bounds[2] = {ctx->ipdata.int_lower[i], ctx->ipdata.int_upper[i]};
+  bounds[lower_side ? 0 : 1] = value;
+  int err = 0;
+  int n = node_sb_tighten_common(ctx, 1, &i, bounds, w.node, w.work.data(), &err);
+  if (err) w.call->err = err;
+  if (n < 0 || err) return n < 0 ? -1 : 0;
+  const int r = node_tighten_implied_bounds(ctx, w.node, k, w.count0, w.call->cand_col,
+                                            w.work.data());
+  if (r == -2) w.call->err = kOutOfMemory;
+  if (r == -1) return -1;
+  return n + std::max(r, 0);
+}
+
+// Every other candidate that is now fixed or whose split point left its range goes.
+void eliminate_settled(Walk &w, int keep) {
+  const BbIpData &ip = w.ctx->ipdata;
+  for (int q = 0; q < w.count0; ++q) {
+    const int c = w.call->cand_col[q];
+    if (q == keep || c < 0) continue;
+    const int i = int_pos(w, c);
+    const int v = w.call->cand_int[q];
+    if (ip.int_lower[i] == ip.int_upper[i] || v < ip.int_lower[i] || v > ip.int_upper[i] - 1)
+      eliminate(w, q);
+  }
+}
+
+// The pruned child c of candidate p fixes the column to the other side.
+void prune_child(Walk &w, int p, int c, int d) {
+  MipBnbContext *ctx = w.ctx;
+  SbCall *call = w.call;
+  const int j = call->cand_col[p];
+  w.reload = true;
+  ++w.cutoffs_since_best;
+  ++w.pruned;
+  if (!(ctx->lpdata.has_nonlinear && w.max_evals >= 5)) ++w.max_evals;
+  const int value = (call->cand_int[p] + d) - d * c;
+  const bool down_pruned = (c == 0 && d == 1) || (c == 1 && d == -1);
+  call->may_tighten = 0;
+  int changes = 0;
+  if (w.root) {
+    int x = -1;
+    if (node_new_bound_change(ctx, -1, down_pruned ? 0 : 1, j, value, &x, 0, 0, 0, 0,
+                              ctx->bounds.best_bound)) {
+      call->err = kOutOfMemory;
+      w.stop = true;
+      return;
+    }
+    int error = 0, count = w.remaining;
+    const RcRecord *rc = call->rc;
+    changes = node_sb_fix_root(ctx, j, p, w.count0, &count, &call->eliminated, call->cand_col, &x,
+                               rc && rc->valid, rc ? rc->bound : 0, rc ? rc->rc : nullptr,
+                               w.work.data(), 0, &error);
+    w.remaining = count;
+    if (error) call->err = error;
+  } else {
+    changes = node_after_branch_choice(w, j, down_pruned, value, p);
+    if (changes > 0) eliminate_settled(w, p);
+  }
+  if (changes < 0) call->status = 2;
+  if (changes < 0 || call->err) w.stop = true;
+  eliminate(w, p);
+  if (w.remaining <= 0) w.stop = true;
+}
+
+// An integral child is offered; it counts as pruned once the incumbent is at least as good.
+bool offer_child(Walk &w, const SbChildCall &cc) {
+  MipBnbContext *ctx = w.ctx;
+  const double before = ctx->incumbent.incumbent_obj;
+  int error = 0;
+  bandb_new_incumbent(ctx, cc.scratch->x.data(), cc.child_obj, -1, 1, 0, 0, ctx->settings.timlim,
+                      &error, kIncumbentLocation);
+  if (error) {
+    w.call->err = error;
+    w.stop = true;
+  }
+  if (ctx->incumbent.incumbent_obj < before) w.stop_after = true;
+  const double tol = 1e-9 * (std::fabs(cc.child_obj) + 1);
+  return ctx->incumbent.incumbent_obj <= w.s * cc.child_obj + tol;
+}
+
+bool cut_off_by_incumbent(const Walk &w, double child_obj) {
+  return has_cutoff(w.ctx) && w.s * child_obj >= w.ctx->incumbent.incumbent_obj;
+}
+
+// Evaluates child c of candidate p; false when the candidate ends (pruned, or the walk stops).
+bool evaluate_child(Walk &w, int p, int c, int d, int L, double weight, int propagate,
+                    ChildResult *out) {
+  MipBnbContext *ctx = w.ctx;
+  SbCall *call = w.call;
+  const int j = call->cand_col[p];
+  const int i = int_pos(w, j);
+  const double f = down_distance(call->cand_frac[p]);
+  const bool down = (c == 0 && d == 1) || (c == 1 && d == -1);
+  out->obj = w.z;
+  out->stats.frac_count = call->frac_base - 1;
+  if (child_skipped(w, j, down, f)) {
+    out->dropped = true;
+    learn_pseudo_cost(w, i, down, w.z, f, weight);
+    return true;
+  }
+  SbChildCall cc;
+  cc.col = j;
+  cc.value = call->cand_int[p] + d * c;
+  cc.side = down ? 1 : 0;
+  cc.iter_allowance = L;
+  cc.learn = w.root;
+  cc.propagate = propagate;
+  cc.first_child = c == 0;
+  cc.list_count = &w.list_count;
+  cc.list_pos = w.list_pos.data();
+  cc.list_bounds = w.list_bounds.data();
+  cc.cand_id = w.cand_id.data();
+  cc.cand_floor = w.cand_floor.data();
+  cc.cand_frac = w.cand_frac.data();
+  cc.scratch = &w.scratch;
+  cc.child_obj = w.z;
+  const double sim0 = ctx->stats.sim_iters;
+  int v = node_eval_sb_child(ctx, &cc);
+  call->child_iterations += static_cast<long long>(ctx->stats.sim_iters - sim0);
+  w.last_stop_verdict = v == kChildStop;
+  if (cc.solved || v == kChildBudget) {
+    load_parent_basis(ctx, &w.basis);
+    w.reload = false;
+  }
+  if (v == kChildStop || (cc.err && cc.err != kIterationLimit) ||
+      (cc.err == kIterationLimit && L < 0)) {
+    call->err = cc.err;
+    w.stop = true;
+    return false;
+  }
+  out->stats = cc.stats;
+  out->rc_rounds = cc.rc_rounds;
+  if (v == kChildUnreliable) return true;
+  if (v == kChildBudget) {
+    out->dropped = true;
+    out->stats.frac_count = call->frac_base - 1;
+    return true;
+  }
+  bool pruned = v == kChildPruned;
+  if (v == kChildIntegral) pruned = offer_child(w, cc) && !w.stop;
+  if (v == kChildIntegral && !pruned) v = kChildFractional;
+  const bool valid_bound = v == kChildBound && 10 * ctx->relax.relax_dual_infeas <= ctx->settings.feas_tol;
+  if (!pruned && (v == kChildFractional || valid_bound) && cut_off_by_incumbent(w, cc.child_obj))
+    pruned = true;
+  if (w.stop) return false;
+  if (pruned) {
+    out->pruned = true;
+    prune_child(w, p, c, d);
+    return false;
+  }
+  out->obj = cc.child_obj;
+  out->solved = v == kChildFractional || valid_bound;
+  learn_pseudo_cost(w, i, down, cc.child_obj, f, weight);
+  return true;
+}
+
+// The bounds both children implied hold for the node.
+void apply_common_bounds(Walk &w, int p) {
+  if (w.list_count <= 0) return;
+  MipBnbContext *ctx = w.ctx;
+  int err = 0;
+  const int r = node_sb_tighten_common(ctx, w.list_count, w.list_pos.data(), w.list_bounds.data(),
+                                       w.node, w.work.data(), &err);
+  w.list_count = 0;
+  if (err) {
+    w.call->err = err;
+    w.stop = true;
+  }
+  if (r == 0) return;
+  w.call->may_tighten = 0;
+  w.reload = true;
+  eliminate_settled(w, p);
+  if (r < 0) {
+    w.call->status = 2;
+    w.stop = true;
+  }
+}
+
+// The candidate's children ranked: the best score and the best smaller child objective, with the
+// decisive test after a new best score.
+void rank_candidate(Walk &w, int p, int d, const ChildResult r[2]) {
+  MipBnbContext *ctx = w.ctx;
+  const ChildResult &dn = d == 1 ? r[0] : r[1];
+  const ChildResult &up = d == 1 ? r[1] : r[0];
+  const double o0 = w.s * dn.obj, o1 = w.s * up.obj;
+  const double d_lo = std::max(0.0, std::min(o0, o1) - w.zs);
+  const double d_hi = std::max(0.0, std::max(o0, o1) - w.zs);
+  const double a = ctx->settings.pseudo_cost_down, b = ctx->settings.pseudo_cost_up;
+  double score = b * d_lo + a * d_hi;
+  const int rule = ctx->branch.pseudocost_rule;
+  if ((rule == 0 || rule == 3) && w.G < 1e30 && a != 0 && b != 0)
+    score += b * (d_hi - d_lo) * d_hi / w.G + a * d_lo * d_lo / w.G;
+  const bool pair = dn.solved && up.solved;
+  SbOutcome o;
+  if (pair) {
+    const int j = w.call->cand_col[p];
+    o = SbOutcome{j, 1, dn.stats.frac_count, o0, dn.rc_rounds,
+                  j, 1, up.stats.frac_count, o1, up.rc_rounds};
+  }
+  const double min_obj = std::min(o0, o1);
+  if (w.least.pos < 0 || min_obj > w.least.min_obj)
+    w.least = Ranked{p, score, min_obj, pair, o};
+  if (w.best.pos >= 0 && score <= w.best.score) return;
+  w.best = Ranked{p, score, min_obj, pair, o};
+  w.cutoffs_since_best = 0;
+  w.evals_at_best = w.e;
+  float est_min = 0, est_max = 0;
+  pscost_estimates(w, p, &est_min, &est_max);
+  const bool strong = ctx->settings.branchrule == 2 || est_min > w.thr_small ||
+                      (has_cutoff(ctx) && est_max >= w.thr_big);
+  if (strong && min_obj > ctx->bounds.best_bound + w.t0 && (!w.root || w.max_evals < 2 * w.e) &&
+      w.least.pos >= 0 && w.least.min_obj - w.NR > 0.01 * std::fabs(w.NR + 1)) {
+    w.decisive = true;
+    if (w.e > std::max(4, w.maxdo) && (w.spent_before <= 1000 || w.e <= 1))
+      w.stop = true;
+    else
+      w.decided = true;
+  }
+}
+
+bool light_submip(const MipBnbContext *ctx) {
+  return ctx->settings.is_submip && ctx->settings.submip_mode <= 1;
+}
+
+// The work rules after a candidate: whether the walk ends, and the allowance of the children to
+// come (w.lstar).
+void budget_rules(Walk &w, int k) {
+  MipBnbContext *ctx = w.ctx;
+  const int e = w.e;
+  if (w.call->status > 0 || w.pruned > kMostPruned) {
+    w.stop = true;
+    return;
+  }
+  if (w.best.pos >= 0 &&
+      ((e > w.max_evals && w.best.min_obj > ctx->bounds.best_bound + w.t0 && w.decided) ||
+       e - w.cutoffs_since_best - w.evals_at_best >=
+           std::min(std::max(w.donum + 1, 2), w.donum / 10 + 4))) {
+    w.stop = true;
+    return;
+  }
+  const double spent = ctx->stats.sim_iters - w.I0;
+  const double per = 2.0 * e + 2;
+  const double ts = seconds_since(w.S0), Tm = tstamp_seconds(ctx->relax.root_relax_time);
+  const int mode = ctx->settings.is_submip ? ctx->settings.submip_mode : 2;
+  const bool wide = 100LL * ctx->lpdata.row_count < ctx->lpdata.col_count;
+  const auto cut = [&]() {
+    if (light_submip(ctx) || ((mode > 1 || e >= w.max_evals) &&
+                              (e > 2 * w.donum || w.lstar >= 0)))
+      w.stop = true;
+    else
+      w.lstar = mode == 1 ? 400 : 200;
+  };
+  if (wide && e < 10) {
+    if (e > 0 && k >= w.maxdo && spent > 500 * per && (e > 1 || spent > 5000 * per)) cut();
+  } else if (e > 0 && (!w.root || (ts >= 2 && ts >= std::min(100.0, Tm))) && w.maxdo >= k &&
+             spent > 200.0 * e && (ts > Tm / 100 + 1 || Tm < 10)) {
+    const int D = w.depth;
+    const bool ask = e <= 1 ? spent > 2000.0 * e && (w.root ? w.decided : D > 3 || w.decided)
+                            : (!w.root && D > 3) || e >= 6 || w.decided ||
+                                  (e >= 3 && D <= 3 && spent / (2.0 * e) > 1000);
+    if (ask) cut();
+  }
+  if (w.stop) return;
+  const int budget = w.call->budget;
+  if (((spent < 20 * per && w.max_evals < 5) || (spent < 10 * per && w.max_evals < 10) ||
+       (spent < 5 * per && w.max_evals < 20)) &&
+      w.max_evals < 2 * budget && budget > 4 && !ctx->lpdata.has_nonlinear)
+    ++w.max_evals;
+  if (k + 1 >= w.count0 || (e >= w.maxdo && k + 1 >= w.max_evals)) w.stop = true;
+}
+
+// One candidate at order position k: both children, then the rankings.
+void evaluate_candidate(Walk &w, int k, int p) {
+  MipBnbContext *ctx = w.ctx;
+  SbCall *call = w.call;
+  const int j = call->cand_col[p];
+  const int i = int_pos(w, j);
+  const int cint = call->cand_int[p];
+  const int lo = ctx->ipdata.int_lower[i], up = ctx->ipdata.int_upper[i];
+  const int d = call->cand_frac[p] > 0 || cint == lo ? 1 : -1;
+  if ((d == 1 && !(lo <= cint && cint < up)) || (d == -1 && !(lo < cint && cint <= up))) {
+    w.stop = true;
+    return;
+  }
+  int L = -1, propagate = 1;
+  double weight = 0;
+  allowance_of(w, k, p, &L, &weight, &propagate);
+  w.spent_before = ctx->stats.sim_iters - w.I0;
+  ++w.e;
+  ++call->evaluated;
+  w.k_last = k;
+  ChildResult r[2];
+  w.list_count = 0;
+  for (int c = 0; c < 2; ++c)
+    if (!evaluate_child(w, p, c, d, L, weight, propagate, &r[c])) return;
+  apply_common_bounds(w, p);
+  if (call->cand_col[p] < 0) return;
+  rank_candidate(w, p, d, r);
+}
+
+// The set-up of the walk's thresholds and scratch. Returns 0 or 2001.
+int start_walk(MipBnbContext *ctx, SbCall *call, Walk *w) {
+  w->ctx = ctx;
+  w->call = call;
+  w->root = call->node < 0;
+  w->node = call->node;
+  w->depth = w->root ? 0 : ctx->tree.pool.nodes[call->node].depth;
+  w->s = ctx->lpdata.obj_sign;
+  w->z = ctx->relax.snapshot.obj;
+  w->zs = w->s * w->z;
+  const double inc = ctx->incumbent.incumbent_obj, bb = ctx->bounds.best_bound;
+  w->G = std::fabs(w->zs - inc);
+  w->t0 = (std::fabs(bb) + 1) * 1e-6;
+  if (inc < 1e30) w->t0 = std::min(w->t0, w->G / 100);
+  w->thr_small = static_cast<float>(std::min(0.99 * w->G, 0.01 * (std::fabs(w->z) + 1)));
+  w->thr_big = static_cast<float>(std::min(w->G, std::fabs(w->z) + 1));
+  w->tiny = static_cast<float>(0.01 * std::fabs(bb));
+  w->NR = w->root ? bb : ctx->tree.pool.nodes[call->node].bound;
+  w->donum = ctx->settings.strong_branch_do_num;
+  w->maxdo = w->donum < 5 ? 2 * w->donum : w->donum;
+  w->count0 = w->remaining = call->count;
+  w->max_evals = std::min(call->budget, call->count);
+  const int n = ctx->ipdata.int_col_count, cols = ctx->lpdata.col_count;
+  BnbBranchState &br = ctx->branch;
+  try {
+    if (static_cast<int>(br.sb_count_down.size()) < n) br.sb_count_down.resize(n, 0);
+    if (static_cast<int>(br.sb_count_up.size()) < n) br.sb_count_up.resize(n, 0);
+    w->order.assign(static_cast<size_t>(call->count), 0);
+    w->cand_id.assign(static_cast<size_t>(n), 0);
+    w->cand_floor.assign(call->cand_int, call->cand_int + call->count);
+    w->cand_frac.assign(call->cand_frac, call->cand_frac + call->count);
+    w->list_pos.assign(static_cast<size_t>(n), 0);
+    w->list_bounds.assign(2 * static_cast<size_t>(n), 0);
+    w->work.assign(static_cast<size_t>(cols + n) + 2, 0);
+  } catch (const std::bad_alloc &) {
+    return kOutOfMemory;
+  }
+  if (int rc = node_sb_size_scratch(ctx, &w->scratch)) return rc;
+  for (int p = 0; p < call->count; ++p) w->cand_id[int_pos(*w, call->cand_col[p])] = p + 1;
+  save_parent_basis(ctx, &w->basis);
+  w->I0 = ctx->stats.sim_iters;
+  w->S0 = tstamp_now();
+  return 0;
+}
+
+// The list without its eliminated candidates (order kept); *pos follows its candidate, -1 when it
+// went.
+void compact(SbCall *call, int *pos) {
+  int n = 0, moved = -1;
+  for (int p = 0; p < call->count; ++p) {
+    if (call->cand_col[p] < 0) continue;
+    if (p == *pos) moved = n;
+    call->cand_col[n] = call->cand_col[p];
+    call->cand_frac[n] = call->cand_frac[p];
+    call->cand_int[n] = call->cand_int[p];
+    ++n;
+  }
+  *pos = moved;
+  call->count = n;
+}
+
+// The choice at the end of the walk: the best score, or the best smaller child objective when
+// it beats the best score's clearly.
+int finish_walk(Walk &w) {
+  MipBnbContext *ctx = w.ctx;
+  SbCall *call = w.call;
+  if (w.reload) load_parent_basis(ctx, &w.basis);
+  ctx->branch.sb_avg_iters = w.e > 0 ? static_cast<int>((ctx->stats.sim_iters - w.I0) /
+                                                        (2.0 * w.e + 2))
+                                     : ctx->branch.sb_avg_iters;
+  Ranked choice = w.best;
+  const double H = 1e5 * ctx->settings.relopttol * (std::fabs(ctx->bounds.best_bound) + 1);
+  if (choice.pos >= 0 && !w.last_stop_verdict && !w.root && w.least.pos >= 0 &&
+      w.least.min_obj - H > ctx->bounds.best_bound && w.least.min_obj - choice.min_obj > H)
+    choice = w.least;
+  if (choice.pos >= 0 && call->cand_col[choice.pos] < 0) {
+    if (choice.pos == w.best.pos) call->status = 2;
+    choice.pos = -1;
+  }
+  int pos = choice.pos;
+  compact(call, &pos);
+  if (call->status != 0 || pos < 0) return -1;
+  if (choice.pair) call->outcome = choice.outcome;
+  if (call->mode == 2 && !w.decisive && !choice.pair) return -1;
+  const int j = call->cand_col[pos];
+  const int r = node_tighten_implied_bounds(ctx, w.node, -1, 1, &j, w.work.data());
+  if (r != 0) {
+    call->status = 2;
+    call->outcome = SbOutcome{};
+    return -1;
+  }
+  return pos;
+}
+
+}  // namespace
+
+int node_strong_branching(MipBnbContext *ctx, SbCall *call) {
+  call->status = call->eliminated = call->err = call->evaluated = 0;
+  call->child_iterations = 0;
+  call->outcome = SbOutcome{};
+  if (call->count <= 0) {
+    call->count = 0;
+    return -1;
+  }
+  Walk w;
+  if (int rc = start_walk(ctx, call, &w)) {
+    call->err = rc;
+    return -1;
+  }
+  const LastSolve last = last_solve_of(ctx->relax);
+  node_rank_candidates(ctx, call->count, call->cand_col, call->cand_frac, call->cand_int, w.z,
+                       call->mode <= 2, 0, w.order.data());
+  for (int k = 0; k < w.count0 && !w.stop; ++k) {
+    if (w.reload) {
+      load_parent_basis(ctx, &w.basis);
+      w.reload = false;
+    }
+    const int p = w.order[k];
+    const int j = call->cand_col[p];
+    if (j < 0) continue;
+    const int i = int_pos(w, j);
+    if (ctx->ipdata.int_lower[i] == ctx->ipdata.int_upper[i] || w.cand_id[i] < 0) {
+      eliminate(w, p);
+      ++call->eliminated;
+      ++w.maxdo;
+      continue;
+    }
+    if (!selected(w, k, p)) continue;
+    evaluate_candidate(w, k, p);
+    if (w.stop || w.stop_after) break;
+    budget_rules(w, k);
+  }
+  const int pos = finish_walk(w);
+  restore_last_solve(&ctx->relax, last);
+  return pos;
+}

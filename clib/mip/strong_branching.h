@@ -1,0 +1,48 @@
+// Strong branching: the branching candidates of a node judged by the relaxations of their two
+// children before one is chosen. node_strong_branching walks the candidates in ranked order and
+// evaluates the down and the up child of each selected one (strong_child_eval.h), each from the
+// node's own basis, which it loads again after every solved child. It learns from every child:
+// a pruned child fixes the candidate's column to the other side for the node's subtree (for the
+// whole solve at the root), an integer-feasible child is offered as an incumbent, bounds both
+// children imply hold for the node, and the degradations feed the pseudo-costs. The candidate
+// with the best score of its two children is chosen; work rules and a test for a decisive
+// candidate end the walk early.
+//
+// Bounds found below the root stay at the node itself (its fixing list, or a bound-change node
+// inserted above it), so that the node keeps its place and the working model its state; the
+// search's node loop solves the node again when the decision asks for it.
+#ifndef MIP_STRONG_BRANCHING_H
+#define MIP_STRONG_BRANCHING_H
+
+#include "mip/bnb_context.h"
+#include "mip/strong_child_eval.h"
+
+// One call of node_strong_branching.
+struct SbCall {
+  // The candidates (rewritten in place; an eliminated candidate's column becomes -1 - column
+  // during the walk, and the list is compacted at the end).
+  int count = 0;
+  int *cand_col = nullptr;
+  double *cand_frac = nullptr;
+  int *cand_int = nullptr;
+  const RcRecord *rc = nullptr;  // the node's reduced costs (may be null or invalid)
+  int budget = 0;                // the most candidates to evaluate
+  int node = -1;                 // the current node; -1 at the root
+  int may_tighten = 0;           // cleared whenever the node changed
+  int mode = 1;                  // 1 strong branching proper, 2 the pseudo-cost mode
+  int frac_base = 0;             // the node's fractional count
+
+  // Outputs.
+  int status = 0;      // 1 the node's rows changed, 2 the node became infeasible or its choice void
+  int eliminated = 0;  // candidates found fixed when the walk reached them
+  int err = 0;         // 2001, 2015, 2016, 2023 or an error of the incumbent update
+  int evaluated = 0;   // candidates whose children were evaluated
+  long long child_iterations = 0;  // simplex iterations of the children
+  SbOutcome outcome;
+};
+
+// The walk (see above). Returns the position of the chosen candidate in the compacted list, or
+// -1 (none, or status not 0); call->count receives the candidates left.
+int node_strong_branching(MipBnbContext *ctx, SbCall *call);
+
+#endif

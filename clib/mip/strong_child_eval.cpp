@@ -1,0 +1,390 @@
+// Strong-branching child evaluation (see strong_child_eval.h).
+#include "mip/strong_child_eval.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "core/sparse_matrix.h"
+#include "core/timestamp.h"
+#include "mip/bnb_context.h"
+#include "mip/bound_change_nodes.h"
+#include "mip/child_implied_bound_cuts.h"
+#include "mip/node_bound_propagation.h"
+#include "mip/node_changes.h"
+#include "mip/node_pool.h"
+#include "mip/node_propagation_data.h"
+#include "mip/relax_solve.h"
+#include "mip/root_bookkeeping.h"
+#include "model/cut_pool.h"
+#include "model/query_solution.h"
+#include "model/solver_model.h"
+#include "presolve/bbipdata.h"
+#include "zunka.h"
+
+namespace {
+
+constexpr int kOutOfMemory = 2001;
+constexpr int kModelRefused = 2015;
+constexpr int kIterationLimit = 2016;
+constexpr int kTimeLimit = 2017;
+constexpr int kUserInterrupt = 2023;
+// Cut re-solves only after a cheap first solve.
+constexpr double kCheapSolveIterations = 1000;
+constexpr double kLeastChildTime = 0.1;  // seconds
+
+// The child's deadline in seconds since the start of the solve (-1 none): the solve's time limit
+// while learning, else a budget of twice the longest relaxation solve (at least kLeastChildTime,
+// so that a root solved within the clock's resolution still leaves its children time), widened
+// when the pool holds more cuts than the model has rows.
+double child_deadline(const MipBnbContext *ctx, int learn) {
+  const double limit = ctx->settings.timlim;
+  if (learn) return limit;
+  const double t = tstamp_seconds(ctx->relax.root_relax_time);
+  if (ctx->lpdata.has_nonlinear)
+    return bandb_time_budget(ctx, limit, std::max(kLeastChildTime, 3 * t));
+  double d = bandb_time_budget(ctx, limit, std::max(kLeastChildTime, 2 * t));
+  const int m = ctx->lpdata.row_count;
+  if (t < 5 && m > 0) {
+    int cuts = 0;
+    cutpool_get_status(ctx->model, &cuts, nullptr);
+    if (cuts > m)
+      d *= d > 10 ? 2 : std::min(4.0, double(m) * double(m + cuts));
+  }
+  return d;
+}
+
+int row_test(MipBnbContext *ctx) {
+  return bandb_check_row_activities(ctx, &ctx->lpdata, ctx->settings.feas_tol,
+                                    ctx->settings.zero_tol, nullptr, ctx->node.col_lower.data(),
+                                    ctx->node.col_upper.data());
+}
+
+// The temporary nodes of the child, applied to the working model.
+struct TempNodes {
+  int lower = -1, upper = -1;
+};
+
+int make_temp_nodes(MipBnbContext *ctx, const SbChildCall &call, TempNodes *t) {
+  const int k = bnb_int_index(ctx, call.col);
+  if ((call.side == 0 || call.side == 2) && call.value != ctx->ipdata.int_lower[k])
+    if (int rc = node_new_bound_change(ctx, -1, 0, call.col, call.value, &t->lower, 0, 0, 1, 0,
+                                       -1e30))
+      return rc;
+  if ((call.side == 1 || call.side == 2) && call.value != ctx->ipdata.int_upper[k])
+    if (int rc = node_new_bound_change(ctx, -1, 1, call.col, call.value, &t->upper, 0, 0, 1, 0,
+                                       -1e30))
+      return rc;
+  return 0;
+}
+
+// Undoes and frees the temporary nodes, the upper one first. Returns 0 or 2015.
+int release_temp_nodes(MipBnbContext *ctx, TempNodes *t) {
+  int rc = 0;
+  for (int *n : {&t->upper, &t->lower}) {
+    if (*n < 0) continue;
+    if (int r = node_undo(*n, ctx, 0, 0, 1)) rc = r;
+    node_pool_release(&ctx->tree.pool, *n);
+    *n = -1;
+  }
+  return rc;
+}
+
+// The working model gets the integer bounds propagation left in the arrays (the arrays hold the
+// saved bounds in between, so that only the changed columns reach the model).
+int write_found_bounds(MipBnbContext *ctx, SbChildScratch *s) {
+  const BbIpData &ip = ctx->ipdata;
+  const int n = ip.int_col_count;
+  std::copy_n(ip.int_lower.begin(), n, s->found_lower.begin());
+  std::copy_n(ip.int_upper.begin(), n, s->found_upper.begin());
+  if (int rc = bandb_apply_int_bounds(ctx, s->save_lower.data(), s->save_upper.data(), nullptr,
+                                      nullptr, 0))
+    return rc;
+  return bandb_apply_int_bounds(ctx, s->found_lower.data(), s->found_upper.data(),
+                                s->int_buffer.data(), s->double_buffer.data(), 1);
+}
+
+// Propagation of the new bound through the rows: 1 when bounds changed (they are in the working
+// model then), 0 when nothing did, -1 when the child is infeasible, or an error code above 1.
+int propagate_child(MipBnbContext *ctx, SbChildCall *call) {
+  SbChildScratch *s = call->scratch;
+  if (!(ctx->settings.prelevel_tree & 0x2) || ctx->lpdata.has_nonlinear || !ctx->lpdata.row_matrix ||
+      ctx->lpdata.min_finite.empty())
+    return 0;
+  int error = 0;
+  NodePropagationData *d = bandb_node_propagation_data(ctx, &error);
+  if (!d) return error ? error : 0;
+  const int cols = ctx->lpdata.col_count;
+  std::copy_n(ctx->node.col_lower.begin(), cols, s->copy_lower.begin());
+  std::copy_n(ctx->node.col_upper.begin(), cols, s->copy_upper.begin());
+  BoundPropagationInput in;
+  in.seed_cols = &call->col;
+  in.seed_count = 1;
+  in.prev_lower = s->save_lower.data();
+  in.prev_upper = s->save_upper.data();
+  in.lower = s->copy_lower.data();
+  in.upper = s->copy_upper.data();
+  in.rules = &d->rules;
+  int changes = 0;
+  const int r = bandb_propagate_bounds(ctx, in, &d->work, &changes);
+  if (r < 0) return -1;
+  if (r == 0) return 0;
+  ++call->rc_rounds;
+  if (row_test(ctx) < 0) return -1;
+  const int rc = write_found_bounds(ctx, s);
+  return rc ? rc : 1;
+}
+
+bool column_in_one_row(const MipBnbContext *ctx, int j) {
+  const SparseMatrix *cols = ctx->lpdata.col_matrix;
+  return cols && cols->start[j + 1] - cols->start[j] == 1;
+}
+
+// The implied-bound cuts of the child's point: the number added.
+int add_child_cuts(MipBnbContext *ctx, const SbChildCall &call, double iterations) {
+  SbChildScratch *s = call.scratch;
+  int added = 0;
+  if (call.iter_allowance == -1 && iterations <= kCheapSolveIterations)
+    added += node_ibou_cut_pair(ctx, call.col);
+  added += node_ibou_cuts_by_links(ctx, call.col, s->cut_coefs.data(), s->cut_index.data(),
+                                   static_cast<int>(s->cut_coefs.size()),
+                                   static_cast<int>(s->cut_index.size()));
+  return added;
+}
+
+bool light_submip(const MipBnbContext *ctx) {
+  return ctx->settings.is_submip && ctx->settings.submip_mode <= 1;
+}
+
+bool has_solution(int status) {
+  return status == kRelaxOptimal || status == kRelaxBasicOptimal || status == kRelaxUnreliable;
+}
+
+// The child's solve, with one more solve when implied-bound cuts were added at a cheap first
+// solve. Returns the relaxation status.
+int solve_child(MipBnbContext *ctx, const SbChildCall &call, double deadline) {
+  const double sim0 = ctx->stats.sim_iters, bar0 = ctx->stats.bar_iters;
+  int status = 0, below = 0;
+  const auto solve = [&]() {
+    bandb_solve_relaxation(ctx, &status, deadline, call.iter_allowance, kRelaxCallTree,
+                           call.scratch->relax_work.data(), 1, &below, 0, -1e30, 1);
+  };
+  solve();
+  const bool plain = ctx->stats.bar_iters == bar0 && !light_submip(ctx) &&
+                     !ctx->lpdata.has_nonlinear;
+  if (!plain || (status != kRelaxOptimal && status != kRelaxBasicOptimal) ||
+      !column_in_one_row(ctx, call.col))
+    return status;
+  const double spent = ctx->stats.sim_iters - sim0;
+  if (add_child_cuts(ctx, call, spent) > 0 && call.iter_allowance == -1 &&
+      spent <= kCheapSolveIterations)
+    solve();
+  return status;
+}
+
+// The first child lists the integer positions whose bounds it tightened beyond the saved ones;
+// the second keeps the hull of both children where it is still tighter than the saved bounds.
+// A candidate both children fix while their hull stays the saved range gets its id negated.
+void keep_implied_bounds(MipBnbContext *ctx, SbChildCall *call) {
+  if (!call->list_count) return;
+  const BbIpData &ip = ctx->ipdata;
+  const SbChildScratch &s = *call->scratch;
+  const int skip = bnb_int_index(ctx, call->col);
+  if (call->first_child) {
+    int n = 0;
+    for (int p = 0; p < ip.int_col_count; ++p) {
+      if (p == skip || (ip.int_lower[p] <= s.save_lower[p] && ip.int_upper[p] >= s.save_upper[p]))
+        continue;
+      call->list_pos[n] = p;
+      call->list_bounds[2 * n] = ip.int_lower[p];
+      call->list_bounds[2 * n + 1] = ip.int_upper[p];
+      ++n;
+    }
+    *call->list_count = n;
+    return;
+  }
+  int n = 0;
+  for (int e = 0; e < *call->list_count; ++e) {
+    const int p = call->list_pos[e];
+    const int lo = std::min(ip.int_lower[p], call->list_bounds[2 * e]);
+    const int up = std::max(ip.int_upper[p], call->list_bounds[2 * e + 1]);
+    if (lo > s.save_lower[p] || up < s.save_upper[p]) {
+      call->list_pos[n] = p;
+      call->list_bounds[2 * n] = lo;
+      call->list_bounds[2 * n + 1] = up;
+      ++n;
+      continue;
+    }
+    const bool fixed_here = ip.int_lower[p] == ip.int_upper[p];
+    const bool fixed_first = call->list_bounds[2 * e] == call->list_bounds[2 * e + 1];
+    if (fixed_here && fixed_first && !call->learn && call->cand_id && call->cand_id[p] > 0)
+      call->cand_id[p] = -call->cand_id[p];
+  }
+  *call->list_count = n;
+}
+
+void count_fixed_candidates(MipBnbContext *ctx, SbChildCall *call) {
+  const BbIpData &ip = ctx->ipdata;
+  const SbChildScratch &s = *call->scratch;
+  const int skip = bnb_int_index(ctx, call->col);
+  for (int p = 0; p < ip.int_col_count; ++p)
+    if (p != skip && call->cand_id[p] != 0 && s.save_lower[p] != s.save_upper[p] &&
+        ip.int_lower[p] == ip.int_upper[p])
+      ++call->stats.fixed_candidates;
+}
+
+// The candidates integral in the child's point, with their share of the integrality score.
+void score_integral_candidates(MipBnbContext *ctx, SbChildCall *call) {
+  const BbIpData &ip = ctx->ipdata;
+  const double *x = call->scratch->x.data();
+  const double tol = ctx->settings.inttol;
+  for (int p = 0; p < ip.int_col_count; ++p) {
+    const int id = call->cand_id[p];
+    if (id <= 0 || ip.int_lower[p] == ip.int_upper[p]) continue;
+    const double v = x[ip.int_col_list[p]];
+    if (std::fabs(v - std::round(v)) > tol) continue;
+    ++call->stats.integral_candidates;
+    const double f = call->cand_frac[id - 1];
+    const int floor = call->cand_floor[id - 1];
+    if (f > 0)
+      call->stats.integrality_score += v > floor ? 1 - f : f;
+    else
+      call->stats.integrality_score += v <= floor ? 1 - std::fabs(f) : -f;
+  }
+}
+
+// The verdict of a child with a solution (status 1, 2 or 50), its point read into the scratch.
+int solved_verdict(MipBnbContext *ctx, SbChildCall *call, int status) {
+  SbChildScratch *s = call->scratch;
+  if (query_objective(ctx->model, &call->child_obj) != 0 ||
+      query_primal_solution(ctx->model, s->x.data()) != 0)
+    return kChildUnreliable;
+  const int frac = bbipdata_count_fractional(&ctx->ipdata, s->x.data(), ctx->settings.inttol,
+                                             ctx->settings.rel_int_tol);
+  call->stats.frac_count = frac;
+  const bool trusted = ctx->relax.relax_violation <= ctx->settings.feas_tol;
+  if (frac == 0 && trusted && status != kRelaxUnreliable) return kChildIntegral;
+  if (call->cand_id) score_integral_candidates(ctx, call);
+  return status == kRelaxUnreliable ? kChildBound : kChildFractional;
+}
+
+}  // namespace
+
+int node_sb_size_scratch(const MipBnbContext *ctx, SbChildScratch *s) {
+  const size_t n = static_cast<size_t>(ctx->ipdata.int_col_count);
+  const size_t cols = static_cast<size_t>(ctx->lpdata.col_count);
+  const size_t rows = static_cast<size_t>(ctx->lpdata.row_count);
+  try {
+    for (auto *v : {&s->save_lower, &s->save_upper, &s->found_lower, &s->found_upper})
+      v->assign(n, 0);
+    s->copy_lower.assign(cols, 0);
+    s->copy_upper.assign(cols, 0);
+    s->int_buffer.assign(cols, 0);
+    s->double_buffer.assign(cols, 0);
+    s->x.assign(cols, 0);
+    s->cut_coefs.assign(cols + rows + 2, 0);
+    s->cut_index.assign(cols + rows + 2, 0);
+    s->relax_work.assign(2 * cols + 2, 0);
+  } catch (const std::bad_alloc &) {
+    return kOutOfMemory;
+  }
+  return 0;
+}
+
+int node_sb_stopped_verdict(const MipBnbContext *ctx, int status, double dual_infeas,
+                            double dual_bound, int budget_before_limit, SbChildCall *call) {
+  switch (status) {
+    case kRelaxInfeasible:
+      return kChildPruned;
+    case kRelaxCutOff:
+      call->cut_off = 1;
+      return kChildPruned;
+    case kRelaxUnbounded:
+    case kRelaxFailed:
+      return kChildUnreliable;
+    case kOutOfMemory:
+      call->err = kOutOfMemory;
+      return kChildStop;
+    case kIterationLimit:
+      // A dual simplex stopped with a dual-feasible basis still bounds the child from below.
+      if (dual_infeas < std::min(ctx->settings.relopttol, 1e-6) && std::fabs(dual_bound) < 1e30) {
+        call->child_obj = dual_bound;
+        return kChildBound;
+      }
+      if (call->iter_allowance < 0) {
+        call->err = kIterationLimit;
+        return kChildFractional;
+      }
+      return kChildBudget;
+    case kTimeLimit:
+      return budget_before_limit ? kChildBudget : kChildStop;
+    case kUserInterrupt:
+      call->err = kUserInterrupt;
+      return kChildFractional;
+    default:
+      return kChildFractional;
+  }
+}
+
+int node_eval_sb_child(MipBnbContext *ctx, SbChildCall *call) {
+  call->stats = ChildEvalStats{};
+  call->solved = call->restored = call->cut_off = call->rc_rounds = call->rows_ok = 0;
+  call->status = 0;
+  if (call->list_count && call->first_child) *call->list_count = 0;
+  if (int rc = node_flush_int_bounds(ctx)) {
+    call->err = rc;
+    return kChildStop;
+  }
+  TempNodes temp;
+  if (make_temp_nodes(ctx, *call, &temp) != 0) {
+    release_temp_nodes(ctx, &temp);
+    call->err = kOutOfMemory;
+    return kChildStop;
+  }
+  SbChildScratch *s = call->scratch;
+  int status = 0;
+  bool changed = false, infeasible = row_test(ctx) < 0;
+  const double deadline = child_deadline(ctx, call->learn);
+  const double limit = ctx->settings.timlim;
+  const int before_limit = deadline >= 0 && (limit < 0 || deadline < limit);
+  const int n = ctx->ipdata.int_col_count;
+  std::copy_n(ctx->ipdata.int_lower.begin(), n, s->save_lower.begin());
+  std::copy_n(ctx->ipdata.int_upper.begin(), n, s->save_upper.begin());
+  if (!infeasible) {
+    call->rows_ok = 1;
+    const int p = call->propagate ? propagate_child(ctx, call) : 0;
+    if (p > 1) call->err = p;
+    infeasible = p == -1;
+    changed = p != 0;
+  }
+  if (infeasible) {
+    status = kRelaxInfeasible;
+  } else if (!call->err) {
+    status = solve_child(ctx, *call, deadline);
+    call->solved = 1;
+  }
+  call->status = status;
+  if (changed && !infeasible) {
+    keep_implied_bounds(ctx, call);
+    if (call->cand_id && has_solution(status)) count_fixed_candidates(ctx, call);
+  } else if (call->list_count) {
+    *call->list_count = 0;
+  }
+  if (changed) {
+    call->restored = 1;
+    if (int rc = bandb_apply_int_bounds(ctx, s->save_lower.data(), s->save_upper.data(),
+                                        s->int_buffer.data(), s->double_buffer.data(), 1))
+      call->err = rc;
+  }
+  if (int rc = release_temp_nodes(ctx, &temp)) call->err = rc;
+  if (call->err == kModelRefused || call->err == kOutOfMemory) return kChildStop;
+  if (has_solution(status)) return solved_verdict(ctx, call, status);
+  const double s_obj = ctx->lpdata.obj_sign;
+  // The weaker of the solver's dual objective and the bound its duals give (model sense).
+  const double bound =
+      s_obj * std::min(s_obj * ctx->relax.relax_dual_objective,
+                       ctx->relax.relax_dual_bound_invalid ? -1e30
+                                                           : s_obj * ctx->relax.relax_dual_bound);
+  return node_sb_stopped_verdict(ctx, status, ctx->relax.relax_dual_infeas, bound, before_limit,
+                                 call);
+}

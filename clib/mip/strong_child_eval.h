@@ -1,0 +1,105 @@
+// One child of a strong-branching candidate judged by its relaxation: node_eval_sb_child moves
+// the working model to the child through temporary bound-change nodes, tests the rows, propagates
+// the new bound, solves the child's relaxation from the parent's basis under an iteration
+// allowance and its own time budget, adds the child's implied-bound cuts with one more solve,
+// keeps the integer bounds the child implies, and then puts the working model, the integer
+// arrays and the activity sums back into the parent's state before it returns a verdict.
+//
+// The parent's basis is not touched here: the caller reloads it after each solved child
+// (SbParentBasis), so that every child starts from the parent's factorized basis and no child
+// pays for a reload of the model.
+#ifndef MIP_STRONG_CHILD_EVAL_H
+#define MIP_STRONG_CHILD_EVAL_H
+
+#include <vector>
+
+struct MipBnbContext;
+
+// Child verdicts.
+constexpr int kChildIntegral = 1;     // integer feasible and trusted: the point is in `x`
+constexpr int kChildFractional = 0;   // solved with a fractional (or untrusted) point
+constexpr int kChildBound = 2;        // child_obj is a valid bound only
+constexpr int kChildPruned = -1;      // infeasible or cut off
+constexpr int kChildUnreliable = -2;  // unbounded or not to be trusted
+constexpr int kChildStop = -3;        // out of memory, or the solve's time limit
+constexpr int kChildBudget = -4;      // stopped by the evaluation's own budget
+
+// The per-child record strong branching keeps for each of a candidate's two children.
+struct ChildEvalStats {
+  int frac_count = 0;           // fractional integer columns of the child's point
+  int fixed_candidates = 0;     // candidates the child fixes
+  int integral_candidates = 0;  // candidates whose value is integral in the child's point
+  double integrality_score = 0;
+};
+
+// A reduced-cost set the caller may hand in: reduced costs per column, the objective bound they
+// belong to (internal sense) and whether they are usable.
+struct RcRecord {
+  const double *rc = nullptr;
+  double bound = 0;
+  int valid = 0;
+};
+
+// The scratch of one strong-branching call, sized once by node_sb_size_scratch and shared by all
+// its children.
+struct SbChildScratch {
+  std::vector<int> save_lower, save_upper;    // per integer position: the bounds at step 5
+  std::vector<int> found_lower, found_upper;  // per integer position: the propagated bounds
+  std::vector<double> copy_lower, copy_upper;  // per column: the bounds the sums hold
+  std::vector<int> int_buffer;                 // per column
+  std::vector<double> double_buffer;           // per column
+  std::vector<double> x;                       // per column: the child's point
+  std::vector<double> cut_coefs;               // the implied-bound cuts' rows
+  std::vector<int> cut_index;
+  std::vector<int> relax_work;  // the relaxation solve's int work (2 x columns)
+};
+
+// Sizes the scratch for the context. Returns 0 or 2001.
+int node_sb_size_scratch(const MipBnbContext *ctx, SbChildScratch *s);
+
+// One call of node_eval_sb_child: what it reads and what it writes besides the context.
+struct SbChildCall {
+  int col = -1;    // the branching column
+  int value = 0;   // the child's new integer bound
+  int side = 0;    // 0 raise the lower bound to value, 1 lower the upper bound, 2 fix
+  int iter_allowance = -1;  // simplex iteration limit of the child's solves, -1 none
+  int learn = 0;            // no time budget of its own (the root's children)
+  int propagate = 0;        // propagate the new bound through the rows first
+  int first_child = 1;      // 1 for the first child of the candidate, 0 for the second
+  // The implied-bound list shared by both children (may be null): integer positions and their
+  // (lower, upper) pairs. The first child fills it, the second keeps the hull of both.
+  int *list_count = nullptr;
+  int *list_pos = nullptr;
+  int *list_bounds = nullptr;
+  // Candidate ids by integer position (may be null): k > 0 for the k-th candidate, whose floor
+  // and signed fractional value are cand_floor[k - 1] and cand_frac[k - 1]. The evaluation
+  // negates the id of a candidate that both children fix without narrowing its range.
+  int *cand_id = nullptr;
+  const int *cand_floor = nullptr;
+  const double *cand_frac = nullptr;
+  SbChildScratch *scratch = nullptr;
+
+  // Outputs.
+  double child_obj = 0;  // the child's objective (model sense) for verdicts 0, 1 and 2
+  ChildEvalStats stats;
+  int solved = 0;     // 1 once the child's relaxation was solved
+  int restored = 0;   // 1 when tightened bounds had to be written back
+  int err = 0;        // 2001, 2015, 2016 or 2023
+  int rows_ok = 0;    // 1 once the row test passed
+  int cut_off = 0;    // 1 when the child's relaxation was cut off
+  int rc_rounds = 0;  // propagation rounds that tightened bounds
+  int status = 0;     // the relaxation status the verdict came from
+};
+
+// The verdict of a child whose relaxation ended without a solution to read (every status but 1,
+// 2 and 50), with err and cut_off set as the status asks. `dual_infeas`, `dual_bound` (model
+// sense): the solve's dual violation and the bound its duals give; `budget_before_limit`: the
+// child's deadline lay before the solve's time limit.
+int node_sb_stopped_verdict(const MipBnbContext *ctx, int status, double dual_infeas,
+                            double dual_bound, int budget_before_limit, SbChildCall *call);
+
+// Evaluates one child (see above) and returns its verdict. On every return the working model, the
+// integer arrays and the activity sums hold the parent's state again.
+int node_eval_sb_child(MipBnbContext *ctx, SbChildCall *call);
+
+#endif

@@ -1,0 +1,360 @@
+// Strong branching: the verdict of a child for every way its relaxation can end (an
+// iteration-limited child is a bound or a dropped child, never an infeasible one); the working
+// model's bounds, the integer arrays, the activity sums and the loaded basis are those of the node
+// again after a walk; a child pruned at the root fixes its column for the whole solve; and whole
+// solves of random small MIPs with strong branching reach the optimum that enumeration finds.
+#include "mip/strong_branching.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/timestamp.h"
+#include "dispatch/basis_install.h"
+#include "mip/bnb_context.h"
+#include "mip/bnb_setup.h"
+#include "mip/context_release.h"
+#include "mip/node_select.h"
+#include "mip/relax_solve.h"
+#include "mip/relaxation_snapshot.h"
+#include "mip/root_bookkeeping.h"
+#include "mip/tree_setup.h"
+#include "model/query_solution.h"
+#include "model/solver_model.h"
+#include "tests/mip/enumerated_optimum.h"
+#include "tests/mip/presolve_level_solve.h"
+#include "tests/mip/search_run.h"
+#include "tests/presolve/lp_model.h"
+#include "tests/support/model_fixture.h"
+#include "zunka.h"
+
+namespace {
+
+TEST(StrongChildVerdict, EveryStatusOfAStoppedChild) {
+  MipBnbContext ctx;
+  ctx.settings.relopttol = 1e-6;
+  struct Case {
+    int status;
+    double dual_infeas;
+    int allowance;
+    int before_limit;
+    int verdict, err, cut_off;
+    double child_obj;  // expected when the verdict is a bound
+  };
+  const Case cases[] = {
+      {kRelaxInfeasible, 0, -1, 1, kChildPruned, 0, 0, 0},
+      {kRelaxCutOff, 0, -1, 1, kChildPruned, 0, 1, 0},
+      {kRelaxUnbounded, 0, -1, 1, kChildUnreliable, 0, 0, 0},
+      {kRelaxFailed, 0, -1, 1, kChildUnreliable, 0, 0, 0},
+      {2001, 0, -1, 1, kChildStop, 2001, 0, 0},
+      // A dual-feasible stop bounds the child, with or without an allowance.
+      {2016, 1e-9, 200, 1, kChildBound, 0, 0, 7.5},
+      {2016, 1e-9, -1, 1, kChildBound, 0, 0, 7.5},
+      // Otherwise the allowance's stop drops the child; without one it is the solve's limit.
+      {2016, 1e-3, 200, 1, kChildBudget, 0, 0, 0},
+      {2016, 1e-3, -1, 1, kChildFractional, 2016, 0, 0},
+      {2016, 1e-6, 200, 1, kChildBudget, 0, 0, 0},
+      {2017, 0, -1, 1, kChildBudget, 0, 0, 0},
+      {2017, 0, -1, 0, kChildStop, 0, 0, 0},
+      {2023, 0, -1, 1, kChildFractional, 2023, 0, 0},
+      {60, 0, -1, 1, kChildFractional, 0, 0, 0},
+  };
+  for (const Case &c : cases) {
+    SbChildCall call;
+    call.iter_allowance = c.allowance;
+    call.child_obj = -1;
+    const int v = node_sb_stopped_verdict(&ctx, c.status, c.dual_infeas, 7.5, c.before_limit, &call);
+    const std::string what = "status " + std::to_string(c.status) + " dinf " +
+                             std::to_string(c.dual_infeas) + " L " + std::to_string(c.allowance);
+    EXPECT_EQ(v, c.verdict) << what;
+    if (c.status == 2016) {
+      EXPECT_NE(v, kChildPruned) << what;
+    }
+    EXPECT_EQ(call.err, c.err) << what;
+    EXPECT_EQ(call.cut_off, c.cut_off) << what;
+    if (v == kChildBound) {
+      EXPECT_EQ(call.child_obj, c.child_obj) << what;
+    }
+  }
+  // A dual bound that is not finite never becomes a child's bound.
+  SbChildCall call;
+  call.iter_allowance = 200;
+  EXPECT_EQ(node_sb_stopped_verdict(&ctx, 2016, 1e-9, -1e30, 1, &call), kChildBudget);
+}
+
+// A solve set up to its root node, its relaxation solved, as the branching decision sees it.
+struct StrongBranchingRoot : ModelFixture {
+  MipBnbContext ctx;
+  DenseLp lp;
+  void start(const DenseLp &model_lp) {
+    lp = model_lp;
+    load_dense_lp(model, lp);
+    BnbSetupArgs args;
+    args.settings = model->mip_params;
+    args.start_time = tstamp_now();
+    ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
+    ASSERT_EQ(bandb_refresh_row_data(&ctx), 0);
+    int status = 0, below = 0;
+    bandb_solve_relaxation(&ctx, &status, -1, -1, kRelaxCallRoot, ctx.work.work_i.data(), 0,
+                           &below, 0, -1e30, 1);
+    ASSERT_TRUE(status == kRelaxOptimal || status == kRelaxBasicOptimal);
+    int error = 0;
+    ASSERT_EQ(bandb_relaxation_outcome(&ctx, status, 1, &error), kOutcomeUsable);
+    ASSERT_EQ(bandb_tree_setup(&ctx, 1), 0);
+    int load = 0;
+    ASSERT_EQ(bandb_select_next_node(&ctx, 0, &load), 0);
+    ASSERT_EQ(bnb_snapshot_fill(&ctx.relax.snapshot, &ctx, 1, nullptr), 0);
+  }
+  void TearDown() override {
+    bandb_free_context(&ctx);
+    ModelFixture::TearDown();
+  }
+  // The candidates: every integer column fractional in the snapshot.
+  void candidates(std::vector<int> *cols, std::vector<double> *fracs, std::vector<int> *floors) {
+    const BbIpData &ip = ctx.ipdata;
+    for (int p = 0; p < ip.int_col_count; ++p) {
+      const int j = ip.int_col_list[p];
+      const double x = ctx.relax.snapshot.x[j];
+      const double t = std::trunc(x);
+      if (std::fabs(x - std::round(x)) <= 1e-6) continue;
+      cols->push_back(j);
+      floors->push_back(static_cast<int>(t));
+      fracs->push_back(x - t);
+    }
+  }
+  // Everything the walk must leave as it found it.
+  size_t state_hash() {
+    size_t h = 0;
+    const auto mix = [&h](double v) { h = h * 1000003u ^ std::hash<double>{}(v); };
+    for (int j = 0; j < model->num_cols; ++j) mix(model->lower[j]), mix(model->upper[j]);
+    for (int v : ctx.ipdata.int_lower) mix(v);
+    for (int v : ctx.ipdata.int_upper) mix(v);
+    const BbLpData &d = ctx.lpdata;
+    for (int i = 0; i < d.row_count; ++i)
+      mix(d.min_finite[i]), mix(d.max_finite[i]), mix(d.min_residual[i]), mix(d.max_residual[i]);
+    std::vector<int> cs(model->num_cols), rs(basis_row_count(model));
+    EXPECT_EQ(query_basis(model, cs.data(), rs.data()), 0);
+    for (int i = 0; i < model->num_rows; ++i) mix(rs[i] >= 0 ? 0 : rs[i]);
+    for (int v : cs) mix(v >= 0 ? 0 : v);
+    return h;
+  }
+};
+
+// A knapsack-like model whose root has fractional candidates and no child that is infeasible
+// (every column alone fits at its upper bound): max 5a + 4b + 3c + 6d + 2e over
+// 2a + 3b + 2c + 4d + 3e <= 30.5, 3a + b + 4c + 2d + e <= 27.5, integers in [0, 5].
+DenseLp knapsack_pair() {
+  return DenseLp{{{2, 3, 2, 4, 3}, {3, 1, 4, 2, 1}},
+                 "LL",
+                 {30.5, 27.5},
+                 {5, 4, 3, 6, 2},
+                 {0, 0, 0, 0, 0},
+                 {5, 5, 5, 5, 5},
+                 -1,
+                 "IIIII"};
+}
+
+TEST_F(StrongBranchingRoot, TheWalkLeavesTheModelBoundsSumsAndBasisOfTheNode) {
+  ASSERT_NO_FATAL_FAILURE(start(knapsack_pair()));
+  std::vector<int> cols, floors;
+  std::vector<double> fracs;
+  candidates(&cols, &fracs, &floors);
+  ASSERT_GE(cols.size(), 2u);
+  const size_t before = state_hash();
+  for (int budget : {50, 1}) {
+    SbCall call;
+    call.count = static_cast<int>(cols.size());
+    std::vector<int> c = cols, f = floors;
+    std::vector<double> fr = fracs;
+    call.cand_col = c.data();
+    call.cand_frac = fr.data();
+    call.cand_int = f.data();
+    call.budget = budget;
+    call.mode = 1;
+    call.frac_base = call.count;
+    const int pos = node_strong_branching(&ctx, &call);
+    EXPECT_EQ(call.err, 0);
+    EXPECT_GE(call.evaluated, 1);
+    EXPECT_EQ(call.status, 0);
+    EXPECT_EQ(call.count, static_cast<int>(cols.size())) << "no child may prune here";
+    EXPECT_GE(pos, 0);
+    EXPECT_EQ(state_hash(), before) << "budget " << budget;
+  }
+}
+
+// One child of the root's first candidate, judged as below the root (with a time budget of its
+// own).
+SbChildCall child_call(SbChildScratch *scratch, int col, int value, int side, int allowance) {
+  SbChildCall call;
+  call.col = col;
+  call.value = value;
+  call.side = side;
+  call.iter_allowance = allowance;
+  call.propagate = 1;
+  call.scratch = scratch;
+  return call;
+}
+
+TEST_F(StrongBranchingRoot, AChildOfARootSolvedWithinTheClocksResolutionStillGetsTime) {
+  ASSERT_NO_FATAL_FAILURE(start(knapsack_pair()));
+  std::vector<int> cols, floors;
+  std::vector<double> fracs;
+  candidates(&cols, &fracs, &floors);
+  ASSERT_FALSE(cols.empty());
+  ctx.relax.root_relax_time = PackedTimeStamp{};
+  ctx.settings.timlim = -1;
+  SbChildScratch scratch;
+  ASSERT_EQ(node_sb_size_scratch(&ctx, &scratch), 0);
+  SbChildCall call = child_call(&scratch, cols[0], floors[0], 1, -1);
+  const int v = node_eval_sb_child(&ctx, &call);
+  EXPECT_EQ(call.solved, 1);
+  EXPECT_NE(v, kChildBudget);
+  EXPECT_TRUE(v == kChildFractional || v == kChildIntegral) << v;
+  EXPECT_EQ(call.err, 0);
+}
+
+// An iteration-limited child is never called infeasible, and the bound it gives holds for the
+// child's relaxation solved to the end.
+TEST_F(StrongBranchingRoot, AnIterationLimitedChildGivesAValidBoundOrNone) {
+  ASSERT_NO_FATAL_FAILURE(start(knapsack_pair()));
+  std::vector<int> cols, floors;
+  std::vector<double> fracs;
+  candidates(&cols, &fracs, &floors);
+  SbChildScratch scratch;
+  ASSERT_EQ(node_sb_size_scratch(&ctx, &scratch), 0);
+  std::vector<int> cs(model->num_cols), rs(basis_row_count(model));
+  ASSERT_EQ(query_basis(model, cs.data(), rs.data()), 0);
+  int stopped = 0;
+  for (size_t q = 0; q < cols.size(); ++q) {
+    for (int side : {0, 1}) {
+      const int value = side == 1 ? floors[q] : floors[q] + 1;
+      SbChildCall full = child_call(&scratch, cols[q], value, side, -1);
+      full.propagate = 0;
+      const int vf = node_eval_sb_child(&ctx, &full);
+      ASSERT_EQ(load_install_basis(model, cs.data(), rs.data()), 0);
+      SbChildCall cut = child_call(&scratch, cols[q], value, side, 1);
+      cut.propagate = 0;
+      const int vc = node_eval_sb_child(&ctx, &cut);
+      ASSERT_EQ(load_install_basis(model, cs.data(), rs.data()), 0);
+      if (vf != kChildPruned) {
+        EXPECT_NE(vc, kChildPruned) << "column " << cols[q];
+      }
+      stopped += vc == kChildBound || vc == kChildBudget;
+      if (vc == kChildBound && (vf == kChildFractional || vf == kChildIntegral)) {
+        // Maximising: the bound lies at or above the child's optimum.
+        EXPECT_GE(cut.child_obj, full.child_obj - 1e-7) << "column " << cols[q];
+      }
+    }
+  }
+  EXPECT_GT(stopped, 0) << "no child stopped at its allowance";
+}
+
+// x0 + x1 + x2 <= 1.5 with x0 forced by 2 x0 - x3 >= 1 (x3 integer in [0, 1]): the down child
+// of x0 is infeasible, so the root walk fixes x0 at 1 for the whole solve.
+TEST_F(StrongBranchingRoot, APrunedRootChildFixesItsColumnGlobally) {
+  ASSERT_NO_FATAL_FAILURE(start(DenseLp{{{1, 1, 1, 0}, {2, 0, 0, -1}},
+                                        "LG",
+                                        {1.5, 0.6},
+                                        {1, 3, 2, 1},
+                                        {0, 0, 0, 0},
+                                        {1, 1, 1, 1},
+                                        -1,
+                                        "BBBI"}));
+  std::vector<int> cols, floors;
+  std::vector<double> fracs;
+  candidates(&cols, &fracs, &floors);
+  ASSERT_FALSE(cols.empty());
+  SbCall call;
+  call.count = static_cast<int>(cols.size());
+  call.cand_col = cols.data();
+  call.cand_frac = fracs.data();
+  call.cand_int = floors.data();
+  call.budget = 50;
+  call.mode = 1;
+  call.frac_base = call.count;
+  node_strong_branching(&ctx, &call);
+  EXPECT_EQ(call.err, 0);
+  // x0 = 0 makes 2 x0 - x3 >= 0.6 impossible: x0 is 1 in the global bounds.
+  EXPECT_EQ(ctx.node.col_lower[0], 1);
+  EXPECT_EQ(model->lower[0], 1);
+}
+
+// Whole solves with strong branching on every node against enumeration.
+struct StrongBranchingSolve : PresolveLevelSolve {};
+
+DenseLp random_mip(std::mt19937 &gen) {
+  std::uniform_int_distribution<int> coef(-3, 6), cost(-5, 8), upper(1, 3), rows(2, 4);
+  DenseLp lp;
+  const int n = 6, m = rows(gen);
+  lp.sense = -1;
+  for (int j = 0; j < n; ++j) {
+    lp.costs.push_back(cost(gen));
+    lp.lower.push_back(0);
+    lp.upper.push_back(upper(gen));
+    lp.var_types.push_back(j % 3 == 0 ? 'B' : 'I');
+    if (lp.var_types.back() == 'B') lp.upper.back() = 1;
+  }
+  for (int i = 0; i < m; ++i) {
+    std::vector<double> row(n);
+    double sum = 0;
+    for (int j = 0; j < n; ++j) sum += std::max(0.0, row[j] = coef(gen)) * lp.upper[j];
+    lp.a.push_back(row);
+    lp.types.push_back('L');
+    lp.rhs.push_back(std::floor(sum / 2) + 0.5);
+  }
+  return lp;
+}
+
+TEST_F(StrongBranchingSolve, RandomMipsReachTheEnumeratedOptimum) {
+  std::mt19937 gen(20261228);
+  for (int t = 0; t < 40; ++t) {
+    const DenseLp lp = random_mip(gen);
+    const double best = enumerated_optimum(lp, lp.lower, lp.upper);
+    for (int level : {10, 0}) {
+      const LevelSolved got = solve_with(lp, ZK_IPARAM_MIP_STRONGBRANCHLEVEL, level);
+      if (best >= 1e30) {
+        EXPECT_NE(got.status, 1) << "case " << t;
+        continue;
+      }
+      ASSERT_EQ(got.status, 1) << "case " << t << " level " << level;
+      EXPECT_NEAR(got.objective * lp.sense, best, 1e-6 * (1 + std::fabs(best)))
+          << "case " << t << " level " << level;
+      EXPECT_EQ(mip_point_violation(lp, got.x), "") << "case " << t;
+    }
+  }
+}
+
+// Branch-and-bound searches (no root cuts, no other solve paths) of the oracle's random MIPs,
+// with strong branching proper at every depth and with its pseudo-cost mode only.
+struct StrongBranchingSearch : ModelFixture {};
+
+TEST_F(StrongBranchingSearch, OracleMipsReachTheEnumeratedOptimum) {
+  int evaluated_somewhere = 0;
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    const DenseLp lp = search_test_mip(seed, 10, 4, 7, 3, 11);
+    const double optimum = enumerated_optimum(lp, lp.lower, lp.upper);
+    for (int level : {100, 0}) {
+      fresh();
+      load_dense_lp(model, lp);
+      const auto got = run_search(
+          model, [&](MipBnbContext &ctx) { ctx.settings.strong_branch_level = level; },
+          [](const MipBnbContext &ctx) {
+            return std::make_pair(incumbent_objective(ctx), ctx.stats.lp_count);
+          });
+      const std::string what = "seed " + std::to_string(seed) + " level " + std::to_string(level);
+      if (optimum >= 1e30) {
+        EXPECT_GE(got.first, 1e30) << what;
+        continue;
+      }
+      EXPECT_NEAR(got.first, optimum * lp.sense, 1e-6) << what;
+      evaluated_somewhere += got.second > 3;
+    }
+  }
+  EXPECT_GT(evaluated_somewhere, 10);
+}
+
+}  // namespace
