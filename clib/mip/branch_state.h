@@ -56,9 +56,8 @@ struct BnbBranchState {
 
   int fix_events = 0;    // columns fixed by strong branching at the root
   int sb_avg_iters = 0;  // average simplex iterations of a strong-branching child
-  // Strong-branching observations per integer position and direction (sized at the first
-  // strong branching), and the count per direction after which the pseudo-costs are trusted.
-  std::vector<int> sb_count_down, sb_count_up;
+  // The strong-branching observations per direction after which a candidate's pseudo-costs are
+  // trusted (the counts are ipdata.int_stats, pseudo_costs.h).
   int sb_reliability = 7;
 };
 

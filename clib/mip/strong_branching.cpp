@@ -4,15 +4,18 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "core/timestamp.h"
 #include "dispatch/basis_install.h"
 #include "mip/bound_change_nodes.h"
+#include "mip/dual_estimates.h"
 #include "mip/branch_children.h"
 #include "mip/incumbent.h"
 #include "mip/node_pool.h"
 #include "mip/pseudo_costs.h"
+#include "mip/strong_prepick.h"
 #include "model/query_solution.h"
 #include "model/solver_model.h"
 
@@ -22,7 +25,6 @@ constexpr int kOutOfMemory = 2001;
 constexpr int kIterationLimit = 2016;
 constexpr int kIncumbentLocation = 3;  // an incumbent found by strong branching
 constexpr int kMostPruned = 7;
-constexpr float kNoCap = 1e20f;
 // Column classes whose objective makes one direction free of cost.
 constexpr int kClassCostDown = 3;
 constexpr int kClassCostUp = 4;
@@ -157,12 +159,6 @@ void pscost_estimates(Walk &w, int p, float *est_min, float *est_max) {
   *est_max = std::max(a, b);
 }
 
-double reference_objective(const MipBnbContext *ctx) {
-  if (ctx->outcome.mip_status == 3) return ctx->incumbent.incumbent_obj;
-  if (ctx->incumbent.usecutoffobj) return ctx->incumbent.cutoffobj * ctx->lpdata.obj_sign;
-  return 1e30;
-}
-
 bool has_cutoff(const MipBnbContext *ctx) {
   return ctx->outcome.mip_status == 3 || ctx->incumbent.usecutoffobj > 0;
 }
@@ -182,18 +178,10 @@ void learn_pseudo_cost(Walk &w, int k, bool down, double child_obj, double f, do
     wt = 1;
   }
   if (t / (std::fabs(nr) + 1) < 1e-9) wt = std::max(wt, 0.999f);
-  std::vector<float> &last = down ? ctx->branch.pscost_down_last : ctx->branch.pscost_up_last;
-  if (2 * k + 1 < static_cast<int>(last.size())) {
-    if (last[2 * k + 1] >= 0) last[2 * k] = last[2 * k + 1];
-    last[2 * k + 1] = t;
-  }
-  const double m = reference_objective(ctx);
-  const float cap =
-      m < 1e30 ? std::min(kNoCap, 1000 * static_cast<float>(std::fabs(ctx->bounds.best_bound - m)))
-               : kNoCap;
+  bnb_push_last_observation(ctx, k, !down, t);
   float &pc = down ? bnb_pscost_down(ctx, k) : bnb_pscost_up(ctx, k);
-  pc = std::min(cap, wt * t + (1 - wt) * pc);
-  ++(down ? ctx->branch.sb_count_down : ctx->branch.sb_count_up)[k];
+  pc = std::min(bnb_pscost_cap(ctx), wt * t + (1 - wt) * pc);
+  ++(down ? bnb_sb_count_down(ctx, k) : bnb_sb_count_up(ctx, k));
 }
 
 // Whether the walk evaluates the candidate at order position k; false with w.stop set when the
@@ -201,8 +189,8 @@ void learn_pseudo_cost(Walk &w, int k, bool down, double child_obj, double f, do
 bool selected(Walk &w, int k, int p) {
   MipBnbContext *ctx = w.ctx;
   const int i = int_pos(w, w.call->cand_col[p]);
-  const int lo = std::min(ctx->branch.sb_count_down[i], ctx->branch.sb_count_up[i]);
-  const int hi = std::max(ctx->branch.sb_count_down[i], ctx->branch.sb_count_up[i]);
+  const int lo = std::min(bnb_sb_count_down(ctx, i), bnb_sb_count_up(ctx, i));
+  const int hi = std::max(bnb_sb_count_down(ctx, i), bnb_sb_count_up(ctx, i));
   const int R = ctx->branch.sb_reliability;
   const uint8_t flags = bnb_int_flags(ctx, i);
   const bool both = (flags & kIntUpObserved) && (flags & kIntDownObserved);
@@ -262,18 +250,15 @@ bool child_skipped(Walk &w, int j, bool down, double f) {
 // Returns the tightenings beyond it, -1 when the node is infeasible.
 int node_after_branch_choice(Walk &w, int col, int lower_side, int value, int k) {
   MipBnbContext *ctx = w.ctx;
-  const int i = int_pos(w, col);
-  int bounds[2] = {ctx->ipdata.int_lower[i], ctx->ipdata.int_upper[i]};
-  bounds[lower_side ? 0 : 1] = value;
-  int err = 0;
-  int n = node_sb_tighten_common(ctx, 1, &i, bounds, w.node, w.work.data(), &err);
-  if (err) w.call->err = err;
-  if (n < 0 || err) return n < 0 ? -1 : 0;
+  const int n = node_record_int_tightening(ctx, w.node, lower_side ? 0 : 1, col, value,
+                                           w.work.data());
+  if (n == -2) w.call->err = kOutOfMemory;
+  if (n < 0) return n == -1 ? -1 : 0;
   const int r = node_tighten_implied_bounds(ctx, w.node, k, w.count0, w.call->cand_col,
                                             w.work.data());
   if (r == -2) w.call->err = kOutOfMemory;
   if (r == -1) return -1;
-  return n + std::max(r, 0);
+  return 1 + n + std::max(r, 0);
 }
 
 // Every other candidate that is now fixed or whose split point left its range goes.
@@ -359,6 +344,8 @@ bool evaluate_child(Walk &w, int p, int c, int d, int L, double weight, int prop
   out->obj = w.z;
   out->stats.frac_count = call->frac_base - 1;
   if (child_skipped(w, j, down, f)) {
+    // Bounds the first child implied hold for the node only with the second child's beside them.
+    if (c == 1) w.list_count = 0;
     out->dropped = true;
     learn_pseudo_cost(w, i, down, w.z, f, weight);
     return true;
@@ -450,7 +437,7 @@ void rank_candidate(Walk &w, int p, int d, const ChildResult r[2]) {
   const double o0 = w.s * dn.obj, o1 = w.s * up.obj;
   const double d_lo = std::max(0.0, std::min(o0, o1) - w.zs);
   const double d_hi = std::max(0.0, std::max(o0, o1) - w.zs);
-  const double a = ctx->settings.pseudo_cost_down, b = ctx->settings.pseudo_cost_up;
+  const double a = bnb_pscost_weight_max(ctx), b = bnb_pscost_weight_min(ctx);
   double score = b * d_lo + a * d_hi;
   const int rule = ctx->branch.pseudocost_rule;
   if ((rule == 0 || rule == 3) && w.G < 1e30 && a != 0 && b != 0)
@@ -563,6 +550,64 @@ void evaluate_candidate(Walk &w, int k, int p) {
   rank_candidate(w, p, d, r);
 }
 
+void swap_candidates(SbCall *call, int a, int b) {
+  std::swap(call->cand_col[a], call->cand_col[b]);
+  std::swap(call->cand_frac[a], call->cand_frac[b]);
+  std::swap(call->cand_int[a], call->cand_int[b]);
+}
+
+bool estimates_decide(const Walk &w, float est_min, float est_max) {
+  return est_min > w.thr_small || (has_cutoff(w.ctx) && est_max >= w.thr_big);
+}
+
+// The cheap looks before any child is solved: the pseudo-cost pick goes first in the walk when
+// its estimates decide; the dual ratio-test estimates may settle the choice (returns its
+// position, with *decided), else their candidate goes next. Returns the number of candidates
+// placed in front.
+int pre_pick(Walk &w, int *decided) {
+  MipBnbContext *ctx = w.ctx;
+  SbCall *call = w.call;
+  *decided = -1;
+  int moved = 0, placed = 0;
+  float est_min = 0, est_max = 0;
+  const int p = node_best_pscost_candidate(call->count, call->cand_col, &moved, call->cand_frac,
+                                           call->cand_int, ctx, w.NR);
+  if (p >= 0) {
+    pscost_estimates(w, p, &est_min, &est_max);
+    if (estimates_decide(w, est_min, est_max)) {
+      swap_candidates(call, 0, p);
+      placed = 1;
+    }
+  }
+  if (ctx->settings.branchrule > 2 || !call->rc || !call->rc->valid) return placed;
+  const int candidates = call->count;
+  std::vector<int> iwork;
+  std::vector<double> dwork;
+  try {
+    iwork.assign(static_cast<size_t>(node_dual_ratio_int_room(ctx, candidates)), 0);
+    dwork.assign(static_cast<size_t>(node_dual_ratio_double_room(ctx)), 0);
+  } catch (const std::bad_alloc &) {
+    return placed;
+  }
+  const int r = node_dual_ratio_estimates(
+      ctx, candidates - moved, moved, call->cand_col, call->cand_frac, call->cand_int,
+      ctx->ipdata.int_obj_cost_copy.data(), ctx->ipdata.int_obj_cost.data(), call->rc->rc,
+      iwork.data(), dwork.data(), w.thr_small, static_cast<int>(iwork.size()),
+      static_cast<int>(dwork.size()), call->mode, &est_min, &est_max);
+  if (r < 0) return placed;
+  if (call->mode == 2 || 2 * w.donum < candidates) {
+    if (w.depth > 10) pscost_estimates(w, r, &est_min, &est_max);
+    if (est_min > w.thr_small ||
+        (has_cutoff(ctx) && est_max >= w.thr_big &&
+         (call->mode == 2 || est_min > w.thr_small / 10))) {
+      *decided = r;
+      return placed;
+    }
+  }
+  if (r >= placed) swap_candidates(call, placed++, r);
+  return placed;
+}
+
 // The set-up of the walk's thresholds and scratch. Returns 0 or 2001.
 int start_walk(MipBnbContext *ctx, SbCall *call, Walk *w) {
   w->ctx = ctx;
@@ -586,10 +631,9 @@ int start_walk(MipBnbContext *ctx, SbCall *call, Walk *w) {
   w->count0 = w->remaining = call->count;
   w->max_evals = std::min(call->budget, call->count);
   const int n = ctx->ipdata.int_col_count, cols = ctx->lpdata.col_count;
-  BnbBranchState &br = ctx->branch;
   try {
-    if (static_cast<int>(br.sb_count_down.size()) < n) br.sb_count_down.resize(n, 0);
-    if (static_cast<int>(br.sb_count_up.size()) < n) br.sb_count_up.resize(n, 0);
+    for (std::vector<int> &counts : ctx->ipdata.int_stats)
+      if (static_cast<int>(counts.size()) < n) counts.resize(n, 0);
     w->order.assign(static_cast<size_t>(call->count), 0);
     w->cand_id.assign(static_cast<size_t>(n), 0);
     w->cand_floor.assign(call->cand_int, call->cand_int + call->count);
@@ -673,8 +717,11 @@ int node_strong_branching(MipBnbContext *ctx, SbCall *call) {
     return -1;
   }
   const LastSolve last = last_solve_of(ctx->relax);
+  int decided = -1;
+  const int placed = pre_pick(w, &decided);
+  if (decided >= 0) return decided;
   node_rank_candidates(ctx, call->count, call->cand_col, call->cand_frac, call->cand_int, w.z,
-                       call->mode <= 2, 0, w.order.data());
+                       call->mode <= 2, placed, w.order.data());
   for (int k = 0; k < w.count0 && !w.stop; ++k) {
     if (w.reload) {
       load_parent_basis(ctx, &w.basis);
