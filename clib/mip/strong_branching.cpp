@@ -332,6 +332,58 @@ bool cut_off_by_incumbent(const Walk &w, double child_obj) {
   return has_cutoff(w.ctx) && w.s * child_obj >= w.ctx->incumbent.incumbent_obj;
 }
 
+// The cutoff interpolated along the line through the node's point and the child's: the child's
+// relaxation objective, convex in the branching column's bound, reaches the cutoff U no later
+// than that line does, so the column's range beyond the crossing holds no point worth having.
+// The bound is kept at the node (at the root globally). True when the candidate's split left
+// its range (the candidate then ends).
+bool interpolate_bound(Walk &w, int p, bool down, double child_obj) {
+  MipBnbContext *ctx = w.ctx;
+  SbCall *call = w.call;
+  const double frac = call->cand_frac[p], z = w.z;
+  if (!has_cutoff(ctx) || frac <= 0 || (ctx->lpdata.has_nonlinear && !ctx->lpdata.convex) ||
+      w.s * child_obj <= w.zs + ctx->settings.relopttol * 100 * std::fabs(z))
+    return false;
+  const double U = ctx->outcome.mip_status == 3 ? ctx->incumbent.incumbent_obj * w.s
+                                                : ctx->incumbent.cutoffobj;
+  const int j = call->cand_col[p], i = int_pos(w, j);
+  const int cint = call->cand_int[p];
+  const double x = cint + frac, tol = ctx->settings.inttol;
+  const double ratio = (U - z) / (child_obj - z);
+  const int lo = ctx->ipdata.int_lower[i], up = ctx->ipdata.int_upper[i];
+  int side = -1, value = 0;
+  if (!down) {
+    const double y = x + (1 - frac) * ratio;
+    if (0.99 * up - tol > y && std::trunc(y + 0.001) < up)
+      side = 1, value = static_cast<int>(std::trunc(y + 0.001));
+  } else {
+    const double y = x - frac * ratio;
+    if (0.99 * y > lo + tol && std::trunc(y + 0.99) > lo)
+      side = 0, value = static_cast<int>(std::trunc(y + 0.99));
+  }
+  if (side < 0) return false;
+  const int r = node_record_int_tightening(ctx, w.node, side, j, value, w.work.data());
+  if (r == -2) {
+    call->err = kOutOfMemory;
+    w.stop = true;
+    return true;
+  }
+  w.reload = true;
+  call->may_tighten = 0;
+  const int nl = ctx->ipdata.int_lower[i], nu = ctx->ipdata.int_upper[i];
+  if (r == -1 || nl > nu) {
+    call->status = 2;
+    w.stop = true;
+    return true;
+  }
+  if (nl == nu || (!down && nu <= cint) || (down && nl > cint)) {
+    eliminate(w, p);
+    if (w.remaining <= 0) w.stop = true;
+    return true;
+  }
+  return false;
+}
+
 // Evaluates child c of candidate p; false when the candidate ends (pruned, or the walk stops).
 bool evaluate_child(Walk &w, int p, int c, int d, int L, double weight, int propagate,
                     ChildResult *out) {
@@ -400,6 +452,9 @@ bool evaluate_child(Walk &w, int p, int c, int d, int L, double weight, int prop
     prune_child(w, p, c, d);
     return false;
   }
+  if ((v == kChildFractional || valid_bound) && !cc.restored && call->may_tighten &&
+      interpolate_bound(w, p, down, cc.child_obj))
+    return false;
   out->obj = cc.child_obj;
   out->solved = v == kChildFractional || valid_bound;
   learn_pseudo_cost(w, i, down, cc.child_obj, f, weight);

@@ -283,6 +283,37 @@ TEST_F(StrongBranchingRoot, APrunedRootChildFixesItsColumnGlobally) {
   EXPECT_EQ(model->lower[0], 1);
 }
 
+// min -x + 3 s + y with x - s <= 2.5 and y >= 0.5 (y keeps every child fractional): the root has
+// x = 2.5 at -2, the down child x <= 2 costs -1.5, and every step of x below 2.5 costs 1. Against
+// an incumbent at 0 the line through the root and the down child reaches 0 at x = 0.5, so x >= 1
+// holds for the whole solve (x = 0 costs 1 at its best). The node changed, so the up child (whose
+// line would give x <= 3) tightens nothing more.
+TEST_F(StrongBranchingRoot, TheCutoffInterpolatedThroughAChildBoundsItsColumn) {
+  ASSERT_NO_FATAL_FAILURE(start(DenseLp{
+      {{1, -1, 0}, {0, 0, 1}}, "LG", {2.5, 0.5}, {-1, 3, 1}, {0, 0, 0}, {10, 100, 5}, 1, "ICI"}));
+  ctx.outcome.mip_status = 3;
+  ctx.incumbent.incumbent_obj = 0;
+  std::vector<int> cols = {0}, floors = {2};
+  std::vector<double> fracs = {0.5};
+  ASSERT_NEAR(ctx.relax.snapshot.x[0], 2.5, 1e-9);
+  SbCall call;
+  call.count = 1;
+  call.cand_col = cols.data();
+  call.cand_frac = fracs.data();
+  call.cand_int = floors.data();
+  call.budget = 1;
+  call.mode = 1;
+  call.frac_base = 1;
+  call.may_tighten = 1;
+  node_strong_branching(&ctx, &call);
+  EXPECT_EQ(call.err, 0);
+  const int p = ctx.ipdata.int_map[0];
+  EXPECT_EQ(ctx.node.col_lower[0], 1);
+  EXPECT_EQ(ctx.ipdata.int_lower[p], 1);
+  EXPECT_EQ(ctx.ipdata.int_upper[p], 10);
+  EXPECT_EQ(call.may_tighten, 0);
+}
+
 // Whole solves with strong branching on every node against enumeration.
 struct StrongBranchingSolve : PresolveLevelSolve {};
 
