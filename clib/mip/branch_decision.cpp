@@ -93,6 +93,11 @@ int strong_branching_budget(MipBnbContext *ctx, int depth, bool top, int mode) {
   return e;
 }
 
+// Whether strong branching looks at the dual ratio-test estimates before its walk. Off: on the
+// public files they moved the searches' nodes from 549 to 618 (lseu), 229 to 173 (mod008), 2726
+// to 3108 (stein27) and 13018 to 126345 (bell5).
+constexpr int kTryEstimates = 0;
+
 // What strong branching left for the decision.
 struct StrongPick {
   int best = -1;      // position in the group, -1 none
@@ -130,6 +135,7 @@ int run_strong_branching(MipBnbContext *ctx, int node, int k, int *cols, double 
   call.node = top ? -1 : node;
   call.may_tighten = 1;
   call.frac_base = frac_base;
+  call.try_estimate = kTryEstimates;
   const double incumbent = ctx->incumbent.incumbent_obj;
   pick->best = call.budget > 0 ? node_strong_branching(ctx, &call) : -1;
   if (call.budget <= 0) return 0;

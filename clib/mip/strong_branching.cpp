@@ -634,7 +634,8 @@ int pre_pick(Walk &w, int *decided) {
       placed = 1;
     }
   }
-  if (ctx->settings.branchrule > 2 || !call->rc || !call->rc->valid) return placed;
+  if (!call->try_estimate || ctx->settings.branchrule > 2 || !call->rc || !call->rc->valid)
+    return placed;
   const int candidates = call->count;
   std::vector<int> iwork;
   std::vector<double> dwork;
