@@ -207,7 +207,11 @@ int node_select_branching(MipBnbContext *ctx, int node, const int *candidates, i
   int off = cnt - k;
   int best = cnt - 1;
   StrongPick pick;
-  if (k > 1 && !blocks && !ctx->lpdata.has_nonlinear) {
+  // At the branch limit the search ends after this node: nothing is gained by judging its
+  // candidates, and a node sent back to be solved again would count one branch too many.
+  const bool last = ctx->settings.branch_limit >= 0 &&
+                    ctx->stats.branch_count >= ctx->settings.branch_limit;
+  if (k > 1 && !blocks && !ctx->lpdata.has_nonlinear && !last) {
     if (const int rc = run_strong_branching(ctx, node, k, cols.data() + off, fracs.data() + off,
                                             floors.data() + off, sb, cand_count, &pick))
       return rc;
