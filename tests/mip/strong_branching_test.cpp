@@ -17,6 +17,7 @@
 #include "dispatch/basis_install.h"
 #include "mip/bnb_context.h"
 #include "mip/bnb_setup.h"
+#include "mip/bound_change_nodes.h"
 #include "mip/context_release.h"
 #include "mip/node_select.h"
 #include "mip/relax_solve.h"
@@ -281,6 +282,45 @@ TEST_F(StrongBranchingRoot, APrunedRootChildFixesItsColumnGlobally) {
   // x0 = 0 makes 2 x0 - x3 >= 0.6 impossible: x0 is 1 in the global bounds.
   EXPECT_EQ(ctx.node.col_lower[0], 1);
   EXPECT_EQ(model->lower[0], 1);
+}
+
+// The same model below the root: x0's fixing holds for the node's subtree only. It is an entry
+// of the node's fixing list, the working model has it, the global bounds do not, and the node
+// stays the current node.
+TEST_F(StrongBranchingRoot, APrunedChildBelowTheRootFixesItsColumnAtTheNode) {
+  ASSERT_NO_FATAL_FAILURE(start(DenseLp{{{1, 1, 1, 0}, {2, 0, 0, -1}},
+                                        "LG",
+                                        {1.5, 0.6},
+                                        {1, 3, 2, 1},
+                                        {0, 0, 0, 0},
+                                        {1, 1, 1, 1},
+                                        -1,
+                                        "BBBI"}));
+  int node = -1;
+  ASSERT_EQ(node_new_bound_change(&ctx, ctx.tree.root_node, 1, 3, 1, &node, 1, 1, 1, 0, -1e30), 0);
+  ASSERT_EQ(ctx.tree.cur_node, node);
+  std::vector<int> cols, floors;
+  std::vector<double> fracs;
+  candidates(&cols, &fracs, &floors);
+  ASSERT_FALSE(cols.empty());
+  SbCall call;
+  call.count = static_cast<int>(cols.size());
+  call.cand_col = cols.data();
+  call.cand_frac = fracs.data();
+  call.cand_int = floors.data();
+  call.budget = 50;
+  call.mode = 1;
+  call.frac_base = call.count;
+  call.node = node;
+  node_strong_branching(&ctx, &call);
+  EXPECT_EQ(call.err, 0);
+  EXPECT_EQ(ctx.tree.cur_node, node);
+  EXPECT_EQ(ctx.node.col_lower[0], 0);
+  EXPECT_EQ(model->lower[0], 1);
+  bool listed = false;
+  for (int e = ctx.tree.pool.nodes[node].fix_head; e >= 0; e = ctx.tree.pool.bins[e].next)
+    listed |= ctx.tree.pool.bins[e].code == 0;
+  EXPECT_TRUE(listed) << "x0 = 1 on the node's fixing list";
 }
 
 // min -x + 3 s + y with x - s <= 2.5 and y >= 0.5 (y keeps every child fractional): the root has
