@@ -51,6 +51,9 @@ struct BnbSettings {
   // Bound tightening of the global bounds after the root relaxation (the propagation seam's
   // root_tighten_bounds); no parameter sets it.
   int root_tightening = 0;
+  // Reduced-cost fixing for the subtree of every branched tree node from its own relaxation
+  // (subtree_redcost_fixing.h); no parameter sets it.
+  int subtree_redcost_fixing = 1;
   // The compaction of the integer positions after node fixing in the tree (int_compaction.h);
   // no parameter sets it.
   int compact_int_columns = 0;

@@ -35,17 +35,6 @@ double safety_factor(const MipBnbContext *ctx, double gap, double cutoff) {
   return f;
 }
 
-// How many steps column j may move away from the bound its reduced cost r (> 0) points at
-// before the objective passes threshold t, at factor f: trunc(q) + 1 for q = t / (f r), or
-// trunc(q) when q lies clearly above it; never more than the range.
-long long allowed_steps(double t, double f, double r, long long range) {
-  const double q = t / (f * r);
-  if (q >= double(range)) return range;
-  long long m = static_cast<long long>(q) + 1;
-  if (double(m - 1) <= q - (std::fabs(q) + 1) * 1e-5) --m;
-  return std::min(m, range);
-}
-
 // Whether the working model stands at the root, where the root's reduced costs give fixings for
 // the whole solve.
 bool at_root_state(const MipBnbContext *ctx) {
@@ -132,7 +121,7 @@ int fix_from_reduced_costs(MipBnbContext *ctx, double bound, const double *dj, b
     if (std::fabs(r) * double(range) * f > t) {
       const long long m = std::fabs(r) * f > t ? 0
                           : std::fabs(r) > kLeastReducedCost
-                              ? allowed_steps(t, f, std::fabs(r), range)
+                              ? bandb_redcost_allowed_steps(t, f, std::fabs(r), range)
                               : range;
       const int v = static_cast<int>(r > 0 ? lo + m : up - m);
       if (m < range &&

@@ -15,6 +15,7 @@
 #include "mip/node_work.h"
 #include "mip/pseudo_costs.h"
 #include "mip/relax_solve.h"
+#include "mip/subtree_redcost_fixing.h"
 #include "mip/tree_bounds.h"
 #include "mip/tree_path.h"
 
@@ -338,6 +339,13 @@ int solved_node(MipBnbContext *ctx, int *status, NodeWorkResult *w, const NodeFi
   ctx->bounds.tree_bound_limit = b;
   int unused = -1;
   bandb_propagate_bound_up(ctx, node, b, &unused);
+  if (*status != kRelaxUnreliable) {
+    int fixed = 0;
+    if (const int rc = bandb_subtree_reduced_cost_fixing(ctx, &fixed, node)) {
+      state->stop = 1;
+      return rc;
+    }
+  }
   return branch_node(ctx, status, w, in, state);
 }
 

@@ -1,7 +1,9 @@
 // What becomes of a node once its relaxation is solved: a stop code ends the search, an
 // unbounded or failed relaxation sends the node back to the heap flagged benign, a cut-off or
 // infeasible one ends it, and a solved one gets its bound and is pruned, accepted as an
-// incumbent, or stores its basis and is branched (the children going to the dive list).
+// incumbent, or has its subtree's bounds cut by its own reduced costs (subtree_redcost_fixing.h,
+// unless its relaxation is unreliable), stores its basis and is branched (the children going to
+// the dive list).
 #ifndef MIP_NODE_OUTCOME_H
 #define MIP_NODE_OUTCOME_H
 

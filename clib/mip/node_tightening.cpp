@@ -18,7 +18,6 @@ constexpr int kTighteningBits = 0x2 | 0x20 | 0x80;  // bits of prelevel_tree tha
 constexpr int kImplicationBit = 0x80;
 constexpr int kMostRounds = 11;
 constexpr int kShallowDepth = 10;  // nodes above this depth always get the full pass
-constexpr int kFewFreeNodes = 1000;
 
 bool is_top(const MipBnbContext *ctx, int node) {
   return node < 0 || node == ctx->tree.root_node;
@@ -73,13 +72,6 @@ double gap_factor(const MipBnbContext *ctx, double gap, double cutoff) {
                   bandb_redcost_gap_factor(ctx, gap, cutoff, lowering));
 }
 
-// The node pool is nearly full: further fixings below the top node would take its last entries.
-bool pool_nearly_full(const MipBnbContext *ctx) {
-  const BnbNodePool &pool = ctx->tree.pool;
-  return pool.free_count < kFewFreeNodes &&
-         pool.capacity > std::max(500000, 10 * ctx->lpdata.col_count);
-}
-
 // Fixes integer column j (position p) at its upper bound (to_upper) or its lower bound, at the
 // node or globally. *fixed rises when it was recorded. Returns 0 or 2015.
 int fix_column(MipBnbContext *ctx, int p, int j, bool to_upper, int node, int *lower_count,
@@ -123,7 +115,7 @@ int pair_fixing(MipBnbContext *ctx, const FixingRule &rule, const double *reduce
     const bool to_one = rule.margin < rule.factor * c.at_zero;
     const bool to_zero = rule.margin < rule.factor * c.at_one;
     if (c.binary < 0 || to_one == to_zero) continue;
-    if (!rule.top && pool_nearly_full(ctx)) return 0;
+    if (!rule.top && bandb_node_pool_nearly_full(ctx)) return 0;
     const int p = bnb_int_index(ctx, c.binary);
     if (const int rc =
             fix_column(ctx, p, c.binary, to_one, rule.node, lower_count, upper_count, fixed))
@@ -160,7 +152,7 @@ int bandb_node_reduced_cost_fixing(MipBnbContext *ctx, double dual_value,
     const double v = std::fabs(s * reduced_costs[j]);
     if (v == 0 || ip.int_lower[p] >= ip.int_upper[p]) continue;
     if (!(margin < factor * v || (step > 0 && tree_factor * v > step + margin))) continue;
-    if (!top && pool_nearly_full(ctx)) break;
+    if (!top && bandb_node_pool_nearly_full(ctx)) break;
     *error = fix_column(ctx, p, j, s * reduced_costs[j] < 0, node, lower_record_count,
                         upper_record_count, &fixed);
     if (*error) return 0;

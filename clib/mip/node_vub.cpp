@@ -9,6 +9,7 @@
 #include "mip/bound_links.h"
 #include "mip/node_changes.h"
 #include "mip/node_pool.h"
+#include "mip/redcost_gap.h"
 #include "mip/tree_path.h"
 #include "model/solver_model.h"
 #include "presolve/bblpdata_activity.h"
@@ -20,7 +21,6 @@ constexpr int kModelRefused = -2;
 constexpr double kImpliedMargin = 1e-4;
 constexpr double kDualFloor = 0.001;
 constexpr double kRaiseMargin = 0.001;
-constexpr double kLargestFactor = 0.99999;
 // A new coefficient is made a little weaker than the bound it stands for, so that rounding in
 // the division never cuts off a point the bound allows.
 constexpr double kCoefSlack = 1e-9;
@@ -170,31 +170,6 @@ int strengthen_column(MipBnbContext *ctx, const double *x, double threshold, int
   return rc ? rc : 1;
 }
 
-// The factor on a row dual at relative gap d, as sure as the relaxation's duals and the
-// objective's structure make the dual argument.
-double dual_factor(const MipBnbContext *ctx, double d) {
-  const double c = ctx->settings.redcost_fix_cutoff_tree;
-  double f = 0;
-  if (ctx->relax.relax_dual_infeas > 1e-7) {
-    f = d < 1e-6 ? 0.01 : d < 1e-5 ? 0.05 : d < 1e-4 ? 0.85 : d < 1e-3 ? 0.9 : d < 1e-2 ? 0.95 : c;
-  } else if (ctx->bounds.obj_step > 0) {
-    f = d < 1e-6   ? 0.5
-        : d < 1e-5 ? 0.9
-        : d < 1e-4 ? std::min(0.99, c)
-        : d < 1e-3 ? std::min(0.999, c)
-        : d < 1e-2 ? std::min(0.9999, c)
-                   : c;
-  } else {
-    f = d < 1e-6   ? 0.1
-        : d < 1e-5 ? 0.5
-        : d < 1e-4 ? std::min(0.9, c)
-        : d < 1e-3 ? std::min(0.95, c)
-                   : std::min(0.99, c);
-  }
-  if ((ctx->lpdata.has_nonlinear || ctx->structure.nonlinear) && f >= 0.3) f -= 0.2;
-  return std::min({c, f, kLargestFactor});
-}
-
 // The lower bound row i (dual `dual`) gives its switched column at gap `gap`: 1 when raised, 0
 // not, or a negative code.
 int tighten_row(MipBnbContext *ctx, int i, double dual, double gap, double factor, int node) {
@@ -283,7 +258,7 @@ int bandb_node_vub_tightening(MipBnbContext *ctx, const double *row_duals, doubl
   if (c <= 0 || !row_duals || !ctx->lpdata.row_matrix || ctx->blocks.block_count > 0 || !(gap >= 0))
     return 0;
   const double d = gap / (std::fabs(ctx->incumbent.incumbent_obj) + 1);
-  const double factor = dual_factor(ctx, d);
+  const double factor = bandb_tree_redcost_factor(ctx, d);
   int raised = 0;
   for (int i = 0; i < ctx->lpdata.row_count; ++i) {
     if (!(std::fabs(row_duals[i]) > kDualFloor) || row_class(ctx, i) != kRowVariableBound) continue;

@@ -20,4 +20,18 @@ double bandb_redcost_margin_scale(const MipBnbContext *ctx);
 double bandb_redcost_gap_factor(const MipBnbContext *ctx, double gap, double cutoff,
                                 double lowering);
 
+// How many steps a column may move away from the bound its reduced cost r (> 0) points at
+// before the objective passes threshold t, at factor f: trunc(q) + 1 for q = t / (f r), or
+// trunc(q) when q lies clearly above it; never more than the range.
+long long bandb_redcost_allowed_steps(double t, double f, double r, long long range);
+
+// The safety factor of the fixings from a tree node's own duals at relative gap `rel`: small when
+// the relaxation's dual infeasibility exceeds 1e-7, larger with an objective step, lowered by 0.2
+// with nonlinear parts (from 0.3 up), at most the tree's reduced-cost fixing setting and 0.99999.
+double bandb_tree_redcost_factor(const MipBnbContext *ctx, double rel);
+
+// The node pool is nearly full (fewer than 1000 free records in a pool grown past
+// max(500000, 10 x columns)): fixings below the top node would take its last entries.
+bool bandb_node_pool_nearly_full(const MipBnbContext *ctx);
+
 #endif

@@ -10,6 +10,7 @@ struct BnbSearchStats {
   int lp_count = 0;
   int branch_count = 0;
   int cutoff_node_count = 0;
+  int subtree_fixings = 0;  // bounds tightened by the subtree reduced-cost fixing
   double sim_iters = 0, bar_iters = 0, nlp_iters = 0;
   PackedTimeStamp start_time = {};
   PackedTimeStamp relax_time_total = {};  // time spent in relaxation solves

@@ -1,0 +1,292 @@
+// Reduced-cost fixing for a node's subtree (see subtree_redcost_fixing.h).
+#include "mip/subtree_redcost_fixing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/sparse_matrix.h"
+#include "mip/bnb_context.h"
+#include "mip/int_tightening_records.h"
+#include "mip/path_compaction.h"
+#include "mip/redcost_gap.h"
+#include "model/query_solution.h"
+#include "presolve/bblpdata_activity.h"
+
+namespace {
+
+constexpr double kNoCutoff = 1e30;
+constexpr double kSetRowCost = 1e-4;  // reduced costs below take no part in the set rows
+constexpr double kTinyCost = 1e-6;    // reduced costs at or below fix nothing
+constexpr double kAtBound = 1e-6;     // a relaxation value this close to a bound sits there
+constexpr int kImpliedBoundsBit = 0x2;
+constexpr int kImplicationBit = 0x80;
+
+bool is_top(const MipBnbContext *ctx, int node) {
+  return node < 0 || node == ctx->tree.root_node;
+}
+
+bool is_nonlinear(const MipBnbContext *ctx) {
+  return ctx->lpdata.has_nonlinear || ctx->structure.nonlinear;
+}
+
+// The literal orientation of set row i (+1 or -1), 0 when the row is no set row.
+int set_row_orientation(const MipBnbContext *ctx, int i) {
+  if (i >= ctx->lpdata.row_count) return 0;
+  const int cls = static_cast<unsigned char>(ctx->lpdata.row_class[i]);
+  return cls == kRowSetPacking ? 1 : cls == kRowSetPackingReversed ? -1 : 0;
+}
+
+// The borrowed work arrays: the path's branching marks, per set row the column whose literal
+// is on (column + 1) and its reduced cost, the rows recorded, and a mark per column.
+struct Scratch {
+  int *low = nullptr;
+  int *up = nullptr;
+  int *row_owner = nullptr;
+  int *rows = nullptr;
+  int row_count = 0;
+  int *owner_used = nullptr;
+  int *queue = nullptr;
+  double *row_cost = nullptr;
+};
+
+bool borrow_scratch(MipBnbContext *ctx, Scratch *w) {
+  const size_t k = ctx->ipdata.int_col_count, m = ctx->lpdata.row_count, n = ctx->lpdata.col_count;
+  std::vector<int> &ints = ctx->work.work_i;
+  if (ints.size() < 2 * k + 2 * m + 2 * n || ctx->work.work_d.size() < m) return false;
+  w->low = ints.data();
+  w->up = w->low + k;
+  w->row_owner = w->up + k;
+  w->rows = w->row_owner + m;
+  w->owner_used = w->rows + m;
+  w->queue = w->owner_used + n;
+  w->row_cost = ctx->work.work_d.data();
+  std::fill(w->low, w->low + 2 * k + m, 0);
+  std::fill(w->owner_used, w->owner_used + n, 0);
+  return true;
+}
+
+// The relaxation holds column j (position p) at the bound its reduced cost r points at: only
+// then does r price a step away from that bound (a dual-infeasible r may point the other way).
+bool sits_at_bound(const MipBnbContext *ctx, int p, int j, double r) {
+  const BbIpData &ip = ctx->ipdata;
+  const double bound = r >= 0 ? ip.int_lower[p] : ip.int_upper[p];
+  return std::fabs(ctx->relax.snapshot.x[j] - bound) <= kAtBound;
+}
+
+// Step 1 of the set rows: every set row records the last free integer column of it whose
+// reduced cost holds its literal on, with that cost.
+void record_set_rows(MipBnbContext *ctx, const double *dj, Scratch *w) {
+  const BbIpData &ip = ctx->ipdata;
+  const double s = ctx->lpdata.obj_sign;
+  for (int p = 0; p < ip.int_col_count; ++p) {
+    const int j = ip.int_col_list[p];
+    const double r = s * dj[j];
+    if (ip.int_lower[p] >= ip.int_upper[p] || std::fabs(r) < kSetRowCost ||
+        !sits_at_bound(ctx, p, j, r))
+      continue;
+    const BbColumnEntries e = bblpdata_column_entries(&ctx->lpdata, j);
+    for (int t = 0; t < e.count; ++t) {
+      const int i = lmatrix_plain_index(e.rows[t]);
+      const double a = set_row_orientation(ctx, i) * e.values[t];
+      if (!((a < 0 && r >= 0) || (a > 0 && r < 0))) continue;
+      if (w->row_owner[i] == 0) w->rows[w->row_count++] = i;
+      w->row_owner[i] = j + 1;
+      w->row_cost[i] = std::fabs(r);
+    }
+  }
+}
+
+// Column j's cost of one step off its bound: |r| and, for every set row in which the step turns
+// j's literal on, the cost of the column holding that row's literal on (each such column once).
+double step_cost(MipBnbContext *ctx, int j, double r, Scratch *w) {
+  double cost = std::fabs(r);
+  if (w->row_count == 0 || cost < kSetRowCost) return cost;
+  const BbColumnEntries e = bblpdata_column_entries(&ctx->lpdata, j);
+  for (int t = 0; t < e.count; ++t) {
+    const int i = lmatrix_plain_index(e.rows[t]);
+    const int owner = i < ctx->lpdata.row_count ? w->row_owner[i] : 0;
+    if (owner == 0 || owner == j + 1 || w->owner_used[owner - 1]) continue;
+    const double a = set_row_orientation(ctx, i) * e.values[t];
+    if (!((a > 0 && r >= 0) || (a < 0 && r < 0))) continue;
+    cost += w->row_cost[i];
+    w->owner_used[owner - 1] = 1;
+  }
+  for (int t = 0; t < e.count; ++t) {
+    const int i = lmatrix_plain_index(e.rows[t]);
+    if (i < ctx->lpdata.row_count && w->row_owner[i]) w->owner_used[w->row_owner[i] - 1] = 0;
+  }
+  return cost;
+}
+
+struct FixingRule {
+  double gap;     // cutoff minus the node's relaxation value
+  double margin;  // the gap widened by the noise margin
+  double factor;  // the safety factor on the step costs
+  bool top;       // tightenings hold for the whole solve
+  bool guard;     // the node pool is nearly full: below the top only cheap fixings
+  int node;
+};
+
+// The new bounds [*lo, *up] of integer position p (column j, held at its lower bound when
+// at_lower) from its step cost; false when they stay as they are.
+bool reduced_cost_bounds(const MipBnbContext *ctx, const FixingRule &rule, int p, bool at_lower,
+                         double cost, int *lo, int *up) {
+  const BbIpData &ip = ctx->ipdata;
+  const int lb = ip.int_lower[p], ub = ip.int_upper[p];
+  const long long span = static_cast<long long>(ub) - lb;
+  const double fc = rule.factor * cost;
+  const bool fix = !is_nonlinear(ctx) && fc > rule.margin;
+  *lo = lb;
+  *up = ub;
+  if (fix) {
+    (at_lower ? *up : *lo) = at_lower ? lb : ub;
+    return true;
+  }
+  if (double(span) * fc <= rule.margin) return false;
+  const long long steps = bandb_redcost_allowed_steps(rule.gap, rule.factor, cost, span);
+  if (steps >= span) return false;
+  if (at_lower)
+    *up = lb + static_cast<int>(steps);
+  else
+    *lo = ub - static_cast<int>(steps);
+  return true;
+}
+
+// The bounds the rows and the cutoff imply for the column: 1 when they tighten [*lo, *up], 0 when
+// they tighten nothing, -1 when they prove the node infeasible.
+int implied_bounds(MipBnbContext *ctx, int j, int *lo, int *up) {
+  if (!(ctx->settings.prelevel_tree & kImpliedBoundsBit) || !ctx->propagation.implied_int_bounds)
+    return 0;
+  const int lb = *lo, ub = *up;
+  const int r = ctx->propagation.implied_int_bounds(ctx, j, lo, up);
+  if (r < 0) return -1;
+  if (r == 0) {
+    *lo = lb;
+    *up = ub;
+    return 0;
+  }
+  *lo = std::max(*lo, lb);
+  *up = std::min(*up, ub);
+  if (*up < *lo) return -1;
+  return *lo > lb || *up < ub ? 1 : 0;
+}
+
+// Records [lo, up] for integer position p (column j) where the rule keeps its tightenings; the
+// path's marks let a branching of the path take the new bound. *made counts the bounds recorded.
+int record_bounds(MipBnbContext *ctx, const FixingRule &rule, Scratch *w, int p, int j, int lo,
+                  int up, int *made) {
+  const BbIpData &ip = ctx->ipdata;
+  const int lb = ip.int_lower[p], ub = ip.int_upper[p];
+  IntBoundRequest lower, upper;
+  if (lo > lb) lower = {1, lb > kIntLowerInfinite, double(lb), double(lo), lb, lo};
+  if (up < ub) upper = {1, ub < kIntUpperInfinite, double(ub), double(up), ub, up};
+  IntRecordTarget target;
+  target.node = rule.top ? -1 : rule.node;
+  target.lower_node_of = w->low;
+  target.upper_node_of = w->up;
+  target.lower = ctx->node.col_lower.data();
+  target.upper = ctx->node.col_upper.data();
+  int result = 0;
+  if (const int rc = bandb_record_int_tightening(ctx, p, j, lower, upper, target, &result))
+    return rc;
+  if (result > 0) *made += (lo > lb) + (up < ub);
+  return 0;
+}
+
+// A 0-1 column the fixing left fixed: the conflict graph's implications follow, with bit 0x80.
+void follow_implications(MipBnbContext *ctx, const FixingRule &rule, Scratch *w, int p, int j,
+                         int *count) {
+  const BbIpData &ip = ctx->ipdata;
+  if (!(ctx->settings.prelevel_tree & kImplicationBit) ||
+      !ctx->propagation.propagate_implications || ip.int_lower[p] != ip.int_upper[p] ||
+      ctx->node.col_lower[j] != 0 || ctx->node.col_upper[j] != 1)
+    return;
+  const int r = ctx->propagation.propagate_implications(ctx, j, w->queue, rule.top ? -1 : rule.node,
+                                                        ctx->node.col_lower.data(),
+                                                        ctx->node.col_upper.data());
+  if (r > 0) *count += r;
+}
+
+// One integer position of the main pass. Returns 0 or 2015.
+int fix_column(MipBnbContext *ctx, const FixingRule &rule, const double *dj, Scratch *w, int p,
+               int *count) {
+  const BbIpData &ip = ctx->ipdata;
+  const int j = ip.int_col_list[p];
+  const int lb = ip.int_lower[p], ub = ip.int_upper[p];
+  if (lb >= ub) return 0;
+  const double r = ctx->lpdata.obj_sign * dj[j];
+  const double cost = step_cost(ctx, j, r, w);
+  if (cost <= kTinyCost) return 0;
+  const bool at_lower = r >= 0;
+  if (at_lower ? lb <= kIntLowerInfinite : ub >= kIntUpperInfinite) return 0;
+  if (!sits_at_bound(ctx, p, j, r)) return 0;
+  if (!(rule.gap < cost * (static_cast<double>(ub) - lb))) return 0;
+  int lo = lb, up = ub;
+  const int implied = implied_bounds(ctx, j, &lo, &up);
+  if (implied < 0) return 0;
+  int priced_lo = lb, priced_up = ub;
+  if (!reduced_cost_bounds(ctx, rule, p, at_lower, cost, &priced_lo, &priced_up) && implied == 0)
+    return 0;
+  lo = std::max(lo, priced_lo);
+  up = std::min(up, priced_up);
+  // A nearly full pool below the top takes only fixings, and only of cheap columns.
+  if (rule.guard && !rule.top && (lo != up || cost > rule.margin / 2)) return 0;
+  int made = 0;
+  if (const int rc = record_bounds(ctx, rule, w, p, j, lo, up, &made)) return rc;
+  *count += made;
+  if (made > 0) follow_implications(ctx, rule, w, p, j, count);
+  return 0;
+}
+
+// The reduced costs of the solve the snapshot holds, read from the working model (the snapshot
+// of a tree node keeps none): false when the model's last solution is not the snapshot's.
+bool read_reduced_costs(MipBnbContext *ctx, double *dj) {
+  double objective = 0;
+  return query_objective(ctx->model, &objective) == 0 && objective == ctx->relax.snapshot.obj &&
+         query_reduced_costs(ctx->model, dj) == 0;
+}
+
+}  // namespace
+
+int bandb_subtree_fixing_from_costs(MipBnbContext *ctx, const double *dj, int *count, int node) {
+  *count = 0;
+  const RelaxationSnapshot &snap = ctx->relax.snapshot;
+  if (!ctx->settings.subtree_redcost_fixing || ctx->settings.redcost_fix_cutoff_tree <= 0 ||
+      ctx->blocks.block_count > 0 || (is_nonlinear(ctx) && !ctx->lpdata.convex) ||
+      static_cast<int>(snap.x.size()) < ctx->lpdata.col_count)
+    return 0;
+  const double cutoff = bandb_redcost_cutoff(ctx);
+  const double gap = cutoff - ctx->lpdata.obj_sign * snap.obj;
+  Scratch w;
+  if (cutoff >= kNoCutoff || !(gap >= 0) || !borrow_scratch(ctx, &w)) return 0;
+  const bool top = is_top(ctx, node);
+  const BbIpData &ip = ctx->ipdata;
+  if (!top && ip.bin_count < ip.int_col_count) {
+    const int r = bandb_compact_node_path(ctx, node, w.low, w.up, 1);
+    if (r < 0) return 0;
+    if (r > 0) return r;
+  }
+  // The margin's unit here is ten times that of the fixings from the root's duals.
+  const double noise = std::min(0.1, 10 * bandb_redcost_margin_scale(ctx));
+  const double rel = gap / (std::fabs(cutoff) + 1);
+  FixingRule rule{
+      gap, gap + noise * std::max(1.0, gap), bandb_tree_redcost_factor(ctx, rel), top, false, node};
+  record_set_rows(ctx, dj, &w);
+  int rc = 0;
+  for (int p = 0; p < ip.int_col_count && rc == 0; ++p) {
+    if (!rule.guard && bandb_node_pool_nearly_full(ctx)) rule.guard = true;
+    rc = fix_column(ctx, rule, dj, &w, p, count);
+  }
+  for (int q = 0; q < w.row_count; ++q) w.row_owner[w.rows[q]] = 0;
+  ctx->stats.subtree_fixings += *count;
+  return rc;
+}
+
+int bandb_subtree_reduced_cost_fixing(MipBnbContext *ctx, int *count, int node) {
+  *count = 0;
+  std::vector<double> &d = ctx->work.work_d;
+  const size_t m = ctx->lpdata.row_count, n = ctx->lpdata.col_count;
+  if (d.size() < m + n || !read_reduced_costs(ctx, d.data() + m)) return 0;
+  return bandb_subtree_fixing_from_costs(ctx, d.data() + m, count, node);
+}
