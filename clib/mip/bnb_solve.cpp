@@ -337,6 +337,8 @@ int search_tree(MipBnbContext *ctx, int tree_flag) {
   }
   bandb_init_pseudocosts(ctx);
   const double limit = ctx->settings.has_time_limit ? ctx->settings.timlim : -1;
+  // The tree's relaxations take the tree's rules of the method choice (ZK_IPARAM_MIP_REOPT).
+  ctx->relax.solve_phase = kSolvePhaseTree;
   int rc = bandb_tree_search(ctx, limit, tree_flag);
   if (ctx->outcome.mip_status == 3 && gap_closed(ctx, 1)) {
     ctx->outcome.end_reason = kEndFinished;

@@ -23,8 +23,8 @@ void bandb_choose_relaxation_method(MipBnbContext *ctx, int barrier_ok, RelaxMet
 
 // Writes the settings of the chosen method into the relaxation's request: no concurrent solve,
 // no LP presolve, the scaling state (switched off for good when too many solves were flagged),
-// the restart at the root, the pricing; *method 1 primal, 2 dual, 3 barrier; *not_root 1 below
-// the root. Returns 0.
+// the restart for the root's first relaxation (phases 0 and 5), the pricing; *method 1 primal,
+// 2 dual, 3 barrier; *not_root 1 below the root. Returns 0.
 int bandb_set_relaxation_params(MipBnbContext *ctx, int use_dual, int use_barrier,
                                 int dual_pricing_ok, int *method, int *not_root, int scale_off);
 

@@ -686,6 +686,10 @@ int leave(RelaxCall &c, bool solved_in_loop) {
     ctx->relax.root_relax_time = PackedTimeStamp{};
     raise_root_time(c, c.attempt_seconds);
   }
+  // Only the first relaxation of the solve starts from a fresh solver state: the root's
+  // re-solves start from the basis it leaves (new cut rows basic), not from the slacks.
+  if (c.sw.first_relaxation && ctx->relax.solve_phase == kSolvePhaseRootFirst)
+    ctx->relax.solve_phase = kSolvePhaseRootResolve;
   set_location(c.model, 0);
   request.time_limit = c.saved_time_limit;
   request.lp_iteration_limit = c.lp_limit;

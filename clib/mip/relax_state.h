@@ -11,6 +11,14 @@
 #include "dispatch/solve_request.h"
 #include "zunka.h"
 
+// Who asks for the relaxation (BnbRelaxState::solve_phase). The root's first relaxation starts
+// from a fresh solver state; its re-solves (the root passes and cut rounds) and the tree's
+// relaxations start from the basis the model holds. Phase 3 marks the tree after the current
+// node was deleted.
+constexpr int kSolvePhaseRootFirst = 0;
+constexpr int kSolvePhaseRootResolve = 1;
+constexpr int kSolvePhaseTree = 2;
+
 struct BnbRelaxState {
   // The settings of the next relaxation solve: the run's request, changed by the method choice,
   // the limits and the cutoff of each solve as the search goes on.

@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "core/timestamp.h"
+#include "mip/cut_resolve.h"
 #include "mip/relax_solve.h"
+#include "model/cut_pool.h"
+#include "model/model_free.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "tests/mip/relax_fixture.h"
@@ -522,6 +525,47 @@ TEST_F(MiplibFixture, SlowRootSimplexGivesWayToTheBarrier) {
   int cold_status = 0;
   const double cold = cold_solve(path, 0, ctx.lpdata.lower[0], ctx.lpdata.upper[0], &cold_status);
   EXPECT_NEAR(objective, cold, 1e-6 * (std::fabs(cold) + 1));
+}
+
+// A round of cuts at the root: the first relaxation solved cold, then rounds that each add one
+// pool row x_j <= floor(v) at a fractional integer column j and re-solve through the cut code's
+// routine. Every re-solve starts from the basis the previous one left (the new row's slack
+// basic), so that all the rounds together take fewer simplex iterations than the cold solve;
+// started again from the slacks, each would take about as many. The last re-solve reaches the
+// optimum of a cold solve of the same rows.
+TEST_F(MiplibFixture, RootResolvesAfterCutsStartFromTheLastBasis) {
+  read("misc07");
+  model->lp_params->cut_rows_flag = 1;
+  ASSERT_EQ(run(-1, kRelaxCallRoot), kRelaxBasicOptimal);
+  const double cold_iterations = ctx.stats.sim_iters;
+  ASSERT_GT(cold_iterations, 50);
+  const int n = ctx.lpdata.col_count;
+  double resolve_iterations = 0;
+  for (int round = 0; round < 5; ++round) {
+    std::vector<double> x(n);
+    ASSERT_EQ(ZKgetPrimalSolution(model, x.data()), 0);
+    int j = -1;
+    for (int p = 0; p < ctx.ipdata.int_col_count && j < 0; ++p) {
+      const int c = ctx.ipdata.int_col_list[p];
+      if (std::fabs(x[c] - std::round(x[c])) > 1e-4) j = c;
+    }
+    ASSERT_GE(j, 0) << "round " << round;
+    const char sense = 'L';
+    const int begin[] = {0, 1};
+    const double coef = 1, rhs = std::floor(x[j]);
+    ASSERT_EQ(cutpool_add_cuts(model, 1, nullptr, &sense, begin, &coef, &j, &rhs, 0), 0);
+    const double before = ctx.stats.sim_iters;
+    ASSERT_EQ(divbandb_solve_cut_relaxation(&ctx, 0), kRelaxBasicOptimal) << "round " << round;
+    resolve_iterations += ctx.stats.sim_iters - before;
+  }
+  EXPECT_LT(resolve_iterations, cold_iterations);
+  double warm = 0, cold = 0;
+  ASSERT_EQ(ZKgetObjective(model, &warm), 0);
+  model_free_solver_memory(model);
+  ctx.relax.request.restart = 1;
+  ASSERT_EQ(bandb_resolve_relaxation(&ctx, 2, -1, 0, 0, 0), 0);
+  ASSERT_EQ(ZKgetObjective(model, &cold), 0);
+  EXPECT_NEAR(warm, cold, 1e-7 * (std::fabs(cold) + 1));
 }
 
 struct NodeRelaxationTest : MiplibFixture, ::testing::WithParamInterface<const char *> {};
