@@ -154,7 +154,7 @@ bool takes_integral_values(const MipBnbContext *ctx, int j, const ColumnBounds &
 }
 
 // Step 6.1 to 6.4 for entry k: the bound the cut implies on its column. Returns -1 when the
-// node is infeasible, else 0; *moved when a bound moved.
+// node is infeasible, 1 when a bound was applied, else 0; *moved when a bound moved.
 int derive_bound(MipBnbContext *ctx, const WorkCut &cut, int k, const Activity &act, bool *moved) {
   const int j = cut.cols[k];
   const double a = cut.a(k);
@@ -185,7 +185,7 @@ int derive_bound(MipBnbContext *ctx, const WorkCut &cut, int k, const Activity &
   if (divbandb_apply_cut_bounds(ctx, 1, &code, &o, ctx->work.work_i.data(), &changed) < 0)
     return -1;
   *moved = changed != 0;
-  return 0;
+  return 1;
 }
 
 // Step 6.6: whether a' replaces a, and the value it takes.
@@ -244,23 +244,24 @@ int apply_coefficient(MipBnbContext *ctx, WorkCut *cut, int k, double candidate,
   return 0;
 }
 
-// Step 6.5: the two coefficient rules on integer entry k. Returns 1 when a coefficient changed.
-int strengthen_entry(MipBnbContext *ctx, WorkCut *cut, int k, PassState *st) {
+// Step 6.5: the two coefficient rules on integer entry k. *act is the cut's activity and stays
+// so. Returns 1 when a coefficient changed.
+int strengthen_entry(MipBnbContext *ctx, WorkCut *cut, int k, Activity *act, PassState *st) {
   const int j = cut->cols[k];
   const ColumnBounds b = column_bounds(ctx, j);
   if (!b.integer || !(b.lower < b.upper)) return 0;
   const double z = ctx->settings.zero_tol, l = b.lower, h = b.upper;
   int changed = 0;
   for (int rule = 0; rule < 2; ++rule) {
-    const Activity act = activity(ctx, *cut);
-    if (!act.max_finite()) return changed;
+    if (!act->max_finite()) return changed;
     const double a = cut->a(k);
-    const EntrySums s = entry_sums(act, a, b);
+    const EntrySums s = entry_sums(*act, a, b);
     double candidate = a;
     const bool applies = rule == 0 ? lower_rule(a, l, h, b, s, &candidate)
-                                   : upper_rule(a, l, h, b, s, act.t, &candidate);
+                                   : upper_rule(a, l, h, b, s, act->t, &candidate);
     if (!applies || !accept_coefficient(a, &candidate, z)) continue;
     if (apply_coefficient(ctx, cut, k, candidate, rule == 0 ? l : h, st)) return -1;
+    *act = activity(ctx, *cut);
     changed = 1;
   }
   return changed;
@@ -278,17 +279,24 @@ int work_cut(MipBnbContext *ctx, WorkCut *cut, int tighten_bounds, PassState *st
   }
   // Bounds and coefficients drawn from a node's bounds would hold only in its subtree.
   if (verdict != CutVerdict::kWork || ctx->cuts.cut_node_depth != 0) return 0;
+  // The activity is measured again only after a change of a bound or a coefficient, so that a
+  // pass over a long cut costs its length per change, not per entry. A bound is derived from
+  // the activity as it stood after the previous entry's bound, before that entry's coefficients
+  // were strengthened.
+  Activity now = act;
   bool coefs_changed = false;
   for (int k = 0; k < cut->length; ++k) {
     const ColumnBounds b = column_bounds(ctx, cut->cols[k]);
     if (b.lower == b.upper || std::fabs(cut->a(k)) <= kTinyCoef) continue;
     if (tighten_bounds) {
       bool moved = false;
-      if (derive_bound(ctx, *cut, k, act, &moved)) return -1;
+      const int applied = derive_bound(ctx, *cut, k, act, &moved);
+      if (applied < 0) return -1;
       if (moved) st->result = 1;
-      act = activity(ctx, *cut);
+      if (applied > 0) now = activity(ctx, *cut);
+      act = now;
     }
-    const int rc = strengthen_entry(ctx, cut, k, st);
+    const int rc = strengthen_entry(ctx, cut, k, &now, st);
     if (rc < 0) return -2;
     if (rc > 0) coefs_changed = true;
   }
