@@ -79,6 +79,12 @@ double elapsed(PackedTimeStamp since) {
   return tstamp_seconds(tstamp_now()) - tstamp_seconds(since);
 }
 
+// The cut time limit (the context's, negative none) has run out since the caller's start.
+bool cut_time_is_up(const Loop &l) {
+  const double limit = l.ctx->settings.cut_time_limit;
+  return limit > -1 && elapsed(l.in->start_time) >= limit;
+}
+
 void log_line(MipBnbContext *ctx, const char *text) {
   if (ctx->model->log_cb) model_forward_log_line(ctx->model, text);
 }
@@ -210,6 +216,8 @@ SeparationCall dispatcher_call(Loop *l, int *err) {
   c.dispatch_flag = in->dispatch_flag;
   c.pass_no = in->pass - l->start_pass - l->free_passes;
   c.no_time_budget = in->time_budget == -1;
+  c.cut_start = in->start_time;
+  c.cut_time_limit = l->ctx->settings.cut_time_limit;
   return c;
 }
 
@@ -217,10 +225,12 @@ bool linear(const MipBnbContext *ctx) {
   return ctx->lpdata.has_nonlinear == 0;
 }
 
-// The second chance: the tableau cuts once more, then the cardinality cuts.
+// The second chance: the tableau cuts once more, then the cardinality cuts; nothing once the
+// cut time has run out.
 bool second_chance(Loop *l, bool *deep_tried, bool *infeasible) {
   MipBnbContext *ctx = l->ctx;
   CutRoundLoop *in = l->in;
+  if (cut_time_is_up(*l)) return true;
   if (advanced_basis_is_factored(ctx->model) == 1 && tableau_allowed(*l) &&
       !tableau_try(l, infeasible))
     return false;
@@ -283,7 +293,7 @@ bool separate(Loop *l, bool *deep_tried, bool *infeasible, bool *at_once) {
     tableau_done = true;
     count_rule(l, deep_tried);
     const int cuts = in->counts.round_cuts;
-    if (cuts > 2 || (cuts > 0 && level_now < 2)) run_dispatcher = false;
+    if (cuts > 2 || (cuts > 0 && level_now < 2) || cut_time_is_up(*l)) run_dispatcher = false;
   }
   if (run_dispatcher) {
     int err = 0;
@@ -524,8 +534,7 @@ bool end_of_round(Loop *l) {
     in->restart_due = 1;
     return true;
   }
-  const double cut_time = ctx->settings.cut_time_limit;
-  if (cut_time > -1 && elapsed(in->start_time) >= cut_time) {
+  if (cut_time_is_up(*l)) {
     if (in->warn_time_out && may_log(*l)) log_line(ctx, kCutTimeOut);
     in->cut_time_out = 1;
     return true;

@@ -3,7 +3,9 @@
 // dispatcher, the bound candidates, the re-solve, the heuristic step, and the progress rules
 // that decide from the change of the relaxation objective, the size of the pool, the time used
 // and the status of the relaxation whether another round is worth its cost. A round whose
-// dispatcher finds a single cut is re-solved at once, before its second chance. It owns no storage:
+// dispatcher finds a single cut is re-solved at once, before its second chance. The cut time
+// limit is tested at the end of each round and between the separators of a round, whose cuts
+// found so far are then re-solved before the loop leaves. It owns no storage:
 // the workspace, the statistics, the work buffer, the scratch and the candidate are the
 // caller's. Each round's separation time, re-solve time, whether the re-solve rebuilt the
 // relaxation and its simplex iterations are recorded when the caller asks for them.

@@ -33,6 +33,12 @@ constexpr int kFlowPathKeepCuts = 3;  // fewer flow path cuts on an early pass s
 constexpr int kFlowPathEarlyPasses = 3;
 constexpr int kAggRowLimitFloor = 10;
 
+bool time_is_up(const SeparationCall &c) {
+  if (c.cut_time_limit <= -1) return false;
+  const PackedTimeStamp now = tstamp_now();
+  return tstamp_seconds(tstamp_diff(&now, &c.cut_start)) >= c.cut_time_limit;
+}
+
 bool has(int level, int bit) {
   return (level & bit) != 0;
 }
@@ -207,7 +213,7 @@ bool aggregation_loop(const SeparationCall &c, int disagg) {
     pass.worker.trials.slack_mode = slack_mode;
     pass.worker.retry = i;
     divbandb_aggregation_cuts(pass);
-    if (mode >= 3) break;
+    if (mode >= 3 || time_is_up(c)) break;
     const int cuts = *c.round_cuts - disagg;
     if (cuts >= 5 && (i > 0 || *c.round_cuts != r0) &&
         (10 * c.min_tol <= c.sep_tol || mode != 0 || cuts >= 10))
@@ -220,6 +226,34 @@ bool aggregation_loop(const SeparationCall &c, int disagg) {
   int &limit = c.ctx->cuts.agg_row_limit;
   if (agg_tried == -1 && limit > kAggRowLimitFloor) limit /= 2;
   return true;
+}
+
+// The separators after the GUB family, in their order. An error ends the pass after the
+// separator that reported it; so does the end of the cut time once the row loop has run.
+void later_separators(const SeparationCall &c, int g, int q) {
+  MipBnbContext *ctx = c.ctx;
+  if (has(c.cut_level, kCutBitDisaggregation)) {
+    const int before = *c.round_cuts;
+    if (cutgen_wh_cuts(ctx, c.round_cuts, *c.room, c.x, c.ws, c.sep_tol) != 0)
+      c.stats->disagg_cuts += *c.round_cuts - before;
+  }
+  int first_integer = c.scratch->m;
+  const int last = divbandb_separation_row_loop(c, g, q, &first_integer);
+  clear_col_flag(ctx, kColBinRowCliqueUsed);
+  if (time_is_up(c)) return;
+  if (last != -1) {
+    int disagg = 0;
+    if (has(c.cut_level, kCutBitDisaggregation) && !disaggregation_block(c, first_integer, &disagg))
+      return;
+    if (time_is_up(c) || (has(c.cut_level, kCutBitFlowPaths) && !flow_path_step(c))) return;
+    if (time_is_up(c)) return;
+    divbandb_row_cuts(c, c.ws->special_rows_a, first_integer);
+    if (time_is_up(c) || !aggregation_loop(c, disagg) || time_is_up(c)) return;
+  }
+  if (has(c.cut_level, kCutBitDisaggregation) && c.retry == 0)
+    divbandb_disagg_special_rows(ctx, c.ws, nullptr, 0, c.scratch->m, *c.room, c.x, c.sep_tol,
+                                 c.stats, c.round_cuts, c.scratch->special, 0);
+  divbandb_variable_lower_bound_cuts(c);
 }
 
 }  // namespace
@@ -322,7 +356,6 @@ AggregatedRowCall divbandb_aggregated_row_trials(const SeparationCall &c) {
 }
 
 int divbandb_separate(const SeparationCall &c) {
-  MipBnbContext *ctx = c.ctx;
   *c.err = 0;
   if (*c.room == 0) return 0;
   prepare_pass(c);
@@ -332,33 +365,8 @@ int divbandb_separate(const SeparationCall &c) {
     g = gub_family(c, &q);
     if (c.cut_level == kCutLevelGubOnly) result = 1, finish = true;
   }
-  if (!finish) {
-    if (has(c.cut_level, kCutBitDisaggregation)) {
-      const int before = *c.round_cuts;
-      if (cutgen_wh_cuts(ctx, c.round_cuts, *c.room, c.x, c.ws, c.sep_tol) != 0)
-        c.stats->disagg_cuts += *c.round_cuts - before;
-    }
-    int first_integer = c.scratch->m;
-    const int last = divbandb_separation_row_loop(c, g, q, &first_integer);
-    clear_col_flag(ctx, kColBinRowCliqueUsed);
-    int disagg = 0;
-    if (last != -1) {
-      finish = has(c.cut_level, kCutBitDisaggregation) &&
-               !disaggregation_block(c, first_integer, &disagg);
-      finish = finish || (has(c.cut_level, kCutBitFlowPaths) && !flow_path_step(c));
-      if (!finish) {
-        divbandb_row_cuts(c, c.ws->special_rows_a, first_integer);
-        finish = !aggregation_loop(c, disagg);
-      }
-    }
-    if (!finish) {
-      if (has(c.cut_level, kCutBitDisaggregation) && c.retry == 0)
-        divbandb_disagg_special_rows(ctx, c.ws, nullptr, 0, c.scratch->m, *c.room, c.x, c.sep_tol,
-                                     c.stats, c.round_cuts, c.scratch->special, 0);
-      divbandb_variable_lower_bound_cuts(c);
-    }
-  }
-  if (*c.round_cuts != 0) clear_col_flag(ctx, kColOneBinaryUsed);
+  if (!finish) later_separators(c, g, q);
+  if (*c.round_cuts != 0) clear_col_flag(c.ctx, kColOneBinaryUsed);
   return result;
 }
 

@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "core/timestamp.h"
 #include "mip/aggregated_row_cuts.h"
 #include "mip/clique_cuts.h"
 #include "mip/cut_arith.h"
@@ -96,6 +97,11 @@ struct SeparationCall {
   int dispatch_flag = 0;  // the GUB covers need it non-zero
   int pass_no = 0;        // the round loop's pass index
   int no_time_budget = 0;
+  // The cut time: once `cut_time_limit` seconds (-1 none) have passed since `cut_start`, the
+  // pass ends after the row loop or the separator after it that is running, keeping the cuts
+  // found so far.
+  PackedTimeStamp cut_start = {};
+  double cut_time_limit = -1;
 };
 
 // The implied-bound cut settings of one call: its point, bounds, counters, room and tolerances
@@ -106,9 +112,10 @@ ImpliedBoundCall divbandb_implied_bound_call(const SeparationCall &call);
 // paths) for one call: its point, workspace, scratch, tolerance, cut bits and counters.
 AggregatedRowCall divbandb_aggregated_row_trials(const SeparationCall &call);
 
-// Runs one pass. Returns 1 when the level is exactly kCutLevelGubOnly and the GUB family ran,
-// else 0. Adapts ctx->cuts.agg_row_limit (halved, down to no less than 6, after a pass in which
-// the aggregation worker ran while it was above 10).
+// Runs one pass (the separators after the row loop only while the cut time lasts). Returns 1
+// when the level is exactly kCutLevelGubOnly and the GUB family ran, else 0. Adapts
+// ctx->cuts.agg_row_limit (halved, down to no less than 6, after a pass in which the
+// aggregation worker ran while it was above 10).
 int divbandb_separate(const SeparationCall &call);
 
 // The row loop over the first section of the workspace's special rows: for each usable row the

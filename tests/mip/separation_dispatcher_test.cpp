@@ -1,10 +1,11 @@
 // The separation dispatcher: the room and level gates, the adaptation of the aggregation row
-// limit, the flow path switch, the closing variable-lower-bound cuts, and the validity of every
-// cut it stores on random MIPs (the enumeration oracle).
+// limit, the flow path switch, the end of the cut time, the closing variable-lower-bound cuts,
+// and the validity of every cut it stores on random MIPs (the enumeration oracle).
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "core/timestamp.h"
 #include "mip/aggregation_cuts.h"
 #include "mip/separation_dispatcher.h"
 #include "tests/mip/aggregation_fixture.h"
@@ -113,6 +114,32 @@ TEST(SeparationDispatcher, FewFlowPathCutsOnAnEarlyPassSwitchThemOff) {
     call.pass_no = c.pass_no;
     divbandb_separate(call);
     EXPECT_EQ(f.ws.flow_path_active, c.active_after);
+  }
+}
+
+// Once the cut time has run out the pass ends after the row loop: neither the flow path step
+// (which switches itself off after an early pass with few cuts) nor the aggregation worker
+// (which halves the aggregation row limit) runs; with time left, or no limit, both run.
+TEST(SeparationDispatcher, SeparatorsAfterTheRowLoopWaitForTheCutTime) {
+  const struct {
+    double limit;
+    int flow_path_active, agg_row_limit;
+  } cases[] = {{-1, 0, 50}, {1e6, 0, 50}, {0, 1, 100}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.limit);
+    CutRoundFixture f;
+    f.build(integer_rows());
+    list_rows_for_aggregation(f);
+    f.ws.flow_path_rows = {0};
+    f.ws.flow_path_active = 1;
+    Counters k;
+    SeparationCall call = k.call(f, kCutBitFlowPaths | kCutBitAggregation);
+    call.cut_start = tstamp_now();
+    call.cut_time_limit = c.limit;
+    divbandb_separate(call);
+    EXPECT_EQ(k.err, 0);
+    EXPECT_EQ(f.ws.flow_path_active, c.flow_path_active);
+    EXPECT_EQ(f.mip.ctx.cuts.agg_row_limit, c.agg_row_limit);
   }
 }
 
