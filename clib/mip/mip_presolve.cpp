@@ -51,6 +51,7 @@
 #include "presolve/mip_integer_rows.h"
 #include "presolve/mip_knapsack_fixing.h"
 #include "presolve/mip_pass_loop.h"
+#include "presolve/mip_quadratic_substitution.h"
 #include "presolve/mip_point_map.h"
 #include "presolve/mip_postsolve.h"
 #include "presolve/mip_probing.h"
@@ -133,6 +134,7 @@ struct PresolveWork {
   // them and they are not shifted between columns.
   bool quadratic_objective = false;
   std::vector<int32_t> cone_keep;  // per cone: 0 the reduced model keeps it, -1 it drops it
+  PresolveQuadTerms quad_terms;    // objective terms the quadratic substitution wrote
   int duplicate_column_calls = 0;
   MipGubListState gub_state;  // the GUB list pass's switches and tried centres
   MipVariableBoundWork variable_bound_work;
@@ -810,6 +812,17 @@ int cone_pass(SolverModel *model, const MipPresolveArgs &args, PresolveWork *w) 
   return logged != 0 ? logged : kPassChanged;
 }
 
+// Once after the cones: a continuous column of one equation whose one objective term is shared
+// with a column of that equation leaves through it ("spq").
+int quadratic_substitution(SolverModel *model, const MipPresolveArgs &args, PresolveWork *w) {
+  if (!w->quadratic_objective || (args.level & kMipLevelQuadraticCones) == 0) return kPassNoChange;
+  const int r = mippre_quadratic_substitution(&w->ctx, model, &w->counters, &w->quad_terms);
+  if (r != kPassChanged) return r;
+  const int logged = mippre_log_pass(&w->ctx, &w->counters, "spq", args.time_limit,
+                                     w->counters.start, args.print_level > 0);
+  return logged != 0 ? logged : kPassChanged;
+}
+
 // The result of the rounds and the closing passes, as a pass result.
 int run_rounds(SolverModel *model, const MipPresolveArgs &args, PresolveWork *w) {
   log_text(model, args.print_level, kMipPresolveLogHeader);
@@ -826,6 +839,7 @@ int run_rounds(SolverModel *model, const MipPresolveArgs &args, PresolveWork *w)
     mippre_partition_objective_shift(&w->ctx, marks.data(), pairs.data());
   }
   if (!final_result(outcome)) outcome = combine(outcome, cone_pass(model, args, w));
+  if (!final_result(outcome)) outcome = combine(outcome, quadratic_substitution(model, args, w));
   log_text(model, args.print_level, "\n\n");
   return outcome;
 }
@@ -888,7 +902,8 @@ int presolve(SolverModel *model, SolverModel **model_out, PresolveStack *stack,
   // A recorded reduction needs the reduced model its records describe.
   const int force = w.ctx.changed || stack->int_top > 0;
   const int32_t *cone_keep = w.cone_keep.empty() ? nullptr : w.cone_keep.data();
-  rc = mippre_build_reduced_model(model_out, model, stack, &w.ctx, cone_keep, force, &built);
+  rc = mippre_build_reduced_model(model_out, model, stack, &w.ctx, cone_keep, &w.quad_terms, force,
+                                  &built);
   if (rc != 0) return rc;
   if (built == kMipReducedBuilt) *status = kMipPresolveReduced;
   if (built == kMipReducedAllRemoved) *status = kMipPresolveSolved;

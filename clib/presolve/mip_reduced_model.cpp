@@ -161,15 +161,20 @@ int shift_to_binary(MipPresolveContext *ctx, PresolveStack *stack, int k, Reduce
 // The objective's quadratic terms in the reduced columns: a term with a column the presolve
 // fixed leaves its share in the costs of the kept columns and in the constant. False when a term
 // holds a column that went without being fixed: its value is known only to the postsolve, so no
-// reduced objective can stand for the term.
+// reduced objective can stand for the term. The terms of a column the quadratic substitution
+// took out give way to the terms it wrote (`new_terms`, or null), which are merged in.
 bool carry_quadratic_terms(const SolverModel *model, const MipPresolveContext &ctx,
-                           ReducedData *d) {
+                           const PresolveQuadTerms *new_terms, ReducedData *d) {
   const std::vector<int> col_new = reduced_numbers(ctx, *d);
   d->quad_costs.assign(ctx.lp->col_count, 0.0);
+  std::vector<char> substituted(ctx.lp->col_count, 0);
+  if (new_terms)
+    for (int j : new_terms->substituted) substituted[j] = 1;
   QuadEntries terms;
   genpre_read_quadratic_terms(model, &terms);
   for (int t = 0; t < terms.count(); ++t) {
     const int c1 = terms.cols1[t], c2 = terms.cols2[t];
+    if (substituted[c1] || substituted[c2]) continue;
     const double v = terms.values[t];
     const bool keep1 = col_new[c1] >= 0, keep2 = col_new[c2] >= 0;
     if ((!keep1 && !fixed(ctx, c1)) || (!keep2 && !fixed(ctx, c2))) return false;
@@ -184,7 +189,7 @@ bool carry_quadratic_terms(const SolverModel *model, const MipPresolveContext &c
     else
       d->constant += v * ctx.lower[c1] * ctx.lower[c2];
   }
-  return true;
+  return !new_terms || genpre_merge_quadratic_terms(&d->quad, *new_terms, col_new.data()) == 1;
 }
 
 // The cones marked kept (cone_keep 0), their members renumbered; a removed tail member at 0 adds
@@ -243,7 +248,7 @@ int load_reduced(SolverModel *model, SolverModel *reduced, const MipPresolveCont
 }
 
 int build(SolverModel **reduced, SolverModel *model, PresolveStack *stack, MipPresolveContext *ctx,
-          const int32_t *cone_keep, int force, int *outcome) {
+          const int32_t *cone_keep, const PresolveQuadTerms *new_terms, int force, int *outcome) {
   const BbLpData &lp = *ctx->lp;
   ReducedData d;
   d.row_new.assign(lp.row_count, -1);
@@ -259,7 +264,7 @@ int build(SolverModel **reduced, SolverModel *model, PresolveStack *stack, MipPr
                        lp.col_count != model->num_cols;
   if (!changed) return tighten_caller_bounds(model, stack, *ctx);
   d.constant = lp.obj_constant;
-  if ((model->qc_nz > 0 && !carry_quadratic_terms(model, *ctx, &d)) ||
+  if ((model->qc_nz > 0 && !carry_quadratic_terms(model, *ctx, new_terms, &d)) ||
       (model->num_cones > 0 && !carry_cones(model, *ctx, cone_keep, &d))) {
     *outcome = kMipReducedNonlinearLost;
     return 0;
@@ -300,13 +305,13 @@ int build(SolverModel **reduced, SolverModel *model, PresolveStack *stack, MipPr
 }  // namespace
 
 int mippre_build_reduced_model(SolverModel **reduced, SolverModel *model, PresolveStack *stack,
-                               MipPresolveContext *ctx, const int32_t *cone_keep, int force,
-                               int *outcome) {
+                               MipPresolveContext *ctx, const int32_t *cone_keep,
+                               const PresolveQuadTerms *new_terms, int force, int *outcome) {
   *reduced = nullptr;
   *outcome = kMipReducedNothingRemoved;
   int rc = 0;
   try {
-    rc = build(reduced, model, stack, ctx, cone_keep, force, outcome);
+    rc = build(reduced, model, stack, ctx, cone_keep, new_terms, force, outcome);
   } catch (const std::bad_alloc &) {
     rc = ZKERR_OUT_OF_MEMORY;
   }

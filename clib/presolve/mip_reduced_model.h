@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "presolve/mip_presolve_context.h"
+#include "presolve/mip_quadratic_substitution.h"
 #include "presolve/presolve_stack.h"
 
 struct SolverModel;
@@ -31,8 +32,9 @@ constexpr double kMipReducedIntTol = 1e-6;
 // Builds the reduced model of `model` from the context after the passes: its linear data, its
 // quadratic objective terms (those of columns fixed by the passes folded into the costs and the
 // constant) and the cones `cone_keep` marks 0 (one mark per cone, null for a model without
-// cones), members renumbered. `force` asks for a model even when no row or column went (a column was shifted or
-// transformed). With nothing removed each tightened bound of the caller's model is recorded
+// cones), members renumbered; the objective terms of the columns the quadratic substitution
+// took out are replaced by the terms it wrote (`new_terms`, or null). `force` asks for a model
+// even when no row or column went (a column was shifted or transformed). With nothing removed each tightened bound of the caller's model is recorded
 // (kind 7) before it is changed, so that a failed push leaves the model as it was and the
 // postsolve given the model puts back every bound changed. Otherwise integer columns left in
 // [V, V + 1] with V not 0 are shifted to [0, 1] (kind 9), and the column map (kind 6) is pushed;
@@ -41,7 +43,7 @@ constexpr double kMipReducedIntTol = 1e-6;
 // outcomes above. Returns 0, 2001, or the error of a failed load or
 // bound change; *reduced is null unless the outcome is kMipReducedBuilt.
 int mippre_build_reduced_model(SolverModel **reduced, SolverModel *model, PresolveStack *stack,
-                               MipPresolveContext *ctx, const int32_t *cone_keep, int force,
-                               int *outcome);
+                               MipPresolveContext *ctx, const int32_t *cone_keep,
+                               const PresolveQuadTerms *new_terms, int force, int *outcome);
 
 #endif

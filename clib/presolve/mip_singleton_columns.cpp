@@ -88,6 +88,16 @@ FreeSides implied_free_sides(const MipPresolveContext *ctx, int i, int j, double
   return free;
 }
 
+// Row i's sums, recomputed when they went stale.
+void refresh_row(MipPresolveContext *ctx, int i) {
+  BbLpData *lp = ctx->lp;
+  if ((lp->row_flags[i] & kRowStale) == 0) return;
+  const BbIpData *ip = ctx->ip;
+  bblpdata_recompute_row(lp, ctx->rhs, ctx->lower, ctx->upper, ip ? ip->int_map.data() : nullptr,
+                         ip ? ip->int_lower.data() : nullptr, ip ? ip->int_upper.data() : nullptr,
+                         i, ctx->col_status);
+}
+
 // The row's slack leaves it: the row holds with equality from now on.
 void make_equation(BbLpData *lp, int i) {
   if (lp->row_sense[i] == kSenseLess)
@@ -305,6 +315,12 @@ int merge_groups(MipPresolveContext *ctx, PresolveStack *stack,
 
 }  // namespace
 
+bool mippresl_row_implies_free(MipPresolveContext *ctx, int i, int j, double r) {
+  refresh_row(ctx, i);
+  const FreeSides free = implied_free_sides(ctx, i, j, r, false);
+  return free.lower && free.upper;
+}
+
 int mippresl_singleton_column(MipPresolveContext *ctx, PresolveStack *stack,
                               const MipPresolveTolerances *settings, PresolveCounters *counters,
                               int allow_slack, int j, int allow_groups, int work_length, int *work,
@@ -322,12 +338,7 @@ int mippresl_singleton_column(MipPresolveContext *ctx, PresolveStack *stack,
                         tol.zero_tol);
   };
   if ((lp->row_flags[i] & kRowNonlinear) || std::fabs(r) <= tol.zero_tol) return groups();
-  if (lp->row_flags[i] & kRowStale) {
-    const BbIpData *ip = ctx->ip;
-    bblpdata_recompute_row(lp, ctx->rhs, ctx->lower, ctx->upper, ip ? ip->int_map.data() : nullptr,
-                           ip ? ip->int_lower.data() : nullptr, ip ? ip->int_upper.data() : nullptr,
-                           i, ctx->col_status);
-  }
+  refresh_row(ctx, i);
   const FreeSides free = implied_free_sides(ctx, i, j, r, lower_out != nullptr);
   const double old_lower = ctx->lower[j], old_upper = ctx->upper[j];
   const int dual = dual_step(ctx, i, j, r, tol.zero_tol);

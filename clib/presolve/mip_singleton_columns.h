@@ -32,6 +32,10 @@ int mippresl_eliminate_free_singleton(MipPresolveContext *ctx, PresolveStack *st
                                       PresolveCounters *counters, int i, int j, double r,
                                       double *lower_out, double *upper_out);
 
+// Whether row i (coefficient r of column j, its sums recomputed when stale) implies both of
+// column j's bounds.
+bool mippresl_row_implies_free(MipPresolveContext *ctx, int i, int j, double r);
+
 // The singleton-column reduction on every single-row column of row i below col_limit. Rows
 // other than i deleted on the way are appended to deleted_rows (when given; *count is its
 // count). 1 when a column changed, 0 when none did, or the first final result.

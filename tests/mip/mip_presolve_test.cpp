@@ -308,6 +308,52 @@ TEST_F(MipPresolve, AQuadraticObjectiveIsCarriedWithItsLevelBit) {
   EXPECT_EQ(stack.int_top, 0);
 }
 
+// With its level bit a free continuous column of one equation whose one objective term it shares
+// with a column of that equation leaves through the equation when the square it leaves that
+// column is convex: -x0 x1 with x0 = 10 - x1 - x2 becomes x1^2 + x1 x2 - 10 x1; the sign that
+// would leave -x1^2 keeps x0.
+TEST_F(MipPresolve, AQuadraticTermIsSubstitutedThroughItsEquation) {
+  //   x0 + x1 + x2 = 10 with x0 free, x1 + x2 <= 8; objective x0 plus q x0 x1 + 2 x2^2 / 2
+  const DenseLp lp{{{1, 1, 1}, {0, 1, 1}}, "EL",         {10, 8}, {1, 0, 0},
+                   {-1e30, 0, 0},          {1e30, 9, 9}, 1,       "CCC"};
+  const int level = 1022 | kMipLevelQuadraticCones;
+  const int rows[] = {-1, -1}, cols1[] = {0, 2}, cols2[] = {1, 2};
+  struct Triple {
+    int a, b;
+    double v;
+    bool operator<(const Triple &o) const { return a != o.a ? a < o.a : b < o.b; }
+    bool operator==(const Triple &o) const { return a == o.a && b == o.b && v == o.v; }
+  };
+  for (const double q : {-1.0, 1.0}) {
+    SCOPED_TRACE(q);
+    fresh();
+    load_dense_lp(model, lp);
+    const double values[] = {q, 2};
+    ASSERT_EQ(ZKloadQCData(model, 2, rows, cols1, cols2, values), 0);
+    int status = -9;
+    ASSERT_EQ(presolve(level, &status), 0);
+    if (q > 0) {
+      EXPECT_TRUE(status != kMipPresolveReduced || reduced->num_cols == 3);
+      continue;
+    }
+    ASSERT_EQ(status, kMipPresolveReduced);
+    double constant = 0;
+    const DenseLp after = dense_of(reduced, &constant);
+    ASSERT_EQ(after.costs.size(), 2u);
+    // x0's cost 1 moves onto x1 and x2 and the constant; x1 takes 10 q from the term.
+    EXPECT_EQ(after.costs, (std::vector<double>{-1 - 10, -1}));
+    EXPECT_DOUBLE_EQ(constant, 10);
+    const int nz = reduced->qc_nz;
+    std::vector<int> q_rows(nz), q1(nz), q2(nz);
+    std::vector<double> q_values(nz);
+    ASSERT_EQ(ZKgetQCData(reduced, q_rows.data(), q1.data(), q2.data(), q_values.data()), 0);
+    std::vector<Triple> terms;
+    for (int t = 0; t < nz; ++t) terms.push_back({q1[t], q2[t], q_values[t]});
+    std::sort(terms.begin(), terms.end());
+    EXPECT_EQ(terms, (std::vector<Triple>{{0, 0, 2}, {0, 1, 1}, {1, 1, 2}}));
+  }
+}
+
 // A main solve keeps no presolve that took out less than a tenth of the model: the caller's own
 // model is searched with its own bounds.
 TEST_F(MipPresolve, ASmallReductionIsDiscarded) {

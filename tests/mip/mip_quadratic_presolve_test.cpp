@@ -168,6 +168,108 @@ TEST_P(RandomQuadraticOrConeModel, AgreesWithTheSolveWithoutPresolve) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomQuadraticOrConeModel, ::testing::Range(0, 8));
 
+// Adds v to the objective term (a, b) of `q`, or appends the term.
+void add_term(QuadTerms *q, int a, int b, double v) {
+  for (size_t t = 0; t < q->values.size(); ++t) {
+    if (std::min(q->cols1[t], q->cols2[t]) == std::min(a, b) &&
+        std::max(q->cols1[t], q->cols2[t]) == std::max(a, b)) {
+      q->values[t] += v;
+      return;
+    }
+  }
+  q->add(std::min(a, b), std::max(a, b), v);
+}
+
+// A model whose free continuous column x_j stands in one equation a_j x_j + a_k x_k + a_m x_m = b
+// over two columns of the convex terms and in one objective term q x_j x_k, signed so that
+// writing x_j through the equation leaves a convex square in x_k; and the same model with x_j
+// written out by hand, whose optimum plus `constant` is the model's. x_k and x_m are continuous.
+struct SubstitutableModel {
+  DenseLp lp, by_hand;
+  QuadTerms q, by_hand_q;
+  double constant = 0;
+};
+
+bool substitutable_model(std::mt19937 &gen, SubstitutableModel *out) {
+  DenseLp base = random_small_mip(gen, RandomMipShape{});
+  const int n = static_cast<int>(base.costs.size());
+  const QuadTerms q0 = random_convex_terms(gen, n, base.sense);
+  std::vector<int> members;
+  for (size_t t = 0; t < q0.values.size(); ++t)
+    if (q0.cols1[t] == q0.cols2[t]) members.push_back(q0.cols1[t]);
+  if (members.size() < 2) return false;
+  std::shuffle(members.begin(), members.end(), gen);
+  const int k = members[0], m = members[1], j = n;
+  // Continuous, with room, the two columns settle where the terms put them, so that a wrong term
+  // moves the optimum.
+  for (int c : {k, m}) {
+    base.var_types[c] = 'C';
+    base.upper[c] += 3;
+  }
+  const double a_j = std::vector<double>{1, -1, 2}[gen() % 3];
+  const double a_k = gen() % 2 ? 1 : -1, a_m = gen() % 2 ? 1 : -1;
+  const double b = static_cast<double>(gen() % 21) - 10, c_j = static_cast<double>(gen() % 7) - 3;
+  // |q / a_j| stays below 8, so that the square and the product it leaves in x_k and x_m stay
+  // convex next to x_m's own square.
+  const double q = -base.sense * (a_k * a_j > 0 ? 1 : -1) * static_cast<double>(1 + gen() % 3);
+  out->lp = base;
+  for (auto &row : out->lp.a) row.push_back(0);
+  std::vector<double> equation(n + 1, 0.0);
+  equation[j] = a_j;
+  equation[k] = a_k;
+  equation[m] = a_m;
+  out->lp.a.push_back(equation);
+  out->lp.types += 'E';
+  out->lp.rhs.push_back(b);
+  out->lp.costs.push_back(c_j);
+  out->lp.lower.push_back(-1e30);
+  out->lp.upper.push_back(1e30);
+  out->lp.var_types += 'C';
+  out->q = q0;
+  out->q.add(k, j, q);
+  // x_j = (b - a_k x_k - a_m x_m) / a_j; q x_j x_k = u b x_k - u a_k x_k^2 - u a_m x_k x_m.
+  const double u = q / a_j;
+  out->by_hand = base;
+  out->by_hand.costs[k] += -c_j * a_k / a_j + u * b;
+  out->by_hand.costs[m] += -c_j * a_m / a_j;
+  out->constant = c_j * b / a_j;
+  out->by_hand_q = q0;
+  add_term(&out->by_hand_q, k, k, -2 * u * a_k);
+  add_term(&out->by_hand_q, k, m, -u * a_m);
+  return true;
+}
+
+// Seeds of random models with a substitutable quadratic term.
+class RandomSubstitutableModel : public QuadraticPresolveSolve,
+                                 public ::testing::WithParamInterface<int> {};
+
+// The presolve writes the column out through its equation: the optimum is that of the model
+// written out by hand (solved without presolve), and the point satisfies the original model.
+TEST_P(RandomSubstitutableModel, AgreesWithTheModelWrittenOutByHand) {
+  std::mt19937 gen(9300 + GetParam());
+  int optimal = 0;
+  for (int trial = 0; trial < 30; ++trial) {
+    SCOPED_TRACE(trial);
+    SubstitutableModel t;
+    if (!substitutable_model(gen, &t)) continue;
+    const LevelSolved by_hand = solve_with_terms(t.by_hand, t.by_hand_q, {}, 0);
+    const LevelSolved with =
+        solve_with_terms(t.lp, t.q, {}, kDefaultLevel | kMipLevelQuadraticCones);
+    ASSERT_NE(by_hand.status, kNumericalTrouble);
+    ASSERT_EQ(with.status, by_hand.status);
+    if (by_hand.status != 1) continue;
+    ++optimal;
+    const double optimum = by_hand.objective + t.constant;
+    const double tol = 1e-6 * (1 + std::fabs(optimum));
+    EXPECT_NEAR(with.objective, optimum, tol);
+    EXPECT_NEAR(objective_at(t.lp, t.q, with.x), with.objective, tol);
+    EXPECT_EQ(mip_point_violation(t.lp, with.x), "");
+  }
+  EXPECT_GT(optimal, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomSubstitutableModel, ::testing::Range(0, 4));
+
 // Cones that lose members to the presolve, through the whole solve: a tail the single-entry
 // equations fix bounds the head, a head fixed at 0 fixes the tail at 0, and a cone left partly
 // removed keeps its fixed member.

@@ -29,7 +29,8 @@ struct ReducedModel : DenseMipWork {
     DenseMipWork::TearDown();
   }
   int build(int force, int *outcome) {
-    return mippre_build_reduced_model(&reduced, model, &stack(), &ctx(), nullptr, force, outcome);
+    return mippre_build_reduced_model(&reduced, model, &stack(), &ctx(), nullptr, nullptr, force,
+                                      outcome);
   }
   std::vector<double> bounds(SolverModel *m, bool lower) {
     std::vector<double> b(m->num_cols);
