@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 #include <limits>
 #include <random>
 #include <string>
@@ -352,6 +353,36 @@ TEST_F(MipPresolve, AQuadraticTermIsSubstitutedThroughItsEquation) {
     std::sort(terms.begin(), terms.end());
     EXPECT_EQ(terms, (std::vector<Triple>{{0, 0, 2}, {0, 1, 1}, {1, 1, 2}}));
   }
+}
+
+// An equation serves one substitution: of two free columns that could each leave through it, the
+// first goes and the second keeps its term, written in the reduced columns.
+TEST_F(MipPresolve, AnEquationServesOneQuadraticSubstitution) {
+  //   x0 + x1 + x2 + x3 = 10 with x0 and x3 free, x1 + x2 <= 8; objective -x0 x1 - x3 x2
+  //   + 2 x1^2 / 2 + 2 x2^2 / 2
+  const DenseLp lp{{{1, 1, 1, 1}, {0, 1, 1, 0}}, "EL", {10, 8}, {0, 0, 0, 0}, {-1e30, 0, 0, -1e30},
+                   {1e30, 9, 9, 1e30},           1,    "CCCC"};
+  load_dense_lp(model, lp);
+  const int rows[] = {-1, -1, -1, -1}, cols1[] = {0, 2, 1, 2}, cols2[] = {1, 3, 1, 2};
+  const double values[] = {-1, -1, 2, 2};
+  ASSERT_EQ(ZKloadQCData(model, 4, rows, cols1, cols2, values), 0);
+  int status = -9;
+  ASSERT_EQ(presolve(1022 | kMipLevelQuadraticCones, &status), 0);
+  ASSERT_EQ(status, kMipPresolveReduced);
+  double constant = 0;
+  const DenseLp after = dense_of(reduced, &constant);
+  ASSERT_EQ(after.costs.size(), 3u);
+  // x0 = 10 - x1 - x2 - x3: -x0 x1 = x1^2 + x1 x2 + x1 x3 - 10 x1; the columns are x1, x2, x3.
+  EXPECT_EQ(after.costs, (std::vector<double>{-10, 0, 0}));
+  const int nz = reduced->qc_nz;
+  std::vector<int> q_rows(nz), q1(nz), q2(nz);
+  std::vector<double> q_values(nz);
+  ASSERT_EQ(ZKgetQCData(reduced, q_rows.data(), q1.data(), q2.data(), q_values.data()), 0);
+  std::vector<std::tuple<int, int, double>> terms;
+  for (int t = 0; t < nz; ++t) terms.emplace_back(q1[t], q2[t], q_values[t]);
+  std::sort(terms.begin(), terms.end());
+  EXPECT_EQ(terms, (std::vector<std::tuple<int, int, double>>{
+                       {0, 0, 4}, {0, 1, 1}, {0, 2, 1}, {1, 1, 2}, {1, 2, -1}}));
 }
 
 // A main solve keeps no presolve that took out less than a tenth of the model: the caller's own
