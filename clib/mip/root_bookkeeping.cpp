@@ -81,8 +81,9 @@ int take_solved(MipBnbContext *ctx, int root, int *error) {
   return *error ? kOutcomeSettled : kOutcomeUsable;
 }
 
-// Settles the root as optimal with the incumbent (status 1, bound = incumbent) or infeasible.
-void settle_root(MipBnbContext *ctx) {
+}  // namespace
+
+void bandb_settle_root(MipBnbContext *ctx) {
   MipSolution *mip = ctx->model->mip_solution;
   if (has_incumbent(ctx)) {
     ctx->outcome.mip_status = 4;
@@ -96,8 +97,7 @@ void settle_root(MipBnbContext *ctx) {
   ctx->outcome.end_reason = kEndFinished;
 }
 
-// The bound an infeasible pass leaves: the incumbent's, or the user cutoff's.
-int close_on_infeasible(MipBnbContext *ctx) {
+int bandb_close_on_infeasible(MipBnbContext *ctx) {
   if (has_incumbent(ctx))
     return bandb_update_best_bound(ctx, ctx->incumbent.incumbent_user_obj * sign(ctx), nullptr, -1,
                                    0, 0);
@@ -108,12 +108,14 @@ int close_on_infeasible(MipBnbContext *ctx) {
   return 0;
 }
 
-bool outside_bounds(const MipBnbContext *ctx, double c) {
+bool bandb_point_outside_bounds(const MipBnbContext *ctx, double c) {
   const std::vector<double> &x = ctx->relax.snapshot.x;
   for (int j = 0; j < ctx->lpdata.col_count; ++j)
     if (x[j] < ctx->node.col_lower[j] - c || x[j] > ctx->node.col_upper[j] + c) return true;
   return false;
 }
+
+namespace {
 
 int column_length(const SparseMatrix *a, int j) {
   return a->start[j + 1] - a->start[j];
@@ -435,7 +437,7 @@ int bandb_root_node_loop(MipBnbContext *ctx, int extra_passes, int first_time, i
       if (fixing) last = ctx->propagation.node_fixing(ctx, 0, error);
       if (*error) return 1;
       if (last < 0) {
-        settle_root(ctx);
+        bandb_settle_root(ctx);
         return 1;
       }
       for (int i = 0; i < m && first_tight == m; ++i)
@@ -447,9 +449,8 @@ int bandb_root_node_loop(MipBnbContext *ctx, int extra_passes, int first_time, i
         if (*error) return 1;
       }
     }
-    if (ctx->settings.is_submip && ctx->settings.submip_mode <= 1) {
-      last = -1;
-    } else {
+    // A heuristic sub-MIP skips node preprocessing; that says nothing about feasibility.
+    if (!(ctx->settings.is_submip && ctx->settings.submip_mode <= 1)) {
       NodePreprocessOutcome pre;
       *error = ctx->propagation.node_preprocess(ctx, pass, pass == 0 ? 1 : 0, &pre);
       if (*error) return 1;
@@ -462,7 +463,7 @@ int bandb_root_node_loop(MipBnbContext *ctx, int extra_passes, int first_time, i
       }
     }
     if (last == -1 || changes == -1) {
-      *error = close_on_infeasible(ctx);
+      *error = bandb_close_on_infeasible(ctx);
       ctx->outcome.end_reason = kEndFinished;
       return 1;
     }
@@ -482,7 +483,7 @@ int bandb_root_node_loop(MipBnbContext *ctx, int extra_passes, int first_time, i
       if (outcome == kOutcomeRestored) return 1;
       if (outcome == kOutcomeSettled) {
         if (*error) return 1;
-        *error = close_on_infeasible(ctx);
+        *error = bandb_close_on_infeasible(ctx);
         ctx->outcome.end_reason = kEndFinished;
         return 1;
       }
@@ -499,7 +500,7 @@ int bandb_root_node_loop(MipBnbContext *ctx, int extra_passes, int first_time, i
         bandb_new_incumbent(ctx, ctx->relax.snapshot.x.data(), ctx->relax.snapshot.obj, -1, 1, 0, 0,
                             ctx->settings.timlim, &offered_error, kFoundAtRoot);
         *error = offered_error;
-        if (ctx->outcome.mip_status == 3) settle_root(ctx);
+        if (ctx->outcome.mip_status == 3) bandb_settle_root(ctx);
         ctx->outcome.end_reason = kEndFinished;
         return 1;
       }
@@ -518,7 +519,7 @@ int bandb_root_node_loop(MipBnbContext *ctx, int extra_passes, int first_time, i
           return 1;
         }
         changes = std::max(changes, fixed);
-        if (fixed > 0 && outside_bounds(ctx, c)) {
+        if (fixed > 0 && bandb_point_outside_bounds(ctx, c)) {
           fresh = 0;
           no_more_fixing = 1;
           continue;

@@ -1,0 +1,86 @@
+// The sub-MIP solve: a complete, smaller branch-and-bound solve that a running solve starts on a
+// model (as a rule its own working model, with some bounds changed): presolved when asked, with
+// its own context (its own generator, settings and cut pool), lowered effort, the outcome and
+// best point left in the model's MipSolution and the work counters handed back.
+//
+// The sub-MIP shares no mutable state with the solve that starts it. It never writes the
+// model's parameter blocks: the settings it switches (cutoff, node selection, heuristic level,
+// cut share) go into a copy the set-up reads. What it has to change on the model for its time
+// (the MIP callback, the cut pool and its rows, which the sub-MIP must neither use nor free) is
+// set aside by one guard each and given back on every path, whatever the outcome.
+#ifndef MIP_SUBMIP_SOLVE_H
+#define MIP_SUBMIP_SOLVE_H
+
+#include "mip/mip_params.h"
+#include "zunka.h"
+
+struct BnbSettings;
+struct SolverModel;
+
+// The settings of one sub-MIP, filled by the caller. The solve writes back cutoff_flag and
+// cutoff_objective only.
+struct SubMipSettings {
+  int mode = 0;             // 2: branch_limit and itr_limit replace the sub-MIP's limits
+  double itr_limit = -1;
+  int branch_limit = -1;
+  double time_limit = -1;   // seconds, -1 none
+  double time_limit_copy = -1;
+  int print_level = 0;
+  int cutoff_flag = 0;      // 0 none, 1 cutoff given, 2 cutoff of a known solution; in and out
+  double cutoff_objective = 1e30;  // model sense; in and out
+  double parent_cutoff = 1e30;     // the starting solve's cutoff, minimising sense
+  int parent_node_count = 0;
+  int submip_mode = 0;      // 0 ordinary, 1 the bound is the parent's, 2 or more the larger
+  int node_sel_switch = 0;  // non-zero: node-selection rule 4 may become 6
+  MipCallback callback = nullptr;  // the model's MIP callback for the time of the solve
+  void *callback_data = nullptr;
+  int node_limit = -1;      // active-node limit, -1 none
+  double aopt_time_limit = -1, aopt_time_limit2 = -1, aopt_gap = 0;
+  int presolve_level = 0;   // MIP presolve level, 0 none
+  int heu_level = -1;       // heuristic level of the sub-MIP before its own lowering; -1: the model's
+};
+
+// The starting solve's counters and stop state, in and out: with submip_mode non-zero the
+// counters seed the sub-MIP; after a solve they hold its totals. parent_bound (minimising sense)
+// rises to the sub-MIP's best bound with submip_mode 2 or more.
+struct SubMipCounters {
+  int lp_count = 0, branch_count = 0;
+  double sim_iters = 0, bar_iters = 0, nlp_iters = 0;
+  int stop_cause = -1;
+  PackedTimeStamp last_incumbent_time = {};
+  double parent_bound = -1e30;
+};
+
+// What the solve reports besides its result.
+struct SubMipReport {
+  int tolerance_stop = 0;      // ended on a user tolerance (outcome 5 or -5)
+  int solved_in_presolve = 0;  // the presolve solved the model
+};
+
+// The settings the sub-MIP's set-up reads: the model's block with the record's heuristic level,
+// cutoff and time limit, and best-first node selection (rule 4) switched to rule 6 when the
+// record allows it and the cutoff lies more than 1 % (plus 0.01) away from the parent's bound
+// (minimising sense; `sense` the objective sense), or there is no cutoff.
+MipParamBlock bnbsolve_submip_params(const MipParamBlock &model_params, const SubMipSettings &s,
+                                     double parent_bound, int sense);
+
+// The heuristic level h of a presolved sub-MIP (n0 columns, k0 integers before the presolve, n1
+// and k1 after) lowered by d: 2 with h above 4 and many integers kept (n1 < 10 k1) or the model
+// shrunk to a tenth, or with more integers than before, else 1; by 2 d when the search runs on
+// the model itself (same_model). Levels of 1 and below stay.
+int bnbsolve_submip_heuristic_level(int h, int n0, int k0, int n1, int k1, bool same_model);
+
+// The effort of a heuristic sub-MIP (mode 0 or 1): strong branching down to a third of its level
+// plus one (at most 1 on a nonlinear model), its candidates likewise, at most 20 root cut passes
+// and 2 passes without improvement, at most one tree reordering level, the root and tree cuts off
+// when cuts_in_heuristics is 0 (a few families off at -1), and an optimality tolerance of 1e-8.
+void bnbsolve_submip_lower_effort(BnbSettings *s, int cuts_in_heuristics, bool is_nonlinear);
+
+// Solves `model` (which must carry a MipSolution) as a sub-MIP. The MipSolution receives the
+// status (1 optimal, 3 infeasible, 5 feasible), objective, point and bound. Returns 0, 2001,
+// 2017 (time limit before the search), 2023 (stop asked by the progress callback), or the error
+// of the presolve, set-up, search or postsolve.
+int bnbsolve_solve_submip(SolverModel *model, SubMipSettings *settings, SubMipCounters *counters,
+                          SubMipReport *report, char *message_buffer);
+
+#endif

@@ -1,0 +1,251 @@
+// The sub-MIP solve: on random small MIPs its answer agrees with enumeration, with and without
+// presolve and in either bound mode; and whatever way it ends (optimal, infeasible, a time or
+// branch limit, a stop asked by the progress callback) the model and the running solve's
+// context come back byte for byte as they were: parameter blocks, MIP callback, cut pool and its
+// row state, and the context's settings, generator, incumbent and bounds.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "core/timestamp.h"
+#include "mip/bnb_context.h"
+#include "mip/bnb_setup.h"
+#include "mip/context_release.h"
+#include "mip/mip_params.h"
+#include "mip/submip_solve.h"
+#include "model/cut_pool.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
+#include "tests/mip/enumerated_optimum.h"
+#include "tests/presolve/lp_model.h"
+#include "tests/presolve/mip_replay.h"
+#include "tests/presolve/random_small_mip.h"
+#include "tests/support/model_fixture.h"
+
+namespace {
+
+int stop_asked(SolverModel *, int, void *) {
+  return 1;
+}
+
+int count_incumbents(SolverModel *, void *data, double, const double *) {
+  ++*static_cast<int *>(data);
+  return 0;
+}
+
+// The raw bytes of a record, to compare it with itself later.
+template <typename T>
+std::vector<unsigned char> bytes_of(const T &record) {
+  std::vector<unsigned char> b(sizeof(T));
+  std::memcpy(b.data(), &record, sizeof(T));
+  return b;
+}
+
+// What a sub-MIP must leave as it found it: the model's blocks, callback and pool, and the
+// running solve's context.
+struct StateCopy {
+  std::vector<unsigned char> mip_params, lp_params, settings, random, bounds;
+  double cutoff = 0, incumbent = 0;
+  int usecutoff = 0, cuts = 0, appended = 0;
+  ModelRoutine callback = nullptr;
+  void *callback_data = nullptr;
+  CutPool *pool = nullptr;
+
+  static StateCopy of(SolverModel *model, const MipBnbContext &ctx) {
+    StateCopy s;
+    s.mip_params = bytes_of(*model->mip_params);
+    s.lp_params = bytes_of(*model->lp_params);
+    s.settings = bytes_of(ctx.settings);
+    s.random = bytes_of(ctx.random);
+    s.bounds = bytes_of(ctx.bounds);
+    s.cutoff = ctx.incumbent.incumbent_obj;
+    s.incumbent = ctx.incumbent.incumbent_user_obj;
+    s.usecutoff = ctx.incumbent.usecutoffobj;
+    s.callback = model->mip_cb;
+    s.callback_data = model->mip_cb_data;
+    s.pool = model->cut_pool;
+    cutpool_get_status(model, &s.cuts, nullptr);
+    s.appended = model->cuts_appended;
+    return s;
+  }
+  bool operator==(const StateCopy &o) const {
+    return mip_params == o.mip_params && lp_params == o.lp_params && settings == o.settings &&
+           random == o.random && bounds == o.bounds && cutoff == o.cutoff &&
+           incumbent == o.incumbent && usecutoff == o.usecutoff && callback == o.callback &&
+           callback_data == o.callback_data && pool == o.pool && cuts == o.cuts &&
+           appended == o.appended;
+  }
+};
+
+struct SubMipTest : ModelFixture {
+  MipBnbContext outer;
+  int incumbents = 0;
+
+  void TearDown() override {
+    bandb_free_context(&outer);
+    ModelFixture::TearDown();
+  }
+  // `lp` loaded as a running solve sees it: a MIP callback, a MipSolution, a set-up context and
+  // a cut pool holding one cut (x0 <= upper).
+  void start(const DenseLp &lp) {
+    bandb_free_context(&outer);
+    outer = MipBnbContext();
+    fresh();
+    load_dense_lp(model, lp);
+    ASSERT_EQ(ZKsetMIPCallback(model, count_incumbents, &incumbents), 0);
+    if (!model->mip_solution) {
+      ASSERT_EQ(model_alloc_mipsolution(model), 0);
+    }
+    BnbSetupArgs args;
+    args.settings = model->mip_params;
+    args.start_time = tstamp_now();
+    ASSERT_EQ(bandb_setup(&outer, model, nullptr, args), 0);
+    const int begin[2] = {0, 1}, column = 0;
+    const double one = 1, rhs = lp.upper[0];
+    const char sense = 'L';
+    ASSERT_EQ(cutpool_add_cuts(model, 1, nullptr, &sense, begin, &one, &column, &rhs, 0), 0);
+  }
+  int solve(SubMipSettings *s) {
+    SubMipCounters counters;
+    SubMipReport report;
+    return bnbsolve_solve_submip(model, s, &counters, &report, nullptr);
+  }
+};
+
+// Random small MIPs: the sub-MIP's status and optimum against enumeration, at presolve level 0
+// and at the restart's level, in bound mode 0 and 2.
+TEST_F(SubMipTest, AgreesWithEnumeration) {
+  std::mt19937 gen(907);
+  RandomMipShape shape;
+  int optimal = 0, infeasible = 0;
+  for (int trial = 0; trial < 60; ++trial) {
+    const DenseLp lp = random_small_mip(gen, shape);
+    const double best = enumerated_optimum(lp, lp.lower, lp.upper);
+    for (const int level : {0, 1022}) {
+      for (const int mode : {0, 2}) {
+        start(lp);
+        SubMipSettings s;
+        s.presolve_level = level;
+        s.submip_mode = mode;
+        ASSERT_EQ(solve(&s), 0) << trial;
+        const MipSolution *mip = model->mip_solution;
+        if (best >= 1e30) {
+          EXPECT_EQ(mip->status, 3) << "trial " << trial << " level " << level;
+          ++infeasible;
+          continue;
+        }
+        ASSERT_EQ(mip->status, 1) << "trial " << trial << " level " << level << " mode " << mode;
+        EXPECT_NEAR(mip->obj * lp.sense, best, 1e-6) << trial;
+        std::vector<double> x(mip->x, mip->x + lp.costs.size());
+        EXPECT_EQ(mip_point_violation(lp, x), "") << trial;
+        ++optimal;
+      }
+    }
+  }
+  EXPECT_GT(optimal, 100);
+  EXPECT_GT(infeasible, 0);
+}
+
+// Every way out of the sub-MIP gives back the model and the running solve as they were; the
+// running solve's MIP callback hears nothing of the sub-MIP's points.
+TEST_F(SubMipTest, LeavesTheRunningSolveAsItWas) {
+  // min -x0 - x1 - x2 s.t. x0 + x1 + x2 <= 2.5 (optimum -2), and an infeasible twin.
+  const DenseLp feasible{{{1, 1, 1}}, "L", {2.5}, {-1, -1, -1}, {0, 0, 0}, {1, 1, 1}, 1, "BBB"};
+  DenseLp infeasible = feasible;
+  infeasible.types = "G";
+  infeasible.rhs = {3.5};
+  struct Case {
+    const char *name;
+    const DenseLp *lp;
+    int level;
+    double time_limit;
+    bool stop;
+    int result;
+    int status;
+  } cases[] = {
+      {"optimal", &feasible, 0, -1, false, 0, 1},
+      {"optimal presolved", &feasible, 1022, -1, false, 0, 1},
+      {"infeasible", &infeasible, 0, -1, false, 0, 3},
+      {"infeasible presolved", &infeasible, 1022, -1, false, 0, 3},
+      {"time limit", &feasible, 0, 0, false, ZKERR_TIME_LIMIT, -1},
+      {"time limit presolved", &feasible, 1022, 0, false, ZKERR_TIME_LIMIT, -1},
+      {"stop", &feasible, 0, 5, true, ZKERR_USER_INTERRUPT, -1},
+  };
+  for (const Case &c : cases) {
+    start(*c.lp);
+    if (c.stop) {
+      ASSERT_EQ(ZKsetCallback(model, stop_asked, nullptr), 0);
+    }
+    // The running solve's own parameters differ from the ones the sub-MIP switches.
+    model->mip_params->mip_nodeselrule = 4;
+    model->mip_params->mip_heulevel = 5;
+    const StateCopy before = StateCopy::of(model, outer);
+    SubMipSettings s;
+    s.presolve_level = c.level;
+    s.time_limit = c.time_limit;
+    s.node_sel_switch = 1;
+    s.cutoff_flag = 1;
+    s.cutoff_objective = 10;
+    s.heu_level = 2;
+    int seen = 0;
+    s.callback = count_incumbents;
+    s.callback_data = &seen;
+    EXPECT_EQ(solve(&s), c.result) << c.name;
+    if (c.status >= 0) {
+      EXPECT_EQ(model->mip_solution->status, c.status) << c.name;
+    }
+    EXPECT_TRUE(StateCopy::of(model, outer) == before) << c.name;
+    EXPECT_EQ(incumbents, 0) << c.name << ": the running solve's callback was called";
+  }
+}
+
+// The settings the sub-MIP switches: node selection by the distance of cutoff and parent
+// bound, the strong-branching effort, and the heuristic level after a presolve.
+TEST(SubMipSettingsTest, SwitchedSettingsTables) {
+  MipParamBlock block{};
+  block.mip_nodeselrule = 4;
+  SubMipSettings s;
+  s.node_sel_switch = 1;
+  s.cutoff_flag = 1;
+  s.cutoff_objective = 100;
+  EXPECT_EQ(bnbsolve_submip_params(block, s, 100.5, 1).mip_nodeselrule, 4);
+  EXPECT_EQ(bnbsolve_submip_params(block, s, 102, 1).mip_nodeselrule, 6);
+  EXPECT_EQ(bnbsolve_submip_params(block, s, -100.5, -1).mip_nodeselrule, 4);
+  s.node_sel_switch = 0;
+  EXPECT_EQ(bnbsolve_submip_params(block, s, 102, 1).mip_nodeselrule, 4);
+  s.node_sel_switch = 1;
+  s.cutoff_flag = 0;
+  EXPECT_EQ(bnbsolve_submip_params(block, s, 100.5, 1).mip_nodeselrule, 6);
+  EXPECT_EQ(block.mip_nodeselrule, 4);
+
+  const struct {
+    int level, number;
+    bool nonlinear;
+    int new_level, new_number;
+  } effort[] = {{10, 10, false, 4, 2}, {20, 10, false, 7, 10}, {20, 30, false, 7, 10},
+                {2, 3, false, 1, 0},   {10, 10, true, 1, 10}};
+  for (const auto &e : effort) {
+    BnbSettings settings;
+    settings.strong_branch_level = e.level;
+    settings.strong_branch_do_num = e.number;
+    bnbsolve_submip_lower_effort(&settings, 1, e.nonlinear);
+    EXPECT_EQ(settings.strong_branch_level, e.new_level) << e.level;
+    EXPECT_EQ(settings.strong_branch_do_num, e.new_number) << e.level;
+  }
+
+  const struct {
+    int h, n0, k0, n1, k1;
+    bool same;
+    int level;
+  } heuristic[] = {{5, 1000, 200, 900, 80, false, 4}, {5, 1000, 200, 900, 80, true, 3},
+                   {5, 1000, 200, 90, 10, false, 3},  {5, 1000, 200, 300, 40, false, 3},
+                   {3, 1000, 200, 900, 210, false, 1}, {1, 1000, 200, 900, 80, true, 1}};
+  for (const auto &c : heuristic)
+    EXPECT_EQ(bnbsolve_submip_heuristic_level(c.h, c.n0, c.k0, c.n1, c.k1, c.same), c.level)
+        << c.h << " " << c.n1 << " " << c.k1;
+}
+
+}  // namespace
