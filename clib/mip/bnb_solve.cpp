@@ -19,6 +19,8 @@
 #include "mip/relax_solve.h"
 #include "mip/root_bookkeeping.h"
 #include "mip/root_cut_rounds.h"
+#include "mip/root_steps.h"
+#include "mip/submip_resolve.h"
 #include "mip/rounding_driver.h"
 #include "mip/tree_bounds.h"
 #include "mip/tree_search.h"
@@ -206,6 +208,8 @@ bool root_settled(MipBnbContext *ctx, int *rc) {
     settle_optimal(ctx);
     return true;
   }
+  if (bandb_point_outside_bounds(ctx, ctx->settings.feas_tol) && bandb_root_resolve_step(ctx, rc))
+    return true;
   if (bandb_root_node_loop(ctx, 3, 1, changed, rc)) return true;
   ctx->relax.root_relax_time = root_time;
   ctx->relax.root_simplex_iterations = root_sim;
@@ -223,6 +227,7 @@ bool root_settled(MipBnbContext *ctx, int *rc) {
     ctx->outcome.end_reason = kEndFinished;
     return true;
   }
+  if (bandb_root_enumeration(ctx, rc)) return true;
   if (root_cuts_settled(ctx, rc)) return true;
   const RelaxationSnapshot &snap = ctx->relax.snapshot;
   if (snap.pinf < std::min(1e-6, ctx->settings.feas_tol) && !snap.dj.empty() &&
@@ -313,6 +318,7 @@ int search_tree(MipBnbContext *ctx, int tree_flag) {
   }
   bool stop = false;
   if (const int rc = bandb_settle_gap_stop(ctx, &stop); rc != 0 || stop) return rc;
+  bandb_mark_linked_rows(ctx);
   if (ctx->outcome.mip_status == 3 || ctx->incumbent.usecutoffobj != 0) {
     int error = 0;
     const int fixed = ctx->propagation.node_fixing(ctx, 0, &error);
@@ -330,6 +336,8 @@ int search_tree(MipBnbContext *ctx, int tree_flag) {
       return rc;
     }
   }
+  int error = 0;
+  if (bandb_root_passes(ctx, &error)) return error;
   if (const int rc = bandb_tree_setup(ctx, 1)) return rc;
   if (ctx->outcome.mip_status == 3 && gap_closed(ctx, 2)) {
     ctx->outcome.end_reason = kEndFinished;
@@ -339,7 +347,9 @@ int search_tree(MipBnbContext *ctx, int tree_flag) {
   const double limit = ctx->settings.has_time_limit ? ctx->settings.timlim : -1;
   // The tree's relaxations take the tree's rules of the method choice (ZK_IPARAM_MIP_REOPT).
   ctx->relax.solve_phase = kSolvePhaseTree;
-  int rc = bandb_tree_search(ctx, limit, tree_flag);
+  int rc = bandb_restart_wanted(ctx) || ctx->outcome.resolve_request
+               ? bnbheu_submip_resolve(ctx)
+               : bandb_tree_search(ctx, limit, tree_flag);
   if (ctx->outcome.mip_status == 3 && gap_closed(ctx, 1)) {
     ctx->outcome.end_reason = kEndFinished;
     rc = 0;

@@ -217,27 +217,6 @@ bool forcing_class(int c) {
          c == kRowIntegerManyContinuous;
 }
 
-void mark_forcing_rows(MipBnbContext *ctx) {
-  BbLpData &lp = ctx->lpdata;
-  const SparseMatrix *rows = lp.row_matrix;
-  const std::vector<int> &partner = ctx->branch.col_partner;
-  const std::vector<double> &coef = ctx->branch.col_partner_coef;
-  for (int i = 0; i < lp.row_count; ++i) {
-    if (!forcing_class(row_class(ctx, i)) || std::fabs(row_rhs(ctx, i)) <= ctx->settings.feas_tol)
-      continue;
-    bool positive = true, non_positive = true;
-    for (int e = rows->start[i]; e < rows->start[i + 1]; ++e) {
-      const int j = lmatrix_plain_index(rows->index[e]);
-      if (fixed(ctx, j)) continue;
-      const bool pure = partner[j] != 0 && (coef.empty() || coef[j] == 0);
-      positive = positive && pure && rows->value[e] > 0;
-      non_positive = non_positive && pure && rows->value[e] <= 0;
-    }
-    const int s = lp.row_sense[i];
-    if ((positive && s <= 0) || (non_positive && s >= 0)) lp.row_flags[i] |= kRowForcingLinks;
-  }
-}
-
 bool open_columns_all_binary(const MipBnbContext *ctx) {
   for (int j = 0; j < ctx->lpdata.col_count; ++j)
     if (!fixed(ctx, j) && !is_binary(ctx, j)) return false;
@@ -474,6 +453,27 @@ void append_records(MipBnbContext *ctx, const std::vector<ImpliedLowerRecord> &r
 
 }  // namespace
 
+void bandb_mark_forcing_rows(MipBnbContext *ctx) {
+  BbLpData &lp = ctx->lpdata;
+  const SparseMatrix *rows = lp.row_matrix;
+  const std::vector<int> &partner = ctx->branch.col_partner;
+  const std::vector<double> &coef = ctx->branch.col_partner_coef;
+  for (int i = 0; i < lp.row_count; ++i) {
+    if (!forcing_class(row_class(ctx, i)) || std::fabs(row_rhs(ctx, i)) <= ctx->settings.feas_tol)
+      continue;
+    bool positive = true, non_positive = true;
+    for (int e = rows->start[i]; e < rows->start[i + 1]; ++e) {
+      const int j = lmatrix_plain_index(rows->index[e]);
+      if (fixed(ctx, j)) continue;
+      const bool pure = partner[j] != 0 && (coef.empty() || coef[j] == 0);
+      positive = positive && pure && rows->value[e] > 0;
+      non_positive = non_positive && pure && rows->value[e] <= 0;
+    }
+    const int s = lp.row_sense[i];
+    if ((positive && s <= 0) || (non_positive && s >= 0)) lp.row_flags[i] |= kRowForcingLinks;
+  }
+}
+
 bool bandb_link_row_columns(const MipBnbContext *ctx, int i, int *y, int *x, double *a_y,
                             double *a_x, double *rest) {
   const SparseMatrix *rows = ctx->lpdata.row_matrix;
@@ -533,7 +533,7 @@ int bandb_build_bound_links(MipBnbContext *ctx) {
     br.col_partner_coef.clear();
     return ZKERR_OUT_OF_MEMORY;
   }
-  if (!br.col_partner.empty()) mark_forcing_rows(ctx);
+  if (!br.col_partner.empty()) bandb_mark_forcing_rows(ctx);
   try {
     build_reverse_links(ctx);
   } catch (const std::bad_alloc &) {

@@ -48,6 +48,11 @@ bool bandb_link_row_columns(const MipBnbContext *ctx, int i, int *y, int *x, dou
 // are all binaries gets none. Returns 0, or 2001 when its arrays cannot be had.
 int bandb_build_bound_links(MipBnbContext *ctx);
 
+// Flags kRowForcingLinks on the rows of classes 8, 9, 16, 24, 25, 28 and 33 with a right-hand
+// side away from 0 whose open columns all carry pure on/off links and push the row one way
+// against its sense, under the current global bounds; the links must exist (col_partner).
+void bandb_mark_forcing_rows(MipBnbContext *ctx);
+
 // Flow rows (kRowFlowStructure), with the set-packing rows of col_pack_row (0 at once without
 // them):
 //  - a row of class 1, 2, 4 or 22 whose open columns on one side (s a <= 0 or s a > 0, s = -1

@@ -68,8 +68,9 @@ struct CutRoundLoop {
   int round_limit = 0;
   // The caller may restart the solve: at the root (outside heuristic sub-MIPs) the loop leaves
   // at the end of a round once the relaxation has fallen below the best bound in two rounds,
-  // setting restart_due. No routine of the search decides a restart yet, so the question goes
-  // to the caller through that field; 0 (the default) never leaves for it.
+  // setting restart_due; the question goes to the caller through that field (the root cut
+  // rounds do not ask it; the driver decides a restart after the root passes); 0 (the default)
+  // never leaves for it.
   int restart_ok = 0;
   // Out.
   int restart_due = 0;  // 1 the loop left at the restart check

@@ -67,6 +67,17 @@ int bandb_relax_linked_bounds(MipBnbContext *ctx, int mode);
 // equalities. Returns 0 or the error of a model change.
 int bandb_restore_model(MipBnbContext *ctx);
 
+// Settles the root: optimal with the incumbent (status 1, the bound published at the incumbent),
+// else infeasible; end reason finished.
+void bandb_settle_root(MipBnbContext *ctx);
+
+// The bound an infeasible root pass leaves: the incumbent's, or the user cutoff's. 0 or the
+// error of the bound update.
+int bandb_close_on_infeasible(MipBnbContext *ctx);
+
+// True when a column of the snapshot's point lies more than c outside its global bounds.
+bool bandb_point_outside_bounds(const MipBnbContext *ctx, double c);
+
 // The root passes: node fixing, probing, preprocessing and re-solves until they stop paying off.
 // `extra_passes` beyond the first, `first_time` records and fixes on the first pass, `changed`
 // the relaxation changed before the call. Returns 1 when the root is settled or *error is set,

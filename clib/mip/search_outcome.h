@@ -10,7 +10,8 @@ struct BnbOutcome {
   int end_reason = 0;
   int stop_cause = -1;
   int resolve_request = 0;  // the remaining problem is to be solved again as a sub-MIP
-  int restart_disabled = 0;
+  int restart_disabled = 0;   // no restart: the root passes end after their first pass
+  int restart_relax_flag = 0;  // a large model restarts with a sixth of its integers fixed
 };
 
 #endif

@@ -1,0 +1,289 @@
+// The driver's steps at the root after the root cuts (see root_steps.h).
+#include "mip/root_steps.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/timestamp.h"
+#include "mip/bnb_context.h"
+#include "mip/bound_links.h"
+#include "mip/column_classes.h"
+#include "mip/enumeration_search.h"
+#include "mip/gap_test.h"
+#include "mip/incumbent.h"
+#include "mip/node_preprocess.h"
+#include "mip/reduced_cost_data.h"
+#include "mip/relax_solve.h"
+#include "mip/root_bookkeeping.h"
+#include "mip/rounding_driver.h"
+#include "model/cut_pool.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
+#include "presolve/bbipdata.h"
+#include "zunka.h"
+
+namespace {
+
+constexpr int kStatusInfeasible = 3;
+constexpr int kRootPassLimit = 2;
+
+bool has_incumbent(const MipBnbContext *ctx) {
+  return ctx->outcome.mip_status == 3;
+}
+
+bool incumbent_or_cutoff(const MipBnbContext *ctx) {
+  return has_incumbent(ctx) || ctx->incumbent.usecutoffobj != 0;
+}
+
+bool solved(int status) {
+  return status == kRelaxOptimal || status == kRelaxBasicOptimal;
+}
+
+bool heuristic_submip(const MipBnbContext *ctx) {
+  return ctx->settings.is_submip && ctx->settings.submip_mode <= 1;
+}
+
+double seconds_since_start(const MipBnbContext *ctx) {
+  const PackedTimeStamp now = tstamp_now();
+  return tstamp_seconds(tstamp_diff(&now, &ctx->stats.start_time));
+}
+
+// The root relaxation solved again from the model as it stands.
+int resolve_root(MipBnbContext *ctx) {
+  int status = 0, below = 0;
+  const int kind = ctx->settings.is_submip ? kRelaxCallTree : kRelaxCallRoot;
+  bandb_solve_relaxation(ctx, &status, ctx->settings.timlim, -1, kind, ctx->work.work_i.data(), 0,
+                         &below, 0, bandb_current_bound(ctx), 1);
+  return status;
+}
+
+// What a relaxation of the root pass leaves: 1 when it settled the root (infeasible, failed,
+// or its point integral and taken as the solution), else 0 with the rounding run on a
+// fractional point.
+int settled_by_relaxation(MipBnbContext *ctx, int status, int *error) {
+  const int outcome = bandb_relaxation_outcome(ctx, status, 0, error);
+  if (outcome == kOutcomeRestored) return 1;
+  if (outcome == kOutcomeSettled) {
+    if (*error == 0) *error = bandb_close_on_infeasible(ctx);
+    if (*error == 0) ctx->outcome.end_reason = kEndFinished;
+    return 1;
+  }
+  if (*error != 0 || !solved(status)) return 0;
+  BbIpData &ip = ctx->ipdata;
+  std::vector<int> &list = ip.int_fractional_list;
+  if (static_cast<int>(list.size()) < ip.int_col_count) return 0;
+  int fixed_fractional = 0;
+  const int fractional =
+      bbipdata_collect_fractional(&ip, ctx->relax.snapshot.x.data(), list.data(), nullptr,
+                                  &fixed_fractional, ctx->settings.inttol, ctx->settings.rel_int_tol);
+  const RelaxationSnapshot &snap = ctx->relax.snapshot;
+  if (fractional == 0 && snap.obj * ctx->lpdata.obj_sign < ctx->incumbent.incumbent_obj) {
+    bandb_new_incumbent(ctx, snap.x.data(), snap.obj, -1, 1, 0, 0, ctx->settings.timlim, error,
+                        kFoundAtRoot);
+    if (has_incumbent(ctx)) bandb_settle_root(ctx);
+    ctx->outcome.end_reason = kEndFinished;
+    return 1;
+  }
+  if (fractional > 0 && bnbround_wanted(ctx)) {
+    int found = 0;
+    *error = ctx->heuristics.round_relaxation(ctx, fractional, kRoundingEffortNodes, &found);
+  }
+  return 0;
+}
+
+// Node fixing at the root; 1 when it proved the root infeasible (the bound closed) or failed.
+int settled_by_node_fixing(MipBnbContext *ctx, int *error) {
+  const int fixed = ctx->propagation.node_fixing(ctx, 0, error);
+  if (*error) return 1;
+  if (fixed >= 0) return 0;
+  *error = bandb_close_on_infeasible(ctx);
+  ctx->outcome.end_reason = kEndFinished;
+  return 1;
+}
+
+// The gap the restart is judged by: 1e30 without an incumbent or a known cutoff solution.
+double restart_gap(MipBnbContext *ctx) {
+  double gap = 0, seconds_left = -1;
+  bandb_gap_test(ctx, &gap, &seconds_left);
+  return gap;
+}
+
+// The part of the restart decision the root passes share: a gap is left and the root fixed
+// enough integer columns for a sub-MIP on the reduced model to pay.
+bool restart_pays(MipBnbContext *ctx) {
+  const double gap = restart_gap(ctx);
+  if ((gap < 0.001 && ctx->settings.is_submip) || gap < 1e-5) return false;
+  const long a = ctx->ipdata.int_col_count, d = bandb_fixed_integer_count(ctx);
+  const long m = ctx->lpdata.row_count, n = ctx->lpdata.col_count;
+  int cuts = 0;
+  cutpool_get_status(ctx->model, &cuts, nullptr);
+  if (ctx->settings.sparse_int_mode) {
+    if (a >= 2 * d) return false;
+  } else if (a >= 2 * d) {
+    const bool large = a > 1000 && (a < 5 * d || (a < 6 * d && ctx->outcome.restart_relax_flag));
+    if (!large && (a >= 4 * d || m >= 100 || n > 4999 || ctx->settings.is_submip)) return false;
+    if (10L * cuts >= m) return false;
+  }
+  return a - d > 5;
+}
+
+// Settings for the short enumeration: the time limit the search tests, given back on return.
+class EnumerationAllowance {
+ public:
+  explicit EnumerationAllowance(MipBnbContext *ctx)
+      : settings_(&ctx->settings), limit_(ctx->settings.timlim), has_(ctx->settings.has_time_limit) {
+    const double share = limit_ > -1 ? std::max(0.1, std::min(1.0, 0.5 * limit_)) : 1.0;
+    settings_->timlim = seconds_since_start(ctx) + share;
+    settings_->has_time_limit = 1;
+  }
+  EnumerationAllowance(const EnumerationAllowance &) = delete;
+  EnumerationAllowance &operator=(const EnumerationAllowance &) = delete;
+  ~EnumerationAllowance() {
+    settings_->timlim = limit_;
+    settings_->has_time_limit = has_;
+  }
+
+ private:
+  BnbSettings *settings_;
+  double limit_;
+  int has_;
+};
+
+// Whether the model is small enough, or its unit-range columns simple enough, to enumerate.
+bool enumeration_fits(const MipBnbContext *ctx) {
+  const BbIpData &ip = ctx->ipdata;
+  const std::vector<short> &classes = ctx->lpdata.col_class;
+  int unit = 0, locked = 0;
+  for (int p = 0; p < ip.int_col_count; ++p) {
+    if (static_cast<long>(ip.int_upper[p]) - ip.int_lower[p] != 1) continue;
+    ++unit;
+    const int j = ip.int_col_list[p];
+    const short c = classes.empty() ? 0 : classes[j];
+    locked += c == kColLockedUp || c == kColLockedDown;
+  }
+  if (locked == unit) return true;
+  if (unit >= 100) return false;
+  return tstamp_seconds(ctx->relax.root_relax_time) > 2 || ctx->lpdata.row_count < 100;
+}
+
+}  // namespace
+
+int bandb_root_node_step(MipBnbContext *ctx, int *round, int *error) {
+  *error = 0;
+  NodePreprocessOutcome pre;
+  *error = ctx->propagation.node_preprocess(ctx, *round, *round == 0 ? 1 : 0, &pre);
+  if (*error) {
+    ctx->outcome.end_reason = kEndUnfinished;
+    return 1;
+  }
+  int probed = 0;
+  if (pre.changes > 0) {
+    probed = ctx->propagation.root_probing(ctx, error);
+    if (*error) {
+      ctx->outcome.end_reason = kEndUnfinished;
+      return 1;
+    }
+  }
+  if (pre.changes < 0 || probed < 0) {
+    *error = bandb_close_on_infeasible(ctx);
+    ctx->outcome.end_reason = kEndFinished;
+    return 1;
+  }
+  ++*round;
+  const bool resolved = pre.status != -1 && probed == 0;
+  if (pre.changes == 0 && probed == 0 && !resolved) return 0;
+  const int status = resolved ? pre.status : resolve_root(ctx);
+  if (settled_by_relaxation(ctx, status, error)) return 1;
+  if (*error || !solved(status) || !incumbent_or_cutoff(ctx)) return 0;
+  if ((*error = bandb_reduced_cost_data(ctx, 1)) != 0) return 1;
+  return settled_by_node_fixing(ctx, error);
+}
+
+int bandb_root_resolve_step(MipBnbContext *ctx, int *error) {
+  *error = 0;
+  const int status = resolve_root(ctx);
+  if (settled_by_relaxation(ctx, status, error)) return 1;
+  if (*error || !solved(status)) return 0;
+  *error = bandb_reduced_cost_data(ctx, 1);
+  return *error ? 1 : 0;
+}
+
+int bandb_root_enumeration(MipBnbContext *ctx, int *error) {
+  *error = 0;
+  const double limit = ctx->settings.timlim;
+  const double left = limit > -1 ? limit - seconds_since_start(ctx) : -1;
+  if (ctx->incumbent.usecutoffobj || has_incumbent(ctx) || ctx->settings.solver_type != 0 ||
+      (left >= 0 && left <= 10))
+    return 0;
+  if (!enumeration_fits(ctx)) return 0;
+  const BbLpData &lp = ctx->lpdata;
+  const int n = lp.col_count, m = lp.row_count;
+  std::vector<double> dwork(static_cast<size_t>(n + std::max(m, 2 * ctx->ipdata.int_col_count)));
+  std::vector<int> iwork(static_cast<size_t>(n + m));
+  const bool costs = ctx->relax.root_reduced_costs_valid &&
+                     static_cast<int>(ctx->relax.root_reduced_costs.size()) >= n;
+  int status = kEnumerationNotRun, rc = 0;
+  double unused_objective = 0;
+  {
+    const EnumerationAllowance allowance(ctx);
+    rc = knapsolve_enumerate(ctx, ctx->relax.snapshot.x.data(),
+                             costs ? ctx->relax.root_reduced_costs.data() : nullptr, &status,
+                             iwork.data(), dwork.data(), static_cast<int>(iwork.size()),
+                             static_cast<int>(dwork.size()), 0, 0, nullptr, nullptr,
+                             &unused_objective, nullptr);
+  }
+  if (rc == ZKERR_TIME_LIMIT) return 0;
+  if (rc != 0) {
+    *error = rc;
+    ctx->outcome.end_reason = kEndUnfinished;
+    return 1;
+  }
+  if (status == kEnumerationNotRun) return 0;
+  if (!has_incumbent(ctx)) {
+    ctx->outcome.mip_status = 2;
+    ctx->model->mip_solution->status = kStatusInfeasible;
+    ctx->outcome.end_reason = kEndFinished;
+  } else {
+    bandb_settle_root(ctx);
+  }
+  return 1;
+}
+
+int bandb_mark_linked_rows(MipBnbContext *ctx) {
+  if (ctx->branch.col_partner.empty() || !ctx->lpdata.row_matrix) return 0;
+  bandb_mark_forcing_rows(ctx);
+  return ctx->lpdata.row_count;
+}
+
+int bandb_fixed_integer_count(const MipBnbContext *ctx) {
+  const BbIpData &ip = ctx->ipdata;
+  int fixed = 0;
+  for (int p = 0; p < ip.int_col_count; ++p) fixed += ip.int_lower[p] == ip.int_upper[p];
+  return fixed;
+}
+
+int bandb_restart_wanted(MipBnbContext *ctx) {
+  if (ctx->outcome.restart_disabled || ctx->outcome.resolve_request) return 0;
+  if (ctx->settings.heu_level < 2 || !restart_pays(ctx)) return 0;
+  return !ctx->settings.is_submip || ctx->settings.submip_mode > 1 ? 1 : 0;
+}
+
+int bandb_root_passes(MipBnbContext *ctx, int *error) {
+  *error = 0;
+  if (heuristic_submip(ctx)) return 0;
+  int round = 0;
+  for (int pass = 0; pass < kRootPassLimit;) {
+    const double cutoff = ctx->incumbent.incumbent_obj;
+    if (pass > 0 && incumbent_or_cutoff(ctx) && settled_by_node_fixing(ctx, error)) return 1;
+    if (bandb_root_node_step(ctx, &round, error)) return 1;
+    const BnbOutcome &o = ctx->outcome;
+    if (*error || o.resolve_request || (pass > 0 && o.restart_disabled) ||
+        ctx->settings.heu_level <= 1)
+      return *error ? 1 : 0;
+    ++pass;
+    if (!(ctx->incumbent.incumbent_obj < cutoff)) return 0;
+    if (o.restart_disabled || o.resolve_request) continue;
+    if (restart_pays(ctx)) return 0;
+  }
+  return 0;
+}

@@ -1,0 +1,53 @@
+// The driver's steps at the root after the root cuts: the root passes (node fixing, one root node
+// step of preprocessing, probing and re-solve, until a pass stops paying), the plain re-solve of
+// a root whose point left its bounds, the attempt to settle a small binary model at once by
+// enumeration, the marking of rows forced by on/off links before the tree, and the decision to
+// solve the reduced model again as a sub-MIP (a restart) instead of searching the tree.
+//
+// The steps that settle the root return 1 (the driver stops and reports the outcome and end
+// reason they left), 0 when the search goes on. Values in the internal minimising sense.
+#ifndef MIP_ROOT_STEPS_H
+#define MIP_ROOT_STEPS_H
+
+struct MipBnbContext;
+
+// One root pass: node preprocessing at the root (afresh when *round is 0), root probing when it
+// changed something, the re-solve of the relaxation when either changed it, then the integral
+// point taken as the solution, the rounding of a fractional one, and with an incumbent or a
+// cutoff the reduced-cost data and node fixing. Advances *round. *error receives 0 or an error.
+int bandb_root_node_step(MipBnbContext *ctx, int *round, int *error);
+
+// The root relaxation solved again, with the same follow-up as the root node step (no
+// preprocessing, no fixing; the reduced-cost data are recorded).
+int bandb_root_resolve_step(MipBnbContext *ctx, int *error);
+
+// Settles a small model of unit-range integer columns by enumeration within a short allowance
+// (at most one second): only without a cutoff or incumbent, with solver type 0, and when the
+// time left is not between 0 and 10 seconds; every unit-range integer column must be locked one
+// way (column class 3 or 4), or there are fewer than 100 of them and, with a root relaxation of
+// at most 2 seconds, fewer than 100 rows. A time limit inside the allowance is no error.
+int bandb_root_enumeration(MipBnbContext *ctx, int *error);
+
+// Flags the rows whose open columns are all switched by pure on/off links and pushed one way
+// against the row's sense (kRowForcingLinks, bound_links.h) with the bounds the root left.
+// Returns the row count, 0 without links.
+int bandb_mark_linked_rows(MipBnbContext *ctx);
+
+// The integer columns whose global integer bounds are equal.
+int bandb_fixed_integer_count(const MipBnbContext *ctx);
+
+// 1 when the reduced model is worth solving again as a sub-MIP instead of searching the tree:
+// a gap is left (1e-5, 0.001 in a sub-MIP), heuristics at level 2 or more, and the root fixed
+// enough integer columns (more than half of them, or on a large model a fifth, a sixth with
+// restart_relax_flag; on a model of fewer than 100 rows and 5000 columns a quarter) while the
+// cut pool holds fewer than a tenth of the row count, with more than 5 columns left open. Never
+// while restart_disabled or resolve_request is set, nor in a sub-MIP of mode 1.
+int bandb_restart_wanted(MipBnbContext *ctx);
+
+// The root passes before the tree: up to two root node steps, the second with node fixing first
+// when there is an incumbent or a cutoff, while the cutoff improves and a restart would not pay.
+// Skipped in a sub-MIP of mode 0 or 1. Returns 1 when the root is settled (or *error is set),
+// else 0.
+int bandb_root_passes(MipBnbContext *ctx, int *error);
+
+#endif

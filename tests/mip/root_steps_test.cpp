@@ -1,0 +1,201 @@
+// The root steps after the root cuts: the restart decision over its table of cases; a restart
+// forced on random small MIPs (the remaining problem solved as a sub-MIP in place of the tree)
+// against enumeration, with and without a first incumbent; the small-model enumeration at the
+// root against enumeration; and the root re-solve on a root that is already integral.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "mip/bnb_context.h"
+#include "mip/relax_solve.h"
+#include "mip/root_bookkeeping.h"
+#include "mip/root_steps.h"
+#include "mip/submip_resolve.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
+#include "tests/mip/enumerated_optimum.h"
+#include "tests/mip/search_run.h"
+#include "tests/presolve/lp_model.h"
+#include "tests/presolve/mip_replay.h"
+#include "tests/presolve/random_small_mip.h"
+#include "tests/support/model_fixture.h"
+
+namespace {
+
+struct RootStepsTest : ModelFixture {};
+
+// The restart decision on a context that only carries the counts it reads: a gap of about 1 %
+// (incumbent 101, bound 100, minimising), heuristic level 3, no cuts.
+TEST_F(RootStepsTest, RestartDecisionTable) {
+  struct Case {
+    const char *name;
+    int ints, fixed, rows, cols, heu_level;
+    int submip, submip_mode, sparse, relax, disabled, requested;
+    double bound;
+    int incumbent;
+    int wanted;
+  } cases[] = {
+      {"large model, a quarter fixed", 10000, 2500, 300, 10000, 3, 0, 0, 0, 0, 0, 0, 100, 1, 1},
+      {"large model, a fifth fixed", 10000, 2000, 300, 10000, 3, 0, 0, 0, 0, 0, 0, 100, 1, 0},
+      {"a sixth fixed, relaxed", 10000, 1700, 300, 10000, 3, 0, 0, 0, 1, 0, 0, 100, 1, 1},
+      {"heuristic level 1", 10000, 2500, 300, 10000, 1, 0, 0, 0, 0, 0, 0, 100, 1, 0},
+      {"restart disabled", 10000, 2500, 300, 10000, 3, 0, 0, 0, 0, 1, 0, 100, 1, 0},
+      {"re-solve requested", 10000, 2500, 300, 10000, 3, 0, 0, 0, 0, 0, 1, 100, 1, 0},
+      {"gap closed", 10000, 2500, 300, 10000, 3, 0, 0, 0, 0, 0, 0, 101 - 1e-4, 1, 0},
+      {"no incumbent", 10000, 2500, 300, 10000, 3, 0, 0, 0, 0, 0, 0, 100, 0, 1},
+      {"small model, over a quarter", 40, 11, 50, 100, 3, 0, 0, 0, 0, 0, 0, 100, 1, 1},
+      {"small model, 100 rows", 40, 11, 100, 100, 3, 0, 0, 0, 0, 0, 0, 100, 1, 0},
+      {"over half fixed", 40, 21, 500, 9000, 3, 0, 0, 0, 0, 0, 0, 100, 1, 1},
+      {"over half fixed, 5 left", 10, 5, 50, 100, 3, 0, 0, 0, 0, 0, 0, 100, 1, 0},
+      {"sparse, half fixed", 40, 20, 50, 100, 3, 0, 0, 1, 0, 0, 0, 100, 1, 0},
+      {"sub-MIP mode 1", 40, 21, 50, 100, 3, 1, 1, 0, 0, 0, 0, 100, 1, 0},
+      {"sub-MIP mode 2", 40, 21, 50, 100, 3, 1, 2, 0, 0, 0, 0, 100, 1, 1},
+  };
+  for (const Case &c : cases) {
+    MipBnbContext ctx;
+    ctx.model = model;
+    ctx.lpdata.obj_sign = 1;
+    ctx.lpdata.row_count = c.rows;
+    ctx.lpdata.col_count = c.cols;
+    ctx.ipdata.int_col_count = c.ints;
+    ctx.ipdata.int_lower.assign(c.ints, 0);
+    ctx.ipdata.int_upper.assign(c.ints, 1);
+    for (int p = 0; p < c.fixed; ++p) ctx.ipdata.int_upper[p] = 0;
+    ctx.settings.heu_level = c.heu_level;
+    ctx.settings.is_submip = c.submip;
+    ctx.settings.submip_mode = c.submip_mode;
+    ctx.settings.sparse_int_mode = c.sparse;
+    ctx.outcome.restart_relax_flag = c.relax;
+    ctx.outcome.restart_disabled = c.disabled;
+    ctx.outcome.resolve_request = c.requested;
+    ctx.bounds.best_bound = ctx.bounds.parent_bound = c.bound;
+    if (c.incumbent) {
+      ctx.outcome.mip_status = 3;
+      ctx.incumbent.incumbent_obj = ctx.incumbent.incumbent_user_obj = 101;
+    }
+    EXPECT_EQ(bandb_fixed_integer_count(&ctx), c.fixed) << c.name;
+    EXPECT_EQ(bandb_restart_wanted(&ctx), c.wanted) << c.name;
+  }
+}
+
+TEST_F(RootStepsTest, RestartHeuristicLevel) {
+  struct Case {
+    int h0;
+    double gap;
+    bool submip;
+    int level;
+  } cases[] = {{1, 0.5, false, 1},   {3, 0.5, false, 5},  {5, 0.5, false, 8},
+               {3, 0.005, false, 4}, {3, 1e-5, false, 3}, {2, 1e-5, false, 3},
+               {3, 0.05, true, 2},   {3, 0.5, true, 5}};
+  for (const Case &c : cases)
+    EXPECT_EQ(bnbheu_restart_heuristic_level(c.h0, c.gap, c.submip), c.level)
+        << c.h0 << " " << c.gap;
+}
+
+// A restart forced at the root on random MIPs that the root does not settle, minimising and
+// maximising: the answer of the sub-MIP that replaces the tree agrees with enumeration, also when
+// the search starts from a user cutoff just worse than the optimum.
+TEST_F(RootStepsTest, ForcedRestartAgreesWithEnumeration) {
+  int solved = 0;
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    DenseLp lp = search_test_mip(seed, 8, 5, 3, 5, 9);
+    lp.sense = seed % 2 ? 1 : -1;
+    const double best = enumerated_optimum(lp, lp.lower, lp.upper);
+    for (const bool cutoff : {false, true}) {
+      if (cutoff && best >= 1e30) continue;
+      fresh();
+      load_dense_lp(model, lp);
+      if (cutoff) {
+        ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_USECUTOFFOBJ, 1), 0);
+        ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_MIP_CUTOFFOBJ, (best + 0.5) * lp.sense),
+                  0);
+      }
+      struct Seen {
+        int status = 0;
+        double objective = 1e30;
+      };
+      const Seen seen = run_search(
+          model, [](MipBnbContext &ctx) { ctx.outcome.resolve_request = 1; },
+          [](const MipBnbContext &ctx) {
+            return Seen{ctx.outcome.mip_status, incumbent_objective(ctx)};
+          });
+      if (best >= 1e30) {
+        EXPECT_EQ(seen.status, 2) << seed;
+        continue;
+      }
+      ASSERT_EQ(seen.status, 4) << "seed " << seed << " cutoff " << cutoff;
+      EXPECT_NEAR(seen.objective * lp.sense, best, 1e-6) << seed;
+      std::vector<double> x(model->mip_solution->x, model->mip_solution->x + lp.costs.size());
+      EXPECT_EQ(mip_point_violation(lp, x), "") << seed;
+      ++solved;
+    }
+  }
+  EXPECT_GT(solved, 60);
+}
+
+// The small-model enumeration after the root relaxation of random small MIPs: when it settles
+// the root, optimal at the enumerated optimum, or infeasible exactly when enumeration finds no
+// point.
+TEST_F(RootStepsTest, RootEnumerationAgreesWithEnumeration) {
+  std::mt19937 gen(1213);
+  RandomMipShape shape;
+  shape.max_width = 1;
+  int settled = 0;
+  for (int trial = 0; trial < 60; ++trial) {
+    const DenseLp lp = random_small_mip(gen, shape);
+    const double best = enumerated_optimum(lp, lp.lower, lp.upper);
+    fresh();
+    load_dense_lp(model, lp);
+    MipBnbContext ctx;
+    BnbSetupArgs args;
+    args.settings = model->mip_params;
+    args.start_time = tstamp_now();
+    ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
+    ASSERT_EQ(bandb_refresh_row_data(&ctx), 0);
+    ASSERT_EQ(bandb_load_row_matrix(&ctx), 0);
+    int status = 0, below = 0;
+    bandb_solve_relaxation(&ctx, &status, -1, -1, kRelaxCallRoot, ctx.work.work_i.data(), 0,
+                           &below, 0, -1e30, 1);
+    int error = 0;
+    const bool usable = (status == kRelaxOptimal || status == kRelaxBasicOptimal) &&
+                        bandb_relaxation_outcome(&ctx, status, 1, &error) == kOutcomeUsable;
+    if (usable && ctx.outcome.mip_status != 3 && bandb_root_enumeration(&ctx, &error)) {
+      EXPECT_EQ(error, 0);
+      ++settled;
+      if (best >= 1e30) {
+        EXPECT_EQ(ctx.outcome.mip_status, 2) << trial;
+      } else {
+        EXPECT_EQ(ctx.outcome.mip_status, 4) << trial;
+        EXPECT_NEAR(ctx.incumbent.incumbent_user_obj * lp.sense, best, 1e-6) << trial;
+      }
+    }
+    bandb_restore_model(&ctx);
+    bandb_free_context(&ctx);
+  }
+  EXPECT_GT(settled, 20);
+}
+
+// A root re-solve whose point is integral and beats the cutoff takes it and settles the root as
+// optimal.
+TEST_F(RootStepsTest, IntegralRootSettlesAsOptimal) {
+  //   min x0 + 2 x1  s.t. x0 + x1 >= 1, binaries: the relaxation's point (1, 0) is integral.
+  load_dense_lp(model, DenseLp{{{1, 1}}, "G", {1}, {1, 2}, {0, 0}, {1, 1}, 1, "BB"});
+  MipBnbContext ctx;
+  BnbSetupArgs args;
+  args.settings = model->mip_params;
+  args.start_time = tstamp_now();
+  ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
+  ASSERT_EQ(bandb_refresh_row_data(&ctx), 0);
+  ASSERT_EQ(bandb_load_row_matrix(&ctx), 0);
+  int error = -1;
+  EXPECT_EQ(bandb_root_resolve_step(&ctx, &error), 1);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(ctx.outcome.mip_status, 4);
+  EXPECT_EQ(model->mip_solution->status, 1);
+  EXPECT_DOUBLE_EQ(ctx.incumbent.incumbent_user_obj, 1);
+  bandb_restore_model(&ctx);
+  bandb_free_context(&ctx);
+}
+
+}  // namespace
