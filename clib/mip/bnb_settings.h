@@ -73,6 +73,10 @@ struct BnbSettings {
   double switch_fac_sim_ipm_time = 0;
   int concurrent_top_opt_mode = 0, concurrent_re_opt_mode = 0;
   int submip_node_limit = 0;
+  // Nodes after which the enumeration search stops as at its time limit, 0 none: the root's
+  // short enumeration sets it for its call so that its outcome does not depend on the pace of
+  // the machine. No parameter sets it.
+  long enumeration_node_limit = 0;
   int max_sol_storage = 0;
 
   // Cuts.

@@ -449,6 +449,7 @@ int EnumSearch::run(const double *point, const double *weights, int *status, int
   *status = 0;
   if (check_all_rows() != 0) return 0;
 
+  const long node_limit = ctx_->settings.enumeration_node_limit;
   const int depth = static_cast<int>(candidates_.size());
   std::vector<int> tried(depth, 0), first(depth, 0);
   std::vector<int> start_lo(depth);
@@ -466,6 +467,10 @@ int EnumSearch::run(const double *point, const double *weights, int *status, int
   };
   while (true) {
     if (nodes > 0 && nodes % kNodesBetweenChecks == 0 && (rc = time_check()) != 0) break;
+    if (node_limit > 0 && nodes >= node_limit) {
+      rc = ZKERR_TIME_LIMIT;
+      break;
+    }
     ++nodes;
     if (tried[level] == (kTriedLower | kTriedUpper)) {
       release(level);

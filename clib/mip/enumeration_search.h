@@ -36,7 +36,8 @@ int knapsolve_collect_continuous_columns(MipBnbContext *ctx, int *count, int *li
 // gives the rows' right-hand sides. *status: 1 when the search ran to its end and some leaf
 // passed every test (outside private mode: beat the incumbent), 0 when it ran without such a leaf
 // or was cut short, kEnumerationNotRun when the model's shape left no search to run.
-// Returns 0, 2017, 2023 or an error of bandb_new_incumbent.
+// The search also stops as at its time limit after settings.enumeration_node_limit nodes (when
+// positive). Returns 0, 2017, 2023 or an error of bandb_new_incumbent.
 int knapsolve_enumerate(MipBnbContext *ctx, const double *point, const double *weights, int *status,
                         int *iwork, double *dwork, int iwork_len, int dwork_len, int stop_at_first,
                         int private_mode, int *found, const double *rhs, double *best_objective,

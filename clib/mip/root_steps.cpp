@@ -127,26 +127,27 @@ bool restart_pays(MipBnbContext *ctx) {
   return a - d > 5;
 }
 
-// Settings for the short enumeration: the time limit the search tests, given back on return.
+// The short enumeration's allowance: max(0.1, min(1, T / 2)) seconds under the time limit T,
+// else one second, counted in enumeration nodes at the pace of a release build (about 1.5
+// million a second) so that whether it settles the model, and with which incumbents, is the
+// same on every machine. The budget is set for the call and given back on return.
+constexpr double kEnumerationNodesPerSecond = 1.5e6;
+
 class EnumerationAllowance {
  public:
   explicit EnumerationAllowance(MipBnbContext *ctx)
-      : settings_(&ctx->settings), limit_(ctx->settings.timlim), has_(ctx->settings.has_time_limit) {
-    const double share = limit_ > -1 ? std::max(0.1, std::min(1.0, 0.5 * limit_)) : 1.0;
-    settings_->timlim = seconds_since_start(ctx) + share;
-    settings_->has_time_limit = 1;
+      : settings_(&ctx->settings), saved_(ctx->settings.enumeration_node_limit) {
+    const double limit = settings_->timlim;
+    const double share = limit > -1 ? std::max(0.1, std::min(1.0, 0.5 * limit)) : 1.0;
+    settings_->enumeration_node_limit = static_cast<long>(share * kEnumerationNodesPerSecond);
   }
   EnumerationAllowance(const EnumerationAllowance &) = delete;
   EnumerationAllowance &operator=(const EnumerationAllowance &) = delete;
-  ~EnumerationAllowance() {
-    settings_->timlim = limit_;
-    settings_->has_time_limit = has_;
-  }
+  ~EnumerationAllowance() { settings_->enumeration_node_limit = saved_; }
 
  private:
   BnbSettings *settings_;
-  double limit_;
-  int has_;
+  long saved_;
 };
 
 // Whether the model is small enough, or its unit-range columns simple enough, to enumerate.

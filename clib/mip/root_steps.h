@@ -22,10 +22,11 @@ int bandb_root_node_step(MipBnbContext *ctx, int *round, int *error);
 int bandb_root_resolve_step(MipBnbContext *ctx, int *error);
 
 // Settles a small model of unit-range integer columns by enumeration within a short allowance
-// (at most one second): only without a cutoff or incumbent, with solver type 0, and when the
+// (at most a second's worth of enumeration nodes): only without a cutoff or incumbent, with solver type 0, and when the
 // time left is not between 0 and 10 seconds; every unit-range integer column must be locked one
 // way (column class 3 or 4), or there are fewer than 100 of them and, with a root relaxation of
-// at most 2 seconds, fewer than 100 rows. A time limit inside the allowance is no error.
+// at most 2 seconds, fewer than 100 rows. An allowance used up, or the solve's time limit hit
+// inside it, is no error.
 int bandb_root_enumeration(MipBnbContext *ctx, int *error);
 
 // Flags the rows whose open columns are all switched by pure on/off links and pushed one way

@@ -4,7 +4,10 @@
 // root against enumeration; and the root re-solve on a root that is already integral.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "mip/bnb_context.h"
@@ -197,5 +200,36 @@ TEST_F(RootStepsTest, IntegralRootSettlesAsOptimal) {
   bandb_restore_model(&ctx);
   bandb_free_context(&ctx);
 }
+
+// A restart forced at the root of public files: the sub-MIP on the presolved remaining problem
+// reaches the published optimum.
+struct PublicRestart {
+  const char *name;
+  double optimum;
+};
+
+class ForcedRestartOnPublicFiles : public RootStepsTest,
+                                   public ::testing::WithParamInterface<PublicRestart> {};
+
+TEST_P(ForcedRestartOnPublicFiles, ReachesThePublishedOptimum) {
+  zktest::TempFolder folder;
+  read_public_mip(model, folder, GetParam().name);
+  const auto seen = run_search(
+      model, [](MipBnbContext &ctx) { ctx.outcome.resolve_request = 1; },
+      [](const MipBnbContext &ctx) {
+        return std::pair<int, double>(ctx.outcome.mip_status, incumbent_objective(ctx));
+      });
+  EXPECT_EQ(seen.first, 4);
+  EXPECT_NEAR(seen.second, GetParam().optimum, 1e-6 * (1 + std::fabs(GetParam().optimum)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ForcedRestartOnPublicFiles,
+                         ::testing::Values(PublicRestart{"p0033", 3089},
+                                           PublicRestart{"egout", 568.1007},
+                                           PublicRestart{"vpm1", 20},
+                                           PublicRestart{"lseu", 1120},
+                                           PublicRestart{"mod008", 307},
+                                           PublicRestart{"stein27", 18}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
