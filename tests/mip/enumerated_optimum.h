@@ -9,13 +9,13 @@
 
 #include "tests/presolve/lp_model.h"
 
-// The best objective over the integer points of a pure integer MIP within [lower, upper] (1e30
-// when there is none), by enumeration.
-inline double enumerated_optimum(const DenseLp &lp, const std::vector<double> &lower,
-                                 const std::vector<double> &upper) {
+// Calls visit(x, objective) for every integer point x of a pure integer MIP within [lower,
+// upper] that satisfies its rows, the objective in the minimising sense.
+template <typename Visit>
+void enumerate_feasible_points(const DenseLp &lp, const std::vector<double> &lower,
+                               const std::vector<double> &upper, Visit visit) {
   const int n = static_cast<int>(lp.costs.size());
   std::vector<double> x(lower);
-  double best = 1e30;
   for (;;) {
     bool feasible = true;
     for (size_t i = 0; i < lp.a.size() && feasible; ++i) {
@@ -29,13 +29,23 @@ inline double enumerated_optimum(const DenseLp &lp, const std::vector<double> &l
     if (feasible) {
       double obj = 0;
       for (int j = 0; j < n; ++j) obj += lp.costs[j] * x[j] * lp.sense;
-      best = std::min(best, obj);
+      visit(x, obj);
     }
     int j = 0;
     while (j < n && x[j] >= upper[j]) x[j] = lower[j], ++j;
-    if (j == n) return best;
+    if (j == n) return;
     x[j] += 1;
   }
+}
+
+// The best objective over the integer points of a pure integer MIP within [lower, upper] (1e30
+// when there is none), by enumeration.
+inline double enumerated_optimum(const DenseLp &lp, const std::vector<double> &lower,
+                                 const std::vector<double> &upper) {
+  double best = 1e30;
+  enumerate_feasible_points(lp, lower, upper,
+                            [&](const std::vector<double> &, double obj) { best = std::min(best, obj); });
+  return best;
 }
 
 #endif

@@ -1,7 +1,7 @@
 // The root steps after the root cuts: the restart decision over its table of cases; a restart
-// forced on random small MIPs (the remaining problem solved as a sub-MIP in place of the tree)
-// against enumeration, with and without a first incumbent; the small-model enumeration at the
-// root against enumeration; and the root re-solve on a root that is already integral.
+// forced on random MIPs (the remaining problem solved as a sub-MIP in place of the tree) against
+// enumeration, with a user cutoff or a first incumbent, and on public files; the small-model
+// enumeration at the root against enumeration; and the root re-solve on an integral root.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "mip/bnb_context.h"
+#include "mip/incumbent.h"
 #include "mip/relax_solve.h"
 #include "mip/root_bookkeeping.h"
 #include "mip/root_steps.h"
@@ -135,6 +136,55 @@ TEST_F(RootStepsTest, ForcedRestartAgreesWithEnumeration) {
     }
   }
   EXPECT_GT(solved, 60);
+}
+
+// A restart forced after a first incumbent, the worst feasible point or the optimum itself:
+// the sub-MIP's better point replaces the worst one, and the optimum stands when the sub-MIP
+// finds nothing better; either way the solve ends optimal at the enumerated optimum.
+TEST_F(RootStepsTest, ForcedRestartFromAnIncumbent) {
+  int runs = 0;
+  for (uint32_t seed = 1; seed <= 30; ++seed) {
+    DenseLp lp = search_test_mip(seed, 8, 5, 3, 5, 9);
+    lp.sense = seed % 2 ? 1 : -1;
+    double best = 1e30, worst = -1e30;
+    std::vector<double> best_x, worst_x;
+    enumerate_feasible_points(lp, lp.lower, lp.upper,
+                              [&](const std::vector<double> &x, double obj) {
+                                if (obj < best) best = obj, best_x = x;
+                                if (obj > worst) worst = obj, worst_x = x;
+                              });
+    if (best >= 1e30) continue;
+    for (const std::vector<double> *first : {&worst_x, &best_x}) {
+      fresh();
+      load_dense_lp(model, lp);
+      struct Seen {
+        int status = 0;
+        double objective = 1e30;
+      };
+      const Seen seen = run_search(
+          model,
+          [&](MipBnbContext &ctx) {
+            int error = 0;
+            double objective = 0;
+            for (size_t j = 0; j < lp.costs.size(); ++j) objective += lp.costs[j] * (*first)[j];
+            bandb_new_incumbent(&ctx, first->data(), objective, -1, 0, 0, 0, -1.0, &error,
+                                kFoundAtRoot);
+            ASSERT_EQ(error, 0);
+            ASSERT_EQ(ctx.outcome.mip_status, 3);
+            ctx.outcome.resolve_request = 1;
+          },
+          [](const MipBnbContext &ctx) {
+            return Seen{ctx.outcome.mip_status, incumbent_objective(ctx)};
+          });
+      ASSERT_EQ(seen.status, 4) << "seed " << seed;
+      EXPECT_NEAR(seen.objective * lp.sense, best, 1e-6) << seed;
+      const MipSolution *mip = model->mip_solution;
+      std::vector<double> x(mip->x, mip->x + lp.costs.size());
+      EXPECT_EQ(mip_point_violation(lp, x), "") << seed;
+      ++runs;
+    }
+  }
+  EXPECT_GT(runs, 40);
 }
 
 // The small-model enumeration after the root relaxation of random small MIPs: when it settles
