@@ -142,6 +142,12 @@ struct BnbSolveTest : ModelFixture {
   void without_root_cuts() {
     ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_CUTLEVEL_TOP, 0), 0);
   }
+  // The tree search does the work: no root cuts, and branch and bound only, without the paths
+  // that settle a small model at the root (the root's short enumeration settles p0033).
+  void search_the_tree() {
+    without_root_cuts();
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_SOLVERTYPE, 1), 0);
+  }
   void logging(int print_level) {
     ASSERT_EQ(ZKsetModelLogfunc(model, collect_line, nullptr), 0);
     ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRINTLEVEL, print_level), 0);
@@ -178,7 +184,7 @@ TEST_F(BnbSolveTest, PublicInstancesReachTheirOptimumThroughCheckedIncumbents) {
       TearDown();
       SetUp();
       read(c.name);
-      if (!root_cuts) without_root_cuts();
+      if (!root_cuts) search_the_tree();
       watch_solve(c.optimum);
       int status = 0;
       ASSERT_EQ(ZKsolveMIP(model, &status), 0);
@@ -285,7 +291,7 @@ TEST_F(BnbSolveTest, ContinuousModelIsFramedByTheRootLines) {
 
 TEST_F(BnbSolveTest, BranchLimitZeroStopsAfterTheRoot) {
   read("p0033");
-  without_root_cuts();
+  search_the_tree();
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_BRANCH_LIMIT, 0), 0);
   int status = 0;
   EXPECT_EQ(ZKsolveMIP(model, &status), ZKERR_BRANCH_LIMIT);
@@ -340,7 +346,7 @@ TEST_F(BnbSolveTest, LimitsAndStopsKeepTheBestSolution) {
 // being met, the outcome is optimal.
 TEST_F(BnbSolveTest, UserToleranceEndsTheSearch) {
   read("p0033");
-  without_root_cuts();
+  search_the_tree();
   watch_solve(3089);
   logging(2);
   ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_MIP_RELOPTTOL, 0.2), 0);
