@@ -162,9 +162,9 @@ bool enumeration_fits(const MipBnbContext *ctx) {
     const short c = classes.empty() ? 0 : classes[j];
     locked += c == kColLockedUp || c == kColLockedDown;
   }
-  if (locked == unit) return true;
-  if (unit >= 100) return false;
-  return tstamp_seconds(ctx->relax.root_relax_time) > 2 || ctx->lpdata.row_count < 100;
+  // Fewer than 100 rows in any case: a slow root relaxation would let a large model in on a
+  // slow machine only.
+  return locked == unit || (unit < 100 && ctx->lpdata.row_count < 100);
 }
 
 }  // namespace

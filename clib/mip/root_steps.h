@@ -24,8 +24,7 @@ int bandb_root_resolve_step(MipBnbContext *ctx, int *error);
 // Settles a small model of unit-range integer columns by enumeration within a short allowance
 // (at most a second's worth of enumeration nodes): only without a cutoff or incumbent, with solver type 0, and when the
 // time left is not between 0 and 10 seconds; every unit-range integer column must be locked one
-// way (column class 3 or 4), or there are fewer than 100 of them and, with a root relaxation of
-// at most 2 seconds, fewer than 100 rows. An allowance used up, or the solve's time limit hit
+// way (column class 3 or 4), or there are fewer than 100 of them and fewer than 100 rows. An allowance used up, or the solve's time limit hit
 // inside it, is no error.
 int bandb_root_enumeration(MipBnbContext *ctx, int *error);
 
