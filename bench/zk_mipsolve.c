@@ -3,6 +3,7 @@
  * public files first) and solves it with ZKsolveMIP.
  *
  * Usage: zk_mipsolve <file.mps> [time limit in seconds] [cut level at the root node]
+ *        [cut level at tree nodes]
  * Prints "<status> <error> <objective> <bound> <branches> <relaxations> <rows> <columns>
  * <nonzeros> <presolve seconds> <first objective> <first seconds> <heuristic seconds>" (the size
  * the search worked on and the presolve's time, which the solve's log reports, then the
@@ -45,7 +46,8 @@ static int note_first_incumbent(SolverModel *model, void *data, double objective
 
 int main(int argc, char **argv) {
   if (argc < 2) {
-    fprintf(stderr, "usage: %s <file.mps> [time limit] [root cut level]\n", argv[0]);
+    fprintf(stderr, "usage: %s <file.mps> [time limit] [root cut level] [tree cut level]\n",
+            argv[0]);
     return 2;
   }
   int error = 0;
@@ -57,6 +59,8 @@ int main(int argc, char **argv) {
   if (rc == 0 && argc > 2) rc = ZKsetModelDouParameter(model, ZK_DPARAM_MIP_TIMLIM, atof(argv[2]));
   if (rc == 0 && argc > 3)
     rc = ZKsetModelIntParameter(model, ZK_IPARAM_MIP_CUTLEVEL_TOP, atoi(argv[3]));
+  if (rc == 0 && argc > 4)
+    rc = ZKsetModelIntParameter(model, ZK_IPARAM_MIP_CUTLEVEL_TREE, atoi(argv[4]));
   if (rc == 0) rc = ZKsetModelLogfunc(model, read_presolve_time, &presolve_seconds);
   struct FirstIncumbent first = {0, 0.0, -1.0};
   if (rc == 0) rc = ZKsetMIPCallback(model, note_first_incumbent, &first);

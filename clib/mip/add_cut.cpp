@@ -224,7 +224,15 @@ int store_cut(MipBnbContext *ctx, char sense, double rhs, int nnz, const int *co
   if (flags) cutpool_set_flags(ctx->model, 1, &k, &flags);
   const uint8_t code = divbandb_cut_type_code(tag);
   if (code != kCutTypeNone) cutpool_set_types(ctx->model, 1, &k, &code);
-  if (local) ctx->cuts.local_cuts.push_back({k, ctx->tree.cur_node});
+  if (local) {
+    // The node's entry takes the cut out of the relaxation whenever the search leaves the
+    // subtree; a cut that cannot get one is not kept.
+    if (node_bind_local_cut(ctx, ctx->tree.cur_node, k)) {
+      cutpool_delete_cuts(ctx->model, 1, &k);
+      return -1;
+    }
+    ctx->cuts.local_cuts.push_back({k, ctx->tree.cur_node});
+  }
   return 1;
 }
 

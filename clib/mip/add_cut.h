@@ -50,8 +50,9 @@ CutTypeCode divbandb_cut_type_code(const char *tag);
 //  - counted: the offer counts toward counted_cuts and counted_cut_nnz and the cut gets
 //    kCutFlagCounted.
 // Below the root every stored cut holds only in the current node's subtree (cut_contract.h): it
-// gets kCutFlagLocal and kCutFlagExcluded and is listed in ctx->cuts.local_cuts; without a
-// current node it is refused.
+// gets kCutFlagLocal and kCutFlagExcluded, is listed in ctx->cuts.local_cuts and gets an entry
+// of the current node (node_bind_local_cut) that keeps it active in that subtree only; without a
+// current node, or without room for the entry, it is refused.
 // Returns 1 stored (*cut_count grew by one), 2 nothing to store (no counted coefficient, or a
 // one-variable cut handled as a bound change, moved or not), -1 refused (the caller's or the
 // relaxation's row limit, a column out of range, a failed bound change or storage failure).

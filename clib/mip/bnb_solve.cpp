@@ -164,7 +164,7 @@ bool root_cuts_settled(MipBnbContext *ctx, int *rc) {
   call.heu_level = ctx->settings.heu_level;
   divbandb_root_cut_rounds(ctx, &call);
   // The tree sizes its node bases and relaxations by the cuts the pool now holds.
-  ctx->cuts.cut_count = pool_cut_count(ctx);
+  ctx->cuts.cut_count = ctx->cuts.root_pool_count = pool_cut_count(ctx);
   if (call.err == ZKERR_USER_INTERRUPT) {
     ctx->outcome.end_reason = kEndInterrupt;
     *rc = call.err;

@@ -71,7 +71,8 @@ enum RememberedCutSlot : int {
 // goes to the pool as it is. A cut derived below the root from the node's bounds holds only in
 // the node's subtree: it is stored with kCutFlagLocal and kCutFlagExcluded (no pass of the pool
 // lists it, so it is never activated elsewhere) and listed with its node in
-// BnbCutState::local_cuts, for the node code to release when the search leaves the subtree.
+// BnbCutState::local_cuts; a fixing entry of the node (node_bind_local_cut, node_changes.h)
+// deactivates it whenever the path switch leaves the subtree and activates it on the way back.
 // The one-variable rule of the add-cut routine follows this: at the root a cut on one integer
 // column becomes a bound change (valid everywhere); below the root it is stored as a local
 // one-entry cut, and never moves a bound without a node change record.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "mip/bnb_context.h"
+#include "mip/node_changes.h"
 #include "model/cut_pool.h"
 #include "model/solver_model.h"
 
@@ -43,6 +44,16 @@ void renumber_slack_entries(MipBnbContext *ctx, const int32_t *moved_to, int32_t
   for (int k = kept; k < held; ++k) map[base + k] = -1;
 }
 
+// The node entries that keep local cuts in their subtrees (node_changes.h). Entries on the free
+// list are rewritten too: their codes are stale and replaced when the entry is handed out again.
+void renumber_local_cut_entries(MipBnbContext *ctx, const int32_t *moved_to, int32_t old_count) {
+  for (BnbBinNode &entry : ctx->tree.pool.bins) {
+    const int k = node_local_cut_of(ctx, entry.code);
+    if (k < 0 || k >= old_count) continue;
+    entry.code = moved_to[k] < 0 ? kLocalCutGone : node_local_cut_code(ctx, moved_to[k]);
+  }
+}
+
 }  // namespace
 
 void bandb_watch_cut_positions(MipBnbContext *ctx) {
@@ -58,5 +69,6 @@ void bandb_renumber_cut_positions(void *owner, const int32_t *moved_to, int32_t 
   auto *ctx = static_cast<MipBnbContext *>(owner);
   for (int &slot : ctx->cuts.remembered_cuts) slot = renumber_slot(slot, moved_to, old_count);
   renumber_local_cuts(&ctx->cuts.local_cuts, moved_to, old_count);
+  renumber_local_cut_entries(ctx, moved_to, old_count);
   renumber_slack_entries(ctx, moved_to, old_count);
 }

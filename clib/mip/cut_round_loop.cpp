@@ -462,8 +462,10 @@ Progress progress_rules(Loop *l, bool deep_tried) {
        (pool_nnz > l->row_nnz + 10LL * n && cuts < 10));
   const bool has_incumbent = ctx->outcome.mip_status == 3;
   const bool target_applies = has_incumbent || ctx->incumbent.usecutoffobj > 0;
-  const double target =
-      has_incumbent ? ctx->incumbent.incumbent_obj * sgn : ctx->incumbent.incumbent_obj;
+  // The target in the model's sense, as obj: the cutoff (internal, minimising) turned back. Left
+  // in the internal sense without an incumbent, a maximisation's open cutoff of 1e30 became a
+  // target every node reached, and the tree pass ended nodes better than anything found.
+  const double target = ctx->incumbent.incumbent_obj * sgn;
   if (bandb_user_tolerance_met(ctx)) {
     in->stop = 2;
     return Progress::kLeave;

@@ -6,13 +6,14 @@
 // which the separators run inside one call (the separation dispatcher and its cut-level bits)
 // stays with the cut manager.
 //
-// The objective cut's update is registered here; a separation slot left null is skipped by its
-// callers, and a node change on a cut row fails with 2015 until the cut-row operations are
+// The objective cut's update and the activation of violated pool cuts (quick_node_cuts.h) are
+// registered here; a separation slot left null is skipped by its callers, and a node change on a cut row fails with 2015 until the cut-row operations are
 // installed, so a node never believes a cut is active when it is not.
 #ifndef MIP_CUT_SEPARATION_SEAM_H
 #define MIP_CUT_SEPARATION_SEAM_H
 
 #include "mip/objective_cuts.h"
+#include "mip/quick_node_cuts.h"
 
 struct MipBnbContext;
 
@@ -28,7 +29,8 @@ struct CutSeparationSeam {
   // Activates the pool cuts that the last relaxation solution violates by more than `tol`;
   // returns how many it activated (the relaxation is then solved again). `work` is the caller's
   // int work array.
-  int (*activate_violated_cuts)(MipBnbContext *ctx, int *work, double tol) = nullptr;
+  int (*activate_violated_cuts)(MipBnbContext *ctx, int *work,
+                                double tol) = divbandb_activate_violated_slot;
 };
 
 // How node changes reach the rows of the cut pool (kinds 7 and 10 to 12 on a row numbered after

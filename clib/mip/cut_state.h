@@ -24,6 +24,7 @@ struct BnbCutState {
   // The add-cut routine's limits and counters.
   int row_limit = -1;           // rows plus pool cuts the relaxation may hold, -1 no limit
   int cut_node_depth = 0;       // depth of the node whose cuts are being separated, 0 the root
+  int root_pool_count = 0;      // cuts in the pool when the tree search began
   int counted_cuts = 0;         // cuts offered with the statistics flag
   int64_t counted_cut_nnz = 0;  // their counted coefficients
   int fixings = 0;              // integer columns the cut code fixed by bound tightening

@@ -6,18 +6,3 @@ int bandb_offer_block_solution(MipBnbContext *, const double *, int, int, int, i
   *error = 0;
   return 0;
 }
-
-int divbandb_node_cut_rounds(MipBnbContext *, int *, int *error) {
-  *error = 0;
-  return 0;
-}
-
-int divbandb_node_cut_pass(MipBnbContext *, int *, int *error) {
-  *error = 0;
-  return 0;
-}
-
-int divbandb_node_quick_cuts(MipBnbContext *, int *, int *error) {
-  *error = 0;
-  return 0;
-}

@@ -217,6 +217,16 @@ bool is_drop_code(const MipBnbContext *ctx, int code) {
   return code >= ctx->lpdata.col_count + ctx->lpdata.row_count;
 }
 
+// The pool cut of a local-cut entry follows the entry: active while the node's subtree holds the
+// working model, inactive elsewhere. An entry whose cut was deleted does nothing.
+int apply_local_cut(MipBnbContext *ctx, int code, bool active) {
+  const int k = node_local_cut_of(ctx, code);
+  if (k < 0) return 0;
+  const int index = ctx->lpdata.row_count + k;
+  return active ? cut_call(ctx->cuts.cut_ops.activate, ctx, index)
+                : cut_call(ctx->cuts.cut_ops.deactivate, ctx, index);
+}
+
 int drop_row(MipBnbContext *ctx, int code) {
   const int row = code - ctx->lpdata.col_count - ctx->lpdata.row_count;
   int &flags = ctx->lpdata.row_flags[row];
@@ -237,6 +247,7 @@ int undrop_row(MipBnbContext *ctx, int code) {
 
 int undo_entry(int code, MipBnbContext *ctx, int defer, int save) {
   const int n = ctx->lpdata.col_count;
+  if (node_is_local_cut_code(ctx, code)) return apply_local_cut(ctx, code, false);
   if (is_drop_code(ctx, code)) return undrop_row(ctx, code);
   if (code >= n) {
     const int row = code - n;
@@ -573,6 +584,7 @@ int node_apply_bin_entry(int entry, MipBnbContext *ctx, int defer, int save, int
   *redundant = 0;
   const int code = ctx->tree.pool.bins[entry].code;
   const int n = ctx->lpdata.col_count;
+  if (node_is_local_cut_code(ctx, code)) return apply_local_cut(ctx, code, true);
   if (is_drop_code(ctx, code)) return drop_row(ctx, code);
   if (code >= n) {
     const int row = code - n;
@@ -652,7 +664,7 @@ int node_undo_column_changes(int node, MipBnbContext *ctx, int defer, int save, 
   const int ncols = ctx->lpdata.col_count;
   for (int entry = n.fix_head; entry >= 0; entry = ctx->tree.pool.bins[entry].next) {
     const int code = ctx->tree.pool.bins[entry].code;
-    if (is_drop_code(ctx, code)) continue;
+    if (is_drop_code(ctx, code) || node_is_local_cut_code(ctx, code)) continue;
     const int decoded = code < 0 ? ~code : code >= ncols ? code - ncols : code;
     if (decoded != column) continue;
     const int rc = undo_entry(code, ctx, defer, save);
@@ -667,6 +679,29 @@ int node_row_drop_code(const MipBnbContext *ctx, int row) {
 
 int node_drop_row_for_solve(MipBnbContext *ctx, int row) {
   return drop_row(ctx, node_row_drop_code(ctx, row));
+}
+
+bool node_is_local_cut_code(const MipBnbContext *ctx, int code) {
+  return code < -ctx->lpdata.col_count;
+}
+
+int node_local_cut_code(const MipBnbContext *ctx, int cut) {
+  return ~(ctx->lpdata.col_count + cut);
+}
+
+int node_local_cut_of(const MipBnbContext *ctx, int code) {
+  if (!node_is_local_cut_code(ctx, code) || code == kLocalCutGone) return -1;
+  return ~code - ctx->lpdata.col_count;
+}
+
+int node_bind_local_cut(MipBnbContext *ctx, int node, int cut) {
+  BnbNodePool &pool = ctx->tree.pool;
+  int e = -1;
+  if (node < 0 || node >= static_cast<int>(pool.nodes.size()) || node_pool_alloc_bin(&pool, &e))
+    return 2001;
+  pool.bins[e] = BnbBinNode{node_local_cut_code(ctx, cut), pool.nodes[node].fix_head};
+  pool.nodes[node].fix_head = e;
+  return 0;
 }
 
 int node_push_fixing_entry(MipBnbContext *ctx, int node, int code) {

@@ -16,6 +16,8 @@
 #ifndef MIP_NODE_CHANGES_H
 #define MIP_NODE_CHANGES_H
 
+#include <cstdint>
+
 #include "mip/node_pool.h"
 
 struct MipBnbContext;
@@ -89,6 +91,19 @@ int node_row_drop_code(const MipBnbContext *ctx, int row);
 // kRowDroppedAtNode, no entry); the end of the solve gives it its type back
 // (bandb_rows_from_equality). Returns 0 or 2015.
 int node_drop_row_for_solve(MipBnbContext *ctx, int row);
+// A fixing entry that keeps pool cut k, derived from a node's bounds, in the relaxation of that
+// node's subtree only: applied, the cut is activated; undone, deactivated. Its code ~(n + k) lies
+// below every column code (~c for c < n), so no reading of a fixing list takes it for a column or
+// a row. The renumbering of the pool's deletions rewrites the codes; the entry of a deleted cut
+// becomes kLocalCutGone and does nothing.
+constexpr int kLocalCutGone = INT32_MIN;
+bool node_is_local_cut_code(const MipBnbContext *ctx, int code);
+int node_local_cut_code(const MipBnbContext *ctx, int cut);
+// The pool cut of a local-cut code; -1 for any other code and for kLocalCutGone.
+int node_local_cut_of(const MipBnbContext *ctx, int code);
+// Puts the entry of pool cut `cut` on the list of `node` without applying it (the new cut is
+// active already). Returns 0, or 2001 when no entry could be had (nothing changed).
+int node_bind_local_cut(MipBnbContext *ctx, int node, int cut);
 // Puts fixing entry `code` on the list of `node` and applies it when the node is the current one.
 // Without room for an entry nothing changes (the change is only lost). Returns 0 or 2015.
 int node_push_fixing_entry(MipBnbContext *ctx, int node, int code);

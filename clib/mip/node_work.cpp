@@ -10,10 +10,11 @@
 #include "core/sparse_matrix.h"
 #include "mip/bnb_context.h"
 #include "mip/cut_round_loop.h"
-#include "mip/driver_standins.h"
 #include "mip/dual_row_fixing.h"
+#include "mip/node_cut_passes.h"
 #include "mip/node_select.h"
 #include "mip/node_vub.h"
+#include "mip/quick_node_cuts.h"
 #include "mip/relax_solve.h"
 #include "mip/rounding_driver.h"
 #include "model/cut_pool.h"
@@ -33,6 +34,12 @@ constexpr int kRootRoundBranches = 5;
 // Slack pool cuts dropped after a node's work: at most this many, with at least this slack.
 constexpr int kMostDroppedCuts = 30;
 constexpr double kDropSlack = 0.1;
+// The cut passes of a node: the least room of a pass, the rounds of the root-node rounds, the
+// branches after which the tree pass leaves the shallow nodes, the room of the quick cuts.
+constexpr int kLeastPassCuts = 20;
+constexpr int kRootNodePasses = 10;
+constexpr int kShallowNodeLimit = 100000;
+constexpr int kQuickCutLimit = 1000;
 
 bool solved(int status) {
   return status == kRelaxOptimal || status == kRelaxBasicOptimal || status == kRelaxUnreliable;
@@ -185,23 +192,103 @@ bool root_rounds_stalled(const WorkLoop &w) {
   return moved <= 0.05 * gap;
 }
 
-// The cut passes of the node, each solving the relaxation again itself: the root cut rounds at
-// the top node in the search's first branches, the tree cut pass or the quick cuts below it.
-// Returns the cuts added (the work goes on with another turn) or 0 (the work ends); *error an
-// error.
+int pool_cut_count(const MipBnbContext *ctx) {
+  int count = 0;
+  cutpool_get_status(ctx->model, &count, nullptr);
+  return count;
+}
+
+// The cut room a pass gets: what the solve's limit leaves, and at least 20.
+int pass_cut_limit(const MipBnbContext *ctx) {
+  return std::max(kLeastPassCuts, ctx->settings.root_cut_limit - pool_cut_count(ctx));
+}
+
+// The tree cut pass runs at a node below the root while the tree has not grown the pool too much,
+// the node can still gain on the incumbent (or lies near the top) and it is shallow, on the cut
+// frequency's depths near the best bound, or at the best bound a little deeper.
+bool tree_pass_wanted(const WorkLoop &w) {
+  const MipBnbContext *ctx = w.ctx;
+  const BnbSettings &s = ctx->settings;
+  if (s.cut_level_tree == 0 || s.max_cut_pass_tree < 1 || (s.is_submip && s.submip_mode <= 1))
+    return false;
+  const int root_pool = ctx->cuts.root_pool_count;
+  const double growth = (root_pool + ctx->lpdata.row_count) * s.add_cut_per_tree;
+  if (pool_cut_count(ctx) - root_pool >= std::max(10.0, std::trunc(growth))) return false;
+  const int depth = node_depth(ctx);
+  const double z = ctx->lpdata.obj_sign * ctx->relax.snapshot.obj;
+  const double inc = ctx->incumbent.incumbent_obj;
+  if (depth > 2 && inc < 1e30 && !(std::fabs(z - inc) > 1e-5 * (std::fabs(inc) + 1)))
+    return false;
+  const double to_bound = std::fabs(ctx->bounds.best_bound - z), scale = std::fabs(z) + 1;
+  return (depth < s.cut_depth && w.node_count_hint < kShallowNodeLimit) ||
+         (s.cut_freq != 0 && depth % s.cut_freq == 0 && to_bound < 1e-3 * scale) ||
+         (2 * depth < 3 * s.cut_depth && to_bound < 1e-6 * scale);
+}
+
+// The relaxation solved again after a pass that changed the model, unless the pass settled the
+// node; the search's sizes follow the pool.
+int after_pass(WorkLoop &w, int lp_status) {
+  MipBnbContext *ctx = w.ctx;
+  ctx->cuts.cut_count = pool_cut_count(ctx);
+  if (lp_status == kRelaxInfeasible) {
+    *w.status = kRelaxInfeasible;
+    return 0;
+  }
+  return resolve(ctx, w.deadline, w.status);
+}
+
+int run_pass(WorkLoop &w, NodeCutCall &call, bool in_tree, int *error) {
+  call.lp_status = *w.status;
+  const int changed = in_tree ? divbandb_node_cut_pass(w.ctx, &call)
+                              : divbandb_node_cut_rounds(w.ctx, &call);
+  w.ctx->cuts.cut_count = pool_cut_count(w.ctx);
+  if ((*error = call.error) != 0 || !changed) return 0;
+  if ((*error = after_pass(w, call.lp_status)) != 0) return 0;
+  return std::max(call.cuts_added + call.bound_changes, 1);
+}
+
+int root_node_rounds(WorkLoop &w, int *error) {
+  const BnbSettings &s = w.ctx->settings;
+  NodeCutCall call;
+  call.cut_limit = pass_cut_limit(w.ctx);
+  call.max_passes = std::min(kRootNodePasses, s.max_cut_pass_top);
+  call.cut_level = s.cut_level_top;
+  return run_pass(w, call, false, error);
+}
+
+int tree_pass(WorkLoop &w, int *error) {
+  const BnbSettings &s = w.ctx->settings;
+  NodeCutCall call;
+  call.cut_limit = pass_cut_limit(w.ctx);
+  call.max_passes = s.max_cut_pass_tree;
+  call.cut_level = s.cut_level_tree;
+  return run_pass(w, call, true, error);
+}
+
+int quick_cuts(WorkLoop &w, int *error) {
+  MipBnbContext *ctx = w.ctx;
+  int added = 0, lp_status = *w.status;
+  const int changed = divbandb_node_quick_cuts(ctx, &added, kQuickCutLimit,
+                                               ctx->settings.cut_level_tree, error, &lp_status);
+  ctx->cuts.cut_count = pool_cut_count(ctx);
+  if (*error || !changed) return 0;
+  if ((*error = after_pass(w, lp_status)) != 0) return 0;
+  return std::max(added, 1);
+}
+
+// The cut passes of the node, each followed by a new solve of the relaxation: the root cut rounds
+// at the top node in the search's first branches, the tree cut pass or the quick cuts below it.
+// Returns the cuts added or activated (the work goes on with another turn) or 0 (the work ends);
+// *error an error.
 int node_cut_passes(WorkLoop &w, int *error) {
   MipBnbContext *ctx = w.ctx;
-  const int frac = w.out->frac_count;
   if (at_top(ctx) && ctx->settings.cut_level_top && w.node_count_hint < kRootRoundBranches) {
     if (root_rounds_stalled(w)) return 0;
     w.pass_objective = ctx->relax.snapshot.obj;
-    return divbandb_node_cut_rounds(ctx, w.status, error);
+    return root_node_rounds(w, error);
   }
   if (w.passes > 0 || at_top(ctx)) return 0;
-  const bool deep = node_depth(ctx) >= ctx->settings.cut_depth && frac <= 5;
-  if (!deep && ctx->settings.cut_level_tree && ctx->settings.max_cut_pass_tree >= 1)
-    return divbandb_node_cut_pass(ctx, w.status, error);
-  return divbandb_node_quick_cuts(ctx, w.status, error);
+  return tree_pass_wanted(w) ? tree_pass(w, error) : quick_cuts(w, error);
 }
 
 // A doubtful relaxation solved again: first with the node's bound test failing at once, then
@@ -357,11 +444,8 @@ int work_turn(WorkLoop &w, int turn, int *rc) {
   return 1;
 }
 
-}  // namespace
-
-int bandb_node_work(MipBnbContext *ctx, double deadline, int node_count_hint, int *status,
-                    NodeWorkResult *out) {
-  *out = NodeWorkResult{};
+int node_work(MipBnbContext *ctx, double deadline, int node_count_hint, int *status,
+              NodeWorkResult *out) {
   if (const int rc = bnb_snapshot_fill(&ctx->relax.snapshot, ctx, 0, nullptr)) return rc;
   if (const int rc = preprocess_node(ctx, deadline, status)) return rc;
   WorkLoop w{ctx, deadline, node_count_hint, status, out};
@@ -374,4 +458,19 @@ int bandb_node_work(MipBnbContext *ctx, double deadline, int node_count_hint, in
   }
   drop_slack_cuts(ctx, *status);
   return 0;
+}
+
+}  // namespace
+
+int bandb_node_work(MipBnbContext *ctx, double deadline, int node_count_hint, int *status,
+                    NodeWorkResult *out) {
+  *out = NodeWorkResult{};
+  // Every cut and pool pass of the work sees the node's depth: below the root a cut holds only in
+  // the node's subtree and no pool cut is rewritten with the node's bounds.
+  const int depth_before = ctx->cuts.cut_node_depth;
+  const bool below_root = ctx->tree.cur_node >= 0 && !at_top(ctx);
+  ctx->cuts.cut_node_depth = below_root ? std::max(node_depth(ctx), 1) : 0;
+  const int rc = node_work(ctx, deadline, node_count_hint, status, out);
+  ctx->cuts.cut_node_depth = depth_before;
+  return rc;
 }

@@ -10,9 +10,11 @@
 // rows (node_vub.h, while settings.node_vub_rows is on); the repair of a doubtful relaxation; the
 // reactivation of violated pool cuts (the cut seam's slot, when one is registered); the
 // strengthening of the variable-bound rows the point violates (node_vub.h, with the same switch);
-// and the cut passes at the node (driver_standins.h until the cut rounds exist), with the
-// relaxation solved again after every change. After the loop, pool cuts with a large slack leave
-// the relaxation while settings.node_slack_cut_drop is on.
+// and the cut passes at the node (node_cut_passes.h at the tree's root node and where the tree
+// pass is due, quick_node_cuts.h elsewhere), with the relaxation solved again after every change.
+// The whole work runs with cuts.cut_node_depth at the node's depth (0 at the tree's root node), so
+// that the cuts it makes below the root hold in the node's subtree only. After the loop, pool
+// cuts with a large slack leave the relaxation while settings.node_slack_cut_drop is on.
 //
 // A relaxation is doubtful when its solve reported it unreliable (status 50) and it has no
 // fractional column left to branch on, or when an integer column fixed at the node has a

@@ -1,0 +1,155 @@
+// The quick node cuts (see quick_node_cuts.h).
+#include "mip/quick_node_cuts.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "mip/bnb_context.h"
+#include "mip/bnb_services.h"
+#include "mip/clique_cuts.h"
+#include "mip/cut_work_buffer.h"
+#include "mip/objective_cuts.h"
+#include "mip/objective_bound_cuts.h"
+#include "mip/separation_dispatcher.h"
+#include "model/cut_pool.h"
+#include "model/query_solution.h"
+#include "model/solver_model.h"
+
+namespace {
+
+constexpr int kCutBitCliques = 0x2;
+constexpr int kQuickCutLength = 100;  // longest pool cut the quick activation takes back
+constexpr double kCliqueViolation = 5.5625e-5;
+
+// The clique cuts' scratch, built at the first quick cuts of a solve.
+struct QuickCutData {
+  SeparationScratch scratch;
+  std::vector<double> point;  // the last relaxation solution, for the activation slot
+  CutWorkBuffer work{};
+  ~QuickCutData() { cutgen_workbuf_free(&work); }
+};
+
+void release_quick_data(void *data) {
+  delete static_cast<QuickCutData *>(data);
+}
+
+QuickCutData *quick_data(MipBnbContext *ctx) {
+  CutSeparationSeam &seam = ctx->cuts.separation;
+  if (seam.data) return static_cast<QuickCutData *>(seam.data);
+  auto *data = new (std::nothrow) QuickCutData;
+  if (!data) return nullptr;
+  bool built = false;
+  try {
+    built = divbandb_separation_scratch_init(&data->scratch, ctx, &data->work) == 1;
+    data->point.assign(static_cast<size_t>(ctx->lpdata.col_count), 0);
+  } catch (const std::bad_alloc &) {
+    built = false;
+  }
+  if (!built) {
+    delete data;
+    return nullptr;
+  }
+  seam.data = data;
+  seam.release = release_quick_data;
+  return data;
+}
+
+int pool_count(const MipBnbContext *ctx) {
+  int count = 0;
+  cutpool_get_status(ctx->model, &count, nullptr);
+  return count;
+}
+
+// The depth the pool's passes are told: 0 (fold fixed columns into the cuts) only while the
+// working model holds the root's bounds, which hold in the whole tree.
+int pool_pass_depth(const MipBnbContext *ctx) {
+  const int node = ctx->tree.cur_node;
+  if (node < 0 || node == ctx->tree.root_node) return ctx->cuts.cut_node_depth;
+  return std::max({ctx->cuts.cut_node_depth, ctx->tree.pool.nodes[node].depth, 1});
+}
+
+int activate_listed(MipBnbContext *ctx, const double *point, int *list, int capacity, double tol,
+                    int length_limit, int *error) {
+  *error = 0;
+  int count = 0;
+  cutpool_find_violated_cuts(ctx->model, point, ctx->model->lower, ctx->model->upper,
+                             pool_pass_depth(ctx), list, &count, capacity, tol, length_limit);
+  if (count == 0) return 0;
+  *error = cutpool_activate_cuts(ctx->model, count, list);
+  return count;
+}
+
+bool row_room(const MipBnbContext *ctx, int pool_cuts) {
+  const int limit = ctx->cuts.row_limit;
+  return limit == -1 || pool_cuts + ctx->lpdata.row_count < limit - 1;
+}
+
+int clique_cuts(MipBnbContext *ctx, int *cuts_added, int cut_limit) {
+  QuickCutData *data = quick_data(ctx);
+  if (!data) return 0;
+  return cutgen_clique_cuts(ctx, nullptr, ctx->model->lower, ctx->model->upper, cuts_added,
+                            cut_limit, kCliqueViolation, ctx->relax.snapshot.x.data(), nullptr,
+                            data->scratch.clique);
+}
+
+bool objective_cuts_apply(const MipBnbContext *ctx) {
+  const BnbObjectiveCuts &oc = ctx->objective_cuts;
+  return (!oc.remembered && ctx->bounds.obj_step > 0) || oc.bounded || oc.integral;
+}
+
+// The objective cut, else the objective bound cuts, with the cut limit left. Returns 0 or the
+// error that ended the step; *added the cuts stored.
+int objective_cuts(MipBnbContext *ctx, int limit, int cut_level, int *lp_status, int *added) {
+  *added = 0;
+  const bool muted = ctx->settings.is_submip && ctx->incumbent.usecutoffobj <= 1;
+  if (!muted) {
+    int node_done = 0, outcome = 0;
+    const int rc = divbandb_objective_cuts(ctx, 0, 0, 1, &limit, added, lp_status, &node_done, 0,
+                                           cut_level, 0, &outcome);
+    if (rc) return rc;
+    if (*added > 0) return 0;
+  }
+  int node_done = 0;
+  return divbandb_objective_bound_cuts(ctx, 1, limit, added, lp_status, &node_done, cut_level);
+}
+
+}  // namespace
+
+int divbandb_activate_violated_cuts(MipBnbContext *ctx, const double *point, int *error, int *list,
+                                    int capacity, double tol) {
+  return activate_listed(ctx, point, list, capacity, tol, -1, error) > 0 ? 1 : 0;
+}
+
+int divbandb_activate_violated_slot(MipBnbContext *ctx, int *work, double tol) {
+  QuickCutData *data = quick_data(ctx);
+  if (!data || query_primal_solution(ctx->model, data->point.data()) != 0) return 0;
+  int error = 0;
+  const int count =
+      activate_listed(ctx, data->point.data(), work, 2 * ctx->lpdata.col_count, tol, -1, &error);
+  return error ? 0 : count;
+}
+
+int divbandb_node_quick_cuts(MipBnbContext *ctx, int *cuts_added, int cut_limit, int cut_level,
+                             int *error, int *lp_status) {
+  const double tol =
+      std::min(std::max(std::min(0.01, 1000 * ctx->cuts.bound_round_tol), 1e-5), 0.0055625);
+  const int pool_cuts = pool_count(ctx);
+  *error = 0;
+  const int capacity = ctx->lpdata.row_count + ctx->lpdata.col_count;
+  bool changed = activate_listed(ctx, ctx->relax.snapshot.x.data(), ctx->work.work_i.data(),
+                                 capacity, tol, kQuickCutLength, error) > 0;
+  const int before = *cuts_added;
+  if (!*error && row_room(ctx, pool_cuts) && (cut_level & kCutBitCliques) && !changed &&
+      *cuts_added < cut_limit)
+    changed = clique_cuts(ctx, cuts_added, cut_limit) != 0 || *cuts_added > before;
+  if (*cuts_added == 0 && *error == 0 && cut_limit > 0 && objective_cuts_apply(ctx)) {
+    int added = 0;
+    *error = objective_cuts(ctx, cut_limit, cut_level, lp_status, &added);
+    *cuts_added += added;
+    changed = changed || added > 0;
+  }
+  if (!changed) return 0;
+  if (*error == 0) *error = bandb_grow_work_arrays(ctx);
+  return 1;
+}
