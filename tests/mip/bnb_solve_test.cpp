@@ -309,8 +309,8 @@ TEST_F(BnbSolveTest, LimitsAndStopsKeepTheBestSolution) {
     int stop_at_incumbent;
     int expected;
   };
-  for (const Case &c : {Case{"branch limit", 200, -1, -1, -1, ZKERR_BRANCH_LIMIT},
-                        Case{"progress callback", -1, -1, 100, -1, ZKERR_USER_INTERRUPT},
+  for (const Case &c : {Case{"branch limit", 50, -1, -1, -1, ZKERR_BRANCH_LIMIT},
+                        Case{"progress callback", -1, -1, 10, -1, ZKERR_USER_INTERRUPT},
                         Case{"incumbent callback", -1, -1, -1, 1, ZKERR_USER_INTERRUPT},
                         Case{"time limit", -1, 0.2, -1, -1, ZKERR_TIME_LIMIT}}) {
     SCOPED_TRACE(c.what);

@@ -69,6 +69,8 @@ struct NodeWork : ModelFixture {
     ctx.heuristics.round_relaxation = count_rounding;
     ctx.cuts.separation.activate_violated_cuts = count_activation;
     ctx.propagation.node_preprocess = count_preprocess;
+    // The cut passes would add turns of their own; these tests count the calls of the others.
+    ctx.settings.cut_level_top = 0;
     int status = 0, below = 0;
     bandb_solve_relaxation(&ctx, &status, -1, -1, kRelaxCallRoot, ctx.work.work_i.data(), 0, &below,
                            0, -1e30, 1);

@@ -1,6 +1,9 @@
 // The tiny-MIP fixture: model, branch-and-bound data and the context of the cut code.
 #include "tests/mip_aid/tiny_mip.h"
 
+#include <gtest/gtest.h>
+
+#include "mip/node_pool.h"
 #include "model/solver_model.h"
 #include "presolve/bbipdata.h"
 #include "presolve/bblpdata.h"
@@ -52,6 +55,12 @@ int TinyMip::build(const DenseLp &lp) {
 void TinyMip::at_node(int depth, int node) {
   ctx.cuts.cut_node_depth = depth;
   ctx.tree.cur_node = depth > 0 ? node : -1;
+  // A local cut goes onto the fixing list of its node, so the node must exist.
+  BnbNodePool &pool = ctx.tree.pool;
+  if (depth <= 0 || node < static_cast<int>(pool.nodes.size())) return;
+  ASSERT_EQ(node_pool_init(&pool, node + 1, 0, 0, ctx.ipdata.bin_count, model), 0);
+  for (BnbNode &n : pool.nodes) n.fix_head = n.parent = -1;
+  pool.used = node + 1;
 }
 
 std::vector<double> TinyMip::residual_rhs() const {
