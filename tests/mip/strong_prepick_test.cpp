@@ -118,9 +118,10 @@ TEST_F(PrepickTest, NonlinearRowColumnMultipliesTheLaterScores) {
 TEST_F(PrepickTest, SecondPassWithALooserIntegralityTest) {
   for (int j = 0; j < 2; ++j) observe(j);
   ctx.branch.pseudocost_rule = 4;
-  // Both without any pseudo-cost: the scores are the fractional terms only, and x0 (part 0.05)
-  // beats x1 (part 0.01) in the first pass. The second pass multiplies by the weight 6.25 only
-  // where the part exceeds 5e-4 times |integer part + 1|: x1 at 2, not x0 at 200, so x1 wins.
+  // Both without any pseudo-cost: the scores are the fractional terms only, and x0 (fraction
+  // 0.05) beats x1 (fraction 0.01) in the first pass. The second pass multiplies by the weight
+  // 6.25 only where the fraction exceeds 5e-4 times |integer value + 1|: x1 at 2, not x0 at 200,
+  // so x1 wins.
   bnb_pscost_down(&ctx, 0) = bnb_pscost_up(&ctx, 0) = 0;
   bnb_pscost_down(&ctx, 1) = bnb_pscost_up(&ctx, 1) = 0;
   candidates({0, 1}, {0.05, 0.01});
