@@ -9,6 +9,7 @@
 #include "core/timestamp.h"
 #include "mip/bnb_context.h"
 #include "mip/bnb_services.h"
+#include "mip/cut_pass_state.h"
 #include "mip/cut_resolve.h"
 #include "mip/cut_round_loop.h"
 #include "mip/cut_statistics.h"
@@ -55,22 +56,11 @@ void row_sizes(const MipBnbContext *ctx, int *longest, int *total) {
 }
 
 // The separation state of one call, freed with it.
-struct NodePass {
+struct NodePass : CutPassState {
   MipBnbContext *ctx = nullptr;
   NodeCutCall *call = nullptr;
   bool in_tree = false;
-  SeparationWorkspace ws;
-  SeparationScratch scratch;
-  CutWorkBuffer work{};
-  CutStatistics stats;
-  std::vector<int> cand_cols;
-  std::vector<double> cand_coefs;
-  CutCandidate cand;
   int room = 0, reserve = 0, reactivated = 0, stop = 0;
-  ~NodePass() {
-    divbandb_sepwork_free(&ws);
-    cutgen_workbuf_free(&work);
-  }
 };
 
 // Workspace, candidate, residual right-hand sides over the node's bounds, work buffer, scratch

@@ -10,6 +10,7 @@
 #include "core/sparse_matrix.h"
 #include "core/timestamp.h"
 #include "mip/bnb_context.h"
+#include "mip/cut_pass_state.h"
 #include "mip/cut_resolve.h"
 #include "mip/cut_statistics.h"
 #include "mip/cut_work_buffer.h"
@@ -108,17 +109,10 @@ void row_sizes(const MipBnbContext *ctx, int *longest, int *total) {
 }
 
 // The state of one call.
-struct Phase {
+struct Phase : CutPassState {
   Phase(MipBnbContext *c, RootCutCall *rc) : ctx(c), call(rc) {}
   MipBnbContext *ctx;
   RootCutCall *call;
-  SeparationWorkspace ws;
-  SeparationScratch scratch;
-  CutWorkBuffer work{};
-  CutStatistics stats;
-  std::vector<int> cand_cols;
-  std::vector<double> cand_coefs;
-  CutCandidate cand;
   StructureRowList structure_rows;
   bool scratch_ready = false;
   int room = 0, reserve = 0, room_at_start = 0, pool_at_start = 0;
@@ -140,10 +134,6 @@ struct Phase {
   PackedTimeStamp start = {};
   double time_share = -1;  // seconds the phase may spend, negative when the user's limit holds
 
-  ~Phase() {
-    divbandb_sepwork_free(&ws);
-    cutgen_workbuf_free(&work);
-  }
 };
 
 enum class Next { kRound, kFinish, kCount, kFail };
