@@ -5,8 +5,12 @@
 // barrier iterations and the branch-and-bound nodes, so a change meant to leave every result
 // alone (a restructuring) shows any file whose answer or path it changed.
 //
-// The node limit, not a time limit, ends the MIP searches, so the table is the same on every
-// run and in every build. With ZK_RECORD_PUBLIC_SETS=<path> the cases write their rows into
+// The node limit, not a time limit, ends the MIP searches, so their answers and node counts are
+// the same on every run and in every build. Their simplex iterations are not quite: the search
+// gives strong-branching children and a few root steps budgets measured on the clock (twice the
+// longest relaxation solve, say), and on a loaded machine a child may meet its budget where it
+// did not when the row was recorded. A MIP's iterations therefore only need to stay within a
+// narrow band of the recorded count; an LP's must match. With ZK_RECORD_PUBLIC_SETS=<path> the cases write their rows into
 // that table instead of comparing (run the test program itself, not ctest in parallel: each
 // case merges its row into the file, so a filter re-records only the files it selects).
 #include <gtest/gtest.h>
@@ -39,6 +43,9 @@ constexpr int kNodeLimit = 300;
 // before, and a stop by time would make the row depend on the machine.
 constexpr double kMipTimeLimit = 3600;
 constexpr double kObjectiveTolerance = 1e-9;
+// Relative: a few clock-budgeted child solves move a search's iterations by a percent or two,
+// while a change to what the search does moves them by far more.
+constexpr double kMipIterationBand = 0.05;
 
 enum class Solve { kLp, kMip, kInfeasibleLp };
 
@@ -117,9 +124,8 @@ constexpr PublicFile kFiles[] = {
 };
 
 // The MIPs whose first node alone takes minutes under the sanitizers on a loaded machine (and
-// may pass the test timeout there), and arki001, whose 300 nodes take minutes there and whose
-// simplex iterations move by a few with the machine's load: a suite of their own
-// (PublicSetsSlow), run in builds without the sanitizers, whose run of the table they do not
+// may pass the test timeout there), and arki001, whose 300 nodes take minutes there: a suite of
+// their own (PublicSetsSlow), run in builds without the sanitizers, whose run of the table they do not
 // change.
 constexpr PublicFile kSlowFiles[] = {
     mip("miplib3/arki001.mps.gz"),
@@ -271,6 +277,14 @@ bool objectives_agree(const std::string &expected, const std::string &actual) {
   return std::fabs(a - e) <= kObjectiveTolerance * std::max(1.0, std::fabs(e));
 }
 
+bool iterations_agree(const PublicFile &file, const std::string &expected,
+                      const std::string &actual) {
+  if (file.solve != Solve::kMip || expected == "-" || actual == "-") return expected == actual;
+  const double e = std::strtod(expected.c_str(), nullptr);
+  const double a = std::strtod(actual.c_str(), nullptr);
+  return std::fabs(a - e) <= kMipIterationBand * std::max(1.0, e);
+}
+
 struct PublicSetsResults : ModelFixture, ::testing::WithParamInterface<PublicFile> {};
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -302,7 +316,7 @@ TEST_P(PublicSetsResults, MatchRecordedTable) {
   EXPECT_EQ(actual.code, expected.code);
   EXPECT_EQ(actual.status, expected.status);
   EXPECT_TRUE(objectives_agree(expected.objective, actual.objective));
-  EXPECT_EQ(actual.iterations, expected.iterations);
+  EXPECT_TRUE(iterations_agree(GetParam(), expected.iterations, actual.iterations));
   EXPECT_EQ(actual.barrier_iterations, expected.barrier_iterations);
   EXPECT_EQ(actual.nodes, expected.nodes);
 }
