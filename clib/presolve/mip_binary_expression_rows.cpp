@@ -11,6 +11,7 @@
 #include "presolve/mip_gub_support.h"
 #include "presolve/mip_reduction_support.h"
 #include "presolve/mip_removal.h"
+#include "presolve/mip_threshold_rows.h"
 
 namespace {
 
@@ -29,17 +30,7 @@ double feas_tol(const MipPresolveTolerances *settings) {
   return settings ? settings->feas_tol : MipPresolveTolerances{}.feas_tol;
 }
 
-// A candidate row: its binary y with coefficient h, and its other terms (the expression) by
-// increasing column.
-struct Candidate {
-  int row;
-  int binary;
-  double h;
-  std::vector<int> cols;
-  std::vector<double> vals;
-};
-
-bool read_candidate(const MipPresolveContext *ctx, int i, Candidate *c) {
+bool read_candidate(const MipPresolveContext *ctx, int i, OneBinaryRow *c) {
   const BbLpData *lp = ctx->lp;
   if (mippresl_row_deleted(lp, i) || mippresl_row_excluded(lp, i) || lp->row_sense[i] == kSenseFree)
     return false;
@@ -64,17 +55,6 @@ bool read_candidate(const MipPresolveContext *ctx, int i, Candidate *c) {
   return c->binary >= 0 && c->cols.size() >= 2;
 }
 
-// The factor f with p's expression f times q's, when there is one.
-bool multiple_of(const Candidate &p, const Candidate &q, double *f) {
-  const double r = p.vals[0] / q.vals[0];
-  double largest = 0;
-  for (double v : p.vals) largest = std::max(largest, std::fabs(v));
-  for (size_t t = 1; t < p.vals.size(); ++t)
-    if (std::fabs(p.vals[t] - r * q.vals[t]) > kParallelTol * largest) return false;
-  *f = r;
-  return true;
-}
-
 // What a row says of the expression E of the pair's first row: E bounded by b - h v at the
 // value v of its binary, from above, from below or both.
 struct ExpressionBound {
@@ -86,7 +66,7 @@ struct ExpressionBound {
 };
 
 // Row c read over E = f times its own expression.
-ExpressionBound bound_of(const MipPresolveContext *ctx, const Candidate &c, double f) {
+ExpressionBound bound_of(const MipPresolveContext *ctx, const OneBinaryRow &c, double f) {
   const int s = ctx->lp->row_sense[c.row];
   ExpressionBound e{c.binary, f * ctx->rhs[c.row], f * c.h, s != kSenseGreater, s != kSenseLess};
   if (f < 0) std::swap(e.upper, e.lower);
@@ -216,18 +196,19 @@ void delete_row(MipPresolveContext *ctx, PresolveCounters *counters, int i) {
 
 // Compares the members of one group in pairs; true when something changed.
 bool compare_group(MipPresolveContext *ctx, const MipPresolveTolerances *settings,
-                   PresolveCounters *counters, const std::vector<Candidate> &cands,
+                   PresolveCounters *counters, const std::vector<OneBinaryRow> &cands,
                    const std::vector<int> &members) {
   const BbLpData *lp = ctx->lp;
   const double tol = zero_tol(settings);
   const size_t count = std::min(members.size(), static_cast<size_t>(kGroupLimit));
   bool changed = false;
   for (size_t a = 0; a + 1 < count; ++a) {
-    const Candidate &p = cands[members[a]];
+    const OneBinaryRow &p = cands[members[a]];
     for (size_t b = a + 1; b < count && !mippresl_row_deleted(lp, p.row); ++b) {
-      const Candidate &q = cands[members[b]];
+      const OneBinaryRow &q = cands[members[b]];
       double f = 0;
-      if (mippresl_row_deleted(lp, q.row) || q.binary == p.binary || !multiple_of(p, q, &f))
+      if (mippresl_row_deleted(lp, q.row) || q.binary == p.binary ||
+          !mipdup_expression_multiple(p, q, &f))
         continue;
       const ExpressionBound bp = bound_of(ctx, p, 1), bq = bound_of(ctx, q, f);
       const ValuePairs pairs = value_pairs(ctx, p.binary, q.binary);
@@ -250,17 +231,29 @@ bool compare_group(MipPresolveContext *ctx, const MipPresolveTolerances *setting
 int mipdup_pass_one_binary_rows(MipPresolveContext *ctx, const MipPresolveTolerances *settings,
                                 PresolveCounters *counters) {
   const BbLpData *lp = ctx->lp;
-  std::vector<Candidate> cands;
+  std::vector<OneBinaryRow> cands;
   std::map<std::vector<int>, std::vector<int>> groups;
-  Candidate c;
+  OneBinaryRow c;
   for (int i = 0; i < lp->row_count; ++i) {
     if (!read_candidate(ctx, i, &c)) continue;
     groups[c.cols].push_back(static_cast<int>(cands.size()));
     cands.push_back(c);
   }
   bool changed = false;
-  for (const auto &group : groups)
-    if (group.second.size() >= 2)
+  for (const auto &group : groups) {
+    if (group.second.size() < 2) continue;
+    int records = 0;
+    const int threshold =
+        mipdup_threshold_rows(ctx, settings, counters, cands, group.second, &records);
+    if (threshold == kPassNoMemory) return kPassNoMemory;
+    // The threshold step rewrote the group's rows; a group of threshold rows alone is kept
+    // whole for it, as a covering row may still come.
+    if (threshold != kPassNoChange) {
+      changed = true;
+      continue;
+    }
+    if (records < static_cast<int>(group.second.size()))
       changed |= compare_group(ctx, settings, counters, cands, group.second);
+  }
   return changed ? kPassChanged : kPassNoChange;
 }

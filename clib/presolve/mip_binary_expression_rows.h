@@ -11,6 +11,9 @@
 // - two rows that bound it from opposite sides exclude the values of their binaries at which
 //   the bounds cross: each such pair of values becomes a conflict-graph edge, when the context
 //   has a graph and neither binary is excluded at one value whatever the other does.
+// Before the pairs, a group's threshold rows go to the threshold step
+// (presolve/mip_threshold_rows.h), which may append a column for the expression; a group that
+// step changed is not compared in pairs, nor one of threshold rows alone.
 // Rows carry no postsolve records: the kept rows hold every point the deleted ones did.
 #ifndef PRESOLVE_MIP_BINARY_EXPRESSION_ROWS_H
 #define PRESOLVE_MIP_BINARY_EXPRESSION_ROWS_H
@@ -21,7 +24,8 @@
 constexpr int kMipLevelOneBinaryRows = 0x4000000;
 
 // The pass over every live candidate row. `settings` null: the defaults. Returns 0 nothing
-// changed, 1 rows were deleted or edges added.
+// changed, 1 rows were deleted or rewritten or edges added, kPassNoMemory when a copy could not
+// be rebuilt.
 int mipdup_pass_one_binary_rows(MipPresolveContext *ctx, const MipPresolveTolerances *settings,
                                 PresolveCounters *counters);
 

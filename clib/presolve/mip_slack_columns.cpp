@@ -59,33 +59,42 @@ bool inequality(const BbLpData *lp, int i) {
   return lp->row_sense[i] == kSenseLess || lp->row_sense[i] == kSenseGreater;
 }
 
-// Appends the slack of inequality row i, bounds [0, upper] (there is room), and makes the row an
-// equation.
-void append_slack(MipPresolveContext *ctx, PresolveCounters *counters, int i,
-                  double upper = kSlackUpper) {
+// Opens column s = `col_count` of the extra room as a continuous column of cost 0 and bounds
+// [lower, upper] with an empty column-wise vector (there is room).
+int open_column(MipPresolveContext *ctx, PresolveCounters *counters, double lower, double upper) {
   BbLpData *lp = ctx->lp;
-  SparseMatrix *cw = lp->col_matrix;
   const int s = lp->col_count;
-  lmatrix_extend_vectors(cw, s + 1);
-  const int p = cw->start[s];
-  cw->index[p] = i;
-  cw->value[p] = lp->row_sense[i];
-  cw->start[s + 1] = p + 1;
-  ctx->col_status[s] = 1;
-  ctx->lower[s] = 0;
+  lmatrix_extend_vectors(lp->col_matrix, s + 1);
+  ctx->col_status[s] = 0;
+  ctx->lower[s] = lower;
   ctx->upper[s] = upper;
   ctx->costs[s] = 0;
   ctx->binary_marks[s] = 0;
   if (ctx->stack && ctx->stack->col_marks) ctx->stack->col_marks[s] = 0;
   if (ctx->ip && s < static_cast<int>(ctx->ip->int_map.size())) ctx->ip->int_map[s] = -1;
   lp->col_flags[s] = 0;
-  if (s < static_cast<int>(lp->lower.size())) lp->lower[s] = 0;
+  if (s < static_cast<int>(lp->lower.size())) lp->lower[s] = lower;
   if (s < static_cast<int>(lp->upper.size())) lp->upper[s] = upper;
-  lp->row_sense[i] = kSenseEqual;
-  bblpdata_mark_stale(lp, i);
   ++lp->col_count;
   ++lp->extra_col_used;
   ++counters->cols;
+  return s;
+}
+
+// Appends the slack of inequality row i, bounds [0, upper] (there is room), and makes the row an
+// equation.
+void append_slack(MipPresolveContext *ctx, PresolveCounters *counters, int i,
+                  double upper = kSlackUpper) {
+  BbLpData *lp = ctx->lp;
+  SparseMatrix *cw = lp->col_matrix;
+  const int s = open_column(ctx, counters, 0, upper);
+  const int p = cw->start[s];
+  cw->index[p] = i;
+  cw->value[p] = lp->row_sense[i];
+  cw->start[s + 1] = p + 1;
+  ctx->col_status[s] = 1;
+  lp->row_sense[i] = kSenseEqual;
+  bblpdata_mark_stale(lp, i);
   ++counters->nnz;
 }
 
@@ -356,4 +365,16 @@ int mippre_append_range_slacks(MipPresolveContext *ctx, PresolveCounters *counte
     ++added;
   }
   return finish_appending(ctx, added);
+}
+
+int mippre_open_appended_column(MipPresolveContext *ctx, PresolveCounters *counters, double lower,
+                                double upper) {
+  const BbLpData *lp = ctx->lp;
+  if (lp->extra_col_used >= lp->extra_col_capacity ||
+      lp->col_count >= lp->col_matrix->vector_capacity)
+    return -1;
+  if (!make_value_room(ctx)) return -kPassNoMemory;
+  const int s = open_column(ctx, counters, lower, upper);
+  count_appended(ctx);
+  return s;
 }

@@ -42,4 +42,11 @@ int mippre_slack_blocking_rows(MipPresolveContext *ctx, PresolveCounters *counte
 int mippre_append_range_slacks(MipPresolveContext *ctx, PresolveCounters *counters, int count,
                                const int *rows, const double *uppers);
 
+// Opens a continuous column of cost 0 and bounds [lower, upper] in the extra column room, with no
+// entries and no active row yet: the caller writes its entries into the row-wise copy, sets its
+// active-row count and rebuilds the column-wise copy from the rows. Returns its index, -1 without
+// room, or -kPassNoMemory when the value room could not be made.
+int mippre_open_appended_column(MipPresolveContext *ctx, PresolveCounters *counters, double lower,
+                                double upper);
+
 #endif

@@ -30,6 +30,25 @@ struct DenseMipWork : ModelFixture {
     }
     mip.work.counters.int_cols = static_cast<int>(integers.size());
   }
+  // Room for `room` appended columns (at most the copy's two spare ones), as the MIP presolve's
+  // driver gives it.
+  void give_column_room(int room) {
+    const int n = lp().col_count;
+    const size_t cols = static_cast<size_t>(n + room);
+    for (auto *v : {&mip.work.lower, &mip.work.upper, &mip.work.costs}) v->resize(cols, 0.0);
+    mip.work.status.resize(cols, 0);
+    mip.binary.resize(cols, 0);
+    mip.marks.resize(cols, 0);
+    mip.ip.int_map.resize(cols, -1);
+    mip.work.stack.col_marks = mip.marks.data();
+    mip.work.stack.orig_ncols = n;
+    ctx().lower = mip.work.lower.data();
+    ctx().upper = mip.work.upper.data();
+    ctx().costs = mip.work.costs.data();
+    ctx().col_status = mip.work.status.data();
+    ctx().binary_marks = mip.binary.data();
+    lp().extra_col_capacity = room;
+  }
   MipPresolveContext &ctx() { return mip.ctx; }
   BbLpData &lp() { return mip.work.ctx.lp; }
   PresolveStack &stack() { return mip.work.stack; }

@@ -402,21 +402,7 @@ struct RangeRows : DuplicateRows {
   int run_with_room(const DenseLp &model, int room) {
     fresh();
     load(model);
-    const int n = static_cast<int>(model.costs.size());
-    const size_t cols = static_cast<size_t>(n + room);
-    for (auto *v : {&mip.work.lower, &mip.work.upper, &mip.work.costs}) v->resize(cols, 0.0);
-    mip.work.status.resize(cols, 0);
-    mip.binary.resize(cols, 0);
-    mip.marks.resize(cols, 0);
-    mip.ip.int_map.resize(cols, -1);
-    mip.work.stack.col_marks = mip.marks.data();
-    mip.work.stack.orig_ncols = n;
-    ctx().lower = mip.work.lower.data();
-    ctx().upper = mip.work.upper.data();
-    ctx().costs = mip.work.costs.data();
-    ctx().col_status = mip.work.status.data();
-    ctx().binary_marks = mip.binary.data();
-    lp().extra_col_capacity = room;
+    give_column_room(room);
     rows_before = counters().rows;
     cols_before = counters().cols;
     if (classify) {

@@ -134,6 +134,8 @@ inline DenseLp reduced_dense_model(const MipPresolveContext &ctx, const DenseLp 
   DenseLp r;
   r.sense = original.sense;
   r.var_types = original.var_types;
+  // Appended columns are continuous.
+  if (!r.var_types.empty()) r.var_types.resize(static_cast<size_t>(n), 'C');
   for (int j = 0; j < n; ++j) {
     const bool live = ctx.col_status[j] >= 0;
     r.costs.push_back(live ? ctx.costs[j] : 0.0);
