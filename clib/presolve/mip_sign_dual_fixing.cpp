@@ -8,6 +8,7 @@
 #include "presolve/lp_presolve.h"
 #include "presolve/mip_clique_fixing.h"
 #include "presolve/mip_gub_rows.h"
+#include "presolve/mip_odd_binary_links.h"
 #include "presolve/mip_reduction_support.h"
 
 namespace {
@@ -44,31 +45,6 @@ int only_row(const MipPresolveContext *ctx, int j) {
   return row;
 }
 
-// Per column, the live rows that raising it (up) or lowering it (down) can violate; an
-// equation or an excluded row counts both ways. The pass removes only fixed columns, which
-// leaves every other column's counts as they are.
-struct Locks {
-  std::vector<int> up, down;
-};
-
-Locks count_locks(const MipPresolveContext *ctx) {
-  const BbLpData *lp = ctx->lp;
-  const SparseMatrix *rw = lp->row_matrix;
-  Locks locks{std::vector<int>(lp->col_count, 0), std::vector<int>(lp->col_count, 0)};
-  for (int i = 0; i < lp->row_count; ++i) {
-    if (mippresl_row_deleted(lp, i) || lp->row_sense[i] == kSenseFree) continue;
-    const bool both = lp->row_sense[i] == kSenseEqual || mippresl_row_excluded(lp, i);
-    for (int p = rw->start[i]; p < rw->start[i + 1]; ++p) {
-      const int k = rw->index[p];
-      if (rw->value[p] == 0.0 || ctx->col_status[k] < 0) continue;
-      const double a = lp->row_sense[i] * rw->value[p];
-      if (both || a > 0) ++locks.up[k];
-      if (both || a < 0) ++locks.down[k];
-    }
-  }
-  return locks;
-}
-
 // The objective's cost of turning on the literal of binary j that a coefficient `a` of a
 // less-or-equal row names (x_j for a > 0, 1 - x_j otherwise).
 double literal_cost(const MipPresolveContext *ctx, int j, double a) {
@@ -79,7 +55,7 @@ double literal_cost(const MipPresolveContext *ctx, int j, double a) {
 // Whether column k of an inequality row (coefficient a_k in its less-or-equal form) is a
 // partner of binary x (coefficient a_x, literal cost c_x): turning k's literal off (lowering k
 // for a_k > 0, raising it otherwise) loosens that row and may violate no other.
-bool partner(const MipPresolveContext *ctx, const Locks &locks, int k, double a_k, double a_x,
+bool partner(const MipPresolveContext *ctx, const ColumnLocks &locks, int k, double a_k, double a_x,
              double c_x, double tol) {
   if (!mippresl_unit_binary(ctx, k) || mippresl_column_nonlinear(ctx->lp, k)) return false;
   if (std::fabs(a_k) < std::fabs(a_x) - tol || literal_cost(ctx, k, a_k) < c_x - tol) return false;
@@ -88,7 +64,7 @@ bool partner(const MipPresolveContext *ctx, const Locks &locks, int k, double a_
 
 // The largest activity of row i (sign s) with x's literal on, its partners' off and every other
 // column anywhere within its bounds; false when it is not finite.
-bool activity_with_literal_on(const MipPresolveContext *ctx, const Locks &locks, int i, int s,
+bool activity_with_literal_on(const MipPresolveContext *ctx, const ColumnLocks &locks, int i, int s,
                               int x, double a_x, double tol, double *activity) {
   const SparseMatrix *rw = ctx->lp->row_matrix;
   const double c_x = literal_cost(ctx, x, a_x);
@@ -112,7 +88,7 @@ bool activity_with_literal_on(const MipPresolveContext *ctx, const Locks &locks,
 // The value at which binary x of the packing equation i (its only row) is fixed, or -1: every
 // point has exactly one literal of i on, and when x's literal costs no more than any other and
 // the others may violate no other row when turned off, that literal can hand its place to x's.
-int equation_fixed_value(const MipPresolveContext *ctx, double tol, const Locks &locks, int i,
+int equation_fixed_value(const MipPresolveContext *ctx, double tol, const ColumnLocks &locks, int i,
                          int x, std::vector<GubLiteral> *literals) {
   if (!mipgub_row_literals(ctx, i, false, literals)) return -1;
   const double c = ctx->lp->obj_sense;
@@ -134,7 +110,7 @@ int equation_fixed_value(const MipPresolveContext *ctx, double tol, const Locks 
 
 // The value at which binary x is fixed, or -1 when it is not.
 int fixed_value(const MipPresolveContext *ctx, const MipPresolveTolerances *settings,
-                const Locks &locks, int x, std::vector<GubLiteral> *literals) {
+                const ColumnLocks &locks, int x, std::vector<GubLiteral> *literals) {
   if (ctx->col_status[x] != 1 || !mippresl_unit_binary(ctx, x) ||
       mippresl_column_nonlinear(ctx->lp, x))
     return -1;
@@ -163,7 +139,7 @@ int mipdup_pass_dual_fixing(MipPresolveContext *ctx, PresolveStack *stack,
                             const MipPresolveTolerances *settings, PresolveCounters *counters) {
   const BbIpData *ip = ctx->ip;
   if (!ip) return kPassNoChange;
-  const Locks locks = count_locks(ctx);
+  const ColumnLocks locks = mipdup_count_locks(ctx);
   std::vector<GubLiteral> literals;
   int outcome = kPassNoChange;
   for (int q = 0; q < ip->int_col_count; ++q) {
@@ -174,5 +150,6 @@ int mipdup_pass_dual_fixing(MipPresolveContext *ctx, PresolveStack *stack,
       return kPassNoMemory;
     outcome = kPassChanged;
   }
-  return outcome;
+  const int linked = mipdup_link_odd_binary_units(ctx, stack, settings, counters, locks);
+  return linked == kPassNoChange ? outcome : linked;
 }

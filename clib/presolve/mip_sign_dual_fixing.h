@@ -13,6 +13,9 @@
 // column's literal is fixed on when it costs no more than any other and every other literal may
 // turn off without violating another row: the one literal on can always hand its place over.
 //
+// After the fixings the pass ties the unit binaries of odd-binary rows to their odd binary
+// (presolve/mip_odd_binary_links.h).
+//
 // Columns that the objective pushes towards a value that only loosens their rows are the dual
 // bound pass's (presolve/mip_dual_bounds.h); this pass leaves them.
 #ifndef PRESOLVE_MIP_SIGN_DUAL_FIXING_H
@@ -27,8 +30,9 @@ constexpr int kMipLevelSignDualFixing = 0x10000000;
 // The tag of its fixings on the stack's call-site trail.
 constexpr int kSignDualFixingTag = 4301;
 
-// One sweep over the binary columns of one active row. `settings` null: the defaults. Returns 0
-// nothing changed, 1 columns were fixed, 3 out of memory.
+// One sweep over the binary columns of one active row, then one over the odd-binary rows.
+// `settings` null: the defaults. Returns 0 nothing changed, 1 columns were fixed or linked, 3 out
+// of memory.
 int mipdup_pass_dual_fixing(MipPresolveContext *ctx, PresolveStack *stack,
                             const MipPresolveTolerances *settings, PresolveCounters *counters);
 

@@ -1,7 +1,7 @@
-// The passes on rows of one binary, on switched columns and the dual fixing of binaries of one
-// row, end to end: random small models are solved by ZKsolveMIP at the default presolve level
-// with the pass's level bit and with the presolve off; both solves must agree on the status and
-// the optimum, and the solution must satisfy the original model.
+// The passes on rows of one binary (threshold rows among them), on switched columns and the dual
+// fixing of binaries of one row, end to end: random small models are solved by ZKsolveMIP at the
+// default presolve level with the pass's level bit and with the presolve off; both solves must
+// agree on the status and the optimum, and the solution must satisfy the original model.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -10,8 +10,10 @@
 #include "presolve/mip_sign_dual_fixing.h"
 #include "tests/mip/presolve_level_solve.h"
 #include "tests/presolve/random_expression_rows.h"
+#include "tests/presolve/random_odd_binary_row.h"
 #include "tests/presolve/random_small_mip.h"
 #include "tests/presolve/random_switched_mip.h"
+#include "tests/presolve/random_threshold_rows.h"
 
 namespace {
 
@@ -68,6 +70,17 @@ TEST_F(BinaryRowPassesSolve, ExpressionRowModelsSolveAlikeWithTheBitOn) {
   EXPECT_GT(optimal, 40);
 }
 
+TEST_F(BinaryRowPassesSolve, ThresholdRowModelsSolveAlikeWithTheBitOn) {
+  std::mt19937 gen(301281);
+  int optimal = 0;
+  for (int trial = 0; trial < 120; ++trial) {
+    SCOPED_TRACE(trial);
+    optimal += expect_alike(random_threshold_rows(gen), kDefaultLevel | kMipLevelOneBinaryRows);
+    ASSERT_FALSE(HasFailure());
+  }
+  EXPECT_GT(optimal, 40);
+}
+
 TEST_F(BinaryRowPassesSolve, SmallModelsSolveAlikeWithTheDualFixingBitOn) {
   std::mt19937 gen(30130);
   RandomMipShape shape;
@@ -76,6 +89,17 @@ TEST_F(BinaryRowPassesSolve, SmallModelsSolveAlikeWithTheDualFixingBitOn) {
   for (int trial = 0; trial < 120; ++trial) {
     SCOPED_TRACE(trial);
     optimal += expect_alike(random_small_mip(gen, shape), kDefaultLevel | kMipLevelSignDualFixing);
+    ASSERT_FALSE(HasFailure());
+  }
+  EXPECT_GT(optimal, 40);
+}
+
+TEST_F(BinaryRowPassesSolve, OddBinaryRowModelsSolveAlikeWithTheDualFixingBitOn) {
+  std::mt19937 gen(301307);
+  int optimal = 0;
+  for (int trial = 0; trial < 120; ++trial) {
+    SCOPED_TRACE(trial);
+    optimal += expect_alike(random_odd_binary_row(gen), kDefaultLevel | kMipLevelSignDualFixing);
     ASSERT_FALSE(HasFailure());
   }
   EXPECT_GT(optimal, 40);

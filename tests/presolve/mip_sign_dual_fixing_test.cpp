@@ -1,7 +1,9 @@
 // The dual fixing pass of binaries of one row: a column whose objective prefers the value that
 // tightens its only row is fixed there when its partners (heavier literals that cost at least
 // as much and loosen their other rows when off) and the row's room allow it; random small MIPs
-// reduced by the pass keep their optimum and postsolve feasibly.
+// reduced by the pass keep their optimum and postsolve feasibly. The unit binaries of an
+// odd-binary row are tied to its odd binary where the row is an equation or they may turn on
+// freely.
 #include "presolve/mip_sign_dual_fixing.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 
 #include "tests/presolve/gub_pass_fixture.h"
 #include "tests/presolve/mip_round_trip.h"
+#include "tests/presolve/random_odd_binary_row.h"
 #include "tests/presolve/random_small_mip.h"
 
 namespace {
@@ -125,7 +128,7 @@ TEST_F(SignDualFixing, ABinaryIsFixedWhereItsPartnersAndItsRowAllowIt) {
       {"an equation of other weights is not read",
        {{1, 2, 1, 0}, {0, 1, 1, 1}},
        "EL",
-       {2, 1},
+       {3, 1},
        {-3, -1, -2, 0},
        1,
        -1},
@@ -148,6 +151,91 @@ TEST_F(SignDualFixing, TwinColumnsAreNotBothFixedOn) {
   EXPECT_EQ(fixed_at(0), 1);
   EXPECT_EQ(fixed_at(1), -1);
   EXPECT_EQ(mip_round_trip(ctx(), stack(), model, 1), "");
+}
+
+// Column 0 is x, 1 to 3 the units y1, y2, y3, column 4 an integer w in [0, 2]; row 0 the
+// odd-binary row, row 1 a row over the units and w. x's literal is the cheapest to turn on, so
+// that no unit is fixed on first.
+TEST_F(SignDualFixing, TheUnitsOfAnOddBinaryRowAreTiedToItsBinary) {
+  struct Case {
+    std::string name;
+    std::vector<double> odd, other;
+    std::string types;
+    std::vector<double> rhs, costs;
+    bool linked;
+  };
+  const std::vector<Case> cases = {
+      {"3 x + y1 + y2 + y3 = 3: each unit is 1 - x",
+       {3, 1, 1, 1, 0},
+       {0, 1, 1, 0, -1},
+       "EL",
+       {3, 1},
+       {1, 2, -1, 3, 1},
+       true},
+      {"3 x + y1 + y2 + y3 <= 3, units free to turn on",
+       {3, 1, 1, 1, 0},
+       {0, -1, -1, 0, 1},
+       "LL",
+       {3, 0},
+       {-5, -2, 0, -1, -1},
+       true},
+      {"the same, y2 costs to turn on: nothing",
+       {3, 1, 1, 1, 0},
+       {0, -1, -1, 0, 1},
+       "LL",
+       {3, 0},
+       {-5, -2, 1, -1, -1},
+       false},
+      {"the same, row 1 bars y1 on: nothing",
+       {3, 1, 1, 1, 0},
+       {0, 1, -1, 0, 1},
+       "LL",
+       {3, 1},
+       {-5, -2, 0, -1, -1},
+       false},
+      {"3 (1 - x) + y1 + (1 - y2) + y3 <= 3 as a greater-or-equal row: y1 = y3 = x, y2 = 1 - x",
+       {3, -1, 1, -1, 0},
+       {0, -1, 1, 0, 1},
+       "GL",
+       {1, 1},
+       {5, -2, 1, -1, -1},
+       true},
+      {"2 x + y1 + y2 + y3 = 3 is no odd-binary row",
+       {2, 1, 1, 1, 0},
+       {0, 1, 1, 0, -1},
+       "EL",
+       {3, 1},
+       {1, 2, -1, 3, 1},
+       false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const DenseLp model{{c.odd, c.other}, c.types,         c.rhs, c.costs,
+                        {0, 0, 0, 0, 0},  {1, 1, 1, 1, 2}, 1,     "BBBBI"};
+    const int result = run(model);
+    EXPECT_EQ(ctx().col_status[1] < 0 && ctx().col_status[2] < 0 && ctx().col_status[3] < 0,
+              c.linked);
+    if (c.linked) {
+      EXPECT_EQ(result, 1);
+      EXPECT_TRUE(lp().row_flags[0] & kRowIgnored);
+    }
+    EXPECT_EQ(mip_round_trip(ctx(), stack(), model, result), "");
+  }
+}
+
+TEST_F(SignDualFixing, RandomOddBinaryRowsKeepTheirOptimum) {
+  std::mt19937 gen(301306);
+  int linked = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
+    SCOPED_TRACE(trial);
+    const DenseLp model = random_odd_binary_row(gen);
+    const int result = run(model);
+    ASSERT_TRUE(result >= -1 && result <= 1) << result;
+    linked += result == 1 && ctx().col_status[1] < 0 && ctx().col_status[2] < 0 &&
+              (lp().row_flags[0] & kRowIgnored);
+    ASSERT_EQ(mip_round_trip(ctx(), stack(), model, result), "");
+  }
+  EXPECT_GT(linked, 300);
 }
 
 // Five binaries: x (column 0) only in a knapsack row sum w_j x_j <= R, the others also in one
