@@ -1,6 +1,7 @@
 // The dual fixing of binaries of one row against their partners.
 #include "presolve/mip_sign_dual_fixing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -12,6 +13,9 @@
 #include "presolve/mip_reduction_support.h"
 
 namespace {
+
+// The tolerance of a unit coefficient.
+constexpr double kUnitTol = 1e-9;
 
 double feas_tol(const MipPresolveTolerances *settings) {
   return settings ? settings->feas_tol : MipPresolveTolerances{}.feas_tol;
@@ -108,6 +112,37 @@ int equation_fixed_value(const MipPresolveContext *ctx, double tol, const Column
   return x_sign > 0 ? 1 : 0;
 }
 
+// Whether x's literal (coefficient a_x in inequality row i of sign s, its only row) may turn on
+// at every point of a row whose other columns are unit binaries free to turn their literals off:
+// beside it fit r of them, and from any point with x's off, the unit literals on beyond the r
+// most profitable turn off and x's turns on. That loses at most the gains of the profitable
+// units beyond the r best of them, which x's own gain must cover.
+bool units_make_way(const MipPresolveContext *ctx, const MipPresolveTolerances *settings,
+                    const ColumnLocks &locks, int i, int s, int x, double a_x) {
+  const SparseMatrix *rw = ctx->lp->row_matrix;
+  const double tol = zero_tol(settings);
+  double room = s * ctx->rhs[i] - std::fabs(a_x) + (a_x < 0 ? std::fabs(a_x) : 0);
+  std::vector<double> gains;
+  for (int p = rw->start[i]; p < rw->start[i + 1]; ++p) {
+    const int k = rw->index[p];
+    if (k == x || rw->value[p] == 0.0 || ctx->col_status[k] < 0) continue;
+    const double a = s * rw->value[p];
+    if (!mippresl_unit_binary(ctx, k) || mippresl_column_nonlinear(ctx->lp, k) ||
+        std::fabs(std::fabs(a) - 1) > kUnitTol)
+      return false;
+    if ((a > 0 ? locks.down[k] : locks.up[k]) != 0) return false;
+    if (a < 0) room += 1;
+    const double c = literal_cost(ctx, k, a);
+    if (c < 0) gains.push_back(c);
+  }
+  if (room < -feas_tol(settings)) return false;
+  const size_t fit = static_cast<size_t>(std::floor(room + feas_tol(settings)));
+  std::sort(gains.begin(), gains.end());
+  double lost = 0;
+  for (size_t t = std::min(fit, gains.size()); t < gains.size(); ++t) lost += gains[t];
+  return literal_cost(ctx, x, a_x) <= lost + tol;
+}
+
 // The value at which binary x is fixed, or -1 when it is not.
 int fixed_value(const MipPresolveContext *ctx, const MipPresolveTolerances *settings,
                 const ColumnLocks &locks, int x, std::vector<GubLiteral> *literals) {
@@ -126,11 +161,13 @@ int fixed_value(const MipPresolveContext *ctx, const MipPresolveTolerances *sett
     if (cw->index[p] == i) a_x = s * cw->value[p];
   const double tol = zero_tol(settings);
   if (std::fabs(a_x) <= tol || literal_cost(ctx, x, a_x) > 0) return -1;
+  const int on = a_x > 0 ? 1 : 0;
   double activity = 0;
-  if (!activity_with_literal_on(ctx, locks, i, s, x, a_x, tol, &activity)) return -1;
   const double b = s * ctx->rhs[i];
-  if (activity > b + feas_tol(settings) * (1 + std::fabs(b))) return -1;
-  return a_x > 0 ? 1 : 0;
+  if (activity_with_literal_on(ctx, locks, i, s, x, a_x, tol, &activity) &&
+      activity <= b + feas_tol(settings) * (1 + std::fabs(b)))
+    return on;
+  return units_make_way(ctx, settings, locks, i, s, x, a_x) ? on : -1;
 }
 
 }  // namespace

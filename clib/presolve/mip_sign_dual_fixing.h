@@ -9,9 +9,12 @@
 // (turn it off and the column's literal on: the row gains no activity, no other row tightens,
 // the objective does not rise) or every partner is off, and then the row holds the column's
 // literal on whatever the other columns do (checked over their bounds). So the column's literal
-// is fixed on. In a packing equation (exactly one literal on, read by the row's class) the
-// column's literal is fixed on when it costs no more than any other and every other literal may
-// turn off without violating another row: the one literal on can always hand its place over.
+// is fixed on. In a row whose other columns are unit binaries free to turn off, the column's
+// literal is fixed on too when its gain covers what the units lose by making way for it: all but
+// the most profitable ones that fit beside it turn off. In a packing equation (exactly one literal
+// on, read by the row's class) the column's literal is fixed on when it costs no more than any
+// other and every other literal may turn off without violating another row: the one literal on can
+// always hand its place over.
 //
 // After the fixings the pass ties the unit binaries of odd-binary rows to their odd binary
 // (presolve/mip_odd_binary_links.h).

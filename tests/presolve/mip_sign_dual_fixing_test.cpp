@@ -153,6 +153,41 @@ TEST_F(SignDualFixing, TwinColumnsAreNotBothFixedOn) {
   EXPECT_EQ(mip_round_trip(ctx(), stack(), model, 1), "");
 }
 
+// x (column 0) in a x + y + z + w <= 3 only; y, z, w (1 to 3) cost -2 each and lie in row 1
+// too. With a = 2 one unit fits beside x: x = 1 is no worse when x's cost is at most -4 (the
+// two units it turns off), unless row 1 keeps a unit from turning off; with a = 3 none fits.
+TEST_F(SignDualFixing, ABinaryIsFixedOnWhenItsGainCoversTheUnitsThatMakeWay) {
+  struct Case {
+    std::string name;
+    double a, x_cost;
+    std::vector<double> other;
+    char type;
+    double x;  // -1: x stays
+  };
+  const std::vector<Case> cases = {
+      {"cost -5: fixed at 1", 2, -5, {0, 1, 1, 1}, 'L', 1},
+      {"cost -4, a tie: fixed at 1", 2, -4, {0, 1, 1, 1}, 'L', 1},
+      {"cost -3: nothing", 2, -3, {0, 1, 1, 1}, 'L', -1},
+      {"row 1 a covering row of the units: nothing", 2, -5, {0, 1, 1, 1}, 'G', -1},
+      {"3 x: no unit fits beside x, cost -5: nothing", 3, -5, {0, 1, 1, 1}, 'L', -1},
+      {"3 x, cost -6: fixed at 1", 3, -6, {0, 1, 1, 1}, 'L', 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const DenseLp model{{{c.a, 1, 1, 1}, c.other},
+                        std::string("L") + c.type,
+                        {3, c.type == 'G' ? 1.0 : 3.0},
+                        {c.x_cost, -2, -2, -2},
+                        {0, 0, 0, 0},
+                        {1, 1, 1, 1},
+                        1,
+                        "BBBB"};
+    const int result = run(model);
+    EXPECT_EQ(fixed_at(0), c.x);
+    EXPECT_EQ(mip_round_trip(ctx(), stack(), model, result), "");
+  }
+}
+
 // Column 0 is x, 1 to 3 the units y1, y2, y3, column 4 an integer w in [0, 2]; row 0 the
 // odd-binary row, row 1 a row over the units and w. x's literal is the cheapest to turn on, so
 // that no unit is fixed on first.
