@@ -178,7 +178,9 @@ int optimal_code(MipBnbContext *ctx, int code, int cutoff_applied, double solver
 }  // namespace
 
 int relax_solution_read(MipBnbContext *ctx, RelaxSolution *sol) {
-  const int n = ctx->lpdata.col_count;
+  // The working model may hold columns beyond the branch-and-bound ones (a pump's auxiliary
+  // columns): the queries write them all.
+  const int n = std::max(ctx->lpdata.col_count, ctx->model->num_cols);
   const int m = ctx->lpdata.row_count;
   sol->x.assign(n, 0);
   sol->redcost.assign(n, 0);
