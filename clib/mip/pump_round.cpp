@@ -81,7 +81,6 @@ int set_upper(SolverModel *model, int j, double value) {
 // [0, upper].
 int add_aux_column(MipBnbContext *ctx, const PumpAuxColumns &aux, int j, double upper,
                    double *scratch_costs, int *scratch_rows) {
-  if (!aux.edits || !aux.edits->add_cols) return 1;
   const RoundColumn col = bnbround_column(ctx, j);
   for (int e = 0; e < col.count; ++e) {
     scratch_rows[e] = col.row(e);
@@ -125,8 +124,9 @@ bool is_error_status(int status) {
          status == ZKERR_USER_INTERRUPT;
 }
 
-// Widens the objective cut by the auxiliary columns made since it was last widened: -c_j on the
-// auxiliary column of each active or parked integer column j with a cost.
+// Widens the objective cut by the auxiliary columns made since it was last widened: the cut holds
+// sigma c_j on integer column j, so its auxiliary column takes -sigma c_j and the cut measures the
+// effective value x_j - x_a, in either sense.
 int widen_objective_cut(MipBnbContext *ctx, PumpCutInfo *cut, const PumpAuxColumns &aux,
                         const double *costs, int *int_work, double *dbl_work) {
   const BbIpData &ip = ctx->ipdata;
@@ -137,7 +137,7 @@ int widen_objective_cut(MipBnbContext *ctx, PumpCutInfo *cut, const PumpAuxColum
     const int j = ip.int_col_list[p];
     if (std::fabs(costs[j]) <= ctx->settings.zero_tol) continue;
     int_work[added] = aux.entries[p].column;
-    dbl_work[added++] = -costs[j];
+    dbl_work[added++] = -ctx->lpdata.obj_sign * costs[j];
   }
   cut->aux_in_cut = aux.count;
   if (added == 0) return 0;
@@ -408,10 +408,9 @@ int bnbheu_pump_round(MipBnbContext *ctx, RelaxationSnapshot *point, PumpAuxColu
   ip.int_fractional_list.resize(
       std::max<size_t>(ip.int_fractional_list.size(), static_cast<size_t>(ip.int_col_count)));
   int weak = 0, fixed_fractional = 0;
-  const int num_frac =
-      bbipdata_collect_fractional(&ip, point->x.data(), ip.int_fractional_list.data(), &weak,
-                                  &fixed_fractional, ctx->settings.inttol,
-                                  ctx->settings.rel_int_tol);
+  const int num_frac = bbipdata_collect_fractional(
+      &ip, point->x.data(), ip.int_fractional_list.data(), &weak, &fixed_fractional,
+      ctx->settings.inttol, ctx->settings.rel_int_tol);
   const PumpColumnCountHide structural(ctx->model, ctx->lpdata.col_count);
   if (num_frac == 0) {
     if (status == kRelaxUnreliable && 10 * ctx->settings.feas_tol <= ctx->relax.relax_violation)

@@ -14,6 +14,7 @@
 #include "mip/pump_cuts.h"
 #include "mip/relaxation_snapshot.h"
 #include "mip/sets_rewrite.h"
+#include "model/cut_pool.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "tests/mip/rounding_fixture.h"
@@ -195,6 +196,52 @@ TEST_F(PumpRoundTest, GeneralIntegersGetAuxiliaryColumns) {
   EXPECT_EQ(aux.count, 1);
   const int aux_col = 2;
   ASSERT_EQ(ZKdeleteVariables(model, 1, &aux_col), 0);
+}
+
+// The objective cut widened by an auxiliary column measures the effective value in both senses:
+// the auxiliary column's coefficient is the negated coefficient of its integer column.
+TEST_F(PumpRoundTest, ObjectiveCutTakesTheAuxiliaryColumns) {
+  const DenseLp base{{{2, 1}}, "G", {5}, {1, 1}, {0, 0}, {10, 1}, 1, "IB"};
+  for (int sense : {1, -1}) {
+    SCOPED_TRACE(sense);
+    use(sense > 0 ? base : maximisation_twin(base));
+    const MipModelEdits edits{&ZKaddVariables, &ZKaddConstraints, &ZKdeleteVariables,
+                              &ZKdeleteConstraints, &ZKsolveMIP};
+    PumpAuxColumns aux;
+    bnbheu_pump_aux_init(&ctx, &aux);
+    aux.edits = &edits;
+    ctx.incumbent.incumbent_obj = 20;
+    ctx.bounds.best_bound = -1;
+    PumpCutInfo cut;
+    std::vector<int> cols(2);
+    std::vector<double> coefs(2);
+    double rhs = 0;
+    ASSERT_EQ(bnbheu_add_objective_cut(&ctx, &cut, &rhs, lp.costs.data(), cols.data(), coefs.data(),
+                                       0.5, 0),
+              0);
+    ASSERT_EQ(cut.objective_cut, 0);
+    const std::vector<double> r = by_position({4, 1});
+    const std::vector<double> weights(2, 1.0);
+    int result = -9, warn = 0;
+    ASSERT_EQ(bnbheu_pump_round(&ctx, &point, &aux, &cut, r.data(), lp.costs.data(), dist.data(),
+                                weights.data(), 1, 0, 1, 1, 1, -1, ctx.work.work_i_len,
+                                ctx.work.work_d_len, ctx.work.work_i.data(), ctx.work.work_d.data(),
+                                col_list.data(), &result, 0, nullptr, nullptr, &warn),
+              0);
+    EXPECT_EQ(cut.aux_in_cut, 1);
+    int length = 0;
+    int *cc = nullptr;
+    double *cv = nullptr;
+    double stored_rhs = 0;
+    cutpool_get_cut(model, 0, nullptr, nullptr, nullptr, &length, &cc, &cv, &stored_rhs);
+    EXPECT_DOUBLE_EQ(stored_rhs, rhs);
+    std::vector<double> row(3, 0);
+    for (int k = 0; k < length; ++k) row[cc[k]] += cv[k];
+    EXPECT_EQ(row[0], ctx.lpdata.obj_sign * lp.costs[0]);
+    EXPECT_EQ(row[2], -row[0]) << "x0 - a is the effective value";
+    const int aux_col = 2;
+    ASSERT_EQ(ZKdeleteVariables(model, 1, &aux_col), 0);
+  }
 }
 
 }  // namespace
