@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "mip/pump_cuts.h"
+#include "mip/pump_rounding.h"
+#include "mip/pump_visit_store.h"
 #include "mip/relaxation_snapshot.h"
 #include "mip/sets_rewrite.h"
 #include "model/cut_pool.h"
@@ -196,6 +198,57 @@ TEST_F(PumpRoundTest, GeneralIntegersGetAuxiliaryColumns) {
   EXPECT_EQ(aux.count, 1);
   const int aux_col = 2;
   ASSERT_EQ(ZKdeleteVariables(model, 1, &aux_col), 0);
+}
+
+// The blocks composed into a small pump on random covering models: the relaxation with the
+// problem objective, then rounds of rounding, cycle test (a revisit flips), distance solve, until
+// a round offers an integral point. Every such model has an easy integer point; the pump finds one
+// on each, and every incumbent holds the model.
+TEST_F(PumpRoundTest, RoundsComposeIntoAPumpThatReachesAnIntegerPoint) {
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    SCOPED_TRACE(seed);
+    use(random_covering(seed, 8, 10));
+    bnb_random_seed(&ctx.random, seed);
+    const int num_int = ctx.ipdata.int_col_count;
+    PumpVisitStore store;
+    ASSERT_EQ(bnbheu_cycle_store_create(&store, 50, bnbheu_cycle_store_entry_capacity(num_int)), 1);
+    PumpRowMarks marks;
+    bnbheu_pump_row_marks_init(&marks, 8);
+    std::vector<PumpFlipCandidate> cand(num_int);
+    std::vector<int> state(num_int), key_work(2 * num_int);
+    std::vector<double> rounded(num_int), weights(10, 1.0);
+    dist = lp.costs;
+    int result = -9, warn = 0;
+    ASSERT_EQ(bnbheu_pump_round(&ctx, &point, nullptr, nullptr, rounded.data(), lp.costs.data(),
+                                dist.data(), nullptr, 1, 0, 1, 0, 0, -1, ctx.work.work_i_len,
+                                ctx.work.work_d_len, ctx.work.work_i.data(), ctx.work.work_d.data(),
+                                col_list.data(), &result, 0, nullptr, nullptr, &warn),
+              0);
+    for (int iter = 0; iter < 30 && result != kPumpRoundIntegral; ++iter) {
+      bnbheu_pump_round_point(&ctx, point.x.data(), rounded.data(), 0, 0.49999999, 0, nullptr,
+                              nullptr, nullptr);
+      double a = 0, d = 0;
+      if (bnbheu_pump_cycle_check(&ctx, &store, rounded.data(), 0, 0, &a, &d, key_work.data(), 0) >
+          0)
+        bnbheu_pump_flip(&ctx, rounded.data(), point.x.data(), weights.data(), &marks, cand.data(),
+                         state.data(), 10 + bnb_random_next(&ctx.random) % 21, 0, iter);
+      std::vector<double> by_column(10, 0);
+      for (int p = 0; p < num_int; ++p) by_column[ctx.ipdata.int_col_list[p]] = rounded[p];
+      ASSERT_EQ(round(by_column, &result), 0);
+    }
+    bnbheu_cycle_store_free(&store);
+    ASSERT_LT(ctx.incumbent.incumbent_obj, 1e30);
+    EXPECT_TRUE(dense_feasible(lp, ctx.incumbent.incumbent_x));
+  }
+}
+
+// An infeasible model ends the round with the relaxation's verdict and nothing offered.
+TEST_F(PumpRoundTest, AnInfeasibleRelaxationEndsTheRound) {
+  use(DenseLp{{{1, 1}}, "G", {3}, {1, 1}, {0, 0}, {1, 1}, 1, "BB"});
+  int result = 0;
+  ASSERT_EQ(round({1, 1}, &result), 0);
+  EXPECT_EQ(result, kPumpRoundInfeasible);
+  EXPECT_EQ(ctx.incumbent.incumbent_obj, 1e30);
 }
 
 // The objective cut widened by an auxiliary column measures the effective value in both senses:
