@@ -34,12 +34,15 @@ constexpr double kCheapSolveIterations = 1000;
 constexpr double kLeastChildTime = 0.1;  // seconds
 
 // The child's deadline in seconds since the start of the solve (-1 none): the solve's time limit
-// while learning, else a budget of twice the longest relaxation solve (at least kLeastChildTime,
-// so that a root solved within the clock's resolution still leaves its children time), widened
-// when the pool holds more cuts than the model has rows.
-double child_deadline(const MipBnbContext *ctx, int learn) {
+// while learning or when an iteration allowance bounds the child, else a budget of twice the
+// longest relaxation solve (at least kLeastChildTime, so that a root solved within the clock's
+// resolution still leaves its children time), widened when the pool holds more cuts than the
+// model has rows. An allowance is a bound that does not depend on the machine's load: with a
+// clock budget as well, a loaded machine would stop children that an idle one solves, and the
+// search would take another path.
+double child_deadline(const MipBnbContext *ctx, const SbChildCall &call) {
   const double limit = ctx->settings.timlim;
-  if (learn) return limit;
+  if (call.learn || call.iter_allowance >= 0) return limit;
   const double t = tstamp_seconds(ctx->relax.root_relax_time);
   if (ctx->lpdata.has_nonlinear)
     return bandb_time_budget(ctx, limit, std::max(kLeastChildTime, 3 * t));
@@ -344,7 +347,7 @@ int node_eval_sb_child(MipBnbContext *ctx, SbChildCall *call) {
   SbChildScratch *s = call->scratch;
   int status = 0;
   bool changed = false, infeasible = row_test(ctx) < 0;
-  const double deadline = child_deadline(ctx, call->learn);
+  const double deadline = child_deadline(ctx, *call);
   const double limit = ctx->settings.timlim;
   const int before_limit = deadline >= 0 && (limit < 0 || deadline < limit);
   const int n = ctx->ipdata.int_col_count;
