@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -152,6 +153,27 @@ TEST_F(PumpCutsTest, ExclusionCutsOffOnlyAgreeingPoints) {
       for (int k = 0; k < count; ++k) EXPECT_EQ(y[cols[k]], c.rounded[cols[k]]);
     }
   }
+}
+
+// The reversed form (class 15: the complements pack, 1 - x0 + 1 - x1 + 1 - x2 <= 1, written as
+// x0 + x1 + x2 >= 2): a member at 0 is the active one and implies the others at 1.
+TEST_F(PumpCutsTest, ReversedPackingRowsImplyTheirOtherMembers) {
+  const DenseLp m{{{1, 1, 1, 0}}, "G", {2}, {1, 1, 1, 1}, {0, 0, 0, 0}, {1, 1, 1, 1}, 1, "BBBB"};
+  use(m);
+  ASSERT_EQ(static_cast<unsigned char>(ctx.lpdata.row_class[0]), kRowSetPackingReversed);
+  ctx.branch.special_rows = {0};
+  ctx.branch.special_rows_pack_first = 0;
+  ctx.branch.special_rows_pack_count = 1;
+  const std::vector<double> x = {1, 0, 1, 1};
+  const std::vector<double> r = by_position(x);
+  double rhs = 0;
+  int count = -1;
+  bnbheu_pump_exclusion_terms(&ctx, r.data(), x.data(), nullptr, 0, &rhs, &count, coefs.data(),
+                              cols.data(), 0);
+  ASSERT_EQ(count, 2) << "x1 and x3; x0 and x2 are implied";
+  std::vector<int> listed(cols.begin(), cols.begin() + count);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<int>{1, 3}));
 }
 
 TEST_F(PumpCutsTest, AgreementModes) {

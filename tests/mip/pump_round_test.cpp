@@ -251,6 +251,25 @@ TEST_F(PumpRoundTest, AnInfeasibleRelaxationEndsTheRound) {
   EXPECT_EQ(ctx.incumbent.incumbent_obj, 1e30);
 }
 
+// A round stopped by its time limit gives the relaxation settings back all the same.
+TEST_F(PumpRoundTest, ATimeLimitStopKeepsTheSettings) {
+  use(random_covering(5, 6, 8));
+  const int reopt = ctx.relax.reopt;
+  const double opt_tol = ctx.settings.lp_opt_tol, request_tol = ctx.relax.request.opt_tol;
+  const std::vector<double> r = by_position(std::vector<double>(8, 1));
+  int result = 0, warn = 0;
+  const int rc = bnbheu_pump_round(
+      &ctx, &point, nullptr, nullptr, r.data(), lp.costs.data(), dist.data(), nullptr, 1, 0, 1, 0,
+      1, 1e-12, ctx.work.work_i_len, ctx.work.work_d_len, ctx.work.work_i.data(),
+      ctx.work.work_d.data(), col_list.data(), &result, 0, nullptr, nullptr, &warn);
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(result, kPumpRoundTimeLimit);
+  EXPECT_EQ(ctx.relax.reopt, reopt);
+  EXPECT_EQ(ctx.settings.lp_opt_tol, opt_tol);
+  EXPECT_EQ(ctx.relax.request.opt_tol, request_tol);
+  EXPECT_EQ(ctx.incumbent.incumbent_obj, 1e30);
+}
+
 // The objective cut widened by an auxiliary column measures the effective value in both senses:
 // the auxiliary column's coefficient is the negated coefficient of its integer column.
 TEST_F(PumpRoundTest, ObjectiveCutTakesTheAuxiliaryColumns) {
