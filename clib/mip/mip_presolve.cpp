@@ -648,13 +648,56 @@ int one_binary_rows(void *data) {
                  mipdup_pass_switched_columns(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters));
 }
 
-// The dual fixing of binaries of one row over freshly classified rows (it reads packing
-// equations by their class), with its level bit.
+// The repair classes of the dual fixing pass, from a classification of the columns kept apart
+// from the working copy's own classes (other passes read those); the rows' always-satisfiable
+// mark is taken into the arrays and cleared again.
+struct RepairArrays {
+  std::vector<int8_t> direction;
+  std::vector<uint8_t> free_moving, repairable;
+};
+
+void classify_repairs(PresolveWork *w, RepairArrays *r) {
+  BbLpData &lp = w->lp;
+  const size_t n = static_cast<size_t>(lp.col_count), m = static_cast<size_t>(lp.row_count);
+  BbColClassInput cols;
+  cols.row_classes = lp.row_class.data();
+  cols.int_map = w->ip.int_map.data();
+  cols.col_filter = w->col_status.data();
+  cols.lower = w->lower.data();
+  cols.upper = w->upper.data();
+  cols.objective = w->costs.data();
+  cols.rhs = w->rhs.data();
+  std::vector<short> classes(n + 1, 0);
+  std::vector<int> partner(2 * n, -1);
+  bblpdata_classify_columns(&lp, classes.data(), partner.data(), cols);
+  bblpdata_refine_column_classes(&lp, classes.data(), cols);
+  r->direction.assign(n, 0);
+  r->free_moving.assign(n, 0);
+  r->repairable.assign(m, 0);
+  for (size_t j = 0; j < n; ++j) {
+    const int c = classes[j];
+    r->direction[j] = c == kColRefinedDown ? 1 : (c == kColRefinedUp ? -1 : 0);
+    r->free_moving[j] = (c == kColLockedUp || c == kColLockedDown) && w->col_status[j] > 0;
+  }
+  for (size_t i = 0; i < m; ++i) {
+    r->repairable[i] = (lp.row_flags[i] & kRowAlwaysSatisfiable) != 0;
+    lp.row_flags[i] &= ~kRowAlwaysSatisfiable;
+  }
+}
+
+// The dual fixing over freshly classified rows (it reads packing equations by their class) and
+// columns, with its level bit.
 int sign_dual_fixing(void *data) {
   auto *w = static_cast<PresolveWork *>(data);
   const int refreshed = refresh_row_classes(w);
   if (refreshed != kPassNoChange) return refreshed;
-  return mipdup_pass_dual_fixing(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters);
+  RepairArrays arrays;
+  classify_repairs(w, &arrays);
+  MipRepairClasses repairs;
+  repairs.free_direction = arrays.direction.data();
+  repairs.free_moving = arrays.free_moving.data();
+  repairs.repairable = arrays.repairable.data();
+  return mipdup_pass_dual_fixing(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters, &repairs);
 }
 
 // The probing stage over the integer columns: up to three probing calls a visit, at a level that

@@ -173,12 +173,15 @@ int fixed_value(const MipPresolveContext *ctx, const MipPresolveTolerances *sett
 }  // namespace
 
 int mipdup_pass_dual_fixing(MipPresolveContext *ctx, PresolveStack *stack,
-                            const MipPresolveTolerances *settings, PresolveCounters *counters) {
+                            const MipPresolveTolerances *settings, PresolveCounters *counters,
+                            const MipRepairClasses *repairs) {
   const BbIpData *ip = ctx->ip;
   if (!ip) return kPassNoChange;
+  int outcome =
+      repairs ? mipdup_fix_by_repairs(ctx, stack, settings, counters, *repairs) : kPassNoChange;
+  if (outcome == kPassNoMemory) return outcome;
   const ColumnLocks locks = mipdup_count_locks(ctx);
   std::vector<GubLiteral> literals;
-  int outcome = kPassNoChange;
   for (int q = 0; q < ip->int_col_count; ++q) {
     const int x = ip->int_col_list[q];
     const int value = fixed_value(ctx, settings, locks, x, &literals);

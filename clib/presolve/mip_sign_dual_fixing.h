@@ -16,8 +16,9 @@
 // other and every other literal may turn off without violating another row: the one literal on can
 // always hand its place over.
 //
-// After the fixings the pass ties the unit binaries of odd-binary rows to their odd binary
-// (presolve/mip_odd_binary_links.h).
+// Before them, columns whose rows their free-moving columns can repair move to the bound their
+// objective prefers (presolve/mip_repair_dual_fixing.h). After the fixings the pass ties the unit
+// binaries of odd-binary rows to their odd binary (presolve/mip_odd_binary_links.h).
 //
 // Columns that the objective pushes towards a value that only loosens their rows are the dual
 // bound pass's (presolve/mip_dual_bounds.h); this pass leaves them.
@@ -26,6 +27,7 @@
 
 #include "presolve/lp_presolve_context.h"
 #include "presolve/mip_presolve_context.h"
+#include "presolve/mip_repair_dual_fixing.h"
 #include "presolve/presolve_stack.h"
 
 constexpr int kMipLevelSignDualFixing = 0x10000000;
@@ -33,10 +35,12 @@ constexpr int kMipLevelSignDualFixing = 0x10000000;
 // The tag of its fixings on the stack's call-site trail.
 constexpr int kSignDualFixingTag = 4301;
 
-// One sweep over the binary columns of one active row, then one over the odd-binary rows.
+// With `repairs` (the caller's classification, or null) first the columns its repairs fix, then
+// one sweep over the binary columns of one active row, then one over the odd-binary rows.
 // `settings` null: the defaults. Returns 0 nothing changed, 1 columns were fixed or linked, 3 out
 // of memory.
 int mipdup_pass_dual_fixing(MipPresolveContext *ctx, PresolveStack *stack,
-                            const MipPresolveTolerances *settings, PresolveCounters *counters);
+                            const MipPresolveTolerances *settings, PresolveCounters *counters,
+                            const MipRepairClasses *repairs = nullptr);
 
 #endif

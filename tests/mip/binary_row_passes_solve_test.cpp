@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 
 #include "presolve/mip_binary_expression_rows.h"
 #include "presolve/mip_sign_dual_fixing.h"
@@ -103,6 +104,41 @@ TEST_F(BinaryRowPassesSolve, OddBinaryRowModelsSolveAlikeWithTheDualFixingBitOn)
     ASSERT_FALSE(HasFailure());
   }
   EXPECT_GT(optimal, 40);
+}
+
+// Integers x1, x2 in [0, 3], a binary y and continuous s, t from 0 (unbounded, or up to 4): a row
+// a1 x1 + a2 x2 + b y - s <= r that s can always repair, one c1 x1 + c2 x2 + t >= q that t can,
+// and one more over x1, x2 and y of random signs and sense; costs of either sign, s and t's
+// small and positive mostly.
+DenseLp random_repair_mip(std::mt19937 &gen) {
+  std::uniform_int_distribution<int> coef(-3, 3), cost(-4, 4), small(0, 4), side(-2, 4);
+  DenseLp lp;
+  lp.sense = 1;
+  lp.costs = {static_cast<double>(cost(gen)), static_cast<double>(cost(gen)),
+              static_cast<double>(cost(gen)), small(gen) / 2.0, small(gen) / 2.0};
+  lp.lower.assign(5, 0);
+  lp.upper = {3, 3, 1, gen() % 3 ? 1e30 : 4, gen() % 3 ? 1e30 : 4};
+  lp.var_types = "IIBCC";
+  lp.a = {{static_cast<double>(coef(gen)), static_cast<double>(coef(gen)),
+           static_cast<double>(coef(gen)), -1, 0},
+          {static_cast<double>(coef(gen)), static_cast<double>(coef(gen)), 0, 0, 1},
+          {static_cast<double>(coef(gen)), static_cast<double>(coef(gen)),
+           static_cast<double>(coef(gen)), 0, 0}};
+  lp.types = std::string("LG") + (gen() % 2 ? 'L' : 'G');
+  lp.rhs = {static_cast<double>(side(gen)), static_cast<double>(side(gen)),
+            static_cast<double>(side(gen))};
+  return lp;
+}
+
+TEST_F(BinaryRowPassesSolve, RepairableRowModelsSolveAlikeWithTheDualFixingBitOn) {
+  std::mt19937 gen(301302);
+  int optimal = 0;
+  for (int trial = 0; trial < 200; ++trial) {
+    SCOPED_TRACE(trial);
+    optimal += expect_alike(random_repair_mip(gen), kDefaultLevel | kMipLevelSignDualFixing);
+    ASSERT_FALSE(HasFailure());
+  }
+  EXPECT_GT(optimal, 60);
 }
 
 }  // namespace
