@@ -10,8 +10,9 @@
 #include "presolve/bb_records.h"
 
 // Writes `entries` (columns ascending, no more than row i's slots) as row i's entries and zeroes
-// its other slots; the row is flagged stale and classed mixed until it is classified again. The
-// caller keeps the columns' active-row counts and the nonzero counter.
+// its other slots; the row is flagged stale and classed mixed until it is classified again, and
+// loses its integral-coefficient mark when a coefficient is not whole. The caller keeps the
+// columns' active-row counts and the nonzero counter.
 void mippresl_rewrite_row(BbLpData *lp, int i, const std::vector<std::pair<int, double>> &entries);
 
 #endif

@@ -24,6 +24,8 @@ struct ThresholdRows : DenseMipWork {
     fresh();
     load(model);
     give_column_room(room);
+    // Every row as the classification marks rows of whole coefficients.
+    for (int i = 0; i < lp().row_count; ++i) lp().row_flags[i] |= kRowIntegralCoefs;
     return mipdup_pass_one_binary_rows(&ctx(), nullptr, &counters());
   }
   bool row_live(int i) { return (lp().row_flags[i] & kRowIgnored) == 0; }
@@ -145,6 +147,17 @@ TEST_F(ThresholdRows, ACoveringRowGivesTheExpressionAColumnWithTheForcedLowerBou
   EXPECT_EQ(lp().row_sense[1], kSenseGreater);
   EXPECT_EQ(ctx().rhs[1], 3);
   EXPECT_EQ(same_optimum(complemented), "");
+}
+
+TEST_F(ThresholdRows, ARewrittenRowOfAFractionalCoefficientLosesItsIntegralMark) {
+  // y1 <= x1 + x2 and 2.5 y2 <= x1 + x2 (written times 2) under y1 + y2 >= 1: z >= 1 and
+  // z - 1.5 y2 >= 1.
+  DenseLp model = threshold_model({1}, {{-2, -2, 0, 5, 0}, {0, 0, 1, 1, 0}}, "LG", {0, 1});
+  EXPECT_EQ(run(model, 1), 1);
+  EXPECT_EQ(entries(1), (Entries{{3, -1.5}, {5, 1}}));
+  EXPECT_FALSE(lp().row_flags[1] & kRowIntegralCoefs);
+  EXPECT_TRUE(lp().row_flags[0] & kRowIntegralCoefs);
+  EXPECT_EQ(same_optimum(model), "");
 }
 
 TEST_F(ThresholdRows, WithoutRoomTheRowsBelowTheForcedThresholdGo) {
