@@ -101,9 +101,7 @@ bool ends_round(int status, int *result) {
       return false;
     case kRelaxInfeasible:
     case kRelaxCutOff:
-    case 12:
     case kRelaxFailed:
-    case 25:
     case kRelaxNotConvex:
       *result = kPumpRoundInfeasible;
       return true;
