@@ -72,14 +72,15 @@ TEST_F(BinaryRowPassesSolve, ExpressionRowModelsSolveAlikeWithTheBitOn) {
 }
 
 TEST_F(BinaryRowPassesSolve, ThresholdRowModelsSolveAlikeWithTheBitOn) {
+  // The passes before it often rewrite these rows first: many models, for the few that reach it.
   std::mt19937 gen(301281);
   int optimal = 0;
-  for (int trial = 0; trial < 120; ++trial) {
+  for (int trial = 0; trial < 500; ++trial) {
     SCOPED_TRACE(trial);
     optimal += expect_alike(random_threshold_rows(gen), kDefaultLevel | kMipLevelOneBinaryRows);
     ASSERT_FALSE(HasFailure());
   }
-  EXPECT_GT(optimal, 40);
+  EXPECT_GT(optimal, 160);
 }
 
 TEST_F(BinaryRowPassesSolve, SmallModelsSolveAlikeWithTheDualFixingBitOn) {
