@@ -252,4 +252,30 @@ TEST_F(PumpRoundingTest, RestartFlipsOnlyUnchangedPositions) {
   }
 }
 
+// With every eligible column held by a marked packing row nothing can flip: the restart gives up
+// after its fourth pass (allowance 0.24), having drawn for each column in each pass, and leaves
+// the marks clear.
+TEST_F(PumpRoundingTest, RestartGivesUpAfterFourPasses) {
+  use(kPacking);
+  bnb_random_seed(&ctx.random, 11);
+  marks.rows[0] = 0;
+  marks.mark[0] = 1;
+  marks.count = 1;
+  const std::vector<double> x = {0.4, 0.3, 0.2, 1};
+  std::vector<double> rounded = by_position({0, 0, 0, 1});
+  std::vector<double> reference = rounded;
+  reference[pos(3)] = 0;
+  const std::vector<double> before = rounded;
+  BnbRandom replica = ctx.random;
+  for (int pass = 0; pass < 4; ++pass)
+    for (int k = 0; k < 3; ++k) {
+      const double u1 = bnb_random_next(&replica) / 32767.0;
+      if ((u1 - 0.3) + 0.03 > 0) bnb_random_next(&replica);
+    }
+  bnbheu_pump_restart(&ctx, rounded.data(), reference.data(), x.data(), &marks, 0);
+  EXPECT_EQ(rounded, before);
+  EXPECT_EQ(ctx.random.state, replica.state) << "four passes of draws, no fifth";
+  expect_marks_clear();
+}
+
 }  // namespace
