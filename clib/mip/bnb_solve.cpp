@@ -183,6 +183,18 @@ bool root_cuts_settled(MipBnbContext *ctx, int *rc) {
   return true;
 }
 
+// The root's bound meets the user's tolerances: optimal with the incumbent or a known solution
+// (which stands); with neither, against a plain cutoff or a sub-MIP's target, no point is
+// claimed: the tolerance was met without an incumbent.
+void settle_on_tolerance(MipBnbContext *ctx) {
+  if (ctx->outcome.mip_status == 3 || ctx->incumbent.usecutoffobj == 2) {
+    settle_optimal(ctx);
+    return;
+  }
+  ctx->outcome.mip_status = -5;
+  ctx->outcome.end_reason = kEndFinished;
+}
+
 // The root after its relaxation; returns true when the solve is settled there (or failed, with
 // *rc set).
 bool root_settled(MipBnbContext *ctx, int *rc) {
@@ -205,7 +217,7 @@ bool root_settled(MipBnbContext *ctx, int *rc) {
             root_bar = ctx->relax.root_barrier_iterations;
   const int changed = bandb_relax_linked_bounds(ctx, 0);
   if (bandb_user_tolerance_met(ctx)) {
-    settle_optimal(ctx);
+    settle_on_tolerance(ctx);
     return true;
   }
   if (bandb_point_outside_bounds(ctx, ctx->settings.feas_tol) && bandb_root_resolve_step(ctx, rc))

@@ -11,6 +11,7 @@
 #include "mip/int_tightening_records.h"
 #include "mip/node_changes.h"
 #include "mip/redcost_gap.h"
+#include "mip/semicont_levels.h"
 #include "mip/tree_path.h"
 #include "model/solver_model.h"
 #include "presolve/bblpdata_activity.h"
@@ -64,13 +65,6 @@ int record_range(MipBnbContext *ctx, int p, int j, int lo, int up, const IntReco
   return 0;
 }
 
-// The semi-continuous level of position p while its column stands at lower bound 0 (a point
-// that moves it off 0 takes at least the level), 0 when there is none.
-int semicont_level(const MipBnbContext *ctx, int p) {
-  const std::vector<int> &level = ctx->ipdata.int_min_level;
-  return p < static_cast<int>(level.size()) && ctx->ipdata.int_lower[p] == 0 ? level[p] : 0;
-}
-
 // The implied-range step after a column's reduced-cost fixing: the range the column's rows and
 // the objective under the cutoff imply for it, recorded where it is narrower. A semicontinuous
 // column (level s) that must leave 0 takes at least s, and one that cannot reach s stays at 0.
@@ -83,10 +77,7 @@ int tighten_to_implied_range(MipBnbContext *ctx, int p, int j, const IntRecordTa
   if (found <= 0) return 0;
   new_lo = found & 1 ? std::max(lo, new_lo) : lo;
   new_up = found & 2 ? std::min(up, new_up) : up;
-  if (const int s = semicont_level(ctx, p)) {
-    if (found & 1 && new_lo > 0 && new_lo < s) new_lo = s;
-    if (found & 2 && new_up > 0 && new_up < s) new_up = 0;
-  }
+  bandb_apply_semicont_level(ctx, p, found & 1, found & 2, &new_lo, &new_up);
   if (new_up < new_lo || (new_lo == lo && new_up == up)) return 0;
   return record_range(ctx, p, j, new_lo, new_up, target, changed);
 }

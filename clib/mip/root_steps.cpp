@@ -16,6 +16,7 @@
 #include "mip/relax_solve.h"
 #include "mip/root_bookkeeping.h"
 #include "mip/rounding_driver.h"
+#include "mip/submip_solve.h"
 #include "model/cut_pool.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -41,6 +42,12 @@ bool solved(int status) {
 
 bool heuristic_submip(const MipBnbContext *ctx) {
   return ctx->settings.is_submip && ctx->settings.submip_mode <= 1;
+}
+
+// A restart is a sub-MIP: it may start only while the nesting allows one more.
+bool nested_too_deep(const MipBnbContext *ctx) {
+  const MipSolution *mip = ctx->model ? ctx->model->mip_solution : nullptr;
+  return mip && mip->submip_depth > kSubMipNestingLimit;
 }
 
 double seconds_since_start(const MipBnbContext *ctx) {
@@ -264,7 +271,8 @@ int bandb_fixed_integer_count(const MipBnbContext *ctx) {
 }
 
 int bandb_restart_wanted(MipBnbContext *ctx) {
-  if (ctx->outcome.restart_disabled || ctx->outcome.resolve_request) return 0;
+  if (ctx->outcome.restart_disabled || ctx->outcome.resolve_request || nested_too_deep(ctx))
+    return 0;
   if (ctx->settings.heu_level < 2 || !restart_pays(ctx)) return 0;
   return !ctx->settings.is_submip || ctx->settings.submip_mode > 1 ? 1 : 0;
 }

@@ -41,7 +41,8 @@ int bandb_fixed_integer_count(const MipBnbContext *ctx);
 // enough integer columns (more than half of them, or on a large model a fifth, a sixth with
 // restart_relax_flag; on a model of fewer than 100 rows and 5000 columns a quarter) while the
 // cut pool holds fewer than a tenth of the row count, with more than 5 columns left open. Never
-// while restart_disabled or resolve_request is set, nor in a sub-MIP of mode 1.
+// while restart_disabled or resolve_request is set, nor in a sub-MIP of mode 1, nor in a sub-MIP
+// nested deeper than kSubMipNestingLimit.
 int bandb_restart_wanted(MipBnbContext *ctx);
 
 // The root passes before the tree: up to two root node steps, the second with node fixing first

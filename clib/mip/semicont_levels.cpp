@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "mip/bnb_context.h"
 #include "model/solver_model.h"
@@ -41,4 +42,17 @@ int bandb_fill_semicont_levels(MipBnbContext *ctx) {
     ip.int_min_level[p] = level;
   }
   return 0;
+}
+
+int bandb_semicont_level(const MipBnbContext *ctx, int p) {
+  const std::vector<int> &level = ctx->ipdata.int_min_level;
+  return p < static_cast<int>(level.size()) && ctx->ipdata.int_lower[p] == 0 ? level[p] : 0;
+}
+
+void bandb_apply_semicont_level(const MipBnbContext *ctx, int p, bool lower_moved, bool upper_moved,
+                                int *lower, int *upper) {
+  const int s = bandb_semicont_level(ctx, p);
+  if (s == 0) return;
+  if (lower_moved && *lower > 0 && *lower < s) *lower = s;
+  if (upper_moved && *upper > 0 && *upper < s) *upper = 0;
 }

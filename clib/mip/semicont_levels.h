@@ -17,4 +17,14 @@ struct MipBnbContext;
 // runs out (the array is then empty).
 int bandb_fill_semicont_levels(MipBnbContext *ctx);
 
+// The level of integer position p while its integer lower bound is 0 (a point that moves the
+// column off 0 takes at least the level), 0 when there is none.
+int bandb_semicont_level(const MipBnbContext *ctx, int p);
+
+// A range [*lower, *upper] narrowed for position p at integer lower bound 0, read with its level:
+// a moved lower bound above 0 but below the level rises to the level (the column must leave 0),
+// a moved upper bound above 0 but below it falls to 0 (the column cannot reach its level).
+void bandb_apply_semicont_level(const MipBnbContext *ctx, int p, bool lower_moved, bool upper_moved,
+                                int *lower, int *upper);
+
 #endif

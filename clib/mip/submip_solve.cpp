@@ -86,6 +86,21 @@ class CutPoolScope {
   int cut_rows_flag_;
 };
 
+// The caller's nesting depth, `step` deeper for the time of the sub-MIP.
+class DepthScope {
+ public:
+  DepthScope(MipSolution *mip, int step) : mip_(mip), saved_(mip->submip_depth) {
+    mip->submip_depth += step;
+  }
+  DepthScope(const DepthScope &) = delete;
+  DepthScope &operator=(const DepthScope &) = delete;
+  ~DepthScope() { mip_->submip_depth = saved_; }
+
+ private:
+  MipSolution *mip_;
+  int saved_;
+};
+
 // The MIP presolve's data, released on every path once taken.
 class PresolveScope {
  public:
@@ -121,6 +136,12 @@ bool nonlinear(SolverModel *model) {
 void take_record(MipBnbContext *ctx, const SubMipSettings &s, const SubMipCounters &c,
                  int cuts_in_heuristics, bool is_nonlinear) {
   if (s.submip_mode < 2) bnbsolve_submip_lower_effort(&ctx->settings, cuts_in_heuristics, is_nonlinear);
+  if (s.solution_mode != 0) {
+    ctx->incumbent.usecutoffobj = s.cutoff_flag;
+    ctx->incumbent.cutoffobj = s.cutoff_objective;
+  }
+  ctx->progress.log_mode = s.solution_mode;
+  ctx->progress.log_best_ip = s.target_objective;
   ctx->settings.aopt_time_limit2 = s.aopt_time_limit2;
   ctx->settings.aopt_gap = s.aopt_gap;
   if (s.aopt_time_limit > -1) ctx->settings.aopt_time_limit = s.aopt_time_limit;
@@ -304,8 +325,8 @@ int bnbsolve_solve_submip(SolverModel *model, SubMipSettings *s, SubMipCounters 
     MipPresolveRequest request;
     request.level = s->presolve_level;
     request.time_limit = s->time_limit > 0 ? 0.9 * s->time_limit : s->time_limit;
-    request.use_cutoff = params.mip_usecutoffobj;
-    request.cutoff = params.mip_cutoffobj;
+    request.use_cutoff = s->solution_mode != 0 ? s->cutoff_flag : params.mip_usecutoffobj;
+    request.cutoff = s->solution_mode != 0 ? s->cutoff_objective : params.mip_cutoffobj;
     MipPresolveOutcome outcome = MipPresolveOutcome::kUnchanged;
     if (const int rc = kMipPresolve.presolve(model, request, &outcome, &presolve.reduced,
                                              &presolve.data))
@@ -334,7 +355,7 @@ int bnbsolve_solve_submip(SolverModel *model, SubMipSettings *s, SubMipCounters 
         bnbsolve_submip_heuristic_level(params.mip_heulevel, n0, k0, working->num_cols,
                                         bbipdata_count_integers(working), working == model);
   }
-  if (s->cutoff_flag == 0 && params.mip_usecutoffobj != 0) {
+  if (s->cutoff_flag == 0 && s->solution_mode == 0 && params.mip_usecutoffobj != 0) {
     s->cutoff_flag = params.mip_usecutoffobj;
     s->cutoff_objective = params.mip_cutoffobj;
   }
@@ -350,6 +371,10 @@ int bnbsolve_solve_submip(SolverModel *model, SubMipSettings *s, SubMipCounters 
   args.print_level = s->print_level;
   args.is_submip = 1;
   args.msg_buf = message_buffer;
+  // The working model's record is one deeper than the caller's while the search runs; a
+  // presolved model lives no longer than the search.
+  const DepthScope depth(mip, presolved ? 0 : 1);
+  if (presolved) working->mip_solution->submip_depth = mip->submip_depth + 1;
   int rc = bandb_setup(ctx.get(), working, presolved ? model : nullptr, args);
   if (rc == 0) {
     take_record(ctx.get(), *s, *c, params.mip_use_cuts_heu, is_nonlinear);

@@ -38,7 +38,17 @@ struct SubMipSettings {
   double aopt_time_limit = -1, aopt_time_limit2 = -1, aopt_gap = 0;
   int presolve_level = 0;   // MIP presolve level, 0 none
   int heu_level = -1;       // heuristic level of the sub-MIP before its own lowering; -1: the model's
+  // What the sub-MIP's gaps are measured against: 0 its incumbent (or the cutoff), 1 nothing
+  // (every gap infinite: the search ends only when the tree is empty or a limit is hit), 2 or
+  // more target_objective (model sense): the search ends once its bound shows that no point
+  // beats the target by more than the tolerances. With a mode the cutoff record is the search's
+  // cutoff as given, the model's own cutoff parameter is not taken.
+  int solution_mode = 0;
+  double target_objective = 0;
 };
+
+// The deepest sub-MIP nesting at which a sub-MIP may start another one.
+constexpr int kSubMipNestingLimit = 3;
 
 // The starting solve's counters and stop state, in and out: with submip_mode non-zero the
 // counters seed the sub-MIP; after a solve they hold its totals. parent_bound (minimising sense)
@@ -77,7 +87,9 @@ int bnbsolve_submip_heuristic_level(int h, int n0, int k0, int n1, int k1, bool 
 void bnbsolve_submip_lower_effort(BnbSettings *s, int cuts_in_heuristics, bool is_nonlinear);
 
 // Solves `model` (which must carry a MipSolution) as a sub-MIP. The MipSolution receives the
-// status (1 optimal, 3 infeasible, 5 feasible), objective, point and bound. Returns 0, 2001,
+// status (1 optimal, 3 infeasible, 5 feasible), objective, point and bound; its submip_depth is
+// one more than at entry while the search runs (the working model's, when presolved) and is
+// given back on return. Returns 0, 2001,
 // 2017 (time limit before the search), 2023 (stop asked by the progress callback), or the error
 // of the presolve, set-up, search or postsolve.
 int bnbsolve_solve_submip(SolverModel *model, SubMipSettings *settings, SubMipCounters *counters,

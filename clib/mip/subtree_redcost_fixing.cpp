@@ -10,6 +10,7 @@
 #include "mip/int_tightening_records.h"
 #include "mip/path_compaction.h"
 #include "mip/redcost_gap.h"
+#include "mip/semicont_levels.h"
 #include "model/query_solution.h"
 #include "presolve/bblpdata_activity.h"
 
@@ -230,6 +231,9 @@ int fix_column(MipBnbContext *ctx, const FixingRule &rule, const double *dj, Scr
     return 0;
   lo = std::max(lo, priced_lo);
   up = std::min(up, priced_up);
+  bandb_apply_semicont_level(ctx, p, lo > lb, up < ub, &lo, &up);
+  // No value of the column is left for the subtree: the node's own search will find that out.
+  if (up < lo) return 0;
   // A nearly full pool below the top takes only fixings, and only of cheap columns.
   if (rule.guard && !rule.top && (lo != up || cost > rule.margin / 2)) return 0;
   int made = 0;

@@ -15,7 +15,9 @@
 // bound takes the new value) or in a change-only node inserted above the node. Before it the
 // integer bounds the rows and the cutoff imply for the column (the propagation seam's
 // implied_int_bounds, with bit 0x2 of settings.prelevel_tree) are asked for; the column keeps
-// the tighter of those and the reduced-cost bounds on each side.
+// the tighter of those and the reduced-cost bounds on each side. A semicontinuous integer column
+// at 0 (semicont_levels.h) reads the new bounds with its level: one that must leave 0 takes at
+// least the level, one that cannot reach the level stays at 0.
 #ifndef MIP_SUBTREE_REDCOST_FIXING_H
 #define MIP_SUBTREE_REDCOST_FIXING_H
 

@@ -192,7 +192,10 @@ struct MipSolution {
   // relative gap between primal and dual objective among them (1e30 when one gave no gap).
   int32_t local_solve;
   double local_gap;
-  int32_t nonconvex;           // the root relaxation turned out not convex
+  int32_t nonconvex;  // the root relaxation turned out not convex
+  // Sub-MIP solves nested on this model: each sub-MIP gives its working model's record the
+  // caller's depth plus one for its time, so a heuristic can tell how deep it runs.
+  int32_t submip_depth;
   PackedTimeStamp relax_time;  // time spent in relaxation solves
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <random>
 #include <string>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "mip/root_bookkeeping.h"
 #include "mip/root_steps.h"
 #include "mip/submip_resolve.h"
+#include "mip/submip_solve.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "tests/mip/enumerated_optimum.h"
@@ -56,7 +58,7 @@ TEST_F(RootStepsTest, RestartDecisionTable) {
       {"sub-MIP mode 1", 40, 21, 50, 100, 3, 1, 1, 0, 0, 0, 0, 100, 1, 0},
       {"sub-MIP mode 2", 40, 21, 50, 100, 3, 1, 2, 0, 0, 0, 0, 100, 1, 1},
   };
-  for (const Case &c : cases) {
+  auto decide = [&](const Case &c) {
     MipBnbContext ctx;
     ctx.model = model;
     ctx.lpdata.obj_sign = 1;
@@ -79,8 +81,16 @@ TEST_F(RootStepsTest, RestartDecisionTable) {
       ctx.incumbent.incumbent_obj = ctx.incumbent.incumbent_user_obj = 101;
     }
     EXPECT_EQ(bandb_fixed_integer_count(&ctx), c.fixed) << c.name;
-    EXPECT_EQ(bandb_restart_wanted(&ctx), c.wanted) << c.name;
-  }
+    return bandb_restart_wanted(&ctx);
+  };
+  for (const Case &c : cases) EXPECT_EQ(decide(c), c.wanted) << c.name;
+  // A restart is one sub-MIP deeper: none beyond the nesting limit.
+  ASSERT_EQ(model_alloc_mipsolution(model), 0);
+  const Case &nested = cases[std::size(cases) - 1];
+  model->mip_solution->submip_depth = kSubMipNestingLimit;
+  EXPECT_EQ(decide(nested), 1);
+  model->mip_solution->submip_depth = kSubMipNestingLimit + 1;
+  EXPECT_EQ(decide(nested), 0);
 }
 
 TEST_F(RootStepsTest, RestartHeuristicLevel) {

@@ -20,6 +20,7 @@
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "tests/mip/enumerated_optimum.h"
+#include "tests/mip/search_run.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/presolve/mip_replay.h"
 #include "tests/presolve/random_small_mip.h"
@@ -49,7 +50,7 @@ std::vector<unsigned char> bytes_of(const T &record) {
 struct StateCopy {
   std::vector<unsigned char> mip_params, lp_params, settings, random, bounds;
   double cutoff = 0, incumbent = 0;
-  int usecutoff = 0, cuts = 0, appended = 0;
+  int usecutoff = 0, cuts = 0, appended = 0, depth = 0;
   ModelRoutine callback = nullptr;
   void *callback_data = nullptr;
   CutPool *pool = nullptr;
@@ -69,6 +70,7 @@ struct StateCopy {
     s.pool = model->cut_pool;
     cutpool_get_status(model, &s.cuts, nullptr);
     s.appended = model->cuts_appended;
+    s.depth = model->mip_solution->submip_depth;
     return s;
   }
   bool operator==(const StateCopy &o) const {
@@ -76,7 +78,7 @@ struct StateCopy {
            random == o.random && bounds == o.bounds && cutoff == o.cutoff &&
            incumbent == o.incumbent && usecutoff == o.usecutoff && callback == o.callback &&
            callback_data == o.callback_data && pool == o.pool && cuts == o.cuts &&
-           appended == o.appended;
+           appended == o.appended && depth == o.depth;
   }
 };
 
@@ -108,9 +110,10 @@ struct SubMipTest : ModelFixture {
     const char sense = 'L';
     ASSERT_EQ(cutpool_add_cuts(model, 1, nullptr, &sense, begin, &one, &column, &rhs, 0), 0);
   }
+  SubMipCounters counters;
+  SubMipReport report;
   int solve(SubMipSettings *s) {
-    SubMipCounters counters;
-    SubMipReport report;
+    counters = SubMipCounters();
     return bnbsolve_solve_submip(model, s, &counters, &report, nullptr);
   }
 };
@@ -149,8 +152,9 @@ TEST_F(SubMipTest, AgreesWithEnumeration) {
   EXPECT_GT(infeasible, 0);
 }
 
-// Every way out of the sub-MIP gives back the model and the running solve as they were; the
-// running solve's MIP callback hears nothing of the sub-MIP's points.
+// Every way out of the sub-MIP, with gaps against the incumbent or against a target, gives back
+// the model (its depth word too) and the running solve as they were; the running solve's MIP
+// callback hears nothing of the sub-MIP's points.
 TEST_F(SubMipTest, LeavesTheRunningSolveAsItWas) {
   // min -x0 - x1 - x2 s.t. x0 + x1 + x2 <= 2.5 (optimum -2), and an infeasible twin.
   const DenseLp feasible{{{1, 1, 1}}, "L", {2.5}, {-1, -1, -1}, {0, 0, 0}, {1, 1, 1}, 1, "BBB"};
@@ -175,30 +179,118 @@ TEST_F(SubMipTest, LeavesTheRunningSolveAsItWas) {
       {"stop", &feasible, 0, 5, true, ZKERR_USER_INTERRUPT, -1},
   };
   for (const Case &c : cases) {
-    start(*c.lp);
-    if (c.stop) {
-      ASSERT_EQ(ZKsetCallback(model, stop_asked, nullptr), 0);
+    for (const int solution_mode : {0, 2}) {
+      start(*c.lp);
+      if (c.stop) {
+        ASSERT_EQ(ZKsetCallback(model, stop_asked, nullptr), 0);
+      }
+      model->mip_solution->submip_depth = 1;
+      // The running solve's own parameters differ from the ones the sub-MIP switches.
+      model->mip_params->mip_nodeselrule = 4;
+      model->mip_params->mip_heulevel = 5;
+      const StateCopy before = StateCopy::of(model, outer);
+      SubMipSettings s;
+      s.presolve_level = c.level;
+      s.time_limit = c.time_limit;
+      s.node_sel_switch = 1;
+      s.cutoff_flag = 1;
+      s.cutoff_objective = 10;
+      s.heu_level = 2;
+      s.solution_mode = solution_mode;
+      s.target_objective = -1;
+      int seen = 0;
+      s.callback = count_incumbents;
+      s.callback_data = &seen;
+      EXPECT_EQ(solve(&s), c.result) << c.name;
+      if (c.status >= 0) {
+        EXPECT_EQ(model->mip_solution->status, c.status) << c.name;
+      }
+      EXPECT_TRUE(StateCopy::of(model, outer) == before) << c.name << " mode " << solution_mode;
+      EXPECT_EQ(incumbents, 0) << c.name << ": the running solve's callback was called";
     }
-    // The running solve's own parameters differ from the ones the sub-MIP switches.
-    model->mip_params->mip_nodeselrule = 4;
-    model->mip_params->mip_heulevel = 5;
-    const StateCopy before = StateCopy::of(model, outer);
-    SubMipSettings s;
-    s.presolve_level = c.level;
-    s.time_limit = c.time_limit;
-    s.node_sel_switch = 1;
-    s.cutoff_flag = 1;
-    s.cutoff_objective = 10;
-    s.heu_level = 2;
-    int seen = 0;
-    s.callback = count_incumbents;
-    s.callback_data = &seen;
-    EXPECT_EQ(solve(&s), c.result) << c.name;
-    if (c.status >= 0) {
-      EXPECT_EQ(model->mip_solution->status, c.status) << c.name;
+  }
+}
+
+// The solution modes on random MIPs with a cutoff just worse than the worst feasible point: with
+// gaps against the incumbent (mode 0), with every gap infinite (mode 1) and with a target above
+// the optimum (mode 2) the sub-MIP ends at the enumerated optimum; a target below every bound
+// ends it sooner than mode 0 on some models, as a tolerance stop, at a feasible point better
+// than the cutoff or, when the root's bound already passed the target, with no point at all
+// and no claim of optimality.
+TEST_F(SubMipTest, SolutionModesAgainstEnumeration) {
+  int solved = 0, sooner = 0;
+  for (uint32_t seed = 1; seed <= 30; ++seed) {
+    DenseLp lp = search_test_mip(seed, 12, 6, 3, 5, 9);
+    lp.sense = seed % 2 ? 1 : -1;
+    double best = 1e30, worst = -1e30;
+    enumerate_feasible_points(lp, lp.lower, lp.upper, [&](const std::vector<double> &, double f) {
+      best = std::min(best, f);
+      worst = std::max(worst, f);
+    });
+    if (best >= 1e30 || worst - best < 1) continue;
+    const struct {
+      int mode;
+      double target;  // minimising sense
+      bool optimal;
+    } modes[] = {{0, 0, true}, {1, 0, true}, {2, best + 10, true}, {2, best - 1e6, false}};
+    int lps_of_mode0 = 0;
+    for (const auto &m : modes) {
+      start(lp);
+      SubMipSettings s;
+      s.cutoff_flag = 1;
+      s.cutoff_objective = (worst + 0.5) * lp.sense;
+      s.solution_mode = m.mode;
+      s.target_objective = m.target * lp.sense;
+      ASSERT_EQ(solve(&s), 0) << seed;
+      const MipSolution *mip = model->mip_solution;
+      if (!m.optimal && mip->status == 12) {
+        EXPECT_EQ(report.tolerance_stop, 1) << seed;
+        EXPECT_LE(counters.lp_count, lps_of_mode0) << seed;
+        ++sooner;
+        continue;
+      }
+      ASSERT_TRUE(mip->status == 1 || mip->status == 5) << "seed " << seed << " mode " << m.mode;
+      std::vector<double> x(mip->x, mip->x + lp.costs.size());
+      EXPECT_EQ(mip_point_violation(lp, x), "") << seed << " mode " << m.mode;
+      if (m.optimal) {
+        EXPECT_EQ(mip->status, 1) << "seed " << seed << " mode " << m.mode;
+        EXPECT_NEAR(mip->obj * lp.sense, best, 1e-6) << seed << " mode " << m.mode;
+        ++solved;
+      } else {
+        EXPECT_GE(mip->obj * lp.sense, best - 1e-6) << seed;
+        EXPECT_LE(mip->obj * lp.sense, worst + 1e-6) << seed;
+        sooner += counters.lp_count < lps_of_mode0;
+      }
+      if (m.mode == 0) lps_of_mode0 = counters.lp_count;
     }
-    EXPECT_TRUE(StateCopy::of(model, outer) == before) << c.name;
-    EXPECT_EQ(incumbents, 0) << c.name << ": the running solve's callback was called";
+  }
+  EXPECT_GT(solved, 40);
+  EXPECT_GT(sooner, 3);
+}
+
+int record_depth(SolverModel *model, int, void *data) {
+  *static_cast<int *>(data) = model->mip_solution->submip_depth;
+  return 0;
+}
+
+// The depth word: the model the progress callback hears from is one deeper than the caller's
+// while the sub-MIP runs, with and without a presolve, and the caller's word is given back.
+TEST_F(SubMipTest, DepthWordIsOneDeeperWhileTheSearchRuns) {
+  const DenseLp lp = search_test_mip(7, 12, 6, 3, 5, 9);
+  for (const int level : {0, 1022}) {
+    for (const int entry : {0, 2}) {
+      start(lp);
+      model->mip_solution->submip_depth = entry;
+      int seen = -1;
+      ASSERT_EQ(ZKsetCallback(model, record_depth, &seen), 0);
+      SubMipSettings s;
+      s.presolve_level = level;
+      s.time_limit = 100;  // the progress callback hears of the search's start
+      ASSERT_EQ(solve(&s), 0);
+      EXPECT_EQ(model->mip_solution->status, 1);
+      EXPECT_EQ(seen, entry + 1) << "level " << level;
+      EXPECT_EQ(model->mip_solution->submip_depth, entry) << "level " << level;
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -154,6 +155,29 @@ TEST_F(RuleCases, ANearlyFullPoolLeavesANodeBelowTheRootAlone) {
   EXPECT_EQ(upper(3), 0);
 }
 
+// x0 in [0, 10] semicontinuous with a level: an upper bound the reduced cost leaves below the
+// level falls to 0, a lower bound below it rises to it; bounds at or beyond the level stand.
+TEST_F(RuleCases, ASemicontinuousColumnReadsItsLevel) {
+  const struct {
+    int level;
+    double r;
+    int lower, upper;
+  } cases[] = {
+      {4, 1, 0, 0},    // x0 <= 2 but off 0 it takes at least 4: x0 = 0
+      {2, 1, 0, 2},    // x0 <= 2 reaches the level
+      {9, -1, 9, 10},  // x0 >= 8 leaves 0, so x0 >= 9
+      {8, -1, 8, 10},  // x0 >= 8 is the level
+  };
+  for (const auto &c : cases) {
+    fresh();
+    ctx.ipdata.int_min_level.assign(ctx.ipdata.int_lower.size(), 0);
+    ctx.ipdata.int_min_level[ctx.ipdata.int_map[0]] = c.level;
+    fix(2.5, 0.99, {c.r, 0, 0, 0}, root);
+    EXPECT_EQ(lower(0), c.lower) << "level " << c.level << " r " << c.r;
+    EXPECT_EQ(upper(0), c.upper) << "level " << c.level << " r " << c.r;
+  }
+}
+
 TEST(TreeRedcostFactor, FollowsTheGapTheDualsAndTheObjectiveStep) {
   MipBnbContext ctx;
   ctx.settings.redcost_fix_cutoff_tree = 0.95;
@@ -219,18 +243,52 @@ struct SubtreeNodeFixing : ModelFixture {
   }
 };
 
-TEST_F(SubtreeNodeFixing, NoPointBetterThanTheCutoffLeavesTheNodesBox) {
+// The optimum over the box [lower, upper] of the points whose columns j with levels[j] > 0 are 0
+// or at least levels[j] (1e30 without one).
+double optimum_with_levels(const DenseLp &lp, const std::vector<double> &lower,
+                           const std::vector<double> &upper, const std::vector<int> &levels) {
+  double best = 1e30;
+  enumerate_feasible_points(lp, lower, upper, [&](const std::vector<double> &x, double f) {
+    for (size_t j = 0; j < levels.size(); ++j)
+      if (levels[j] > 0 && x[j] > 0.5 && x[j] < levels[j] - 0.5) return;
+    best = std::min(best, f);
+  });
+  return best;
+}
+
+// Random small MIPs at nodes down random paths, against enumeration: no point of the node's box
+// better than the cutoff is removed, and leaving the node for the root gives back the root's
+// bounds exactly. With levels, one general integer column of lower bound 0 is semicontinuous
+// (0 or at least 2 or 3), and the points of the enumeration are those of the semicontinuous
+// model. Returns the tightenings of such columns that ended at 0 or at the level.
+int check_random_nodes(SubtreeNodeFixing *t, bool with_levels) {
+  MipBnbContext &ctx = t->ctx;
   const RandomMipShape shape{0, 1, 5, false, true, 2, 2};
   const double deltas[] = {0.25, 1, 2, 5};
-  int tightened = 0, below_root = 0;
+  int tightened = 0, below_root = 0, level_bounds = 0;
   for (uint32_t seed = 1; seed <= 160; ++seed) {
     std::mt19937 gen(seed);
     const DenseLp lp = random_small_mip(gen, shape);
-    const double optimum = enumerated_optimum(lp, lp.lower, lp.upper);
+    std::vector<int> levels(lp.costs.size(), 0);
+    if (with_levels) {
+      for (size_t j = 0; j < levels.size(); ++j)
+        if (lp.lower[j] == 0 && lp.upper[j] >= 3) {
+          levels[j] = 2 + static_cast<int>(seed % 2);
+          break;
+        }
+    }
+    const double optimum = optimum_with_levels(lp, lp.lower, lp.upper, levels);
     if (optimum >= 1e30) continue;
-    fresh();
-    if (!build(lp)) continue;
-    const std::vector<double> root_lower = box(true), root_upper = box(false);
+    t->fresh();
+    if (!t->build(lp)) continue;
+    SolverModel *model = t->model;
+    const int root = t->root;
+    if (with_levels) {
+      ctx.ipdata.int_min_level.assign(ctx.ipdata.int_lower.size(), 0);
+      for (size_t j = 0; j < levels.size(); ++j)
+        if (levels[j]) ctx.ipdata.int_min_level[ctx.ipdata.int_map[j]] = levels[j];
+    }
+    const std::vector<double> root_lower = t->box(true), root_upper = t->box(false);
     const double cutoff = optimum + deltas[seed % 4];
     ctx.outcome.mip_status = 3;
     ctx.incumbent.incumbent_obj = cutoff;
@@ -244,45 +302,60 @@ TEST_F(SubtreeNodeFixing, NoPointBetterThanTheCutoffLeavesTheNodesBox) {
       const int side = static_cast<int>(gen() % 2);
       const int v = lo + static_cast<int>(gen() % (hi - lo));
       int made = -1;
-      ASSERT_EQ(node_new_bound_change(&ctx, node, side, ctx.ipdata.int_col_list[p],
-                                      side == 1 ? v : v + 1, &made, 1, 1, 1, 0, -1e30),
-                0);
+      if (node_new_bound_change(&ctx, node, side, ctx.ipdata.int_col_list[p], side == 1 ? v : v + 1,
+                                &made, 1, 1, 1, 0, -1e30) != 0) {
+        ADD_FAILURE() << "seed " << seed << ": no branching";
+        return level_bounds;
+      }
       node = made;
-      solved = solve_ok();
+      solved = t->solve_ok();
     }
     if (!solved) continue;
-    const std::vector<double> lower = box(true), upper = box(false);
+    const std::vector<double> lower = t->box(true), upper = t->box(false);
     int count = 0;
-    ASSERT_EQ(bandb_subtree_reduced_cost_fixing(&ctx, &count, node), 0) << "seed " << seed;
+    EXPECT_EQ(bandb_subtree_reduced_cost_fixing(&ctx, &count, node), 0) << "seed " << seed;
     tightened += count;
     below_root += node != root && count > 0;
-    const std::vector<double> new_lower = box(true), new_upper = box(false);
+    const std::vector<double> new_lower = t->box(true), new_upper = t->box(false);
     // Every point of the box that the fixing removed lies in one of these slabs.
     for (int j = 0; j < model->num_cols; ++j) {
-      ASSERT_GE(new_lower[j], lower[j]) << "seed " << seed;
-      ASSERT_LE(new_upper[j], upper[j]) << "seed " << seed;
+      EXPECT_GE(new_lower[j], lower[j]) << "seed " << seed;
+      EXPECT_LE(new_upper[j], upper[j]) << "seed " << seed;
       std::vector<double> lo = lower, hi = upper;
       if (new_lower[j] > lower[j]) {
         hi[j] = new_lower[j] - 1;
-        EXPECT_GE(enumerated_optimum(lp, lo, hi), cutoff - 1e-9) << "seed " << seed << " col " << j;
+        EXPECT_GE(optimum_with_levels(lp, lo, hi, levels), cutoff - 1e-9)
+            << "seed " << seed << " col " << j;
+        level_bounds += levels[j] > 0 && new_lower[j] == levels[j];
       }
       lo = lower, hi = upper;
       if (new_upper[j] < upper[j]) {
         lo[j] = new_upper[j] + 1;
-        EXPECT_GE(enumerated_optimum(lp, lo, hi), cutoff - 1e-9) << "seed " << seed << " col " << j;
+        EXPECT_GE(optimum_with_levels(lp, lo, hi, levels), cutoff - 1e-9)
+            << "seed " << seed << " col " << j;
+        level_bounds += levels[j] > 0 && new_upper[j] == 0;
       }
     }
     if (node == root) continue;
-    ASSERT_EQ(node_switch_path(node, root, &ctx, nullptr), 0);
-    EXPECT_EQ(box(true), root_lower) << "seed " << seed;
-    EXPECT_EQ(box(false), root_upper) << "seed " << seed;
-    ASSERT_EQ(node_switch_path(root, node, &ctx, nullptr), 0);
-    EXPECT_EQ(box(true), new_lower) << "seed " << seed;
-    EXPECT_EQ(box(false), new_upper) << "seed " << seed;
+    EXPECT_EQ(node_switch_path(node, root, &ctx, nullptr), 0);
+    EXPECT_EQ(t->box(true), root_lower) << "seed " << seed;
+    EXPECT_EQ(t->box(false), root_upper) << "seed " << seed;
+    EXPECT_EQ(node_switch_path(root, node, &ctx, nullptr), 0);
+    EXPECT_EQ(t->box(true), new_lower) << "seed " << seed;
+    EXPECT_EQ(t->box(false), new_upper) << "seed " << seed;
     ctx.tree.cur_node = node;
   }
   EXPECT_GT(tightened, 40);
   EXPECT_GT(below_root, 10);
+  return level_bounds;
+}
+
+TEST_F(SubtreeNodeFixing, NoPointBetterThanTheCutoffLeavesTheNodesBox) {
+  check_random_nodes(this, false);
+}
+
+TEST_F(SubtreeNodeFixing, SemicontinuousLevelsKeepEveryPointBetterThanTheCutoff) {
+  EXPECT_GT(check_random_nodes(this, true), 3) << "the levels moved some bounds";
 }
 
 struct SubtreeFixingSearch : ModelFixture {
