@@ -176,6 +176,52 @@ TEST_F(PumpCutsTest, ReversedPackingRowsImplyTheirOtherMembers) {
   EXPECT_EQ(listed, (std::vector<int>{1, 3}));
 }
 
+// Random set-packing models with every row a pump set row, the point agreeing everywhere: among
+// the feasible points the exclusion cut removes the rounded point alone, the implied members left
+// out of it or not.
+TEST_F(PumpCutsTest, ExclusionCutsOffTheRoundedPointAloneOnRandomPackings) {
+  int implied = 0;
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(seed);
+    uint32_t state = seed * 747796405u + 1u;
+    const auto draw = [&state](int range) {
+      state = state * 1664525u + 1013904223u;
+      return static_cast<int>((state >> 16) % static_cast<uint32_t>(range));
+    };
+    DenseLp m;
+    const int n = 6, rows = 3;
+    m.a.assign(rows, std::vector<double>(n, 0));
+    for (auto &row : m.a)
+      for (int k = 0; k < 3; ++k) row[draw(n)] = 1;
+    m.types.assign(rows, 'L');
+    m.rhs.assign(rows, 1);
+    m.costs.assign(n, 1);
+    m.lower.assign(n, 0);
+    m.upper.assign(n, 1);
+    m.var_types.assign(n, 'B');
+    use(m);
+    ctx.branch.special_rows = {0, 1, 2};
+    ctx.branch.special_rows_pack_first = 0;
+    ctx.branch.special_rows_pack_count = rows;
+    std::vector<double> x(n);
+    for (double &v : x) v = draw(3) == 0 ? 1 : 0;
+    const std::vector<double> r = by_position(x);
+    double rhs = 0;
+    int count = -1;
+    bnbheu_pump_exclusion_terms(&ctx, r.data(), x.data(), nullptr, 0, &rhs, &count, coefs.data(),
+                                cols.data(), 0);
+    implied += count < n;
+    for (const auto &y : feasible_points(lp)) {
+      double act = 0;
+      for (int k = 0; k < count; ++k) act += coefs[k] * y[cols[k]];
+      if (act < rhs - 1e-9) {
+        EXPECT_EQ(y, x) << "a feasible point other than the rounding is cut";
+      }
+    }
+  }
+  EXPECT_GT(implied, 10);
+}
+
 TEST_F(PumpCutsTest, AgreementModes) {
   use(kPacking);
   const std::vector<double> r = by_position({1, 0, 0, 0, 1});
