@@ -139,9 +139,9 @@ void take_record(MipBnbContext *ctx, const SubMipSettings &s, const SubMipCounte
   if (s.solution_mode != 0) {
     ctx->incumbent.usecutoffobj = s.cutoff_flag;
     ctx->incumbent.cutoffobj = s.cutoff_objective;
+    ctx->progress.log_mode = s.solution_mode;
+    ctx->progress.log_best_ip = s.target_objective;
   }
-  ctx->progress.log_mode = s.solution_mode;
-  ctx->progress.log_best_ip = s.target_objective;
   ctx->settings.aopt_time_limit2 = s.aopt_time_limit2;
   ctx->settings.aopt_gap = s.aopt_gap;
   if (s.aopt_time_limit > -1) ctx->settings.aopt_time_limit = s.aopt_time_limit;
