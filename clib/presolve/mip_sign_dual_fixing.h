@@ -17,8 +17,10 @@
 // always hand its place over.
 //
 // Before them, columns whose rows their free-moving columns can repair move to the bound their
-// objective prefers (presolve/mip_repair_dual_fixing.h). After the fixings the pass ties the unit
-// binaries of odd-binary rows to their odd binary (presolve/mip_odd_binary_links.h).
+// objective prefers (presolve/mip_repair_dual_fixing.h). After the fixings binaries of two
+// cover rows whose literal others can stand in for are fixed (presolve/mip_cover_dual_fixing.h),
+// and the pass ties the unit binaries of odd-binary rows to their odd binary
+// (presolve/mip_odd_binary_links.h).
 //
 // Columns that the objective pushes towards a value that only loosens their rows are the dual
 // bound pass's (presolve/mip_dual_bounds.h); this pass leaves them.

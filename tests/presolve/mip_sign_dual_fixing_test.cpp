@@ -188,6 +188,113 @@ TEST_F(SignDualFixing, ABinaryIsFixedOnWhenItsGainCoversTheUnitsThatMakeWay) {
   }
 }
 
+// x (column 0) in two cover rows over y and z (columns 1 and 2), which also lie in the trivial
+// row y + z + w >= 0 that leaves them free to turn on.
+TEST_F(SignDualFixing, ABinaryOfTwoCoverRowsIsFixedOffWhenOthersCoverThemForLess) {
+  struct Case {
+    std::string name;
+    std::vector<double> first, second, costs;
+    double first_rhs, second_rhs;
+    double x;  // -1: x stays
+  };
+  const std::vector<Case> cases = {
+      {"x + y >= 1, x + z >= 1, x costs 3, y and z 1: x is 0",
+       {1, 1, 0, 0},
+       {1, 0, 1, 0},
+       {3, 1, 1, 0},
+       1,
+       1,
+       0},
+      {"x costs 1.5: nothing", {1, 1, 0, 0}, {1, 0, 1, 0}, {1.5, 1, 1, 0}, 1, 1, -1},
+      {"x + y >= 1, x + y + z >= 1: y covers both for 1",
+       {1, 1, 0, 0},
+       {1, 1, 1, 0},
+       {1, 1, 2, 0},
+       1,
+       1,
+       0},
+      {"(1 - x) + y >= 1, (1 - x) + z >= 1, x gains 3: x is 1",
+       {-1, 1, 0, 0},
+       {-1, 0, 1, 0},
+       {-3, 1, 1, 0},
+       0,
+       0,
+       1},
+      {"x + y >= 1 and (1 - x) + z >= 1 hold x both ways: nothing",
+       {1, 1, 0, 0},
+       {-1, 0, 1, 0},
+       {3, 1, 1, 0},
+       1,
+       0,
+       -1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const DenseLp model{{c.first, c.second, {0, 1, 1, 1}},
+                        "GGG",
+                        {c.first_rhs, c.second_rhs, 0},
+                        c.costs,
+                        {0, 0, 0, 0},
+                        {1, 1, 1, 1},
+                        1,
+                        "BBBB"};
+    const int result = run(model);
+    EXPECT_EQ(fixed_at(0), c.x);
+    EXPECT_EQ(mip_round_trip(ctx(), stack(), model, result), "");
+  }
+}
+
+// Five binaries in two or three cover rows of two or three random literals, written either way
+// round, and one more row of random signs and sense; costs mostly positive.
+DenseLp random_cover_rows(std::mt19937 &gen) {
+  std::uniform_int_distribution<int> coef(-2, 2), cost(-2, 4);
+  DenseLp lp;
+  lp.sense = gen() % 2 ? 1 : -1;
+  for (int j = 0; j < 5; ++j) lp.costs.push_back(lp.sense * cost(gen));
+  const int covers = 2 + static_cast<int>(gen() % 2);
+  for (int r = 0; r < covers; ++r) {
+    std::vector<double> row(5, 0.0);
+    double rhs = 1;
+    const int size = 2 + static_cast<int>(gen() % 2);
+    // Column 0 lies in the first two rows, the others at random.
+    for (int t = 0; t < size; ++t) {
+      const int j = t == 0 && r < 2 ? 0 : 1 + static_cast<int>(gen() % 4);
+      if (row[j] != 0) continue;
+      row[j] = gen() % 4 ? 1 : -1;
+      if (row[j] < 0) rhs -= 1;
+    }
+    const bool mirrored = gen() % 2;
+    if (mirrored)
+      for (double &v : row) v = -v;
+    lp.a.push_back(row);
+    lp.types += mirrored ? 'L' : 'G';
+    lp.rhs.push_back(mirrored ? -rhs : rhs);
+  }
+  std::vector<double> other(5, 0.0);
+  for (int j = 1; j < 5; ++j) other[j] = coef(gen);
+  lp.a.push_back(other);
+  lp.types += gen() % 2 ? 'L' : 'G';
+  lp.rhs.push_back(coef(gen));
+  lp.lower.assign(5, 0);
+  lp.upper.assign(5, 1);
+  lp.var_types = "BBBBB";
+  return lp;
+}
+
+TEST_F(SignDualFixing, RandomCoverRowsKeepTheirOptimum) {
+  std::mt19937 gen(301303);
+  int changed = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
+    SCOPED_TRACE(trial);
+    const DenseLp model = random_cover_rows(gen);
+    const int result = run(model);
+    ASSERT_TRUE(result >= -1 && result <= 1) << result;
+    changed += result == 1;
+    ASSERT_EQ(mip_round_trip(ctx(), stack(), model, result), "");
+  }
+  EXPECT_GT(changed, 300);
+}
+
 // Column 0 is x, 1 to 3 the units y1, y2, y3, column 4 an integer w in [0, 2]; row 0 the
 // odd-binary row, row 1 a row over the units and w. x's literal is the cheapest to turn on, so
 // that no unit is fixed on first.
