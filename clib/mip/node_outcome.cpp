@@ -18,6 +18,7 @@
 #include "mip/subtree_redcost_fixing.h"
 #include "mip/tree_bounds.h"
 #include "mip/tree_path.h"
+#include "mip/tree_reorder.h"
 
 namespace {
 
@@ -192,6 +193,19 @@ bool fixings_touch_own_column(const MipBnbContext *ctx, int node, int child) {
   return false;
 }
 
+// Passes of the tree reordering on a pruned node while they ask for another; the node comes back
+// open when it got a better bound elsewhere in the tree.
+int reorder_after_prune(MipBnbContext *ctx, int node) {
+  if (ctx->settings.tree_reorder_level <= 0 || ctx->outcome.restart_disabled) return 0;
+  int again = 1;
+  while (again) {
+    int error = 0;
+    bandb_reorder_after_prune(ctx, node, !ctx->structure.nonlinear, &error, &again);
+    if (error) return error;
+  }
+  return 0;
+}
+
 int pruned_node(MipBnbContext *ctx, const NodeFinishInput &in) {
   const int node = in.node;
   ctx->bounds.tree_bound_limit = kInfinity;
@@ -207,8 +221,11 @@ int pruned_node(MipBnbContext *ctx, const NodeFinishInput &in) {
     if (node != ctx->tree.root_node) {
       int unused = -1;
       bandb_propagate_bound_after_removal(ctx, node, &unused);
-      release_basis(ctx, node);
-      if (const int rc = node_prune_path(node, ctx)) return rc;
+      if (const int rc = reorder_after_prune(ctx, node)) return rc;
+      if (at(ctx, node).flags & kNodeAuxiliary) {
+        release_basis(ctx, node);
+        if (const int rc = node_prune_path(node, ctx)) return rc;
+      }
     }
   } else {
     release_basis(ctx, node);

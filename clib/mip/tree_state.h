@@ -39,6 +39,15 @@ struct BnbTreeState {
   std::vector<int32_t> int_work;
   std::vector<double> int_work2;
 
+  // The scratch of the tree reordering after a pruned node (tree_reorder.h), sized at its first
+  // call: the path it takes back, the integer bounds (by position) around a propagation and the
+  // column bounds the propagation's sums work on.
+  struct ReorderScratch {
+    std::vector<int> path;
+    std::vector<int> kept_lower, kept_upper;
+    std::vector<double> copy_lower, copy_upper;
+  } reorder;
+
   // 1 when every unfixed continuous column (and integer column of range 2 or more) is determined
   // by the rows once the unit-range integer columns are fixed, so that the enumeration can set
   // it at a leaf; taken at set-up.

@@ -1,0 +1,446 @@
+// Tree reordering after a pruned node (see tree_reorder.h).
+#include "mip/tree_reorder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "mip/bnb_context.h"
+#include "mip/column_classes.h"
+#include "mip/incumbent.h"
+#include "mip/int_tightening_records.h"
+#include "mip/node_bases.h"
+#include "mip/node_bound_propagation.h"
+#include "mip/node_changes.h"
+#include "mip/node_order.h"
+#include "mip/node_propagation_data.h"
+#include "mip/relax_solve.h"
+#include "mip/relaxation_snapshot.h"
+#include "mip/rounding_driver.h"
+#include "mip/tree_bounds.h"
+#include "mip/tree_path.h"
+#include "model/query_solution.h"
+#include "presolve/bbipdata.h"
+
+namespace {
+
+constexpr double kInfinity = 1e30;
+constexpr int kMaxSolves = 10;        // relaxations of enlarged boxes per call
+constexpr int kMaxFreePropagations = 5;
+constexpr int kRelaxCallReorder = 12;  // location mark of the relaxation solves
+constexpr int kStatusLower = -1, kStatusUpper = -2;
+
+// What a test of an enlarged box found.
+enum class Proof { kNone, kFails, kBetterBound };
+
+BnbNode &at(MipBnbContext *ctx, int node) {
+  return ctx->tree.pool.nodes[node];
+}
+
+bool both_children_live(const BnbNode &n) {
+  constexpr uint8_t kBoth = kNodeChild0 | kNodeChild1;
+  return (n.flags & kBoth) == kBoth;
+}
+
+struct Walk {
+  MipBnbContext *ctx;
+  int node;             // the pruned node N
+  BnbChangeRecord own;  // N's decision, held in the box; `old` is the box's bound without it
+  int pos;              // integer position of N's column
+  int level_cap;        // tree_reorder_level
+  bool bases = false, expensive = false, propagate = true;
+  int propagations = 0, solves = 0, levels = 0;
+  double pb = 0, gap = kInfinity, cutoff = kInfinity;
+  std::vector<int> *path;  // path[0] = N, then every ancestor whose decision is taken back
+  int persist_len = 0;     // path length at the highest level where the failure holds
+  bool found_bound = false;
+  double bound = 0;
+  int error = 0;
+};
+
+int own_bound(const Walk &w) {
+  const BbIpData &ip = w.ctx->ipdata;
+  return w.own.kind == kChangeIntLower ? ip.int_lower[w.pos] : ip.int_upper[w.pos];
+}
+
+int take_back_own(Walk &w) {
+  return node_undo_change(&w.own, w.ctx, 1, 0);
+}
+
+// N's decision goes back on top of the box, remembering the bound it replaces.
+int put_own(Walk &w) {
+  w.own.old = own_bound(w);
+  int infeasible = 0;
+  return node_apply_change(&w.own, w.ctx, 1, 0, &infeasible);
+}
+
+// Takes back the decisions and fixings of path[from..to), bottom-up, under N's decision.
+int take_back(Walk &w, size_t from, size_t to) {
+  if (const int rc = take_back_own(w)) return rc;
+  for (size_t k = from; k < to; ++k)
+    if (const int rc = node_undo((*w.path)[k], w.ctx, 1, 0, 1)) return rc;
+  return put_own(w);
+}
+
+// Applies path[from..to) again, top-down, without N's decision.
+int reapply(Walk &w, size_t from, size_t to) {
+  for (size_t k = to; k > from; --k) {
+    int infeasible = 0;
+    if (const int rc = node_apply((*w.path)[k - 1], w.ctx, 1, 0, 1, &infeasible)) return rc;
+  }
+  return 0;
+}
+
+bool rows_fail(MipBnbContext *ctx) {
+  return bandb_check_row_activities(ctx, &ctx->lpdata, ctx->settings.feas_tol,
+                                    ctx->settings.zero_tol, nullptr, ctx->node.col_lower.data(),
+                                    ctx->node.col_upper.data()) < 0;
+}
+
+// Bound propagation on the box as a filter: true when it proves the box infeasible. The bounds
+// it finds are not kept.
+bool propagation_fails(Walk &w, int depth, int frac_count) {
+  MipBnbContext *ctx = w.ctx;
+  const int L = w.level_cap;
+  const bool wanted = (w.propagations < kMaxFreePropagations && depth <= 2 * L) || depth <= L ||
+                      frac_count < 3;
+  if (!w.propagate || !wanted || !(ctx->settings.prelevel_tree & 0x2) ||
+      !ctx->lpdata.row_matrix || ctx->lpdata.min_finite.empty())
+    return false;
+  int error = 0;
+  NodePropagationData *d = bandb_node_propagation_data(ctx, &error);
+  if (!d) {
+    w.error = error;
+    return false;
+  }
+  BnbTreeState::ReorderScratch &s = ctx->tree.reorder;
+  const int n = ctx->ipdata.int_col_count, cols = ctx->lpdata.col_count;
+  std::copy_n(ctx->ipdata.int_lower.begin(), n, s.kept_lower.begin());
+  std::copy_n(ctx->ipdata.int_upper.begin(), n, s.kept_upper.begin());
+  std::copy_n(ctx->node.col_lower.begin(), cols, s.copy_lower.begin());
+  std::copy_n(ctx->node.col_upper.begin(), cols, s.copy_upper.begin());
+  BoundPropagationInput in;
+  in.prev_lower = s.kept_lower.data();
+  in.prev_upper = s.kept_upper.data();
+  in.lower = s.copy_lower.data();
+  in.upper = s.copy_upper.data();
+  in.rules = &d->rules;
+  int changes = 0;
+  ++w.propagations;
+  const int r = bandb_propagate_bounds(ctx, in, &d->work, &changes);
+  if (r == 0) {
+    w.propagate = false;
+    return false;
+  }
+  if (const int rc = bandb_apply_int_bounds(ctx, s.kept_lower.data(), s.kept_upper.data(),
+                                            nullptr, nullptr, 1))
+    w.error = rc;
+  return r < 0;
+}
+
+// The relaxation of the box from N's stored basis: -1 infeasible or settled by an integral point
+// (now the incumbent), -2 cut off, 1 with *z above the parent bound, else 0.
+int solve_box(Walk &w, double *z) {
+  MipBnbContext *ctx = w.ctx;
+  ++w.solves;
+  bandb_load_node_basis(ctx, w.node, 1, nullptr);
+  const double deadline = ctx->settings.timlim > -1 ? ctx->settings.timlim : -1;
+  int status = 0, below = 0;
+  bandb_solve_relaxation(ctx, &status, deadline, -1, kRelaxCallReorder, nullptr, 1, &below, 0,
+                         ctx->bounds.best_bound, 1);
+  ctx->relax.relax_valid = 0;
+  switch (status) {
+    case ZKERR_ITERATION_LIMIT:
+    case ZKERR_TIME_LIMIT:
+    case ZKERR_USER_INTERRUPT:
+    case ZKERR_OUT_OF_MEMORY:
+      w.error = status;
+      return 0;
+    case kRelaxCutOff:
+      return -2;
+    case kRelaxInfeasible:
+      return -1;
+    case kRelaxOptimal:
+    case kRelaxBasicOptimal:
+      break;
+    default:
+      return 0;
+  }
+  double objective = 0;
+  if (query_objective(ctx->model, &objective)) return 0;
+  *z = ctx->lpdata.obj_sign * objective;
+  if (*z > w.pb) return 1;
+  RelaxationSnapshot &snap = ctx->relax.snapshot;
+  if (bnb_snapshot_fill(&snap, ctx, 0, nullptr)) return 0;
+  if (ctx->settings.feas_tol < ctx->relax.relax_violation) return 0;
+  std::vector<int> &list = ctx->ipdata.int_fractional_list;
+  if (static_cast<int>(list.size()) < ctx->ipdata.int_col_count) return 0;
+  int weak = 0;
+  const int fractional = bbipdata_collect_fractional(&ctx->ipdata, snap.x.data(), list.data(),
+                                                     nullptr, &weak, ctx->settings.inttol,
+                                                     ctx->settings.rel_int_tol);
+  if (fractional > 0) {
+    if (ctx->settings.heu_level >= 1 && bnbround_wanted(ctx) && ctx->heuristics.round_relaxation) {
+      int found = 0;
+      if (const int rc = ctx->heuristics.round_relaxation(ctx, fractional, 20, &found))
+        w.error = rc;
+    }
+    return 0;
+  }
+  int error = 0;
+  bandb_new_incumbent(ctx, snap.x.data(), snap.obj, -1, 1, 0, 0, -1.0, &error,
+                      kFoundByTreeReorder);
+  w.error = error;
+  return -1;
+}
+
+// A relaxation above the parent bound gives N a better bound when it lies closer to the cutoff
+// than to the parent bound, clearly above both bounds, from an accurate solve.
+bool better_bound(const Walk &w, double z) {
+  const MipBnbContext *ctx = w.ctx;
+  const double bb = ctx->bounds.best_bound, tol = ctx->settings.feas_tol;
+  return w.gap < kInfinity && std::fabs(z - w.cutoff) < w.gap / 2 &&
+         std::fabs(z - w.pb) > (std::fabs(w.pb) + 1) * 0.001 &&
+         z > bb + (std::fabs(bb) + 1) * 0.001 && tol >= ctx->relax.relax_violation &&
+         tol >= ctx->relax.relax_dual_infeas;
+}
+
+// The tests of the box whose top taken-back node is `top`; *solved when a relaxation ran.
+Proof test_box(Walk &w, int top, bool *solved, double *z) {
+  *solved = false;
+  if (rows_fail(w.ctx)) return Proof::kFails;
+  if (!w.expensive) return Proof::kNone;
+  const BnbNode &t = at(w.ctx, top);
+  if (propagation_fails(w, t.depth, t.frac_count)) return Proof::kFails;
+  if (w.error) return Proof::kNone;
+  const bool skip = !w.bases || w.solves >= kMaxSolves ||
+                    (t.depth > w.level_cap && t.frac_count > 2) ||
+                    (t.depth >= 6 && w.levels == 0);
+  if (skip) return Proof::kNone;
+  *solved = true;
+  const int r = solve_box(w, z);
+  if (r < 0) return Proof::kFails;
+  if (r == 1 && better_bound(w, *z)) return Proof::kBetterBound;
+  return Proof::kNone;
+}
+
+// Climbs the path level by level (a level ends at an ancestor with two live children), taking
+// back each level's decisions and testing the enlarged box. Stops at the root's children, after a
+// relaxation solve, at a better bound or an error.
+int climb(Walk &w) {
+  MipBnbContext *ctx = w.ctx;
+  std::vector<int> &path = *w.path;
+  int cur = w.node;
+  for (;;) {
+    int p = at(ctx, cur).parent;
+    if (p < 0 || at(ctx, p).parent < 0) return 0;
+    const size_t from = path.size();
+    path.push_back(p);
+    while (!both_children_live(at(ctx, p)) && at(ctx, at(ctx, p).parent).parent >= 0) {
+      p = at(ctx, p).parent;
+      path.push_back(p);
+    }
+    if (const int rc = take_back(w, from, path.size())) return rc;
+    bool solved = false;
+    double z = 0;
+    const Proof proof = test_box(w, p, &solved, &z);
+    ++w.levels;
+    if (proof != Proof::kNone) w.persist_len = static_cast<int>(path.size());
+    if (proof == Proof::kBetterBound) {
+      w.found_bound = true;
+      w.bound = z;
+    }
+    if (w.error || solved || w.found_bound) return 0;
+    cur = p;
+  }
+}
+
+// The opposite of N's decision holds everywhere: a global bound of its column, recorded at the
+// root as every global tightening is.
+int apply_opposite_globally(Walk &w) {
+  MipBnbContext *ctx = w.ctx;
+  const int c = w.own.index, p = w.pos;
+  const int v = static_cast<int>(w.own.value);
+  const int lo = ctx->ipdata.int_lower[p], up = ctx->ipdata.int_upper[p];
+  IntBoundRequest lower, upper;
+  if (w.own.kind == kChangeIntUpper)
+    lower = {1, true, double(lo), double(v + 1), lo, v + 1};
+  else
+    upper = {1, true, double(up), double(v - 1), up, v - 1};
+  IntRecordTarget target;
+  target.node = -1;
+  target.lower = ctx->node.col_lower.data();
+  target.upper = ctx->node.col_upper.data();
+  int result = 0;
+  return bandb_record_int_tightening(ctx, p, c, lower, upper, target, &result);
+}
+
+// Takes N from under its old parent, whose subtree it was the last of, and hangs it under G
+// with the better bound, its decision's old value G's bound, no fixings and the basis of the
+// box's relaxation; N goes back into the heap.
+int rehang(Walk &w, int g) {
+  MipBnbContext *ctx = w.ctx;
+  BnbNodePool &pool = ctx->tree.pool;
+  BnbNode &n = at(ctx, w.node);
+  const int old_parent = n.parent;
+  BnbNode &x = at(ctx, old_parent);
+  if ((x.flags & kNodeChild0) && x.child0 == w.node) x.flags &= static_cast<uint8_t>(~kNodeChild0);
+  if ((x.flags & kNodeChild1) && x.child1 == w.node) x.flags &= static_cast<uint8_t>(~kNodeChild1);
+  for (int e = n.fix_head; e >= 0;) {
+    const int next = pool.bins[e].next;
+    node_pool_release_bin(&pool, e);
+    e = next;
+  }
+  n.fix_head = -1;
+  BnbNode &gn = at(ctx, g);
+  n.parent = g;
+  gn.child1 = w.node;
+  gn.flags |= kNodeChild1;
+  n.flags &= static_cast<uint8_t>(~kNodeAuxiliary);
+  n.change.old = own_bound(w);
+  n.bound = w.bound;
+  n.depth = gn.depth + 1;
+  if (!ctx->structure.nonlinear) {
+    if (n.basis_slot >= 0) node_basis_store_release(&ctx->tree.basis_store, n.basis_slot);
+    bandb_node_free_basis_slot(ctx, w.node);
+    bandb_save_node_basis(ctx, w.node);
+  }
+  ++ctx->tree.open_count;
+  if (heap_insert(bandb_active_heap(ctx), w.node, &pool)) return ZKERR_OUT_OF_MEMORY;
+  if (!(x.flags & (kNodeChild0 | kNodeChild1))) return node_prune_path(old_parent, ctx);
+  return 0;
+}
+
+// The failure holds for G's subtree: a node O with the opposite decision takes G's children.
+int insert_opposite(Walk &w, int g) {
+  MipBnbContext *ctx = w.ctx;
+  int o = -1;
+  if (node_new_opposite(w.node, ctx, &o, at(ctx, g).depth)) return ZKERR_OUT_OF_MEMORY;
+  BnbNode &on = at(ctx, o);
+  on.bound = at(ctx, g).bound;
+  node_move_children(g, o, ctx);
+  BnbNode &gn = at(ctx, g);
+  on.parent = g;
+  gn.child0 = o;
+  gn.flags |= kNodeChild0;
+  return w.found_bound ? rehang(w, g) : 0;
+}
+
+// Leaves the walk: with a persisting failure the model stands at G, the current node, and the
+// tree is reshaped; otherwise the model is back at N.
+int finish(Walk &w, int *result) {
+  MipBnbContext *ctx = w.ctx;
+  std::vector<int> &path = *w.path;
+  *result = 0;
+  if (const int rc = take_back_own(w)) return rc;
+  if (w.persist_len == 0 || w.error) {
+    if (const int rc = reapply(w, 1, path.size())) return rc;
+    int infeasible = 0;
+    return node_apply(w.node, ctx, 1, 0, 1, &infeasible);
+  }
+  const size_t m = static_cast<size_t>(w.persist_len);
+  if (const int rc = reapply(w, m, path.size())) return rc;
+  const int g = at(ctx, path[m - 1]).parent;
+  ctx->tree.cur_node = ctx->tree.last_node = g;
+  ++ctx->stats.reorder_placements;
+  if (const int rc = node_flush_int_bounds(ctx)) return rc;
+  if (at(ctx, g).parent < 0 && !w.found_bound) return apply_opposite_globally(w);
+  *result = 1;
+  return insert_opposite(w, g);
+}
+
+// Whether the walk is worth starting; fills the parts of the walk the checks compute.
+bool worth_walking(Walk &w, int rc_valid) {
+  MipBnbContext *ctx = w.ctx;
+  const BnbNode &n = at(ctx, w.node);
+  const BnbChangeRecord &c = n.change;
+  if (c.kind != kChangeIntUpper && c.kind != kChangeIntLower) return false;
+  if (n.parent < 0 || at(ctx, n.parent).parent < 0 || c.value == c.old) return false;
+  const int j = c.index;
+  w.pos = node_tracked_int(ctx, j);
+  if (w.pos < 0) return false;
+  const double lo = ctx->node.col_lower[j], up = ctx->node.col_upper[j];
+  if (lo == up) return false;
+  if (c.kind == kChangeIntLower ? (c.value <= lo || c.value > up) : (c.value >= up || c.value < lo))
+    return false;
+  const int L = w.level_cap, d = n.depth;
+  w.expensive = L > 1;
+  if (d > 5 * L && (n.frac_count > 10 || d > 50 || d > 10 * L)) {
+    if (!rc_valid) return false;
+    w.expensive = false;
+  }
+  const std::vector<short> &classes = ctx->lpdata.col_class;
+  const short k = classes.empty() ? 0 : classes[j];
+  if ((k == kColLockedDown && c.kind == kChangeIntLower) ||
+      (k == kColLockedUp && c.kind == kChangeIntUpper))
+    w.propagate = false;
+  w.pb = at(ctx, n.parent).bound;
+  w.cutoff = bandb_block_cutoff(ctx);
+  w.gap = w.cutoff >= kInfinity ? kInfinity : w.cutoff - w.pb;
+  return w.gap > (std::fabs(w.pb) + 1) * 1e-5;
+}
+
+// The node's stored basis, when it has one, is loaded for the relaxation solves; a column that
+// rests on the side its decision leaves open says the decision did not bind there.
+bool basis_allows(Walk &w, int use_bases) {
+  MipBnbContext *ctx = w.ctx;
+  if (!use_bases || at(ctx, w.node).basis_slot < 0) return true;
+  if (bandb_load_node_basis(ctx, w.node, 1, nullptr) <= 0) return true;
+  const int st = ctx->tree.basis_cols[w.own.index];
+  if ((w.own.kind == kChangeIntUpper && st == kStatusLower) ||
+      (w.own.kind == kChangeIntLower && st == kStatusUpper))
+    return false;
+  w.bases = true;
+  return true;
+}
+
+int size_scratch(MipBnbContext *ctx) {
+  BnbTreeState::ReorderScratch &s = ctx->tree.reorder;
+  const size_t n = static_cast<size_t>(ctx->ipdata.int_col_count);
+  const size_t cols = static_cast<size_t>(ctx->lpdata.col_count);
+  try {
+    if (s.kept_lower.size() < n) {
+      s.kept_lower.resize(n);
+      s.kept_upper.resize(n);
+    }
+    if (s.copy_lower.size() < cols) {
+      s.copy_lower.resize(cols);
+      s.copy_upper.resize(cols);
+    }
+    s.path.reserve(64);
+  } catch (const std::bad_alloc &) {
+    return ZKERR_OUT_OF_MEMORY;
+  }
+  s.path.clear();
+  return 0;
+}
+
+}  // namespace
+
+int bandb_reorder_after_prune(MipBnbContext *ctx, int node, int use_bases, int *error,
+                              int *again) {
+  *error = 0;
+  *again = 0;
+  if (ctx->blocks.block_count > 0 || ctx->lpdata.has_nonlinear || ctx->structure.nonlinear)
+    return 0;
+  Walk w{};
+  w.ctx = ctx;
+  w.node = node;
+  w.level_cap = ctx->settings.tree_reorder_level;
+  w.path = &ctx->tree.reorder.path;
+  if (!worth_walking(w, ctx->relax.root_reduced_costs_valid)) return 0;
+  w.own = at(ctx, node).change;
+  if (!basis_allows(w, use_bases)) return 0;
+  if ((*error = size_scratch(ctx)) != 0) return 0;
+  w.path->push_back(node);
+  if ((*error = node_undo(node, ctx, 1, 0, 1)) != 0) return 0;
+  if ((*error = put_own(w)) != 0) return 0;
+  int rc = climb(w);
+  int result = 0;
+  const int finish_rc = finish(w, &result);
+  if (rc == 0) rc = finish_rc;
+  if (rc == 0) rc = w.error;
+  *error = rc;
+  return rc ? 0 : result;
+}

@@ -1,0 +1,32 @@
+// Tree reordering after a pruned node: does the node fail because of its own branching decision
+// alone, or just as well with decisions higher up its path taken back? Walking up the path, the
+// node's decision is kept and the ancestors' decisions are taken back level by level; each
+// enlarged box is tested by the row activity bounds, by bound propagation and, a few times per
+// call, by solving its relaxation from the node's stored basis. When the failure persists up to
+// an ancestor A, the opposite decision holds for the whole subtree of A's parent G: it becomes a
+// new node between G and G's children (or a global bound change when G is the root). When the
+// relaxation of an enlarged box is clearly better than the node's parent bound without being
+// cut off, the node comes back under G with that bound, next to the opposite node.
+//
+// Every test is a proof or nothing: a box is only taken as failing when its rows, its propagation
+// or its relaxation say so, so the tree keeps every feasible point. The walk moves the working
+// model up the path itself; when the tree is reshaped the model is left at G (the current node
+// then), otherwise it is back at the node.
+#ifndef MIP_TREE_REORDER_H
+#define MIP_TREE_REORDER_H
+
+struct MipBnbContext;
+
+// Location code of an incumbent found by the relaxation of an enlarged box.
+constexpr int kFoundByTreeReorder = 10;
+
+// Reorders after `node`, which the search has just flagged finished (pruned). `use_bases`: the
+// enlarged boxes may be solved from the node's stored basis (no relaxation solves otherwise).
+// Returns 1 when an opposite node was placed or the opposite decision became global, else 0;
+// *again asks for another pass on the same node (never set today: the passes end with the
+// first); *error receives 2001 (no node for the opposite decision or a failed heap insertion),
+// 2015 (a model change failed), or the stop code of a relaxation solve (2016, 2017, 2023), else 0.
+int bandb_reorder_after_prune(MipBnbContext *ctx, int node, int use_bases, int *error,
+                              int *again);
+
+#endif
