@@ -10,6 +10,7 @@
 #include "presolve/mip_binary_expression_rows.h"
 #include "presolve/mip_sign_dual_fixing.h"
 #include "tests/mip/presolve_level_solve.h"
+#include "tests/presolve/random_cover_rows.h"
 #include "tests/presolve/random_expression_rows.h"
 #include "tests/presolve/random_odd_binary_row.h"
 #include "tests/presolve/random_small_mip.h"
@@ -137,6 +138,17 @@ TEST_F(BinaryRowPassesSolve, RepairableRowModelsSolveAlikeWithTheDualFixingBitOn
   for (int trial = 0; trial < 200; ++trial) {
     SCOPED_TRACE(trial);
     optimal += expect_alike(random_repair_mip(gen), kDefaultLevel | kMipLevelSignDualFixing);
+    ASSERT_FALSE(HasFailure());
+  }
+  EXPECT_GT(optimal, 60);
+}
+
+TEST_F(BinaryRowPassesSolve, CoverRowModelsSolveAlikeWithTheDualFixingBitOn) {
+  std::mt19937 gen(301304);
+  int optimal = 0;
+  for (int trial = 0; trial < 200; ++trial) {
+    SCOPED_TRACE(trial);
+    optimal += expect_alike(random_cover_rows(gen), kDefaultLevel | kMipLevelSignDualFixing);
     ASSERT_FALSE(HasFailure());
   }
   EXPECT_GT(optimal, 60);
