@@ -18,8 +18,10 @@ constexpr int kFree = -3;
 constexpr double kInfinity = 1e30;
 constexpr int kDepthForGrowth = 49;
 
+// The rows of a node's basis: the model's and every cut the pool holds now (the pool grows
+// below the root), as the basis loader reads them.
 int status_rows(const MipBnbContext *ctx) {
-  return ctx->lpdata.row_count + ctx->cuts.cut_count;
+  return basis_row_count(ctx->model);
 }
 
 bool size_work(MipBnbContext *ctx) {
@@ -61,7 +63,7 @@ int bandb_save_node_basis(MipBnbContext *ctx, int node) {
     return -1;
   }
   if (!size_work(ctx) ||
-      query_basis(ctx->model, ctx->tree.basis_cols.data(), ctx->tree.basis_rows.data())) {
+      query_basis_with_cut_rows(ctx->model, ctx->tree.basis_cols.data(), ctx->tree.basis_rows.data())) {
     if (n) n->basis_slot = -1;
     return -1;
   }

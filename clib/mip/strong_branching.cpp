@@ -49,7 +49,7 @@ bool save_parent_basis(MipBnbContext *ctx, ParentBasis *b) {
   } catch (const std::bad_alloc &) {
     return false;
   }
-  b->saved = query_basis(model, b->cols.data(), b->rows.data()) == 0;
+  b->saved = query_basis_with_cut_rows(model, b->cols.data(), b->rows.data()) == 0;
   return b->saved;
 }
 

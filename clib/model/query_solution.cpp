@@ -229,16 +229,28 @@ extern "C" ZK_API int ZKgetErrorRowIndex(SolverModel *model, int *row) {
   });
 }
 
-int query_basis(SolverModel *model, int *col_status, int *row_status) {
+namespace {
+
+int copy_basis(SolverModel *model, int32_t r, int *col_status, int *row_status) {
   const LpSolution *lp = model->lp_solution;
   if (model->status == kModelStatusNoData || !lp) return kNA;
-  int32_t n = model->num_cols, r = solution_rows(model);
+  const int32_t n = model->num_cols;
   if ((n > 0 && !lp->col_basis && col_status) || (r > 0 && !lp->row_basis && row_status) ||
       lp->basis_status == kSolStatusNone || model->query_state < 0)
     return kNA;
   if (col_status) copy_held(lp->col_basis, n, lp->col_capacity, col_status);
   if (row_status) copy_held(lp->row_basis, r, lp->row_capacity, row_status);
   return 0;
+}
+
+}  // namespace
+
+int query_basis(SolverModel *model, int *col_status, int *row_status) {
+  return copy_basis(model, solution_rows(model), col_status, row_status);
+}
+
+int query_basis_with_cut_rows(SolverModel *model, int *col_status, int *row_status) {
+  return copy_basis(model, lpsolution_row_count(model), col_status, row_status);
 }
 
 extern "C" ZK_API int ZKgetBasis(SolverModel *model, int *col_status, int *row_status) {

@@ -16,6 +16,11 @@ int query_primal_solution(SolverModel *model, double *x);
 int query_objective(SolverModel *model, double *value);
 // The same for ZKgetBasis, ZKgetDualSolution, ZKgetSlacks, ZKgetReducedCosts and ZKgetSolution.
 int query_basis(SolverModel *model, int *col_status, int *row_status);
+// The basis over the rows of the continuous solution with the cut pool's rows after the model's
+// (basis_row_count rows, lpsolution_row_count), also between solves, when the cut rows are not
+// appended to the model: the statuses a later load_install_basis takes. ZKgetBasis reads the cut
+// rows only while they are appended.
+int query_basis_with_cut_rows(SolverModel *model, int *col_status, int *row_status);
 int query_dual_solution(SolverModel *model, double *y);
 int query_slacks(SolverModel *model, double *s);
 int query_reduced_costs(SolverModel *model, double *d);

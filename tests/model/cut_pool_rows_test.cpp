@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "core/alloc.h"
+#include "dispatch/basis_install.h"
 #include "model/cut_pool.h"
+#include "model/query_solution.h"
 #include "model/solver_model.h"
 #include "simplex/simplex_work.h"
 #include "tests/support/model_fixture.h"
@@ -203,6 +205,30 @@ TEST_F(CutRowsTest, AnAddedCutRebuildsTheRows) {
   ASSERT_EQ(cutpool_delete_cuts(model, 1, gone), 0);
   EXPECT_EQ(model->simplex_work, nullptr);
   EXPECT_NEAR(solve(model).objective, -2.8, 1e-9);
+}
+
+// A basis read between solves, while the cut rows are not appended, holds the cut rows' own
+// statuses: loaded again it keeps the work and its warm start. Read without them (the binding
+// cut's row taken as basic) it would hold one basic too many and be refused.
+TEST_F(CutRowsTest, ABasisReadBetweenSolvesReloadsWithItsCutRows) {
+  model->lp_params->mip_active = 1;
+  ASSERT_EQ(add_cuts(model, {kBinding, kLoose}), 0);
+  solve(model);
+  const SimplexWork *work = model->simplex_work;
+  ASSERT_NE(work, nullptr);
+  ASSERT_EQ(basis_row_count(model), 4);
+  std::vector<int> cols(2), rows(4, 0);
+  ASSERT_EQ(query_basis_with_cut_rows(model, cols.data(), rows.data()), 0);
+  EXPECT_LT(rows[2], 0);  // the binding cut's row is nonbasic
+  int basics = 0;
+  for (int s : cols) basics += s >= 0;
+  for (int s : rows) basics += s >= 0;
+  EXPECT_EQ(basics, 4);
+  ASSERT_EQ(load_install_basis(model, cols.data(), rows.data()), 0);
+  EXPECT_EQ(model->simplex_work, work);
+  Solved again = solve(model);
+  EXPECT_EQ(again.iterations, 0);
+  EXPECT_NEAR(again.objective, reference({kBinding, kLoose}), 1e-9);
 }
 
 void *refuse_bytes(size_t) {
