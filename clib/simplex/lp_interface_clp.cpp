@@ -19,6 +19,12 @@
 //   and row indices in place through LentColumns, so a large LP is not held twice. Clp scales and
 //   transposes into copies of its own and never writes into its unscaled column copy; it keeps
 //   its own starts and lengths.
+// - A free row whose slack is basic constrains nothing, and its slack never leaves the basis (it
+//   is never infeasible, and a row without other entries gives no pivot). Such rows are held out
+//   of Clp's matrix (HiddenRows): the cut pool lends a search its inactive cuts as free rows, and
+//   their dense entries would otherwise make every iteration's solves several times dearer. The
+//   values and the basis algebra are made whole again from the matrix as loaded; a hidden row that
+//   gets bounds or a nonbasic slack goes back into Clp's matrix before the next run.
 // - Where the caller leaves a choice open, a run gets what Clp's own driver (its initial solve,
 //   as the standalone program runs it) would choose: the refactorization frequency by the
 //   problem's size (Clp's defaultFactorizationFrequency), perturbation on (50), automatic
@@ -102,6 +108,23 @@ struct RunState {
   int last_refactor_iteration = 0;
 };
 
+// The matrix as loaded, column-wise, and the rows whose entries Clp's matrix leaves out.
+struct HiddenRows {
+  std::vector<CoinBigIndex> start;  // empty until a row is first hidden
+  std::vector<int> length;
+  const int *index = nullptr;  // the caller's lent arrays, or `own_index` / `own_value`
+  const double *value = nullptr;
+  std::vector<int> own_index;
+  std::vector<double> own_value;
+  std::vector<int> row_entries;  // entries of each row
+  std::vector<char> hidden;      // per row
+  int count = 0;                 // rows hidden
+  int64_t engine_entries = 0;    // entries of Clp's matrix
+  // Work arrays of the calls made at every node: rows to hold out, slack positions per row.
+  std::vector<char> want;
+  std::vector<int> slack_position;
+};
+
 }  // namespace
 
 struct LpiSolver {
@@ -109,6 +132,8 @@ struct LpiSolver {
   MessageSink sink;
   RunState run;
   std::unique_ptr<ClpSimplex> clp;
+  HiddenRows rows;
+  bool lent = false;  // Clp reads the caller's matrix in place
   bool loaded = false;
   bool factored = false;
   bool running = false;  // inside lpi_solve: the factorization is the engine's to change
@@ -727,6 +752,7 @@ void lpi_free(LpiSolver *solver) {
 int lpi_load(LpiSolver *solver, const LpiProblem *p) {
   return guarded(solver, [&] {
     solver->loaded = solver->factored = false;
+    solver->rows = HiddenRows{};
     solver->clp.reset();
     auto clp = std::make_unique<ClpSimplex>();
     clp->passInMessageHandler(&solver->sink);
@@ -761,6 +787,7 @@ int lpi_load(LpiSolver *solver, const LpiProblem *p) {
                        columns ? p->col_count : nullptr, p->col_lower, p->col_upper, p->cost,
                        p->row_lower, p->row_upper);
     }
+    solver->lent = lent_entries >= 0;
     infinite_bounds_for_clp(clp.get());
     clp->createStatus();
     solver->clp = std::move(clp);
@@ -840,6 +867,169 @@ int lpi_get_basic_variables(const LpiSolver *solver, int32_t *basic) {
 
 namespace {
 
+// ---- Rows held out of Clp's matrix (see HiddenRows) -----------------------------------------
+
+bool is_free_row(const ClpSimplex &m, int i) {
+  return m.rowLower()[i] <= -COIN_DBL_MAX && m.rowUpper()[i] >= COIN_DBL_MAX;
+}
+
+// Whether row i may be held out of Clp's matrix: a free row with its slack basic.
+bool may_hide(const ClpSimplex &m, int i) {
+  return is_free_row(m, i) && m.getRowStatus(i) == ClpSimplex::basic;
+}
+
+// Keeps the matrix Clp holds now, the whole loaded one, before a first row is held out of it:
+// the caller's arrays when Clp reads them in place, else a copy.
+void capture_loaded_matrix(LpiSolver *solver) {
+  const ClpSimplex &m = *solver->clp;
+  HiddenRows &h = solver->rows;
+  const CoinPackedMatrix &a = *m.matrix();
+  const int n = m.numberColumns(), rows = m.numberRows();
+  h.length.assign(a.getVectorLengths(), a.getVectorLengths() + n);
+  h.start.resize(static_cast<size_t>(n) + 1);
+  if (solver->lent) {
+    std::copy(a.getVectorStarts(), a.getVectorStarts() + n + 1, h.start.begin());
+    h.index = a.getIndices();
+    h.value = a.getElements();
+  } else {
+    h.own_index.clear();
+    h.own_value.clear();
+    for (int j = 0; j < n; ++j) {
+      h.start[j] = static_cast<CoinBigIndex>(h.own_index.size());
+      const CoinBigIndex begin = a.getVectorStarts()[j];
+      h.own_index.insert(h.own_index.end(), a.getIndices() + begin,
+                         a.getIndices() + begin + h.length[j]);
+      h.own_value.insert(h.own_value.end(), a.getElements() + begin,
+                         a.getElements() + begin + h.length[j]);
+    }
+    h.start[n] = static_cast<CoinBigIndex>(h.own_index.size());
+    h.index = h.own_index.data();
+    h.value = h.own_value.data();
+  }
+  h.row_entries.assign(static_cast<size_t>(rows), 0);
+  for (int j = 0; j < n; ++j)
+    for (CoinBigIndex k = h.start[j]; k < h.start[j] + h.length[j]; ++k) ++h.row_entries[h.index[k]];
+  h.hidden.assign(static_cast<size_t>(rows), 0);
+  h.count = 0;
+  h.engine_entries = h.start[n];
+}
+
+// Hands Clp the loaded matrix without the entries of the rows marked in `hidden`.
+void install_engine_matrix(LpiSolver *solver, const std::vector<char> &hidden) {
+  ClpSimplex &m = *solver->clp;
+  HiddenRows &h = solver->rows;
+  const int n = m.numberColumns(), rows = m.numberRows();
+  std::vector<CoinBigIndex> start(static_cast<size_t>(n) + 1);
+  std::vector<int> length(static_cast<size_t>(n)), index;
+  std::vector<double> value;
+  for (int j = 0; j < n; ++j) {
+    start[j] = static_cast<CoinBigIndex>(index.size());
+    for (CoinBigIndex k = h.start[j]; k < h.start[j] + h.length[j]; ++k) {
+      if (hidden[h.index[k]]) continue;
+      index.push_back(h.index[k]);
+      value.push_back(h.value[k]);
+    }
+    length[j] = static_cast<int>(index.size()) - start[j];
+  }
+  start[n] = static_cast<CoinBigIndex>(index.size());
+  auto packed = std::make_unique<CoinPackedMatrix>(true, rows, n, start[n], value.data(),
+                                                   index.data(), start.data(), length.data());
+  m.replaceMatrix(new ClpPackedMatrix(packed.release()), true);
+  h.hidden = hidden;
+  h.count = static_cast<int>(std::count(hidden.begin(), hidden.end(), 1));
+  h.engine_entries = start[n];
+  // The factorization belongs to the basis matrix as it was.
+  solver->factored = false;
+}
+
+// Before a run: a hidden row that got bounds or a nonbasic slack goes back into Clp's matrix,
+// and the free rows with basic slacks are held out of it when that saves more than a quarter of
+// its entries (or must be rebuilt anyway). `allow_hiding` false puts every row back.
+void update_hidden_rows(LpiSolver *solver, bool allow_hiding) {
+  const ClpSimplex &m = *solver->clp;
+  HiddenRows &h = solver->rows;
+  const int rows = m.numberRows();
+  if (h.count == 0) {
+    bool candidate = false;
+    for (int i = 0; i < rows && !candidate && allow_hiding; ++i) candidate = may_hide(m, i);
+    if (!candidate) return;
+  }
+  if (h.start.empty()) capture_loaded_matrix(solver);
+  std::vector<char> &want = h.want;
+  want.assign(static_cast<size_t>(rows), 0);
+  bool must = false;
+  int64_t saved = 0;
+  for (int i = 0; i < rows; ++i) {
+    want[i] = allow_hiding && h.row_entries[i] > 0 && may_hide(m, i);
+    if (h.hidden[i] && !want[i]) must = true;
+    if (want[i] && !h.hidden[i]) saved += h.row_entries[i];
+  }
+  if (must || 4 * saved > h.engine_entries) install_engine_matrix(solver, want);
+}
+
+// The basis positions of the hidden rows' slacks (-1 for the other rows).
+const std::vector<int> &hidden_slack_positions(const ClpSimplex &m, HiddenRows &h) {
+  const int n = m.numberColumns(), rows = m.numberRows();
+  h.slack_position.assign(static_cast<size_t>(rows), -1);
+  const int *pivots = m.pivotVariable();
+  for (int p = 0; p < rows; ++p)
+    if (pivots[p] >= n && h.hidden[pivots[p] - n]) h.slack_position[pivots[p] - n] = p;
+  return h.slack_position;
+}
+
+// Calls f(k, i) for each entry k of column j that lies in a hidden row i.
+template <typename F>
+void for_hidden_entries(const HiddenRows &h, int j, F f) {
+  for (CoinBigIndex k = h.start[j]; k < h.start[j] + h.length[j]; ++k)
+    if (h.hidden[h.index[k]]) f(k, h.index[k]);
+}
+
+// The activities of the hidden rows at the columns' values (Clp sees them without entries).
+void hidden_row_activities(const ClpSimplex &m, const HiddenRows &h, double *activity) {
+  for (int i = 0; i < m.numberRows(); ++i)
+    if (h.hidden[i]) activity[i] = 0.0;
+  const double *x = m.getColSolution();
+  for (int j = 0; j < m.numberColumns(); ++j)
+    if (x[j] != 0.0)
+      for_hidden_entries(h, j, [&](CoinBigIndex k, int i) { activity[i] += h.value[k] * x[j]; });
+}
+
+// y'B = r' with B over the whole matrix, from Clp's B without the hidden rows' entries: y_i of a
+// hidden row i is r at its slack's position, and each structural position q takes away
+// sum_i y_i a_iq of the hidden rows before Clp's solve.
+void btran_input_for_hidden_rows(const ClpSimplex &m, HiddenRows &h, double *vector) {
+  const std::vector<int> &slack = hidden_slack_positions(m, h);
+  bool any = false;
+  for (int i = 0; i < m.numberRows() && !any; ++i) any = slack[i] >= 0 && vector[slack[i]] != 0.0;
+  if (!any) return;
+  std::vector<double> y(static_cast<size_t>(m.numberRows()), 0.0);
+  for (int i = 0; i < m.numberRows(); ++i)
+    if (slack[i] >= 0) y[i] = vector[slack[i]];
+  const int *pivots = m.pivotVariable();
+  for (int q = 0; q < m.numberRows(); ++q)
+    if (pivots[q] < m.numberColumns())
+      for_hidden_entries(h, pivots[q], [&](CoinBigIndex k, int i) { vector[q] -= y[i] * h.value[k]; });
+}
+
+// B x = r over the whole matrix from Clp's x: the slack of a hidden row i takes away the row's
+// entries on the structural basic values, x_s(i) = r_i - sum_q a_iq x_q.
+void ftran_result_for_hidden_rows(const ClpSimplex &m, HiddenRows &h, double *vector) {
+  const std::vector<int> &slack = hidden_slack_positions(m, h);
+  const int *pivots = m.pivotVariable();
+  for (int q = 0; q < m.numberRows(); ++q) {
+    if (pivots[q] >= m.numberColumns() || vector[q] == 0.0) continue;
+    const double xq = vector[q];
+    for_hidden_entries(h, pivots[q], [&](CoinBigIndex k, int i) {
+      if (slack[i] >= 0) vector[slack[i]] -= h.value[k] * xq;
+    });
+  }
+}
+
+bool is_hidden_slack(const ClpSimplex &m, const HiddenRows &h, int position) {
+  const int var = m.pivotVariable()[position];
+  return h.count > 0 && var >= m.numberColumns() && h.hidden[var - m.numberColumns()];
+}
+
 // lpi_solve, or lpi_solve_from_point when `col_value` is given (then by the primal simplex).
 int solve(LpiSolver *solver, LpiMethod method, const double *col_value, const double *row_activity,
           const LpiSettings *settings, LpiIterationHook hook, void *hook_data,
@@ -848,6 +1038,7 @@ int solve(LpiSolver *solver, LpiMethod method, const double *col_value, const do
   RunningMark mark(solver);
   return guarded(solver, [&] {
     ClpSimplex &m = *solver->clp;
+    update_hidden_rows(solver, col_value == nullptr);
     solver->run = RunState{};
     solver->run.hook = hook;
     solver->run.hook_data = hook_data;
@@ -925,6 +1116,7 @@ void lpi_get_engine_choices(const LpiSolver *solver, LpiEngineChoices *choices) 
 int lpi_btran(LpiSolver *solver, double *vector) {
   if (!lpi_is_factored(solver)) return ZKERR_INFO_NOT_AVAILABLE;
   return guarded(solver, [&] {
+    if (solver->rows.count > 0) btran_input_for_hidden_rows(*solver->clp, solver->rows, vector);
     btran_unscaled(*solver->clp, vector);
     return 0;
   });
@@ -943,6 +1135,7 @@ int lpi_ftran(LpiSolver *solver, double *vector) {
     const double *result = region->denseVector();
     for (int p = 0; p < rows; ++p) vector[p] = result[p] * position_factor(m, p);
     region->clear();
+    if (solver->rows.count > 0) ftran_result_for_hidden_rows(m, solver->rows, vector);
     return 0;
   });
 }
@@ -951,7 +1144,23 @@ int lpi_tableau_row(LpiSolver *solver, int32_t position, double *col_part, doubl
   if (!lpi_is_factored(solver)) return ZKERR_INFO_NOT_AVAILABLE;
   if (position < 0 || position >= solver->clp->numberRows()) return ZKERR_INDEX_OUT_OF_RANGE;
   return guarded(solver, [&] {
-    solver->clp->getBInvARow(position, col_part, slack_part);
+    ClpSimplex &m = *solver->clp;
+    if (!is_hidden_slack(m, solver->rows, position)) {
+      m.getBInvARow(position, col_part, slack_part);
+      return 0;
+    }
+    // Clp's row leaves out the hidden rows' entries: the row of B^-1 over the whole matrix, then
+    // its product with the columns.
+    HiddenRows &h = solver->rows;
+    std::fill(slack_part, slack_part + m.numberRows(), 0.0);
+    slack_part[position] = 1.0;
+    btran_input_for_hidden_rows(m, h, slack_part);
+    btran_unscaled(m, slack_part);
+    for (int j = 0; j < m.numberColumns(); ++j) {
+      col_part[j] = 0.0;
+      for (CoinBigIndex k = h.start[j]; k < h.start[j] + h.length[j]; ++k)
+        col_part[j] += slack_part[h.index[k]] * h.value[k];
+    }
     return 0;
   });
 }
@@ -974,7 +1183,9 @@ int lpi_refactor(LpiSolver *solver) {
 void lpi_get_primal(const LpiSolver *solver, double *col_value, double *row_activity) {
   const ClpSimplex &m = *solver->clp;
   if (col_value) std::memcpy(col_value, m.getColSolution(), sizeof(double) * m.numberColumns());
-  if (row_activity) std::memcpy(row_activity, m.getRowActivity(), sizeof(double) * m.numberRows());
+  if (!row_activity) return;
+  std::memcpy(row_activity, m.getRowActivity(), sizeof(double) * m.numberRows());
+  if (solver->rows.count > 0) hidden_row_activities(m, solver->rows, row_activity);
 }
 
 void lpi_get_dual(const LpiSolver *solver, double *row_dual, double *reduced_cost) {

@@ -231,6 +231,35 @@ TEST_F(CutRowsTest, ABasisReadBetweenSolvesReloadsWithItsCutRows) {
   EXPECT_NEAR(again.objective, reference({kBinding, kLoose}), 1e-9);
 }
 
+// Inactive cuts are free rows, which the engine works without; a cost change is followed by the
+// same record, a new column makes a new one, and each re-solve reaches the optimum of the model
+// as it stands.
+TEST_F(CutRowsTest, InactiveCutsFollowCostChangesAndANewColumnRebuildsTheWork) {
+  ASSERT_EQ(add_cuts(model, {kBinding, kLoose, kSecond}), 0);
+  const int all[] = {0, 1, 2};
+  ASSERT_EQ(cutpool_deactivate_cuts(model, 3, all), 0);
+  EXPECT_NEAR(solve(model).objective, -2.8, 1e-9);
+  const SimplexWork *work = model->simplex_work;
+  ASSERT_NE(work, nullptr);
+  // min -x - 3y: y = 2 from r0 (x + 2y <= 4) at x = 0.
+  const int col = 1;
+  const double cost = -3;
+  ASSERT_EQ(ZKmodifyObjective(model, 1, &col, &cost), 0);
+  EXPECT_NEAR(solve(model).objective, -6, 1e-9);
+  EXPECT_EQ(model->simplex_work, work);
+  ASSERT_EQ(cutpool_activate_cuts(model, 1, all), 0);  // x + y <= 2.5 holds at (0, 2)
+  EXPECT_NEAR(solve(model).objective, -6, 1e-9);
+  // A third column z in r1 (3x + y + z <= 6) with cost -10 and bound 10.
+  const int begin[] = {0, 1}, len[] = {1}, row[] = {1};
+  const double value[] = {1}, costs[] = {-10}, lower[] = {0}, upper[] = {10};
+  ASSERT_EQ(ZKaddVariables(model, 1, "C", nullptr, begin, len, value, row, costs, lower, upper),
+            0);
+  EXPECT_EQ(model->simplex_work, nullptr);
+  // max x + 3y + 10z = 60 - 29x - 7y with z = 6 - 3x - y: x = y = 0, z = 6.
+  EXPECT_NEAR(solve(model).objective, -60, 1e-9);
+  EXPECT_EQ(model->simplex_work->counter, 1);
+}
+
 void *refuse_bytes(size_t) {
   return nullptr;
 }

@@ -1,0 +1,232 @@
+// Free rows beside an LP's own rows, as a search's inactive cuts are lent to its relaxation: the
+// engine works without their entries, and every answer must still be that of the whole matrix.
+// Random LPs with dense free rows are solved, their rows switched on and off between warm
+// re-solves, and each result is held against a cold solve of the same LP and against the basis
+// algebra's own equations over the whole matrix.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "simplex/lp_interface.h"
+#include "tests/support/tiny_lp.h"
+
+namespace {
+
+constexpr int kRows = 20;
+constexpr int kCols = 30;
+constexpr int kFreeRows = 15;
+constexpr double kTol = 1e-7;
+
+// The base rows of random_lp (a x <= b, 0 <= x <= 10, maximise c x) and dense rows of random
+// coefficients after them, each free or with the bounds the test gives it.
+struct CutLp {
+  explicit CutLp(unsigned seed) {
+    const TinyLp lp = random_lp(kRows, kCols, seed);
+    unsigned state = seed * 7919u + 1u;
+    auto next = [&state] {
+      state = state * 1103515245u + 12345u;
+      return (state >> 8) % 1000;
+    };
+    for (int j = 0; j < kCols; ++j) {
+      start.push_back(static_cast<int32_t>(index.size()));
+      for (int k = lp.begin[j]; k < lp.begin[j + 1]; ++k) {
+        index.push_back(lp.rows[k]);
+        value.push_back(lp.values[k]);
+      }
+      for (int i = 0; i < kFreeRows; ++i) {
+        if (next() % 5 == 0) continue;
+        index.push_back(kRows + i);
+        value.push_back(next() / 100.0 - 4.0);
+      }
+      count.push_back(static_cast<int32_t>(index.size()) - start.back());
+      cost.push_back(-lp.cost[j]);
+      lower.push_back(lp.lower[j]);
+      upper.push_back(lp.upper[j]);
+    }
+    start.push_back(static_cast<int32_t>(index.size()));
+    row_lower.assign(kRows + kFreeRows, -kLpiInfinity);
+    row_upper.assign(kRows + kFreeRows, kLpiInfinity);
+    for (int i = 0; i < kRows; ++i) row_upper[i] = lp.rhs[i];
+  }
+  int rows() const { return kRows + kFreeRows; }
+  LpiProblem problem() const {
+    return {rows(),        kCols,        start.data(),     count.data(),     index.data(),
+            value.data(),  lower.data(), upper.data(),     cost.data(),      row_lower.data(),
+            row_upper.data(), true};
+  }
+  double activity(int i, const std::vector<double> &x) const {
+    double sum = 0;
+    for (int j = 0; j < kCols; ++j)
+      for (int k = start[j]; k < start[j] + count[j]; ++k)
+        if (index[k] == i) sum += value[k] * x[j];
+    return sum;
+  }
+  // Column p of the basis B of [A I] over the whole matrix (a slack's is its unit vector).
+  std::vector<double> basis_column(int variable) const {
+    std::vector<double> column(rows(), 0.0);
+    if (variable >= kCols) {
+      column[variable - kCols] = 1.0;
+      return column;
+    }
+    for (int k = start[variable]; k < start[variable] + count[variable]; ++k)
+      column[index[k]] = value[k];
+    return column;
+  }
+  std::vector<int32_t> start, count, index;
+  std::vector<double> value, lower, upper, cost, row_lower, row_upper;
+};
+
+LpiSettings settings() {
+  LpiSettings s{};
+  s.iteration_limit = -1;
+  s.time_limit = -1;
+  s.primal_tolerance = s.dual_tolerance = 1e-9;
+  s.scaling = 1;
+  s.primal_pricing = s.dual_pricing = -1;
+  return s;
+}
+
+struct Solved {
+  LpiOutcome outcome = LpiOutcome::kUnknown;
+  double objective = 0;
+};
+
+Solved solve(LpiSolver *solver, LpiMethod method = LpiMethod::kDual) {
+  const LpiSettings s = settings();
+  LpiRunResult result{};
+  EXPECT_EQ(lpi_solve(solver, method, &s, nullptr, nullptr, &result), 0);
+  return {result.outcome, result.objective};
+}
+
+// The optimum of the LP as it stands, loaded into an engine of its own.
+Solved cold(const CutLp &lp) {
+  LpiSolver *solver = nullptr;
+  EXPECT_EQ(lpi_create(&solver), 0);
+  const LpiProblem problem = lp.problem();
+  EXPECT_EQ(lpi_load(solver, &problem), 0);
+  const Solved s = solve(solver, LpiMethod::kPrimal);
+  lpi_free(solver);
+  return s;
+}
+
+class FreeRowsTest : public ::testing::TestWithParam<unsigned> {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(lpi_create(&solver_), 0);
+    const LpiProblem problem = lp_.problem();
+    ASSERT_EQ(lpi_load(solver_, &problem), 0);
+  }
+  void TearDown() override { lpi_free(solver_); }
+
+  void set_row(int i, double lower, double upper) {
+    lp_.row_lower[i] = lower;
+    lp_.row_upper[i] = upper;
+    lpi_set_row_bounds(solver_, i, lower, upper);
+  }
+  // The warm re-solve reaches the cold optimum, and every row activity is a x.
+  void expect_cold_optimum(const char *step) {
+    SCOPED_TRACE(step);
+    const Solved warm = solve(solver_);
+    const Solved reference = cold(lp_);
+    ASSERT_EQ(warm.outcome, LpiOutcome::kOptimal);
+    ASSERT_EQ(reference.outcome, LpiOutcome::kOptimal);
+    EXPECT_NEAR(warm.objective, reference.objective, 1e-6 * (1 + std::fabs(reference.objective)));
+    std::vector<double> x(kCols), activity(lp_.rows());
+    lpi_get_primal(solver_, x.data(), activity.data());
+    for (int i = 0; i < lp_.rows(); ++i) {
+      const double expected = lp_.activity(i, x);
+      EXPECT_NEAR(activity[i], expected, kTol * (1 + std::fabs(expected))) << "row " << i;
+    }
+    expect_algebra_of_whole_matrix();
+  }
+  // y'B = r' from BTRAN and B x = r from FTRAN, B over the whole matrix, for a unit vector at
+  // every basis position and a dense vector; the tableau row of every position is y'[A I].
+  void expect_algebra_of_whole_matrix() {
+    const int m = lp_.rows();
+    std::vector<int32_t> basic(m);
+    ASSERT_EQ(lpi_get_basic_variables(solver_, basic.data()), 0);
+    std::vector<std::vector<double>> columns;
+    for (int p = 0; p < m; ++p) columns.push_back(lp_.basis_column(basic[p]));
+    std::vector<std::vector<double>> inputs;
+    for (int p = 0; p < m; ++p) {
+      inputs.emplace_back(m, 0.0);
+      inputs.back()[p] = 1.0;
+    }
+    inputs.emplace_back(m, 0.0);
+    for (int p = 0; p < m; ++p) inputs.back()[p] = std::sin(1.0 + p);
+    for (const std::vector<double> &r : inputs) {
+      std::vector<double> y = r;
+      ASSERT_EQ(lpi_btran(solver_, y.data()), 0);
+      for (int p = 0; p < m; ++p) {
+        double yb = 0;
+        for (int i = 0; i < m; ++i) yb += y[i] * columns[p][i];
+        EXPECT_NEAR(yb, r[p], kTol) << "btran, position " << p;
+      }
+      std::vector<double> x = r;
+      ASSERT_EQ(lpi_ftran(solver_, x.data()), 0);
+      for (int i = 0; i < m; ++i) {
+        double bx = 0;
+        for (int p = 0; p < m; ++p) bx += columns[p][i] * x[p];
+        EXPECT_NEAR(bx, r[i], kTol) << "ftran, row " << i;
+      }
+    }
+    for (int p = 0; p < m; ++p) {
+      if (basic[p] < kCols) continue;  // the engine's own rows of its columns are checked elsewhere
+      std::vector<double> col_part(kCols), slack_part(m), y(m, 0.0);
+      y[p] = 1.0;
+      ASSERT_EQ(lpi_btran(solver_, y.data()), 0);
+      ASSERT_EQ(lpi_tableau_row(solver_, p, col_part.data(), slack_part.data()), 0);
+      for (int j = 0; j < kCols; ++j) {
+        double ya = 0;
+        for (int k = lp_.start[j]; k < lp_.start[j] + lp_.count[j]; ++k)
+          ya += y[lp_.index[k]] * lp_.value[k];
+        EXPECT_NEAR(col_part[j], ya, kTol) << "tableau row " << p << ", column " << j;
+      }
+      if (basic[p] - kCols >= kRows) {
+        for (int i = 0; i < m; ++i) EXPECT_NEAR(slack_part[i], y[i], kTol) << "tableau row " << p;
+      }
+    }
+  }
+
+  CutLp lp_{GetParam()};
+  LpiSolver *solver_ = nullptr;
+};
+
+// The free rows solve as absent; rows switched on cut the optimum off and are re-solved warm,
+// switched off again the LP is the base LP once more; a row switched on while its slack is
+// nonbasic, and an early re-solve from a nonbasic free slack, come out as a cold solve does.
+TEST_P(FreeRowsTest, RowsSwitchedOnAndOffReSolveToTheColdOptimum) {
+  expect_cold_optimum("free rows");
+  std::vector<double> x(kCols), activity(lp_.rows());
+  lpi_get_primal(solver_, x.data(), activity.data());
+  // Each second free row now cuts the point off.
+  for (int i = kRows; i < lp_.rows(); i += 2) {
+    const double a = activity[i];
+    if (a > 0)
+      set_row(i, -kLpiInfinity, 0.5 * a);
+    else
+      set_row(i, 0.5 * a - 1, kLpiInfinity);
+  }
+  expect_cold_optimum("half of the rows on");
+  // Switched off again, with the slack of a binding one left nonbasic (free).
+  std::vector<LpiStatus> cols(kCols), rows(lp_.rows());
+  lpi_get_basis(solver_, cols.data(), rows.data());
+  for (int i = kRows; i < lp_.rows(); i += 2) set_row(i, -kLpiInfinity, kLpiInfinity);
+  for (int i = kRows; i < lp_.rows(); ++i)
+    if (rows[i] != LpiStatus::kBasic) rows[i] = LpiStatus::kFree;
+  lpi_set_basis(solver_, cols.data(), rows.data());
+  expect_cold_optimum("rows off again");
+  // One at a time, each row on alone and off again.
+  for (int i = kRows; i < lp_.rows(); i += 4) {
+    set_row(i, -kLpiInfinity, 0.0);
+    expect_cold_optimum(("row on alone " + std::to_string(i)).c_str());
+    set_row(i, -kLpiInfinity, kLpiInfinity);
+  }
+  expect_cold_optimum("all off");
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, FreeRowsTest, ::testing::Values(3u, 11u, 29u, 101u));
+
+}  // namespace
