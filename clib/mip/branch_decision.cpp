@@ -10,8 +10,10 @@
 #include "mip/bnb_context.h"
 #include "mip/branch_children.h"
 #include "mip/branch_groups.h"
+#include "mip/candidate_tightening.h"
 #include "mip/pseudo_costs.h"
 #include "mip/strong_branching.h"
+#include "mip/tree_path.h"
 #include "model/query_solution.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -54,6 +56,19 @@ bool pick_again(MipBnbContext *ctx, int column, double frac, double z) {
   return p < (std::fabs(z - ctx->incumbent.incumbent_user_obj) + 1) * 1e-6;
 }
 
+// How far the relaxation values of the columns lie outside their integer bounds now.
+double distance_outside(const MipBnbContext *ctx, const std::vector<int> &columns,
+                        const double *x) {
+  double s = 0;
+  for (const int j : columns) {
+    const int p = bnb_int_index(ctx, j);
+    if (p < 0) continue;
+    s += std::max(0.0, ctx->ipdata.int_lower[p] - x[j]) +
+         std::max(0.0, x[j] - ctx->ipdata.int_upper[p]);
+  }
+  return s;
+}
+
 int64_t range_of(const MipBnbContext *ctx, int column) {
   const int p = bnb_int_index(ctx, column);
   return int64_t{ctx->ipdata.int_upper[p]} - ctx->ipdata.int_lower[p];
@@ -93,10 +108,56 @@ int strong_branching_budget(MipBnbContext *ctx, int depth, bool top, int mode) {
   return e;
 }
 
-// Whether strong branching looks at the dual ratio-test estimates before its walk. Off: on the
-// public files they moved the searches' nodes from 549 to 618 (lseu), 229 to 173 (mod008), 2726
-// to 3108 (stein27) and 13018 to 126345 (bell5).
+// Whether strong branching looks at the dual ratio-test estimates before its walk. Off: they
+// cost no time, but with the candidate tightening on they take the searches from 92 to 168 nodes
+// (lseu), 2963 to 3284 (stein27), 162 to 175 (mod008) and 2976 to 13155 (bell5); without their
+// seeding of unobserved pseudo-costs still to 109, 3248, 167 and 4547.
 constexpr int kTryEstimates = 0;
+
+// The node's reduced costs, read from the node's own solve (the snapshot keeps none at nodes),
+// with the node's objective as their bound. Returns 0 or 2001.
+int read_node_reduced_costs(MipBnbContext *ctx, std::vector<double> *dj, RcRecord *rc) {
+  const RelaxationSnapshot &snap = ctx->relax.snapshot;
+  try {
+    dj->resize(static_cast<size_t>(ctx->lpdata.col_count));
+  } catch (const std::bad_alloc &) {
+    return 2001;
+  }
+  rc->rc = dj->data();
+  rc->bound = ctx->lpdata.obj_sign * snap.obj;
+  rc->valid = snap.dinf < std::min(1e-6, ctx->settings.feas_tol) &&
+              query_reduced_costs(ctx->model, dj->data()) == 0;
+  return 0;
+}
+
+// The tightening of the candidates' bounds before the group is formed. Returns 0 or an error;
+// *M the candidates removed, *keep cleared when the tightening changed the node's second list,
+// *reprocess when the node is to be solved again, *infeasible when it holds no point beating the
+// cutoff.
+int tighten_before_group(MipBnbContext *ctx, int node, int sb, int *cnt, std::vector<int> *cols,
+                         std::vector<double> *fracs, std::vector<int> *floors, const RcRecord &rc,
+                         int *keep, int *M, int *reprocess, int *infeasible) {
+  std::vector<int> work;
+  try {
+    work.assign(static_cast<size_t>(ctx->lpdata.col_count) + 1, 0);
+  } catch (const std::bad_alloc &) {
+    return 2001;
+  }
+  int asked = 0;
+  *M = node_tighten_candidates(ctx, cnt, 0, nullptr, cols->data(), fracs->data(), floors->data(),
+                               keep, node, &asked, work.data(), &rc);
+  if (*M == kTightenOutOfMemory) return 2001;
+  if (*M == kTightenModelRefused) return 2015;
+  if (*M == kTightenInfeasible) {
+    bandb_node_free_basis_slot(ctx, node);
+    *infeasible = 1;
+    return 0;
+  }
+  const int m = *M;
+  const bool many = m > 20 || (m > 1 && *cnt < 4 * m) || (m > 10 && sb && *cnt >= 4 * m);
+  if ((many && asked && ctx->tree.pool.used < 100000) || *cnt == 0) *reprocess = 1;
+  return 0;
+}
 
 // What strong branching left for the decision.
 struct StrongPick {
@@ -108,22 +169,9 @@ struct StrongPick {
 
 // Strong branching over the group (the last k entries of the list). Returns 0 or an error.
 int run_strong_branching(MipBnbContext *ctx, int node, int k, int *cols, double *fracs,
-                         int *floors, int sb, int frac_base, StrongPick *pick) {
+                         int *floors, int sb, int frac_base, const RcRecord &rc, int keep,
+                         StrongPick *pick) {
   const bool top = is_top_node(ctx, node);
-  // The node's reduced costs, read from the node's own solve (the snapshot keeps none at nodes),
-  // with the node's objective as their bound.
-  const RelaxationSnapshot &snap = ctx->relax.snapshot;
-  std::vector<double> dj;
-  RcRecord rc;
-  try {
-    dj.resize(static_cast<size_t>(ctx->lpdata.col_count));
-  } catch (const std::bad_alloc &) {
-    return 2001;
-  }
-  rc.rc = dj.data();
-  rc.bound = ctx->lpdata.obj_sign * snap.obj;
-  rc.valid = snap.dinf < std::min(1e-6, ctx->settings.feas_tol) &&
-             query_reduced_costs(ctx->model, dj.data()) == 0;
   SbCall call;
   call.count = k;
   call.cand_col = cols;
@@ -133,7 +181,7 @@ int run_strong_branching(MipBnbContext *ctx, int node, int k, int *cols, double 
   call.mode = sb ? 1 : 2;
   call.budget = strong_branching_budget(ctx, ctx->tree.pool.nodes[node].depth, top, call.mode);
   call.node = top ? -1 : node;
-  call.may_tighten = 1;
+  call.may_tighten = keep;
   call.frac_base = frac_base;
   call.try_estimate = kTryEstimates;
   const double incumbent = ctx->incumbent.incumbent_obj;
@@ -198,6 +246,23 @@ int node_select_branching(MipBnbContext *ctx, int node, const int *candidates, i
     return 0;
   }
   node_pack_row_stats(ctx, cnt, cols.data(), fracs.data());
+  const int cnt0 = cnt;
+  std::vector<int> saved;
+  std::vector<double> dj;
+  RcRecord rc;
+  if (read_node_reduced_costs(ctx, &dj, &rc)) return 2001;
+  int keep = 1, M = 0;
+  try {
+    saved.assign(cols.begin(), cols.begin() + cnt);
+  } catch (const std::bad_alloc &) {
+    return 2001;
+  }
+  if (!blocks) {
+    if (int e = tighten_before_group(ctx, node, sb, &cnt, &cols, &fracs, &floors, rc, &keep, &M,
+                                     reprocess, infeasible))
+      return e;
+    if (*reprocess || *infeasible) return 0;
+  }
   int k = node_select_candidate_group(ctx, cnt, cols.data(), fracs.data(), floors.data());
   if (sb && k < cnt && k <= 5 && cnt <= 10) k = cnt;
   if (k == 0) {
@@ -207,30 +272,33 @@ int node_select_branching(MipBnbContext *ctx, int node, const int *candidates, i
   int off = cnt - k;
   int best = cnt - 1;
   StrongPick pick;
+  bool sb_moved = false;
   // At the branch limit the search ends after this node: nothing is gained by judging its
   // candidates, and a node sent back to be solved again would count one branch too many.
   const bool last = ctx->settings.branch_limit >= 0 &&
                     ctx->stats.branch_count >= ctx->settings.branch_limit;
   if (k > 1 && !blocks && !ctx->lpdata.has_nonlinear && !last) {
-    if (const int rc = run_strong_branching(ctx, node, k, cols.data() + off, fracs.data() + off,
-                                            floors.data() + off, sb, cand_count, &pick))
-      return rc;
+    if (const int e = run_strong_branching(ctx, node, k, cols.data() + off, fracs.data() + off,
+                                            floors.data() + off, sb, cand_count, rc, keep, &pick))
+      return e;
     if (pick.reprocess) {
       *reprocess = 1;
       return 0;
     }
     if (pick.open < k) {
-      // Candidates went because the node's bounds moved: its point may no longer be the node's.
-      const int cnt0 = cnt;
       cnt = cnt - k + pick.open;
       k = pick.open;
       off = cnt - k;
       best = cnt - 1;
-      if (pick.best < 0 || 2 * cnt <= cnt0 || range_of(ctx, cols[off + pick.best]) > 1) {
-        *reprocess = 1;
-        return 0;
-      }
+      sb_moved = true;
     }
+  }
+  // Candidates went because the node's bounds moved: its point may no longer be the node's.
+  if ((sb_moved || M > 0) && cnt < cnt0 &&
+      ((pick.best < 0 && (sb_moved || distance_outside(ctx, saved, x) >= 0.01)) ||
+       2 * cnt <= cnt0 || (pick.best >= 0 && range_of(ctx, cols[off + pick.best]) > 1))) {
+    *reprocess = 1;
+    return 0;
   }
   if (pick.best >= 0) {
     best = off + pick.best;

@@ -5,11 +5,12 @@
 // mode where node_strong_branching_wanted says so, else in its pseudo-cost mode, which evaluates
 // only candidates whose pseudo-costs are not yet reliable. Its choice is taken with the children's
 // objectives; without one the pseudo-costs pick. When strong branching changed the node (bounds
-// learnt, a new incumbent, candidates gone) the node is solved again instead. Not built here: the
-// candidate bound tightening before the group, objective branching, and the richer splits
-// (objective-group rows, literal sets, fixing sets, row dives, child presolve and the set-packing
-// split); the branching step makes only the variable split, and the model split into blocks or
-// with nonlinear parts is branched by the pseudo-costs alone.
+// learnt, a new incumbent, candidates gone) the node is solved again instead. Before the group
+// is formed the candidates' bounds are tightened (candidate_tightening.h); a node that lost many
+// candidates, or all, is solved again too. Not built here: objective branching, and the richer
+// splits (objective-group rows, literal sets, fixing sets, row dives, child presolve and the
+// set-packing split); the branching step makes only the variable split, and the model split into
+// blocks or with nonlinear parts is branched by the pseudo-costs alone.
 #ifndef MIP_BRANCH_DECISION_H
 #define MIP_BRANCH_DECISION_H
 

@@ -12,6 +12,7 @@
 
 #include "mip/bnb_context.h"
 #include "mip/bound_change_nodes.h"
+#include "mip/strong_child_eval.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ int node_tighten_candidate_list(MipBnbContext *ctx, int node, int *n, int *colum
 
 int node_tighten_candidates(MipBnbContext *ctx, int *first_count, int second_start,
                             int *second_count, int *columns, double *fracs, int *floors,
-                            int *keep_flag, int node, int *asked, int *work) {
+                            int *keep_flag, int node, int *asked, int *work, const RcRecord *rc) {
   const int at = is_top_node(ctx, node) ? -1 : node;
   int total = 0, c = 0;
   do {
@@ -161,12 +162,13 @@ int node_tighten_candidates(MipBnbContext *ctx, int *first_count, int second_sta
   } while (c > 0);
   if (c < 0) return kTightenInfeasible;
   if (total == 0) return 0;
-  const RelaxationSnapshot &snap = ctx->relax.snapshot;
-  if (!(snap.dinf < std::min(1e-6, ctx->settings.feas_tol)) ||
-      !ctx->propagation.reduced_cost_fixing || snap.dj.empty())
+  // The node's own reduced costs: the snapshot's are the root's below it, and it records no bound
+  // for them, so that fixing by them would reach past the gap.
+  if (!(ctx->relax.snapshot.dinf < std::min(1e-6, ctx->settings.feas_tol)) ||
+      !ctx->propagation.reduced_cost_fixing || !rc || !rc->valid || !rc->rc)
     return total;
   int error = 0;
-  const int fixed = ctx->propagation.reduced_cost_fixing(ctx, snap.dj_ref, snap.dj.data(), &error);
+  const int fixed = ctx->propagation.reduced_cost_fixing(ctx, rc->bound, rc->rc, &error);
   if (error) return kTightenModelRefused;
   if (fixed < 0) return kTightenInfeasible;
   if (fixed == 0) return total;

@@ -14,6 +14,7 @@
 #define MIP_CANDIDATE_TIGHTENING_H
 
 struct MipBnbContext;
+struct RcRecord;
 
 // Results besides the number of removed candidates.
 constexpr int kTightenInfeasible = -1;    // the node holds no integer point
@@ -27,10 +28,13 @@ constexpr int kTightenModelRefused = -3;  // the working model refused a change 
 // the last reduced-cost fixing round); the counts are updated.
 // *asked becomes 1 when a pass over the first list changed something (or found the node
 // infeasible); *keep_flag is cleared when the second list was processed. work: room for one int
-// per column, the queue of the implication walk of a fixed 0-1 column (null: no walk).
+// per column, the queue of the implication walk of a fixed 0-1 column (null: no walk). rc: the
+// reduced costs of the node's own relaxation with its objective as their bound (may be null or
+// invalid); the last round fixes by them only while the snapshot's dual infeasibility is below
+// min(1e-6, feas_tol).
 int node_tighten_candidates(MipBnbContext *ctx, int *first_count, int second_start,
                             int *second_count, int *columns, double *fracs, int *floors,
-                            int *keep_flag, int node, int *asked, int *work);
+                            int *keep_flag, int node, int *asked, int *work, const RcRecord *rc);
 
 // One pass over one list of *n entries at `node` (-1: globally). Returns the entries removed,
 // kTightenInfeasible or kTightenOutOfMemory; *n receives the new count. A single remaining entry

@@ -269,7 +269,12 @@ int branch_node(MipBnbContext *ctx, int *status, NodeWorkResult *w, const NodeFi
       return rc;
     }
     resolve = reprocess;
-    if (!resolve && infeasible && node != ctx->tree.root_node) {
+    // At the root the decision's tightenings are global: no point beats the cutoff anywhere.
+    if (!resolve && infeasible && node == ctx->tree.root_node) {
+      state->tree_done = 1;
+      return 0;
+    }
+    if (!resolve && infeasible) {
       *status = kRelaxInfeasible;
       if (const int rc = retire_node(ctx, node)) return rc;
       return bandb_absorb_single_child(ctx, ctx->tree.cur_node);

@@ -12,6 +12,7 @@
 #include "mip/bound_change_nodes.h"
 #include "mip/dual_estimates.h"
 #include "mip/branch_children.h"
+#include "mip/column_classes.h"
 #include "mip/incumbent.h"
 #include "mip/node_pool.h"
 #include "mip/pseudo_costs.h"
@@ -25,6 +26,10 @@ constexpr int kOutOfMemory = 2001;
 constexpr int kIterationLimit = 2016;
 constexpr int kIncumbentLocation = 3;  // an incumbent found by strong branching
 constexpr int kMostPruned = 7;
+// Whether the candidate whose children are closest to integral may take the choice from the
+// best score below the root. Off: it took gt2 from 234 to 394 nodes (0.80 to 0.88 s) and moved
+// no other public file by more than a few nodes.
+constexpr bool kFewestFractionalChoice = false;
 // Column classes whose objective makes one direction free of cost.
 constexpr int kClassCostDown = 3;
 constexpr int kClassCostUp = 4;
@@ -82,6 +87,10 @@ struct Ranked {
   double score = 0, min_obj = 0;
   bool pair = false;
   SbOutcome outcome;
+  // The children's fractional counts: the smaller, and the larger / 100 plus the smaller; the
+  // sum of their integrality scores.
+  int f_lo = 0, f = 0;
+  double q = 0;
 };
 
 // What the node's own solve left in the relaxation record: the children's solves overwrite it,
@@ -125,7 +134,8 @@ struct Walk {
   bool last_stop_verdict = false;
   double I0 = 0, spent_before = 0;
   PackedTimeStamp S0 = {};
-  Ranked best, least;
+  Ranked best, least, fewest;  // best score, best smaller child, fewest fractional
+  int frac_threshold = 20;      // T_f: a child with fewer fractional columns counts as close
   std::vector<int> order, cand_id, cand_floor, list_pos, list_bounds, work;
   std::vector<double> cand_frac;
   int list_count = 0;
@@ -238,7 +248,7 @@ void allowance_of(Walk &w, int k, int p, int *L, double *weight, int *propagate)
 bool child_skipped(Walk &w, int j, bool down, double f) {
   if (w.root) return false;
   MipBnbContext *ctx = w.ctx;
-  const int cls = j + 1 < static_cast<int>(ctx->lpdata.col_class.size()) ? ctx->lpdata.col_class[j] : 0;
+  const int cls = j < static_cast<int>(ctx->lpdata.col_class.size()) ? ctx->lpdata.col_class[j] : 0;
   const double c = ctx->model->obj_coef ? ctx->model->obj_coef[j] : 0;
   const double scale = std::fabs(w.z) + 1, relopt = ctx->settings.relopttol;
   const double dist = down ? f : 1 - f;
@@ -409,6 +419,7 @@ bool evaluate_child(Walk &w, int p, int c, int d, int L, double weight, int prop
   cc.iter_allowance = L;
   cc.learn = w.root;
   cc.propagate = propagate;
+  cc.extra_rc = call->rc;
   cc.first_child = c == 0;
   cc.list_count = &w.list_count;
   cc.list_pos = w.list_pos.data();
@@ -440,6 +451,8 @@ bool evaluate_child(Walk &w, int p, int c, int d, int L, double weight, int prop
     out->stats.frac_count = call->frac_base - 1;
     return true;
   }
+  if (w.root && v == kChildFractional && cc.solved)
+    node_sb_update_root_redcost(ctx, j, down ? 1 : 0, cc.value, w.z, cc.child_obj);
   bool pruned = v == kChildPruned;
   if (v == kChildIntegral) pruned = offer_child(w, cc) && !w.stop;
   if (v == kChildIntegral && !pruned) v = kChildFractional;
@@ -483,6 +496,24 @@ void apply_common_bounds(Walk &w, int p) {
   }
 }
 
+// Whether candidate a's children are closer to integral than those of b (the best so far): fewer
+// fractional columns while a child is close (below t), else the larger integrality score.
+bool fewer_fractional(const Ranked &a, const Ranked &b, int t) {
+  if (b.pos < 0) return true;
+  if (a.f_lo < t) return a.f < b.f || (a.f == b.f && a.q > b.q) || (b.f_lo >= t && a.q > b.q);
+  return b.f_lo >= t && a.q > b.q;
+}
+
+// Whether the fewest-fractional candidate c replaces the best-score candidate b at the end.
+bool fewest_replaces_best(const Ranked &b, const Ranked &c, int t) {
+  if (b.f_lo > c.f_lo + 5 && c.score + (std::fabs(b.score) + 1) * 1e-4 > b.score) return true;
+  if (!(std::fabs(b.score - c.score) < 1e-5)) return false;
+  const int A = std::min(b.f_lo, t), B = std::min(c.f_lo, t);
+  if (A != B) return A > B;
+  if (A == t) return c.q > b.q;
+  return c.f < b.f || (c.f == b.f && c.q > b.q);
+}
+
 // The candidate's children ranked: the best score and the best smaller child objective, with the
 // decisive test after a new best score.
 void rank_candidate(Walk &w, int p, int d, const ChildResult r[2]) {
@@ -505,10 +536,14 @@ void rank_candidate(Walk &w, int p, int d, const ChildResult r[2]) {
                   j, 1, up.stats.frac_count, o1, up.rc_rounds};
   }
   const double min_obj = std::min(o0, o1);
-  if (w.least.pos < 0 || min_obj > w.least.min_obj)
-    w.least = Ranked{p, score, min_obj, pair, o};
+  const int f_lo = std::min(dn.stats.frac_count, up.stats.frac_count);
+  const int f_hi = std::max(dn.stats.frac_count, up.stats.frac_count);
+  const Ranked here{p,    score, min_obj, pair, o, f_lo, f_hi / 100 + f_lo,
+                    dn.stats.integrality_score + up.stats.integrality_score};
+  if (fewer_fractional(here, w.fewest, w.frac_threshold)) w.fewest = here;
+  if (w.least.pos < 0 || min_obj > w.least.min_obj) w.least = here;
   if (w.best.pos >= 0 && score <= w.best.score) return;
-  w.best = Ranked{p, score, min_obj, pair, o};
+  w.best = here;
   w.cutoffs_since_best = 0;
   w.evals_at_best = w.e;
   float est_min = 0, est_max = 0;
@@ -605,6 +640,18 @@ void evaluate_candidate(Walk &w, int k, int p) {
   rank_candidate(w, p, d, r);
 }
 
+// Candidates in set-packing rows of both orientations are judged first, the last ranked of
+// them first; the others keep their ranked order behind them.
+void move_packing_columns_first(Walk &w) {
+  const auto &cls = w.ctx->lpdata.col_class;
+  const int *cols = w.call->cand_col;
+  const auto packing = [&](int p) {
+    return cols[p] >= 0 && cols[p] < static_cast<int>(cls.size()) && cls[cols[p]] == kColPackingBoth;
+  };
+  const auto mid = std::stable_partition(w.order.begin(), w.order.end(), packing);
+  std::reverse(w.order.begin(), mid);
+}
+
 void swap_candidates(SbCall *call, int a, int b) {
   std::swap(call->cand_col[a], call->cand_col[b]);
   std::swap(call->cand_frac[a], call->cand_frac[b]);
@@ -686,6 +733,7 @@ int start_walk(MipBnbContext *ctx, SbCall *call, Walk *w) {
   w->maxdo = w->donum < 5 ? 2 * w->donum : w->donum;
   w->count0 = w->remaining = call->count;
   w->max_evals = std::min(call->budget, call->count);
+  w->frac_threshold = std::max(call->frac_base + 3, 20);
   const int n = ctx->ipdata.int_col_count, cols = ctx->lpdata.col_count;
   try {
     for (std::vector<int> &counts : ctx->ipdata.int_stats)
@@ -733,15 +781,18 @@ int finish_walk(Walk &w) {
   ctx->branch.sb_avg_iters = w.e > 0 ? static_cast<int>((ctx->stats.sim_iters - w.I0) /
                                                         (2.0 * w.e + 2))
                                      : ctx->branch.sb_avg_iters;
+  // An eliminated best score voids the walk's choice; the other two rankings merely lose theirs.
+  if (w.best.pos >= 0 && call->cand_col[w.best.pos] < 0) call->status = 2;
+  for (Ranked *r : {&w.least, &w.fewest})
+    if (r->pos >= 0 && call->cand_col[r->pos] < 0) r->pos = -1;
   Ranked choice = w.best;
   const double H = 1e5 * ctx->settings.relopttol * (std::fabs(ctx->bounds.best_bound) + 1);
   if (choice.pos >= 0 && !w.last_stop_verdict && !w.root && w.least.pos >= 0 &&
       w.least.min_obj - H > ctx->bounds.best_bound && w.least.min_obj - choice.min_obj > H)
     choice = w.least;
-  if (choice.pos >= 0 && call->cand_col[choice.pos] < 0) {
-    if (choice.pos == w.best.pos) call->status = 2;
-    choice.pos = -1;
-  }
+  else if (kFewestFractionalChoice && choice.pos >= 0 && !w.root && w.fewest.pos >= 0 &&
+           fewest_replaces_best(w.best, w.fewest, w.frac_threshold))
+    choice = w.fewest;
   int pos = choice.pos;
   compact(call, &pos);
   if (call->status != 0 || pos < 0) return -1;
@@ -758,6 +809,29 @@ int finish_walk(Walk &w) {
 }
 
 }  // namespace
+
+void node_sb_update_root_redcost(MipBnbContext *ctx, int col, int down_side, int value,
+                                 double parent_obj, double child_obj) {
+  BnbReducedCostData &d = ctx->rcdata;
+  const double s = ctx->lpdata.obj_sign;
+  const double lower = ctx->node.col_lower[col], upper = ctx->node.col_upper[col];
+  if (!d.rc_data_valid || s * child_obj <= s * parent_obj || lower != 0 || upper != 1 ||
+      col >= static_cast<int>(d.rc_up_cost.size()) ||
+      col >= static_cast<int>(d.rc_down_cost.size()))
+    return;
+  // The cost as a float no farther from 0 than its value: rounded up it would claim too much.
+  const auto kept = [](double r) {
+    const float f = static_cast<float>(r);
+    return std::fabs(f) > std::fabs(r) ? std::nextafter(f, 0.0f) : f;
+  };
+  if (down_side) {
+    const double r = (d.root_objective - child_obj) * s;
+    if (value == 0 && -r > std::fabs(d.rc_down_cost[col])) d.rc_down_cost[col] = kept(r);
+  } else {
+    const double r = (child_obj - d.root_objective) * s;
+    if (value == 1 && r > std::fabs(d.rc_up_cost[col])) d.rc_up_cost[col] = kept(r);
+  }
+}
 
 int node_strong_branching(MipBnbContext *ctx, SbCall *call) {
   call->status = call->eliminated = call->err = call->evaluated = 0;
@@ -778,6 +852,7 @@ int node_strong_branching(MipBnbContext *ctx, SbCall *call) {
   if (decided >= 0) return decided;
   node_rank_candidates(ctx, call->count, call->cand_col, call->cand_frac, call->cand_int, w.z,
                        call->mode <= 2, placed, w.order.data());
+  move_packing_columns_first(w);
   for (int k = 0; k < w.count0 && !w.stop; ++k) {
     if (w.reload) {
       load_parent_basis(ctx, &w.basis);

@@ -42,6 +42,13 @@ struct SbCall {
   SbOutcome outcome;
 };
 
+// What a solved child of a 0-1 column at the root teaches the root's reduced-cost data: moving
+// the column off its bound (down_side 1: to 0, value 0; else to 1, value 1) costs at least the
+// child's objective (model sense) against the recorded root objective; the recorded cost of that
+// move is raised to it when the child is above the parent's objective.
+void node_sb_update_root_redcost(MipBnbContext *ctx, int col, int down_side, int value,
+                                 double parent_obj, double child_obj);
+
 // The walk (see above). Returns the position of the chosen candidate in the compacted list, or
 // -1 (none, or status not 0); call->count receives the candidates left.
 int node_strong_branching(MipBnbContext *ctx, SbCall *call);

@@ -14,11 +14,14 @@
 #include "mip/node_changes.h"
 #include "mip/node_pool.h"
 #include "mip/node_propagation_data.h"
+#include "mip/redcost_gap.h"
 #include "mip/relax_solve.h"
 #include "mip/root_bookkeeping.h"
 #include "model/cut_pool.h"
 #include "model/query_solution.h"
 #include "model/solver_model.h"
+#include "presolve/bb_records.h"
+#include "presolve/bblpdata_activity.h"
 #include "presolve/bbipdata.h"
 #include "zunka.h"
 
@@ -32,6 +35,8 @@ constexpr int kUserInterrupt = 2023;
 // Cut re-solves only after a cheap first solve.
 constexpr double kCheapSolveIterations = 1000;
 constexpr double kLeastChildTime = 0.1;  // seconds
+constexpr int kPropagationRounds = 6;
+constexpr double kLeastReducedCost = 1e-6;  // a tightening needs at least this reduced cost
 
 // The child's deadline in seconds since the start of the solve (-1 none): the solve's time limit
 // while learning or when an iteration allowance bounds the child, else a budget of twice the
@@ -107,16 +112,70 @@ int write_found_bounds(MipBnbContext *ctx, SbChildScratch *s) {
                                 s->int_buffer.data(), s->double_buffer.data(), 1);
 }
 
-// Propagation of the new bound through the rows: 1 when bounds changed (they are in the working
-// model then), 0 when nothing did, -1 when the child is infeasible, or an error code above 1.
+// The integer bounds reduced costs dj at objective bound `bound` (internal sense) allow under
+// the cutoff, written to the integer arrays and the activity sums only; the columns moved are
+// appended to s->moved. Returns how many moved, -1 when a column is left no value.
+int tighten_by_reduced_costs(MipBnbContext *ctx, double bound, const double *dj,
+                             SbChildScratch *s, int *moved) {
+  const double cutoff = bandb_redcost_cutoff(ctx);
+  if (!dj || ctx->settings.redcost_fix_cutoff <= 0 || cutoff >= 1e30 || bound <= -1e30) return 0;
+  const double gap = std::max(0.0, cutoff - bound);
+  const double f = bandb_redcost_gap_factor(ctx, gap, cutoff, 0);
+  if (f <= 0) return 0;
+  const double t = std::max(1.0, gap) * bandb_redcost_margin_scale(ctx) + gap;
+  BbIpData &ip = ctx->ipdata;
+  int count = 0;
+  for (int p = 0; p < ip.int_col_count; ++p) {
+    const int j = ip.int_col_list[p];
+    const int lo = ip.int_lower[p], up = ip.int_upper[p];
+    const double r = std::fabs(dj[j]);
+    if (!(r > kLeastReducedCost) || lo >= up || lo <= kIntLowerInfinite || up >= kIntUpperInfinite)
+      continue;
+    const long long range = static_cast<long long>(up) - lo;
+    if (r * double(range) * f <= t) continue;
+    const long long m = bandb_redcost_allowed_steps(t, f, r, range);
+    if (m >= range) continue;
+    if (dj[j] * ctx->lpdata.obj_sign > 0) {
+      bblpdata_int_upper_changed(&ctx->lpdata, j, up, static_cast<int>(lo + m));
+      ip.int_upper[p] = static_cast<int>(lo + m);
+    } else {
+      bblpdata_int_lower_changed(&ctx->lpdata, j, lo, static_cast<int>(up - m));
+      ip.int_lower[p] = static_cast<int>(up - m);
+    }
+    s->moved[(*moved)++] = j;
+    ++count;
+  }
+  return count;
+}
+
+// The reduced-cost sets a child's bounds are tightened by: the root's (`with_root`) and the
+// caller's node set. Returns the columns moved.
+int tighten_by_cost_sets(MipBnbContext *ctx, const SbChildCall &call, bool with_root,
+                         int *moved) {
+  int count = 0;
+  const BnbRelaxState &r = ctx->relax;
+  if (with_root && r.root_reduced_costs_valid && !r.root_reduced_costs.empty())
+    count += tighten_by_reduced_costs(ctx, r.root_objective_for_fixing, r.root_reduced_costs.data(),
+                                      call.scratch, moved);
+  if (call.extra_rc && call.extra_rc->valid && !call.learn)
+    count += tighten_by_reduced_costs(ctx, call.extra_rc->bound, call.extra_rc->rc, call.scratch,
+                                      moved);
+  return count;
+}
+
+// Propagation of the new bound through the rows and the reduced costs, in rounds: 1 when bounds
+// changed (they are in the working model then), 0 when nothing did, -1 when the child is
+// infeasible, or an error code above 1.
 int propagate_child(MipBnbContext *ctx, SbChildCall *call) {
   SbChildScratch *s = call->scratch;
-  if (!(ctx->settings.prelevel_tree & 0x2) || ctx->lpdata.has_nonlinear || !ctx->lpdata.row_matrix ||
-      ctx->lpdata.min_finite.empty())
-    return 0;
-  int error = 0;
-  NodePropagationData *d = bandb_node_propagation_data(ctx, &error);
-  if (!d) return error ? error : 0;
+  if (ctx->lpdata.has_nonlinear) return 0;
+  NodePropagationData *d = nullptr;
+  if ((ctx->settings.prelevel_tree & 0x2) && ctx->lpdata.row_matrix &&
+      !ctx->lpdata.min_finite.empty()) {
+    int error = 0;
+    d = bandb_node_propagation_data(ctx, &error);
+    if (!d && error) return error;
+  }
   const int cols = ctx->lpdata.col_count;
   std::copy_n(ctx->node.col_lower.begin(), cols, s->copy_lower.begin());
   std::copy_n(ctx->node.col_upper.begin(), cols, s->copy_upper.begin());
@@ -127,12 +186,21 @@ int propagate_child(MipBnbContext *ctx, SbChildCall *call) {
   in.prev_upper = s->save_upper.data();
   in.lower = s->copy_lower.data();
   in.upper = s->copy_upper.data();
-  in.rules = &d->rules;
-  int changes = 0;
-  const int r = bandb_propagate_bounds(ctx, in, &d->work, &changes);
-  if (r < 0) return -1;
-  if (r == 0) return 0;
-  ++call->rc_rounds;
+  if (d) in.rules = &d->rules;
+  bool changed = false;
+  for (int round = 0; round < kPropagationRounds; ++round) {
+    int changes = 0;
+    const int r = d && in.seed_count > 0 ? bandb_propagate_bounds(ctx, in, &d->work, &changes) : 0;
+    if (r < 0) return -1;
+    int moved = 0;
+    const int tightened = tighten_by_cost_sets(ctx, *call, round > 0 || r > 0, &moved);
+    if (tightened > 0 || (round == 0 && r > 0)) ++call->rc_rounds;
+    changed = changed || r > 0 || tightened > 0;
+    if (tightened == 0) break;
+    in.seed_cols = s->moved.data();
+    in.seed_count = moved;
+  }
+  if (!changed) return 0;
   if (row_test(ctx) < 0) return -1;
   const int rc = write_found_bounds(ctx, s);
   return rc ? rc : 1;
@@ -285,6 +353,7 @@ int node_sb_size_scratch(const MipBnbContext *ctx, SbChildScratch *s) {
     s->int_buffer.assign(cols, 0);
     s->double_buffer.assign(cols, 0);
     s->x.assign(cols, 0);
+    s->moved.assign(2 * n, 0);
     s->cut_coefs.assign(cols + rows + 2, 0);
     s->cut_index.assign(cols + rows + 2, 0);
     s->relax_work.assign(2 * cols + 2, 0);

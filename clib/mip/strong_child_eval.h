@@ -1,6 +1,7 @@
 // One child of a strong-branching candidate judged by its relaxation: node_eval_sb_child moves
 // the working model to the child through temporary bound-change nodes, tests the rows, propagates
-// the new bound, solves the child's relaxation from the parent's basis under an iteration
+// the new bound through the rows and the reduced costs (the root's and the node's, in rounds
+// with the rows), solves the child's relaxation from the parent's basis under an iteration
 // allowance and its own time budget, adds the child's implied-bound cuts with one more solve,
 // keeps the integer bounds the child implies, and then puts the working model, the integer
 // arrays and the activity sums back into the parent's state before it returns a verdict.
@@ -49,6 +50,7 @@ struct SbChildScratch {
   std::vector<int> int_buffer;                 // per column
   std::vector<double> double_buffer;           // per column
   std::vector<double> x;                       // per column: the child's point
+  std::vector<int> moved;                      // the columns a reduced-cost round moved
   std::vector<double> cut_coefs;               // the implied-bound cuts' rows
   std::vector<int> cut_index;
   std::vector<int> relax_work;  // the relaxation solve's int work (2 x columns)
@@ -64,7 +66,10 @@ struct SbChildCall {
   int side = 0;    // 0 raise the lower bound to value, 1 lower the upper bound, 2 fix
   int iter_allowance = -1;  // simplex iteration limit of the child's solves, -1 none
   int learn = 0;            // no time budget of its own (the root's children)
-  int propagate = 0;        // propagate the new bound through the rows first
+  int propagate = 0;        // propagate the new bound through the rows and reduced costs first
+  // The node's reduced costs (may be null or invalid); with learn unset they tighten the child's
+  // bounds besides the root's.
+  const RcRecord *extra_rc = nullptr;
   int first_child = 1;      // 1 for the first child of the candidate, 0 for the second
   // The implied-bound list shared by both children (may be null): integer positions and their
   // (lower, upper) pairs. The first child fills it, the second keeps the hull of both.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mip/candidate_tightening.h"
+#include "mip/strong_child_eval.h"
 #include "tests/mip/tree_fixture.h"
 #include "tests/presolve/random_small_mip.h"
 
@@ -29,9 +30,14 @@ int scripted_bounds(MipBnbContext *, int column, int *lower, int *upper) {
   return s.code;
 }
 
-int counting_rc_fixing(MipBnbContext *, double, const double *, int *error) {
+double g_rc_bound = 0;
+const double *g_rc_costs = nullptr;
+
+int counting_rc_fixing(MipBnbContext *, double bound, const double *dj, int *error) {
   *error = 0;
   ++g_rc_fixing_calls;
+  g_rc_bound = bound;
+  g_rc_costs = dj;
   return 0;
 }
 
@@ -63,7 +69,7 @@ struct TighteningTest : TreeFixture {
   int tighten(int node, int *count, int *asked) {
     int keep = 1;
     return node_tighten_candidates(&ctx, count, 0, nullptr, cols.data(), fracs.data(),
-                                   floors.data(), &keep, node, asked, nullptr);
+                                   floors.data(), &keep, node, asked, nullptr, nullptr);
   }
   BnbNode &node(int i) { return ctx.tree.pool.nodes[i]; }
 };
@@ -148,9 +154,15 @@ TEST_F(TighteningTest, SecondListAndTheReducedCostRound) {
   // A dual infeasibility of exactly min(1e-6, feas_tol): no reduced-cost round.
   ctx.settings.feas_tol = 1e-6;
   ctx.relax.snapshot.dinf = 1e-6;
-  ctx.relax.snapshot.dj.assign(4, 0);
+  const std::vector<double> dj(4, 0);
+  RcRecord rc;
+  rc.rc = dj.data();
+  rc.bound = 7;
+  rc.valid = 1;
+  ctx.relax.snapshot.dj.assign(4, 1);
+  ctx.relax.snapshot.dj_ref = 0;
   EXPECT_EQ(node_tighten_candidates(&ctx, &first, 2, &second, cols.data(), fracs.data(),
-                                    floors.data(), &keep, root, &asked, nullptr),
+                                    floors.data(), &keep, root, &asked, nullptr, &rc),
             1);
   EXPECT_EQ(first, 2);
   EXPECT_EQ(second, 0);
@@ -161,7 +173,18 @@ TEST_F(TighteningTest, SecondListAndTheReducedCostRound) {
   g_script[2] = {3, 4, 4};
   ctx.relax.snapshot.dinf = 0.9e-6;
   EXPECT_EQ(node_tighten_candidates(&ctx, &first, 2, nullptr, cols.data(), fracs.data(),
-                                    floors.data(), &keep, root, &asked, nullptr),
+                                    floors.data(), &keep, root, &asked, nullptr, &rc),
+            1);
+  EXPECT_EQ(g_rc_fixing_calls, 1);
+  // The node's own reduced costs and bound, never the snapshot's (which below the root are the
+  // root's, with no bound recorded).
+  EXPECT_EQ(g_rc_costs, dj.data());
+  EXPECT_EQ(g_rc_bound, rc.bound);
+  // Reduced costs the caller does not vouch for are never used.
+  g_script[3] = {3, 5, 5};
+  rc.valid = 0;
+  EXPECT_EQ(node_tighten_candidates(&ctx, &first, 2, nullptr, cols.data(), fracs.data(),
+                                    floors.data(), &keep, root, &asked, nullptr, &rc),
             1);
   EXPECT_EQ(g_rc_fixing_calls, 1);
 }
@@ -235,7 +258,7 @@ TEST_P(RandomTighteningTest, RootTighteningKeepsEveryPointBeatingTheCutoff) {
     std::vector<double> fracs(cols.size(), 0.5);
     int count = static_cast<int>(cols.size()), asked = 0, keep = 1;
     const int r = node_tighten_candidates(&ctx, &count, 0, nullptr, cols.data(), fracs.data(),
-                                          floors.data(), &keep, root, &asked, nullptr);
+                                          floors.data(), &keep, root, &asked, nullptr, nullptr);
     ASSERT_NE(r, kTightenOutOfMemory);
     if (r == kTightenInfeasible) {
       EXPECT_TRUE(kept.empty()) << trial;

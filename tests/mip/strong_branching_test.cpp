@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <functional>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "mip/bound_change_nodes.h"
 #include "mip/context_release.h"
 #include "mip/node_select.h"
+#include "mip/reduced_cost_data.h"
 #include "mip/relax_solve.h"
 #include "mip/relaxation_snapshot.h"
 #include "mip/root_bookkeeping.h"
@@ -354,6 +356,116 @@ TEST_F(StrongBranchingRoot, TheCutoffInterpolatedThroughAChildBoundsItsColumn) {
   EXPECT_EQ(call.may_tighten, 0);
 }
 
+// Random 0-1 models whose root children are all feasible often enough: max c x over three
+// packing rows.
+DenseLp random_binary_mip(std::mt19937 &gen) {
+  std::uniform_int_distribution<int> coef(0, 5), cost(1, 9);
+  DenseLp lp;
+  const int n = 7;
+  lp.sense = -1;
+  for (int j = 0; j < n; ++j) {
+    lp.costs.push_back(cost(gen));
+    lp.lower.push_back(0);
+    lp.upper.push_back(1);
+    lp.var_types.push_back('B');
+  }
+  for (int i = 0; i < 3; ++i) {
+    std::vector<double> row(n);
+    double sum = 0;
+    for (int j = 0; j < n; ++j) sum += row[j] = coef(gen);
+    lp.a.push_back(row);
+    lp.types.push_back('L');
+    lp.rhs.push_back(std::floor(sum / 2) + 0.5);
+  }
+  return lp;
+}
+
+// The recorded cost of moving a 0-1 column off a bound, raised by the root's children, stays a
+// lower bound: every integer point with the column moved costs at least the recorded root
+// objective plus it (checked against enumeration).
+TEST_F(StrongBranchingRoot, RootChildrenRaiseTheRecordedCostsOnlyToValidBounds) {
+  std::mt19937 gen(7177);
+  int raised = 0;
+  for (int t = 0; t < 12; ++t) {
+    const DenseLp lp = random_binary_mip(gen);
+    if (t > 0) {
+      fresh();
+      ctx.~MipBnbContext();
+      new (&ctx) MipBnbContext();
+    }
+    ASSERT_NO_FATAL_FAILURE(start(lp));
+    ASSERT_EQ(bandb_reduced_cost_data(&ctx, 0), 0);
+    const BnbReducedCostData &d = ctx.rcdata;
+    ASSERT_TRUE(d.rc_data_valid);
+    const std::vector<float> up0 = d.rc_up_cost, down0 = d.rc_down_cost;
+    std::vector<int> cols, floors;
+    std::vector<double> fracs;
+    candidates(&cols, &fracs, &floors);
+    if (cols.size() < 2) continue;
+    SbCall call;
+    call.count = static_cast<int>(cols.size());
+    call.cand_col = cols.data();
+    call.cand_frac = fracs.data();
+    call.cand_int = floors.data();
+    call.budget = 50;
+    call.mode = 1;
+    call.frac_base = call.count;
+    node_strong_branching(&ctx, &call);
+    ASSERT_EQ(call.err, 0);
+    const double root = -d.root_objective;  // minimising sense
+    for (int j = 0; j < 7; ++j) {
+      raised += d.rc_up_cost[j] > up0[j] || d.rc_down_cost[j] < down0[j];
+      std::vector<double> lo = lp.lower, up = lp.upper;
+      lo[j] = up[j] = 1;
+      const double at_one = enumerated_optimum(lp, lo, up);
+      lo[j] = up[j] = 0;
+      const double at_zero = enumerated_optimum(lp, lo, up);
+      const double tol = 1e-6 * (1 + std::fabs(root));
+      if (at_one < 1e30) {
+        EXPECT_GE(at_one, root + d.rc_up_cost[j] - tol) << t << " col " << j;
+      }
+      if (at_zero < 1e30) {
+        EXPECT_GE(at_zero, root - d.rc_down_cost[j] - tol) << t << " col " << j;
+      }
+    }
+  }
+  EXPECT_GT(raised, 0);
+}
+
+// The update itself: only a child above its parent, only the bound next to the column's
+// global one, only 0-1 columns, never below a larger recorded cost.
+TEST_F(StrongBranchingRoot, TheRootCostUpdateKeepsTheLargerValidCost) {
+  ASSERT_NO_FATAL_FAILURE(start(DenseLp{{{1, 1}}, "L", {1.5}, {1, 1}, {0, 0}, {1, 3}, 1, "BI"}));
+  BnbReducedCostData &d = ctx.rcdata;
+  d.rc_data_valid = 1;
+  d.root_objective = 10;
+  d.rc_up_cost.assign(2, 0);
+  d.rc_down_cost.assign(2, 0);
+  struct Case {
+    int col, down_side, value;
+    double parent, child;
+    float up, down;  // the costs after the update, the previous case's left in place
+  };
+  const Case cases[] = {
+      {0, 0, 1, 10.5, 14, 4, 0},     // up child
+      {0, 1, 0, 10.5, 12.5, 4, -2.5},  // down child
+      {0, 0, 1, 10.5, 13, 4, -2.5},  // a smaller raise keeps the larger cost
+      {0, 0, 1, 15, 14.5, 4, -2.5},  // a child below its parent teaches nothing
+      {0, 1, 1, 10.5, 20, 4, -2.5},  // not the bound next to the global one
+      {1, 0, 1, 10.5, 20, 0, 0},     // a general integer is left alone
+      {0, 0, 1, 10.5, 10.1, 4, -2.5},
+  };
+  for (const Case &c : cases) {
+    node_sb_update_root_redcost(&ctx, c.col, c.down_side, c.value, c.parent, c.child);
+    EXPECT_EQ(d.rc_up_cost[c.col], c.up) << c.child;
+    EXPECT_EQ(d.rc_down_cost[c.col], c.down) << c.child;
+  }
+  d.rc_up_cost[0] = 0;
+  node_sb_update_root_redcost(&ctx, 0, 0, 1, 10, 10.1);
+  EXPECT_GT(d.rc_up_cost[0], 0);
+  EXPECT_LE(d.rc_up_cost[0], 10.1 - 10.0) << "the kept float never claims more than the child";
+}
+
 // Whole solves with strong branching on every node against enumeration.
 struct StrongBranchingSolve : PresolveLevelSolve {};
 
@@ -378,6 +490,65 @@ DenseLp random_mip(std::mt19937 &gen) {
     lp.rhs.push_back(std::floor(sum / 2) + 0.5);
   }
   return lp;
+}
+
+// The children of random MIPs' root candidates, judged below an incumbent with the node's
+// reduced costs tightening their bounds: a pruned child holds no integer point beating the
+// incumbent, and a solved child's objective never passes the best such point (enumeration).
+TEST_F(StrongBranchingRoot, ChildTighteningsKeepEveryPointBeatingTheIncumbent) {
+  std::mt19937 gen(5309);
+  int pruned = 0, judged = 0;
+  for (int t = 0; t < 30; ++t) {
+    const DenseLp lp = random_mip(gen);
+    const double best = enumerated_optimum(lp, lp.lower, lp.upper);  // minimising sense
+    if (best >= 1e30) continue;
+    if (judged > 0) {
+      fresh();
+      ctx.~MipBnbContext();
+      new (&ctx) MipBnbContext();
+    }
+    ASSERT_NO_FATAL_FAILURE(start(lp));
+    ctx.incumbent.incumbent_obj = best + 1e-3;  // the optimum alone beats it
+    ctx.outcome.mip_status = 3;
+    std::vector<double> dj(model->num_cols);
+    ASSERT_EQ(query_reduced_costs(model, dj.data()), 0);
+    RcRecord rc;
+    rc.rc = dj.data();
+    rc.bound = ctx.lpdata.obj_sign * ctx.relax.snapshot.obj;
+    rc.valid = 1;
+    std::vector<int> cols, floors;
+    std::vector<double> fracs;
+    candidates(&cols, &fracs, &floors);
+    SbChildScratch scratch;
+    ASSERT_EQ(node_sb_size_scratch(&ctx, &scratch), 0);
+    for (size_t c = 0; c < cols.size(); ++c) {
+      for (int side : {1, 0}) {
+        const int j = cols[c];
+        const int value = side == 1 ? floors[c] : floors[c] + 1;
+        std::vector<double> lo = lp.lower, up = lp.upper;
+        (side == 1 ? up[j] : lo[j]) = value;
+        double beating = 1e30;
+        enumerate_feasible_points(lp, lo, up, [&](const std::vector<double> &, double obj) {
+          if (obj < ctx.incumbent.incumbent_obj - 1e-9) beating = std::min(beating, obj);
+        });
+        SbChildCall call = child_call(&scratch, j, value, side, -1);
+        call.extra_rc = &rc;
+        const int v = node_eval_sb_child(&ctx, &call);
+        ASSERT_EQ(call.err, 0);
+        ++judged;
+        const std::string what = std::to_string(t) + " col " + std::to_string(j) + " side " +
+                                 std::to_string(side);
+        if (v == kChildPruned) {
+          ++pruned;
+          EXPECT_GE(beating, 1e30) << what;
+        } else if ((v == kChildFractional || v == kChildBound) && beating < 1e30) {
+          EXPECT_LE(ctx.lpdata.obj_sign * call.child_obj, beating + 1e-6) << what;
+        }
+      }
+    }
+  }
+  EXPECT_GT(judged, 20);
+  EXPECT_GT(pruned, 0);
 }
 
 TEST_F(StrongBranchingSolve, RandomMipsReachTheEnumeratedOptimum) {
