@@ -9,9 +9,12 @@
 #include "mip/bnb_services.h"
 #include "mip/clique_cuts.h"
 #include "mip/cut_work_buffer.h"
-#include "mip/objective_cuts.h"
+#include "mip/node_structure_cuts.h"
 #include "mip/objective_bound_cuts.h"
+#include "mip/objective_cuts.h"
 #include "mip/separation_dispatcher.h"
+#include "mip/structure_row_cuts.h"
+#include "mip/wh_cuts.h"
 #include "model/cut_pool.h"
 #include "model/query_solution.h"
 #include "model/solver_model.h"
@@ -19,12 +22,16 @@
 namespace {
 
 constexpr int kCutBitCliques = 0x2;
+constexpr int kCutBitPairs = 0x8;
 constexpr int kQuickCutLength = 100;  // longest pool cut the quick activation takes back
 constexpr double kCliqueViolation = 5.5625e-5;
+constexpr double kPairViolation = 0.0055625;
+constexpr int kEveryPairColumn = -1;
 
-// The clique cuts' scratch, built at the first quick cuts of a solve.
+// The separators' scratch and the structure rows, built at the first quick cuts of a solve.
 struct QuickCutData {
   SeparationScratch scratch;
+  NodeStructureRows structure;
   std::vector<double> point;  // the last relaxation solution, for the activation slot
   CutWorkBuffer work{};
   ~QuickCutData() { cutgen_workbuf_free(&work); }
@@ -85,12 +92,39 @@ bool row_room(const MipBnbContext *ctx, int pool_cuts) {
   return limit == -1 || pool_cuts + ctx->lpdata.row_count < limit - 1;
 }
 
-int clique_cuts(MipBnbContext *ctx, int *cuts_added, int cut_limit) {
-  QuickCutData *data = quick_data(ctx);
-  if (!data) return 0;
+int clique_cuts(MipBnbContext *ctx, QuickCutData *data, int *cuts_added, int cut_limit) {
   return cutgen_clique_cuts(ctx, nullptr, ctx->model->lower, ctx->model->upper, cuts_added,
                             cut_limit, kCliqueViolation, ctx->relax.snapshot.x.data(), nullptr,
                             data->scratch.clique);
+}
+
+int pair_cuts(MipBnbContext *ctx, int *cuts_added, int cut_limit) {
+  int stored = 0;
+  const int rows = cutgen_pair_cuts(ctx, &stored, cut_limit - *cuts_added,
+                                    ctx->relax.snapshot.x.data(), kPairViolation, kEveryPairColumn);
+  *cuts_added += stored;
+  return rows;
+}
+
+// The cuts of the node's structure, then its cliques and its pairs, each only while nothing
+// changed (`changed`: the activation did). Returns whether anything changed.
+bool node_row_cuts(MipBnbContext *ctx, int *cuts_added, int cut_limit, int cut_level,
+                   bool changed) {
+  if (!(cut_level & (kCutBitStructureRows | kCutBitDisaggregation | kCutBitCliques | kCutBitPairs)))
+    return changed;
+  QuickCutData *data = quick_data(ctx);
+  if (!data) return changed;
+  if (divbandb_node_structure_cuts(ctx, &data->structure, &data->scratch, cuts_added, cut_limit,
+                                   cut_level)) {
+    structure_clear_used_marks(ctx);
+    return true;
+  }
+  const int before = *cuts_added;
+  if ((cut_level & kCutBitCliques) && !changed && *cuts_added < cut_limit)
+    changed = clique_cuts(ctx, data, cuts_added, cut_limit) != 0 || *cuts_added > before;
+  if ((cut_level & kCutBitPairs) && !changed && *cuts_added < cut_limit)
+    changed = pair_cuts(ctx, cuts_added, cut_limit) > 0;
+  return changed;
 }
 
 bool objective_cuts_apply(const MipBnbContext *ctx) {
@@ -139,10 +173,8 @@ int divbandb_node_quick_cuts(MipBnbContext *ctx, int *cuts_added, int cut_limit,
   const int capacity = ctx->lpdata.row_count + ctx->lpdata.col_count;
   bool changed = activate_listed(ctx, ctx->relax.snapshot.x.data(), ctx->work.work_i.data(),
                                  capacity, tol, kQuickCutLength, error) > 0;
-  const int before = *cuts_added;
-  if (!*error && row_room(ctx, pool_cuts) && (cut_level & kCutBitCliques) && !changed &&
-      *cuts_added < cut_limit)
-    changed = clique_cuts(ctx, cuts_added, cut_limit) != 0 || *cuts_added > before;
+  if (!*error && row_room(ctx, pool_cuts) && *cuts_added < cut_limit)
+    changed = node_row_cuts(ctx, cuts_added, cut_limit, cut_level, changed);
   if (*cuts_added == 0 && *error == 0 && cut_limit > 0 && objective_cuts_apply(ctx)) {
     int added = 0;
     *error = objective_cuts(ctx, cut_limit, cut_level, lp_status, &added);

@@ -1,12 +1,13 @@
 // The cheap cut work of a tree node that does not get the tree cut pass (node_cut_passes.h):
-// pool cuts the node's point violates come back into the relaxation, then the clique cuts of the
-// node and the objective cuts, each only while nothing was found. The pool's passes never fold the node's fixed columns into
-// a cut below the root: a cut rewritten with a node's bound would no longer hold beside it.
+// pool cuts the node's point violates come back into the relaxation, then the cuts of the node's
+// structure rows (node_structure_cuts.h), and only while nothing was found the clique cuts, the
+// pair cuts of the objective (wh_cuts.h) and the objective cuts. The pool's passes never fold
+// the node's fixed columns into a cut below the root: a cut rewritten with a node's bound would
+// no longer hold beside it.
 //
 // The cuts are derived from the node's bounds, so below the root the add-cut routine keeps each
-// one in the node's subtree (cut_contract.h). The scratch of the clique cuts lives in the cut
-// seam's data for the whole solve, built at the first call, so the routine allocates nothing at
-// the nodes after that.
+// one in the node's subtree (cut_contract.h). The separators' scratch and the structure-row list
+// live in the cut seam's data for the whole solve, built at the first call.
 #ifndef MIP_QUICK_NODE_CUTS_H
 #define MIP_QUICK_NODE_CUTS_H
 
@@ -19,17 +20,19 @@ int divbandb_activate_violated_cuts(MipBnbContext *ctx, const double *point, int
                                     int capacity, double tol);
 
 // The activation slot of the cut seam (cut_separation_seam.h): the pool cuts the working model's
-// last relaxation solution violates by more than `tol`, listed into `work` (room for 2n entries, n the columns). Returns
-// how many it activated.
+// last relaxation solution violates by more than `tol`, listed into `work` (room for 2n entries, n
+// the columns). Returns how many it activated.
 int divbandb_activate_violated_slot(MipBnbContext *ctx, int *work, double tol);
 
 // The quick cuts at the current node, with ctx->cuts.cut_node_depth the node's depth: violated
-// pool cuts of at most 100 entries, then (while the relaxation has room for more rows) the clique
-// cuts with cut-level bit 0x2, then the objective cuts when no cut was added so far. *cuts_added
-// grows by the cuts stored (it is not reset); at most cut_limit are added. When anything changed
-// the work arrays grow, and the caller solves the relaxation again (the objective cuts may have
-// solved it already, *lp_status their status). Returns 1 when anything was added or activated,
-// else 0; *error 0 or the error of the pool, the objective cuts or the growth of the work arrays.
+// pool cuts of at most 100 entries, then, while the relaxation has room for more rows, the
+// structure cuts (cut-level bits 0x10 and 0x20) and while nothing changed the clique cuts (bit
+// 0x2) and the pair cuts (bit 0x8), then the objective cuts when no cut was added so far.
+// *cuts_added grows by the cuts stored (it is not reset); at most cut_limit are added. When
+// anything changed the work arrays grow, and the caller solves the relaxation again (the objective
+// cuts may have solved it already, *lp_status their status). Returns 1 when anything was added or
+// activated, else 0; *error 0 or the error of the pool, the objective cuts or the growth of the
+// work arrays.
 int divbandb_node_quick_cuts(MipBnbContext *ctx, int *cuts_added, int cut_limit, int cut_level,
                              int *error, int *lp_status);
 

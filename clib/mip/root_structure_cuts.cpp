@@ -8,10 +8,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <new>
 #include <vector>
 
-#include "core/sparse_matrix.h"
+#include "dispatch/basis_install.h"
 #include "mip/bnb_context.h"
 #include "mip/bnb_services.h"
 #include "mip/bound_candidates.h"
@@ -19,19 +20,18 @@
 #include "mip/cut_resolve.h"
 #include "mip/cut_round_loop.h"
 #include "mip/cut_statistics.h"
-#include "mip/disagg_cuts.h"
 #include "mip/disagg_special_rows.h"
 #include "mip/implied_bound_cuts.h"
-#include "mip/one_binary_cuts.h"
-#include "mip/plant_location_cuts.h"
 #include "mip/progress_log.h"
 #include "mip/relax_solve.h"
 #include "mip/relaxation_snapshot.h"
 #include "mip/rounding_driver.h"
 #include "mip/separation_dispatcher.h"
 #include "mip/separation_workspace.h"
+#include "mip/structure_row_cuts.h"
 #include "mip/tree_search_support.h"
 #include "model/cut_pool.h"
+#include "model/query_solution.h"
 #include "model/solver_model.h"
 #include "presolve/bb_records.h"
 #include "presolve/bbipdata.h"
@@ -47,53 +47,78 @@ constexpr int kStatusStopped = 2016;
 constexpr int kStatusTimeLimit = 2017;
 constexpr int kStatusInterrupted = 2023;
 
-bool is_disagg_class(int cls) {
-  return cls == kRowBinarySwitch || cls == kRowBinarySwitchTight || cls == kRowBinarySwitchWeak;
-}
-
-bool is_facility_class(int cls) {
-  return cls == kRowOddBinaryForcing || cls == kRowOddBinaryForcingReversed;
-}
-
 // Rows of one binary among other columns, which give one-binary cuts (class 21 is not given by
 // the classification and so never listed).
 bool is_one_binary_class(int cls) {
   return cls == kRowOneBinaryMixed || cls == kRowMixed || cls == kRowIntegerManyContinuous;
 }
 
-bool is_binary(const MipBnbContext *ctx, const SeparationWorkspace *ws, int j) {
-  return bnb_int_index(ctx, j) >= 0 && ws->lower[j] == 0 && ws->upper[j] == 1;
+// Basis statuses of the columns and of the rows the model's basis covers.
+struct Statuses {
+  std::vector<int> cols, rows;
+};
+
+// The model's basis now into *b; false when it keeps none or memory ran out.
+bool read_basis(MipBnbContext *ctx, Statuses *b) {
+  if (ctx->structure.nonlinear) return false;
+  try {
+    b->cols.resize(static_cast<size_t>(ctx->lpdata.col_count));
+    b->rows.resize(static_cast<size_t>(basis_row_count(ctx->model)));
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  return query_basis(ctx->model, b->cols.data(), b->rows.data()) == 0;
+}
+
+// Two statuses agree when both are basic (a basic status's value names no position) or equal.
+bool same_status(int a, int b) {
+  return (a >= 0 && b >= 0) || a == b;
 }
 
 // The state of one call.
 struct Pass {
-  MipBnbContext *ctx;
-  RootStructureCall *call;
-  SeparationWorkspace *ws;
-  SeparationScratch *scratch;
-  const double *x;
+  MipBnbContext *ctx = nullptr;
+  RootStructureCall *call = nullptr;
+  SeparationWorkspace *ws = nullptr;
+  SeparationScratch *scratch = nullptr;
+  const double *x = nullptr;
   int pool_start = 0;
   int cuts = 0;  // the counter every generator of the pass stores through
   int result = 0;
+  Statuses saved;  // the basis before the pass
+  bool has_basis = false;
 };
 
-// The row's entries on columns that are not fixed, times `sign`, into the scratch's row arrays;
-// *rhs the residual right-hand side times `sign`. Returns the number of entries.
-int reduced_row(const Pass &p, int r, double sign, double *rhs) {
-  const SparseMatrix *rows = p.ctx->lpdata.row_matrix;
-  int len = 0;
-  for (int e = rows->start[r]; e < rows->start[r + 1]; ++e) {
-    const int j = lmatrix_plain_index(rows->index[e]);
-    if (p.ws->lower[j] == p.ws->upper[j]) continue;
-    p.scratch->row_cols[len] = j;
-    p.scratch->row_coefs[len++] = sign * rows->value[e];
-  }
-  *rhs = sign * p.ws->row_rhs[r];
-  return len;
+// Before the re-solve: when anything since the pass began moved the statuses of the columns or
+// the model rows, they come back as saved, so that the re-solve starts from the basis the point
+// came from; the new cut rows keep their statuses.
+void restore_saved_basis(Pass *p) {
+  Statuses now;
+  if (!p->has_basis || !read_basis(p->ctx, &now)) return;
+  const size_t m = static_cast<size_t>(p->ctx->lpdata.row_count);
+  if (now.rows.size() < m || p->saved.rows.size() < m) return;
+  const auto saved_rows_end = p->saved.rows.begin() + static_cast<std::ptrdiff_t>(m);
+  if (std::equal(p->saved.cols.begin(), p->saved.cols.end(), now.cols.begin(), same_status) &&
+      std::equal(p->saved.rows.begin(), saved_rows_end, now.rows.begin(), same_status))
+    return;
+  std::copy(p->saved.cols.begin(), p->saved.cols.end(), now.cols.begin());
+  std::copy(p->saved.rows.begin(), saved_rows_end, now.rows.begin());
+  load_install_basis(p->ctx->model, now.cols.data(), now.rows.data());
 }
 
-double row_sign(const MipBnbContext *ctx, int r) {
-  return ctx->lpdata.row_sense[r] < 0 ? -1.0 : 1.0;
+// The rows read over the workspace's bounds and residual right-hand sides, with tolerance tol.
+StructureRowCuts row_cuts(Pass *p, double tol) {
+  StructureRowCuts c;
+  c.ctx = p->ctx;
+  c.lower = p->ws->lower;
+  c.upper = p->ws->upper;
+  c.row_rhs = p->ws->row_rhs;
+  c.x = p->x;
+  c.scratch = p->scratch;
+  c.room = p->call->room;
+  c.cut_count = &p->cuts;
+  c.tol = tol;
+  return c;
 }
 
 bool any_usable_upper_link(const MipBnbContext *ctx, const SeparationWorkspace *ws) {
@@ -114,29 +139,12 @@ bool pass_wanted(const Pass &p) {
                                nullptr);
 }
 
-void clear_used_marks(MipBnbContext *ctx) {
-  std::vector<int> &flags = ctx->lpdata.col_flags;
-  for (int j = 0; j < ctx->lpdata.col_count && j < static_cast<int>(flags.size()); ++j)
-    flags[j] &= ~kColOneBinaryUsed;
-}
-
-// Plant-location cuts of the facility rows: an equation is read in the orientation its class
-// gives (class 26 reversed).
+// Plant-location cuts of the facility rows.
 void facility_cuts(Pass *p) {
-  MipBnbContext *ctx = p->ctx;
+  const StructureRowCuts c = row_cuts(p, kEveryCut);
   for (StructureRow &fr : p->call->rows->facility_rows) {
-    const int cls = mip_row_class(ctx, fr.row);
-    if (fr.cuts < 0 || !is_facility_class(cls)) continue;
-    const int sense = ctx->lpdata.row_sense[fr.row];
-    const int direction = sense == kSenseEqual ? (cls == kRowOddBinaryForcingReversed ? -1 : 1)
-                                               : (sense < 0 ? -1 : 1);
-    double rhs = 0;
-    const int len = reduced_row(*p, fr.row, 1.0, &rhs);
-    const int before = p->cuts;
-    divbandb_plant_location_cuts(ctx, p->call->room, len, p->scratch->row_cols.data(),
-                                 p->scratch->row_coefs.data(), rhs, p->x, &p->cuts, kEveryCut,
-                                 direction);
-    fr.cuts = p->cuts - before;
+    if (fr.cuts < 0 || !structure_facility_class(mip_row_class(p->ctx, fr.row))) continue;
+    fr.cuts = structure_facility_row_cuts(c, fr.row);
     p->call->stats->planloc_cuts += fr.cuts;
   }
 }
@@ -168,40 +176,20 @@ int implied_bound_passes(Pass *p, int mode, bool special) {
 
 // Disaggregation cuts x_j <= u_j l of the rows in which one binary switches the others.
 void disagg_row_cuts(Pass *p) {
-  MipBnbContext *ctx = p->ctx;
+  const StructureRowCuts c = row_cuts(p, kEveryCut);
   for (StructureRow &dr : p->call->rows->disagg_rows) {
-    const int cls = mip_row_class(ctx, dr.row);
-    const bool zero_rhs =
-        cls == kRowOneBinaryTight && std::fabs(p->ws->row_rhs[dr.row]) < ctx->settings.zero_tol;
-    if (dr.cuts < 0 || !(is_disagg_class(cls) || zero_rhs)) continue;
-    double rhs = 0;
-    const int len = reduced_row(*p, dr.row, row_sign(ctx, dr.row), &rhs);
-    const int before = p->cuts;
-    divbandb_disagg_row_cut(ctx, p->call->room, len, p->scratch->row_cols.data(),
-                            p->scratch->row_coefs.data(), rhs, p->x, p->ws->lower, p->ws->upper,
-                            nullptr, &p->cuts, kEveryCut, 1);
-    dr.cuts = p->cuts - before;
+    if (dr.cuts < 0 || !structure_switch_row(c, dr.row)) continue;
+    dr.cuts = structure_switch_row_cuts(c, dr.row);
     p->call->stats->disagg_cuts += dr.cuts;
   }
 }
 
 // One-binary cuts of every row of one binary among other columns.
 void one_binary_cuts(Pass *p) {
-  MipBnbContext *ctx = p->ctx;
-  SeparationScratch *s = p->scratch;
-  for (int r = 0; r < ctx->lpdata.row_count; ++r) {
-    if (!is_one_binary_class(mip_row_class(ctx, r))) continue;
-    double rhs = 0;
-    const int len = reduced_row(*p, r, row_sign(ctx, r), &rhs);
-    const bool binary = std::any_of(s->row_cols.begin(), s->row_cols.begin() + len,
-                                    [&](int j) { return is_binary(ctx, p->ws, j); });
-    if (!binary) continue;
-    const int before = p->cuts;
-    divbandb_onebin_cut(ctx, len, s->row_cols.data(), s->row_coefs.data(), s->cut_coefs.data(), rhs,
-                        1, p->ws->lower, p->ws->upper, p->x, kPassTolerance, &p->cuts,
-                        p->call->room, s->int_list.data(), static_cast<int>(s->int_list.size()),
-                        s->records.data(), static_cast<int>(s->records.size()));
-    p->call->stats->disagg_cuts += p->cuts - before;
+  const StructureRowCuts c = row_cuts(p, kPassTolerance);
+  for (int r = 0; r < p->ctx->lpdata.row_count; ++r) {
+    if (!is_one_binary_class(mip_row_class(p->ctx, r))) continue;
+    p->call->stats->disagg_cuts += structure_one_binary_row_cuts(c, r, p->ctx->lpdata.col_count);
   }
 }
 
@@ -224,11 +212,13 @@ void take_counts(RootStructureCall *c, const CutRoundCounts &k) {
 }
 
 // The pass's cuts taken out again after a failed re-solve, and the relaxation solved without
-// them.
+// them from the basis the pass began with.
 void undo_cuts(Pass *p) {
   MipBnbContext *ctx = p->ctx;
   divbandb_delete_last_cuts(ctx, p->cuts);
   p->cuts = 0;
+  if (p->has_basis && p->saved.rows.size() == static_cast<size_t>(basis_row_count(ctx->model)))
+    load_install_basis(ctx->model, p->saved.cols.data(), p->saved.rows.data());
   const int status = divbandb_solve_cut_relaxation(ctx, 0);
   if (status == kRelaxOptimal || status == kRelaxBasicOptimal)
     bnb_snapshot_fill(&ctx->relax.snapshot, ctx, 1, nullptr);
@@ -320,7 +310,7 @@ int resolve(Pass *p) {
 void count_pass(Pass *p) {
   MipBnbContext *ctx = p->ctx;
   ctx->cuts.cut_rounds += 1;
-  clear_used_marks(ctx);
+  structure_clear_used_marks(ctx);
   const bool muted = ctx->settings.is_submip && ctx->settings.submip_mode <= 1;
   if (ctx->settings.print_level > 1 && !muted && ctx->model->log_cb) {
     const int rc = bandb_progress_log(ctx, 0, ctx->settings.timlim, kProgressStructurePass);
@@ -336,9 +326,9 @@ int cutpool_build_special_row_list(StructureRowList *list, const MipBnbContext *
     for (int r = 0; r < ctx->lpdata.row_count; ++r) {
       const int cls = mip_row_class(ctx, r);
       const bool zero_rhs = cls == kRowOneBinaryTight && std::fabs(ctx->model->rhs[r]) < kZeroRhs;
-      if (is_facility_class(cls)) {
+      if (structure_facility_class(cls)) {
         list->facility_rows.push_back({r, 0});
-      } else if (is_disagg_class(cls) || zero_rhs) {
+      } else if (structure_switch_class(cls) || zero_rhs) {
         list->disagg_rows.push_back({r, 0});
       } else if (cls == kRowOneBinaryMixed || cls == kRowOneBinaryTight) {
         list->other_rows.push_back(r);
@@ -355,12 +345,18 @@ int cutpool_build_special_row_list(StructureRowList *list, const MipBnbContext *
 }
 
 int divbandb_root_structure_cuts(MipBnbContext *ctx, RootStructureCall *call) {
-  Pass p{ctx, call, call->ws, call->scratch, ctx->relax.snapshot.x.data()};
+  Pass p;
+  p.ctx = ctx;
+  p.call = call;
+  p.ws = call->ws;
+  p.scratch = call->scratch;
+  p.x = ctx->relax.snapshot.x.data();
   call->bound_cands->bound_count = 0;
   cutpool_get_status(ctx->model, &p.pool_start, nullptr);
   call->stop = call->pass_cuts = call->slack_removed = 0;
   std::fill(p.ws->row_used, p.ws->row_used + ctx->lpdata.row_count, 0);
   if (!pass_wanted(p)) return 0;
+  p.has_basis = read_basis(ctx, &p.saved);
   if (const int rc = separate(&p); rc != 0) return rc;
   if (p.cuts == 0 && call->bound_cands->bound_count == 0) return 0;
   p.result = bandb_grow_work_arrays(ctx);
@@ -372,7 +368,8 @@ int divbandb_root_structure_cuts(MipBnbContext *ctx, RootStructureCall *call) {
       return p.result;
     }
   }
-  clear_used_marks(ctx);
+  structure_clear_used_marks(ctx);
+  restore_saved_basis(&p);
   const int rc = resolve(&p);
   call->pass_cuts = p.cuts;
   if (rc == 0 && call->stop != 1 && p.cuts > 0) count_pass(&p);

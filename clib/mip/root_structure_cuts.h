@@ -68,8 +68,9 @@ struct RootStructureCall {
 
 // Runs the pass on the snapshot's point. Returns 0, 2001 when the work arrays could not grow for
 // the new cut rows (the pass goes on), the error of an implied-bound pass or of the incumbent
-// update, or the re-solve's 2016, 2017 or 2023. A re-solve that fails otherwise takes the pass's
-// cuts out again and solves once more, so the root goes on from where it stood.
+// update, or the re-solve's 2016, 2017 or 2023. The re-solve starts from the basis the pass began
+// with (the new cut rows basic); one that fails otherwise takes the pass's cuts out again and
+// solves once more from that basis, so the root goes on from where it stood.
 int divbandb_root_structure_cuts(MipBnbContext *ctx, RootStructureCall *call);
 
 // Deletes the pool's cuts from position `first` on that are slack at `point` (the slack-cut

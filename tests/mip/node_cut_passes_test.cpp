@@ -1,8 +1,8 @@
 // The cut passes of tree nodes: the tree pass's cuts hold within the node's bounds (the validity
 // oracle) and each is tied to the node by an entry of its fixing list; the passes' early returns;
 // the quick cuts bring back a violated pool cut without rewriting it with the node's fixed
-// columns; and whole solves with the tree cuts on reach the optimum of the solve without them
-// and, for pure integer models, the enumerated optimum.
+// columns; and whole solves with the tree cuts on (random models and facility models) reach the
+// optimum of the solve without them and, for pure integer models, the enumerated optimum.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +15,7 @@
 #include "tests/mip/cut_round_fixture.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/presolve_level_solve.h"
+#include "tests/mip/random_facility_mip.h"
 #include "tests/mip_aid/validity_oracle.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/presolve/mip_replay.h"
@@ -23,6 +24,7 @@
 namespace {
 
 constexpr int kNode = 5;
+constexpr int kTreeDefaultBits = 0x4FFE;
 
 NodeCutCall tree_call(int limit) {
   NodeCutCall c;
@@ -189,5 +191,25 @@ TEST_P(TreeCutsSolveSeeds, SolvesWithTreeCutsReachTheOptimum) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, TreeCutsSolveSeeds, ::testing::Range(0, 4));
+
+// Facility models, whose quick node cuts find structure cuts, with the tree's default level
+// against the solve without tree cuts and, for the pure integer models, enumeration.
+TEST_F(TreeCutsSolve, FacilityModelsWithTreeCutsReachTheOptimum) {
+  for (uint32_t seed = 1; seed <= 24; ++seed) {
+    SCOPED_TRACE(seed);
+    const bool pure = seed % 2 == 0;
+    const DenseLp lp = random_facility_mip(seed, pure);
+    const LevelSolved plain = solve_tree(lp, 0);
+    const LevelSolved cuts = solve_tree(lp, kTreeDefaultBits);
+    ASSERT_EQ(cuts.status, plain.status);
+    if (plain.status != 1) continue;
+    EXPECT_NEAR(cuts.objective, plain.objective, 1e-6 * (1 + std::fabs(plain.objective)));
+    EXPECT_EQ(mip_point_violation(lp, cuts.x), "");
+    if (pure) {
+      const double best = enumerated_optimum(lp, lp.lower, lp.upper);
+      EXPECT_NEAR(cuts.objective, best, 1e-6 * (1 + std::fabs(best)));
+    }
+  }
+}
 
 }  // namespace

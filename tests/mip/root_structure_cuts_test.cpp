@@ -5,80 +5,28 @@
 // with the root cuts reach the optimum of enumeration and of the solve without cuts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <random>
 #include <vector>
 
+#include "dispatch/basis_install.h"
 #include "mip/cut_statistics.h"
 #include "mip/root_cut_rounds.h"
 #include "mip/root_structure_cuts.h"
 #include "model/cut_pool.h"
+#include "model/query_solution.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "tests/mip/cut_round_fixture.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/presolve_level_solve.h"
+#include "tests/mip/random_facility_mip.h"
 #include "tests/mip_aid/validity_oracle.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/presolve/mip_replay.h"
 #include "zunka.h"
 
 namespace {
-
-// F facilities (binary y_f, columns 0 .. F - 1) serve C customers through assignments x_fc
-// (columns F + f C + c): binary ones (a pure integer model) or continuous ones in [0, u]. Each
-// facility row bounds its assignments by y_f, each customer is served, and a few rows tie one
-// assignment pair to a facility's binary with random coefficients. The rows hold at a random
-// point, so that the model is never empty.
-DenseLp random_facility_mip(uint32_t seed, bool binary_assignments) {
-  std::mt19937 gen(seed);
-  auto in = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); };
-  const int F = in(2, 3), C = binary_assignments ? in(2, 3) : in(2, 4);
-  const int n = F + F * C;
-  const double served = binary_assignments ? 1 : 0.5;
-  DenseLp lp;
-  lp.sense = 1;
-  std::vector<double> point(n, 0.0);
-  for (int f = 0; f < F; ++f) {
-    lp.lower.push_back(0), lp.upper.push_back(1), lp.costs.push_back(in(2, 9));
-    lp.var_types.push_back('B');
-  }
-  std::vector<double> cap(F * C);
-  for (int k = 0; k < F * C; ++k) {
-    cap[k] = binary_assignments ? 1 : in(1, 3);
-    lp.lower.push_back(0), lp.upper.push_back(cap[k]), lp.costs.push_back(in(-1, 4));
-    lp.var_types.push_back(binary_assignments ? 'B' : 'C');
-  }
-  auto x = [&](int f, int c) { return F + f * C + c; };
-  for (int c = 0; c < C; ++c) {
-    const int f = in(0, F - 1);
-    point[f] = 1;
-    point[x(f, c)] = served;
-  }
-  for (int f = 0; f < F; ++f) {
-    std::vector<double> row(n, 0.0);
-    double total = 0;
-    for (int c = 0; c < C; ++c) row[x(f, c)] = 1, total += cap[f * C + c];
-    // Binary assignments: the facility row proper; continuous ones: the binary's coefficient the
-    // group's range or one less.
-    row[f] = -(binary_assignments ? C : total - in(0, 1));
-    lp.a.push_back(row), lp.types.push_back('L'), lp.rhs.push_back(0);
-  }
-  for (int c = 0; c < C; ++c) {
-    std::vector<double> row(n, 0.0);
-    for (int f = 0; f < F; ++f) row[x(f, c)] = 1;
-    lp.a.push_back(row), lp.types.push_back('G'), lp.rhs.push_back(served);
-  }
-  for (int t = in(1, 2); t > 0; --t) {
-    std::vector<double> row(n, 0.0);
-    const int f = in(0, F - 1), g = in(0, F - 1), c1 = in(0, C - 1), c2 = (c1 + 1) % C;
-    row[x(g, c1)] = in(1, 3), row[x(g, c2)] = in(1, 3), row[f] = in(1, 4);
-    double activity = 0;
-    for (int j = 0; j < n; ++j) activity += row[j] * point[j];
-    lp.a.push_back(row), lp.types.push_back('L'), lp.rhs.push_back(activity + in(0, 2));
-  }
-  return lp;
-}
 
 RootStructureCall structure_call(CutRoundFixture *f, StructureRowList *rows, int room) {
   RootStructureCall c;
@@ -165,6 +113,45 @@ TEST(RootStructureCuts, FacilityRowGivesItsPlantLocationCuts) {
       EXPECT_TRUE(cut.flags & kCutFlagBinaryOnly);
     }
   }
+}
+
+// The basis statuses of the columns and the first `rows` rows, basic ones as 0.
+std::vector<int> basis_categories(SolverModel *model, int cols, int rows) {
+  std::vector<int> col_status(cols), row_status(basis_row_count(model));
+  EXPECT_EQ(query_basis(model, col_status.data(), row_status.data()), 0);
+  col_status.insert(col_status.end(), row_status.begin(), row_status.begin() + rows);
+  for (int &s : col_status) s = std::min(s, 0);
+  return col_status;
+}
+
+// x1 + x2 + x3 - 3 y <= 0 with y paid to open and 2 z <= 1 keeping the point fractional: the
+// point satisfies every cut x_i <= y, so the re-solve starts from the basis the pass began with
+// and needs no simplex iteration, and the columns and rows keep their statuses.
+TEST(RootStructureCuts, APassThatMovesNothingKeepsTheBasis) {
+  DenseLp lp;
+  lp.a = {{1, 1, 1, -3, 0}, {1, 1, 1, 0, 0}, {0, 0, 0, 0, 2}};
+  lp.types = "LGL";
+  lp.rhs = {0, 1, 1};
+  lp.costs = {1, 2, 3, -1, -1};
+  lp.lower = {0, 0, 0, 0, 0};
+  lp.upper = {1, 1, 1, 1, 1};
+  lp.var_types = "BBBBB";
+  CutRoundFixture f;
+  f.build(lp);
+  if (::testing::Test::HasFatalFailure()) return;
+  ASSERT_NEAR(f.mip.ctx.relax.snapshot.x[3], 1, 1e-9);
+  const std::vector<int> before = basis_categories(f.mip.model, 5, 3);
+  StructureRowList rows;
+  ASSERT_EQ(cutpool_build_special_row_list(&rows, &f.mip.ctx), 0);
+  RootStructureCall call = structure_call(&f, &rows, 200);
+  call.cut_level = 0x10;
+  EXPECT_EQ(divbandb_root_structure_cuts(&f.mip.ctx, &call), 0);
+  EXPECT_EQ(rows.facility_rows[0].cuts, 3);
+  EXPECT_EQ(call.stop, 0);
+  int iterations = -1, barrier = 0, nonlinear = 0;
+  ASSERT_EQ(query_lp_iterations(f.mip.model, &iterations, &barrier, &nonlinear), 0);
+  EXPECT_EQ(iterations, 0);
+  EXPECT_EQ(basis_categories(f.mip.model, 5, 3), before);
 }
 
 // x1 + x2 - 2 y <= 0 with x1 >= 0.9 and 2 y <= 1: the relaxation is feasible, with x1 <= y it

@@ -13,6 +13,9 @@ TinyMip::~TinyMip() {
 }
 
 void TinyMip::release() {
+  // The quick node cuts keep their scratch in the cut seam's data.
+  CutSeparationSeam &seam = ctx.cuts.separation;
+  if (seam.data && seam.release) seam.release(seam.data);
   bblpdata_free(&ctx.lpdata);
   bbipdata_free(&ctx.ipdata);
   ctx = MipBnbContext{};

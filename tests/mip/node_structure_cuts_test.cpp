@@ -1,0 +1,140 @@
+// The structure cuts of a tree node on small facility-location models: every cut holds at every
+// feasible point of the node's subtree (the enumeration oracle), is local to the node and cuts
+// off the node's point; the cut-level bits and the cut limit gate the step; and the quick cuts
+// of a node reach the structure step.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "mip/node_structure_cuts.h"
+#include "mip/quick_node_cuts.h"
+#include "model/cut_pool.h"
+#include "tests/mip/cut_round_fixture.h"
+#include "tests/mip/random_facility_mip.h"
+#include "tests/mip_aid/validity_oracle.h"
+#include "tests/presolve/lp_model.h"
+#include "zunka.h"
+
+namespace {
+
+constexpr int kNode = 3;
+constexpr int kStructureBits = 0x30;
+
+// The fixture at node kNode of depth 1, where column j is fixed at `value`. False when the
+// node's relaxation is not solved.
+bool at_node_fixing(CutRoundFixture &f, int j, double value) {
+  EXPECT_EQ(ZKmodifyLowerBounds(f.mip.model, 1, &j, &value), 0);
+  EXPECT_EQ(ZKmodifyUpperBounds(f.mip.model, 1, &j, &value), 0);
+  f.mip.at_node(1, kNode);
+  return relaxation_solved(solve_relaxation(&f.mip));
+}
+
+// The column the seed fixes at the node, and its value: a facility open or closed, or an
+// assignment at its lower bound.
+void node_fixing(const DenseLp &lp, uint32_t seed, int *j, double *value) {
+  *j = static_cast<int>(seed % lp.costs.size());
+  *value = seed % 3 == 0 && lp.var_types[*j] == 'B' ? 1 : lp.lower[*j];
+}
+
+TEST(NodeStructureCuts, CutsHoldInTheNodesSubtreeAndCutOffItsPoint) {
+  int with_cuts = 0;
+  for (uint32_t seed = 1; seed <= 48; ++seed) {
+    SCOPED_TRACE(seed);
+    const DenseLp lp = random_facility_mip(seed, seed % 2 == 0);
+    CutRoundFixture f;
+    f.build(lp, false);
+    if (::testing::Test::HasFatalFailure()) return;
+    int j = 0;
+    double value = 0;
+    node_fixing(lp, seed, &j, &value);
+    if (!at_node_fixing(f, j, value)) continue;
+    const std::vector<double> x = f.mip.ctx.relax.snapshot.x;
+    NodeStructureRows data;
+    int added = 0;
+    const int found =
+        divbandb_node_structure_cuts(&f.mip.ctx, &data, &f.scratch, &added, 1000, kStructureBits);
+    EXPECT_EQ(found, added > 0);
+    const std::vector<OracleCut> pool = oracle_pool_cuts(f.mip.model);
+    EXPECT_EQ(static_cast<int>(pool.size()), added);
+    for (const OracleCut &c : pool) {
+      EXPECT_TRUE(c.flags & kCutFlagLocal);
+      EXPECT_GT(oracle_violation(c, x), 0);
+    }
+    EXPECT_EQ(oracle_check_pool(f.mip, f.mip.lower(), f.mip.upper()), "");
+    with_cuts += found;
+  }
+  EXPECT_GT(with_cuts, 8);
+}
+
+// The same model and node: without the structure bits, or with the limit already reached,
+// nothing is stored; a limit of one stores one cut.
+TEST(NodeStructureCuts, LevelBitsAndLimitGateTheStep) {
+  uint32_t seed = 1;
+  for (; seed <= 48; ++seed) {
+    const DenseLp lp = random_facility_mip(seed, true);
+    CutRoundFixture f;
+    f.build(lp, false);
+    if (::testing::Test::HasFatalFailure()) return;
+    if (!at_node_fixing(f, 0, 0)) continue;
+    NodeStructureRows data;
+    int added = 0;
+    if (divbandb_node_structure_cuts(&f.mip.ctx, &data, &f.scratch, &added, 1000, kStructureBits) &&
+        added > 1)
+      break;
+  }
+  ASSERT_LE(seed, 48u) << "no model gives two cuts";
+  const struct {
+    const char *name;
+    int level, already, limit, stored;
+  } cases[] = {{"no structure bits", 0x2 | 0x8, 0, 1000, 0},
+               {"limit reached", kStructureBits, 5, 5, 0},
+               {"room for one", kStructureBits, 4, 5, 1}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    CutRoundFixture f;
+    f.build(random_facility_mip(seed, true), false);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(at_node_fixing(f, 0, 0));
+    NodeStructureRows data;
+    int added = c.already;
+    EXPECT_EQ(divbandb_node_structure_cuts(&f.mip.ctx, &data, &f.scratch, &added, c.limit, c.level),
+              c.stored > 0);
+    EXPECT_EQ(added, c.already + c.stored);
+    EXPECT_EQ(f.pool_size(), c.stored);
+  }
+}
+
+// The quick cuts of a node reach the structure step with the tree's level: x1 + x2 + x3 - 3 y
+// <= 0 with y's cost making the node's point spread y thin gives x_i <= y at the node.
+TEST(NodeStructureCuts, QuickCutsRunTheStructureStep) {
+  DenseLp lp;
+  lp.a = {{1, 1, 1, -3, 0}, {1, 1, 1, 0, 0}, {0, 0, 0, 0, 1}};
+  lp.types = "LGL";
+  lp.rhs = {0, 1, 1};
+  lp.costs = {1, 1, 1, 4, -1};
+  lp.lower = {0, 0, 0, 0, 0};
+  lp.upper = {1, 1, 1, 1, 1};
+  lp.var_types = "BBBBB";
+  for (int level : {0, kStructureBits}) {
+    SCOPED_TRACE(level);
+    CutRoundFixture f;
+    f.build(lp, false);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(at_node_fixing(f, 4, 1));
+    f.mip.ctx.work.work_i.assign(64, 0);
+    int added = 0, error = -1, lp_status = 1;
+    const int changed =
+        divbandb_node_quick_cuts(&f.mip.ctx, &added, 1000, level, &error, &lp_status);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(changed, level != 0);
+    EXPECT_EQ(f.pool_size(), level != 0 ? added : 0);
+    for (const OracleCut &c : oracle_pool_cuts(f.mip.model)) {
+      ASSERT_EQ(c.cols.size(), 2u);
+      EXPECT_EQ(c.cols[1], 3);
+      EXPECT_TRUE(c.flags & kCutFlagLocal);
+    }
+    EXPECT_EQ(oracle_check_pool(f.mip, f.mip.lower(), f.mip.upper()), "");
+  }
+}
+
+}  // namespace
