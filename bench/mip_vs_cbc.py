@@ -10,13 +10,17 @@ presolved rows, columns and nonzeros with the presolve's seconds, Cbc's preproce
 log reports it), the processor seconds at which each program found its first incumbent and that
 incumbent's gap to the published optimum (ours from the MIP callback, Cbc's from its first log
 line "Integer solution of X found by ... (Y seconds)"), our share of the search's time spent in
-primal heuristics, then the instances each program solved and the geometric mean of the time ratios
-ours / Cbc's over the instances both solved. With --before, a second build of zk_mipsolve runs
-beside ours and its columns come first (without sizes when that build does not print them).
+primal heuristics, the objective of the first relaxation and the root's bound after its cuts (ours
+from the log, Cbc's from its lines "Continuous objective value is A" and "Cuts at root node changed
+objective from A to B"), then the instances each program solved and the geometric mean of the time
+ratios ours / Cbc's over the instances both solved. With --before, a second build of zk_mipsolve
+(or a script that runs it with other arguments, e.g. `exec zk_mipsolve "$1" "$2" 0 0` for the
+solve without cuts) runs beside ours and its columns come first (without sizes when that build
+does not print them).
 
-Our solve runs with its MIP presolve but without cuts and primal heuristics (the rounding of
-relaxations is built but switched off by default), which come later; Cbc uses all of its own. The ratio is that of whole runs, so for the smallest files it is mostly
-start-up.
+Our solve runs with its default settings (MIP presolve, root and tree cuts; the rounding of
+relaxations is built but switched off by default); Cbc uses all of its own. The ratio is that of
+whole runs, so for the smallest files it is mostly start-up.
 
 Run: bench/mip_vs_cbc.py build/bench/zk_mipsolve [--time-limit SECONDS] [--data FOLDER]
          [--jobs N] [--before OTHER_ZK_MIPSOLVE]
@@ -78,12 +82,13 @@ class Run:
     best bound and nodes (None when not reported)."""
 
     def __init__(self, seconds, done=False, objective=None, bound=None, nodes=None, size=None,
-                 presolve=None, first=None, heuristic=None):
+                 presolve=None, first=None, heuristic=None, relaxation=None, root=None):
         self.seconds, self.done, self.objective = seconds, done, objective
         self.bound, self.nodes = bound, nodes
         self.size, self.presolve = size, presolve  # (rows, columns, nonzeros) searched, seconds
         self.first = first  # (objective, processor seconds) of the first incumbent, or None
         self.heuristic = heuristic  # seconds of the search spent in primal heuristics
+        self.relaxation, self.root = relaxation, root  # first relaxation, root bound after cuts
 
 
 def timed(command, limit):
@@ -101,6 +106,11 @@ def timed(command, limit):
         return usage.ru_utime + usage.ru_stime, out.read()
 
 
+def finite(text):
+    value = float(text)
+    return value if math.isfinite(value) else None
+
+
 def run_ours(program, path, limit):
     seconds, text = timed([program, path, str(limit)], limit)
     out = text.split()
@@ -111,8 +121,9 @@ def run_ours(program, path, limit):
     presolve = float(out[9]) if len(out) >= 10 else None
     first = (float(out[10]), float(out[11])) if len(out) >= 12 and float(out[11]) >= 0 else None
     heuristic = float(out[12]) if len(out) >= 13 else None
+    relaxation, root = (finite(out[13]), finite(out[14])) if len(out) >= 15 else (None, None)
     return Run(seconds, status == 1 and error == 0, float(out[2]), float(out[3]), int(out[4]), size,
-               presolve, first, heuristic)
+               presolve, first, heuristic, relaxation, root)
 
 
 def run_cbc(path, limit):
@@ -122,11 +133,16 @@ def run_cbc(path, limit):
     nodes = re.search(r"Enumerated nodes:\s+(\d+)", text)
     size = re.search(r"processed model has (\d+) rows, (\d+) columns .*? and (\d+) elements", text)
     first = re.search(r"Integer solution of (\S+) found .*?\(([\d.]+) seconds\)", text)
+    relaxation = re.search(r"Continuous objective value is (\S+)", text)
+    root = re.search(r"Cuts at root node changed objective from \S+ to (\S+)", text)
+    root = root or relaxation
     return Run(seconds, "Result - Optimal solution found" in text,
                float(found.group(1)) if found else None, float(bound.group(1)) if bound else None,
                int(nodes.group(1)) if nodes else None,
                tuple(int(v) for v in size.groups()) if size else None,
-               first=(float(first.group(1)), float(first.group(2))) if first else None)
+               first=(float(first.group(1)), float(first.group(2))) if first else None,
+               relaxation=float(relaxation.group(1)) if relaxation else None,
+               root=float(root.group(1)) if root else None)
 
 
 def solved(run, name):
@@ -159,7 +175,8 @@ def columns(run, name, with_presolve=True):
         heuristic = f" {number(share, 5, 3)}"
     return (f"{'opt' if solved(run, name) else 'no':>4} {number(run.objective, 13)} "
             f"{number(run.bound, 13)} {number(run.nodes, 8, 8)} {run.seconds:7.2f}"
-            + size_columns(run, with_presolve) + first_columns(run, name) + heuristic)
+            + size_columns(run, with_presolve) + first_columns(run, name) + heuristic
+            + f" {number(run.relaxation, 13)} {number(run.root, 13)}")
 
 
 def solve_file(args, folder, name):
@@ -189,9 +206,10 @@ def main():
     head = (f"{'st':>4} {'objective':>13} {'bound':>13} {'nodes':>8} {'s':>7} {'rows':>6} "
             f"{'cols':>6} {'nz':>7}")
     first = f"{'first':>6} {'gap%':>7}"
-    ours = f"{head} {'pre':>5} {first} {'heu%':>5}"
+    bounds = f"{'relaxation':>13} {'root':>13}"
+    ours = f"{head} {'pre':>5} {first} {'heu%':>5} {bounds}"
     print(f"{'instance':<10} " + (f"before: {ours}  " if args.before else "") +
-          f"ours: {ours}  cbc: {head} {first} {'ratio':>7}")
+          f"ours: {ours}  cbc: {head} {first} {bounds} {'ratio':>7}")
     with tempfile.TemporaryDirectory() as folder:
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
             runs = list(pool.map(lambda n: solve_file(args, folder, n), names))

@@ -5,11 +5,15 @@
  * Usage: zk_mipsolve <file.mps> [time limit in seconds] [cut level at the root node]
  *        [cut level at tree nodes]
  * Prints "<status> <error> <objective> <bound> <branches> <relaxations> <rows> <columns>
- * <nonzeros> <presolve seconds> <first objective> <first seconds> <heuristic seconds>" (the size
- * the search worked on and the presolve's time, which the solve's log reports, then the
- * objective of the first incumbent and the processor seconds since the start at which the MIP
- * callback saw it, -1 when none was found, and the search's time in primal heuristics) and exits 0
- * when the model solved to optimality (status 1), else 1. */
+ * <nonzeros> <presolve seconds> <first objective> <first seconds> <heuristic seconds>
+ * <relaxation> <root bound>" (the size the search worked on and the presolve's time, which the
+ * solve's log reports, then the objective of the first incumbent and the processor seconds since
+ * the start at which the MIP callback saw it, -1 when none was found, the search's time in primal
+ * heuristics, the objective of the first relaxation and the best bound of the last progress line
+ * before the first branch, the root's bound after its cuts, both from the log: nan without the
+ * relaxation's line, the relaxation's objective without a progress line before the first branch)
+ * and exits 0 when the model solved to optimality (status 1), else 1. */
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -17,11 +21,32 @@
 
 #include "zunka.h"
 
-/* Keeps the presolve time of the log line "\nTime Consumed in probing: <seconds> (sec.)". */
-static int read_presolve_time(void *model, const char *text, void *seconds) {
-  static const char head[] = "\nTime Consumed in probing: ";
+/* What the solve's log tells: the presolve time of the line "\nTime Consumed in probing: <seconds>
+ * (sec.)", the objective of "\nInitial continuous objective: <value>" and the best bound of the
+ * progress lines "<branches> <nodes> <relaxations> <best bound> ..." while no branch was made. */
+struct LogFacts {
+  double presolve_seconds, relaxation, root_bound;
+  int branched;
+};
+
+static int read_log(void *model, const char *text, void *data) {
+  static const char presolve[] = "\nTime Consumed in probing: ";
+  static const char relaxation[] = "\nInitial continuous objective: ";
+  struct LogFacts *facts = data;
+  int branches = 0, nodes = 0, relaxations = 0;
+  double bound = 0.0;
   (void)model;
-  if (strncmp(text, head, sizeof head - 1) == 0) *(double *)seconds = atof(text + sizeof head - 1);
+  if (strncmp(text, presolve, sizeof presolve - 1) == 0) {
+    facts->presolve_seconds = atof(text + sizeof presolve - 1);
+  } else if (strncmp(text, relaxation, sizeof relaxation - 1) == 0) {
+    facts->relaxation = atof(text + sizeof relaxation - 1);
+  } else if (!facts->branched &&
+             sscanf(text, "%d %d %d %lf", &branches, &nodes, &relaxations, &bound) == 4) {
+    if (branches > 0)
+      facts->branched = 1;
+    else
+      facts->root_bound = bound;
+  }
   return 0;
 }
 
@@ -55,13 +80,13 @@ int main(int argc, char **argv) {
   SolverModel *model = env ? ZKcreateModel(env, &error) : NULL;
   int status = 0;
   int rc = model ? ZKreadMPSFile(model, argv[1], 1) : error;
-  double presolve_seconds = 0.0;
+  struct LogFacts facts = {0.0, NAN, NAN, 0};
   if (rc == 0 && argc > 2) rc = ZKsetModelDouParameter(model, ZK_DPARAM_MIP_TIMLIM, atof(argv[2]));
   if (rc == 0 && argc > 3)
     rc = ZKsetModelIntParameter(model, ZK_IPARAM_MIP_CUTLEVEL_TOP, atoi(argv[3]));
   if (rc == 0 && argc > 4)
     rc = ZKsetModelIntParameter(model, ZK_IPARAM_MIP_CUTLEVEL_TREE, atoi(argv[4]));
-  if (rc == 0) rc = ZKsetModelLogfunc(model, read_presolve_time, &presolve_seconds);
+  if (rc == 0) rc = ZKsetModelLogfunc(model, read_log, &facts);
   struct FirstIncumbent first = {0, 0.0, -1.0};
   if (rc == 0) rc = ZKsetMIPCallback(model, note_first_incumbent, &first);
   if (rc == 0) rc = ZKsolveMIP(model, &status);
@@ -77,9 +102,10 @@ int main(int argc, char **argv) {
     ZKgetInfo(model, ZK_IINFO_MIP_LPCOUNT, &relaxations);
     ZKgetInfo(model, ZK_DINFO_MIP_HEU_TIME, &heuristic_seconds);
   }
-  printf("%d %d %.12g %.12g %d %d %d %d %d %.2f %.12g %.2f %.2f\n", status, rc, objective, bound,
-         branches, relaxations, rows, columns, nonzeros, presolve_seconds, first.objective,
-         first.seconds, heuristic_seconds);
+  printf("%d %d %.12g %.12g %d %d %d %d %d %.2f %.12g %.2f %.2f %.12g %.12g\n", status, rc,
+         objective, bound, branches, relaxations, rows, columns, nonzeros, facts.presolve_seconds,
+         first.objective, first.seconds, heuristic_seconds, facts.relaxation,
+         isnan(facts.root_bound) ? facts.relaxation : facts.root_bound);
   if (env) ZKdeleteEnv(&env);
   return rc == 0 && status == 1 ? 0 : 1;
 }
