@@ -28,6 +28,7 @@
 //   bnbheu_submip_resolve             the re-solve in place of the tree search
 //   bnbheu_objective_level_search     the tree search's objective levels
 //   bnbheu_switched_parameter_submip  the tree search's sub-MIP with switched settings
+//   bnbheu_solve_restricted_submip    the fixing heuristics' closing sub-MIP
 //   bnbheu_fixing_driver              the root cut rounds' fixing heuristics
 //   bnbheu_shift_heuristic            the root cut rounds' repair heuristic
 //   bnbheu_enumerate_fractional       the slot enumerate_fractional below

@@ -23,6 +23,7 @@ struct PointCheck {
 // of 100 or more (or below -100) carries an offset that skips the independent-block check.
 constexpr int kFoundInTree = 1;
 constexpr int kFoundAtRoot = 5;
+constexpr int kFoundBySubMip = 7;
 
 // What the one check of a candidate point found, in the order the checks run.
 enum class CandidateVerdict {

@@ -12,6 +12,7 @@ struct BnbSearchStats {
   int cutoff_node_count = 0;
   int subtree_fixings = 0;  // bounds tightened by the subtree reduced-cost fixing
   int reorder_placements = 0;  // opposite decisions the tree reordering placed or made global
+  int subtree_solves = 0;   // node subtrees solved as sub-MIPs (remaining_problem.h)
   double sim_iters = 0, bar_iters = 0, nlp_iters = 0;
   PackedTimeStamp start_time = {};
   PackedTimeStamp relax_time_total = {};  // time spent in relaxation solves

@@ -1,4 +1,4 @@
-// The restart in place of the tree search (see submip_resolve.h).
+// The restart and the switched-parameter sub-MIP (see submip_resolve.h).
 #include "mip/submip_resolve.h"
 
 #include <algorithm>
@@ -8,9 +8,11 @@
 #include "core/timestamp.h"
 #include "mip/bnb_context.h"
 #include "mip/incumbent.h"
+#include "mip/mip_params.h"
 #include "mip/node_changes.h"
 #include "mip/root_bookkeeping.h"
 #include "mip/submip_solve.h"
+#include "mip/submip_support.h"
 #include "mip/tree_bounds.h"
 #include "mip/tree_search_support.h"
 #include "model/solution_records.h"
@@ -19,93 +21,19 @@
 
 namespace {
 
-constexpr int kStatusOptimal = 1;
-constexpr int kStatusInfeasible = 3;
-constexpr int kStatusFeasible = 5;
-constexpr int kStatusLocallyOptimal = 8;
-constexpr int kStatusUnknown = 12;
-
-// The objective the sub-MIP must beat (model sense) and its kind: 2 the incumbent's (or a
-// tighter user cutoff), the user cutoff's kind without an incumbent, else 0.
-struct Reference {
-  int kind = 0;
-  double objective = 0;
-  bool saved = false;  // the incumbent is kept aside and stands unless the sub-MIP beats it
-  double saved_objective = 0;
-  std::vector<double> saved_x;
-};
-
-Reference reference_of(const MipBnbContext *ctx) {
-  Reference r;
-  const double s = ctx->lpdata.obj_sign;
-  const MipSolution *mip = ctx->model->mip_solution;
-  if (ctx->outcome.mip_status == 3 && mip->x) {
-    r.kind = 2;
-    r.objective = r.saved_objective = mip->obj;
-    r.saved = true;
-    r.saved_x.assign(mip->x, mip->x + std::min(mip->cols_held, ctx->lpdata.col_count));
-    if (ctx->incumbent.usecutoffobj && s * r.objective > s * ctx->incumbent.cutoffobj)
-      r.objective = ctx->incumbent.cutoffobj;
-  } else if (ctx->incumbent.usecutoffobj) {
-    r.kind = ctx->incumbent.usecutoffobj;
-    r.objective = ctx->incumbent.cutoffobj;
-  }
-  return r;
-}
-
-bool heuristic_submip(const MipBnbContext *ctx) {
-  return ctx->settings.is_submip && ctx->settings.submip_mode <= 1;
-}
-
-double bound_reference(const MipBnbContext *ctx) {
-  if (heuristic_submip(ctx)) return ctx->bounds.parent_bound;
-  if (ctx->settings.submip_mode >= 2) return std::max(ctx->bounds.best_bound, ctx->bounds.parent_bound);
-  return ctx->bounds.best_bound;
-}
-
-double time_left(const MipBnbContext *ctx) {
-  if (!ctx->settings.has_time_limit) return -1;
-  const PackedTimeStamp now = tstamp_now();
-  const double spent = tstamp_seconds(tstamp_diff(&now, &ctx->stats.start_time));
-  return std::max(0.0, ctx->settings.timlim - spent);
-}
-
-SubMipSettings restart_settings(const MipBnbContext *ctx, const Reference &r, int heu_level) {
+SubMipSettings restart_settings(const MipBnbContext *ctx, const SubMipReference &r, int heu_level) {
   SubMipSettings s;
-  s.time_limit = s.time_limit_copy = time_left(ctx);
-  s.print_level = heuristic_submip(ctx) ? std::min(ctx->settings.print_level, 2)
-                                        : ctx->settings.print_level;
+  s.time_limit = s.time_limit_copy = submip_time_left(ctx);
+  s.print_level =
+      submip_is_heuristic(ctx) ? std::min(ctx->settings.print_level, 2) : ctx->settings.print_level;
   s.cutoff_flag = r.kind;
   s.cutoff_objective = r.objective;
   s.parent_cutoff = ctx->incumbent.incumbent_obj;
-  s.submip_mode = heuristic_submip(ctx) ? 1 : 2;
+  s.submip_mode = submip_is_heuristic(ctx) ? 1 : 2;
   s.aopt_time_limit = ctx->model->mip_solution->time_to_stop;
   s.presolve_level = kRestartPresolveLevel;
   s.heu_level = heu_level;
   return s;
-}
-
-SubMipCounters counters_of(const MipBnbContext *ctx) {
-  SubMipCounters c;
-  c.lp_count = ctx->stats.lp_count;
-  c.branch_count = ctx->stats.branch_count;
-  c.sim_iters = ctx->stats.sim_iters;
-  c.bar_iters = ctx->stats.bar_iters;
-  c.nlp_iters = ctx->stats.nlp_iters;
-  c.stop_cause = ctx->outcome.stop_cause;
-  c.last_incumbent_time = ctx->incumbent.last_incumbent_time;
-  c.parent_bound = bound_reference(ctx);
-  return c;
-}
-
-void take_counters(MipBnbContext *ctx, const SubMipCounters &c) {
-  ctx->stats.lp_count = c.lp_count;
-  ctx->stats.branch_count = c.branch_count;
-  ctx->stats.sim_iters = c.sim_iters;
-  ctx->stats.bar_iters = c.bar_iters;
-  ctx->stats.nlp_iters = c.nlp_iters;
-  ctx->outcome.stop_cause = c.stop_cause;
-  ctx->incumbent.last_incumbent_time = c.last_incumbent_time;
 }
 
 // Raises the best bound to x (never beyond the incumbent) and publishes it.
@@ -115,34 +43,11 @@ int raise_bound(MipBnbContext *ctx, double x) {
   return bandb_update_best_bound(ctx, x, nullptr, -1, 0, 0);
 }
 
-void put_back(MipBnbContext *ctx, const Reference &r) {
-  MipSolution *mip = ctx->model->mip_solution;
-  mip->status = kStatusFeasible;
-  mip->obj = r.saved_objective;
-  std::copy(r.saved_x.begin(), r.saved_x.end(), mip->x);
-}
-
 // The end reason and result of the sub-MIP's code.
 int result_of(MipBnbContext *ctx, int code) {
-  switch (code) {
-    case ZKERR_OUT_OF_MEMORY:
-    case ZKERR_INTERNAL_ERROR:
-    case ZKERR_BRANCH_LIMIT:
-      ctx->outcome.end_reason = kEndUnfinished;
-      break;
-    case ZKERR_ITERATION_LIMIT:
-      ctx->outcome.end_reason = kEndIterations;
-      break;
-    case ZKERR_TIME_LIMIT:
-      ctx->outcome.end_reason = kEndLimit;
-      break;
-    case ZKERR_USER_INTERRUPT:
-      ctx->outcome.end_reason = kEndInterrupt;
-      break;
-    default:
-      ctx->outcome.end_reason = kEndFinished;
-      return 0;
-  }
+  const int reason = submip_end_reason_of(code);
+  ctx->outcome.end_reason = std::max(reason, kEndFinished);
+  if (reason <= kEndFinished) return 0;
   if (ctx->outcome.mip_status == 5) ctx->outcome.mip_status = 3;
   return code;
 }
@@ -166,25 +71,34 @@ int bnbheu_restart_heuristic_level(int h0, double g, bool in_heuristic_submip) {
   return h + 1;
 }
 
+double bnbheu_reference_gap(double reference, double best_bound, double obj_sign) {
+  return std::fabs(obj_sign * reference - best_bound) / (std::fabs(reference) + 1);
+}
+
+double bnbheu_switched_time_limit(int has_time_limit, double time_left) {
+  constexpr double kLongest = 100;
+  return has_time_limit ? std::min(kLongest, std::max(0.0, time_left) / 30) : kLongest;
+}
+
 int bnbheu_submip_resolve(MipBnbContext *ctx) {
   if (const int rc = node_flush_int_bounds(ctx)) return rc;
   const double s = ctx->lpdata.obj_sign;
-  Reference r = reference_of(ctx);
-  const double g = std::fabs(r.objective - ctx->bounds.best_bound) / (std::fabs(r.objective) + 1);
-  const int h = bnbheu_restart_heuristic_level(ctx->settings.heu_level, g, heuristic_submip(ctx));
+  SubMipReference r = submip_reference_of(ctx);
+  const double g = bnbheu_reference_gap(r.objective, ctx->bounds.best_bound, s);
+  const int h =
+      bnbheu_restart_heuristic_level(ctx->settings.heu_level, g, submip_is_heuristic(ctx));
   int changed = 0;
   if (const int rc = bandb_rows_from_equality(ctx, &changed)) return rc;
   SubMipSettings settings = restart_settings(ctx, r, h);
-  SubMipCounters counters = counters_of(ctx);
+  SubMipCounters counters = submip_counters_of(ctx);
   SubMipReport report;
-  const int code =
-      bnbsolve_solve_submip(ctx->model, &settings, &counters, &report, ctx->msg_buf);
-  take_counters(ctx, counters);
+  const int code = bnbsolve_solve_submip(ctx->model, &settings, &counters, &report, ctx->msg_buf);
+  submip_take_counters(ctx, counters);
   MipSolution *mip = ctx->model->mip_solution;
   const int status = mip->status;
   int rc = 0;
-  if (!heuristic_submip(ctx)) {
-    if (status != kStatusInfeasible)
+  if (!submip_is_heuristic(ctx)) {
+    if (status != kSubMipStatusInfeasible)
       rc = raise_bound(ctx, counters.parent_bound);
     else if (ctx->outcome.mip_status == 3)
       rc = raise_bound(ctx, ctx->incumbent.incumbent_user_obj * s);
@@ -192,28 +106,90 @@ int bnbheu_submip_resolve(MipBnbContext *ctx) {
       rc = raise_bound(ctx, r.kind < 2 ? counters.parent_bound : r.objective * s);
   }
   int offer_error = 0;
-  if (status == kStatusOptimal || status == kStatusFeasible || status == kStatusLocallyOptimal) {
+  if (submip_holds_solution(status)) {
     if (!r.saved || s * mip->obj < s * r.saved_objective) {
       const std::vector<double> x(mip->x, mip->x + ctx->lpdata.col_count);
-      bandb_new_incumbent(ctx, x.data(), mip->obj, -1, 0, 0, 0, -1.0, &offer_error,
-                          kFoundInTree);
+      bandb_new_incumbent(ctx, x.data(), mip->obj, -1, 0, 0, 0, -1.0, &offer_error, kFoundInTree);
       r.saved = false;
     }
     if (report.tolerance_stop) ctx->outcome.mip_status = 5;
-    if (!heuristic_submip(ctx) && status == kStatusOptimal && ctx->outcome.mip_status >= 3)
+    if (!submip_is_heuristic(ctx) && status == kSubMipStatusOptimal && ctx->outcome.mip_status >= 3)
       ctx->bounds.best_bound = ctx->incumbent.incumbent_user_obj * s;
   } else if (code != 0) {
-    mip->status = kStatusUnknown;
+    mip->status = kSubMipStatusUnknown;
   } else {
-    mip->status = kStatusInfeasible;
-    if (r.kind != 0 && !heuristic_submip(ctx))
+    mip->status = kSubMipStatusInfeasible;
+    if (r.kind != 0 && !submip_is_heuristic(ctx))
       rc = raise_bound(ctx, std::max(counters.parent_bound, r.objective * s));
   }
-  if (r.saved) put_back(ctx, r);
+  if (r.saved) submip_put_back(ctx, r);
   if (offer_error == ZKERR_USER_INTERRUPT) {
     ctx->outcome.end_reason = kEndInterrupt;
     return offer_error;
   }
   const int result = result_of(ctx, code);
   return result ? result : (offer_error ? offer_error : rc);
+}
+
+int bnbheu_switched_parameter_submip(MipBnbContext *ctx, int *stop_reason, int level) {
+  *stop_reason = 0;
+  if (const int rc = node_flush_int_bounds(ctx)) return rc;
+  const double s = ctx->lpdata.obj_sign;
+  const double c = bnbheu_switched_time_limit(ctx->settings.has_time_limit, submip_time_left(ctx));
+  SubMipReference r = submip_reference_of(ctx);
+  const MipParamsScope params(ctx->model);
+  MipParamBlock &p = *ctx->model->mip_params;
+  p.mip_heulevel = level;
+  if (level == 1) {
+    p.mip_strongbranchlevel = std::min(params.kept().mip_strongbranchlevel, 1);
+    p.mip_treereorderlevel = std::min(params.kept().mip_treereorderlevel, 1);
+    p.mip_cutlevel_tree = 0;
+  }
+  int changed = 0;
+  if (const int rc = bandb_rows_from_equality(ctx, &changed)) return rc;
+  SubMipSettings settings;
+  settings.time_limit = settings.time_limit_copy = c;
+  settings.print_level = std::min(ctx->settings.print_level, 1);
+  settings.cutoff_flag = r.kind;
+  settings.cutoff_objective = r.objective;
+  settings.parent_cutoff = ctx->incumbent.incumbent_obj;
+  settings.parent_node_count = ctx->tree.open_count + ctx->tree.parent_open_count;
+  settings.submip_mode = 1;
+  settings.node_sel_switch = 1;
+  settings.node_limit = kSwitchedNodeLimit;
+  settings.aopt_time_limit = ctx->model->mip_solution->time_to_stop;
+  settings.presolve_level = kSwitchedPresolveLevel;
+  settings.heu_level = level;
+  SubMipCounters counters = submip_counters_of(ctx);
+  SubMipReport report;
+  const int code = bnbsolve_solve_submip(ctx->model, &settings, &counters, &report, ctx->msg_buf);
+  const int back_rc = bandb_rows_to_equality(ctx);
+  submip_take_counters(ctx, counters);
+  MipSolution *mip = ctx->model->mip_solution;
+  mip->lp_count = ctx->stats.lp_count;
+  mip->branch_count = ctx->stats.branch_count;
+  mip->sim_iters = ctx->stats.sim_iters;
+  mip->bar_iters = ctx->stats.bar_iters;
+  mip->nlp_iters = ctx->stats.nlp_iters;
+  int offer_error = 0;
+  if (submip_holds_solution(mip->status)) {
+    mip->status = kSubMipStatusFeasible;
+    if (!r.saved || s * r.saved_objective > s * mip->obj) {
+      const std::vector<double> x(mip->x, mip->x + ctx->lpdata.col_count);
+      bandb_new_incumbent(ctx, x.data(), mip->obj, -1, 0, 0, 0, -1.0, &offer_error, kFoundBySubMip);
+      r.saved = false;
+    }
+  } else {
+    mip->status = code != 0 ? kSubMipStatusUnknown : kSubMipStatusInfeasible;
+  }
+  if (r.saved) submip_put_back(ctx, r);
+  if (offer_error == ZKERR_USER_INTERRUPT) {
+    *stop_reason = kEndInterrupt;
+    return offer_error;
+  }
+  const int reason = submip_end_reason_of(code);
+  *stop_reason = reason < 0 ? kEndUnfinished : reason;
+  if (reason < 0) return 0;
+  if (code) return code;
+  return offer_error ? offer_error : back_rc;
 }

@@ -1,16 +1,34 @@
-// The restart: the remaining problem of the root solved again as one sub-MIP (submip_solve.h) in
-// place of the tree search, after the root fixed many integer columns, with a presolve that
-// takes the fixed columns out and a heuristic level chosen by the gap. The sub-MIP starts from
-// the incumbent's objective (or the user cutoff) and hands back its best point through the
-// incumbent update, its bound, and why it stopped; the solve's own incumbent stands when the
-// sub-MIP finds nothing better.
+// The searches that hand the working model to one sub-MIP (submip_solve.h) with settings of
+// their own. The restart: the remaining problem of the root solved again in place of the tree
+// search, after the root fixed many integer columns, with a presolve that takes the fixed columns
+// out and a heuristic level chosen by the gap. The switched-parameter sub-MIP: the current node's
+// remaining problem (the model holds the node's bounds) solved as a short sub-MIP, at most 100 s
+// and 10000 open nodes, with a given heuristic level (level 1 also lowers strong branching and
+// tree reordering to at most 1 and switches the tree cuts off).
+//
+// Each sub-MIP starts from the incumbent's objective (or a tighter user cutoff) and hands back its
+// best point through the incumbent update; the solve's own incumbent stands in the MipSolution
+// when the sub-MIP finds nothing better. Every model parameter a search switches is written back
+// on every path, and the sub-MIP works with its own cut pool: the solve's pool comes back with
+// the cuts it had.
 #ifndef MIP_SUBMIP_RESOLVE_H
 #define MIP_SUBMIP_RESOLVE_H
 
 struct MipBnbContext;
 
-// The presolve level of the restart's sub-MIP.
+// The presolve levels of the restart's and of the switched-parameter sub-MIP, and the latter's
+// open-node limit.
 constexpr int kRestartPresolveLevel = 1022;
+constexpr int kSwitchedPresolveLevel = 250;
+constexpr int kSwitchedNodeLimit = 10000;
+
+// The relative gap between a reference objective (model sense) and the best bound (internal
+// sense, obj_sign times the model's): |obj_sign x reference - best_bound| / (|reference| + 1).
+double bnbheu_reference_gap(double reference, double best_bound, double obj_sign);
+
+// The time limit of the switched-parameter sub-MIP: 100 s, or a thirtieth of the time left
+// (never below 0) when the solve has a time limit and that is shorter.
+double bnbheu_switched_time_limit(int has_time_limit, double time_left);
 
 // The heuristic level of the restart's sub-MIP from the solve's level h0 and the relative gap
 // g between its reference objective and the best bound.
@@ -20,5 +38,13 @@ int bnbheu_restart_heuristic_level(int h0, double g, bool heuristic_submip);
 // outcome (mip_status, end_reason, best_bound) and the model's MipSolution as the tree search
 // would. Returns 0, 2016, 2017, 2023, 2037, or the sub-MIP's error (2001, 2015).
 int bnbheu_submip_resolve(MipBnbContext *ctx);
+
+// Solves the working model as it stands (the current node's bounds) as a short sub-MIP with the
+// heuristic level `level`. *stop_reason receives the end reason of the sub-MIP's code (0
+// finished: optimal or infeasible within the node; 1 time or node limit, 2 interrupt, 3 error or
+// branch limit, 7 iteration limit). Returns 0, 2023 when the incumbent update asked to stop, or
+// the sub-MIP's code (2001, 2015, 2016, 2017, 2023, 2037); another code is reported as stop
+// reason 3 with result 0.
+int bnbheu_switched_parameter_submip(MipBnbContext *ctx, int *stop_reason, int level);
 
 #endif

@@ -20,6 +20,7 @@
 #include "mip/progress_log.h"
 #include "mip/pseudo_costs.h"
 #include "mip/relax_solve.h"
+#include "mip/remaining_problem.h"
 #include "mip/root_bookkeeping.h"
 #include "mip/tree_path.h"
 #include "mip/tree_search_support.h"
@@ -206,6 +207,22 @@ int propagate_at_node(MipBnbContext *ctx, int node) {
   return r < 0 ? kNodeProvedInfeasible : 0;
 }
 
+// The node's subtree solved at once as a sub-MIP when little is left free in it: a settled
+// subtree makes the node's status infeasible. Returns 0 or an error that ends the search.
+int solve_remaining_problem(MipBnbContext *ctx, int node, int *status) {
+  const int mode = ctx->settings.enum_heu_mode;
+  if (mode != 2 && mode != 4) return 0;
+  const RemainingCounts counts = bandb_remaining_counts(ctx);
+  const double objective = ctx->lpdata.obj_sign * ctx->relax.relax_primal_objective;
+  if (!bandb_subtree_wanted(ctx, counts, objective, at(ctx, node).depth, ctx->stats.subtree_solves))
+    return 0;
+  ++ctx->stats.subtree_solves;
+  int settled = 0;
+  const int rc = bandb_solve_subtree(ctx, &settled);
+  if (rc == 0 && settled) *status = kRelaxInfeasible;
+  return rc;
+}
+
 // One node from its selection to its outcome, diving into children the outcome asks to solve
 // again. Returns 0 or an error; *ended when the loop must end.
 int process_node(MipBnbContext *ctx, TreeSearchState *st, double time_limit, int is_top_level,
@@ -305,6 +322,9 @@ int process_node(MipBnbContext *ctx, TreeSearchState *st, double time_limit, int
         status == kRelaxOptimal || status == kRelaxBasicOptimal || status == kRelaxUnreliable;
     if (solved &&
         (rc = bandb_node_work(ctx, time_limit, ctx->stats.branch_count, &status, &work)) != 0)
+      return rc;
+    if ((status == kRelaxOptimal || status == kRelaxBasicOptimal || status == kRelaxUnreliable) &&
+        (rc = solve_remaining_problem(ctx, node, &status)) != 0)
       return rc;
     NodeFinishInput in;
     in.node = node;

@@ -1,0 +1,372 @@
+// The fixing heuristics' bookkeeping (see fixing_bookkeeping.h).
+#include "mip/fixing_bookkeeping.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/sparse_matrix.h"
+#include "mip/bnb_context.h"
+#include "mip/probe_closure.h"
+#include "mip/tree_bounds.h"
+#include "model/solver_model.h"
+#include "presolve/bblpdata_activity.h"
+#include "zunka.h"
+
+namespace {
+
+constexpr double kBigCoef = 1.5;
+
+// The row's class and the sign s its rules read it with; 0 for a row no rule reads.
+struct RowRule {
+  int kind = 0;  // 1 packing, 2 forcing, 3 covering
+  int sign = 1;
+};
+
+RowRule rule_of(const BbLpData &lp, int r) {
+  const int cls = static_cast<unsigned char>(lp.row_class[r]);
+  switch (cls) {
+    case kRowSetPacking:
+      return {1, 1};
+    case kRowSetPackingReversed:
+      return {1, -1};
+    case kRowOddBinaryForcing:
+    case kRowOddBinaryForcingReversed:
+      return {2, lp.row_sense[r] < 0 || cls == kRowOddBinaryForcingReversed ? -1 : 1};
+    case kRowSetCovering:
+      return {3, 1};
+    case kRowSetCoveringReversed:
+      return {3, -1};
+    default:
+      return {};
+  }
+}
+
+bool takes_side(int value, double sa) {
+  return (value == 1 && sa > 0) || (value == 0 && sa < 0);
+}
+
+bool is_fixed(const BbIpData &ip, int p) {
+  return ip.int_lower[p] == ip.int_upper[p];
+}
+
+bool saved_binary(const int *saved_lb, const int *saved_ub, int p) {
+  return !saved_lb || (saved_lb[p] == 0 && saved_ub[p] == 1);
+}
+
+// Fixes free integer position p at its upper bound (at_upper) or at its lower bound.
+void fix_at_side(MipBnbContext *ctx, int p, bool at_upper) {
+  const int v = at_upper ? ctx->ipdata.int_upper[p] : ctx->ipdata.int_lower[p];
+  bandb_set_int_bounds(ctx, p, v, v);
+}
+
+// Whether a fixed partner of coefficient b contradicts the rule (value 1 with s*b > 0, or value
+// 0 with s*b < 0).
+bool contradicts(const BbIpData &ip, int p, double sb) {
+  return takes_side(ip.int_lower[p], sb);
+}
+
+void recompute_if_stale(MipBnbContext *ctx, int r) {
+  BbLpData &lp = ctx->lpdata;
+  if (!(lp.row_flags[r] & kRowStale)) return;
+  const BbIpData &ip = ctx->ipdata;
+  bblpdata_recompute_row_model(ctx->model, &lp, ctx->node.col_lower.data(),
+                               ctx->node.col_upper.data(), ctx->node.row_rhs.data(),
+                               ip.int_map.data(), ip.int_lower.data(), ip.int_upper.data(), r);
+}
+
+// The packing rule over the other integer columns of row r (also the big-coefficient forcing
+// rule): the count fixed, or -1 on a conflict.
+int fix_row_partners(MipBnbContext *ctx, int c, int r, int s) {
+  const SparseMatrix *rows = ctx->lpdata.row_matrix;
+  const BbIpData &ip = ctx->ipdata;
+  int count = 0;
+  for (int e = rows->start[r]; e < rows->start[r + 1]; ++e) {
+    const int j = lmatrix_plain_index(rows->index[e]);
+    const int p = bnb_int_index(ctx, j);
+    if (j == c || p < 0) continue;
+    const double sb = s * rows->value[e];
+    if (is_fixed(ip, p)) {
+      if (contradicts(ip, p, sb)) return -1;
+      continue;
+    }
+    fix_at_side(ctx, p, sb < 0);
+    ++count;
+  }
+  return count;
+}
+
+// The first other column of row r with a big coefficient, -1 when there is none.
+int first_big_partner(const MipBnbContext *ctx, int c, int r, double *b) {
+  const SparseMatrix *rows = ctx->lpdata.row_matrix;
+  for (int e = rows->start[r]; e < rows->start[r + 1]; ++e) {
+    const int j = lmatrix_plain_index(rows->index[e]);
+    if (j == c || std::fabs(rows->value[e]) <= kBigCoef) continue;
+    *b = rows->value[e];
+    return j;
+  }
+  return -1;
+}
+
+// The small-coefficient forcing rule: the first big partner is forced.
+int force_big_partner(MipBnbContext *ctx, int c, int r, int s) {
+  double b = 0;
+  const int j = first_big_partner(ctx, c, r, &b);
+  const int p = j < 0 ? -1 : bnb_int_index(ctx, j);
+  if (p < 0) return 0;
+  const double sb = s * b;
+  if (is_fixed(ctx->ipdata, p)) return contradicts(ctx->ipdata, p, sb) ? -1 : 0;
+  fix_at_side(ctx, p, sb < 0);
+  return 1;
+}
+
+// Whether the columns of row r have finite least and largest activities. An inequality carries
+// its slack in the sums: finite on the least side of a "<=" row and on the largest side of a
+// ">=" row, infinite on the other side.
+bool columns_min_finite(const BbLpData &lp, int r) {
+  return lp.min_finite[r] == lp.term_count[r] - (lp.row_sense[r] == kSenseGreater ? 1 : 0);
+}
+
+bool columns_max_finite(const BbLpData &lp, int r) {
+  return lp.max_finite[r] == lp.term_count[r] - (lp.row_sense[r] == kSenseLess ? 1 : 0);
+}
+
+// The covering rule: with an activity range of exactly 1, the first free integer column of the
+// row is fixed (at its upper bound when s*b > 0).
+int fix_covering_column(MipBnbContext *ctx, int r, int s) {
+  recompute_if_stale(ctx, r);
+  const BbLpData &lp = ctx->lpdata;
+  if (!columns_min_finite(lp, r) || !columns_max_finite(lp, r)) return 0;
+  if (lp.min_residual[r] - lp.max_residual[r] != 1) return 0;
+  const SparseMatrix *rows = lp.row_matrix;
+  for (int e = rows->start[r]; e < rows->start[r + 1]; ++e) {
+    const int j = lmatrix_plain_index(rows->index[e]);
+    const int p = bnb_int_index(ctx, j);
+    if (p < 0 || is_fixed(ctx->ipdata, p)) continue;
+    fix_at_side(ctx, p, s * rows->value[e] > 0);
+    return 1;
+  }
+  return 0;
+}
+
+// Whether row r cannot meet its sense within tol from its activity bounds. Residuals are the
+// rhs less an activity bound: the least activity exceeds the rhs when the minimum residual is
+// negative, the largest falls short when the maximum residual is positive, and the bounds cross
+// when the maximum residual exceeds the minimum one.
+bool row_violated(const BbLpData &lp, int r, double tol) {
+  const bool all_min = lp.min_finite[r] == lp.term_count[r];
+  const bool all_max = lp.max_finite[r] == lp.term_count[r];
+  const double below = lp.min_residual[r], above = lp.max_residual[r];
+  const bool crossed = above - below > tol;
+  switch (lp.row_sense[r]) {
+    case kSenseEqual:
+      return all_min && all_max && (below < -tol || above > tol || crossed);
+    case kSenseLess:
+      return all_min && (below < -tol || (crossed && columns_max_finite(lp, r)));
+    case kSenseGreater:
+      return all_max && (above > tol || (crossed && columns_min_finite(lp, r)));
+    default:
+      return false;
+  }
+}
+
+bool conflicts_with_point(const BbIpData &ip, int p, double v, double tol, const int *saved_lb,
+                          const int *saved_ub) {
+  if (saved_lb[p] == saved_ub[p]) return false;
+  if (v < saved_lb[p] - tol || v > saved_ub[p] + tol) return false;
+  return v < ip.int_lower[p] - tol || v > ip.int_upper[p] + tol;
+}
+
+double lower_to_model(int v) {
+  return v <= kIntLowerInfinite ? -kStoredInfinity : v;
+}
+
+double upper_to_model(int v) {
+  return v >= kIntUpperInfinite ? kStoredInfinity : v;
+}
+
+void sort_by_key(FixingCandidate *first, int n) {
+  if (n < 2) return;
+  std::stable_sort(first, first + n, [](const FixingCandidate &a, const FixingCandidate &b) {
+    return a.key > b.key;
+  });
+}
+
+}  // namespace
+
+int bnbheu_propagate_fixing(MipBnbContext *ctx, int column, const int *saved_lb,
+                            const int *saved_ub) {
+  const int p = bnb_int_index(ctx, column);
+  if (p < 0 || !is_fixed(ctx->ipdata, p) || !saved_binary(saved_lb, saved_ub, p)) return 0;
+  if (!ctx->lpdata.row_matrix) return 0;
+  const int v = ctx->ipdata.int_lower[p];
+  const BbColumnEntries entries = bblpdata_column_entries(&ctx->lpdata, column);
+  int count = 0;
+  for (int k = 0; k < entries.count; ++k) {
+    const int r = lmatrix_plain_index(entries.rows[k]);
+    if (r >= ctx->lpdata.row_count) continue;
+    const double a = entries.values[k];
+    const RowRule rule = rule_of(ctx->lpdata, r);
+    int n = 0;
+    if (rule.kind == 3) {
+      n = fix_covering_column(ctx, r, rule.sign);
+    } else if (rule.kind != 0 && takes_side(v, rule.sign * a)) {
+      const bool packing = rule.kind == 1 || std::fabs(a) > kBigCoef;
+      n = packing ? fix_row_partners(ctx, column, r, rule.sign)
+                  : force_big_partner(ctx, column, r, rule.sign);
+    }
+    if (n < 0) return -1;
+    count += n;
+  }
+  return count;
+}
+
+int bnbheu_undo_row_implications(MipBnbContext *ctx, int column, int value, const int *saved_lb,
+                                 const int *saved_ub) {
+  const int p = bnb_int_index(ctx, column);
+  if (p < 0 || is_fixed(ctx->ipdata, p) || !saved_binary(saved_lb, saved_ub, p)) return 0;
+  if (!ctx->lpdata.row_matrix) return 0;
+  const SparseMatrix *rows = ctx->lpdata.row_matrix;
+  const BbColumnEntries entries = bblpdata_column_entries(&ctx->lpdata, column);
+  int count = 0;
+  auto restore = [&](int q) {
+    bandb_set_int_bounds(ctx, q, saved_lb[q], saved_ub[q]);
+    ++count;
+  };
+  for (int k = 0; k < entries.count; ++k) {
+    const int r = lmatrix_plain_index(entries.rows[k]);
+    if (r >= ctx->lpdata.row_count) continue;
+    const double a = entries.values[k];
+    const RowRule rule = rule_of(ctx->lpdata, r);
+    if ((rule.kind != 1 && rule.kind != 2) || !takes_side(value, rule.sign * a)) continue;
+    if (rule.kind == 1 || std::fabs(a) > kBigCoef) {
+      for (int e = rows->start[r]; e < rows->start[r + 1]; ++e) {
+        const int j = lmatrix_plain_index(rows->index[e]);
+        const int q = bnb_int_index(ctx, j);
+        if (j == column || q < 0) continue;
+        if (is_fixed(ctx->ipdata, q) && saved_lb[q] != saved_ub[q]) restore(q);
+      }
+      continue;
+    }
+    double b = 0;
+    const int j = first_big_partner(ctx, column, r, &b);
+    const int q = j < 0 ? -1 : bnb_int_index(ctx, j);
+    if (q < 0 || saved_lb[q] == saved_ub[q]) continue;
+    if (is_fixed(ctx->ipdata, q)) restore(q);
+  }
+  return count;
+}
+
+int bnbheu_find_violated_row(MipBnbContext *ctx, int column) {
+  const BbColumnEntries entries = bblpdata_column_entries(&ctx->lpdata, column);
+  for (int k = 0; k < entries.count; ++k) {
+    const int r = lmatrix_plain_index(entries.rows[k]);
+    if (r >= ctx->lpdata.row_count || entries.values[k] == 0) continue;
+    if (ctx->lpdata.row_flags[r] & (kRowNonlinear | kRowIgnored)) continue;
+    recompute_if_stale(ctx, r);
+    const double tol = (std::fabs(ctx->node.row_rhs[r]) + 1) * ctx->settings.feas_tol;
+    if (row_violated(ctx->lpdata, r, tol)) return ~r;
+  }
+  return 0;
+}
+
+int bnbheu_count_fixed(const MipBnbContext *ctx, const int *saved_lb, const int *saved_ub) {
+  const BbIpData &ip = ctx->ipdata;
+  int n = 0;
+  for (int p = 0; p < ip.int_col_count; ++p)
+    if (is_fixed(ip, p) && (!saved_lb || saved_lb[p] != saved_ub[p])) ++n;
+  return n;
+}
+
+int bnbheu_count_point_conflicts(const MipBnbContext *ctx, const double *point, double tol,
+                                 const int *saved_lb, const int *saved_ub) {
+  if (!point) return 0;
+  const BbIpData &ip = ctx->ipdata;
+  int n = 0;
+  for (int p = 0; p < ip.int_col_count; ++p)
+    if (conflicts_with_point(ip, p, point[ip.int_col_list[p]], tol, saved_lb, saved_ub)) ++n;
+  return n;
+}
+
+int bnbheu_release_point_conflicts(MipBnbContext *ctx, const double *point, double tol,
+                                   const int *saved_lb, const int *saved_ub) {
+  if (!point) return 0;
+  const BbIpData &ip = ctx->ipdata;
+  int n = 0;
+  for (int p = 0; p < ip.int_col_count; ++p) {
+    int j = ip.int_col_list[p];
+    if (!conflicts_with_point(ip, p, point[j], tol, saved_lb, saved_ub)) continue;
+    bandb_set_int_bounds(ctx, p, saved_lb[p], saved_ub[p]);
+    const double lo = lower_to_model(saved_lb[p]), up = upper_to_model(saved_ub[p]);
+    if (bandb_modify_lower_bounds(ctx, 1, &j, &lo) || bandb_modify_upper_bounds(ctx, 1, &j, &up))
+      return -1;
+    ++n;
+  }
+  return n;
+}
+
+int *bnbheu_order_candidates(int num_cols, const int *int_index, const double *scores,
+                             const double *point, int *order_out, FixingCandidate *records,
+                             int by_basis, const int *statuses, int *front_count) {
+  auto in_front = [&](int k) { return by_basis ? statuses[k] >= 0 : std::fabs(scores[k]) < 1e-6; };
+  int total = 0, front = 0;
+  for (int k = 0; k < num_cols; ++k) {
+    if (int_index[k] < 0) continue;
+    ++total;
+    if (in_front(k)) ++front;
+  }
+  // Front records fill the room from its start in column order, back records follow them.
+  int next_front = 0, next_back = front;
+  for (int k = 0; k < num_cols; ++k) {
+    if (int_index[k] < 0) continue;
+    const bool to_front = in_front(k);
+    float key = static_cast<float>(std::fabs(scores[k]));
+    if (to_front && point) {
+      const double f = std::fabs(point[k] - std::trunc(point[k]));
+      key = static_cast<float>(std::min(f, 1 - f));
+    }
+    records[to_front ? next_front++ : next_back++] = FixingCandidate{int_index[k], key};
+  }
+  sort_by_key(records, front);
+  sort_by_key(records + front, total - front);
+  for (int i = 0; i < total; ++i) order_out[i] = records[i].index;
+  *front_count = front;
+  return order_out;
+}
+
+int bnbheu_get_basis(MipBnbContext *ctx, SolverModel *model, int *col_status, int *row_status) {
+  if (ctx->lpdata.quad_terms != 0 && ctx->lpdata.convex != 0) return 0;
+  const int rc = ZKgetBasis(model, col_status, row_status);
+  if (rc == 0 || !ctx->lpdata.has_nonlinear) return rc;
+  const std::vector<double> &x = ctx->relax.snapshot.x;
+  const double tol = ctx->settings.feas_tol;
+  int basic = 0;
+  for (int j = 0; j < model->num_cols; ++j) {
+    const double l = model->lower[j], u = model->upper[j];
+    const double v = j < static_cast<int>(x.size()) ? x[j] : 0;
+    if (l < -1e28 && u > 1e28)
+      col_status[j] = -3;
+    else if (l == u)
+      col_status[j] = -1;
+    else if (v > l + 10 * tol && v < u - 10 * tol)
+      col_status[j] = basic++;
+    else
+      col_status[j] = u > 1e28 || (l > -1e28 && v <= l + tol) ? -1 : -2;
+  }
+  return 0;
+}
+
+int bnbheu_push_int_bounds(MipBnbContext *ctx, const int *lb, const int *ub) {
+  const BbIpData &ip = ctx->ipdata;
+  const SolverModel *model = ctx->model;
+  for (int p = 0; p < ip.int_col_count; ++p) {
+    int j = ip.int_col_list[p];
+    const double lo = lower_to_model(lb[p]), up = upper_to_model(ub[p]);
+    // Compared as integers: a model bound with a fraction counts as its integer part.
+    if (std::trunc(model->lower[j]) != lo && bandb_modify_lower_bounds(ctx, 1, &j, &lo))
+      return ZKERR_INTERNAL_ERROR;
+    if (std::trunc(model->upper[j]) != up && bandb_modify_upper_bounds(ctx, 1, &j, &up))
+      return ZKERR_INTERNAL_ERROR;
+  }
+  return 0;
+}

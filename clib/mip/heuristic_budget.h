@@ -1,0 +1,55 @@
+// The time budget of the sub-MIP that a fixing heuristic ends with: one rule for every such
+// heuristic. The budget grows with the time the root relaxation and the presolve took, with the
+// size and shape of the model and with the solve's heuristic level, is capped by the time left
+// before the MIP time limit, and may raise the heuristic level of the coming sub-MIP. It also
+// proposes a minimum heuristic time for the sub-MIP.
+#ifndef MIP_HEURISTIC_BUDGET_H
+#define MIP_HEURISTIC_BUDGET_H
+
+struct MipBnbContext;
+
+// What the rule reads of the solve. A heuristic sub-MIP is a sub-MIP of bound mode 0 or 1.
+struct HeuristicBudgetInput {
+  double root_time = 0;      // seconds of the root relaxation
+  double presolve_time = 0;  // seconds of the presolve
+  int rows = 0, cols = 0, num_int = 0, num_bin = 0;
+  int cuts = 0;             // cuts in the pool
+  int heu_level = 0;        // the solve's own heuristic level
+  int model_heu_level = 0;  // the heuristic level parameter as set on the model now
+  int extra_row_count = 0;  // rows and cuts below which a model counts as small
+  int max_root_cuts = 0;
+  int has_time_limit = 0;
+  double time_limit = 0;  // seconds, with has_time_limit
+  double elapsed = 0;     // seconds since the solve started
+  int quad_terms = 0;
+  int is_nonlinear = 0;
+  int in_fixing_driver = 0;
+  int heuristic_submip = 0;
+  int full_set_rows = 0;  // rows of the structure scan that hold every integer column
+  int unsolved_blocks = 0, unsolved_continuous_blocks = 0;
+  int row_group1 = 0, row_group2 = 0;  // special-row groups (special_row_lists.h)
+  int submip_level = 0;                // nesting level of the solve, 0 at top level
+  double model_min_time = 0;           // the model's minimum heuristic time
+};
+
+struct HeuristicBudget {
+  double budget = 0;     // seconds
+  double time_left = 0;  // seconds before the MIP time limit, 36000 without one
+  double min_time = 0;   // the model's minimum heuristic time, or the proposal
+  int heu_level = -1;    // the raised heuristic level of the coming sub-MIP, -1 unchanged
+};
+
+// The budget for a heuristic that fixes (or is about to fix) num_fixed integer columns;
+// candidate_count is compared with half the integer columns (0 when the caller has no such
+// count).
+HeuristicBudget bnbheu_budget_of(const HeuristicBudgetInput &in, int num_fixed,
+                                 int candidate_count);
+
+// The budget for the solve of `ctx`: budget, the time left (twice, as the callers take it) and
+// the minimum heuristic time. A raised heuristic level is set on the model's parameter block;
+// the caller writes back the level it kept once its sub-MIP is over.
+void bnbheu_submip_time_budget(MipBnbContext *ctx, double *budget, double *time_left,
+                               double *time_left2, double *min_time, int num_fixed,
+                               int candidate_count);
+
+#endif

@@ -1,0 +1,276 @@
+// The restricted sub-MIP (see submip_restricted.h).
+#include "mip/submip_restricted.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/timestamp.h"
+#include "mip/bnb_context.h"
+#include "mip/gap_test.h"
+#include "mip/incumbent.h"
+#include "mip/submip_solve.h"
+#include "mip/submip_support.h"
+#include "mip/tree_bounds.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
+#include "presolve/bblpdata_activity.h"
+#include "zunka.h"
+
+namespace {
+
+constexpr int kLimitModeWhole = 2;
+constexpr int kBranchAllowance = 2000;
+
+double lower_to_model(int v) {
+  return v <= kIntLowerInfinite ? -kStoredInfinity : v;
+}
+
+double upper_to_model(int v) {
+  return v >= kIntUpperInfinite ? kStoredInfinity : v;
+}
+
+// The target gap of the sub-MIP, from the cutoff's distance to the bound, or derived from the
+// relative optimality tolerance for a long sub-MIP.
+double target_gap_of(const MipBnbContext *ctx, double t, bool *derived) {
+  const double cutoff = ctx->incumbent.incumbent_obj;
+  double gap =
+      cutoff < kStoredInfinity
+          ? std::min(0.05, (cutoff - ctx->bounds.best_bound) / (10 * (std::fabs(cutoff) + 1)))
+          : (ctx->blocks.block_count ? 0.005 : 0.05);
+  *derived = false;
+  if (ctx->blocks.block_count == 0 && t > 600) {
+    const double r = ctx->settings.relopttol;
+    double v = 2 * r;
+    if (r >= 0.4)
+      v = r - 0.2;
+    else if (r > 0.04 && r < 0.1)
+      v = r - 0.02;
+    else if (r > 0.004 && r < 0.01)
+      v = r - 0.002;
+    else if (r > 0.0004 && r < 0.001)
+      v = r - 0.0002;
+    gap = std::min(std::min(v, 0.5), gap);
+    *derived = true;
+  }
+  return gap;
+}
+
+// The whole-model limits with heuristic mode 2: the sub-MIP stops at an iteration and a branch
+// limit drawn from the root's work instead of its time limit.
+void whole_model_limits(const MipBnbContext *ctx, int branches_before, SubMipSettings *s,
+                        int *parent_branch_limit) {
+  const BnbRelaxState &r = ctx->relax;
+  double budget;
+  if (r.root_nlp_iterations != 0) {
+    budget = 200.0 * (r.root_nlp_iterations + r.root_simplex_iterations);
+  } else if (ctx->lpdata.has_nonlinear) {
+    budget = 200.0 * r.root_barrier_iterations;
+  } else {
+    double x = r.root_simplex_iterations + r.root_barrier_iterations;
+    if (r.root_simplex_iterations < 0) x *= std::sqrt(static_cast<double>(ctx->lpdata.row_count));
+    budget = std::max(x, 100.0) * 50;
+  }
+  const BnbSearchStats &st = ctx->stats;
+  s->mode = kLimitModeWhole;
+  s->itr_limit = budget + st.sim_iters + st.bar_iters + st.nlp_iters;
+  if (ctx->settings.itr_limit >= 0 && ctx->settings.itr_limit < s->itr_limit)
+    s->itr_limit = ctx->settings.itr_limit;
+  s->branch_limit = branches_before + kBranchAllowance;
+  if (ctx->settings.branch_limit <= 0) return;
+  *parent_branch_limit = submip_is_heuristic(ctx) ? ctx->model->mip_params->mip_branch_limit
+                                                  : ctx->settings.branch_limit;
+  if (*parent_branch_limit >= 0) s->branch_limit = std::min(s->branch_limit, *parent_branch_limit);
+}
+
+// A heuristic sub-MIP's own branch limit grows by the branches its nested solve made.
+void charge_branches(MipBnbContext *ctx, int made, int parent_branch_limit) {
+  int &limit = ctx->settings.branch_limit;
+  if (!submip_is_heuristic(ctx) || limit < 0) return;
+  if (parent_branch_limit < 0)
+    limit += made;
+  else if (made > 10 * limit)
+    limit = std::min(limit + made, parent_branch_limit);
+}
+
+struct Outputs {
+  int *error, *exhausted, *optimal, *stopped_early, *no_solution, *improved;
+};
+
+// What became of the sub-MIP's answer: the acceptance of its point against the kept incumbent
+// or the user cutoff, the offer, and the flags of the outputs.
+void take_outcome(MipBnbContext *ctx, const SubMipReference &r, double am, double *saved_point,
+                  int code, const SubMipReport &report, const Outputs &out) {
+  MipSolution *mip = ctx->model->mip_solution;
+  const double s = ctx->lpdata.obj_sign;
+  if (!submip_holds_solution(mip->status)) {
+    mip->obj = am;
+    mip->status = kSubMipStatusUnknown;
+    if (code == 0) {
+      *out.exhausted = 2;
+      *out.no_solution = 1;
+    }
+    if (r.saved) submip_put_back(ctx, r);
+    return;
+  }
+  *out.stopped_early = report.tolerance_stop;
+  if (mip->status == kSubMipStatusOptimal) {
+    *out.optimal = 1;
+    if (!report.tolerance_stop) *out.exhausted = 1;
+  }
+  mip->status = kSubMipStatusFeasible;
+  const double z = mip->obj;
+  bool accepted = true;
+  if (r.saved)
+    accepted = s * am > s * z;
+  else if (ctx->incumbent.usecutoffobj >= 2)
+    accepted = s * ctx->incumbent.cutoffobj > s * z;
+  if (!accepted) {
+    if (r.saved) {
+      submip_put_back(ctx, r);
+    } else {
+      mip->obj = am;
+      mip->status = kSubMipStatusUnknown;
+    }
+    return;
+  }
+  std::copy(mip->x, mip->x + ctx->lpdata.col_count, saved_point);
+  int offer_error = 0;
+  bandb_new_incumbent(ctx, saved_point, z, -1, 0, 0, 0, -1.0, &offer_error, kFoundBySubMip);
+  if (offer_error == ZKERR_USER_INTERRUPT) *out.error = offer_error;
+  if (r.kind == 0 || s * z < s * r.objective) *out.improved = 1;
+}
+
+}  // namespace
+
+double bnbheu_restricted_time(double min_heuristic_time, double time_budget, double time_left) {
+  return std::min(std::max(min_heuristic_time - 2, time_budget), 0.75 * time_left);
+}
+
+int bnbheu_restricted_presolve_level(double presolve_time, double root_time, int num_fixed,
+                                     int num_int) {
+  return presolve_time > 10 * std::max(10.0, root_time) && 2 * num_fixed < num_int
+             ? kRestrictedPresolveLevelSlow
+             : kRestrictedPresolveLevel;
+}
+
+int bnbheu_restricted_local_branches(int count) {
+  return count >= 1 && count <= 20 ? 5 : count;
+}
+
+void bnbheu_solve_restricted_submip(MipBnbContext *ctx, double *saved_point, double time_budget,
+                                    double time_left, double run_gate, int num_fixed, int *error,
+                                    int *exhausted, int *optimal, int *stopped_early,
+                                    int *no_solution, int *improved, int *presolve_solved,
+                                    const int *, const int *, const double *, int mode, int *) {
+  *exhausted = *optimal = *stopped_early = *no_solution = *presolve_solved = 0;
+  const Outputs out{error, exhausted, optimal, stopped_early, no_solution, improved};
+  SolverModel *model = ctx->model;
+  const MipParamsScope params(model);
+  const MipParamBlock &kept = params.kept();
+  MipParamBlock &p = *model->mip_params;
+  p.mip_heumintimlim = kept.mip_heumintimlim / 2;
+  p.mip_maxnonimp_cutpass = 0;
+  const double t = bnbheu_restricted_time(kept.mip_heumintimlim, time_budget, time_left);
+  p.mip_cuttimlim = t / 10;
+  p.mip_localbranchnum = bnbheu_restricted_local_branches(kept.mip_localbranchnum);
+  p.mip_cutlevel_tree = kept.mip_cutlevel_tree & ~kRestrictedTreeCutsOff;
+  if (run_gate <= 0) return;
+  MipSolution *mip = model->mip_solution;
+  const double am = mip->obj;
+  const SubMipReference r = submip_reference_of(ctx);
+  if (r.saved) std::copy(r.saved_x.begin(), r.saved_x.end(), saved_point);
+  double gap = 0;
+  bandb_gap_test(ctx, &gap, &mip->time_to_stop);
+  const double root_time = tstamp_seconds(ctx->relax.root_relax_time);
+  bool derived = false;
+  const double target_gap = target_gap_of(ctx, t, &derived);
+  const double target_time = std::min(t, std::max(5.0, 3 * root_time));
+  const double aopt = kept.mip_aopttimlim, per_opt = kept.mip_peropttol;
+  SubMipSettings s;
+  const bool with_target = (aopt < 0 || aopt > target_time || target_gap > per_opt) &&
+                           (ctx->blocks.block_count != 0 || derived) && mode < 2;
+  s.aopt_time_limit2 = with_target ? std::max(target_time, 0.1) : -1;
+  s.aopt_gap = with_target ? target_gap : per_opt;
+  s.presolve_level = bnbheu_restricted_presolve_level(
+      tstamp_seconds(ctx->stats.presolve_time), root_time, num_fixed, ctx->ipdata.int_col_count);
+  int changed = 0;
+  if (const int rc = bandb_rows_from_equality(ctx, &changed)) {
+    *error = rc;
+    return;
+  }
+  const int branches_before = mip->branch_count;
+  int parent_branch_limit = -1;
+  if (ctx->settings.heu_mode == 2)
+    whole_model_limits(ctx, branches_before, &s, &parent_branch_limit);
+  s.time_limit = s.mode == kLimitModeWhole ? time_left : t + 2;
+  s.time_limit_copy = time_left;
+  s.print_level = std::min(ctx->settings.print_level, 1);
+  s.cutoff_flag = r.kind;
+  s.cutoff_objective = r.objective;
+  s.parent_cutoff = ctx->incumbent.incumbent_obj;
+  s.parent_node_count = ctx->tree.open_count + ctx->tree.parent_open_count;
+  s.submip_mode = 1;
+  s.node_sel_switch = 1;
+  s.node_limit = kRestrictedNodeLimit;
+  s.aopt_time_limit = mip->time_to_stop;
+  SubMipCounters counters = submip_counters_of(ctx);
+  SubMipReport report;
+  int code = bnbsolve_solve_submip(model, &s, &counters, &report, ctx->msg_buf);
+  submip_take_counters(ctx, counters);
+  *presolve_solved = report.solved_in_presolve;
+  charge_branches(ctx, mip->branch_count - branches_before, parent_branch_limit);
+  if (s.mode == kLimitModeWhole && (code == ZKERR_ITERATION_LIMIT || code == ZKERR_BRANCH_LIMIT))
+    code = ZKERR_TIME_LIMIT;
+  if (changed) {
+    if (const int rc = bandb_rows_to_equality(ctx)) *error = rc;
+  }
+  if (code == ZKERR_ITERATION_LIMIT || code == ZKERR_USER_INTERRUPT || code == ZKERR_BRANCH_LIMIT)
+    *error = code;
+  take_outcome(ctx, r, am, saved_point, code, report, out);
+}
+
+int bnbheu_restore_integer_bounds(MipBnbContext *ctx, const int *old_lb, const int *old_ub,
+                                  const int *new_lb, const int *new_ub, int *int_work,
+                                  double *dbl_work) {
+  const BbIpData &ip = ctx->ipdata;
+  const bool batched = int_work && dbl_work;
+  int rc = 0;
+  for (const bool lower : {true, false}) {
+    const int *before = lower ? old_lb : old_ub;
+    const int *after = lower ? new_lb : new_ub;
+    int n = 0;
+    for (int p = 0; p < ip.int_col_count; ++p) {
+      if (before[p] == after[p]) continue;
+      int j = ip.int_col_list[p];
+      double v = lower ? lower_to_model(after[p]) : upper_to_model(after[p]);
+      if (batched) {
+        int_work[n] = j;
+        dbl_work[n++] = v;
+        continue;
+      }
+      const int r = lower ? bandb_modify_lower_bounds(ctx, 1, &j, &v)
+                          : bandb_modify_upper_bounds(ctx, 1, &j, &v);
+      if (r && !rc) rc = ZKERR_INTERNAL_ERROR;
+    }
+    if (!batched) continue;
+    const int r = lower ? bandb_modify_lower_bounds(ctx, n, int_work, dbl_work)
+                        : bandb_modify_upper_bounds(ctx, n, int_work, dbl_work);
+    if (r && !rc) rc = ZKERR_INTERNAL_ERROR;
+  }
+  return rc;
+}
+
+void bnbheu_fix_listed_columns(MipBnbContext *ctx, int count, const int *list) {
+  BbIpData &ip = ctx->ipdata;
+  for (int i = 0; i < count; ++i) {
+    const bool at_lower = list[i] < 0;
+    const int j = at_lower ? ~list[i] : list[i];
+    const int p = bnb_int_index(ctx, j);
+    if (p < 0) continue;
+    const int v = at_lower ? ip.int_lower[p] : ip.int_upper[p];
+    if (ip.int_lower[p] != v) bblpdata_int_lower_changed(&ctx->lpdata, j, ip.int_lower[p], v);
+    if (ip.int_upper[p] != v) bblpdata_int_upper_changed(&ctx->lpdata, j, ip.int_upper[p], v);
+    ip.int_lower[p] = ip.int_upper[p] = v;
+  }
+}

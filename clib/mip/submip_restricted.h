@@ -1,0 +1,74 @@
+// The restricted sub-MIP: the step every fixing heuristic ends with. The heuristic has tightened
+// integer bounds of the branch-and-bound data and pushed them into the working model; the rest is
+// solved as a short sub-MIP (submip_solve.h) under the heuristic's time budget
+// (heuristic_budget.h), and a better point it finds goes to the incumbent update. For the time of
+// the sub-MIP the model's MIP parameters are switched (a lower minimum heuristic time, a cut time
+// limit of a tenth of the sub-MIP's, no passes without improvement, fewer local branches and tree
+// cut families) and rows the search made equations get their inequality sense back; everything
+// is given back on every path. The sub-MIP works with its own cut pool: the solve's pool, the
+// objective cut and the tree cuts included, binds nothing in it and comes back as it was. The
+// caller's fixings stay in place; taking them back is the caller's work
+// (bnbheu_restore_integer_bounds with the arrays' roles swapped).
+//
+// A model that the search has split into independent blocks would be solved block by block; the
+// search does not split models, so the whole model is solved.
+#ifndef MIP_SUBMIP_RESTRICTED_H
+#define MIP_SUBMIP_RESTRICTED_H
+
+struct MipBnbContext;
+struct SubMipSettings;
+
+// Presolve levels of the restricted sub-MIP: 766, or 762 when the presolve took long against
+// the root and fewer than half of the integer columns are fixed.
+constexpr int kRestrictedPresolveLevel = 766;
+constexpr int kRestrictedPresolveLevelSlow = 762;
+constexpr int kRestrictedNodeLimit = 10000;
+// Tree cut families the restricted sub-MIP leaves out.
+constexpr int kRestrictedTreeCutsOff = 0x7CB0;
+
+// The time T the sub-MIP may take: the caller's budget, or the model's minimum heuristic time
+// less 2 s when that is longer, but at most three quarters of the time left. The sub-MIP's time
+// limit is T + 2, its cut time limit T / 10.
+double bnbheu_restricted_time(double min_heuristic_time, double time_budget, double time_left);
+
+// The presolve level for a presolve of presolve_time seconds, a root of root_time seconds and
+// num_fixed of num_int integer columns fixed.
+int bnbheu_restricted_presolve_level(double presolve_time, double root_time, int num_fixed,
+                                     int num_int);
+
+// The local-branching count of the sub-MIP: 5 for a count of 1 to 20, else the count itself.
+int bnbheu_restricted_local_branches(int count);
+
+// Solves the working model as a restricted sub-MIP. saved_point (lp.col_count doubles) keeps the
+// incumbent's point while the sub-MIP overwrites the MipSolution and receives an accepted point.
+// time_budget and time_left in seconds; nothing is solved unless run_gate is positive. Outputs:
+// *error receives 2016, 2023 or 2037 of the sub-MIP, 2023 of the incumbent update, 2001 (it is
+// not cleared on entry); *exhausted 1 when the sub-MIP ended optimal without stopping at its
+// target gap, 2 when it ended with no solution and no error; *optimal 1 when it ended optimal;
+// *stopped_early 1 when it stopped at its gap tolerance with a solution; *no_solution 1 when it
+// ended with no solution and no error; *improved set to 1 when a point better than the reference
+// was accepted (never cleared); *presolve_solved 1 when the sub-MIP's presolve settled it.
+// saved_int_lb, saved_int_ub, reference_point and mode select the block passes, which the search
+// does not reach; cut_indices receives the pool cuts switched off for the sub-MIP (none: the
+// sub-MIP never sees the pool).
+void bnbheu_solve_restricted_submip(MipBnbContext *ctx, double *saved_point, double time_budget,
+                                    double time_left, double run_gate, int num_fixed, int *error,
+                                    int *exhausted, int *optimal, int *stopped_early,
+                                    int *no_solution, int *improved, int *presolve_solved,
+                                    const int *saved_int_lb, const int *saved_int_ub,
+                                    const double *reference_point, int mode, int *cut_indices);
+
+// Writes into the model the integer bounds of new_lb / new_ub (per integer index) that differ
+// from old_lb / old_ub (a value at or below -2147483646 becomes -1e30, at or above 2147483645
+// 1e30): in one call per side when both work arrays (num_int long each) are given, else one
+// call per bound. Returns 0 or 2015.
+int bnbheu_restore_integer_bounds(MipBnbContext *ctx, const int *old_lb, const int *old_ub,
+                                  const int *new_lb, const int *new_ub, int *int_work,
+                                  double *dbl_work);
+
+// Fixes the listed integer columns in the branch-and-bound data (not in the model): an entry j
+// at its integer upper bound, a complemented entry ~j at its integer lower bound; the row data
+// is told first.
+void bnbheu_fix_listed_columns(MipBnbContext *ctx, int count, const int *list);
+
+#endif

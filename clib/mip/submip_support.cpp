@@ -1,0 +1,102 @@
+// What the sub-MIP searches share (see submip_support.h).
+#include "mip/submip_support.h"
+
+#include <algorithm>
+
+#include "core/timestamp.h"
+#include "mip/bnb_context.h"
+#include "mip/root_bookkeeping.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
+#include "zunka.h"
+
+SubMipReference submip_reference_of(const MipBnbContext *ctx) {
+  SubMipReference r;
+  const double s = ctx->lpdata.obj_sign;
+  const MipSolution *mip = ctx->model->mip_solution;
+  if (ctx->outcome.mip_status == 3 && mip->x) {
+    r.kind = 2;
+    r.objective = r.saved_objective = mip->obj;
+    r.saved = true;
+    r.saved_x.assign(mip->x, mip->x + std::min(mip->cols_held, ctx->lpdata.col_count));
+    if (ctx->incumbent.usecutoffobj && s * r.objective > s * ctx->incumbent.cutoffobj)
+      r.objective = ctx->incumbent.cutoffobj;
+  } else if (ctx->incumbent.usecutoffobj) {
+    r.kind = ctx->incumbent.usecutoffobj;
+    r.objective = ctx->incumbent.cutoffobj;
+  }
+  return r;
+}
+
+bool submip_is_heuristic(const MipBnbContext *ctx) {
+  return ctx->settings.is_submip && ctx->settings.submip_mode <= 1;
+}
+
+double submip_bound_reference(const MipBnbContext *ctx) {
+  if (submip_is_heuristic(ctx)) return ctx->bounds.parent_bound;
+  if (ctx->settings.submip_mode >= 2)
+    return std::max(ctx->bounds.best_bound, ctx->bounds.parent_bound);
+  return ctx->bounds.best_bound;
+}
+
+double submip_time_left(const MipBnbContext *ctx) {
+  if (!ctx->settings.has_time_limit) return -1;
+  const PackedTimeStamp now = tstamp_now();
+  const double spent = tstamp_seconds(tstamp_diff(&now, &ctx->stats.start_time));
+  return std::max(0.0, ctx->settings.timlim - spent);
+}
+
+SubMipCounters submip_counters_of(const MipBnbContext *ctx) {
+  SubMipCounters c;
+  c.lp_count = ctx->stats.lp_count;
+  c.branch_count = ctx->stats.branch_count;
+  c.sim_iters = ctx->stats.sim_iters;
+  c.bar_iters = ctx->stats.bar_iters;
+  c.nlp_iters = ctx->stats.nlp_iters;
+  c.stop_cause = ctx->outcome.stop_cause;
+  c.last_incumbent_time = ctx->incumbent.last_incumbent_time;
+  c.parent_bound = submip_bound_reference(ctx);
+  return c;
+}
+
+void submip_take_counters(MipBnbContext *ctx, const SubMipCounters &c) {
+  ctx->stats.lp_count = c.lp_count;
+  ctx->stats.branch_count = c.branch_count;
+  ctx->stats.sim_iters = c.sim_iters;
+  ctx->stats.bar_iters = c.bar_iters;
+  ctx->stats.nlp_iters = c.nlp_iters;
+  ctx->outcome.stop_cause = c.stop_cause;
+  ctx->incumbent.last_incumbent_time = c.last_incumbent_time;
+}
+
+void submip_put_back(MipBnbContext *ctx, const SubMipReference &r) {
+  MipSolution *mip = ctx->model->mip_solution;
+  mip->status = kSubMipStatusFeasible;
+  mip->obj = r.saved_objective;
+  std::copy(r.saved_x.begin(), r.saved_x.end(), mip->x);
+}
+
+// The end reason a sub-MIP's code gives its caller; -1 for a code that is no stop.
+int submip_end_reason_of(int code) {
+  switch (code) {
+    case 0:
+      return kEndFinished;
+    case ZKERR_OUT_OF_MEMORY:
+    case ZKERR_INTERNAL_ERROR:
+    case ZKERR_BRANCH_LIMIT:
+      return kEndUnfinished;
+    case ZKERR_ITERATION_LIMIT:
+      return kEndIterations;
+    case ZKERR_TIME_LIMIT:
+      return kEndLimit;
+    case ZKERR_USER_INTERRUPT:
+      return kEndInterrupt;
+    default:
+      return -1;
+  }
+}
+
+bool submip_holds_solution(int status) {
+  return status == kSubMipStatusOptimal || status == kSubMipStatusFeasible ||
+         status == kSubMipStatusLocallyOptimal;
+}

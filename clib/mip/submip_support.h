@@ -1,0 +1,75 @@
+// What the searches that hand the working model to one sub-MIP (submip_solve.h) share: the
+// objective the sub-MIP must beat, kept beside the incumbent it may replace, the counters handed
+// to the sub-MIP and taken back, the end reason of its code, and the guard that writes the
+// model's MIP parameters back.
+#ifndef MIP_SUBMIP_SUPPORT_H
+#define MIP_SUBMIP_SUPPORT_H
+
+#include <vector>
+
+#include "mip/mip_params.h"
+#include "mip/submip_solve.h"
+#include "model/solver_model.h"
+
+struct MipBnbContext;
+
+// MipSolution statuses a sub-MIP leaves.
+constexpr int kSubMipStatusOptimal = 1;
+constexpr int kSubMipStatusInfeasible = 3;
+constexpr int kSubMipStatusFeasible = 5;
+constexpr int kSubMipStatusLocallyOptimal = 8;
+constexpr int kSubMipStatusUnknown = 12;
+
+// The objective the sub-MIP must beat (model sense) and its kind: 2 the incumbent's (or a
+// tighter user cutoff), the user cutoff's kind without an incumbent, else 0.
+struct SubMipReference {
+  int kind = 0;
+  double objective = 0;
+  bool saved = false;  // the incumbent is kept aside and stands unless the sub-MIP beats it
+  double saved_objective = 0;
+  std::vector<double> saved_x;
+};
+
+// The reference of a sub-MIP started from `ctx`; with an incumbent, its objective and point are
+// kept aside.
+SubMipReference submip_reference_of(const MipBnbContext *ctx);
+
+// A sub-MIP of bound mode 0 or 1 (a heuristic's).
+bool submip_is_heuristic(const MipBnbContext *ctx);
+
+// The bound a sub-MIP raises: the best bound, the parent's for a heuristic sub-MIP, the larger of
+// both in bound mode 2 and above.
+double submip_bound_reference(const MipBnbContext *ctx);
+
+// Seconds left before the MIP time limit (never below 0), -1 without one.
+double submip_time_left(const MipBnbContext *ctx);
+
+// The context's counters as the sub-MIP takes them, and its totals taken back.
+SubMipCounters submip_counters_of(const MipBnbContext *ctx);
+void submip_take_counters(MipBnbContext *ctx, const SubMipCounters &c);
+
+// The kept incumbent put back into the model's MipSolution (status 5).
+void submip_put_back(MipBnbContext *ctx, const SubMipReference &r);
+
+// The end reason a sub-MIP's code gives its caller (0 finished, 1 limit, 2 interrupt, 3 error
+// or branch limit, 7 iteration limit); -1 for a code that is no stop.
+int submip_end_reason_of(int code);
+
+// Whether a MipSolution status holds a point (1, 5 or 8).
+bool submip_holds_solution(int status);
+
+// The model's MIP parameter block as it was, written back whatever way the caller leaves.
+class MipParamsScope {
+ public:
+  explicit MipParamsScope(SolverModel *model) : model_(model), kept_(*model->mip_params) {}
+  MipParamsScope(const MipParamsScope &) = delete;
+  MipParamsScope &operator=(const MipParamsScope &) = delete;
+  ~MipParamsScope() { *model_->mip_params = kept_; }
+  const MipParamBlock &kept() const { return kept_; }
+
+ private:
+  SolverModel *model_;
+  MipParamBlock kept_;
+};
+
+#endif

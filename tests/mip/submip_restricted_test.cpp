@@ -1,0 +1,268 @@
+// The restricted sub-MIP: its time arithmetic, presolve level and local-branching count over
+// tables; on random small MIPs (both senses) with some integer columns fixed at the values of a
+// feasible point, its answer is the enumerated optimum of the restricted model, a point only as
+// good as the incumbent is refused with the incumbent put back, and whatever way it ends the
+// model's parameters, its bounds (once the caller takes its fixings back), the cut pool and the
+// integer data are as they were; a closed gate solves nothing and still restores everything.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/timestamp.h"
+#include "mip/bnb_context.h"
+#include "mip/bnb_setup.h"
+#include "mip/context_release.h"
+#include "mip/incumbent.h"
+#include "mip/mip_params.h"
+#include "mip/submip_restricted.h"
+#include "model/cut_pool.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
+#include "presolve/bblpdata_activity.h"
+#include "tests/mip/enumerated_optimum.h"
+#include "tests/mip/search_run.h"
+#include "tests/presolve/lp_model.h"
+#include "tests/presolve/mip_replay.h"
+#include "tests/support/model_fixture.h"
+
+namespace {
+
+template <typename T>
+std::vector<unsigned char> bytes_of(const T &record) {
+  std::vector<unsigned char> b(sizeof(T));
+  std::memcpy(b.data(), &record, sizeof(T));
+  return b;
+}
+
+TEST(RestrictedSubMipTest, TimePresolveLevelAndLocalBranches) {
+  EXPECT_DOUBLE_EQ(bnbheu_restricted_time(0, 10, 36000), 10);
+  EXPECT_DOUBLE_EQ(bnbheu_restricted_time(20, 5, 36000), 18);
+  EXPECT_DOUBLE_EQ(bnbheu_restricted_time(0, 10, 8), 6);
+  EXPECT_DOUBLE_EQ(bnbheu_restricted_time(0, 10, 0), 0);
+  EXPECT_EQ(bnbheu_restricted_presolve_level(200, 1, 30, 90), 762);
+  EXPECT_EQ(bnbheu_restricted_presolve_level(200, 1, 45, 90), 766);
+  EXPECT_EQ(bnbheu_restricted_presolve_level(99, 1, 30, 90), 766);
+  EXPECT_EQ(bnbheu_restricted_presolve_level(200, 30, 30, 90), 766);
+  for (const auto &[count, expected] :
+       std::vector<std::pair<int, int>>{{21, 21}, {20, 5}, {1, 5}, {0, 0}})
+    EXPECT_EQ(bnbheu_restricted_local_branches(count), expected) << count;
+}
+
+struct RestrictedRun : ModelFixture {
+  MipBnbContext ctx;
+  DenseLp lp;
+
+  void TearDown() override {
+    bandb_free_context(&ctx);
+    ModelFixture::TearDown();
+  }
+  void start(const DenseLp &dense) {
+    bandb_free_context(&ctx);
+    ctx = MipBnbContext();
+    lp = dense;
+    fresh();
+    load_dense_lp(model, lp);
+    if (!model->mip_solution) {
+      ASSERT_EQ(model_alloc_mipsolution(model), 0);
+    }
+    BnbSetupArgs args;
+    args.settings = model->mip_params;
+    args.start_time = tstamp_now();
+    ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
+    const int begin[2] = {0, 1}, column = 0;
+    const double one = 1, rhs = lp.upper[0];
+    const char sense = 'L';
+    ASSERT_EQ(cutpool_add_cuts(model, 1, nullptr, &sense, begin, &one, &column, &rhs, 0), 0);
+    // Parameters the sub-MIP switches, at values it changes.
+    model->mip_params->mip_localbranchnum = 20;
+    model->mip_params->mip_cutlevel_tree = 0x7fff;
+    model->mip_params->mip_heumintimlim = 8;
+    model->mip_params->mip_maxnonimp_cutpass = 4;
+  }
+  void offer(const std::vector<double> &x) {
+    int error = 0;
+    double objective = 0;
+    for (size_t j = 0; j < lp.costs.size(); ++j) objective += lp.costs[j] * x[j];
+    bandb_new_incumbent(&ctx, x.data(), objective, -1, 0, 0, 0, -1.0, &error, kFoundAtRoot);
+    ASSERT_EQ(error, 0);
+  }
+  // Fixes every other integer column at its value in x, in the integer data and the model.
+  void fix_at(const std::vector<double> &x, std::vector<double> *lower,
+              std::vector<double> *upper) {
+    BbIpData &ip = ctx.ipdata;
+    saved_lb = ip.int_lower;
+    saved_ub = ip.int_upper;
+    *lower = lp.lower;
+    *upper = lp.upper;
+    for (int p = 0; p < ip.int_col_count; p += 2) {
+      const int j = ip.int_col_list[p];
+      const int v = static_cast<int>(x[j]);
+      bblpdata_int_lower_changed(&ctx.lpdata, j, ip.int_lower[p], v);
+      bblpdata_int_upper_changed(&ctx.lpdata, j, ip.int_upper[p], v);
+      ip.int_lower[p] = ip.int_upper[p] = v;
+      (*lower)[j] = (*upper)[j] = v;
+    }
+    std::vector<int> iw(ip.int_col_count);
+    std::vector<double> dw(ip.int_col_count);
+    ASSERT_EQ(
+        bnbheu_restore_integer_bounds(&ctx, saved_lb.data(), saved_ub.data(), ip.int_lower.data(),
+                                      ip.int_upper.data(), iw.data(), dw.data()),
+        0);
+  }
+  // Takes the fixings back, in the model one bound at a time.
+  void take_back() {
+    BbIpData &ip = ctx.ipdata;
+    ASSERT_EQ(bnbheu_restore_integer_bounds(&ctx, ip.int_lower.data(), ip.int_upper.data(),
+                                            saved_lb.data(), saved_ub.data(), nullptr, nullptr),
+              0);
+  }
+  std::vector<double> model_bounds() const {
+    std::vector<double> b(model->lower, model->lower + model->num_cols);
+    b.insert(b.end(), model->upper, model->upper + model->num_cols);
+    return b;
+  }
+  int cut_count() {
+    int n = 0;
+    cutpool_get_status(model, &n, nullptr);
+    return n;
+  }
+  std::vector<int> saved_lb, saved_ub;
+};
+
+struct Outs {
+  int error = 0, exhausted = -1, optimal = -1, stopped_early = -1, no_solution = -1, improved = 0,
+      presolve_solved = -1;
+};
+
+Outs solve_restricted(MipBnbContext *ctx, double gate, int num_fixed,
+                      std::vector<double> *saved_point) {
+  Outs o;
+  std::vector<int> cuts(8, -1);
+  bnbheu_solve_restricted_submip(ctx, saved_point->data(), 10, 36000, gate, num_fixed, &o.error,
+                                 &o.exhausted, &o.optimal, &o.stopped_early, &o.no_solution,
+                                 &o.improved, &o.presolve_solved, nullptr, nullptr, nullptr, 0,
+                                 cuts.data());
+  return o;
+}
+
+TEST_F(RestrictedRun, AgreesWithEnumerationOfTheRestrictedModel) {
+  int improved = 0, refused = 0, empty = 0;
+  for (uint32_t seed = 1; seed <= 30; ++seed) {
+    DenseLp dense = search_test_mip(seed, 8, 5, 3, 5, 9);
+    dense.sense = seed % 2 ? 1 : -1;
+    std::vector<std::vector<double>> points;
+    enumerate_feasible_points(dense, dense.lower, dense.upper,
+                              [&](const std::vector<double> &x, double) { points.push_back(x); });
+    if (points.empty()) continue;
+    // Fixed at a feasible point: with no incumbent, with the worst of the restricted region as
+    // incumbent, and with the restricted optimum as incumbent (refused).
+    for (const int start_kind : {0, 1, 2}) {
+      start(dense);
+      std::vector<double> lower, upper;
+      fix_at(points[seed % points.size()], &lower, &upper);
+      double best = 1e30, worst = -1e30;
+      std::vector<double> best_x, worst_x;
+      enumerate_feasible_points(lp, lower, upper, [&](const std::vector<double> &x, double obj) {
+        if (obj < best) best = obj, best_x = x;
+        if (obj > worst) worst = obj, worst_x = x;
+      });
+      ASSERT_LT(best, 1e30);
+      if (start_kind == 1) offer(worst_x);
+      if (start_kind == 2) offer(best_x);
+      const std::vector<unsigned char> params = bytes_of(*model->mip_params);
+      const std::vector<int> int_lb = ctx.ipdata.int_lower, int_ub = ctx.ipdata.int_upper;
+      const std::vector<double> fixed_bounds = model_bounds();
+      std::vector<double> saved_point(lp.costs.size());
+      const Outs o = solve_restricted(&ctx, 36000, ctx.ipdata.int_col_count / 2, &saved_point);
+      EXPECT_EQ(o.error, 0) << seed;
+      EXPECT_EQ(bytes_of(*model->mip_params), params) << seed;
+      EXPECT_EQ(model_bounds(), fixed_bounds) << seed << ": the caller's fixings stay";
+      EXPECT_EQ(ctx.ipdata.int_lower, int_lb) << seed;
+      EXPECT_EQ(ctx.ipdata.int_upper, int_ub) << seed;
+      EXPECT_EQ(cut_count(), 1) << seed;
+      ASSERT_EQ(ctx.outcome.mip_status, 3) << seed;
+      EXPECT_NEAR(incumbent_objective(ctx) * lp.sense, best, 1e-6) << seed;
+      const MipSolution *mip = model->mip_solution;
+      EXPECT_EQ(mip->status, 5) << seed;
+      EXPECT_NEAR(mip->obj * lp.sense, best, 1e-6) << seed;
+      EXPECT_EQ(mip_point_violation(lp, std::vector<double>(mip->x, mip->x + lp.costs.size())), "")
+          << seed;
+      const bool better = start_kind != 2 && !(start_kind == 1 && worst == best);
+      EXPECT_EQ(o.improved, better ? 1 : 0) << seed << " start " << start_kind;
+      if (better) {
+        EXPECT_EQ(std::vector<double>(mip->x, mip->x + lp.costs.size()), saved_point) << seed;
+        EXPECT_EQ(o.optimal, 1) << seed;
+        EXPECT_EQ(o.exhausted, 1) << seed;
+        ++improved;
+      } else {
+        EXPECT_EQ(std::vector<double>(mip->x, mip->x + lp.costs.size()),
+                  start_kind == 2 ? best_x : worst_x)
+            << seed;
+        ++refused;
+      }
+      EXPECT_EQ(o.no_solution, 0) << seed;
+      take_back();
+      std::vector<double> original = lp.lower;
+      original.insert(original.end(), lp.upper.begin(), lp.upper.end());
+      EXPECT_EQ(model_bounds(), original) << seed;
+      empty += o.no_solution;
+    }
+  }
+  EXPECT_GT(improved, 30);
+  EXPECT_GT(refused, 15);
+  EXPECT_EQ(empty, 0);
+}
+
+// A closed gate: the parameters are switched and given back, the outputs cleared, nothing is
+// solved and `improved` keeps its value.
+TEST_F(RestrictedRun, ClosedGateSolvesNothing) {
+  start(search_test_mip(5, 8, 5, 3, 5, 9));
+  const std::vector<unsigned char> params = bytes_of(*model->mip_params);
+  const int status = model->mip_solution->status;
+  std::vector<double> saved_point(lp.costs.size());
+  Outs o;
+  o.improved = 7;
+  std::vector<int> cuts(8, -1);
+  bnbheu_solve_restricted_submip(&ctx, saved_point.data(), 10, 36000, 0, 0, &o.error, &o.exhausted,
+                                 &o.optimal, &o.stopped_early, &o.no_solution, &o.improved,
+                                 &o.presolve_solved, nullptr, nullptr, nullptr, 0, cuts.data());
+  EXPECT_EQ(bytes_of(*model->mip_params), params);
+  EXPECT_EQ(o.exhausted + o.optimal + o.stopped_early + o.no_solution + o.presolve_solved, 0);
+  EXPECT_EQ(o.improved, 7);
+  EXPECT_EQ(o.error, 0);
+  EXPECT_EQ(ctx.outcome.mip_status, 0);
+  EXPECT_EQ(model->mip_solution->status, status);
+  EXPECT_EQ(cut_count(), 1);
+}
+
+// A restricted region with no feasible point: no solution, exhausted 2, and nothing offered.
+TEST_F(RestrictedRun, InfeasibleRegionEndsWithNoSolution) {
+  // x0 + x1 >= 1 with both fixed at 0.
+  const DenseLp dense{{{1, 1}}, "G", {1}, {1, 1}, {0, 0}, {1, 1}, 1, "BB"};
+  start(dense);
+  std::vector<double> lower, upper;
+  BbIpData &ip = ctx.ipdata;
+  saved_lb = ip.int_lower;
+  saved_ub = ip.int_upper;
+  const int list[2] = {~0, ~1};
+  bnbheu_fix_listed_columns(&ctx, 2, list);
+  EXPECT_EQ(ip.int_upper, (std::vector<int>{0, 0}));
+  ASSERT_EQ(
+      bnbheu_restore_integer_bounds(&ctx, saved_lb.data(), saved_ub.data(), ip.int_lower.data(),
+                                    ip.int_upper.data(), nullptr, nullptr),
+      0);
+  EXPECT_EQ(model->upper[0], 0);
+  std::vector<double> saved_point(2);
+  const Outs o = solve_restricted(&ctx, 36000, 2, &saved_point);
+  EXPECT_EQ(o.error, 0);
+  EXPECT_EQ(o.no_solution, 1);
+  EXPECT_EQ(o.exhausted, 2);
+  EXPECT_EQ(o.improved, 0);
+  EXPECT_EQ(ctx.outcome.mip_status, 0);
+  take_back();
+  EXPECT_EQ(model->upper[0], 1);
+  EXPECT_EQ(model->upper[1], 1);
+}
+
+}  // namespace

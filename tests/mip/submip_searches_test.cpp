@@ -1,0 +1,301 @@
+// The sub-MIP re-solve searches: the reference gap and the heuristic level read the same on a
+// minimising model and on its maximising twin; the switched-parameter sub-MIP's time limit; the
+// switched-parameter sub-MIP run on random small MIPs (both senses, with no incumbent, the worst
+// feasible point or the optimum as incumbent) ends at the enumerated optimum, and gives the
+// model's parameters, its cut pool and the context's settings back as they were on every path,
+// a time limit that has passed included; and the node subtree solved with it: when it is
+// wanted, the counts it reads, and a settled node at the restricted optimum.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/timestamp.h"
+#include "mip/bnb_context.h"
+#include "mip/bnb_setup.h"
+#include "mip/context_release.h"
+#include "mip/incumbent.h"
+#include "mip/mip_params.h"
+#include "mip/probe_closure.h"
+#include "mip/remaining_problem.h"
+#include "mip/root_bookkeeping.h"
+#include "mip/submip_resolve.h"
+#include "model/cut_pool.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
+#include "tests/mip/enumerated_optimum.h"
+#include "tests/mip/search_run.h"
+#include "tests/presolve/lp_model.h"
+#include "tests/presolve/mip_replay.h"
+#include "tests/support/model_fixture.h"
+
+namespace {
+
+template <typename T>
+std::vector<unsigned char> bytes_of(const T &record) {
+  std::vector<unsigned char> b(sizeof(T));
+  std::memcpy(b.data(), &record, sizeof(T));
+  return b;
+}
+
+// A minimising model with reference 100 and bound 95 and its maximising twin (reference -100,
+// bound -95 in the model's sense, 95 internally) are the same search: the same gap, the same
+// level. Read without the sign, the twin's gap would be about 1.95 instead of 0.0495.
+TEST(SubMipSearchesTest, ReferenceGapAndLevelAgreeOnTheMaximisingTwin) {
+  struct Case {
+    double reference, bound;
+    int h0;
+    bool submip;
+    int level;
+  } cases[] = {{100, 95, 3, false, 5},  {100, 99.5, 3, false, 4}, {100, 99.95, 3, false, 3},
+               {100, 95, 1, false, 1},  {100, 95, 3, true, 2},    {100, 95, 6, false, 9},
+               {-50, -60, 3, false, 5}, {0, 0, 3, false, 3}};
+  for (const Case &c : cases) {
+    const double min_gap = bnbheu_reference_gap(c.reference, c.bound, 1);
+    const double max_gap = bnbheu_reference_gap(-c.reference, c.bound, -1);
+    EXPECT_DOUBLE_EQ(min_gap, max_gap) << c.reference;
+    EXPECT_EQ(bnbheu_restart_heuristic_level(c.h0, min_gap, c.submip), c.level) << c.reference;
+    EXPECT_EQ(bnbheu_restart_heuristic_level(c.h0, max_gap, c.submip), c.level) << c.reference;
+  }
+}
+
+TEST(SubMipSearchesTest, SwitchedTimeLimit) {
+  EXPECT_DOUBLE_EQ(bnbheu_switched_time_limit(1, 600), 20);
+  EXPECT_DOUBLE_EQ(bnbheu_switched_time_limit(1, 6000), 100);
+  EXPECT_DOUBLE_EQ(bnbheu_switched_time_limit(1, -3), 0);
+  EXPECT_DOUBLE_EQ(bnbheu_switched_time_limit(0, 5), 100);
+}
+
+struct SwitchedSubMipTest : ModelFixture {
+  MipBnbContext ctx;
+
+  void TearDown() override {
+    bandb_free_context(&ctx);
+    ModelFixture::TearDown();
+  }
+  // `lp` set up as a running solve sees it, with one cut (x0 <= upper) in the pool.
+  void start(const DenseLp &lp) {
+    bandb_free_context(&ctx);
+    ctx = MipBnbContext();
+    fresh();
+    load_dense_lp(model, lp);
+    if (!model->mip_solution) {
+      ASSERT_EQ(model_alloc_mipsolution(model), 0);
+    }
+    BnbSetupArgs args;
+    args.settings = model->mip_params;
+    args.start_time = tstamp_now();
+    ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
+    const int begin[2] = {0, 1}, column = 0;
+    const double one = 1, rhs = lp.upper[0];
+    const char sense = 'L';
+    ASSERT_EQ(cutpool_add_cuts(model, 1, nullptr, &sense, begin, &one, &column, &rhs, 0), 0);
+  }
+  int cut_count() {
+    int n = 0;
+    cutpool_get_status(model, &n, nullptr);
+    return n;
+  }
+  void offer(const DenseLp &lp, const std::vector<double> &x) {
+    int error = 0;
+    double objective = 0;
+    for (size_t j = 0; j < lp.costs.size(); ++j) objective += lp.costs[j] * x[j];
+    bandb_new_incumbent(&ctx, x.data(), objective, -1, 0, 0, 0, -1.0, &error, kFoundAtRoot);
+    ASSERT_EQ(error, 0);
+    ASSERT_EQ(ctx.outcome.mip_status, 3);
+  }
+};
+
+TEST_F(SwitchedSubMipTest, ReachesTheEnumeratedOptimumAndRestoresTheSolve) {
+  int runs = 0;
+  for (uint32_t seed = 1; seed <= 24; ++seed) {
+    DenseLp lp = search_test_mip(seed, 8, 5, 3, 5, 9);
+    lp.sense = seed % 2 ? 1 : -1;
+    double best = 1e30, worst = -1e30;
+    std::vector<double> best_x, worst_x;
+    enumerate_feasible_points(lp, lp.lower, lp.upper,
+                              [&](const std::vector<double> &x, double obj) {
+                                if (obj < best) best = obj, best_x = x;
+                                if (obj > worst) worst = obj, worst_x = x;
+                              });
+    ASSERT_LT(best, 1e30) << seed;
+    const std::vector<double> none;
+    const std::vector<const std::vector<double> *> starts = {&none, &worst_x, &best_x};
+    for (const std::vector<double> *first : starts) {
+      for (const int level : {1, 3}) {
+        start(lp);
+        model->mip_params->mip_strongbranchlevel = 4;
+        model->mip_params->mip_treereorderlevel = 3;
+        model->mip_params->mip_cutlevel_tree = 0x7fff;
+        model->mip_params->mip_heulevel = 5;
+        if (!first->empty()) offer(lp, *first);
+        const std::vector<unsigned char> params = bytes_of(*model->mip_params);
+        const std::vector<unsigned char> settings = bytes_of(ctx.settings);
+        int reason = -1;
+        ASSERT_EQ(bnbheu_switched_parameter_submip(&ctx, &reason, level), 0) << seed;
+        EXPECT_EQ(reason, kEndFinished) << seed;
+        EXPECT_EQ(bytes_of(*model->mip_params), params) << seed;
+        EXPECT_EQ(bytes_of(ctx.settings), settings) << seed;
+        EXPECT_EQ(cut_count(), 1) << seed;
+        ASSERT_EQ(ctx.outcome.mip_status, 3) << "seed " << seed;
+        EXPECT_NEAR(incumbent_objective(ctx) * lp.sense, best, 1e-6) << seed;
+        const MipSolution *mip = model->mip_solution;
+        EXPECT_EQ(mip->status, 5) << seed;
+        EXPECT_NEAR(mip->obj * lp.sense, best, 1e-6) << seed;
+        std::vector<double> x(mip->x, mip->x + lp.costs.size());
+        EXPECT_EQ(mip_point_violation(lp, x), "") << seed;
+        ++runs;
+      }
+    }
+  }
+  EXPECT_EQ(runs, 24 * 3 * 2);
+}
+
+// A time limit that has passed: the sub-MIP stops before its search, the stop reason is the
+// limit's, the incumbent stands in the MipSolution and every parameter is as it was.
+TEST_F(SwitchedSubMipTest, PassedTimeLimitStopsAndRestores) {
+  const DenseLp lp = search_test_mip(3, 8, 5, 3, 5, 9);
+  std::vector<double> worst_x;
+  double worst = -1e30;
+  enumerate_feasible_points(lp, lp.lower, lp.upper, [&](const std::vector<double> &x, double obj) {
+    if (obj > worst) worst = obj, worst_x = x;
+  });
+  ASSERT_FALSE(worst_x.empty());
+  start(lp);
+  offer(lp, worst_x);
+  ctx.settings.has_time_limit = 1;
+  ctx.settings.timlim = 0;
+  const std::vector<unsigned char> params = bytes_of(*model->mip_params);
+  int reason = -1;
+  EXPECT_EQ(bnbheu_switched_parameter_submip(&ctx, &reason, 1), ZKERR_TIME_LIMIT);
+  EXPECT_EQ(reason, kEndLimit);
+  EXPECT_EQ(bytes_of(*model->mip_params), params);
+  EXPECT_EQ(cut_count(), 1);
+  const MipSolution *mip = model->mip_solution;
+  EXPECT_EQ(mip->status, 5);
+  EXPECT_NEAR(mip->obj, worst, 1e-9);
+  EXPECT_EQ(std::vector<double>(mip->x, mip->x + lp.costs.size()), worst_x);
+}
+
+}  // namespace
+
+// The subtree test over a table of node counts, on a set-up context of a small model whose two
+// general columns share their one row (so its free columns are not all singletons): few free
+// binaries, no general column of several rows, enough fixed binaries, a relaxation close enough
+// to the bound, and a run count that has not used up the allowance.
+struct SubtreeTest : SwitchedSubMipTest {};
+
+TEST_F(SubtreeTest, WantedTable) {
+  // Rows: x0 + ... + x5 + y0 + y1 <= 7 and x0 - x1 >= -1; y0 and y1 general in the first only.
+  const DenseLp lp{{{1, 1, 1, 1, 1, 1, 1, 1}, {1, -1, 0, 0, 0, 0, 0, 0}},
+                   "LG",
+                   {7, -1},
+                   {-1, -1, -1, -1, -1, -1, -1, -1},
+                   {0, 0, 0, 0, 0, 0, 0, 0},
+                   {1, 1, 1, 1, 1, 1, 3, 3},
+                   1,
+                   "BBBBBBII"};
+  start(lp);
+  ctx.bounds.best_bound = -10;
+  ctx.incumbent.incumbent_obj = 1e30;
+  struct Case {
+    const char *name;
+    RemainingCounts c;
+    double objective;
+    int runs, enum_mode;
+    bool wanted;
+  } cases[] = {
+      {"few free binaries, many fixed", {6, 0, 0, 11, 2}, -9, 0, 4, true},
+      {"fixed more than half the free", {6, 0, 0, 4, 2}, -9, 0, 4, true},
+      {"fixed only half the free", {6, 0, 0, 3, 2}, -9, 0, 4, false},
+      {"a general column of several rows", {6, 1, 0, 11, 2}, -9, 0, 4, false},
+      {"three free binaries", {3, 0, 0, 11, 2}, -9, 0, 4, false},
+      {"eleven free binaries", {11, 0, 0, 11, 2}, -9, 0, 4, false},
+      {"ten free after three runs", {10, 0, 0, 11, 2}, -9, 3, 4, false},
+      {"nine free after three runs", {9, 0, 0, 11, 2}, -9, 3, 4, true},
+      {"no run after a thousand", {5, 0, 0, 11, 2}, -9, 1000, 4, false},
+      {"enumeration switched off", {6, 0, 0, 11, 2}, -9, 0, 0, false},
+      {"mode 2", {6, 0, 0, 11, 2}, -9, 0, 2, true},
+  };
+  for (const Case &c : cases) {
+    ctx.settings.enum_heu_mode = c.enum_mode;
+    EXPECT_EQ(bandb_subtree_wanted(&ctx, c.c, c.objective, 5, c.runs), c.wanted) << c.name;
+  }
+  // With a cutoff: a relaxation above the bound by more than a thousandth of the gap waits.
+  ctx.settings.enum_heu_mode = 4;
+  ctx.incumbent.incumbent_obj = 0;
+  const RemainingCounts c{6, 0, 0, 11, 2};
+  EXPECT_TRUE(bandb_subtree_wanted(&ctx, c, -9.995, 5, 0));
+  EXPECT_FALSE(bandb_subtree_wanted(&ctx, c, -9.985, 5, 0));
+  // Free columns that are all singletons (here: the free columns counted as none of several
+  // rows and no singletons) go to the enumeration instead.
+  EXPECT_FALSE(bandb_subtree_wanted(&ctx, RemainingCounts{6, 0, 0, 11, 0}, -10, 5, 0));
+}
+
+// The counts of a node: binaries free, fixed (of global range 1) and general singletons.
+TEST_F(SubtreeTest, CountsOfANode) {
+  const DenseLp lp{{{1, 1, 1, 2, 1}, {1, -1, 0, 0, 0}},
+                   "LG",
+                   {4, -1},
+                   {-1, -1, -1, -1, 0},
+                   {0, 0, 0, 0, 0},
+                   {1, 1, 1, 3, 2},
+                   1,
+                   "BBBIC"};
+  start(lp);
+  bandb_set_int_bounds(&ctx, ctx.ipdata.int_map[0], 1, 1);
+  const RemainingCounts c = bandb_remaining_counts(&ctx);
+  EXPECT_EQ(c.range_one, 2);
+  EXPECT_EQ(c.near_fixed, 1);
+  EXPECT_EQ(c.general, 0);
+  EXPECT_EQ(c.singleton_cols, 2);
+  EXPECT_EQ(c.continuous, 0);
+}
+
+// The subtree of a node (half the integer columns fixed at a feasible point, in the integer
+// data and the model) solved as a sub-MIP on random MIPs of both senses: settled, with the
+// restricted region's enumerated optimum as incumbent, and the model's parameters, bounds and
+// cut pool as they were.
+TEST_F(SubtreeTest, SettlesTheNodeAtTheRestrictedOptimum) {
+  int settled_count = 0;
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    DenseLp lp = search_test_mip(seed, 8, 5, 3, 5, 9);
+    lp.sense = seed % 2 ? 1 : -1;
+    std::vector<std::vector<double>> points;
+    enumerate_feasible_points(lp, lp.lower, lp.upper,
+                              [&](const std::vector<double> &x, double) { points.push_back(x); });
+    ASSERT_FALSE(points.empty());
+    start(lp);
+    const std::vector<double> &x = points[seed % points.size()];
+    std::vector<double> lower = lp.lower, upper = lp.upper;
+    for (int p = 0; p < ctx.ipdata.int_col_count; p += 2) {
+      const int j = ctx.ipdata.int_col_list[p];
+      const int v = static_cast<int>(x[j]);
+      bandb_set_int_bounds(&ctx, p, v, v);
+      lower[j] = upper[j] = v;
+      const double b = v;
+      ASSERT_EQ(ZKmodifyLowerBounds(model, 1, &j, &b), 0);
+      ASSERT_EQ(ZKmodifyUpperBounds(model, 1, &j, &b), 0);
+    }
+    const double best = enumerated_optimum(lp, lower, upper);
+    const std::vector<unsigned char> params = bytes_of(*model->mip_params);
+    const std::vector<double> bounds_before = [&] {
+      std::vector<double> b(model->lower, model->lower + model->num_cols);
+      b.insert(b.end(), model->upper, model->upper + model->num_cols);
+      return b;
+    }();
+    int settled = 0;
+    ASSERT_EQ(bandb_solve_subtree(&ctx, &settled), 0) << seed;
+    EXPECT_EQ(settled, 1) << seed;
+    settled_count += settled;
+    EXPECT_EQ(bytes_of(*model->mip_params), params) << seed;
+    std::vector<double> bounds_after(model->lower, model->lower + model->num_cols);
+    bounds_after.insert(bounds_after.end(), model->upper, model->upper + model->num_cols);
+    EXPECT_EQ(bounds_after, bounds_before) << seed;
+    EXPECT_EQ(cut_count(), 1) << seed;
+    ASSERT_EQ(ctx.outcome.mip_status, 3) << seed;
+    EXPECT_NEAR(incumbent_objective(ctx) * lp.sense, best, 1e-6) << seed;
+  }
+  EXPECT_EQ(settled_count, 20);
+}
