@@ -8,6 +8,7 @@
 #include "core/sparse_matrix.h"
 #include "mip/bnb_context.h"
 #include "mip/submip_resolve.h"
+#include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "zunka.h"
 
@@ -100,13 +101,17 @@ bool bandb_subtree_wanted(const MipBnbContext *ctx, const RemainingCounts &c, do
 int bandb_solve_subtree(MipBnbContext *ctx, int *settled) {
   *settled = 0;
   SolverModel *model = ctx->model;
+  // The basis covers the rows and the cut rows lent to the model; it is loaded again only onto
+  // the same rows.
+  const int rows = lpsolution_row_count(model);
   std::vector<int> col_status(static_cast<size_t>(model->num_cols));
-  std::vector<int> row_status(static_cast<size_t>(model->num_rows));
+  std::vector<int> row_status(static_cast<size_t>(rows) + 1);
   const bool with_basis =
       !ctx->lpdata.has_nonlinear && ZKgetBasis(model, col_status.data(), row_status.data()) == 0;
   int outcome = 0;
   const int rc = bnbheu_switched_parameter_submip(ctx, &outcome, kSubtreeLevel);
-  if (with_basis) ZKloadBasis(model, col_status.data(), row_status.data());
+  if (with_basis && lpsolution_row_count(model) == rows)
+    ZKloadBasis(model, col_status.data(), row_status.data());
   if (rc == ZKERR_USER_INTERRUPT || rc == ZKERR_ITERATION_LIMIT || rc == ZKERR_BRANCH_LIMIT)
     return rc;
   if (rc != 0) return 0;
