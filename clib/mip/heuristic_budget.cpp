@@ -143,7 +143,7 @@ void bnbheu_submip_time_budget(MipBnbContext *ctx, double *budget, double *time_
     in.row_group2 = groups.num_group2;
   }
   bnbheu_free_special_row_lists(&groups);
-  in.submip_level = s.is_submip ? 1 : 0;
+  in.submip_level = model->mip_solution ? model->mip_solution->submip_depth : 0;
   in.model_min_time = model->mip_params->mip_heumintimlim;
   const HeuristicBudget out = bnbheu_budget_of(in, num_fixed, candidate_count);
   if (out.heu_level >= 0) model->mip_params->mip_heulevel = out.heu_level;
