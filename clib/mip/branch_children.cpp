@@ -239,6 +239,10 @@ int fix_at_minimum(MipBnbContext *ctx, int parent, int l, int n, const int *cols
 
 }  // namespace
 
+bool node_children_to_heap(const MipBnbContext *ctx, int parent) {
+  return children_to_heap(ctx, parent);
+}
+
 int node_place_child(MipBnbContext *ctx, int child, bool to_heap) {
   if (!to_heap && ctx->tree.dive_count[0] < kDiveListLength) {
     node_at(ctx, child).flags |= kNodeInDive;

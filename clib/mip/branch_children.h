@@ -55,6 +55,10 @@ int node_create_row_children(MipBnbContext *ctx, int node, int cut, int count, i
 // node's whole subtree. *node_out receives it (-1 on failure). Returns 0 or 2001.
 int node_insert_row_node(MipBnbContext *ctx, int node, int cut, int count, int *node_out);
 
+// The dive test of the children of `parent`: true when they go to the heap (the parent's bound
+// lies beyond the dive limit while no incumbent exists and the limit is above the best bound).
+bool node_children_to_heap(const MipBnbContext *ctx, int parent);
+
 // Places one new child: the heap, or the dive list while it has room. Returns 0 or 2001.
 int node_place_child(MipBnbContext *ctx, int child, bool to_heap);
 

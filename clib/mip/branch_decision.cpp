@@ -11,6 +11,7 @@
 #include "mip/branch_children.h"
 #include "mip/branch_groups.h"
 #include "mip/candidate_tightening.h"
+#include "mip/branch_step.h"
 #include "mip/pseudo_costs.h"
 #include "mip/strong_branching.h"
 #include "mip/tree_path.h"
@@ -248,9 +249,11 @@ int node_select_branching(MipBnbContext *ctx, int node, const int *candidates, i
   node_pack_row_stats(ctx, cnt, cols.data(), fracs.data());
   const int cnt0 = cnt;
   std::vector<int> saved;
-  std::vector<double> dj;
+  // The node's reduced costs serve strong branching and the node's children (BnbBranchState).
   RcRecord rc;
-  if (read_node_reduced_costs(ctx, &dj, &rc)) return 2001;
+  if (read_node_reduced_costs(ctx, &ctx->branch.saved_redcost, &rc)) return 2001;
+  ctx->branch.saved_redcost_obj = rc.bound;
+  ctx->branch.saved_redcost_valid = rc.valid;
   int keep = 1, M = 0;
   try {
     saved.assign(cols.begin(), cols.begin() + cnt);
@@ -312,5 +315,19 @@ int node_select_branching(MipBnbContext *ctx, int node, const int *candidates, i
                                        floors.data() + off, mip->x, z, depth);
   }
   const SbOutcome *outcome = pick.outcome.down_done || pick.outcome.up_done ? &pick.outcome : nullptr;
-  return node_create_children(ctx, node, cnt, cols[best], floors[best], fracs[best], outcome);
+  BranchStepCall step;
+  step.node = node;
+  step.cand_count = cnt;
+  step.cand_cols = cols.data();
+  step.x = x;
+  for (int p = 0; p < cnt; ++p) step.frac_sum += std::min(std::fabs(fracs[p]), 1 - std::fabs(fracs[p]));
+  step.frac_count = cnt;
+  step.column = cols[best];
+  step.floor = floors[best];
+  step.frac = fracs[best];
+  step.objective = z;
+  step.outcome = outcome;
+  const int e = node_branching_step(ctx, &step);
+  *reprocess = step.reprocess;
+  return e;
 }

@@ -7,10 +7,11 @@
 // objectives; without one the pseudo-costs pick. When strong branching changed the node (bounds
 // learnt, a new incumbent, candidates gone) the node is solved again instead. Before the group
 // is formed the candidates' bounds are tightened (candidate_tightening.h); a node that lost many
-// candidates, or all, is solved again too. Not built here: objective branching, and the richer
-// splits (objective-group rows, literal sets, fixing sets, row dives, child presolve and the
-// set-packing split); the branching step makes only the variable split, and the model split into
-// blocks or with nonlinear parts is branched by the pseudo-costs alone.
+// candidates, or all, is solved again too. The chosen column goes to the branching step
+// (branch_step.h), which may try a fixing set or a row dive first and presolves the children of
+// the split. Not built here: objective branching, and the objective-group rows, literal sets and
+// the set-packing split; the model split into blocks or with nonlinear parts is branched by the
+// pseudo-costs alone.
 #ifndef MIP_BRANCH_DECISION_H
 #define MIP_BRANCH_DECISION_H
 
@@ -30,7 +31,9 @@ int node_strong_branching_wanted(MipBnbContext *ctx, int depth, int cand_count);
 
 // The branching decision at `node` over the candidate columns (cand_count of them) at the
 // relaxation solution in the snapshot. *reprocess 1: the node is to be solved again instead
-// (nothing left to branch on); *infeasible 1: the node is infeasible. Returns 0 or 2001.
+// (nothing left to branch on, or a conflict cut was added at the root); *infeasible 1: the node
+// is infeasible. The node's reduced costs are kept for its children (BnbBranchState). Returns 0,
+// 2001, or an error of the branching step's tentative solves.
 int node_select_branching(MipBnbContext *ctx, int node, const int *candidates, int cand_count,
                           int *reprocess, int *infeasible);
 

@@ -54,6 +54,13 @@ struct BnbBranchState {
   std::vector<int> pack_cand_slots;  // slots eligible for row branching
   std::vector<int> col_cand_pos;     // per column: 1 + list position of a set-packing candidate
 
+  // The reduced costs (model sense) of the last branched node's relaxation and the objective
+  // bound they belong to (internal sense), kept by the branching decision for its children.
+  std::vector<double> saved_redcost;
+  double saved_redcost_obj = -1e30;
+  int saved_redcost_valid = 0;
+  std::vector<int> step_work;  // the branching step's int scratch (branch_step.h)
+
   int fix_events = 0;    // columns fixed by strong branching at the root
   int sb_avg_iters = 0;  // average simplex iterations of a strong-branching child
   // The strong-branching observations per direction after which a candidate's pseudo-costs are

@@ -13,6 +13,11 @@ struct BnbSearchStats {
   int subtree_fixings = 0;  // bounds tightened by the subtree reduced-cost fixing
   int reorder_placements = 0;  // opposite decisions the tree reordering placed or made global
   int subtree_solves = 0;   // node subtrees solved as sub-MIPs (remaining_problem.h)
+  // The branching step's stages (branch_step.h): fixing sets judged, conflicts they proved,
+  // children made by row dives, and children presolved (with the tightenings recorded and the
+  // children found infeasible).
+  int fixing_sets = 0, fixing_set_conflicts = 0, row_dive_branchings = 0;
+  int presolved_children = 0, presolve_tightenings = 0, presolved_infeasible = 0;
   double sim_iters = 0, bar_iters = 0, nlp_iters = 0;
   PackedTimeStamp start_time = {};
   PackedTimeStamp relax_time_total = {};  // time spent in relaxation solves

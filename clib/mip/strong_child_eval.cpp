@@ -38,28 +38,12 @@ constexpr double kLeastChildTime = 0.1;  // seconds
 constexpr int kPropagationRounds = 6;
 constexpr double kLeastReducedCost = 1e-6;  // a tightening needs at least this reduced cost
 
-// The child's deadline in seconds since the start of the solve (-1 none): the solve's time limit
-// while learning or when an iteration allowance bounds the child, else a budget of twice the
-// longest relaxation solve (at least kLeastChildTime, so that a root solved within the clock's
-// resolution still leaves its children time), widened when the pool holds more cuts than the
-// model has rows. An allowance is a bound that does not depend on the machine's load: with a
-// clock budget as well, a loaded machine would stop children that an idle one solves, and the
-// search would take another path.
+// The child's deadline: the solve's time limit while learning or when an iteration allowance
+// bounds the child, else the tentative child's budget (node_child_deadline). An allowance is a
+// bound that does not depend on the machine's load: with a clock budget as well, a loaded machine
+// would stop children that an idle one solves, and the search would take another path.
 double child_deadline(const MipBnbContext *ctx, const SbChildCall &call) {
-  const double limit = ctx->settings.timlim;
-  if (call.learn || call.iter_allowance >= 0) return limit;
-  const double t = tstamp_seconds(ctx->relax.root_relax_time);
-  if (ctx->lpdata.has_nonlinear)
-    return bandb_time_budget(ctx, limit, std::max(kLeastChildTime, 3 * t));
-  double d = bandb_time_budget(ctx, limit, std::max(kLeastChildTime, 2 * t));
-  const int m = ctx->lpdata.row_count;
-  if (t < 5 && m > 0) {
-    int cuts = 0;
-    cutpool_get_status(ctx->model, &cuts, nullptr);
-    if (cuts > m)
-      d *= d > 10 ? 2 : std::min(4.0, double(m) * double(m + cuts));
-  }
-  return d;
+  return node_child_deadline(ctx, call.learn || call.iter_allowance >= 0);
 }
 
 int row_test(MipBnbContext *ctx) {
@@ -340,6 +324,23 @@ int solved_verdict(MipBnbContext *ctx, SbChildCall *call, int status) {
 }
 
 }  // namespace
+
+double node_child_deadline(const MipBnbContext *ctx, int learn) {
+  const double limit = ctx->settings.timlim;
+  if (learn) return limit;
+  const double t = tstamp_seconds(ctx->relax.root_relax_time);
+  if (ctx->lpdata.has_nonlinear)
+    return bandb_time_budget(ctx, limit, std::max(kLeastChildTime, 3 * t));
+  double d = bandb_time_budget(ctx, limit, std::max(kLeastChildTime, 2 * t));
+  const int m = ctx->lpdata.row_count;
+  if (t < 5 && m > 0) {
+    int cuts = 0;
+    cutpool_get_status(ctx->model, &cuts, nullptr);
+    if (cuts > m)
+      d *= d > 10 ? 2 : std::min(4.0, double(m) * double(m + cuts));
+  }
+  return d;
+}
 
 int node_sb_size_scratch(const MipBnbContext *ctx, SbChildScratch *s) {
   const size_t n = static_cast<size_t>(ctx->ipdata.int_col_count);

@@ -56,6 +56,13 @@ struct SbChildScratch {
   std::vector<int> relax_work;  // the relaxation solve's int work (2 x columns)
 };
 
+// The deadline of a tentative child solve in seconds since the start of the solve (-1 none): the
+// solve's time limit with `learn`, else a budget of twice the longest relaxation solve (thrice
+// with nonlinear parts; at least a tenth of a second, so that a root solved within the clock's
+// resolution still leaves its children time), widened when the pool holds more cuts than the
+// model has rows.
+double node_child_deadline(const MipBnbContext *ctx, int learn);
+
 // Sizes the scratch for the context. Returns 0 or 2001.
 int node_sb_size_scratch(const MipBnbContext *ctx, SbChildScratch *s);
 

@@ -1,0 +1,197 @@
+// The branching step at a node (see branch_step.h).
+#include "mip/branch_step.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "mip/add_cut.h"
+#include "mip/bnb_context.h"
+#include "mip/branch_decision.h"
+#include "mip/child_presolve.h"
+#include "mip/fixing_set_eval.h"
+#include "mip/row_dive.h"
+#include "mip/tree_path.h"
+#include "model/cut_pool.h"
+#include "model/solver_model.h"
+
+namespace {
+
+constexpr int kOutOfMemory = 2001;
+constexpr int kModelRefused = 2015;
+constexpr int kCutSenseG = -1;  // divbandb_add_cut: a 'G' row
+// Bits of settings.prelevel_tree that switch the stages on (off by default: on the public files
+// they found nothing the node work does not, and cost time).
+constexpr int kChildPresolveBit = 0x1000;
+constexpr int kFixingSetBit = 0x2000;
+constexpr int kRowDiveBit = 0x4000;
+constexpr int kCutStored = 1;
+
+bool is_top_node(const MipBnbContext *ctx, int node) {
+  if (ctx->blocks.block_count > 0 && ctx->blocks.cur_block >= 0 &&
+      ctx->blocks.cur_block < static_cast<int>(ctx->blocks.block_root.size()))
+    return node == ctx->blocks.block_root[ctx->blocks.cur_block];
+  return node == ctx->tree.root_node;
+}
+
+bool light_submip(const MipBnbContext *ctx) {
+  return ctx->settings.is_submip && ctx->settings.submip_mode <= 1;
+}
+
+// Whether the packed basis store can still hold a basis with one more cut row.
+bool basis_room(const MipBnbContext *ctx) {
+  const int cap = ctx->tree.basis_row_capacity;
+  int cuts = 0;
+  cutpool_get_status(ctx->model, &cuts, nullptr);
+  return cap == -1 || cuts + ctx->lpdata.row_count < cap - 1;
+}
+
+// The stages that solve tentative relaxations run only on a plain model outside block mode.
+bool tentative_stages_allowed(const MipBnbContext *ctx) {
+  return !ctx->lpdata.has_nonlinear && ctx->blocks.block_count == 0 && !light_submip(ctx);
+}
+
+// The row "at least one fixing is reversed" over the conflict: x_c >= 1 for a fixing to 0 and
+// x_c <= 0 for one to 1, summed: sum x_c (fixed to 0) - sum x_c (fixed to 1) >= 1 - (fixed to 1).
+// At the root it holds for the whole solve; below it the add-cut routine keeps it for the
+// node's subtree. Returns 1 when the pool took it.
+int add_conflict_row(MipBnbContext *ctx, int n, const int *list, int root,
+                     std::vector<int> *cols, std::vector<double> *coefs) {
+  double rhs = 1;
+  for (int k = 0; k < n; ++k) {
+    const bool to_zero = list[k] >= 0;
+    (*cols)[k] = fixing_column(list[k]);
+    (*coefs)[k] = to_zero ? 1 : -1;
+    if (!to_zero) rhs -= 1;
+  }
+  int stored = 0;
+  const int r = divbandb_add_cut(ctx, INT_MAX, kCutSenseG, 0, rhs, n, cols->data(), coefs->data(),
+                                 &stored, 0, nullptr, 0, root ? "GLB" : "BRANCH");
+  if (r != kCutStored) return 0;
+  if (root) {
+    int count = 0;
+    cutpool_get_status(ctx->model, &count, nullptr);
+    const int last = count - 1;
+    cutpool_activate_cuts(ctx->model, 1, &last);
+  }
+  return 1;
+}
+
+// Stage 3. Returns 0 or an error; *reprocess when the root is to be solved again.
+int fixing_set_stage(MipBnbContext *ctx, BranchStepCall *call) {
+  const BnbNode &n = ctx->tree.pool.nodes[call->node];
+  const bool root = n.parent == -1;
+  const double f = std::fabs(call->frac);
+  const double h = std::min(f, 1 - f);
+  if (!(ctx->settings.prelevel_tree & kFixingSetBit) || !basis_room(ctx) ||
+      n.depth > ctx->settings.strong_branch_level || !tentative_stages_allowed(ctx) ||
+      !(h < 0.1 || (root && call->frac_sum - h <= 1.1)))
+    return 0;
+  FixingSetScratch s;
+  if (node_fixing_set_size_scratch(ctx, &s)) return kOutOfMemory;
+  std::vector<int> list, cols;
+  std::vector<double> coefs;
+  try {
+    list.assign(static_cast<size_t>(call->cand_count) + 1, 0);
+    cols.assign(list.size(), 0);
+    coefs.assign(list.size(), 0);
+  } catch (const std::bad_alloc &) {
+    return kOutOfMemory;
+  }
+  int len = 0, err = 0;
+  double obj = call->objective;
+  const int v = node_try_fixing_set(ctx, &len, list.data(), call->column, call->cand_count,
+                                    call->cand_cols, call->x, kFixingSetRepeat, &obj,
+                                    is_top_node(ctx, call->node) ? -1 : call->node, &err, &s);
+  if (err) return err;
+  if (v != 0) ++ctx->stats.fixing_sets;
+  if (v != -1 || len <= 0) return 0;
+  ++ctx->stats.fixing_set_conflicts;
+  if (add_conflict_row(ctx, len, list.data(), root, &cols, &coefs) && root) call->reprocess = 1;
+  return 0;
+}
+
+// Stage 5 after the split: the children whose bound rose presolved. Returns 0 or an error.
+int presolve_children(MipBnbContext *ctx, const BranchStepCall &call, double bound_before) {
+  if (!(ctx->settings.prelevel_tree & kChildPresolveBit) || !call.outcome) return 0;
+  const int node = call.node;
+  const BnbNode &n = ctx->tree.pool.nodes[node];
+  const SbOutcome &o = *call.outcome;
+  if (!(n.flags & kNodeChild0) || !(n.flags & kNodeChild1) ||
+      (o.up_column != call.column && o.down_column != call.column))
+    return 0;
+  const int up = n.child0, down = n.child1;
+  const BnbNodePool &pool = ctx->tree.pool;
+  if (!(pool.nodes[up].bound > bound_before) && !(pool.nodes[down].bound > bound_before)) return 0;
+  std::vector<int> &work = ctx->branch.step_work;
+  const size_t need = 8 * static_cast<size_t>(ctx->ipdata.int_col_count) + 1;
+  if (work.size() < need) {
+    try {
+      work.resize(need);
+    } catch (const std::bad_alloc &) {
+      return kOutOfMemory;
+    }
+  }
+  struct Side {
+    int child, done, passes;
+    uint8_t flag;
+  };
+  const Side sides[2] = {{up, o.up_done, o.up_presolve, kNodeChild0},
+                         {down, o.down_done, o.down_presolve, kNodeChild1}};
+  for (const Side &side : sides) {
+    const uint8_t other = side.flag == kNodeChild0 ? kNodeChild1 : kNodeChild0;
+    if (!side.done || !(ctx->tree.pool.nodes[node].flags & side.flag) ||
+        !(side.passes != 0 || ctx->tree.pool.nodes[side.child].bound > bound_before))
+      continue;
+    const int r = node_child_presolve(ctx, side.child, side.passes, work.data());
+    ++ctx->stats.presolved_children;
+    if (r == -2) return kModelRefused;
+    if (r > 0) ctx->stats.presolve_tightenings += r;
+    if (r == -1) {
+      ++ctx->stats.presolved_infeasible;
+      // The pool may have grown during the presolve: the parent is read afresh.
+      BnbNode &parent = ctx->tree.pool.nodes[node];
+      if (!(parent.flags & other)) return 0;
+      parent.flags &= static_cast<uint8_t>(~side.flag);
+      if (side.flag == kNodeChild0)
+        parent.child0 = -1;
+      else
+        parent.child1 = -1;
+      ctx->tree.pool.nodes[side.child].parent = -1;
+      return node_remove(side.child, ctx);
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int node_branching_step(MipBnbContext *ctx, BranchStepCall *call) {
+  call->reprocess = 0;
+  const int node = call->node;
+  if (const int rc = fixing_set_stage(ctx, call)) return rc;
+  if (call->reprocess) return 0;
+  if (ctx->tree.pool.nodes[node].depth <= std::max(ctx->settings.strong_branch_level, 10) &&
+      tentative_stages_allowed(ctx) && (ctx->settings.prelevel_tree & kRowDiveBit)) {
+    RowDiveCall dive;
+    dive.node = node;
+    dive.column = call->column;
+    dive.x = std::fabs(call->frac);
+    dive.parent_obj = call->objective;
+    dive.outcome = call->outcome;
+    int err = 0;
+    const int made = node_row_dive_branch(ctx, dive, &err);
+    if (err) return err;
+    if (made == 3) {
+      ++ctx->stats.row_dive_branchings;
+      return 0;
+    }
+  }
+  const double bound_before = ctx->tree.pool.nodes[node].bound;
+  if (const int rc = node_create_children(ctx, node, call->frac_count, call->column, call->floor,
+                                          call->frac, call->outcome))
+    return rc;
+  return presolve_children(ctx, *call, bound_before);
+}

@@ -1,0 +1,41 @@
+// The branching step at a node once its column is chosen: before the plain split on the column,
+// the richer splits that may replace or refine it are tried near the top of the tree, and after
+// it the new children are presolved.
+//
+//  - Fixing set (fixing_set_eval.h): when the branching column is nearly integral (or at the
+//    root when the candidates are), the least fractional free binaries are fixed together and
+//    solved. A set proven infeasible becomes the row "at least one of these fixings is reversed":
+//    at the root an active cut for the whole solve, and the root is solved again; below it a cut
+//    of the node's subtree, and the split on the column follows.
+//  - Row dive (row_dive.h): a binary column of a set-packing row whose plain split promises
+//    little is branched on the row instead, by the fixings a dive along the row found.
+//  - Child presolve (child_presolve.h): a child whose strong-branching bound rose above the
+//    node's is presolved before it is solved; an infeasible one leaves the tree.
+//
+// In block mode, for nonlinear models and in light sub-MIPs only the split on the column and the
+// child presolve are made.
+#ifndef MIP_BRANCH_STEP_H
+#define MIP_BRANCH_STEP_H
+
+struct MipBnbContext;
+struct SbOutcome;
+
+// What the branching decision hands the step.
+struct BranchStepCall {
+  int node = -1;
+  int cand_count = 0;            // the node's candidates
+  const int *cand_cols = nullptr;
+  const double *x = nullptr;     // the node relaxation's point, by column
+  double frac_sum = 0;           // sum over the candidates of min(f, 1 - f)
+  int frac_count = 0;            // fractional integer columns: the children's count
+  int column = -1, floor = 0;    // the branching column and its split value
+  double frac = 0;
+  double objective = 0;          // the node relaxation's objective, model sense
+  const SbOutcome *outcome = nullptr;
+  int reprocess = 0;  // out: the node is to be solved again instead of being branched
+};
+
+// The step. Returns 0, 2001, 2015, or an error of the tentative solves (2016, 2023).
+int node_branching_step(MipBnbContext *ctx, BranchStepCall *call);
+
+#endif
