@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/error_path.h"
 #include "core/timestamp.h"
 #include "mip/bnb_context.h"
 #include "mip/enumeration_search.h"
@@ -14,6 +15,7 @@
 #include "mip/linking_columns.h"
 #include "mip/node_changes.h"
 #include "mip/progress_log.h"
+#include "mip/pump_driver.h"
 #include "mip/pseudo_costs.h"
 #include "mip/reduced_cost_data.h"
 #include "mip/relax_solve.h"
@@ -195,6 +197,36 @@ void settle_on_tolerance(MipBnbContext *ctx) {
   ctx->outcome.end_reason = kEndFinished;
 }
 
+// The root pump runs outside sub-MIPs on linear models with more than five integer columns,
+// while the model is inside an integer solve: its objective changes would otherwise drop the
+// model's solution record, which the search publishes to.
+bool root_pump_wanted(const MipBnbContext *ctx) {
+  return !ctx->settings.is_submip && ctx->settings.fp_mode > 0 && ctx->ipdata.int_col_count > 5 &&
+         !ctx->lpdata.has_nonlinear && ctx->model->lp_params->mip_active;
+}
+
+// The pump's deadline: its own limit, and at most half the search's when the search has one.
+double root_pump_time_limit(const MipBnbContext *ctx) {
+  const double own = ctx->settings.fp_time_limit;
+  if (!ctx->settings.has_time_limit) return own;
+  const double half = ctx->settings.timlim / 2;
+  return own < 0 ? half : std::min(own, half);
+}
+
+// The root pump after the root relaxation. Its rounds solve the working model under other
+// objectives, so the root relaxation is solved again from the basis the pump gave back: the
+// steps after it read the model's relaxation solution. Returns 0 or the pump's error.
+int run_root_pump(MipBnbContext *ctx) {
+  if (!root_pump_wanted(ctx)) return 0;
+  const double soft_limit = std::max(1.0, 200 * tstamp_seconds(ctx->relax.root_relax_time));
+  int found = 0;
+  ZK_CALL(bnbheu_root_pump(ctx, &found, root_pump_time_limit(ctx), soft_limit));
+  int status = 0, below = 0;
+  bandb_solve_relaxation(ctx, &status, ctx->settings.timlim, -1, kRelaxCallRoot,
+                         ctx->work.work_i.data(), 0, &below, 0, 0, 0);
+  return 0;
+}
+
 // The root after its relaxation; returns true when the solve is settled there (or failed, with
 // *rc set).
 bool root_settled(MipBnbContext *ctx, int *rc) {
@@ -212,6 +244,7 @@ bool root_settled(MipBnbContext *ctx, int *rc) {
     return true;
   }
   if (rounding_settled(ctx, status, rc)) return true;
+  if ((*rc = run_root_pump(ctx)) != 0) return true;
   const PackedTimeStamp root_time = ctx->relax.root_relax_time;
   const int root_sim = ctx->relax.root_simplex_iterations,
             root_bar = ctx->relax.root_barrier_iterations;
