@@ -9,6 +9,7 @@
 #include "mip/bnb_context.h"
 #include "mip/probe_closure.h"
 #include "mip/tree_bounds.h"
+#include "model/query_solution.h"
 #include "model/solver_model.h"
 #include "presolve/bblpdata_activity.h"
 #include "zunka.h"
@@ -336,7 +337,7 @@ int *bnbheu_order_candidates(int num_cols, const int *int_index, const double *s
 
 int bnbheu_get_basis(MipBnbContext *ctx, SolverModel *model, int *col_status, int *row_status) {
   if (ctx->lpdata.quad_terms != 0 && ctx->lpdata.convex != 0) return 0;
-  const int rc = ZKgetBasis(model, col_status, row_status);
+  const int rc = query_basis(model, col_status, row_status);
   if (rc == 0 || !ctx->lpdata.has_nonlinear) return rc;
   const std::vector<double> &x = ctx->relax.snapshot.x;
   const double tol = ctx->settings.feas_tol;

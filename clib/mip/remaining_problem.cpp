@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "core/sparse_matrix.h"
+#include "dispatch/basis_install.h"
 #include "mip/bnb_context.h"
 #include "mip/submip_resolve.h"
+#include "model/query_solution.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "zunka.h"
@@ -107,11 +109,11 @@ int bandb_solve_subtree(MipBnbContext *ctx, int *settled) {
   std::vector<int> col_status(static_cast<size_t>(model->num_cols));
   std::vector<int> row_status(static_cast<size_t>(rows) + 1);
   const bool with_basis =
-      !ctx->lpdata.has_nonlinear && ZKgetBasis(model, col_status.data(), row_status.data()) == 0;
+      !ctx->lpdata.has_nonlinear && query_basis_with_cut_rows(model, col_status.data(), row_status.data()) == 0;
   int outcome = 0;
   const int rc = bnbheu_switched_parameter_submip(ctx, &outcome, kSubtreeLevel);
   if (with_basis && lpsolution_row_count(model) == rows)
-    ZKloadBasis(model, col_status.data(), row_status.data());
+    load_install_basis(model, col_status.data(), row_status.data());
   if (rc == ZKERR_USER_INTERRUPT || rc == ZKERR_ITERATION_LIMIT || rc == ZKERR_BRANCH_LIMIT)
     return rc;
   if (rc != 0) return 0;
