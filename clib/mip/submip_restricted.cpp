@@ -274,3 +274,17 @@ void bnbheu_fix_listed_columns(MipBnbContext *ctx, int count, const int *list) {
     ip.int_lower[p] = ip.int_upper[p] = v;
   }
 }
+
+void bnbheu_restore_unfixed_bounds(MipBnbContext *ctx, const int *saved_lb, const int *saved_ub) {
+  BbIpData &ip = ctx->ipdata;
+  for (int p = 0; p < ip.int_col_count; ++p) {
+    if (saved_lb[p] == saved_ub[p]) continue;
+    const int j = ip.int_col_list[p];
+    if (ip.int_lower[p] != saved_lb[p])
+      bblpdata_int_lower_changed(&ctx->lpdata, j, ip.int_lower[p], saved_lb[p]);
+    if (ip.int_upper[p] != saved_ub[p])
+      bblpdata_int_upper_changed(&ctx->lpdata, j, ip.int_upper[p], saved_ub[p]);
+    ip.int_lower[p] = saved_lb[p];
+    ip.int_upper[p] = saved_ub[p];
+  }
+}

@@ -71,4 +71,9 @@ int bnbheu_restore_integer_bounds(MipBnbContext *ctx, const int *old_lb, const i
 // is told first.
 void bnbheu_fix_listed_columns(MipBnbContext *ctx, int count, const int *list);
 
+// Takes fixings back in the branch-and-bound data (not in the model): every integer column that
+// the saved bounds (per integer index) leave free gets them back, the row data told first;
+// columns fixed in the saved copy keep their present bounds.
+void bnbheu_restore_unfixed_bounds(MipBnbContext *ctx, const int *saved_lb, const int *saved_ub);
+
 #endif

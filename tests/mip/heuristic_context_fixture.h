@@ -1,0 +1,92 @@
+// A branch-and-bound context set up on a small dense MIP, for the tests of the root fixing
+// heuristics: an incumbent can be offered and a relaxation point set as the snapshot's, and the
+// state a heuristic must give back (integer data, model bounds, parameters, cut pool) can be
+// taken before and compared after the call.
+#ifndef TESTS_MIP_HEURISTIC_CONTEXT_FIXTURE_H
+#define TESTS_MIP_HEURISTIC_CONTEXT_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/timestamp.h"
+#include "mip/bnb_context.h"
+#include "mip/bnb_setup.h"
+#include "mip/context_release.h"
+#include "mip/incumbent.h"
+#include "mip/mip_params.h"
+#include "model/cut_pool.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
+#include "tests/presolve/lp_model.h"
+#include "tests/presolve/mip_replay.h"
+#include "tests/support/model_fixture.h"
+
+// What a heuristic that takes back its fixings leaves as it found: the integer bounds, the
+// model's bounds, the MIP parameter block (as bytes) and the number of pool cuts.
+struct HeuristicVisibleState {
+  std::vector<int> int_lower, int_upper;
+  std::vector<double> lower, upper;
+  std::vector<unsigned char> params;
+  int cuts = 0;
+  bool operator==(const HeuristicVisibleState &o) const {
+    return int_lower == o.int_lower && int_upper == o.int_upper && lower == o.lower &&
+           upper == o.upper && params == o.params && cuts == o.cuts;
+  }
+};
+
+struct HeuristicContextRun : ModelFixture {
+  MipBnbContext ctx;
+  DenseLp lp;
+
+  void TearDown() override {
+    bandb_free_context(&ctx);
+    ModelFixture::TearDown();
+  }
+  void start(const DenseLp &dense) {
+    bandb_free_context(&ctx);
+    ctx = MipBnbContext();
+    lp = dense;
+    fresh();
+    load_dense_lp(model, lp);
+    if (!model->mip_solution) {
+      ASSERT_EQ(model_alloc_mipsolution(model), 0);
+    }
+    BnbSetupArgs args;
+    args.settings = model->mip_params;
+    args.start_time = tstamp_now();
+    ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
+  }
+  double objective_of(const std::vector<double> &x) const {
+    double objective = 0;
+    for (size_t j = 0; j < lp.costs.size(); ++j) objective += lp.costs[j] * x[j];
+    return objective;
+  }
+  void offer(const std::vector<double> &x) {
+    int error = 0;
+    bandb_new_incumbent(&ctx, x.data(), objective_of(x), -1, 0, 0, 0, -1.0, &error, kFoundAtRoot);
+    ASSERT_EQ(error, 0);
+    ASSERT_EQ(ctx.outcome.mip_status, 3);
+  }
+  void set_relaxation(const std::vector<double> &x) { ctx.relax.snapshot.x = x; }
+  HeuristicVisibleState visible_state() {
+    HeuristicVisibleState s;
+    s.int_lower = ctx.ipdata.int_lower;
+    s.int_upper = ctx.ipdata.int_upper;
+    s.lower.assign(model->lower, model->lower + model->num_cols);
+    s.upper.assign(model->upper, model->upper + model->num_cols);
+    s.params.resize(sizeof(MipParamBlock));
+    std::memcpy(s.params.data(), model->mip_params, sizeof(MipParamBlock));
+    cutpool_get_status(model, &s.cuts, nullptr);
+    return s;
+  }
+  // The incumbent's objective in the minimising sense of the enumeration.
+  double incumbent_min_objective() const { return ctx.incumbent.incumbent_user_obj * lp.sense; }
+  std::vector<double> incumbent_point() const {
+    const MipSolution *mip = model->mip_solution;
+    return std::vector<double>(mip->x, mip->x + lp.costs.size());
+  }
+};
+
+#endif
