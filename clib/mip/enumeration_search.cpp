@@ -466,7 +466,8 @@ int EnumSearch::run(const double *point, const double *weights, int *status, int
     bound_ -= cost(j) * (v - cheaper(j));
   };
   while (true) {
-    if (nodes > 0 && nodes % kNodesBetweenChecks == 0 && (rc = time_check()) != 0) break;
+    if (ctx_->stats.enumeration_steps++ % kNodesBetweenChecks == 0 && (rc = time_check()) != 0)
+      break;
     if (node_limit > 0 && nodes >= node_limit) {
       rc = ZKERR_TIME_LIMIT;
       break;
@@ -477,7 +478,6 @@ int EnumSearch::run(const double *point, const double *weights, int *status, int
       tried[level] = 0;
       if (level == 0) break;
       --level;
-      if ((rc = time_check()) != 0) break;
       continue;
     }
     if (tried[level] == 0) {

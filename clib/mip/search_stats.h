@@ -13,6 +13,9 @@ struct BnbSearchStats {
   int subtree_fixings = 0;  // bounds tightened by the subtree reduced-cost fixing
   int reorder_placements = 0;  // opposite decisions the tree reordering placed or made global
   int subtree_solves = 0;   // node subtrees solved as sub-MIPs (remaining_problem.h)
+  // Steps of every enumeration search of the solve: the clock is read every hundred of them,
+  // counted across calls because most calls take a handful of steps.
+  long enumeration_steps = 0;
   // The branching step's stages (branch_step.h): fixing sets judged, conflicts they proved,
   // children made by row dives, and children presolved (with the tightenings recorded and the
   // children found infeasible).
