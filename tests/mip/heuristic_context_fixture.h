@@ -1,7 +1,7 @@
 // A branch-and-bound context set up on a small dense MIP, for the tests of the root fixing
 // heuristics: an incumbent can be offered and a relaxation point set as the snapshot's, and the
 // state a heuristic must give back (integer data, model bounds, parameters, cut pool) can be
-// taken before and compared after the call.
+// taken before and compared after the call. The rows can be classified as the solve does.
 #ifndef TESTS_MIP_HEURISTIC_CONTEXT_FIXTURE_H
 #define TESTS_MIP_HEURISTIC_CONTEXT_FIXTURE_H
 
@@ -16,9 +16,11 @@
 #include "mip/context_release.h"
 #include "mip/incumbent.h"
 #include "mip/mip_params.h"
+#include "mip/row_classes.h"
 #include "model/cut_pool.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
+#include "presolve/bblpdata.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/presolve/mip_replay.h"
 #include "tests/support/model_fixture.h"
@@ -57,6 +59,24 @@ struct HeuristicContextRun : ModelFixture {
     args.settings = model->mip_params;
     args.start_time = tstamp_now();
     ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
+  }
+  // Classifies the rows over the context's integer data, as the solve does before its root.
+  void classify_rows() {
+    BbLpData &d = ctx.lpdata;
+    std::vector<double> work(ctx.node.row_rhs.size() + 1);
+    ASSERT_EQ(bblpdata_reset_rows(&d, model, work.data(), 0, ctx.node.col_lower.data(),
+                                  ctx.node.col_upper.data(), ctx.ipdata.int_map.data(),
+                                  ctx.ipdata.int_lower.data(), ctx.ipdata.int_upper.data()),
+              1);
+    BbRowClassInput in;
+    in.model = model;
+    in.int_map = ctx.ipdata.int_map.data();
+    in.int_lower = ctx.ipdata.int_lower.data();
+    in.int_upper = ctx.ipdata.int_upper.data();
+    std::vector<double> bound_work(2 * static_cast<size_t>(d.col_count));
+    in.bound_work = bound_work.data();
+    BbRowClassResult out;
+    ASSERT_EQ(bblpdata_classify_rows(&d, d.row_class.data(), in, &out), 0);
   }
   double objective_of(const std::vector<double> &x) const {
     double objective = 0;
