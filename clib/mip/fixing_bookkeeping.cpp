@@ -11,6 +11,7 @@
 #include "mip/tree_bounds.h"
 #include "model/query_solution.h"
 #include "model/solver_model.h"
+#include "presolve/bb_tighten.h"
 #include "presolve/bblpdata_activity.h"
 #include "zunka.h"
 
@@ -355,6 +356,15 @@ int bnbheu_get_basis(MipBnbContext *ctx, SolverModel *model, int *col_status, in
       col_status[j] = u > 1e28 || (l > -1e28 && v <= l + tol) ? -1 : -2;
   }
   return 0;
+}
+
+int bnbheu_tighten_int_data(MipBnbContext *ctx, const BbObjectiveLimits &objective, int *fixed) {
+  BbIpData &ip = ctx->ipdata;
+  return bblpdata_tighten_int_bounds(&ctx->lpdata, BbIntTarget{nullptr, 0, 0}, ip.int_col_count,
+                                     ctx->settings.inttol, objective, ip.int_col_list.data(),
+                                     ip.int_map.data(), ip.int_lower.data(), ip.int_upper.data(),
+                                     ctx->node.row_rhs.data(), ctx->node.col_lower.data(),
+                                     ctx->node.col_upper.data(), nullptr, nullptr, nullptr, fixed);
 }
 
 int bnbheu_push_int_bounds(MipBnbContext *ctx, const int *lb, const int *ub) {

@@ -12,6 +12,7 @@
 #ifndef MIP_FIXING_BOOKKEEPING_H
 #define MIP_FIXING_BOOKKEEPING_H
 
+struct BbObjectiveLimits;
 struct MipBnbContext;
 struct SolverModel;
 
@@ -71,6 +72,12 @@ int *bnbheu_order_candidates(int num_cols, const int *int_index, const double *s
 // untouched); on a nonlinear model whose basis query fails the column statuses are built from
 // the relaxation point and the bounds. Returns 0 or the query's error.
 int bnbheu_get_basis(MipBnbContext *ctx, SolverModel *model, int *col_status, int *row_status);
+
+// One pass of the bound tightening over every integer column of the branch-and-bound data, the
+// objective kept within `objective` (as bblpdata_tighten_int_bounds reads it) and the model left
+// alone. Returns -1 when a column's bounds cross, 1 when a bound changed, else 0; *fixed
+// receives the number of columns it fixed.
+int bnbheu_tighten_int_data(MipBnbContext *ctx, const BbObjectiveLimits &objective, int *fixed);
 
 // Writes the integer bounds lb / ub (per integer index) into the model where they differ from
 // the model's bounds (compared as integers). Returns 0 or 2015.

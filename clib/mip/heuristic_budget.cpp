@@ -15,8 +15,9 @@ namespace {
 
 constexpr double kNoTimeLimitLeft = 36000;
 
-// The budget in hundredths of a second from the root and presolve times and the model's shape.
-double hundredths(const HeuristicBudgetInput &in) {
+}  // namespace
+
+double bnbheu_budget_hundredths(const HeuristicBudgetInput &in) {
   const double t = in.root_time, t2 = in.presolve_time;
   const int rk = in.rows + in.cuts;
   double p = 700 * t;
@@ -54,6 +55,8 @@ double hundredths(const HeuristicBudgetInput &in) {
   return p;
 }
 
+namespace {
+
 // Whether the shape of the model asks for a raised heuristic level (flag A), and whether by
 // one more (flag B).
 void level_flags(const HeuristicBudgetInput &in, int num_fixed, bool *a, bool *b) {
@@ -76,7 +79,7 @@ HeuristicBudget bnbheu_budget_of(const HeuristicBudgetInput &in, int num_fixed,
                                  int candidate_count) {
   HeuristicBudget out;
   const double t = in.root_time, t2 = in.presolve_time;
-  double p = std::max(hundredths(in) / 100, 0.1);
+  double p = std::max(bnbheu_budget_hundredths(in) / 100, 0.1);
   if (in.num_int > 100 * in.rows && in.rows < 10000 && in.num_int / 2 < candidate_count && p < 900)
     p *= p > 2 ? 2 : 3;
   const double left =
@@ -110,9 +113,7 @@ HeuristicBudget bnbheu_budget_of(const HeuristicBudgetInput &in, int num_fixed,
   return out;
 }
 
-void bnbheu_submip_time_budget(MipBnbContext *ctx, double *budget, double *time_left,
-                               double *time_left2, double *min_time, int num_fixed,
-                               int candidate_count) {
+HeuristicBudgetInput bnbheu_budget_input(MipBnbContext *ctx) {
   SolverModel *model = ctx->model;
   const BnbSettings &s = ctx->settings;
   HeuristicBudgetInput in;
@@ -145,8 +146,15 @@ void bnbheu_submip_time_budget(MipBnbContext *ctx, double *budget, double *time_
   bnbheu_free_special_row_lists(&groups);
   in.submip_level = model->mip_solution ? model->mip_solution->submip_depth : 0;
   in.model_min_time = model->mip_params->mip_heumintimlim;
-  const HeuristicBudget out = bnbheu_budget_of(in, num_fixed, candidate_count);
-  if (out.heu_level >= 0) model->mip_params->mip_heulevel = out.heu_level;
+  return in;
+}
+
+void bnbheu_submip_time_budget(MipBnbContext *ctx, double *budget, double *time_left,
+                               double *time_left2, double *min_time, int num_fixed,
+                               int candidate_count) {
+  const HeuristicBudget out =
+      bnbheu_budget_of(bnbheu_budget_input(ctx), num_fixed, candidate_count);
+  if (out.heu_level >= 0) ctx->model->mip_params->mip_heulevel = out.heu_level;
   *budget = out.budget;
   *time_left = *time_left2 = out.time_left;
   *min_time = out.min_time;

@@ -39,6 +39,13 @@ struct HeuristicBudget {
   int heu_level = -1;    // the raised heuristic level of the coming sub-MIP, -1 unchanged
 };
 
+// The budget in hundredths of a second that the root and presolve times and the model's shape
+// give, before the time left and the fixings are weighed.
+double bnbheu_budget_hundredths(const HeuristicBudgetInput &in);
+
+// The rule's input as the solve of `ctx` stands now.
+HeuristicBudgetInput bnbheu_budget_input(MipBnbContext *ctx);
+
 // The budget for a heuristic that fixes (or is about to fix) num_fixed integer columns;
 // candidate_count is compared with half the integer columns (0 when the caller has no such
 // count).

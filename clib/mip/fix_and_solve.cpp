@@ -1,0 +1,533 @@
+// The fix-and-solve heuristic (see fix_and_solve.h).
+#include "mip/fix_and_solve.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "core/timestamp.h"
+#include "mip/add_cut.h"
+#include "mip/bnb_context.h"
+#include "mip/cut_statistics.h"
+#include "mip/fixing_budget.h"
+#include "mip/fixing_rows.h"
+#include "mip/fixing_steps.h"
+#include "mip/heuristic_basis.h"
+#include "mip/mip_params.h"
+#include "mip/probe_closure.h"
+#include "mip/relax_solve.h"
+#include "mip/relaxation_snapshot.h"
+#include "mip/submip_restricted.h"
+#include "mip/tree_bounds.h"
+#include "model/cut_pool.h"
+#include "model/solver_model.h"
+#include "presolve/bb_tighten.h"
+
+namespace {
+
+constexpr double kNoTimeLimitLeft = 36000;
+
+// The typed buffers of one call and what it restores on every exit: the integer bounds, the
+// model's bounds of the integer columns and the basis.
+class FixingScope {
+ public:
+  FixingScope(MipBnbContext *ctx, KeptBasis *basis) : ctx_(ctx), basis_(basis) {
+    const BbIpData &ip = ctx->ipdata;
+    const int ni = ip.int_col_count, n = ctx->lpdata.col_count;
+    saved_lb.assign(ip.int_lower.begin(), ip.int_lower.begin() + ni);
+    saved_ub.assign(ip.int_upper.begin(), ip.int_upper.begin() + ni);
+    model_lb_.resize(ni);
+    model_ub_.resize(ni);
+    for (int p = 0; p < ni; ++p) {
+      model_lb_[p] = ctx->model->lower[ip.int_col_list[p]];
+      model_ub_[p] = ctx->model->upper[ip.int_col_list[p]];
+    }
+    order.resize(ni);
+    records.resize(std::max(ni, ctx->lpdata.row_count) + 1);
+    pairs.resize(n + 1);
+    row_member.assign(ctx->lpdata.row_count + 1, -1);
+    copy_lb.resize(ni);
+    copy_ub.resize(ni);
+    cut_cols.resize(n);
+    saved_point.resize(n);
+  }
+  ~FixingScope() {
+    if (!restored_) restore();
+  }
+  FixingScope(const FixingScope &) = delete;
+  FixingScope &operator=(const FixingScope &) = delete;
+
+  // Puts the integer bounds, the model's bounds and the basis back as they were on entry.
+  void restore() {
+    restored_ = true;
+    BbIpData &ip = ctx_->ipdata;
+    for (int p = 0; p < ip.int_col_count; ++p) {
+      if (ip.int_lower[p] != saved_lb[p] || ip.int_upper[p] != saved_ub[p])
+        bandb_set_int_bounds(ctx_, p, saved_lb[p], saved_ub[p]);
+      int j = ip.int_col_list[p];
+      if (ctx_->model->lower[j] != model_lb_[p])
+        bandb_modify_lower_bounds(ctx_, 1, &j, &model_lb_[p]);
+      if (ctx_->model->upper[j] != model_ub_[p])
+        bandb_modify_upper_bounds(ctx_, 1, &j, &model_ub_[p]);
+    }
+    bnbheu_put_basis_back(ctx_, basis_);
+  }
+
+  // Writes the current integer bounds into the model.
+  int push_fixings() {
+    const BbIpData &ip = ctx_->ipdata;
+    return bnbheu_push_int_bounds(ctx_, ip.int_lower.data(), ip.int_upper.data());
+  }
+
+  std::vector<int> saved_lb, saved_ub, order, row_member, copy_lb, copy_ub, cut_cols;
+  std::vector<FixingCandidate> records;
+  std::vector<FixingPair> pairs;
+  std::vector<double> saved_point;
+
+ private:
+  MipBnbContext *ctx_;
+  KeptBasis *basis_;
+  bool restored_ = false;
+  std::vector<double> model_lb_, model_ub_;
+};
+
+bool is_fixed(const BbIpData &ip, int p) {
+  return ip.int_lower[p] == ip.int_upper[p];
+}
+
+int column_class(const BbLpData &lp, int j) {
+  return j < static_cast<int>(lp.col_class.size()) ? lp.col_class[j] : 0;
+}
+
+double elapsed_seconds(const MipBnbContext *ctx) {
+  const PackedTimeStamp now = tstamp_now();
+  return tstamp_seconds(tstamp_diff(&now, &ctx->stats.start_time));
+}
+
+double time_left(const MipBnbContext *ctx) {
+  if (!ctx->settings.has_time_limit) return kNoTimeLimitLeft;
+  return std::max(0.0, ctx->settings.timlim - elapsed_seconds(ctx));
+}
+
+// The distance of x to the integer it rounds to within [lo, up], and that integer.
+double rounding_distance(double x, int lo, int up, int *r) {
+  double t = std::trunc(x);
+  if (x - 0.5 > t)
+    t += 1;
+  else if (t > x + 0.5)
+    t -= 1;
+  t = std::min(std::max(t, static_cast<double>(lo)), static_cast<double>(up));
+  *r = static_cast<int>(t);
+  return std::fabs(x - t);
+}
+
+// The integer part of v, clamped into the integer sentinels before it is converted.
+int clamped_int(double v) {
+  return static_cast<int>(std::min(std::max(v, static_cast<double>(kIntLowerInfinite)),
+                                   static_cast<double>(kIntUpperInfinite)));
+}
+
+// The worker's state over one call.
+struct Worker {
+  MipBnbContext *ctx;
+  FixingScope &scope;
+  const double *x;
+  const double *inc;
+  double *scores;
+  int limit, ni, nr, nc;
+  double ftol;
+
+  int fixed() const { return bnbheu_count_fixed(ctx, nullptr, nullptr); }
+
+  // Fixes integer position p at value r (one bound moves when r is a bound) and propagates; a
+  // fixing that breaks a row is undone with what it implied. Returns the columns fixed.
+  int fix_candidate(int p, int r) {
+    BbIpData &ip = ctx->ipdata;
+    const int j = ip.int_col_list[p];
+    bandb_set_int_bounds(ctx, p, r, r);
+    int n = 1;
+    bool broken = bnbheu_find_violated_row(ctx, j) != 0;
+    if (!broken) {
+      const int k = bnbheu_propagate_fixing(ctx, j, scope.saved_lb.data(), scope.saved_ub.data());
+      broken = k < 0 || bnbheu_find_violated_row(ctx, j) != 0;
+      n += std::max(k, 0);
+    }
+    if (!broken) return n;
+    bandb_set_int_bounds(ctx, p, scope.saved_lb[p], scope.saved_ub[p]);
+    if (scope.saved_lb[p] == 0 && scope.saved_ub[p] == 1)
+      bnbheu_undo_row_implications(ctx, j, r, scope.saved_lb.data(), scope.saved_ub.data());
+    return 0;
+  }
+
+  // Fixes the agreeing columns at the incumbent's values.
+  void incumbent_first() {
+    BbIpData &ip = ctx->ipdata;
+    int front = 0;
+    bnbheu_order_candidates(nc, ip.int_map.data(), scores, x, scope.order.data(),
+                            scope.records.data(), 0, nullptr, &front);
+    auto value_of = [&](int p) {
+      const int j = ip.int_col_list[p];
+      const int v = clamped_int(inc[j] + 1e-4);
+      return std::min(std::max(v, ip.int_lower[p]), ip.int_upper[p]);
+    };
+    auto agrees = [&](int p) {
+      const int j = ip.int_col_list[p];
+      return !is_fixed(ip, p) && std::fabs(x[j] - inc[j]) < 1e-5;
+    };
+    int agreeing = 0, interior = 0;
+    for (int p = 0; p < ni; ++p) {
+      if (!agrees(p)) continue;
+      ++agreeing;
+      const int v = value_of(p);
+      if (ip.int_lower[p] < v && v < ip.int_upper[p]) ++interior;
+    }
+    const bool all = 9 * ni >= 10 * (agreeing - interior);
+    for (int k = 0; k < ni; ++k) {
+      const int p = scope.order[k];
+      if (!agrees(p)) continue;
+      const int v = value_of(p);
+      if (!all && v != ip.int_lower[p] && v != ip.int_upper[p]) continue;
+      fix_candidate(p, v);
+      if (10 * fixed() > 9 * ni) break;
+    }
+  }
+
+  // The fractionality dive: candidates nearest to integral first; returns false when the bound
+  // tightening after a pass found the fixings infeasible.
+  bool dive_passes(int level, int fix_target, int full_dive, int cut_round, bool basis_ok,
+                   const int *statuses, int *target_reached) {
+    BbIpData &ip = ctx->ipdata;
+    const BbObjectiveLimits no_objective{0, -1e30, 1e30};
+    for (int pass = 0; pass < 2; ++pass) {
+      int front = 0;
+      bnbheu_order_candidates(nc, ip.int_map.data(), scores, x, scope.order.data(),
+                              scope.records.data(), basis_ok ? 1 : 0, statuses, &front);
+      int n_frac = 0;
+      for (int p = 0; p < ni; ++p) {
+        int r = 0;
+        const int j = ip.int_col_list[p];
+        if (!is_fixed(ip, p) &&
+            rounding_distance(x[j], ip.int_lower[p], ip.int_upper[p], &r) > ftol)
+          ++n_frac;
+      }
+      bool stopped = false;
+      for (int k = front - 1; k >= 0 && !stopped; --k) {
+        const int p = scope.order[k];
+        if (is_fixed(ip, p)) continue;
+        if (ip.int_lower[p] != scope.saved_lb[p] || ip.int_upper[p] != scope.saved_ub[p]) continue;
+        const int j = ip.int_col_list[p];
+        int r = 0;
+        const double dist = rounding_distance(x[j], ip.int_lower[p], ip.int_upper[p], &r);
+        const int f = fixed();
+        const bool integral = dist <= ftol;
+        const bool passes = integral || fix_target != -1 ||
+                            (level < 0 && 3 * n_frac < 2 * ni && 2 * f < ni && ni >= 16);
+        if (!passes) continue;
+        if (r != ip.int_lower[p] && r != ip.int_upper[p]) continue;
+        fix_candidate(p, r);
+        const int now = fixed();
+        const bool linear = !ctx->lpdata.has_nonlinear;
+        const bool many =
+            now > 50 ||
+            (ni >= 50 ? now > 10 && cut_round != 0 && now * (cut_round + 3) > ni : now > 5);
+        if (now >= limit || (many && 10 * now > ni && !full_dive && linear) ||
+            (ni - now < 10 && 2 * now > ni)) {
+          *target_reached = 1;
+          stopped = true;
+        }
+      }
+      if (fixed() >= limit) return true;
+      int tightened = 0;
+      if (bnbheu_tighten_int_data(ctx, no_objective, &tightened) < 0) return false;
+      if (stopped || fixed() >= ni / 3) return true;
+    }
+    return true;
+  }
+};
+
+// The scores: per column the larger in magnitude of the up and down estimates.
+bool fill_scores(const MipBnbContext *ctx, double *scores) {
+  const BnbReducedCostData &rc = ctx->rcdata;
+  const int n = ctx->lpdata.col_count;
+  if (!rc.rc_data_valid || static_cast<int>(rc.rc_up_cost.size()) < n ||
+      static_cast<int>(rc.rc_down_cost.size()) < n)
+    return false;
+  for (int j = 0; j < n; ++j) {
+    const double up = rc.rc_up_cost[j], down = rc.rc_down_cost[j];
+    scores[j] = std::fabs(up) >= std::fabs(down) ? up : down;
+  }
+  return true;
+}
+
+// Re-solves the relaxation and refills the snapshot on an optimal answer; the status.
+int resolve(MipBnbContext *ctx, int *error) {
+  int status = 0, below = 0;
+  bandb_solve_relaxation(ctx, &status, ctx->settings.has_time_limit ? ctx->settings.timlim : -1, -1,
+                         kRelaxCallTree,
+                         ctx->work.work_i.empty() ? nullptr : ctx->work.work_i.data(), 0, &below, 0,
+                         bandb_block_cutoff(ctx), 1);
+  if (status == kRelaxOptimal || status == kRelaxBasicOptimal || status == kRelaxUnreliable)
+    bnb_snapshot_fill(&ctx->relax.snapshot, ctx, 0, nullptr);
+  if (status == 2017 || status == 2023) *error = status;
+  return status;
+}
+
+}  // namespace
+
+int bnbheu_dive_limit(int fix_limit) {
+  return fix_limit >= 101 ? fix_limit - std::min(fix_limit / 10, 100) : fix_limit;
+}
+
+int bnbheu_fix_and_solve(MipBnbContext *ctx, double *dwork, int *iwork, int dwork_len,
+                         int iwork_len, int *cuts_added, int max_cuts, int fix_target,
+                         int use_relaxation, int time_factor, int dive, int level, double frac_tol,
+                         double gap_offset, int *error, int *fixed_out, CutStatistics *stats,
+                         int *presolve_solved, int full_dive, int *target_reached, int *stop,
+                         int no_cost_fixing, int *infeasible_out, int *stopped_early, int cut_round,
+                         int incumbent_first, int submip_mode, int *fix_limit,
+                         int *structural_fired, int *call_count, int *fail_count) {
+  SolverModel *model = ctx->model;
+  const BbIpData &ip = ctx->ipdata;
+  const BbLpData &lp = ctx->lpdata;
+  const int n = lp.col_count, m = lp.row_count, ni = ip.int_col_count;
+  const bool has_incumbent =
+      ctx->outcome.mip_status == 3 && static_cast<int>(ctx->incumbent.incumbent_x.size()) >= n;
+  if (incumbent_first >= 2 && !has_incumbent) return 0;
+  const int limit = bnbheu_dive_limit(*fix_limit);
+  ++*call_count;
+  *structural_fired = 0;
+  *infeasible_out = *stopped_early = *stop = *presolve_solved = *error = 0;
+  *fixed_out = 0;
+  if (ni == 0 || static_cast<int>(ctx->relax.snapshot.x.size()) < n) return 0;
+  int cuts = 0;
+  cutpool_get_status(model, &cuts, nullptr);
+  if (dwork_len < 3 * n + m || iwork_len < 2 * (n + m + cuts) + 2) return 0;
+  double *scores = dwork;
+  if (!fill_scores(ctx, scores)) return 0;
+  const bool use_basis = use_relaxation && !lp.has_nonlinear;
+  int *col_status = iwork;
+  KeptBasis basis;
+  if (use_basis) {
+    basis = bnbheu_keep_basis(ctx, col_status, iwork + n, iwork_len - n);
+    if (!basis.saved) return 0;
+  }
+  const int heu_saved = model->mip_params->mip_heulevel;
+  const double tol_gap = ctx->settings.relopttol + gap_offset;
+  const double ftol = std::max(frac_tol, ctx->settings.inttol);
+  const double *x = ctx->relax.snapshot.x.data();
+  const double *inc = has_incumbent ? ctx->incumbent.incumbent_x.data() : nullptr;
+  int n_onesided = 0;
+  for (int p = 0; p < ni; ++p) {
+    const int c = column_class(lp, ip.int_col_list[p]);
+    if (!is_fixed(ip, p) && (c == 3 || c == 4 || c == 17 || c == 18)) ++n_onesided;
+  }
+  double base_budget = 0;
+  bnbheu_time_factor(ctx, &base_budget);
+
+  int res = 0;
+  bool no_solution = false;
+  try {
+    FixingScope scope(ctx, &basis);
+    Worker w{ctx, scope, x, inc, scores, limit, ni, m, n, ftol};
+    // Target and gap, minimising sense.
+    double target = ctx->incumbent.incumbent_obj;
+    if (ctx->incumbent.usecutoffobj)
+      target = std::min(target, ctx->incumbent.cutoffobj * lp.obj_sign);
+    const double gmin = gap_offset + 1e-4;
+    double gap = std::max(gmin, std::fabs(target - ctx->bounds.best_bound));
+    double smax = 0;
+    for (int p = 0; p < ni; ++p)
+      if (!is_fixed(ip, p)) smax = std::max(smax, std::fabs(scores[ip.int_col_list[p]]));
+    if (smax > 0.1) gap = std::max(gmin, std::min(smax, gap));
+
+    bool skip_submip = false;
+    int cost_fixed = 0;
+    if (incumbent_first >= 2) {
+      w.incumbent_first();
+    } else {
+      bool done = false;
+      if (ctx->branch.special_rows_pack_first >= 1 && !dive) {
+        int fcount = w.fixed(), unsettled = 0;
+        if (bnbheu_fix_in_full_rows(ctx, x, scores, 2 * gap, &fcount, scope.saved_lb.data(),
+                                    scope.saved_ub.data(), no_cost_fixing, limit,
+                                    scope.pairs.data(), &unsettled) &&
+            (w.fixed() >= limit || unsettled || w.fixed() >= ni / 10))
+          done = true;
+      }
+      if (!done && dive) {
+        int count = w.fixed();
+        FixingStepResult r =
+            bnbheu_fix_packing_leaders(ctx, x, scope.records.data(), &count, scope.saved_lb.data(),
+                                       scope.saved_ub.data(), limit, 0);
+        if (w.fixed() == 0)
+          r = bnbheu_fix_packing_members(ctx, x, scope.pairs.data(), &count, scope.saved_lb.data(),
+                                         scope.saved_ub.data(), limit);
+        const int f = w.fixed();
+        if (f >= 11 && (ni < 4 * f || r == kFixingStop)) {
+          *structural_fired = 1;
+          if (base_budget < 900) base_budget *= ctx->settings.is_submip ? 2 : 3;
+          done = true;
+        }
+        if (!done) {
+          int kcount = w.fixed();
+          if (bnbheu_fix_knapsack_members(ctx, x, scope.pairs.data(), &kcount,
+                                          scope.saved_lb.data(), scope.saved_ub.data(),
+                                          *fix_limit) != kFixingNothingToDo &&
+              w.fixed() >= ni / 4)
+            done = true;
+        }
+        if (!done && w.fixed() < limit &&
+            !w.dive_passes(level, fix_target, full_dive, cut_round, use_basis, col_status,
+                           target_reached)) {
+          ++*fail_count;
+          no_solution = true;
+          skip_submip = true;
+        }
+      }
+      if (!done && !skip_submip && w.fixed() < limit) {
+        if (!no_cost_fixing) {
+          ReducedCostDive rd;
+          rd.x = x;
+          rd.incumbent = inc;
+          rd.scores = scores;
+          rd.saved_lb = scope.saved_lb.data();
+          rd.saved_ub = scope.saved_ub.data();
+          rd.smax = smax;
+          rd.gap = gap;
+          rd.target = target;
+          rd.gap_offset = gap_offset;
+          rd.tol_gap = tol_gap;
+          rd.one_sided = n_onesided;
+          rd.fix_target = fix_target > 0 ? fix_target : n;
+          rd.level = level;
+          rd.target_from_cutoff = has_incumbent;
+          rd.dive = dive;
+          rd.use_relaxation = use_relaxation;
+          rd.by_basis = use_basis;
+          rd.statuses = col_status;
+          rd.cut_round = cut_round;
+          rd.limit = limit;
+          rd.order = scope.order.data();
+          rd.records = scope.records.data();
+          int rc_no_solution = 0, rc_fixed = 0;
+          bnbheu_fix_by_reduced_cost(ctx, rd, &rc_no_solution, &rc_fixed, &cost_fixed);
+          if (rc_no_solution) no_solution = skip_submip = true;
+        } else {
+          int force = -1;
+          if (bnbheu_fix_by_cost_order(ctx, scores, scope.saved_lb.data(), scope.saved_ub.data(),
+                                       col_status, use_basis, no_cost_fixing, &force, x, inc, limit,
+                                       &cost_fixed, scope.order.data(), scope.records.data()) < 0)
+            no_solution = skip_submip = true;
+        }
+      }
+    }
+    int fixed = bnbheu_count_fixed(ctx, scope.saved_lb.data(), scope.saved_ub.data());
+    // Fixings the incumbent contradicts come free again when they are few.
+    if (inc && fixed >= 1 && !skip_submip) {
+      const double t = std::max(ctx->settings.feas_tol, 1e-5);
+      const int c =
+          bnbheu_count_point_conflicts(ctx, inc, t, scope.saved_lb.data(), scope.saved_ub.data());
+      if (c >= 1 && (10 * c < fixed || (c < fixed - 2 && ni < 100))) {
+        for (int p = 0; p < ni; ++p) {
+          const int j = ip.int_col_list[p];
+          if (scope.saved_lb[p] == scope.saved_ub[p]) continue;
+          if (inc[j] < scope.saved_lb[p] - t || inc[j] > scope.saved_ub[p] + t) continue;
+          if (inc[j] < ip.int_lower[p] - t || inc[j] > ip.int_upper[p] + t)
+            bandb_set_int_bounds(ctx, p, scope.saved_lb[p], scope.saved_ub[p]);
+        }
+        fixed = bnbheu_count_fixed(ctx, scope.saved_lb.data(), scope.saved_ub.data());
+      }
+    }
+    *fixed_out = fixed;
+    if (fixed == 0 || (ctx->settings.is_submip && fixed < 11 && (ni >= 10 * fixed || fixed < 6)))
+      skip_submip = true;
+
+    int exhausted = 0, improved = 0;
+    if (!skip_submip) {
+      if (scope.push_fixings() != 0) {
+        *error = ZKERR_INTERNAL_ERROR;
+        return 0;
+      }
+      const double left = time_left(ctx);
+      const double root = tstamp_seconds(ctx->relax.root_relax_time);
+      const double pre = tstamp_seconds(ctx->stats.presolve_time);
+      double budget = std::max(1.0, std::min(left, base_budget * std::max(time_factor, 1)));
+      if (ni - fixed >= 10)
+        budget = std::min(budget, std::max(60.0, 100 * (root + pre)));
+      else
+        budget = std::min(left, std::max(budget, 3 * root));
+      int optimal = 0, sub_no_solution = 0;
+      const double before = ctx->incumbent.incumbent_obj;
+      bnbheu_solve_restricted_submip(ctx, scope.saved_point.data(), budget, left, left, fixed,
+                                     error, &exhausted, &optimal, stopped_early, &sub_no_solution,
+                                     &improved, presolve_solved, scope.saved_lb.data(),
+                                     scope.saved_ub.data(), nullptr, submip_mode, nullptr);
+      model->mip_params->mip_heulevel = heu_saved;
+      if (*error == ZKERR_OUT_OF_MEMORY) return ZKERR_OUT_OF_MEMORY;
+      if (ctx->incumbent.incumbent_obj < before) res = 1;
+      if (sub_no_solution) {
+        no_solution = true;
+        if (fixed > std::max(5, ni / 100) && !dive) {
+          const int lowered =
+              std::min(std::min(*fix_limit / 2, 19 * (fixed - cost_fixed) / 20) + 1, ni / 2);
+          *fix_limit = std::max(10, lowered);
+        }
+      }
+    }
+    // The exclusion cut, built over the fixings before they are taken back.
+    int cut_count = 0;
+    double cut_rhs = 0;
+    double *cut_coef = dwork;
+    if (exhausted && *error == 0 && *cuts_added < max_cuts) {
+      double bound = ctx->bounds.best_bound;
+      if (ctx->settings.is_submip) bound = std::max(bound, ctx->bounds.parent_bound);
+      const double tol = std::max(ctx->settings.relopttol, 1e-6);
+      if (ctx->incumbent.incumbent_obj > bound + (std::fabs(bound) + 1) * tol) {
+        bnbheu_build_fixing_exclusion_cut(ctx, &cut_rhs, ip.int_lower.data(), ip.int_upper.data(),
+                                          scope.saved_lb.data(), scope.saved_ub.data(), &cut_count,
+                                          cut_coef, scope.cut_cols.data());
+        if (cut_count == 0 &&
+            bnbheu_relax_for_exclusion_cut(ctx, scope.saved_lb.data(), scope.saved_ub.data(),
+                                           scope.copy_lb.data(), scope.copy_ub.data()) == 1)
+          bnbheu_build_fixing_exclusion_cut(ctx, &cut_rhs, ip.int_lower.data(), ip.int_upper.data(),
+                                            scope.saved_lb.data(), scope.saved_ub.data(),
+                                            &cut_count, cut_coef, scope.cut_cols.data());
+      }
+      if (exhausted == 2) {
+        *infeasible_out = 1;
+        if (cut_count >= 2) {
+          double lhs = 0;
+          for (int k = 0; k < cut_count; ++k) lhs += cut_coef[k] * x[scope.cut_cols[k]];
+          if (!(lhs < cut_rhs - 0.1)) cut_count = 0;
+        }
+      }
+    }
+    scope.restore();
+    // The cut, now that every bound is back.
+    if (cut_count > 0 && !(lp.has_nonlinear && !lp.convex) && *cuts_added < max_cuts) {
+      int added = *cuts_added;
+      std::vector<double> residual(ctx->node.row_rhs.begin(), ctx->node.row_rhs.end());
+      const bool at_root = ctx->cuts.cut_node_depth == 0;
+      const int r = divbandb_add_cut(
+          ctx, max_cuts, -1, ctx->settings.zero_tol, cut_rhs, cut_count, scope.cut_cols.data(),
+          cut_coef, &added, 0, at_root && cut_count == 1 ? residual.data() : nullptr, 0, "HEU");
+      if (r == 1) {
+        *cuts_added = added;
+        if (stats) divbandb_count_row_cut(stats, "HEU");
+        res = 2;
+      } else if (r == 2 && cut_count == 1 && at_root) {
+        res = 2;
+      }
+    }
+  } catch (const std::bad_alloc &) {
+    *error = ZKERR_OUT_OF_MEMORY;
+    return ZKERR_OUT_OF_MEMORY;
+  }
+  if (use_relaxation && *error == 0) {
+    const int status = resolve(ctx, error);
+    if (res >= 2 && (status == kRelaxCutOff || status == kRelaxInfeasible)) *stop = 1;
+  }
+  if (no_solution) return -std::max(1, res);
+  return res;
+}

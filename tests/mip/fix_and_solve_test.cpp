@@ -1,0 +1,176 @@
+// The fix-and-solve heuristic on random small pure integer MIPs (both senses) with the root
+// relaxation solved: whatever it offers is a feasible point no better than the enumerated
+// optimum; the integer bounds, the model's bounds and the basis are as on entry unless it added
+// a bound; an exclusion cut or bound never cuts off the last optimal point the incumbent does not
+// already hold; it finds incumbents. Also its dive limit, and the calls it refuses untouched.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "mip/cut_statistics.h"
+#include "mip/fix_and_solve.h"
+#include "mip/reduced_cost_data.h"
+#include "model/cut_pool.h"
+#include "model/query_solution.h"
+#include "tests/mip/enumerated_optimum.h"
+#include "tests/mip/solved_root_fixture.h"
+#include "tests/presolve/random_small_mip.h"
+
+namespace {
+
+TEST(FixAndSolveTest, DiveLimit) {
+  for (const auto &[given, limit] :
+       std::vector<std::pair<int, int>>{{150, 135}, {2000, 1900}, {100, 100}, {101, 91}})
+    EXPECT_EQ(bnbheu_dive_limit(given), limit) << given;
+}
+
+// What the call leaves that must come back: integer bounds, model bounds, basis.
+struct EntryState {
+  std::vector<int> int_lower, int_upper, col_status, row_status;
+  std::vector<double> lower, upper;
+  int cuts = 0;
+  bool operator==(const EntryState &o) const {
+    return int_lower == o.int_lower && int_upper == o.int_upper && lower == o.lower &&
+           upper == o.upper && col_status == o.col_status && row_status == o.row_status &&
+           cuts == o.cuts;
+  }
+};
+
+struct FixAndSolveRun : SolvedRootFixture {
+  EntryState state() {
+    EntryState s;
+    s.int_lower = ctx.ipdata.int_lower;
+    s.int_upper = ctx.ipdata.int_upper;
+    s.lower.assign(model->lower, model->lower + model->num_cols);
+    s.upper.assign(model->upper, model->upper + model->num_cols);
+    cutpool_get_status(model, &s.cuts, nullptr);
+    s.col_status.resize(model->num_cols);
+    s.row_status.resize(model->num_rows + s.cuts);
+    query_basis_with_cut_rows(model, s.col_status.data(), s.row_status.data());
+    return s;
+  }
+  struct Outs {
+    int result = 0, error = 0, fixed = 0, presolve_solved = 0, target_reached = 0, stop = 0,
+        infeasible = 0, stopped_early = 0, structural = 0, calls = 0, fails = 0, cuts_added = 0;
+  };
+  Outs run(int dive, int use_relaxation, int incumbent_first, int iwork_extra = 0) {
+    const int n = model->num_cols, m = model->num_rows;
+    std::vector<double> dwork(3 * n + m);
+    int cuts = 0;
+    cutpool_get_status(model, &cuts, nullptr);
+    std::vector<int> iwork(2 * (n + m + cuts) + 2 + iwork_extra);
+    CutStatistics stats;
+    Outs o;
+    int fix_limit = 1000;
+    o.result =
+        bnbheu_fix_and_solve(&ctx, dwork.data(), iwork.data(), static_cast<int>(dwork.size()),
+                             static_cast<int>(iwork.size()), &o.cuts_added, 5, -1, use_relaxation,
+                             1, dive, -1, 1e-6, 0, &o.error, &o.fixed, &stats, &o.presolve_solved,
+                             0, &o.target_reached, &o.stop, 0, &o.infeasible, &o.stopped_early, 0,
+                             incumbent_first, 0, &fix_limit, &o.structural, &o.calls, &o.fails);
+    return o;
+  }
+  // The best objective (minimising sense) over the integer points within the branch-and-bound
+  // data's bounds that meet the model's rows and the pool's cuts.
+  double optimum_with_cuts() {
+    std::vector<double> lo(lp.lower), up(lp.upper);
+    for (int p = 0; p < ctx.ipdata.int_col_count; ++p) {
+      const int j = ctx.ipdata.int_col_list[p];
+      lo[j] = std::max(lo[j], static_cast<double>(ctx.ipdata.int_lower[p]));
+      up[j] = std::min(up[j], static_cast<double>(ctx.ipdata.int_upper[p]));
+    }
+    DenseLp with = lp;
+    int cuts = 0;
+    cutpool_get_status(model, &cuts, nullptr);
+    for (int i = 0; i < cuts; ++i) {
+      char sense = 0;
+      int len = 0, *cols = nullptr;
+      double *coefs = nullptr, rhs = 0;
+      cutpool_get_cut(model, i, nullptr, &sense, nullptr, &len, &cols, &coefs, &rhs);
+      std::vector<double> row(lp.costs.size(), 0.0);
+      for (int k = 0; k < len; ++k) row[cols[k]] += coefs[k];
+      with.a.push_back(row);
+      with.types += sense;
+      with.rhs.push_back(rhs);
+    }
+    return enumerated_optimum(with, lo, up);
+  }
+};
+
+TEST_F(FixAndSolveRun, RefusesWithoutEstimatesOrRoom) {
+  // x0 + x1 + x2 <= 2, maximise 3 x0 + 2 x1 + x2 over binaries.
+  start(DenseLp{{{1, 1, 1}}, "L", {2}, {3, 2, 1}, {0, 0, 0}, {1, 1, 1}, -1, "BBB"});
+  const EntryState before = state();
+  ctx.rcdata.rc_data_valid = 0;
+  Outs o = run(1, 1, 0);
+  EXPECT_EQ(o.result, 0);
+  EXPECT_EQ(o.calls, 1);
+  EXPECT_TRUE(state() == before);
+  ASSERT_EQ(bandb_reduced_cost_data(&ctx, 0), 0);
+  o = run(1, 1, 0, -1);
+  EXPECT_EQ(o.result, 0);
+  EXPECT_TRUE(state() == before);
+  // Incumbent first without an incumbent.
+  o = run(0, 0, 2);
+  EXPECT_EQ(o.result, 0);
+  EXPECT_TRUE(state() == before);
+}
+
+struct FixAndSolveRandom : FixAndSolveRun, ::testing::WithParamInterface<int> {};
+
+TEST_P(FixAndSolveRandom, OffersFeasiblePointsAndRestoresTheState) {
+  std::mt19937 gen(4242 + GetParam());
+  RandomMipShape shape;
+  shape.zero_cost_one_in = 4;
+  int found = 0, runs = 0;
+  for (int trial = 0; trial < 12; ++trial) {
+    const DenseLp dense = random_small_mip(gen, shape);
+    const double optimum = enumerated_optimum(dense, dense.lower, dense.upper);
+    if (optimum >= 1e30) continue;
+    restart(dense);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(bandb_reduced_cost_data(&ctx, 0), 0);
+    for (int call = 0; call < 3; ++call) {
+      const int dive = call != 1, use_relaxation = call != 2;
+      const bool had = ctx.outcome.mip_status == 3;
+      const EntryState before = state();
+      const double cutoff = ctx.incumbent.incumbent_obj;
+      const Outs o = run(dive, use_relaxation, had && call == 2 ? 2 : 0);
+      ++runs;
+      ASSERT_EQ(o.error, 0) << trial << " " << call;
+      const std::string where = "trial " + std::to_string(trial) + " call " + std::to_string(call);
+      double value = 1e30;  // the incumbent's objective, minimising sense
+      if (ctx.outcome.mip_status == 3) {
+        value = 0;
+        for (size_t j = 0; j < dense.costs.size(); ++j)
+          value += dense.costs[j] * dense.sense * ctx.incumbent.incumbent_x[j];
+        EXPECT_GE(value, optimum - 1e-6) << where;
+        EXPECT_LE(ctx.incumbent.incumbent_obj, cutoff) << where;
+        if (ctx.incumbent.incumbent_obj < cutoff) ++found;
+      }
+      const EntryState after = state();
+      if (o.result < 2 && o.result > -2) {
+        EXPECT_TRUE(after.int_lower == before.int_lower && after.int_upper == before.int_upper &&
+                    after.lower == before.lower && after.upper == before.upper &&
+                    after.cuts == before.cuts)
+            << where;
+      }
+      if (after.cuts == before.cuts && after.int_lower == before.int_lower &&
+          after.int_upper == before.int_upper && use_relaxation == 0) {
+        EXPECT_TRUE(after.col_status == before.col_status) << where;
+      }
+      // A cut or bound leaves an optimum in the search unless the incumbent holds it.
+      if (value > optimum + 1e-6) {
+        EXPECT_NEAR(optimum_with_cuts(), optimum, 1e-6) << where;
+      }
+    }
+  }
+  EXPECT_GT(runs, 0);
+  EXPECT_GT(found, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, FixAndSolveRandom, ::testing::Range(0, 4));
+
+}  // namespace
