@@ -51,6 +51,8 @@ class FixingScope {
     copy_ub.resize(ni);
     cut_cols.resize(n);
     saved_point.resize(n);
+    votes.resize(2 * static_cast<size_t>(n));
+    row_state.resize(ctx->lpdata.row_count + 1);
   }
   ~FixingScope() {
     if (!restored_) restore();
@@ -80,7 +82,8 @@ class FixingScope {
     return bnbheu_push_int_bounds(ctx_, ip.int_lower.data(), ip.int_upper.data());
   }
 
-  std::vector<int> saved_lb, saved_ub, order, row_member, copy_lb, copy_ub, cut_cols;
+  std::vector<int> saved_lb, saved_ub, order, row_member, copy_lb, copy_ub, cut_cols, votes,
+      row_state;
   std::vector<FixingCandidate> records;
   std::vector<FixingPair> pairs;
   std::vector<double> saved_point;
@@ -158,6 +161,67 @@ struct Worker {
     if (scope.saved_lb[p] == 0 && scope.saved_ub[p] == 1)
       bnbheu_undo_row_implications(ctx, j, r, scope.saved_lb.data(), scope.saved_ub.data());
     return 0;
+  }
+
+  // Rows of the structure list that `take` accepts.
+  template <class Take>
+  int listed_rows(Take take) const {
+    int count = 0;
+    bnbheu_for_each_listed_row(ctx, false, [&](int r) { count += take(r) ? 1 : 0; });
+    return count;
+  }
+
+  // The row-structure steps of a dive; true when the fixings suffice and the sub-MIP follows.
+  bool structural_steps(int no_cost_fixing, int fix_limit, double *base_budget,
+                        int *structural_fired) {
+    const BbLpData &lp = ctx->lpdata;
+    const int *slb = scope.saved_lb.data(), *sub = scope.saved_ub.data();
+    const int packing = listed_rows([&](int r) { return bnbheu_packing_sign(lp, r) != 0; });
+    const bool packing_ran = nr / 8 < packing;
+    if (packing_ran) {
+      int count = fixed();
+      FixingStepResult r =
+          bnbheu_fix_packing_leaders(ctx, x, scope.records.data(), &count, slb, sub, limit, 0);
+      if (fixed() == 0)
+        r = bnbheu_fix_packing_members(ctx, x, scope.pairs.data(), &count, slb, sub, limit);
+      const int f = fixed();
+      if (f >= 11 && (ni < 4 * f || r == kFixingStop)) {
+        *structural_fired = 1;
+        if (*base_budget < 900) *base_budget *= ctx->settings.is_submip ? 2 : 3;
+        return true;
+      }
+    }
+    const int unit_rows = listed_rows(
+        [&](int r) { return static_cast<unsigned char>(lp.row_class[r]) == kRowUnitInteger; });
+    if (unit_rows == 1 && !packing_ran) {
+      bnbheu_no_fixing();
+      if (ni < 4) return true;
+    }
+    const int forcing = listed_rows([&](int r) { return bnbheu_forcing_sign(lp, r) != 0; });
+    if (std::min(nr / 2, 4) < 4 * forcing) {
+      int count = fixed();
+      if (bnbheu_fix_knapsack_members(ctx, x, scope.pairs.data(), &count, slb, sub, fix_limit) !=
+              kFixingNothingToDo &&
+          fixed() >= ni / 4)
+        return true;
+    }
+    const int covering = listed_rows([&](int r) {
+      const auto cls = static_cast<unsigned char>(lp.row_class[r]);
+      return cls == kRowSetCovering || cls == kRowSetCoveringReversed;
+    });
+    if (nr / 8 < covering) {
+      int count = fixed();
+      const int settled = bnbheu_fix_by_row_votes(ctx, x, scope.records.data(), &count,
+                                                  scope.votes.data(), scope.row_state.data());
+      if (settled > 0 && settled >= nr / 8) return true;
+    }
+    if (!no_cost_fixing && !ctx->settings.is_submip) {
+      int count = bnbheu_fix_linked_pairs(ctx, scope.records.data(), x, scores, fix_limit);
+      count += bnbheu_fix_by_row_signs(ctx, scope.records.data(), x, scores, fix_limit);
+      if (count == 0) count = bnbheu_fix_pairs_by_ratio(ctx, scope.records.data(), x, fix_limit);
+      if (count > 0 && (3 * count >= (ni - fixed()) / 4 || count >= fix_limit)) return true;
+    }
+    return false;
   }
 
   // Fixes the agreeing columns at the incumbent's values.
@@ -356,27 +420,7 @@ int bnbheu_fix_and_solve(MipBnbContext *ctx, double *dwork, int *iwork, int dwor
           done = true;
       }
       if (!done && dive) {
-        int count = w.fixed();
-        FixingStepResult r =
-            bnbheu_fix_packing_leaders(ctx, x, scope.records.data(), &count, scope.saved_lb.data(),
-                                       scope.saved_ub.data(), limit, 0);
-        if (w.fixed() == 0)
-          r = bnbheu_fix_packing_members(ctx, x, scope.pairs.data(), &count, scope.saved_lb.data(),
-                                         scope.saved_ub.data(), limit);
-        const int f = w.fixed();
-        if (f >= 11 && (ni < 4 * f || r == kFixingStop)) {
-          *structural_fired = 1;
-          if (base_budget < 900) base_budget *= ctx->settings.is_submip ? 2 : 3;
-          done = true;
-        }
-        if (!done) {
-          int kcount = w.fixed();
-          if (bnbheu_fix_knapsack_members(ctx, x, scope.pairs.data(), &kcount,
-                                          scope.saved_lb.data(), scope.saved_ub.data(),
-                                          *fix_limit) != kFixingNothingToDo &&
-              w.fixed() >= ni / 4)
-            done = true;
-        }
+        done = w.structural_steps(no_cost_fixing, *fix_limit, &base_budget, structural_fired);
         if (!done && w.fixed() < limit &&
             !w.dive_passes(level, fix_target, full_dive, cut_round, use_basis, col_status,
                            target_reached)) {

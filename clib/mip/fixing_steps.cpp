@@ -10,6 +10,7 @@
 #include "mip/probe_closure.h"
 #include "model/solver_model.h"
 #include "presolve/bb_tighten.h"
+#include "presolve/bblpdata_activity.h"
 
 namespace {
 
@@ -341,6 +342,198 @@ FixingStepResult bnbheu_fix_packing_leaders(MipBnbContext *ctx, const double *x,
       return kFixingDone;
   }
   return kFixingDone;
+}
+
+namespace {
+
+// The orientation of a covering row (class 4: +1, class 22: -1), 0 for any other row.
+int covering_sign(const BbLpData &lp, int r) {
+  const auto cls = static_cast<unsigned char>(lp.row_class[r]);
+  if (cls == kRowSetCovering) return 1;
+  return cls == kRowSetCoveringReversed ? -1 : 0;
+}
+
+bool model_free(const MipBnbContext *ctx, int j) {
+  return ctx->model->lower[j] < ctx->model->upper[j];
+}
+
+// Row states of the vote step.
+constexpr int kRowNotCounted = 0, kRowCounted = 1, kRowSettled = 2;
+
+// Calls visit(b, y, a) for each variable-upper-bound link y <= a x_b of a free binary b whose
+// bounded column y has lower bound 0.
+template <class Visit>
+void for_each_free_link(const MipBnbContext *ctx, Visit visit) {
+  const std::vector<int> &links = ctx->cuts.var_bounds.vub_link_store;
+  const BbIpData &ip = ctx->ipdata;
+  const int n = std::min(static_cast<int>(links.size()), ctx->lpdata.col_count);
+  for (int y = 0; y < n; ++y) {
+    const int code = links[y];
+    if (code < 1 || code > ctx->lpdata.col_count) continue;
+    const int b = code - 1, pb = bnb_int_index(ctx, b);
+    if (pb < 0 || !free_binary(ip, pb)) continue;
+    const int py = bnb_int_index(ctx, y);
+    const double lo = py < 0 ? ctx->node.col_lower[y] : ip.int_lower[py];
+    if (lo != 0) continue;
+    visit(b, y, py < 0 ? ctx->node.col_upper[y] : static_cast<double>(ip.int_upper[py]));
+  }
+}
+
+// Fixes the recorded binaries (index ~b: at 1, b: at 0 or at their relaxation value) in
+// descending key order up to `limit`. Returns the number fixed.
+int fix_recorded_binaries(MipBnbContext *ctx, FixingCandidate *records, int n, int limit,
+                          const double *x) {
+  sort_desc(records, n);
+  int fixed = 0;
+  for (int k = 0; k < n && fixed < limit; ++k) {
+    const int j = records[k].index, p = bnb_int_index(ctx, j);
+    if (!free_binary(ctx->ipdata, p)) continue;
+    if (x && x[j] != 0 && x[j] != 1) continue;
+    fix_at(ctx, p, x && x[j] == 1);
+    ++fixed;
+  }
+  return fixed;
+}
+
+}  // namespace
+
+int bnbheu_fix_by_row_votes(MipBnbContext *ctx, const double *x, FixingCandidate *records,
+                            int *count, int *votes, int *row_state) {
+  const BbLpData &lp = ctx->lpdata;
+  const BbIpData &ip = ctx->ipdata;
+  const SparseMatrix *rm = lp.row_matrix;
+  if (!rm) return 0;
+  const int nc = lp.col_count;
+  int *up = votes, *down = votes + nc;
+  std::fill(votes, votes + 2 * nc, 0);
+  std::fill(row_state, row_state + lp.row_count, kRowNotCounted);
+  int covering = 0;
+  bnbheu_for_each_listed_row(ctx, false, [&](int r) {
+    const int s = covering_sign(lp, r);
+    if (s == 0) return;
+    ++covering;
+    for (int e = rm->start[r]; e < rm->start[r + 1]; ++e) {
+      const int j = lmatrix_plain_index(rm->index[e]);
+      const int p = bnb_int_index(ctx, j);
+      if (p < 0 || !model_free(ctx, j) || !is_fixed(ip, p)) continue;
+      const double sa = s * rm->value[e];
+      if ((ip.int_lower[p] == 1 && sa > 0) || (ip.int_lower[p] == 0 && sa < 0)) return;
+    }
+    row_state[r] = kRowCounted;
+    for (int e = rm->start[r]; e < rm->start[r + 1]; ++e) {
+      const int j = lmatrix_plain_index(rm->index[e]);
+      if (model_free(ctx, j)) ++(s * rm->value[e] > 0 ? up : down)[j];
+    }
+  });
+  int n = 0;
+  for (int j = 0; j < nc; ++j) {
+    if (up[j] == 0 && down[j] == 0) continue;
+    const double u = down[j] > up[j] ? 1 - x[j] : x[j];
+    if (u <= 1e-6) continue;
+    const double w = u / std::max(1.0, std::fabs(model_cost(ctx, j)));
+    double key = std::max(up[j], down[j]) * w * w;
+    if (u >= 0.9) key *= 2;
+    records[n++] = FixingCandidate{j, static_cast<float>(key)};
+  }
+  sort_desc(records, n);
+  const int enough = std::min(covering / 2, lp.row_count / 3);
+  int settled = 0;
+  for (int k = 0; k < n && settled < enough; ++k) {
+    const int j = records[k].index, p = bnb_int_index(ctx, j);
+    if (p < 0 || is_fixed(ip, p)) continue;
+    const BbColumnEntries col = bblpdata_column_entries(&ctx->lpdata, j);
+    int l = 0, mm = 0;
+    for (int t = 0; t < col.count; ++t) {
+      const int r = lmatrix_plain_index(col.rows[t]);
+      if (r >= lp.row_count || row_state[r] != kRowCounted) continue;
+      if (covering_sign(lp, r) * col.values[t] > 0)
+        ++l;
+      else
+        ++mm;
+    }
+    const double u = l < mm ? 1 - x[j] : x[j];
+    const int most = std::max(l, mm);
+    if (most <= 2 && (most <= 1 || u < 0.9)) continue;
+    if (u <= 0.5 && model_cost(ctx, j) != 0) continue;
+    const bool at_upper = l >= mm;
+    fix_at(ctx, p, at_upper);
+    const int implied = bnbheu_propagate_fixing(ctx, j, nullptr, nullptr);
+    if (implied < 0) break;
+    *count += 1 + implied;
+    for (int t = 0; t < col.count; ++t) {
+      const int r = lmatrix_plain_index(col.rows[t]);
+      if (r >= lp.row_count || row_state[r] != kRowCounted) continue;
+      if ((covering_sign(lp, r) * col.values[t] > 0) == at_upper) {
+        row_state[r] = kRowSettled;
+        ++settled;
+      }
+    }
+  }
+  return settled;
+}
+
+int bnbheu_fix_linked_pairs(MipBnbContext *ctx, FixingCandidate *records, const double *x,
+                            const double *scores, int limit) {
+  int n = 0;
+  std::vector<int> &seen = bnbheu_column_marks(ctx);
+  for_each_free_link(ctx, [&](int b, int, double) {
+    if (seen[b]) return;
+    const float key = static_cast<float>(std::fabs(scores[b]));
+    if (x[b] != 1 && key <= 1e-6f) return;
+    seen[b] = 1;
+    records[n++] = FixingCandidate{b, key};
+  });
+  for (int k = 0; k < n; ++k) seen[records[k].index] = 0;
+  return fix_recorded_binaries(ctx, records, n, limit, x);
+}
+
+int bnbheu_fix_by_row_signs(MipBnbContext *ctx, FixingCandidate *records, const double *x,
+                            const double *scores, int limit) {
+  const BbLpData &lp = ctx->lpdata;
+  const BbIpData &ip = ctx->ipdata;
+  const int ni = ip.int_col_count;
+  if (!(ni < std::min(5 * lp.col_count, lp.row_count))) return 0;
+  int n = 0;
+  for (int p = 0; p < ni; ++p) {
+    const int j = ip.int_col_list[p];
+    if (!free_binary(ip, p) || (x[j] != 0 && x[j] != 1)) continue;
+    const bool one = x[j] == 1;
+    int low = 0, high = 0;
+    const BbColumnEntries col = bblpdata_column_entries(&ctx->lpdata, j);
+    for (int t = 0; t < col.count; ++t) {
+      const int r = lmatrix_plain_index(col.rows[t]);
+      if (r >= lp.row_count) continue;
+      const auto cls = static_cast<unsigned char>(lp.row_class[r]);
+      const int sign = lp.row_sense[r];
+      const double t_a = sign * col.values[t];
+      if (cls == kRowBinarySwitch || cls == kRowBinarySwitchTight || cls == kRowBinarySwitchWeak) {
+        ++((one && t_a < 0) || (!one && t_a > 0) ? low : high);
+      } else if (cls == kRowVariableBound && sign != 0) {
+        const double srhs = sign * ctx->node.row_rhs[r];
+        if (srhs == t_a && srhs > 0)
+          ++(one ? high : low);
+        else if (srhs == 0 && t_a < 0)
+          ++(one ? low : high);
+      }
+    }
+    if ((low == 0) == (high == 0)) continue;
+    const float key = static_cast<float>(std::fabs(scores[j]));
+    if (key > 1e-6f) records[n++] = FixingCandidate{j, key};
+  }
+  return fix_recorded_binaries(ctx, records, n, limit, x);
+}
+
+int bnbheu_fix_pairs_by_ratio(MipBnbContext *ctx, FixingCandidate *records, const double *x,
+                              int limit) {
+  int n = 0;
+  std::vector<int> &seen = bnbheu_column_marks(ctx);
+  for_each_free_link(ctx, [&](int b, int y, double a) {
+    if (seen[b] || !(a > 0) || !(x[y] < 0.1 * a)) return;
+    seen[b] = 1;
+    records[n++] = FixingCandidate{b, static_cast<float>(std::fabs((a - x[y]) / a))};
+  });
+  for (int k = 0; k < n; ++k) seen[records[k].index] = 0;
+  return fix_recorded_binaries(ctx, records, n, limit, nullptr);
 }
 
 namespace {

@@ -63,6 +63,34 @@ FixingStepResult bnbheu_fix_packing_leaders(MipBnbContext *ctx, const double *x,
                                             const int *saved_lb, const int *saved_ub, int limit,
                                             int marked);
 
+// Votes of the covering rows (classes 4 and 22) that no member fixed at its one side satisfies:
+// each gives its members free in the model a vote for their one side; the columns of many
+// agreeing votes and a relaxation value leaning that way are fixed there, heaviest first, each
+// propagated (a conflict ends the step), until the rows they satisfy reach half the covering
+// rows or a third of all rows. records has room for every column, votes for 2 x columns ints
+// and row_state for one int per row. *count is the running count of fixed columns. Returns the
+// number of rows the fixings satisfied.
+int bnbheu_fix_by_row_votes(MipBnbContext *ctx, const double *x, FixingCandidate *records,
+                            int *count, int *votes, int *row_state);
+
+// The binaries of the variable-upper-bound links (a column of lower bound 0 bounded by the
+// binary) at exactly 0 or 1 in the relaxation are fixed there, the largest |score| first (a
+// binary at 1 also with a zero score). Returns the number fixed.
+int bnbheu_fix_linked_pairs(MipBnbContext *ctx, FixingCandidate *records, const double *x,
+                            const double *scores, int limit);
+
+// Free binaries at exactly 0 or 1 whose switching and variable-bound rows all vote for that
+// value are fixed there, the largest |score| first; only on models with fewer integer columns
+// than rows and than five times the columns. Returns the number fixed.
+int bnbheu_fix_by_row_signs(MipBnbContext *ctx, FixingCandidate *records, const double *x,
+                            const double *scores, int limit);
+
+// The binaries of variable-upper-bound links whose bounded column lies below a tenth of the
+// link's bound are fixed at 0, the lowest ratio of the column to the bound first. Returns the
+// number fixed.
+int bnbheu_fix_pairs_by_ratio(MipBnbContext *ctx, FixingCandidate *records, const double *x,
+                              int limit);
+
 // Fixes the columns of the largest |score| that sit at a bound at the bound their score points
 // to (the upper bound for a negative score, or for a zero score with status -2), skipping those
 // the incumbent (when given) contradicts; each fixing is propagated and *cost_fixed grows by

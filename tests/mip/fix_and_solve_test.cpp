@@ -124,7 +124,7 @@ TEST_P(FixAndSolveRandom, OffersFeasiblePointsAndRestoresTheState) {
   std::mt19937 gen(4242 + GetParam());
   RandomMipShape shape;
   shape.zero_cost_one_in = 4;
-  int found = 0, runs = 0;
+  int found = 0, runs = 0, cut_runs = 0, empty_runs = 0;
   for (int trial = 0; trial < 12; ++trial) {
     const DenseLp dense = random_small_mip(gen, shape);
     const double optimum = enumerated_optimum(dense, dense.lower, dense.upper);
@@ -139,6 +139,8 @@ TEST_P(FixAndSolveRandom, OffersFeasiblePointsAndRestoresTheState) {
       const double cutoff = ctx.incumbent.incumbent_obj;
       const Outs o = run(dive, use_relaxation, had && call == 2 ? 2 : 0);
       ++runs;
+      cut_runs += o.result == 2;
+      empty_runs += o.result < 0;
       ASSERT_EQ(o.error, 0) << trial << " " << call;
       const std::string where = "trial " + std::to_string(trial) + " call " + std::to_string(call);
       double value = 1e30;  // the incumbent's objective, minimising sense
@@ -167,8 +169,11 @@ TEST_P(FixAndSolveRandom, OffersFeasiblePointsAndRestoresTheState) {
       }
     }
   }
+  // Each seed meets incumbents, exclusion cuts or bounds, and empty neighbourhoods.
   EXPECT_GT(runs, 0);
   EXPECT_GT(found, 0);
+  EXPECT_GT(cut_runs, 0);
+  EXPECT_GT(empty_runs, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, FixAndSolveRandom, ::testing::Range(0, 4));
