@@ -15,12 +15,16 @@
 #include "mip/fixing_steps.h"
 #include "mip/heuristic_basis.h"
 #include "mip/mip_params.h"
+#include "mip/point_rounding.h"
 #include "mip/probe_closure.h"
 #include "mip/relax_solve.h"
 #include "mip/relaxation_snapshot.h"
 #include "mip/submip_restricted.h"
 #include "mip/tree_bounds.h"
+#include "mip/tree_search_support.h"
+#include "model/callback_dispatch.h"
 #include "model/cut_pool.h"
+#include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "presolve/bb_tighten.h"
 
@@ -74,6 +78,15 @@ class FixingScope {
         bandb_modify_upper_bounds(ctx_, 1, &j, &model_ub_[p]);
     }
     bnbheu_put_basis_back(ctx_, basis_);
+  }
+
+  // Gives every integer column its entry bounds back, in the model too.
+  void restore_integer_bounds() {
+    BbIpData &ip = ctx_->ipdata;
+    for (int p = 0; p < ip.int_col_count; ++p)
+      if (ip.int_lower[p] != saved_lb[p] || ip.int_upper[p] != saved_ub[p])
+        bandb_set_int_bounds(ctx_, p, saved_lb[p], saved_ub[p]);
+    bnbheu_push_int_bounds(ctx_, saved_lb.data(), saved_ub.data());
   }
 
   // Writes the current integer bounds into the model.
@@ -131,6 +144,25 @@ int clamped_int(double v) {
                                    static_cast<double>(kIntUpperInfinite)));
 }
 
+// How the fixing dive ended.
+enum class DiveEnd {
+  kFixed,       // fixings stand, the sub-MIP may follow
+  kAbandoned,   // the bound tightening proved the fixings infeasible
+  kInfeasible,  // the relaxation under the fixings is infeasible
+  kNoSubMip,    // the relaxation failed: no sub-MIP
+  kError,       // an error or a stop of the relaxation solve
+};
+
+// What the dive reads of the call's arguments.
+struct DiveRules {
+  int level, fix_target, full_dive, cut_round, use_relaxation;
+  bool basis_ok;
+  const int *statuses;
+};
+
+// Re-solves the relaxation and refills the snapshot on an optimal answer; the status.
+int resolve(MipBnbContext *ctx, int *error);
+
 // The worker's state over one call.
 struct Worker {
   MipBnbContext *ctx;
@@ -140,6 +172,7 @@ struct Worker {
   double *scores;
   int limit, ni, nr, nc;
   double ftol;
+  double target;  // minimising sense, 1e30 without one
 
   int fixed() const { return bnbheu_count_fixed(ctx, nullptr, nullptr); }
 
@@ -257,25 +290,31 @@ struct Worker {
     }
   }
 
-  // The fractionality dive: candidates nearest to integral first; returns false when the bound
-  // tightening after a pass found the fixings infeasible.
-  bool dive_passes(int level, int fix_target, int full_dive, int cut_round, bool basis_ok,
-                   const int *statuses, int *target_reached) {
+  // The fractionality dive: candidates nearest to integral first, up to two passes (the second
+  // with a wider threshold), the bound tightening after each, a relaxation solve after the first
+  // when asked. A tightening that finds the fixings infeasible starts the dive again once with
+  // a lower limit when many were fixed; otherwise the dive is abandoned.
+  DiveEnd dive_passes(const DiveRules &rules, int *target_reached, int *error) {
     BbIpData &ip = ctx->ipdata;
-    const BbObjectiveLimits no_objective{0, -1e30, 1e30};
+    const double s = ctx->lpdata.obj_sign;
+    const BbObjectiveLimits objective{target < 1e30 ? 1 : 0, -1e30 * s, std::min(target, 1e30) * s};
+    const int cap_third = ni / 3, cap_quarter = ni / 4, cap_few = std::min(ni / 10, 100);
+    bool failed_once = false;
+    double threshold = ftol;
     for (int pass = 0; pass < 2; ++pass) {
       int front = 0;
       bnbheu_order_candidates(nc, ip.int_map.data(), scores, x, scope.order.data(),
-                              scope.records.data(), basis_ok ? 1 : 0, statuses, &front);
+                              scope.records.data(), rules.basis_ok ? 1 : 0, rules.statuses, &front);
       int n_frac = 0;
       for (int p = 0; p < ni; ++p) {
         int r = 0;
         const int j = ip.int_col_list[p];
         if (!is_fixed(ip, p) &&
-            rounding_distance(x[j], ip.int_lower[p], ip.int_upper[p], &r) > ftol)
+            rounding_distance(x[j], ip.int_lower[p], ip.int_upper[p], &r) > threshold)
           ++n_frac;
       }
       bool stopped = false;
+      double nearest = 1.0;
       for (int k = front - 1; k >= 0 && !stopped; --k) {
         const int p = scope.order[k];
         if (is_fixed(ip, p)) continue;
@@ -284,29 +323,56 @@ struct Worker {
         int r = 0;
         const double dist = rounding_distance(x[j], ip.int_lower[p], ip.int_upper[p], &r);
         const int f = fixed();
-        const bool integral = dist <= ftol;
-        const bool passes = integral || fix_target != -1 ||
-                            (level < 0 && 3 * n_frac < 2 * ni && 2 * f < ni && ni >= 16);
+        const bool integral = dist <= threshold;
+        if (!integral) nearest = std::min(nearest, dist);
+        const bool passes = integral || rules.fix_target != -1 ||
+                            (rules.level < 0 && 3 * n_frac < 2 * ni && 2 * f < ni && ni >= 16);
         if (!passes) continue;
         if (r != ip.int_lower[p] && r != ip.int_upper[p]) continue;
         fix_candidate(p, r);
         const int now = fixed();
         const bool linear = !ctx->lpdata.has_nonlinear;
-        const bool many =
-            now > 50 ||
-            (ni >= 50 ? now > 10 && cut_round != 0 && now * (cut_round + 3) > ni : now > 5);
-        if (now >= limit || (many && 10 * now > ni && !full_dive && linear) ||
+        const bool many = now > 50 || (ni >= 50 ? now > 10 && rules.cut_round != 0 &&
+                                                      now * (rules.cut_round + 3) > ni
+                                                : now > 5);
+        if (now >= limit || (many && 10 * now > ni && !rules.full_dive && linear) ||
             (ni - now < 10 && 2 * now > ni)) {
           *target_reached = 1;
           stopped = true;
         }
       }
-      if (fixed() >= limit) return true;
+      const int f = fixed();
+      if (f >= limit) return DiveEnd::kFixed;
       int tightened = 0;
-      if (bnbheu_tighten_int_data(ctx, no_objective, &tightened) < 0) return false;
-      if (stopped || fixed() >= ni / 3) return true;
+      if (bnbheu_tighten_int_data(ctx, objective, &tightened) < 0) {
+        if (!failed_once && ((f > cap_quarter && cap_quarter < limit) || f >= 101)) {
+          failed_once = true;
+          limit = 4 * f >= ni ? std::max(f / 4, cap_quarter) : f / 2;
+          scope.restore_integer_bounds();
+          pass = -1;
+          threshold = ftol;
+          continue;
+        }
+        return DiveEnd::kAbandoned;
+      }
+      const int now = fixed();
+      if (pass == 0 && rules.use_relaxation && now > 0 && now < cap_third &&
+          !(now <= cap_few && nr >= 100 * nc)) {
+        if (scope.push_fixings() != 0) return DiveEnd::kError;
+        const int status = resolve(ctx, error);
+        if (*error != 0) return DiveEnd::kError;
+        if (status == kRelaxCutOff || status == kRelaxInfeasible) return DiveEnd::kInfeasible;
+        if (status != kRelaxOptimal && status != kRelaxBasicOptimal) {
+          if (status != kRelaxUnreliable) return DiveEnd::kNoSubMip;
+        } else {
+          x = ctx->relax.snapshot.x.data();
+        }
+      }
+      if (stopped || now >= cap_third) return DiveEnd::kFixed;
+      if (pass == 0 && (ni >= 10 * front || now >= 10)) return DiveEnd::kFixed;
+      threshold = std::max(1.1 * nearest, 2 * std::min(nearest, 0.1));
     }
-    return true;
+    return DiveEnd::kFixed;
   }
 };
 
@@ -337,6 +403,43 @@ int resolve(MipBnbContext *ctx, int *error) {
   return status;
 }
 
+// 0 to go on, else the error a stop asks for: 2017 for the time limit, 2023 for the user.
+int poll_callbacks(MipBnbContext *ctx) {
+  const double limit = ctx->settings.has_time_limit ? ctx->settings.timlim : -1;
+  const int answer = callback_dispatch(ctx->model, ctx->stats.start_time, limit, kLocMip, 0);
+  if (answer == 0) return 0;
+  return answer > 0 ? 2017 : 2023;
+}
+
+// Rounds the new incumbent's point once more for a better one.
+void polish_incumbent(MipBnbContext *ctx) {
+  const MipSolution *mip = ctx->model->mip_solution;
+  if (ctx->outcome.mip_status != 3 || !mip || !mip->x) return;
+  const int n = ctx->lpdata.col_count;
+  std::vector<double> work(2 * static_cast<size_t>(n) + ctx->lpdata.row_count);
+  std::copy(mip->x, mip->x + n, work.begin());
+  int found = 0;
+  bnbround_round_point(ctx, work.data(), mip->obj, &found, work.data() + n,
+                       static_cast<int>(work.size()) - n);
+}
+
+// Leaves out of the cut the columns fixed in the model now, their part moved into the right-hand
+// side.
+void drop_fixed_columns(const MipBnbContext *ctx, int *count, double *coef, int *cols,
+                        double *rhs) {
+  int kept = 0;
+  for (int k = 0; k < *count; ++k) {
+    const int j = cols[k];
+    if (ctx->model->lower[j] == ctx->model->upper[j]) {
+      *rhs -= coef[k] * ctx->model->lower[j];
+      continue;
+    }
+    cols[kept] = j;
+    coef[kept++] = coef[k];
+  }
+  *count = kept;
+}
+
 }  // namespace
 
 int bnbheu_dive_limit(int fix_limit) {
@@ -361,7 +464,12 @@ int bnbheu_fix_and_solve(MipBnbContext *ctx, double *dwork, int *iwork, int dwor
   const int limit = bnbheu_dive_limit(*fix_limit);
   ++*call_count;
   *structural_fired = 0;
+  if (const int answer = poll_callbacks(ctx)) {
+    *error = answer;
+    return 0;
+  }
   *infeasible_out = *stopped_early = *stop = *presolve_solved = *error = 0;
+  const double entry_cutoff = ctx->incumbent.incumbent_obj;
   *fixed_out = 0;
   if (ni == 0 || static_cast<int>(ctx->relax.snapshot.x.size()) < n) return 0;
   int cuts = 0;
@@ -393,11 +501,11 @@ int bnbheu_fix_and_solve(MipBnbContext *ctx, double *dwork, int *iwork, int dwor
   bool no_solution = false;
   try {
     FixingScope scope(ctx, &basis);
-    Worker w{ctx, scope, x, inc, scores, limit, ni, m, n, ftol};
     // Target and gap, minimising sense.
     double target = ctx->incumbent.incumbent_obj;
     if (ctx->incumbent.usecutoffobj)
       target = std::min(target, ctx->incumbent.cutoffobj * lp.obj_sign);
+    Worker w{ctx, scope, x, inc, scores, limit, ni, m, n, ftol, target};
     const double gmin = gap_offset + 1e-4;
     double gap = std::max(gmin, std::fabs(target - ctx->bounds.best_bound));
     double smax = 0;
@@ -421,15 +529,28 @@ int bnbheu_fix_and_solve(MipBnbContext *ctx, double *dwork, int *iwork, int dwor
       }
       if (!done && dive) {
         done = w.structural_steps(no_cost_fixing, *fix_limit, &base_budget, structural_fired);
-        if (!done && w.fixed() < limit &&
-            !w.dive_passes(level, fix_target, full_dive, cut_round, use_basis, col_status,
-                           target_reached)) {
-          ++*fail_count;
-          no_solution = true;
-          skip_submip = true;
+        if (!done && w.fixed() < w.limit) {
+          const DiveRules rules{level,          fix_target, full_dive, cut_round,
+                                use_relaxation, use_basis,  col_status};
+          switch (w.dive_passes(rules, target_reached, error)) {
+            case DiveEnd::kFixed:
+              break;
+            case DiveEnd::kAbandoned:
+              ++*fail_count;
+              no_solution = skip_submip = true;
+              break;
+            case DiveEnd::kInfeasible:
+              *infeasible_out = 1;
+              no_solution = skip_submip = true;
+              break;
+            case DiveEnd::kNoSubMip:
+            case DiveEnd::kError:
+              skip_submip = true;
+              break;
+          }
         }
       }
-      if (!done && !skip_submip && w.fixed() < limit) {
+      if (!done && !skip_submip && w.fixed() < w.limit) {
         if (!no_cost_fixing) {
           ReducedCostDive rd;
           rd.x = x;
@@ -451,7 +572,7 @@ int bnbheu_fix_and_solve(MipBnbContext *ctx, double *dwork, int *iwork, int dwor
           rd.by_basis = use_basis;
           rd.statuses = col_status;
           rd.cut_round = cut_round;
-          rd.limit = limit;
+          rd.limit = w.limit;
           rd.order = scope.order.data();
           rd.records = scope.records.data();
           int rc_no_solution = 0, rc_fixed = 0;
@@ -460,8 +581,9 @@ int bnbheu_fix_and_solve(MipBnbContext *ctx, double *dwork, int *iwork, int dwor
         } else {
           int force = -1;
           if (bnbheu_fix_by_cost_order(ctx, scores, scope.saved_lb.data(), scope.saved_ub.data(),
-                                       col_status, use_basis, no_cost_fixing, &force, x, inc, limit,
-                                       &cost_fixed, scope.order.data(), scope.records.data()) < 0)
+                                       col_status, use_basis, no_cost_fixing, &force, x, inc,
+                                       w.limit, &cost_fixed, scope.order.data(),
+                                       scope.records.data()) < 0)
             no_solution = skip_submip = true;
         }
       }
@@ -510,6 +632,10 @@ int bnbheu_fix_and_solve(MipBnbContext *ctx, double *dwork, int *iwork, int dwor
       model->mip_params->mip_heulevel = heu_saved;
       if (*error == ZKERR_OUT_OF_MEMORY) return ZKERR_OUT_OF_MEMORY;
       if (ctx->incumbent.incumbent_obj < before) res = 1;
+      if (bandb_user_tolerance_met(ctx)) {
+        *stop = 2;
+        exhausted = 0;
+      }
       if (sub_no_solution) {
         no_solution = true;
         if (fixed > std::max(5, ni / 100) && !dive) {
@@ -548,9 +674,27 @@ int bnbheu_fix_and_solve(MipBnbContext *ctx, double *dwork, int *iwork, int dwor
       }
     }
     scope.restore();
+    // After a better point the root's reduced-cost fixings follow; columns they fixed leave the
+    // cut with their part in its right-hand side.
+    if (res > 0 && ctx->cuts.cut_node_depth == 0 && ctx->propagation.node_fixing) {
+      int err = 0;
+      if (ctx->propagation.node_fixing(ctx, 1, &err) > 0)
+        drop_fixed_columns(ctx, &cut_count, cut_coef, scope.cut_cols.data(), &cut_rhs);
+      if (err != 0) *error = err;
+    }
+    // A free column held to a strict integrality tolerance cannot be cut off this way.
+    for (int k = 0; k < cut_count; ++k) {
+      const int j = scope.cut_cols[k];
+      if (model->lower[j] < model->upper[j] && cut_coef[k] != 0 &&
+          (lp.col_flags[j] & kColStrictIntTol))
+        cut_count = 0;
+    }
     // The cut, now that every bound is back.
-    if (cut_count > 0 && !(lp.has_nonlinear && !lp.convex) && *cuts_added < max_cuts) {
+    if (cut_count > 0 && !(lp.has_nonlinear && !lp.convex) && *cuts_added < max_cuts &&
+        *error == 0) {
       int added = *cuts_added;
+      const int first = scope.cut_cols[0], pf = bnb_int_index(ctx, first);
+      const int lo_before = ip.int_lower[pf], up_before = ip.int_upper[pf];
       std::vector<double> residual(ctx->node.row_rhs.begin(), ctx->node.row_rhs.end());
       const bool at_root = ctx->cuts.cut_node_depth == 0;
       const int r = divbandb_add_cut(
@@ -560,7 +704,8 @@ int bnbheu_fix_and_solve(MipBnbContext *ctx, double *dwork, int *iwork, int dwor
         *cuts_added = added;
         if (stats) divbandb_count_row_cut(stats, "HEU");
         res = 2;
-      } else if (r == 2 && cut_count == 1 && at_root) {
+      } else if (r == 2 && cut_count == 1 && at_root &&
+                 (ip.int_lower[pf] != lo_before || ip.int_upper[pf] != up_before)) {
         res = 2;
       }
     }
@@ -568,9 +713,14 @@ int bnbheu_fix_and_solve(MipBnbContext *ctx, double *dwork, int *iwork, int dwor
     *error = ZKERR_OUT_OF_MEMORY;
     return ZKERR_OUT_OF_MEMORY;
   }
-  if (use_relaxation && *error == 0) {
+  if (use_relaxation && *error == 0 && *stop == 0) {
     const int status = resolve(ctx, error);
     if (res >= 2 && (status == kRelaxCutOff || status == kRelaxInfeasible)) *stop = 1;
+  }
+  if (const int answer = poll_callbacks(ctx)) {
+    *error = answer;
+  } else if (*stop == 0 && *error == 0 && ctx->incumbent.incumbent_obj < entry_cutoff) {
+    polish_incumbent(ctx);
   }
   if (no_solution) return -std::max(1, res);
   return res;

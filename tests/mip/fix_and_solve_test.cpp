@@ -7,11 +7,13 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "mip/cut_statistics.h"
 #include "mip/fix_and_solve.h"
 #include "mip/reduced_cost_data.h"
+#include "mip/root_structure.h"
 #include "model/cut_pool.h"
 #include "model/query_solution.h"
 #include "tests/mip/enumerated_optimum.h"
@@ -118,19 +120,22 @@ TEST_F(FixAndSolveRun, RefusesWithoutEstimatesOrRoom) {
   EXPECT_TRUE(state() == before);
 }
 
-struct FixAndSolveRandom : FixAndSolveRun, ::testing::WithParamInterface<int> {};
+// What the calls of a harness met.
+struct Tally {
+  int runs = 0, found = 0, cut_runs = 0, empty_runs = 0;
+};
 
-TEST_P(FixAndSolveRandom, OffersFeasiblePointsAndRestoresTheState) {
-  std::mt19937 gen(4242 + GetParam());
-  RandomMipShape shape;
-  shape.zero_cost_one_in = 4;
-  int found = 0, runs = 0, cut_runs = 0, empty_runs = 0;
-  for (int trial = 0; trial < 12; ++trial) {
-    const DenseLp dense = random_small_mip(gen, shape);
+struct FixAndSolveHarness : FixAndSolveRun {
+  // Three calls on `dense` (dive with re-solves, no dive, no re-solves or incumbent first),
+  // each checked against the enumerated optimum and the entry state.
+  void exercise(const DenseLp &dense, bool analyse, Tally *t) {
     const double optimum = enumerated_optimum(dense, dense.lower, dense.upper);
-    if (optimum >= 1e30) continue;
+    if (optimum >= 1e30) return;
     restart(dense);
     if (HasFatalFailure()) return;
+    if (analyse) {
+      ASSERT_EQ(bandb_analyze_root_structure(&ctx), 0);
+    }
     ASSERT_EQ(bandb_reduced_cost_data(&ctx, 0), 0);
     for (int call = 0; call < 3; ++call) {
       const int dive = call != 1, use_relaxation = call != 2;
@@ -138,11 +143,11 @@ TEST_P(FixAndSolveRandom, OffersFeasiblePointsAndRestoresTheState) {
       const EntryState before = state();
       const double cutoff = ctx.incumbent.incumbent_obj;
       const Outs o = run(dive, use_relaxation, had && call == 2 ? 2 : 0);
-      ++runs;
-      cut_runs += o.result == 2;
-      empty_runs += o.result < 0;
-      ASSERT_EQ(o.error, 0) << trial << " " << call;
-      const std::string where = "trial " + std::to_string(trial) + " call " + std::to_string(call);
+      ++t->runs;
+      t->cut_runs += o.result == 2;
+      t->empty_runs += o.result < 0;
+      const std::string where = "call " + std::to_string(call);
+      ASSERT_EQ(o.error, 0) << where;
       double value = 1e30;  // the incumbent's objective, minimising sense
       if (ctx.outcome.mip_status == 3) {
         value = 0;
@@ -150,7 +155,7 @@ TEST_P(FixAndSolveRandom, OffersFeasiblePointsAndRestoresTheState) {
           value += dense.costs[j] * dense.sense * ctx.incumbent.incumbent_x[j];
         EXPECT_GE(value, optimum - 1e-6) << where;
         EXPECT_LE(ctx.incumbent.incumbent_obj, cutoff) << where;
-        if (ctx.incumbent.incumbent_obj < cutoff) ++found;
+        if (ctx.incumbent.incumbent_obj < cutoff) ++t->found;
       }
       const EntryState after = state();
       if (o.result < 2 && o.result > -2) {
@@ -169,11 +174,64 @@ TEST_P(FixAndSolveRandom, OffersFeasiblePointsAndRestoresTheState) {
       }
     }
   }
+};
+
+struct FixAndSolveRandom : FixAndSolveHarness, ::testing::WithParamInterface<int> {};
+
+TEST_P(FixAndSolveRandom, OffersFeasiblePointsAndRestoresTheState) {
+  std::mt19937 gen(4242 + GetParam());
+  RandomMipShape shape;
+  shape.zero_cost_one_in = 4;
+  Tally t;
+  for (int trial = 0; trial < 12; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    exercise(random_small_mip(gen, shape), false, &t);
+    if (HasFatalFailure()) return;
+  }
   // Each seed meets incumbents, exclusion cuts or bounds, and empty neighbourhoods.
-  EXPECT_GT(runs, 0);
-  EXPECT_GT(found, 0);
-  EXPECT_GT(cut_runs, 0);
-  EXPECT_GT(empty_runs, 0);
+  EXPECT_GT(t.runs, 0);
+  EXPECT_GT(t.found, 0);
+  EXPECT_GT(t.cut_runs, 0);
+  EXPECT_GT(t.empty_runs, 0);
+}
+
+// Twelve binaries under two set-packing rows, two covering rows and two knapsack rows, with the
+// root's structure analysis run: the packing, covering-vote and knapsack steps and the dive's
+// relaxation solves take part.
+DenseLp structured_binary_mip(std::mt19937 &gen) {
+  const int n = 12;
+  DenseLp lp;
+  lp.sense = gen() % 2 ? 1 : -1;
+  std::uniform_int_distribution<int> cost(-5, 5), weight(1, 5), column(0, n - 1);
+  for (int j = 0; j < n; ++j) {
+    lp.costs.push_back(cost(gen));
+    lp.lower.push_back(0);
+    lp.upper.push_back(1);
+  }
+  lp.var_types.assign(n, 'B');
+  auto add_row = [&](int members, char type, double rhs, bool weighted) {
+    std::vector<double> row(n, 0.0);
+    for (int k = 0; k < members; ++k) row[column(gen)] = weighted ? weight(gen) : 1;
+    lp.a.push_back(row);
+    lp.types += type;
+    lp.rhs.push_back(rhs);
+  };
+  for (int k = 0; k < 2; ++k) add_row(4, k == 0 && gen() % 2 ? 'E' : 'L', 1, false);
+  for (int k = 0; k < 2; ++k) add_row(3, 'G', 1, false);
+  for (int k = 0; k < 2; ++k) add_row(6, 'L', 6 + gen() % 6, true);
+  return lp;
+}
+
+TEST_P(FixAndSolveRandom, StructuredBinaryModels) {
+  std::mt19937 gen(977 + GetParam());
+  Tally t;
+  for (int trial = 0; trial < 8; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    exercise(structured_binary_mip(gen), true, &t);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(t.runs, 0);
+  EXPECT_GT(t.found, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, FixAndSolveRandom, ::testing::Range(0, 4));
