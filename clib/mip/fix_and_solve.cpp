@@ -158,6 +158,7 @@ struct DiveRules {
   int level, fix_target, full_dive, cut_round, use_relaxation;
   bool basis_ok;
   const int *statuses;
+  bool interior;  // the second attempt: values strictly inside a column's range too
 };
 
 // Re-solves the relaxation and refills the snapshot on an optimal answer; the status.
@@ -194,6 +195,37 @@ struct Worker {
     if (scope.saved_lb[p] == 0 && scope.saved_ub[p] == 1)
       bnbheu_undo_row_implications(ctx, j, r, scope.saved_lb.data(), scope.saved_ub.data());
     return 0;
+  }
+
+  // The reduced-cost dive's inputs for this call.
+  ReducedCostDive reduced_cost_dive(double smax, double gap, double gap_offset, double tol_gap,
+                                    int one_sided, int fix_target, int level, bool from_cutoff,
+                                    int dive, int use_relaxation, bool by_basis,
+                                    const int *statuses, int cut_round) {
+    ReducedCostDive rd;
+    rd.x = x;
+    rd.incumbent = inc;
+    rd.scores = scores;
+    rd.saved_lb = scope.saved_lb.data();
+    rd.saved_ub = scope.saved_ub.data();
+    rd.smax = smax;
+    rd.gap = gap;
+    rd.target = target;
+    rd.gap_offset = gap_offset;
+    rd.tol_gap = tol_gap;
+    rd.one_sided = one_sided;
+    rd.fix_target = fix_target > 0 ? fix_target : nc;
+    rd.level = level;
+    rd.target_from_cutoff = from_cutoff;
+    rd.dive = dive;
+    rd.use_relaxation = use_relaxation;
+    rd.by_basis = by_basis;
+    rd.statuses = statuses;
+    rd.cut_round = cut_round;
+    rd.limit = limit;
+    rd.order = scope.order.data();
+    rd.records = scope.records.data();
+    return rd;
   }
 
   // Rows of the structure list that `take` accepts.
@@ -328,7 +360,7 @@ struct Worker {
         const bool passes = integral || rules.fix_target != -1 ||
                             (rules.level < 0 && 3 * n_frac < 2 * ni && 2 * f < ni && ni >= 16);
         if (!passes) continue;
-        if (r != ip.int_lower[p] && r != ip.int_upper[p]) continue;
+        if (!rules.interior && r != ip.int_lower[p] && r != ip.int_upper[p]) continue;
         fix_candidate(p, r);
         const int now = fixed();
         const bool linear = !ctx->lpdata.has_nonlinear;
@@ -477,13 +509,16 @@ int bnbheu_fix_and_solve(MipBnbContext *ctx, double *dwork, int *iwork, int dwor
   if (dwork_len < 3 * n + m || iwork_len < 2 * (n + m + cuts) + 2) return 0;
   double *scores = dwork;
   if (!fill_scores(ctx, scores)) return 0;
-  const bool use_basis = use_relaxation && !lp.has_nonlinear;
+  // The basis comes back at the end whatever the mode (a model with nonlinear terms keeps
+  // none); the relaxation's statuses order the candidates only when the relaxation is used.
+  const bool keeps_basis = !lp.has_nonlinear;
   int *col_status = iwork;
   KeptBasis basis;
-  if (use_basis) {
+  if (keeps_basis) {
     basis = bnbheu_keep_basis(ctx, col_status, iwork + n, iwork_len - n);
     if (!basis.saved) return 0;
   }
+  const bool use_basis = use_relaxation && keeps_basis;
   const int heu_saved = model->mip_params->mip_heulevel;
   const double tol_gap = ctx->settings.relopttol + gap_offset;
   const double ftol = std::max(frac_tol, ctx->settings.inttol);
@@ -518,63 +553,52 @@ int bnbheu_fix_and_solve(MipBnbContext *ctx, double *dwork, int *iwork, int dwor
     if (incumbent_first >= 2) {
       w.incumbent_first();
     } else {
-      bool done = false;
-      if (ctx->branch.special_rows_pack_first >= 1 && !dive) {
-        int fcount = w.fixed(), unsettled = 0;
-        if (bnbheu_fix_in_full_rows(ctx, x, scores, 2 * gap, &fcount, scope.saved_lb.data(),
-                                    scope.saved_ub.data(), no_cost_fixing, limit,
-                                    scope.pairs.data(), &unsettled) &&
-            (w.fixed() >= limit || unsettled || w.fixed() >= ni / 10))
-          done = true;
-      }
-      if (!done && dive) {
-        done = w.structural_steps(no_cost_fixing, *fix_limit, &base_budget, structural_fired);
-        if (!done && w.fixed() < w.limit) {
-          const DiveRules rules{level,          fix_target, full_dive, cut_round,
-                                use_relaxation, use_basis,  col_status};
-          switch (w.dive_passes(rules, target_reached, error)) {
-            case DiveEnd::kFixed:
-              break;
-            case DiveEnd::kAbandoned:
-              ++*fail_count;
-              no_solution = skip_submip = true;
-              break;
-            case DiveEnd::kInfeasible:
-              *infeasible_out = 1;
-              no_solution = skip_submip = true;
-              break;
-            case DiveEnd::kNoSubMip:
-            case DiveEnd::kError:
-              skip_submip = true;
-              break;
+      for (int attempt = 0; attempt < 2; ++attempt) {
+        const bool first = attempt == 0;
+        bool done = false;
+        if (first && ctx->branch.special_rows_pack_first >= 1 && !dive) {
+          int fcount = w.fixed(), unsettled = 0;
+          if (bnbheu_fix_in_full_rows(ctx, x, scores, 2 * gap, &fcount, scope.saved_lb.data(),
+                                      scope.saved_ub.data(), no_cost_fixing, w.limit,
+                                      scope.pairs.data(), &unsettled) &&
+              (w.fixed() >= w.limit || unsettled || w.fixed() >= ni / 10))
+            done = true;
+        }
+        if (!done && dive) {
+          if (first)
+            done = w.structural_steps(no_cost_fixing, *fix_limit, &base_budget, structural_fired);
+          if (!done && w.fixed() < w.limit) {
+            const DiveRules rules{level,          fix_target, full_dive,  cut_round,
+                                  use_relaxation, use_basis,  col_status, !first};
+            switch (w.dive_passes(rules, target_reached, error)) {
+              case DiveEnd::kFixed:
+                break;
+              case DiveEnd::kAbandoned:
+                ++*fail_count;
+                no_solution = skip_submip = true;
+                break;
+              case DiveEnd::kInfeasible:
+                *infeasible_out = 1;
+                no_solution = skip_submip = true;
+                break;
+              case DiveEnd::kNoSubMip:
+              case DiveEnd::kError:
+                skip_submip = true;
+                break;
+            }
           }
         }
-      }
-      if (!done && !skip_submip && w.fixed() < w.limit) {
-        if (!no_cost_fixing) {
-          ReducedCostDive rd;
-          rd.x = x;
-          rd.incumbent = inc;
-          rd.scores = scores;
-          rd.saved_lb = scope.saved_lb.data();
-          rd.saved_ub = scope.saved_ub.data();
-          rd.smax = smax;
-          rd.gap = gap;
-          rd.target = target;
-          rd.gap_offset = gap_offset;
-          rd.tol_gap = tol_gap;
-          rd.one_sided = n_onesided;
-          rd.fix_target = fix_target > 0 ? fix_target : n;
-          rd.level = level;
-          rd.target_from_cutoff = has_incumbent;
-          rd.dive = dive;
-          rd.use_relaxation = use_relaxation;
-          rd.by_basis = use_basis;
-          rd.statuses = col_status;
-          rd.cut_round = cut_round;
-          rd.limit = w.limit;
-          rd.order = scope.order.data();
-          rd.records = scope.records.data();
+        if (done || skip_submip || w.fixed() >= w.limit) break;
+        // Cost-based completion.
+        const int before = w.fixed();
+        if (!no_cost_fixing && use_basis && ((level < 1 && smax != 0) || (!first && before == 0))) {
+          if (bnbheu_fix_by_cost_scan(ctx, scores, scope.saved_lb.data(), scope.saved_ub.data(),
+                                      col_status, x, nullptr, inc, w.limit, &cost_fixed) < 0)
+            no_solution = skip_submip = true;
+        } else if (!no_cost_fixing) {
+          const ReducedCostDive rd = w.reduced_cost_dive(
+              smax, gap, gap_offset, tol_gap, n_onesided, fix_target, level, has_incumbent, dive,
+              use_relaxation, use_basis, col_status, cut_round);
           int rc_no_solution = 0, rc_fixed = 0;
           bnbheu_fix_by_reduced_cost(ctx, rd, &rc_no_solution, &rc_fixed, &cost_fixed);
           if (rc_no_solution) no_solution = skip_submip = true;
@@ -585,6 +609,22 @@ int bnbheu_fix_and_solve(MipBnbContext *ctx, double *dwork, int *iwork, int dwor
                                        w.limit, &cost_fixed, scope.order.data(),
                                        scope.records.data()) < 0)
             no_solution = skip_submip = true;
+        }
+        const int f = w.fixed();
+        if (skip_submip || f >= w.limit || (f >= 11 && f > ni / 10)) break;
+        if (!dive) {
+          // A last look at the set-packing rows of a large model that nothing else fixed.
+          const int packing =
+              w.listed_rows([&](int r) { return bnbheu_packing_sign(ctx->lpdata, r) != 0; });
+          if (f == 0 && ni >= 1001 && packing > m / 8) {
+            int count = 0;
+            const FixingStepResult r = bnbheu_fix_packing_leaders(
+                ctx, x, scope.records.data(), &count, scope.saved_lb.data(), scope.saved_ub.data(),
+                w.limit, 0);
+            if (w.fixed() >= 11 && (ni < 4 * w.fixed() || r == kFixingStop) && base_budget < 900)
+              base_budget *= 2;
+          }
+          break;
         }
       }
     }

@@ -183,7 +183,7 @@ TEST_P(FixAndSolveRandom, OffersFeasiblePointsAndRestoresTheState) {
   RandomMipShape shape;
   shape.zero_cost_one_in = 4;
   Tally t;
-  for (int trial = 0; trial < 12; ++trial) {
+  for (int trial = 0; trial < 24; ++trial) {
     SCOPED_TRACE("trial " + std::to_string(trial));
     exercise(random_small_mip(gen, shape), false, &t);
     if (HasFatalFailure()) return;
