@@ -164,6 +164,82 @@ struct DiveRules {
 // Re-solves the relaxation and refills the snapshot on an optimal answer; the status.
 int resolve(MipBnbContext *ctx, int *error);
 
+// What the sub-MIP's heuristic level and budget follow: force 1 or 2 asks for a raised level,
+// extra_level for one or two steps more inside a sub-MIP.
+struct SubMipPlan {
+  int force = 0, extra_level = 0;
+  bool structure_forced = false;
+};
+
+struct SubMipSetting {
+  double budget = 1, time_left = 0;
+  int heu_level = -1;  // the sub-MIP's heuristic level, -1 the model's own
+};
+
+int listed_packing_rows(const MipBnbContext *ctx) {
+  int count = 0;
+  bnbheu_for_each_listed_row(
+      ctx, false, [&](int r) { count += bnbheu_packing_sign(ctx->lpdata, r) != 0 ? 1 : 0; });
+  return count;
+}
+
+// The sub-MIP's budget in seconds and heuristic level from the base budget, the model's shape
+// and what the fixing steps asked for.
+SubMipSetting submip_setting(const MipBnbContext *ctx, SubMipPlan plan, double base_budget,
+                             int time_factor, int fixed, int n_onesided, int no_cost_fixing,
+                             int heu_saved, int fail_count) {
+  const BbLpData &lp = ctx->lpdata;
+  const int nr = lp.row_count, nc = lp.col_count, ni = ctx->ipdata.int_col_count;
+  const bool submip = ctx->settings.is_submip != 0;
+  const double root = tstamp_seconds(ctx->relax.root_relax_time);
+  const double pre = tstamp_seconds(ctx->stats.presolve_time);
+  SubMipSetting out;
+  if (100 * nr < ni && nr < 10000 && ni / 2 < n_onesided && base_budget < 900)
+    base_budget *= base_budget <= 2 ? 3 : 2;
+  const double left = time_left(ctx);
+  out.time_left = left;
+  const double b = lp.quad_terms != 0 && !submip ? 1.5 * base_budget : base_budget;
+  double budget = std::max(1.0, std::min(left, b * std::max(time_factor, 1)));
+  if (ctx->settings.heu_level >= 11) budget = std::min(left, std::max(budget, 100.0));
+  if (ni - fixed >= 10)
+    budget = std::min(budget, std::max(60.0, 100 * (root + pre)));
+  else
+    budget = std::min(left, std::max(budget, 3 * root));
+  // Force rules of the model's shape.
+  const int ratio = nc / (nr + 1);
+  const bool shape =
+      !((ratio > 10 && (nr <= 1000 || ratio > 100)) || (nr > 10 * nc && nc <= 2000) ||
+        (nr < 500 && 2 * ctx->ipdata.bin_count > nc && ratio > 7));
+  const bool plain = (shape && 2 * fixed <= ni && ctx->branch.special_rows_pack_first == 0 &&
+                      (no_cost_fixing == 0 || fixed <= 10) && nc <= 10 * ni) ||
+                     submip;
+  if (!(plain && (nc <= 5 * ni || ni >= 50)) && heu_saved <= 3 && plan.extra_level != 2) {
+    plan.force = 1;
+    if (ratio > 100) plan.extra_level = 1;
+  }
+  const int depth = ctx->model->mip_solution ? ctx->model->mip_solution->submip_depth : 0;
+  if (((lp.has_nonlinear && submip && plan.force > 0 && fixed < 100) || depth >= 3) &&
+      !plan.structure_forced && fail_count == 0)
+    plan.force = 0;
+  const int packing = listed_packing_rows(ctx);
+  if (2 * packing >= nr && ni - fixed > 1000 && depth <= 3) plan.force = 1;
+  if (root <= 1 && heu_saved < 2 && ni > 100 && plan.force == 0 && no_cost_fixing == 0) {
+    out.heu_level = 1;
+  } else if (plan.force != 0) {
+    if (!submip) {
+      out.heu_level = heu_saved + 1;
+    } else if ((no_cost_fixing && 2 * fixed < ni) || plan.structure_forced || fail_count ||
+               packing == nr) {
+      out.heu_level = heu_saved + plan.extra_level + 1;
+    }
+    if (out.heu_level >= 0 && !submip &&
+        (plan.force == 1 || (ni / 2 < n_onesided && fixed > ni / 4)))
+      budget = std::min(budget + 10, left / 2);
+  }
+  out.budget = std::max(budget, 0.0);
+  return out;
+}
+
 // The worker's state over one call.
 struct Worker {
   MipBnbContext *ctx;
@@ -174,6 +250,7 @@ struct Worker {
   int limit, ni, nr, nc;
   double ftol;
   double target;  // minimising sense, 1e30 without one
+  SubMipPlan plan;
 
   int fixed() const { return bnbheu_count_fixed(ctx, nullptr, nullptr); }
 
@@ -253,6 +330,8 @@ struct Worker {
       if (f >= 11 && (ni < 4 * f || r == kFixingStop)) {
         *structural_fired = 1;
         if (*base_budget < 900) *base_budget *= ctx->settings.is_submip ? 2 : 3;
+        plan.force = 1;
+        plan.structure_forced = true;
         return true;
       }
     }
@@ -284,7 +363,10 @@ struct Worker {
       int count = bnbheu_fix_linked_pairs(ctx, scope.records.data(), x, scores, fix_limit);
       count += bnbheu_fix_by_row_signs(ctx, scope.records.data(), x, scores, fix_limit);
       if (count == 0) count = bnbheu_fix_pairs_by_ratio(ctx, scope.records.data(), x, fix_limit);
-      if (count > 0 && (3 * count >= (ni - fixed()) / 4 || count >= fix_limit)) return true;
+      if (count > 0 && (3 * count >= (ni - fixed()) / 4 || count >= fix_limit)) {
+        plan.force = 1;
+        return true;
+      }
     }
     return false;
   }
@@ -370,6 +452,7 @@ struct Worker {
         if (now >= limit || (many && 10 * now > ni && !rules.full_dive && linear) ||
             (ni - now < 10 && 2 * now > ni)) {
           *target_reached = 1;
+          plan.force = 1;
           stopped = true;
         }
       }
@@ -540,7 +623,7 @@ int bnbheu_fix_and_solve(MipBnbContext *ctx, double *dwork, int *iwork, int dwor
     double target = ctx->incumbent.incumbent_obj;
     if (ctx->incumbent.usecutoffobj)
       target = std::min(target, ctx->incumbent.cutoffobj * lp.obj_sign);
-    Worker w{ctx, scope, x, inc, scores, limit, ni, m, n, ftol, target};
+    Worker w{ctx, scope, x, inc, scores, limit, ni, m, n, ftol, target, SubMipPlan{}};
     const double gmin = gap_offset + 1e-4;
     double gap = std::max(gmin, std::fabs(target - ctx->bounds.best_bound));
     double smax = 0;
@@ -609,6 +692,12 @@ int bnbheu_fix_and_solve(MipBnbContext *ctx, double *dwork, int *iwork, int dwor
                                        w.limit, &cost_fixed, scope.order.data(),
                                        scope.records.data()) < 0)
             no_solution = skip_submip = true;
+          if (force == 1) {
+            w.plan.force = 1;
+            if (!ctx->settings.is_submip) w.plan.extra_level = 2;
+          } else if (force < 0 && w.plan.force == 0) {
+            w.plan.force = ni - w.fixed() >= 501 && m >= 501 && ctx->settings.is_submip ? 1 : 0;
+          }
         }
         const int f = w.fixed();
         if (skip_submip || f >= w.limit || (f >= 11 && f > ni / 10)) break;
@@ -655,14 +744,18 @@ int bnbheu_fix_and_solve(MipBnbContext *ctx, double *dwork, int *iwork, int dwor
         *error = ZKERR_INTERNAL_ERROR;
         return 0;
       }
-      const double left = time_left(ctx);
-      const double root = tstamp_seconds(ctx->relax.root_relax_time);
-      const double pre = tstamp_seconds(ctx->stats.presolve_time);
-      double budget = std::max(1.0, std::min(left, base_budget * std::max(time_factor, 1)));
-      if (ni - fixed >= 10)
-        budget = std::min(budget, std::max(60.0, 100 * (root + pre)));
-      else
-        budget = std::min(left, std::max(budget, 3 * root));
+      if (!ctx->settings.is_submip && 50 * m < ni && ni < 2 * fixed && use_relaxation &&
+          w.plan.force == 0 && !lp.has_nonlinear)
+        w.plan.force = 2;
+      if (inc && *fail_count >= 1) {
+        w.plan.force = std::max(w.plan.force, 1);
+        if (*fail_count >= 2) w.plan.extra_level = 1;
+      }
+      const SubMipSetting setting =
+          submip_setting(ctx, w.plan, base_budget, time_factor, fixed, n_onesided, no_cost_fixing,
+                         heu_saved, *fail_count);
+      const double left = setting.time_left, budget = setting.budget;
+      if (setting.heu_level >= 0) model->mip_params->mip_heulevel = setting.heu_level;
       int optimal = 0, sub_no_solution = 0;
       const double before = ctx->incumbent.incumbent_obj;
       bnbheu_solve_restricted_submip(ctx, scope.saved_point.data(), budget, left, left, fixed,

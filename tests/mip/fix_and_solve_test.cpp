@@ -12,6 +12,7 @@
 
 #include "mip/cut_statistics.h"
 #include "mip/fix_and_solve.h"
+#include "mip/mip_params.h"
 #include "mip/reduced_cost_data.h"
 #include "mip/root_structure.h"
 #include "model/cut_pool.h"
@@ -33,10 +34,11 @@ struct EntryState {
   std::vector<int> int_lower, int_upper, col_status, row_status;
   std::vector<double> lower, upper;
   int cuts = 0;
+  std::vector<unsigned char> params;  // the model's MIP parameter block
   bool operator==(const EntryState &o) const {
     return int_lower == o.int_lower && int_upper == o.int_upper && lower == o.lower &&
            upper == o.upper && col_status == o.col_status && row_status == o.row_status &&
-           cuts == o.cuts;
+           cuts == o.cuts && params == o.params;
   }
 };
 
@@ -51,6 +53,8 @@ struct FixAndSolveRun : SolvedRootFixture {
     s.col_status.resize(model->num_cols);
     s.row_status.resize(model->num_rows + s.cuts);
     query_basis_with_cut_rows(model, s.col_status.data(), s.row_status.data());
+    const auto *block = reinterpret_cast<const unsigned char *>(model->mip_params);
+    s.params.assign(block, block + sizeof(*model->mip_params));
     return s;
   }
   struct Outs {
@@ -158,6 +162,7 @@ struct FixAndSolveHarness : FixAndSolveRun {
         if (ctx.incumbent.incumbent_obj < cutoff) ++t->found;
       }
       const EntryState after = state();
+      EXPECT_TRUE(after.params == before.params) << where;
       if (o.result < 2 && o.result > -2) {
         EXPECT_TRUE(after.int_lower == before.int_lower && after.int_upper == before.int_upper &&
                     after.lower == before.lower && after.upper == before.upper &&
