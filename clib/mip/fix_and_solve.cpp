@@ -19,6 +19,7 @@
 #include "mip/probe_closure.h"
 #include "mip/relax_solve.h"
 #include "mip/relaxation_snapshot.h"
+#include "mip/semicont_levels.h"
 #include "mip/submip_restricted.h"
 #include "mip/tree_bounds.h"
 #include "mip/tree_search_support.h"
@@ -27,6 +28,7 @@
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "presolve/bb_tighten.h"
+#include "presolve/bblpdata_activity.h"
 
 namespace {
 
@@ -158,11 +160,19 @@ struct DiveRules {
   int level, fix_target, full_dive, cut_round, use_relaxation;
   bool basis_ok;
   const int *statuses;
-  bool interior;  // the second attempt: values strictly inside a column's range too
+  bool interior;      // the second attempt: values strictly inside a column's range too
+  bool many_classes;  // the integer columns are mostly of column classes 5 and 7
 };
 
 // Re-solves the relaxation and refills the snapshot on an optimal answer; the status.
 int resolve(MipBnbContext *ctx, int *error);
+
+}  // namespace
+
+double bnbheu_fixing_distance(double x, int lo, int up, int sc_level, int saved_lo, bool halved,
+                              int *r);
+
+namespace {
 
 // What the sub-MIP's heuristic level and budget follow: force 1 or 2 asks for a raised level,
 // extra_level for one or two steps more inside a sub-MIP.
@@ -413,7 +423,7 @@ struct Worker {
     const double s = ctx->lpdata.obj_sign;
     const BbObjectiveLimits objective{target < 1e30 ? 1 : 0, -1e30 * s, std::min(target, 1e30) * s};
     const int cap_third = ni / 3, cap_quarter = ni / 4, cap_few = std::min(ni / 10, 100);
-    bool failed_once = false;
+    bool failed_once = false, many_classes = rules.many_classes;
     double threshold = ftol;
     for (int pass = 0; pass < 2; ++pass) {
       int front = 0;
@@ -429,16 +439,28 @@ struct Worker {
       }
       bool stopped = false;
       double nearest = 1.0;
+      int singletons = 0;
       for (int k = front - 1; k >= 0 && !stopped; --k) {
         const int p = scope.order[k];
         if (is_fixed(ip, p)) continue;
         if (ip.int_lower[p] != scope.saved_lb[p] || ip.int_upper[p] != scope.saved_ub[p]) continue;
         const int j = ip.int_col_list[p];
         int r = 0;
-        const double dist = rounding_distance(x[j], ip.int_lower[p], ip.int_upper[p], &r);
+        const double dist = bnbheu_fixing_distance(
+            x[j], ip.int_lower[p], ip.int_upper[p], bandb_semicont_level(ctx, p), scope.saved_lb[p],
+            (ctx->lpdata.col_flags[j] & kColNonlinear) != 0, &r);
         const int f = fixed();
-        const bool integral = dist <= threshold;
+        const bool integral = dist <= threshold || (dist > 0.5 && 1 - dist <= threshold);
         if (!integral) nearest = std::min(nearest, dist);
+        // Columns of equality-only, one-way-and-equality and dominated classes wait unless the
+        // model is made of them; singletons wait for the second pass.
+        const int cls = column_class(ctx->lpdata, j);
+        if (!many_classes && (cls == 5 || cls == 7 || cls == 12)) continue;
+        const BbColumnEntries entries = bblpdata_column_entries(&ctx->lpdata, j);
+        if (entries.count == 1) {
+          ++singletons;
+          if (pass == 0) continue;
+        }
         const bool passes = integral || rules.fix_target != -1 ||
                             (rules.level < 0 && 3 * n_frac < 2 * ni && 2 * f < ni && ni >= 16);
         if (!passes) continue;
@@ -450,14 +472,24 @@ struct Worker {
                                                       now * (rules.cut_round + 3) > ni
                                                 : now > 5);
         if (now >= limit || (many && 10 * now > ni && !rules.full_dive && linear) ||
-            (ni - now < 10 && 2 * now > ni)) {
+            (pass == 1 && singletons >= now && 4 * now > ni) || (ni - now < 10 && 2 * now > ni) ||
+            (!linear && now * std::max(2, rules.level) > ni)) {
           *target_reached = 1;
           plan.force = 1;
           stopped = true;
         }
       }
-      const int f = fixed();
+      int f = fixed();
       if (f >= limit) return DiveEnd::kFixed;
+      if (inc) {
+        // Fixings the incumbent contradicts come free when they are few.
+        const double t = std::max(ctx->settings.feas_tol, 1e-6);
+        const int *slb = scope.saved_lb.data(), *sub = scope.saved_ub.data();
+        const int c = bnbheu_count_point_conflicts(ctx, inc, t, slb, sub);
+        if (c > 0 && 10 * c < f && bnbheu_release_point_conflicts(ctx, inc, t, slb, sub) < 0)
+          return DiveEnd::kError;
+        f = fixed();
+      }
       int tightened = 0;
       if (bnbheu_tighten_int_data(ctx, objective, &tightened) < 0) {
         if (!failed_once && ((f > cap_quarter && cap_quarter < limit) || f >= 101)) {
@@ -484,7 +516,12 @@ struct Worker {
         }
       }
       if (stopped || now >= cap_third) return DiveEnd::kFixed;
-      if (pass == 0 && (ni >= 10 * front || now >= 10)) return DiveEnd::kFixed;
+      if (pass == 0 && now == 0) {
+        many_classes = true;
+        if (ni >= 10 * front && 2 * ni >= 3 * n_frac) return DiveEnd::kFixed;
+      } else if (pass == 0 && (ni >= 10 * front || now >= 10)) {
+        return DiveEnd::kFixed;
+      }
       threshold = std::max(1.1 * nearest, 2 * std::min(nearest, 0.1));
     }
     return DiveEnd::kFixed;
@@ -557,6 +594,16 @@ void drop_fixed_columns(const MipBnbContext *ctx, int *count, double *coef, int 
 
 }  // namespace
 
+double bnbheu_fixing_distance(double x, int lo, int up, int sc_level, int saved_lo, bool halved,
+                              int *r) {
+  double dist = rounding_distance(x, lo, up, r);
+  if (sc_level >= 1 && saved_lo == 0 && x < sc_level - 1e-5) {
+    dist = (sc_level - x) / sc_level;
+    if (*r < sc_level) *r = saved_lo;
+  }
+  return halved ? dist / 2 : dist;
+}
+
 int bnbheu_dive_limit(int fix_limit) {
   return fix_limit >= 101 ? fix_limit - std::min(fix_limit / 10, 100) : fix_limit;
 }
@@ -607,11 +654,15 @@ int bnbheu_fix_and_solve(MipBnbContext *ctx, double *dwork, int *iwork, int dwor
   const double ftol = std::max(frac_tol, ctx->settings.inttol);
   const double *x = ctx->relax.snapshot.x.data();
   const double *inc = has_incumbent ? ctx->incumbent.incumbent_x.data() : nullptr;
-  int n_onesided = 0;
+  int n_onesided = 0, n_class5 = 0, n_class7 = 0;
   for (int p = 0; p < ni; ++p) {
     const int c = column_class(lp, ip.int_col_list[p]);
-    if (!is_fixed(ip, p) && (c == 3 || c == 4 || c == 17 || c == 18)) ++n_onesided;
+    if (is_fixed(ip, p)) continue;
+    if (c == 3 || c == 4 || c == 17 || c == 18) ++n_onesided;
+    n_class5 += c == 5;
+    n_class7 += c == 7 || c == 16;
   }
+  const bool many_classes = ni < 2 * (n_class5 + n_class7);
   double base_budget = 0;
   bnbheu_time_factor(ctx, &base_budget);
 
@@ -651,8 +702,8 @@ int bnbheu_fix_and_solve(MipBnbContext *ctx, double *dwork, int *iwork, int dwor
           if (first)
             done = w.structural_steps(no_cost_fixing, *fix_limit, &base_budget, structural_fired);
           if (!done && w.fixed() < w.limit) {
-            const DiveRules rules{level,          fix_target, full_dive,  cut_round,
-                                  use_relaxation, use_basis,  col_status, !first};
+            const DiveRules rules{level,     fix_target, full_dive, cut_round,   use_relaxation,
+                                  use_basis, col_status, !first,    many_classes};
             switch (w.dive_passes(rules, target_reached, error)) {
               case DiveEnd::kFixed:
                 break;

@@ -18,6 +18,14 @@ struct MipBnbContext;
 // The dive's fixing limit for the caller's limit: a tenth less above 100, at most 100 less.
 int bnbheu_dive_limit(int fix_limit);
 
+// The distance by which the dive judges relaxation value x of an integer column of bounds
+// [lo, up] (saved lower bound saved_lo), and in *r the value it would fix the column at: the
+// nearest integer within the bounds; for a semicontinuous column of level sc_level >= 1 below its
+// level the share of the level still missing, the column going to its saved lower bound when the
+// nearest integer lies below the level; halved for a column in nonlinear terms.
+double bnbheu_fixing_distance(double x, int lo, int up, int sc_level, int saved_lo, bool halved,
+                              int *r);
+
 // Outcomes: 0 nothing found, 1 a new incumbent, 2 a new incumbent and a cut or bound added;
 // -max(1, outcome) when the restricted problem had no solution or the fixing proved infeasible.
 //

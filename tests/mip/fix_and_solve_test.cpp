@@ -23,10 +23,32 @@
 
 namespace {
 
-TEST(FixAndSolveTest, DiveLimit) {
+TEST(FixAndSolveTest, DiveLimitAndDistance) {
   for (const auto &[given, limit] :
        std::vector<std::pair<int, int>>{{150, 135}, {2000, 1900}, {100, 100}, {101, 91}})
     EXPECT_EQ(bnbheu_dive_limit(given), limit) << given;
+  struct Case {
+    double x;
+    int lo, up, level, saved_lo;
+    bool halved;
+    double dist;
+    int r;
+  };
+  const std::vector<Case> cases = {
+      {0.9999995, 0, 1, 0, 0, false, 5e-7, 1},  // within 1e-6 of 1
+      {0.4999, 0, 1, 0, 0, false, 0.4999, 0},   // never integral at 1e-6
+      {2, 0, 9, 5, 0, false, 0.6, 0},           // semicontinuous, level 5: goes to 0
+      {4.6, 0, 9, 5, 0, false, 0.08, 5},        // below its level, nearest integer 5
+      {2.7, 0, 2, 0, 0, false, 0.7, 2},         // the nearest integer is clamped
+      {0.3, 0, 1, 0, 0, true, 0.15, 0},         // a column in nonlinear terms
+  };
+  for (const Case &c : cases) {
+    int r = -1;
+    EXPECT_NEAR(bnbheu_fixing_distance(c.x, c.lo, c.up, c.level, c.saved_lo, c.halved, &r), c.dist,
+                1e-12)
+        << c.x;
+    EXPECT_EQ(r, c.r) << c.x;
+  }
 }
 
 // What the call leaves that must come back: integer bounds, model bounds, basis.
