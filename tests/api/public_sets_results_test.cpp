@@ -11,9 +11,12 @@
 // longest relaxation solve, say), and on a loaded machine a child may meet its budget where it
 // did not when the row was recorded. A MIP's iterations therefore only need to stay within a
 // narrow band of the recorded count; an LP's must match. With ZK_RECORD_PUBLIC_SETS=<path> the cases write their rows into
-// that table instead of comparing (run the test program itself, not ctest in parallel: each
-// case merges its row into the file, so a filter re-records only the files it selects).
+// that table instead of comparing (each case merges its row into the file under a lock, so a
+// filter re-records only the files it selects, and cases may record in parallel processes).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -253,8 +256,29 @@ std::string header_line() {
   return line;
 }
 
+// Holds an exclusive lock on `path` + ".lock" while alive: cases recording in parallel
+// processes read, merge and write the table one at a time, so that no row is lost.
+class TableLock {
+ public:
+  explicit TableLock(const std::string &path)
+      : fd_(open((path + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644)) {
+    if (fd_ >= 0) flock(fd_, LOCK_EX);
+  }
+  ~TableLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  TableLock(const TableLock &) = delete;
+  TableLock &operator=(const TableLock &) = delete;
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
 // Puts `row` into the table at `path`, keeping the rows of the other files.
 void record_row(const std::string &path, const Row &row) {
+  const TableLock lock(path);
+  ASSERT_TRUE(lock.held()) << "cannot lock " << path;
   std::map<std::string, Row> rows = read_table(path);
   rows[row_key(row)] = row;
   std::ofstream out(path, std::ios::trunc);
