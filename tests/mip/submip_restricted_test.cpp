@@ -21,6 +21,7 @@
 #include "model/solver_model.h"
 #include "presolve/bblpdata_activity.h"
 #include "tests/mip/enumerated_optimum.h"
+#include "tests/mip/heuristic_context_fixture.h"
 #include "tests/mip/search_run.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/presolve/mip_replay.h"
@@ -49,27 +50,9 @@ TEST(RestrictedSubMipTest, TimePresolveLevelAndLocalBranches) {
     EXPECT_EQ(bnbheu_restricted_local_branches(count), expected) << count;
 }
 
-struct RestrictedRun : ModelFixture {
-  MipBnbContext ctx;
-  DenseLp lp;
-
-  void TearDown() override {
-    bandb_free_context(&ctx);
-    ModelFixture::TearDown();
-  }
+struct RestrictedRun : HeuristicContextRun {
   void start(const DenseLp &dense) {
-    bandb_free_context(&ctx);
-    ctx = MipBnbContext();
-    lp = dense;
-    fresh();
-    load_dense_lp(model, lp);
-    if (!model->mip_solution) {
-      ASSERT_EQ(model_alloc_mipsolution(model), 0);
-    }
-    BnbSetupArgs args;
-    args.settings = model->mip_params;
-    args.start_time = tstamp_now();
-    ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
+    ASSERT_NO_FATAL_FAILURE(HeuristicContextRun::start(dense));
     const int begin[2] = {0, 1}, column = 0;
     const double one = 1, rhs = lp.upper[0];
     const char sense = 'L';
@@ -79,13 +62,6 @@ struct RestrictedRun : ModelFixture {
     model->mip_params->mip_cutlevel_tree = 0x7fff;
     model->mip_params->mip_heumintimlim = 8;
     model->mip_params->mip_maxnonimp_cutpass = 4;
-  }
-  void offer(const std::vector<double> &x) {
-    int error = 0;
-    double objective = 0;
-    for (size_t j = 0; j < lp.costs.size(); ++j) objective += lp.costs[j] * x[j];
-    bandb_new_incumbent(&ctx, x.data(), objective, -1, 0, 0, 0, -1.0, &error, kFoundAtRoot);
-    ASSERT_EQ(error, 0);
   }
   // Fixes every other integer column at its value in x, in the integer data and the model.
   void fix_at(const std::vector<double> &x, std::vector<double> *lower,
