@@ -71,7 +71,9 @@ static int note_first_incumbent(SolverModel *model, void *data, double objective
 
 int main(int argc, char **argv) {
   if (argc < 2) {
-    fprintf(stderr, "usage: %s <file.mps> [time limit] [root cut level] [tree cut level]\n",
+    fprintf(stderr,
+            "usage: %s <file.mps> [time limit] [root cut level] [tree cut level] [tree presolve "
+            "level] [branching rule]\n",
             argv[0]);
     return 2;
   }
@@ -86,6 +88,10 @@ int main(int argc, char **argv) {
     rc = ZKsetModelIntParameter(model, ZK_IPARAM_MIP_CUTLEVEL_TOP, atoi(argv[3]));
   if (rc == 0 && argc > 4)
     rc = ZKsetModelIntParameter(model, ZK_IPARAM_MIP_CUTLEVEL_TREE, atoi(argv[4]));
+  if (rc == 0 && argc > 5)
+    rc = ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL_TREE, atoi(argv[5]));
+  if (rc == 0 && argc > 6)
+    rc = ZKsetModelIntParameter(model, ZK_IPARAM_MIP_BRANCHRULE, atoi(argv[6]));
   if (rc == 0) rc = ZKsetModelLogfunc(model, read_log, &facts);
   struct FirstIncumbent first = {0, 0.0, -1.0};
   if (rc == 0) rc = ZKsetMIPCallback(model, note_first_incumbent, &first);

@@ -252,6 +252,25 @@ int node_place_child(MipBnbContext *ctx, int child, bool to_heap) {
   return heap_insert(child_heap(ctx), child, &ctx->tree.pool) ? kOutOfMemory : 0;
 }
 
+int node_unplace_child(MipBnbContext *ctx, int child) {
+  BnbNode &c = node_at(ctx, child);
+  if (c.flags & kNodeInDive) {
+    int *list = ctx->tree.dive_list[0];
+    int &n = ctx->tree.dive_count[0];
+    for (int k = 0; k < n; ++k)
+      if (list[k] == child) {
+        list[k] = list[--n];
+        break;
+      }
+    c.flags &= static_cast<uint8_t>(~kNodeInDive);
+  } else if (heap_remove(child_heap(ctx), child, &ctx->tree.pool)) {
+    return kOutOfMemory;
+  }
+  node_at(ctx, child).flags |= kNodeAuxiliary;
+  --ctx->tree.open_count;
+  return 0;
+}
+
 int node_create_var_children(MipBnbContext *ctx, int node, int count, int column, int floor,
                              double frac, const SbOutcome *outcome, int *linked_out) {
   const int k = bnb_int_index(ctx, column);

@@ -62,4 +62,9 @@ bool node_children_to_heap(const MipBnbContext *ctx, int parent);
 // Places one new child: the heap, or the dive list while it has room. Returns 0 or 2001.
 int node_place_child(MipBnbContext *ctx, int child, bool to_heap);
 
+// Takes an open child out of the dive list or its heap again: it becomes an interior node that
+// the search passes through (kNodeAuxiliary) and no longer counts as open. Its basis reference
+// stays. Returns 0 or 2001 (a heap operation failed).
+int node_unplace_child(MipBnbContext *ctx, int child);
+
 #endif

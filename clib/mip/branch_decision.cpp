@@ -12,6 +12,9 @@
 #include "mip/branch_groups.h"
 #include "mip/candidate_tightening.h"
 #include "mip/branch_step.h"
+#include "mip/bnb_services.h"
+#include "mip/objective_branching.h"
+#include "mip/objective_cuts.h"
 #include "mip/pseudo_costs.h"
 #include "mip/strong_branching.h"
 #include "mip/tree_path.h"
@@ -109,6 +112,12 @@ int strong_branching_budget(MipBnbContext *ctx, int depth, bool top, int mode) {
   return e;
 }
 
+// The bit of the tree presolve level that lets the child bounds of strong branching at the root
+// become a "BOBJ" cut or a raised best bound (objective_branching.h), with bit 0x800 of the tree
+// cut level. Off: it takes gt2 from 109 to 244 nodes (0.28 to 0.47 s) and leaves pk1 with a lower
+// bound after 20 s (1.72 instead of 1.91); egout goes from 15 to 4 nodes.
+constexpr int kObjectiveBranchingBit = 0x8000;
+
 // Whether strong branching looks at the dual ratio-test estimates before its walk. Off: they
 // cost no time, but with the candidate tightening on they take the searches from 92 to 168 nodes
 // (lseu), 2963 to 3284 (stein27), 162 to 175 (mod008) and 2976 to 13155 (bell5); without their
@@ -185,6 +194,7 @@ int run_strong_branching(MipBnbContext *ctx, int node, int k, int *cols, double 
   call.may_tighten = keep;
   call.frac_base = frac_base;
   call.try_estimate = kTryEstimates;
+  call.log = &ctx->branch.sb_log;
   const double incumbent = ctx->incumbent.incumbent_obj;
   pick->best = call.budget > 0 ? node_strong_branching(ctx, &call) : -1;
   if (call.budget <= 0) return 0;
@@ -220,9 +230,10 @@ int node_strong_branching_wanted(MipBnbContext *ctx, int depth, int cand_count) 
 }
 
 int node_create_children(MipBnbContext *ctx, int node, int cnt0, int column, int floor, double frac,
-                         const SbOutcome *outcome) {
+                         const SbOutcome *outcome, int *linked_out) {
   int linked = 0;
   if (node_create_var_children(ctx, node, cnt0, column, floor, frac, outcome, &linked)) return 2001;
+  if (linked_out) *linked_out = linked;
   if (!is_top_node(ctx, node)) ctx->tree.pool.nodes[node].basis_slot = -1;
   return 0;
 }
@@ -230,6 +241,7 @@ int node_create_children(MipBnbContext *ctx, int node, int cnt0, int column, int
 int node_select_branching(MipBnbContext *ctx, int node, const int *candidates, int cand_count,
                           int *reprocess, int *infeasible) {
   *reprocess = *infeasible = 0;
+  ctx->branch.sb_log.clear();
   const bool blocks = ctx->blocks.block_count > 0 && ctx->blocks.cur_block >= 0 &&
                       ctx->blocks.cur_block < static_cast<int>(ctx->blocks.block_best_bound.size());
   ctx->tree.pool.ref_bound =
@@ -313,6 +325,17 @@ int node_select_branching(MipBnbContext *ctx, int node, const int *candidates, i
         pick_again(ctx, cols[best], fracs[best], z))
       best = off + node_pick_by_pscost(ctx, k, cols.data() + off, fracs.data() + off,
                                        floors.data() + off, mip->x, z, depth);
+  }
+  if (!ctx->branch.sb_log.empty() && (ctx->settings.cut_level_tree & kCutLevelObjective) &&
+      (ctx->settings.prelevel_tree & kObjectiveBranchingBit)) {
+    int err = 0;
+    const int added = node_objective_branching(ctx, ctx->branch.sb_log, cols[best], z, depth, &err);
+    if (err) return err;
+    if (added) {
+      ++ctx->stats.objective_branchings;
+      *reprocess = 1;
+      return bandb_grow_work_arrays(ctx);
+    }
   }
   const SbOutcome *outcome = pick.outcome.down_done || pick.outcome.up_done ? &pick.outcome : nullptr;
   BranchStepCall step;

@@ -8,20 +8,23 @@
 // learnt, a new incumbent, candidates gone) the node is solved again instead. Before the group
 // is formed the candidates' bounds are tightened (candidate_tightening.h); a node that lost many
 // candidates, or all, is solved again too. The chosen column goes to the branching step
-// (branch_step.h), which may try a fixing set or a row dive first and presolves the children of
-// the split. Not built here: objective branching, and the objective-group rows, literal sets and
-// the set-packing split; the model split into blocks or with nonlinear parts is branched by the
-// pseudo-costs alone.
+// (branch_step.h), which may try a fixing set or a row dive first, presolves the children of
+// the split and under branching rule 2 splits one of them on a set-packing row. At the root,
+// strong branching's child bounds may become objective information first (objective
+// branching, objective_branching.h; off by default), and the node is then solved again. Not
+// built here: the objective-group rows and literal sets; the model split into blocks or with
+// nonlinear parts is branched by the pseudo-costs alone.
 #ifndef MIP_BRANCH_DECISION_H
 #define MIP_BRANCH_DECISION_H
 
 struct MipBnbContext;
 struct SbOutcome;
 
-// The branching step: splits `node` on `column` (value floor + frac) with cnt0 as the children's
-// fractional count; the node keeps its basis slot only when it is a top node. Returns 0 or 2001.
+// The split of `node` on `column` (value floor + frac) with cnt0 as the children's fractional
+// count; the node keeps its basis slot only when it is a top node. *linked_out (may be null)
+// becomes 1 when a linked fixing node was inserted above a child. Returns 0 or 2001.
 int node_create_children(MipBnbContext *ctx, int node, int cnt0, int column, int floor, double frac,
-                         const SbOutcome *outcome);
+                         const SbOutcome *outcome, int *linked_out = nullptr);
 
 // Whether strong branching is worth its price at a node of depth `depth` with cand_count
 // candidates: from the strong-branching level setting, scaled down by the open nodes and by the

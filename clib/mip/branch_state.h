@@ -6,6 +6,7 @@
 #define MIP_BRANCH_STATE_H
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // A lower bound that a binary implies: when `trigger` is at 1, `target` is at least `value`.
@@ -23,6 +24,27 @@ struct PackSlotStats {
   int32_t count = 0;
   int32_t free_count = 0;
   float attraction = 0;
+};
+
+// What strong branching learnt about one candidate it evaluated fully, for objective branching:
+// the candidate's column, the integer part of its relaxation value and the fraction above it
+// (the down child holds the column at the integer part, the up child one above), and each
+// child's objective (model sense) when it was solved or gave a valid bound.
+struct SbLogEntry {
+  int column = -1;
+  int int_part = 0;
+  double frac = 0;
+  bool down_recorded = false, up_recorded = false;
+  double down_obj = 0, up_obj = 0;
+};
+
+// The set-packing split's scratch, sized at its first use: a mark per column, the side of each
+// position of the chosen row and the row's candidates sorted by their fractionality.
+struct PackSplitScratch {
+  std::vector<int> mark;  // per column: 1 + the candidate's list position, 0 none
+  std::vector<int> side;  // per position of the chosen row: 1 first half, -1 second, 0 none
+  std::vector<std::pair<float, int>> entries;  // {fractionality, position}
+  std::vector<int> first, second;              // the halves' fixings
 };
 
 struct BnbBranchState {
@@ -60,6 +82,8 @@ struct BnbBranchState {
   double saved_redcost_obj = -1e30;
   int saved_redcost_valid = 0;
   std::vector<int> step_work;  // the branching step's int scratch (branch_step.h)
+  std::vector<SbLogEntry> sb_log;  // the last strong-branching walk's candidates
+  PackSplitScratch pack_split;
 
   int fix_events = 0;    // columns fixed by strong branching at the root
   int sb_avg_iters = 0;  // average simplex iterations of a strong-branching child

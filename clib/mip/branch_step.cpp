@@ -9,9 +9,13 @@
 
 #include "mip/add_cut.h"
 #include "mip/bnb_context.h"
+#include "mip/branch_children.h"
 #include "mip/branch_decision.h"
 #include "mip/child_presolve.h"
 #include "mip/fixing_set_eval.h"
+#include "mip/node_pool.h"
+#include "mip/packed_basis.h"
+#include "mip/packing_branching.h"
 #include "mip/row_dive.h"
 #include "mip/tree_path.h"
 #include "model/cut_pool.h"
@@ -113,8 +117,10 @@ int fixing_set_stage(MipBnbContext *ctx, BranchStepCall *call) {
   return 0;
 }
 
-// Stage 5 after the split: the children whose bound rose presolved. Returns 0 or an error.
-int presolve_children(MipBnbContext *ctx, const BranchStepCall &call, double bound_before) {
+// Stage 5 after the split: the children whose bound rose presolved. Returns 0 or an error;
+// *changed when a presolve tightened a child or found it infeasible.
+int presolve_children(MipBnbContext *ctx, const BranchStepCall &call, double bound_before,
+                      int *changed) {
   if (!(ctx->settings.prelevel_tree & kChildPresolveBit) || !call.outcome) return 0;
   const int node = call.node;
   const BnbNode &n = ctx->tree.pool.nodes[node];
@@ -148,6 +154,7 @@ int presolve_children(MipBnbContext *ctx, const BranchStepCall &call, double bou
     const int r = node_child_presolve(ctx, side.child, side.passes, work.data());
     ++ctx->stats.presolved_children;
     if (r == -2) return kModelRefused;
+    if (r != 0) *changed = 1;
     if (r > 0) ctx->stats.presolve_tightenings += r;
     if (r == -1) {
       ++ctx->stats.presolved_infeasible;
@@ -163,6 +170,29 @@ int presolve_children(MipBnbContext *ctx, const BranchStepCall &call, double bou
       return node_remove(side.child, ctx);
     }
   }
+  return 0;
+}
+
+// Stage 5's last step under branching rule 2: the child in which the column's literal in a
+// set-packing row is 0 is split again on the row. Returns 0 or 2001.
+int pack_split_stage(MipBnbContext *ctx, const BranchStepCall &call) {
+  const BnbNode &n = ctx->tree.pool.nodes[call.node];
+  if (ctx->settings.branchrule != 2 || !(n.flags & kNodeChild0) || !(n.flags & kNodeChild1))
+    return 0;
+  const int up = n.child0, down = n.child1;
+  PackRowPick pick;
+  if (node_pick_pack_row(ctx, call.column, call.cand_count, call.cand_cols, call.x, &pick))
+    return kOutOfMemory;
+  if (pick.row < 0) return 0;
+  const int c = pick.coef_side ? down : up;
+  if (node_unplace_child(ctx, c)) return kOutOfMemory;
+  const int slot = ctx->tree.pool.nodes[c].basis_slot;
+  if (node_create_pack_split(ctx, c, call.cand_count, call.column, pick)) return kOutOfMemory;
+  // The split child is only passed through now: its children hold the basis.
+  if (!ctx->structure.nonlinear && slot != -1)
+    node_basis_store_release(&ctx->tree.basis_store, slot);
+  ctx->tree.pool.nodes[c].basis_slot = -1;
+  ++ctx->stats.pack_splits;
   return 0;
 }
 
@@ -190,8 +220,11 @@ int node_branching_step(MipBnbContext *ctx, BranchStepCall *call) {
     }
   }
   const double bound_before = ctx->tree.pool.nodes[node].bound;
+  int linked = 0, changed = 0;
   if (const int rc = node_create_children(ctx, node, call->frac_count, call->column, call->floor,
-                                          call->frac, call->outcome))
+                                          call->frac, call->outcome, &linked))
     return rc;
-  return presolve_children(ctx, *call, bound_before);
+  if (linked) return 0;
+  if (const int rc = presolve_children(ctx, *call, bound_before, &changed)) return rc;
+  return changed ? 0 : pack_split_stage(ctx, *call);
 }

@@ -11,6 +11,9 @@
 //    little is branched on the row instead, by the fixings a dive along the row found.
 //  - Child presolve (child_presolve.h): a child whose strong-branching bound rose above the
 //    node's is presolved before it is solved; an infeasible one leaves the tree.
+//  - Set-packing split (packing_branching.h), under branching rule 2 when the split made both
+//    children, linked no column and presolved nothing: the child in which the column's literal
+//    in a set-packing row is 0 is split again on the row.
 //
 // In block mode, for nonlinear models and in light sub-MIPs only the split on the column and the
 // child presolve are made.

@@ -104,9 +104,9 @@ bool free_binary(const MipBnbContext *ctx, int c) {
   return p >= 0 && ctx->ipdata.int_lower[p] == 0 && ctx->ipdata.int_upper[p] == 1;
 }
 
-// Whether the row may be made an equality by a fixing entry: an inequality of the model that
-// carries no link flag.
-bool equality_marker_allowed(const MipBnbContext *ctx, int row) {
+}  // namespace
+
+bool node_row_may_become_equality(const MipBnbContext *ctx, int row) {
   const int sense = ctx->lpdata.row_sense[row];
   const bool model_equality =
       ctx->model && ctx->model->con_types && ctx->model->con_types[row] == 'E';
@@ -114,13 +114,15 @@ bool equality_marker_allowed(const MipBnbContext *ctx, int row) {
          !model_equality;
 }
 
+namespace {
+
 // Fixing list of a row-split child: the free binaries of the list, and the row marker.
 int push_split_list(MipBnbContext *ctx, int node, int n, const int *list, int row) {
   const int ncols = ctx->lpdata.col_count;
   for (int k = 0; k < n; ++k) {
     const int entry = list[k];
     if (entry >= ncols) {
-      if (entry - ncols == row && equality_marker_allowed(ctx, row))
+      if (entry - ncols == row && node_row_may_become_equality(ctx, row))
         if (int rc = push_code(ctx, node, entry)) return rc;
       continue;
     }
@@ -195,10 +197,10 @@ int node_create_fixing_chain(MipBnbContext *ctx, int node, int frac_count, int n
 int node_create_row_split(MipBnbContext *ctx, int node, int frac_count, int n1, int n2,
                           const int *list1, const int *list2, double parent_obj, int row) {
   const bool heap = place_in_heap(ctx, node);
-  if (!is_top_node(ctx, node)) at(ctx, node).basis_slot = -1;
   int s = -1, t = -1;
   if (int rc = new_node(ctx, node, frac_count, &s)) return rc;
   if (int rc = new_node(ctx, node, frac_count, &t)) return rc;
+  if (!is_top_node(ctx, node)) at(ctx, node).basis_slot = -1;
   const int m = ctx->lpdata.row_count;
   for (const int c : {s, t}) {
     BnbNode &cn = at(ctx, c);

@@ -24,8 +24,14 @@ struct MipBnbContext;
 int node_create_fixing_chain(MipBnbContext *ctx, int node, int frac_count, int n, int *list,
                              double all_estimate, double *estimates, double parent_obj);
 
+// Whether model row `row` may be made an equality by a fixing entry of a node: an inequality of
+// the model that carries no link flag.
+bool node_row_may_become_equality(const MipBnbContext *ctx, int row);
+
 // The row split of `node` on row `row`: T fixes list1 (n1 entries), S fixes list2 (n2 entries,
-// the row marker included). Returns 0 or 2001.
+// the row marker included); S is the node's first child, and its bound rises to parent_obj (model
+// sense; -1e30 times the objective sign leaves it). The children hold the node's basis; the node
+// keeps its basis slot only when it is a top node. Returns 0 or 2001.
 int node_create_row_split(MipBnbContext *ctx, int node, int frac_count, int n1, int n2,
                           const int *list1, const int *list2, double parent_obj, int row);
 

@@ -514,6 +514,24 @@ bool fewest_replaces_best(const Ranked &b, const Ranked &c, int t) {
   return c.f < b.f || (c.f == b.f && c.q > b.q);
 }
 
+// The candidate's children as objective branching reads them.
+void log_candidate(Walk &w, int p, const ChildResult &dn, const ChildResult &up) {
+  const double f = w.call->cand_frac[p];
+  const int cint = w.call->cand_int[p];
+  SbLogEntry e;
+  e.column = w.call->cand_col[p];
+  // As the children were made: a negative fraction below a value above the lower bound splits
+  // between cint - 1 and cint.
+  const bool above = f > 0 || cint == w.ctx->ipdata.int_lower[int_pos(w, e.column)];
+  e.int_part = above ? cint : cint - 1;
+  e.frac = above ? std::fabs(f) : 1 + f;
+  e.down_recorded = dn.solved;
+  e.up_recorded = up.solved;
+  e.down_obj = dn.obj;
+  e.up_obj = up.obj;
+  w.call->log->push_back(e);
+}
+
 // The candidate's children ranked: the best score and the best smaller child objective, with the
 // decisive test after a new best score.
 void rank_candidate(Walk &w, int p, int d, const ChildResult r[2]) {
@@ -529,6 +547,7 @@ void rank_candidate(Walk &w, int p, int d, const ChildResult r[2]) {
   if ((rule == 0 || rule == 3) && w.G < 1e30 && a != 0 && b != 0)
     score += b * (d_hi - d_lo) * d_hi / w.G + a * d_lo * d_lo / w.G;
   const bool pair = dn.solved && up.solved;
+  if (w.call->log) log_candidate(w, p, dn, up);
   SbOutcome o;
   if (pair) {
     const int j = w.call->cand_col[p];
@@ -837,6 +856,7 @@ int node_strong_branching(MipBnbContext *ctx, SbCall *call) {
   call->status = call->eliminated = call->err = call->evaluated = 0;
   call->child_iterations = 0;
   call->outcome = SbOutcome{};
+  if (call->log) call->log->clear();
   if (call->count <= 0) {
     call->count = 0;
     return -1;

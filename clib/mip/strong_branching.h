@@ -32,6 +32,8 @@ struct SbCall {
   int mode = 1;                  // 1 strong branching proper, 2 the pseudo-cost mode
   int frac_base = 0;             // the node's fractional count
   int try_estimate = 1;          // the dual ratio-test estimates may pick before any child
+  // When given, cleared and filled with every candidate whose two children were evaluated.
+  std::vector<SbLogEntry> *log = nullptr;
 
   // Outputs.
   int status = 0;      // 1 the node's rows changed, 2 the node became infeasible or its choice void
