@@ -9,6 +9,7 @@
 #include "mip/bnb_context.h"
 #include "mip/driver_standins.h"
 #include "mip/incumbent.h"
+#include "mip/point_checks.h"
 #include "mip/pump_cuts.h"
 #include "mip/pump_model_swaps.h"
 #include "mip/pump_repair.h"
@@ -205,13 +206,23 @@ int read_point(MipBnbContext *ctx, RelaxationSnapshot *point, const PumpAuxColum
   return rc;
 }
 
-// Offers an integral point under the problem objective. Returns the update's error.
+// Offers an integral point under the problem objective, its integer columns snapped to the
+// integers they lie within the tolerance of, so that the relaxation's noise reaches neither the
+// incumbent nor its objective; the point as the relaxation gave it when the snapped one breaks a
+// row by more than the tolerance. Returns the update's error.
 int offer_integral(MipBnbContext *ctx, const double *x, const double *costs) {
-  const PumpObjectiveSwap own(ctx->model, costs, ctx->lpdata.obj_constant);
+  SolverModel *model = ctx->model;
+  const PumpObjectiveSwap own(model, costs, ctx->lpdata.obj_constant);
+  std::vector<double> snapped(model->num_cols);
+  double violation = 0, value = 0;
   int failures = 0;
-  const double value = nlpeval_objective(ctx->model, x, &failures);
+  const bool snap =
+      mippre_round_point(model, x, snapped.data(), &violation, &value, &failures) == 1 &&
+      violation <= bandb_candidate_tolerances(ctx).feasibility;
+  if (!snap) value = nlpeval_objective(model, x, &failures);
   int error = 0;
-  bandb_new_incumbent(ctx, x, value, -1, 1, 1, 1, -1.0, &error, kFoundByPump);
+  bandb_new_incumbent(ctx, snap ? snapped.data() : x, value, -1, 1, 1, 1, -1.0, &error,
+                      kFoundByPump);
   return error;
 }
 

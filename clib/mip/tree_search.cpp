@@ -268,6 +268,7 @@ int process_node(MipBnbContext *ctx, TreeSearchState *st, double time_limit, int
   if (load_basis && node != ctx->tree.root_node) bandb_load_node_basis(ctx, node, 0, nullptr);
   const double s = ctx->lpdata.obj_sign;
   int resolves = 0;
+  double ranges = bandb_integer_range_sum(ctx);
   for (;;) {
     ctx->bounds.tree_bound_limit = at(ctx, node).bound;
     if (ctx->stats.branch_count > 0 && ctx->stats.branch_count % st->log_every == 0) {
@@ -356,12 +357,15 @@ int process_node(MipBnbContext *ctx, TreeSearchState *st, double time_limit, int
     }
     if (!fs.continue_dive) return 0;
     // A node solved again and again without getting anywhere waits in the heap as a benign
-    // node instead, to be split by its scores when it comes back.
-    if (++resolves > kMostResolves) {
+    // node instead, to be split by its scores when it comes back. A re-solve after its integer
+    // bounds tightened gets somewhere and is not counted: the ranges cannot shrink forever.
+    const double ranges_now = bandb_integer_range_sum(ctx);
+    if (ranges_now >= ranges && ++resolves > kMostResolves) {
       status = kRelaxFailed;
       NodeFinishState again;
       return bandb_finish_node(ctx, &status, &work, in, &again);
     }
+    ranges = ranges_now;
     conflict = -1;
   }
 }

@@ -17,8 +17,11 @@
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "tests/mip/enumerated_optimum.h"
+#include "tests/mip/presolve_level_solve.h"
 #include "tests/mip/rounding_fixture.h"
 #include "tests/mip/search_run.h"
+#include "tests/mip_aid/validity_oracle.h"
+#include "zunka.h"
 
 namespace {
 
@@ -201,6 +204,43 @@ TEST_F(PumpDriverTest, RandomMipsEndAtTheirOptimum) {
         EXPECT_EQ(found, 1e30);
       }
     }
+  }
+}
+
+// Whole solves with the pump and without it agree, the root cut rounds off. An early pump
+// incumbent lets the root's reduced costs fix columns solve after solve (seed 48 solves its root
+// five times, each with fewer free columns); such re-solves are progress, not a node that gets
+// nowhere, and the solve ends at its optimum instead of with numerical trouble.
+struct PumpWholeSolve : PresolveLevelSolve {
+  LevelSolved solve_pumped(const DenseLp &lp, int fp_mode) {
+    LevelSolved out;
+    fresh();
+    load_dense_lp(model, lp);
+    EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_CUTLEVEL_TOP, 0), 0);
+    EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_FP_MODE, fp_mode), 0);
+    EXPECT_EQ(ZKsolveMIP(model, &out.status), 0) << "fp_mode " << fp_mode;
+    if (out.status != 1) return out;
+    out.x.resize(lp.costs.size());
+    EXPECT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &out.objective), 0);
+    EXPECT_EQ(ZKgetMIPPrimalSolution(model, out.x.data()), 0);
+    return out;
+  }
+};
+
+TEST_F(PumpWholeSolve, SolvesWithThePumpAgreeWithTheSolvesWithout) {
+  for (uint32_t seed = 33; seed <= 56; ++seed) {
+    SCOPED_TRACE(seed);
+    DenseLp lp = oracle_random_mip(seed, 11, seed % 2 ? 0 : 3, 7);
+    if (seed % 4 < 2) {  // the same model as a maximisation
+      lp.sense = -1;
+      for (double &c : lp.costs) c = -c;
+    }
+    const LevelSolved plain = solve_pumped(lp, 0);
+    const LevelSolved pumped = solve_pumped(lp, 1);
+    ASSERT_EQ(pumped.status, plain.status);
+    if (plain.status != 1) continue;
+    EXPECT_NEAR(pumped.objective, plain.objective, 1e-6 * (1 + std::fabs(plain.objective)));
+    EXPECT_EQ(mip_point_violation(lp, pumped.x), "");
   }
 }
 

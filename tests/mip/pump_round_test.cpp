@@ -173,6 +173,22 @@ TEST_F(PumpRoundTest, LoadedObjectiveAndSettingsAreAsPromised) {
 // x0 general in [0, 10] with 2 x0 + x1 >= 5 (x1 binary): a rounding of x0 at 4 makes its
 // auxiliary column; the relaxation closest to it gives x0 its effective value, the lower bound
 // of x0 is the integer bound again, and the column stays for later rounds.
+// A relaxation point within the integrality tolerance of an integer point is offered at that
+// integer point: y0 <= 0.9999997 leaves y0 = 0.9999997 when the distance pulls it to 1, and the
+// incumbent holds 1 exactly (the row is kept within the feasibility tolerance).
+TEST_F(PumpRoundTest, AnIntegralPointIsOfferedAtItsIntegers) {
+  const DenseLp m{{{1, 0}, {1, 1}}, "LL", {0.9999997, 2}, {3, 1}, {0, 0}, {1, 1}, 1, "BB"};
+  use(m);
+  int result = -9;
+  ASSERT_EQ(round({1, 0}, &result), 0);
+  ASSERT_NEAR(point.x[0], 0.9999997, 1e-9);
+  EXPECT_EQ(result, kPumpRoundIntegral);
+  ASSERT_EQ(ctx.incumbent.incumbent_x.size(), 2u);
+  EXPECT_EQ(ctx.incumbent.incumbent_x[0], 1.0);
+  EXPECT_EQ(ctx.incumbent.incumbent_x[1], 0.0);
+  EXPECT_EQ(ctx.incumbent.incumbent_user_obj, 3.0);
+}
+
 TEST_F(PumpRoundTest, GeneralIntegersGetAuxiliaryColumns) {
   const DenseLp m{{{2, 1}}, "G", {5}, {1, 1}, {0, 0}, {10, 1}, 1, "IB"};
   use(m);
