@@ -6,6 +6,7 @@
 #include <numeric>
 #include <vector>
 
+#include "core/error_path.h"
 #include "core/sparse_matrix.h"
 #include "core/timestamp.h"
 #include "dispatch/basis_install.h"
@@ -14,6 +15,8 @@
 #include "mip/bnb_services.h"
 #include "mip/column_classes.h"
 #include "mip/cut_round_loop.h"
+#include "mip/incumbent_polish.h"
+#include "mip/pump_model_swaps.h"
 #include "mip/pump_round.h"
 #include "mip/relaxation_snapshot.h"
 #include "mip/rounding_passes.h"
@@ -158,8 +161,11 @@ class RootPumpScope {
   ~RootPumpScope() {
     const int added = pool_cut_count(ctx_->model) - pool_at_entry_;
     if (added > 0) divbandb_delete_last_cuts(ctx_, added);
-    bnbheu_set_objective(ctx_, costs_.data(), col_list_.data(), constant_);
+    restore_objective();
     if (basis_saved_) load_install_basis(ctx_->model, col_status_.data(), row_status_.data());
+  }
+  int restore_objective() const {
+    return bnbheu_set_objective(ctx_, costs_.data(), col_list_.data(), constant_);
   }
   RootPumpScope(const RootPumpScope &) = delete;
   RootPumpScope &operator=(const RootPumpScope &) = delete;
@@ -194,23 +200,6 @@ class HeuristicClock {
   PackedTimeStamp start_;
 };
 
-// Makes the pool's cuts rows of the relaxation for a while: before the root cut rounds they
-// are not, and the objective cut must bound the round that follows it.
-class CutRowsOn {
- public:
-  explicit CutRowsOn(SolverModel *model)
-      : params_(model->lp_params), saved_(model->lp_params->cut_rows_flag) {
-    params_->cut_rows_flag = 1;
-  }
-  ~CutRowsOn() { params_->cut_rows_flag = saved_; }
-  CutRowsOn(const CutRowsOn &) = delete;
-  CutRowsOn &operator=(const CutRowsOn &) = delete;
-
- private:
-  LpParamBlock *params_;
-  int saved_;
-};
-
 // One round with `objective` loaded as it is; *outcome receives the round's result.
 int start_round(MipBnbContext *ctx, const RootPumpScope &scope, RelaxationSnapshot *point,
                 double *objective, double time_limit, int *outcome) {
@@ -222,6 +211,17 @@ int start_round(MipBnbContext *ctx, const RootPumpScope &scope, RelaxationSnapsh
                            nullptr, 1.0, 1.0, 1.0, 0, 0, time_limit, int_size, dbl_size,
                            work.work_i.data(), work.work_d.data(), scope.col_list(), outcome, 0,
                            nullptr, nullptr, &warn);
+}
+
+// The polish of a new incumbent under the model's own objective, in the context's work arrays.
+int polish_new_incumbent(MipBnbContext *ctx, const RootPumpScope &scope, double time_limit) {
+  ZK_CALL(scope.restore_objective());
+  BnbWorkArrays &work = ctx->work;
+  int flag = 0;
+  return bnbheu_polish_incumbent(
+      ctx, time_limit, 1, &flag, work.work_i.data(), work.work_d.data(),
+      std::min(work.work_i_len, static_cast<int>(work.work_i.size())),
+      std::min(work.work_d_len, static_cast<int>(work.work_d.size())));
 }
 
 // The cut sigma c x <= B + max(100, 5 |B|), B the best bound without the constant, which bounds
@@ -291,7 +291,7 @@ int bnbheu_root_pump(MipBnbContext *ctx, int *found, double time_limit, double s
   int outcome = kPumpRoundNothing;
   int rc = start_round(ctx, scope, &point, objective.data(), time_limit, &outcome);
   if (rc == 0 && outcome == kPumpRoundUnbounded) {
-    const CutRowsOn cut_rows(ctx->model);
+    const PumpCutRowsOn cut_rows(ctx->model);
     const int added = add_unbounded_cut(ctx, scope.costs());
     if (added < 0) rc = ZKERR_OUT_OF_MEMORY;
     if (added > 0) rc = start_round(ctx, scope, &point, objective.data(), time_limit, &outcome);
@@ -299,5 +299,6 @@ int bnbheu_root_pump(MipBnbContext *ctx, int *found, double time_limit, double s
   bnb_snapshot_free(&point);
   const bool changed = ctx->incumbent.incumbent_obj != incumbent_at_entry;
   if (outcome > 0 || (ctx->outcome.mip_status == 3 && changed)) *found = 1;
+  if (rc == 0 && changed) rc = polish_new_incumbent(ctx, scope, time_limit);
   return rc;
 }

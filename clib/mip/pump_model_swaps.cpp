@@ -22,3 +22,12 @@ PumpColumnCountHide::PumpColumnCountHide(SolverModel *model, int32_t num_cols)
 PumpColumnCountHide::~PumpColumnCountHide() {
   model_->num_cols = saved_count_;
 }
+
+PumpCutRowsOn::PumpCutRowsOn(SolverModel *model)
+    : params_(model->lp_params), saved_(model->lp_params->cut_rows_flag) {
+  params_->cut_rows_flag = 1;
+}
+
+PumpCutRowsOn::~PumpCutRowsOn() {
+  params_->cut_rows_flag = saved_;
+}

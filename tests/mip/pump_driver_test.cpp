@@ -10,64 +10,16 @@
 #include <vector>
 
 #include "core/timestamp.h"
-#include "mip/relax_solve.h"
-#include "mip/relaxation_snapshot.h"
-#include "model/cut_pool.h"
-#include "model/query_solution.h"
-#include "model/solution_records.h"
-#include "model/solver_model.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/presolve_level_solve.h"
-#include "tests/mip/rounding_fixture.h"
+#include "tests/mip/root_pump_fixture.h"
 #include "tests/mip/search_run.h"
 #include "tests/mip_aid/validity_oracle.h"
 #include "zunka.h"
 
 namespace {
 
-// What a call must leave as it found it.
-struct ModelPrint {
-  std::vector<double> costs, lower, upper;
-  double constant = 0;
-  int cols = 0, rows = 0, cuts = 0;
-  std::vector<int> col_status, row_status;
-  bool operator==(const ModelPrint &) const = default;
-};
-
-ModelPrint print_of(SolverModel *m) {
-  ModelPrint p;
-  p.cols = m->num_cols;
-  p.rows = m->num_rows;
-  cutpool_get_status(m, &p.cuts, nullptr);
-  p.costs.assign(m->obj_coef, m->obj_coef + m->num_cols);
-  p.lower.assign(m->lower, m->lower + m->num_cols);
-  p.upper.assign(m->upper, m->upper + m->num_cols);
-  p.constant = m->obj_const;
-  p.col_status.resize(p.cols);
-  p.row_status.resize(static_cast<size_t>(p.rows) + p.cuts);
-  EXPECT_EQ(query_basis(m, p.col_status.data(), p.row_status.data()), 0);
-  return p;
-}
-
-struct PumpDriverTest : RoundingFixture {
-  void use(const DenseLp &m) {
-    build_classified(m);
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(model_alloc_mipsolution(model), 0);  // where the incumbent update publishes
-    model->lp_params->mip_active = 1;              // as inside an integer solve
-  }
-  // The root relaxation into the context's snapshot, as the search leaves it for the pump.
-  void solve_root() {
-    int status = 0, below = 0;
-    bandb_solve_relaxation(&ctx, &status, -1, -1, kRelaxCallRoot, ctx.work.work_i.data(), 0,
-                           &below, 0, 0, 0);
-    ASSERT_TRUE(status == kRelaxOptimal || status == kRelaxBasicOptimal) << status;
-    RelaxationSnapshot &snap = ctx.relax.snapshot;
-    if (snap.x.size() < lp.costs.size()) {
-      ASSERT_EQ(bnb_snapshot_create(&snap, model->num_cols, model->num_rows, 0), 0);
-    }
-    ASSERT_EQ(bnb_snapshot_fill(&snap, &ctx, 0, nullptr), 0);
-  }
+struct PumpDriverTest : RootPumpFixture {
   std::vector<double> start_objective(const double *point, const double *costs, int *mode) {
     std::vector<double> objective(lp.costs.size(), -7);
     bnbheu_pump_start_objective(&ctx, point, objective.data(), costs, mode);
