@@ -834,10 +834,7 @@ int bnbheu_fix_and_solve(MipBnbContext *ctx, double *dwork, int *iwork, int dwor
     double cut_rhs = 0;
     double *cut_coef = dwork;
     if (exhausted && *error == 0 && *cuts_added < max_cuts) {
-      double bound = ctx->bounds.best_bound;
-      if (ctx->settings.is_submip) bound = std::max(bound, ctx->bounds.parent_bound);
-      const double tol = std::max(ctx->settings.relopttol, 1e-6);
-      if (ctx->incumbent.incumbent_obj > bound + (std::fabs(bound) + 1) * tol) {
+      if (bnbheu_exclusion_gap_open(ctx)) {
         bnbheu_build_fixing_exclusion_cut(ctx, &cut_rhs, ip.int_lower.data(), ip.int_upper.data(),
                                           scope.saved_lb.data(), scope.saved_ub.data(), &cut_count,
                                           cut_coef, scope.cut_cols.data());
@@ -876,22 +873,10 @@ int bnbheu_fix_and_solve(MipBnbContext *ctx, double *dwork, int *iwork, int dwor
     // The cut, now that every bound is back.
     if (cut_count > 0 && !(lp.has_nonlinear && !lp.convex) && *cuts_added < max_cuts &&
         *error == 0) {
-      int added = *cuts_added;
-      const int first = scope.cut_cols[0], pf = bnb_int_index(ctx, first);
-      const int lo_before = ip.int_lower[pf], up_before = ip.int_upper[pf];
-      std::vector<double> residual(ctx->node.row_rhs.begin(), ctx->node.row_rhs.end());
-      const bool at_root = ctx->cuts.cut_node_depth == 0;
-      const int r = divbandb_add_cut(
-          ctx, max_cuts, -1, ctx->settings.zero_tol, cut_rhs, cut_count, scope.cut_cols.data(),
-          cut_coef, &added, 0, at_root && cut_count == 1 ? residual.data() : nullptr, 0, "HEU");
-      if (r == 1) {
-        *cuts_added = added;
-        if (stats) divbandb_count_row_cut(stats, "HEU");
-        res = 2;
-      } else if (r == 2 && cut_count == 1 && at_root &&
-                 (ip.int_lower[pf] != lo_before || ip.int_upper[pf] != up_before)) {
-        res = 2;
-      }
+      const int r = bnbheu_add_exclusion_cut(ctx, max_cuts, cut_rhs, cut_count,
+                                             scope.cut_cols.data(), cut_coef, cuts_added);
+      if (r == 1 && stats) divbandb_count_row_cut(stats, "HEU");
+      if (r > 0) res = 2;
     }
   } catch (const std::bad_alloc &) {
     *error = ZKERR_OUT_OF_MEMORY;

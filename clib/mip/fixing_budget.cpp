@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/sparse_matrix.h"
+#include "mip/add_cut.h"
 #include "mip/bnb_context.h"
 #include "mip/fixing_rows.h"
 #include "mip/heuristic_budget.h"
@@ -270,4 +271,28 @@ int bnbheu_relax_for_exclusion_cut(MipBnbContext *ctx, const int *saved_lb, cons
       set_bounds_everywhere(ctx, p, saved_lb[p], saved_ub[p]);
   }
   return 1;
+}
+
+bool bnbheu_exclusion_gap_open(const MipBnbContext *ctx) {
+  double bound = ctx->bounds.best_bound;
+  if (ctx->settings.is_submip) bound = std::max(bound, ctx->bounds.parent_bound);
+  const double tol = std::max(ctx->settings.relopttol, 1e-6);
+  return ctx->incumbent.incumbent_obj > bound + (std::fabs(bound) + 1) * tol;
+}
+
+int bnbheu_add_exclusion_cut(MipBnbContext *ctx, int max_cuts, double rhs, int count,
+                             const int *columns, const double *coef, int *cuts_added) {
+  if (count <= 0) return 0;
+  const BbIpData &ip = ctx->ipdata;
+  const int p = bnb_int_index(ctx, columns[0]);
+  const int lo = p >= 0 ? ip.int_lower[p] : 0, up = p >= 0 ? ip.int_upper[p] : 0;
+  const bool at_root = ctx->cuts.cut_node_depth == 0;
+  std::vector<double> residual;
+  if (at_root && count == 1) residual.assign(ctx->node.row_rhs.begin(), ctx->node.row_rhs.end());
+  const int r =
+      divbandb_add_cut(ctx, max_cuts, -1, ctx->settings.zero_tol, rhs, count, columns, coef,
+                       cuts_added, 0, residual.empty() ? nullptr : residual.data(), 0, "HEU");
+  if (r == 1) return 1;
+  if (r == 2 && p >= 0 && (ip.int_lower[p] != lo || ip.int_upper[p] != up)) return 2;
+  return r < 0 ? -1 : 0;
 }

@@ -60,4 +60,16 @@ void bnbheu_build_fixing_exclusion_cut(MipBnbContext *ctx, double *rhs, const in
 int bnbheu_relax_for_exclusion_cut(MipBnbContext *ctx, const int *saved_lb, const int *saved_ub,
                                    int *copy_lb, int *copy_ub);
 
+// Whether the gap between the cutoff and the best bound (in a sub-MIP the larger of its own and
+// its parent's) is still open, so that cutting off a neighbourhood can matter.
+bool bnbheu_exclusion_gap_open(const MipBnbContext *ctx);
+
+// Adds the exclusion cut sum(coef[k] x columns[k]) >= rhs under the tag "HEU": at the root a cut
+// of one integer column becomes a bound change (its neighbourhood was searched under the root's
+// bounds), below it every cut holds in the current node's subtree only. Returns 1 when a cut was
+// stored (*cuts_added grew by one), 2 when a bound moved instead, 0 when nothing changed, -1
+// when the cut was refused.
+int bnbheu_add_exclusion_cut(MipBnbContext *ctx, int max_cuts, double rhs, int count,
+                             const int *columns, const double *coef, int *cuts_added);
+
 #endif

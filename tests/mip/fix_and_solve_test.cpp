@@ -12,6 +12,7 @@
 
 #include "mip/cut_statistics.h"
 #include "mip/fix_and_solve.h"
+#include "mip/fixing_budget.h"
 #include "mip/mip_params.h"
 #include "mip/reduced_cost_data.h"
 #include "mip/root_structure.h"
@@ -144,6 +145,35 @@ TEST_F(FixAndSolveRun, RefusesWithoutEstimatesOrRoom) {
   o = run(0, 0, 2);
   EXPECT_EQ(o.result, 0);
   EXPECT_TRUE(state() == before);
+}
+
+// The exclusion cut's application at the root: -x >= -3 on a general integer of upper bound 7
+// lowers the bound to 3 without a row; a cut of two columns becomes a pool cut; a closed gap
+// leaves no room for a cut.
+TEST_F(FixAndSolveRun, ExclusionCutAtTheRoot) {
+  start(DenseLp{{{1, 1, 1}}, "L", {20}, {-1, -1, -1}, {0, 0, 0}, {7, 7, 1}, 1, "IIB"});
+  int cuts_before = 0, added = 0;
+  cutpool_get_status(model, &cuts_before, nullptr);
+  const int col = 0;
+  const double minus_one = -1;
+  EXPECT_EQ(bnbheu_add_exclusion_cut(&ctx, 5, -3, 1, &col, &minus_one, &added), 2);
+  EXPECT_EQ(ctx.ipdata.int_upper[ctx.ipdata.int_map[0]], 3);
+  EXPECT_EQ(model->upper[0], 3);
+  int cuts = 0;
+  cutpool_get_status(model, &cuts, nullptr);
+  EXPECT_EQ(cuts, cuts_before);
+  EXPECT_EQ(added, 0);
+  const int cols[2] = {1, 2};
+  const double coefs[2] = {-1, 1};
+  EXPECT_EQ(bnbheu_add_exclusion_cut(&ctx, 5, -6, 2, cols, coefs, &added), 1);
+  cutpool_get_status(model, &cuts, nullptr);
+  EXPECT_EQ(cuts, cuts_before + 1);
+  EXPECT_EQ(added, 1);
+  ctx.incumbent.incumbent_obj = -10;
+  ctx.bounds.best_bound = -12;
+  EXPECT_TRUE(bnbheu_exclusion_gap_open(&ctx));
+  ctx.bounds.best_bound = -10 - 1e-7;
+  EXPECT_FALSE(bnbheu_exclusion_gap_open(&ctx));
 }
 
 // What the calls of a harness met.
