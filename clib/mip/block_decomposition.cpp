@@ -10,9 +10,11 @@
 #include "core/error_path.h"
 #include "core/timestamp.h"
 #include "dispatch/block_structure_find.h"
+#include "mip/linked_blocks.h"
 #include "mip/log_format.h"
 #include "mip/mip_params.h"
 #include "mip/point_checks.h"
+#include "mip/sets_rewrite.h"
 #include "model/error_messages.h"
 #include "model/load_linear.h"
 #include "model/load_parts.h"
@@ -32,6 +34,7 @@ constexpr int kStatusOptimal = 1;
 constexpr int kStatusFeasible = 5;
 constexpr int kStatusUnknown = 12;
 constexpr int kTotalDecomposition = 2;
+constexpr int kLinkedDecomposition = 3;
 
 // The model's block of every row and column and the block count (block 0 included).
 struct Blocks {
@@ -61,33 +64,47 @@ struct BlockData {
   std::vector<int> priorities;
 };
 
-void gather_block(const SolverModel *model, const Blocks &b, int block, int keep_linking,
-                  BlockData *d) {
-  std::vector<int> row_pos(static_cast<size_t>(model->num_rows), -1);
-  for (int j = 0; j < model->num_cols; ++j) {
-    const bool linking = b.col[j] == 0;
-    if (b.col[j] != block && !(linking && keep_linking)) continue;
-    d->cols.push_back(j);
-    d->col_map.push_back(linking ? ~j : j);
-    d->begin.push_back(static_cast<int>(d->values.size()));
-    for (int e = model->col_begin[j]; e < model->col_begin[j] + model->col_len[j]; ++e) {
-      const int i = model->a_rows[e];
-      if (b.row[i] != block) continue;
-      if (row_pos[i] < 0) {
-        row_pos[i] = static_cast<int>(d->rows.size());
-        d->rows.push_back(i);
-      }
-      d->row_index.push_back(row_pos[i]);
-      d->values.push_back(model->a_values[e]);
+// Appends column j of the model (its entries in the rows of `block`) to the block's data.
+void gather_column(const SolverModel *model, const Blocks &b, int block, int j,
+                   std::vector<int> *row_pos, BlockData *d) {
+  const bool linking = b.col[j] == 0;
+  d->cols.push_back(j);
+  d->col_map.push_back(linking ? ~j : j);
+  d->begin.push_back(static_cast<int>(d->values.size()));
+  for (int e = model->col_begin[j]; e < model->col_begin[j] + model->col_len[j]; ++e) {
+    const int i = model->a_rows[e];
+    if (b.row[i] != block) continue;
+    if ((*row_pos)[i] < 0) {
+      (*row_pos)[i] = static_cast<int>(d->rows.size());
+      d->rows.push_back(i);
     }
-    d->len.push_back(static_cast<int>(d->values.size()) - d->begin.back());
-    d->costs.push_back(model->obj_coef[j]);
-    d->lower.push_back(model->lower[j]);
-    d->upper.push_back(model->upper[j]);
-    d->col_types.push_back(model->var_types ? model->var_types[j] : 'C');
-    if (model->var_priorities) d->priorities.push_back(model->var_priorities[j]);
-    if (model->start_point) d->start.push_back(model->start_point[j]);
+    d->row_index.push_back((*row_pos)[i]);
+    d->values.push_back(model->a_values[e]);
   }
+  d->len.push_back(static_cast<int>(d->values.size()) - d->begin.back());
+  d->costs.push_back(model->obj_coef[j]);
+  d->lower.push_back(model->lower[j]);
+  d->upper.push_back(model->upper[j]);
+  d->col_types.push_back(model->var_types ? model->var_types[j] : 'C');
+  if (model->var_priorities) d->priorities.push_back(model->var_priorities[j]);
+  if (model->start_point) d->start.push_back(model->start_point[j]);
+}
+
+// The block's columns: with `linking_first` every linking column, then the block's own; else
+// both together in the model's column order (linking ones only with keep_linking).
+void gather_block(const SolverModel *model, const Blocks &b, int block, int keep_linking,
+                  bool linking_first, BlockData *d) {
+  std::vector<int> row_pos(static_cast<size_t>(model->num_rows), -1);
+  const auto take = [&](int j) {
+    const bool linking = b.col[j] == 0;
+    if (linking_first) return linking && keep_linking;
+    return b.col[j] == block || (linking && keep_linking);
+  };
+  for (int j = 0; j < model->num_cols; ++j)
+    if (take(j)) gather_column(model, b, block, j, &row_pos, d);
+  if (linking_first)
+    for (int j = 0; j < model->num_cols; ++j)
+      if (b.col[j] == block) gather_column(model, b, block, j, &row_pos, d);
   d->begin.push_back(static_cast<int>(d->values.size()));
   for (int i : d->rows) {
     d->rhs.push_back(model->rhs[i]);
@@ -95,7 +112,21 @@ void gather_block(const SolverModel *model, const Blocks &b, int block, int keep
   }
 }
 
-int load_gathered(SolverModel *model, SolverModel *block_model, BlockData *d) {
+// The names of the listed rows or columns of the model (pointers into its name text).
+std::vector<char *> names_of(char *text, const int32_t *offsets, const std::vector<int> &list) {
+  std::vector<char *> names;
+  names.reserve(list.size());
+  for (int k : list) names.push_back(text + offsets[k]);
+  return names;
+}
+
+bool has_row_and_column_names(const SolverModel *model) {
+  return model->varname_text && model->varname_offsets && model->conname_text &&
+         model->conname_offsets;
+}
+
+int load_gathered(SolverModel *model, SolverModel *block_model, int block, bool with_names,
+                  BlockData *d) {
   const int n = static_cast<int>(d->cols.size()), m = static_cast<int>(d->rows.size());
   ZK_CALL(load_lp_data(block_model, m, n, model->obj_sense, model->obj_const, d->costs.data(),
                        d->rhs.data(), d->row_types.data(), static_cast<int>(d->values.size()),
@@ -104,22 +135,61 @@ int load_gathered(SolverModel *model, SolverModel *block_model, BlockData *d) {
   if (model->var_types) ZK_CALL(load_var_types(block_model, d->col_types.c_str()));
   if (!d->start.empty()) ZK_CALL(load_start_point(block_model, d->start.data()));
   if (!d->priorities.empty()) ZK_CALL(load_var_priorities(block_model, d->priorities.data()));
+  std::vector<char *> row_names, col_names;
+  if (with_names) {
+    row_names = names_of(model->conname_text, model->conname_offsets, d->rows);
+    col_names = names_of(model->varname_text, model->varname_offsets, d->cols);
+  }
+  ZK_CALL(load_name_data(block_model, model->title, model->obj_name, model->rhs_name,
+                         model->range_name, model->bound_name,
+                         with_names ? row_names.data() : nullptr,
+                         with_names ? col_names.data() : nullptr, nullptr));
   ZK_CALL(model_alloc_blockstruct(&block_model->block_structure, m, n));
   BlockStructure *s = block_model->block_structure;
   std::copy(d->col_map.begin(), d->col_map.end(), s->col_block);
   std::copy(d->rows.begin(), d->rows.end(), s->row_block);
   s->num_blocks = 0;
   s->type = 1;
+  s->source_block = block;
   return 0;
 }
 
-void log_line(SolverModel *model, bool on, const std::string &text) {
+// The checks both loaders share; fills *b with the model's stored structure.
+int check_load_args(SolverModel *model, SolverModel *block_model, int block, int keep_linking,
+                    Blocks *b) {
+  if (!model || !block_model) return ZKERR_NULL_POINTER;
+  if (!model->block_structure || has_nonlinear_parts(model)) return ZKERR_INFO_NOT_AVAILABLE;
+  ZK_CALL(read_blocks(model, b));
+  if (block < 0 || block >= b->count || (keep_linking != 0 && keep_linking != 1))
+    return ZKERR_ERROR_IN_INPUT;
+  return 0;
+}
+
+// The gathered block against the counts of the stored structure (when it keeps them): a
+// structure found before the model changed would map the block wrongly, and an entry of one of
+// the block's columns outside its rows would be lost. 0 or 2015.
+int check_counts(const SolverModel *model, int block, int keep_linking, bool check_rows,
+                 const BlockData &d) {
+  const BlockStructure *s = model->block_structure;
+  if (!s->rows_per_block || !s->cols_per_block) return 0;
+  const int cols =
+      s->cols_per_block[block] + (keep_linking && block != 0 ? s->cols_per_block[0] : 0);
+  if (static_cast<int>(d.cols.size()) != cols) return ZKERR_INTERNAL_ERROR;
+  if (check_rows && static_cast<int>(d.rows.size()) != s->rows_per_block[block])
+    return ZKERR_INTERNAL_ERROR;
+  int own_entries = 0;
+  for (size_t k = 0; k < d.cols.size(); ++k)
+    if (d.col_map[k] >= 0) own_entries += d.len[k];
+  return s->nz_per_block && own_entries != s->nz_per_block[block] ? ZKERR_INTERNAL_ERROR : 0;
+}
+
+}  // namespace
+
+void bnbdec_log_line(SolverModel *model, bool on, const std::string &text) {
   if (on && model->log_cb) model_forward_log_line(model, text.c_str());
 }
 
-// The given model's callbacks and settings on a block model, the decomposition and the cutoff
-// switched off there and the MIP time limit cut to what is left of the given model's.
-void hand_over(SolverModel *model, SolverModel *block_model, const PackedTimeStamp &start) {
+void bnbdec_hand_over(SolverModel *model, SolverModel *block_model, const PackedTimeStamp &start) {
   block_model->progress_cb = model->progress_cb;
   block_model->progress_cb_data = model->progress_cb_data;
   block_model->log_cb = model->log_cb;
@@ -142,6 +212,60 @@ void hand_over(SolverModel *model, SolverModel *block_model, const PackedTimeSta
     block_model->mip_params->mip_timlim = std::max(left, 1e-3);
   }
 }
+
+void bnbdec_report(SolverModel *model, bool talk, int rc) {
+  MipSolution *mip = model->mip_solution;
+  const int status = mip ? mip->status : kStatusUnknown;
+  double infeasibility = 0, int_infeasibility = 0;
+  const bool checked =
+      (status == kStatusOptimal || status == kStatusFeasible) &&
+      mippre_check_point(model, &infeasibility, &int_infeasibility, nullptr, 0) != 0;
+  const auto infeasibility_lines = [&](bool on) {
+    if (!checked) return;
+    bnbdec_log_line(model, on, "\nInfeasibility of solution: " + log_short_e(infeasibility));
+    bnbdec_log_line(
+        model, on,
+        "\nInteger infeasibility of solution: " + log_short_e(int_infeasibility) + "\n\n");
+  };
+  switch (status) {
+    case kStatusOptimal:
+      bnbdec_log_line(model, talk, "\nSolved the original MIP to optimality.");
+      bnbdec_log_line(model, talk, "\nObjective value: " + log_fixed(mip->obj));
+      infeasibility_lines(talk);
+      bnbdec_log_line(model, talk, "Number of LPs solved      : " + log_int(mip->lp_count) + "\n");
+      bnbdec_log_line(model, talk,
+                      "Number of Branch's solved : " + log_int(mip->branch_count) + " \n");
+      bnbdec_log_line(model, talk,
+                      "Number of simplex iter    : " + log_general(mip->sim_iters) + "\n");
+      if (model->funcalc_cb)
+        bnbdec_log_line(model, talk,
+                        "Number of nlp     iter    : " + log_general(mip->nlp_iters) + "\n");
+      bnbdec_log_line(model, talk,
+                      "Total time(seconds) used in BB : " +
+                          log_fixed(tstamp_centiseconds(mip->tot_time) / 100.0) + "\n");
+      break;
+    case 3:
+      bnbdec_log_line(model, talk, "\nThe original model is infeasible.\n");
+      break;
+    case 4:
+      bnbdec_log_line(model, talk, "\nThe original model is unbounded.\n");
+      break;
+    case kStatusFeasible:
+      bnbdec_log_line(model, talk, "\nBest IP = " + log_fixed(mip->obj));
+      bnbdec_log_line(model, talk, "\nGlobal bound = " + log_fixed(mip->best_bound));
+      infeasibility_lines(true);
+      break;
+    case kStatusUnknown:
+      bnbdec_log_line(model, talk,
+                      rc == ZKERR_USER_INTERRUPT ? "\nCould not solve the subpoblem.\n "
+                                                 : "\nCould not decompose the original model.\n ");
+      break;
+    default:
+      break;
+  }
+}
+
+namespace {
 
 // What the given model's record collects from one solved block.
 void add_block(MipSolution *total, const MipSolution &block, const std::vector<int> &col_map) {
@@ -173,10 +297,10 @@ int solve_block(Route *r, int j, bool last) {
   int error = 0;
   SolverModel *block_model = model_create(model->env, &error);
   if (!block_model) return error ? error : ZKERR_OUT_OF_MEMORY;
-  hand_over(model, block_model, r->start);
+  bnbdec_hand_over(model, block_model, r->start);
   int rc = bnbdec_load_block(model, block_model, j, 0);
   if (rc == 0) {
-    log_line(model, r->talk, "\nSolving subproblem " + log_int(j) + "\n");
+    bnbdec_log_line(model, r->talk, "\nSolving subproblem " + log_int(j) + "\n");
     rc = r->solve(block_model, nullptr);
   }
   const bool stop = rc == ZKERR_OUT_OF_MEMORY || rc == ZKERR_INTERNAL_ERROR ||
@@ -200,61 +324,13 @@ int solve_block(Route *r, int j, bool last) {
   return rc;
 }
 
-void report(SolverModel *model, bool talk, int rc) {
-  MipSolution *mip = model->mip_solution;
-  const int status = mip ? mip->status : kStatusUnknown;
-  double infeasibility = 0, int_infeasibility = 0;
-  const bool checked =
-      (status == kStatusOptimal || status == kStatusFeasible) &&
-      mippre_check_point(model, &infeasibility, &int_infeasibility, nullptr, 0) != 0;
-  const auto infeasibility_lines = [&](bool on) {
-    if (!checked) return;
-    log_line(model, on, "\nInfeasibility of solution: " + log_short_e(infeasibility));
-    log_line(model, on,
-             "\nInteger infeasibility of solution: " + log_short_e(int_infeasibility) + "\n\n");
-  };
-  switch (status) {
-    case kStatusOptimal:
-      log_line(model, talk, "\nSolved the original MIP to optimality.");
-      log_line(model, talk, "\nObjective value: " + log_fixed(mip->obj));
-      infeasibility_lines(talk);
-      log_line(model, talk, "Number of LPs solved      : " + log_int(mip->lp_count) + "\n");
-      log_line(model, talk, "Number of Branch's solved : " + log_int(mip->branch_count) + " \n");
-      log_line(model, talk, "Number of simplex iter    : " + log_general(mip->sim_iters) + "\n");
-      if (model->funcalc_cb)
-        log_line(model, talk, "Number of nlp     iter    : " + log_general(mip->nlp_iters) + "\n");
-      log_line(model, talk,
-               "Total time(seconds) used in BB : " +
-                   log_fixed(tstamp_centiseconds(mip->tot_time) / 100.0) + "\n");
-      break;
-    case 3:
-      log_line(model, talk, "\nThe original model is infeasible.\n");
-      break;
-    case 4:
-      log_line(model, talk, "\nThe original model is unbounded.\n");
-      break;
-    case kStatusFeasible:
-      log_line(model, talk, "\nBest IP = " + log_fixed(mip->obj));
-      log_line(model, talk, "\nGlobal bound = " + log_fixed(mip->best_bound));
-      infeasibility_lines(true);
-      break;
-    case kStatusUnknown:
-      log_line(model, talk,
-               rc == ZKERR_USER_INTERRUPT ? "\nCould not solve the subpoblem.\n "
-                                          : "\nCould not decompose the original model.\n ");
-      break;
-    default:
-      break;
-  }
-}
-
 int run_blocks(Route *r, const Blocks &b) {
   SolverModel *model = r->model;
   for (int j = 1; j < b.count; ++j) {
     const int rc = solve_block(r, j, j == b.count - 1);
     if (rc != 0) return rc;
   }
-  log_line(model, r->talk, "\n\nBuilding solution for the original model.\n\n");
+  bnbdec_log_line(model, r->talk, "\n\nBuilding solution for the original model.\n\n");
   MipSolution *mip = model->mip_solution;
   mip->status = r->any_feasible_only ? kStatusFeasible : kStatusOptimal;
   mip->best_bound = r->bound;
@@ -275,7 +351,7 @@ int split_and_solve(Route *r, const Blocks &b) {
     for (int j = 0; j < model->num_cols; ++j)
       for (int e = model->col_begin[j]; e < model->col_begin[j] + model->col_len[j]; ++e)
         if (b.row[model->a_rows[e]] == 0) return ZKERR_INFO_NOT_AVAILABLE;
-    log_line(model, r->talk, "\nWarning: linking rows are empty.\n");
+    bnbdec_log_line(model, r->talk, "\nWarning: linking rows are empty.\n");
   }
   if (!model->mip_solution) ZK_CALL(model_alloc_mipsolution(model));
   MipSolution *mip = model->mip_solution;
@@ -299,15 +375,25 @@ int split_and_solve(Route *r, const Blocks &b) {
 }  // namespace
 
 int bnbdec_load_block(SolverModel *model, SolverModel *block_model, int block, int keep_linking) {
-  if (!model || !block_model) return ZKERR_NULL_POINTER;
-  if (!model->block_structure || has_nonlinear_parts(model)) return ZKERR_INFO_NOT_AVAILABLE;
   Blocks b;
-  ZK_CALL(read_blocks(model, &b));
-  if (block < 0 || block > b.count || (keep_linking != 0 && keep_linking != 1))
-    return ZKERR_ERROR_IN_INPUT;
+  ZK_CALL(check_load_args(model, block_model, block, keep_linking, &b));
   BlockData d;
-  gather_block(model, b, block, keep_linking, &d);
-  return load_gathered(model, block_model, &d);
+  gather_block(model, b, block, keep_linking, false, &d);
+  ZK_CALL(check_counts(model, block, keep_linking, true, d));
+  return load_gathered(model, block_model, block, false, &d);
+}
+
+int bnbdec_load_block_named(SolverModel *model, SolverModel *block_model, int block,
+                            int keep_linking) {
+  Blocks b;
+  ZK_CALL(check_load_args(model, block_model, block, keep_linking, &b));
+  if (!has_row_and_column_names(model)) return ZKERR_INFO_NOT_AVAILABLE;
+  for (int i = 0; i < model->num_rows; ++i)
+    if (b.row[i] == 0) return ZKERR_INFO_NOT_AVAILABLE;
+  BlockData d;
+  gather_block(model, b, block, keep_linking, true, &d);
+  ZK_CALL(check_counts(model, block, keep_linking, false, d));
+  return load_gathered(model, block_model, block, true, &d);
 }
 
 int bnbdec_solve_total(SolverModel *model, int type, BlockMipSolve solve) {
@@ -325,16 +411,21 @@ int bnbdec_solve_total(SolverModel *model, int type, BlockMipSolve solve) {
     model_error_message(nullptr, rc, text);
     model_forward_log_line(model, text);
   }
-  report(model, r.talk, rc);
+  bnbdec_report(model, r.talk, rc);
   return rc;
 }
 
-int bnbsolve_try_decomposition(SolverModel *model, BlockMipSolve solve, int *solved) {
+int bnbsolve_try_decomposition(SolverModel *model, const MipModelEdits &edits, int *solved) {
   *solved = 0;
   int type = 0;
   if (model_get_int_param(model, ZK_IPARAM_DECOMPOSITION_TYPE, &type) != 0) return 0;
-  if (type != kTotalDecomposition) return 0;
-  const int rc = bnbdec_solve_total(model, type, solve);
+  int rc = 0;
+  if (type == kTotalDecomposition)
+    rc = bnbdec_solve_total(model, type, edits.solve_mip);
+  else if (type == kLinkedDecomposition)
+    rc = bnbdec_solve_linked(model, edits);
+  else
+    return 0;
   *solved = rc == 0 && model->mip_solution && model->mip_solution->status != kStatusUnknown;
   return rc;
 }

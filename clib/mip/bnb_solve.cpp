@@ -12,6 +12,7 @@
 #include "mip/few_row_solver.h"
 #include "mip/gap_test.h"
 #include "mip/incumbent.h"
+#include "mip/independent_blocks.h"
 #include "mip/linking_columns.h"
 #include "mip/node_changes.h"
 #include "mip/progress_log.h"
@@ -263,6 +264,10 @@ bool root_settled(MipBnbContext *ctx, int *rc) {
     *rc = take_relaxation_point(ctx);
     return true;
   }
+  int block_error = 0;
+  bandb_offer_block_solution(ctx, ctx->relax.snapshot.x.data(), kFoundAtRoot, 1, &block_error,
+                             ctx->settings.timlim, 1);
+  if ((*rc = block_error) != 0) return true;
   const double b = ctx->settings.submip_mode != 0
                        ? std::max(ctx->bounds.best_bound, ctx->bounds.parent_bound)
                        : ctx->bounds.best_bound;
@@ -388,6 +393,7 @@ int search_tree(MipBnbContext *ctx, int tree_flag) {
     ctx->outcome.end_reason = kEndFinished;
     return 0;
   }
+  bandb_refresh_block_cutoffs(ctx);
   bandb_init_pseudocosts(ctx);
   const double limit = ctx->settings.has_time_limit ? ctx->settings.timlim : -1;
   // The tree's relaxations take the tree's rules of the method choice (ZK_IPARAM_MIP_REOPT).

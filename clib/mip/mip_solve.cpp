@@ -671,8 +671,8 @@ int bnbsolve_solve_mip(SolverModel *model, int *status, const MipModelEdits &edi
         rc = bnbsolve_check_startpoint(model, &accepted, run.print_level, edits);
     }
     int decomposed = 0;
-    if (rc == 0 && edits.solve_mip)
-      rc = bnbsolve_try_decomposition(model, edits.solve_mip, &decomposed);
+    // A decomposition route that fails leaves the model to the ordinary search.
+    if (rc == 0 && edits.solve_mip) bnbsolve_try_decomposition(model, edits, &decomposed);
     if (rc == 0 && !decomposed) {
       PresolveRelease presolve(&run);
       presolve.report_to(&release_rc);

@@ -7,8 +7,8 @@
 
 #include "core/error_path.h"
 #include "mip/bnb_context.h"
-#include "mip/driver_standins.h"
 #include "mip/incumbent.h"
+#include "mip/independent_blocks.h"
 #include "mip/point_checks.h"
 #include "mip/pump_cuts.h"
 #include "mip/pump_model_swaps.h"
@@ -236,7 +236,7 @@ int round_fractional(MipBnbContext *ctx, const RelaxationSnapshot &point, const 
   const double *x = point.x.data();
   int error = 0;
   if (ctx->blocks.block_count > 0)
-    bandb_offer_block_solution(ctx, x, -1, kFoundByPump, 1, &error, -1.0, 1);
+    bandb_offer_block_solution(ctx, x, kFoundByPump, 1, &error, -1.0, 1);
   if (error != 0) return error;
   double value = ctx->lpdata.obj_constant;
   for (int j = 0; j < ctx->lpdata.col_count; ++j) value += costs[j] * x[j];

@@ -6,8 +6,8 @@
 
 #include "mip/bnb_context.h"
 #include "mip/column_classes.h"
-#include "mip/driver_standins.h"
 #include "mip/incumbent.h"
+#include "mip/independent_blocks.h"
 #include "mip/point_checks.h"
 #include "mip/rounding_passes.h"
 #include "nlp/nlp_eval.h"
@@ -142,7 +142,7 @@ int bnbround_offer_point(MipBnbContext *ctx, double *w, double *s, int *found) {
   const int before = ctx->incumbent.new_incumbent_pending;
   int status = 0;
   if (block_selected(ctx)) {
-    bandb_offer_block_solution(ctx, w, -1, kFoundByRounding, 1, &status, ctx->settings.timlim, 1);
+    bandb_offer_block_solution(ctx, w, kFoundByRounding, 1, &status, ctx->settings.timlim, 1);
   } else {
     const double objective = nlpeval_objective(ctx->model, w, &failures);
     if (failures) return 0;

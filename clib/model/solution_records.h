@@ -255,7 +255,8 @@ struct BlockStructure {
   // entries); NULL otherwise.
   int32_t *row_stage_begin;
   int32_t *col_stage_begin;
-  int32_t *index_map;  // columns + rows
+  int32_t *index_map;    // columns + rows
+  int32_t source_block;  // of a model built from one block of another: that block's number
   char folder[kBlockTextSize];
   char file_name[kBlockTextSize];
   char title[kBlockTextSize];

@@ -8,14 +8,19 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
+#include "mip/linked_blocks.h"
 #include "mip/mip_params.h"
+#include "mip/sets_rewrite.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
+#include "tests/mip/random_block_mip.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"
+#include "tests/support/param_block_bytes.h"
 #include "zunka.h"
 
 namespace {
@@ -50,6 +55,11 @@ int relaxation_solve(SolverModel *model, int *status) {
   }
   if (status) *status = mip->status;
   return 0;
+}
+
+MipModelEdits relaxation_edits() {
+  return MipModelEdits{ZKaddVariables, ZKaddConstraints, ZKdeleteVariables, ZKdeleteConstraints,
+                       relaxation_solve};
 }
 
 struct DecompositionTest : ModelFixture {
@@ -148,10 +158,10 @@ TEST_F(DecompositionTest, IntegerSolveTakesTheDecomposedResult) {
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_DECOMPOSITION_TYPE, 2), 0);
   int solved = -1;
   g_block_status = {1, 1};
-  ASSERT_EQ(bnbsolve_try_decomposition(model, relaxation_solve, &solved), 0);
+  ASSERT_EQ(bnbsolve_try_decomposition(model, relaxation_edits(), &solved), 0);
   EXPECT_EQ(solved, 1);
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_DECOMPOSITION_TYPE, 0), 0);
-  ASSERT_EQ(bnbsolve_try_decomposition(model, relaxation_solve, &solved), 0);
+  ASSERT_EQ(bnbsolve_try_decomposition(model, relaxation_edits(), &solved), 0);
   EXPECT_EQ(solved, 0);
 }
 
@@ -166,8 +176,94 @@ TEST_F(DecompositionTest, BlockLoaderMapsBackToTheModel) {
   EXPECT_EQ(block->block_structure->col_block[0], 2);
   EXPECT_EQ(block->block_structure->col_block[1], 3);
   EXPECT_EQ(block->block_structure->row_block[0], 1);
+  EXPECT_EQ(block->block_structure->source_block, 2);
   EXPECT_EQ(bnbdec_load_block(model, block, 7, 0), ZKERR_ERROR_IN_INPUT);
+  EXPECT_EQ(bnbdec_load_block(model, block, 3, 0), ZKERR_ERROR_IN_INPUT);
   EXPECT_EQ(bnbdec_load_block(model, block, 1, 2), ZKERR_ERROR_IN_INPUT);
+  // A structure whose blocks are not independent (x0, put in block 1, has an entry in block 2's
+  // row) would lose that entry.
+  int rows[2] = {1, 2}, cols[4] = {1, 1, 2, 2};
+  const int row = 1;
+  const double value = 1;
+  ASSERT_EQ(ZKmodifyAj(model, 0, 1, &row, &value), 0);
+  ASSERT_EQ(ZKloadBlockStructure(model, 3, rows, cols, 2), 0);
+  EXPECT_EQ(bnbdec_load_block(model, block, 1, 0), ZKERR_INTERNAL_ERROR);
+  ZKdeleteModel(&block);
+}
+
+// Random models of three independent blocks, either sense, through the integer solve with the
+// block-by-block route: the sum of the blocks' enumerated optima, or infeasible when a block has
+// no point.
+TEST_F(DecompositionTest, RandomBlockModelsEndAtTheEnumeratedOptimum) {
+  std::mt19937 gen(1229);
+  RandomMipShape shape;
+  int decomposed = 0, solved = 0, maximised = 0;
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    const RandomBlockMip r = random_block_mip(gen, shape, 3);
+    fresh();
+    g_lines.clear();
+    load_dense_lp(model, r.whole);
+    ASSERT_EQ(ZKsetModelLogfunc(model, collect_line, nullptr), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRINTLEVEL, 1), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_DECOMPOSITION_TYPE, 2), 0);
+    int status = 0;
+    ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+    decomposed += logged("\n\nBuilding solution for the original model.\n\n");
+    const double best = random_block_mip_optimum(r);
+    if (best >= 1e30) {
+      EXPECT_EQ(status, 3);
+      continue;
+    }
+    ASSERT_EQ(status, 1);
+    ++solved;
+    maximised += r.whole.sense < 0;
+    double objective = 0, bound = 0;
+    std::vector<double> x(r.whole.costs.size());
+    ASSERT_EQ(ZKgetMIPSolution(model, &objective, x.data()), 0);
+    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_BESTBOUND, &bound), 0);
+    EXPECT_NEAR(objective * r.whole.sense, best, 1e-6);
+    EXPECT_NEAR(bound, objective, 1e-6);
+  }
+  EXPECT_GE(decomposed, 10);
+  EXPECT_GE(maximised, 3);
+  EXPECT_GE(solved - maximised, 3);
+}
+
+// The parameter blocks come back as they were after every route and every end of the solve.
+TEST_F(DecompositionTest, EveryRouteGivesTheParameterBlocksBackUnchanged) {
+  const struct {
+    const char *what;
+    int decomposition, solver_type, branch_limit;
+    double time_limit;
+  } cases[] = {
+      {"blocks one by one", 2, 0, -1, -1},
+      {"blocks one by one under a tiny time limit", 2, 0, -1, 1e-9},
+      {"linked blocks", 3, 0, -1, -1},
+      {"the enumeration solver", 0, 2, -1, -1},
+      {"a branch limit of 0", 0, 1, 0, -1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    DenseLp lp = two_knapsacks();
+    lp.a.push_back({1, 0, 1, 0});  // x0 + x2 <= 3 joins the two blocks for the linked route
+    lp.types += 'L';
+    lp.rhs.push_back(3);
+    load_dense_lp(model, c.decomposition == 2 ? two_knapsacks() : lp);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_DECOMPOSITION_TYPE, c.decomposition), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_SOLVERTYPE, c.solver_type), 0);
+    if (c.branch_limit >= 0) {
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_BRANCH_LIMIT, c.branch_limit), 0);
+    }
+    if (c.time_limit > 0) {
+      ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_MIP_TIMLIM, c.time_limit), 0);
+    }
+    const ParamBlockBytes before = param_block_bytes(model);
+    int status = 0;
+    ZKsolveMIP(model, &status);
+    EXPECT_EQ(param_block_bytes(model), before);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,263 @@
+// Candidate points offered block by block to a set-up context whose columns fall into two
+// independent blocks: the parts each block keeps (integral and strictly better only), the
+// composed point that becomes the incumbent only once every block holds a part and only when it
+// holds the model, the block cutoffs' margins; and the block selection of the tree search, which
+// keeps or switches the active block and carries each block's bounds across the switches.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/timestamp.h"
+#include "mip/block_selection.h"
+#include "mip/bnb_context.h"
+#include "mip/bnb_setup.h"
+#include "mip/context_release.h"
+#include "mip/independent_blocks.h"
+#include "mip/node_heap.h"
+#include "mip/node_pool.h"
+#include "mip/relax_solve.h"
+#include "mip/root_bookkeeping.h"
+#include "mip/tree_setup.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
+#include "tests/presolve/lp_model.h"
+#include "tests/support/model_fixture.h"
+
+namespace {
+
+//   min x0 + x1 + 3 x2 + x3  s.t.  x0 + x1 >= 1.5,  x2 + x3 >= 1.5,  integers in [0, 3]:
+//   block 1 is {x0, x1}, block 2 {x2, x3}.
+DenseLp two_blocks(int sense = 1) {
+  return DenseLp{{{1, 1, 0, 0}, {0, 0, 1, 1}},
+                 "GG",
+                 {1.5, 1.5},
+                 {1, 1, 3, 1},
+                 {0, 0, 0, 0},
+                 {3, 3, 3, 3},
+                 sense,
+                 "IIII"};
+}
+
+struct BlocksTest : ModelFixture {
+  MipBnbContext ctx;
+  void TearDown() override {
+    bandb_free_context(&ctx);
+    ModelFixture::TearDown();
+  }
+  void setup(const DenseLp &lp) {
+    load_dense_lp(model, lp);
+    BnbSetupArgs args;
+    args.settings = model->mip_params;
+    args.start_time = tstamp_now();
+    ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
+    ctx.heuristics.round_relaxation = nullptr;
+    split({{0, 1}, {2, 3}});
+  }
+  // The block data as the block split leaves it: no parts, no bounds, no active block.
+  void split(const std::vector<std::vector<int>> &groups) {
+    BnbBlockState &bl = ctx.blocks;
+    const int n = ctx.lpdata.col_count, count = static_cast<int>(groups.size());
+    bl.block_count = count;
+    bl.cur_block = -1;
+    bl.col_block.assign(n, -1);
+    bl.block_columns.clear();
+    bl.block_column_end.clear();
+    for (int b = 0; b < count; ++b) {
+      for (int j : groups[b]) {
+        bl.block_columns.push_back(j);
+        bl.col_block[j] = b + 1;
+      }
+      bl.block_column_end.push_back(static_cast<int>(bl.block_columns.size()));
+    }
+    bl.block_status.assign(count, kBlockNoPart);
+    bl.block_inc_obj.assign(count, ctx.lpdata.obj_sign * 1e30);
+    bl.block_cutoff.assign(count, 1e30);
+    bl.block_best_bound.assign(count, -1e30);
+    bl.block_node_count.assign(count, 0);
+    bl.block_solution.assign(n, 0);
+  }
+  int offer(std::vector<double> x, int install = 1) {
+    int error = -1;
+    const int r = bandb_offer_block_solution(&ctx, x.data(), 3, install, &error, -1, 0);
+    EXPECT_EQ(error, 0);
+    return r;
+  }
+  std::vector<double> composed() const { return ctx.blocks.block_solution; }
+};
+
+TEST_F(BlocksTest, APartIsStoredOnlyWhenIntegralAndStrictlyBetter) {
+  setup(two_blocks());
+  // Block 1 integral (value 2), block 2 fractional: only block 1's part, and no incumbent.
+  EXPECT_EQ(offer({1, 1, 0.5, 1}), kBlockOfferNothing);
+  EXPECT_EQ(ctx.blocks.block_status, (std::vector<int>{kBlockHasPart, kBlockNoPart}));
+  EXPECT_EQ(ctx.blocks.block_inc_obj[0], 2);
+  EXPECT_EQ(ctx.blocks.block_first_part_count, 1);
+  EXPECT_EQ(ctx.outcome.mip_status, 0);
+  // A part of equal value does not replace the stored one.
+  EXPECT_EQ(offer({2, 0, 0.5, 1}), kBlockOfferNothing);
+  EXPECT_EQ(composed()[0], 1);
+  // Block 2 takes x3 = 2 (value 2): every block holds a part, the composed (1, 1, 0, 2) with
+  // objective 4 becomes the incumbent.
+  EXPECT_EQ(offer({0.5, 0.5, 0, 2}), kBlockOfferComplete);
+  EXPECT_EQ(composed(), (std::vector<double>{1, 1, 0, 2}));
+  EXPECT_EQ(ctx.outcome.mip_status, 3);
+  EXPECT_DOUBLE_EQ(ctx.incumbent.incumbent_user_obj, 4);
+  EXPECT_DOUBLE_EQ(ctx.blocks.block_objective, 4);
+  EXPECT_EQ(ctx.model->mip_solution->ltype, 3);
+  // A point that stores nothing composes nothing.
+  EXPECT_EQ(offer({0, 2, 3, 0.5}), kBlockOfferNothing);
+  EXPECT_EQ(composed(), (std::vector<double>{1, 1, 0, 2}));
+  // Without `install` a complete point is composed but not installed.
+  ctx.blocks.block_status[0] = kBlockClosed;
+  EXPECT_EQ(offer({0, 0, 0, 1.5}, 0), kBlockOfferNothing);
+  EXPECT_EQ(offer({5, 5, 0, 1}, 0), kBlockOfferNothing);
+  EXPECT_EQ(composed(), (std::vector<double>{1, 1, 0, 1}))
+      << "the closed block keeps its part; block 2's better part (1) is stored";
+  EXPECT_DOUBLE_EQ(ctx.incumbent.incumbent_user_obj, 4);
+}
+
+TEST_F(BlocksTest, AMaximisedBlockKeepsTheLargerPart) {
+  setup(two_blocks(-1));
+  EXPECT_EQ(offer({1, 1, 3, 3}), kBlockOfferComplete);
+  EXPECT_DOUBLE_EQ(ctx.incumbent.incumbent_user_obj, 14);
+  EXPECT_EQ(offer({3, 3, 0, 0}), kBlockOfferComplete);
+  EXPECT_EQ(composed(), (std::vector<double>{3, 3, 3, 3}));
+  EXPECT_DOUBLE_EQ(ctx.incumbent.incumbent_user_obj, 18);
+  EXPECT_LT(ctx.blocks.block_cutoff[0], 1e30);
+  EXPECT_GT(ctx.blocks.block_cutoff[0], -6) << "cutoff in the minimising sense above -6";
+  EXPECT_LT(ctx.blocks.block_cutoff[0], -6 + 1e-3);
+}
+
+// A composed point is only a candidate: when the blocks' parts together break a row of the model
+// (here x0 + x2 <= 1 joins what the split took apart), it does not become the incumbent.
+TEST_F(BlocksTest, AComposedPointThatBreaksTheModelIsNotInstalled) {
+  DenseLp lp = two_blocks();
+  lp.a.push_back({1, 0, 1, 0});
+  lp.types += 'L';
+  lp.rhs.push_back(1);
+  setup(lp);
+  EXPECT_EQ(offer({2, 0, 0.5, 0.5}), kBlockOfferNothing);
+  EXPECT_EQ(offer({0.5, 0.5, 2, 0}), kBlockOfferComplete);
+  EXPECT_EQ(composed(), (std::vector<double>{2, 0, 2, 0}));
+  EXPECT_EQ(ctx.outcome.mip_status, 0);
+}
+
+TEST_F(BlocksTest, CutoffsLieAboveThePartWithoutAnActiveBlockAndBelowWithOne) {
+  setup(two_blocks());
+  EXPECT_EQ(offer({1, 1, 0.5, 0.5}), kBlockOfferNothing);
+  const double value = ctx.blocks.block_inc_obj[0];
+  EXPECT_GT(ctx.blocks.block_cutoff[0], value);
+  EXPECT_DOUBLE_EQ(ctx.blocks.block_cutoff[0], value + (value + 1) * 1e-6);
+  bandb_refresh_block_cutoffs(&ctx);
+  EXPECT_LT(ctx.blocks.block_cutoff[0], value);
+  EXPECT_EQ(ctx.blocks.block_cutoff[1], 1e30) << "a block without a part keeps its cutoff";
+  ctx.bounds.obj_step = 0.5;
+  bandb_refresh_block_cutoffs(&ctx);
+  EXPECT_DOUBLE_EQ(ctx.blocks.block_cutoff[0], value - 0.5);
+  // With an active block a new part's cutoff lies below it as well, and a part of the active
+  // block that does not beat the cutoff says so.
+  ctx.blocks.cur_block = 0;
+  EXPECT_EQ(offer({0, 1, 0.5, 0.5}), kBlockOfferNothing);
+  EXPECT_DOUBLE_EQ(ctx.blocks.block_cutoff[0], 0.5);
+  EXPECT_EQ(offer({1, 1, 0.5, 0.5}), kBlockOfferNotBetter);
+  ctx.blocks.block_count = 0;
+  EXPECT_EQ(offer({0, 0, 0, 0}), kBlockOfferNothing);
+}
+
+struct SelectionTest : BlocksTest {
+  std::vector<double> start_lower, start_upper, saved_lower, saved_upper;
+  int switch_branches = 0;
+  BlockBounds bounds{};
+
+  // The root solved, the tree set up with a root node per block: block 1's root waits in the
+  // dive list, block 2's in its heap.
+  void setup_tree() {
+    setup(two_blocks());
+    int status = 0, below = 0;
+    bandb_solve_relaxation(&ctx, &status, -1, -1, kRelaxCallRoot, ctx.work.work_i.data(), 0, &below,
+                           0, -1e30, 1);
+    int error = 0;
+    ASSERT_EQ(bandb_relaxation_outcome(&ctx, status, 1, &error), kOutcomeUsable);
+    ASSERT_EQ(bandb_tree_setup(&ctx, 1), 0);
+    ctx.blocks.cur_block = 0;
+    start_lower = saved_lower = ctx.node.col_lower;
+    start_upper = saved_upper = ctx.node.col_upper;
+    bounds = BlockBounds{start_lower.data(), start_upper.data(), saved_lower.data(),
+                         saved_upper.data(), &switch_branches};
+  }
+  // Block 1's root taken off the dive list into its heap.
+  void park_first_root() {
+    ctx.tree.dive_count[0] = 0;
+    ASSERT_EQ(heap_insert(&ctx.tree.block_heaps[0], ctx.blocks.block_root[0], &ctx.tree.pool), 0);
+  }
+  int select() {
+    int active = -1;
+    EXPECT_EQ(bandb_block_preselect(&ctx, bounds, &active), 0);
+    return active;
+  }
+  // Column j's bound in the context and in the working model.
+  double upper(int j) const {
+    EXPECT_EQ(ctx.node.col_upper[j], model->upper[j]);
+    return ctx.node.col_upper[j];
+  }
+};
+
+TEST_F(SelectionTest, HeldNodesKeepTheBlockAndABlockWithoutSolutionOrNodesEndsTheSearch) {
+  setup_tree();
+  ctx.blocks.block_status[0] = kBlockHasPart;
+  EXPECT_EQ(select(), 1);
+  EXPECT_EQ(ctx.blocks.cur_block, 0) << "the dive list holds block 1's root";
+  ctx.tree.dive_count[0] = 0;
+  ctx.blocks.block_status[0] = kBlockNoPart;
+  EXPECT_EQ(select(), 0) << "block 1 has neither a solution nor open nodes";
+  EXPECT_EQ(ctx.blocks.cur_block, 0);
+}
+
+TEST_F(SelectionTest, ASolvedBlockGivesWayAtTheLatestAfter400Branches) {
+  setup_tree();
+  park_first_root();
+  ctx.blocks.block_status = {kBlockHasPart, kBlockHasPart};
+  ctx.stats.branch_count = 400;
+  EXPECT_EQ(select(), 1);
+  EXPECT_EQ(ctx.blocks.cur_block, 0);
+  ctx.stats.branch_count = 401;
+  EXPECT_EQ(select(), 1);
+  EXPECT_EQ(ctx.blocks.cur_block, 1);
+  EXPECT_EQ(switch_branches, 401);
+  EXPECT_EQ(ctx.tree.cur_node, ctx.blocks.block_root[1]);
+  // A block without a solution draws the search at once.
+  ctx.blocks.block_status = {kBlockNoPart, kBlockHasPart};
+  EXPECT_EQ(select(), 1);
+  EXPECT_EQ(ctx.blocks.cur_block, 0);
+}
+
+TEST_F(SelectionTest, ABlockEnteredAgainGetsTheBoundsItWasLeftWith) {
+  setup_tree();
+  park_first_root();
+  ctx.blocks.block_status = {kBlockHasPart, kBlockNoPart};
+  // The search in block 1 tightened x1 <= 2; leaving it resets x1 to its start bound.
+  ctx.ipdata.int_upper[1] = 2;
+  ctx.node.col_upper[1] = 2;
+  ASSERT_EQ(select(), 1);
+  ASSERT_EQ(ctx.blocks.cur_block, 1);
+  EXPECT_EQ(upper(1), 3);
+  EXPECT_EQ(ctx.ipdata.int_upper[1], 3);
+  // The search in block 2 tightens x3 <= 1; entering block 1 again brings x1 <= 2 back and x3
+  // back to 3.
+  ctx.ipdata.int_upper[3] = 1;
+  ctx.node.col_upper[3] = 1;
+  ctx.blocks.block_status = {kBlockNoPart, kBlockHasPart};
+  ASSERT_EQ(select(), 1);
+  ASSERT_EQ(ctx.blocks.cur_block, 0);
+  EXPECT_EQ(upper(1), 2);
+  EXPECT_EQ(ctx.ipdata.int_upper[1], 2);
+  EXPECT_EQ(upper(3), 3);
+  // And block 2 entered again: x3 <= 1 as it was left.
+  ctx.blocks.block_status = {kBlockHasPart, kBlockNoPart};
+  ASSERT_EQ(select(), 1);
+  ASSERT_EQ(ctx.blocks.cur_block, 1);
+  EXPECT_EQ(upper(3), 1);
+  EXPECT_EQ(upper(1), 3);
+}
+
+}  // namespace
