@@ -10,6 +10,7 @@
 #include "core/timestamp.h"
 #include "mip/bnb_context.h"
 #include "mip/gap_test.h"
+#include "mip/independent_blocks.h"
 #include "mip/point_checks.h"
 #include "mip/progress_log.h"
 #include "mip/tree_bounds.h"
@@ -202,6 +203,12 @@ int bandb_new_incumbent(MipBnbContext *ctx, const double *x, double objective, i
                         int log_progress, int fix_after, int fix_arg, double time_limit, int *error,
                         int location) {
   *error = 0;
+  // Independent blocks keep the best part of every point first; a location carrying the offset
+  // comes from that offer itself.
+  if (std::abs(location) < kBlockCheckOffset) {
+    bandb_offer_block_solution(ctx, x, location, 1, error, time_limit, log_progress);
+    if (*error != 0) return 0;
+  }
   const double s = ctx->lpdata.obj_sign;
   const bool better =
       ctx->outcome.mip_status == 0 || s * ctx->incumbent.incumbent_user_obj > s * objective;

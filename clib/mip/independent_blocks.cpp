@@ -99,13 +99,24 @@ int searched_nodes(const MipBnbContext *ctx) {
   return nodes;
 }
 
+// Whether the block data holds every block's columns, state, part and cutoff, and the composed
+// point: a block count without them (a search that only marks columns by block) offers nothing.
+bool has_block_lists(const MipBnbContext *ctx) {
+  const BnbBlockState &bl = ctx->blocks;
+  const size_t count = static_cast<size_t>(bl.block_count);
+  return bl.block_column_end.size() >= count && bl.block_status.size() >= count &&
+         bl.block_inc_obj.size() >= count && bl.block_cutoff.size() >= count &&
+         bl.block_solution.size() >= static_cast<size_t>(ctx->lpdata.col_count);
+}
+
 }  // namespace
 
 int bandb_offer_block_solution(MipBnbContext *ctx, const double *x, int origin, int install,
                                int *error, double dispatch_limit, int log) {
   if (error) *error = 0;
   BnbBlockState &bl = ctx->blocks;
-  if (ctx->ipdata.int_map.empty() || bl.block_count <= 0) return kBlockOfferNothing;
+  if (ctx->ipdata.int_map.empty() || bl.block_count <= 0 || !has_block_lists(ctx))
+    return kBlockOfferNothing;
   const double s = sign(ctx);
   int result = kBlockOfferNothing;
   bool stored = false;
@@ -140,6 +151,7 @@ int bandb_offer_block_solution(MipBnbContext *ctx, const double *x, int origin, 
 
 void bandb_refresh_block_cutoffs(MipBnbContext *ctx) {
   BnbBlockState &bl = ctx->blocks;
+  if (!has_block_lists(ctx)) return;
   const double s = sign(ctx), tol = std::min(ctx->settings.relopttol, 1e-10);
   for (int b = 0; b < bl.block_count; ++b) {
     if (bl.block_status[b] == kBlockNoPart) continue;

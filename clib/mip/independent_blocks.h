@@ -21,8 +21,9 @@ constexpr int kBlockOfferNotBetter = 2;  // the active block's part does not bea
 // (location `origin`, no node fixing after it, a progress row when `log` is 1, `dispatch_limit`
 // for the progress callback), which takes it only when it beats the incumbent and the user
 // cutoff and holds every row and bound of the model. *error (may be null) receives 0 or the
-// incumbent update's error. Returns kBlockOfferNothing without blocks or integer columns,
-// kBlockOfferComplete as said, else kBlockOfferNotBetter or kBlockOfferNothing.
+// incumbent update's error. Returns kBlockOfferNothing without blocks (or their column lists)
+// or integer columns, kBlockOfferComplete as said, else kBlockOfferNotBetter or
+// kBlockOfferNothing.
 int bandb_offer_block_solution(MipBnbContext *ctx, const double *x, int origin, int install,
                                int *error, double dispatch_limit, int log);
 

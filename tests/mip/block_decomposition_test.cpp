@@ -30,6 +30,7 @@ std::vector<int> g_block_status;  // status each solved block reports, in order
 double g_bound_gap = 0;           // best bound of a feasible-only block: objective + this
 int g_solves = 0;
 int g_block_cutoffs = 0;  // block solves that ran with a cutoff
+std::vector<double> g_block_time_limits;  // the MIP time limit each block solve ran with
 
 int collect_line(void *, const char *text, void *) {
   g_lines.emplace_back(text);
@@ -38,6 +39,7 @@ int collect_line(void *, const char *text, void *) {
 
 int relaxation_solve(SolverModel *model, int *status) {
   if (model->mip_params->mip_usecutoffobj != 0) ++g_block_cutoffs;
+  g_block_time_limits.push_back(model->mip_params->mip_timlim);
   int lp_status = 0;
   int rc = ZKoptimize(model, 0, &lp_status);
   if (rc != 0) return rc;
@@ -70,6 +72,7 @@ struct DecompositionTest : ModelFixture {
     g_solves = 0;
     g_bound_gap = 0;
     g_block_cutoffs = 0;
+    g_block_time_limits.clear();
     ASSERT_EQ(ZKsetModelLogfunc(model, collect_line, nullptr), 0);
     ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRINTLEVEL, 1), 0);
   }
@@ -112,6 +115,19 @@ TEST_F(DecompositionTest, IndependentBlocksAreSolvedAloneAndPutTogether) {
   EXPECT_TRUE(logged("\nSolving subproblem 2\n"));
   EXPECT_TRUE(logged("\nSolved the original MIP to optimality."));
   EXPECT_TRUE(logged("\nObjective value: 16.000000"));
+}
+
+// Each block runs with what is left of the model's time limit, never with the whole of it again.
+TEST_F(DecompositionTest, EachBlockGetsTheTimeLeft) {
+  load_dense_lp(model, two_knapsacks());
+  ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_MIP_TIMLIM, 50), 0);
+  g_block_status = {1, 1};
+  ASSERT_EQ(bnbdec_solve_total(model, 2, relaxation_solve), 0);
+  ASSERT_EQ(g_block_time_limits.size(), 2u);
+  EXPECT_LE(g_block_time_limits[0], 50);
+  EXPECT_GT(g_block_time_limits[0], 40);
+  EXPECT_LE(g_block_time_limits[1], g_block_time_limits[0]);
+  EXPECT_EQ(model->mip_params->mip_timlim, 50) << "the model's own limit stays";
 }
 
 // A maximised block that ended feasible only keeps its bound above its objective, so the gap

@@ -154,7 +154,9 @@ TEST_F(LinkedBlocksTest, TheJointModelsSolutionIsTheGivenModels) {
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRINTLEVEL, 1), 0);
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_DECOMPOSITION_TYPE, 3), 0);
   int status = 0;
+  testing::internal::CaptureStdout();
   ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the route's lines go to the log only";
   EXPECT_TRUE(logged("\nsolving with linking rows\n"));
   ASSERT_EQ(status, 1);
   double objective = 0, x[8];

@@ -22,6 +22,24 @@
 namespace {
 
 struct RoundingDriverTest : RoundingFixture {
+  // The independent blocks of the columns' block numbers (from 1), as the block split leaves
+  // them: no parts yet, no block selected.
+  void split(const std::vector<int> &col_block) {
+    BnbBlockState &bl = ctx.blocks;
+    bl = BnbBlockState{};
+    bl.col_block = col_block;
+    bl.block_count = *std::max_element(col_block.begin(), col_block.end());
+    for (int b = 1; b <= bl.block_count; ++b) {
+      for (size_t j = 0; j < col_block.size(); ++j)
+        if (col_block[j] == b) bl.block_columns.push_back(static_cast<int>(j));
+      bl.block_column_end.push_back(static_cast<int>(bl.block_columns.size()));
+    }
+    bl.block_status.assign(bl.block_count, kBlockNoPart);
+    bl.block_inc_obj.assign(bl.block_count, ctx.lpdata.obj_sign * 1e30);
+    bl.block_cutoff.assign(bl.block_count, 1e30);
+    bl.block_best_bound.assign(bl.block_count, -1e30);
+    bl.block_solution.assign(col_block.size(), 0);
+  }
   void build_model(const DenseLp &m, int sense) {
     build_classified(sense > 0 ? m : maximisation_twin(m));
     if (HasFatalFailure()) return;
@@ -223,8 +241,9 @@ TEST_F(RoundingDriverTest, TailCandidateThatWorsensARowEndsTheCall) {
 
 TEST_F(RoundingDriverTest, SuccessIsThisCallsOwnOffer) {
   // A first point becomes the incumbent; a second one, rounded within a selected block, goes to
-  // the block's offer, which takes nothing: it reports no success, although the count of offers
-  // not yet pruned against stays above zero.
+  // the block's offer, whose composed point (the same point again) does not beat the incumbent:
+  // it reports no success, although the count of offers not yet pruned against stays above
+  // zero.
   const DenseLp m{
       {{1, 1, 1}, {1, 0, 1}}, "LL", {2, 1}, {-1, -1, -1}, {0, 0, 0}, {1, 1, 1}, 1, "BBB"};
   for (int sense : {1, -1}) {
@@ -236,9 +255,8 @@ TEST_F(RoundingDriverTest, SuccessIsThisCallsOwnOffer) {
     EXPECT_EQ(improved, 1);
     EXPECT_TRUE(dense_feasible(lp, ctx.incumbent.incumbent_x));
     ASSERT_GT(ctx.incumbent.new_incumbent_pending, 0);
-    ctx.blocks.block_count = 1;
+    split({1, 1, 1});
     ctx.blocks.cur_block = 0;
-    ctx.blocks.col_block = {1, 1, 1};
     EXPECT_EQ(round(point), 0);
     EXPECT_EQ(improved, 0);
   }
@@ -257,21 +275,22 @@ TEST_F(RoundingDriverTest, BlockLoopLeavesNoBlockSelected) {
     SCOPED_TRACE(sense > 0 ? "min" : "max");
     build_model(m, sense);
     ASSERT_FALSE(HasFatalFailure());
-    ctx.blocks.block_count = 2;
-    ctx.blocks.col_block = {1, 1, 2, 2};
-    ctx.blocks.block_status = {0, 0};
+    split({1, 1, 2, 2});
     const std::vector<double> point{0.5, 0.5, 0.5, 0.5};
     const std::vector<int> candidates{0, 1, 2, 3};
     int_work.assign(64, 0);
     dbl_work.assign(64, 0);
-    // The block's own offer is not part of the search yet: each block is tried, none is taken.
+    // Each block is tried; each keeps the part of its rounding, and the two parts together make
+    // the incumbent.
     EXPECT_EQ(bnbround_round_by_block(&ctx, point.data(), nullptr, dense_objective(lp, point), 4, 0,
                                       0, candidates.data(), &improved, int_work.data(),
                                       dbl_work.data(), 64, 64, 20),
               0);
-    EXPECT_EQ(improved, 0);
+    EXPECT_EQ(improved, 1);
     EXPECT_EQ(ctx.blocks.cur_block, -1);
-    EXPECT_EQ(ctx.outcome.mip_status, 0);
+    EXPECT_EQ(ctx.outcome.mip_status, 3);
+    EXPECT_EQ(ctx.blocks.block_status, (std::vector<int>{kBlockHasPart, kBlockHasPart}));
+    EXPECT_TRUE(dense_feasible(lp, ctx.incumbent.incumbent_x));
   }
 }
 
