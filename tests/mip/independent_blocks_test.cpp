@@ -5,6 +5,8 @@
 // keeps or switches the active block and carries each block's bounds across the switches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 #include "core/timestamp.h"
@@ -20,6 +22,7 @@
 #include "mip/tree_setup.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
+#include "tests/mip/random_block_mip.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"
 
@@ -38,20 +41,34 @@ DenseLp two_blocks(int sense = 1) {
                  "IIII"};
 }
 
+// The largest violation of a bound or a row of `lp` at x.
+double violation_of(const DenseLp &lp, const std::vector<double> &x) {
+  double worst = 0;
+  for (size_t j = 0; j < x.size(); ++j)
+    worst = std::max({worst, lp.lower[j] - x[j], x[j] - lp.upper[j]});
+  for (size_t i = 0; i < lp.a.size(); ++i) {
+    double act = 0;
+    for (size_t j = 0; j < x.size(); ++j) act += lp.a[i][j] * x[j];
+    if (lp.types[i] != 'G') worst = std::max(worst, act - lp.rhs[i]);
+    if (lp.types[i] != 'L') worst = std::max(worst, lp.rhs[i] - act);
+  }
+  return worst;
+}
+
 struct BlocksTest : ModelFixture {
   MipBnbContext ctx;
   void TearDown() override {
     bandb_free_context(&ctx);
     ModelFixture::TearDown();
   }
-  void setup(const DenseLp &lp) {
+  void setup(const DenseLp &lp, const std::vector<std::vector<int>> &groups = {{0, 1}, {2, 3}}) {
     load_dense_lp(model, lp);
     BnbSetupArgs args;
     args.settings = model->mip_params;
     args.start_time = tstamp_now();
     ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
     ctx.heuristics.round_relaxation = nullptr;
-    split({{0, 1}, {2, 3}});
+    split(groups);
   }
   // The block data as the block split leaves it: no parts, no bounds, no active block.
   void split(const std::vector<std::vector<int>> &groups) {
@@ -162,6 +179,45 @@ TEST_F(BlocksTest, CutoffsLieAboveThePartWithoutAnActiveBlockAndBelowWithOne) {
   EXPECT_EQ(offer({1, 1, 0.5, 0.5}), kBlockOfferNotBetter);
   ctx.blocks.block_count = 0;
   EXPECT_EQ(offer({0, 0, 0, 0}), kBlockOfferNothing);
+}
+
+// Random models of two blocks, either sense, offered some of their feasible points in a random
+// order: the incumbent is the best composition of the parts offered, block by block, even when
+// no single point offered holds both best parts.
+TEST_F(BlocksTest, OffersComposeTheBestPartOfEveryBlock) {
+  std::mt19937 gen(2029);
+  RandomMipShape shape;
+  shape.max_width = 1;
+  int composed_better = 0, rounds = 0;
+  for (int round = 0; round < 40 && rounds < 20; ++round) {
+    SCOPED_TRACE(round);
+    const RandomBlockMip r = random_block_mip(gen, shape, 2);
+    std::vector<std::vector<double>> points;
+    enumerate_feasible_points(r.whole, r.whole.lower, r.whole.upper,
+                              [&](const std::vector<double> &x, double) { points.push_back(x); });
+    if (points.size() < 2) continue;
+    ++rounds;
+    std::shuffle(points.begin(), points.end(), gen);
+    points.resize(std::max<size_t>(1, points.size() / 3));
+    fresh();
+    ctx = MipBnbContext{};
+    setup(r.whole, {{0, 1, 2, 3, 4}, {5, 6, 7, 8, 9}});
+    const int s = r.whole.sense;
+    double best_single = 1e30, best_part[2] = {1e30, 1e30};
+    for (const std::vector<double> &x : points) {
+      double part[2] = {0, 0};
+      for (int j = 0; j < 10; ++j) part[j / 5] += s * r.whole.costs[j] * x[j];
+      best_single = std::min(best_single, part[0] + part[1]);
+      for (int b = 0; b < 2; ++b) best_part[b] = std::min(best_part[b], part[b]);
+      offer(x);
+    }
+    ASSERT_EQ(ctx.outcome.mip_status, 3);
+    EXPECT_NEAR(s * ctx.incumbent.incumbent_user_obj, best_part[0] + best_part[1], 1e-9);
+    EXPECT_LE(violation_of(r.whole, ctx.incumbent.incumbent_x), 1e-9);
+    composed_better += best_part[0] + best_part[1] < best_single - 1e-9;
+  }
+  EXPECT_GE(rounds, 10);
+  EXPECT_GE(composed_better, 2) << "some incumbents hold parts of different points";
 }
 
 struct SelectionTest : BlocksTest {
