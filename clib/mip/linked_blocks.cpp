@@ -197,12 +197,16 @@ int build_and_solve(SolverModel *model, int block_count, const MipModelEdits &ed
   ZK_CALL(bnbdec_add_linking_rows(made.joint, made.blocks.data(), block_count, edits));
   bnbdec_hand_over(model, made.joint, start);
   bnbdec_log_line(model, talk, "\nsolving with linking rows\n");
-  ZK_CALL(edits.solve_mip(made.joint, nullptr));
+  // The joint solve is the route's last: a limit that stopped it leaves its status to decide,
+  // as the last block's does in the block-by-block route.
+  const int rc_solve = edits.solve_mip(made.joint, nullptr);
   const MipSolution *joint = made.joint->mip_solution;
-  if (!joint) return 0;
+  if (rc_solve == ZKERR_OUT_OF_MEMORY || rc_solve == ZKERR_INTERNAL_ERROR || !joint)
+    return rc_solve;
   bnbdec_log_line(model, talk,
                   "k=1, obj=" + log_fixed(joint->obj) + ", stat=" + log_int(joint->status) + "\n");
-  if (usable_status(joint->status)) take_joint_solution(model, made.joint, made.blocks);
+  if (!usable_status(joint->status)) return rc_solve;
+  take_joint_solution(model, made.joint, made.blocks);
   return 0;
 }
 

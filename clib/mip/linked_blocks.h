@@ -14,8 +14,9 @@ struct SolverModel;
 // ordinary search (0, status unchanged). The joint model is solved with edits.solve_mip under
 // the given model's callbacks and settings (time limit: what is left of it); when it ends with
 // status 1, 3, 4 or 5 that status, objective, bound, point and the counters become the given
-// model's (a linking column takes its first block's copy). Returns 0, 2010, or the code of the
-// first failing step (the given model then keeps its solution as it was).
+// model's (a linking column takes its first block's copy), also when a limit stopped it. Returns
+// 0, 2010, or the code of the first failing step (the given model then keeps its solution as it
+// was).
 int bnbdec_solve_linked(SolverModel *model, const MipModelEdits &edits);
 
 // Appends the source's columns and rows to the target: into a target without data the source's

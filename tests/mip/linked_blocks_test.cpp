@@ -166,6 +166,29 @@ TEST_F(LinkedBlocksTest, TheJointModelsSolutionIsTheGivenModels) {
   EXPECT_EQ(std::vector<double>(x, x + 8), (std::vector<double>{0, 1, 0, 1, 0, 1, 0, 0}));
 }
 
+// The joint solve stopped by its time limit with a point: that point and status 5 are the given
+// model's, and the route reports no error, so the ordinary search does not run again.
+int stopped_solve(SolverModel *model, int *status) {
+  const int rc = ZKsolveMIP(model, status);
+  if (rc != 0 || !model->mip_solution || model->mip_solution->status != 1) return rc;
+  model->mip_solution->status = 5;
+  model->mip_solution->best_bound = model->mip_solution->obj + 1;
+  return ZKERR_TIME_LIMIT;
+}
+
+TEST_F(LinkedBlocksTest, AJointSolveStoppedByItsLimitStillGivesItsPoint) {
+  load_dense_lp(model, three_linked_blocks());
+  name_rows_and_columns(model);
+  MipModelEdits edits = library_edits();
+  edits.solve_mip = stopped_solve;
+  ASSERT_EQ(bnbdec_solve_linked(model, edits), 0);
+  const MipSolution *mip = model->mip_solution;
+  ASSERT_NE(mip, nullptr);
+  EXPECT_EQ(mip->status, 5);
+  EXPECT_DOUBLE_EQ(mip->obj, 9);
+  EXPECT_DOUBLE_EQ(mip->best_bound, 10);
+}
+
 // Random blocks joined by two linking binaries, either sense, through the integer solve with
 // the linked route: the optimum of the enumeration, or infeasible when it finds no point.
 TEST_F(LinkedBlocksTest, RandomLinkedModelsEndAtTheEnumeratedOptimum) {
