@@ -84,7 +84,8 @@ struct FixAndSolveRun : SolvedRootFixture {
     int result = 0, error = 0, fixed = 0, presolve_solved = 0, target_reached = 0, stop = 0,
         infeasible = 0, stopped_early = 0, structural = 0, calls = 0, fails = 0, cuts_added = 0;
   };
-  Outs run(int dive, int use_relaxation, int incumbent_first, int iwork_extra = 0) {
+  Outs run(int dive, int use_relaxation, int incumbent_first, int iwork_extra = 0,
+           int no_cost_fixing = 0, int fix_target = -1) {
     const int n = model->num_cols, m = model->num_rows;
     std::vector<double> dwork(3 * n + m);
     int cuts = 0;
@@ -93,12 +94,12 @@ struct FixAndSolveRun : SolvedRootFixture {
     CutStatistics stats;
     Outs o;
     int fix_limit = 1000;
-    o.result =
-        bnbheu_fix_and_solve(&ctx, dwork.data(), iwork.data(), static_cast<int>(dwork.size()),
-                             static_cast<int>(iwork.size()), &o.cuts_added, 5, -1, use_relaxation,
-                             1, dive, -1, 1e-6, 0, &o.error, &o.fixed, &stats, &o.presolve_solved,
-                             0, &o.target_reached, &o.stop, 0, &o.infeasible, &o.stopped_early, 0,
-                             incumbent_first, 0, &fix_limit, &o.structural, &o.calls, &o.fails);
+    o.result = bnbheu_fix_and_solve(
+        &ctx, dwork.data(), iwork.data(), static_cast<int>(dwork.size()),
+        static_cast<int>(iwork.size()), &o.cuts_added, 5, fix_target, use_relaxation, 1, dive, -1,
+        1e-6, 0, &o.error, &o.fixed, &stats, &o.presolve_solved, 0, &o.target_reached, &o.stop,
+        no_cost_fixing, &o.infeasible, &o.stopped_early, 0, incumbent_first, 0, &fix_limit,
+        &o.structural, &o.calls, &o.fails);
     return o;
   }
   // The best objective (minimising sense) over the integer points within the branch-and-bound
@@ -182,8 +183,7 @@ struct Tally {
 };
 
 struct FixAndSolveHarness : FixAndSolveRun {
-  // Three calls on `dense` (dive with re-solves, no dive, no re-solves or incumbent first),
-  // each checked against the enumerated optimum and the entry state.
+  // Four calls on `dense`, each checked against the enumerated optimum and the entry state.
   void exercise(const DenseLp &dense, bool analyse, Tally *t) {
     const double optimum = enumerated_optimum(dense, dense.lower, dense.upper);
     if (optimum >= 1e30) return;
@@ -193,12 +193,15 @@ struct FixAndSolveHarness : FixAndSolveRun {
       ASSERT_EQ(bandb_analyze_root_structure(&ctx), 0);
     }
     ASSERT_EQ(bandb_reduced_cost_data(&ctx, 0), 0);
-    for (int call = 0; call < 3; ++call) {
+    for (int call = 0; call < 4; ++call) {
+      // Dive with re-solves; no dive; incumbent first or no re-solves; every candidate passing
+      // the fractionality test without cost fixing (the cost order completes the fixings).
       const int dive = call != 1, use_relaxation = call != 2;
       const bool had = ctx.outcome.mip_status == 3;
       const EntryState before = state();
       const double cutoff = ctx.incumbent.incumbent_obj;
-      const Outs o = run(dive, use_relaxation, had && call == 2 ? 2 : 0);
+      const Outs o =
+          call == 3 ? run(1, 1, 0, 0, 1, 0) : run(dive, use_relaxation, had && call == 2 ? 2 : 0);
       ++t->runs;
       t->cut_runs += o.result == 2;
       t->empty_runs += o.result < 0;
