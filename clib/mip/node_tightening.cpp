@@ -34,36 +34,6 @@ bool bounds_crossed(const MipBnbContext *ctx) {
   return false;
 }
 
-// The Lagrangian value of reduced costs rc and dual value dv over the node's bounds (integer
-// columns their integer bounds), minimising sense; false when a bound the value needs is
-// infinite.
-bool lagrangian_value(const MipBnbContext *ctx, const double *rc, double dv, double *value) {
-  const double s = ctx->lpdata.obj_sign;
-  const double tiny = std::min(1e-7, ctx->settings.feas_tol);
-  const BbIpData &ip = ctx->ipdata;
-  double sum = dv;
-  for (int j = 0; j < ctx->lpdata.col_count; ++j) {
-    const double d = rc[j];
-    if (d == 0) continue;
-    const int p = bnb_int_index(ctx, j);
-    double bound;
-    if (p >= 0) {
-      const bool up = s * d < 0;
-      if (up ? ip.int_upper[p] >= kIntUpperInfinite : ip.int_lower[p] <= kIntLowerInfinite) {
-        if (std::fabs(d) > tiny) return false;
-        continue;
-      }
-      bound = up ? ip.int_upper[p] : ip.int_lower[p];
-    } else {
-      bound = s * d < 0 ? ctx->model->upper[j] : ctx->model->lower[j];
-      if (std::fabs(bound) >= kActivityInfinity) return false;
-    }
-    sum += d * bound;
-  }
-  *value = s * sum;
-  return true;
-}
-
 // The factor on the reduced costs at gap `gap` below `cutoff` (lowered by 0.2 with nonlinear
 // parts), at most the tree's reduced-cost fixing setting.
 double gap_factor(const MipBnbContext *ctx, double gap, double cutoff) {
@@ -135,7 +105,9 @@ int bandb_node_reduced_cost_fixing(MipBnbContext *ctx, double dual_value,
   if (is_nonlinear(ctx) && !ctx->lpdata.convex) return 0;
   const double cutoff = bandb_redcost_cutoff(ctx);
   double x = 0;
-  if (cutoff >= 1e30 || !lagrangian_value(ctx, reduced_costs, dual_value, &x)) return 0;
+  if (cutoff >= 1e30 || !bandb_box_lagrangian_value(ctx, reduced_costs, dual_value,
+                                                    ctx->model->lower, ctx->model->upper, &x))
+    return 0;
   const double gap = cutoff - x;
   if (gap < 0) return 0;
   const double factor = gap_factor(ctx, gap, cutoff);

@@ -561,6 +561,34 @@ double bandb_lagrangian_bound(const MipBnbContext *ctx, const double *rc, double
   return sum;
 }
 
+bool bandb_box_lagrangian_value(const MipBnbContext *ctx, const double *rc, double dual_value,
+                                const double *lower, const double *upper, double *value) {
+  const double s = ctx->lpdata.obj_sign;
+  const double tiny = std::min(1e-7, ctx->settings.feas_tol);
+  const BbIpData &ip = ctx->ipdata;
+  double sum = dual_value;
+  for (int j = 0; j < ctx->lpdata.col_count; ++j) {
+    const double d = rc[j];
+    if (d == 0) continue;
+    const bool up = s * d < 0;
+    const int p = bnb_int_index(ctx, j);
+    double bound;
+    if (p >= 0) {
+      if (up ? ip.int_upper[p] >= kIntUpperInfinite : ip.int_lower[p] <= kIntLowerInfinite) {
+        if (std::fabs(d) > tiny) return false;
+        continue;
+      }
+      bound = up ? ip.int_upper[p] : ip.int_lower[p];
+    } else {
+      bound = up ? upper[j] : lower[j];
+      if (std::fabs(bound) >= kActivityInfinity) return false;
+    }
+    sum += d * bound;
+  }
+  *value = s * sum;
+  return true;
+}
+
 void bandb_implied_reduced_costs(MipBnbContext *ctx, const double *rc, double dual_value, float *up,
                                  float *down) {
   if (is_nonlinear(ctx) || !ctx->lpdata.row_matrix || !ctx->lpdata.col_matrix) return;

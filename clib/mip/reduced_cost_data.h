@@ -49,6 +49,13 @@ BinaryPairCosts bandb_pair_row_costs(const MipBnbContext *ctx, int i, const doub
 // bound the sum needs is infinite.
 double bandb_lagrangian_bound(const MipBnbContext *ctx, const double *rc, double dual_value);
 
+// The same value over an explicit box: integer columns at their integer bounds, continuous ones
+// at `lower` / `upper`; *value in the minimising sense. False when a bound the value needs is
+// infinite (an integer column whose reduced cost is within min(1e-7, feas_tol) of 0 adds nothing
+// then). It reads no bound of the working model, so deferred integer bounds do not matter.
+bool bandb_box_lagrangian_value(const MipBnbContext *ctx, const double *rc, double dual_value,
+                                const double *lower, const double *upper, double *value);
+
 // Carries the costs and row weights of an earlier recording, made at objective
 // previous_root_objective (model sense), over to the one at the data's root_objective, and takes
 // the larger of them and the new reduced costs rc (with row duals `duals`). mode 1 also renews

@@ -16,6 +16,9 @@ struct BnbSearchStats {
   // Steps of every enumeration search of the solve: the clock is read every hundred of them,
   // counted across calls because most calls take a handful of steps.
   long enumeration_steps = 0;
+  // Boxes of the tree reordering proved worthless by the root's reduced costs, and the subtrees
+  // it deleted because the box stayed worthless without the pruned node's own decision.
+  int reorder_cost_proofs = 0, reorder_cost_deletions = 0;
   // The branching step's stages (branch_step.h): fixing sets judged, conflicts they proved,
   // children made by row dives, and children presolved (with the tightenings recorded and the
   // children found infeasible), children split again on a set-packing row, and the objective

@@ -15,6 +15,7 @@
 #include "mip/node_changes.h"
 #include "mip/node_order.h"
 #include "mip/node_propagation_data.h"
+#include "mip/reduced_cost_data.h"
 #include "mip/relax_solve.h"
 #include "mip/relaxation_snapshot.h"
 #include "mip/rounding_driver.h"
@@ -50,6 +51,7 @@ struct Walk {
   int pos;              // integer position of N's column
   int level_cap;        // tree_reorder_level
   bool bases = false, expensive = false, propagate = true;
+  bool costs = false;  // the root's reduced-cost record can bound the boxes
   int propagations = 0, solves = 0, levels = 0;
   double pb = 0, gap = kInfinity, cutoff = kInfinity;
   std::vector<int> *path;  // path[0] = N, then every ancestor whose decision is taken back
@@ -96,6 +98,54 @@ bool rows_fail(MipBnbContext *ctx) {
   return bandb_check_row_activities(ctx, &ctx->lpdata, ctx->settings.feas_tol,
                                     ctx->settings.zero_tol, nullptr, ctx->node.col_lower.data(),
                                     ctx->node.col_upper.data()) < 0;
+}
+
+// The Lagrangian bound of the root's recorded reduced costs and dual value over the box the
+// branch-and-bound data stand in (internal sense): integer columns at their integer bounds,
+// continuous ones at their global bounds. The recorded dual value is what makes it a bound
+// of the box: the relaxation's objective would count the reduced costs' terms at its own point
+// twice, and a column resting at a positive lower bound would lift it past the box's optimum.
+bool cost_bound(const Walk &w, double *bound) {
+  const MipBnbContext *ctx = w.ctx;
+  const BnbReducedCostData &d = ctx->rcdata;
+  return w.costs &&
+         bandb_box_lagrangian_value(ctx, d.root_rc.data(), d.root_dual_value,
+                                    ctx->node.col_lower.data(), ctx->node.col_upper.data(), bound);
+}
+
+// What taking N's decision off the box changes in that bound: the term of N's column moves
+// from the bound in force to the one the decision replaced. False when that one is infinite.
+bool decision_cost(const Walk &w, double *delta) {
+  const MipBnbContext *ctx = w.ctx;
+  const double d = ctx->lpdata.obj_sign * ctx->rcdata.root_rc[w.own.index];
+  const bool lower = w.own.kind == kChangeIntLower;
+  *delta = 0;
+  if (lower ? d <= 0 : d >= 0) return true;
+  const double old = w.own.old;
+  if (lower ? old <= kIntLowerInfinite : old >= kIntUpperInfinite) return false;
+  *delta = d * (old - own_bound(w));
+  return true;
+}
+
+// What the reduced costs prove of the box: nothing, that no point of it beats the cutoff, or
+// that none does even without N's decision (the box its ancestors alone leave).
+enum class CostProof { kNone, kBox, kWithoutDecision };
+
+CostProof cost_proof(Walk &w) {
+  double b = 0, delta = 0;
+  const double least = w.cutoff + (std::fabs(w.cutoff) + 1) * 1e-9;
+  if (w.cutoff >= kInfinity || !cost_bound(w, &b) || b < least) return CostProof::kNone;
+  ++w.ctx->stats.reorder_cost_proofs;
+  if (decision_cost(w, &delta) && b + delta >= least) return CostProof::kWithoutDecision;
+  return CostProof::kBox;
+}
+
+// Deletes the subtree of the child of `node` that is not `kept`, when `node` has both live.
+int delete_other_child(Walk &w, int node, int kept) {
+  const BnbNode &n = at(w.ctx, node);
+  if (!both_children_live(n)) return 0;
+  ++w.ctx->stats.reorder_cost_deletions;
+  return node_delete_subtree(n.child0 == kept ? n.child1 : n.child0, w.ctx);
 }
 
 // Bound propagation on the box as a filter: true when it proves the box infeasible. The bounds
@@ -206,12 +256,17 @@ bool better_bound(const Walk &w, double z) {
          tol >= ctx->relax.relax_dual_infeas;
 }
 
-// The tests of the box whose top taken-back node is `top`; *solved when a relaxation ran.
-Proof test_box(Walk &w, int top, bool *solved, double *z) {
+// The tests of the box whose top taken-back node is `top` (`below` its child on the path);
+// *solved when a relaxation ran. When the reduced costs prove the box worthless even without
+// N's decision, the subtree of top's other child is too.
+Proof test_box(Walk &w, int top, int below, bool *solved, double *z) {
   *solved = false;
   if (rows_fail(w.ctx)) return Proof::kFails;
-  if (!w.expensive) return Proof::kNone;
   const BnbNode &t = at(w.ctx, top);
+  const CostProof cost = cost_proof(w);
+  if (cost == CostProof::kWithoutDecision) w.error = delete_other_child(w, top, below);
+  if (cost != CostProof::kNone) return Proof::kFails;
+  if (!w.expensive) return Proof::kNone;
   if (propagation_fails(w, t.depth, t.frac_count)) return Proof::kFails;
   if (w.error) return Proof::kNone;
   const bool skip = !w.bases || w.solves >= kMaxSolves ||
@@ -244,7 +299,7 @@ int climb(Walk &w) {
     if (const int rc = take_back(w, from, path.size())) return rc;
     bool solved = false;
     double z = 0;
-    const Proof proof = test_box(w, p, &solved, &z);
+    const Proof proof = test_box(w, p, path[path.size() - 2], &solved, &z);
     ++w.levels;
     if (proof != Proof::kNone) w.persist_len = static_cast<int>(path.size());
     if (proof == Proof::kBetterBound) {
@@ -350,6 +405,13 @@ int finish(Walk &w, int *result) {
   return insert_opposite(w, g);
 }
 
+// The reduced costs prove that no point of N's parent's box beats the cutoff, while the parent
+// still has N's sibling to search.
+bool parent_box_worthless(Walk &w) {
+  return both_children_live(at(w.ctx, at(w.ctx, w.node).parent)) &&
+         cost_proof(w) == CostProof::kWithoutDecision;
+}
+
 // Whether the walk is worth starting; fills the parts of the walk the checks compute.
 bool worth_walking(Walk &w, int rc_valid) {
   MipBnbContext *ctx = w.ctx;
@@ -429,13 +491,24 @@ int bandb_reorder_after_prune(MipBnbContext *ctx, int node, int use_bases, int *
   w.node = node;
   w.level_cap = ctx->settings.tree_reorder_level;
   w.path = &ctx->tree.reorder.path;
-  if (!worth_walking(w, ctx->relax.root_reduced_costs_valid)) return 0;
+  w.costs = ctx->rcdata.rc_data_valid &&
+            static_cast<int>(ctx->rcdata.root_rc.size()) >= ctx->lpdata.col_count;
+  if (!worth_walking(w, w.costs)) return 0;
   w.own = at(ctx, node).change;
   if (!basis_allows(w, use_bases)) return 0;
   if ((*error = size_scratch(ctx)) != 0) return 0;
   w.path->push_back(node);
   if ((*error = node_undo(node, ctx, 1, 0, 1)) != 0) return 0;
   if ((*error = put_own(w)) != 0) return 0;
+  if (parent_box_worthless(w)) {
+    // N's sibling goes with its subtree; the next pass climbs above the parent.
+    const int rc = delete_other_child(w, at(ctx, node).parent, node);
+    int unused = 0;
+    const int finish_rc = finish(w, &unused);
+    *error = rc ? rc : finish_rc;
+    *again = *error == 0;
+    return *error ? 0 : 1;
+  }
   int rc = climb(w);
   int result = 0;
   const int finish_rc = finish(w, &result);

@@ -9,7 +9,10 @@
 // cut off, the node comes back under G with that bound, next to the opposite node.
 //
 // Every test is a proof or nothing: a box is only taken as failing when its rows, its propagation
-// or its relaxation say so, so the tree keeps every feasible point. The walk moves the working
+// or its relaxation say so, or when the Lagrangian bound of the root's recorded reduced costs
+// over the box reaches the cutoff, so the tree keeps every point that beats the cutoff. When that
+// bound reaches the cutoff even with the node's own decision taken off the box, the sibling
+// subtree at that level holds no such point either and is deleted. The walk moves the working
 // model up the path itself; when the tree is reshaped the model is left at G (the current node
 // then), otherwise it is back at the node.
 #ifndef MIP_TREE_REORDER_H
@@ -22,10 +25,11 @@ constexpr int kFoundByTreeReorder = 10;
 
 // Reorders after `node`, which the search has just flagged finished (pruned). `use_bases`: the
 // enlarged boxes may be solved from the node's stored basis (no relaxation solves otherwise).
-// Returns 1 when an opposite node was placed or the opposite decision became global, else 0;
-// *again asks for another pass on the same node (never set today: the passes end with the
-// first); *error receives 2001 (no node for the opposite decision or a failed heap insertion),
-// 2015 (a model change failed), or the stop code of a relaxation solve (2016, 2017, 2023), else 0.
+// Returns 1 when an opposite node was placed or the node's sibling was deleted, else 0 (also
+// when the opposite decision became global); *again asks for another pass on the same node
+// (after the sibling's deletion, to climb above the parent); *error receives 2001 (no node for
+// the opposite decision or a failed heap insertion), 2015 (a model change failed), or the stop
+// code of a relaxation solve (2016, 2017, 2023), else 0.
 int bandb_reorder_after_prune(MipBnbContext *ctx, int node, int use_bases, int *error,
                               int *again);
 
