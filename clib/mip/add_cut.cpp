@@ -204,9 +204,8 @@ uint8_t new_cut_flags(const RowScan &s, int counted, const char *tag, bool local
 // Steps 10 to 15: the row limit, the integral-slack entry, the pool row, its flags and type.
 int store_cut(MipBnbContext *ctx, char sense, double rhs, int nnz, const int *cols,
               const double *coefs, int keep_small, int counted, const char *tag, const RowScan &s,
-              bool integral) {
-  const bool local = ctx->cuts.cut_node_depth > 0;
-  if (local && ctx->tree.cur_node < 0) return -1;
+              bool integral, bool local, int holder) {
+  if (local && holder < 0) return -1;
   const int k = pool_count(ctx);
   if (is_over_row_limit(ctx, k, tag)) return -1;
   if (write_slack_entry(ctx, k, integral)) return -1;
@@ -227,11 +226,11 @@ int store_cut(MipBnbContext *ctx, char sense, double rhs, int nnz, const int *co
   if (local) {
     // The node's entry takes the cut out of the relaxation whenever the search leaves the
     // subtree; a cut that cannot get one is not kept.
-    if (node_bind_local_cut(ctx, ctx->tree.cur_node, k)) {
+    if (node_bind_local_cut(ctx, holder, k)) {
       cutpool_delete_cuts(ctx->model, 1, &k);
       return -1;
     }
-    ctx->cuts.local_cuts.push_back({k, ctx->tree.cur_node});
+    ctx->cuts.local_cuts.push_back({k, holder});
   }
   return 1;
 }
@@ -266,7 +265,22 @@ int divbandb_add_cut(MipBnbContext *ctx, int max_cuts, int sense, double drop_to
     return 2;
   }
   const int rc = store_cut(ctx, sense_char(sense), rhs, nnz, cols, coefs, keep_small, counted, tag,
-                           s, integral);
+                           s, integral, ctx->cuts.cut_node_depth > 0, ctx->tree.cur_node);
   if (rc == 1) ++*cut_count;
   return rc;
+}
+
+int divbandb_add_subtree_cut(MipBnbContext *ctx, int node, int sense, double rhs, int nnz,
+                             const int *cols, const double *coefs, const char *tag) {
+  cutpool_reserve_nonzeros(ctx->model, nnz);
+  const RowScan s = scan_row(ctx, nnz, cols, coefs, 0);
+  if (s.out_of_range || s.counted == 0) return -1;
+  const bool integral =
+      s.all_integral && is_integral(rhs, ctx->settings.zero_tol, kIntegralRhsLimit);
+  const int rc =
+      store_cut(ctx, sense_char(sense), rhs, nnz, cols, coefs, 0, 0, tag, s, integral, true, node);
+  if (rc != 1 || node == ctx->tree.cur_node) return rc;
+  const int k = pool_count(ctx) - 1;
+  cutpool_deactivate_cuts(ctx->model, 1, &k);
+  return 1;
 }

@@ -60,4 +60,11 @@ int divbandb_add_cut(MipBnbContext *ctx, int max_cuts, int sense, double drop_to
                      int nnz, const int *cols, const double *coefs, int *cut_count, int keep_small,
                      double *row_residual, int counted, const char *tag);
 
+// Stores the row as a cut that holds only in the subtree of `node` (which need not be the
+// current node: the cut is then left inactive until the search enters the subtree), as the
+// cuts below the root are kept. Returns 1 stored, -1 refused (nothing counted in it, a column
+// out of range, the row limit or storage failure).
+int divbandb_add_subtree_cut(MipBnbContext *ctx, int node, int sense, double rhs, int nnz,
+                             const int *cols, const double *coefs, const char *tag);
+
 #endif

@@ -50,8 +50,9 @@ double objective_coef(const MipBnbContext *ctx, int j) {
   return ctx->model && ctx->model->obj_coef ? ctx->model->obj_coef[j] : 0.0;
 }
 
-// A new child of `parent`, linked as its next live child, with a basis reference.
-int new_child(MipBnbContext *ctx, int parent, int *out) {
+}  // namespace
+
+int node_new_child(MipBnbContext *ctx, int parent, int *out) {
   int c = -1;
   if (node_pool_alloc(&ctx->tree.pool, &c)) return kOutOfMemory;
   node_init(&ctx->tree.pool, c, parent, node_at(ctx, parent).depth + 1);
@@ -70,6 +71,8 @@ int new_child(MipBnbContext *ctx, int parent, int *out) {
   *out = c;
   return 0;
 }
+
+namespace {
 
 NodeHeap *child_heap(MipBnbContext *ctx) {
   if (ctx->blocks.block_count > 0 && ctx->blocks.cur_block >= 0 &&
@@ -102,15 +105,17 @@ int place_children(MipBnbContext *ctx, const int *children, int n, bool to_heap)
   return 0;
 }
 
-// A consumed child is branched inside at once: it leaves the open set and gives its basis
-// reference back.
-void consume_child(MipBnbContext *ctx, int child) {
+}  // namespace
+
+void node_consume_child(MipBnbContext *ctx, int child) {
   BnbNode &c = node_at(ctx, child);
   c.flags |= kNodeAuxiliary;
   if (!ctx->structure.nonlinear && c.basis_slot != -1)
     node_basis_store_release(&ctx->tree.basis_store, c.basis_slot);
   --ctx->tree.open_count;
 }
+
+namespace {
 
 // Inserts an auxiliary node with `change` above `child`. Returns 1, or -1 without memory.
 int insert_change_above(MipBnbContext *ctx, int child, const BnbChangeRecord &change) {
@@ -190,10 +195,10 @@ void raise_bound(BnbNode &child, int done, double obj, double incumbent) {
     child.bound = std::max(child.bound, obj);
 }
 
-// The fixings that L takes instead of its row when rhs_l is the row's minimum activity: the
-// first on L's own record, general integers on inserted nodes above L, 0/1 columns on L's list.
-int fix_at_minimum(MipBnbContext *ctx, int parent, int l, int n, const int *cols,
-                   const double *coefs) {
+}  // namespace
+
+int node_hold_row_at_minimum(MipBnbContext *ctx, int parent, int l, int n, const int *cols,
+                             const double *coefs) {
   bool first = true;
   for (int t = 0; t < n; ++t) {
     const int c = cols[t];
@@ -237,8 +242,6 @@ int fix_at_minimum(MipBnbContext *ctx, int parent, int l, int n, const int *cols
   return 0;
 }
 
-}  // namespace
-
 bool node_children_to_heap(const MipBnbContext *ctx, int parent) {
   return children_to_heap(ctx, parent);
 }
@@ -278,7 +281,7 @@ int node_create_var_children(MipBnbContext *ctx, int node, int count, int column
   const int lo = ctx->ipdata.int_lower[k], hi = ctx->ipdata.int_upper[k];
   int u = -1, d = -1;
   if (lo == hi) {
-    if (int rc = new_child(ctx, node, &u)) return rc;
+    if (int rc = node_new_child(ctx, node, &u)) return rc;
     BnbNode &un = node_at(ctx, u);
     un.change = BnbChangeRecord{double(lo), double(lo), column, 0, kChangeIntLower};
     un.estimate = static_cast<float>(std::fabs(1 - frac) * pscost_up(ctx, k));
@@ -286,8 +289,8 @@ int node_create_var_children(MipBnbContext *ctx, int node, int count, int column
     mark_branched(ctx, k);
     return place_children(ctx, &u, 1, false);
   }
-  if (int rc = new_child(ctx, node, &u)) return rc;
-  if (int rc = new_child(ctx, node, &d)) return rc;
+  if (int rc = node_new_child(ctx, node, &u)) return rc;
+  if (int rc = node_new_child(ctx, node, &d)) return rc;
   BnbNode &un = node_at(ctx, u);
   BnbNode &dn = node_at(ctx, d);
   un.frac_count = dn.frac_count = capped_count(count);
@@ -404,8 +407,8 @@ int node_create_row_children(MipBnbContext *ctx, int node, int cut, int count, i
                              int *child_l_out, int *child_g_out) {
   *child_l_out = *child_g_out = -1;
   int l = -1, g = -1;
-  if (int rc = new_child(ctx, node, &l)) return rc;
-  if (int rc = new_child(ctx, node, &g)) return rc;
+  if (int rc = node_new_child(ctx, node, &l)) return rc;
+  if (int rc = node_new_child(ctx, node, &g)) return rc;
   const double s = ctx->lpdata.obj_sign;
   const int row = ctx->lpdata.row_count + cut;
   {
@@ -435,14 +438,14 @@ int node_create_row_children(MipBnbContext *ctx, int node, int cut, int count, i
       act += coefs[t] * (coefs[t] > 0 ? ctx->ipdata.int_lower[k] : ctx->ipdata.int_upper[k]);
     }
     if (std::fabs(act - rhs_l) < ctx->settings.zero_tol)
-      if (int rc = fix_at_minimum(ctx, node, l, n, cols, coefs)) return rc;
+      if (int rc = node_hold_row_at_minimum(ctx, node, l, n, cols, coefs)) return rc;
   }
   const int order[2] = {g, l};
   const int consumed[2] = {consume_g, consume_l};
   std::vector<int> open;
   for (int t = 0; t < 2; ++t) {
     if (consumed[t])
-      consume_child(ctx, order[t]);
+      node_consume_child(ctx, order[t]);
     else
       open.push_back(order[t]);
   }

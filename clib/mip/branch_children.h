@@ -62,6 +62,21 @@ bool node_children_to_heap(const MipBnbContext *ctx, int parent);
 // Places one new child: the heap, or the dive list while it has room. Returns 0 or 2001.
 int node_place_child(MipBnbContext *ctx, int child, bool to_heap);
 
+// A new child of `parent` (not yet placed), linked as its next live child, counted as open and
+// holding a reference on its basis slot. Returns 0 or 2001.
+int node_new_child(MipBnbContext *ctx, int parent, int *out);
+
+// A new child that is branched inside at once: it leaves the open set (kNodeAuxiliary) and
+// gives its basis reference back.
+void node_consume_child(MipBnbContext *ctx, int child);
+
+// Holds the terms of a row (n columns, coefficients +-1 or of either sign) at their minimising
+// bounds in child `l`, the first child of `parent`: the first column on l's own change record,
+// general integers on nodes inserted between parent and l, 0/1 columns on l's fixing list.
+// Returns 0 or 2001.
+int node_hold_row_at_minimum(MipBnbContext *ctx, int parent, int l, int n, const int *cols,
+                             const double *coefs);
+
 // Takes an open child out of the dive list or its heap again: it becomes an interior node that
 // the search passes through (kNodeAuxiliary) and no longer counts as open. Its basis reference
 // stays. Returns 0 or 2001 (a heap operation failed).

@@ -9,8 +9,10 @@
 
 #include "mip/bnb_context.h"
 #include "mip/branch_children.h"
+#include "mip/branch_data.h"
 #include "mip/branch_groups.h"
 #include "mip/candidate_tightening.h"
+#include "mip/column_classes.h"
 #include "mip/branch_step.h"
 #include "mip/bnb_services.h"
 #include "mip/objective_branching.h"
@@ -140,6 +142,53 @@ int read_node_reduced_costs(MipBnbContext *ctx, std::vector<double> *dj, RcRecor
   return 0;
 }
 
+// The node's reduced costs as literal-set branching reads them (internal sense), built near the
+// top of the tree when the relaxation's duals are feasible; left empty when the largest cost is
+// below 0.01 or the list cannot grow.
+void build_rc_list(MipBnbContext *ctx, int node, const RcRecord &rc) {
+  RcCandidateList &list = ctx->branch.rc_list;
+  list.values.clear();
+  list.columns.clear();
+  list.small_count = 0;
+  list.largest = 0;
+  const BnbNode &n = ctx->tree.pool.nodes[node];
+  const bool full = !ctx->settings.is_submip || ctx->settings.submip_mode >= 2;
+  if (n.depth > 10 || !(full || ctx->incumbent.incumbent_obj < 1e30) ||
+      !(ctx->settings.redcost_fix_cutoff_tree > 0) || ctx->relax.relax_dual_infeas > 1e-7 ||
+      ctx->lpdata.has_nonlinear || n.parent < 0 || ctx->blocks.block_count > 0 || !rc.valid)
+    return;
+  const double s = ctx->lpdata.obj_sign;
+  const BnbBranchState &br = ctx->branch;
+  try {
+    for (int k = 0; k < ctx->ipdata.int_col_count; ++k) {
+      if (ctx->ipdata.int_lower[k] == ctx->ipdata.int_upper[k]) continue;
+      const int j = ctx->ipdata.int_col_list[k];
+      double v = s * rc.rc[j];
+      // A binary that forces a lower bound on another column also pays that column's cost.
+      if ((col_flags(ctx, j) & kColSwitch) && !br.implied_lower_list.empty() &&
+          j < static_cast<int>(br.implied_lower_of.size()) && br.implied_lower_of[j] > 0) {
+        const ImpliedLowerRecord &r = br.implied_lower_list[br.implied_lower_of[j] - 1];
+        const double e = s * rc.rc[r.target];
+        if (e > 0) v = std::max(v, e * r.value);
+      }
+      if (std::fabs(v) <= 1e-6) {
+        ++list.small_count;
+        continue;
+      }
+      list.values.push_back(static_cast<float>(v));
+      list.columns.push_back(j);
+      list.largest = std::max(list.largest, static_cast<float>(std::fabs(v)));
+    }
+  } catch (const std::bad_alloc &) {
+    list.values.clear();
+    list.columns.clear();
+  }
+  if (list.largest < 0.01f) {
+    list.values.clear();
+    list.columns.clear();
+  }
+}
+
 // The tightening of the candidates' bounds before the group is formed. Returns 0 or an error;
 // *M the candidates removed, *keep cleared when the tightening changed the node's second list,
 // *reprocess when the node is to be solved again, *infeasible when it holds no point beating the
@@ -266,6 +315,7 @@ int node_select_branching(MipBnbContext *ctx, int node, const int *candidates, i
   if (read_node_reduced_costs(ctx, &ctx->branch.saved_redcost, &rc)) return 2001;
   ctx->branch.saved_redcost_obj = rc.bound;
   ctx->branch.saved_redcost_valid = rc.valid;
+  build_rc_list(ctx, node, rc);
   int keep = 1, M = 0;
   try {
     saved.assign(cols.begin(), cols.begin() + cnt);
@@ -350,6 +400,7 @@ int node_select_branching(MipBnbContext *ctx, int node, const int *candidates, i
   step.frac = fracs[best];
   step.objective = z;
   step.outcome = outcome;
+  step.rc_list = ctx->branch.rc_list.values.empty() ? nullptr : &ctx->branch.rc_list;
   const int e = node_branching_step(ctx, &step);
   *reprocess = step.reprocess;
   return e;

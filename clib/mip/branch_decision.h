@@ -11,9 +11,10 @@
 // (branch_step.h), which may try a fixing set or a row dive first, presolves the children of
 // the split and under branching rule 2 splits one of them on a set-packing row. At the root,
 // strong branching's child bounds may become objective information first (objective
-// branching, objective_branching.h; off by default), and the node is then solved again. Not
-// built here: the objective-group rows and literal sets; the model split into blocks or with
-// nonlinear parts is branched by the pseudo-costs alone.
+// branching, objective_branching.h; off by default), and the node is then solved again. Near
+// the top of the tree the node's reduced costs are listed for the step's literal sets. Not
+// built here: the objective-group rows; the model split into blocks or with nonlinear parts is
+// branched by the pseudo-costs alone.
 #ifndef MIP_BRANCH_DECISION_H
 #define MIP_BRANCH_DECISION_H
 

@@ -47,6 +47,16 @@ struct PackSplitScratch {
   std::vector<int> first, second;              // the halves' fixings
 };
 
+// The reduced costs of a node's relaxation near the top of the tree (internal sense, by
+// integer column with a cost above 1e-6 in magnitude), for literal-set branching: the
+// columns with their values, how many integer columns cost nothing, the largest magnitude.
+struct RcCandidateList {
+  std::vector<float> values;
+  std::vector<int> columns;
+  int small_count = 0;
+  float largest = 0;
+};
+
 struct BnbBranchState {
   // The pseudo-costs are ipdata.int_obj_cost (up) and ipdata.int_obj_cost_copy (down).
   double pscost_avg_weight = 0.5;  // weight of a new observation in the average
@@ -84,6 +94,10 @@ struct BnbBranchState {
   std::vector<int> step_work;  // the branching step's int scratch (branch_step.h)
   std::vector<SbLogEntry> sb_log;  // the last strong-branching walk's candidates
   PackSplitScratch pack_split;
+  RcCandidateList rc_list;  // the current node's (empty when not built)
+  std::vector<std::pair<float, int>> literal_entries;  // literal-set scratch
+  std::vector<int> literal_cols, literal_set;
+  std::vector<double> literal_coefs;
 
   int fix_events = 0;    // columns fixed by strong branching at the root
   int sb_avg_iters = 0;  // average simplex iterations of a strong-branching child

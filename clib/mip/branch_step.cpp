@@ -12,7 +12,9 @@
 #include "mip/branch_children.h"
 #include "mip/branch_decision.h"
 #include "mip/child_presolve.h"
+#include "mip/bnb_services.h"
 #include "mip/fixing_set_eval.h"
+#include "mip/literal_set_branching.h"
 #include "mip/node_pool.h"
 #include "mip/packed_basis.h"
 #include "mip/packing_branching.h"
@@ -27,10 +29,14 @@ constexpr int kOutOfMemory = 2001;
 constexpr int kModelRefused = 2015;
 constexpr int kCutSenseG = -1;  // divbandb_add_cut: a 'G' row
 // Bits of settings.prelevel_tree that switch the stages on (off by default: on the public files
-// they found nothing the node work does not, and cost time).
+// the first three found nothing the node work does not, and cost time).
 constexpr int kChildPresolveBit = 0x1000;
 constexpr int kFixingSetBit = 0x2000;
 constexpr int kRowDiveBit = 0x4000;
+// Literal sets: bell5 goes from 10679 to 2584 nodes (3.6 to 1.7 s), lseu from 154 to 88 and
+// mod008 from 125 to 102, but enigma from 6491 to 13941 (1.8 to 3.5 s) and gt2 from 109 to 122,
+// and the bounds of mas74, mas76 and rout after 20 s are lower.
+constexpr int kLiteralSetBit = 0x10000;
 constexpr int kCutStored = 1;
 
 bool is_top_node(const MipBnbContext *ctx, int node) {
@@ -119,10 +125,9 @@ int fixing_set_stage(MipBnbContext *ctx, BranchStepCall *call) {
 
 // Stage 5 after the split: the children whose bound rose presolved. Returns 0 or an error;
 // *changed when a presolve tightened a child or found it infeasible.
-int presolve_children(MipBnbContext *ctx, const BranchStepCall &call, double bound_before,
-                      int *changed) {
+int presolve_children(MipBnbContext *ctx, const BranchStepCall &call, int node,
+                      double bound_before, int *changed) {
   if (!(ctx->settings.prelevel_tree & kChildPresolveBit) || !call.outcome) return 0;
-  const int node = call.node;
   const BnbNode &n = ctx->tree.pool.nodes[node];
   const SbOutcome &o = *call.outcome;
   if (!(n.flags & kNodeChild0) || !(n.flags & kNodeChild1) ||
@@ -175,8 +180,8 @@ int presolve_children(MipBnbContext *ctx, const BranchStepCall &call, double bou
 
 // Stage 5's last step under branching rule 2: the child in which the column's literal in a
 // set-packing row is 0 is split again on the row. Returns 0 or 2001.
-int pack_split_stage(MipBnbContext *ctx, const BranchStepCall &call) {
-  const BnbNode &n = ctx->tree.pool.nodes[call.node];
+int pack_split_stage(MipBnbContext *ctx, const BranchStepCall &call, int node) {
+  const BnbNode &n = ctx->tree.pool.nodes[node];
   if (ctx->settings.branchrule != 2 || !(n.flags & kNodeChild0) || !(n.flags & kNodeChild1))
     return 0;
   const int up = n.child0, down = n.child1;
@@ -196,11 +201,63 @@ int pack_split_stage(MipBnbContext *ctx, const BranchStepCall &call) {
   return 0;
 }
 
+// Stage 2: a set of expensive literals branched as a whole. Returns 0 or an error; *split_at
+// the node the split on the column is made in (-1 when the set's children finished the
+// branching).
+int literal_set_stage(MipBnbContext *ctx, const BranchStepCall &call, int *split_at) {
+  *split_at = call.node;
+  const BnbNode &n = ctx->tree.pool.nodes[call.node];
+  const bool root = n.parent == -1;
+  const bool waits_for_incumbent = light_submip(ctx) && ctx->incumbent.incumbent_obj >= 1e30;
+  if (!(ctx->settings.prelevel_tree & kLiteralSetBit) || n.depth > 10 || !basis_room(ctx) ||
+      ctx->lpdata.has_nonlinear || ctx->blocks.block_count > 0 || waits_for_incumbent ||
+      !(root || call.rc_list))
+    return 0;
+  LiteralSetCall set;
+  set.node = call.node;
+  set.column = call.column;
+  set.frac = call.frac;
+  set.objective = call.objective;
+  set.outcome = call.outcome;
+  set.list = call.rc_list;
+  set.root = root;
+  set.frac_count = call.cand_count;
+  std::vector<int> &literals = ctx->branch.literal_set;
+  double bound = 0;
+  if (node_pick_literal_set(ctx, set, &literals, &bound)) return kOutOfMemory;
+  if (literals.empty()) return 0;
+  LiteralSetChildren made;
+  if (const int rc = node_create_literal_set_children(ctx, set, literals, bound, &made)) return rc;
+  if (!made.made) return 0;
+  ++ctx->stats.literal_sets;
+  if (!is_top_node(ctx, call.node)) ctx->tree.pool.nodes[call.node].basis_slot = -1;
+  *split_at = made.cont ? made.fixed : -1;
+  return 0;
+}
+
+// Stage 5 at node N: the split on the column, then, unless the split was made inside a child
+// of an earlier stage (cont), the children presolved and the set-packing split.
+int variable_split_stage(MipBnbContext *ctx, const BranchStepCall &call, int node, bool cont) {
+  const double bound_before = ctx->tree.pool.nodes[node].bound;
+  int linked = 0, changed = 0;
+  if (const int rc = node_create_children(ctx, node, call.frac_count, call.column, call.floor,
+                                          call.frac, call.outcome, &linked))
+    return rc;
+  if (cont) return bandb_grow_work_arrays(ctx);
+  if (linked) return 0;
+  if (const int rc = presolve_children(ctx, call, node, bound_before, &changed)) return rc;
+  return changed ? 0 : pack_split_stage(ctx, call, node);
+}
+
 }  // namespace
 
 int node_branching_step(MipBnbContext *ctx, BranchStepCall *call) {
   call->reprocess = 0;
   const int node = call->node;
+  int split_at = node;
+  if (const int rc = literal_set_stage(ctx, *call, &split_at)) return rc;
+  if (split_at < 0) return 0;
+  if (split_at != node) return variable_split_stage(ctx, *call, split_at, true);
   if (const int rc = fixing_set_stage(ctx, call)) return rc;
   if (call->reprocess) return 0;
   if (ctx->tree.pool.nodes[node].depth <= std::max(ctx->settings.strong_branch_level, 10) &&
@@ -219,12 +276,5 @@ int node_branching_step(MipBnbContext *ctx, BranchStepCall *call) {
       return 0;
     }
   }
-  const double bound_before = ctx->tree.pool.nodes[node].bound;
-  int linked = 0, changed = 0;
-  if (const int rc = node_create_children(ctx, node, call->frac_count, call->column, call->floor,
-                                          call->frac, call->outcome, &linked))
-    return rc;
-  if (linked) return 0;
-  if (const int rc = presolve_children(ctx, *call, bound_before, &changed)) return rc;
-  return changed ? 0 : pack_split_stage(ctx, *call);
+  return variable_split_stage(ctx, *call, node, false);
 }

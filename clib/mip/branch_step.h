@@ -2,6 +2,11 @@
 // the richer splits that may replace or refine it are tried near the top of the tree, and after
 // it the new children are presolved.
 //
+//  - Literal set (literal_set_branching.h): literals whose move off their bounds costs more,
+//    by the node's reduced costs (at the root the recorded ones), than the split on the column
+//    are branched as a whole: one child holds them all at their bounds (and the split on the
+//    column follows inside it unless the column is one of them), the other holds the row "at
+//    least one leaves its bound" in its subtree.
 //  - Fixing set (fixing_set_eval.h): when the branching column is nearly integral (or at the
 //    root when the candidates are), the least fractional free binaries are fixed together and
 //    solved. A set proven infeasible becomes the row "at least one of these fixings is reversed":
@@ -22,6 +27,7 @@
 
 struct MipBnbContext;
 struct SbOutcome;
+struct RcCandidateList;
 
 // What the branching decision hands the step.
 struct BranchStepCall {
@@ -35,6 +41,7 @@ struct BranchStepCall {
   double frac = 0;
   double objective = 0;          // the node relaxation's objective, model sense
   const SbOutcome *outcome = nullptr;
+  const RcCandidateList *rc_list = nullptr;  // the node's reduced costs, when built
   int reprocess = 0;  // out: the node is to be solved again instead of being branched
 };
 

@@ -21,11 +21,11 @@ struct BnbSearchStats {
   int reorder_cost_proofs = 0, reorder_cost_deletions = 0;
   // The branching step's stages (branch_step.h): fixing sets judged, conflicts they proved,
   // children made by row dives, and children presolved (with the tightenings recorded and the
-  // children found infeasible), children split again on a set-packing row, and the objective
-  // branching's cuts and bound raises.
+  // children found infeasible), children split again on a set-packing row, the objective
+  // branching's cuts and bound raises, and nodes branched on a set of literals.
   int fixing_sets = 0, fixing_set_conflicts = 0, row_dive_branchings = 0;
   int presolved_children = 0, presolve_tightenings = 0, presolved_infeasible = 0;
-  int pack_splits = 0, objective_branchings = 0;
+  int pack_splits = 0, objective_branchings = 0, literal_sets = 0;
   double sim_iters = 0, bar_iters = 0, nlp_iters = 0;
   PackedTimeStamp start_time = {};
   PackedTimeStamp relax_time_total = {};  // time spent in relaxation solves
