@@ -15,9 +15,13 @@
 #include "mip/bnb_services.h"
 #include "mip/column_classes.h"
 #include "mip/cut_round_loop.h"
+#include "mip/gap_test.h"
 #include "mip/incumbent_polish.h"
+#include "mip/objective_pump.h"
+#include "mip/pump_measures.h"
 #include "mip/pump_model_swaps.h"
 #include "mip/pump_round.h"
+#include "mip/pump_rounding.h"
 #include "mip/relaxation_snapshot.h"
 #include "mip/rounding_passes.h"
 #include "model/cut_pool.h"
@@ -187,6 +191,7 @@ class RootPumpScope {
 class HeuristicClock {
  public:
   explicit HeuristicClock(MipBnbContext *ctx) : ctx_(ctx), start_(tstamp_now()) {}
+  const PackedTimeStamp &start() const { return start_; }
   ~HeuristicClock() {
     const PackedTimeStamp now = tstamp_now();
     const PackedTimeStamp spent = tstamp_diff(&now, &start_);
@@ -211,6 +216,23 @@ int start_round(MipBnbContext *ctx, const RootPumpScope &scope, RelaxationSnapsh
                            nullptr, 1.0, 1.0, 1.0, 0, 0, time_limit, int_size, dbl_size,
                            work.work_i.data(), work.work_d.data(), scope.col_list(), outcome, 0,
                            nullptr, nullptr, &warn);
+}
+
+// The distance of the point x from its rounding over the unfixed integer columns.
+double rounding_distance(MipBnbContext *ctx, const double *x) {
+  std::vector<double> rounded(ctx->ipdata.int_col_count);
+  bnbheu_pump_round_point(ctx, x, rounded.data(), 1, 0.49999999, 0, nullptr, nullptr, nullptr);
+  return bnbheu_integer_distance(ctx, x, rounded.data(), 1);
+}
+
+// Whether every unfixed integer column can be moved one way without breaking a row.
+bool all_unfixed_movable(const MipBnbContext *ctx) {
+  const BbIpData &ip = ctx->ipdata;
+  for (int p = 0; p < ip.int_col_count; ++p) {
+    const int cls = bnbround_col_class(ctx->lpdata, ip.int_col_list[p]);
+    if (is_unfixed(ip, p) && cls != kColLockedUp && cls != kColLockedDown) return false;
+  }
+  return true;
 }
 
 // The polish of a new incumbent under the model's own objective, in the context's work arrays.
@@ -272,9 +294,6 @@ void bnbheu_pump_start_objective(const MipBnbContext *ctx, const double *point, 
 
 int bnbheu_root_pump(MipBnbContext *ctx, int *found, double time_limit, double soft_limit) {
   *found = 0;
-  // The objective pump that would take over from a round much closer to integrality is not
-  // part of this search, so its budget goes unused.
-  (void)soft_limit;
   const BbLpData &lp = ctx->lpdata;
   // The round's relaxation works on the linear model only.
   if (lp.has_nonlinear || lp.cone_count > 0) return 0;
@@ -286,6 +305,7 @@ int bnbheu_root_pump(MipBnbContext *ctx, int *found, double time_limit, double s
   RelaxationSnapshot point;
   if (bnb_snapshot_create(&point, ctx->model->num_cols, ctx->model->num_rows, 0) != 0) return 0;
   const double *x = ctx->relax.snapshot.x.data();
+  const double start_distance = rounding_distance(ctx, x);
   int binary_mode = 0;
   bnbheu_pump_start_objective(ctx, x, objective.data(), scope.costs(), &binary_mode);
   int outcome = kPumpRoundNothing;
@@ -296,9 +316,26 @@ int bnbheu_root_pump(MipBnbContext *ctx, int *found, double time_limit, double s
     if (added < 0) rc = ZKERR_OUT_OF_MEMORY;
     if (added > 0) rc = start_round(ctx, scope, &point, objective.data(), time_limit, &outcome);
   }
-  bnb_snapshot_free(&point);
-  const bool changed = ctx->incumbent.incumbent_obj != incumbent_at_entry;
+  const bool measured = rc == 0 && outcome >= 0 && binary_mode == 0 && !all_unfixed_movable(ctx);
+  const double round_distance = measured ? rounding_distance(ctx, point.x.data()) : 0;
+  bool changed = ctx->incumbent.incumbent_obj != incumbent_at_entry;
   if (outcome > 0 || (ctx->outcome.mip_status == 3 && changed)) *found = 1;
   if (rc == 0 && changed) rc = polish_new_incumbent(ctx, scope, time_limit);
+  // The objective pump takes over from a round whose point lies much closer to integrality than
+  // the relaxation's.
+  double gap = 0, aopt = 0;
+  if (rc == 0 && outcome >= 0 && binary_mode == 0 &&
+      bandb_gap_test(ctx, &gap, &aopt) == kGapContinue &&
+      (round_distance > ctx->settings.feas_tol || ctx->outcome.mip_status != 3) &&
+      start_distance > 2 * round_distance) {
+    rc = scope.restore_objective();
+    int flag = 0;
+    if (rc == 0)
+      rc = bnbheu_objective_pump(ctx, &flag, point.x.data(), time_limit, soft_limit,
+                                 kObjectivePumpFromRoot, 0, 0, &clock.start());
+    changed = ctx->incumbent.incumbent_obj != incumbent_at_entry;
+    if (!*found && ctx->outcome.mip_status == 3 && changed) *found = 1;
+  }
+  bnb_snapshot_free(&point);
   return rc;
 }

@@ -2,7 +2,9 @@
 // pump round with a start objective built from the relaxation point (a round that finds an
 // integral point offers it, a fractional one goes to the rounding heuristic), repeated once
 // under an objective cut when the start objective leaves the relaxation unbounded; a new
-// incumbent is polished by fixing and re-solving (incumbent_polish.h). The working
+// incumbent is polished by fixing and re-solving (incumbent_polish.h), and the objective pump
+// (objective_pump.h) takes over when the round's point lies much closer to integrality than the
+// relaxation's. The working
 // model comes back as it was found: its own objective and constant, the cut pool without the
 // objective cut, the basis it had; only the incumbents found stay. The time spent counts as
 // heuristic time.
@@ -12,8 +14,8 @@
 struct MipBnbContext;
 
 // The root pump. *found is 1 when a round produced or improved an incumbent. `time_limit`
-// (seconds from the solve's start, negative none) bounds every round; `soft_limit` is the
-// budget of the objective pump that would follow. Returns 0 or the error of a round or of the
+// (seconds, negative none) bounds every round, the polish and the objective pump; `soft_limit`
+// is the objective pump's soft budget. Returns 0 or the error of a round or of the
 // polish (2001, 2016, 2023); when the work arrays cannot grow after the objective cut, the cut is deleted at
 // once and the result is 2001.
 int bnbheu_root_pump(MipBnbContext *ctx, int *found, double time_limit, double soft_limit);
