@@ -60,6 +60,13 @@ struct BnbSettings {
   // The rounding heuristic on relaxations with the column classification it reads (the
   // heuristics seam's prepare_rounding and round_relaxation); no parameter sets it.
   int relaxation_rounding = 0;
+  // The reduced-cost fix-and-solve heuristic in the root passes (reduced_cost_search.h), at
+  // heuristic level 2 and above; no parameter sets it. Off by default: on the public MIPLIB
+  // files at 20 s its sub-MIPs take the time the tree needs (bell5 is no longer solved, air05,
+  // arki001 and harp2 end without an incumbent; gt2 is solved in 6 nodes instead of 109, mas74
+  // and mas76 end with better incumbents), and their clock budgets make the searches of the
+  // public-set table depend on the machine's load.
+  int reduced_cost_search = 0;
 
   // Limits.
   double timlim = -1;

@@ -16,6 +16,7 @@
 #include "mip/column_classes.h"
 #include "mip/cut_round_loop.h"
 #include "mip/gap_test.h"
+#include "mip/heuristic_clock.h"
 #include "mip/incumbent_polish.h"
 #include "mip/objective_pump.h"
 #include "mip/pump_measures.h"
@@ -185,24 +186,6 @@ class RootPumpScope {
   std::vector<int> col_list_, col_status_, row_status_;
   int pool_at_entry_;
   bool basis_saved_ = false;
-};
-
-// Adds the heuristic's wall time since `start` to the solve's heuristic time on every exit.
-class HeuristicClock {
- public:
-  explicit HeuristicClock(MipBnbContext *ctx) : ctx_(ctx), start_(tstamp_now()) {}
-  const PackedTimeStamp &start() const { return start_; }
-  ~HeuristicClock() {
-    const PackedTimeStamp now = tstamp_now();
-    const PackedTimeStamp spent = tstamp_diff(&now, &start_);
-    ctx_->stats.heuristic_time = tstamp_sum(&ctx_->stats.heuristic_time, &spent);
-  }
-  HeuristicClock(const HeuristicClock &) = delete;
-  HeuristicClock &operator=(const HeuristicClock &) = delete;
-
- private:
-  MipBnbContext *ctx_;
-  PackedTimeStamp start_;
 };
 
 // One round with `objective` loaded as it is; *outcome receives the round's result.

@@ -13,6 +13,7 @@
 #include "mip/incumbent.h"
 #include "mip/node_preprocess.h"
 #include "mip/reduced_cost_data.h"
+#include "mip/reduced_cost_search.h"
 #include "mip/relax_solve.h"
 #include "mip/root_bookkeeping.h"
 #include "mip/rounding_driver.h"
@@ -277,6 +278,36 @@ int bandb_restart_wanted(MipBnbContext *ctx) {
   return !ctx->settings.is_submip || ctx->settings.submip_mode > 1 ? 1 : 0;
 }
 
+namespace {
+
+// The reduced-cost fix-and-solve heuristic of root pass `pass` (its second pass gives the
+// sub-MIPs three times the time). A run that proved the incumbent optimal settles the root; one
+// that solved sub-MIPs solves the root relaxation again, since the sub-MIPs worked on the model.
+// 1 when the root is settled (or *error is set).
+int settled_by_reduced_cost_search(MipBnbContext *ctx, int pass, int *error) {
+  if (!ctx->settings.reduced_cost_search || ctx->settings.heu_level < 2) return 0;
+  int cuts = 0, done = 0;
+  cutpool_get_status(ctx->model, &cuts, nullptr);
+  const int room = ctx->settings.root_cut_limit - cuts;
+  const int submips = ctx->stats.rc_search_submips;
+  bnbheu_root_reduced_cost_search(ctx, &cuts, room, 1, pass == 1 ? 3 : 1, error, &done);
+  if (*error) {
+    ctx->outcome.end_reason = kEndUnfinished;
+    return 1;
+  }
+  if (done) {
+    // Met tolerances leave the bound where it is; a proof closes it at the incumbent.
+    if (done == 1 || ctx->bounds.best_bound > ctx->incumbent.incumbent_obj)
+      *error = bandb_close_on_infeasible(ctx);
+    ctx->outcome.end_reason = kEndFinished;
+    return 1;
+  }
+  if (ctx->stats.rc_search_submips == submips) return 0;
+  return bandb_root_resolve_step(ctx, error);
+}
+
+}  // namespace
+
 int bandb_root_passes(MipBnbContext *ctx, int *error) {
   *error = 0;
   if (heuristic_submip(ctx)) return 0;
@@ -289,6 +320,7 @@ int bandb_root_passes(MipBnbContext *ctx, int *error) {
     if (*error || o.resolve_request || (pass > 0 && o.restart_disabled) ||
         ctx->settings.heu_level <= 1)
       return *error ? 1 : 0;
+    if (settled_by_reduced_cost_search(ctx, pass, error)) return 1;
     ++pass;
     if (!(ctx->incumbent.incumbent_obj < cutoff)) return 0;
     if (o.restart_disabled || o.resolve_request) continue;

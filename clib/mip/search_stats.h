@@ -19,6 +19,9 @@ struct BnbSearchStats {
   // Boxes of the tree reordering proved worthless by the root's reduced costs, and the subtrees
   // it deleted because the box stayed worthless without the pruned node's own decision.
   int reorder_cost_proofs = 0, reorder_cost_deletions = 0;
+  // Sub-MIPs of the reduced-cost fix-and-solve heuristic and the exclusion cuts it added
+  // (reduced_cost_search.h).
+  int rc_search_submips = 0, rc_search_cuts = 0;
   // The branching step's stages (branch_step.h): fixing sets judged, conflicts they proved,
   // children made by row dives, and children presolved (with the tightenings recorded and the
   // children found infeasible), children split again on a set-packing row, the objective

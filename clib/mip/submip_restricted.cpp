@@ -104,10 +104,13 @@ void take_outcome(MipBnbContext *ctx, const SubMipReference &r, double am, doubl
   MipSolution *mip = ctx->model->mip_solution;
   const double s = ctx->lpdata.obj_sign;
   if (!submip_holds_solution(mip->status)) {
+    // Only a proof of infeasibility searched the region; a record left unknown (its result
+    // dropped, or never reached) proves nothing.
+    const bool infeasible = mip->status == kSubMipStatusInfeasible;
     mip->obj = am;
     mip->status = kSubMipStatusUnknown;
     if (code == 0) {
-      *out.exhausted = 2;
+      if (infeasible) *out.exhausted = 2;
       *out.no_solution = 1;
     }
     if (r.saved) submip_put_back(ctx, r);

@@ -44,10 +44,11 @@ int bnbheu_restricted_local_branches(int count);
 // time_budget and time_left in seconds; nothing is solved unless run_gate is positive. Outputs:
 // *error receives 2016, 2023 or 2037 of the sub-MIP, 2023 of the incumbent update, 2001 (it is
 // not cleared on entry); *exhausted 1 when the sub-MIP ended optimal without stopping at its
-// target gap, 2 when it ended with no solution and no error; *optimal 1 when it ended optimal;
-// *stopped_early 1 when it stopped at its gap tolerance with a solution; *no_solution 1 when it
-// ended with no solution and no error; *improved set to 1 when a point better than the reference
-// was accepted (never cleared); *presolve_solved 1 when the sub-MIP's presolve settled it.
+// target gap, 2 when it proved its region infeasible (no error); *optimal 1 when it ended
+// optimal; *stopped_early 1 when it stopped at its gap tolerance with a solution; *no_solution
+// 1 when it ended with no solution and no error; *improved set to 1 when a point better than
+// the reference was accepted (never cleared); *presolve_solved 1 when the sub-MIP's presolve
+// settled it.
 // saved_int_lb, saved_int_ub, reference_point and mode select the block passes, which the search
 // does not reach; cut_indices receives the pool cuts switched off for the sub-MIP (none: the
 // sub-MIP never sees the pool).

@@ -18,6 +18,7 @@
 #include "mip/row_dive.h"
 #include "mip/tentative_child.h"
 #include "tests/mip/enumerated_optimum.h"
+#include "tests/mip/random_packing_mip.h"
 #include "tests/mip/search_run.h"
 #include "tests/mip/solved_root_fixture.h"
 
@@ -188,39 +189,6 @@ struct BranchStepSearch : ModelFixture {
   }
 };
 
-DenseLp random_packing_mip(std::mt19937 &gen) {
-  std::uniform_int_distribution<int> pick(0, 2), cost(5, 6), rows(3, 5);
-  DenseLp lp;
-  const int n = 12, m = rows(gen);
-  lp.sense = -1;
-  for (int j = 0; j < n; ++j) {
-    lp.costs.push_back(cost(gen));
-    lp.lower.push_back(0);
-    lp.upper.push_back(1);
-    lp.var_types.push_back('B');
-  }
-  for (int i = 0; i < m; ++i) {
-    std::vector<double> row(n);
-    for (int j = 0; j < n; ++j) row[j] = pick(gen) == 0 ? 1 : 0;
-    lp.a.push_back(row);
-    lp.types.push_back('L');
-    lp.rhs.push_back(1);
-  }
-  std::vector<double> knap(n);
-  double sum = 0;
-  for (int j = 0; j < n; ++j) sum += knap[j] = 1 + pick(gen);
-  lp.a.push_back(knap);
-  lp.types.push_back('L');
-  lp.rhs.push_back(std::floor(sum / 3) + 0.5);
-  // A general integer in the knapsack keeps the model from the root's enumeration of 0-1 models.
-  for (auto &row : lp.a) row.push_back(0);
-  lp.a.back().back() = 2;
-  lp.costs.push_back(3);
-  lp.lower.push_back(0);
-  lp.upper.push_back(2);
-  lp.var_types.push_back('I');
-  return lp;
-}
 
 // The bits of the tree presolve level that switch the stages on: child presolve, fixing sets,
 // row dives.
