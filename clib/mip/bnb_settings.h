@@ -67,6 +67,11 @@ struct BnbSettings {
   // and mas76 end with better incumbents), and their clock budgets make the searches of the
   // public-set table depend on the machine's load.
   int reduced_cost_search = 0;
+  // The fixing heuristic driver in the root cut rounds (fixing_driver.h); no parameter sets it.
+  // Off by default: its sub-MIPs end on their clock budgets, so a search that runs it differs
+  // from run to run with the machine's load (two runs of air04 and mod011 under their node
+  // limits gave different objectives), and the searches must repeat.
+  int fixing_driver = 0;
 
   // Limits.
   double timlim = -1;

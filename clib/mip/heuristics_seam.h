@@ -42,6 +42,10 @@ struct MipBnbContext;
 struct HeuristicsSeam {
   void *data = nullptr;                   // the heuristics' working data, not the search's
   void (*release)(void *data) = nullptr;  // frees `data`; null when there is nothing to free
+  // The most integer columns the fix-and-solve worker's dives may fix, kept across the fixing
+  // driver's calls (the worker lowers it after a fruitless sub-MIP); -1 until the driver's
+  // first call sets it to the integer columns.
+  int fix_limit = -1;
 
   // Enumeration of the fractional columns at the current node (mode > 0: from the root of the
   // tree or of the current block). Returns non-zero when it changed the model; *error receives 0

@@ -416,9 +416,13 @@ void NeighbourhoodSearch::finish() {
     std::vector<int> candidates, list(static_cast<size_t>(pool - entry_pool_));
     for (int k = entry_pool_; k < pool; ++k) candidates.push_back(k);
     int removed = 0, remaining = pool, lp_status = 0;
-    divbandb_remove_loose_cuts(ctx_, list.data(), &removed, &remaining,
-                               ctx_->relax.snapshot.x.data(), ctx_->settings.feas_tol,
-                               candidates.data(), static_cast<int>(candidates.size()), &lp_status);
+    // The removal solves the relaxation again; the snapshot follows it.
+    if (divbandb_remove_loose_cuts(ctx_, list.data(), &removed, &remaining,
+                                   ctx_->relax.snapshot.x.data(), ctx_->settings.feas_tol,
+                                   candidates.data(), static_cast<int>(candidates.size()),
+                                   &lp_status) > 0 &&
+        is_solved(lp_status))
+      bnb_snapshot_fill(&ctx_->relax.snapshot, ctx_, 1, nullptr);
   }
   if (*stop_ != 0 || *error_ != 0 || ctx_->outcome.mip_status != 3 ||
       ctx_->incumbent.incumbent_obj == entry_cutoff_)

@@ -2,6 +2,7 @@
 #include "mip/root_cut_rounds.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include "mip/cut_resolve.h"
 #include "mip/cut_statistics.h"
 #include "mip/cut_work_buffer.h"
+#include "mip/fixing_driver.h"
 #include "mip/gap_test.h"
 #include "mip/node_fixing.h"
 #include "mip/pool_strengthening.h"
@@ -37,6 +39,7 @@ namespace {
 
 constexpr double kMinTolerance = 0.0055625;
 constexpr int kOuterRoundLimit = 2;
+constexpr double kDriverFracTol = 0.001;  // the fixing driver's fractionality tolerance
 constexpr int kStatusTimeLimit = 2017;
 constexpr int kStatusInterrupted = 2023;
 
@@ -130,6 +133,7 @@ struct Phase : CutPassState {
   int cut_time_out = 0, lp_status = 0;
   // Heuristic state.
   int heu_found = 0, driver_ran = 0, no_gain = 0;
+  int driver_first = 1, driver_runs = 0;  // the fixing driver's first-call flag and run count
   double heu_seconds = 0;
   PackedTimeStamp start = {};
   double time_share = -1;  // seconds the phase may spend, negative when the user's limit holds
@@ -209,11 +213,30 @@ int resolve(Phase *p) {
   return status;
 }
 
-// The heuristic driver's stand-in run: its cuts lower the room, its result says what it found.
+// The fixing driver's work area, with room for every cut it may add: the column statuses and
+// the searches' area behind them (the pool's cuts, the columns, the rows and three times the
+// integer columns), or the worker's basis statuses (twice the columns, rows and cuts).
+std::vector<int> driver_work(Phase *p) {
+  MipBnbContext *ctx = p->ctx;
+  const long long n = ctx->lpdata.col_count, m = ctx->lpdata.row_count;
+  const long long cuts = pool_count(ctx) + std::max(p->room, 0);
+  const long long size = 2 * (n + m + cuts) + 3LL * ctx->ipdata.int_col_count + 2;
+  return std::vector<int>(static_cast<size_t>(std::min<long long>(size, INT_MAX)), 0);
+}
+
+// One run of the fixing driver at the root (with the relaxation, dives allowed), when it is
+// switched on: its cuts lower the room, its time counts in heu_seconds; a stop it reports
+// waits in stop_code.
 int run_driver(Phase *p) {
+  if (!p->ctx->settings.fixing_driver) return 0;
   int driver_cuts = 0;
   const PackedTimeStamp t = tstamp_now();
-  const int result = bnbheu_heuristic_driver(p->ctx, &driver_cuts, p->room, &p->call->err);
+  std::vector<int> work = driver_work(p);
+  const int result = bnbheu_fixing_driver(
+      p->ctx, work.data(), static_cast<int>(work.size()), &driver_cuts, p->room, 1, 1, 1,
+      p->driver_first, kDriverFracTol, &p->stats, &p->call->err, &p->stop_code, p->driver_runs);
+  p->driver_first = 0;
+  ++p->driver_runs;
   p->heu_seconds += seconds_since(t);
   p->room -= driver_cuts;
   p->call->cuts_added += driver_cuts;
@@ -590,12 +613,16 @@ void clean_up(Phase *p) {
   p->call->outer_rounds = p->outer_round;
 }
 
-// The tree's call: the heuristic driver alone on the current node.
+// The tree's call: the fixing driver alone on the current node, without re-solves or dives and
+// without room for cuts.
 int tree_call(Phase *p) {
   int result = 0;
-  if (p->call->heu_level > 1) {
-    int driver_cuts = 0;
-    result = bnbheu_heuristic_driver(p->ctx, &driver_cuts, 0, &p->call->err);
+  if (p->call->heu_level > 1 && p->ctx->settings.fixing_driver) {
+    int driver_cuts = 0, stop_code = 0;
+    std::vector<int> work = driver_work(p);
+    result = bnbheu_fixing_driver(p->ctx, work.data(), static_cast<int>(work.size()),
+                                  &driver_cuts, 0, 0, 1, 0, 0, kDriverFracTol, &p->stats,
+                                  &p->call->err, &stop_code, 0);
     if (result == 2) {
       p->room -= driver_cuts;
       p->call->cuts_added += driver_cuts;

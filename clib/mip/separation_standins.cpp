@@ -4,9 +4,3 @@
 int bnbheu_repair_heuristic(MipBnbContext *, const double *) {
   return 0;
 }
-
-int bnbheu_heuristic_driver(MipBnbContext *, int *cuts, int, int *error) {
-  *cuts = 0;
-  *error = 0;
-  return 0;
-}

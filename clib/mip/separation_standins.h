@@ -9,9 +9,4 @@ struct MipBnbContext;
 // The shift-and-propagate repair heuristic on a relaxation point: 0 or an error code. Stand-in: 0.
 int bnbheu_repair_heuristic(MipBnbContext *ctx, const double *x);
 
-// The heuristic driver at the root or at a tree node (`room` cuts it may add; *cuts receives the
-// cuts it added, *error an error code): 2 when it improved the incumbent and wants another
-// run, another positive value when it found something, else 0. Stand-in: 0, nothing added.
-int bnbheu_heuristic_driver(MipBnbContext *ctx, int *cuts, int room, int *error);
-
 #endif

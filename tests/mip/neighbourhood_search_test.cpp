@@ -10,7 +10,6 @@
 // fixing in place.
 #include <gtest/gtest.h>
 
-#include <random>
 #include <vector>
 
 #include "mip/cut_resolve.h"
@@ -18,40 +17,9 @@
 #include "mip/relaxation_snapshot.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/heuristic_context_fixture.h"
+#include "tests/mip/random_packing_mip.h"
 
 namespace {
-
-// A random pure binary model of `seed`: nine binaries, two or three set-packing rows over random
-// subsets (the first one an equality one time in three) and one knapsack row, either sense.
-DenseLp packing_mip(uint32_t seed) {
-  std::mt19937 gen(seed);
-  const int n = 9;
-  DenseLp lp;
-  lp.sense = seed % 2 ? 1 : -1;
-  for (int j = 0; j < n; ++j) {
-    lp.costs.push_back(static_cast<double>(gen() % 19) - 9);
-    lp.lower.push_back(0);
-    lp.upper.push_back(1);
-    lp.var_types += 'B';
-  }
-  const int packs = 2 + static_cast<int>(gen() % 2);
-  for (int i = 0; i < packs; ++i) {
-    std::vector<double> row(n, 0.0);
-    const int size = 2 + static_cast<int>(gen() % 4);
-    for (int k = 0; k < size; ++k) row[gen() % n] = 1;
-    lp.a.push_back(row);
-    lp.types += i == 0 && gen() % 3 == 0 ? 'E' : 'L';
-    lp.rhs.push_back(1);
-  }
-  std::vector<double> row(n, 0.0);
-  double sum = 0;
-  for (int j = 0; j < n; ++j)
-    if (gen() % 2) sum += row[j] = 1 + static_cast<double>(gen() % 5);
-  lp.a.push_back(row);
-  lp.types += 'L';
-  lp.rhs.push_back(std::floor(sum / 2));
-  return lp;
-}
 
 struct NeighbourhoodRun : HeuristicContextRun {
   std::vector<int> mask, work;
@@ -118,7 +86,7 @@ TEST_F(NeighbourhoodRun, CountingRules) {
 TEST_F(NeighbourhoodRun, KeepsTheModelAndCutsOffNoBetterPoint) {
   int with_cuts = 0, improved = 0, closed = 0, runs = 0;
   for (uint32_t seed = 1; seed <= 80; ++seed) {
-    const DenseLp dense = packing_mip(seed);
+    const DenseLp dense = random_packing_mip(seed, 9);
     std::vector<std::vector<double>> points;
     enumerate_feasible_points(dense, dense.lower, dense.upper,
                               [&](const std::vector<double> &x, double) { points.push_back(x); });
@@ -215,7 +183,7 @@ TEST_F(NeighbourhoodRun, AddsOnlyCutsTheRelaxationViolatesClearly) {
 // round's fixings are taken back.
 TEST_F(NeighbourhoodRun, ToleranceMetLeavesNoFixing) {
   for (uint32_t seed = 1; seed <= 20; ++seed) {
-    const DenseLp dense = packing_mip(seed);
+    const DenseLp dense = random_packing_mip(seed, 9);
     std::vector<std::vector<double>> points;
     enumerate_feasible_points(dense, dense.lower, dense.upper,
                               [&](const std::vector<double> &x, double) { points.push_back(x); });
