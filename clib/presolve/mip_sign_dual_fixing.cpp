@@ -8,7 +8,7 @@
 #include "core/sparse_matrix.h"
 #include "presolve/lp_presolve.h"
 #include "presolve/mip_clique_fixing.h"
-#include "presolve/mip_cover_dual_fixing.h"
+#include "presolve/mip_two_row_dual_fixing.h"
 #include "presolve/mip_gub_rows.h"
 #include "presolve/mip_odd_binary_links.h"
 #include "presolve/mip_reduction_support.h"
@@ -191,7 +191,7 @@ int mipdup_pass_dual_fixing(MipPresolveContext *ctx, PresolveStack *stack,
       return kPassNoMemory;
     outcome = kPassChanged;
   }
-  const int covered = mipdup_fix_two_cover_binaries(ctx, stack, settings, counters, locks);
+  const int covered = mipdup_fix_two_row_binaries(ctx, stack, settings, counters, locks);
   if (covered == kPassNoMemory) return covered;
   if (covered == kPassChanged) outcome = kPassChanged;
   const int linked = mipdup_link_odd_binary_units(ctx, stack, settings, counters, locks);

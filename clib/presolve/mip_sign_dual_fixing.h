@@ -18,7 +18,7 @@
 //
 // Before them, columns whose rows their free-moving columns can repair move to the bound their
 // objective prefers (presolve/mip_repair_dual_fixing.h). After the fixings binaries of two
-// cover rows whose literal others can stand in for are fixed (presolve/mip_cover_dual_fixing.h),
+// rows whose move other binaries can repair are fixed (presolve/mip_two_row_dual_fixing.h),
 // and the pass ties the unit binaries of odd-binary rows to their odd binary
 // (presolve/mip_odd_binary_links.h).
 //

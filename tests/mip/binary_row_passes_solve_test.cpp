@@ -10,7 +10,7 @@
 #include "presolve/mip_binary_expression_rows.h"
 #include "presolve/mip_sign_dual_fixing.h"
 #include "tests/mip/presolve_level_solve.h"
-#include "tests/presolve/random_cover_rows.h"
+#include "tests/presolve/random_two_row_binaries.h"
 #include "tests/presolve/random_expression_rows.h"
 #include "tests/presolve/random_odd_binary_row.h"
 #include "tests/presolve/random_small_mip.h"
@@ -143,15 +143,16 @@ TEST_F(BinaryRowPassesSolve, RepairableRowModelsSolveAlikeWithTheDualFixingBitOn
   EXPECT_GT(optimal, 60);
 }
 
-TEST_F(BinaryRowPassesSolve, CoverRowModelsSolveAlikeWithTheDualFixingBitOn) {
+TEST_F(BinaryRowPassesSolve, TwoRowBinaryModelsSolveAlikeWithTheDualFixingBitOn) {
   std::mt19937 gen(301304);
   int optimal = 0;
-  for (int trial = 0; trial < 200; ++trial) {
+  for (int trial = 0; trial < 300; ++trial) {
     SCOPED_TRACE(trial);
-    optimal += expect_alike(random_cover_rows(gen), kDefaultLevel | kMipLevelSignDualFixing);
+    const DenseLp model = trial % 2 ? random_two_row_binaries(gen) : random_cover_rows(gen);
+    optimal += expect_alike(model, kDefaultLevel | kMipLevelSignDualFixing);
     ASSERT_FALSE(HasFailure());
   }
-  EXPECT_GT(optimal, 60);
+  EXPECT_GT(optimal, 90);
 }
 
 }  // namespace

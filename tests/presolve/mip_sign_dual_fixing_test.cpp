@@ -14,7 +14,7 @@
 
 #include "tests/presolve/gub_pass_fixture.h"
 #include "tests/presolve/mip_round_trip.h"
-#include "tests/presolve/random_cover_rows.h"
+#include "tests/presolve/random_two_row_binaries.h"
 #include "tests/presolve/random_odd_binary_row.h"
 #include "tests/presolve/random_small_mip.h"
 
@@ -191,7 +191,7 @@ TEST_F(SignDualFixing, ABinaryIsFixedOnWhenItsGainCoversTheUnitsThatMakeWay) {
 
 // x (column 0) in two cover rows over y and z (columns 1 and 2), which also lie in the trivial
 // row y + z + w >= 0 that leaves them free to turn on.
-TEST_F(SignDualFixing, ABinaryOfTwoCoverRowsIsFixedOffWhenOthersCoverThemForLess) {
+TEST_F(SignDualFixing, ABinaryOfTwoCoverRowsIsFixedWhenOthersCoverThemForLess) {
   struct Case {
     std::string name;
     std::vector<double> first, second, costs;
@@ -221,10 +221,17 @@ TEST_F(SignDualFixing, ABinaryOfTwoCoverRowsIsFixedOffWhenOthersCoverThemForLess
        0,
        0,
        1},
-      {"x + y >= 1 and (1 - x) + z >= 1 hold x both ways: nothing",
+      {"x + y >= 1 and (1 - x) + z >= 1: x off loosens the second, y covers the first: x is 0",
        {1, 1, 0, 0},
        {-1, 0, 1, 0},
        {3, 1, 1, 0},
+       1,
+       0,
+       0},
+      {"as before, x costs 0.5: nothing",
+       {1, 1, 0, 0},
+       {-1, 0, 1, 0},
+       {0.5, 1, 1, 0},
        1,
        0,
        -1},
@@ -243,6 +250,63 @@ TEST_F(SignDualFixing, ABinaryOfTwoCoverRowsIsFixedOffWhenOthersCoverThemForLess
     EXPECT_EQ(fixed_at(0), c.x);
     EXPECT_EQ(mip_round_trip(ctx(), stack(), model, result), "");
   }
+}
+
+// x (column 0) in two rows of other shapes: a variable-bound row, a row of weights that one
+// binary covers alone, a packing row that x's move puts its complement on.
+TEST_F(SignDualFixing, ABinaryOfTwoRowsIsFixedWhereOtherBinariesRepairItsRows) {
+  struct Case {
+    std::string name;
+    DenseLp model;
+    double x;  // -1: x stays
+  };
+  const std::string rows = "GGG";
+  const std::vector<Case> cases = {
+      {"x + y >= 1, x <= 3 z: y covers the first for 1, x off loosens the second: x is 0",
+       {{{1, 1, 0, 0}, {-1, 0, 3, 0}, {0, 1, 1, 1}}, rows, {1, 0, 0}, {3, 1, 1, 0},
+        {0, 0, 0, 0}, {1, 1, 1, 1}, 1, "BBBB"},
+       0},
+      {"x + 3 y >= 1 and x + z >= 1: y alone holds the first, z the second, for 2: x is 0",
+       {{{1, 3, 0, 0}, {1, 0, 1, 0}, {0, 1, 1, 1}}, rows, {1, 1, 0}, {2.5, 1, 1, 0},
+        {0, 0, 0, 0}, {1, 1, 1, 1}, 1, "BBBB"},
+       0},
+      {"x + y + z + w >= 2 and x + z >= 1: no binary alone holds the first: nothing",
+       {{{1, 1, 1, 1}, {1, 0, 1, 0}, {0, 1, 1, 1}}, rows, {2, 1, 0}, {5, 1, 1, 0},
+        {0, 0, 0, 0}, {1, 1, 1, 1}, 1, "BBBB"},
+       -1},
+      {"x + y >= 1 and (1 - x) + z <= 1: x off puts 1 - x on, z turns off for free: x is 0",
+       {{{1, 1, 0, 0}, {-1, 0, 1, 0}, {0, 1, 0, 1}}, "GLG", {1, 0, 0}, {2, 1, 1, 0},
+        {0, 0, 0, 0}, {1, 1, 1, 1}, 1, "BBBB"},
+       0},
+      {"as before, z's gain of 3 lost on turning it off outweighs x's cost: nothing",
+       {{{1, 1, 0, 0}, {-1, 0, 1, 0}, {0, 1, 0, 1}}, "GLG", {1, 0, 0}, {2, 1, -3, 0},
+        {0, 0, 0, 0}, {1, 1, 1, 1}, 1, "BBBB"},
+       -1},
+      {"as before, z may not turn off (z + w >= 1): nothing",
+       {{{1, 1, 0, 0}, {-1, 0, 1, 0}, {0, 0, 1, 1}}, "GLG", {1, 0, 1}, {2, 1, 1, 5},
+        {0, 0, 0, 0}, {1, 1, 1, 1}, 1, "BBBB"},
+       -1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const int result = run(c.model);
+    EXPECT_EQ(fixed_at(0), c.x);
+    EXPECT_EQ(mip_round_trip(ctx(), stack(), c.model, result), "");
+  }
+}
+
+TEST_F(SignDualFixing, RandomTwoRowBinariesKeepTheirOptimum) {
+  std::mt19937 gen(20261229);
+  int changed = 0;
+  for (int trial = 0; trial < 4000; ++trial) {
+    SCOPED_TRACE(trial);
+    const DenseLp model = random_two_row_binaries(gen);
+    const int result = run(model);
+    ASSERT_TRUE(result >= -1 && result <= 1) << result;
+    changed += result == 1;
+    ASSERT_EQ(mip_round_trip(ctx(), stack(), model, result), "");
+  }
+  EXPECT_GT(changed, 400);
 }
 
 TEST_F(SignDualFixing, RandomCoverRowsKeepTheirOptimum) {
