@@ -18,8 +18,8 @@
 #include "mip/relax_solve.h"
 #include "mip/relaxation_snapshot.h"
 #include "mip/separation_dispatcher.h"
-#include "mip/separation_standins.h"
 #include "mip/separation_workspace.h"
+#include "mip/shift_heuristic.h"
 #include "mip/tableau_cuts.h"
 #include "mip/tree_search_support.h"
 #include "mip/variable_bounds.h"
@@ -404,6 +404,9 @@ void unsolved(Loop *l, int status, int cuts) {
   const bool settle = status == kRelaxCutOff || (status == kRelaxInfeasible && linear(l->ctx)) ||
                       cuts == 0 || in->in_tree;
   if (settle) {
+    // The round's cuts stay in the pool as active rows: they count as the solved rounds' do.
+    in->counts.active_cuts += cuts;
+    in->counts.room -= cuts;
     in->stop = 1;
     in->lp_status = status;
     return;
@@ -419,12 +422,16 @@ bool heuristic_step(Loop *l) {
   const int mode = ctx->settings.enum_heu_mode;
   bool enumerate = in->in_tree ? (mode == 2 || mode == 4) : (!sixth && mode >= 1);
   if (sixth && in->in_tree == 0 && in->heu_level > 0 && ctx->lpdata.nonlinear_rows == 0)
-    l->rc = bnbheu_repair_heuristic(ctx, ctx->relax.snapshot.x.data());
+    bnbheu_shift_relaxation_point(ctx, &l->rc);
   l->round_no += 1;
   if (l->rc != 0) return false;
   if (!enumerate || ctx->heuristics.enumerate_fractional == nullptr) return true;
   int error = 0, outcome = 0;
-  ctx->heuristics.enumerate_fractional(ctx, &error, &outcome, in->in_tree ? 0 : 1, 0);
+  // The enumeration's exclusion cuts are active rows of the relaxation it solved again under them.
+  const int added =
+      ctx->heuristics.enumerate_fractional(ctx, &error, &outcome, in->in_tree ? 0 : 1, 1);
+  in->counts.active_cuts += added;
+  in->counts.room -= added;
   l->rc = error;
   return error == 0;
 }

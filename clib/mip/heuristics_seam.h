@@ -30,11 +30,12 @@
 //   bnbheu_switched_parameter_submip  the tree search's sub-MIP with switched settings
 //   bnbheu_solve_restricted_submip    the fixing heuristics' closing sub-MIP
 //   bnbheu_fixing_driver              the root cut rounds' fixing heuristics
-//   bnbheu_shift_heuristic            the root cut rounds' repair heuristic
-//   bnbheu_enumerate_fractional       the slot enumerate_fractional below
+//   bnbheu_shift_heuristic            the root cut rounds' repair heuristic (shift_heuristic.h)
+//   bnbheu_enumerate_fractional       the slot enumerate_fractional below (fractional_enumeration.h)
 #ifndef MIP_HEURISTICS_SEAM_H
 #define MIP_HEURISTICS_SEAM_H
 
+#include "mip/fractional_enumeration.h"
 #include "mip/rounding_driver.h"
 
 struct MipBnbContext;
@@ -48,10 +49,12 @@ struct HeuristicsSeam {
   int fix_limit = -1;
 
   // Enumeration of the fractional columns at the current node (mode > 0: from the root of the
-  // tree or of the current block). Returns non-zero when it changed the model; *error receives 0
-  // or an error, *outcome 1 when it settled the node, -1 when it left it unsolved.
+  // tree or of the current block; arg 1: the relaxation is solved again after each cut, as the
+  // cut rounds want). Returns the number of cuts it added (non-zero when it changed the model);
+  // *error receives 0 or an error, *outcome 1 when it settled the node, -1 when it left it
+  // unsolved.
   int (*enumerate_fractional)(MipBnbContext *ctx, int *error, int *outcome, int mode,
-                              int arg) = nullptr;
+                              int arg) = bnbheu_enumerate_fractional_slot;
 
   // Called once by the driver when the row data is refreshed before the root, while
   // BnbSettings::relaxation_rounding is on: gives the column data what the rounding reads (its

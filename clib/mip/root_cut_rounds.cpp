@@ -25,8 +25,8 @@
 #include "mip/root_structure_cuts.h"
 #include "mip/row_cut_methods.h"
 #include "mip/separation_dispatcher.h"
-#include "mip/separation_standins.h"
 #include "mip/separation_workspace.h"
+#include "mip/shift_heuristic.h"
 #include "mip/tree_search_support.h"
 #include "mip/variable_bounds.h"
 #include "model/cut_pool.h"
@@ -317,10 +317,10 @@ StructureOutcome structure_pass(Phase *p) {
 bool heuristics_before_rounds(Phase *p) {
   MipBnbContext *ctx = p->ctx;
   RootCutCall *c = p->call;
-  if (c->heu_level > 0 && bnbheu_repair_heuristic(ctx, ctx->relax.snapshot.x.data()) > 0) {
+  if (c->heu_level > 0 && bnbheu_shift_relaxation_point(ctx, &c->err) == 2) {
     if (bandb_node_fixing(ctx, 0, &c->err) > 0) p->fixed_by_heuristic = 1;
-    if (c->err) return false;
   }
+  if (c->err) return false;
   int answer = 0;
   const double gap = relative_gap(ctx, &answer);
   if (c->heu_level <= 1 || !divbandb_root_driver_wanted(driver_gate(p, gap))) return true;
@@ -567,7 +567,8 @@ Next outer_round(Phase *p) {
   ctx->settings.cut_time_limit = user_limit;
   p->resumed = p->stall != 1;
   if (c->stop || gap_closed(ctx)) return Next::kFinish;
-  if (ctx->outcome.mip_status == 3 &&
+  // An error of the loop (a stop asked for at a new incumbent) is not overwritten by the fixing.
+  if (c->err == 0 && ctx->outcome.mip_status == 3 &&
       (status_before != 3 || ctx->incumbent.incumbent_obj < incumbent_before)) {
     bandb_node_fixing(ctx, 0, &c->err);
     if (c->err) return Next::kFinish;
