@@ -7,6 +7,7 @@
 
 #include "core/error_path.h"
 #include "core/timestamp.h"
+#include "mip/bigm_pump.h"
 #include "mip/bnb_context.h"
 #include "mip/enumeration_search.h"
 #include "mip/few_row_solver.h"
@@ -198,9 +199,9 @@ void settle_on_tolerance(MipBnbContext *ctx) {
   ctx->outcome.end_reason = kEndFinished;
 }
 
-// The root pump runs outside sub-MIPs on linear models with more than five integer columns,
-// while the model is inside an integer solve: its objective changes would otherwise drop the
-// model's solution record, which the search publishes to.
+// The root heuristics run outside sub-MIPs on linear models with more than five integer columns,
+// while the model is inside an integer solve: their objective and row changes would otherwise
+// drop the model's solution record, which the search publishes to.
 bool root_pump_wanted(const MipBnbContext *ctx) {
   return !ctx->settings.is_submip && ctx->settings.fp_mode > 0 && ctx->ipdata.int_col_count > 5 &&
          !ctx->lpdata.has_nonlinear && ctx->model->lp_params->mip_active;
@@ -214,14 +215,19 @@ double root_pump_time_limit(const MipBnbContext *ctx) {
   return own < 0 ? half : std::min(own, half);
 }
 
-// The root pump after the root relaxation. Its rounds solve the working model under other
-// objectives, so the root relaxation is solved again from the basis the pump gave back: the
-// steps after it read the model's relaxation solution. Returns 0 or the pump's error.
-int run_root_pump(MipBnbContext *ctx) {
+// The root heuristics after the root relaxation: the big-M pump, and the root pump when the
+// model does not suit the big-M pump. Their rounds solve the working model under other
+// objectives or rows, so the root relaxation is solved again from the basis they gave back: the
+// steps after them read the model's relaxation solution. Returns 0 or the heuristics' error.
+int run_root_heuristics(MipBnbContext *ctx) {
   if (!root_pump_wanted(ctx)) return 0;
-  const double soft_limit = std::max(1.0, 200 * tstamp_seconds(ctx->relax.root_relax_time));
-  int found = 0;
-  ZK_CALL(bnbheu_root_pump(ctx, &found, root_pump_time_limit(ctx), soft_limit));
+  int bigm_ran = 0;
+  ZK_CALL(bnbheu_bigm_heuristic(ctx, root_pump_time_limit(ctx), &bigm_ran));
+  if (!bigm_ran) {
+    const double soft_limit = std::max(1.0, 200 * tstamp_seconds(ctx->relax.root_relax_time));
+    int found = 0;
+    ZK_CALL(bnbheu_root_pump(ctx, &found, root_pump_time_limit(ctx), soft_limit));
+  }
   int status = 0, below = 0;
   bandb_solve_relaxation(ctx, &status, ctx->settings.timlim, -1, kRelaxCallRoot,
                          ctx->work.work_i.data(), 0, &below, 0, 0, 0);
@@ -245,7 +251,7 @@ bool root_settled(MipBnbContext *ctx, int *rc) {
     return true;
   }
   if (rounding_settled(ctx, status, rc)) return true;
-  if ((*rc = run_root_pump(ctx)) != 0) return true;
+  if ((*rc = run_root_heuristics(ctx)) != 0) return true;
   const PackedTimeStamp root_time = ctx->relax.root_relax_time;
   const int root_sim = ctx->relax.root_simplex_iterations,
             root_bar = ctx->relax.root_barrier_iterations;
