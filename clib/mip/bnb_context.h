@@ -34,6 +34,7 @@
 #include "presolve/bb_records.h"
 #include "zunka.h"
 
+struct MipModelEdits;
 struct SolverModel;
 
 // The driver's own service that the tree-search support calls: the relaxation solve after the
@@ -42,6 +43,9 @@ struct BnbDriverHooks {
   // The relaxation solve of the current node; *status as the driver reports it.
   int (*solve_relaxation)(MipBnbContext *ctx, int *status, double time_limit,
                           double bound) = nullptr;
+  // The exported layer's row and column changes, handed down by the integer solve's entry (the
+  // general-integer pump adds and deletes its auxiliary columns through them); null: none.
+  const MipModelEdits *model_edits = nullptr;
 };
 
 // The strong-branching outcome of the chosen column, down half first: whether the half holds an

@@ -550,7 +550,8 @@ int carry_back(const SolveRun &run, const MipBnbContext &ctx, bool found) {
 
 // Set-up, the search and the reading of its outcome, on the run's working model. Returns the
 // result of the solve.
-int search(SolveRun *run, MipBnbContext *ctx, double feas_tol, bool known_solution) {
+int search(SolveRun *run, MipBnbContext *ctx, double feas_tol, bool known_solution,
+           const MipModelEdits &edits) {
   SolverModel *model = run->working;
   SolverModel *caller = run->model;
   const bool presolved = model != caller;
@@ -562,6 +563,7 @@ int search(SolveRun *run, MipBnbContext *ctx, double feas_tol, bool known_soluti
   args.request = &run->request;
   int rc = bandb_setup(ctx, model, presolved ? caller : nullptr, args);
   if (rc) return rc;
+  ctx->hooks.model_edits = &edits;
   MipSolution *mip = model->mip_solution;
   publish_problem_size(*ctx, mip, run->sense);
   if (presolved) publish_problem_size(*ctx, caller->mip_solution, run->sense);
@@ -678,7 +680,7 @@ int bnbsolve_solve_mip(SolverModel *model, int *status, const MipModelEdits &edi
       presolve.report_to(&release_rc);
       rc = presolve_stage(&run, d, accepted != 0);
       if (rc == 0 && run.search_wanted)
-        rc = search(&run, ctx.get(), feas_tol, accepted != 0 || run.presolve_point);
+        rc = search(&run, ctx.get(), feas_tol, accepted != 0 || run.presolve_point, edits);
       if (ctx->model) bandb_free_context(ctx.get());
     }
   }

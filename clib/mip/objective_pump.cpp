@@ -16,11 +16,14 @@
 #include "mip/column_classes.h"
 #include "mip/cut_round_loop.h"
 #include "mip/gap_test.h"
+#include "mip/general_pump.h"
 #include "mip/incumbent_polish.h"
 #include "mip/point_rounding.h"
+#include "mip/progress_log.h"
 #include "mip/pump_cuts.h"
 #include "mip/pump_measures.h"
 #include "mip/pump_model_swaps.h"
+#include "mip/pump_progress.h"
 #include "mip/pump_round.h"
 #include "mip/pump_rounding.h"
 #include "mip/pump_visit_store.h"
@@ -57,27 +60,6 @@ int cut_count(SolverModel *model) {
   return count;
 }
 
-// The rows of the set-row groups the run's rules read: set-packing rows as equalities (1) and
-// as inequalities (2), set-covering rows (3), unit binary rows (5).
-struct RowGroups {
-  int packing_equal = 0, packing = 0, covering = 0, unit = 0;
-  int total() const { return packing_equal + packing + covering + unit; }
-};
-
-RowGroups row_groups(const BbLpData &lp) {
-  RowGroups g;
-  for (int r = 0; r < lp.row_count; ++r) {
-    const auto cls = static_cast<unsigned char>(lp.row_class[r]);
-    if (cls == kRowSetPacking || cls == kRowSetPackingReversed)
-      ++(lp.row_sense[r] == kSenseEqual ? g.packing_equal : g.packing);
-    else if (cls == kRowSetCovering || cls == kRowSetCoveringReversed)
-      ++g.covering;
-    else if (cls == kRowUnitBinary)
-      ++g.unit;
-  }
-  return g;
-}
-
 // How a step of the loop ends the run: not at all, for good, or with the hand-over to the
 // general-integer loop (taken only when it was asked for).
 enum class Ending { kNone, kStop, kHandOff, kStopOrHandOff };
@@ -93,6 +75,7 @@ struct ObjectivePump {
   const BbIpData &ip;
   double sigma;
   PackedTimeStamp start;
+  const PackedTimeStamp *caller_start = nullptr;  // where the reported heuristic time counts from
   double time_limit, soft_limit;
   int variant, wide_model, after_success;
 
@@ -102,7 +85,7 @@ struct ObjectivePump {
   int store_cap = 0;
   bool all_movable = false, general_movable = false, mask_on = false;
   int mask_kind = 0;
-  RowGroups groups;
+  PumpRowGroups groups;
   int n_unit = 0, n_general = 0, num_bin = 0;
 
   // Run state.
@@ -153,6 +136,12 @@ struct ObjectivePump {
                             nullptr, mask());
   }
   bool row_groups_sparse() const { return 5 * groups.total() <= lp.row_count; }
+  // The heuristic time with this run's share so far.
+  PackedTimeStamp heuristic_time() const {
+    const PackedTimeStamp now = tstamp_now();
+    const PackedTimeStamp spent = tstamp_diff(&now, caller_start ? caller_start : &start);
+    return tstamp_sum(&ctx->stats.heuristic_time, &spent);
+  }
 };
 
 // Settings from the parameters and the model (the set-up's steps on budgets and modes).
@@ -167,7 +156,7 @@ void choose_settings(ObjectivePump &r) {
     if (r.variant == kObjectivePumpFromRoot || r.wide_model == 0) r.cut_rel = 0;
     r.solved_cap = s.fp_mode == 1 ? 50 : 0;
   }
-  r.groups = row_groups(r.lp);
+  r.groups = bnbheu_pump_row_groups(r.ctx);
   r.store_cap = bnbheu_objective_pump_store_size(s.fp_itr_limit);
   if (s.fp_mode != 3 && 2 * r.groups.packing_equal >= r.lp.row_count) {
     r.iter_cap = r.store_cap = 100;
@@ -271,39 +260,13 @@ int initial_objective_cut(ObjectivePump &r) {
 
 // The objective cut's next target (false when none is computed).
 bool cut_target(const ObjectivePump &r, double *target) {
-  const MipBnbContext *ctx = r.ctx;
-  const double z = r.cutoff(), b = r.best_bound(), K = r.lp.obj_constant, s = r.sigma;
-  const double grid = ctx->bounds.obj_grid, step = ctx->bounds.obj_step;
-  const int k = r.solutions + 2 * std::min(r.after_success, 1);
-  const double t0 = z - s * K;
-  const double rel_step = std::max(1e-6, std::fabs(z - b)) * r.cut_rel;
-  if (grid == 0 || std::fabs(z) > 1e8) {
-    if (r.cut_rel == 0) return false;
-    if (k < 3 || r.all_movable)
-      *target = t0 - rel_step;
-    else if (z > 100 && b < -100)
-      *target = -s * K;
-    else
-      *target = std::min(t0 - (z - b) / 2, t0 - rel_step);
-    return true;
-  }
-  double t = t0;
-  const double gap = std::fabs(z - b);
-  const bool dense_sets = 3 * (r.groups.packing_equal + r.groups.packing) > r.lp.row_count;
-  if ((k > 2 || (r.after_success && dense_sets)) && gap > 100 * grid)
-    t -= r.all_movable ? gap / (std::min(k / 2, 5) * 10.1) : gap / 2;
-  const double g1000 = 1000 * grid;
-  if (step > 0 && g1000 > 0 && g1000 == std::floor(g1000)) {
-    const double g = g1000 / 1000, q = t / g;
-    const double lowered = t < 0 ? q - ctx->settings.inttol : q;
-    const double whole = std::trunc(lowered);
-    t = whole <= q ? g * whole : g * (whole - 1);
-    const double inc = ctx->incumbent.incumbent_user_obj;
-    if (b > -1e30 && inc < 1e30)
-      t = std::min(t, (inc - K) * s - std::max(1e-6, std::fabs(s * inc - b)) * r.cut_rel);
-  }
-  *target = t;
-  return true;
+  PumpCutRule rule;
+  rule.gamma = r.cut_rel;
+  rule.count = r.solutions + 2 * std::min(r.after_success, 1);
+  rule.fine = r.all_movable;
+  rule.early_large_step =
+      r.after_success && 3 * (r.groups.packing_equal + r.groups.packing) > r.lp.row_count;
+  return bnbheu_pump_cut_target(r.ctx, rule, target);
 }
 
 // Lowers the objective cut to its target when that tightens it.
@@ -522,6 +485,7 @@ Step bookkeeping_step(ObjectivePump &r, Ending *end) {
     }
     r.has_restart_copy = false;
   }
+  bnbheu_pump_progress_step(ctx, r.iter, r.d);
   if (r.unchanged_cap < r.iter && r.incumbent() == r.inc_entry) {
     *end = Ending::kStop;
     return Step::kEnd;
@@ -535,10 +499,22 @@ Step bookkeeping_step(ObjectivePump &r, Ending *end) {
       return Step::kEnd;
     }
   }
+  if ((r.result = bnbheu_pump_time_check(ctx)) != 0) {
+    *end = Ending::kStop;
+    return Step::kEnd;
+  }
   if (set.fp_mode < 3 && r.solutions == 0 && r.iter > 49 && r.d > 1 &&
       r.start_dist < 2 * std::min(r.improve_dist, r.d)) {
     *end = Ending::kStop;
     return Step::kEnd;
+  }
+  if (r.iter % 10 == 0) {
+    const int rc = bandb_progress_log(ctx, 0, set.has_time_limit ? set.timlim : -1, 0);
+    if (rc == ZKERR_ITERATION_LIMIT || rc == ZKERR_TIME_LIMIT || rc == ZKERR_USER_INTERRUPT) {
+      r.result = rc;
+      *end = Ending::kStop;
+      return Step::kEnd;
+    }
   }
   if (r.found_before || r.d < r.improve_dist - 1e-5) {
     r.improve_dist = r.d;
@@ -756,6 +732,7 @@ Ending run_loop(ObjectivePump &r) {
         step = Step::kIteration;
         break;
       case Step::kIteration:
+        bnbheu_pump_publish_heuristic_time(r.ctx, r.heuristic_time());
         r.inc0 = r.incumbent();
         r.nine_tenths = 0.9 * r.delta;
         r.found_before = r.found_now;
@@ -828,7 +805,41 @@ class ObjectivePumpScope {
   bool basis_saved_ = false;
 };
 
-// The run from its set-up to the end of its loop; the scope gives the model back.
+// The hand-over to the general-integer loop with the run's state; its error is the run's result.
+void general_loop(ObjectivePump &r) {
+  PumpLoopArrays arrays;
+  arrays.rounded = r.rounded.data();
+  arrays.next_rounded = r.candidate.data();
+  arrays.costs = r.costs.data();
+  arrays.dist_costs = r.dist_costs.data();
+  arrays.weights = r.weights.data();
+  arrays.row_marks = &r.marks;
+  arrays.col_list = r.col_list.data();
+  arrays.col_mask = r.mask();
+  arrays.flip_counts = r.flip_count.data();
+  PumpLoopSettings s;
+  s.log_period = 10;
+  s.start_iter = r.iter;
+  s.best_iter = r.best_iter;
+  s.min_dist = r.min_dist;
+  s.best_dist = r.best_dist;
+  s.gamma = r.cut_rel;
+  s.extra_cut = r.exclusion;
+  s.iter_limit = r.iter_cap;
+  s.success_window = r.stall;
+  s.late_limit = r.solved_cap;
+  s.alpha = r.alpha;
+  s.alpha_decay = r.decay;
+  s.alpha_min_change = 0.005;
+  s.weight_div = r.obj_scale;
+  s.stop_mode = r.variant;
+  s.cut_mode = r.all_movable;
+  // The run's hard limit holds for the loop too: it gets what is left of it.
+  const double left = r.time_limit > -1 ? std::max(0.0, r.time_limit - r.seconds()) : -1;
+  bnbheu_pump_loop(r.ctx, &r.result, left, &r.store, &r.point, arrays, &r.cut, s);
+}
+
+// The run from its set-up to the end of its loops; the scope gives the model back.
 int pump(ObjectivePump &r) {
   const ObjectivePumpScope scope(r);
   if (!bnbheu_cycle_store_create(&r.store, static_cast<size_t>(r.store_cap),
@@ -843,10 +854,15 @@ int pump(ObjectivePump &r) {
     r.last_found_iter = -2;
   r.obj_scale = std::max(1.0, std::fabs(r.ctx->relax.snapshot.obj - r.lp.obj_constant));
   r.inc_entry = r.incumbent();
+  std::copy(r.start_point, r.start_point + r.lp.col_count, r.point.x.begin());
   // With fewer than two unit-range columns the run belongs to the general-integer loop.
-  if (r.n_unit < 2) return 0;
-  if (const int rc = initial_objective_cut(r)) return rc;
-  run_loop(r);
+  Ending end = Ending::kHandOff;
+  if (r.n_unit >= 2) {
+    if (const int rc = initial_objective_cut(r)) return rc;
+    end = run_loop(r);
+  }
+  const bool hand_off = end == Ending::kHandOff || (end == Ending::kStopOrHandOff && r.stage2_wanted);
+  if (hand_off && r.result == 0 && (r.solutions == 0 || r.general_movable)) general_loop(r);
   return r.result;
 }
 
@@ -887,15 +903,19 @@ int bnbheu_objective_pump(MipBnbContext *ctx, int *found, const double *start_po
   ObjectivePump r(ctx, time_limit, soft_limit, variant, wide_model, after_success);
   r.start_point = start_point ? start_point : ctx->relax.snapshot.x.data();
   r.start_given = start_point != nullptr;
+  r.caller_start = caller_start;
   choose_settings(r);
+  bnbheu_pump_progress_begin(ctx);
   int rc = pump(r);
+  bnbheu_pump_progress_end(ctx);
   bnbheu_cycle_store_free(&r.store);
   bnb_snapshot_free(&r.point);
   if (rc == 0) rc = final_polish(ctx, time_limit);
-  if (!caller_start) {
-    const PackedTimeStamp now = tstamp_now();
-    const PackedTimeStamp spent = tstamp_diff(&now, &r.start);
-    ctx->stats.heuristic_time = tstamp_sum(&ctx->stats.heuristic_time, &spent);
+  if (caller_start) {
+    bnbheu_pump_publish_heuristic_time(ctx, r.heuristic_time());
+  } else {
+    ctx->stats.heuristic_time = r.heuristic_time();
+    bnbheu_pump_publish_heuristic_time(ctx, ctx->stats.heuristic_time);
   }
   return rc;
 }

@@ -5,8 +5,8 @@
 // flips, random perturbations, "HEU" exclusion cuts and restarts. At the end the model's
 // objective, cut pool and basis are given back and the incumbent is polished.
 //
-// General integer columns would go to a general-integer loop of their own, which this search
-// does not have: a run that would hand over to it ends there.
+// General integer columns are left to the general-integer loop (general_pump.h), to which the
+// run hands its state when the binary stage cannot go further or there is no binary stage.
 #ifndef MIP_OBJECTIVE_PUMP_H
 #define MIP_OBJECTIVE_PUMP_H
 
@@ -23,8 +23,9 @@ constexpr int kObjectivePumpFromRoot = 2;
 // the incumbent is unchanged, or while not every unfixed integer column is movable and fp_mode is
 // below 3. `wide_model` and `after_success` adjust the objective cut. With `caller_start` the
 // caller accounts the heuristic time; else the run adds its own. Returns 0, 2001 when the
-// visited-point store cannot be made, 2023 on an interrupt, or the error of a round, of a cut's
-// work-array growth or of the polish.
+// visited-point store cannot be made, 2017 when the MIP time limit has run out, 2023 on an
+// interrupt, or the error of a round, of a cut's work-array growth, of the general-integer loop
+// or of the polish.
 int bnbheu_objective_pump(MipBnbContext *ctx, int *found, const double *start_point,
                           double time_limit, double soft_limit, int variant, int wide_model,
                           int after_success, const PackedTimeStamp *caller_start);

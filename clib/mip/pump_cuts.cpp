@@ -1,6 +1,7 @@
 // The pump's objective and exclusion cuts (see pump_cuts.h).
 #include "mip/pump_cuts.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/sparse_matrix.h"
@@ -138,6 +139,41 @@ int bnbheu_add_objective_cut(MipBnbContext *ctx, PumpCutInfo *cut, double *rhs_o
   *rhs_out = target;
   cut->objective_cut = pool_cut_count(ctx->model) - 1;
   return grow;
+}
+
+bool bnbheu_pump_cut_target(const MipBnbContext *ctx, const PumpCutRule &rule, double *target) {
+  const double z = ctx->incumbent.incumbent_obj, b = ctx->bounds.best_bound;
+  const double K = ctx->lpdata.obj_constant, s = ctx->lpdata.obj_sign;
+  const double grid = ctx->bounds.obj_grid;
+  const double t0 = z - s * K;
+  const double gap = std::fabs(z - b);
+  const double rel_step = std::max(1e-6, gap) * rule.gamma;
+  if (grid == 0 || std::fabs(z) > 1e8) {
+    if (rule.gamma == 0) return false;
+    const bool wide = z > 100 && b < -100;
+    if (rule.count < 3 || (rule.fine && !(rule.wide_gap_first && wide)))
+      *target = t0 - rel_step;
+    else if (wide)
+      *target = -s * K;
+    else
+      *target = std::min(t0 - (z - b) / 2, t0 - rel_step);
+    return true;
+  }
+  double t = t0;
+  if ((rule.count > 2 || rule.early_large_step) && gap > 100 * grid)
+    t -= rule.fine ? gap / (std::min(rule.count / 2, 5) * 10.1) : gap / 2;
+  const double g1000 = 1000 * grid;
+  if (ctx->bounds.obj_step > 0 && g1000 > 0 && g1000 == std::floor(g1000)) {
+    const double g = g1000 / 1000, q = t / g;
+    const double lowered = t < 0 ? q - ctx->settings.inttol : q;
+    const double whole = std::trunc(lowered);
+    t = whole <= q ? g * whole : g * (whole - 1);
+    const double inc = ctx->incumbent.incumbent_user_obj;
+    if (b > -1e30 && inc < 1e30)
+      t = std::min(t, (inc - K) * s - std::max(1e-6, std::fabs(s * inc - b)) * rule.gamma);
+  }
+  *target = t;
+  return true;
 }
 
 void bnbheu_pump_exclusion_terms(const MipBnbContext *ctx, const double *rounded, const double *x,

@@ -25,6 +25,26 @@ int bnbheu_add_objective_cut(MipBnbContext *ctx, PumpCutInfo *cut, double *rhs_o
                              const double *costs, int *cols, double *coefs, double gamma,
                              int force);
 
+// What the objective cut's next target depends on besides the context: the relative step gamma;
+// the count of points found that the larger steps wait for (three); whether the steps stay fine
+// (the relative step without a grid, a tenth of the gap's share on a granular objective);
+// whether, without a grid, a wide gap (cutoff above 100, best bound below -100) puts the target
+// at -sigma K before the fine rule is asked; and whether a granular objective may take its large
+// step before the third point.
+struct PumpCutRule {
+  double gamma = 0;
+  int count = 0;
+  bool fine = false;
+  bool wide_gap_first = false;
+  bool early_large_step = false;
+};
+
+// The objective cut's next right-hand side under `rule` (sigma c x <= target, the constant left
+// out): below the cutoff by the rule's step; on a granular objective whose step is known, on the
+// grid and a step below the incumbent. False when no target is computed (no grid or a cutoff
+// beyond 1e8, and gamma 0).
+bool bnbheu_pump_cut_target(const MipBnbContext *ctx, const PumpCutRule &rule, double *target);
+
 // The terms of the exclusion cut of `rounded` (per integer position) that agree with `x` (and
 // with the optional second point `x2`, both per column): columns of the unit-range positions in
 // `cols`, their coefficients (+1 at the lower bound, -1 at the upper) in `coefs`, *count_out of

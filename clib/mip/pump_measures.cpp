@@ -27,6 +27,21 @@ double bnbheu_objective_of_point(const MipBnbContext *ctx, const double *costs,
   return z;
 }
 
+PumpRowGroups bnbheu_pump_row_groups(const MipBnbContext *ctx) {
+  const BbLpData &lp = ctx->lpdata;
+  PumpRowGroups g;
+  for (int r = 0; r < lp.row_count; ++r) {
+    const auto cls = static_cast<unsigned char>(lp.row_class[r]);
+    if (cls == kRowSetPacking || cls == kRowSetPackingReversed)
+      ++(lp.row_sense[r] == kSenseEqual ? g.packing_equal : g.packing);
+    else if (cls == kRowSetCovering || cls == kRowSetCoveringReversed)
+      ++g.covering;
+    else if (cls == kRowUnitBinary)
+      ++g.unit;
+  }
+  return g;
+}
+
 int bnbheu_pump_fixing_pass(MipBnbContext *ctx, PumpVisitStore *store, const double *costs,
                             int *error) {
   int r = 0;

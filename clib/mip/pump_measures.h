@@ -1,6 +1,7 @@
-// Three small operations of the feasibility pump: the distance between a point and a rounded
-// integer point, the objective value of a point under given costs, and the node fixing pass run
-// with the model's own objective while the model carries the pump's distance objective.
+// Small operations of the feasibility pump: the distance between a point and a rounded integer
+// point, the objective value of a point under given costs, the counts of the set-row groups its
+// rules read, and the node fixing pass run with the model's own objective while the model
+// carries the pump's distance objective.
 #ifndef MIP_PUMP_MEASURES_H
 #define MIP_PUMP_MEASURES_H
 
@@ -16,6 +17,15 @@ double bnbheu_integer_distance(const MipBnbContext *ctx, const double *point, co
 // lpdata.obj_constant + sum costs[j] point[j] over the branch-and-bound columns (no sense factor).
 double bnbheu_objective_of_point(const MipBnbContext *ctx, const double *costs,
                                  const double *point);
+
+// The rows of the set-row groups the pumps' rules read: set-packing rows as equalities and as
+// inequalities, set-covering rows, unit binary rows.
+struct PumpRowGroups {
+  int packing_equal = 0, packing = 0, covering = 0, unit = 0;
+  int total() const { return packing_equal + packing + covering + unit; }
+};
+
+PumpRowGroups bnbheu_pump_row_groups(const MipBnbContext *ctx);
 
 // Node fixing (bandb_node_fixing, tree mode) measured against the model's own objective `costs`
 // (one per column) and lpdata.obj_constant, installed in place of the working model's objective

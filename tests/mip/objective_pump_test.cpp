@@ -1,5 +1,5 @@
 // The objective pump: the size of its visited-point store; a model with fewer than two
-// unit-range columns solves no relaxation; and on random covering and mixed models, from the
+// unit-range columns goes to the general-integer loop; and on random covering and mixed models, from the
 // root relaxation's point and from a given one, every incumbent it makes holds the model, the
 // incumbent never gets worse, and the model (objective, bounds, cut pool, basis) is the same
 // after the run, errors and cuts of its own included.
@@ -12,6 +12,7 @@
 
 #include "core/timestamp.h"
 #include "mip/incumbent.h"
+#include "mip/sets_rewrite.h"
 #include "tests/mip/root_pump_fixture.h"
 
 namespace {
@@ -94,18 +95,27 @@ TEST_F(ObjectivePumpTest, RandomModelsComeBackAsTheyWereAndKeepTheirIncumbents) 
   EXPECT_GT(found_count, 30);
 }
 
-// One binary beside general integers: the binary stage has nothing to pump.
-TEST_F(ObjectivePumpTest, FewerThanTwoUnitColumnsSolveNothing) {
+// One binary beside general integers: the binary stage has nothing to pump, and the general
+// loop takes the run over (with its auxiliary columns, gone afterwards).
+TEST_F(ObjectivePumpTest, FewerThanTwoUnitColumnsGoToTheGeneralLoop) {
   const DenseLp m{{{1, 2, 3}}, "G", {4}, {1, 1, 1}, {0, 0, 0}, {1, 5, 5}, 1, "BII"};
-  ASSERT_NO_FATAL_FAILURE(use(m));
-  ASSERT_NO_FATAL_FAILURE(solve_root());
-  ctx.settings.fp_mode = 1;
-  ctx.settings.fp_itr_limit = 50;
-  const int solves = ctx.stats.lp_count;
-  const ModelPrint before = print_of(model);
-  EXPECT_EQ(run(nullptr, kObjectivePumpDriver), 0);
-  EXPECT_EQ(ctx.stats.lp_count, solves);
-  EXPECT_TRUE(print_of(model) == before);
+  const MipModelEdits edits{&ZKaddVariables, &ZKaddConstraints, &ZKdeleteVariables,
+                            &ZKdeleteConstraints, &ZKsolveMIP};
+  for (const DenseLp &lp_model : {m, maximisation_twin(m)}) {
+    SCOPED_TRACE(lp_model.sense);
+    ASSERT_NO_FATAL_FAILURE(use(lp_model));
+    ASSERT_NO_FATAL_FAILURE(solve_root());
+    ctx.hooks.model_edits = &edits;
+    ctx.settings.fp_mode = 1;
+    ctx.settings.fp_itr_limit = 50;
+    const int solves = ctx.stats.lp_count;
+    const ModelPrint before = print_of(model);
+    EXPECT_EQ(run(nullptr, kObjectivePumpDriver), 0);
+    EXPECT_GT(ctx.stats.lp_count, solves);
+    EXPECT_TRUE(print_of(model) == before);
+    ASSERT_EQ(ctx.outcome.mip_status, 3);
+    EXPECT_TRUE(dense_feasible(lp, ctx.incumbent.incumbent_x));
+  }
 }
 
 }  // namespace

@@ -44,6 +44,45 @@ struct PumpCutsTest : RoundingFixture {
 const DenseLp kBinaries{{{1, 1, 1, 1}}, "L",          {3}, {2, -1, 3, 0},
                         {0, 0, 0, 0},   {1, 1, 1, 1}, 1,   "BBBB"};
 
+// The next target of the objective cut under the two pumps' rules (minimising, no constant):
+// without a grid the relative step, the halved gap from the third point on, -sigma K on a wide
+// gap (first or after the fine rule); on a grid the large step from the third point (finer
+// with the fine rule), onto the grid and a step below the incumbent.
+TEST_F(PumpCutsTest, CutTargetsFollowTheirRule) {
+  use(kBinaries);
+  struct Case {
+    double z, b, grid;
+    PumpCutRule rule;
+    bool computed;
+    double target;
+  };
+  const Case cases[] = {
+      {10, 0, 0, {0, 1, false, false, false}, false, 0},
+      {10, 0, 0, {0.1, 1, false, false, false}, true, 9},
+      {10, 0, 0, {0.1, 3, false, false, false}, true, 5},
+      {10, 0, 0, {0.1, 3, true, false, false}, true, 9},
+      {200, -200, 0, {0.1, 3, true, true, false}, true, 0},
+      {200, -200, 0, {0.1, 3, true, false, false}, true, 160},
+      {1000, 0, 1, {0.1, 3, false, false, false}, true, 500},
+      {1000, 0, 1, {0.1, 3, true, false, false}, true, 900},
+      {1000, 0, 1, {0.1, 1, false, false, false}, true, 900},
+      {1000, 0, 1, {0.1, 1, false, false, true}, true, 500},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "z " << c.z << " b " << c.b << " grid " << c.grid
+                                    << " count " << c.rule.count << " fine " << c.rule.fine);
+    ctx.incumbent.incumbent_obj = ctx.incumbent.incumbent_user_obj = c.z;
+    ctx.bounds.best_bound = c.b;
+    ctx.bounds.obj_grid = c.grid;
+    ctx.bounds.obj_step = c.grid;
+    double target = -1;
+    ASSERT_EQ(bnbheu_pump_cut_target(&ctx, c.rule, &target), c.computed);
+    if (c.computed) {
+      EXPECT_NEAR(target, c.target, 1e-9);
+    }
+  }
+}
+
 TEST_F(PumpCutsTest, ObjectiveCutGates) {
   use(kBinaries);
   double rhs = 123;
