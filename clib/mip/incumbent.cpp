@@ -132,6 +132,58 @@ bool taken_by_check(CandidateVerdict verdict) {
   return verdict == CandidateVerdict::kFeasible || verdict == CandidateVerdict::kNotMeasured;
 }
 
+// The objective of x by the search's objective list (model sense); false when the list is not
+// the whole objective (nonlinear terms, a dense objective in its place).
+bool list_objective(const BbLpData &lp, const double *x, double *value) {
+  if (lp.obj_nonlinear_terms > 0 || !lp.obj_dense.empty()) return false;
+  double z = lp.obj_constant;
+  for (int k = 0; k < lp.obj_count; ++k) z += lp.obj_value[k] * x[lp.obj_index[k]];
+  *value = z;
+  return true;
+}
+
+// How close a column flagged for strict integrality must lie to its integer to be moved there.
+constexpr double kStrictSnap = 1e-12;
+
+// x with its integer columns at the integers they lie within the integrality tolerance of (a
+// column flagged for strict integrality only within 1e-12, else it stays), and the objective
+// there, so that a relaxation's noise reaches neither the incumbent nor its objective. False when
+// nothing moves, a column lies farther, `objective` is not x's objective by the search's
+// objective list (the caller measured another objective), or the objective there is worse by
+// 1e-10 relative or more (the point rounding's rule).
+bool snap_integers(const MipBnbContext *ctx, const double *x, double objective,
+                   std::vector<double> *snapped, double *snapped_objective) {
+  const BbIpData &ip = ctx->ipdata;
+  const BbLpData &lp = ctx->lpdata;
+  const double tol = ctx->settings.inttol;
+  const auto snaps = [&](int j) {
+    const double d = std::fabs(x[j] - std::round(x[j]));
+    const bool strict = !lp.col_flags.empty() && (lp.col_flags[j] & kColStrictIntTol);
+    return d > 0 && d <= (strict ? kStrictSnap : tol);
+  };
+  bool moved = false;
+  for (int p = 0; p < ip.int_col_count; ++p) {
+    const int j = ip.int_col_list[p];
+    if (std::fabs(x[j] - std::round(x[j])) > tol) return false;
+    moved = moved || snaps(j);
+  }
+  double own = 0;
+  if (!moved || !list_objective(lp, x, &own) ||
+      std::fabs(own - objective) > 1e-9 * (1 + std::fabs(objective)))
+    return false;
+  try {
+    snapped->assign(x, x + ctx->model->num_cols);
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  for (int p = 0; p < ip.int_col_count; ++p) {
+    const int j = ip.int_col_list[p];
+    if (snaps(j)) (*snapped)[j] = std::round(x[j]);
+  }
+  return list_objective(lp, snapped->data(), snapped_objective) &&
+         lp.obj_sign * (*snapped_objective - objective) < 1e-10 * (1 + std::fabs(objective));
+}
+
 }  // namespace
 
 CandidateVerdict bandb_check_candidate(SolverModel *model, const double *x,
@@ -210,15 +262,31 @@ int bandb_new_incumbent(MipBnbContext *ctx, const double *x, double objective, i
     if (*error != 0) return 0;
   }
   const double s = ctx->lpdata.obj_sign;
-  const bool better =
-      ctx->outcome.mip_status == 0 || s * ctx->incumbent.incumbent_user_obj > s * objective;
-  const bool within_cutoff =
-      ctx->incumbent.usecutoffobj == 0 ||
-      s * objective <= std::min(ctx->incumbent.incumbent_obj, s * ctx->incumbent.cutoffobj);
+  const auto improves = [&](double value) {
+    const bool better =
+        ctx->outcome.mip_status == 0 || s * ctx->incumbent.incumbent_user_obj > s * value;
+    const bool within_cutoff =
+        ctx->incumbent.usecutoffobj == 0 ||
+        s * value <= std::min(ctx->incumbent.incumbent_obj, s * ctx->incumbent.cutoffobj);
+    return better && within_cutoff;
+  };
+  const CandidateTolerances tolerances = bandb_candidate_tolerances(ctx);
   PointCheck check;
-  if (!(better && within_cutoff &&
-        taken_by_check(
-            bandb_check_candidate(ctx->model, x, bandb_candidate_tolerances(ctx), &check)))) {
+  std::vector<double> snapped;
+  double snapped_objective = objective;
+  bool taken = false;
+  if (improves(objective)) {
+    // The point at its integers when its rows still hold there, judged by its objective there.
+    if (snap_integers(ctx, x, objective, &snapped, &snapped_objective) &&
+        taken_by_check(bandb_check_candidate(ctx->model, snapped.data(), tolerances, &check))) {
+      x = snapped.data();
+      objective = snapped_objective;
+      taken = improves(objective);
+    } else {
+      taken = taken_by_check(bandb_check_candidate(ctx->model, x, tolerances, &check));
+    }
+  }
+  if (!taken) {
     if (node >= 0) {
       *error = node_prune_path(node, ctx);
       if (*error == 0) *error = bandb_prune_open_nodes(ctx);

@@ -54,7 +54,11 @@ CandidateTolerances bandb_candidate_tolerances(const MipBnbContext *ctx);
 // Offers x (a full primal point of the working model) with its objective (model sense). This is
 // the one road to the incumbent for the search and for every heuristic: a point that is not better
 // than the incumbent, lies above the user cutoff, or fails bandb_check_candidate is refused, and
-// a refused point found at `node` closes that node as a point that is no improvement does.
+// a refused point found at `node` closes that node as a point that is no improvement does. A
+// point whose integer columns all lie within the integrality tolerance of integers is taken at
+// those integers (a column flagged for strict integrality only within 1e-12), with the objective
+// there, when it passes the check so and its objective does not get worse (the offered
+// objective must be the linear objective of the search at x); else as it is.
 // `node`: where it was found, -1 none (the held nodes are then pruned later by the caller).
 // `log_progress`: write a progress row for a new incumbent. `fix_after`/`fix_arg`: run node
 // fixing on the global bounds after an accepted point. `time_limit`: handed to the progress

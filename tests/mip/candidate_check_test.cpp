@@ -121,4 +121,57 @@ TEST_F(IncumbentRoadTest, RefusesPointsThatFailTheCheck) {
   EXPECT_EQ(model->mip_solution->pfeas, 0);
 }
 
+// A point whose integer columns carry a relaxation's noise is taken at their integers, with
+// the objective there, when its rows hold so; as it is when a row breaks at the integers or when
+// the offered objective is not the point's; and not at all when it is no better at its integers.
+TEST_F(CandidateCheckTest, IntegerNoiseIsSnappedAwayWhenTheRowsAllowIt) {
+  struct Case {
+    const char *what;
+    double int_tol;
+    std::vector<double> x;
+    double objective;
+    bool after_incumbent;  // the point (1, 1, 1) of objective 3 is the incumbent before
+    bool taken;
+    std::vector<double> stored;
+    double stored_objective;
+  };
+  const double e = 4e-12;
+  const Case cases[] = {
+      {"noise snapped", 1e-6, {1 + e, 1 - e, 1}, 3, false, true, {1, 1, 1}, 3},
+      {"a row breaks at the integers",
+       0.01,
+       {1.004, 1.004, 0.992},
+       3,
+       false,
+       true,
+       {1.004, 1.004, 0.992},
+       3},
+      {"another objective", 1e-6, {1 + e, 1 - e, 1}, 2.5, false, true, {1 + e, 1 - e, 1}, 2.5},
+      {"no better at the integers", 1e-6, {1 - e, 1, 1}, 3 - e, true, false, {1, 1, 1}, 3},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    MipBnbContext ctx;
+    BnbSetupArgs args;
+    args.settings = model->mip_params;
+    args.start_time = tstamp_now();
+    ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
+    ctx.settings.inttol = c.int_tol;
+    int error = -1;
+    if (c.after_incumbent) {
+      const double held[3] = {1, 1, 1};
+      bandb_new_incumbent(&ctx, held, 3, -1, 0, 0, 0, -1, &error, kFoundAtRoot);
+    }
+    const int pending = ctx.incumbent.new_incumbent_pending;
+    bandb_new_incumbent(&ctx, c.x.data(), c.objective, -1, 0, 0, 0, -1, &error, kFoundAtRoot);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(ctx.incumbent.new_incumbent_pending, pending + (c.taken ? 1 : 0));
+    ASSERT_EQ(ctx.incumbent.incumbent_x.size(), 3u);
+    for (int j = 0; j < 3; ++j) EXPECT_EQ(ctx.incumbent.incumbent_x[j], c.stored[j]) << j;
+    EXPECT_EQ(ctx.incumbent.incumbent_user_obj, c.stored_objective);
+    EXPECT_EQ(model->mip_solution->obj, c.stored_objective);
+    bandb_free_context(&ctx);
+  }
+}
+
 }  // namespace
