@@ -27,6 +27,8 @@ constexpr int kQuickCutLength = 100;  // longest pool cut the quick activation t
 constexpr double kCliqueViolation = 5.5625e-5;
 constexpr double kPairViolation = 0.0055625;
 constexpr int kEveryPairColumn = -1;
+// A pool pass told this depth reads fixed columns at their bounds and leaves the cuts alone.
+constexpr int kNeverFoldDepth = 1;
 
 // The separators' scratch and the structure rows, built at the first quick cuts of a solve.
 struct QuickCutData {
@@ -152,7 +154,13 @@ int objective_cuts(MipBnbContext *ctx, int limit, int cut_level, int *lp_status,
 
 int divbandb_activate_violated_cuts(MipBnbContext *ctx, const double *point, int *error, int *list,
                                     int capacity, double tol) {
-  return activate_listed(ctx, point, list, capacity, tol, -1, error) > 0 ? 1 : 0;
+  *error = 0;
+  int count = 0;
+  cutpool_find_violated_cuts(ctx->model, point, ctx->model->lower, ctx->model->upper,
+                             kNeverFoldDepth, list, &count, capacity, tol, -1);
+  if (count == 0) return 0;
+  *error = cutpool_activate_cuts(ctx->model, count, list);
+  return 1;
 }
 
 int divbandb_activate_violated_slot(MipBnbContext *ctx, int *work, double tol) {

@@ -15,7 +15,9 @@ struct MipBnbContext;
 
 // Lists the inactive pool cuts violated at `point` by more than `tol` (at most `capacity` of
 // them into `list`, of any length), within the working model's bounds, and activates them.
-// Returns 1 when it activated any, else 0; *error 0 or the pool's error.
+// Those bounds may be a tentative child's, so the cuts are never rewritten with them (a fixed
+// column counts at its bound). Returns 1 when it activated any, else 0; *error 0 or the pool's
+// error.
 int divbandb_activate_violated_cuts(MipBnbContext *ctx, const double *point, int *error, int *list,
                                     int capacity, double tol);
 

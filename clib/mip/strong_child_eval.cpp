@@ -14,6 +14,7 @@
 #include "mip/node_changes.h"
 #include "mip/node_pool.h"
 #include "mip/node_propagation_data.h"
+#include "mip/quick_node_cuts.h"
 #include "mip/redcost_gap.h"
 #include "mip/relax_solve.h"
 #include "mip/root_bookkeeping.h"
@@ -34,6 +35,9 @@ constexpr int kTimeLimit = 2017;
 constexpr int kUserInterrupt = 2023;
 // Cut re-solves only after a cheap first solve.
 constexpr double kCheapSolveIterations = 1000;
+// A pool cut comes back into a child's relaxation when violated by this many feasibility
+// tolerances.
+constexpr double kPoolCutViolation = 100;
 constexpr double kLeastChildTime = 0.1;  // seconds
 constexpr int kPropagationRounds = 6;
 constexpr double kLeastReducedCost = 1e-6;  // a tightening needs at least this reduced cost
@@ -207,17 +211,29 @@ int add_child_cuts(MipBnbContext *ctx, const SbChildCall &call, double iteration
   return added;
 }
 
-bool light_submip(const MipBnbContext *ctx) {
-  return ctx->settings.is_submip && ctx->settings.submip_mode <= 1;
-}
-
 bool has_solution(int status) {
   return status == kRelaxOptimal || status == kRelaxBasicOptimal || status == kRelaxUnreliable;
 }
 
-// The child's solve, with one more solve when implied-bound cuts were added at a cheap first
-// solve. Returns the relaxation status.
-int solve_child(MipBnbContext *ctx, const SbChildCall &call, double deadline) {
+bool light_submip(const MipBnbContext *ctx) {
+  return ctx->settings.is_submip && ctx->settings.submip_mode <= 1;
+}
+
+// The pool cuts the child's point violates come back into the relaxation: 1 when any did, 0
+// when none, or the pool's error. The child's bounds hold for the child only, so the pool must
+// not fold its fixed columns into the cuts (divbandb_activate_violated_cuts never does).
+int activate_pool_cuts(MipBnbContext *ctx, SbChildScratch *s) {
+  if (query_primal_solution(ctx->model, s->x.data()) != 0) return 0;
+  int error = 0;
+  const int activated = divbandb_activate_violated_cuts(
+      ctx, s->x.data(), &error, s->cut_index.data(), static_cast<int>(s->cut_index.size()),
+      kPoolCutViolation * ctx->settings.feas_tol);
+  return error ? error : activated;
+}
+
+// The child's solve, with one more solve after a cheap first one when it added implied-bound
+// cuts or brought violated pool cuts back. Returns the relaxation status; *err the pool's error.
+int solve_child(MipBnbContext *ctx, const SbChildCall &call, double deadline, int *err) {
   const double sim0 = ctx->stats.sim_iters, bar0 = ctx->stats.bar_iters;
   int status = 0, below = 0;
   const auto solve = [&]() {
@@ -227,13 +243,19 @@ int solve_child(MipBnbContext *ctx, const SbChildCall &call, double deadline) {
   solve();
   const bool plain = ctx->stats.bar_iters == bar0 && !light_submip(ctx) &&
                      !ctx->lpdata.has_nonlinear;
-  if (!plain || (status != kRelaxOptimal && status != kRelaxBasicOptimal) ||
-      !column_in_one_row(ctx, call.col))
-    return status;
+  if (!plain) return status;
   const double spent = ctx->stats.sim_iters - sim0;
-  if (add_child_cuts(ctx, call, spent) > 0 && call.iter_allowance == -1 &&
-      spent <= kCheapSolveIterations)
-    solve();
+  int added = 0;
+  if ((status == kRelaxOptimal || status == kRelaxBasicOptimal) && column_in_one_row(ctx, call.col))
+    added = add_child_cuts(ctx, call, spent);
+  if (call.iter_allowance != -1 || spent > kCheapSolveIterations || !has_solution(status))
+    return status;
+  if (added == 0) {
+    const int activated = activate_pool_cuts(ctx, call.scratch);
+    if (activated > 1) *err = activated;
+    if (activated != 1) return status;
+  }
+  solve();
   return status;
 }
 
@@ -433,7 +455,7 @@ int node_eval_sb_child(MipBnbContext *ctx, SbChildCall *call) {
   if (infeasible) {
     status = kRelaxInfeasible;
   } else if (!call->err) {
-    status = solve_child(ctx, *call, deadline);
+    status = solve_child(ctx, *call, deadline, &call->err);
     call->solved = 1;
   }
   call->status = status;

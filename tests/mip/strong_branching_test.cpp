@@ -26,6 +26,7 @@
 #include "mip/relaxation_snapshot.h"
 #include "mip/root_bookkeeping.h"
 #include "mip/tree_setup.h"
+#include "model/cut_pool.h"
 #include "model/query_solution.h"
 #include "model/solver_model.h"
 #include "tests/mip/enumerated_optimum.h"
@@ -218,6 +219,40 @@ TEST_F(StrongBranchingRoot, AChildOfARootSolvedWithinTheClocksResolutionStillGet
   EXPECT_NE(v, kChildBudget);
   EXPECT_TRUE(v == kChildFractional || v == kChildIntegral) << v;
   EXPECT_EQ(call.err, 0);
+}
+
+// A pool cut the child's point violates comes back into the child's relaxation as it was stored:
+// the child's bounds hold in the child only, so a column the child fixes keeps its coefficient
+// in the cut. The cut x_j + x_k <= -1 holds nowhere, so the child's second solve prunes it.
+TEST_F(StrongBranchingRoot, AChildBringsViolatedPoolCutsBackAsTheyWere) {
+  ASSERT_NO_FATAL_FAILURE(start(knapsack_pair()));
+  std::vector<int> cols, floors;
+  std::vector<double> fracs;
+  candidates(&cols, &fracs, &floors);
+  ASSERT_FALSE(cols.empty());
+  const int j = cols[0], k = (j + 1) % model->num_cols;
+  const int8_t inactive = 0;
+  const char sense = 'L';
+  const int begin[] = {0, 2}, columns[] = {j, k};
+  const double coefs[] = {1, 1}, rhs = -1;
+  ASSERT_EQ(cutpool_add_cuts(model, 1, &inactive, &sense, begin, coefs, columns, &rhs, 0), 0);
+  model->lp_params->cut_rows_flag = 1;  // the relaxations hold the pool's rows, as after root cuts
+  SbChildScratch scratch;
+  ASSERT_EQ(node_sb_size_scratch(&ctx, &scratch), 0);
+  SbChildCall call = child_call(&scratch, j, floors[0], 2, -1);
+  call.learn = 1;
+  EXPECT_EQ(node_eval_sb_child(&ctx, &call), kChildPruned);
+  EXPECT_EQ(call.err, 0);
+  int8_t status = 0;
+  int length = 0, got_cols[2] = {-1, -1};
+  double got_coefs[2] = {0, 0}, got_rhs = 0;
+  ASSERT_EQ(cutpool_copy_cut(model, 0, &status, nullptr, nullptr, nullptr, &length, got_cols,
+                             got_coefs, &got_rhs),
+            0);
+  EXPECT_NE(status, 0) << "the violated cut was not brought back";
+  ASSERT_EQ(length, 2);
+  EXPECT_EQ(got_rhs, -1);
+  for (int e = 0; e < 2; ++e) EXPECT_EQ(got_coefs[e], 1) << "column " << got_cols[e];
 }
 
 // An iteration-limited child is never called infeasible, and the bound it gives holds for the
@@ -549,6 +584,92 @@ TEST_F(StrongBranchingRoot, ChildTighteningsKeepEveryPointBeatingTheIncumbent) {
   }
   EXPECT_GT(judged, 20);
   EXPECT_GT(pruned, 0);
+}
+
+// Root walks over random MIPs whose pool holds inactive cuts, each tight at some integer point
+// (its right-hand side the largest activity over the points, by enumeration): the children bring
+// the cuts their points violate back and solve again, and afterwards every cut of the pool still
+// holds at every integer point of the model. A cut rewritten with a child's bounds would cut
+// points off, and the search would miss optima.
+TEST_F(StrongBranchingRoot, RootChildrenKeepEveryPoolCutValid) {
+  std::mt19937 gen(8821);
+  std::uniform_int_distribution<int> coef(0, 3);
+  int activated = 0, walks = 0;
+  for (int t = 0; t < 40; ++t) {
+    const DenseLp lp = random_mip(gen);
+    std::vector<std::vector<double>> points;
+    enumerate_feasible_points(lp, lp.lower, lp.upper,
+                              [&](const std::vector<double> &x, double) { points.push_back(x); });
+    if (points.empty()) continue;
+    if (walks > 0) {
+      fresh();
+      ctx.~MipBnbContext();
+      new (&ctx) MipBnbContext();
+    }
+    ASSERT_NO_FATAL_FAILURE(start(lp));
+    ++walks;
+    const int n = model->num_cols, cuts = 8;
+    std::vector<double> coefs, rhs;
+    std::vector<int> columns, begin{0};
+    for (int k = 0; k < cuts; ++k) {
+      std::vector<double> a(n);
+      for (int j = 0; j < n; ++j) a[j] = coef(gen);
+      double most = -1e30;
+      for (const auto &x : points) {
+        double act = 0;
+        for (int j = 0; j < n; ++j) act += a[j] * x[j];
+        most = std::max(most, act);
+      }
+      for (int j = 0; j < n; ++j)
+        if (a[j] != 0) coefs.push_back(a[j]), columns.push_back(j);
+      begin.push_back(static_cast<int>(columns.size()));
+      rhs.push_back(most);
+    }
+    const std::vector<int8_t> inactive(cuts, 0);
+    const std::vector<char> senses(cuts, 'L');
+    ASSERT_EQ(cutpool_add_cuts(model, cuts, inactive.data(), senses.data(), begin.data(),
+                               coefs.data(), columns.data(), rhs.data(), 0),
+              0);
+    model->lp_params->cut_rows_flag = 1;
+    std::vector<int> cols, floors;
+    std::vector<double> fracs;
+    candidates(&cols, &fracs, &floors);
+    if (cols.size() >= 2) {
+      SbCall call;
+      call.count = static_cast<int>(cols.size());
+      call.cand_col = cols.data();
+      call.cand_frac = fracs.data();
+      call.cand_int = floors.data();
+      call.budget = 50;
+      call.mode = 1;
+      call.frac_base = call.count;
+      node_strong_branching(&ctx, &call);
+      ASSERT_EQ(call.err, 0) << "case " << t;
+    }
+    int count = 0;
+    ASSERT_EQ(cutpool_get_status(model, &count, nullptr), 0);
+    for (int k = 0; k < count; ++k) {
+      int8_t status = 0;
+      char sense = 0;
+      int length = 0;
+      std::vector<int> cc(n);
+      std::vector<double> ca(n);
+      double r = 0;
+      ASSERT_EQ(cutpool_copy_cut(model, k, &status, nullptr, nullptr, &sense, &length, cc.data(),
+                                 ca.data(), &r),
+                0);
+      activated += k < cuts && status != 0;
+      for (const auto &x : points) {
+        double act = 0;
+        for (int e = 0; e < length; ++e) act += ca[e] * x[cc[e]];
+        const bool holds = sense == 'L' ? act <= r + 1e-7 : sense == 'G' ? act >= r - 1e-7
+                                                                           : true;
+        ASSERT_TRUE(holds) << "case " << t << " cut " << k << " cuts off an integer point";
+      }
+    }
+  }
+  EXPECT_GT(walks, 20);
+  EXPECT_GT(activated, 10) << "too few children brought pool cuts back";
 }
 
 TEST_F(StrongBranchingSolve, RandomMipsReachTheEnumeratedOptimum) {
