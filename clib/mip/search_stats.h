@@ -12,6 +12,7 @@ struct BnbSearchStats {
   int cutoff_node_count = 0;
   int subtree_fixings = 0;  // bounds tightened by the subtree reduced-cost fixing
   int reorder_placements = 0;  // opposite decisions the tree reordering placed or made global
+  int sb_bound_reorders = 0;    // strong-branching bounds placed above their node by it
   int subtree_solves = 0;   // node subtrees solved as sub-MIPs (remaining_problem.h)
   // Steps of every enumeration search of the solve: the clock is read every hundred of them,
   // counted across calls because most calls take a handful of steps.

@@ -17,6 +17,7 @@
 #include "mip/node_pool.h"
 #include "mip/pseudo_costs.h"
 #include "mip/strong_prepick.h"
+#include "mip/tree_reorder.h"
 #include "model/query_solution.h"
 #include "model/solver_model.h"
 
@@ -256,12 +257,23 @@ bool child_skipped(Walk &w, int j, bool down, double f) {
   return std::fabs(c * dist) < relopt * scale || (dist < 1e-5 && std::fabs(c * dist) < 1e-5 * scale);
 }
 
-// The bound that a pruned child leaves for the node: col >= value (lower) or col <= value.
-// Returns the tightenings beyond it, -1 when the node is infeasible.
+// The bound that a pruned child leaves for the node: col >= value (lower) or col <= value. With
+// tree reordering on, the pruned side is first tested higher up the path, where the bound may
+// hold for a larger subtree (tree_reorder.h); otherwise it is kept at the node. Returns the
+// tightenings beyond it, -1 when the node is infeasible.
 int node_after_branch_choice(Walk &w, int col, int lower_side, int value, int k) {
   MipBnbContext *ctx = w.ctx;
-  const int n = node_record_int_tightening(ctx, w.node, lower_side ? 0 : 1, col, value,
-                                           w.work.data());
+  int error = 0;
+  const int kind = lower_side ? kChangeIntUpper : kChangeIntLower;
+  const int pruned_value = lower_side ? value - 1 : value + 1;
+  const int placed = bandb_reorder_branch_bound(ctx, w.node, col, kind, pruned_value, &error);
+  if (error) {
+    w.call->err = error;
+    return 0;
+  }
+  const int n = placed ? 0
+                       : node_record_int_tightening(ctx, w.node, lower_side ? 0 : 1, col, value,
+                                                    w.work.data());
   if (n == -2) w.call->err = kOutOfMemory;
   if (n < 0) return n == -1 ? -1 : 0;
   const int r = node_tighten_implied_bounds(ctx, w.node, k, w.count0, w.call->cand_col,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mip/bnb_context.h"
+#include "mip/bound_change_nodes.h"
 #include "mip/column_classes.h"
 #include "mip/incumbent.h"
 #include "mip/int_tightening_records.h"
@@ -14,6 +15,7 @@
 #include "mip/node_bound_propagation.h"
 #include "mip/node_changes.h"
 #include "mip/node_order.h"
+#include "mip/node_pool.h"
 #include "mip/node_propagation_data.h"
 #include "mip/reduced_cost_data.h"
 #include "mip/relax_solve.h"
@@ -59,6 +61,9 @@ struct Walk {
   bool found_bound = false;
   double bound = 0;
   int error = 0;
+  // N is the pruned side of a strong-branching split at N's parent, the current node, which
+  // stays in the tree whatever happens and gets the working model back at the end.
+  bool branch_bound = false;
 };
 
 int own_bound(const Walk &w) {
@@ -363,7 +368,8 @@ int rehang(Walk &w, int g) {
   }
   ++ctx->tree.open_count;
   if (heap_insert(bandb_active_heap(ctx), w.node, &pool)) return ZKERR_OUT_OF_MEMORY;
-  if (!(x.flags & (kNodeChild0 | kNodeChild1))) return node_prune_path(old_parent, ctx);
+  if (!w.branch_bound && !(x.flags & (kNodeChild0 | kNodeChild1)))
+    return node_prune_path(old_parent, ctx);
   return 0;
 }
 
@@ -391,6 +397,7 @@ int finish(Walk &w, int *result) {
   if (const int rc = take_back_own(w)) return rc;
   if (w.persist_len == 0 || w.error) {
     if (const int rc = reapply(w, 1, path.size())) return rc;
+    if (w.branch_bound) return 0;
     int infeasible = 0;
     return node_apply(w.node, ctx, 1, 0, 1, &infeasible);
   }
@@ -478,7 +485,84 @@ int size_scratch(MipBnbContext *ctx) {
   return 0;
 }
 
+// The pruned side of the split as a node T under the current node g, its only child, with g's
+// basis: the walk treats it as the pruned node. Returns T, or -1 when no node could be made.
+int hang_pruned_side(MipBnbContext *ctx, int g, int col, int kind, int value) {
+  int t = -1;
+  const int side = kind == kChangeIntUpper ? 1 : 0;
+  if (node_new_bound_change(ctx, -1, side, col, value, &t, 0, 0, 0, 0, at(ctx, g).bound))
+    return -1;
+  BnbNode &tn = at(ctx, t);
+  BnbNode &gn = at(ctx, g);
+  tn.parent = g;
+  tn.depth = gn.depth + 1;
+  tn.frac_count = gn.frac_count;
+  tn.estimate = gn.estimate;
+  gn.child0 = t;
+  gn.flags |= kNodeChild0;
+  if (!ctx->structure.nonlinear) bandb_save_node_basis(ctx, t);
+  return t;
+}
+
+// T leaves g again, with its basis reference, unless the walk hung it elsewhere.
+void drop_pruned_side(MipBnbContext *ctx, int g, int t) {
+  BnbNode &gn = at(ctx, g);
+  if (!((gn.flags & kNodeChild0) && gn.child0 == t)) return;
+  gn.flags &= static_cast<uint8_t>(~kNodeChild0);
+  gn.child0 = -1;
+  bandb_node_free_basis_slot(ctx, t);
+  node_pool_release(&ctx->tree.pool, t);
+}
+
 }  // namespace
+
+int bandb_reorder_branch_bound(MipBnbContext *ctx, int node, int col, int kind, int value,
+                               int *error) {
+  *error = 0;
+  if (ctx->settings.tree_reorder_level <= 0 || ctx->branch.use_partner_filter ||
+      ctx->blocks.block_count > 0 || ctx->lpdata.has_nonlinear || ctx->structure.nonlinear)
+    return 0;
+  BnbNode &g = at(ctx, node);
+  if (g.parent < 0 || (g.flags & (kNodeChild0 | kNodeChild1))) return 0;
+  const int cur = ctx->tree.cur_node, last = ctx->tree.last_node;
+  const int t = hang_pruned_side(ctx, node, col, kind, value);
+  if (t < 0) {
+    *error = ZKERR_OUT_OF_MEMORY;
+    return 0;
+  }
+  Walk w{};
+  w.ctx = ctx;
+  w.node = t;
+  w.branch_bound = true;
+  w.level_cap = ctx->settings.tree_reorder_level;
+  w.path = &ctx->tree.reorder.path;
+  w.costs = ctx->rcdata.rc_data_valid &&
+            static_cast<int>(ctx->rcdata.root_rc.size()) >= ctx->lpdata.col_count;
+  int rc = 0, result = 0;
+  if (worth_walking(w, w.costs)) {
+    w.own = at(ctx, t).change;
+    if (basis_allows(w, 1) && (rc = size_scratch(ctx)) == 0) {
+      w.path->push_back(t);
+      rc = put_own(w);
+      if (rc == 0) rc = climb(w);
+      const int finish_rc = finish(w, &result);
+      if (rc == 0) rc = finish_rc;
+      if (rc == 0) rc = w.error;
+    }
+  }
+  const bool placed = rc == 0 && w.persist_len > 0;
+  drop_pruned_side(ctx, node, t);
+  if (placed) {
+    ++ctx->stats.sb_bound_reorders;
+    // The model stands at the top of the walk: down the path to the node again, now under the
+    // opposite bound.
+    rc = node_switch_path(ctx->tree.cur_node, node, ctx, nullptr);
+  }
+  ctx->tree.cur_node = cur;
+  ctx->tree.last_node = last;
+  *error = rc;
+  return placed && rc == 0 ? 1 : 0;
+}
 
 int bandb_reorder_after_prune(MipBnbContext *ctx, int node, int use_bases, int *error,
                               int *again) {

@@ -33,4 +33,17 @@ constexpr int kFoundByTreeReorder = 10;
 int bandb_reorder_after_prune(MipBnbContext *ctx, int node, int use_bases, int *error,
                               int *again);
 
+// Tree reordering of a strong-branching bound: at `node`, the current node, a child of column
+// `col`'s split was pruned, the one with the change of `kind` (kChangeIntUpper or
+// kChangeIntLower) to `value`. The same walk as after a pruned node tests that pruned side with
+// the decisions up the path taken back; when it still fails up to an ancestor, the opposite bound
+// goes into a new node there (a global bound at the root's children), and the pruned side comes
+// back as an open node when its box's relaxation gave a clearly better bound. Runs only with
+// tree_reorder_level above 0. Returns 1 when the opposite bound was placed above the node: the
+// working model is at the node again, under that bound, and the node is the current node. 0 when
+// nothing was placed (the tree and the model are as they were); *error 0, 2001 or 2015, or the
+// stop code of a relaxation solve.
+int bandb_reorder_branch_bound(MipBnbContext *ctx, int node, int col, int kind, int value,
+                               int *error);
+
 #endif

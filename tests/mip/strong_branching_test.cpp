@@ -720,4 +720,36 @@ TEST_F(StrongBranchingSearch, OracleMipsReachTheEnumeratedOptimum) {
   EXPECT_GT(evaluated_somewhere, 10);
 }
 
+// The same searches with the tree reordering on: a bound that a pruned child leaves below the
+// root is tried higher up the path first, where it may go into a new node above the node, become
+// global, or bring the pruned side back as an open node with a better bound.
+TEST_F(StrongBranchingSearch, BoundsPlacedUpThePathKeepTheEnumeratedOptimum) {
+  int placed = 0;
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    const DenseLp lp = search_test_mip(seed, 10, 4, 7, 3, 11);
+    const double optimum = enumerated_optimum(lp, lp.lower, lp.upper);
+    for (int level : {1, 10}) {
+      fresh();
+      load_dense_lp(model, lp);
+      const double got = run_search(
+          model,
+          [&](MipBnbContext &ctx) {
+            ctx.settings.strong_branch_level = 100;
+            ctx.settings.tree_reorder_level = level;
+          },
+          [&](const MipBnbContext &ctx) {
+            placed += ctx.stats.sb_bound_reorders;
+            return incumbent_objective(ctx);
+          });
+      const std::string what = "seed " + std::to_string(seed) + " level " + std::to_string(level);
+      if (optimum >= 1e30) {
+        EXPECT_GE(got, 1e30) << what;
+        continue;
+      }
+      EXPECT_NEAR(got, optimum * lp.sense, 1e-6) << what;
+    }
+  }
+  EXPECT_GT(placed, 0) << "no strong-branching bound was placed up the path";
+}
+
 }  // namespace
