@@ -75,6 +75,9 @@ struct BnbSettings {
 
   // Limits.
   double timlim = -1;
+  // Seconds on the work clock (work_clock.h) that a sub-MIP may take, -1 none; it stops after
+  // that work whatever its wall time.
+  double work_limit = -1;
   double aopt_time_limit = -1;
   double aopt_gap = 0;           // the sub-MIP's approximate-optimality gap
   double aopt_time_limit2 = -1;  // the sub-MIP's approximate-optimality time, negative: off

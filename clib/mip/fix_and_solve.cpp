@@ -6,7 +6,6 @@
 #include <new>
 #include <vector>
 
-#include "core/timestamp.h"
 #include "mip/add_cut.h"
 #include "mip/bnb_context.h"
 #include "mip/cut_statistics.h"
@@ -23,6 +22,7 @@
 #include "mip/submip_restricted.h"
 #include "mip/tree_bounds.h"
 #include "mip/tree_search_support.h"
+#include "mip/work_clock.h"
 #include "model/callback_dispatch.h"
 #include "model/cut_pool.h"
 #include "model/solution_records.h"
@@ -118,14 +118,8 @@ int column_class(const BbLpData &lp, int j) {
   return j < static_cast<int>(lp.col_class.size()) ? lp.col_class[j] : 0;
 }
 
-double elapsed_seconds(const MipBnbContext *ctx) {
-  const PackedTimeStamp now = tstamp_now();
-  return tstamp_seconds(tstamp_diff(&now, &ctx->stats.start_time));
-}
-
 double time_left(const MipBnbContext *ctx) {
-  if (!ctx->settings.has_time_limit) return kNoTimeLimitLeft;
-  return std::max(0.0, ctx->settings.timlim - elapsed_seconds(ctx));
+  return bnbwork_time_left(ctx, kNoTimeLimitLeft);
 }
 
 // The distance of x to the integer it rounds to within [lo, up], and that integer.
@@ -201,8 +195,8 @@ SubMipSetting submip_setting(const MipBnbContext *ctx, SubMipPlan plan, double b
   const BbLpData &lp = ctx->lpdata;
   const int nr = lp.row_count, nc = lp.col_count, ni = ctx->ipdata.int_col_count;
   const bool submip = ctx->settings.is_submip != 0;
-  const double root = tstamp_seconds(ctx->relax.root_relax_time);
-  const double pre = tstamp_seconds(ctx->stats.presolve_time);
+  const double root = bnbwork_root_seconds(ctx);
+  const double pre = bnbwork_presolve_seconds(ctx);
   SubMipSetting out;
   if (100 * nr < ni && nr < 10000 && ni / 2 < n_onesided && base_budget < 900)
     base_budget *= base_budget <= 2 ? 3 : 2;

@@ -15,6 +15,7 @@
 #include "mip/mip_params.h"
 #include "mip/neighbourhood_search.h"
 #include "mip/rins.h"
+#include "mip/work_clock.h"
 #include "model/cut_pool.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -24,11 +25,6 @@ namespace {
 constexpr int kStrongBranchCap = 10;
 constexpr double kStartTolerance = 0.05;
 constexpr int kColFlowColumn = 0x8000;
-
-double seconds_since(PackedTimeStamp since) {
-  const PackedTimeStamp now = tstamp_now();
-  return tstamp_seconds(tstamp_diff(&now, &since));
-}
 
 bool in_heuristic_submip(const MipBnbContext *ctx) {
   return ctx->settings.is_submip && ctx->settings.submip_mode < 2;
@@ -143,7 +139,7 @@ class FixingDriver {
   double gap() const;
   bool gap_allows(double o) const;
   bool halted();
-  double elapsed() const { return seconds_since(start_); }
+  double elapsed() const { return start_.seconds(); }
   bool rule_a() const {
     return in_heuristic_submip(ctx_) || !allow_dive_ || ctx_->lpdata.has_nonlinear;
   }
@@ -167,7 +163,7 @@ class FixingDriver {
   double frac_tol_;
   CutStatistics *stats_;
   int *error_, *stop_;
-  PackedTimeStamp start_ = tstamp_now();
+  WorkMark start_{ctx_};
   std::vector<FixingCandidate> records_;
   std::vector<double> dwork_;
   std::vector<char> packing_;
@@ -576,12 +572,10 @@ int FixingDriver::run(int first_call, int cut_round) {
   }
   entry_gap_ = gap();
   entry_objective_ = ctx_->incumbent.incumbent_obj;
-  cap_ = bnbheu_fixing_time_cap(
-      tstamp_seconds(ctx_->relax.root_relax_time), tstamp_seconds(ctx_->stats.presolve_time),
-      ctx_->settings.has_time_limit
-          ? std::max(0.0, ctx_->settings.timlim - seconds_since(ctx_->stats.start_time))
-          : 36000,
-      ctx_->model->mip_params->mip_heumintimlim, in_heuristic_submip(ctx_));
+  cap_ = bnbheu_fixing_time_cap(bnbwork_root_seconds(ctx_), bnbwork_presolve_seconds(ctx_),
+                                bnbwork_time_left(ctx_, 36000),
+                                ctx_->model->mip_params->mip_heumintimlim,
+                                in_heuristic_submip(ctx_));
   *stop_ = 0;
   const int basis_rows = lpsolution_row_count(ctx_->model);
   if (work_len_ < n + basis_rows || bnbheu_get_basis(ctx_, ctx_->model, work_, work_ + n) != 0)

@@ -15,11 +15,12 @@
 struct CutStatistics;
 struct MipBnbContext;
 
-// The wall-clock cap of the driver's later stages, in seconds: from the root relaxation's time
-// T and the presolve's (at most 10 s counted), max(100, k T + 10 S) with k = 30 above 10 s of
-// root and 50 below, at most max(1800, 2 T); raised to the model's minimum heuristic time when
-// that is set and below twice the time left, and (outside a heuristic sub-MIP) at most two
-// thirds of the time left (36000 s without a time limit).
+// The cap of the driver's later stages, in seconds on the work clock (work_clock.h), as are its
+// inputs and the time the stages have spent: from the root relaxation's time T and the
+// presolve's (at most 10 s counted), max(100, k T + 10 S) with k = 30 above 10 s of root and 50
+// below, at most max(1800, 2 T); raised to the model's minimum heuristic time when that is set
+// and below twice the time left, and (outside a heuristic sub-MIP) at most two thirds of the
+// time left (36000 s without a time limit).
 double bnbheu_fixing_time_cap(double root_seconds, double presolve_seconds, double seconds_left,
                               double min_heuristic_time, bool in_heuristic_submip);
 

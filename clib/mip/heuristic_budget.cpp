@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/timestamp.h"
 #include "mip/bnb_context.h"
 #include "mip/mip_params.h"
 #include "mip/special_row_lists.h"
+#include "mip/work_clock.h"
 #include "model/cut_pool.h"
 #include "model/solver_model.h"
 
@@ -117,8 +117,8 @@ HeuristicBudgetInput bnbheu_budget_input(MipBnbContext *ctx) {
   SolverModel *model = ctx->model;
   const BnbSettings &s = ctx->settings;
   HeuristicBudgetInput in;
-  in.root_time = tstamp_seconds(ctx->relax.root_relax_time);
-  in.presolve_time = tstamp_seconds(ctx->stats.presolve_time);
+  in.root_time = bnbwork_root_seconds(ctx);
+  in.presolve_time = bnbwork_presolve_seconds(ctx);
   in.rows = ctx->lpdata.row_count;
   in.cols = ctx->lpdata.col_count;
   in.num_int = ctx->ipdata.int_col_count;
@@ -128,10 +128,10 @@ HeuristicBudgetInput bnbheu_budget_input(MipBnbContext *ctx) {
   in.model_heu_level = model->mip_params->mip_heulevel;
   in.extra_row_count = s.extra_cut_room;
   in.max_root_cuts = s.root_cut_limit;
-  in.has_time_limit = s.has_time_limit;
-  in.time_limit = s.timlim;
-  const PackedTimeStamp now = tstamp_now();
-  in.elapsed = tstamp_seconds(tstamp_diff(&now, &ctx->stats.start_time));
+  // Elapsed and left on the work clock: the budget is the same on every run.
+  in.has_time_limit = bnbwork_limited(ctx);
+  in.elapsed = bnbwork_elapsed(ctx);
+  in.time_limit = in.elapsed + bnbwork_time_left(ctx, 0);
   in.quad_terms = ctx->lpdata.quad_terms;
   in.is_nonlinear = ctx->lpdata.has_nonlinear;
   in.heuristic_submip = s.is_submip && s.submip_mode <= 1;

@@ -2,7 +2,8 @@
 // heuristic. The budget grows with the time the root relaxation and the presolve took, with the
 // size and shape of the model and with the solve's heuristic level, is capped by the time left
 // before the MIP time limit, and may raise the heuristic level of the coming sub-MIP. It also
-// proposes a minimum heuristic time for the sub-MIP.
+// proposes a minimum heuristic time for the sub-MIP. Its times are read on the work clock
+// (work_clock.h), so that a budget does not depend on the machine's load.
 #ifndef MIP_HEURISTIC_BUDGET_H
 #define MIP_HEURISTIC_BUDGET_H
 
@@ -43,7 +44,9 @@ struct HeuristicBudget {
 // give, before the time left and the fixings are weighed.
 double bnbheu_budget_hundredths(const HeuristicBudgetInput &in);
 
-// The rule's input as the solve of `ctx` stands now.
+// The rule's input as the solve of `ctx` stands now: the root's and the presolve's times, the
+// time elapsed and the limit (the time limit, or a sub-MIP's work limit when that leaves less) on
+// the work clock.
 HeuristicBudgetInput bnbheu_budget_input(MipBnbContext *ctx);
 
 // The budget for a heuristic that fixes (or is about to fix) num_fixed integer columns;

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <vector>
 
-#include "core/timestamp.h"
 #include "mip/bnb_context.h"
 #include "mip/column_classes.h"
 #include "mip/exclusion_cuts.h"
@@ -19,6 +18,7 @@
 #include "mip/submip_restricted.h"
 #include "mip/submip_support.h"
 #include "mip/tree_search_support.h"
+#include "mip/work_clock.h"
 #include "model/cut_pool.h"
 #include "model/solver_model.h"
 #include "presolve/bblpdata_activity.h"
@@ -79,11 +79,6 @@ struct BasisStore {
     return n;
   }
 };
-
-double seconds_since(const PackedTimeStamp &t0) {
-  const PackedTimeStamp now = tstamp_now();
-  return tstamp_seconds(tstamp_diff(&now, &t0));
-}
 
 // What stays the same over one call.
 struct CallFrame {
@@ -321,7 +316,7 @@ int bnbheu_reduced_cost_fix_and_solve(MipBnbContext *ctx, int *cut_count, int cu
     double budget = 0, left = 0, left2 = 0, min_time = 0;
     model->mip_params->mip_heulevel = kept_level;
     bnbheu_submip_time_budget(ctx, &budget, &left, &left2, &min_time, f, one_sided);
-    if (!ctx->settings.has_time_limit) left = kNoTimeLimitLeft;
+    if (!bnbwork_limited(ctx)) left = kNoTimeLimitLeft;
     if (left <= 0) break;
     double T = submip_time_limit(c, budget, left, gap, t);
     if (c.a == 1) model->mip_params->mip_heulevel = 1;
@@ -344,7 +339,7 @@ int bnbheu_reduced_cost_fix_and_solve(MipBnbContext *ctx, int *cut_count, int cu
       break;
 
     const double c0 = ctx->incumbent.incumbent_obj;
-    const PackedTimeStamp started = tstamp_now();
+    const WorkMark started(ctx);
     int exhausted = 0, optimal = 0, stopped_early = 0, no_solution = 0, found = 0, presolved = 0;
     {
       const MipParamsScope effort(model);
@@ -354,7 +349,7 @@ int bnbheu_reduced_cost_fix_and_solve(MipBnbContext *ctx, int *cut_count, int cu
                                      saved_lb, saved_ub, reference_point, 1, nullptr);
     }
     ++ctx->stats.rc_search_submips;
-    const double elapsed = seconds_since(started);
+    const double elapsed = started.seconds();
     if (quick == 0 && call_number == 0 && count == 0 && !exhausted && !no_solution &&
         elapsed < 0.9 * T)
       quick = 1;

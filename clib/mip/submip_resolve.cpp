@@ -15,6 +15,7 @@
 #include "mip/submip_support.h"
 #include "mip/tree_bounds.h"
 #include "mip/tree_search_support.h"
+#include "mip/work_clock.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "zunka.h"
@@ -135,7 +136,8 @@ int bnbheu_switched_parameter_submip(MipBnbContext *ctx, int *stop_reason, int l
   *stop_reason = 0;
   if (const int rc = node_flush_int_bounds(ctx)) return rc;
   const double s = ctx->lpdata.obj_sign;
-  const double c = bnbheu_switched_time_limit(ctx->settings.has_time_limit, submip_time_left(ctx));
+  // A budget on the work clock, the same on every run; the wall clock only keeps the user's limit.
+  const double c = bnbheu_switched_time_limit(bnbwork_limited(ctx), bnbwork_time_left(ctx, 0));
   SubMipReference r = submip_reference_of(ctx);
   const MipParamsScope params(ctx->model);
   MipParamBlock &p = *ctx->model->mip_params;
@@ -148,7 +150,8 @@ int bnbheu_switched_parameter_submip(MipBnbContext *ctx, int *stop_reason, int l
   int changed = 0;
   if (const int rc = bandb_rows_from_equality(ctx, &changed)) return rc;
   SubMipSettings settings;
-  settings.time_limit = settings.time_limit_copy = c;
+  settings.time_limit = settings.time_limit_copy = submip_time_left(ctx);
+  settings.work_limit = c;
   settings.print_level = std::min(ctx->settings.print_level, 1);
   settings.cutoff_flag = r.kind;
   settings.cutoff_objective = r.objective;

@@ -27,7 +27,8 @@ constexpr int kSwitchedNodeLimit = 10000;
 double bnbheu_reference_gap(double reference, double best_bound, double obj_sign);
 
 // The time limit of the switched-parameter sub-MIP: 100 s, or a thirtieth of the time left
-// (never below 0) when the solve has a time limit and that is shorter.
+// (never below 0) when the solve has a time limit and that is shorter. The sub-MIP takes it as
+// its work limit (work_clock.h), both read on the work clock.
 double bnbheu_switched_time_limit(int has_time_limit, double time_left);
 
 // The heuristic level of the restart's sub-MIP from the solve's level h0 and the relative gap

@@ -12,6 +12,7 @@
 #include "mip/submip_solve.h"
 #include "mip/submip_support.h"
 #include "mip/tree_bounds.h"
+#include "mip/work_clock.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "presolve/bblpdata_activity.h"
@@ -175,7 +176,6 @@ void bnbheu_solve_restricted_submip(MipBnbContext *ctx, double *saved_point, dou
   p.mip_heumintimlim = kept.mip_heumintimlim / 2;
   p.mip_maxnonimp_cutpass = 0;
   const double t = bnbheu_restricted_time(kept.mip_heumintimlim, time_budget, time_left);
-  p.mip_cuttimlim = t / 10;
   p.mip_localbranchnum = bnbheu_restricted_local_branches(kept.mip_localbranchnum);
   p.mip_cutlevel_tree = kept.mip_cutlevel_tree & ~kRestrictedTreeCutsOff;
   if (run_gate <= 0) return;
@@ -185,7 +185,7 @@ void bnbheu_solve_restricted_submip(MipBnbContext *ctx, double *saved_point, dou
   if (r.saved) std::copy(r.saved_x.begin(), r.saved_x.end(), saved_point);
   double gap = 0;
   bandb_gap_test(ctx, &gap, &mip->time_to_stop);
-  const double root_time = tstamp_seconds(ctx->relax.root_relax_time);
+  const double root_time = bnbwork_root_seconds(ctx);
   bool derived = false;
   const double target_gap = target_gap_of(ctx, t, &derived);
   const double target_time = std::min(t, std::max(5.0, 3 * root_time));
@@ -196,7 +196,7 @@ void bnbheu_solve_restricted_submip(MipBnbContext *ctx, double *saved_point, dou
   s.aopt_time_limit2 = with_target ? std::max(target_time, 0.1) : -1;
   s.aopt_gap = with_target ? target_gap : per_opt;
   s.presolve_level = bnbheu_restricted_presolve_level(
-      tstamp_seconds(ctx->stats.presolve_time), root_time, num_fixed, ctx->ipdata.int_col_count);
+      bnbwork_presolve_seconds(ctx), root_time, num_fixed, ctx->ipdata.int_col_count);
   int changed = 0;
   if (const int rc = bandb_rows_from_equality(ctx, &changed)) {
     *error = rc;
@@ -206,8 +206,10 @@ void bnbheu_solve_restricted_submip(MipBnbContext *ctx, double *saved_point, dou
   int parent_branch_limit = -1;
   if (ctx->settings.heu_mode == 2)
     whole_model_limits(ctx, branches_before, &s, &parent_branch_limit);
-  s.time_limit = s.mode == kLimitModeWhole ? time_left : t + 2;
-  s.time_limit_copy = time_left;
+  // The budget is work, the same on every run; only the user's time limit stops the sub-MIP by
+  // the wall clock.
+  s.time_limit = s.time_limit_copy = submip_time_left(ctx);
+  if (s.mode != kLimitModeWhole) s.work_limit = t + 2;
   s.print_level = std::min(ctx->settings.print_level, 1);
   s.cutoff_flag = r.kind;
   s.cutoff_objective = r.objective;

@@ -1,10 +1,10 @@
 // The restricted sub-MIP: the step every fixing heuristic ends with. The heuristic has tightened
 // integer bounds of the branch-and-bound data and pushed them into the working model; the rest is
 // solved as a short sub-MIP (submip_solve.h) under the heuristic's time budget
-// (heuristic_budget.h), and a better point it finds goes to the incumbent update. For the time of
-// the sub-MIP the model's MIP parameters are switched (a lower minimum heuristic time, a cut time
-// limit of a tenth of the sub-MIP's, no passes without improvement, fewer local branches and tree
-// cut families) and rows the search made equations get their inequality sense back; everything
+// (heuristic_budget.h), measured on the work clock (work_clock.h), and a better point it finds
+// goes to the incumbent update. For the time of the sub-MIP the model's MIP parameters are
+// switched (a lower minimum heuristic time, no passes without improvement, fewer local branches
+// and tree cut families; its cut rounds end on their pass limits, not on a share of its clock) and rows the search made equations get their inequality sense back; everything
 // is given back on every path. The sub-MIP works with its own cut pool: the solve's pool, the
 // objective cut and the tree cuts included, binds nothing in it and comes back as it was. The
 // caller's fixings stay in place; taking them back is the caller's work
@@ -27,12 +27,12 @@ constexpr int kRestrictedNodeLimit = 10000;
 constexpr int kRestrictedTreeCutsOff = 0x7CB0;
 
 // The time T the sub-MIP may take: the caller's budget, or the model's minimum heuristic time
-// less 2 s when that is longer, but at most three quarters of the time left. The sub-MIP's time
-// limit is T + 2, its cut time limit T / 10.
+// less 2 s when that is longer, but at most three quarters of the time left. The sub-MIP's work
+// limit is T + 2 seconds on the work clock; its wall time limit is what is left of the solve's.
 double bnbheu_restricted_time(double min_heuristic_time, double time_budget, double time_left);
 
-// The presolve level for a presolve of presolve_time seconds, a root of root_time seconds and
-// num_fixed of num_int integer columns fixed.
+// The presolve level for a presolve of presolve_time seconds, a root of root_time seconds (both
+// on the work clock) and num_fixed of num_int integer columns fixed.
 int bnbheu_restricted_presolve_level(double presolve_time, double root_time, int num_fixed,
                                      int num_int);
 
@@ -41,7 +41,7 @@ int bnbheu_restricted_local_branches(int count);
 
 // Solves the working model as a restricted sub-MIP. saved_point (lp.col_count doubles) keeps the
 // incumbent's point while the sub-MIP overwrites the MipSolution and receives an accepted point.
-// time_budget and time_left in seconds; nothing is solved unless run_gate is positive. Outputs:
+// time_budget and time_left in seconds of the work clock; nothing is solved unless run_gate is positive. Outputs:
 // *error receives 2016, 2023 or 2037 of the sub-MIP, 2023 of the incumbent update, 2001 (it is
 // not cleared on entry); *exhausted 1 when the sub-MIP ended optimal without stopping at its
 // target gap, 2 when it proved its region infeasible (no error); *optimal 1 when it ended

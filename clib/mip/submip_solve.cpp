@@ -15,6 +15,7 @@
 #include "mip/context_release.h"
 #include "mip/mip_params.h"
 #include "mip/mip_presolve_seam.h"
+#include "mip/work_clock.h"
 #include "model/callback_dispatch.h"
 #include "model/cut_pool.h"
 #include "model/model_free.h"
@@ -158,6 +159,7 @@ void take_record(MipBnbContext *ctx, const SubMipSettings &s, const SubMipCounte
     ctx->stats.sim_iters = c.sim_iters;
     ctx->stats.bar_iters = c.bar_iters;
     ctx->stats.nlp_iters = c.nlp_iters;
+    ctx->stats.start_iterations = c.sim_iters + c.bar_iters + c.nlp_iters;
     ctx->bounds.parent_bound = c.parent_bound;
   } else {
     ctx->settings.max_sol_storage = 0;
@@ -167,6 +169,22 @@ void take_record(MipBnbContext *ctx, const SubMipSettings &s, const SubMipCounte
     ctx->settings.branch_limit = s.branch_limit;
     ctx->settings.itr_limit = s.itr_limit;
   }
+}
+
+// The work limit of the record as an iteration limit of the search, below the record's own
+// iteration limit when it gives one. True when the work limit is the lower one, so that the
+// search's iteration stop is a stop at the sub-MIP's time budget. The limit is a whole count:
+// with a fraction left the relaxations would get no iteration while the search, short of its
+// limit, went on branching.
+bool take_work_limit(MipBnbContext *ctx, const SubMipSettings &s) {
+  ctx->settings.work_limit = s.work_limit;
+  if (s.work_limit < 0) return false;
+  const double cap =
+      std::floor(ctx->stats.start_iterations + bnbwork_iterations_of(ctx, s.work_limit));
+  const double own = ctx->settings.itr_limit;
+  if (own > -1 && own <= cap) return false;
+  ctx->settings.itr_limit = cap;
+  return true;
 }
 
 void hand_back_counters(const MipBnbContext &ctx, const SubMipSettings &s, SubMipCounters *c) {
@@ -376,8 +394,10 @@ int bnbsolve_solve_submip(SolverModel *model, SubMipSettings *s, SubMipCounters 
   const DepthScope depth(mip, presolved ? 0 : 1);
   if (presolved) working->mip_solution->submip_depth = mip->submip_depth + 1;
   int rc = bandb_setup(ctx.get(), working, presolved ? model : nullptr, args);
+  bool work_limited = false;
   if (rc == 0) {
     take_record(ctx.get(), *s, *c, params.mip_use_cuts_heu, is_nonlinear);
+    work_limited = take_work_limit(ctx.get(), *s);
     if (s->submip_mode != 0) working->mip_solution->best_bound = c->parent_bound * sense;
     if (ctx->settings.has_time_limit) {
       const int answer = callback_dispatch(working, t0, ctx->settings.timlim, kLocMip, 1);
@@ -386,6 +406,7 @@ int bnbsolve_solve_submip(SolverModel *model, SubMipSettings *s, SubMipCounters 
   }
   if (rc == 0) {
     rc = bandb_solve(ctx.get(), 0);
+    if (rc == ZKERR_ITERATION_LIMIT && work_limited) rc = ZKERR_TIME_LIMIT;
     if (rc == 0 && ctx->bounds.best_bound <= -1e30 && s->cutoff_flag != 0)
       ctx->bounds.best_bound = s->cutoff_objective * sense;
     hand_back_counters(*ctx, *s, c);

@@ -23,7 +23,11 @@ struct SubMipSettings {
   int mode = 0;             // 2: branch_limit and itr_limit replace the sub-MIP's limits
   double itr_limit = -1;
   int branch_limit = -1;
-  double time_limit = -1;   // seconds, -1 none
+  double time_limit = -1;   // seconds of wall time, -1 none
+  // Seconds on the work clock (work_clock.h), -1 none: the sub-MIP stops after that work as it
+  // stops at its time limit (2017), the same on every run. Its iterations stay within itr_limit
+  // as well when one is given.
+  double work_limit = -1;
   double time_limit_copy = -1;
   int print_level = 0;
   int cutoff_flag = 0;      // 0 none, 1 cutoff given, 2 cutoff of a known solution; in and out
@@ -90,8 +94,8 @@ void bnbsolve_submip_lower_effort(BnbSettings *s, int cuts_in_heuristics, bool i
 // status (1 optimal, 3 infeasible, 5 feasible), objective, point and bound; its submip_depth is
 // one more than at entry while the search runs (the working model's, when presolved) and is
 // given back on return. Returns 0, 2001,
-// 2017 (time limit before the search), 2023 (stop asked by the progress callback), or the error
-// of the presolve, set-up, search or postsolve.
+// 2017 (time limit before the search, or the time or work limit hit), 2023 (stop asked by the
+// progress callback), or the error of the presolve, set-up, search or postsolve.
 int bnbsolve_solve_submip(SolverModel *model, SubMipSettings *settings, SubMipCounters *counters,
                           SubMipReport *report, char *message_buffer);
 

@@ -12,6 +12,7 @@
 #include "mip/fixing_budget.h"
 #include "mip/heuristic_budget.h"
 #include "mip/probe_closure.h"
+#include "mip/work_clock.h"
 #include "tests/mip/tree_fixture.h"
 
 namespace {
@@ -75,16 +76,20 @@ struct FixingBudget : TreeFixture {
 };
 
 TEST_F(FixingBudget, TimeFactorReadsTheSolve) {
-  // One row, three columns, no cuts: the worked example's arithmetic, 4.2 s.
+  // One row, three columns, no cuts: the worked example's arithmetic with a root of T = 0.5 s
+  // on the work clock (4.2 s with a presolve of 0.2 s), 700 T + 100 S + 50 hundredths for the
+  // presolve's S seconds there. The wall times the solve measured count for nothing.
   make(DenseLp{{{1, 1, 1}}, "L", {1}, {-1, -1, -1}, {0, 0, 0}, {1, 1, 1}, 1, "BBB"});
-  ctx.relax.root_relax_time = PackedTimeStamp{0, 500};
-  ctx.stats.presolve_time = PackedTimeStamp{0, 200};
+  ctx.relax.root_simplex_iterations = static_cast<int>(bnbwork_iterations_of(&ctx, 0.5));
+  const double t = bnbwork_root_seconds(&ctx);
+  ASSERT_NEAR(t, 0.5, 1e-3);
+  ctx.relax.root_relax_time = PackedTimeStamp{7, 0};
+  ctx.stats.presolve_time = PackedTimeStamp{3, 0};
   ctx.settings.heu_level = 1;
   double budget = 0;
   bnbheu_time_factor(&ctx, &budget);
-  EXPECT_DOUBLE_EQ(budget, 4.2);
-  ctx.relax.root_relax_time = PackedTimeStamp{0, 0};
-  ctx.stats.presolve_time = PackedTimeStamp{0, 0};
+  EXPECT_NEAR(budget, (700 * t + 100 * bnbwork_presolve_seconds(&ctx) + 50) / 100, 1e-12);
+  ctx.relax.root_simplex_iterations = 0;
   bnbheu_time_factor(&ctx, &budget);
   EXPECT_GE(budget, 0.1);
 }
