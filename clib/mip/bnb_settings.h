@@ -62,15 +62,15 @@ struct BnbSettings {
   int relaxation_rounding = 0;
   // The reduced-cost fix-and-solve heuristic in the root passes (reduced_cost_search.h), at
   // heuristic level 2 and above; no parameter sets it. Off by default: on the public MIPLIB
-  // files at 20 s its sub-MIPs take the time the tree needs (bell5 is no longer solved, air05,
-  // arki001 and harp2 end without an incumbent; gt2 is solved in 6 nodes instead of 109, mas74
-  // and mas76 end with better incumbents), and their clock budgets make the searches of the
-  // public-set table depend on the machine's load.
+  // files at 20 s its sub-MIPs, on their work budgets (work_clock.h), take the time the tree
+  // needs: bell5 and gt2 are no longer solved (8 files instead of 10), arki001 ends without an
+  // incumbent, mas74 ends with a better one, and the time of the files solved either way grows
+  // by half.
   int reduced_cost_search = 0;
   // The fixing heuristic driver in the root cut rounds (fixing_driver.h); no parameter sets it.
-  // Off by default: its sub-MIPs end on their clock budgets, so a search that runs it differs
-  // from run to run with the machine's load (two runs of air04 and mod011 under their node
-  // limits gave different objectives), and the searches must repeat.
+  // Off by default: on the public MIPLIB files at 20 s it solves nw04 (11 files instead of 10),
+  // but the time of the files solved either way grows by a sixth (lseu 0.5 to 0.7 s), and it
+  // spends most of the time of harp2, mod011 and rout.
   int fixing_driver = 0;
 
   // Limits.
