@@ -284,6 +284,7 @@ bool root_settled(MipBnbContext *ctx, int *rc) {
     return true;
   }
   if (bandb_root_enumeration(ctx, rc)) return true;
+  if (bandb_root_cut_heuristic_pass(ctx, rc)) return true;
   if (root_cuts_settled(ctx, rc)) return true;
   const RelaxationSnapshot &snap = ctx->relax.snapshot;
   if (snap.pinf < std::min(1e-6, ctx->settings.feas_tol) && !snap.dj.empty() &&

@@ -3,19 +3,30 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "mip/bnb_context.h"
 #include "mip/bnb_services.h"
 #include "mip/fixing_budget.h"
+#include "mip/heuristic_budget.h"
+#include "mip/mip_params.h"
 #include "mip/reduced_cost_data.h"
 #include "mip/relax_solve.h"
 #include "mip/root_bookkeeping.h"
+#include "mip/submip_lent_rows.h"
+#include "mip/submip_restricted.h"
+#include "mip/submip_support.h"
 #include "model/cut_pool.h"
 #include "zunka.h"
 
 namespace {
 
 constexpr int kResolvePasses = 4;
+constexpr double kNoTimeLimitLeft = 36000;
+// A cut of fewer entries is not worth a sub-MIP: raising it excludes little.
+constexpr int kLeastStrengthenedLength = 10;
+constexpr int kStrengthenSteps = 2;
 
 bool solved(int status) {
   return status == kRelaxOptimal || status == kRelaxBasicOptimal;
@@ -115,4 +126,74 @@ int bnbheu_add_exclusion_cut(MipBnbContext *ctx, int cut_room, int *cut_count, i
     code = kExclusionNothing;
   if (*error || *done) ctx->relax.snapshot.obj = kept_objective;
   return code;
+}
+
+void bnbheu_lower_submip_effort(MipParamBlock *p) {
+  p->mip_strongbranchlevel = std::min(p->mip_strongbranchlevel, 3);
+  p->mip_strongbranchdonum = 0;
+  p->mip_aggcutlim_top = 3;
+}
+
+int bnbheu_search_under_lent_rows(MipBnbContext *ctx, const SubMipLentRows &rows, double time_limit,
+                                  double time_left, int *error) {
+  SolverModel *model = ctx->model;
+  const MipParamsScope kept(model);
+  bnbheu_lower_submip_effort(model->mip_params);
+  model->mip_params->mip_heulevel = 1;
+  std::vector<double> saved_point(ctx->lpdata.col_count);
+  const double c0 = ctx->incumbent.incumbent_obj;
+  int exhausted = 0, optimal = 0, stopped_early = 0, no_solution = 0, found = 0, presolved = 0;
+  bnbheu_solve_restricted_submip(ctx, saved_point.data(), time_limit, time_left, time_left, 0,
+                                 error, &exhausted, &optimal, &stopped_early, &no_solution, &found,
+                                 &presolved, nullptr, nullptr, nullptr, 1, nullptr, &rows);
+  ++ctx->stats.rc_search_submips;
+  if (*error) return 0;
+  // A point the incumbent check refused leaves its region unsettled.
+  const double c1 = ctx->incumbent.incumbent_obj;
+  if (exhausted == 1 && found && !(c1 < c0 - (std::fabs(c0) + 1) * 1e-5)) return 0;
+  return exhausted ? 1 : 0;
+}
+
+void bnbheu_step_budget(MipBnbContext *ctx, int num_fixed, int candidate_count, double *budget,
+                        double *time_left) {
+  const MipParamsScope level(ctx->model);
+  double left2 = 0, min_time = 0;
+  bnbheu_submip_time_budget(ctx, budget, time_left, &left2, &min_time, num_fixed, candidate_count);
+  if (!ctx->settings.has_time_limit) *time_left = kNoTimeLimitLeft;
+}
+
+double bnbheu_exclusion_step_time(double budget, double time_left) {
+  return std::min(budget <= 20 ? 4 * budget : 2 * budget, time_left / 4);
+}
+
+int bnbheu_strengthen_exclusion_cut(MipBnbContext *ctx, int cut_index, double time_limit,
+                                    int *steps) {
+  *steps = 0;
+  SolverModel *model = ctx->model;
+  if (ctx->lpdata.has_nonlinear || cut_index < 0) return 0;
+  int8_t status = 0;
+  char sense = 0;
+  int length = 0;
+  cutpool_get_cut(model, cut_index, &status, &sense, nullptr, &length, nullptr, nullptr, nullptr);
+  if (status != 1 || length < kLeastStrengthenedLength) return 0;
+  int error = 0;
+  for (int step = 0; step < kStrengthenSteps; ++step) {
+    double budget = 0, left = 0;
+    bnbheu_step_budget(ctx, length, 0, &budget, &left);
+    if (left <= 0) break;
+    const double most = bnbheu_exclusion_step_time(budget, left);
+    SubMipLentRows equation;
+    if (!equation.add_pool_cut(model, cut_index, 'E')) break;
+    if (!bnbheu_search_under_lent_rows(ctx, equation, step == 0 ? std::min(time_limit, most) : most,
+                                       left, &error))
+      break;
+    // No better point keeps the distances at the right-hand side: they exceed it.
+    double rhs = 0;
+    cutpool_get_rhs(model, 1, &cut_index, &rhs);
+    const double raised = sense == 'G' ? rhs + 1 : rhs - 1;
+    cutpool_set_rhs(model, 1, &cut_index, &raised);
+    ++*steps;
+    ++ctx->stats.rc_cut_strengthenings;
+  }
+  return error;
 }

@@ -34,6 +34,7 @@
 #include "mip/bnb_context.h"
 #include "mip/bnb_setup.h"
 #include "mip/bnb_solve.h"
+#include "mip/caller_callback.h"
 #include "mip/context_release.h"
 #include "mip/fixed_resolve.h"
 #include "mip/log_format.h"
@@ -370,21 +371,6 @@ class PresolveRelease {
   int *result_ = nullptr;
 };
 
-// The caller's MIP callback, given the caller's model and each incumbent in the caller's columns
-// while the search works on the presolved model.
-struct CallerCallback {
-  SolverModel *model = nullptr;
-  void *presolve_data = nullptr;
-  std::vector<double> x;
-};
-
-int call_with_callers_point(SolverModel *, void *data, double objective, const double *x_reduced) {
-  auto *c = static_cast<CallerCallback *>(data);
-  if (kMipPresolve.postsolve(c->presolve_data, x_reduced, c->x.data()) != 0) return 0;
-  return reinterpret_cast<MipCallback>(c->model->mip_cb)(c->model, c->model->mip_cb_data, objective,
-                                                         c->x.data());
-}
-
 void publish_problem_size(const MipBnbContext &ctx, MipSolution *mip, int sense) {
   mip->presolved_rows = ctx.lpdata.row_count;
   mip->presolved_cols = ctx.lpdata.col_count;
@@ -568,13 +554,9 @@ int search(SolveRun *run, MipBnbContext *ctx, double feas_tol, bool known_soluti
   publish_problem_size(*ctx, mip, run->sense);
   if (presolved) publish_problem_size(*ctx, caller->mip_solution, run->sense);
   CallerCallback callback;
-  if (presolved && caller->mip_cb) {
-    callback.model = caller;
-    callback.presolve_data = run->presolve_data;
-    callback.x.assign(static_cast<size_t>(caller->num_cols), 0.0);
-    ctx->incumbent.mip_callback = reinterpret_cast<void (*)()>(&call_with_callers_point);
-    ctx->incumbent.mip_callback_data = &callback;
-  }
+  if (presolved)
+    bnbsolve_install_caller_callback(ctx, caller, reinterpret_cast<MipCallback>(caller->mip_cb),
+                                     caller->mip_cb_data, run->presolve_data, &callback);
   if (ctx->settings.has_time_limit) {
     const int answer = callback_dispatch(model, run->start, ctx->settings.timlim, kLocMip, 1);
     if (answer < 0) return ZKERR_USER_INTERRUPT;

@@ -8,11 +8,12 @@
 #include "mip/bnb_context.h"
 #include "mip/column_classes.h"
 #include "mip/exclusion_cuts.h"
-#include "mip/fixing_budget.h"
 #include "mip/fixing_bookkeeping.h"
+#include "mip/fixing_budget.h"
 #include "mip/heuristic_basis.h"
 #include "mip/heuristic_budget.h"
 #include "mip/mip_params.h"
+#include "mip/one_flip_fixing.h"
 #include "mip/root_steps.h"
 #include "mip/special_row_lists.h"
 #include "mip/submip_restricted.h"
@@ -48,14 +49,6 @@ void set_int_bounds(MipBnbContext *ctx, int p, int lo, int up) {
   if (ip.int_upper[p] != up) bblpdata_int_upper_changed(&ctx->lpdata, j, ip.int_upper[p], up);
   ip.int_lower[p] = lo;
   ip.int_upper[p] = up;
-}
-
-// The effort of each sub-MIP: strong branching at level 3 at most and on no candidates, three
-// aggregation rounds at the top. The parameters come back with the scope around the sub-MIP.
-void lower_submip_effort(MipParamBlock *p) {
-  p->mip_strongbranchlevel = std::min(p->mip_strongbranchlevel, 3);
-  p->mip_strongbranchdonum = 0;
-  p->mip_aggcutlim_top = 3;
 }
 
 // The relaxation basis, kept so that the re-solve after a sub-MIP starts from it; its room
@@ -179,6 +172,62 @@ bool improved_cutoff(double c0, double c1) {
   return c1 < c0 - (std::fabs(c0) + 1) * 1e-5;
 }
 
+// The saved integer bounds become the present ones.
+void save_int_bounds(const MipBnbContext *ctx, int *saved_lb, int *saved_ub) {
+  const BbIpData &ip = ctx->ipdata;
+  std::copy(ip.int_lower.begin(), ip.int_lower.begin() + ip.int_col_count, saved_lb);
+  std::copy(ip.int_upper.begin(), ip.int_upper.begin() + ip.int_col_count, saved_ub);
+}
+
+// What one call's one-flip fixings share: the cut room and counters of the re-solves, and
+// whether a fixing already took hold (then no other runs).
+struct OneFlipCall {
+  int cut_room = 0;
+  int *cut_count = nullptr, *fix_count = nullptr, *error = nullptr, *done = nullptr;
+  int *ran = nullptr;
+  bool fixed = false;
+};
+
+// The one-flip fixing after exclusion cut `cut_index` (-1: a bound change) of `members` members,
+// with the iteration's time limit T: its fixings go into the saved bounds too; fixings the
+// relaxation point violates re-solve the relaxation. The basis kept before the fixing comes
+// back first.
+void one_flip_after_cut(MipBnbContext *ctx, OneFlipCall *call, BasisStore *basis, int cut_index,
+                        int members, int *saved_lb, int *saved_ub, double T, int one_sided) {
+  int outcome = kOneFlipNothing;
+  *call->error = bnbheu_one_flip_fixing(ctx, &outcome, cut_index, members, saved_lb, saved_ub, T,
+                                        one_sided, call->ran);
+  basis->load(ctx);
+  if (*call->error) return;
+  if (outcome == kOneFlipSettled) {
+    *call->done = 1;
+    return;
+  }
+  if (outcome == kOneFlipNothing) return;
+  call->fixed = true;
+  if (outcome == kOneFlipFixedOffPoint) {
+    int unused = -1;
+    bnbheu_add_exclusion_cut(ctx, call->cut_room, call->cut_count, 0, nullptr, nullptr, 0,
+                             call->error, call->done, 1, 1, call->fix_count, &unused, 0, 1);
+    basis->save(ctx);
+  }
+  save_int_bounds(ctx, saved_lb, saved_ub);
+}
+
+// Raises the last exclusion cut's right-hand side while sub-MIPs over the cut as an equation
+// find nothing better, then solves the relaxation again with it. True when it was raised.
+bool strengthened(MipBnbContext *ctx, BasisStore *basis, int cut_index, double T, int cut_room,
+                  int *cut_count, int *fix_count, int *error, int *done) {
+  int steps = 0;
+  *error = bnbheu_strengthen_exclusion_cut(ctx, cut_index, T, &steps);
+  basis->load(ctx);
+  if (*error || steps == 0) return false;
+  int unused = -1;
+  bnbheu_add_exclusion_cut(ctx, cut_room, cut_count, 0, nullptr, nullptr, 0, error, done, 1, 1,
+                           fix_count, &unused, 0, 1);
+  return true;
+}
+
 }  // namespace
 
 float bnbheu_candidate_score(const MipBnbContext *ctx, int code) {
@@ -266,7 +315,7 @@ int bnbheu_reduced_cost_fix_and_solve(MipBnbContext *ctx, int *cut_count, int cu
                                       double *cut_coefficients, int resolve,
                                       int cutoff_is_reference, double beta, double abs_gap,
                                       double eps, double bb, double granularity, int call_number,
-                                      int time_factor, int iteration_limit) {
+                                      int time_factor, int iteration_limit, int *one_flip_ran) {
   BbIpData &ip = ctx->ipdata;
   SolverModel *model = ctx->model;
   CallFrame c;
@@ -310,8 +359,15 @@ int bnbheu_reduced_cost_fix_and_solve(MipBnbContext *ctx, int *cut_count, int cu
   std::vector<int> int_work(c.n);
   std::vector<double> dbl_work(c.n);
   int count = 0, quick = 0, fix_count = 0, last_cut = -1, limit = iteration_limit;
-  bool applied = false, limit_reached = false;
-  double gap = abs_gap;
+  bool applied = false, limit_reached = false, may_strengthen = true;
+  double gap = abs_gap, last_T = 0;
+  OneFlipCall one_flip;
+  one_flip.cut_room = cut_room;
+  one_flip.cut_count = cut_count;
+  one_flip.fix_count = &fix_count;
+  one_flip.error = error;
+  one_flip.done = done;
+  one_flip.ran = one_flip_ran;
   for (;;) {
     double budget = 0, left = 0, left2 = 0, min_time = 0;
     model->mip_params->mip_heulevel = kept_level;
@@ -319,6 +375,7 @@ int bnbheu_reduced_cost_fix_and_solve(MipBnbContext *ctx, int *cut_count, int cu
     if (!bnbwork_limited(ctx)) left = kNoTimeLimitLeft;
     if (left <= 0) break;
     double T = submip_time_limit(c, budget, left, gap, t);
+    last_T = T;
     if (c.a == 1) model->mip_params->mip_heulevel = 1;
 
     const bool with_point =
@@ -343,7 +400,7 @@ int bnbheu_reduced_cost_fix_and_solve(MipBnbContext *ctx, int *cut_count, int cu
     int exhausted = 0, optimal = 0, stopped_early = 0, no_solution = 0, found = 0, presolved = 0;
     {
       const MipParamsScope effort(model);
-      lower_submip_effort(model->mip_params);
+      bnbheu_lower_submip_effort(model->mip_params);
       bnbheu_solve_restricted_submip(ctx, saved_point.data(), T, left, left, f, error, &exhausted,
                                      &optimal, &stopped_early, &no_solution, &found, &presolved,
                                      saved_lb, saved_ub, reference_point, 1, nullptr);
@@ -393,14 +450,21 @@ int bnbheu_reduced_cost_fix_and_solve(MipBnbContext *ctx, int *cut_count, int cu
           }
           if (resolve) basis.save(ctx);
           if (!*done) {
-            std::copy(ip.int_lower.begin(), ip.int_lower.begin() + c.n, saved_lb);
-            std::copy(ip.int_upper.begin(), ip.int_upper.begin() + c.n, saved_ub);
-            compact_candidates(ctx, list, &k, &next);
+            save_int_bounds(ctx, saved_lb, saved_ub);
+            if (resolve && ctx->rcdata.rc_clique_count > 0 && !one_flip.fixed)
+              one_flip_after_cut(ctx, &one_flip, &basis, cut_index, nnz, saved_lb, saved_ub, T,
+                                 one_sided);
           }
+          if (!*done && !*error) compact_candidates(ctx, list, &k, &next);
+        } else {
+          may_strengthen = false;
         }
       }
       if (*error || *done) break;
-      if (next == f || next <= 0) break;
+      if (next == f || next <= 0) {
+        may_strengthen = false;
+        break;
+      }
       f = next;
       go_on = true;
     } else if (!exhausted && quick == 1) {
@@ -431,6 +495,9 @@ int bnbheu_reduced_cost_fix_and_solve(MipBnbContext *ctx, int *cut_count, int cu
   }
   if (applied) bnbheu_restore_unfixed_bounds(ctx, saved_lb, saved_ub);
   basis.load(ctx);
+  if (may_strengthen && !limit_reached && !*error && !*done && last_cut >= 0 &&
+      strengthened(ctx, &basis, last_cut, last_T, cut_room, cut_count, &fix_count, error, done))
+    last_cut = -1;
   const bool cut_kept = last_cut >= 0;
   return (fix_count > 0 ? 1 : 0) + (cut_kept ? 1 : 0) + (cut_kept && limit_reached ? 1 : 0);
 }

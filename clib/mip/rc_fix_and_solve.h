@@ -53,14 +53,17 @@ int bnbheu_count_one_sided_columns(const MipBnbContext *ctx);
 // cutoff_is_reference: abs_gap measures from the cutoff (else from the rounded objective). beta
 // and eps are the factors of the weak-score test (10 and 1e-4), bb the best bound's magnitude,
 // call_number 0 or 1, time_factor 1 or 3, iteration_limit 4 (1 when the driver will solve the
-// reduced model again). Returns (1 when the re-solves fixed columns) + (1 when the last
-// exclusion cut is still in the pool) + (1, with that, when the iteration limit was reached).
+// reduced model again). After each exclusion cut the one-flip fixing (one_flip_fixing.h) may fix
+// binaries (*one_flip_ran becomes 1 once its sub-MIP starts); when the iterations end on a
+// sub-MIP that did not search its region, the last exclusion cut is strengthened. Returns (1
+// when the re-solves fixed columns) + (1 when the last exclusion cut is still in the pool,
+// unstrengthened) + (1, with that, when the iteration limit was reached).
 int bnbheu_reduced_cost_fix_and_solve(MipBnbContext *ctx, int *cut_count, int cut_room, int k,
                                       int *list, int *saved_lb, int *saved_ub, int *error,
                                       int *done, const double *reference_point, int *cut_indices,
                                       double *cut_coefficients, int resolve,
                                       int cutoff_is_reference, double beta, double abs_gap,
                                       double eps, double bb, double granularity, int call_number,
-                                      int time_factor, int iteration_limit);
+                                      int time_factor, int iteration_limit, int *one_flip_ran);
 
 #endif

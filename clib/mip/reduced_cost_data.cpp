@@ -122,21 +122,6 @@ int size_arrays(MipBnbContext *ctx) {
   return 0;
 }
 
-// The factor on the clique list's reduced costs: the setting, at most 0.99999 (0.99 for a
-// nonlinear model), smaller as the incumbent's relative gap e / (|cutoff| + 1) shrinks.
-double clique_factor(const MipBnbContext *ctx, double gap) {
-  double f = std::min(ctx->settings.redcost_fix_cutoff, 0.99999);
-  if (is_nonlinear(ctx)) f = std::min(f, 0.99);
-  const double cutoff = ctx->incumbent.incumbent_obj;
-  if (cutoff >= 1e30) return f;
-  const double r = gap / (std::fabs(cutoff) + 1);
-  const bool on_grid = ctx->bounds.obj_step > 0;
-  if (r < 1e-4) return std::min(f, on_grid ? 0.99 : 0.9);
-  if (r < 1e-3) return std::min(f, on_grid ? 0.999 : 0.99);
-  if (r < 1e-2) return std::min(f, on_grid ? 0.9999 : 0.999);
-  return f;
-}
-
 // The binaries the clique list takes: with the largest |rc| f among the binaries whose |rc| lies
 // below the gap e, every binary with e <= (f + |rc_j|) D, largest |rc| first (by column when
 // equal); fewer than two leave the list empty.
@@ -730,6 +715,19 @@ const double *row_duals(const MipBnbContext *ctx, const std::vector<double> &dua
 
 }  // namespace
 
+double bandb_reduced_cost_gap_factor(const MipBnbContext *ctx, double gap) {
+  double f = std::min(ctx->settings.redcost_fix_cutoff, 0.99999);
+  if (is_nonlinear(ctx)) f = std::min(f, 0.99);
+  const double cutoff = ctx->incumbent.incumbent_obj;
+  if (cutoff >= 1e30) return f;
+  const double r = gap / (std::fabs(cutoff) + 1);
+  const bool on_grid = ctx->bounds.obj_step > 0;
+  if (r < 1e-4) return std::min(f, on_grid ? 0.99 : 0.9);
+  if (r < 1e-3) return std::min(f, on_grid ? 0.999 : 0.99);
+  if (r < 1e-2) return std::min(f, on_grid ? 0.9999 : 0.999);
+  return f;
+}
+
 int bandb_reduced_cost_data(MipBnbContext *ctx, int publish) {
   if (const int rc = size_arrays(ctx)) return rc;
   BnbReducedCostData &d = ctx->rcdata;
@@ -741,7 +739,7 @@ int bandb_reduced_cost_data(MipBnbContext *ctx, int publish) {
   const double gap = std::fabs(z * s - ctx->incumbent.incumbent_obj);
   const double previous = d.root_objective;
   record_relaxation(ctx, x, rc, z);
-  build_clique_list(ctx, rc, gap, clique_factor(ctx, gap));
+  build_clique_list(ctx, rc, gap, bandb_reduced_cost_gap_factor(ctx, gap));
   build_pair_rows(ctx);
   if (!d.rc_data_valid || is_nonlinear(ctx))
     costs_from_reduced_costs(ctx, rc, row_duals(ctx, snap.dual));

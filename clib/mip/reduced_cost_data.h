@@ -25,6 +25,11 @@ struct MipBnbContext;
 // 2001 when the arrays cannot be made, or the bound update's 2023.
 int bandb_reduced_cost_data(MipBnbContext *ctx, int publish);
 
+// The factor on reduced costs that binaries must together exceed the gap by: the setting, at
+// most 0.99999 (0.99 for a nonlinear model), smaller as the incumbent's relative gap
+// gap / (|cutoff| + 1) shrinks (gap absolute).
+double bandb_reduced_cost_gap_factor(const MipBnbContext *ctx, double gap);
+
 // Strengthens the costs up / down from reduced costs rc with dual value `dual_value` (model
 // sense, see bandb_lagrangian_bound). Nothing for a nonlinear model.
 void bandb_implied_reduced_costs(MipBnbContext *ctx, const double *rc, double dual_value, float *up,

@@ -11,6 +11,7 @@
 #include "mip/gap_test.h"
 #include "mip/heuristic_basis.h"
 #include "mip/heuristic_clock.h"
+#include "mip/one_flip_fixing.h"
 #include "mip/rc_fix_and_solve.h"
 #include "mip/root_steps.h"
 #include "model/cut_pool.h"
@@ -179,7 +180,7 @@ int bnbheu_root_reduced_cost_search(MipBnbContext *ctx, int *cut_count, int cut_
   std::vector<double> reference(cols), cut_coefficients(n);
   std::vector<int> list(n), saved_lb(n), saved_ub(n), cut_indices(n);
   std::vector<HeuValueRecord> records(n);
-  int result = 0, limit = kIterationLimit;
+  int result = 0, limit = kIterationLimit, one_flip_ran = 0;
   for (int call = 0; call < 2; ++call) {
     const std::vector<double> &x = ctx->relax.snapshot.x;
     if (static_cast<int>(x.size()) < cols) break;
@@ -199,10 +200,14 @@ int bnbheu_root_reduced_cost_search(MipBnbContext *ctx, int *cut_count, int cut_
         ctx, cut_count, cut_room, k, list.data(), saved_lb.data(), saved_ub.data(), error, done,
         reference.data(), cut_indices.data(), cut_coefficients.data(), resolve, cutoff_is_reference,
         10.0, std::fabs(r - ctx->bounds.best_bound), 1e-4, bb, ctx->bounds.obj_grid, call,
-        time_factor, limit);
+        time_factor, limit, &one_flip_ran);
     if (v == 0 || *error || *done || v < 2) break;
     if (bandb_restart_wanted(ctx)) limit = 1;
     result = 1;
   }
-  return result;
+  if (*error || *done || one_flip_ran) return result;
+  int outcome = kOneFlipNothing;
+  *error = bnbheu_root_one_flip_fixing(ctx, &outcome);
+  if (outcome == kOneFlipSettled) *done = 1;
+  return outcome > 0 ? 1 : result;
 }

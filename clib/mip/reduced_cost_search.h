@@ -3,7 +3,8 @@
 // and the objective growth that leaving it would cost, fixes those whose moves would cost most
 // and solves the rest as time-limited sub-MIPs, cutting off every region searched completely
 // (the iterations of rc_fix_and_solve.h). A run can find incumbents, raise the root bound, fix
-// columns for the whole solve and prove the MIP solved.
+// columns for the whole solve and prove the MIP solved. Unless the iterations ran one already,
+// it ends with the root one-flip fixing (one_flip_fixing.h).
 //
 // The exclusion cuts exclude points no better than the incumbent, which the tree's cut pool must
 // never hold: every cut the run added is deleted before it returns, and the pool's cuts that it
@@ -30,7 +31,8 @@ void bnbheu_collect_reduced_cost_candidates(const MipBnbContext *ctx, const doub
 // take, resolve 1, time_factor 3 on the second pass and 1 otherwise. *cut_count counts the cuts
 // added on the way, *error receives an error code (2001, 2015, 2016, 2017, 2023, 2037), *done 1
 // when no better solution exists and 2 when the user's optimality tolerance is met. Returns 1
-// when the iterations ended with fixings or a kept cut and called again, else 0.
+// when the iterations ended with fixings or a kept cut and called again, or the one-flip fixing
+// fixed binaries, else 0.
 int bnbheu_root_reduced_cost_search(MipBnbContext *ctx, int *cut_count, int cut_room, int resolve,
                                     int time_factor, int *error, int *done);
 

@@ -280,17 +280,17 @@ int bandb_restart_wanted(MipBnbContext *ctx) {
 
 namespace {
 
-// The reduced-cost fix-and-solve heuristic of root pass `pass` (its second pass gives the
-// sub-MIPs three times the time). A run that proved the incumbent optimal settles the root; one
-// that solved sub-MIPs solves the root relaxation again, since the sub-MIPs worked on the model.
-// 1 when the root is settled (or *error is set).
-int settled_by_reduced_cost_search(MipBnbContext *ctx, int pass, int *error) {
+// The reduced-cost fix-and-solve heuristic with the sub-MIP time factor `time_factor`. A run
+// that proved the incumbent optimal settles the root; one that solved sub-MIPs solves the root
+// relaxation again, since the sub-MIPs worked on the model. 1 when the root is settled (or
+// *error is set).
+int settled_by_reduced_cost_search(MipBnbContext *ctx, int time_factor, int *error) {
   if (!ctx->settings.reduced_cost_search || ctx->settings.heu_level < 2) return 0;
   int cuts = 0, done = 0;
   cutpool_get_status(ctx->model, &cuts, nullptr);
   const int room = ctx->settings.root_cut_limit - cuts;
   const int submips = ctx->stats.rc_search_submips;
-  bnbheu_root_reduced_cost_search(ctx, &cuts, room, 1, pass == 1 ? 3 : 1, error, &done);
+  bnbheu_root_reduced_cost_search(ctx, &cuts, room, 1, time_factor, error, &done);
   if (*error) {
     ctx->outcome.end_reason = kEndUnfinished;
     return 1;
@@ -308,6 +308,12 @@ int settled_by_reduced_cost_search(MipBnbContext *ctx, int pass, int *error) {
 
 }  // namespace
 
+int bandb_root_cut_heuristic_pass(MipBnbContext *ctx, int *error) {
+  *error = 0;
+  if (ctx->settings.is_submip || ctx->settings.heu_level <= 10) return 0;
+  return settled_by_reduced_cost_search(ctx, 1, error);
+}
+
 int bandb_root_passes(MipBnbContext *ctx, int *error) {
   *error = 0;
   if (heuristic_submip(ctx)) return 0;
@@ -320,7 +326,8 @@ int bandb_root_passes(MipBnbContext *ctx, int *error) {
     if (*error || o.resolve_request || (pass > 0 && o.restart_disabled) ||
         ctx->settings.heu_level <= 1)
       return *error ? 1 : 0;
-    if (settled_by_reduced_cost_search(ctx, pass, error)) return 1;
+    // The second pass gives the sub-MIPs three times the time.
+    if (settled_by_reduced_cost_search(ctx, pass == 1 ? 3 : 1, error)) return 1;
     ++pass;
     if (!(ctx->incumbent.incumbent_obj < cutoff)) return 0;
     if (o.restart_disabled || o.resolve_request) continue;

@@ -51,4 +51,9 @@ int bandb_restart_wanted(MipBnbContext *ctx);
 // else 0.
 int bandb_root_passes(MipBnbContext *ctx, int *error);
 
+// Before the root cut rounds, outside sub-MIPs and at a heuristic level above 10: the reduced-cost
+// fix-and-solve heuristic (while BnbSettings::reduced_cost_search is on). Returns 1 when it
+// settled the root (or *error is set), else 0.
+int bandb_root_cut_heuristic_pass(MipBnbContext *ctx, int *error);
+
 #endif

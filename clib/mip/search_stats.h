@@ -21,8 +21,10 @@ struct BnbSearchStats {
   // it deleted because the box stayed worthless without the pruned node's own decision.
   int reorder_cost_proofs = 0, reorder_cost_deletions = 0;
   // Sub-MIPs of the reduced-cost fix-and-solve heuristic and the exclusion cuts it added
-  // (reduced_cost_search.h).
+  // (reduced_cost_search.h), the raises of their right-hand sides and the binaries its one-flip
+  // fixing fixed (one_flip_fixing.h).
   int rc_search_submips = 0, rc_search_cuts = 0;
+  int rc_cut_strengthenings = 0, one_flip_fixings = 0;
   // The branching step's stages (branch_step.h): fixing sets judged, conflicts they proved,
   // children made by row dives, and children presolved (with the tightenings recorded and the
   // children found infeasible), children split again on a set-packing row, the objective

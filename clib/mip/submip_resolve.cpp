@@ -11,6 +11,7 @@
 #include "mip/mip_params.h"
 #include "mip/node_changes.h"
 #include "mip/root_bookkeeping.h"
+#include "mip/submip_lent_rows.h"
 #include "mip/submip_solve.h"
 #include "mip/submip_support.h"
 #include "mip/tree_bounds.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-SubMipSettings restart_settings(const MipBnbContext *ctx, const SubMipReference &r, int heu_level) {
+SubMipSettings restart_settings(MipBnbContext *ctx, const SubMipReference &r, int heu_level) {
   SubMipSettings s;
   s.time_limit = s.time_limit_copy = submip_time_left(ctx);
   s.print_level =
@@ -34,6 +35,10 @@ SubMipSettings restart_settings(const MipBnbContext *ctx, const SubMipReference 
   s.aopt_time_limit = ctx->model->mip_solution->time_to_stop;
   s.presolve_level = kRestartPresolveLevel;
   s.heu_level = heu_level;
+  if (ctx->incumbent.mip_callback) {
+    s.callback = &bnbheu_submip_postsolve_callback;
+    s.callback_data = ctx;
+  }
   return s;
 }
 
@@ -53,7 +58,142 @@ int result_of(MipBnbContext *ctx, int code) {
   return code;
 }
 
+// The objective row of the model (its own coefficients, model sense) held at the internal-sense
+// value `level`; false when every objective column is fixed or there is none.
+bool objective_row_at(const MipBnbContext *ctx, double level, SubMipLentRows *row) {
+  const SolverModel *model = ctx->model;
+  std::vector<int> cols;
+  std::vector<double> coefs;
+  bool free_column = false;
+  for (int j = 0; j < ctx->lpdata.col_count; ++j) {
+    if (model->obj_coef[j] == 0) continue;
+    cols.push_back(j);
+    coefs.push_back(model->obj_coef[j]);
+    free_column = free_column || model->lower[j] < model->upper[j];
+  }
+  if (!free_column) return false;
+  row->add('E', ctx->lpdata.obj_sign * level - model->obj_const, static_cast<int>(cols.size()),
+           cols.data(), coefs.data());
+  return true;
+}
+
+SubMipSettings level_settings(const MipBnbContext *ctx, const SubMipReference &r, double time_limit,
+                              const SubMipLentRows *row) {
+  SubMipSettings s;
+  s.time_limit = time_limit + 2;
+  s.time_limit_copy = time_limit;
+  s.print_level = std::min(ctx->settings.print_level, 1);
+  s.cutoff_flag = r.kind;
+  s.cutoff_objective = r.objective;
+  s.parent_cutoff = ctx->incumbent.incumbent_obj;
+  s.parent_node_count = ctx->tree.open_count + ctx->tree.parent_open_count;
+  s.submip_mode = 1;
+  s.node_sel_switch = 1;
+  s.node_limit = kSwitchedNodeLimit;
+  s.aopt_time_limit = ctx->model->mip_solution->time_to_stop;
+  s.presolve_level = kSwitchedPresolveLevel;
+  s.heu_level = 1;
+  s.lent_rows = row;
+  return s;
+}
+
+// Whether no point better than the incumbent (or the cutoff) can lie at or above the bound.
+bool levels_exhausted(MipBnbContext *ctx) {
+  const double cutoff = ctx->incumbent.incumbent_obj, tol = 1e-9 * (std::fabs(cutoff) + 1);
+  return bandb_user_tolerance_met(ctx) || cutoff <= ctx->bounds.best_bound + tol ||
+         node_round_objective_bound(ctx, ctx->bounds.best_bound) > cutoff + tol;
+}
+
+// One level: the sub-MIP over the points of objective `level`. 1 when it found the incumbent
+// there, 0 when it proved there is no better point there, -1 when it settled nothing; *rc
+// receives a stop or an error.
+int search_level(MipBnbContext *ctx, double level, double time_limit, int *rc) {
+  SubMipLentRows row;
+  if (!objective_row_at(ctx, level, &row)) return -1;
+  const double s = ctx->lpdata.obj_sign;
+  SubMipReference r = submip_reference_of(ctx);
+  int changed = 0;
+  if ((*rc = bandb_rows_from_equality(ctx, &changed)) != 0) return -1;
+  SubMipSettings settings = level_settings(ctx, r, time_limit, &row);
+  SubMipCounters counters = submip_counters_of(ctx);
+  SubMipReport report;
+  const int code = bnbsolve_solve_submip(ctx->model, &settings, &counters, &report, ctx->msg_buf);
+  const int back_rc = bandb_rows_to_equality(ctx);
+  submip_take_counters(ctx, counters);
+  MipSolution *mip = ctx->model->mip_solution;
+  int found = -1, offer_error = 0;
+  // Only a search to its end proves that the level holds nothing better than the reference.
+  const bool searched = code == 0 && !report.tolerance_stop;
+  if (submip_holds_solution(mip->status)) {
+    const bool known_stands = mip->status == kSubMipStatusOptimal;
+    mip->status = kSubMipStatusFeasible;
+    if (r.saved && !(s * r.saved_objective > s * mip->obj)) {
+      if (known_stands && searched) found = 0;
+    } else {
+      const std::vector<double> x(mip->x, mip->x + ctx->lpdata.col_count);
+      const double c0 = ctx->incumbent.incumbent_obj;
+      bandb_new_incumbent(ctx, x.data(), mip->obj, -1, 0, 0, 0, -1.0, &offer_error, kFoundBySubMip);
+      r.saved = false;
+      if (ctx->incumbent.incumbent_obj < c0) found = 1;
+    }
+  } else {
+    mip->status = code != 0 ? kSubMipStatusUnknown : kSubMipStatusInfeasible;
+    if (searched) found = 0;
+  }
+  if (r.saved) submip_put_back(ctx, r);
+  if (offer_error == ZKERR_USER_INTERRUPT || code == ZKERR_USER_INTERRUPT) {
+    *rc = ZKERR_USER_INTERRUPT;
+  } else if (code == ZKERR_OUT_OF_MEMORY || code == 2015 || code == 2037) {
+    *rc = code;
+  } else {
+    *rc = offer_error ? offer_error : back_rc;
+  }
+  return found;
+}
+
 }  // namespace
+
+int bnbheu_objective_level_search(MipBnbContext *ctx, double time_limit, int mode, int *optimal) {
+  *optimal = 0;
+  if (mode != -1 || ctx->bounds.obj_grid <= 0 || ctx->bounds.obj_step <= 0 ||
+      10 * std::fabs(ctx->bounds.best_bound) > 1e8 || ctx->lpdata.has_nonlinear)
+    return 0;
+  if (const int rc = node_flush_int_bounds(ctx)) return rc;
+  const MipParamsScope params(ctx->model);
+  MipParamBlock &p = *ctx->model->mip_params;
+  p.mip_heulevel = 1;
+  p.mip_branchrule = 2;
+  p.mip_nodeselrule = 1;
+  int rc = 0;
+  while (rc == 0 && 10 * std::fabs(ctx->bounds.best_bound) <= 1e8) {
+    if (levels_exhausted(ctx)) {
+      *optimal = 1;
+      break;
+    }
+    const double level = node_round_objective_bound(ctx, ctx->bounds.best_bound);
+    const int found = search_level(ctx, level, time_limit, &rc);
+    if (rc != 0 || found < 0) break;
+    if (found == 0) {
+      // No point has the level's value: the next one on the grid is the least left.
+      const double before = ctx->bounds.best_bound;
+      rc = raise_bound(ctx, before + ctx->bounds.obj_step);
+      if (!(ctx->bounds.best_bound > before)) break;
+      continue;
+    }
+    // The new incumbent lies at the bound.
+    *optimal = ctx->incumbent.incumbent_obj <= level + 1e-9 * (std::fabs(level) + 1) ? 1 : 0;
+    break;
+  }
+  return rc;
+}
+
+int bnbheu_submip_postsolve_callback(SolverModel *, void *data, double objective,
+                                     const double *x) {
+  const MipBnbContext *ctx = static_cast<const MipBnbContext *>(data);
+  if (!ctx->incumbent.mip_callback) return 0;
+  return reinterpret_cast<MipCallback>(ctx->incumbent.mip_callback)(
+      ctx->model, ctx->incumbent.mip_callback_data, objective, x);
+}
 
 int bnbheu_restart_heuristic_level(int h0, double g, bool in_heuristic_submip) {
   if (h0 <= 1) return h0;

@@ -6,6 +6,12 @@
 // and 10000 open nodes, with a given heuristic level (level 1 also lowers strong branching and
 // tree reordering to at most 1 and switches the tree cuts off).
 //
+// The objective level search, for objectives on a grid: the objective held at the best bound
+// rounded up to the grid (a row lent to the sub-MIP, submip_lent_rows.h: the solve's pool gets no
+// cut) and a short sub-MIP asked for a point with exactly that value; when it proves there is
+// none the best bound rises by one objective step and the next value is tried, until a point at
+// the bound is found or the bound passes the cutoff.
+//
 // Each sub-MIP starts from the incumbent's objective (or a tighter user cutoff) and hands back its
 // best point through the incumbent update; the solve's own incumbent stands in the MipSolution
 // when the sub-MIP finds nothing better. Every model parameter a search switches is written back
@@ -15,6 +21,7 @@
 #define MIP_SUBMIP_RESOLVE_H
 
 struct MipBnbContext;
+struct SolverModel;
 
 // The presolve levels of the restart's and of the switched-parameter sub-MIP, and the latter's
 // open-node limit.
@@ -35,7 +42,14 @@ double bnbheu_switched_time_limit(int has_time_limit, double time_left);
 // g between its reference objective and the best bound.
 int bnbheu_restart_heuristic_level(int h0, double g, bool heuristic_submip);
 
-// Solves the working model (at the root) as a sub-MIP in place of the tree search. Leaves the
+// The MIP callback of the restart's sub-MIP (data: the restarting solve's context): hands each
+// incumbent of the sub-MIP (a point of the working model) to the solve's own incumbent callback,
+// which the caller's routine sees in the caller's columns. 0 when the solve has none.
+int bnbheu_submip_postsolve_callback(SolverModel *model, void *data, double objective,
+                                     const double *x);
+
+// Solves the working model (at the root) as a sub-MIP in place of the tree search; the caller's
+// MIP callback sees the sub-MIP's incumbents while it runs. Leaves the
 // outcome (mip_status, end_reason, best_bound) and the model's MipSolution as the tree search
 // would. Returns 0, 2016, 2017, 2023, 2037, or the sub-MIP's error (2001, 2015).
 int bnbheu_submip_resolve(MipBnbContext *ctx);
@@ -47,5 +61,13 @@ int bnbheu_submip_resolve(MipBnbContext *ctx);
 // the sub-MIP's code (2001, 2015, 2016, 2017, 2023, 2037); another code is reported as stop
 // reason 3 with result 0.
 int bnbheu_switched_parameter_submip(MipBnbContext *ctx, int *stop_reason, int level);
+
+// The objective level search with time_limit seconds for each sub-MIP (mode -1, the only one).
+// *optimal becomes 1 when no point better than the incumbent (or the cutoff) is left. Nothing
+// runs without an objective grid, with a bound beyond 1e7 in magnitude or an objective of fixed
+// columns only. A sub-MIP that stops at its own limits ends the search without a result. Returns
+// 0, 2023 when the incumbent update or the sub-MIP asked to stop, or the sub-MIP's error (2001,
+// 2015, 2037).
+int bnbheu_objective_level_search(MipBnbContext *ctx, double time_limit, int mode, int *optimal);
 
 #endif

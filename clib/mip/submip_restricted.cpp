@@ -166,7 +166,8 @@ void bnbheu_solve_restricted_submip(MipBnbContext *ctx, double *saved_point, dou
                                     double time_left, double run_gate, int num_fixed, int *error,
                                     int *exhausted, int *optimal, int *stopped_early,
                                     int *no_solution, int *improved, int *presolve_solved,
-                                    const int *, const int *, const double *, int mode, int *) {
+                                    const int *, const int *, const double *, int mode, int *,
+                                    const SubMipLentRows *lent_rows) {
   *exhausted = *optimal = *stopped_early = *no_solution = *presolve_solved = 0;
   const Outputs out{error, exhausted, optimal, stopped_early, no_solution, improved};
   SolverModel *model = ctx->model;
@@ -219,6 +220,7 @@ void bnbheu_solve_restricted_submip(MipBnbContext *ctx, double *saved_point, dou
   s.node_sel_switch = 1;
   s.node_limit = kRestrictedNodeLimit;
   s.aopt_time_limit = mip->time_to_stop;
+  s.lent_rows = lent_rows;
   SubMipCounters counters = submip_counters_of(ctx);
   SubMipReport report;
   int code = bnbsolve_solve_submip(model, &s, &counters, &report, ctx->msg_buf);

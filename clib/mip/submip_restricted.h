@@ -16,6 +16,7 @@
 #define MIP_SUBMIP_RESTRICTED_H
 
 struct MipBnbContext;
+struct SubMipLentRows;
 struct SubMipSettings;
 
 // Presolve levels of the restricted sub-MIP: 766, or 762 when the presolve took long against
@@ -51,13 +52,15 @@ int bnbheu_restricted_local_branches(int count);
 // settled it.
 // saved_int_lb, saved_int_ub, reference_point and mode select the block passes, which the search
 // does not reach; cut_indices receives the pool cuts switched off for the sub-MIP (none: the
-// sub-MIP never sees the pool).
+// sub-MIP never sees the pool). lent_rows: rows the sub-MIP must obey besides the model's (the
+// pool cuts a heuristic needs it to obey, submip_lent_rows.h).
 void bnbheu_solve_restricted_submip(MipBnbContext *ctx, double *saved_point, double time_budget,
                                     double time_left, double run_gate, int num_fixed, int *error,
                                     int *exhausted, int *optimal, int *stopped_early,
                                     int *no_solution, int *improved, int *presolve_solved,
                                     const int *saved_int_lb, const int *saved_int_ub,
-                                    const double *reference_point, int mode, int *cut_indices);
+                                    const double *reference_point, int mode, int *cut_indices,
+                                    const SubMipLentRows *lent_rows = nullptr);
 
 // Writes into the model the integer bounds of new_lb / new_ub (per integer index) that differ
 // from old_lb / old_ub (a value at or below -2147483646 becomes -1e30, at or above 2147483645

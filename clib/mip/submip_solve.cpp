@@ -12,9 +12,11 @@
 #include "mip/bnb_context.h"
 #include "mip/bnb_setup.h"
 #include "mip/bnb_solve.h"
+#include "mip/caller_callback.h"
 #include "mip/context_release.h"
 #include "mip/mip_params.h"
 #include "mip/mip_presolve_seam.h"
+#include "mip/submip_lent_rows.h"
 #include "mip/work_clock.h"
 #include "model/callback_dispatch.h"
 #include "model/cut_pool.h"
@@ -328,6 +330,8 @@ int bnbsolve_solve_submip(SolverModel *model, SubMipSettings *s, SubMipCounters 
   *report = SubMipReport{};
   const CallbackScope callback(model, s->callback, s->callback_data);
   const CutPoolScope pool(model);
+  const LentRowsScope lent(model, s->lent_rows);
+  if (lent.error()) return lent.error();
   std::unique_ptr<MipBnbContext> ctx(new (std::nothrow) MipBnbContext());
   if (!ctx) return ZKERR_OUT_OF_MEMORY;
   model_free_solver_memory(model);
@@ -395,6 +399,11 @@ int bnbsolve_solve_submip(SolverModel *model, SubMipSettings *s, SubMipCounters 
   if (presolved) working->mip_solution->submip_depth = mip->submip_depth + 1;
   int rc = bandb_setup(ctx.get(), working, presolved ? model : nullptr, args);
   bool work_limited = false;
+  // The record's callback sees points of the model it was given, not of the presolved one.
+  CallerCallback caller_callback;
+  if (rc == 0 && presolved)
+    bnbsolve_install_caller_callback(ctx.get(), model, s->callback, s->callback_data,
+                                     presolve.data, &caller_callback);
   if (rc == 0) {
     take_record(ctx.get(), *s, *c, params.mip_use_cuts_heu, is_nonlinear);
     work_limited = take_work_limit(ctx.get(), *s);

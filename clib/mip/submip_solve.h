@@ -16,6 +16,7 @@
 
 struct BnbSettings;
 struct SolverModel;
+struct SubMipLentRows;
 
 // The settings of one sub-MIP, filled by the caller. The solve writes back cutoff_flag and
 // cutoff_objective only.
@@ -49,6 +50,9 @@ struct SubMipSettings {
   // cutoff as given, the model's own cutoff parameter is not taken.
   int solution_mode = 0;
   double target_objective = 0;
+  // Rows every point of the sub-MIP must satisfy besides the model's (submip_lent_rows.h); null:
+  // none.
+  const SubMipLentRows *lent_rows = nullptr;
 };
 
 // The deepest sub-MIP nesting at which a sub-MIP may start another one.
@@ -93,7 +97,8 @@ void bnbsolve_submip_lower_effort(BnbSettings *s, int cuts_in_heuristics, bool i
 // Solves `model` (which must carry a MipSolution) as a sub-MIP. The MipSolution receives the
 // status (1 optimal, 3 infeasible, 5 feasible), objective, point and bound; its submip_depth is
 // one more than at entry while the search runs (the working model's, when presolved) and is
-// given back on return. Returns 0, 2001,
+// given back on return. Rows lent by the record are rows of the model for the time of the solve.
+// Returns 0, 2001,
 // 2017 (time limit before the search, or the time or work limit hit), 2023 (stop asked by the
 // progress callback), or the error of the presolve, set-up, search or postsolve.
 int bnbsolve_solve_submip(SolverModel *model, SubMipSettings *settings, SubMipCounters *counters,

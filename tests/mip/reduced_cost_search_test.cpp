@@ -3,8 +3,9 @@
 // off exactly the excluded assignment; one column becomes a bound), and whole runs on random
 // small MIPs of both senses after their root relaxation: every incumbent holds the model, the
 // model's parameters, the cut pool and its statuses come back as they were, every bound the run
-// proved keeps the enumerated optimum, and a run that claims the incumbent optimal is right.
-// Searches with the heuristic end at the enumerated optimum.
+// proved keeps the enumerated optimum (the one-flip fixings after the exclusion cuts among
+// them), and a run that claims the incumbent optimal is right. Searches with the heuristic end
+// at the enumerated optimum.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -223,7 +224,7 @@ TEST_F(RcSearchRun, OneColumnCutBecomesABound) {
 // Whole runs after the root relaxation, with the worst feasible point or none as incumbent.
 // A sub-MIP whose result is lost proves nothing about its region.
 TEST_F(RcSearchRun, RunsKeepTheModelAndTheOptimum) {
-  int runs = 0, submips = 0, cuts = 0, proofs = 0;
+  int runs = 0, submips = 0, cuts = 0, proofs = 0, flips = 0;
   for (uint32_t seed = 1; seed <= 40; ++seed) {
     DenseLp dense = search_test_mip(seed, 8, 4, 3, 5, 9);
     dense.sense = seed % 2 ? 1 : -1;
@@ -261,6 +262,7 @@ TEST_F(RcSearchRun, RunsKeepTheModelAndTheOptimum) {
       bnbheu_root_reduced_cost_search(&ctx, &cut_count, 100, 1, 1, &error, &done);
       ++runs;
       submips += ctx.stats.rc_search_submips - before;
+      flips += ctx.stats.one_flip_fixings;
       cuts += ctx.stats.rc_search_cuts;
       EXPECT_EQ(error, 0) << seed;
       EXPECT_EQ(visible_state().params, params) << seed;
@@ -293,6 +295,7 @@ TEST_F(RcSearchRun, RunsKeepTheModelAndTheOptimum) {
   EXPECT_GT(submips, 20);
   EXPECT_GT(cuts, 5);
   EXPECT_GE(proofs, 0);
+  EXPECT_GT(flips, 0) << "the one-flip fixing after the exclusion cuts fixed nothing";
 }
 
 // Searches with the heuristic end at the enumerated optimum, inside an integer solve and outside

@@ -3,7 +3,8 @@
 // switched-parameter sub-MIP run on random small MIPs (both senses, with no incumbent, the worst
 // feasible point or the optimum as incumbent) ends at the enumerated optimum, and gives the
 // model's parameters, its cut pool and the context's settings back as they were on every path,
-// a time limit that has passed included; and the node subtree solved with it: when it is
+// a time limit that has passed included; the restart's sub-MIP reports its incumbents to the
+// solve's MIP callback as points of the model; and the node subtree solved with it: when it is
 // wanted, the counts it reads, and a settled node at the restricted optimum.
 #include <gtest/gtest.h>
 
@@ -184,6 +185,52 @@ TEST_F(SwitchedSubMipTest, PassedTimeLimitStopsAndRestores) {
 // general columns share their one row (so its free columns are not all singletons): few free
 // binaries, no general column of several rows, enough fixed binaries, a relaxation close enough
 // to the bound, and a run count that has not used up the allowance.
+// What the caller's MIP callback saw: points (in the model's columns) while the restart's
+// sub-MIP ran, and after it.
+struct SeenPoints {
+  const SolverModel *model = nullptr;
+  DenseLp lp;
+  int during = 0, after = 0, bad = 0;
+};
+
+int record_point(SolverModel *model, void *data, double objective, const double *x) {
+  auto *seen = static_cast<SeenPoints *>(data);
+  // While the sub-MIP runs the model carries the sub-MIP's callback.
+  (seen->model->mip_cb ? seen->during : seen->after)++;
+  const std::vector<double> point(x, x + seen->lp.costs.size());
+  double f = 0;
+  for (size_t j = 0; j < point.size(); ++j) f += seen->lp.costs[j] * point[j];
+  if (model != seen->model || !mip_point_violation(seen->lp, point).empty() ||
+      std::fabs(f - objective) > 1e-6)
+    ++seen->bad;
+  return 0;
+}
+
+// The restart's sub-MIP (presolved, in place of the tree search) hands its incumbents to the
+// solve's MIP callback while it runs, as feasible points of the model with their objectives.
+TEST_F(SwitchedSubMipTest, RestartReportsItsIncumbentsToTheCallback) {
+  int during = 0;
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    DenseLp lp = search_test_mip(seed, 8, 5, 3, 5, 9);
+    lp.sense = seed % 2 ? 1 : -1;
+    const double best = enumerated_optimum(lp, lp.lower, lp.upper);
+    ASSERT_LT(best, 1e30);
+    start(lp);
+    SeenPoints seen;
+    seen.model = model;
+    seen.lp = lp;
+    ctx.incumbent.mip_callback = reinterpret_cast<void (*)()>(&record_point);
+    ctx.incumbent.mip_callback_data = &seen;
+    ASSERT_EQ(bnbheu_submip_resolve(&ctx), 0) << seed;
+    EXPECT_EQ(seen.bad, 0) << seed;
+    EXPECT_EQ(model->mip_cb, nullptr) << seed;
+    ASSERT_EQ(ctx.outcome.mip_status, 3) << seed;
+    EXPECT_NEAR(incumbent_objective(ctx) * lp.sense, best, 1e-6) << seed;
+    during += seen.during;
+  }
+  EXPECT_GT(during, 6);
+}
+
 struct SubtreeTest : SwitchedSubMipTest {};
 
 TEST_F(SubtreeTest, WantedTable) {

@@ -1,0 +1,26 @@
+// The caller's MIP callback over a presolved model (see caller_callback.h).
+#include "mip/caller_callback.h"
+
+#include "mip/bnb_context.h"
+#include "mip/mip_presolve_seam.h"
+#include "model/solver_model.h"
+
+int bnbsolve_call_with_callers_point(SolverModel *, void *data, double objective,
+                                     const double *x_reduced) {
+  auto *c = static_cast<CallerCallback *>(data);
+  if (kMipPresolve.postsolve(c->presolve_data, x_reduced, c->x.data()) != 0) return 0;
+  return c->routine(c->model, c->user_data, objective, c->x.data());
+}
+
+void bnbsolve_install_caller_callback(MipBnbContext *ctx, SolverModel *caller, MipCallback routine,
+                                      void *user_data, void *presolve_data,
+                                      CallerCallback *callback) {
+  if (!routine) return;
+  callback->model = caller;
+  callback->routine = routine;
+  callback->user_data = user_data;
+  callback->presolve_data = presolve_data;
+  callback->x.assign(static_cast<size_t>(caller->num_cols), 0.0);
+  ctx->incumbent.mip_callback = reinterpret_cast<void (*)()>(&bnbsolve_call_with_callers_point);
+  ctx->incumbent.mip_callback_data = callback;
+}
