@@ -6,6 +6,7 @@
 #include "model/cut_pool.h"
 #include "model/model_free.h"
 #include "model/solver_model.h"
+#include "zunka.h"
 
 void SubMipLentRows::add(char sense, double right_hand_side, int n, const int *cols,
                          const double *coefs) {
@@ -28,7 +29,12 @@ bool SubMipLentRows::add_pool_cut(SolverModel *model, int cut, char sense) {
 }
 
 LentRowsScope::LentRowsScope(SolverModel *model, const SubMipLentRows *rows) : model_(model) {
-  if (!rows || rows->count() == 0 || model->cut_pool || model->cuts_appended) return;
+  if (!rows || rows->count() == 0) return;
+  // A sub-MIP that ran without rows it must obey would search too much: refuse it.
+  if (model->cut_pool || model->cuts_appended) {
+    error_ = ZKERR_INTERNAL_ERROR;
+    return;
+  }
   const int n = rows->count();
   cut_rows_flag_ = model->lp_params->cut_rows_flag;
   error_ = cutpool_reserve_cuts(model, n, static_cast<int>(rows->columns.size()));

@@ -33,7 +33,8 @@ struct SubMipLentRows {
 
 // Lends the rows for its lifetime to a model whose cut pool is set aside (model->cut_pool null,
 // no cut rows appended), as the sub-MIP solve does before its search. error() is 0, or 2001 (or
-// the model routine's error) with nothing lent.
+// the model routine's error, or an internal error on a model whose pool is not set aside) with
+// nothing lent.
 class LentRowsScope {
  public:
   LentRowsScope(SolverModel *model, const SubMipLentRows *rows);

@@ -137,8 +137,10 @@ int search_level(MipBnbContext *ctx, double level, double time_limit, int *rc) {
       if (ctx->incumbent.incumbent_obj < c0) found = 1;
     }
   } else {
-    mip->status = code != 0 ? kSubMipStatusUnknown : kSubMipStatusInfeasible;
-    if (searched) found = 0;
+    // A record left unknown proves nothing about the level.
+    const bool proven = searched && mip->status == kSubMipStatusInfeasible;
+    mip->status = proven ? kSubMipStatusInfeasible : kSubMipStatusUnknown;
+    if (proven) found = 0;
   }
   if (r.saved) submip_put_back(ctx, r);
   if (offer_error == ZKERR_USER_INTERRUPT || code == ZKERR_USER_INTERRUPT) {

@@ -1,7 +1,7 @@
 // The objective level search on random small pure integer MIPs of both senses with integer
 // costs (an objective grid of 1), from a bound below the optimum, with no incumbent, a worse one
 // or the optimum: it ends proving the enumerated optimum, every bound it raises stays at or
-// below it, and the model's rows, bounds, parameters and cut pool come back as they were. Without
+// below it (also where sub-MIP results can be lost, outside an integer solve), and the model's rows, bounds, parameters and cut pool come back as they were. Without
 // a grid, in another mode, or with the objective's columns all fixed it does nothing.
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 
 #include "mip/bnb_context.h"
 #include "mip/submip_resolve.h"
+#include "model/cut_pool.h"
 #include "model/solver_model.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/heuristic_context_fixture.h"
@@ -39,28 +40,45 @@ TEST_F(LevelRun, ProvesTheEnumeratedOptimum) {
     if (ranked.size() < 2) continue;
     std::sort(ranked.begin(), ranked.end());
     const double best = ranked[0].first;
-    for (const int start_kind : {0, 1, 2}) {
+    for (const int start_kind : {0, 1, 2, 3}) {
       // Internal sense is the minimising one: the bound lies 3.5 below the optimum.
       ASSERT_NO_FATAL_FAILURE(start_on_grid(dense, best - 3.5));
       if (start_kind == 1) offer(ranked.back().second);
       if (start_kind == 2) offer(ranked[0].second);
+      if (start_kind == 3) {
+        // Outside an integer solve, with the pool's rows in the relaxation: a model change drops
+        // the solution record, a sub-MIP's result too, which proves nothing about its level.
+        model->lp_params->mip_active = 0;
+        const int begin[2] = {0, 1}, column = 0;
+        const double one = 1, rhs = lp.upper[0];
+        const char sense = 'L';
+        ASSERT_EQ(cutpool_add_cuts(model, 1, nullptr, &sense, begin, &one, &column, &rhs, 0), 0);
+        model->lp_params->cut_rows_flag = 1;
+        ASSERT_EQ(cutpool_attach_rows(model), 0);
+      }
       const HeuristicVisibleState state = visible_state();
       const int rows = model->num_rows;
       int optimal = 0;
       const int rc = bnbheu_objective_level_search(&ctx, 10, -1, &optimal);
       ++runs;
       EXPECT_EQ(rc, 0) << seed;
-      EXPECT_EQ(optimal, 1) << seed << " start " << start_kind;
       EXPECT_TRUE(visible_state() == state) << seed;
       EXPECT_EQ(model->num_rows, rows) << seed;
+      EXPECT_LE(ctx.bounds.best_bound, best + 1e-6) << seed << " start " << start_kind;
+      if (start_kind == 3) {
+        if (optimal) {
+          EXPECT_NEAR(incumbent_min_objective(), best, 1e-6) << seed;
+        }
+        continue;
+      }
+      EXPECT_EQ(optimal, 1) << seed << " start " << start_kind;
       ASSERT_EQ(ctx.outcome.mip_status, 3) << seed;
       EXPECT_NEAR(incumbent_min_objective(), best, 1e-6) << seed;
-      EXPECT_LE(ctx.bounds.best_bound, best + 1e-6) << seed;
       EXPECT_EQ(mip_point_violation(dense, incumbent_point()), "") << seed;
       found += start_kind != 2;
     }
   }
-  EXPECT_GT(runs, 60);
+  EXPECT_GT(runs, 80);
   EXPECT_GT(found, 40);
 }
 

@@ -19,6 +19,7 @@
 #include "tests/mip/heuristic_context_fixture.h"
 #include "tests/mip/search_run.h"
 #include "tests/presolve/lp_model.h"
+#include "zunka.h"
 
 namespace {
 
@@ -155,7 +156,8 @@ TEST_F(LentRowsRun, SubMipObeysTheLentRowAndGivesItBack) {
   EXPECT_EQ(infeasible, solved);
 }
 
-// A pool cut lent with another sense; a pool without the cut lends nothing.
+// A pool cut lent with another sense; a pool without the cut lends nothing; rows are lent only
+// to a model whose pool is set aside.
 TEST_F(LentRowsRun, PoolCutsAreCopiedWithTheirSense) {
   ASSERT_NO_FATAL_FAILURE(start_with_pool_cut(search_test_mip(3, 6, 3, 3, 5, 9), false));
   SubMipLentRows lent;
@@ -167,6 +169,15 @@ TEST_F(LentRowsRun, PoolCutsAreCopiedWithTheirSense) {
   EXPECT_EQ(lent.rhs, (std::vector<double>{lp.upper[0], lp.upper[0]}));
   EXPECT_EQ(lent.begin, (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(lent.columns, (std::vector<int>{0, 0}));
+  // The solve's pool not set aside: nothing is lent, and the sub-MIP must not run.
+  const ModelRows before = rows_of(model);
+  {
+    const LentRowsScope scope(model, &lent);
+    EXPECT_EQ(scope.error(), ZKERR_INTERNAL_ERROR);
+  }
+  EXPECT_TRUE(rows_of(model) == before);
+  const LentRowsScope none(model, nullptr);
+  EXPECT_EQ(none.error(), 0);
 }
 
 }  // namespace
