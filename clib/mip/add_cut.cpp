@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/param_blocks.h"
 #include "core/sparse_matrix.h"
 #include "mip/bnb_context.h"
 #include "mip/node_changes.h"
@@ -279,7 +280,11 @@ int divbandb_add_subtree_cut(MipBnbContext *ctx, int node, int sense, double rhs
       s.all_integral && is_integral(rhs, ctx->settings.zero_tol, kIntegralRhsLimit);
   const int rc =
       store_cut(ctx, sense_char(sense), rhs, nnz, cols, coefs, 0, 0, tag, s, integral, true, node);
-  if (rc != 1 || node == ctx->tree.cur_node) return rc;
+  if (rc != 1) return rc;
+  // The subtree relies on the row: the pool's rows are in every relaxation from here on (without
+  // root cut rounds they were not, and the subtree would search the node's box again).
+  ctx->model->lp_params->cut_rows_flag = 1;
+  if (node == ctx->tree.cur_node) return rc;
   const int k = pool_count(ctx) - 1;
   cutpool_deactivate_cuts(ctx->model, 1, &k);
   return 1;

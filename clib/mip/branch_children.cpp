@@ -17,6 +17,7 @@
 namespace {
 
 constexpr int kOutOfMemory = 2001;
+constexpr int kModelRefused = 2015;
 constexpr int kFracCountMax = 32767;
 // Column flags of the BbLpData read here.
 constexpr int kColNonlinearRow = 0x10;
@@ -406,6 +407,9 @@ int node_create_row_children(MipBnbContext *ctx, int node, int cut, int count, i
                              int consume_g, int equal_l, int equal_g, int min_activity_check,
                              int *child_l_out, int *child_g_out) {
   *child_l_out = *child_g_out = -1;
+  // The row's sides are whole: a fractional side would lose the points between it and the
+  // whole value the node record can hold.
+  if (rhs_l != std::trunc(rhs_l) || rhs_g != std::trunc(rhs_g)) return kModelRefused;
   int l = -1, g = -1;
   if (int rc = node_new_child(ctx, node, &l)) return rc;
   if (int rc = node_new_child(ctx, node, &g)) return rc;
@@ -418,10 +422,8 @@ int node_create_row_children(MipBnbContext *ctx, int node, int cut, int count, i
     ln.bound = std::max(pb, obj_l * s);
     gn.bound = std::max(pb, obj_g * s);
     ln.frac_count = gn.frac_count = capped_count(count);
-    ln.change =
-        BnbChangeRecord{0, std::trunc(rhs_l), row, 0, equal_l ? kChangeCutEq : kChangeCutLe};
-    gn.change =
-        BnbChangeRecord{0, std::trunc(rhs_g), row, 0, equal_g ? kChangeCutEq : kChangeCutGe};
+    ln.change = BnbChangeRecord{0, rhs_l, row, 0, equal_l ? kChangeCutEq : kChangeCutLe};
+    gn.change = BnbChangeRecord{0, rhs_g, row, 0, equal_g ? kChangeCutEq : kChangeCutGe};
   }
   *child_l_out = l;
   *child_g_out = g;

@@ -45,7 +45,8 @@ int node_add_branch_row(MipBnbContext *ctx, int n, const int *literals, int *col
 // (row >= rhs_g, or = with equal_g), bounds raised to obj_l and obj_g (model sense). With
 // min_activity_check and rhs_l at the row's minimum activity, L fixes the row's columns at
 // their minimising bounds instead. A consumed child (consume_l, consume_g) is branched inside at
-// once by the caller; others go to the heap (to_heap) or the dive list. Returns 0 or 2001.
+// once by the caller; others go to the heap (to_heap) or the dive list. Returns 0, 2001, or 2015
+// (nothing made) for a side that is not whole.
 int node_create_row_children(MipBnbContext *ctx, int node, int cut, int count, int to_heap,
                              double rhs_l, double rhs_g, double obj_l, double obj_g, int consume_l,
                              int consume_g, int equal_l, int equal_g, int min_activity_check,

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "mip/tentative_child.h"
+
 // A lower bound that a binary implies: when `trigger` is at 1, `target` is at least `value`.
 struct ImpliedLowerRecord {
   int32_t trigger = -1;
@@ -98,6 +100,12 @@ struct BnbBranchState {
   std::vector<std::pair<float, int>> literal_entries;  // literal-set scratch
   std::vector<int> literal_cols, literal_set;
   std::vector<double> literal_coefs;
+  // The objective-group row test's scratch (objective_group_rows.h), and whether it tried an
+  // integral row value in this solve (it does so once).
+  std::vector<int> group_list, group_kept, group_tier;
+  std::vector<double> group_coefs;
+  TentativeScratch group_trial;
+  int int_row_tried = 0;
 
   int fix_events = 0;    // columns fixed by strong branching at the root
   int sb_avg_iters = 0;  // average simplex iterations of a strong-branching child

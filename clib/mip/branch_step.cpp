@@ -16,6 +16,7 @@
 #include "mip/fixing_set_eval.h"
 #include "mip/literal_set_branching.h"
 #include "mip/node_pool.h"
+#include "mip/objective_group_rows.h"
 #include "mip/packed_basis.h"
 #include "mip/packing_branching.h"
 #include "mip/row_dive.h"
@@ -37,6 +38,11 @@ constexpr int kRowDiveBit = 0x4000;
 // mod008 from 125 to 102, but enigma from 6491 to 13941 (1.8 to 3.5 s) and gt2 from 109 to 122,
 // and the bounds of mas74, mas76 and rout after 20 s are lower.
 constexpr int kLiteralSetBit = 0x10000;
+// Objective-group rows: bell5 goes from 9605 to 6386 nodes (3.7 to 2.6 s), but stein27 takes
+// longer for fewer nodes (its failed rows leave the pool one by one, and each deletion rebuilds
+// the relaxation), nw04 gets through one node in 20 s instead of 8 (the rows' trial solves on its
+// 87482 columns) and the bound of qiu after 20 s is lower.
+constexpr int kObjectiveRowBit = 0x20000;
 constexpr int kCutStored = 1;
 
 bool is_top_node(const MipBnbContext *ctx, int node) {
@@ -63,12 +69,11 @@ bool tentative_stages_allowed(const MipBnbContext *ctx) {
   return !ctx->lpdata.has_nonlinear && ctx->blocks.block_count == 0 && !light_submip(ctx);
 }
 
-// The row "at least one fixing is reversed" over the conflict: x_c >= 1 for a fixing to 0 and
-// x_c <= 0 for one to 1, summed: sum x_c (fixed to 0) - sum x_c (fixed to 1) >= 1 - (fixed to 1).
-// At the root it holds for the whole solve; below it the add-cut routine keeps it for the
-// node's subtree. Returns 1 when the pool took it.
-int add_conflict_row(MipBnbContext *ctx, int n, const int *list, int root,
-                     std::vector<int> *cols, std::vector<double> *coefs) {
+// The root's row "at least one fixing is reversed" over the conflict: x_c >= 1 for a fixing to 0
+// and x_c <= 0 for one to 1, summed: sum x_c (fixed to 0) - sum x_c (fixed to 1) >= 1 - (fixed
+// to 1), active for the whole solve. Returns 1 when the pool took it.
+int add_conflict_row(MipBnbContext *ctx, int n, const int *list, std::vector<int> *cols,
+                     std::vector<double> *coefs) {
   double rhs = 1;
   for (int k = 0; k < n; ++k) {
     const bool to_zero = list[k] >= 0;
@@ -78,19 +83,19 @@ int add_conflict_row(MipBnbContext *ctx, int n, const int *list, int root,
   }
   int stored = 0;
   const int r = divbandb_add_cut(ctx, INT_MAX, kCutSenseG, 0, rhs, n, cols->data(), coefs->data(),
-                                 &stored, 0, nullptr, 0, root ? "GLB" : "BRANCH");
+                                 &stored, 0, nullptr, 0, "GLB");
   if (r != kCutStored) return 0;
-  if (root) {
-    int count = 0;
-    cutpool_get_status(ctx->model, &count, nullptr);
-    const int last = count - 1;
-    cutpool_activate_cuts(ctx->model, 1, &last);
-  }
+  int count = 0;
+  cutpool_get_status(ctx->model, &count, nullptr);
+  const int last = count - 1;
+  cutpool_activate_cuts(ctx->model, 1, &last);
   return 1;
 }
 
-// Stage 3. Returns 0 or an error; *reprocess when the root is to be solved again.
-int fixing_set_stage(MipBnbContext *ctx, BranchStepCall *call) {
+// Stage 3. Returns 0 or an error; *reprocess when the root is to be solved again, and *split_at
+// the child the split on the column is to be made in when a conflict below the root made one.
+int fixing_set_stage(MipBnbContext *ctx, BranchStepCall *call, int *split_at) {
+  *split_at = -1;
   const BnbNode &n = ctx->tree.pool.nodes[call->node];
   const bool root = n.parent == -1;
   const double f = std::fabs(call->frac);
@@ -119,7 +124,29 @@ int fixing_set_stage(MipBnbContext *ctx, BranchStepCall *call) {
   if (v != 0) ++ctx->stats.fixing_sets;
   if (v != -1 || len <= 0) return 0;
   ++ctx->stats.fixing_set_conflicts;
-  if (add_conflict_row(ctx, len, list.data(), root, &cols, &coefs) && root) call->reprocess = 1;
+  if (root) {
+    if (add_conflict_row(ctx, len, list.data(), &cols, &coefs)) call->reprocess = 1;
+    return 0;
+  }
+  // Below the root the conflict holds in the node's subtree only: a single child under the row
+  // "at least one fixing is reversed", split on the column inside.
+  LiteralSetCall set;
+  set.node = call->node;
+  set.column = call->column;
+  set.frac = call->frac;
+  set.objective = call->objective;
+  set.frac_count = call->cand_count;
+  set.single = true;
+  std::vector<int> &literals = ctx->branch.literal_set;
+  try {
+    literals.assign(list.begin(), list.begin() + len);
+  } catch (const std::bad_alloc &) {
+    return kOutOfMemory;
+  }
+  LiteralSetChildren made;
+  if (const int rc = node_create_literal_set_children(ctx, set, literals, obj, &made)) return rc;
+  if (!is_top_node(ctx, call->node)) ctx->tree.pool.nodes[call->node].basis_slot = -1;
+  *split_at = made.row;
   return 0;
 }
 
@@ -201,6 +228,73 @@ int pack_split_stage(MipBnbContext *ctx, const BranchStepCall &call, int node) {
   return 0;
 }
 
+// The depth down to which the objective-group row is tried: the strong-branching level (at most
+// 10), deeper (to three times the level) when the objective has a few levels.
+bool objective_row_depth(const MipBnbContext *ctx, int depth) {
+  const int sbl = ctx->settings.strong_branch_level;
+  const int h = ctx->lpdata.obj_level_count;
+  const int deep = light_submip(ctx) && sbl != 0 ? 10 : std::min(3 * sbl, 10);
+  return depth <= std::min(sbl, 10) || (h >= 2 && h <= 10 && depth <= deep);
+}
+
+// Stage 1: the split on an objective-group row. Returns 0 or an error; *split_at the node the
+// split on the column is made in (-1 when the row's children finished the branching) and *cont
+// whether that split is all that follows.
+int objective_row_stage(MipBnbContext *ctx, const BranchStepCall &call, int *split_at, bool *cont) {
+  *split_at = call.node;
+  *cont = false;
+  const BnbNode &n = ctx->tree.pool.nodes[call.node];
+  const bool waits_for_incumbent = light_submip(ctx) && ctx->incumbent.incumbent_obj >= 1e30;
+  if (!(ctx->settings.prelevel_tree & kObjectiveRowBit) || !basis_room(ctx) ||
+      !objective_row_depth(ctx, n.depth) || ctx->lpdata.has_nonlinear ||
+      ctx->blocks.block_count > 0 || waits_for_incumbent)
+    return 0;
+  ObjectiveRowCall row;
+  row.node = call.node;
+  row.column = call.column;
+  row.frac = call.frac;
+  row.objective = call.objective;
+  row.x = call.x;
+  row.outcome = call.outcome;
+  row.root = n.parent == -1;
+  ObjectiveRowSplit split;
+  int err = 0;
+  const int r = node_try_objective_row(ctx, row, &split, &err);
+  if (err) return err;
+  if (r == kObjectiveRowTighten) {
+    ++ctx->stats.objective_row_tightenings;
+    *cont = true;
+    if (row.root) {
+      // Valid for the whole solve: an ordinary cut from now on.
+      const uint8_t flag = kCutFlagBranch;
+      cutpool_clear_flags(ctx->model, 1, &split.cut, &flag);
+      return 0;
+    }
+    int held = -1;
+    if (const int rc = node_insert_row_node(ctx, call.node, split.cut, call.cand_count, &held))
+      return rc;
+    ++ctx->branch.branch_row_nodes;
+    return 0;
+  }
+  if (r != kObjectiveRowBranch) return 0;
+  ++ctx->stats.objective_row_branchings;
+  int l = -1, g = -1;
+  if (const int rc = node_create_row_children(
+          ctx, call.node, split.cut, call.cand_count, ctx->tree.dive_count[0] < 2, split.rhs_l,
+          split.rhs_g, split.obj_l, split.obj_g, split.consume_l, split.consume_g, split.equal_l,
+          split.equal_g, split.min_activity, &l, &g))
+    return rc;
+  ctx->branch.branch_row_nodes += 2;
+  if (!is_top_node(ctx, call.node)) ctx->tree.pool.nodes[call.node].basis_slot = -1;
+  if (split.consume_g || split.consume_l) {
+    *split_at = split.consume_g ? g : l;
+    *cont = true;
+    return 0;
+  }
+  *split_at = -1;
+  return bandb_grow_work_arrays(ctx);
+}
+
 // Stage 2: a set of expensive literals branched as a whole. Returns 0 or an error; *split_at
 // the node the split on the column is made in (-1 when the set's children finished the
 // branching).
@@ -255,11 +349,16 @@ int node_branching_step(MipBnbContext *ctx, BranchStepCall *call) {
   call->reprocess = 0;
   const int node = call->node;
   int split_at = node;
+  bool cont = false;
+  if (const int rc = objective_row_stage(ctx, *call, &split_at, &cont)) return rc;
+  if (split_at < 0) return 0;
+  if (cont) return variable_split_stage(ctx, *call, split_at, true);
   if (const int rc = literal_set_stage(ctx, *call, &split_at)) return rc;
   if (split_at < 0) return 0;
   if (split_at != node) return variable_split_stage(ctx, *call, split_at, true);
-  if (const int rc = fixing_set_stage(ctx, call)) return rc;
+  if (const int rc = fixing_set_stage(ctx, call, &split_at)) return rc;
   if (call->reprocess) return 0;
+  if (split_at >= 0) return variable_split_stage(ctx, *call, split_at, true);
   if (ctx->tree.pool.nodes[node].depth <= std::max(ctx->settings.strong_branch_level, 10) &&
       tentative_stages_allowed(ctx) && (ctx->settings.prelevel_tree & kRowDiveBit)) {
     RowDiveCall dive;

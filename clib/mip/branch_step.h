@@ -2,6 +2,11 @@
 // the richer splits that may replace or refine it are tried near the top of the tree, and after
 // it the new children are presolved.
 //
+//  - Objective-group row (objective_group_rows.h): the signed sum of a group of columns of one
+//    cost magnitude, fractional at the node, is tried as the split; both sides are solved. The
+//    node is split on the row (the split on the column may follow inside one side), or, when one
+//    side fails, the row holds at the node with the other side (at the root as an ordinary cut,
+//    below it through a node inserted above) and the split on the column follows.
 //  - Literal set (literal_set_branching.h): literals whose move off their bounds costs more,
 //    by the node's reduced costs (at the root the recorded ones), than the split on the column
 //    are branched as a whole: one child holds them all at their bounds (and the split on the
@@ -10,8 +15,8 @@
 //  - Fixing set (fixing_set_eval.h): when the branching column is nearly integral (or at the
 //    root when the candidates are), the least fractional free binaries are fixed together and
 //    solved. A set proven infeasible becomes the row "at least one of these fixings is reversed":
-//    at the root an active cut for the whole solve, and the root is solved again; below it a cut
-//    of the node's subtree, and the split on the column follows.
+//    at the root an active cut for the whole solve, and the root is solved again; below it the
+//    node's single child holds it in its subtree, and the split on the column follows inside.
 //  - Row dive (row_dive.h): a binary column of a set-packing row whose plain split promises
 //    little is branched on the row instead, by the fixings a dive along the row found.
 //  - Child presolve (child_presolve.h): a child whose strong-branching bound rose above the

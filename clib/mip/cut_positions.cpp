@@ -54,6 +54,24 @@ void renumber_local_cut_entries(MipBnbContext *ctx, const int32_t *moved_to, int
   }
 }
 
+// The node changes that name a cut row (a row held active for a subtree, a BRANCH row's side).
+// A node whose row went keeps nothing of it: its subtree then holds the points the row had cut
+// away, which loses none.
+void renumber_row_changes(MipBnbContext *ctx, const int32_t *moved_to, int32_t old_count) {
+  const int m = ctx->lpdata.row_count;
+  for (BnbNode &node : ctx->tree.pool.nodes) {
+    BnbChangeRecord &c = node.change;
+    const bool cut_row = c.kind == kChangeRowType || c.kind == kChangeCutLe ||
+                         c.kind == kChangeCutGe || c.kind == kChangeCutEq;
+    if (!cut_row || c.index < m || c.index - m >= old_count) continue;
+    const int to = moved_to[c.index - m];
+    if (to >= 0)
+      c.index = m + to;
+    else
+      c.kind = kChangeNone;
+  }
+}
+
 }  // namespace
 
 void bandb_watch_cut_positions(MipBnbContext *ctx) {
@@ -70,5 +88,6 @@ void bandb_renumber_cut_positions(void *owner, const int32_t *moved_to, int32_t 
   for (int &slot : ctx->cuts.remembered_cuts) slot = renumber_slot(slot, moved_to, old_count);
   renumber_local_cuts(&ctx->cuts.local_cuts, moved_to, old_count);
   renumber_local_cut_entries(ctx, moved_to, old_count);
+  renumber_row_changes(ctx, moved_to, old_count);
   renumber_slack_entries(ctx, moved_to, old_count);
 }

@@ -1,8 +1,8 @@
 // The positions of pool cuts that the search keeps between calls, kept in step with every
 // deletion of pool cuts in one place: the remembered cuts (the objective cut, the objective bound
 // cuts, the node code's two), the local cuts with their nodes and the integral-slack entries of
-// the cut rows in the integer index map, and the node entries that keep local cuts in their
-// subtrees. The pool calls the renumbering after each compaction,
+// the cut rows in the integer index map, the node entries that keep local cuts in their
+// subtrees, and the node changes on cut rows (BRANCH rows' sides, rows held for a subtree). The pool calls the renumbering after each compaction,
 // so no deleting routine renumbers on its own and no position can name another cut afterwards.
 #ifndef MIP_CUT_POSITIONS_H
 #define MIP_CUT_POSITIONS_H

@@ -237,9 +237,11 @@ int node_create_literal_set_children(MipBnbContext *ctx, const LiteralSetCall &c
   }
   const int p = call.node;
   int fixed = -1, row = -1;
-  if (node_new_child(ctx, p, &fixed) || node_new_child(ctx, p, &row)) return kOutOfMemory;
+  if ((!call.single && node_new_child(ctx, p, &fixed)) || node_new_child(ctx, p, &row))
+    return kOutOfMemory;
   const int16_t count = static_cast<int16_t>(std::clamp(call.frac_count, 0, kFracCountMax));
   for (const int c : {fixed, row}) {
+    if (c < 0) continue;
     BnbNode &nc = ctx->tree.pool.nodes[c];
     nc.frac_count = count;
     nc.change = BnbChangeRecord{0, 0, -1, 0, kChangeNone};
@@ -248,6 +250,12 @@ int node_create_literal_set_children(MipBnbContext *ctx, const LiteralSetCall &c
   // the node's whole box (the two children then overlap but still hold every point) and no bound.
   const bool held = divbandb_add_subtree_cut(ctx, row, kCutSenseG, rhs, n, cols.data(),
                                              coefs.data(), "BRANCH") == kCutStored;
+  if (call.single) {
+    ++ctx->branch.branch_row_nodes;
+    node_consume_child(ctx, row);
+    *out = LiteralSetChildren{1, 1, -1, row};
+    return 0;
+  }
   if (held && !call.root) {
     BnbNode &rn = ctx->tree.pool.nodes[row];
     rn.bound = std::max(rn.bound, bound);

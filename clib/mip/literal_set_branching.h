@@ -28,6 +28,7 @@ struct LiteralSetCall {
   const RcCandidateList *list = nullptr; // the node's reduced costs (away from the root)
   bool root = false;                     // the node has no parent
   int frac_count = 0;                    // the children's fractional count
+  bool single = false;  // only the row child, branched inside by the caller (a conflict)
 };
 
 // The literals (c for x_c at its lower bound, ~c at its upper bound) into *literals, none when
@@ -44,8 +45,9 @@ struct LiteralSetChildren {
 
 // The two children of call.node over the literals (see above); the row child's bound rises to
 // `bound` below the root. When the branching column is among the literals both children are
-// open nodes, else the fixed child is left for the caller's split on the column. Returns 0 or
-// 2001.
+// open nodes, else the fixed child is left for the caller's split on the column. In single mode
+// (the literals cannot all hold at the node) only the row child is made, with the node's bound,
+// and left for the caller's split (out->cont). Returns 0 or 2001.
 int node_create_literal_set_children(MipBnbContext *ctx, const LiteralSetCall &call,
                                      const std::vector<int> &literals, double bound,
                                      LiteralSetChildren *out);

@@ -28,8 +28,10 @@ struct BnbSearchStats {
   // The branching step's stages (branch_step.h): fixing sets judged, conflicts they proved,
   // children made by row dives, and children presolved (with the tightenings recorded and the
   // children found infeasible), children split again on a set-packing row, the objective
-  // branching's cuts and bound raises, and nodes branched on a set of literals.
+  // branching's cuts and bound raises, nodes branched on a set of literals, and nodes branched or
+  // tightened on an objective-group row.
   int fixing_sets = 0, fixing_set_conflicts = 0, row_dive_branchings = 0;
+  int objective_row_branchings = 0, objective_row_tightenings = 0;
   int presolved_children = 0, presolve_tightenings = 0, presolved_infeasible = 0;
   int pack_splits = 0, objective_branchings = 0, literal_sets = 0;
   double sim_iters = 0, bar_iters = 0, nlp_iters = 0;

@@ -290,8 +290,7 @@ TEST_F(BranchingTest, BranchRowsAreAddedInactive) {
 
 TEST_F(BranchingTest, RowChildren) {
   ASSERT_EQ(
-      node_create_row_children(&ctx, root, 2, 3, 0, 4.7, 5.2, 11, 9, 0, 0, 0, 1, 0, &l_out, &g_out),
-      0);
+      node_create_row_children(&ctx, root, 2, 3, 0, 4, 5, 11, 9, 0, 0, 0, 1, 0, &l_out, &g_out), 0);
   EXPECT_EQ(node(l_out).change.kind, kChangeCutLe);
   EXPECT_EQ(node(l_out).change.index, 1 + 2);  // rows then cuts
   EXPECT_EQ(node(l_out).change.value, 4);
@@ -307,6 +306,19 @@ TEST_F(BranchingTest, RowChildren) {
   EXPECT_TRUE(node(l2).flags & kNodeAuxiliary);
   EXPECT_TRUE(in_heap(g2));
   EXPECT_EQ(ctx.tree.open_count, 3);
+}
+
+TEST_F(BranchingTest, RowSidesThatAreNotWholeAreRefused) {
+  // A side kept as 4 for 4.7 would drop every point with the row between 4 and 4.7.
+  const double sides[][2] = {{4.7, 5}, {4, 5.2}, {-0.5, 1}};
+  for (const auto &side : sides) {
+    EXPECT_EQ(node_create_row_children(&ctx, root, 2, 3, 0, side[0], side[1], 0, 0, 0, 0, 0, 0, 0,
+                                       &l_out, &g_out),
+              2015);
+    EXPECT_EQ(l_out, -1);
+    EXPECT_EQ(g_out, -1);
+    EXPECT_EQ(ctx.tree.open_count, 0);
+  }
 }
 
 TEST_F(BranchingTest, RowAtItsMinimumActivityBecomesFixings) {

@@ -9,6 +9,7 @@
 
 #include "mip/add_cut.h"
 #include "mip/cut_row_ops.h"
+#include "mip/node_pool.h"
 #include "model/cut_pool.h"
 #include "tests/mip_aid/tiny_mip.h"
 
@@ -82,6 +83,35 @@ TEST_F(CutPositionsTest, LocalCutsAndSlackEntriesFollowTheCompaction) {
   EXPECT_GE(slack_entry(1), 0);  // was cut 2
   EXPECT_LT(slack_entry(2), 0);
   EXPECT_LT(slack_entry(3), 0);  // no cut there any more
+}
+
+// Nodes whose change names a cut row (a BRANCH row's sides, a row held for a subtree) follow the
+// row; a node whose row went keeps nothing of it. Model rows and other changes stay.
+TEST_F(CutPositionsTest, RowChangesOfNodesFollowTheirCuts) {
+  add_cuts(4);
+  BnbNodePool &pool = mip.ctx.tree.pool;
+  ASSERT_EQ(node_pool_init(&pool, 6, 0, 0, mip.ctx.ipdata.bin_count, mip.model), 0);
+  pool.used = 6;
+  const int m = mip.rows();
+  const BnbChangeRecord before[] = {
+      {0, 2, m + 3, 0, kChangeCutLe}, {0, 3, m + 3, 0, kChangeCutGe},
+      {0, 1, m + 2, 0, kChangeCutEq}, {0, 0, m + 1, 0, kChangeRowType},
+      {0, 0, 0, 0, kChangeRowType},   {0, 0, 1, 0, kChangeIntUpper}};
+  for (int k = 0; k < 6; ++k) pool.nodes[k].change = before[k];
+  const int gone[] = {1};
+  ASSERT_EQ(cutpool_delete_cuts(mip.model, 1, gone), 0);
+  const struct {
+    int index;
+    uint8_t kind;
+  } expected[] = {{m + 2, kChangeCutLe}, {m + 2, kChangeCutGe}, {m + 1, kChangeCutEq},
+                  {m + 1, kChangeNone},  {0, kChangeRowType},   {1, kChangeIntUpper}};
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_EQ(pool.nodes[k].change.kind, expected[k].kind) << "node " << k;
+    if (expected[k].kind != kChangeNone) {
+      EXPECT_EQ(pool.nodes[k].change.index, expected[k].index) << "node " << k;
+    }
+  }
+  EXPECT_EQ(pool.nodes[0].change.value, 2);
 }
 
 TEST_F(CutPositionsTest, NoRenumberingOnceTheContextLetGo) {

@@ -12,6 +12,7 @@
 #include "mip/add_cut.h"
 #include "mip/node_changes.h"
 #include "mip/node_pool.h"
+#include "core/param_blocks.h"
 #include "model/cut_pool.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/search_run.h"
@@ -84,6 +85,36 @@ TEST_F(LiteralSetTest, TheRowChildHoldsTheRowInItsSubtreeAndTheFixedChildTheBoun
   EXPECT_EQ(node(above).change.kind, kChangeIntUpper);
   EXPECT_EQ(node(above).change.index, 5);
   EXPECT_EQ(node(above).change.value, 0);
+}
+
+// A conflict below the root (single mode): one child, consumed by the split that follows, holds
+// the row in its subtree; its bound stays the node's and the relaxations carry the pool's rows.
+TEST_F(LiteralSetTest, SingleModeMakesOnlyTheRowChild) {
+  ASSERT_NO_FATAL_FAILURE(start(five_binaries()));
+  const int root = ctx.tree.root_node, open = ctx.tree.open_count, cuts = pool_size();
+  model->lp_params->cut_rows_flag = 0;
+  LiteralSetCall call;
+  call.node = root;
+  call.column = 4;
+  call.frac = 0.5;
+  call.objective = ctx.relax.snapshot.obj;
+  call.frac_count = 2;
+  call.single = true;
+  const double before = node(root).bound;
+  LiteralSetChildren made;
+  ASSERT_EQ(node_create_literal_set_children(&ctx, call, {0, ~1}, before + 7, &made), 0);
+  ASSERT_EQ(made.made, 1);
+  EXPECT_EQ(made.cont, 1);
+  EXPECT_EQ(made.fixed, -1);
+  ASSERT_GE(made.row, 0);
+  EXPECT_EQ(node(root).child0 == made.row || node(root).child1 == made.row, true);
+  EXPECT_FALSE((node(root).flags & kNodeChild0) && (node(root).flags & kNodeChild1));
+  EXPECT_TRUE(node(made.row).flags & kNodeAuxiliary);
+  EXPECT_EQ(node(made.row).bound, before);
+  EXPECT_EQ(ctx.tree.open_count, open);
+  ASSERT_EQ(pool_size(), cuts + 1);
+  EXPECT_EQ(codes(made.row), std::vector<int>{node_local_cut_code(&ctx, cuts)});
+  EXPECT_EQ(model->lp_params->cut_rows_flag, 1);
 }
 
 TEST_F(LiteralSetTest, ASetHoldingTheBranchingColumnLeavesBothChildrenOpen) {
