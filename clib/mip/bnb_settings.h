@@ -72,6 +72,10 @@ struct BnbSettings {
   // but the time of the files solved either way grows by a sixth (lseu 0.5 to 0.7 s), and it
   // spends most of the time of harp2, mod011 and rout.
   int fixing_driver = 0;
+  // The restart from the tree (root_steps.h, bandb_tree_restart_wanted): once most integer
+  // columns are fixed for good, the remaining problem is solved again as a sub-MIP in place of
+  // the rest of the tree; no parameter sets it.
+  int tree_restart = 1;
 
   // Limits.
   double timlim = -1;

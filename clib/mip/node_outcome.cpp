@@ -15,6 +15,7 @@
 #include "mip/node_work.h"
 #include "mip/pseudo_costs.h"
 #include "mip/relax_solve.h"
+#include "mip/root_steps.h"
 #include "mip/subtree_redcost_fixing.h"
 #include "mip/tree_bounds.h"
 #include "mip/tree_path.h"
@@ -318,6 +319,7 @@ int branch_node(MipBnbContext *ctx, int *status, NodeWorkResult *w, const NodeFi
   if (ctx->incumbent.new_incumbent_pending && !resolve) {
     ctx->incumbent.new_incumbent_pending = 0;
     if (const int rc = bandb_prune_open_nodes(ctx)) return rc;
+    if (in.restart_allowed) state->restart_wanted = bandb_tree_restart_wanted(ctx, 1);
   }
   return 0;
 }
@@ -345,6 +347,8 @@ int solved_node(MipBnbContext *ctx, int *status, NodeWorkResult *w, const NodeFi
       bandb_new_incumbent(ctx, ctx->relax.snapshot.x.data(), ctx->relax.snapshot.obj, node, 1, 1, 1,
                           in.time_limit, &error, kFoundInTree);
       state->iteration = 0;
+      if (error == 0 && in.restart_allowed)
+        state->restart_wanted = bandb_tree_restart_wanted(ctx, 0);
       return error;
     }
   }

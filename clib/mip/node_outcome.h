@@ -17,6 +17,7 @@ struct NodeFinishInput {
   double time_limit = -1;     // for the incumbent update
   double dive_reference = 0;  // the node's bound in the model's sense before its solve
   int forced_delete = -1;     // a node whose path conflicted: deleted with its ancestors
+  int restart_allowed = 0;    // a top-level search: the outcome may ask for a restart
 };
 
 // The tree search's loop state that the outcome reads and writes.
@@ -27,6 +28,7 @@ struct NodeFinishState {
   int flush_held = 0;  // both held lists ended empty
   int tree_done = 0;   // the remaining tree is proven empty
   int iteration = 0;   // reset when the node's point became the incumbent
+  int restart_wanted = 0;  // the remaining problem is to be solved again as one sub-MIP
 };
 
 // Finishes the current node. *status is read and may be rewritten (20 for a benign node, 3 for a

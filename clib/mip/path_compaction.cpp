@@ -2,8 +2,10 @@
 #include "mip/path_compaction.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "mip/bnb_context.h"
+#include "mip/int_tightening_records.h"
 #include "mip/node_changes.h"
 #include "mip/tree_path.h"
 
@@ -139,7 +141,202 @@ void lift_depths(MipBnbContext *ctx, int node, int top) {
   }
 }
 
+// A fixing entry that names a column (j fixes it to 1, ~j to 0), not a row or a local cut.
+bool is_column_code(const MipBnbContext *ctx, int code) {
+  const int n = ctx->lpdata.col_count;
+  return code >= 0 ? code < n : ~code < n;
+}
+
+// Whether everything node r does can become a global bound.
+bool promotable(MipBnbContext *ctx, int r) {
+  const BnbNode &n = at(ctx, r);
+  if (n.flags & (kNodeInHeap | kNodeInDive) || !(n.flags & (kNodeChild0 | kNodeChild1)))
+    return false;
+  const BnbChangeRecord &c = n.change;
+  if (c.kind != kChangeNone &&
+      (!is_bound_kind(c.kind) || c.index < 0 || node_tracked_int(ctx, c.index) < 0))
+    return false;
+  for (int e = n.fix_head; e >= 0; e = ctx->tree.pool.bins[e].next)
+    if (!is_column_code(ctx, ctx->tree.pool.bins[e].code)) return false;
+  return true;
+}
+
+// Raises the global lower bound (to_lower) or lowers the global upper bound of integer column j
+// to v, with the integer bounds, activity sums and working model. Returns 0 or 2015.
+int tighten_globally(MipBnbContext *ctx, int j, bool to_lower, int v) {
+  const int p = node_tracked_int(ctx, j);
+  if (p < 0) return 0;
+  const int lo = ctx->ipdata.int_lower[p], up = ctx->ipdata.int_upper[p];
+  IntBoundRequest lower, upper;
+  if (to_lower && v > lo) lower = {1, true, double(lo), double(v), lo, v};
+  if (!to_lower && v < up) upper = {1, true, double(up), double(v), up, v};
+  IntRecordTarget target;
+  target.node = -1;
+  target.lower = ctx->node.col_lower.data();
+  target.upper = ctx->node.col_upper.data();
+  int result = 0;
+  return bandb_record_int_tightening(ctx, p, j, lower, upper, target, &result);
+}
+
+// The fixing of entry `code` as a global bound (the working model stands at the root).
+int fix_globally(MipBnbContext *ctx, int code) {
+  const bool to_one = code >= 0;
+  return tighten_globally(ctx, to_one ? code : ~code, to_one, to_one ? 1 : 0);
+}
+
+// r's fixings and change as global bounds, its children handed to the root, r removed.
+int promote(MipBnbContext *ctx, int root, int r) {
+  const BnbNode &n = at(ctx, r);
+  for (int e = n.fix_head; e >= 0; e = ctx->tree.pool.bins[e].next)
+    if (const int rc = fix_globally(ctx, ctx->tree.pool.bins[e].code)) return rc;
+  const BnbChangeRecord c = n.change;
+  if (c.kind != kChangeNone)
+    if (const int rc = tighten_globally(ctx, c.index, c.kind == kChangeIntLower, int(c.value)))
+      return rc;
+  node_move_children(r, root, ctx);
+  if (ctx->tree.last_node == r) ctx->tree.last_node = root;
+  return node_remove(r, ctx);
+}
+
+// The mark array and integer position of a column's fixing entry: a fixing to 1 in the low
+// marks, to 0 in the up marks; position -1 for an entry that names no tracked integer column.
+struct FixingMark {
+  int *marks;
+  int p;
+};
+
+FixingMark fixing_mark(const MipBnbContext *ctx, int code, int *low_marks, int *up_marks) {
+  if (!is_column_code(ctx, code)) return {nullptr, -1};
+  return {code >= 0 ? low_marks : up_marks, node_tracked_int(ctx, code >= 0 ? code : ~code)};
+}
+
+// Takes entry e out of the node's list (prev: the entry before it, -1 at the head) and gives it
+// back to the pool.
+void release_entry(MipBnbContext *ctx, int node, int prev, int e) {
+  BnbNodePool &pool = ctx->tree.pool;
+  const int next = pool.bins[e].next;
+  if (prev < 0)
+    at(ctx, node).fix_head = next;
+  else
+    pool.bins[prev].next = next;
+  node_pool_release_bin(&pool, e);
+}
+
+// Releases the node's entry with `code`, when it has one.
+void release_code(MipBnbContext *ctx, int node, int code) {
+  int prev = -1;
+  for (int e = at(ctx, node).fix_head; e >= 0; prev = e, e = ctx->tree.pool.bins[e].next) {
+    if (ctx->tree.pool.bins[e].code == code) {
+      release_entry(ctx, node, prev, e);
+      return;
+    }
+  }
+}
+
 }  // namespace
+
+void bandb_mark_node_fixings(MipBnbContext *ctx, int node, int *low_marks, int *up_marks) {
+  int prev = -1;
+  for (int e = at(ctx, node).fix_head; e >= 0;) {
+    const int next = ctx->tree.pool.bins[e].next;
+    const FixingMark f = fixing_mark(ctx, ctx->tree.pool.bins[e].code, low_marks, up_marks);
+    if (f.p >= 0 && f.marks[f.p] != 0) {
+      release_entry(ctx, node, prev, e);
+    } else {
+      if (f.p >= 0) f.marks[f.p] = node + 1;
+      prev = e;
+    }
+    e = next;
+  }
+}
+
+int bandb_hoist_common_fixings(MipBnbContext *ctx, int node, int target, int *low_marks,
+                               int *up_marks) {
+  BnbNodePool &pool = ctx->tree.pool;
+  const bool global = at(ctx, target).parent < 0;
+  int prev = -1;
+  for (int e = at(ctx, node).fix_head; e >= 0;) {
+    const int next = pool.bins[e].next;
+    const int code = pool.bins[e].code;
+    const FixingMark f = fixing_mark(ctx, code, low_marks, up_marks);
+    if (f.p < 0 || f.marks[f.p] == 0) {
+      prev = e;
+      e = next;
+      continue;
+    }
+    if (prev < 0)
+      at(ctx, node).fix_head = next;
+    else
+      pool.bins[prev].next = next;
+    if (global) {
+      node_pool_release_bin(&pool, e);
+      if (const int rc = fix_globally(ctx, code)) return rc;
+    } else {
+      pool.bins[e].next = at(ctx, target).fix_head;
+      at(ctx, target).fix_head = e;
+    }
+    release_code(ctx, f.marks[f.p] - 1, code);
+    f.marks[f.p] = 0;
+    e = next;
+  }
+  return 0;
+}
+
+int bandb_hoist_fixings_to_branching_ancestor(MipBnbContext *ctx, int node, int *low_marks,
+                                              int *up_marks) {
+  const int d = bandb_branching_ancestor(ctx, node);
+  if (d < 0 || !two_live(at(ctx, d)) || ctx->tree.cur_node != ctx->tree.root_node) return 0;
+  int side = node;
+  while (at(ctx, side).parent != d) side = at(ctx, side).parent;
+  const int other = at(ctx, d).child0 == side ? at(ctx, d).child1 : at(ctx, d).child0;
+  std::fill(low_marks, low_marks + ctx->ipdata.int_col_count, 0);
+  std::fill(up_marks, up_marks + ctx->ipdata.int_col_count, 0);
+  for (int n = node; n != d; n = at(ctx, n).parent)
+    bandb_mark_node_fixings(ctx, n, low_marks, up_marks);
+  for (int h = other;;) {
+    if (const int rc = bandb_hoist_common_fixings(ctx, h, d, low_marks, up_marks)) return rc;
+    if (two_live(at(ctx, h))) break;
+    h = single_child(at(ctx, h));
+    if (h < 0) break;
+  }
+  return 0;
+}
+
+namespace {
+
+// The root's first split s: below it the chain of its first child is compacted, and the fixings
+// common to that chain and to the chain of the root's other child become global bounds.
+int compact_below_first_split(MipBnbContext *ctx) {
+  const int root = ctx->tree.root_node;
+  if (!two_live(at(ctx, root))) return 0;
+  int s = at(ctx, root).child0;
+  while (!two_live(at(ctx, s)) && single_child(at(ctx, s)) >= 0) s = single_child(at(ctx, s));
+  const size_t n = static_cast<size_t>(ctx->ipdata.int_col_count);
+  std::vector<int> marks(2 * n);
+  const int rc = bandb_compact_node_path(ctx, s, marks.data(), marks.data() + n, 0);
+  if (rc) return rc < 0 ? 0 : rc;
+  return bandb_hoist_fixings_to_branching_ancestor(ctx, s, marks.data(), marks.data() + n);
+}
+
+}  // namespace
+
+int bandb_promote_root_chain(MipBnbContext *ctx) {
+  const int root = ctx->tree.root_node;
+  if (root < 0 || ctx->blocks.block_count > 0) return 0;
+  if (const int rc = node_flush_int_bounds(ctx)) return -rc;
+  int promoted = 0;
+  for (;;) {
+    const BnbNode &t = at(ctx, root);
+    if (two_live(t)) break;
+    const int r = single_child(t);
+    if (r < 0 || !promotable(ctx, r)) break;
+    if (const int rc = promote(ctx, root, r)) return -rc;
+    ++promoted;
+  }
+  if (const int rc = compact_below_first_split(ctx)) return -rc;
+  if (const int rc = node_flush_int_bounds(ctx)) return -rc;
+  return promoted;
+}
 
 int bandb_branching_ancestor(MipBnbContext *ctx, int node) {
   int c = at(ctx, node).parent;

@@ -31,4 +31,36 @@ int bandb_branching_ancestor(MipBnbContext *ctx, int node);
 int bandb_compact_node_path(MipBnbContext *ctx, int node, int *low_marks, int *up_marks,
                             int fix_depth);
 
+// Records the fixing entries of `node` in the marks: a fixing to 1 in low_marks, to 0 in
+// up_marks, as node + 1. An entry whose column is already marked that way repeats a fixing of
+// the path below and leaves the node's list.
+void bandb_mark_node_fixings(MipBnbContext *ctx, int node, int *low_marks, int *up_marks);
+
+// Every fixing of `node` that the marks name leaves its list and goes to `target`: into the
+// global bounds and the working model when target is the tree's root, else to the front of
+// target's list; the marking node's entry of that fixing is released and the mark cleared.
+// Returns 0 or the model's error (2015).
+int bandb_hoist_common_fixings(MipBnbContext *ctx, int node, int target, int *low_marks,
+                               int *up_marks);
+
+// A fixing held both on the path from `node` up to its branching ancestor d and on the chain of
+// single children below d's other child holds for every live node below d: it moves to d, or
+// into the global bounds when d is the root. Of the chains' nodes only their ends can be open,
+// so no open node's state changes. Only while the working model stands at the root (the current
+// node); the marks are two scratch arrays of one int per integer position. Returns 0 or the
+// model's error (2015).
+int bandb_hoist_fixings_to_branching_ancestor(MipBnbContext *ctx, int node, int *low_marks,
+                                              int *up_marks);
+
+// Makes the root's chain of single live children permanent. While the root has one live child r,
+// every point the search still looks for lies in r's box: when r is no open node of its own (it
+// has live children) and holds only what global bounds can take (a bound change on a tracked
+// integer column or no change, and fixing entries of columns), its fixings and its change become
+// global bounds, its children the root's, and r leaves the tree. The working model must stand at
+// the root (the current node); it keeps the root's state, now with the promoted bounds. Below
+// the root's first split, the path of its first child's chain is compacted and the fixings it
+// shares with the other child's chain become global bounds. Returns the number of nodes
+// promoted, or a negative model error (-2015) when a bound change failed.
+int bandb_promote_root_chain(MipBnbContext *ctx);
+
 #endif

@@ -2,6 +2,7 @@
 #include "mip/root_steps.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "core/timestamp.h"
@@ -306,12 +307,37 @@ int settled_by_reduced_cost_search(MipBnbContext *ctx, int time_factor, int *err
   return bandb_root_resolve_step(ctx, error);
 }
 
+// The integer columns the global bounds fix (at a tree node the integer bounds are the node's).
+long globally_fixed_integers(const MipBnbContext *ctx) {
+  const BbIpData &ip = ctx->ipdata;
+  long fixed = 0;
+  for (int p = 0; p < ip.int_col_count; ++p) {
+    const int j = ip.int_col_list[p];
+    fixed += ctx->node.col_lower[j] == ctx->node.col_upper[j];
+  }
+  return fixed;
+}
+
 }  // namespace
 
 int bandb_root_cut_heuristic_pass(MipBnbContext *ctx, int *error) {
   *error = 0;
   if (ctx->settings.is_submip || ctx->settings.heu_level <= 10) return 0;
   return settled_by_reduced_cost_search(ctx, 1, error);
+}
+
+int bandb_tree_restart_wanted(MipBnbContext *ctx, int after_incumbent) {
+  const BnbOutcome &o = ctx->outcome;
+  if (!ctx->settings.tree_restart || ctx->blocks.block_count > 0 ||
+      ctx->settings.sparse_int_mode || o.restart_disabled || o.resolve_request ||
+      heuristic_submip(ctx) || nested_too_deep(ctx) || ctx->stats.lp_count >= 1000)
+    return 0;
+  const long fixed = globally_fixed_integers(ctx);
+  if (ctx->ipdata.int_col_count >= 2 * fixed) return 0;
+  const int open = ctx->tree.open_count;
+  if (after_incumbent) return restart_gap(ctx) > 0.0005 && fixed > 50 && open < 1000;
+  const double bb = ctx->bounds.best_bound, z = std::max(ctx->incumbent.incumbent_obj, bb);
+  return (open < 1000 || open > 5000) && std::fabs(bb - z) / (std::fabs(z) + 1) > 0.1;
 }
 
 int bandb_root_passes(MipBnbContext *ctx, int *error) {

@@ -45,6 +45,16 @@ int bandb_fixed_integer_count(const MipBnbContext *ctx);
 // nested deeper than kSubMipNestingLimit.
 int bandb_restart_wanted(MipBnbContext *ctx);
 
+// Asked by the node outcome of a top-level tree search after a new incumbent (after_incumbent 1)
+// or an integer-feasible node (0): 1 when the rest of the tree is worth replacing by one sub-MIP
+// of the remaining problem, as more than half of the integer columns are fixed by the global
+// bounds and fewer than 1000 relaxations were solved. After an incumbent: a gap above 0.0005,
+// more than 50 columns fixed and fewer than 1000 open nodes; after an integer-feasible node: a
+// gap above 0.1 to the cutoff and fewer than 1000 or more than 5000 open nodes. Never with
+// BnbSettings::tree_restart off, blocks, the sparse integer mode, restart_disabled or
+// resolve_request set, in a heuristic sub-MIP, or beyond the nesting limit.
+int bandb_tree_restart_wanted(MipBnbContext *ctx, int after_incumbent);
+
 // The root passes before the tree: up to two root node steps, the second with node fixing first
 // when there is an incumbent or a cutoff, while the cutoff improves and a restart would not pay.
 // Skipped in a sub-MIP of mode 0 or 1. Returns 1 when the root is settled (or *error is set),

@@ -25,6 +25,7 @@ struct BnbSearchStats {
   // fixing fixed (one_flip_fixing.h).
   int rc_search_submips = 0, rc_search_cuts = 0;
   int rc_cut_strengthenings = 0, one_flip_fixings = 0;
+  int tree_restarts = 0;  // restarts from the tree (the remaining problem as one sub-MIP)
   // The branching step's stages (branch_step.h): fixing sets judged, conflicts they proved,
   // children made by row dives, and children presolved (with the tightenings recorded and the
   // children found infeasible), children split again on a set-packing row, the objective

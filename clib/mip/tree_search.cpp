@@ -17,11 +17,13 @@
 #include "mip/node_select.h"
 #include "mip/node_tightening.h"
 #include "mip/node_work.h"
+#include "mip/path_compaction.h"
 #include "mip/progress_log.h"
 #include "mip/pseudo_costs.h"
 #include "mip/relax_solve.h"
 #include "mip/remaining_problem.h"
 #include "mip/root_bookkeeping.h"
+#include "mip/submip_resolve.h"
 #include "mip/tree_path.h"
 #include "mip/tree_search_support.h"
 #include "mip/tree_setup.h"
@@ -46,6 +48,7 @@ struct TreeSearchState {
   int held_ninf = -1;
   int error_exit = 0;
   int tree_done = 0;
+  int restart = 0;  // the node outcome asked for the remaining problem as one sub-MIP
   int iteration = 0;
   int iteration_thousands = 0;
   int ref_lp = 0;
@@ -333,6 +336,7 @@ int process_node(MipBnbContext *ctx, TreeSearchState *st, double time_limit, int
     in.time_limit = time_limit;
     in.dive_reference = dive_reference;
     in.forced_delete = conflict;
+    in.restart_allowed = is_top_level;
     NodeFinishState fs;
     fs.held_ninf = st->held_ninf;
     fs.flush_held = st->flush_held;
@@ -347,6 +351,13 @@ int process_node(MipBnbContext *ctx, TreeSearchState *st, double time_limit, int
       st->tree_done = 1;
       *ended = true;
       return rc;
+    }
+    // A request from the node that closed the tree is dropped: the search is over, and the
+    // root it would restart from may be gone.
+    if (rc == 0 && fs.restart_wanted && !nothing_open(ctx)) {
+      st->restart = 1;
+      *ended = true;
+      return 0;
     }
     if ((status == kRelaxOptimal || status == kRelaxBasicOptimal) &&
         work.range_one_count + 2 * work.fractional_general < 4)
@@ -368,6 +379,22 @@ int process_node(MipBnbContext *ctx, TreeSearchState *st, double time_limit, int
     ranges = ranges_now;
     conflict = -1;
   }
+}
+
+// The restart from the tree, with the working model at the root: the root's chain of single
+// children goes into the global bounds, the tree is dropped, and the remaining problem is solved
+// as one sub-MIP, whose outcome is the search's.
+int restart_from_root(MipBnbContext *ctx) {
+  const int root = ctx->tree.root_node;
+  if (const int promoted = bandb_promote_root_chain(ctx); promoted < 0) return -promoted;
+  for (const uint8_t bit : {kNodeChild0, kNodeChild1}) {
+    const BnbNode &r = at(ctx, root);
+    if (r.flags & bit)
+      if (const int rc = node_delete_subtree(bit == kNodeChild0 ? r.child0 : r.child1, ctx))
+        return rc;
+  }
+  ++ctx->stats.tree_restarts;
+  return bnbheu_submip_resolve(ctx);
 }
 
 }  // namespace
@@ -506,6 +533,9 @@ int bandb_tree_search(MipBnbContext *ctx, double time_limit, int is_top_level) {
     move_rc = node_flush_int_bounds(ctx);
   }
   if (rc == 0) rc = move_rc;
+  if (rc == 0 && st.restart)
+    return ctx->tree.cur_node == ctx->tree.root_node ? restart_from_root(ctx)
+                                                     : ZKERR_INTERNAL_ERROR;
   if (rc == 0 && ctx->tree.open_count == 0) {
     const double s = ctx->lpdata.obj_sign;
     double b = std::max(ctx->incumbent.incumbent_obj, ctx->bounds.best_bound);

@@ -96,38 +96,6 @@ TEST_F(KnapsackRoot, InequalityRowsMakeAPointOnlyWhenAllAreKnapsacks) {
   EXPECT_FALSE(has_incumbent());
 }
 
-// A pure 0-1 model of `n` columns whose rows all hold every column, feasible at a point of the
-// seed; row types from the seed.
-DenseLp dense_binary_model(uint32_t seed, int n, int m) {
-  DenseLp lp;
-  uint32_t r = seed * 2654435761u + 12345u;
-  auto next = [&r](int mod) {
-    r = r * 1103515245u + 12345u;
-    return static_cast<int>((r >> 16) % mod);
-  };
-  std::vector<double> point(n);
-  for (int j = 0; j < n; ++j) point[j] = next(2);
-  const char types[] = {'L', 'G', 'E'};
-  for (int i = 0; i < m; ++i) {
-    std::vector<double> row(n);
-    double act = 0;
-    for (int j = 0; j < n; ++j) {
-      row[j] = (1 + next(7)) * (next(4) == 0 ? -1 : 1);
-      act += row[j] * point[j];
-    }
-    const char t = types[next(3)];
-    lp.a.push_back(row);
-    lp.types += t;
-    lp.rhs.push_back(act + (t == 'L' ? next(3) : t == 'G' ? -next(3) : 0));
-  }
-  for (int j = 0; j < n; ++j) lp.costs.push_back(next(11) - 5);
-  lp.lower.assign(n, 0);
-  lp.upper.assign(n, 1);
-  lp.sense = seed % 3 ? 1 : -1;
-  lp.var_types = std::string(n, 'I');
-  return lp;
-}
-
 bool satisfies(const DenseLp &lp, const std::vector<double> &x) {
   for (size_t i = 0; i < lp.a.size(); ++i) {
     double act = 0;

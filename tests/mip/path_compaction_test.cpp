@@ -5,7 +5,9 @@
 // name it. Then the single cases: a binary's branching becomes a fixing entry (or goes when the
 // binary is fixed globally), two branchings on one column merge into the deeper one, a record of
 // a continuous column outside its global bounds makes the node infeasible, depths follow the
-// shortened chain, and a void ancestor with two children hands them to its parent.
+// shortened chain, and a void ancestor with two children hands them to its parent. The root's
+// chain of single children goes into the global bounds while every leaf keeps its bounds, up to
+// the first node that is open or holds what no global bound can take.
 #include "mip/path_compaction.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +66,47 @@ struct PathCompaction : RandomTreeFixture {
       node = add_node(node, c);
     }
     return node;
+  }
+
+  // The node and its chain of single live children, down to the first split or open node.
+  std::vector<int> chain_below(int node) {
+    std::vector<int> out{node};
+    for (;;) {
+      const BnbNode &n = ctx.tree.pool.nodes[out.back()];
+      const uint8_t live = n.flags & (kNodeChild0 | kNodeChild1);
+      if (live != kNodeChild0 && live != kNodeChild1) return out;
+      out.push_back(live == kNodeChild0 ? n.child0 : n.child1);
+    }
+  }
+
+  // A binary of the tree's model that no fixing entry names, -1 when there is none.
+  int untouched_binary() {
+    std::vector<bool> named(kTreeInts + kTreeBins);
+    for (int node : tree_nodes())
+      for (int e = ctx.tree.pool.nodes[node].fix_head; e >= 0; e = ctx.tree.pool.bins[e].next) {
+        const int code = ctx.tree.pool.bins[e].code;
+        named[code >= 0 ? code : ~code] = true;
+      }
+    for (int b = kTreeInts; b < kTreeInts + kTreeBins; ++b)
+      if (!named[b]) return b;
+    return -1;
+  }
+
+  // Every leaf of the tree is one of `before` with the bounds it had, and switches between
+  // random leaves leave the working model in each one's state.
+  void expect_leaves_as_before(std::map<int, PathState> &before, std::mt19937 &rng,
+                               unsigned seed) {
+    const std::vector<int> after = leaves();
+    ASSERT_EQ(after.size(), before.size()) << "seed " << seed;
+    for (int leaf : after) {
+      ASSERT_TRUE(before.count(leaf)) << "seed " << seed;
+      EXPECT_EQ(state_of(leaf).lower, before[leaf].lower) << "leaf " << leaf << " seed " << seed;
+      EXPECT_EQ(state_of(leaf).upper, before[leaf].upper) << "leaf " << leaf << " seed " << seed;
+    }
+    for (int step = 0; step < 20; ++step) {
+      switch_to(after[rng() % after.size()], seed);
+      expect_state(ctx.tree.cur_node, "switch", seed);
+    }
   }
 
   void compact(int node, int expected = 0) {
@@ -234,6 +277,109 @@ TEST_F(PathCompaction, AVoidAncestorWithTwoChildrenHandsThemToItsParent) {
   EXPECT_EQ(model->upper[2], 9);
   EXPECT_EQ(model->lower[3], 4);
   EXPECT_EQ(model->upper[3], 20);
+}
+
+// Random trees whose root keeps one side: its chain of branched single children (bound records
+// of the integers, fixings of the binaries) goes into the global bounds, and every leaf and path
+// switch gives the bounds it gave before.
+TEST_F(PathCompaction, PromotingTheRootChainKeepsEveryLeafsBounds) {
+  int promoted = 0;
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    fresh();
+    live.clear();
+    build(random_tree_mip(), 8);
+    std::mt19937 rng(seed);
+    grow_random_tree(16, rng);
+    const int root = ctx.tree.root_node;
+    const BnbNode &r = ctx.tree.pool.nodes[root];
+    if (r.flags & kNodeChild1) {
+      ASSERT_EQ(node_delete_subtree(r.child1, &ctx), 0);
+    }
+    if (!(r.flags & kNodeChild0)) continue;
+    for (int node : tree_nodes())
+      if (ctx.tree.pool.nodes[node].flags & (kNodeChild0 | kNodeChild1))
+        ctx.tree.pool.nodes[node].flags |= kNodeAuxiliary;
+    ctx.tree.cur_node = root;
+    std::map<int, PathState> before;
+    for (int leaf : leaves()) before[leaf] = state_of(leaf);
+    const int count = bandb_promote_root_chain(&ctx);
+    ASSERT_GE(count, 0) << "seed " << seed;
+    promoted += count;
+    expect_state(root, "promoted", seed);
+    ASSERT_NO_FATAL_FAILURE(expect_leaves_as_before(before, rng, seed));
+  }
+  EXPECT_GT(promoted, 10);
+}
+
+// Random trees whose root keeps both sides, with a fixing of one binary that no other node
+// touches put on a node of each side's chain of single children below the root (the same way, or
+// the opposite way, which must stay): what both sides share goes into the global bounds, and
+// every leaf and path switch gives the bounds it gave before.
+TEST_F(PathCompaction, FixingsSharedByBothSidesOfTheRootBecomeGlobal) {
+  int hoisted = 0, kept = 0;
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    fresh();
+    live.clear();
+    build(random_tree_mip(), 8);
+    std::mt19937 rng(seed);
+    grow_random_tree(10, rng);
+    const int root = ctx.tree.root_node;
+    const BnbNode &r = ctx.tree.pool.nodes[root];
+    if (!(r.flags & kNodeChild0) || !(r.flags & kNodeChild1)) continue;
+    const int b = untouched_binary();
+    if (b < 0) continue;
+    const int code = rng() % 2 ? b : ~b;
+    const bool same = rng() % 3 != 0;
+    const std::vector<int> first = chain_below(r.child0), second = chain_below(r.child1);
+    add_fixing(first[rng() % first.size()], code);
+    add_fixing(second[rng() % second.size()], same ? code : ~code);
+    ctx.tree.cur_node = root;
+    std::map<int, PathState> before;
+    for (int leaf : leaves()) before[leaf] = state_of(leaf);
+    ASSERT_EQ(bandb_promote_root_chain(&ctx), 0) << "seed " << seed;
+    expect_state(root, "hoisted", seed);
+    const bool global = ctx.node.col_lower[b] == ctx.node.col_upper[b];
+    EXPECT_EQ(global, same) << "seed " << seed;
+    if (global) {
+      EXPECT_EQ(ctx.node.col_lower[b], code >= 0 ? 1 : 0) << "seed " << seed;
+    }
+    hoisted += global;
+    kept += !same;
+    ASSERT_NO_FATAL_FAILURE(expect_leaves_as_before(before, rng, seed));
+  }
+  EXPECT_GT(hoisted, 10);
+  EXPECT_GT(kept, 3);
+}
+
+// A split node is promoted too (the root takes both its children); an open node or one whose
+// fixing list names a row stops the promotion.
+TEST_F(PathCompaction, PromotionStopsAtAnOpenOrRowBoundNode) {
+  const struct {
+    const char *what;
+    int kind;  // 0: a branched chain node, 1: an open one, 2: a split one, 3: one with a row entry
+    int promoted;
+  } cases[] = {{"branched", 0, 1}, {"open", 1, 0}, {"split", 2, 1}, {"row entry", 3, 0}};
+  for (const auto &c : cases) {
+    fresh();
+    build(random_tree_mip());
+    const int root = add_node(-1);
+    ctx.tree.root_node = ctx.tree.cur_node = root;
+    const int r = add_node(root, int_lower(1, 3, 0));
+    add_fixing(r, 4);
+    ctx.tree.pool.nodes[r].flags |= kNodeAuxiliary;
+    if (c.kind != 1) add_node(r, int_upper(0, 5, 20));
+    if (c.kind == 2) add_node(r, int_lower(0, 6, 0));
+    if (c.kind == 3) add_fixing(r, ctx.lpdata.col_count + 1);
+    EXPECT_EQ(bandb_promote_root_chain(&ctx), c.promoted) << c.what;
+    EXPECT_EQ(ctx.node.col_lower[1], c.promoted ? 3 : 0) << c.what;
+    EXPECT_EQ(ctx.node.col_lower[4], c.promoted ? 1 : 0) << c.what;
+    EXPECT_EQ(model->lower[1], c.promoted ? 3 : 0) << c.what;
+    EXPECT_EQ(model->lower[4], c.promoted ? 1 : 0) << c.what;
+    EXPECT_EQ(ctx.tree.pool.nodes[root].child0 == r, !c.promoted) << c.what;
+    if (c.kind == 2) {
+      EXPECT_TRUE(ctx.tree.pool.nodes[root].flags & kNodeChild1) << c.what;
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The root steps after the root cuts: the restart decision over its table of cases; a restart
-// forced on random MIPs (the remaining problem solved as a sub-MIP in place of the tree) against
-// enumeration, with a user cutoff or a first incumbent, and on public files; the small-model
+// The root steps after the root cuts: the restart decisions at the root and from the tree over
+// their tables of cases; a restart forced on random MIPs (the remaining problem solved as a
+// sub-MIP in place of the tree) against enumeration, with a user cutoff or a first incumbent, and on public files; the small-model
 // enumeration at the root against enumeration; and the root re-solve on an integral root.
 #include <gtest/gtest.h>
 
@@ -91,6 +91,132 @@ TEST_F(RootStepsTest, RestartDecisionTable) {
   EXPECT_EQ(decide(nested), 1);
   model->mip_solution->submip_depth = kSubMipNestingLimit + 1;
   EXPECT_EQ(decide(nested), 0);
+}
+
+// The restart from the tree on a context that only carries the counts it reads: 100 integer
+// columns (binaries), the given number fixed by the global bounds, incumbent 101 and bound 100
+// (a gap of about 1 %, minimising), or bound 80 for the integer-feasible node's larger gap.
+TEST_F(RootStepsTest, TreeRestartDecisionTable) {
+  struct Case {
+    const char *name;
+    int after_incumbent, fixed, open, lps;
+    double bound;
+    int sparse, disabled, requested, submip_mode, off;
+    int wanted;
+  } cases[] = {
+      {"after an incumbent, 51 of 100 fixed", 1, 51, 10, 100, 100, 0, 0, 0, 0, 0, 1},
+      {"half fixed", 1, 50, 10, 100, 100, 0, 0, 0, 0, 0, 0},
+      {"1000 open nodes", 1, 51, 1000, 100, 100, 0, 0, 0, 0, 0, 0},
+      {"1000 relaxations", 1, 51, 10, 1000, 100, 0, 0, 0, 0, 0, 0},
+      {"gap closed", 1, 51, 10, 100, 101 - 1e-4, 0, 0, 0, 0, 0, 0},
+      {"sparse integers", 1, 51, 10, 100, 100, 1, 0, 0, 0, 0, 0},
+      {"restart disabled", 1, 51, 10, 100, 100, 0, 1, 0, 0, 0, 0},
+      {"re-solve requested", 1, 51, 10, 100, 100, 0, 0, 1, 0, 0, 0},
+      {"heuristic sub-MIP", 1, 51, 10, 100, 100, 0, 0, 0, 1, 0, 0},
+      {"switched off", 1, 51, 10, 100, 100, 0, 0, 0, 0, 1, 0},
+      {"integer node, gap 1 %", 0, 51, 10, 100, 100, 0, 0, 0, 0, 0, 0},
+      {"integer node, gap 20 %", 0, 51, 10, 100, 80, 0, 0, 0, 0, 0, 1},
+      {"integer node, 3000 open", 0, 51, 3000, 100, 80, 0, 0, 0, 0, 0, 0},
+      {"integer node, 6000 open", 0, 51, 6000, 100, 80, 0, 0, 0, 0, 0, 1},
+  };
+  for (const Case &c : cases) {
+    MipBnbContext ctx;
+    ctx.model = model;
+    ctx.lpdata.obj_sign = 1;
+    ctx.lpdata.col_count = 100;
+    ctx.ipdata.int_col_count = 100;
+    ctx.ipdata.int_col_list.resize(100);
+    ctx.node.col_lower.assign(100, 0);
+    ctx.node.col_upper.assign(100, 1);
+    for (int p = 0; p < 100; ++p) ctx.ipdata.int_col_list[p] = p;
+    for (int p = 0; p < c.fixed; ++p) ctx.node.col_upper[p] = 0;
+    ctx.ipdata.int_lower.assign(100, 0);
+    ctx.ipdata.int_upper.assign(100, 0);  // the node's bounds do not count
+    ctx.tree.open_count = c.open;
+    ctx.stats.lp_count = c.lps;
+    ctx.settings.sparse_int_mode = c.sparse;
+    ctx.settings.is_submip = c.submip_mode;
+    ctx.settings.submip_mode = 1;
+    ctx.settings.tree_restart = !c.off;
+    ctx.outcome.restart_disabled = c.disabled;
+    ctx.outcome.resolve_request = c.requested;
+    ctx.bounds.best_bound = ctx.bounds.parent_bound = c.bound;
+    ctx.outcome.mip_status = 3;
+    ctx.incumbent.incumbent_obj = ctx.incumbent.incumbent_user_obj = 101;
+    EXPECT_EQ(bandb_tree_restart_wanted(&ctx, c.after_incumbent), c.wanted) << c.name;
+  }
+}
+
+// A random MIP of five integer columns with `extra` binaries beside it that cost 9 each and sit
+// in no row: the root's reduced costs fix them for good once an incumbent is close enough, so
+// that most integer columns are fixed while the search goes on. `sense` -1: the maximising twin.
+DenseLp mip_with_costly_binaries(uint32_t seed, int extra, int sense) {
+  DenseLp lp = search_test_mip(seed, 5, 4, 3, 5, 9);
+  for (int k = 0; k < extra; ++k) {
+    lp.costs.push_back(9);
+    lp.lower.push_back(0);
+    lp.upper.push_back(1);
+    lp.var_types.push_back('B');
+    for (std::vector<double> &row : lp.a) row.push_back(0);
+  }
+  if (sense < 0) {
+    lp.sense = -1;
+    for (double &c : lp.costs) c = -c;
+  }
+  return lp;
+}
+
+// Searches without heuristics, so that the incumbents come from the tree's integer nodes, which
+// ask for the restart from the tree: every search ends at the enumerated optimum with a bound
+// that does not pass it, and some restart.
+TEST_F(RootStepsTest, RestartFromTheTreeAgreesWithEnumeration) {
+  int restarts = 0;
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    for (const int sense : {1, -1}) {
+      const DenseLp lp = mip_with_costly_binaries(seed, 6, sense);
+      const double best = enumerated_optimum(lp, lp.lower, lp.upper);
+      fresh();
+      load_dense_lp(model, lp);
+      struct Seen {
+        int status = 0, restarts = 0;
+        double objective = 1e30, bound = -1e30;
+      };
+      const Seen seen = run_search(
+          model, [](MipBnbContext &ctx) { ctx.settings.heu_level = 0; },
+          [](const MipBnbContext &ctx) {
+            return Seen{ctx.outcome.mip_status, ctx.stats.tree_restarts, incumbent_objective(ctx),
+                        ctx.bounds.best_bound};
+          });
+      restarts += seen.restarts;
+      if (best >= 1e30) {
+        EXPECT_EQ(seen.status, 2) << "seed " << seed << " sense " << sense;
+        continue;
+      }
+      EXPECT_EQ(seen.status, 4) << "seed " << seed << " sense " << sense;
+      EXPECT_NEAR(seen.objective * sense, best, 1e-6) << "seed " << seed << " sense " << sense;
+      EXPECT_LE(seen.bound, best + 1e-6) << "seed " << seed << " sense " << sense;
+    }
+  }
+  EXPECT_GT(restarts, 0);
+}
+
+// Small dense 0-1 models with the root's heuristics on, both senses: on some of them the node
+// that asks for the restart from the tree is the last open one, whose end removed the root; the
+// search then ends there, at the enumerated optimum, with no error.
+TEST_F(RootStepsTest, ARestartAskedByTheLastOpenNodeEndsTheSearch) {
+  for (uint32_t seed = 1; seed <= 80; ++seed) {
+    const DenseLp lp = dense_binary_model(seed, 7, 1 + seed % 3);
+    const double best = enumerated_optimum(lp, lp.lower, lp.upper);
+    fresh();
+    load_dense_lp(model, lp);
+    const double found = run_search(
+        model, [](MipBnbContext &ctx) { ctx.settings.tree_restart = 1; }, incumbent_objective);
+    if (best >= 1e30) {
+      EXPECT_EQ(found, 1e30) << "seed " << seed;
+    } else {
+      EXPECT_NEAR(found * lp.sense, best, 1e-6) << "seed " << seed;
+    }
+  }
 }
 
 TEST_F(RootStepsTest, RestartHeuristicLevel) {

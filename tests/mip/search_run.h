@@ -2,7 +2,7 @@
 // context is set up, `configure` switches the work on (and may count its calls), the search runs
 // branch and bound only, and `read` takes what the test needs from the context before it is
 // released. Also the models those tests search: random small MIPs with their costs varied by the
-// seed, and public MIPLIB 3 files.
+// seed, dense pure 0-1 models, and public MIPLIB 3 files.
 #ifndef TESTS_MIP_SEARCH_RUN_H
 #define TESTS_MIP_SEARCH_RUN_H
 
@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/timestamp.h"
 #include "mip/bnb_context.h"
@@ -48,6 +49,38 @@ inline double incumbent_objective(const MipBnbContext &ctx) {
 inline DenseLp search_test_mip(uint32_t seed, int cols, int rows, int a, int b, int m) {
   DenseLp lp = oracle_random_mip(seed, cols, 0, rows);
   for (size_t j = 0; j < lp.costs.size(); ++j) lp.costs[j] = double((seed * a + j * b) % m) - m / 2;
+  return lp;
+}
+
+// A pure 0-1 model of `n` columns whose rows all hold every column, feasible at a point of the
+// seed; row types and the sense (a third maximise) from the seed.
+inline DenseLp dense_binary_model(uint32_t seed, int n, int m) {
+  DenseLp lp;
+  uint32_t r = seed * 2654435761u + 12345u;
+  auto next = [&r](int mod) {
+    r = r * 1103515245u + 12345u;
+    return static_cast<int>((r >> 16) % mod);
+  };
+  std::vector<double> point(n);
+  for (int j = 0; j < n; ++j) point[j] = next(2);
+  const char types[] = {'L', 'G', 'E'};
+  for (int i = 0; i < m; ++i) {
+    std::vector<double> row(n);
+    double act = 0;
+    for (int j = 0; j < n; ++j) {
+      row[j] = (1 + next(7)) * (next(4) == 0 ? -1 : 1);
+      act += row[j] * point[j];
+    }
+    const char t = types[next(3)];
+    lp.a.push_back(row);
+    lp.types += t;
+    lp.rhs.push_back(act + (t == 'L' ? next(3) : t == 'G' ? -next(3) : 0));
+  }
+  for (int j = 0; j < n; ++j) lp.costs.push_back(next(11) - 5);
+  lp.lower.assign(n, 0);
+  lp.upper.assign(n, 1);
+  lp.sense = seed % 3 ? 1 : -1;
+  lp.var_types = std::string(n, 'I');
   return lp;
 }
 
