@@ -1,6 +1,7 @@
 // Block selection in independent-block mode (see block_selection.h).
 #include "mip/block_selection.h"
 
+#include <new>
 #include <vector>
 
 #include "core/error_path.h"
@@ -180,4 +181,30 @@ int bandb_block_preselect(MipBnbContext *ctx, const BlockBounds &bounds, int *ac
   if (!due) return 0;
   *active = 1;
   return enter_block(ctx, bounds, next_block(ctx, d));
+}
+
+int bandb_block_bounds_start(MipBnbContext *ctx, BlockBoundArrays *arrays) {
+  const int n = ctx->lpdata.col_count;
+  try {
+    arrays->start_lower.resize(n);
+    arrays->start_upper.resize(n);
+    for (int j = 0; j < n; ++j) {
+      arrays->start_lower[j] = current_lower(ctx, j);
+      arrays->start_upper[j] = current_upper(ctx, j);
+    }
+    arrays->saved_lower = arrays->start_lower;
+    arrays->saved_upper = arrays->start_upper;
+  } catch (const std::bad_alloc &) {
+    return ZKERR_OUT_OF_MEMORY;
+  }
+  arrays->switch_branches = ctx->stats.branch_count;
+  return 0;
+}
+
+int bandb_search_root(const MipBnbContext *ctx) {
+  const BnbBlockState &bl = ctx->blocks;
+  if (bl.block_count > 0 && bl.cur_block >= 0 &&
+      bl.cur_block < static_cast<int>(bl.block_root.size()))
+    return bl.block_root[bl.cur_block];
+  return ctx->tree.root_node;
 }

@@ -5,6 +5,8 @@
 #ifndef MIP_BLOCK_SELECTION_H
 #define MIP_BLOCK_SELECTION_H
 
+#include <vector>
+
 struct MipBnbContext;
 
 // The column bounds the selection switches between: at the start of the tree search
@@ -15,6 +17,23 @@ struct BlockBounds {
   double *start_lower, *start_upper, *saved_lower, *saved_upper;
   int *switch_branches;
 };
+
+// The four bound arrays the tree search keeps for the selection, filled at its entry with the
+// current bounds (an integer column's integer bound where finite), and the branch count then.
+struct BlockBoundArrays {
+  std::vector<double> start_lower, start_upper, saved_lower, saved_upper;
+  int switch_branches = 0;
+  BlockBounds view() {
+    return {start_lower.data(), start_upper.data(), saved_lower.data(), saved_upper.data(),
+            &switch_branches};
+  }
+};
+
+// Fills `arrays` at the tree search's entry. Returns 0 or 2001.
+int bandb_block_bounds_start(MipBnbContext *ctx, BlockBoundArrays *arrays);
+
+// The root of the tree being searched: the active block's root in block mode, else the root.
+int bandb_search_root(const MipBnbContext *ctx);
 
 // Runs at the start of every turn of the tree search and before a node pick when the active
 // block's heap is empty. *active is 1 when a block with work is active (possibly after a switch;

@@ -1,7 +1,8 @@
 // The independent blocks of one branch-and-bound solve (block_count 0: none): each block's root,
 // bound, stored part and cutoff, its state and columns, the block of every column and the point
-// composed of the blocks' parts. The tree set-up finds them; the tree search works one block at a
-// time, and every candidate point is offered block by block (independent_blocks.h).
+// composed of the blocks' parts. The few-row solver finds them (block_structure.h), the tree
+// set-up gives each its root and heap; the tree search works one block at a time, and every
+// candidate point is offered block by block (independent_blocks.h).
 #ifndef MIP_BLOCK_STATE_H
 #define MIP_BLOCK_STATE_H
 

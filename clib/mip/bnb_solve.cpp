@@ -8,6 +8,7 @@
 #include "core/error_path.h"
 #include "core/timestamp.h"
 #include "mip/bigm_pump.h"
+#include "mip/block_structure.h"
 #include "mip/bnb_context.h"
 #include "mip/enumeration_search.h"
 #include "mip/few_row_solver.h"
@@ -16,16 +17,17 @@
 #include "mip/independent_blocks.h"
 #include "mip/linking_columns.h"
 #include "mip/node_changes.h"
+#include "mip/point_rounding.h"
 #include "mip/progress_log.h"
-#include "mip/pump_driver.h"
 #include "mip/pseudo_costs.h"
+#include "mip/pump_driver.h"
 #include "mip/reduced_cost_data.h"
 #include "mip/relax_solve.h"
 #include "mip/root_bookkeeping.h"
 #include "mip/root_cut_rounds.h"
 #include "mip/root_steps.h"
-#include "mip/submip_resolve.h"
 #include "mip/rounding_driver.h"
+#include "mip/submip_resolve.h"
 #include "mip/tree_bounds.h"
 #include "mip/tree_search.h"
 #include "mip/tree_search_support.h"
@@ -270,6 +272,8 @@ bool root_settled(MipBnbContext *ctx, int *rc) {
     *rc = take_relaxation_point(ctx);
     return true;
   }
+  if ((*rc = bandb_settle_columns_outside_blocks(ctx, ctx->relax.snapshot.x.data())) != 0)
+    return true;
   int block_error = 0;
   bandb_offer_block_solution(ctx, ctx->relax.snapshot.x.data(), kFoundAtRoot, 1, &block_error,
                              ctx->settings.timlim, 1);
@@ -340,7 +344,8 @@ bool few_row_settled(MipBnbContext *ctx, int *rc) {
 }
 
 // The enumeration solver over the unit-range integer columns. True when it settled the solve (or
-// failed, with *rc set); a model it cannot enumerate goes to branch and bound.
+// failed, with *rc set); a model whose shape leaves it nothing to search fails with 2029: the
+// caller asked for this solver, not for branch and bound.
 bool enumeration_settled(MipBnbContext *ctx, int *rc) {
   BbLpData &lp = ctx->lpdata;
   BbIpData &ip = ctx->ipdata;
@@ -360,9 +365,29 @@ bool enumeration_settled(MipBnbContext *ctx, int *rc) {
                             static_cast<int>(iwork.size()), static_cast<int>(dwork.size()), 0, 0,
                             nullptr, nullptr, &unused_objective, nullptr);
   if (*rc != 0) return true;
-  if (status == kEnumerationNotRun) return false;
+  if (status == kEnumerationNotRun) {
+    *rc = ZKERR_NOT_SUPPORTED;
+    return true;
+  }
   settle_direct(ctx);
   return true;
+}
+
+// A search that a limit stopped with open nodes left: the incumbent is rounded once more for a
+// better one. Returns the incumbent update's error, or 0.
+int round_after_limited_search(MipBnbContext *ctx) {
+  const MipSolution *mip = solution(ctx);
+  if (ctx->tree.open_count <= 0 || ctx->outcome.mip_status != 3 || !mip->x) return 0;
+  const int n = ctx->lpdata.col_count;
+  std::vector<double> work(2 * static_cast<size_t>(n) + ctx->lpdata.row_count);
+  std::copy(mip->x, mip->x + n, work.begin());
+  int found = 0;
+  return bnbround_round_point(ctx, work.data(), mip->obj, &found, work.data() + n,
+                              static_cast<int>(work.size()) - n);
+}
+
+bool limit_code(int rc) {
+  return rc == ZKERR_TIME_LIMIT || rc == ZKERR_BRANCH_LIMIT || rc == ZKERR_ITERATION_LIMIT;
 }
 
 // After the root: the stops that need no tree, then the tree itself.
@@ -400,14 +425,23 @@ int search_tree(MipBnbContext *ctx, int tree_flag) {
     ctx->outcome.end_reason = kEndFinished;
     return 0;
   }
+  // The tree searches the blocks one at a time, from the first.
+  if (ctx->blocks.block_count > 0) ctx->blocks.cur_block = 0;
   bandb_refresh_block_cutoffs(ctx);
   bandb_init_pseudocosts(ctx);
   const double limit = ctx->settings.has_time_limit ? ctx->settings.timlim : -1;
   // The tree's relaxations take the tree's rules of the method choice (ZK_IPARAM_MIP_REOPT).
   ctx->relax.solve_phase = kSolvePhaseTree;
-  int rc = bandb_restart_wanted(ctx) || ctx->outcome.resolve_request
-               ? bnbheu_submip_resolve(ctx)
-               : bandb_tree_search(ctx, limit, tree_flag);
+  int rc = 0;
+  if (bandb_restart_wanted(ctx) || ctx->outcome.resolve_request) {
+    rc = bnbheu_submip_resolve(ctx);
+  } else {
+    rc = bandb_tree_search(ctx, limit, tree_flag);
+    if (rc == 0 || limit_code(rc)) {
+      const int round_rc = round_after_limited_search(ctx);
+      if (rc == 0) rc = round_rc;
+    }
+  }
   if (ctx->outcome.mip_status == 3 && gap_closed(ctx, 1)) {
     ctx->outcome.end_reason = kEndFinished;
     rc = 0;

@@ -9,6 +9,7 @@
 #include "core/sparse_matrix.h"
 #include "mip/bnb_context.h"
 #include "mip/branch_data.h"
+#include "mip/independent_blocks.h"
 #include "mip/node_heap.h"
 #include "mip/node_pool.h"
 #include "mip/tree_path.h"
@@ -88,12 +89,7 @@ bool children_to_heap(const MipBnbContext *ctx, int parent) {
   double lim = ctx->branch.dive_obj_limit;
   if (ctx->incumbent.usecutoffobj)
     lim = std::max(lim, ctx->incumbent.cutoffobj * ctx->lpdata.obj_sign);
-  double off = 0;
-  if (ctx->blocks.block_count > 0) {
-    off = (ctx->lpdata.obj_constant + ctx->blocks.block_obj_const) * ctx->lpdata.obj_sign;
-    for (int b = 0; b < static_cast<int>(ctx->blocks.block_best_bound.size()); ++b)
-      if (b != ctx->blocks.cur_block) off += ctx->blocks.block_best_bound[b];
-  }
+  const double off = bandb_block_objective_offset(ctx);
   return lim < off + ctx->tree.pool.nodes[parent].bound && lim > ctx->bounds.best_bound &&
          ctx->outcome.mip_status != 3;
 }

@@ -8,6 +8,7 @@
 #include "core/error_path.h"
 #include "core/sparse_matrix.h"
 #include "core/timestamp.h"
+#include "mip/block_structure.h"
 #include "mip/block_submodel.h"
 #include "mip/bnb_context.h"
 #include "mip/enumeration_search.h"
@@ -104,6 +105,7 @@ class BlockPath {
   int solve_block(int b, const BlockShape &s, int *result);
   int enumerate_block(int b, const BlockShape &s, int *result);
   void fix_block(int b);
+  void build_open_blocks(int blocks, const std::vector<char> &solved) const;
 };
 
 BlockShape BlockPath::shape_of(int b) const {
@@ -325,7 +327,21 @@ int BlockPath::run(int blocks, const std::vector<int> &labels, int *verdict) {
   for (int b = 0; b < blocks; ++b)
     if (solved[b]) fix_block(b);
   *verdict = kRootContinue;
+  build_open_blocks(blocks, solved);
   return 0;
+}
+
+// The blocks left open that hold an integer column become the blocks of the tree search (when
+// there are two or more of them); without the memory for them the search takes the model whole.
+void BlockPath::build_open_blocks(int blocks, const std::vector<char> &solved) const {
+  std::vector<std::vector<int>> open;
+  for (int b = 0; b < blocks; ++b) {
+    if (solved[b]) continue;
+    const BlockShape s = shape_of(b);
+    if (s.continuous == s.columns) continue;
+    open.emplace_back(columns_.begin() + begin_[b], columns_.begin() + begin_[b + 1]);
+  }
+  knapsolve_build_block_structure(ctx_, open);
 }
 
 }  // namespace

@@ -128,6 +128,17 @@ bool measure_candidate(SolverModel *model, const double *x, PointCheck *check) {
   return true;
 }
 
+// Whether x may give the independent blocks their parts: the blocks test their own columns'
+// integrality, but a point that breaks a row or a bound would hand a block a part it cannot
+// have (and a cutoff that prunes its optimum).
+bool holds_rows_and_bounds(const MipBnbContext *ctx, const double *x) {
+  if (ctx->blocks.block_count == 0) return false;
+  PointCheck check;
+  if (!measure_candidate(ctx->model, x, &check)) return true;
+  const double tol = ctx->settings.feas_tol;
+  return check.failures == 0 && check.bound_infeasibility <= tol && check.row_infeasibility <= tol;
+}
+
 bool taken_by_check(CandidateVerdict verdict) {
   return verdict == CandidateVerdict::kFeasible || verdict == CandidateVerdict::kNotMeasured;
 }
@@ -227,6 +238,8 @@ double bandb_cutoff_after(const MipBnbContext *ctx, double cutoff, double w) {
 }
 
 int bandb_prune_open_nodes(MipBnbContext *ctx) {
+  if (ctx->blocks.block_count > 0 && ctx->blocks.cur_block >= 0 && !ctx->tree.block_heaps.empty())
+    return bandb_prune_open_nodes_block(ctx, ctx->blocks.cur_block);
   std::vector<int> doomed;
   try {
     const NodeHeap &heap = ctx->tree.open_heap;
@@ -257,7 +270,7 @@ int bandb_new_incumbent(MipBnbContext *ctx, const double *x, double objective, i
   *error = 0;
   // Independent blocks keep the best part of every point first; a location carrying the offset
   // comes from that offer itself.
-  if (std::abs(location) < kBlockCheckOffset) {
+  if (std::abs(location) < kBlockCheckOffset && holds_rows_and_bounds(ctx, x)) {
     bandb_offer_block_solution(ctx, x, location, 1, error, time_limit, log_progress);
     if (*error != 0) return 0;
   }

@@ -3,9 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <vector>
 
 #include "mip/bnb_context.h"
 #include "mip/incumbent.h"
+#include "mip/tree_path.h"
+#include "mip/tree_search_support.h"
 #include "model/solver_model.h"
 #include "nlp/nlp_eval.h"
 #include "presolve/bb_records.h"
@@ -158,4 +162,55 @@ void bandb_refresh_block_cutoffs(MipBnbContext *ctx) {
     const double v = bl.block_inc_obj[b];
     bl.block_cutoff[b] = std::min(s * v - ctx->bounds.obj_step, s * v - tol * (std::fabs(v) + 1));
   }
+}
+
+double bandb_block_objective_offset(const MipBnbContext *ctx) {
+  const BnbBlockState &bl = ctx->blocks;
+  if (bl.block_count == 0) return 0;
+  double offset = (ctx->lpdata.obj_constant + bl.block_obj_const) * sign(ctx);
+  for (int b = 0; b < static_cast<int>(bl.block_best_bound.size()); ++b)
+    if (b != bl.cur_block) offset += bl.block_best_bound[b];
+  return offset;
+}
+
+int bandb_prune_open_nodes_block(MipBnbContext *ctx, int block) {
+  const BnbBlockState &bl = ctx->blocks;
+  const NodeHeap &heap = ctx->tree.block_heaps[block];
+  const double cutoff = bl.block_cutoff[block];
+  const double offset = bandb_block_objective_offset(ctx);
+  const double user_cutoff =
+      ctx->incumbent.usecutoffobj != 0 ? sign(ctx) * ctx->incumbent.cutoffobj : 1e30;
+  const auto doomed_bound = [&](int node) {
+    const double bound = ctx->tree.pool.nodes[node].bound;
+    return bound >= cutoff || bound + offset > user_cutoff;
+  };
+  std::vector<int> doomed;
+  try {
+    for (int p = 0; p < heap.count; ++p)
+      if (doomed_bound(heap.items[p])) doomed.push_back(heap.items[p]);
+    for (int p = 0; p < heap.ovf_count; ++p)
+      if (doomed_bound(heap.ovf[p].node)) doomed.push_back(heap.ovf[p].node);
+    if (block == bl.cur_block)
+      for (int list = 0; list < 2; ++list)
+        for (int k = 0; k < ctx->tree.dive_count[list]; ++k)
+          if (doomed_bound(ctx->tree.dive_list[list][k]))
+            doomed.push_back(ctx->tree.dive_list[list][k]);
+  } catch (const std::bad_alloc &) {
+    return ZKERR_OUT_OF_MEMORY;
+  }
+  for (const int node : doomed) {
+    if (node == bl.block_root[block]) continue;
+    if (const int rc = node_prune_path(node, ctx)) return rc;
+  }
+  bandb_refresh_best_bound(ctx);
+  return 0;
+}
+
+bool bandb_block_proof_holds(const MipBnbContext *ctx) {
+  const BnbBlockState &bl = ctx->blocks;
+  if (!has_block_lists(ctx) || !every_block_has_part(bl)) return true;
+  const double s = sign(ctx), z = bl.block_objective, v = ctx->incumbent.incumbent_user_obj;
+  if (ctx->outcome.mip_status == 3 && s * z >= s * v - ctx->settings.relopttol * (std::fabs(v) + 1))
+    return true;
+  return !beats_incumbent(ctx, z);
 }

@@ -31,4 +31,20 @@ int bandb_offer_block_solution(MipBnbContext *ctx, const double *x, int origin, 
 // step or the relative margin min(relopttol, 1e-10) x (|value| + 1), whichever is lower.
 void bandb_refresh_block_cutoffs(MipBnbContext *ctx);
 
+// Whether a search through every block proves the incumbent (or, without one, infeasibility):
+// not when every block holds a part but their composed point, which failed the model's check,
+// is not the incumbent while being better than it (or while there is none).
+bool bandb_block_proof_holds(const MipBnbContext *ctx);
+
+// The objective part (minimising sense) that lies outside the active block: the constant, the
+// columns in no block and the bounds of the other blocks. 0 without blocks.
+double bandb_block_objective_offset(const MipBnbContext *ctx);
+
+// The pruning of bandb_prune_open_nodes for block `block` (its heap, and the held lists when it
+// is the active block): a node goes when its bound reaches the block's cutoff, or when its bound
+// with the offset above lies beyond the user's cutoff. Then every block's bound rises to its open
+// nodes' and the best bound to their sum (bandb_refresh_best_bound). Returns 0, 2001 or the node
+// store's error.
+int bandb_prune_open_nodes_block(MipBnbContext *ctx, int block);
+
 #endif

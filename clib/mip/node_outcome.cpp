@@ -6,14 +6,17 @@
 #include <cmath>
 #include <cstdint>
 
+#include "mip/block_selection.h"
 #include "mip/bnb_context.h"
 #include "mip/branch_decision.h"
 #include "mip/incumbent.h"
+#include "mip/independent_blocks.h"
 #include "mip/node_bases.h"
 #include "mip/node_changes.h"
 #include "mip/node_order.h"
 #include "mip/node_work.h"
 #include "mip/pseudo_costs.h"
+#include "mip/relax_accuracy.h"
 #include "mip/relax_solve.h"
 #include "mip/root_steps.h"
 #include "mip/subtree_redcost_fixing.h"
@@ -54,6 +57,29 @@ int retire_node(MipBnbContext *ctx, int node) {
 
 bool has_incumbent(const MipBnbContext *ctx) {
   return ctx->outcome.mip_status == 3;
+}
+
+bool in_block(const MipBnbContext *ctx) {
+  return ctx->blocks.block_count > 0 && ctx->blocks.cur_block >= 0;
+}
+
+// In block mode the candidates outside the active block are dropped, in order, and the counts
+// taken again over the kept ones.
+void keep_block_candidates(MipBnbContext *ctx, NodeWorkResult *w) {
+  const std::vector<int> &col_block = ctx->blocks.col_block;
+  const int block = ctx->blocks.cur_block + 1;
+  int *list = ctx->ipdata.int_fractional_list.data();
+  int kept = 0, slight = 0, extra = 0;
+  for (int q = 0; q < w->frac_count; ++q) {
+    if (col_block[list[q]] != block) continue;
+    list[kept++] = list[q];
+    if (q >= w->frac_count - w->nslight) ++slight;
+  }
+  for (int q = w->frac_count; q < w->frac_count + w->nextra; ++q)
+    if (col_block[list[q]] == block) list[kept + extra++] = list[q];
+  w->frac_count = kept;
+  w->nslight = slight;
+  w->nextra = extra;
 }
 
 // The node bound from its relaxation: rounded to the objective lattice when that prunes it or
@@ -99,6 +125,8 @@ int flush_dive(MipBnbContext *ctx, double t, double bb, int p) {
 int dive_test(MipBnbContext *ctx, const NodeFinishInput &in, const NodeWorkResult &w, int p,
               double v, NodeFinishState *state) {
   const int c = w.frac_count - w.nslight;
+  // The test weighs the whole relaxation against the incumbent: not a block's part.
+  if (in_block(ctx)) return 0;
   const bool runs = (has_incumbent(ctx) || ctx->incumbent.usecutoffobj > 1) &&
                     ctx->tree.dive_starts % 20 != 0 &&
                     (in.select_mode == 5 || in.select_mode == 3) && c > 2 &&
@@ -219,7 +247,7 @@ int pruned_node(MipBnbContext *ctx, const NodeFinishInput &in) {
     if (const int rc = bandb_prune_open_nodes(ctx)) return rc;
   }
   if (in.forced_delete < 0) {
-    if (node != ctx->tree.root_node) {
+    if (node != bandb_search_root(ctx)) {
       int unused = -1;
       bandb_propagate_bound_after_removal(ctx, node, &unused);
       if (const int rc = reorder_after_prune(ctx, node)) return rc;
@@ -230,7 +258,7 @@ int pruned_node(MipBnbContext *ctx, const NodeFinishInput &in) {
     }
   } else {
     release_basis(ctx, node);
-    if (in.forced_delete != ctx->tree.root_node)
+    if (in.forced_delete != bandb_search_root(ctx))
       if (const int rc = node_prune_path(in.forced_delete, ctx)) return rc;
   }
   return bandb_absorb_single_child(ctx, ctx->tree.cur_node);
@@ -304,7 +332,7 @@ int branch_node(MipBnbContext *ctx, int *status, NodeWorkResult *w, const NodeFi
     }
     resolve = 0;
   } else if (resolve) {
-    if (n.bound >= ctx->incumbent.incumbent_obj) return retire_node(ctx, node);
+    if (n.bound >= bandb_block_cutoff(ctx)) return retire_node(ctx, node);
     ++ctx->tree.open_count;
     ctx->relax.relax_valid = 2;
     if (!ctx->structure.nonlinear) {
@@ -330,7 +358,12 @@ int solved_node(MipBnbContext *ctx, int *status, NodeWorkResult *w, const NodeFi
   const double s = ctx->lpdata.obj_sign;
   const double v = s * ctx->relax.snapshot.obj;
   state->continue_dive = 0;
-  if (*status != kRelaxUnreliable) at(ctx, node).bound = solved_bound(ctx, v);
+  if (*status != kRelaxUnreliable)
+    at(ctx, node).bound =
+        in_block(ctx) ? std::clamp(s * bandb_block_objective(ctx, ctx->relax.snapshot.x.data()),
+                                   -kInfinity, kInfinity)
+                      : solved_bound(ctx, v);
+  if (in_block(ctx)) keep_block_candidates(ctx, w);
   if (w->frac_count == 0) {
     if (ctx->relax.relax_violation > 10 * ctx->settings.feas_tol && !ctx->lpdata.has_nonlinear &&
         w->nextra > 0) {
@@ -341,7 +374,9 @@ int solved_node(MipBnbContext *ctx, int *status, NodeWorkResult *w, const NodeFi
       release_basis(ctx, node);
       --ctx->tree.open_count;
       node_update_branch_scores(node, ctx, kIntegerOutcome);
-      if (ctx->outcome.mip_status != 0 && s * ctx->incumbent.incumbent_user_obj <= v)
+      // A block's integral part went to the block offer before the node came here.
+      if (in_block(ctx) ||
+          (ctx->outcome.mip_status != 0 && s * ctx->incumbent.incumbent_user_obj <= v))
         return retire_node(ctx, node);
       int error = 0;
       bandb_new_incumbent(ctx, ctx->relax.snapshot.x.data(), ctx->relax.snapshot.obj, node, 1, 1, 1,
@@ -356,10 +391,11 @@ int solved_node(MipBnbContext *ctx, int *status, NodeWorkResult *w, const NodeFi
   release_basis(ctx, node);
   --ctx->tree.open_count;
   node_update_branch_scores(node, ctx, kSolvedOutcome);
-  const double b = at(ctx, node).bound;
-  const bool by_user_cutoff = ctx->incumbent.usecutoffobj && s * ctx->incumbent.cutoffobj < b;
-  if (ctx->incumbent.incumbent_obj <= b || by_user_cutoff) {
-    if (by_user_cutoff && b < ctx->incumbent.incumbent_obj) ++ctx->stats.cutoff_node_count;
+  const double b = at(ctx, node).bound, cutoff = bandb_block_cutoff(ctx);
+  const bool by_user_cutoff = ctx->incumbent.usecutoffobj &&
+                              s * ctx->incumbent.cutoffobj < b + bandb_block_objective_offset(ctx);
+  if (cutoff <= b || by_user_cutoff) {
+    if (by_user_cutoff && b < cutoff) ++ctx->stats.cutoff_node_count;
     return retire_node(ctx, node);
   }
   ctx->bounds.tree_bound_limit = b;
@@ -418,6 +454,17 @@ int bandb_finish_node(MipBnbContext *ctx, int *status, NodeWorkResult *work,
     }
     case kRelaxOptimal:
     case kRelaxBasicOptimal:
+      if (in_block(ctx)) {
+        int error = 0;
+        const int offer = bandb_offer_block_solution(ctx, ctx->relax.snapshot.x.data(),
+                                                     kFoundInTree, 1, &error, in.time_limit, 1);
+        if (error) return error;
+        if (offer == kBlockOfferNotBetter) {
+          *status = kRelaxInfeasible;
+          return pruned_node(ctx, in);
+        }
+      }
+      return solved_node(ctx, status, work, in, state);
     case kRelaxUnreliable:
       return solved_node(ctx, status, work, in, state);
     default:

@@ -18,6 +18,25 @@ BnbNode &at(MipBnbContext *ctx, int node) {
   return ctx->tree.pool.nodes[node];
 }
 
+bool in_block(const MipBnbContext *ctx) {
+  return ctx->blocks.block_count > 0 && ctx->blocks.cur_block >= 0;
+}
+
+// The bound the held nodes are measured against: the active block's in block mode.
+double reference_bound(const MipBnbContext *ctx) {
+  return in_block(ctx) ? ctx->blocks.block_best_bound[ctx->blocks.cur_block]
+                       : ctx->bounds.best_bound;
+}
+
+// The value a flush keeps the stack's nodes below: a hundredth of the way from the bound to the
+// incumbent (the active block's stored part in block mode).
+double flush_threshold(const MipBnbContext *ctx) {
+  const double s = ctx->lpdata.obj_sign;
+  const double target = in_block(ctx) ? ctx->blocks.block_inc_obj[ctx->blocks.cur_block]
+                                      : ctx->incumbent.incumbent_user_obj;
+  return 0.99 * reference_bound(ctx) + 0.01 * s * target;
+}
+
 bool better(MipBnbContext *ctx, int a, int b) {
   return ctx->tree.node_cmp(at(ctx, a), at(ctx, b), ctx->tree.pool) != 0;
 }
@@ -33,7 +52,7 @@ int thin_stack(MipBnbContext *ctx, bool keep_last) {
   int *stack = ctx->tree.dive_list[1];
   int &count = ctx->tree.dive_count[1];
   if (count == 0) return 0;
-  const bool keep_first = std::fabs(at(ctx, stack[0]).bound - ctx->bounds.best_bound) <= 1e-7;
+  const bool keep_first = std::fabs(at(ctx, stack[0]).bound - reference_bound(ctx)) <= 1e-7;
   int kept[kDiveListLength];
   int k = 0;
   for (int p = 0; p < count; ++p) {
@@ -112,7 +131,9 @@ int choose_from_dive(MipBnbContext *ctx, int *chosen, bool *mark) {
     const BnbNode &n0 = at(ctx, d[0]), &n1 = at(ctx, d[1]);
     const double gap = std::fabs(n0.bound - n1.bound);
     bool clear = better(ctx, d[0], d[1]) && better(ctx, d[0], d[2]);
-    if (clear && ctx->incumbent.incumbent_obj >= kInfinity)
+    if (clear && in_block(ctx))
+      clear = gap > 0.001 * std::fabs(n0.bound);
+    else if (clear && ctx->incumbent.incumbent_obj >= kInfinity)
       clear = gap > 0.001 * std::fabs(n0.bound) && n0.frac_count <= n1.frac_count + 5;
     else if (clear)
       clear = (gap > 0.5 * (std::fabs(n0.bound - ctx->incumbent.incumbent_obj) + 1) ||
@@ -128,7 +149,7 @@ int choose_from_dive(MipBnbContext *ctx, int *chosen, bool *mark) {
     d[0] = d[1], d[1] = d[2];
     count = 2;
     if (const int rc = set_aside(ctx, x)) return rc;
-    const int link = set_row_link(ctx, d[0], d[1]);
+    const int link = in_block(ctx) ? 0 : set_row_link(ctx, d[0], d[1]);
     int pick;
     if (link != 0) {
       const uint8_t want = link < 0 ? kChangeIntLower : kChangeIntUpper;
@@ -159,8 +180,7 @@ int flush_lists(MipBnbContext *ctx) {
   for (int k = 0; k < ctx->tree.dive_count[0]; ++k)
     if (const int rc = to_heap(ctx, ctx->tree.dive_list[0][k])) return rc;
   ctx->tree.dive_count[0] = 0;
-  const double t = 0.99 * ctx->bounds.best_bound +
-                   0.01 * ctx->lpdata.obj_sign * ctx->incumbent.incumbent_user_obj;
+  const double t = flush_threshold(ctx);
   int *stack = ctx->tree.dive_list[1];
   int kept = 0;
   for (int k = 0; k < ctx->tree.dive_count[1]; ++k) {

@@ -6,9 +6,11 @@
 #include <string>
 
 #include "core/timestamp.h"
+#include "mip/block_selection.h"
 #include "mip/bnb_context.h"
 #include "mip/gap_test.h"
 #include "mip/incumbent.h"
+#include "mip/independent_blocks.h"
 #include "mip/log_format.h"
 #include "mip/node_bases.h"
 #include "mip/node_changes.h"
@@ -67,7 +69,21 @@ bool lists_empty(const MipBnbContext *ctx) {
 }
 
 bool nothing_open(const MipBnbContext *ctx) {
+  for (const NodeHeap &heap : ctx->tree.block_heaps)
+    if (!heap_is_empty(&heap)) return false;
   return heap_is_empty(&ctx->tree.open_heap) && lists_empty(ctx);
+}
+
+bool block_mode(const MipBnbContext *ctx) {
+  return ctx->blocks.block_count > 0;
+}
+
+// With no node left the search is finished, unless the blocks' best parts make a point the
+// model refused.
+void finish_when_emptied(MipBnbContext *ctx) {
+  if (!nothing_open(ctx)) return;
+  ctx->outcome.end_reason =
+      block_mode(ctx) && !bandb_block_proof_holds(ctx) ? kEndNumerics : kEndFinished;
 }
 
 bool tracing(const MipBnbContext *ctx, int is_top_level) {
@@ -258,7 +274,8 @@ int process_node(MipBnbContext *ctx, TreeSearchState *st, double time_limit, int
     }
   }
   const int node = ctx->tree.cur_node;
-  if (st->held_ninf == -1 && node != ctx->tree.root_node && at(ctx, node).frac_count > 0)
+  const int root = bandb_search_root(ctx);
+  if (st->held_ninf == -1 && node != root && at(ctx, node).frac_count > 0)
     st->held_ninf = at(ctx, node).frac_count;
   if (tracing(ctx, is_top_level))
     model_forward_log_line(ctx->model, bandb_node_trace_line(ctx, node).c_str());
@@ -268,7 +285,7 @@ int process_node(MipBnbContext *ctx, TreeSearchState *st, double time_limit, int
     st->error_exit = 1;
     return rc;
   }
-  if (load_basis && node != ctx->tree.root_node) bandb_load_node_basis(ctx, node, 0, nullptr);
+  if (load_basis && node != root) bandb_load_node_basis(ctx, node, 0, nullptr);
   const double s = ctx->lpdata.obj_sign;
   int resolves = 0;
   double ranges = bandb_integer_range_sum(ctx);
@@ -399,7 +416,45 @@ int restart_from_root(MipBnbContext *ctx) {
 
 }  // namespace
 
+namespace {
+
+// The trace line of a node in block mode: the block first, the bound with the rest of the
+// objective (the constant, the columns in no block, the other blocks' bounds).
+std::string block_trace_line(const MipBnbContext *ctx, int node) {
+  const BnbNode &n = ctx->tree.pool.nodes[node];
+  const std::string head = "\n tree=" + std::to_string(ctx->blocks.cur_block) +
+                           " nnum=" + log_int(node, 6) + " pnum=" + log_int(n.parent, 6);
+  const double bound = n.bound + bandb_block_objective_offset(ctx);
+  const int rows = ctx->lpdata.row_count, j = n.change.index;
+  switch (n.change.kind) {
+    case kChangeIntUpper:
+    case kChangeIntLower:
+    case kChangeFixingsOnly:
+    case kChangeRowType:
+    case kChangeCutLe:
+    case kChangeCutGe:
+    case kChangeCutEq:
+    case kChangeRaiseCoef:
+    case kChangeLowerCoef: {
+      const bool bound_change =
+          n.change.kind == kChangeIntUpper || n.change.kind == kChangeIntLower;
+      const bool fixings = n.change.kind == kChangeFixingsOnly;
+      const int r = -j - 1;
+      const int index = fixings ? (r >= rows ? r - rows : r) : j;
+      const char dir = n.change.kind == kChangeIntUpper || (fixings && r < rows) ? 'U' : 'D';
+      return head + (bound_change || fixings ? "  j=" : "  i=") + log_int(index, 6) +
+             " dir=" + dir + " bound=" + log_e(bound) + " ninf=" + log_int(n.frac_count);
+    }
+    default:
+      return head + "  j=" + log_int(-1, 6) +
+             " TOP   bound=" + log_e(ctx->lpdata.obj_sign * ctx->bounds.best_bound) + " ";
+  }
+}
+
+}  // namespace
+
 std::string bandb_node_trace_line(const MipBnbContext *ctx, int node) {
+  if (ctx->blocks.block_count > 0 && ctx->blocks.cur_block >= 0) return block_trace_line(ctx, node);
   const BnbNode &n = ctx->tree.pool.nodes[node];
   const int j = n.change.index;
   const std::string head = "\n nnum=" + log_int(node, 6) + " pnum=" + log_int(n.parent, 6);
@@ -454,11 +509,14 @@ int bandb_tree_search(MipBnbContext *ctx, double time_limit, int is_top_level) {
     st.order.state = 5;
   st.ref_bound = ctx->bounds.best_bound;
   bandb_log_progress(ctx);
+  BlockBoundArrays block_bounds;
+  if (block_mode(ctx) && bandb_block_bounds_start(ctx, &block_bounds)) return ZKERR_OUT_OF_MEMORY;
   bool ended = false;
   while (!ended && rc == 0) {
     if (nothing_open(ctx)) break;
     if (ctx->incumbent.incumbent_change_sum != 0) {
-      if (heap_flush_overflow(&ctx->tree.open_heap, &ctx->tree.pool)) return ZKERR_OUT_OF_MEMORY;
+      if (!block_mode(ctx) && heap_flush_overflow(&ctx->tree.open_heap, &ctx->tree.pool))
+        return ZKERR_OUT_OF_MEMORY;
       ctx->incumbent.incumbent_change_sum = 0;
     }
     MipSolution *mip = solution(ctx);
@@ -473,6 +531,21 @@ int bandb_tree_search(MipBnbContext *ctx, double time_limit, int is_top_level) {
     if (bandb_user_tolerance_met(ctx)) {
       ctx->outcome.end_reason = kEndFinished;
       break;
+    }
+    if (block_mode(ctx)) {
+      int active = 0;
+      if ((rc = bandb_block_preselect(ctx, block_bounds.view(), &active)) != 0) break;
+      // Every block is searched through, or one holds no feasible part: the tree is proven,
+      // unless the blocks' best parts make a point the model refused.
+      if (!active) {
+        if (!bandb_block_proof_holds(ctx)) {
+          ctx->outcome.end_reason = kEndNumerics;
+          break;
+        }
+        settle_proven(ctx);
+        st.tree_done = 1;
+        break;
+      }
     }
     int last_status = 0;
     rc = process_node(ctx, &st, time_limit, is_top_level, &ended, &last_status);
@@ -517,18 +590,19 @@ int bandb_tree_search(MipBnbContext *ctx, double time_limit, int is_top_level) {
   }
   if (rc == 0 && !ended && !st.tree_done) {
     rc = bandb_prune_open_nodes(ctx);
-    if (nothing_open(ctx)) ctx->outcome.end_reason = kEndFinished;
+    finish_when_emptied(ctx);
   }
   ctx->bounds.tree_bound_limit = kInfinity;
   if (ctx->outcome.end_reason != 0 && !st.tree_done && !st.error_exit && rc == 0) {
     bandb_prune_open_nodes(ctx);
-    if (nothing_open(ctx)) ctx->outcome.end_reason = kEndFinished;
+    finish_when_emptied(ctx);
   }
   int move_rc = 0;
-  if (ctx->tree.cur_node >= 0 && ctx->tree.root_node >= 0 &&
-      ctx->tree.cur_node != ctx->tree.root_node && ctx->ipdata.int_col_count > 0) {
-    move_rc = node_switch_path(ctx->tree.cur_node, ctx->tree.root_node, ctx, nullptr);
-    if (move_rc == 0) ctx->tree.cur_node = ctx->tree.root_node;
+  const int root = bandb_search_root(ctx);
+  if (ctx->tree.cur_node >= 0 && root >= 0 && ctx->tree.cur_node != root &&
+      ctx->ipdata.int_col_count > 0) {
+    move_rc = node_switch_path(ctx->tree.cur_node, root, ctx, nullptr);
+    if (move_rc == 0) ctx->tree.cur_node = root;
   } else {
     move_rc = node_flush_int_bounds(ctx);
   }

@@ -71,7 +71,10 @@ void bandb_refresh_best_bound(MipBnbContext *ctx) {
   } else {
     v = (ctx->lpdata.obj_constant + ctx->blocks.block_obj_const) * s;
     for (int i = 0; i < ctx->blocks.block_count; ++i) {
-      const double b = smallest_bound(ctx, ctx->tree.block_heaps[i], i == ctx->blocks.cur_block);
+      // The active block's node under work is in no list: its bound caps the block's.
+      const bool active = i == ctx->blocks.cur_block;
+      double b = smallest_bound(ctx, ctx->tree.block_heaps[i], active);
+      if (active) b = std::min(b, ctx->bounds.tree_bound_limit);
       if (b > ctx->blocks.block_best_bound[i] && b < kInfinity) {
         ctx->blocks.block_best_bound[i] = b;
         if (ctx->blocks.block_status[i] == 3 || ctx->blocks.block_status[i] == 4)

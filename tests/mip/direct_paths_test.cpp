@@ -1,8 +1,8 @@
 // The direct paths of the integer solve through ZKsolveMIP: a model with few rows per block is
 // solved before any relaxation without branching, the enumeration solver type settles a binary
-// model (also an infeasible one) and hands a model it cannot enumerate to branch and bound,
-// and plain branch and bound (solver type 1) still searches the tree. Every solution is checked
-// here against the model.
+// model (also an infeasible one) and answers 2029 for a model it cannot enumerate (the caller
+// asked for that solver, not for branch and bound), and plain branch and bound (solver type 1)
+// still searches the tree. Every solution is checked here against the model.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,9 +21,13 @@ struct Result {
 };
 
 struct DirectPathsTest : ModelFixture {
-  Result solve(const DenseLp &lp, int solver_type) {
+  // presolve_level: the MIP presolve level, or -1 for the default.
+  Result solve(const DenseLp &lp, int solver_type, int presolve_level = -1) {
     load_dense_lp(model, lp);
     EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_SOLVERTYPE, solver_type), 0);
+    if (presolve_level >= 0) {
+      EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, presolve_level), 0);
+    }
     Result r;
     r.rc = ZKsolveMIP(model, &r.status);
     r.x.assign(lp.costs.size(), 0);
@@ -140,15 +144,28 @@ TEST_F(DirectPathsTest, EnumerationSolverTypeSettlesBinaryModels) {
   }
 }
 
-TEST_F(DirectPathsTest, EnumerationSolverTypeHandsAModelItCannotEnumerateToTheSearch) {
-  //   min x0 + x1 - y  s.t.  x0 + x1 + y <= 3.5,  x0 - y >= -1.5, y continuous without upper
-  //   bound: its cheaper end is infinite, so the enumeration has no bound to search with.
-  const DenseLp lp{
-      {{1, 1, 1}, {1, 0, -1}}, "LG", {3.5, -1.5}, {1, 1, -1}, {0, 0, 0}, {1, 1, 1e30}, 1, "IIC"};
-  const Result r = solve(lp, 2);
-  EXPECT_EQ(r.rc, 0);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NEAR(r.objective, -1.5, 1e-9);
+TEST_F(DirectPathsTest, EnumerationSolverTypeRefusesAModelItCannotEnumerate) {
+  //   min x0 + x1 + x2 - y  s.t.  x0 + x1 + y <= 3.5,  x0 - y >= -1.5,  x1 + x2 >= 1,
+  //   x0 + x2 <= 2,  x1 - x2 <= 1,  y continuous without upper bound: its cheaper end is
+  //   infinite, so the enumeration has no bound to search with, and five rows keep the model
+  //   from the few-row routes; without presolve, which would settle it first.
+  const DenseLp lp{{{1, 1, 0, 1}, {1, 0, 0, -1}, {0, 1, 1, 0}, {1, 0, 1, 0}, {0, 1, -1, 0}},
+                   "LGGLL",
+                   {3.5, -1.5, 1, 2, 1},
+                   {1, 1, 1, -1},
+                   {0, 0, 0, 0},
+                   {1, 1, 1, 1e30},
+                   1,
+                   "IIIC"};
+  const Result refused = solve(lp, 2, 0);
+  EXPECT_EQ(refused.rc, ZKERR_NOT_SUPPORTED);
+  EXPECT_NE(refused.status, 1);
+  EXPECT_EQ(refused.lps, 0) << "no branch and bound ran in its place";
+  fresh();
+  const Result searched = solve(lp, 0, 0);
+  EXPECT_EQ(searched.rc, 0);
+  EXPECT_EQ(searched.status, 1);
+  EXPECT_NEAR(searched.objective, -0.5, 1e-9);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "mip/bnb_context.h"
 #include "mip/bnb_setup.h"
 #include "mip/context_release.h"
+#include "mip/incumbent.h"
 #include "mip/independent_blocks.h"
 #include "mip/node_heap.h"
 #include "mip/node_pool.h"
@@ -157,6 +158,26 @@ TEST_F(BlocksTest, AComposedPointThatBreaksTheModelIsNotInstalled) {
   EXPECT_EQ(offer({0.5, 0.5, 2, 0}), kBlockOfferComplete);
   EXPECT_EQ(composed(), (std::vector<double>{2, 0, 2, 0}));
   EXPECT_EQ(ctx.outcome.mip_status, 0);
+}
+
+// The incumbent update offers its points to the blocks first; one that breaks a row gives no
+// block a part, though its parts are integral and better: a block holding such a part would
+// take its value for a cutoff and prune its own optimum.
+TEST_F(BlocksTest, APointThatBreaksARowGivesNoBlockAPart) {
+  setup(two_blocks());
+  int error = -1;
+  // (0, 0, 0, 2) breaks x0 + x1 >= 1.5; block 1's part would be worth 0.
+  std::vector<double> x = {0, 0, 0, 2};
+  bandb_new_incumbent(&ctx, x.data(), 2, -1, 0, 0, 0, -1, &error, 3);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(ctx.blocks.block_status, (std::vector<int>{kBlockNoPart, kBlockNoPart}));
+  EXPECT_EQ(ctx.outcome.mip_status, 0);
+  x = {1, 1, 0, 2};
+  bandb_new_incumbent(&ctx, x.data(), 4, -1, 0, 0, 0, -1, &error, 3);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(ctx.blocks.block_status, (std::vector<int>{kBlockHasPart, kBlockHasPart}));
+  EXPECT_EQ(ctx.outcome.mip_status, 3);
+  EXPECT_EQ(ctx.incumbent.incumbent_user_obj, 4);
 }
 
 TEST_F(BlocksTest, CutoffsLieAboveThePartWithoutAnActiveBlockAndBelowWithOne) {

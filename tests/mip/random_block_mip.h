@@ -27,37 +27,50 @@ inline void give_every_column_an_entry(DenseLp *lp) {
   }
 }
 
-// `count` blocks drawn with `shape` (every column in some row), then `linking` 0-1 columns with a
-// coefficient of 1 to 2 in every row and a cost of -2 to 2.
-inline RandomBlockMip random_block_mip(std::mt19937 &gen, const RandomMipShape &shape, int count,
-                                       int linking = 0) {
-  RandomBlockMip r;
-  r.linking = linking;
-  DenseLp &w = r.whole;
-  w.sense = gen() % 2 ? 1 : -1;
-  for (int b = 0; b < count; ++b) {
-    DenseLp block = random_small_mip(gen, shape);
-    block.sense = w.sense;
-    give_every_column_an_entry(&block);
-    r.blocks.push_back(block);
-  }
-  size_t n = linking;
-  for (const DenseLp &b : r.blocks) n += b.costs.size();
+// The blocks side by side: their columns in order, their rows in order, each row with entries
+// only in its block's columns; the sense of the first block.
+inline DenseLp block_diagonal(const std::vector<DenseLp> &blocks) {
+  DenseLp w;
+  w.sense = blocks.empty() ? 1 : blocks.front().sense;
+  size_t n = 0;
+  for (const DenseLp &b : blocks) n += b.costs.size();
   size_t first = 0;
-  for (const DenseLp &b : r.blocks) {
+  for (const DenseLp &b : blocks) {
     for (size_t i = 0; i < b.a.size(); ++i) {
       std::vector<double> row(n, 0.0);
       std::copy(b.a[i].begin(), b.a[i].end(), row.begin() + static_cast<long>(first));
-      for (int k = 0; k < linking; ++k) row[n - linking + k] = 1 + static_cast<int>(gen() % 2);
       w.a.push_back(row);
       w.types += b.types[i];
-      w.rhs.push_back(b.rhs[i] + (linking ? 1 : 0));
+      w.rhs.push_back(b.rhs[i]);
     }
     w.costs.insert(w.costs.end(), b.costs.begin(), b.costs.end());
     w.lower.insert(w.lower.end(), b.lower.begin(), b.lower.end());
     w.upper.insert(w.upper.end(), b.upper.begin(), b.upper.end());
     w.var_types += b.var_types;
     first += b.costs.size();
+  }
+  return w;
+}
+
+// `count` blocks drawn with `shape` (every column in some row), then `linking` 0-1 columns with a
+// coefficient of 1 to 2 in every row and a cost of -2 to 2.
+inline RandomBlockMip random_block_mip(std::mt19937 &gen, const RandomMipShape &shape, int count,
+                                       int linking = 0) {
+  RandomBlockMip r;
+  r.linking = linking;
+  const int sense = gen() % 2 ? 1 : -1;
+  for (int b = 0; b < count; ++b) {
+    DenseLp block = random_small_mip(gen, shape);
+    block.sense = sense;
+    give_every_column_an_entry(&block);
+    r.blocks.push_back(block);
+  }
+  DenseLp &w = r.whole;
+  w = block_diagonal(r.blocks);
+  w.sense = sense;
+  for (size_t i = 0; i < w.a.size(); ++i) {
+    for (int k = 0; k < linking; ++k) w.a[i].push_back(1 + static_cast<int>(gen() % 2));
+    if (linking) w.rhs[i] += 1;
   }
   for (int k = 0; k < linking; ++k) {
     w.costs.push_back(static_cast<double>(static_cast<int>(gen() % 5) - 2));

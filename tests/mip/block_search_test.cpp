@@ -1,0 +1,153 @@
+// The tree search block by block: a model whose integer part falls apart into blocks that the
+// root's few-row solver cannot settle is searched one block at a time, each block keeps its best
+// part, and the composed point is the optimum (checked against the blocks' optima by
+// enumeration, in both senses); a block's part never becomes the incumbent alone.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/mip/random_block_mip.h"
+#include "tests/presolve/lp_model.h"
+#include "tests/presolve/mip_replay.h"
+#include "tests/support/model_fixture.h"
+#include "zunka.h"
+
+namespace {
+
+std::vector<std::string> g_lines;
+
+int collect_line(void *, const char *text, void *) {
+  g_lines.emplace_back(text);
+  return 0;
+}
+
+int block_trace_lines() {
+  int count = 0;
+  for (const std::string &line : g_lines) count += line.find(" tree=") != std::string::npos;
+  return count;
+}
+
+// One block of the search made of `parts` (random small MIPs side by side) and two continuous
+// columns that no optimum uses: their cost works against the sense, and they sit, beside the
+// first column of every part, in a row that no point within the bounds breaks. That row makes
+// the parts one block, and the few-row routes take no block with two continuous columns outside
+// rows of their own, so it stays open for the tree search while its optimum stays the sum of
+// the parts' optima.
+DenseLp open_block(const std::vector<DenseLp> &parts) {
+  DenseLp b = block_diagonal(parts);
+  for (std::vector<double> &row : b.a) row.resize(row.size() + 2, 0.0);
+  const size_t n = b.costs.size();
+  std::vector<double> row(n + 2, 0.0);
+  double most = 2;
+  for (size_t first = 0, p = 0; p < parts.size(); first += parts[p].costs.size(), ++p) {
+    row[first] = 1;
+    most += b.upper[first];
+  }
+  row[n] = row[n + 1] = 1;
+  b.a.push_back(row);
+  b.types += 'L';
+  b.rhs.push_back(most);
+  for (int k = 0; k < 2; ++k) {
+    b.costs.push_back(b.sense);
+    b.lower.push_back(0);
+    b.upper.push_back(1);
+    b.var_types += 'C';
+  }
+  return b;
+}
+
+struct BlockSearch {
+  DenseLp whole;
+  double optimum = 0;  // minimising sense
+};
+
+// `count` open blocks of three feasible parts each, under one sense.
+BlockSearch random_block_search(std::mt19937 &gen, int count) {
+  constexpr int kParts = 3;
+  BlockSearch r;
+  const int sense = gen() % 2 ? 1 : -1;
+  std::vector<DenseLp> parts, open;
+  while (static_cast<int>(parts.size()) < kParts * count) {
+    DenseLp part = random_small_mip(gen, RandomMipShape{});
+    part.sense = sense;
+    give_every_column_an_entry(&part);
+    const double best = enumerated_optimum(part, part.lower, part.upper);
+    if (best >= 1e30) continue;
+    r.optimum += best;
+    parts.push_back(part);
+    if (parts.size() % kParts == 0) open.push_back(open_block({parts.end() - kParts, parts.end()}));
+  }
+  r.whole = block_diagonal(open);
+  return r;
+}
+
+struct BlockSearchTest : ModelFixture {
+  // Solves `lp` without presolve (which would fix the idle columns and let the few-row solver
+  // settle the blocks), without root cuts and heuristics (which settle most of these models at
+  // the root), at print level 11, whose node lines name the block in block mode.
+  int solve(const DenseLp &lp, int *status) {
+    fresh();
+    g_lines.clear();
+    load_dense_lp(model, lp);
+    EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, 0), 0);
+    EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_CUTLEVEL_TOP, 0), 0);
+    EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_HEULEVEL, 0), 0);
+    EXPECT_EQ(ZKsetModelLogfunc(model, collect_line, nullptr), 0);
+    EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRINTLEVEL, 11), 0);
+    return ZKsolveMIP(model, status);
+  }
+};
+
+TEST_F(BlockSearchTest, RandomBlockModelsEndAtTheEnumeratedOptimum) {
+  std::mt19937 gen(155);
+  int searched = 0, solved = 0, maximised = 0;
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    const BlockSearch r = random_block_search(gen, 2 + round % 3);
+    int status = 0;
+    ASSERT_EQ(solve(r.whole, &status), 0);
+    searched += block_trace_lines() > 0;
+    ASSERT_EQ(status, 1);
+    ++solved;
+    maximised += r.whole.sense < 0;
+    double objective = 0, bound = 0;
+    std::vector<double> x(r.whole.costs.size());
+    ASSERT_EQ(ZKgetMIPSolution(model, &objective, x.data()), 0);
+    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_BESTBOUND, &bound), 0);
+    EXPECT_NEAR(objective * r.whole.sense, r.optimum, 1e-6);
+    EXPECT_NEAR(bound, objective, 1e-6);
+    EXPECT_EQ(mip_point_violation(r.whole, x), "");
+  }
+  EXPECT_GE(searched, 25);
+  EXPECT_GE(maximised, 3);
+  EXPECT_GE(solved - maximised, 3);
+}
+
+// A block whose relaxation holds but which has no integer point (2 x = 1 on one of its
+// columns) ends the search infeasible, whichever block it is and whatever the others hold.
+TEST_F(BlockSearchTest, ABlockWithoutIntegerPointsMakesTheModelInfeasible) {
+  std::mt19937 gen(1155);
+  int searched = 0;
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    BlockSearch r = random_block_search(gen, 2 + round % 2);
+    DenseLp &w = r.whole;
+    const size_t j = gen() % w.costs.size();
+    if (w.var_types[j] == 'C') continue;
+    std::vector<double> row(w.costs.size(), 0.0);
+    row[j] = 2;
+    w.a.push_back(row);
+    w.types += 'E';
+    w.rhs.push_back(2 * w.lower[j] + 1);
+    int status = 0;
+    ASSERT_EQ(solve(w, &status), 0);
+    EXPECT_EQ(status, 3);
+    searched += block_trace_lines() > 0;
+  }
+  EXPECT_GE(searched, 3);
+}
+
+}  // namespace
