@@ -2,7 +2,9 @@
 // of columns and rows, and each block is solved outright where a special method fits it (a
 // sub-model for tiny blocks, the one-row reduction for blocks of at most 4 rows, the small-rows
 // programme, and the enumeration as a last resort). Solved blocks are fixed at their optimum in
-// the working model; when every block is solved, the model is solved at the root. A model that
+// the working model; when every block is solved, the model is solved at the root, and when two or
+// more blocks with integer columns stay open they become the tree search's independent blocks
+// (block_structure.h). A model that
 // does not split goes whole to the one-row route (fewer than 5 rows) and the small-rows
 // programme. Every point goes through bandb_new_incumbent; the routes work in buffers of their
 // own, never in the relaxation snapshot or the reduced-cost data.

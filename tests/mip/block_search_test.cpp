@@ -1,7 +1,9 @@
 // The tree search block by block: a model whose integer part falls apart into blocks that the
 // root's few-row solver cannot settle is searched one block at a time, each block keeps its best
 // part, and the composed point is the optimum (checked against the blocks' optima by
-// enumeration, in both senses); a block's part never becomes the incumbent alone.
+// enumeration, in both senses); a block's part never becomes the incumbent alone, a block
+// without integer points makes the model infeasible, and a search stopped by its branch limit
+// keeps a valid bound and incumbent.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -124,6 +126,41 @@ TEST_F(BlockSearchTest, RandomBlockModelsEndAtTheEnumeratedOptimum) {
   EXPECT_GE(searched, 25);
   EXPECT_GE(maximised, 3);
   EXPECT_GE(solved - maximised, 3);
+}
+
+// A search that its branch limit stops part of the way through the blocks ends with a bound at
+// or below the optimum (the sum of the blocks' bounds and the rest of the objective) and an
+// incumbent, when it has one, at or above it that holds the model.
+TEST_F(BlockSearchTest, ALimitedSearchEndsWithAValidBoundAndIncumbent) {
+  std::mt19937 gen(2155);
+  int stopped = 0;
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    const BlockSearch r = random_block_search(gen, 3);
+    const int limit = 1 + round % 6;
+    int status = 0;
+    fresh();
+    g_lines.clear();
+    load_dense_lp(model, r.whole);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, 0), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_CUTLEVEL_TOP, 0), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_HEULEVEL, 0), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_BRANCH_LIMIT, limit), 0);
+    const int rc = ZKsolveMIP(model, &status);
+    ASSERT_TRUE(rc == 0 || rc == ZKERR_BRANCH_LIMIT) << rc;
+    stopped += rc == ZKERR_BRANCH_LIMIT;
+    const double s = r.whole.sense;
+    double bound = 0;
+    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_BESTBOUND, &bound), 0);
+    EXPECT_LE(s * bound, r.optimum + 1e-6);
+    double objective = 0;
+    std::vector<double> x(r.whole.costs.size());
+    if (ZKgetMIPSolution(model, &objective, x.data()) == 0 && (status == 1 || status == 5)) {
+      EXPECT_GE(s * objective, r.optimum - 1e-6);
+      EXPECT_EQ(mip_point_violation(r.whole, x), "");
+    }
+  }
+  EXPECT_GE(stopped, 5);
 }
 
 // A block whose relaxation holds but which has no integer point (2 x = 1 on one of its
