@@ -514,7 +514,13 @@ TEST_F(BarrierBinding, ProgressAtTheBarrierAndCrossoverLocationsWithRunningValue
   ASSERT_EQ(ZKsetCallback(model, watch, &seen), 0);
   ASSERT_EQ(ZKoptimize(model, 3, nullptr), 0);
   ASSERT_GT(seen.barrier_calls, 2);
-  for (size_t k = 0; k < seen.bar_iters.size(); ++k) EXPECT_EQ(seen.bar_iters[k], int(k));
+  // One call an iteration, and more inside a step that outlasts the reporting interval (a
+  // loaded machine): the counts start at 0 and rise by at most one from call to call.
+  EXPECT_EQ(seen.bar_iters.front(), 0);
+  for (size_t k = 1; k < seen.bar_iters.size(); ++k) {
+    EXPECT_GE(seen.bar_iters[k], seen.bar_iters[k - 1]);
+    EXPECT_LE(seen.bar_iters[k], seen.bar_iters[k - 1] + 1);
+  }
   EXPECT_NE(seen.pobj.front(), seen.pobj.back());
   EXPECT_NEAR(seen.pobj.back(), -3.1501872802e+02, 1e-3 * 3.15e+02);
   EXPECT_GT(seen.crossover_calls, 0);
