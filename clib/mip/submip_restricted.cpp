@@ -211,15 +211,8 @@ void bnbheu_solve_restricted_submip(MipBnbContext *ctx, double *saved_point, dou
   // the wall clock.
   s.time_limit = s.time_limit_copy = submip_time_left(ctx);
   if (s.mode != kLimitModeWhole) s.work_limit = t + 2;
-  s.print_level = std::min(ctx->settings.print_level, 1);
-  s.cutoff_flag = r.kind;
-  s.cutoff_objective = r.objective;
-  s.parent_cutoff = ctx->incumbent.incumbent_obj;
-  s.parent_node_count = ctx->tree.open_count + ctx->tree.parent_open_count;
-  s.submip_mode = 1;
-  s.node_sel_switch = 1;
+  submip_set_search_reference(ctx, r, &s);
   s.node_limit = kRestrictedNodeLimit;
-  s.aopt_time_limit = mip->time_to_stop;
   s.lent_rows = lent_rows;
   SubMipCounters counters = submip_counters_of(ctx);
   SubMipReport report;

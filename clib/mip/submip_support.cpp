@@ -46,6 +46,18 @@ double submip_time_left(const MipBnbContext *ctx) {
   return std::max(0.0, ctx->settings.timlim - spent);
 }
 
+void submip_set_search_reference(const MipBnbContext *ctx, const SubMipReference &r,
+                                 SubMipSettings *s) {
+  s->print_level = std::min(ctx->settings.print_level, 1);
+  s->cutoff_flag = r.kind;
+  s->cutoff_objective = r.objective;
+  s->parent_cutoff = ctx->incumbent.incumbent_obj;
+  s->parent_node_count = ctx->tree.open_count + ctx->tree.parent_open_count;
+  s->submip_mode = 1;
+  s->node_sel_switch = 1;
+  s->aopt_time_limit = ctx->model->mip_solution->time_to_stop;
+}
+
 SubMipCounters submip_counters_of(const MipBnbContext *ctx) {
   SubMipCounters c;
   c.lp_count = ctx->stats.lp_count;

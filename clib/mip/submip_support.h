@@ -44,6 +44,12 @@ double submip_bound_reference(const MipBnbContext *ctx);
 // Seconds left before the MIP time limit (never below 0), -1 without one.
 double submip_time_left(const MipBnbContext *ctx);
 
+// Writes what every sub-MIP of the search takes from it into `s`: a print level of at most 1,
+// the reference to beat, the starting solve's cutoff and open nodes, the bound as the parent's
+// (bound mode 1) with the node-selection switch, and the approximate-optimality time.
+void submip_set_search_reference(const MipBnbContext *ctx, const SubMipReference &r,
+                                 SubMipSettings *s);
+
 // The context's counters as the sub-MIP takes them, and its totals taken back.
 SubMipCounters submip_counters_of(const MipBnbContext *ctx);
 void submip_take_counters(MipBnbContext *ctx, const SubMipCounters &c);
