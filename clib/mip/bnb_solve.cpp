@@ -16,6 +16,7 @@
 #include "mip/incumbent.h"
 #include "mip/independent_blocks.h"
 #include "mip/linking_columns.h"
+#include "mip/linking_enumeration.h"
 #include "mip/node_changes.h"
 #include "mip/point_rounding.h"
 #include "mip/progress_log.h"
@@ -236,6 +237,40 @@ int run_root_heuristics(MipBnbContext *ctx) {
   return 0;
 }
 
+double search_time_limit(const MipBnbContext *ctx) {
+  return ctx->settings.has_time_limit ? ctx->settings.timlim : -1;
+}
+
+// The block solve over the linking columns the few-row path found, after the root relaxation:
+// with the split flag within the search's time limit, else within a budget of 600 s. True when
+// its enumeration settled every assignment (the bound is then the incumbent's, or the cutoff's),
+// or when it failed, with *rc set.
+bool linking_settled(MipBnbContext *ctx, int *rc) {
+  const BnbRelaxState &r = ctx->relax;
+  const int count = static_cast<int>(r.link_columns.size());
+  if (!knapsolve_linking_enumeration_wanted(ctx, count, r.link_bin_split)) return false;
+  const double limit = search_time_limit(ctx);
+  const double deadline = r.link_bin_split ? limit : bandb_time_budget(ctx, limit, 600);
+  const RelaxationSnapshot &snap = r.snapshot;
+  const int n = ctx->lpdata.col_count;
+  const double *point = static_cast<int>(snap.x.size()) >= n ? snap.x.data() : nullptr;
+  const double *weights = point && static_cast<int>(snap.dj.size()) >= n ? snap.dj.data() : nullptr;
+  int complete = 0;
+  if ((*rc = knapsolve_solve_by_submip(ctx, count, r.link_columns.data(), point, weights,
+                                       &complete, 0, deadline)) != 0)
+    return true;
+  if (!complete) return false;
+  if (ctx->outcome.mip_status == 3)
+    *rc = bandb_update_best_bound(ctx, ctx->incumbent.incumbent_user_obj * sign(ctx), nullptr, -1,
+                                  0, 0);
+  else if (ctx->incumbent.usecutoffobj > 0)
+    *rc = bandb_update_best_bound(
+        ctx, std::max(ctx->bounds.best_bound, ctx->incumbent.cutoffobj * sign(ctx)), nullptr, -1,
+        0, 0);
+  ctx->outcome.end_reason = kEndFinished;
+  return true;
+}
+
 // The root after its relaxation; returns true when the solve is settled there (or failed, with
 // *rc set).
 bool root_settled(MipBnbContext *ctx, int *rc) {
@@ -253,6 +288,7 @@ bool root_settled(MipBnbContext *ctx, int *rc) {
     return true;
   }
   if (rounding_settled(ctx, status, rc)) return true;
+  if (linking_settled(ctx, rc)) return true;
   if ((*rc = run_root_heuristics(ctx)) != 0) return true;
   const PackedTimeStamp root_time = ctx->relax.root_relax_time;
   const int root_sim = ctx->relax.root_simplex_iterations,
@@ -318,10 +354,6 @@ void settle_direct(MipBnbContext *ctx) {
   }
 }
 
-double search_time_limit(const MipBnbContext *ctx) {
-  return ctx->settings.has_time_limit ? ctx->settings.timlim : -1;
-}
-
 // The few-row solve of a linear model, then the scan for linking columns when the search goes
 // on. True when the solve is settled (or failed, with *rc set).
 bool few_row_settled(MipBnbContext *ctx, int *rc) {
@@ -337,8 +369,7 @@ bool few_row_settled(MipBnbContext *ctx, int *rc) {
       return true;
     }
   }
-  std::vector<int> linking;
-  if (ctx->blocks.block_count == 0) knapsolve_detect_linking_columns(ctx, &linking);
+  if (ctx->blocks.block_count == 0) knapsolve_detect_linking_columns(ctx, &ctx->relax.link_columns);
   if (!had_rows) bblpdata_free_rowwise(&ctx->lpdata);
   return false;
 }

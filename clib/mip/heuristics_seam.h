@@ -18,6 +18,7 @@
 //   knapsolve_enumerate               enumeration_search.h, solver type 2 and the tree
 //   knapsolve_knapsack                knapsack_solver.h, the cut generators
 //   knapsolve_solve_by_submip         the block solve over the linking columns after the root
+//                                     (linking_enumeration.h)
 // Each heuristic keeps the argument list of its own description and is reached through a slot
 // here once its call place is built:
 //   bnbround_round_relaxation         the slot round_relaxation below (rounding_driver.h)

@@ -38,6 +38,7 @@ struct BnbRelaxState {
   int nnz_count = 0;
   int link_bin_count = 0;
   int link_bin_split = 0;
+  std::vector<int> link_columns;  // the linking columns the few-row path found
   int scale_state = 0;  // 0 start, 1 after a scaled solve, 2 scaling off for good
 
   // The last relaxation solve as its accuracy checks judged it.
