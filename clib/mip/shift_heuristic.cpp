@@ -45,16 +45,6 @@ double violation(int sense, double r, double t) {
   return 0;
 }
 
-template <typename Visit>
-void for_counted_rows(const MipBnbContext *ctx, int j, int m, Visit visit) {
-  const RoundColumn col = bnbround_column(ctx, j);
-  for (int e = 0; e < col.count; ++e) {
-    const int i = col.row(e);
-    if (i >= m || ctx->lpdata.row_sense[i] == kSenseFree) continue;
-    visit(i, col.values[e]);
-  }
-}
-
 // Puts the integer entries of each of the m rows first, by decreasing absolute coefficient where
 // they are not all +-1; restore_rows gives each row its column order back. Values move with
 // their indices, never rounded.
@@ -208,7 +198,7 @@ class ShiftSearch {
     for (int i = 0; i < m_; ++i) res_[i] = rhs(i);
     for (int j = 0; j < n_; ++j) {
       if (v[j] == 0) continue;
-      for_counted_rows(ctx_, j, m_, [&](int i, double c) { res_[i] -= c * v[j]; });
+      bnbheu_shift_for_rows(ctx_, j, m_, [&](int i, double c) { res_[i] -= c * v[j]; });
     }
   }
 
@@ -220,7 +210,7 @@ class ShiftSearch {
     const double sigma = lp_.obj_sign;
     double s = (x_[j] - std::trunc(x_[j])) * -bnbround_cost(ctx_, j);
     bool ok = true;
-    for_counted_rows(ctx_, j, m_, [&](int i, double c) {
+    bnbheu_shift_for_rows(ctx_, j, m_, [&](int i, double c) {
       if (!ok || sense(i) * c >= 0) return;
       for (int e = rm->start[i]; e < rm->start[i + 1]; ++e) {
         const int k = lmatrix_plain_index(rm->index[e]);
@@ -323,7 +313,7 @@ class ShiftSearch {
 
   // Enters column j's box [a, b] into the ranges of its rows.
   void enter_box(int j, double a, double b) {
-    for_counted_rows(ctx_, j, m_, [&](int i, double c) {
+    bnbheu_shift_for_rows(ctx_, j, m_, [&](int i, double c) {
       const double top = c > 0 ? b : a, bottom = c > 0 ? a : b;
       if (lo_[i] != -kShiftUnbounded)
         lo_[i] = std::fabs(top) >= kActivityInfinity ? -kShiftUnbounded : lo_[i] - c * top;
@@ -381,7 +371,7 @@ class ShiftSearch {
   // strongly the less room is left.
   int direction(int u) const {
     double up = -1, down = -1;
-    for_counted_rows(ctx_, u, m_, [&](int i, double c) {
+    bnbheu_shift_for_rows(ctx_, u, m_, [&](int i, double c) {
       if (c == 0) return;
       const double a = std::fabs(c);
       if (sense(i) != kSenseGreater && hi_[i] != kShiftUnbounded) {
@@ -488,7 +478,7 @@ class ShiftSearch {
   // Moves column j by d in the search values; returns the rows it repaired.
   int shift(int j, double d) {
     int repaired = 0;
-    for_counted_rows(ctx_, j, m_, [&](int i, double c) {
+    bnbheu_shift_for_rows(ctx_, j, m_, [&](int i, double c) {
       const bool was = violation(sense(i), res_[i], tol_) > 0;
       res_[i] -= c * d;
       if (was && violation(sense(i), res_[i], tol_) == 0) repaired += 1;
@@ -501,7 +491,7 @@ class ShiftSearch {
     const double x = value_[j];
     if (x <= lb_[j]) return 0;
     double s = 0;
-    for_counted_rows(ctx_, j, m_, [&](int i, double c) {
+    bnbheu_shift_for_rows(ctx_, j, m_, [&](int i, double c) {
       const double r = res_[i] - s * c;
       if ((c > 0 && r < 0) || (c < 0 && r > 0))
         s = std::max(lb_[j] - x, -std::trunc(-res_[i] / c + 0.99));
@@ -513,7 +503,7 @@ class ShiftSearch {
     const double x = value_[j];
     if (x >= ub_[j]) return 0;
     double s = 0;
-    for_counted_rows(ctx_, j, m_, [&](int i, double c) {
+    bnbheu_shift_for_rows(ctx_, j, m_, [&](int i, double c) {
       const double r = res_[i] - s * c;
       if ((c > 0 && r > 0) || (c < 0 && r < 0))
         s = std::min(ub_[j] - x, std::trunc(res_[i] / c + 0.99));
@@ -524,7 +514,7 @@ class ShiftSearch {
   int repair_integer(int j) {
     const double x = value_[j];
     double worst = 0, up = std::max(ub_[j] - x, 0.0), down = std::max(x - lb_[j], 0.0);
-    for_counted_rows(ctx_, j, m_, [&](int i, double c) {
+    bnbheu_shift_for_rows(ctx_, j, m_, [&](int i, double c) {
       if (c == 0) return;
       const int t = sense(i);
       worst = std::max(worst, violation(t, res_[i], tol_));
@@ -550,7 +540,7 @@ class ShiftSearch {
     auto limit_down = [&](double v) {
       down = std::min(down, std::max(v, 0.0)), down_limited = true;
     };
-    for_counted_rows(ctx_, j, m_, [&](int i, double c) {
+    bnbheu_shift_for_rows(ctx_, j, m_, [&](int i, double c) {
       if (c == 0) return;
       const int s = sense(i);
       const double r = res_[i];
@@ -589,7 +579,7 @@ class ShiftSearch {
 
   bool keeps_rows(int j, double d) const {
     bool fits = true;
-    for_counted_rows(ctx_, j, m_, [&](int i, double c) {
+    bnbheu_shift_for_rows(ctx_, j, m_, [&](int i, double c) {
       if (violation(sense(i), res_[i] - c * d, tol_) > 0) fits = false;
     });
     return fits;

@@ -14,17 +14,6 @@ namespace {
 
 constexpr double kLeastMove = 1e-6;
 
-// Calls visit(row, coefficient) for each entry of column j in a non-free row below m.
-template <typename Visit>
-void for_counted_rows(const MipBnbContext *ctx, int j, int m, Visit visit) {
-  const RoundColumn col = bnbround_column(ctx, j);
-  for (int e = 0; e < col.count; ++e) {
-    const int i = col.row(e);
-    if (i >= m || ctx->lpdata.row_sense[i] == kSenseFree) continue;
-    visit(i, col.values[e]);
-  }
-}
-
 void enqueue(ShiftRowQueue *q, int i, int m) {
   q->tail = q->tail + 1 == m ? 0 : q->tail + 1;
   q->queue[q->tail] = i;
@@ -34,7 +23,7 @@ void enqueue(ShiftRowQueue *q, int i, int m) {
 
 // Moves column k to v, the residuals of all its rows below m following.
 void shift_to(const MipBnbContext *ctx, double *x, double *res, int k, double v, int m) {
-  for_counted_rows(ctx, k, m, [&](int i, double c) { res[i] += (x[k] - v) * c; });
+  bnbheu_shift_for_rows(ctx, k, m, [&](int i, double c) { res[i] += (x[k] - v) * c; });
   x[k] = v;
 }
 
@@ -66,7 +55,7 @@ void bnbheu_shift_fix_column(const MipBnbContext *ctx, int m, int j, double *lo,
                              const double *col_lb, const double *col_ub) {
   result[j] = bnbheu_shift_rounded_value(x[j], col_lb[j], col_ub[j], up);
   const std::vector<int> &sense = ctx->lpdata.row_sense;
-  for_counted_rows(ctx, j, m, [&](int i, double c) {
+  bnbheu_shift_for_rows(ctx, j, m, [&](int i, double c) {
     if (lo[i] == -kShiftUnbounded || hi[i] == kShiftUnbounded) return;
     // Rounding up with c > 0, or down with c <= 0, raises the smallest activity: the high side
     // loses room; the other two cases lower the largest activity: the low side loses room.
@@ -88,7 +77,7 @@ void bnbheu_shift_move_column(const MipBnbContext *ctx, double *x, double *res, 
                               int m, const double *col_lb, const double *col_ub) {
   const std::vector<int> &sense = ctx->lpdata.row_sense;
   const double old = x[j];
-  for_counted_rows(ctx, j, m, [&](int i, double c) {
+  bnbheu_shift_for_rows(ctx, j, m, [&](int i, double c) {
     res[i] += (old - v) * c;
     if (v < old && c * sense[i] < 0) release_row_partners(ctx, x, res, i, j, m, col_lb, col_ub);
   });
@@ -99,7 +88,7 @@ int bnbheu_shift_can_raise(const MipBnbContext *ctx, const double *x, const doub
                            int m, double tol, double b) {
   const std::vector<int> &sense = ctx->lpdata.row_sense;
   bool fits = true;
-  for_counted_rows(ctx, j, m, [&](int i, double c) {
+  bnbheu_shift_for_rows(ctx, j, m, [&](int i, double c) {
     if (((x[j] - (b + 1)) * c + res[i]) * sense[i] < -tol) fits = false;
   });
   return fits ? 1 : 0;
@@ -118,7 +107,7 @@ void bnbheu_shift_improve_column(const MipBnbContext *ctx, int j, double *x, dou
   if (std::fabs(v - x[j]) <= kLeastMove) return;
   const double tol = ctx->settings.feas_tol;
   bool fits = true;
-  for_counted_rows(ctx, j, m, [&](int i, double c) {
+  bnbheu_shift_for_rows(ctx, j, m, [&](int i, double c) {
     if (c == 0) return;
     const double r = res[i] + (x[j] - v) * c;
     if (lp.row_sense[i] == kSenseEqual ? std::fabs(r) > tol : r * lp.row_sense[i] < -tol)

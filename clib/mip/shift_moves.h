@@ -11,10 +11,22 @@
 #ifndef MIP_SHIFT_MOVES_H
 #define MIP_SHIFT_MOVES_H
 
-struct MipBnbContext;
+#include "mip/bnb_context.h"
+#include "mip/rounding_passes.h"
 
 // The marker of an activity side that no longer bounds anything.
 constexpr double kShiftUnbounded = 1e30;
+
+// Calls visit(row, coefficient) for each entry of column j in a non-free model row below m.
+template <typename Visit>
+void bnbheu_shift_for_rows(const MipBnbContext *ctx, int j, int m, Visit visit) {
+  const RoundColumn col = bnbround_column(ctx, j);
+  for (int e = 0; e < col.count; ++e) {
+    const int i = col.row(e);
+    if (i >= m || ctx->lpdata.row_sense[i] == kSenseFree) continue;
+    visit(i, col.values[e]);
+  }
+}
 
 // The row queue of the propagation: a circular array of m row numbers, a per-row queued flag, a
 // per-row scan position (the next integer entry of the row to look at, -1 when done) and the
