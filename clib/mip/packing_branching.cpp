@@ -145,9 +145,9 @@ int node_pick_pack_row(MipBnbContext *ctx, int column, int cnt, const int *cand_
   *pick = PackRowPick{};
   const BnbBranchState &br = ctx->branch;
   const SparseMatrix *cols = ctx->lpdata.col_matrix, *rows = ctx->lpdata.row_matrix;
-  // The set-packing marks of the root analysis, when it made them, say at once which columns
-  // no set-packing row holds; without them the column's rows are read.
-  const bool unmarked = !br.col_pack_row.empty() && br.col_pack_row[column] == 0;
+  // The set-packing marks of the root analysis say at once which columns no set-packing row
+  // holds (none when the model has no such row).
+  const bool unmarked = br.col_pack_row.empty() || br.col_pack_row[column] == 0;
   if (!free_binary(ctx, column) || unmarked || !cols || !rows || !rows->value ||
       column >= cols->num_vectors)
     return 0;

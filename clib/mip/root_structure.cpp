@@ -314,8 +314,10 @@ int analyze_columns(MipBnbContext *ctx) {
   ZK_CALL(bandb_find_onoff_columns(ctx));
   bandb_mark_root_big_m(ctx);
   print_structure_stats(ctx, counts);
-  if (!search) return 0;
+  // The set-packing slots and marks serve the branching whether or not the search reads the
+  // other structures.
   ZK_CALL(bandb_build_gub_structures(ctx));
+  if (!search) return 0;
   return bandb_make_tight_rows_equalities(ctx);
 }
 

@@ -169,6 +169,25 @@ TEST_F(RootAnalysis, SetPackingSlotsAndIntegerSlackRows) {
   EXPECT_EQ(ctx.ipdata.int_map[n + 4], -1) << "a fractional coefficient";
 }
 
+// The set-packing slots and marks that the branching reads are made without the structures of
+// the search too (the set-packing split had none to read).
+TEST_F(RootAnalysis, SetPackingMarksWithoutTheSearchStructures) {
+  ASSERT_NO_FATAL_FAILURE(load(DenseLp{{{1, 1, 1, 0}, {0, 0, 1, 1}, {2, 3, 0, 1}},
+                                       "LLL",
+                                       {1, 1, 4},
+                                       {-1, -1, -1, -1},
+                                       {0, 0, 0, 0},
+                                       {1, 1, 1, 1},
+                                       1,
+                                       "IIII"}));
+  ctx.relax.snapshot.x.assign(4, 0.5);
+  ASSERT_EQ(bandb_analyze_root_structure(&ctx), 0);
+  const BnbBranchState &br = ctx.branch;
+  EXPECT_EQ(ctx.root_analysis.gub_count, 2);
+  EXPECT_EQ(br.row_pack_slot, (std::vector<int>{1, 2, 0}));
+  EXPECT_EQ(br.col_pack_row, (std::vector<int>{1, 1, 1, 2}));
+}
+
 // Random pure integer MIPs searched with the search's structures on (rows made equalities,
 // priorities, set-packing slots, integer slack rows, on/off records): every search ends at the
 // enumerated optimum.
