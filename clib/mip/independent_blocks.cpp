@@ -153,6 +153,10 @@ int bandb_offer_block_solution(MipBnbContext *ctx, const double *x, int origin, 
   return kBlockOfferComplete;
 }
 
+bool bandb_block_part_integral(const MipBnbContext *ctx, int b, const double *x) {
+  return part_of(ctx, b, x).integral;
+}
+
 void bandb_refresh_block_cutoffs(MipBnbContext *ctx) {
   BnbBlockState &bl = ctx->blocks;
   if (!has_block_lists(ctx)) return;

@@ -36,6 +36,9 @@ void bandb_refresh_block_cutoffs(MipBnbContext *ctx);
 // is not the incumbent while being better than it (or while there is none).
 bool bandb_block_proof_holds(const MipBnbContext *ctx);
 
+// Whether every integer column of block b takes an integer value at x (the offer's test).
+bool bandb_block_part_integral(const MipBnbContext *ctx, int b, const double *x);
+
 // The objective part (minimising sense) that lies outside the active block: the constant, the
 // columns in no block and the bounds of the other blocks. 0 without blocks.
 double bandb_block_objective_offset(const MipBnbContext *ctx);

@@ -120,21 +120,40 @@ int flush_dive(MipBnbContext *ctx, double t, double bb, int p) {
   return 0;
 }
 
+// What the dive test weighs a node against: the best bound and the cutoff, and whether the
+// test may flush the held lists. In block mode a block holding a part is weighed by its own
+// bound and cutoff (the node's objective is then the block's part); a block without one has
+// no cutoff of its own, so the whole's values stand and nothing is flushed.
+struct DiveReference {
+  double bound, cutoff;
+  bool may_flush;
+};
+
+DiveReference dive_reference(const MipBnbContext *ctx) {
+  if (in_block(ctx)) {
+    const BnbBlockState &bl = ctx->blocks;
+    const int b = bl.cur_block;
+    if (bl.block_status[b] == kBlockHasPart)
+      return {bl.block_best_bound[b], bl.block_cutoff[b], true};
+    return {ctx->bounds.best_bound, ctx->incumbent.incumbent_obj, false};
+  }
+  return {ctx->bounds.best_bound, ctx->incumbent.incumbent_obj, true};
+}
+
 // The dive test: a node whose objective has drifted towards the cutoff ends the dive, its
-// pending children going back to the heap.
+// pending children going back to the heap. `v` is the node's objective in the model's sense
+// (the active block's part in block mode).
 int dive_test(MipBnbContext *ctx, const NodeFinishInput &in, const NodeWorkResult &w, int p,
               double v, NodeFinishState *state) {
   const int c = w.frac_count - w.nslight;
-  // The test weighs the whole relaxation against the incumbent: not a block's part.
-  if (in_block(ctx)) return 0;
   const bool runs = (has_incumbent(ctx) || ctx->incumbent.usecutoffobj > 1) &&
                     ctx->tree.dive_starts % 20 != 0 &&
                     (in.select_mode == 5 || in.select_mode == 3) && c > 2 &&
                     (ctx->settings.anodes_switch_df < 0 ||
                      ctx->tree.open_count <= ctx->settings.anodes_switch_df);
   if (!runs || bandb_integer_range_sum(ctx) <= 20) return 0;
-  const double s = ctx->lpdata.obj_sign, bb = ctx->bounds.best_bound,
-               z = ctx->incumbent.incumbent_obj;
+  const DiveReference ref = dive_reference(ctx);
+  const double s = ctx->lpdata.obj_sign, bb = ref.bound, z = ref.cutoff;
   const double g = ctx->bounds.obj_step, z2 = z + 2 * g;
   const double rel = std::fabs(bb - z2) / (std::fabs(z2) + 1);
   const double vref = in.dive_reference, d0 = s * vref - z2;
@@ -155,7 +174,8 @@ int dive_test(MipBnbContext *ctx, const NodeFinishInput &in, const NodeWorkResul
   if (!decide) {
     if (s * v <= 0.001 * bb + 0.999 * s * z2 || e >= 0.5 * std::fabs(d0)) return 0;
   }
-  if (!(e < 0.9 * std::fabs(d0) && ctx->settings.nodeselrule != 1 && std::fabs(bb - z) >= g))
+  if (!(e < 0.9 * std::fabs(d0) && ctx->settings.nodeselrule != 1 && std::fabs(bb - z) >= g &&
+        ref.may_flush))
     return 0;
   if (const int rc = flush_dive(ctx, t, bb, p)) return rc;
   if (ctx->tree.dive_count[0] == 0 && ctx->tree.dive_count[1] == 0) state->flush_held = 1;
@@ -267,7 +287,8 @@ int pruned_node(MipBnbContext *ctx, const NodeFinishInput &in) {
 int branch_node(MipBnbContext *ctx, int *status, NodeWorkResult *w, const NodeFinishInput &in,
                 NodeFinishState *state) {
   const int node = in.node;
-  const double v = ctx->relax.snapshot.obj;
+  const double v = in_block(ctx) ? bandb_block_objective(ctx, ctx->relax.snapshot.x.data())
+                                 : ctx->relax.snapshot.obj;
   const int c = w->frac_count - w->nslight;
   if (const int rc = dive_test(ctx, in, *w, state->held_ninf, v, state)) return rc;
   state->held_ninf = c > 0 ? c : -1;

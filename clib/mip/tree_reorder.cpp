@@ -10,6 +10,7 @@
 #include "mip/bound_change_nodes.h"
 #include "mip/column_classes.h"
 #include "mip/incumbent.h"
+#include "mip/independent_blocks.h"
 #include "mip/int_tightening_records.h"
 #include "mip/node_bases.h"
 #include "mip/node_bound_propagation.h"
@@ -18,6 +19,7 @@
 #include "mip/node_pool.h"
 #include "mip/node_propagation_data.h"
 #include "mip/reduced_cost_data.h"
+#include "mip/relax_accuracy.h"
 #include "mip/relax_solve.h"
 #include "mip/relaxation_snapshot.h"
 #include "mip/rounding_driver.h"
@@ -39,6 +41,23 @@ enum class Proof { kNone, kFails, kBetterBound };
 
 BnbNode &at(MipBnbContext *ctx, int node) {
   return ctx->tree.pool.nodes[node];
+}
+
+// In block mode the nodes, bounds and cutoff of the walk are the active block's parts.
+bool in_block(const MipBnbContext *ctx) {
+  return ctx->blocks.block_count > 0 && ctx->blocks.cur_block >= 0;
+}
+
+// The best bound the walk measures a better bound against: the active block's in block mode.
+double search_bound(const MipBnbContext *ctx) {
+  return in_block(ctx) ? ctx->blocks.block_best_bound[ctx->blocks.cur_block]
+                       : ctx->bounds.best_bound;
+}
+
+// Whether the root's recorded reduced costs can bound the boxes.
+bool cost_proofs_usable(const MipBnbContext *ctx) {
+  return ctx->rcdata.rc_data_valid &&
+         static_cast<int>(ctx->rcdata.root_rc.size()) >= ctx->lpdata.col_count;
 }
 
 bool both_children_live(const BnbNode &n) {
@@ -136,10 +155,15 @@ bool decision_cost(const Walk &w, double *delta) {
 // that none does even without N's decision (the box its ancestors alone leave).
 enum class CostProof { kNone, kBox, kWithoutDecision };
 
+// The bound is one of the whole objective (the recorded dual value does not split by block), so
+// in block mode it is held against the whole's cutoff, never a block's: with the other blocks at
+// their start bounds, a box it rules out holds the active block's part of no point that beats
+// the incumbent.
 CostProof cost_proof(Walk &w) {
   double b = 0, delta = 0;
-  const double least = w.cutoff + (std::fabs(w.cutoff) + 1) * 1e-9;
-  if (w.cutoff >= kInfinity || !cost_bound(w, &b) || b < least) return CostProof::kNone;
+  const double cutoff = in_block(w.ctx) ? w.ctx->incumbent.incumbent_obj : w.cutoff;
+  const double least = cutoff + (std::fabs(cutoff) + 1) * 1e-9;
+  if (cutoff >= kInfinity || !cost_bound(w, &b) || b < least) return CostProof::kNone;
   ++w.ctx->stats.reorder_cost_proofs;
   if (decision_cost(w, &delta) && b + delta >= least) return CostProof::kWithoutDecision;
   return CostProof::kBox;
@@ -194,8 +218,30 @@ bool propagation_fails(Walk &w, int depth, int frac_count) {
   return r < 0;
 }
 
+// The solved box in block mode, judged by the active block's part: 1 with *z above the parent
+// bound; -1 when the box holds nothing better for the block (its part does not beat the block's
+// cutoff, or it is integral and so the best part the box holds, now offered to the blocks);
+// else 0.
+int judge_block_box(Walk &w, double *z) {
+  MipBnbContext *ctx = w.ctx;
+  RelaxationSnapshot &snap = ctx->relax.snapshot;
+  if (bnb_snapshot_fill(&snap, ctx, 0, nullptr)) return 0;
+  *z = ctx->lpdata.obj_sign * bandb_block_objective(ctx, snap.x.data());
+  if (*z > w.pb) return 1;
+  int error = 0;
+  const int offer =
+      bandb_offer_block_solution(ctx, snap.x.data(), kFoundByTreeReorder, 1, &error, -1.0, 1);
+  w.error = error;
+  if (error) return 0;
+  return offer == kBlockOfferNotBetter ||
+                 bandb_block_part_integral(ctx, ctx->blocks.cur_block, snap.x.data())
+             ? -1
+             : 0;
+}
+
 // The relaxation of the box from N's stored basis: -1 infeasible or settled by an integral point
-// (now the incumbent), -2 cut off, 1 with *z above the parent bound, else 0.
+// (now the incumbent, or in block mode the block's part), -2 cut off, 1 with *z (the active
+// block's part in block mode) above the parent bound, else 0.
 int solve_box(Walk &w, double *z) {
   MipBnbContext *ctx = w.ctx;
   ++w.solves;
@@ -203,7 +249,7 @@ int solve_box(Walk &w, double *z) {
   const double deadline = ctx->settings.timlim > -1 ? ctx->settings.timlim : -1;
   int status = 0, below = 0;
   bandb_solve_relaxation(ctx, &status, deadline, -1, kRelaxCallReorder, nullptr, 1, &below, 0,
-                         ctx->bounds.best_bound, 1);
+                         search_bound(ctx), 1);
   ctx->relax.relax_valid = 0;
   switch (status) {
     case ZKERR_ITERATION_LIMIT:
@@ -222,6 +268,7 @@ int solve_box(Walk &w, double *z) {
     default:
       return 0;
   }
+  if (in_block(ctx)) return judge_block_box(w, z);
   double objective = 0;
   if (query_objective(ctx->model, &objective)) return 0;
   *z = ctx->lpdata.obj_sign * objective;
@@ -254,7 +301,7 @@ int solve_box(Walk &w, double *z) {
 // than to the parent bound, clearly above both bounds, from an accurate solve.
 bool better_bound(const Walk &w, double z) {
   const MipBnbContext *ctx = w.ctx;
-  const double bb = ctx->bounds.best_bound, tol = ctx->settings.feas_tol;
+  const double bb = search_bound(ctx), tol = ctx->settings.feas_tol;
   return w.gap < kInfinity && std::fabs(z - w.cutoff) < w.gap / 2 &&
          std::fabs(z - w.pb) > (std::fabs(w.pb) + 1) * 0.001 &&
          z > bb + (std::fabs(bb) + 1) * 0.001 && tol >= ctx->relax.relax_violation &&
@@ -536,8 +583,7 @@ int bandb_reorder_branch_bound(MipBnbContext *ctx, int node, int col, int kind, 
   w.branch_bound = true;
   w.level_cap = ctx->settings.tree_reorder_level;
   w.path = &ctx->tree.reorder.path;
-  w.costs = ctx->rcdata.rc_data_valid &&
-            static_cast<int>(ctx->rcdata.root_rc.size()) >= ctx->lpdata.col_count;
+  w.costs = cost_proofs_usable(ctx);
   int rc = 0, result = 0;
   if (worth_walking(w, w.costs)) {
     w.own = at(ctx, t).change;
@@ -568,15 +614,13 @@ int bandb_reorder_after_prune(MipBnbContext *ctx, int node, int use_bases, int *
                               int *again) {
   *error = 0;
   *again = 0;
-  if (ctx->blocks.block_count > 0 || ctx->lpdata.has_nonlinear || ctx->structure.nonlinear)
-    return 0;
+  if (ctx->lpdata.has_nonlinear || ctx->structure.nonlinear) return 0;
   Walk w{};
   w.ctx = ctx;
   w.node = node;
   w.level_cap = ctx->settings.tree_reorder_level;
   w.path = &ctx->tree.reorder.path;
-  w.costs = ctx->rcdata.rc_data_valid &&
-            static_cast<int>(ctx->rcdata.root_rc.size()) >= ctx->lpdata.col_count;
+  w.costs = cost_proofs_usable(ctx);
   if (!worth_walking(w, w.costs)) return 0;
   w.own = at(ctx, node).change;
   if (!basis_allows(w, use_bases)) return 0;

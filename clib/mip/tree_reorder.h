@@ -14,7 +14,9 @@
 // bound reaches the cutoff even with the node's own decision taken off the box, the sibling
 // subtree at that level holds no such point either and is deleted. The walk moves the working
 // model up the path itself; when the tree is reshaped the model is left at G (the current node
-// then), otherwise it is back at the node.
+// then), otherwise it is back at the node. With independent blocks the walk stays in the active
+// block's tree and judges boxes by the block's part (its bound, its cutoff), the reduced-cost
+// bound by the whole's cutoff.
 #ifndef MIP_TREE_REORDER_H
 #define MIP_TREE_REORDER_H
 

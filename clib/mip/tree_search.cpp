@@ -285,7 +285,7 @@ int process_node(MipBnbContext *ctx, TreeSearchState *st, double time_limit, int
     st->error_exit = 1;
     return rc;
   }
-  if (load_basis && node != root) bandb_load_node_basis(ctx, node, 0, nullptr);
+  if (node != root ? load_basis : block_mode(ctx)) bandb_load_node_basis(ctx, node, 0, nullptr);
   const double s = ctx->lpdata.obj_sign;
   int resolves = 0;
   double ranges = bandb_integer_range_sum(ctx);
@@ -396,6 +396,23 @@ int process_node(MipBnbContext *ctx, TreeSearchState *st, double time_limit, int
     ranges = ranges_now;
     conflict = -1;
   }
+}
+
+// In block mode every block's root starts from the basis the model holds at the search's entry
+// (the root relaxation's, with the pool's cut rows), not from whatever basis the last node of
+// another block left: the open roots share one stored basis, loaded when a root is taken up.
+void share_entry_basis(MipBnbContext *ctx) {
+  if (ctx->structure.nonlinear) return;
+  const int slot = bandb_save_node_basis(ctx, -1);
+  if (slot < 0) return;
+  int holders = 0;
+  for (const int root : ctx->blocks.block_root) {
+    BnbNode &r = at(ctx, root);
+    if (r.basis_slot >= 0) continue;
+    if (holders++ > 0) node_basis_store_addref(&ctx->tree.basis_store, slot);
+    r.basis_slot = slot;
+  }
+  if (holders == 0) node_basis_store_free_slot(&ctx->tree.basis_store, slot);
 }
 
 // The restart from the tree, with the working model at the root: the root's chain of single
@@ -510,7 +527,10 @@ int bandb_tree_search(MipBnbContext *ctx, double time_limit, int is_top_level) {
   st.ref_bound = ctx->bounds.best_bound;
   bandb_log_progress(ctx);
   BlockBoundArrays block_bounds;
-  if (block_mode(ctx) && bandb_block_bounds_start(ctx, &block_bounds)) return ZKERR_OUT_OF_MEMORY;
+  if (block_mode(ctx)) {
+    if (bandb_block_bounds_start(ctx, &block_bounds)) return ZKERR_OUT_OF_MEMORY;
+    share_entry_basis(ctx);
+  }
   bool ended = false;
   while (!ended && rc == 0) {
     if (nothing_open(ctx)) break;

@@ -3,7 +3,8 @@
 // part, and the composed point is the optimum (checked against the blocks' optima by
 // enumeration, in both senses); a block's part never becomes the incumbent alone, a block
 // without integer points makes the model infeasible, and a search stopped by its branch limit
-// keeps a valid bound and incumbent.
+// keeps a valid bound and incumbent. With the tree reordering on, every block still ends at its
+// optimum and keeps a bound at or below it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "mip/bnb_context.h"
+#include "mip/mip_params.h"
 #include "tests/mip/random_block_mip.h"
+#include "tests/mip/search_run.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/presolve/mip_replay.h"
 #include "tests/support/model_fixture.h"
@@ -186,5 +190,99 @@ TEST_F(BlockSearchTest, ABlockWithoutIntegerPointsMakesTheModelInfeasible) {
   }
   EXPECT_GE(searched, 3);
 }
+
+// What a search run on the context shows of its blocks: each block's bound and stored part
+// (minimising sense), in the context's order of blocks.
+struct BlockOutcome {
+  int rc = 0;
+  double objective = 1e30;  // the incumbent's, the model's sense
+  double bound = 0;         // the published best bound, the model's sense
+  std::vector<double> x;
+  std::vector<double> block_bounds, block_parts;
+  int placements = 0;  // opposite decisions the tree reordering placed or made global
+};
+
+// The search at tree reordering `level` on a context of its own, stopped after `branch_limit`
+// branches when that is not negative (the few-row route of the model's solver type builds the
+// blocks; no root cuts or heuristics, as above).
+BlockOutcome search_on_context(SolverModel *model, int level, int branch_limit) {
+  EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_HEULEVEL, 0), 0);
+  const int solver_type = model->mip_params->mip_solvertype;
+  int rc = 0;
+  BlockOutcome out = run_search(
+      model,
+      [&](MipBnbContext &ctx) {
+        ctx.settings.solver_type = solver_type;
+        ctx.settings.tree_reorder_level = level;
+        ctx.settings.branch_limit = branch_limit;
+      },
+      [&](const MipBnbContext &ctx) {
+        BlockOutcome o;
+        o.objective = incumbent_objective(ctx);
+        const MipSolution *mip = model->mip_solution;
+        o.bound = mip->best_bound;
+        if (mip->x) o.x.assign(mip->x, mip->x + model->num_cols);
+        o.placements = ctx.stats.reorder_placements;
+        const BnbBlockState &bl = ctx.blocks;
+        for (int b = 0; b < bl.block_count; ++b) {
+          o.block_bounds.push_back(bl.block_best_bound[b]);
+          o.block_parts.push_back(ctx.lpdata.obj_sign * bl.block_inc_obj[b]);
+        }
+        return o;
+      },
+      &rc);
+  out.rc = rc;
+  return out;
+}
+
+// The tree reordering after pruned nodes, in block mode: a pruned node's decision is tested
+// with its ancestors' taken back within its block, by the rows, the propagation and the
+// relaxation of the enlarged box judged by the block's part. Whatever it places or moves, the
+// search ends at the model's optimum, in both senses, so every block's part is its block's
+// optimum; and every block's bound stays at or below that optimum all along (searches stopped
+// after a few branches).
+struct BlockReorderSearch : ModelFixture, testing::WithParamInterface<int> {};
+
+TEST_P(BlockReorderSearch, EveryBlockKeepsAValidBoundAndEndsAtItsOptimum) {
+  const int level = GetParam();
+  std::mt19937 gen(1550 + level);
+  int by_blocks = 0, placements = 0;
+  for (int round = 0; round < 50; ++round) {
+    SCOPED_TRACE(round);
+    const BlockSearch r = random_block_search(gen, 2 + round % 3);
+    fresh();
+    load_dense_lp(model, r.whole);
+    BlockOutcome out = search_on_context(model, level, -1);
+    ASSERT_EQ(out.rc, 0);
+    const double s = r.whole.sense;
+    ASSERT_NEAR(s * out.objective, r.optimum, 1e-6);
+    EXPECT_NEAR(s * out.bound, r.optimum, 1e-6);
+    out.x.resize(r.whole.costs.size());
+    EXPECT_EQ(mip_point_violation(r.whole, out.x), "");
+    placements += out.placements;
+    const size_t blocks = out.block_parts.size();
+    by_blocks += blocks > 0;
+    for (size_t b = 0; b < blocks; ++b) {
+      EXPECT_LE(out.block_bounds[b], out.block_parts[b] + 1e-6) << "block " << b;
+    }
+    fresh();
+    load_dense_lp(model, r.whole);
+    const BlockOutcome cut_short = search_on_context(model, level, 1 + round % 8);
+    ASSERT_TRUE(cut_short.rc == 0 || cut_short.rc == ZKERR_BRANCH_LIMIT) << cut_short.rc;
+    if (cut_short.objective < 1e30) {
+      EXPECT_GE(s * cut_short.objective, r.optimum - 1e-6);
+    }
+    ASSERT_EQ(cut_short.block_bounds.size(), blocks);
+    for (size_t b = 0; b < blocks; ++b) {
+      EXPECT_LE(cut_short.block_bounds[b], out.block_parts[b] + 1e-6) << "block " << b;
+    }
+  }
+  EXPECT_GE(by_blocks, 35);
+  if (level > 0) {
+    EXPECT_GT(placements, 0) << "the reordering placed opposite decisions";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, BlockReorderSearch, testing::Values(0, 1, 10));
 
 }  // namespace

@@ -23,8 +23,9 @@
 #include "tests/support/temp_folder.h"
 #include "zunka.h"
 
+// With `rc` the search's code goes there (a limit may stop it), else it must be 0.
 template <typename Configure, typename Read>
-auto run_search(SolverModel *model, Configure configure, Read read) {
+auto run_search(SolverModel *model, Configure configure, Read read, int *rc = nullptr) {
   MipBnbContext ctx;
   BnbSetupArgs args;
   args.settings = model->mip_params;
@@ -33,7 +34,11 @@ auto run_search(SolverModel *model, Configure configure, Read read) {
   ctx.settings.solver_type = 1;  // branch and bound only: no few-row or enumeration paths
   ctx.settings.cut_level_top = 0;  // nor the root cuts, which settle many models at the root
   configure(ctx);
-  EXPECT_EQ(bandb_solve(&ctx, 1), 0);
+  const int code = bandb_solve(&ctx, 1);
+  if (rc)
+    *rc = code;
+  else
+    EXPECT_EQ(code, 0);
   const auto result = read(ctx);
   bandb_free_context(&ctx);
   return result;
