@@ -228,6 +228,15 @@ int pack_split_stage(MipBnbContext *ctx, const BranchStepCall &call, int node) {
   return 0;
 }
 
+// The stages that branch on a new row (an objective-group row, a literal set) run when their bit
+// of prelevel_tree is set, the basis store has room for one more row, the model is linear and
+// outside block mode, and a light sub-MIP has its first incumbent.
+bool row_stage_allowed(const MipBnbContext *ctx, int bit) {
+  const bool waits_for_incumbent = light_submip(ctx) && ctx->incumbent.incumbent_obj >= 1e30;
+  return (ctx->settings.prelevel_tree & bit) && basis_room(ctx) && !ctx->lpdata.has_nonlinear &&
+         ctx->blocks.block_count <= 0 && !waits_for_incumbent;
+}
+
 // The depth down to which the objective-group row is tried: the strong-branching level (at most
 // 10), deeper (to three times the level) when the objective has a few levels.
 bool objective_row_depth(const MipBnbContext *ctx, int depth) {
@@ -244,11 +253,7 @@ int objective_row_stage(MipBnbContext *ctx, const BranchStepCall &call, int *spl
   *split_at = call.node;
   *cont = false;
   const BnbNode &n = ctx->tree.pool.nodes[call.node];
-  const bool waits_for_incumbent = light_submip(ctx) && ctx->incumbent.incumbent_obj >= 1e30;
-  if (!(ctx->settings.prelevel_tree & kObjectiveRowBit) || !basis_room(ctx) ||
-      !objective_row_depth(ctx, n.depth) || ctx->lpdata.has_nonlinear ||
-      ctx->blocks.block_count > 0 || waits_for_incumbent)
-    return 0;
+  if (!row_stage_allowed(ctx, kObjectiveRowBit) || !objective_row_depth(ctx, n.depth)) return 0;
   ObjectiveRowCall row;
   row.node = call.node;
   row.column = call.column;
@@ -302,11 +307,7 @@ int literal_set_stage(MipBnbContext *ctx, const BranchStepCall &call, int *split
   *split_at = call.node;
   const BnbNode &n = ctx->tree.pool.nodes[call.node];
   const bool root = n.parent == -1;
-  const bool waits_for_incumbent = light_submip(ctx) && ctx->incumbent.incumbent_obj >= 1e30;
-  if (!(ctx->settings.prelevel_tree & kLiteralSetBit) || n.depth > 10 || !basis_room(ctx) ||
-      ctx->lpdata.has_nonlinear || ctx->blocks.block_count > 0 || waits_for_incumbent ||
-      !(root || call.rc_list))
-    return 0;
+  if (!row_stage_allowed(ctx, kLiteralSetBit) || n.depth > 10 || !(root || call.rc_list)) return 0;
   LiteralSetCall set;
   set.node = call.node;
   set.column = call.column;

@@ -399,23 +399,16 @@ bool iteration(GeneralPump &g) {
 // The objective cut without the auxiliary columns, which are about to go.
 void strip_aux_from_cut(GeneralPump &g) {
   if (g.cut->objective_cut < 0) return;
-  int length = 0;
-  int *cols = nullptr;
-  double *coefs = nullptr;
-  double rhs = 0;
-  char sense = 'L';
-  uint8_t type = 0;
-  cutpool_get_cut(g.model, g.cut->objective_cut, nullptr, &sense, &type, &length, &cols, &coefs,
-                  &rhs);
+  const PumpCutRow row = bnbheu_read_objective_cut(g.model, *g.cut);
   std::vector<int> kept_cols;
   std::vector<double> kept_coefs;
-  for (int k = 0; k < length; ++k) {
-    if (cols[k] >= g.lp.col_count) continue;
-    kept_cols.push_back(cols[k]);
-    kept_coefs.push_back(coefs[k]);
+  for (int k = 0; k < row.length; ++k) {
+    if (row.cols[k] >= g.lp.col_count) continue;
+    kept_cols.push_back(row.cols[k]);
+    kept_coefs.push_back(row.coefs[k]);
   }
-  cutpool_replace_cut(g.model, g.cut->objective_cut, static_cast<int>(kept_cols.size()), rhs,
-                      kept_cols.data(), kept_coefs.data(), sense, type);
+  cutpool_replace_cut(g.model, g.cut->objective_cut, static_cast<int>(kept_cols.size()), row.rhs,
+                      kept_cols.data(), kept_coefs.data(), row.sense, row.type);
   g.cut->aux_in_cut = 0;
 }
 

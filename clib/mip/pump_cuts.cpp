@@ -114,6 +114,13 @@ void mark_implied_columns(const MipBnbContext *ctx, const double *rounded, const
 
 }  // namespace
 
+PumpCutRow bnbheu_read_objective_cut(SolverModel *model, const PumpCutInfo &cut) {
+  PumpCutRow row;
+  cutpool_get_cut(model, cut.objective_cut, nullptr, &row.sense, &row.type, &row.length,
+                  &row.cols, &row.coefs, &row.rhs);
+  return row;
+}
+
 int bnbheu_add_objective_cut(MipBnbContext *ctx, PumpCutInfo *cut, double *rhs_out,
                              const double *costs, int *cols, double *coefs, double gamma,
                              int force) {

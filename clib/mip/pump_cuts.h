@@ -6,7 +6,10 @@
 #ifndef MIP_PUMP_CUTS_H
 #define MIP_PUMP_CUTS_H
 
+#include <cstdint>
+
 struct MipBnbContext;
+struct SolverModel;
 
 // The pump's objective cut: its pool index (-1 none), its right-hand side, and how many of the
 // pump's auxiliary columns it holds already.
@@ -15,6 +18,20 @@ struct PumpCutInfo {
   double cut_rhs = 0;
   int aux_in_cut = 0;
 };
+
+// The objective cut's row as the pool holds it: its entries (the pool's arrays, valid until the
+// pool changes), right-hand side, sense and type.
+struct PumpCutRow {
+  int length = 0;
+  int *cols = nullptr;
+  double *coefs = nullptr;
+  double rhs = 0;
+  char sense = 'L';
+  uint8_t type = 0;
+};
+
+// Reads the row of the objective cut cut.objective_cut (which must exist).
+PumpCutRow bnbheu_read_objective_cut(SolverModel *model, const PumpCutInfo &cut);
 
 // Adds the objective cut over the costs `costs` (one per column; `cols` and `coefs` hold one
 // entry per column for the terms). Its target lies below the cutoff by the step gamma times the

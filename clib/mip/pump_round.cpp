@@ -145,27 +145,20 @@ int widen_objective_cut(MipBnbContext *ctx, PumpCutInfo *cut, const PumpAuxColum
   std::vector<int> extra(cuts, 0);
   extra[cut->objective_cut] = added;
   ZK_CALL(cutpool_extend_rows(ctx->model, extra.data()));
-  int length = 0;
-  int *cols = nullptr;
-  double *coefs = nullptr;
-  double rhs = 0;
-  char sense = 'L';
-  uint8_t type = 0;
-  cutpool_get_cut(ctx->model, cut->objective_cut, nullptr, &sense, &type, &length, &cols, &coefs,
-                  &rhs);
+  const PumpCutRow row = bnbheu_read_objective_cut(ctx->model, *cut);
   // The row rebuilt: its structural entries first, then its auxiliary ones and the new ones.
   std::vector<int> row_cols;
   std::vector<double> row_coefs;
   for (int pass = 0; pass < 2; ++pass)
-    for (int k = 0; k < length; ++k) {
-      if (coefs[k] == 0 || (cols[k] < n) != (pass == 0)) continue;
-      row_cols.push_back(cols[k]);
-      row_coefs.push_back(coefs[k]);
+    for (int k = 0; k < row.length; ++k) {
+      if (row.coefs[k] == 0 || (row.cols[k] < n) != (pass == 0)) continue;
+      row_cols.push_back(row.cols[k]);
+      row_coefs.push_back(row.coefs[k]);
     }
   row_cols.insert(row_cols.end(), int_work, int_work + added);
   row_coefs.insert(row_coefs.end(), dbl_work, dbl_work + added);
-  cutpool_replace_cut(ctx->model, cut->objective_cut, static_cast<int>(row_cols.size()), rhs,
-                      row_cols.data(), row_coefs.data(), sense, type);
+  cutpool_replace_cut(ctx->model, cut->objective_cut, static_cast<int>(row_cols.size()), row.rhs,
+                      row_cols.data(), row_coefs.data(), row.sense, row.type);
   return 0;
 }
 
