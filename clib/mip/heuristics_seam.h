@@ -21,7 +21,8 @@
 //                                     (linking_enumeration.h)
 // Each heuristic keeps the argument list of its own description and is reached through a slot
 // here once its call place is built:
-//   bnbround_round_relaxation         the slot round_relaxation below (rounding_driver.h)
+//   bnbround_round_relaxation         the slots round_relaxation and round_point below
+//                                     (rounding_driver.h)
 //   bnbheu_root_reduced_cost_search   the root passes and the root cut heuristic pass
 //   bnbheu_bigm_heuristic             the first root heuristic of a linear model
 //   bnbheu_root_pump                  the root pump, when the big-M heuristic found nothing
@@ -70,6 +71,14 @@ struct HeuristicsSeam {
   // are pruned by the caller's ordinary road). Returns 0 or the incumbent update's error.
   int (*round_relaxation)(MipBnbContext *ctx, int num_candidates, int max_hard,
                           int *found) = bnbround_round_snapshot;
+
+  // Rounding of a fractional point the branching solved beside the node (a strong-branching
+  // child, a tentative solve of the branching step: node_round_trial_point) over its fractional
+  // integer columns `candidates` (max_hard kRoundingEffortNodes), under the same switch as
+  // round_relaxation. *found as there. Returns 0 or the incumbent update's error.
+  int (*round_point)(MipBnbContext *ctx, const double *point, double point_objective,
+                     int num_candidates, const int *candidates, int max_hard,
+                     int *found) = bnbround_round_point;
 };
 
 #endif

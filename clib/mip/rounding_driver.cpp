@@ -491,22 +491,28 @@ bool bnbround_wanted(const MipBnbContext *ctx) {
          ctx->heuristics.round_relaxation;
 }
 
-int bnbround_round_snapshot(MipBnbContext *ctx, int num_candidates, int max_hard, int *found) {
+int bnbround_round_point(MipBnbContext *ctx, const double *point, double point_objective,
+                         int num_candidates, const int *candidates, int max_hard, int *found) {
   *found = 0;
   BnbWorkArrays &work = ctx->work;
-  const RelaxationSnapshot &snap = ctx->relax.snapshot;
-  if (static_cast<int>(snap.x.size()) < ctx->lpdata.col_count ||
-      static_cast<int>(ctx->ipdata.int_fractional_list.size()) < num_candidates)
-    return 0;
   const PackedTimeStamp start = tstamp_now();
   const int int_size = std::min(work.work_i_len, static_cast<int>(work.work_i.size()));
   const int dbl_size = std::min(work.work_d_len, static_cast<int>(work.work_d.size()));
-  const int status =
-      bnbround_round_by_block(ctx, snap.x.data(), nullptr, snap.obj, num_candidates, 0, 0,
-                              ctx->ipdata.int_fractional_list.data(), found, work.work_i.data(),
-                              work.work_d.data(), int_size, dbl_size, max_hard);
+  const int status = bnbround_round_by_block(ctx, point, nullptr, point_objective, num_candidates,
+                                             0, 0, candidates, found, work.work_i.data(),
+                                             work.work_d.data(), int_size, dbl_size, max_hard);
   const PackedTimeStamp now = tstamp_now();
   const PackedTimeStamp spent = tstamp_diff(&now, &start);
   ctx->stats.heuristic_time = tstamp_sum(&ctx->stats.heuristic_time, &spent);
   return status;
+}
+
+int bnbround_round_snapshot(MipBnbContext *ctx, int num_candidates, int max_hard, int *found) {
+  *found = 0;
+  const RelaxationSnapshot &snap = ctx->relax.snapshot;
+  if (static_cast<int>(snap.x.size()) < ctx->lpdata.col_count ||
+      static_cast<int>(ctx->ipdata.int_fractional_list.size()) < num_candidates)
+    return 0;
+  return bnbround_round_point(ctx, snap.x.data(), snap.obj, num_candidates,
+                              ctx->ipdata.int_fractional_list.data(), max_hard, found);
 }

@@ -47,9 +47,15 @@ int bnbround_classify_columns(MipBnbContext *ctx);
 // the heuristic level is above 0 and the heuristics seam holds the rounding.
 bool bnbround_wanted(const MipBnbContext *ctx);
 
+// Rounds `point` (objective point_objective in the model's sense) over the num_candidates
+// integer columns of `candidates` with the search's work arrays (which must not hold `point` or
+// `candidates`), and adds its time to the search's heuristic time. Returns as
+// bnbround_round_by_block; *found is its *improved.
+int bnbround_round_point(MipBnbContext *ctx, const double *point, double point_objective,
+                         int num_candidates, const int *candidates, int max_hard, int *found);
+
 // Rounds the relaxation point of the snapshot over the first num_candidates columns of
-// ipdata.int_fractional_list with the search's work arrays, and adds its time to the search's
-// heuristic time. Returns as bnbround_round_by_block; *found is its *improved.
+// ipdata.int_fractional_list (bnbround_round_point).
 int bnbround_round_snapshot(MipBnbContext *ctx, int num_candidates, int max_hard, int *found);
 
 #endif

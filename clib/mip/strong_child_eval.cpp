@@ -9,7 +9,9 @@
 #include "core/timestamp.h"
 #include "mip/bnb_context.h"
 #include "mip/bound_change_nodes.h"
+#include "mip/child_implication_learning.h"
 #include "mip/child_implied_bound_cuts.h"
+#include "mip/column_classes.h"
 #include "mip/node_bound_propagation.h"
 #include "mip/node_changes.h"
 #include "mip/node_pool.h"
@@ -18,6 +20,8 @@
 #include "mip/redcost_gap.h"
 #include "mip/relax_solve.h"
 #include "mip/root_bookkeeping.h"
+#include "mip/tree_bounds.h"
+#include "mip/tentative_child.h"
 #include "model/cut_pool.h"
 #include "model/query_solution.h"
 #include "model/solver_model.h"
@@ -41,6 +45,7 @@ constexpr double kPoolCutViolation = 100;
 constexpr double kLeastChildTime = 0.1;  // seconds
 constexpr int kPropagationRounds = 6;
 constexpr double kLeastReducedCost = 1e-6;  // a tightening needs at least this reduced cost
+constexpr int kPropagationBit = 0x2;        // prelevel_tree: bounds propagate through the rows
 
 // The child's deadline: the solve's time limit while learning or when an iteration allowance
 // bounds the child, else the tentative child's budget (node_child_deadline). An allowance is a
@@ -151,47 +156,122 @@ int tighten_by_cost_sets(MipBnbContext *ctx, const SbChildCall &call, bool with_
   return count;
 }
 
-// Propagation of the new bound through the rows and the reduced costs, in rounds: 1 when bounds
-// changed (they are in the working model then), 0 when nothing did, -1 when the child is
-// infeasible, or an error code above 1.
-int propagate_child(MipBnbContext *ctx, SbChildCall *call) {
-  SbChildScratch *s = call->scratch;
-  if (ctx->lpdata.has_nonlinear) return 0;
+// The propagation of a child's bounds through the rows: the rules (none when the rows do not
+// propagate) and the input over copies of the column bounds the sums hold, with the saved
+// integer bounds as the bounds before the child's changes.
+struct RowPropagation {
   NodePropagationData *d = nullptr;
-  if ((ctx->settings.prelevel_tree & 0x2) && ctx->lpdata.row_matrix &&
+  BoundPropagationInput in;
+};
+
+// Returns 0 or an error.
+int start_row_propagation(MipBnbContext *ctx, SbChildScratch *s, RowPropagation *p) {
+  if ((ctx->settings.prelevel_tree & kPropagationBit) && ctx->lpdata.row_matrix &&
       !ctx->lpdata.min_finite.empty()) {
     int error = 0;
-    d = bandb_node_propagation_data(ctx, &error);
-    if (!d && error) return error;
+    p->d = bandb_node_propagation_data(ctx, &error);
+    if (!p->d && error) return error;
   }
   const int cols = ctx->lpdata.col_count;
   std::copy_n(ctx->node.col_lower.begin(), cols, s->copy_lower.begin());
   std::copy_n(ctx->node.col_upper.begin(), cols, s->copy_upper.begin());
-  BoundPropagationInput in;
+  p->in.prev_lower = s->save_lower.data();
+  p->in.prev_upper = s->save_upper.data();
+  p->in.lower = s->copy_lower.data();
+  p->in.upper = s->copy_upper.data();
+  if (p->d) p->in.rules = &p->d->rules;
+  return 0;
+}
+
+// The rows hold under the bounds the integer arrays hold now, which then go into the working
+// model: 1, -1 when a row cannot hold, or an error code above 1.
+int settle_found_bounds(MipBnbContext *ctx, SbChildScratch *s) {
+  if (row_test(ctx) < 0) return -1;
+  const int rc = write_found_bounds(ctx, s);
+  return rc ? rc : 1;
+}
+
+// Propagation of the new bound through the rows and the reduced costs, in rounds: 1 when bounds
+// changed (they are in the working model then), 0 when nothing did, -1 when the child is
+// infeasible, or an error code above 1. *by_costs: the reduced costs moved a bound.
+int propagate_child(MipBnbContext *ctx, SbChildCall *call, bool *by_costs) {
+  *by_costs = false;
+  SbChildScratch *s = call->scratch;
+  if (ctx->lpdata.has_nonlinear) return 0;
+  RowPropagation p;
+  if (int rc = start_row_propagation(ctx, s, &p)) return rc;
+  BoundPropagationInput &in = p.in;
   in.seed_cols = &call->col;
   in.seed_count = 1;
-  in.prev_lower = s->save_lower.data();
-  in.prev_upper = s->save_upper.data();
-  in.lower = s->copy_lower.data();
-  in.upper = s->copy_upper.data();
-  if (d) in.rules = &d->rules;
   bool changed = false;
   for (int round = 0; round < kPropagationRounds; ++round) {
     int changes = 0;
-    const int r = d && in.seed_count > 0 ? bandb_propagate_bounds(ctx, in, &d->work, &changes) : 0;
+    const int r =
+        p.d && in.seed_count > 0 ? bandb_propagate_bounds(ctx, in, &p.d->work, &changes) : 0;
     if (r < 0) return -1;
     int moved = 0;
     const int tightened = tighten_by_cost_sets(ctx, *call, round > 0 || r > 0, &moved);
     if (tightened > 0 || (round == 0 && r > 0)) ++call->rc_rounds;
     changed = changed || r > 0 || tightened > 0;
+    *by_costs = *by_costs || tightened > 0;
     if (tightened == 0) break;
     in.seed_cols = s->moved.data();
     in.seed_count = moved;
   }
   if (!changed) return 0;
-  if (row_test(ctx) < 0) return -1;
-  const int rc = write_found_bounds(ctx, s);
-  return rc ? rc : 1;
+  return settle_found_bounds(ctx, s);
+}
+
+// After the implication learning fixed columns: one more pass of the rows over every integer
+// column and of the root's reduced costs, when the child propagates through the rows. 0, -1
+// when the child is infeasible, or an error code above 1.
+int propagate_learned(MipBnbContext *ctx, SbChildCall *call) {
+  if (!call->propagate || !(ctx->settings.prelevel_tree & kPropagationBit) ||
+      ctx->lpdata.has_nonlinear)
+    return 0;
+  RowPropagation p;
+  if (int rc = start_row_propagation(ctx, call->scratch, &p)) return rc;
+  p.in.seed_count = -1;
+  int changes = 0;
+  if (p.d && bandb_propagate_bounds(ctx, p.in, &p.d->work, &changes) < 0) return -1;
+  int moved = 0;
+  tighten_by_cost_sets(ctx, *call, true, &moved);
+  return 0;
+}
+
+bool is_binary(const MipBnbContext *ctx, int j) {
+  return ctx->node.col_lower[j] == 0 && ctx->node.col_upper[j] == 1;
+}
+
+// The implication learning of a root child that fixes a binary, after its solve: 1 when it fixed
+// columns (the child's bounds, propagated once more, are in the working model then), 0 when not,
+// -1 when the child became infeasible, or an error code above 1. The search keeps no conflict
+// graph, so no edges are learnt, and rows are not disaggregated: the walk would have to start
+// again on the changed rows.
+int learn_in_child(MipBnbContext *ctx, SbChildCall *call, int status, bool changed,
+                   bool from_rows) {
+  const bool optimal = status == kRelaxOptimal || status == kRelaxBasicOptimal;
+  if (!call->learn || status == kRelaxInfeasible || status == kRelaxCutOff ||
+      !(changed || optimal) || !is_binary(ctx, call->col))
+    return 0;
+  SbChildScratch *s = call->scratch;
+  ChildLearningCall lc;
+  lc.column = call->col;
+  lc.value = call->value;
+  lc.status = status;
+  double objective = 0;
+  if (optimal && query_objective(ctx->model, &objective) == 0)
+    lc.objective = ctx->lpdata.obj_sign * objective;
+  lc.start_lower = s->save_lower.data();
+  lc.start_upper = s->save_upper.data();
+  lc.fixings_from_rows = from_rows ? 1 : 0;
+  lc.row_marks = s->learn_row_marks.data();
+  lc.col_marks = s->learn_col_marks.data();
+  ChildLearningOutcome out;
+  if (node_learn_implications(ctx, lc, &out) == 0) return out.error;
+  ++call->learned;
+  const int r = propagate_learned(ctx, call);
+  return r != 0 ? r : settle_found_bounds(ctx, s);
 }
 
 bool column_in_one_row(const MipBnbContext *ctx, int j) {
@@ -342,10 +422,124 @@ int solved_verdict(MipBnbContext *ctx, SbChildCall *call, int status) {
   const bool trusted = ctx->relax.relax_violation <= ctx->settings.feas_tol;
   if (frac == 0 && trusted && status != kRelaxUnreliable) return kChildIntegral;
   if (call->cand_id) score_integral_candidates(ctx, call);
+  if (const int error = node_round_trial_point(ctx, s->x.data(), call->child_obj,
+                                               s->frac_list.data()))
+    call->err = error;
   return status == kRelaxUnreliable ? kChildBound : kChildFractional;
 }
 
+// The rows of column j that hold it up (an inequality it raises the activity of against its
+// sense, or an equality acting as one through a singleton slack) and down: their number and the
+// last of each. False when a row ends the attempt (a row to become an equality, a plain equality).
+struct LockRows {
+  int up_count = 0, down_count = 0, up_row = -1, down_row = -1;
+};
+
+bool lock_rows(const BbLpData &lp, int j, LockRows *l) {
+  const BbColumnEntries e = bblpdata_column_entries(&lp, j);
+  for (int q = 0; q < e.count; ++q) {
+    const int i = lmatrix_plain_index(e.rows[q]);
+    const int flags = lp.row_flags[i], sense = lp.row_sense[i];
+    if (flags & kRowTight) return false;
+    if (sense == kSenseFree) continue;
+    const int acts = flags & (kRowActsGreater | kRowActsLess);
+    if (sense == kSenseEqual && !acts) return false;
+    const int g = (flags & kRowActsGreater) ? -1 : (flags & kRowActsLess) ? 1 : sense;
+    if (e.values[q] * g > 0)
+      ++l->up_count, l->up_row = i;
+    else
+      ++l->down_count, l->down_row = i;
+  }
+  return true;
+}
+
+// The first singleton slack of row i and its coefficient there; -1 when none.
+int row_slack(const BbLpData &lp, int i, double *coef) {
+  const SparseMatrix *rows = lp.row_matrix;
+  for (int e = rows->start[i]; e < rows->start[i + 1]; ++e) {
+    const int k = lmatrix_plain_index(rows->index[e]);
+    if (lp.col_flags[k] & kColSingletonSlack) {
+      *coef = rows->value[e];
+      return k;
+    }
+  }
+  return -1;
+}
+
+// v rounded away from zero to an integer, unless within tol of its integer part.
+double round_outward(double v, double tol) {
+  const double t = std::trunc(v);
+  if (v > 0) return v - tol > t ? t + 1 : t;
+  return v < t - tol ? t - 1 : t;
+}
+
+constexpr double kLargestPartnerBound = 1e8;
+
 }  // namespace
+
+int node_temp_partner_bound(MipBnbContext *ctx, int col, int value, int raise,
+                            TempPartnerBound *out) {
+  *out = TempPartnerBound{};
+  const BbLpData &lp = ctx->lpdata;
+  const int p = bnb_int_index(ctx, col);
+  if (p < 0 || lp.col_flags.empty() || lp.row_flags.empty() || !lp.row_matrix) return 0;
+  const int flags = lp.col_flags[col];
+  if (!(flags & kColSingleFlagLock) || (flags & kColNonlinear) ||
+      ctx->ipdata.int_lower[p] <= kIntLowerInfinite ||
+      ctx->ipdata.int_upper[p] >= kIntUpperInfinite)
+    return 0;
+  // The column's move toward its preferred side must stay within its global bounds.
+  if (raise ? value - 1 < ctx->node.col_lower[col] : value + 1 > ctx->node.col_upper[col]) return 0;
+  LockRows l;
+  if (!lock_rows(lp, col, &l)) return 0;
+  const double a = lp.obj_sign * bblpdata_objective_coef(&lp, col);
+  const double tol = ctx->settings.feas_tol;
+  int r = -1;
+  if (raise && l.down_count == 1 && a >= tol) r = l.down_row;
+  if (!raise && l.up_count == 1 && a <= -tol) r = l.up_row;
+  if (r < 0) return 0;
+  const int acts = lp.row_flags[r] & (kRowActsGreater | kRowActsLess);
+  if (!acts) return 0;
+  double t = 0;
+  const int k = row_slack(lp, r, &t);
+  if (k < 0 || t == 0) return 0;
+  double c = 0;
+  const SparseMatrix *rows = lp.row_matrix;
+  for (int e = rows->start[r]; e < rows->start[r + 1]; ++e)
+    if (lmatrix_plain_index(rows->index[e]) == col) c = rows->value[e];
+  const double f = std::fabs(c / t);
+  const double lo = ctx->model->lower[k], up = ctx->model->upper[k];
+  // Which way the slack moves when the column takes its step: down by f (it keeps an upper
+  // bound of f above its lower one) or up by f.
+  const bool slack_falls = (t < 0) == ((acts & kRowActsGreater) != 0);
+  const double itol = ctx->settings.inttol;
+  double bound = 0;
+  if (slack_falls) {
+    if (up < kActivityInfinity || lo <= -kActivityInfinity) return 0;
+    const double u = std::max(0.0, f + lo);
+    if (u >= kLargestPartnerBound) return 0;
+    bound = round_outward(u, itol);
+    if (bandb_modify_upper_bounds(ctx, 1, &k, &bound)) return 0;
+    *out = TempPartnerBound{k, 1, up};
+  } else {
+    if (lo > -kActivityInfinity || up >= kActivityInfinity) return 0;
+    const double v = std::min(0.0, up - f);
+    if (v <= -kLargestPartnerBound) return 0;
+    bound = round_outward(v, itol);
+    if (bandb_modify_lower_bounds(ctx, 1, &k, &bound)) return 0;
+    *out = TempPartnerBound{k, 0, lo};
+  }
+  return 1;
+}
+
+int node_release_partner_bound(MipBnbContext *ctx, TempPartnerBound *out) {
+  if (out->column < 0) return 0;
+  const int k = out->column;
+  const int rc = out->side == 1 ? bandb_modify_upper_bounds(ctx, 1, &k, &out->old_bound)
+                                : bandb_modify_lower_bounds(ctx, 1, &k, &out->old_bound);
+  *out = TempPartnerBound{};
+  return rc;
+}
 
 double node_child_deadline(const MipBnbContext *ctx, int learn) {
   const double limit = ctx->settings.timlim;
@@ -380,6 +574,9 @@ int node_sb_size_scratch(const MipBnbContext *ctx, SbChildScratch *s) {
     s->cut_coefs.assign(cols + rows + 2, 0);
     s->cut_index.assign(cols + rows + 2, 0);
     s->relax_work.assign(2 * cols + 2, 0);
+    s->frac_list.assign(n, 0);
+    s->learn_row_marks.assign(rows, 0);
+    s->learn_col_marks.assign(3 * cols, 0);
   } catch (const std::bad_alloc &) {
     return kOutOfMemory;
   }
@@ -424,6 +621,7 @@ int node_sb_stopped_verdict(const MipBnbContext *ctx, int status, double dual_in
 int node_eval_sb_child(MipBnbContext *ctx, SbChildCall *call) {
   call->stats = ChildEvalStats{};
   call->solved = call->restored = call->cut_off = call->rc_rounds = call->rows_ok = 0;
+  call->learned = call->partner_bound = 0;
   call->status = 0;
   if (call->list_count && call->first_child) *call->list_count = 0;
   if (int rc = node_flush_int_bounds(ctx)) {
@@ -436,6 +634,10 @@ int node_eval_sb_child(MipBnbContext *ctx, SbChildCall *call) {
     call->err = kOutOfMemory;
     return kChildStop;
   }
+  TempPartnerBound partner;
+  if (call->side != 2)
+    call->partner_bound =
+        node_temp_partner_bound(ctx, call->col, call->value, call->side == 0, &partner);
   SbChildScratch *s = call->scratch;
   int status = 0;
   bool changed = false, infeasible = row_test(ctx) < 0;
@@ -445,19 +647,24 @@ int node_eval_sb_child(MipBnbContext *ctx, SbChildCall *call) {
   const int n = ctx->ipdata.int_col_count;
   std::copy_n(ctx->ipdata.int_lower.begin(), n, s->save_lower.begin());
   std::copy_n(ctx->ipdata.int_upper.begin(), n, s->save_upper.begin());
+  bool by_costs = false;
   if (!infeasible) {
     call->rows_ok = 1;
-    const int p = call->propagate ? propagate_child(ctx, call) : 0;
+    const int p = call->propagate ? propagate_child(ctx, call, &by_costs) : 0;
     if (p > 1) call->err = p;
     infeasible = p == -1;
     changed = p != 0;
   }
-  if (infeasible) {
-    status = kRelaxInfeasible;
-  } else if (!call->err) {
+  if (!infeasible && !call->err) {
     status = solve_child(ctx, *call, deadline, &call->err);
     call->solved = 1;
+    const int learnt = call->err ? 0 : learn_in_child(ctx, call, status, changed, !by_costs);
+    if (learnt > 1) call->err = learnt;
+    infeasible = learnt == -1;
+    changed = changed || learnt != 0;
+    if (learnt == 1) status = solve_child(ctx, *call, deadline, &call->err);
   }
+  if (infeasible) status = kRelaxInfeasible;
   call->status = status;
   if (changed && !infeasible) {
     keep_implied_bounds(ctx, call);
@@ -472,6 +679,7 @@ int node_eval_sb_child(MipBnbContext *ctx, SbChildCall *call) {
       call->err = rc;
   }
   if (int rc = release_temp_nodes(ctx, &temp)) call->err = rc;
+  if (node_release_partner_bound(ctx, &partner)) call->err = kModelRefused;
   if (call->err == kModelRefused || call->err == kOutOfMemory) return kChildStop;
   if (has_solution(status)) return solved_verdict(ctx, call, status);
   const double s_obj = ctx->lpdata.obj_sign;

@@ -3,8 +3,11 @@
 // the new bound through the rows and the reduced costs (the root's and the node's, in rounds
 // with the rows), solves the child's relaxation from the parent's basis under an iteration
 // allowance and its own time budget, adds the child's implied-bound cuts with one more solve,
-// keeps the integer bounds the child implies, and then puts the working model, the integer
-// arrays and the activity sums back into the parent's state before it returns a verdict.
+// fixes columns by the child's own reduced costs at a binary root child and solves it once more
+// (child_implication_learning.h), keeps the integer bounds the child implies, and then puts the
+// working model, the integer arrays and the activity sums back into the parent's state before it
+// returns a verdict; a fractional child's point is rounded while the search rounds its
+// relaxations (node_round_trial_point).
 //
 // The parent's basis is not touched here: the caller reloads it after each solved child
 // (SbParentBasis), so that every child starts from the parent's factorized basis and no child
@@ -54,6 +57,9 @@ struct SbChildScratch {
   std::vector<double> cut_coefs;               // the implied-bound cuts' rows
   std::vector<int> cut_index;
   std::vector<int> relax_work;  // the relaxation solve's int work (2 x columns)
+  std::vector<int> frac_list;   // per integer position: the child's fractional columns
+  std::vector<int> learn_row_marks;  // the implication learning's marks: per row,
+  std::vector<int> learn_col_marks;  // and per column with room for 2 x columns neighbours
 };
 
 // The deadline of a tentative child solve in seconds since the start of the solve (-1 none): the
@@ -100,8 +106,34 @@ struct SbChildCall {
   int rows_ok = 0;    // 1 once the row test passed
   int cut_off = 0;    // 1 when the child's relaxation was cut off
   int rc_rounds = 0;  // propagation rounds that tightened bounds
+  int learned = 0;    // 1 when the implication learning fixed columns and the child was solved again
+  int partner_bound = 0;  // 1 when a partner column had a temporary bound (node_temp_partner_bound)
   int status = 0;     // the relaxation status the verdict came from
 };
+
+// A temporary bound node_temp_partner_bound gave a partner column: the column (-1 none), the side
+// (1 an upper bound, 0 a lower bound) and the bound it replaced.
+struct TempPartnerBound {
+  int column = -1;
+  int side = 0;
+  double old_bound = 0;
+};
+
+// The child that moves integer column `col` away from the side its cost prefers (raise 1: a lower
+// bound raised on a column that costs, 0: an upper bound lowered on a column that pays) gives the
+// singleton slack of the one row that holds the column on that side a finite bound in the working
+// model: the slack's room for one unit of the column beyond its bound. A point of the child whose
+// slack has more room is beaten by the point with the column one unit closer to its preferred
+// side (no other row holds it there, the slack takes the change), so every optimal point keeps
+// the bound. Only for a column with finite bounds whose lock on that side is a single row acting
+// as an inequality through its slack, and a move that stays within the column's global bounds
+// (raise: `value` above the global lower bound). Returns 1 when it set a bound (*out), else 0.
+int node_temp_partner_bound(MipBnbContext *ctx, int col, int value, int raise,
+                            TempPartnerBound *out);
+
+// Puts the partner's bound back (nothing when out->column is -1). Returns 0 or the working
+// model's error.
+int node_release_partner_bound(MipBnbContext *ctx, TempPartnerBound *out);
 
 // The verdict of a child whose relaxation ended without a solution to read (every status but 1,
 // 2 and 50), with err and cut_off set as the status asks. `dual_infeas`, `dual_bound` (model

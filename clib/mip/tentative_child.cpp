@@ -9,6 +9,7 @@
 #include "mip/node_bound_propagation.h"
 #include "mip/node_propagation_data.h"
 #include "mip/relax_solve.h"
+#include "mip/rounding_driver.h"
 #include "mip/strong_child_eval.h"
 #include "model/query_solution.h"
 #include "presolve/bbipdata.h"
@@ -32,7 +33,8 @@ int node_tentative_size_scratch(const MipBnbContext *ctx, TentativeScratch *s) {
   const size_t n = static_cast<size_t>(ctx->ipdata.int_col_count);
   const size_t cols = static_cast<size_t>(ctx->lpdata.col_count);
   try {
-    for (auto *v : {&s->save_lower, &s->save_upper, &s->cur_lower, &s->cur_upper, &s->int_buffer})
+    for (auto *v : {&s->save_lower, &s->save_upper, &s->cur_lower, &s->cur_upper, &s->int_buffer,
+                    &s->frac_list})
       v->assign(n, 0);
     s->double_buffer.assign(n, 0);
     s->x.assign(cols, 0);
@@ -56,6 +58,18 @@ int node_tentative_solve(MipBnbContext *ctx, double deadline, int confirm, Tenta
   return status;
 }
 
+int node_round_trial_point(MipBnbContext *ctx, const double *x, double objective, int *frac_list) {
+  if (!bnbround_wanted(ctx) || !ctx->heuristics.round_point) return 0;
+  int fixed_fractional = 0;
+  const int count = bbipdata_collect_fractional(&ctx->ipdata, x, frac_list, nullptr,
+                                                &fixed_fractional, ctx->settings.inttol,
+                                                ctx->settings.rel_int_tol);
+  if (count == 0) return 0;
+  int found = 0;
+  return ctx->heuristics.round_point(ctx, x, objective, count, frac_list, kRoundingEffortNodes,
+                                     &found);
+}
+
 int node_tentative_verdict(MipBnbContext *ctx, int status, int before_limit, double *child_obj,
                            int *frac_count, int *err, TentativeScratch *s) {
   if (has_solution(status)) {
@@ -65,8 +79,12 @@ int node_tentative_verdict(MipBnbContext *ctx, int status, int before_limit, dou
     *frac_count = bbipdata_count_fractional(&ctx->ipdata, s->x.data(), ctx->settings.inttol,
                                             ctx->settings.rel_int_tol);
     const bool trusted = ctx->relax.relax_violation <= ctx->settings.feas_tol;
-    if (*frac_count > 0 || !trusted || status == kRelaxUnreliable)
+    if (*frac_count > 0 || !trusted || status == kRelaxUnreliable) {
+      if (const int error = node_round_trial_point(ctx, s->x.data(), *child_obj,
+                                                   s->frac_list.data()))
+        *err = error;
       return status == kRelaxUnreliable ? kChildBound : kChildFractional;
+    }
     int error = 0;
     bandb_new_incumbent(ctx, s->x.data(), *child_obj, -1, 1, 0, 0, ctx->settings.timlim, &error,
                         kIncumbentLocation);

@@ -17,6 +17,7 @@ struct TentativeScratch {
   std::vector<int> int_buffer;              // per integer position
   std::vector<double> double_buffer;        // per integer position
   std::vector<double> x;                    // per column: the solved point
+  std::vector<int> frac_list;               // per integer position: the point's fractional columns
   std::vector<int> relax_work;              // the relaxation solve's int work (2 x columns)
 };
 
@@ -29,10 +30,17 @@ int node_tentative_size_scratch(const MipBnbContext *ctx, TentativeScratch *s);
 // relaxation status.
 int node_tentative_solve(MipBnbContext *ctx, double deadline, int confirm, TentativeScratch *s);
 
+// The rounding heuristic on the point x (objective `objective`, model sense) of a tentative solve
+// whose integer columns are not all integral or whose rows are not held within the feasibility
+// tolerance, while the search rounds its relaxations (bnbround_wanted): over its fractional
+// integer columns, listed into frac_list (room for every integer position). Returns 0 or the
+// incumbent update's error.
+int node_round_trial_point(MipBnbContext *ctx, const double *x, double objective, int *frac_list);
+
 // The verdict of a tentative solve that ended with `status`: for a solution (1, 2, 50) the point
 // is read into s->x, its objective (model sense) into *child_obj and its fractional count into
 // *frac_count; an integral point within the feasibility tolerance is offered as a new incumbent
-// (verdict 1). Otherwise 3 and 10 give -1, 4 and 20 -2, 2001 -3 (err), 2016 and 2023 0 (err),
+// (verdict 1), any other point is rounded (node_round_trial_point). Otherwise 3 and 10 give -1, 4 and 20 -2, 2001 -3 (err), 2016 and 2023 0 (err),
 // 2017 -4 when the deadline lay before the solve's time limit, else -3. An error of the incumbent
 // update goes to *err.
 int node_tentative_verdict(MipBnbContext *ctx, int status, int before_limit, double *child_obj,

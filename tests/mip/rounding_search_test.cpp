@@ -17,8 +17,10 @@
 namespace {
 
 int g_runs = 0, g_found = 0;
+int g_point_runs = 0, g_point_found = 0;  // the points the branching solves beside the nodes
 
-// The rounding as the search calls it, counted.
+// The rounding as the search calls it, at its nodes and on the points the branching solves
+// beside them (strong-branching children, tentative solves), counted.
 int counted_rounding(MipBnbContext *ctx, int num_candidates, int max_hard, int *found) {
   ++g_runs;
   const int rc = bnbround_round_snapshot(ctx, num_candidates, max_hard, found);
@@ -26,17 +28,29 @@ int counted_rounding(MipBnbContext *ctx, int num_candidates, int max_hard, int *
   return rc;
 }
 
+int counted_point_rounding(MipBnbContext *ctx, const double *point, double objective,
+                           int num_candidates, const int *candidates, int max_hard, int *found) {
+  ++g_runs, ++g_point_runs;
+  const int rc =
+      bnbround_round_point(ctx, point, objective, num_candidates, candidates, max_hard, found);
+  g_found += *found, g_point_found += *found;
+  return rc;
+}
+
 struct RoundingSearch : ModelFixture {
   zktest::TempFolder folder;
 
-  // Solves the loaded model by branch and bound with the rounding; the objective of the
-  // incumbent (1e30 when none) in the model's sense.
-  double solve() {
+  // Solves the loaded model by branch and bound with the rounding (and the bits of
+  // `prelevel_tree` added); the objective of the incumbent (1e30 when none) in the model's sense.
+  double solve(int strong_branch_level = -1, int tree_bits = 0) {
     return run_search(
         model,
-        [](MipBnbContext &ctx) {
+        [&](MipBnbContext &ctx) {
+          if (strong_branch_level >= 0) ctx.settings.strong_branch_level = strong_branch_level;
+          ctx.settings.prelevel_tree |= tree_bits;
           ctx.settings.relaxation_rounding = 1;
           ctx.heuristics.round_relaxation = counted_rounding;
+          ctx.heuristics.round_point = counted_point_rounding;
         },
         incumbent_objective);
   }
@@ -53,6 +67,35 @@ TEST_F(RoundingSearch, RandomMipsEndAtTheEnumeratedOptimum) {
   }
   EXPECT_GT(g_runs, 10) << "the rounding ran";
   EXPECT_GT(g_found, 0) << "and found incumbents";
+}
+
+// Strong branching at every depth, and the fixing sets and row dives of the branching step with
+// their tentative solves: the fractional points of their children and trial solves are rounded
+// too, in either sense of the objective, and the searches still end at the enumerated optimum.
+TEST_F(RoundingSearch, RoundedBranchingPointsKeepTheEnumeratedOptimum) {
+  constexpr int kFixingSetsAndRowDives = 0x2000 | 0x4000;
+  g_runs = g_found = g_point_runs = g_point_found = 0;
+  for (uint32_t seed = 1; seed <= 30; ++seed) {
+    DenseLp lp = search_test_mip(seed, 10, 4, 7, 3, 11);
+    const double optimum = enumerated_optimum(lp, lp.lower, lp.upper);
+    for (int twin = 0; twin < 2; ++twin) {
+      if (twin) {
+        lp.sense = -lp.sense;
+        for (double &c : lp.costs) c = -c;
+      }
+      fresh();
+      load_dense_lp(model, lp);
+      const double got = solve(100, kFixingSetsAndRowDives);
+      const std::string what = "seed " + std::to_string(seed) + " twin " + std::to_string(twin);
+      if (optimum >= 1e30) {
+        EXPECT_GE(got, 1e30) << what;
+        continue;
+      }
+      EXPECT_NEAR(got, optimum * lp.sense, 1e-6) << what;
+    }
+  }
+  EXPECT_GT(g_point_runs, 20) << "the branching's points were rounded";
+  EXPECT_GT(g_point_found, 0) << "and the rounding found incumbents there";
 }
 
 struct PublicOptimum {

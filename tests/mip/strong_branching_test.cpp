@@ -130,8 +130,9 @@ struct StrongBranchingRoot : ModelFixture {
       fracs->push_back(x - t);
     }
   }
-  // Everything the walk must leave as it found it.
-  size_t state_hash() {
+  // The bounds of the model and the integer arrays, and the activity sums: what a child
+  // evaluation must leave as it found it.
+  size_t bounds_hash() {
     size_t h = 0;
     const auto mix = [&h](double v) { h = h * 1000003u ^ std::hash<double>{}(v); };
     for (int j = 0; j < model->num_cols; ++j) mix(model->lower[j]), mix(model->upper[j]);
@@ -140,6 +141,12 @@ struct StrongBranchingRoot : ModelFixture {
     const BbLpData &d = ctx.lpdata;
     for (int i = 0; i < d.row_count; ++i)
       mix(d.min_finite[i]), mix(d.max_finite[i]), mix(d.min_residual[i]), mix(d.max_residual[i]);
+    return h;
+  }
+  // Everything the walk must leave as it found it: the bounds, the sums and the basis.
+  size_t state_hash() {
+    size_t h = bounds_hash();
+    const auto mix = [&h](double v) { h = h * 1000003u ^ std::hash<double>{}(v); };
     std::vector<int> cs(model->num_cols), rs(basis_row_count(model));
     EXPECT_EQ(query_basis(model, cs.data(), rs.data()), 0);
     for (int i = 0; i < model->num_rows; ++i) mix(rs[i] >= 0 ? 0 : rs[i]);
@@ -584,6 +591,189 @@ TEST_F(StrongBranchingRoot, ChildTighteningsKeepEveryPointBeatingTheIncumbent) {
   }
   EXPECT_GT(judged, 20);
   EXPECT_GT(pruned, 0);
+}
+
+// The binary children of random MIPs' roots, judged as root children (implication learning on)
+// below an incumbent that only the optimum beats, in the model's sense and in its twin of the
+// other sense: the columns a child fixes by its own reduced costs keep every point that beats the
+// incumbent (a pruned child holds none, a solved child's objective never passes the best one,
+// by enumeration), and the child leaves the bounds and sums of the root as it found them.
+TEST_F(StrongBranchingRoot, LearningAtRootChildrenKeepsEveryPointBeatingTheIncumbent) {
+  std::mt19937 gen(7741);
+  int learned = 0, judged = 0, started = 0;
+  for (int t = 0; t < 60; ++t) {
+    DenseLp lp = random_mip(gen);
+    const double best = enumerated_optimum(lp, lp.lower, lp.upper);  // minimising sense
+    if (best >= 1e30) continue;
+    for (int twin = 0; twin < 2; ++twin) {
+      if (twin) {
+        lp.sense = -lp.sense;
+        for (double &c : lp.costs) c = -c;
+      }
+      if (started++ > 0) {
+        fresh();
+        ctx.~MipBnbContext();
+        new (&ctx) MipBnbContext();
+      }
+      ASSERT_NO_FATAL_FAILURE(start(lp));
+      ctx.incumbent.incumbent_obj = best + 1e-3;
+      ctx.outcome.mip_status = 3;
+      std::vector<int> cols, floors;
+      std::vector<double> fracs;
+      candidates(&cols, &fracs, &floors);
+      SbChildScratch scratch;
+      ASSERT_EQ(node_sb_size_scratch(&ctx, &scratch), 0);
+      const size_t before = bounds_hash();
+      for (const int j : cols) {
+        if (lp.var_types[j] != 'B') continue;
+        for (int value : {0, 1}) {
+          std::vector<double> lo = lp.lower, up = lp.upper;
+          lo[j] = up[j] = value;
+          double beating = 1e30;
+          enumerate_feasible_points(lp, lo, up, [&](const std::vector<double> &, double obj) {
+            if (obj < ctx.incumbent.incumbent_obj - 1e-9) beating = std::min(beating, obj);
+          });
+          SbChildCall call = child_call(&scratch, j, value, value == 0 ? 1 : 0, -1);
+          call.learn = 1;
+          const int v = node_eval_sb_child(&ctx, &call);
+          ASSERT_EQ(call.err, 0);
+          ++judged;
+          learned += call.learned;
+          const std::string what = std::to_string(t) + " twin " + std::to_string(twin) +
+                                   " col " + std::to_string(j) + " at " + std::to_string(value);
+          EXPECT_EQ(bounds_hash(), before) << what;
+          if (v == kChildPruned) {
+            EXPECT_GE(beating, 1e30) << what;
+          } else if ((v == kChildFractional || v == kChildBound) && beating < 1e30) {
+            EXPECT_LE(ctx.lpdata.obj_sign * call.child_obj, beating + 1e-6) << what;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(judged, 30);
+  EXPECT_GT(learned, 5) << "too few children fixed columns by their reduced costs";
+}
+
+// A covering model whose rows hold their columns up through a singleton slack: min c x over
+// sum a_j x_j - s_i = b_i (s_i >= 0 continuous, cost 0; every column in one such row) and a
+// knapsack row w x <= W that holds every column down; integers in [0, 3], costs positive. `plain`
+// is the same model with the covering rows as >= rows and no slacks, for the enumeration.
+struct SlackCoverModel {
+  DenseLp with_slacks, plain;
+};
+
+SlackCoverModel slack_cover_model(std::mt19937 &gen) {
+  std::uniform_int_distribution<int> coef(1, 4), cost(1, 5), weight(1, 3), need(3, 8);
+  constexpr int n = 6, groups = 2;
+  SlackCoverModel m;
+  DenseLp &p = m.plain;
+  p.var_types.assign(n, 'I');
+  p.lower.assign(n, 0);
+  p.upper.assign(n, 3);
+  for (int j = 0; j < n; ++j) p.costs.push_back(cost(gen));
+  for (int g = 0; g < groups; ++g) {
+    std::vector<double> row(n, 0);
+    for (int j = g * n / groups; j < (g + 1) * n / groups; ++j) row[j] = coef(gen);
+    p.a.push_back(row);
+    p.types += 'G';
+    p.rhs.push_back(need(gen));
+  }
+  std::vector<double> knapsack(n);
+  double total = 0;
+  for (int j = 0; j < n; ++j) total += 3 * (knapsack[j] = weight(gen));
+  p.a.push_back(knapsack);
+  p.types += 'L';
+  p.rhs.push_back(std::floor(total / 2));
+  DenseLp &s = m.with_slacks;
+  s = p;
+  for (int g = 0; g < groups; ++g) {
+    s.types[g] = 'E';
+    s.costs.push_back(0);
+    s.lower.push_back(0);
+    s.upper.push_back(1e30);
+    s.var_types += 'C';
+    for (size_t i = 0; i < s.a.size(); ++i) s.a[i].push_back(static_cast<int>(i) == g ? -1 : 0);
+  }
+  return m;
+}
+
+// The children of the covering models' roots, with a temporary bound on the covering row's slack
+// when a child raises a column that costs: whenever an optimal point lies in the child (by
+// enumeration of the plain model) the child is not pruned and its objective does not pass the
+// optimum, and the child leaves the bounds and sums of the root as it found them.
+TEST_F(StrongBranchingRoot, ThePartnerBoundOfAChildKeepsEveryOptimalPoint) {
+  std::mt19937 gen(4417);
+  int bounded = 0, judged = 0, started = 0;
+  for (int t = 0; t < 30; ++t) {
+    const SlackCoverModel m = slack_cover_model(gen);
+    const double best = enumerated_optimum(m.plain, m.plain.lower, m.plain.upper);
+    if (best >= 1e30) continue;
+    std::vector<std::vector<double>> optima;
+    enumerate_feasible_points(m.plain, m.plain.lower, m.plain.upper,
+                              [&](const std::vector<double> &x, double obj) {
+                                if (obj < best + 1e-9) optima.push_back(x);
+                              });
+    if (started++ > 0) {
+      fresh();
+      ctx.~MipBnbContext();
+      new (&ctx) MipBnbContext();
+    }
+    ASSERT_NO_FATAL_FAILURE(start(m.with_slacks));
+    std::vector<int> cols, floors;
+    std::vector<double> fracs;
+    candidates(&cols, &fracs, &floors);
+    SbChildScratch scratch;
+    ASSERT_EQ(node_sb_size_scratch(&ctx, &scratch), 0);
+    const size_t before = bounds_hash();
+    for (size_t c = 0; c < cols.size(); ++c) {
+      for (int side : {0, 1}) {
+        const int j = cols[c];
+        const int value = side == 1 ? floors[c] : floors[c] + 1;
+        bool holds_optimum = false;
+        for (const std::vector<double> &x : optima)
+          holds_optimum = holds_optimum || (side == 1 ? x[j] <= value : x[j] >= value);
+        SbChildCall call = child_call(&scratch, j, value, side, -1);
+        const int v = node_eval_sb_child(&ctx, &call);
+        ASSERT_EQ(call.err, 0);
+        ++judged;
+        bounded += call.partner_bound;
+        const std::string what = std::to_string(t) + " col " + std::to_string(j) + " side " +
+                                 std::to_string(side);
+        EXPECT_EQ(bounds_hash(), before) << what;
+        if (!holds_optimum) continue;
+        EXPECT_NE(v, kChildPruned) << what;
+        if (v == kChildFractional || v == kChildBound) {
+          EXPECT_LE(ctx.lpdata.obj_sign * call.child_obj, best + 1e-6) << what;
+        }
+      }
+    }
+  }
+  EXPECT_GT(judged, 30);
+  EXPECT_GT(bounded, 5) << "too few children bounded a partner";
+}
+
+// The partner bound itself on one covering model: the slack of the raised column's covering row
+// gets the room of one unit of the column above its lower bound, rounded up, and only for the
+// child that raises a column; releasing it puts the infinite bound back.
+TEST_F(StrongBranchingRoot, ThePartnerBoundIsTheRoomOfOneUnitOfTheColumn) {
+  // min 2x + 3y over 2x + 3y - s = 7 (s >= 0), x + y <= 5, x, y in [0, 3].
+  const DenseLp lp{{{2, 3, -1}, {1, 1, 0}}, "EL", {7, 5}, {2, 3, 0}, {0, 0, 0},
+                   {3, 3, 1e30}, 1, "IIC"};
+  ASSERT_NO_FATAL_FAILURE(start(lp));
+  TempPartnerBound b;
+  ASSERT_EQ(node_temp_partner_bound(&ctx, 1, 2, 1, &b), 1);
+  EXPECT_EQ(b.column, 2);
+  EXPECT_EQ(b.side, 1);
+  EXPECT_EQ(model->upper[2], 3);  // y's one unit moves the row by 3
+  EXPECT_EQ(node_release_partner_bound(&ctx, &b), 0);
+  EXPECT_GE(model->upper[2], 1e30);
+  EXPECT_EQ(b.column, -1);
+  // Lowering a column that costs, or raising it to its global lower bound: no bound.
+  EXPECT_EQ(node_temp_partner_bound(&ctx, 1, 1, 0, &b), 0);
+  EXPECT_EQ(node_temp_partner_bound(&ctx, 1, 0, 1, &b), 0);
+  EXPECT_EQ(b.column, -1);
+  EXPECT_GE(model->upper[2], 1e30);
 }
 
 // Root walks over random MIPs whose pool holds inactive cuts, each tight at some integer point
