@@ -68,10 +68,10 @@ struct BnbSettings {
   // by half.
   int reduced_cost_search = 0;
   // The fixing heuristic driver in the root cut rounds (fixing_driver.h); no parameter sets it.
-  // Off by default: on the public MIPLIB files at 20 s it solves nw04 (11 files instead of 10),
-  // but the time of the files solved either way grows by a sixth (lseu 0.5 to 0.7 s), and it
-  // spends most of the time of harp2, mod011 and rout.
-  int fixing_driver = 0;
+  // On the public MIPLIB files at 20 s it solves nw04 in 11 s instead of 19 s and finds much
+  // better incumbents on mod011, harp2, air04 and air05, for a few tenths of a second more on
+  // the small files it does not help (lseu 0.2 to 0.5 s).
+  int fixing_driver = 1;
   // The restart from the tree (root_steps.h, bandb_tree_restart_wanted): once most integer
   // columns are fixed for good, the remaining problem is solved again as a sub-MIP in place of
   // the rest of the tree; no parameter sets it.

@@ -14,6 +14,7 @@
 
 #include "core/timestamp.h"
 #include "mip/bnb_context.h"
+#include "mip/add_cut.h"
 #include "mip/bnb_setup.h"
 #include "mip/cut_round_loop.h"
 #include "mip/cut_statistics.h"
@@ -70,9 +71,11 @@ struct FileOutcome {
 };
 
 // Every pool cut holds at the file's published optimal point, and the relaxation with the cuts
-// still bounds the optimum; the bound never fell.
+// still bounds the optimum; the bound never fell. A heuristic's exclusion cut takes out a region
+// its sub-MIP searched to the end, so it may cut off the optimum once an incumbent as good is
+// held (`held`, in the minimising sense).
 void check_at_optimum(const std::string &name, SolverModel *model, int n, double sgn,
-                      FileOutcome *out) {
+                      FileOutcome *out, double held = 1e30) {
   const std::vector<OracleCut> pool = oracle_pool_cuts(model);
   out->cuts = static_cast<int>(pool.size());
   const KnownOptimum opt = read_optimum(name, n);
@@ -84,6 +87,9 @@ void check_at_optimum(const std::string &name, SolverModel *model, int n, double
         uint8_t type = 0;
         cutpool_get_cut(model, static_cast<int>(i), nullptr, nullptr, &type, nullptr, nullptr,
                         nullptr, nullptr);
+        const double opt_min = sgn * opt.objective;
+        if (type == kCutTypeHeuristic && held <= opt_min + 1e-6 * (1 + std::fabs(opt_min)))
+          continue;
         ADD_FAILURE() << name << ": cut " << i << " of type " << int(type)
                       << " cuts off the optimum by " << v;
       }
@@ -202,7 +208,7 @@ void run_root_file(const std::string &name, double time_limit, FileOutcome *out)
   out->seconds = call.seconds;
   out->after = ctx.relax.snapshot.obj;
   out->rounds = static_cast<int>(out->reports.size());
-  check_at_optimum(name, file.model, file.n, file.sgn, out);
+  check_at_optimum(name, file.model, file.n, file.sgn, out, ctx.incumbent.incumbent_obj);
 }
 
 void report(const std::string &name, const FileOutcome &o) {
