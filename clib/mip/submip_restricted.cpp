@@ -9,6 +9,7 @@
 #include "mip/bnb_context.h"
 #include "mip/gap_test.h"
 #include "mip/incumbent.h"
+#include "mip/submip_blocks.h"
 #include "mip/submip_solve.h"
 #include "mip/submip_support.h"
 #include "mip/tree_bounds.h"
@@ -145,6 +146,29 @@ void take_outcome(MipBnbContext *ctx, const SubMipReference &r, double am, doubl
   if (r.kind == 0 || s * z < s * r.objective) *out.improved = 1;
 }
 
+// The whole model as one sub-MIP: with heuristic mode 2 under the iteration and branch limits
+// drawn from the root, else under T + 2 seconds of work. Returns the sub-MIP's code, a limit of
+// mode 2 reported as the time limit.
+int solve_whole_model(MipBnbContext *ctx, double t, SubMipSettings *s, SubMipReport *report,
+                      int *presolve_solved) {
+  MipSolution *mip = ctx->model->mip_solution;
+  const int branches_before = mip->branch_count;
+  int parent_branch_limit = -1;
+  if (ctx->settings.heu_mode == 2)
+    whole_model_limits(ctx, branches_before, s, &parent_branch_limit);
+  // The budget is work, the same on every run; only the user's time limit stops the sub-MIP by
+  // the wall clock.
+  if (s->mode != kLimitModeWhole) s->work_limit = t + 2;
+  SubMipCounters counters = submip_counters_of(ctx);
+  int code = bnbsolve_solve_submip(ctx->model, s, &counters, report, ctx->msg_buf);
+  submip_take_counters(ctx, counters);
+  *presolve_solved = report->solved_in_presolve;
+  charge_branches(ctx, mip->branch_count - branches_before, parent_branch_limit);
+  if (s->mode == kLimitModeWhole && (code == ZKERR_ITERATION_LIMIT || code == ZKERR_BRANCH_LIMIT))
+    code = ZKERR_TIME_LIMIT;
+  return code;
+}
+
 }  // namespace
 
 double bnbheu_restricted_time(double min_heuristic_time, double time_budget, double time_left) {
@@ -166,7 +190,8 @@ void bnbheu_solve_restricted_submip(MipBnbContext *ctx, double *saved_point, dou
                                     double time_left, double run_gate, int num_fixed, int *error,
                                     int *exhausted, int *optimal, int *stopped_early,
                                     int *no_solution, int *improved, int *presolve_solved,
-                                    const int *, const int *, const double *, int mode, int *,
+                                    const int *saved_int_lb, const int *saved_int_ub,
+                                    const double *reference_point, int mode, int *,
                                     const SubMipLentRows *lent_rows) {
   *exhausted = *optimal = *stopped_early = *no_solution = *presolve_solved = 0;
   const Outputs out{error, exhausted, optimal, stopped_early, no_solution, improved};
@@ -203,30 +228,34 @@ void bnbheu_solve_restricted_submip(MipBnbContext *ctx, double *saved_point, dou
     *error = rc;
     return;
   }
-  const int branches_before = mip->branch_count;
-  int parent_branch_limit = -1;
-  if (ctx->settings.heu_mode == 2)
-    whole_model_limits(ctx, branches_before, &s, &parent_branch_limit);
-  // The budget is work, the same on every run; only the user's time limit stops the sub-MIP by
-  // the wall clock.
   s.time_limit = s.time_limit_copy = submip_time_left(ctx);
-  if (s.mode != kLimitModeWhole) s.work_limit = t + 2;
   submip_set_search_reference(ctx, r, &s);
   s.node_limit = kRestrictedNodeLimit;
   s.lent_rows = lent_rows;
-  SubMipCounters counters = submip_counters_of(ctx);
+  SubMipReference block_reference = r;
+  bool by_blocks = false;
+  int code = 0;
+  if (bnbheu_block_mode_applies(ctx, saved_int_lb, saved_int_ub)) {
+    int change_error = 0;
+    const SubMipBlockCall call{t,    saved_int_lb, saved_int_ub,  reference_point,
+                               mode, saved_point,  &change_error};
+    code = bnbheu_solve_blocks(ctx, s, &block_reference, call, improved, &by_blocks);
+    if (change_error) *error = change_error;
+  }
   SubMipReport report;
-  int code = bnbsolve_solve_submip(model, &s, &counters, &report, ctx->msg_buf);
-  submip_take_counters(ctx, counters);
-  *presolve_solved = report.solved_in_presolve;
-  charge_branches(ctx, mip->branch_count - branches_before, parent_branch_limit);
-  if (s.mode == kLimitModeWhole && (code == ZKERR_ITERATION_LIMIT || code == ZKERR_BRANCH_LIMIT))
-    code = ZKERR_TIME_LIMIT;
+  if (!by_blocks) code = solve_whole_model(ctx, t, &s, &report, presolve_solved);
   if (changed) {
     if (const int rc = bandb_rows_to_equality(ctx)) *error = rc;
   }
   if (code == ZKERR_ITERATION_LIMIT || code == ZKERR_USER_INTERRUPT || code == ZKERR_BRANCH_LIMIT)
     *error = code;
+  if (by_blocks) {
+    // The blocks took what the passes found; a new incumbent stands in the record.
+    mip->obj = am;
+    mip->status = kSubMipStatusUnknown;
+    if (block_reference.saved) submip_put_back(ctx, block_reference);
+    return;
+  }
   take_outcome(ctx, r, am, saved_point, code, report, out);
 }
 

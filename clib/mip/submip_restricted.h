@@ -10,8 +10,9 @@
 // caller's fixings stay in place; taking them back is the caller's work
 // (bnbheu_restore_integer_bounds with the arrays' roles swapped).
 //
-// A model that the search has split into independent blocks would be solved block by block; the
-// search does not split models, so the whole model is solved.
+// A model that the search has split into independent blocks is solved block by block when the
+// caller hands its saved bounds (submip_blocks.h): the blocks take the parts of what each block's
+// sub-MIP finds, and compose the incumbent.
 #ifndef MIP_SUBMIP_RESTRICTED_H
 #define MIP_SUBMIP_RESTRICTED_H
 
@@ -50,8 +51,11 @@ int bnbheu_restricted_local_branches(int count);
 // 1 when it ended with no solution and no error; *improved set to 1 when a point better than
 // the reference was accepted (never cleared); *presolve_solved 1 when the sub-MIP's presolve
 // settled it.
-// saved_int_lb, saved_int_ub, reference_point and mode select the block passes, which the search
-// does not reach; cut_indices receives the pool cuts switched off for the sub-MIP (none: the
+// saved_int_lb, saved_int_ub (per integer index, the bounds before the caller's fixings; null:
+// the whole model is solved), reference_point (may be null) and mode (0: a first pass under the
+// caller's fixings inside the block; 1: a second pass without them after a first that found
+// nothing; 2 and above: the second pass alone) select the block passes (submip_blocks.h), in
+// which *exhausted, *optimal, *stopped_early and *no_solution stay 0. cut_indices receives the pool cuts switched off for the sub-MIP (none: the
 // sub-MIP never sees the pool). lent_rows: rows the sub-MIP must obey besides the model's (the
 // pool cuts a heuristic needs it to obey, submip_lent_rows.h).
 void bnbheu_solve_restricted_submip(MipBnbContext *ctx, double *saved_point, double time_budget,

@@ -17,10 +17,12 @@
 #include "mip/incumbent.h"
 #include "mip/mip_params.h"
 #include "mip/row_classes.h"
+#include "mip/submip_restricted.h"
 #include "model/cut_pool.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "presolve/bblpdata.h"
+#include "presolve/bblpdata_activity.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/presolve/mip_replay.h"
 #include "tests/support/model_fixture.h"
@@ -90,6 +92,38 @@ struct HeuristicContextRun : ModelFixture {
     ASSERT_EQ(ctx.outcome.mip_status, 3);
   }
   void set_relaxation(const std::vector<double> &x) { ctx.relax.snapshot.x = x; }
+  // Fixes every other integer column at its value in x, in the integer data and the model; the
+  // bounds before go to saved_lb / saved_ub, the fixed ones to *lower / *upper.
+  void fix_every_other_at(const std::vector<double> &x, std::vector<double> *lower,
+                          std::vector<double> *upper) {
+    BbIpData &ip = ctx.ipdata;
+    saved_lb = ip.int_lower;
+    saved_ub = ip.int_upper;
+    *lower = lp.lower;
+    *upper = lp.upper;
+    for (int p = 0; p < ip.int_col_count; p += 2) {
+      const int j = ip.int_col_list[p];
+      const int v = static_cast<int>(x[j]);
+      bblpdata_int_lower_changed(&ctx.lpdata, j, ip.int_lower[p], v);
+      bblpdata_int_upper_changed(&ctx.lpdata, j, ip.int_upper[p], v);
+      ip.int_lower[p] = ip.int_upper[p] = v;
+      (*lower)[j] = (*upper)[j] = v;
+    }
+    std::vector<int> iw(ip.int_col_count);
+    std::vector<double> dw(ip.int_col_count);
+    ASSERT_EQ(
+        bnbheu_restore_integer_bounds(&ctx, saved_lb.data(), saved_ub.data(), ip.int_lower.data(),
+                                      ip.int_upper.data(), iw.data(), dw.data()),
+        0);
+  }
+  // Takes the fixings back, in the model one bound at a time.
+  void take_back_fixings() {
+    BbIpData &ip = ctx.ipdata;
+    ASSERT_EQ(bnbheu_restore_integer_bounds(&ctx, ip.int_lower.data(), ip.int_upper.data(),
+                                            saved_lb.data(), saved_ub.data(), nullptr, nullptr),
+              0);
+  }
+  std::vector<int> saved_lb, saved_ub;
   HeuristicVisibleState visible_state() {
     HeuristicVisibleState s;
     s.int_lower = ctx.ipdata.int_lower;

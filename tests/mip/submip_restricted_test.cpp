@@ -63,36 +63,6 @@ struct RestrictedRun : HeuristicContextRun {
     model->mip_params->mip_heumintimlim = 8;
     model->mip_params->mip_maxnonimp_cutpass = 4;
   }
-  // Fixes every other integer column at its value in x, in the integer data and the model.
-  void fix_at(const std::vector<double> &x, std::vector<double> *lower,
-              std::vector<double> *upper) {
-    BbIpData &ip = ctx.ipdata;
-    saved_lb = ip.int_lower;
-    saved_ub = ip.int_upper;
-    *lower = lp.lower;
-    *upper = lp.upper;
-    for (int p = 0; p < ip.int_col_count; p += 2) {
-      const int j = ip.int_col_list[p];
-      const int v = static_cast<int>(x[j]);
-      bblpdata_int_lower_changed(&ctx.lpdata, j, ip.int_lower[p], v);
-      bblpdata_int_upper_changed(&ctx.lpdata, j, ip.int_upper[p], v);
-      ip.int_lower[p] = ip.int_upper[p] = v;
-      (*lower)[j] = (*upper)[j] = v;
-    }
-    std::vector<int> iw(ip.int_col_count);
-    std::vector<double> dw(ip.int_col_count);
-    ASSERT_EQ(
-        bnbheu_restore_integer_bounds(&ctx, saved_lb.data(), saved_ub.data(), ip.int_lower.data(),
-                                      ip.int_upper.data(), iw.data(), dw.data()),
-        0);
-  }
-  // Takes the fixings back, in the model one bound at a time.
-  void take_back() {
-    BbIpData &ip = ctx.ipdata;
-    ASSERT_EQ(bnbheu_restore_integer_bounds(&ctx, ip.int_lower.data(), ip.int_upper.data(),
-                                            saved_lb.data(), saved_ub.data(), nullptr, nullptr),
-              0);
-  }
   std::vector<double> model_bounds() const {
     std::vector<double> b(model->lower, model->lower + model->num_cols);
     b.insert(b.end(), model->upper, model->upper + model->num_cols);
@@ -103,7 +73,6 @@ struct RestrictedRun : HeuristicContextRun {
     cutpool_get_status(model, &n, nullptr);
     return n;
   }
-  std::vector<int> saved_lb, saved_ub;
 };
 
 struct Outs {
@@ -136,7 +105,7 @@ TEST_F(RestrictedRun, AgreesWithEnumerationOfTheRestrictedModel) {
     for (const int start_kind : {0, 1, 2}) {
       start(dense);
       std::vector<double> lower, upper;
-      fix_at(points[seed % points.size()], &lower, &upper);
+      fix_every_other_at(points[seed % points.size()], &lower, &upper);
       double best = 1e30, worst = -1e30;
       std::vector<double> best_x, worst_x;
       enumerate_feasible_points(lp, lower, upper, [&](const std::vector<double> &x, double obj) {
@@ -178,7 +147,7 @@ TEST_F(RestrictedRun, AgreesWithEnumerationOfTheRestrictedModel) {
         ++refused;
       }
       EXPECT_EQ(o.no_solution, 0) << seed;
-      take_back();
+      take_back_fixings();
       std::vector<double> original = lp.lower;
       original.insert(original.end(), lp.upper.begin(), lp.upper.end());
       EXPECT_EQ(model_bounds(), original) << seed;
@@ -236,7 +205,7 @@ TEST_F(RestrictedRun, InfeasibleRegionEndsWithNoSolution) {
   EXPECT_EQ(o.exhausted, 2);
   EXPECT_EQ(o.improved, 0);
   EXPECT_EQ(ctx.outcome.mip_status, 0);
-  take_back();
+  take_back_fixings();
   EXPECT_EQ(model->upper[0], 1);
   EXPECT_EQ(model->upper[1], 1);
 }

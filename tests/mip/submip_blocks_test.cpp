@@ -1,0 +1,184 @@
+// The restricted sub-MIP on a model the search has split into independent blocks: on random
+// block models of either sense, with every other integer column fixed at a feasible point, each
+// block's stored part is the enumerated optimum of the block as its passes see it (with the
+// caller's fixings in a first pass, without them in a second), with or without a reference
+// point; the parts compose a feasible incumbent; and the model's types, bounds (the caller's
+// fixings stay), parameters, cut pool and the integer data come back as they were.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "mip/block_state.h"
+#include "mip/block_structure.h"
+#include "mip/bnb_context.h"
+#include "mip/submip_blocks.h"
+#include "mip/submip_restricted.h"
+#include "model/cut_pool.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
+#include "tests/mip/enumerated_optimum.h"
+#include "tests/mip/heuristic_context_fixture.h"
+#include "tests/mip/random_block_mip.h"
+#include "tests/presolve/mip_replay.h"
+
+namespace {
+
+TEST(BlockPassTime, SecondPassShareOfTheWork) {
+  // T = 12 s over 3 blocks: a block with fewer than half of the integers and more than 20 of
+  // them gets T / 3 + 1, any other T / 2.
+  EXPECT_DOUBLE_EQ(bnbheu_block_second_pass_time(12, 3, 21, 60), 5);
+  EXPECT_DOUBLE_EQ(bnbheu_block_second_pass_time(12, 3, 20, 60), 6);
+  EXPECT_DOUBLE_EQ(bnbheu_block_second_pass_time(12, 3, 30, 60), 6);
+  EXPECT_DOUBLE_EQ(bnbheu_block_second_pass_time(12, 3, 29, 60), 5);
+}
+
+// One configuration of the passes: the mode and whether a reference point is handed.
+struct BlockPassCase {
+  int mode;
+  bool with_reference;
+};
+
+struct BlockRestrictedRun : HeuristicContextRun, testing::WithParamInterface<BlockPassCase> {
+  // The whole model set up with its blocks of five columns each, as the block split leaves them.
+  void start_blocks(const RandomBlockMip &r) {
+    ASSERT_NO_FATAL_FAILURE(start(r.whole));
+    std::vector<std::vector<int>> lists(r.blocks.size());
+    for (size_t b = 0; b < lists.size(); ++b)
+      for (int k = 0; k < 5; ++k) lists[b].push_back(static_cast<int>(5 * b) + k);
+    ASSERT_EQ(knapsolve_build_block_structure(&ctx, lists), 0);
+    const int begin[2] = {0, 1}, column = 0;
+    const double one = 1, rhs = lp.upper[0];
+    const char sense = 'L';
+    ASSERT_EQ(cutpool_add_cuts(model, 1, nullptr, &sense, begin, &one, &column, &rhs, 0), 0);
+  }
+  std::vector<unsigned char> types() const {
+    return std::vector<unsigned char>(model->var_types, model->var_types + model->num_cols);
+  }
+};
+
+// The columns of block b of whole-model bounds.
+std::vector<double> block_slice(const std::vector<double> &v, int b) {
+  return std::vector<double>(v.begin() + 5 * b, v.begin() + 5 * b + 5);
+}
+
+TEST_P(BlockRestrictedRun, PartsAreTheBlocksEnumeratedOptima) {
+  const BlockPassCase c = GetParam();
+  std::mt19937 gen(4099 + 7 * c.mode + c.with_reference);
+  RandomMipShape shape;
+  shape.max_width = 2;
+  int runs = 0, maximising = 0, unfitting = 0;
+  for (int round = 0; round < 60 && runs < 12; ++round) {
+    const RandomBlockMip r = random_block_mip(gen, shape, 2 + round % 2);
+    const int count = static_cast<int>(r.blocks.size());
+    // A feasible point, block by block.
+    std::vector<double> point(r.whole.costs.size());
+    bool feasible = true;
+    for (int b = 0; b < count && feasible; ++b) {
+      std::vector<std::vector<double>> points;
+      enumerate_feasible_points(r.blocks[b], r.blocks[b].lower, r.blocks[b].upper,
+                                [&](const std::vector<double> &x, double) { points.push_back(x); });
+      feasible = !points.empty();
+      if (feasible) std::copy_n(points[gen() % points.size()].begin(), 5, point.begin() + 5 * b);
+    }
+    if (!feasible) continue;
+    SCOPED_TRACE(round);
+    ++runs;
+    maximising += r.whole.sense < 0;
+    ASSERT_NO_FATAL_FAILURE(start_blocks(r));
+    std::vector<double> lower, upper;
+    ASSERT_NO_FATAL_FAILURE(fix_every_other_at(point, &lower, &upper));
+    // What each block's passes see: the caller's fixings in a first pass, none in a second.
+    std::vector<double> expected(count);
+    for (int b = 0; b < count; ++b) {
+      const DenseLp &block = r.blocks[b];
+      expected[b] = c.mode >= 2
+                        ? enumerated_optimum(block, block.lower, block.upper)
+                        : enumerated_optimum(block, block_slice(lower, b), block_slice(upper, b));
+    }
+    const HeuristicVisibleState before = visible_state();
+    const std::vector<unsigned char> types_before = types();
+    const std::vector<double> bounds_before = [&] {
+      std::vector<double> v(model->lower, model->lower + model->num_cols);
+      v.insert(v.end(), model->upper, model->upper + model->num_cols);
+      return v;
+    }();
+    model->lp_params->mip_active = 1;  // the types change as inside a solve
+    std::vector<double> saved_point(point.size());
+    std::vector<int> cuts(8, -1);
+    int error = 0, exhausted = -1, optimal = -1, stopped_early = -1, no_solution = -1, improved = 0,
+        presolve_solved = -1;
+    bnbheu_solve_restricted_submip(&ctx, saved_point.data(), 10, 36000, 36000, 4, &error,
+                                   &exhausted, &optimal, &stopped_early, &no_solution, &improved,
+                                   &presolve_solved, saved_lb.data(), saved_ub.data(),
+                                   c.with_reference ? point.data() : nullptr, c.mode, cuts.data());
+    model->lp_params->mip_active = 0;
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(exhausted + optimal + stopped_early + no_solution, 0);
+    EXPECT_EQ(improved, 1);
+    EXPECT_TRUE(visible_state() == before) << "integer data, bounds, parameters and pool back";
+    EXPECT_EQ(types(), types_before);
+    std::vector<double> bounds_after(model->lower, model->lower + model->num_cols);
+    bounds_after.insert(bounds_after.end(), model->upper, model->upper + model->num_cols);
+    EXPECT_EQ(bounds_after, bounds_before);
+    const BnbBlockState &bl = ctx.blocks;
+    double sum = 0;
+    for (int b = 0; b < count; ++b) {
+      ASSERT_EQ(bl.block_status[b], kBlockHasPart) << b;
+      const double stored = r.whole.sense * bl.block_inc_obj[b];
+      // Without a reference the other blocks are relaxed, and a relaxed part that happens to be
+      // integral may be better than what the first pass sees of its block.
+      if (c.mode < 2 && !c.with_reference) {
+        EXPECT_LE(stored, expected[b] + 1e-9) << b;
+        EXPECT_GE(stored,
+                  enumerated_optimum(r.blocks[b], r.blocks[b].lower, r.blocks[b].upper) - 1e-9)
+            << b;
+      } else {
+        EXPECT_NEAR(stored, expected[b], 1e-9) << b;
+      }
+      sum += stored;
+    }
+    // The composed point becomes the incumbent when it holds the model, whose bounds keep the
+    // caller's fixings outside the block being solved: always after first passes; after second
+    // passes the last composition that held is the incumbent, and no better than the parts.
+    DenseLp fixed = r.whole;
+    fixed.lower = lower;
+    fixed.upper = upper;
+    const bool fits = mip_point_violation(fixed, bl.block_solution).empty();
+    if (c.mode < 2) {
+      EXPECT_TRUE(fits);
+    }
+    if (fits) {
+      ASSERT_EQ(ctx.outcome.mip_status, 3);
+      EXPECT_NEAR(incumbent_min_objective(), sum, 1e-9);
+    }
+    if (ctx.outcome.mip_status == 3) {
+      EXPECT_GE(incumbent_min_objective(), sum - 1e-9);
+      const std::vector<double> x = incumbent_point();
+      EXPECT_EQ(mip_point_violation(r.whole, x), "");
+      EXPECT_EQ(model->mip_solution->status, 5);
+      EXPECT_EQ(saved_point, x);
+    }
+    EXPECT_EQ(mip_point_violation(r.whole, bl.block_solution), "") << "the parts hold the model";
+    unfitting += !fits;
+    ASSERT_NO_FATAL_FAILURE(take_back_fixings());
+    EXPECT_EQ(std::vector<double>(model->lower, model->lower + model->num_cols), r.whole.lower);
+  }
+  EXPECT_GE(runs, 10);
+  EXPECT_GE(maximising, 2);
+  EXPECT_LT(maximising, runs - 1);
+  if (c.mode >= 2) {
+    EXPECT_GT(unfitting, 0) << "some second passes leave the caller's fixings";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, BlockRestrictedRun,
+                         testing::Values(BlockPassCase{0, false}, BlockPassCase{0, true},
+                                         BlockPassCase{2, false}, BlockPassCase{2, true}),
+                         [](const testing::TestParamInfo<BlockPassCase> &info) {
+                           return "Mode" + std::to_string(info.param.mode) +
+                                  (info.param.with_reference ? "WithReference" : "Relaxed");
+                         });
+
+}  // namespace
