@@ -9,6 +9,7 @@
 #include "mip/add_cut.h"
 #include "mip/bnb_context.h"
 #include "mip/cut_statistics.h"
+#include "mip/fixing_bookkeeping.h"
 #include "mip/fixing_budget.h"
 #include "mip/fixing_rows.h"
 #include "mip/fixing_steps.h"
@@ -664,6 +665,8 @@ int bnbheu_fix_and_solve(MipBnbContext *ctx, double *dwork, int *iwork, int dwor
   bool no_solution = false;
   try {
     FixingScope scope(ctx, &basis);
+    // The implications the fixings follow, measured at the entry bounds they only narrow.
+    const FixingImplicationsScope implications(ctx);
     // Target and gap, minimising sense.
     double target = ctx->incumbent.incumbent_obj;
     if (ctx->incumbent.usecutoffobj)

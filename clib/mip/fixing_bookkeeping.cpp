@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "core/sparse_matrix.h"
@@ -56,10 +57,23 @@ bool saved_binary(const int *saved_lb, const int *saved_ub, int p) {
   return !saved_lb || (saved_lb[p] == 0 && saved_ub[p] == 1);
 }
 
-// Fixes free integer position p at its upper bound (at_upper) or at its lower bound.
-void fix_at_side(MipBnbContext *ctx, int p, bool at_upper) {
+// The columns that the fixing of `column` implies through the heuristics' graph, fixed in the
+// integer data: their count, -1 on a conflict; 0 while no graph is held.
+int follow_implications(MipBnbContext *ctx, int column) {
+  HeuristicsSeam &h = ctx->heuristics;
+  if (h.fixing_graph.clique_sides == 0) return 0;
+  int count = 0;
+  bandb_collect_implications(ctx, h.fixing_graph, column, h.fixing_walk.data(), &count);
+  return count;
+}
+
+// Fixes free integer position p at its upper bound (at_upper) or at its lower bound, with what
+// that implies: 1 plus the columns implied, or -1 on a conflict.
+int fix_at_side(MipBnbContext *ctx, int p, bool at_upper) {
   const int v = at_upper ? ctx->ipdata.int_upper[p] : ctx->ipdata.int_lower[p];
   bandb_set_int_bounds(ctx, p, v, v);
+  const int implied = follow_implications(ctx, ctx->ipdata.int_col_list[p]);
+  return implied < 0 ? -1 : 1 + implied;
 }
 
 // Whether a fixed partner of coefficient b contradicts the rule (value 1 with s*b > 0, or value
@@ -92,8 +106,9 @@ int fix_row_partners(MipBnbContext *ctx, int c, int r, int s) {
       if (contradicts(ip, p, sb)) return -1;
       continue;
     }
-    fix_at_side(ctx, p, sb < 0);
-    ++count;
+    const int fixed = fix_at_side(ctx, p, sb < 0);
+    if (fixed < 0) return -1;
+    count += fixed;
   }
   return count;
 }
@@ -118,8 +133,7 @@ int force_big_partner(MipBnbContext *ctx, int c, int r, int s) {
   if (p < 0) return 0;
   const double sb = s * b;
   if (is_fixed(ctx->ipdata, p)) return contradicts(ctx->ipdata, p, sb) ? -1 : 0;
-  fix_at_side(ctx, p, sb < 0);
-  return 1;
+  return fix_at_side(ctx, p, sb < 0);
 }
 
 // Whether the columns of row r have finite least and largest activities. An inequality carries
@@ -145,8 +159,7 @@ int fix_covering_column(MipBnbContext *ctx, int r, int s) {
     const int j = lmatrix_plain_index(rows->index[e]);
     const int p = bnb_int_index(ctx, j);
     if (p < 0 || is_fixed(ctx->ipdata, p)) continue;
-    fix_at_side(ctx, p, s * rows->value[e] > 0);
-    return 1;
+    return fix_at_side(ctx, p, s * rows->value[e] > 0);
   }
   return 0;
 }
@@ -202,8 +215,9 @@ int bnbheu_propagate_fixing(MipBnbContext *ctx, int column, const int *saved_lb,
   if (p < 0 || !is_fixed(ctx->ipdata, p) || !saved_binary(saved_lb, saved_ub, p)) return 0;
   if (!ctx->lpdata.row_matrix) return 0;
   const int v = ctx->ipdata.int_lower[p];
+  int count = follow_implications(ctx, column);
+  if (count < 0) return -1;
   const BbColumnEntries entries = bblpdata_column_entries(&ctx->lpdata, column);
-  int count = 0;
   for (int k = 0; k < entries.count; ++k) {
     const int r = lmatrix_plain_index(entries.rows[k]);
     if (r >= ctx->lpdata.row_count) continue;
@@ -229,8 +243,9 @@ int bnbheu_undo_row_implications(MipBnbContext *ctx, int column, int value, cons
   if (p < 0 || is_fixed(ctx->ipdata, p) || !saved_binary(saved_lb, saved_ub, p)) return 0;
   if (!ctx->lpdata.row_matrix) return 0;
   const SparseMatrix *rows = ctx->lpdata.row_matrix;
+  int count = follow_implications(ctx, column);
+  if (count < 0) return -1;
   const BbColumnEntries entries = bblpdata_column_entries(&ctx->lpdata, column);
-  int count = 0;
   auto restore = [&](int q) {
     bandb_set_int_bounds(ctx, q, saved_lb[q], saved_ub[q]);
     ++count;
@@ -380,4 +395,24 @@ int bnbheu_push_int_bounds(MipBnbContext *ctx, const int *lb, const int *ub) {
       return ZKERR_INTERNAL_ERROR;
   }
   return 0;
+}
+
+FixingImplicationsScope::FixingImplicationsScope(MipBnbContext *ctx) : ctx_(ctx) {
+  HeuristicsSeam &h = ctx->heuristics;
+  h.fixing_graph.clique_sides = 0;
+  const BbLpData &lp = ctx->lpdata;
+  if (!lp.col_matrix || !lp.row_matrix ||
+      static_cast<int>(lp.row_class.size()) < lp.row_count)
+    return;
+  if (bandb_size_set_row_graph(ctx, &h.fixing_graph) != 0) return;
+  try {
+    h.fixing_walk.resize(lp.col_count);
+  } catch (const std::bad_alloc &) {
+    return;
+  }
+  bandb_build_set_row_graph(ctx, ctx->model->lower, ctx->model->upper, &h.fixing_graph);
+}
+
+FixingImplicationsScope::~FixingImplicationsScope() {
+  ctx_->heuristics.fixing_graph.clique_sides = 0;
 }

@@ -21,11 +21,28 @@ struct SolverModel;
 // odd binary forcing the others (class 6, or 26) does the same for its big-coefficient column
 // (|a| > 1.5), and a small-coefficient column forces the row's first big one; a covering row
 // (class 4, or 22 reversed) whose activity range is exactly 1 fixes its first free integer
-// column. The conflict graph does not reach the context, so no implication of it is followed.
-// Returns the number of further columns fixed, 0 when `column` is continuous, free or (with
-// saved bounds) not saved-binary, or -1 on a conflict, with the fixings made so far in place.
+// column. While a run of the fixing heuristics holds the implication graph
+// (FixingImplicationsScope), every binary so fixed, `column` first, has its implications
+// followed through it (bandb_collect_implications). Returns the number of further columns
+// fixed, 0 when `column` is continuous, free or (with saved bounds) not saved-binary, or -1 on a
+// conflict, with the fixings made so far in place.
 int bnbheu_propagate_fixing(MipBnbContext *ctx, int column, const int *saved_lb,
                             const int *saved_ub);
+
+// For the time of a run of the fixing heuristics: the implication graph of the context's row
+// classes at the current bounds (integer data, the model's bounds of the continuous columns),
+// which bnbheu_propagate_fixing follows; gone again (no clique sides) when the scope ends. A
+// graph that cannot be sized is left out: the propagation then reads the rows alone.
+class FixingImplicationsScope {
+ public:
+  explicit FixingImplicationsScope(MipBnbContext *ctx);
+  ~FixingImplicationsScope();
+  FixingImplicationsScope(const FixingImplicationsScope &) = delete;
+  FixingImplicationsScope &operator=(const FixingImplicationsScope &) = delete;
+
+ private:
+  MipBnbContext *ctx_;
+};
 
 // Takes back what the fixing of `column` at `value` implied in its set-packing and forcing rows:
 // each partner fixed now and free in the saved bounds gets them back. `column` itself must have

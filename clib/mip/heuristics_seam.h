@@ -37,7 +37,10 @@
 #ifndef MIP_HEURISTICS_SEAM_H
 #define MIP_HEURISTICS_SEAM_H
 
+#include <vector>
+
 #include "mip/fractional_enumeration.h"
+#include "mip/probe_closure.h"
 #include "mip/rounding_driver.h"
 
 struct MipBnbContext;
@@ -49,6 +52,12 @@ struct HeuristicsSeam {
   // driver's calls (the worker lowers it after a fruitless sub-MIP); -1 until the driver's
   // first call sets it to the integer columns.
   int fix_limit = -1;
+  // The implication graph the fixing bookkeeping follows from a fixed binary
+  // (bnbheu_propagate_fixing), and its walk's list: measured by the fix-and-solve worker at its
+  // entry bounds, which its fixings only narrow, so what the walk fixes holds; without clique
+  // sides outside a worker's run.
+  SetRowGraph fixing_graph;
+  std::vector<int> fixing_walk;
 
   // Enumeration of the fractional columns at the current node (mode > 0: from the root of the
   // tree or of the current block; arg 1: the relaxation is solved again after each cut, as the

@@ -2,14 +2,20 @@
 // through a set-packing row (and its conflict), a covering row of activity range exactly 1 (and
 // a range just below), a forcing row; the undo of what a fixing implied; the first violated
 // row; counts of fixings and of point conflicts and their release; the candidate order; the
-// basis of a convex quadratic model; and the push of integer bounds into the model.
+// basis of a convex quadratic model; and the push of integer bounds into the model. While a run
+// of the fixing heuristics holds the implication graph, a fixing also follows its implications
+// transitively: on random 0-1 models every fixing left in place holds at every feasible point
+// with the fixed value, and a conflict only where no feasible point has it.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "mip/fixing_bookkeeping.h"
 #include "mip/probe_closure.h"
+#include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/tree_fixture.h"
+#include "tests/presolve/random_small_mip.h"
 
 namespace {
 
@@ -128,6 +134,92 @@ TEST_F(FixingBookkeeping, ConvexQuadraticModelGivesNoBasis) {
   EXPECT_EQ(bnbheu_get_basis(&ctx, model, cols.data(), rows.data()), 0);
   EXPECT_EQ(cols, (std::vector<int>{7, 7, 7}));
   EXPECT_EQ(rows, (std::vector<int>{7}));
+}
+
+// x0 + x1 <= 1 and x2 - x1 <= 0: fixing x0 at 1 forces x1 to 0 through the packing row, and x2
+// to 0 only through the implication row's clique side, which the held graph follows.
+const DenseLp kPackingAndImplication{
+    {{1, 1, 0}, {0, -1, 1}}, "LL", {1, 0}, {-1, -1, -1}, {0, 0, 0}, {1, 1, 1}, 1, "BBB"};
+
+TEST_F(FixingBookkeeping, HeldGraphImplicationsAreFollowed) {
+  make(kPackingAndImplication);
+  save();
+  fix(0, 1);
+  EXPECT_EQ(bnbheu_propagate_fixing(&ctx, 0, saved_lb.data(), saved_ub.data()), 1);
+  EXPECT_EQ(upper(1), 0);
+  EXPECT_EQ(upper(2), 1) << "the rows alone leave x2 free";
+  ctx.ipdata.int_lower = saved_lb;
+  ctx.ipdata.int_upper = saved_ub;
+  reset_activity();
+  {
+    const FixingImplicationsScope implications(&ctx);
+    ASSERT_GT(ctx.heuristics.fixing_graph.clique_sides, 0);
+    fix(0, 1);
+    EXPECT_EQ(bnbheu_propagate_fixing(&ctx, 0, saved_lb.data(), saved_ub.data()), 2);
+    EXPECT_EQ(upper(1), 0);
+    EXPECT_EQ(upper(2), 0);
+    // With x2 at 1 the same fixing admits no point.
+    bandb_set_int_bounds(&ctx, int_pos(0), 0, 1);
+    bandb_set_int_bounds(&ctx, int_pos(1), 0, 1);
+    bandb_set_int_bounds(&ctx, int_pos(2), 1, 1);
+    fix(0, 1);
+    EXPECT_EQ(bnbheu_propagate_fixing(&ctx, 0, saved_lb.data(), saved_ub.data()), -1);
+  }
+  EXPECT_EQ(ctx.heuristics.fixing_graph.clique_sides, 0) << "no graph outside the run";
+}
+
+TEST_F(FixingBookkeeping, FixingsWithImplicationsKeepEveryFeasiblePoint) {
+  std::mt19937 gen(1447);
+  RandomMipShape shape;
+  shape.max_width = 1;
+  shape.low_lower = 0;
+  int extra = 0, conflicts = 0, models = 0;
+  for (int round = 0; round < 80; ++round) {
+    SCOPED_TRACE(round);
+    const DenseLp lp = random_small_mip(gen, shape);
+    std::vector<std::vector<double>> points;
+    enumerate_feasible_points(lp, lp.lower, lp.upper,
+                              [&](const std::vector<double> &x, double) { points.push_back(x); });
+    if (round > 0) fresh();
+    make(lp);
+    ++models;
+    save();
+    const int n = static_cast<int>(lp.costs.size());
+    for (int c = 0; c < n; ++c) {
+      for (int v = 0; v <= 1; ++v) {
+        int alone = 0;
+        for (const bool with_graph : {false, true}) {
+          ctx.ipdata.int_lower = saved_lb;
+          ctx.ipdata.int_upper = saved_ub;
+          reset_activity();
+          const FixingImplicationsScope implications(&ctx);
+          if (!with_graph) ctx.heuristics.fixing_graph.clique_sides = 0;
+          fix(c, v);
+          const int k = bnbheu_propagate_fixing(&ctx, c, saved_lb.data(), saved_ub.data());
+          bool any = false;
+          for (const std::vector<double> &x : points) {
+            if (x[c] != v) continue;
+            any = true;
+            if (k < 0) continue;
+            for (int j = 0; j < n; ++j) {
+              EXPECT_GE(x[j], lower(j)) << "column " << c << " at " << v << ": " << j;
+              EXPECT_LE(x[j], upper(j)) << "column " << c << " at " << v << ": " << j;
+            }
+          }
+          if (k < 0) {
+            EXPECT_FALSE(any) << "a conflict where a feasible point has column " << c << " at "
+                              << v;
+            conflicts += with_graph;
+          }
+          if (!with_graph) alone = k;
+          if (with_graph && alone >= 0 && k > alone) ++extra;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(models, 80);
+  EXPECT_GT(extra, 5) << "the graph fixes more than the rows alone";
+  EXPECT_GT(conflicts, 5);
 }
 
 }  // namespace
