@@ -9,10 +9,10 @@
 #include "mip/incumbent.h"
 #include "mip/independent_blocks.h"
 #include "mip/probe_closure.h"
+#include "mip/submip_column_changes.h"
 #include "mip/submip_solve.h"
 #include "mip/submip_support.h"
 #include "mip/tree_bounds.h"
-#include "model/modify.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "zunka.h"
@@ -21,86 +21,10 @@ namespace {
 
 constexpr double kNoCutoff = 1e30;
 
-bool retypable(char type) {
-  return type == 'B' || type == 'I';
+// A column of an integer type that the passes may make continuous and type back.
+bool integer_type(const SolverModel *m, int j) {
+  return m->var_types && m->var_types[j] != 'C' && submip_retypable(m->var_types[j]);
 }
-
-// The types and bounds a block's passes change in the model, kept for their undo. The room is
-// taken once for every column, so recording a change never allocates.
-class BlockChanges {
- public:
-  bool reserve(int n) {
-    try {
-      for (std::vector<int> *v : {&type_cols_, &lower_cols_, &upper_cols_}) v->reserve(n);
-      for (std::vector<double> *v : {&lower_new_, &lower_old_, &upper_new_, &upper_old_})
-        v->reserve(n);
-      types_new_.reserve(n);
-      types_old_.reserve(n);
-    } catch (const std::bad_alloc &) {
-      return false;
-    }
-    return true;
-  }
-  void retype(const SolverModel *m, int j) {
-    type_cols_.push_back(j);
-    types_old_.push_back(m->var_types[j]);
-    types_new_.push_back('C');
-  }
-  void set_lower(const SolverModel *m, int j, double v) {
-    lower_cols_.push_back(j);
-    lower_old_.push_back(m->lower[j]);
-    lower_new_.push_back(v);
-  }
-  void set_upper(const SolverModel *m, int j, double v) {
-    upper_cols_.push_back(j);
-    upper_old_.push_back(m->upper[j]);
-    upper_new_.push_back(v);
-  }
-  // Writes the recorded changes into the model: one call per kind.
-  int apply(MipBnbContext *ctx) {
-    int rc =
-        modify_variable_types(ctx->model, count(type_cols_), type_cols_.data(), types_new_.data());
-    if (rc == 0) rc = modify_lower(ctx, lower_new_);
-    if (rc == 0) rc = modify_upper(ctx, upper_new_);
-    return rc;
-  }
-  // Gives every recorded column its kept type and bounds (bounds first, so that a column typed
-  // back as binary finds its own bounds) and forgets the records.
-  int undo(MipBnbContext *ctx) {
-    int rc = modify_lower(ctx, lower_old_);
-    if (const int r = modify_upper(ctx, upper_old_); rc == 0) rc = r;
-    if (const int r = modify_variable_types(ctx->model, count(type_cols_), type_cols_.data(),
-                                            types_old_.data());
-        rc == 0)
-      rc = r;
-    type_cols_.clear();
-    types_old_.clear();
-    types_new_.clear();
-    lower_cols_.clear();
-    lower_old_.clear();
-    lower_new_.clear();
-    upper_cols_.clear();
-    upper_old_.clear();
-    upper_new_.clear();
-    return rc;
-  }
-
- private:
-  static int count(const std::vector<int> &v) { return static_cast<int>(v.size()); }
-  int modify_lower(MipBnbContext *ctx, const std::vector<double> &values) {
-    return lower_cols_.empty() ? 0
-                               : bandb_modify_lower_bounds(ctx, count(lower_cols_),
-                                                           lower_cols_.data(), values.data());
-  }
-  int modify_upper(MipBnbContext *ctx, const std::vector<double> &values) {
-    return upper_cols_.empty() ? 0
-                               : bandb_modify_upper_bounds(ctx, count(upper_cols_),
-                                                           upper_cols_.data(), values.data());
-  }
-  std::vector<int> type_cols_, lower_cols_, upper_cols_;
-  std::vector<char> types_new_, types_old_;
-  std::vector<double> lower_new_, lower_old_, upper_new_, upper_old_;
-};
 
 // One pass over the blocks: the caller's data, the objective's dense costs and the undo record.
 class BlockPasses {
@@ -154,7 +78,7 @@ class BlockPasses {
     double level = ctx_->lpdata.obj_constant;
     for (int j = 0; j < ctx_->lpdata.col_count; ++j) {
       if (in_block(j, b)) continue;
-      if (m->var_types && retypable(m->var_types[j])) outside_.retype(m, j);
+      if (integer_type(m, j)) outside_.retype(m, j, 'C');
       if (g.col_lower[j] == g.col_upper[j]) {
         level += cost_[j] * g.col_lower[j];
         continue;
@@ -176,7 +100,7 @@ class BlockPasses {
   // The integer columns for which `take` holds get their global bounds back where the caller
   // changed them.
   template <typename Take>
-  void take_back_fixings(BlockChanges *changes, Take take) {
+  void take_back_fixings(SubMipColumnChanges *changes, Take take) {
     const BbIpData &ip = ctx_->ipdata;
     const SolverModel *m = ctx_->model;
     for (int p = 0; p < ip.int_col_count; ++p) {
@@ -196,7 +120,7 @@ class BlockPasses {
     const BbIpData &ip = ctx_->ipdata;
     for (int p = 0; p < ip.int_col_count; ++p) {
       const int j = ip.int_col_list[p];
-      if (!in_block(j, b) && m->var_types && retypable(m->var_types[j])) outside_.retype(m, j);
+      if (!in_block(j, b) && integer_type(m, j)) outside_.retype(m, j, 'C');
     }
     take_back_fixings(&outside_, [&](int j) { return !in_block(j, b); });
   }
@@ -317,7 +241,7 @@ class BlockPasses {
   SubMipReference *r_;
   const SubMipBlockCall &call_;
   // The changes outside the block being solved, and the fixings its second pass takes back.
-  BlockChanges outside_, inside_;
+  SubMipColumnChanges outside_, inside_;
   std::vector<WidenedBounds> widened_;
   std::vector<double> cost_, point_;
 };

@@ -9,7 +9,9 @@
 #include "mip/bnb_context.h"
 #include "mip/gap_test.h"
 #include "mip/incumbent.h"
+#include "mip/objective_step.h"
 #include "mip/submip_blocks.h"
+#include "mip/submip_column_changes.h"
 #include "mip/submip_solve.h"
 #include "mip/submip_support.h"
 #include "mip/tree_bounds.h"
@@ -146,6 +148,23 @@ void take_outcome(MipBnbContext *ctx, const SubMipReference &r, double am, doubl
   if (r.kind == 0 || s * z < s * r.objective) *out.improved = 1;
 }
 
+// On an objective grid every costed column takes whole values: the continuous ones the root
+// proved so (and that are not fixed) are integer columns for the sub-MIP. Nothing is typed when
+// the room for the records or a type change fails.
+void type_whole_valued_objective_columns(MipBnbContext *ctx, SubMipColumnChanges *typed) {
+  const SolverModel *m = ctx->model;
+  const BbLpData &lp = ctx->lpdata;
+  if (!(ctx->bounds.obj_grid > 0) || !m->var_types) return;
+  if (!typed->reserve(static_cast<int>(lp.obj_index.size()))) return;
+  for (const int j : lp.obj_index) {
+    const bool whole = j < static_cast<int>(lp.col_flags.size()) &&
+                       (lp.col_flags[j] & kColIntegralValued);
+    if (m->var_types[j] == 'C' && whole && ctx->node.col_lower[j] != ctx->node.col_upper[j])
+      typed->retype(m, j, 'I');
+  }
+  if (typed->apply(ctx) != 0) typed->undo(ctx);
+}
+
 // The whole model as one sub-MIP: with heuristic mode 2 under the iteration and branch limits
 // drawn from the root, else under T + 2 seconds of work. Returns the sub-MIP's code, a limit of
 // mode 2 reported as the time limit.
@@ -159,9 +178,12 @@ int solve_whole_model(MipBnbContext *ctx, double t, SubMipSettings *s, SubMipRep
   // The budget is work, the same on every run; only the user's time limit stops the sub-MIP by
   // the wall clock.
   if (s->mode != kLimitModeWhole) s->work_limit = t + 2;
+  SubMipColumnChanges typed;
+  type_whole_valued_objective_columns(ctx, &typed);
   SubMipCounters counters = submip_counters_of(ctx);
   int code = bnbsolve_solve_submip(ctx->model, s, &counters, report, ctx->msg_buf);
   submip_take_counters(ctx, counters);
+  if (const int rc = typed.undo(ctx); rc && !code) code = rc;
   *presolve_solved = report->solved_in_presolve;
   charge_branches(ctx, mip->branch_count - branches_before, parent_branch_limit);
   if (s->mode == kLimitModeWhole && (code == ZKERR_ITERATION_LIMIT || code == ZKERR_BRANCH_LIMIT))

@@ -15,6 +15,7 @@
 #include "mip/context_release.h"
 #include "mip/incumbent.h"
 #include "mip/mip_params.h"
+#include "mip/objective_step.h"
 #include "mip/submip_restricted.h"
 #include "model/cut_pool.h"
 #include "model/solution_records.h"
@@ -208,6 +209,27 @@ TEST_F(RestrictedRun, InfeasibleRegionEndsWithNoSolution) {
   take_back_fixings();
   EXPECT_EQ(model->upper[0], 1);
   EXPECT_EQ(model->upper[1], 1);
+}
+
+// On an objective grid the continuous objective column the root proved whole-valued is an
+// integer column for the sub-MIP only: min y - x0 with y = x0 + x1 + x2 and x1 + x2 >= 1 has
+// its optimum 1 (one of x1, x2 at 1), and y is continuous again afterwards.
+TEST_F(RestrictedRun, WholeValuedObjectiveColumnIsTypedOnlyForTheSubMip) {
+  const DenseLp dense{{{-1, -1, -1, 1}, {0, 1, 1, 0}}, "EG", {0, 1}, {-1, 0, 0, 1},
+                      {0, 0, 0, 0},                   {1, 1, 1, 3}, 1,     "BBBC"};
+  start(dense);
+  ctx.bounds.obj_grid = 1;
+  ctx.lpdata.col_flags[3] |= kColIntegralValued;
+  const std::vector<unsigned char> types(model->var_types, model->var_types + 4);
+  std::vector<double> saved_point(4);
+  model->lp_params->mip_active = 1;  // the types change as inside a solve
+  const Outs o = solve_restricted(&ctx, 36000, 0, &saved_point);
+  model->lp_params->mip_active = 0;
+  EXPECT_EQ(o.error, 0);
+  EXPECT_EQ(std::vector<unsigned char>(model->var_types, model->var_types + 4), types);
+  ASSERT_EQ(ctx.outcome.mip_status, 3);
+  EXPECT_NEAR(incumbent_objective(ctx), 1, 1e-9);
+  EXPECT_EQ(o.optimal, 1);
 }
 
 }  // namespace
