@@ -106,6 +106,23 @@ TEST_F(ReorderTree, ReducedCostsDeleteWhatTheCutoffLeavesNothingIn) {
   }
 }
 
+// A node deep below the level's reach (depth 51 > 5 x 10 at level 10, a few fractional columns)
+// is walked only with the root's reduced costs, and then by them alone: they still delete S and
+// make x1 <= 1 global; without them the tree stays as it was.
+TEST_F(ReorderTree, ADeepNodeIsWalkedOnlyWithReducedCosts) {
+  for (const bool costs : {true, false}) {
+    fresh();
+    ctx.settings.tree_reorder_level = 10;
+    ctx.tree.pool.nodes[n].depth = 51;
+    ctx.tree.pool.nodes[n].frac_count = 3;
+    ctx.rcdata.rc_data_valid = costs;
+    EXPECT_EQ(reorder(1.5), costs ? 1 : 0) << "costs " << costs;
+    EXPECT_EQ(live_child(p, s), !costs) << "costs " << costs;
+    EXPECT_EQ(ctx.node.col_upper[1], costs ? 1 : 3) << "costs " << costs;
+    EXPECT_EQ(ctx.tree.cur_node, costs ? root : n) << "costs " << costs;
+  }
+}
+
 // The random MIP of `seed` with every integer column moved up by 2 to 4 (rows and bounds alike),
 // so that columns rest at positive lower bounds; `sense` -1 makes it the maximising twin.
 DenseLp shifted_mip(uint32_t seed, int sense) {
