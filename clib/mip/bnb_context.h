@@ -16,6 +16,7 @@
 #include "mip/bnb_settings.h"
 #include "mip/bound_state.h"
 #include "mip/branch_state.h"
+#include "mip/column_link_state.h"
 #include "mip/cut_state.h"
 #include "mip/heuristics_seam.h"
 #include "mip/incumbent_state.h"
@@ -81,6 +82,7 @@ struct MipBnbContext {
   BnbIncumbentState incumbent;
   BnbBoundState bounds;
   BnbBranchState branch;
+  BnbColumnLinks links;  // 0-1 columns and the columns they switch (column_links.h)
   BnbBlockState blocks;
   BnbCutState cuts;
   BnbProgressState progress;

@@ -368,7 +368,7 @@ int branch_node(MipBnbContext *ctx, int *status, NodeWorkResult *w, const NodeFi
   if (ctx->incumbent.new_incumbent_pending && !resolve) {
     ctx->incumbent.new_incumbent_pending = 0;
     if (const int rc = bandb_prune_open_nodes(ctx)) return rc;
-    if (in.restart_allowed) state->restart_wanted = bandb_tree_restart_wanted(ctx, 1);
+    if (in.restart_allowed) state->restart_wanted = bandb_tree_restart_wanted(ctx, 1, node);
   }
   return 0;
 }
@@ -404,7 +404,7 @@ int solved_node(MipBnbContext *ctx, int *status, NodeWorkResult *w, const NodeFi
                           in.time_limit, &error, kFoundInTree);
       state->iteration = 0;
       if (error == 0 && in.restart_allowed)
-        state->restart_wanted = bandb_tree_restart_wanted(ctx, 0);
+        state->restart_wanted = bandb_tree_restart_wanted(ctx, 0, node);
       return error;
     }
   }

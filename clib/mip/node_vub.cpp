@@ -271,3 +271,7 @@ int bandb_node_vub_tightening(MipBnbContext *ctx, const double *row_duals, doubl
   }
   return raised;
 }
+
+int bandb_node_bound_change(MipBnbContext *ctx, int node, int j, bool is_lower, double value) {
+  return change_bound(ctx, node, j, is_lower, value);
+}

@@ -10,6 +10,7 @@
 #include "mip/bnb_context.h"
 #include "mip/bound_links.h"
 #include "mip/column_classes.h"
+#include "mip/column_links.h"
 #include "mip/column_rows.h"
 #include "mip/objective_step.h"
 #include "mip/structure_passes.h"
@@ -327,6 +328,7 @@ int bandb_find_onoff_columns(MipBnbContext *ctx) {
       ra.semicont_threshold[pos] = std::max(ra.semicont_threshold[pos], threshold_of(p.ratio, tol));
     }
     if (ra.search_structure) record_onoff(ctx, pairs);
+    if (const int rc = bandb_keep_bin_links(ctx, pairs)) return rc;
   } catch (const std::bad_alloc &) {
     ctx->branch.implied_lower_list.clear();
     ctx->branch.implied_lower_of.clear();

@@ -326,18 +326,25 @@ int bandb_root_cut_heuristic_pass(MipBnbContext *ctx, int *error) {
   return settled_by_reduced_cost_search(ctx, 1, error);
 }
 
-int bandb_tree_restart_wanted(MipBnbContext *ctx, int after_incumbent) {
+int bandb_tree_restart_wanted(MipBnbContext *ctx, int after_incumbent, int node) {
   const BnbOutcome &o = ctx->outcome;
   if (!ctx->settings.tree_restart || ctx->blocks.block_count > 0 ||
       ctx->settings.sparse_int_mode || o.restart_disabled || o.resolve_request ||
-      heuristic_submip(ctx) || nested_too_deep(ctx) || ctx->stats.lp_count >= 1000)
+      heuristic_submip(ctx) || nested_too_deep(ctx))
     return 0;
-  const long fixed = globally_fixed_integers(ctx);
-  if (ctx->ipdata.int_col_count >= 2 * fixed) return 0;
+  const long ints = ctx->ipdata.int_col_count, fixed = globally_fixed_integers(ctx);
   const int open = ctx->tree.open_count;
-  if (after_incumbent) return restart_gap(ctx) > 0.0005 && fixed > 50 && open < 1000;
+  const bool few_relaxations = ctx->stats.lp_count < 1000;
+  if (after_incumbent)
+    return ints < 2 * fixed && few_relaxations && restart_gap(ctx) > 0.0005 && fixed > 50 &&
+           open < 1000;
   const double bb = ctx->bounds.best_bound, z = std::max(ctx->incumbent.incumbent_obj, bb);
-  return (open < 1000 || open > 5000) && std::fabs(bb - z) / (std::fabs(z) + 1) > 0.1;
+  const double rel = std::fabs(bb - z) / (std::fabs(z) + 1);
+  if (ints < 2 * fixed && few_relaxations && (open < 1000 || open > 5000) && rel > 0.1) return 1;
+  // An integral root with a fifth of the integers fixed for good and at least six still free at
+  // the root's own bounds: the sub-MIP of what is left closes the small gap sooner than a tree.
+  return !ctx->settings.is_submip && node == ctx->tree.root_node && open <= 1 &&
+         ints < 5 * fixed && ints - bandb_fixed_integer_count(ctx) >= 6 && rel > 1e-5;
 }
 
 int bandb_root_passes(MipBnbContext *ctx, int *error) {

@@ -51,8 +51,11 @@ int bandb_semicont_level(const MipBnbContext *ctx, int p) {
 
 void bandb_apply_semicont_level(const MipBnbContext *ctx, int p, bool lower_moved, bool upper_moved,
                                 int *lower, int *upper) {
-  const int s = bandb_semicont_level(ctx, p);
-  if (s == 0) return;
-  if (lower_moved && *lower > 0 && *lower < s) *lower = s;
-  if (upper_moved && *upper > 0 && *upper < s) *upper = 0;
+  bandb_apply_level(bandb_semicont_level(ctx, p), lower_moved, upper_moved, lower, upper);
+}
+
+void bandb_apply_level(int level, bool lower_moved, bool upper_moved, int *lower, int *upper) {
+  if (level == 0) return;
+  if (lower_moved && *lower > 0 && *lower < level) *lower = level;
+  if (upper_moved && *upper > 0 && *upper < level) *upper = 0;
 }

@@ -27,4 +27,7 @@ int bandb_semicont_level(const MipBnbContext *ctx, int p);
 void bandb_apply_semicont_level(const MipBnbContext *ctx, int p, bool lower_moved, bool upper_moved,
                                 int *lower, int *upper);
 
+// The same reading for a column that takes 0 or at least `level` (0: no level).
+void bandb_apply_level(int level, bool lower_moved, bool upper_moved, int *lower, int *upper);
+
 #endif

@@ -7,11 +7,16 @@
 
 #include "core/sparse_matrix.h"
 #include "mip/bnb_context.h"
+#include "mip/branch_data.h"
+#include "mip/column_classes.h"
+#include "mip/column_links.h"
 #include "mip/int_tightening_records.h"
+#include "mip/node_vub.h"
 #include "mip/path_compaction.h"
 #include "mip/redcost_gap.h"
 #include "mip/semicont_levels.h"
 #include "model/query_solution.h"
+#include "model/solver_model.h"
 #include "presolve/bblpdata_activity.h"
 
 namespace {
@@ -96,6 +101,36 @@ void record_set_rows(MipBnbContext *ctx, const double *dj, Scratch *w) {
       w->row_cost[i] = std::fabs(r);
     }
   }
+}
+
+// The bounds of column j at the node: an integer's integer bounds, else the working model's.
+double lower_now(const MipBnbContext *ctx, int j) {
+  const int p = bnb_int_index(ctx, j);
+  return p < 0 ? ctx->model->lower[j] : ctx->ipdata.int_lower[p];
+}
+
+double upper_now(const MipBnbContext *ctx, int j) {
+  const int p = bnb_int_index(ctx, j);
+  return p < 0 ? ctx->model->upper[j] : ctx->ipdata.int_upper[p];
+}
+
+// The reduced cost that prices a step of binary j (reduced cost r) off its value: a binary
+// switching column b (b >= w while j is 1, b = 0 while j is 0) moves b by at least w with it, so
+// b's reduced cost times w prices the step too when b sits at the bound that reduced cost points
+// at, at 0 for a binary at 0 and at its upper bound for a binary at 1. The larger of the two.
+double linked_binary_cost(const MipBnbContext *ctx, const double *dj, int j, double r) {
+  const BinLink *link = bandb_bin_link(ctx, j);
+  if (!link || link->binary != j || !(col_flags(ctx, j) & kColSwitch)) return r;
+  const int b = link->column;
+  const double rb = ctx->lpdata.obj_sign * dj[b] * link->weight;
+  const double xj = ctx->relax.snapshot.x[j], xb = ctx->relax.snapshot.x[b];
+  const double zero = ctx->settings.zero_tol;
+  if (r >= 0 && r < rb && xj < zero && lower_now(ctx, b) == 0 && std::fabs(xb) <= kAtBound)
+    return rb;
+  const double ub = upper_now(ctx, b);
+  if (r <= 0 && rb < r && xj > 1 - zero && ub < kNoCutoff && std::fabs(xb - ub) <= kAtBound)
+    return rb;
+  return r;
 }
 
 // Column j's cost of one step off its bound: |r| and, for every set row in which the step turns
@@ -216,7 +251,7 @@ int fix_column(MipBnbContext *ctx, const FixingRule &rule, const double *dj, Scr
   const int j = ip.int_col_list[p];
   const int lb = ip.int_lower[p], ub = ip.int_upper[p];
   if (lb >= ub) return 0;
-  const double r = ctx->lpdata.obj_sign * dj[j];
+  const double r = linked_binary_cost(ctx, dj, j, ctx->lpdata.obj_sign * dj[j]);
   const double cost = step_cost(ctx, j, r, w);
   if (cost <= kTinyCost) return 0;
   const bool at_lower = r >= 0;
@@ -231,7 +266,8 @@ int fix_column(MipBnbContext *ctx, const FixingRule &rule, const double *dj, Scr
     return 0;
   lo = std::max(lo, priced_lo);
   up = std::min(up, priced_up);
-  bandb_apply_semicont_level(ctx, p, lo > lb, up < ub, &lo, &up);
+  const int level = std::max(bandb_semicont_level(ctx, p), bandb_link_level(ctx, p, j));
+  bandb_apply_level(level, lo > lb, up < ub, &lo, &up);
   // No value of the column is left for the subtree: the node's own search will find that out.
   if (up < lo) return 0;
   // A nearly full pool below the top takes only fixings, and only of cheap columns.
@@ -240,6 +276,70 @@ int fix_column(MipBnbContext *ctx, const FixingRule &rule, const double *dj, Scr
   if (const int rc = record_bounds(ctx, rule, w, p, j, lo, up, &made)) return rc;
   *count += made;
   if (made > 0) follow_implications(ctx, rule, w, p, j, count);
+  return 0;
+}
+
+// What moving switching literal `code` (column_links.h) from its off value costs: the reduced
+// cost of its column, an open 0-1 column sitting at that value with the reduced cost pointing
+// there; -1 when the literal prices nothing.
+double literal_cost(const MipBnbContext *ctx, const double *dj, int code) {
+  const int n = ctx->lpdata.col_count, literal = code - 1;
+  const int c = literal < n ? literal : literal - n;
+  const int off = literal < n ? 0 : 1;
+  const int p = bnb_int_index(ctx, c);
+  if (p < 0 || ctx->ipdata.int_lower[p] != 0 || ctx->ipdata.int_upper[p] != 1 ||
+      std::fabs(ctx->relax.snapshot.x[c] - off) > kAtBound)
+    return -1;
+  const double rc = ctx->lpdata.obj_sign * dj[c];
+  return (off == 0 ? rc >= 0 : rc <= 0) ? std::fabs(rc) : -1;
+}
+
+// A continuous column that only both its literals together let leave 0 stays at 0 when moving
+// the two literals costs more than the gap. Returns 0, or 2015; *made counts the change.
+int fix_switched_off(MipBnbContext *ctx, const FixingRule &rule, const double *dj, int j,
+                     int *made) {
+  const int a = bandb_sc_link_a(ctx, j), b = bandb_sc_link_b(ctx, j);
+  if (a == 0 || b == 0 || lower_now(ctx, j) != 0 || !(upper_now(ctx, j) > 0)) return 0;
+  const double ca = literal_cost(ctx, dj, a), cb = literal_cost(ctx, dj, b);
+  const double cost = std::max(ca, 0.0) + std::max(cb, 0.0);
+  if (!(rule.margin < cost * rule.factor)) return 0;
+  const int rc = bandb_node_bound_change(ctx, rule.top ? -1 : rule.node, j, false, 0);
+  if (rc == -2) return 2015;
+  *made += rc == 0;
+  return 0;
+}
+
+// A continuous column j held at its upper bound that cannot fall to 0 within the gap keeps the
+// literal that switches it off at 0 on: that literal's column rises to at least 1 (a binary is
+// fixed at 1). Returns 0, or 2015; *made counts the bound recorded.
+int force_switching_literal(MipBnbContext *ctx, const FixingRule &rule, const double *dj,
+                            Scratch *w, int j, int *made) {
+  const int a = bandb_sc_link_a(ctx, j), n = ctx->lpdata.col_count;
+  const double r = ctx->lpdata.obj_sign * dj[j];
+  const double lb = lower_now(ctx, j), ub = upper_now(ctx, j);
+  if (a == 0 || a > n || !(r < 0) || lb < 0 || !(ub < kNoCutoff) ||
+      std::fabs(ctx->relax.snapshot.x[j] - ub) > kAtBound)
+    return 0;
+  const double drop = std::fabs(r) * (ub - lb);
+  if (!(rule.gap < drop) || !(rule.margin < rule.factor * drop)) return 0;
+  const int c = a - 1, p = bnb_int_index(ctx, c);
+  if (p < 0 || ctx->ipdata.int_lower[p] >= 1 || ctx->ipdata.int_upper[p] < 1) return 0;
+  return record_bounds(ctx, rule, w, p, c, 1, ctx->ipdata.int_upper[p], made);
+}
+
+// The continuous columns with switching literals. Returns 0 or 2015.
+int fix_continuous_columns(MipBnbContext *ctx, const FixingRule &rule, const double *dj,
+                           Scratch *w, int *count) {
+  if (ctx->branch.col_partner.empty() || (rule.guard && !rule.top)) return 0;
+  for (int j = 0; j < ctx->lpdata.col_count; ++j) {
+    if (bnb_int_index(ctx, j) >= 0 || dj[j] == 0 || !(lower_now(ctx, j) < upper_now(ctx, j)))
+      continue;
+    int made = 0;
+    if (const int rc = fix_switched_off(ctx, rule, dj, j, &made)) return rc;
+    if (made == 0)
+      if (const int rc = force_switching_literal(ctx, rule, dj, w, j, &made)) return rc;
+    *count += made;
+  }
   return 0;
 }
 
@@ -282,6 +382,7 @@ int bandb_subtree_fixing_from_costs(MipBnbContext *ctx, const double *dj, int *c
     if (!rule.guard && bandb_node_pool_nearly_full(ctx)) rule.guard = true;
     rc = fix_column(ctx, rule, dj, &w, p, count);
   }
+  if (rc == 0) rc = fix_continuous_columns(ctx, rule, dj, &w, count);
   for (int q = 0; q < w.row_count; ++q) w.row_owner[w.rows[q]] = 0;
   ctx->stats.subtree_fixings += *count;
   return rc;

@@ -16,8 +16,15 @@
 // integer bounds the rows and the cutoff imply for the column (the propagation seam's
 // implied_int_bounds, with bit 0x2 of settings.prelevel_tree) are asked for; the column keeps
 // the tighter of those and the reduced-cost bounds on each side. A semicontinuous integer column
-// at 0 (semicont_levels.h) reads the new bounds with its level: one that must leave 0 takes at
-// least the level, one that cannot reach the level stays at 0.
+// at 0 (semicont_levels.h), or one a binary switches (column_links.h), reads the new bounds with
+// its level: one that must leave 0 takes at least the level, one that cannot reach it stays at 0.
+//
+// The column links price more steps: a binary switching a column moves that column by at least
+// the link's weight, so the column's reduced cost times the weight prices the binary's step
+// when larger. A continuous column that only both its switching literals together let leave 0
+// stays at 0 when moving both costs more than the gap (a real upper bound 0, kept as the integer
+// ones are); one held at its upper bound that cannot fall to 0 within the gap keeps its first
+// literal on when that literal is a column at 1 (the column rises to at least 1).
 #ifndef MIP_SUBTREE_REDCOST_FIXING_H
 #define MIP_SUBTREE_REDCOST_FIXING_H
 

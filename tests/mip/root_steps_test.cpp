@@ -103,6 +103,7 @@ TEST_F(RootStepsTest, TreeRestartDecisionTable) {
     double bound;
     int sparse, disabled, requested, submip_mode, off;
     int wanted;
+    int at_root = 0, fixed_at_node = 100;
   } cases[] = {
       {"after an incumbent, 51 of 100 fixed", 1, 51, 10, 100, 100, 0, 0, 0, 0, 0, 1},
       {"half fixed", 1, 50, 10, 100, 100, 0, 0, 0, 0, 0, 0},
@@ -118,6 +119,14 @@ TEST_F(RootStepsTest, TreeRestartDecisionTable) {
       {"integer node, gap 20 %", 0, 51, 10, 100, 80, 0, 0, 0, 0, 0, 1},
       {"integer node, 3000 open", 0, 51, 3000, 100, 80, 0, 0, 0, 0, 0, 0},
       {"integer node, 6000 open", 0, 51, 6000, 100, 80, 0, 0, 0, 0, 0, 1},
+      {"integral root, 21 fixed, 79 free", 0, 21, 1, 1000, 100, 0, 0, 0, 0, 0, 1, 1, 21},
+      {"integral root, 20 fixed", 0, 20, 1, 100, 100, 0, 0, 0, 0, 0, 0, 1, 20},
+      {"integral root, 6 free", 0, 21, 1, 100, 100, 0, 0, 0, 0, 0, 1, 1, 94},
+      {"integral root, 5 free", 0, 21, 1, 100, 100, 0, 0, 0, 0, 0, 0, 1, 95},
+      {"integral root, 2 open", 0, 21, 2, 100, 100, 0, 0, 0, 0, 0, 0, 1, 21},
+      {"integral root, gap closed", 0, 21, 1, 100, 101 - 1e-4, 0, 0, 0, 0, 0, 0, 1, 21},
+      {"integral node below the root", 0, 21, 1, 100, 100, 0, 0, 0, 0, 0, 0, 0, 21},
+      {"integral root of a sub-MIP", 0, 21, 1, 100, 100, 0, 0, 0, 2, 0, 0, 1, 21},
   };
   for (const Case &c : cases) {
     MipBnbContext ctx;
@@ -131,7 +140,9 @@ TEST_F(RootStepsTest, TreeRestartDecisionTable) {
     for (int p = 0; p < 100; ++p) ctx.ipdata.int_col_list[p] = p;
     for (int p = 0; p < c.fixed; ++p) ctx.node.col_upper[p] = 0;
     ctx.ipdata.int_lower.assign(100, 0);
-    ctx.ipdata.int_upper.assign(100, 0);  // the node's bounds do not count
+    ctx.ipdata.int_upper.assign(100, 1);
+    for (int p = 0; p < c.fixed_at_node; ++p) ctx.ipdata.int_upper[p] = 0;
+    ctx.tree.root_node = 0;
     ctx.tree.open_count = c.open;
     ctx.stats.lp_count = c.lps;
     ctx.settings.sparse_int_mode = c.sparse;
@@ -143,7 +154,8 @@ TEST_F(RootStepsTest, TreeRestartDecisionTable) {
     ctx.bounds.best_bound = ctx.bounds.parent_bound = c.bound;
     ctx.outcome.mip_status = 3;
     ctx.incumbent.incumbent_obj = ctx.incumbent.incumbent_user_obj = 101;
-    EXPECT_EQ(bandb_tree_restart_wanted(&ctx, c.after_incumbent), c.wanted) << c.name;
+    EXPECT_EQ(bandb_tree_restart_wanted(&ctx, c.after_incumbent, c.at_root ? 0 : 7), c.wanted)
+        << c.name;
   }
 }
 

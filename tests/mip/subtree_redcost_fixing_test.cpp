@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "mip/bnb_context.h"
 #include "mip/bnb_setup.h"
 #include "mip/bound_change_nodes.h"
+#include "mip/column_classes.h"
+#include "mip/column_links.h"
 #include "mip/context_release.h"
 #include "mip/node_select.h"
 #include "mip/redcost_gap.h"
@@ -75,9 +78,9 @@ struct RuleCases : TreeFixture {
     ctx.incumbent.incumbent_obj = gap;
     ctx.relax.snapshot.obj = 0;
     // The point sits at the bound each reduced cost points at.
-    ctx.relax.snapshot.x.assign(4, 0);
-    for (int j = 0; j < 4; ++j)
-      if (dj[j] < 0) ctx.relax.snapshot.x[j] = upper(j);
+    ctx.relax.snapshot.x.assign(dj.size(), 0);
+    for (size_t j = 0; j < dj.size(); ++j)
+      if (dj[j] < 0) ctx.relax.snapshot.x[j] = model->upper[j];
     if (!point.empty()) ctx.relax.snapshot.x = point;
     int count = 0;
     EXPECT_EQ(bandb_subtree_fixing_from_costs(&ctx, dj.data(), &count, node), 0);
@@ -155,8 +158,9 @@ TEST_F(RuleCases, ANearlyFullPoolLeavesANodeBelowTheRootAlone) {
   EXPECT_EQ(upper(3), 0);
 }
 
-// x0 in [0, 10] semicontinuous with a level: an upper bound the reduced cost leaves below the
-// level falls to 0, a lower bound below it rises to it; bounds at or beyond the level stand.
+// x0 in [0, 10] semicontinuous with a level, or switched by x3 with a weight (x0 is 0 or at
+// least the weight): an upper bound the reduced cost leaves below the level falls to 0, a lower
+// bound below it rises to it; bounds at or beyond the level stand.
 TEST_F(RuleCases, ASemicontinuousColumnReadsItsLevel) {
   const struct {
     int level;
@@ -168,13 +172,129 @@ TEST_F(RuleCases, ASemicontinuousColumnReadsItsLevel) {
       {9, -1, 9, 10},  // x0 >= 8 leaves 0, so x0 >= 9
       {8, -1, 8, 10},  // x0 >= 8 is the level
   };
+  for (const bool by_link : {false, true}) {
+    for (const auto &c : cases) {
+      fresh();
+      if (by_link) {
+        ctx.links.bin_links = {{3, 0, c.level - 0.4}};
+        ctx.links.bin_link_of = {1, 0, 0, 1};
+      } else {
+        ctx.ipdata.int_min_level.assign(ctx.ipdata.int_lower.size(), 0);
+        ctx.ipdata.int_min_level[ctx.ipdata.int_map[0]] = c.level;
+      }
+      fix(2.5, 0.99, {c.r, 0, 0, 0}, root);
+      EXPECT_EQ(lower(0), c.lower) << "level " << c.level << " r " << c.r << " link " << by_link;
+      EXPECT_EQ(upper(0), c.upper) << "level " << c.level << " r " << c.r << " link " << by_link;
+    }
+  }
+}
+
+// x3 switches x0 (x0 = 0 while x3 = 0, x0 >= 2 while x3 = 1): x3's step off its value moves x0
+// by 2, so x0's reduced cost twice over prices it when x0 sits at the bound it points at.
+TEST_F(RuleCases, ASwitchingBinaryIsPricedByTheColumnItSwitches) {
+  const struct {
+    const char *name;
+    bool flagged;
+    std::vector<double> dj, point;
+    int lower3, upper3;
+  } cases[] = {
+      {"at 0, x0 at 0", true, {0.2, 0, 0, 0.05}, {0, 0, 0, 0}, 0, 0},
+      {"at 1, x0 at 10", true, {-0.2, 0, 0, -0.05}, {10, 0, 0, 1}, 1, 1},
+      {"x0 between its bounds", true, {0.2, 0, 0, 0.05}, {5, 0, 0, 0}, 0, 1},
+      {"no switch flag", false, {0.2, 0, 0, 0.05}, {0, 0, 0, 0}, 0, 1},
+  };
   for (const auto &c : cases) {
     fresh();
-    ctx.ipdata.int_min_level.assign(ctx.ipdata.int_lower.size(), 0);
-    ctx.ipdata.int_min_level[ctx.ipdata.int_map[0]] = c.level;
-    fix(2.5, 0.99, {c.r, 0, 0, 0}, root);
-    EXPECT_EQ(lower(0), c.lower) << "level " << c.level << " r " << c.r;
-    EXPECT_EQ(upper(0), c.upper) << "level " << c.level << " r " << c.r;
+    ctx.links.bin_links = {{3, 0, 2}};
+    ctx.links.bin_link_of = {1, 0, 0, 1};
+    ctx.lpdata.col_flags[3] = c.flagged ? kColSwitch : 0;
+    fix(0.3, 0.99, c.dj, root, c.point);
+    EXPECT_EQ(lower(3), c.lower3) << c.name;
+    EXPECT_EQ(upper(3), c.upper3) << c.name;
+  }
+}
+
+// x0 integer in [0, 10], binaries x1 .. x3, x4 continuous in [0, 8] that x1 at 0 and x2 at 1
+// switch off, and that x0 bounds: x4 <= 8 x1, x4 <= 8 (1 - x2), x4 <= 2 x0.
+DenseLp switched_rule_mip() {
+  return DenseLp{{{1, 0, 0, 1, 0}, {0, -8, 0, 0, 1}, {0, 0, 8, 0, 1}, {-2, 0, 0, 0, 1}},
+                 "LLLL",
+                 {12, 0, 8, 0},
+                 {1, 1, 1, 1, 1},
+                 {0, 0, 0, 0, 0},
+                 {10, 1, 1, 1, 8},
+                 1,
+                 "IBBBC"};
+}
+
+struct SwitchedRuleCases : RuleCases {
+  void SetUp() override {
+    TreeFixture::SetUp();
+    build(switched_rule_mip());
+    classify_rows();
+    root = add_node(-1);
+    ctx.tree.root_node = ctx.tree.cur_node = root;
+    ctx.work.work_i.assign(64, 0);
+    ctx.work.work_d.assign(16, 0);
+    ctx.outcome.mip_status = 3;
+    // x4's switching literals: x1 (code 2) and the complement of x2 (code 5 + 2 + 1).
+    ctx.branch.col_partner.assign(10, 0);
+    ctx.branch.col_partner[4] = 2;
+    ctx.branch.col_partner[5 + 4] = -8;
+  }
+};
+
+// x4 can leave 0 only with x1 at 1 and x2 at 0: when moving both costs more than the gap, x4
+// stays at 0.
+TEST_F(SwitchedRuleCases, AColumnBothItsLiteralsHoldOffStaysAtZero) {
+  const struct {
+    const char *name;
+    double r1, r2;
+    double upper4;
+  } cases[] = {
+      {"0.15 + 0.1 pass the gap", 0.15, -0.1, 0},
+      {"0.15 alone does not", 0.15, 0, 8},
+      {"x2's cost points away from its value", 0.15, 0.1, 8},
+  };
+  for (const auto &c : cases) {
+    fresh();
+    fix(0.2, 0.9, {0, c.r1, c.r2, 0, 0.01}, root, {0, 0, 1, 0, 0});
+    EXPECT_EQ(model->upper[4], c.upper4) << c.name;
+    EXPECT_EQ(upper(1), 1) << c.name;
+    EXPECT_EQ(lower(2), 0) << c.name;
+  }
+  // Below the root the bound lives in a node above the current one.
+  fresh();
+  const int node = add_node(root, int_upper(3, 1, 1));
+  ctx.tree.cur_node = node;
+  EXPECT_EQ(fix(0.2, 0.9, {0, 0.15, -0.1, 0, 0.01}, node, {0, 0, 1, 0, 0}), 1);
+  EXPECT_EQ(model->upper[4], 0);
+  EXPECT_EQ(ctx.node.col_upper[4], 8) << "not a global bound";
+  EXPECT_EQ(node_switch_path(ctx.tree.pool.nodes[node].parent, root, &ctx, nullptr), 0);
+  EXPECT_EQ(model->upper[4], 8);
+}
+
+// x4 at its upper bound 8 with a cost that x4 at 0 would lose beyond the gap keeps x1, the
+// literal that switches it off at 0, on. A general integer's literal (x4 <= 2 x0) only rises
+// to 1: the column off 0 needs nothing more of it.
+TEST_F(SwitchedRuleCases, AColumnHeldAtItsUpperBoundKeepsItsLiteralOn) {
+  const struct {
+    const char *name;
+    int literal;
+    double r4, x4;
+    int column, lower, upper;
+  } cases[] = {
+      {"drop 0.4 passes the gap", 2, -0.05, 8, 1, 1, 1},
+      {"drop 0.16 does not", 2, -0.02, 8, 1, 0, 1},
+      {"x4 below its upper bound", 2, -0.05, 5, 1, 0, 1},
+      {"the literal of a general integer", 1, -0.05, 8, 0, 1, 10},
+  };
+  for (const auto &c : cases) {
+    fresh();
+    ctx.branch.col_partner[4] = c.literal;
+    fix(0.2, 0.9, {0, 0, 0, 0, c.r4}, root, {4, 1, 0, 0, c.x4});
+    EXPECT_EQ(lower(c.column), c.lower) << c.name;
+    EXPECT_EQ(upper(c.column), c.upper) << c.name;
   }
 }
 
@@ -256,38 +376,40 @@ double optimum_with_levels(const DenseLp &lp, const std::vector<double> &lower,
   return best;
 }
 
-// Random small MIPs at nodes down random paths, against enumeration: no point of the node's box
-// better than the cutoff is removed, and leaving the node for the root gives back the root's
-// bounds exactly. With levels, one general integer column of lower bound 0 is semicontinuous
-// (0 or at least 2 or 3), and the points of the enumeration are those of the semicontinuous
-// model. Returns the tightenings of such columns that ended at 0 or at the level.
-int check_random_nodes(SubtreeNodeFixing *t, bool with_levels) {
+// What a check at random nodes draws and how it judges: the model of a seed, the best objective
+// over a box of it (1e30 without a point), what the fixing reads besides the model, and which
+// moved bounds count as the kind's own.
+struct NodeCheckKind {
+  std::function<DenseLp(std::mt19937 &, uint32_t)> model;
+  std::function<double(const DenseLp &, uint32_t, const std::vector<double> &,
+                       const std::vector<double> &)>
+      optimum;
+  std::function<void(MipBnbContext &, const DenseLp &, uint32_t)> install;
+  // Column j's bound moved from old to now (a lower bound when lower).
+  std::function<bool(const DenseLp &, uint32_t, int j, bool lower, double old, double now)> counted;
+  uint32_t seeds = 160;
+};
+
+// Random small MIPs at nodes down random paths, against the kind's optimum: no point of the
+// node's box better than the cutoff is removed, and leaving the node for the root gives back the
+// root's bounds exactly. Returns the moved bounds the kind counts.
+int check_random_nodes(SubtreeNodeFixing *t, const NodeCheckKind &kind) {
   MipBnbContext &ctx = t->ctx;
-  const RandomMipShape shape{0, 1, 5, false, true, 2, 2};
   const double deltas[] = {0.25, 1, 2, 5};
-  int tightened = 0, below_root = 0, level_bounds = 0;
-  for (uint32_t seed = 1; seed <= 160; ++seed) {
+  int tightened = 0, below_root = 0, own_bounds = 0;
+  for (uint32_t seed = 1; seed <= kind.seeds; ++seed) {
     std::mt19937 gen(seed);
-    const DenseLp lp = random_small_mip(gen, shape);
-    std::vector<int> levels(lp.costs.size(), 0);
-    if (with_levels) {
-      for (size_t j = 0; j < levels.size(); ++j)
-        if (lp.lower[j] == 0 && lp.upper[j] >= 3) {
-          levels[j] = 2 + static_cast<int>(seed % 2);
-          break;
-        }
-    }
-    const double optimum = optimum_with_levels(lp, lp.lower, lp.upper, levels);
+    const DenseLp lp = kind.model(gen, seed);
+    auto optimum_over = [&](const std::vector<double> &lo, const std::vector<double> &hi) {
+      return kind.optimum(lp, seed, lo, hi);
+    };
+    const double optimum = optimum_over(lp.lower, lp.upper);
     if (optimum >= 1e30) continue;
     t->fresh();
     if (!t->build(lp)) continue;
     SolverModel *model = t->model;
     const int root = t->root;
-    if (with_levels) {
-      ctx.ipdata.int_min_level.assign(ctx.ipdata.int_lower.size(), 0);
-      for (size_t j = 0; j < levels.size(); ++j)
-        if (levels[j]) ctx.ipdata.int_min_level[ctx.ipdata.int_map[j]] = levels[j];
-    }
+    kind.install(ctx, lp, seed);
     const std::vector<double> root_lower = t->box(true), root_upper = t->box(false);
     const double cutoff = optimum + deltas[seed % 4];
     ctx.outcome.mip_status = 3;
@@ -305,7 +427,7 @@ int check_random_nodes(SubtreeNodeFixing *t, bool with_levels) {
       if (node_new_bound_change(&ctx, node, side, ctx.ipdata.int_col_list[p], side == 1 ? v : v + 1,
                                 &made, 1, 1, 1, 0, -1e30) != 0) {
         ADD_FAILURE() << "seed " << seed << ": no branching";
-        return level_bounds;
+        return own_bounds;
       }
       node = made;
       solved = t->solve_ok();
@@ -317,23 +439,23 @@ int check_random_nodes(SubtreeNodeFixing *t, bool with_levels) {
     tightened += count;
     below_root += node != root && count > 0;
     const std::vector<double> new_lower = t->box(true), new_upper = t->box(false);
-    // Every point of the box that the fixing removed lies in one of these slabs.
+    // Every point of the box that the fixing removed lies in one of these slabs; a continuous
+    // column's slab starts just past its new bound.
     for (int j = 0; j < model->num_cols; ++j) {
       EXPECT_GE(new_lower[j], lower[j]) << "seed " << seed;
       EXPECT_LE(new_upper[j], upper[j]) << "seed " << seed;
+      const double step = lp.var_types[j] == 'C' ? 1e-6 : 1;
       std::vector<double> lo = lower, hi = upper;
       if (new_lower[j] > lower[j]) {
-        hi[j] = new_lower[j] - 1;
-        EXPECT_GE(optimum_with_levels(lp, lo, hi, levels), cutoff - 1e-9)
-            << "seed " << seed << " col " << j;
-        level_bounds += levels[j] > 0 && new_lower[j] == levels[j];
+        hi[j] = new_lower[j] - step;
+        EXPECT_GE(optimum_over(lo, hi), cutoff - 1e-9) << "seed " << seed << " col " << j;
+        own_bounds += kind.counted(lp, seed, j, true, lower[j], new_lower[j]);
       }
       lo = lower, hi = upper;
       if (new_upper[j] < upper[j]) {
-        lo[j] = new_upper[j] + 1;
-        EXPECT_GE(optimum_with_levels(lp, lo, hi, levels), cutoff - 1e-9)
-            << "seed " << seed << " col " << j;
-        level_bounds += levels[j] > 0 && new_upper[j] == 0;
+        lo[j] = new_upper[j] + step;
+        EXPECT_GE(optimum_over(lo, hi), cutoff - 1e-9) << "seed " << seed << " col " << j;
+        own_bounds += kind.counted(lp, seed, j, false, upper[j], new_upper[j]);
       }
     }
     if (node == root) continue;
@@ -347,15 +469,170 @@ int check_random_nodes(SubtreeNodeFixing *t, bool with_levels) {
   }
   EXPECT_GT(tightened, 40);
   EXPECT_GT(below_root, 10);
-  return level_bounds;
+  return own_bounds;
+}
+
+DenseLp plain_random_mip(std::mt19937 &gen, uint32_t) {
+  return random_small_mip(gen, RandomMipShape{0, 1, 5, false, true, 2, 2});
+}
+
+// The semicontinuous columns of a plain random MIP: one general integer column of lower bound
+// 0 takes 0 or at least 2 or 3.
+std::vector<int> levels_of(const DenseLp &lp, uint32_t seed) {
+  std::vector<int> levels(lp.costs.size(), 0);
+  for (size_t j = 0; j < levels.size(); ++j)
+    if (lp.lower[j] == 0 && lp.upper[j] >= 3) {
+      levels[j] = 2 + static_cast<int>(seed % 2);
+      break;
+    }
+  return levels;
 }
 
 TEST_F(SubtreeNodeFixing, NoPointBetterThanTheCutoffLeavesTheNodesBox) {
-  check_random_nodes(this, false);
+  const NodeCheckKind plain{
+      plain_random_mip,
+      [](const DenseLp &lp, uint32_t, const std::vector<double> &lo,
+         const std::vector<double> &hi) { return enumerated_optimum(lp, lo, hi); },
+      [](MipBnbContext &, const DenseLp &, uint32_t) {},
+      [](const DenseLp &, uint32_t, int, bool, double, double) { return false; }};
+  check_random_nodes(this, plain);
 }
 
 TEST_F(SubtreeNodeFixing, SemicontinuousLevelsKeepEveryPointBetterThanTheCutoff) {
-  EXPECT_GT(check_random_nodes(this, true), 3) << "the levels moved some bounds";
+  const NodeCheckKind with_levels{
+      plain_random_mip,
+      [](const DenseLp &lp, uint32_t seed, const std::vector<double> &lo,
+         const std::vector<double> &hi) {
+        return optimum_with_levels(lp, lo, hi, levels_of(lp, seed));
+      },
+      [](MipBnbContext &ctx, const DenseLp &lp, uint32_t seed) {
+        const std::vector<int> levels = levels_of(lp, seed);
+        ctx.ipdata.int_min_level.assign(ctx.ipdata.int_lower.size(), 0);
+        for (size_t j = 0; j < levels.size(); ++j)
+          if (levels[j]) ctx.ipdata.int_min_level[ctx.ipdata.int_map[j]] = levels[j];
+      },
+      [](const DenseLp &lp, uint32_t seed, int j, bool lower, double, double now) {
+        const int level = levels_of(lp, seed)[j];
+        return level > 0 && now == (lower ? level : 0);
+      }};
+  EXPECT_GT(check_random_nodes(this, with_levels), 3) << "the levels moved some bounds";
+}
+
+// A random MIP with columns 0 to 2 made binaries and two continuous columns after its integer
+// columns, each with lower bound 0: the first (x) switched by column 0 (x <= 6 z0, x >= w z0)
+// and switched off by column 2 at 0 too (x <= 6 z2), the second (x') switched by column 1
+// (x' <= 4 z1, x' >= w z1) and off by column 2 at 1 (x' <= 4 (1 - z2)); w is 1.5, 2 or 2.5 by
+// the seed. Every row holds at most one continuous column, so the best continuous values of an
+// integer point lie at the ends of their ranges.
+constexpr double kSwitchedUpper[2] = {6, 4};
+
+double switched_weight(uint32_t seed) {
+  return 1.5 + 0.5 * (seed % 3);
+}
+
+DenseLp with_switched_columns(DenseLp lp, std::mt19937 &gen, uint32_t seed) {
+  const int ints = static_cast<int>(lp.costs.size());
+  for (int j = 0; j < 3; ++j) {
+    lp.lower[j] = 0, lp.upper[j] = 1;
+    lp.var_types[j] = 'B';
+  }
+  for (std::vector<double> &row : lp.a) row.resize(ints + 2, 0);
+  const double w = switched_weight(seed);
+  auto add_row = [&](std::vector<std::pair<int, double>> terms, char type, double rhs) {
+    std::vector<double> row(ints + 2, 0);
+    for (const auto &[j, a] : terms) row[j] = a;
+    lp.a.push_back(row);
+    lp.types += type;
+    lp.rhs.push_back(rhs);
+  };
+  for (int k = 0; k < 2; ++k) {
+    const int x = ints + k;
+    const double u = kSwitchedUpper[k];
+    lp.costs.push_back(static_cast<double>(static_cast<int>(gen() % 7) - 3) + 0.5);
+    lp.lower.push_back(0);
+    lp.upper.push_back(u);
+    lp.var_types += 'C';
+    add_row({{x, 1}, {k, -u}}, 'L', 0);
+    add_row({{x, 1}, {k, -w}}, 'G', 0);
+    if (k == 0)
+      add_row({{x, 1}, {2, -u}}, 'L', 0);
+    else
+      add_row({{x, 1}, {2, u}}, 'L', u);
+  }
+  return lp;
+}
+
+DenseLp switched_random_mip(std::mt19937 &gen, uint32_t seed) {
+  return with_switched_columns(random_small_mip(gen, RandomMipShape{0, 1, 5, false, true, 2, 2}),
+                               gen, seed);
+}
+
+// The best objective of a switched random MIP over [lower, upper]: the integer points by
+// enumeration, each continuous column at the cheaper end of the range its rows leave it.
+double switched_optimum(const DenseLp &lp, uint32_t, const std::vector<double> &lower,
+                        const std::vector<double> &upper) {
+  const int ints = static_cast<int>(lp.costs.size()) - 2;
+  DenseLp int_part = lp;
+  int_part.costs.resize(ints);
+  int_part.var_types.resize(ints);
+  int_part.a.clear(), int_part.types.clear(), int_part.rhs.clear();
+  for (size_t i = 0; i < lp.a.size(); ++i) {
+    if (lp.a[i][ints] != 0 || lp.a[i][ints + 1] != 0) continue;
+    int_part.a.push_back(std::vector<double>(lp.a[i].begin(), lp.a[i].begin() + ints));
+    int_part.types += lp.types[i];
+    int_part.rhs.push_back(lp.rhs[i]);
+  }
+  const std::vector<double> int_lower(lower.begin(), lower.begin() + ints),
+      int_upper(upper.begin(), upper.begin() + ints);
+  double best = 1e30;
+  enumerate_feasible_points(int_part, int_lower, int_upper, [&](const std::vector<double> &z,
+                                                                double f) {
+    for (int x = ints; x < ints + 2; ++x) {
+      double lo = lower[x], hi = upper[x];
+      for (size_t i = 0; i < lp.a.size(); ++i) {
+        const double a = lp.a[i][x];
+        if (a == 0) continue;
+        double rest = lp.rhs[i];
+        for (int j = 0; j < ints; ++j) rest -= lp.a[i][j] * z[j];
+        const bool caps = (lp.types[i] == 'L') == (a > 0);
+        if (lp.types[i] == 'E' || caps) hi = std::min(hi, rest / a);
+        if (lp.types[i] == 'E' || !caps) lo = std::max(lo, rest / a);
+      }
+      if (lo > hi + 1e-9) return;
+      const double c = lp.sense * lp.costs[x];
+      f += c * (c > 0 ? lo : hi);
+    }
+    best = std::min(best, f);
+  });
+  return best;
+}
+
+// The link data the root would keep for a switched random MIP: the two variable-bound pairs and
+// both switching literals of each continuous column.
+void install_switched_links(MipBnbContext &ctx, const DenseLp &lp, uint32_t seed) {
+  const int n = static_cast<int>(lp.costs.size()), x = n - 2;
+  ctx.links.bin_links = {{0, x, switched_weight(seed)}, {1, x + 1, switched_weight(seed)}};
+  ctx.links.bin_link_of.assign(n, 0);
+  ctx.links.bin_link_of[0] = ctx.links.bin_link_of[x] = 1;
+  ctx.links.bin_link_of[1] = ctx.links.bin_link_of[x + 1] = 2;
+  ctx.lpdata.col_flags[0] |= kColSwitch;
+  ctx.lpdata.col_flags[1] |= kColSwitch;
+  ctx.branch.col_partner.assign(2 * n, 0);
+  ctx.branch.col_partner[x] = 0 + 1;
+  ctx.branch.col_partner[n + x] = 2 + 1;
+  ctx.branch.col_partner[x + 1] = 1 + 1;
+  ctx.branch.col_partner[n + x + 1] = n + 2 + 1;
+}
+
+TEST_F(SubtreeNodeFixing, LinkedColumnsKeepEveryPointBetterThanTheCutoff) {
+  const NodeCheckKind switched{
+      switched_random_mip, switched_optimum, install_switched_links,
+      [](const DenseLp &lp, uint32_t, int j, bool lower, double, double) {
+        // A continuous column's bound, or the lower bound of a switching literal.
+        return lp.var_types[j] == 'C' || (lower && j <= 2);
+      },
+      480};
+  EXPECT_GT(check_random_nodes(this, switched), 5) << "the links moved some bounds";
 }
 
 struct SubtreeFixingSearch : ModelFixture {
@@ -383,6 +660,27 @@ TEST_F(SubtreeFixingSearch, RandomMipsEndAtTheEnumeratedOptimum) {
     EXPECT_NEAR(solve(), optimum, 1e-6) << "seed " << seed;
   }
   EXPECT_GT(fixings, 0) << "the fixing tightened bounds at nodes";
+}
+
+// The switched random MIPs, each as it is and as its maximising twin, searched with the links
+// the root finds: the search ends at the optimum.
+TEST_F(SubtreeFixingSearch, SwitchedMipsEndAtTheirOptimum) {
+  for (uint32_t seed = 1; seed <= 30; ++seed) {
+    std::mt19937 gen(seed);
+    DenseLp lp = with_switched_columns(search_test_mip(seed, 8, 5, 3, 5, 9), gen, seed);
+    const double optimum = switched_optimum(lp, seed, lp.lower, lp.upper);
+    if (optimum >= 1e30) continue;
+    for (int twin = 0; twin < 2; ++twin) {
+      if (twin) {
+        lp.sense = -lp.sense;
+        for (double &c : lp.costs) c = -c;
+      }
+      fresh();
+      load_dense_lp(model, lp);
+      EXPECT_NEAR(solve(), lp.sense * optimum, 1e-6) << "seed " << seed << " twin " << twin;
+    }
+  }
+  EXPECT_GT(fixings, 0);
 }
 
 TEST_F(SubtreeFixingSearch, PublicInstancesReachTheirOptimum) {
