@@ -233,6 +233,13 @@ void release_code(MipBnbContext *ctx, int node, int code) {
   }
 }
 
+// The child of d on the other side from d's descendant `node`.
+int other_side(MipBnbContext *ctx, int node, int d) {
+  int side = node;
+  while (at(ctx, side).parent != d) side = at(ctx, side).parent;
+  return at(ctx, d).child0 == side ? at(ctx, d).child1 : at(ctx, d).child0;
+}
+
 }  // namespace
 
 void bandb_mark_node_fixings(MipBnbContext *ctx, int node, int *low_marks, int *up_marks) {
@@ -286,9 +293,7 @@ int bandb_hoist_fixings_to_branching_ancestor(MipBnbContext *ctx, int node, int 
                                               int *up_marks) {
   const int d = bandb_branching_ancestor(ctx, node);
   if (d < 0 || !two_live(at(ctx, d)) || ctx->tree.cur_node != ctx->tree.root_node) return 0;
-  int side = node;
-  while (at(ctx, side).parent != d) side = at(ctx, side).parent;
-  const int other = at(ctx, d).child0 == side ? at(ctx, d).child1 : at(ctx, d).child0;
+  const int other = other_side(ctx, node, d);
   std::fill(low_marks, low_marks + ctx->ipdata.int_col_count, 0);
   std::fill(up_marks, up_marks + ctx->ipdata.int_col_count, 0);
   for (int n = node; n != d; n = at(ctx, n).parent)
@@ -304,8 +309,49 @@ int bandb_hoist_fixings_to_branching_ancestor(MipBnbContext *ctx, int node, int 
 
 namespace {
 
-// The root's first split s: below it the chain of its first child is compacted, and the fixings
-// common to that chain and to the chain of the root's other child become global bounds.
+// Chain node h of the root's other side branches a bound of a column whose same bound the path
+// of `node` branches at t (the marks): every live node lies below t or below h, so the looser of
+// the two bounds holds for the whole solve. Both records then start from it; a record left void
+// leaves the tree (t only when it is not the node, h only when it has one live child). Returns
+// 0 or the node store's or the model's error.
+int merge_root_branching(MipBnbContext *ctx, int node, int h, const Marks &m) {
+  const BnbChangeRecord c = at(ctx, h).change;
+  if (!is_bound_kind(c.kind) || c.index < 0) return 0;
+  const int q = node_tracked_int(ctx, c.index);
+  const bool upper = c.kind == kChangeIntUpper;
+  int *marks = upper ? m.up : m.low;
+  if (q < 0 || marks[q] == 0) return 0;
+  const int t = marks[q] - 1, j = c.index;
+  const double tv = at(ctx, t).change.value;
+  const double bound = upper ? std::min(ctx->node.col_upper[j], std::max(c.value, tv))
+                             : std::max(ctx->node.col_lower[j], std::min(c.value, tv));
+  if (const int rc = tighten_globally(ctx, j, !upper, static_cast<int>(bound))) return rc;
+  at(ctx, h).change.old = bound;
+  at(ctx, t).change.old = bound;
+  if (bound == c.value && !two_live(at(ctx, h)))
+    if (const int rc = splice_chain_node(ctx, h, at(ctx, h).parent, single_child(at(ctx, h))))
+      return rc;
+  if (bound != tv || t == node) return 0;
+  marks[q] = 0;
+  return splice_chain_node(ctx, t, at(ctx, t).parent, single_child(at(ctx, t)));
+}
+
+// With the model at the root: the branchings of the root's other side's chain of single children
+// merge with those of the path of `node` (its marks, below the root's one split).
+int merge_root_branchings(MipBnbContext *ctx, int node, const Marks &m) {
+  for (int h = other_side(ctx, node, ctx->tree.root_node); h >= 0;) {
+    const BnbNode &hn = at(ctx, h);
+    if (!(hn.flags & (kNodeChild0 | kNodeChild1))) break;
+    const int next = two_live(hn) ? -1 : single_child(hn);
+    if (const int rc = merge_root_branching(ctx, node, h, m)) return rc;
+    h = next;
+  }
+  return 0;
+}
+
+// The root's first split s: below it the chain of its first child is compacted, its branchings
+// and the other child's chain's merge into global bounds, and the fixings common to both chains
+// become global bounds.
 int compact_below_first_split(MipBnbContext *ctx) {
   const int root = ctx->tree.root_node;
   if (!two_live(at(ctx, root))) return 0;
@@ -315,6 +361,8 @@ int compact_below_first_split(MipBnbContext *ctx) {
   std::vector<int> marks(2 * n);
   const int rc = bandb_compact_node_path(ctx, s, marks.data(), marks.data() + n, 0);
   if (rc) return rc < 0 ? 0 : rc;
+  if (const int merged = merge_root_branchings(ctx, s, Marks{marks.data(), marks.data() + n}))
+    return merged;
   return bandb_hoist_fixings_to_branching_ancestor(ctx, s, marks.data(), marks.data() + n);
 }
 

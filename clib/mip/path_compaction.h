@@ -58,9 +58,10 @@ int bandb_hoist_fixings_to_branching_ancestor(MipBnbContext *ctx, int node, int 
 // integer column or no change, and fixing entries of columns), its fixings and its change become
 // global bounds, its children the root's, and r leaves the tree. The working model must stand at
 // the root (the current node); it keeps the root's state, now with the promoted bounds. Below
-// the root's first split, the path of its first child's chain is compacted and the fixings it
-// shares with the other child's chain become global bounds. Returns the number of nodes
-// promoted, or a negative model error (-2015) when a bound change failed.
+// the root's first split, the path of its first child's chain is compacted, a bound that both
+// children's chains branch takes the looser of the two values as a global bound (a record left
+// void leaves the tree), and the fixings the two chains share become global bounds. Returns the
+// number of nodes promoted, or a negative model error (-2015) when a bound change failed.
 int bandb_promote_root_chain(MipBnbContext *ctx);
 
 #endif

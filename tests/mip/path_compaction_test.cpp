@@ -351,6 +351,82 @@ TEST_F(PathCompaction, FixingsSharedByBothSidesOfTheRootBecomeGlobal) {
   EXPECT_GT(kept, 3);
 }
 
+// Random chains on both sides of the root: a bound that the first side's chain and the other
+// side's chain both branch goes into the global bounds at the looser of the two values, and
+// every leaf and path switch gives the bounds it gave before.
+TEST_F(PathCompaction, BranchingsOfBothSidesOfTheRootMergeIntoAGlobalBound) {
+  int lowered = 0;
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    fresh();
+    live.clear();
+    build(random_tree_mip(), 8);
+    std::mt19937 rng(seed);
+    const int root = add_node(-1);
+    ctx.tree.root_node = ctx.tree.cur_node = root;
+    const int first = grow_chain(root, 1 + static_cast<int>(rng() % 4), rng);
+    grow_chain(root, 1 + static_cast<int>(rng() % 4), rng);
+    // The first side's chain may end in a split.
+    if (rng() % 2) {
+      grow_chain(first, 1 + static_cast<int>(rng() % 2), rng);
+      grow_chain(first, 1 + static_cast<int>(rng() % 2), rng);
+    }
+    std::map<int, PathState> before;
+    for (int leaf : leaves()) before[leaf] = state_of(leaf);
+    // The loosest bound of each integer column over the leaves: no global bound passes it.
+    std::vector<double> loosest_lower(kTreeInts, 20), loosest_upper(kTreeInts, 0);
+    for (const auto &[leaf, state] : before)
+      for (int j = 0; j < kTreeInts; ++j) {
+        loosest_lower[j] = std::min(loosest_lower[j], state.lower[j]);
+        loosest_upper[j] = std::max(loosest_upper[j], state.upper[j]);
+      }
+    ASSERT_EQ(bandb_promote_root_chain(&ctx), 0) << "seed " << seed;
+    expect_state(root, "merged", seed);
+    for (int j = 0; j < kTreeInts; ++j) {
+      EXPECT_LE(ctx.node.col_lower[j], loosest_lower[j]) << "seed " << seed;
+      EXPECT_GE(ctx.node.col_upper[j], loosest_upper[j]) << "seed " << seed;
+      lowered += ctx.node.col_lower[j] > 0 || ctx.node.col_upper[j] < 20;
+    }
+    ASSERT_NO_FATAL_FAILURE(expect_leaves_as_before(before, rng, seed));
+  }
+  EXPECT_GT(lowered, 20);
+}
+
+// root -> A (first side) -> A1 (open) and root -> B -> B1 (open): A and B branch one bound of x0
+// or x1. The looser value becomes global; the record that equals it leaves the tree.
+TEST_F(PathCompaction, TheLooserOfTwoSidesBranchingsBecomesGlobal) {
+  const struct {
+    const char *what;
+    BnbChangeRecord a, b;
+    int column;
+    double lower, upper;
+    bool a_left, b_left;
+  } cases[] = {
+      {"upper, first side looser", int_upper(0, 7, 20), int_upper(0, 5, 20), 0, 0, 7, false, true},
+      {"upper, other side looser", int_upper(0, 5, 20), int_upper(0, 7, 20), 0, 0, 7, true, false},
+      {"lower, first side looser", int_lower(1, 3, 0), int_lower(1, 6, 0), 1, 3, 20, false, true},
+      {"equal values", int_lower(1, 4, 0), int_lower(1, 4, 0), 1, 4, 20, false, false},
+      {"two directions", int_upper(0, 7, 20), int_lower(0, 2, 0), 0, 0, 20, true, true},
+  };
+  for (const auto &c : cases) {
+    fresh();
+    build(random_tree_mip());
+    const int root = add_node(-1);
+    ctx.tree.root_node = ctx.tree.cur_node = root;
+    const int a = add_node(root, c.a), b = add_node(root, c.b);
+    const int a1 = add_node(a, int_upper(3, 9, 20)), b1 = add_node(b, int_upper(2, 9, 20));
+    std::map<int, PathState> before{{a1, state_of(a1)}, {b1, state_of(b1)}};
+    EXPECT_EQ(bandb_promote_root_chain(&ctx), 0) << c.what;
+    EXPECT_EQ(ctx.node.col_lower[c.column], c.lower) << c.what;
+    EXPECT_EQ(ctx.node.col_upper[c.column], c.upper) << c.what;
+    EXPECT_EQ(model->lower[c.column], c.lower) << c.what;
+    EXPECT_EQ(model->upper[c.column], c.upper) << c.what;
+    EXPECT_EQ(ctx.tree.pool.nodes[a1].parent == a, c.a_left) << c.what;
+    EXPECT_EQ(ctx.tree.pool.nodes[b1].parent == b, c.b_left) << c.what;
+    std::mt19937 rng(1);
+    ASSERT_NO_FATAL_FAILURE(expect_leaves_as_before(before, rng, 0)) << c.what;
+  }
+}
+
 // A split node is promoted too (the root takes both its children); an open node or one whose
 // fixing list names a row stops the promotion.
 TEST_F(PathCompaction, PromotionStopsAtAnOpenOrRowBoundNode) {
