@@ -292,7 +292,9 @@ int bandb_hoist_common_fixings(MipBnbContext *ctx, int node, int target, int *lo
 int bandb_hoist_fixings_to_branching_ancestor(MipBnbContext *ctx, int node, int *low_marks,
                                               int *up_marks) {
   const int d = bandb_branching_ancestor(ctx, node);
-  if (d < 0 || !two_live(at(ctx, d)) || ctx->tree.cur_node != ctx->tree.root_node) return 0;
+  if (d < 0 || !two_live(at(ctx, d)) ||
+      (at(ctx, d).parent < 0 && ctx->tree.cur_node != ctx->tree.root_node))
+    return 0;
   const int other = other_side(ctx, node, d);
   std::fill(low_marks, low_marks + ctx->ipdata.int_col_count, 0);
   std::fill(up_marks, up_marks + ctx->ipdata.int_col_count, 0);
@@ -305,6 +307,58 @@ int bandb_hoist_fixings_to_branching_ancestor(MipBnbContext *ctx, int node, int 
     if (h < 0) break;
   }
   return 0;
+}
+
+namespace {
+
+// Chain node h of d's other side (d below the root) branches a bound the path of `node` branches
+// at t (the marks) to the same value from the same old value: the bound holds on both sides of d.
+// t leaves the path (its fixings stay with its child) for the place above d, or into d's own
+// record of that bound, and h's record becomes void (h leaves the tree when it has one live
+// child). Every node keeps its state. Returns 0 or the node store's error.
+int lift_branching(MipBnbContext *ctx, int node, int d, int h, const Marks &m) {
+  const BnbChangeRecord c = at(ctx, h).change;
+  if (!is_bound_kind(c.kind) || c.index < 0) return 0;
+  const int q = node_tracked_int(ctx, c.index);
+  int *marks = c.kind == kChangeIntUpper ? m.up : m.low;
+  if (q < 0 || marks[q] == 0) return 0;
+  const int t = marks[q] - 1;
+  const BnbChangeRecord tc = at(ctx, t).change;
+  if (t == node || t == ctx->tree.cur_node || tc.value != c.value || tc.old != c.old) return 0;
+  const int l = single_child(at(ctx, t));
+  if (l < 0 || two_live(at(ctx, t))) return 0;
+  node_move_fixings(t, l, ctx);
+  if (!node_splice_out(t, ctx)) return 0;
+  if (ctx->tree.last_node == t) ctx->tree.last_node = l;
+  marks[q] = 0;
+  BnbChangeRecord &dc = at(ctx, d).change;
+  if (dc.kind == tc.kind && dc.index == tc.index) {
+    dc.value = tc.value;
+    if (const int rc = node_remove(t, ctx)) return rc;
+  } else {
+    at(ctx, t).depth = at(ctx, d).depth;
+    node_insert_parent(d, t, ctx, 0);
+  }
+  at(ctx, h).change.old = c.value;
+  if (two_live(at(ctx, h))) return 0;
+  return splice_chain_node(ctx, h, at(ctx, h).parent, single_child(at(ctx, h)));
+}
+
+}  // namespace
+
+int bandb_lift_to_branching_ancestor(MipBnbContext *ctx, int node, int *low_marks, int *up_marks,
+                                     int *fix_low, int *fix_up) {
+  const int d = bandb_branching_ancestor(ctx, node);
+  if (d < 0 || at(ctx, d).parent < 0 || !two_live(at(ctx, d))) return 0;
+  const Marks m{low_marks, up_marks};
+  for (int h = other_side(ctx, node, d); h >= 0;) {
+    const BnbNode &hn = at(ctx, h);
+    if (!(hn.flags & (kNodeChild0 | kNodeChild1))) break;
+    const int next = two_live(hn) ? -1 : single_child(hn);
+    if (const int rc = lift_branching(ctx, node, d, h, m)) return rc;
+    h = next;
+  }
+  return bandb_hoist_fixings_to_branching_ancestor(ctx, node, fix_low, fix_up);
 }
 
 namespace {

@@ -46,11 +46,22 @@ int bandb_hoist_common_fixings(MipBnbContext *ctx, int node, int target, int *lo
 // A fixing held both on the path from `node` up to its branching ancestor d and on the chain of
 // single children below d's other child holds for every live node below d: it moves to d, or
 // into the global bounds when d is the root. Of the chains' nodes only their ends can be open,
-// so no open node's state changes. Only while the working model stands at the root (the current
-// node); the marks are two scratch arrays of one int per integer position. Returns 0 or the
-// model's error (2015).
+// so no open node's state changes. Into the global bounds only while the working model stands
+// at the root (the current node); the marks are two scratch arrays of one int per integer
+// position. Returns 0 or the model's error (2015).
 int bandb_hoist_fixings_to_branching_ancestor(MipBnbContext *ctx, int node, int *low_marks,
                                               int *up_marks);
+
+// Below the root, after the path of `node` was compacted (the marks name its branchings): what
+// both sides of its branching ancestor d hold moves to d. A branching of the chain of single
+// children below d's other child that equals the path's record of that bound (value and old
+// value) leaves that chain, and the path's record moves above d (or into d's own record of that
+// bound); the fixings both sides share move to d's list (fix_low and fix_up: two scratch arrays
+// of one int per integer position). The marks of a moved record are cleared. Only the tree's
+// shape changes: every node keeps its state, so the working model may stand at any node. Returns
+// 0 or the node store's error (2015).
+int bandb_lift_to_branching_ancestor(MipBnbContext *ctx, int node, int *low_marks, int *up_marks,
+                                     int *fix_low, int *fix_up);
 
 // Makes the root's chain of single live children permanent. While the root has one live child r,
 // every point the search still looks for lies in r's box: when r is no open node of its own (it

@@ -54,6 +54,8 @@ struct Scratch {
   int *owner_used = nullptr;
   int *queue = nullptr;
   double *row_cost = nullptr;
+  int *fix_low = nullptr;  // scratch marks of the lift to the branching ancestor, null: no room
+  int *fix_up = nullptr;
 };
 
 bool borrow_scratch(MipBnbContext *ctx, Scratch *w) {
@@ -66,6 +68,10 @@ bool borrow_scratch(MipBnbContext *ctx, Scratch *w) {
   w->rows = w->row_owner + m;
   w->owner_used = w->rows + m;
   w->queue = w->owner_used + n;
+  if (ints.size() >= 4 * k + 2 * m + 2 * n) {
+    w->fix_low = w->queue + n;
+    w->fix_up = w->fix_low + k;
+  }
   w->row_cost = ctx->work.work_d.data();
   std::fill(w->low, w->low + 2 * k + m, 0);
   std::fill(w->owner_used, w->owner_used + n, 0);
@@ -370,6 +376,10 @@ int bandb_subtree_fixing_from_costs(MipBnbContext *ctx, const double *dj, int *c
     const int r = bandb_compact_node_path(ctx, node, w.low, w.up, 1);
     if (r < 0) return 0;
     if (r > 0) return r;
+    if (w.fix_low)
+      if (const int rc = bandb_lift_to_branching_ancestor(ctx, node, w.low, w.up, w.fix_low,
+                                                          w.fix_up))
+        return rc;
   }
   // The margin's unit here is ten times that of the fixings from the root's duals.
   const double noise = std::min(0.1, 10 * bandb_redcost_margin_scale(ctx));

@@ -9,10 +9,11 @@
 // pushing it there) has to leave that side before another column of the row can turn its literal
 // on: the other column's step also costs that reduced cost, once per such column.
 //
-// Integer columns only; their tightenings are kept where they hold (int_tightening_records.h):
-// at the root globally, below it as fixing entries of the node for 0-1 columns, and otherwise in
-// the records of the node's compacted path (path_compaction.h: the path's own branching on that
-// bound takes the new value) or in a change-only node inserted above the node. Before it the
+// The integer tightenings are kept where they hold (int_tightening_records.h): at the root
+// globally, below it as fixing entries of the node for 0-1 columns, and otherwise in the records
+// of the node's compacted path (path_compaction.h: the path's own branching on that bound takes
+// the new value; what both sides of the path's branching ancestor share was lifted to it first)
+// or in a change-only node inserted above the node. Before it the
 // integer bounds the rows and the cutoff imply for the column (the propagation seam's
 // implied_int_bounds, with bit 0x2 of settings.prelevel_tree) are asked for; the column keeps
 // the tighter of those and the reduced-cost bounds on each side. A semicontinuous integer column
@@ -36,7 +37,9 @@ struct MipBnbContext;
 // points at. Runs while settings.subtree_redcost_fixing is on, settings.redcost_fix_cutoff_tree
 // > 0, a cutoff exists, and the model has no independent blocks and no nonconvex part. *count
 // receives the tightenings made (also added to stats.subtree_fixings). Borrows work.work_i
-// (2 x integers + 2 x rows + 2 x columns ints) and the first rows doubles of work.work_d.
+// (2 x integers + 2 x rows + 2 x columns ints, and 2 x integers more for the lift of the
+// compacted path to its branching ancestor, which is skipped without them) and the first rows
+// doubles of work.work_d.
 // Returns 0, or 2015 when the working model refused a change (the tightenings made so far stay
 // recorded).
 int bandb_subtree_fixing_from_costs(MipBnbContext *ctx, const double *dj, int *count, int node);

@@ -427,6 +427,76 @@ TEST_F(PathCompaction, TheLooserOfTwoSidesBranchingsBecomesGlobal) {
   }
 }
 
+// Random trees with a split d (often below the root) and the working model at a leaf a of d's
+// first side: after the compaction of a's path, the other side's chain starts with a copy of one
+// of the path's branchings (often) and holds a fixing the path holds (often). The lift moves what both
+// sides share up to d: the model stays in a's state, every leaf keeps its bounds, and path
+// switches give each node's state.
+TEST_F(PathCompaction, WhatBothSidesOfABranchingAncestorShareMovesUpToIt) {
+  int lifted_branchings = 0, lifted_fixings = 0;
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    fresh();
+    live.clear();
+    build(random_tree_mip(), 8);
+    std::mt19937 rng(seed);
+    const int root = add_node(-1);
+    ctx.tree.root_node = ctx.tree.cur_node = root;
+    const int top_chain = grow_chain(root, static_cast<int>(rng() % 3), rng);
+    const int a = grow_chain(top_chain, 2 + static_cast<int>(rng() % 4), rng);
+    // The other side's first node, its change set once a's path is compacted.
+    const int b0 = add_node(top_chain);
+    // A binary free at a that no entry names, fixed on both sides (often).
+    int b = -1;
+    const PathState free_at_a = state_of(a);
+    for (int j = kTreeInts; j < kTreeInts + kTreeBins && b < 0; ++j)
+      if (free_at_a.lower[j] != free_at_a.upper[j] && j == untouched_binary()) b = j;
+    const bool shared = b >= 0 && rng() % 2;
+    if (shared) {
+      const std::vector<int> a_chain = chain_below(ctx.tree.pool.nodes[top_chain].child0);
+      add_fixing(a_chain[rng() % a_chain.size()], b);
+    }
+    switch_to(a, seed);
+    compact(a);
+    const int d = ctx.tree.pool.nodes[b0].parent;
+    // A branching of the compacted path other than a's own, copied to the other side's top.
+    std::vector<int> marked;
+    for (int p = 0; p < ctx.ipdata.int_col_count; ++p)
+      for (int mark : {low[p], up[p]})
+        if (mark > 0 && mark - 1 != a) marked.push_back(mark - 1);
+    int copied = -1;
+    BnbChangeRecord top{0, 0, 0, 0, kChangeNone};
+    if (!marked.empty() && rng() % 4 != 0) {
+      copied = marked[rng() % marked.size()];
+      top = ctx.tree.pool.nodes[copied].change;
+    }
+    ctx.tree.pool.nodes[b0].change = top;
+    if (shared) add_fixing(b0, b);
+    const int b_end = grow_chain(b0, 1 + static_cast<int>(rng() % 3), rng);
+    if (rng() % 2) {
+      grow_chain(b_end, 1, rng);
+      grow_chain(b_end, 1, rng);
+    }
+    std::map<int, PathState> before;
+    for (int leaf : leaves()) before[leaf] = state_of(leaf);
+    const PathState at_a = state_of(a);
+    std::vector<int> fix_low(ctx.ipdata.int_col_count), fix_up(ctx.ipdata.int_col_count);
+    ASSERT_EQ(bandb_lift_to_branching_ancestor(&ctx, a, low.data(), up.data(), fix_low.data(),
+                                                fix_up.data()),
+              0)
+        << "seed " << seed;
+    EXPECT_EQ(state_of(a).lower, at_a.lower) << "seed " << seed;
+    EXPECT_EQ(state_of(a).upper, at_a.upper) << "seed " << seed;
+    expect_state(a, "lifted", seed);
+    if (copied >= 0 && d != root) lifted_branchings += ctx.tree.pool.nodes[d].parent == copied;
+    if (shared && d != root)
+      for (int e = ctx.tree.pool.nodes[d].fix_head; e >= 0; e = ctx.tree.pool.bins[e].next)
+        lifted_fixings += ctx.tree.pool.bins[e].code == b;
+    ASSERT_NO_FATAL_FAILURE(expect_leaves_as_before(before, rng, seed));
+  }
+  EXPECT_GT(lifted_branchings, 20);
+  EXPECT_GT(lifted_fixings, 20);
+}
+
 // A split node is promoted too (the root takes both its children); an open node or one whose
 // fixing list names a row stops the promotion.
 TEST_F(PathCompaction, PromotionStopsAtAnOpenOrRowBoundNode) {
