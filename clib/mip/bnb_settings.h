@@ -76,6 +76,13 @@ struct BnbSettings {
   // columns are fixed for good, the remaining problem is solved again as a sub-MIP in place of
   // the rest of the tree; no parameter sets it.
   int tree_restart = 1;
+  // The strong-branching children start from the node's factorization, kept for the walk
+  // (simplex_hot_start.h), instead of factorizing the node's basis again for each; no parameter
+  // sets it. Off by default: on the public MIPLIB files at 20 s it saves 3-8% of the time per
+  // child on lseu, stein27, mas76 and misc07 but costs bell5 a fifth, and gt2 and mod008 no less:
+  // copying the factorization costs about what factorizing these small bases costs, and each
+  // child still pays the engine's set-up and its end-of-run check with a refactorization.
+  int sb_hot_start = 0;
 
   // Limits.
   double timlim = -1;

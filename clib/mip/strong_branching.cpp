@@ -20,6 +20,7 @@
 #include "mip/tree_reorder.h"
 #include "model/query_solution.h"
 #include "model/solver_model.h"
+#include "simplex/simplex_hot_start.h"
 
 namespace {
 
@@ -71,6 +72,22 @@ void load_parent_basis(MipBnbContext *ctx, ParentBasis *b) {
   }
   load_install_basis(ctx->model, b->cols.data(), b->rows.data());
 }
+
+// The node's simplex state marked for its children's solves while the walk lasts: a child that
+// starts from the reloaded node basis starts from the node's factorization.
+class HotStartMark {
+ public:
+  HotStartMark() = default;
+  HotStartMark(const HotStartMark &) = delete;
+  HotStartMark &operator=(const HotStartMark &) = delete;
+  ~HotStartMark() {
+    if (model_) simplex_unmark_hot_start(model_);
+  }
+  void mark(SolverModel *model) { model_ = simplex_mark_hot_start(model) ? model : nullptr; }
+
+ private:
+  SolverModel *model_ = nullptr;
+};
 
 // What the walk learnt about one child.
 struct ChildResult {
@@ -142,6 +159,7 @@ struct Walk {
   int list_count = 0;
   SbChildScratch scratch;
   ParentBasis basis;
+  HotStartMark hot;
 };
 
 int int_pos(const Walk &w, int j) {
@@ -782,6 +800,7 @@ int start_walk(MipBnbContext *ctx, SbCall *call, Walk *w) {
   if (int rc = node_sb_size_scratch(ctx, &w->scratch)) return rc;
   for (int p = 0; p < call->count; ++p) w->cand_id[int_pos(*w, call->cand_col[p])] = p + 1;
   save_parent_basis(ctx, &w->basis);
+  if (ctx->settings.sb_hot_start) w->hot.mark(ctx->model);
   w->I0 = ctx->stats.sim_iters;
   w->S0 = tstamp_now();
   return 0;

@@ -1,7 +1,9 @@
 // Strong branching: the branching candidates of a node judged by the relaxations of their two
 // children before one is chosen. node_strong_branching walks the candidates in ranked order and
 // evaluates the down and the up child of each selected one (strong_child_eval.h), each from the
-// node's own basis, which it loads again after every solved child. It learns from every child:
+// node's own basis, which it loads again after every solved child; while the walk lasts the
+// node's simplex state is marked as a hot start, so that each child starts from the node's
+// factorization instead of factorizing that basis again. It learns from every child:
 // a pruned child fixes the candidate's column to the other side for the node's subtree (for the
 // whole solve at the root), an integer-feasible child is offered as an incumbent, bounds both
 // children imply hold for the node, and the degradations feed the pseudo-costs. The candidate

@@ -155,6 +155,20 @@ int lpi_solve_from_point(LpiSolver *solver, const double *col_value, const doubl
                          const LpiSettings *settings, LpiIterationHook hook, void *hook_data,
                          LpiRunResult *result);
 
+// A hot start for a series of runs that each start from one marked state, as the children of a
+// strong-branching node do: the mark keeps the current statuses, values and factorization.
+// While marked, installing exactly the marked statuses again (lpi_set_basis) puts the marked
+// values and factorization back instead of dropping the factorization, so the next run starts
+// without factorizing. Bound and cost edits do not touch the mark (the factorization is the basis
+// matrix's); a change of the engine's matrix or scaling, or a new problem, voids it. Returns 0,
+// 2009 without a factorization, or 2001/2015 when the engine failed (the problem is then dropped).
+int lpi_mark_hot_start(LpiSolver *solver);
+// Ends the hot start; the engine goes back to the marked statuses, values and factorization when
+// a run moved it and the mark still holds. Nothing when none is marked.
+void lpi_unmark_hot_start(LpiSolver *solver);
+// Whether a hot start is marked and still holds.
+bool lpi_hot_start_holds(const LpiSolver *solver);
+
 // The choices the last run handed the engine (all 0 before the first run).
 void lpi_get_engine_choices(const LpiSolver *solver, LpiEngineChoices *choices);
 

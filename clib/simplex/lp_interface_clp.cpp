@@ -125,6 +125,19 @@ struct HiddenRows {
   std::vector<int> slack_position;
 };
 
+// The state a hot start goes back to (lpi_mark_hot_start): the statuses, the values and a copy
+// of the factorization with the basis order it belongs to. The copy is of Clp's factorization
+// with all its room: on bases of a few hundred rows it costs about what factorizing them costs.
+struct HotStart {
+  bool marked = false;
+  bool holds = false;           // the copy still fits the engine's matrix and scaling
+  bool engine_at_mark = false;  // no run has moved the engine since the mark or a restore
+  std::unique_ptr<ClpFactorization> factorization;
+  std::vector<LpiStatus> col_status, row_status;
+  std::vector<int> pivots;
+  std::vector<double> col_value, row_activity, row_dual, reduced_cost;
+};
+
 }  // namespace
 
 struct LpiSolver {
@@ -133,6 +146,7 @@ struct LpiSolver {
   RunState run;
   std::unique_ptr<ClpSimplex> clp;
   HiddenRows rows;
+  HotStart hot;
   bool lent = false;  // Clp reads the caller's matrix in place
   bool loaded = false;
   bool factored = false;
@@ -230,13 +244,13 @@ int guarded(LpiSolver *solver, Body body) {
   try {
     return body();
   } catch (const std::bad_alloc &) {
-    solver->loaded = solver->factored = false;
+    solver->loaded = solver->factored = solver->hot.holds = false;
     return ZKERR_OUT_OF_MEMORY;
   } catch (const CoinError &) {
-    solver->loaded = solver->factored = false;
+    solver->loaded = solver->factored = solver->hot.holds = false;
     return ZKERR_INTERNAL_ERROR;
   } catch (...) {
-    solver->loaded = solver->factored = false;
+    solver->loaded = solver->factored = solver->hot.holds = false;
     return ZKERR_INTERNAL_ERROR;
   }
 }
@@ -301,7 +315,7 @@ void apply_settings(LpiSolver *solver, const LpiSettings &s) {
   if (scaling != m.scalingFlag()) {
     // The kept factorization belongs to the matrix as it was scaled.
     m.scaling(scaling);
-    solver->factored = false;
+    solver->factored = solver->hot.holds = false;
   }
   if (s.refactor_frequency > 0) {
     m.setFactorizationFrequency(s.refactor_frequency);
@@ -753,6 +767,7 @@ int lpi_load(LpiSolver *solver, const LpiProblem *p) {
   return guarded(solver, [&] {
     solver->loaded = solver->factored = false;
     solver->rows = HiddenRows{};
+    solver->hot = HotStart{};
     solver->clp.reset();
     auto clp = std::make_unique<ClpSimplex>();
     // The factorization keeps its arrays from one run to the next and grows them with room to
@@ -834,6 +849,49 @@ void lpi_get_basis(const LpiSolver *solver, LpiStatus *col_status, LpiStatus *ro
   for (int i = 0; i < m.numberRows(); ++i) row_status[i] = from_clp_status(m.getRowStatus(i));
 }
 
+namespace {
+
+// Whether the statuses make the same variables basic as the marked ones: the factorization is the
+// basis matrix's, whichever bound each nonbasic variable rests on (a bound the mark's variable
+// rested on may have moved, or met the other one, since).
+bool has_marked_basics(const HotStart &h, const LpiStatus *col_status, const LpiStatus *row_status) {
+  const auto same = [](LpiStatus a, LpiStatus b) {
+    return (a == LpiStatus::kBasic) == (b == LpiStatus::kBasic);
+  };
+  return std::equal(h.col_status.begin(), h.col_status.end(), col_status, same) &&
+         std::equal(h.row_status.begin(), h.row_status.end(), row_status, same);
+}
+
+// Puts the marked values and factorization back under statuses with the marked basic variables,
+// which the engine holds already: the next run starts from that factorization as if the run
+// before the mark had just ended (the basis-unchanged mark tells the engine so; it moves the
+// nonbasic values to their bounds itself).
+void restore_marked_state(LpiSolver *solver) {
+  ClpSimplex &m = *solver->clp;
+  HotStart &h = solver->hot;
+  *m.factorization() = *h.factorization;
+  std::copy(h.pivots.begin(), h.pivots.end(), m.pivotVariable());
+  std::copy(h.col_value.begin(), h.col_value.end(), m.primalColumnSolution());
+  std::copy(h.row_activity.begin(), h.row_activity.end(), m.primalRowSolution());
+  std::copy(h.row_dual.begin(), h.row_dual.end(), m.dualRowSolution());
+  std::copy(h.reduced_cost.begin(), h.reduced_cost.end(), m.dualColumnSolution());
+  m.setWhatsChanged(m.whatsChanged() | BASIS_SAME);
+  solver->factored = true;
+  h.engine_at_mark = true;
+}
+
+// restore_marked_state where the copy may fail: the factorization is then dropped, and the hot
+// start with it.
+void try_restore_marked_state(LpiSolver *solver) {
+  try {
+    restore_marked_state(solver);
+  } catch (...) {
+    solver->factored = solver->hot.holds = false;
+  }
+}
+
+}  // namespace
+
 void lpi_set_basis(LpiSolver *solver, const LpiStatus *col_status, const LpiStatus *row_status) {
   ClpSimplex &m = *solver->clp;
   bool changed = false;
@@ -855,7 +913,48 @@ void lpi_set_basis(LpiSolver *solver, const LpiStatus *col_status, const LpiStat
     // The values of the nonbasic variables and the factorization no longer fit.
     m.setWhatsChanged(m.whatsChanged() & ~BASIS_SAME);
     solver->factored = false;
+    if (lpi_hot_start_holds(solver) && has_marked_basics(solver->hot, col_status, row_status))
+      try_restore_marked_state(solver);
   }
+}
+
+int lpi_mark_hot_start(LpiSolver *solver) {
+  if (!lpi_is_factored(solver)) return ZKERR_INFO_NOT_AVAILABLE;
+  return guarded(solver, [&] {
+    ClpSimplex &m = *solver->clp;
+    HotStart &h = solver->hot;
+    const int n = m.numberColumns(), rows = m.numberRows();
+    h.col_status.resize(static_cast<size_t>(n));
+    h.row_status.resize(static_cast<size_t>(rows));
+    lpi_get_basis(solver, h.col_status.data(), h.row_status.data());
+    h.pivots.assign(m.pivotVariable(), m.pivotVariable() + rows);
+    h.col_value.assign(m.primalColumnSolution(), m.primalColumnSolution() + n);
+    h.row_activity.assign(m.primalRowSolution(), m.primalRowSolution() + rows);
+    h.row_dual.assign(m.dualRowSolution(), m.dualRowSolution() + rows);
+    h.reduced_cost.assign(m.dualColumnSolution(), m.dualColumnSolution() + n);
+    if (h.factorization)
+      *h.factorization = *m.factorization();
+    else
+      h.factorization = std::make_unique<ClpFactorization>(*m.factorization());
+    h.marked = h.holds = h.engine_at_mark = true;
+    return 0;
+  });
+}
+
+void lpi_unmark_hot_start(LpiSolver *solver) {
+  HotStart &h = solver->hot;
+  if (lpi_hot_start_holds(solver) && !h.engine_at_mark) {
+    ClpSimplex &m = *solver->clp;
+    for (int j = 0; j < m.numberColumns(); ++j) m.setColumnStatus(j, to_clp_status(h.col_status[j]));
+    for (int i = 0; i < m.numberRows(); ++i) m.setRowStatus(i, to_clp_status(h.row_status[i]));
+    try_restore_marked_state(solver);
+  }
+  // The copy keeps its room for the next mark.
+  h.marked = h.holds = h.engine_at_mark = false;
+}
+
+bool lpi_hot_start_holds(const LpiSolver *solver) {
+  return solver->hot.marked && solver->hot.holds && solver->loaded;
 }
 
 bool lpi_is_factored(const LpiSolver *solver) {
@@ -943,7 +1042,7 @@ void install_engine_matrix(LpiSolver *solver, const std::vector<char> &hidden) {
   h.count = static_cast<int>(std::count(hidden.begin(), hidden.end(), 1));
   h.engine_entries = start[n];
   // The factorization belongs to the basis matrix as it was.
-  solver->factored = false;
+  solver->factored = solver->hot.holds = false;
 }
 
 // Before a run: a hidden row that got bounds or a nonbasic slack goes back into Clp's matrix,
@@ -1040,6 +1139,7 @@ int solve(LpiSolver *solver, LpiMethod method, const double *col_value, const do
           LpiRunResult *result) {
   if (!costs_fit_engine(*solver->clp)) return ZKERR_ERROR_IN_INPUT;
   RunningMark mark(solver);
+  solver->hot.engine_at_mark = false;
   return guarded(solver, [&] {
     ClpSimplex &m = *solver->clp;
     update_hidden_rows(solver, col_value == nullptr);
@@ -1171,6 +1271,7 @@ int lpi_tableau_row(LpiSolver *solver, int32_t position, double *col_part, doubl
 
 int lpi_refactor(LpiSolver *solver) {
   if (!costs_fit_engine(*solver->clp)) return ZKERR_ERROR_IN_INPUT;
+  solver->hot.engine_at_mark = false;
   return guarded(solver, [&] {
     ClpSimplex &m = *solver->clp;
     solver->run = RunState{};

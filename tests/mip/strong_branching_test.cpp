@@ -176,7 +176,9 @@ TEST_F(StrongBranchingRoot, TheWalkLeavesTheModelBoundsSumsAndBasisOfTheNode) {
   candidates(&cols, &fracs, &floors);
   ASSERT_GE(cols.size(), 2u);
   const size_t before = state_hash();
+  for (int hot : {0, 1})
   for (int budget : {50, 1}) {
+    ctx.settings.sb_hot_start = hot;
     SbCall call;
     call.count = static_cast<int>(cols.size());
     std::vector<int> c = cols, f = floors;
@@ -193,7 +195,7 @@ TEST_F(StrongBranchingRoot, TheWalkLeavesTheModelBoundsSumsAndBasisOfTheNode) {
     EXPECT_EQ(call.status, 0);
     EXPECT_EQ(call.count, static_cast<int>(cols.size())) << "no child may prune here";
     EXPECT_GE(pos, 0);
-    EXPECT_EQ(state_hash(), before) << "budget " << budget;
+    EXPECT_EQ(state_hash(), before) << "budget " << budget << " hot start " << hot;
   }
 }
 
@@ -908,6 +910,29 @@ TEST_F(StrongBranchingSearch, OracleMipsReachTheEnumeratedOptimum) {
     }
   }
   EXPECT_GT(evaluated_somewhere, 10);
+}
+
+// The same searches with every child started from the node's factorization kept as a hot start.
+TEST_F(StrongBranchingSearch, HotStartedChildrenKeepTheEnumeratedOptimum) {
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    const DenseLp lp = search_test_mip(seed, 10, 4, 7, 3, 11);
+    const double optimum = enumerated_optimum(lp, lp.lower, lp.upper);
+    fresh();
+    load_dense_lp(model, lp);
+    const double got = run_search(
+        model,
+        [](MipBnbContext &ctx) {
+          ctx.settings.strong_branch_level = 100;
+          ctx.settings.sb_hot_start = 1;
+        },
+        [](const MipBnbContext &ctx) { return incumbent_objective(ctx); });
+    const std::string what = "seed " + std::to_string(seed);
+    if (optimum >= 1e30) {
+      EXPECT_GE(got, 1e30) << what;
+      continue;
+    }
+    EXPECT_NEAR(got, optimum * lp.sense, 1e-6) << what;
+  }
 }
 
 // The same searches with the tree reordering on: a bound that a pruned child leaves below the
