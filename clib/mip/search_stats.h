@@ -13,6 +13,9 @@ struct BnbSearchStats {
   int subtree_fixings = 0;  // bounds tightened by the subtree reduced-cost fixing
   int reorder_placements = 0;  // opposite decisions the tree reordering placed or made global
   int sb_bound_reorders = 0;    // strong-branching bounds placed above their node by it
+  // Strong-branching children that bounded a partner slack (node_temp_partner_bound), and root
+  // children whose implication learning fixed columns and solved them again.
+  int sb_partner_bounds = 0, sb_child_learnings = 0;
   int subtree_solves = 0;   // node subtrees solved as sub-MIPs (remaining_problem.h)
   // Steps of every enumeration search of the solve: the clock is read every hundred of them,
   // counted across calls because most calls take a handful of steps.

@@ -246,8 +246,8 @@ bool is_binary(const MipBnbContext *ctx, int j) {
 // The implication learning of a root child that fixes a binary, after its solve: 1 when it fixed
 // columns (the child's bounds, propagated once more, are in the working model then), 0 when not,
 // -1 when the child became infeasible, or an error code above 1. The search keeps no conflict
-// graph, so no edges are learnt, and rows are not disaggregated: the walk would have to start
-// again on the changed rows.
+// graph, so no edges are learnt, and no rows are disaggregated: the walk would have to end and
+// the node be solved again on the changed rows.
 int learn_in_child(MipBnbContext *ctx, SbChildCall *call, int status, bool changed,
                    bool from_rows) {
   const bool optimal = status == kRelaxOptimal || status == kRelaxBasicOptimal;
@@ -270,6 +270,7 @@ int learn_in_child(MipBnbContext *ctx, SbChildCall *call, int status, bool chang
   ChildLearningOutcome out;
   if (node_learn_implications(ctx, lc, &out) == 0) return out.error;
   ++call->learned;
+  ++ctx->stats.sb_child_learnings;
   const int r = propagate_learned(ctx, call);
   return r != 0 ? r : settle_found_bounds(ctx, s);
 }
@@ -638,6 +639,7 @@ int node_eval_sb_child(MipBnbContext *ctx, SbChildCall *call) {
   if (call->side != 2)
     call->partner_bound =
         node_temp_partner_bound(ctx, call->col, call->value, call->side == 0, &partner);
+  ctx->stats.sb_partner_bounds += call->partner_bound;
   SbChildScratch *s = call->scratch;
   int status = 0;
   bool changed = false, infeasible = row_test(ctx) < 0;

@@ -935,6 +935,39 @@ TEST_F(StrongBranchingSearch, HotStartedChildrenKeepTheEnumeratedOptimum) {
   }
 }
 
+// Searches of the covering models with strong branching at every depth, in both senses of the
+// objective: the children's partner bounds keep the enumerated optimum of the plain model.
+TEST_F(StrongBranchingSearch, PartnerBoundsKeepTheEnumeratedOptimum) {
+  std::mt19937 gen(9203);
+  int bounded = 0;
+  for (int t = 0; t < 30; ++t) {
+    SlackCoverModel m = slack_cover_model(gen);
+    const double optimum = enumerated_optimum(m.plain, m.plain.lower, m.plain.upper);
+    for (int twin = 0; twin < 2; ++twin) {
+      DenseLp &lp = m.with_slacks;
+      if (twin) {
+        lp.sense = -lp.sense;
+        for (double &c : lp.costs) c = -c;
+      }
+      fresh();
+      load_dense_lp(model, lp);
+      const double got = run_search(
+          model, [](MipBnbContext &ctx) { ctx.settings.strong_branch_level = 100; },
+          [&](const MipBnbContext &ctx) {
+            bounded += ctx.stats.sb_partner_bounds;
+            return incumbent_objective(ctx);
+          });
+      const std::string what = "case " + std::to_string(t) + " twin " + std::to_string(twin);
+      if (optimum >= 1e30) {
+        EXPECT_GE(got, 1e30) << what;
+        continue;
+      }
+      EXPECT_NEAR(got, optimum * lp.sense, 1e-6) << what;
+    }
+  }
+  EXPECT_GT(bounded, 10) << "too few children bounded a partner";
+}
+
 // The same searches with the tree reordering on: a bound that a pruned child leaves below the
 // root is tried higher up the path first, where it may go into a new node above the node, become
 // global, or bring the pruned side back as an open node with a better bound.
