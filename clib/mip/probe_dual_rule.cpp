@@ -22,15 +22,6 @@ struct LockingRow {
   double a = 0;
 };
 
-bool model_allows_rule(const MipBnbContext *ctx, int j) {
-  const BbLpData &lp = ctx->lpdata;
-  const SolverModel *m = ctx->model;
-  if (lp.has_nonlinear || lp.cone_count > 0 || m->num_cones > 0) return false;
-  if (m->num_sets > 0 && !m->sets_rewritten) return false;
-  if (m->num_semicont > 0 && !m->sc_loading) return false;
-  return lp.col_flags.empty() || !(lp.col_flags[j] & kColNonlinear);
-}
-
 // The row that alone locks j in direction dir (+1 up, -1 down) while another row locks it the
 // other way; row -1 when there is none or a row of j blocks the rule.
 LockingRow single_locking_row(const MipBnbContext *ctx, int j, int dir) {
@@ -137,13 +128,22 @@ struct DualMove {
 
 }  // namespace
 
+bool bandb_dual_rule_allowed(const MipBnbContext *ctx, int j) {
+  const BbLpData &lp = ctx->lpdata;
+  const SolverModel *m = ctx->model;
+  if (lp.has_nonlinear || lp.cone_count > 0 || m->num_cones > 0) return false;
+  if (m->num_sets > 0 && !m->sets_rewritten) return false;
+  if (m->num_semicont > 0 && !m->sc_loading) return false;
+  return lp.col_flags.empty() || !(lp.col_flags[j] & kColNonlinear);
+}
+
 int bandb_dual_single_row_bound(int j, int side, MipBnbContext *ctx, double *tentative_lower,
                                 double *tentative_upper) {
   const BbLpData &lp = ctx->lpdata;
   const int q = bnb_int_index(ctx, j);
   const SolverModel *m = ctx->model;
   if (q < 0 || !lp.row_matrix || m->lower[j] != 0 || m->upper[j] != 1) return kDualRuleNothing;
-  if (!model_allows_rule(ctx, j)) return kDualRuleNothing;
+  if (!bandb_dual_rule_allowed(ctx, j)) return kDualRuleNothing;
   const double c = lp.obj_sign * bblpdata_objective_coef(&lp, j), zt = ctx->settings.zero_tol;
   // The step j would take: up from a trial at 0, down from a trial at 1, inside the node's
   // bounds of j.

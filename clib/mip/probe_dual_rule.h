@@ -20,6 +20,10 @@
 
 struct MipBnbContext;
 
+// Whether the model lets a rule of this kind reason about column j: a linear model without
+// cones, whose sets and semi-continuous columns the search has turned into rows, and j linear.
+bool bandb_dual_rule_allowed(const MipBnbContext *ctx, int j);
+
 // Results of bandb_dual_single_row_bound.
 constexpr int kDualRuleMoved = 1;
 constexpr int kDualRuleNothing = 0;

@@ -16,10 +16,12 @@
 #include "mip/node_changes.h"
 #include "mip/node_pool.h"
 #include "mip/node_propagation_data.h"
+#include "mip/probe_dual_rule.h"
 #include "mip/quick_node_cuts.h"
 #include "mip/redcost_gap.h"
 #include "mip/relax_solve.h"
 #include "mip/root_bookkeeping.h"
+#include "mip/semicont_levels.h"
 #include "mip/tree_bounds.h"
 #include "mip/tentative_child.h"
 #include "model/cut_pool.h"
@@ -485,7 +487,8 @@ int node_temp_partner_bound(MipBnbContext *ctx, int col, int value, int raise,
   const int p = bnb_int_index(ctx, col);
   if (p < 0 || lp.col_flags.empty() || lp.row_flags.empty() || !lp.row_matrix) return 0;
   const int flags = lp.col_flags[col];
-  if (!(flags & kColSingleFlagLock) || (flags & kColNonlinear) ||
+  if (!(flags & kColSingleFlagLock) || !bandb_dual_rule_allowed(ctx, col) ||
+      bandb_semicont_level(ctx, p) > 0 ||
       ctx->ipdata.int_lower[p] <= kIntLowerInfinite ||
       ctx->ipdata.int_upper[p] >= kIntUpperInfinite)
     return 0;

@@ -126,8 +126,9 @@ struct TempPartnerBound {
 // slack has more room is beaten by the point with the column one unit closer to its preferred
 // side (no other row holds it there, the slack takes the change), so every optimal point keeps
 // the bound. Only for a column with finite bounds whose lock on that side is a single row acting
-// as an inequality through its slack, and a move that stays within the column's global bounds
-// (raise: `value` above the global lower bound). Returns 1 when it set a bound (*out), else 0.
+// as an inequality through its slack, a move that stays within the column's global bounds
+// (raise: `value` above the global lower bound), and a model the dual rule may reason about
+// (bandb_dual_rule_allowed: no cones, no sets or semi-continuous columns left as such). Returns 1 when it set a bound (*out), else 0.
 int node_temp_partner_bound(MipBnbContext *ctx, int col, int value, int raise,
                             TempPartnerBound *out);
 
