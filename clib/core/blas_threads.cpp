@@ -3,6 +3,7 @@
 
 #include <cblas.h>
 #include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <atomic>
@@ -28,16 +29,36 @@ struct OmpCalls {
   void (*set)(int) = nullptr;
 };
 
+// The dynamic loader's count of the objects it has loaded so far (it only grows).
+unsigned long long loaded_objects() {
+  unsigned long long adds = 0;
+  dl_iterate_phdr(
+      [](dl_phdr_info *info, size_t, void *data) -> int {
+        *static_cast<unsigned long long *>(data) = info->dlpi_adds;
+        return 1;  // every entry carries the count: the first is enough
+      },
+      &adds);
+  return adds;
+}
+
 // The dependencies that bring the run time (CHOLMOD) are loaded only when first needed, so a
-// run time not found yet is looked for again by the next scope; once found it is kept.
+// run time not found yet is looked for again by a later scope; once found it is kept. A look-up
+// that fails walks every loaded object and is dear next to a small solve, so it is repeated only
+// after the loader has loaded something since.
 OmpCalls omp() {
   static std::atomic<int (*)()> found_get{nullptr};
   static std::atomic<void (*)(int)> found_set{nullptr};
+  static std::atomic<unsigned long long> missed_at{~0ULL};
   OmpCalls c{found_get.load(), found_set.load()};
   if (c.get && c.set) return c;
+  const unsigned long long loaded = loaded_objects();
+  if (loaded == missed_at.load()) return OmpCalls{};
   c.get = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "omp_get_max_threads"));
   c.set = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
-  if (!c.get || !c.set) return OmpCalls{};
+  if (!c.get || !c.set) {
+    missed_at.store(loaded);
+    return OmpCalls{};
+  }
   found_set.store(c.set);
   found_get.store(c.get);
   return c;

@@ -565,7 +565,12 @@ int search(SolveRun *run, MipBnbContext *ctx, double feas_tol, bool known_soluti
   set_relaxation_print_levels(run, &ctx->relax.request);
   run->search_ran = true;
   const double known_objective = caller->mip_solution->obj;
-  rc = result_of_search(ctx, mip, bandb_solve(ctx, 1), run);
+  {
+    // One console-break handler for the whole search: the relaxations' own scopes nest in it
+    // instead of installing and removing the handler around every solve.
+    const BreakScope breaks(model);
+    rc = result_of_search(ctx, mip, bandb_solve(ctx, 1), run);
+  }
   const bool found = ctx->outcome.mip_status >= 3 && ctx->outcome.mip_status <= 5;
   // A search that found nothing better than the solution known before it stands on that one.
   if (known_solution && !found) {
