@@ -41,24 +41,24 @@ int32_t start_code(const SimplexWork *w, int32_t v) {
 void statuses_for_engine(const SimplexWork *w, LpiStatus *cols, LpiStatus *rows) {
   for (int32_t j = 0; j < w->num_cols; ++j) {
     int32_t code = start_code(w, j);
-    double lower, upper, cost;
-    simplex_engine_column(w, j, &lower, &upper, &cost);
     if (code >= 0) {
       cols[j] = LpiStatus::kBasic;
       continue;
     }
+    double lower, upper, cost;
+    simplex_engine_column(w, j, &lower, &upper, &cost);
     // A negated column rests at the opposite bound of the model's variable.
     bool at_upper = (code == kWorkAtUpper) != is_negated(w, j);
     cols[j] = nonbasic_in_engine(at_upper, code == kWorkFree, lower, upper);
   }
   for (int32_t i = 0; i < w->num_rows; ++i) {
     int32_t code = start_code(w, w->num_cols + i);
-    double lower, upper;
-    simplex_engine_row(w, i, &lower, &upper);
     if (code >= 0) {
       rows[i] = LpiStatus::kBasic;
       continue;
     }
+    double lower, upper;
+    simplex_engine_row(w, i, &lower, &upper);
     // The slack at its lower bound puts the activity at the upper end when sigma is positive.
     bool slack_at_upper = code == kWorkAtUpper;
     bool at_upper = slack_at_upper != (simplex_sigma(w, i) > 0);
@@ -105,13 +105,16 @@ bool lends_matrix(const SolverModel *model) {
   return model->nlp_nz == 0 && model->nlp_obj_nz == 0 && !model_has_nonlinear_code(model);
 }
 
-void push_changes(SimplexWork *w) {
+void push_columns(SimplexWork *w) {
   for (int32_t j = 0; j < w->num_cols; ++j) {
     double lower, upper, cost;
     simplex_engine_column(w, j, &lower, &upper, &cost);
     lpi_set_col_bounds(w->lpi, j, lower, upper);
     lpi_set_cost(w->lpi, j, cost);
   }
+}
+
+void push_rows(SimplexWork *w) {
   for (int32_t i = 0; i < w->num_rows; ++i) {
     double lower, upper;
     simplex_engine_row(w, i, &lower, &upper);
@@ -119,7 +122,7 @@ void push_changes(SimplexWork *w) {
   }
 }
 
-// Loads the problem with the engine's default bounds and costs, which push_changes then sets one
+// Loads the problem with the engine's default bounds and costs, which the pushes then set one
 // by one: no temporary copies of them beside the engine's own.
 int load_engine(SimplexWork *w, const SolverModel *model) {
   LpiProblem problem{w->num_rows,   w->num_cols,     model->col_begin, model->col_len,
@@ -135,7 +138,10 @@ int load_engine(SimplexWork *w, const SolverModel *model) {
     problem.value = compact.value.data();
   }
   int rc = lpi_load(w->lpi, &problem);
-  if (rc == 0) push_changes(w);
+  if (rc == 0) {
+    push_columns(w);
+    push_rows(w);
+  }
   return rc;
 }
 
@@ -191,8 +197,11 @@ int simplex_sync_engine(SimplexWork *w, const SolverModel *model) {
   if (!lpi_has_problem(w->lpi)) {
     int rc = load_engine(w, model);
     if (rc != 0) return rc;
-  } else if (w->data_changed || w->rhs_changed) {
-    push_changes(w);
+  } else {
+    // Every change of a row (right-hand side or type) raises rhs_changed, and a change of
+    // column data data_changed alone: the searches change bounds between most runs, rows seldom.
+    if (w->data_changed) push_columns(w);
+    if (w->rhs_changed) push_rows(w);
   }
   std::vector<LpiStatus> cols(w->num_cols), rows(w->num_rows);
   if (w->basis_invalid) {
@@ -218,19 +227,19 @@ void simplex_read_back(SimplexWork *w) {
   std::vector<LpiStatus> cols(n), rows(m);
   lpi_get_basis(w->lpi, cols.data(), rows.data());
   auto engine_status = [&](int32_t v) { return v < n ? cols[v] : rows[v - n]; };
+  // A basic variable waits for its position under a code that is none (positions lie below m).
+  const int32_t unplaced = w->num_vars;
   for (int32_t v = 0; v < w->num_vars; ++v) {
     LpiStatus s = engine_status(v);
-    w->status[v] = s == LpiStatus::kBasic ? 0 : nonbasic_in_work(w, v, s);
+    w->status[v] = s == LpiStatus::kBasic ? unplaced : nonbasic_in_work(w, v, s);
   }
   // Positions: the engine's pivot order when it holds a factorization, else variable order.
   if (lpi_get_basic_variables(w->lpi, w->basic.data()) == 0) {
-    for (int32_t v = 0; v < w->num_vars; ++v)
-      if (w->status[v] >= 0) w->status[v] = nonbasic_in_work(w, v, LpiStatus::kSuperbasic);
     w->basis_state = kWorkBasisFactored;
   } else {
     int32_t position = 0;
     for (int32_t v = 0; v < w->num_vars && position < m; ++v)
-      if (w->status[v] >= 0) w->basic[position++] = v;
+      if (w->status[v] == unplaced) w->basic[position++] = v;
     while (position < m) {
       w->basic[position] = n + position;
       ++position;
@@ -238,6 +247,9 @@ void simplex_read_back(SimplexWork *w) {
     w->basis_state = kWorkBasisNotFactored;
   }
   for (int32_t p = 0; p < m; ++p) w->status[w->basic[p]] = p;
+  // A variable the engine calls basic that holds no position rests where it is.
+  for (int32_t v = 0; v < w->num_vars; ++v)
+    if (w->status[v] == unplaced) w->status[v] = nonbasic_in_work(w, v, LpiStatus::kSuperbasic);
 }
 
 void simplex_read_ray(SimplexWork *w, const SolverModel *model, bool unbounded) {

@@ -89,8 +89,8 @@ struct SimplexWork {
   int32_t counter;         // runs made on the record
 
   // Change marks read by the next run.
-  int32_t data_changed;
-  int32_t rhs_changed;
+  int32_t data_changed;  // column bounds or costs (raised by every change)
+  int32_t rhs_changed;   // a row's right-hand side or type
 
   // Running values of the current (or last) run, for progress queries.
   double phase1_iters;
