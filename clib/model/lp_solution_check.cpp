@@ -63,15 +63,29 @@ struct Products {
   double *column_terms;  // sum over i of |a_ij y_i|
 };
 
+// Marks in row_terms a free row whose multiplier is zero: its activity is never measured and its
+// entries add nothing to a reduced cost, so the pass over the columns skips them (a search lends
+// its inactive cuts as such rows, often the larger part of the matrix).
+constexpr double kSkippedRow = -1.0;
+
+bool is_free_row(const SolverModel *model, int32_t i) {
+  const char type = model->con_types ? model->con_types[i] : 'N';
+  return type != 'L' && type != 'G' && type != 'E';
+}
+
 // The four arrays of Products in one pass over the columns.
 void multiply(const SolverModel *model, const LpSolution *sol, const Products &p) {
-  for (int32_t i = 0; i < model->num_rows; ++i) p.activity[i] = p.row_terms[i] = 0.0;
+  for (int32_t i = 0; i < model->num_rows; ++i) {
+    p.activity[i] = 0.0;
+    p.row_terms[i] = is_free_row(model, i) && sol->y[i] == 0.0 ? kSkippedRow : 0.0;
+  }
   for (int32_t j = 0; j < model->num_cols; ++j) {
     double d = model->obj_coef ? model->obj_coef[j] : 0.0;
     double terms = 0.0;
     const int32_t begin = model->col_begin[j];
     for (int32_t k = begin; k < begin + model->col_len[j]; ++k) {
       const int32_t i = model->a_rows[k];
+      if (p.row_terms[i] == kSkippedRow) continue;
       const double term = model->a_values[k] * sol->x[j];
       p.activity[i] += term;
       p.row_terms[i] += std::fabs(term);
