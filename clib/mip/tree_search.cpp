@@ -25,6 +25,7 @@
 #include "mip/relax_solve.h"
 #include "mip/remaining_problem.h"
 #include "mip/root_bookkeeping.h"
+#include "mip/root_reprocess.h"
 #include "mip/submip_resolve.h"
 #include "mip/tree_path.h"
 #include "mip/tree_search_support.h"
@@ -51,6 +52,7 @@ struct TreeSearchState {
   int error_exit = 0;
   int tree_done = 0;
   int restart = 0;  // the node outcome asked for the remaining problem as one sub-MIP
+  int root_reprocess_done = 0;
   int iteration = 0;
   int iteration_thousands = 0;
   int ref_lp = 0;
@@ -415,6 +417,33 @@ void share_entry_basis(MipBnbContext *ctx) {
   if (holders == 0) node_basis_store_free_slot(&ctx->tree.basis_store, slot);
 }
 
+// The root re-processed once, then the objective levels searched from the root; a settled root
+// or levels that leave no better point prove the tree. Returns 0 or an error; *ended when the
+// search is over.
+int reprocess_root(MipBnbContext *ctx, TreeSearchState *st, double time_limit, bool *ended) {
+  st->root_reprocess_done = 1;
+  int settled = 0;
+  if (const int rc = bandb_root_reprocess(ctx, &settled)) return rc;
+  if (!settled) {
+    const int node = ctx->tree.cur_node, root = ctx->tree.root_node;
+    if (const int rc = node_switch_path(node, root, ctx, nullptr)) return rc;
+    ctx->tree.cur_node = root;
+    int optimal = 0;
+    const int level_rc = bnbheu_objective_level_search(ctx, time_limit, -1, &optimal);
+    if (const int rc = node_switch_path(root, node, ctx, nullptr)) return rc;
+    ctx->tree.cur_node = node;
+    if (level_rc == ZKERR_USER_INTERRUPT) {
+      ctx->outcome.end_reason = kEndInterrupt;
+      return level_rc;
+    }
+    if (!optimal) return 0;
+  }
+  settle_proven(ctx);
+  st->tree_done = 1;
+  *ended = true;
+  return 0;
+}
+
 // The restart from the tree, with the working model at the root: the root's chain of single
 // children goes into the global bounds, the tree is dropped, and the remaining problem is solved
 // as one sub-MIP, whose outcome is the search's.
@@ -566,6 +595,10 @@ int bandb_tree_search(MipBnbContext *ctx, double time_limit, int is_top_level) {
         st.tree_done = 1;
         break;
       }
+    }
+    if (!st.root_reprocess_done && is_top_level && bandb_root_reprocess_wanted(ctx)) {
+      rc = reprocess_root(ctx, &st, time_limit, &ended);
+      if (rc || ended) break;
     }
     int last_status = 0;
     rc = process_node(ctx, &st, time_limit, is_top_level, &ended, &last_status);
