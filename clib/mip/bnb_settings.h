@@ -72,6 +72,12 @@ struct BnbSettings {
   // better incumbents on mod011, harp2, air04 and air05, for a few tenths of a second more on
   // the small files it does not help (lseu 0.2 to 0.5 s).
   int fixing_driver = 1;
+  // The fixing heuristics follow a fixed binary's implications through the set-row graph the
+  // fix-and-solve worker measures at its entry (FixingImplicationsScope, fixing_bookkeeping.h);
+  // no parameter sets it. Off by default: with the driver on, at 20 s on the public MIPLIB
+  // files it changes no result of lseu, gt2 or mas74 and ends harp2 and misc07 with worse
+  // incumbents and bounds, nw04 with 56 branches instead of 7.
+  int fixing_implications = 0;
   // The restart from the tree (root_steps.h, bandb_tree_restart_wanted): once most integer
   // columns are fixed for good, the remaining problem is solved again as a sub-MIP in place of
   // the rest of the tree; no parameter sets it.

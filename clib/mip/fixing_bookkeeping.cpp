@@ -400,6 +400,7 @@ int bnbheu_push_int_bounds(MipBnbContext *ctx, const int *lb, const int *ub) {
 FixingImplicationsScope::FixingImplicationsScope(MipBnbContext *ctx) : ctx_(ctx) {
   HeuristicsSeam &h = ctx->heuristics;
   h.fixing_graph.clique_sides = 0;
+  if (!ctx->settings.fixing_implications) return;
   const BbLpData &lp = ctx->lpdata;
   if (!lp.col_matrix || !lp.row_matrix ||
       static_cast<int>(lp.row_class.size()) < lp.row_count)

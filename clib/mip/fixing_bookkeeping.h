@@ -29,10 +29,11 @@ struct SolverModel;
 int bnbheu_propagate_fixing(MipBnbContext *ctx, int column, const int *saved_lb,
                             const int *saved_ub);
 
-// For the time of a run of the fixing heuristics: the implication graph of the context's row
-// classes at the current bounds (integer data, the model's bounds of the continuous columns),
-// which bnbheu_propagate_fixing follows; gone again (no clique sides) when the scope ends. A
-// graph that cannot be sized is left out: the propagation then reads the rows alone.
+// For the time of a run of the fixing heuristics, while BnbSettings::fixing_implications is on:
+// the implication graph of the context's row classes at the current bounds (integer data, the
+// model's bounds of the continuous columns), which bnbheu_propagate_fixing follows; gone again
+// (no clique sides) when the scope ends. A graph that cannot be sized is left out: the
+// propagation then reads the rows alone.
 class FixingImplicationsScope {
  public:
   explicit FixingImplicationsScope(MipBnbContext *ctx);

@@ -24,6 +24,7 @@ struct FixingBookkeeping : TreeFixture {
     build(lp, 16);
     classify_rows();
     ctx.settings.feas_tol = 1e-6;
+    ctx.settings.fixing_implications = 1;
   }
   void fix(int j, int v) { bandb_set_int_bounds(&ctx, int_pos(j), v, v); }
   int lower(int j) const { return ctx.ipdata.int_lower[int_pos(j)]; }
