@@ -12,6 +12,7 @@
 #include "mip/column_links.h"
 #include "mip/int_tightening_records.h"
 #include "mip/node_vub.h"
+#include "mip/objective_step.h"
 #include "mip/path_compaction.h"
 #include "mip/redcost_gap.h"
 #include "mip/semicont_levels.h"
@@ -333,17 +334,48 @@ int force_switching_literal(MipBnbContext *ctx, const FixingRule &rule, const do
   return record_bounds(ctx, rule, w, p, c, 1, ctx->ipdata.int_upper[p], made);
 }
 
-// The continuous columns with switching literals. Returns 0 or 2015.
+// A continuous column whose values are whole at every feasible point (kColIntegralValued) and
+// whose reduced cost holds it at a bound cannot move further from that bound than the gap pays
+// for: the far bound comes in to the last whole value within reach. The new bound is rounded to
+// a whole value outward, so a bound that is not whole itself keeps every whole point in reach.
+// Returns 0, or 2015; *made counts the bound recorded.
+int tighten_whole_valued(MipBnbContext *ctx, const FixingRule &rule, const double *dj, int j,
+                         int *made) {
+  if (!(col_flags(ctx, j) & kColIntegralValued)) return 0;
+  const double r = ctx->lpdata.obj_sign * dj[j];
+  const double lb = lower_now(ctx, j), ub = upper_now(ctx, j);
+  const bool at_upper = r < 0;
+  if (at_upper ? !(ub < kNoCutoff) : !(lb > -kNoCutoff)) return 0;
+  if (std::fabs(ctx->relax.snapshot.x[j] - (at_upper ? ub : lb)) > kAtBound) return 0;
+  const double cost = rule.factor * std::fabs(r);
+  if (!((ub - lb) * cost > rule.gap)) return 0;
+  const double reach = rule.gap / cost;
+  if (!(reach < ub - lb - 0.001) || !(reach < 1e8)) return 0;
+  const double value = at_upper ? std::ceil(ub - reach - 0.001) : std::floor(lb + reach + 0.001);
+  if (at_upper ? !(lb + 0.5 < value) : !(value < ub - 0.5)) return 0;
+  const int rc = bandb_node_bound_change(ctx, rule.top ? -1 : rule.node, j, at_upper, value);
+  if (rc == -2) return 2015;
+  *made += rc == 0;
+  return 0;
+}
+
+// The continuous columns: those with switching literals, and the whole-valued ones. Returns 0
+// or 2015.
 int fix_continuous_columns(MipBnbContext *ctx, const FixingRule &rule, const double *dj,
                            Scratch *w, int *count) {
-  if (ctx->branch.col_partner.empty() || (rule.guard && !rule.top)) return 0;
+  if (rule.guard && !rule.top) return 0;
+  const bool links = !ctx->branch.col_partner.empty();
   for (int j = 0; j < ctx->lpdata.col_count; ++j) {
     if (bnb_int_index(ctx, j) >= 0 || dj[j] == 0 || !(lower_now(ctx, j) < upper_now(ctx, j)))
       continue;
     int made = 0;
-    if (const int rc = fix_switched_off(ctx, rule, dj, j, &made)) return rc;
-    if (made == 0)
-      if (const int rc = force_switching_literal(ctx, rule, dj, w, j, &made)) return rc;
+    if (links)
+      if (const int rc = fix_switched_off(ctx, rule, dj, j, &made)) return rc;
+    if (made == 0) {
+      if (const int rc = tighten_whole_valued(ctx, rule, dj, j, &made)) return rc;
+      if (links)
+        if (const int rc = force_switching_literal(ctx, rule, dj, w, j, &made)) return rc;
+    }
     *count += made;
   }
   return 0;

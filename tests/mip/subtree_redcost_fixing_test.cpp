@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -24,6 +25,7 @@
 #include "mip/column_links.h"
 #include "mip/context_release.h"
 #include "mip/node_select.h"
+#include "mip/objective_step.h"
 #include "mip/redcost_gap.h"
 #include "mip/relax_solve.h"
 #include "mip/root_bookkeeping.h"
@@ -496,6 +498,50 @@ TEST_F(SubtreeNodeFixing, NoPointBetterThanTheCutoffLeavesTheNodesBox) {
       [](MipBnbContext &, const DenseLp &, uint32_t) {},
       [](const DenseLp &, uint32_t, int, bool, double, double) { return false; }};
   check_random_nodes(this, plain);
+}
+
+// The first general integer column (range 2 or more) of seed's plain random MIP, which the
+// whole-valued kind below hands to the search as a continuous column proven whole-valued; -1
+// without one.
+int whole_valued_column(uint32_t seed) {
+  std::mt19937 gen(seed);
+  const DenseLp lp = plain_random_mip(gen, seed);
+  for (size_t j = 0; j < lp.costs.size(); ++j)
+    if (lp.var_types[j] == 'I' && lp.upper[j] - lp.lower[j] >= 2) return static_cast<int>(j);
+  return -1;
+}
+
+// A continuous column whose values are whole at every feasible point: its reduced cost cuts its
+// far bound to the last whole value the gap reaches, and no whole point better than the cutoff
+// leaves the box.
+TEST_F(SubtreeNodeFixing, AWholeValuedContinuousColumnKeepsEveryPointBetterThanTheCutoff) {
+  const NodeCheckKind whole_valued{
+      [](std::mt19937 &gen, uint32_t seed) {
+        DenseLp lp = plain_random_mip(gen, seed);
+        if (const int j = whole_valued_column(seed); j >= 0) lp.var_types[j] = 'C';
+        return lp;
+      },
+      [](const DenseLp &lp, uint32_t seed, const std::vector<double> &lo,
+         const std::vector<double> &hi) {
+        // The column's whole values in the box (the check's slabs end a hair past a bound).
+        DenseLp whole = lp;
+        std::vector<double> whole_lo = lo, whole_hi = hi;
+        if (const int j = whole_valued_column(seed); j >= 0) {
+          whole.var_types[j] = 'I';
+          whole_lo[j] = std::ceil(lo[j] - 1e-9);
+          whole_hi[j] = std::floor(hi[j] + 1e-9);
+          if (whole_lo[j] > whole_hi[j]) return 1e30;
+        }
+        return enumerated_optimum(whole, whole_lo, whole_hi);
+      },
+      [](MipBnbContext &ctx, const DenseLp &, uint32_t seed) {
+        if (const int j = whole_valued_column(seed); j >= 0)
+          ctx.lpdata.col_flags[j] |= kColIntegralValued;
+      },
+      [](const DenseLp &, uint32_t seed, int j, bool, double, double now) {
+        return j == whole_valued_column(seed) && now == std::floor(now);
+      }};
+  EXPECT_GT(check_random_nodes(this, whole_valued), 3) << "the whole-valued bounds moved";
 }
 
 TEST_F(SubtreeNodeFixing, SemicontinuousLevelsKeepEveryPointBetterThanTheCutoff) {
