@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 #include "mip/pump_cuts.h"
@@ -274,6 +276,9 @@ TEST_F(PumpRoundTest, ATimeLimitStopKeepsTheSettings) {
   const double opt_tol = ctx.settings.lp_opt_tol, request_tol = ctx.relax.request.opt_tol;
   const std::vector<double> r = by_position(std::vector<double>(8, 1));
   int result = 0, warn = 0;
+  // The solve's clock counts milliseconds: without a wait the round could start within the
+  // millisecond of the set-up, with its tiny limit not yet passed.
+  std::this_thread::sleep_for(std::chrono::milliseconds(3));
   const int rc = bnbheu_pump_round(
       &ctx, &point, nullptr, nullptr, r.data(), lp.costs.data(), dist.data(), nullptr, 1, 0, 1, 0,
       1, 1e-12, ctx.work.work_i_len, ctx.work.work_d_len, ctx.work.work_i.data(),
