@@ -130,6 +130,21 @@ void add_to_class(RowTest *t, int g, int j, double lo, double up) {
   if (j == t->call.column) t->L = g;
 }
 
+// Calls visit(j, bounds, |cost|) for the integer columns in list order that have usable bounds
+// and a cost, up to the first whose range is too wide: the group tests stop there.
+template <class Visit>
+void visit_costed_integers(const RowTest &t, Visit visit) {
+  const MipBnbContext *ctx = t.ctx;
+  for (int p = 0; p < t.nint; ++p) {
+    const int j = ctx->ipdata.int_col_list[p];
+    const ColumnBounds b = integer_bounds(ctx, p);
+    const double c = std::fabs(cost_of(ctx, j));
+    if (!b.usable || c <= ctx->settings.zero_tol) continue;
+    if (!in_range(b)) return;
+    visit(j, b, c);
+  }
+}
+
 // Two-valued objectives: the columns of the first magnitude against those of the second.
 int pick_two_valued(RowTest *t, std::vector<int> *second, double *rhs) {
   MipBnbContext *ctx = t->ctx;
@@ -137,16 +152,11 @@ int pick_two_valued(RowTest *t, std::vector<int> *second, double *rhs) {
   Group g1, g2;
   t->list.clear();
   second->clear();
-  for (int p = 0; p < t->nint; ++p) {
-    const int j = ctx->ipdata.int_col_list[p];
-    const ColumnBounds b = integer_bounds(ctx, p);
-    const double c = std::fabs(cost_of(ctx, j));
-    if (!b.usable || c <= ctx->settings.zero_tol) continue;
-    if (!in_range(b)) break;
+  visit_costed_integers(*t, [&](int j, const ColumnBounds &b, double c) {
     const bool one = c == first;
     (one ? t->list : *second).push_back(j);
     add_share(ctx, j, b.lo, b.up, t->call.x[j], one ? &g1 : &g2);
-  }
+  });
   const double w1 = fractionality(g1.S), w2 = fractionality(g2.S);
   if (std::max(w1, w2) <= 0.01) return 0;
   const Group &chosen = w2 <= w1 ? g1 : g2;
@@ -181,23 +191,18 @@ int level_of(const MipBnbContext *ctx, int j) {
 void group_by_class(RowTest *t) {
   MipBnbContext *ctx = t->ctx;
   const bool all_binary = t->nbin == t->nint;
-  for (int p = 0; p < t->nint; ++p) {
-    const int j = ctx->ipdata.int_col_list[p];
-    const ColumnBounds b = integer_bounds(ctx, p);
-    const double c = std::fabs(cost_of(ctx, j));
-    if (!b.usable || c <= ctx->settings.zero_tol) continue;
-    if (!in_range(b)) break;
+  visit_costed_integers(*t, [&](int j, const ColumnBounds &b, double c) {
     const int g = level_of(ctx, j);
-    if (g < 0 || g >= kClassCount) continue;
+    if (g < 0 || g >= kClassCount) return;
     if (all_binary && c > 2 * t->G) {
       if (t->D == kNoClass) t->D = g;
       add_to_class(t, t->D, j, b.lo, b.up);
-      continue;
+      return;
     }
     const Group &acc = t->groups[g];
     if (acc.n == 0 || std::fabs(c - acc.m) < ctx->settings.zero_tol)
       add_to_class(t, g, j, b.lo, b.up);
-  }
+  });
 }
 
 // The bounds of column j for the ungrouped modes: an integer column's integer bounds, or a

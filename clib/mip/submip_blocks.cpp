@@ -143,11 +143,8 @@ class BlockPasses {
     s.parent_cutoff = kNoCutoff;
     s.solution_mode = kind < 2 ? 1 : 2;
     s.target_objective = level;
-    SubMipCounters counters = submip_counters_of(ctx_);
     SubMipReport report;
-    const int code = bnbsolve_solve_submip(ctx_->model, &s, &counters, &report, ctx_->msg_buf);
-    submip_take_counters(ctx_, counters);
-    return code;
+    return submip_solve_counted(ctx_, &s, &report);
   }
 
   // The block part of the sub-MIP's point offered to the blocks; a new incumbent becomes the

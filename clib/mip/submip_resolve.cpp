@@ -108,11 +108,9 @@ int search_level(MipBnbContext *ctx, double level, double time_limit, int *rc) {
   int changed = 0;
   if ((*rc = bandb_rows_from_equality(ctx, &changed)) != 0) return -1;
   SubMipSettings settings = level_settings(ctx, r, time_limit, &row);
-  SubMipCounters counters = submip_counters_of(ctx);
   SubMipReport report;
-  const int code = bnbsolve_solve_submip(ctx->model, &settings, &counters, &report, ctx->msg_buf);
+  const int code = submip_solve_counted(ctx, &settings, &report);
   const int back_rc = bandb_rows_to_equality(ctx);
-  submip_take_counters(ctx, counters);
   MipSolution *mip = ctx->model->mip_solution;
   int found = -1, offer_error = 0;
   // Only a search to its end proves that the level holds nothing better than the reference.
@@ -226,10 +224,9 @@ int bnbheu_submip_resolve(MipBnbContext *ctx) {
   int changed = 0;
   if (const int rc = bandb_rows_from_equality(ctx, &changed)) return rc;
   SubMipSettings settings = restart_settings(ctx, r, h);
-  SubMipCounters counters = submip_counters_of(ctx);
+  SubMipCounters counters;
   SubMipReport report;
-  const int code = bnbsolve_solve_submip(ctx->model, &settings, &counters, &report, ctx->msg_buf);
-  submip_take_counters(ctx, counters);
+  const int code = submip_solve_counted(ctx, &settings, &report, &counters);
   MipSolution *mip = ctx->model->mip_solution;
   const int status = mip->status;
   int rc = 0;
@@ -291,11 +288,9 @@ int bnbheu_switched_parameter_submip(MipBnbContext *ctx, int *stop_reason, int l
   settings.node_limit = kSwitchedNodeLimit;
   settings.presolve_level = kSwitchedPresolveLevel;
   settings.heu_level = level;
-  SubMipCounters counters = submip_counters_of(ctx);
   SubMipReport report;
-  const int code = bnbsolve_solve_submip(ctx->model, &settings, &counters, &report, ctx->msg_buf);
+  const int code = submip_solve_counted(ctx, &settings, &report);
   const int back_rc = bandb_rows_to_equality(ctx);
-  submip_take_counters(ctx, counters);
   MipSolution *mip = ctx->model->mip_solution;
   mip->lp_count = ctx->stats.lp_count;
   mip->branch_count = ctx->stats.branch_count;

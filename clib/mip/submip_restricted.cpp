@@ -180,9 +180,7 @@ int solve_whole_model(MipBnbContext *ctx, double t, SubMipSettings *s, SubMipRep
   if (s->mode != kLimitModeWhole) s->work_limit = t + 2;
   SubMipColumnChanges typed;
   type_whole_valued_objective_columns(ctx, &typed);
-  SubMipCounters counters = submip_counters_of(ctx);
-  int code = bnbsolve_solve_submip(ctx->model, s, &counters, report, ctx->msg_buf);
-  submip_take_counters(ctx, counters);
+  int code = submip_solve_counted(ctx, s, report);
   if (const int rc = typed.undo(ctx); rc && !code) code = rc;
   *presolve_solved = report->solved_in_presolve;
   charge_branches(ctx, mip->branch_count - branches_before, parent_branch_limit);

@@ -81,6 +81,15 @@ void submip_take_counters(MipBnbContext *ctx, const SubMipCounters &c) {
   ctx->incumbent.last_incumbent_time = c.last_incumbent_time;
 }
 
+int submip_solve_counted(MipBnbContext *ctx, SubMipSettings *s, SubMipReport *report,
+                         SubMipCounters *counters) {
+  SubMipCounters c = submip_counters_of(ctx);
+  const int code = bnbsolve_solve_submip(ctx->model, s, &c, report, ctx->msg_buf);
+  submip_take_counters(ctx, c);
+  if (counters) *counters = c;
+  return code;
+}
+
 void submip_put_back(MipBnbContext *ctx, const SubMipReference &r) {
   MipSolution *mip = ctx->model->mip_solution;
   mip->status = kSubMipStatusFeasible;

@@ -54,6 +54,12 @@ void submip_set_search_reference(const MipBnbContext *ctx, const SubMipReference
 SubMipCounters submip_counters_of(const MipBnbContext *ctx);
 void submip_take_counters(MipBnbContext *ctx, const SubMipCounters &c);
 
+// The sub-MIP solve of the working model under `s`, its work counted in the context's counters
+// (handed over and taken back). *counters, when given, receives the counters as the sub-MIP left
+// them. Returns the sub-MIP's code.
+int submip_solve_counted(MipBnbContext *ctx, SubMipSettings *s, SubMipReport *report,
+                         SubMipCounters *counters = nullptr);
+
 // The kept incumbent put back into the model's MipSolution (status 5).
 void submip_put_back(MipBnbContext *ctx, const SubMipReference &r);
 
