@@ -33,6 +33,7 @@
 #include "mip/tree_state.h"
 #include "mip/work_arrays.h"
 #include "presolve/bb_records.h"
+#include "presolve/conflict_graph.h"
 #include "zunka.h"
 
 struct MipModelEdits;
@@ -73,6 +74,10 @@ struct MipBnbContext {
   char *msg_buf = nullptr;            // the caller's buffer; not owned
   BbLpData lpdata;
   BbIpData ipdata;
+  // The conflict graph of binary literals the MIP presolve handed over (node j: column j at 1,
+  // node graph->n + j: column j at 0), over the working model's columns at set-up; owned, may be
+  // null. Columns added later (auxiliary columns of a heuristic) are past graph->n.
+  ConflictGraph *conflict_graph = nullptr;
 
   BnbSettings settings;
   BnbModelStructure structure;

@@ -455,6 +455,7 @@ int bandb_mark_singleton_slacks(MipBnbContext *ctx) {
 int bandb_setup(MipBnbContext *ctx, SolverModel *model, SolverModel *caller_model,
                 const BnbSetupArgs &args) {
   *ctx = MipBnbContext{};
+  ctx->conflict_graph = args.conflict_graph;
   ctx->msg_buf = args.msg_buf;
   ctx->settings.print_level = args.print_level;
   ctx->stats.presolve_time = args.presolve_time;

@@ -8,6 +8,7 @@
 
 #include "zunka.h"
 
+struct ConflictGraph;
 struct MipBnbContext;
 struct MipParamBlock;
 struct SolveRequest;
@@ -26,6 +27,9 @@ struct BnbSetupArgs {
   char *msg_buf = nullptr;  // the caller's message buffer; not owned
   // The request the relaxations start from; NULL: the one the working model's settings make.
   const SolveRequest *request = nullptr;
+  // The MIP presolve's conflict graph over the working model's columns, or null; handed over:
+  // the context owns it from the first step on, also when the set-up fails.
+  ConflictGraph *conflict_graph = nullptr;
 };
 
 // Fills `ctx` for `model` (the working model); caller_model is the caller's model when `model`

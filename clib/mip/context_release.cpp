@@ -51,6 +51,7 @@ int bandb_free_context(MipBnbContext *ctx) {
   if (rc == 0) rc = zeros_rc;
   bblpdata_free(&ctx->lpdata);
   bbipdata_free(&ctx->ipdata);
+  bnbgraph_free(&ctx->conflict_graph);
   release_component_data(ctx->propagation.data, ctx->propagation.release);
   release_component_data(ctx->heuristics.data, ctx->heuristics.release);
   release_component_data(ctx->cuts.separation.data, ctx->cuts.separation.release);

@@ -58,8 +58,10 @@ struct BnbSetupTest : ModelFixture {
     settings = *model->mip_params;
     return run(print_level);
   }
+  ConflictGraph *graph = nullptr;  // handed to the set-up when set
   int run(int print_level) {
     BnbSetupArgs args;
+    args.conflict_graph = graph;
     args.settings = &settings;
     args.start_time = tstamp_now();
     args.print_level = print_level;
@@ -92,6 +94,18 @@ TEST_F(BnbSetupTest, IntegerModelGetsItsArraysAndRoundedBounds) {
   EXPECT_EQ(ctx.bounds.best_bound, -kInf);
   EXPECT_EQ(ctx.outcome.stop_cause, -1);
   EXPECT_EQ(ctx.tree.root_node, -1);
+}
+
+// The context takes the presolve's graph over and releases it with itself (a leak fails under
+// the leak checker).
+TEST_F(BnbSetupTest, TheContextOwnsTheConflictGraphItIsHanded) {
+  graph = bnbgraph_create(2, 4);
+  ASSERT_NE(graph, nullptr);
+  ASSERT_EQ(bnbgraph_add_edge(graph, 0, 1, 1, 4), 1);
+  ASSERT_EQ(setup(small_mip(1)), 0);
+  EXPECT_EQ(ctx.conflict_graph, graph);
+  bandb_free_context(&ctx);
+  EXPECT_EQ(ctx.conflict_graph, nullptr);
 }
 
 TEST_F(BnbSetupTest, MaximisingModelStartsFromMinusInfinity) {
