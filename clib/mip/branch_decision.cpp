@@ -80,40 +80,6 @@ int64_t range_of(const MipBnbContext *ctx, int column) {
   return int64_t{ctx->ipdata.int_upper[p]} - ctx->ipdata.int_lower[p];
 }
 
-// The strong-branching level: 0 when earlier evaluations cost too much, else from the number
-// of open nodes (1 in a light sub-MIP).
-int strong_branching_level(MipBnbContext *ctx, int depth) {
-  const int64_t n = ctx->lpdata.col_count, m = ctx->lpdata.row_count;
-  const int budget = n > 100 * m ? 1000 : n > 50 * m ? 500 : 250;
-  if (ctx->branch.sb_avg_iters > budget && depth > 3) {
-    ctx->branch.sb_avg_iters /= 2;
-    return 0;
-  }
-  if (ctx->settings.is_submip && ctx->settings.submip_mode <= 1) return 1;
-  if (ctx->tree.open_count <= 10000) return 1;
-  return ctx->tree.open_count <= 20000 ? 3 : 5;
-}
-
-// The most candidates strong branching evaluates at a node of depth `depth` (mode 1 proper, 2
-// the pseudo-cost mode).
-int strong_branching_budget(MipBnbContext *ctx, int depth, bool top, int mode) {
-  const bool light = ctx->settings.is_submip && ctx->settings.submip_mode <= 1;
-  if (mode == 2) return light ? 0 : 4;
-  if (top && (!light || ctx->incumbent.usecutoffobj > 1)) return 50;
-  const int lvl = std::max(1, strong_branching_level(ctx, depth));
-  const int s = ctx->settings.strong_branch_level;
-  const int64_t ints = ctx->ipdata.int_col_count, m = ctx->lpdata.row_count;
-  const int64_t n = ctx->lpdata.col_count;
-  int e = depth < 10 * lvl && (ints + m) / 100 > 10 * lvl && (4 * m < n || (m < 500 && n < 10000))
-              ? 50
-              : 12;
-  if (5 * ints < n && lvl * s <= 2 * depth) e /= 2;
-  if (3 * ctx->stats.branch_count < ctx->stats.lp_count && (ctx->tree.open_count > 1000 || depth >= 5))
-    e /= 2;
-  if (3 * s < depth) e = std::min(e, 4);
-  return e;
-}
-
 // The bit of the tree presolve level that lets the child bounds of strong branching at the root
 // become a "BOBJ" cut or a raised best bound (objective_branching.h), with bit 0x800 of the tree
 // cut level. Off: it takes gt2 from 109 to 244 nodes (0.28 to 0.47 s) and leaves pk1 with a lower
@@ -227,8 +193,8 @@ struct StrongPick {
 };
 
 // Strong branching over the group (the last k entries of the list). Returns 0 or an error.
-int run_strong_branching(MipBnbContext *ctx, int node, int k, int *cols, double *fracs,
-                         int *floors, int sb, int frac_base, const RcRecord &rc, int keep,
+int run_strong_branching(MipBnbContext *ctx, int node, int k, int *cols, double *fracs, int *floors,
+                         int sb, int level, int frac_base, const RcRecord &rc, int keep,
                          StrongPick *pick) {
   const bool top = is_top_node(ctx, node);
   SbCall call;
@@ -238,7 +204,8 @@ int run_strong_branching(MipBnbContext *ctx, int node, int k, int *cols, double 
   call.cand_int = floors;
   call.rc = &rc;
   call.mode = sb ? 1 : 2;
-  call.budget = strong_branching_budget(ctx, ctx->tree.pool.nodes[node].depth, top, call.mode);
+  call.budget =
+      node_strong_branching_budget(ctx, ctx->tree.pool.nodes[node].depth, top, call.mode, level);
   call.node = top ? -1 : node;
   call.may_tighten = keep;
   call.frac_base = frac_base;
@@ -261,14 +228,25 @@ int run_strong_branching(MipBnbContext *ctx, int node, int k, int *cols, double 
 
 }  // namespace
 
-int node_strong_branching_wanted(MipBnbContext *ctx, int depth, int cand_count) {
-  const int lvl = strong_branching_level(ctx, depth);
+int node_strong_branching_level(MipBnbContext *ctx, int depth) {
+  const int64_t n = ctx->lpdata.col_count, m = ctx->lpdata.row_count;
+  const int budget = n > 100 * m ? 1000 : n > 50 * m ? 500 : 250;
+  if (ctx->branch.sb_avg_iters > budget && depth > 3) {
+    ctx->branch.sb_avg_iters /= 2;
+    return 0;
+  }
+  if (ctx->settings.is_submip && ctx->settings.submip_mode <= 1) return 1;
+  if (ctx->tree.open_count <= 10000) return 1;
+  return ctx->tree.open_count <= 20000 ? 3 : 5;
+}
+
+int node_strong_branching_wanted(const MipBnbContext *ctx, int depth, int cand_count, int level) {
   const int s = ctx->settings.strong_branch_level;
   const int used = ctx->tree.pool.used;
   const bool eligible =
-      depth < lvl * s ||
+      depth < level * s ||
       (cand_count <= 4 && ctx->outcome.mip_status != 3 && ctx->incumbent.usecutoffobj == 0) ||
-      (used > 100000 && used / (ctx->tree.open_count + 1) > 50 && lvl <= 1 && depth < 3 * s);
+      (used > 100000 && used / (ctx->tree.open_count + 1) > 50 && level <= 1 && depth < 3 * s);
   if (!eligible || s <= 0) return 0;
   if (ctx->lpdata.has_nonlinear && !ctx->lpdata.convex) return 0;
   const int lps = ctx->stats.lp_count, branches = ctx->stats.branch_count;
@@ -276,6 +254,26 @@ int node_strong_branching_wanted(MipBnbContext *ctx, int depth, int cand_count) 
       ctx->lpdata.col_count > 2 * ctx->ipdata.int_col_count &&
       ((depth > s / 2 && 2 * branches < lps) || (depth > s / 3 + 1 && 3 * branches < lps));
   return busy ? 0 : 1;
+}
+
+int node_strong_branching_budget(const MipBnbContext *ctx, int depth, bool top, int mode,
+                                 int level) {
+  const bool light = ctx->settings.is_submip && ctx->settings.submip_mode <= 1;
+  if (mode == 2) return light ? 0 : 4;
+  if (top && (!light || ctx->incumbent.usecutoffobj > 1)) return 50;
+  const int s = ctx->settings.strong_branch_level;
+  const int64_t ints = ctx->ipdata.int_col_count, m = ctx->lpdata.row_count;
+  const int64_t n = ctx->lpdata.col_count;
+  int e =
+      depth < 10 * level && (ints + m) / 100 > 10 * level && (4 * m < n || (m < 500 && n < 10000))
+          ? 50
+          : 12;
+  if (5 * ints < n && level * s <= 2 * depth) e /= 2;
+  if (3 * ctx->stats.branch_count < ctx->stats.lp_count &&
+      (ctx->tree.open_count > 1000 || depth >= 5))
+    e /= 2;
+  if (3 * s < depth) e = std::min(e, 4);
+  return e;
 }
 
 int node_create_children(MipBnbContext *ctx, int node, int cnt0, int column, int floor, double frac,
@@ -299,7 +297,9 @@ int node_select_branching(MipBnbContext *ctx, int node, const int *candidates, i
   const int depth = n.depth;
   const double *x = ctx->relax.snapshot.x.data();
   const double z = ctx->relax.snapshot.obj;
-  const int sb = node_strong_branching_wanted(ctx, depth, cand_count);
+  // Taken once per decision: the level halves the children's average effort when it rejects it.
+  const int level = node_strong_branching_level(ctx, depth);
+  const int sb = node_strong_branching_wanted(ctx, depth, cand_count, level);
   std::vector<int> cols, floors;
   std::vector<double> fracs;
   int cnt = filter_candidates(ctx, candidates, cand_count, x, sb, &cols, &floors, &fracs);
@@ -343,8 +343,9 @@ int node_select_branching(MipBnbContext *ctx, int node, const int *candidates, i
   const bool last = ctx->settings.branch_limit >= 0 &&
                     ctx->stats.branch_count >= ctx->settings.branch_limit;
   if (k > 1 && !blocks && !ctx->lpdata.has_nonlinear && !last) {
-    if (const int e = run_strong_branching(ctx, node, k, cols.data() + off, fracs.data() + off,
-                                            floors.data() + off, sb, cand_count, rc, keep, &pick))
+    if (const int e =
+            run_strong_branching(ctx, node, k, cols.data() + off, fracs.data() + off,
+                                 floors.data() + off, sb, level, cand_count, rc, keep, &pick))
       return e;
     if (pick.reprocess) {
       *reprocess = 1;

@@ -27,11 +27,22 @@ struct SbOutcome;
 int node_create_children(MipBnbContext *ctx, int node, int cnt0, int column, int floor, double frac,
                          const SbOutcome *outcome, int *linked_out = nullptr);
 
+// The strong-branching level at a node of depth `depth`: 0 when the average effort of earlier
+// strong-branching children is above the budget of the model's shape below depth 3 (the average
+// is then halved), else 1, or 3 and 5 as the open nodes pass 10000 and 20000 (1 in a light
+// sub-MIP). A decision takes it once and hands it to the two routines below.
+int node_strong_branching_level(MipBnbContext *ctx, int depth);
+
 // Whether strong branching is worth its price at a node of depth `depth` with cand_count
-// candidates: from the strong-branching level setting, scaled down by the open nodes and by the
-// average effort of earlier strong-branching children (an average above the budget below depth
-// 3 switches it off here and is halved). 1 or 0.
-int node_strong_branching_wanted(MipBnbContext *ctx, int depth, int cand_count);
+// candidates at the strong-branching level `level`, scaled down by the open nodes and by the
+// relaxations per branch. 1 or 0.
+int node_strong_branching_wanted(const MipBnbContext *ctx, int depth, int cand_count, int level);
+
+// The most candidates strong branching evaluates at a node of depth `depth` (top: the root of
+// the search or of its block) in mode 1 (proper) or 2 (the pseudo-cost mode) at the
+// strong-branching level `level`.
+int node_strong_branching_budget(const MipBnbContext *ctx, int depth, bool top, int mode,
+                                 int level);
 
 // The branching decision at `node` over the candidate columns (cand_count of them) at the
 // relaxation solution in the snapshot. *reprocess 1: the node is to be solved again instead

@@ -16,6 +16,11 @@ struct BnbSearchStats {
   // Strong-branching children that bounded a partner slack (node_temp_partner_bound), and root
   // children whose implication learning fixed columns and solved them again.
   int sb_partner_bounds = 0, sb_child_learnings = 0;
+  // Strong-branching children evaluated (each side of a candidate counts), their simplex
+  // iterations and the seconds their evaluations took: what a child costs decides whether
+  // strong branching pays.
+  long sb_children = 0;
+  double sb_child_iters = 0, sb_child_seconds = 0;
   int subtree_solves = 0;   // node subtrees solved as sub-MIPs (remaining_problem.h)
   // Steps of every enumeration search of the solve: the clock is read every hundred of them,
   // counted across calls because most calls take a handful of steps.

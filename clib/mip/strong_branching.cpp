@@ -460,8 +460,12 @@ bool evaluate_child(Walk &w, int p, int c, int d, int L, double weight, int prop
   cc.scratch = &w.scratch;
   cc.child_obj = w.z;
   const double sim0 = ctx->stats.sim_iters;
+  const PackedTimeStamp started = tstamp_now();
   int v = node_eval_sb_child(ctx, &cc);
   call->child_iterations += static_cast<long long>(ctx->stats.sim_iters - sim0);
+  ++ctx->stats.sb_children;
+  ctx->stats.sb_child_iters += ctx->stats.sim_iters - sim0;
+  ctx->stats.sb_child_seconds += seconds_since(started);
   w.last_stop_verdict = v == kChildStop;
   if (cc.solved || v == kChildBudget) {
     load_parent_basis(ctx, &w.basis);

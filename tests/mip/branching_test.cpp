@@ -764,8 +764,41 @@ TEST_F(BranchingTest, StrongBranchingSwitch) {
     ctx.branch.sb_avg_iters = c.avg_iters;
     ctx.tree.open_count = c.open;
     ctx.outcome.mip_status = c.incumbent ? 3 : 0;
-    EXPECT_EQ(node_strong_branching_wanted(&ctx, c.depth, 3), c.wanted) << c.what;
+    const int level = node_strong_branching_level(&ctx, c.depth);
+    EXPECT_EQ(node_strong_branching_wanted(&ctx, c.depth, 3, level), c.wanted) << c.what;
     EXPECT_EQ(ctx.branch.sb_avg_iters, c.avg_after) << c.what;
+  }
+}
+
+TEST_F(BranchingTest, StrongBranchingBudgetFollowsTheLevelItIsGiven) {
+  struct Case {
+    const char *what;
+    int ints, rows, cols, depth, level, top, mode, lps, open;
+    int budget;
+  };
+  // Only the counts of the model's shape are read; s = 2 throughout.
+  const Case cases[] = {
+      {"pseudo-cost mode", 4, 1, 5, 4, 1, 0, 2, 0, 0, 4},
+      {"root", 4, 1, 5, 0, 1, 1, 1, 0, 0, 50},
+      {"small model", 4, 1, 5, 1, 1, 0, 1, 0, 0, 12},
+      {"wide model near the top", 1200, 1, 1300, 4, 1, 0, 1, 0, 0, 50},
+      // Rejected children leave level 0: the wide model no longer gets the wide budget.
+      {"wide model at level 0", 1200, 1, 1300, 4, 0, 0, 1, 0, 0, 12},
+      {"mostly continuous columns at level 0", 4, 1, 50, 0, 0, 0, 1, 0, 0, 6},
+      {"mostly continuous columns at level 1", 4, 1, 50, 0, 1, 0, 1, 0, 0, 12},
+      {"many relaxations a branch deep down", 4, 1, 5, 7, 1, 0, 1, 100, 0, 4},
+      {"many relaxations a branch, many open nodes", 4, 1, 5, 4, 1, 0, 1, 100, 2000, 6},
+  };
+  for (const Case &c : cases) {
+    MipBnbContext shape;
+    shape.settings.strong_branch_level = 2;
+    shape.ipdata.int_col_count = c.ints;
+    shape.lpdata.row_count = c.rows;
+    shape.lpdata.col_count = c.cols;
+    shape.stats.lp_count = c.lps;
+    shape.tree.open_count = c.open;
+    EXPECT_EQ(node_strong_branching_budget(&shape, c.depth, c.top, c.mode, c.level), c.budget)
+        << c.what;
   }
 }
 

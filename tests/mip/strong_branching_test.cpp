@@ -189,9 +189,16 @@ TEST_F(StrongBranchingRoot, TheWalkLeavesTheModelBoundsSumsAndBasisOfTheNode) {
     call.budget = budget;
     call.mode = 1;
     call.frac_base = call.count;
+    const BnbSearchStats counted = ctx.stats;
     const int pos = node_strong_branching(&ctx, &call);
     EXPECT_EQ(call.err, 0);
     EXPECT_GE(call.evaluated, 1);
+    // The search counts the children the walk evaluated and their iterations.
+    const long children = ctx.stats.sb_children - counted.sb_children;
+    EXPECT_GE(children, call.evaluated);
+    EXPECT_LE(children, 2 * call.evaluated);
+    EXPECT_EQ(ctx.stats.sb_child_iters - counted.sb_child_iters, call.child_iterations);
+    EXPECT_GE(ctx.stats.sb_child_seconds, counted.sb_child_seconds);
     EXPECT_EQ(call.status, 0);
     EXPECT_EQ(call.count, static_cast<int>(cols.size())) << "no child may prune here";
     EXPECT_GE(pos, 0);
