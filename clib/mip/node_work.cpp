@@ -40,6 +40,9 @@ constexpr int kLeastPassCuts = 20;
 constexpr int kRootNodePasses = 10;
 constexpr int kShallowNodeLimit = 100000;
 constexpr int kQuickCutLimit = 1000;
+// At or below the cut depth a node with at most this many fractional columns left gets the
+// quick cuts instead of the tree pass.
+constexpr int kDeepNodeFewFractional = 5;
 
 bool solved(int status) {
   return status == kRelaxOptimal || status == kRelaxBasicOptimal || status == kRelaxUnreliable;
@@ -205,16 +208,18 @@ int pass_cut_limit(const MipBnbContext *ctx) {
 
 // The tree cut pass runs at a node below the root while the tree has not grown the pool too much,
 // the node can still gain on the incumbent (or lies near the top) and it is shallow, on the cut
-// frequency's depths near the best bound, or at the best bound a little deeper.
+// frequency's depths near the best bound, or at the best bound a little deeper; never at or below
+// the cut depth with few fractional columns left.
 bool tree_pass_wanted(const WorkLoop &w) {
   const MipBnbContext *ctx = w.ctx;
   const BnbSettings &s = ctx->settings;
   if (s.cut_level_tree == 0 || s.max_cut_pass_tree < 1 || (s.is_submip && s.submip_mode <= 1))
     return false;
+  const int depth = node_depth(ctx);
+  if (depth >= s.cut_depth && w.out->frac_count <= kDeepNodeFewFractional) return false;
   const int root_pool = ctx->cuts.root_pool_count;
   const double growth = (root_pool + ctx->lpdata.row_count) * s.add_cut_per_tree;
   if (pool_cut_count(ctx) - root_pool >= std::max(10.0, std::trunc(growth))) return false;
-  const int depth = node_depth(ctx);
   const double z = ctx->lpdata.obj_sign * ctx->relax.snapshot.obj;
   const double inc = ctx->incumbent.incumbent_obj;
   if (depth > 2 && inc < 1e30 && !(std::fabs(z - inc) > 1e-5 * (std::fabs(inc) + 1)))
@@ -258,6 +263,7 @@ int root_node_rounds(WorkLoop &w, int *error) {
 
 int tree_pass(WorkLoop &w, int *error) {
   const BnbSettings &s = w.ctx->settings;
+  ++w.ctx->stats.tree_cut_passes;
   NodeCutCall call;
   call.cut_limit = pass_cut_limit(w.ctx);
   call.max_passes = s.max_cut_pass_tree;

@@ -1,9 +1,10 @@
 // The node work's order: a node whose relaxation lies above the cutoff ends before any heuristic
 // or cut routine runs; node preprocessing runs at the root node of the tree (below it when asked),
 // and a node it proves infeasible ends as infeasible; pool cuts brought back into the relaxation
-// are followed by a new solve and the work goes on from there; with an integral objective the
-// relaxation's objective rounded up to the open columns' common divisor above the fixed part cuts
-// a node off that cannot reach a value below the incumbent.
+// are followed by a new solve and the work goes on from there; the tree cut pass leaves the nodes
+// at or below the cut depth with few fractional columns to the quick cuts; with an integral
+// objective the relaxation's objective rounded up to the open columns' common divisor above the
+// fixed part cuts a node off that cannot reach a value below the incumbent.
 #include "mip/node_work.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "core/timestamp.h"
 #include "mip/bnb_context.h"
 #include "mip/bnb_setup.h"
+#include "mip/branch_children.h"
 #include "mip/context_release.h"
 #include "mip/node_select.h"
 #include "mip/relax_solve.h"
@@ -201,6 +203,30 @@ TEST_F(NodeWork, ADoubtfulRelaxationIsRepairedTwiceAndThenFails) {
     EXPECT_EQ(ctx.relax.topopt, top);
     EXPECT_EQ(ctx.relax.reopt, re);
     EXPECT_EQ(out.frac_count, 0);
+  }
+}
+
+// Below the root the tree cut pass runs above the cut depth; at or below it a node with five or
+// fewer fractional columns gets the quick cuts only. The node work runs at a child of the root
+// while the model keeps the root's relaxation, whose one fractional column is all it reads.
+TEST_F(NodeWork, TheTreePassLeavesDeepNodesWithFewFractionalColumns) {
+  const int root = ctx.tree.root_node;
+  ASSERT_EQ(node_create_var_children(&ctx, root, 1, 0, 1, 0.5, nullptr, nullptr), 0);
+  ctx.tree.cur_node = ctx.tree.pool.nodes[root].child0;
+  ASSERT_EQ(ctx.tree.pool.nodes[ctx.tree.cur_node].depth, 1);
+  ctx.settings.cut_level_tree = 0x7fff;
+  ctx.settings.max_cut_pass_tree = 1;
+  struct Case {
+    int cut_depth, passes;
+  };
+  for (const Case &c : {Case{2, 1}, Case{1, 0}}) {
+    ctx.settings.cut_depth = c.cut_depth;
+    ctx.stats.tree_cut_passes = 0;
+    int status = kRelaxOptimal;
+    NodeWorkResult out;
+    ASSERT_EQ(bandb_node_work(&ctx, -1, 0, &status, &out), 0);
+    ASSERT_EQ(out.frac_count, 1);
+    EXPECT_EQ(ctx.stats.tree_cut_passes, c.passes) << "cut depth " << c.cut_depth;
   }
 }
 
