@@ -26,6 +26,7 @@
 #include "nlp/nlp_eval.h"
 #include "presolve/bbipdata.h"
 #include "presolve/bblpdata.h"
+#include "presolve/conflict_graph.h"
 #include "presolve/lp_presolve.h"
 #include "presolve/lp_presolve_context.h"
 #include "presolve/lp_quadratic_terms.h"
@@ -152,6 +153,7 @@ struct PresolveWork {
   ~PresolveWork() {
     bblpdata_free(&lp);
     bbipdata_free(&ip);
+    bnbgraph_free(&ctx.graph);
   }
 };
 
@@ -557,7 +559,7 @@ int elimination_pass(void *data) {
   return r == kEliminateChanged ? kPassChanged : kPassNoChange;
 }
 
-// The pairs of the conflict graph, over a freshly classified copy.
+// The pairs of the conflict graph, over a freshly classified copy, with their level bit.
 int pair_reductions(void *data) {
   auto *w = static_cast<PresolveWork *>(data);
   return mipgub_pair_reductions(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters, 1);
@@ -730,7 +732,7 @@ int pass_loop(const MipPresolveArgs &args, PresolveWork *w, int first_call = 1) 
   table.slots[kStageKnapsack].run = single_row_knapsack;
   table.slots[kStageIntegerRows].run = integer_rows;
   table.slots[kStageElimination].run = elimination_pass;
-  table.slots[kStagePairReductions].run = pair_reductions;
+  if (args.level & kMipLevelGraphPairs) table.slots[kStagePairReductions].run = pair_reductions;
   if (args.level & kMipLevelCliqueMerging) {
     table.slots[kStageCliqueMerging].run_at_level = clique_merging;
     table.slots[kStageCoverRows].run = cover_rows;
@@ -898,28 +900,55 @@ bool reduction_pays(const SolverModel *model, const PresolveWork &w) {
          pays(model->num_nz, w.counters.nnz);
 }
 
+// The graph the passes read and grow, over the columns of the working copy and the room for
+// the columns they may add, with room for as many edges and a hundred more; it starts with the
+// edges of the calling search's graph between the columns that can still use them here:
+// integer, not fixed, bounds exactly 0 and 1, a cost of at least the zero tolerance in
+// magnitude. False when memory runs out.
+bool create_graph(const MipPresolveArgs &args, PresolveWork *w) {
+  const int cols = static_cast<int>(w->lower.size());
+  w->ctx.graph = bnbgraph_create(cols, cols + 100);
+  if (!w->ctx.graph) return false;
+  const ConflictGraph *parent = args.parent_graph;
+  if (!parent) return true;
+  std::vector<int> keep(parent->n, -1);
+  const int n = std::min(parent->n, w->lp.col_count);
+  for (int j = 0; j < n; ++j) {
+    const bool integer = j < static_cast<int>(w->ip.int_map.size()) && w->ip.int_map[j] >= 0;
+    const bool usable =
+        integer && w->lower[j] == 0 && w->upper[j] == 1 && std::abs(w->costs[j]) >= kZeroTol;
+    if (usable) keep[j] = j;
+  }
+  return bnbgraph_copy_edges(w->ctx.graph, parent, keep.data(), 0) == parent->n;
+}
+
+// The presolve's graph for the search on the model the call leaves (the reduced one with
+// `reduced`, else the caller's, whose columns keep their numbers), in *args.graph_out.
+int hand_over_graph(const SolverModel *model, const SolverModel *reduced,
+                    const MipPresolveArgs &args, const PresolveWork &w) {
+  if (!args.graph_out) return 0;
+  if (!reduced) return mippre_copy_graph(w.ctx.graph, model->num_cols, nullptr, args.graph_out);
+  const ConflictGraph *g = w.ctx.graph;
+  std::vector<int> map(g ? g->n : 0, -1);
+  for (int j = 0; j < std::min(w.lp.col_count, static_cast<int>(map.size())); ++j)
+    map[j] = w.col_status[j];
+  return mippre_copy_graph(g, reduced->num_cols, map.data(), args.graph_out);
+}
+
 // The caller's model is searched as it is: the records of the working copy go.
 void discard(PresolveStack *stack) {
   stack->int_top = stack->double_top = 0;
 }
 
-int presolve(SolverModel *model, SolverModel **model_out, PresolveStack *stack,
-             const MipPresolveArgs &args, int *status) {
-  PresolveWork w;
-  int rc = set_up(model, stack, args, &w);
-  if (rc != 0) return rc;
-  const int r = classify(model, &w);
-  if (r == kPassInfeasible) {
-    *status = kMipPresolveInfeasible;
-    return 0;
-  }
-  if (r != 0) return r;
+// The presolve up to the model it leaves; the graph stays in `w`.
+int reduce(SolverModel *model, SolverModel **model_out, PresolveStack *stack,
+           const MipPresolveArgs &args, int *status, PresolveWork &w) {
   if (args.found) args.found->x.clear();
   w.use_cutoff = args.use_cutoff;
   w.cutoff = args.cutoff;
   w.quadratic_objective = model->qc_nz > 0;
   w.counters.start = tstamp_now();
-  rc = find_solution(model, args, &w);
+  int rc = find_solution(model, args, &w);
   // A stop asked for at the progress call ends the main solve's presolve early, keeping the point.
   if (rc == ZKERR_TIME_LIMIT) return 0;
   if (rc != 0) return rc;
@@ -945,6 +974,7 @@ int presolve(SolverModel *model, SolverModel **model_out, PresolveStack *stack,
   // A recorded reduction needs the reduced model its records describe.
   const int force = w.ctx.changed || stack->int_top > 0;
   const int32_t *cone_keep = w.cone_keep.empty() ? nullptr : w.cone_keep.data();
+  if (args.graph_out) mippre_prune_graph(&w.ctx, kZeroTol);
   rc = mippre_build_reduced_model(model_out, model, stack, &w.ctx, cone_keep, &w.quad_terms, force,
                                   &built);
   if (rc != 0) return rc;
@@ -954,13 +984,32 @@ int presolve(SolverModel *model, SolverModel **model_out, PresolveStack *stack,
   return 0;
 }
 
+int presolve(SolverModel *model, SolverModel **model_out, PresolveStack *stack,
+             const MipPresolveArgs &args, int *status) {
+  PresolveWork w;
+  int rc = set_up(model, stack, args, &w);
+  if (rc != 0) return rc;
+  const int r = classify(model, &w);
+  if (r == kPassInfeasible) {
+    *status = kMipPresolveInfeasible;
+    return 0;
+  }
+  if (r != 0) return r;
+  if (!create_graph(args, &w)) return ZKERR_OUT_OF_MEMORY;
+  rc = reduce(model, model_out, stack, args, status, w);
+  // With every column gone no search follows.
+  if (rc != 0 || *status == kMipPresolveSolved) return rc;
+  return hand_over_graph(model, *status == kMipPresolveReduced ? *model_out : nullptr, args, w);
+}
+
 // What a seam call keeps from the presolve to the release.
 struct SeamData {
   PresolveStack stack{};
   SolverModel *model = nullptr;
   SolverModel *reduced = nullptr;
-  bool bounds_in_place = false;  // the records are those of the caller's bounds tightened
-  MipPresolvePoint found;        // the search's point, in the caller's columns
+  bool bounds_in_place = false;    // the records are those of the caller's bounds tightened
+  MipPresolvePoint found;          // the search's point, in the caller's columns
+  ConflictGraph *graph = nullptr;  // for the search, until it is taken
 };
 
 }  // namespace
@@ -976,6 +1025,7 @@ int mippre_presolve(SolverModel *model, SolverModel **model_out, PresolveStack *
                     const MipPresolveArgs &args, int *status) {
   *model_out = nullptr;
   *status = kMipPresolveNoModel;
+  if (args.graph_out) *args.graph_out = nullptr;
   int rc = 0;
   try {
     if (carries_nonlinear_data(model, args.level)) return 0;
@@ -988,6 +1038,7 @@ int mippre_presolve(SolverModel *model, SolverModel **model_out, PresolveStack *
     if (*model_out) model_delete(model_out);
     // A reduction whose push failed may be half made: no record of this call may be replayed.
     if (rc != 0) mippresl_free_stack(stack);
+    if (rc != 0 && args.graph_out) bnbgraph_free(args.graph_out);
     return rc;
   }
   mippresl_stack_reserve_ints(stack, stack->int_top + 1);
@@ -1010,6 +1061,8 @@ int mippre_seam_presolve(SolverModel *model, const MipPresolveRequest &request,
   args.use_cutoff = request.use_cutoff;
   args.cutoff = request.cutoff;
   args.found = &d->found;
+  args.parent_graph = request.parent_graph;
+  args.graph_out = &d->graph;
   int status = kMipPresolveNoModel;
   const int rc = mippre_presolve(model, &d->reduced, &d->stack, args, &status);
   *data = d;
@@ -1057,10 +1110,19 @@ int mippre_seam_forward(void *data, const double *x, double *x_reduced) {
   return mippre_map_point_forward(d->stack, x, x_reduced, d->model);
 }
 
+ConflictGraph *mippre_seam_take_graph(void *data) {
+  auto *d = static_cast<SeamData *>(data);
+  if (!d) return nullptr;
+  ConflictGraph *g = d->graph;
+  d->graph = nullptr;
+  return g;
+}
+
 int mippre_seam_release(void *data) {
   auto *d = static_cast<SeamData *>(data);
   if (!d) return 0;
   int rc = 0;
+  bnbgraph_free(&d->graph);
   if (d->reduced) model_delete(&d->reduced);
   if (d->bounds_in_place) {
     std::vector<double> scratch(static_cast<size_t>(d->stack.orig_ncols) + 1);

@@ -4,6 +4,10 @@
 // became of the model. Every reduction is a record on the caller's PresolveStack, which the MIP
 // postsolve replays to carry points of the reduced model back.
 //
+// The passes read and grow a conflict graph of the binary columns' literals, started from the
+// calling search's graph when there is one; what of it the search can use goes back to the
+// caller over the columns of the model it searches.
+//
 // Before the rounds the presolve searches the model as loaded for a first integer point
 // (presolve/mip_solution_search.h); a point that satisfies the caller's model and beats the cutoff
 // becomes the presolve's cutoff and is handed to the solve. Services of later work are stand-ins
@@ -24,6 +28,7 @@
 
 #include "presolve/presolve_stack.h"
 
+struct ConflictGraph;
 struct SolverModel;
 struct MipPresolveRequest;
 enum class MipPresolveOutcome;
@@ -67,6 +72,14 @@ struct MipPresolveArgs {
   // Null, or where the search's point goes (cleared when there is none); the search runs only in
   // the main solve (build_model 1).
   MipPresolvePoint *found = nullptr;
+  // Null, or the graph of the search that asks for this presolve, over the model's columns: its
+  // edges between the columns that are binary here with a cost start the presolve's graph. Only
+  // read.
+  const ConflictGraph *parent_graph = nullptr;
+  // Null, or where the graph for the search goes: over the reduced model's columns when one was
+  // built, else over the model's; null when it would hold 10 edge slots or fewer, when the model
+  // was solved or on an error. The caller owns it (bnbgraph_free).
+  ConflictGraph **graph_out = nullptr;
 };
 
 // Presolves `model` (left unchanged but for bounds tightened in place under kind 7 records when
@@ -80,14 +93,15 @@ int mippre_presolve(SolverModel *model, SolverModel **model_out, PresolveStack *
                     const MipPresolveArgs &args, int *status);
 
 // The routines of kMipPresolve: the presolve with the working data behind *data, the mapping of
-// points between the reduced and the caller's model, the point of the presolve's search, and the
-// release, which also puts back the
-// caller's bounds tightened in place.
+// points between the reduced and the caller's model, the point of the presolve's search, the
+// hand-over of its graph, and the release, which also puts back the caller's bounds tightened in
+// place.
 int mippre_seam_presolve(SolverModel *model, const MipPresolveRequest &request,
                          MipPresolveOutcome *outcome, SolverModel **reduced, void **data);
 int mippre_seam_postsolve(void *data, const double *x_reduced, double *x);
 const double *mippre_seam_found_point(void *data, double *objective);
 int mippre_seam_forward(void *data, const double *x, double *x_reduced);
+ConflictGraph *mippre_seam_take_graph(void *data);
 int mippre_seam_release(void *data);
 
 #endif

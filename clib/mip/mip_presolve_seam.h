@@ -11,6 +11,7 @@
 
 #include "mip/mip_presolve.h"
 
+struct ConflictGraph;
 struct SolverModel;
 
 // What the presolve is asked for, as a value: it never reads or changes the caller's parameters.
@@ -20,6 +21,9 @@ struct MipPresolveRequest {
   int use_cutoff = 0;      // non-zero: `cutoff` (the model's sense) bounds the solutions wanted
   double cutoff = 1e30;
   int print_level = 0;
+  // The conflict graph of the search that asks for the presolve, over the model's columns, or
+  // null; only read.
+  const ConflictGraph *parent_graph = nullptr;
 };
 
 // What became of the model.
@@ -49,6 +53,10 @@ struct MipPresolveSeam {
   // against the caller's model and better than the cutoff the request gave, with its objective
   // in *objective; null when it found none (the array lives as long as `data`).
   const double *(*found_point)(void *data, double *objective) = nullptr;
+  // The presolve's conflict graph over the columns of the model the search goes on with (the
+  // reduced model, else the caller's), handed over: the caller owns it from then on. Null when
+  // there is none or it was taken; release frees one not taken.
+  ConflictGraph *(*take_graph)(void *data) = nullptr;
   // Puts back the caller's bounds that the presolve tightened in place and frees `data` and the
   // reduced model; called once on every path of the solve after a presolve. Returns 0 or the
   // error of a bound that could not be put back.
@@ -56,8 +64,8 @@ struct MipPresolveSeam {
 };
 
 // The presolve the integer solve runs.
-inline constexpr MipPresolveSeam kMipPresolve{mippre_seam_presolve, mippre_seam_postsolve,
-                                              mippre_seam_forward, mippre_seam_found_point,
-                                              mippre_seam_release};
+inline constexpr MipPresolveSeam kMipPresolve{mippre_seam_presolve,   mippre_seam_postsolve,
+                                              mippre_seam_forward,    mippre_seam_found_point,
+                                              mippre_seam_take_graph, mippre_seam_release};
 
 #endif

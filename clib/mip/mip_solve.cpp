@@ -547,6 +547,8 @@ int search(SolveRun *run, MipBnbContext *ctx, double feas_tol, bool known_soluti
   args.start_time = run->start;
   args.print_level = run->print_level;
   args.request = &run->request;
+  // Over the columns of the model searched, whichever the presolve left.
+  if (run->presolve_data) args.conflict_graph = kMipPresolve.take_graph(run->presolve_data);
   int rc = bandb_setup(ctx, model, presolved ? caller : nullptr, args);
   if (rc) return rc;
   ctx->hooks.model_edits = &edits;

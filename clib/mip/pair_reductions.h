@@ -25,6 +25,11 @@ constexpr int kPairEdgeImplies = 4;  // x = 1 with y = 0
 constexpr int kPairEdgeImplied = 8;  // x = 0 with y = 1
 constexpr int kPairEdgeEither = 16;  // x = 0 with y = 0
 
+// The presolve level bit of the pass (off by default: on the public MIPLIB files, once the
+// presolve's graph held the probing edges, bell5 took 15323 nodes instead of 6423 and lseu 5623
+// instead of 3785 for the same optima, the sub-MIPs' presolves acting on it as well).
+constexpr int kMipLevelGraphPairs = 0x20000000;
+
 // Relations derived in one call beyond this many are not substituted.
 constexpr int kPairRelationLimit = 250;
 

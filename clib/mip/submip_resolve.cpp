@@ -35,6 +35,7 @@ SubMipSettings restart_settings(MipBnbContext *ctx, const SubMipReference &r, in
   s.aopt_time_limit = ctx->model->mip_solution->time_to_stop;
   s.presolve_level = kRestartPresolveLevel;
   s.heu_level = heu_level;
+  s.parent_graph = ctx->conflict_graph;
   if (ctx->incumbent.mip_callback) {
     s.callback = &bnbheu_submip_postsolve_callback;
     s.callback_data = ctx;
@@ -87,6 +88,7 @@ SubMipSettings level_settings(const MipBnbContext *ctx, const SubMipReference &r
   s.presolve_level = kSwitchedPresolveLevel;
   s.heu_level = 1;
   s.lent_rows = row;
+  s.parent_graph = ctx->conflict_graph;
   return s;
 }
 
@@ -288,6 +290,7 @@ int bnbheu_switched_parameter_submip(MipBnbContext *ctx, int *stop_reason, int l
   settings.node_limit = kSwitchedNodeLimit;
   settings.presolve_level = kSwitchedPresolveLevel;
   settings.heu_level = level;
+  settings.parent_graph = ctx->conflict_graph;
   SubMipReport report;
   const int code = submip_solve_counted(ctx, &settings, &report);
   const int back_rc = bandb_rows_to_equality(ctx);

@@ -180,6 +180,7 @@ int solve_whole_model(MipBnbContext *ctx, double t, SubMipSettings *s, SubMipRep
   if (s->mode != kLimitModeWhole) s->work_limit = t + 2;
   SubMipColumnChanges typed;
   type_whole_valued_objective_columns(ctx, &typed);
+  s->parent_graph = ctx->conflict_graph;
   int code = submip_solve_counted(ctx, s, report);
   if (const int rc = typed.undo(ctx); rc && !code) code = rc;
   *presolve_solved = report->solved_in_presolve;

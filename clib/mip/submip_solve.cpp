@@ -349,6 +349,7 @@ int bnbsolve_solve_submip(SolverModel *model, SubMipSettings *s, SubMipCounters 
     request.time_limit = s->time_limit > 0 ? 0.9 * s->time_limit : s->time_limit;
     request.use_cutoff = s->solution_mode != 0 ? s->cutoff_flag : params.mip_usecutoffobj;
     request.cutoff = s->solution_mode != 0 ? s->cutoff_objective : params.mip_cutoffobj;
+    request.parent_graph = s->parent_graph;
     MipPresolveOutcome outcome = MipPresolveOutcome::kUnchanged;
     if (const int rc = kMipPresolve.presolve(model, request, &outcome, &presolve.reduced,
                                              &presolve.data))
@@ -393,6 +394,7 @@ int bnbsolve_solve_submip(SolverModel *model, SubMipSettings *s, SubMipCounters 
   args.print_level = s->print_level;
   args.is_submip = 1;
   args.msg_buf = message_buffer;
+  if (presolve.data) args.conflict_graph = kMipPresolve.take_graph(presolve.data);
   // The working model's record is one deeper than the caller's while the search runs; a
   // presolved model lives no longer than the search.
   const DepthScope depth(mip, presolved ? 0 : 1);

@@ -15,6 +15,7 @@
 #include "zunka.h"
 
 struct BnbSettings;
+struct ConflictGraph;
 struct SolverModel;
 struct SubMipLentRows;
 
@@ -53,6 +54,9 @@ struct SubMipSettings {
   // Rows every point of the sub-MIP must satisfy besides the model's (submip_lent_rows.h); null:
   // none.
   const SubMipLentRows *lent_rows = nullptr;
+  // The starting solve's conflict graph over the model's columns, or null: the sub-MIP's
+  // presolve starts its own graph from it. Only read.
+  const ConflictGraph *parent_graph = nullptr;
 };
 
 // The deepest sub-MIP nesting at which a sub-MIP may start another one.

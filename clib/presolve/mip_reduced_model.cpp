@@ -304,6 +304,32 @@ int build(SolverModel **reduced, SolverModel *model, PresolveStack *stack, MipPr
 
 }  // namespace
 
+void mippre_prune_graph(MipPresolveContext *ctx, double zero_tol) {
+  ConflictGraph *g = ctx->graph;
+  if (!g) return;
+  const int cols = std::min(ctx->lp->col_count, g->n);
+  for (int j = 0; j < cols; ++j) {
+    double lower = 0, upper = 0;
+    column_bounds(*ctx, j, &lower, &upper);
+    const bool binary = ctx->col_status[j] >= 0 && is_integer(*ctx, j) && lower == 0 && upper == 1;
+    if (!binary || std::abs(ctx->costs[j]) < zero_tol) bnbgraph_remove_node_edges(g, j, 1);
+  }
+  // Columns past the working copy's have no model behind them.
+  for (int j = cols; j < g->n; ++j) bnbgraph_remove_node_edges(g, j, 1);
+  bnbgraph_compact(g);
+}
+
+int mippre_copy_graph(const ConflictGraph *graph, int cols, const int *map, ConflictGraph **out) {
+  *out = nullptr;
+  if (!graph) return 0;
+  const int slots = graph->used - graph->free_top;
+  if (slots <= 10) return 0;
+  *out = bnbgraph_create(cols, (slots + 2) / 2);
+  if (*out && bnbgraph_copy_edges(*out, graph, map, map != nullptr) == graph->n) return 0;
+  bnbgraph_free(out);
+  return ZKERR_OUT_OF_MEMORY;
+}
+
 int mippre_build_reduced_model(SolverModel **reduced, SolverModel *model, PresolveStack *stack,
                                MipPresolveContext *ctx, const int32_t *cone_keep,
                                const PresolveQuadTerms *new_terms, int force, int *outcome) {

@@ -46,4 +46,16 @@ int mippre_build_reduced_model(SolverModel **reduced, SolverModel *model, Presol
                                MipPresolveContext *ctx, const int32_t *cone_keep,
                                const PresolveQuadTerms *new_terms, int force, int *outcome);
 
+// Cuts the presolve's graph down to what the search can use: every column that went, whose
+// presolved bounds are not exactly 0 and 1, that is not integer or whose cost is below
+// `zero_tol` in magnitude loses every edge of both its nodes; the storage is then compacted.
+// Nothing without a graph.
+void mippre_prune_graph(MipPresolveContext *ctx, double zero_tol);
+
+// In *out a new graph over `cols` columns with the edges of `graph` between the columns `map`
+// keeps (map[j] the new number of column j, -1 gone, one entry per column of `graph`; null: the
+// columns below `cols` keep their numbers), or null when `graph` is null or holds 10 edge slots
+// or fewer. Returns 0 or 2001 (then *out is null).
+int mippre_copy_graph(const ConflictGraph *graph, int cols, const int *map, ConflictGraph **out);
+
 #endif

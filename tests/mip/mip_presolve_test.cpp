@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <tuple>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "mip/pair_reductions.h"
 #include "model/solver_model.h"
 #include "presolve/mip_postsolve.h"
 #include "presolve/mip_reduced_model.h"
@@ -21,7 +23,9 @@
 #include "tests/presolve/lp_model.h"
 #include "tests/presolve/mip_replay.h"
 #include "tests/presolve/random_lifting_mip.h"
+#include "tests/presolve/random_packing_mip.h"
 #include "tests/presolve/random_small_mip.h"
+#include "tests/presolve/row_conflict_graph.h"
 #include "tests/support/model_fixture.h"
 #include "tests/support/mps_test_files.h"
 #include "tests/support/temp_folder.h"
@@ -100,16 +104,21 @@ struct MipPresolve : ModelFixture {
   void TearDown() override {
     if (reduced) ZKdeleteModel(&reduced);
     mippresl_free_stack(&stack);
+    bnbgraph_free(&graph);
     ModelFixture::TearDown();
   }
-  // Every reduction is kept, however small, so that each one meets the oracle.
+  // Every reduction is kept, however small, so that each one meets the oracle. With want_graph
+  // the graph for the search goes to `graph`.
   int presolve(int level, int *status) {
     if (reduced) ZKdeleteModel(&reduced);
     mippresl_free_stack(&stack);
+    bnbgraph_free(&graph);
     stack = PresolveStack{};
     MipPresolveArgs args;
     args.level = level;
     args.discard_small = 0;
+    args.parent_graph = parent_graph;
+    if (want_graph) args.graph_out = &graph;
     return mippre_presolve(model, &reduced, &stack, args, status);
   }
   // "" when the presolve of `original` (loaded) kept its optimum and the postsolved optimum of
@@ -150,7 +159,45 @@ struct MipPresolve : ModelFixture {
   }
   SolverModel *reduced = nullptr;
   PresolveStack stack{};
+  bool want_graph = false;
+  const ConflictGraph *parent_graph = nullptr;  // the calling search's, when set
+  ConflictGraph *graph = nullptr;
 };
+
+// Whether literal u of a graph over n columns (u < n: column u at 1, else column u - n at 0)
+// holds at x.
+bool literal_holds(int n, int u, const std::vector<double> &x) {
+  return u < n ? x[u] > 0.5 : x[u - n] < 0.5;
+}
+
+// "" when the graph handed over for the search on `lp` (the model the presolve left) is over its
+// columns, joins binary columns only, and leaves at least one of its optimal points.
+std::string check_graph(const DenseLp &lp, double constant, const ConflictGraph *g) {
+  const int n = static_cast<int>(lp.costs.size());
+  if (g->n != n)
+    return "graph over " + std::to_string(g->n) + " columns, model " + std::to_string(n);
+  const std::set<GraphEdge> edges = graph_edges(g);
+  for (const auto &[u, v] : edges) {
+    for (int j : {u % n, v % n})
+      if (lp.lower[j] != 0 || lp.upper[j] != 1 || lp.var_types[j] == 'C')
+        return "an edge at column " + std::to_string(j) + ", which is not binary";
+  }
+  std::vector<double> best;
+  const double optimum = best_point(lp, constant, &best);
+  bool kept = false;
+  std::vector<int> all(n);
+  for (int j = 0; j < n; ++j) all[j] = j;
+  enumerate_box(std::vector<double>(n, 0.0), all, lp.lower, lp.upper,
+                [&](const std::vector<double> &x) {
+                  if (kept || !mip_point_violation(lp, x).empty()) return;
+                  if (std::fabs(lp.sense * (mip_objective(lp, x) + constant) - optimum) > 1e-9)
+                    return;
+                  kept = std::none_of(edges.begin(), edges.end(), [&](const GraphEdge &e) {
+                    return literal_holds(n, e.first, x) && literal_holds(n, e.second, x);
+                  });
+                });
+  return kept || optimum == kInf ? "" : "every optimal point breaks an edge";
+}
 
 TEST_F(MipPresolve, RandomSmallMipsKeepTheirOptimumThroughPresolveAndPostsolve) {
   std::mt19937 gen(20261219);
@@ -237,6 +284,121 @@ TEST_F(MipPresolve, LevelZeroReducesNothing) {
   EXPECT_EQ(stack.int_top, 0);
   ASSERT_EQ(presolve(1022, &status), 0);
   EXPECT_NE(status, kMipPresolveNoModel);
+}
+
+// The calling search's graph starts the presolve's: only its edges between binary columns that
+// are not fixed and have a cost come back (here at level 0, where no pass changes the graph),
+// over the model's columns; a graph of five edges or fewer is not handed over.
+TEST_F(MipPresolve, AParentGraphComesBackBetweenItsCostedFreeBinaries) {
+  // Columns 0-5 binaries with a cost, 6 a binary without, 7 a binary fixed at 1, 8 continuous
+  // in [0, 1], 9 an integer in [0, 2]; one loose row.
+  DenseLp lp{{std::vector<double>(10, 1.0)}, "L", {100}, {1, 1, 1, 1, 1, 1, 0, 1, 1, 1},
+             {0, 0, 0, 0, 0, 0, 0, 1, 0, 0}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 2}, 1, "BBBBBBBBCI"};
+  load_dense_lp(model, lp);
+  // The parent is over two more columns than the model: every pair of columns at 1, and each
+  // column at 1 against the next one at 0.
+  const int pn = 12, n = 10;
+  ConflictGraph *parent = bnbgraph_create(pn, 100);
+  ASSERT_NE(parent, nullptr);
+  for (int u = 0; u < pn; ++u) {
+    for (int v = u + 1; v < pn; ++v) ASSERT_EQ(bnbgraph_add_edge(parent, u, v, 0, 0), 1);
+    ASSERT_EQ(bnbgraph_add_edge(parent, u, pn + (u + 1) % pn, 0, 0), 1);
+  }
+  parent_graph = parent;
+  want_graph = true;
+  int status = -9;
+  ASSERT_EQ(presolve(0, &status), 0);
+  EXPECT_EQ(status, kMipPresolveNoModel);
+  ASSERT_NE(graph, nullptr);
+  EXPECT_EQ(graph->n, n);
+  std::set<GraphEdge> expected;
+  for (int u = 0; u < 6; ++u) {
+    for (int v = u + 1; v < 6; ++v) expected.insert({u, v});
+    if (u + 1 < 6) expected.insert({u, n + u + 1});
+  }
+  EXPECT_EQ(graph_edges(graph), expected);
+  // Five edges between the costed binaries: ten slots, too few to hand over; six are enough.
+  for (const int edges : {5, 6}) {
+    ConflictGraph *small = bnbgraph_create(pn, 10);
+    ASSERT_NE(small, nullptr);
+    for (int e = 0; e < edges; ++e) ASSERT_EQ(bnbgraph_add_edge(small, e % 3, 3 + e / 3, 0, 0), 1);
+    parent_graph = small;
+    ASSERT_EQ(presolve(0, &status), 0);
+    EXPECT_EQ(graph != nullptr, edges == 6) << edges;
+    bnbgraph_free(&small);
+  }
+  parent_graph = nullptr;
+  bnbgraph_free(&parent);
+}
+
+// Random models of many set packing rows, models whose probes lift binaries and random small
+// MIPs, every other one with the graph of the literal pairs its rows exclude as the parent's, at
+// the basic level (which leaves the edges of the columns it keeps), the default one and the
+// default with the graph's pair pass (which acts on the edges and takes out those that rows
+// state): the graph handed over lies over the columns of the model the presolve left, joins its
+// binaries only, and leaves one of its optima.
+class MipPresolveGraph : public MipPresolve, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MipPresolveGraph, TheGraphForTheSearchKeepsAnOptimumOfTheModelLeft) {
+  std::mt19937 gen(20261229 + GetParam());
+  int handed = 0, reduced_graphs = 0;
+  want_graph = true;
+  for (int trial = 0; trial < 200; ++trial) {
+    fresh();
+    const DenseLp original = trial % 3 == 0   ? random_small_mip(gen, {})
+                             : trial % 3 == 1 ? random_lifting_mip(gen)
+                                              : random_packing_mip(gen);
+    load_dense_lp(model, original);
+    ConflictGraph *parent = trial % 2 ? row_conflict_graph(original) : nullptr;
+    parent_graph = parent;
+    for (const int level : {0x2, 1022, 1022 | kMipLevelGraphPairs}) {
+      int status = -9;
+      ASSERT_EQ(presolve(level, &status), 0) << trial;
+      EXPECT_TRUE(status != kMipPresolveSolved || graph == nullptr) << trial;
+      if (graph && (status == kMipPresolveReduced || status == kMipPresolveNoModel)) {
+        ++handed;
+        reduced_graphs += status == kMipPresolveReduced;
+        double constant = 0;
+        const DenseLp left = dense_of(status == kMipPresolveReduced ? reduced : model, &constant);
+        EXPECT_EQ(check_graph(left, constant, graph), "") << trial << " level " << level;
+      }
+      // Last: with the caller's model kept its bounds go back.
+      EXPECT_EQ(check_round_trip(original, status), "") << "trial " << trial;
+    }
+    parent_graph = nullptr;
+    bnbgraph_free(&parent);
+  }
+  EXPECT_GT(handed, 15);
+  EXPECT_GT(reduced_graphs, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, MipPresolveGraph, ::testing::Range(0, 4));
+
+// Whole solves of models of many set packing rows at the default level and with the graph's
+// pair pass, where the presolve's graph reaches the search, against enumeration.
+TEST_F(MipPresolve, SolveMipOnPackingModelsFindsTheEnumeratedOptimum) {
+  std::mt19937 gen(29);
+  for (int trial = 0; trial < 150; ++trial) {
+    fresh();
+    const DenseLp original = random_packing_mip(gen);
+    load_dense_lp(model, original);
+    const int level = trial % 2 ? 1022 : 1022 | kMipLevelGraphPairs;
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, level), 0);
+    int status = 0;
+    ASSERT_EQ(ZKsolveMIP(model, &status), 0) << trial;
+    const double optimum = brute_force_minimum(original);
+    if (optimum == kInf) {
+      EXPECT_EQ(status, 3) << trial;
+      continue;
+    }
+    ASSERT_EQ(status, 1) << trial;
+    double objective = 0;
+    std::vector<double> x(original.costs.size());
+    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+    ASSERT_EQ(ZKgetMIPPrimalSolution(model, x.data()), 0);
+    EXPECT_NEAR(original.sense * objective, optimum, 1e-9) << trial;
+    EXPECT_EQ(mip_point_violation(original, x), "") << trial;
+  }
 }
 
 // The reduced model would carry the linear data only, and the passes would fix or remove the

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "core/timestamp.h"
@@ -23,7 +24,9 @@
 #include "tests/mip/search_run.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/presolve/mip_replay.h"
+#include "tests/presolve/random_packing_mip.h"
 #include "tests/presolve/random_small_mip.h"
+#include "tests/presolve/row_conflict_graph.h"
 #include "tests/support/model_fixture.h"
 
 namespace {
@@ -266,6 +269,39 @@ TEST_F(SubMipTest, SolutionModesAgainstEnumeration) {
   }
   EXPECT_GT(solved, 40);
   EXPECT_GT(sooner, 3);
+}
+
+// Models of many set packing rows solved as presolved sub-MIPs that inherit the graph of the
+// literal pairs their rows exclude: the answer agrees with enumeration, and the parent's graph
+// is as it was.
+TEST_F(SubMipTest, APresolvedSubMipReadsTheParentGraphAndLeavesIt) {
+  std::mt19937 gen(1229);
+  int optimal = 0;
+  for (int trial = 0; trial < 60; ++trial) {
+    const DenseLp lp = random_packing_mip(gen);
+    const double best = enumerated_optimum(lp, lp.lower, lp.upper);
+    ConflictGraph *parent = row_conflict_graph(lp);
+    ASSERT_NE(parent, nullptr);
+    const std::set<GraphEdge> before = graph_edges(parent);
+    const int used = parent->used;
+    start(lp);
+    SubMipSettings s;
+    s.presolve_level = 1022;
+    s.parent_graph = parent;
+    ASSERT_EQ(solve(&s), 0) << trial;
+    const MipSolution *mip = model->mip_solution;
+    if (best >= 1e30) {
+      EXPECT_EQ(mip->status, 3) << trial;
+    } else {
+      ASSERT_EQ(mip->status, 1) << trial;
+      EXPECT_NEAR(mip->obj * lp.sense, best, 1e-6) << trial;
+      ++optimal;
+    }
+    EXPECT_EQ(graph_edges(parent), before) << trial;
+    EXPECT_EQ(parent->used, used) << trial;
+    bnbgraph_free(&parent);
+  }
+  EXPECT_GT(optimal, 20);
 }
 
 int record_depth(SolverModel *model, int, void *data) {
