@@ -613,6 +613,23 @@ bool attempt_loop(RelaxCall &c) {
   }
 }
 
+// Marks the model for the time of one relaxation call: its solves are a search's re-solves of
+// one LP, for which the simplex takes the engine's shortcuts.
+class SearchRelaxationMark {
+ public:
+  explicit SearchRelaxationMark(SolverModel *model)
+      : model_(model), previous_(model->search_relaxation) {
+    model_->search_relaxation = 1;
+  }
+  ~SearchRelaxationMark() { model_->search_relaxation = previous_; }
+  SearchRelaxationMark(const SearchRelaxationMark &) = delete;
+  SearchRelaxationMark &operator=(const SearchRelaxationMark &) = delete;
+
+ private:
+  SolverModel *model_;
+  int32_t previous_;
+};
+
 // Entry: root flag, pending bounds, counters; false when the iteration budget is already spent.
 bool enter(RelaxCall &c) {
   MipBnbContext *ctx = c.ctx;
@@ -783,6 +800,7 @@ int bandb_solve_relaxation(MipBnbContext *ctx, int *status, double deadline, int
   c.below_reference = below_reference;
   *status = 0;
   if (!enter(c)) return 0;
+  const SearchRelaxationMark mark(c.model);
   c.call_start = tstamp_now();
   set_call_limits(c);
   bandb_choose_relaxation_method(ctx, c.sw.barrier_available, &c.choice);

@@ -30,6 +30,9 @@ struct ModelSolverWork {
   int32_t cut_pool_in_sync;
   PresolveLink *presolve_link;  // of a model the MIP presolve reduced: its bounds' way back
   int32_t global_work;
+  // 1 while a branch-and-bound search solves one of its relaxations on the model: the simplex
+  // then takes the engine's shortcuts for a series of re-solves of one LP.
+  int32_t search_relaxation;
   int32_t gop_route_marker;  // -1 fresh
 };
 

@@ -75,6 +75,9 @@ struct LpiSettings {
   int dual_pricing;        // -1 automatic, 0 Dantzig, 1 steepest edge, 2 partial steepest edge
   int refactor_frequency;  // updates between refactorizations; 0: the engine's choice by size
   int log_level;           // 0: the engine reports nothing
+  // One of a search's many re-solves of the LP after bound changes: the engine may skip checks a
+  // single solve makes (the optimizer checks the solution it hands back in any case).
+  bool search_relaxation;
 };
 
 // What a run handed the engine, in the engine's own codes, after the settings' open choices

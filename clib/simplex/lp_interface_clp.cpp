@@ -4,7 +4,13 @@
 // How we use Clp, and why:
 // - One ClpSimplex per LpiSolver, run with startFinishOptions bit 1 (keep the factorization and
 //   work arrays at the end), so that basis positions (pivotVariable) stay readable after a run
-//   and the next run starts from the same statuses.
+//   and the next run starts from the same statuses. A run of the same algorithm after edits of
+//   bounds, costs and statuses only (ClpSimplex's setters keep its scaled work copies of them up
+//   to date) skips the set-up of the work arrays as well (bit 4, see `rim_method`): a search
+//   re-solves one LP thousands of times, and rebuilding the scaled row copy and checking the
+//   matrix each time cost more than the pivots of most node relaxations.
+// - A search's relaxations (LpiSettings::search_relaxation) run with Clp's option that skips some
+//   optimality checks at the end of a run; the optimizer's solution check stays the safety net.
 // - Clp prints through a message handler of ours that forwards lines to a hook or drops them;
 //   nothing reaches stdout. Its log level follows the caller's setting.
 // - Clp's Debian build keeps its assertions, so calls that need a factorization are made only
@@ -39,6 +45,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -150,6 +157,10 @@ struct LpiSolver {
   bool lent = false;  // Clp reads the caller's matrix in place
   bool loaded = false;
   bool factored = false;
+  // The algorithm whose work arrays the last leg left in `clp`, while nothing but bounds, costs
+  // and statuses changed since (through Clp's own setters, which keep those arrays up to date):
+  // the next leg of that algorithm starts without setting them up again.
+  std::optional<LpiMethod> rim_method;
   bool running = false;  // inside lpi_solve: the factorization is the engine's to change
   int applied_primal_pricing = INT_MIN;  // the pivot rules installed in `clp` so far
   int applied_dual_pricing = INT_MIN;
@@ -161,6 +172,15 @@ namespace {
 // Clp's preset frequency, which its defaultFactorizationFrequency reads as "left to Clp" and
 // replaces by a value that grows with the number of rows.
 constexpr int kClpPresetRefactorFrequency = 200;
+// Clp's special option that skips some of the optimality checks at the end of a run, meant for
+// the many re-solves of a search. On stein27's search it saves 9 % of all instructions (a
+// computation of the solution per run) and moves nothing: the same nodes, bounds and answer.
+constexpr unsigned kClpSkipSomeOptimalityChecks = 4096;
+// startFinishOptions: keep the work arrays and factorization at the end; start from the kept
+// factorization; skip the set-up of the work arrays kept.
+constexpr int kClpKeepWorkArrays = 1;
+constexpr int kClpKeptFactorization = 2;
+constexpr int kClpKeptWorkArrays = 4;
 // Clp's code for perturbation switched on, as its driver sets it.
 constexpr int kClpPerturbationOn = 50;
 // The dual simplex's artificial bound: a column whose cost makes the start dual infeasible and
@@ -237,6 +257,12 @@ int IterationEvents::event(Event which) {
   return -1;
 }
 
+// The problem's state is unknown (an exception left the engine): the owner loads it again.
+void drop_problem(LpiSolver *solver) {
+  solver->loaded = solver->factored = solver->hot.holds = false;
+  solver->rim_method.reset();
+}
+
 // The catch ladder between Clp and the library: runs `body`, mapping any exception to our code
 // and dropping the problem, whose state is then unknown.
 template <typename Body>
@@ -244,13 +270,13 @@ int guarded(LpiSolver *solver, Body body) {
   try {
     return body();
   } catch (const std::bad_alloc &) {
-    solver->loaded = solver->factored = solver->hot.holds = false;
+    drop_problem(solver);
     return ZKERR_OUT_OF_MEMORY;
   } catch (const CoinError &) {
-    solver->loaded = solver->factored = solver->hot.holds = false;
+    drop_problem(solver);
     return ZKERR_INTERNAL_ERROR;
   } catch (...) {
-    solver->loaded = solver->factored = solver->hot.holds = false;
+    drop_problem(solver);
     return ZKERR_INTERNAL_ERROR;
   }
 }
@@ -277,6 +303,7 @@ void apply_pricing(LpiSolver *solver, const LpiSettings &s) {
     ClpPrimalColumnSteepest rule(mode);
     solver->clp->setPrimalColumnPivotAlgorithm(rule);
     solver->applied_primal_pricing = s.primal_pricing;
+    solver->rim_method.reset();  // the new rule sets up its weights with the work arrays
   }
   if (s.dual_pricing != solver->applied_dual_pricing) {
     if (s.dual_pricing == 0) {
@@ -287,6 +314,7 @@ void apply_pricing(LpiSolver *solver, const LpiSettings &s) {
       solver->clp->setDualRowPivotAlgorithm(rule);
     }
     solver->applied_dual_pricing = s.dual_pricing;
+    solver->rim_method.reset();
   }
 }
 
@@ -316,6 +344,7 @@ void apply_settings(LpiSolver *solver, const LpiSettings &s) {
     // The kept factorization belongs to the matrix as it was scaled.
     m.scaling(scaling);
     solver->factored = solver->hot.holds = false;
+    solver->rim_method.reset();
   }
   if (s.refactor_frequency > 0) {
     m.setFactorizationFrequency(s.refactor_frequency);
@@ -326,6 +355,8 @@ void apply_settings(LpiSolver *solver, const LpiSettings &s) {
   m.setPerturbation(kClpPerturbationOn);
   m.setDualBound(kDualArtificialBound);
   m.setLogLevel(s.log_level);
+  const unsigned special = m.specialOptions() & ~kClpSkipSomeOptimalityChecks;
+  m.setSpecialOptions(s.search_relaxation ? special | kClpSkipSomeOptimalityChecks : special);
   apply_pricing(solver, s);
   record_choices(solver);
 }
@@ -421,6 +452,8 @@ bool tighten_for_dual(LpiSolver *solver, SavedBounds *saved) {
   if (solver->factored || m.numberRows() + m.numberColumns() <= kClpTightenSize) return false;
   saved->lower.assign(m.columnLower(), m.columnLower() + m.numberColumns());
   saved->upper.assign(m.columnUpper(), m.columnUpper() + m.numberColumns());
+  // The tightening writes the bounds past Clp's setters, so the work arrays no longer hold them.
+  solver->rim_method.reset();
   if (m.tightenPrimalBounds() == 0) return true;
   restore_bounds(m, *saved);
   return false;
@@ -434,17 +467,23 @@ bool costs_fit_engine(const ClpSimplex &m) {
   return true;
 }
 
-// One simplex leg from the current statuses, keeping the factorization at the end.
+// One simplex leg from the current statuses, keeping the factorization at the end. It starts from
+// the factorization the last run kept when the basis is still the one it factorized
+// (lpi_set_basis drops it otherwise), and from the work arrays the last leg kept when it was of
+// the same algorithm and nothing else has changed since.
 void run_leg(LpiSolver *solver, bool primal) {
   solver->run.primal_method = primal;
   solver->run.last_refactor_iteration = 0;
-  // Bit 2 starts from the factorization the last run kept, when the basis is still the one it
-  // factorized (lpi_set_basis drops it otherwise).
-  const int options = 1 | (solver->factored ? 2 : 0);
+  const LpiMethod method = primal ? LpiMethod::kPrimal : LpiMethod::kDual;
+  int options = kClpKeepWorkArrays;
+  if (solver->factored) options |= kClpKeptFactorization;
+  if (solver->rim_method == method) options |= kClpKeptWorkArrays;
+  ClpSimplex &m = *solver->clp;
   if (primal)
-    solver->clp->primal(0, options);
+    m.primal(0, options);
   else
-    solver->clp->dual(0, options);
+    m.dual(0, options);
+  solver->rim_method = holds_factorization(m) ? std::optional(method) : std::nullopt;
 }
 
 // The status of a nonbasic variable at `value` between `lower` and `upper`: at a bound within
@@ -574,9 +613,9 @@ void refresh_solution(LpiSolver *solver, bool primal) {
   m.setMaximumIterations(0);
   m.setMaximumWallSeconds(COIN_DBL_MAX);
   if (primal)
-    m.primal(0, 1 | 2);
+    m.primal(0, kClpKeepWorkArrays | kClpKeptFactorization);
   else
-    m.dual(0, 1 | 2);
+    m.dual(0, kClpKeepWorkArrays | kClpKeptFactorization);
 }
 
 // The engine factorizes its scaled basis R B D, where R holds the row scales and D_p is the
@@ -766,6 +805,7 @@ void lpi_free(LpiSolver *solver) {
 int lpi_load(LpiSolver *solver, const LpiProblem *p) {
   return guarded(solver, [&] {
     solver->loaded = solver->factored = false;
+    solver->rim_method.reset();
     solver->rows = HiddenRows{};
     solver->hot = HotStart{};
     solver->clp.reset();
@@ -877,6 +917,8 @@ void restore_marked_state(LpiSolver *solver) {
   std::copy(h.reduced_cost.begin(), h.reduced_cost.end(), m.dualColumnSolution());
   m.setWhatsChanged(m.whatsChanged() | BASIS_SAME);
   solver->factored = true;
+  // The values went into Clp's unscaled arrays, not its work arrays: the run sets those up.
+  solver->rim_method.reset();
   h.engine_at_mark = true;
 }
 
@@ -1041,8 +1083,9 @@ void install_engine_matrix(LpiSolver *solver, const std::vector<char> &hidden) {
   h.hidden = hidden;
   h.count = static_cast<int>(std::count(hidden.begin(), hidden.end(), 1));
   h.engine_entries = start[n];
-  // The factorization belongs to the basis matrix as it was.
+  // The factorization and the work arrays belong to the matrix as it was.
   solver->factored = solver->hot.holds = false;
+  solver->rim_method.reset();
 }
 
 // Before a run: a hidden row that got bounds or a nonbasic slack goes back into Clp's matrix,
@@ -1155,6 +1198,7 @@ int solve(LpiSolver *solver, LpiMethod method, const double *col_value, const do
       // basis that leg ends with (unless it was stopped or hit a limit).
       place_point(m, col_value, row_activity);
       solver->factored = false;
+      solver->rim_method.reset();  // the point goes into Clp's unscaled arrays, not its work arrays
       SavedBounds resting;
       fix_resting(m, &resting);
       run_leg(solver, true);
@@ -1278,9 +1322,11 @@ int lpi_refactor(LpiSolver *solver) {
     const int saved_limit = m.maximumIterations();
     m.setMaximumIterations(0);
     // Not bit 2: the statuses changed since the last factorization.
-    m.primal(0, 1);
+    m.primal(0, kClpKeepWorkArrays);
     m.setMaximumIterations(saved_limit);
     solver->factored = holds_factorization(m);
+    solver->rim_method =
+        solver->factored ? std::optional(LpiMethod::kPrimal) : std::nullopt;
     return solver->factored ? 0 : ZKERR_INFO_NOT_AVAILABLE;
   });
 }

@@ -82,6 +82,7 @@ LpiSettings engine_settings(const SimplexWork *w, const SolverModel *model,
   s.dual_pricing = settings.dual_pricing;
   s.refactor_frequency = settings.refactor_frequency;
   s.log_level = settings.print_level >= 2 && model->log_cb ? 1 : 0;
+  s.search_relaxation = settings.search_relaxation;
   return s;
 }
 

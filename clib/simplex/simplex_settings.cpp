@@ -36,5 +36,6 @@ SimplexSettings simplex_read_settings(const SolverModel *model) {
   s.infinity = simplex->lp_infinity;
   s.bound_infinity = lp->lp_bndinf;
   s.matrix_zero_tol = lp->lp_aij_zerotol;
+  s.search_relaxation = model->search_relaxation != 0;
   return s;
 }

@@ -25,6 +25,7 @@ struct SimplexSettings {
   double infinity;         // 4071: a new work record holds infinite bounds as +- this
   double bound_infinity;   // 4070: model bounds at or beyond it are infinite
   double matrix_zero_tol;  // 4066: matrix entries at or below it are left out of a new record
+  bool search_relaxation;  // the model's mark: a branch-and-bound search solves a relaxation
 };
 
 // The settings the next run on `model` uses.

@@ -10,30 +10,16 @@
 #include <vector>
 
 #include "simplex/lp_interface.h"
-#include "tests/support/tiny_lp.h"
+#include "tests/simplex/engine_lp.h"
 
 namespace {
 
 constexpr int kRows = 25;
 constexpr int kCols = 40;
 
-// random_lp (maximise c x subject to a x <= b, 0 <= x <= 10) in the engine's minimised form.
-struct EngineLp {
-  explicit EngineLp(unsigned seed) : lp(random_lp(kRows, kCols, seed)) {
-    for (int j = 0; j < kCols; ++j) {
-      count.push_back(lp.begin[j + 1] - lp.begin[j]);
-      cost.push_back(-lp.cost[j]);
-    }
-    row_lower.assign(kRows, -kLpiInfinity);
-  }
-  LpiProblem problem() const {
-    return {kRows,           kCols,    lp.begin.data(), count.data(),     lp.rows.data(),
-            lp.values.data(), lp.lower.data(), lp.upper.data(), cost.data(), row_lower.data(),
-            lp.rhs.data(),   false};
-  }
-  TinyLp lp;
-  std::vector<int32_t> count;
-  std::vector<double> cost, row_lower;
+// The random LP of the tests, in the engine's minimised form.
+struct HotStartLp : EngineLp {
+  explicit HotStartLp(unsigned seed) : EngineLp(kRows, kCols, seed) {}
 };
 
 LpiSettings settings(double iteration_limit, int scaling = 1) {
@@ -63,12 +49,12 @@ void apply(LpiSolver *solver, const Child &c) {
     lpi_set_col_bounds(solver, c.cols[k], c.lower[k], c.upper[k]);
 }
 
-void take_back(LpiSolver *solver, const EngineLp &lp, const Child &c) {
+void take_back(LpiSolver *solver, const HotStartLp &lp, const Child &c) {
   for (int j : c.cols) lpi_set_col_bounds(solver, j, lp.lp.lower[j], lp.lp.upper[j]);
 }
 
 // The child's optimum, solved cold.
-LpiRunResult cold(const EngineLp &lp, const Child &c) {
+LpiRunResult cold(const HotStartLp &lp, const Child &c) {
   LpiSolver *solver = nullptr;
   EXPECT_EQ(lpi_create(&solver), 0);
   const LpiProblem problem = lp.problem();
@@ -174,7 +160,7 @@ class HotStartTest : public ::testing::TestWithParam<std::tuple<unsigned, int>> 
     EXPECT_NEAR(again.objective, parent_objective_, 1e-9 * (1 + std::fabs(parent_objective_)));
   }
 
-  EngineLp lp_{std::get<0>(GetParam())};
+  HotStartLp lp_{std::get<0>(GetParam())};
   int limit_ = std::get<1>(GetParam());
   LpiSolver *solver_ = nullptr;
   double parent_objective_ = 0;
@@ -204,7 +190,7 @@ TEST_P(HotStartTest, AMarkVoidedByAnotherScalingLeavesTheSolvesAsBefore) {
 TEST(HotStart, AMarkNeedsAFactorization) {
   LpiSolver *solver = nullptr;
   ASSERT_EQ(lpi_create(&solver), 0);
-  const EngineLp lp(3);
+  const HotStartLp lp(3);
   const LpiProblem problem = lp.problem();
   ASSERT_EQ(lpi_load(solver, &problem), 0);
   EXPECT_EQ(lpi_mark_hot_start(solver), ZKERR_INFO_NOT_AVAILABLE);

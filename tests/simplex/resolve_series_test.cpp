@@ -1,0 +1,235 @@
+// A long series of re-solves of one engine, as a search makes them: between runs the column
+// bounds move (branching, fixing), costs and row bounds change, an earlier basis is put back
+// (a jump to another node), the method, the scaling or the pricing switches, and some runs stop
+// at an iteration limit. Each run that goes to its end must agree with a cold solve of the LP
+// as it then stands, in an engine of its own, and leave a point that keeps the current bounds
+// and rows: a run that started from work arrays of an earlier state shows here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+#include <vector>
+
+#include "simplex/lp_interface.h"
+#include "tests/simplex/engine_lp.h"
+
+namespace {
+
+constexpr int kRows = 20;
+constexpr int kCols = 30;
+constexpr int kSteps = 150;
+
+struct Random {
+  unsigned state;
+  unsigned next() { return state = state * 1103515245u + 12345u; }
+  int below(int n) { return static_cast<int>((next() >> 8) % static_cast<unsigned>(n)); }
+};
+
+// The LP as it now stands: the engine's edits mirrored.
+struct CurrentLp {
+  explicit CurrentLp(const EngineLp &lp)
+      : base(lp),
+        lower(lp.lp.lower),
+        upper(lp.lp.upper),
+        cost(lp.cost),
+        row_lower(lp.row_lower),
+        row_upper(lp.lp.rhs) {}
+  LpiProblem problem() const {
+    LpiProblem p = base.problem();
+    p.col_lower = lower.data();
+    p.col_upper = upper.data();
+    p.cost = cost.data();
+    p.row_lower = row_lower.data();
+    p.row_upper = row_upper.data();
+    return p;
+  }
+  const EngineLp &base;
+  std::vector<double> lower, upper, cost, row_lower, row_upper;
+};
+
+struct RunChoice {
+  LpiMethod method = LpiMethod::kDual;
+  int scaling = 1;
+  int dual_pricing = -1;
+  double iteration_limit = -1;
+  bool search_relaxation = false;
+};
+
+LpiSettings settings_of(const RunChoice &c) {
+  LpiSettings s{};
+  s.iteration_limit = c.iteration_limit;
+  s.time_limit = -1;
+  s.primal_tolerance = s.dual_tolerance = 1e-9;
+  s.scaling = c.scaling;
+  s.primal_pricing = -1;
+  s.dual_pricing = c.dual_pricing;
+  s.search_relaxation = c.search_relaxation;
+  return s;
+}
+
+LpiRunResult run(LpiSolver *solver, const RunChoice &c) {
+  const LpiSettings s = settings_of(c);
+  LpiRunResult result{};
+  EXPECT_EQ(lpi_solve(solver, c.method, &s, nullptr, nullptr, &result), 0);
+  return result;
+}
+
+LpiRunResult cold(const CurrentLp &lp) {
+  LpiSolver *solver = nullptr;
+  EXPECT_EQ(lpi_create(&solver), 0);
+  const LpiProblem problem = lp.problem();
+  EXPECT_EQ(lpi_load(solver, &problem), 0);
+  const LpiRunResult r = run(solver, RunChoice{});
+  lpi_free(solver);
+  return r;
+}
+
+// The point of an optimal run keeps the bounds and rows as they now stand, and its row
+// activities are A x.
+void expect_point_fits(LpiSolver *solver, const CurrentLp &lp) {
+  std::vector<double> x(kCols), activity(kRows), recomputed(kRows, 0.0);
+  lpi_get_primal(solver, x.data(), activity.data());
+  constexpr double kTol = 1e-7;
+  for (int j = 0; j < kCols; ++j) {
+    EXPECT_GE(x[j], lp.lower[j] - kTol) << "column " << j;
+    EXPECT_LE(x[j], lp.upper[j] + kTol) << "column " << j;
+    for (int k = lp.base.lp.begin[j]; k < lp.base.lp.begin[j + 1]; ++k)
+      recomputed[lp.base.lp.rows[k]] += lp.base.lp.values[k] * x[j];
+  }
+  for (int i = 0; i < kRows; ++i) {
+    EXPECT_NEAR(activity[i], recomputed[i], kTol * (1 + std::fabs(recomputed[i]))) << "row " << i;
+    EXPECT_GE(activity[i], lp.row_lower[i] - kTol) << "row " << i;
+    EXPECT_LE(activity[i], lp.row_upper[i] + kTol) << "row " << i;
+  }
+}
+
+class ResolveSeriesTest : public ::testing::TestWithParam<std::tuple<unsigned, bool>> {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(lpi_create(&solver_), 0);
+    const LpiProblem problem = base_.problem();
+    ASSERT_EQ(lpi_load(solver_, &problem), 0);
+    choice_.search_relaxation = std::get<1>(GetParam());
+  }
+  void TearDown() override { lpi_free(solver_); }
+
+  // A column's bounds moved as branching moves them (around its value, or back to its own),
+  // sometimes fixed.
+  void move_column_bounds() {
+    const int j = random_.below(kCols);
+    std::vector<double> x(kCols);
+    lpi_get_primal(solver_, x.data(), nullptr);
+    const double v = std::clamp(std::round(x[j]), base_.lp.lower[j], base_.lp.upper[j]);
+    switch (random_.below(4)) {
+      case 0:
+        lp_.upper[j] = std::max(lp_.lower[j], std::floor(x[j]));
+        break;
+      case 1:
+        lp_.lower[j] = std::min(lp_.upper[j], std::ceil(x[j]));
+        break;
+      case 2:
+        lp_.lower[j] = lp_.upper[j] = v;
+        break;
+      default:
+        lp_.lower[j] = base_.lp.lower[j];
+        lp_.upper[j] = base_.lp.upper[j];
+    }
+    lpi_set_col_bounds(solver_, j, lp_.lower[j], lp_.upper[j]);
+  }
+  void change_cost() {
+    const int j = random_.below(kCols);
+    lp_.cost[j] = -1.0 - random_.below(1000) / 100.0;
+    lpi_set_cost(solver_, j, lp_.cost[j]);
+  }
+  void change_row_bound() {
+    const int i = random_.below(kRows);
+    lp_.row_upper[i] = base_.lp.rhs[i] * (0.5 + random_.below(100) / 100.0);
+    lpi_set_row_bounds(solver_, i, lp_.row_lower[i], lp_.row_upper[i]);
+  }
+  void keep_basis() {
+    kept_cols_.resize(kCols);
+    kept_rows_.resize(kRows);
+    lpi_get_basis(solver_, kept_cols_.data(), kept_rows_.data());
+  }
+  // A basis kept earlier goes back, as a jump to another node installs that node's basis; each
+  // nonbasic column rests on a bound it has now.
+  void put_back_basis() {
+    if (kept_cols_.empty()) return;
+    std::vector<LpiStatus> cols = kept_cols_;
+    for (int j = 0; j < kCols; ++j) {
+      if (cols[j] == LpiStatus::kBasic) continue;
+      cols[j] = lp_.lower[j] == lp_.upper[j] ? LpiStatus::kFixed
+                : cols[j] == LpiStatus::kAtUpper ? LpiStatus::kAtUpper
+                                                 : LpiStatus::kAtLower;
+    }
+    lpi_set_basis(solver_, cols.data(), kept_rows_.data());
+  }
+
+  void edit_and_choose_run() {
+    choice_.method = LpiMethod::kDual;
+    choice_.iteration_limit = -1;
+    switch (random_.below(10)) {
+      case 0:
+        change_cost();
+        break;
+      case 1:
+        change_row_bound();
+        break;
+      case 2:
+        put_back_basis();
+        break;
+      case 3:
+        choice_.method = LpiMethod::kPrimal;
+        break;
+      case 4:
+        choice_.scaling = choice_.scaling == 1 ? 0 : 1;
+        break;
+      case 5:
+        choice_.dual_pricing = choice_.dual_pricing == -1 ? 0 : -1;
+        break;
+      case 6:
+        choice_.iteration_limit = 2;
+        break;
+      default:
+        break;
+    }
+    move_column_bounds();
+    if (random_.below(5) == 0) keep_basis();
+  }
+
+  EngineLp base_{kRows, kCols, std::get<0>(GetParam())};
+  CurrentLp lp_{base_};
+  Random random_{std::get<0>(GetParam()) * 7919u + 1u};
+  RunChoice choice_;
+  LpiSolver *solver_ = nullptr;
+  std::vector<LpiStatus> kept_cols_, kept_rows_;
+};
+
+TEST_P(ResolveSeriesTest, EveryReSolveMatchesAColdSolveOfTheLpAsItStands) {
+  ASSERT_EQ(run(solver_, choice_).outcome, LpiOutcome::kOptimal);
+  int optimal = 0, infeasible = 0;
+  for (int step = 0; step < kSteps; ++step) {
+    SCOPED_TRACE(testing::Message() << "step " << step);
+    edit_and_choose_run();
+    const LpiRunResult r = run(solver_, choice_);
+    if (choice_.iteration_limit >= 0 && r.outcome == LpiOutcome::kIterationLimit) continue;
+    const LpiRunResult reference = cold(lp_);
+    ASSERT_EQ(r.outcome, reference.outcome);
+    if (r.outcome == LpiOutcome::kOptimal) {
+      ++optimal;
+      EXPECT_NEAR(r.objective, reference.objective, 1e-7 * (1 + std::fabs(reference.objective)));
+      expect_point_fits(solver_, lp_);
+    } else {
+      ++infeasible;
+    }
+  }
+  EXPECT_GT(optimal, kSteps / 3);
+  EXPECT_LT(infeasible, kSteps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ResolveSeriesTest,
+                         ::testing::Combine(::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u),
+                                            ::testing::Bool()));
+
+}  // namespace
