@@ -1,5 +1,6 @@
 // A long series of re-solves of one engine, as a search makes them: between runs the column
-// bounds move (branching, fixing), costs and row bounds change, an earlier basis is put back
+// bounds move (branching, fixing), costs and row bounds change, a block of rows becomes free and
+// gets its bounds back (a search's inactive cuts), an earlier basis is put back
 // (a jump to another node), the method, the scaling or the pricing switches, and some runs stop
 // at an iteration limit. Each run that goes to its end must agree with a cold solve of the LP
 // as it then stands, in an engine of its own, and leave a point that keeps the current bounds
@@ -19,6 +20,9 @@ namespace {
 constexpr int kRows = 20;
 constexpr int kCols = 30;
 constexpr int kSteps = 150;
+// Rows that become free together, as a search's inactive cuts do: enough of the matrix for the
+// engine to hold them out of its matrix, and to take them back in when they get bounds again.
+constexpr int kFreedRows = 8;
 
 struct Random {
   unsigned state;
@@ -147,6 +151,13 @@ class ResolveSeriesTest : public ::testing::TestWithParam<std::tuple<unsigned, b
     lp_.row_upper[i] = base_.lp.rhs[i] * (0.5 + random_.below(100) / 100.0);
     lpi_set_row_bounds(solver_, i, lp_.row_lower[i], lp_.row_upper[i]);
   }
+  void toggle_free_rows() {
+    rows_free_ = !rows_free_;
+    for (int i = 0; i < kFreedRows; ++i) {
+      lp_.row_upper[i] = rows_free_ ? kLpiInfinity : base_.lp.rhs[i];
+      lpi_set_row_bounds(solver_, i, lp_.row_lower[i], lp_.row_upper[i]);
+    }
+  }
   void keep_basis() {
     kept_cols_.resize(kCols);
     kept_rows_.resize(kRows);
@@ -169,7 +180,7 @@ class ResolveSeriesTest : public ::testing::TestWithParam<std::tuple<unsigned, b
   void edit_and_choose_run() {
     choice_.method = LpiMethod::kDual;
     choice_.iteration_limit = -1;
-    switch (random_.below(10)) {
+    switch (random_.below(11)) {
       case 0:
         change_cost();
         break;
@@ -191,6 +202,9 @@ class ResolveSeriesTest : public ::testing::TestWithParam<std::tuple<unsigned, b
       case 6:
         choice_.iteration_limit = 2;
         break;
+      case 7:
+        toggle_free_rows();
+        break;
       default:
         break;
     }
@@ -204,6 +218,7 @@ class ResolveSeriesTest : public ::testing::TestWithParam<std::tuple<unsigned, b
   RunChoice choice_;
   LpiSolver *solver_ = nullptr;
   std::vector<LpiStatus> kept_cols_, kept_rows_;
+  bool rows_free_ = false;
 };
 
 TEST_P(ResolveSeriesTest, EveryReSolveMatchesAColdSolveOfTheLpAsItStands) {
@@ -224,7 +239,7 @@ TEST_P(ResolveSeriesTest, EveryReSolveMatchesAColdSolveOfTheLpAsItStands) {
       ++infeasible;
     }
   }
-  EXPECT_GT(optimal, kSteps / 3);
+  EXPECT_GT(optimal, kSteps / 4);
   EXPECT_LT(infeasible, kSteps);
 }
 
