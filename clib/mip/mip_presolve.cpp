@@ -923,15 +923,19 @@ bool create_graph(const MipPresolveArgs &args, PresolveWork *w) {
 }
 
 // The presolve's graph for the search on the model the call leaves (the reduced one with
-// `reduced`, else the caller's, whose columns keep their numbers), in *args.graph_out.
+// `reduced`, else the caller's, whose columns keep their numbers but not the meaning the
+// records gave some of them), in *args.graph_out.
 int hand_over_graph(const SolverModel *model, const SolverModel *reduced,
-                    const MipPresolveArgs &args, const PresolveWork &w) {
+                    const MipPresolveArgs &args, PresolveWork *w) {
   if (!args.graph_out) return 0;
-  if (!reduced) return mippre_copy_graph(w.ctx.graph, model->num_cols, nullptr, args.graph_out);
-  const ConflictGraph *g = w.ctx.graph;
+  if (!reduced) {
+    mippre_prune_graph_for_caller(&w->ctx, w->col_marks.data());
+    return mippre_copy_graph(w->ctx.graph, model->num_cols, nullptr, args.graph_out);
+  }
+  const ConflictGraph *g = w->ctx.graph;
   std::vector<int> map(g ? g->n : 0, -1);
-  for (int j = 0; j < std::min(w.lp.col_count, static_cast<int>(map.size())); ++j)
-    map[j] = w.col_status[j];
+  for (int j = 0; j < std::min(w->lp.col_count, static_cast<int>(map.size())); ++j)
+    map[j] = w->col_status[j];
   return mippre_copy_graph(g, reduced->num_cols, map.data(), args.graph_out);
 }
 
@@ -999,7 +1003,7 @@ int presolve(SolverModel *model, SolverModel **model_out, PresolveStack *stack,
   rc = reduce(model, model_out, stack, args, status, w);
   // With every column gone no search follows.
   if (rc != 0 || *status == kMipPresolveSolved) return rc;
-  return hand_over_graph(model, *status == kMipPresolveReduced ? *model_out : nullptr, args, w);
+  return hand_over_graph(model, *status == kMipPresolveReduced ? *model_out : nullptr, args, &w);
 }
 
 // What a seam call keeps from the presolve to the release.

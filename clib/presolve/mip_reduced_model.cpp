@@ -319,6 +319,14 @@ void mippre_prune_graph(MipPresolveContext *ctx, double zero_tol) {
   bnbgraph_compact(g);
 }
 
+void mippre_prune_graph_for_caller(MipPresolveContext *ctx, const int32_t *col_marks) {
+  ConflictGraph *g = ctx->graph;
+  if (!g) return;
+  const int cols = std::min(ctx->lp->col_count, g->n);
+  for (int j = 0; j < cols; ++j)
+    if (col_marks[j] & kColRecorded) bnbgraph_remove_node_edges(g, j, 1);
+}
+
 int mippre_copy_graph(const ConflictGraph *graph, int cols, const int *map, ConflictGraph **out) {
   *out = nullptr;
   if (!graph) return 0;

@@ -52,6 +52,12 @@ int mippre_build_reduced_model(SolverModel **reduced, SolverModel *model, Presol
 // Nothing without a graph.
 void mippre_prune_graph(MipPresolveContext *ctx, double zero_tol);
 
+// Cuts the presolve's graph down for a search on the caller's model, whose columns keep their
+// numbers: a column that a record rewrote or took out (marked kColRecorded in `col_marks`: a
+// shift, a transformation, a substitution, a merge) means something else there, so it loses
+// every edge of both its nodes. Nothing without a graph.
+void mippre_prune_graph_for_caller(MipPresolveContext *ctx, const int32_t *col_marks);
+
 // In *out a new graph over `cols` columns with the edges of `graph` between the columns `map`
 // keeps (map[j] the new number of column j, -1 gone, one entry per column of `graph`; null: the
 // columns below `cols` keep their numbers), or null when `graph` is null or holds 10 edge slots

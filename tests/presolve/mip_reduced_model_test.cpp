@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "presolve/mip_postsolve.h"
 #include "presolve/mip_records.h"
 #include "tests/presolve/mip_dense_work.h"
+#include "tests/presolve/row_conflict_graph.h"
 #include "tests/support/test_heap.h"
 #include "zunka.h"
 
@@ -41,6 +43,49 @@ struct ReducedModel : DenseMipWork {
   }
   SolverModel *reduced = nullptr;
 };
+
+// Six columns in one loose row: 0 and 1 binaries with a cost, 2 a binary without, 3 an integer
+// in [0, 3], 4 continuous in [0, 1], 5 a binary with a cost; the context's graph is over seven
+// columns (one past the copy's) with an edge between every two columns at 1 and one between
+// column 0 at 1 and column 1 at 0.
+struct ReducedGraph : ReducedModel {
+  void SetUp() override {
+    ReducedModel::SetUp();
+    load_model(DenseLp{{{1, 1, 1, 1, 1, 1}}, "L", {100}, {1, 1, 0, 1, 1, 1}, {0, 0, 0, 0, 0, 0},
+                       {1, 1, 1, 3, 1, 1}, 1, "BBBICB"});
+    bnbgraph_free(&mip.graph);
+    mip.graph = bnbgraph_create(kGraphCols, 30);
+    ASSERT_NE(mip.graph, nullptr);
+    for (int u = 0; u < kGraphCols; ++u)
+      for (int v = u + 1; v < kGraphCols; ++v)
+        ASSERT_EQ(bnbgraph_add_edge(mip.graph, u, v, 0, 0), 1);
+    ASSERT_EQ(bnbgraph_add_edge(mip.graph, 0, kGraphCols + 1, 0, 0), 1);
+    ctx().graph = mip.graph;
+  }
+  static constexpr int kGraphCols = 7;
+};
+
+// Before a reduced model is built: the columns that went, are not binaries of exactly 0 and 1,
+// cost nothing or lie past the copy lose their edges.
+TEST_F(ReducedGraph, OnlyTheCostedBinariesKeepTheirEdgesForTheReducedModel) {
+  ctx().col_status[5] = -1;
+  mippre_prune_graph(&ctx(), 1e-10);
+  EXPECT_EQ(graph_edges(mip.graph), (std::set<GraphEdge>{{0, 1}, {0, kGraphCols + 1}}));
+  EXPECT_EQ(mip.graph->free_top, 0);  // compacted
+}
+
+// For a search on the caller's model a column a record rewrote means something else: its edges
+// go, every other column keeps its own.
+TEST_F(ReducedGraph, ACallersGraphLosesTheEdgesOfTheColumnsRecordsRewrote) {
+  mip.marks[1] |= kColRecorded;
+  mip.marks[3] |= kColRecorded;
+  mippre_prune_graph_for_caller(&ctx(), mip.marks.data());
+  std::set<GraphEdge> expected;
+  for (int u : {0, 2, 4, 5, 6})
+    for (int v : {0, 2, 4, 5, 6})
+      if (u < v) expected.insert({u, v});
+  EXPECT_EQ(graph_edges(mip.graph), expected);
+}
 
 //   x0 + x1 + x2 <= 8, x0 integer in [0, 10], x1 in [0, 10], x2 in [0, 5]
 DenseLp three_columns() {
