@@ -699,6 +699,7 @@ int leave(RelaxCall &c, bool solved_in_loop) {
       ctx->relax.relax_dual_bound =
           bandb_relaxation_dual_bound(ctx, sol, st, &ctx->relax.relax_dual_bound_invalid);
   }
+  if (c.sw.first_relaxation) ctx->relax.root_lp_method = c.method;
   if (c.sw.first_relaxation && solved_in_loop && c.attempt_seconds >= 0) {
     ctx->relax.root_relax_time = PackedTimeStamp{};
     raise_root_time(c, c.attempt_seconds);

@@ -59,6 +59,9 @@ struct BnbRelaxState {
   int relax_flagged = 0;
   double relax_primal_objective = 0, relax_dual_objective = 0;
   int root_solve_tag = -1;
+  // The method that solved the root's first relaxation, after a concurrent race or a switch-over
+  // to the barrier: 1 primal, 2 dual, 3 barrier, 4 nonlinear; -1 until then.
+  int root_lp_method = -1;
   // The root relaxation's solve time and rows; later the longest solve seen while a
   // switch-over to the barrier is armed.
   PackedTimeStamp root_relax_time = {};

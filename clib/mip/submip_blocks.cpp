@@ -248,7 +248,8 @@ class BlockPasses {
 bool bnbheu_block_mode_applies(const MipBnbContext *ctx, const int *saved_lb, const int *saved_ub) {
   const BnbBlockState &bl = ctx->blocks;
   const size_t k = static_cast<size_t>(std::max(bl.block_count, 0));
-  return bl.block_count > 1 && saved_lb && saved_ub && bl.block_status.size() >= k &&
+  return bl.block_count > 1 && submip_ref_mode(ctx) == 0 && saved_lb && saved_ub &&
+         bl.block_status.size() >= k &&
          bl.block_inc_obj.size() >= k &&
          bl.col_block.size() >= static_cast<size_t>(ctx->lpdata.col_count) &&
          bl.block_solution.size() >= static_cast<size_t>(ctx->lpdata.col_count);

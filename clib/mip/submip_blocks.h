@@ -30,7 +30,8 @@ struct SubMipBlockCall {
 };
 
 // Whether the restricted sub-MIP runs block by block: the search holds two or more blocks with
-// their lists and the caller gave its saved bounds.
+// their lists, the caller gave its saved bounds, and the search is not itself a block pass's
+// sub-MIP (reference mode 0).
 bool bnbheu_block_mode_applies(const MipBnbContext *ctx, const int *saved_lb, const int *saved_ub);
 
 // The work limit of a block's second pass: T / blocks + 1 when the block holds fewer than half

@@ -36,6 +36,7 @@ SubMipSettings restart_settings(MipBnbContext *ctx, const SubMipReference &r, in
   s.presolve_level = kRestartPresolveLevel;
   s.heu_level = heu_level;
   s.parent_graph = ctx->conflict_graph;
+  submip_inherit_ref_mode(ctx, &s);
   if (ctx->incumbent.mip_callback) {
     s.callback = &bnbheu_submip_postsolve_callback;
     s.callback_data = ctx;
@@ -223,6 +224,8 @@ int bnbheu_submip_resolve(MipBnbContext *ctx) {
   const double g = bnbheu_reference_gap(r.objective, ctx->bounds.best_bound, s);
   const int h =
       bnbheu_restart_heuristic_level(ctx->settings.heu_level, g, submip_is_heuristic(ctx));
+  const MipParamsScope params(ctx->model);
+  submip_keep_barrier_root(ctx, ctx->model->mip_params);
   int changed = 0;
   if (const int rc = bandb_rows_from_equality(ctx, &changed)) return rc;
   SubMipSettings settings = restart_settings(ctx, r, h);

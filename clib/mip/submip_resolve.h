@@ -12,6 +12,10 @@
 // none the best bound rises by one objective step and the next value is tried, until a point at
 // the bound is found or the bound passes the cutoff.
 //
+// Each sub-MIP inherits the solve's reference mode (submip_inherit_ref_mode); the restart's
+// root takes the barrier when the solve's automatic method choice left its root to the barrier
+// (submip_keep_barrier_root).
+//
 // Each sub-MIP starts from the incumbent's objective (or a tighter user cutoff) and hands back its
 // best point through the incumbent update; the solve's own incumbent stands in the MipSolution
 // when the sub-MIP finds nothing better. Every model parameter a search switches is written back

@@ -43,7 +43,7 @@ double target_gap_of(const MipBnbContext *ctx, double t, bool *derived) {
           ? std::min(0.05, (cutoff - ctx->bounds.best_bound) / (10 * (std::fabs(cutoff) + 1)))
           : (ctx->blocks.block_count ? 0.005 : 0.05);
   *derived = false;
-  if (ctx->blocks.block_count == 0 && t > 600) {
+  if (ctx->blocks.block_count == 0 && submip_ref_mode(ctx) == 0 && t > 600) {
     const double r = ctx->settings.relopttol;
     double v = 2 * r;
     if (r >= 0.4)
@@ -226,6 +226,7 @@ void bnbheu_solve_restricted_submip(MipBnbContext *ctx, double *saved_point, dou
   p.mip_localbranchnum = bnbheu_restricted_local_branches(kept.mip_localbranchnum);
   p.mip_cutlevel_tree = kept.mip_cutlevel_tree & ~kRestrictedTreeCutsOff;
   if (run_gate <= 0) return;
+  submip_keep_barrier_root(ctx, &p);
   MipSolution *mip = model->mip_solution;
   const double am = mip->obj;
   const SubMipReference r = submip_reference_of(ctx);
@@ -239,7 +240,9 @@ void bnbheu_solve_restricted_submip(MipBnbContext *ctx, double *saved_point, dou
   const double aopt = kept.mip_aopttimlim, per_opt = kept.mip_peropttol;
   SubMipSettings s;
   const bool with_target = (aopt < 0 || aopt > target_time || target_gap > per_opt) &&
-                           (ctx->blocks.block_count != 0 || derived) && mode < 2;
+                           (ctx->blocks.block_count != 0 || submip_ref_mode(ctx) != 0 ||
+                            derived) &&
+                           mode < 2;
   s.aopt_time_limit2 = with_target ? std::max(target_time, 0.1) : -1;
   s.aopt_gap = with_target ? target_gap : per_opt;
   s.presolve_level = bnbheu_restricted_presolve_level(

@@ -12,7 +12,10 @@
 //
 // A model that the search has split into independent blocks is solved block by block when the
 // caller hands its saved bounds (submip_blocks.h): the blocks take the parts of what each block's
-// sub-MIP finds, and compose the incumbent.
+// sub-MIP finds, and compose the incumbent. A solve that itself serves a block pass (a reference
+// mode, submip_ref_mode) solves the whole model, hands its mode on and gives its sub-MIP a target
+// time and gap. A root that the automatic method choice left to the barrier makes the sub-MIP's
+// root take the barrier too (submip_keep_barrier_root).
 #ifndef MIP_SUBMIP_RESTRICTED_H
 #define MIP_SUBMIP_RESTRICTED_H
 

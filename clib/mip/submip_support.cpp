@@ -56,6 +56,16 @@ void submip_set_search_reference(const MipBnbContext *ctx, const SubMipReference
   s->submip_mode = 1;
   s->node_sel_switch = 1;
   s->aopt_time_limit = ctx->model->mip_solution->time_to_stop;
+  submip_inherit_ref_mode(ctx, s);
+}
+
+int submip_ref_mode(const MipBnbContext *ctx) {
+  return ctx->progress.log_mode;
+}
+
+void submip_inherit_ref_mode(const MipBnbContext *ctx, SubMipSettings *s) {
+  s->solution_mode = submip_ref_mode(ctx);
+  s->target_objective = ctx->progress.log_best_ip;
 }
 
 SubMipCounters submip_counters_of(const MipBnbContext *ctx) {
@@ -88,6 +98,12 @@ int submip_solve_counted(MipBnbContext *ctx, SubMipSettings *s, SubMipReport *re
   submip_take_counters(ctx, c);
   if (counters) *counters = c;
   return code;
+}
+
+void submip_keep_barrier_root(const MipBnbContext *ctx, MipParamBlock *p) {
+  constexpr int kAutomatic = 0, kBarrier = 3;
+  if (ctx->relax.root_lp_method == kBarrier && ctx->relax.topopt == kAutomatic)
+    p->mip_topopt = kBarrier;
 }
 
 void submip_put_back(MipBnbContext *ctx, const SubMipReference &r) {

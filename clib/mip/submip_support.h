@@ -44,11 +44,22 @@ double submip_bound_reference(const MipBnbContext *ctx);
 // Seconds left before the MIP time limit (never below 0), -1 without one.
 double submip_time_left(const MipBnbContext *ctx);
 
+// The reference mode of a solve (its `ref_mode`): 0 for a solve that measures its gaps against
+// its incumbent (every top-level solve); for a sub-MIP started with a solution mode
+// (SubMipSettings::solution_mode: 1 no reference, 2 a target objective), that mode, kept in the
+// progress record with its target.
+int submip_ref_mode(const MipBnbContext *ctx);
+
 // Writes what every sub-MIP of the search takes from it into `s`: a print level of at most 1,
 // the reference to beat, the starting solve's cutoff and open nodes, the bound as the parent's
-// (bound mode 1) with the node-selection switch, and the approximate-optimality time.
+// (bound mode 1) with the node-selection switch, the approximate-optimality time, and the
+// solve's own reference mode with its target (submip_inherit_ref_mode).
 void submip_set_search_reference(const MipBnbContext *ctx, const SubMipReference &r,
                                  SubMipSettings *s);
+
+// The solve's reference mode and target handed on to the sub-MIP it starts: a sub-MIP that
+// serves a block pass measures its gaps as that pass asked, and so do the sub-MIPs it starts.
+void submip_inherit_ref_mode(const MipBnbContext *ctx, SubMipSettings *s);
 
 // The context's counters as the sub-MIP takes them, and its totals taken back.
 SubMipCounters submip_counters_of(const MipBnbContext *ctx);
@@ -69,6 +80,11 @@ int submip_end_reason_of(int code);
 
 // Whether a MipSolution status holds a point (1, 5 or 8).
 bool submip_holds_solution(int status);
+
+// A solve whose root the automatic choice (ZK_IPARAM_MIP_TOPOPT 0) left to the barrier, after a
+// race or a switch-over from a slow simplex, hands its sub-MIP's root straight to the barrier
+// (TOPOPT 3 in `p`, the block the sub-MIP's set-up reads); any other choice stays.
+void submip_keep_barrier_root(const MipBnbContext *ctx, MipParamBlock *p);
 
 // The model's MIP parameter block as it was, written back whatever way the caller leaves.
 class MipParamsScope {

@@ -139,6 +139,25 @@ TEST_F(RelaxSolveTest, SolvesAndLeavesTheParametersAsBefore) {
   EXPECT_EQ(param_block_bytes(model), model_params);
 }
 
+// The root's method record: -1 until the first relaxation, then the method that solved it
+// (primal, dual or barrier as the root's setting asks); the relaxations after it leave it.
+struct RootMethodRecordTest : RelaxSolveTest, testing::WithParamInterface<int> {};
+
+TEST_P(RootMethodRecordTest, KeepsTheFirstRelaxationsMethod) {
+  const int topopt = GetParam();
+  load_search(small_lp());
+  ctx.relax.topopt = topopt;
+  EXPECT_EQ(ctx.relax.root_lp_method, -1);
+  const int status = run(-1, kRelaxCallRoot);
+  EXPECT_TRUE(status == kRelaxBasicOptimal || status == kRelaxOptimal) << status;
+  EXPECT_EQ(ctx.relax.root_lp_method, topopt);
+  ctx.relax.topopt = ctx.relax.reopt = topopt == 3 ? 2 : 3;
+  run();
+  EXPECT_EQ(ctx.relax.root_lp_method, topopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(RootSettings, RootMethodRecordTest, testing::Values(1, 2, 3));
+
 TEST_F(RelaxSolveTest, CountersReachTheMipSolutionRecord) {
   load_search(small_lp());
   EXPECT_EQ(run(), kRelaxBasicOptimal);
@@ -519,6 +538,7 @@ TEST_F(MiplibFixture, SlowRootSimplexGivesWayToTheBarrier) {
   EXPECT_EQ(ctx.relax.root_solve_tag, 3);
   EXPECT_EQ(ctx.relax.last_relax_method, 3);
   EXPECT_EQ(ctx.relax.root_simplex_iterations, 2 + 5000);
+  EXPECT_EQ(ctx.relax.root_lp_method, 3) << "the barrier finished the root";
   EXPECT_EQ(int_param(ZK_IPARAM_LP_ITRLMT), no_lp_limit);
   double objective = 0;
   ASSERT_EQ(ZKgetObjective(model, &objective), 0);

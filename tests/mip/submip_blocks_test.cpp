@@ -40,7 +40,7 @@ struct BlockPassCase {
   bool with_reference;
 };
 
-struct BlockRestrictedRun : HeuristicContextRun, testing::WithParamInterface<BlockPassCase> {
+struct BlockModelRun : HeuristicContextRun {
   // The whole model set up with its blocks of five columns each, as the block split leaves them.
   void start_blocks(const RandomBlockMip &r) {
     ASSERT_NO_FATAL_FAILURE(start(r.whole));
@@ -56,7 +56,47 @@ struct BlockRestrictedRun : HeuristicContextRun, testing::WithParamInterface<Blo
   std::vector<unsigned char> types() const {
     return std::vector<unsigned char>(model->var_types, model->var_types + model->num_cols);
   }
+  std::vector<double> model_bounds() const {
+    std::vector<double> v(model->lower, model->lower + model->num_cols);
+    v.insert(v.end(), model->upper, model->upper + model->num_cols);
+    return v;
+  }
+  // A block model of `count` blocks with a feasible point, every other integer column fixed at
+  // it; false when the draw has no feasible point.
+  bool draw_fixed(std::mt19937 &gen, int count, RandomBlockMip *r, std::vector<double> *point) {
+    RandomMipShape shape;
+    shape.max_width = 2;
+    *r = random_block_mip(gen, shape, count);
+    point->assign(r->whole.costs.size(), 0);
+    for (int b = 0; b < count; ++b) {
+      std::vector<std::vector<double>> points;
+      enumerate_feasible_points(r->blocks[b], r->blocks[b].lower, r->blocks[b].upper,
+                                [&](const std::vector<double> &x, double) { points.push_back(x); });
+      if (points.empty()) return false;
+      std::copy_n(points[gen() % points.size()].begin(), 5, point->begin() + 5 * b);
+    }
+    start_blocks(*r);
+    std::vector<double> lower, upper;
+    fix_every_other_at(*point, &lower, &upper);
+    return true;
+  }
+  // The restricted sub-MIP over the blocks with saved bounds, mode 0, no reference point.
+  int solve_blocks(int *improved) {
+    std::vector<double> saved_point(model->num_cols);
+    std::vector<int> cuts(8, -1);
+    int error = 0, exhausted = -1, optimal = -1, stopped_early = -1, no_solution = -1,
+        presolve_solved = -1;
+    model->lp_params->mip_active = 1;  // the types change as inside a solve
+    bnbheu_solve_restricted_submip(&ctx, saved_point.data(), 10, 36000, 36000, 4, &error,
+                                   &exhausted, &optimal, &stopped_early, &no_solution, improved,
+                                   &presolve_solved, saved_lb.data(), saved_ub.data(), nullptr, 0,
+                                   cuts.data());
+    model->lp_params->mip_active = 0;
+    return error;
+  }
 };
+
+struct BlockRestrictedRun : BlockModelRun, testing::WithParamInterface<BlockPassCase> {};
 
 // The columns of block b of whole-model bounds.
 std::vector<double> block_slice(const std::vector<double> &v, int b) {
@@ -180,5 +220,119 @@ INSTANTIATE_TEST_SUITE_P(Modes, BlockRestrictedRun,
                            return "Mode" + std::to_string(info.param.mode) +
                                   (info.param.with_reference ? "WithReference" : "Relaxed");
                          });
+
+// Which block's pass runs, read from the model's types (a pass makes the integer columns of the
+// other blocks continuous), and a stop asked in the pass of one block.
+struct PassWatch {
+  const SolverModel *model = nullptr;
+  int blocks = 0;
+  int stop_in = -1;
+  std::vector<int> calls;  // per block
+};
+
+int watch_passes(SolverModel *, int, void *data) {
+  auto *w = static_cast<PassWatch *>(data);
+  int current = -1, typed = 0;
+  for (int b = 0; b < w->blocks; ++b) {
+    bool integer = false;
+    for (int k = 0; k < 5; ++k) integer = integer || w->model->var_types[5 * b + k] != 'C';
+    if (integer) current = b, ++typed;
+  }
+  if (typed != 1) return 0;
+  ++w->calls[current];
+  return current == w->stop_in ? 1 : 0;
+}
+
+// Three blocks, a stop asked while the second block's sub-MIP runs: the passes end there with
+// 2023, the third block's pass never runs, the first keeps the part its pass stored, and the
+// model comes back as it was.
+TEST_F(BlockModelRun, StopInTheSecondBlockLeavesTheThirdUnsolved) {
+  std::mt19937 gen(9311);
+  int runs = 0;
+  for (int round = 0; round < 40 && runs < 4; ++round) {
+    RandomBlockMip r;
+    std::vector<double> point;
+    if (!draw_fixed(gen, 3, &r, &point)) continue;
+    ASSERT_FALSE(HasFatalFailure());
+    SCOPED_TRACE(round);
+    ++runs;
+    // The sub-MIP asks the callback at its start once the solve has a time limit, its
+    // presolve and relaxations at every report.
+    ctx.settings.has_time_limit = 1;
+    ctx.settings.timlim = 3600;
+    model->lp_params->callbackfreq = 0;
+    PassWatch watch;
+    watch.model = model;
+    watch.blocks = 3;
+    watch.stop_in = 1;
+    watch.calls.assign(3, 0);
+    ASSERT_EQ(ZKsetCallback(model, watch_passes, &watch), 0);
+    const HeuristicVisibleState before = visible_state();
+    const std::vector<unsigned char> types_before = types();
+    const std::vector<double> bounds_before = model_bounds();
+    int improved = 0;
+    EXPECT_EQ(solve_blocks(&improved), ZKERR_USER_INTERRUPT);
+    ASSERT_EQ(ZKsetCallback(model, nullptr, nullptr), 0);
+    EXPECT_GT(watch.calls[0], 0);
+    EXPECT_GT(watch.calls[1], 0);
+    EXPECT_EQ(watch.calls[2], 0) << "the third block was solved";
+    EXPECT_EQ(ctx.blocks.block_status[0], kBlockHasPart);
+    EXPECT_EQ(improved, 1);
+    EXPECT_TRUE(visible_state() == before) << "integer data, bounds, parameters and pool back";
+    EXPECT_EQ(types(), types_before);
+    EXPECT_EQ(model_bounds(), bounds_before);
+    ASSERT_NO_FATAL_FAILURE(take_back_fixings());
+  }
+  EXPECT_EQ(runs, 4);
+}
+
+// A search that itself serves a block pass (reference mode 1: every gap infinite) solves the
+// blocks as one model: no block pass runs (the types never change), and the incumbent is the
+// restricted optimum of the whole model; the same call at reference mode 0 runs every block's
+// pass.
+TEST_F(BlockModelRun, BlockPassSubMipSolvesTheWholeModel) {
+  std::mt19937 gen(7717);
+  int runs = 0;
+  for (int round = 0; round < 60 && runs < 8; ++round) {
+    const int count = 2 + round % 2;
+    RandomBlockMip r;
+    std::vector<double> point;
+    if (!draw_fixed(gen, count, &r, &point)) continue;
+    ASSERT_FALSE(HasFatalFailure());
+    const int ref_mode = runs % 2;
+    SCOPED_TRACE("round " + std::to_string(round) + ", reference mode " + std::to_string(ref_mode));
+    ++runs;
+    DenseLp fixed = r.whole;
+    fixed.lower.assign(model->lower, model->lower + model->num_cols);
+    fixed.upper.assign(model->upper, model->upper + model->num_cols);
+    const double expected = enumerated_optimum(fixed, fixed.lower, fixed.upper);
+    ctx.progress.log_mode = ref_mode;
+    ctx.settings.has_time_limit = 1;
+    ctx.settings.timlim = 3600;
+    model->lp_params->callbackfreq = 0;
+    PassWatch watch;
+    watch.model = model;
+    watch.blocks = count;
+    watch.calls.assign(count, 0);
+    ASSERT_EQ(ZKsetCallback(model, watch_passes, &watch), 0);
+    int improved = 0;
+    EXPECT_EQ(solve_blocks(&improved), 0);
+    ASSERT_EQ(ZKsetCallback(model, nullptr, nullptr), 0);
+    EXPECT_EQ(improved, 1);
+    for (int b = 0; b < count; ++b) {
+      if (ref_mode == 0) {
+        EXPECT_GT(watch.calls[b], 0) << b;
+      } else {
+        EXPECT_EQ(watch.calls[b], 0) << b;
+      }
+    }
+    if (ref_mode == 1) {
+      ASSERT_EQ(ctx.outcome.mip_status, 3);
+      EXPECT_NEAR(incumbent_min_objective(), expected, 1e-9);
+    }
+    ASSERT_NO_FATAL_FAILURE(take_back_fixings());
+  }
+  EXPECT_EQ(runs, 8);
+}
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include "mip/mip_params.h"
 #include "mip/objective_step.h"
 #include "mip/submip_restricted.h"
+#include "mip/submip_solve.h"
+#include "mip/submip_support.h"
 #include "model/cut_pool.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -230,6 +232,20 @@ TEST_F(RestrictedRun, WholeValuedObjectiveColumnIsTypedOnlyForTheSubMip) {
   ASSERT_EQ(ctx.outcome.mip_status, 3);
   EXPECT_NEAR(incumbent_objective(ctx), 1, 1e-9);
   EXPECT_EQ(o.optimal, 1);
+}
+
+// The reference mode a solve was started with (its gaps against its incumbent, against
+// nothing, against a target) and the target go on to every sub-MIP it starts.
+TEST_F(RestrictedRun, SubMipsInheritTheReferenceMode) {
+  start(search_test_mip(5, 8, 5, 3, 5, 9));
+  for (const int mode : {0, 1, 2}) {
+    ctx.progress.log_mode = mode;
+    ctx.progress.log_best_ip = 17.5;
+    SubMipSettings s;
+    submip_set_search_reference(&ctx, submip_reference_of(&ctx), &s);
+    EXPECT_EQ(s.solution_mode, mode);
+    EXPECT_EQ(s.target_objective, 17.5);
+  }
 }
 
 }  // namespace
