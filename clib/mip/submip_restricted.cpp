@@ -34,32 +34,6 @@ double upper_to_model(int v) {
   return v >= kIntUpperInfinite ? kStoredInfinity : v;
 }
 
-// The target gap of the sub-MIP, from the cutoff's distance to the bound, or derived from the
-// relative optimality tolerance for a long sub-MIP.
-double target_gap_of(const MipBnbContext *ctx, double t, bool *derived) {
-  const double cutoff = ctx->incumbent.incumbent_obj;
-  double gap =
-      cutoff < kStoredInfinity
-          ? std::min(0.05, (cutoff - ctx->bounds.best_bound) / (10 * (std::fabs(cutoff) + 1)))
-          : (ctx->blocks.block_count ? 0.005 : 0.05);
-  *derived = false;
-  if (ctx->blocks.block_count == 0 && submip_ref_mode(ctx) == 0 && t > 600) {
-    const double r = ctx->settings.relopttol;
-    double v = 2 * r;
-    if (r >= 0.4)
-      v = r - 0.2;
-    else if (r > 0.04 && r < 0.1)
-      v = r - 0.02;
-    else if (r > 0.004 && r < 0.01)
-      v = r - 0.002;
-    else if (r > 0.0004 && r < 0.001)
-      v = r - 0.0002;
-    gap = std::min(std::min(v, 0.5), gap);
-    *derived = true;
-  }
-  return gap;
-}
-
 // The whole-model limits with heuristic mode 2: the sub-MIP stops at an iteration and a branch
 // limit drawn from the root's work instead of its time limit.
 void whole_model_limits(const MipBnbContext *ctx, int branches_before, SubMipSettings *s,
@@ -207,6 +181,66 @@ int bnbheu_restricted_local_branches(int count) {
   return count >= 1 && count <= 20 ? 5 : count;
 }
 
+namespace {
+
+// The target gap drawn from the relative optimality tolerance r of a long sub-MIP.
+double gap_from_tolerance(double r) {
+  if (r >= 0.4) return r - 0.2;
+  if (r > 0.04 && r < 0.1) return r - 0.02;
+  if (r > 0.004 && r < 0.01) return r - 0.002;
+  if (r > 0.0004 && r < 0.001) return r - 0.0002;
+  return 2 * r;
+}
+
+}  // namespace
+
+SubMipTarget bnbheu_restricted_target(const RestrictedTargetInput &in) {
+  const bool own = in.own_target_time >= 0;
+  double time = std::min(in.time, std::max(5.0, 3 * in.root_time));
+  if (in.heuristic_submip && own) time = std::max(time, in.own_target_time);
+  double gap;
+  if (in.cutoff < kStoredInfinity)
+    gap = own ? in.own_target_gap
+              : std::min(0.05, (in.cutoff - in.best_bound) / (10 * (std::fabs(in.cutoff) + 1)));
+  else
+    gap = in.blocks ? 0.005 : 0.05;
+  bool derived = false;
+  if (!in.blocks && in.ref_mode == 0 && (in.time > 600 || own)) {
+    const double v = own ? in.own_target_gap : gap_from_tolerance(in.rel_tol);
+    gap = std::min(std::min(v, 0.5), gap);
+    derived = true;
+  }
+  SubMipTarget target;
+  const bool wanted = (in.aopt_time < 0 || in.aopt_time > time || gap > in.per_opt_tol) &&
+                      (in.blocks || in.ref_mode != 0 || derived) && in.mode < 2;
+  target.time = wanted ? std::max(time, 0.1) : -1;
+  target.gap = wanted ? gap : in.per_opt_tol;
+  return target;
+}
+
+namespace {
+
+SubMipTarget target_of(const MipBnbContext *ctx, double t, double root_time,
+                       const MipParamBlock &kept, int mode) {
+  RestrictedTargetInput in;
+  in.time = t;
+  in.root_time = root_time;
+  in.cutoff = ctx->incumbent.incumbent_obj;
+  in.best_bound = ctx->bounds.best_bound;
+  in.blocks = ctx->blocks.block_count != 0;
+  in.ref_mode = submip_ref_mode(ctx);
+  in.rel_tol = ctx->settings.relopttol;
+  in.own_target_time = ctx->settings.aopt_time_limit2;
+  in.own_target_gap = ctx->settings.aopt_gap;
+  in.heuristic_submip = submip_is_heuristic(ctx);
+  in.aopt_time = kept.mip_aopttimlim;
+  in.per_opt_tol = kept.mip_peropttol;
+  in.mode = mode;
+  return bnbheu_restricted_target(in);
+}
+
+}  // namespace
+
 void bnbheu_solve_restricted_submip(MipBnbContext *ctx, double *saved_point, double time_budget,
                                     double time_left, double run_gate, int num_fixed, int *error,
                                     int *exhausted, int *optimal, int *stopped_early,
@@ -234,17 +268,10 @@ void bnbheu_solve_restricted_submip(MipBnbContext *ctx, double *saved_point, dou
   double gap = 0;
   bandb_gap_test(ctx, &gap, &mip->time_to_stop);
   const double root_time = bnbwork_root_seconds(ctx);
-  bool derived = false;
-  const double target_gap = target_gap_of(ctx, t, &derived);
-  const double target_time = std::min(t, std::max(5.0, 3 * root_time));
-  const double aopt = kept.mip_aopttimlim, per_opt = kept.mip_peropttol;
+  const SubMipTarget target = target_of(ctx, t, root_time, kept, mode);
   SubMipSettings s;
-  const bool with_target = (aopt < 0 || aopt > target_time || target_gap > per_opt) &&
-                           (ctx->blocks.block_count != 0 || submip_ref_mode(ctx) != 0 ||
-                            derived) &&
-                           mode < 2;
-  s.aopt_time_limit2 = with_target ? std::max(target_time, 0.1) : -1;
-  s.aopt_gap = with_target ? target_gap : per_opt;
+  s.aopt_time_limit2 = target.time;
+  s.aopt_gap = target.gap;
   s.presolve_level = bnbheu_restricted_presolve_level(
       bnbwork_presolve_seconds(ctx), root_time, num_fixed, ctx->ipdata.int_col_count);
   int changed = 0;

@@ -44,6 +44,37 @@ int bnbheu_restricted_presolve_level(double presolve_time, double root_time, int
 // The local-branching count of the sub-MIP: 5 for a count of 1 to 20, else the count itself.
 int bnbheu_restricted_local_branches(int count);
 
+// What the target of the restricted sub-MIP is drawn from.
+struct RestrictedTargetInput {
+  double time = 0;       // T, seconds
+  double root_time = 0;  // seconds of the root's relaxation
+  double cutoff = 1e30, best_bound = -1e30;  // minimising sense
+  bool blocks = false;   // the search holds blocks
+  int ref_mode = 0;      // the solve's reference mode (submip_ref_mode)
+  double rel_tol = 0;    // relative optimality tolerance
+  // The target this solve was itself given as a sub-MIP: seconds (-1 none) and gap.
+  double own_target_time = -1, own_target_gap = 0;
+  bool heuristic_submip = false;  // the solve is a heuristic's sub-MIP (submip_is_heuristic)
+  double aopt_time = -1;          // ZK_DPARAM_MIP_AOPTTIMLIM
+  double per_opt_tol = 0;         // ZK_DPARAM_MIP_PEROPTTOL
+  int mode = 0;                   // the block passes' mode
+};
+
+// Once its target time has passed the sub-MIP may stop at the target gap; time -1: no target,
+// the gap is then the approximate-optimality tolerance.
+struct SubMipTarget {
+  double time = -1, gap = 0;
+};
+
+// The restricted sub-MIP's target: time min(T, max(5, 3 x root time)), raised to the solve's
+// own target time in a heuristic sub-MIP; gap min(0.05, a tenth of the cutoff's relative
+// distance to the bound), the solve's own target gap when it has a target time, or 0.005 (blocks)
+// and 0.05 without a cutoff; without blocks and reference mode, a long sub-MIP (T > 600 s) or
+// one inside a solve with a target takes at most that target gap or one drawn from the
+// tolerance. The target goes to the sub-MIP when the approximate-optimality rule would not stop
+// it first, the search has blocks, a reference mode or a derived gap, and mode is below 2.
+SubMipTarget bnbheu_restricted_target(const RestrictedTargetInput &in);
+
 // Solves the working model as a restricted sub-MIP. saved_point (lp.col_count doubles) keeps the
 // incumbent's point while the sub-MIP overwrites the MipSolution and receives an accepted point.
 // time_budget and time_left in seconds of the work clock; nothing is solved unless run_gate is positive. Outputs:

@@ -53,6 +53,55 @@ TEST(RestrictedSubMipTest, TimePresolveLevelAndLocalBranches) {
     EXPECT_EQ(bnbheu_restricted_local_branches(count), expected) << count;
 }
 
+// The target handed to the restricted sub-MIP, over a table: none for a short whole-model
+// solve at the top; from the reference mode, the blocks, a long limit, or the target of the
+// solve that is itself a sub-MIP (its time raises a heuristic sub-MIP's, its gap caps the gap).
+TEST(RestrictedSubMipTest, TargetTable) {
+  struct Case {
+    const char *what;
+    double time;
+    double cutoff;
+    bool blocks;
+    int ref_mode;
+    double rel_tol, own_time, own_gap;
+    bool heuristic;
+    double aopt;
+    int mode;
+    double expected_time, expected_gap;
+  } cases[] = {
+      {"short, at the top", 10, 100, false, 0, 1e-4, -1, 0, false, -1, 0, -1, 1e-6},
+      {"reference mode 2", 10, 100, false, 2, 1e-4, -1, 0, false, -1, 0, 5, 10.0 / 1010},
+      {"reference mode 1, long", 700, 100, false, 1, 0.05, -1, 0, false, -1, 0, 5, 10.0 / 1010},
+      {"blocks, no cutoff", 10, 1e30, true, 0, 1e-4, -1, 0, false, -1, 0, 5, 0.005},
+      {"long, no cutoff", 700, 1e30, false, 0, 0.05, -1, 0, false, -1, 0, 5, 0.03},
+      {"long, tolerance 0.5", 700, 1e30, false, 0, 0.5, -1, 0, false, -1, 0, 5, 0.05},
+      {"own target, heuristic sub-MIP", 10, 100, false, 0, 1e-4, 50, 0.2, true, -1, 0, 50, 0.2},
+      {"own target, search sub-MIP", 10, 100, false, 0, 1e-4, 50, 0.2, false, -1, 0, 5, 0.2},
+      {"own target capped at 0.5", 10, 1e30, false, 0, 1e-4, 50, 0.7, true, -1, 0, 50, 0.05},
+      {"mode 2", 10, 100, false, 2, 1e-4, -1, 0, false, -1, 2, -1, 1e-6},
+      {"approximate rule first, gap closed", 10, 90, false, 1, 1e-4, -1, 0, false, 3, 0, -1, 1e-6},
+  };
+  for (const Case &c : cases) {
+    RestrictedTargetInput in;
+    in.time = c.time;
+    in.root_time = 1;
+    in.cutoff = c.cutoff;
+    in.best_bound = 90;
+    in.blocks = c.blocks;
+    in.ref_mode = c.ref_mode;
+    in.rel_tol = c.rel_tol;
+    in.own_target_time = c.own_time;
+    in.own_target_gap = c.own_gap;
+    in.heuristic_submip = c.heuristic;
+    in.aopt_time = c.aopt;
+    in.per_opt_tol = 1e-6;
+    in.mode = c.mode;
+    const SubMipTarget t = bnbheu_restricted_target(in);
+    EXPECT_DOUBLE_EQ(t.time, c.expected_time) << c.what;
+    EXPECT_DOUBLE_EQ(t.gap, c.expected_gap) << c.what;
+  }
+}
+
 struct RestrictedRun : HeuristicContextRun {
   void start(const DenseLp &dense) {
     ASSERT_NO_FATAL_FAILURE(HeuristicContextRun::start(dense));
