@@ -69,6 +69,9 @@ constexpr int kStatusInfeasible = 3;
 constexpr int kStatusUnbounded = 4;
 constexpr int kNoDataPrintLevel = 2;  // print level of a solve that could not start
 constexpr int kSolverTypeEnumeration = 2;
+// The least violation at which a point the presolve hands back is taken as broken (see
+// presolve_point_breaks_model).
+constexpr double kDistrustedViolation = 1e-4;
 
 // End reasons the search leaves in the context.
 constexpr int kEndTimeLimit = 1;
@@ -142,6 +145,8 @@ struct SolveRun {
   bool solved_in_presolve = false;
   bool presolve_point = false;  // the presolve's search gave the incumbent the search starts from
   bool search_wanted = true;
+  // The point the presolve handed back broke the caller's model: the model is searched whole.
+  bool presolve_distrusted = false;
   int sense = 1;  // +1 minimise, -1 maximise
   int print_level = 0;
   int int_count = 0;
@@ -225,9 +230,54 @@ void log_reduced_size(const SolveRun &run, const SolverModel &reduced) {
           log_int(nip, 6) + "\n");
 }
 
+// What the caller's MipSolution held before a point of the presolve replaced it.
+struct HeldPoint {
+  std::vector<double> x;
+  double obj = 0, best_bound = 0;
+  int status = 0, ltype = 0;
+};
+
+HeldPoint hold_point(const MipSolution &mip, int n) {
+  return HeldPoint{std::vector<double>(mip.x, mip.x + n), mip.obj, mip.best_bound, mip.status,
+                   mip.ltype};
+}
+
+void put_back_point(const HeldPoint &held, MipSolution *mip) {
+  std::copy(held.x.begin(), held.x.end(), mip->x);
+  mip->obj = held.obj;
+  mip->best_bound = held.best_bound;
+  mip->status = held.status;
+  mip->ltype = held.ltype;
+}
+
+// Whether the point the presolve handed back (now the caller's MipSolution) clearly breaks the
+// caller's model: a row or bound, or an integer column, off by far more than the tolerances of
+// the search allow. Postsolve noise stays far below this; a point past it comes from a faulty
+// reduction, and reporting it as a solution would report a failure as success. Logs the point's
+// measures either way.
+bool presolve_point_breaks_model(SolveRun *run, double feas_tol) {
+  SolverModel *model = run->model;
+  double violation = 0, int_violation = 0;
+  if (!mippre_check_point(model, &violation, &int_violation, nullptr, 0)) return false;
+  MipSolution *mip = model->mip_solution;
+  mip->pfeas = violation;
+  mip->int_pfeas = int_violation;
+  run->log("\nInfeasibility of solution: " + log_short_e(violation));
+  run->log("\nInteger infeasibility of solution: " + log_short_e(int_violation) + "\n\n");
+  const double int_tol = model->mip_params->mip_inttol;
+  const bool breaks = !(violation <= std::max(kDistrustedViolation, 100 * feas_tol)) ||
+                      !(int_violation <= std::max(kDistrustedViolation, 100 * int_tol));
+  if (breaks) {
+    run->log("The point of the MIP presolve breaks the model: the model is searched without "
+             "presolve.\n\n");
+    run->presolve_distrusted = true;
+  }
+  return breaks;
+}
+
 // The model the presolve settled: every column has its value from the records; the solution
-// is optimal.
-int take_presolve_solution(SolveRun *run) {
+// is optimal, unless the point breaks the model (the model is then searched whole).
+int take_presolve_solution(SolveRun *run, double feas_tol) {
   SolverModel *model = run->model;
   MipSolution *mip = model->mip_solution;
   const int n = model->num_cols;
@@ -235,18 +285,18 @@ int take_presolve_solution(SolveRun *run) {
   std::vector<double> x(static_cast<size_t>(n), 0.0);
   const int rc = kMipPresolve.postsolve(run->presolve_data, nullptr, x.data());
   if (rc != 0) return rc;
+  const HeldPoint held = hold_point(*mip, n);
   std::copy(x.begin(), x.end(), mip->x);
   double objective = model->obj_const;
   for (int j = 0; j < n; ++j) objective += model->obj_coef[j] * x[j];
   mip->obj = objective;
   mip->best_bound = objective;
   mip->status = kStatusOptimal;
-  mip->presolved_rows = mip->presolved_cols = mip->presolved_nz = mip->presolved_int = 0;
-  double violation = 0, int_violation = 0;
-  if (mippre_check_point(model, &violation, &int_violation, nullptr, 0)) {
-    run->log("\nInfeasibility of solution: " + log_short_e(violation));
-    run->log("\nInteger infeasibility of solution: " + log_short_e(int_violation) + "\n\n");
+  if (presolve_point_breaks_model(run, feas_tol)) {
+    put_back_point(held, mip);
+    return 0;
   }
+  mip->presolved_rows = mip->presolved_cols = mip->presolved_nz = mip->presolved_int = 0;
   if (model->mip_cb)
     reinterpret_cast<MipCallback>(model->mip_cb)(model, model->mip_cb_data, mip->obj, mip->x);
   run->log("Optimal obj value found in MIP presolve=" + log_fixed(mip->obj * run->print_mul) +
@@ -314,7 +364,7 @@ bool take_outcome(SolveRun *run, MipPresolveOutcome outcome, SolverModel *reduce
 // The presolve stage: with level 0 the size line and a blank line; above 0 the presolve, whose
 // outcome decides the model the search solves (run->working) and whether it runs at all.
 // Returns 0 or the presolve's error.
-int presolve_stage(SolveRun *run, const Dimensions &d, bool known) {
+int presolve_stage(SolveRun *run, const Dimensions &d, bool known, double feas_tol) {
   run->working = run->model;
   int level = 0;
   model_get_int_param(run->model, ZK_IPARAM_MIP_PRELEVEL, &level);
@@ -345,7 +395,7 @@ int presolve_stage(SolveRun *run, const Dimensions &d, bool known) {
   }
   run->log("\nTime Consumed in probing: " + log_fixed(seconds_since(run->start), 2) + " (sec.)\n");
   run->log("\n");
-  if (run->solved_in_presolve) return take_presolve_solution(run);
+  if (run->solved_in_presolve) return take_presolve_solution(run, feas_tol);
   return 0;
 }
 
@@ -512,25 +562,22 @@ void log_statistics(const SearchStats &ctx, const SolveRun &run) {
 
 // The search's outcome on the presolved model, in the caller's record: its status, bound and
 // counters, and, when the search found a solution, the solution in the caller's columns with its
-// measures there.
-int carry_back(const SolveRun &run, const MipBnbContext &ctx, bool found) {
-  const MipSolution *work = run.working->mip_solution;
-  MipSolution *mip = run.model->mip_solution;
+// measures there. A solution that breaks the caller's model leaves the record as it was and the
+// model to be searched whole.
+int carry_back(SolveRun *run, const MipBnbContext &ctx, bool found, double feas_tol) {
+  const MipSolution *work = run->working->mip_solution;
+  MipSolution *mip = run->model->mip_solution;
+  const int n = run->model->num_cols;
+  if (found && (!mip->x || mip->cols_held < n)) return ZKERR_INTERNAL_ERROR;
+  const HeldPoint held = found ? hold_point(*mip, n) : HeldPoint{};
   publish_outcome(ctx, mip);
   mip->best_bound = work->best_bound;
   if (!found) return 0;
-  if (!mip->x || mip->cols_held < run.model->num_cols) return ZKERR_INTERNAL_ERROR;
-  const int rc = kMipPresolve.postsolve(run.presolve_data, work->x, mip->x);
+  const int rc = kMipPresolve.postsolve(run->presolve_data, work->x, mip->x);
   if (rc != 0) return rc;
   mip->obj = work->obj;
   mip->ltype = work->ltype;
-  double violation = 0, int_violation = 0;
-  if (mippre_check_point(run.model, &violation, &int_violation, nullptr, 0)) {
-    mip->pfeas = violation;
-    mip->int_pfeas = int_violation;
-    run.log("\nInfeasibility of solution: " + log_short_e(violation));
-    run.log("\nInteger infeasibility of solution: " + log_short_e(int_violation) + "\n\n");
-  }
+  if (presolve_point_breaks_model(run, feas_tol)) put_back_point(held, mip);
   return 0;
 }
 
@@ -590,7 +637,7 @@ int search(SolveRun *run, MipBnbContext *ctx, double feas_tol, bool known_soluti
   if (run->logging()) log_outcome(*ctx, *run, ctx->settings.solver_type);
   publish_outcome(*ctx, mip);
   if (presolved) {
-    const int back = carry_back(*run, *ctx, found);
+    const int back = carry_back(run, *ctx, found, feas_tol);
     if (rc == 0) rc = back;
   }
   return rc;
@@ -667,9 +714,13 @@ int bnbsolve_solve_mip(SolverModel *model, int *status, const MipModelEdits &edi
     if (rc == 0 && !decomposed) {
       PresolveRelease presolve(&run);
       presolve.report_to(&release_rc);
-      rc = presolve_stage(&run, d, accepted != 0);
+      rc = presolve_stage(&run, d, accepted != 0, feas_tol);
       if (rc == 0 && run.search_wanted)
         rc = search(&run, ctx.get(), feas_tol, accepted != 0 || run.presolve_point, edits);
+      if (ctx->model) bandb_free_context(ctx.get());
+    }
+    if (rc == 0 && run.presolve_distrusted) {
+      rc = search(&run, ctx.get(), feas_tol, accepted != 0 || run.presolve_point, edits);
       if (ctx->model) bandb_free_context(ctx.get());
     }
   }

@@ -108,6 +108,41 @@ TEST_F(MipSolveTest, PresolveLevelAboveZeroReportsTheModelUnchanged) {
   EXPECT_EQ(g_lines[3].rfind("\nTime Consumed in probing: 0.", 0), 0u);
 }
 
+// An infeasible packing model of ten binaries that the clique-merging pass once settled at a
+// point breaking row 5. Whatever the presolve hands back, a point that breaks the caller's model
+// is never reported as the solve's solution: the model is then searched without presolve.
+DenseLp infeasible_packing_model() {
+  return DenseLp{{{0, 1, 1, 0, 1, 1, 0, 0, 0, 0},
+                  {1, 0, -1, 0, 0, 1, 0, 0, -1, 1},
+                  {0, 1, 0, 0, 0, 0, 0, 1, 1, 0},
+                  {1, 0, 0, 0, 0, 1, 0, 0, 0, 0},
+                  {0, 0, 1, 1, 1, 1, 1, 1, 0, 1},
+                  {1, 1, 1, 0, 0, 0, 1, 1, 1, 0},
+                  {0, 0, 1, 1, 0, 0, -1, 1, -1, -1},
+                  {0, 0, 0, 1, 0, -1, 0, 1, 0, 0},
+                  {0, 0, 1, 1, 0, 0, 0, 1, 0, 1},
+                  {1, -1, 1, 1, 0, 1, 0, 1, 0, 1},
+                  {0, 0, 0, 0, 0, 0, 1, 0, 0, 1}},
+                 "LLELELLELLL",
+                 {1, -1, 1, 1, 1, 1, -2, 0, 1, 0, 1},
+                 {0, -1, -2, -3, -1, -3, -3, 2, -2, 1},
+                 std::vector<double>(10, 0),
+                 std::vector<double>(10, 1),
+                 1,
+                 "IIIIIIIIII"};
+}
+
+TEST_F(MipSolveTest, APresolvePointThatBreaksTheModelIsNeverTheAnswer) {
+  for (const int level : {0, 0x83FE}) {
+    fresh();
+    load_dense_lp(model, infeasible_packing_model());
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, level), 0);
+    int status = 0;
+    EXPECT_EQ(ZKsolveMIP(model, &status), 0) << level;
+    EXPECT_EQ(status, 3) << level;
+  }
+}
+
 TEST_F(MipSolveTest, PublicInstanceSizeLine) {
   const zktest::TempFolder folder;
   const std::string path = folder.write("p0033.mps", mpstest::fixture_text("miplib3/p0033.mps.gz"));
