@@ -6,6 +6,7 @@
 // fixings stay), parameters, cut pool and the integer data come back as they were.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -98,6 +99,33 @@ struct BlockModelRun : HeuristicContextRun {
 
 struct BlockRestrictedRun : BlockModelRun, testing::WithParamInterface<BlockPassCase> {};
 
+// The conflict graph of every literal pair of two 0-1 columns of one block that no feasible
+// point of the block holds together, for the search's context to hand on.
+ConflictGraph *enumerated_block_graph(const RandomBlockMip &r) {
+  const int n = static_cast<int>(r.whole.costs.size());
+  ConflictGraph *g = bnbgraph_create(n, 4 * n * n);
+  for (size_t b = 0; b < r.blocks.size(); ++b) {
+    const DenseLp &block = r.blocks[b];
+    std::vector<std::vector<double>> points;
+    enumerate_feasible_points(block, block.lower, block.upper,
+                              [&](const std::vector<double> &x, double) { points.push_back(x); });
+    for (int i = 0; i < 5; ++i)
+      for (int k = i + 1; k < 5; ++k)
+        for (int vi = 0; vi < 2; ++vi)
+          for (int vk = 0; vk < 2; ++vk) {
+            if (block.lower[i] != 0 || block.upper[i] != 1 || block.lower[k] != 0 ||
+                block.upper[k] != 1)
+              continue;
+            const bool together = std::any_of(points.begin(), points.end(), [&](const auto &x) {
+              return x[i] == vi && x[k] == vk;
+            });
+            const int u = static_cast<int>(5 * b) + i, v = static_cast<int>(5 * b) + k;
+            if (!together) bnbgraph_add_edge(g, vi ? u : n + u, vk ? v : n + v, 1, 0);
+          }
+  }
+  return g;
+}
+
 // The columns of block b of whole-model bounds.
 std::vector<double> block_slice(const std::vector<double> &v, int b) {
   return std::vector<double>(v.begin() + 5 * b, v.begin() + 5 * b + 5);
@@ -127,6 +155,10 @@ TEST_P(BlockRestrictedRun, PartsAreTheBlocksEnumeratedOptima) {
     ++runs;
     maximising += r.whole.sense < 0;
     ASSERT_NO_FATAL_FAILURE(start_blocks(r));
+    // The search's graph reaches the second passes' presolve, which only reads it.
+    ctx.conflict_graph = enumerated_block_graph(r);
+    ASSERT_NE(ctx.conflict_graph, nullptr);
+    const ConflictGraph graph_before = *ctx.conflict_graph;
     std::vector<double> lower, upper;
     ASSERT_NO_FATAL_FAILURE(fix_every_other_at(point, &lower, &upper));
     // What each block's passes see: the caller's fixings in a first pass, none in a second.
@@ -159,6 +191,8 @@ TEST_P(BlockRestrictedRun, PartsAreTheBlocksEnumeratedOptima) {
     EXPECT_EQ(improved, 1);
     EXPECT_TRUE(visible_state() == before) << "integer data, bounds, parameters and pool back";
     EXPECT_EQ(types(), types_before);
+    EXPECT_EQ(ctx.conflict_graph->target, graph_before.target);
+    EXPECT_EQ(ctx.conflict_graph->head, graph_before.head);
     std::vector<double> bounds_after(model->lower, model->lower + model->num_cols);
     bounds_after.insert(bounds_after.end(), model->upper, model->upper + model->num_cols);
     EXPECT_EQ(bounds_after, bounds_before);
