@@ -68,20 +68,23 @@ void divide_row(MipPresolveContext *ctx, int i, double g) {
 }
 
 // Replaces each coefficient of row i within max(1, |c|) zero_tol of a whole number by it, in
-// both copies.
-void snap_whole_coefficients(MipPresolveContext *ctx, int i, const DivisorTolerances &tol) {
+// both copies; true when one was replaced.
+bool snap_whole_coefficients(MipPresolveContext *ctx, int i, const DivisorTolerances &tol) {
   BbLpData *lp = ctx->lp;
   SparseMatrix *rw = lp->row_matrix, *cw = lp->col_matrix;
+  bool snapped = false;
   for (int p = rw->start[i]; p < rw->start[i + 1]; ++p) {
     const double c = rw->value[p], whole = std::copysign(std::trunc(tol.itol + std::fabs(c)), c);
     if (whole == c || std::fabs(whole - c) > std::max(1.0, std::fabs(c)) * tol.zero_tol) continue;
     rw->value[p] = whole;
+    snapped = true;
     const int j = rw->index[p];
     for (int q = cw->start[j]; q < cw->start[j + 1]; ++q)
       if (cw->index[q] == i) cw->value[q] = whole;
   }
   bblpdata_mark_stale(lp, i);
   mippresl_refresh_row(ctx, i);
+  return snapped;
 }
 
 // The unit rule of an equation: when every entry but one column u (a coefficient of magnitude 1
@@ -135,7 +138,7 @@ int integral_row(MipPresolveContext *ctx, PresolveStack *stack, PresolveCounters
 
 // Divides row i by its decimal divisor rg when that brings its coefficients to whole numbers of
 // a moderate size, snapping the quotients that land within the zero tolerance of a whole number.
-// 1 when the row was divided.
+// 1 when the row changed.
 int scale_by_real_divisor(MipPresolveContext *ctx, int i, double rg, int continuous,
                           const DivisorTolerances &tol) {
   BbLpData *lp = ctx->lp;
@@ -152,6 +155,9 @@ int scale_by_real_divisor(MipPresolveContext *ctx, int i, double rg, int continu
   for (int p = rw->start[i]; p < rw->start[i + 1]; ++p)
     if (ctx->col_status[rw->index[p]] >= 0 && std::fabs(rw->value[p] / rg) > kSmallQuotient)
       return 0;
+  // A divisor of 1 (the divisor of a row without live entries too) leaves the row as it is: only
+  // a snapped coefficient is a change, else the pass loop would repeat its rounds for nothing.
+  if (rg == 1.0) return snap_whole_coefficients(ctx, i, tol) ? 1 : 0;
   divide_row(ctx, i, rg);
   snap_whole_coefficients(ctx, i, tol);
   return 1;

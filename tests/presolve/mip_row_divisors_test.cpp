@@ -7,6 +7,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/presolve/mip_dense_work.h"
@@ -168,6 +169,24 @@ TEST_F(RowDivisors, UnitColumnsAndDecimalDivisorsRescaleRows) {
     if (c.lp.var_types == "III") {
       EXPECT_EQ(mip_round_trip(ctx(), stack(), c.lp, c.result), "");
     }
+  }
+}
+
+// A row of decimal divisor 1 that is not integral (a coefficient just off a whole number, or no
+// live entry at all) is no change: reported as one, it made the pass loop repeat its rounds
+// without end once the level lifted their stall limit.
+TEST_F(RowDivisors, ARowOfDecimalDivisorOneIsLeftAlone) {
+  const std::vector<std::pair<std::string, DenseLp>> cases = {
+      {"x + 2.000000001 y <= 2",
+       {{{1, 2.000000001, 0}}, "L", {2}, {1, 1, 1}, {0, 0, 0}, {3, 3, 4}, 1, "III"}},
+      {"a row without entries", {{{0, 0, 0}}, "L", {2}, {1, 1, 1}, {0, 0, 0}, {3, 3, 4}, 1, "III"}},
+  };
+  for (const auto &[name, lp] : cases) {
+    SCOPED_TRACE(name);
+    load_model(lp);
+    const std::vector<double> before = row_of(0);
+    EXPECT_EQ(run(8, 0), 0);
+    EXPECT_EQ(row_of(0), before);
   }
 }
 
