@@ -1,0 +1,73 @@
+/* Solves an unpacked MPS file with ZKsolveMIP under parameters given on the command line and
+ * writes the integer solution, one "<column name> <value>" line per column, for a check of the
+ * point that reads the file on its own (bench/mip_settings_hunt.py).
+ *
+ * Usage: zk_mipcheck <file.mps> <solution file> [i<id>=<value> | d<id>=<value>]...
+ * Prints "<status> <error> <objective> <bound> <branches>" and exits 0 unless the set-up failed. */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "zunka.h"
+
+/* Sets one "i<id>=<value>" or "d<id>=<value>" argument; returns the library's error or 2 for a
+ * malformed argument. */
+static int set_parameter(SolverModel *model, const char *argument) {
+  const char *equals = strchr(argument, '=');
+  if (equals == NULL || (argument[0] != 'i' && argument[0] != 'd')) return 2;
+  int id = atoi(argument + 1);
+  if (argument[0] == 'i') return ZKsetModelIntParameter(model, id, atoi(equals + 1));
+  return ZKsetModelDouParameter(model, id, atof(equals + 1));
+}
+
+static int write_solution(SolverModel *model, const char *path) {
+  int columns = 0;
+  ZKgetInfo(model, ZK_IINFO_NUM_VARS, &columns);
+  double *x = calloc((size_t)columns + 1, sizeof *x);
+  if (x == NULL) return 2001;
+  int rc = ZKgetMIPPrimalSolution(model, x);
+  FILE *out = rc == 0 ? fopen(path, "w") : NULL;
+  if (out != NULL) {
+    char name[256];
+    for (int j = 0; j < columns; ++j) {
+      if (ZKgetVariableNamej(model, j, name) != 0) snprintf(name, sizeof name, "C%d", j);
+      fprintf(out, "%s %.17g\n", name, x[j]);
+    }
+    fclose(out);
+  }
+  free(x);
+  return rc;
+}
+
+int main(int argc, char **argv) {
+  if (argc < 3) {
+    fprintf(stderr, "usage: %s <file.mps> <solution file> [i<id>=<value> | d<id>=<value>]...\n",
+            argv[0]);
+    return 2;
+  }
+  int error = 0;
+  SolverEnv *env = ZKcreateEnv(&error, NULL);
+  SolverModel *model = env ? ZKcreateModel(env, &error) : NULL;
+  int rc = model ? ZKreadMPSFile(model, argv[1], 1) : error;
+  if (rc == 0) rc = ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRINTLEVEL, 0);
+  for (int k = 3; rc == 0 && k < argc; ++k) {
+    rc = set_parameter(model, argv[k]);
+    if (rc != 0) fprintf(stderr, "cannot set %s: %d\n", argv[k], rc);
+  }
+  if (rc != 0) {
+    if (env) ZKdeleteEnv(&env);
+    return 2;
+  }
+  int status = 0;
+  int solve_rc = ZKsolveMIP(model, &status);
+  double objective = 0.0, bound = 0.0;
+  int branches = 0;
+  ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective);
+  ZKgetInfo(model, ZK_DINFO_MIP_BESTBOUND, &bound);
+  ZKgetInfo(model, ZK_IINFO_MIP_BRANCHCOUNT, &branches);
+  remove(argv[2]);
+  if (status == 1 || status == 5 || status == 8) write_solution(model, argv[2]);
+  printf("%d %d %.12g %.12g %d\n", status, solve_rc, objective, bound, branches);
+  ZKdeleteEnv(&env);
+  return 0;
+}
