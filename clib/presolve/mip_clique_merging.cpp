@@ -272,11 +272,21 @@ int merge_stars(MergePass *s) {
 
 // ---- Containment and overlap merging ---------------------------------------------------------
 
-// Fixes to 0 each literal of `lits` whose column has no mark in `keep`. 1, or kPassNoMemory.
+// Whether the literal's column is removed at the value that turns the literal on.
+bool removed_on(const MergePass &s, const GubLiteral &l) {
+  if (s.ctx->col_status[l.col] >= 0) return false;
+  return l.sign > 0 ? s.ctx->lower[l.col] > 0.5 : s.ctx->upper[l.col] < 0.5;
+}
+
+// Fixes to 0 each literal of `lits` whose column has no mark in `keep`. 1, kPassInfeasible when
+// such a literal is on already (a fixing's propagation may have turned it on while the row that
+// forbids it was still to be deleted), or kPassNoMemory.
 int fix_unkept_literals(MergePass *s, const std::vector<GubLiteral> &lits,
                         const std::vector<int> &keep) {
   for (const GubLiteral &l : lits) {
-    if (keep[l.col] != 0 || s->ctx->col_status[l.col] < 0) continue;
+    if (keep[l.col] != 0) continue;
+    if (removed_on(*s, l)) return kPassInfeasible;
+    if (s->ctx->col_status[l.col] < 0) continue;
     s->changed = true;
     if (!mipgub_fix_binary(s->ctx, s->stack, s->counters, l.col, l.sign > 0 ? 0 : 1, 1,
                            kCliqueContainmentTag))

@@ -220,6 +220,23 @@ TEST_F(CliqueMergingFixture, ContainedPackingRowsGoAndEquationsFixTheRest) {
   }
 }
 
+// The equation x1 + x7 + x8 = 1 inside x0 + x1 + x2 + x6 + x7 + x8 <= 1 fixes x0, x2 and x6 at
+// 0; fixing x0 and x2 propagates through the other rows (x8 = 1, then x6 = 1 by the third row's
+// literals), so x6 is on before its turn comes: the model is infeasible, and deleting the larger
+// row as implied would leave a point that breaks it.
+TEST_F(CliqueMergingFixture, AnEquationsContainmentFindsALiteralTurnedOnByPropagation) {
+  const DenseLp model = binaries({{1, 0, -1, 0, 0, 1, 0, 0, -1, 1},
+                                  {0, 1, 0, 0, 0, 0, 0, 1, 1, 0},
+                                  {1, 1, 1, 0, 0, 0, 1, 1, 1, 0},
+                                  {0, 0, 1, 1, 0, 0, -1, 1, -1, -1},
+                                  {1, -1, 1, 1, 0, 1, 0, 1, 0, 1}},
+                                 "LELLL", {-1, 1, 1, -2, 0}, {0, -1, -2, -3, -1, -3, -3, 2, -2, 1});
+  load_model(model);
+  const int r = run(0, 1);
+  EXPECT_EQ(r, kPassInfeasible);
+  expect_sound(r);
+}
+
 TEST_F(CliqueMergingFixture, SetsThatAreNoCliqueOrMixEquationsStay) {
   const struct {
     const char *name;
