@@ -212,9 +212,12 @@ def run(binary, mps, name, setting, args, seconds, lock, models):
     fd, solution = tempfile.mkstemp(prefix="hunt-", suffix=".sol")
     os.close(fd)
     start = time.time()
-    proc = subprocess.run([binary, mps, solution, "d370=%g" % seconds] + args,
-                          capture_output=True, text=True, timeout=seconds * 4 + 60,
-                          env=dict(os.environ, OPENBLAS_NUM_THREADS="1"))
+    try:
+        proc = subprocess.run([binary, mps, solution, "d370=%g" % seconds] + args,
+                              capture_output=True, text=True, timeout=seconds * 4 + 60,
+                              env=dict(os.environ, OPENBLAS_NUM_THREADS="1"))
+    except (OSError, subprocess.TimeoutExpired) as error:
+        proc = subprocess.CompletedProcess(args, -1, "", "not run to its end: %s" % error)
     elapsed = time.time() - start
     line = proc.stdout.strip().splitlines()[-1] if proc.stdout.strip() else ""
     if proc.returncode != 0 or len(line.split()) != 5:
