@@ -123,9 +123,23 @@ struct ChildFixing {
   }
 };
 
-void set_column_marks(int *col_marks, int n, const int *adjacent, int count, int value) {
+void set_column_marks(int *col_marks, const int *adjacent, int count, int value) {
+  for (int k = 0; k < count; ++k) col_marks[adjacent[k]] = value;
+}
+
+// The columns of the neighbours of j's literal at v in the graph (numbered over the graph's
+// columns, which columns added later are not in), written to `adjacent` (room for `capacity`);
+// their count. A literal with more neighbours than that (the graph may hold an edge twice) lists
+// none: its known edges may then be added again, which changes nothing they say.
+int neighbour_columns(const ConflictGraph *graph, int j, int v, int *adjacent, int capacity) {
+  if (!graph || j >= graph->n) return 0;
+  const int literal = v ? j : graph->n + j;
+  if (bnbgraph_neighbors(graph, literal, nullptr, nullptr) > capacity) return 0;
+  int count = 0;
+  bnbgraph_neighbors(graph, literal, &count, adjacent);
   for (int k = 0; k < count; ++k)
-    col_marks[adjacent[k] < n ? adjacent[k] : adjacent[k] - n] = value;
+    if (adjacent[k] >= graph->n) adjacent[k] -= graph->n;
+  return count;
 }
 
 bool disaggregation_allowed(const MipBnbContext *ctx, const ChildLearningCall &call) {
@@ -211,9 +225,8 @@ int node_learn_implications(MipBnbContext *ctx, const ChildLearningCall &call,
   std::fill(call.col_marks, call.col_marks + n, 0);
   // The neighbours of the child's literal in the graph are known: no edge, no fixing for them.
   int *adjacent = call.col_marks + n;
-  int count = 0;
-  const ConflictGraph *graph = call.graph ? *call.graph : nullptr;
-  if (graph) bnbgraph_neighbors(graph, call.value ? j : n + j, &count, adjacent);
+  const int count =
+      neighbour_columns(call.graph ? *call.graph : nullptr, j, call.value, adjacent, 2 * n);
   const bool lasting = call.fixings_from_rows && call.start_lower && call.start_upper &&
                        bandb_probe_start_is_global(ctx, call.start_lower, call.start_upper);
   if (lasting && call.graph) {
@@ -229,8 +242,8 @@ int node_learn_implications(MipBnbContext *ctx, const ChildLearningCall &call,
   if (!sol || !sol->x || !sol->dj) return 0;
   const ChildFixing fixing{ctx, call, sol->x, sol->dj, reduced_cost_gap(ctx, call, sol->x)};
   if (fixing.g.d <= 0) return 0;
-  set_column_marks(call.col_marks, n, adjacent, count, 1);
+  set_column_marks(call.col_marks, adjacent, count, 1);
   out->fixed = fixing.implied_lower_triggers() + fixing.integer_columns();
-  set_column_marks(call.col_marks, n, adjacent, count, 0);
+  set_column_marks(call.col_marks, adjacent, count, 0);
   return out->fixed;
 }

@@ -7,6 +7,7 @@
 #include "mip/branch_children.h"
 #include "mip/node_changes.h"
 #include "mip/node_pool.h"
+#include "presolve/bblpdata_activity.h"
 
 namespace {
 
@@ -118,7 +119,15 @@ int record_side(MipBnbContext *ctx, int p, int j, bool is_lower, const IntBoundR
 // Fixes free 0-1 column d (position pd) to 1 or 0 as the walk found it.
 int fix_implied(MipBnbContext *ctx, int node, int pd, int d, bool to_one, double *lower,
                 double *upper, const ImplicationOutputs &out) {
-  const int value = to_one ? ctx->ipdata.int_upper[pd] : ctx->ipdata.int_lower[pd];
+  BbIpData &ip = ctx->ipdata;
+  const int value = to_one ? ip.int_upper[pd] : ip.int_lower[pd];
+  if (node == kWalkInArrays) {
+    if (to_one)
+      bblpdata_int_lower_changed(&ctx->lpdata, d, ip.int_lower[pd], value), ip.int_lower[pd] = value;
+    else
+      bblpdata_int_upper_changed(&ctx->lpdata, d, ip.int_upper[pd], value), ip.int_upper[pd] = value;
+    return 0;
+  }
   if (at_root(ctx, node)) {
     if (int rc = apply_globally(ctx, pd, d, to_one, value, lower, upper)) return rc;
     if (to_one && upper) upper[d] = ctx->ipdata.int_upper[pd];
@@ -164,12 +173,14 @@ int bandb_propagate_implications(MipBnbContext *ctx, const ConflictGraph *graph,
   const int p = bnb_int_index(ctx, j);
   const std::vector<int> &il = ctx->ipdata.int_lower, &iu = ctx->ipdata.int_upper;
   if (p < 0 || il[p] != iu[p] || !queue || !graph) return 0;
-  const int ncols = ctx->lpdata.col_count;
+  // The graph numbers the literals over its own columns; columns added after it was made have
+  // none.
+  const int ncols = graph->n;
   int tail = 0;
   queue[tail++] = j;
   for (int head = 0; head < tail; ++head) {
     const int c = queue[head];
-    const int pc = bnb_int_index(ctx, c);
+    const int pc = c < ncols ? bnb_int_index(ctx, c) : -1;
     if (pc < 0 || il[pc] != iu[pc] || (il[pc] != 0 && il[pc] != 1)) continue;
     const int literal = il[pc] == 1 ? c : c + ncols;
     int slot = -1;
@@ -178,7 +189,7 @@ int bandb_propagate_implications(MipBnbContext *ctx, const ConflictGraph *graph,
     for (; slot >= 0; slot = next[slot]) {
       const int m = target[slot];
       const int d = m >= ncols ? m - ncols : m;
-      const int pd = bnb_int_index(ctx, d);
+      const int pd = d < ctx->lpdata.col_count ? bnb_int_index(ctx, d) : -1;
       if (pd < 0) continue;
       if (il[pd] == iu[pd]) {
         if (contradicts(ctx, m, d, pd, ncols)) {

@@ -59,8 +59,13 @@ struct ImplicationOutputs {
   int *listed = nullptr;
 };
 
+// The `node` of a walk whose fixings go to the integer arrays (and their activity sums) only, as
+// a bound propagation's own fixings do: its caller keeps them as records of a node, or undoes
+// them after a trial.
+constexpr int kWalkInArrays = -2;
+
 // The walk from fixed 0-1 column j at `node` (-1 or a root node: every fixing global, with
-// lower and upper receiving the new bounds). queue needs room for ncols ints: a column is
+// lower and upper receiving the new bounds; kWalkInArrays: in the integer arrays only). queue needs room for ncols ints: a column is
 // queued once, when it becomes fixed. *count receives the columns fixed, -1 on
 // a contradiction (fixings made so far stay). Returns 0, 2001 when a node or an entry cannot be
 // allocated, 2015 when the working model refused a change.

@@ -143,9 +143,10 @@ bool walk_enabled(const MipBnbContext *ctx) {
 }
 
 // The implications of fixed binary j through the seam's walk: the count, negative when they
-// contradict.
+// contradict. They go to the integer arrays like the rows' fixings, which the caller records or
+// undoes (a trial's propagation must leave the node and the global bounds alone).
 int walk_from(MipBnbContext *ctx, int j, BoundPropagationWork *w, double *lower, double *upper) {
-  return ctx->propagation.propagate_implications(ctx, j, w->walk.data(), ctx->tree.cur_node, lower,
+  return ctx->propagation.propagate_implications(ctx, j, w->walk.data(), kWalkInArrays, lower,
                                                  upper);
 }
 

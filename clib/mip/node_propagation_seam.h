@@ -8,11 +8,13 @@
 // Left as they are, the slots give the search's road of today: node fixing and reduced-cost
 // fixing from node_fixing.h, root probing and node preprocessing from node_preprocess.h, the
 // implied integer bounds come from the integer bound tightening pass (implied_int_bounds.h),
-// node propagation from the row propagation (node_bound_propagation.h), and a missing slot is
-// skipped by its caller.
+// the implications of a fixed binary from the walk over the context's conflict graph
+// (context_implications.h), node propagation from the row propagation
+// (node_bound_propagation.h), and a missing slot is skipped by its caller.
 #ifndef MIP_NODE_PROPAGATION_SEAM_H
 #define MIP_NODE_PROPAGATION_SEAM_H
 
+#include "mip/context_implications.h"
 #include "mip/implied_int_bounds.h"
 #include "mip/node_bound_propagation_slot.h"
 #include "mip/node_fixing.h"
@@ -44,9 +46,10 @@ struct NodePropagationSeam {
   int (*implied_int_bounds)(MipBnbContext *ctx, int column, int *lower,
                             int *upper) = bandb_implied_int_bounds;
   // Follows the implications of binary `column` now fixed, at `node` (-1: globally, on `lower`
-  // and `upper`); returns the bounds it changed, negative when the node is infeasible.
+  // and `upper`; kWalkInArrays of int_tightening_records.h: in the integer arrays only); returns
+  // the bounds it changed, negative when the node is infeasible.
   int (*propagate_implications)(MipBnbContext *ctx, int column, int *work, int node, double *lower,
-                                double *upper) = nullptr;
+                                double *upper) = bandb_walk_context_implications;
   // Bound propagation at tree node `node`, after the search moved the working model there and
   // before its relaxation: the bounds tightened (kept as change records of the node), -1 when
   // the node is infeasible, 0 with *error set when it could not finish. The search calls it only

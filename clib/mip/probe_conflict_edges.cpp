@@ -258,7 +258,7 @@ struct VubEdgeStep {
 
   // Edges between y1's low literal and the marked literals of the walked entries.
   int join(int y1, int walked) const {
-    const int n = ctx->lpdata.col_count;
+    const int n = g->n;
     const int l1 = ranges.range(y1, 0)[1] < ranges.range(y1, 1)[1] ? n + y1 : y1;
     int added = 0;
     for (int k = high_count - walked; k < high_count; ++k) {
@@ -266,7 +266,7 @@ struct VubEdgeStep {
       const int m = mark(y2);
       if (m <= 0) continue;
       const int l2 = m == kMarkAtOne ? y2 : n + y2;
-      if (adjacent(l1, l2)) {
+      if (y2 >= n || adjacent(l1, l2)) {
         mark(y2) = kMarkAdjacent;
         continue;
       }
@@ -280,6 +280,8 @@ struct VubEdgeStep {
     int added = 0;
     for (int k = low_count - 1; k >= 0; --k) {
       const int y1 = low[k].column;
+      // Columns added after the graph was made have no literals in it.
+      if (y1 >= g->n) continue;
       const double up1 = ranges.smaller_upper(y1);
       const double t = up1 + (std::fabs(up1) + 1) * e;
       const int walked = walk(y1, up1, t);
@@ -333,12 +335,14 @@ int bandb_record_probe_implications(MipBnbContext *ctx, ConflictGraph **graph, i
   ConflictGraph *g = bandb_probe_graph(ctx, graph);
   if (!g) return 0;
   const BbIpData &ip = ctx->ipdata;
-  const int n = ctx->lpdata.col_count;
+  // Columns added after the graph was made have no literals in it.
+  const int n = g->n;
+  if (p >= n) return 0;
   const int v = ip.int_lower[bnb_int_index(ctx, p)];
   int added = 0;
   for (int q = 0; q < ip.int_col_count; ++q) {
     const int b = ip.int_col_list[q];
-    if (b == p || col_marks[b] != 0) continue;
+    if (b == p || b >= n || col_marks[b] != 0) continue;
     if (ctx->node.col_lower[b] != 0 || ctx->node.col_upper[b] != 1) continue;
     if (ip.int_lower[q] != ip.int_upper[q]) continue;
     if (explained_by_marked_row(ctx, b, v, row_marks)) continue;

@@ -34,7 +34,8 @@ bool bandb_probe_start_is_global(const MipBnbContext *ctx, const int *start_lowe
                                  const int *start_upper);
 
 // Marks, before the edges of a probe of p are recorded: column mark 1 for the column of each of
-// the `count` literals of `adjacent` (p's literal's neighbours), and the row marks of p's rows.
+// the `count` entries of `adjacent` (p's literal's neighbours, as literals numbered over ctx's
+// columns or as plain columns), and the row marks of p's rows.
 void bandb_mark_probe_rows(const MipBnbContext *ctx, int *row_marks, int *col_marks,
                            const int *adjacent, int count, int p);
 

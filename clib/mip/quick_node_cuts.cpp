@@ -95,7 +95,7 @@ bool row_room(const MipBnbContext *ctx, int pool_cuts) {
 }
 
 int clique_cuts(MipBnbContext *ctx, QuickCutData *data, int *cuts_added, int cut_limit) {
-  return cutgen_clique_cuts(ctx, nullptr, ctx->model->lower, ctx->model->upper, cuts_added,
+  return cutgen_clique_cuts(ctx, ctx->conflict_graph, ctx->model->lower, ctx->model->upper, cuts_added,
                             cut_limit, kCliqueViolation, ctx->relax.snapshot.x.data(), nullptr,
                             data->scratch.clique);
 }

@@ -33,6 +33,7 @@ constexpr int kModelRefused = 2015;
 struct RootWork {
   std::vector<double> lower, upper;
   std::vector<int> redundant, active;
+  std::vector<int> queue;  // the implication walk's, one int per column
   RootDualWork dual;
 };
 
@@ -43,6 +44,7 @@ int make_work(const MipBnbContext *ctx, RootWork *w) {
     w->upper = ctx->node.col_upper;
     w->redundant.assign(static_cast<size_t>(ctx->lpdata.row_count), 0);
     w->active.assign(n, 0);
+    w->queue.assign(n, 0);
   } catch (const std::bad_alloc &) {
     return ZKERR_OUT_OF_MEMORY;
   }
@@ -83,6 +85,8 @@ int integer_passes(MipBnbContext *ctx, RootWork *w, int *error) {
   in.redundant_rows = w->redundant.data();
   in.active_row_count = w->active.data();
   in.lower = w->lower.data(), in.upper = w->upper.data();
+  in.graph = ctx->conflict_graph;
+  in.queue = w->queue.data();
   int found = 0;
   for (int call = 0; call < kMaxCalls; ++call) {
     if (bandb_check_row_activities(ctx, &ctx->lpdata, ctx->settings.feas_tol,

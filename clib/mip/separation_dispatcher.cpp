@@ -83,7 +83,7 @@ int gub_family(const SeparationCall &c, int *clique_count) {
   }
   int before = *c.round_cuts;
   *clique_count = 0;
-  if (cutgen_clique_cuts(ctx, nullptr, ws->lower, ws->upper, c.round_cuts, *c.room, c.sep_tol, c.x,
+  if (cutgen_clique_cuts(ctx, ctx->conflict_graph, ws->lower, ws->upper, c.round_cuts, *c.room, c.sep_tol, c.x,
                          c.bound_cands, s->clique) != 0) {
     c.stats->clique_cuts += *c.round_cuts - before;
     *clique_count = *c.round_cuts - before;

@@ -36,6 +36,7 @@ namespace {
 
 constexpr int kOutOfMemory = 2001;
 constexpr int kModelRefused = 2015;
+constexpr int kIncumbentFound = 3;  // mip_status once an incumbent exists
 constexpr int kIterationLimit = 2016;
 constexpr int kTimeLimit = 2017;
 constexpr int kUserInterrupt = 2023;
@@ -241,15 +242,21 @@ int propagate_learned(MipBnbContext *ctx, SbChildCall *call) {
   return 0;
 }
 
+// Whether the rows' propagation also holds the objective below a cutoff: its fixings then keep
+// only the points that beat it, and make no edge of the conflict graph.
+bool cutoff_in_force(const MipBnbContext *ctx) {
+  return ctx->outcome.mip_status == kIncumbentFound || ctx->incumbent.usecutoffobj;
+}
+
 bool is_binary(const MipBnbContext *ctx, int j) {
   return ctx->node.col_lower[j] == 0 && ctx->node.col_upper[j] == 1;
 }
 
 // The implication learning of a root child that fixes a binary, after its solve: 1 when it fixed
 // columns (the child's bounds, propagated once more, are in the working model then), 0 when not,
-// -1 when the child became infeasible, or an error code above 1. The search keeps no conflict
-// graph, so no edges are learnt, and no rows are disaggregated: the walk would have to end and
-// the node be solved again on the changed rows.
+// -1 when the child became infeasible, or an error code above 1. The edges it learns go into the
+// search's conflict graph (created on first need). No rows are disaggregated: the walk would
+// have to end and the node be solved again on the changed rows.
 int learn_in_child(MipBnbContext *ctx, SbChildCall *call, int status, bool changed,
                    bool from_rows) {
   const bool optimal = status == kRelaxOptimal || status == kRelaxBasicOptimal;
@@ -264,13 +271,22 @@ int learn_in_child(MipBnbContext *ctx, SbChildCall *call, int status, bool chang
   double objective = 0;
   if (optimal && query_objective(ctx->model, &objective) == 0)
     lc.objective = ctx->lpdata.obj_sign * objective;
+  // The learning reads the bounds the child started from before it fixed its column: the saved
+  // bounds hold the column's fixing already, and a binary candidate was free at the parent.
+  const int p = bnb_int_index(ctx, call->col);
+  const int saved_lower = s->save_lower[p], saved_upper = s->save_upper[p];
+  s->save_lower[p] = 0, s->save_upper[p] = 1;
   lc.start_lower = s->save_lower.data();
   lc.start_upper = s->save_upper.data();
-  lc.fixings_from_rows = from_rows ? 1 : 0;
+  lc.fixings_from_rows = from_rows && !cutoff_in_force(ctx) ? 1 : 0;
   lc.row_marks = s->learn_row_marks.data();
   lc.col_marks = s->learn_col_marks.data();
+  lc.graph = &ctx->conflict_graph;
   ChildLearningOutcome out;
-  if (node_learn_implications(ctx, lc, &out) == 0) return out.error;
+  const int fixed = node_learn_implications(ctx, lc, &out);
+  s->save_lower[p] = saved_lower, s->save_upper[p] = saved_upper;
+  ctx->stats.sb_child_edges += out.edges;
+  if (fixed == 0) return out.error;
   ++call->learned;
   ++ctx->stats.sb_child_learnings;
   const int r = propagate_learned(ctx, call);

@@ -208,6 +208,29 @@ TEST_F(RecordsTest, TheWalkFixesTransitivelyAndEveryFixingHolds) {
   bnbgraph_free(&g);
 }
 
+// A graph made before column x5 was added numbers the literals over five columns: column 3 at 0
+// is node 5 + 3 there. The walk reads it so and fixes what the rows imply, no contradiction.
+TEST_F(RecordsTest, TheWalkNumbersLiteralsOverTheGraphsOwnColumns) {
+  build(packing_model());
+  ConflictGraph *g = packing_graph(5);
+  ctx.ipdata.int_lower[int_pos(0)] = 1;
+  std::vector<int> queue(6);
+  int count = 0;
+  ASSERT_EQ(bandb_propagate_implications(&ctx, g, 0, queue.data(), -1, &count,
+                                         ctx.node.col_lower.data(), ctx.node.col_upper.data(), {}),
+            0);
+  EXPECT_EQ(count, 4);
+  const int expect[] = {1, 0, 0, 1, 0};
+  for (int j = 1; j < 5; ++j) EXPECT_EQ(ctx.ipdata.int_upper[int_pos(j)], expect[j]) << j;
+  // A walk from column 5, which the graph does not know, implies nothing.
+  ctx.ipdata.int_upper[int_pos(5)] = ctx.ipdata.int_lower[int_pos(5)];
+  ASSERT_EQ(bandb_propagate_implications(&ctx, g, 5, queue.data(), -1, &count,
+                                         ctx.node.col_lower.data(), ctx.node.col_upper.data(), {}),
+            0);
+  EXPECT_EQ(count, 0);
+  bnbgraph_free(&g);
+}
+
 // x1 fixed at 1 at this node while x0 = 1 forbids it: a contradiction. The same fixing made
 // before the walk in the global bounds as well is no contradiction.
 struct ContradictionTest : RecordsTest {

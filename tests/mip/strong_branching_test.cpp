@@ -664,6 +664,137 @@ TEST_F(StrongBranchingRoot, LearningAtRootChildrenKeepsEveryPointBeatingTheIncum
   EXPECT_GT(learned, 5) << "too few children fixed columns by their reduced costs";
 }
 
+// A pure 0-1 model of eight columns whose three rows, of mixed signs and senses, hold at a random
+// point with a little room: fixing a column often forces others through a row.
+DenseLp implication_mip(std::mt19937 &gen) {
+  std::uniform_int_distribution<int> coef(-4, 6), cost(-5, 8), bit(0, 1), room(0, 2);
+  DenseLp lp;
+  const int n = 8;
+  lp.sense = -1;
+  std::vector<int> point(n);
+  for (int j = 0; j < n; ++j) {
+    lp.costs.push_back(cost(gen));
+    lp.lower.push_back(0);
+    lp.upper.push_back(1);
+    lp.var_types.push_back('B');
+    point[j] = bit(gen);
+  }
+  for (int i = 0; i < 3; ++i) {
+    std::vector<double> row(n);
+    double act = 0;
+    for (int j = 0; j < n; ++j) act += (row[j] = coef(gen)) * point[j];
+    const bool less = bit(gen);
+    lp.a.push_back(row);
+    lp.types.push_back(less ? 'L' : 'G');
+    lp.rhs.push_back(less ? act + room(gen) : act - room(gen));
+  }
+  return lp;
+}
+
+// Every edge of the graph holds at every feasible point of the model within its own bounds: no
+// point has both literals of an edge true (node j: column j at 1, node n + j: column j at 0).
+// Returns the number of edges.
+int expect_edges_hold(const ConflictGraph *g, const DenseLp &lp, const std::string &what) {
+  if (!g) return 0;
+  std::vector<std::vector<double>> points;
+  enumerate_feasible_points(lp, lp.lower, lp.upper,
+                            [&](const std::vector<double> &x, double) { points.push_back(x); });
+  const int n = g->n;
+  const auto holds = [&](const std::vector<double> &x, int u) {
+    return u < n ? x[u] == 1 : x[u - n] == 0;
+  };
+  int edges = 0;
+  for (int u = 0; u < 2 * n; ++u) {
+    std::vector<int> adjacent(bnbgraph_neighbors(g, u, nullptr, nullptr));
+    bnbgraph_neighbors(g, u, nullptr, adjacent.data());
+    for (const int v : adjacent) {
+      if (v < u) continue;
+      ++edges;
+      for (const std::vector<double> &x : points)
+        EXPECT_FALSE(holds(x, u) && holds(x, v)) << what << ": edge " << u << "-" << v;
+    }
+  }
+  return edges;
+}
+
+// A child's propagation follows the conflict graph in the child only. At the node x4 = 0, raising
+// x0 to 1 fixes x1 at 0 through 3 x0 + 3 x1 + x4 <= 5, and the edge "x1 = 0 excludes x2 = 0"
+// (x1 = 0 forces x3 = 0 through x3 <= x1, then x2 = 1 through x2 + x3 >= 1) fixes x2 at 1 in the
+// child; the node keeps x2 free, as x2 = 0 with x1 = x3 = 1 is feasible there.
+TEST_F(StrongBranchingRoot, AChildsImplicationWalkStaysInTheChild) {
+  ASSERT_NO_FATAL_FAILURE(start(DenseLp{{{3, 3, 0, 0, 1}, {0, 0, 1, 1, 0}, {0, -1, 0, 1, 0}},
+                                        "LGL",
+                                        {5, 1, 0},
+                                        {2, 1, 1, 1, 1},
+                                        {0, 0, 0, 0, 0},
+                                        {1, 1, 1, 1, 1},
+                                        -1,
+                                        "BBBBB"}));
+  int node = -1;
+  ASSERT_EQ(node_new_bound_change(&ctx, ctx.tree.root_node, 1, 4, 0, &node, 1, 1, 1, 0, -1e30), 0);
+  ASSERT_EQ(ctx.tree.cur_node, node);
+  ctx.conflict_graph = bnbgraph_create(5, 8);
+  ASSERT_EQ(bnbgraph_add_edge(ctx.conflict_graph, 5 + 1, 5 + 2, 0, 0), 1);
+  SbChildScratch scratch;
+  ASSERT_EQ(node_sb_size_scratch(&ctx, &scratch), 0);
+  const size_t before = bounds_hash();
+  SbChildCall call = child_call(&scratch, 0, 1, 0, -1);
+  node_eval_sb_child(&ctx, &call);
+  ASSERT_EQ(call.err, 0);
+  EXPECT_EQ(call.restored, 1);
+  EXPECT_EQ(bounds_hash(), before);
+  EXPECT_EQ(ctx.tree.pool.nodes[node].fix_head, -1) << "the node took a fixing of the child";
+}
+
+// The binary children of random 0-1 models' roots, judged as root children (implication learning
+// on), with and without an incumbent that only the optimum beats, in both senses: every conflict
+// edge the children leave in the search's graph holds at every feasible point of the model
+// (enumeration), and each child leaves the bounds and sums of the root as it found them.
+TEST_F(StrongBranchingRoot, RootChildrenLearnOnlyEdgesEveryFeasiblePointKeeps) {
+  std::mt19937 gen(4410);
+  int edges = 0, models = 0, started = 0;
+  for (int t = 0; t < 40; ++t) {
+    DenseLp lp = implication_mip(gen);
+    for (int twin = 0; twin < 2; ++twin) {
+      if (twin) {
+        lp.sense = -lp.sense;
+        for (double &c : lp.costs) c = -c;
+      }
+      if (started++ > 0) {
+        fresh();
+        ctx.~MipBnbContext();
+        new (&ctx) MipBnbContext();
+      }
+      ASSERT_NO_FATAL_FAILURE(start(lp));
+      if (t % 2 == 0) {
+        ctx.incumbent.incumbent_obj = enumerated_optimum(lp, lp.lower, lp.upper) + 1e-3;
+        ctx.outcome.mip_status = 3;
+      }
+      std::vector<int> cols, floors;
+      std::vector<double> fracs;
+      candidates(&cols, &fracs, &floors);
+      SbChildScratch scratch;
+      ASSERT_EQ(node_sb_size_scratch(&ctx, &scratch), 0);
+      const size_t before = bounds_hash();
+      for (const int j : cols) {
+        for (int value : {0, 1}) {
+          SbChildCall call = child_call(&scratch, j, value, value == 0 ? 1 : 0, -1);
+          call.learn = 1;
+          node_eval_sb_child(&ctx, &call);
+          ASSERT_EQ(call.err, 0);
+          EXPECT_EQ(bounds_hash(), before) << t << " twin " << twin << " col " << j;
+        }
+      }
+      const std::string what = std::to_string(t) + " twin " + std::to_string(twin);
+      const int found = expect_edges_hold(ctx.conflict_graph, lp, what);
+      edges += found;
+      models += found > 0;
+    }
+  }
+  EXPECT_GT(models, 10) << "too few roots learnt edges";
+  EXPECT_GT(edges, 30);
+}
+
 // A covering model whose rows hold their columns up through a singleton slack: min c x over
 // sum a_j x_j - s_i = b_i (s_i >= 0 continuous, cost 0; every column in one such row) and a
 // knapsack row w x <= W that holds every column down; integers in [0, 3], costs positive. `plain`
@@ -973,6 +1104,35 @@ TEST_F(StrongBranchingSearch, PartnerBoundsKeepTheEnumeratedOptimum) {
     }
   }
   EXPECT_GT(bounded, 10) << "too few children bounded a partner";
+}
+
+// Searches of the random 0-1 models with strong branching at every depth, in both senses: the
+// edges the root's children learn feed the implication walk of the nodes below, and the search
+// still reaches the enumerated optimum.
+TEST_F(StrongBranchingSearch, LearntEdgesKeepTheEnumeratedOptimum) {
+  std::mt19937 gen(6120);
+  int learnt = 0;
+  for (int t = 0; t < 40; ++t) {
+    DenseLp lp = implication_mip(gen);
+    for (int twin = 0; twin < 2; ++twin) {
+      if (twin) {
+        lp.sense = -lp.sense;
+        for (double &c : lp.costs) c = -c;
+      }
+      const double optimum = enumerated_optimum(lp, lp.lower, lp.upper);
+      fresh();
+      load_dense_lp(model, lp);
+      const double got = run_search(
+          model, [](MipBnbContext &ctx) { ctx.settings.strong_branch_level = 100; },
+          [&](const MipBnbContext &ctx) {
+            learnt += ctx.stats.sb_child_edges > 0;
+            return incumbent_objective(ctx);
+          });
+      const std::string what = "case " + std::to_string(t) + " twin " + std::to_string(twin);
+      EXPECT_NEAR(got, optimum * lp.sense, 1e-6) << what;
+    }
+  }
+  EXPECT_GT(learnt, 5) << "too few searches learnt edges";
 }
 
 // The same searches with the tree reordering on: a bound that a pruned child leaves below the

@@ -1,0 +1,17 @@
+// The implication walk over the search's own conflict graph (ctx->conflict_graph: the one the
+// presolve hands over, with the edges the search learns at root children added), as the
+// propagation seam's propagate_implications slot. Without a graph nothing is implied.
+#ifndef MIP_CONTEXT_IMPLICATIONS_H
+#define MIP_CONTEXT_IMPLICATIONS_H
+
+struct MipBnbContext;
+
+// Follows the graph from binary `column` now fixed, at `node` (-1: globally, on lower and
+// upper), with `work` (room for ncols ints) as the walk's queue. Returns the columns fixed, -1
+// when the fixings contradict the graph. A walk that cannot finish (no room for a change
+// record, or the working model refused a bound) returns what it fixed so far: each fixing it
+// made is recorded like any other, and an implication left out never cuts a point.
+int bandb_walk_context_implications(MipBnbContext *ctx, int column, int *work, int node,
+                                    double *lower, double *upper);
+
+#endif
