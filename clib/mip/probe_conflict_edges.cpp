@@ -332,11 +332,10 @@ int bandb_record_probe_implications(MipBnbContext *ctx, ConflictGraph **graph, i
                                     const int *col_marks, const int *row_marks,
                                     const int *start_lower, const int *start_upper) {
   if (!bandb_probe_start_is_global(ctx, start_lower, start_upper)) return 0;
-  ConflictGraph *g = bandb_probe_graph(ctx, graph);
-  if (!g) return 0;
+  // The graph is made at the first edge. Columns added after it was made have no literals in it.
+  ConflictGraph *g = *graph;
   const BbIpData &ip = ctx->ipdata;
-  // Columns added after the graph was made have no literals in it.
-  const int n = g->n;
+  const int n = g ? g->n : ctx->lpdata.col_count;
   if (p >= n) return 0;
   const int v = ip.int_lower[bnb_int_index(ctx, p)];
   int added = 0;
@@ -347,6 +346,7 @@ int bandb_record_probe_implications(MipBnbContext *ctx, ConflictGraph **graph, i
     if (ip.int_lower[q] != ip.int_upper[q]) continue;
     if (explained_by_marked_row(ctx, b, v, row_marks)) continue;
     const int e = ip.int_lower[q];
+    if (!g && !(g = bandb_probe_graph(ctx, graph))) return added;
     if (bnbgraph_add_edge(g, literal_of(n, p, v), literal_of(n, b, 1 - e), 0, 0) == 1) ++added;
   }
   return added;

@@ -42,8 +42,9 @@ void bandb_mark_probe_rows(const MipBnbContext *ctx, int *row_marks, int *col_ma
 // After a probe of p (fixed at its integer lower bound v) that found no contradiction and started
 // from start_lower / start_upper: adds an edge for every binary column (global bounds 0 and 1,
 // column mark 0) that the propagation fixed in the integer arrays and that no marked row
-// explains. Returns the edges added; 0 without adding any when the probe did not start from the
-// global bounds or the graph cannot be had.
+// explains; the graph is made (bandb_probe_graph) at the first edge. Returns the edges added; 0
+// without adding any when the probe did not start from the global bounds or the graph cannot be
+// had.
 int bandb_record_probe_implications(MipBnbContext *ctx, ConflictGraph **graph, int p,
                                     const int *col_marks, const int *row_marks,
                                     const int *start_lower, const int *start_upper);
