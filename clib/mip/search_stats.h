@@ -21,7 +21,7 @@ struct BnbSearchStats {
   // strong branching pays.
   long sb_children = 0;
   double sb_child_iters = 0, sb_child_seconds = 0;
-  int sb_child_edges = 0;  // conflict edges those children added to the search's graph
+  int sb_child_edges = 0;  // conflict edges the root children learnt into the search's graph
   int subtree_solves = 0;   // node subtrees solved as sub-MIPs (remaining_problem.h)
   int tree_cut_passes = 0;  // cut passes of the tree (node_cut_passes.h) run below the root
   // Steps of every enumeration search of the solve: the clock is read every hundred of them,
