@@ -1,10 +1,19 @@
-// The implication walk over the search's own conflict graph (ctx->conflict_graph: the one the
-// presolve hands over, with the edges the search learns at root children added), as the
-// propagation seam's propagate_implications slot. Without a graph nothing is implied.
+// The search's readers of its own conflict graph (ctx->conflict_graph: the one the presolve
+// hands over, with the edges the search learns at root children added): the implication walk
+// as the propagation seam's propagate_implications slot, and the graph the walk and the clique
+// cuts are given. Each reads the graph only while its switch of BnbSettings is on
+// (conflict_graph_walk, conflict_graph_cuts); without a graph nothing is implied.
 #ifndef MIP_CONTEXT_IMPLICATIONS_H
 #define MIP_CONTEXT_IMPLICATIONS_H
 
+struct ConflictGraph;
 struct MipBnbContext;
+
+// The graph the implication walk follows, null while the walk is off.
+const ConflictGraph *bandb_walk_graph(const MipBnbContext *ctx);
+
+// The graph the clique cuts read, null while they are off.
+const ConflictGraph *bandb_cut_graph(const MipBnbContext *ctx);
 
 // Follows the graph from binary `column` now fixed, at `node` (-1: globally, on lower and
 // upper), with `work` (room for ncols ints) as the walk's queue. Returns the columns fixed, -1

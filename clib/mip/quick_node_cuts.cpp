@@ -8,6 +8,7 @@
 #include "mip/bnb_context.h"
 #include "mip/bnb_services.h"
 #include "mip/clique_cuts.h"
+#include "mip/context_implications.h"
 #include "mip/cut_work_buffer.h"
 #include "mip/node_structure_cuts.h"
 #include "mip/objective_bound_cuts.h"
@@ -95,7 +96,7 @@ bool row_room(const MipBnbContext *ctx, int pool_cuts) {
 }
 
 int clique_cuts(MipBnbContext *ctx, QuickCutData *data, int *cuts_added, int cut_limit) {
-  return cutgen_clique_cuts(ctx, ctx->conflict_graph, ctx->model->lower, ctx->model->upper, cuts_added,
+  return cutgen_clique_cuts(ctx, bandb_cut_graph(ctx), ctx->model->lower, ctx->model->upper, cuts_added,
                             cut_limit, kCliqueViolation, ctx->relax.snapshot.x.data(), nullptr,
                             data->scratch.clique);
 }

@@ -9,6 +9,7 @@
 #include "core/error_path.h"
 #include "mip/bnb_context.h"
 #include "mip/coefficient_tightening.h"
+#include "mip/context_implications.h"
 #include "mip/context_release.h"
 #include "mip/cutoff_pair_tightening.h"
 #include "mip/dual_reductions.h"
@@ -85,7 +86,7 @@ int integer_passes(MipBnbContext *ctx, RootWork *w, int *error) {
   in.redundant_rows = w->redundant.data();
   in.active_row_count = w->active.data();
   in.lower = w->lower.data(), in.upper = w->upper.data();
-  in.graph = ctx->conflict_graph;
+  in.graph = bandb_walk_graph(ctx);
   in.queue = w->queue.data();
   int found = 0;
   for (int call = 0; call < kMaxCalls; ++call) {

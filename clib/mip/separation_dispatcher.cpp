@@ -9,6 +9,7 @@
 #include "mip/binrow_clique_cuts.h"
 #include "mip/bnb_context.h"
 #include "mip/clause_cuts.h"
+#include "mip/context_implications.h"
 #include "mip/context_rows.h"
 #include "mip/cut_statistics.h"
 #include "mip/cut_work_buffer.h"
@@ -83,7 +84,7 @@ int gub_family(const SeparationCall &c, int *clique_count) {
   }
   int before = *c.round_cuts;
   *clique_count = 0;
-  if (cutgen_clique_cuts(ctx, ctx->conflict_graph, ws->lower, ws->upper, c.round_cuts, *c.room, c.sep_tol, c.x,
+  if (cutgen_clique_cuts(ctx, bandb_cut_graph(ctx), ws->lower, ws->upper, c.round_cuts, *c.room, c.sep_tol, c.x,
                          c.bound_cands, s->clique) != 0) {
     c.stats->clique_cuts += *c.round_cuts - before;
     *clique_count = *c.round_cuts - before;

@@ -733,6 +733,7 @@ TEST_F(StrongBranchingRoot, AChildsImplicationWalkStaysInTheChild) {
   int node = -1;
   ASSERT_EQ(node_new_bound_change(&ctx, ctx.tree.root_node, 1, 4, 0, &node, 1, 1, 1, 0, -1e30), 0);
   ASSERT_EQ(ctx.tree.cur_node, node);
+  ctx.settings.conflict_graph_walk = 1;
   ctx.conflict_graph = bnbgraph_create(5, 8);
   ASSERT_EQ(bnbgraph_add_edge(ctx.conflict_graph, 5 + 1, 5 + 2, 0, 0), 1);
   SbChildScratch scratch;
@@ -1106,9 +1107,10 @@ TEST_F(StrongBranchingSearch, PartnerBoundsKeepTheEnumeratedOptimum) {
   EXPECT_GT(bounded, 10) << "too few children bounded a partner";
 }
 
-// Searches of the random 0-1 models with strong branching at every depth, in both senses: the
-// edges the root's children learn feed the implication walk of the nodes below, and the search
-// still reaches the enumerated optimum.
+// Searches of the random 0-1 models with strong branching at every depth, in both senses, with
+// the search's readers of its conflict graph on: the edges the root's children learn feed the
+// implication walk and the clique cuts of the nodes below, and the search still reaches the
+// enumerated optimum.
 TEST_F(StrongBranchingSearch, LearntEdgesKeepTheEnumeratedOptimum) {
   std::mt19937 gen(6120);
   int learnt = 0;
@@ -1123,7 +1125,11 @@ TEST_F(StrongBranchingSearch, LearntEdgesKeepTheEnumeratedOptimum) {
       fresh();
       load_dense_lp(model, lp);
       const double got = run_search(
-          model, [](MipBnbContext &ctx) { ctx.settings.strong_branch_level = 100; },
+          model,
+          [](MipBnbContext &ctx) {
+            ctx.settings.strong_branch_level = 100;
+            ctx.settings.conflict_graph_walk = ctx.settings.conflict_graph_cuts = 1;
+          },
           [&](const MipBnbContext &ctx) {
             learnt += ctx.stats.sb_child_edges > 0;
             return incumbent_objective(ctx);
@@ -1133,6 +1139,28 @@ TEST_F(StrongBranchingSearch, LearntEdgesKeepTheEnumeratedOptimum) {
     }
   }
   EXPECT_GT(learnt, 5) << "too few searches learnt edges";
+}
+
+// Public files searched with strong branching at every depth and the graph's readers on: the
+// edges the root children learn (without presolve, the search's only ones) keep the optimum.
+TEST_F(StrongBranchingSearch, PublicFilesKeepTheirOptimumWithTheGraphsReaders) {
+  const struct {
+    const char *name;
+    double optimum;
+  } cases[] = {{"p0033", 3089}, {"lseu", 1120}, {"egout", 568.1007}};
+  for (const auto &c : cases) {
+    fresh();
+    zktest::TempFolder folder;
+    ASSERT_NO_FATAL_FAILURE(read_public_mip(model, folder, c.name));
+    const double got = run_search(
+        model,
+        [](MipBnbContext &ctx) {
+          ctx.settings.strong_branch_level = 100;
+          ctx.settings.conflict_graph_walk = ctx.settings.conflict_graph_cuts = 1;
+        },
+        [](const MipBnbContext &ctx) { return incumbent_objective(ctx); });
+    EXPECT_NEAR(got, c.optimum, 1e-6 * c.optimum) << c.name;
+  }
 }
 
 // The same searches with the tree reordering on: a bound that a pruned child leaves below the
