@@ -28,6 +28,10 @@ struct BnbSettings {
   int print_level = 0;
   int is_submip = 0;
   int submip_mode = 0;
+  // 1 while the fixing driver runs in the cut rounds' heuristic-only call at a tree node, and in
+  // the sub-MIPs it starts then: their budgets grow (heuristic_budget.h) and the driver's extra
+  // tries are allowed without dives.
+  int in_fixing_driver = 0;
   int solver_type = 0;
   int keep_in_mem = 0;
   int local_branch_limit = 0;

@@ -531,7 +531,8 @@ Stage FixingDriver::final_stages() {
   const BbLpData &lp = ctx_->lpdata;
   const int n_int = ctx_->ipdata.int_col_count;
   const bool wanted =
-      ((presolve_solved_ || (infeasible_out_ && !has_incumbent(ctx_))) && allow_dive_ &&
+      ((presolve_solved_ || (infeasible_out_ && !has_incumbent(ctx_))) &&
+       (allow_dive_ || ctx_->settings.in_fixing_driver) &&
        ((10 * basic_ < 9 * n_int && n_int > 500) || n_int < 10 * lp.col_count)) ||
       (last_fixed_ == n_int && lp.has_nonlinear);
   const bool extra =

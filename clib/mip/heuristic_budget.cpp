@@ -135,6 +135,7 @@ HeuristicBudgetInput bnbheu_budget_input(MipBnbContext *ctx) {
   in.quad_terms = ctx->lpdata.quad_terms;
   in.is_nonlinear = ctx->lpdata.has_nonlinear;
   in.heuristic_submip = s.is_submip && s.submip_mode <= 1;
+  in.in_fixing_driver = s.in_fixing_driver;
   in.full_set_rows = ctx->branch.special_rows_pack_first;
   SpecialRowLists groups;
   const bool with_rhs = static_cast<int>(ctx->node.row_rhs.size()) >= in.rows;

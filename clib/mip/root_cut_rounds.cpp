@@ -621,9 +621,12 @@ int tree_call(Phase *p) {
   if (p->call->heu_level > 1 && p->ctx->settings.fixing_driver) {
     int driver_cuts = 0, stop_code = 0;
     std::vector<int> work = driver_work(p);
+    const int outer = p->ctx->settings.in_fixing_driver;
+    p->ctx->settings.in_fixing_driver = 1;
     result = bnbheu_fixing_driver(p->ctx, work.data(), static_cast<int>(work.size()),
                                   &driver_cuts, 0, 0, 1, 0, 0, kDriverFracTol, &p->stats,
                                   &p->call->err, &stop_code, 0);
+    p->ctx->settings.in_fixing_driver = outer;
     if (result == 2) {
       p->room -= driver_cuts;
       p->call->cuts_added += driver_cuts;

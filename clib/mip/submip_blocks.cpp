@@ -134,11 +134,13 @@ class BlockPasses {
 
   // One sub-MIP of block b under a work limit; its cutoff and gap reference are the block's
   // level: a search with a known part to beat ends once its bound shows that nothing beats the
-  // level, a search without one runs to its end or its limits. `graph` is the conflict graph the
-  // sub-MIP's presolve starts from: the search's for a second pass, none for a first.
-  int solve_pass(double work_limit, int kind, double level, const ConflictGraph *graph) {
+  // level, a search without one runs to its end or its limits. A second pass's presolve starts
+  // from the search's conflict graph (a first pass's from none), and it runs as outside the
+  // fixing driver.
+  int solve_pass(double work_limit, int kind, double level, bool second_pass) {
     SubMipSettings s = base_;
-    s.parent_graph = graph;
+    s.parent_graph = second_pass ? ctx_->conflict_graph : nullptr;
+    if (second_pass) s.in_fixing_driver = 0;
     s.work_limit = work_limit;
     s.cutoff_flag = kind;
     s.cutoff_objective = level;
@@ -204,7 +206,7 @@ class BlockPasses {
     int code = note_change(outside_.apply(ctx_));
     bool found = false, second = false;
     if (code == 0 && call_.mode < 2) {
-      code = solve_pass(call_.time + 2, kind, level, nullptr);
+      code = solve_pass(call_.time + 2, kind, level, false);
       found = submip_holds_solution(ctx_->model->mip_solution->status);
     }
     if (code == 0 && (call_.mode >= 2 || (call_.mode == 1 && !found))) {
@@ -215,7 +217,7 @@ class BlockPasses {
         code =
             solve_pass(bnbheu_block_second_pass_time(call_.time, ctx_->blocks.block_count,
                                                      int_columns_in(b), ctx_->ipdata.int_col_count),
-                       kind, level, ctx_->conflict_graph);
+                       kind, level, true);
     }
     if (note_change(outside_.undo(ctx_))) {
       inside_.undo(ctx_);

@@ -155,6 +155,7 @@ void take_record(MipBnbContext *ctx, const SubMipSettings &s, const SubMipCounte
   ctx->settings.timlim = s.time_limit;
   ctx->settings.time_limit_copy = s.time_limit_copy;
   ctx->settings.submip_mode = s.submip_mode;
+  ctx->settings.in_fixing_driver = s.in_fixing_driver > 0 ? 1 : 0;
   if (s.submip_mode != 0) {
     ctx->stats.lp_count = c.lp_count;
     ctx->stats.branch_count = c.branch_count;

@@ -50,6 +50,8 @@ struct SubMipSettings {
   // beats the target by more than the tolerances. With a mode the cutoff record is the search's
   // cutoff as given, the model's own cutoff parameter is not taken.
   int solution_mode = 0;
+  // The sub-MIP's in_fixing_driver (BnbSettings); -1: the calling search's.
+  int in_fixing_driver = -1;
   double target_objective = 0;
   // Rows every point of the sub-MIP must satisfy besides the model's (submip_lent_rows.h); null:
   // none.

@@ -48,6 +48,16 @@ TEST(HeuristicBudgetTest, BudgetTable) {
     cases.push_back({"heuristic sub-MIP: no raise, no proposal", in, 95, 10, 36000, 0, -1});
   }
   {
+    HeuristicBudgetInput in = small_model();
+    in.in_fixing_driver = 1;
+    cases.push_back({"inside the fixing driver: at least 60 s", in, 95, 60, 36000, 0, -1});
+    in.has_time_limit = 1;
+    in.time_limit = 100;
+    in.elapsed = 20;
+    cases.push_back({"inside the fixing driver: at most half the time left", in, 95, 40, 80, 0,
+                     -1});
+  }
+  {
     // 50 hundredths, tripled, and the largest factor 3 where rows and cuts would divide by 0.
     HeuristicBudgetInput in;
     in.cols = in.num_int = 10;
