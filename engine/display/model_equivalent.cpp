@@ -570,7 +570,9 @@ class EquivalentWriter {
     const bool all_zero =
         std::all_of(lib_.costs.begin(), lib_.costs.end(), [](double c) { return c == 0; }) &&
         std::all_of(qv.begin(), qv.end(), [](double v) { return v == 0; });
-    if (all_zero && !code_.objective) return kEquivalentDone;
+    // An objective of a constant alone is still written: a model whose rows fix every variable
+    // keeps its value there.
+    if (all_zero && lib_.constant == 0 && !code_.objective) return kEquivalentDone;
     label(lib_.objective_name);
     out_.flush(6);
     out_.append(lib_.sense == kMinimize ? " MIN=" : " MAX=");

@@ -37,9 +37,10 @@ constexpr int32_t kInternalErrorMessage = 172;
 constexpr int32_t kLongestMemberText = 800;
 
 // Run error code k (1..107) gives message kRunErrorMessages[k]; -1 marks the codes that have no
-// message of their own.
+// message of their own. Code 17 (no ranges yet, as before the first solve) names the missing
+// solve.
 constexpr std::array<int16_t, 108> kRunErrorMessages = {
-    -1,  65,  70,  269, 67,  69,  -1,  -1,  71,  279, 73,  74,  75,  64,  -1,  68,  87,  -1,
+    -1,  65,  70,  269, 67,  69,  -1,  -1,  71,  279, 73,  74,  75,  64,  -1,  68,  87,  104,
     225, 175, 140, 221, 0,   217, 184, 222, 236, 216, 212, 257, 258, 261, 90,  109, 262, 267,
     268, 33,  143, 226, 149, 30,  48,  53,  227, 54,  164, 34,  36,  27,  163, 177, 154, 40,
     159, 102, 133, 141, 142, 167, 162, 166, 126, 38,  45,  124, 16,  55,  56,  57,  29,  156,

@@ -205,6 +205,8 @@ void KBESTRUN(WORKAREA *work, TPOTYPE *tpo) {
       return;
     }
   }
+  // Without a saved solution there is nothing to select from; the caller reports the verdict.
+  if (tpo->KBESTCNT == 0) return;
   tpo->NEXTBEST = tpo->KBESTCNT;
   SELECTMULTIMIPSOLUTION();
 }

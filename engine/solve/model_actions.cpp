@@ -253,9 +253,12 @@ bool ModelAction::generateSubmodels() {
 void ModelAction::solveAndReport() {
   if (request_ == kRequestSolve && wantsKBestRun(tpo_)) {
     KBESTRUN(work_, tpo_);
-    return;
+    // A run that saved no solution (the first solve found none) ends as a single solve does,
+    // with its verdict reported; otherwise the selection of a saved solution reports.
+    if (tpo_->KBESTCNT > 0) return;
+  } else {
+    SOLVEIT(work_, tpo_);
   }
-  SOLVEIT(work_, tpo_);
   RESULTSUMMARY(work_, tpo_);
   runOutput();
   const int32_t s = tpo_->SOLVSTAT;

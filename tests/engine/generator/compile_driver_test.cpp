@@ -251,7 +251,7 @@ TEST_F(CompileDriver, RunErrorMessages) {
     int32_t code, message;
   };
   const Case cases[] = {{1, 65},    {18, 225}, {30, 258}, {32, 90},  {33, 109}, {22, 0},
-                        {107, 47},  {6, 172},  {7, 172},  {14, 172}, {17, 172}, {0, 172},
+                        {107, 47},  {6, 172},  {7, 172},  {14, 172}, {17, 104}, {0, 172},
                         {108, 172}, {-3, 172}, {100, 85}, {106, 149}};
   for (const Case &c : cases) EXPECT_EQ(runErrorMessage(c.code), c.message) << c.code;
   const int32_t code = 30;

@@ -391,8 +391,9 @@ TEST(GenerationMessages, EachAnalysisStatusHasItsMessage) {
       {8, 172},
       {9, 172},
       {16, 172},
-      {19, 172},
       {-1, 172},
+      // Run error 17, no ranges yet, names the missing solve.
+      {19, 104},
       // The executor's last run error (code 107) has its message too.
       {112, 47},
   };
