@@ -3,7 +3,8 @@
  * point that reads the file on its own (bench/mip_settings_hunt.py).
  *
  * Usage: zk_mipcheck <file.mps> <solution file> [i<id>=<value> | d<id>=<value>]...
- * Prints "<status> <error> <objective> <bound> <branches>" and exits 0 unless the set-up failed. */
+ * Prints "<status> <error> <objective> <bound> <branches>" and exits 0 unless the set-up failed;
+ * the lines of a debug solution (ZUNKA_MIP_DEBUG_SOLUTION) go to standard error. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -18,6 +19,13 @@ static int set_parameter(SolverModel *model, const char *argument) {
   int id = atoi(argument + 1);
   if (argument[0] == 'i') return ZKsetModelIntParameter(model, id, atoi(equals + 1));
   return ZKsetModelDouParameter(model, id, atof(equals + 1));
+}
+
+static int debug_solution_lines(void *handle, const char *text, void *user_data) {
+  (void)handle;
+  (void)user_data;
+  if (strstr(text, "Debug solution") != NULL) fputs(text, stderr);
+  return 0;
 }
 
 static int write_solution(SolverModel *model, const char *path) {
@@ -50,6 +58,7 @@ int main(int argc, char **argv) {
   SolverModel *model = env ? ZKcreateModel(env, &error) : NULL;
   int rc = model ? ZKreadMPSFile(model, argv[1], 1) : error;
   if (rc == 0) rc = ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRINTLEVEL, 0);
+  if (rc == 0) rc = ZKsetModelLogfunc(model, debug_solution_lines, NULL);
   for (int k = 3; rc == 0 && k < argc; ++k) {
     rc = set_parameter(model, argv[k]);
     if (rc != 0) fprintf(stderr, "cannot set %s: %d\n", argv[k], rc);

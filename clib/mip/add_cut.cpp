@@ -11,6 +11,7 @@
 #include "core/param_blocks.h"
 #include "core/sparse_matrix.h"
 #include "mip/bnb_context.h"
+#include "mip/debug_solution.h"
 #include "mip/node_changes.h"
 #include "model/cut_pool.h"
 #include "model/solver_model.h"
@@ -252,6 +253,7 @@ int divbandb_add_cut(MipBnbContext *ctx, int max_cuts, int sense, double drop_to
   const RowScan s = scan_row(ctx, nnz, cols, coefs, drop_tol);
   if (s.out_of_range) return -1;
   if (s.min_abs * ctx->settings.zero_tol > std::fabs(rhs)) rhs = 0;
+  mipdebug_check_cut(ctx, sense, rhs, nnz, cols, coefs, tag);
   if (counted) {
     ++ctx->cuts.counted_cuts;
     ctx->cuts.counted_cut_nnz += s.counted;
@@ -276,6 +278,8 @@ int divbandb_add_subtree_cut(MipBnbContext *ctx, int node, int sense, double rhs
   cutpool_reserve_nonzeros(ctx->model, nnz);
   const RowScan s = scan_row(ctx, nnz, cols, coefs, 0);
   if (s.out_of_range || s.counted == 0) return -1;
+  // A subtree below another node holds a box this one does not know.
+  if (node == ctx->tree.cur_node) mipdebug_check_cut(ctx, sense, rhs, nnz, cols, coefs, tag);
   const bool integral =
       s.all_integral && is_integral(rhs, ctx->settings.zero_tol, kIntegralRhsLimit);
   const int rc =

@@ -36,6 +36,7 @@
 #include "presolve/conflict_graph.h"
 #include "zunka.h"
 
+struct MipDebugSolution;
 struct MipModelEdits;
 struct SolverModel;
 
@@ -104,6 +105,10 @@ struct MipBnbContext {
   NodePropagationSeam propagation;
   HeuristicsSeam heuristics;
   BnbDriverHooks hooks;
+
+  // The known point every step that removes points is checked against (debug_solution.h);
+  // not owned, null without one (and in the heuristics' sub-MIPs).
+  MipDebugSolution *debug = nullptr;
 };
 
 // The integer index of column j, -1 for a continuous column.

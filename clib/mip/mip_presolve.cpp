@@ -35,10 +35,10 @@
 #include "presolve/mip_bound_tightening.h"
 #include "presolve/mip_clique_merging.h"
 #include "presolve/mip_clique_pass.h"
-#include "presolve/mip_cone_bounds.h"
 #include "presolve/mip_coefficient_pass.h"
 #include "presolve/mip_coefficient_tightening.h"
 #include "presolve/mip_column_pass.h"
+#include "presolve/mip_cone_bounds.h"
 #include "presolve/mip_continuous_merge.h"
 #include "presolve/mip_cost_steps.h"
 #include "presolve/mip_cover_rows.h"
@@ -52,11 +52,11 @@
 #include "presolve/mip_integer_rows.h"
 #include "presolve/mip_knapsack_fixing.h"
 #include "presolve/mip_pass_loop.h"
-#include "presolve/mip_quadratic_substitution.h"
 #include "presolve/mip_point_map.h"
 #include "presolve/mip_postsolve.h"
 #include "presolve/mip_probing.h"
 #include "presolve/mip_probing_pass.h"
+#include "presolve/mip_quadratic_substitution.h"
 #include "presolve/mip_reduced_model.h"
 #include "presolve/mip_rescale_pass.h"
 #include "presolve/mip_row_clique_reduce.h"
@@ -352,11 +352,13 @@ MipRowPassRequest row_request(PresolveWork *w) {
 }
 
 // The row divisor pass at the pass loop's points: right-hand sides of integral rows rounded to
-// the divisor of their coefficients, rows divided, equations that cannot hold; only with its
-// level bit.
+// the divisor of their coefficients, rows divided, equations that cannot hold. Without its level
+// bit only the equations are tested: a verdict changes nothing in a model that has a point, and
+// without it the bound passes may chase such an equation's columns one step a round for ever.
 int divide_rows(void *data, int integral_only, int rescale) {
   auto *w = static_cast<PresolveWork *>(data);
-  if ((w->level & kMipLevelRowDivisors) == 0) return kPassNoChange;
+  if ((w->level & kMipLevelRowDivisors) == 0)
+    return mippre_integral_equation_check(&w->ctx) < 0 ? kPassInfeasible : kPassNoChange;
   const int r =
       mippre_row_divisor_pass(&w->ctx, w->ctx.stack, &w->counters, nullptr, integral_only, rescale);
   return r < 0 ? kPassInfeasible : r;
@@ -957,6 +959,10 @@ int reduce(SolverModel *model, SolverModel **model_out, PresolveStack *stack,
   if (rc == ZKERR_TIME_LIMIT) return 0;
   if (rc != 0) return rc;
   if (args.level == 0) return 0;
+  // The watch learns the cutoff the passes read, the point of the presolve's search included.
+  w.ctx.watch = args.watch;
+  w.ctx.watch.use_cutoff = linear_cutoff(w);
+  w.ctx.watch.cutoff = w.cutoff;
   const int outcome = run_rounds(model, args, &w);
   if (outcome == kPassNoMemory) return ZKERR_OUT_OF_MEMORY;
   if (outcome == kPassStopped) return ZKERR_USER_INTERRUPT;
@@ -1067,6 +1073,7 @@ int mippre_seam_presolve(SolverModel *model, const MipPresolveRequest &request,
   args.found = &d->found;
   args.parent_graph = request.parent_graph;
   args.graph_out = &d->graph;
+  args.watch = request.watch;
   int status = kMipPresolveNoModel;
   const int rc = mippre_presolve(model, &d->reduced, &d->stack, args, &status);
   *data = d;

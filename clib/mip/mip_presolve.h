@@ -26,6 +26,7 @@
 
 #include <vector>
 
+#include "presolve/mip_presolve_context.h"
 #include "presolve/presolve_stack.h"
 
 struct ConflictGraph;
@@ -80,6 +81,8 @@ struct MipPresolveArgs {
   // built, else over the model's; null when it would hold 10 edge slots or fewer, when the model
   // was solved or on an error. The caller owns it (bnbgraph_free).
   ConflictGraph **graph_out = nullptr;
+  // Hears of every pass of the rounds that reduced; its cutoff fields are the presolve's own.
+  MipPassWatch watch;
 };
 
 // Presolves `model` (left unchanged but for bounds tightened in place under kind 7 records when

@@ -10,6 +10,7 @@
 #define MIP_MIP_PRESOLVE_SEAM_H
 
 #include "mip/mip_presolve.h"
+#include "presolve/mip_presolve_context.h"
 
 struct ConflictGraph;
 struct SolverModel;
@@ -24,6 +25,8 @@ struct MipPresolveRequest {
   // The conflict graph of the search that asks for the presolve, over the model's columns, or
   // null; only read.
   const ConflictGraph *parent_graph = nullptr;
+  // Hears of every pass that reduced (the debug solution's check); no function: none.
+  MipPassWatch watch;
 };
 
 // What became of the model.

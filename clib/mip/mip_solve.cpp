@@ -36,6 +36,7 @@
 #include "mip/bnb_solve.h"
 #include "mip/caller_callback.h"
 #include "mip/context_release.h"
+#include "mip/debug_solution.h"
 #include "mip/fixed_resolve.h"
 #include "mip/log_format.h"
 #include "mip/mip_dual.h"
@@ -157,6 +158,8 @@ struct SolveRun {
   PackedTimeStamp start = {};
   SearchStats stats;
   SolveRequest request;  // the settings every solve of the run starts from
+  // The known point the run's steps are checked against (debug_solution.h), or null.
+  std::unique_ptr<MipDebugSolution> debug;
 
   bool logging() const { return print_level > 0 && model->log_cb; }
   void log(const std::string &text) const {
@@ -268,8 +271,9 @@ bool presolve_point_breaks_model(SolveRun *run, double feas_tol) {
   const bool breaks = !(violation <= std::max(kDistrustedViolation, 100 * feas_tol)) ||
                       !(int_violation <= std::max(kDistrustedViolation, 100 * int_tol));
   if (breaks) {
-    run->log("The point of the MIP presolve breaks the model: the model is searched without "
-             "presolve.\n\n");
+    run->log(
+        "The point of the MIP presolve breaks the model: the model is searched without "
+        "presolve.\n\n");
     run->presolve_distrusted = true;
   }
   return breaks;
@@ -361,6 +365,20 @@ bool take_outcome(SolveRun *run, MipPresolveOutcome outcome, SolverModel *reduce
   }
 }
 
+// The presolve's outcome against the debug point. The presolve may remove the point once it
+// knows one as good: the held solution or start point, its own search's point, the cutoff.
+void check_presolve_on_debug_point(SolveRun *run, MipPresolveOutcome outcome) {
+  const MipSolution &mip = *run->model->mip_solution;
+  const MipParamBlock &p = *run->model->mip_params;
+  bool has_cutoff = mip.status == kStatusFeasible || mip.status == kStatusOptimal;
+  double cutoff = mip.obj;
+  if (p.mip_usecutoffobj && (!has_cutoff || run->sense * (p.mip_cutoffobj - cutoff) < 0))
+    cutoff = p.mip_cutoffobj, has_cutoff = true;
+  if (!mipdebug_check_presolve(run->debug.get(), outcome, run->presolve_data, run->model,
+                               run->working, has_cutoff, cutoff))
+    run->debug.reset();
+}
+
 // The presolve stage: with level 0 the size line and a blank line; above 0 the presolve, whose
 // outcome decides the model the search solves (run->working) and whether it runs at all.
 // Returns 0 or the presolve's error.
@@ -375,13 +393,15 @@ int presolve_stage(SolveRun *run, const Dimensions &d, bool known, double feas_t
   }
   MipPresolveOutcome outcome = MipPresolveOutcome::kUnchanged;
   SolverModel *reduced = nullptr;
-  int rc = kMipPresolve.presolve(run->model, presolve_request(run->model, level), &outcome,
-                                 &reduced, &run->presolve_data);
+  MipPresolveRequest request = presolve_request(run->model, level);
+  if (run->debug) request.watch = mipdebug_presolve_watch(run->debug.get());
+  int rc = kMipPresolve.presolve(run->model, request, &outcome, &reduced, &run->presolve_data);
   if (rc != 0) return rc;
   rc = take_presolve_point(run);
   if (rc != 0) return rc;
   std::string text;
   run->search_wanted = take_outcome(run, outcome, reduced, known || run->presolve_point, &text);
+  if (run->debug) check_presolve_on_debug_point(run, outcome);
   if (run->presolve_point) {
     MipParamBlock *settings = run->working->mip_params;
     settings->mip_usecutoffobj = 2;
@@ -395,8 +415,12 @@ int presolve_stage(SolveRun *run, const Dimensions &d, bool known, double feas_t
   }
   run->log("\nTime Consumed in probing: " + log_fixed(seconds_since(run->start), 2) + " (sec.)\n");
   run->log("\n");
-  if (run->solved_in_presolve) return take_presolve_solution(run, feas_tol);
-  return 0;
+  if (run->solved_in_presolve) {
+    rc = take_presolve_solution(run, feas_tol);
+    if (rc == 0 && run->debug && !run->presolve_distrusted)
+      mipdebug_check_settled_optimum(run->debug.get(), run->model->mip_solution->obj, run->sense);
+  }
+  return rc;
 }
 
 // Releases the presolve at the end of the block that holds it, whichever way the block ends;
@@ -598,6 +622,7 @@ int search(SolveRun *run, MipBnbContext *ctx, double feas_tol, bool known_soluti
   if (run->presolve_data) args.conflict_graph = kMipPresolve.take_graph(run->presolve_data);
   int rc = bandb_setup(ctx, model, presolved ? caller : nullptr, args);
   if (rc) return rc;
+  mipdebug_attach(ctx, run->debug.get());
   ctx->hooks.model_edits = &edits;
   MipSolution *mip = model->mip_solution;
   publish_problem_size(*ctx, mip, run->sense);
@@ -643,6 +668,11 @@ int search(SolveRun *run, MipBnbContext *ctx, double feas_tol, bool known_soluti
   return rc;
 }
 
+// A step removed the debug point and the stop setting asks for a loud failure.
+bool debug_stop(const SolveRun &run) {
+  return run.debug && run.debug->has_violation && run.debug->stop_on_violation;
+}
+
 void log_closing_lines(const SolveRun &run, const MipBnbContext *ctx, int rc) {
   if (rc != 0) {
     char text[256] = {};
@@ -684,6 +714,8 @@ int bnbsolve_solve_mip(SolverModel *model, int *status, const MipModelEdits &edi
   }
   Dimensions d;
   if (rc == 0) rc = read_dimensions(model, &d);
+  // The debug point names the caller's columns: it is read before sets add their own.
+  if (rc == 0 && !driven_by_other_solver) run.debug = mipdebug_from_environment(model, d.n);
   double feas_tol = 0;
   if (rc == 0) {
     feas_tol = prepare_settings(model, d, &run.request);
@@ -715,15 +747,19 @@ int bnbsolve_solve_mip(SolverModel *model, int *status, const MipModelEdits &edi
       PresolveRelease presolve(&run);
       presolve.report_to(&release_rc);
       rc = presolve_stage(&run, d, accepted != 0, feas_tol);
+      if (rc == 0 && debug_stop(run)) rc = ZKERR_INTERNAL_ERROR;
       if (rc == 0 && run.search_wanted)
         rc = search(&run, ctx.get(), feas_tol, accepted != 0 || run.presolve_point, edits);
       if (ctx->model) bandb_free_context(ctx.get());
     }
     if (rc == 0 && run.presolve_distrusted) {
+      // The debug point now lies in the presolved model's columns.
+      run.debug.reset();
       rc = search(&run, ctx.get(), feas_tol, accepted != 0 || run.presolve_point, edits);
       if (ctx->model) bandb_free_context(ctx.get());
     }
   }
+  if (rc == 0 && debug_stop(run)) rc = ZKERR_INTERNAL_ERROR;
   if (rc == 0) rc = release_rc;
   const int removal_rc = bnbsolve_remove_added_rows_columns(model, edits);
   if (rc == 0) rc = removal_rc;

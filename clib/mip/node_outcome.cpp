@@ -9,6 +9,7 @@
 #include "mip/block_selection.h"
 #include "mip/bnb_context.h"
 #include "mip/branch_decision.h"
+#include "mip/debug_solution.h"
 #include "mip/incumbent.h"
 #include "mip/independent_blocks.h"
 #include "mip/node_bases.h"
@@ -384,6 +385,8 @@ int solved_node(MipBnbContext *ctx, int *status, NodeWorkResult *w, const NodeFi
         in_block(ctx) ? std::clamp(s * bandb_block_objective(ctx, ctx->relax.snapshot.x.data()),
                                    -kInfinity, kInfinity)
                       : solved_bound(ctx, v);
+  if (*status != kRelaxUnreliable && !in_block(ctx))
+    mipdebug_check_node_bound(ctx, at(ctx, node).bound);
   if (in_block(ctx)) keep_block_candidates(ctx, w);
   if (w->frac_count == 0) {
     if (ctx->relax.relax_violation > 10 * ctx->settings.feas_tol && !ctx->lpdata.has_nonlinear &&
@@ -424,10 +427,12 @@ int solved_node(MipBnbContext *ctx, int *status, NodeWorkResult *w, const NodeFi
   bandb_propagate_bound_up(ctx, node, b, &unused);
   if (*status != kRelaxUnreliable) {
     int fixed = 0;
+    const MipDebugBox before = mipdebug_box_now(ctx);
     if (const int rc = bandb_subtree_reduced_cost_fixing(ctx, &fixed, node)) {
       state->stop = 1;
       return rc;
     }
+    mipdebug_box_after(ctx, before, "subtree reduced-cost fixing");
   }
   return branch_node(ctx, status, w, in, state);
 }
@@ -481,6 +486,7 @@ int bandb_finish_node(MipBnbContext *ctx, int *status, NodeWorkResult *work,
                                                      kFoundInTree, 1, &error, in.time_limit, 1);
         if (error) return error;
         if (offer == kBlockOfferNotBetter) {
+          mipdebug_check_prune(ctx, "pruned node (block offer not better)");
           *status = kRelaxInfeasible;
           return pruned_node(ctx, in);
         }
@@ -489,6 +495,7 @@ int bandb_finish_node(MipBnbContext *ctx, int *status, NodeWorkResult *work,
     case kRelaxUnreliable:
       return solved_node(ctx, status, work, in, state);
     default:
+      mipdebug_check_prune(ctx, "pruned node (relaxation infeasible or cut off)");
       return pruned_node(ctx, in);
   }
 }

@@ -36,6 +36,7 @@ SubMipSettings restart_settings(MipBnbContext *ctx, const SubMipReference &r, in
   s.presolve_level = kRestartPresolveLevel;
   s.heu_level = heu_level;
   s.parent_graph = ctx->conflict_graph;
+  s.debug = ctx->debug;
   submip_inherit_ref_mode(ctx, &s);
   if (ctx->incumbent.mip_callback) {
     s.callback = &bnbheu_submip_postsolve_callback;
@@ -183,8 +184,7 @@ int bnbheu_objective_level_search(MipBnbContext *ctx, double time_limit, int mod
   return rc;
 }
 
-int bnbheu_submip_postsolve_callback(SolverModel *, void *data, double objective,
-                                     const double *x) {
+int bnbheu_submip_postsolve_callback(SolverModel *, void *data, double objective, const double *x) {
   const MipBnbContext *ctx = static_cast<const MipBnbContext *>(data);
   if (!ctx->incumbent.mip_callback) return 0;
   return reinterpret_cast<MipCallback>(ctx->incumbent.mip_callback)(
@@ -294,6 +294,7 @@ int bnbheu_switched_parameter_submip(MipBnbContext *ctx, int *stop_reason, int l
   settings.presolve_level = kSwitchedPresolveLevel;
   settings.heu_level = level;
   settings.parent_graph = ctx->conflict_graph;
+  settings.debug = ctx->debug;
   SubMipReport report;
   const int code = submip_solve_counted(ctx, &settings, &report);
   const int back_rc = bandb_rows_to_equality(ctx);

@@ -14,6 +14,7 @@
 #include "mip/bnb_solve.h"
 #include "mip/caller_callback.h"
 #include "mip/context_release.h"
+#include "mip/debug_solution.h"
 #include "mip/mip_params.h"
 #include "mip/mip_presolve_seam.h"
 #include "mip/submip_lent_rows.h"
@@ -138,7 +139,8 @@ bool nonlinear(SolverModel *model) {
 // The settings the sub-MIP's context takes from its record once set up.
 void take_record(MipBnbContext *ctx, const SubMipSettings &s, const SubMipCounters &c,
                  int cuts_in_heuristics, bool is_nonlinear) {
-  if (s.submip_mode < 2) bnbsolve_submip_lower_effort(&ctx->settings, cuts_in_heuristics, is_nonlinear);
+  if (s.submip_mode < 2)
+    bnbsolve_submip_lower_effort(&ctx->settings, cuts_in_heuristics, is_nonlinear);
   if (s.solution_mode != 0) {
     ctx->incumbent.usecutoffobj = s.cutoff_flag;
     ctx->incumbent.cutoffobj = s.cutoff_objective;
@@ -265,7 +267,8 @@ int carry_back(SolverModel *model, SolverModel *reduced, void *data, const MipBn
   const MipSolution *work = reduced->mip_solution;
   MipSolution *mip = model->mip_solution;
   mip->status = work->status;
-  mip->best_bound = submip_mode > 1 ? std::max(mip->best_bound, work->best_bound) : work->best_bound;
+  mip->best_bound =
+      submip_mode > 1 ? std::max(mip->best_bound, work->best_bound) : work->best_bound;
   const int o = ctx.outcome.mip_status;
   if (o < 3 || o > 5) return 0;
   if (!mip->x || mip->cols_held < model->num_cols) return ZKERR_INTERNAL_ERROR;
@@ -343,6 +346,7 @@ int bnbsolve_solve_submip(SolverModel *model, SubMipSettings *s, SubMipCounters 
   const int n0 = model->num_cols, k0 = bbipdata_count_integers(model);
   MipSolution *mip = model->mip_solution;
   bool known = mip->status == kStatusFeasible;
+  MipSubDebug debug(s->debug, model, "sub-MIP of the remaining problem");
   PresolveScope presolve;
   if (s->presolve_level > 0) {
     MipPresolveRequest request;
@@ -351,15 +355,21 @@ int bnbsolve_solve_submip(SolverModel *model, SubMipSettings *s, SubMipCounters 
     request.use_cutoff = s->solution_mode != 0 ? s->cutoff_flag : params.mip_usecutoffobj;
     request.cutoff = s->solution_mode != 0 ? s->cutoff_objective : params.mip_cutoffobj;
     request.parent_graph = s->parent_graph;
+    if (debug.get()) request.watch = mipdebug_presolve_watch(debug.get());
     MipPresolveOutcome outcome = MipPresolveOutcome::kUnchanged;
-    if (const int rc = kMipPresolve.presolve(model, request, &outcome, &presolve.reduced,
-                                             &presolve.data))
+    if (const int rc =
+            kMipPresolve.presolve(model, request, &outcome, &presolve.reduced, &presolve.data))
       return rc;
     take_presolve_point(model, presolve.data, s, &params);
     known = mip->status == kStatusFeasible;
+    if (debug.get() &&
+        !mipdebug_check_presolve(debug.get(), outcome, presolve.data, model, presolve.reduced,
+                                 params.mip_usecutoffobj != 0, params.mip_cutoffobj))
+      debug.reset();
     if (outcome == MipPresolveOutcome::kSolved) {
       report->solved_in_presolve = 1;
       const int rc = take_presolve_solution(model, presolve.data, known, s->submip_mode);
+      if (rc == 0 && debug.get()) mipdebug_check_settled_optimum(debug.get(), mip->obj, sense);
       const int release_rc = presolve.release();
       return rc ? rc : release_rc;
     }
@@ -389,7 +399,8 @@ int bnbsolve_solve_submip(SolverModel *model, SubMipSettings *s, SubMipCounters 
   SolveRequest request = solve_request_of(working, 0);
   BnbSetupArgs args;
   args.settings = &params;
-  args.feas_tol = is_nonlinear ? std::max(request.feas_tol, request.nlp_feas_tol) : request.feas_tol;
+  args.feas_tol =
+      is_nonlinear ? std::max(request.feas_tol, request.nlp_feas_tol) : request.feas_tol;
   args.start_time = tstamp_now();
   args.presolve_time = tstamp_diff(&args.start_time, &t0);
   args.print_level = s->print_level;
@@ -401,12 +412,13 @@ int bnbsolve_solve_submip(SolverModel *model, SubMipSettings *s, SubMipCounters 
   const DepthScope depth(mip, presolved ? 0 : 1);
   if (presolved) working->mip_solution->submip_depth = mip->submip_depth + 1;
   int rc = bandb_setup(ctx.get(), working, presolved ? model : nullptr, args);
+  if (rc == 0) mipdebug_attach(ctx.get(), debug.get());
   bool work_limited = false;
   // The record's callback sees points of the model it was given, not of the presolved one.
   CallerCallback caller_callback;
   if (rc == 0 && presolved)
-    bnbsolve_install_caller_callback(ctx.get(), model, s->callback, s->callback_data,
-                                     presolve.data, &caller_callback);
+    bnbsolve_install_caller_callback(ctx.get(), model, s->callback, s->callback_data, presolve.data,
+                                     &caller_callback);
   if (rc == 0) {
     take_record(ctx.get(), *s, *c, params.mip_use_cuts_heu, is_nonlinear);
     work_limited = take_work_limit(ctx.get(), *s);

@@ -15,6 +15,7 @@
 #include "zunka.h"
 
 struct BnbSettings;
+struct MipDebugSolution;
 struct ConflictGraph;
 struct SolverModel;
 struct SubMipLentRows;
@@ -22,28 +23,28 @@ struct SubMipLentRows;
 // The settings of one sub-MIP, filled by the caller. The solve writes back cutoff_flag and
 // cutoff_objective only.
 struct SubMipSettings {
-  int mode = 0;             // 2: branch_limit and itr_limit replace the sub-MIP's limits
+  int mode = 0;  // 2: branch_limit and itr_limit replace the sub-MIP's limits
   double itr_limit = -1;
   int branch_limit = -1;
-  double time_limit = -1;   // seconds of wall time, -1 none
+  double time_limit = -1;  // seconds of wall time, -1 none
   // Seconds on the work clock (work_clock.h), -1 none: the sub-MIP stops after that work as it
   // stops at its time limit (2017), the same on every run. Its iterations stay within itr_limit
   // as well when one is given.
   double work_limit = -1;
   double time_limit_copy = -1;
   int print_level = 0;
-  int cutoff_flag = 0;      // 0 none, 1 cutoff given, 2 cutoff of a known solution; in and out
+  int cutoff_flag = 0;  // 0 none, 1 cutoff given, 2 cutoff of a known solution; in and out
   double cutoff_objective = 1e30;  // model sense; in and out
   double parent_cutoff = 1e30;     // the starting solve's cutoff, minimising sense
   int parent_node_count = 0;
-  int submip_mode = 0;      // 0 ordinary, 1 the bound is the parent's, 2 or more the larger
-  int node_sel_switch = 0;  // non-zero: node-selection rule 4 may become 6
+  int submip_mode = 0;             // 0 ordinary, 1 the bound is the parent's, 2 or more the larger
+  int node_sel_switch = 0;         // non-zero: node-selection rule 4 may become 6
   MipCallback callback = nullptr;  // the model's MIP callback for the time of the solve
   void *callback_data = nullptr;
-  int node_limit = -1;      // active-node limit, -1 none
+  int node_limit = -1;  // active-node limit, -1 none
   double aopt_time_limit = -1, aopt_time_limit2 = -1, aopt_gap = 0;
-  int presolve_level = 0;   // MIP presolve level, 0 none
-  int heu_level = -1;       // heuristic level of the sub-MIP before its own lowering; -1: the model's
+  int presolve_level = 0;  // MIP presolve level, 0 none
+  int heu_level = -1;  // heuristic level of the sub-MIP before its own lowering; -1: the model's
   // What the sub-MIP's gaps are measured against: 0 its incumbent (or the cutoff), 1 nothing
   // (every gap infinite: the search ends only when the tree is empty or a limit is hit), 2 or
   // more target_objective (model sense): the search ends once its bound shows that no point
@@ -59,6 +60,9 @@ struct SubMipSettings {
   // The starting solve's conflict graph over the model's columns, or null: the sub-MIP's
   // presolve starts its own graph from it. Only read.
   const ConflictGraph *parent_graph = nullptr;
+  // The starting search's debug solution (debug_solution.h), for a sub-MIP that searches the
+  // search's remaining problem; null for the others (a heuristic's sub-MIP may cut it off).
+  MipDebugSolution *debug = nullptr;
 };
 
 // The deepest sub-MIP nesting at which a sub-MIP may start another one.

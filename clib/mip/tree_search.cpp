@@ -8,6 +8,7 @@
 #include "core/timestamp.h"
 #include "mip/block_selection.h"
 #include "mip/bnb_context.h"
+#include "mip/debug_solution.h"
 #include "mip/gap_test.h"
 #include "mip/incumbent.h"
 #include "mip/independent_blocks.h"
@@ -563,6 +564,7 @@ int bandb_tree_search(MipBnbContext *ctx, double time_limit, int is_top_level) {
   bool ended = false;
   while (!ended && rc == 0) {
     if (nothing_open(ctx)) break;
+    if (mipdebug_stop_requested(ctx)) return ZKERR_INTERNAL_ERROR;
     if (ctx->incumbent.incumbent_change_sum != 0) {
       if (!block_mode(ctx) && heap_flush_overflow(&ctx->tree.open_heap, &ctx->tree.pool))
         return ZKERR_OUT_OF_MEMORY;

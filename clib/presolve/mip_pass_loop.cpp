@@ -166,10 +166,14 @@ int rows_and_columns_logged(LoopState *s) {
 }
 
 // The cheap reductions, in cycles until a cycle ends with the bound and knapsack passes (and,
-// with the clique bit, the pair and set packing step) quiet.
+// with the clique bit, the pair and set packing step) quiet, or kMipBoundCycleLimit cycles in a
+// row only moved bounds: integer columns of an equation that no integer point meets may push
+// each other's bounds one step a cycle towards infinity.
 int secondary_passes(LoopState *s) {
   if ((s->args.level & kMipLevelBasic) == 0) return kPassNoChange;
-  for (;;) {
+  for (int bound_cycles = 0;; ++bound_cycles) {
+    const Counts start = counts_of(*s->args.counters);
+    if (bound_cycles >= kMipBoundCycleLimit) return kPassNoChange;
     int r = rows_and_columns_logged(s);
     if (r != 0) return r;
     r = bounds_or_knapsack(s);
@@ -186,6 +190,7 @@ int secondary_passes(LoopState *s) {
     s->last = kLastBounds;
     // A pair or set packing step that took nothing out of the model ends the cycles.
     if (from_pairs && counts_of(*s->args.counters) == before) return kPassNoChange;
+    if (counts_of(*s->args.counters) != start) bound_cycles = -1;
   }
 }
 
@@ -477,6 +482,7 @@ int mippre_log_pass(MipPresolveContext *ctx, PresolveCounters *counters, const c
     }
   }
   if (print) mippre_write_pass_line(*counters, tag);
+  if (ctx->watch.after_pass) ctx->watch.after_pass(ctx->watch.data, ctx, tag);
   MipPassLoopArgs a;
   a.counters = counters;
   a.time_limit = time_limit;

@@ -32,6 +32,16 @@ using MipDoubletonRowsMerge = int (*)(MipPresolveContext *ctx, PresolveStack *st
                                       PresolveCounters *counters, int d, double *lower_out,
                                       double *upper_out, int *work, int work_length);
 
+// Who hears of every pass that reduced, after its log line: the integer solve's debug solution
+// checks the bounds each pass leaves against its point (mip/debug_solution.h). `cutoff` is the
+// objective bound (the model's sense) the passes may cut against while `use_cutoff` is set.
+struct MipPassWatch {
+  void (*after_pass)(void *data, const MipPresolveContext *ctx, const char *tag) = nullptr;
+  void *data = nullptr;
+  int32_t use_cutoff = 0;
+  double cutoff = 0;
+};
+
 // The three tolerances the shared MIP reductions read.
 struct MipPresolveTolerances {
   double rounding_slack = 1e-6;  // moves a value away from zero before it is truncated
@@ -67,6 +77,7 @@ struct MipPresolveContext {
   MipSingletonGroupMerge merge_singleton_groups;
   // Null until the duplicate-row pass provides it: a doubleton reduction merges no rows.
   MipDoubletonRowsMerge merge_doubleton_rows;
+  MipPassWatch watch;
 };
 
 // Removes the graph's edges of column j and of its complement, when there is a graph.

@@ -1,0 +1,719 @@
+// The debug solution: reading the point, checking it on a model, and the checks of the search's
+// steps against it (see debug_solution.h).
+#include "mip/debug_solution.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <new>
+
+#include "mip/bnb_context.h"
+#include "mip/mip_presolve_seam.h"
+#include "model/log_callbacks.h"
+#include "model/query_model.h"
+#include "model/solver_model.h"
+#include "nlp/nlp_eval.h"
+#include "presolve/mip_point_map.h"
+#include "presolve/presolve_stack.h"
+
+namespace {
+
+// A step removes the point when it excludes it by more than this, relative to the magnitude of
+// the bound or row (a cut built in floating point may shave a little off its exact form).
+constexpr double kPointTol = 1e-6;
+constexpr double kInfiniteBound = 1e20;
+
+// A number as the log shows it, free of the C locale.
+std::string number_text(double v) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 10);
+  return std::string(text, result.ptr);
+}
+
+double scaled_tol(double magnitude) {
+  return kPointTol * std::max(1.0, std::fabs(magnitude));
+}
+
+int sense_of(const SolverModel *model) {
+  return model->obj_sense < 0 ? -1 : 1;
+}
+
+bool is_integer_column(const SolverModel *model, int j) {
+  return model->var_types && model->var_types[j] != 'C';
+}
+
+const char *column_name(const SolverModel *model, int j) {
+  if (!model || !model->varname_text || !model->varname_offsets || j >= model->num_cols) return "";
+  return model->varname_text + model->varname_offsets[j];
+}
+
+const char *row_name(const SolverModel *model, int i) {
+  if (!model->conname_text || !model->conname_offsets) return "";
+  return model->conname_text + model->conname_offsets[i];
+}
+
+std::string column_text(const SolverModel *model, int j) {
+  const char *name = column_name(model, j);
+  return "column " + std::to_string(j) + (*name ? std::string(" (") + name + ")" : "");
+}
+
+// ---- The file ----
+
+// Splits a line into at most four blank-separated words.
+int split_words(const std::string &line, std::string words[4]) {
+  int count = 0;
+  size_t at = 0;
+  while (count < 4) {
+    at = line.find_first_not_of(" \t", at);
+    if (at == std::string::npos) break;
+    const size_t end = line.find_first_of(" \t", at);
+    words[count++] = line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (end == std::string::npos) break;
+    at = end;
+  }
+  return count;
+}
+
+bool parse_number(const std::string &text, double *value) {
+  const char *end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, *value);
+  return ec == std::errc() && ptr == end && std::isfinite(*value);
+}
+
+// The column a name stands for: the model's own names, or "C<j>" for a model without names (as
+// the solution writer names them).
+int column_of(SolverModel *model, const std::string &name) {
+  int index = -1;
+  if (model->varname_text)
+    return query_variable_index(model, name.c_str(), &index) == 0 ? index : -1;
+  if (name.size() < 2 || name[0] != 'C') return -1;
+  const char *end = name.data() + name.size();
+  const auto [ptr, ec] = std::from_chars(name.data() + 1, end, index);
+  return ec == std::errc() && ptr == end ? index : -1;
+}
+
+// Reads the lines of the file into x (one value per column); false with *why at the first line
+// that does not fit.
+bool read_values(const char *path, SolverModel *model, int columns, std::vector<double> *x,
+                 std::string *why) {
+  std::ifstream in(path);
+  if (!in) {
+    *why = std::string("cannot open ") + path;
+    return false;
+  }
+  std::vector<char> seen(static_cast<size_t>(columns), 0);
+  x->assign(static_cast<size_t>(columns), 0.0);
+  std::string line, words[4];
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const int count = split_words(line, words);
+    if (count == 0 || words[0][0] == '#') continue;
+    const std::string where = "line " + std::to_string(number) + ": ";
+    // "<name> <value>" or "<index> <name> <value>".
+    if (count != 2 && count != 3) {
+      *why = where + "expected a column name and a value";
+      return false;
+    }
+    const std::string &name = words[count - 2];
+    double value = 0;
+    if (!parse_number(words[count - 1], &value)) {
+      *why = where + "no number: " + words[count - 1];
+      return false;
+    }
+    const int j = column_of(model, name);
+    if (j < 0 || j >= columns) {
+      *why = where + "no column named " + name;
+      return false;
+    }
+    (*x)[j] = value;
+    seen[j] = 1;
+  }
+  const auto missing = std::find(seen.begin(), seen.end(), 0);
+  if (missing != seen.end()) {
+    *why = "no value for " + column_text(model, static_cast<int>(missing - seen.begin()));
+    return false;
+  }
+  return true;
+}
+
+// ---- A point on a model ----
+
+// The first bound, integrality or row of `model` that x breaks beyond the tolerance, as a text,
+// with *amount; empty when x fits. Integer values within the tolerance are rounded in x.
+std::string first_break(SolverModel *model, std::vector<double> *x, double *amount) {
+  const int n = model->num_cols;
+  for (int j = 0; j < n; ++j) {
+    double &v = (*x)[j];
+    if (is_integer_column(model, j)) {
+      const double r = std::round(v);
+      if (std::fabs(r - v) > kPointTol) {
+        *amount = std::fabs(r - v);
+        return "integrality of " + column_text(model, j);
+      }
+      v = r;
+    }
+    if (v < model->lower[j] - scaled_tol(model->lower[j])) {
+      *amount = model->lower[j] - v;
+      return "lower bound of " + column_text(model, j);
+    }
+    if (v > model->upper[j] + scaled_tol(model->upper[j])) {
+      *amount = v - model->upper[j];
+      return "upper bound of " + column_text(model, j);
+    }
+  }
+  std::vector<double> slacks(static_cast<size_t>(model->num_rows), 0.0);
+  int failures = 0;
+  nlpeval_row_slacks(model, x->data(), slacks.data(), &failures, 0, 0);
+  if (failures) return "";
+  for (int i = 0; i < model->num_rows; ++i) {
+    const double s = slacks[i];
+    double v = 0;
+    switch (model->con_types ? model->con_types[i] : 'N') {
+      case 'E':
+        v = std::fabs(s);
+        break;
+      case 'L':
+        v = -s;
+        break;
+      case 'G':
+        v = s;
+        break;
+      default:
+        continue;
+    }
+    if (v > scaled_tol(model->rhs[i])) {
+      *amount = v;
+      const char *name = row_name(model, i);
+      return "row " + std::to_string(i) + (*name ? std::string(" (") + name + ")" : "");
+    }
+  }
+  return "";
+}
+
+void log_line(const MipDebugSolution *debug, const std::string &text) {
+  if (debug->log_model) model_forward_log_line(debug->log_model, text.c_str());
+}
+
+// Records the first violation and writes its line.
+void report(MipDebugSolution *debug, const char *origin, const std::string &what, double amount,
+            int node, int depth) {
+  if (debug->has_violation) return;
+  debug->has_violation = true;
+  debug->first = MipDebugViolation{origin, what, node, depth, amount};
+  const std::string where =
+      node < 0 ? "outside the tree"
+               : "at node " + std::to_string(node) + " (depth " + std::to_string(depth) + ")";
+  log_line(debug, "\nDebug solution removed by " + std::string(origin) + " " + where + ": " + what +
+                      ", violation " + number_text(amount) + "\n");
+}
+
+// ---- The search's side ----
+
+int current_depth(const MipBnbContext *ctx) {
+  const int node = ctx->tree.cur_node;
+  if (node < 0 || node >= static_cast<int>(ctx->tree.pool.nodes.size())) return -1;
+  return ctx->tree.pool.nodes[node].depth;
+}
+
+void report_at_node(MipBnbContext *ctx, const char *origin, const std::string &what,
+                    double amount) {
+  report(ctx->debug, origin, what, amount, ctx->tree.cur_node, current_depth(ctx));
+}
+
+// The cutoff a node must beat, internal sense.
+double cutoff_of(const MipBnbContext *ctx) {
+  double cutoff = ctx->incumbent.incumbent_obj;
+  if (ctx->incumbent.usecutoffobj)
+    cutoff = std::min(cutoff, ctx->lpdata.obj_sign * ctx->incumbent.cutoffobj);
+  return cutoff;
+}
+
+// Whether the point is still to be kept: its objective lies below the cutoff by more than the
+// search's tolerances. Once a point as good is known, a step may remove this one.
+bool point_protected(const MipBnbContext *ctx) {
+  const MipDebugSolution *d = ctx->debug;
+  const double cutoff = cutoff_of(ctx);
+  if (cutoff >= 1e30) return true;
+  const double tol = std::max({scaled_tol(d->internal_obj), ctx->settings.abs_opt_tol,
+                               ctx->settings.relopttol * std::fabs(cutoff)});
+  return d->internal_obj + tol < cutoff;
+}
+
+// The bounds of column j in the current box: the working model's, narrowed by the search's
+// integer bounds (which may not have reached the model yet).
+void local_bounds(const MipBnbContext *ctx, int j, double *lo, double *up) {
+  *lo = ctx->model->lower[j];
+  *up = ctx->model->upper[j];
+  const int p = bnb_int_index(ctx, j);
+  if (p < 0 || p >= static_cast<int>(ctx->ipdata.int_lower.size())) return;
+  *lo = std::max(*lo, static_cast<double>(ctx->ipdata.int_lower[p]));
+  *up = std::min(*up, static_cast<double>(ctx->ipdata.int_upper[p]));
+}
+
+// The first column whose bounds exclude the point, -1 for none; *amount by how much.
+template <typename Bounds>
+int excluded_column(const MipBnbContext *ctx, Bounds bounds, double *amount, bool *upper) {
+  const std::vector<double> &x = ctx->debug->x;
+  for (int j = 0; j < static_cast<int>(x.size()); ++j) {
+    double lo = -kInfiniteBound, up = kInfiniteBound;
+    bounds(j, &lo, &up);
+    if (x[j] < lo - scaled_tol(lo)) {
+      *amount = lo - x[j];
+      *upper = false;
+      return j;
+    }
+    if (x[j] > up + scaled_tol(up)) {
+      *amount = x[j] - up;
+      *upper = true;
+      return j;
+    }
+  }
+  return -1;
+}
+
+int excluded_locally(const MipBnbContext *ctx, double *amount, bool *upper) {
+  return excluded_column(
+      ctx, [ctx](int j, double *lo, double *up) { local_bounds(ctx, j, lo, up); }, amount, upper);
+}
+
+int excluded_globally(const MipBnbContext *ctx, double *amount, bool *upper) {
+  const BnbNodeState &s = ctx->node;
+  const size_t n = ctx->debug->x.size();
+  if (s.col_lower.size() < n || s.col_upper.size() < n) return -1;
+  return excluded_column(
+      ctx,
+      [&s](int j, double *lo, double *up) {
+        *lo = s.col_lower[j];
+        *up = s.col_upper[j];
+      },
+      amount, upper);
+}
+
+bool debug_usable(const MipBnbContext *ctx) {
+  return ctx->debug && !ctx->debug->has_violation && point_protected(ctx);
+}
+
+std::string bound_text(const MipBnbContext *ctx, int j, bool upper, const char *box) {
+  return std::string(upper ? "upper" : "lower") + " bound of " + column_text(ctx->model, j) +
+         " in the " + box + " box";
+}
+
+// ---- The checking wrappers of the propagation slots ----
+
+// Runs a slot between two looks at the box; a result at or below `infeasible_at` (when
+// `infeasible_at` is given) claims that the box has no point.
+template <typename Call>
+int checked(MipBnbContext *ctx, const char *origin, Call call, int infeasible_at = INT32_MIN) {
+  const MipDebugBox before = mipdebug_box_now(ctx);
+  const int result = call();
+  if (infeasible_at != INT32_MIN && result <= infeasible_at)
+    mipdebug_check_infeasible(ctx, before, origin);
+  mipdebug_box_after(ctx, before, origin);
+  return result;
+}
+
+int checked_node_fixing(MipBnbContext *ctx, int mode, int *error) {
+  return checked(
+      ctx, mode == 0 ? "node fixing (root)" : "node fixing (tree)",
+      [&] { return ctx->debug->inner.node_fixing(ctx, mode, error); }, -1);
+}
+
+int checked_root_probing(MipBnbContext *ctx, int *error) {
+  return checked(
+      ctx, "probing", [&] { return ctx->debug->inner.root_probing(ctx, error); }, -1);
+}
+
+int checked_node_preprocess(MipBnbContext *ctx, int pass, int first_pass,
+                            NodePreprocessOutcome *out) {
+  const MipDebugBox before = mipdebug_box_now(ctx);
+  const int rc = ctx->debug->inner.node_preprocess(ctx, pass, first_pass, out);
+  if (rc == 0 && out && out->changes < 0)
+    mipdebug_check_infeasible(ctx, before, "node preprocessing");
+  mipdebug_box_after(ctx, before, "node preprocessing");
+  return rc;
+}
+
+int checked_implied_int_bounds(MipBnbContext *ctx, int column, int *lower, int *upper) {
+  const MipDebugBox before = mipdebug_box_now(ctx);
+  const int r = ctx->debug->inner.implied_int_bounds(ctx, column, lower, upper);
+  const char *origin = "implied integer bounds";
+  if (r < 0) mipdebug_check_infeasible(ctx, before, origin);
+  if (r > 0 && before.local && debug_usable(ctx) &&
+      column < static_cast<int>(ctx->debug->x.size())) {
+    const double v = ctx->debug->x[column];
+    if ((r & 1) && v < *lower - scaled_tol(*lower))
+      report_at_node(ctx, origin, "implied lower bound of " + column_text(ctx->model, column),
+                     *lower - v);
+    if ((r & 2) && v > *upper + scaled_tol(*upper))
+      report_at_node(ctx, origin, "implied upper bound of " + column_text(ctx->model, column),
+                     v - *upper);
+  }
+  return r;
+}
+
+int checked_propagate_implications(MipBnbContext *ctx, int column, int *work, int node,
+                                   double *lower, double *upper) {
+  return checked(
+      ctx, "implications of a fixed binary",
+      [&] {
+        return ctx->debug->inner.propagate_implications(ctx, column, work, node, lower, upper);
+      },
+      -1);
+}
+
+int checked_propagate_node(MipBnbContext *ctx, int node, int *error) {
+  return checked(
+      ctx, "node propagation", [&] { return ctx->debug->inner.propagate_node(ctx, node, error); },
+      -1);
+}
+
+int checked_root_tighten_bounds(MipBnbContext *ctx, int *error) {
+  return checked(
+      ctx, "root tightening", [&] { return ctx->debug->inner.root_tighten_bounds(ctx, error); },
+      -1);
+}
+
+int checked_reduced_cost_fixing(MipBnbContext *ctx, double bound, const double *dj, int *error) {
+  return checked(
+      ctx, "reduced-cost fixing",
+      [&] { return ctx->debug->inner.reduced_cost_fixing(ctx, bound, dj, error); }, -1);
+}
+
+// Each slot that is set gets its wrapper; a missing slot stays missing (its callers skip it).
+void wrap_propagation_slots(MipBnbContext *ctx) {
+  NodePropagationSeam &seam = ctx->propagation;
+  ctx->debug->inner = seam;
+  if (seam.node_fixing) seam.node_fixing = checked_node_fixing;
+  if (seam.root_probing) seam.root_probing = checked_root_probing;
+  if (seam.node_preprocess) seam.node_preprocess = checked_node_preprocess;
+  if (seam.implied_int_bounds) seam.implied_int_bounds = checked_implied_int_bounds;
+  if (seam.propagate_implications) seam.propagate_implications = checked_propagate_implications;
+  if (seam.propagate_node) seam.propagate_node = checked_propagate_node;
+  if (seam.root_tighten_bounds) seam.root_tighten_bounds = checked_root_tighten_bounds;
+  if (seam.reduced_cost_fixing) seam.reduced_cost_fixing = checked_reduced_cost_fixing;
+}
+
+void set_node_holds(MipBnbContext *ctx, bool holds) {
+  const int node = ctx->tree.cur_node;
+  if (node < 0) return;
+  std::vector<signed char> &marks = ctx->debug->node_holds;
+  try {
+    if (static_cast<int>(marks.size()) <= node) marks.resize(static_cast<size_t>(node) + 1, -1);
+  } catch (const std::bad_alloc &) {
+    return;
+  }
+  marks[node] = holds ? 1 : 0;
+}
+
+// The first row of the working model the point breaks, as a text; empty when none. It names
+// what a pruned node's relaxation had against the point when no bound did.
+std::string broken_model_row(const MipBnbContext *ctx) {
+  const SolverModel *model = ctx->model;
+  const std::vector<double> &x = ctx->debug->x;
+  std::vector<double> activity(static_cast<size_t>(model->num_rows), 0.0);
+  for (int j = 0; j < static_cast<int>(x.size()) && j < model->num_cols; ++j)
+    for (int e = model->col_begin[j]; e < model->col_begin[j] + model->col_len[j]; ++e)
+      if (model->a_rows[e] < model->num_rows)
+        activity[model->a_rows[e]] += model->a_values[e] * x[j];
+  for (int i = 0; i < model->num_rows; ++i) {
+    const double r = model->rhs[i] - activity[i];
+    const char type = model->con_types ? model->con_types[i] : 'N';
+    const double v = type == 'E' ? std::fabs(r) : type == 'L' ? -r : type == 'G' ? r : 0;
+    if (v > scaled_tol(model->rhs[i]))
+      return "; row " + std::to_string(i) + " of the working model breaks it by " + number_text(v);
+  }
+  return "";
+}
+
+}  // namespace
+
+std::unique_ptr<MipDebugSolution> mipdebug_read_file(const char *path, SolverModel *model,
+                                                     int columns, std::string *why) {
+  std::unique_ptr<MipDebugSolution> debug(new (std::nothrow) MipDebugSolution());
+  if (!debug) {
+    *why = "out of memory";
+    return nullptr;
+  }
+  try {
+    if (model->num_sets > 0 || model->num_semicont > 0) {
+      *why = "the check does not cover sets and semicontinuous columns";
+      return nullptr;
+    }
+    if (columns != model->num_cols) {
+      *why = "the model has columns the file cannot name";
+      return nullptr;
+    }
+    if (!read_values(path, model, columns, &debug->x, why)) return nullptr;
+    double amount = 0;
+    const std::string broken = first_break(model, &debug->x, &amount);
+    if (!broken.empty()) {
+      *why = "the point breaks the " + broken + " by " + number_text(amount);
+      return nullptr;
+    }
+    int failures = 0;
+    debug->objective = nlpeval_objective(model, debug->x.data(), &failures);
+    if (failures) {
+      *why = "the objective cannot be evaluated at the point";
+      return nullptr;
+    }
+  } catch (const std::bad_alloc &) {
+    *why = "out of memory";
+    return nullptr;
+  }
+  debug->log_model = model;
+  debug->sense = sense_of(model);
+  return debug;
+}
+
+std::unique_ptr<MipDebugSolution> mipdebug_from_environment(SolverModel *model, int columns) {
+  const char *path = std::getenv(kDebugSolutionSetting);
+  if (!path || !*path) return nullptr;
+  std::string why;
+  std::unique_ptr<MipDebugSolution> debug = mipdebug_read_file(path, model, columns, &why);
+  if (!debug) {
+    model_forward_log_line(
+        model, ("\nDebug solution " + std::string(path) + " not used: " + why + "\n").c_str());
+    return nullptr;
+  }
+  const char *stop = std::getenv(kDebugStopSetting);
+  debug->stop_on_violation = stop && std::strcmp(stop, "1") == 0;
+  log_line(debug.get(), "\nDebug solution " + std::string(path) + " read: objective " +
+                            number_text(debug->objective) + "\n");
+  return debug;
+}
+
+namespace {
+
+// Carries the point into the reduced model through the presolve's records and checks it there.
+bool map_through_presolve(MipDebugSolution *debug, void *presolve_data, SolverModel *reduced) {
+  std::vector<double> mapped(static_cast<size_t>(reduced->num_cols), 0.0);
+  if (kMipPresolve.forward(presolve_data, debug->x.data(), mapped.data()) != 0) {
+    // Aggregated literals, for one, have no forward form: the presolved model is searched
+    // unchecked rather than against a guessed point.
+    log_line(debug,
+             "\nDebug solution: the presolve's records do not map the point; the check "
+             "is off for the presolved model\n");
+    return false;
+  }
+  double amount = 0;
+  const std::string broken = first_break(reduced, &mapped, &amount);
+  if (!broken.empty())
+    report(debug, "MIP presolve", "the presolved model's " + broken, amount, -1, -1);
+  int failures = 0;
+  const double objective = nlpeval_objective(reduced, mapped.data(), &failures);
+  if (!failures && std::fabs(objective - debug->objective) > scaled_tol(debug->objective))
+    report(debug, "MIP presolve",
+           "the presolved objective at the point (" + number_text(objective) +
+               ") differs from the model's (" + number_text(debug->objective) + ")",
+           std::fabs(objective - debug->objective), -1, -1);
+  debug->x.swap(mapped);
+  return true;
+}
+
+// After a presolve pass: the first live column whose bounds exclude the point's image.
+void check_presolve_pass(void *data, const MipPresolveContext *ctx, const char *tag) {
+  auto *debug = static_cast<MipDebugSolution *>(data);
+  const int n = ctx->stack->orig_ncols;
+  if (debug->has_violation || static_cast<int>(debug->x.size()) != n) return;
+  if (ctx->watch.use_cutoff &&
+      !(debug->sense * (ctx->watch.cutoff - debug->objective) > scaled_tol(debug->objective)))
+    return;
+  // Before the column map the columns keep their places: the image has the caller's columns.
+  PresolveStack so_far = *ctx->stack;
+  so_far.reduced_ncols = n;
+  std::vector<double> image;
+  try {
+    image.assign(static_cast<size_t>(n), 0.0);
+  } catch (const std::bad_alloc &) {
+    return;
+  }
+  if (mippre_map_point_forward(so_far, debug->x.data(), image.data(), nullptr) != 0) return;
+  ++debug->checks;
+  for (int j = 0; j < n; ++j) {
+    if (ctx->col_status[j] < 0) continue;
+    const double lo = ctx->lower[j], up = ctx->upper[j], v = image[j];
+    if (v < lo - scaled_tol(lo) || v > up + scaled_tol(up)) {
+      const std::string origin = std::string("MIP presolve pass ") + tag;
+      report(debug, origin.c_str(),
+             std::string(v < lo ? "lower" : "upper") + " bound of " + column_text(nullptr, j),
+             v < lo ? lo - v : v - up, -1, -1);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+bool mipdebug_check_presolve(MipDebugSolution *debug, MipPresolveOutcome outcome,
+                             void *presolve_data, SolverModel *model, SolverModel *reduced,
+                             bool has_cutoff, double cutoff) {
+  const int sense = sense_of(model);
+  if (has_cutoff && !(sense * (cutoff - debug->objective) > scaled_tol(debug->objective)))
+    return true;
+  try {
+    switch (outcome) {
+      case MipPresolveOutcome::kReduced:
+        return map_through_presolve(debug, presolve_data, reduced);
+      case MipPresolveOutcome::kCallersModel: {
+        double amount = 0;
+        std::vector<double> x = debug->x;
+        const std::string broken = first_break(model, &x, &amount);
+        if (!broken.empty())
+          report(debug, "MIP presolve", "the model's tightened " + broken, amount, -1, -1);
+        return true;
+      }
+      case MipPresolveOutcome::kInfeasible:
+        report(debug, "MIP presolve", "the model declared infeasible", 0, -1, -1);
+        return true;
+      default:
+        return true;
+    }
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+}
+
+MipPassWatch mipdebug_presolve_watch(MipDebugSolution *debug) {
+  MipPassWatch watch;
+  watch.after_pass = check_presolve_pass;
+  watch.data = debug;
+  return watch;
+}
+
+void mipdebug_check_settled_optimum(MipDebugSolution *debug, double settled_objective, int sense) {
+  const double worse = sense * (settled_objective - debug->objective);
+  if (worse > scaled_tol(debug->objective))
+    report(debug, "MIP presolve", "the settled optimum " + number_text(settled_objective), worse,
+           -1, -1);
+}
+
+void mipdebug_attach(MipBnbContext *ctx, MipDebugSolution *debug) {
+  if (!debug) return;
+  if (static_cast<int>(debug->x.size()) != ctx->lpdata.col_count) {
+    log_line(debug, "\nDebug solution: the searched model has other columns; the check is off\n");
+    return;
+  }
+  ctx->debug = debug;
+  debug->internal_obj = ctx->lpdata.obj_sign * debug->objective;
+  double amount = 0;
+  std::vector<double> x = debug->x;
+  const std::string broken = first_break(ctx->model, &x, &amount);
+  if (!broken.empty())
+    report(debug, "search set-up", "the working model's " + broken, amount, -1, -1);
+  wrap_propagation_slots(ctx);
+}
+
+MipDebugBox mipdebug_box_now(const MipBnbContext *ctx) {
+  if (!ctx->debug) return {};
+  double amount = 0;
+  bool upper = false;
+  return MipDebugBox{excluded_locally(ctx, &amount, &upper) < 0,
+                     excluded_globally(ctx, &amount, &upper) < 0};
+}
+
+void mipdebug_box_after(MipBnbContext *ctx, const MipDebugBox &before, const char *origin) {
+  if (!debug_usable(ctx) || !(before.local || before.global)) return;
+  ++ctx->debug->checks;
+  double amount = 0;
+  bool upper = false;
+  if (before.global) {
+    const int j = excluded_globally(ctx, &amount, &upper);
+    if (j >= 0) return report_at_node(ctx, origin, bound_text(ctx, j, upper, "global"), amount);
+  }
+  if (before.local) {
+    const int j = excluded_locally(ctx, &amount, &upper);
+    if (j >= 0) report_at_node(ctx, origin, bound_text(ctx, j, upper, "node's"), amount);
+  }
+}
+
+void mipdebug_check_infeasible(MipBnbContext *ctx, const MipDebugBox &before, const char *origin) {
+  if (!debug_usable(ctx) || !before.local) return;
+  report_at_node(ctx, origin, "the node declared infeasible while its box holds the point", 0);
+}
+
+void mipdebug_check_cut(MipBnbContext *ctx, int sense, double rhs, int nnz, const int *cols,
+                        const double *coefs, const char *tag) {
+  if (!debug_usable(ctx)) return;
+  if (!mipdebug_box_now(ctx).local) return;
+  ++ctx->debug->checks;
+  const std::vector<double> &x = ctx->debug->x;
+  double activity = 0, magnitude = std::fabs(rhs);
+  for (int k = 0; k < nnz; ++k) {
+    if (cols[k] < 0 || cols[k] >= static_cast<int>(x.size())) return;
+    const double term = coefs[k] * x[cols[k]];
+    activity += term;
+    magnitude = std::max(magnitude, std::fabs(term));
+  }
+  const double r = rhs - activity;
+  const double v = sense == 0 ? std::fabs(r) : (sense > 0 ? -r : r);
+  if (v > scaled_tol(magnitude))
+    report_at_node(ctx, tag && *tag ? tag : "cut without tag",
+                   "cut of " + std::to_string(nnz) + " entries", v);
+}
+
+void mipdebug_check_prune(MipBnbContext *ctx, const char *reason) {
+  if (!ctx->debug) return;
+  const bool holds = mipdebug_box_now(ctx).local;
+  set_node_holds(ctx, holds);
+  if (!holds || !debug_usable(ctx)) return;
+  ++ctx->debug->checks;
+  report_at_node(ctx, reason, "the node's box holds the point" + broken_model_row(ctx), 0);
+}
+
+void mipdebug_check_node_bound(MipBnbContext *ctx, double bound) {
+  if (!ctx->debug) return;
+  const bool holds = mipdebug_box_now(ctx).local;
+  set_node_holds(ctx, holds);
+  if (!holds || !debug_usable(ctx)) return;
+  ++ctx->debug->checks;
+  const double over = bound - ctx->debug->internal_obj;
+  if (over > scaled_tol(ctx->debug->internal_obj))
+    report_at_node(
+        ctx, "node relaxation",
+        "bound " + number_text(bound) + " above the point's objective" + broken_model_row(ctx),
+        over);
+}
+
+MipSubDebug::MipSubDebug(MipDebugSolution *parent, SolverModel *model, const char *origin)
+    : parent_(parent), origin_(origin) {
+  if (!parent || parent->has_violation || static_cast<int>(parent->x.size()) != model->num_cols)
+    return;
+  for (int j = 0; j < model->num_cols; ++j) {
+    const double v = parent->x[j];
+    if (v < model->lower[j] - scaled_tol(model->lower[j]) ||
+        v > model->upper[j] + scaled_tol(model->upper[j]))
+      return;
+  }
+  own_.reset(new (std::nothrow) MipDebugSolution());
+  if (!own_) return;
+  try {
+    own_->x = parent->x;
+  } catch (const std::bad_alloc &) {
+    own_.reset();
+    return;
+  }
+  own_->objective = parent->objective;
+  own_->sense = parent->sense;
+  own_->log_model = parent->log_model;
+  own_->stop_on_violation = parent->stop_on_violation;
+}
+
+MipSubDebug::~MipSubDebug() {
+  if (!own_ || !own_->has_violation) return;
+  const MipDebugViolation &v = own_->first;
+  // The sub-MIP wrote its line already; the search records it as its own.
+  parent_->has_violation = true;
+  parent_->first = v;
+  parent_->first.origin = std::string(origin_) + ": " + v.origin;
+}
+
+const MipDebugViolation *mipdebug_first_violation(const MipDebugSolution *debug) {
+  return debug && debug->has_violation ? &debug->first : nullptr;
+}
+
+bool mipdebug_stop_requested(const MipBnbContext *ctx) {
+  return ctx->debug && ctx->debug->has_violation && ctx->debug->stop_on_violation;
+}

@@ -1,0 +1,156 @@
+// The debug solution of an integer solve: a known feasible (ideally optimal) point of the
+// caller's model, named by the environment setting ZUNKA_MIP_DEBUG_SOLUTION, that every step of
+// the solve that removes points is checked against. A valid step never removes a point that is
+// still better than the cutoff, so the first step that does is a fault, and it is named where it
+// is made: a cut (with its separator's tag), a bound change of node fixing, probing, node
+// preprocessing, implied bounds, node propagation, root tightening or reduced-cost fixing, a
+// reduction of the MIP presolve, or a pruned node.
+//
+// A step is checked only while the point is still worth keeping: inside the box of the node the
+// step works on (a step inside a box that already excludes the point may remove it; a global
+// bound change must keep it whenever the global box holds it), and with an objective below the
+// cutoff by more than the search's tolerances (once an incumbent as good as the point exists,
+// the point may go). The first violation is written to the caller's log as one line naming its
+// origin, node, depth and amount, and recorded for mipdebug_first_violation; with the setting
+// ZUNKA_MIP_DEBUG_STOP=1 the search then stops with ZKERR_INTERNAL_ERROR.
+//
+// The file holds one line per column of the caller's model, "<column name> <value>" as
+// bench/zk_mipcheck writes it, or "<index> <column name> <value>"; blank lines and lines starting
+// with '#' are skipped, a trailing CR is dropped. A file that does not fit the model (an unknown
+// name, a missing column, a value that is no number, or a point that breaks the model's rows,
+// bounds or integrality) is reported once in the log and the check is off for that solve.
+//
+// Every hook tests ctx->debug first: without a debug solution a hook costs one null test.
+#ifndef MIP_DEBUG_SOLUTION_H
+#define MIP_DEBUG_SOLUTION_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mip/node_propagation_seam.h"
+#include "presolve/mip_presolve_context.h"
+
+struct MipBnbContext;
+struct SolverModel;
+enum class MipPresolveOutcome;
+
+// The environment settings the solve reads.
+constexpr const char *kDebugSolutionSetting = "ZUNKA_MIP_DEBUG_SOLUTION";
+constexpr const char *kDebugStopSetting = "ZUNKA_MIP_DEBUG_STOP";
+
+// The first step that removed the debug point.
+struct MipDebugViolation {
+  std::string origin;  // the component, separator tag or reduction that made the step
+  std::string what;    // what of the point it broke: a column's bound, the cut, the node
+  int node = -1;       // the current node of the search (pool index), -1 outside the tree
+  int depth = -1;
+  double amount = 0;  // by how much the step excludes the point
+};
+
+struct MipDebugSolution {
+  // The point over the columns of the model the search works on (the caller's columns until
+  // the presolve maps it), integer columns at whole values.
+  std::vector<double> x;
+  double objective = 0;     // c'x + constant of that model, in the model's own sense
+  double internal_obj = 0;  // the objective in the search's minimising sense (set on attach)
+  int sense = 1;            // the model's sense, +1 minimise
+  SolverModel *log_model = nullptr;  // the caller's model: its log routine gets the line
+  bool stop_on_violation = false;
+  bool has_violation = false;
+  MipDebugViolation first;
+  int checks = 0;  // steps checked against the point
+  // Per tree node (pool index): -1 not seen, 0 its box excludes the point, 1 it holds it.
+  std::vector<signed char> node_holds;
+  // The propagation slots the checking wrappers call (attach puts the wrappers in their place).
+  NodePropagationSeam inner;
+};
+
+// Reads the point of `path` for `model`, whose first `columns` columns the file must name
+// (columns appended after them, the rewriting of sets, are not the caller's). Returns null and
+// sets *why when the file cannot be read or does not fit the model.
+std::unique_ptr<MipDebugSolution> mipdebug_read_file(const char *path, SolverModel *model,
+                                                     int columns, std::string *why);
+
+// The debug solution the environment names for a solve of `model` (its first `columns`
+// columns), or null: none named, or one that does not fit (said once in the model's log).
+std::unique_ptr<MipDebugSolution> mipdebug_from_environment(SolverModel *model, int columns);
+
+// What the MIP presolve of `model` left, against the point, unless a point as good as it was
+// known to the presolve (`cutoff`, the model's sense, when `has_cutoff`): a reduced model must
+// hold the point's image, which the presolve's own records give (and the point becomes that
+// image); a model whose bounds were tightened in place the point itself; a model found
+// infeasible has none. Returns false when the check is to be off from here on: the records have
+// no image of the point (said in the log).
+bool mipdebug_check_presolve(MipDebugSolution *debug, MipPresolveOutcome outcome,
+                             void *presolve_data, SolverModel *model, SolverModel *reduced,
+                             bool has_cutoff, double cutoff);
+
+// The watch of the MIP presolve's passes: after each pass that reduced, the point (carried
+// through the records so far) must lie within the bounds the pass left on the columns still in
+// the model, unless the presolve's cutoff does not let the point beat it. A pass at which the
+// records have no image of the point is not checked; the check of the outcome says so.
+MipPassWatch mipdebug_presolve_watch(MipDebugSolution *debug);
+
+// The presolve settled the model at `settled_objective` (the model's sense `sense`, +1
+// minimise) without a search: an optimum worse than the point's objective is its violation.
+void mipdebug_check_settled_optimum(MipDebugSolution *debug, double settled_objective, int sense);
+
+// Hands the debug solution to a search set up on its model: the point is checked against the
+// set-up model's bounds and rows, its objective taken in the search's sense, and the checking
+// wrappers take the propagation slots. A null `debug` leaves the context alone.
+void mipdebug_attach(MipBnbContext *ctx, MipDebugSolution *debug);
+
+// Whether the point still lies in the current node's box (the working model's bounds and the
+// integer bounds of the search) and in the global box, taken before a step that changes
+// bounds; mipdebug_box_after names the step when it left a box that held the point.
+struct MipDebugBox {
+  bool local = false;
+  bool global = false;
+};
+MipDebugBox mipdebug_box_now(const MipBnbContext *ctx);
+void mipdebug_box_after(MipBnbContext *ctx, const MipDebugBox &before, const char *origin);
+
+// A step that proved the current node (or the whole problem) infeasible.
+void mipdebug_check_infeasible(MipBnbContext *ctx, const MipDebugBox &before, const char *origin);
+
+// A cut offered to the pool at the current node (or, for a subtree cut, at `node`): its row
+// sum coefs[k] x_cols[k] (sense 0 'E', < 0 'G', > 0 'L') rhs against the point.
+void mipdebug_check_cut(MipBnbContext *ctx, int sense, double rhs, int nnz, const int *cols,
+                        const double *coefs, const char *tag);
+
+// The current node is being pruned (`reason` says why); with the point in its box and its
+// objective below the cutoff the prune is wrong.
+void mipdebug_check_prune(MipBnbContext *ctx, const char *reason);
+
+// The current node's relaxation gave it `bound` (internal sense): with the point in its box and
+// below the cutoff, a bound above the point's objective means the relaxation lost the point.
+// Both this and the prune check record on the node whether its box holds the point.
+void mipdebug_check_node_bound(MipBnbContext *ctx, double bound);
+
+// The debug solution of a sub-MIP that searches a search's remaining problem on `model` (the
+// search's working model, in the box the sub-MIP is given), made from the search's `parent`;
+// null without one, once it found its violation, or when the box excludes the point. Its first
+// violation goes back to `parent` when the sub-MIP's record ends.
+class MipSubDebug {
+ public:
+  MipSubDebug(MipDebugSolution *parent, SolverModel *model, const char *origin);
+  ~MipSubDebug();
+  MipSubDebug(const MipSubDebug &) = delete;
+  MipSubDebug &operator=(const MipSubDebug &) = delete;
+  MipDebugSolution *get() const { return own_.get(); }
+  void reset() { own_.reset(); }
+
+ private:
+  MipDebugSolution *parent_;
+  const char *origin_;
+  std::unique_ptr<MipDebugSolution> own_;
+};
+
+// The recorded first violation, null while there is none.
+const MipDebugViolation *mipdebug_first_violation(const MipDebugSolution *debug);
+
+// True when the search is to stop: a violation was found and the stop setting is on.
+bool mipdebug_stop_requested(const MipBnbContext *ctx);
+
+#endif

@@ -1,0 +1,338 @@
+// The debug solution: a point read from its file by column name (and refused cleanly when the
+// file does not fit the model), the steps that cut it off named where they are made (a cut by
+// its separator's tag through the ordinary cut-adding path, a bound change by the propagation
+// slot that made it, at its node and depth), the steps that may remove it left alone (a box that
+// excludes it, an incumbent as good), and whole solves of public MIPLIB 3 files under their
+// optimal points with no step reported.
+#include "mip/debug_solution.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "mip/add_cut.h"
+#include "mip/bnb_context.h"
+#include "mip/node_changes.h"
+#include "model/solver_model.h"
+#include "tests/mip_aid/tiny_mip.h"
+#include "tests/support/mps_test_files.h"
+#include "tests/support/temp_folder.h"
+#include "zunka.h"
+
+namespace {
+
+// min -2 x0 - x1 - 4 y  s.t.  r0: x0 + x1 + 2 y <= 5,  r1: x0 - x1 <= 1,  x0, x1 integer in
+// [0, 3], y binary. With y = 1, x0 + x1 <= 3 and x0 <= x1 + 1 give (2, 1): -9; with y = 0 the
+// best is (3, 2): -8. The optimum (2, 1, 1) at -9 is the debug point.
+DenseLp small_mip() {
+  return DenseLp{
+      {{1, 1, 2}, {1, -1, 0}}, "LL", {5, 1}, {-2, -1, -4}, {0, 0, 0}, {3, 3, 1}, 1, "IIB"};
+}
+
+const std::vector<double> kOptimum = {2, 1, 1};
+constexpr double kOptimalObjective = -9;
+
+// Sets an environment setting for the time of a test.
+class ScopedSetting {
+ public:
+  ScopedSetting(const char *name, const std::string &value) : name_(name) {
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedSetting() { unsetenv(name_); }
+  ScopedSetting(const ScopedSetting &) = delete;
+  ScopedSetting &operator=(const ScopedSetting &) = delete;
+
+ private:
+  const char *name_;
+};
+
+struct DebugSolutionTest : ::testing::Test {
+  TinyMip mip;
+  MipDebugSolution debug;
+
+  void SetUp() override {
+    ASSERT_EQ(mip.build(small_mip()), 0);
+    debug = MipDebugSolution{};
+    debug.x = kOptimum;
+    debug.objective = kOptimalObjective;
+  }
+  void attach() {
+    mipdebug_attach(&mip.ctx, &debug);
+    ASSERT_EQ(mip.ctx.debug, &debug);
+    ASSERT_EQ(mipdebug_first_violation(&debug), nullptr) << debug.first.what;
+  }
+  // Moves the search to `node` at `depth` (0: the root, where no node is current).
+  void at_node(int depth, int node) {
+    mip.at_node(depth, node);
+    if (depth > 0) mip.ctx.tree.pool.nodes[node].depth = depth;
+  }
+  // Tightens the integer upper bound of column j the way the node changes do.
+  void tighten_upper(int j, int value) {
+    MipBnbContext *ctx = &mip.ctx;
+    const int p = ctx->ipdata.int_map[j];
+    BnbChangeRecord rec{static_cast<double>(ctx->ipdata.int_upper[p]), double(value), j, 0,
+                        kChangeIntUpper};
+    int infeasible = 0;
+    ASSERT_EQ(node_tighten_int_upper(&rec, ctx, 0, 0, &infeasible), 0);
+  }
+};
+
+TEST_F(DebugSolutionTest, CutsThatRemoveThePointAreNamedByTagNodeAndDepth) {
+  struct Case {
+    const char *name;
+    int depth, node;
+    double incumbent;     // the cutoff, internal sense
+    int narrowed_column;  // -1: none; else its upper bound goes to 0 first (box excludes point)
+    std::vector<int> cols;
+    std::vector<double> coefs;
+    double rhs;
+    const char *tag;
+    bool reported;
+    double amount;
+  };
+  const Case cases[] = {
+      {"valid cut at the root", 0, -1, 1e30, -1, {0, 1}, {1, 1}, 3, "GMRY", false, 0},
+      {"cut off at the root", 0, -1, 1e30, -1, {0, 1}, {1, 1}, 2, "GMRY", true, 1},
+      {"one-variable cut at the root", 0, -1, 1e30, -1, {0}, {1}, 1, "IBOU", true, 1},
+      {"cut off below the root", 2, 3, 1e30, -1, {0, 2}, {1, 2}, 3, "KCOVER", true, 1},
+      {"node box excludes the point", 2, 3, 1e30, 2, {0, 1}, {1, 1}, 2, "GMRY", false, 0},
+      {"incumbent as good as the point",
+       0,
+       -1,
+       kOptimalObjective,
+       -1,
+       {0, 1},
+       {1, 1},
+       2,
+       "GMRY",
+       false,
+       0},
+      {"incumbent worse than the point", 0, -1, -8, -1, {0, 1}, {1, 1}, 2, "FLOW", true, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    attach();
+    at_node(c.depth, c.node);
+    mip.ctx.incumbent.incumbent_obj = c.incumbent;
+    if (c.narrowed_column >= 0) tighten_upper(c.narrowed_column, 0);
+    int count = 0;
+    std::vector<double> residual = mip.residual_rhs();
+    divbandb_add_cut(&mip.ctx, 100, 1, 1e-10, c.rhs, static_cast<int>(c.cols.size()), c.cols.data(),
+                     c.coefs.data(), &count, 0, residual.data(), 0, c.tag);
+    const MipDebugViolation *v = mipdebug_first_violation(&debug);
+    ASSERT_EQ(v != nullptr, c.reported);
+    if (!v) continue;
+    EXPECT_EQ(v->origin, c.tag);
+    EXPECT_EQ(v->node, c.node);
+    EXPECT_EQ(v->depth, c.depth > 0 ? c.depth : -1);
+    EXPECT_NEAR(v->amount, c.amount, 1e-9);
+  }
+}
+
+// Stand-ins of the propagation slots: each makes the bound change a faulty component would, the
+// integer upper bound of x0 to 1 (the point has 2), or to 2 (the point stays).
+int g_new_upper = 1;
+int g_result = 1;
+
+int tighten_x0(MipBnbContext *ctx) {
+  const int p = ctx->ipdata.int_map[0];
+  BnbChangeRecord rec{static_cast<double>(ctx->ipdata.int_upper[p]), double(g_new_upper), 0, 0,
+                      kChangeIntUpper};
+  int infeasible = 0;
+  node_tighten_int_upper(&rec, ctx, 0, 0, &infeasible);
+  return g_result;
+}
+int fake_node_fixing(MipBnbContext *ctx, int, int *) {
+  return tighten_x0(ctx);
+}
+int fake_root_probing(MipBnbContext *ctx, int *) {
+  return tighten_x0(ctx);
+}
+int fake_preprocess(MipBnbContext *ctx, int, int, NodePreprocessOutcome *out) {
+  out->changes = tighten_x0(ctx);
+  return 0;
+}
+int fake_propagate_node(MipBnbContext *ctx, int, int *) {
+  return tighten_x0(ctx);
+}
+int fake_root_tighten(MipBnbContext *ctx, int *) {
+  return tighten_x0(ctx);
+}
+int fake_redcost(MipBnbContext *ctx, double, const double *, int *) {
+  return tighten_x0(ctx);
+}
+int fake_implied(MipBnbContext *, int, int *lower, int *upper) {
+  *lower = 0;
+  *upper = g_new_upper;
+  return g_result < 0 ? -1 : 2;
+}
+
+TEST_F(DebugSolutionTest, BoundChangesThatRemoveThePointAreNamedByTheirSlot) {
+  struct Case {
+    const char *origin;
+    int new_upper, result;
+    bool reported;
+  };
+  const Case cases[] = {
+      {"node fixing (tree)", 1, 1, true},      {"node fixing (tree)", 2, 1, false},
+      {"node fixing (tree)", 2, -1, true},     {"probing", 1, 1, true},
+      {"node preprocessing", 1, 1, true},      {"node propagation", 1, 1, true},
+      {"node propagation", 2, -1, true},       {"root tightening", 1, 1, true},
+      {"reduced-cost fixing", 1, 1, true},     {"reduced-cost fixing", 2, 1, false},
+      {"implied integer bounds", 1, 1, true},  {"implied integer bounds", 2, 1, false},
+      {"implied integer bounds", 2, -1, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.origin) + " to " + std::to_string(c.new_upper) + " returning " +
+                 std::to_string(c.result));
+    SetUp();
+    NodePropagationSeam &seam = mip.ctx.propagation;
+    seam.node_fixing = fake_node_fixing;
+    seam.root_probing = fake_root_probing;
+    seam.node_preprocess = fake_preprocess;
+    seam.propagate_node = fake_propagate_node;
+    seam.root_tighten_bounds = fake_root_tighten;
+    seam.reduced_cost_fixing = fake_redcost;
+    seam.implied_int_bounds = fake_implied;
+    attach();
+    at_node(3, 5);
+    g_new_upper = c.new_upper;
+    g_result = c.result;
+    int error = 0, lower = 0, upper = 0;
+    NodePreprocessOutcome out;
+    const std::string origin = c.origin;
+    if (origin == "node fixing (tree)") seam.node_fixing(&mip.ctx, 1, &error);
+    if (origin == "probing") seam.root_probing(&mip.ctx, &error);
+    if (origin == "node preprocessing") seam.node_preprocess(&mip.ctx, 0, 1, &out);
+    if (origin == "node propagation") seam.propagate_node(&mip.ctx, 5, &error);
+    if (origin == "root tightening") seam.root_tighten_bounds(&mip.ctx, &error);
+    if (origin == "reduced-cost fixing") seam.reduced_cost_fixing(&mip.ctx, 0, nullptr, &error);
+    if (origin == "implied integer bounds") seam.implied_int_bounds(&mip.ctx, 0, &lower, &upper);
+    const MipDebugViolation *v = mipdebug_first_violation(&debug);
+    ASSERT_EQ(v != nullptr, c.reported);
+    if (!v) continue;
+    EXPECT_EQ(v->origin, c.origin);
+    EXPECT_EQ(v->node, 5);
+    EXPECT_EQ(v->depth, 3);
+    if (c.result > 0) {
+      EXPECT_NE(v->what.find("upper bound of column 0"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(DebugSolutionTest, PrunedNodeHoldingThePointIsReported) {
+  attach();
+  at_node(2, 4);
+  mipdebug_check_node_bound(&mip.ctx, kOptimalObjective - 1);
+  EXPECT_EQ(mipdebug_first_violation(&debug), nullptr);
+  EXPECT_EQ(debug.node_holds.at(4), 1);
+  mipdebug_check_prune(&mip.ctx, "pruned node");
+  const MipDebugViolation *v = mipdebug_first_violation(&debug);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->origin, "pruned node");
+  EXPECT_EQ(v->node, 4);
+  EXPECT_EQ(v->depth, 2);
+}
+
+TEST_F(DebugSolutionTest, FileIsReadByColumnNameAndRefusedWhenItDoesNotFit) {
+  const zktest::TempFolder folder;
+  // The model has no names: its columns are C0, C1, C2 as the solution writer names them.
+  const std::string good = folder.write("good.sol", "# point\n\nC0 2\r\n1 C1 1\nC2   1.0\n");
+  std::string why;
+  const auto read = mipdebug_read_file(good.c_str(), mip.model, 3, &why);
+  ASSERT_NE(read, nullptr) << why;
+  EXPECT_EQ(read->x, kOptimum);
+  EXPECT_EQ(read->objective, kOptimalObjective);
+
+  const struct {
+    const char *content, *why;
+  } bad[] = {
+      {"C0 2\nC1 1\nC7 1\n", "no column named C7"},
+      {"C0 2\nC1 1\n", "no value for column 2"},
+      {"C0 2\nC1 one\nC2 1\n", "no number: one"},
+      {"C0 2 1 1\n", "expected a column name and a value"},
+      {"C0 3\nC1 2\nC2 1\n", "row 0"},
+      {"C0 1.5\nC1 1\nC2 1\n", "integrality of column 0"},
+      {"C0 4\nC1 3\nC2 0\n", "upper bound of column 0"},
+  };
+  for (const auto &c : bad) {
+    SCOPED_TRACE(c.content);
+    const std::string path = folder.write("bad.sol", c.content);
+    EXPECT_EQ(mipdebug_read_file(path.c_str(), mip.model, 3, &why), nullptr);
+    EXPECT_NE(why.find(c.why), std::string::npos) << why;
+  }
+  EXPECT_EQ(mipdebug_read_file(folder.file("none.sol").c_str(), mip.model, 3, &why), nullptr);
+  EXPECT_NE(why.find("cannot open"), std::string::npos) << why;
+
+  // Through the environment: the refusal is one line of the log, and the solve goes on unchecked.
+  std::string log;
+  ZKsetModelLogfunc(mip.model, mpstest::append_log_line, &log);
+  const ScopedSetting setting(kDebugSolutionSetting, folder.write("bad.sol", "C0 2\n"));
+  EXPECT_EQ(mipdebug_from_environment(mip.model, 3), nullptr);
+  EXPECT_NE(log.find("not used: no value for column 1"), std::string::npos) << log;
+  ZKsetModelLogfunc(mip.model, nullptr, nullptr);
+}
+
+// The published optimum of a public file as a debug solution file: "<name> <value>" lines from
+// the fixture's index lines (columns at 0 are left out there).
+std::string debug_file_of_optimum(SolverModel *model, const std::string &name, double *objective) {
+  std::istringstream in(mpstest::fixture_text("miplib3_optima/" + name + ".txt"));
+  std::string word;
+  in >> word >> *objective;
+  int n = 0;
+  ZKgetInfo(model, ZK_IINFO_NUM_VARS, &n);
+  std::vector<double> x(static_cast<size_t>(n), 0.0);
+  int j = 0;
+  double v = 0;
+  while (in >> j >> v) x.at(static_cast<size_t>(j)) = v;
+  std::string text;
+  char column[256];
+  for (int k = 0; k < n; ++k) {
+    EXPECT_EQ(ZKgetVariableNamej(model, k, column), 0);
+    std::ostringstream line;
+    line.precision(17);
+    line << column << ' ' << x[k] << '\n';
+    text += line.str();
+  }
+  return text;
+}
+
+TEST(DebugSolutionPublicFiles, OptimalPointsSurviveTheDefaultSolve) {
+  for (const char *name : {"p0033", "flugpl", "egout", "stein27", "enigma", "lseu", "mod008"}) {
+    SCOPED_TRACE(name);
+    const zktest::TempFolder folder;
+    int error = 0;
+    SolverEnv *env = ZKcreateEnv(&error, nullptr);
+    ASSERT_NE(env, nullptr);
+    SolverModel *model = ZKcreateModel(env, &error);
+    const std::string mps =
+        folder.write(std::string(name) + ".mps",
+                     mpstest::fixture_text(std::string("miplib3/") + name + ".mps.gz"));
+    ASSERT_EQ(ZKreadMPSFile(model, mps.c_str(), 1), 0);
+    double objective = 0;
+    const std::string point =
+        folder.write("optimum.sol", debug_file_of_optimum(model, name, &objective));
+    std::string log;
+    ZKsetModelLogfunc(model, mpstest::append_log_line, &log);
+    int status = 0, rc = 0;
+    {
+      const ScopedSetting file(kDebugSolutionSetting, point);
+      const ScopedSetting stop(kDebugStopSetting, "1");
+      rc = ZKsolveMIP(model, &status);
+    }
+    EXPECT_EQ(rc, 0);
+    EXPECT_NE(log.find("Debug solution " + point + " read"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Debug solution removed"), std::string::npos) << log;
+    double found = 0;
+    ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &found);
+    EXPECT_NEAR(found, objective, 1e-6 * std::max(1.0, std::fabs(objective)));
+    ZKdeleteEnv(&env);
+  }
+}
+
+}  // namespace
