@@ -42,6 +42,9 @@ constexpr int kMipLevelNoRepeatLimits = 0x400;  // lifts the stall limit of the 
 
 // Rounds in a row that leave the row and column counts unchanged before the loop gives up.
 constexpr int kMipStallRounds = 20;
+// Cycles of a round's secondary loop in a row that remove nothing, only move bounds, before the
+// round goes on to its main stages; the level does not lift it.
+constexpr int kMipBoundCycleLimit = 100;
 
 // Results of mippre_log_pass and of the loop besides the pass results.
 constexpr int kPassStopped = 4;    // the progress callback asked to stop

@@ -33,15 +33,20 @@ DivisorTolerances tolerances_of(const MipPresolveContext *ctx) {
           std::min(1e-8, tol.feas_tol)};
 }
 
+// Whether the right-hand side of row i is a multiple of g, or too large to tell.
+bool rhs_is_multiple(const MipPresolveContext *ctx, int i, int g, const DivisorTolerances &tol) {
+  const double q = ctx->rhs[i] / g;
+  const double r = std::trunc(q + (q < 0 ? -tol.itol : tol.itol));
+  return !(std::fabs(q) < kLargeRhs) || std::fabs(r - q) <= std::max(1.0, std::fabs(r)) * tol.e5;
+}
+
 // Rounds the right-hand side of row i, of divisor g, inward to a multiple of g. 0 when it is one
 // already, 1 when it was moved, -1 when the row is an equation that no multiple meets.
 int round_rhs(MipPresolveContext *ctx, int i, int g, const DivisorTolerances &tol) {
   BbLpData *lp = ctx->lp;
-  const double b = ctx->rhs[i], q = b / g;
-  const double r = std::trunc(q + (q < 0 ? -tol.itol : tol.itol));
-  if (!(std::fabs(q) < kLargeRhs) || std::fabs(r - q) <= std::max(1.0, std::fabs(r)) * tol.e5)
-    return 0;
+  if (rhs_is_multiple(ctx, i, g, tol)) return 0;
   if (lp->row_sense[i] == kSenseEqual) return -1;
+  const double b = ctx->rhs[i], q = b / g;
   const double moved = (lp->row_sense[i] == kSenseGreater ? std::ceil(q) : std::floor(q)) * g;
   const double delta = moved - b;
   ctx->rhs[i] = moved;
@@ -205,4 +210,20 @@ int mippre_row_divisor_pass(MipPresolveContext *ctx, PresolveStack *stack,
     if (r > 0) changed = 1;
   }
   return changed;
+}
+
+int mippre_integral_equation_check(MipPresolveContext *ctx) {
+  const BbLpData *lp = ctx->lp;
+  const DivisorTolerances tol = tolerances_of(ctx);
+  for (int i = 0; i < lp->row_count; ++i) {
+    if (lp->row_sense[i] != kSenseEqual || mippresl_row_deleted(lp, i) ||
+        mippresl_row_excluded(lp, i))
+      continue;
+    int g = 1, continuous = 0;
+    double rg = 0;
+    const int verdict = mippresl_row_gcd(lp, ctx->ip, ctx->col_status, &g, &rg, i, tol.zero_tol,
+                                         tol.itol, &continuous, nullptr);
+    if (verdict == 1 && !rhs_is_multiple(ctx, i, g, tol)) return -1 - i;
+  }
+  return 0;
 }

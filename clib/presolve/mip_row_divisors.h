@@ -39,4 +39,9 @@ int mippre_row_divisor_pass(MipPresolveContext *ctx, PresolveStack *stack,
                             PresolveCounters *counters, int32_t *divisors, int integral_only,
                             int rescale);
 
+// The equations' part of the pass alone, which changes nothing and runs whatever the level: -1 - i
+// when row i is an equation of integer columns with whole coefficients whose right-hand side is
+// no multiple of their common divisor (2x + 4y = 1), so that no integer point meets it; else 0.
+int mippre_integral_equation_check(MipPresolveContext *ctx);
+
 #endif

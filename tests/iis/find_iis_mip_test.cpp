@@ -108,6 +108,15 @@ IntegerLp row_and_bound_mip() {
   return {{1, 0.0, {1, 1}, {1, 4}, "GL", {0, 1, 2}, {0, 1}, {3, 1}, {0, 0}, {0.9, kInf}}, "IC"};
 }
 
+// 2x + 4y = 1 has no integer point whatever the bounds (2x + 4y is even); x + y <= 10 has nothing
+// to do with it. Without bounds the equation's columns can push each other's bounds a step at a
+// time for ever, so the set is found only when the equation is proved infeasible at once.
+IntegerLp parity_mip() {
+  return {
+      {1, 0.0, {1, 1}, {1, 10}, "EL", {0, 2, 4}, {0, 1, 0, 1}, {2, 1, 4, 1}, {0, 0}, {kInf, kInf}},
+      "II"};
+}
+
 struct IntegerIisCases : IntegerIisFixture {};
 
 TEST_F(IntegerIisCases, AnInfeasibleMipGivesAnIrreducibleSet) {
@@ -123,6 +132,8 @@ TEST_F(IntegerIisCases, AnInfeasibleMipGivesAnIrreducibleSet) {
       {"rows, bounds analysed", half_integer_mip(), 3, {0, 1}, {}},
       {"row and bound", row_and_bound_mip(), 3, {0}, {0}},
       {"row and bound, sufficiency", row_and_bound_mip(), 15, {0}, {0}},
+      {"parity equation", parity_mip(), 1, {0}, {}},
+      {"parity equation, bounds analysed", parity_mip(), 3, {0}, {}},
   };
   for (const Case &c : cases) {
     fresh();

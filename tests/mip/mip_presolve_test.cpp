@@ -624,6 +624,32 @@ TEST_F(MipPresolve, AnEmptyColumnDrivenToInfinityLeavesTheVerdictToTheWholeModel
   EXPECT_EQ(solve_status, 3);
 }
 
+// Bound passes that feed each other end. Over integers x, y >= 0 the rows x - y >= 1 and
+// y - x >= 1 raise both lower bounds by one a pass for ever; 2x + 4y = 1 with x free and y >= 0
+// lowers x and raises y a step a pass, though no integer point meets it, which is seen at once.
+TEST_F(MipPresolve, BoundPassesThatFeedEachOtherEnd) {
+  struct Case {
+    const char *what;
+    DenseLp lp;
+  } cases[] = {
+      {"lower bounds raising each other",
+       {{{1, -1}, {-1, 1}}, "GG", {1, 1}, {1, 1}, {0, 0}, {kInf, kInf}, 1, "II"}},
+      {"equation of no integer point",
+       {{{2, 4}}, "E", {1}, {1, 1}, {-kInf, 0}, {kInf, kInf}, 1, "II"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    load_dense_lp(model, c.lp);
+    int status = -9;
+    ASSERT_EQ(presolve(1022, &status), 0);
+    EXPECT_EQ(status, kMipPresolveInfeasible);
+    int solve_status = 0;
+    ASSERT_EQ(ZKsolveMIP(model, &solve_status), 0);
+    EXPECT_EQ(solve_status, 3);
+  }
+}
+
 // A reduction whose allocation failed may be half made: the presolve ends with out of memory and
 // leaves no record to replay.
 TEST_F(MipPresolve, AFailedAllocationEndsThePresolveWithoutRecords) {
