@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kNoMemory = ZKERR_OUT_OF_MEMORY;
 constexpr int kInternal = ZKERR_INTERNAL_ERROR;
-constexpr double kIntRangeTop = 2147483646.0;  // beyond it a value counts as integral
+constexpr double kIntRangeTop = 2147483646.0;  // beyond it an integer bound counts as infinite
 
 // The double v as an int, saturated at the int range (bounds beyond it are not representable).
 int saturate(double v) {
@@ -27,8 +27,12 @@ double truncate_with_eps(double v, double eps) {
   return std::trunc(v < 0 ? v - eps : v + eps);
 }
 
+// The distance of d to the nearest integer. A value beyond the int range is measured as any other
+// (a double of magnitude 2^52 or more is always whole): counted integral there, a point of the
+// relaxation beyond that range would be taken for a solution the candidate check then refuses,
+// and the search would end as if there were none.
 double raw_distance(double d) {
-  if (std::fabs(d) > kIntRangeTop) return 0;
+  if (!std::isfinite(d)) return 0;
   const double e = std::fabs(d - std::trunc(d));
   return e > 0.5 ? 1 - e : e;
 }

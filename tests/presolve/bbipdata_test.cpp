@@ -139,7 +139,8 @@ TEST_F(BbIpDataTest, IntegralityOfAPoint) {
       {3 + 1e-11, 4, 0, 1, 0, 0},         // within both tolerances
       {3 + 1e-11, 4, 1, 0, 1, 1},         // a strict column: 1e-11 > 1e-12
       {11, 3.5, 0, 0, 2, 1},              // 11 is out of bounds, not fractional
-      {1e-10, 2147483647.5, 0, 0, 1, 0},  // beyond the int range integral, yet out of bounds
+      {1e-10, 2147483647.5, 0, 0, 1, 1},  // beyond the int range fractional, and out of bounds
+      {1e-10, 1e10 + 0.25, 0, 0, 1, 1},   // a fraction is measured at any magnitude
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.x0);

@@ -1,0 +1,84 @@
+// The integer solve's verdicts are claims about the model and must hold under every setting: an
+// optimum of integer columns whose values lie beyond the int range.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/presolve/lp_model.h"
+#include "tests/support/model_fixture.h"
+#include "zunka.h"
+
+namespace {
+
+constexpr int kOptimal = 1;
+
+struct Setting {
+  const char *name;
+  std::vector<std::pair<int, int>> params;
+};
+
+const std::vector<Setting> kSettings = {
+    {"default", {}},
+    {"presolve off", {{ZK_IPARAM_MIP_PRELEVEL, 0}}},
+    {"cuts off", {{ZK_IPARAM_MIP_CUTLEVEL_TOP, 0}, {ZK_IPARAM_MIP_CUTLEVEL_TREE, 0}}},
+    {"heuristics off", {{ZK_IPARAM_MIP_HEULEVEL, 0}}},
+};
+
+struct MipVerdictTest : ModelFixture {
+  // Loads `lp` into a new model, applies `setting` and solves; returns the status.
+  int solve(const DenseLp &lp, const Setting &setting) {
+    fresh();
+    load_dense_lp(model, lp);
+    for (const auto &[id, value] : setting.params)
+      EXPECT_EQ(ZKsetModelIntParameter(model, id, value), 0);
+    int status = -1;
+    EXPECT_EQ(ZKsolveMIP(model, &status), 0);
+    return status;
+  }
+  // The largest violation of the rows of `lp` and of integrality at the solve's point.
+  double violation(const DenseLp &lp) {
+    std::vector<double> x(lp.costs.size());
+    EXPECT_EQ(ZKgetMIPPrimalSolution(model, x.data()), 0);
+    double worst = 0;
+    for (size_t j = 0; j < x.size(); ++j) {
+      worst = std::max(
+          {worst, std::fabs(x[j] - std::round(x[j])), lp.lower[j] - x[j], x[j] - lp.upper[j]});
+    }
+    for (size_t i = 0; i < lp.a.size(); ++i) {
+      double activity = 0;
+      for (size_t j = 0; j < x.size(); ++j) activity += lp.a[i][j] * x[j];
+      const double scale = std::max(1.0, std::fabs(lp.rhs[i]));
+      const double over = (activity - lp.rhs[i]) / scale;
+      if (lp.types[i] != 'G') worst = std::max(worst, over);
+      if (lp.types[i] != 'L') worst = std::max(worst, -over);
+    }
+    return worst;
+  }
+};
+
+//   min -x - y  s.t.  3x + 3y <= 3U,  x - y >= 0.5,  x, y integer in [0, U]
+// The relaxation's optimum (U/2 + 1/4, U/2 - 1/4) lies beyond the int range from U = 1e10 on;
+// the optimum is -U, at (U, 0) among others.
+DenseLp huge_bounds_model(double u) {
+  return DenseLp{{{3, 3}, {1, -1}}, "LG", {3 * u, 0.5}, {-1, -1}, {0, 0}, {u, u}, 1, "II"};
+}
+
+TEST_F(MipVerdictTest, IntegerColumnsBeyondTheIntRangeKeepTheirOptimum) {
+  for (double u : {1e9, 3e9, 1e10, 1e12}) {
+    for (const Setting &setting : kSettings) {
+      SCOPED_TRACE(std::to_string(u) + ", " + setting.name);
+      const DenseLp lp = huge_bounds_model(u);
+      ASSERT_EQ(solve(lp, setting), kOptimal);
+      double objective = 0;
+      ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+      // Optimal within the default relative gap of the search.
+      EXPECT_NEAR(objective, -u, 1e-6 * u);
+      EXPECT_LE(violation(lp), 1e-9);
+    }
+  }
+}
+
+}  // namespace
