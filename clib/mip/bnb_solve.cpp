@@ -33,6 +33,7 @@
 #include "mip/tree_search.h"
 #include "mip/tree_search_support.h"
 #include "mip/tree_setup.h"
+#include "mip/unbounded_relaxation.h"
 #include "model/cut_pool.h"
 #include "model/log_callbacks.h"
 #include "model/solution_records.h"
@@ -565,6 +566,7 @@ int bandb_solve(MipBnbContext *ctx, int tree_flag) {
   ctx->model->lp_params->cut_rows_flag = cut_rows_flag;
   node_flush_int_bounds(ctx);
   bandb_restore_model(ctx);
+  if (rc == 0 && k > 0 && ctx->outcome.mip_status == 1) rc = bandb_settle_unbounded_relaxation(ctx);
   MipSolution *mip = solution(ctx);
   mip->active_nodes = ctx->tree.open_count;
   mip->lp_count = ctx->stats.lp_count;

@@ -1,5 +1,7 @@
 // The integer solve's verdicts are claims about the model and must hold under every setting: an
-// optimum of integer columns whose values lie beyond the int range.
+// optimum of integer columns whose values lie beyond the int range, and an unbounded relaxation,
+// which makes the model unbounded only when it has an integer point and infeasible when it has
+// none.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,7 +15,8 @@
 
 namespace {
 
-constexpr int kOptimal = 1;
+constexpr int kOptimal = 1, kInfeasible = 3, kUnbounded = 4;
+constexpr double kInf = 1e30;
 
 struct Setting {
   const char *name;
@@ -77,6 +80,43 @@ TEST_F(MipVerdictTest, IntegerColumnsBeyondTheIntRangeKeepTheirOptimum) {
       // Optimal within the default relative gap of the search.
       EXPECT_NEAR(objective, -u, 1e-6 * u);
       EXPECT_LE(violation(lp), 1e-9);
+    }
+  }
+}
+
+// Models whose relaxation is unbounded, with the verdict their integer points give.
+struct RayCase {
+  const char *name;
+  DenseLp lp;
+  int status;
+};
+
+std::vector<RayCase> ray_cases() {
+  return {
+      // min -z, 2x + 4y = b, x in [-4, 1], y in [-2, 7], z >= 0 in no row; all integer. The
+      // relaxation runs along z; 2x + 4y is even, so b = 1 has no integer point and b = 2 has.
+      {"odd equation beside a free column",
+       {{{2, 4, 0}}, "E", {1}, {0, 0, -1}, {-4, -2, 0}, {1, 7, kInf}, 1, "III"},
+       kInfeasible},
+      {"even equation beside a free column",
+       {{{2, 4, 0}}, "E", {2}, {0, 0, -1}, {-4, -2, 0}, {1, 7, kInf}, 1, "III"},
+       kUnbounded},
+      // max x + y, x - y = b, x, y >= 0 integer: the ray (1, 1) runs inside the row; an integer
+      // x - y is never 0.5 and is 1 at (1, 0).
+      {"fractional difference along the ray",
+       {{{1, -1}}, "E", {0.5}, {1, 1}, {0, 0}, {kInf, kInf}, -1, "II"},
+       kInfeasible},
+      {"whole difference along the ray",
+       {{{1, -1}}, "E", {1}, {1, 1}, {0, 0}, {kInf, kInf}, -1, "II"},
+       kUnbounded},
+  };
+}
+
+TEST_F(MipVerdictTest, UnboundedRelaxationIsSettledByTheIntegerPoints) {
+  for (const RayCase &c : ray_cases()) {
+    for (const Setting &setting : kSettings) {
+      SCOPED_TRACE(std::string(c.name) + ", " + setting.name);
+      EXPECT_EQ(solve(c.lp, setting), c.status);
     }
   }
 }

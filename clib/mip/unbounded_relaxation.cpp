@@ -1,0 +1,91 @@
+// The verdict of a search whose relaxation is unbounded (see the header).
+#include "mip/unbounded_relaxation.h"
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+#include "core/error_path.h"
+#include "mip/bnb_context.h"
+#include "mip/root_bookkeeping.h"
+#include "mip/submip_solve.h"
+#include "mip/submip_support.h"
+#include "model/modify.h"
+#include "model/solver_model.h"
+
+namespace {
+
+constexpr int kStatusInfeasible = 3;
+constexpr int kStatusUnbounded = 4;
+
+// The working model's objective set to zero for a while, given back on every exit.
+class ZeroObjectiveScope {
+ public:
+  explicit ZeroObjectiveScope(SolverModel *model)
+      : model_(model), cols_(static_cast<size_t>(model->num_cols)), costs_(cols_.size(), 0.0) {
+    std::iota(cols_.begin(), cols_.end(), 0);
+    if (model->obj_coef)
+      std::copy(model->obj_coef, model->obj_coef + costs_.size(), costs_.begin());
+    const std::vector<double> zeros(cols_.size(), 0.0);
+    error_ = modify_objective(model, count(), cols_.data(), zeros.data());
+  }
+  ~ZeroObjectiveScope() { modify_objective(model_, count(), cols_.data(), costs_.data()); }
+  ZeroObjectiveScope(const ZeroObjectiveScope &) = delete;
+  ZeroObjectiveScope &operator=(const ZeroObjectiveScope &) = delete;
+  int error() const { return error_; }
+
+ private:
+  int count() const { return static_cast<int>(cols_.size()); }
+  SolverModel *model_;
+  std::vector<int> cols_;
+  std::vector<double> costs_;
+  int error_ = 0;
+};
+
+bool nested_too_deep(const MipBnbContext *ctx) {
+  return ctx->model->mip_solution->submip_depth > kSubMipNestingLimit;
+}
+
+// The sub-MIP for any integer point: quiet, within the search's time left, under the search's
+// presolve level, without the user's cutoff (which bounds the model's own objective) and without
+// the MIP callback (its points are not solutions of the model's objective). Returns its code
+// and leaves its status in the model's MipSolution.
+int search_integer_point(MipBnbContext *ctx) {
+  SolverModel *model = ctx->model;
+  const MipParamsScope params(model);
+  model->mip_params->mip_usecutoffobj = 0;
+  const ZeroObjectiveScope objective(model);
+  ZK_CALL(objective.error());
+  SubMipSettings s;
+  s.time_limit = s.time_limit_copy = submip_time_left(ctx);
+  s.presolve_level = params.kept().mip_prelevel;
+  SubMipReport report;
+  return submip_solve_counted(ctx, &s, &report);
+}
+
+}  // namespace
+
+int bandb_settle_unbounded_relaxation(MipBnbContext *ctx) {
+  MipSolution *mip = ctx->model->mip_solution;
+  const double objective = mip->obj, bound = mip->best_bound;
+  const bool too_deep = nested_too_deep(ctx);
+  const int code = too_deep ? 0 : search_integer_point(ctx);
+  const int status = too_deep ? kSubMipStatusUnknown : mip->status;
+  mip->obj = objective;
+  mip->best_bound = bound;
+  if (code == 0 && submip_holds_solution(status)) {
+    mip->status = kStatusUnbounded;
+    return 0;
+  }
+  if (code == 0 && status == kSubMipStatusInfeasible) {
+    ctx->outcome.mip_status = 2;
+    ctx->outcome.end_reason = kEndFinished;
+    mip->status = kStatusInfeasible;
+    return 0;
+  }
+  ctx->outcome.mip_status = 0;
+  const int reason = submip_end_reason_of(code);
+  ctx->outcome.end_reason = reason > 0 ? reason : kEndUnfinished;
+  mip->status = kStatusInfeasibleOrUnbounded;
+  return code;
+}
