@@ -54,11 +54,54 @@ def read_fixture(name):
     return float(words[1]), values
 
 
-def debug_file(columns, values, path):
-    """The point as the solve reads it: "<index> <name> <value>" per column."""
+def range_rows(mps):
+    """The rows of the file that have a range, in row order, with their sense and range."""
+    senses, ranges, section = [], {}, None
+    with open(mps) as f:
+        for line in f:
+            if not line.strip() or line.startswith("*"):
+                continue
+            if not line[0].isspace():
+                section = line.split()[0]
+                continue
+            w = line.split()
+            if section == "ROWS" and w[0] != "N":
+                senses.append((w[1], w[0]))
+            elif section == "RANGES":
+                pairs = w[1:] if len(w) % 2 == 1 else w
+                for k in range(0, len(pairs) - 1, 2):
+                    ranges[pairs[k]] = float(pairs[k + 1])
+    return [(row, sense, ranges[row]) for row, sense in senses if row in ranges]
+
+
+def slack_values(model, mps, values):
+    """The values of the slack columns the library's reader appends for range rows (one per
+    row, named slk00000, ... in row order): an 'L' row, or an 'E' row of range at most 0, reads
+    activity + slack = upper end; a 'G' row, or an 'E' row of positive range, activity - slack =
+    lower end."""
+    order = model["order"]
+    row_lo, row_hi = model["rows"]
+    activity = {}
+    for j, name in enumerate(order):
+        for row, a in model["entries"][name].items():
+            activity[row] = activity.get(row, 0.0) + a * values.get(j, 0.0)
+    slacks = []
+    for row, sense, r in range_rows(mps):
+        plus = sense == "L" or (sense == "E" and r <= 0)
+        act = activity.get(row, 0.0)
+        slacks.append(row_hi[row] - act if plus else act - row_lo[row])
+    return slacks
+
+
+def debug_file(mps, values, path):
+    """The point as the solve reads it: "<index> <name> <value>" per column of the model."""
+    model = read_mps(mps)
+    columns = model["order"]
     with open(path, "w") as f:
         for j, name in enumerate(columns):
             f.write("%d %s %.17g\n" % (j, name, values.get(j, 0.0)))
+        for k, v in enumerate(slack_values(model, mps, values)):
+            f.write("%d slk%05d %.17g\n" % (len(columns) + k, k, v))
 
 
 def run_one(program, mps, point, setting, seconds):
@@ -89,7 +132,7 @@ def run(options):
             print("%-10s skipped: no point or no file" % name, flush=True)
             continue
         point = os.path.join(folder, name + ".sol")
-        debug_file(mps_columns(mps), fixture[1], point)
+        debug_file(mps, fixture[1], point)
         work += [(name, mps, point, s) for s in settings]
     lock = threading.Lock()
     found = [0]
@@ -112,11 +155,6 @@ def run(options):
     for t in threads:
         t.join()
     print("%d runs removed their debug point" % found[0])
-
-
-def mps_columns(mps):
-    """The column names of the file in the order of its COLUMNS section."""
-    return read_mps(mps)["order"]
 
 
 def points(mps, solution):

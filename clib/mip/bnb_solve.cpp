@@ -10,6 +10,7 @@
 #include "mip/bigm_pump.h"
 #include "mip/block_structure.h"
 #include "mip/bnb_context.h"
+#include "mip/debug_solution.h"
 #include "mip/enumeration_search.h"
 #include "mip/few_row_solver.h"
 #include "mip/gap_test.h"
@@ -560,6 +561,8 @@ int bandb_solve(MipBnbContext *ctx, int tree_flag) {
     rc = limit_within_tolerance(ctx, rc);
     if (rc == 0 && settle_outcome(ctx, k)) close_bound(ctx, k);
   }
+  // A step removed the debug point: with the stop setting the search fails loudly.
+  if (rc == 0 && mipdebug_stop_requested(ctx)) rc = ZKERR_INTERNAL_ERROR;
   const PackedTimeStamp now = tstamp_now();
   ctx->stats.total_time = tstamp_diff(&now, &ctx->stats.start_time);
   if (ctx->model->cut_pool) divbandb_free_cutpool(ctx);

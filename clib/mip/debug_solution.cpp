@@ -141,6 +141,47 @@ bool read_values(const char *path, SolverModel *model, int columns, std::vector<
 
 // ---- A point on a model ----
 
+// How far a row is from holding, given its residual (right-hand side minus activity); a free
+// row never counts.
+double sense_violation(const SolverModel *model, int i, double residual) {
+  switch (model->con_types ? model->con_types[i] : 'N') {
+    case 'E':
+      return std::fabs(residual);
+    case 'L':
+      return -residual;
+    case 'G':
+      return residual;
+    default:
+      return 0;
+  }
+}
+
+std::string row_text(const SolverModel *model, int i) {
+  const char *name = row_name(model, i);
+  return "row " + std::to_string(i) + (*name ? std::string(" (") + name + ")" : "");
+}
+
+// The linear activity of each row at x over its first `columns` columns, and the largest term
+// |a_ij x_j|: a row is held to a tolerance relative to the size of its terms, so that a row the
+// presolve scaled up is held as tightly as it was before.
+struct LinearRows {
+  std::vector<double> activity, magnitude;
+};
+
+LinearRows linear_rows(const SolverModel *model, const std::vector<double> &x, int columns) {
+  LinearRows rows{std::vector<double>(static_cast<size_t>(model->num_rows), 0.0),
+                  std::vector<double>(static_cast<size_t>(model->num_rows), 0.0)};
+  for (int j = 0; j < columns && j < model->num_cols; ++j)
+    for (int e = model->col_begin[j]; e < model->col_begin[j] + model->col_len[j]; ++e) {
+      const int i = model->a_rows[e];
+      if (i >= model->num_rows) continue;
+      const double term = model->a_values[e] * x[j];
+      rows.activity[i] += term;
+      rows.magnitude[i] = std::max(rows.magnitude[i], std::fabs(term));
+    }
+  return rows;
+}
+
 // The first bound, integrality or row of `model` that x breaks beyond the tolerance, as a text,
 // with *amount; empty when x fits. Integer values within the tolerance are rounded in x.
 std::string first_break(SolverModel *model, std::vector<double> *x, double *amount) {
@@ -164,30 +205,16 @@ std::string first_break(SolverModel *model, std::vector<double> *x, double *amou
       return "upper bound of " + column_text(model, j);
     }
   }
+  const LinearRows linear = linear_rows(model, *x, n);
   std::vector<double> slacks(static_cast<size_t>(model->num_rows), 0.0);
   int failures = 0;
   nlpeval_row_slacks(model, x->data(), slacks.data(), &failures, 0, 0);
   if (failures) return "";
   for (int i = 0; i < model->num_rows; ++i) {
-    const double s = slacks[i];
-    double v = 0;
-    switch (model->con_types ? model->con_types[i] : 'N') {
-      case 'E':
-        v = std::fabs(s);
-        break;
-      case 'L':
-        v = -s;
-        break;
-      case 'G':
-        v = s;
-        break;
-      default:
-        continue;
-    }
-    if (v > scaled_tol(model->rhs[i])) {
+    const double v = sense_violation(model, i, slacks[i]);
+    if (v > scaled_tol(std::max(std::fabs(model->rhs[i]), linear.magnitude[i]))) {
       *amount = v;
-      const char *name = row_name(model, i);
-      return "row " + std::to_string(i) + (*name ? std::string(" (") + name + ")" : "");
+      return row_text(model, i);
     }
   }
   return "";
@@ -413,16 +440,10 @@ void set_node_holds(MipBnbContext *ctx, bool holds) {
 std::string broken_model_row(const MipBnbContext *ctx) {
   const SolverModel *model = ctx->model;
   const std::vector<double> &x = ctx->debug->x;
-  std::vector<double> activity(static_cast<size_t>(model->num_rows), 0.0);
-  for (int j = 0; j < static_cast<int>(x.size()) && j < model->num_cols; ++j)
-    for (int e = model->col_begin[j]; e < model->col_begin[j] + model->col_len[j]; ++e)
-      if (model->a_rows[e] < model->num_rows)
-        activity[model->a_rows[e]] += model->a_values[e] * x[j];
+  const LinearRows rows = linear_rows(model, x, static_cast<int>(x.size()));
   for (int i = 0; i < model->num_rows; ++i) {
-    const double r = model->rhs[i] - activity[i];
-    const char type = model->con_types ? model->con_types[i] : 'N';
-    const double v = type == 'E' ? std::fabs(r) : type == 'L' ? -r : type == 'G' ? r : 0;
-    if (v > scaled_tol(model->rhs[i]))
+    const double v = sense_violation(model, i, model->rhs[i] - rows.activity[i]);
+    if (v > scaled_tol(std::max(std::fabs(model->rhs[i]), rows.magnitude[i])))
       return "; row " + std::to_string(i) + " of the working model breaks it by " + number_text(v);
   }
   return "";

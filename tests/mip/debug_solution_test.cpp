@@ -18,6 +18,7 @@
 #include "mip/bnb_context.h"
 #include "mip/node_changes.h"
 #include "model/solver_model.h"
+#include "tests/mip/search_run.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/support/mps_test_files.h"
 #include "tests/support/temp_folder.h"
@@ -239,6 +240,42 @@ TEST_F(DebugSolutionTest, PrunedNodeHoldingThePointIsReported) {
   EXPECT_EQ(v->depth, 2);
 }
 
+// An objective-cut step that offers b + c + d <= 2, which cuts off the optimum, through the
+// ordinary cut-adding path: the search records it under the cut's tag and, with the stop on,
+// fails with 2015 instead of settling the model.
+void offer_invalid_cut(MipBnbContext *ctx, int, int) {
+  const int cols[] = {1, 2, 3};
+  const double coefs[] = {1, 1, 1};
+  int count = 0;
+  divbandb_add_cut(ctx, 100, 1, 1e-10, 2, 3, cols, coefs, &count, 0, nullptr, 0, "FAKE");
+}
+
+TEST(DebugSolutionSearch, RemovalStopsTheSearchWhenAsked) {
+  // min -8a - 11b - 6c - 4d  s.t.  5a + 7b + 4c + 3d <= 14, binary: the relaxation is
+  // fractional, the optimum (0, 1, 1, 1) at -21.
+  const DenseLp knapsack{{{5, 7, 4, 3}}, "L",          {14}, {-8, -11, -6, -4},
+                         {0, 0, 0, 0},   {1, 1, 1, 1}, 1,    "BBBB"};
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stop" : "go on");
+    TinyMip mip;
+    ASSERT_EQ(mip.build(knapsack), 0);
+    MipDebugSolution debug;
+    debug.x = {0, 1, 1, 1};
+    debug.objective = -21;
+    debug.stop_on_violation = stop;
+    int rc = -1;
+    const std::string origin = run_search(
+        mip.model,
+        [&](MipBnbContext &ctx) {
+          ctx.cuts.separation.objective_cuts = offer_invalid_cut;
+          mipdebug_attach(&ctx, &debug);
+        },
+        [&](MipBnbContext &) { return debug.has_violation ? debug.first.origin : ""; }, &rc);
+    EXPECT_EQ(origin, "FAKE");
+    EXPECT_EQ(rc, stop ? ZKERR_INTERNAL_ERROR : 0);
+  }
+}
+
 TEST_F(DebugSolutionTest, FileIsReadByColumnNameAndRefusedWhenItDoesNotFit) {
   const zktest::TempFolder folder;
   // The model has no names: its columns are C0, C1, C2 as the solution writer names them.
@@ -303,7 +340,7 @@ std::string debug_file_of_optimum(SolverModel *model, const std::string &name, d
 }
 
 TEST(DebugSolutionPublicFiles, OptimalPointsSurviveTheDefaultSolve) {
-  for (const char *name : {"p0033", "flugpl", "egout", "stein27", "enigma", "lseu", "mod008"}) {
+  for (const char *name : {"p0033", "flugpl", "egout", "vpm1", "gt2"}) {
     SCOPED_TRACE(name);
     const zktest::TempFolder folder;
     int error = 0;
