@@ -349,6 +349,73 @@ ZK_API void ZKgetVersionInfo(char *version, char *build);
 #define ZK_IPARAM_MIP_PSEUDOCOST_RULE            349
 #define ZK_IPARAM_MIP_ENUM_HEUMODE               350
 #define ZK_IPARAM_MIP_PRELEVEL_TREE              351
+/* Bits of ZK_IPARAM_MIP_PRELEVEL_TREE, default 686 (0x2 | 0x4 | 0x8 | 0x20 | 0x80 | 0x200).
+ * The tree presolve steps, each on while its bit is set:
+ *   0x2 integer bound tightening, 0x4 node preprocessing (probing) at the root, 0x8 coefficient
+ *   tightening at the root, 0x20 dual reductions, 0x80 following the implications of a fixed
+ *   binary, 0x200 disaggregation, 0x400 node probing without its work limits.
+ * Search steps off by default, each switched on by its bit (ZK_MIP_TREE_ and the name):
+ *   NODE_PROPAGATION   bound propagation before each tree node's relaxation (with 0x2, 0x20 or
+ *                      0x80)
+ *   NODE_PROBING       node preprocessing below the root too (with 0x4)
+ *   ROOT_TIGHTENING    tightening of the global bounds after the root relaxation (with 0x2)
+ *   GRAPH_WALK         the implication walk reads the conflict graph (with 0x80)
+ *   CHILD_PRESOLVE     presolve of the children of a split whose bound rose
+ *   FIXING_SETS        tentative fixing-set branches
+ *   ROW_DIVES          tentative row dives
+ *   OBJECTIVE_BRANCHING the root's strong-branching child bounds as an objective cut (with bit
+ *                      0x800 of ZK_IPARAM_MIP_CUTLEVEL_TREE)
+ *   LITERAL_SETS       literal-set branching
+ *   OBJECTIVE_ROWS     objective-group row branching
+ *   INT_COMPACTION     compaction of the integer positions after node fixing
+ *   SLACK_CUT_DROP     pool cuts of large slack leave the relaxation after a node's work
+ *   GRAPH_CUTS         clique cuts over the conflict graph
+ *   RELAX_ROUNDING     the rounding heuristic on relaxations
+ *   REDCOST_SEARCH     the reduced-cost fix-and-solve heuristic at the root (heuristic level 2 and
+ *                      above)
+ *   FIXING_IMPLICATIONS the fixing heuristics follow a fixed binary's set-row implications
+ *   SB_HOT_START       strong-branching children start from the node's kept factorization
+ *   SB_DUAL_ESTIMATES  the dual ratio-test estimates may settle strong branching before its walk
+ *   SB_FEWEST_FRACTIONAL below the root, the candidate whose children are closest to integral may
+ *                      take strong branching's choice
+ *   ROOT_STRUCTURE     the search reads the root structure analysis (column classes and what
+ *                      follows from them)
+ * Search steps on by default, each switched off by its bit:
+ *   NO_NODE_VUB_ROWS   the variable-bound rows at tree nodes
+ *   NO_SUBTREE_REDCOST reduced-cost fixing for the subtree of each branched node
+ *   NO_FIXING_DRIVER   the fixing heuristic driver of the root cut rounds
+ *   NO_RESTART         the restart once most integer columns are fixed for good */
+#define ZK_MIP_TREE_INT_TIGHTENING               0x2
+#define ZK_MIP_TREE_NODE_PREPROCESS              0x4
+#define ZK_MIP_TREE_COEF_TIGHTENING              0x8
+#define ZK_MIP_TREE_DUAL_REDUCTIONS              0x20
+#define ZK_MIP_TREE_IMPLICATIONS                 0x80
+#define ZK_MIP_TREE_DISAGGREGATION               0x200
+#define ZK_MIP_TREE_NO_PROBING_LIMITS            0x400
+#define ZK_MIP_TREE_NODE_PROPAGATION             0x1
+#define ZK_MIP_TREE_NODE_PROBING                 0x10
+#define ZK_MIP_TREE_ROOT_TIGHTENING              0x40
+#define ZK_MIP_TREE_GRAPH_WALK                   0x100
+#define ZK_MIP_TREE_CHILD_PRESOLVE               0x1000
+#define ZK_MIP_TREE_FIXING_SETS                  0x2000
+#define ZK_MIP_TREE_ROW_DIVES                    0x4000
+#define ZK_MIP_TREE_OBJECTIVE_BRANCHING          0x8000
+#define ZK_MIP_TREE_LITERAL_SETS                 0x10000
+#define ZK_MIP_TREE_OBJECTIVE_ROWS               0x20000
+#define ZK_MIP_TREE_INT_COMPACTION               0x80000
+#define ZK_MIP_TREE_SLACK_CUT_DROP               0x100000
+#define ZK_MIP_TREE_GRAPH_CUTS                   0x200000
+#define ZK_MIP_TREE_RELAX_ROUNDING               0x400000
+#define ZK_MIP_TREE_REDCOST_SEARCH               0x800000
+#define ZK_MIP_TREE_FIXING_IMPLICATIONS          0x2000000
+#define ZK_MIP_TREE_SB_HOT_START                 0x8000000
+#define ZK_MIP_TREE_SB_DUAL_ESTIMATES            0x10000000
+#define ZK_MIP_TREE_SB_FEWEST_FRACTIONAL         0x20000000
+#define ZK_MIP_TREE_ROOT_STRUCTURE               0x40000000
+#define ZK_MIP_TREE_NO_NODE_VUB_ROWS             0x800
+#define ZK_MIP_TREE_NO_SUBTREE_REDCOST           0x40000
+#define ZK_MIP_TREE_NO_FIXING_DRIVER             0x1000000
+#define ZK_MIP_TREE_NO_RESTART                   0x4000000
 #define ZK_DPARAM_MIP_REDCOSTFIX_CUTOFF_TREE     352
 #define ZK_IPARAM_MIP_USE_INT_ZERO_TOL           353
 #define ZK_IPARAM_MIP_USE_CUTS_HEU               354

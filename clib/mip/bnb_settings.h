@@ -37,69 +37,91 @@ struct BnbSettings {
   int local_branch_limit = 0;
   int anodes_switch_df = -1;
   int prelevel_tree = 0;
-  // Bound propagation at tree nodes (the propagation seam's propagate_node); no parameter sets
-  // it.
+  // The switches of the search's steps, read from bits of prelevel_tree at set-up
+  // (ZK_MIP_TREE_... in zunka.h); a sub-MIP reads them from its own copy of the parameters.
+  // Bound propagation at tree nodes (the propagation seam's propagate_node): bit
+  // ZK_MIP_TREE_NODE_PROPAGATION.
   int node_propagation = 0;
   // Node preprocessing (the propagation seam's node_preprocess) at tree nodes below the root, in
-  // the node work; at the root node it runs with bit 0x4 of prelevel_tree alone. No parameter
-  // sets it.
+  // the node work: bit ZK_MIP_TREE_NODE_PROBING; at the root node it runs with bit 0x4 of
+  // prelevel_tree alone.
   int node_probing = 0;
   // The variable-bound rows at tree nodes in the node work (node_vub.h): dual tightening of
-  // their switched columns and strengthening of the rows the relaxation point violates. On by
-  // default: egout takes 5328 branches instead of 25408; files without such rows search as
-  // before. No parameter sets it.
+  // their switched columns and strengthening of the rows the relaxation point violates; bit
+  // ZK_MIP_TREE_NO_NODE_VUB_ROWS switches them off. On by default: egout takes 5328 branches
+  // instead of 25408; files without such rows search as before.
   int node_vub_rows = 1;
   // The drop of pool cuts with a large slack after a node's work below the strong-branching
-  // levels; no parameter sets it.
+  // levels: bit ZK_MIP_TREE_SLACK_CUT_DROP.
   int node_slack_cut_drop = 0;
   // Bound tightening of the global bounds after the root relaxation (the propagation seam's
-  // root_tighten_bounds); no parameter sets it.
+  // root_tighten_bounds): bit ZK_MIP_TREE_ROOT_TIGHTENING, with bit 0x2 of prelevel_tree.
   int root_tightening = 0;
   // Reduced-cost fixing for the subtree of every branched tree node from its own relaxation
-  // (subtree_redcost_fixing.h); no parameter sets it.
+  // (subtree_redcost_fixing.h); bit ZK_MIP_TREE_NO_SUBTREE_REDCOST switches it off.
   int subtree_redcost_fixing = 1;
-  // The compaction of the integer positions after node fixing in the tree (int_compaction.h);
-  // no parameter sets it.
+  // The compaction of the integer positions after node fixing in the tree (int_compaction.h):
+  // bit ZK_MIP_TREE_INT_COMPACTION.
   int compact_int_columns = 0;
   // The rounding heuristic on relaxations with the column classification it reads (the
-  // heuristics seam's prepare_rounding and round_relaxation); no parameter sets it.
+  // heuristics seam's prepare_rounding and round_relaxation): bit ZK_MIP_TREE_RELAX_ROUNDING.
   int relaxation_rounding = 0;
   // The reduced-cost fix-and-solve heuristic in the root passes (reduced_cost_search.h), at
-  // heuristic level 2 and above; no parameter sets it. Off by default: on the public MIPLIB
-  // files at 20 s its sub-MIPs, on their work budgets (work_clock.h), take the time the tree
-  // needs: bell5 and gt2 are no longer solved (8 files instead of 10), arki001 ends without an
-  // incumbent, mas74 ends with a better one, and the time of the files solved either way grows
-  // by half.
+  // heuristic level 2 and above: bit ZK_MIP_TREE_REDCOST_SEARCH. Off by default: on the public
+  // MIPLIB files at 20 s its sub-MIPs, on their work budgets (work_clock.h), take the time the
+  // tree needs: bell5 and gt2 are no longer solved (8 files instead of 10), arki001 ends without
+  // an incumbent, mas74 ends with a better one, and the time of the files solved either way
+  // grows by half.
   int reduced_cost_search = 0;
-  // The fixing heuristic driver in the root cut rounds (fixing_driver.h); no parameter sets it.
-  // On the public MIPLIB files at 20 s it solves nw04 in 11 s instead of 19 s and finds much
-  // better incumbents on mod011, harp2, air04 and air05, for a few tenths of a second more on
-  // the small files it does not help (lseu 0.2 to 0.5 s).
+  // The fixing heuristic driver in the root cut rounds (fixing_driver.h); bit
+  // ZK_MIP_TREE_NO_FIXING_DRIVER switches it off. On the public MIPLIB files at 20 s it solves
+  // nw04 in 11 s instead of 19 s and finds much better incumbents on mod011, harp2, air04 and
+  // air05, for a few tenths of a second more on the small files it does not help (lseu 0.2 to
+  // 0.5 s).
   int fixing_driver = 1;
   // The fixing heuristics follow a fixed binary's implications through the set-row graph the
-  // fix-and-solve worker measures at its entry (FixingImplicationsScope, fixing_bookkeeping.h);
-  // no parameter sets it. Off by default: with the driver on, at 20 s on the public MIPLIB
-  // files it changes no result of lseu, gt2 or mas74 and ends harp2 and misc07 with worse
-  // incumbents and bounds, nw04 with 56 branches instead of 7.
+  // fix-and-solve worker measures at its entry (FixingImplicationsScope, fixing_bookkeeping.h):
+  // bit ZK_MIP_TREE_FIXING_IMPLICATIONS. Off by default: with the driver on, at 20 s on the
+  // public MIPLIB files it changes no result of lseu, gt2 or mas74 and ends harp2 and misc07
+  // with worse incumbents and bounds, nw04 with 56 branches instead of 7.
   int fixing_implications = 0;
   // The restart from the tree (root_steps.h, bandb_tree_restart_wanted): once most integer
   // columns are fixed for good, the remaining problem is solved again as a sub-MIP in place of
-  // the rest of the tree; no parameter sets it.
+  // the rest of the tree; bit ZK_MIP_TREE_NO_RESTART switches it off.
   int tree_restart = 1;
   // The strong-branching children start from the node's factorization, kept for the walk
-  // (simplex_hot_start.h), instead of factorizing the node's basis again for each; no parameter
-  // sets it. Off by default: on the public MIPLIB files at 20 s it saves 3-8% of the time per
-  // child on lseu, stein27, mas76 and misc07 but costs bell5 a fifth, and gt2 and mod008 no less:
-  // copying the factorization costs about what factorizing these small bases costs, and each
-  // child still pays the engine's set-up and its end-of-run check with a refactorization.
+  // (simplex_hot_start.h), instead of factorizing the node's basis again for each: bit
+  // ZK_MIP_TREE_SB_HOT_START. Off by default: on the public MIPLIB files at 20 s it saves 3-8% of
+  // the time per child on lseu, stein27, mas76 and misc07 but costs bell5 a fifth, and gt2 and
+  // mod008 no less: copying the factorization costs about what factorizing these small bases
+  // costs, and each child still pays the engine's set-up and its end-of-run check with a
+  // refactorization.
   int sb_hot_start = 0;
+  // Strong branching looks at the dual ratio-test estimates before its walk (dual_estimates.h):
+  // bit ZK_MIP_TREE_SB_DUAL_ESTIMATES. Off by default: they cost no time, but with the
+  // candidate tightening on they take the searches from 92 to 168 nodes (lseu), 2963 to 3284
+  // (stein27), 162 to 175 (mod008) and 2976 to 13155 (bell5); without their seeding of
+  // unobserved pseudo-costs still to 109, 3248, 167 and 4547.
+  int sb_dual_estimates = 0;
+  // Below the root, the strong-branching candidate whose children are closest to integral may
+  // take the choice from the best score: bit ZK_MIP_TREE_SB_FEWEST_FRACTIONAL. Off by default:
+  // it took gt2 from 234 to 394 nodes (0.80 to 0.88 s) and moved no other public file by more
+  // than a few nodes.
+  int sb_fewest_fractional = 0;
+  // The search reads what the root structure analysis finds (root_classes.h: the column
+  // classification and what follows from it, the rows marked from one-sided columns, the on/off
+  // records, big-M marks, integer slack rows, rows made equalities, priorities, the integrality
+  // tolerance and the flow rows): bit ZK_MIP_TREE_ROOT_STRUCTURE. Off by default, as they change
+  // the default search. The set-packing slots and marks are built either way.
+  int search_structure = 0;
   // The search reads its conflict graph (ctx->conflict_graph: the presolve's edges and those the
   // strong-branching root children learn) in the implication walk of the propagation seam and
-  // the root tightening (context_implications.h), and in the clique cuts of the separation
-  // rounds and the quick node cuts; no parameter sets them. Off by default: on the public MIPLIB
-  // files at 20 s the walk takes lseu from 3785 to 5044 nodes (0.54 to 0.73 s) while egout goes
-  // from 20 to 2, and with the walk off the clique cuts over the graph leave misc07 a third of
-  // its nodes and a lower bound at the end (2164 instead of 2250); no other result moves.
+  // the root tightening (context_implications.h), with bit 0x80 of prelevel_tree and bit
+  // ZK_MIP_TREE_GRAPH_WALK, and in the clique cuts of the separation rounds and the quick node
+  // cuts, with bit ZK_MIP_TREE_GRAPH_CUTS. Off by default: on the public MIPLIB files at 20 s
+  // the walk takes lseu from 3785 to 5044 nodes (0.54 to 0.73 s) while egout goes from 20 to 2,
+  // and with the walk off the clique cuts over the graph leave misc07 a third of its nodes and
+  // a lower bound at the end (2164 instead of 2250); no other result moves.
   int conflict_graph_walk = 0;
   int conflict_graph_cuts = 0;
 
@@ -119,8 +141,8 @@ struct BnbSettings {
   int concurrent_top_opt_mode = 0, concurrent_re_opt_mode = 0;
   int submip_node_limit = 0;
   // Nodes after which the enumeration search stops as at its time limit, 0 none: the root's
-  // short enumeration sets it for its call so that its outcome does not depend on the pace of
-  // the machine. No parameter sets it.
+  // short enumeration sets it for its own call, and puts it back after, so that its outcome does
+  // not depend on the pace of the machine. It is a setting of that call, not of the solve.
   long enumeration_node_limit = 0;
   int max_sol_storage = 0;
 

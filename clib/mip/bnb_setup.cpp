@@ -26,6 +26,7 @@
 #include "model/solver_model.h"
 #include "presolve/bbipdata.h"
 #include "presolve/bblpdata.h"
+#include "zunka.h"
 
 namespace {
 
@@ -36,6 +37,40 @@ constexpr int kDefaultNodeSelRule = 4;
 constexpr int kIntLowerFinite = -2147483647;
 constexpr int kIntUpperFinite = 2147483646;
 // Row flag: one of the row's columns occurs in no other row.
+
+// A search step's switch and the bit of the tree presolve level that sets it: the step is on
+// while the bit is set, or, for a step on by default, while it is clear.
+struct StepSwitch {
+  int bit;
+  int BnbSettings::*field;
+  bool on_by_default;
+};
+
+constexpr StepSwitch kStepSwitches[] = {
+    {ZK_MIP_TREE_NODE_PROPAGATION, &BnbSettings::node_propagation, false},
+    {ZK_MIP_TREE_NODE_PROBING, &BnbSettings::node_probing, false},
+    {ZK_MIP_TREE_ROOT_TIGHTENING, &BnbSettings::root_tightening, false},
+    {ZK_MIP_TREE_GRAPH_WALK, &BnbSettings::conflict_graph_walk, false},
+    {ZK_MIP_TREE_INT_COMPACTION, &BnbSettings::compact_int_columns, false},
+    {ZK_MIP_TREE_SLACK_CUT_DROP, &BnbSettings::node_slack_cut_drop, false},
+    {ZK_MIP_TREE_GRAPH_CUTS, &BnbSettings::conflict_graph_cuts, false},
+    {ZK_MIP_TREE_RELAX_ROUNDING, &BnbSettings::relaxation_rounding, false},
+    {ZK_MIP_TREE_REDCOST_SEARCH, &BnbSettings::reduced_cost_search, false},
+    {ZK_MIP_TREE_FIXING_IMPLICATIONS, &BnbSettings::fixing_implications, false},
+    {ZK_MIP_TREE_SB_HOT_START, &BnbSettings::sb_hot_start, false},
+    {ZK_MIP_TREE_SB_DUAL_ESTIMATES, &BnbSettings::sb_dual_estimates, false},
+    {ZK_MIP_TREE_SB_FEWEST_FRACTIONAL, &BnbSettings::sb_fewest_fractional, false},
+    {ZK_MIP_TREE_ROOT_STRUCTURE, &BnbSettings::search_structure, false},
+    {ZK_MIP_TREE_NO_NODE_VUB_ROWS, &BnbSettings::node_vub_rows, true},
+    {ZK_MIP_TREE_NO_SUBTREE_REDCOST, &BnbSettings::subtree_redcost_fixing, true},
+    {ZK_MIP_TREE_NO_FIXING_DRIVER, &BnbSettings::fixing_driver, true},
+    {ZK_MIP_TREE_NO_RESTART, &BnbSettings::tree_restart, true},
+};
+
+void read_step_switches(BnbSettings *s, int tree_level) {
+  for (const StepSwitch &w : kStepSwitches)
+    s->*w.field = ((tree_level & w.bit) != 0) != w.on_by_default ? 1 : 0;
+}
 
 // Every value of the settings block the solve reads, copied once so that the search never
 // looks at the block again.
@@ -98,6 +133,7 @@ void copy_settings(MipBnbContext *ctx, const MipParamBlock &p) {
   ctx->settings.anodes_switch_df = p.mip_anodes_switch_df;
   ctx->settings.use_int_zero_tol = p.mip_use_int_zero_tol;
   ctx->settings.prelevel_tree = p.mip_prelevel_tree;
+  read_step_switches(&ctx->settings, p.mip_prelevel_tree);
   ctx->settings.timlim = ctx->settings.time_limit_copy = p.mip_timlim;
   ctx->settings.has_time_limit = p.mip_timlim != -1 ? 1 : 0;
   // The constant fixes the total weight; the setting only splits it between the directions.

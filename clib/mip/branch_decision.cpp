@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "mip/bnb_context.h"
+#include "mip/bnb_services.h"
 #include "mip/branch_children.h"
 #include "mip/branch_data.h"
 #include "mip/branch_groups.h"
+#include "mip/branch_step.h"
 #include "mip/candidate_tightening.h"
 #include "mip/column_classes.h"
-#include "mip/branch_step.h"
-#include "mip/bnb_services.h"
 #include "mip/objective_branching.h"
 #include "mip/objective_cuts.h"
 #include "mip/pseudo_costs.h"
@@ -85,12 +85,6 @@ int64_t range_of(const MipBnbContext *ctx, int column) {
 // cut level. Off: it takes gt2 from 109 to 244 nodes (0.28 to 0.47 s) and leaves pk1 with a lower
 // bound after 20 s (1.72 instead of 1.91); egout goes from 15 to 4 nodes.
 constexpr int kObjectiveBranchingBit = 0x8000;
-
-// Whether strong branching looks at the dual ratio-test estimates before its walk. Off: they
-// cost no time, but with the candidate tightening on they take the searches from 92 to 168 nodes
-// (lseu), 2963 to 3284 (stein27), 162 to 175 (mod008) and 2976 to 13155 (bell5); without their
-// seeding of unobserved pseudo-costs still to 109, 3248, 167 and 4547.
-constexpr int kTryEstimates = 0;
 
 // The node's reduced costs, read from the node's own solve (the snapshot keeps none at nodes),
 // with the node's objective as their bound. Returns 0 or 2001.
@@ -186,8 +180,8 @@ int tighten_before_group(MipBnbContext *ctx, int node, int sb, int *cnt, std::ve
 
 // What strong branching left for the decision.
 struct StrongPick {
-  int best = -1;      // position in the group, -1 none
-  int open = 0;       // candidates of the group still open (the group's last entries)
+  int best = -1;  // position in the group, -1 none
+  int open = 0;   // candidates of the group still open (the group's last entries)
   bool reprocess = false;
   SbOutcome outcome;
 };
@@ -209,7 +203,7 @@ int run_strong_branching(MipBnbContext *ctx, int node, int k, int *cols, double 
   call.node = top ? -1 : node;
   call.may_tighten = keep;
   call.frac_base = frac_base;
-  call.try_estimate = kTryEstimates;
+  call.try_estimate = ctx->settings.sb_dual_estimates;
   call.log = &ctx->branch.sb_log;
   const double incumbent = ctx->incumbent.incumbent_obj;
   pick->best = call.budget > 0 ? node_strong_branching(ctx, &call) : -1;
@@ -340,8 +334,8 @@ int node_select_branching(MipBnbContext *ctx, int node, const int *candidates, i
   bool sb_moved = false;
   // At the branch limit the search ends after this node: nothing is gained by judging its
   // candidates, and a node sent back to be solved again would count one branch too many.
-  const bool last = ctx->settings.branch_limit >= 0 &&
-                    ctx->stats.branch_count >= ctx->settings.branch_limit;
+  const bool last =
+      ctx->settings.branch_limit >= 0 && ctx->stats.branch_count >= ctx->settings.branch_limit;
   if (k > 1 && !blocks && !ctx->lpdata.has_nonlinear && !last) {
     if (const int e =
             run_strong_branching(ctx, node, k, cols.data() + off, fracs.data() + off,
@@ -388,13 +382,15 @@ int node_select_branching(MipBnbContext *ctx, int node, const int *candidates, i
       return bandb_grow_work_arrays(ctx);
     }
   }
-  const SbOutcome *outcome = pick.outcome.down_done || pick.outcome.up_done ? &pick.outcome : nullptr;
+  const SbOutcome *outcome =
+      pick.outcome.down_done || pick.outcome.up_done ? &pick.outcome : nullptr;
   BranchStepCall step;
   step.node = node;
   step.cand_count = cnt;
   step.cand_cols = cols.data();
   step.x = x;
-  for (int p = 0; p < cnt; ++p) step.frac_sum += std::min(std::fabs(fracs[p]), 1 - std::fabs(fracs[p]));
+  for (int p = 0; p < cnt; ++p)
+    step.frac_sum += std::min(std::fabs(fracs[p]), 1 - std::fabs(fracs[p]));
   step.frac_count = cnt;
   step.column = cols[best];
   step.floor = floors[best];

@@ -12,13 +12,6 @@
 constexpr int kColClassGroups = 9;
 
 struct BnbRootAnalysis {
-  // The steps whose results the search reads (the column classification and what follows from
-  // it: the rows marked from one-sided columns, the on/off records, big-M marks, integer slack
-  // rows, rows made equalities, priorities, the integrality tolerance and the flow rows) run
-  // only with this on, as they change the default search; no parameter sets it. The set-packing
-  // slots and marks are built either way.
-  int search_structure = 0;
-
   std::vector<short> col_class;  // the column classes (column_classes.h) found at the root
   int colclass_count[kColClassGroups] = {};
   double int_obj_max = 0, int_obj_min = 0;  // largest and smallest |c_j| of integer columns

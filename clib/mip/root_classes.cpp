@@ -298,10 +298,10 @@ int bandb_classify_root_columns(MipBnbContext *ctx) {
   count_classes(ctx);
   integer_objective_range(ctx);
   ra.pure_integer = pure_integer(ctx) ? 1 : 0;
-  if (ra.pure_integer && ra.search_structure && ctx->settings.max_nonimp_cut_pass > 0)
+  if (ra.pure_integer && ctx->settings.search_structure && ctx->settings.max_nonimp_cut_pass > 0)
     ctx->settings.max_nonimp_cut_pass += 2;
   bblpdata_refine_column_classes(&lp, ra.col_class.data(), in);
-  if (ra.search_structure)
+  if (ctx->settings.search_structure)
     std::copy(ra.col_class.begin(), ra.col_class.end(), lp.col_class.begin());
   return 0;
 }
@@ -327,7 +327,7 @@ int bandb_find_onoff_columns(MipBnbContext *ctx) {
       if (ra.semicont_threshold.empty()) ra.semicont_threshold.assign(ctx->ipdata.int_col_count, 0);
       ra.semicont_threshold[pos] = std::max(ra.semicont_threshold[pos], threshold_of(p.ratio, tol));
     }
-    if (ra.search_structure) record_onoff(ctx, pairs);
+    if (ctx->settings.search_structure) record_onoff(ctx, pairs);
     if (const int rc = bandb_keep_bin_links(ctx, pairs)) return rc;
   } catch (const std::bad_alloc &) {
     ctx->branch.implied_lower_list.clear();
@@ -436,7 +436,7 @@ int bandb_retype_flow_columns(MipBnbContext *ctx) {
       continue;
     ++retyped;
     ra.col_class[j] = retype;
-    if (!ra.search_structure) continue;
+    if (!ctx->settings.search_structure) continue;
     lp.col_class[j] = retype;
     if (flag) lp.col_flags[j] |= kColFlowColumn;
   }

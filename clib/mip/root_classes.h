@@ -3,7 +3,7 @@
 //
 //  - The columns are classified (column_classes.h) into root_analysis.col_class; rows whose
 //    one-sided columns can always satisfy them get kRowAlwaysSatisfiable and locked-both columns
-//    are refined. With root_analysis.search_structure the classes also become lpdata.col_class,
+//    are refined. With settings.search_structure the classes also become lpdata.col_class,
 //    which the search reads.
 //  - bandb_mark_singleton_rows: equality rows holding a column that can absorb their change.
 //  - The column-class counters colclass_count, the integer objective's range and the

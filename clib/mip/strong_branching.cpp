@@ -10,9 +10,9 @@
 #include "core/timestamp.h"
 #include "dispatch/basis_install.h"
 #include "mip/bound_change_nodes.h"
-#include "mip/dual_estimates.h"
 #include "mip/branch_children.h"
 #include "mip/column_classes.h"
+#include "mip/dual_estimates.h"
 #include "mip/incumbent.h"
 #include "mip/node_pool.h"
 #include "mip/pseudo_costs.h"
@@ -28,10 +28,6 @@ constexpr int kOutOfMemory = 2001;
 constexpr int kIterationLimit = 2016;
 constexpr int kIncumbentLocation = 3;  // an incumbent found by strong branching
 constexpr int kMostPruned = 7;
-// Whether the candidate whose children are closest to integral may take the choice from the
-// best score below the root. Off: it took gt2 from 234 to 394 nodes (0.80 to 0.88 s) and moved
-// no other public file by more than a few nodes.
-constexpr bool kFewestFractionalChoice = false;
 // Column classes whose objective makes one direction free of cost.
 constexpr int kClassCostDown = 3;
 constexpr int kClassCostUp = 4;
@@ -119,8 +115,8 @@ struct LastSolve {
 };
 
 LastSolve last_solve_of(const BnbRelaxState &r) {
-  return LastSolve{r.relax_valid,       r.relax_dual_bound_invalid, r.relax_violation,
-                   r.relax_dual_infeas, r.relax_dual_bound,         r.relax_primal_objective,
+  return LastSolve{r.relax_valid,         r.relax_dual_bound_invalid, r.relax_violation,
+                   r.relax_dual_infeas,   r.relax_dual_bound,         r.relax_primal_objective,
                    r.relax_dual_objective};
 }
 
@@ -153,7 +149,7 @@ struct Walk {
   double I0 = 0, spent_before = 0;
   PackedTimeStamp S0 = {};
   Ranked best, least, fewest;  // best score, best smaller child, fewest fractional
-  int frac_threshold = 20;      // T_f: a child with fewer fractional columns counts as close
+  int frac_threshold = 20;     // T_f: a child with fewer fractional columns counts as close
   std::vector<int> order, cand_id, cand_floor, list_pos, list_bounds, work;
   std::vector<double> cand_frac;
   int list_count = 0;
@@ -180,7 +176,8 @@ void eliminate(Walk &w, int p) {
 // The pseudo-cost estimates of a candidate's two children (smaller, larger).
 void pscost_estimates(Walk &w, int p, float *est_min, float *est_max) {
   MipBnbContext *ctx = w.ctx;
-  const int k = int_pos(w, w.call->cand_col[p] < 0 ? -1 - w.call->cand_col[p] : w.call->cand_col[p]);
+  const int k =
+      int_pos(w, w.call->cand_col[p] < 0 ? -1 - w.call->cand_col[p] : w.call->cand_col[p]);
   const double f = down_distance(w.call->cand_frac[p]);
   const float a = static_cast<float>(f * bnb_pscost_down(ctx, k));
   const float b = static_cast<float>((1 - f) * bnb_pscost_up(ctx, k));
@@ -272,7 +269,8 @@ bool child_skipped(Walk &w, int j, bool down, double f) {
   const double scale = std::fabs(w.z) + 1, relopt = ctx->settings.relopttol;
   const double dist = down ? f : 1 - f;
   if ((down && cls != kClassCostDown) || (!down && cls != kClassCostUp)) return false;
-  return std::fabs(c * dist) < relopt * scale || (dist < 1e-5 && std::fabs(c * dist) < 1e-5 * scale);
+  return std::fabs(c * dist) < relopt * scale ||
+         (dist < 1e-5 && std::fabs(c * dist) < 1e-5 * scale);
 }
 
 // The bound that a pruned child leaves for the node: col >= value (lower) or col <= value. With
@@ -294,8 +292,8 @@ int node_after_branch_choice(Walk &w, int col, int lower_side, int value, int k)
                                                     w.work.data());
   if (n == -2) w.call->err = kOutOfMemory;
   if (n < 0) return n == -1 ? -1 : 0;
-  const int r = node_tighten_implied_bounds(ctx, w.node, k, w.count0, w.call->cand_col,
-                                            w.work.data());
+  const int r =
+      node_tighten_implied_bounds(ctx, w.node, k, w.count0, w.call->cand_col, w.work.data());
   if (r == -2) w.call->err = kOutOfMemory;
   if (r == -1) return -1;
   return 1 + n + std::max(r, 0);
@@ -384,8 +382,8 @@ bool interpolate_bound(Walk &w, int p, bool down, double child_obj) {
   if (!has_cutoff(ctx) || frac <= 0 || (ctx->lpdata.has_nonlinear && !ctx->lpdata.convex) ||
       w.s * child_obj <= w.zs + ctx->settings.relopttol * 100 * std::fabs(z))
     return false;
-  const double U = ctx->outcome.mip_status == 3 ? ctx->incumbent.incumbent_obj * w.s
-                                                : ctx->incumbent.cutoffobj;
+  const double U =
+      ctx->outcome.mip_status == 3 ? ctx->incumbent.incumbent_obj * w.s : ctx->incumbent.cutoffobj;
   const int j = call->cand_col[p], i = int_pos(w, j);
   const int cint = call->cand_int[p];
   const double x = cint + frac, tol = ctx->settings.inttol;
@@ -490,7 +488,8 @@ bool evaluate_child(Walk &w, int p, int c, int d, int L, double weight, int prop
   bool pruned = v == kChildPruned;
   if (v == kChildIntegral) pruned = offer_child(w, cc) && !w.stop;
   if (v == kChildIntegral && !pruned) v = kChildFractional;
-  const bool valid_bound = v == kChildBound && 10 * ctx->relax.relax_dual_infeas <= ctx->settings.feas_tol;
+  const bool valid_bound =
+      v == kChildBound && 10 * ctx->relax.relax_dual_infeas <= ctx->settings.feas_tol;
   if (!pruned && (v == kChildFractional || valid_bound) && cut_off_by_incumbent(w, cc.child_obj))
     pruned = true;
   if (w.stop) return false;
@@ -591,8 +590,9 @@ void rank_candidate(Walk &w, int p, int d, const ChildResult r[2]) {
   const double min_obj = std::min(o0, o1);
   const int f_lo = std::min(dn.stats.frac_count, up.stats.frac_count);
   const int f_hi = std::max(dn.stats.frac_count, up.stats.frac_count);
-  const Ranked here{p,    score, min_obj, pair, o, f_lo, f_hi / 100 + f_lo,
-                    dn.stats.integrality_score + up.stats.integrality_score};
+  const Ranked here{
+      p, score, min_obj,           pair,
+      o, f_lo,  f_hi / 100 + f_lo, dn.stats.integrality_score + up.stats.integrality_score};
   if (fewer_fractional(here, w.fewest, w.frac_threshold)) w.fewest = here;
   if (w.least.pos < 0 || min_obj > w.least.min_obj) w.least = here;
   if (w.best.pos >= 0 && score <= w.best.score) return;
@@ -639,8 +639,7 @@ void budget_rules(Walk &w, int k) {
   const int mode = ctx->settings.is_submip ? ctx->settings.submip_mode : 2;
   const bool wide = 100LL * ctx->lpdata.row_count < ctx->lpdata.col_count;
   const auto cut = [&]() {
-    if (light_submip(ctx) || ((mode > 1 || e >= w.max_evals) &&
-                              (e > 2 * w.donum || w.lstar >= 0)))
+    if (light_submip(ctx) || ((mode > 1 || e >= w.max_evals) && (e > 2 * w.donum || w.lstar >= 0)))
       w.stop = true;
     else
       w.lstar = mode == 1 ? 400 : 200;
@@ -699,7 +698,8 @@ void move_packing_columns_first(Walk &w) {
   const auto &cls = w.ctx->lpdata.col_class;
   const int *cols = w.call->cand_col;
   const auto packing = [&](int p) {
-    return cols[p] >= 0 && cols[p] < static_cast<int>(cls.size()) && cls[cols[p]] == kColPackingBoth;
+    return cols[p] >= 0 && cols[p] < static_cast<int>(cls.size()) &&
+           cls[cols[p]] == kColPackingBoth;
   };
   const auto mid = std::stable_partition(w.order.begin(), w.order.end(), packing);
   std::reverse(w.order.begin(), mid);
@@ -753,9 +753,8 @@ int pre_pick(Walk &w, int *decided) {
   if (r < 0) return placed;
   if (call->mode == 2 || 2 * w.donum < candidates) {
     if (w.depth > 10) pscost_estimates(w, r, &est_min, &est_max);
-    if (est_min > w.thr_small ||
-        (has_cutoff(ctx) && est_max >= w.thr_big &&
-         (call->mode == 2 || est_min > w.thr_small / 10))) {
+    if (est_min > w.thr_small || (has_cutoff(ctx) && est_max >= w.thr_big &&
+                                  (call->mode == 2 || est_min > w.thr_small / 10))) {
       *decided = r;
       return placed;
     }
@@ -832,9 +831,9 @@ int finish_walk(Walk &w) {
   MipBnbContext *ctx = w.ctx;
   SbCall *call = w.call;
   if (w.reload) load_parent_basis(ctx, &w.basis);
-  ctx->branch.sb_avg_iters = w.e > 0 ? static_cast<int>((ctx->stats.sim_iters - w.I0) /
-                                                        (2.0 * w.e + 2))
-                                     : ctx->branch.sb_avg_iters;
+  ctx->branch.sb_avg_iters = w.e > 0
+                                 ? static_cast<int>((ctx->stats.sim_iters - w.I0) / (2.0 * w.e + 2))
+                                 : ctx->branch.sb_avg_iters;
   // An eliminated best score voids the walk's choice; the other two rankings merely lose theirs.
   if (w.best.pos >= 0 && call->cand_col[w.best.pos] < 0) call->status = 2;
   for (Ranked *r : {&w.least, &w.fewest})
@@ -844,7 +843,7 @@ int finish_walk(Walk &w) {
   if (choice.pos >= 0 && !w.last_stop_verdict && !w.root && w.least.pos >= 0 &&
       w.least.min_obj - H > ctx->bounds.best_bound && w.least.min_obj - choice.min_obj > H)
     choice = w.least;
-  else if (kFewestFractionalChoice && choice.pos >= 0 && !w.root && w.fewest.pos >= 0 &&
+  else if (ctx->settings.sb_fewest_fractional && choice.pos >= 0 && !w.root && w.fewest.pos >= 0 &&
            fewest_replaces_best(w.best, w.fewest, w.frac_threshold))
     choice = w.fewest;
   int pos = choice.pos;

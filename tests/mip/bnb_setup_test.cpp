@@ -1,11 +1,13 @@
 // Branch-and-bound set-up: the cut limits, the settings it copies (node rule 0 read as 4, the
 // pseudo-cost split), the objective state of both senses, rounded integer bounds brought into
-// the model, the continuous model's class line, and the equality rows whose slack is a
-// free-standing continuous column.
+// the model, the continuous model's class line, the equality rows whose slack is a
+// free-standing continuous column, and the search steps switched by bits of the tree presolve
+// level.
 #include "mip/bnb_setup.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "model/solver_model.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"
+#include "zunka.h"
 
 namespace {
 
@@ -138,6 +141,61 @@ TEST_F(BnbSetupTest, SettingsAreCopiedWithTheirDerivedValues) {
     EXPECT_DOUBLE_EQ(ctx.settings.pseudo_cost_down, c.down);
     EXPECT_DOUBLE_EQ(ctx.settings.pseudo_cost_up, c.up);
     EXPECT_EQ(ctx.settings.prelevel_tree, c.tree_level);
+    ASSERT_EQ(bandb_free_context(&ctx), 0);
+  }
+}
+
+// Each switch bit of the tree presolve level sets its own step and no other; the default level
+// leaves every step as it is by default, and no switch takes a bit of the tree presolve steps.
+TEST_F(BnbSetupTest, EachSwitchBitOfTheTreeLevelSetsOnlyItsStep) {
+  const struct {
+    const char *name;
+    int bit;
+    int BnbSettings::*field;
+    int by_default;
+  } switches[] = {
+      {"node_propagation", ZK_MIP_TREE_NODE_PROPAGATION, &BnbSettings::node_propagation, 0},
+      {"node_probing", ZK_MIP_TREE_NODE_PROBING, &BnbSettings::node_probing, 0},
+      {"root_tightening", ZK_MIP_TREE_ROOT_TIGHTENING, &BnbSettings::root_tightening, 0},
+      {"conflict_graph_walk", ZK_MIP_TREE_GRAPH_WALK, &BnbSettings::conflict_graph_walk, 0},
+      {"compact_int_columns", ZK_MIP_TREE_INT_COMPACTION, &BnbSettings::compact_int_columns, 0},
+      {"node_slack_cut_drop", ZK_MIP_TREE_SLACK_CUT_DROP, &BnbSettings::node_slack_cut_drop, 0},
+      {"conflict_graph_cuts", ZK_MIP_TREE_GRAPH_CUTS, &BnbSettings::conflict_graph_cuts, 0},
+      {"relaxation_rounding", ZK_MIP_TREE_RELAX_ROUNDING, &BnbSettings::relaxation_rounding, 0},
+      {"reduced_cost_search", ZK_MIP_TREE_REDCOST_SEARCH, &BnbSettings::reduced_cost_search, 0},
+      {"fixing_implications", ZK_MIP_TREE_FIXING_IMPLICATIONS, &BnbSettings::fixing_implications,
+       0},
+      {"sb_hot_start", ZK_MIP_TREE_SB_HOT_START, &BnbSettings::sb_hot_start, 0},
+      {"sb_dual_estimates", ZK_MIP_TREE_SB_DUAL_ESTIMATES, &BnbSettings::sb_dual_estimates, 0},
+      {"sb_fewest_fractional", ZK_MIP_TREE_SB_FEWEST_FRACTIONAL, &BnbSettings::sb_fewest_fractional,
+       0},
+      {"search_structure", ZK_MIP_TREE_ROOT_STRUCTURE, &BnbSettings::search_structure, 0},
+      {"node_vub_rows", ZK_MIP_TREE_NO_NODE_VUB_ROWS, &BnbSettings::node_vub_rows, 1},
+      {"subtree_redcost_fixing", ZK_MIP_TREE_NO_SUBTREE_REDCOST,
+       &BnbSettings::subtree_redcost_fixing, 1},
+      {"fixing_driver", ZK_MIP_TREE_NO_FIXING_DRIVER, &BnbSettings::fixing_driver, 1},
+      {"tree_restart", ZK_MIP_TREE_NO_RESTART, &BnbSettings::tree_restart, 1},
+  };
+  constexpr int kTreePresolveSteps = ZK_MIP_TREE_INT_TIGHTENING | ZK_MIP_TREE_NODE_PREPROCESS |
+                                     ZK_MIP_TREE_COEF_TIGHTENING | ZK_MIP_TREE_DUAL_REDUCTIONS |
+                                     ZK_MIP_TREE_IMPLICATIONS | ZK_MIP_TREE_DISAGGREGATION |
+                                     ZK_MIP_TREE_NO_PROBING_LIMITS;
+  load_dense_lp(model, small_mip(1));
+  settings = *model->mip_params;
+  const int default_level = settings.mip_prelevel_tree;
+  EXPECT_EQ(default_level, 686);
+  // -1: the default level; otherwise the switch whose bit is added to it.
+  for (int flipped = -1; flipped < static_cast<int>(std::size(switches)); ++flipped) {
+    const int bit = flipped < 0 ? 0 : switches[flipped].bit;
+    SCOPED_TRACE(flipped < 0 ? "default level" : switches[flipped].name);
+    EXPECT_EQ(bit & kTreePresolveSteps, 0);
+    settings.mip_prelevel_tree = default_level | bit;
+    ASSERT_EQ(run(0), 0);
+    EXPECT_EQ(ctx.settings.prelevel_tree, default_level | bit);
+    for (int k = 0; k < static_cast<int>(std::size(switches)); ++k)
+      EXPECT_EQ(ctx.settings.*switches[k].field,
+                k == flipped ? 1 - switches[k].by_default : switches[k].by_default)
+          << switches[k].name;
     ASSERT_EQ(bandb_free_context(&ctx), 0);
   }
 }

@@ -122,7 +122,7 @@ TEST_F(RootAnalysis, ReportNamesOnOffAndBigMColumns) {
   ASSERT_FALSE(ctx.root_analysis.semicont_threshold.empty());
   EXPECT_EQ(ctx.root_analysis.semicont_threshold[p2], 3);
   EXPECT_TRUE(ctx.branch.implied_lower_list.empty()) << "records only for the search's structures";
-  ctx.root_analysis.search_structure = 1;
+  ctx.settings.search_structure = 1;
   ASSERT_EQ(bandb_analyze_root_structure(&ctx), 0);
   ASSERT_EQ(ctx.branch.implied_lower_list.size(), 2u);
   EXPECT_EQ(ctx.branch.implied_lower_list[ctx.branch.implied_lower_of[0] - 1].value, 3);
@@ -155,7 +155,7 @@ TEST_F(RootAnalysis, SetPackingSlotsAndIntegerSlackRows) {
       {1, 1, 1, 1, 3},
       1,
       "IIIII"}));
-  ctx.root_analysis.search_structure = 1;
+  ctx.settings.search_structure = 1;
   ctx.relax.snapshot.x.assign(5, 0.5);
   ASSERT_EQ(bandb_analyze_root_structure(&ctx), 0);
   const BnbBranchState &br = ctx.branch;
@@ -205,7 +205,7 @@ TEST_F(RootAnalysis, TheSearchStructuresKeepTheOptimum) {
     load_dense_lp(model, lp);
     const double best = enumerated_optimum(lp, lp.lower, lp.upper);
     const auto found = run_search(
-        model, [](MipBnbContext &c) { c.root_analysis.search_structure = 1; },
+        model, [](MipBnbContext &c) { c.settings.search_structure = 1; },
         [&](const MipBnbContext &c) {
           equalities += c.root_analysis.rows_made_equal;
           return incumbent_objective(c);
@@ -251,7 +251,7 @@ TEST_F(RootAnalysis, EveryImpliedLowerRecordHoldsAtEveryFeasiblePoint) {
     if (seed % 4 == 1) cover[3] = -1;  // an integer beside them: rest counts its lower bound
     add_row(cover, 'G', 1 + static_cast<double>(seed % 2));
     ASSERT_NO_FATAL_FAILURE(load(lp));
-    ctx.root_analysis.search_structure = 1;
+    ctx.settings.search_structure = 1;
     ctx.relax.snapshot.x.assign(n, 0.5);
     ASSERT_EQ(bandb_analyze_root_structure(&ctx), 0);
     for (int i = 0; i < ctx.lpdata.row_count; ++i)
@@ -355,7 +355,7 @@ TEST_F(RootAnalysis, IntegerToleranceOfAPureIntegerModel) {
 TEST_F(RootAnalysis, ATightRowBecomesAnEquality) {
   ASSERT_NO_FATAL_FAILURE(load(
       DenseLp{{{1, 1, 0}, {0, 0, 1}}, "LL", {1, 1}, {0, 0, -1}, {0, 0, 0}, {1, 1, 1}, 1, "III"}));
-  ctx.root_analysis.search_structure = 1;
+  ctx.settings.search_structure = 1;
   ctx.relax.snapshot.x.assign(3, 0.5);
   ASSERT_EQ(bandb_analyze_root_structure(&ctx), 0);
   EXPECT_EQ(ctx.root_analysis.rows_made_equal, 1);
@@ -409,7 +409,7 @@ TEST_F(RootAnalysis, FlowColumnsAreRetypedWhereOnlyTheirSwitchesHoldThemUp) {
     for (const int search : {0, 1}) {
       SCOPED_TRACE(std::string(c.name) + (search ? ", search" : ""));
       ASSERT_NO_FATAL_FAILURE(load(c.lp));
-      ctx.root_analysis.search_structure = search;
+      ctx.settings.search_structure = search;
       ctx.relax.snapshot.x.assign(4, 0.5);
       ASSERT_EQ(bandb_analyze_root_structure(&ctx), 0);
       const short cls = ctx.root_analysis.col_class[0];
@@ -425,7 +425,7 @@ TEST_F(RootAnalysis, FlowColumnsAreRetypedWhereOnlyTheirSwitchesHoldThemUp) {
       fresh();
       load_dense_lp(model, c.lp);
       const double found = run_search(
-          model, [&](MipBnbContext &m) { m.root_analysis.search_structure = search; },
+          model, [&](MipBnbContext &m) { m.settings.search_structure = search; },
           [](const MipBnbContext &m) { return incumbent_objective(m); });
       EXPECT_NEAR(found, best, 1e-6);
     }

@@ -1,9 +1,10 @@
 // The whole MIP solve under a table of settings (presolve level bits off by default, strong
-// branching, heuristic and cut levels, node selection, branching rules and directions) on random
+// branching, heuristic and cut levels, each switch bit of the tree presolve level, node
+// selection, branching rules and directions) on random
 // small pure integer models: general integers, packing rows over binaries that give the conflict
-// graph work, and packing rows mixed with knapsack rows over nine and over thirteen binaries. Each model and its twin of the other
-// objective sense must reach the optimum found by enumeration, with a point that satisfies the
-// original model, and an infeasible model must be reported infeasible.
+// graph work, and packing rows mixed with knapsack rows over nine and over thirteen binaries. Each
+// model and its twin of the other objective sense must reach the optimum found by enumeration, with
+// a point that satisfies the original model, and an infeasible model must be reported infeasible.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -31,8 +32,8 @@ constexpr int kDefaultLevel = 1022;
 // Every presolve level bit that is off by default, 0x2000000 (reserved) left out.
 constexpr int kEveryLevelBit = kDefaultLevel | 0x1 | 0x400 | 0x800 | 0x1000 | 0x2000 | 0x4000 |
                                0x8000 | 0x10000 | 0x20000 | 0x40000 | 0x80000 | 0x100000 |
-                               0x200000 | 0x400000 | 0x800000 | 0x1000000 | 0x4000000 |
-                               0x8000000 | 0x10000000;
+                               0x200000 | 0x400000 | 0x800000 | 0x1000000 | 0x4000000 | 0x8000000 |
+                               0x10000000;
 constexpr int kEveryBit = std::numeric_limits<int>::max();
 
 struct Setting {
@@ -118,16 +119,51 @@ std::vector<Setting> settings_table() {
        {{ZK_IPARAM_MIP_CUTLEVEL_TOP, kEveryBit}, {ZK_IPARAM_MIP_CUTLEVEL_TREE, kEveryBit}}},
       {"EveryTreePresolveBit", {{ZK_IPARAM_MIP_PRELEVEL_TREE, kEveryBit}}},
       {"SearchWithoutRootHelp",
-       {{ZK_IPARAM_MIP_PRELEVEL, 0}, {ZK_IPARAM_MIP_CUTLEVEL_TOP, 0},
-        {ZK_IPARAM_MIP_HEULEVEL, 0}, {ZK_IPARAM_MIP_STRONGBRANCHLEVEL, 0}}},
+       {{ZK_IPARAM_MIP_PRELEVEL, 0},
+        {ZK_IPARAM_MIP_CUTLEVEL_TOP, 0},
+        {ZK_IPARAM_MIP_HEULEVEL, 0},
+        {ZK_IPARAM_MIP_STRONGBRANCHLEVEL, 0}}},
   };
-  static const char *const kBits[] = {"1",      "400",    "800",     "1000",    "2000",
-                                      "4000",   "8000",   "10000",   "20000",   "40000",
-                                      "80000",  "100000", "200000",  "400000",  "800000",
+  static const char *const kBits[] = {"1",       "400",     "800",     "1000",    "2000",
+                                      "4000",    "8000",    "10000",   "20000",   "40000",
+                                      "80000",   "100000",  "200000",  "400000",  "800000",
                                       "1000000", "4000000", "8000000", "10000000"};
   for (const char *bit : kBits)
     table.push_back({std::string("PresolveBit") + bit,
                      {{ZK_IPARAM_MIP_PRELEVEL, kDefaultLevel | std::stoi(bit, nullptr, 16)}}});
+  constexpr int kDefaultTreeLevel = 686;
+  static const std::pair<const char *, int> kTreeSwitches[] = {
+      {"NodePropagation", ZK_MIP_TREE_NODE_PROPAGATION},
+      {"NodeProbing", ZK_MIP_TREE_NODE_PROBING},
+      {"RootTightening", ZK_MIP_TREE_ROOT_TIGHTENING},
+      {"GraphWalk", ZK_MIP_TREE_GRAPH_WALK},
+      {"NoNodeVubRows", ZK_MIP_TREE_NO_NODE_VUB_ROWS},
+      {"ChildPresolve", ZK_MIP_TREE_CHILD_PRESOLVE},
+      {"FixingSets", ZK_MIP_TREE_FIXING_SETS},
+      {"RowDives", ZK_MIP_TREE_ROW_DIVES},
+      {"ObjectiveBranching", ZK_MIP_TREE_OBJECTIVE_BRANCHING},
+      {"LiteralSets", ZK_MIP_TREE_LITERAL_SETS},
+      {"ObjectiveRows", ZK_MIP_TREE_OBJECTIVE_ROWS},
+      {"NoSubtreeRedcost", ZK_MIP_TREE_NO_SUBTREE_REDCOST},
+      {"IntCompaction", ZK_MIP_TREE_INT_COMPACTION},
+      {"SlackCutDrop", ZK_MIP_TREE_SLACK_CUT_DROP},
+      {"GraphCuts", ZK_MIP_TREE_GRAPH_CUTS},
+      {"RelaxRounding", ZK_MIP_TREE_RELAX_ROUNDING},
+      {"RedcostSearch", ZK_MIP_TREE_REDCOST_SEARCH},
+      {"NoFixingDriver", ZK_MIP_TREE_NO_FIXING_DRIVER},
+      {"FixingImplications", ZK_MIP_TREE_FIXING_IMPLICATIONS},
+      {"NoRestart", ZK_MIP_TREE_NO_RESTART},
+      {"SbHotStart", ZK_MIP_TREE_SB_HOT_START},
+      {"SbDualEstimates", ZK_MIP_TREE_SB_DUAL_ESTIMATES},
+      {"SbFewestFractional", ZK_MIP_TREE_SB_FEWEST_FRACTIONAL},
+      {"RootStructure", ZK_MIP_TREE_ROOT_STRUCTURE},
+  };
+  // Without the presolve, which settles many of these models before any search, so that each
+  // switched step meets a tree.
+  for (const auto &[name, bit] : kTreeSwitches)
+    table.push_back(
+        {std::string("TreeSwitch") + name,
+         {{ZK_IPARAM_MIP_PRELEVEL_TREE, kDefaultTreeLevel | bit}, {ZK_IPARAM_MIP_PRELEVEL, 0}}});
   for (int rule = 0; rule <= 6; ++rule)
     table.push_back({"NodeSelection" + std::to_string(rule), {{ZK_IPARAM_MIP_NODESELRULE, rule}}});
   for (int rule = 1; rule <= 3; ++rule) {
