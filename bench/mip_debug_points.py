@@ -10,6 +10,9 @@ solution file of the standalone cbc program (cbc FILE -solve -printingOptions al
 the integer columns take cbc's values rounded, the continuous ones are solved again with the
 integers fixed (HiGHS through scipy), since cbc prints eight digits only.
 
+A run is "ok" when nothing removed the point, "unchecked" when the solve could not check it
+(the log's line says why), "REMOVED" with the line of the first removal.
+
 Usage: mip_debug_points.py run <zk_mipcheck> <directory of unpacked .mps files>
            [--files a,b] [--settings name,name] [--seconds 60] [--jobs 2]
        mip_debug_points.py points <file.mps> <cbc solution file>  (the fixture on stdout)"""
@@ -108,7 +111,9 @@ def run_one(program, mps, point, setting, seconds):
     env = dict(os.environ)
     env["ZUNKA_MIP_DEBUG_SOLUTION"] = point
     env.pop("ZUNKA_MIP_DEBUG_STOP", None)
-    args = [program, mps, os.devnull] + SETTINGS[setting] + ["d370=%g" % seconds]
+    # zk_mipcheck removes its solution file first: it gets a file of its own, never a device.
+    solution = point + "." + setting + ".out"
+    args = [program, mps, solution] + SETTINGS[setting] + ["d370=%g" % seconds]
     try:
         done = subprocess.run(args, env=env, capture_output=True, text=True, timeout=seconds * 3)
     except subprocess.TimeoutExpired:
@@ -144,9 +149,10 @@ def run(options):
                     return
                 name, mps, point, setting = work.pop(0)
             lines = run_one(options.program, mps, point, setting, options.seconds)
+            removed = any("removed by" in l or "exit code" in l for l in lines)
             with lock:
-                verdict = "ok" if not lines else "REMOVED"
-                found[0] += 1 if lines else 0
+                verdict = "REMOVED" if removed else ("unchecked" if lines else "ok")
+                found[0] += 1 if removed else 0
                 print("%-10s %-22s %s %s" % (name, setting, verdict, " | ".join(lines)), flush=True)
 
     threads = [threading.Thread(target=worker) for _ in range(options.jobs)]

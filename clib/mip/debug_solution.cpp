@@ -17,6 +17,8 @@
 #include "model/solver_model.h"
 #include "nlp/nlp_eval.h"
 #include "presolve/mip_point_map.h"
+#include "presolve/mip_postsolve.h"
+#include "presolve/mip_records.h"
 #include "presolve/presolve_stack.h"
 
 namespace {
@@ -534,10 +536,46 @@ bool map_through_presolve(MipDebugSolution *debug, void *presolve_data, SolverMo
   return true;
 }
 
-// After a presolve pass: the first live column whose bounds exclude the point's image.
+// The first column the records pushed since the last pass took out at a value other than the
+// point's image, -1 for none; *value that value. A fixing below the point, or a dual reduction
+// that keeps another optimum, both show here first.
+int removed_elsewhere(const PresolveStack &stack, int from_top, const std::vector<double> &image,
+                      double *value) {
+  int ti = stack.int_top, td = stack.double_top;
+  int found = -1;
+  while (ti > from_top) {
+    int ni = 0, nd = 0;
+    if (!mippre_record_size(stack.int_items, ti, &ni, &nd) || ni > ti || nd > td) return found;
+    const int32_t *ints = stack.int_items + ti - ni;
+    const double *doubles = stack.double_items + td - nd;
+    int j = -1;
+    double v = 0;
+    if (ints[ni - 1] == kMipRecFixed) {
+      j = ints[0];
+      v = doubles[0];
+    } else if (ints[ni - 1] == kMipRecFixedInteger) {
+      j = ints[1];
+      v = ints[0];
+    }
+    // The walk runs from the newest record down: the last one found is the pass's first.
+    if (j >= 0 && j < static_cast<int>(image.size()) && std::fabs(image[j] - v) > scaled_tol(v)) {
+      found = j;
+      *value = v;
+    }
+    ti -= ni;
+    td -= nd;
+  }
+  return found;
+}
+
+// After a presolve pass: the first column it took out at another value than the point's image,
+// else the first live column whose bounds exclude the image.
 void check_presolve_pass(void *data, const MipPresolveContext *ctx, const char *tag) {
   auto *debug = static_cast<MipDebugSolution *>(data);
   const int n = ctx->stack->orig_ncols;
+  // A presolve that discarded its records starts them again.
+  const int from_top = debug->presolve_top <= ctx->stack->int_top ? debug->presolve_top : 0;
+  debug->presolve_top = ctx->stack->int_top;
   if (debug->has_violation || static_cast<int>(debug->x.size()) != n) return;
   if (ctx->watch.use_cutoff &&
       !(debug->sense * (ctx->watch.cutoff - debug->objective) > scaled_tol(debug->objective)))
@@ -553,16 +591,22 @@ void check_presolve_pass(void *data, const MipPresolveContext *ctx, const char *
   }
   if (mippre_map_point_forward(so_far, debug->x.data(), image.data(), nullptr) != 0) return;
   ++debug->checks;
+  const std::string origin = std::string("MIP presolve pass ") + tag;
+  double value = 0;
+  const int removed = removed_elsewhere(*ctx->stack, from_top, image, &value);
+  if (removed >= 0)
+    return report(debug, origin.c_str(),
+                  column_text(nullptr, removed) + " taken out at " + number_text(value) +
+                      " (the point has " + number_text(image[removed]) + ")",
+                  std::fabs(image[removed] - value), -1, -1);
   for (int j = 0; j < n; ++j) {
     if (ctx->col_status[j] < 0) continue;
     const double lo = ctx->lower[j], up = ctx->upper[j], v = image[j];
-    if (v < lo - scaled_tol(lo) || v > up + scaled_tol(up)) {
-      const std::string origin = std::string("MIP presolve pass ") + tag;
-      report(debug, origin.c_str(),
-             std::string(v < lo ? "lower" : "upper") + " bound of " + column_text(nullptr, j),
-             v < lo ? lo - v : v - up, -1, -1);
-      return;
-    }
+    if (v < lo - scaled_tol(lo) || v > up + scaled_tol(up))
+      return report(
+          debug, origin.c_str(),
+          std::string(v < lo ? "lower" : "upper") + " bound of " + column_text(nullptr, j),
+          v < lo ? lo - v : v - up, -1, -1);
   }
 }
 
@@ -571,9 +615,12 @@ void check_presolve_pass(void *data, const MipPresolveContext *ctx, const char *
 bool mipdebug_check_presolve(MipDebugSolution *debug, MipPresolveOutcome outcome,
                              void *presolve_data, SolverModel *model, SolverModel *reduced,
                              bool has_cutoff, double cutoff) {
-  const int sense = sense_of(model);
-  if (has_cutoff && !(sense * (cutoff - debug->objective) > scaled_tol(debug->objective)))
-    return true;
+  // A point as good is known already: every later step may remove this one.
+  if (has_cutoff &&
+      !(sense_of(model) * (cutoff - debug->objective) > scaled_tol(debug->objective))) {
+    log_line(debug, "\nDebug solution: a known point is as good; nothing more is checked\n");
+    return false;
+  }
   try {
     switch (outcome) {
       case MipPresolveOutcome::kReduced:
@@ -614,7 +661,9 @@ void mipdebug_check_settled_optimum(MipDebugSolution *debug, double settled_obje
 void mipdebug_attach(MipBnbContext *ctx, MipDebugSolution *debug) {
   if (!debug) return;
   if (static_cast<int>(debug->x.size()) != ctx->lpdata.col_count) {
-    log_line(debug, "\nDebug solution: the searched model has other columns; the check is off\n");
+    log_line(debug, "\nDebug solution: the searched model has " +
+                        std::to_string(ctx->lpdata.col_count) + " columns, the point " +
+                        std::to_string(debug->x.size()) + "; the check is off\n");
     return;
   }
   ctx->debug = debug;

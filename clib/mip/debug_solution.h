@@ -59,7 +59,8 @@ struct MipDebugSolution {
   bool stop_on_violation = false;
   bool has_violation = false;
   MipDebugViolation first;
-  int checks = 0;  // steps checked against the point
+  int checks = 0;        // steps checked against the point
+  int presolve_top = 0;  // the presolve's record stack as far as a pass check read it
   // Per tree node (pool index): -1 not seen, 0 its box excludes the point, 1 it holds it.
   std::vector<signed char> node_holds;
   // The propagation slots the checking wrappers call (attach puts the wrappers in their place).
@@ -81,15 +82,17 @@ std::unique_ptr<MipDebugSolution> mipdebug_from_environment(SolverModel *model, 
 // hold the point's image, which the presolve's own records give (and the point becomes that
 // image); a model whose bounds were tightened in place the point itself; a model found
 // infeasible has none. Returns false when the check is to be off from here on: the records have
-// no image of the point (said in the log).
+// no image of the point, or a known point is as good (said in the log).
 bool mipdebug_check_presolve(MipDebugSolution *debug, MipPresolveOutcome outcome,
                              void *presolve_data, SolverModel *model, SolverModel *reduced,
                              bool has_cutoff, double cutoff);
 
 // The watch of the MIP presolve's passes: after each pass that reduced, the point (carried
 // through the records so far) must lie within the bounds the pass left on the columns still in
-// the model, unless the presolve's cutoff does not let the point beat it. A pass at which the
-// records have no image of the point is not checked; the check of the outcome says so.
+// the model, and the columns it took out must have left at the point's values (a dual reduction
+// that keeps only another of several optima shows here too: the line names it, for a look at
+// the optimal face), unless the presolve's cutoff does not let the point beat it. A pass at which
+// the records have no image of the point is not checked; the check of the outcome says so.
 MipPassWatch mipdebug_presolve_watch(MipDebugSolution *debug);
 
 // The presolve settled the model at `settled_objective` (the model's sense `sense`, +1

@@ -18,8 +18,10 @@
 #include "mip/bnb_context.h"
 #include "mip/node_changes.h"
 #include "model/solver_model.h"
+#include "presolve/mip_records.h"
 #include "tests/mip/search_run.h"
 #include "tests/mip_aid/tiny_mip.h"
+#include "tests/presolve/mip_context.h"
 #include "tests/support/mps_test_files.h"
 #include "tests/support/temp_folder.h"
 #include "zunka.h"
@@ -273,6 +275,50 @@ TEST(DebugSolutionSearch, RemovalStopsTheSearchWhenAsked) {
         [&](MipBnbContext &) { return debug.has_violation ? debug.first.origin : ""; }, &rc);
     EXPECT_EQ(origin, "FAKE");
     EXPECT_EQ(rc, stop ? ZKERR_INTERNAL_ERROR : 0);
+  }
+}
+
+TEST_F(DebugSolutionTest, PresolvePassesThatRemoveThePointAreNamedByTheirTag) {
+  struct Case {
+    const char *name;
+    int taken_out;     // -1: none; else that column leaves the model at 0
+    double upper0;     // the bound the pass leaves on x0 (the point has 2)
+    int use_cutoff;    // the presolve's cutoff, -9 (the point's objective), when set
+    const char *what;  // empty: nothing reported
+  };
+  const Case cases[] = {
+      {"bounds that keep the point", -1, 2, 0, ""},
+      {"bound below the point", -1, 1, 0, "upper bound of column 0"},
+      {"column taken out at 0, the point has 1", 1, 3, 0,
+       "column 1 taken out at 0 (the point has 1)"},
+      {"column taken out where the point is", 0, 3, 0, ""},
+      {"a cutoff the point does not beat", -1, 1, 1, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    MipWork w;
+    w.build(mip.model, {0, 1, 2});
+    w.work.stack.orig_ncols = 3;
+    if (c.taken_out >= 0) {
+      int32_t *ints = nullptr;
+      double *doubles = nullptr;
+      ASSERT_TRUE(presolve_push_record(&w.work.stack, 2, 1, &ints, &doubles));
+      ints[0] = c.taken_out;
+      ints[1] = kMipRecFixed;
+      doubles[0] = c.taken_out == 0 ? 2 : 0;
+      w.work.status[c.taken_out] = -1;
+    }
+    w.work.upper[0] = c.upper0;
+    w.ctx.watch = mipdebug_presolve_watch(&debug);
+    w.ctx.watch.use_cutoff = c.use_cutoff;
+    w.ctx.watch.cutoff = kOptimalObjective;
+    w.ctx.watch.after_pass(w.ctx.watch.data, &w.ctx, "sp1");
+    const MipDebugViolation *v = mipdebug_first_violation(&debug);
+    ASSERT_EQ(v != nullptr, *c.what != 0);
+    if (!v) continue;
+    EXPECT_EQ(v->origin, "MIP presolve pass sp1");
+    EXPECT_EQ(v->what, c.what);
   }
 }
 
