@@ -34,6 +34,16 @@ double lower_to_model(int v) {
   return v <= kIntLowerInfinite ? -kInfinity : v;
 }
 
+// The model bounds of column c for its integer bounds: an integer bound the int range cannot hold
+// counts as infinite, and the column's global bound then stands (1e10 when that is the bound).
+double model_lower(const MipBnbContext *ctx, int c, int v) {
+  return std::max(lower_to_model(v), ctx->node.col_lower[c]);
+}
+
+double model_upper(const MipBnbContext *ctx, int c, int v) {
+  return std::min(upper_to_model(v), ctx->node.col_upper[c]);
+}
+
 void drop_pending(std::vector<int> &list, int c) {
   auto it = std::find(list.begin(), list.end(), c);
   if (it == list.end()) return;
@@ -72,7 +82,7 @@ int set_int_upper(MipBnbContext *ctx, int c, int p, int n, int defer) {
     drop_pending(ctx->node.pend_upper_cols, c);
     ctx->node.pend_flags[p] &= static_cast<uint8_t>(~kPendUpper);
   }
-  const double bound = upper_to_model(n);
+  const double bound = model_upper(ctx, c, n);
   return bandb_modify_upper_bounds(ctx, 1, &c, &bound) ? 2015 : 0;
 }
 
@@ -89,7 +99,7 @@ int set_int_lower(MipBnbContext *ctx, int c, int p, int n, int defer) {
     drop_pending(ctx->node.pend_lower_cols, c);
     ctx->node.pend_flags[p] &= static_cast<uint8_t>(~kPendLower);
   }
-  const double bound = lower_to_model(n);
+  const double bound = model_lower(ctx, c, n);
   return bandb_modify_lower_bounds(ctx, 1, &c, &bound) ? 2015 : 0;
 }
 
@@ -735,10 +745,10 @@ int node_flush_int_bounds(MipBnbContext *ctx) {
       double bound;
       double current;
       if (side.lower) {
-        bound = std::max(lower_to_model(ctx->ipdata.int_lower[p]), ctx->node.col_lower[c]);
+        bound = model_lower(ctx, c, ctx->ipdata.int_lower[p]);
         current = ctx->model->lower[c];
       } else {
-        bound = std::min(upper_to_model(ctx->ipdata.int_upper[p]), ctx->node.col_upper[c]);
+        bound = model_upper(ctx, c, ctx->ipdata.int_upper[p]);
         current = ctx->model->upper[c];
       }
       if (bound == current) continue;

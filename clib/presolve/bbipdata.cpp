@@ -15,11 +15,16 @@ constexpr int kNoMemory = ZKERR_OUT_OF_MEMORY;
 constexpr int kInternal = ZKERR_INTERNAL_ERROR;
 constexpr double kIntRangeTop = 2147483646.0;  // beyond it an integer bound counts as infinite
 
-// The double v as an int, saturated at the int range (bounds beyond it are not representable).
-int saturate(double v) {
-  if (v <= static_cast<double>(kIntMinusInfinity)) return kIntMinusInfinity;
-  if (v >= static_cast<double>(kIntPlusInfinity)) return kIntPlusInfinity;
-  return static_cast<int>(v);
+// The whole lower bound v as an int. A bound beyond the int range has no int value: it counts as
+// infinite and the double bounds of the relaxation keep it. Saturated at the top instead, a lower
+// bound of 1e10 under an upper one of 3e10 (infinite too) would make the column look fixed.
+int int_lower_of(double v) {
+  return v > kIntRangeTop ? kIntMinusInfinity : static_cast<int>(v);
+}
+
+// The whole upper bound v as an int, likewise infinite below the int range.
+int int_upper_of(double v) {
+  return v < -kIntRangeTop ? kIntPlusInfinity : static_cast<int>(v);
 }
 
 // v moved by eps away from zero and truncated toward zero.
@@ -129,7 +134,7 @@ int create_record(SolverModel *model, const BbLpData *lp, int with_statistics, i
       double v = truncate_with_eps(l, eps);
       if (l - 10 * eps > v) v += 1;
       if (std::fabs(v - l) > tol) *bounds_not_integral = 1;
-      ip->int_lower[k] = saturate(v);
+      ip->int_lower[k] = int_lower_of(v);
     } else {
       ip->int_lower[k] = kIntMinusInfinity;
     }
@@ -137,7 +142,7 @@ int create_record(SolverModel *model, const BbLpData *lp, int with_statistics, i
       double v = truncate_with_eps(u, eps);
       if (v > u + 10 * eps) v -= 1;
       if (std::fabs(v - u) > tol) *bounds_not_integral = 1;
-      ip->int_upper[k] = saturate(v);
+      ip->int_upper[k] = int_upper_of(v);
     } else {
       ip->int_upper[k] = kIntPlusInfinity;
     }

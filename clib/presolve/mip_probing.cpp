@@ -32,6 +32,8 @@ constexpr int kSweeps = 4;
 constexpr int kRowCountLimit = 32767;
 // Rows of more column terms than this tighten no bounds in the cascade after a fixing.
 constexpr int kCascadeRowLength = 20;
+// Visits of one candidate in a row; the steps of a general integer need far fewer.
+constexpr int kCandidateVisits = 1000;
 
 bool final_result(int r) {
   return r < 0 || r > 2;
@@ -184,12 +186,23 @@ void order_candidates(Driver *d) {
 
 // ---- The candidate test ------------------------------------------------------------------
 
+// Whether the int bounds of candidate i hold its bounds. A bound beyond the int range counts as
+// infinite there, and a lower one above it (or an upper one below it) leaves the int range on
+// the wrong side: a split of that range lies outside the column's bounds, and the side it keeps
+// would replace the bound by a looser one.
+bool int_bounds_hold(const MipPresolveContext &ctx, int c, int i) {
+  const BbIpData &ip = *ctx.ip;
+  if (ip.int_lower[i] <= kIntLowerInfinite && ctx.lower[c] > kIntLowerInfinite) return false;
+  return !(ip.int_upper[i] >= kIntUpperInfinite && ctx.upper[c] < kIntUpperInfinite);
+}
+
 bool eligible(const Driver &d, int i, int sweep) {
   const MipPresolveContext *ctx = d.ctx;
   const int c = ctx->ip->int_col_list[i];
   const int rc = ctx->col_status[c];
   const int range = int_range(d, i);
   if (rc < 0 || ctx->lower[c] == ctx->upper[c]) return false;
+  if (!int_bounds_hold(*ctx, c, i)) return false;
   if (!d.general && range != 1) return false;
   if (rc >= kRowCountLimit) return false;
   const ColumnProbeInfo &info = d.state->info[c];
@@ -577,6 +590,7 @@ int sweeps(Driver *d) {
     mipprobe_refresh_touched_rows(d->ctx, d->state);
     bool progress = false;
     int sweep_probes = 0;
+    int visits = 0;
     for (int k = 0; k < d->count; ++k) {
       if (sweep_probes % 100 == 0) {
         const int answer = time_check(d);
@@ -592,7 +606,12 @@ int sweeps(Driver *d) {
       sweep_probes += d->probes - before;
       if (final_result(r)) return r;
       if (r == 2) return 0;  // the work limit ended probing
-      if (r == 1) --k;       // the same candidate again
+      if (r == 1 && ++visits < kCandidateVisits) {
+        --k;  // the same candidate again
+      } else {
+        if (r == 1) complete_candidate(d, d->ctx->ip->int_col_list[i], i, true);
+        visits = 0;
+      }
       if (lifting_compaction(d, k) != 0) return 3;
       shrink_compaction(d);
     }

@@ -84,6 +84,46 @@ TEST_F(MipVerdictTest, IntegerColumnsBeyondTheIntRangeKeepTheirOptimum) {
   }
 }
 
+// Models of integer columns whose bounds lie beyond the int range on either side, with their
+// optimum. A row of small right-hand side 0.5 makes the relaxation's point fractional.
+struct HugeBoundsCase {
+  const char *name;
+  DenseLp lp;
+  double optimum;
+};
+
+std::vector<HugeBoundsCase> huge_bounds_cases() {
+  const double h = 2.5e10;
+  return {
+      // min x + y, x + y >= h, x - y >= 0.5, x, y in [1e10, 3e10]: a lower bound above the int
+      // range once made the column look fixed and the presolve's probing ran for ever.
+      {"lower bounds above the int range",
+       {{{1, 1}, {1, -1}}, "GG", {h, 0.5}, {1, 1}, {1e10, 1e10}, {3e10, 3e10}, 1, "II"},
+       h},
+      // max x + y, x + y <= -h, x - y >= 0.5, x, y in [-3e10, -1e10].
+      {"upper bounds below the int range",
+       {{{1, 1}, {1, -1}}, "LG", {-h, 0.5}, {1, 1}, {-3e10, -3e10}, {-1e10, -1e10}, -1, "II"},
+       -h},
+      // min y - x, y - x >= h, x + y >= 0.5, x in [-3e10, -1e10], y in [1e10, 3e10].
+      {"bounds of both signs",
+       {{{-1, 1}, {1, 1}}, "GG", {h, 0.5}, {-1, 1}, {-3e10, 1e10}, {-1e10, 3e10}, 1, "II"},
+       h},
+  };
+}
+
+TEST_F(MipVerdictTest, BoundsBeyondTheIntRangeOnEitherSideKeepTheirOptimum) {
+  for (const HugeBoundsCase &c : huge_bounds_cases()) {
+    for (const Setting &setting : kSettings) {
+      SCOPED_TRACE(std::string(c.name) + ", " + setting.name);
+      ASSERT_EQ(solve(c.lp, setting), kOptimal);
+      double objective = 0;
+      ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+      EXPECT_NEAR(objective, c.optimum, 1e-6 * std::fabs(c.optimum));
+      EXPECT_LE(violation(c.lp), 1e-9);
+    }
+  }
+}
+
 // Models whose relaxation is unbounded, with the verdict their integer points give.
 struct RayCase {
   const char *name;

@@ -80,7 +80,10 @@ TEST_F(BbIpDataTest, RoundsBoundsToInts) {
       {-2.5, -0.5, -2, -1, 1},
       {-3.0000000001, 4.0000000001, -3, 4, 0},
       {-7, 2147483646, -7, kIntMax, 0},
-      {5e9, 6e9, kIntMax, kIntMax, 0},  // a lower bound beyond the int range saturates
+      // Bounds beyond the int range count as infinite, on the side they bound (the column
+      // must not look fixed at the end of the range).
+      {5e9, 6e9, kIntMin, kIntMax, 0},
+      {-6e9, -5e9, kIntMin, kIntMax, 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.lower);
