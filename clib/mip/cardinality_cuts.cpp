@@ -12,6 +12,7 @@
 #include "mip/add_cut.h"
 #include "mip/bnb_context.h"
 #include "mip/column_classes.h"
+#include "mip/debug_solution.h"
 #include "mip/objective_cuts.h"
 #include "mip/relax_solve.h"
 #include "mip/relaxation_snapshot.h"
@@ -187,6 +188,8 @@ class CardinalitySeparator {
     const int n = static_cast<int>(row_cols_.size());
     for (int k = 0; k < n; ++k) row_coefs_[k] = coef_[row_cols_[k]];
     int added = 0;
+    // The trial row is no cut: the probes ask whether the relaxation refutes it.
+    const MipDebugTentativeRows trial(ctx_);
     if (divbandb_add_cut(ctx_, 1, 1, ctx_->settings.zero_tol, d_, n, row_cols_.data(),
                          row_coefs_.data(), &added, 1, nullptr, 0, "CARD") != 1)
       return false;

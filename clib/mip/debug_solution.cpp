@@ -704,9 +704,17 @@ void mipdebug_check_infeasible(MipBnbContext *ctx, const MipDebugBox &before, co
   report_at_node(ctx, origin, "the node declared infeasible while its box holds the point", 0);
 }
 
+MipDebugTentativeRows::MipDebugTentativeRows(MipBnbContext *ctx) : debug_(ctx->debug) {
+  if (debug_) ++debug_->tentative;
+}
+
+MipDebugTentativeRows::~MipDebugTentativeRows() {
+  if (debug_) --debug_->tentative;
+}
+
 void mipdebug_check_cut(MipBnbContext *ctx, int sense, double rhs, int nnz, const int *cols,
                         const double *coefs, const char *tag) {
-  if (!debug_usable(ctx)) return;
+  if (!debug_usable(ctx) || ctx->debug->tentative > 0) return;
   if (!mipdebug_box_now(ctx).local) return;
   ++ctx->debug->checks;
   const std::vector<double> &x = ctx->debug->x;

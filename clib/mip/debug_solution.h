@@ -61,6 +61,7 @@ struct MipDebugSolution {
   MipDebugViolation first;
   int checks = 0;        // steps checked against the point
   int presolve_top = 0;  // the presolve's record stack as far as a pass check read it
+  int tentative = 0;     // open MipDebugTentativeRows scopes
   // Per tree node (pool index): -1 not seen, 0 its box excludes the point, 1 it holds it.
   std::vector<signed char> node_holds;
   // The propagation slots the checking wrappers call (attach puts the wrappers in their place).
@@ -121,6 +122,20 @@ void mipdebug_check_infeasible(MipBnbContext *ctx, const MipDebugBox &before, co
 // sum coefs[k] x_cols[k] (sense 0 'E', < 0 'G', > 0 'L') rhs against the point.
 void mipdebug_check_cut(MipBnbContext *ctx, int sense, double rhs, int nnz, const int *cols,
                         const double *coefs, const char *tag);
+
+// While one lives, the rows offered through the add-cut routine are a probe's trial rows, not
+// cuts (the probe asks whether the relaxation refutes them; the cut is what a refutation
+// proves): the cut check skips them.
+class MipDebugTentativeRows {
+ public:
+  explicit MipDebugTentativeRows(MipBnbContext *ctx);
+  ~MipDebugTentativeRows();
+  MipDebugTentativeRows(const MipDebugTentativeRows &) = delete;
+  MipDebugTentativeRows &operator=(const MipDebugTentativeRows &) = delete;
+
+ private:
+  MipDebugSolution *debug_;
+};
 
 // The current node is being pruned (`reason` says why); with the point in its box and its
 // objective below the cutoff the prune is wrong.

@@ -103,17 +103,7 @@ TEST_F(DebugSolutionTest, CutsThatRemoveThePointAreNamedByTagNodeAndDepth) {
       {"one-variable cut at the root", 0, -1, 1e30, -1, {0}, {1}, 1, "IBOU", true, 1},
       {"cut off below the root", 2, 3, 1e30, -1, {0, 2}, {1, 2}, 3, "KCOVER", true, 1},
       {"node box excludes the point", 2, 3, 1e30, 2, {0, 1}, {1, 1}, 2, "GMRY", false, 0},
-      {"incumbent as good as the point",
-       0,
-       -1,
-       kOptimalObjective,
-       -1,
-       {0, 1},
-       {1, 1},
-       2,
-       "GMRY",
-       false,
-       0},
+      {"incumbent as good", 0, -1, kOptimalObjective, -1, {0, 1}, {1, 1}, 2, "GMRY", false, 0},
       {"incumbent worse than the point", 0, -1, -8, -1, {0, 1}, {1, 1}, 2, "FLOW", true, 1},
   };
   for (const Case &c : cases) {
@@ -135,6 +125,23 @@ TEST_F(DebugSolutionTest, CutsThatRemoveThePointAreNamedByTagNodeAndDepth) {
     EXPECT_EQ(v->depth, c.depth > 0 ? c.depth : -1);
     EXPECT_NEAR(v->amount, c.amount, 1e-9);
   }
+}
+
+TEST_F(DebugSolutionTest, ProbeTrialRowsAreNoCuts) {
+  attach();
+  const int cols[] = {0, 1};
+  const double coefs[] = {1, 1};
+  int count = 0;
+  {
+    // A probe's trial row x0 + x1 <= 2 that the point breaks: the probe may refute it.
+    const MipDebugTentativeRows trial(&mip.ctx);
+    divbandb_add_cut(&mip.ctx, 100, 1, 1e-10, 2, 2, cols, coefs, &count, 0, nullptr, 0, "CARD");
+  }
+  EXPECT_EQ(mipdebug_first_violation(&debug), nullptr);
+  divbandb_add_cut(&mip.ctx, 100, 1, 1e-10, 2, 2, cols, coefs, &count, 0, nullptr, 0, "CARD");
+  const MipDebugViolation *v = mipdebug_first_violation(&debug);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->origin, "CARD");
 }
 
 // Stand-ins of the propagation slots: each makes the bound change a faulty component would, the
