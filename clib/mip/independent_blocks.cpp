@@ -13,10 +13,10 @@
 #include "model/solver_model.h"
 #include "nlp/nlp_eval.h"
 #include "presolve/bb_records.h"
+#include "presolve/bbipdata.h"
 
 namespace {
 
-constexpr double kIntSentinel = 2147483646;  // beyond this an integer value is not measured
 constexpr int kIntLowerInfinite = -2147483646, kIntUpperInfinite = 2147483645;
 constexpr int kSkipBlockCheck = 100;  // added to a location: the point is not offered again
 
@@ -25,14 +25,14 @@ double sign(const MipBnbContext *ctx) {
 }
 
 // The distance of x_j from the nearest integer as the block test counts it: 0.5 outside the
-// column's integer bounds, 0 beyond the integer range.
+// column's integer bounds. A value beyond the int range is measured as any other: counted
+// integral, a block's relaxation point there would be taken for a solution of the block.
 double integer_distance(const MipBnbContext *ctx, int p, double v) {
-  if (std::fabs(v) > kIntSentinel) return 0;
   const double tol = ctx->settings.inttol;
   const int lo = ctx->ipdata.int_lower[p], up = ctx->ipdata.int_upper[p];
   if ((lo > kIntLowerInfinite && v < lo - tol) || (up < kIntUpperInfinite && v > up + tol))
     return 0.5;
-  return std::fabs(v - std::round(v));
+  return bbipdata_integer_distance(v);
 }
 
 bool violates_integrality(const MipBnbContext *ctx, int j, int p, double v) {

@@ -32,16 +32,6 @@ double truncate_with_eps(double v, double eps) {
   return std::trunc(v < 0 ? v - eps : v + eps);
 }
 
-// The distance of d to the nearest integer. A value beyond the int range is measured as any other
-// (a double of magnitude 2^52 or more is always whole): counted integral there, a point of the
-// relaxation beyond that range would be taken for a solution the candidate check then refuses,
-// and the search would end as if there were none.
-double raw_distance(double d) {
-  if (!std::isfinite(d)) return 0;
-  const double e = std::fabs(d - std::trunc(d));
-  return e > 0.5 ? 1 - e : e;
-}
-
 // The tolerances of one integrality test.
 struct IntTest {
   double abs_tol, rel_tol, strict;
@@ -71,7 +61,7 @@ double level_distance(const BbIpData *ip, int j, int k, double d) {
       return e > 0.5 ? 1 - e : e;
     }
   }
-  return raw_distance(d);
+  return bbipdata_integer_distance(d);
 }
 
 bool out_of_bounds(const BbIpData *ip, int k, double d, double abs_tol) {
@@ -174,6 +164,16 @@ void bbipdata_free(BbIpData *ip) {
   *ip = BbIpData{};
 }
 
+// A value beyond the int range is measured as any other (a double of magnitude 2^52 or more is
+// always whole): counted integral there, a point of the relaxation beyond that range would be
+// taken for a solution the candidate check then refuses, and the search would end as if there
+// were none.
+double bbipdata_integer_distance(double d) {
+  if (!std::isfinite(d)) return 0;
+  const double e = std::fabs(d - std::trunc(d));
+  return e > 0.5 ? 1 - e : e;
+}
+
 int bbipdata_count_integers(SolverModel *model) {
   int n = 0;
   if (query_dimensions(model, &n, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -211,7 +211,7 @@ int scan_integrality(const BbIpData *ip, const double *x, double abs_tol, double
   for (int k = 0; k < ip->int_col_count; ++k) {
     const int j = ip->int_col_list[k];
     const double d = x[j];
-    double e = raw_distance(d);
+    double e = bbipdata_integer_distance(d);
     if (test_bounds && out_of_bounds(ip, k, d, abs_tol)) e = 0.5;
     if (!test.fractional(e, d, has_flag(ip, j, kColStrictIntTol))) continue;
     ++fractional;
@@ -283,7 +283,7 @@ int bbipdata_collect_branch_candidates(const BbIpData *ip, const int *mask, cons
     const bool strict = has_flag(ip, j, kColStrictIntTol);
     const int lo = ip->int_lower[k], up = ip->int_upper[k];
     if (lo == up) {
-      if (test.fractional(raw_distance(d), d, strict)) ++*fixed_fractional;
+      if (test.fractional(bbipdata_integer_distance(d), d, strict)) ++*fixed_fractional;
       continue;
     }
     const bool beyond =

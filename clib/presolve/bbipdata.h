@@ -2,13 +2,13 @@
 // from a model, release, the integrality tests of a point, the lists of fractional columns that
 // branching, cuts and heuristics start from, and the split values of branching.
 //
-// Distance of a value d to the nearest integer: |d - trunc(d)| folded into [0, 0.5]; 0 when
-// |d| > 2147483646. A distance e is fractional when e > abs_tol, or e / (|d| + 1) > rel_tol, or
-// the column carries kColStrictIntTol in col_flags_ref and e > s with
-// s = max(min(abs_tol^2, 1e-10), 1e-16). A fractional distance is weak when
-// e <= min(1e-4, 100 abs_tol) or e / (|d| + 1) <= min(1e-4, 100 rel_tol) (and, for a strict
-// column, e <= s). With int_min_level and a column without kColNoMinLevel, a value d below a
-// level g > 1 has the distance (g - d) / g before the fold.
+// Distance of a value d to the nearest integer: |d - trunc(d)| folded into [0, 0.5] at any
+// magnitude (0 for an infinite d). A distance e is fractional when e > abs_tol, or e / (|d| + 1) >
+// rel_tol, or the column carries kColStrictIntTol in col_flags_ref and e > s with s =
+// max(min(abs_tol^2, 1e-10), 1e-16). A fractional distance is weak when e <= min(1e-4, 100 abs_tol)
+// or e / (|d| + 1) <= min(1e-4, 100 rel_tol) (and, for a strict column, e <= s). With int_min_level
+// and a column without kColNoMinLevel, a value d below a level g > 1 has the distance (g - d) / g
+// before the fold.
 #ifndef PRESOLVE_BBIPDATA_H
 #define PRESOLVE_BBIPDATA_H
 
@@ -35,6 +35,9 @@ int bbipdata_count_integers(SolverModel *model);
 // Makes int_map hold at least n entries, growing by 1000 beyond n; new entries are -1. Returns 1,
 // or 0 when memory runs out (the map is unchanged).
 int bbipdata_grow_map(BbIpData *ip, int n);
+
+// The distance of d to the nearest integer, without levels or bounds.
+double bbipdata_integer_distance(double d);
 
 // 1 when every integer column of x is integral and within its bounds (abs_tol outside a finite
 // bound counts as out of bounds, distance 0.5). With sum given, every column is scanned and *sum

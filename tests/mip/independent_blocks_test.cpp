@@ -134,6 +134,23 @@ TEST_F(BlocksTest, APartIsStoredOnlyWhenIntegralAndStrictlyBetter) {
   EXPECT_DOUBLE_EQ(ctx.incumbent.incumbent_user_obj, 4);
 }
 
+// A value beyond the int range is measured as any other: 5e9 + 0.5 is no part of its block.
+TEST_F(BlocksTest, AValueBeyondTheIntRangeIsMeasuredForIntegrality) {
+  DenseLp lp = two_blocks();
+  lp.upper = {1e10, 1e10, 1e10, 1e10};
+  setup(lp);
+  struct Case {
+    double x0;
+    int status;
+  } cases[] = {{5e9 + 0.5, kBlockNoPart}, {-0.5 + 3e9, kBlockNoPart}, {5e9, kBlockHasPart}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.x0);
+    split({{0, 1}, {2, 3}});
+    EXPECT_EQ(offer({c.x0, 1, 0.5, 1}), kBlockOfferNothing);
+    EXPECT_EQ(ctx.blocks.block_status[0], c.status);
+  }
+}
+
 TEST_F(BlocksTest, AMaximisedBlockKeepsTheLargerPart) {
   setup(two_blocks(-1));
   EXPECT_EQ(offer({1, 1, 3, 3}), kBlockOfferComplete);
