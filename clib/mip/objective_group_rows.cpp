@@ -12,6 +12,7 @@
 #include "mip/bnb_context.h"
 #include "mip/branch_children.h"
 #include "mip/branch_data.h"
+#include "mip/debug_solution.h"
 #include "mip/node_bases.h"
 #include "mip/node_changes.h"
 #include "mip/objective_step.h"
@@ -378,6 +379,8 @@ int add_row(MipBnbContext *ctx, const std::vector<int> &cols, double rhs) {
   coefs.resize(cols.size());
   for (size_t t = 0; t < cols.size(); ++t) coefs[t] = positive_literal(ctx, cols[t]) ? 1 : -1;
   int stored = 0;
+  // One side of a split, for the trials and the children: no cut of the node's box.
+  const MipDebugTentativeRows side(ctx);
   if (divbandb_add_cut(ctx, INT_MAX, kCutSenseG, 0, rhs, static_cast<int>(cols.size()), cols.data(),
                        coefs.data(), &stored, 0, nullptr, 0, "BRANCH") != kCutStored)
     return -1;
