@@ -66,18 +66,35 @@ double rounded_upper(double v, double t) {
   return std::ceil(v) - v <= t ? std::ceil(v) : std::floor(v);
 }
 
+// The bound the working model takes for a global bound of an integral-valued column: the global
+// bound when rounding moved it, else the model's own bound rounded inward. The model may keep a
+// looser bound than the global one, but not a fractional one: the cuts shift and complement the
+// column by the model's bounds, and a fractional range would make the complemented column take
+// fractional values while they round it as an integer.
+double model_lower_bound(double global, bool rounded, double model, double t) {
+  if (rounded) return global;
+  return model > kLowestRounded ? rounded_lower(model, t) : model;
+}
+
+double model_upper_bound(double global, bool rounded, double model, double t) {
+  if (rounded) return global;
+  return model < kHighestRounded ? rounded_upper(model, t) : model;
+}
+
 int round_integral_column(MipBnbContext *ctx, int j) {
   const double t = std::min(0.01, std::max(ctx->settings.inttol, 1e-8));
   double &lower = ctx->node.col_lower[j];
   double &upper = ctx->node.col_upper[j];
-  if (lower > kLowestRounded && lower != rounded_lower(lower, t)) {
-    lower = rounded_lower(lower, t);
-    if (bandb_modify_lower_bounds(ctx, 1, &j, &lower)) return ZKERR_INTERNAL_ERROR;
-  }
-  if (upper < kHighestRounded && upper != rounded_upper(upper, t)) {
-    upper = rounded_upper(upper, t);
-    if (bandb_modify_upper_bounds(ctx, 1, &j, &upper)) return ZKERR_INTERNAL_ERROR;
-  }
+  const bool round_lower = lower > kLowestRounded && lower != rounded_lower(lower, t);
+  const bool round_upper = upper < kHighestRounded && upper != rounded_upper(upper, t);
+  if (round_lower) lower = rounded_lower(lower, t);
+  if (round_upper) upper = rounded_upper(upper, t);
+  double model_lower = model_lower_bound(lower, round_lower, ctx->model->lower[j], t);
+  double model_upper = model_upper_bound(upper, round_upper, ctx->model->upper[j], t);
+  if (model_lower != ctx->model->lower[j] && bandb_modify_lower_bounds(ctx, 1, &j, &model_lower))
+    return ZKERR_INTERNAL_ERROR;
+  if (model_upper != ctx->model->upper[j] && bandb_modify_upper_bounds(ctx, 1, &j, &model_upper))
+    return ZKERR_INTERNAL_ERROR;
   return 0;
 }
 

@@ -167,6 +167,12 @@ struct BnbSolveTest : ModelFixture {
   }
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizedBuild = true;
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
+
 struct KnownOptimum {
   const char *name;
   double optimum;
@@ -203,6 +209,24 @@ TEST_F(BnbSolveTest, PublicInstancesReachTheirOptimumThroughCheckedIncumbents) {
       }
     }
   }
+}
+
+// blend2 under the default settings. Its equations make continuous columns integral, and the
+// rounding cuts complemented such a column by a fractional model bound while they rounded it as
+// an integer: the search cut the optimum off and ended optimal at 11.018859.
+TEST_F(BnbSolveTest, Blend2ReachesItsOptimumUnderTheDefaults) {
+  if (kSanitizedBuild)
+    GTEST_SKIP() << "minutes under the sanitizers; checked in builds without them";
+  const double optimum = 7.598985, tol = 1e-6 * optimum + 1e-6;
+  read("blend2");
+  watch_solve(optimum);
+  int status = 0;
+  ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+  EXPECT_EQ(status, 1);
+  EXPECT_NEAR(info(ZK_DINFO_MIP_OBJ), optimum, tol);
+  EXPECT_NEAR(info(ZK_DINFO_MIP_BESTBOUND), optimum, tol);
+  EXPECT_LT(watch.worst_violation, 1e-6);
+  EXPECT_LE(watch.highest_bound, optimum + tol);
 }
 
 // A maximisation: the objective and the bound come back in the model's own sense.

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "mip/bnb_context.h"
+#include "mip/mir_cut.h"
 #include "mip/objective_step.h"
 #include "model/solver_model.h"
 #include "tests/mip/root_structure_fixture.h"
@@ -148,19 +150,63 @@ TEST_F(RootStructure, MixedRows) {
   }
 }
 
-// x = y0 + 2 y1 makes the continuous x integral at every feasible point: it is flagged, its
-// bounds [0.3, 2.5] become [1, 2] in the context and the model, and its cost no longer keeps
-// the objective from a step.
+// x = y0 + 2 y1 makes the continuous x integral at every feasible point: it is flagged and gets
+// whole bounds in the context and in the model, and its cost no longer keeps the objective from a
+// step. The model may keep a looser bound than the context's global one (a tightening of a
+// continuous column goes to the global bounds only), but a whole one: the cuts shift and
+// complement x by the model's bounds, and over the range 3.5 the rounding cut of the row read x's
+// complement 3.5 - x as an integer and came out 0 >= 1, cutting off every point.
 TEST_F(RootStructure, ProvenIntegralColumnsGetWholeBounds) {
-  ASSERT_NO_FATAL_FAILURE(
-      load(DenseLp{{{1, -1, -2}}, "E", {0}, {3, 0, 6}, {0.3, 0, 0}, {2.5, 1, 1}, 1, "CII"}));
-  ASSERT_EQ(bandb_analyze_root_structure(&ctx), 0);
-  EXPECT_TRUE(ctx.lpdata.col_flags[0] & kColIntegralValued);
-  EXPECT_EQ(ctx.node.col_lower[0], 1);
-  EXPECT_EQ(ctx.node.col_upper[0], 2);
-  EXPECT_EQ(model->lower[0], 1);
-  EXPECT_EQ(model->upper[0], 2);
-  EXPECT_EQ(ctx.bounds.obj_grid, 3);
+  const struct {
+    const char *what;
+    double model_lower, model_upper;
+    double global_lower, global_upper;  // NaN: the model's bound
+    double lower, upper;                // the global bounds after the analysis
+    double kept_lower, kept_upper;      // the model's bounds after it
+  } cases[] = {
+      {"fractional bounds", 0.3, 2.5, NAN, NAN, 1, 2, 1, 2},
+      {"global bounds already whole", 0, 3.5, 1, 2, 1, 2, 0, 3},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(load(DenseLp{{{1, -1, -2}},
+                                         "E",
+                                         {0},
+                                         {3, 0, 6},
+                                         {c.model_lower, 0, 0},
+                                         {c.model_upper, 1, 1},
+                                         1,
+                                         "CII"}));
+    if (!std::isnan(c.global_lower)) ctx.node.col_lower[0] = c.global_lower;
+    if (!std::isnan(c.global_upper)) ctx.node.col_upper[0] = c.global_upper;
+    ASSERT_EQ(bandb_analyze_root_structure(&ctx), 0);
+    EXPECT_TRUE(ctx.lpdata.col_flags[0] & kColIntegralValued);
+    EXPECT_EQ(ctx.node.col_lower[0], c.lower);
+    EXPECT_EQ(ctx.node.col_upper[0], c.upper);
+    EXPECT_EQ(model->lower[0], c.kept_lower);
+    EXPECT_EQ(model->upper[0], c.kept_upper);
+    EXPECT_EQ(ctx.bounds.obj_grid, 3);
+    // The rounding cut of the row shifted to the model's lower bounds, at the point at them.
+    std::vector<int> cols{0, 1, 2};
+    std::vector<double> coefs{1, -1, -2}, cut(3), work(8);
+    std::vector<int> marks(4);
+    const std::vector<double> lower(model->lower, model->lower + 3);
+    const std::vector<double> ranges{model->upper[0] - model->lower[0], 1, 1};
+    double rhs = 0;
+    int sense = 0;
+    divbandb_mir_cut(3, -lower[0], cols.data(), coefs.data(), cut.data(), lower.data(), nullptr,
+                     lower.data(), ranges.data(), &rhs, &sense, work.data(), 8, marks.data(), 4, 3,
+                     1e-10, 1e-7, &ctx, nullptr);
+    if (sense == 0) continue;
+    for (const double y0 : {0, 1}) {
+      for (const double y1 : {0, 1}) {
+        const double x = y0 + 2 * y1;
+        if (x < model->lower[0] || x > model->upper[0]) continue;
+        EXPECT_GE(cut[0] * (x - lower[0]) + cut[1] * y0 + cut[2] * y1, rhs - 1e-9)
+            << "cuts off x = " << x << ", y = (" << y0 << ", " << y1 << ")";
+      }
+    }
+  }
 }
 
 // stein27 read as it is: 117 covering rows x_i + x_j + x_k >= 1 and the one row sum x >= 13
