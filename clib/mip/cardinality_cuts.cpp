@@ -16,6 +16,7 @@
 #include "mip/objective_cuts.h"
 #include "mip/relax_solve.h"
 #include "mip/relaxation_snapshot.h"
+#include "mip/search_stop.h"
 #include "model/cut_pool.h"
 #include "model/info_items.h"
 #include "model/solver_model.h"
@@ -44,7 +45,9 @@ bool refuted(int status) {
   return status == kRelaxInfeasible || status == kRelaxCutOff;
 }
 
-bool call_ending(int status) {
+// A probe's own deadline also ends it with 2017; the call ends only when the solve's time is up.
+bool call_ending(MipBnbContext *ctx, int status) {
+  if (status == ZKERR_TIME_LIMIT) return bandb_check_stop(ctx) != 0;
   return status == ZKERR_USER_INTERRUPT || status == ZKERR_OUT_OF_MEMORY;
 }
 
@@ -172,10 +175,12 @@ class CardinalitySeparator {
     const double allowance = std::min(10 * longest + 1, kLongestProbe);
     const double rest =
         ctx_->settings.has_time_limit ? ctx_->settings.timlim - elapsed : kNoTimeLimit;
-    return elapsed + std::min(allowance, rest / 100 + 1);
+    return bandb_deadline_within_limit(ctx_, elapsed + std::min(allowance, rest / 100 + 1));
   }
 
+  // A coefficient pass makes a probe per binary: each first asks whether the solve must stop.
   int probe() {
+    if (const int stop = bandb_check_stop(ctx_)) return stop;
     int status = 0, below = 0;
     bandb_solve_relaxation(ctx_, &status, deadline_, -1, kRelaxCallTree, nullptr, 0, &below, 0, 0,
                            1);
@@ -207,6 +212,7 @@ class CardinalitySeparator {
     return cutpool_set_rhs(ctx_->model, 1, &probe_cut_, &d);
   }
 
+  // code: the status that stops the solve, or -1 for a pool call that failed.
   Attempt end_call(int code) {
     end_code_ = code;
     return Attempt::kEndCall;
@@ -216,12 +222,12 @@ class CardinalitySeparator {
   Attempt first_probes() {
     const int status = probe();
     if (refuted(status)) return Attempt::kAccepted;
-    if (call_ending(status)) return end_call(-1);
+    if (call_ending(ctx_, status)) return end_call(status);
     if (!solved(status)) return Attempt::kDropped;
     if (set_rhs(d_ - 1)) return end_call(-1);
     const int again = probe();
     if (refuted(again)) return Attempt::kAccepted;
-    if (call_ending(again)) return end_call(-1);
+    if (call_ending(ctx_, again)) return end_call(again);
     return Attempt::kDropped;
   }
 
@@ -244,7 +250,7 @@ class CardinalitySeparator {
       if (set_coef(c, o) || (o < 0 && set_rhs(d))) return end_call(-1);
       return Attempt::kAccepted;
     }
-    return call_ending(status) ? end_call(-1) : Attempt::kDropped;
+    return call_ending(ctx_, status) ? end_call(status) : Attempt::kDropped;
   }
 
   // Step 7.10, a column outside the row: joins it with -1 when the probe stays refuted. Returns
@@ -258,6 +264,7 @@ class CardinalitySeparator {
     if (refuted(status)) return Attempt::kAccepted;
     entries_.pop_back();
     if (set_coef(c, 0)) return end_call(-1);
+    if (call_ending(ctx_, status)) return end_call(status);
     return solved(status) || status == kRelaxUnbounded ? Attempt::kAccepted : Attempt::kDropped;
   }
 
@@ -361,7 +368,7 @@ int cardgub2_cardinality_cuts(MipBnbContext *ctx, int buckets, int max_cuts, int
     int status = 0, below = 0;
     bandb_solve_relaxation(ctx, &status, ctx->settings.timlim, -1, kRelaxCallTree, nullptr, 0,
                            &below, 0, 0, 1);
-    if (status == ZKERR_USER_INTERRUPT || status == ZKERR_OUT_OF_MEMORY) return status;
+    if (call_ending(ctx, status)) return status;
     if (!solved(status)) return 0;
   }
   ZK_CALL(bnb_snapshot_fill(&ctx->relax.snapshot, ctx, 1, nullptr));

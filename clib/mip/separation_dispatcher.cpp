@@ -84,8 +84,8 @@ int gub_family(const SeparationCall &c, int *clique_count) {
   }
   int before = *c.round_cuts;
   *clique_count = 0;
-  if (cutgen_clique_cuts(ctx, bandb_cut_graph(ctx), ws->lower, ws->upper, c.round_cuts, *c.room, c.sep_tol, c.x,
-                         c.bound_cands, s->clique) != 0) {
+  if (cutgen_clique_cuts(ctx, bandb_cut_graph(ctx), ws->lower, ws->upper, c.round_cuts, *c.room,
+                         c.sep_tol, c.x, c.bound_cands, s->clique) != 0) {
     c.stats->clique_cuts += *c.round_cuts - before;
     *clique_count = *c.round_cuts - before;
   }
@@ -241,7 +241,7 @@ void later_separators(const SeparationCall &c, int g, int q) {
   int first_integer = c.scratch->m;
   const int last = divbandb_separation_row_loop(c, g, q, &first_integer);
   clear_col_flag(ctx, kColBinRowCliqueUsed);
-  if (time_is_up(c)) return;
+  if (*c.err != 0 || time_is_up(c)) return;
   if (last != -1) {
     int disagg = 0;
     if (has(c.cut_level, kCutBitDisaggregation) && !disaggregation_block(c, first_integer, &disagg))

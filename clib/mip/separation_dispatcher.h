@@ -125,7 +125,8 @@ int divbandb_separate(const SeparationCall &call);
 // list position that holds a row of class 25 or 28 (m when none). Returns the outcome of the
 // last row that passed the filters: the result of its add (-1 refused, 1, 2), 2 when it had no
 // qualifying candidate, 0 when it ended in a family that stores its own cuts, or when no row
-// passed them.
+// passed them. Before each row it asks whether the solve must stop (search_stop.h): then *err
+// takes 2017 or 2023 and the loop returns -1.
 int divbandb_separation_row_loop(const SeparationCall &call, int gub_result, int clique_cuts,
                                  int *first_integer);
 

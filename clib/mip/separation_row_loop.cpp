@@ -13,6 +13,7 @@
 #include "mip/implied_bound_cuts.h"
 #include "mip/one_binary_cuts.h"
 #include "mip/plant_location_cuts.h"
+#include "mip/search_stop.h"
 #include "mip/separation_dispatcher.h"
 #include "mip/separation_workspace.h"
 #include "mip/vub_substitution.h"
@@ -270,6 +271,11 @@ int divbandb_separation_row_loop(const SeparationCall &c, int g, int q, int *fir
   std::fill(work_ints.begin(), work_ints.begin() + std::min<size_t>(work_ints.size(), s->n), 0);
   int outcome = 0;
   for (int i = 0; i < ws->special_rows_a; ++i) {
+    // Long rows make a row's families dear: the solve's stop is asked before each row.
+    if (const int stop = bandb_check_stop(ctx)) {
+      *c.err = stop;
+      return -1;
+    }
     ReducedRow row;
     row.r = ws->special_rows[i];
     if (ctx->lpdata.row_sense[row.r] <= kSenseFree) continue;

@@ -1,7 +1,8 @@
 // Cardinality cuts by probing: the right-hand side of an up-pass and a down-pass candidate, a
 // candidate the point does not violate, a cut found on a covering row (checked by the validity
-// oracle), the solve after a stored cut that runs out of time, the calls that store nothing, the
-// record order, and the solve's own generator behind the random thresholds.
+// oracle), the solve after a stored cut that runs out of time, the end of the call once the solve
+// must stop, the calls that store nothing, the record order, and the solve's own generator behind
+// the random thresholds.
 #include "mip/cardinality_cuts.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,36 @@ TEST_F(CardinalityTest, TimeLimitAfterAStoredCutTakesTheCutBack) {
   EXPECT_EQ(run(), ZKERR_TIME_LIMIT);
   EXPECT_EQ(cut_count, 0);
   EXPECT_TRUE(cuts().empty());
+}
+
+int ask_to_stop(SolverModel *, int, void *) {
+  return 1;
+}
+
+// Every probe first asks whether the solve must stop: once its time limit has passed, or its
+// callback asks to stop, the call ends before the first probe (no relaxation is solved) and says
+// why; a probe that ran into the time limit no longer drops its attempt to start the next.
+TEST_F(CardinalityTest, StopOfTheSolveEndsTheCallBeforeAProbe) {
+  const struct Case {
+    const char *what;
+    bool time_passed, callback_stops;
+    int code;
+  } cases[] = {{"time limit", true, false, ZKERR_TIME_LIMIT},
+               {"callback", false, true, ZKERR_USER_INTERRUPT}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    build(equal_binaries(3, 'G', 2.99, 1));
+    ASSERT_TRUE(relaxation_solved(solve_relaxation(&mip)));
+    mip.ctx.settings.has_time_limit = c.time_passed;
+    mip.ctx.settings.timlim = c.time_passed ? 1e-9 : -1;
+    mip.model->progress_cb = c.callback_stops ? ask_to_stop : nullptr;
+    mip.model->lp_params->callbackfreq = 0;
+    const int solved = mip.ctx.stats.lp_count;
+    EXPECT_EQ(run(), c.code);
+    EXPECT_EQ(mip.ctx.stats.lp_count, solved);
+    EXPECT_EQ(cut_count, 0);
+    EXPECT_TRUE(cuts().empty());
+  }
 }
 
 TEST_F(CardinalityTest, NothingWithoutRoomBinariesOrCutRows) {

@@ -1,6 +1,7 @@
 // The separation dispatcher: the room and level gates, the adaptation of the aggregation row
-// limit, the flow path switch, the end of the cut time, the closing variable-lower-bound cuts,
-// and the validity of every cut it stores on random MIPs (the enumeration oracle).
+// limit, the flow path switch, the end of the cut time, the stop of the solve asked before each
+// row, the closing variable-lower-bound cuts, and the validity of every cut it stores on random
+// MIPs (the enumeration oracle).
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -201,6 +202,54 @@ TEST(SeparationDispatcher, ClosingVariableLowerBoundCuts) {
     // Not violated by more than the tolerance: no cut.
     x = {1.0, 0.5};
     EXPECT_EQ(divbandb_variable_lower_bound_cuts(call), 0);
+  }
+}
+
+// The progress callback's calls, asking to stop from the given call on (0: never).
+struct CallbackCalls {
+  int calls = 0, stop_at = 0;
+};
+
+int count_calls(SolverModel *, int, void *data) {
+  auto *c = static_cast<CallbackCalls *>(data);
+  ++c->calls;
+  return c->stop_at > 0 && c->calls >= c->stop_at ? 1 : 0;
+}
+
+// The row loop asks whether the solve must stop before each of its rows (the callback, due at
+// every call, runs once a row at least), and a stop ends the pass at once: no separator after
+// it calls the callback again, and the pass reports 2023. A time limit that has passed ends it
+// with 2017 before any row's cut.
+TEST(SeparationDispatcher, RowLoopAsksBeforeEveryRowAndAStopEndsThePass) {
+  const struct {
+    const char *what;
+    int stop_at;
+    bool time_passed;
+    int err;
+  } cases[] = {{"no stop", 0, false, 0},
+               {"callback stop", 2, false, ZKERR_USER_INTERRUPT},
+               {"time limit passed", 0, true, ZKERR_TIME_LIMIT}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    CutRoundFixture f;
+    f.build(integer_rows());
+    const int m = f.mip.rows();
+    for (int i = 0; i < m; ++i) f.ws.special_rows[i] = i;
+    f.ws.special_rows_a = m, f.ws.special_rows_b = 0, f.ws.special_rows_c = 0;
+    CallbackCalls calls;
+    calls.stop_at = c.stop_at;
+    f.mip.model->progress_cb = count_calls;
+    f.mip.model->progress_cb_data = &calls;
+    f.mip.model->lp_params->callbackfreq = 0;
+    f.mip.ctx.stats.start_time = tstamp_now();
+    f.mip.ctx.settings.has_time_limit = c.time_passed;
+    f.mip.ctx.settings.timlim = c.time_passed ? 0 : -1;
+    Counters k;
+    divbandb_separate(k.call(f, kRoundAllBits));
+    EXPECT_EQ(k.err, c.err);
+    if (c.stop_at > 0) EXPECT_EQ(calls.calls, c.stop_at);
+    if (c.err == 0) EXPECT_GE(calls.calls, m);
+    if (c.time_passed) EXPECT_EQ(f.pool_size(), 0);
   }
 }
 
