@@ -2,9 +2,10 @@
  * writes the integer solution, one "<column name> <value>" line per column, for a check of the
  * point that reads the file on its own (bench/mip_settings_hunt.py).
  *
- * Usage: zk_mipcheck <file.mps> <solution file> [i<id>=<value> | d<id>=<value>]...
- * Prints "<status> <error> <objective> <bound> <branches>" and exits 0 unless the set-up failed;
- * the lines of a debug solution (ZUNKA_MIP_DEBUG_SOLUTION) go to standard error. */
+ * Usage: zk_mipcheck <file.mps> <solution file> [free] [i<id>=<value> | d<id>=<value>]...
+ * The file is read in fixed format, or in free format after "free". Prints "<status> <error>
+ * <objective> <bound> <branches>" and exits 0 unless the set-up failed; the lines of a debug
+ * solution (ZUNKA_MIP_DEBUG_SOLUTION) go to standard error. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -49,17 +50,19 @@ static int write_solution(SolverModel *model, const char *path) {
 
 int main(int argc, char **argv) {
   if (argc < 3) {
-    fprintf(stderr, "usage: %s <file.mps> <solution file> [i<id>=<value> | d<id>=<value>]...\n",
+    fprintf(stderr,
+            "usage: %s <file.mps> <solution file> [free] [i<id>=<value> | d<id>=<value>]...\n",
             argv[0]);
     return 2;
   }
   int error = 0;
   SolverEnv *env = ZKcreateEnv(&error, NULL);
   SolverModel *model = env ? ZKcreateModel(env, &error) : NULL;
-  int rc = model ? ZKreadMPSFile(model, argv[1], 1) : error;
+  const int free_format = argc > 3 && strcmp(argv[3], "free") == 0;
+  int rc = model ? ZKreadMPSFile(model, argv[1], free_format ? 0 : 1) : error;
   if (rc == 0) rc = ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRINTLEVEL, 0);
   if (rc == 0) rc = ZKsetModelLogfunc(model, debug_solution_lines, NULL);
-  for (int k = 3; rc == 0 && k < argc; ++k) {
+  for (int k = 3 + free_format; rc == 0 && k < argc; ++k) {
     rc = set_parameter(model, argv[k]);
     if (rc != 0) fprintf(stderr, "cannot set %s: %d\n", argv[k], rc);
   }
