@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include "zunka.h"
 
@@ -48,6 +49,13 @@ static int write_solution(SolverModel *model, const char *path) {
   return rc;
 }
 
+/* A solution file left from an earlier run must not pass for this one's; only a regular file is
+ * removed, so that a device such as /dev/null given as the path stays what it is. */
+static void remove_stale_solution(const char *path) {
+  struct stat info;
+  if (stat(path, &info) == 0 && S_ISREG(info.st_mode)) remove(path);
+}
+
 int main(int argc, char **argv) {
   if (argc < 3) {
     fprintf(stderr,
@@ -77,7 +85,7 @@ int main(int argc, char **argv) {
   ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective);
   ZKgetInfo(model, ZK_DINFO_MIP_BESTBOUND, &bound);
   ZKgetInfo(model, ZK_IINFO_MIP_BRANCHCOUNT, &branches);
-  remove(argv[2]);
+  remove_stale_solution(argv[2]);
   if (status == 1 || status == 5 || status == 8) write_solution(model, argv[2]);
   printf("%d %d %.12g %.12g %d\n", status, solve_rc, objective, bound, branches);
   ZKdeleteEnv(&env);
