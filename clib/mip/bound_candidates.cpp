@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "mip/bnb_context.h"
 #include "mip/context_release.h"
@@ -47,8 +48,22 @@ ContinuousChange continuous_lower(double o, double l, double u, double c, double
   return {l, u};
 }
 
+// Continuous column j's bounds as the search holds them at the root: the global bounds, which the
+// row activity sums were built with. The working model's bounds may lie beyond them: the
+// linked-bound step raises the model's upper bound of a column that a two-entry row with a binary
+// bounds (the row keeps the bound), as it does for the rows that switch a semicontinuous column.
+double global_lower(const MipBnbContext *ctx, int j) {
+  const std::vector<double> &lower = ctx->node.col_lower;
+  return j < static_cast<int>(lower.size()) ? lower[j] : ctx->model->lower[j];
+}
+
+double global_upper(const MipBnbContext *ctx, int j) {
+  const std::vector<double> &upper = ctx->node.col_upper;
+  return j < static_cast<int>(upper.size()) ? upper[j] : ctx->model->upper[j];
+}
+
 int set_lower(MipBnbContext *ctx, int j, double v) {
-  const double old = ctx->model->lower[j];
+  const double old = global_lower(ctx, j);
   if (v == old) return 0;
   if (bandb_modify_lower_bounds(ctx, 1, &j, &v)) return -1;
   bblpdata_lower_bound_changed(&ctx->lpdata, j, old, v);
@@ -57,7 +72,7 @@ int set_lower(MipBnbContext *ctx, int j, double v) {
 }
 
 int set_upper(MipBnbContext *ctx, int j, double v) {
-  const double old = ctx->model->upper[j];
+  const double old = global_upper(ctx, j);
   if (v == old) return 0;
   if (bandb_modify_upper_bounds(ctx, 1, &j, &v)) return -1;
   bblpdata_upper_bound_changed(&ctx->lpdata, j, old, v);
@@ -66,7 +81,7 @@ int set_upper(MipBnbContext *ctx, int j, double v) {
 }
 
 void apply_continuous(MipBnbContext *ctx, int j, bool is_lower, double o, ApplyTotals *t) {
-  const double l = ctx->model->lower[j], u = ctx->model->upper[j];
+  const double l = global_lower(ctx, j), u = global_upper(ctx, j);
   const double c = ctx->model->obj_coef[j];
   const double rhs_tol = ctx->cuts.bound_round_tol;
   const double h = std::max(1e-5, rhs_tol), eps = std::min(1e-8, ctx->settings.zero_tol);

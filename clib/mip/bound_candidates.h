@@ -11,9 +11,11 @@
 struct MipBnbContext;
 
 // Applies rec's bound candidates (bound_cols: j a new upper bound, ~j a new lower bound). The
-// candidates are applied only at the root (cuts.cut_node_depth 0), where the working model's
-// bounds are the global ones: every accepted change, continuous ones included, reaches the
-// working model and the global bound copies, so the relaxation and the tree keep them.
+// candidates are applied only at the root (cuts.cut_node_depth 0) and read against the global
+// bounds (node.col_lower / col_upper, which the row activity sums were built with; the working
+// model's upper bound of a column may lie beyond them where the linked-bound step relaxed it):
+// every accepted change, continuous ones included, reaches the working model and the global
+// bound copies, so the relaxation and the tree keep them.
 // Below the root nothing is applied and the result is 0: a bound there holds only in the node's
 // subtree and needs a change record of the node (the node code's part), as the one-variable rule
 // of divbandb_add_cut does.

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "mip/cut_acceptance.h"
+#include "model/modify.h"
 #include "model/solver_model.h"
+#include "presolve/bblpdata_activity.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/mip_aid/validity_oracle.h"
 
@@ -86,6 +88,34 @@ TEST_F(BoundCandidatesTest, ContinuousBoundsReachTheWorkingModel) {
   EXPECT_EQ(apply(), 2);
   EXPECT_EQ(lower(3), 0.5);
   EXPECT_EQ(upper(3), 5);
+}
+
+// The linked-bound step leaves the working model's upper bound of a continuous column above its
+// global bound (the column's two-entry row with a binary keeps the bound), as it does for the
+// rows that switch a semicontinuous column. A candidate is read against the global bound: one
+// between the two changes nothing, a tighter one moves the row sums by its distance to the
+// global bound, so that r0's sums stay those a recompute finds (they were off by the model's
+// extra room, and the bounds they implied cut off feasible points).
+TEST_F(BoundCandidatesTest, ACandidateIsReadAgainstTheGlobalBoundNotARelaxedModelOne) {
+  const int j = 2;
+  const double relaxed = 4;
+  ASSERT_EQ(modify_upper_bounds(mip.model, 1, &j, &relaxed), 0);
+  upper_bound(2, 3.5);
+  EXPECT_EQ(apply(), 1);
+  EXPECT_EQ(mip.ctx.node.col_upper[2], 3);
+  rec.bound_count = 0;
+  upper_bound(2, 2.5);
+  EXPECT_EQ(apply(), 1);
+  EXPECT_EQ(upper(2), 2.5);
+  EXPECT_EQ(mip.ctx.node.col_upper[2], 2.5);
+  BbLpData &lp = mip.ctx.lpdata;
+  const double kept_min = lp.min_residual[0], kept_max = lp.max_residual[0];
+  bblpdata_recompute_row(&lp, mip.ctx.node.row_rhs.data(), mip.ctx.node.col_lower.data(),
+                         mip.ctx.node.col_upper.data(), mip.ctx.ipdata.int_map.data(),
+                         mip.ctx.ipdata.int_lower.data(), mip.ctx.ipdata.int_upper.data(), 0,
+                         nullptr);
+  EXPECT_DOUBLE_EQ(kept_min, lp.min_residual[0]);
+  EXPECT_DOUBLE_EQ(kept_max, lp.max_residual[0]);
 }
 
 // Just past the upper bound (1e-9, within h = 1e-5, beyond the snap's 4e-10) the column is
