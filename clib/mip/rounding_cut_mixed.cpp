@@ -42,6 +42,15 @@ double link_level(const RoundingRow &row, int32_t k) {
   return std::max(0.0, row.ws->vlb_coef[row.idx[k]]);
 }
 
+// The level of an integer column that a binary switches: the least whole value at or above its
+// lower link's coefficient (tolerance tau). The spread of an integer entry steps from the level in
+// whole units, so a fractional link level (x >= 2.5 z over an integer x) stands for the next
+// integer; read as it is, it made the entry too small for the column's first value on.
+double integer_link_level(const RoundingRow &row, int32_t k, double tau) {
+  const double b = link_level(row, k);
+  return b > 0 ? std::ceil(b - tau) : 0;
+}
+
 // The semi-continuous level of an integer column (0 none).
 double semicontinuous_level(const RoundingRow &row, int32_t k) {
   if (!reads_bound_data(row, k)) return 0;
@@ -123,7 +132,8 @@ double integer_entry(CoefficientPass *p, int32_t k, double eps) {
     capped = p->cap;
     ++p->capped;
   }
-  const double link = link_level(p->row, k), semi = semicontinuous_level(p->row, k);
+  const double link = integer_link_level(p->row, k, p->tau);
+  const double semi = semicontinuous_level(p->row, k);
   const double level_b = link > 1.0 ? link : semi > 1.0 ? semi : 0;
   if (capped > 0 && level_b > 0 && p->cap < kRoundingInfinity && p->cap < capped * level_b) {
     capped = p->cap / level_b;

@@ -13,6 +13,7 @@
 #include "mip/rounding_cut_measures.h"
 #include "mip/rounding_cut_mixed.h"
 #include "mip/rounding_cut_pure.h"
+#include "mip/separation_workspace.h"
 #include "tests/mip/rounding_row_fixture.h"
 
 namespace {
@@ -193,6 +194,41 @@ TEST(RoundingMixed, IntegralQuotientAndTheRestriction) {
     std::vector<double> c(3, 0);
     divbandb_rounding_mixed(g.row(), r, c.data(), nullptr, &out);
     EXPECT_EQ(out.status, restrict_continuous ? 0 : -1) << restrict_continuous;
+  }
+}
+
+// An integer column x at lower bound 0 that a binary z switches (x >= b z, x <= u z) takes 0 or
+// a whole value in [ceil(b), u]. Its entry a over the divisor delta (q = a / delta) may spread
+// below the plain rounded quotient, but never under what its values need: c x >= ceil(q x) for
+// each of them. A fractional link level stands for the next integer: with b = 2.5 and u = 3 the
+// entry spread from 2.5 to 5 / 6 and left the value 3 short (2.5 < ceil(2.4) = 3).
+TEST(RoundingMixed, ASwitchedIntegerEntryKeepsEveryValueOfTheColumn) {
+  const struct {
+    double level, upper, a, delta, coefficient;
+  } table[] = {
+      {2.5, 3, 4, 5, 1},      // the plain quotient's rounding: the level is 3
+      {3, 6, 2, 5, 5.0 / 6},  // spread from the level 3: (ceil(1.2) - 3) / 6 + 1
+      {2.2, 6, 2, 5, 5.0 / 6},
+  };
+  for (const auto &c : table) {
+    SCOPED_TRACE("level " + std::to_string(c.level) + " upper " + std::to_string(c.upper));
+    RoundingRowFixture f("IB", {c.a, 0}, {c.upper, 1}, {0.5, 0.5});
+    std::vector<int> links{2, 0};  // both links of x name z (1-based), z has none
+    std::vector<double> level{c.level, 0}, upper{c.upper, 1};
+    SeparationWorkspace ws;
+    ws.lower = f.lower.data();
+    ws.upper = upper.data();
+    ws.vlb_link = ws.vub_link = links.data();
+    ws.vlb_coef = level.data();
+    RoundingRow row = f.row();
+    row.ws = &ws;
+    std::vector<double> cut(2, 0);
+    divbandb_rounding_coefficients(row, cut.data(), c.delta, kRoundingInfinity, 1e-9, 0.4, 1,
+                                   kShiftNone, nullptr, nullptr);
+    EXPECT_NEAR(cut[0], c.coefficient, 1e-12);
+    const double q = c.a / c.delta;
+    for (double x = std::ceil(c.level - 1e-9); x <= c.upper; ++x)
+      EXPECT_GE(cut[0] * x, std::ceil(q * x - 1e-9) - 1e-9) << x;
   }
 }
 
