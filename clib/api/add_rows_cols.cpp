@@ -283,7 +283,10 @@ int make_col_room(SolverModel *model, const ColArgs &a) {
   }
   NameStore names{&model->varname_text, &model->varname_offsets, &model->varname_capacity};
   if (rc == 0) rc = names_append(names, model->num_cols, a.count, a.names, model->col_capacity);
-  if (rc == 0 && model->semicont_index && !model->sc_loading) {
+  // The semicontinuous index has an entry for every column, also while the integer solve's
+  // rewriting holds (sc_loading): the columns a search adds then (a pump's auxiliary columns) get
+  // their bounds changed, and the bound modifiers read the index at each column they change.
+  if (rc == 0 && model->semicont_index) {
     if (mem_realloc_ints(&model->semicont_index, static_cast<uint64_t>(n_new), __FILE__,
                          __LINE__) != 0)
       return ZKERR_OUT_OF_MEMORY;
