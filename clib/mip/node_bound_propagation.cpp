@@ -263,16 +263,19 @@ int apply_link_records(MipBnbContext *ctx, const BoundPropagationWork &w) {
   return k;
 }
 
-// Step d: a column above the lower bound it has in the model is at least its minimum level.
+// Step d: a column with a minimum level that rose above the lower bound it has at the node is
+// at least its level. Only the columns with a level: the array holds 0 for the others, which a
+// negative lower bound lies below.
 int apply_minimum_levels(MipBnbContext *ctx, const BoundPropagationWork &w) {
   BbIpData &ip = ctx->ipdata;
   if (ip.int_min_level.empty()) return 0;
   int k = 0;
   for (int p = 0; p < ip.int_col_count; ++p) {
     const int j = ip.int_col_list[p];
-    if (ip.int_lower[p] > ctx->node.col_lower[j] + 0.5 && ip.int_lower[p] < ip.int_min_level[p] &&
+    const int level = ip.int_min_level[p];
+    if (level > 0 && ip.int_lower[p] > ctx->node.col_lower[j] + 0.5 && ip.int_lower[p] < level &&
         w.marks[j] == 0) {
-      set_int_lower(ctx, p, ip.int_min_level[p]);
+      set_int_lower(ctx, p, level);
       ++k;
     }
   }
