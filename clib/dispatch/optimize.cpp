@@ -7,6 +7,7 @@
 // progress reports and keeps the model's last-solve error. No exception leaves it.
 #include "dispatch/optimize.h"
 
+#include <algorithm>
 #include <atomic>
 #include <new>
 #include <vector>
@@ -33,8 +34,8 @@
 
 namespace {
 
-// A claimed optimum whose recomputed violations, relative to the data they concern, pass this
-// is not reported as optimal.
+// A claimed optimum whose recomputed violations, relative to the data they concern, or whose
+// objective gap (relative to the objective) exceed this is not reported as optimal.
 constexpr double kTrustedViolation = 1e-6;
 
 // A solve the user started: the closing reports are forced for it.
@@ -79,7 +80,8 @@ int measure_once(SolverModel *model, int rc, bool may_retry) {
   sol->pinfeas = check.primal_violation;
   sol->dinfeas = check.dual_violation;
   const bool primal_ok = check.relative_primal_violation <= kTrustedViolation;
-  const bool dual_ok = check.relative_dual_violation <= kTrustedViolation;
+  const bool dual_ok =
+      check.relative_dual_violation <= kTrustedViolation && check.relative_gap <= kTrustedViolation;
   if (is_early_stop(rc)) {
     // What the point reached is worth, measured rather than taken from the solver.
     sol->model_status = sol->primal_status = primal_ok ? kSolStatusFeasible : kSolStatusUnknown;
@@ -184,23 +186,38 @@ void forget_start(SolverModel *model) {
   model->lp_solution->basis_status = kSolStatusNone;
 }
 
+// One retry of the fall-back: the method, the scaling and the feasibility tolerance it runs with.
+struct Retry {
+  int method;
+  int32_t scaling;
+  double feas_tol;
+};
+
 // Runs the route; on numerical trouble (2019 or status 11) of a linear route, the other simplex
-// method, then the method asked for with the scaling switched, each from a cold start. The
+// method, then the method asked for with the scaling switched, then the primal simplex with the
+// request's scaling under the smallest feasibility tolerance the parameters allow
+// (ZK_DPARAM_LP_MIN_FEASTOL), each from a cold start. The last cures a model whose entries span
+// many orders: a column whose entries are huge may rest a tolerance's width past its bound, or have
+// a range narrower than the tolerance, and a row that could still move then looks held. The
 // iterations of every attempt count; *route becomes the route of the last attempt.
 int solve_with_fallback(SolverModel *model, OptimizeRoute *route, const SolveRequest &request) {
   int rc = run_and_measure(model, *route, request);
   if (!optimize_route_is_linear(*route) || *route == OptimizeRoute::kBoundRule) return rc;
   const int method = request.method;
   const int32_t scaling = request.lp_scale;
-  const int retries[][2] = {{other_method(method), scaling}, {method, scaling != 0 ? 0 : 1}};
-  for (const auto &retry : retries) {
+  const double tight = std::min(request.feas_tol, model->simplex_params->lp_min_feastol);
+  const Retry retries[] = {{other_method(method), scaling, request.feas_tol},
+                           {method, scaling != 0 ? 0 : 1, request.feas_tol},
+                           {kMethodPrimal, scaling, tight}};
+  for (const Retry &retry : retries) {
     if (!is_numerical_trouble(model, rc)) break;
     LpSolution *sol = model->lp_solution;
     const double sim = sol->sim_iters, bar = sol->bar_iters;
     forget_start(model);
     SolveRequest again = request;
-    again.method = retry[0];
-    again.lp_scale = retry[1];
+    again.method = retry.method;
+    again.lp_scale = retry.scaling;
+    again.feas_tol = retry.feas_tol;
     *route = optimize_choose_route(model, again);
     rc = run_and_measure(model, *route, again);
     sol->sim_iters += sim;

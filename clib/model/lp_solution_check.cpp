@@ -12,11 +12,22 @@
 // the right-hand side's: a row's side is measured against the larger of the two, and a reduced
 // cost likewise against the larger of its cost and its terms a_ij y_i. Otherwise a correct
 // optimum of such a model would measure as violated by its rounding alone.
+//
+// Those measures are relative to the data one at a time, and on a model whose entries span many
+// orders a claimed optimum can pass them all and still be far from optimal: a cost of -1e-6 on a
+// column of range 1000 left at its bound is a reduced cost of 1e-6 (within the tolerance), and a
+// dual of -4e-14 on a >= row whose activity can rise by 2.5e10 is a wrong sign of 4e-14, yet each
+// leaves 1e-3 of an objective of 2e-3. So the solution is also measured by the objective its
+// multipliers say it leaves: each reduced cost of the wrong way times the room the column has that
+// way to its bound, each row's multiplier times the row's slack, and a multiplier of the wrong
+// sign times the room the row's activity has (from the column bounds), summed and relative to the
+// objective. Unbounded rooms are left to the other measures.
 #include "model/lp_solution_check.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "core/alloc.h"
 #include "model/solution_records.h"
@@ -59,8 +70,21 @@ struct Violations {
 struct Products {
   double *activity;      // A x
   double *row_terms;     // sum over j of |a_ij x_j|
+  double *lowest;        // the least activity the column bounds allow (-infinity when unbounded)
+  double *highest;       // the largest
   double *reduced;       // c - A'y
   double *column_terms;  // sum over i of |a_ij y_i|
+};
+
+// The gap the multipliers leave: the objective a move along the wrong-way reduced costs and
+// duals, and off the slack rows' multipliers, would gain within the bounds.
+struct Gap {
+  double sum = 0.0;
+  // A gain of `rate` per unit over `room`, counted when both are positive and the room finite.
+  void add(double rate, double room) {
+    if (rate > 0 && room > 0 && room < kUnbounded) sum += rate * room;
+  }
+  static constexpr double kUnbounded = std::numeric_limits<double>::infinity();
 };
 
 // Marks in row_terms a free row whose multiplier is zero: its activity is never measured and its
@@ -73,11 +97,32 @@ bool is_free_row(const SolverModel *model, int32_t i) {
   return type != 'L' && type != 'G' && type != 'E';
 }
 
-// The four arrays of Products in one pass over the columns.
+double lower_of(const SolverModel *model, int32_t j) {
+  return model->lower ? model->lower[j] : 0.0;
+}
+double upper_of(const SolverModel *model, int32_t j) {
+  return model->upper ? model->upper[j] : kSolverInfinity;
+}
+
+// A bound at or beyond the solver's infinity as an infinite value.
+double bound_value(double bound) {
+  return std::fabs(bound) >= kSolverInfinity ? std::copysign(Gap::kUnbounded, bound) : bound;
+}
+
+// Adds the term a x_j over x_j's bounds to row i's activity range.
+void add_activity_range(double a, double lower, double upper, const Products &p, int32_t i) {
+  if (a == 0.0) return;
+  const double at_lower = a * bound_value(lower), at_upper = a * bound_value(upper);
+  p.lowest[i] += std::min(at_lower, at_upper);
+  p.highest[i] += std::max(at_lower, at_upper);
+}
+
+// The arrays of Products in one pass over the columns.
 void multiply(const SolverModel *model, const LpSolution *sol, const Products &p) {
   for (int32_t i = 0; i < model->num_rows; ++i) {
     p.activity[i] = 0.0;
     p.row_terms[i] = is_free_row(model, i) && sol->y[i] == 0.0 ? kSkippedRow : 0.0;
+    p.lowest[i] = p.highest[i] = 0.0;
   }
   for (int32_t j = 0; j < model->num_cols; ++j) {
     double d = model->obj_coef ? model->obj_coef[j] : 0.0;
@@ -89,6 +134,7 @@ void multiply(const SolverModel *model, const LpSolution *sol, const Products &p
       const double term = model->a_values[k] * sol->x[j];
       p.activity[i] += term;
       p.row_terms[i] += std::fabs(term);
+      add_activity_range(model->a_values[k], lower_of(model, j), upper_of(model, j), p, i);
       const double dual_term = model->a_values[k] * sol->y[i];
       d -= dual_term;
       terms += std::fabs(dual_term);
@@ -98,20 +144,15 @@ void multiply(const SolverModel *model, const LpSolution *sol, const Products &p
   }
 }
 
-double lower_of(const SolverModel *model, int32_t j) {
-  return model->lower ? model->lower[j] : 0.0;
-}
-double upper_of(const SolverModel *model, int32_t j) {
-  return model->upper ? model->upper[j] : kSolverInfinity;
-}
-
 void check_columns(const SolverModel *model, const LpSolution *sol, const Products &p,
-                   double tolerance, Violations *primal, Violations *dual) {
+                   double tolerance, Violations *primal, Violations *dual, Gap *gap) {
   for (int32_t j = 0; j < model->num_cols; ++j) {
     const double x = sol->x[j], lower = lower_of(model, j), upper = upper_of(model, j);
     if (lower > -kSolverInfinity) primal->add(lower - x, lower);
     if (upper < kSolverInfinity) primal->add(x - upper, upper);
     const double d = model->obj_sense * p.reduced[j];
+    gap->add(d, x - bound_value(lower));
+    gap->add(-d, bound_value(upper) - x);
     const bool at_lower = rests_on_lower(x, lower, tolerance);
     const bool at_upper = rests_on_upper(x, upper, tolerance);
     const double cost = model->obj_coef ? model->obj_coef[j] : 0.0;
@@ -122,7 +163,7 @@ void check_columns(const SolverModel *model, const LpSolution *sol, const Produc
 }
 
 void check_rows(const SolverModel *model, const LpSolution *sol, const Products &p,
-                double tolerance, Violations *primal, Violations *dual) {
+                double tolerance, Violations *primal, Violations *dual, Gap *gap) {
   for (int32_t i = 0; i < model->num_rows; ++i) {
     const char type = model->con_types ? model->con_types[i] : 'N';
     const double b = model->rhs ? model->rhs[i] : 0.0, a = p.activity[i];
@@ -131,6 +172,12 @@ void check_rows(const SolverModel *model, const LpSolution *sol, const Products 
     // A row holds with equality when its activity reaches its side or passes it (the primal
     // side measures how far).
     const double allowance = tolerance * (1.0 + size);
+    // A multiplier y > 0 gains by lowering the activity: down to the right-hand side of a >= row
+    // (its slack), to the least activity otherwise; y < 0 by raising it.
+    if (type != 'E' && p.row_terms[i] != kSkippedRow) {
+      gap->add(y, a - (type == 'G' ? b : p.lowest[i]));
+      gap->add(-y, (type == 'L' ? b : p.highest[i]) - a);
+    }
     switch (type) {
       case 'L':
         primal->add_row(i, a - b, size);
@@ -156,13 +203,16 @@ int lp_check_solution(const SolverModel *model, const LpSolution *sol, double to
                       LpCheck *check) {
   const int32_t n = model->num_cols, m = model->num_rows;
   double *work = nullptr;
-  if (mem_alloc_doubles(&work, 2 * (static_cast<uint64_t>(n) + m) + 1, __FILE__, __LINE__) != 0)
+  if (mem_alloc_doubles(&work, 2 * static_cast<uint64_t>(n) + 4 * static_cast<uint64_t>(m) + 1,
+                        __FILE__, __LINE__) != 0)
     return ZKERR_OUT_OF_MEMORY;
-  const Products products{work, work + m, work + 2 * m, work + 2 * m + n};
+  const Products products{work,         work + m,     work + 2 * m,
+                          work + 3 * m, work + 4 * m, work + 4 * m + n};
   multiply(model, sol, products);
   Violations primal, dual;
-  check_columns(model, sol, products, tolerance, &primal, &dual);
-  check_rows(model, sol, products, tolerance, &primal, &dual);
+  Gap gap;
+  check_columns(model, sol, products, tolerance, &primal, &dual, &gap);
+  check_rows(model, sol, products, tolerance, &primal, &dual, &gap);
   double objective = model->obj_const;
   for (int32_t j = 0; j < n; ++j)
     objective += (model->obj_coef ? model->obj_coef[j] : 0.0) * sol->x[j];
@@ -172,6 +222,7 @@ int lp_check_solution(const SolverModel *model, const LpSolution *sol, double to
   check->relative_primal_violation = primal.relative;
   check->dual_violation = dual.absolute;
   check->relative_dual_violation = dual.relative;
+  check->relative_gap = gap.sum / (1.0 + std::fabs(objective));
   check->worst_row = primal.worst_row;
   return 0;
 }

@@ -17,12 +17,17 @@ struct LpCheck {
   // right-hand side and its terms |a_ij x_j|; the larger of a cost and its terms |a_ij y_i|.
   double relative_primal_violation;
   double relative_dual_violation;
+  // The objective the multipliers say is left, relative to 1 + |objective|: each reduced cost
+  // times the room its column has to the bound it favours, each row's multiplier times the room
+  // its activity has the way it favours (a slack row's to its side, a multiplier of the wrong
+  // sign's to the activity's limit from the column bounds), unbounded rooms left out.
+  double relative_gap;
   int32_t worst_row;  // the row whose side is violated most (relative), or -1 when none is
 };
 
 // Measures the solution (x, y) held in `sol` against `model`'s linear data. `tolerance` decides
 // when a value sits at a bound or a row holds with equality (relative to 1 + the bound, or 1 +
-// the row's size as above). Allocates 2 (n + m) doubles; returns 0 or 2001.
+// the row's size as above). Allocates 2 n + 4 m doubles; returns 0 or 2001.
 int lp_check_solution(const SolverModel *model, const LpSolution *sol, double tolerance,
                       LpCheck *check);
 

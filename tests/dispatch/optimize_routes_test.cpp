@@ -379,7 +379,9 @@ TEST_F(RoutesTest, NumericalTroubleIsRetriedByAnotherMethodThenScaling) {
       {"primal fails once: dual answers", 1, 1, 0, 3, OptimizeRoute::kDualSimplex},
       {"barrier fails once: primal answers", 3, 1, 0, 2, OptimizeRoute::kPrimalSimplex},
       {"twice: the dual again, scaling switched", 2, 2, 0, 3, OptimizeRoute::kDualSimplex},
-      {"every attempt fails", 2, 3, ZKERR_NUMERIC_INSTABILITY, -1, OptimizeRoute::kDualSimplex},
+      {"three times: the primal under the smallest feasibility tolerance", 2, 3, 0, 2,
+       OptimizeRoute::kPrimalSimplex},
+      {"every attempt fails", 2, 4, ZKERR_NUMERIC_INSTABILITY, -1, OptimizeRoute::kPrimalSimplex},
   };
   for (const FallbackCase &c : cases) {
     SCOPED_TRACE(c.name);
@@ -389,6 +391,7 @@ TEST_F(RoutesTest, NumericalTroubleIsRetriedByAnotherMethodThenScaling) {
     Progress progress;
     ASSERT_EQ(ZKsetCallback(model, record_progress, &progress), 0);
     ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0.0), 0);
+    const double feastol = model->lp_params->solver_feastol;
     optimize_inject_numerical_trouble(c.failures);
     int status = -1;
     EXPECT_EQ(ZKoptimize(model, c.method, &status), c.rc);
@@ -396,7 +399,8 @@ TEST_F(RoutesTest, NumericalTroubleIsRetriedByAnotherMethodThenScaling) {
     // Only the retry after two failures runs without scaling.
     EXPECT_EQ(progress.saw_unscaled, c.failures == 2);
     const LpSolution *sol = model->lp_solution;
-    EXPECT_EQ(model->simplex_params->lp_scale, 1);  // the scaling is put back
+    EXPECT_EQ(model->simplex_params->lp_scale, 1);         // the scaling is put back
+    EXPECT_EQ(model->lp_params->solver_feastol, feastol);  // and the tolerance
     EXPECT_EQ(model->last_solve_error, 0);
     EXPECT_EQ(sol->route, static_cast<int32_t>(c.route));
     if (c.rc != 0) {

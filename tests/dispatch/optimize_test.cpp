@@ -10,6 +10,7 @@
 #include "model/solution_records.h"
 #include "simplex/simplex_settings.h"
 #include "simplex/simplex_work.h"
+#include "tests/presolve/lp_model.h"
 #include "tests/support/model_access.h"
 #include "tests/support/tiny_lp.h"
 
@@ -381,6 +382,78 @@ TEST_F(OptimizeTest, RefusalsChangeNothing) {
   EXPECT_EQ(solve(0, nullptr), ZKERR_UNKNOWN_SOLVER);
   set_declared_counts(model, {.nlp_nz = 0});
   EXPECT_EQ(model->lp_solution, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// An LP whose entries run from 1e-9 to 1e9, with costs from 1e-6 to 1e4: its optimum -0.0020239..
+// has x0 = 1000, x3 = 2.39e-8 and x4 = 1. Scaled, its small costs fell under the optimality
+// tolerance; unscaled, x0 came to rest 5.7e-8 below its bound 0 with the first row held at its
+// side by x0's entry 2.5e7, and -0.0010239 was reported optimal.
+DenseLp wide_magnitudes_lp() {
+  return DenseLp{{{25280000, -1.96826e-07, -226822000, 6.09849e-07, 2.44015},
+                  {9.04757e-07, 6.40804e-08, 0, 0, -0.0652737},
+                  {-8.86638e-08, 2.33026e-06, 37430.8, 855619000, -20.4781},
+                  {0.000821371, 0, 0, -6.50814e-09, 309373},
+                  {0, 0, 8.14031e-07, -6.66429e-08, 0},
+                  {1, 1, 1, 1, 1}},
+                 "GLLGLL",
+                 {1, 0.1, 0, 0, 100, 10000},
+                 {-1e-6, 1e4, -1e-6, -1e3, -1e-3},
+                 {0, 0, 0, 0, 0},
+                 {1000, 10, 1000, 1000, 1}};
+}
+
+// The same LP after a presolve: x4's coefficient of the fourth row tightened, the redundant rows
+// gone. Its x0 ended at 0 with the reduced cost -1e-6, within the tolerance, over a room of 1000.
+DenseLp wide_magnitudes_tightened_lp() {
+  DenseLp lp = wide_magnitudes_lp();
+  lp.a = {lp.a[0], lp.a[2], {0.000821371, 0, 0, -6.50814e-09, 6.50814e-6}};
+  lp.types = "GLG";
+  lp.rhs = {1, 0, 0};
+  return lp;
+}
+
+// The same with x4 fixed at 1 and the third row an equation: x3's range of 2.39e-8, narrower than
+// the feasibility tolerance, moves the equation by 20.5, and x3 was left at 0.
+DenseLp wide_magnitudes_equation_lp() {
+  return DenseLp{{{25280000, -1.96826e-07, -226822000, 6.09849e-07},
+                  {-8.86638e-08, 2.33026e-06, 37430.8, 855619000}},
+                 "GE",
+                 {1 - 2.44015, 20.4781},
+                 {-1e-6, 1e4, -1e-6, -1e3},
+                 {0, 0, 0, 0},
+                 {1000, 10, 5.47094602941962231e-4, 2.39337703625094820e-8}};
+}
+
+TEST_F(OptimizeTest, LpsOfWideMagnitudesReachTheirOptimumByEveryMethod) {
+  struct Case {
+    const char *name;
+    DenseLp (*lp)();
+    double optimum;
+  };
+  const Case cases[] = {
+      {"as written", wide_magnitudes_lp, -0.0020239337703625},
+      {"tightened", wide_magnitudes_tightened_lp, -0.0020239337703625},
+      {"with an equation", wide_magnitudes_equation_lp, -0.0010239337703625},
+  };
+  for (const Case &c : cases) {
+    for (bool presolve : {false, true}) {
+      for (int method : {0, 1, 2}) {
+        SCOPED_TRACE(std::string(c.name) + ", presolve " + std::to_string(presolve) + ", method " +
+                     std::to_string(method));
+        fresh();
+        load_dense_lp(model, c.lp());
+        if (!presolve) ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRELEVEL, 0), 0);
+        int status = -1;
+        EXPECT_EQ(solve(method, &status), 0);
+        EXPECT_EQ(status, kSolStatusBasicOptimal);
+        EXPECT_NEAR(model->lp_solution->pobj, c.optimum, 1e-12);
+      }
+    }
+  }
 }
 
 }  // namespace
