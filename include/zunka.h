@@ -2737,6 +2737,9 @@ ZK_API int ZKcomputeFunction(int opcode, double *args, double *result);
  * that are not linear; 2016, 2017 or 2023 when the IIS iteration or time limit or the user
  * stopped the search, the set found so far being kept; 2019 when a test stayed undecided or
  * when the set found proved feasible on a fresh solve (the set is then taken back); 2015.
+ * Without an IIS time limit each branch-and-bound solve of an integer model's search gets one
+ * second; a row or bound whose test that time leaves undecided stays in the set, which is then
+ * still infeasible but need not be irreducible.
  * ZK_IPARAM_IIS_METHOD chooses the filter: 0 or 1 deletion (after the elastic pre-filter when
  * ZK_IPARAM_IIS_USE_EFILTER is set), 3 generalized and 4 depth-first binary search, 5 fast scan
  * (one solve of the model's alternative system), 6 elastic (its set is infeasible but need not

@@ -115,7 +115,8 @@ int iisius_deletion_necessary_rows(SolverModel *model, IisWork *work) {
     if ((rc = iisius_relax_row(model, work, r)) != 0) return rc;
     int verdict = -1;
     if ((rc = iisius_solve_submodel(model, work, &verdict)) != 0) return rc;
-    if (verdict == 1) {
+    // A row goes only when the rest is proven infeasible without it.
+    if (verdict != 0) {
       iis->rows[iis->num_iis_rows++] = r;
       set_tag(model, work, "\nDF-KEEP_R(%7d)", r);
       if ((rc = iisius_enforce_row(model, work, r)) != 0) return rc;
@@ -186,7 +187,8 @@ int iisius_necessary_bounds(SolverModel *model, IisWork *work) {
         int verdict = -1;
         if ((rc = iisius_solve_submodel(model, work, &verdict)) != 0) return rc;
         const char *side = test_lower ? "LB" : "UB";
-        if (verdict == 1) {
+        // A bound goes only when the rest is proven infeasible without it.
+        if (verdict != 0) {
           iis->bnd_cols[iis->num_iis_bnds] = j;
           iis->bnd_types[iis->num_iis_bnds++] = test_lower ? -1 : 1;
           cand.state = 1;
@@ -312,8 +314,8 @@ int filter_search(SolverModel *model, IisWork *work, IisRowPass row_pass) {
   iis_log(model, *work, 3, "\nReoptimizing augmented model...\n");
   int verdict = -1;
   if ((rc = iisius_solve_submodel(model, work, &verdict)) != 0) return rc;
-  if (verdict == 1) {
-    iis_log(model, *work, 2, "\nAugmented model is not infeasible (status = %d.) ",
+  if (verdict != 0) {
+    iis_log(model, *work, 2, "\nAugmented model is not proven infeasible (status = %d.) ",
             work->last_status);
     return ZKERR_NUMERIC_INSTABILITY;
   }
@@ -432,10 +434,15 @@ int load_set_model(SolverModel *model, const IisWork &work, SolverModel *sub) {
 }
 
 // The status of the set's own model, by the dual simplex (the primal simplex when the dual
-// fails), or by branch and bound for an integer model.
-int solve_set_model(SolverModel *sub, const IisWork &work, int *status) {
-  if (work.is_mip)
-    return iisius_solve_mip(sub, *work.edits, solve_request_of(sub, 0), true, status);
+// fails), or by branch and bound for an integer model, whose time is capped as the search's
+// sub-solves are (a stop by the cap leaves a status other than infeasible).
+int solve_set_model(SolverModel *model, SolverModel *sub, const IisWork &work, int *status) {
+  if (work.is_mip) {
+    SolveRequest request = solve_request_of(sub, 0);
+    const bool capped = iisius_cap_mip_time(model, &request);
+    const int rc = iisius_solve_mip(sub, *work.edits, request, true, status);
+    return capped && rc == ZKERR_TIME_LIMIT ? 0 : rc;
+  }
   SolveOutcome outcome;
   int rc = dispatch_solve(sub, solve_request_of(sub, 2), &outcome);
   if (rc != 0) rc = dispatch_solve(sub, solve_request_of(sub, 1), &outcome);
@@ -455,7 +462,7 @@ int confirm_infeasible_set(SolverModel *model, const IisWork &work) {
   if (!sub) return ZKERR_OUT_OF_MEMORY;
   int rc = load_set_model(model, work, sub);
   int status = 0;
-  if (rc == 0) rc = solve_set_model(sub, work, &status);
+  if (rc == 0) rc = solve_set_model(model, sub, work, &status);
   const int deleted = model_delete(&sub);
   if (rc != 0) return rc;
   if (deleted != 0) return deleted;

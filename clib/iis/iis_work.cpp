@@ -389,6 +389,16 @@ bool iisius_share_stop_relay(SolverModel *model, SolverModel *sub) {
   return true;
 }
 
+bool iisius_cap_mip_time(SolverModel *model, SolveRequest *request) {
+  int search_limit = -1;
+  model_get_int_param(model, ZK_IPARAM_IIS_TIME_LIMIT, &search_limit);
+  if (search_limit >= 0) return false;
+  request->time_limit = request->time_limit < 0
+                            ? kIisMipSubsolveSeconds
+                            : std::min(request->time_limit, kIisMipSubsolveSeconds);
+  return true;
+}
+
 int iisius_apply_budget(SolverModel *model, double iters_used, const PackedTimeStamp &start,
                         SolveRequest *request) {
   double iter_limit = -1.0;
@@ -432,16 +442,20 @@ int classify_mip_solve(const IisWork &work, int status, double objective) {
 // One integer solve of the sub-model within the search's budget. Branch and bound either proves
 // its answer or ends with a limit; only an answer of unboundedness, which an elastic sub-model
 // cannot have, may come from the MIP presolve, so it is asked once more with the presolve off.
+// A solve stopped by its own time (iisius_cap_mip_time) has proved no infeasibility: *verdict
+// is -1 and the call returns 0, so that the pass keeps what it tested, as when in doubt.
 int solve_mip_submodel(SolverModel *model, IisWork *work, int *verdict) {
   IisResult *iis = model->iis_result;
   work->first_solve = 0;
   *verdict = -1;
   int presolve = 0, status = 0, rc = 0;
+  bool capped = false;
   model_get_int_param(model, ZK_IPARAM_MIP_PRELEVEL, &presolve);
   for (bool with_presolve = presolve != 0;; with_presolve = false) {
     SolveRequest request = work->request;
     rc = iisius_apply_budget(model, iis->sim_iters + iis->bar_iters, iis->start, &request);
     if (rc != 0) break;
+    capped = iisius_cap_mip_time(model, &request);
     rc = iisius_solve_mip(model, *work->edits, request, with_presolve, &status);
     if (const MipSolution *mip = model->mip_solution) {
       iis->sim_iters += mip->sim_iters;
@@ -452,10 +466,17 @@ int solve_mip_submodel(SolverModel *model, IisWork *work, int *verdict) {
     if (rc != 0 || !with_presolve || (status != 4 && status != 6)) break;
   }
   work->last_status = status;
+  const bool out_of_own_time = capped && rc == ZKERR_TIME_LIMIT;
+  if (out_of_own_time) rc = 0;
   if (rc == 0) rc = iisius_stop_code(model);
   if (rc != 0) return rc;
   const double objective = model->mip_solution ? model->mip_solution->obj : 0.0;
   *verdict = classify_mip_solve(*work, status, objective);
+  if (out_of_own_time) {
+    // A point found before the stop still proves feasibility; nothing else is proven.
+    if (*verdict == 0) *verdict = -1;
+    return 0;
+  }
   return *verdict < 0 ? ZKERR_NUMERIC_INSTABILITY : 0;
 }
 

@@ -132,8 +132,16 @@ bool iisius_share_stop_relay(SolverModel *model, SolverModel *sub);
 // else 0, with what is left of the budget written into the sub-solve's `request` as its limits.
 int iisius_apply_budget(SolverModel *model, double iters_used, const PackedTimeStamp &start,
                         SolveRequest *request);
+// The seconds an integer sub-solve gets when the search has no time limit of its own: over the
+// columns whose bounds the search freed, branch and bound may walk an unbounded range for ever.
+constexpr double kIisMipSubsolveSeconds = 1.0;
+// Caps the time of an integer sub-solve on `request` at kIisMipSubsolveSeconds unless the
+// search's time limit (ZK_IPARAM_IIS_TIME_LIMIT, already in `request`) governs it; true when
+// the cap applies, so that a stop by time decides nothing instead of ending the search.
+bool iisius_cap_mip_time(SolverModel *model, SolveRequest *request);
 // Solves the sub-model within the search's budget; *verdict 1 feasible, 0 infeasible, -1
-// undecided. Returns 0 or the code that ended the solve (2016, 2017 when the budget is spent).
+// undecided (an integer sub-solve stopped by its capped time, the call returning 0). Returns 0
+// or the code that ended the solve (2016, 2017 when the budget is spent, 2019 when undecided).
 int iisius_solve_submodel(SolverModel *model, IisWork *work, int *verdict);
 int iisius_classify_solve(SolverModel *model, IisWork *work);
 // The point the last sub-solve found (the integer one for a MIP) into x (one value per column of

@@ -134,6 +134,7 @@ TEST_F(IntegerIisCases, AnInfeasibleMipGivesAnIrreducibleSet) {
       {"row and bound, sufficiency", row_and_bound_mip(), 15, {0}, {0}},
       {"parity equation", parity_mip(), 1, {0}, {}},
       {"parity equation, bounds analysed", parity_mip(), 3, {0}, {}},
+      {"parity equation, every pass", parity_mip(), 15, {0}, {}},
   };
   for (const Case &c : cases) {
     fresh();
@@ -151,6 +152,26 @@ TEST_F(IntegerIisCases, AnInfeasibleMipGivesAnIrreducibleSet) {
     int mips = 0;
     ASSERT_EQ(ZKgetInfo(model, ZK_IINFO_IIS_MIPCOUNT, &mips), 0);
     EXPECT_GT(mips, 0) << c.what;
+  }
+}
+
+// Without the MIP presolve (a model that carries an instruction list is never presolved) nothing
+// proves at once that the parity equation over freed bounds has no integer point: branch and
+// bound walks the unbounded range until the sub-solve's own time is up. Such a test decides
+// nothing, so the bound stays in the set; the search must end with a set that is still
+// infeasible, the equation in it, at every analysis level.
+TEST_F(IntegerIisCases, AnUndecidedIntegerSubsolveKeepsItsMember) {
+  for (int level : {3, 15}) {
+    fresh();
+    load(parity_mip());
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, 0), 0);
+    ASSERT_EQ(solve_mip(model), 3);
+    const ModelData before = snapshot(model);
+    ASSERT_EQ(ZKfindIIS(model, level), 0) << level;
+    EXPECT_EQ(snapshot(model), before) << level;
+    const Iis s = read_iis(model, mip.lp);
+    EXPECT_EQ(s.row_list, std::vector<int>{0}) << level;
+    EXPECT_EQ(status_with_only(s.row_list, s.cols, s.types), 3) << level;
   }
 }
 
