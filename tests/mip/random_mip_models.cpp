@@ -706,10 +706,14 @@ std::string judge_point(const RandomMip &mip, const MipAnswer &answer, SolverMod
 }
 
 // A free-format MPS file (every digit of huge bounds kept) with the objective sense in its
-// OBJSENSE section.
-void write_free_mps(SolverModel *model, const std::string &path) {
+// OBJSENSE section, and beside it (".settings") the parameters as zk_mipcheck takes them.
+void write_free_mps(SolverModel *model, const std::string &path, const MipSetting &setting) {
   ZKsetModelIntParameter(model, ZK_IPARAM_MPS_OBJ_WRITESTYLE, 1);
   ZKwriteMPSFile(model, path.c_str(), 0);
+  if (FILE *out = std::fopen((path + ".settings").c_str(), "w")) {
+    std::fprintf(out, "%s\n", describe_setting(setting).c_str());
+    std::fclose(out);
+  }
 }
 
 }  // namespace
@@ -913,7 +917,7 @@ std::string solve_and_judge(SolverEnv *env, const RandomMip &mip, const MipAnswe
     if (fault.empty() && ZKsetModelDouParameter(model, id, value) != 0)
       fault = "cannot set " + std::to_string(id);
   // Written before the solve, so that a run that never ends leaves its model behind.
-  if (fault.empty() && !mps_path.empty()) write_free_mps(model, mps_path);
+  if (fault.empty() && !mps_path.empty()) write_free_mps(model, mps_path, setting);
   int status = 0, rc = 0;
   if (fault.empty()) rc = ZKsolveMIP(model, &status);
   if (fault.empty() && rc != 0) fault = "ZKsolveMIP returned " + std::to_string(rc);
@@ -922,7 +926,10 @@ std::string solve_and_judge(SolverEnv *env, const RandomMip &mip, const MipAnswe
             (answer.verdict == MipVerdict::kOptimal ? " at " + number(answer.objective) : "");
   if (fault.empty() && answer.verdict == MipVerdict::kOptimal)
     fault = judge_point(mip, answer, model);
-  if (fault.empty() && !mps_path.empty()) std::remove(mps_path.c_str());
+  if (fault.empty() && !mps_path.empty()) {
+    std::remove(mps_path.c_str());
+    std::remove((mps_path + ".settings").c_str());
+  }
   ZKdeleteModel(&model);
   return fault;
 }

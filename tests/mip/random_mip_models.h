@@ -104,8 +104,9 @@ MipSetting random_mip_setting(std::mt19937 &gen);
 std::string describe_setting(const MipSetting &setting);
 
 // Solves the model under the setting in a model of `env` and judges the verdict, the objective
-// and the point against the answer: "" or what was wrong. A non-empty `mps_path` writes the
-// model there when the run was wrong.
+// and the point against the answer: "" or what was wrong. A non-empty `mps_path` receives the
+// model before the solve, and `mps_path`.settings its parameters; both stay only when the run
+// was wrong (or never ended).
 std::string solve_and_judge(SolverEnv *env, const RandomMip &mip, const MipAnswer &answer,
                             const MipSetting &setting, const std::string &mps_path = "");
 

@@ -8,8 +8,8 @@
 // ZK_RANDOM_MIP_SCALE (largest model scale), ZK_RANDOM_MIP_SECONDS (the time limit of a run,
 // 20 s), ZK_RANDOM_MIP_FAULTS (a folder for the MPS file of each wrong run) and
 // ZK_RANDOM_MIP_PEER (a program that answers a model too large to enumerate, given the file of
-// write_peer_model). It prints the counts of models, settings, runs and wrong answers by kind
-// and setting.
+// write_peer_model); ZK_RANDOM_MIP_KIND (a kind's number) runs one kind alone. It prints the
+// counts of models, settings, runs and wrong answers by kind and setting.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -174,7 +174,10 @@ TEST(RandomMipHunt, CountsWrongAnswersByKindAndSetting) {
   ASSERT_NE(env, nullptr);
   std::map<std::string, std::map<std::string, int>> runs, wrong;
   int models = 0, settings = 0, peered = 0;
+  const int only_kind = env_int("ZK_RANDOM_MIP_KIND", -1);
+  if (only_kind >= kNumMipKinds) GTEST_SKIP() << "no kind " << only_kind;
   for (int kind = 0; kind < kNumMipKinds; ++kind) {
+    if (only_kind >= 0 && kind != only_kind) continue;
     const MipKind k = static_cast<MipKind>(kind);
     std::mt19937 gen(seed * 1000 + kind);
     for (int m = 0; m < models_per_kind; ++m) {
