@@ -954,6 +954,7 @@ int reduce(SolverModel *model, SolverModel **model_out, PresolveStack *stack,
   w.cutoff = args.cutoff;
   w.quadratic_objective = model->qc_nz > 0;
   w.counters.start = tstamp_now();
+  w.counters.time_limit = args.time_limit;
   int rc = find_solution(model, args, &w);
   // A stop asked for at the progress call ends the main solve's presolve early, keeping the point.
   if (rc == ZKERR_TIME_LIMIT) return 0;

@@ -58,6 +58,9 @@ struct PresolveCounters {
   int32_t nnz;
   SolverModel *model;
   PackedTimeStamp start;  // start of the solve
+  // Seconds from `start` the MIP presolve may take (negative: none), for the passes that ask
+  // whether to stop on their way (mippre_stop_check).
+  double time_limit = -1;
 };
 
 struct LpPresolveContext {

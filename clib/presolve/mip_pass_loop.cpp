@@ -377,9 +377,7 @@ int first_round_steps(LoopState *s) {
 
 // The progress call every round makes, reducing or not.
 int progress(const MipPassLoopArgs &a) {
-  const int answer = callback_dispatch(a.counters->model, a.t0, a.time_limit, kLocMip, 0);
-  if (answer < 0) return kPassStopped;
-  return answer > 0 ? kPassTimeLimit : 0;
+  return mippre_stop_check(a.counters->model, a.t0, a.time_limit);
 }
 
 // The secondary loop's slack elimination, turned on once in the main call when the column pass
@@ -438,6 +436,13 @@ int run_round(LoopState *s, bool first) {
 }
 
 }  // namespace
+
+int mippre_stop_check(SolverModel *model, PackedTimeStamp t0, double time_limit) {
+  if (!model) return 0;
+  const int answer = callback_dispatch(model, t0, time_limit, kLocMip, 0);
+  if (answer < 0) return kPassStopped;
+  return answer > 0 ? kPassTimeLimit : 0;
+}
 
 MipPassTable mippre_pass_table() {
   MipPassTable t{};

@@ -50,6 +50,13 @@ constexpr int kMipBoundCycleLimit = 100;
 constexpr int kPassStopped = 4;    // the progress callback asked to stop
 constexpr int kPassTimeLimit = 5;  // the time limit was reached
 
+// Whether the presolve must stop: the progress callback of `model` (when due) and the time limit
+// (seconds from t0, negative none). 0 to go on, kPassStopped or kPassTimeLimit; 0 without a
+// model. The loop asks it every round; a pass that may run long over a large model asks it on
+// its way (every column), with its counters' model, start and time limit, and returns the
+// answer as its result.
+int mippre_stop_check(SolverModel *model, PackedTimeStamp t0, double time_limit);
+
 // The slots, in schedule order: first the secondary loop's, then the main stages of a round.
 enum MipPassStage {
   kStageRows,              // "sp1": rows after changes

@@ -8,10 +8,11 @@
 #include "core/sparse_matrix.h"
 #include "presolve/lp_presolve.h"
 #include "presolve/mip_clique_fixing.h"
-#include "presolve/mip_two_row_dual_fixing.h"
 #include "presolve/mip_gub_rows.h"
 #include "presolve/mip_odd_binary_links.h"
+#include "presolve/mip_pass_loop.h"
 #include "presolve/mip_reduction_support.h"
+#include "presolve/mip_two_row_dual_fixing.h"
 
 namespace {
 
@@ -184,6 +185,8 @@ int mipdup_pass_dual_fixing(MipPresolveContext *ctx, PresolveStack *stack,
   const ColumnLocks locks = mipdup_count_locks(ctx);
   std::vector<GubLiteral> literals;
   for (int q = 0; q < ip->int_col_count; ++q) {
+    if (const int stop = mippre_stop_check(counters->model, counters->start, counters->time_limit))
+      return stop;
     const int x = ip->int_col_list[q];
     const int value = fixed_value(ctx, settings, locks, x, &literals);
     if (value < 0) continue;
@@ -192,7 +195,8 @@ int mipdup_pass_dual_fixing(MipPresolveContext *ctx, PresolveStack *stack,
     outcome = kPassChanged;
   }
   const int covered = mipdup_fix_two_row_binaries(ctx, stack, settings, counters, locks);
-  if (covered == kPassNoMemory) return covered;
+  if (covered == kPassNoMemory || covered == kPassStopped || covered == kPassTimeLimit)
+    return covered;
   if (covered == kPassChanged) outcome = kPassChanged;
   const int linked = mipdup_link_odd_binary_units(ctx, stack, settings, counters, locks);
   return linked == kPassNoChange ? outcome : linked;

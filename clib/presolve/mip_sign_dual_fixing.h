@@ -40,7 +40,8 @@ constexpr int kSignDualFixingTag = 4301;
 // With `repairs` (the caller's classification, or null) first the columns its repairs fix, then
 // one sweep over the binary columns of one active row, then one over the odd-binary rows.
 // `settings` null: the defaults. Returns 0 nothing changed, 1 columns were fixed or linked, 3 out
-// of memory.
+// of memory, 4 or 5 when the progress callback or the time limit of `counters` stops the sweeps
+// (asked before each column, presolve/mip_pass_loop.h).
 int mipdup_pass_dual_fixing(MipPresolveContext *ctx, PresolveStack *stack,
                             const MipPresolveTolerances *settings, PresolveCounters *counters,
                             const MipRepairClasses *repairs = nullptr);

@@ -9,6 +9,7 @@
 #include "presolve/lp_presolve.h"
 #include "presolve/mip_clique_fixing.h"
 #include "presolve/mip_gub_rows.h"
+#include "presolve/mip_pass_loop.h"
 #include "presolve/mip_reduction_support.h"
 
 namespace {
@@ -69,43 +70,52 @@ struct RowRepair {
   std::vector<Move> stand_ins;  // any one of them repairs the row, cheapest first
 };
 
-// The largest activity of row i (sign s) with x at x_value, k at k_value and every other
-// column anywhere within its bounds; false when it is not finite.
-bool largest_activity(const MipPresolveContext *ctx, int i, int s, int x, int x_value, int k,
-                      int k_value, double *activity) {
+// The largest term a * x_j (a in the row's sign s) of column j within its bounds; false when it
+// is not finite.
+bool largest_term(const MipPresolveContext *ctx, int j, double a, double *term) {
+  const BbColumnBounds b = mippresl_column_bounds(ctx, j);
+  if (a > 0 ? !b.up_finite : !b.lo_finite) return false;
+  *term = a > 0 ? a * b.up : a * b.lo;
+  return true;
+}
+
+// The largest activity of row i (sign s) with x at x_value and every other column anywhere
+// within its bounds; false when it is not finite.
+bool largest_activity(const MipPresolveContext *ctx, int i, int s, int x, int x_value,
+                      double *activity) {
   const SparseMatrix *rw = ctx->lp->row_matrix;
   double sum = 0;
   for (int p = rw->start[i]; p < rw->start[i + 1]; ++p) {
     const int j = rw->index[p];
     if (rw->value[p] == 0.0 || ctx->col_status[j] < 0) continue;
     const double a = s * rw->value[p];
-    if (j == x || j == k) {
-      sum += a * (j == x ? x_value : k_value);
-      continue;
-    }
-    const BbColumnBounds b = mippresl_column_bounds(ctx, j);
-    if (a > 0 ? !b.up_finite : !b.lo_finite) return false;
-    sum += a > 0 ? a * b.up : a * b.lo;
+    double term = a * x_value;
+    if (j != x && !largest_term(ctx, j, a, &term)) return false;
+    sum += term;
   }
   *activity = sum;
   return true;
 }
 
-// The binaries of row i (sign s) that make it hold alone with x at x_value, free to move.
+// The binaries of row i (sign s) that make it hold alone with x at x_value, free to move. The
+// row's largest activity is summed once; each candidate k trades its own largest term (finite:
+// k is a binary) for its value after the move.
 std::vector<Move> stand_ins(const MipPresolveContext *ctx, const MipPresolveTolerances &tol,
                             const ColumnLocks &locks, int i, int s, int x, int x_value) {
+  std::vector<Move> out;
+  double largest = 0;
+  if (!largest_activity(ctx, i, s, x, x_value, &largest)) return out;
   const SparseMatrix *rw = ctx->lp->row_matrix;
   const double rhs = s * ctx->rhs[i];
-  std::vector<Move> out;
   for (int p = rw->start[i]; p < rw->start[i + 1]; ++p) {
     const int k = rw->index[p];
     if (k == x || rw->value[p] == 0.0 || !movable_binary(ctx, k)) continue;
-    const int to = s * rw->value[p] < 0 ? 1 : 0;
-    double activity = 0;
-    if (!free_to_move(locks, k, to) ||
-        !largest_activity(ctx, i, s, x, x_value, k, to, &activity) ||
-        activity > rhs + tol.feas_tol * (1 + std::fabs(rhs)))
-      continue;
+    const double a = s * rw->value[p];
+    const int to = a < 0 ? 1 : 0;
+    double term = 0;
+    if (!free_to_move(locks, k, to) || !largest_term(ctx, k, a, &term)) continue;
+    const double activity = largest - term + a * to;
+    if (activity > rhs + tol.feas_tol * (1 + std::fabs(rhs))) continue;
     out.push_back({k, to, std::max(0.0, move_cost(ctx, k, to))});
   }
   std::sort(out.begin(), out.end(), [](const Move &a, const Move &b) { return a.cost < b.cost; });
@@ -168,9 +178,13 @@ double two_stand_ins_cost(const std::vector<Move> &first, const std::vector<Move
   return best;
 }
 
-double cheaper(double a, double b) { return a < 0 ? b : b < 0 ? a : std::min(a, b); }
+double cheaper(double a, double b) {
+  return a < 0 ? b : b < 0 ? a : std::min(a, b);
+}
 
-double sum_or_none(double a, double b) { return a < 0 || b < 0 ? -1 : a + b; }
+double sum_or_none(double a, double b) {
+  return a < 0 || b < 0 ? -1 : a + b;
+}
 
 // The least cost of repairing both rows, each directly or by a stand-in; -1 when they cannot be.
 double repair_cost(const RowRepair &first, const RowRepair &second) {
@@ -192,6 +206,8 @@ int mipdup_fix_two_row_binaries(MipPresolveContext *ctx, PresolveStack *stack,
   std::vector<GubLiteral> literals;
   int outcome = kPassNoChange;
   for (int q = 0; q < ip->int_col_count; ++q) {
+    if (const int stop = mippre_stop_check(counters->model, counters->start, counters->time_limit))
+      return stop;
     const int x = ip->int_col_list[q];
     int rows[2];
     if (ctx->col_status[x] != 2 || !movable_binary(ctx, x) || !two_rows(ctx, x, rows)) continue;

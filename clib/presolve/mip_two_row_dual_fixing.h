@@ -21,7 +21,8 @@ constexpr int kTwoRowDualFixingTag = 4303;
 
 // One sweep over the binary columns of two active rows, with the locks counted before the pass
 // removed any column (removals only lower the true counts). `settings` null: the defaults.
-// Returns 0 nothing changed, 1 columns were fixed, 3 out of memory.
+// Returns 0 nothing changed, 1 columns were fixed, 3 out of memory, 4 or 5 when the progress
+// callback or the time limit of `counters` stops the sweep (asked before each column).
 int mipdup_fix_two_row_binaries(MipPresolveContext *ctx, PresolveStack *stack,
                                 const MipPresolveTolerances *settings, PresolveCounters *counters,
                                 const ColumnLocks &locks);

@@ -6,6 +6,7 @@
 
 #include "presolve/mip_bound_row_aggregation.h"
 #include "presolve/mip_gub_support.h"
+#include "presolve/mip_pass_loop.h"
 #include "presolve/mip_records.h"
 #include "presolve/mip_reduction_support.h"
 #include "presolve/mip_removal.h"
@@ -554,6 +555,12 @@ int sweep(MipPresolveContext *ctx, PresolveStack *stack, const MipPresolveTolera
   std::vector<TwoColumnRow> rows;
   int result = 0;
   for (int P = 0; P < lp->col_count; ++P) {
+    // The matrices still drop the entries the sweep took out before it stops.
+    if (const int stop =
+            mippre_stop_check(counters->model, counters->start, counters->time_limit)) {
+      result = stop;
+      break;
+    }
     if (ctx->col_status[P] < 2 || work->col_marks[P]) continue;
     if (mippresl_unit_binary(ctx, P))
       result = combine(result, visit_binary(s, P, &rows));

@@ -92,7 +92,8 @@ struct MipVariableBoundOptions {
 // One sweep over the columns, repeated while merges wait for room that could be made. Returns 0
 // nothing changed, 1 something changed, -1 the model is infeasible (a binary–integer link leaves
 // its integer no value), 3 a record push failed or the matrices found no room when they were
-// compacted after entries were dropped.
+// compacted after entries were dropped, 4 or 5 when the progress callback or the time limit of
+// `counters` stops a sweep (asked before each column, presolve/mip_pass_loop.h).
 int mippre_variable_bound_pass(MipPresolveContext *ctx, PresolveStack *stack,
                                const MipPresolveTolerances *settings, PresolveCounters *counters,
                                const MipVariableBoundOptions &options, MipVariableBoundWork *work);

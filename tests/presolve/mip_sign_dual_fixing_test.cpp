@@ -12,11 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "presolve/mip_pass_loop.h"
+#include "presolve/mip_two_row_dual_fixing.h"
 #include "tests/presolve/gub_pass_fixture.h"
 #include "tests/presolve/mip_round_trip.h"
-#include "tests/presolve/random_two_row_binaries.h"
+#include "tests/presolve/presolve_stop.h"
 #include "tests/presolve/random_odd_binary_row.h"
 #include "tests/presolve/random_small_mip.h"
+#include "tests/presolve/random_two_row_binaries.h"
 
 namespace {
 
@@ -228,13 +231,7 @@ TEST_F(SignDualFixing, ABinaryOfTwoCoverRowsIsFixedWhenOthersCoverThemForLess) {
        1,
        0,
        0},
-      {"as before, x costs 0.5: nothing",
-       {1, 1, 0, 0},
-       {-1, 0, 1, 0},
-       {0.5, 1, 1, 0},
-       1,
-       0,
-       -1},
+      {"as before, x costs 0.5: nothing", {1, 1, 0, 0}, {-1, 0, 1, 0}, {0.5, 1, 1, 0}, 1, 0, -1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -263,28 +260,64 @@ TEST_F(SignDualFixing, ABinaryOfTwoRowsIsFixedWhereOtherBinariesRepairItsRows) {
   const std::string rows = "GGG";
   const std::vector<Case> cases = {
       {"x + y >= 1, x <= 3 z: y covers the first for 1, x off loosens the second: x is 0",
-       {{{1, 1, 0, 0}, {-1, 0, 3, 0}, {0, 1, 1, 1}}, rows, {1, 0, 0}, {3, 1, 1, 0},
-        {0, 0, 0, 0}, {1, 1, 1, 1}, 1, "BBBB"},
+       {{{1, 1, 0, 0}, {-1, 0, 3, 0}, {0, 1, 1, 1}},
+        rows,
+        {1, 0, 0},
+        {3, 1, 1, 0},
+        {0, 0, 0, 0},
+        {1, 1, 1, 1},
+        1,
+        "BBBB"},
        0},
       {"x + 3 y >= 1 and x + z >= 1: y alone holds the first, z the second, for 2: x is 0",
-       {{{1, 3, 0, 0}, {1, 0, 1, 0}, {0, 1, 1, 1}}, rows, {1, 1, 0}, {2.5, 1, 1, 0},
-        {0, 0, 0, 0}, {1, 1, 1, 1}, 1, "BBBB"},
+       {{{1, 3, 0, 0}, {1, 0, 1, 0}, {0, 1, 1, 1}},
+        rows,
+        {1, 1, 0},
+        {2.5, 1, 1, 0},
+        {0, 0, 0, 0},
+        {1, 1, 1, 1},
+        1,
+        "BBBB"},
        0},
       {"x + y + z + w >= 2 and x + z >= 1: no binary alone holds the first: nothing",
-       {{{1, 1, 1, 1}, {1, 0, 1, 0}, {0, 1, 1, 1}}, rows, {2, 1, 0}, {5, 1, 1, 0},
-        {0, 0, 0, 0}, {1, 1, 1, 1}, 1, "BBBB"},
+       {{{1, 1, 1, 1}, {1, 0, 1, 0}, {0, 1, 1, 1}},
+        rows,
+        {2, 1, 0},
+        {5, 1, 1, 0},
+        {0, 0, 0, 0},
+        {1, 1, 1, 1},
+        1,
+        "BBBB"},
        -1},
       {"x + y >= 1 and (1 - x) + z <= 1: x off puts 1 - x on, z turns off for free: x is 0",
-       {{{1, 1, 0, 0}, {-1, 0, 1, 0}, {0, 1, 0, 1}}, "GLG", {1, 0, 0}, {2, 1, 1, 0},
-        {0, 0, 0, 0}, {1, 1, 1, 1}, 1, "BBBB"},
+       {{{1, 1, 0, 0}, {-1, 0, 1, 0}, {0, 1, 0, 1}},
+        "GLG",
+        {1, 0, 0},
+        {2, 1, 1, 0},
+        {0, 0, 0, 0},
+        {1, 1, 1, 1},
+        1,
+        "BBBB"},
        0},
       {"as before, z's gain of 3 lost on turning it off outweighs x's cost: nothing",
-       {{{1, 1, 0, 0}, {-1, 0, 1, 0}, {0, 1, 0, 1}}, "GLG", {1, 0, 0}, {2, 1, -3, 0},
-        {0, 0, 0, 0}, {1, 1, 1, 1}, 1, "BBBB"},
+       {{{1, 1, 0, 0}, {-1, 0, 1, 0}, {0, 1, 0, 1}},
+        "GLG",
+        {1, 0, 0},
+        {2, 1, -3, 0},
+        {0, 0, 0, 0},
+        {1, 1, 1, 1},
+        1,
+        "BBBB"},
        -1},
       {"as before, z may not turn off (z + w >= 1): nothing",
-       {{{1, 1, 0, 0}, {-1, 0, 1, 0}, {0, 0, 1, 1}}, "GLG", {1, 0, 1}, {2, 1, 1, 5},
-        {0, 0, 0, 0}, {1, 1, 1, 1}, 1, "BBBB"},
+       {{{1, 1, 0, 0}, {-1, 0, 1, 0}, {0, 0, 1, 1}},
+        "GLG",
+        {1, 0, 1},
+        {2, 1, 1, 5},
+        {0, 0, 0, 0},
+        {1, 1, 1, 1},
+        1,
+        "BBBB"},
        -1},
   };
   for (const Case &c : cases) {
@@ -292,6 +325,59 @@ TEST_F(SignDualFixing, ABinaryOfTwoRowsIsFixedWhereOtherBinariesRepairItsRows) {
     const int result = run(c.model);
     EXPECT_EQ(fixed_at(0), c.x);
     EXPECT_EQ(mip_round_trip(ctx(), stack(), c.model, result), "");
+  }
+}
+
+// The sweeps over the binaries ask before each column whether the presolve must stop: once its
+// time limit has passed the pass ends with 5, when the callback asks to stop with 4, and no
+// column is fixed that the sweep would fix otherwise: x, the cheapest of a packing row, in the
+// sign sweep, x of two rows that y and z repair in the two-row sweep (which the long rows of a
+// knapsack make dear).
+TEST_F(SignDualFixing, SweepsStopBeforeAColumnWhenThePresolveMustStop) {
+  const DenseLp one_row{{{1, 1, 1, 0}, {0, 1, 1, 1}},
+                        "LL",
+                        {1, 1},
+                        {-3, -1, -2, 0},
+                        {0, 0, 0, 0},
+                        {1, 1, 1, 1},
+                        1,
+                        "BBBB"};
+  const DenseLp two_rows{{{1, 1, 0, 0}, {-1, 0, 3, 0}, {0, 1, 1, 1}},
+                         "GGG",
+                         {1, 0, 0},
+                         {3, 1, 1, 0},
+                         {0, 0, 0, 0},
+                         {1, 1, 1, 1},
+                         1,
+                         "BBBB"};
+  const struct Sweep {
+    const char *what;
+    const DenseLp *model;
+    bool two_row_alone;
+    double x;  // x's value when the sweep runs through
+  } sweeps[] = {{"sign sweep", &one_row, false, 1}, {"two-row sweep", &two_rows, true, 0}};
+  const struct Stop {
+    const char *what;
+    double time_limit;
+    bool callback_stops;
+    int result;
+  } stops[] = {{"neither", -1, false, kPassChanged},
+               {"time limit passed", 0, false, kPassTimeLimit},
+               {"callback", -1, true, kPassStopped}};
+  for (const Sweep &w : sweeps) {
+    for (const Stop &c : stops) {
+      SCOPED_TRACE(std::string(w.what) + ", " + c.what);
+      const PresolveStop stop(c.callback_stops);
+      ASSERT_TRUE(stop.ready());
+      ASSERT_TRUE(load_model(*w.model));
+      stop.arm(&counters(), c.time_limit);
+      const int result = w.two_row_alone
+                             ? mipdup_fix_two_row_binaries(&ctx(), &stack(), nullptr, &counters(),
+                                                           mipdup_count_locks(&ctx()))
+                             : mipdup_pass_dual_fixing(&ctx(), &stack(), nullptr, &counters());
+      EXPECT_EQ(result, c.result);
+      EXPECT_EQ(fixed_at(0), c.result == kPassChanged ? w.x : -1);
+    }
   }
 }
 

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "presolve/mip_pass_loop.h"
 #include "tests/presolve/mip_copy_consistency.h"
 #include "tests/presolve/mip_dense_work.h"
 #include "tests/presolve/mip_round_trip.h"
+#include "tests/presolve/presolve_stop.h"
 
 namespace {
 
@@ -71,6 +73,32 @@ TEST_F(VariableBounds, ABinaryIntegerLinkKeepsOnlyTheValuesTheIntegerCanTake) {
       EXPECT_EQ(ctx().lower[1], c.z_lower);
       EXPECT_EQ(ctx().upper[1], c.z_upper);
     }
+  }
+}
+
+// The sweep asks before each column whether the presolve must stop: a time limit that has
+// passed ends the pass with 5, a callback that asks to stop with 4, and the link of P + z = 4
+// leaves z's bounds as they were.
+TEST_F(VariableBounds, TheSweepStopsBeforeAColumnWhenThePresolveMustStop) {
+  const struct {
+    const char *what;
+    double time_limit;
+    bool callback_stops;
+    int result;
+    double z_lower;
+  } cases[] = {{"neither", -1, false, 1, 3},
+               {"time limit passed", 0, false, kPassTimeLimit, 0},
+               {"callback", -1, true, kPassStopped, 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const PresolveStop stop(c.callback_stops);
+    ASSERT_TRUE(stop.ready());
+    fresh();
+    load(link_model(1, 1, 4, 10));
+    stop.arm(&counters(), c.time_limit);
+    EXPECT_EQ(mippre_variable_bound_pass(&ctx(), &stack(), nullptr, &counters(), options, &work),
+              c.result);
+    EXPECT_EQ(ctx().lower[1], c.z_lower);
   }
 }
 
