@@ -18,11 +18,11 @@
 #include "mip/relax_accuracy.h"
 #include "mip/relax_solve.h"
 #include "mip/relaxation_snapshot.h"
+#include "mip/search_stop.h"
 #include "mip/separation_workspace.h"
 #include "mip/tableau_cut_terms.h"
 #include "mip/tableau_row_cuts.h"
 #include "mip/tableau_row_multipliers.h"
-#include "model/callback_dispatch.h"
 #include "model/cut_pool.h"
 #include "model/query_solution.h"
 #include "model/solution_records.h"
@@ -454,12 +454,9 @@ int divbandb_tableau_cuts(MipBnbContext *ctx, TableauCutsCall *call) {
   const std::vector<TableauCandidate> list =
       divbandb_tableau_candidates(ctx, call->ws, col_status.data(), x);
   for (int i = 0; i < static_cast<int>(list.size()); ++i) {
-    if (i > 100 && i % 100 == 0) {
-      const int stop =
-          callback_dispatch(ctx->model, ctx->stats.start_time, ctx->settings.timlim, kLocMip, 0);
-      if (stop < 0) return ZKERR_USER_INTERRUPT;
-      if (stop > 0) return ZKERR_TIME_LIMIT;
-    }
+    // A candidate's tableau row and the divisor search of its rounding cuts grow with the
+    // model's width: the solve's stop is asked before each candidate.
+    if (const int stop = bandb_check_stop(ctx)) return stop;
     const int g = list[i].column;
     const int r = try_candidate(&d, g);
     if (r == kTableauNoRoom) {

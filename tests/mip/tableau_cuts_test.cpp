@@ -2,7 +2,7 @@
 // it reads (factorized after every relaxation solve of a cut round, solved again only when out
 // of date), and whole calls on random tiny MIPs (every cut and bound checked by the enumeration
 // oracle, at the root and below it) and on p0033 (every Gomory cut holds for the MIP and cuts
-// off the relaxation's vertex).
+// off the relaxation's vertex; a solve that must stop ends the call before a candidate).
 #include "mip/tableau_cuts.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "core/timestamp.h"
 #include "mip/add_cut.h"
 #include "model/cut_pool.h"
+#include "model/solver_model.h"
 #include "tests/mip/tableau_fixture.h"
 #include "tests/support/mps_test_files.h"
 #include "tests/support/temp_folder.h"
@@ -210,6 +212,37 @@ double extreme_activity(const DenseLp &lp, const OracleCut &cut) {
   EXPECT_EQ(ZKgetMIPSolution(model, &objective, nullptr), 0);
   ZKdeleteEnv(&env);
   return objective;
+}
+
+int ask_to_stop(SolverModel *, int, void *) {
+  return 1;
+}
+
+// The driver asks whether the solve must stop before each candidate (a wide model makes each
+// candidate's row and rounding dear): once the solve's time limit has passed, or its callback
+// asks to stop, the call ends before p0033's first candidate, with 2017 or 2023 and no cut.
+TEST(TableauCuts, StopOfTheSolveEndsTheCallBeforeACandidate) {
+  const DenseLp lp = read_p0033();
+  const struct {
+    const char *what;
+    bool time_passed, callback_stops;
+    int code;
+  } cases[] = {{"time limit", true, false, ZKERR_TIME_LIMIT},
+               {"callback", false, true, ZKERR_USER_INTERRUPT}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    TableauFixture f;
+    f.build(lp);
+    MipBnbContext &ctx = f.mip.ctx;
+    ctx.stats.start_time = tstamp_now();
+    ctx.settings.has_time_limit = c.time_passed;
+    ctx.settings.timlim = c.time_passed ? 0 : -1;
+    f.mip.model->progress_cb = c.callback_stops ? ask_to_stop : nullptr;
+    f.mip.model->lp_params->callbackfreq = 0;
+    TableauCutsCall call = f.call();
+    EXPECT_EQ(divbandb_tableau_cuts(&ctx, &call), c.code);
+    EXPECT_EQ(f.pool_size(), 0);
+  }
 }
 
 // With bit 0x4000 strong Gomory cuts are held (one is added at the end); without it they go to
