@@ -18,10 +18,18 @@
 // - a chain of N = 30000 cubic equations x_{i+1} = x_i + h (u_i - x_i^3), minimizing x_N, for
 //   the local nonlinear solver.
 //
+// The integer solve on public MIPLIB files under settings that once ran steps without a look at
+// the clock, each with a time limit of 1 s (the "mip_file/..." rows): misc07 and qiu with bit
+// 0x2000 added to the default top cut level (the cardinality cuts' probes), cap6000 with every
+// MIP presolve bit and heuristic level 5 (the presolve's dual fixing of binaries of two rows,
+// and the separation rows), mas76 at heuristic level 11. Besides the columns above these rows
+// give the time of the first progress callback and the longest wait between two callbacks (s).
+//
 // ZK_LATE_STOP_NO_PRESOLVE=1 in the environment switches the LP presolve off (the reduced model
 // of the presolve route does not carry the time limit).
 //
-// Run: build/bench/late_stop_bench (each case runs once; a few minutes in all).
+// Run: build/bench/late_stop_bench (each case runs once; a few minutes in all);
+// --benchmark_filter=mip_file for the MIPLIB rows alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -30,6 +38,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zunka.h"
@@ -58,15 +67,21 @@ struct StopWatch {
   int calls_after = 0;
   double last_call_before = 0.0;  // the time of the last call before 0.5 s
   bool stops = false;             // whether this run stops from the callback
+  double first_call = -1.0;       // the time of the first call
+  double last_call = 0.0;
+  double longest_wait = 0.0;  // the longest time between two calls (from the start on)
 };
 
 int watch(SolverModel *, int, void *data) {
   auto *w = static_cast<StopWatch *>(data);
+  const double t = seconds_since(w->start);
+  if (w->first_call < 0) w->first_call = t;
+  w->longest_wait = std::max(w->longest_wait, t - w->last_call);
+  w->last_call = t;
   if (w->stop_asked) {
     ++w->calls_after;
     return 1;
   }
-  const double t = seconds_since(w->start);
   if (t < kLimit) w->last_call_before = t;
   if (!w->stops || t < kLimit) return 0;
   w->stop_asked = true;
@@ -172,11 +187,11 @@ int load_nlp_chain(SolverModel *model, int steps) {
   return rc;
 }
 
-// A netlib LP from the public test data beside the project, unpacked into /tmp; an error when
-// the data are not there.
-int load_netlib(SolverModel *model, const std::string &name) {
+// A model file from the public test data beside the project (folder netlib or miplib3),
+// unpacked into /tmp; an error when the data are not there.
+int load_public_file(SolverModel *model, const std::string &folder, const std::string &name) {
   const std::string bench_dir = std::filesystem::path(__FILE__).parent_path().string();
-  const std::string packed = bench_dir + "/../../shared/data/netlib/" + name + ".mps.gz";
+  const std::string packed = bench_dir + "/../../shared/data/" + folder + "/" + name + ".mps.gz";
   const std::string plain = "/tmp/late_stop_" + name + ".mps";
   if (!std::filesystem::exists(packed)) return ZKERR_INTERNAL_ERROR;
   if (std::system(("gzip -dc '" + packed + "' > " + plain).c_str()) != 0)
@@ -194,7 +209,7 @@ int load(SolverModel *model, Solver solver) {
     case Solver::kBarrier:
       return load_random_lp(model, kBarrierRows, false);
     case Solver::kBarrierDfl001:
-      return load_netlib(model, "dfl001");
+      return load_public_file(model, "netlib", "dfl001");
     case Solver::kMip: {
       int rc = load_random_lp(model, kMipRows, false);
       int n = 0;
@@ -251,6 +266,22 @@ int run_solver(SolverModel *model, Solver solver) {
   return ZKERR_INTERNAL_ERROR;
 }
 
+// The row's counters of a run that began at w.start and has just returned `rc`; `due` is when
+// it should have stopped.
+void record(benchmark::State &state, const StopWatch &w, double limit, double due, int rc) {
+  const double returned = seconds_since(w.start);
+  state.SetIterationTime(returned);
+  state.counters["limit_s"] = limit;
+  state.counters["returned_s"] = returned;
+  state.counters["late_s"] = returned - due;
+  state.counters["calls_after_stop"] = w.calls_after;
+  state.counters["asked_s"] = w.asked_at;
+  state.counters["last_call_before_s"] = w.last_call_before;
+  state.counters["first_call_s"] = w.first_call;
+  state.counters["longest_wait_s"] = std::max(w.longest_wait, returned - w.last_call);
+  state.counters["code"] = rc;
+}
+
 // by_callback false: the time limit stops the run; true: the callback does.
 void late_stop(benchmark::State &state, Solver solver, bool by_callback) {
   for (auto _ : state) {
@@ -272,17 +303,8 @@ void late_stop(benchmark::State &state, Solver solver, bool by_callback) {
     ZKsetCallback(model, watch, &w);
     w.start = Clock::now();
     const int rc = run_solver(model, solver);
-    const double returned = seconds_since(w.start);
-    state.SetIterationTime(returned);
     // A stop from the callback is due at 0.5 s: a callback that comes later is late too.
-    const double due = by_callback ? kLimit : limit;
-    state.counters["limit_s"] = limit;
-    state.counters["returned_s"] = returned;
-    state.counters["late_s"] = returned - due;
-    state.counters["calls_after_stop"] = w.calls_after;
-    state.counters["asked_s"] = w.asked_at;
-    state.counters["last_call_before_s"] = w.last_call_before;
-    state.counters["code"] = rc;
+    record(state, w, limit, by_callback ? kLimit : limit, rc);
     ZKdeleteEnv(&env);
   }
 }
@@ -296,7 +318,56 @@ const Case kCases[] = {{"primal", Solver::kPrimal},   {"dual", Solver::kDual},
                        {"mip", Solver::kMip},         {"iis", Solver::kIis},
                        {"nlp", Solver::kNlp}};
 
+// A public MIPLIB file under integer parameters (id, value), with a time limit of 1 s.
+struct MipFileCase {
+  const char *name;
+  const char *file;
+  std::vector<std::pair<int, int>> params;
+};
+
+constexpr double kMipFileLimit = 1.0;
+constexpr int kTopCutLevelDefault = 0x57FE;  // ZK_IPARAM_MIP_CUTLEVEL_TOP's default
+const MipFileCase kMipFileCases[] = {
+    {"misc07_cut_bit_2000", "misc07", {{ZK_IPARAM_MIP_CUTLEVEL_TOP, kTopCutLevelDefault | 0x2000}}},
+    {"qiu_cut_bit_2000", "qiu", {{ZK_IPARAM_MIP_CUTLEVEL_TOP, kTopCutLevelDefault | 0x2000}}},
+    {"cap6000_presolve_all_heuristic_5",
+     "cap6000",
+     {{ZK_IPARAM_MIP_PRELEVEL, 0x7FFFFFFE}, {ZK_IPARAM_MIP_HEULEVEL, 5}}},
+    {"mas76_heuristic_11", "mas76", {{ZK_IPARAM_MIP_HEULEVEL, 11}}},
+};
+
+void mip_file_late_stop(benchmark::State &state, const MipFileCase *c) {
+  for (auto _ : state) {
+    int error = 0;
+    SolverEnv *env = ZKcreateEnv(&error, nullptr);
+    SolverModel *model = ZKcreateModel(env, &error);
+    const int loaded = load_public_file(model, "miplib3", c->file);
+    if (loaded != 0) {
+      state.SkipWithError(("the model did not load: " + std::to_string(loaded)).c_str());
+      ZKdeleteEnv(&env);
+      return;
+    }
+    ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRINTLEVEL, 0);
+    for (const auto &[id, value] : c->params) ZKsetModelIntParameter(model, id, value);
+    ZKsetModelDouParameter(model, ZK_DPARAM_MIP_TIMLIM, kMipFileLimit);
+    ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, kCallbackFreq);
+    StopWatch w;
+    ZKsetCallback(model, watch, &w);
+    int status = 0;
+    w.start = Clock::now();
+    const int rc = ZKsolveMIP(model, &status);
+    record(state, w, kMipFileLimit, kMipFileLimit, rc);
+    ZKdeleteEnv(&env);
+  }
+}
+
 int register_cases() {
+  for (const MipFileCase &c : kMipFileCases)
+    benchmark::RegisterBenchmark((std::string("mip_file/") + c.name).c_str(), mip_file_late_stop,
+                                 &c)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond);
   for (const Case &c : kCases) {
     for (bool by_callback : {false, true}) {
       const std::string name =
