@@ -37,6 +37,9 @@ namespace {
 // A claimed optimum whose recomputed violations, relative to the data they concern, or whose
 // objective gap (relative to the objective) exceed this is not reported as optimal.
 constexpr double kTrustedViolation = 1e-6;
+// The same for the gap of multipliers within the optimality tolerance, which the rows often cut
+// short (lp_solution_check.h).
+constexpr double kTrustedToleratedGap = 1e-4;
 
 // A solve the user started: the closing reports are forced for it.
 bool is_user_solve(const SolverModel *model) {
@@ -80,8 +83,9 @@ int measure_once(SolverModel *model, int rc, bool may_retry) {
   sol->pinfeas = check.primal_violation;
   sol->dinfeas = check.dual_violation;
   const bool primal_ok = check.relative_primal_violation <= kTrustedViolation;
-  const bool dual_ok =
-      check.relative_dual_violation <= kTrustedViolation && check.relative_gap <= kTrustedViolation;
+  const bool dual_ok = check.relative_dual_violation <= kTrustedViolation &&
+                       check.relative_gap <= kTrustedViolation &&
+                       check.relative_tolerated_gap <= kTrustedToleratedGap;
   if (is_early_stop(rc)) {
     // What the point reached is worth, measured rather than taken from the solver.
     sol->model_status = sol->primal_status = primal_ok ? kSolStatusFeasible : kSolStatusUnknown;

@@ -18,10 +18,14 @@
 // column of range 1000 left at its bound is a reduced cost of 1e-6 (within the tolerance), and a
 // dual of -4e-14 on a >= row whose activity can rise by 2.5e10 is a wrong sign of 4e-14, yet each
 // leaves 1e-3 of an objective of 2e-3. So the solution is also measured by the objective its
-// multipliers say it leaves: each reduced cost of the wrong way times the room the column has that
-// way to its bound, each row's multiplier times the row's slack, and a multiplier of the wrong
-// sign times the room the row's activity has (from the column bounds), summed and relative to the
-// objective. Unbounded rooms are left to the other measures.
+// multipliers say one move would gain: a reduced cost times the room its column has to the bound
+// it favours, a row's multiplier times the row's slack, and a multiplier of the wrong sign times
+// the room the row's activity has (from the column bounds), the largest of them relative to the
+// objective, apart for multipliers beyond the optimality tolerance and within it. Unbounded rooms
+// are left to the other measures. Each move is a first-order estimate that the rows may cut short:
+// a multiplier within the tolerance is mostly the simplex's rounding, and over a wide room it
+// promises far more than is there (pilot87: 4e-8 over a room of 3e4, 4.5e-6 of an objective that
+// is 2.2e-7 above its optimum), so the optimizer holds those to a looser bound.
 #include "model/lp_solution_check.h"
 
 #include <algorithm>
@@ -76,13 +80,17 @@ struct Products {
   double *column_terms;  // sum over i of |a_ij y_i|
 };
 
-// The gap the multipliers leave: the objective a move along the wrong-way reduced costs and
-// duals, and off the slack rows' multipliers, would gain within the bounds.
+// The gap the multipliers leave: the largest objective one move along a reduced cost or a dual
+// would gain within the bounds, for rates beyond the optimality tolerance and within it.
 struct Gap {
-  double sum = 0.0;
+  double tolerance;  // the optimality tolerance
+  double beyond = 0.0;
+  double within = 0.0;
   // A gain of `rate` per unit over `room`, counted when both are positive and the room finite.
   void add(double rate, double room) {
-    if (rate > 0 && room > 0 && room < kUnbounded) sum += rate * room;
+    if (!(rate > 0 && room > 0 && room < kUnbounded)) return;
+    double &largest = rate > tolerance ? beyond : within;
+    largest = std::max(largest, rate * room);
   }
   static constexpr double kUnbounded = std::numeric_limits<double>::infinity();
 };
@@ -210,7 +218,7 @@ int lp_check_solution(const SolverModel *model, const LpSolution *sol, double to
                           work + 3 * m, work + 4 * m, work + 4 * m + n};
   multiply(model, sol, products);
   Violations primal, dual;
-  Gap gap;
+  Gap gap{model->lp_params ? model->lp_params->solver_opttol : 0.0};
   check_columns(model, sol, products, tolerance, &primal, &dual, &gap);
   check_rows(model, sol, products, tolerance, &primal, &dual, &gap);
   double objective = model->obj_const;
@@ -222,7 +230,8 @@ int lp_check_solution(const SolverModel *model, const LpSolution *sol, double to
   check->relative_primal_violation = primal.relative;
   check->dual_violation = dual.absolute;
   check->relative_dual_violation = dual.relative;
-  check->relative_gap = gap.sum / (1.0 + std::fabs(objective));
+  check->relative_gap = gap.beyond / (1.0 + std::fabs(objective));
+  check->relative_tolerated_gap = gap.within / (1.0 + std::fabs(objective));
   check->worst_row = primal.worst_row;
   return 0;
 }

@@ -17,11 +17,14 @@ struct LpCheck {
   // right-hand side and its terms |a_ij x_j|; the larger of a cost and its terms |a_ij y_i|.
   double relative_primal_violation;
   double relative_dual_violation;
-  // The objective the multipliers say is left, relative to 1 + |objective|: each reduced cost
-  // times the room its column has to the bound it favours, each row's multiplier times the room
-  // its activity has the way it favours (a slack row's to its side, a multiplier of the wrong
-  // sign's to the activity's limit from the column bounds), unbounded rooms left out.
+  // The objective the multipliers say one move would gain, relative to 1 + |objective|: the
+  // largest of each reduced cost times the room its column has to the bound it favours and each
+  // row's multiplier times the room its activity has the way it favours (a slack row's to its
+  // side, a multiplier of the wrong sign's to the activity's limit from the column bounds),
+  // unbounded rooms left out; over the multipliers beyond the model's optimality tolerance
+  // (ZK_DPARAM_SOLVER_OPTTOL), and over those within it.
   double relative_gap;
+  double relative_tolerated_gap;
   int32_t worst_row;  // the row whose side is violated most (relative), or -1 when none is
 };
 

@@ -139,9 +139,9 @@ TEST_F(ModelFixture, RoundingOfLargeTermsIsNoViolation) {
 // each point passes the relative measures of its reduced costs and duals (below the optimizer's
 // 1e-6), yet leaves 1e-3 of an objective of that size. At the optimum nothing is left.
 //   a: min -1e-6 x0 - 1e-3 x1, x0 + x1 <= 2000, x0 in [0, 1000], x1 in [0, 1]; at x0 = 0 its
-//      reduced cost -1e-6 gains 1e-6 over a room of 1000.
+//      reduced cost -1e-6, beyond the optimality tolerance 1e-7, gains over a room of 1000.
 //   b: min -1e-6 x0, 2.5e7 x0 >= 1, x0 in [0, 1000]; at the vertex x0 = 4e-8 the row's dual
-//      -4e-14 has the wrong sign and gains 4e-14 over the row's room of 2.5e10 - 1.
+//      -4e-14 has the wrong sign, within the tolerance, and gains over the row's room 2.5e10 - 1.
 TEST_F(ModelFixture, TheObjectiveLeftByTheMultipliersIsMeasured) {
   const TinyLp cost_left{1,         0.0,    {-1e-6, -1e-3}, {2000}, "L",
                          {0, 1, 2}, {0, 0}, {1, 1},         {0, 0}, {1000, 1}};
@@ -150,17 +150,19 @@ TEST_F(ModelFixture, TheObjectiveLeftByTheMultipliersIsMeasured) {
     const char *name;
     TinyLp lp;
     std::vector<double> x, y;
-    double gap;
+    double gap, tolerated_gap;
   };
+  const double row_gap = 1e-3 * (1 - 1 / 2.5e10);
   const Case cases[] = {
-      {"a cost left at its bound", cost_left, {0, 1}, {0}, 1e-3 / (1 + 1e-3)},
-      {"its optimum", cost_left, {1000, 1}, {0}, 0.0},
+      {"a cost left at its bound", cost_left, {0, 1}, {0}, 1e-3 / (1 + 1e-3), 0.0},
+      {"its optimum", cost_left, {1000, 1}, {0}, 0.0, 0.0},
       {"a dual of the wrong sign on a row of large entries",
        row_left,
        {4e-8},
-       {-1e-6 / 2.5e7},
-       1e-3 * (1 - 1 / 2.5e10)},
-      {"that row's optimum", row_left, {1000}, {0}, 0.0},
+       {-4e-14},
+       0.0,
+       row_gap},
+      {"that row's optimum", row_left, {1000}, {0}, 0.0, 0.0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -175,5 +177,6 @@ TEST_F(ModelFixture, TheObjectiveLeftByTheMultipliersIsMeasured) {
     EXPECT_LT(got.relative_dual_violation, 1e-6);
     EXPECT_LT(got.relative_primal_violation, 1e-6);
     EXPECT_NEAR(got.relative_gap, c.gap, 1e-9 * c.gap + 1e-15);
+    EXPECT_NEAR(got.relative_tolerated_gap, c.tolerated_gap, 1e-9 * c.tolerated_gap + 1e-15);
   }
 }
