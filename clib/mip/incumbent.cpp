@@ -139,6 +139,24 @@ bool holds_rows_and_bounds(const MipBnbContext *ctx, const double *x) {
   return check.failures == 0 && check.bound_infeasibility <= tol && check.row_infeasibility <= tol;
 }
 
+// Whether x with every integer column at its nearest integer keeps the rows and bounds within
+// the feasibility tolerance. True when that cannot be measured (memory): the point is then judged
+// by its own measures.
+bool holds_at_integers(SolverModel *model, const double *x, double feasibility) {
+  std::vector<double> rounded;
+  try {
+    rounded.assign(x, x + model->num_cols);
+  } catch (const std::bad_alloc &) {
+    return true;
+  }
+  for (int j = 0; j < model->num_cols; ++j)
+    if (is_integer(model, j)) rounded[j] = mippre_round_nearest(x[j]);
+  PointCheck check;
+  if (!measure_candidate(model, rounded.data(), &check)) return true;
+  return check.failures == 0 && check.bound_infeasibility <= feasibility &&
+         check.row_infeasibility <= feasibility;
+}
+
 bool taken_by_check(CandidateVerdict verdict) {
   return verdict == CandidateVerdict::kFeasible || verdict == CandidateVerdict::kNotMeasured;
 }
@@ -204,7 +222,18 @@ CandidateVerdict bandb_check_candidate(SolverModel *model, const double *x,
   if (!(check->bound_infeasibility <= tol.feasibility)) return CandidateVerdict::kBoundViolated;
   if (!(check->int_infeasibility <= tol.integrality)) return CandidateVerdict::kNotIntegral;
   if (!(check->row_infeasibility <= tol.feasibility)) return CandidateVerdict::kRowViolated;
+  if (check->int_infeasibility > 0 && !holds_at_integers(model, x, tol.feasibility))
+    return CandidateVerdict::kFailsAtIntegers;
   return CandidateVerdict::kFeasible;
+}
+
+int bandb_inexact_integer_columns(MipBnbContext *ctx, const double *x, int *list, int count) {
+  PointCheck check;
+  if (bandb_check_candidate(ctx->model, x, bandb_candidate_tolerances(ctx), &check) !=
+      CandidateVerdict::kFailsAtIntegers)
+    return 0;
+  const auto inexact = [x](int j) { return x[j] != mippre_round_nearest(x[j]); };
+  return static_cast<int>(std::stable_partition(list, list + count, inexact) - list);
 }
 
 CandidateTolerances bandb_candidate_tolerances(const MipBnbContext *ctx) {

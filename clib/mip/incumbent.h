@@ -33,6 +33,10 @@ enum class CandidateVerdict {
   kBoundViolated,
   kNotIntegral,
   kRowViolated,
+  // every measure holds, but with the integer columns at their nearest integers a row or bound
+  // breaks: the point leans on integer columns within the integrality tolerance yet off their
+  // integers (a binary at 1e-7 opening a big-M row)
+  kFailsAtIntegers,
 };
 
 struct CandidateTolerances {
@@ -42,8 +46,11 @@ struct CandidateTolerances {
 
 // The check every candidate point passes before it may become the incumbent: x (one value per
 // column of `model`, the model the caller solves) against every bound, the integrality of every
-// integer column and every row, each measured absolutely against `tol`. *check receives the
-// measures. The model is only read.
+// integer column and every row, each measured absolutely against `tol`, and then, when an integer
+// column is not whole, the point with every integer column at its nearest integer against the
+// rows and bounds again: a point is an integer solution only when its integers hold the rows. The
+// integrality tolerance lets a relaxation's noise pass, not a fraction a row depends on.
+// *check receives the measures of x. The model is only read.
 CandidateVerdict bandb_check_candidate(SolverModel *model, const double *x,
                                        const CandidateTolerances &tol, PointCheck *check);
 
@@ -68,6 +75,13 @@ CandidateTolerances bandb_candidate_tolerances(const MipBnbContext *ctx);
 int bandb_new_incumbent(MipBnbContext *ctx, const double *x, double objective, int node,
                         int log_progress, int fix_after, int fix_arg, double time_limit, int *error,
                         int location);
+
+// Whether the branch-and-bound search must branch at a node whose relaxation point x has every
+// integer column within the integrality tolerance: x fails the candidate check only at its
+// integers (kFailsAtIntegers). Then the columns of list[0 .. count) whose values are not whole
+// are moved, in their order, to its front, and their number is returned; else 0, the list as it
+// was.
+int bandb_inexact_integer_columns(MipBnbContext *ctx, const double *x, int *list, int count);
 
 // The cutoff that a point of objective w (minimising sense, already lowered to the user
 // cutoff) leaves: w less the smallest improvement that counts, less a relative tolerance, and

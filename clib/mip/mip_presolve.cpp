@@ -269,16 +269,21 @@ void log_text(const SolverModel *model, int print_level, const char *text) {
 
 // ---- The search for a first integer point ----------------------------------------------------
 
-// The caller's model holds x: bounds, integrality of its integer columns, rows and cones,
-// measured on the model itself rather than on the working copy; *objective receives its
-// objective there.
-bool satisfies_model(SolverModel *model, const std::vector<double> &x, double *objective) {
+// The caller's model holds x once its integer columns, each within the integrality tolerance of
+// an integer, are moved onto their integers (in x): bounds, rows and cones, measured on the model
+// itself rather than on the working copy, at the integers, so that no row rests on an integer
+// column's fraction; *objective receives the objective there.
+bool satisfies_model(SolverModel *model, std::vector<double> *point, double *objective) {
   const int n = model->num_cols, m = model->num_rows;
+  std::vector<double> &x = *point;
   std::vector<char> types(static_cast<size_t>(n) + 1, 'C');
   if (query_var_types(model, types.data()) != 0) return false;
   for (int j = 0; j < n; ++j) {
+    if (types[j] != 'C') {
+      if (std::fabs(x[j] - mippre_round_nearest(x[j])) > kIntTol) return false;
+      x[j] = mippre_round_nearest(x[j]);
+    }
     if (x[j] < model->lower[j] - kFeasTol || x[j] > model->upper[j] + kFeasTol) return false;
-    if (types[j] != 'C' && std::fabs(x[j] - std::round(x[j])) > kIntTol) return false;
   }
   int failures = 0;
   std::vector<double> slacks(static_cast<size_t>(m));
@@ -299,7 +304,7 @@ int find_solution(SolverModel *model, const MipPresolveArgs &args, PresolveWork 
   std::vector<double> x;
   double objective = 0;
   if (!mippre_find_solution(&w->ctx, w->tolerances, &x, &objective)) return 0;
-  if (!satisfies_model(model, x, &objective)) return 0;
+  if (!satisfies_model(model, &x, &objective)) return 0;
   const double s = w->lp.obj_sign;
   if (w->use_cutoff && !(s * w->cutoff > s * objective)) return 0;
   const MipSolution *held = model->mip_solution;

@@ -389,19 +389,29 @@ int solved_node(MipBnbContext *ctx, int *status, NodeWorkResult *w, const NodeFi
     mipdebug_check_node_bound(ctx, at(ctx, node).bound);
   if (in_block(ctx)) keep_block_candidates(ctx, w);
   if (w->frac_count == 0) {
-    if (ctx->relax.relax_violation > 10 * ctx->settings.feas_tol && !ctx->lpdata.has_nonlinear &&
-        w->nextra > 0) {
+    const bool rows_violated = ctx->relax.relax_violation > 10 * ctx->settings.feas_tol &&
+                               !ctx->lpdata.has_nonlinear && w->nextra > 0;
+    const bool improves = ctx->outcome.mip_status == 0 || s * ctx->incumbent.incumbent_user_obj > v;
+    // Columns within the integrality tolerance whose integers break a row: the point is no
+    // integer solution, and branching on them takes the fractions away.
+    const int inexact =
+        rows_violated || in_block(ctx) || !improves
+            ? 0
+            : bandb_inexact_integer_columns(ctx, ctx->relax.snapshot.x.data(),
+                                            ctx->ipdata.int_fractional_list.data(), w->nextra);
+    if (rows_violated) {
       w->frac_count = w->nextra;
       w->nextra = 0;
+    } else if (inexact > 0) {
+      w->frac_count = inexact;
+      w->nextra -= inexact;
     } else {
       mark_finished(ctx, node);
       release_basis(ctx, node);
       --ctx->tree.open_count;
       node_update_branch_scores(node, ctx, kIntegerOutcome);
       // A block's integral part went to the block offer before the node came here.
-      if (in_block(ctx) ||
-          (ctx->outcome.mip_status != 0 && s * ctx->incumbent.incumbent_user_obj <= v))
-        return retire_node(ctx, node);
+      if (in_block(ctx) || !improves) return retire_node(ctx, node);
       int error = 0;
       bandb_new_incumbent(ctx, ctx->relax.snapshot.x.data(), ctx->relax.snapshot.obj, node, 1, 1, 1,
                           in.time_limit, &error, kFoundInTree);

@@ -72,7 +72,32 @@ TEST_F(CandidateCheckTest, PointsAreAcceptedOrRefusedForTheirFault) {
   }
 }
 
-// The tolerances are the caller's: a looser one takes what the default refuses.
+// A binary within the integrality tolerance that opens a big-M row is no integer solution: at
+// its integer the row breaks.
+//   min -x, x - 1e6 y <= 0, x in [0, 10], y binary
+TEST_F(ModelFixture, CandidateIntegersMustHoldTheRowsAtTheirIntegers) {
+  load_dense_lp(model, DenseLp{{{1, -1e6}}, "L", {0}, {-1, 0}, {0, 0}, {10, 1}, 1, "CB"});
+  const CandidateTolerances tol{1e-6, 1e-6};
+  struct Case {
+    const char *what;
+    std::vector<double> x;
+    Verdict verdict;
+  };
+  const Case cases[] = {
+      {"the binary at 1e-7 opens the row", {0.1, 1e-7}, Verdict::kFailsAtIntegers},
+      {"the binary on", {10, 1}, Verdict::kFeasible},
+      {"the binary just below 1 holds the row", {10, 1 - 1e-7}, Verdict::kFeasible},
+      {"what the binary opens is within the tolerance", {5e-7, 1e-12}, Verdict::kFeasible},
+  };
+  for (const Case &c : cases) {
+    PointCheck check;
+    EXPECT_EQ(bandb_check_candidate(model, c.x.data(), tol, &check), c.verdict) << c.what;
+  }
+}
+
+// The tolerances are the caller's: a looser one takes what the default refuses. x2 makes up for
+// x0's fraction in the equation, so at x0's integer the equation is off by that fraction: a
+// looser integrality tolerance alone leaves the point leaning on it.
 TEST_F(CandidateCheckTest, TolerancesDecideTheBorderline) {
   const double x[3] = {1 + 1e-4, 1, 1 - 1e-4};
   PointCheck check;
@@ -80,6 +105,8 @@ TEST_F(CandidateCheckTest, TolerancesDecideTheBorderline) {
             Verdict::kNotIntegral);
   EXPECT_NEAR(check.int_infeasibility, 1e-4, 1e-12);
   EXPECT_EQ(bandb_check_candidate(model, x, CandidateTolerances{1e-3, 1e-6}, &check),
+            Verdict::kFailsAtIntegers);
+  EXPECT_EQ(bandb_check_candidate(model, x, CandidateTolerances{1e-3, 1e-3}, &check),
             Verdict::kFeasible);
 }
 
@@ -122,8 +149,8 @@ TEST_F(IncumbentRoadTest, RefusesPointsThatFailTheCheck) {
 }
 
 // A point whose integer columns carry a relaxation's noise is taken at their integers, with
-// the objective there, when its rows hold so; as it is when a row breaks at the integers or when
-// the offered objective is not the point's; and not at all when it is no better at its integers.
+// the objective there, when its rows hold so; as it is when the offered objective is not the
+// point's; and not at all when it is no better at its integers or a row breaks at its integers.
 TEST_F(CandidateCheckTest, IntegerNoiseIsSnappedAwayWhenTheRowsAllowIt) {
   struct Case {
     const char *what;
@@ -138,14 +165,7 @@ TEST_F(CandidateCheckTest, IntegerNoiseIsSnappedAwayWhenTheRowsAllowIt) {
   const double e = 4e-12;
   const Case cases[] = {
       {"noise snapped", 1e-6, {1 + e, 1 - e, 1}, 3, false, true, {1, 1, 1}, 3},
-      {"a row breaks at the integers",
-       0.01,
-       {1.004, 1.004, 0.992},
-       3,
-       false,
-       true,
-       {1.004, 1.004, 0.992},
-       3},
+      {"a row breaks at the integers", 0.01, {1.004, 1.004, 0.992}, 3, false, false, {}, 0},
       {"another objective", 1e-6, {1 + e, 1 - e, 1}, 2.5, false, true, {1 + e, 1 - e, 1}, 2.5},
       {"no better at the integers", 1e-6, {1 - e, 1, 1}, 3 - e, true, false, {1, 1, 1}, 3},
   };
@@ -166,6 +186,12 @@ TEST_F(CandidateCheckTest, IntegerNoiseIsSnappedAwayWhenTheRowsAllowIt) {
     bandb_new_incumbent(&ctx, c.x.data(), c.objective, -1, 0, 0, 0, -1, &error, kFoundAtRoot);
     EXPECT_EQ(error, 0);
     EXPECT_EQ(ctx.incumbent.new_incumbent_pending, pending + (c.taken ? 1 : 0));
+    if (c.stored.empty()) {
+      EXPECT_EQ(ctx.outcome.mip_status, 0);
+      EXPECT_TRUE(ctx.incumbent.incumbent_x.empty());
+      bandb_free_context(&ctx);
+      continue;
+    }
     ASSERT_EQ(ctx.incumbent.incumbent_x.size(), 3u);
     for (int j = 0; j < 3; ++j) EXPECT_EQ(ctx.incumbent.incumbent_x[j], c.stored[j]) << j;
     EXPECT_EQ(ctx.incumbent.incumbent_user_obj, c.stored_objective);

@@ -1,0 +1,133 @@
+// Whole integer solves whose answers hang on numerics: a model of entries from 1e-9 to 1e9 and a
+// binary within the integrality tolerance of 0 that opens a big-M row. Each must reach its
+// optimum, at a point whose integer columns are whole and hold the rows, under the settings that
+// once led it astray.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/presolve/lp_model.h"
+#include "tests/support/model_fixture.h"
+#include "zunka.h"
+
+namespace {
+
+constexpr int kOptimal = 1;
+
+struct Setting {
+  const char *name;
+  std::vector<std::pair<int, int>> params;
+};
+
+struct IntegerNumericsTest : ModelFixture {
+  // Applies `setting`, solves, and expects the optimum `optimum` at a point of whole integers
+  // that holds every row and bound.
+  void expect_optimum(const Setting &setting, double optimum, double tolerance) {
+    for (const auto &[id, value] : setting.params)
+      ASSERT_EQ(ZKsetModelIntParameter(model, id, value), 0);
+    int status = -1;
+    ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+    ASSERT_EQ(status, kOptimal);
+    double objective = 0;
+    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+    EXPECT_NEAR(objective, optimum, tolerance);
+    EXPECT_LE(violation_of_solution(), 1e-7);
+  }
+
+  // The largest violation of a row or bound at the solution, 1 for an integer column off its
+  // integer.
+  double violation_of_solution() {
+    int n = 0, m = 0, nz = 0;
+    EXPECT_EQ(ZKgetDimensions(model, &n, &m, nullptr, &nz, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, nullptr),
+              0);
+    std::vector<double> x(n), slacks(m), costs(n), rhs(m), values(nz), lower(n), upper(n);
+    std::vector<int> begin(n + 1), length(n), rows(nz);
+    std::vector<char> types(m + 1), var_types(n + 1);
+    int sense = 0;
+    double constant = 0;
+    EXPECT_EQ(
+        ZKgetLPData(model, &sense, &constant, costs.data(), rhs.data(), types.data(), begin.data(),
+                    length.data(), values.data(), rows.data(), lower.data(), upper.data()),
+        0);
+    EXPECT_EQ(ZKgetVarType(model, var_types.data()), 0);
+    EXPECT_EQ(ZKgetMIPPrimalSolution(model, x.data()), 0);
+    EXPECT_EQ(ZKgetMIPSlacks(model, slacks.data()), 0);
+    double worst = 0;
+    for (int j = 0; j < n; ++j) {
+      worst = std::max({worst, lower[j] - x[j], x[j] - upper[j]});
+      if (var_types[j] != 'C' && x[j] != std::round(x[j])) worst = 1;
+    }
+    for (int i = 0; i < m; ++i) {
+      if (types[i] != 'G') worst = std::max(worst, -slacks[i]);
+      if (types[i] != 'L') worst = std::max(worst, slacks[i]);
+    }
+    return worst;
+  }
+};
+
+//   min -1e-6 x0 + 1e4 x1 - 1e-6 x2 - 1e3 x3 - 1e-3 x4 over rows of entries from 6.5e-9 to 8.6e8,
+//   x4 binary. Optimum -0.0020239337703625 at x0 = 1000, x3 = 2.39e-8, x4 = 1. Its relaxation was
+// reported optimal at half that, by the simplex that found the small costs under its tolerances
+// (the root solved by the primal simplex, or without presolve), and the presolve with every level
+// bit made a column of range 2.39e-8 with the entry 8.6e8 that the simplex left at its bound.
+DenseLp wide_magnitudes_mip() {
+  return DenseLp{{{25280000, -1.96826e-07, -226822000, 6.09849e-07, 2.44015},
+                  {9.04757e-07, 6.40804e-08, 0, 0, -0.0652737},
+                  {-8.86638e-08, 2.33026e-06, 37430.8, 855619000, -20.4781},
+                  {0.000821371, 0, 0, -6.50814e-09, 309373},
+                  {0, 0, 8.14031e-07, -6.66429e-08, 0},
+                  {1, 1, 1, 1, 1}},
+                 "GLLGLL",
+                 {1, 0.1, 0, 0, 100, 10000},
+                 {-1e-6, 1e4, -1e-6, -1e3, -1e-3},
+                 {0, 0, 0, 0, 0},
+                 {1000, 10, 1000, 1000, 1},
+                 1,
+                 "CCCCI"};
+}
+
+TEST_F(IntegerNumericsTest, EntriesOfWideMagnitudesKeepTheirOptimum) {
+  const Setting settings[] = {
+      {"default", {}},
+      {"root by the primal simplex", {{ZK_IPARAM_MIP_TOPOPT, 1}}},
+      {"presolve off", {{ZK_IPARAM_MIP_PRELEVEL, 0}}},
+      {"every presolve level bit", {{ZK_IPARAM_MIP_PRELEVEL, 0x7FFFFFFE}}},
+  };
+  for (const Setting &setting : settings) {
+    SCOPED_TRACE(setting.name);
+    fresh();
+    load_dense_lp(model, wide_magnitudes_mip());
+    expect_optimum(setting, -0.0020239337703625, 1e-12);
+  }
+}
+
+// 12 rows, 25 columns: the binary X2 switches X3 through X3 - 1e6 X2 <= 0. The search took the
+// point with X2 = 1.1e-7 (within the integrality tolerance) and X3 = 0.11, objective -50.842;
+// with whole integers the optimum is -49.6222.
+TEST_F(IntegerNumericsTest, ABinaryWithinTheToleranceOpensNoBigMRow) {
+  const Setting settings[] = {
+      {"default", {}},
+      {"presolve off, tree cuts",
+       {{ZK_IPARAM_MIP_PRELEVEL, 0}, {ZK_IPARAM_MIP_CUTLEVEL_TOP, 16640}}},
+      {"and heuristics off",
+       {{ZK_IPARAM_MIP_PRELEVEL, 0},
+        {ZK_IPARAM_MIP_CUTLEVEL_TOP, 16640},
+        {ZK_IPARAM_MIP_HEULEVEL, 0}}},
+      {"presolve off", {{ZK_IPARAM_MIP_PRELEVEL, 0}}},
+  };
+  const std::string path =
+      std::string(ZK_TEST_FIXTURE_DIR) + "/mps/samples/mip_bigm_inttol_exploit.mps";
+  for (const Setting &setting : settings) {
+    SCOPED_TRACE(setting.name);
+    fresh();
+    ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 1), 0);
+    expect_optimum(setting, -49.6222222222, 1e-8);
+  }
+}
+
+}  // namespace
