@@ -307,7 +307,8 @@ void set_cover_model(Builder &b, int scale) {
     std::vector<int> sets = all_columns(b);
     std::shuffle(sets.begin(), sets.end(), b.gen);
     std::vector<std::pair<int, double>> terms;
-    for (int k = 0; k < b.draw(2, 3); ++k) terms.push_back({sets[k], 1});
+    const int covering = b.draw(2, 3);
+    for (int k = 0; k < covering; ++k) terms.push_back({sets[k], 1});
     b.row(terms, 'G', 1);
   }
 }
