@@ -446,7 +446,9 @@ TEST_F(OptimizeTest, LpsOfWideMagnitudesReachTheirOptimumByEveryMethod) {
                      std::to_string(method));
         fresh();
         load_dense_lp(model, c.lp());
-        if (!presolve) ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRELEVEL, 0), 0);
+        if (!presolve) {
+          ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRELEVEL, 0), 0);
+        }
         int status = -1;
         EXPECT_EQ(solve(method, &status), 0);
         EXPECT_EQ(status, kSolStatusBasicOptimal);
