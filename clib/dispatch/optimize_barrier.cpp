@@ -1,6 +1,7 @@
 // The barrier route of ZKoptimize (method 3): the binding of the interior-point solver, under
 // the request's print and presolve levels.
 #include <algorithm>
+#include <vector>
 
 #include "barlink/barrier_optimize.h"
 #include "core/param_blocks.h"
@@ -23,8 +24,18 @@ int optimize_barrier_refusal(const SolverModel *model) {
 
 namespace {
 
+// The crossover's guess holds a status for each row the barrier solved, the model's own. A basis
+// of the model also covers the cut pool's rows while a search keeps cuts that this solve did not
+// take in (basis_row_count); they took no part in it, so their slacks are basic.
 int crossover_cleanup(SolverModel *model, const int *col_status, const int *row_status,
                       const double *col_value, const double *row_activity) {
+  const int32_t rows = basis_row_count(model);
+  std::vector<int> every_row;
+  if (rows > model->num_rows) {
+    every_row.assign(rows, ZK_BASTYPE_BAS);
+    std::copy(row_status, row_status + model->num_rows, every_row.begin());
+    row_status = every_row.data();
+  }
   // A guess the loader refuses leaves no basis: the simplex then starts from the slacks.
   load_install_basis(model, col_status, row_status);
   return simplex_solve_from_point(model, col_value, row_activity, kLocBarrierOther);

@@ -1,7 +1,7 @@
-// Whole integer solves whose answers hang on numerics: a model of entries from 1e-9 to 1e9 and a
-// binary within the integrality tolerance of 0 that opens a big-M row. Each must reach its
-// optimum, at a point whose integer columns are whole and hold the rows, under the settings that
-// once led it astray.
+// Whole integer solves whose answers hang on numerics: a model of entries from 1e-9 to 1e9, a
+// binary within the integrality tolerance of 0 that opens a big-M row, and barrier re-solves of a
+// search that keeps cuts its relaxations do not take in. Each must reach its optimum, at a point
+// whose integer columns are whole and hold the rows, under the settings that once led it astray.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -128,6 +128,18 @@ TEST_F(IntegerNumericsTest, ABinaryWithinTheToleranceOpensNoBigMRow) {
     ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 1), 0);
     expect_optimum(setting, -49.6222222222, 1e-8);
   }
+}
+
+//   min 6 x2 + x3 - 5 x4, -7 x0 + 3 x1 - x2 + 4 x3 + 3 x4 = 18 over integers in boxes; optimum -17
+// (by enumeration). Without root cuts and with barrier re-solves, the tree's cuts stay in the pool
+// outside the relaxations, and the crossover's basis covered the model's row alone where the
+// loader read a row for each cut too.
+TEST_F(IntegerNumericsTest, BarrierResolvesBesideCutsOutsideTheRelaxation) {
+  const DenseLp lp{{{-7, 3, -1, 4, 3}}, "E", {18},   {0, 0, 6, 1, -5}, {-5, 1, -3, 0, -6},
+                   {-1, 8, -2, 6, 1},   1,   "IIIII"};
+  load_dense_lp(model, lp);
+  expect_optimum({"barrier re-solves", {{ZK_IPARAM_MIP_CUTLEVEL_TOP, 0}, {ZK_IPARAM_MIP_REOPT, 3}}},
+                 -17, 1e-9);
 }
 
 }  // namespace
