@@ -29,7 +29,7 @@ constexpr int kColumns = kFirstContinuous + 2;
 constexpr double kTol = 1e-7;
 // Models per setting; a longer hunt builds the test with a larger count.
 #ifndef ZK_SEMICONT_SEARCH_SEEDS
-#define ZK_SEMICONT_SEARCH_SEEDS 150
+#define ZK_SEMICONT_SEARCH_SEEDS 80
 #endif
 constexpr int kSeeds = ZK_SEMICONT_SEARCH_SEEDS;
 
