@@ -19,7 +19,11 @@ static int set_parameter(SolverModel *model, const char *argument) {
   const char *equals = strchr(argument, '=');
   if (equals == NULL || (argument[0] != 'i' && argument[0] != 'd')) return 2;
   int id = atoi(argument + 1);
-  if (argument[0] == 'i') return ZKsetModelIntParameter(model, id, atoi(equals + 1));
+  /* Level parameters are bit masks: a value may be given in hexadecimal (0x...), which atoi read
+   * as 0. */
+  if (argument[0] == 'i') {
+    return ZKsetModelIntParameter(model, id, (int)strtol(equals + 1, NULL, 0));
+  }
   return ZKsetModelDouParameter(model, id, atof(equals + 1));
 }
 
