@@ -247,9 +247,15 @@ TEST(SeparationDispatcher, RowLoopAsksBeforeEveryRowAndAStopEndsThePass) {
     Counters k;
     divbandb_separate(k.call(f, kRoundAllBits));
     EXPECT_EQ(k.err, c.err);
-    if (c.stop_at > 0) EXPECT_EQ(calls.calls, c.stop_at);
-    if (c.err == 0) EXPECT_GE(calls.calls, m);
-    if (c.time_passed) EXPECT_EQ(f.pool_size(), 0);
+    if (c.stop_at > 0) {
+      EXPECT_EQ(calls.calls, c.stop_at);
+    }
+    if (c.err == 0) {
+      EXPECT_GE(calls.calls, m);
+    }
+    if (c.time_passed) {
+      EXPECT_EQ(f.pool_size(), 0);
+    }
   }
 }
 
