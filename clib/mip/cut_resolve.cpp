@@ -99,6 +99,15 @@ double sense_of(const MipBnbContext *ctx) {
   return ctx->lpdata.obj_sign;
 }
 
+// A point whose integer columns all lie within the tolerance is no integer solution when its
+// integers break a row: the candidate check refuses it, so it settles nothing and the tree
+// branches on those columns.
+bool breaks_rows_at_its_integers(MipBnbContext *ctx, const double *x) {
+  PointCheck check;
+  return bandb_check_candidate(ctx->model, x, bandb_candidate_tolerances(ctx), &check) ==
+         CandidateVerdict::kFailsAtIntegers;
+}
+
 // The settle steps on a solved relaxation; returns 0 or an error.
 int settle(MipBnbContext *ctx, ResolveAfterCuts *call) {
   for (int resolves = 0;; ++resolves) {
@@ -121,6 +130,7 @@ int settle(MipBnbContext *ctx, ResolveAfterCuts *call) {
     int error = 0;
     if (bbipdata_is_integral_count(&ctx->ipdata, ctx->relax.snapshot.x.data(), ctx->settings.inttol,
                                    ctx->settings.rel_int_tol, &call->frac_count)) {
+      if (breaks_rows_at_its_integers(ctx, ctx->relax.snapshot.x.data())) return 0;
       bandb_new_incumbent(ctx, ctx->relax.snapshot.x.data(), ctx->relax.snapshot.obj, -1, 0, 0, 0,
                           ctx->settings.timlim, &error, kFoundByCuts);
       call->stop = 1;

@@ -161,4 +161,32 @@ TEST_F(MipVerdictTest, UnboundedRelaxationIsSettledByTheIntegerPoints) {
   }
 }
 
+// Models whose optimum a time limit far above their solve time must not change, with that limit.
+// Under a limit of 10 s or less the root's enumeration is skipped, and the cut rounds then meet a
+// relaxation point whose big-M binary lies within the integrality tolerance of 0 while its row
+// needs it open: that point is no integer solution and must not close the root as infeasible.
+TEST_F(MipVerdictTest, TimeLimitFarAboveTheSolveTimeKeepsTheOptimum) {
+  const struct {
+    const char *file;
+    double time_limit;
+    double optimum;
+  } cases[] = {
+      {"big_m_time_limit_false_infeasible.mps", 10, 0},
+      {"big_m_time_limit_false_infeasible.mps", 1, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.file) + ", limit " + std::to_string(c.time_limit));
+    fresh();
+    const std::string path = std::string(ZK_TEST_FIXTURE_DIR) + "/mps/random_mip/" + c.file;
+    ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 0), 0);
+    ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_MIP_TIMLIM, c.time_limit), 0);
+    int status = -1;
+    ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+    EXPECT_EQ(status, kOptimal);
+    double objective = kInf;
+    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+    EXPECT_NEAR(objective, c.optimum, 1e-8 * (1 + std::fabs(c.optimum)));
+  }
+}
+
 }  // namespace
