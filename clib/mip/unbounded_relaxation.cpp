@@ -11,6 +11,7 @@
 #include "mip/submip_solve.h"
 #include "mip/submip_support.h"
 #include "model/modify.h"
+#include "model/nlp_code.h"
 #include "model/solver_model.h"
 
 namespace {
@@ -66,6 +67,9 @@ int search_integer_point(MipBnbContext *ctx) {
 }  // namespace
 
 int bandb_settle_unbounded_relaxation(MipBnbContext *ctx) {
+  // A zero objective removes only the linear costs: the sub-MIP of a model with nonlinear terms
+  // would run off along the same ray and settle nothing, so such a model keeps its verdict.
+  if (model_has_nonlinear_code(ctx->model)) return 0;
   MipSolution *mip = ctx->model->mip_solution;
   const double objective = mip->obj, bound = mip->best_bound;
   const bool too_deep = nested_too_deep(ctx);
