@@ -57,27 +57,7 @@ def read_fixture(name):
     return float(words[1]), values
 
 
-def range_rows(mps):
-    """The rows of the file that have a range, in row order, with their sense and range."""
-    senses, ranges, section = [], {}, None
-    with open(mps) as f:
-        for line in f:
-            if not line.strip() or line.startswith("*"):
-                continue
-            if not line[0].isspace():
-                section = line.split()[0]
-                continue
-            w = line.split()
-            if section == "ROWS" and w[0] != "N":
-                senses.append((w[1], w[0]))
-            elif section == "RANGES":
-                pairs = w[1:] if len(w) % 2 == 1 else w
-                for k in range(0, len(pairs) - 1, 2):
-                    ranges[pairs[k]] = float(pairs[k + 1])
-    return [(row, sense, ranges[row]) for row, sense in senses if row in ranges]
-
-
-def slack_values(model, mps, values):
+def slack_values(model, values):
     """The values of the slack columns the library's reader appends for range rows (one per
     row, named slk00000, ... in row order): an 'L' row, or an 'E' row of range at most 0, reads
     activity + slack = upper end; a 'G' row, or an 'E' row of positive range, activity - slack =
@@ -89,7 +69,7 @@ def slack_values(model, mps, values):
         for row, a in model["entries"][name].items():
             activity[row] = activity.get(row, 0.0) + a * values.get(j, 0.0)
     slacks = []
-    for row, sense, r in range_rows(mps):
+    for row, sense, r in model["ranged"]:
         plus = sense == "L" or (sense == "E" and r <= 0)
         act = activity.get(row, 0.0)
         slacks.append(row_hi[row] - act if plus else act - row_lo[row])
@@ -103,7 +83,7 @@ def debug_file(mps, values, path):
     with open(path, "w") as f:
         for j, name in enumerate(columns):
             f.write("%d %s %.17g\n" % (j, name, values.get(j, 0.0)))
-        for k, v in enumerate(slack_values(model, mps, values)):
+        for k, v in enumerate(slack_values(model, values)):
             f.write("%d slk%05d %.17g\n" % (len(columns) + k, k, v))
 
 

@@ -56,7 +56,8 @@ def settings():
 
 def read_mps(path):
     """Rows (name -> sense, rhs, range), the objective row, columns (name -> entries), bounds
-    and the integer columns of a fixed or free MPS file of single-word names."""
+    and the integer columns of a fixed or free MPS file of single-word names; `ranged` lists the
+    rows with a range, in row order, with their sense and range."""
     senses, rhs, ranges, obj_row = {}, {}, {}, None
     entries, lower, upper, integer = {}, {}, {}, set()
     order = []
@@ -139,8 +140,9 @@ def read_mps(path):
                 lo = b + r
         row_lo[row], row_hi[row] = lo, hi
     constant = -rhs.get(obj_row, 0.0)
+    ranged = [(row, sense, ranges[row]) for row, sense in senses.items() if row in ranges]
     return dict(rows=(row_lo, row_hi), obj_row=obj_row, entries=entries, lower=lower,
-                upper=upper, integer=integer, order=order, constant=constant)
+                upper=upper, integer=integer, order=order, constant=constant, ranged=ranged)
 
 
 def check_point(model, point, tol=1e-6):
