@@ -1,32 +1,39 @@
-// The part of the row-writing toolkit that walks and tidies instruction lists: which opcodes
-// carry inline operand words, and the compaction that closes the gaps that rewrites of the code
-// leave. The linearization builds its row writers on these; the model's column deletion uses
-// them to step over instructions and to tidy the lists afterwards.
+// The part of the row-writing toolkit that walks and tidies instruction lists: the length of an
+// instruction, and the compaction that closes the gaps that rewrites of the code leave. The
+// model's column deletion and the instruction appender compact with flags 0, the rewriting of
+// rows for the convex relaxation with flags 3.
 #ifndef NLP_LINEARZ_CODE_H
 #define NLP_LINEARZ_CODE_H
 
 #include <cstdint>
 
+#include "nlp/linearz_predicates.h"
+
 struct SolverModel;
 struct InstructionList;
-
-// True for the opcodes followed by one operand word.
-int linearz_takes_one_operand(int32_t opcode);
-// True for EP_SUMPROD and EP_VLOOKUP (two operand words follow).
-int linearz_is_sumprod_vlookup(int32_t opcode);
-// True for the vector pushes (a count word and that many operand words follow).
-int linearz_is_vector_push(int32_t opcode);
 
 // The number of words the instruction at `code[at]` takes, operands included (1 for EP_NO_OP
 // and for a word that is no opcode); never past `end`.
 int32_t linearz_instruction_words(const int32_t *code, int32_t at, int32_t end);
 
-// Closes the gaps in the model's objective and constraint instruction lists: with mode 0, every
-// EP_NO_OP instruction inside a row and every word between rows goes, each row's code moves down
-// and its begin, end and length follow. Returns 0, 2010 without a model, 2024 for another mode;
-// a model without instruction lists has nothing to close.
-int linearz_compact_code(SolverModel *model, int mode);
-// The same for one list. Returns 0 or 2001 (the list unchanged).
+// Flags of linearz_compact_code.
+constexpr int kCompactDropEmptyRows = 1;
+constexpr int kCompactDropUserCode = 2;  // every EP_USRCOD with its operand
+
+// Squeezes the model's objective and constraint lists into dense form: EP_NO_OP words and the
+// words between rows go, rows keep their order and take their begin, end, length, type, kind,
+// flags, right-hand side, origin and nonlinear mark with them, and each code array is trimmed to
+// its length. With kCompactDropEmptyRows a row that comes out empty goes (a list left without
+// rows gets one row holding the number 0, 'L' in the objective and 'E' among the constraints),
+// and a dropped row among the model's own constraint rows lowers their count. On the constraint
+// list only, products of powers of positive constant bases become one exponential, a
+// coefficient beyond big M or below delta times a power of a positive variable becomes an
+// exponential, and a variable times a logarithm of itself (or of a linear expression of it)
+// becomes EP_LNX or EP_LOGX; each folding keeps the row's value wherever the row has one.
+// Returns 0; 2010 without a model; 2024 for flags outside 0 to 3; 2033 when the model has no
+// instruction lists loaded; 2001, with the model unchanged.
+int linearz_compact_code(SolverModel *model, int flags);
+// The compaction of one list with flags 0 and no folding. Returns 0 or 2001 (the list unchanged).
 int linearz_compact_list(InstructionList *list);
 
 #endif
