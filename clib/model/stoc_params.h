@@ -1,33 +1,55 @@
 /*
- * stoc_params.h: the stochastic-programming parameters of a model, as the rest of the library
- * reaches them.
+ * stoc_params.h: the stochastic-programming parameters of a model, kept in the parameter block
+ * of its stochastic data (model/stoc_record.h), which the exports make on first use.
  *
- * The values live in the model's stochastic data (`stoc_data`), which is made on first use.
- * This is the parameter part of the stochastic data only: it keeps every stochastic parameter
- * with its default and hands values back as they were set; the stochastic core replaces it with
- * the full record, its value checks and its derived records. The record is one heap block, so
- * the model's release of its stochastic data frees it.
+ * Integer ids: 43 and 600-642 apart from the double and text ids; 619 is the owner model's
+ * debug mask (a general parameter, copied into 610 when the record is made), which these
+ * routines refuse. Double ids: 616-618, 625-628, 635, 638 and 641. Text ids: 630 and 631, the
+ * formats of default node and scenario names. Ids 43 and 642 are one stored value, the
+ * name-data level. Each id accepts the values its solvers can use; any other value gives 2024
+ * and leaves the setting unchanged (a NaN passes no test). A name format must hold exactly one
+ * conversion of the index (%d or %i with an optional 0 or - flag and a width), no other
+ * conversion, and at most 254 characters.
  */
 #ifndef MODEL_STOC_PARAMS_H
 #define MODEL_STOC_PARAMS_H
 
 #include "zunka.h"
 
-/* True (1) for the stochastic integer ids (43 and 600-642 apart from the double ids, 630 and
- * 631) and the stochastic double ids (616-618, 625-628, 635, 638 and 641). */
+struct StocData;
+
+/* True (1) for the ids of each kind. */
 int spex_is_stoc_int_param(int id);
 int spex_is_stoc_dou_param(int id);
+int spex_is_stoc_str_param(int id);
 
-/* Sets a stochastic parameter from the int or double `value` points to (by the id's kind),
- * making the model's stochastic data when it has none. Returns 0; 2010 without model or value;
- * 2001 when the data cannot be made; 2024 for an id that is no stochastic parameter. Ids 43 and
- * 642 are one stored value, the name-data level. */
+/* Sets every parameter of a new record to its default: those of the table, the debug mask and
+ * the name-data level of the owner model, the two name formats "_ND%06d" and "_SC%06d". Returns
+ * 0, or 2010 for a record without owner model. */
+int spex_param_defaults(StocData *data);
+/* Sets one parameter of a record from the int, double or text `value` points to (by the id's
+ * kind). Returns 0; 2010 for a null record or value; 2024 for an id that is no stochastic
+ * parameter (619 among them) or a value it does not accept. */
+int spex_set_param(StocData *data, int id, const void *value);
+/* Writes a parameter's value (4-byte int, 8-byte double, or the text with its NUL). Returns 0;
+ * 2010; 2009 for an id without a field (619 among them). */
+int spex_get_param(const StocData *data, int id, void *value);
+/* The typed forms on a record: 2024 for an id of another kind. */
+int spex_set_int_param(StocData *data, int id, int value);
+int spex_get_int_param(const StocData *data, int id, int *value);
+int spex_set_dou_param(StocData *data, int id, double value);
+int spex_get_dou_param(const StocData *data, int id, double *value);
+
+/* The model's forms, which make the stochastic data when the model has none (2001 when it
+ * cannot be made) and answer 2010 for a null model or value. The generic pair reads and writes
+ * by the id's kind; the typed ones answer 2024 for an id of another kind. The integer setter
+ * also sets the model's derived (sampled) record when one exists and returns that result; the
+ * other setters change the model's own record only. */
 int ZKsetModelStocParameter(SolverModel *model, int id, void *value);
-/* The typed integer form: 2024 for an id that is no stochastic integer id. */
-int ZKsetModelStocIntParameter(SolverModel *model, int id, int value);
-/* Writes the value of a stochastic parameter (an int or a double by the id's kind), making the
- * stochastic data when it is missing. Returns 0; 2010 without model or value; 2001; 2009 for an
- * id it does not keep. */
 int ZKgetModelStocParameter(SolverModel *model, int id, void *value);
+int ZKsetModelStocIntParameter(SolverModel *model, int id, int value);
+int ZKgetModelStocIntParameter(SolverModel *model, int id, int *value);
+int ZKsetModelStocDouParameter(SolverModel *model, int id, double value);
+int ZKgetModelStocDouParameter(SolverModel *model, int id, double *value);
 
 #endif /* MODEL_STOC_PARAMS_H */

@@ -1,32 +1,165 @@
-// The stochastic data record a model owns: the stochastic parameters' settings, the names of
-// the stochastic parameters its instruction lists use and their target correlation. The
-// stochastic core adds its structure, event tree and derived records here as it grows.
+// The stochastic data record a model owns (`SolverModel::stoc_data`): the stage structure of its
+// core, the stochastic parameters' settings and name formats, the names of the stochastic
+// parameters, the target correlation, the results of the last stochastic solve and the log
+// function of the stochastic code. The stochastic core (clib/stochastic) fills the stage blocks,
+// the core copy and the value table; the event data and the event tree join the record as they
+// are built. clib/stochastic/README.md has the names used for the fields and routines.
 #ifndef MODEL_STOC_RECORD_H
 #define MODEL_STOC_RECORD_H
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "zunka.h"
+
+struct SolverModel;
 struct TripletMatrix;
+struct StocData;
 
 // Stochastic settings ids run from 600 to 642, one int and one double slot per id.
 constexpr int kStocFirstParamId = 600;
 constexpr int kStocLastParamId = 642;
 constexpr int kStocParamSlots = kStocLastParamId - kStocFirstParamId + 1;
 
+// Bits of StocStructure::flags.
+constexpr uint32_t kStocCoreIsInstructions = 0x4;  // the core is held as instruction lists
+constexpr uint32_t kStocStageToDeduce = 0x80;      // some row or column has stage -1
+constexpr uint32_t kStocDecomposed = 0x100;        // the stage blocks are built
+constexpr uint32_t kStocReordered = 0x200;         // indices pass through the order maps
+
+// The part of the core matrix whose rows belong to stage `row_stage` and whose columns belong
+// to stage `col_stage` (not above it), in column form with indices local to the block. A
+// diagonal block also carries the row data of its rows and the column data and cones of its
+// columns.
+struct StageBlock {
+  int cols = 0;
+  int rows = 0;
+  int nonzeros = 0;
+  std::vector<int> nz_col;
+  std::vector<int> nz_row;
+  std::vector<int> col_start;  // cols + 1 entries
+  std::vector<double> values;
+  int capacity = 0;  // room of nz_col, nz_row and values while the block is filled
+  std::vector<char> row_types;
+  std::vector<double> rhs;
+  std::vector<double> lower;
+  std::vector<double> upper;
+  std::vector<double> cost;
+  std::vector<char> col_types;
+  int cone_count = 0;
+  int cone_nonzeros = 0;
+  std::vector<int> cone_start;
+  std::vector<int> cone_cols;
+  std::vector<char> cone_types;
+  int row_stage = 0;
+  int col_stage = 0;
+};
+
+// The stage structure of the core model, embedded in its StocData.
+struct StocStructure {
+  StocData *owner = nullptr;
+  uint32_t flags = 0;
+  int stage_count = 0;  // T, 0 while not set
+  int row_count = 0;
+  int col_count = 0;
+  // Stage of each row and column, 0 .. T-1 or -1; after the stage sort, of each ordered
+  // position. Empty until loaded.
+  std::vector<int> row_stage;
+  std::vector<int> col_stage;
+  std::vector<int> rows_in_stage;  // T entries
+  std::vector<int> cols_in_stage;
+  // First ordered row and column of each stage; entry T is m (n). Empty until set.
+  std::vector<int> row_stage_start;
+  std::vector<int> col_stage_start;
+  // The stage order: entry i of *_to_user is the caller's index of ordered position i,
+  // *_from_user the inverse.
+  std::vector<int> row_to_user;
+  std::vector<int> row_from_user;
+  std::vector<int> col_to_user;
+  std::vector<int> col_from_user;
+  int objective_sense = 1;
+  double objective_constant = 0;
+  SolverModel *core_copy = nullptr;  // the stage-ordered working copy; owned
+  int block_count = 0;               // T(T+1)/2
+  std::vector<StageBlock> blocks;    // block (v, m) at v(v+1)/2 + m
+  // For row stage v: entry m is 1 when block (v, m) has entries, entry T counts those blocks.
+  std::vector<std::vector<int>> block_pattern;
+  std::vector<int> nonzeros_in_stage;
+  std::vector<int> ints_in_stage;
+  int max_stage_nonzeros = 0;
+  int max_block_rows = 0;
+  int max_block_cols = 0;
+  int cone_count = 0;
+  std::vector<int> cone_stage;
+  std::vector<double> branching;  // per stage, filled by the event tree
+  std::vector<int> sample_sizes;  // per stage, -1 for none given
+  // The value table: the core's numbers followed by the values added for the stochastic
+  // parameters; a value's index is its operand in the core copy's instruction lists.
+  std::vector<double> value_table;
+  int core_value_count = 0;
+  int added_count = 0;
+  int added_capacity = 0;
+  bool added_sorted = false;
+  int cur_scenario = -1;   // scenario whose data the scenario model holds, -1 none
+  int path_scenario = -1;  // scenario whose path is cached, -1 none
+};
+
+// The log function of a record: text is one log line.
+using StocLogFn = void (*)(StocData *data, const char *text, void *user);
+
 struct StocData {
-  int32_t int_params[kStocParamSlots];
-  double dou_params[kStocParamSlots];
+  StocData *self = nullptr;
+  SolverModel *owner_model = nullptr;  // not owned
+  uint32_t flags = 0;
+  StocStructure structure;
+  int32_t int_params[kStocParamSlots] = {};
+  double dou_params[kStocParamSlots] = {};
+  // Settings without an id: the feasibility tolerance of the decomposition methods, taken from
+  // the owner model at creation.
+  double decomp_feastol = 0;
+  std::string node_name_format;      // id 630
+  std::string scenario_name_format;  // id 631
+  StocLogFn log_fn = nullptr;
+  void *log_user = nullptr;
+  PackedTimeStamp run_stamp = {};  // start of the current stochastic run
+  int core_class = 0;              // model class of the core (information item 2002)
+  int core_objsense = 1;
+  // The file names of the last SMPS/SMPI read, each split into folder and file, and the NAME
+  // lines of its TIME and STOCH files.
+  std::string time_dir, time_file, core_dir, core_file, stoc_dir, stoc_file;
+  std::string time_problem_name, stoc_problem_name;
   // The names of the instruction lists' stochastic parameters in index order: zero-terminated
   // texts one after the other, name k starting at par_name_offsets[k]. Heap blocks; null when
   // the model was given no names.
-  int32_t num_par_names;
-  int64_t par_names_length;
-  char *par_names;
-  int32_t *par_name_offsets;
+  int32_t num_par_names = 0;
+  int64_t par_names_length = 0;
+  char *par_names = nullptr;
+  int32_t *par_name_offsets = nullptr;
   // The target correlation of the stochastic parameters as ZKloadCorrelationMatrix stored it
   // (the unit diagonal complete, dimension the number of parameters); null until loaded. Owned:
   // the record and its three arrays are heap blocks.
-  TripletMatrix *target_correlation;
+  TripletMatrix *target_correlation = nullptr;
+  // Results of the last stochastic solve.
+  int solve_status = 12;
+  int stop_scenario = -5;
+  int last_error = 0;
+  double obj_value = 1e30;
+  double evpi = 0;
+  double evmu = 1e30;
+  double wait_see_obj = 1e30;
+  double mean_value_obj = 1e30;
+  double bench_obj = 1e30;
+  int sample_number = 0;       // 1 in a derived (sampled) record
+  StocData *source = nullptr;  // in a derived record, the record it came from; not owned
+};
+
+// A list of (index, value) pairs with its room.
+struct IndexValueList {
+  int count;
+  int capacity;
+  int *index;
+  double *value;
 };
 
 #endif

@@ -7,15 +7,16 @@
 #include <memory>
 #include <vector>
 
-#include "tests/support/nlp_fixture.h"
 #include "core/alloc.h"
 #include "core/linalg_containers.h"
 #include "core/param_blocks.h"
 #include "model/solver_env.h"
 #include "model/stoc_correlation.h"
+#include "model/stoc_data.h"
 #include "model/stoc_record.h"
 #include "sampling/distr_codes.h"
 #include "sampling/sampler.h"
+#include "tests/support/nlp_fixture.h"
 
 namespace {
 
@@ -141,7 +142,9 @@ TEST_F(StocCorrelation, RefusedTargetsKeepTheEarlierOne) {
   EXPECT_EQ(ZKloadCorrelationMatrix(nullptr, 2, 0, 0, nullptr, nullptr, nullptr),
             ZKERR_NULL_POINTER);
   // Once samples are drawn (a derived record exists) the target stays.
-  ASSERT_EQ(mem_calloc_record(&model->stoc_derived), 0);
+  int made = -1;
+  model->stoc_derived = spex_new_stoc_data(model, &made);
+  ASSERT_EQ(made, 0);
   EXPECT_EQ(load({1}, {0}, {0.9}), ZKERR_STOC_SAMPLE_ALREADY_GENERATED);
   EXPECT_EQ(target(), kept);
 }

@@ -1,0 +1,86 @@
+// The stage assignment of a stochastic model's core.
+#include "model/stoc_stages.h"
+
+#include <vector>
+
+#include "model/stoc_record.h"
+#include "zunka.h"
+
+namespace {
+
+int load_stages(StocStructure *s, int count, const int *stages, std::vector<int> &stage_of,
+                std::vector<int> &per_stage, int &stored_count) {
+  if (!s || !stages || count < 0) return ZKERR_NULL_POINTER;
+  if (s->stage_count <= 0) return ZKERR_STOC_STAGES_NOT_SET;
+  // Rows after a refused stage stay unassigned.
+  stage_of.assign(static_cast<size_t>(count), -1);
+  per_stage.assign(static_cast<size_t>(s->stage_count), 0);
+  stored_count = count;
+  for (int i = 0; i < count; ++i) {
+    const int stage = stages[i];
+    if (stage < -1 || stage >= s->stage_count) return ZKERR_STOC_BAD_STAGE_INDEX;
+    stage_of[i] = stage;
+    if (stage == -1)
+      s->flags |= kStocStageToDeduce;
+    else
+      ++per_stage[stage];
+  }
+  return 0;
+}
+
+int copy_stages(const StocData *data, const std::vector<int> StocStructure::*field,
+                int StocStructure::*count, int *stages) {
+  if (!data || !stages) return ZKERR_NULL_POINTER;
+  const StocStructure &s = data->structure;
+  if (s.stage_count <= 0) return ZKERR_STOC_STAGES_NOT_SET;
+  const std::vector<int> &stage_of = s.*field;
+  if (stage_of.empty()) return ZKERR_INFO_NOT_AVAILABLE;
+  for (int i = 0; i < s.*count; ++i) stages[i] = stage_of[i];
+  return 0;
+}
+
+int stage_of(const std::vector<int> &starts, const std::vector<int> &stage_of_index, int index) {
+  if (index < 0) return -1;
+  if (!starts.empty()) {
+    for (size_t t = 0; t + 1 < starts.size(); ++t)
+      if (starts[t] <= index && index < starts[t + 1]) return static_cast<int>(t);
+    return -1;
+  }
+  if (static_cast<size_t>(index) >= stage_of_index.size()) return -1;
+  return stage_of_index[index];
+}
+
+}  // namespace
+
+int spex_set_num_stages(StocStructure *s, int stages) {
+  if (!s) return ZKERR_NULL_POINTER;
+  if (stages <= 0) return ZKERR_STOC_BAD_CORE_STAGES;
+  s->stage_count = stages;
+  return 0;
+}
+
+int spex_load_row_stages(StocStructure *s, int rows, const int *stages) {
+  if (!s) return ZKERR_NULL_POINTER;
+  return load_stages(s, rows, stages, s->row_stage, s->rows_in_stage, s->row_count);
+}
+
+int spex_load_col_stages(StocStructure *s, int cols, const int *stages) {
+  if (!s) return ZKERR_NULL_POINTER;
+  return load_stages(s, cols, stages, s->col_stage, s->cols_in_stage, s->col_count);
+}
+
+int spex_get_row_stages(const StocData *data, int *stages) {
+  return copy_stages(data, &StocStructure::row_stage, &StocStructure::row_count, stages);
+}
+
+int spex_get_col_stages(const StocData *data, int *stages) {
+  return copy_stages(data, &StocStructure::col_stage, &StocStructure::col_count, stages);
+}
+
+int spex_stage_of_row(const StocStructure *s, int index) {
+  return stage_of(s->row_stage_start, s->row_stage, index);
+}
+
+int spex_stage_of_col(const StocStructure *s, int index) {
+  return stage_of(s->col_stage_start, s->col_stage, index);
+}
