@@ -449,6 +449,22 @@ void record_implication(Probe *p, int k, uint8_t bit, int info_flag, bool count_
   p->state->info[k].flags |= info_flag;
 }
 
+// The pending equations over column k after k became s + t x'_k: the substitution at the end of
+// the pass reads them over the columns as they are then, so each is rewritten in x'_k.
+void follow_transform(MipProbeWork *w, int k, double s, double t) {
+  for (int e = 0; e < w->equation_count; ++e) {
+    ProbeEquation &eq = w->equations[e];
+    if (eq.a == k) {
+      eq.c -= eq.p * s;
+      eq.p *= t;
+    }
+    if (eq.b == k) {
+      eq.c -= eq.q * s;
+      eq.q *= t;
+    }
+  }
+}
+
 // The permanent bound changes of a saved column; false when a removal failed.
 bool reconcile_column(Probe *p, int k, double ul, double uu, int *removed) {
   MipPresolveContext *ctx = p->ctx;
@@ -487,6 +503,7 @@ bool reconcile_column(Probe *p, int k, double ul, double uu, int *removed) {
       std::fabs(su - std::max(du, uu)) < zt) {
     // k takes only its two bounds: it becomes a 0/1 column of its own.
     if (mippresl_transform_column(ctx, ctx->stack, k, sl, su - sl) != 0) return false;
+    follow_transform(w, k, sl, su - sl);
     sl = ctx->lower[k];
     su = ctx->upper[k];
   } else if (affine && w->equation_count < kProbeEquationCapacity &&

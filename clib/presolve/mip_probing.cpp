@@ -628,7 +628,7 @@ int substitute_equations(Driver *d) {
   for (int e = 0; e < d->w.equation_count; ++e) {
     const ProbeEquation &eq = d->equations[e];
     if (d->ctx->col_status[eq.a] <= 0 || d->ctx->col_status[eq.b] <= 0) continue;
-    // p x_a + q x_b = c with q = -1: x_b = p x_a - c.
+    // p x_a + q x_b = c: x_b = (c - p x_a) / q.
     MipColumnRelation rel;
     rel.kept = eq.a;
     rel.removed = eq.b;

@@ -186,6 +186,21 @@ TEST_F(Probing, AColumnEqualToTheProbedBinaryIsWrittenThroughIt) {
   EXPECT_EQ(mip_round_trip(ctx(), stack(), lp, result), "");
 }
 
+// y = (j - 3) / 2 for j in {3, 4}, y continuous in [0, 1], min -j: the first probe of j writes
+// y through j and leaves y in [0, 0.5]; a later probe sees y two-valued and rescales it to a 0/1
+// column, after which the pending equation must be one over the new column. Written over the
+// old y it put j = 3 into the row and the optimum j = 4 was lost.
+TEST_F(Probing, AnEquationOverAColumnALaterProbeRescalesFollowsTheRescaling) {
+  const DenseLp lp{{{-0.5, 1}}, "E", {-1.5}, {-1, 0}, {3, 0}, {4, 1}, 1, "IC"};
+  load_model(lp);
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(ctx().upper[0], 4);
+  std::vector<double> x = {4, 0};
+  EXPECT_EQ(replay_mip_records(stack(), &x), "");
+  EXPECT_EQ(mip_point_violation(lp, x), "");
+  EXPECT_DOUBLE_EQ(x[1], 0.5);
+}
+
 TEST_F(Probing, BoundsBothSidesAgreeOnAreKept) {
   // y + 6 x0 <= 10, y - 4 x0 <= 6, y + x0 >= 1: x0 = 1 gives y in [0, 4], x0 = 0 y in [1, 6];
   // y - w >= -20 holds y down where its cost would push it, so no dual fixing takes y.
