@@ -259,11 +259,12 @@ void accept_switched_columns(Propagation &P, int i) {
   for (int p = rw->start[i]; p < rw->start[i + 1]; ++p) {
     const int j = rw->index[p];
     if (rw->value[p] == 0.0 || !live_unfixed(ctx, j) || !continuous(ctx, j)) continue;
-    if (ctx->lower[j] > -kAcceptLimit) {
+    if (ctx->lower[j] > -kAcceptLimit && ctx->lower[j] != P.kept.lower[j]) {
       accept_lower(P, j);
       touch(P, j);
     }
-    if (ctx->upper[j] < kAcceptLimit && !protected_column(ctx, j)) {
+    if (ctx->upper[j] < kAcceptLimit && ctx->upper[j] != P.kept.upper[j] &&
+        !protected_column(ctx, j)) {
       accept_upper(P, j);
       touch(P, j);
     }

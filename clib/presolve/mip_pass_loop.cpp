@@ -1,6 +1,7 @@
 // The rounds of the MIP presolve over the slots of the pass table.
 #include "presolve/mip_pass_loop.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "model/callback_dispatch.h"
@@ -435,6 +436,14 @@ int run_round(LoopState *s, bool first) {
   return log_stage(s, kStageImpliedIntegers);
 }
 
+// The rounds in a row that may leave the row and column counts unchanged: the level bit that
+// lifts the limit raises it to one round per row and column of the model at the start, so that a
+// pass that keeps reporting changes which take nothing out cannot hold the presolve forever.
+int stall_rounds(const MipPassLoopArgs &args) {
+  if ((args.level & kMipLevelNoRepeatLimits) == 0) return kMipStallRounds;
+  return std::max(kMipStallRounds, args.counters->rows + args.counters->cols);
+}
+
 }  // namespace
 
 int mippre_stop_check(SolverModel *model, PackedTimeStamp t0, double time_limit) {
@@ -498,6 +507,7 @@ int mippre_log_pass(MipPresolveContext *ctx, PresolveCounters *counters, const c
 int mippre_pass_loop(const MipPassLoopArgs &args, const MipPassTable &table,
                      MipPassLoopStats *stats) {
   LoopState s{args, table, {}, 0, 0, 0, kLastNone, {}, false, false};
+  const int stall_limit = stall_rounds(args);
   int stall = 0, r = kPassNoChange;
   if (args.first_call) r = first_round_steps(&s);
   bool first = true;
@@ -509,7 +519,7 @@ int mippre_pass_loop(const MipPassLoopArgs &args, const MipPassTable &table,
     if (final_result(r)) break;
     const bool same = rows == args.counters->rows && cols == args.counters->cols;
     stall = same ? stall + 1 : 0;
-    if (stall > kMipStallRounds && (args.level & kMipLevelNoRepeatLimits) == 0) break;
+    if (stall > stall_limit) break;
     if (!s.again) break;
   }
   if (stats) *stats = s.stats;

@@ -1,5 +1,6 @@
 // The pass loop of the MIP presolve: the reductions run in rounds, in a fixed schedule, until a
-// round changes nothing, 21 rounds in a row leave the row and column counts as they were, a pass
+// round changes nothing, 21 rounds in a row leave the row and column counts as they were (with
+// level bit 0x400 one more than the model's rows and columns at the start of the call), a pass
 // proves the model infeasible or unbounded, a push fails, or the progress callback or the time
 // limit stops it. Each reduction sits in a slot of the pass table; an empty slot is a pass that
 // finds nothing, so a reduction that is not built yet leaves the schedule as it is.
@@ -38,7 +39,9 @@ constexpr int kMipLevelElimination = 0x10;
 constexpr int kMipLevelDuplicates = 0x20;
 constexpr int kMipLevelCliques = 0x80;
 constexpr int kMipLevelVariableBounds = 0x100;
-constexpr int kMipLevelNoRepeatLimits = 0x400;  // lifts the stall limit of the rounds
+// Lifts the run limits of the duplicate passes and raises the stall limit of the rounds to the
+// model's row and column count.
+constexpr int kMipLevelNoRepeatLimits = 0x400;
 
 // Rounds in a row that leave the row and column counts unchanged before the loop gives up.
 constexpr int kMipStallRounds = 20;

@@ -63,6 +63,22 @@ TEST_F(BoundPropagation, AContinuousBoundIsHandedBackAndTightenedOnTheNextCall) 
   EXPECT_EQ(state.relaxed[1], 1);
 }
 
+// y1 + y2 <= 4 z with y continuous in [0, 10] and z binary: the switch row keeps y's upper
+// bound 4, a change of the first call. The second call finds nothing new and must say so in
+// both modes: its report of a change made the presolve's rounds run without end when its level
+// bit lifted their stall limit.
+TEST_F(BoundPropagation, ACallThatKeepsOnlyTheBoundsOfTheLastIsNoChange) {
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    start({{{1, 1, -4}}, "L", {0}, {-1, -1, 1}, {0, 0, 0}, {10, 10, 1}, 1, "CCB"});
+    lp().row_class[0] = kRowBinarySwitch;
+    EXPECT_GT(propagate(mode), 0);
+    EXPECT_DOUBLE_EQ(ctx().upper[0], 4);
+    EXPECT_EQ(propagate(mode), 0);
+    EXPECT_DOUBLE_EQ(ctx().upper[0], 4);
+  }
+}
+
 TEST_F(BoundPropagation, AFreeColumnKeepsTheSignOfItsRange) {
   // y + x <= 7 and y - x >= 2 give y in [2, 7]: y keeps lower bound 0 and no upper bound.
   start({{{1, 1}, {-1, 1}}, "LG", {7, 2}, {-1, 0}, {0, -kInf}, {3, kInf}, 1, "IC"});

@@ -201,6 +201,29 @@ TEST_F(PassLoop, RoundsThatLeaveTheCountsAloneStopAfterTwentyOne) {
   EXPECT_EQ(stats.rounds, kMipStallRounds + 1 + 6);
 }
 
+// The level bit that lifts the stall limit leaves one: a pass that reports a change every round
+// without taking anything out ends after one round per row and column of the model at the start
+// (100 and 100 here), and a round that shrinks the model starts the count anew.
+TEST_F(PassLoop, WithTheStallLimitLiftedRoundsThatLeaveTheCountsAloneStopAfterTheModelsSize) {
+  const int level = 0x1fe | kMipLevelNoRepeatLimits;
+  script.shrink = false;
+  script.answers[kStageCoefficients] = std::vector<int>(1000, 1);
+  EXPECT_EQ(run(level), kPassChanged);
+  EXPECT_EQ(stats.rounds, 200 + 1);
+  script = Script{};
+  script.counters = &counters();
+  script.answers[kStageRows] = std::vector<int>(51, 0);
+  script.answers[kStageRows].push_back(1);
+  script.shrink = true;
+  table.slots[kStageCoefficients].run = [](void *data) {
+    auto *s = static_cast<Script *>(data);
+    s->calls.push_back(kStageCoefficients);
+    return s->used[kStageCoefficients]++ < 1000 ? 1 : 0;
+  };
+  EXPECT_EQ(run(level), kPassChanged);
+  EXPECT_EQ(stats.rounds, 52 + 200 + 1);
+}
+
 TEST_F(PassLoop, FinalResultsEndTheLoopAtOnce) {
   for (int result : {kPassInfeasible, kPassUnbounded, kPassNoMemory}) {
     for (int stage : {int(kStageColumns), int(kStageKnapsack), int(kStageProbing),
