@@ -760,6 +760,24 @@ ZK_API int ZKsetModelDouParameter(SolverModel *model, int id, double value);
 ZK_API int ZKgetModelIntParameter(SolverModel *model, int id, int *value);
 ZK_API int ZKgetModelDouParameter(SolverModel *model, int id, double *value);
 
+/* The stochastic-programming parameters (ids 600 to 642, and 43 which is also the name-data
+ * level 642), kept in the model's stochastic data, which these make when the model has none.
+ * The generic pair passes an int, a double or, for ids 630 and 631 (the formats of default node
+ * and scenario names; the getter's buffer holds 255 characters), a text by the id's kind; the
+ * typed forms refuse an id of the other kind with ZKERR_PARAMETER_OUT_OF_RANGE. A value the id
+ * does not accept is refused with ZKERR_PARAMETER_OUT_OF_RANGE and changes nothing; a name
+ * format must hold exactly one conversion of the index (%d or %i, an optional 0 or - flag and a
+ * width), no other, and at most 254 characters. ZK_IPARAM_STOC_DEBUG_MASK (619) is a general
+ * parameter: refused here (the getters answer ZKERR_INFO_NOT_AVAILABLE). The integer setter also
+ * sets the sampled copy of the stochastic data when one exists; the other setters do not.
+ * Returns 0, ZKERR_NULL_POINTER without model or value, or ZKERR_OUT_OF_MEMORY. */
+ZK_API int ZKsetModelStocParameter(SolverModel *model, int id, void *value);
+ZK_API int ZKgetModelStocParameter(SolverModel *model, int id, void *value);
+ZK_API int ZKsetModelStocIntParameter(SolverModel *model, int id, int value);
+ZK_API int ZKgetModelStocIntParameter(SolverModel *model, int id, int *value);
+ZK_API int ZKsetModelStocDouParameter(SolverModel *model, int id, double value);
+ZK_API int ZKgetModelStocDouParameter(SolverModel *model, int id, double *value);
+
 /* Environment parameters: the defaults of models created later (and the environment-only ids
  * 701 to 707). The same codes as the model operations; ids that exist only in a model (the
  * objective sense, the cut-off value and others) are unknown here, and the typed forms refuse

@@ -233,7 +233,7 @@ void after_model_store(SolverModel *model, const ParamEntry &p, double value) {
       break;
     case ParamHook::kNameData:
       /* The stochastic data keep their own copy of the name-data level. */
-      ZKsetModelStocIntParameter(model, ZK_IPARAM_USE_NAMEDATA, static_cast<int32_t>(value));
+      model_set_stoc_int_param(model, ZK_IPARAM_USE_NAMEDATA, static_cast<int32_t>(value));
       break;
     default:
       break;
@@ -347,7 +347,7 @@ int model_set_int_param(SolverModel *model, int id, int value) {
     forward_int(model, id, value);
     return model_set_param(model, id, &value);
   }
-  if (spex_is_stoc_int_param(id)) return ZKsetModelStocParameter(model, id, &value);
+  if (spex_is_stoc_int_param(id)) return model_set_stoc_param(model, id, &value);
   return ZKERR_PARAMETER_OUT_OF_RANGE;
 }
 
@@ -356,19 +356,19 @@ int model_set_double_param(SolverModel *model, int id, double value) {
     forward_double(model, id, value);
     return model_set_param(model, id, &value);
   }
-  if (spex_is_stoc_dou_param(id)) return ZKsetModelStocParameter(model, id, &value);
+  if (spex_is_stoc_dou_param(id)) return model_set_stoc_param(model, id, &value);
   return ZKERR_PARAMETER_OUT_OF_RANGE;
 }
 
 int model_get_int_param(SolverModel *model, int id, int *value) {
   if (param_is_int_id(*model->env->params, id)) return model_get_param(model, id, value);
-  if (spex_is_stoc_int_param(id)) return ZKgetModelStocParameter(model, id, value);
+  if (spex_is_stoc_int_param(id)) return model_get_stoc_param(model, id, value);
   return ZKERR_PARAMETER_OUT_OF_RANGE;
 }
 
 int model_get_double_param(SolverModel *model, int id, double *value) {
   if (param_is_double_id(*model->env->params, id)) return model_get_param(model, id, value);
-  if (spex_is_stoc_dou_param(id)) return ZKgetModelStocParameter(model, id, value);
+  if (spex_is_stoc_dou_param(id)) return model_get_stoc_param(model, id, value);
   return ZKERR_PARAMETER_OUT_OF_RANGE;
 }
 

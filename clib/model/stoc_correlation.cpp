@@ -81,7 +81,7 @@ int spex_load_correlation(SolverModel *model, int dimension, int type, int nnz, 
   // dimension was given.
   target->dimension = p;
   target->num_entries = stored;
-  if (int rc = ZKsetModelStocIntParameter(model, ZK_IPARAM_STOC_CORRELATION_TYPE, type)) {
+  if (int rc = model_set_stoc_int_param(model, ZK_IPARAM_STOC_CORRELATION_TYPE, type)) {
     free_triplets(&target);
     return rc;
   }

@@ -137,7 +137,8 @@ bool accepts(const StocData *data, int id, double x) {
 // One conversion of the index (%d or %i, with an optional 0 or - flag and width), nothing else
 // after a %, and room in a name field of 255 characters.
 bool is_index_format(const char *text) {
-  if (std::strlen(text) > kMaxFormatLength) return false;
+  // A text without its NUL within the field's room is refused without reading beyond it.
+  if (strnlen(text, kMaxFormatLength + 1) > kMaxFormatLength) return false;
   int conversions = 0;
   for (const char *p = text; *p; ++p) {
     if (*p != '%') continue;
@@ -252,19 +253,19 @@ int spex_get_dou_param(const StocData *data, int id, double *value) {
   return spex_get_param(data, id, value);
 }
 
-int ZKsetModelStocParameter(SolverModel *model, int id, void *value) {
+int model_set_stoc_param(SolverModel *model, int id, void *value) {
   if (!model_is_valid(model) || value == nullptr) return ZKERR_NULL_POINTER;
   ZK_CALL(make_stoc_data(model));
   return spex_set_param(model->stoc_data, id, value);
 }
 
-int ZKgetModelStocParameter(SolverModel *model, int id, void *value) {
+int model_get_stoc_param(SolverModel *model, int id, void *value) {
   if (!model_is_valid(model) || value == nullptr) return ZKERR_NULL_POINTER;
   ZK_CALL(make_stoc_data(model));
   return spex_get_param(model->stoc_data, id, value);
 }
 
-int ZKsetModelStocIntParameter(SolverModel *model, int id, int value) {
+int model_set_stoc_int_param(SolverModel *model, int id, int value) {
   if (!spex_is_stoc_int_param(id)) return ZKERR_PARAMETER_OUT_OF_RANGE;
   if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
   ZK_CALL(make_stoc_data(model));
@@ -274,23 +275,47 @@ int ZKsetModelStocIntParameter(SolverModel *model, int id, int value) {
   return 0;
 }
 
-int ZKgetModelStocIntParameter(SolverModel *model, int id, int *value) {
+int model_get_stoc_int_param(SolverModel *model, int id, int *value) {
   if (!spex_is_stoc_int_param(id)) return ZKERR_PARAMETER_OUT_OF_RANGE;
   if (!model_is_valid(model) || !value) return ZKERR_NULL_POINTER;
   ZK_CALL(make_stoc_data(model));
   return spex_get_int_param(model->stoc_data, id, value);
 }
 
-int ZKsetModelStocDouParameter(SolverModel *model, int id, double value) {
+int model_set_stoc_dou_param(SolverModel *model, int id, double value) {
   if (!spex_is_stoc_dou_param(id)) return ZKERR_PARAMETER_OUT_OF_RANGE;
   if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
   ZK_CALL(make_stoc_data(model));
   return spex_set_dou_param(model->stoc_data, id, value);
 }
 
-int ZKgetModelStocDouParameter(SolverModel *model, int id, double *value) {
+int model_get_stoc_dou_param(SolverModel *model, int id, double *value) {
   if (!spex_is_stoc_dou_param(id)) return ZKERR_PARAMETER_OUT_OF_RANGE;
   if (!model_is_valid(model) || !value) return ZKERR_NULL_POINTER;
   ZK_CALL(make_stoc_data(model));
   return spex_get_dou_param(model->stoc_data, id, value);
+}
+
+extern "C" ZK_API int ZKsetModelStocParameter(SolverModel *model, int id, void *value) {
+  return zk_boundary([&]() -> int { return model_set_stoc_param(model, id, value); });
+}
+
+extern "C" ZK_API int ZKgetModelStocParameter(SolverModel *model, int id, void *value) {
+  return zk_boundary([&]() -> int { return model_get_stoc_param(model, id, value); });
+}
+
+extern "C" ZK_API int ZKsetModelStocIntParameter(SolverModel *model, int id, int value) {
+  return zk_boundary([&]() -> int { return model_set_stoc_int_param(model, id, value); });
+}
+
+extern "C" ZK_API int ZKgetModelStocIntParameter(SolverModel *model, int id, int *value) {
+  return zk_boundary([&]() -> int { return model_get_stoc_int_param(model, id, value); });
+}
+
+extern "C" ZK_API int ZKsetModelStocDouParameter(SolverModel *model, int id, double value) {
+  return zk_boundary([&]() -> int { return model_set_stoc_dou_param(model, id, value); });
+}
+
+extern "C" ZK_API int ZKgetModelStocDouParameter(SolverModel *model, int id, double *value) {
+  return zk_boundary([&]() -> int { return model_get_stoc_dou_param(model, id, value); });
 }

@@ -40,16 +40,16 @@ int spex_get_int_param(const StocData *data, int id, int *value);
 int spex_set_dou_param(StocData *data, int id, double value);
 int spex_get_dou_param(const StocData *data, int id, double *value);
 
-/* The model's forms, which make the stochastic data when the model has none (2001 when it
- * cannot be made) and answer 2010 for a null model or value. The generic pair reads and writes
- * by the id's kind; the typed ones answer 2024 for an id of another kind. The integer setter
- * also sets the model's derived (sampled) record when one exists and returns that result; the
- * other setters change the model's own record only. */
-int ZKsetModelStocParameter(SolverModel *model, int id, void *value);
-int ZKgetModelStocParameter(SolverModel *model, int id, void *value);
-int ZKsetModelStocIntParameter(SolverModel *model, int id, int value);
-int ZKgetModelStocIntParameter(SolverModel *model, int id, int *value);
-int ZKsetModelStocDouParameter(SolverModel *model, int id, double value);
-int ZKgetModelStocDouParameter(SolverModel *model, int id, double *value);
+/* The model's forms (the work of the exports of the same names in zunka.h), which make the
+ * stochastic data when the model has none (2001 when it cannot be made) and answer 2010 for a null
+ * model or value. The generic pair reads and writes by the id's kind; the typed ones answer 2024
+ * for an id of another kind. The integer setter also sets the model's derived (sampled) record when
+ * one exists and returns that result; the other setters change the model's own record only. */
+int model_set_stoc_param(SolverModel *model, int id, void *value);
+int model_get_stoc_param(SolverModel *model, int id, void *value);
+int model_set_stoc_int_param(SolverModel *model, int id, int value);
+int model_get_stoc_int_param(SolverModel *model, int id, int *value);
+int model_set_stoc_dou_param(SolverModel *model, int id, double value);
+int model_get_stoc_dou_param(SolverModel *model, int id, double *value);
 
 #endif /* MODEL_STOC_PARAMS_H */

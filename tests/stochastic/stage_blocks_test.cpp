@@ -257,6 +257,23 @@ TEST_F(StageBlocks, RefusalsBeforeTheBlocks) {
   EXPECT_EQ(s->core_copy, nullptr);
 }
 
+TEST_F(StageBlocks, ProgressCallbackStopsTheBlockFill) {
+  load_core(model, 2, 2, {{0, 0, 1}, {1, 1, 1}});
+  stages(2, {0, 1}, {0, 1});
+  int calls = 0;
+  ASSERT_EQ(ZKsetCallback(
+                model,
+                [](SolverModel *, int, void *user) {
+                  ++*static_cast<int *>(user);
+                  return 1;
+                },
+                &calls),
+            0);
+  EXPECT_EQ(spex_decompose_core_matrix(s, model), ZKERR_USER_INTERRUPT);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(s->flags & kStocDecomposed, 0u);
+}
+
 TEST_F(StageBlocks, ConesBelongToTheStageOfAllTheirColumns) {
   load_core(model, 3, 6, {{0, 0, 1}, {1, 1, 1}, {2, 2, 1}, {2, 3, 1}, {2, 4, 1}, {2, 5, 1}});
   stages(3, {0, 1, 2}, {0, 1, 2, 2, 2, 2});
