@@ -9,8 +9,16 @@ lines "col lower upper" of semicontinuous columns; "sets s" and s lines "type me
 Semicontinuous columns and sets become binaries and rows here: x <= u z and x >= l z for a
 semicontinuous x; for a set, one binary per member (SOS1, at most one on) or per pair of
 neighbours (SOS2, exactly one window), each member held at 0 outside its windows.
-Prints "optimal <objective>", "infeasible" or "unbounded"."""
+Prints "optimal <objective>", "infeasible" or "unbounded". When Cbc is on the path it answers the
+same formulation too, and a verdict or objective the two do not share prints "unsure" instead:
+HiGHS of scipy 1.10 called a point of 14 optimal on an 8-column maximisation with a point of 27.
+"""
+import os
+import re
+import shutil
+import subprocess
 import sys
+import tempfile
 
 import numpy as np
 from scipy.optimize import Bounds, LinearConstraint, milp
@@ -89,17 +97,82 @@ def solve(c, a, r_lo, r_up, lo, up, integral):
     return milp(c, constraints=constraints, bounds=Bounds(lo, up), integrality=integral)
 
 
-def main():
-    model = read(sys.argv[1])
-    c, a, r_lo, r_up, lo, up, integral = formulate(model)
-    result = solve(c, a, r_lo, r_up, lo, up, integral)
-    if result.status == 0:
-        print("optimal %.17g" % (model[0] * result.fun))
-        return
+def mps_number(v):
+    return "%.17g" % v
+
+
+def write_mps(path, c, a, r_lo, r_up, lo, up, integral):
+    """The formulation as an MPS file (minimisation), every bound written out, in the columns of
+    the fixed format, which Cbc reads without doubt about the layout."""
+    lines = ["NAME          PEER", "ROWS", " N  OBJ"]
+    senses = []
+    for i in range(len(a)):
+        sense = "E" if r_lo[i] == r_up[i] else ("L" if np.isinf(r_lo[i]) else "G")
+        senses.append(sense)
+        lines.append(" %s  R%07d" % (sense, i))
+    lines.append("COLUMNS")
+    marked = False
+    for j in range(len(c)):
+        if bool(integral[j]) != marked:
+            marked = bool(integral[j])
+            lines.append("    M%07d  'MARKER'                 '%s'" %
+                         (j, "INTORG" if marked else "INTEND"))
+        lines.append("    X%07d  OBJ       %s" % (j, mps_number(c[j])))
+        lines += ["    X%07d  R%07d  %s" % (j, i, mps_number(a[i, j]))
+                  for i in range(len(a)) if a[i, j]]
+    if marked:
+        lines.append("    MEND      'MARKER'                 'INTEND'")
+    lines.append("RHS")
+    for i, sense in enumerate(senses):
+        rhs = r_up[i] if sense == "L" else r_lo[i]
+        lines.append("    RHS       R%07d  %s" % (i, mps_number(rhs)))
+    lines.append("BOUNDS")
+    for j in range(len(c)):
+        if np.isinf(lo[j]) and np.isinf(up[j]):
+            lines.append(" FR BND       X%07d" % j)
+            continue
+        lines.append(" MI BND       X%07d" % j if np.isinf(lo[j]) else
+                     " LO BND       X%07d  %s" % (j, mps_number(lo[j])))
+        lines.append(" PL BND       X%07d" % j if np.isinf(up[j]) else
+                     " UP BND       X%07d  %s" % (j, mps_number(up[j])))
+    lines.append("ENDATA")
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def cbc_objective(c, a, r_lo, r_up, lo, up, integral):
+    """Cbc's optimum of the formulation (minimisation), or None when it proves none."""
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "peer.mps")
+        write_mps(path, c, a, r_lo, r_up, lo, up, integral)
+        out = subprocess.run(["cbc", path, "-solve"], capture_output=True, text=True).stdout
+    found = re.search(r"Result - Optimal solution found.*?Objective value:\s+(\S+)", out, re.S)
+    return float(found.group(1)) if found else None
+
+
+def verdict(c, a, r_lo, r_up, lo, up, integral, optimum):
+    """The verdict line from the optimum of a solver (None: no optimum)."""
+    if optimum is not None:
+        return "optimal", optimum
     # Infeasible, or unsure: a feasible MIP of rational data whose relaxation is unbounded is
     # unbounded itself, so the verdict follows from a search for any point.
     anything = solve(np.zeros_like(c), a, r_lo, r_up, lo, up, integral)
-    print("unbounded" if anything.status == 0 else "infeasible")
+    return ("unbounded" if anything.status == 0 else "infeasible"), None
+
+
+def main():
+    model = read(sys.argv[1])
+    formulation = formulate(model)
+    result = solve(*formulation)
+    answer = verdict(*formulation, result.fun if result.status == 0 else None)
+    if shutil.which("cbc"):
+        second = verdict(*formulation, cbc_objective(*formulation))
+        same = answer[0] == second[0] and (
+            answer[1] is None or abs(answer[1] - second[1]) <= 1e-6 * (1 + abs(answer[1])))
+        if not same:
+            print("unsure")
+            return
+    print("optimal %.17g" % (model[0] * answer[1]) if answer[0] == "optimal" else answer[0])
 
 
 if __name__ == "__main__":
