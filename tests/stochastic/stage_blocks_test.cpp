@@ -257,9 +257,14 @@ TEST_F(StageBlocks, RefusalsBeforeTheBlocks) {
   EXPECT_EQ(s->core_copy, nullptr);
 }
 
+// A stopped decomposition keeps the working copy of the decomposition before it (the stage
+// code asks for a new one of a core it has mapped again).
 TEST_F(StageBlocks, ProgressCallbackStopsTheBlockFill) {
   load_core(model, 2, 2, {{0, 0, 1}, {1, 1, 1}});
   stages(2, {0, 1}, {0, 1});
+  ASSERT_EQ(spex_decompose_core_matrix(s, model), 0);
+  SolverModel *first_copy = s->core_copy;
+  s->flags &= ~kStocDecomposed;
   int calls = 0;
   ASSERT_EQ(ZKsetCallback(
                 model,
@@ -272,6 +277,8 @@ TEST_F(StageBlocks, ProgressCallbackStopsTheBlockFill) {
   EXPECT_EQ(spex_decompose_core_matrix(s, model), ZKERR_USER_INTERRUPT);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(s->flags & kStocDecomposed, 0u);
+  EXPECT_EQ(s->core_copy, first_copy);
+  EXPECT_EQ(s->core_copy->num_nz, 2);
 }
 
 TEST_F(StageBlocks, ConesBelongToTheStageOfAllTheirColumns) {
