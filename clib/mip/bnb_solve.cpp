@@ -105,6 +105,16 @@ bool relaxation_integral(const MipBnbContext *ctx) {
                                ctx->settings.rel_int_tol, nullptr));
 }
 
+// Whether the candidate check takes the relaxation point: a point it refuses (its integers within
+// the tolerance break a row, or a row breaks by more than the tolerance) proves nothing about the
+// model, and the root goes on for the tree to branch on it or solve it again.
+bool relaxation_point_acceptable(MipBnbContext *ctx) {
+  PointCheck check;
+  const CandidateVerdict verdict = bandb_check_candidate(ctx->model, ctx->relax.snapshot.x.data(),
+                                                         bandb_candidate_tolerances(ctx), &check);
+  return verdict == CandidateVerdict::kFeasible || verdict == CandidateVerdict::kNotMeasured;
+}
+
 // Offers the relaxation point as the solution; settles optimal when it was taken.
 int take_relaxation_point(MipBnbContext *ctx) {
   int error = 0;
@@ -285,7 +295,7 @@ bool root_settled(MipBnbContext *ctx, int *rc) {
   ctx->relax.root_rows = ctx->lpdata.row_count;
   const int outcome = bandb_relaxation_outcome(ctx, status, 1, rc);
   if (outcome != kOutcomeUsable) return true;
-  if (relaxation_integral(ctx)) {
+  if (relaxation_integral(ctx) && relaxation_point_acceptable(ctx)) {
     *rc = take_relaxation_point(ctx);
     return true;
   }
@@ -306,7 +316,7 @@ bool root_settled(MipBnbContext *ctx, int *rc) {
   ctx->relax.root_relax_time = root_time;
   ctx->relax.root_simplex_iterations = root_sim;
   ctx->relax.root_barrier_iterations = root_bar;
-  if (relaxation_integral(ctx)) {
+  if (relaxation_integral(ctx) && relaxation_point_acceptable(ctx)) {
     *rc = take_relaxation_point(ctx);
     return true;
   }

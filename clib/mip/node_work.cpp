@@ -11,6 +11,7 @@
 #include "mip/bnb_context.h"
 #include "mip/cut_round_loop.h"
 #include "mip/dual_row_fixing.h"
+#include "mip/incumbent.h"
 #include "mip/node_cut_passes.h"
 #include "mip/node_select.h"
 #include "mip/node_vub.h"
@@ -168,6 +169,7 @@ struct WorkLoop {
   double pass_objective = 0;  // the relaxation objective when the last cut pass began
   int fixed_fractional = 0;   // fixed integer columns the point has at fractional values
   bool fixed_resolved = false;
+  bool accurately_resolved = false;
 };
 
 bool at_top(const MipBnbContext *ctx) {
@@ -320,6 +322,34 @@ int repair_relaxation(WorkLoop &w) {
   return rc;
 }
 
+// Whether the integral point of the node breaks a row or a bound by more than the feasibility
+// tolerance, as the candidate check measures it on the model: the solve's own measure (of the
+// scaled model) let it pass, so the point would be refused as a solution though the node's
+// integers may well have one.
+bool integral_point_breaks_rows(MipBnbContext *ctx) {
+  if (ctx->lpdata.has_nonlinear || (ctx->blocks.block_count > 0 && ctx->blocks.cur_block >= 0))
+    return false;
+  PointCheck check;
+  const CandidateVerdict verdict = bandb_check_candidate(ctx->model, ctx->relax.snapshot.x.data(),
+                                                         bandb_candidate_tolerances(ctx), &check);
+  return verdict == CandidateVerdict::kRowViolated || verdict == CandidateVerdict::kBoundViolated;
+}
+
+// The node's relaxation solved again unscaled from a fresh solver state under a tenth of the
+// feasibility tolerance, so that its point holds the rows as the candidate check measures them.
+int resolve_accurately(WorkLoop &w) {
+  BnbRelaxState &relax = w.ctx->relax;
+  const double tol = relax.request.feas_tol;
+  const int scale_state = relax.scale_state;
+  relax.request.feas_tol = tol / 10;
+  relax.scale_state = 2;
+  relax.relax_valid = 0;
+  const int rc = resolve(w.ctx, w.deadline, w.status);
+  relax.request.feas_tol = tol;
+  relax.scale_state = scale_state;
+  return rc;
+}
+
 // Dual tightening of the variable-bound rows against the cutoff, with the duals of the solve the
 // snapshot holds (read into the work array: the snapshot keeps none at nodes); its bounds take
 // effect at the next solve. Returns 0 or an error.
@@ -430,6 +460,12 @@ int work_turn(WorkLoop &w, int turn, int *rc) {
     w.fixed_resolved = true;
     ctx->relax.relax_valid = 0;
     if ((*rc = resolve(ctx, w.deadline, status)) != 0) return -1;
+    return 1;
+  }
+  if (frac == 0 && !w.accurately_resolved && *status != kRelaxUnreliable &&
+      integral_point_breaks_rows(ctx)) {
+    w.accurately_resolved = true;
+    if ((*rc = resolve_accurately(w)) != 0) return -1;
     return 1;
   }
   if (frac == 0 && (*status == kRelaxUnreliable || w.fixed_fractional > 0)) {

@@ -1,6 +1,7 @@
 // Whole integer solves whose answers hang on numerics: a model of entries from 1e-9 to 1e9, a
-// binary within the integrality tolerance of 0 that opens a big-M row, and barrier re-solves of a
-// search that keeps cuts its relaxations do not take in. Each must reach its optimum, at a point
+// binary within the integrality tolerance of 0 that opens a big-M row, a relaxation point of whole
+// integers just off an equation, and barrier re-solves of a search that keeps cuts its relaxations
+// do not take in. Each must reach its optimum, at a point
 // whose integer columns are whole and hold the rows, under the settings that once led it astray.
 #include <gtest/gtest.h>
 
@@ -127,6 +128,62 @@ TEST_F(IntegerNumericsTest, ABinaryWithinTheToleranceOpensNoBigMRow) {
     fresh();
     ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 1), 0);
     expect_optimum(setting, -49.6222222222, 1e-8);
+  }
+}
+
+// 16 rows, 15 columns, the SOS2 set X6, X1, X5, X12, X4 and integer columns beside continuous
+// ones; optimum 11.6358974359 (X12 = 3, X4 = 1). Under the presolve level bits 0x2, 0x8, 0x80,
+// 0x100000 and 0x1000000 the reduced model fixes every integer column at the root node of the
+// tree, and the scaled simplex leaves the continuous column X8 at a presolved bound 2.5e-8 below
+// its value, which breaks an equation by 1.07e-7 against a tolerance of 1e-7: the candidate
+// check refused that point, the node was closed, and the solve reported the model infeasible.
+TEST_F(IntegerNumericsTest, AnIntegralNodeJustOffARowIsSolvedAgainNotClosed) {
+  const Setting settings[] = {
+      {"default", {}},
+      {"presolve level 0x11003fe", {{ZK_IPARAM_MIP_PRELEVEL, 0x11003fe}}},
+      {"presolve level 0x110008a", {{ZK_IPARAM_MIP_PRELEVEL, 0x110008a}}},
+  };
+  const std::string path =
+      std::string(ZK_TEST_FIXTURE_DIR) + "/mps/samples/mip_presolve_bits_sos2_false_infeasible.mps";
+  for (const Setting &setting : settings) {
+    SCOPED_TRACE(setting.name);
+    fresh();
+    ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 0), 0);
+    ASSERT_NO_FATAL_FAILURE(expect_optimum(setting, 11.6358974359, 1e-8));
+    // The set holds: its nonzero members are at most two neighbours.
+    std::vector<double> x(15);
+    ASSERT_EQ(ZKgetMIPPrimalSolution(model, x.data()), 0);
+    std::vector<int> nonzero;
+    const char *const members[] = {"X6", "X1", "X5", "X12", "X4"};
+    for (int k = 0; k < 5; ++k) {
+      int j = -1;
+      ASSERT_EQ(ZKgetVariableIndex(model, members[k], &j), 0);
+      if (x[j] != 0) nonzero.push_back(k);
+    }
+    EXPECT_LE(nonzero.size(), 2u);
+    if (nonzero.size() == 2) EXPECT_EQ(nonzero[1], nonzero[0] + 1);
+  }
+}
+
+//   min -y  s.t.  y - 1e8 x <= 0,  y <= 5,  x binary, y >= 0; optimum -5 at x = 1. The root
+// relaxation's point x = 5e-8 lies within the integrality tolerance, yet at x = 0 its row breaks:
+// the candidate check refused it, and the root closed with no incumbent as if infeasible.
+TEST_F(IntegerNumericsTest, ARootPointRefusedAtItsIntegersLeavesTheRootOpen) {
+  const DenseLp lp{{{-1e8, 1}, {0, 1}}, "LL", {0, 5}, {0, -1}, {0, 0}, {1, 1e30}, 1, "IC"};
+  const Setting settings[] = {
+      {"default", {}},
+      {"presolve off", {{ZK_IPARAM_MIP_PRELEVEL, 0}}},
+      {"presolve, cuts and heuristics off",
+       {{ZK_IPARAM_MIP_PRELEVEL, 0},
+        {ZK_IPARAM_MIP_CUTLEVEL_TOP, 0},
+        {ZK_IPARAM_MIP_CUTLEVEL_TREE, 0},
+        {ZK_IPARAM_MIP_HEULEVEL, 0}}},
+  };
+  for (const Setting &setting : settings) {
+    SCOPED_TRACE(setting.name);
+    fresh();
+    load_dense_lp(model, lp);
+    expect_optimum(setting, -5, 1e-9);
   }
 }
 
