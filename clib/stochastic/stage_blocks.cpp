@@ -51,6 +51,13 @@ std::vector<int> stages_from_starts(const std::vector<int> &starts) {
   return stage_of;
 }
 
+// The number of positions of each stage from the starts.
+std::vector<int> counts_from_starts(const std::vector<int> &starts) {
+  std::vector<int> counts(starts.size() - 1);
+  for (size_t t = 0; t < counts.size(); ++t) counts[t] = starts[t + 1] - starts[t];
+  return counts;
+}
+
 // Sorts the stage array ascending and makes the two order maps that describe the sort. Rows and
 // columns keep their order within a stage, so a core in stage order keeps its order.
 void order_by_stage(std::vector<int> &stage_of, std::vector<int> &to_user,
@@ -293,7 +300,9 @@ void allocate_statistics(StocStructure *s) {
 
 bool stages_fit_core(const StocStructure *s, const SolverModel *core) {
   if (!s->row_stage_start.empty() && !s->col_stage_start.empty())
-    return s->row_stage_start.back() == core->num_rows &&
+    return static_cast<int>(s->row_stage_start.size()) == s->stage_count + 1 &&
+           static_cast<int>(s->col_stage_start.size()) == s->stage_count + 1 &&
+           s->row_stage_start.back() == core->num_rows &&
            s->col_stage_start.back() == core->num_cols;
   return static_cast<int>(s->row_stage.size()) == core->num_rows &&
          static_cast<int>(s->col_stage.size()) == core->num_cols &&
@@ -319,6 +328,8 @@ int decompose(StocStructure *s, SolverModel *core) {
   allocate_statistics(s);
   if (s->row_stage.empty()) s->row_stage = stages_from_starts(s->row_stage_start);
   if (s->col_stage.empty()) s->col_stage = stages_from_starts(s->col_stage_start);
+  s->rows_in_stage = counts_from_starts(s->row_stage_start);
+  s->cols_in_stage = counts_from_starts(s->col_stage_start);
   const bool violated = find_angularity_violations(s);
   ZK_CALL(assign_cone_stages(s));
   ZK_CALL(make_block_headers(s));

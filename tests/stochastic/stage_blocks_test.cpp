@@ -191,6 +191,24 @@ TEST_F(StageBlocks, RowsAndColumnsAreOrderedByStage) {
   EXPECT_EQ(block(1, 1).nonzeros, 2);  // caller rows 0 and 2, column 0
 }
 
+// A core known to be in stage order comes with its stage starts only: nothing is reordered.
+TEST_F(StageBlocks, StageStartsOfAnOrderedCore) {
+  load_core(model, 3, 3, {{0, 0, 1}, {1, 0, 2}, {1, 1, 3}, {2, 2, 4}});
+  ASSERT_EQ(spex_set_num_stages(s, 2), 0);
+  s->row_stage_start = {0, 1, 3};
+  s->col_stage_start = {0, 2, 3};
+  ASSERT_EQ(spex_decompose_core_matrix(s, model), 0);
+  EXPECT_EQ(s->flags & kStocReordered, 0u);
+  EXPECT_TRUE(s->row_to_user.empty());
+  EXPECT_EQ(s->row_stage, (std::vector<int>{0, 1, 1}));
+  EXPECT_EQ(s->rows_in_stage, (std::vector<int>{1, 2}));
+  EXPECT_EQ(s->cols_in_stage, (std::vector<int>{2, 1}));
+  EXPECT_EQ(block(0, 0).nonzeros, 1);
+  EXPECT_EQ(block(1, 0).nonzeros, 2);
+  EXPECT_EQ(block(1, 1).nonzeros, 1);
+  EXPECT_EQ(block(1, 1).rhs, (std::vector<double>{2, 3}));
+}
+
 TEST_F(StageBlocks, StagesWithoutRowsOrColumns) {
   struct Case {
     const char *what;
