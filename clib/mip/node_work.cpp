@@ -169,7 +169,7 @@ struct WorkLoop {
   double pass_objective = 0;  // the relaxation objective when the last cut pass began
   int fixed_fractional = 0;   // fixed integer columns the point has at fractional values
   bool fixed_resolved = false;
-  bool accurately_resolved = false;
+  bool unscaled_resolved = false;
 };
 
 bool at_top(const MipBnbContext *ctx) {
@@ -335,17 +335,15 @@ bool integral_point_breaks_rows(MipBnbContext *ctx) {
   return verdict == CandidateVerdict::kRowViolated || verdict == CandidateVerdict::kBoundViolated;
 }
 
-// The node's relaxation solved again unscaled from a fresh solver state under a tenth of the
-// feasibility tolerance, so that its point holds the rows as the candidate check measures them.
-int resolve_accurately(WorkLoop &w) {
+// The node's relaxation solved again unscaled from a fresh solver state, so that the simplex holds
+// the rows to the tolerance in the model's own units, as the candidate check measures them. The
+// tolerance stays: a tighter one could call infeasible a node whose rows hold within it.
+int resolve_unscaled(WorkLoop &w) {
   BnbRelaxState &relax = w.ctx->relax;
-  const double tol = relax.request.feas_tol;
   const int scale_state = relax.scale_state;
-  relax.request.feas_tol = tol / 10;
   relax.scale_state = 2;
   relax.relax_valid = 0;
   const int rc = resolve(w.ctx, w.deadline, w.status);
-  relax.request.feas_tol = tol;
   relax.scale_state = scale_state;
   return rc;
 }
@@ -462,10 +460,10 @@ int work_turn(WorkLoop &w, int turn, int *rc) {
     if ((*rc = resolve(ctx, w.deadline, status)) != 0) return -1;
     return 1;
   }
-  if (frac == 0 && !w.accurately_resolved && *status != kRelaxUnreliable &&
+  if (frac == 0 && !w.unscaled_resolved && *status != kRelaxUnreliable &&
       integral_point_breaks_rows(ctx)) {
-    w.accurately_resolved = true;
-    if ((*rc = resolve_accurately(w)) != 0) return -1;
+    w.unscaled_resolved = true;
+    if ((*rc = resolve_unscaled(w)) != 0) return -1;
     return 1;
   }
   if (frac == 0 && (*status == kRelaxUnreliable || w.fixed_fractional > 0)) {
