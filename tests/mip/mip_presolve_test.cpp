@@ -810,6 +810,51 @@ TEST_F(MipPresolve, SolveMipLogsThePresolveOutcome) {
   }
 }
 
+// Whether a line of the presolve log is the line of a pass that reduced: "\n tag   counts".
+bool pass_line(const std::string &text) {
+  return text.size() > 6 && text.compare(0, 2, "\n ") == 0 &&
+         std::all_of(text.begin() + 2, text.begin() + 5,
+                     [](char c) { return c >= 'a' && c <= 'z'; }) &&
+         text[5] == ' ';
+}
+
+// Every presolve bit on sample files with semicontinuous and big-M columns. The bound
+// propagation's switch rows reported the bounds they kept as a change on every call and, with the
+// stall limit lifted, the rounds never ended: tens of thousands of pass lines in ten seconds.
+TEST_F(MipPresolve, EveryLevelBitEndsThePresolveOfTheSampleFiles) {
+  const struct {
+    const char *file;
+    int heuristic_level;  // -1 the default
+    double optimum;
+  } cases[] = {
+      {"mip_noheur_sc_wrong_optimum.mps", 0, -279.252898551},
+      {"mip_bigm_inttol_exploit.mps", -1, -49.6222222222},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.file);
+    fresh();
+    g_lines.clear();
+    const std::string path = std::string(ZK_TEST_FIXTURE_DIR) + "/mps/samples/" + c.file;
+    ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 0), 0);
+    ASSERT_EQ(ZKsetModelLogfunc(model, collect_line, nullptr), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRINTLEVEL, 1), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PREPRINTLEVEL, 1), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, 0x1FFFFFFE), 0);
+    if (c.heuristic_level >= 0) {
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_HEULEVEL, c.heuristic_level), 0);
+    }
+    int status = 0;
+    ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+    EXPECT_EQ(status, 1);
+    double objective = 0;
+    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+    EXPECT_NEAR(objective, c.optimum, 1e-8 * (1 + std::fabs(c.optimum)));
+    const auto passes = std::count_if(g_lines.begin(), g_lines.end(), pass_line);
+    EXPECT_GT(passes, 0);
+    EXPECT_LT(passes, 100);
+  }
+}
+
 TEST_F(MipPresolve, PublicFilesReachTheirOptimaOnThePresolvedModel) {
   struct Case {
     const char *name;

@@ -231,30 +231,36 @@ struct SemicontFiles : ModelFixture {};
 
 // Without the presolve the search's level step took an ordinary integer column's negative lower
 // bound for one below its level 0 and raised it: the first file was called infeasible, the others
-// optimal at worse values. The last file ran the general-integer pump's bound changes past the
-// end of the semicontinuous index (a read the sanitizer reports).
+// optimal at worse values. The fifth file ran the general-integer pump's bound changes past the
+// end of the semicontinuous index (a read the sanitizer reports). In the random model the
+// presolve's probing rescaled the continuous column C0000007 to a 0/1 column after it had written
+// it through C0000004, then substituted the old equation: C0000004 was fixed at 3 and the solve
+// ended at 22.
 TEST_F(SemicontFiles, TheFaultyModelsReachTheirOptima) {
   const struct {
     const char *file;
     std::vector<std::pair<int, int>> parameters;
     double optimum;
   } cases[] = {
-      {"mip_nopresolve_sc_false_infeasible.mps", {{ZK_IPARAM_MIP_PRELEVEL, 0}}, -47},
-      {"mip_nopresolve_sc_wrong_optimum.mps", {{ZK_IPARAM_MIP_PRELEVEL, 0}}, -9},
-      {"mip_noheur_sc_wrong_optimum.mps",
+      {"samples/mip_nopresolve_sc_false_infeasible.mps", {{ZK_IPARAM_MIP_PRELEVEL, 0}}, -47},
+      {"samples/mip_nopresolve_sc_wrong_optimum.mps", {{ZK_IPARAM_MIP_PRELEVEL, 0}}, -9},
+      {"samples/mip_noheur_sc_wrong_optimum.mps",
        {{ZK_IPARAM_MIP_PRELEVEL, 0}, {ZK_IPARAM_MIP_HEULEVEL, 0}},
        -279.252898551},
-      {"mip_noheur_sc_wrong_optimum.mps",
+      {"samples/mip_noheur_sc_wrong_optimum.mps",
        {{ZK_IPARAM_MIP_PRELEVEL, 0},
         {ZK_IPARAM_MIP_HEULEVEL, 0},
         {ZK_IPARAM_MIP_PSEUDOCOST_RULE, 1}},
        -279.252898551},
-      {"mip_nopresolve_pump_sc_heap_read.mps", {{ZK_IPARAM_MIP_PRELEVEL, 0}}, -214.184126984},
+      {"samples/mip_nopresolve_pump_sc_heap_read.mps",
+       {{ZK_IPARAM_MIP_PRELEVEL, 0}},
+       -214.184126984},
+      {"random_mip/semicontinuous_probing_wrong_optimum.mps", {}, 20},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.file);
     fresh();
-    const std::string path = std::string(ZK_TEST_FIXTURE_DIR) + "/mps/samples/" + c.file;
+    const std::string path = std::string(ZK_TEST_FIXTURE_DIR) + "/mps/" + c.file;
     ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 0), 0);
     for (const auto &[id, value] : c.parameters)
       ASSERT_EQ(ZKsetModelIntParameter(model, id, value), 0) << id;
