@@ -11,13 +11,16 @@
 // keeps the NlpCode only for ZKgetInstruct. A failure after the checks
 // leaves the model empty, with its parameters, callbacks and string list.
 // Once installed, the code gets the row structure of its derivative passes and the model the
-// library's own evaluation routines (instruct_routines.h). The linearization and the convex
-// relaxation steps of a load come with the global optimizer.
+// library's own evaluation routines (instruct_routines.h). Before the structure pass every row
+// goes through the row emission (linearz_emit.h), which normalizes the rows the settings ask
+// for. The linearization and the convex relaxation steps of a load come with the global
+// optimizer.
 #include "nlp/code_loader.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "core/alloc.h"
 #include "core/error_path.h"
@@ -26,10 +29,13 @@
 #include "model/load_parts.h"
 #include "model/model_stats.h"
 #include "model/nlp_code.h"
+#include "model/param_access.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "nlp/instruct_routines.h"
 #include "nlp/linear_split.h"
+#include "nlp/linearz_emit.h"
+#include "nlp/linearz_write.h"
 #include "nlp/loader_progress.h"
 #include "nlp/nlp_params.h"
 #include "nlp/row_structure.h"
@@ -329,6 +335,48 @@ class CodeLoan {
   int32_t loaded_;
 };
 
+// With the convex relaxation on or the linearization asked for (ZK_IPARAM_NLP_LINEARZ 2 or 3)
+// every row of `c` passes through the row emission, which rewrites the rows whose pre-scan finds
+// something to normalize. Under the default settings the rows stay as given, also in a small
+// model that the linearization's small-model rule would take: what ZKgetInstruct and the model
+// files give back is then the code the caller loaded (a written file reads back unchanged).
+// Each list is emitted again from a copy of its code. A row the emission erases (its bounds can
+// never violate it) keeps the number 0, a row that always holds, so that the model keeps its
+// rows.
+int emit_list(SolverModel *model, NlpCode *c, int program, RowSlotStack *stack,
+              RowScratch *scratch) {
+  InstructionList *list = c->lists[program];
+  const std::vector<int32_t> source(list->code, list->code + list->code_len);
+  std::vector<int32_t> begin(list->row_begin, list->row_begin + list->num_rows),
+      end(list->row_end, list->row_end + list->num_rows);
+  list->code_len = 0;
+  for (int32_t i = 0; i < list->num_rows; ++i) {
+    ZK_CALL(linearz_emit_row(model, i, program, source.data(), begin[i], end[i], stack, scratch));
+    if (list->row_len[i] == 0) {
+      ZK_CALL(linearz_push_op(list, EP_PUSH_NUM, kNumZero));
+      list->row_end[i] = list->code_len;
+      list->row_len[i] = list->row_end[i] - list->row_begin[i];
+    }
+  }
+  list->row_begin[list->num_rows] = list->code_len;
+  return 0;
+}
+
+int emit_rows(SolverModel *model, NlpCode *c) {
+  int convex = 0, linearz = 0;
+  ZK_CALL(model_get_int_param(model, ZK_IPARAM_NLP_CONVEXRELAX, &convex));
+  ZK_CALL(model_get_int_param(model, ZK_IPARAM_NLP_LINEARZ, &linearz));
+  if (convex == 0 && linearz != 2 && linearz != 3) return 0;
+  const CodeLoan loan(model, c);
+  RowSlotStack stack{};
+  RowScratch scratch{};
+  int rc = linearz_make_row_work(100, 100, &stack, &scratch);
+  for (int program = 0; program < 2 && !rc; ++program)
+    rc = emit_list(model, c, program, &stack, &scratch);
+  linearz_free_row_work(&stack, &scratch);
+  return rc;
+}
+
 // Reads every row of `c` as a quadratic form into `rows` and `terms`; *quadratic is false when
 // some row is not exactly quadratic.
 int read_quadratic_rows(SolverModel *model, NlpCode *c, LinearRows *rows, QuadraticTerms *terms,
@@ -434,6 +482,13 @@ int load_steps(SolverModel *model, const CodeArgs &a, NlpCode *strings, int32_t 
   if (rc) return rc;
   if (strings) loadnlp_move_strings(strings, c);
   rc = loadnlp_append_args(c, a);
+  if (!rc) {
+    try {
+      rc = emit_rows(model, c);
+    } catch (const std::bad_alloc &) {
+      rc = ZKERR_OUT_OF_MEMORY;
+    }
+  }
   bool quadratic = false;
   if (!rc) rc = install_code(model, &c, true, &quadratic);
   if (!rc) rc = loadnlp_report_progress(model, kLocationLoadEnd, 1);

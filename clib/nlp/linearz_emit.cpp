@@ -202,8 +202,9 @@ bool never_violated(SolverModel *model, const InstructionList *list, int32_t row
   }
 }
 
+// The row's words are given back: the code ends where the row began. (They are not counted as
+// blank words, which would count words past the code's end.)
 void erase_row(InstructionList *list, int32_t row) {
-  linearz_blank_code(list, list->row_begin[row], list->row_end[row]);
   list->row_end[row] = list->row_begin[row];
   list->code_len = list->row_begin[row];
 }

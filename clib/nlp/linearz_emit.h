@@ -3,7 +3,7 @@
 // relaxation or the row's own request makes it a candidate and a pre-scan finds something the
 // load-time rewriting normalizes (linearz_rewrite.h). With the global optimizer's substitution
 // setting and the convex relaxation both on, a constraint row that its variables' bounds can
-// never violate is erased (left empty, its words blanked).
+// never violate is erased: it is left empty and the code ends where it began.
 #ifndef NLP_LINEARZ_EMIT_H
 #define NLP_LINEARZ_EMIT_H
 

@@ -298,8 +298,51 @@ TEST_F(RewriteTest, RowsTheBoundsCannotViolateAreErased) {
       const bool erased = subout && c.erased;
       EXPECT_EQ(w.end == w.begin, erased);
       EXPECT_EQ(cons()->code_len, w.end);
-      EXPECT_EQ(cons()->num_blank > blank, erased);
+      EXPECT_EQ(cons()->num_blank, blank);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Loading: rows pass through the emission only when the convex relaxation or the linearization
+// is asked for; under the default settings a small model keeps its code as given.
+struct LoadEmissionTest : NlpModelFixture {
+  int load(int convex, int linearz, const std::vector<std::pair<char, std::string>> &rows) {
+    EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_CONVEXRELAX, convex), 0);
+    EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_LINEARZ, linearz), 0);
+    CodeModel m;
+    m.num_vars = 3;
+    m.lower = {2, -1, -1};
+    m.upper = {5, 1, 1};
+    m.objective(parse_code("x1 x2 +", &m.numbers));
+    for (const auto &[type, row] : rows) m.constraint(type, parse_code(row, &m.numbers));
+    return m.load(model);
+  }
+};
+
+TEST_F(LoadEmissionTest, RowsAreNormalizedOnlyWhenTheSettingsAskForIt) {
+  const struct {
+    int convex, linearz;
+    const char *rows[3];  // as stored: x1 4 /, a vector push, x0 - 1 >= 0
+  } cases[] = {
+      {0, 0, {"x1 4 /", "VPUSH_VAR(2,1,2) +", "x0 1 -"}},
+      {1, 1, {"x1 0.25 *", "x1 x2 +", "0"}},  // x0 >= 2: the row always holds
+      {0, 2, {"x1 4 /", "x1 x2 +", "x0 1 -"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.convex * 10 + c.linearz);
+    ZKdeleteModel(&model);
+    int error = 0;
+    model = ZKcreateModel(env, &error);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_CR_ALG_REFORM, 1), 0);
+    ASSERT_EQ(
+        load(c.convex, c.linearz, {{'L', "x1 4 /"}, {'L', "VPUSH_VAR(2,1,2) +"}, {'G', "x0 1 -"}}),
+        0);
+    EXPECT_EQ(model->instr_loaded, 1);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(row_text(model, 1, i), c.rows[i]) << i;
   }
 }
 
