@@ -346,4 +346,27 @@ TEST_F(LoadEmissionTest, RowsAreNormalizedOnlyWhenTheSettingsAskForIt) {
   }
 }
 
+TEST_F(LoadEmissionTest, AFailedLoadLeavesTheModelUnloaded) {
+  // The emission lends the code to the model and marks it loaded while it evaluates rows: a load
+  // that fails at any allocation gives the model back empty and unmarked.
+  int rc = ZKERR_OUT_OF_MEMORY;
+  for (int nth = 1; rc == ZKERR_OUT_OF_MEMORY && nth < 400; ++nth) {
+    ZKdeleteModel(&model);
+    int error = 0;
+    model = ZKcreateModel(env, &error);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_CR_ALG_REFORM, 1), 0);
+    {
+      RefusingHeap heap(nth);
+      rc = load(1, 1, {{'L', "x1 x2 + x1 x2 + * x1 4 / +"}, {'G', "x0 1 -"}});
+    }
+    SCOPED_TRACE(nth);
+    if (rc == ZKERR_OUT_OF_MEMORY) {
+      EXPECT_EQ(model->instr_loaded, 0);
+      EXPECT_EQ(model->num_rows, 0);
+    }
+  }
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(row_text(model, 1, 0), "x1 x2 + SQR x1 0.25 * +");
+}
+
 }  // namespace
