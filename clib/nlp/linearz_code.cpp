@@ -74,21 +74,6 @@ struct RowWriter {
     out.resize(starts[starts.size() - k]);
     starts.resize(starts.size() - k);
   }
-  // The last k instructions, to be written again.
-  std::vector<int32_t> take(size_t k) {
-    std::vector<int32_t> words(out.begin() + static_cast<std::ptrdiff_t>(starts[size() - k]),
-                               out.end());
-    drop(k);
-    return words;
-  }
-  void append(const std::vector<int32_t> &words, size_t count) {
-    for (size_t at = 0, n = 0; n < count; ++n) {
-      const int32_t w = linearz_instruction_words(words.data(), static_cast<int32_t>(at),
-                                                  static_cast<int32_t>(words.size()));
-      copy(words.data(), static_cast<int32_t>(at), w);
-      at += static_cast<size_t>(w);
-    }
-  }
 };
 
 bool is_push(int32_t op) {
