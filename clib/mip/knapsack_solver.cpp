@@ -68,14 +68,16 @@ Greedy greedy_pass(int count, double capacity, const double *weights, const doub
   for (int p = 0; p < count; ++p) {
     const int j = list[p];
     const double w = weights[j], u = bound_of(upper, j);
-    const double allowance = (10 + capacity) * feas_tol + residual;
+    const double slack = (10 + capacity) * feas_tol;
     double level = 0;
-    if (u * w <= allowance) {
+    if (u * w <= residual + slack) {
       level = u;
     } else {
+      // A whole level within the slack of filling the room is the relaxation's level too; a
+      // level that leaves room makes the item the critical one, whose fraction the bound counts.
       const double q = residual / w;
       const double e = std::trunc(q + 0.5);
-      if (e != 0 && e * w <= allowance) {
+      if (e != 0 && std::fabs(e * w - residual) <= slack) {
         level = e;
       } else {
         level = q;

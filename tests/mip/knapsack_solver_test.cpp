@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "core/timestamp.h"
@@ -128,6 +129,46 @@ TEST_F(KnapsackTest, OptimumEqualsCapacityProgrammeOnRandomRowsOfUpToFiftyItems)
   }
 }
 
+// The least objective over every integer point within 0 <= x <= upper; +inf when none fits.
+double exhaustive_bounded(const Row &row, const std::vector<int> &upper) {
+  const size_t n = upper.size();
+  double best = INFINITY;
+  std::vector<double> x(n, 0);
+  for (;;) {
+    double c = 0;
+    for (size_t j = 0; j < n; ++j) c += row.costs[j] * x[j];
+    if (fits(row, x)) best = std::min(best, c);
+    size_t j = 0;
+    while (j < n && x[j] == upper[j]) x[j++] = 0;
+    if (j == n) return best;
+    x[j] += 1;
+  }
+}
+
+// Solves the row over items bounded by `upper` and checks the answer against the exhaustive one.
+void expect_bounded_optimum(SolverModel *model, Row row, const std::vector<int> &upper,
+                            const std::string &what) {
+  const int n = static_cast<int>(upper.size());
+  const double expect = exhaustive_bounded(row, upper);
+  std::vector<double> dwork(20000), got(n);
+  std::vector<int> iwork(20000);
+  double objective = 0;
+  int status = -1;
+  ASSERT_EQ(
+      knapsolve_knapsack(model, row.sense, n, row.weights.data(), row.capacity, row.costs.data(),
+                         upper.data(), got.data(), dwork.data(), iwork.data(), 20000, 20000,
+                         &objective, &status, -2, 1e-12, 1e-6, 1e-6, tstamp_now()),
+      0);
+  if (std::isinf(expect)) {
+    EXPECT_EQ(status, kKnapsackViolated) << what;
+    return;
+  }
+  ASSERT_EQ(status, kKnapsackSolved) << what;
+  EXPECT_NEAR(objective, expect, 1e-9) << what;
+  EXPECT_TRUE(fits(row, got)) << what;
+  for (int j = 0; j < n; ++j) EXPECT_TRUE(got[j] >= 0 && got[j] <= upper[j]) << what;
+}
+
 TEST_F(KnapsackTest, BoundedItemsReachTheExhaustiveOptimum) {
   std::mt19937 rng(23);
   for (int trial = 0; trial < 200; ++trial) {
@@ -135,33 +176,25 @@ TEST_F(KnapsackTest, BoundedItemsReachTheExhaustiveOptimum) {
     Row row = random_row(rng, n, true);
     std::vector<int> upper(n);
     for (int &u : upper) u = std::uniform_int_distribution<int>(0, 5)(rng);
-    double expect = INFINITY;
-    std::vector<double> x(n, 0);
-    for (;;) {
-      double c = 0;
-      for (int j = 0; j < n; ++j) c += row.costs[j] * x[j];
-      if (fits(row, x)) expect = std::min(expect, c);
-      int j = 0;
-      while (j < n && x[j] == upper[j]) x[j++] = 0;
-      if (j == n) break;
-      x[j] += 1;
-    }
-    std::vector<double> dwork(20000), got(n);
-    std::vector<int> iwork(20000);
-    double objective = 0;
-    int status = -1;
-    ASSERT_EQ(knapsolve_knapsack(model, 1, n, row.weights.data(), row.capacity, row.costs.data(),
-                                 upper.data(), got.data(), dwork.data(), iwork.data(), 20000, 20000,
-                                 &objective, &status, -2, 1e-12, 1e-6, 1e-6, tstamp_now()),
-              0);
-    if (std::isinf(expect)) {
-      EXPECT_EQ(status, kKnapsackViolated) << "trial " << trial;
-      continue;
-    }
-    ASSERT_EQ(status, kKnapsackSolved) << "trial " << trial;
-    EXPECT_NEAR(objective, expect, 1e-9) << "trial " << trial;
-    EXPECT_TRUE(fits(row, got));
-    for (int j = 0; j < n; ++j) EXPECT_TRUE(got[j] >= 0 && got[j] <= upper[j]);
+    expect_bounded_optimum(model, row, upper, "trial " + std::to_string(trial));
+  }
+}
+
+// A bounded item that does not fit at its bound is the critical item of the relaxation even when
+// the nearest whole level fits: at that level it leaves room that the relaxation bound must count.
+TEST_F(KnapsackTest, BoundedItemOffAWholeLevelBoundsTheRelaxation) {
+  // Eight binaries and one item of bound 2 and weight 16 that fits 1.4375 times after the
+  // better ratios: the optimum takes it twice (-46); its level rounded to 1 gave -44.
+  expect_bounded_optimum(
+      model, {1, {3, 9, 15, 18, 5, 9, 3, 8, 16}, {-6, -1, -4, -3, -8, -6, -9, -7, -8}, 51},
+      {1, 1, 1, 1, 1, 1, 1, 1, 2}, "the knapsack of the random-model hunt");
+  std::mt19937 rng(29);
+  for (int trial = 0; trial < 300; ++trial) {
+    const int n = 6 + trial % 4;
+    const Row row = random_row(rng, n, false);
+    std::vector<int> upper(n);
+    for (int &u : upper) u = std::uniform_int_distribution<int>(1, 3)(rng);
+    expect_bounded_optimum(model, row, upper, "trial " + std::to_string(trial));
   }
 }
 
