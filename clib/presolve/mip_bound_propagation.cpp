@@ -259,14 +259,17 @@ void accept_switched_columns(Propagation &P, int i) {
   for (int p = rw->start[i]; p < rw->start[i + 1]; ++p) {
     const int j = rw->index[p];
     if (rw->value[p] == 0.0 || !live_unfixed(ctx, j) || !continuous(ctx, j)) continue;
-    if (ctx->lower[j] > -kAcceptLimit && ctx->lower[j] != P.kept.lower[j]) {
-      accept_lower(P, j);
-      touch(P, j);
+    // The bounds are kept and their rows looked at again; only one that moved since the call
+    // began is a change.
+    if (ctx->lower[j] > -kAcceptLimit) {
+      P.changed = P.changed || ctx->lower[j] != P.kept.lower[j];
+      P.kept.lower[j] = ctx->lower[j];
+      mippresl_touch_row_columns(ctx, j);
     }
-    if (ctx->upper[j] < kAcceptLimit && ctx->upper[j] != P.kept.upper[j] &&
-        !protected_column(ctx, j)) {
-      accept_upper(P, j);
-      touch(P, j);
+    if (ctx->upper[j] < kAcceptLimit && !protected_column(ctx, j)) {
+      P.changed = P.changed || ctx->upper[j] != P.kept.upper[j];
+      P.kept.upper[j] = ctx->upper[j];
+      mippresl_touch_row_columns(ctx, j);
     }
   }
 }
