@@ -536,47 +536,72 @@ bool map_through_presolve(MipDebugSolution *debug, void *presolve_data, SolverMo
   return true;
 }
 
-// The first column the records pushed since the last pass took out at a value other than the
-// point's image, -1 for none; *value that value. A fixing below the point, or a dual reduction
-// that keeps another optimum, both show here first.
-int removed_elsewhere(const PresolveStack &stack, int from_top, const std::vector<double> &image,
-                      double *value) {
+// A column the records pushed since the last pass took out at a fixed value.
+struct Fixing {
+  int column;
+  double value;
+};
+
+// The fixings of the records pushed since the last pass, the pass's first first. A column a
+// merge of the same records folded into another is left out: the merged column carries its
+// value, and its fixing only closes it.
+std::vector<Fixing> pass_fixings(const PresolveStack &stack, int from_top) {
+  std::vector<Fixing> fixings;
+  std::vector<int> merged;
   int ti = stack.int_top, td = stack.double_top;
-  int found = -1;
   while (ti > from_top) {
     int ni = 0, nd = 0;
-    if (!mippre_record_size(stack.int_items, ti, &ni, &nd) || ni > ti || nd > td) return found;
+    if (!mippre_record_size(stack.int_items, ti, &ni, &nd) || ni > ti || nd > td) break;
     const int32_t *ints = stack.int_items + ti - ni;
     const double *doubles = stack.double_items + td - nd;
-    int j = -1;
-    double v = 0;
-    if (ints[ni - 1] == kMipRecFixed) {
-      j = ints[0];
-      v = doubles[0];
-    } else if (ints[ni - 1] == kMipRecFixedInteger) {
-      j = ints[1];
-      v = ints[0];
-    }
-    // The walk runs from the newest record down: the last one found is the pass's first.
-    if (j >= 0 && j < static_cast<int>(image.size()) && std::fabs(image[j] - v) > scaled_tol(v)) {
-      found = j;
-      *value = v;
-    }
+    if (ints[ni - 1] == kMipRecFixed)
+      fixings.push_back({ints[0], doubles[0]});
+    else if (ints[ni - 1] == kMipRecFixedInteger)
+      fixings.push_back({ints[1], static_cast<double>(ints[0])});
+    else if (ints[ni - 1] == kMipRecMerged)
+      merged.push_back(ints[0]);
     ti -= ni;
     td -= nd;
   }
-  return found;
+  std::reverse(fixings.begin(), fixings.end());
+  std::sort(merged.begin(), merged.end());
+  const auto folded = [&](const Fixing &f) {
+    return std::binary_search(merged.begin(), merged.end(), f.column);
+  };
+  fixings.erase(std::remove_if(fixings.begin(), fixings.end(), folded), fixings.end());
+  return fixings;
 }
 
-// After a presolve pass: the first column it took out at another value than the point's image,
-// else the first live column whose bounds exclude the image.
-void check_presolve_pass(void *data, const MipPresolveContext *ctx, const char *tag) {
-  auto *debug = static_cast<MipDebugSolution *>(data);
+bool fixing_keeps(const Fixing &f, const std::vector<double> &image) {
+  if (f.column < 0 || f.column >= static_cast<int>(image.size())) return true;
+  return std::fabs(image[f.column] - f.value) <= scaled_tol(f.value);
+}
+
+bool bounds_keep(const MipPresolveContext *ctx, int j, double v) {
+  const double lo = ctx->lower[j], up = ctx->upper[j];
+  return v >= lo - scaled_tol(lo) && v <= up + scaled_tol(up);
+}
+
+// The first column a dual reduction moved (marked in `dual`) that the pass left without the
+// point's image, taken out at another value or bounded away from it; -1 for none.
+int left_by_dual_move(const MipPresolveContext *ctx, const std::vector<Fixing> &fixings,
+                      const std::vector<double> &image, const std::vector<char> &dual) {
+  if (dual.size() != image.size()) return -1;
+  for (const Fixing &f : fixings)
+    if (!fixing_keeps(f, image) && dual[f.column]) return f.column;
+  for (int j = 0; j < static_cast<int>(image.size()); ++j)
+    if (dual[j] && ctx->col_status[j] >= 0 && !bounds_keep(ctx, j, image[j])) return j;
+  return -1;
+}
+
+// A presolve pass against the point (records above from_top): a column a dual reduction moved
+// away from the point's image ends the check (another optimum is kept); else the first column
+// the pass took out at another value than the image, else the first live column whose bounds
+// exclude the image, is the violation.
+void check_pass(MipDebugSolution *debug, const MipPresolveContext *ctx, const char *tag,
+                int from_top) {
   const int n = ctx->stack->orig_ncols;
-  // A presolve that discarded its records starts them again.
-  const int from_top = debug->presolve_top <= ctx->stack->int_top ? debug->presolve_top : 0;
-  debug->presolve_top = ctx->stack->int_top;
-  if (debug->has_violation || static_cast<int>(debug->x.size()) != n) return;
+  if (debug->has_violation || debug->left_by_dual || static_cast<int>(debug->x.size()) != n) return;
   if (ctx->watch.use_cutoff &&
       !(debug->sense * (ctx->watch.cutoff - debug->objective) > scaled_tol(debug->objective)))
     return;
@@ -584,30 +609,53 @@ void check_presolve_pass(void *data, const MipPresolveContext *ctx, const char *
   PresolveStack so_far = *ctx->stack;
   so_far.reduced_ncols = n;
   std::vector<double> image;
+  std::vector<Fixing> fixings;
   try {
     image.assign(static_cast<size_t>(n), 0.0);
+    fixings = pass_fixings(*ctx->stack, from_top);
   } catch (const std::bad_alloc &) {
     return;
   }
   if (mippre_map_point_forward(so_far, debug->x.data(), image.data(), nullptr) != 0) return;
   ++debug->checks;
   const std::string origin = std::string("MIP presolve pass ") + tag;
-  double value = 0;
-  const int removed = removed_elsewhere(*ctx->stack, from_top, image, &value);
-  if (removed >= 0)
-    return report(debug, origin.c_str(),
-                  column_text(nullptr, removed) + " taken out at " + number_text(value) +
-                      " (the point has " + number_text(image[removed]) + ")",
-                  std::fabs(image[removed] - value), -1, -1);
-  for (int j = 0; j < n; ++j) {
-    if (ctx->col_status[j] < 0) continue;
-    const double lo = ctx->lower[j], up = ctx->upper[j], v = image[j];
-    if (v < lo - scaled_tol(lo) || v > up + scaled_tol(up))
-      return report(
-          debug, origin.c_str(),
-          std::string(v < lo ? "lower" : "upper") + " bound of " + column_text(nullptr, j),
-          v < lo ? lo - v : v - up, -1, -1);
+  const int left = left_by_dual_move(ctx, fixings, image, debug->dual_moved);
+  if (left >= 0) {
+    debug->left_by_dual = true;
+    log_line(debug, "\nDebug solution left by a dual reduction of " + origin + " at " +
+                        column_text(nullptr, left) +
+                        ", which keeps another optimum; nothing more is checked\n");
+    return;
   }
+  for (const Fixing &f : fixings)
+    if (!fixing_keeps(f, image))
+      return report(debug, origin.c_str(),
+                    column_text(nullptr, f.column) + " taken out at " + number_text(f.value) +
+                        " (the point has " + number_text(image[f.column]) + ")",
+                    std::fabs(image[f.column] - f.value), -1, -1);
+  for (int j = 0; j < n; ++j) {
+    if (ctx->col_status[j] < 0 || bounds_keep(ctx, j, image[j])) continue;
+    const bool below = image[j] < ctx->lower[j];
+    return report(debug, origin.c_str(),
+                  std::string(below ? "lower" : "upper") + " bound of " + column_text(nullptr, j),
+                  below ? ctx->lower[j] - image[j] : image[j] - ctx->upper[j], -1, -1);
+  }
+}
+
+void check_presolve_pass(void *data, const MipPresolveContext *ctx, const char *tag) {
+  auto *debug = static_cast<MipDebugSolution *>(data);
+  // A presolve that discarded its records starts them again.
+  const int from_top = debug->presolve_top <= ctx->stack->int_top ? debug->presolve_top : 0;
+  debug->presolve_top = ctx->stack->int_top;
+  check_pass(debug, ctx, tag, from_top);
+  std::fill(debug->dual_moved.begin(), debug->dual_moved.end(), 0);
+}
+
+// A dual reduction moves column j's bounds: the next pass check looks at it first.
+void note_dual_move(void *data, int column) {
+  auto *debug = static_cast<MipDebugSolution *>(data);
+  if (column >= 0 && column < static_cast<int>(debug->dual_moved.size()))
+    debug->dual_moved[column] = 1;
 }
 
 }  // namespace
@@ -615,6 +663,7 @@ void check_presolve_pass(void *data, const MipPresolveContext *ctx, const char *
 bool mipdebug_check_presolve(MipDebugSolution *debug, MipPresolveOutcome outcome,
                              void *presolve_data, SolverModel *model, SolverModel *reduced,
                              bool has_cutoff, double cutoff) {
+  if (debug->left_by_dual) return false;
   // A point as good is known already: every later step may remove this one.
   if (has_cutoff &&
       !(sense_of(model) * (cutoff - debug->objective) > scaled_tol(debug->objective))) {
@@ -648,6 +697,12 @@ MipPassWatch mipdebug_presolve_watch(MipDebugSolution *debug) {
   MipPassWatch watch;
   watch.after_pass = check_presolve_pass;
   watch.data = debug;
+  try {
+    debug->dual_moved.assign(debug->x.size(), 0);
+    watch.dual_move = note_dual_move;
+  } catch (const std::bad_alloc &) {
+    // Without the marks a dual move that leaves the point is reported as a removal.
+  }
   return watch;
 }
 

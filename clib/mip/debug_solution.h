@@ -61,7 +61,11 @@ struct MipDebugSolution {
   MipDebugViolation first;
   int checks = 0;        // steps checked against the point
   int presolve_top = 0;  // the presolve's record stack as far as a pass check read it
-  int tentative = 0;     // open MipDebugTentativeRows scopes
+  // The columns a dual reduction of the presolve moved since the last pass check, and whether
+  // such a move left the point (another optimum is kept, so nothing after it is checked).
+  std::vector<char> dual_moved;  // per column of the caller's model
+  bool left_by_dual = false;
+  int tentative = 0;  // open MipDebugTentativeRows scopes
   // Per tree node (pool index): -1 not seen, 0 its box excludes the point, 1 it holds it.
   std::vector<signed char> node_holds;
   // The propagation slots the checking wrappers call (attach puts the wrappers in their place).
@@ -83,17 +87,19 @@ std::unique_ptr<MipDebugSolution> mipdebug_from_environment(SolverModel *model, 
 // hold the point's image, which the presolve's own records give (and the point becomes that
 // image); a model whose bounds were tightened in place the point itself; a model found
 // infeasible has none. Returns false when the check is to be off from here on: the records have
-// no image of the point, or a known point is as good (said in the log).
+// no image of the point, a known point is as good (said in the log), or a dual reduction left
+// the point (said when the pass check found it).
 bool mipdebug_check_presolve(MipDebugSolution *debug, MipPresolveOutcome outcome,
                              void *presolve_data, SolverModel *model, SolverModel *reduced,
                              bool has_cutoff, double cutoff);
 
 // The watch of the MIP presolve's passes: after each pass that reduced, the point (carried
 // through the records so far) must lie within the bounds the pass left on the columns still in
-// the model, and the columns it took out must have left at the point's values (a dual reduction
-// that keeps only another of several optima shows here too: the line names it, for a look at
-// the optimal face), unless the presolve's cutoff does not let the point beat it. A pass at which
-// the records have no image of the point is not checked; the check of the outcome says so.
+// the model, and the columns it took out must have left at the point's values (a column merged
+// into another is carried by that one), unless the presolve's cutoff does not let the point beat
+// it. A pass at which the records have no image of the point is not checked; the check of the
+// outcome says so. When a column a dual reduction moved no longer holds the point, the pass kept
+// another optimum in its place: one log line says so and nothing more is checked.
 MipPassWatch mipdebug_presolve_watch(MipDebugSolution *debug);
 
 // The presolve settled the model at `settled_objective` (the model's sense `sense`, +1

@@ -171,6 +171,7 @@ bool remove_if_fixed(DualPass &P, int j) {
 
 // Moves column j's lower (upper) bound to v, an integer column's integer bound with it.
 void raise_lower(DualPass &P, int j, double v) {
+  mippresl_declare_dual_move(P.ctx, j);
   const int k = mippresl_integer_index(P.ctx, j);
   if (k >= 0)
     mippresl_set_int_lower(P.ctx, j, k, static_cast<int>(v));
@@ -179,6 +180,7 @@ void raise_lower(DualPass &P, int j, double v) {
   P.bounds_changed = true;
 }
 void drop_upper(DualPass &P, int j, double v) {
+  mippresl_declare_dual_move(P.ctx, j);
   const int k = mippresl_integer_index(P.ctx, j);
   if (k >= 0)
     mippresl_set_int_upper(P.ctx, j, k, static_cast<int>(v));

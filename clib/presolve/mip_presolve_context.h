@@ -35,8 +35,12 @@ using MipDoubletonRowsMerge = int (*)(MipPresolveContext *ctx, PresolveStack *st
 // Who hears of every pass that reduced, after its log line: the integer solve's debug solution
 // checks the bounds each pass leaves against its point (mip/debug_solution.h). `cutoff` is the
 // objective bound (the model's sense) the passes may cut against while `use_cutoff` is set.
+// A reduction that keeps some optimum but may cut off others (a dual reduction) names through
+// `dual_move` each column whose bounds it moves, so that a point it leaves is not taken for a
+// fault.
 struct MipPassWatch {
   void (*after_pass)(void *data, const MipPresolveContext *ctx, const char *tag) = nullptr;
+  void (*dual_move)(void *data, int column) = nullptr;
   void *data = nullptr;
   int32_t use_cutoff = 0;
   double cutoff = 0;
@@ -79,6 +83,11 @@ struct MipPresolveContext {
   MipDoubletonRowsMerge merge_doubleton_rows;
   MipPassWatch watch;
 };
+
+// Says to the watch that a dual reduction moves column j's bounds.
+inline void mippresl_declare_dual_move(const MipPresolveContext *ctx, int j) {
+  if (ctx->watch.dual_move) ctx->watch.dual_move(ctx->watch.data, j);
+}
 
 // Removes the graph's edges of column j and of its complement, when there is a graph.
 inline void mippresl_drop_graph_node(const MipPresolveContext *ctx, int j) {

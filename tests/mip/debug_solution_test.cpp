@@ -18,6 +18,7 @@
 #include "mip/bnb_context.h"
 #include "mip/node_changes.h"
 #include "model/solver_model.h"
+#include "presolve/mip_merged_columns.h"
 #include "presolve/mip_records.h"
 #include "tests/mip/search_run.h"
 #include "tests/mip_aid/tiny_mip.h"
@@ -291,15 +292,23 @@ TEST_F(DebugSolutionTest, PresolvePassesThatRemoveThePointAreNamedByTheirTag) {
     int taken_out;     // -1: none; else that column leaves the model at 0
     double upper0;     // the bound the pass leaves on x0 (the point has 2)
     int use_cutoff;    // the presolve's cutoff, -9 (the point's objective), when set
+    bool merged;       // the taken-out column was first merged into x0 (x0 then carries x0 - x1)
+    int dual;          // -1: none; else the column a dual reduction of the pass moved
     const char *what;  // empty: nothing reported
+    bool left;         // the check ends: a dual reduction left the point
   };
   const Case cases[] = {
-      {"bounds that keep the point", -1, 2, 0, ""},
-      {"bound below the point", -1, 1, 0, "upper bound of column 0"},
-      {"column taken out at 0, the point has 1", 1, 3, 0,
-       "column 1 taken out at 0 (the point has 1)"},
-      {"column taken out where the point is", 0, 3, 0, ""},
-      {"a cutoff the point does not beat", -1, 1, 1, ""},
+      {"bounds that keep the point", -1, 2, 0, false, -1, "", false},
+      {"bound below the point", -1, 1, 0, false, -1, "upper bound of column 0", false},
+      {"column taken out at 0, the point has 1", 1, 3, 0, false, -1,
+       "column 1 taken out at 0 (the point has 1)", false},
+      {"column taken out where the point is", 0, 3, 0, false, -1, "", false},
+      {"a cutoff the point does not beat", -1, 1, 1, false, -1, "", false},
+      {"a column merged into x0, then closed at 0", 1, 3, 0, true, -1, "", false},
+      {"a dual reduction took column 1 out at 0", 1, 3, 0, false, 1, "", true},
+      {"a dual reduction bounded x0 below the point", -1, 1, 0, false, 0, "", true},
+      {"a dual reduction that keeps the point hides no removal", -1, 1, 0, false, 2,
+       "upper bound of column 0", false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -307,6 +316,10 @@ TEST_F(DebugSolutionTest, PresolvePassesThatRemoveThePointAreNamedByTheirTag) {
     MipWork w;
     w.build(mip.model, {0, 1, 2});
     w.work.stack.orig_ncols = 3;
+    if (c.merged) {
+      ASSERT_TRUE(mipdup_record_merged_columns(c.taken_out, 0, 0, 0, -1.0, w.work.lower.data(),
+                                               w.work.upper.data(), &w.work.stack));
+    }
     if (c.taken_out >= 0) {
       int32_t *ints = nullptr;
       double *doubles = nullptr;
@@ -320,7 +333,14 @@ TEST_F(DebugSolutionTest, PresolvePassesThatRemoveThePointAreNamedByTheirTag) {
     w.ctx.watch = mipdebug_presolve_watch(&debug);
     w.ctx.watch.use_cutoff = c.use_cutoff;
     w.ctx.watch.cutoff = kOptimalObjective;
+    if (c.dual >= 0) mippresl_declare_dual_move(&w.ctx, c.dual);
     w.ctx.watch.after_pass(w.ctx.watch.data, &w.ctx, "sp1");
+    EXPECT_EQ(debug.left_by_dual, c.left);
+    if (c.left) {
+      // Nothing after the dual reduction is checked: y = 1 bounded to 0 goes unreported.
+      w.work.upper[2] = 0;
+      w.ctx.watch.after_pass(w.ctx.watch.data, &w.ctx, "sp1");
+    }
     const MipDebugViolation *v = mipdebug_first_violation(&debug);
     ASSERT_EQ(v != nullptr, *c.what != 0);
     if (!v) continue;

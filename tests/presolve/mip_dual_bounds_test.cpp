@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -88,11 +89,19 @@ TEST_F(DualBounds, OneSidedColumnsMoveAsFarAsTheirRowsHoldWhateverTheOthersDo) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     load_model(c.lp);
+    // Every move is a dual reduction and says so to the presolve's watch.
+    std::vector<int> declared;
+    ctx().watch.data = &declared;
+    ctx().watch.dual_move = [](void *data, int j) {
+      static_cast<std::vector<int> *>(data)->push_back(j);
+    };
     const int result = dual();
     EXPECT_GE(result, 0);
     EXPECT_DOUBLE_EQ(ctx().lower[0], c.lower0);
     EXPECT_DOUBLE_EQ(ctx().upper[0], c.upper0);
     EXPECT_EQ(row_live(0), c.row0_live);
+    const bool moved = c.lower0 != 0 || c.upper0 != 10;
+    EXPECT_EQ(std::count(declared.begin(), declared.end(), 0) > 0, moved);
   }
 }
 
