@@ -39,6 +39,7 @@ SETTINGS = {
     "top-cuts-high": ["i314=2147483647"],
     "heuristics-off": ["i319=0"],
     "strong-branching-off": ["i324=0"],
+    "tree-all-bits": ["i351=%d" % 0x7FFFFFFF],
 }
 
 
