@@ -161,7 +161,9 @@ TEST_F(IntegerNumericsTest, AnIntegralNodeJustOffARowIsSolvedAgainNotClosed) {
       if (x[j] != 0) nonzero.push_back(k);
     }
     EXPECT_LE(nonzero.size(), 2u);
-    if (nonzero.size() == 2) EXPECT_EQ(nonzero[1], nonzero[0] + 1);
+    if (nonzero.size() == 2) {
+      EXPECT_EQ(nonzero[1], nonzero[0] + 1);
+    }
   }
 }
 
