@@ -7,6 +7,7 @@
 #include "mip/column_implied_bounds.h"
 #include "mip/dual_reductions.h"
 #include "mip/int_equality_rows.h"
+#include "presolve/bbipdata.h"
 #include "presolve/bblpdata_activity.h"
 
 namespace {
@@ -86,12 +87,12 @@ void round_bounds(const ColumnImpliedBounds &b, double tol_a, RoundedBounds *r) 
   if (b.found_lower && !(r->lo_finite && r->lo >= r->L)) {
     double f = std::floor(r->L);
     if (r->L - (std::fabs(r->L) + 1) * tol_a > f) f += 1;
-    if (f > -2147483647.0) r->nl = static_cast<int>(f), r->found_lo = true;
+    if (f > -2147483647.0 && bbipdata_int_holds(f)) r->nl = static_cast<int>(f), r->found_lo = true;
   }
   if (b.found_upper && !(r->up_finite && r->up <= r->U)) {
     double f = std::floor(r->U);
     if (r->U + (std::fabs(r->U) + 1) * tol_a > f + 1) f += 1;
-    if (f <= 2147483645.0) r->nu = static_cast<int>(f), r->found_up = true;
+    if (f <= 2147483645.0 && bbipdata_int_holds(f)) r->nu = static_cast<int>(f), r->found_up = true;
   }
 }
 

@@ -10,6 +10,7 @@
 #include "model/modify.h"
 #include "model/query_model.h"
 #include "model/solver_model.h"
+#include "presolve/bbipdata.h"
 #include "presolve/bblpdata.h"
 #include "presolve/bblpdata_activity.h"
 #include "zunka.h"
@@ -441,8 +442,16 @@ int bblpdata_column_implied_bounds(int column, BbLpData *data, const double *low
 
 namespace {
 
-// The integer bounds derived for integer column j, rounded; `clip` drops rounded bounds beyond
-// the integer sentinels. Returns false when the column is skipped.
+// Whether the int bounds can take the rounded bound f (bbipdata_int_holds): cast beyond the int
+// range, f gave the least int, which written back loosened the column's lower bound or crossed
+// its upper one. `clip` drops bounds beyond the integer sentinels as well.
+bool int_bound_holds(double f, bool clip) {
+  if (clip) return f >= kIntLowerInfinite && f <= kIntUpperInfinite;
+  return bbipdata_int_holds(f);
+}
+
+// The integer bounds derived for integer column j, rounded; a rounded bound the int bounds cannot
+// take is dropped (int_bound_holds). Returns false when the column is skipped.
 struct IntResult {
   bool found_lo, found_up;
   double new_lo, new_up;
@@ -462,14 +471,14 @@ IntResult derive_int(const Ctx &c, int j, double int_tol, bool clip) {
     double f = std::floor(v);
     if (v - f > r) f += 1;
     out.new_lo = f;
-    if (clip && f < kIntLowerInfinite) out.found_lo = false, out.new_lo = b.lo;
+    if (!int_bound_holds(f, clip)) out.found_lo = false, out.new_lo = b.lo;
   }
   if (dv.found_up) {
     const double v = b.up_finite ? std::min(b.up, dv.U) : dv.U;
     double f = std::floor(v);
     if (f + 1 - v < r) f += 1;
     out.new_up = f;
-    if (clip && f > kIntUpperInfinite) out.found_up = false, out.new_up = b.up;
+    if (!int_bound_holds(f, clip)) out.found_up = false, out.new_up = b.up;
   }
   return out;
 }

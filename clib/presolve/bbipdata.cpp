@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -14,18 +15,6 @@ namespace {
 constexpr int kNoMemory = ZKERR_OUT_OF_MEMORY;
 constexpr int kInternal = ZKERR_INTERNAL_ERROR;
 constexpr double kIntRangeTop = 2147483646.0;  // beyond it an integer bound counts as infinite
-
-// The whole lower bound v as an int. A bound beyond the int range has no int value: it counts as
-// infinite and the double bounds of the relaxation keep it. Saturated at the top instead, a lower
-// bound of 1e10 under an upper one of 3e10 (infinite too) would make the column look fixed.
-int int_lower_of(double v) {
-  return v > kIntRangeTop ? kIntMinusInfinity : static_cast<int>(v);
-}
-
-// The whole upper bound v as an int, likewise infinite below the int range.
-int int_upper_of(double v) {
-  return v < -kIntRangeTop ? kIntPlusInfinity : static_cast<int>(v);
-}
 
 // v moved by eps away from zero and truncated toward zero.
 double truncate_with_eps(double v, double eps) {
@@ -124,7 +113,7 @@ int create_record(SolverModel *model, const BbLpData *lp, int with_statistics, i
       double v = truncate_with_eps(l, eps);
       if (l - 10 * eps > v) v += 1;
       if (std::fabs(v - l) > tol) *bounds_not_integral = 1;
-      ip->int_lower[k] = int_lower_of(v);
+      ip->int_lower[k] = bbipdata_int_lower_of(v);
     } else {
       ip->int_lower[k] = kIntMinusInfinity;
     }
@@ -132,7 +121,7 @@ int create_record(SolverModel *model, const BbLpData *lp, int with_statistics, i
       double v = truncate_with_eps(u, eps);
       if (v > u + 10 * eps) v -= 1;
       if (std::fabs(v - u) > tol) *bounds_not_integral = 1;
-      ip->int_upper[k] = int_upper_of(v);
+      ip->int_upper[k] = bbipdata_int_upper_of(v);
     } else {
       ip->int_upper[k] = kIntPlusInfinity;
     }
@@ -172,6 +161,21 @@ double bbipdata_integer_distance(double d) {
   if (!std::isfinite(d)) return 0;
   const double e = std::fabs(d - std::trunc(d));
   return e > 0.5 ? 1 - e : e;
+}
+
+// A bound beyond the int range has no int value: it counts as infinite and the double bounds of
+// the relaxation keep it. Saturated at the top instead, a lower bound of 1e10 under an upper one
+// of 3e10 (infinite too) would make the column look fixed; cast, it is undefined.
+int bbipdata_int_lower_of(double v) {
+  return v <= kIntLowerInfinite || v > kIntRangeTop ? kIntMinusInfinity : static_cast<int>(v);
+}
+
+int bbipdata_int_upper_of(double v) {
+  return v >= kIntUpperInfinite || v < -kIntRangeTop ? kIntPlusInfinity : static_cast<int>(v);
+}
+
+bool bbipdata_int_holds(double v) {
+  return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
 }
 
 int bbipdata_count_integers(SolverModel *model) {

@@ -36,6 +36,16 @@ int bbipdata_count_integers(SolverModel *model);
 // or 0 when memory runs out (the map is unchanged).
 int bbipdata_grow_map(BbIpData *ip, int n);
 
+// The int bounds of the whole bounds v: infinite (kIntMinusInfinity, kIntPlusInfinity) at the
+// sentinels and beyond the int range on either side.
+int bbipdata_int_lower_of(double v);
+int bbipdata_int_upper_of(double v);
+
+// Whether the int bounds can take the whole bound v. Beyond the int range they cannot (a cast is
+// undefined, and the int bounds count such a bound as infinite): a bound derived there is left
+// to the double bounds, and compared with the int bounds it must not count as a crossing.
+bool bbipdata_int_holds(double v);
+
 // The distance of d to the nearest integer, without levels or bounds.
 double bbipdata_integer_distance(double d);
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/sparse_matrix.h"
+#include "presolve/bbipdata.h"
 #include "presolve/bblpdata_activity.h"
 #include "presolve/conflict_graph.h"
 
@@ -386,7 +387,7 @@ void mipprobe_set_lower(MipPresolveContext *ctx, int k, double value) {
     return;
   }
   BbIpData &ip = *ctx->ip;
-  const int v = value <= kIntLowerInfinite ? kIntMinusInfinity : static_cast<int>(value);
+  const int v = bbipdata_int_lower_of(value);
   bblpdata_int_lower_changed(ctx->lp, k, ip.int_lower[q], v);
   ip.int_lower[q] = v;
   ctx->lower[k] = value;
@@ -400,7 +401,7 @@ void mipprobe_set_upper(MipPresolveContext *ctx, int k, double value) {
     return;
   }
   BbIpData &ip = *ctx->ip;
-  const int v = value >= kIntUpperInfinite ? kIntPlusInfinity : static_cast<int>(value);
+  const int v = bbipdata_int_upper_of(value);
   bblpdata_int_upper_changed(ctx->lp, k, ip.int_upper[q], v);
   ip.int_upper[q] = v;
   ctx->upper[k] = value;

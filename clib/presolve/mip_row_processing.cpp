@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "presolve/bbipdata.h"
 #include "presolve/mip_doubleton.h"
 #include "presolve/mip_reduction_support.h"
 #include "presolve/mip_removal.h"
@@ -117,8 +118,10 @@ SingleOutcome single_equation(RowPass &P, int i, int h, double Y) {
       // The whole values inside [lo, hi]: rounded inward, whatever the signs of the ends.
       const double r = P.tol.rounding_slack;
       const double up = std::floor(hi + r), down = std::ceil(lo - r);
-      if (up < ctx->ip->int_upper[k]) mippresl_set_int_upper(ctx, h, k, static_cast<int>(up));
-      if (down > ctx->ip->int_lower[k]) mippresl_set_int_lower(ctx, h, k, static_cast<int>(down));
+      if (up < ctx->ip->int_upper[k] && bbipdata_int_holds(up))
+        mippresl_set_int_upper(ctx, h, k, static_cast<int>(up));
+      if (down > ctx->ip->int_lower[k] && bbipdata_int_holds(down))
+        mippresl_set_int_lower(ctx, h, k, static_cast<int>(down));
     }
     mippresl_delete_row(i, ctx, P.counters, 0, 0, nullptr, nullptr, nullptr, 0);
     return SingleOutcome::kDeleted;
@@ -289,7 +292,7 @@ Tightened tighten_lower(RowPass &P, int q, double o, const RowKinds &kinds) {
     return Tightened::kEndRow;
   }
   const double v = std::ceil(o - P.eps());
-  if (v <= ctx->ip->int_lower[k]) return Tightened::kGoOn;
+  if (v <= ctx->ip->int_lower[k] || !bbipdata_int_holds(v)) return Tightened::kGoOn;
   if (v > ctx->ip->int_upper[k]) return Tightened::kInfeasible;
   mippresl_set_int_lower(ctx, q, k, static_cast<int>(v));
   P.changed = true;
@@ -317,7 +320,7 @@ Tightened tighten_upper(RowPass &P, int q, double o, const RowKinds &kinds) {
     return Tightened::kGoOn;
   }
   const double v = std::floor(o + P.eps());
-  if (v >= ctx->ip->int_upper[k]) return Tightened::kGoOn;
+  if (v >= ctx->ip->int_upper[k] || !bbipdata_int_holds(v)) return Tightened::kGoOn;
   if (v < ctx->ip->int_lower[k]) return Tightened::kInfeasible;
   mippresl_set_int_upper(ctx, q, k, static_cast<int>(v));
   P.changed = true;

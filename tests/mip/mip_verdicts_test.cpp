@@ -28,6 +28,8 @@ const std::vector<Setting> kSettings = {
     {"presolve off", {{ZK_IPARAM_MIP_PRELEVEL, 0}}},
     {"cuts off", {{ZK_IPARAM_MIP_CUTLEVEL_TOP, 0}, {ZK_IPARAM_MIP_CUTLEVEL_TREE, 0}}},
     {"heuristics off", {{ZK_IPARAM_MIP_HEULEVEL, 0}}},
+    // The bound passes alone, with the stall limit of the presolve's rounds lifted.
+    {"presolve bits 0x2 and 0x400", {{ZK_IPARAM_MIP_PRELEVEL, 0x402}}},
 };
 
 struct MipVerdictTest : ModelFixture {
@@ -108,6 +110,12 @@ std::vector<HugeBoundsCase> huge_bounds_cases() {
       {"bounds of both signs",
        {{{-1, 1}, {1, 1}}, "GG", {h, 0.5}, {-1, 1}, {-3e10, 1e10}, {-1e10, 3e10}, 1, "II"},
        h},
+      // max x - 4y, x - y >= w - 1, x + y <= w + 1, y binary, x in [0, 1e11]: the rows hold x
+      // within 1 of w = 46853854604; rounded bounds there once passed through an int and the
+      // presolve called the model infeasible.
+      {"a window far beyond the int range",
+       {{{1, -1}, {1, 1}}, "GL", {46853854603, 46853854605}, {1, -4}, {0, 0}, {1e11, 1}, -1, "II"},
+       46853854605},
   };
 }
 

@@ -46,30 +46,10 @@ void PrintTo(const Case &c, std::ostream *out) {
   *out << mip_kind_name(c.kind) << " " << c.family;
 }
 
-// Kinds and settings whose wrong answers are known and being mended elsewhere.
-struct KnownFailure {
-  MipKind kind;
-  const char *family;
-  const char *reason;
-};
-const KnownFailure kKnownFailures[] = {
-    {MipKind::kHugeBounds, "Default", "integer bounds of 1e10 and above end infeasible"},
-    {MipKind::kHugeBounds, "EveryFeature", "integer bounds of 1e10 and above end infeasible"},
-    {MipKind::kHugeBounds, "Random",
-     "integer bounds of 1e10 and above end infeasible, or never end under presolve bit 0x400"},
-};
-
-const char *known_failure(const Case &c) {
-  for (const KnownFailure &k : kKnownFailures)
-    if (k.kind == c.kind && c.family == k.family) return k.reason;
-  return nullptr;
-}
-
 struct RandomMipSolve : ModelFixture, ::testing::WithParamInterface<Case> {};
 
 TEST_P(RandomMipSolve, ReachesTheEnumeratedAnswer) {
   const Case &c = GetParam();
-  if (const char *reason = known_failure(c)) GTEST_SKIP() << reason;
   const int kind = static_cast<int>(c.kind);
   std::mt19937 models(9100 + kind), draws(9500 + kind);
   for (int seed = 0; seed < kModelsPerKind; ++seed) {
