@@ -81,10 +81,25 @@ int spex_create_stoc_data(SolverModel *model) {
   return rc;
 }
 
+namespace {
+
+// The samplers hang on the events with the routine that frees them.
+void release_event_samplers(EventTree *tree) {
+  if (!tree->release_sampler) return;
+  for (StocEvent &event : tree->events) {
+    if (event.param) tree->release_sampler(&event.param->sampler);
+    if (event.discrete) tree->release_sampler(&event.discrete->sampler);
+    if (event.block) tree->release_sampler(&event.block->sampler);
+  }
+}
+
+}  // namespace
+
 void spex_free_stoc_data(StocData **data) {
   StocData *d = *data;
   if (!d) return;
   spex_free_work_model(&d->structure.core_copy);
+  release_event_samplers(&d->event_tree);
   mem_free_and_null(&d->par_names);
   mem_free_and_null(&d->par_name_offsets);
   if (d->target_correlation) {

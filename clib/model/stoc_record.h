@@ -8,6 +8,7 @@
 #define MODEL_STOC_RECORD_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,125 @@ struct StocStructure {
   int path_scenario = -1;  // scenario whose path is cached, -1 none
 };
 
+// The random entries of one realization, as positions of the stage decomposition: entry i is
+// position positions[i] of kind kinds[i] in block blocks[i] with the value values[i].
+struct StocEntryList {
+  std::vector<int> blocks;
+  std::vector<int> positions;
+  std::vector<int8_t> kinds;
+  std::vector<double> values;
+  int count() const { return static_cast<int>(values.size()); }
+};
+
+// Position kinds of a random entry (the caller's row or column code that names it).
+constexpr int8_t kStocPosCoefficient = 0;
+constexpr int8_t kStocPosFixed = -1;
+constexpr int8_t kStocPosLower = -2;
+constexpr int8_t kStocPosUpper = -3;
+constexpr int8_t kStocPosObjective = -4;
+constexpr int8_t kStocPosRhs = -5;
+constexpr int8_t kStocPosParameter = -8;
+// The stochastic-parameter index recorded for an entry that is itself a parameter reference.
+constexpr int kStocParOfReference = -99;
+
+// Where a random entry sits in the stage decomposition.
+struct StocPosition {
+  int block = 0;
+  int position = 0;
+  int8_t kind = 0;
+};
+
+// An independent discrete parameter: n values with their probabilities.
+struct StocDiscreteData {
+  StocPosition where;
+  std::vector<double> values;
+  std::vector<double> probs;
+  int n = 0;
+  Sampler *sampler = nullptr;  // made by the tree sampling; released with the event
+};
+
+// An independent parametric parameter: a distribution and up to three parameters.
+struct StocParamData {
+  StocPosition where;
+  double params[3] = {};
+  int param_count = 0;
+  int stoc_par = 0;            // the caller's index, kStocParOfReference for a parameter reference
+  Sampler *sampler = nullptr;  // made when the event is added
+};
+
+// A discrete block: n joint realizations of a group of entries.
+struct StocBlockData {
+  int n = 0;
+  std::vector<StocEntryList> realizations;
+  std::vector<double> probs;
+  Sampler *sampler = nullptr;
+};
+
+// One random event. Only the data of its kind is set: 702 discrete, 703 block, any other
+// DistributionCode parametric.
+struct StocEvent {
+  int kind = 0;
+  int modify_rule = 0;  // 0 replace, 1 add, 2 multiply (to the core value)
+  int stage = 0;
+  void *own_generator = nullptr;  // not owned
+  std::unique_ptr<StocParamData> param;
+  std::unique_ptr<StocBlockData> block;
+  std::unique_ptr<StocDiscreteData> discrete;
+};
+
+// A node of the explicit scenario tree: one stage of the path of the scenario that made it.
+struct ScenarioNode {
+  double probability = 0;  // of all scenarios through the node
+  ScenarioNode *parent = nullptr;
+  std::vector<ScenarioNode *> children;  // the first continues its creator's path
+  StocEntryList entries;                 // what the scenario sets at this node's stage
+  int stage = 0;
+};
+
+// The explicit scenarios as they are added: their tree and one leaf per scenario.
+struct ScenarioBuilder {
+  int modify_rule = 0;                               // given with the first scenario, kept for all
+  int root_branch_stage = 0;                         // the branching stage given with scenario 0
+  std::vector<std::unique_ptr<ScenarioNode>> nodes;  // owns every node
+  std::vector<ScenarioNode *> leaves;                // leaf k is scenario k's
+};
+
+// The random data of a stochastic model: its events and explicit scenarios.
+struct EventTree {
+  int event_count = 0;
+  std::vector<StocEvent> events;
+  int indep_count = 0;
+  int block_event_count = 0;
+  int cont_count = 0;
+  std::vector<int> cont_per_stage;  // T entries once a parametric event is stored
+  int scenario_count = 0;
+  std::unique_ptr<ScenarioBuilder> scenario_builder;  // none before the first scenario
+  double scenario_prob_total = 0;
+  // Releases the samplers of the events (set by whoever makes the first sampler: the record
+  // sits below sampling).
+  void (*release_sampler)(Sampler **sampler) = nullptr;
+};
+
+// A joint chance constraint: rows of one sense that must hold together with a probability.
+struct ChanceSet {
+  int sense = 0;  // 'G' or 'L'
+  double probability = 0;
+  int index = 0;  // its position among the record's sets
+  std::vector<int> rows;
+  std::vector<int> serials;  // each row's serial among all chance rows
+};
+
+// The fields of a STOCH BLOCKS record as the reader gathers it, before it is added.
+struct PendingBlock {
+  int kind = 703;
+  int modify_rule = 0;
+  int stage = 0;
+  std::vector<double> probs;
+  std::vector<std::vector<int>> rows;  // per realization, row (or code) of each entry
+  std::vector<std::vector<int>> cols;
+  std::vector<std::vector<double>> values;
+};
+
 // The log function of a record: text is one log line.
 using StocLogFn = void (*)(StocData *data, const char *text, void *user);
 
@@ -113,6 +233,11 @@ struct StocData {
   SolverModel *owner_model = nullptr;  // not owned
   uint32_t flags = 0;
   StocStructure structure;
+  EventTree event_tree;
+  // Chance constraints: the sets, and for each core row its set (-99 none), made on first add.
+  std::vector<ChanceSet> chance_sets;
+  std::vector<int> row_chance_set;
+  int chance_row_count = 0;
   int32_t int_params[kStocParamSlots] = {};
   double dou_params[kStocParamSlots] = {};
   // Settings without an id: the feasibility tolerance of the decomposition methods, taken from

@@ -4,7 +4,15 @@
 #ifndef STOCHASTIC_SPEX_H
 #define STOCHASTIC_SPEX_H
 
+#include <cstdint>
+
+struct ChanceSet;
+struct EventTree;
+struct PendingBlock;
 struct SolverModel;
+struct StocData;
+struct StocEntryList;
+struct StocPosition;
 struct StocStructure;
 
 // Cuts the core into its T(T+1)/2 stage blocks, once per structure: orders the core by stage
@@ -38,5 +46,102 @@ int spex_find_value(const StocStructure *s, double x, int *index);
 // grows by 10), and into the number table of the core copy's instruction lists at the same
 // index. Returns 0, 2001 (the table unchanged) or an error of the number table.
 int spex_add_value(StocStructure *s, double x);
+
+// The kind argument of spexio_stage_of_index that asks for a row's stage.
+constexpr int kStageOfRow = 3;
+
+// The stage of row (kind kStageOfRow) or column `index`: from the stage starts when they are
+// set, else from the stage arrays; -1 for a negative index or one no stage holds.
+int spexio_stage_of_index(const StocStructure *s, int index, int kind);
+// The place of a random entry of stage `stage` named by the caller's (row or row code, column
+// or column code) in the stage blocks: block index, index local to the block and position kind,
+// and its core value when the blocks are built and core_value is not null. Returns 0; 2015 for
+// the objective of a parameter reference; 2310 for a coefficient the core does not have.
+int spexio_block_position(const StocStructure *s, int stage, int row, int col, int *block,
+                          int *local, int8_t *kind, double *core_value);
+// Adds a gathered BLOCKS record through spex_add_discrete_blocks (its rows serve again as the
+// stochastic-parameter indices); the record is not freed. 2309 without record, 2010 without
+// block.
+int spexio_add_block_record(StocData *sd, const PendingBlock *block);
+// The DistributionCode of a STOCH header word, compared exactly: in the BLOCKS section
+// (section 19) "DISCRETE" 703, "LINTRAN" 709, any other word 710; elsewhere the distribution
+// table, 711 for a word not in it.
+int spexio_distribution_code(const char *word, int section);
+// Writes the STOCH word of a DistributionCode into text (room for 20 characters), "UNKNOWN"
+// for a code without a word of its own; returns 0.
+int spexio_distribution_name(int code, char *text);
+
+// Locates a random entry given by the caller's (row, column) in stage `stage`, or in the stage
+// of its row (of its column for the row codes) when stage is -1: its block, position and kind,
+// and the stage used. 2012 for indices or codes that name no entry, 2024 for an entry without
+// stage, 2315 for an instruction-list core (its parameter list is not held yet), 2310 / 2015
+// as spexio_block_position.
+int spex_map_to_position(const StocStructure *s, int stage, int row, int col, StocPosition *where,
+                         int *located_stage);
+// The caller's (row, column) of a stored position; 2015 for a position that names nothing.
+int spex_position_to_user(const StocStructure *s, const StocPosition &where, int *row, int *col);
+// Writes the caller's rows, columns, parameter indices (-99 in a matrix core) and values of an
+// entry list; every output may be null.
+int spex_entries_to_user(const StocStructure *s, const StocEntryList &entries, int *rows, int *cols,
+                         int *stoc_pars, double *values);
+
+// The event cores. Each add builds its event aside and stores it only when every check passed:
+// a refused add leaves the event tree as it was. Modify rules 0 (replace), 1 (add) and 2
+// (multiply) are accepted, any other with 2024; probabilities must sum to 1 within 0.001 (2340,
+// an empty list sums to 0) and the sum is logged when they do not. 2010 for a null structure or
+// tree.
+int spex_add_discrete_indep(StocStructure *s, EventTree *tree, int row, int col, int stoc_par,
+                            int n, const double *probs, const double *values, int modify_rule);
+// The parameters pass distr_check_params (2355, 2348, 2341), at most three (2025); the event's
+// sampler is made with them.
+int spex_add_param_dist_indep(StocStructure *s, EventTree *tree, int row, int col, int stoc_par,
+                              int distr_type, int param_count, const double *params,
+                              int modify_rule);
+// Realization r of the block owns entries begin[r] .. begin[r+1]-1, all located in `stage`
+// (2012 outside 0 .. T-1); n below 1 is refused with 2024.
+int spex_add_discrete_blocks(StocStructure *s, EventTree *tree, int stage, int n,
+                             const double *probs, const int *begin, const int *rows,
+                             const int *cols, const int *stoc_pars, const double *values,
+                             int modify_rule);
+// The index-th stored event of a kind, in storage order; every output may be null. 2009 when no
+// event was ever stored, 2012 for an index outside the kind's count.
+int spex_get_discrete_indep(StocStructure *s, EventTree *tree, int index, int *kind, int *stage,
+                            int *row, int *col, int *stoc_par, int *n, double *probs,
+                            double *values, int *modify_rule);
+int spex_get_param_dist_indep(StocStructure *s, EventTree *tree, int index, int *kind, int *stage,
+                              int *row, int *col, int *stoc_par, int *param_count, double *params,
+                              int *modify_rule);
+int spex_get_discrete_blocks(StocStructure *s, EventTree *tree, int index, int *kind, int *stage,
+                             int *n, double *probs, int *modify_rule);
+// The entries of one realization (2012 outside 0 .. n-1) of the index-th block.
+int spex_get_block_outcomes(StocStructure *s, EventTree *tree, int index, int realization,
+                            int *entry_count, int *rows, int *cols, int *stoc_pars, double *values);
+
+// Adds a joint chance constraint of sense 'G' or 'L' (else 2004) over core rows that belong to
+// no set yet (2382, also for a row listed twice), with a probability in 0 .. 1 (2344). 2309
+// without record, 2010 without rows, 2024 for a row count outside 0 .. m, 2052 for a row out of
+// range. All rows are checked before any is marked: a refused set changes nothing.
+int spex_add_chance_set(StocData *sd, int sense, int row_count, const int *rows,
+                        double probability);
+// The same with the sense, rows and probability of a gathered set; 2010 without set.
+int spex_add_chance_set_rec(StocData *sd, const ChanceSet *set);
+
+// Adds explicit scenario `scenario`, which must be the next (2312): a copy of scenario
+// `parent` (below it, -1 for scenario 0; 2012) up to branch_stage (0 .. T-1; 2012), with the
+// entries that differ from there on, each in the stage of its row (of its column for the row
+// codes), none before branch_stage (2015). A later scenario branches at stage 1 or after, and
+// with parent -1 not before scenario 0's branching stage (2015). 2309 without structure or
+// tree, 2024 for a modify rule other than 0 .. 2, a negative entry count or a probability
+// outside 0 .. 1, and the location errors of spex_map_to_position. Everything is checked
+// before anything is stored.
+int spex_add_scenario(StocStructure *s, EventTree *tree, int scenario, int parent, int branch_stage,
+                      double prob, int entry_count, const int *rows, const int *cols,
+                      const int *stoc_pars, const double *values, int modify_rule);
+// One stored scenario: its parent (-1 when it branches where scenario 0 does), branching
+// stage, probability, modify rule and the entries of its own nodes in stage order. Every output
+// may be null; 2010 without structure or tree, 2012 for a scenario not stored.
+int spex_get_scenario(StocStructure *s, EventTree *tree, int scenario, int *parent,
+                      int *branch_stage, double *prob, int *entry_count, int *rows, int *cols,
+                      int *stoc_pars, double *values, int *modify_rule);
 
 #endif

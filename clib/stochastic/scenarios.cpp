@@ -1,0 +1,158 @@
+// Explicit scenarios: scenario 0 sets the random entries of every stage, each later one copies
+// a parent scenario up to its branching stage and lists what differs from there on. They form
+// a tree of scenario nodes whose probabilities sum those of the scenarios through them. A
+// scenario is checked and its entries located before anything is stored, so a refused one
+// leaves the tree, the probability total and the builder as they were.
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "core/error_path.h"
+#include "model/stoc_record.h"
+#include "stochastic/spex.h"
+#include "zunka.h"
+
+namespace {
+
+struct ScenarioArgs {
+  int scenario;
+  int parent;
+  int branch_stage;
+  double prob;
+  int entry_count;
+  const int *rows;
+  const int *cols;
+  const double *values;
+  int modify_rule;
+};
+
+int check_scenario(const StocStructure *s, const EventTree *tree, const ScenarioArgs &a) {
+  if (a.scenario != tree->scenario_count) return ZKERR_STOC_SCENARIO_SEQUENCE;
+  if (a.parent >= a.scenario || a.parent < -1) return ZKERR_INDEX_OUT_OF_RANGE;
+  if (a.modify_rule < 0 || a.modify_rule > 2) return ZKERR_PARAMETER_OUT_OF_RANGE;
+  if (a.entry_count < 0) return ZKERR_PARAMETER_OUT_OF_RANGE;
+  if (a.branch_stage < 0 || a.branch_stage >= s->stage_count) return ZKERR_INDEX_OUT_OF_RANGE;
+  if (!(a.prob >= 0 && a.prob <= 1)) return ZKERR_PARAMETER_OUT_OF_RANGE;
+  if (a.entry_count > 0 && (!a.rows || !a.cols || !a.values)) return ZKERR_NULL_POINTER;
+  // The tree has one root: a later scenario branches at stage 1 or after, and with parent -1
+  // not before scenario 0 does.
+  if (a.scenario > 0 && a.branch_stage == 0) return ZKERR_INTERNAL_ERROR;
+  if (a.scenario > 0 && a.parent == -1 &&
+      a.branch_stage < tree->scenario_builder->root_branch_stage)
+    return ZKERR_INTERNAL_ERROR;
+  return 0;
+}
+
+// The scenario's entries located, one list per stage; none may lie before its branching stage.
+int locate_entries(const StocStructure *s, const ScenarioArgs &a,
+                   std::vector<StocEntryList> *per_stage) {
+  per_stage->assign(static_cast<size_t>(s->stage_count), StocEntryList{});
+  for (int i = 0; i < a.entry_count; ++i) {
+    StocPosition where;
+    int stage = -1;
+    ZK_CALL(spex_map_to_position(s, -1, a.rows[i], a.cols[i], &where, &stage));
+    if (stage < a.branch_stage) return ZKERR_INTERNAL_ERROR;
+    StocEntryList &list = (*per_stage)[stage];
+    list.blocks.push_back(where.block);
+    list.positions.push_back(where.position);
+    list.kinds.push_back(where.kind);
+    list.values.push_back(a.values[i]);
+  }
+  return 0;
+}
+
+ScenarioNode *new_node(ScenarioBuilder *builder, int stage) {
+  builder->nodes.push_back(std::make_unique<ScenarioNode>());
+  builder->nodes.back()->stage = stage;
+  return builder->nodes.back().get();
+}
+
+ScenarioNode *ancestor_at(ScenarioNode *node, int stage) {
+  while (node->stage > stage) node = node->parent;
+  return node;
+}
+
+// Nodes for stages branch .. T-1 hanging below the parent's node of stage branch-1.
+void store_path(ScenarioBuilder *builder, int stages, int branch, int parent, double prob,
+                std::vector<StocEntryList> *per_stage) {
+  ScenarioNode *node = new_node(builder, stages - 1);
+  node->probability = prob;
+  builder->leaves.push_back(node);
+  for (int t = stages - 1; t >= branch; --t) {
+    node->entries = std::move((*per_stage)[t]);
+    if (t == 0) return;
+    ScenarioNode *up =
+        t > branch ? new_node(builder, t - 1) : ancestor_at(builder->leaves[parent], t - 1);
+    node->parent = up;
+    up->children.push_back(node);
+    up->probability += prob;
+    node = up;
+  }
+  for (node = node->parent; node; node = node->parent) node->probability += prob;
+}
+
+int leaf_index(const ScenarioBuilder *builder, const ScenarioNode *leaf) {
+  for (size_t k = 0; k < builder->leaves.size(); ++k)
+    if (builder->leaves[k] == leaf) return static_cast<int>(k);
+  return -1;
+}
+
+ScenarioNode *first_leaf_below(ScenarioNode *node) {
+  while (!node->children.empty()) node = node->children.front();
+  return node;
+}
+
+}  // namespace
+
+int spex_add_scenario(StocStructure *s, EventTree *tree, int scenario, int parent, int branch_stage,
+                      double prob, int entry_count, const int *rows, const int *cols,
+                      const int *stoc_pars, const double *values, int modify_rule) {
+  (void)stoc_pars;  // name the entries only in an instruction-list core
+  if (!s || !tree) return ZKERR_STOC_NOT_LOADED;
+  const ScenarioArgs args{scenario, parent, branch_stage, prob,       entry_count,
+                          rows,     cols,   values,       modify_rule};
+  ZK_CALL(check_scenario(s, tree, args));
+  std::vector<StocEntryList> per_stage;
+  ZK_CALL(locate_entries(s, args, &per_stage));
+  if (!tree->scenario_builder) {
+    tree->scenario_builder = std::make_unique<ScenarioBuilder>();
+    tree->scenario_builder->modify_rule = modify_rule;
+    tree->scenario_builder->root_branch_stage = branch_stage;
+  }
+  const int branch = scenario == 0 ? 0 : branch_stage;
+  store_path(tree->scenario_builder.get(), s->stage_count, branch, parent < 0 ? 0 : parent, prob,
+             &per_stage);
+  tree->scenario_prob_total += prob;
+  ++tree->scenario_count;
+  return 0;
+}
+
+int spex_get_scenario(StocStructure *s, EventTree *tree, int scenario, int *parent,
+                      int *branch_stage, double *prob, int *entry_count, int *rows, int *cols,
+                      int *stoc_pars, double *values, int *modify_rule) {
+  (void)stoc_pars;  // written only for an instruction-list core
+  if (!s || !tree) return ZKERR_NULL_POINTER;
+  if (scenario < 0 || scenario >= tree->scenario_count) return ZKERR_INDEX_OUT_OF_RANGE;
+  const ScenarioBuilder *builder = tree->scenario_builder.get();
+  ScenarioNode *leaf = builder->leaves[scenario];
+  ScenarioNode *top = leaf;
+  while (top->parent && top->parent->children.front() == top) top = top->parent;
+  const int b = top->stage;
+  int parent_scenario = -1;
+  if (scenario > 0 && b > builder->root_branch_stage)
+    parent_scenario = leaf_index(builder, first_leaf_below(top->parent));
+  if (parent) *parent = parent_scenario;
+  if (branch_stage) *branch_stage = scenario == 0 ? builder->root_branch_stage : b;
+  if (prob) *prob = leaf->probability;
+  if (modify_rule) *modify_rule = builder->modify_rule;
+  int count = 0;
+  for (const ScenarioNode *node = top;; node = node->children.front()) {
+    ZK_CALL(spex_entries_to_user(s, node->entries, rows ? rows + count : nullptr,
+                                 cols ? cols + count : nullptr, nullptr,
+                                 values ? values + count : nullptr));
+    count += node->entries.count();
+    if (node == leaf) break;
+  }
+  if (entry_count) *entry_count = count;
+  return 0;
+}
