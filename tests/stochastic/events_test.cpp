@@ -15,8 +15,9 @@ class Events : public StagedCore {
  protected:
   void SetUp() override {
     StagedCore::SetUp();
-    two_stages();
+    load_core();
   }
+  virtual void load_core() { two_stages(); }
   int add_indep(int row, int col, std::vector<double> probs, std::vector<double> values,
                 int rule = 0) {
     return spex_add_discrete_indep(s, tree, row, col, 0, static_cast<int>(probs.size()),
@@ -121,6 +122,43 @@ TEST_F(Events, EntriesAreStoredAsBlockPositionsAndReadBack) {
     EXPECT_EQ(n, 2);
     EXPECT_EQ(values[1], 2.5);
     EXPECT_EQ(probs[0], 0.5);
+  }
+}
+
+// The core of the fixture with its rows shuffled: rows 0 and 3 are the stage-1 rows.
+class ShuffledEvents : public Events {
+ protected:
+  void load_core() override {
+    load({{1, 0, 1}, {1, 1, 2}, {2, 0, 3}, {4, 1, 4}, {0, 0, 5}, {0, 2, 6}, {3, 1, 7}, {3, 3, 8}},
+         {1, 0, 0, 1, 0}, {0, 0, 1, 1}, 2);
+  }
+};
+
+TEST_F(ShuffledEvents, EntriesAreMappedToStageOrderAndBack) {
+  struct Case {
+    int row, col, expected;
+    int stage, block, position;
+  } cases[] = {
+      {0, -5, 0, 1, 2, 0}, {3, -5, 0, 1, 2, 1}, {4, -5, 0, 0, 0, 2},
+      {0, 2, 0, 1, 2, -1}, {3, 1, 0, 1, 1, -1}, {4, 0, 2310, 0, 0, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.row << ", " << c.col);
+    const int index = tree->indep_count;
+    ASSERT_EQ(add_indep(c.row, c.col, {1.0}, {2.0}), c.expected);
+    if (c.expected != 0) continue;
+    const StocEvent &event = tree->events.back();
+    EXPECT_EQ(event.stage, c.stage);
+    EXPECT_EQ(event.discrete->where.block, c.block);
+    if (c.position >= 0) {
+      EXPECT_EQ(event.discrete->where.position, c.position);
+    }
+    int row = -9, col = -9;
+    ASSERT_EQ(spex_get_discrete_indep(s, tree, index, nullptr, nullptr, &row, &col, nullptr,
+                                      nullptr, nullptr, nullptr, nullptr),
+              0);
+    EXPECT_EQ(row, c.row);
+    EXPECT_EQ(col, c.col);
   }
 }
 
