@@ -338,6 +338,11 @@ int bandb_check_row_activities(MipBnbContext *ctx, BbLpData *lp, double tol, dou
   return 0;
 }
 
+void bandb_copy_int_bounds(const BbIpData &ip, int *lower, int *upper) {
+  std::copy_n(ip.int_lower.begin(), ip.int_col_count, lower);
+  std::copy_n(ip.int_upper.begin(), ip.int_col_count, upper);
+}
+
 int bandb_size_propagation_work(const MipBnbContext *ctx, BoundPropagationWork *w) {
   const int n = ctx->lpdata.col_count, m = ctx->lpdata.row_count, k = ctx->ipdata.int_col_count;
   for (std::vector<int> *v : {&w->marks, &w->listed, &w->queue, &w->changed, &w->walk})
@@ -367,8 +372,7 @@ int bandb_propagate_bounds(MipBnbContext *ctx, const BoundPropagationInput &in,
   if (!all) std::copy(in.seed_cols, in.seed_cols + changed_count, w->changed.begin());
   int credits = 0;
   for (int round = 0;;) {
-    std::copy(ip.int_lower.begin(), ip.int_lower.end(), w->round_lower.begin());
-    std::copy(ip.int_upper.begin(), ip.int_upper.end(), w->round_upper.begin());
+    bandb_copy_int_bounds(ip, w->round_lower.data(), w->round_upper.data());
     if (round_to_multiples(ctx, in.rules, *w, &result) < 0) return -1;
     int fixed = 0;
     const int queued = build_queue(ctx, changed_count, all, w);
@@ -463,6 +467,23 @@ int bandb_fix_gub_partners(int j, MipBnbContext *ctx, int *work, int *new_lower,
   return fixed;
 }
 
+namespace {
+
+// The model bound of column j where its int bound is infinite: the column's global bound, which
+// the int range may not hold (1e10 when that is the bound). Written as infinite, a child of
+// strong branching lifted x <= 3e10 and the search took x = 1e11.
+double global_lower(const MipBnbContext *ctx, int j) {
+  return j < static_cast<int>(ctx->node.col_lower.size()) ? ctx->node.col_lower[j]
+                                                          : -kStoredInfinity;
+}
+
+double global_upper(const MipBnbContext *ctx, int j) {
+  return j < static_cast<int>(ctx->node.col_upper.size()) ? ctx->node.col_upper[j]
+                                                          : kStoredInfinity;
+}
+
+}  // namespace
+
 int bandb_apply_int_bounds(MipBnbContext *ctx, const int *new_lower, const int *new_upper,
                            int *int_buffer, double *double_buffer, int to_model) {
   BbIpData &ip = ctx->ipdata;
@@ -471,7 +492,7 @@ int bandb_apply_int_bounds(MipBnbContext *ctx, const int *new_lower, const int *
   for (int p = 0; p < ip.int_col_count; ++p) {
     if (new_lower[p] == ip.int_lower[p]) continue;
     const int j = ip.int_col_list[p];
-    const double v = new_lower[p] <= kIntLowerInfinite ? -kStoredInfinity : new_lower[p];
+    const double v = new_lower[p] <= kIntLowerInfinite ? global_lower(ctx, j) : new_lower[p];
     if (batch) {
       int_buffer[n] = j, double_buffer[n++] = v;
     } else if (to_model && bandb_modify_lower_bounds(ctx, 1, &j, &v)) {
@@ -484,7 +505,7 @@ int bandb_apply_int_bounds(MipBnbContext *ctx, const int *new_lower, const int *
   for (int p = 0; p < ip.int_col_count; ++p) {
     if (new_upper[p] == ip.int_upper[p]) continue;
     const int j = ip.int_col_list[p];
-    const double v = new_upper[p] >= kIntUpperInfinite ? kStoredInfinity : new_upper[p];
+    const double v = new_upper[p] >= kIntUpperInfinite ? global_upper(ctx, j) : new_upper[p];
     if (batch) {
       int_buffer[n] = j, double_buffer[n++] = v;
     } else if (to_model && bandb_modify_upper_bounds(ctx, 1, &j, &v)) {
@@ -630,8 +651,7 @@ int collect_seeds(const MipBnbContext *ctx, int node, NodePropagationData *d) {
 // their state before it, and each tightening is recorded (and applied) at the node.
 int record_found(MipBnbContext *ctx, int node, NodePropagationData *d, int *error) {
   BbIpData &ip = ctx->ipdata;
-  std::copy(ip.int_lower.begin(), ip.int_lower.end(), d->found_lower.begin());
-  std::copy(ip.int_upper.begin(), ip.int_upper.end(), d->found_upper.begin());
+  bandb_copy_int_bounds(ip, d->found_lower.data(), d->found_upper.data());
   if ((*error = bandb_apply_int_bounds(ctx, d->prev_lower.data(), d->prev_upper.data(), nullptr,
                                        nullptr, 0)))
     return 0;
@@ -670,8 +690,7 @@ int bandb_node_propagate(MipBnbContext *ctx, int node, int *error) {
   in.seed_count = collect_seeds(ctx, node, d);
   if (in.seed_count == 0) return 0;
   BbIpData &ip = ctx->ipdata;
-  std::copy(ip.int_lower.begin(), ip.int_lower.end(), d->prev_lower.begin());
-  std::copy(ip.int_upper.begin(), ip.int_upper.end(), d->prev_upper.begin());
+  bandb_copy_int_bounds(ip, d->prev_lower.data(), d->prev_upper.data());
   in.prev_lower = d->prev_lower.data(), in.prev_upper = d->prev_upper.data();
   in.lower = ctx->node.col_lower.data(), in.upper = ctx->node.col_upper.data();
   in.rules = &d->rules;

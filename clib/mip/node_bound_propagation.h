@@ -80,6 +80,11 @@ int bandb_propagate_bounds(MipBnbContext *ctx, const BoundPropagationInput &in,
 int bandb_fix_gub_partners(int j, MipBnbContext *ctx, int *work, int *new_lower, int *new_upper,
                            int *error);
 
+// Copies the integer bounds of the positions in the list (the first int_col_count) into lower /
+// upper. The compaction leaves the removed positions in the integer arrays beyond the count, so a
+// copy of the whole arrays would overrun scratch sized by the count.
+void bandb_copy_int_bounds(const BbIpData &ip, int *lower, int *upper);
+
 // Pushes the integer bounds new_lower / new_upper (by integer position) into the BbLpData and
 // the integer arrays, and with to_model into the working model. With both buffers (int_count
 // entries each) and to_model the model gets one call per side; otherwise one call per column.

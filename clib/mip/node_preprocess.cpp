@@ -655,8 +655,7 @@ NodeProbeScratch *start_pass(MipBnbContext *ctx, int node, int *error) {
     s.epoch_node = key;
     s.epoch_branch = visit;
   }
-  std::copy(ctx->ipdata.int_lower.begin(), ctx->ipdata.int_lower.end(), s.saved_lower.begin());
-  std::copy(ctx->ipdata.int_upper.begin(), ctx->ipdata.int_upper.end(), s.saved_upper.begin());
+  bandb_copy_int_bounds(ctx->ipdata, s.saved_lower.data(), s.saved_upper.data());
   std::copy(ctx->node.col_lower.begin(), ctx->node.col_lower.end(), s.copy_lower.begin());
   std::copy(ctx->node.col_upper.begin(), ctx->node.col_upper.end(), s.copy_upper.begin());
   if (ctx->settings.prelevel_tree & kImplicationsBit)
@@ -685,8 +684,12 @@ int bandb_node_preprocess(MipBnbContext *ctx, int pass, int first_pass,
   int error = 0;
   NodeProbeScratch *s = start_pass(ctx, node, &error);
   if (!s) return error;
-  Pass P{ctx, bandb_node_propagation_data(ctx, &error), s, node,
-         bandb_probe_objective_test(ctx, at_root(ctx, node)), s->graph.clique_sides > 0};
+  Pass P{ctx,
+         bandb_node_propagation_data(ctx, &error),
+         s,
+         node,
+         bandb_probe_objective_test(ctx, at_root(ctx, node)),
+         s->graph.clique_sides > 0};
   error = probe_set_rows(P, first_pass != 0 || pass == 0);
   if (error == 0 && !P.infeasible) error = probe_columns(P);
   end_pass(P);

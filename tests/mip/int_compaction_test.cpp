@@ -231,4 +231,30 @@ TEST_F(CompactionSearch, RandomMipsEndAtTheOptimumWithTheSameNodes) {
   }
 }
 
+// The node propagation's arrays are made at its first call; when the compaction ran before it,
+// the integer arrays still hold the removed positions beyond the count, and the propagation must
+// copy only the positions in the list (the sanitizer build catches a copy of the whole array).
+// Without presolve and top cuts this model compacts before the first node is propagated.
+TEST_F(CompactionSearch, NodePropagationAfterTheCompactionKeepsTheOptimum) {
+  const std::string path =
+      std::string(ZK_TEST_FIXTURE_DIR) + "/mps/random_mip/node_compaction_heap_corruption.mps";
+  const int propagation = ZK_MIP_TREE_INT_COMPACTION | ZK_MIP_TREE_NODE_PROPAGATION;
+  for (const int tree_bits :
+       {propagation | ZK_MIP_TREE_IMPLICATIONS,
+        propagation | ZK_MIP_TREE_IMPLICATIONS | ZK_MIP_TREE_INT_TIGHTENING}) {
+    SCOPED_TRACE("tree presolve bits " + std::to_string(tree_bits));
+    fresh();
+    ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 0), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, 0), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_CUTLEVEL_TOP, 0), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL_TREE, tree_bits), 0);
+    int status = -1;
+    ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+    ASSERT_EQ(status, 1);
+    double objective = 0;
+    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+    EXPECT_NEAR(objective, -109840, 1e-6);
+  }
+}
+
 }  // namespace
