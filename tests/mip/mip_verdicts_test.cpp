@@ -132,6 +132,35 @@ TEST_F(MipVerdictTest, BoundsBeyondTheIntRangeOnEitherSideKeepTheirOptimum) {
   }
 }
 
+// min 20 y0 - 4 x0 + 6 y1 - 9 x1 + 20 y2 - 2 x2, x0 <= 1e11 y0, x1 <= 1e6 y1, x2 <= 1e6 y2,
+// y0 + y1 + y2 <= 2, x0 integer in [1e10, 3e10], x1, x2 in [0, 3], y binary: x0 opens y0 and
+// stops at 3e10, the optimum -120000000001. Strong branching at the top node once put a child's
+// bounds back from the int bounds, where x0's are infinite, and lifted x0 <= 3e10: x0 = 1e11 was
+// reported optimal at -399999999966 with the top node's cuts off.
+TEST_F(MipVerdictTest, StrongBranchingKeepsABoundBeyondTheIntRange) {
+  const DenseLp lp{
+      {{-1e11, 1, 0, 0, 0, 0}, {0, 0, -1e6, 1, 0, 0}, {0, 0, 0, 0, -1e6, 1}, {1, 0, 1, 0, 1, 0}},
+      "LLLL",
+      {0, 0, 0, 2},
+      {20, -4, 6, -9, 20, -2},
+      {0, 1e10, 0, 0, 0, 0},
+      {1, 3e10, 1, 3, 1, 3},
+      1,
+      "IIICIC"};
+  const Setting settings[] = {
+      {"top cuts off", {{ZK_IPARAM_MIP_CUTLEVEL_TOP, 0}}},
+      {"cuts off", {{ZK_IPARAM_MIP_CUTLEVEL_TOP, 0}, {ZK_IPARAM_MIP_CUTLEVEL_TREE, 0}}},
+  };
+  for (const Setting &setting : settings) {
+    SCOPED_TRACE(setting.name);
+    ASSERT_EQ(solve(lp, setting), kOptimal);
+    double objective = 0;
+    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+    EXPECT_NEAR(objective, -120000000001, 1e-6 * 120000000001);
+    EXPECT_LE(violation(lp), 1e-9);
+  }
+}
+
 // Models whose relaxation is unbounded, with the verdict their integer points give.
 struct RayCase {
   const char *name;

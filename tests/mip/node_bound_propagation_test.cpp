@@ -242,7 +242,9 @@ TEST_F(GubTest, TwoActiveLiteralsInAPackingRowAreAConflict) {
   EXPECT_EQ(bandb_fix_gub_partners(0, &ctx, nullptr, nullptr, nullptr, &error), -1);
 }
 
-TEST_F(GubTest, IntegerInfinitiesReachTheModelAsInfinities) {
+// An infinite int bound reaches the model as the column's global bound, which the int range may
+// not hold (a bound of 3e10 counts as infinite there): written as infinite, it lifted that bound.
+TEST_F(GubTest, IntegerInfinitiesReachTheModelAsTheGlobalBounds) {
   build(DenseLp{{{1, 1}}, "L", {10}, {0, 0}, {0, 0}, {5, 5}, 1, "II"});
   std::vector<int> nl = ctx.ipdata.int_lower, nu = ctx.ipdata.int_upper;
   nl[int_pos(0)] = -2147483646, nl[int_pos(1)] = -2147483645;
@@ -253,9 +255,9 @@ TEST_F(GubTest, IntegerInfinitiesReachTheModelAsInfinities) {
     ASSERT_EQ(bandb_apply_int_bounds(&ctx, nl.data(), nu.data(), batch ? ibuf.data() : nullptr,
                                      batch ? dbuf.data() : nullptr, 1),
               0);
-    EXPECT_LE(model->lower[0], -1e30);
+    EXPECT_EQ(model->lower[0], 0) << "the global lower bound";
     EXPECT_EQ(model->lower[1], -2147483645.0);
-    EXPECT_GE(model->upper[0], 1e30);
+    EXPECT_EQ(model->upper[0], 5) << "the global upper bound";
     EXPECT_EQ(model->upper[1], 3);
     EXPECT_EQ(ctx.ipdata.int_upper[int_pos(1)], 3);
     EXPECT_EQ(ctx.node.col_upper[1], 5) << "the global bounds stay";
