@@ -139,9 +139,12 @@ bool holds_rows_and_bounds(const MipBnbContext *ctx, const double *x) {
   return check.failures == 0 && check.bound_infeasibility <= tol && check.row_infeasibility <= tol;
 }
 
-// Whether x with every integer column at its nearest integer keeps the rows and bounds within
-// the feasibility tolerance. True when that cannot be measured (memory): the point is then judged
-// by its own measures.
+// Whether x with every integer column its bounds leave free at its nearest integer keeps the rows
+// and bounds within the feasibility tolerance. A column the bounds fix stays where it is: its
+// distance from the fixed value is noise on a bound, judged by the bound test as for any column,
+// and no branch could take it away (a node's relaxation may leave a column the node fixed a
+// little off its value). True when that cannot be measured (memory): the point is then judged by
+// its own measures.
 bool holds_at_integers(SolverModel *model, const double *x, double feasibility) {
   std::vector<double> rounded;
   try {
@@ -150,7 +153,8 @@ bool holds_at_integers(SolverModel *model, const double *x, double feasibility) 
     return true;
   }
   for (int j = 0; j < model->num_cols; ++j)
-    if (is_integer(model, j)) rounded[j] = mippre_round_nearest(x[j]);
+    if (is_integer(model, j) && model->lower[j] != model->upper[j])
+      rounded[j] = mippre_round_nearest(x[j]);
   PointCheck check;
   if (!measure_candidate(model, rounded.data(), &check)) return true;
   return check.failures == 0 && check.bound_infeasibility <= feasibility &&

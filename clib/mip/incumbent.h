@@ -49,7 +49,9 @@ struct CandidateTolerances {
 // integer column and every row, each measured absolutely against `tol`, and then, when an integer
 // column is not whole, the point with every integer column at its nearest integer against the
 // rows and bounds again: a point is an integer solution only when its integers hold the rows. The
-// integrality tolerance lets a relaxation's noise pass, not a fraction a row depends on.
+// integrality tolerance lets a relaxation's noise pass, not a fraction a row depends on. An
+// integer column whose bounds fix it is left where it is: its distance from the fixed value is a
+// bound's noise, measured by the bound test.
 // *check receives the measures of x. The model is only read.
 CandidateVerdict bandb_check_candidate(SolverModel *model, const double *x,
                                        const CandidateTolerances &tol, PointCheck *check);

@@ -3,6 +3,7 @@
 // refusing a point that fails it.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "core/timestamp.h"
@@ -93,6 +94,51 @@ TEST_F(ModelFixture, CandidateIntegersMustHoldTheRowsAtTheirIntegers) {
     PointCheck check;
     EXPECT_EQ(bandb_check_candidate(model, c.x.data(), tol, &check), c.verdict) << c.what;
   }
+}
+
+// An integer column that its bounds fix has no integer but the one they fix: what the relaxation
+// leaves it off that value is noise on a bound, judged as any column's, and the rows are measured
+// at the point. A free integer column at the same value is still put at its integer.
+//   min -x, 200 x - 1000 y <= 0 (x <= 5 y, the shape a node's strengthened variable-bound row
+//   takes), x in [0, 5], y integer in [0, 0] (fixed) or [0, 1]
+TEST_F(ModelFixture, AFixedIntegerOffItsValueByNoiseIsNoFraction) {
+  const double y = 4.0 / 3 * 1e-9, x = 5 * y;  // the row holds; at y = 0 it breaks by 1.33e-6
+  const struct {
+    const char *what;
+    double y_upper;
+    Verdict verdict;
+  } cases[] = {
+      {"y fixed at 0", 0, Verdict::kFeasible},
+      {"y free", 1, Verdict::kFailsAtIntegers},
+  };
+  for (const auto &c : cases) {
+    fresh();
+    load_dense_lp(model,
+                  DenseLp{{{200, -1000}}, "L", {0}, {-1, 0}, {0, 0}, {5, c.y_upper}, 1, "CI"});
+    const double point[2] = {x, y};
+    PointCheck check;
+    EXPECT_EQ(bandb_check_candidate(model, point, CandidateTolerances{1e-6, 1e-7}, &check),
+              c.verdict)
+        << c.what;
+  }
+}
+
+// Six binaries y_k, each switching its column x_k through x_k <= M_k y_k with M_k up to 1e6, at
+// most two of them on; optimum -18 with y_3 and y_5 on. Without top cuts the tree strengthened
+// y_2's row to 200 x_2 - 1000 y_2 <= 0 at a node that then fixed y_2 at 0, where the relaxation
+// left y_2 at 1.3e-9 (x_2 at five times that): the check refused the node's point at its
+// integers, the node was closed, and -15 was reported optimal.
+TEST_F(ModelFixture, AFixedBinaryOffItsValueKeepsTheOptimumOfItsNode) {
+  const std::string path =
+      std::string(ZK_TEST_FIXTURE_DIR) + "/mps/random_mip/big_m_top_cuts_off_wrong_optimum.mps";
+  ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 0), 0);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_CUTLEVEL_TOP, 0), 0);
+  int status = -1;
+  ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+  ASSERT_EQ(status, 1);
+  double objective = 0;
+  ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+  EXPECT_NEAR(objective, -18, 1e-6);
 }
 
 // The tolerances are the caller's: a looser one takes what the default refuses. x2 makes up for
