@@ -19,6 +19,7 @@
 #include "presolve/mip_point_map.h"
 #include "presolve/mip_postsolve.h"
 #include "presolve/mip_records.h"
+#include "presolve/mip_reduction_support.h"
 #include "presolve/presolve_stack.h"
 
 namespace {
@@ -510,6 +511,31 @@ std::unique_ptr<MipDebugSolution> mipdebug_from_environment(SolverModel *model, 
 
 namespace {
 
+// The slack columns the presolve appends to inequality rows have no image in its records (the
+// forward map leaves them at 0): a continuous column of cost 0 whose single entry, +1 or -1,
+// lies in an equation takes the value that row leaves it, when that lies within its bounds. The
+// reduced model then holds a point of the same objective, and the check follows that point.
+void place_slack_values(SolverModel *model, std::vector<double> *x) {
+  std::vector<double> residual(static_cast<size_t>(model->num_rows), 0.0);
+  int failures = 0;
+  nlpeval_row_slacks(model, x->data(), residual.data(), &failures, 0, 0);
+  if (failures || !model->con_types) return;
+  for (int j = 0; j < model->num_cols; ++j) {
+    if (is_integer_column(model, j) || model->col_len[j] != 1 ||
+        (model->obj_coef && model->obj_coef[j] != 0))
+      continue;
+    const int e = model->col_begin[j], i = model->a_rows[e];
+    const double a = model->a_values[e];
+    if (i >= model->num_rows || model->con_types[i] != 'E' || std::fabs(a) != 1) continue;
+    const double v = (*x)[j] + residual[i] / a;
+    if (v < model->lower[j] - scaled_tol(model->lower[j]) ||
+        v > model->upper[j] + scaled_tol(model->upper[j]))
+      continue;
+    (*x)[j] = v;
+    residual[i] = 0;
+  }
+}
+
 // Carries the point into the reduced model through the presolve's records and checks it there.
 bool map_through_presolve(MipDebugSolution *debug, void *presolve_data, SolverModel *reduced) {
   std::vector<double> mapped(static_cast<size_t>(reduced->num_cols), 0.0);
@@ -521,6 +547,7 @@ bool map_through_presolve(MipDebugSolution *debug, void *presolve_data, SolverMo
              "is off for the presolved model\n");
     return false;
   }
+  place_slack_values(reduced, &mapped);
   double amount = 0;
   const std::string broken = first_break(reduced, &mapped, &amount);
   if (!broken.empty())
@@ -582,15 +609,51 @@ bool bounds_keep(const MipPresolveContext *ctx, int j, double v) {
   return v >= lo - scaled_tol(lo) && v <= up + scaled_tol(up);
 }
 
+// Whether live row i holds at the image (the terms of the columns still in the model; the
+// presolve moved the others into the right-hand side). A row with a slack column the presolve
+// appended, which has no image, is taken to hold.
+bool row_keeps(const MipPresolveContext *ctx, int i, const std::vector<double> &image) {
+  const BbLpData *lp = ctx->lp;
+  const SparseMatrix *rw = lp->row_matrix;
+  double activity = 0, largest = std::fabs(ctx->rhs[i]);
+  for (int p = rw->start[i]; p < rw->start[i + 1]; ++p) {
+    const int j = rw->index[p];
+    if (rw->value[p] == 0.0 || ctx->col_status[j] < 0) continue;
+    if (j >= static_cast<int>(image.size())) return true;
+    activity += rw->value[p] * image[j];
+    largest = std::max(largest, std::fabs(rw->value[p] * image[j]));
+  }
+  const double excess = activity - ctx->rhs[i];
+  const int sense = lp->row_sense[i];
+  const double violation = sense == kSenseLess      ? excess
+                           : sense == kSenseGreater ? -excess
+                           : sense == kSenseEqual   ? std::fabs(excess)
+                                                    : 0;
+  return violation <= scaled_tol(largest);
+}
+
+// Whether live column j and its live rows hold the image.
+bool column_keeps(const MipPresolveContext *ctx, int j, const std::vector<double> &image) {
+  if (!bounds_keep(ctx, j, image[j])) return false;
+  const SparseMatrix *cw = ctx->lp->col_matrix;
+  for (int p = cw->start[j]; p < cw->start[j + 1]; ++p) {
+    const int i = cw->index[p];
+    if (cw->value[p] != 0.0 && !mippresl_row_deleted(ctx->lp, i) && !row_keeps(ctx, i, image))
+      return false;
+  }
+  return true;
+}
+
 // The first column a dual reduction moved (marked in `dual`) that the pass left without the
-// point's image, taken out at another value or bounded away from it; -1 for none.
+// point's image: taken out at another value, bounded away from it, or in a row the reduction
+// made tight that the image leaves slack; -1 for none.
 int left_by_dual_move(const MipPresolveContext *ctx, const std::vector<Fixing> &fixings,
                       const std::vector<double> &image, const std::vector<char> &dual) {
   if (dual.size() != image.size()) return -1;
   for (const Fixing &f : fixings)
     if (!fixing_keeps(f, image) && dual[f.column]) return f.column;
   for (int j = 0; j < static_cast<int>(image.size()); ++j)
-    if (dual[j] && ctx->col_status[j] >= 0 && !bounds_keep(ctx, j, image[j])) return j;
+    if (dual[j] && ctx->col_status[j] >= 0 && !column_keeps(ctx, j, image)) return j;
   return -1;
 }
 

@@ -349,6 +349,7 @@ void row_to_equation(DualPass &P, int j, const Locks &l, double s) {
     if (a == 0.0 || mippresl_row_deleted(lp, i)) continue;
     const bool up_lock = a * lp->row_sense[i] > 0;
     if (!(up_lock ? s <= 0 : s >= 0) || !row_implies_bounds(P, j, i, a)) continue;
+    mippresl_declare_dual_move(ctx, j);
     lp->row_sense[i] = kSenseEqual;
     bblpdata_mark_stale(lp, i);
     mippresl_refresh_row(ctx, i);

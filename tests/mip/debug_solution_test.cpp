@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mip/add_cut.h"
@@ -294,20 +295,23 @@ TEST_F(DebugSolutionTest, PresolvePassesThatRemoveThePointAreNamedByTheirTag) {
     int use_cutoff;    // the presolve's cutoff, -9 (the point's objective), when set
     bool merged;       // the taken-out column was first merged into x0 (x0 then carries x0 - x1)
     int dual;          // -1: none; else the column a dual reduction of the pass moved
+    double equation0;  // 0: r0 as built; else r0 becomes x0 + x1 + 2 y = equation0 (the point: 5)
     const char *what;  // empty: nothing reported
     bool left;         // the check ends: a dual reduction left the point
   };
   const Case cases[] = {
-      {"bounds that keep the point", -1, 2, 0, false, -1, "", false},
-      {"bound below the point", -1, 1, 0, false, -1, "upper bound of column 0", false},
-      {"column taken out at 0, the point has 1", 1, 3, 0, false, -1,
+      {"bounds that keep the point", -1, 2, 0, false, -1, 0, "", false},
+      {"bound below the point", -1, 1, 0, false, -1, 0, "upper bound of column 0", false},
+      {"column taken out at 0, the point has 1", 1, 3, 0, false, -1, 0,
        "column 1 taken out at 0 (the point has 1)", false},
-      {"column taken out where the point is", 0, 3, 0, false, -1, "", false},
-      {"a cutoff the point does not beat", -1, 1, 1, false, -1, "", false},
-      {"a column merged into x0, then closed at 0", 1, 3, 0, true, -1, "", false},
-      {"a dual reduction took column 1 out at 0", 1, 3, 0, false, 1, "", true},
-      {"a dual reduction bounded x0 below the point", -1, 1, 0, false, 0, "", true},
-      {"a dual reduction that keeps the point hides no removal", -1, 1, 0, false, 2,
+      {"column taken out where the point is", 0, 3, 0, false, -1, 0, "", false},
+      {"a cutoff the point does not beat", -1, 1, 1, false, -1, 0, "", false},
+      {"a column merged into x0, then closed at 0", 1, 3, 0, true, -1, 0, "", false},
+      {"a dual reduction took column 1 out at 0", 1, 3, 0, false, 1, 0, "", true},
+      {"a dual reduction bounded x0 below the point", -1, 1, 0, false, 0, 0, "", true},
+      {"a dual reduction made a row of its column tight, the point leaves it slack", -1, 3, 0,
+       false, 2, 6, "", true},
+      {"a dual reduction that keeps the point hides no removal", -1, 1, 0, false, 2, 0,
        "upper bound of column 0", false},
   };
   for (const Case &c : cases) {
@@ -330,6 +334,10 @@ TEST_F(DebugSolutionTest, PresolvePassesThatRemoveThePointAreNamedByTheirTag) {
       w.work.status[c.taken_out] = -1;
     }
     w.work.upper[0] = c.upper0;
+    if (c.equation0 != 0) {
+      w.work.rhs[0] = c.equation0;
+      w.work.ctx.lp.row_sense[0] = kSenseEqual;
+    }
     w.ctx.watch = mipdebug_presolve_watch(&debug);
     w.ctx.watch.use_cutoff = c.use_cutoff;
     w.ctx.watch.cutoff = kOptimalObjective;
@@ -412,37 +420,58 @@ std::string debug_file_of_optimum(SolverModel *model, const std::string &name, d
   return text;
 }
 
+// Solves the public file `name` under the integer parameters `settings` with its optimal point
+// as the debug solution and the stop setting on; the model's log goes to *log, its objective to
+// *found and the optimum to *objective. Returns the solve's code.
+int solve_under_optimum(const char *name, const std::vector<std::pair<int, int>> &settings,
+                        std::string *log, double *found, double *objective) {
+  const zktest::TempFolder folder;
+  int error = 0;
+  SolverEnv *env = ZKcreateEnv(&error, nullptr);
+  EXPECT_NE(env, nullptr);
+  if (!env) return error;
+  SolverModel *model = ZKcreateModel(env, &error);
+  const std::string mps =
+      folder.write(std::string(name) + ".mps",
+                   mpstest::fixture_text(std::string("miplib3/") + name + ".mps.gz"));
+  EXPECT_EQ(ZKreadMPSFile(model, mps.c_str(), 1), 0);
+  for (const auto &[id, value] : settings) EXPECT_EQ(ZKsetModelIntParameter(model, id, value), 0);
+  const std::string point =
+      folder.write("optimum.sol", debug_file_of_optimum(model, name, objective));
+  ZKsetModelLogfunc(model, mpstest::append_log_line, log);
+  int status = 0, rc = 0;
+  {
+    const ScopedSetting file(kDebugSolutionSetting, point);
+    const ScopedSetting stop(kDebugStopSetting, "1");
+    rc = ZKsolveMIP(model, &status);
+  }
+  EXPECT_NE(log->find("Debug solution " + point + " read"), std::string::npos) << *log;
+  ZKgetInfo(model, ZK_DINFO_MIP_OBJ, found);
+  ZKdeleteEnv(&env);
+  return rc;
+}
+
 TEST(DebugSolutionPublicFiles, OptimalPointsSurviveTheDefaultSolve) {
   for (const char *name : {"p0033", "flugpl", "egout", "vpm1", "gt2"}) {
     SCOPED_TRACE(name);
-    const zktest::TempFolder folder;
-    int error = 0;
-    SolverEnv *env = ZKcreateEnv(&error, nullptr);
-    ASSERT_NE(env, nullptr);
-    SolverModel *model = ZKcreateModel(env, &error);
-    const std::string mps =
-        folder.write(std::string(name) + ".mps",
-                     mpstest::fixture_text(std::string("miplib3/") + name + ".mps.gz"));
-    ASSERT_EQ(ZKreadMPSFile(model, mps.c_str(), 1), 0);
-    double objective = 0;
-    const std::string point =
-        folder.write("optimum.sol", debug_file_of_optimum(model, name, &objective));
     std::string log;
-    ZKsetModelLogfunc(model, mpstest::append_log_line, &log);
-    int status = 0, rc = 0;
-    {
-      const ScopedSetting file(kDebugSolutionSetting, point);
-      const ScopedSetting stop(kDebugStopSetting, "1");
-      rc = ZKsolveMIP(model, &status);
-    }
-    EXPECT_EQ(rc, 0);
-    EXPECT_NE(log.find("Debug solution " + point + " read"), std::string::npos) << log;
+    double found = 0, objective = 0;
+    EXPECT_EQ(solve_under_optimum(name, {}, &log, &found, &objective), 0);
     EXPECT_EQ(log.find("Debug solution removed"), std::string::npos) << log;
-    double found = 0;
-    ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &found);
     EXPECT_NEAR(found, objective, 1e-6 * std::max(1.0, std::fabs(objective)));
-    ZKdeleteEnv(&env);
   }
+}
+
+// The slack columns the presolve appends to inequality rows take the values the point leaves
+// their rows: bell5's optimum has 238 of room in a row that the slack turns into an equation.
+TEST(DebugSolutionPublicFiles, PresolveSlackColumnsCarryThePointsRoom) {
+  const int slack_level = 0x1050C4BE;  // the slack columns (0x400000) with the passes they need
+  std::string log;
+  double found = 0, objective = 0;
+  solve_under_optimum("bell5",
+                      {{ZK_IPARAM_MIP_PRELEVEL, slack_level}, {ZK_IPARAM_MIP_BRANCH_LIMIT, 1}},
+                      &log, &found, &objective);
+  EXPECT_EQ(log.find("Debug solution removed"), std::string::npos) << log;
 }
 
 }  // namespace
