@@ -189,6 +189,18 @@ TEST_F(IntegerNumericsTest, ARootPointRefusedAtItsIntegersLeavesTheRootOpen) {
   }
 }
 
+// A model of no objective whose root structure analysis (bit 0x40000000 of the tree presolve
+// level) makes the row R0000000 an equality after the root relaxation was solved; the relaxation's
+// integral point breaks that equality, the candidate check refused it, and the root closed with
+// no incumbent as if infeasible. It has the solution C0000000 = 1, the other columns 0.
+TEST_F(IntegerNumericsTest, ARootPointBreakingARowMadeAnEqualityLeavesTheRootOpen) {
+  const std::string path =
+      std::string(ZK_TEST_FIXTURE_DIR) + "/mps/random_mip/root_structure_false_infeasible.mps";
+  ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 0), 0);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL_TREE, 0x40000000), 0);
+  expect_optimum({"presolve off, root structure analysis", {{ZK_IPARAM_MIP_PRELEVEL, 0}}}, 0, 0);
+}
+
 //   min 6 x2 + x3 - 5 x4, -7 x0 + 3 x1 - x2 + 4 x3 + 3 x4 = 18 over integers in boxes; optimum -17
 // (by enumeration). Without root cuts and with barrier re-solves, the tree's cuts stay in the pool
 // outside the relaxations, and the crossover's basis covered the model's row alone where the
