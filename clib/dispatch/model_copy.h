@@ -26,5 +26,10 @@ void model_copy_discard(SolverModel **model);
 // The work of ZKcopyModel without the exported boundary, with its checks, for the library's own
 // callers: the copy, or NULL with the code in *error (NULL as well for a NULL `error`).
 SolverModel *model_copy_whole(SolverModel *source, int *error);
+// The work of ZKcopyPermutedModel without the exported boundary: a copy whose row i is the
+// source's row row_perm[i] and whose column j is its column col_perm[j], or NULL with the code in
+// *error.
+SolverModel *model_copy_permuted(SolverModel *source, int stoc_flag, const int *row_perm,
+                                 const int *col_perm, int *error, void *stoc_structure);
 
 #endif

@@ -171,36 +171,41 @@ int build_permuted(SolverModel *source, SolverModel *a, SolverModel *result, int
 
 }  // namespace
 
+SolverModel *model_copy_permuted(SolverModel *source, int stoc_flag, const int *row_perm,
+                                 const int *col_perm, int *error, void *stoc_structure) {
+  if (!error) return nullptr;
+  *error = 0;
+  if (!model_is_valid(source) || !source->env) {
+    *error = ZKERR_NULL_POINTER;
+    return nullptr;
+  }
+  SolverModel *result = model_create(source->env, error);
+  if (!result) return nullptr;
+  model_copy_parameter_blocks(source, result);
+  int rc = 0;
+  SolverModel *a = model_copy_whole(source, &rc);
+  if (a && !row_perm && a->num_rows > 0) rc = ZKERR_NULL_POINTER;
+  if (a && rc == 0 && !col_perm && a->num_cols > 0) rc = ZKERR_NULL_POINTER;
+  // Applying a stochastic structure's deterministic changes belongs to the stochastic core.
+  if (a && rc == 0 && stoc_structure) rc = ZKERR_NOT_SUPPORTED;
+  if (a && rc == 0) rc = ensure_types(a);
+  try {
+    if (a && rc == 0) rc = build_permuted(source, a, result, stoc_flag, row_perm, col_perm);
+  } catch (...) {
+    rc = zk_exception_code();
+  }
+  model_copy_discard(&a);
+  if (rc != 0) {
+    *error = rc;
+    model_copy_discard(&result);
+  }
+  return result;
+}
+
 extern "C" ZK_API SolverModel *ZKcopyPermutedModel(SolverModel *source, int stoc_flag,
                                                    const int *row_perm, const int *col_perm,
                                                    int *error, void *stoc_structure) {
   return zk_boundary(error, [&]() -> SolverModel * {
-    if (!error) return nullptr;
-    *error = 0;
-    if (!model_is_valid(source) || !source->env) {
-      *error = ZKERR_NULL_POINTER;
-      return nullptr;
-    }
-    SolverModel *result = model_create(source->env, error);
-    if (!result) return nullptr;
-    model_copy_parameter_blocks(source, result);
-    int rc = 0;
-    SolverModel *a = model_copy_whole(source, &rc);
-    if (a && !row_perm && a->num_rows > 0) rc = ZKERR_NULL_POINTER;
-    if (a && rc == 0 && !col_perm && a->num_cols > 0) rc = ZKERR_NULL_POINTER;
-    // Applying a stochastic structure's deterministic changes belongs to the stochastic core.
-    if (a && rc == 0 && stoc_structure) rc = ZKERR_NOT_SUPPORTED;
-    if (a && rc == 0) rc = ensure_types(a);
-    try {
-      if (a && rc == 0) rc = build_permuted(source, a, result, stoc_flag, row_perm, col_perm);
-    } catch (...) {
-      rc = zk_exception_code();
-    }
-    model_copy_discard(&a);
-    if (rc != 0) {
-      *error = rc;
-      model_copy_discard(&result);
-    }
-    return result;
+    return model_copy_permuted(source, stoc_flag, row_perm, col_perm, error, stoc_structure);
   });
 }

@@ -10,6 +10,7 @@
 #include "model/callback_dispatch.h"
 #include "model/callback_info.h"
 #include "model/info_items.h"
+#include "model/query_model.h"
 #include "model/solver_model.h"
 #include "model/stoc_data.h"
 #include "model/stoc_params.h"
@@ -98,7 +99,7 @@ SolverModel *copy_core(StocStructure *s, SolverModel *core, int *error) {
   SolverModel *copy = nullptr;
   if (s->flags & kStocReordered)
     copy =
-        ZKcopyPermutedModel(core, 0, s->row_to_user.data(), s->col_to_user.data(), error, nullptr);
+        model_copy_permuted(core, 0, s->row_to_user.data(), s->col_to_user.data(), error, nullptr);
   else
     copy = model_copy_whole(core, error);
   if (copy) {
@@ -113,7 +114,7 @@ int cone_columns(SolverModel *model, int k, char *type, std::vector<int> *cols) 
   int total = 0, count = 0;
   ZK_CALL(model_get_info(model, ZK_IINFO_NUM_CONE_NONZ, &total));
   cols->resize(static_cast<size_t>(total));
-  ZK_CALL(ZKgetConeDatai(model, k, type, &count, cols->data()));
+  ZK_CALL(query_cone_data(model, k, type, &count, cols->data()));
   cols->resize(static_cast<size_t>(count));
   return 0;
 }
