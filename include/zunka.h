@@ -2775,7 +2775,10 @@ ZK_API int ZKfindIIS(SolverModel *model, int level);
  * comes back with its data and parameters as they were. Returns 0; 2010; 2009 when the last
  * solve did not end unbounded or the model holds no solution; 2024 for a level outside 1 to 15;
  * 2029 for models that are not linear, and for a MIP whose relaxation gives no set; 2016, 2017
- * when a limit stopped the search; 2019 when a test stayed undecided; 2015. */
+ * when a limit stopped the search; 2019 when a test stayed undecided; 2015. A MIP's set is that
+ * of its relaxation when it keeps the MIP unbounded too, else the MIP is searched by branch and
+ * bound; without an IIS time limit each such solve gets one second, and a column whose test that
+ * time leaves undecided stays in the set (still unbounded, not counted sufficient). */
 ZK_API int ZKfindIUS(SolverModel *model, int level);
 
 /* Reports of the last set found. ZKwriteIIS writes, for a linear model, the rows of the set as a

@@ -67,15 +67,24 @@ void add_iterations(SolverModel *model, IusResult *ius) {
   ius->bar_iters += model->lp_solution->bar_iters;
 }
 
+// The status a sub-solve leaves when it settled nothing, one no solver reports: an integer
+// solve stopped by its own capped time (iisius_cap_mip_time).
+constexpr int kUndecided = -1;
+
 // One branch-and-bound solve of the integer model as it now stands, within the search's budget.
+// Over the columns left free branch and bound may walk an unbounded range for ever, so without
+// an IIS time limit the solve's time is capped; a solve stopped by that cap has proved nothing
+// and leaves the status kUndecided, the call returning 0.
 int ius_solve_mip_submodel(SolverModel *model, IisWork *work) {
   IusResult *ius = model->ius_result;
   work->first_solve = 0;
   SolveRequest request = work->request;
   request.use_cutoff = 0;
   int status = 0;
+  bool capped = false;
   int rc = iisius_apply_budget(model, ius->sim_iters + ius->bar_iters, ius->start, &request);
   if (rc == 0) {
+    capped = iisius_cap_mip_time(model, &request);
     rc = iisius_solve_mip(model, *work->edits, request, true, &status);
     if (const MipSolution *mip = model->mip_solution) {
       ius->sim_iters += mip->sim_iters;
@@ -84,8 +93,10 @@ int ius_solve_mip_submodel(SolverModel *model, IisWork *work) {
     ++ius->num_mip_solves;
     ++work->num_solves;
   }
+  const bool out_of_own_time = capped && rc == ZKERR_TIME_LIMIT;
+  if (out_of_own_time) rc = 0;
   if (rc == 0) rc = iisius_stop_code(model);
-  work->last_status = rc == 0 ? status : 0;
+  work->last_status = rc != 0 ? 0 : out_of_own_time ? kUndecided : status;
   return rc;
 }
 
@@ -122,10 +133,11 @@ int ius_progress(SolverModel *model, IisWork *work, int active_cols, int force) 
   return iis_progress_code(iisius_ius_print_progress(model, work, active_cols, force));
 }
 
-// Fixes the columns of `order` at 0 one at a time; a column stays fixed when the model stays
-// unbounded without it, and joins the set otherwise. A column whose fixing makes the model
-// infeasible cannot be told apart and stays free as a member, so that later tests run on a
-// feasible model. The columns fixed are listed in `fixed` for the caller to free again.
+// Fixes the columns of `order` at 0 one at a time; a column stays fixed when the model is
+// proven unbounded without it, and joins the set otherwise. A column whose fixing makes the
+// model infeasible cannot be told apart and stays free as a member, so that later tests run on
+// a feasible model; so does one whose test was left undecided, which keeps the set unbounded.
+// The columns fixed are listed in `fixed` for the caller to free again.
 int filter_columns(SolverModel *model, IisWork *work, const std::vector<int> &order,
                    std::vector<ColBounds> *fixed) {
   IusResult *ius = model->ius_result;
@@ -145,7 +157,8 @@ int filter_columns(SolverModel *model, IisWork *work, const std::vector<int> &or
       if (work->print_level >= 3) work->tag = "DELE_C(" + std::to_string(j) + ")";
       continue;
     }
-    if (!is_bounded(status) && !is_infeasible(status)) return ZKERR_NUMERIC_INSTABILITY;
+    if (!is_bounded(status) && !is_infeasible(status) && status != kUndecided)
+      return ZKERR_NUMERIC_INSTABILITY;
     fixed->pop_back();
     if (put_back(model, bounds) != 0) return ZKERR_INTERNAL_ERROR;
     ius->cols[ius->num_ius_cols++] = j;
@@ -202,7 +215,8 @@ int ray_search(SolverModel *model, IisWork *work, std::vector<ColBounds> *fixed)
 }
 
 // With bit 8 of the analysis level: a column of the set is sufficient when fixing it alone at 0
-// leaves the whole model with an optimum; the sufficient columns move to the front.
+// leaves the whole model with an optimum; the sufficient columns move to the front. A column
+// whose test was left undecided is not proven sufficient and stays behind them.
 int sort_sufficient(SolverModel *model, IisWork *work) {
   IusResult *ius = model->ius_result;
   int level = 0;
@@ -219,8 +233,8 @@ int sort_sufficient(SolverModel *model, IisWork *work) {
     const int status = work->last_status;
     if (status == 1 || status == 2) {
       std::swap(ius->cols[k], ius->cols[ius->num_suf_cols++]);
-    } else if (!is_infeasible(status) && status != 4) {
-      // Sufficiency left undecided for a column is not a complete answer.
+    } else if (!is_infeasible(status) && status != 4 && status != kUndecided) {
+      // Any other status answers nothing, and an incomplete answer is not given.
       return ZKERR_NUMERIC_INSTABILITY;
     }
   }
@@ -299,8 +313,38 @@ int last_status(SolverModel *model, bool is_mip, int *status) {
   return model_get_info(model, ZK_IINFO_MODEL_STATUS, status);
 }
 
+// Whether the integer model is proven unbounded with every column outside the set found fixed
+// at 0, by one branch-and-bound solve; every column fixed gets its bounds back.
+int set_keeps_mip_unbounded(SolverModel *model, const IisModelEdits &edits,
+                            const SolveRequest &request, bool *unbounded) {
+  IusResult *ius = model->ius_result;
+  IisWork work;
+  work.edits = &edits;
+  work.request = request;
+  work.is_mip = 1;
+  const std::vector<int> members(ius->cols, ius->cols + ius->num_ius_cols);
+  std::vector<ColBounds> fixed;
+  int rc = 0;
+  for (int j = 0; j < model->num_cols; ++j) {
+    if (std::find(members.begin(), members.end(), j) != members.end()) continue;
+    ColBounds bounds;
+    if (read_bounds(model, j, &bounds) != 0 || set_bounds(model, j, 0.0, 0.0) != 0) {
+      rc = ZKERR_INTERNAL_ERROR;
+      break;
+    }
+    fixed.push_back(bounds);
+  }
+  if (rc == 0) rc = ius_solve_mip_submodel(model, &work);
+  for (const ColBounds &bounds : fixed)
+    if (put_back(model, bounds) != 0 && rc == 0) rc = ZKERR_INTERNAL_ERROR;
+  *unbounded = rc == 0 && work.last_status == kSolStatusUnbounded;
+  return rc;
+}
+
 // Searches a MIP through its LP relaxation, and the MIP itself by branch and bound when the
-// relaxation gives no set: the column types go and come back on every path.
+// relaxation gives no set or its set does not keep the MIP unbounded (the relaxation of
+// w + 2x + 4y = 1 stays unbounded with w fixed at 0, the integer model has no point then): the
+// column types go and come back on every path.
 int ius_mip(SolverModel *model, int print_level, const IisModelEdits &edits,
             const SolveRequest &request) {
   IusResult *ius = model->ius_result;
@@ -328,7 +372,11 @@ int ius_mip(SolverModel *model, int print_level, const IisModelEdits &edits,
   const int reloaded = load_var_types(model, types.data());
   if (rc != 0) return rc;
   if (reloaded != 0) return reloaded;
-  if (searched && ius->num_suf_cols + ius->num_ius_cols > 0) return 0;
+  if (searched && ius->num_suf_cols + ius->num_ius_cols > 0) {
+    bool unbounded = false;
+    ZK_CALL(set_keeps_mip_unbounded(model, edits, request, &unbounded));
+    if (unbounded) return 0;
+  }
   return ius_run(model, edits, request);
 }
 

@@ -175,6 +175,87 @@ TEST_F(IntegerIisCases, AnUndecidedIntegerSubsolveKeepsItsMember) {
   }
 }
 
+// min -t  s.t.  x - 2y = 0,  w + x - 2z = 1,  t >= 0,  w >= 0, x, y, z free, all but t integer.
+// The model is unbounded (w = 1, t up). With w fixed at 0 x would have to be even and odd at
+// once: there is no integer point, yet each row alone has some and the relaxation has a whole
+// line of points, so branch and bound walks the free range of x, y and z for ever. Fixing x, y
+// or z keeps the point w = 1, fixing t ends the ray: the set is {w, t}, t sufficient. The
+// relaxation's own set, {z, t}, does not keep the integer model unbounded (-2z = 1).
+IntegerLp parity_ray_mip() {
+  return {{1,
+           0.0,
+           {0, 0, 0, 0, -1},
+           {0, 1, 0},
+           "EEG",
+           {0, 1, 3, 4, 5, 6},
+           {1, 0, 1, 0, 1, 2},
+           {1, 1, 1, -2, -2, 1},
+           {0, -kInf, -kInf, -kInf, 0},
+           {kInf, kInf, kInf, kInf, kInf}},
+          "IIIIC"};
+}
+
+struct Ius {
+  int suf = 0, nec = 0;
+  std::vector<int> cols;
+};
+
+Ius read_ius(SolverModel *model, int n) {
+  Ius s;
+  s.cols.resize(n);
+  EXPECT_EQ(ZKgetIUS(model, &s.suf, &s.nec, s.cols.data()), 0);
+  s.cols.resize(s.nec);
+  return s;
+}
+
+// The MIP status of a fresh copy with the columns outside `free_cols` fixed at 0.
+int status_with_free(const IntegerLp &m, const std::vector<int> &free_cols) {
+  TinyLp lp = m.lp;
+  for (int j = 0; j < lp.n(); ++j)
+    if (std::find(free_cols.begin(), free_cols.end(), j) == free_cols.end())
+      lp.lower[j] = lp.upper[j] = 0.0;
+  int error = 0;
+  SolverEnv *env2 = ZKcreateEnv(&error, nullptr);
+  SolverModel *copy = ZKcreateModel(env2, &error);
+  EXPECT_EQ(load_tiny_lp(copy, lp), 0);
+  EXPECT_EQ(ZKloadVarType(copy, m.col_types.c_str()), 0);
+  int status = 0;
+  EXPECT_EQ(ZKsolveMIP(copy, &status), 0);
+  EXPECT_EQ(ZKdeleteEnv(&env2), 0);
+  return status;
+}
+
+// The unbounded-set search of a MIP whose relaxation's set does not keep it unbounded searches
+// the MIP itself by branch and bound. The test of w never ends by itself: it runs out of its own
+// time, decides nothing, and w stays in the set, which is not counted sufficient. With the MIP
+// presolve or without, the search ends with the set {w, t}, which keeps the model unbounded.
+TEST_F(IntegerIisCases, TheUnboundedSetSearchOfAMipEndsWithTheRightSet) {
+  struct Case {
+    int presolve;
+    int level;
+    std::vector<int> cols;
+    int suf;
+  };
+  const Case cases[] = {{1, 2, {0, 4}, 0}, {0, 10, {4, 0}, 1}};
+  const IntegerLp m = parity_ray_mip();
+  for (const Case &c : cases) {
+    fresh();
+    load(m);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_IIS_PRINT_LEVEL, 0), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, c.presolve), 0);
+    ASSERT_EQ(solve_mip(model), 4);
+    const ModelData before = snapshot(model);
+    ASSERT_EQ(ZKfindIUS(model, c.level), 0) << c.presolve << " " << c.level;
+    EXPECT_EQ(snapshot(model), before) << c.presolve << " " << c.level;
+    const Ius s = read_ius(model, m.lp.n());
+    EXPECT_EQ(s.cols, c.cols) << c.presolve << " " << c.level;
+    EXPECT_EQ(s.suf, c.suf) << c.presolve << " " << c.level;
+  }
+  EXPECT_EQ(status_with_free(m, {0, 4}), 4);
+  EXPECT_EQ(status_with_free(m, {0}), 1);     // t fixed: the objective is 0
+  EXPECT_EQ(status_with_free(m, {3, 4}), 3);  // the relaxation's set: -2z = 1, no integer z
+}
+
 // Every filter, on a MIP that holds the solution of an earlier continuous solve besides the
 // integer one: the filters must read the points of their integer sub-solves and never the prices
 // of that continuous solution, which say nothing about the sub-models.
