@@ -191,7 +191,7 @@ int apply_bounds(Probe *p, int k, ProbeImpliedBounds b, double theta) {
     const double f = std::floor(b.new_lower);
     lb_int = b.new_lower - eps > f ? f + 1 : f;
   }
-  if (hl && hu && lb_int > ub_int) return -1;
+  if (lb_int > ub_int) return -1;
   if (hl && lb_int > lo) {
     mipprobe_set_lower(ctx, k, lb_int);
     moved = 1;

@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
-#include <tuple>
 #include <limits>
 #include <random>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "mip/pair_reductions.h"
@@ -292,8 +292,14 @@ TEST_F(MipPresolve, LevelZeroReducesNothing) {
 TEST_F(MipPresolve, AParentGraphComesBackBetweenItsCostedFreeBinaries) {
   // Columns 0-5 binaries with a cost, 6 a binary without, 7 a binary fixed at 1, 8 continuous
   // in [0, 1], 9 an integer in [0, 2]; one loose row.
-  DenseLp lp{{std::vector<double>(10, 1.0)}, "L", {100}, {1, 1, 1, 1, 1, 1, 0, 1, 1, 1},
-             {0, 0, 0, 0, 0, 0, 0, 1, 0, 0}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 2}, 1, "BBBBBBBBCI"};
+  DenseLp lp{{std::vector<double>(10, 1.0)},
+             "L",
+             {100},
+             {1, 1, 1, 1, 1, 1, 0, 1, 1, 1},
+             {0, 0, 0, 0, 0, 0, 0, 1, 0, 0},
+             {1, 1, 1, 1, 1, 1, 1, 1, 1, 2},
+             1,
+             "BBBBBBBBCI"};
   load_dense_lp(model, lp);
   // The parent is over two more columns than the model: every pair of columns at 1, and each
   // column at 1 against the next one at 0.
@@ -852,6 +858,35 @@ TEST_F(MipPresolve, EveryLevelBitEndsThePresolveOfTheSampleFiles) {
     const auto passes = std::count_if(g_lines.begin(), g_lines.end(), pass_line);
     EXPECT_GT(passes, 0);
     EXPECT_LT(passes, 100);
+  }
+}
+
+// Random models the presolve once called infeasible. Probing with free continuous columns: two
+// rows make C0000001 + C0000003 = 0.5 with C0000003 free. Row divisors: a pair of equations gives
+// 5 C0000000 - 5 C0000001 = -5, divided to C0000000 - C0000001 = -1, which a later round must
+// still read with its right-hand side -1.
+TEST_F(MipPresolve, RandomModelsCalledInfeasibleReachTheirOptima) {
+  const struct {
+    const char *file;
+    int level;  // -1 the default
+    double optimum;
+  } cases[] = {
+      {"probing_free_columns_false_infeasible.mps", -1, -23.5},
+      {"probing_free_columns_false_infeasible.mps", 6, -23.5},
+      {"row_divisors_false_infeasible.mps", 0x802, 15},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " at level " + std::to_string(c.level));
+    fresh();
+    const std::string path = std::string(ZK_TEST_FIXTURE_DIR) + "/mps/random_mip/" + c.file;
+    ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 0), 0);
+    if (c.level >= 0) ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, c.level), 0);
+    int status = 0;
+    ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+    EXPECT_EQ(status, 1);
+    double objective = 0;
+    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+    EXPECT_NEAR(objective, c.optimum, 1e-8 * (1 + std::fabs(c.optimum)));
   }
 }
 

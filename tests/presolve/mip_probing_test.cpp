@@ -201,6 +201,33 @@ TEST_F(Probing, AnEquationOverAColumnALaterProbeRescalesFollowsTheRescaling) {
   EXPECT_DOUBLE_EQ(x[1], 0.5);
 }
 
+// x integer in [0, 2], y in [-1.5, 0.5], z at most 5.5: x + y = 0.5 (two rows), 3y + z >= 1 and
+// 2x + 2z <= 3. On the up side x >= 1 gives y <= -0.5, z >= 2.5 and then x <= -1: only a new
+// upper bound of x, which crosses its lower one. Taken as a bound it left both sides feasible,
+// the sides' crossed bounds of y agreed on y = 0.5 with x still free to leave 0, and the
+// presolve called the model infeasible. The second case writes x as 2 - x, where a new lower
+// bound crosses the upper one on the down side.
+TEST_F(Probing, ANewBoundOfTheProbedIntegerCrossingItsOtherBoundEndsTheSide) {
+  struct Case {
+    double s, rhs;  // x's coefficient sign in every row and the right-hand side shift
+    int result;
+  };
+  for (const Case &c : {Case{1, 0, kProbeUpInfeasible}, Case{-1, 2, kProbeDownInfeasible}}) {
+    SCOPED_TRACE(c.s);
+    const DenseLp lp{{{c.s, 1, 0}, {c.s, 1, 0}, {0, 3, 1}, {2 * c.s, 0, 2}},
+                     "LGGL",
+                     {0.5 - c.rhs, 0.5 - c.rhs, 1, 3 - 2 * c.rhs},
+                     {0, 0, 0},
+                     {0, -1.5, -kInf},
+                     {2, 0.5, 5.5},
+                     1,
+                     "ICC"};
+    load_model(lp);
+    int m = 0;
+    EXPECT_EQ(probe(0, c.s > 0 ? 0 : 1, &m), c.result);
+  }
+}
+
 TEST_F(Probing, BoundsBothSidesAgreeOnAreKept) {
   // y + 6 x0 <= 10, y - 4 x0 <= 6, y + x0 >= 1: x0 = 1 gives y in [0, 4], x0 = 0 y in [1, 6];
   // y - w >= -20 holds y down where its cost would push it, so no dual fixing takes y.
