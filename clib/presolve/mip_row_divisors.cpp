@@ -62,6 +62,9 @@ void divide_row(MipPresolveContext *ctx, int i, double g) {
   BbLpData *lp = ctx->lp;
   SparseMatrix *rw = lp->row_matrix, *cw = lp->col_matrix;
   for (int p = rw->start[i]; p < rw->start[i + 1]; ++p) {
+    // An entry a reduction emptied may repeat the index of a column the row holds: only the
+    // column's own entry divides its entry of the column-wise copy, once.
+    if (rw->value[p] == 0) continue;
     rw->value[p] /= g;
     const int j = rw->index[p];
     for (int q = cw->start[j]; q < cw->start[j + 1]; ++q)

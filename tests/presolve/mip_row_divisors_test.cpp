@@ -197,6 +197,28 @@ TEST_F(RowDivisors, AnEquationNoMultipleMeetsCannotHold) {
   EXPECT_EQ(mip_round_trip(ctx(), stack(), model, -1), "");
 }
 
+// A reduction that empties an entry leaves it in the row at 0, possibly under the index of
+// another column of the row. Dividing 5 x0 - 5 x1 + 0 x0 = -5 by 5 divided x0's entry of the
+// column-wise copy once for each of its two places in the row, to 0.04: a later shift of x0 by
+// its lower bound of -2 moved the right-hand side of x0 - x1 = -1 to -1.92, and the equation
+// check called the model infeasible.
+TEST_F(RowDivisors, AnEmptiedEntryInARowDividesNoColumnEntryTwice) {
+  load_model({{{5, -5, 5}}, "E", {-5}, {0, 0, 0}, {-2, -2, -2}, {1, 1, 1}, 1, "III"});
+  SparseMatrix *rw = lp().row_matrix, *cw = lp().col_matrix;
+  for (int p = rw->start[0]; p < rw->start[1]; ++p) {
+    if (rw->index[p] != 2) continue;
+    rw->value[p] = 0;
+    rw->index[p] = 0;
+  }
+  for (int q = cw->start[2]; q < cw->start[3]; ++q) cw->value[q] = 0;
+  EXPECT_EQ(run(1), 1);
+  EXPECT_DOUBLE_EQ(ctx().rhs[0], -1);
+  for (int j = 0; j < 2; ++j) {
+    for (int q = cw->start[j]; q < cw->start[j + 1]; ++q)
+      EXPECT_DOUBLE_EQ(cw->value[q], j == 0 ? 1 : -1) << "column " << j;
+  }
+}
+
 TEST_F(RowDivisors, ImpliedIntegerMarksAreNotReadAsInteger) {
   load_model({{{2, 4}}, "L", {7}, {-1, -1}, {0, 0}, {3, 3}, 1, "IC"});
   std::vector<uint8_t> marks = {1, 1};
