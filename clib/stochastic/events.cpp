@@ -113,6 +113,20 @@ void copy_out(double *out, const std::vector<double> &values) {
     for (size_t i = 0; i < values.size(); ++i) out[i] = values[i];
 }
 
+// What every independent event reports first: its kind, stage and modify rule, and its place
+// in the caller's numbering (an independent event reads no stochastic parameter).
+int put_indep_head(const StocStructure *s, const StocEvent &event, const StocPosition &where,
+                   int *kind, int *stage, int *row, int *col, int *stoc_par, int *modify_rule) {
+  int user_row = 0, user_col = 0;
+  ZK_CALL(spex_position_to_user(s, where, &user_row, &user_col));
+  put(kind, event.kind);
+  put(stage, event.stage);
+  put(modify_rule, event.modify_rule);
+  put(row, user_row);
+  put(col, user_col);
+  put(stoc_par, 0);
+  return 0;
+}
 
 void event_counts_stored(EventTree *tree, StocEvent &&event) {
   tree->events.push_back(std::move(event));
@@ -274,14 +288,8 @@ int spex_get_discrete_indep(StocStructure *s, EventTree *tree, int index, int *k
   int rc = 0;
   const StocEvent *event = nth_event(tree, index, tree->indep_count, is_discrete, &rc);
   if (!event) return rc;
-  int user_row = 0, user_col = 0;
-  ZK_CALL(spex_position_to_user(s, event->discrete->where, &user_row, &user_col));
-  put(kind, event->kind);
-  put(stage, event->stage);
-  put(modify_rule, event->modify_rule);
-  put(row, user_row);
-  put(col, user_col);
-  put(stoc_par, 0);
+  ZK_CALL(put_indep_head(s, *event, event->discrete->where, kind, stage, row, col, stoc_par,
+                         modify_rule));
   put(n, event->discrete->n);
   copy_out(probs, event->discrete->probs);
   copy_out(values, event->discrete->values);
@@ -295,14 +303,8 @@ int spex_get_param_dist_indep(StocStructure *s, EventTree *tree, int index, int 
   int rc = 0;
   const StocEvent *event = nth_event(tree, index, tree->cont_count, is_param, &rc);
   if (!event) return rc;
-  int user_row = 0, user_col = 0;
-  ZK_CALL(spex_position_to_user(s, event->param->where, &user_row, &user_col));
-  put(kind, event->kind);
-  put(stage, event->stage);
-  put(modify_rule, event->modify_rule);
-  put(row, user_row);
-  put(col, user_col);
-  put(stoc_par, 0);
+  ZK_CALL(
+      put_indep_head(s, *event, event->param->where, kind, stage, row, col, stoc_par, modify_rule));
   put(param_count, event->param->param_count);
   if (params)
     for (int i = 0; i < event->param->param_count; ++i) params[i] = event->param->params[i];
