@@ -880,7 +880,9 @@ TEST_F(MipPresolve, RandomModelsCalledInfeasibleReachTheirOptima) {
     fresh();
     const std::string path = std::string(ZK_TEST_FIXTURE_DIR) + "/mps/random_mip/" + c.file;
     ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 0), 0);
-    if (c.level >= 0) ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, c.level), 0);
+    if (c.level >= 0) {
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, c.level), 0);
+    }
     int status = 0;
     ASSERT_EQ(ZKsolveMIP(model, &status), 0);
     EXPECT_EQ(status, 1);
