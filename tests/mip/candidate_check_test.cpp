@@ -123,22 +123,36 @@ TEST_F(ModelFixture, AFixedIntegerOffItsValueByNoiseIsNoFraction) {
   }
 }
 
-// Six binaries y_k, each switching its column x_k through x_k <= M_k y_k with M_k up to 1e6, at
-// most two of them on; optimum -18 with y_3 and y_5 on. Without top cuts the tree strengthened
-// y_2's row to 200 x_2 - 1000 y_2 <= 0 at a node that then fixed y_2 at 0, where the relaxation
-// left y_2 at 1.3e-9 (x_2 at five times that): the check refused the node's point at its
-// integers, the node was closed, and -15 was reported optimal.
+// Big-M models whose binaries switch columns through x_k <= M_k y_k with M_k up to 1e6.
+// Without top cuts the first one's tree strengthened y_2's row to 200 x_2 - 1000 y_2 <= 0 at a
+// node that then fixed y_2 at 0, where the relaxation left y_2 at 1.3e-9 (x_2 at five times
+// that): the check refused the node's point at its integers, the node was closed, and -15 was
+// reported optimal instead of -18. The second one ended at -78 instead of -85 under the default
+// settings the same way.
 TEST_F(ModelFixture, AFixedBinaryOffItsValueKeepsTheOptimumOfItsNode) {
-  const std::string path =
-      std::string(ZK_TEST_FIXTURE_DIR) + "/mps/random_mip/big_m_top_cuts_off_wrong_optimum.mps";
-  ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 0), 0);
-  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_CUTLEVEL_TOP, 0), 0);
-  int status = -1;
-  ASSERT_EQ(ZKsolveMIP(model, &status), 0);
-  ASSERT_EQ(status, 1);
-  double objective = 0;
-  ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
-  EXPECT_NEAR(objective, -18, 1e-6);
+  const struct {
+    const char *file;
+    int top_cut_level;  // -1 the default
+    double optimum;
+  } cases[] = {
+      {"big_m_top_cuts_off_wrong_optimum.mps", 0, -18},
+      {"big_m_default_wrong_optimum.mps", -1, -85},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.file);
+    fresh();
+    const std::string path = std::string(ZK_TEST_FIXTURE_DIR) + "/mps/random_mip/" + c.file;
+    ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 0), 0);
+    if (c.top_cut_level >= 0) {
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_CUTLEVEL_TOP, c.top_cut_level), 0);
+    }
+    int status = -1;
+    ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+    ASSERT_EQ(status, 1);
+    double objective = 0;
+    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+    EXPECT_NEAR(objective, c.optimum, 1e-6);
+  }
 }
 
 // The tolerances are the caller's: a looser one takes what the default refuses. x2 makes up for
