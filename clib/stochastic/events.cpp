@@ -128,9 +128,14 @@ int put_indep_head(const StocStructure *s, const StocEvent &event, const StocPos
   return 0;
 }
 
-void event_counts_stored(EventTree *tree, StocEvent &&event) {
-  tree->events.push_back(std::move(event));
+// Stores a new event of the tree and counts it; the caller gives it its data.
+StocEvent &store_event(EventTree *tree, int kind, int modify_rule, int stage) {
+  StocEvent &event = tree->events.emplace_back();
+  event.kind = kind;
+  event.modify_rule = modify_rule;
+  event.stage = stage;
   ++tree->event_count;
+  return event;
 }
 
 }  // namespace
@@ -194,12 +199,7 @@ int spex_add_discrete_indep(StocStructure *s, EventTree *tree, int row, int col,
   data->n = n;
   data->values.assign(values, values + n);
   data->probs.assign(probs, probs + n);
-  StocEvent event;
-  event.kind = kDistrDiscreteTable;
-  event.modify_rule = modify_rule;
-  event.stage = stage;
-  event.discrete = std::move(data);
-  event_counts_stored(tree, std::move(event));
+  store_event(tree, kDistrDiscreteTable, modify_rule, stage).discrete = std::move(data);
   ++tree->indep_count;
   return 0;
 }
@@ -232,12 +232,7 @@ int spex_add_param_dist_indep(StocStructure *s, EventTree *tree, int row, int co
   tree->release_sampler = sampler_delete;
   if (static_cast<int>(tree->cont_per_stage.size()) < s->stage_count)
     tree->cont_per_stage.resize(static_cast<size_t>(s->stage_count), 0);
-  StocEvent event;
-  event.kind = distr_type;
-  event.modify_rule = modify_rule;
-  event.stage = stage;
-  event.param = std::move(data);
-  event_counts_stored(tree, std::move(event));
+  store_event(tree, distr_type, modify_rule, stage).param = std::move(data);
   ++tree->cont_count;
   ++tree->cont_per_stage[stage];
   return 0;
@@ -271,12 +266,7 @@ int spex_add_discrete_blocks(StocStructure *s, EventTree *tree, int stage, int n
       entries.values.push_back(values[l]);
     }
   }
-  StocEvent event;
-  event.kind = kDistrDiscreteBlock;
-  event.modify_rule = modify_rule;
-  event.stage = stage;
-  event.block = std::move(data);
-  event_counts_stored(tree, std::move(event));
+  store_event(tree, kDistrDiscreteBlock, modify_rule, stage).block = std::move(data);
   ++tree->block_event_count;
   return 0;
 }
