@@ -109,10 +109,7 @@ bool relaxation_integral(const MipBnbContext *ctx) {
 // the tolerance break a row, or a row breaks by more than the tolerance) proves nothing about the
 // model, and the root goes on for the tree to branch on it or solve it again.
 bool relaxation_point_acceptable(MipBnbContext *ctx) {
-  PointCheck check;
-  const CandidateVerdict verdict = bandb_check_candidate(ctx->model, ctx->relax.snapshot.x.data(),
-                                                         bandb_candidate_tolerances(ctx), &check);
-  return verdict == CandidateVerdict::kFeasible || verdict == CandidateVerdict::kNotMeasured;
+  return bandb_verdict_takes(bandb_search_verdict(ctx, ctx->relax.snapshot.x.data()));
 }
 
 // Offers the relaxation point as the solution; settles optimal when it was taken.

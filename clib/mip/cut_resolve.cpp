@@ -103,9 +103,7 @@ double sense_of(const MipBnbContext *ctx) {
 // integers break a row: the candidate check refuses it, so it settles nothing and the tree
 // branches on those columns.
 bool breaks_rows_at_its_integers(MipBnbContext *ctx, const double *x) {
-  PointCheck check;
-  return bandb_check_candidate(ctx->model, x, bandb_candidate_tolerances(ctx), &check) ==
-         CandidateVerdict::kFailsAtIntegers;
+  return bandb_search_verdict(ctx, x) == CandidateVerdict::kFailsAtIntegers;
 }
 
 // The settle steps on a solved relaxation; returns 0 or an error.

@@ -36,10 +36,7 @@ int work_factor(const MipBnbContext *ctx) {
 // root, so that a point missed by rounding sends the model on to branch and bound instead of
 // being read as infeasible.
 int offer(MipBnbContext *ctx, const std::vector<double> &x, double objective, int *verdict) {
-  PointCheck check;
-  const CandidateVerdict v =
-      bandb_check_candidate(ctx->model, x.data(), bandb_candidate_tolerances(ctx), &check);
-  if (v != CandidateVerdict::kFeasible && v != CandidateVerdict::kNotMeasured) {
+  if (!bandb_verdict_takes(bandb_search_verdict(ctx, x.data()))) {
     *verdict = kRootContinue;
     return 0;
   }

@@ -161,10 +161,6 @@ bool holds_at_integers(SolverModel *model, const double *x, double feasibility) 
          check.row_infeasibility <= feasibility;
 }
 
-bool taken_by_check(CandidateVerdict verdict) {
-  return verdict == CandidateVerdict::kFeasible || verdict == CandidateVerdict::kNotMeasured;
-}
-
 // The objective of x by the search's objective list (model sense); false when the list is not
 // the whole objective (nonlinear terms, a dense objective in its place).
 bool list_objective(const BbLpData &lp, const double *x, double *value) {
@@ -232,16 +228,22 @@ CandidateVerdict bandb_check_candidate(SolverModel *model, const double *x,
 }
 
 int bandb_inexact_integer_columns(MipBnbContext *ctx, const double *x, int *list, int count) {
-  PointCheck check;
-  if (bandb_check_candidate(ctx->model, x, bandb_candidate_tolerances(ctx), &check) !=
-      CandidateVerdict::kFailsAtIntegers)
-    return 0;
+  if (bandb_search_verdict(ctx, x) != CandidateVerdict::kFailsAtIntegers) return 0;
   const auto inexact = [x](int j) { return x[j] != mippre_round_nearest(x[j]); };
   return static_cast<int>(std::stable_partition(list, list + count, inexact) - list);
 }
 
 CandidateTolerances bandb_candidate_tolerances(const MipBnbContext *ctx) {
   return CandidateTolerances{ctx->settings.inttol, ctx->settings.feas_tol};
+}
+
+CandidateVerdict bandb_search_verdict(MipBnbContext *ctx, const double *x) {
+  PointCheck check;
+  return bandb_check_candidate(ctx->model, x, bandb_candidate_tolerances(ctx), &check);
+}
+
+bool bandb_verdict_takes(CandidateVerdict verdict) {
+  return verdict == CandidateVerdict::kFeasible || verdict == CandidateVerdict::kNotMeasured;
 }
 
 double bandb_cutoff_after(const MipBnbContext *ctx, double cutoff, double w) {
@@ -324,12 +326,13 @@ int bandb_new_incumbent(MipBnbContext *ctx, const double *x, double objective, i
   if (improves(objective)) {
     // The point at its integers when its rows still hold there, judged by its objective there.
     if (snap_integers(ctx, x, objective, &snapped, &snapped_objective) &&
-        taken_by_check(bandb_check_candidate(ctx->model, snapped.data(), tolerances, &check))) {
+        bandb_verdict_takes(
+            bandb_check_candidate(ctx->model, snapped.data(), tolerances, &check))) {
       x = snapped.data();
       objective = snapped_objective;
       taken = improves(objective);
     } else {
-      taken = taken_by_check(bandb_check_candidate(ctx->model, x, tolerances, &check));
+      taken = bandb_verdict_takes(bandb_check_candidate(ctx->model, x, tolerances, &check));
     }
   }
   if (!taken) {

@@ -60,6 +60,13 @@ CandidateVerdict bandb_check_candidate(SolverModel *model, const double *x,
 // set up with.
 CandidateTolerances bandb_candidate_tolerances(const MipBnbContext *ctx);
 
+// bandb_check_candidate of x (a full point of the working model) under the search's tolerances.
+CandidateVerdict bandb_search_verdict(MipBnbContext *ctx, const double *x);
+
+// Whether a verdict takes the point: it holds, or it could not be measured (memory) and is then
+// judged by its own measures.
+bool bandb_verdict_takes(CandidateVerdict verdict);
+
 // Offers x (a full primal point of the working model) with its objective (model sense). This is
 // the one road to the incumbent for the search and for every heuristic: a point that is not better
 // than the incumbent, lies above the user cutoff, or fails bandb_check_candidate is refused, and

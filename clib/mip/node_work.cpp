@@ -329,9 +329,7 @@ int repair_relaxation(WorkLoop &w) {
 bool integral_point_breaks_rows(MipBnbContext *ctx) {
   if (ctx->lpdata.has_nonlinear || (ctx->blocks.block_count > 0 && ctx->blocks.cur_block >= 0))
     return false;
-  PointCheck check;
-  const CandidateVerdict verdict = bandb_check_candidate(ctx->model, ctx->relax.snapshot.x.data(),
-                                                         bandb_candidate_tolerances(ctx), &check);
+  const CandidateVerdict verdict = bandb_search_verdict(ctx, ctx->relax.snapshot.x.data());
   return verdict == CandidateVerdict::kRowViolated || verdict == CandidateVerdict::kBoundViolated;
 }
 
