@@ -28,6 +28,13 @@ install(FILES ${PROJECT_SOURCE_DIR}/include/zunka.h ${PROJECT_SOURCE_DIR}/includ
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install_jar(Tarpd12 DESTINATION ${CMAKE_INSTALL_DATADIR}/java)
 
+# Every built file that an install copies, here and in gui/CMakeLists.txt: scripts/run builds
+# this one target, so that `cmake --install` after it finds everything it installs without the
+# tests and benchmarks built.
+add_custom_target(zk_installed)
+add_dependencies(zk_installed ${zk_shared_libraries} zunka64_6_1_nlp zunka64_6_1_static runtarpo
+                 Tarpd12 TARPO64_12 Tarpf64_12)
+
 # The pkg-config files name the prefix relative to their own folder, so that an installation
 # moved or made with `cmake --install --prefix` elsewhere still describes itself.
 file(RELATIVE_PATH zk_pc_to_prefix ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
