@@ -14,6 +14,8 @@ work=$3
 cc=$4
 flags=${ZK_CLIENT_FLAGS:-}
 prefix=$work/prefix
+# The two smallest programs lie in the CMake client's project.
+programs=$examples/cmake_client
 rm -rf "$work"
 mkdir -p "$work"
 unset LD_LIBRARY_PATH
@@ -42,12 +44,12 @@ expect() {  # expect <what> <text> <command...>: runs the command, its output mu
 }
 
 # C against the shared solver library.
-"$cc" $flags "$examples/small_lp.c" -o "$work/small_lp" $(pkg-config --cflags --libs zunka) \
+"$cc" $flags "$programs/small_lp.c" -o "$work/small_lp" $(pkg-config --cflags --libs zunka) \
   -Wl,-rpath,"$(pkg-config --variable=libdir zunka)"
 expect "small_lp (shared)" "objective 11 x 3 y 1" "$work/small_lp"
 
 # C against the static solver library: the program does not load the shared one.
-"$cc" $flags "$examples/small_lp.c" -o "$work/small_lp_static" \
+"$cc" $flags "$programs/small_lp.c" -o "$work/small_lp_static" \
   $(pkg-config --static --cflags --libs zunka-static)
 expect "small_lp (static)" "objective 11 x 3 y 1" "$work/small_lp_static"
 if ldd "$work/small_lp_static" | grep -q zunka64_6_1; then fail "the static program loads the shared library"; fi
@@ -60,7 +62,7 @@ expect "lp_and_mip LP duals" "LP duals 1.25 0.75 slacks 0 0" "$work/lp_and_mip"
 expect "lp_and_mip MIP" "MIP status 1 objective 40 x 0 y 5" "$work/lp_and_mip"
 
 # C against the callable modelling library, which loads the engine and the solver library.
-"$cc" $flags "$examples/run_script.c" -o "$work/run_script" $(pkg-config --cflags --libs tarpd) \
+"$cc" $flags "$programs/run_script.c" -o "$work/run_script" $(pkg-config --cflags --libs tarpd) \
   -Wl,-rpath,"$(pkg-config --variable=libdir tarpd)"
 expect "run_script" "script result 0" "$work/run_script"
 # A model that takes its data from the program's memory and writes its solution back into it.
@@ -69,16 +71,20 @@ pointer_answer="status 0 make A 60 B 5 C 40 hours 130"
   $(pkg-config --cflags --libs tarpd) -Wl,-rpath,"$(pkg-config --variable=libdir tarpd)"
 expect "pointer_model" "$pointer_answer" "$work/pointer_model"
 
-# The runner as installed.
+# The runner as installed, started in a folder of its own: the example script holds its model.
 expect "runtarpo" "MEM" "$prefix/bin/runtarpo" "$examples/hello.tsx"
+mkdir -p "$work/elsewhere"
+expect "runtarpo from another folder" "Total cost: 161" bash -c 'cd "$1" && "$2" "$3"' - \
+  "$work/elsewhere" "$prefix/bin/runtarpo" "$examples/transport.tsx"
 # A nonlinear solve loads the solver module installed beside the library, not the build tree's.
 expect "runtarpo nonlinear" "Local optimal solution found." "$prefix/bin/runtarpo" \
   "$(dirname "$0")/nonlinear.tsx"
 expect "runtarpo nonlinear module" "file=$libdir/libzunka64_6_1_nlp.so" \
   env LD_DEBUG=files "$prefix/bin/runtarpo" "$(dirname "$0")/nonlinear.tsx"
 
-# A CMake project that finds the package.
-cmake -S "$examples/cmake_client" -B "$work/client" -DCMAKE_PREFIX_PATH="$prefix" \
+# A CMake project that finds the package, copied out of the examples as a project of one's own.
+cp -r "$examples/cmake_client" "$work/client_source"
+cmake -S "$work/client_source" -B "$work/client" -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_C_COMPILER="$cc" -DCMAKE_C_FLAGS="$flags" > "$work/client.log"
 cmake --build "$work/client" >> "$work/client.log"
 expect "cmake client small_lp" "objective 11 x 3 y 1" "$work/client/small_lp"
