@@ -365,7 +365,12 @@ const MessageEntry *findMessageEntry(int32_t number) {
   static constexpr MessageEntry kNotYetAvailable = {kNotYetAvailableMessage, MessageEnding::kPlain,
                                                     nullptr,
                                                     R"(  Command not yet available: {TX})"};
+  static constexpr MessageEntry kCommentTakesStatement = {
+      kCommentTakesStatementMessage, MessageEnding::kPlain, nullptr,
+      "  Warning: a comment runs to the next \";\", so the comment that begins on line {TX}\n"
+      "  takes in what looks like a statement, which is not compiled. It ends on line {TX2}"};
   if (number == kNotYetAvailableMessage) return &kNotYetAvailable;
+  if (number == kCommentTakesStatementMessage) return &kCommentTakesStatement;
   const std::span<const MessageEntry> table = messageCatalogue();
   const auto it = std::lower_bound(
       table.begin(), table.end(), number,

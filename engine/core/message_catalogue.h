@@ -77,6 +77,11 @@ inline constexpr int32_t kFirstSeriousErrorNumber = 9999;
  * catalogue proper and goes once every command has its handler. */
 inline constexpr int32_t kNotYetAvailableMessage = 9000;
 
+/* The compiler's warning that a comment, which runs to the next ";", took in what looks like a
+ * statement (engine/language/comment_check.h): MSGTEXT holds the line the comment begins on,
+ * MSGTEXT2 the line of the ";" that ends it. */
+inline constexpr int32_t kCommentTakesStatementMessage = 9001;
+
 /* The parameter range that message 129 shows. `type` is the engine parameter type: 1 integer,
  * 2 real, 0 special. An upper limit of -1 (-1.0) means no upper limit. */
 struct MessageParameterRange {

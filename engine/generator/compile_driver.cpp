@@ -22,6 +22,7 @@
 #include "engine/core/workmem.h"
 #include "engine/generator/generation_snapshot.h"
 #include "engine/generator/stop_requests.h"
+#include "engine/language/comment_check.h"
 #include "engine/language/ilist.h"
 #include "engine/language/ilist_listing.h"
 #include "engine/language/model_compiler.h"
@@ -324,6 +325,7 @@ int32_t COMPILE(WORKAREA *work, TPOTYPE *tpo, const int32_t *outline) {
   tpo->CMPLINE = 1;
   tpo->CMPMARKLN = 0;
   detectSyntax(work, tpo);
+  if (tpo->ROWSYNTAX != 1) warnSwallowingComments(work, tpo);
 
   tpo->NOBJVIEW = 0;
   tpo->OUTLCUR = -1;
