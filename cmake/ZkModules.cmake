@@ -12,6 +12,14 @@ function(zk_collect_sources out)
   set(${out} ${all} PARENT_SCOPE)
 endfunction()
 
+# Each test of a GoogleTest program is a CTest test of its own (ctest -R finds it by name), and
+# so a process of its own: under the sanitizers a process takes about a second to start, longer
+# than most tests run. With ZK_TEST_SHARDS (continuous integration) each program runs instead as
+# a few CTest tests, each a GoogleTest shard of about eight test files' worth, so every test
+# still runs, in fewer processes.
+option(ZK_TEST_SHARDS "Run each GoogleTest program as a few shards, not one process per test" OFF)
+set(zk_test_files_per_shard 8)
+
 # zk_add_test_folder(<name> <dir> LIBS <libs>...): one GoogleTest program from the
 # *_test.cpp (and *_test.c helpers) in <dir>, each test registered with CTest.
 function(zk_add_test_folder name dir)
@@ -27,8 +35,27 @@ function(zk_add_test_folder name dir)
   # build folder is.
   target_compile_definitions(${name} PRIVATE ZK_TEST_FIXTURE_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
                                              ZK_TEST_SOURCE_DIR="${dir}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
-                       ENVIRONMENT "${ZK_SANITIZER_TEST_ENVIRONMENT}")
+  if(ZK_TEST_SHARDS)
+    list(LENGTH srcs num_files)
+    zk_add_test_shards(${name} ${num_files})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
+                         ENVIRONMENT "${ZK_SANITIZER_TEST_ENVIRONMENT}")
+  endif()
+endfunction()
+
+# zk_add_test_shards(<program> <num-files>): the program as CTest tests <program>.shard_<i>,
+# one per GoogleTest shard. The cost (the test files per shard) lets ctest -j start the largest
+# first, so that no long shard is left to run alone at the end.
+function(zk_add_test_shards name num_files)
+  math(EXPR num_shards "(${num_files} + ${zk_test_files_per_shard} - 1) / ${zk_test_files_per_shard}")
+  math(EXPR last "${num_shards} - 1")
+  math(EXPR cost "${num_files} / ${num_shards}")
+  foreach(shard RANGE ${last})
+    add_test(NAME ${name}.shard_${shard} COMMAND ${name})
+    set_tests_properties(${name}.shard_${shard} PROPERTIES TIMEOUT 1800 COST ${cost} ENVIRONMENT
+                         "GTEST_TOTAL_SHARDS=${num_shards};GTEST_SHARD_INDEX=${shard};${ZK_SANITIZER_TEST_ENVIRONMENT}")
+  endforeach()
 endfunction()
 
 # zk_layer(<target> DIR <folder> PREFIX <include-prefix> [USES <targets>...] [LIBS <libs>...]
