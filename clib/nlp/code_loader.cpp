@@ -35,6 +35,7 @@
 #include "nlp/instruct_routines.h"
 #include "nlp/linear_split.h"
 #include "nlp/linearz_emit.h"
+#include "nlp/linearz_model.h"
 #include "nlp/linearz_write.h"
 #include "nlp/loader_progress.h"
 #include "nlp/nlp_params.h"
@@ -431,7 +432,29 @@ int load_quadratic_model(SolverModel *model, NlpCode *c, bool *loaded) {
   return 0;
 }
 
+// A model with a nonlinear row is linearized when ZK_IPARAM_NLP_LINEARZ asks for it (by default
+// a model of fewer than 13 variables), before its linear data are taken from the rows, so that
+// the auxiliary variables and rows become the model's columns and rows. A row the linearization
+// cannot read leaves the whole model as it was loaded (the linearization changes nothing then);
+// a model with stochastic parameters is not linearized, as their positions in the code would
+// move.
+int linearize_on_load(SolverModel *model, NlpCode *c) {
+  int mode = 0;
+  ZK_CALL(linearz_load_mode(model, c->vars.count, &mode));
+  if (mode == 0 || (c->stoc_refs && c->stoc_refs->count > 0)) return 0;
+  {
+    LinearRows kinds(c->vars.count);
+    StructurePass pass(c, true);
+    ZK_CALL(analyse_rows(model, c, &pass, &kinds, false));
+  }
+  if (!has_nonlinear_row(c)) return 0;
+  const CodeLoan loan(model, c);
+  const int rc = ZKlinearizeModel(model, mode);
+  return rc == ZKERR_INSTRUCT_SYNTAX_ERROR ? 0 : rc;
+}
+
 int install_steps(SolverModel *model, NlpCode *c, bool report, bool *quadratic) {
+  ZK_CALL(linearize_on_load(model, c));
   LinearRows rows(c->vars.count);
   StructurePass pass(c, true);
   ZK_CALL(analyse_rows(model, c, &pass, &rows, report));

@@ -18,7 +18,9 @@ namespace {
 constexpr int32_t kTinyOperandWords = 2;
 constexpr int32_t kSmallOperandWords = 11;
 
-bool is_push(int32_t opcode) {
+}  // namespace
+
+bool linearz_is_push(int32_t opcode) {
   switch (opcode) {
     case EP_PI:
     case EP_FALSE:
@@ -33,8 +35,7 @@ bool is_push(int32_t opcode) {
   }
 }
 
-// The slots an operator at `at` pops; -1 for a vector push (which the expansion refuses).
-int32_t popped_slots(const int32_t *code, int32_t at) {
+int32_t linearz_operator_operands(const int32_t *code, int32_t at) {
   const OpcodeInfo *info = loadnlp_opcode_info(code[at]);
   switch (info->stack_use) {
     case StackUse::kFixed:
@@ -51,6 +52,8 @@ int32_t popped_slots(const int32_t *code, int32_t at) {
       return -1;
   }
 }
+
+namespace {
 
 struct RowExpansion {
   TermModel *m;
@@ -157,7 +160,7 @@ struct RowExpansion {
 
   int step(int32_t at) {
     const int32_t opcode = m->work.words[at];
-    if (is_push(opcode)) return push(at);
+    if (linearz_is_push(opcode)) return push(at);
     if (linearz_is_vector_push(opcode)) return ZKERR_INSTRUCT_SYNTAX_ERROR;
     const bool negate_flips =
         (flags & kExpandProducts) != 0 || (flags & kExpandNegateAsFunction) == 0;
@@ -183,7 +186,7 @@ struct RowExpansion {
       default:
         break;
     }
-    const int32_t count = popped_slots(m->work.words, at);
+    const int32_t count = linearz_operator_operands(m->work.words, at);
     if (count < 0 || count > top() + 1) return ZKERR_INSTRUCT_SYNTAX_ERROR;
     return (flags & kExpandOpaqueOperators) && count > 0 ? opaque(at, count) : function(at, count);
   }

@@ -17,6 +17,13 @@ constexpr int kExpandProducts = 4;          // products are multiplied out
 constexpr int kExpandOpaqueOperators = 8;   // other operators keep their operands unexpanded
 constexpr int kExpandSmallProducts = 16;    // multiplied out only when the operands are short
 
+// EP_PI, EP_FALSE, EP_TRUE and the single pushes of numbers, variables, strings and stochastic
+// parameters: instructions that pop nothing and push one value.
+bool linearz_is_push(int32_t opcode);
+// The operand slots the operator at `code[at]` pops (its count word read where it has one); 0
+// for EP_USRCOD, -1 for a vector push, which pushes instead.
+int32_t linearz_operator_operands(const int32_t *code, int32_t at);
+
 // Rewrites row `row` of `list`, whose code is read from the model's working code at the row's
 // begin and end, as a signed sum of products written at the end of the list; the row's begin,
 // end and length are set to the new code. Returns 0; 2001; 2067 for a word that is no opcode, a

@@ -65,6 +65,9 @@ class DerivativesTest : public NlpModelFixture {
     m.numbers = kNumbers;
     m.objective(objective);
     m.constraint('L', row);
+    // The rows are studied as written: the small-model linearization would replace their
+    // operators by auxiliary variables.
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_LINEARZ, 1), 0);
     ASSERT_EQ(m.load(model), 0);
   }
   void fresh_model() {

@@ -73,6 +73,9 @@ class HessianPatternTest : public NlpModelFixture {
     m.numbers = kNumbers;
     m.objective({VAR, 0});
     m.constraint('L', row);
+    // The rows are studied as written: the small-model linearization would replace their
+    // operators by auxiliary variables.
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_LINEARZ, 1), 0);
     ASSERT_EQ(m.load(model), 0);
   }
   Pairs pattern(const std::vector<int> &row) {

@@ -1,0 +1,504 @@
+// The model linearization driver (see linearz_model.h).
+#include "nlp/linearz_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/alloc.h"
+#include "core/error_path.h"
+#include "model/handle_check.h"
+#include "model/nlp_code.h"
+#include "model/opcodes.h"
+#include "model/param_access.h"
+#include "model/solver_model.h"
+#include "nlp/linearz_code.h"
+#include "nlp/linearz_expand.h"
+#include "nlp/linearz_ops.h"
+#include "nlp/linearz_predicates.h"
+#include "nlp/linearz_rewrite.h"
+#include "nlp/linearz_write.h"
+#include "zunka.h"
+
+namespace {
+
+// Models with fewer variables are linearized under the default setting.
+constexpr int32_t kSmallModelVars = 13;
+
+// ---- The work is done on copies of the lists and tables, installed in the model while it
+// runs; the originals go back on failure.
+
+template <typename T>
+int clone_array(T **to, const T *from, int64_t count) {
+  *to = nullptr;
+  if (!from || count <= 0) return 0;
+  if (mem_detail::new_block(to, static_cast<uint64_t>(count), MemInit::kUninitialised))
+    return ZKERR_OUT_OF_MEMORY;
+  std::memcpy(*to, from, sizeof(T) * static_cast<size_t>(count));
+  return 0;
+}
+
+// The arrays the linearization changes are copied; the relaxation's per-variable arrays, which
+// it never touches, are shared.
+int clone_list(const InstructionList &from, InstructionList **to) {
+  InstructionList *l = nullptr;
+  if (mem_detail::new_block(&l, 1, MemInit::kZeroed)) return ZKERR_OUT_OF_MEMORY;
+  *l = from;
+  l->code = nullptr;
+  l->row_begin = l->row_end = l->row_len = l->row_kind = l->row_nonlinear = l->row_flags =
+      l->row_origin = nullptr;
+  l->row_type = nullptr;
+  l->row_rhs = nullptr;
+  *to = l;
+  const int64_t rows = from.row_capacity;
+  if (clone_array(&l->code, from.code, from.code_capacity) ||
+      clone_array(&l->row_begin, from.row_begin, rows + 1) ||
+      clone_array(&l->row_end, from.row_end, rows) ||
+      clone_array(&l->row_len, from.row_len, rows) ||
+      clone_array(&l->row_type, from.row_type, rows) ||
+      clone_array(&l->row_kind, from.row_kind, rows) ||
+      clone_array(&l->row_nonlinear, from.row_nonlinear, rows) ||
+      clone_array(&l->row_flags, from.row_flags, rows) ||
+      clone_array(&l->row_rhs, from.row_rhs, rows) ||
+      clone_array(&l->row_origin, from.row_origin, rows))
+    return ZKERR_OUT_OF_MEMORY;
+  return 0;
+}
+
+void free_cloned_list(InstructionList **list) {
+  InstructionList *l = *list;
+  if (!l) return;
+  for (int32_t *array : {l->code, l->row_begin, l->row_end, l->row_len, l->row_kind,
+                         l->row_nonlinear, l->row_flags, l->row_origin})
+    std::free(array);
+  std::free(l->row_type);
+  std::free(l->row_rhs);
+  std::free(l);
+  *list = nullptr;
+}
+
+struct Tables {
+  NumberTable numbers;
+  NlpVarTable vars;
+};
+
+int clone_tables(const NlpCode &c, Tables *t) {
+  t->numbers = c.numbers;
+  t->vars = c.vars;
+  NlpVarTable &v = t->vars;
+  t->numbers.values = v.lower = v.upper = v.start = nullptr;
+  v.index_map = nullptr;
+  v.types = nullptr;
+  const int64_t n = c.vars.capacity;
+  if (clone_array(&t->numbers.values, c.numbers.values, c.numbers.capacity) ||
+      clone_array(&v.index_map, c.vars.index_map, n) || clone_array(&v.lower, c.vars.lower, n) ||
+      clone_array(&v.upper, c.vars.upper, n) || clone_array(&v.start, c.vars.start, n) ||
+      clone_array(&v.types, c.vars.types, n))
+    return ZKERR_OUT_OF_MEMORY;
+  return 0;
+}
+
+void free_cloned_tables(Tables *t) {
+  std::free(t->numbers.values);
+  std::free(t->vars.index_map);
+  std::free(t->vars.lower);
+  std::free(t->vars.upper);
+  std::free(t->vars.start);
+  std::free(t->vars.types);
+  *t = Tables{};
+}
+
+// Swaps the working copies in (at the start) and the kept ones back (on failure).
+void swap_in(NlpCode *c, InstructionList **lists, Tables *tables) {
+  std::swap(c->lists[0], lists[0]);
+  std::swap(c->lists[1], lists[1]);
+  std::swap(c->numbers, tables->numbers);
+  std::swap(c->vars, tables->vars);
+}
+
+// ---- The row scan.
+
+struct ScanSlot {
+  int32_t start;
+  int32_t kind;
+};
+
+int32_t scan_class(const NlpVarTable *vars, int mode, int32_t j) {
+  const char type = j >= 0 && j < vars->count ? vars->types[j] : 'C';
+  if (mode == 1) return type == 'B' ? 1 : 0;
+  return type == 'C' ? 1 : 2;
+}
+
+// The last word of [from, to) that is not blank, -1 for none.
+int32_t last_word(const int32_t *code, int32_t from, int32_t to) {
+  int32_t last = -1;
+  for (int32_t at = from; at < to; at += linearz_instruction_words(code, at, to))
+    if (code[at] != EP_NO_OP) last = at;
+  return last;
+}
+
+// An operand [from, to) that is a sum: at least three words up to its last operator, EP_PLUS or
+// EP_MINUS.
+bool is_sum(const int32_t *code, int32_t from, int32_t to) {
+  const int32_t last = last_word(code, from, to);
+  return last >= 0 && last - from + 1 >= 3 && (code[last] == EP_PLUS || code[last] == EP_MINUS);
+}
+
+}  // namespace
+
+int linearz_scan_row(const int32_t *code, int32_t begin, int32_t end, int mode,
+                     const NlpVarTable *vars, TermModel *work, int *flags) {
+  *flags = 0;
+  SlotOrigin &slots = work->origin;
+  int32_t &top = work->stack.top;
+  top = -1;
+  for (int32_t at = begin; at < end; at += linearz_instruction_words(code, at, end)) {
+    const int32_t word = code[at];
+    if (word == EP_NO_OP) continue;
+    if (word < kFirstOpcode || word > kLastOpcode) {
+      *flags = 0;
+      return 0;
+    }
+    if (linearz_is_push(word)) {
+      const int32_t kind = word == EP_PUSH_VAR ? scan_class(vars, mode, code[at + 1]) : 0;
+      ZK_CALL(linearz_push_sum_slot(work, 0, at, kind));
+      continue;
+    }
+    if (linearz_is_vector_push(word)) {
+      for (int32_t k = 0; k < code[at + 1]; ++k)
+        ZK_CALL(linearz_push_sum_slot(work, 0, at + 2 + k, 0));
+      continue;
+    }
+    if (word == EP_POSATE || word == EP_NEGATE || word == EP_USRCOD) continue;
+    const int32_t count = linearz_operator_operands(code, at);
+    if (count < 1 || count > top + 1) return 0;  // a malformed row: nothing to expand
+    if (word == EP_PLUS || word == EP_MINUS || word == EP_MULTIPLY) {
+      const int32_t a = slots.second[top - 1], b = slots.second[top];
+      if (word == EP_MULTIPLY && *flags == 0 && (mode == 1 ? a || b : a && b) &&
+          (is_sum(code, slots.start[top - 1], slots.start[top]) ||
+           is_sum(code, slots.start[top], at)))
+        *flags = kScanExpand;
+      --top;
+      slots.second[top] = std::max(a, b);
+      continue;
+    }
+    const int32_t lowest = top - count + 1;
+    int32_t any = 0;
+    for (int32_t s = lowest; s <= top; ++s) any |= slots.second[s];
+    top = lowest;
+    slots.second[top] = any ? 3 : 0;
+  }
+  if (mode == 0 && top == 0 && slots.second[0] == 2) *flags |= kScanIntegerSum;
+  return 0;
+}
+
+namespace {
+
+// ---- The operator walk of one row.
+
+class RowWalk {
+ public:
+  RowWalk(SolverModel *model, int list, int32_t row, TermModel *work, int mode)
+      : model_(model), list_(list), row_(row), work_(work), mode_(mode) {}
+
+  int run() {
+    top() = -1;
+    // The row's end is read afresh: the constraint list's arrays move as rows are appended.
+    for (int32_t at = list()->row_begin[row_]; at < list()->row_end[row_];) {
+      const int32_t word = list()->code[at];
+      if (word != EP_NO_OP) {
+        if (word < kFirstOpcode || word > kLastOpcode || linearz_is_vector_push(word))
+          return ZKERR_INSTRUCT_SYNTAX_ERROR;
+        ZK_CALL(step(at, word));
+      }
+      at += linearz_instruction_words(list()->code, at, list()->row_end[row_]);
+    }
+    return top() == 0 ? 0 : ZKERR_INSTRUCT_SYNTAX_ERROR;
+  }
+
+ private:
+  InstructionList *list() const { return model_->nlp_code->lists[list_]; }
+  int32_t &top() { return work_->stack.top; }
+  int32_t &count(int32_t slot) { return work_->origin.second[slot]; }
+  OperatorSite site(int32_t at) {
+    return {model_, list_, row_, at, &work_->origin, &work_->stack.top};
+  }
+  bool logic() const { return mode_ == kLinearizeLogic; }
+
+  // The top `n` slots become the lowest of them, with the sum of their counts when `add`.
+  void pop(int32_t n, bool add) {
+    const int32_t lowest = top() - n + 1;
+    int32_t sum = 0;
+    for (int32_t s = lowest; s <= top(); ++s) sum += count(s);
+    top() = lowest;
+    if (add) count(lowest) = sum;
+  }
+  bool needs(int32_t operands) const { return operands >= 1 && operands <= work_->stack.top + 1; }
+  int32_t counts(int32_t n) {
+    int32_t sum = 0;
+    for (int32_t s = top() - n + 1; s <= top(); ++s) sum += count(s);
+    return sum;
+  }
+
+  int product(int32_t at) {
+    if (list_ == 1) ZK_CALL(linearz_lin_complementarity(site(at)));
+    if (list()->code[at] == EP_MULTIPLY) ZK_CALL(linearz_order_factor_chain(site(at)));
+    if (list()->code[at] == EP_MULTIPLY) ZK_CALL(linearz_lin_binary_product(site(at)));
+    pop(2, true);
+    return 0;
+  }
+
+  // A comparison or equality: linearized in the logic mode when an operand depends on a
+  // variable; otherwise one operand goes and the other keeps its count.
+  int relation(int32_t at, int (*linearize)(const OperatorSite &)) {
+    if (logic() && (count(top() - 1) || count(top()))) {
+      ZK_CALL(linearize(site(at)));
+      count(top()) = 1;
+    } else {
+      pop(2, false);
+    }
+    return 0;
+  }
+
+  int and_or(int32_t at, int32_t n, bool conjunction) {
+    // A single operand is left as it stands: there is nothing to combine it with.
+    if (!logic() || n < 2) {
+      pop(n, false);
+      return 0;
+    }
+    const int32_t sum = counts(n);
+    if (sum == 0) {
+      pop(n, false);
+      count(top()) = 0;
+      return 0;
+    }
+    if (list()->code[at] == EP_VAND || list()->code[at] == EP_VOR)
+      linearz_blank_code(list(), at + 1, at + 2);
+    // The last two operands first, then each result with the operand below it.
+    for (int32_t k = 0; k < n - 1; ++k) {
+      const int32_t end = k == 0 ? at : work_->origin.start[top() + 1];
+      ZK_CALL(linearz_lin_and_or(site(end), conjunction));
+    }
+    count(top()) = 1;
+    return 0;
+  }
+
+  // An EP_IF whose condition holds no variable is decided at the start point: the remaining
+  // slot counts as the branch the condition picks.
+  int constant_if() {
+    const int32_t c = top() - 2;
+    const int32_t begin = work_->origin.start[c], end = work_->origin.start[c + 1];
+    double value = 0;
+    const LoadedForEvaluation loaded(model_);
+    ZK_CALL(ZKexecuteInstruct(model_, 1, list_, -1, 0, begin, end, model_->nlp_code->vars.start,
+                              nullptr, nullptr, &value, nullptr, nullptr, nullptr));
+    const int32_t branch = value != 0 || std::isnan(value) ? count(c + 1) : count(c + 2);
+    top() = c;
+    count(c) = branch;
+    return 0;
+  }
+
+  int step(int32_t at, int32_t word) {
+    if (linearz_is_push(word)) {
+      const int32_t is_var = word == EP_PUSH_VAR ? 1 : 0;
+      return linearz_push_sum_slot(work_, 0, at, is_var);
+    }
+    if (word == EP_USRCOD) return 0;
+    const int32_t n = linearz_operator_operands(list()->code, at);
+    if (!needs(n)) return ZKERR_INSTRUCT_SYNTAX_ERROR;
+    switch (word) {
+      case EP_MULTIPLY:
+        return product(at);
+      case EP_POWER:
+        ZK_CALL(linearz_lin_binary_power(site(at)));
+        pop(2, true);
+        return 0;
+      case EP_ABS:
+        if (count(top())) ZK_CALL(linearz_lin_abs(site(at)));
+        return 0;
+      case EP_MIN:
+      case EP_MAX:
+        if (counts(n)) {
+          ZK_CALL(linearz_lin_min_max(site(at), word == EP_MIN));
+          count(top()) = 1;
+        } else {
+          pop(n, false);
+          count(top()) = 0;
+        }
+        return 0;
+      case EP_EQUAL:
+      case EP_NOT_EQUAL:
+        return relation(at, linearz_lin_equal);
+      case EP_LTOREQ:
+      case EP_GTOREQ:
+      case EP_LTHAN:
+      case EP_GTHAN:
+        return relation(at, linearz_lin_compare);
+      case EP_AND:
+      case EP_OR:
+      case EP_VAND:
+      case EP_VOR:
+        return and_or(at, n, word == EP_AND || word == EP_VAND);
+      case EP_NOT:
+        if (logic() && count(top())) ZK_CALL(linearz_lin_not(site(at)));
+        return 0;
+      case EP_SIGN:
+        if (logic() && count(top())) ZK_CALL(linearz_lin_sign(site(at)));
+        return 0;
+      case EP_FLOOR:
+        if (logic() && count(top())) ZK_CALL(linearz_lin_floor(site(at)));
+        return 0;
+      case EP_IF:
+        if (!logic()) {
+          pop(3, false);
+        } else if (count(top() - 2)) {
+          ZK_CALL(linearz_lin_if(site(at)));
+          count(top()) = 1;
+        } else {
+          ZK_CALL(constant_if());
+        }
+        return 0;
+      default:
+        pop(n, true);
+        return 0;
+    }
+  }
+
+  SolverModel *model_;
+  int list_;
+  int32_t row_;
+  TermModel *work_;
+  int mode_;
+};
+
+// ---- The stages.
+
+int32_t longest_row(const NlpCode *c) {
+  int32_t longest = 1;
+  const InstructionList *objective = c->lists[0], *cons = c->lists[1];
+  if (objective->num_rows > 0) longest = std::max(longest, objective->row_len[0]);
+  for (int32_t i = 0; i < cons->num_rows; ++i) longest = std::max(longest, cons->row_len[i]);
+  return longest;
+}
+
+// Rebuilds the list row by row: the rows the scan flags are expanded, the others copied.
+int expand_products(NlpCode *c, int program, TermModel *work) {
+  InstructionList *list = c->lists[program];
+  if (work->work.capacity < list->code_len) {
+    int32_t *words = work->work.words;
+    if (mem_realloc_ints(&words, static_cast<uint64_t>(list->code_len), nullptr, 0))
+      return ZKERR_OUT_OF_MEMORY;
+    work->work.words = words;
+    work->work.capacity = list->code_len;
+  }
+  std::memcpy(work->work.words, list->code, sizeof(int32_t) * static_cast<size_t>(list->code_len));
+  work->work.count = list->code_len;
+  list->code_len = 0;
+  const SlotWriteContext context{&c->numbers, c->constants, &c->vars, nullptr};
+  for (int32_t i = 0; i < list->num_rows; ++i) {
+    int flags = 0;
+    const int32_t begin = list->row_begin[i], end = list->row_end[i];
+    if (list->row_kind[i] != kRowKindLinear)
+      ZK_CALL(linearz_scan_row(work->work.words, begin, end, 1, &c->vars, work, &flags));
+    if (flags) {
+      ZK_CALL(linearz_expand_row(work, context, list, i, flags));
+      continue;
+    }
+    list->row_begin[i] = list->code_len;
+    ZK_CALL(linearz_append_code(work->work.words, list, begin, end));
+    list->row_end[i] = list->code_len;
+    list->row_len[i] = list->code_len - list->row_begin[i];
+  }
+  list->row_begin[list->num_rows] = list->code_len;
+  return 0;
+}
+
+// Room in the model's linearization list `k` for `more` further rows.
+int reserve_record(SolverModel *model, int k, int32_t more) {
+  int32_t *array = model->linearz_arrays[k];
+  if (!array) model->linearz_counts[k] = 0;  // released with the model's earlier lists
+  if (mem_realloc_ints(&array, static_cast<uint64_t>(model->linearz_counts[k]) + more + 1, nullptr,
+                       0))
+    return ZKERR_OUT_OF_MEMORY;
+  model->linearz_arrays[k] = array;
+  return 0;
+}
+
+// Walks the nonlinear rows of list `program` below `rows`, recording those that added rows.
+int walk_rows(SolverModel *model, int program, int32_t rows, TermModel *work, int mode) {
+  NlpCode *c = model->nlp_code;
+  for (int32_t i = 0; i < rows; ++i) {
+    if (c->lists[program]->row_kind[i] == kRowKindLinear) continue;
+    const int32_t before = c->lists[1]->num_rows;
+    ZK_CALL(RowWalk(model, program, i, work, mode).run());
+    for (int32_t r = before; r < c->lists[1]->num_rows; ++r) {
+      c->lists[1]->row_origin[r] = 0;
+      c->lists[1]->row_nonlinear[r] = 0;
+      c->lists[1]->row_rhs[r] = 0;
+    }
+    if (c->lists[1]->num_rows > before)
+      model->linearz_arrays[program][model->linearz_counts[program]++] = i;
+  }
+  return 0;
+}
+
+int linearize(SolverModel *model, int mode, TermModel *work) {
+  NlpCode *c = model->nlp_code;
+  ZK_CALL(expand_products(c, 0, work));
+  ZK_CALL(expand_products(c, 1, work));
+  const int32_t objectives = c->lists[0]->num_rows, constraints = c->lists[1]->num_rows;
+  ZK_CALL(reserve_record(model, 0, objectives));
+  ZK_CALL(reserve_record(model, 1, constraints));
+  const int32_t recorded[2] = {model->linearz_counts[0], model->linearz_counts[1]};
+  ZK_CALL(walk_rows(model, 0, objectives, work, mode));
+  ZK_CALL(walk_rows(model, 1, constraints, work, mode));
+  if (model->linearz_counts[0] > recorded[0]) ZK_CALL(linearz_compact_list(c->lists[0]));
+  if (model->linearz_counts[1] > recorded[1]) ZK_CALL(linearz_compact_list(c->lists[1]));
+  return 0;
+}
+
+// The linearization on copies of the lists and tables: the copies replace the originals when it
+// succeeds, and the originals stay when it fails.
+int linearize_copies(SolverModel *model, int mode) {
+  NlpCode *c = model->nlp_code;
+  InstructionList *kept[2] = {nullptr, nullptr};
+  Tables tables{};
+  int rc = clone_list(*c->lists[0], &kept[0]);
+  if (!rc) rc = clone_list(*c->lists[1], &kept[1]);
+  if (!rc) rc = clone_tables(*c, &tables);
+  TermModel work{};
+  if (!rc) rc = linearz_make_term_model(longest_row(c), c->lists[1]->code_len, &work);
+  const int32_t counts[2] = {model->linearz_counts[0], model->linearz_counts[1]};
+  if (!rc) {
+    swap_in(c, kept, &tables);
+    rc = linearize(model, mode, &work);
+    if (rc) {
+      swap_in(c, kept, &tables);
+      model->linearz_counts[0] = counts[0];
+      model->linearz_counts[1] = counts[1];
+    }
+  }
+  linearz_free_term_model(&work);
+  free_cloned_list(&kept[0]);
+  free_cloned_list(&kept[1]);
+  free_cloned_tables(&tables);
+  return rc;
+}
+
+}  // namespace
+
+int ZKlinearizeModel(SolverModel *model, int mode) {
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  if (!model->instr_loaded || !model->nlp_code) return ZKERR_INSTRUCT_NOT_LOADED;
+  return linearize_copies(model, mode);
+}
+
+int linearz_load_mode(SolverModel *model, int32_t num_vars, int *mode) {
+  int setting = 0;
+  ZK_CALL(model_get_int_param(model, ZK_IPARAM_NLP_LINEARZ, &setting));
+  *mode = setting >= 2                                 ? std::min(setting - 1, kLinearizeLogic)
+          : setting == 0 && num_vars < kSmallModelVars ? kLinearizeLogic
+                                                       : 0;
+  return 0;
+}
