@@ -3,8 +3,9 @@
  *   maximize 5x + 8y  subject to  [r0] x + y <= 6,  [r1] 5x + 9y <= 45,  x, y >= 0.
  * As a linear program the optimum is x = 2.25, y = 3.75 with objective 41.25; both rows are
  * tight, with dual prices 1.25 and 0.75. With x and y integer the optimum is x = 0, y = 5 with
- * objective 40, leaving 1 of r0 unused. The statuses printed are the model statuses: 2 (basic
- * optimal) for the linear program, 1 (optimal) for the integer program. */
+ * objective 40, leaving 1 of r0 unused. The statuses printed are the model statuses, named in
+ * zunka.h: 2 (ZK_STATUS_BASIC_OPTIMAL) for the linear program, 1 (ZK_STATUS_OPTIMAL) for the
+ * integer program. */
 #include <stdio.h>
 
 #include "zunka.h"

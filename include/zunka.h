@@ -1536,6 +1536,26 @@ ZK_API int ZKaddLRWconstraint(SolverModel *model, char type, int codeLen, const 
                               int *rowIndex);
 ZK_API int ZKbuildLRWModel(SolverModel *model);
 
+/* ---- Solution statuses ------------------------------------------------------------------ */
+
+/* The status scale of the solution records: the model status that ZKoptimize and ZKsolveMIP
+ * give back, and what ZK_IINFO_MODEL_STATUS, ZK_IINFO_PRIMAL_STATUS, ZK_IINFO_DUAL_STATUS,
+ * ZK_IINFO_MIP_STATUS and the other status items report. Values are never renumbered. */
+#define ZK_STATUS_OPTIMAL                    1
+#define ZK_STATUS_BASIC_OPTIMAL              2
+#define ZK_STATUS_INFEASIBLE                 3
+#define ZK_STATUS_UNBOUNDED                  4
+#define ZK_STATUS_FEASIBLE                   5  /* stopped early at a feasible point */
+#define ZK_STATUS_INFORUNB                   6  /* infeasible or unbounded */
+#define ZK_STATUS_NEAR_OPTIMAL               7
+#define ZK_STATUS_LOCAL_OPTIMAL              8
+#define ZK_STATUS_LOCAL_INFEASIBLE           9
+#define ZK_STATUS_CUTOFF                     10 /* cut off by ZK_DPARAM_SOLVER_CUTOFFVAL */
+#define ZK_STATUS_NUMERICAL_ERROR            11
+#define ZK_STATUS_UNKNOWN                    12
+#define ZK_STATUS_UNLOADED                   13 /* no value of this kind yet */
+#define ZK_STATUS_DATA_CHANGED               14 /* the model changed after the solution */
+
 /* ---- Optimization ----------------------------------------------------------------------- */
 
 /* Solves the continuous model `model` in its current state (integer column types are ignored)
