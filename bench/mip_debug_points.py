@@ -15,6 +15,7 @@ A run is "ok" when nothing removed the point, "unchecked" when the solve could n
 
 Usage: mip_debug_points.py run <zk_mipcheck> <directory of unpacked .mps files>
            [--files a,b] [--settings name,name] [--seconds 60] [--jobs 2]
+       (--settings also takes presolve-bits and tree-bits: one run per bit)
        mip_debug_points.py points <file.mps> <cbc solution file>  (the fixture on stdout)"""
 import argparse
 import gzip
@@ -37,10 +38,30 @@ SETTINGS = {
     "presolve-all-bits": ["i303=%d" % 0x7FFFFFFE],
     "cuts-off": ["i314=0", "i315=0"],
     "top-cuts-high": ["i314=2147483647"],
+    "cuts-all-bits": ["i314=2147483647", "i315=2147483647"],
     "heuristics-off": ["i319=0"],
+    "heuristics-highest": ["i319=12"],
     "strong-branching-off": ["i324=0"],
+    "strong-branching-high": ["i324=30", "i366=10"],
     "tree-all-bits": ["i351=%d" % 0x7FFFFFFF],
 }
+
+# Groups of one setting per bit, named in --settings like a setting: each presolve level bit that
+# is off by default set on the default level, and each tree presolve (351) bit flipped from the
+# default tree level.
+DEFAULT_LEVEL = 1022
+DEFAULT_TREE_LEVEL = 686
+PRESOLVE_BITS = [0x1, 0x400, 0x800, 0x1000, 0x2000, 0x4000, 0x8000, 0x10000, 0x20000, 0x40000,
+                 0x80000, 0x100000, 0x200000, 0x400000, 0x800000, 0x1000000, 0x4000000, 0x8000000,
+                 0x10000000]
+BIT_GROUPS = {
+    "presolve-bits": {"presolve-bit-%x" % b: ["i303=%d" % (DEFAULT_LEVEL | b)]
+                      for b in PRESOLVE_BITS},
+    "tree-bits": {"tree-bit-%x" % (1 << k): ["i351=%d" % (DEFAULT_TREE_LEVEL ^ (1 << k))]
+                  for k in range(31)},
+}
+for group in BIT_GROUPS.values():
+    SETTINGS.update(group)
 
 
 def read_fixture(name):
@@ -108,7 +129,10 @@ def run_one(program, mps, point, setting, seconds):
 def run(options):
     files = options.files.split(",") if options.files else sorted(
         f.split(".")[0] for f in os.listdir(OPTIMA_DIR) if ".txt" in f)
-    settings = options.settings.split(",") if options.settings else list(SETTINGS)
+    named = options.settings.split(",") if options.settings else None
+    settings = []
+    for name in named or [n for n in SETTINGS if not any(n in g for g in BIT_GROUPS.values())]:
+        settings += list(BIT_GROUPS[name]) if name in BIT_GROUPS else [name]
     work = []
     folder = tempfile.mkdtemp(prefix="mip_debug_points.")
     for name in files:

@@ -12,6 +12,9 @@
 
 #include "mip/bnb_context.h"
 #include "mip/mip_presolve_seam.h"
+#include "mip/node_pool.h"
+#include "mip/sets_rewrite.h"
+#include "mip/submip_lent_rows.h"
 #include "model/log_callbacks.h"
 #include "model/query_model.h"
 #include "model/solver_model.h"
@@ -261,15 +264,20 @@ double cutoff_of(const MipBnbContext *ctx) {
   return cutoff;
 }
 
+// Whether the point's objective lies below `value` (internal sense) by more than the search's
+// tolerances.
+bool point_beats(const MipBnbContext *ctx, double value) {
+  const MipDebugSolution *d = ctx->debug;
+  if (value >= 1e30) return true;
+  const double tol = std::max({scaled_tol(d->internal_obj), ctx->settings.abs_opt_tol,
+                               ctx->settings.relopttol * std::fabs(value)});
+  return d->internal_obj + tol < value;
+}
+
 // Whether the point is still to be kept: its objective lies below the cutoff by more than the
 // search's tolerances. Once a point as good is known, a step may remove this one.
 bool point_protected(const MipBnbContext *ctx) {
-  const MipDebugSolution *d = ctx->debug;
-  const double cutoff = cutoff_of(ctx);
-  if (cutoff >= 1e30) return true;
-  const double tol = std::max({scaled_tol(d->internal_obj), ctx->settings.abs_opt_tol,
-                               ctx->settings.relopttol * std::fabs(cutoff)});
-  return d->internal_obj + tol < cutoff;
+  return point_beats(ctx, cutoff_of(ctx));
 }
 
 // The bounds of column j in the current box: the working model's, narrowed by the search's
@@ -452,7 +460,129 @@ std::string broken_model_row(const MipBnbContext *ctx) {
   return "";
 }
 
+// Whether a tree node's own change keeps the point; a change of a row, which the node's box
+// does not show, is taken to keep it.
+bool change_keeps(const MipBnbContext *ctx, const BnbChangeRecord &change) {
+  const std::vector<double> &x = ctx->debug->x;
+  const int j = change.index;
+  if (j < 0 || j >= static_cast<int>(x.size())) return true;
+  const double v = change.value;
+  switch (change.kind) {
+    case kChangeIntUpper:
+    case kChangeUpper:
+      return x[j] <= v + scaled_tol(v);
+    case kChangeIntLower:
+    case kChangeLower:
+      return x[j] >= v - scaled_tol(v);
+    default:
+      return true;
+  }
+}
+
+// Whether the fixing list of a tree node keeps the point: an entry c fixes column c at 1, ~c at
+// 0; the entries of rows and local cuts are taken to keep it.
+bool fixings_keep(const MipBnbContext *ctx, int node) {
+  const BnbNodePool &pool = ctx->tree.pool;
+  const std::vector<double> &x = ctx->debug->x;
+  const int n = static_cast<int>(x.size());
+  for (int e = pool.nodes[node].fix_head; e >= 0 && e < static_cast<int>(pool.bins.size());
+       e = pool.bins[e].next) {
+    const int code = pool.bins[e].code;
+    const int j = code >= 0 ? code : ~code;
+    if (j >= n) continue;
+    if (std::fabs(x[j] - (code >= 0 ? 1.0 : 0.0)) > kPointTol) return false;
+  }
+  return true;
+}
+
+int holding_leaf(const MipBnbContext *ctx, int node, int levels);
+
+// Of the leaves below `node` (its children, `levels` levels down at most) that keep the point,
+// the one of the lowest bound; -1 when none does.
+int lowest_holding_leaf_below(const MipBnbContext *ctx, int node, int levels) {
+  const std::vector<BnbNode> &nodes = ctx->tree.pool.nodes;
+  const BnbNode &at = nodes[node];
+  int best = -1;
+  for (const int child :
+       {at.flags & kNodeChild0 ? at.child0 : -1, at.flags & kNodeChild1 ? at.child1 : -1}) {
+    if (child < 0 || child >= static_cast<int>(nodes.size())) continue;
+    const int leaf = holding_leaf(ctx, child, levels - 1);
+    if (leaf >= 0 && (best < 0 || nodes[leaf].bound < nodes[best].bound)) best = leaf;
+  }
+  return best;
+}
+
+// `node` itself when its change and fixings keep the point and nothing was made below it (or
+// the levels ran out), else the lowest holding leaf below it; -1 when it excludes the point.
+int holding_leaf(const MipBnbContext *ctx, int node, int levels) {
+  const BnbNode &at = ctx->tree.pool.nodes[node];
+  if (!change_keeps(ctx, at.change) || !fixings_keep(ctx, node)) return -1;
+  if (!(at.flags & (kNodeChild0 | kNodeChild1)) || levels <= 0) return node;
+  return lowest_holding_leaf_below(ctx, node, levels);
+}
+
 }  // namespace
+
+void mipdebug_check_branch(MipBnbContext *ctx, int node) {
+  if (!debug_usable(ctx) || node < 0 || node >= static_cast<int>(ctx->tree.pool.nodes.size()))
+    return;
+  const BnbNode &at = ctx->tree.pool.nodes[node];
+  if (!(at.flags & (kNodeChild0 | kNodeChild1)) || !mipdebug_box_now(ctx).local) return;
+  ++ctx->debug->checks;
+  // The nodes a branch makes lie a few levels down at most (a change-only node inserted above a
+  // child, a child branched inside at once).
+  constexpr int kBranchLevels = 8;
+  const int leaf = lowest_holding_leaf_below(ctx, node, kBranchLevels);
+  if (leaf < 0) return report_at_node(ctx, "branching", "no child of the node holds the point", 0);
+  const double bound = ctx->tree.pool.nodes[leaf].bound;
+  const double over = bound - ctx->debug->internal_obj;
+  if (over > scaled_tol(ctx->debug->internal_obj))
+    report_at_node(ctx, "branching",
+                   "the child " + std::to_string(leaf) + " that holds the point has bound " +
+                       number_text(bound) + " above the point's objective",
+                   over);
+}
+
+bool mipdebug_region_holds(const MipBnbContext *ctx, const SubMipLentRows *rows) {
+  if (!ctx->debug || !mipdebug_box_now(ctx).local) return false;
+  if (!rows) return true;
+  const std::vector<double> &x = ctx->debug->x;
+  for (int i = 0; i < rows->count(); ++i) {
+    double activity = 0, magnitude = std::fabs(rows->rhs[i]);
+    for (int e = rows->begin[i]; e < rows->begin[i + 1]; ++e) {
+      const int j = rows->columns[e];
+      if (j < 0 || j >= static_cast<int>(x.size())) return false;
+      const double term = rows->coefficients[e] * x[j];
+      activity += term;
+      magnitude = std::max(magnitude, std::fabs(term));
+    }
+    const double r = rows->rhs[i] - activity;
+    const double v = rows->senses[i] == 'E' ? std::fabs(r) : rows->senses[i] == 'L' ? -r : r;
+    if (v > scaled_tol(magnitude)) return false;
+  }
+  return true;
+}
+
+void mipdebug_check_region_claim(MipBnbContext *ctx, bool region_held, double region_best,
+                                 const char *origin) {
+  if (!region_held || !debug_usable(ctx)) return;
+  ++ctx->debug->checks;
+  if (point_beats(ctx, region_best))
+    report_at_node(
+        ctx, origin,
+        "the region it searched to its end holds the point" +
+            (region_best < 1e30 ? ", below its best " + number_text(region_best) : std::string()),
+        region_best < 1e30 ? region_best - ctx->debug->internal_obj : 0);
+}
+
+void mipdebug_check_bound_claim(MipBnbContext *ctx, double bound, const char *origin) {
+  if (!debug_usable(ctx) || !mipdebug_box_now(ctx).global) return;
+  ++ctx->debug->checks;
+  const double over = bound - ctx->debug->internal_obj;
+  if (over > scaled_tol(ctx->debug->internal_obj))
+    report_at_node(ctx, origin, "best bound " + number_text(bound) + " above the point's objective",
+                   over);
+}
 
 std::unique_ptr<MipDebugSolution> mipdebug_read_file(const char *path, SolverModel *model,
                                                      int columns, std::string *why) {
@@ -462,10 +592,6 @@ std::unique_ptr<MipDebugSolution> mipdebug_read_file(const char *path, SolverMod
     return nullptr;
   }
   try {
-    if (model->num_sets > 0 || model->num_semicont > 0) {
-      *why = "the check does not cover sets and semicontinuous columns";
-      return nullptr;
-    }
     if (columns != model->num_cols) {
       *why = "the model has columns the file cannot name";
       return nullptr;
@@ -507,6 +633,28 @@ std::unique_ptr<MipDebugSolution> mipdebug_from_environment(SolverModel *model, 
   log_line(debug.get(), "\nDebug solution " + std::string(path) + " read: objective " +
                             number_text(debug->objective) + "\n");
   return debug;
+}
+
+bool mipdebug_follow_rewriting(MipDebugSolution *debug, SolverModel *model, int columns) {
+  std::string broken;
+  double amount = 0;
+  try {
+    std::vector<double> x(static_cast<size_t>(model->num_cols), 0.0);
+    std::copy(debug->x.begin(), debug->x.begin() + std::min<size_t>(debug->x.size(), columns),
+              x.begin());
+    if (!bnbsolve_fill_added_binaries(model, columns, x.data())) {
+      log_line(debug, "\nDebug solution: the sets' binaries have no values; the check is off\n");
+      return false;
+    }
+    broken = first_break(model, &x, &amount);
+    debug->x.swap(x);
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  if (broken.empty()) return true;
+  log_line(debug, "\nDebug solution: the point breaks the " + broken +
+                      " of the sets' rewriting by " + number_text(amount) + "; the check is off\n");
+  return false;
 }
 
 namespace {

@@ -33,6 +33,7 @@
 
 struct MipBnbContext;
 struct SolverModel;
+struct SubMipLentRows;
 enum class MipPresolveOutcome;
 
 // The environment settings the solve reads.
@@ -81,6 +82,12 @@ std::unique_ptr<MipDebugSolution> mipdebug_read_file(const char *path, SolverMod
 // The debug solution the environment names for a solve of `model` (its first `columns`
 // columns), or null: none named, or one that does not fit (said once in the model's log).
 std::unique_ptr<MipDebugSolution> mipdebug_from_environment(SolverModel *model, int columns);
+
+// The point carried into the rows and binaries that express the sets and semicontinuous
+// columns of `model` (its first `columns` columns the caller's): each binary takes the value the
+// point's members imply. False, said in the log, when the point breaks a set or a semicontinuous
+// column (the check is then to be off).
+bool mipdebug_follow_rewriting(MipDebugSolution *debug, SolverModel *model, int columns);
 
 // What the MIP presolve of `model` left, against the point, unless a point as good as it was
 // known to the presolve (`cutoff`, the model's sense, when `has_cutoff`): a reduced model must
@@ -151,6 +158,23 @@ void mipdebug_check_prune(MipBnbContext *ctx, const char *reason);
 // below the cutoff, a bound above the point's objective means the relaxation lost the point.
 // Both this and the prune check record on the node whether its box holds the point.
 void mipdebug_check_node_bound(MipBnbContext *ctx, double bound);
+
+// The current node `node` was branched: when its box holds the point, a child (or a node below
+// one that the branch made) must hold it too, by its own bound change and fixings, with a bound
+// at most the point's objective; else the branch removed it.
+void mipdebug_check_branch(MipBnbContext *ctx, int node);
+
+// A sub-MIP searched a region, the current box with `rows` (may be null) added: whether the
+// point lies in it, taken before the sub-MIP. When the sub-MIP searched the region to its end
+// it claims that no point there beats its best, `region_best` (internal sense; 1e30 when it
+// found none), nor the cutoff: with the point in the region and below both the claim is wrong.
+bool mipdebug_region_holds(const MipBnbContext *ctx, const SubMipLentRows *rows);
+void mipdebug_check_region_claim(MipBnbContext *ctx, bool region_held, double region_best,
+                                 const char *origin);
+
+// The search's best bound is raised to `bound` (internal sense) by what `origin` proved: with
+// the point in the global box and below the cutoff, a bound above its objective is wrong.
+void mipdebug_check_bound_claim(MipBnbContext *ctx, double bound, const char *origin);
 
 // The debug solution of a sub-MIP that searches a search's remaining problem on `model` (the
 // search's working model, in the box the sub-MIP is given), made from the search's `parent`;

@@ -9,6 +9,7 @@
 
 #include "core/timestamp.h"
 #include "mip/bnb_context.h"
+#include "mip/debug_solution.h"
 #include "mip/gap_test.h"
 #include "mip/independent_blocks.h"
 #include "mip/point_checks.h"
@@ -337,6 +338,9 @@ int bandb_new_incumbent(MipBnbContext *ctx, const double *x, double objective, i
   }
   if (!taken) {
     if (node >= 0) {
+      // The node's relaxation point was its best: with it refused, the node closes on it.
+      if (node == ctx->tree.cur_node)
+        mipdebug_check_prune(ctx, "node closed after its point was refused");
       *error = node_prune_path(node, ctx);
       if (*error == 0) *error = bandb_prune_open_nodes(ctx);
     }
@@ -367,6 +371,8 @@ int bandb_new_incumbent(MipBnbContext *ctx, const double *x, double objective, i
   if (log_progress && *error == 0)
     *error = bandb_progress_log(ctx, kProgressIncumbent, time_limit, std::abs(code));
   if (node >= 0) {
+    // The node closes at its point, taken at its integers: no point of its box may beat it.
+    if (node == ctx->tree.cur_node) mipdebug_check_prune(ctx, "node closed at its point");
     const int rc = node_prune_path(node, ctx);
     const int rc2 = rc ? rc : bandb_prune_open_nodes(ctx);
     if (*error == 0) *error = rc2;

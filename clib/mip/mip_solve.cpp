@@ -721,6 +721,9 @@ int bnbsolve_solve_mip(SolverModel *model, int *status, const MipModelEdits &edi
     feas_tol = prepare_settings(model, d, &run.request);
     rc = bnbsolve_insert_sets_sc(model, nullptr, edits);
   }
+  if (rc == 0 && run.debug && model->inserted_columns > 0 &&
+      !mipdebug_follow_rewriting(run.debug.get(), model, d.n))
+    run.debug.reset();
   if (rc == 0) rc = read_dimensions(model, &d);
   int release_rc = 0;
   if (rc == 0) {

@@ -314,11 +314,15 @@ int branch_node(MipBnbContext *ctx, int *status, NodeWorkResult *w, const NodeFi
   w->nextra = extra;
   if (!resolve) {
     int reprocess = 0, infeasible = 0;
+    const MipDebugBox before = mipdebug_box_now(ctx);
     const int rc = node_select_branching(ctx, node, list, w->frac_count, &reprocess, &infeasible);
     if (rc) {
       state->stop = 1;
       return rc;
     }
+    mipdebug_box_after(ctx, before, "branching decision");
+    if (!reprocess && infeasible) mipdebug_check_infeasible(ctx, before, "branching decision");
+    if (!reprocess && !infeasible) mipdebug_check_branch(ctx, node);
     resolve = reprocess;
     // At the root the decision's tightenings are global: no point beats the cutoff anywhere.
     if (!resolve && infeasible && node == ctx->tree.root_node) {

@@ -6,6 +6,7 @@
 
 #include "mip/bnb_context.h"
 #include "mip/column_classes.h"
+#include "mip/debug_solution.h"
 #include "mip/int_tightening_records.h"
 #include "mip/node_bound_propagation.h"
 #include "mip/redcost_gap.h"
@@ -202,11 +203,8 @@ bool store_crowded(const MipBnbContext *ctx) {
          (pool.bin_used >= 1000000 && pool.bin_used / open >= 100);
 }
 
-}  // namespace
-
-int bandb_node_tightening(MipBnbContext *ctx, int pool_node_limit, int frequency, int node,
-                          int force, int *error, int *full_pass) {
-  *error = 0;
+int tightening_passes(MipBnbContext *ctx, int pool_node_limit, int frequency, int node, int force,
+                      int *error, int *full_pass) {
   *full_pass = 0;
   if (bounds_crossed(ctx)) return -1;
   if (!(ctx->settings.prelevel_tree & kTighteningBits)) return 0;
@@ -228,4 +226,16 @@ int bandb_node_tightening(MipBnbContext *ctx, int pool_node_limit, int frequency
   }
   const int t = row_test(ctx);
   return t < 0 ? t : st.fixings;
+}
+
+}  // namespace
+
+int bandb_node_tightening(MipBnbContext *ctx, int pool_node_limit, int frequency, int node,
+                          int force, int *error, int *full_pass) {
+  *error = 0;
+  const MipDebugBox before = mipdebug_box_now(ctx);
+  const int r = tightening_passes(ctx, pool_node_limit, frequency, node, force, error, full_pass);
+  if (*error == 0 && r < 0) mipdebug_check_infeasible(ctx, before, "node tightening");
+  mipdebug_box_after(ctx, before, "node tightening");
+  return r;
 }

@@ -236,6 +236,21 @@ void fill_binaries(const std::vector<Group> &groups, int n, double d, double *x)
   }
 }
 
+// How many binaries the rewriting appends for a group.
+int binaries_of(const Group &g) {
+  const int f = static_cast<int>(g.members.size());
+  switch (g.kind) {
+    case GroupKind::kSos2:
+      return f - 1;
+    case GroupKind::kSos3:
+      return 0;
+    case GroupKind::kSemicont:
+      return 1;
+    default:
+      return f;
+  }
+}
+
 // The caller's solution widened to the new columns; the binaries filled only when the whole
 // addition reached the model.
 int widen_solution(SolverModel *model, double **solution, int n, bool complete,
@@ -341,6 +356,18 @@ int bnbsolve_insert_sets_sc(SolverModel *model, double **solution, const MipMode
     if (rc == 0) rc = reset_rc;
   }
   return rc;
+}
+
+bool bnbsolve_fill_added_binaries(const SolverModel *model, int n, double *x) {
+  std::vector<Group> groups = qualifying_groups(model);
+  int added = 0;
+  for (Group &g : groups) {
+    g.first_col = added;
+    added += binaries_of(g);
+  }
+  if (n + added != model->num_cols) return false;
+  fill_binaries(groups, n, model->lp_params->solver_feastol, x);
+  return true;
 }
 
 int bnbsolve_remove_added_rows_columns(SolverModel *model, const MipModelEdits &edits) {

@@ -43,6 +43,11 @@ bool bnbsolve_set_qualifies(char type, int members, int card);
 // names what did reach the model. Every call is paired with bnbsolve_remove_added_rows_columns.
 int bnbsolve_insert_sets_sc(SolverModel *model, double **solution, const MipModelEdits &edits);
 
+// Writes the values the rewriting implies for its binaries into x[n ..) from the values of the
+// model's first n columns (x holds one value per column of the rewritten model). False, with x
+// left alone, when the model's columns are not those n and the binaries of its rewriting.
+bool bnbsolve_fill_added_binaries(const SolverModel *model, int n, double *x);
+
 // Deletes the recorded rows and columns and clears the record. Returns 0, or 2001 (the appended
 // rows and columns and the record stay) or the code of a failed deletion.
 int bnbsolve_remove_added_rows_columns(SolverModel *model, const MipModelEdits &edits);

@@ -7,6 +7,7 @@
 
 #include "core/timestamp.h"
 #include "mip/bnb_context.h"
+#include "mip/debug_solution.h"
 #include "mip/incumbent.h"
 #include "mip/mip_params.h"
 #include "mip/node_changes.h"
@@ -22,6 +23,9 @@
 #include "zunka.h"
 
 namespace {
+
+// The debug point's name of the bounds the restart's sub-MIP proves.
+constexpr const char *kRestartOrigin = "restart sub-MIP";
 
 SubMipSettings restart_settings(MipBnbContext *ctx, const SubMipReference &r, int heu_level) {
   SubMipSettings s;
@@ -45,10 +49,12 @@ SubMipSettings restart_settings(MipBnbContext *ctx, const SubMipReference &r, in
   return s;
 }
 
-// Raises the best bound to x (never beyond the incumbent) and publishes it.
-int raise_bound(MipBnbContext *ctx, double x) {
+// Raises the best bound to x (never beyond the incumbent), as `origin` proved it, and publishes
+// it.
+int raise_bound(MipBnbContext *ctx, double x, const char *origin) {
   if (ctx->outcome.mip_status == 3)
     x = std::min(x, ctx->incumbent.incumbent_user_obj * ctx->lpdata.obj_sign);
+  mipdebug_check_bound_claim(ctx, x, origin);
   return bandb_update_best_bound(ctx, x, nullptr, -1, 0, 0);
 }
 
@@ -173,7 +179,7 @@ int bnbheu_objective_level_search(MipBnbContext *ctx, double time_limit, int mod
     if (found == 0) {
       // No point has the level's value: the next one on the grid is the least left.
       const double before = ctx->bounds.best_bound;
-      rc = raise_bound(ctx, before + ctx->bounds.obj_step);
+      rc = raise_bound(ctx, before + ctx->bounds.obj_step, "objective level search");
       if (!(ctx->bounds.best_bound > before)) break;
       continue;
     }
@@ -237,11 +243,11 @@ int bnbheu_submip_resolve(MipBnbContext *ctx) {
   int rc = 0;
   if (!submip_is_heuristic(ctx)) {
     if (status != kSubMipStatusInfeasible)
-      rc = raise_bound(ctx, counters.parent_bound);
+      rc = raise_bound(ctx, counters.parent_bound, kRestartOrigin);
     else if (ctx->outcome.mip_status == 3)
-      rc = raise_bound(ctx, ctx->incumbent.incumbent_user_obj * s);
+      rc = raise_bound(ctx, ctx->incumbent.incumbent_user_obj * s, kRestartOrigin);
     else
-      rc = raise_bound(ctx, r.kind < 2 ? counters.parent_bound : r.objective * s);
+      rc = raise_bound(ctx, r.kind < 2 ? counters.parent_bound : r.objective * s, kRestartOrigin);
   }
   int offer_error = 0;
   if (submip_holds_solution(status)) {
@@ -251,14 +257,17 @@ int bnbheu_submip_resolve(MipBnbContext *ctx) {
       r.saved = false;
     }
     if (report.tolerance_stop) ctx->outcome.mip_status = 5;
-    if (!submip_is_heuristic(ctx) && status == kSubMipStatusOptimal && ctx->outcome.mip_status >= 3)
+    if (!submip_is_heuristic(ctx) && status == kSubMipStatusOptimal &&
+        ctx->outcome.mip_status >= 3) {
+      mipdebug_check_bound_claim(ctx, ctx->incumbent.incumbent_user_obj * s, kRestartOrigin);
       ctx->bounds.best_bound = ctx->incumbent.incumbent_user_obj * s;
+    }
   } else if (code != 0) {
     mip->status = kSubMipStatusUnknown;
   } else {
     mip->status = kSubMipStatusInfeasible;
     if (r.kind != 0 && !submip_is_heuristic(ctx))
-      rc = raise_bound(ctx, std::max(counters.parent_bound, r.objective * s));
+      rc = raise_bound(ctx, std::max(counters.parent_bound, r.objective * s), kRestartOrigin);
   }
   if (r.saved) submip_put_back(ctx, r);
   if (offer_error == ZKERR_USER_INTERRUPT) {

@@ -7,6 +7,7 @@
 
 #include "core/timestamp.h"
 #include "mip/bnb_context.h"
+#include "mip/debug_solution.h"
 #include "mip/gap_test.h"
 #include "mip/incumbent.h"
 #include "mip/objective_step.h"
@@ -131,8 +132,8 @@ void type_whole_valued_objective_columns(MipBnbContext *ctx, SubMipColumnChanges
   if (!(ctx->bounds.obj_grid > 0) || !m->var_types) return;
   if (!typed->reserve(static_cast<int>(lp.obj_index.size()))) return;
   for (const int j : lp.obj_index) {
-    const bool whole = j < static_cast<int>(lp.col_flags.size()) &&
-                       (lp.col_flags[j] & kColIntegralValued);
+    const bool whole =
+        j < static_cast<int>(lp.col_flags.size()) && (lp.col_flags[j] & kColIntegralValued);
     if (m->var_types[j] == 'C' && whole && ctx->node.col_lower[j] != ctx->node.col_upper[j])
       typed->retype(m, j, 'I');
   }
@@ -260,6 +261,7 @@ void bnbheu_solve_restricted_submip(MipBnbContext *ctx, double *saved_point, dou
   p.mip_localbranchnum = bnbheu_restricted_local_branches(kept.mip_localbranchnum);
   p.mip_cutlevel_tree = kept.mip_cutlevel_tree & ~kRestrictedTreeCutsOff;
   if (run_gate <= 0) return;
+  const bool region_held = mipdebug_region_holds(ctx, lent_rows);
   submip_keep_barrier_root(ctx, &p);
   MipSolution *mip = model->mip_solution;
   const double am = mip->obj;
@@ -272,8 +274,8 @@ void bnbheu_solve_restricted_submip(MipBnbContext *ctx, double *saved_point, dou
   SubMipSettings s;
   s.aopt_time_limit2 = target.time;
   s.aopt_gap = target.gap;
-  s.presolve_level = bnbheu_restricted_presolve_level(
-      bnbwork_presolve_seconds(ctx), root_time, num_fixed, ctx->ipdata.int_col_count);
+  s.presolve_level = bnbheu_restricted_presolve_level(bnbwork_presolve_seconds(ctx), root_time,
+                                                      num_fixed, ctx->ipdata.int_col_count);
   int changed = 0;
   if (const int rc = bandb_rows_from_equality(ctx, &changed)) {
     *error = rc;
@@ -288,7 +290,7 @@ void bnbheu_solve_restricted_submip(MipBnbContext *ctx, double *saved_point, dou
   int code = 0;
   if (bnbheu_block_mode_applies(ctx, saved_int_lb, saved_int_ub)) {
     int change_error = 0;
-    const SubMipBlockCall call{t,    saved_int_lb, saved_int_ub,  reference_point,
+    const SubMipBlockCall call{t,    saved_int_lb, saved_int_ub, reference_point,
                                mode, saved_point,  &change_error};
     code = bnbheu_solve_blocks(ctx, s, &block_reference, call, improved, &by_blocks);
     if (change_error) *error = change_error;
@@ -307,7 +309,10 @@ void bnbheu_solve_restricted_submip(MipBnbContext *ctx, double *saved_point, dou
     if (block_reference.saved) submip_put_back(ctx, block_reference);
     return;
   }
+  const double region_best =
+      submip_holds_solution(mip->status) ? ctx->lpdata.obj_sign * mip->obj : 1e30;
   take_outcome(ctx, r, am, saved_point, code, report, out);
+  if (*exhausted) mipdebug_check_region_claim(ctx, region_held, region_best, "restricted sub-MIP");
 }
 
 int bnbheu_restore_integer_bounds(MipBnbContext *ctx, const int *old_lb, const int *old_ub,

@@ -7,6 +7,7 @@
 
 #include "core/error_path.h"
 #include "mip/bnb_context.h"
+#include "mip/debug_solution.h"
 #include "mip/root_bookkeeping.h"
 #include "mip/submip_solve.h"
 #include "mip/submip_support.h"
@@ -73,6 +74,7 @@ int bandb_settle_unbounded_relaxation(MipBnbContext *ctx) {
   MipSolution *mip = ctx->model->mip_solution;
   const double objective = mip->obj, bound = mip->best_bound;
   const bool too_deep = nested_too_deep(ctx);
+  const MipDebugBox before = mipdebug_box_now(ctx);
   const int code = too_deep ? 0 : search_integer_point(ctx);
   const int status = too_deep ? kSubMipStatusUnknown : mip->status;
   mip->obj = objective;
@@ -82,6 +84,7 @@ int bandb_settle_unbounded_relaxation(MipBnbContext *ctx) {
     return 0;
   }
   if (code == 0 && status == kSubMipStatusInfeasible) {
+    mipdebug_check_infeasible(ctx, before, "integer-point sub-MIP of an unbounded relaxation");
     ctx->outcome.mip_status = 2;
     ctx->outcome.end_reason = kEndFinished;
     mip->status = kStatusInfeasible;

@@ -17,13 +17,20 @@
 
 #include "mip/add_cut.h"
 #include "mip/bnb_context.h"
+#include "mip/incumbent.h"
 #include "mip/node_changes.h"
+#include "mip/node_pool.h"
+#include "mip/node_tightening.h"
+#include "mip/sets_rewrite.h"
+#include "mip/submip_lent_rows.h"
+#include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "presolve/mip_merged_columns.h"
 #include "presolve/mip_records.h"
 #include "tests/mip/search_run.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/presolve/mip_context.h"
+#include "tests/support/model_fixture.h"
 #include "tests/support/mps_test_files.h"
 #include "tests/support/temp_folder.h"
 #include "zunka.h"
@@ -284,6 +291,323 @@ TEST(DebugSolutionSearch, RemovalStopsTheSearchWhenAsked) {
         [&](MipBnbContext &) { return debug.has_violation ? debug.first.origin : ""; }, &rc);
     EXPECT_EQ(origin, "FAKE");
     EXPECT_EQ(rc, stop ? ZKERR_INTERNAL_ERROR : 0);
+  }
+}
+
+// The branch of node 4 (the current node, whose box holds the point (2, 1, 1)) into nodes 1
+// and 2; node 3, when used, lies below node 2 (a change-only node inserted above a child).
+TEST_F(DebugSolutionTest, BranchWhoseChildrenLoseThePointIsReported) {
+  struct Change {
+    uint8_t kind;
+    int column;
+    double value;
+    int fixing;  // 0: none; else the fixing entry c + 1 (column c at 1) or -(c + 1) (at 0)
+  };
+  struct Case {
+    const char *name;
+    Change down, up;
+    double up_bound;   // node 2's bound; the parent's bound is -10
+    bool grandchild;   // node 3 below node 2 fixes y at 0
+    const char *what;  // empty: nothing reported
+  };
+  const Change x0_at_most_1{kChangeIntUpper, 0, 1, 0}, x0_at_least_2{kChangeIntLower, 0, 2, 0};
+  const Case cases[] = {
+      {"a split that keeps the point", x0_at_most_1, x0_at_least_2, -10, false, ""},
+      {"a split that leaves a gap",
+       x0_at_most_1,
+       {kChangeIntLower, 0, 3, 0},
+       -10,
+       false,
+       "no child of the node holds the point"},
+      {"the holding child's bound above the point", x0_at_most_1, x0_at_least_2, -8.5, false,
+       "the child 2 that holds the point has bound -8.5 above the point's objective"},
+      {"fixings of y on both sides",
+       {kChangeFixingsOnly, 0, 0, -3},
+       {kChangeFixingsOnly, 0, 0, 3},
+       -10,
+       false,
+       ""},
+      {"y fixed at 0 on both sides",
+       {kChangeFixingsOnly, 0, 0, -3},
+       {kChangeFixingsOnly, 0, 0, -3},
+       -10,
+       false,
+       "no child of the node holds the point"},
+      {"the node below the holding child excludes the point", x0_at_most_1, x0_at_least_2, -10,
+       true, "no child of the node holds the point"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    attach();
+    at_node(1, 4);
+    BnbNodePool &pool = mip.ctx.tree.pool;
+    const auto make = [&](int node, int parent, const Change &change, double bound) {
+      BnbNode &n = pool.nodes[node];
+      n.parent = parent;
+      n.bound = bound;
+      n.change = BnbChangeRecord{0, change.value, change.column, 0, change.kind};
+      if (change.fixing == 0) return;
+      int e = -1;
+      ASSERT_EQ(node_pool_alloc_bin(&pool, &e), 0);
+      pool.bins[e] = BnbBinNode{change.fixing > 0 ? change.fixing - 1 : ~(-change.fixing - 1), -1};
+      n.fix_head = e;
+    };
+    pool.nodes[4].bound = -10;
+    make(1, 4, c.down, -10);
+    make(2, 4, c.up, c.up_bound);
+    pool.nodes[4].child0 = 1;
+    pool.nodes[4].child1 = 2;
+    pool.nodes[4].flags |= kNodeChild0 | kNodeChild1;
+    if (c.grandchild) {
+      make(3, 2, {kChangeFixingsOnly, 0, 0, -3}, -10);
+      pool.nodes[2].child0 = 3;
+      pool.nodes[2].flags |= kNodeChild0;
+    }
+    mipdebug_check_branch(&mip.ctx, 4);
+    const MipDebugViolation *v = mipdebug_first_violation(&debug);
+    ASSERT_EQ(v != nullptr, *c.what != 0) << (v ? v->what : "");
+    if (!v) continue;
+    EXPECT_EQ(v->origin, "branching");
+    EXPECT_EQ(v->what, c.what);
+    EXPECT_EQ(v->node, 4);
+  }
+}
+
+// A node whose relaxation point is offered as an incumbent closes on it: refused (it breaks a
+// row) or taken at an objective worse than the point's, the closing removes the point when the
+// node's box holds it.
+TEST_F(DebugSolutionTest, NodeClosedOnItsOfferedPointIsChecked) {
+  struct Case {
+    const char *name;
+    std::vector<double> offered;
+    double objective;
+    bool box_excludes_point;  // x0 <= 1 at the node first
+    const char *origin;       // empty: nothing reported
+  };
+  const Case cases[] = {
+      {"refused point, the box holds the optimum",
+       {3, 3, 1},
+       -13,
+       false,
+       "node closed after its point was refused"},
+      {"refused point, the box excludes the optimum", {3, 3, 1}, -13, true, ""},
+      {"taken point worse than the optimum", {3, 2, 0}, -8, false, "node closed at its point"},
+      {"taken point, the box excludes the optimum", {1, 0, 1}, -6, true, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    ASSERT_EQ(model_alloc_mipsolution(mip.model), 0);
+    attach();
+    at_node(2, 4);
+    if (c.box_excludes_point) tighten_upper(0, 1);
+    int error = 0;
+    bandb_new_incumbent(&mip.ctx, c.offered.data(), c.objective, 4, 0, 0, 0, -1.0, &error,
+                        kFoundInTree);
+    EXPECT_EQ(error, 0);
+    const MipDebugViolation *v = mipdebug_first_violation(&debug);
+    ASSERT_EQ(v != nullptr, *c.origin != 0) << (v ? v->origin : "");
+    if (!v) continue;
+    EXPECT_EQ(v->origin, c.origin);
+    EXPECT_EQ(v->node, 4);
+  }
+}
+
+// A step inside node tightening that goes around the checked slots (the set rows' partner
+// fixing, the row test) is named by the tightening as a whole.
+int g_unchecked_calls = 0;
+int unchecked_propagation(MipBnbContext *ctx, int, int *) {
+  ++g_unchecked_calls;
+  return tighten_x0(ctx);
+}
+
+TEST_F(DebugSolutionTest, NodeTighteningThatRemovesThePointIsReported) {
+  for (const int new_upper : {2, 1}) {
+    SCOPED_TRACE(new_upper);
+    SetUp();
+    attach();
+    at_node(1, 4);
+    mip.ctx.propagation.propagate_node = unchecked_propagation;
+    mip.ctx.settings.prelevel_tree |= 0x2;
+    g_new_upper = new_upper;
+    g_result = 1;
+    g_unchecked_calls = 0;
+    int error = 0, full_pass = 0;
+    bandb_node_tightening(&mip.ctx, -1, 0, 4, 1, &error, &full_pass);
+    EXPECT_EQ(error, 0);
+    ASSERT_GT(g_unchecked_calls, 0);
+    const MipDebugViolation *v = mipdebug_first_violation(&debug);
+    ASSERT_EQ(v != nullptr, new_upper == 1);
+    if (!v) continue;
+    EXPECT_EQ(v->origin, "node tightening");
+    EXPECT_NE(v->what.find("upper bound of column 0"), std::string::npos) << v->what;
+  }
+}
+
+// What a sub-MIP proves and the search then uses: a region searched to its end (the current box
+// with the rows lent to the sub-MIP) holds nothing better than the sub-MIP's best, and a bound
+// it raises the search's best bound to.
+TEST_F(DebugSolutionTest, SubMipClaimsAreCheckedAgainstThePoint) {
+  struct Case {
+    const char *name;
+    bool lent_row;       // x0 + x1 <= 2 lent to the sub-MIP: the point (3 there) is outside
+    bool narrowed;       // x0 <= 1 in the box: the point is outside
+    double region_best;  // internal sense, 1e30: none found
+    double incumbent;    // the cutoff after the sub-MIP
+    bool reported;
+  };
+  const Case cases[] = {
+      {"region proved empty holds the point", false, false, 1e30, 1e30, true},
+      {"region's best worse than the point", false, false, -8, -8, true},
+      {"region's best as good as the point", false, false, -9, -9, false},
+      {"a lent row keeps the point out", true, false, 1e30, 1e30, false},
+      {"the box keeps the point out", false, true, 1e30, 1e30, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    attach();
+    at_node(2, 4);
+    if (c.narrowed) tighten_upper(0, 1);
+    SubMipLentRows rows;
+    const int cols[] = {0, 1};
+    const double coefs[] = {1, 1};
+    rows.add('L', 2, 2, cols, coefs);
+    const bool held = mipdebug_region_holds(&mip.ctx, c.lent_row ? &rows : nullptr);
+    mip.ctx.incumbent.incumbent_obj = c.incumbent;
+    mipdebug_check_region_claim(&mip.ctx, held, c.region_best, "restricted sub-MIP");
+    const MipDebugViolation *v = mipdebug_first_violation(&debug);
+    ASSERT_EQ(v != nullptr, c.reported);
+    if (v) {
+      EXPECT_EQ(v->origin, "restricted sub-MIP");
+    }
+  }
+  for (const double bound : {-9.0, -8.5}) {
+    SCOPED_TRACE(bound);
+    SetUp();
+    attach();
+    mipdebug_check_bound_claim(&mip.ctx, bound, "objective level search");
+    const MipDebugViolation *v = mipdebug_first_violation(&debug);
+    ASSERT_EQ(v != nullptr, bound > kOptimalObjective);
+    if (v) {
+      EXPECT_NEAR(v->amount, 0.5, 1e-12);
+    }
+  }
+}
+
+// min -x0 - 2 x1 - 3 x2 - y  s.t.  x0 + x1 + x2 <= 4,  x2 + y <= 6,  x in [0, 3], y in [0, 5],
+// with the SOS1 set {x0, x1, x2} and y semicontinuous from 2. The rewriting appends the binaries
+// of x0, x1, x2 (columns 4 to 6) and of y (column 7). The optimum (0, 0, 3, 3) at -12.
+struct DebugSolutionSets : ModelFixture {
+  void load() {
+    const DenseLp lp{
+        {{1, 1, 1, 0}, {0, 0, 1, 1}}, "LL", {4, 6}, {-1, -2, -3, -1}, {0, 0, 0, 0}, {3, 3, 3, 5}};
+    load_dense_lp(model, lp);
+    const char types[] = {1};
+    const int begins[] = {0, 3}, members[] = {0, 1, 2};
+    ASSERT_EQ(ZKloadSETSData(model, 1, types, nullptr, begins, members), 0);
+    const int sc[] = {3};
+    const double threshold[] = {2}, upper[] = {5};
+    ASSERT_EQ(ZKloadSemiContData(model, 1, sc, threshold, upper), 0);
+  }
+  void rewrite() {
+    const MipModelEdits edits = {ZKaddVariables, ZKaddConstraints, ZKdeleteVariables,
+                                 ZKdeleteConstraints, ZKsolveMIP};
+    ASSERT_EQ(bnbsolve_insert_sets_sc(model, nullptr, edits), 0);
+    ASSERT_EQ(model->num_cols, 8);
+  }
+};
+
+TEST_F(DebugSolutionSets, PointCarriesIntoTheBinariesOfTheRewriting) {
+  struct Case {
+    const char *name;
+    std::vector<double> point;
+    std::vector<double> binaries;  // empty: the point is refused
+  };
+  const Case cases[] = {
+      {"the optimum", {0, 0, 3, 3}, {0, 0, 1, 1}},
+      {"y at 0", {0, 0, 3, 0}, {0, 0, 1, 0}},
+      {"x1 the set's member", {0, 2, 0, 5}, {0, 1, 0, 1}},
+      {"two members of the set away from 0", {0, 1, 3, 2}, {}},
+      {"y between 0 and its threshold", {0, 0, 3, 1}, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    load();
+    rewrite();
+    std::string log;
+    ZKsetModelLogfunc(model, mpstest::append_log_line, &log);
+    MipDebugSolution debug;
+    debug.x = c.point;
+    debug.log_model = model;
+    const bool kept = mipdebug_follow_rewriting(&debug, model, 4);
+    ASSERT_EQ(kept, !c.binaries.empty()) << log;
+    if (!kept) {
+      EXPECT_NE(log.find("of the sets' rewriting"), std::string::npos) << log;
+      continue;
+    }
+    std::vector<double> expected = c.point;
+    expected.insert(expected.end(), c.binaries.begin(), c.binaries.end());
+    EXPECT_EQ(debug.x, expected);
+  }
+}
+
+TEST_F(DebugSolutionSets, StepsOnTheRewritingAreCheckedAndTheSolveKeepsTheOptimum) {
+  load();
+  {
+    // The whole solve, the point read by the names of a model without names.
+    const zktest::TempFolder folder;
+    std::string log;
+    ZKsetModelLogfunc(model, mpstest::append_log_line, &log);
+    const ScopedSetting file(kDebugSolutionSetting,
+                             folder.write("sets.sol", "C0 0\nC1 0\nC2 3\nC3 3\n"));
+    const ScopedSetting stop(kDebugStopSetting, "1");
+    int status = 0;
+    EXPECT_EQ(ZKsolveMIP(model, &status), 0);
+    EXPECT_NE(log.find("Debug solution " + folder.file("sets.sol") + " read"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Debug solution removed"), std::string::npos) << log;
+    EXPECT_EQ(log.find("the check is off"), std::string::npos) << log;
+    double found = 0;
+    ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &found);
+    EXPECT_NEAR(found, -12, 1e-9);
+    ZKsetModelLogfunc(model, nullptr, nullptr);
+  }
+  rewrite();
+  struct Case {
+    const char *name;
+    int column;
+    double upper;  // the cut x_column <= upper
+    bool reported;
+  };
+  const Case cases[] = {
+      {"the set binary of x2 at 0", 6, 0, true},
+      {"the binary of y at 0", 7, 0, true},
+      {"y below its threshold", 3, 1, true},
+      {"the binary of x1 at 0", 5, 0, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    MipDebugSolution debug;
+    debug.x = {0, 0, 3, 3};
+    debug.objective = -12;
+    ASSERT_TRUE(mipdebug_follow_rewriting(&debug, model, 4));
+    MipBnbContext ctx;
+    BnbSetupArgs args;
+    args.settings = model->mip_params;
+    args.start_time = tstamp_now();
+    ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
+    mipdebug_attach(&ctx, &debug);
+    ASSERT_EQ(ctx.debug, &debug);
+    const double one = 1;
+    int count = 0;
+    divbandb_add_cut(&ctx, 100, 1, 1e-10, c.upper, 1, &c.column, &one, &count, 0, nullptr, 0,
+                     "FAKE");
+    const MipDebugViolation *v = mipdebug_first_violation(&debug);
+    EXPECT_EQ(v != nullptr, c.reported);
+    bandb_free_context(&ctx);
   }
 }
 
