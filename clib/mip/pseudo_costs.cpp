@@ -395,9 +395,12 @@ void node_rank_candidates_basic(MipBnbContext *ctx, int count, const int *column
 }
 
 int bnb_fallback_split_value(long long lb, long long ub) {
-  if (ub > 1000000 && lb <= -1000000) return 0;
-  if (ub > 1000000 && lb >= 0) return static_cast<int>(std::min(lb + 1, ub - 1));
-  if (lb > -1000000) return static_cast<int>(std::min(lb + (ub - lb) / 2, ub - 1));
+  const bool lower_infinite = lb <= kIntLowerInfinite, upper_infinite = ub >= kIntUpperInfinite;
+  // Halving a finite range ends after a logarithm of its width however wide it is; a split next
+  // to one end would take away a single value per level.
+  if (!lower_infinite && !upper_infinite) return static_cast<int>(lb + (ub - lb) / 2);
+  if (lower_infinite && upper_infinite) return 0;
+  if (upper_infinite) return static_cast<int>(std::max(lb + 1, 0LL));
   return static_cast<int>(std::min(ub - 1, 0LL));
 }
 

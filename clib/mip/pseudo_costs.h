@@ -93,7 +93,8 @@ void node_rank_candidates_basic(MipBnbContext *ctx, int count, const int *column
 // column is fixed, without branching) or 2001.
 int node_pick_branch_by_scores(int node, MipBnbContext *ctx);
 
-// The value a column with integer bounds [lb, ub] is split at (down child x <= value).
+// The value a column with integer bounds [lb, ub] is split at (down child x <= value): the middle
+// of a finite range, however wide; next to the finite end, or at 0, of an infinite one.
 int bnb_fallback_split_value(long long lb, long long ub);
 
 #endif

@@ -387,6 +387,40 @@ TEST_F(BnbSolveTest, UserToleranceEndsTheSearch) {
   EXPECT_TRUE(stopped);
 }
 
+// General integers of range 1e6 whose node relaxations the linear solver cannot settle (they
+// miss feasibility by 0.5 in rows of size 5e6): the nodes are split without a relaxation, and
+// each split must halve a range; one that took a single value off kept a gap of 4 open for ever
+// without presolve and top cuts. A regression shows as the time limit's status.
+TEST_F(BnbSolveTest, NodesSplitWithoutARelaxationCloseTheGapOnWideIntegers) {
+  const struct {
+    const char *what;
+    int presolve_level, top_cut_level;  // -1 the default
+  } cases[] = {
+      {"no presolve, no top cuts", 0, 0},
+      {"no presolve", 0, -1},
+      {"defaults", -1, -1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    const std::string path = std::string(ZK_TEST_FIXTURE_DIR) +
+                             "/mps/random_mip/general_integer_wide_bounds_gap_never_closes.mps";
+    ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 0), 0);
+    if (c.presolve_level >= 0) {
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, c.presolve_level), 0);
+    }
+    if (c.top_cut_level >= 0) {
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_CUTLEVEL_TOP, c.top_cut_level), 0);
+    }
+    ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_MIP_TIMLIM, 10), 0);
+    int status = 0;
+    ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+    EXPECT_EQ(status, 1);
+    EXPECT_NEAR(info(ZK_DINFO_MIP_OBJ), -1999993, 1e-6);
+    EXPECT_NEAR(info(ZK_DINFO_MIP_BESTBOUND), -1999993, 1e-6);
+  }
+}
+
 // At print level 11 every node writes its trace line.
 TEST_F(BnbSolveTest, NodeTraceLinesAtPrintLevelEleven) {
   //   min x0 + x1  s.t. x0 + x1 >= 1.5, x0 integer in [0, 3], x1 in [0, 10]

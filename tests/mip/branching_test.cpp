@@ -627,8 +627,19 @@ TEST_F(BranchingTest, FallbackSplitValues) {
     long long lb, ub;
     int split;
   };
-  const Case cases[] = {
-      {0, 10, 5}, {-2000000, 3000000, 0}, {0, 3000000, 1}, {-2000000, 0, -1}, {3, 4, 3}};
+  const long long minus = kIntMinusInfinity, plus = kIntPlusInfinity;
+  // Finite ranges are halved, the wide ones too: a general integer in [-1e6, 0] split next to 0
+  // lost one value per level, and a tree whose relaxations kept failing never ended.
+  const Case cases[] = {{0, 10, 5},
+                        {3, 4, 3},
+                        {-1000000, 0, -500000},
+                        {-2000000, 3000000, 500000},
+                        {0, 3000000, 1500000},
+                        {minus, plus, 0},
+                        {0, plus, 1},
+                        {-5, plus, 0},
+                        {minus, 0, -1},
+                        {minus, 7, 0}};
   for (const Case &c : cases)
     EXPECT_EQ(bnb_fallback_split_value(c.lb, c.ub), c.split) << c.lb << " " << c.ub;
 }
