@@ -11,10 +11,12 @@
 #include <new>
 
 #include "mip/bnb_context.h"
+#include "mip/branch_children.h"
 #include "mip/mip_presolve_seam.h"
 #include "mip/node_pool.h"
 #include "mip/sets_rewrite.h"
 #include "mip/submip_lent_rows.h"
+#include "model/cut_pool.h"
 #include "model/log_callbacks.h"
 #include "model/query_model.h"
 #include "model/solver_model.h"
@@ -312,6 +314,44 @@ int excluded_column(const MipBnbContext *ctx, Bounds bounds, double *amount, boo
   return -1;
 }
 
+// How far pool cut `cut`, read with `sense` ('L', 'G' or 'E') and right-hand side `rhs`, is from
+// holding at the point; 0 when it holds or cannot be read.
+double cut_row_violation(const MipBnbContext *ctx, int cut, char sense, double rhs) {
+  int length = 0, *cols = nullptr;
+  double *coefs = nullptr;
+  cutpool_get_cut(ctx->model, cut, nullptr, nullptr, nullptr, &length, &cols, &coefs, nullptr);
+  const std::vector<double> &x = ctx->debug->x;
+  double activity = 0, magnitude = std::fabs(rhs);
+  for (int k = 0; k < length; ++k) {
+    if (cols[k] < 0 || cols[k] >= static_cast<int>(x.size())) return 0;
+    const double term = coefs[k] * x[cols[k]];
+    activity += term;
+    magnitude = std::max(magnitude, std::fabs(term));
+  }
+  const double v = sense == 'L'   ? activity - rhs
+                   : sense == 'G' ? rhs - activity
+                                  : std::fabs(activity - rhs);
+  return v > scaled_tol(magnitude) ? v : 0;
+}
+
+// Whether the active BRANCH rows of the pool, the rows a branch holds in a subtree only, hold
+// the point: a node below a row that excludes it has no part of it, whatever its bounds.
+bool branch_rows_hold(const MipBnbContext *ctx) {
+  int count = 0;
+  if (!ctx->model || cutpool_get_status(ctx->model, &count, nullptr) != 0) return true;
+  for (int cut = 0; cut < count; ++cut) {
+    int8_t status = 0;
+    char sense = 0;
+    double rhs = 0;
+    uint8_t flags = 0;
+    cutpool_get_cut(ctx->model, cut, &status, &sense, nullptr, nullptr, nullptr, nullptr, &rhs);
+    if (status != 1) continue;
+    cutpool_get_flags(ctx->model, 1, &cut, &flags);
+    if ((flags & kCutFlagBranch) && cut_row_violation(ctx, cut, sense, rhs) > 0) return false;
+  }
+  return true;
+}
+
 int excluded_locally(const MipBnbContext *ctx, double *amount, bool *upper) {
   return excluded_column(
       ctx, [ctx](int j, double *lo, double *up) { local_bounds(ctx, j, lo, up); }, amount, upper);
@@ -460,13 +500,18 @@ std::string broken_model_row(const MipBnbContext *ctx) {
   return "";
 }
 
-// Whether a tree node's own change keeps the point; a change of a row, which the node's box
-// does not show, is taken to keep it.
+// Whether a tree node's own change keeps the point: a bound, or a cut row it holds in its
+// subtree; a change of a model row is taken to keep it.
 bool change_keeps(const MipBnbContext *ctx, const BnbChangeRecord &change) {
   const std::vector<double> &x = ctx->debug->x;
   const int j = change.index;
-  if (j < 0 || j >= static_cast<int>(x.size())) return true;
   const double v = change.value;
+  if (change.kind == kChangeCutLe || change.kind == kChangeCutGe || change.kind == kChangeCutEq) {
+    if (j < ctx->lpdata.row_count) return true;
+    const char sense = change.kind == kChangeCutLe ? 'L' : change.kind == kChangeCutGe ? 'G' : 'E';
+    return cut_row_violation(ctx, j - ctx->lpdata.row_count, sense, v) == 0;
+  }
+  if (j < 0 || j >= static_cast<int>(x.size())) return true;
   switch (change.kind) {
     case kChangeIntUpper:
     case kChangeUpper:
@@ -946,7 +991,7 @@ MipDebugBox mipdebug_box_now(const MipBnbContext *ctx) {
   if (!ctx->debug) return {};
   double amount = 0;
   bool upper = false;
-  return MipDebugBox{excluded_locally(ctx, &amount, &upper) < 0,
+  return MipDebugBox{excluded_locally(ctx, &amount, &upper) < 0 && branch_rows_hold(ctx),
                      excluded_globally(ctx, &amount, &upper) < 0};
 }
 

@@ -118,8 +118,9 @@ void mipdebug_check_settled_optimum(MipDebugSolution *debug, double settled_obje
 // wrappers take the propagation slots. A null `debug` leaves the context alone.
 void mipdebug_attach(MipBnbContext *ctx, MipDebugSolution *debug);
 
-// Whether the point still lies in the current node's box (the working model's bounds and the
-// integer bounds of the search) and in the global box, taken before a step that changes
+// Whether the point still lies in the current node's box (the working model's bounds, the
+// integer bounds of the search and the rows branches hold in the node's subtree) and in the
+// global box, taken before a step that changes
 // bounds; mipdebug_box_after names the step when it left a box that held the point.
 struct MipDebugBox {
   bool local = false;

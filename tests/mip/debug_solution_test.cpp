@@ -17,12 +17,14 @@
 
 #include "mip/add_cut.h"
 #include "mip/bnb_context.h"
+#include "mip/branch_children.h"
 #include "mip/incumbent.h"
 #include "mip/node_changes.h"
 #include "mip/node_pool.h"
 #include "mip/node_tightening.h"
 #include "mip/sets_rewrite.h"
 #include "mip/submip_lent_rows.h"
+#include "model/cut_pool.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "presolve/mip_merged_columns.h"
@@ -81,6 +83,17 @@ struct DebugSolutionTest : ::testing::Test {
   void at_node(int depth, int node) {
     mip.at_node(depth, node);
     if (depth > 0) mip.ctx.tree.pool.nodes[node].depth = depth;
+  }
+  // Stores x0 + x1 <= rhs in the cut pool as a branch's trial row (no cut); returns its index.
+  int pool_row(double rhs) {
+    const int cols[] = {0, 1};
+    const double coefs[] = {1, 1};
+    int stored = 0, count = 0;
+    const MipDebugTentativeRows trial(&mip.ctx);
+    divbandb_add_cut(&mip.ctx, 100, 1, 1e-10, rhs, 2, cols, coefs, &stored, 0, nullptr, 0,
+                     "BRANCH");
+    cutpool_get_status(mip.model, &count, nullptr);
+    return count - 1;
   }
   // Tightens the integer upper bound of column j the way the node changes do.
   void tighten_upper(int j, int value) {
@@ -335,18 +348,33 @@ TEST_F(DebugSolutionTest, BranchWhoseChildrenLoseThePointIsReported) {
        "no child of the node holds the point"},
       {"the node below the holding child excludes the point", x0_at_most_1, x0_at_least_2, -10,
        true, "no child of the node holds the point"},
+      {"a split on x0 + x1 that keeps the point",
+       {kChangeCutLe, -1, 2, 0},
+       {kChangeCutGe, -1, 3, 0},
+       -10,
+       false,
+       ""},
+      {"a split on x0 + x1 that leaves a gap",
+       {kChangeCutLe, -1, 2, 0},
+       {kChangeCutGe, -1, 4, 0},
+       -10,
+       false,
+       "no child of the node holds the point"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
     attach();
     at_node(1, 4);
+    // The pool row x0 + x1 <= 3 that the row splits read (column -1) with their own sides.
+    const int row = pool_row(3);
     BnbNodePool &pool = mip.ctx.tree.pool;
     const auto make = [&](int node, int parent, const Change &change, double bound) {
       BnbNode &n = pool.nodes[node];
       n.parent = parent;
       n.bound = bound;
-      n.change = BnbChangeRecord{0, change.value, change.column, 0, change.kind};
+      const int index = change.column >= 0 ? change.column : mip.ctx.lpdata.row_count + row;
+      n.change = BnbChangeRecord{0, change.value, index, 0, change.kind};
       if (change.fixing == 0) return;
       int e = -1;
       ASSERT_EQ(node_pool_alloc_bin(&pool, &e), 0);
@@ -371,6 +399,26 @@ TEST_F(DebugSolutionTest, BranchWhoseChildrenLoseThePointIsReported) {
     EXPECT_EQ(v->origin, "branching");
     EXPECT_EQ(v->what, c.what);
     EXPECT_EQ(v->node, 4);
+  }
+}
+
+// A row a branch holds in a subtree belongs to the box of the subtree's nodes: below the side
+// x0 + x1 <= 2, which the point (3 there) breaks, nothing the node does removes the point.
+TEST_F(DebugSolutionTest, BranchRowsExcludingThePointLeaveTheNodeUnchecked) {
+  for (const bool active : {true, false}) {
+    SCOPED_TRACE(active ? "the side row active" : "the side row inactive");
+    SetUp();
+    attach();
+    at_node(2, 4);
+    const int row = pool_row(2);
+    const uint8_t flag = kCutFlagBranch;
+    cutpool_set_flags(mip.model, 1, &row, &flag);
+    if (!active) {
+      ASSERT_EQ(cutpool_deactivate_cuts(mip.model, 1, &row), 0);
+    }
+    EXPECT_EQ(mipdebug_box_now(&mip.ctx).local, !active);
+    mipdebug_check_prune(&mip.ctx, "pruned node");
+    EXPECT_EQ(mipdebug_first_violation(&debug) != nullptr, !active);
   }
 }
 
