@@ -1463,6 +1463,18 @@ ZK_API int ZKloadNLPCode(SolverModel *model, int nCons, int nObjs, int nVars, in
                          const double *numbers, const double *start, const int *objBeg,
                          const int *objLen, const int *conBeg, const int *conLen,
                          const double *lower, const double *upper);
+/* The rows, columns and integer columns that the load's linearization added to a model loaded
+ * from instruction lists (each may be NULL). With ZK_IPARAM_NLP_LINEARZ 2 (abs, min, max,
+ * products and powers of binary variables) or 3 (also floor, sign, logic, comparisons and if),
+ * and by default for a model of fewer than 13 variables, the load replaces those operators in
+ * the nonlinear rows by auxiliary columns tied to their values by mixed-integer rows (with big M
+ * ZK_DPARAM_MIP_LBIGM and delta ZK_DPARAM_MIP_DELTA), appended after the model's own columns and
+ * rows, which the model holds from then on like its own (ZKgetInstruct and the model files give
+ * them back); a model whose rows all become linear is solved as a mixed-integer program. Values
+ * within delta of a threshold (a comparison's, or 0 for sign, not, and, or and if) and operands
+ * beyond big M are outside what the rows represent. Returns 0, or
+ * 2010 for a NULL model; a model not loaded from instruction lists has 0 of each. */
+ZK_API int ZKgetLinearizationCounts(SolverModel *model, int *rows, int *columns, int *integers);
 /* The same load as ZKloadNLPCode, with the same arguments and results. */
 ZK_API int ZKloadInstruct(SolverModel *model, int nCons, int nObjs, int nVars, int nNums,
                           const int *objSense, const char *conTypes, const char *varTypes,

@@ -494,6 +494,24 @@ int ZKlinearizeModel(SolverModel *model, int mode) {
   return linearize_copies(model, mode);
 }
 
+extern "C" ZK_API int ZKgetLinearizationCounts(SolverModel *model, int *rows, int *columns,
+                                               int *integers) {
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  int32_t added[3] = {0, 0, 0};
+  const NlpCode *c = model->nlp_code;
+  if (model->instr_loaded && c) {
+    const InstructionList *cons = c->lists[1];
+    added[0] = std::max(cons->num_rows - cons->own_rows, 0);
+    added[1] = std::max(c->vars.count - cons->own_vars, 0);
+    for (int32_t j = std::max(cons->own_vars, 0); j < c->vars.count; ++j)
+      added[2] += linearz_is_int_type(c->vars.types[j]);
+  }
+  if (rows) *rows = added[0];
+  if (columns) *columns = added[1];
+  if (integers) *integers = added[2];
+  return 0;
+}
+
 int linearz_load_mode(SolverModel *model, int32_t num_vars, int *mode) {
   int setting = 0;
   ZK_CALL(model_get_int_param(model, ZK_IPARAM_NLP_LINEARZ, &setting));

@@ -208,6 +208,11 @@ int32_t ZKgetBlockCountZ(void *const *model, int32_t *num_blocks) {
   return ZKgetBlockStructure(modelOf(model), num_blocks, nullptr, nullptr, nullptr);
 }
 
+int32_t ZKgetLinearizationCountsZ(void *const *model, int32_t *rows, int32_t *columns,
+                                  int32_t *integers) {
+  return ZKgetLinearizationCounts(modelOf(model), rows, columns, integers);
+}
+
 int32_t ZKgetLPObjZ(void *const *model, int32_t *sense, double *constant, double *costs) {
   return ZKgetLPData(modelOf(model), sense, constant, costs, nullptr, nullptr, nullptr, nullptr,
                      nullptr, nullptr, nullptr, nullptr);

@@ -80,6 +80,9 @@ int32_t ZKgetDimensionsZ(void *const *model, int32_t *n, int32_t *m, int32_t *nu
                          int32_t *qc_nz, int32_t *cone_nz, int32_t *nlp_nz, int32_t *nlp_obj_nz,
                          int32_t *varname_len, int32_t *conname_len, int32_t *conename_len);
 int32_t ZKgetBlockCountZ(void *const *model, int32_t *num_blocks);
+// The rows, columns and integer columns the load's linearization added.
+int32_t ZKgetLinearizationCountsZ(void *const *model, int32_t *rows, int32_t *columns,
+                                  int32_t *integers);
 int32_t ZKgetLPObjZ(void *const *model, int32_t *sense, double *constant, double *costs);
 int32_t ZKgetLPRhsZ(void *const *model, double *rhs);
 int32_t ZKgetLPRowTypesZ(void *const *model, char *row_types);

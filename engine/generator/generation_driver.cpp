@@ -115,6 +115,7 @@ class Generation {
   int32_t rows_ = 0;      // m + 1 of the loaded model
   int32_t nonzeros_ = 0;
   int32_t integers_ = 0;
+  int32_t linearized_integers_ = 0;  // integer columns the load's linearization added
   int32_t nl_nonzeros_ = 0;
   int32_t qc_nonzeros_ = 0;
   int32_t nl_rows_ = 0;
@@ -344,6 +345,11 @@ bool Generation::loadScalarModel() {
       static_cast<const int32_t *>(scalarArray(work_, tpo_, kSclRowLength)),
       static_cast<const double *>(scalarArray(work_, tpo_, kSclLower)),
       static_cast<const double *>(scalarArray(work_, tpo_, kSclUpper)));
+  // A model whose operators the load linearized into integer rows is solved as an integer
+  // model.
+  if (code == 0 &&
+      ZKgetLinearizationCountsZ(&tpo_->SOLVMODEL, nullptr, nullptr, &linearized_integers_) != 0)
+    linearized_integers_ = 0;
   // The library holds its own copy now; the displays read the code back from it.
   tpo_->SCLNUMLOADED = code == 0 ? numbers : 0;
   start_.clear();
@@ -540,7 +546,7 @@ void Generation::postCounters() {
   }
   tpo_->GENNLFLAG = nl_nonzeros_ > 0 ? 1 : 0;
   tpo_->GENQPFLAG = qc_nonzeros_ > 0 ? 1 : 0;
-  tpo_->NGENINT = integers_;
+  tpo_->NGENINT = integers_ + linearized_integers_;
   // The size the solve reads: an empty model (every row solved by the structural analyzer) is
   // settled without the solver.
   tpo_->NGENVARS = tpo_->MODSTAT[kStatVariables];

@@ -113,6 +113,7 @@ class Solve {
   void scatterColumns(const std::vector<double> &primal, const std::vector<double> &reduced);
   void scatterRows(const std::vector<double> &slacks, const std::vector<double> &duals);
   void finalReports();
+  void linearizationReport();
 
   WORKAREA *work_;
   TPOTYPE *tpo_;
@@ -483,6 +484,22 @@ void Solve::scatterRows(const std::vector<double> &slacks, const std::vector<dou
   }
 }
 
+// What the load's linearization added to the generated model, when it added anything.
+void Solve::linearizationReport() {
+  int32_t added[3] = {0, 0, 0};
+  if (ZKgetLinearizationCountsZ(&tpo_->SOLVMODEL, &added[0], &added[1], &added[2]) != 0) return;
+  if (added[0] <= 0 && added[1] <= 0 && added[2] <= 0) return;
+  outputLine(tpo_, tpo_->OUTUNIT, " Linearization components added:");
+  const char *labels[3] = {"     Constraints:", "     Variables:  ", "     Integers:   "};
+  for (int k = 0; k < 3; ++k) {
+    if (added[k] <= 0) continue;
+    std::string count = std::to_string(added[k]);
+    outputLine(tpo_, tpo_->OUTUNIT,
+               labels[k] + std::string(count.size() < 8 ? 8 - count.size() : 0, ' ') + count);
+  }
+  outputBlankLine(tpo_, tpo_->OUTUNIT);
+}
+
 void Solve::finalReports() {
   tpo_->SOLVPROGI[kProgSkip] = 1;
   const int32_t model_class = tpo_->MODSTAT[kStatClass];
@@ -500,6 +517,7 @@ void Solve::finalReports() {
                  " Number of decomposition blocks:           " + std::to_string(blocks - 1));
     }
   }
+  if (tpo_->TERSEO == 0 && tpo_->LNRISE != 1) linearizationReport();
   VALREFRESH(tpo_);
   NWATSUPC(&tpo_->HOSTCTX, tpo_->SOLVPROGI, tpo_->SOLVPROGD);
   const int32_t s = tpo_->SOLVSTAT;

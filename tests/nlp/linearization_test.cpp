@@ -355,6 +355,10 @@ TEST_F(LinearizationTest, AddedColumnsAndRowsAreNamedAsTheLoadNamesThem) {
   text += "    EP_PUSH_VAR v0\n    EP_PUSH_VAR v9\n    EP_PLUS\n    EP_PUSH_NUM 1\n    EP_MINUS\n";
   text += "ENDMODEL\n";
   ASSERT_EQ(ZKreadMPIFile(model, dir.write("in.mpi", text).c_str()), 0);
+  int added[3] = {-1, -1, -1};
+  ASSERT_EQ(ZKgetLinearizationCounts(model, &added[0], &added[1], &added[2]), 0);
+  EXPECT_EQ(std::vector<int>(added, added + 3), (std::vector<int>{4, 4, 1}));
+  EXPECT_EQ(ZKgetLinearizationCounts(nullptr, nullptr, nullptr, nullptr), ZKERR_NULL_POINTER);
   ASSERT_EQ(ZKwriteMPIFile(model, dir.file("out.mpi").c_str()), 0);
   std::ifstream in(dir.file("out.mpi"));
   const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
