@@ -44,8 +44,8 @@ def published_optima(folder):
 
 def load(lib, path):
     error = ctypes.c_int(0)
-    env = lib.ZKcreateEnv(ctypes.byref(error), None)
-    model = lib.ZKcreateModel(env, ctypes.byref(error))
+    env = ctypes.c_void_p(lib.ZKcreateEnv(ctypes.byref(error), None))
+    model = ctypes.c_void_p(lib.ZKcreateModel(env, ctypes.byref(error)))
     rc = lib.ZKreadMPIFile(model, path.encode())
     return env, model, rc
 
@@ -71,8 +71,7 @@ def solve_one(library, path, seconds, queue):
                  "ZKgetLinearizationCounts"):
         getattr(lib, name).argtypes = None
     row = {}
-    env, model, rc = load(lib, path)
-    model = ctypes.c_void_p(model)
+    _, model, rc = load(lib, path)
     if rc != 0:
         queue.put({"error": "read %d" % rc})
         return
@@ -91,7 +90,6 @@ def solve_one(library, path, seconds, queue):
         row["boxes"] = info_int(lib, model, ZK_IINFO_GOP_BOX)
         row["iterations"] = info_int(lib, model, ZK_IINFO_GOP_BBITER)
     _, linear, _ = load(lib, path)
-    linear = ctypes.c_void_p(linear)
     status = ctypes.c_int(0)
     if sum(row["added"]) > 0 and lib.ZKsolveMIP(linear, ctypes.byref(status)) == 0:
         row["mip_status"] = status.value
