@@ -345,6 +345,83 @@ TEST_F(LinearizationTest, WalkChoosesWhatToLinearize) {
   }
 }
 
+// What each linearization adds: its columns (types in order), its rows, the bounds of its result
+// column, and what the row then reads.
+TEST_F(LinearizationTest, EachOperatorAddsItsColumnsAndRows) {
+  constexpr double M = kBigM;
+  struct Case {
+    TextModel model;
+    const char *added_types;
+    int32_t added_rows;
+    int32_t result;  // the result column, -1 for none to check
+    double lower, upper;
+    const char *objective;
+    const char *last_row;  // the last row added, "" for none to check
+  };
+  const Case cases[] = {
+      {{"x0 ABS", {}, "C", {-4}, {4}}, "CCCB", 4, 3, 0, M, "x3", ""},
+      {{"x0 x1 x2 MAX(3)", {}, "CCC", {-4, -4, -4}, {4, 4, 4}},
+       "CBBB",
+       7,
+       3,
+       -M,
+       M,
+       "x3",
+       "x4 x5 + x6 + 2 -"},
+      {{"x0 x1 MIN(2)", {}, "CC", {-4, -4}, {4, 4}}, "CBB", 5, 2, -M, M, "x2", "x3 x4 + 1 -"},
+      {{"x0 x1 *", {}, "BC", {0, -5}, {1, 3}}, "C", 4, 2, -5, 3, "x2", ""},
+      {{"x0 x1 *", {}, "BC", {0, 2}, {1, 7}}, "C", 4, 2, 0, 7, "x2", ""},
+      {{"x0 x1 SQRT *", {}, "BC", {0, 2}, {1, 7}}, "C", 4, 2, -M, M, "x2", ""},
+      {{"x0 x1 *", {}, "BB", {0, 0}, {1, 1}}, "B", 4, 2, 0, 1, "x2", ""},
+      {{"x0 0 ^ x0 -1 ^ +", {}, "B", {0}, {1}}, "", 0, -1, 0, 0, "x0 0 ^ x0 -1 ^ +", ""},
+      // A chain of products: variables first, the binary last among them, numbers last.
+      {{"3 x0 * x1 * x2 *", {}, "CBC", {-2, 0, -2}, {2, 1, 2}}, "C", 4, 3, -M, M, "x3 3 *", ""},
+      {{"x0 @-3 x1 IF", {}, "CC", {-2, -2}, {2, 2}},
+       "BBBBCC",
+       9,
+       -1,
+       0,
+       0,
+       "x6 x7 +",
+       "x4 x5 + 1 -"},
+      {{"x0 x1 x2 VAND(3)", {}, "CCC", {-2, -2, -2}, {2, 2, 2}},
+       "BBBBBB",
+       14,
+       -1,
+       0,
+       0,
+       "x8",
+       "x7 x8 -"},
+      // The whole row x y compared with 0: a free column and the five rows of the relation.
+      {{"x0", {{'E', "x0 x1 *"}}, "CC", {-2, -2}, {2, 2}}, "CBB", 5, 2, -M, M, "x0", "x3 x4 + 1 -"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.model.objective);
+    SolverModel *s = load(c.model);
+    const NlpCode *code = s->nlp_code;
+    const int32_t own = static_cast<int32_t>(c.model.types.size());
+    EXPECT_EQ(std::string(code->vars.types + own, code->vars.types + code->vars.count),
+              c.added_types);
+    const InstructionList *cons = code->lists[1];
+    EXPECT_EQ(cons->num_rows - cons->own_rows, c.added_rows);
+    if (c.result >= 0) {
+      EXPECT_EQ(code->vars.lower[c.result], c.lower);
+      EXPECT_EQ(code->vars.upper[c.result], c.upper);
+    }
+    const InstructionList *objective = code->lists[0];
+    EXPECT_EQ(code_text(code, objective->code, objective->row_begin[0], objective->row_end[0]),
+              c.objective);
+    if (c.last_row[0] != 0) {
+      const int32_t last = cons->num_rows - 1;
+      EXPECT_EQ(code_text(code, cons->code, cons->row_begin[last], cons->row_end[last]),
+                c.last_row);
+    }
+    if (c.model.constraints.size() == 1)
+      EXPECT_EQ(code_text(code, cons->code, cons->row_begin[0], cons->row_end[0]), "x2");
+    ZKdeleteModel(&s);
+  }
+}
+
 // A linearized model read from a file of 10 variables writes its added columns and rows under
 // the load's names.
 TEST_F(LinearizationTest, AddedColumnsAndRowsAreNamedAsTheLoadNamesThem) {
