@@ -137,7 +137,10 @@ int bandb_offer_block_solution(MipBnbContext *ctx, const double *x, int origin, 
     store_part(ctx, b, x, part.value);
     stored = true;
   }
-  if (!stored || !every_block_has_part(bl)) return result;
+  // The composed point is offered even when no part changed: the columns in no block may have
+  // been settled since the parts were stored (bandb_settle_columns_outside_blocks), and the parts
+  // with them then make a point the last offer did not see.
+  if (!every_block_has_part(bl)) return result;
   int failures = 0;
   bl.block_objective = nlpeval_objective(ctx->model, bl.block_solution.data(), &failures);
   if (!install || failures) return result;
@@ -148,6 +151,7 @@ int bandb_offer_block_solution(MipBnbContext *ctx, const double *x, int origin, 
                         dispatch_limit, &rc, location);
     if (error) *error = rc;
   }
+  if (!stored) return result;
   bl.complete_offer_lp_count = ctx->stats.lp_count;
   bl.complete_offer_node_count = searched_nodes(ctx);
   return kBlockOfferComplete;

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "core/timestamp.h"
 #include "mip/block_selection.h"
+#include "mip/block_structure.h"
 #include "mip/bnb_context.h"
 #include "mip/bnb_setup.h"
 #include "mip/context_release.h"
@@ -217,6 +219,65 @@ TEST_F(BlocksTest, CutoffsLieAboveThePartWithoutAnActiveBlockAndBelowWithOne) {
   EXPECT_EQ(offer({1, 1, 0.5, 0.5}), kBlockOfferNotBetter);
   ctx.blocks.block_count = 0;
   EXPECT_EQ(offer({0, 0, 0, 0}), kBlockOfferNothing);
+}
+
+// The columns in no block are settled at the root after the blocks may already hold their
+// parts: the composed point they make with those parts is offered with the next point, though
+// that point gives no block a better part. Before the settling the composed point, with x4 at 0,
+// broke x4 >= 0.5 and was refused; a search whose blocks held their best parts then ended on a
+// worse incumbent.
+//   the two blocks and x4 continuous in [0, 3], min ... + x4, x4 >= 0.5
+TEST_F(BlocksTest, SettledColumnsOutsideTheBlocksComposeWithTheStoredParts) {
+  DenseLp lp = two_blocks();
+  for (std::vector<double> &row : lp.a) row.push_back(0);
+  lp.a.push_back({0, 0, 0, 0, 1});
+  lp.types += 'G';
+  lp.rhs.push_back(0.5);
+  lp.costs.push_back(1);
+  lp.lower.push_back(0);
+  lp.upper.push_back(3);
+  lp.var_types += 'C';
+  setup(lp);
+  bandb_offer_block_solution(&ctx, std::vector<double>{1, 1, 0, 2, 3}.data(), 3, 1, nullptr, -1, 0);
+  EXPECT_EQ(ctx.blocks.block_status, (std::vector<int>{kBlockHasPart, kBlockHasPart}));
+  EXPECT_EQ(ctx.outcome.mip_status, 0);
+  const std::vector<double> root = {0.75, 0.75, 0.75, 0.75, 0.5};
+  ASSERT_EQ(bandb_settle_columns_outside_blocks(&ctx, root.data()), 0);
+  offer(root);
+  ASSERT_EQ(ctx.outcome.mip_status, 3);
+  EXPECT_DOUBLE_EQ(ctx.incumbent.incumbent_user_obj, 4.5);
+  EXPECT_EQ(ctx.incumbent.incumbent_x, (std::vector<double>{1, 1, 0, 2, 0.5}));
+}
+
+// A random model whose integer columns fall into two blocks beside three continuous columns in no
+// block. Under relaxation rounding without presolve and top cuts an earlier point gave both
+// blocks their parts, the continuous columns were settled at the root relaxation's values
+// afterwards, and the search ended on an incumbent of -76 instead of the optimum -70.
+TEST_F(BlocksTest, ARandomModelReachesItsOptimumThroughItsBlocksParts) {
+  const struct {
+    const char *what;
+    bool rounding;
+  } cases[] = {{"defaults", false}, {"no presolve, no top cuts, relaxation rounding", true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    const std::string path = std::string(ZK_TEST_FIXTURE_DIR) +
+                             "/mps/random_mip/independent_blocks_settled_columns_wrong_optimum.mps";
+    ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 0), 0);
+    if (c.rounding) {
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, 0), 0);
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_CUTLEVEL_TOP, 0), 0);
+      ASSERT_EQ(
+          ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL_TREE, ZK_MIP_TREE_RELAX_ROUNDING),
+          0);
+    }
+    int status = 0;
+    ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+    EXPECT_EQ(status, 1);
+    double objective = 0;
+    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+    EXPECT_NEAR(objective, -70, 1e-6);
+  }
 }
 
 // Random models of two blocks, either sense, offered some of their feasible points in a random
