@@ -3,8 +3,10 @@
 // the solve that removes points is checked against. A valid step never removes a point that is
 // still better than the cutoff, so the first step that does is a fault, and it is named where it
 // is made: a cut (with its separator's tag), a bound change of node fixing, probing, node
-// preprocessing, implied bounds, node propagation, root tightening or reduced-cost fixing, a
-// reduction of the MIP presolve, or a pruned node.
+// preprocessing, node tightening, implied bounds, node propagation, root tightening or
+// reduced-cost fixing, a reduction of the MIP presolve, a branch, a pruned node (or one closed
+// on its relaxation's point), or what a sub-MIP proves. Sets and semicontinuous columns are
+// checked through the rows and binaries they are rewritten as.
 //
 // A step is checked only while the point is still worth keeping: inside the box of the node the
 // step works on (a step inside a box that already excludes the point may remove it; a global
@@ -120,8 +122,8 @@ void mipdebug_attach(MipBnbContext *ctx, MipDebugSolution *debug);
 
 // Whether the point still lies in the current node's box (the working model's bounds, the
 // integer bounds of the search and the rows branches hold in the node's subtree) and in the
-// global box, taken before a step that changes
-// bounds; mipdebug_box_after names the step when it left a box that held the point.
+// global box, taken before a step that changes bounds; mipdebug_box_after names the step when
+// it left a box that held the point.
 struct MipDebugBox {
   bool local = false;
   bool global = false;
