@@ -99,11 +99,12 @@ double sense_of(const MipBnbContext *ctx) {
   return ctx->lpdata.obj_sign;
 }
 
-// A point whose integer columns all lie within the tolerance is no integer solution when its
-// integers break a row: the candidate check refuses it, so it settles nothing and the tree
-// branches on those columns.
-bool breaks_rows_at_its_integers(MipBnbContext *ctx, const double *x) {
-  return bandb_search_verdict(ctx, x) == CandidateVerdict::kFailsAtIntegers;
+// A point whose integer columns all lie within the tolerance is no integer solution when the
+// candidate check refuses it: its integers may break a row, or the point itself a row by more
+// than the check's feasibility tolerance (the solve measures its rows in scaled units). It
+// settles nothing, and the tree goes on from it.
+bool refused_by_the_candidate_check(MipBnbContext *ctx, const double *x) {
+  return !bandb_verdict_takes(bandb_search_verdict(ctx, x));
 }
 
 // The settle steps on a solved relaxation; returns 0 or an error.
@@ -128,7 +129,7 @@ int settle(MipBnbContext *ctx, ResolveAfterCuts *call) {
     int error = 0;
     if (bbipdata_is_integral_count(&ctx->ipdata, ctx->relax.snapshot.x.data(), ctx->settings.inttol,
                                    ctx->settings.rel_int_tol, &call->frac_count)) {
-      if (breaks_rows_at_its_integers(ctx, ctx->relax.snapshot.x.data())) return 0;
+      if (refused_by_the_candidate_check(ctx, ctx->relax.snapshot.x.data())) return 0;
       bandb_new_incumbent(ctx, ctx->relax.snapshot.x.data(), ctx->relax.snapshot.obj, -1, 0, 0, 0,
                           ctx->settings.timlim, &error, kFoundByCuts);
       call->stop = 1;

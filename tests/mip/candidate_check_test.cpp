@@ -155,6 +155,34 @@ TEST_F(ModelFixture, AFixedBinaryOffItsValueKeepsTheOptimumOfItsNode) {
   }
 }
 
+// A random model with free continuous columns whose presolve (level 0x10408a) leaves their bounds
+// a few 1e-8 outside the original ones: the relaxation after the root cuts is integral, but at
+// its point a row breaks by 2e-7, more than the check's feasibility tolerance. The check refused
+// the point, and the root still closed on it, with no incumbent, as if the model were
+// infeasible; the optimum is 26.5, which the default settings find.
+TEST_F(ModelFixture, ARefusedIntegralPointAfterTheRootCutsLeavesTheRootOpen) {
+  const struct {
+    const char *what;
+    int presolve_level;  // -1 the default
+  } cases[] = {{"presolve level 0x10408a", 0x10408a}, {"defaults", -1}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    const std::string path = std::string(ZK_TEST_FIXTURE_DIR) +
+                             "/mps/random_mip/cut_resolve_refused_point_false_infeasible.mps";
+    ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 0), 0);
+    if (c.presolve_level >= 0) {
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, c.presolve_level), 0);
+    }
+    int status = -1;
+    ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+    ASSERT_EQ(status, 1);
+    double objective = 0;
+    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+    EXPECT_NEAR(objective, 26.5, 1e-6 * 26.5);
+  }
+}
+
 // The tolerances are the caller's: a looser one takes what the default refuses. x2 makes up for
 // x0's fraction in the equation, so at x0's integer the equation is off by that fraction: a
 // looser integrality tolerance alone leaves the point leaning on it.
