@@ -2746,6 +2746,71 @@ ZK_API int ZKsampInduceCorrelation(Sampler **samplers, int n, int type, int nnz,
  * on failure. */
 ZK_API int ZKsampGetCorrDiff(SolverModel *model, Sampler **samplers, int n, int type,
                              double *norm1, double *rootsum, double *maxabs);
+/* Stochastic models. A core loaded into the model becomes a stochastic model through these
+ * calls, in this order: the number of stages (ZKsetNumStages, or ZKloadStageData for all at
+ * once); the stage of every column and row (ZKloadVariableStages, ZKloadConstraintStages, each
+ * one entry per column or row, 0 .. T-1; -1, a stage to deduce, answers 2029 at
+ * ZKloadStocParData or ZKloadStageData); ZKloadStocParData (both arrays may be NULL for a core
+ * in matrix form), which checks that every stage has columns (2376; a stage without rows only
+ * warns) and cuts the core into its stage blocks; then the events, explicit scenarios and chance
+ * constraints. The loads make the model's stochastic data when it has none; the adds answer 2309
+ * without it and 2365 once the event tree is set up (by the first query that needs it). Every
+ * call returns 0 or an error code, 2010 for a NULL model; a refused call changes nothing.
+ * Positions of random entries: (row, column) a coefficient, (row, -5) a right-hand side,
+ * (-4, column) an objective coefficient, (-3 / -2 / -1, column) the upper / lower / both bounds.
+ * Modify rules: 0 replace, 1 add to the core value, 2 multiply it. */
+/* 2336 for numStages <= 0. */
+ZK_API int ZKsetNumStages(SolverModel *model, int numStages);
+/* 2362 before the stage count; 2334 for a stage outside -1 .. T-1. */
+ZK_API int ZKloadVariableStages(SolverModel *model, const int *colStages);
+ZK_API int ZKloadConstraintStages(SolverModel *model, const int *rowStages);
+/* Stage count, row stages and column stages at once, and the stage blocks: 2336, 2334, 2362,
+ * 2029 for a stage -1, 2313 once events or scenarios are loaded, and the decomposition's 2375,
+ * 2376 and 2053. */
+ZK_API int ZKloadStageData(SolverModel *model, int numStages, const int *rowStages,
+                           const int *colStages);
+ZK_API int ZKloadStocParData(SolverModel *model, const int *panSparStage,
+                             const double *padSparValue);
+/* Names of the nSVars stochastic parameters; a NULL array keeps the earlier names. */
+ZK_API int ZKloadStocParNames(SolverModel *model, int nSVars, char **szSVarNames);
+/* An independent discrete parameter of nRealizations values (probabilities summing to 1 within
+ * 0.001, else 2340), located in the stage of its row (of its column for the row codes). */
+ZK_API int ZKaddDiscreteIndep(SolverModel *model, int iRow, int jCol, int iStv, int nRealizations,
+                              const double *padProbs, const double *padVals, int iModifyRule);
+/* An independent parameter of distribution nDistType (a DistributionCode) with nParams <= 3
+ * parameters. */
+ZK_API int ZKaddParamDistIndep(SolverModel *model, int iRow, int jCol, int iStv, int nDistType,
+                               int nParams, const double *padParams, int iModifyRule);
+/* A discrete block of stage iStage: realization r sets the entries pakStart[r] ..
+ * pakStart[r+1]-1. */
+ZK_API int ZKaddDiscreteBlocks(SolverModel *model, int iStage, int nRealzBlock,
+                               const double *padProb, const int *pakStart, const int *paiRows,
+                               const int *paiCols, const int *paiStvs, const double *padVals,
+                               int iModifyRule);
+/* Explicit scenario jScenario (the next one, 2312), a copy of iParentScen up to stage iStage
+ * with the nElems entries that differ from there on. */
+ZK_API int ZKaddScenario(SolverModel *model, int jScenario, int iParentScen, int iStage,
+                         double dProb, int nElems, const int *paiRows, const int *paiCols,
+                         const int *paiStvs, const double *padVals, int iModifyRule);
+/* A joint chance constraint of sense 'G' or 'L' over nCons rows with probability dPrLevel. */
+ZK_API int ZKaddChanceConstraint(SolverModel *model, int iSense, int nCons, const int *paiCons,
+                                 double dPrLevel);
+/* Keeps a copy of a stage aggregation scheme of `length` entries (in the sampled tree's data
+ * when there is one): 2309, 2010 for a NULL scheme, 2025 for a negative length. */
+ZK_API int ZKaggregateStages(SolverModel *model, const int *scheme, int length);
+/* The stochastic information item `item` for the index `index` (a stage or node; -1 for none)
+ * into *result (an int, a double or a text by the item), from the sampled tree when there is
+ * one; the model's stochastic data is made when missing. 2009 for an item not available (also
+ * results before a solve), 2012 / 2024 for a stage index out of range, 2015 for a node beyond the
+ * tree, and the errors of the event tree's set-up. */
+ZK_API int ZKgetStocInfo(SolverModel *model, int item, int index, void *result);
+/* The nodes of scenario jScenario from its leaf to the root and their count (either may be
+ * NULL); the probability of a scenario or of a node of the event tree. 2309; 2330 when
+ * parametric events need sampling; 2360 beyond ZK_IPARAM_STOC_MAX_NUMSCENS scenarios; 2012 for a
+ * scenario outside the tree; 2015 for a node outside it. */
+ZK_API int ZKgetNodeListByScenario(SolverModel *model, int jScenario, int *paiNodes, int *pnNodes);
+ZK_API int ZKgetProbabilityByScenario(SolverModel *model, int jScenario, double *pdProb);
+ZK_API int ZKgetProbabilityByNode(SolverModel *model, int iNode, double *pdProb);
 /* Loads the target correlation of the model's stochastic parameters (ZK_IINFO_NUM_SPARS of them,
  * p) for sampling: TargetQCnonzeros entries (TargetQCvarndx1[t], TargetQCvarndx2[t],
  * TargetQCcoef[t]), either triangle, stored as given, with a unit diagonal entry appended for

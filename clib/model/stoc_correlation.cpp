@@ -9,6 +9,7 @@
 #include "core/linalg_containers.h"
 #include "model/nlp_code.h"
 #include "model/solver_model.h"
+#include "model/stoc_info.h"
 #include "model/stoc_params.h"
 #include "model/stoc_record.h"
 
@@ -51,7 +52,12 @@ int spex_load_correlation(SolverModel *model, int dimension, int type, int nnz, 
   StocData *data = model->stoc_data;
   if (!data) return ZKERR_STOC_NOT_LOADED;
   if (model->stoc_derived) return ZKERR_STOC_SAMPLE_ALREADY_GENERATED;
-  const int p = spex_num_stoc_pars(model);
+  int p = 0;
+  ZK_CALL(spex_get_info(data, ZK_IINFO_NUM_SPARS, -1, &p));
+  // Sampling correlates parameters that are events of their own; a parameter of a block is
+  // drawn with the others of its block.
+  if (data->event_tree.event_count > 0 && p != data->event_tree.event_count)
+    return ZKERR_STOC_SAMPLING_JOINT;
   if (dimension < 0 || dimension > p || nnz < 0) return ZKERR_PARAMETER_OUT_OF_RANGE;
   if (nnz > 0 && (!rows || !cols || !values)) return ZKERR_NULL_POINTER;
   std::vector<char> has_diagonal;

@@ -1,16 +1,9 @@
-// The stochastic solvers' answers to progress queries. Until the stochastic core keeps its
-// derived data, no stochastic solve can be under way, so neither query has anything to answer.
+// The stochastic solvers' answers to progress queries. Until the stochastic solvers exist, no
+// stochastic solve can be under way, so there is nothing to answer.
 #include "model/stoc_progress.h"
 
 #include "model/handle_check.h"
 #include "zunka.h"
-
-int spex_get_info(StocData *data, int item, int index, void *result) {
-  (void)item;
-  (void)index;
-  if (!data || !result) return ZKERR_NULL_POINTER;
-  return ZKERR_INFO_NOT_AVAILABLE;
-}
 
 int spex_progress_summary(StocData *data, SolverModel *model, int location, int item,
                           void *result) {

@@ -3,12 +3,12 @@
 #ifndef MODEL_STOC_PROGRESS_H
 #define MODEL_STOC_PROGRESS_H
 
+// The progress queries ask the information query (spex_get_info) for the state of a solve.
+#include "model/stoc_info.h"
+
 struct SolverModel;
 struct StocData;
 
-// Answers the stochastic item `item` (index -1 for none) of the stochastic data `data`. Returns
-// 0, or 2009 for an item it does not answer.
-int spex_get_info(StocData *data, int item, int index, void *result);
 // Answers the progress-summary item `item` (ZK_DINFO_SUB_OBJ ... 1712) of the stochastic solve
 // that `data` holds, reported on `model` at `location`. Returns 0 or an error code.
 int spex_progress_summary(StocData *data, SolverModel *model, int location, int item, void *result);

@@ -7,6 +7,7 @@
 #ifndef MODEL_STOC_RECORD_H
 #define MODEL_STOC_RECORD_H
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -57,6 +58,49 @@ struct StageBlock {
   int col_stage = 0;
 };
 
+// The random entries of one realization, as positions of the stage decomposition: entry i is
+// position positions[i] of kind kinds[i] in block blocks[i] with the value values[i].
+struct StocEntryList {
+  std::vector<int> blocks;
+  std::vector<int> positions;
+  std::vector<int8_t> kinds;
+  std::vector<double> values;
+  int count() const { return static_cast<int>(values.size()); }
+};
+
+// Position kinds of a random entry (the caller's row or column code that names it).
+constexpr int8_t kStocPosCoefficient = 0;
+constexpr int8_t kStocPosFixed = -1;
+constexpr int8_t kStocPosLower = -2;
+constexpr int8_t kStocPosUpper = -3;
+constexpr int8_t kStocPosObjective = -4;
+constexpr int8_t kStocPosRhs = -5;
+constexpr int8_t kStocPosParameter = -8;
+// The stochastic-parameter index recorded for an entry that is itself a parameter reference.
+constexpr int kStocParOfReference = -99;
+
+// Where a random entry sits in the stage decomposition.
+struct StocPosition {
+  int block = 0;
+  int position = 0;
+  int8_t kind = 0;
+  bool operator<(const StocPosition &o) const {
+    if (block != o.block) return block < o.block;
+    if (kind != o.kind) return kind < o.kind;
+    return position < o.position;
+  }
+};
+
+// The kinds a stage's stochastic positions are counted by (a fixed value counts as a lower and
+// an upper bound).
+enum StocKindCount {
+  kStocKindLower,
+  kStocKindUpper,
+  kStocKindRhs,
+  kStocKindObjective,
+  kStocKindCoefficient
+};
+
 // The stage structure of the core model, embedded in its StocData.
 struct StocStructure {
   StocData *owner = nullptr;
@@ -104,34 +148,16 @@ struct StocStructure {
   bool added_sorted = false;
   int cur_scenario = -1;   // scenario whose data the scenario model holds, -1 none
   int path_scenario = -1;  // scenario whose path is cached, -1 none
-};
-
-// The random entries of one realization, as positions of the stage decomposition: entry i is
-// position positions[i] of kind kinds[i] in block blocks[i] with the value values[i].
-struct StocEntryList {
-  std::vector<int> blocks;
-  std::vector<int> positions;
-  std::vector<int8_t> kinds;
-  std::vector<double> values;
-  int count() const { return static_cast<int>(values.size()); }
-};
-
-// Position kinds of a random entry (the caller's row or column code that names it).
-constexpr int8_t kStocPosCoefficient = 0;
-constexpr int8_t kStocPosFixed = -1;
-constexpr int8_t kStocPosLower = -2;
-constexpr int8_t kStocPosUpper = -3;
-constexpr int8_t kStocPosObjective = -4;
-constexpr int8_t kStocPosRhs = -5;
-constexpr int8_t kStocPosParameter = -8;
-// The stochastic-parameter index recorded for an entry that is itself a parameter reference.
-constexpr int kStocParOfReference = -99;
-
-// Where a random entry sits in the stage decomposition.
-struct StocPosition {
-  int block = 0;
-  int position = 0;
-  int8_t kind = 0;
+  // The stochastic positions the event tree found, in stage order: position table entry p is
+  // position pos_where[p] of stage pos_stage[p] with the core value pos_core_value[p].
+  std::vector<StocPosition> pos_where;
+  std::vector<int> pos_stage;
+  std::vector<double> pos_core_value;
+  std::vector<double> pos_core_lower;  // the lower bound of a fixed-value position, else 0
+  // Per stage, the count of its positions by kind: kStocKind* below.
+  std::vector<std::array<int, 5>> pos_per_stage;
+  // Per stage, the node whose outcomes its blocks hold, -1 when they hold the core values.
+  std::vector<int> current_node;
 };
 
 // An independent discrete parameter: n values with their probabilities.
@@ -159,6 +185,10 @@ struct StocBlockData {
   std::vector<double> probs;
   Sampler *sampler = nullptr;
 };
+
+// The kinds of the events that have outcomes of their own (the DistributionCode values).
+constexpr int kStocEventDiscrete = 702;
+constexpr int kStocEventBlock = 703;
 
 // One random event. Only the data of its kind is set: 702 discrete, 703 block, any other
 // DistributionCode parametric.
@@ -200,6 +230,26 @@ struct EventTree {
   int scenario_count = 0;
   std::unique_ptr<ScenarioBuilder> scenario_builder;  // none before the first scenario
   double scenario_prob_total = 0;
+  // The node structure, made by the tree set-up. Stage s holds the nodes first_node[s] ..
+  // first_node[s+1]-1 (entry T is the node count, also as a real in first_node_real, which
+  // holds counts beyond the int range); the nodes of the last stage are the scenarios.
+  std::vector<int> first_node;
+  std::vector<double> first_node_real;
+  std::vector<int> combinations;  // per stage: outcome combinations of its events
+  std::vector<std::vector<const ScenarioNode *>> stage_scenario_nodes;  // depth-first per stage
+  std::vector<std::vector<double>> stage_node_prob;  // their probabilities, each stage summing to 1
+  std::vector<int> first_child;               // nodes + 1 entries; `nodes` for the last stage
+  std::vector<int> parent_node;               // nodes + 1 entries; -1 at stage 0, -99 in the extra
+  std::vector<std::vector<int>> successor;    // per stage, per scenario
+  std::vector<std::vector<int>> predecessor;  // per stage, per scenario (inverse of successor)
+  std::vector<double> scenario_prob;          // per scenario, -1 until computed
+  std::vector<int> path_nodes;                // the cached scenario path, leaf first
+  int path_length = 0;
+  std::vector<int> digits;  // one outcome index per event, plus one
+  uint32_t flags = 0;       // kTreeKeepOutcomes
+  // The tree set-up of the stochastic core, hung on the tree when the stages are loaded: the
+  // record sits below that core. Null when nothing could have loaded events.
+  int (*initialize)(StocData *data) = nullptr;
   // Releases the samplers of the events (set by whoever makes the first sampler: the record
   // sits below sampling).
   void (*release_sampler)(Sampler **sampler) = nullptr;
@@ -227,6 +277,14 @@ struct PendingBlock {
 
 // The log function of a record: text is one log line.
 using StocLogFn = void (*)(StocData *data, const char *text, void *user);
+
+// Bits of StocData::flags.
+constexpr uint32_t kStocTreeInitialized = 0x1;
+constexpr uint32_t kStocTreeBuilt = 0x2;
+constexpr uint32_t kStocTreeContinuous = 0x4;  // a parametric event needs sampling
+// Bit of EventTree::flags: a node load writes its outcomes over those of the stage's current
+// node without restoring the core values first.
+constexpr uint32_t kTreeKeepOutcomes = 0x8;
 
 struct StocData {
   StocData *self = nullptr;
@@ -275,6 +333,9 @@ struct StocData {
   double wait_see_obj = 1e30;
   double mean_value_obj = 1e30;
   double bench_obj = 1e30;
+  int scenario_total = 0;       // scenarios of the built tree
+  std::vector<int> agg_scheme;  // the stage aggregation scheme; agg_set once given
+  bool agg_set = false;
   int sample_number = 0;       // 1 in a derived (sampled) record
   StocData *source = nullptr;  // in a derived record, the record it came from; not owned
 };

@@ -11,6 +11,7 @@ struct EventTree;
 struct PendingBlock;
 struct SolverModel;
 struct StocData;
+struct StocEvent;
 struct StocEntryList;
 struct StocPosition;
 struct StocStructure;
@@ -143,5 +144,46 @@ int spex_add_scenario(StocStructure *s, EventTree *tree, int scenario, int paren
 int spex_get_scenario(StocStructure *s, EventTree *tree, int scenario, int *parent,
                       int *branch_stage, double *prob, int *entry_count, int *rows, int *cols,
                       int *stoc_pars, double *values, int *modify_rule);
+
+// The event tree's set-up, once per record (2365 after that): sorts the events by stage (events
+// of one stage keep the order they were added in), turns added and multiplied outcomes into the
+// values they give, finds every stochastic position with its core value, checks that every
+// stage has columns, every stage after the first rows (2376, 2375) and stochastic positions
+// (2374), and counts the nodes of every stage (2360 for a count beyond the int range). When no
+// parametric event needs sampling and the scenarios stay within ZK_IPARAM_STOC_MAX_NUMSCENS (or
+// it is -1) it also makes the node arrays; otherwise it warns and leaves them out. Returns 0;
+// 2010; 2362 before the stage blocks; 2029 for an event kind without a tree; 2312 / 2313 for
+// explicit scenarios without root / prepared before. Every error but 2330 and 2360 is logged.
+int spex_initialize_event_tree(StocData *sd);
+// Sets the tree up when it is not yet and answers whether its node arrays exist: 0; 2330 when
+// parametric events need sampling; 2360 when there are more scenarios than allowed.
+int spex_event_tree_ready(StocData *sd);
+// The scenario that follows `scenario` among those sharing its node of `stage` (a cycle through
+// each such group; the scenario itself at the last stage). 2009 without node arrays; 2024 for
+// a scenario beyond the tree; 2012 for a stage outside 0 .. T-1.
+int spex_scenario_successor(StocData *sd, int scenario, int stage, int *next);
+// The per-stage arrays of the tree once the stage count is known: the scenario path buffer and
+// the current node of every stage (none). Returns 0 or 2010.
+int spex_alloc_tree_stage_arrays(StocStructure *s, EventTree *t);
+// Logs the scenario and node counts and the sizes of the models the solvers would build.
+int spex_report_sizes(StocData *sd);
+
+// Puts the core values back at the stochastic positions of `stage`: the stage then holds no
+// node's outcomes. Returns 0, 2010 or 2015.
+int spex_restore_stage_core_values(StocStructure *s, int stage);
+// Writes outcome `outcome` of a discrete or block event into the blocks of `stage` when the
+// event belongs to it, and multiplies *prob by the outcome's probability in every case; other
+// kinds do nothing. 2015 for a position outside the stage.
+int spex_apply_event_outcome(StocStructure *s, int stage, const StocEvent &event, int outcome,
+                             double *prob);
+// Writes the entries of the stage's k-th explicit node and multiplies *prob by its probability.
+int spex_apply_scenario_node(StocStructure *s, int stage, const EventTree *tree, int k,
+                             double *prob);
+// Makes `node` current for its stage: the core values come back first when another node of the
+// stage is current (unless the tree keeps outcomes, kTreeKeepOutcomes), then the outcomes of the
+// node's events of that stage are written; *prob (may be null) gets the node's probability.
+// Loading the current node again writes nothing. 2015 for a node outside the tree; 2029 for a
+// parametric event among those up to the stage. On failure the stage keeps its current node.
+int spex_load_node_outcomes(StocStructure *s, EventTree *tree, int node, double *prob);
 
 #endif

@@ -15,6 +15,7 @@
 #include "model/stoc_record.h"
 #include "model/stoc_stages.h"
 #include "stochastic/spex.h"
+#include "tests/stochastic/smps_fixture.h"
 #include "tests/support/model_fixture.h"
 
 namespace {
@@ -81,41 +82,6 @@ class StageBlocks : public ModelFixture {
   StocStructure *s = nullptr;
   std::vector<std::string> log;
 };
-
-// The implicit TIME file: each period begins at the column and row named on its line, in the
-// core's order. Gives the stage of every row and column.
-void stages_from_time_file(SolverModel *model, const std::string &path, int *T,
-                           std::vector<int> *row_stage, std::vector<int> *col_stage) {
-  std::ifstream in(path);
-  ASSERT_TRUE(in) << path;
-  std::string line;
-  std::vector<int> first_col, first_row;
-  bool in_periods = false;
-  while (std::getline(in, line)) {
-    if (line.rfind("PERIODS", 0) == 0) {
-      in_periods = true;
-      continue;
-    }
-    if (line.rfind("ENDATA", 0) == 0) break;
-    if (!in_periods) continue;
-    std::istringstream fields(line);
-    std::string col, row;
-    fields >> col >> row;
-    int j = -1, i = -1;
-    ASSERT_EQ(ZKgetVariableIndex(model, col.c_str(), &j), 0) << col;
-    ASSERT_EQ(ZKgetConstraintIndex(model, row.c_str(), &i), 0) << row;
-    first_col.push_back(j);
-    first_row.push_back(i);
-  }
-  *T = static_cast<int>(first_col.size());
-  auto stage_of = [&](const std::vector<int> &firsts, int index) {
-    int t = 0;
-    while (t + 1 < *T && firsts[t + 1] <= index) ++t;
-    return t;
-  };
-  for (int j = 0; j < model->num_cols; ++j) col_stage->push_back(stage_of(first_col, j));
-  for (int i = 0; i < model->num_rows; ++i) row_stage->push_back(stage_of(first_row, i));
-}
 
 TEST_F(StageBlocks, App0110CoreDecomposesIntoSixBlocks) {
   const std::string dir = std::string(ZK_TEST_FIXTURE_DIR) + "/stochastic/";
