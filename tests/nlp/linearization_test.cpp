@@ -416,8 +416,9 @@ TEST_F(LinearizationTest, EachOperatorAddsItsColumnsAndRows) {
       EXPECT_EQ(code_text(code, cons->code, cons->row_begin[last], cons->row_end[last]),
                 c.last_row);
     }
-    if (c.model.constraints.size() == 1)
+    if (c.model.constraints.size() == 1) {
       EXPECT_EQ(code_text(code, cons->code, cons->row_begin[0], cons->row_end[0]), "x2");
+    }
     ZKdeleteModel(&s);
   }
 }
