@@ -180,7 +180,7 @@ int bandb_int_tightening_pass(MipBnbContext *ctx, const IntPassInput &in, int *e
     if (*error) return 0;
     if (result < 0) return -1;
   }
-  if (in.redundant_rows && (ctx->settings.prelevel_tree & kDualEnabled))
+  if (in.redundant_rows && in.dual_rules && (ctx->settings.prelevel_tree & kDualEnabled))
     if ((*error = bandb_dual_section(ctx, in, t, &result))) return 0;
   return result;
 }

@@ -38,12 +38,15 @@ struct IntPassInput {
   int *lower_node_of = nullptr;
   int *upper_node_of = nullptr;
   int *entry_codes = nullptr;
+  // 0 leaves the dual section out whatever the settings say.
+  int dual_rules = 1;
 };
 
 // The pass (bit 0x2 of settings.prelevel_tree enables the loop, bit 0x80 the walk, bit 0x20 with
-// redundant_rows the dual fixing). Returns -1 when a column's bounds cross (the node, or at the
-// root the problem, is infeasible), else 0 when nothing was recorded and a positive count when
-// something was; *error receives 2001 or 2015 from the recording (the pass then stops with 0).
+// redundant_rows and dual_rules the dual fixing). Returns -1 when a column's bounds cross (the
+// node, or at the root the problem, is infeasible), else 0 when nothing was recorded and a positive
+// count when something was; *error receives 2001 or 2015 from the recording (the pass then stops
+// with 0).
 int bandb_int_tightening_pass(MipBnbContext *ctx, const IntPassInput &in, int *error);
 
 // The pass's per-column steps (implied bounds, link record, rounding, multiple rule, recording)

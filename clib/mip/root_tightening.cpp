@@ -52,6 +52,18 @@ int make_work(const MipBnbContext *ctx, RootWork *w) {
   return bandb_size_root_dual_work(ctx, &w->dual);
 }
 
+// Whether the dual reductions may run. They keep some optimum in the new box, not every point
+// found so far; while independent blocks hold stored parts, the search prunes each block against
+// its part and later offers the point composed of the parts, which the working model's bounds
+// must hold. A dual reduction that moves a bound past a stored part would leave every block's
+// better part unusable beside it.
+bool dual_reductions_wanted(const MipBnbContext *ctx) {
+  const std::vector<int> &status = ctx->blocks.block_status;
+  const bool parts_stored =
+      std::any_of(status.begin(), status.end(), [](int s) { return s != kBlockNoPart; });
+  return (ctx->settings.prelevel_tree & kDualEnabled) && !parts_stored;
+}
+
 // The objective as a row between the best bound and the cutoff, in the model's sense.
 BbObjectiveLimits objective_limits(const MipBnbContext *ctx) {
   const double s = ctx->lpdata.obj_sign;
@@ -88,6 +100,7 @@ int integer_passes(MipBnbContext *ctx, RootWork *w, int *error) {
   in.lower = w->lower.data(), in.upper = w->upper.data();
   in.graph = bandb_walk_graph(ctx);
   in.queue = w->queue.data();
+  in.dual_rules = dual_reductions_wanted(ctx) ? 1 : 0;
   int found = 0;
   for (int call = 0; call < kMaxCalls; ++call) {
     if (bandb_check_row_activities(ctx, &ctx->lpdata, ctx->settings.feas_tol,
@@ -206,7 +219,7 @@ int run_passes(MipBnbContext *ctx, RootWork *w, int *error) {
     if (*error) return 0;
     if (found < 0) return -1;
     if (found > 0) result = 1, productive = true;
-    if ((found == 0 || found == kMaxCalls) && (ctx->settings.prelevel_tree & kDualEnabled)) {
+    if ((found == 0 || found == kMaxCalls) && dual_reductions_wanted(ctx)) {
       int int_changed = 0;
       if (bandb_root_dual_reductions(ctx, w->redundant.data(), w->active.data(), &w->dual,
                                      w->lower.data(), w->upper.data(), &int_changed) > 0) {

@@ -15,7 +15,8 @@
 // largest slack and the cut pool's slack bounds.
 //
 // Bit 0x2 of settings.prelevel_tree enables it, bit 0x8 the coefficient tightening, bit 0x20 the
-// dual reductions; the search runs it only while settings.root_tightening is on.
+// dual reductions (of the integer pass and the root's own), which are left out while independent
+// blocks hold stored parts; the search runs it only while settings.root_tightening is on.
 #ifndef MIP_ROOT_TIGHTENING_H
 #define MIP_ROOT_TIGHTENING_H
 

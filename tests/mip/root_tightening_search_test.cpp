@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "mip/bnb_context.h"
 #include "model/solver_model.h"
@@ -12,6 +14,7 @@
 #include "tests/mip_aid/validity_oracle.h"
 #include "tests/support/model_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "zunka.h"
 
 namespace {
 
@@ -65,6 +68,41 @@ TEST_F(TighteningSearch, PublicInstancesReachTheirOptimum) {
     g_runs = 0;
     EXPECT_NEAR(solve(), c.optimum, 1e-6 * c.optimum) << c.name;
     EXPECT_GT(g_runs, 0) << c.name;
+  }
+}
+
+// Models of two independent blocks whose relaxation rounding stores a part of each block before
+// the root tightening runs. The dual reductions then fixed a column of objective 0 at 2 where the
+// stored part of its block had 1: that block's search, pruned against its part, found nothing
+// better, and the point composed of that part and the other block's optimum broke the new bound,
+// so 96.5 was reported optimal instead of 98.5.
+TEST_F(ModelFixture, StoredBlockPartsKeepTheOptimumThroughTheRootTightening) {
+  const std::vector<std::pair<int, int>> tightening = {
+      {ZK_IPARAM_MIP_PRELEVEL, 0},
+      {ZK_IPARAM_MIP_CUTLEVEL_TOP, 0},
+      {ZK_IPARAM_MIP_PRELEVEL_TREE, ZK_MIP_TREE_INT_TIGHTENING | ZK_MIP_TREE_DUAL_REDUCTIONS |
+                                        ZK_MIP_TREE_ROOT_TIGHTENING | ZK_MIP_TREE_RELAX_ROUNDING}};
+  const struct {
+    const char *what;
+    std::vector<std::pair<int, int>> parameters;
+  } settings[] = {
+      {"default", {}},
+      {"root tightening with the dual reductions and the rounding", tightening},
+  };
+  const std::string path =
+      std::string(ZK_TEST_FIXTURE_DIR) + "/mps/random_mip/root_tightening_cuts_off_optimum.mps";
+  for (const auto &setting : settings) {
+    SCOPED_TRACE(setting.what);
+    fresh();
+    ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 0), 0);
+    for (const auto &[id, value] : setting.parameters)
+      ASSERT_EQ(ZKsetModelIntParameter(model, id, value), 0) << id;
+    int status = -1;
+    ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+    ASSERT_EQ(status, 1);
+    double objective = 0;
+    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+    EXPECT_NEAR(objective, 98.5, 1e-8 * 98.5);
   }
 }
 
