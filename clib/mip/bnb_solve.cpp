@@ -73,6 +73,14 @@ void settle_infeasible(MipBnbContext *ctx) {
   solution(ctx)->status = kStatusInfeasible;
 }
 
+// A search under the cutoff of a point it does not hold (usecutoffobj 2: the presolve's point or
+// the caller's) that ends with no better point proves that none beats the cutoff: the bound is
+// the cutoff. The search's own solution record holds no point then, so its objective is no bound.
+void close_bound_at_cutoff(MipBnbContext *ctx) {
+  ctx->bounds.best_bound = sign(ctx) * ctx->incumbent.cutoffobj;
+  bandb_publish_best_bound(ctx, ctx->incumbent.cutoffobj);
+}
+
 bool root_logging(const MipBnbContext *ctx) {
   return ctx->model->log_cb && ctx->settings.print_level > 2;
 }
@@ -357,10 +365,7 @@ void settle_direct(MipBnbContext *ctx) {
     return;
   }
   settle_infeasible(ctx);
-  if (ctx->incumbent.usecutoffobj > 1) {
-    ctx->bounds.best_bound = sign(ctx) * solution(ctx)->obj;
-    bandb_publish_best_bound(ctx, solution(ctx)->obj);
-  }
+  if (ctx->incumbent.usecutoffobj > 1) close_bound_at_cutoff(ctx);
 }
 
 // The few-row solve of a linear model, then the scan for linking columns when the search goes
@@ -535,8 +540,7 @@ void close_bound(MipBnbContext *ctx, int k) {
       ctx->bounds.best_bound = mip->obj * s;
     }
   } else if (ctx->outcome.mip_status == 2 && ctx->incumbent.usecutoffobj > 1) {
-    ctx->bounds.best_bound = mip->obj * s;
-    bandb_publish_best_bound(ctx, mip->obj);
+    close_bound_at_cutoff(ctx);
   }
 }
 

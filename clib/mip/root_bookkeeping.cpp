@@ -495,7 +495,10 @@ int bandb_root_node_loop(MipBnbContext *ctx, int extra_passes, int first_time, i
         fractional = bbipdata_collect_fractional(&ctx->ipdata, ctx->relax.snapshot.x.data(),
                                                  list.data(), nullptr, &fixed_fractional,
                                                  ctx->settings.inttol, ctx->settings.rel_int_tol);
-      if (fractional == 0 && ctx->incumbent.incumbent_obj > ctx->relax.snapshot.obj * sign(ctx)) {
+      // An integral point settles the root only when the candidate check takes it: one whose
+      // integers within the tolerance break a row proves nothing, and the tree goes on with it.
+      if (fractional == 0 && ctx->incumbent.incumbent_obj > ctx->relax.snapshot.obj * sign(ctx) &&
+          bandb_verdict_takes(bandb_search_verdict(ctx, ctx->relax.snapshot.x.data()))) {
         int offered_error = 0;
         bandb_new_incumbent(ctx, ctx->relax.snapshot.x.data(), ctx->relax.snapshot.obj, -1, 1, 0, 0,
                             ctx->settings.timlim, &offered_error, kFoundAtRoot);

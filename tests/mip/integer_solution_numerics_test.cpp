@@ -189,6 +189,41 @@ TEST_F(IntegerNumericsTest, ARootPointRefusedAtItsIntegersLeavesTheRootOpen) {
   }
 }
 
+//   min x - y  s.t.  y - M x <= 0,  y <= 5,  x binary, y >= 0; optimum -4 at x = 1, y = 5, and
+// the bound must not claim more. Under M = 1e6 the presolve's own search finds the optimum, and
+// the search of the presolved model under its cutoff finds nothing better: its bound was read
+// from its own solution record, which holds no point, and 0 was reported. Under M = 1e8 the root
+// tightening's coefficient tightening makes the row y - 9.9e7 x <= 0 and the relaxation solved
+// again after it leaves x at 5e-8, within the integrality tolerance: the root node loop closed on
+// that point although the candidate check refused it, and the model was reported infeasible.
+TEST_F(IntegerNumericsTest, BigMModelsEndAtTheirOptimumWithABoundThatHoldsIt) {
+  const int tightening =
+      ZK_MIP_TREE_INT_TIGHTENING | ZK_MIP_TREE_COEF_TIGHTENING | ZK_MIP_TREE_ROOT_TIGHTENING;
+  const struct {
+    double big_m;
+    Setting setting;
+  } cases[] = {
+      {1e6, {"default", {}}},
+      {1e6, {"presolve bit 0x2", {{ZK_IPARAM_MIP_PRELEVEL, 0x2}}}},
+      {1e8, {"default", {}}},
+      {1e8,
+       {"root tightening with coefficient tightening",
+        {{ZK_IPARAM_MIP_PRELEVEL_TREE, tightening}}}},
+      {1e8, {"every tree presolve bit", {{ZK_IPARAM_MIP_PRELEVEL_TREE, 0x7fffffff}}}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.setting.name) + ", M " + std::to_string(c.big_m));
+    fresh();
+    load_dense_lp(
+        model, DenseLp{{{-c.big_m, 1}, {0, 1}}, "LL", {0, 5}, {1, -1}, {0, 0}, {1, 1e30}, 1, "IC"});
+    ASSERT_NO_FATAL_FAILURE(expect_optimum(c.setting, -4, 1e-9));
+    double bound = 0;
+    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_BESTBOUND, &bound), 0);
+    EXPECT_LE(bound, -4 + 1e-9);
+    EXPECT_GE(bound, -5);
+  }
+}
+
 // A model of no objective whose root structure analysis (bit 0x40000000 of the tree presolve
 // level) makes the row R0000000 an equality after the root relaxation was solved; the relaxation's
 // integral point breaks that equality, the candidate check refused it, and the root closed with
