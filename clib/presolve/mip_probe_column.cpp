@@ -161,12 +161,16 @@ int apply_bounds(Probe *p, int k, ProbeImpliedBounds b, double theta) {
       else if (lb != ub)
         lb = ub = (lb + ub) / 2;
     }
+    // A new bound alone can cross the other, current one: taken as a bound, y >= 5 over y <= 3
+    // left the side feasible with crossed bounds.
+    if (!hl) lb = ctx->lower[k];
+    if (!hu) ub = ctx->upper[k];
     const double gap = std::fabs(ub - lb);
-    if (hl && hu && lb > ub + (std::fabs(ub) + 1) * tol.feas_tol &&
+    if (lb > ub + (std::fabs(ub) + 1) * tol.feas_tol &&
         (b.coef_lower == 0 || tol.feas_tol < gap * std::fabs(b.coef_lower)) &&
         (b.coef_upper == 0 || tol.feas_tol < gap * std::fabs(b.coef_upper)))
       return -1;
-    if (hl && hu && lb > ub) return 0;
+    if (lb > ub) return 0;
     const double lb1 = std::min(lb, 1e8), ub1 = std::max(ub, -1e8);
     if (hl && lb1 > ctx->lower[k] + theta && lb1 > -1000) {
       mipprobe_set_lower(ctx, k, lb1);

@@ -228,6 +228,27 @@ TEST_F(Probing, ANewBoundOfTheProbedIntegerCrossingItsOtherBoundEndsTheSide) {
   }
 }
 
+// x binary, z and y continuous: z - 5x >= 0 and y - z >= 0 with z in [0, 10], y in [0, 3]. On
+// the up side z >= 5 and then y >= 5: only a new lower bound of y, above its upper one. Taken as
+// a bound it left the side feasible with y's bounds crossed. The mirror (every column but x
+// negated) gives y <= -5 under its lower bound -3.
+TEST_F(Probing, ANewBoundOfAContinuousColumnCrossingItsOtherBoundEndsTheSide) {
+  for (double s : {1.0, -1.0}) {
+    SCOPED_TRACE(s);
+    const DenseLp lp{{{-5 * s, 1, 0}, {0, -1, 1}},
+                     s > 0 ? "GG" : "LL",
+                     {0, 0},
+                     {0, 0, 0},
+                     {0, s > 0 ? 0 : -10, s > 0 ? 0 : -3},
+                     {1, s > 0 ? 10 : 0, s > 0 ? 3 : 0},
+                     1,
+                     "ICC"};
+    load_model(lp);
+    int m = 0;
+    EXPECT_EQ(probe(0, 0, &m), kProbeUpInfeasible);
+  }
+}
+
 TEST_F(Probing, BoundsBothSidesAgreeOnAreKept) {
   // y + 6 x0 <= 10, y - 4 x0 <= 6, y + x0 >= 1: x0 = 1 gives y in [0, 4], x0 = 0 y in [1, 6];
   // y - w >= -20 holds y down where its cost would push it, so no dual fixing takes y.
