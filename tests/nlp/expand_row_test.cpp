@@ -12,6 +12,7 @@
 #include "model/nlp_code.h"
 #include "model/solver_model.h"
 #include "nlp/linearz_expand.h"
+#include "nlp/linearz_model.h"
 #include "nlp/linearz_write.h"
 #include "tests/support/code_text.h"
 #include "tests/support/nlp_fixture.h"
@@ -153,6 +154,33 @@ TEST_F(ExpandRowTest, RefusesWhatIsNoRowAndLeavesItAsItWas) {
     } else {
       EXPECT_EQ(list()->row_len[row], 0);
     }
+  }
+}
+
+// Which rows the scan asks to expand: mode 1 a product of a binary-dependent operand with a sum,
+// mode 0 a product of two variable operands one of which is a sum, with 64 for a row of sums
+// and products over a variable that is not continuous.
+TEST_F(ExpandRowTest, ScanFlagsProductsWithSums) {
+  struct Case {
+    const char *row;
+    int mode;
+    int flags;
+  };
+  const Case cases[] = {
+      {"x0 x1 x2 + *", 1, 6},    {"x1 x2 + x0 *", 1, 6}, {"x0 x1 x2 + * SQRT", 1, 6},
+      {"x1 x2 x3 + *", 1, 0},    {"x0 x1 *", 1, 0},      {"x0 2 3 + *", 1, 6},
+      {"x1 x2 x3 + *", 0, 70},   {"x1 x2 x1 + *", 0, 6}, {"x3 x1 *", 0, 64},
+      {"x1 x2 *", 0, 0},         {"x3 SQRT", 0, 0},      {"x1 2 3 + *", 0, 0},
+      {"x1 #1095 x2 + *", 0, 0},  // no opcode: nothing to expand
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.row) + " in mode " + std::to_string(c.mode));
+    const int32_t row = add_row(c.row);
+    int flags = -1;
+    ASSERT_EQ(linearz_scan_row(list()->code, list()->row_begin[row], list()->row_end[row], c.mode,
+                               &code()->vars, &terms, &flags),
+              0);
+    EXPECT_EQ(flags, c.flags);
   }
 }
 
