@@ -2795,6 +2795,12 @@ ZK_API int ZKaddScenario(SolverModel *model, int jScenario, int iParentScen, int
 /* A joint chance constraint of sense 'G' or 'L' over nCons rows with probability dPrLevel. */
 ZK_API int ZKaddChanceConstraint(SolverModel *model, int iSense, int nCons, const int *paiCons,
                                  double dPrLevel);
+/* Gives the independent event of stochastic parameter stocPar, found by its position (row, col)
+ * as the adds take it, the random generator rg to sample it with (NULL removes it); rg stays
+ * the caller's. 0 also when no event holds the parameter; 2309; 2368 with explicit scenarios;
+ * 2364 without events; 2373 for a parameter of a block event; 2372 when the event has a
+ * generator already. */
+ZK_API int ZKsetStocParRG(SolverModel *model, int stocPar, int row, int col, RandomGenerator *rg);
 /* Keeps a copy of a stage aggregation scheme of `length` entries (in the sampled tree's data
  * when there is one): 2309, 2010 for a NULL scheme, 2025 for a negative length. */
 ZK_API int ZKaggregateStages(SolverModel *model, const int *scheme, int length);

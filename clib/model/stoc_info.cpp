@@ -7,6 +7,7 @@
 
 #include "core/error_path.h"
 #include "model/handle_check.h"
+#include "model/info_items.h"
 #include "model/solver_model.h"
 #include "model/stoc_correlation.h"
 #include "model/stoc_data.h"
@@ -33,7 +34,8 @@ bool needs_tree(int item) {
     return true;
   return (item >= 2210 && item <= 2216) || (item >= 2219 && item <= 2221) ||
          (item >= 2223 && item <= 2226) || (item >= 2228 && item <= 2230) || item == 2232 ||
-         item == 2238 || item == 2239 || (item >= 2278 && item <= 2280);
+         item == 2238 || item == 2239 || (item >= 2259 && item <= 2263) ||
+         (item >= 2278 && item <= 2280);
 }
 
 int set_up_tree(StocData *sd) {
@@ -193,15 +195,37 @@ int tree_item(StocData *sd, int item, int index, void *result) {
   }
 }
 
+// The owner model's items that the explicit deterministic equivalent has once per scenario:
+// nonzeros, binary, integer and continuous columns, quadratic nonzeros.
+int per_scenario_item(int item) {
+  switch (item) {
+    case 2259:
+      return ZK_IINFO_NUM_NONZ;
+    case 2260:
+      return ZK_IINFO_NUM_BIN;
+    case 2261:
+      return ZK_IINFO_NUM_INT;
+    case 2262:
+      return ZK_IINFO_NUM_CONT;
+    default:
+      return ZK_IINFO_NUM_QC_NONZ;
+  }
+}
+
+// Sizes of the explicit deterministic equivalent: a copy of the core per scenario, tied by the
+// non-anticipativity rows (two nonzeros each).
 int explicit_deteq_item(StocData *sd, int item, void *result) {
   int count = 0;
   ZK_CALL(spex_get_info(sd, 2220, -1, &count));
   const long long s = count;
   if (item == 2234 || item == 2238) return put_int(result, s * sd->structure.col_count);
   int nonant = 0;
-  ZK_CALL(spex_count_nonant_rows(sd, &nonant));
+  if (item == 2236 || item == 2239 || item == 2259) ZK_CALL(spex_count_nonant_rows(sd, &nonant));
   if (item == 2239) return put_int(result, nonant);
-  return put_int(result, nonant + s * sd->structure.row_count);
+  if (item == 2236) return put_int(result, nonant + s * sd->structure.row_count);
+  int core = 0;
+  ZK_CALL(model_get_info(sd->owner_model, per_scenario_item(item), &core));
+  return put_int(result, s * core + 2LL * nonant);
 }
 
 int result_item(const StocData *sd, int item, void *result) {
@@ -297,6 +321,11 @@ int spex_get_info(StocData *sd, int item, int index, void *result) {
     case 2236:
     case 2238:
     case 2239:
+    case 2259:
+    case 2260:
+    case 2261:
+    case 2262:
+    case 2263:
       return explicit_deteq_item(sd, item, result);
     default:
       break;

@@ -364,3 +364,52 @@ int spexio_add_block_record(StocData *sd, const PendingBlock *block) {
                                   block->probs.data(), begin.data(), rows.data(), cols.data(),
                                   rows.data(), values.data(), block->modify_rule);
 }
+
+namespace {
+
+// Whether an event's entry is the caller's parameter: by its place, or, for a parameter
+// reference, by its index.
+int entry_matches(const StocStructure *s, const StocPosition &where, int stoc_par, int row, int col,
+                  bool *match) {
+  int user_row = 0, user_col = 0;
+  ZK_CALL(spex_position_to_user(s, where, &user_row, &user_col));
+  *match = where.kind == kStocPosParameter ? where.position == stoc_par
+                                           : user_row == row && user_col == col;
+  return 0;
+}
+
+int block_holds(const StocStructure *s, const StocBlockData &block, int stoc_par, int row, int col,
+                bool *match) {
+  *match = false;
+  for (const StocEntryList &entries : block.realizations)
+    for (int l = 0; l < entries.count() && !*match; ++l)
+      ZK_CALL(entry_matches(s,
+                            StocPosition{entries.blocks[l], entries.positions[l], entries.kinds[l]},
+                            stoc_par, row, col, match));
+  return 0;
+}
+
+}  // namespace
+
+int spex_set_stoc_par_generator(StocData *sd, int stoc_par, int row, int col, void *generator) {
+  if (!sd) return ZKERR_STOC_NOT_LOADED;
+  EventTree &tree = sd->event_tree;
+  if (tree.scenario_count > 0) return ZKERR_STOC_SAMPLING_EXPLICIT;
+  if (tree.events.empty()) return ZKERR_STOC_EVENTS_NOT_LOADED;
+  const StocStructure *s = &sd->structure;
+  for (StocEvent &event : tree.events) {
+    bool match = false;
+    if (event.block) {
+      ZK_CALL(block_holds(s, *event.block, stoc_par, row, col, &match));
+      if (match) return ZKERR_STOC_SAMPLING_JOINT;
+      continue;
+    }
+    const StocPosition &where = event.discrete ? event.discrete->where : event.param->where;
+    ZK_CALL(entry_matches(s, where, stoc_par, row, col, &match));
+    if (!match) continue;
+    if (generator && event.own_generator) return ZKERR_RANDOM_GENERATOR_ALREADY_SET;
+    event.own_generator = generator;
+    return 0;
+  }
+  return 0;
+}

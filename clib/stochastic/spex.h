@@ -118,6 +118,13 @@ int spex_get_discrete_blocks(StocStructure *s, EventTree *tree, int index, int *
 int spex_get_block_outcomes(StocStructure *s, EventTree *tree, int index, int realization,
                             int *entry_count, int *rows, int *cols, int *stoc_pars, double *values);
 
+// Gives the independent event that holds stochastic parameter stoc_par (found by its place, the
+// caller's (row, col), or for a parameter reference by its index) the random generator
+// `generator`, which stays the caller's; null removes it. Returns 0, also when no event holds
+// the parameter; 2309; 2368 with explicit scenarios; 2364 without events; 2373 for a parameter
+// of a block event; 2372 when the event has a generator already.
+int spex_set_stoc_par_generator(StocData *sd, int stoc_par, int row, int col, void *generator);
+
 // Adds a joint chance constraint of sense 'G' or 'L' (else 2004) over core rows that belong to
 // no set yet (2382, also for a row listed twice), with a probability in 0 .. 1 (2344). 2309
 // without record, 2010 without rows, 2024 for a row count outside 0 .. m, 2052 for a row out of

@@ -259,6 +259,15 @@ extern "C" ZK_API int ZKaddChanceConstraint(SolverModel *model, int iSense, int 
   });
 }
 
+extern "C" ZK_API int ZKsetStocParRG(SolverModel *model, int stocPar, int row, int col,
+                                     RandomGenerator *rg) {
+  return zk_boundary([&]() -> int {
+    StocData *sd = nullptr;
+    ZK_CALL(record_of(model, false, &sd));
+    return spex_set_stoc_par_generator(sd, stocPar, row, col, rg);
+  });
+}
+
 extern "C" ZK_API int ZKaggregateStages(SolverModel *model, const int *scheme, int length) {
   return zk_boundary([&]() -> int {
     StocData *sd = nullptr;

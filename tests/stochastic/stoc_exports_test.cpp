@@ -12,6 +12,7 @@
 #include "model/stoc_data.h"
 #include "model/stoc_record.h"
 #include "model/stoc_stages.h"
+#include "stochastic/spex.h"
 #include "tests/stochastic/smps_fixture.h"
 #include "tests/support/model_fixture.h"
 #include "zunka.h"
@@ -270,6 +271,31 @@ TEST_F(StocExports, TwoIndependentParametersTakeACorrelation) {
   EXPECT_EQ(model->stoc_data->target_correlation->dimension, 2);
 }
 
+TEST_F(StocExports, AGeneratorGoesToTheEventOfItsParameter) {
+  ASSERT_EQ(load_two_stages(), 0);
+  ASSERT_EQ(ZKloadStocParData(model, nullptr, nullptr), 0);
+  RandomGenerator *rg = ZKcreateRG(env, 0);
+  ASSERT_NE(rg, nullptr);
+  EXPECT_EQ(ZKsetStocParRG(model, 0, 3, -5, rg), ZKERR_STOC_EVENTS_NOT_LOADED);
+  ASSERT_EQ(add_rhs_event(3, 2), 0);
+  ASSERT_EQ(add_rhs_event(4, 2), 0);
+  const double prob[] = {1.0}, value[] = {3};
+  const int begin[] = {0, 1}, rows[] = {-4}, cols[] = {2};
+  ASSERT_EQ(ZKaddDiscreteBlocks(model, 1, 1, prob, begin, rows, cols, rows, value, 0), 0);
+  const std::vector<StocEvent> &events = model->stoc_data->event_tree.events;
+  EXPECT_EQ(ZKsetStocParRG(model, 0, 4, -5, rg), 0);
+  EXPECT_EQ(events[0].own_generator, nullptr);
+  EXPECT_EQ(events[1].own_generator, rg);
+  EXPECT_EQ(ZKsetStocParRG(model, 0, 4, -5, rg), ZKERR_RANDOM_GENERATOR_ALREADY_SET);
+  EXPECT_EQ(ZKsetStocParRG(model, 0, 4, -5, nullptr), 0);
+  EXPECT_EQ(events[1].own_generator, nullptr);
+  EXPECT_EQ(ZKsetStocParRG(model, 0, -4, 2, rg), ZKERR_STOC_SAMPLING_JOINT);
+  // No event holds the right-hand side of row 0.
+  EXPECT_EQ(ZKsetStocParRG(model, 0, 0, -5, rg), 0);
+  for (const StocEvent &event : events) EXPECT_EQ(event.own_generator, nullptr);
+  ZKdisposeRG(&rg);
+}
+
 TEST_F(StocExports, NodeAndScenarioExportsReadTheTree) {
   ASSERT_EQ(load_two_stages(), 0);
   ASSERT_EQ(ZKloadStocParData(model, nullptr, nullptr), 0);
@@ -346,9 +372,20 @@ TEST_F(StocExports, App0110BuiltByHandHasItsTreeAndSizes) {
                {2240, -1, 60},
                {2241, -1, 25},
                {2210, 1, 4},
-               {2210, 2, 12}};
+               {2210, 2, 12},
+               // 96 nonzeros and 4 integer columns per scenario, two nonzeros per tying row.
+               {2259, -1, 9 * 96 + 2 * 272},
+               {2261, -1, 9 * 4},
+               {2262, -1, 9 * 56}};
   for (const Item &i : items) EXPECT_EQ(info_int(i.item, i.index), i.value) << i.item;
   for (int k = 4; k < 13; ++k) EXPECT_EQ(info_int(2228, k), 52 + 24 * (k - 4)) << k;
+  keep_log();
+  ASSERT_EQ(ZKsetModelStocIntParameter(model, ZK_IPARAM_STOC_PRINT_LEVEL, 2), 0);
+  ASSERT_EQ(spex_report_sizes(model->stoc_data), 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"\nEvent tree has 9 scenarios over 13 nodes.",
+                                           "\nimplicit deteq would have 129 cons, 268 vars.",
+                                           "\nwait&see model would have 225 cons, 540 vars.",
+                                           "\nexplicit deteq would have 497 cons, 540 vars."}));
   double reals = 0;
   ASSERT_EQ(ZKgetStocInfo(model, ZK_DINFO_STOC_NUM_COLS_DETEQI, -1, &reals), 0);
   EXPECT_EQ(reals, 268.0);
