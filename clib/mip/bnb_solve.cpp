@@ -288,6 +288,24 @@ bool linking_settled(MipBnbContext *ctx, int *rc) {
   return true;
 }
 
+// A model whose integer columns all went in the presolve has nothing to branch on: its relaxation
+// settles it. A point the candidate check refuses is solved once more unscaled from a fresh solver
+// state, as a tree node's is, and the point of that solve is offered. Returns 0 or an error.
+int settle_continuous_root(MipBnbContext *ctx) {
+  int rc = 0;
+  if (!relaxation_point_acceptable(ctx)) {
+    BnbRelaxState &relax = ctx->relax;
+    const int scale_state = relax.scale_state;
+    relax.scale_state = 2;
+    relax.relax_valid = 0;
+    int status = 0;
+    solve_root(ctx, &status);
+    relax.scale_state = scale_state;
+    if (bandb_relaxation_outcome(ctx, status, 1, &rc) != kOutcomeUsable) return rc;
+  }
+  return take_relaxation_point(ctx);
+}
+
 // The root after its relaxation; returns true when the solve is settled there (or failed, with
 // *rc set).
 bool root_settled(MipBnbContext *ctx, int *rc) {
@@ -300,6 +318,10 @@ bool root_settled(MipBnbContext *ctx, int *rc) {
   ctx->relax.root_rows = ctx->lpdata.row_count;
   const int outcome = bandb_relaxation_outcome(ctx, status, 1, rc);
   if (outcome != kOutcomeUsable) return true;
+  if (ctx->ipdata.int_col_count == 0) {
+    *rc = settle_continuous_root(ctx);
+    return true;
+  }
   if (relaxation_integral(ctx) && relaxation_point_acceptable(ctx)) {
     *rc = take_relaxation_point(ctx);
     return true;

@@ -236,6 +236,17 @@ TEST_F(IntegerNumericsTest, ARootPointBreakingARowMadeAnEqualityLeavesTheRootOpe
   expect_optimum({"presolve off, root structure analysis", {{ZK_IPARAM_MIP_PRELEVEL, 0}}}, 0, 0);
 }
 
+// A model whose presolve (level 0x737a83ff) takes out every integer column: the candidate check
+// refused the root relaxation's point, the root went on as if it could branch, and the search
+// read node bounds that a model without integers never set up (a null read). Its optimum is 0
+// (maximization).
+TEST_F(IntegerNumericsTest, APresolvedContinuousModelSettlesAtItsRelaxation) {
+  const std::string path = std::string(ZK_TEST_FIXTURE_DIR) +
+                           "/mps/random_mip/presolved_continuous_refused_root_point_crash.mps";
+  ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 0), 0);
+  expect_optimum({"presolve level 0x737a83ff", {{ZK_IPARAM_MIP_PRELEVEL, 0x737a83ff}}}, 0, 1e-6);
+}
+
 //   min 6 x2 + x3 - 5 x4, -7 x0 + 3 x1 - x2 + 4 x3 + 3 x4 = 18 over integers in boxes; optimum -17
 // (by enumeration). Without root cuts and with barrier re-solves, the tree's cuts stay in the pool
 // outside the relaxations, and the crossover's basis covered the model's row alone where the
