@@ -685,6 +685,21 @@ std::vector<int> level_bits() {
   return bits;
 }
 
+// How much better than the optimum a point may be for its integer columns lying within the
+// integrality tolerance of whole values: each such column's cost times its distance. Only a
+// point whose rounding keeps the model (rows, bounds, sets) earns it, since the solve accepts a
+// point only then.
+double integrality_gain(const RandomMip &mip, const std::vector<double> &x) {
+  std::vector<double> rounded = x;
+  double gain = 0;
+  for (size_t j = 0; j < x.size(); ++j) {
+    if (!is_integer(mip, static_cast<int>(j))) continue;
+    rounded[j] = std::round(x[j]);
+    gain += std::fabs(mip.lp.costs[j] * (x[j] - rounded[j]));
+  }
+  return random_mip_point_violation(mip, rounded).empty() ? gain : 0;
+}
+
 std::string judge_point(const RandomMip &mip, const MipAnswer &answer, SolverModel *model) {
   const DenseLp &lp = mip.lp;
   double objective = 0;
@@ -695,7 +710,7 @@ std::string judge_point(const RandomMip &mip, const MipAnswer &answer, SolverMod
   std::string fault;
   const double scale = 1 + std::fabs(answer.objective);
   const double gap = lp.sense * (objective - answer.objective);
-  if (gap < -1e-6 * scale || gap > 2e-5 * scale)
+  if (gap < -1e-6 * scale - integrality_gain(mip, x) || gap > 2e-5 * scale)
     fault = "objective " + number(objective) + ", optimum " + number(answer.objective);
   const std::string point = random_mip_point_violation(mip, x);
   if (!point.empty()) fault += (fault.empty() ? "" : "; ") + point;
