@@ -126,10 +126,13 @@ double node_round_objective_bound(const MipBnbContext *ctx, double x) {
   if (ctx->bounds.obj_lattice) {
     const double origin =
         (ctx->lpdata.obj_constant + ctx->bounds.obj_lattice_const) * ctx->lpdata.obj_sign;
+    // Measured a hair low, as on the grid: a relaxation value a rounding error above an
+    // attainable value is that value, not a reason to step up to the next one.
     const double y = x - origin;
-    if (y > 0) {
+    const double low = y - (std::fabs(y) + 1) * 1e-6;
+    if (low > 0) {
       const double v =
-          combo_ceil(ctx->bounds.obj_lattice_steps[0], ctx->bounds.obj_lattice_steps[1], y);
+          combo_ceil(ctx->bounds.obj_lattice_steps[0], ctx->bounds.obj_lattice_steps[1], low);
       if (v > y) result = std::max(result, origin + v);
     }
   }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "tests/mip/tree_fixture.h"
@@ -43,12 +44,39 @@ TEST_F(BoundsTest, ObjectiveBoundsRoundToTheGrid) {
 }
 
 TEST_F(BoundsTest, ObjectiveBoundsRoundToTheLattice) {
-  // Values 0 + 3i + 5j: 7.2 -> 8, 12.5 -> 13, 1 -> 3, 9 stays.
+  // Values 0 + 3i + 5j: 7.2 -> 8, 12.5 -> 13, 1 -> 3, 9 stays; a value a rounding error above
+  // an attainable one stays too, it does not step up to the next one (3 to 5, 8 to 9).
   ctx.bounds.obj_lattice = 1;
   ctx.bounds.obj_lattice_steps[0] = 3;
   ctx.bounds.obj_lattice_steps[1] = 5;
-  const double cases[][2] = {{7.2, 8}, {12.5, 13}, {1, 3}, {9, 9}, {-4, -4}};
+  const double cases[][2] = {{7.2, 8},
+                             {12.5, 13},
+                             {1, 3},
+                             {9, 9},
+                             {-4, -4},
+                             {3 + 1e-12, 3 + 1e-12},
+                             {8.0000001, 8.0000001},
+                             {3.01, 5}};
   for (const auto &c : cases) EXPECT_DOUBLE_EQ(node_round_objective_bound(&ctx, c[0]), c[1]);
+}
+
+// A random model whose objective -3 x + 5 y takes the values of a lattice of steps 3 and 5: the
+// root's objective cut held the relaxation at the optimum -5, which it reported as
+// -4.9999999999999991, and the lattice rounding took that a hair above -5 for a value past it
+// and raised the node bound to -3, the next lattice value, so the search stopped at -3 (top cut
+// level 0xa00 with no node presolve; the default settings solve it).
+TEST_F(ModelFixture, ARelaxationValueAtALatticeValueKeepsTheOptimum) {
+  const std::string path = std::string(ZK_TEST_FIXTURE_DIR) +
+                           "/mps/random_mip/objective_lattice_noise_wrong_optimum.mps";
+  ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 0), 0);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL_TREE, 0), 0);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_CUTLEVEL_TOP, 0xa00), 0);
+  int status = -1;
+  ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+  ASSERT_EQ(status, 1);
+  double objective = 0;
+  ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+  EXPECT_NEAR(objective, -5, 1e-6);
 }
 
 TEST_F(BoundsTest, BoundsPropagateUpToTheFirstAncestorAlreadyThatHigh) {
