@@ -6,6 +6,7 @@
 
 #include "core/sparse_matrix.h"
 #include "mip/bnb_context.h"
+#include "mip/root_classes.h"
 #include "model/modify.h"
 #include "presolve/bblpdata_activity.h"
 
@@ -163,6 +164,9 @@ int bandb_tighten_coefficients(MipBnbContext *ctx, int *error) {
                            ctx->node.col_upper.data(),
                            ctx->ipdata.int_map.empty() ? nullptr : ctx->ipdata.int_map.data(),
                            ctx->ipdata.int_lower.data(), ctx->ipdata.int_upper.data(), r, nullptr);
+    // The tolerance kept for safety leaves the new coefficient off a whole value, and with it
+    // the row's slack.
+    bandb_recheck_integer_slack_row(ctx, r);
   }
   return changed ? 1 : 0;
 }

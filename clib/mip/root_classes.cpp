@@ -393,6 +393,14 @@ void bandb_mark_integer_slack_rows(MipBnbContext *ctx) {
   }
 }
 
+void bandb_recheck_integer_slack_row(MipBnbContext *ctx, int i) {
+  const size_t at = static_cast<size_t>(ctx->lpdata.col_count) + i;
+  std::vector<int> &map = ctx->ipdata.int_map;
+  if (at >= map.size() || map[at] < 0 || integer_slack_row(ctx, i)) return;
+  map[at] = -1;
+  --ctx->root_analysis.int_slack_rows;
+}
+
 int bandb_make_tight_rows_equalities(MipBnbContext *ctx) {
   BbLpData &lp = ctx->lpdata;
   ctx->root_analysis.rows_made_equal = 0;

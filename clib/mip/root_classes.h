@@ -71,6 +71,11 @@ int bandb_retype_flow_columns(MipBnbContext *ctx);
 // columns' terms whole within min(1e-8, (|r| + 1) zero_tol). Other rows get -1.
 void bandb_mark_integer_slack_rows(MipBnbContext *ctx);
 
+// Row i after a step rewrote its coefficients or right-hand side: a mark that the row no longer
+// earns (a coefficient or the right-hand side now off a whole value) is taken away, since the
+// cut code rounds over a marked slack as over an integer column. An unmarked row stays so.
+void bandb_recheck_integer_slack_row(MipBnbContext *ctx, int i);
+
 // Rows that some optimal solution satisfies with equality (bblpdata_mark_tight_rows over the
 // classes and locks) become equalities in the working model and in the row data. Returns 0, or
 // 2001 / 2015 when the work array or the model change fails.

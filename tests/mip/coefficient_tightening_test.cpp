@@ -3,20 +3,25 @@
 // row as a cut on the new one), the row data, the model and the right-hand sides agree, and the
 // activity sums equal a recompute; the classic row 4 x0 + x1 + x2 <= 4 becomes
 // 2 x0 + x1 + x2 <= 2; set rows and rows the tree has touched are left alone; a change the model
-// refuses is reported.
+// refuses is reported; a rewritten row loses the whole-slack mark its new coefficients no longer
+// earn, and a random model whose cut rounding read such a slack as whole reaches its optimum.
 #include "mip/coefficient_tightening.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "core/sparse_matrix.h"
+#include "mip/root_classes.h"
 #include "mip/row_classes.h"
 #include "model/solver_model.h"
 #include "presolve/bblpdata.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/mip_aid/validity_oracle.h"
+#include "tests/support/model_fixture.h"
+#include "zunka.h"
 
 namespace {
 
@@ -168,6 +173,65 @@ TEST(CoefficientTightening, ARefusedChangeIsReported) {
   const int missing_row = 7;
   const double value = 2;
   EXPECT_EQ(bandb_set_column_coefficients(&mip.ctx, 0, 1, &missing_row, &value, 0), 2015);
+}
+
+// 4 x0 + x1 + x2 <= 4 and x0 + x1 + x2 <= 3 over 0-1 columns both have a whole slack. The first
+// becomes (2 + 1e-6) x0 + x1 + x2 <= 2 + 1e-6 (the tolerance kept for safety): its slack at x0 = 0
+// is 2 + 1e-6 - x1 - x2, no longer whole, so its mark goes; the second row keeps its mark.
+TEST(CoefficientTightening, ARewrittenRowLosesItsWholeSlackMark) {
+  const DenseLp lp{
+      {{4, 1, 1}, {1, 1, 1}}, "LL", {4, 3}, {-1, -1, -1}, {0, 0, 0}, {1, 1, 1}, 1, "BBB"};
+  TinyMip mip;
+  ASSERT_EQ(mip.build(lp), 0);
+  classify(mip);
+  bandb_mark_integer_slack_rows(&mip.ctx);
+  const std::vector<int> &map = mip.ctx.ipdata.int_map;
+  const int n = mip.cols();
+  ASSERT_EQ(map[n], 0);
+  ASSERT_EQ(map[n + 1], 1);
+  ASSERT_EQ(mip.ctx.root_analysis.int_slack_rows, 2);
+  int error = 0;
+  ASSERT_EQ(bandb_tighten_coefficients(&mip.ctx, &error), 1);
+  EXPECT_NE(model_rows(mip).a[0][0], 2) << "the safety tolerance stays on the coefficient";
+  EXPECT_EQ(map[n], -1);
+  EXPECT_EQ(map[n + 1], 1);
+  EXPECT_EQ(mip.ctx.root_analysis.int_slack_rows, 1);
+}
+
+// A random model with semi-integer columns, solved with integer bound tightening, coefficient
+// tightening, dual reductions and root tightening at the root: coefficient tightening made a row
+// -x2 + (2 + 1e-6) x3 + x6 <= 4 + 2e-6 whose slack s was still marked whole, so the coefficient
+// strengthening of the lifted flow cover s + (2 + 2e-6) y >= 2 + 2e-6 rounded it to s + 3 y >= 3,
+// which cut off the optimum -15 (s = 2 + 2e-6 there) and the solve ended at -13.
+struct CoefficientTighteningSearch : ModelFixture {};
+
+TEST_F(CoefficientTighteningSearch, AFlowCoverOverARewrittenRowKeepsTheOptimum) {
+  const struct {
+    const char *what;
+    int tree_level;  // -1 the default
+  } cases[] = {
+      {"root tightening and coefficient tightening",
+       ZK_MIP_TREE_INT_TIGHTENING | ZK_MIP_TREE_COEF_TIGHTENING | ZK_MIP_TREE_DUAL_REDUCTIONS |
+           ZK_MIP_TREE_ROOT_TIGHTENING},
+      {"defaults", -1},
+  };
+  const std::string path =
+      std::string(ZK_TEST_FIXTURE_DIR) +
+      "/mps/random_mip/coefficient_tightening_fractional_slack_wrong_optimum.mps";
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 0), 0);
+    if (c.tree_level >= 0) {
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL_TREE, c.tree_level), 0);
+    }
+    int status = -1;
+    ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+    ASSERT_EQ(status, 1);
+    double objective = 0;
+    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+    EXPECT_NEAR(objective, -15, 1e-8);
+  }
 }
 
 }  // namespace
