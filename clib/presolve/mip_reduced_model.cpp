@@ -97,6 +97,28 @@ std::vector<int> reduced_numbers(const MipPresolveContext &ctx, const ReducedDat
   return col_new;
 }
 
+// A live row without an entry on a kept column whose right-hand side holds at 0 within the
+// feasibility tolerance constrains nothing; kept, a right-hand side of rounding noise that a
+// substitution left (0 = -2e-16) is an infeasible row to the linear solver.
+bool empty_row_holds(const MipPresolveContext &ctx, int i) {
+  const BbLpData &lp = *ctx.lp;
+  const SparseMatrix *rw = lp.row_matrix;
+  for (int p = rw->start[i]; p < rw->start[i + 1]; ++p)
+    if (rw->value[p] != 0 && ctx.col_status[rw->index[p]] >= 0) return false;
+  const double tol = ctx.tolerances ? ctx.tolerances->feas_tol : MipPresolveTolerances{}.feas_tol;
+  const double b = ctx.rhs[i];
+  switch (lp.row_sense[i]) {
+    case kSenseEqual:
+      return std::fabs(b) <= tol;
+    case kSenseLess:
+      return b >= -tol;
+    case kSenseGreater:
+      return b <= tol;
+    default:
+      return true;
+  }
+}
+
 bool fixed(const MipPresolveContext &ctx, int j) {
   return ctx.lower[j] == ctx.upper[j];
 }
@@ -253,7 +275,7 @@ int build(SolverModel **reduced, SolverModel *model, PresolveStack *stack, MipPr
   ReducedData d;
   d.row_new.assign(lp.row_count, -1);
   for (int i = 0; i < lp.row_count; ++i) {
-    if (!row_live(lp, i)) continue;
+    if (!row_live(lp, i) || empty_row_holds(*ctx, i)) continue;
     d.row_new[i] = static_cast<int>(d.row_orig.size());
     d.row_orig.push_back(i);
   }

@@ -864,7 +864,10 @@ TEST_F(MipPresolve, EveryLevelBitEndsThePresolveOfTheSampleFiles) {
 // Random models the presolve once called infeasible. Probing with free continuous columns: two
 // rows make C0000001 + C0000003 = 0.5 with C0000003 free. Row divisors: a pair of equations gives
 // 5 C0000000 - 5 C0000001 = -5, divided to C0000000 - C0000001 = -1, which a later round must
-// still read with its right-hand side -1.
+// still read with its right-hand side -1. Probing and elimination on two SOS2 sets: the last
+// substitution leaves an equation with no entry and the right-hand side -2.2e-16, which the
+// linear solver called infeasible and the verdict check refused (error 2019) unless the reduced
+// model leaves it out.
 TEST_F(MipPresolve, RandomModelsCalledInfeasibleReachTheirOptima) {
   const struct {
     const char *file;
@@ -874,6 +877,7 @@ TEST_F(MipPresolve, RandomModelsCalledInfeasibleReachTheirOptima) {
       {"probing_free_columns_false_infeasible.mps", -1, -23.5},
       {"probing_free_columns_false_infeasible.mps", 6, -23.5},
       {"row_divisors_false_infeasible.mps", 0x802, 15},
+      {"empty_row_noise_false_numeric_error.mps", 0x14, -2},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.file) + " at level " + std::to_string(c.level));

@@ -147,6 +147,34 @@ TEST_F(ReducedModel, EveryColumnRemovedBuildsNoModelAndNoColumnMap) {
   EXPECT_EQ(stack().int_top, 0);
 }
 
+// Rows whose only column the presolve removed: an equation left at the rounding noise -2e-16 and
+// an inequality 0 >= 1e-8 hold and stay out of the reduced model (the linear solver would call
+// the equation infeasible); 0 <= -1 cannot hold and stays in, for the search to find it.
+TEST_F(ReducedModel, EmptyRowsThatHoldStayOut) {
+  DenseLp dense_lp{{{1, 1, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 1}},
+                   "LEGL",
+                   {3, -2.2e-16, 1e-8, -1},
+                   {1, 1, 1},
+                   {0, 0, 0},
+                   {1, 1, 1},
+                   1,
+                   "BBC"};
+  load_model(dense_lp);
+  ctx().col_status[2] = -1;
+  int outcome = -7;
+  ASSERT_EQ(build(0, &outcome), 0);
+  ASSERT_EQ(outcome, kMipReducedBuilt);
+  ASSERT_NE(reduced, nullptr);
+  ASSERT_EQ(reduced->num_rows, 2);
+  std::string row_types(2, ' ');
+  std::vector<double> rhs(2);
+  ASSERT_EQ(ZKgetLPData(reduced, nullptr, nullptr, nullptr, rhs.data(), row_types.data(), nullptr,
+                        nullptr, nullptr, nullptr, nullptr, nullptr),
+            0);
+  EXPECT_EQ(row_types, "LL");
+  EXPECT_EQ(rhs, (std::vector<double>{3, -1}));
+}
+
 // Rows: r0 free, r1 <= 20, r2 deleted by the presolve; column 5 removed.
 TEST_F(ReducedModel, UnitRangeIntegersBecomeBinariesAndFreeRowsStayFree) {
   struct Column {
