@@ -86,7 +86,11 @@ int settled_by_relaxation(MipBnbContext *ctx, int status, int *error) {
       bbipdata_collect_fractional(&ip, ctx->relax.snapshot.x.data(), list.data(), nullptr,
                                   &fixed_fractional, ctx->settings.inttol, ctx->settings.rel_int_tol);
   const RelaxationSnapshot &snap = ctx->relax.snapshot;
-  if (fractional == 0 && snap.obj * ctx->lpdata.obj_sign < ctx->incumbent.incumbent_obj) {
+  // An integral point settles the root only when the candidate check takes it: one whose
+  // integers within the tolerance break a row at their whole values leaves the root open, and
+  // the tree branches on those integers.
+  if (fractional == 0 && snap.obj * ctx->lpdata.obj_sign < ctx->incumbent.incumbent_obj &&
+      bandb_verdict_takes(bandb_search_verdict(ctx, snap.x.data()))) {
     bandb_new_incumbent(ctx, snap.x.data(), snap.obj, -1, 1, 0, 0, ctx->settings.timlim, error,
                         kFoundAtRoot);
     if (has_incumbent(ctx)) bandb_settle_root(ctx);

@@ -183,6 +183,60 @@ TEST_F(ModelFixture, ARefusedIntegralPointAfterTheRootCutsLeavesTheRootOpen) {
   }
 }
 
+// Two binaries that the relaxation holds within the integrality tolerance (0.9999999 and 1e-7)
+// while linked continuous columns need the second one open: y5 = y6, 1e-3 x1 <= y5 <= 1e4 x1,
+// 1e-3 x2 <= y6 <= 1e4 x2, x1 + x2 + x3 = 1. At their integers (1, 0) the point breaks y5 = y6
+// by 1e-3, so the check refuses it; nothing is fractional, and the node was closed with its
+// subtree, the model called infeasible. Such a node is branched on its integers off their
+// values. The fixture minimises x2 - x1 (optimum 0 at x3 = 1); the model built here maximises
+// 2 x1 - x2 + x3 (optimum 1 at x3 = 1).
+TEST_F(ModelFixture, ARefusedIntegralPointIsBranchedOnItsIntegersOffTheirValues) {
+  const DenseLp maximised{{{1, 1, 1, 0, 0},
+                           {0, 0, 0, 1, -1},
+                           {-1e-3, 0, 0, 1, 0},
+                           {-1e4, 0, 0, 1, 0},
+                           {0, -1e-3, 0, 0, 1},
+                           {0, -1e4, 0, 0, 1}},
+                          "EEGLGL",
+                          {1, 0, 0, 0, 0, 0},
+                          {2, -1, 1, 0, 0},
+                          {0, 0, 0, 0, 0},
+                          {1, 1, 1, 1e4, 1e4},
+                          -1,
+                          "BBBCC"};
+  const struct {
+    const char *what;
+    bool fixture;
+    int presolve_level;  // -1 the default
+    double optimum;
+  } cases[] = {
+      {"fixture, no presolve", true, 0, 0},
+      {"fixture, defaults", true, -1, 0},
+      {"maximised, no presolve", false, 0, 1},
+      {"maximised, defaults", false, -1, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    if (c.fixture) {
+      const std::string path = std::string(ZK_TEST_FIXTURE_DIR) +
+                               "/mps/random_mip/near_integral_point_refused_false_infeasible.mps";
+      ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 0), 0);
+    } else {
+      load_dense_lp(model, maximised);
+    }
+    if (c.presolve_level >= 0) {
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, c.presolve_level), 0);
+    }
+    int status = -1;
+    ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+    ASSERT_EQ(status, 1);
+    double objective = 0;
+    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+    EXPECT_NEAR(objective, c.optimum, 1e-6);
+  }
+}
+
 // The tolerances are the caller's: a looser one takes what the default refuses. x2 makes up for
 // x0's fraction in the equation, so at x0's integer the equation is off by that fraction: a
 // looser integrality tolerance alone leaves the point leaning on it.
