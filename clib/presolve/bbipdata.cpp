@@ -174,15 +174,6 @@ int bbipdata_int_upper_of(double v) {
   return v >= kIntUpperInfinite || v < -kIntRangeTop ? kIntPlusInfinity : static_cast<int>(v);
 }
 
-bool bbipdata_split_fits(double v) {
-  // The branches bound the column from above at t - 1 or t and from below at t or t + 1.
-  const double t = std::trunc(v);
-  return bbipdata_int_upper_of(t - 1) != kIntPlusInfinity &&
-         bbipdata_int_upper_of(t) != kIntPlusInfinity &&
-         bbipdata_int_lower_of(t) != kIntMinusInfinity &&
-         bbipdata_int_lower_of(t + 1) != kIntMinusInfinity;
-}
-
 bool bbipdata_int_holds(double v) {
   return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
 }
@@ -299,11 +290,8 @@ int bbipdata_collect_branch_candidates(const BbIpData *ip, const int *mask, cons
       if (test.fractional(bbipdata_integer_distance(d), d, strict)) ++*fixed_fractional;
       continue;
     }
-    // An infinite int bound (one beyond the int range among them) has no value to lie beyond:
-    // read as the int range's end, x = 4999999999 under an upper bound of 1e10 stayed a
-    // candidate after its branch and was split at the same value for ever.
-    const bool beyond = (lo > kIntLowerInfinite && d < lo - (std::fabs(double(lo)) + 1) * t) ||
-                        (up < kIntUpperInfinite && d > up + (std::fabs(double(up)) + 1) * t);
+    const bool beyond =
+        d < lo - (std::fabs(double(lo)) + 1) * t || d > up + (std::fabs(double(up)) + 1) * t;
     const double e = beyond ? 0.5 : level_distance(ip, j, k, d);
     if (!test.fractional(e, d, strict)) {
       integral.push_back(j);
@@ -327,7 +315,6 @@ void bbipdata_branch_split_values(const BbIpData *ip, const double *x, int *coun
     const int j = columns[i];
     const int k = ip->int_map[j];
     const double d = x[j], t = std::trunc(d), f = d - t;
-    if (!bbipdata_split_fits(d)) continue;
     const int lo = ip->int_lower[k], up = ip->int_upper[k];
     int s;
     double frac;
