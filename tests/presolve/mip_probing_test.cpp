@@ -239,8 +239,8 @@ TEST_F(Probing, ANewBoundOfAContinuousColumnCrossingItsOtherBoundEndsTheSide) {
                      s > 0 ? "GG" : "LL",
                      {0, 0},
                      {0, 0, 0},
-                     {0, s > 0 ? 0 : -10, s > 0 ? 0 : -3},
-                     {1, s > 0 ? 10 : 0, s > 0 ? 3 : 0},
+                     {0, s > 0 ? 0.0 : -10.0, s > 0 ? 0.0 : -3.0},
+                     {1, s > 0 ? 10.0 : 0.0, s > 0 ? 3.0 : 0.0},
                      1,
                      "ICC"};
     load_model(lp);
