@@ -296,7 +296,7 @@ int instruction_item(SolverModel *model, int code, void *result) {
 int text_item(SolverModel *model, int code, void *result) {
   char *text = static_cast<char *>(result);
   if (code == ZK_SINFO_MODEL_FILENAME) {
-    if (ZKgetStocInfo(model, kStocFileName, -1, result) != kNA) return 0;
+    if (stoc_model_info(model, kStocFileName, -1, result) != kNA) return 0;
     std::strcpy(text, model->source_file);
     return 0;
   }
@@ -367,7 +367,7 @@ int model_get_info(SolverModel *model, int code, void *result) {
     int rc = reader(model, code, result);
     if (rc != kInfoNotMine) return rc;
   }
-  return ZKgetStocInfo(model, code, -1, result);
+  return stoc_model_info(model, code, -1, result);
 }
 
 extern "C" ZK_API int ZKgetInfo(SolverModel *model, int code, void *result) {

@@ -334,11 +334,13 @@ int spex_get_info(StocData *sd, int item, int index, void *result) {
   return rc == kNA ? result_item(sd, item, result) : rc;
 }
 
+int stoc_model_info(SolverModel *model, int item, int index, void *result) {
+  if (!model_is_valid(model) || !result) return ZKERR_NULL_POINTER;
+  if (!model->stoc_data) ZK_CALL(spex_create_stoc_data(model));
+  StocData *sd = model->stoc_derived ? model->stoc_derived : model->stoc_data;
+  return spex_get_info(sd, item, index, result);
+}
+
 extern "C" ZK_API int ZKgetStocInfo(SolverModel *model, int item, int index, void *result) {
-  return zk_boundary([&]() -> int {
-    if (!model_is_valid(model) || !result) return ZKERR_NULL_POINTER;
-    if (!model->stoc_data) ZK_CALL(spex_create_stoc_data(model));
-    StocData *sd = model->stoc_derived ? model->stoc_derived : model->stoc_data;
-    return spex_get_info(sd, item, index, result);
-  });
+  return zk_boundary([&]() -> int { return stoc_model_info(model, item, index, result); });
 }

@@ -6,6 +6,7 @@
 
 #include "zunka.h"
 
+struct SolverModel;
 struct StocData;
 
 // Answers item `item` of the record (for the stage, node or other index `index`, -1 for none)
@@ -16,5 +17,9 @@ struct StocData;
 // yet; 2012 for a stage outside 0 .. T-1 in the per-stage node and size items; 2024 for a stage
 // from T on in the per-stage position counts; 2015 for a node beyond the tree.
 int spex_get_info(StocData *sd, int item, int index, void *result);
+
+// The model's answer for item `item`: its derived record's when it has one, else its own (made
+// when missing). 2010 for a null model or result; codes as spex_get_info.
+int stoc_model_info(SolverModel *model, int item, int index, void *result);
 
 #endif

@@ -33,8 +33,9 @@ int spex_set_stoc_par_names(SolverModel *model, const char *names, int64_t lengt
     std::free(text);
     return rc;
   }
-  std::memcpy(text, names, static_cast<size_t>(length));
-  std::memcpy(starts, offsets, static_cast<size_t>(count) * sizeof(int32_t));
+  // An empty list of names has no text to copy (its pointers may be null).
+  if (length > 0) std::memcpy(text, names, static_cast<size_t>(length));
+  if (count > 0) std::memcpy(starts, offsets, static_cast<size_t>(count) * sizeof(int32_t));
   spex_free_stoc_par_names(model);
   StocData *data = model->stoc_data;
   data->par_names = text;

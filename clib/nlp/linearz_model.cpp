@@ -13,6 +13,7 @@
 #include "model/opcodes.h"
 #include "model/param_access.h"
 #include "model/solver_model.h"
+#include "nlp/execute_instruct.h"
 #include "nlp/linearz_code.h"
 #include "nlp/linearz_expand.h"
 #include "nlp/linearz_ops.h"
@@ -291,8 +292,8 @@ class RowWalk {
     const int32_t begin = work_->origin.start[c], end = work_->origin.start[c + 1];
     double value = 0;
     const LoadedForEvaluation loaded(model_);
-    ZK_CALL(ZKexecuteInstruct(model_, 1, list_, -1, 0, begin, end, model_->nlp_code->vars.start,
-                              nullptr, nullptr, &value, nullptr, nullptr, nullptr));
+    ZK_CALL(executenlp_run(model_, 1, list_, -1, 0, begin, end, model_->nlp_code->vars.start,
+                           nullptr, nullptr, &value, nullptr, nullptr, nullptr));
     const int32_t branch = value != 0 || std::isnan(value) ? count(c + 1) : count(c + 2);
     top() = c;
     count(c) = branch;

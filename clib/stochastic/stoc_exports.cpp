@@ -70,6 +70,9 @@ int load_stage_data(SolverModel *model, int T, const int *row_stages, const int 
   int m = 0, n = 0;
   ZK_CALL(core_size(model, &m, &n));
   if (T <= 0) return ZKERR_STOC_BAD_CORE_STAGES;
+  // Every stage needs a column: more stages than columns cannot load, and are refused before
+  // the per-stage arrays are sized by the count.
+  if (T > n) return ZKERR_STOC_STAGE_NO_COLUMNS;
   // Events and scenarios are located in the blocks they were added to.
   const EventTree &tree = sd->event_tree;
   if (tree.event_count > 0 || tree.scenario_count > 0 || (sd->flags & kStocTreeInitialized))
