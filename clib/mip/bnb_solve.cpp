@@ -294,13 +294,11 @@ bool linking_settled(MipBnbContext *ctx, int *rc) {
 int settle_continuous_root(MipBnbContext *ctx) {
   int rc = 0;
   if (!relaxation_point_acceptable(ctx)) {
-    BnbRelaxState &relax = ctx->relax;
-    const int scale_state = relax.scale_state;
-    relax.scale_state = 2;
-    relax.relax_valid = 0;
     int status = 0;
-    solve_root(ctx, &status);
-    relax.scale_state = scale_state;
+    {
+      const UnscaledRelaxation unscaled(ctx->relax);
+      solve_root(ctx, &status);
+    }
     if (bandb_relaxation_outcome(ctx, status, 1, &rc) != kOutcomeUsable) return rc;
   }
   return take_relaxation_point(ctx);

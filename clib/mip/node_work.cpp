@@ -337,13 +337,8 @@ bool integral_point_breaks_rows(MipBnbContext *ctx) {
 // the rows to the tolerance in the model's own units, as the candidate check measures them. The
 // tolerance stays: a tighter one could call infeasible a node whose rows hold within it.
 int resolve_unscaled(WorkLoop &w) {
-  BnbRelaxState &relax = w.ctx->relax;
-  const int scale_state = relax.scale_state;
-  relax.scale_state = 2;
-  relax.relax_valid = 0;
-  const int rc = resolve(w.ctx, w.deadline, w.status);
-  relax.scale_state = scale_state;
-  return rc;
+  const UnscaledRelaxation unscaled(w.ctx->relax);
+  return resolve(w.ctx, w.deadline, w.status);
 }
 
 // Dual tightening of the variable-bound rows against the cutoff, with the duals of the solve the

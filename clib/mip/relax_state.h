@@ -78,4 +78,23 @@ struct BnbRelaxState {
   double root_objective_for_fixing = -1e30;
 };
 
+// While one lives, relaxation solves run unscaled from a fresh solver state, so that the rows
+// hold to the tolerance in the model's own units, as the candidate check measures them; the
+// scaling choice of the search comes back when it ends.
+class UnscaledRelaxation {
+ public:
+  explicit UnscaledRelaxation(BnbRelaxState &relax)
+      : relax_(relax), scale_state_(relax.scale_state) {
+    relax.scale_state = 2;
+    relax.relax_valid = 0;
+  }
+  ~UnscaledRelaxation() { relax_.scale_state = scale_state_; }
+  UnscaledRelaxation(const UnscaledRelaxation &) = delete;
+  UnscaledRelaxation &operator=(const UnscaledRelaxation &) = delete;
+
+ private:
+  BnbRelaxState &relax_;
+  int scale_state_;
+};
+
 #endif
