@@ -2,9 +2,9 @@
 //
 // Why the cut holds. Column k governed by special row s is 0 whenever s's literal l is 0: s
 // reads a_k x_k + b z + rest <= rhs with a_k > 0 and lower bound 0, and at l = 0 the rest at its
-// least activity leaves a_k x_k no room above 0 (checked for each column before it is claimed;
-// the description of the Part claimed every column of a row of the right class, whatever room
-// the row left it). In row r, read as sum C x <= t0, every column other than s's members is at
+// least activity leaves a_k x_k no room above 0 (checked for each column before it is claimed:
+// claiming every column of a row of the right class, whatever room the row left it, would cut
+// off points where l = 0 and x_k > 0). In row r, read as sum C x <= t0, every column other than s's members is at
 // least its least-activity bound, so sum_members C x <= t, t being t0 less those bounds (the
 // members' own are 0); with l = 0 the members' sum is 0. So sum_members C x <= t l.
 #include "mip/disagg_special_rows.h"
