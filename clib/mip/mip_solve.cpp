@@ -44,6 +44,7 @@
 #include "mip/mip_presolve_seam.h"
 #include "mip/mip_solve.h"
 #include "mip/point_checks.h"
+#include "mip/search_outcome.h"
 #include "mip/sets_rewrite.h"
 #include "model/callback_dispatch.h"
 #include "model/error_messages.h"
@@ -67,7 +68,6 @@ constexpr int kStatusNumericalTrouble = 11;
 constexpr int kStatusOptimal = 1;
 constexpr int kStatusFeasible = 5;
 constexpr int kStatusInfeasible = 3;
-constexpr int kStatusUnbounded = 4;
 constexpr int kNoDataPrintLevel = 2;  // print level of a solve that could not start
 constexpr int kSolverTypeEnumeration = 2;
 // The least violation at which a point the presolve hands back is taken as broken (see
@@ -500,31 +500,31 @@ void log_outcome(const MipBnbContext &ctx, const SolveRun &run, int solver_type)
   const double inc = ctx.incumbent.incumbent_user_obj;
   const double mul = run.print_mul;
   if (run.int_count == 0) {
-    if (ctx.outcome.mip_status == 1) run.log("\nThe Problem is unbounded.\n");
-    if (ctx.outcome.mip_status == 2) run.log("\nThe Problem is infeasible.\n");
+    if (ctx.outcome.mip_status == kMipOutcomeUnbounded) run.log("\nThe Problem is unbounded.\n");
+    if (ctx.outcome.mip_status == kMipOutcomeInfeasible) run.log("\nThe Problem is infeasible.\n");
     return;
   }
   switch (ctx.outcome.mip_status) {
-    case 0:
+    case kMipOutcomeNone:
       if (solver_type == kSolverTypeEnumeration) return;
       run.log("\nCould not solve the problem to completion. ");
       if (run.sense > 0 && inc < 1e30) run.log("\nBest IP = " + log_fixed(inc * mul));
       run.log(bound_line(ctx, run));
       return;
-    case 1:
+    case kMipOutcomeUnbounded:
       run.log("\nRoot node LP is unbounded. MIP is likely unbounded.\n");
       return;
-    case 2:
+    case kMipOutcomeInfeasible:
       run.log("\nThe MIP is infeasible.\n");
       return;
-    case 3:
+    case kMipOutcomeIncumbent:
       run.log("\nBest IP = " + log_fixed(inc * mul));
       break;
-    case 4:
+    case kMipOutcomeOptimal:
       run.log("\nSolved the MIP to optimality.\n");
       run.log("Optimum value= " + log_fixed(inc * mul));
       break;
-    case 5:
+    case kMipOutcomeApproxOptimal:
       run.log("\nSolved the MIP to approximate optimality.\n");
       run.log("Optimum value= " + log_fixed(inc * mul));
       break;
@@ -544,23 +544,7 @@ void log_outcome(const MipBnbContext &ctx, const SolveRun &run, int solver_type)
 }
 
 void publish_outcome(const MipBnbContext &ctx, MipSolution *mip) {
-  switch (ctx.outcome.mip_status) {
-    case 3:
-      mip->status = kStatusFeasible;
-      break;
-    case 4:
-    case 5:
-      mip->status = kStatusOptimal;
-      break;
-    case 2:
-      mip->status = kStatusInfeasible;
-      break;
-    case 1:
-      mip->status = kStatusUnbounded;
-      break;
-    default:
-      break;
-  }
+  mip->status = mip_solution_status(ctx.outcome.mip_status, mip->status, false);
   mip->active_nodes = ctx.tree.open_count;
   mip->lp_count = ctx.stats.lp_count;
   mip->sim_iters = ctx.stats.sim_iters;
@@ -645,12 +629,13 @@ int search(SolveRun *run, MipBnbContext *ctx, double feas_tol, bool known_soluti
     const BreakScope breaks(model);
     rc = result_of_search(ctx, mip, bandb_solve(ctx, 1), run);
   }
-  const bool found = ctx->outcome.mip_status >= 3 && ctx->outcome.mip_status <= 5;
+  const bool found = mip_outcome_has_point(ctx->outcome.mip_status);
   // A search that found nothing better than the solution known before it stands on that one.
   if (known_solution && !found) {
-    if (ctx->outcome.mip_status < 0) ctx->outcome.mip_status = 5;
-    if (ctx->outcome.mip_status == 0) ctx->outcome.mip_status = 3;
-    if (ctx->outcome.mip_status == 2) ctx->outcome.mip_status = 4;
+    int &outcome = ctx->outcome.mip_status;
+    if (outcome == kMipOutcomeToleranceMet) outcome = kMipOutcomeApproxOptimal;
+    if (outcome == kMipOutcomeNone) outcome = kMipOutcomeIncumbent;
+    if (outcome == kMipOutcomeInfeasible) outcome = kMipOutcomeOptimal;
     ctx->incumbent.incumbent_user_obj = known_objective;
   }
   const PackedTimeStamp now = tstamp_now();

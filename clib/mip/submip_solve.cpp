@@ -17,6 +17,7 @@
 #include "mip/debug_solution.h"
 #include "mip/mip_params.h"
 #include "mip/mip_presolve_seam.h"
+#include "mip/search_outcome.h"
 #include "mip/submip_lent_rows.h"
 #include "mip/work_clock.h"
 #include "model/callback_dispatch.h"
@@ -206,21 +207,7 @@ void hand_back_counters(const MipBnbContext &ctx, const SubMipSettings &s, SubMi
 // The status the search's outcome gives the MipSolution; `known` a solution known before the
 // search, which stands when the search found nothing better.
 void publish_status(const MipBnbContext &ctx, MipSolution *mip, bool known) {
-  switch (ctx.outcome.mip_status) {
-    case 3:
-      mip->status = kStatusFeasible;
-      break;
-    case 4:
-    case 5:
-      mip->status = kStatusOptimal;
-      break;
-    case 2:
-      mip->status = known ? kStatusOptimal : kStatusInfeasible;
-      break;
-    default:
-      if (known) mip->status = kStatusFeasible;
-      break;
-  }
+  mip->status = mip_solution_status(ctx.outcome.mip_status, mip->status, known);
 }
 
 // The model the presolve settled: the full point from its records alone.
@@ -269,8 +256,7 @@ int carry_back(SolverModel *model, SolverModel *reduced, void *data, const MipBn
   mip->status = work->status;
   mip->best_bound =
       submip_mode > 1 ? std::max(mip->best_bound, work->best_bound) : work->best_bound;
-  const int o = ctx.outcome.mip_status;
-  if (o < 3 || o > 5) return 0;
+  if (!mip_outcome_has_point(ctx.outcome.mip_status)) return 0;
   if (!mip->x || mip->cols_held < model->num_cols) return ZKERR_INTERNAL_ERROR;
   if (const int rc = kMipPresolve.postsolve(data, work->x, mip->x)) return rc;
   mip->obj = work->obj;
@@ -435,7 +421,7 @@ int bnbsolve_solve_submip(SolverModel *model, SubMipSettings *s, SubMipCounters 
       ctx->bounds.best_bound = s->cutoff_objective * sense;
     hand_back_counters(*ctx, *s, c);
     const int o = ctx->outcome.mip_status;
-    report->tolerance_stop = o == 5 || o == -5 ? 1 : 0;
+    report->tolerance_stop = o == kMipOutcomeApproxOptimal || o == kMipOutcomeToleranceMet ? 1 : 0;
     publish_status(*ctx, working->mip_solution, known && !presolved);
     if (presolved) {
       const int back = carry_back(model, working, presolve.data, *ctx, s->submip_mode);
