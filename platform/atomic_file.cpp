@@ -177,6 +177,12 @@ AtomicFile::~AtomicFile() {
   discard();
 }
 
+bool AtomicFile::flush() {
+  if (!file_) return false;
+  if (std::fflush(file_) != 0 || replacement_->failed) return false;
+  return replacement_->temporary.empty() || fsync(replacement_->fd) == 0;
+}
+
 bool AtomicFile::commit() {
   if (!file_) return false;
   std::FILE *file = file_;

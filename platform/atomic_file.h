@@ -37,6 +37,11 @@ class AtomicFile {
 
   // The stream to write to; null when the file could not be opened (errno set).
   std::FILE *file() const { return file_; }
+  // Writes what the stream holds through to the disk, keeping the file as it was until commit.
+  // True when everything written so far is on the disk; false when a write or the flush failed
+  // (a full disk). Writers that replace several files together flush them all before they
+  // commit any, so that a full disk leaves every old file in place.
+  bool flush();
   // Closes the stream and replaces the file. True when the file now holds what was written;
   // false (and the file untouched) when a write, the flush or the close failed.
   bool commit();

@@ -120,9 +120,10 @@ void build_file_text(SolverModel *model, ParamFileText *out) {
 
 /* Writes `text` and lets the file replace the old one; false (the old one kept) when either
    fails. */
-bool write_and_commit(platform::AtomicFile *file, const std::string &text) {
+// Writes `text` and flushes it to the disk; the file is replaced only at its commit.
+bool write_through(platform::AtomicFile *file, const std::string &text) {
   const bool written = std::fwrite(text.data(), 1, text.size(), file->file()) == text.size();
-  return written && file->commit();
+  return written && file->flush();
 }
 
 /* ---- Reading ---------------------------------------------------------------------------- */
@@ -308,10 +309,12 @@ int write_parameter_files(SolverModel *model, const char *file_name) {
   } catch (...) {
     return zk_exception_code();
   }
-  const bool file_ok = write_and_commit(&file, text.lines);
-  const bool companion_ok = write_and_commit(&companion, text.companion);
-  /* A file that could not be written completely must not pass for a saved one. */
-  if (!file_ok || !companion_ok) return ZKERR_CANNOT_OPEN_FILE;
+  /* The pair changes together: both are on the disk before either replaces its old file, so a
+     full disk leaves the old pair (the destructors discard the temporaries), and a file that
+     could not be written completely never passes for a saved one. */
+  if (!write_through(&file, text.lines) || !write_through(&companion, text.companion))
+    return ZKERR_CANNOT_OPEN_FILE;
+  if (!file.commit() || !companion.commit()) return ZKERR_CANNOT_OPEN_FILE;
   return text.last_rc;
 }
 

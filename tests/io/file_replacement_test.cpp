@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -98,6 +100,22 @@ TEST_F(FileReplacementTest, AFullDiskKeepsTheOldFile) {
           w, [&] { platform::setAtomicFileWriteLimit(limit); },
           [] { platform::setAtomicFileWriteLimit(-1); });
   }
+}
+
+// A disk with room for the smaller of the parameter file's pair but not for the larger: neither
+// may change, or the pair would no longer belong together.
+TEST_F(FileReplacementTest, AFullDiskKeepsTheParameterFilePairTogether) {
+  const Writer &w = kWriters[std::size(kWriters) - 1];
+  ASSERT_NE(w.companion, nullptr);
+  zktest::TempFolder sizing;
+  ASSERT_EQ(w.write(model, sizing.file(w.file).c_str()), 0);
+  const auto main_size = std::filesystem::file_size(sizing.file(w.file));
+  const auto companion_size = std::filesystem::file_size(sizing.file(w.companion));
+  ASSERT_NE(main_size, companion_size);
+  const auto room = static_cast<int64_t>(std::min(main_size, companion_size));
+  checkWriter(
+      w, [&] { platform::setAtomicFileWriteLimit(room); },
+      [] { platform::setAtomicFileWriteLimit(-1); });
 }
 
 TEST_F(FileReplacementTest, AFileSizeLimitKeepsTheOldFile) {
