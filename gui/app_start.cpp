@@ -211,6 +211,7 @@ void StartUp::startForAutomation() {
 void StartUp::openNamedFiles() {
   const CXCommandLineInfo &line = app_.commandLine();
   if (!line.modelFile().isEmpty()) commands_->OpenDocumentFile(line.modelFile());
+  if (!line.fileToOpen().isEmpty()) commands_->OpenDocumentFile(line.fileToOpen());
   app_.TraceStep(500);
   // An existing log keeps its content and grows at its end; it is never written over from its
   // start, which would leave a stale tail behind the new lines.
@@ -224,8 +225,8 @@ void StartUp::openNamedFiles() {
 
 void StartUp::openNewModelWindow() {
   const CXCommandLineInfo &line = app_.commandLine();
-  if (!line.modelFile().isEmpty() || !line.logFile().isEmpty() || !line.takeFile().isEmpty() ||
-      frame_->CountDocumentWindows() > 0) {
+  if (!line.modelFile().isEmpty() || !line.fileToOpen().isEmpty() || !line.logFile().isEmpty() ||
+      !line.takeFile().isEmpty() || frame_->CountDocumentWindows() > 0) {
     return;
   }
   const int kind = NewModelKind(app_.options().integer(CTARPOTolerances::kFilfmt));

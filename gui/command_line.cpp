@@ -10,12 +10,20 @@ qsizetype skipBlanks(const QString &text, qsizetype from) {
 }  // namespace
 
 void CXCommandLineInfo::Parse(const QStringList &arguments) {
-  for (const QString &argument : arguments) {
-    if (!(argument.startsWith(u'-') && ParseParam(argument.mid(1)))) others_.append(argument);
+  for (qsizetype k = 0; k < arguments.size(); ++k) {
+    const QString &argument = arguments[k];
+    const QString *next = k + 1 < arguments.size() ? &arguments[k + 1] : nullptr;
+    bool usedNext = false;
+    if (argument.startsWith(u'-') && ParseParam(argument.mid(1), next, &usedNext)) {
+      if (usedNext) ++k;
+      continue;
+    }
+    others_.append(argument);
+    if (fileToOpen_.isEmpty() && !argument.startsWith(u'-')) fileToOpen_ = argument;
   }
 }
 
-bool CXCommandLineInfo::ParseParam(const QString &parameter) {
+bool CXCommandLineInfo::ParseParam(const QString &parameter, const QString *next, bool *usedNext) {
   const qsizetype letter = skipBlanks(parameter, 0);
   if (letter >= parameter.size()) return false;
   QString *target = nullptr;
@@ -33,6 +41,11 @@ bool CXCommandLineInfo::ParseParam(const QString &parameter) {
       return false;
   }
   const qsizetype start = skipBlanks(parameter, letter + 1);
+  if (start >= parameter.size() && next && !next->startsWith(u'-')) {
+    *target = *next;
+    *usedNext = true;
+    return true;
+  }
   const qsizetype quote = parameter.indexOf(u'"', start);
   *target = parameter.mid(start, quote < 0 ? -1 : quote - start);
   return true;

@@ -32,11 +32,10 @@ bool CGraphView::PrintChart() {
 
 CChildFrame *OpenGraphWindow(CMainFrame *frame, const QString &title) {
   auto *window = new CChildFrame;
-  window->setAttribute(Qt::WA_DeleteOnClose);
   window->setWidget(new CGraphView);
   const QString type = WindowTypeName(kGraphKind);
   window->setWindowTitle(title.isEmpty() ? type : type + QStringLiteral(" - ") + title);
-  frame->mdiArea()->addSubWindow(window);
+  frame->AddDocumentWindow(window);
   window->show();
   return window;
 }

@@ -121,7 +121,7 @@ CChildFrame *OpenGridReportWindow(CMainFrame *frame, const QString &title, const
     return nullptr;
   }
   window->setWindowTitle(document->windowTitle());
-  frame->mdiArea()->addSubWindow(window);
+  frame->AddDocumentWindow(window);
   window->show();
   return window;
 }

@@ -24,6 +24,7 @@
 #include "gui/front_end_errors.h"
 #include "gui/gui_helpers.h"
 #include "gui/help_topics.h"
+#include "gui/request_dialogs.h"
 #include "gui/small_dialogs.h"
 #include "gui/splash_window.h"
 #include "gui/splitter_frame.h"
@@ -37,8 +38,8 @@ constexpr int kSplashOption = 25;
 constexpr int kStatusBarOption = 29;
 constexpr int kToolbarOption = 31;
 // LINKTOTARP codes: variables and rows of the engine's generated model.
-constexpr int32_t kVariableCountCode = 6;
-constexpr int32_t kRowCountCode = 7;
+constexpr int32_t kRowCountCode = 6;
+constexpr int32_t kVariableCountCode = 7;
 constexpr char kIdlePrompt[] = "Ready";
 
 // A command of the menus or the toolbar: its menu text (a tab before the key it shows), the
@@ -302,6 +303,10 @@ void CMainFrame::createMenus() {
     menu->installEventFilter(this);
     menus.push_back(menu);
   }
+  // The Window menu ends with the list of the open windows, made afresh as it opens.
+  QMenu *windowMenu = menus[3];
+  connect(windowMenu, &QMenu::aboutToShow, this,
+          [this, windowMenu] { fillWindowList(windowMenu); });
   for (size_t m = 0; m < layouts.size(); ++m) {
     for (int item : layouts[m].items) {
       if (item == 0) {
@@ -336,7 +341,9 @@ void CMainFrame::createToolBar() {
 }
 
 void CMainFrame::registerOwnCommands() {
+  setCommandHandler(command::kClose, [this] { OnFileClose(); });
   setCommandHandler(command::kCloseAll, [this] { OnCloseAll(); });
+  setCommandHandler(command::kTile, [this] { OnTile(); });
   setCommandHandler(command::kSendToBack, [this] { OnSendToBack(); });
   setCommandHandler(command::kDatabaseUserInfo, [this] { OnDatabaseUserInfo(); });
   setCommandHandler(command::kStatusWindow, [this] { OnStatusWindow(); });
@@ -367,6 +374,14 @@ void CMainFrame::OnCommand(int command) {
   }
   const auto handler = handlers_.constFind(command);
   if (handler != handlers_.constEnd()) (*handler)();
+}
+
+void CMainFrame::AddDocumentWindow(QMdiSubWindow *window) {
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  mdi_->addSubWindow(window);
+  const QSize area = mdi_->viewport()->size();
+  window->resize(std::max(area.width() * 2 / 3, kMinimumWindowWidth),
+                 std::max(area.height() * 2 / 3, kMinimumWindowHeight));
 }
 
 int CMainFrame::CountDocumentWindows() const {
@@ -475,6 +490,8 @@ bool CMainFrame::isEnabledByRule(int command, const ActiveDocument &document) co
     case command::kSendToBack:
     case command::kTile:
       return CountDocumentWindows() >= 2;
+    case command::kClose:
+      return CountDocumentWindows() > 0;
     case command::kCloseAll:
       return CountDocumentWindows() > 0 || statusShown ||
              isTopLevelTitled(QStringLiteral("Find")) ||
@@ -627,6 +644,41 @@ void CMainFrame::OnCloseAll() {
   }
 }
 
+// The active window closes as its close box would close it (a model may ask to be saved).
+void CMainFrame::OnFileClose() {
+  if (QMdiSubWindow *active = ActiveChildFrame()) active->close();
+}
+
+void CMainFrame::OnTile() {
+  if (!tileDialog_) tileDialog_ = new CTileDlg(app_->help(), this);
+  if (tileDialog_->exec() == QDialog::Accepted) tileDialog_->tile(mdi_);
+}
+
+// One entry a window, numbered in the order they were opened, the active one checked; choosing
+// one brings its window to the top.
+void CMainFrame::fillWindowList(QMenu *menu) {
+  const QString windowEntry = QStringLiteral("window");
+  for (QAction *action : menu->actions()) {
+    if (action->data().toString() == windowEntry) delete action;
+  }
+  const QList<QMdiSubWindow *> windows = mdi_->subWindowList();
+  if (windows.isEmpty()) return;
+  if (menu->actions().isEmpty() || !menu->actions().back()->isSeparator()) {
+    menu->addSeparator()->setData(windowEntry);
+  }
+  for (qsizetype k = 0; k < windows.size(); ++k) {
+    QMdiSubWindow *window = windows[k];
+    const QString number = k < 9 ? QStringLiteral("&%1").arg(k + 1) : QString::number(k + 1);
+    QAction *entry = menu->addAction(number + u' ' + window->windowTitle());
+    entry->setData(windowEntry);
+    entry->setCheckable(true);
+    entry->setChecked(window == mdi_->activeSubWindow());
+    connect(entry, &QAction::triggered, this, [this, window = QPointer<QMdiSubWindow>(window)] {
+      if (window) mdi_->setActiveSubWindow(window);
+    });
+  }
+}
+
 // The window just below the active one comes to the top, and the active one goes to the bottom.
 void CMainFrame::OnSendToBack() {
   QMdiSubWindow *active = ActiveChildFrame();
@@ -760,6 +812,8 @@ void CMainFrame::closeEvent(QCloseEvent *event) {
     event->ignore();
     return;
   }
+  // The tool windows go with the frame: a status window left open would keep the program alive.
+  CloseFindAndReplace(true);
   clockTimer_.stop();
   stopRequested_ = true;
   event->accept();

@@ -23,8 +23,10 @@
 #include "gui/tarpo_stat_bar.h"
 
 class CTARPOApp;
+class CTileDlg;
 class EngineWindows;
 class QAction;
+class QMenu;
 
 class QToolBar;
 
@@ -53,6 +55,14 @@ class CMainFrame : public QMainWindow {
   // The action of a command of the menus or the toolbar; null for another number.
   QAction *action(int command) const { return actions_.value(command); }
 
+  // The smallest size a new document window opens at; a larger area gives it two thirds of its
+  // own size.
+  static constexpr int kMinimumWindowWidth = 480;
+  static constexpr int kMinimumWindowHeight = 360;
+
+  // Puts a new document window into the MDI area at its default size, for its caller to show: it
+  // is deleted when it closes, so that a closed window never stays behind hidden.
+  void AddDocumentWindow(QMdiSubWindow *window);
   // The document windows (minimised ones too).
   int CountDocumentWindows() const;
   // The topmost document window; null when none.
@@ -136,6 +146,9 @@ class CMainFrame : public QMainWindow {
   void updateIndicators(const ActiveDocument &document);
   void showIdlePrompt(const QString &tip);
   void OnCloseAll();
+  void OnFileClose();
+  void OnTile();
+  void fillWindowList(QMenu *menu);
   void OnSendToBack();
   void OnDatabaseUserInfo();
   void OnStatusWindow();
@@ -152,6 +165,8 @@ class CMainFrame : public QMainWindow {
   QHash<int, QAction *> actions_;
   QHash<int, std::function<void()>> handlers_;
   EngineWindows *windows_ = nullptr;
+  // Made at the first Tile and kept, so that the chosen style stays.
+  CTileDlg *tileDialog_ = nullptr;
   QTimer clockTimer_;
   QPointer<QProgressBar> progress_;
   ProgressState progressState_;

@@ -64,7 +64,6 @@ CTextDoc *newModelWindow(CMainFrame *frame) {
   auto *browser = new COutlineView(frame, editor);
   browser->setObjectName(QStringLiteral("modelBrowser"));
   child->CreateClient(editor, browser);
-  child->setAttribute(Qt::WA_DeleteOnClose);
   auto *document = new CTextDoc(child, editor, frame);
   // The Browser command's key, wherever the focus is in the window.
   auto *browserKey = new QAction(child);
@@ -73,7 +72,7 @@ CTextDoc *newModelWindow(CMainFrame *frame) {
   QObject::connect(browserKey, &QAction::triggered, frame,
                    [frame] { frame->OnCommand(command::kBrowser); });
   child->addAction(browserKey);
-  frame->mdiArea()->addSubWindow(child);
+  frame->AddDocumentWindow(child);
   return document;
 }
 

@@ -551,7 +551,6 @@ CChildFrameGraph *OpenPictureWindow(CMainFrame *frame, const QString &title) {
   auto *window = new CChildFrameGraph;
   auto *view = new CGraphicView;
   window->setWidget(view);
-  window->setAttribute(Qt::WA_DeleteOnClose);
   EngineState &engine = CTARPOApp::instance()->engine();
   if (!engine.state() || !view->LoadFromEngine(engine.work(), engine.state())) {
     delete window;
@@ -559,7 +558,7 @@ CChildFrameGraph *OpenPictureWindow(CMainFrame *frame, const QString &title) {
   }
   const QString type = WindowTypeName(kPictureKind);
   window->setWindowTitle(title.isEmpty() ? type : type + QStringLiteral(" - ") + title);
-  frame->mdiArea()->addSubWindow(window);
+  frame->AddDocumentWindow(window);
   window->show();
   return window;
 }

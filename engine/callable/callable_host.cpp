@@ -89,6 +89,10 @@ int32_t CLRSTAT(const int32_t *) {
   return 1;
 }
 
+int32_t CLRSOLVETIME() {
+  return 1;
+}
+
 int32_t NULLNAME() {
   return 1;
 }

@@ -86,6 +86,8 @@ int32_t SETFEINTFLAG(const int32_t *flag);
 int32_t STSMEM(const int64_t *free_words, const int64_t *total_words);
 int32_t CLRSTS(const int32_t *flag);
 int32_t CLRSTAT(const int32_t *flag);
+// Restarts the status window's elapsed-time clock.
+int32_t CLRSOLVETIME();
 int32_t NULLNAME();
 int32_t GETGENERATESTATUS(int32_t *counters);
 int32_t HIDESTATUSWINDOW();

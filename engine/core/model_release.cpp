@@ -30,6 +30,8 @@ void releaseNames(TPOTYPE *tpo, NAMETAB &table) {
 }
 
 void zeroGeneratedCounts(TPOTYPE *tpo) {
+  tpo->NMODROWS = 0;
+  tpo->NMODVARS = 0;
   tpo->NGENROWS = 0;
   tpo->NGENVARS = 0;
   tpo->NGENINT = 0;
@@ -206,8 +208,6 @@ void RECOVR(WORKAREA *work, TPOTYPE *tpo) {
   tpo->MODHDRCNT = 0;
   releaseNamedTables(tpo);
   zeroGeneratedCounts(tpo);
-  tpo->NMODROWS = 0;
-  tpo->NMODVARS = 0;
   GENRESET(work, tpo);
   RLSPULL(tpo);
   RLSBLK(tpo, &tpo->ROWTUPBLK);

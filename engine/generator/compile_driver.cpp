@@ -87,6 +87,13 @@ bool stopped(TPOTYPE *tpo) {
   return true;
 }
 
+// Posts the compiled variable count to the status window (code 1, or -1 with a forced refresh),
+// unless a CALC section has generated the model since the compile began: the window then keeps
+// the generated model's variables, which the compiled count (parameters included) would replace.
+void postCompiledVariables(TPOTYPE *tpo, int32_t code) {
+  if (tpo->NMODVARS == 0) STATUPD(&tpo->HOSTCTX, &code, &tpo->NVARS);
+}
+
 // The solver-library model of the compiled model starts empty: the old one is deleted and, while
 // an environment exists, a new one is created. False when that failed.
 bool freshSolverModel(TPOTYPE *tpo) {
@@ -357,7 +364,7 @@ int32_t COMPILE(WORKAREA *work, TPOTYPE *tpo, const int32_t *outline) {
               std::to_string(tpo->NUMINS) + " " + std::to_string(variableCount(tpo)));
     TSBUPDT(&tpo->CMPTXTPOS);
     tpo->NVARS = variableCount(tpo);
-    STATUPD(&tpo->HOSTCTX, &variables, &tpo->NVARS);
+    postCompiledVariables(tpo, variables);
     if (stopped(tpo)) return leave(tpo, kFalse);
     if (nerr >= 1) {
       tpo->MSGINT[1] = errpos;
@@ -399,7 +406,7 @@ int32_t COMPILE(WORKAREA *work, TPOTYPE *tpo, const int32_t *outline) {
   trace(tpo, 2,
         "FINAL VAR COUNT, SC, VC, TTL: " + std::to_string(tpo->SCLNAMES.COUNT) + " " +
             std::to_string(tpo->NVARTOP) + " " + std::to_string(tpo->NVARS));
-  STATUPD(&tpo->HOSTCTX, &forced, &tpo->NVARS);
+  postCompiledVariables(tpo, forced);
   if (stopped(tpo)) return leave(tpo, kFalse);
 
   trace(tpo, 2, "FREEING UP UNUSED COMPILATION SPACE...");

@@ -554,6 +554,9 @@ void Generation::postCounters() {
   tpo_->NGENCONS = std::max(rows_ - 1, 0);
   tpo_->NGENNLROWS = nl_rows_;
   tpo_->NGENNLVARS = nl_columns_;
+  // The model's counts that the graphical program's result commands and the row classes read.
+  tpo_->NMODROWS = tpo_->NGENROWS;
+  tpo_->NMODVARS = tpo_->NGENVARS;
 }
 
 bool Generation::run(int32_t count, const int32_t *submodels) {

@@ -182,6 +182,10 @@ int32_t CLRSTAT(const int32_t *flag) {
   return host().CLRSTAT ? host().CLRSTAT(flag) : 1;
 }
 
+int32_t CLRSOLVETIME() {
+  return host().CLRSOLVETIME ? host().CLRSOLVETIME() : 1;
+}
+
 int32_t NULLNAME() {
   return host().NULLNAME ? host().NULLNAME() : 1;
 }

@@ -152,6 +152,7 @@ bool ModelAction::act() {
   }
   const int32_t zero = 0, running = 1;
   CLRSTS(&zero);
+  CLRSOLVETIME();
   UPDATESOLVEBUTTONS(&running);
   if (showsModel(request_) && tpo_->TRACELVL == 0) tpo_->LNRISE = 1;
   if (preparesWholeModel(request_)) {

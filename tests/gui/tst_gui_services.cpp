@@ -397,6 +397,27 @@ class ServicesTest : public QObject {
     QTest::newRow("lone dash") << QStringList{"-"} << ""
                                << ""
                                << "" << QStringList{"-"};
+    // A letter alone takes the next argument, unless that is a switch itself.
+    QTest::newRow("value in the next argument")
+        << QStringList{"-o", "/w/a b.tpo", "-l", "-t", "go.tsx"} << "/w/a b.tpo"
+        << ""
+        << "go.tsx" << QStringList{};
+  }
+  // The first argument that is no switch and no switch's value is the file to open.
+  void fileToOpen_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("bare name") << QStringList{"transport.tpo"} << "transport.tpo";
+    QTest::newRow("after switches")
+        << QStringList{"-x", "-o", "a.tpo", "b.tpo", "c.tpo"} << "b.tpo";
+    QTest::newRow("switch values only") << QStringList{"-o", "a.tpo", "-ta.tsx"} << "";
+  }
+  void fileToOpen() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, file);
+    CXCommandLineInfo info;
+    info.Parse(arguments);
+    QCOMPARE(info.fileToOpen(), file);
   }
   void switches() {
     QFETCH(QStringList, arguments);

@@ -4,9 +4,9 @@
 #include <QDir>
 #include <QMdiSubWindow>
 #include <QMessageBox>
-#include <QTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <cstdlib>
 #include <set>
 
@@ -211,10 +211,19 @@ class StartUpTest : public QObject {
     QCOMPARE(start.frame()->CountDocumentWindows(), 0);
   }
 
+  // The forms a model reaches the program in: attached to -o (the desktop entry), after a lone
+  // -o (typed in a shell), and bare (a file manager or `TARPO64_12 transport.tpo`).
+  void namedModelFileOpensInsteadOfTheEmptyWindow_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("attached") << QStringList{"-otransport.tpo"};
+    QTest::newRow("next argument") << QStringList{"-o", "transport.tpo"};
+    QTest::newRow("bare file name") << QStringList{"transport.tpo"};
+  }
   void namedModelFileOpensInsteadOfTheEmptyWindow() {
+    QFETCH(QStringList, arguments);
     writeFile(folder_->filePath(QStringLiteral("transport.tpo")), "MODEL:\nEND\n");
     StartUp start(*app());
-    QVERIFY(start.InitInstance({QStringLiteral("-otransport.tpo")}));
+    QVERIFY(start.InitInstance(arguments));
     QCOMPARE(windowTitles(start.frame()),
              QStringList{QStringLiteral("Tarpo Model (Text Only) - transport")});
     auto *editor = start.frame()->findChild<QTextEdit *>(QStringLiteral("modelEditor"));

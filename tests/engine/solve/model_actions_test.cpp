@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/host_callbacks.h"
+#include "engine/core/host_values.h"
 #include "engine/core/message_catalogue.h"
 #include "engine/core/model_outline.h"
 #include "engine/core/model_tables.h"
@@ -215,6 +217,45 @@ TEST_F(ModelActions, ACalcSolveIsNotRepeatedByGo) {
   EXPECT_EQ(e.tpo->SOLVSTAT, 1);
   EXPECT_EQ(e.tpo->GENCOUNTER, 1);
   EXPECT_DOUBLE_EQ(primal("X"), 1.0);
+}
+
+std::vector<std::pair<int32_t, int32_t>> g_posted;
+int32_t g_clockRestarts = 0;
+
+// A model whose CALC section solves it: the status window is left with the generated model's
+// variables (the three X, not the compiled count with the three data values C), its clock was
+// restarted by the request, and the model counts that the graphical program's result commands
+// read are the generated model's.
+TEST_F(ModelActions, TheStatusWindowKeepsTheGeneratedCountsOfACalcSolve) {
+  HOSTCALLBACKS table = hostCallbacks();
+  table.STATUPD = [](void **, const int32_t *code, const int32_t *value) {
+    g_posted.emplace_back(*code, *value);
+    return 1;
+  };
+  table.CLRSOLVETIME = [] { return ++g_clockRestarts; };
+  SETHOSTCALLBACKS(&table);
+  g_posted.clear();
+  g_clockRestarts = 0;
+  e.tpo->LINEAR = 1;
+  enter({"SETS:", "S /1..3/: C, X;", "ENDSETS", "MIN = @SUM(S: C * X);", "@FOR(S: X >= 1);",
+         "@SUM(S: X) >= 4;", "DATA:", "C = 1 2 3;", "ENDDATA", "CALC:", "@SOLVE();", "ENDCALC",
+         "END"});
+  EXPECT_EQ(request(kRequestSolve), -1) << screen();
+  int32_t variables = -1;
+  for (const auto &[code, value] : g_posted) {
+    if (code == 1 || code == -1) variables = value;
+  }
+  EXPECT_EQ(variables, 3);
+  EXPECT_GE(g_clockRestarts, 1);
+  const auto engineValue = [this](int32_t code) {
+    const int32_t get = 0;
+    double unused = 0.0;
+    int32_t value = 0;
+    LINKTOTARP(e.work, e.tpo, &get, &code, &unused, &value);
+    return value;
+  };
+  EXPECT_EQ(engineValue(6), 5);  // rows: the objective and four constraints
+  EXPECT_EQ(engineValue(7), 3);
 }
 
 // A model whose rows the structural analyzer solves leaves nothing for the solver: it is

@@ -1,0 +1,273 @@
+// The program as a user meets it, driven through its menus and keys: the commands a solved model
+// enables, the status window's counts beside the report of the same run, File Close, the Window
+// menu's list of windows, Tile and the size of new windows, and Exit after the browser, a grid
+// report, a graph and a picture were opened.
+#include <QEventLoop>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "engine/core/host_values.h"
+#include "gui/app_commands.h"
+#include "gui/app_start.h"
+#include "gui/command_ids.h"
+#include "gui/graph_window.h"
+#include "gui/grid_report.h"
+#include "gui/main_frame.h"
+#include "gui/model_window.h"
+#include "gui/outline_view.h"
+#include "gui/request_dialogs.h"
+#include "gui/splash_window.h"
+#include "gui/status_window.h"
+#include "gui/text_document.h"
+#include "gui/text_view.h"
+#include "tests/gui/harness/gui_test.h"
+
+namespace {
+
+CTARPOApp *app() {
+  return CTARPOApp::instance();
+}
+
+// The menu of the menu bar whose title is `title`.
+QMenu *barMenu(CMainFrame *frame, const QString &title) {
+  for (QAction *entry : frame->menuBar()->actions()) {
+    if (entry->text() == title) return entry->menu();
+  }
+  return nullptr;
+}
+
+// The number a report line such as "  Total variables:   12" gives, or -1.
+int reportCount(const QString &report, const QString &label) {
+  const QRegularExpression line(QStringLiteral("^\\s*%1:\\s+(\\d+)").arg(label),
+                                QRegularExpression::MultilineOption);
+  const QRegularExpressionMatch match = line.match(report);
+  return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+QTreeWidgetItem *findNode(const QTreeWidget *tree, const QString &text) {
+  const QList<QTreeWidgetItem *> found =
+      tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+  return found.isEmpty() ? nullptr : found.front();
+}
+
+}  // namespace
+
+class UserSessionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    CSplashWnd::setPictureSource([] { return QPixmap(); });
+    app()->setClock(fixedClock(QDateTime(QDate(2024, 3, 4), QTime(9, 5))));
+    QVERIFY(folder_.isValid());
+    QDir::setCurrent(folder_.path());
+    start_ = std::make_unique<StartUp>(*app());
+    QVERIFY(start_->InitInstance({}));
+    if (CSplashWnd::current()) CSplashWnd::current()->HideSplash();
+    frame()->showNormal();
+    frame()->setFixedSize(900, 640);
+    const int32_t set = 1, errorDialogs = 41;
+    int32_t off = 0;
+    double unused = 0.0;
+    LINKTOTARP(app()->engine().work(), app()->engine().state(), &set, &errorDialogs, &unused, &off);
+  }
+
+  void cleanupTestCase() {
+    closeAll();
+    start_.reset();
+    QDir::setCurrent(QDir::tempPath());
+  }
+
+  // Transport solved with Ctrl+U: back on its window, the commands that need a solved or a
+  // generated model are enabled, as File Close is; the status window's totals are the report's.
+  void solvedModelEnablesItsCommands() {
+    closeAll();
+    QMdiSubWindow *model = openTransport();
+    QVERIFY(model);
+    QTest::keyClick(frame(), Qt::Key_U, Qt::ControlModifier);
+    QVERIFY(waitFor([this] { return activeTitle().startsWith(QLatin1String("Solution Report")); },
+                    20000));
+    const QString report = activeText();
+    frame()->mdiArea()->setActiveSubWindow(model);
+    QVERIFY(activate(frame()));
+    struct Expected {
+      int command;
+      const char *name;
+    };
+    const Expected commands[] = {
+        {command::kSolution, "Solution"},     {command::kRange, "Range"},
+        {command::kPicture, "Picture"},       {command::kLook, "Look"},
+        {command::kDisplayModel, "Generate"}, {command::kMpsFormat, "Export MPS"},
+        {command::kClose, "File Close"},
+    };
+    // The Solver menu refreshes the rules as it opens, as a user would see them.
+    emit barMenu(frame(), QStringLiteral("&Solver"))->aboutToShow();
+    QStringList disabled;
+    for (const Expected &entry : commands) {
+      if (!frame()->action(entry.command)->isEnabled()) disabled.append(entry.name);
+    }
+    QVERIFY2(disabled.isEmpty(), qPrintable(disabled.join(u',')));
+
+    const CStatDlg *status = start_->windows()->statusWindow();
+    const auto field = [status](const char *name) {
+      return status->findChild<QLabel *>(QLatin1String(name))->text().trimmed().toInt();
+    };
+    QCOMPARE(field("variables"), reportCount(report, QStringLiteral("Total variables")));
+    QCOMPARE(field("constraints"), reportCount(report, QStringLiteral("Total constraints")));
+    QCOMPARE(field("nonzeros"), reportCount(report, QStringLiteral("Total nonzeros")));
+    QCOMPARE(field("variables"), 12);
+  }
+
+  // File Close (Alt+F, C) closes the active window; the Window menu names every open window and
+  // choosing one brings it to the top; Tile (Ctrl+4) asks its dialog and tiles the windows; a new
+  // window opens at a size a model can be read in.
+  void windowCommands() {
+    closeAll();
+    frame()->OnCommand(command::kNew);
+    frame()->OnCommand(command::kNew);
+    QCOMPARE(frame()->CountDocumentWindows(), 2);
+    QMdiSubWindow *first = frame()->mdiArea()->subWindowList().front();
+    QMdiSubWindow *second = frame()->mdiArea()->subWindowList().back();
+    QVERIFY2(second->width() >= 400 && second->height() >= 300,
+             qPrintable(QStringLiteral("%1 x %2").arg(second->width()).arg(second->height())));
+
+    QMenu *window = barMenu(frame(), QStringLiteral("&Window"));
+    emit window->aboutToShow();
+    QStringList listed;
+    QAction *firstEntry = nullptr;
+    for (QAction *action : window->actions()) {
+      if (action->isSeparator() || action->data().toString() != QLatin1String("window")) continue;
+      listed.append(action->text());
+      if (action->text().endsWith(first->windowTitle())) firstEntry = action;
+    }
+    QVERIFY2(listed.size() == 2, qPrintable(listed.join(u',')));
+    QVERIFY2(listed.front().startsWith(QLatin1String("&1 ")), qPrintable(listed.front()));
+    QVERIFY(firstEntry);
+    firstEntry->trigger();
+    QCOMPARE(frame()->mdiArea()->activeSubWindow(), first);
+
+    QVERIFY(activate(frame()));
+    frame()->UpdateCommandUI();
+    QVERIFY(frame()->action(command::kTile)->isEnabled());
+    auto tile = whenModal<CTileDlg>([](CTileDlg *dialog) {
+      QTest::keyClick(dialog, Qt::Key_Return);
+      return QString();
+    });
+    QTest::keyClick(frame(), Qt::Key_4, Qt::ControlModifier);
+    QCOMPARE(*tile, QString());
+    QVERIFY2(first->geometry().intersected(second->geometry()).isEmpty(),
+             qPrintable(QStringLiteral("overlap after Tile")));
+
+    QVERIFY(activate(frame()));
+    frame()->mdiArea()->setActiveSubWindow(second);
+    frame()->UpdateCommandUI();
+    QVERIFY(frame()->action(command::kClose)->isEnabled());
+    QTest::keyClick(frame(), Qt::Key_F, Qt::AltModifier);
+    QMenu *file = barMenu(frame(), QStringLiteral("&File"));
+    QVERIFY(waitFor([file] { return file->isVisible(); }));
+    QTest::keyClick(file, Qt::Key_C);
+    QVERIFY(waitFor([this] { return frame()->CountDocumentWindows() == 1; }));
+    QCOMPARE(frame()->mdiArea()->subWindowList().front(), first);
+  }
+
+  // Exit (F10) after transport was solved and its browser, a grid report, a graph and a picture
+  // opened: the frame closes, the event loop that runs the program ends, and no window is left,
+  // hidden ones included. (Last: the frame is closed afterwards.)
+  void exitAfterEveryKindOfWindow() {
+    closeAll();
+    QMdiSubWindow *model = openTransport();
+    QVERIFY(model);
+    QTest::keyClick(frame(), Qt::Key_U, Qt::ControlModifier);
+    QVERIFY(waitFor([this] { return activeTitle().startsWith(QLatin1String("Solution Report")); },
+                    20000));
+    frame()->mdiArea()->setActiveSubWindow(model);
+    QVERIFY(activate(frame()));
+    auto *browser = model->findChild<COutlineView *>();
+    QTest::keyClick(model->findChild<CTextView *>(), Qt::Key_F4);
+    QVERIFY(browser->isVisible());
+    browser->setFocus();
+    QVERIFY(waitFor([&] { return findNode(browser, QStringLiteral("VOLUME")) != nullptr; }));
+    browser->setCurrentItem(findNode(browser, QStringLiteral("VOLUME")));
+    browser->OnCommand(40157);  // Grid Primal of an attribute
+    QVERIFY(waitFor([this] { return activeTitle() == QLatin1String("Grid Report - VOLUME"); }));
+    frame()->mdiArea()->setActiveSubWindow(model);
+    browser->setFocus();
+    browser->setCurrentItem(findNode(browser, QStringLiteral("VOLUME")));
+    browser->OnCommand(COutlineView::kGraphAttribute);
+    QVERIFY(GraphViewOf(frame()->mdiArea()->subWindowList().back()));
+    frame()->mdiArea()->setActiveSubWindow(model);
+    QVERIFY(activate(frame()));
+    QTest::keyClick(frame(), Qt::Key_K, Qt::ControlModifier);
+    QVERIFY(waitFor(
+        [this] { return activeTitle().startsWith(QLatin1String("Tarpo Matrix Picture")); }));
+    start_->windows()->statusWindow()->show();
+    for (QMdiSubWindow *window : frame()->mdiArea()->subWindowList()) {
+      if (CTextDoc *document = DocumentOfWindow(window)) {
+        document->GetEditorView()->document()->setModified(false);
+      }
+    }
+
+    QEventLoop program;
+    connect(frame(), &CMainFrame::quitRequested, &program, &QEventLoop::quit);
+    QTimer::singleShot(0, frame(), [this] {
+      activate(frame());
+      QTest::keyClick(frame(), Qt::Key_F10);
+    });
+    QTimer::singleShot(10000, &program, [&program] { program.exit(1); });
+    QCOMPARE(program.exec(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(frame()->stopRequested());
+    QVERIFY(frame()->mdiArea()->subWindowList().isEmpty());
+    QStringList left;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+      if (window->isVisible()) left.append(window->windowTitle());
+    }
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(u',')));
+  }
+
+ private:
+  CMainFrame *frame() const { return start_->frame(); }
+
+  QString activeTitle() const {
+    QMdiSubWindow *active = frame()->mdiArea()->activeSubWindow();
+    return active ? active->windowTitle() : QString();
+  }
+
+  QString activeText() const {
+    CTextDoc *document = ActiveTextDocument(frame());
+    return document ? document->GetEditorView()->toPlainText() : QString();
+  }
+
+  QMdiSubWindow *openTransport() {
+    CTextDoc *document = start_->commands()->OpenDocumentFile(
+        QStringLiteral(TARPO_GUI_FIXTURE_DIR "/transport.tpo"));
+    if (!document) return nullptr;
+    auto *window = qobject_cast<QMdiSubWindow *>(document->parent());
+    frame()->mdiArea()->setActiveSubWindow(window);
+    activate(frame());
+    frame()->UpdateCommandUI();
+    return window;
+  }
+
+  void closeAll() {
+    if (!start_ || !frame()) return;
+    for (QMdiSubWindow *window : frame()->mdiArea()->subWindowList()) {
+      if (CTextDoc *document = DocumentOfWindow(window)) {
+        document->GetEditorView()->document()->setModified(false);
+      }
+    }
+    frame()->mdiArea()->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  QTemporaryDir folder_;
+  std::unique_ptr<StartUp> start_;
+};
+
+GUI_TEST_MAIN(UserSessionTest)
+#include "tst_gui_user_session.moc"
