@@ -58,6 +58,7 @@ struct Greedy {
   double residual_at_critical = 0;
   double value_before_critical = 0;
   double ratio = 0;  // the critical item's value per weight
+  int lowered = -1;  // the item the swap took one unit from, -1 none
 };
 
 Greedy greedy_pass(int count, double capacity, const double *weights, const double *values,
@@ -119,6 +120,7 @@ void swap_improvement(Greedy *g, int count, const double *weights, const double 
   double residual = g->residual_at_critical - (counts[c] + 1) * weights[c] + weights[m];
   counts[m] -= 1;
   counts[c] += 1;
+  g->lowered = m;
   for (int p = g->critical + 1; p < count; ++p) {
     const int j = list[p];
     const double fit = residual >= 0 ? std::trunc(residual / weights[j]) : 0;
@@ -130,7 +132,7 @@ void swap_improvement(Greedy *g, int count, const double *weights, const double 
 }
 
 // Marks of the reduction, kept by list position while the list is reordered.
-enum ItemMark : int { kUnmarked = 0, kKeepCount = 1, kCountOne = 2, kFixedOut = 3 };
+enum ItemMark : int { kUnmarked = 0, kKeepCount = 1, kOneUnitMore = 2, kFixedOut = 3 };
 
 // The programme's inputs after the reduction.
 struct Reduced {
@@ -140,8 +142,9 @@ struct Reduced {
 };
 
 // Fixes the items whose other level cannot beat the heuristic value; the unmarked ones move to
-// the front of the list in their order, the others behind them, an item fixed in at count 1
-// entered as its complement ~j. `marks` and `spare` hold `count` ints each for the call.
+// the front of the list in their order, the others behind them. An item before the critical one
+// is fixed at its relaxation level, which the swap lowered by one unit for the item it took from:
+// that item is entered as its complement ~j. `marks` and `spare` hold `count` ints each.
 Reduced reduce_items(const Greedy &g, int count, const double *weights, const double *values,
                      int *list, const int *counts, int *marks, int *spare) {
   Reduced r;
@@ -150,10 +153,11 @@ Reduced reduce_items(const Greedy &g, int count, const double *weights, const do
     const int j = list[p];
     marks[p] = kUnmarked;
     if (p < g.critical && g.value + 1e-10 > g.bound - values[j] + weights[j] * t) {
-      const int level = counts[j] > 0 ? counts[j] : 1;
+      const bool lowered = j == g.lowered;
+      const int level = counts[j] + (lowered ? 1 : 0);
       r.fixed_value += level * values[j];
       r.fixed_weight += level * weights[j];
-      marks[p] = counts[j] > 0 ? kKeepCount : kCountOne;
+      marks[p] = lowered ? kOneUnitMore : kKeepCount;
     } else if (p > g.critical && counts[j] == 0 && g.value > g.bound + values[j] - weights[j] * t) {
       marks[p] = kFixedOut;
     }
@@ -163,19 +167,19 @@ Reduced reduce_items(const Greedy &g, int count, const double *weights, const do
     if (marks[p] == kUnmarked)
       list[r.count++] = list[p];
     else
-      spare[fixed++] = marks[p] == kCountOne ? ~list[p] : list[p];
+      spare[fixed++] = marks[p] == kOneUnitMore ? ~list[p] : list[p];
   }
   std::copy(spare, spare + fixed, list + r.count);
   return r;
 }
 
 // Gives the fixed items behind the unmarked ones their item numbers back; with `traced` the
-// items fixed in at count 1 take it.
+// item fixed one unit above its heuristic count takes that unit back.
 void restore_list(int *list, int from, int count, int *counts, bool traced) {
   for (int p = from; p < count; ++p) {
     if (list[p] >= 0) continue;
     list[p] = ~list[p];
-    if (traced) counts[list[p]] = 1;
+    if (traced) ++counts[list[p]];
   }
 }
 

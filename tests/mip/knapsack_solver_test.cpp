@@ -198,6 +198,30 @@ TEST_F(KnapsackTest, BoundedItemOffAWholeLevelBoundsTheRelaxation) {
   }
 }
 
+// The greedy answer's swap takes a unit from an item before the critical one; when the reduction
+// then fixes that item, it is fixed at its relaxation level, not at the swapped count.
+TEST_F(KnapsackTest, ItemTheSwapLoweredIsFixedAtItsRelaxationLevel) {
+  // The random-model hunt's row: the swap gives the critical weight-19 item the unit of the
+  // weight-1 item of bound 2, which was then fixed at 1 and the optimum -39 (it at 2) lost.
+  expect_bounded_optimum(model, {1, {1, 6, 19, 6, 14, 18, 1}, {-10, -10, -8, -7, -5, -6, -3}, 33},
+                         {1, 1, 1, 1, 1, 1, 2}, "the knapsack of the random-model hunt");
+  std::mt19937 rng(31);
+  for (int trial = 0; trial < 3000; ++trial) {
+    const int n = 4 + trial % 5;
+    Row row;
+    std::vector<int> upper(n);
+    double total = 0;
+    for (int j = 0; j < n; ++j) {
+      row.weights.push_back(std::uniform_int_distribution<int>(1, 20)(rng));
+      row.costs.push_back(std::uniform_int_distribution<int>(-10, -1)(rng));
+      upper[j] = std::uniform_int_distribution<int>(1, 3)(rng);
+      total += row.weights.back() * upper[j];
+    }
+    row.capacity = std::trunc(total * std::uniform_real_distribution<double>(0.2, 0.7)(rng));
+    expect_bounded_optimum(model, row, upper, "trial " + std::to_string(trial));
+  }
+}
+
 TEST_F(KnapsackTest, ItemFixedBeyondTheLevelLimitIsReported) {
   // A weightless item with a gain is fixed at its bound, which is too large to be a level.
   struct Case {
