@@ -9,6 +9,7 @@
 #include "presolve/lp_presolve.h"
 #include "presolve/mip_clique_fixing.h"
 #include "presolve/mip_gub_rows.h"
+#include "presolve/mip_gub_support.h"
 #include "presolve/mip_odd_binary_links.h"
 #include "presolve/mip_pass_loop.h"
 #include "presolve/mip_reduction_support.h"
@@ -157,10 +158,8 @@ int fixed_value(const MipPresolveContext *ctx, const MipPresolveTolerances *sett
     return equation_fixed_value(ctx, zero_tol(settings), locks, i, x, literals);
   const int s = inequality_sign(ctx, i);
   if (s == 0) return -1;
-  const SparseMatrix *cw = ctx->lp->col_matrix;
-  double a_x = 0;
-  for (int p = cw->start[x]; p < cw->start[x + 1]; ++p)
-    if (cw->index[p] == i) a_x = s * cw->value[p];
+  // The live entry: a removed entry keeps its place with the value 0 and may name any row.
+  const double a_x = s * mipgub_row_coefficient(ctx, i, x);
   const double tol = zero_tol(settings);
   if (std::fabs(a_x) <= tol || literal_cost(ctx, x, a_x) > 0) return -1;
   const int on = a_x > 0 ? 1 : 0;

@@ -9,6 +9,7 @@
 #include "presolve/lp_presolve.h"
 #include "presolve/mip_clique_fixing.h"
 #include "presolve/mip_gub_rows.h"
+#include "presolve/mip_gub_support.h"
 #include "presolve/mip_pass_loop.h"
 #include "presolve/mip_reduction_support.h"
 
@@ -143,10 +144,8 @@ RowRepair row_repair(const MipPresolveContext *ctx, const MipPresolveTolerances 
   const int s = inequality_sign(ctx, i);
   if (s == 0) return repair;
   repair.readable = true;
-  const SparseMatrix *cw = ctx->lp->col_matrix;
-  double a_x = 0;
-  for (int p = cw->start[x]; p < cw->start[x + 1]; ++p)
-    if (cw->index[p] == i) a_x = s * cw->value[p];
+  // The live entry: a removed entry keeps its place with the value 0 and may name any row.
+  const double a_x = s * mipgub_row_coefficient(ctx, i, x);
   // The move's change of the row's activity in its less-or-equal form; when it rises in a
   // packing row, the literal of x that the move turns on is one of the row's.
   if (a_x * (2 * x_value - 1) <= 0) {

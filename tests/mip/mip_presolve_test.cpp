@@ -867,8 +867,11 @@ TEST_F(MipPresolve, EveryLevelBitEndsThePresolveOfTheSampleFiles) {
 // still read with its right-hand side -1. Probing and elimination on two SOS2 sets: the last
 // substitution leaves an equation with no entry and the right-hand side -2.2e-16, which the
 // linear solver called infeasible and the verdict check refused (error 2019) unless the reduced
-// model leaves it out.
-TEST_F(MipPresolve, RandomModelsCalledInfeasibleReachTheirOptima) {
+// model leaves it out. A set cover under duplicates, cliques, the clique pass and dual fixing:
+// the two-row rule read the coefficient of column 0 in row 0 from a removed entry (value 0) and
+// took the move to 0 as one that only loosens the row C0 + C3 + C5 >= 2, fixing C0 at 0 (15, not
+// the optimum 14).
+TEST_F(MipPresolve, RandomModelsCalledInfeasibleOrWorseReachTheirOptima) {
   const struct {
     const char *file;
     int level;  // -1 the default
@@ -878,6 +881,7 @@ TEST_F(MipPresolve, RandomModelsCalledInfeasibleReachTheirOptima) {
       {"probing_free_columns_false_infeasible.mps", 6, -23.5},
       {"row_divisors_false_infeasible.mps", 0x802, 15},
       {"empty_row_noise_false_numeric_error.mps", 0x14, -2},
+      {"set_cover_dual_fixing_wrong_optimum.mps", 0x110000A0, 14},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.file) + " at level " + std::to_string(c.level));
