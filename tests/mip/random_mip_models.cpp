@@ -848,8 +848,10 @@ std::string random_mip_point_violation(const RandomMip &mip, const std::vector<d
       return "row " + std::to_string(i) + " at " + number(act) + " breaks its side " +
              number(lp.rhs[i]);
   }
+  // A semicontinuous column's lower bound is a bound: it is held within the same relative
+  // tolerance as the others.
   for (const SemicontColumn &sc : mip.semicont)
-    if (std::fabs(x[sc.col]) > kTol && x[sc.col] < sc.lower - kTol)
+    if (std::fabs(x[sc.col]) > kTol && x[sc.col] < sc.lower - kTol * (1 + std::fabs(sc.lower)))
       return "semicontinuous column " + std::to_string(sc.col) + " = " + number(x[sc.col]);
   for (const SosSet &set : mip.sets) {
     int first = -1, last = -1, count = 0;
