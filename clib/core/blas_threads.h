@@ -7,8 +7,17 @@
 // (nested, or on other threads) share one scope, the first to begin saves the caller's count and
 // the last to end restores it. The OpenMP count (CHOLMOD's parallel loops) belongs to the
 // calling thread and is set and restored per scope, when an OpenMP run time is loaded.
+//
+// OpenBLAS's pool of workers, started when OpenBLAS is loaded, spins for a while after it starts
+// and after each call that used it: the library stops an idle pool when it is loaded and when a
+// single-threaded scope begins outside any other, and gives counts back without starting it
+// again; a later threaded call, the caller's or a scope's that asks for more threads, starts it.
+// As before a fork, no threaded BLAS call of the caller may run at that moment.
 #ifndef CORE_BLAS_THREADS_H
 #define CORE_BLAS_THREADS_H
+
+// Stops OpenBLAS's pool of workers when it runs (nothing for a build without one).
+void blas_release_idle_threads();
 
 class BlasThreadScope {
  public:

@@ -8,12 +8,17 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 
-// The library meets OpenMP through CHOLMOD; this program does not link it, so it loads the run
-// time itself before any scope looks for it.
-void *const g_openmp = dlopen("libgomp.so.1", RTLD_NOW | RTLD_GLOBAL);
+// The library meets OpenMP through CHOLMOD, which it loads privately; this program does not link
+// the run time, so it loads it the same way before any scope looks for it.
+void *const g_openmp = dlopen("libgomp.so.1", RTLD_NOW | RTLD_LOCAL);
+
+// OpenBLAS's flag of a running pool of workers (null for a build without one).
+const volatile int *const g_pool_running =
+    static_cast<const int *>(dlsym(RTLD_DEFAULT, "blas_server_avail"));
 
 // Sets a caller's count for the length of a test and puts the one before back.
 class CallerCount {
@@ -69,9 +74,9 @@ TEST(BlasThreadScope, OverlappingScopesOnOtherThreadsGiveTheCallersCountBackOnce
 }
 
 TEST(BlasThreadScope, TheCallingThreadsOpenMpCountIsHeldAndRestoredWhenARunTimeIsLoaded) {
-  auto get = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "omp_get_max_threads"));
-  auto set = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
   ASSERT_NE(g_openmp, nullptr);
+  auto get = reinterpret_cast<int (*)()>(dlsym(g_openmp, "omp_get_max_threads"));
+  auto set = reinterpret_cast<void (*)(int)>(dlsym(g_openmp, "omp_set_num_threads"));
   ASSERT_TRUE(get && set);
   const int before = get();
   set(3);
@@ -81,6 +86,33 @@ TEST(BlasThreadScope, TheCallingThreadsOpenMpCountIsHeldAndRestoredWhenARunTimeI
   }
   EXPECT_EQ(get(), 3);
   set(before);
+}
+
+// A pool of workers spins between calls: a single-threaded scope stops it and gives the caller's
+// count back without starting it; the caller's next threaded call starts it as before.
+TEST(BlasThreadScope, StopsOpenBlasIdlePoolAndLeavesItStoppedUntilAThreadedCallWantsIt) {
+  if (!g_pool_running) GTEST_SKIP() << "this OpenBLAS has no pool of its own";
+  CallerCount caller(4);
+  const int n = 256;  // large enough for OpenBLAS to split the product between its workers
+  std::vector<double> a(n * n, 1.0), c(n * n, 0.0);
+  const auto product = [&] {
+    cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, n, n, n, 1.0, a.data(), n, a.data(), n,
+                0.0, c.data(), n);
+  };
+  product();
+  ASSERT_NE(*g_pool_running, 0);
+  {
+    BlasThreadScope scope;
+    EXPECT_EQ(*g_pool_running, 0);
+    product();  // single-threaded inside
+    EXPECT_EQ(*g_pool_running, 0);
+    EXPECT_EQ(c[0], n);
+  }
+  EXPECT_EQ(openblas_get_num_threads(), 4);
+  EXPECT_EQ(*g_pool_running, 0);
+  product();
+  EXPECT_NE(*g_pool_running, 0);
+  EXPECT_EQ(c[n * n - 1], n);
 }
 
 }  // namespace
