@@ -91,6 +91,7 @@ CRowListView::CRowListView(CRowListDoc *document, QWidget *parent)
 
 void CRowListView::OnInitialUpdate() {
   clear();
+  setGridLines(true);
   const int32_t columns = document_->columns();
   setColumnCount(std::max(columns, 1));
   auto *headings = new QTreeWidgetItem;

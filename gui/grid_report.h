@@ -79,7 +79,8 @@ class CRowListView : public CListViewEx {
 
   explicit CRowListView(CRowListDoc *document, QWidget *parent = nullptr);
   CRowListDoc *document() const { return document_; }
-  // Refills the list from the document: right-aligned headings 50 pixels wide, one item a row.
+  // Refills the list from the document: grid lines, right-aligned columns 50 pixels wide, one item
+  // a row.
   void OnInitialUpdate();
 
  private:

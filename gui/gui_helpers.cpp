@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -100,6 +101,11 @@ void ShowLastSystemError(QWidget *parent) {
 
 void SetFixedFont(QWidget *control) {
   control->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+}
+
+bool IsContextMenuKey(const QKeyEvent *event) {
+  return event->key() == Qt::Key_Menu ||
+         (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
 }
 
 bool HasNonBlank(const QString &text) {

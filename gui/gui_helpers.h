@@ -9,6 +9,8 @@
 
 #include "engine/core/tpo_api.h"
 
+class QKeyEvent;
+
 class QComboBox;
 class QMdiArea;
 class QWidget;
@@ -29,6 +31,8 @@ bool AskYesNo(QWidget *parent, const QString &text);
 void ShowLastSystemError(QWidget *parent);
 // Gives the control the application's fixed-pitch font.
 void SetFixedFont(QWidget *control);
+// The keys that open a context menu from the keyboard: the menu key and Shift+F10.
+bool IsContextMenuKey(const QKeyEvent *event);
 
 // The text holds a character other than blank, CR and LF.
 bool HasNonBlank(const QString &text);

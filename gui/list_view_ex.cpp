@@ -71,6 +71,21 @@ QRect CListViewEx::rowRectangle(const QModelIndex &index) const {
                QPoint(right, row.bottom()));
 }
 
+void CListViewEx::setGridLines(bool on) {
+  gridLines_ = on;
+  viewport()->update();
+}
+
+// A line under the row and one at the right edge of every column.
+void CListViewEx::drawGridLines(QPainter *painter, const QRect &row) const {
+  painter->setPen(palette().color(QPalette::Mid));
+  painter->drawLine(row.bottomLeft(), row.bottomRight());
+  for (int k = 0; k < columnCount(); ++k) {
+    const QRect cell = columnRectangle(k, row);
+    painter->drawLine(cell.topRight(), cell.bottomRight());
+  }
+}
+
 bool CListViewEx::isHighlighted(const QModelIndex &index) const {
   return selectionModel()->isRowSelected(index.row(), index.parent()) &&
          (hasFocus() || showSelectionAlways_);
@@ -95,16 +110,18 @@ void CListViewEx::drawRow(QPainter *painter, const QStyleOptionViewItem &option,
   painter->fillRect(row, highlighted ? palette().color(QPalette::Highlight) : textBackground_);
   painter->setPen(highlighted ? palette().color(QPalette::HighlightedText) : textColor_);
   const QTreeWidgetItem *item = itemFromIndex(index);
+  // Each column's cells follow its heading's alignment, left when it has none.
   for (int k = 0; k < columnCount(); ++k) {
     const QRect cell = columnRectangle(k, row);
+    const auto format = Qt::Alignment(headerItem()->textAlignment(k)) & Qt::AlignHorizontal_Mask;
+    const Qt::Alignment alignment = format ? format : Qt::AlignLeft;
     if (k == 0) {
-      drawCell(painter, cell, item->text(0), kLabelMargin, kLabelInset, Qt::AlignLeft);
+      drawCell(painter, cell, item->text(0), kLabelMargin, kLabelInset, alignment);
     } else {
-      const auto format = Qt::Alignment(headerItem()->textAlignment(k)) & Qt::AlignHorizontal_Mask;
-      drawCell(painter, cell, item->text(k), kCellMargin, kCellInset,
-               format ? format : Qt::AlignLeft);
+      drawCell(painter, cell, item->text(k), kCellMargin, kCellInset, alignment);
     }
   }
+  if (gridLines_) drawGridLines(painter, row);
   if (index.row() == currentIndex().row() && hasFocus()) {
     QStyleOptionFocusRect focus;
     focus.initFrom(this);

@@ -36,6 +36,9 @@ class CListViewEx : public QTreeWidget {
   void setTextColor(const QColor &colour);
   void setTextBackgroundColor(const QColor &colour);
   QColor textColor() const { return textColor_; }
+  // Lines between the cells, drawn after each row's cells (off at creation).
+  void setGridLines(bool on);
+  bool gridLines() const { return gridLines_; }
   QColor textBackgroundColor() const { return textBackground_; }
 
   // The rectangle a row is highlighted in: from the left edge of the first column to the end of
@@ -53,9 +56,11 @@ class CListViewEx : public QTreeWidget {
   void drawCell(QPainter *painter, const QRect &cell, const QString &text, int margin, int inset,
                 Qt::Alignment alignment) const;
   QRect columnRectangle(int column, const QRect &row) const;
+  void drawGridLines(QPainter *painter, const QRect &row) const;
 
   bool clientWidthSelection_ = true;
   bool showSelectionAlways_ = false;
+  bool gridLines_ = false;
   QColor textColor_;
   QColor textBackground_;
 };

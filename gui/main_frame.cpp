@@ -248,6 +248,9 @@ CMainFrame::CMainFrame(QWidget *parent)
       statusBar_(new CTARPOStatBar(this)) {
   setObjectName(QStringLiteral("mainFrame"));
   setWindowTitle(QStringLiteral("Tarpo"));
+  // The program's own picture, which the document windows without one of their own show too
+  // (the toolkit's logo otherwise).
+  setWindowIcon(ToolbarIcon(command::kSolve));
   setCentralWidget(mdi_);
   createCommands();
   createMenus();

@@ -24,6 +24,7 @@
 #include "gui/engine_host.h"
 #include "gui/graph_window.h"
 #include "gui/grid_report.h"
+#include "gui/gui_helpers.h"
 #include "gui/main_frame.h"
 #include "gui/model_commands.h"
 #include "gui/model_window.h"
@@ -472,8 +473,7 @@ void COutlineView::contextMenuEvent(QContextMenuEvent *event) {
 }
 
 void COutlineView::keyPressEvent(QKeyEvent *event) {
-  const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
-  if (event->key() != Qt::Key_Menu && !shiftF10) {
+  if (!IsContextMenuKey(event)) {
     QTreeWidget::keyPressEvent(event);
     return;
   }

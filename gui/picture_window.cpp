@@ -17,6 +17,7 @@
 #include "engine/core/workmem.h"
 #include "engine/display/matrix_picture.h"
 #include "gui/child_frames.h"
+#include "gui/gui_helpers.h"
 #include "gui/main_frame.h"
 #include "gui/shared_texts.h"
 #include "gui/tarpo_app.h"
@@ -461,8 +462,7 @@ void CGraphicView::contextMenuEvent(QContextMenuEvent *event) {
 
 // Shift+F10 and the menu key open the menu at the picture's centre.
 void CGraphicView::keyPressEvent(QKeyEvent *event) {
-  const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
-  if (event->key() != Qt::Key_Menu && !shiftF10) {
+  if (!IsContextMenuKey(event)) {
     QWidget::keyPressEvent(event);
     return;
   }

@@ -114,9 +114,12 @@ CErrorDlg::CErrorDlg(int number, const QString &text, HelpService *help, QWidget
   auto *message = new QPlainTextEdit(text);
   message->setObjectName(QStringLiteral("errorText"));
   message->setReadOnly(true);
-  message->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // Long messages wrap at the window's width, which shows a line of the fixed font's 60
+  // characters; the window can be made larger.
+  message->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   SetFixedFont(code);
   SetFixedFont(message);
+  message->setMinimumWidth(message->fontMetrics().horizontalAdvance(QString(60, u'0')));
   auto *form = new QFormLayout;
   form->addRow(QStringLiteral("Error Code:"), code);
   form->addRow(QStringLiteral("Error Text:"), message);

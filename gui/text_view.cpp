@@ -15,6 +15,7 @@
 #include <string>
 
 #include "gui/command_ids.h"
+#include "gui/gui_helpers.h"
 #include "gui/keyword_table.h"
 #include "gui/main_frame.h"
 #include "gui/tarpo_app.h"
@@ -364,8 +365,7 @@ void CTextView::keyPressEvent(QKeyEvent *event) {
     if (recorded) ++ownEdit_;
     QTextEdit::keyPressEvent(event);
     if (recorded) --ownEdit_;
-  } else if (key == Qt::Key_Menu ||
-             (key == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+  } else if (IsContextMenuKey(event)) {
     const QPoint at = cursorRect().bottomLeft();
     QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, viewport()->mapToGlobal(at));
     contextMenuEvent(&menu);

@@ -5,8 +5,11 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextLayout>
 
 #include "engine/core/tpotype.h"
 #include "gui/help_service.h"
@@ -68,7 +71,8 @@ class DialogsTest : public QObject {
         if (!QFontInfo(field->font()).fixedPitch())
           return QStringLiteral("%1 is not in the fixed font").arg(QLatin1String(name));
       }
-      if (QString problem = screenshotProblem(dialog, QStringLiteral("error-message"), {360, 200});
+      if (QString problem =
+              screenshotProblem(dialog, QStringLiteral("error-message"), dialog->sizeHint());
           !problem.isEmpty()) {
         return problem;
       }
@@ -88,6 +92,29 @@ class DialogsTest : public QObject {
     QCOMPARE(shown.count(), 2);
     QCOMPARE(shown.at(0).first().toBool(), true);
     QCOMPARE(shown.at(1).first().toBool(), false);
+  }
+
+  // A long message wraps at the window's width: every word of it can be read without scrolling
+  // sideways, and the window shows 60 characters of a line.
+  void errorTextWraps() {
+    const QString text = QStringLiteral(
+        "The model could not be solved because the constraint named CAPACITY_LIMIT_OF_WAREHOUSE "
+        "refers to a set member that does not exist in the set WAREHOUSES.");
+    auto result = whenModal<CErrorDlg>([](CErrorDlg *dialog) {
+      auto *message = dialog->findChild<QPlainTextEdit *>(QStringLiteral("errorText"));
+      const int sixty = message->fontMetrics().horizontalAdvance(QString(60, u'0'));
+      if (message->viewport()->width() < sixty - 2 * message->document()->documentMargin())
+        return QStringLiteral("viewport %1 < %2").arg(message->viewport()->width()).arg(sixty);
+      if (message->horizontalScrollBar()->maximum() != 0)
+        return QStringLiteral("scrolls sideways by %1")
+            .arg(message->horizontalScrollBar()->maximum());
+      if (message->document()->firstBlock().layout()->lineCount() < 2)
+        return QStringLiteral("not wrapped");
+      QTest::keyClick(dialog, Qt::Key_Return);
+      return QString();
+    });
+    app()->ShowErrorBox(9999, text);
+    QCOMPARE(*result, QString());
   }
 
   void goToLineRefusesZeroAndGoesToBottom() {

@@ -48,39 +48,6 @@ void fillStore(CTreeStore &store, const QList<std::tuple<QString, int, int>> &no
   }
 }
 
-// Drives the next popup menu from the keyboard: its items are recorded ("-" for a separator,
-// "!" before a disabled one) and `choice` is picked with the arrow keys and Return, or Escape
-// closes the menu when `choice` is empty.
-std::shared_ptr<QStringList> whenPopup(const QString &choice) {
-  auto items = std::make_shared<QStringList>();
-  auto *timer = new QTimer(qApp);
-  auto clock = std::make_shared<QElapsedTimer>();
-  clock->start();
-  QObject::connect(timer, &QTimer::timeout, qApp, [=] {
-    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-    if (!menu && clock->elapsed() < 5000) return;
-    timer->stop();
-    timer->deleteLater();
-    if (!menu) return;
-    for (const QAction *action : menu->actions()) {
-      items->append(action->isSeparator()
-                        ? QStringLiteral("-")
-                        : (action->isEnabled() ? QString() : QStringLiteral("!")) + action->text());
-    }
-    if (choice.isEmpty()) {
-      QTest::keyClick(menu, Qt::Key_Escape);
-      return;
-    }
-    for (int k = 0; k < 2 * menu->actions().size(); ++k) {
-      if (menu->activeAction() && menu->activeAction()->text() == choice) break;
-      QTest::keyClick(menu, Qt::Key_Down);
-    }
-    QTest::keyClick(menu, Qt::Key_Return);
-  });
-  timer->start(10);
-  return items;
-}
-
 void rightClick(COutlineView *view, QPoint at) {
   QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
   QApplication::sendEvent(view->viewport(), &event);

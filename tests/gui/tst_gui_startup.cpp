@@ -199,8 +199,8 @@ class StartUpTest : public QObject {
           !tree.contains(QLatin1String("\"Could not open file: missing.tpo\""))) {
         return tree;
       }
-      const ImageComparison shot =
-          checkScreenshot(dialog, QStringLiteral("error-1006"), kWidgetTolerance, QSize(420, 180));
+      const ImageComparison shot = checkScreenshot(dialog, QStringLiteral("error-1006"),
+                                                   kWidgetTolerance, dialog->sizeHint());
       if (!shot.ok) return shot.message;
       QTest::keyClick(dialog, Qt::Key_Return);
       return QString();

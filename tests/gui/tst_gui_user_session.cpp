@@ -3,12 +3,14 @@
 // menu's list of windows, Tile and the size of new windows, and Exit after the browser, a grid
 // report, a graph and a picture were opened.
 #include <QEventLoop>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTemporaryDir>
 
 #include "engine/core/host_values.h"
@@ -195,16 +197,34 @@ class UserSessionTest : public QObject {
     browser->setCurrentItem(findNode(browser, QStringLiteral("VOLUME")));
     browser->OnCommand(40157);  // Grid Primal of an attribute
     QVERIFY(waitFor([this] { return activeTitle() == QLatin1String("Grid Report - VOLUME"); }));
+    checkGridIsRuled(frame()->mdiArea()->activeSubWindow()->findChild<CRowListView *>());
     frame()->mdiArea()->setActiveSubWindow(model);
     browser->setFocus();
     browser->setCurrentItem(findNode(browser, QStringLiteral("VOLUME")));
     browser->OnCommand(COutlineView::kGraphAttribute);
-    QVERIFY(GraphViewOf(frame()->mdiArea()->subWindowList().back()));
+    CGraphView *graph = GraphViewOf(frame()->mdiArea()->subWindowList().back());
+    QVERIFY(graph);
+    // The chart's kinds from its context menu, opened from the keyboard.
+    for (const auto &[choice, kind] :
+         {std::pair{"&Line", CGraph::kLine}, {"&Pie", CGraph::kPie}, {"&Bar", CGraph::kBar}}) {
+      graph->setFocus();
+      auto items = whenPopup(QLatin1String(choice));
+      QTest::keyClick(graph, Qt::Key_F10, Qt::ShiftModifier);
+      QVERIFY2(waitFor([graph, kind = kind] { return graph->chart().m_nKind == kind; }),
+               qPrintable(items->join(u',')));
+    }
     frame()->mdiArea()->setActiveSubWindow(model);
     QVERIFY(activate(frame()));
     QTest::keyClick(frame(), Qt::Key_K, Qt::ControlModifier);
     QVERIFY(waitFor(
         [this] { return activeTitle().startsWith(QLatin1String("Tarpo Matrix Picture")); }));
+    // Each window shows the program's picture, not the toolkit's logo.
+    const QImage toolkitLogo =
+        frame()->style()->standardIcon(QStyle::SP_TitleBarMenuButton).pixmap(16).toImage();
+    for (QMdiSubWindow *window : frame()->mdiArea()->subWindowList()) {
+      const QImage icon = window->windowIcon().pixmap(16).toImage();
+      QVERIFY2(!icon.isNull() && icon != toolkitLogo, qPrintable(window->windowTitle()));
+    }
     start_->windows()->statusWindow()->show();
     for (QMdiSubWindow *window : frame()->mdiArea()->subWindowList()) {
       if (CTextDoc *document = DocumentOfWindow(window)) {
@@ -232,6 +252,18 @@ class UserSessionTest : public QObject {
 
  private:
   CMainFrame *frame() const { return start_->frame(); }
+
+  // The grid report draws a line at the right edge of each column and under each row.
+  static void checkGridIsRuled(CRowListView *grid) {
+    QVERIFY(grid);
+    grid->clearSelection();
+    const QImage picture = grid->viewport()->grab().toImage();
+    const QRect row = grid->visualRect(grid->model()->index(0, 0));
+    const QColor line = grid->palette().color(QPalette::Mid);
+    const int edge = grid->header()->sectionViewportPosition(1) - 1;
+    QCOMPARE(picture.pixelColor(edge, row.center().y()).rgb(), line.rgb());
+    QCOMPARE(picture.pixelColor(row.center().x(), row.bottom()).rgb(), line.rgb());
+  }
 
   QString activeTitle() const {
     QMdiSubWindow *active = frame()->mdiArea()->activeSubWindow();

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QStyleFactory>
@@ -133,6 +134,36 @@ bool activate(QWidget *window) {
   window->raise();
   window->activateWindow();
   return waitFor([window] { return QApplication::activeWindow() == window; }, 1000);
+}
+
+std::shared_ptr<QStringList> whenPopup(const QString &choice) {
+  auto items = std::make_shared<QStringList>();
+  auto *timer = new QTimer(qApp);
+  auto clock = std::make_shared<QElapsedTimer>();
+  clock->start();
+  QObject::connect(timer, &QTimer::timeout, qApp, [=] {
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    if (!menu && clock->elapsed() < 5000) return;
+    timer->stop();
+    timer->deleteLater();
+    if (!menu) return;
+    for (const QAction *action : menu->actions()) {
+      items->append(action->isSeparator()
+                        ? QStringLiteral("-")
+                        : (action->isEnabled() ? QString() : QStringLiteral("!")) + action->text());
+    }
+    if (choice.isEmpty()) {
+      QTest::keyClick(menu, Qt::Key_Escape);
+      return;
+    }
+    for (int k = 0; k < 2 * menu->actions().size(); ++k) {
+      if (menu->activeAction() && menu->activeAction()->text() == choice) break;
+      QTest::keyClick(menu, Qt::Key_Down);
+    }
+    QTest::keyClick(menu, Qt::Key_Return);
+  });
+  timer->start(10);
+  return items;
 }
 
 bool waitFor(const std::function<bool()> &condition, int timeoutMs) {

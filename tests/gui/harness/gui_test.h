@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -97,6 +98,11 @@ std::shared_ptr<QString> whenModal(std::function<QString(T *)> drive, int timeou
   timer->start();
   return result;
 }
+
+// Drives the next popup menu from the keyboard: its items are recorded ("-" for a separator,
+// "!" before a disabled one) and `choice` is picked with the arrow keys and Return, or Escape
+// closes the menu when `choice` is empty.
+std::shared_ptr<QStringList> whenPopup(const QString &choice);
 
 // Waits until `condition` holds or timeoutMs passes; true when it holds.
 bool waitFor(const std::function<bool()> &condition, int timeoutMs = 2000);
