@@ -49,6 +49,7 @@ COptionsPropertySheet::COptionsPropertySheet(const OptionsSheetContext &context,
   setObjectName(QStringLiteral("optionsSheet"));
   setWindowTitle(QStringLiteral("Tarpo Options"));
   tabs_->setObjectName(QStringLiteral("pages"));
+  tabs_->setUsesScrollButtons(true);
   pages_ = {
       new COptInterfaceDlg(context_), new COptGeneralDlg(context_),  new COptLinearDlg(context_),
       new COptionsNlDlg(context_),    new COptPresolveDlg(context_), new COptIntegerDlg(context_),
@@ -70,19 +71,34 @@ COptionsPropertySheet::COptionsPropertySheet(const OptionsSheetContext &context,
   pages_[static_cast<size_t>(remembered)]->OnInitDialog();
   tabs_->setCurrentIndex(remembered);
   UpdateButtons();
-  setFixedSize(kWidth, kHeight);
+  const int width = fittedWidth();
+  fitButtons(width);
+  setFixedSize(width, kHeight);
+}
+
+int COptionsPropertySheet::fittedWidth() const {
+  const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+  if (!owner || owner->width() >= kWidth) return kWidth;
+  int needed = 0;
+  for (const COptionsPage *page : pages_)
+    needed = std::max(needed, page->minimumSizeHint().width());
+  return std::clamp(owner->width(), needed + 4 * kButtonGap, kWidth);
+}
+
+void COptionsPropertySheet::fitButtons(int width) {
+  const int share = (width - 63) / kButtonCount - 1;
+  for (QPushButton *button : buttons_) button->setFixedWidth(share);
 }
 
 // From right to left: OK, Apply, Save, Default, Cancel, Help.
 void COptionsPropertySheet::buildButtons() {
-  const int width = (kWidth - 63) / kButtonCount - 1;
   auto *row = new QHBoxLayout;
   row->setSpacing(kButtonGap);
   row->addStretch(1);
   auto button = [&](const char *text, const char *name) {
     auto *pushButton = new QPushButton(QLatin1String(text));
     pushButton->setObjectName(QLatin1String(name));
-    pushButton->setFixedWidth(width);
+    buttons_.push_back(pushButton);
     row->addWidget(pushButton);
     return pushButton;
   };

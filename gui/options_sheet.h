@@ -57,7 +57,8 @@ class COptionsPropertySheet : public QDialog {
   static constexpr char kRestartText[] =
       "You must restart Tarpo to have\nthe new memory limit take affect.";
   // The sheet's size: wide enough for the nine tabs in one row; the six buttons of its bottom
-  // row share the width.
+  // row share the width. Over a narrower main window the sheet keeps within it, down to the width
+  // its widest page needs, and its tabs scroll.
   static constexpr int kWidth = 980;
   static constexpr int kHeight = 560;
 
@@ -79,6 +80,9 @@ class COptionsPropertySheet : public QDialog {
 
  private:
   void buildButtons();
+  // The width within the parent's window and the pages' needs; the buttons share it.
+  int fittedWidth() const;
+  void fitButtons(int width);
   void addPageKeys();
   void ShowInvalidField(COptionsPage *page, QLineEdit *field);
   void UpdateButtons();
@@ -93,6 +97,7 @@ class COptionsPropertySheet : public QDialog {
   QPushButton *apply_ = nullptr;
   QPushButton *save_ = nullptr;
   QPushButton *default_ = nullptr;
+  std::vector<QPushButton *> buttons_;
 };
 
 // The Options command: runs the sheet modally over `parent` (may be null) and returns

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -134,8 +135,8 @@ class SheetFixture {
     context.workingFolder = QStringLiteral("/nonexistent/work");
   }
 
-  COptionsPropertySheet *open() {
-    sheet = std::make_unique<COptionsPropertySheet>(context);
+  COptionsPropertySheet *open(QWidget *parent = nullptr) {
+    sheet = std::make_unique<COptionsPropertySheet>(context, parent);
     sheet->show();
     activate(sheet.get());
     return sheet.get();
@@ -428,6 +429,30 @@ class OptionsTest : public QObject {
     QCOMPARE(fixture.buttonStates(), QStringLiteral("000"));
     const ImageComparison shot =
         checkScreenshot(sheet, QLatin1String(pageFileName(index)), kWidgetTolerance);
+    QVERIFY2(shot.ok, qPrintable(shot.message));
+  }
+
+  // Over a main window narrower than the sheet the sheet keeps within it, each page still gets
+  // the width it needs, and Ctrl+Tab reaches every tab, which scrolls into view.
+  void sheetKeepsWithinANarrowMainWindow() {
+    SheetFixture fixture;
+    fixture.frame.resize(800, 600);
+    COptionsPropertySheet *sheet = fixture.open(&fixture.frame);
+    QVERIFY2(sheet->width() <= 800, qPrintable(QString::number(sheet->width())));
+    QTabBar *bar = fixture.tabs()->tabBar();
+    for (int i = 0; i < fixture.tabs()->count(); ++i) {
+      QWidget *page = fixture.page(i);
+      QVERIFY2(page->minimumSizeHint().width() <= fixture.tabs()->width(),
+               qPrintable(fixture.tabs()->tabText(i)));
+      QCOMPARE(fixture.tabs()->currentIndex(), i);
+      QVERIFY2(bar->rect().contains(bar->tabRect(i)), qPrintable(fixture.tabs()->tabText(i)));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    }
+    const QPushButton *ok = fixture.button("ok");
+    QCOMPARE(sheet->width() - (ok->x() + ok->width()), 9);
+    fixture.show(8);
+    const ImageComparison shot =
+        checkScreenshot(sheet, QStringLiteral("options-narrow"), kWidgetTolerance);
     QVERIFY2(shot.ok, qPrintable(shot.message));
   }
 
