@@ -17,44 +17,16 @@
 #include "nlp/linearz_predicates.h"
 #include "tests/support/bounding_rows.h"
 #include "tests/support/code_text.h"
-#include "tests/support/nlp_fixture.h"
+#include "tests/support/graph_model.h"
 
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr int32_t kX = 0, kY = 1, kZ = 2;
+constexpr int32_t kX = GraphModelTest::kX, kY = GraphModelTest::kY, kZ = GraphModelTest::kZ;
 const NlpRowEdits kEdits{&ZKaddConstraints};
 
-// x0 the argument, x1 the auxiliary y, x2 a second argument (or z); the objective is g.
-struct BoundingRowsTest : NlpModelFixture {
-  void load(const std::string &g, double lo = -10, double hi = 10, const std::string &types = "",
-            double start = 0) {
-    // A fresh model for each function.
-    ASSERT_EQ(ZKdeleteModel(&model), 0);
-    int error = 0;
-    model = ZKcreateModel(env, &error);
-    ASSERT_EQ(error, 0);
-    CodeModel m;
-    m.num_vars = 3;
-    m.lower = {lo, -1e20, -10};
-    m.upper = {hi, 1e20, 10};
-    m.start = {start, 0, 0};
-    m.var_types = types;
-    m.objective(parse_code(g, &m.numbers));
-    m.constraint('G', parse_code("x2 10 +", &m.numbers));
-    ASSERT_EQ(m.load(model), 0);
-  }
-  InstructionList *rows() { return model->nlp_code->lists[1]; }
-  NumberTable *numbers() { return &model->nlp_code->numbers; }
-  int32_t g_begin() { return model->nlp_code->lists[0]->row_begin[0]; }
-  int32_t g_end() { return model->nlp_code->lists[0]->row_end[0]; }
-  std::string last_row() { return row_text(model, 1, rows()->num_rows - 1); }
-  std::vector<std::vector<double>> graph(double lo, double hi, uint32_t seed, bool integer) {
-    return bounding_rows::graph_points(model, 0, g_begin(), g_end(), kX, kY, lo, hi, seed, 1000,
-                                       integer);
-  }
-};
+using BoundingRowsTest = GraphModelTest;
 
 TEST_F(BoundingRowsTest, TangentRowsKeepTheirLimitsAndRefuseWhatIsNoNumber) {
   load("x0");
