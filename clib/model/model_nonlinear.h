@@ -8,6 +8,7 @@
 
 struct NlpCode;
 struct SparseMatrix;
+struct SolverModel;
 
 struct ModelNonlinearData {
   // Nonlinear structure.
@@ -73,6 +74,9 @@ struct ModelNonlinearData {
   int32_t *gop_work_arrays[2];
   char *gop_text;
   int32_t gop_text_len;
+  // A relaxation copy of the global solver: the model it was built from (not owned); NULL for
+  // every other model.
+  SolverModel *relax_source;
 };
 
 #endif

@@ -588,10 +588,14 @@ int Rewriter::expand_vmult(int32_t k) {
   return 0;
 }
 
-// The linear terms (variable, coefficient) of a code range and its constant; false when the
-// range has a nonlinear part or does not evaluate.
-bool linear_terms(SolverModel *model, int program, int32_t begin, int32_t end,
-                  std::vector<std::pair<int32_t, double>> *terms, double *constant) {
+bool within_ratio(double ratio, double q, double tol) {
+  return std::fabs(gopbbman_reldiff(2, ratio, q, tol)) <= tol;
+}
+
+}  // namespace
+
+bool linearz_linear_terms(SolverModel *model, int program, int32_t begin, int32_t end,
+                          std::vector<std::pair<int32_t, double>> *terms, double *constant) {
   NlpCode *c = model->nlp_code;
   int rc = 0;
   {
@@ -613,12 +617,6 @@ bool linear_terms(SolverModel *model, int program, int32_t begin, int32_t end,
   executenlp_release_slot_chains(c->quad_head.data, 0, pool);
   return linear;
 }
-
-bool within_ratio(double ratio, double q, double tol) {
-  return std::fabs(gopbbman_reldiff(2, ratio, q, tol)) <= tol;
-}
-
-}  // namespace
 
 int linearz_make_row_work(int32_t capacity, int32_t words, RowSlotStack *stack,
                           RowScratch *scratch) {
@@ -688,8 +686,8 @@ int linearz_proportional_linear(SolverModel *model, int list, int32_t begin_a, i
   double tol = 0, ha = 0, hb = 0;
   if (model_get_double_param(model, ZK_DPARAM_GOP_FLTTOL, &tol)) return 0;
   std::vector<std::pair<int32_t, double>> a, b;
-  if (!linear_terms(model, list, begin_a, end_a, &a, &ha) ||
-      !linear_terms(model, list, begin_b, end_b, &b, &hb))
+  if (!linearz_linear_terms(model, list, begin_a, end_a, &a, &ha) ||
+      !linearz_linear_terms(model, list, begin_b, end_b, &b, &hb))
     return 0;
   if ((a.empty() && ha == 0) || (b.empty() && hb == 0)) {
     *ratio = 0;

@@ -13,6 +13,8 @@
 #define NLP_LINEARZ_REWRITE_H
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "model/solver_model.h"
 
@@ -31,6 +33,12 @@ class LoadedForEvaluation {
   SolverModel *model_;
   int32_t saved_;
 };
+
+// The linear terms (variable, coefficient) of the code words [begin, end) of `program` and its
+// constant, by a structure pass at the start values; false when the range has a nonlinear part
+// or does not evaluate.
+bool linearz_linear_terms(SolverModel *model, int program, int32_t begin, int32_t end,
+                          std::vector<std::pair<int32_t, double>> *terms, double *constant);
 
 // The operand stack of a row walk: per slot the source position where its expression starts,
 // its class (0 constant, 1 linear in variables, 2 otherwise depending on variables; the
