@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr double kInfinity = 1e30;
+
 // The chord (s, t) of g on y with tolerance w: g(s) is evaluated first.
 int push_chord(const UnivariateFunction &g, double w, int32_t y, double s, double t, char type) {
   double gs = 0, gt = 0;
@@ -159,9 +161,15 @@ int linearz_add_piecewise_chords(SolverModel *M, int32_t y, double a, double m, 
     ZK_CALL(linearz_add_variable(vars, 0, 1, 'B', &v));
     binaries.push_back(v);
   }
+  // With two segments or more, the line of a segment other than x's own bounds g at x from the
+  // side where the segment's own line does not, so the sum of the parts' ranges holds g's values.
+  // A single segment has only its own line, whose range over [a, b] need not hold them (x^2 - 10
+  // on [-1, 0.3]: the line gives [-9.91, -9], g(0) = -10): its part is left unbounded.
+  const bool one_segment = lower.size() == 1;
   for (size_t i = 0; i < lower.size(); ++i) {
     int32_t v = 0;
-    ZK_CALL(linearz_add_variable(vars, std::min(lower[i], 0.0), std::max(upper[i], 0.0), 'C', &v));
+    ZK_CALL(linearz_add_variable(vars, one_segment ? -kInfinity : std::min(lower[i], 0.0),
+                                 one_segment ? kInfinity : std::max(upper[i], 0.0), 'C', &v));
     parts.push_back(v);
   }
   ZK_CALL(push_sum_row(g.rows(), y, parts));

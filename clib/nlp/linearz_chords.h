@@ -35,9 +35,9 @@ int linearz_add_integer_chords(SolverModel *M, int32_t y, double L, double C, do
 // Segments from a to the spread breakpoints (kept when not within the box tolerance of m), b and
 // exp(-1) when inside (a, b): per segment a continuous variable z bounded by the segment's line
 // over [a, b] and the chord of the segment on z with `type`; then one binary per segment and one
-// continuous variable per segment bounded by [min(lower z, 0), max(upper z, 0)], the row that
-// y is their sum and the row that the binaries sum to 1. Variables and rows added before a
-// failure stay.
+// continuous variable per segment bounded by [min(lower z, 0), max(upper z, 0)] (unbounded for a
+// single segment, whose line's range need not hold g's values), the row that y is their sum and
+// the row that the binaries sum to 1. Variables and rows added before a failure stay.
 int linearz_add_piecewise_chords(SolverModel *M, int32_t y, double a, double m, double b, int p,
                                  int32_t x, int32_t start, int32_t end, char type, int levels,
                                  int mode);

@@ -16,6 +16,7 @@
 #include "nlp/linearz_tangents.h"
 #include "tests/support/bounding_rows.h"
 #include "tests/support/graph_model.h"
+#include "tests/support/test_heap.h"
 
 namespace {
 
@@ -213,6 +214,19 @@ TEST_F(UnivariateRowsTest, PiecewiseChordsBreakAtTheSpreadPointsTheEndAndOneOver
   EXPECT_EQ(row(first + 4), "x6 x7 x8 SUM(3) 1 -");
 }
 
+TEST_F(UnivariateRowsTest, APiecewiseFormulationOfOneSegmentLeavesItsPartUnbounded) {
+  // x^2 - 10 on [-1, 0.3] without levels: one segment, whose line runs from -9 to -9.91, while
+  // g(0) = -10: the part bounded by [-9.91, 0] would cut that point away.
+  load("x0 x0 * 10 -", -1, 0.3);
+  const int32_t vars = model->nlp_code->vars.count;
+  ASSERT_EQ(
+      linearz_add_piecewise_chords(model, kY, -1, 0, 0.3, 0, kX, g_begin(), g_end(), 'G', 0, 0), 0);
+  const NlpVarTable &v = model->nlp_code->vars;
+  ASSERT_EQ(v.count, vars + 3);
+  EXPECT_LE(v.lower[vars + 2], -10);
+  EXPECT_GE(v.upper[vars + 2], 1e30);
+}
+
 TEST_F(UnivariateRowsTest, InflectionLinesOfACubic) {
   // x^3 on [-1, 2], concave left of 0 and convex right of it (class 1).
   load("x0 3 ^", -1, 2, "", 1);
@@ -282,6 +296,37 @@ TEST_F(UnivariateRowsTest, AnAnchorWithoutTouchingPointWritesNoLine) {
   EXPECT_EQ(rows()->num_rows, first);
   ASSERT_EQ(linearz_push_tangent_row(rows(), numbers(), kY, kX, 3, -10, -10.0 / 2, 'G'), 0);
   EXPECT_FALSE(rows_hold_on_graph(first, 0, 1, 8));
+}
+
+TEST_F(UnivariateRowsTest, FailuresLeaveTheStartValuesAsTheyWere) {
+  // ln on intervals reaching below 0: evaluations fail there (status 11).
+  load("x0 LN", -3, 3, "ICC", 1.5);
+  EXPECT_EQ(multi(-1, 0.5, 2, 'L', 2), kEvalDomainFault);  // the refinement ends on the failure
+  EXPECT_EQ(start_x(), 1.5);
+  const int32_t first = rows()->num_rows;
+  EXPECT_EQ(secant(-3, 3, 1, 0), 0);  // the chords through 0 or below are skipped
+  EXPECT_EQ(start_x(), 1.5);
+  EXPECT_TRUE(rows_hold_on_graph(first, 1, 3, 12, true));
+  double X[3] = {0, 0, 0};
+  EXPECT_EQ(linearz_add_integer_secant_cut(kEdits, model, model, 0, g_begin(), g_end(), X, kY, kX,
+                                           -5, 5, 0),
+            0);
+  EXPECT_EQ(X[kX], 0);
+
+  // Every allocation refused in turn: each run ends with success or 2001, the start value kept.
+  for (int nth = 1;; ++nth) {
+    SCOPED_TRACE(nth);
+    load("x0 x0 *", 0, 8, "ICC", 2.5);
+    int rc = 0, requests = 0;
+    {
+      RefusingHeap heap(nth);
+      rc = ends(0, 8, 1, 1, 2);
+      requests = RefusingHeap::requests();
+    }
+    EXPECT_TRUE(rc == 0 || rc == ZKERR_OUT_OF_MEMORY) << rc;
+    EXPECT_EQ(start_x(), 2.5);
+    if (requests < nth) break;
+  }
 }
 
 // End tangents with their chord (and the integer chords of integer arguments), and the
