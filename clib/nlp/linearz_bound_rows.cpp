@@ -11,6 +11,7 @@
 #include "nlp/execute_instruct.h"
 #include "nlp/linearz_predicates.h"
 #include "nlp/linearz_rewrite.h"
+#include "nlp/linearz_univariate.h"
 #include "nlp/linearz_write.h"
 #include "zunka.h"
 
@@ -217,36 +218,40 @@ int linearz_push_gradient_row(InstructionList *list, NumberTable *table, int32_t
 int linearz_add_gradient_cut(SolverModel *M, int program, int32_t start, int32_t end,
                              const double *X, int32_t y, int n, const int32_t *idx,
                              const double *lo, const double *hi, int side) {
-  if (!inside(n, idx, X, lo, hi)) return 0;
-  double f = 0;
-  std::vector<double> g;
-  if (!gradient_at(M, program, start, end, X, n, idx, &f, &g)) return 0;
-  return linearz_push_gradient_row(constraints(M), numbers(M), y, n, idx, X, f, g.data(),
-                                   side_type(side));
+  return linearz_guard_alloc([&]() -> int {
+    if (!inside(n, idx, X, lo, hi)) return 0;
+    double f = 0;
+    std::vector<double> g;
+    if (!gradient_at(M, program, start, end, X, n, idx, &f, &g)) return 0;
+    return linearz_push_gradient_row(constraints(M), numbers(M), y, n, idx, X, f, g.data(),
+                                     side_type(side));
+  });
 }
 
 int linearz_add_gradient_cut_lp(const NlpRowEdits &edits, SolverModel *R, SolverModel *M,
                                 int program, int32_t start, int32_t end, const double *X, int32_t y,
                                 int n, const int32_t *idx, const double *lo, const double *hi,
                                 int side) {
-  if (!inside(n, idx, X, lo, hi)) return 0;
-  double f = 0;
-  std::vector<double> g;
-  if (!gradient_at(M, program, start, end, X, n, idx, &f, &g)) return 0;
-  const char type = side_type(side);
-  const int32_t rows = constraints(R)->num_rows;
-  ZK_CALL(linearz_push_gradient_row(constraints(R), numbers(R), y, n, idx, X, f, g.data(), type));
-  if (constraints(R)->num_rows != rows + 1) return 0;
-  std::vector<int> cols(idx, idx + n);
-  std::vector<double> values;
-  double rhs = f;
-  for (int j = 0; j < n; ++j) {
-    values.push_back(-g[static_cast<size_t>(j)]);
-    rhs -= g[static_cast<size_t>(j)] * X[idx[j]];
-  }
-  cols.push_back(y);
-  values.push_back(1.0);
-  return add_paired_lp_row(edits, R, type, cols, values, rhs);
+  return linearz_guard_alloc([&]() -> int {
+    if (!inside(n, idx, X, lo, hi)) return 0;
+    double f = 0;
+    std::vector<double> g;
+    if (!gradient_at(M, program, start, end, X, n, idx, &f, &g)) return 0;
+    const char type = side_type(side);
+    const int32_t rows = constraints(R)->num_rows;
+    ZK_CALL(linearz_push_gradient_row(constraints(R), numbers(R), y, n, idx, X, f, g.data(), type));
+    if (constraints(R)->num_rows != rows + 1) return 0;
+    std::vector<int> cols(idx, idx + n);
+    std::vector<double> values;
+    double rhs = f;
+    for (int j = 0; j < n; ++j) {
+      values.push_back(-g[static_cast<size_t>(j)]);
+      rhs -= g[static_cast<size_t>(j)] * X[idx[j]];
+    }
+    cols.push_back(y);
+    values.push_back(1.0);
+    return add_paired_lp_row(edits, R, type, cols, values, rhs);
+  });
 }
 
 int linearz_add_tangent_cut(const NlpRowEdits &edits, SolverModel *R, SolverModel *M, int program,

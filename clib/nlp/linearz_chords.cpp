@@ -121,57 +121,62 @@ int linearz_add_secant_cut(SolverModel *M, int32_t y, int p, double w, int32_t x
 int linearz_add_integer_chords(SolverModel *M, int32_t y, double L, double C, double U, int p,
                                int32_t x, int32_t start, int32_t end, char type, int levels,
                                int mode) {
-  if (!holds_variable(M, x) || U - L <= 1) return 0;
-  const UnivariateFunction g(M, p, x, start, end);
-  double w = 0, eps = 0;
-  ZK_CALL(g.tolerances(&w, &eps));
-  std::vector<double> points;
-  for (double t : linearz_spread_points(L, U, linearz_level_points(levels), mode == 1 ? 0.05 : 0)) {
-    const double integer = linearz_round_tol(t, eps);
-    if (std::fabs(integer - C) > w) points.push_back(integer);
-  }
-  std::sort(points.begin(), points.end());
-  points.erase(std::unique(points.begin(), points.end()), points.end());
-  for (double t : points)
-    if (L + 1 < t && t < U - 1)
-      ZK_CALL(skipping_domain_fault(chords_at_spread_point(g, w, y, t, L, C, U, type)));
-  return 0;
+  return linearz_guard_alloc([&]() -> int {
+    if (!holds_variable(M, x) || U - L <= 1) return 0;
+    const UnivariateFunction g(M, p, x, start, end);
+    double w = 0, eps = 0;
+    ZK_CALL(g.tolerances(&w, &eps));
+    std::vector<double> points;
+    for (double t :
+         linearz_spread_points(L, U, linearz_level_points(levels), mode == 1 ? 0.05 : 0)) {
+      const double integer = linearz_round_tol(t, eps);
+      if (std::fabs(integer - C) > w) points.push_back(integer);
+    }
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    for (double t : points)
+      if (L + 1 < t && t < U - 1)
+        ZK_CALL(skipping_domain_fault(chords_at_spread_point(g, w, y, t, L, C, U, type)));
+    return 0;
+  });
 }
 
 int linearz_add_piecewise_chords(SolverModel *M, int32_t y, double a, double m, double b, int p,
                                  int32_t x, int32_t start, int32_t end, char type, int levels,
                                  int mode) {
-  const UnivariateFunction g(M, p, x, start, end);
-  double w = 0, eps = 0;
-  ZK_CALL(g.tolerances(&w, &eps));
-  std::vector<double> breakpoints;
-  for (double t : linearz_spread_points(a, b, linearz_level_points(levels), mode == 1 ? 0.05 : 0))
-    if (std::fabs(t - m) > w) breakpoints.push_back(t);
-  breakpoints.push_back(b);
-  const double inverse_e = std::exp(-1.0);
-  if (a < inverse_e && inverse_e < b) breakpoints.push_back(inverse_e);
-  std::sort(breakpoints.begin(), breakpoints.end());
-  std::vector<double> lower, upper;
-  ZK_CALL(write_segments(g, w, a, b, breakpoints, type, &lower, &upper));
-  if (lower.empty()) return 0;
-  NlpVarTable *vars = &M->nlp_code->vars;
-  std::vector<int32_t> binaries, parts;
-  for (size_t i = 0; i < lower.size(); ++i) {
-    int32_t v = 0;
-    ZK_CALL(linearz_add_variable(vars, 0, 1, 'B', &v));
-    binaries.push_back(v);
-  }
-  // With two segments or more, the line of a segment other than x's own bounds g at x from the
-  // side where the segment's own line does not, so the sum of the parts' ranges holds g's values.
-  // A single segment has only its own line, whose range over [a, b] need not hold them (x^2 - 10
-  // on [-1, 0.3]: the line gives [-9.91, -9], g(0) = -10): its part is left unbounded.
-  const bool one_segment = lower.size() == 1;
-  for (size_t i = 0; i < lower.size(); ++i) {
-    int32_t v = 0;
-    ZK_CALL(linearz_add_variable(vars, one_segment ? -kInfinity : std::min(lower[i], 0.0),
-                                 one_segment ? kInfinity : std::max(upper[i], 0.0), 'C', &v));
-    parts.push_back(v);
-  }
-  ZK_CALL(push_sum_row(g.rows(), y, parts));
-  return push_sum_row(g.rows(), -1, binaries);
+  return linearz_guard_alloc([&]() -> int {
+    const UnivariateFunction g(M, p, x, start, end);
+    double w = 0, eps = 0;
+    ZK_CALL(g.tolerances(&w, &eps));
+    std::vector<double> breakpoints;
+    for (double t : linearz_spread_points(a, b, linearz_level_points(levels), mode == 1 ? 0.05 : 0))
+      if (std::fabs(t - m) > w) breakpoints.push_back(t);
+    breakpoints.push_back(b);
+    const double inverse_e = std::exp(-1.0);
+    if (a < inverse_e && inverse_e < b) breakpoints.push_back(inverse_e);
+    std::sort(breakpoints.begin(), breakpoints.end());
+    std::vector<double> lower, upper;
+    ZK_CALL(write_segments(g, w, a, b, breakpoints, type, &lower, &upper));
+    if (lower.empty()) return 0;
+    NlpVarTable *vars = &M->nlp_code->vars;
+    std::vector<int32_t> binaries, parts;
+    for (size_t i = 0; i < lower.size(); ++i) {
+      int32_t v = 0;
+      ZK_CALL(linearz_add_variable(vars, 0, 1, 'B', &v));
+      binaries.push_back(v);
+    }
+    // With two segments or more, the line of a segment other than x's own bounds g at x from the
+    // side where the segment's own line does not, so the sum of the parts' ranges holds g's values.
+    // A single segment has only its own line, whose range over [a, b] need not hold them (x^2 - 10
+    // on [-1, 0.3]: the line gives [-9.91, -9], g(0) = -10): its part is left unbounded.
+    const bool one_segment = lower.size() == 1;
+    for (size_t i = 0; i < lower.size(); ++i) {
+      int32_t v = 0;
+      ZK_CALL(linearz_add_variable(vars, one_segment ? -kInfinity : std::min(lower[i], 0.0),
+                                   one_segment ? kInfinity : std::max(upper[i], 0.0), 'C', &v));
+      parts.push_back(v);
+    }
+    ZK_CALL(push_sum_row(g.rows(), y, parts));
+    return push_sum_row(g.rows(), -1, binaries);
+  });
 }

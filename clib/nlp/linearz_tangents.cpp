@@ -162,32 +162,34 @@ int linearz_find_slope_point(SolverModel *M, int p, int32_t x, double lo, double
 int linearz_add_multi_tangents(const NlpRowEdits *edits, SolverModel *M, SolverModel *R, int32_t y,
                                double a, double m, double b, int p, int32_t x, int32_t start,
                                int32_t end, char type, int levels, int mode) {
-  if (mode != 0 && mode != 1) return 0;
-  if (mode == 1 && (!edits || !R)) return ZKERR_ERROR_IN_INPUT;
-  const UnivariateFunction g(M, p, x, start, end);
-  double w = 0, eps = 0;
-  ZK_CALL(g.tolerances(&w, &eps));
-  const int32_t N = linearz_level_points(levels);
-  const double delta = mode == 1 ? 0.05 : 0;
-  const std::vector<double> spread = linearz_spread_points(a, b, N, delta);
-  std::vector<double> tangents;
-  for (double t : spread)
-    if (std::fabs(t - m) > w) tangents.push_back(t);
-  if (N >= 2) {
-    const int run = std::countr_zero(static_cast<uint32_t>(N));
-    ZK_CALL(refine_levels(g, w, a, b, m, spread[static_cast<size_t>(N / 2 - 1)], run, delta,
-                          &tangents));
-  }
-  std::sort(tangents.begin(), tangents.end());
-  double previous = kNoPoint;
-  for (double t : tangents) {
-    if (std::fabs(t - previous) <= w || std::fabs(t - a) <= w || std::fabs(t - b) <= w ||
-        std::fabs(t - m) <= w)
-      continue;
-    previous = t;
-    ZK_CALL(write_spread_tangent(edits, g, R, y, t, eps, type, mode));
-  }
-  return 0;
+  return linearz_guard_alloc([&]() -> int {
+    if (mode != 0 && mode != 1) return 0;
+    if (mode == 1 && (!edits || !R)) return ZKERR_ERROR_IN_INPUT;
+    const UnivariateFunction g(M, p, x, start, end);
+    double w = 0, eps = 0;
+    ZK_CALL(g.tolerances(&w, &eps));
+    const int32_t N = linearz_level_points(levels);
+    const double delta = mode == 1 ? 0.05 : 0;
+    const std::vector<double> spread = linearz_spread_points(a, b, N, delta);
+    std::vector<double> tangents;
+    for (double t : spread)
+      if (std::fabs(t - m) > w) tangents.push_back(t);
+    if (N >= 2) {
+      const int run = std::countr_zero(static_cast<uint32_t>(N));
+      ZK_CALL(refine_levels(g, w, a, b, m, spread[static_cast<size_t>(N / 2 - 1)], run, delta,
+                            &tangents));
+    }
+    std::sort(tangents.begin(), tangents.end());
+    double previous = kNoPoint;
+    for (double t : tangents) {
+      if (std::fabs(t - previous) <= w || std::fabs(t - a) <= w || std::fabs(t - b) <= w ||
+          std::fabs(t - m) <= w)
+        continue;
+      previous = t;
+      ZK_CALL(write_spread_tangent(edits, g, R, y, t, eps, type, mode));
+    }
+    return 0;
+  });
 }
 
 int linearz_add_end_tangents(SolverModel *M, int32_t y, int p, double w, int32_t x, double lo,

@@ -8,7 +8,10 @@
 #define NLP_LINEARZ_UNIVARIATE_H
 
 #include <cstdint>
+#include <new>
 #include <vector>
+
+#include "zunka.h"
 
 struct SolverModel;
 struct InstructionList;
@@ -44,6 +47,16 @@ class UnivariateFunction {
   int32_t x_;
   int32_t start_, end_;
 };
+
+// The result of `work`, or 2001 when one of its work arrays cannot be had.
+template <typename Work>
+int linearz_guard_alloc(Work &&work) {
+  try {
+    return work();
+  } catch (const std::bad_alloc &) {
+    return ZKERR_OUT_OF_MEMORY;
+  }
+}
 
 // 2 to the power `levels` (1 for levels <= 0; at most 2^20, a million points, which no caller
 // comes near and which keeps the count inside an int).
