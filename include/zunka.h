@@ -1824,10 +1824,28 @@ ZK_API int ZKreadMPIFile(SolverModel *model, const char *path);
  * the model holds no instruction lists; 2002 when the file cannot be made or written; 2057 for a
  * name longer than 256 characters; 2008 for a model without bounds. */
 ZK_API int ZKwriteMPIFile(SolverModel *model, const char *path);
-/* The name of the model's stochastic parameter `index` into `name`, which must hold the longest
- * name: the name its MPI file gave it, else "SP%06d" with the index. Returns 0; 2010 for a NULL
- * model or name; 2012 for a negative index. */
+/* The names of a stochastic model are copied into the caller's buffer of ZK_STOC_NAME_SIZE
+ * bytes: at most ZK_STOC_NAME_SIZE - 1 characters and the terminating NUL (a longer name is
+ * cut). */
+#define ZK_STOC_NAME_SIZE 256
+/* The name of the model's stochastic parameter `index`: the name its MPI file gave it, else
+ * "SP%06d" with the index. Returns 0; 2010 for a NULL model or name; 2012 for a negative index. */
 ZK_API int ZKgetStocParName(SolverModel *model, int index, char *name);
+/* The name of stage `stage`: 2009 for a NULL model or one without stage names, 2010 for a NULL
+ * name, 2012 for a stage without a name. */
+ZK_API int ZKgetStageName(SolverModel *model, int stage, char *name);
+/* The name of explicit scenario `scenario`: the name loaded for it, else the default name made
+ * by the format of stochastic setting 631 ("_SC%06d") with any index. 2010; 2309;
+ * 2012 for a scenario without a name when names are loaded. */
+ZK_API int ZKgetScenarioName(SolverModel *model, int scenario, char *name);
+/* The index of the stage, instruction-list stochastic parameter or explicit scenario named
+ * `name` into *index (-1 first). 2009 for a NULL or invalid model, a model without stochastic
+ * data or without such names (the parameter lookup also without instruction lists); 2010 for a
+ * NULL name or index; 2012 for a name not loaded; 2025 when two of the names are the same. The
+ * lookups always see the names loaded last. */
+ZK_API int ZKgetStageIndex(SolverModel *model, const char *name, int *index);
+ZK_API int ZKgetStocParIndex(SolverModel *model, const char *name, int *index);
+ZK_API int ZKgetScenarioIndex(SolverModel *model, const char *name, int *index);
 
 /* Text model files: the library's own text format (.ztx), the LP format (read only) and the
  * modelling-language text. The readers take a model that holds no rows or columns; a read either
@@ -2817,6 +2835,49 @@ ZK_API int ZKgetStocInfo(SolverModel *model, int item, int index, void *result);
 ZK_API int ZKgetNodeListByScenario(SolverModel *model, int jScenario, int *paiNodes, int *pnNodes);
 ZK_API int ZKgetProbabilityByScenario(SolverModel *model, int jScenario, double *pdProb);
 ZK_API int ZKgetProbabilityByNode(SolverModel *model, int iNode, double *pdProb);
+/* Reading a stochastic model back. Each returns 0 or an error code: 2010 for a NULL model (or a
+ * NULL output the query needs), 2309 without stochastic data. The event, scenario, outcome and
+ * scenario-model queries read the sampled tree when there is one.
+ * The stage of every row (column) in the caller's numbering: 2362 before the stage count, 2009
+ * before the stages are loaded. */
+ZK_API int ZKgetConstraintStages(SolverModel *model, int *rowStages);
+ZK_API int ZKgetVariableStages(SolverModel *model, int *colStages);
+/* The sample size of every stage (-1 where none is given): 2362, 2009 before the stage blocks. */
+ZK_API int ZKgetSampleSizes(SolverModel *model, int *panSampleSize);
+/* The stage aggregation scheme of ZKaggregateStages and its length (either may be NULL): 2009
+ * when none is kept. */
+ZK_API int ZKgetStageAggScheme(SolverModel *model, int *scheme, int *length);
+/* The stage and core value of every stochastic parameter of an instruction-list core: 2315 while
+ * the model keeps no list of them. */
+ZK_API int ZKgetStocParData(SolverModel *model, int *panSparStage, double *padSparValue);
+/* The k-th stored event of one kind as it was added (positions in the caller's numbering; every
+ * output may be NULL): 2009 when no event is stored, 2012 for k (or a realization) outside that
+ * kind's events. */
+ZK_API int ZKgetDiscreteIndep(SolverModel *model, int k, int *kind, int *stage, int *row, int *col,
+                              int *stv, int *nRealizations, double *probs, double *values,
+                              int *modifyRule);
+ZK_API int ZKgetParamDistIndep(SolverModel *model, int k, int *kind, int *stage, int *row, int *col,
+                               int *stv, int *nParams, double *params, int *modifyRule);
+ZK_API int ZKgetDiscreteBlocks(SolverModel *model, int k, int *kind, int *stage,
+                               int *nRealizations, double *probs, int *modifyRule);
+ZK_API int ZKgetDiscreteBlockOutcomes(SolverModel *model, int k, int realization, int *nEntries,
+                                      int *rows, int *cols, int *stvs, double *values);
+/* Explicit scenario `scenario` as it was added: 2012 for a scenario not stored. */
+ZK_API int ZKgetScenario(SolverModel *model, int scenario, int *parent, int *branchStage,
+                         double *prob, int *nEntries, int *rows, int *cols, int *stvs,
+                         double *values, int *modifyRule);
+/* The value of every stochastic position (ZK_IINFO_NUM_SPARS of them, in the order of the event
+ * tree) in scenario `scenario` and its probability (either may be NULL): 2330 / 2360 as the
+ * tree queries, 2012 for a scenario outside the tree. */
+ZK_API int ZKgetStocParOutcomes(SolverModel *model, int scenario, double *values, double *prob);
+/* A new model holding the core with the outcomes of scenario `scenario` (-1 the core values, -2
+ * their probability-weighted averages, -3 the median scenario), rows and columns in stage order,
+ * with the core's settings and names and the title "<title> - Scenario <k>, Probability=<p>".
+ * The caller owns it and deletes it with ZKdeleteModel, also when *error (may be NULL) is not 0:
+ * the model comes back with the error of the tree set-up or of the load. NULL with 2010 or 2309;
+ * 2015 when no model can be made; 2012 for a scenario outside the tree; 2315 for an
+ * instruction-list core. */
+ZK_API SolverModel *ZKgetScenarioModel(SolverModel *model, int scenario, int *error);
 /* Loads the target correlation of the model's stochastic parameters (ZK_IINFO_NUM_SPARS of them,
  * p) for sampling: TargetQCnonzeros entries (TargetQCvarndx1[t], TargetQCvarndx2[t],
  * TargetQCcoef[t]), either triangle, stored as given, with a unit diagonal entry appended for

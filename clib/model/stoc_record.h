@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "zunka.h"
@@ -146,8 +147,9 @@ struct StocStructure {
   int added_count = 0;
   int added_capacity = 0;
   bool added_sorted = false;
-  int cur_scenario = -1;   // scenario whose data the scenario model holds, -1 none
-  int path_scenario = -1;  // scenario whose path is cached, -1 none
+  int cur_scenario = -1;       // scenario whose outcomes the stage blocks hold, -1 none
+  double cur_probability = 0;  // its probability
+  int path_scenario = -1;      // scenario whose path is cached, -1 none
   // The stochastic positions the event tree found, in stage order: position table entry p is
   // position pos_where[p] of stage pos_stage[p] with the core value pos_core_value[p].
   std::vector<StocPosition> pos_where;
@@ -156,9 +158,18 @@ struct StocStructure {
   std::vector<double> pos_core_lower;  // the lower bound of a fixed-value position, else 0
   // Per stage, the count of its positions by kind: kStocKind* below.
   std::vector<std::array<int, 5>> pos_per_stage;
-  // Per stage, the node whose outcomes its blocks hold, -1 when they hold the core values.
+  // Per stage, the node whose outcomes its blocks hold, -1 when they hold the core values,
+  // kStageHoldsAverage / kStageHoldsMedian after the average or median values.
   std::vector<int> current_node;
+  // The probability-weighted average and the median scenario's value of every stochastic
+  // position, computed on first use; empty until then.
+  std::vector<double> average_values;
+  std::vector<double> median_values;
 };
+
+// Marks of StocStructure::current_node besides a node.
+constexpr int kStageHoldsAverage = -2;
+constexpr int kStageHoldsMedian = -3;
 
 // An independent discrete parameter: n values with their probabilities.
 struct StocDiscreteData {
@@ -275,6 +286,42 @@ struct PendingBlock {
   std::vector<std::vector<double>> values;
 };
 
+// Outcomes to write into a model that holds another scenario: (row or column, value) pairs in
+// the numbering of the assembled core (stage order).
+struct ChangeList {
+  std::vector<int> index;
+  std::vector<double> value;
+  int count() const { return static_cast<int>(value.size()); }
+  void clear() {
+    index.clear();
+    value.clear();
+  }
+};
+
+// The change lists of one scenario and what they were collected against.
+struct ScenarioChanges {
+  ChangeList obj_changes;    // (column, cost)
+  ChangeList rhs_changes;    // (row, right-hand side)
+  ChangeList lower_changes;  // (column, lower bound)
+  ChangeList upper_changes;  // (column, upper bound)
+  // Per column of the assembled core, its (row, coefficient) changes; empty until used.
+  std::vector<ChangeList> coef_changes;
+  // Per stage, the node the lists were last filled from (-1 none), and 1 when the stage must be
+  // reset to the core values before the lists are applied.
+  std::vector<int> loaded_node;
+  std::vector<int> stage_changed;
+};
+
+// A name index made on first lookup: each non-empty name with its position. It is dropped
+// whenever the names it was made from change (`source` and `source_count` tell which names
+// those were), so names loaded later are always found.
+struct StocNameIndex {
+  bool built = false;
+  const void *source = nullptr;
+  int source_count = 0;
+  std::unordered_map<std::string, int> positions;
+};
+
 // The log function of a record: text is one log line.
 using StocLogFn = void (*)(StocData *data, const char *text, void *user);
 
@@ -319,6 +366,12 @@ struct StocData {
   int64_t par_names_length = 0;
   char *par_names = nullptr;
   int32_t *par_name_offsets = nullptr;
+  // The names of the explicit scenarios in scenario order (none loaded: empty), and the name
+  // indices of the model's stages, the stochastic parameters and the scenarios.
+  std::vector<std::string> scenario_names;
+  StocNameIndex stage_index;
+  StocNameIndex par_index;
+  StocNameIndex scenario_index;
   // The target correlation of the stochastic parameters as ZKloadCorrelationMatrix stored it
   // (the unit diagonal complete, dimension the number of parameters); null until loaded. Owned:
   // the record and its three arrays are heap blocks.
@@ -333,7 +386,10 @@ struct StocData {
   double wait_see_obj = 1e30;
   double mean_value_obj = 1e30;
   double bench_obj = 1e30;
-  int scenario_total = 0;       // scenarios of the built tree
+  int scenario_total = 0;   // scenarios of the built tree
+  ScenarioChanges changes;  // the change lists of the scenario collected last
+  // Per stage, the scenario kind last built into a scenario model (a scenario or kScenario*).
+  std::vector<int> scenario_of_stage;
   std::vector<int> agg_scheme;  // the stage aggregation scheme; agg_set once given
   bool agg_set = false;
   int sample_number = 0;       // 1 in a derived (sampled) record

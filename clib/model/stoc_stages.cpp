@@ -28,14 +28,19 @@ int load_stages(StocStructure *s, int count, const int *stages, std::vector<int>
   return 0;
 }
 
+// After the stage sort the stage array holds the stages of the ordered positions: the caller's
+// index i is ordered position from_user[i].
 int copy_stages(const StocData *data, const std::vector<int> StocStructure::*field,
-                int StocStructure::*count, int *stages) {
+                const std::vector<int> StocStructure::*from_user, int StocStructure::*count,
+                int *stages) {
   if (!data || !stages) return ZKERR_NULL_POINTER;
   const StocStructure &s = data->structure;
   if (s.stage_count <= 0) return ZKERR_STOC_STAGES_NOT_SET;
   const std::vector<int> &stage_of = s.*field;
   if (stage_of.empty()) return ZKERR_INFO_NOT_AVAILABLE;
-  for (int i = 0; i < s.*count; ++i) stages[i] = stage_of[i];
+  const std::vector<int> &order = s.*from_user;
+  const bool reordered = (s.flags & kStocReordered) && order.size() == stage_of.size();
+  for (int i = 0; i < s.*count; ++i) stages[i] = stage_of[reordered ? order[i] : i];
   return 0;
 }
 
@@ -70,11 +75,13 @@ int spex_load_col_stages(StocStructure *s, int cols, const int *stages) {
 }
 
 int spex_get_row_stages(const StocData *data, int *stages) {
-  return copy_stages(data, &StocStructure::row_stage, &StocStructure::row_count, stages);
+  return copy_stages(data, &StocStructure::row_stage, &StocStructure::row_from_user,
+                     &StocStructure::row_count, stages);
 }
 
 int spex_get_col_stages(const StocData *data, int *stages) {
-  return copy_stages(data, &StocStructure::col_stage, &StocStructure::col_count, stages);
+  return copy_stages(data, &StocStructure::col_stage, &StocStructure::col_from_user,
+                     &StocStructure::col_count, stages);
 }
 
 int spex_stage_of_row(const StocStructure *s, int index) {
@@ -83,4 +90,30 @@ int spex_stage_of_row(const StocStructure *s, int index) {
 
 int spex_stage_of_col(const StocStructure *s, int index) {
   return stage_of(s->col_stage_start, s->col_stage, index);
+}
+
+int spex_get_sample_sizes(const StocData *data, int *sizes) {
+  if (!data || !sizes) return ZKERR_NULL_POINTER;
+  const StocStructure &s = data->structure;
+  if (s.stage_count <= 0) return ZKERR_STOC_STAGES_NOT_SET;
+  if (s.sample_sizes.size() != static_cast<size_t>(s.stage_count)) return ZKERR_INFO_NOT_AVAILABLE;
+  for (int t = 0; t < s.stage_count; ++t) sizes[t] = s.sample_sizes[t];
+  return 0;
+}
+
+int spex_get_stage_agg_scheme(const StocData *data, int *scheme, int *length) {
+  if (!data) return ZKERR_NULL_POINTER;
+  if (!data->agg_set) return ZKERR_INFO_NOT_AVAILABLE;
+  if (length) *length = static_cast<int>(data->agg_scheme.size());
+  if (scheme)
+    for (size_t i = 0; i < data->agg_scheme.size(); ++i) scheme[i] = data->agg_scheme[i];
+  return 0;
+}
+
+int spex_set_stage_agg_scheme(StocData *data, const int *scheme, int length) {
+  if (!data || !scheme) return ZKERR_NULL_POINTER;
+  if (length < 0) return ZKERR_ERROR_IN_INPUT;
+  data->agg_scheme.assign(scheme, scheme + length);
+  data->agg_set = true;
+  return 0;
 }

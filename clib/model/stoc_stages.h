@@ -14,13 +14,22 @@ int spex_set_num_stages(StocStructure *s, int stages);
 // the rows (columns) before it keeping their stages.
 int spex_load_row_stages(StocStructure *s, int rows, const int *stages);
 int spex_load_col_stages(StocStructure *s, int cols, const int *stages);
-// Copies the loaded row (column) stages into `stages`. Returns 0; 2010 for a null record or
-// output; 2362 while T is not set; 2009 before a load.
+// Copies the loaded row (column) stages into `stages`, in the caller's numbering. Returns 0;
+// 2010 for a null record or output; 2362 while T is not set; 2009 before a load.
 int spex_get_row_stages(const StocData *data, int *stages);
 int spex_get_col_stages(const StocData *data, int *stages);
 // The stage of row (column) `index`: by the stage starts when they exist, else by the loaded
 // stages; -1 for a negative index or an index no stage holds.
 int spex_stage_of_row(const StocStructure *s, int index);
 int spex_stage_of_col(const StocStructure *s, int index);
+// Copies the sample size of each stage (-1 where none was given). Returns 0; 2010 for a null
+// record or output; 2362 while T is not set; 2009 before the stage blocks.
+int spex_get_sample_sizes(const StocData *data, int *sizes);
+// The stage aggregation scheme: its length and entries (either output may be null). Returns 0;
+// 2010 for a null record; 2009 when none was given.
+int spex_get_stage_agg_scheme(const StocData *data, int *scheme, int *length);
+// Keeps a copy of `length` entries of `scheme` (length 0 keeps an empty scheme). Returns 0;
+// 2010 for a null record or scheme; 2025 for a negative length.
+int spex_set_stage_agg_scheme(StocData *data, const int *scheme, int length);
 
 #endif

@@ -25,9 +25,17 @@ int set_value(std::vector<double> &values, int index, double value) {
   return 0;
 }
 
-// Writes value v at one stochastic position of stage `stage`. A bound, objective or right-hand
-// side position must lie in the stage's diagonal block.
-int write_entry(StocStructure *s, int stage, const StocPosition &where, double v) {
+int write_entries(StocStructure *s, int stage, const StocEntryList &entries) {
+  for (int l = 0; l < entries.count(); ++l)
+    ZK_CALL(spex_write_position(
+        s, stage, StocPosition{entries.blocks[l], entries.positions[l], entries.kinds[l]},
+        entries.values[l]));
+  return 0;
+}
+
+}  // namespace
+
+int spex_write_position(StocStructure *s, int stage, const StocPosition &where, double v) {
   if (where.block < 0 || where.block >= static_cast<int>(s->blocks.size()))
     return ZKERR_INTERNAL_ERROR;
   StageBlock &b = s->blocks[where.block];
@@ -54,15 +62,34 @@ int write_entry(StocStructure *s, int stage, const StocPosition &where, double v
   }
 }
 
-int write_entries(StocStructure *s, int stage, const StocEntryList &entries) {
-  for (int l = 0; l < entries.count(); ++l)
-    ZK_CALL(write_entry(s, stage,
-                        StocPosition{entries.blocks[l], entries.positions[l], entries.kinds[l]},
-                        entries.values[l]));
+int spex_read_position(const StocStructure *s, const StocPosition &where, double *v) {
+  if (where.block < 0 || where.block >= static_cast<int>(s->blocks.size()))
+    return ZKERR_INTERNAL_ERROR;
+  const StageBlock &b = s->blocks[where.block];
+  const std::vector<double> *values = &b.values;
+  switch (where.kind) {
+    case kStocPosRhs:
+      values = &b.rhs;
+      break;
+    case kStocPosObjective:
+      values = &b.cost;
+      break;
+    case kStocPosUpper:
+    case kStocPosFixed:
+      values = &b.upper;
+      break;
+    case kStocPosLower:
+      values = &b.lower;
+      break;
+    case kStocPosParameter:
+      return ZKERR_INTERNAL_ERROR;
+    default:
+      break;
+  }
+  if (!fits(*values, where.position)) return ZKERR_INTERNAL_ERROR;
+  *v = (*values)[where.position];
   return 0;
 }
-
-}  // namespace
 
 int spex_restore_stage_core_values(StocStructure *s, int stage) {
   if (!s) return ZKERR_NULL_POINTER;
@@ -70,11 +97,11 @@ int spex_restore_stage_core_values(StocStructure *s, int stage) {
   for (size_t p = 0; p < s->pos_where.size(); ++p) {
     if (s->pos_stage[p] != stage) continue;
     StocPosition where = s->pos_where[p];
-    ZK_CALL(write_entry(s, stage, where, s->pos_core_value[p]));
+    ZK_CALL(spex_write_position(s, stage, where, s->pos_core_value[p]));
     // A fixed value took both bounds: the lower one comes back on its own.
     if (where.kind != kStocPosFixed) continue;
     where.kind = kStocPosLower;
-    ZK_CALL(write_entry(s, stage, where, s->pos_core_lower[p]));
+    ZK_CALL(spex_write_position(s, stage, where, s->pos_core_lower[p]));
   }
   if (stage >= 0 && stage < static_cast<int>(s->current_node.size())) s->current_node[stage] = -1;
   return 0;
@@ -84,7 +111,8 @@ int spex_apply_event_outcome(StocStructure *s, int stage, const StocEvent &event
                              double *prob) {
   if (event.kind == kDistrDiscreteTable) {
     if (event.stage == stage)
-      ZK_CALL(write_entry(s, stage, event.discrete->where, event.discrete->values[outcome]));
+      ZK_CALL(
+          spex_write_position(s, stage, event.discrete->where, event.discrete->values[outcome]));
     *prob *= event.discrete->probs[outcome];
   } else if (event.kind == kDistrDiscreteBlock) {
     if (event.stage == stage) ZK_CALL(write_entries(s, stage, event.block->realizations[outcome]));
@@ -116,6 +144,8 @@ int spex_load_node_outcomes(StocStructure *s, EventTree *tree, int node, double 
   if (current != -1 && !(tree->flags & kTreeKeepOutcomes))
     ZK_CALL(spex_restore_stage_core_values(s, stage));
   ZK_CALL(spex_node_digits(tree, node, &stage, &events));
+  // The blocks no longer hold the scenario loaded before.
+  s->cur_scenario = -1;
   double p = 1;
   for (int e = 0; e < events; ++e) {
     const StocEvent &event = tree->events[e];

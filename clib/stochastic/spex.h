@@ -9,6 +9,7 @@
 struct ChanceSet;
 struct EventTree;
 struct PendingBlock;
+struct ScenarioChanges;
 struct SolverModel;
 struct StocData;
 struct StocEvent;
@@ -175,6 +176,12 @@ int spex_alloc_tree_stage_arrays(StocStructure *s, EventTree *t);
 // Logs the scenario and node counts and the sizes of the models the solvers would build.
 int spex_report_sizes(StocData *sd);
 
+// Writes v at a stochastic position of `stage` (both bounds for a fixed value); a bound,
+// objective or right-hand side position must lie in the stage's diagonal block. 2015 for a
+// position that names nothing there or a parameter reference.
+int spex_write_position(StocStructure *s, int stage, const StocPosition &where, double v);
+// The value a stochastic position holds now (the upper bound of a fixed value); 2015 as above.
+int spex_read_position(const StocStructure *s, const StocPosition &where, double *v);
 // Puts the core values back at the stochastic positions of `stage`: the stage then holds no
 // node's outcomes. Returns 0, 2010 or 2015.
 int spex_restore_stage_core_values(StocStructure *s, int stage);
@@ -192,5 +199,59 @@ int spex_apply_scenario_node(StocStructure *s, int stage, const EventTree *tree,
 // Loading the current node again writes nothing. 2015 for a node outside the tree; 2029 for a
 // parametric event among those up to the stage. On failure the stage keeps its current node.
 int spex_load_node_outcomes(StocStructure *s, EventTree *tree, int node, double *prob);
+
+// Scenario kinds of spex_build_scenario_model besides a scenario of the tree (0 and up).
+constexpr int kScenarioDefault = -1;  // the core values
+constexpr int kScenarioAverage = -2;  // the probability-weighted average of every position
+constexpr int kScenarioMedian = -3;   // the first scenario where the probabilities reach 0.5
+constexpr int kScenarioProbe = -4;    // whatever the blocks hold now
+
+// Makes scenario k current: the outcomes of every node of its path are written into the stage
+// blocks, leaf first; *probability (may be null) gets the scenario's probability. Asking for the
+// current scenario again writes nothing. 2009 without node arrays, 2012 for k outside the
+// scenarios, the errors of the node loads (the outcomes written so far stay).
+int spex_load_scenario_outcomes(StocData *sd, int k, double *probability);
+// Writes the average (median) value of every stochastic position into the blocks, computed once
+// and kept; the stages of the positions are marked kStageHoldsAverage (kStageHoldsMedian). The
+// median values are those of the first scenario, in index order, at which the probabilities
+// reach 0.5. Errors of the scenario loads and 2001.
+int spex_load_average_values(StocData *sd);
+int spex_load_median_values(StocData *sd);
+// Writes x at stochastic position `position` and marks its stage's current node with `mark`.
+// 2015 for a position outside the table or one that names nothing.
+int spex_set_position_value(StocStructure *s, int position, double x, int mark);
+// The outcome of every stochastic position (in the order of the position table) in scenario k
+// and its probability; either output may be null. 2309; 2015 without position table; the errors
+// of spex_load_scenario_outcomes.
+int spex_get_stocpar_outcomes(StocData *sd, int k, double *values, double *probability);
+// Loads the outcomes of `kind` (a scenario or kScenario*) and then the whole core with them into
+// `target`, rows and columns in stage order, with the core's settings, and with its names and
+// the title "<core title> - Scenario <kind>, Probability=<p>" when `with_names` is not 0 and
+// the core has row and column names. *probability (may be null) gets the scenario's
+// probability, 1 for the default, average and median kinds; it is left alone for the probe.
+// 2309; 2010 without target; 2012 for a kind below kScenarioProbe; 2015 when the blocks do not
+// add up to the core; the errors of the loads. A failure leaves the outcomes loaded so far.
+int spex_build_scenario_model(StocData *sd, SolverModel *target, int kind, int with_names,
+                              double *probability);
+
+// The change lists of scenario k (emptied first, as are the stages' reset marks): for every node
+// of its path, leaf first, the outcomes of the node's own stage, unless the lists were last
+// filled from that node; *probability (may be null) gets the scenario's probability. 2010; 2009
+// without node arrays; 2012 for k outside the scenarios; the errors of the node collection (the
+// lists keep what was added before).
+int spex_collect_scenario_changes(ScenarioChanges *c, StocStructure *s, EventTree *t, int k,
+                                  double *probability);
+// Adds the outcomes of `node` at its stage (its events' and its explicit node's) and marks the
+// stage for a reset when the lists held another node of it (not when the tree keeps outcomes).
+// *probability (may be null) gets the node's probability. 2010; 2015 for a node outside the tree
+// or a row or column position outside its stage's diagonal block; 2029 for a parametric event.
+int spex_collect_node_changes(ScenarioChanges *c, StocStructure *s, EventTree *t, int node,
+                              double *probability);
+// Appends one outcome at a position of `stage` (block, kind and index as in the position table)
+// to the list of its kind, the row or column counted from the stage's first. 2015 for an
+// objective position without block, a coefficient outside its block and a parameter reference
+// or any other kind.
+int spex_add_change(ScenarioChanges *c, StocStructure *s, int stage, int block, int kind, int index,
+                    double value);
 
 #endif

@@ -17,13 +17,10 @@
 #include "model/stoc_record.h"
 #include "model/stoc_stages.h"
 #include "stochastic/spex.h"
+#include "stochastic/stoc_export_records.h"
 #include "zunka.h"
 
-namespace {
-
-// The model's stochastic data, made when missing and `create` allows; the tree set-up of this
-// core is hung on it so that the queries below the core can set the tree up.
-int record_of(SolverModel *model, bool create, StocData **sd) {
+int stoc_record_of(SolverModel *model, bool create, StocData **sd) {
   *sd = nullptr;
   if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
   if (!model->stoc_data) {
@@ -35,10 +32,18 @@ int record_of(SolverModel *model, bool create, StocData **sd) {
   return 0;
 }
 
-// The derived (sampled) record when there is one.
-StocData *queried(SolverModel *model) {
+StocData *stoc_queried_record(SolverModel *model) {
   return model->stoc_derived ? model->stoc_derived : model->stoc_data;
 }
+
+int stoc_tree_for_query(SolverModel *model, StocData **sd) {
+  StocData *main = nullptr;
+  ZK_CALL(stoc_record_of(model, false, &main));
+  *sd = stoc_queried_record(model);
+  return spex_event_tree_ready(*sd);
+}
+
+namespace {
 
 int core_size(SolverModel *model, int *rows, int *cols) {
   ZK_CALL(model_get_info(model, ZK_IINFO_NUM_VARS, cols));
@@ -66,7 +71,7 @@ constexpr int kNoStageDeduction = ZKERR_NOT_SUPPORTED;
 
 int load_stage_data(SolverModel *model, int T, const int *row_stages, const int *col_stages) {
   StocData *sd = nullptr;
-  ZK_CALL(record_of(model, true, &sd));
+  ZK_CALL(stoc_record_of(model, true, &sd));
   int m = 0, n = 0;
   ZK_CALL(core_size(model, &m, &n));
   if (T <= 0) return ZKERR_STOC_BAD_CORE_STAGES;
@@ -116,7 +121,7 @@ int stages_have_columns(StocData *sd) {
 
 int load_stoc_par_data(SolverModel *model) {
   StocData *sd = nullptr;
-  ZK_CALL(record_of(model, true, &sd));
+  ZK_CALL(stoc_record_of(model, true, &sd));
   StocStructure &s = sd->structure;
   // The stages and values of instruction-list parameters go with the instruction-list core,
   // which the stochastic core does not take yet (the event adds answer 2315 for it).
@@ -128,7 +133,7 @@ int load_stoc_par_data(SolverModel *model) {
 
 int load_stoc_par_names(SolverModel *model, int n, char **names) {
   StocData *sd = nullptr;
-  ZK_CALL(record_of(model, true, &sd));
+  ZK_CALL(stoc_record_of(model, true, &sd));
   if (!names) return 0;
   if (n < 0) return ZKERR_PARAMETER_OUT_OF_RANGE;
   std::string text;
@@ -146,16 +151,9 @@ int load_stoc_par_names(SolverModel *model, int n, char **names) {
 // The event, scenario and chance-set adds need the record; an event tree already set up takes
 // no more random data.
 int record_for_add(SolverModel *model, StocData **sd) {
-  ZK_CALL(record_of(model, false, sd));
+  ZK_CALL(stoc_record_of(model, false, sd));
   if ((*sd)->flags & kStocTreeInitialized) return ZKERR_STOC_TREE_ALREADY_INIT;
   return 0;
-}
-
-int tree_for_query(SolverModel *model, StocData **sd) {
-  StocData *main = nullptr;
-  ZK_CALL(record_of(model, false, &main));
-  *sd = queried(model);
-  return spex_event_tree_ready(*sd);
 }
 
 }  // namespace
@@ -163,7 +161,7 @@ int tree_for_query(SolverModel *model, StocData **sd) {
 extern "C" ZK_API int ZKsetNumStages(SolverModel *model, int numStages) {
   return zk_boundary([&]() -> int {
     StocData *sd = nullptr;
-    ZK_CALL(record_of(model, true, &sd));
+    ZK_CALL(stoc_record_of(model, true, &sd));
     return spex_set_num_stages(&sd->structure, numStages);
   });
 }
@@ -171,7 +169,7 @@ extern "C" ZK_API int ZKsetNumStages(SolverModel *model, int numStages) {
 extern "C" ZK_API int ZKloadVariableStages(SolverModel *model, const int *colStages) {
   return zk_boundary([&]() -> int {
     StocData *sd = nullptr;
-    ZK_CALL(record_of(model, true, &sd));
+    ZK_CALL(stoc_record_of(model, true, &sd));
     int m = 0, n = 0;
     ZK_CALL(core_size(model, &m, &n));
     ZK_CALL(check_stages(n, colStages, sd->structure.stage_count));
@@ -182,7 +180,7 @@ extern "C" ZK_API int ZKloadVariableStages(SolverModel *model, const int *colSta
 extern "C" ZK_API int ZKloadConstraintStages(SolverModel *model, const int *rowStages) {
   return zk_boundary([&]() -> int {
     StocData *sd = nullptr;
-    ZK_CALL(record_of(model, true, &sd));
+    ZK_CALL(stoc_record_of(model, true, &sd));
     int m = 0, n = 0;
     ZK_CALL(core_size(model, &m, &n));
     ZK_CALL(check_stages(m, rowStages, sd->structure.stage_count));
@@ -266,7 +264,7 @@ extern "C" ZK_API int ZKsetStocParRG(SolverModel *model, int stocPar, int row, i
                                      RandomGenerator *rg) {
   return zk_boundary([&]() -> int {
     StocData *sd = nullptr;
-    ZK_CALL(record_of(model, false, &sd));
+    ZK_CALL(stoc_record_of(model, false, &sd));
     return spex_set_stoc_par_generator(sd, stocPar, row, col, rg);
   });
 }
@@ -274,13 +272,8 @@ extern "C" ZK_API int ZKsetStocParRG(SolverModel *model, int stocPar, int row, i
 extern "C" ZK_API int ZKaggregateStages(SolverModel *model, const int *scheme, int length) {
   return zk_boundary([&]() -> int {
     StocData *sd = nullptr;
-    ZK_CALL(record_of(model, false, &sd));
-    if (!scheme) return ZKERR_NULL_POINTER;
-    if (length < 0) return ZKERR_ERROR_IN_INPUT;
-    sd = queried(model);
-    sd->agg_scheme.assign(scheme, scheme + length);
-    sd->agg_set = true;
-    return 0;
+    ZK_CALL(stoc_record_of(model, false, &sd));
+    return spex_set_stage_agg_scheme(stoc_queried_record(model), scheme, length);
   });
 }
 
@@ -288,7 +281,7 @@ extern "C" ZK_API int ZKgetNodeListByScenario(SolverModel *model, int jScenario,
                                               int *pnNodes) {
   return zk_boundary([&]() -> int {
     StocData *sd = nullptr;
-    ZK_CALL(tree_for_query(model, &sd));
+    ZK_CALL(stoc_tree_for_query(model, &sd));
     return spex_node_list_by_scenario(&sd->structure, &sd->event_tree, jScenario, paiNodes,
                                       pnNodes);
   });
@@ -299,7 +292,7 @@ extern "C" ZK_API int ZKgetProbabilityByScenario(SolverModel *model, int jScenar
   return zk_boundary([&]() -> int {
     if (!pdProb) return ZKERR_NULL_POINTER;
     StocData *sd = nullptr;
-    ZK_CALL(tree_for_query(model, &sd));
+    ZK_CALL(stoc_tree_for_query(model, &sd));
     return spex_scenario_probability(&sd->event_tree, jScenario, pdProb);
   });
 }
@@ -308,7 +301,7 @@ extern "C" ZK_API int ZKgetProbabilityByNode(SolverModel *model, int iNode, doub
   return zk_boundary([&]() -> int {
     if (!pdProb) return ZKERR_NULL_POINTER;
     StocData *sd = nullptr;
-    ZK_CALL(record_of(model, false, &sd));
+    ZK_CALL(stoc_record_of(model, false, &sd));
     ZK_CALL(spex_event_tree_ready(sd));
     return spex_node_probability(&sd->event_tree, iNode, pdProb);
   });

@@ -96,4 +96,30 @@ inline void scenarios_from_stoch_file(SolverModel *model, const std::string &pat
   }
 }
 
+// app0110 loaded into an empty model through the exports: its core, its three stages and its
+// nine explicit scenarios.
+inline void load_app0110(SolverModel *model) {
+  const std::string dir = std::string(ZK_TEST_FIXTURE_DIR) + "/stochastic/";
+  ASSERT_EQ(ZKreadMPSFileFR(model, (dir + "app0110.cor").c_str(), 0, 0, 0), 0);
+  int T = 0;
+  std::vector<int> row_stages, col_stages;
+  std::vector<std::string> periods;
+  stages_from_time_file(model, dir + "app0110.time", &T, &row_stages, &col_stages, &periods);
+  ASSERT_EQ(ZKloadStageData(model, T, row_stages.data(), col_stages.data()), 0);
+  ASSERT_EQ(ZKloadStocParData(model, nullptr, nullptr), 0);
+  std::vector<StochScenario> scenarios;
+  int rule = 0;
+  scenarios_from_stoch_file(model, dir + "app0110.stoch", periods, &scenarios, &rule);
+  ASSERT_EQ(scenarios.size(), 9u);
+  for (size_t k = 0; k < scenarios.size(); ++k) {
+    const StochScenario &sc = scenarios[k];
+    const std::vector<int> cols(sc.rows.size(), -5);
+    ASSERT_EQ(ZKaddScenario(model, static_cast<int>(k), sc.parent, sc.stage, sc.prob,
+                            static_cast<int>(sc.rows.size()), sc.rows.data(), cols.data(),
+                            sc.rows.data(), sc.values.data(), rule),
+              0)
+        << k;
+  }
+}
+
 #endif

@@ -327,30 +327,11 @@ TEST(StocClock, CountsSecondsOfProcessorTime) {
 // app0110: 25 rows and 60 columns in three stages (9, 4 and 12 rows; 28, 8 and 24 columns) and
 // nine explicit scenarios, three at stage 1 each with three at stage 2.
 TEST_F(StocExports, App0110BuiltByHandHasItsTreeAndSizes) {
-  const std::string dir = std::string(ZK_TEST_FIXTURE_DIR) + "/stochastic/";
   int error = 0;
   model = ZKcreateModel(env, &error);  // an empty model for the file
   ASSERT_NE(model, nullptr);
-  ASSERT_EQ(ZKreadMPSFileFR(model, (dir + "app0110.cor").c_str(), 0, 0, 0), 0);
-  int T = 0;
-  std::vector<int> row_stages, col_stages;
-  std::vector<std::string> periods;
-  stages_from_time_file(model, dir + "app0110.time", &T, &row_stages, &col_stages, &periods);
-  ASSERT_EQ(ZKloadStageData(model, T, row_stages.data(), col_stages.data()), 0);
-  ASSERT_EQ(ZKloadStocParData(model, nullptr, nullptr), 0);
-  std::vector<StochScenario> scenarios;
-  int rule = 0;
-  scenarios_from_stoch_file(model, dir + "app0110.stoch", periods, &scenarios, &rule);
-  ASSERT_EQ(scenarios.size(), 9u);
-  for (size_t k = 0; k < scenarios.size(); ++k) {
-    const StochScenario &sc = scenarios[k];
-    const std::vector<int> cols(sc.rows.size(), -5);
-    ASSERT_EQ(ZKaddScenario(model, static_cast<int>(k), sc.parent, sc.stage, sc.prob,
-                            static_cast<int>(sc.rows.size()), sc.rows.data(), cols.data(),
-                            sc.rows.data(), sc.values.data(), rule),
-              0)
-        << k;
-  }
+  load_app0110(model);
+  if (HasFatalFailure()) return;
   struct Item {
     int item, index, value;
   } items[] = {{ZK_IINFO_STOC_NUM_STAGES, -1, 3},

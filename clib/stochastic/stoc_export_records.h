@@ -1,0 +1,19 @@
+// The records the stochastic exports work on: the model's own stochastic data, and the derived
+// (sampled) record that the queries read first when there is one.
+#ifndef STOCHASTIC_STOC_EXPORT_RECORDS_H
+#define STOCHASTIC_STOC_EXPORT_RECORDS_H
+
+struct SolverModel;
+struct StocData;
+
+// The model's stochastic data in *sd, made when missing and `create` allows; the tree set-up of
+// the stochastic core is hung on it so that the queries below the core can set the tree up.
+// 2010 for an invalid model; 2309 without data when it may not be made; 2001.
+int stoc_record_of(SolverModel *model, bool create, StocData **sd);
+// The derived (sampled) record when there is one, else the model's own.
+StocData *stoc_queried_record(SolverModel *model);
+// The record a tree query reads (as stoc_queried_record) in *sd, its tree set up: the codes of
+// stoc_record_of without creation and of spex_event_tree_ready.
+int stoc_tree_for_query(SolverModel *model, StocData **sd);
+
+#endif

@@ -1,0 +1,162 @@
+// The exports that read a stochastic model back: the stages of rows and columns, the sample
+// sizes, the aggregation scheme, the stored events and explicit scenarios, the outcomes of a
+// scenario and a scenario's model. The event, scenario and outcome queries read the derived
+// (sampled) record when there is one; the stage queries read the model's own.
+#include "core/error_path.h"
+#include "model/handle_check.h"
+#include "model/solver_model.h"
+#include "model/stoc_record.h"
+#include "model/stoc_stages.h"
+#include "stochastic/spex.h"
+#include "stochastic/stoc_export_records.h"
+#include "zunka.h"
+
+namespace {
+
+// The record the event and scenario queries read.
+int events_record(SolverModel *model, StocData **sd) {
+  ZK_CALL(stoc_record_of(model, false, sd));
+  *sd = stoc_queried_record(model);
+  return 0;
+}
+
+int scenario_model_into(SolverModel *model, int scenario, SolverModel *target) {
+  StocData *sd = nullptr;
+  ZK_CALL(stoc_tree_for_query(model, &sd));
+  return spex_build_scenario_model(sd, target, scenario, 1, nullptr);
+}
+
+SolverModel *scenario_model(SolverModel *model, int scenario, int *error) {
+  int rc = 0;
+  SolverModel *target = nullptr;
+  if (!model_is_valid(model)) {
+    rc = ZKERR_NULL_POINTER;
+  } else if (!model->stoc_data) {
+    rc = ZKERR_STOC_NOT_LOADED;
+  } else if (!model->env) {
+    rc = ZKERR_NULL_POINTER;
+  } else {
+    int created = 0;
+    target = model_create(model->env, &created);
+    // The new model goes back with the error: the caller deletes it as well.
+    rc = created != 0 || !target ? ZKERR_INTERNAL_ERROR
+                                 : scenario_model_into(model, scenario, target);
+  }
+  if (error) *error = rc;
+  return target;
+}
+
+}  // namespace
+
+extern "C" ZK_API int ZKgetConstraintStages(SolverModel *model, int *rowStages) {
+  return zk_boundary([&]() -> int {
+    StocData *sd = nullptr;
+    ZK_CALL(stoc_record_of(model, false, &sd));
+    return spex_get_row_stages(sd, rowStages);
+  });
+}
+
+extern "C" ZK_API int ZKgetVariableStages(SolverModel *model, int *colStages) {
+  return zk_boundary([&]() -> int {
+    StocData *sd = nullptr;
+    ZK_CALL(stoc_record_of(model, false, &sd));
+    return spex_get_col_stages(sd, colStages);
+  });
+}
+
+extern "C" ZK_API int ZKgetSampleSizes(SolverModel *model, int *panSampleSize) {
+  return zk_boundary([&]() -> int {
+    StocData *sd = nullptr;
+    ZK_CALL(stoc_record_of(model, false, &sd));
+    return spex_get_sample_sizes(sd, panSampleSize);
+  });
+}
+
+extern "C" ZK_API int ZKgetStageAggScheme(SolverModel *model, int *scheme, int *length) {
+  return zk_boundary([&]() -> int {
+    StocData *sd = nullptr;
+    ZK_CALL(events_record(model, &sd));
+    return spex_get_stage_agg_scheme(sd, scheme, length);
+  });
+}
+
+extern "C" ZK_API int ZKgetStocParData(SolverModel *model, int *panSparStage,
+                                       double *padSparValue) {
+  (void)panSparStage;  // written with the values
+  return zk_boundary([&]() -> int {
+    StocData *sd = nullptr;
+    ZK_CALL(stoc_record_of(model, false, &sd));
+    if (!padSparValue) return ZKERR_NULL_POINTER;
+    // Only an instruction-list core has a list of stochastic parameters, and the stochastic
+    // core does not keep one yet.
+    return ZKERR_STOC_NO_CORE_PARAMS;
+  });
+}
+
+extern "C" ZK_API int ZKgetDiscreteIndep(SolverModel *model, int k, int *kind, int *stage, int *row,
+                                         int *col, int *stv, int *nRealizations, double *probs,
+                                         double *values, int *modifyRule) {
+  return zk_boundary([&]() -> int {
+    StocData *sd = nullptr;
+    ZK_CALL(events_record(model, &sd));
+    return spex_get_discrete_indep(&sd->structure, &sd->event_tree, k, kind, stage, row, col, stv,
+                                   nRealizations, probs, values, modifyRule);
+  });
+}
+
+extern "C" ZK_API int ZKgetParamDistIndep(SolverModel *model, int k, int *kind, int *stage,
+                                          int *row, int *col, int *stv, int *nParams,
+                                          double *params, int *modifyRule) {
+  return zk_boundary([&]() -> int {
+    StocData *sd = nullptr;
+    ZK_CALL(events_record(model, &sd));
+    return spex_get_param_dist_indep(&sd->structure, &sd->event_tree, k, kind, stage, row, col, stv,
+                                     nParams, params, modifyRule);
+  });
+}
+
+extern "C" ZK_API int ZKgetDiscreteBlocks(SolverModel *model, int k, int *kind, int *stage,
+                                          int *nRealizations, double *probs, int *modifyRule) {
+  return zk_boundary([&]() -> int {
+    StocData *sd = nullptr;
+    ZK_CALL(events_record(model, &sd));
+    return spex_get_discrete_blocks(&sd->structure, &sd->event_tree, k, kind, stage, nRealizations,
+                                    probs, modifyRule);
+  });
+}
+
+extern "C" ZK_API int ZKgetDiscreteBlockOutcomes(SolverModel *model, int k, int realization,
+                                                 int *nEntries, int *rows, int *cols, int *stvs,
+                                                 double *values) {
+  return zk_boundary([&]() -> int {
+    StocData *sd = nullptr;
+    ZK_CALL(events_record(model, &sd));
+    return spex_get_block_outcomes(&sd->structure, &sd->event_tree, k, realization, nEntries, rows,
+                                   cols, stvs, values);
+  });
+}
+
+extern "C" ZK_API int ZKgetScenario(SolverModel *model, int scenario, int *parent, int *branchStage,
+                                    double *prob, int *nEntries, int *rows, int *cols, int *stvs,
+                                    double *values, int *modifyRule) {
+  return zk_boundary([&]() -> int {
+    StocData *sd = nullptr;
+    ZK_CALL(events_record(model, &sd));
+    return spex_get_scenario(&sd->structure, &sd->event_tree, scenario, parent, branchStage, prob,
+                             nEntries, rows, cols, stvs, values, modifyRule);
+  });
+}
+
+extern "C" ZK_API int ZKgetStocParOutcomes(SolverModel *model, int scenario, double *values,
+                                           double *prob) {
+  return zk_boundary([&]() -> int {
+    StocData *sd = nullptr;
+    ZK_CALL(stoc_tree_for_query(model, &sd));
+    return spex_get_stocpar_outcomes(sd, scenario, values, prob);
+  });
+}
+
+extern "C" ZK_API SolverModel *ZKgetScenarioModel(SolverModel *model, int scenario, int *error) {
+  return zk_boundary(error,
+                     [&]() -> SolverModel * { return scenario_model(model, scenario, error); });
+}
