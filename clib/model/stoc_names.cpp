@@ -30,17 +30,15 @@ void copy_bounded(char *name, const char *text) {
 
 void drop_index(StocNameIndex *index) {
   index->built = false;
-  index->source = nullptr;
-  index->source_count = 0;
   index->positions.clear();
 }
 
-// Builds the index over `count` names, name(i) giving name i, unless it was built from these
-// names already. A name given twice is an error in the input (2025): the index is left unbuilt,
-// so that a later lookup tries again once the names are mended.
+// Builds the index over `count` names, name(i) giving name i, unless it is built over as many. A
+// name given twice is an error in the input (2025): the index is left unbuilt, so that a later
+// lookup tries again once the names are mended.
 template <typename NameOf>
-int build_index(StocNameIndex *index, const void *source, int count, NameOf name) {
-  if (index->built && index->source == source && index->source_count == count) return 0;
+int build_index(StocNameIndex *index, int count, NameOf name) {
+  if (index->built && index->count == count) return 0;
   drop_index(index);
   for (int i = 0; i < count; ++i) {
     const char *text = name(i);
@@ -51,8 +49,7 @@ int build_index(StocNameIndex *index, const void *source, int count, NameOf name
     }
   }
   index->built = true;
-  index->source = source;
-  index->source_count = count;
+  index->count = count;
   return 0;
 }
 
@@ -160,8 +157,14 @@ int stoc_stage_index(SolverModel *model, const char *name, int *index) {
   StocData *sd = nullptr;
   ZK_CALL(lookup_record(model, name, index, &sd));
   if (!model->stagename_text || !model->stagename_offsets) return ZKERR_INFO_NOT_AVAILABLE;
-  ZK_CALL(build_index(&sd->stage_index, model->stagename_text, model->num_stage_names,
-                      [&](int i) { return model->stagename_text + model->stagename_offsets[i]; }));
+  auto stage_name = [&](int i) { return model->stagename_text + model->stagename_offsets[i]; };
+  std::string text;
+  for (int i = 0; i < model->num_stage_names; ++i) text.append(stage_name(i)).push_back('\0');
+  if (text != sd->stage_index.stage_text) {
+    drop_index(&sd->stage_index);
+    sd->stage_index.stage_text = text;
+  }
+  ZK_CALL(build_index(&sd->stage_index, model->num_stage_names, stage_name));
   return find_in_index(sd->stage_index, name, index);
 }
 
@@ -171,7 +174,7 @@ int stoc_par_index(SolverModel *model, const char *name, int *index) {
   const int parameters = instruction_parameter_count(model);
   if (parameters < 0 || !sd->par_names || !sd->par_name_offsets) return ZKERR_INFO_NOT_AVAILABLE;
   const int count = std::min(parameters, static_cast<int>(sd->num_par_names));
-  ZK_CALL(build_index(&sd->par_index, sd->par_names, count,
+  ZK_CALL(build_index(&sd->par_index, count,
                       [&](int i) { return sd->par_names + sd->par_name_offsets[i]; }));
   return find_in_index(sd->par_index, name, index);
 }
@@ -181,7 +184,7 @@ int stoc_scenario_index(SolverModel *model, const char *name, int *index) {
   ZK_CALL(lookup_record(model, name, index, &sd));
   const std::vector<std::string> &names = sd->scenario_names;
   if (names.empty()) return ZKERR_INFO_NOT_AVAILABLE;
-  ZK_CALL(build_index(&sd->scenario_index, names.data(), static_cast<int>(names.size()),
+  ZK_CALL(build_index(&sd->scenario_index, static_cast<int>(names.size()),
                       [&](int i) { return names[i].c_str(); }));
   return find_in_index(sd->scenario_index, name, index);
 }

@@ -312,13 +312,13 @@ struct ScenarioChanges {
   std::vector<int> stage_changed;
 };
 
-// A name index made on first lookup: each non-empty name with its position. It is dropped
-// whenever the names it was made from change (`source` and `source_count` tell which names
-// those were), so names loaded later are always found.
+// A name index made on first lookup: each non-empty name with its position. The loads of
+// names drop it; the model's stage names, which the record does not load, are kept beside it
+// (`stage_text`) to see when they change. Names loaded later are thus always found.
 struct StocNameIndex {
   bool built = false;
-  const void *source = nullptr;
-  int source_count = 0;
+  int count = 0;  // the names it holds were the first `count`
+  std::string stage_text;
   std::unordered_map<std::string, int> positions;
 };
 

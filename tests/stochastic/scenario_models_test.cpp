@@ -250,13 +250,15 @@ struct RandomTree {
 };
 
 class ScenarioModels : public ModelFixture {
- protected:
+ public:
   SolverModel *scenario_model(int k, int expected_error = 0) {
     int error = -1;
     SolverModel *s = ZKgetScenarioModel(model, k, &error);
     EXPECT_EQ(error, expected_error) << k;
     return s;
   }
+
+ protected:
   double solved_objective(SolverModel *m) {
     int status = 0;
     EXPECT_EQ(ZKsolveMIP(m, &status), 0);
@@ -494,3 +496,98 @@ TEST_F(FourOutcomes, ALongCoreTitleIsKeptWhole) {
 }
 
 }  // namespace
+
+// A model's data in its own order, as the change lists number it.
+struct Arrays {
+  std::vector<double> cost, rhs, lower, upper;
+  std::map<std::pair<int, int>, double> entries;
+  bool operator==(const Arrays &o) const {
+    return cost == o.cost && rhs == o.rhs && lower == o.lower && upper == o.upper &&
+           entries == o.entries;
+  }
+};
+
+Arrays arrays_of(const SolverModel *m) {
+  Arrays a;
+  a.cost.assign(m->obj_coef, m->obj_coef + m->num_cols);
+  a.rhs.assign(m->rhs, m->rhs + m->num_rows);
+  a.lower.assign(m->lower, m->lower + m->num_cols);
+  a.upper.assign(m->upper, m->upper + m->num_cols);
+  for (int j = 0; j < m->num_cols; ++j)
+    for (int k = m->col_begin[j]; k < m->col_begin[j] + m->col_len[j]; ++k)
+      a.entries[{m->a_rows[k], j}] = m->a_values[k];
+  return a;
+}
+
+// Puts the core's values back into the rows and columns of `stage` (stage order).
+void reset_stage(Arrays *a, const Arrays &core, const StocStructure &s, int stage) {
+  const int r0 = s.row_stage_start[stage], r1 = s.row_stage_start[stage + 1];
+  const int c0 = s.col_stage_start[stage], c1 = s.col_stage_start[stage + 1];
+  for (int c = c0; c < c1; ++c) {
+    a->cost[c] = core.cost[c];
+    a->lower[c] = core.lower[c];
+    a->upper[c] = core.upper[c];
+  }
+  for (int r = r0; r < r1; ++r) a->rhs[r] = core.rhs[r];
+  for (auto &[at, v] : a->entries)
+    if (at.first >= r0 && at.first < r1) v = core.entries.at(at);
+}
+
+void apply_changes(Arrays *a, const ScenarioChanges &c) {
+  auto put = [](std::vector<double> *to, const ChangeList &l) {
+    for (int i = 0; i < l.count(); ++i) (*to)[l.index[i]] = l.value[i];
+  };
+  put(&a->cost, c.obj_changes);
+  put(&a->rhs, c.rhs_changes);
+  put(&a->lower, c.lower_changes);
+  put(&a->upper, c.upper_changes);
+  for (size_t j = 0; j < c.coef_changes.size(); ++j)
+    for (int i = 0; i < c.coef_changes[j].count(); ++i)
+      a->entries.at({c.coef_changes[j].index[i], static_cast<int>(j)}) = c.coef_changes[j].value[i];
+}
+
+// One model reused for every scenario in turn: resetting the stages the lists mark and applying
+// the lists gives each scenario's model. `probability(k)` is scenario k's.
+template <typename Probability>
+void check_change_lists(ScenarioModels *t, SolverModel *model, int S, Probability probability) {
+  SolverModel *core_model = t->scenario_model(kScenarioDefault);
+  const Arrays core = arrays_of(core_model);
+  ZKdeleteModel(&core_model);
+  StocData *sd = model->stoc_data;
+  Arrays held = core;
+  for (int step = 0; step < 2 * S; ++step) {
+    const int k = (step * 5 + 1) % S;
+    double prob = 0;
+    ASSERT_EQ(
+        spex_collect_scenario_changes(&sd->changes, &sd->structure, &sd->event_tree, k, &prob), 0);
+    for (int st = 0; st < sd->structure.stage_count; ++st)
+      if (sd->changes.stage_changed[st]) reset_stage(&held, core, sd->structure, st);
+    apply_changes(&held, sd->changes);
+    EXPECT_NEAR(prob, probability(k), 1e-12) << k;
+    SolverModel *s = t->scenario_model(k);
+    EXPECT_TRUE(held == arrays_of(s)) << "scenario " << k;
+    ZKdeleteModel(&s);
+  }
+}
+
+TEST_F(ScenarioModels, ChangeListsTurnTheHeldScenarioIntoTheNextOne) {
+  for (unsigned seed = 1; seed <= 30; ++seed) {
+    SCOPED_TRACE(seed);
+    fresh();
+    const RandomTree tree(seed);
+    load_core(model, tree.core);
+    tree.add_events(model);
+    if (HasFatalFailure()) return;
+    check_change_lists(this, model, tree.scenarios(), [&](int k) {
+      double p = 0;
+      tree.scenario(k, &p);
+      return p;
+    });
+  }
+}
+
+TEST_F(ScenarioModels, ChangeListsCarryTheEntriesOfExplicitScenarios) {
+  load_app0110(model);
+  if (HasFatalFailure()) return;
+  check_change_lists(this, model, 9, [](int) { return 1.0 / 9; });
+}
