@@ -1,0 +1,37 @@
+// The box of the global branch and bound as bound propagation sees it, and the small services
+// of the branch and bound that propagation uses: rounding a variable's bounds inward to whole
+// numbers, keeping the start values inside the bounds, and the progress check of its loops.
+// The box store of the branch and bound keeps its boxes in this record.
+#ifndef GLOBAL_GOP_BOX_H
+#define GLOBAL_GOP_BOX_H
+
+#include "zunka.h"
+
+struct SolverModel;
+
+// Status of a box whose point is to stay inside it.
+constexpr int kBoxKeepPoint = 4;
+
+// A list holding one box: per variable its lower and upper bound and its point (each array may
+// be null), and the box status.
+struct GopBoxList {
+  int num_vars;
+  double *lower;
+  double *upper;
+  double *point;
+  int status;
+};
+
+// Type 'C' copies [lo, hi]; other types round lo up and hi down to whole numbers (a value
+// within 1e-6 of a whole number counts as it). Returns 0, or 3 (outputs untouched) when the
+// rounded bounds cross.
+int gopbbman_round_int_bounds(double lo, double hi, double *out_lo, double *out_hi, char type);
+// Keeps the start values of the model's variable table inside the bounds, making them (at the
+// midpoints) when missing: a value within 1e-10 of a bound goes to it, a value outside goes to
+// the midpoint, or to the bound it passed when the other bound is infinite. Returns 0 or 2001.
+int gopbbman_snap_relax_point(SolverModel *model);
+// The progress callback of the global search at location 10: 0, 2023 when the user asked to
+// stop, 2017 when `time_limit` seconds from `start` have passed (a negative limit tests none).
+int gopbbman_callback_check(SolverModel *model, PackedTimeStamp start, double time_limit);
+
+#endif
