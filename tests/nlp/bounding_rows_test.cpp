@@ -292,4 +292,54 @@ TEST_F(BoundingRowsTest, CutsAtRandomPointsHoldOnTheGraph) {
   }
 }
 
+// Gradient cuts of convex functions of two variables (side 1) and of a concave one (side 0) at
+// random points of random boxes hold at every point of the graph over the box.
+TEST_F(BoundingRowsTest, GradientCutsAtRandomPointsHoldOnTheGraph) {
+  const struct {
+    std::string g;
+    int side;
+    double scale;
+  } functions[] = {{"x0 x2 + EXP", 1, 5},
+                   {"x0 x0 * x2 x2 * +", 1, 1e3},
+                   {"x0 x2 - x0 x2 - * x0 +", 1, 10},
+                   {"x0 x0 * x2 x2 * + -1 *", 0, 1e6}};
+  std::mt19937 random(777);
+  for (const auto &f : functions) {
+    for (int trial = 0; trial < 8; ++trial) {
+      std::uniform_real_distribution<double> end(-f.scale, f.scale);
+      double lo[2], hi[2];
+      for (int k = 0; k < 2; ++k) {
+        lo[k] = end(random);
+        hi[k] = end(random);
+        if (lo[k] > hi[k]) std::swap(lo[k], hi[k]);
+      }
+      if (trial == 0) {  // a box holding 0
+        lo[0] = std::min(lo[0], 0.0);
+        hi[0] = std::max(hi[0], 0.0);
+      }
+      SCOPED_TRACE(f.g);
+      load(f.g, lo[0], hi[0]);
+      const int32_t idx[2] = {kX, kZ}, first = rows()->num_rows;
+      for (int k = 0; k < 4; ++k) {
+        std::uniform_real_distribution<double> at0(lo[0], hi[0]), at1(lo[1], hi[1]);
+        double X[3] = {at0(random), 0, at1(random)};
+        ASSERT_EQ(
+            linearz_add_gradient_cut(model, 0, g_begin(), g_end(), X, kY, 2, idx, lo, hi, f.side),
+            0);
+      }
+      ASSERT_GT(rows()->num_rows, first);
+      const auto value = [&](const std::vector<double> &p) {
+        double g = 0;
+        EXPECT_EQ(ZKexecuteInstruct(model, 1, 0, 0, 0, 0, 0, p.data(), nullptr, nullptr, &g,
+                                    nullptr, nullptr, nullptr),
+                  0);
+        return g;
+      };
+      const auto points = bounding_rows::box_points(model, {kX, kZ}, {lo[0], lo[1]}, {hi[0], hi[1]},
+                                                    kY, value, 90u + trial);
+      EXPECT_TRUE(bounding_rows::rows_hold(model, first, rows()->num_rows, points));
+    }
+  }
+}
+
 }  // namespace

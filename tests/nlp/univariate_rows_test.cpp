@@ -244,6 +244,13 @@ TEST_F(UnivariateRowsTest, InflectionLinesOfACubic) {
             0);
   EXPECT_EQ(o, 2);
   EXPECT_DOUBLE_EQ(s, 3);
+  // On [-1, 0.1] the far end's tangent passes the anchor (-1, -1) by far: the chord from the far
+  // end, without a bisection.
+  ASSERT_EQ(linearz_find_inflection_tangent(model, 0, kX, 0, -1, 0.1, g_begin(), g_end(), 0, 1, &o,
+                                            &A, &F, &s),
+            0);
+  EXPECT_EQ(o, 0.1);
+  EXPECT_DOUBLE_EQ(s, (-1 - 0.1 * 0.1 * 0.1) / (-1 - 0.1));
   for (int sides : {1, 0, -1}) {
     SCOPED_TRACE(sides);
     const int32_t first = rows()->num_rows;
