@@ -10,6 +10,7 @@
 //
 // The models (n variables):
 //   sum       min sum_i x_i^4 + x_i^2 - c_i x_i, c_i = 1 + i mod 7: one wide row, diagonal Hessian
+//   sumpow    the same with the powers written by the power operator
 //   products  min sum_i x_i^2  s.t.  x_i x_{i+1} = 1: a pair per row
 //   rosen     min sum_{i even} 100 (x_{i+1} - x_i^2)^2 + (1 - x_i)^2 from (-1.2, 1, -1.2, ...):
 //             one wide row, a 2 x 2 Hessian block per pair (the chained form, with every i, takes
@@ -19,12 +20,12 @@
 //             min y_N  s.t.  x_{i+1} - x_i - h (u_i - x_i^3) = 0,
 //                            y_{i+1} - y_i - h (x_i^2 + u_i^2) / 2 = 0,
 //             x_0 = 1, y_0 = 0 (fixed), -2 <= u_i <= 2
-//   hs71, hs100  the Hock-Schittkowski problems of those numbers
+//   hs21, hs35, hs71, hs76, hs100  the Hock-Schittkowski problems of those numbers
 //
 // Run: build/bench/nlp_vs_ipopt [model ...] [size ...] (default every model at 10^3, 10^4 and
-// 10^5 variables; `control 30002` is the control model of 10^4 steps). The library's solve runs
-// first and leaves OpenBLAS single-threaded for the process, so both sides factorize under the same
-// BLAS settings.
+// 10^5 variables; `control 30002` is the control model of 10^4 steps). OpenBLAS is held to one
+// thread for the process, as the library holds it during its solves, so both sides factorize
+// under the same BLAS settings.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -33,7 +34,10 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <cblas.h>
 
 #include "IpIpoptApplication.hpp"
 #include "IpTNLP.hpp"
@@ -109,19 +113,24 @@ class Unconstrained : public Model {
   void jac(const double *, double *v) const override { v[0] = 1.0; }
 };
 
-// sum_i x_i^4 + x_i^2 - c_i x_i
+// sum_i x_i^4 + x_i^2 - c_i x_i, the powers by products or (as the modelling language writes
+// them) by the power operator
 class SeparableSum : public Unconstrained {
  public:
-  explicit SeparableSum(int n) : n_(n) {}
+  SeparableSum(int n, bool powers) : n_(n), powers_(powers) {}
   int vars() const override { return n_; }
   void start(double *x) const override { std::fill(x, x + n_, 1.0); }
   static double c(int i) { return 1.0 + i % 7; }
   void emit(Code *k) const override {
     k->open();
     for (int i = 0; i < n_; ++i) {
-      k->var(i), k->var(i), k->op(EP_MULTIPLY), k->var(i), k->op(EP_MULTIPLY), k->var(i);
-      k->op(EP_MULTIPLY);
-      k->var(i), k->var(i), k->op(EP_MULTIPLY), k->op(EP_PLUS);
+      if (powers_) {
+        k->var(i), k->num(4), k->op(EP_POWER), k->var(i), k->num(2), k->op(EP_POWER);
+      } else {
+        k->var(i), k->var(i), k->op(EP_MULTIPLY), k->var(i), k->op(EP_MULTIPLY), k->var(i);
+        k->op(EP_MULTIPLY), k->var(i), k->var(i), k->op(EP_MULTIPLY);
+      }
+      k->op(EP_PLUS);
       k->num(c(i)), k->var(i), k->op(EP_MULTIPLY), k->op(EP_MINUS);
       if (i > 0) k->op(EP_PLUS);
     }
@@ -147,6 +156,7 @@ class SeparableSum : public Unconstrained {
 
  private:
   int n_;
+  bool powers_;
 };
 
 // min sum_i x_i^2 s.t. x_i x_{i+1} = 1
@@ -338,6 +348,128 @@ class Control : public Model {
  private:
   int n_;
 };
+
+// A quadratic objective c0 + sum b_i x_i + sum c x_i x_j over rows a0 + sum a_j x_j >= 0 (the
+// Hock-Schittkowski problems 21, 35 and 76).
+class QuadraticHs : public Model {
+ public:
+  struct Term {
+    int i, j;
+    double c;
+  };
+  struct Row {
+    double a0;
+    std::vector<double> a;
+  };
+  QuadraticHs(int n, double c0, std::vector<double> b, std::vector<Term> q, std::vector<Row> rows,
+              std::vector<double> lo, std::vector<double> up, double start)
+      : n_(n),
+        c0_(c0),
+        b_(std::move(b)),
+        q_(std::move(q)),
+        rows_(std::move(rows)),
+        lo_(std::move(lo)),
+        up_(std::move(up)),
+        start_(start) {}
+  int vars() const override { return n_; }
+  std::string row_types() const override { return std::string(rows_.size(), 'G'); }
+  void bounds(double *lo, double *up) const override {
+    std::copy(lo_.begin(), lo_.end(), lo), std::copy(up_.begin(), up_.end(), up);
+  }
+  void start(double *x) const override { std::fill(x, x + n_, start_); }
+  void emit(Code *k) const override {
+    k->open();
+    k->num(c0_);
+    for (int i = 0; i < n_; ++i)
+      if (b_[i] != 0) k->num(b_[i]), k->var(i), k->op(EP_MULTIPLY), k->op(EP_PLUS);
+    for (const Term &t : q_) {
+      k->num(t.c), k->var(t.i), k->var(t.j), k->op(EP_MULTIPLY), k->op(EP_MULTIPLY);
+      k->op(EP_PLUS);
+    }
+    k->close();
+    for (const Row &r : rows_) {
+      k->open();
+      k->num(r.a0);
+      for (int j = 0; j < n_; ++j)
+        if (r.a[j] != 0) k->num(r.a[j]), k->var(j), k->op(EP_MULTIPLY), k->op(EP_PLUS);
+      k->close();
+    }
+  }
+  double f(const double *x) const override {
+    double s = c0_;
+    for (int i = 0; i < n_; ++i) s += b_[i] * x[i];
+    for (const Term &t : q_) s += t.c * x[t.i] * x[t.j];
+    return s;
+  }
+  void grad(const double *x, double *g) const override {
+    std::copy(b_.begin(), b_.end(), g);
+    for (const Term &t : q_) g[t.i] += t.c * x[t.j], g[t.j] += t.c * x[t.i];
+  }
+  void rows(const double *x, double *g) const override {
+    for (size_t r = 0; r < rows_.size(); ++r) {
+      g[r] = rows_[r].a0;
+      for (int j = 0; j < n_; ++j) g[r] += rows_[r].a[j] * x[j];
+    }
+  }
+  std::vector<Entry> jac_structure() const override {
+    std::vector<Entry> e;
+    for (size_t r = 0; r < rows_.size(); ++r)
+      for (int j = 0; j < n_; ++j) e.push_back({static_cast<int>(r), j});
+    return e;
+  }
+  void jac(const double *, double *v) const override {
+    for (const Row &r : rows_) v = std::copy(r.a.begin(), r.a.end(), v);
+  }
+  // One entry per term, (max, min) of its pair: Ipopt adds entries that repeat.
+  std::vector<Entry> hess_structure() const override {
+    std::vector<Entry> e;
+    for (const Term &t : q_) e.push_back({std::max(t.i, t.j), std::min(t.i, t.j)});
+    return e;
+  }
+  void hess(const double *, double sigma, const double *, double *v) const override {
+    for (size_t k = 0; k < q_.size(); ++k) v[k] = sigma * q_[k].c * (q_[k].i == q_[k].j ? 2 : 1);
+  }
+
+ private:
+  int n_;
+  double c0_;
+  std::vector<double> b_;
+  std::vector<Term> q_;
+  std::vector<Row> rows_;
+  std::vector<double> lo_, up_;
+  double start_;
+};
+
+// min 0.01 x1^2 + x2^2 - 100 s.t. 10 x1 - x2 >= 10, 2 <= x1 <= 50, -50 <= x2 <= 50
+std::unique_ptr<Model> hs21() {
+  return std::make_unique<QuadraticHs>(2, -100.0, std::vector<double>{0, 0},
+                                       std::vector<QuadraticHs::Term>{{0, 0, 0.01}, {1, 1, 1.0}},
+                                       std::vector<QuadraticHs::Row>{{-10, {10, -1}}},
+                                       std::vector<double>{2, -50}, std::vector<double>{50, 50},
+                                       -1.0);
+}
+
+// min 9 - 8 x1 - 6 x2 - 4 x3 + 2 x1^2 + 2 x2^2 + x3^2 + 2 x1 x2 + 2 x1 x3
+// s.t. x1 + x2 + 2 x3 <= 3, x >= 0
+std::unique_ptr<Model> hs35() {
+  return std::make_unique<QuadraticHs>(
+      3, 9.0, std::vector<double>{-8, -6, -4},
+      std::vector<QuadraticHs::Term>{{0, 0, 2}, {1, 1, 2}, {2, 2, 1}, {0, 1, 2}, {0, 2, 2}},
+      std::vector<QuadraticHs::Row>{{3, {-1, -1, -2}}}, std::vector<double>(3, 0.0),
+      std::vector<double>(3, kInf), 0.5);
+}
+
+// min x1^2 + 0.5 x2^2 + x3^2 + 0.5 x4^2 - x1 x3 + x3 x4 - x1 - 3 x2 + x3 - x4
+// s.t. x1 + 2 x2 + x3 + x4 <= 5, 3 x1 + x2 + 2 x3 - x4 <= 4, x2 + 4 x3 >= 1.5, x >= 0
+std::unique_ptr<Model> hs76() {
+  return std::make_unique<QuadraticHs>(
+      4, 0.0, std::vector<double>{-1, -3, 1, -1},
+      std::vector<QuadraticHs::Term>{
+          {0, 0, 1}, {1, 1, 0.5}, {2, 2, 1}, {3, 3, 0.5}, {0, 2, -1}, {2, 3, 1}},
+      std::vector<QuadraticHs::Row>{
+          {5, {-1, -2, -1, -1}}, {4, {-3, -1, -2, 1}}, {-1.5, {0, 1, 4, 0}}},
+      std::vector<double>(4, 0.0), std::vector<double>(4, kInf), 0.5);
+}
 
 // min x1 x4 (x1 + x2 + x3) + x3 s.t. x1 x2 x3 x4 >= 25, sum x_i^2 = 40, 1 <= x <= 5
 class Hs71 : public Model {
@@ -682,11 +814,15 @@ RunResult solve_with_ipopt(const Model &m) {
 }
 
 std::unique_ptr<Model> make_model(const std::string &name, int n) {
-  if (name == "sum") return std::make_unique<SeparableSum>(n);
+  if (name == "sum") return std::make_unique<SeparableSum>(n, false);
+  if (name == "sumpow") return std::make_unique<SeparableSum>(n, true);
   if (name == "products") return std::make_unique<ProductChain>(n);
   if (name == "rosen") return std::make_unique<Rosenbrock>(n);
   if (name == "control") return std::make_unique<Control>(std::max(1, (n - 2) / 3));
+  if (name == "hs21") return hs21();
+  if (name == "hs35") return hs35();
   if (name == "hs71") return std::make_unique<Hs71>();
+  if (name == "hs76") return hs76();
   if (name == "hs100") return std::make_unique<Hs100>();
   return nullptr;
 }
@@ -718,6 +854,7 @@ void run(const std::string &name, const Model &m) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  openblas_set_num_threads(1);
   std::vector<std::string> names;
   std::vector<int> sizes;
   for (int k = 1; k < argc; ++k) {
@@ -727,7 +864,9 @@ int main(int argc, char **argv) {
     else
       names.push_back(argv[k]);
   }
-  if (names.empty()) names = {"sum", "products", "rosen", "control", "hs71", "hs100"};
+  if (names.empty())
+    names = {"sum",  "sumpow", "products", "rosen", "control",
+             "hs21", "hs35",   "hs71",     "hs76",  "hs100"};
   if (sizes.empty()) sizes = {1000, 10000, 100000};
   // The library opens its solver module (Ipopt, MUMPS and their dependencies) on its first
   // solve; a solve before the table keeps that out of the first row's time.
@@ -735,7 +874,7 @@ int main(int argc, char **argv) {
   std::printf("%-9s %7s | %6s %8s %10s | %6s %8s %10s | %7s %s\n", "model", "vars", "iters",
               "time(s)", "s/iter", "iters", "time(s)", "s/iter", "ratio", "objectives");
   for (const std::string &name : names) {
-    const bool fixed_size = name == "hs71" || name == "hs100";
+    const bool fixed_size = name.rfind("hs", 0) == 0;
     for (const int n : sizes) {
       const std::unique_ptr<Model> m = make_model(name, n);
       if (!m) {

@@ -69,15 +69,26 @@ double shifted_slope(double a, double b) {
   return -(t / (kSigma * kSigma)) * std::exp(-t * t / (2 * kSigma * kSigma));
 }
 
-// a^b with its partials; code 11 where the power is not defined (a negative base with a
-// fractional exponent, a zero base with an exponent not above 0) or overflows.
+// a^b with its partials (pb null: the partial by the exponent, a logarithm, is not wanted); code
+// 11 where the power is not defined (a negative base with a fractional exponent, a zero base
+// with an exponent not above 0) or overflows.
 int power(double a, double b, double *r, double *pa, double *pb) {
   if ((a < 0 && b != std::trunc(b)) || (a == 0 && b <= 0)) return 11;
-  *r = std::pow(a, b);
+  *r = opeval_power(a, b);
   if (!std::isfinite(*r)) return 11;
-  *pa = b == 0 ? 0.0 : b * std::pow(a, b - 1);
-  *pb = a > 0 ? *r * std::log(a) : 0.0;
+  *pa = b == 0 ? 0.0 : b * opeval_power(a, b - 1);
+  if (pb) *pb = a > 0 ? *r * std::log(a) : 0.0;
   return 0;
+}
+
+// EP_POWER with its fault rule: an undefined power is 1e30 with partials 1e30.
+Fault numeric_power(double a, double b, double *r, double *pa, double *pb) {
+  if (power(a, b, r, pa, pb)) {
+    *r = *pa = kBig;
+    if (pb) *pb = kBig;
+    return Fault::kAdd;
+  }
+  return Fault::kNone;
 }
 
 // The square, the hyperbolic functions and their inverses, and x log x.
@@ -391,11 +402,7 @@ Fault numeric_binary(int32_t op, double a, double b, double *r, double *pa, doub
       }
       return std::fabs(b) < kEps ? Fault::kKeepFirst : Fault::kNone;
     case EP_POWER:
-      if (power(a, b, r, pa, pb)) {
-        *r = *pa = *pb = kBig;
-        return Fault::kAdd;
-      }
-      return Fault::kNone;
+      return numeric_power(a, b, r, pa, pb);
     case EP_EQUAL:
       *r = b <= a + opeval_compare_tolerance(a, 0.5) && a <= b + opeval_compare_tolerance(b, 1.1);
       *pb = bump_slope(a, b);
@@ -676,7 +683,7 @@ int push_stoc_param(Frame *f, int32_t *pc) {
 }
 
 int combine(int32_t ka, int32_t kb, int32_t op) {
-  return loadnlp_combine_kinds(ka, kb, op);
+  return (ka | kb) == 0 ? 0 : loadnlp_combine_kinds(ka, kb, op);  // numbers give a number
 }
 
 // The structure pass drops every quadratic chain at the first operation that is not quadratic.
@@ -774,6 +781,24 @@ void kernel_higher_partials(int32_t op, double a, double b, BinaryPartials *p) {
   p->bbb = t[7];
 }
 
+// The second-order rule of a two-operand function of which one operand may be a constant: in
+// the other operand alone it is a one-operand function (x^3, x / c), linear when its second and
+// third partials by that operand vanish (c x), and the cross terms are never formed.
+void constant_operand_step(NlpCode *c, int32_t a, int32_t b, const BinaryPartials &p) {
+  const bool a_constant = devhescal_marker(c, a) == kMarkerConstant;
+  const bool b_constant = devhescal_marker(c, b) == kMarkerConstant;
+  const int32_t slots[2] = {a, b};
+  const double w[2] = {p.a, p.b};
+  if (b_constant && p.aa == 0.0 && p.aaa == 0.0)
+    devhescal_linear(c, 2, slots, w);
+  else if (b_constant)
+    devhescal_unary(c, a, p.a, p.aa, p.aaa);
+  else if (a_constant && p.bb == 0.0 && p.bbb == 0.0)
+    devhescal_linear(c, 2, slots, w);
+  else
+    devhescal_binary(c, a, b, p);
+}
+
 // The tape and second-order passes of a one-operand (b = -1) or two-operand operator over the
 // operand values x and y with result r, partials pa and pb and fault rule `rule`. A domain fault
 // leaves the result's derivatives 0; so does a logarithm at 0, whose value is a substitute.
@@ -802,7 +827,7 @@ int derivative_step(Frame *f, int32_t op, int32_t a, int32_t b, double x, double
         kernel_higher_partials(op, x, y, &p);
       else
         devhescal_binary_partials(op, x, y, &p);
-      devhescal_binary(c, a, b, p);
+      constant_operand_step(c, a, b, p);
     }
   }
   return 0;
@@ -1058,6 +1083,17 @@ void tighten_power_bounds(Frame *f, int32_t a, int32_t b) {
   nlp->nlp_convexrelax = convexrelax;
 }
 
+// Whether the pass uses a power's partial by its exponent in slot b: not for values alone, nor
+// for an exponent that does not depend on the variables (the usual constant).
+template <int K>
+bool exponent_partial_used(const Frame *f, int32_t b) {
+  if constexpr (K == kValues) return false;
+  if constexpr (K == kTape) return f->quad[b] != kTapeConstant;
+  if constexpr (K == kDerivative) return f->der[b] != 0.0;
+  if constexpr (K == kSecondOrder) return devhescal_marker(f->code, b) != kMarkerConstant;
+  return true;
+}
+
 // A two-operand step on the slots a and b; the result goes to a.
 template <int K>
 int binary_step(Frame *f, int32_t op, int32_t a, int32_t b) {
@@ -1068,7 +1104,9 @@ int binary_step(Frame *f, int32_t op, int32_t a, int32_t b) {
   if constexpr (K != kBoundsOnly) {
     double r = 0, pa = 0, pb = 0;
     int stop = 0;
-    const Fault rule = numeric_binary(op, f->val[a], f->val[b], &r, &pa, &pb, &stop);
+    const Fault rule = op == EP_POWER && !exponent_partial_used<K>(f, b)
+                           ? numeric_power(f->val[a], f->val[b], &r, &pa, nullptr)
+                           : numeric_binary(op, f->val[a], f->val[b], &r, &pa, &pb, &stop);
     if (stop) return stop;
     ZK_CALL(derivative_step<K>(f, op, a, b, f->val[a], f->val[b], r, pa, pb, rule));
     store_numeric<K>(f, op, a, b, r, pa, pb, rule);

@@ -350,6 +350,16 @@ Dual finite_source_int(Dual a, double s, double f, double centre) {
 double opeval_asinh(double x) {
   return std::asinh(x);
 }
+double opeval_power(double a, double e) {
+  constexpr double kLargestByProducts = 64;
+  if (e != std::trunc(e) || std::fabs(e) > kLargestByProducts) return std::pow(a, e);
+  auto k = static_cast<unsigned>(std::fabs(e));
+  double result = 1.0, square = a;
+  for (; k != 0; k >>= 1, square *= square)
+    if (k & 1u) result *= square;
+  return e < 0 ? 1.0 / result : result;
+}
+
 double opeval_compare_tolerance(double x, double f) {
   const double e = std::fabs(x) <= 5e-15 ? 0.0 : std::trunc(std::log10(std::fabs(x)));
   return f * std::pow(10.0, e - 14.0);

@@ -18,6 +18,10 @@ double opeval_compare_tolerance(double x, double f);
 double opeval_int_part(double x);
 double opeval_int_floor(double x);
 
+// a^e; a whole exponent of magnitude up to 64 by repeated squaring (a few products instead of a
+// logarithm and an exponential), any other by std::pow.
+double opeval_power(double a, double e);
+
 double opeval_asinh(double x);
 double opeval_acosh(double x);
 double opeval_atanh(double x);

@@ -18,7 +18,7 @@ double normal_density(double x) {
 
 // coef * a^e, exactly 0 when coef is 0 (whatever a^e is).
 double scaled_power(double coef, double a, double e) {
-  return coef == 0.0 ? 0.0 : coef * std::pow(a, e);
+  return coef == 0.0 ? 0.0 : coef * opeval_power(a, e);
 }
 
 // Fills the partials of a function of d = a - b from its derivatives f1, f2, f3 by d.
@@ -49,7 +49,7 @@ void comparison_partials(int32_t op, double a, double b, BinaryPartials *p) {
 }
 
 void power_partials(double a, double b, BinaryPartials *p) {
-  const double lambda = a > 0 ? std::log(a) : 0.0, ab = std::pow(a, b);
+  const double lambda = a > 0 ? std::log(a) : 0.0, ab = opeval_power(a, b);
   p->aa = scaled_power(b * (b - 1), a, b - 2);
   p->ab = scaled_power(1 + b * lambda, a, b - 1);
   p->bb = ab * lambda * lambda;

@@ -236,6 +236,34 @@ std::vector<OperatorCase> operator_cases() {
        })},
       {"fpl", binary(EP_FPL),
        u([](const Point &x) { return std::pow(1 + x[0] * x[1], -(x[2] + x[0])); })},
+      // A constant operand on either side: the passes take the other operand's rule alone.
+      {"(x0 x1)^6", {VAR, 0, VAR, 1, EP_MULTIPLY, NUM, 8, EP_POWER}, u([](const Point &x) {
+         return std::pow(x[0] * x[1], 6);
+       })},
+      {"(x0 x1)^0.4", {VAR, 0, VAR, 1, EP_MULTIPLY, NUM, 2, EP_POWER}, u([](const Point &x) {
+         return std::pow(x[0] * x[1], 0.4);
+       })},
+      {"0.4^(x0 x1)", {NUM, 2, VAR, 0, VAR, 1, EP_MULTIPLY, EP_POWER}, u([](const Point &x) {
+         return std::pow(0.4, x[0] * x[1]);
+       })},
+      {"x0 x1 / 3", {VAR, 0, VAR, 1, EP_MULTIPLY, NUM, 1, EP_DIVIDE}, u([](const Point &x) {
+         return x[0] * x[1] / 3;
+       })},
+      {"3 / (x0 x1)", {NUM, 1, VAR, 0, VAR, 1, EP_MULTIPLY, EP_DIVIDE}, u([](const Point &x) {
+         return 3 / (x[0] * x[1]);
+       })},
+      {"3 sin x0", {NUM, 1, VAR, 0, EP_SIN, EP_MULTIPLY}, u([](const Point &x) {
+         return 3 * std::sin(x[0]);
+       })},
+      {"atan2 operands (x0 x1, 0.4)",
+       {VAR, 0, VAR, 1, EP_MULTIPLY, NUM, 2, EP_ATAN2},
+       u([](const Point &x) { return std::atan2(0.4, x[0] * x[1]); })},
+      {"atan2 operands (0.4, x0 x1)",
+       {NUM, 2, VAR, 0, VAR, 1, EP_MULTIPLY, EP_ATAN2},
+       u([](const Point &x) { return std::atan2(x[0] * x[1], 0.4); })},
+      {"fpl(x0 x1, 3)", {VAR, 0, VAR, 1, EP_MULTIPLY, NUM, 1, EP_FPL}, u([](const Point &x) {
+         return std::pow(1 + x[0] * x[1], -3);
+       })},
       {"and", binary(EP_AND), nullptr},
       {"or", binary(EP_OR), nullptr},
       {"equal", binary(EP_EQUAL), nullptr},
