@@ -1,5 +1,6 @@
-// The numbered errors of the graphical front end (1001 to 1016): their texts, and the report
-// that shows one in the error window with its number. Every window and command of the program
+// The numbered errors of the graphical front end (1001 to 1016): their texts (in
+// front_end_error_texts.cpp, which the help-page generator shares), and the report that shows one
+// in the error window with its number. Every window and command of the program
 // reports its own failures through this table, so a number always shows the same text.
 #ifndef GUI_FRONT_END_ERRORS_H
 #define GUI_FRONT_END_ERRORS_H

@@ -56,7 +56,9 @@ CTARPOApp::CTARPOApp(int &argc, char **argv)
 // The teardown runs in the reverse order of what start-up builds: the chart object, the work
 // memory once the engine no longer uses it, the engine state (its user library and solver
 // environment first), then the library check's handles.
+// The help window is a widget: it goes while the application still runs its windowing.
 CTARPOApp::~CTARPOApp() {
+  delete help_;
   chart_.reset();
   engine_.reset();
   if (workMemory_) allocator_.release(workMemory_);

@@ -1,5 +1,7 @@
 // The small dialogs as a user meets them: each opened modally, driven from the keyboard (and a
 // button with the mouse), checked on its widget tree and compared with its reference screenshot.
+#include <QFile>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -53,6 +55,55 @@ class DialogsTest : public QObject {
     QFETCH(int, number);
     QFETCH(int, topic);
     QCOMPARE(CErrorDlg::helpTopicOf(number), topic);
+  }
+
+  // Explain in the error window opens a page with the message's text and what to do, for an
+  // engine message, one of the program's own errors and the general message; the contents page
+  // lists them all.
+  void explainShowsTheMessagesPage_data() {
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("engine message 11") << 11 << "A syntax error has occurred.";
+    QTest::newRow("engine message 7") << 7 << "Unable to open file:";
+    QTest::newRow("program error 1003") << 1003 << "Tarpo is busy";
+    QTest::newRow("program error 1016") << 1016 << "Could not save file.";
+    QTest::newRow("general message") << 9999 << "General error";
+  }
+  void explainShowsTheMessagesPage() {
+    QFETCH(int, number);
+    QFETCH(QString, text);
+    HelpService *help = app()->help();
+    auto result = whenModal<CErrorDlg>([help, text](CErrorDlg *dialog) {
+      QTest::keyClick(dialog, Qt::Key_E, Qt::AltModifier);
+      if (!waitFor([help] { return help->window() && help->window()->isVisible(); }))
+        return QStringLiteral("Explain opened no help");
+      const QString page = help->window()->toPlainText();
+      help->window()->close();
+      activate(dialog);
+      QTest::keyClick(dialog, Qt::Key_Escape);
+      if (!page.contains(text)) return page;
+      return page.contains(QLatin1String("What to do")) || text == QLatin1String("General error")
+                 ? QString()
+                 : page;
+    });
+    app()->ShowErrorBox(number, QStringLiteral("text"));
+    QCOMPARE(*result, QString());
+  }
+
+  // Help Topics' page leads to the list of messages, which links every message's page.
+  void contentsLeadToEveryMessage() {
+    HelpService *help = app()->help();
+    QVERIFY(help->showTopic(1002));
+    QVERIFY(help->window()->toHtml().contains(QLatin1String("messages.html")));
+    QFile list(help->folder() + QStringLiteral("/messages.html"));
+    QVERIFY(list.open(QIODevice::ReadOnly));
+    const QString links = QString::fromUtf8(list.readAll());
+    for (int number : {0, 5, 11, 66, 337, 1001, 1016}) {
+      const QString page = help->pageOf(CErrorDlg::helpTopicOf(number));
+      QVERIFY2(QFileInfo(page).isFile(), qPrintable(page));
+      QVERIFY2(links.contains(QFileInfo(page).fileName()), qPrintable(page));
+    }
+    help->window()->close();
   }
 
   void errorMessageShowsAmpersandAndExplains() {

@@ -580,13 +580,16 @@ class ServicesTest : public QObject {
     app()->StartTrace();
   }
 
+  // A missing page shows a note in the help window, never a box.
   void helpShowsOurPageAndMissingOnesQuietly() {
     HelpService help(QStringLiteral(TARPO_HELP_SOURCE_DIR));
     QSignalSpy missing(&help, &HelpService::topicMissing);
     QVERIFY(!help.showTopic(99));
     QCOMPARE(missing.count(), 1);
     QCOMPARE(missing.first().first().toInt(), 99);
-    QVERIFY(help.window() == nullptr);
+    QVERIFY(help.window() && help.window()->isVisible());
+    QVERIFY2(help.window()->toPlainText().contains(QStringLiteral("no help page for topic 99")),
+             qPrintable(help.window()->toPlainText()));
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     QVERIFY(help.showTopic(1756));
     QVERIFY(help.window()->isVisible());
