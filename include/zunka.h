@@ -1475,6 +1475,17 @@ ZK_API int ZKloadNLPCode(SolverModel *model, int nCons, int nObjs, int nVars, in
  * beyond big M are outside what the rows represent. Returns 0, or
  * 2010 for a NULL model; a model not loaded from instruction lists has 0 of each. */
 ZK_API int ZKgetLinearizationCounts(SolverModel *model, int *rows, int *columns, int *integers);
+/* Reformulates the rows of a model loaded from instruction lists so that the convex relaxation of
+ * the global optimizer sees fewer and simpler nonlinear terms. Every nonlinear row is multiplied
+ * out as ZK_IPARAM_NLP_CR_ALG_REFORM's option bits ask (4 products of sums, 16 only small ones,
+ * 8 other operators kept as their own code, 2 negation as an operator; 0 copies every row);
+ * constraint rows the relaxation appended are rewritten instead with their common factors pulled
+ * out (x*y + x*z becomes x*(y + z)). Rows the relaxation flagged become the number 0, and rows
+ * left empty are dropped. Each row keeps its value at every point where it had one. Returns 0;
+ * 2010 for a NULL model; 2033 when no instruction lists are loaded; 2001; 2067 for a row that
+ * cannot be read; 2017 or 2023 when the global optimizer's time limit or an interrupt stops it.
+ * On any error the model is left exactly as it was. */
+ZK_API int ZKReformModel(SolverModel *model);
 /* The same load as ZKloadNLPCode, with the same arguments and results. */
 ZK_API int ZKloadInstruct(SolverModel *model, int nCons, int nObjs, int nVars, int nNums,
                           const int *objSense, const char *conTypes, const char *varTypes,

@@ -72,6 +72,10 @@ struct ModelNonlinearData {
   int32_t linearz_counts[2];
   int32_t *linearz_arrays[2];
   int32_t *gop_work_arrays[2];
+  // The convex relaxation's reformulation of the rows: 0 before it; 1 when the relaxation
+  // appended no rows; minus n when constraint rows 0 to n - 1 are the model's own and the rest
+  // were appended by the relaxation.
+  int32_t reform_marker;
   char *gop_text;
   int32_t gop_text_len;
   // A relaxation copy of the global solver: the model it was built from (not owned); NULL for

@@ -117,26 +117,10 @@ struct RowExpansion {
            (a <= kSmallOperandWords && b <= kSmallOperandWords);
   }
 
-  // Copies the terms of slot `slot` into operand copy `k`.
-  int copy_operand(int32_t slot, int k) {
-    TermTable &terms = m->operand_terms[k];
-    TermCode &code = m->operand_code[k];
-    terms.last = -1;
-    code.last = 0;
-    const int32_t end = linearz_slot_end(&m->stack, &m->terms, slot);
-    for (int32_t t = m->stack.first_term[slot]; t < end; ++t) {
-      ZK_CALL(linearz_add_term(&terms, &code, m->terms.sign[t]));
-      const int32_t term_end = linearz_term_end(&m->terms, &m->code, t);
-      for (int32_t e = m->terms.first[t]; e < term_end; ++e)
-        ZK_CALL(linearz_add_term_entry(&code, m->code.entries[e]));
-    }
-    return 0;
-  }
-
   int multiply_out() {
     const int32_t left = top() - 1;
-    ZK_CALL(copy_operand(top(), 1));
-    ZK_CALL(copy_operand(left, 0));
+    ZK_CALL(linearz_copy_slot_terms(m, top(), 1));
+    ZK_CALL(linearz_copy_slot_terms(m, left, 0));
     const int32_t first = m->stack.first_term[left];
     m->code.last = m->terms.first[first] - 1;
     m->terms.last = first - 1;

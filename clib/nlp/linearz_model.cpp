@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 #include "core/alloc.h"
 #include "core/error_path.h"
@@ -13,6 +12,7 @@
 #include "model/opcodes.h"
 #include "model/param_access.h"
 #include "model/solver_model.h"
+#include "nlp/code_snapshot.h"
 #include "nlp/execute_instruct.h"
 #include "nlp/linearz_code.h"
 #include "nlp/linearz_expand.h"
@@ -26,97 +26,6 @@ namespace {
 
 // Models with fewer variables are linearized under the default setting.
 constexpr int32_t kSmallModelVars = 13;
-
-// ---- The work is done on copies of the lists and tables, installed in the model while it
-// runs; the originals go back on failure.
-
-template <typename T>
-int clone_array(T **to, const T *from, int64_t count) {
-  *to = nullptr;
-  if (!from || count <= 0) return 0;
-  if (mem_detail::new_block(to, static_cast<uint64_t>(count), MemInit::kUninitialised))
-    return ZKERR_OUT_OF_MEMORY;
-  std::memcpy(*to, from, sizeof(T) * static_cast<size_t>(count));
-  return 0;
-}
-
-// The arrays the linearization changes are copied; the relaxation's per-variable arrays, which
-// it never touches, are shared.
-int clone_list(const InstructionList &from, InstructionList **to) {
-  InstructionList *l = nullptr;
-  if (mem_detail::new_block(&l, 1, MemInit::kZeroed)) return ZKERR_OUT_OF_MEMORY;
-  *l = from;
-  l->code = nullptr;
-  l->row_begin = l->row_end = l->row_len = l->row_kind = l->row_nonlinear = l->row_flags =
-      l->row_origin = nullptr;
-  l->row_type = nullptr;
-  l->row_rhs = nullptr;
-  *to = l;
-  const int64_t rows = from.row_capacity;
-  if (clone_array(&l->code, from.code, from.code_capacity) ||
-      clone_array(&l->row_begin, from.row_begin, rows + 1) ||
-      clone_array(&l->row_end, from.row_end, rows) ||
-      clone_array(&l->row_len, from.row_len, rows) ||
-      clone_array(&l->row_type, from.row_type, rows) ||
-      clone_array(&l->row_kind, from.row_kind, rows) ||
-      clone_array(&l->row_nonlinear, from.row_nonlinear, rows) ||
-      clone_array(&l->row_flags, from.row_flags, rows) ||
-      clone_array(&l->row_rhs, from.row_rhs, rows) ||
-      clone_array(&l->row_origin, from.row_origin, rows))
-    return ZKERR_OUT_OF_MEMORY;
-  return 0;
-}
-
-void free_cloned_list(InstructionList **list) {
-  InstructionList *l = *list;
-  if (!l) return;
-  for (int32_t *array : {l->code, l->row_begin, l->row_end, l->row_len, l->row_kind,
-                         l->row_nonlinear, l->row_flags, l->row_origin})
-    std::free(array);
-  std::free(l->row_type);
-  std::free(l->row_rhs);
-  std::free(l);
-  *list = nullptr;
-}
-
-struct Tables {
-  NumberTable numbers;
-  NlpVarTable vars;
-};
-
-int clone_tables(const NlpCode &c, Tables *t) {
-  t->numbers = c.numbers;
-  t->vars = c.vars;
-  NlpVarTable &v = t->vars;
-  t->numbers.values = v.lower = v.upper = v.start = nullptr;
-  v.index_map = nullptr;
-  v.types = nullptr;
-  const int64_t n = c.vars.capacity;
-  if (clone_array(&t->numbers.values, c.numbers.values, c.numbers.capacity) ||
-      clone_array(&v.index_map, c.vars.index_map, n) || clone_array(&v.lower, c.vars.lower, n) ||
-      clone_array(&v.upper, c.vars.upper, n) || clone_array(&v.start, c.vars.start, n) ||
-      clone_array(&v.types, c.vars.types, n))
-    return ZKERR_OUT_OF_MEMORY;
-  return 0;
-}
-
-void free_cloned_tables(Tables *t) {
-  std::free(t->numbers.values);
-  std::free(t->vars.index_map);
-  std::free(t->vars.lower);
-  std::free(t->vars.upper);
-  std::free(t->vars.start);
-  std::free(t->vars.types);
-  *t = Tables{};
-}
-
-// Swaps the working copies in (at the start) and the kept ones back (on failure).
-void swap_in(NlpCode *c, InstructionList **lists, Tables *tables) {
-  std::swap(c->lists[0], lists[0]);
-  std::swap(c->lists[1], lists[1]);
-  std::swap(c->numbers, tables->numbers);
-  std::swap(c->vars, tables->vars);
-}
 
 // ---- The row scan.
 
@@ -375,26 +284,10 @@ class RowWalk {
 
 // ---- The stages.
 
-int32_t longest_row(const NlpCode *c) {
-  int32_t longest = 1;
-  const InstructionList *objective = c->lists[0], *cons = c->lists[1];
-  if (objective->num_rows > 0) longest = std::max(longest, objective->row_len[0]);
-  for (int32_t i = 0; i < cons->num_rows; ++i) longest = std::max(longest, cons->row_len[i]);
-  return longest;
-}
-
 // Rebuilds the list row by row: the rows the scan flags are expanded, the others copied.
 int expand_products(NlpCode *c, int program, TermModel *work) {
   InstructionList *list = c->lists[program];
-  if (work->work.capacity < list->code_len) {
-    int32_t *words = work->work.words;
-    if (mem_realloc_ints(&words, static_cast<uint64_t>(list->code_len), nullptr, 0))
-      return ZKERR_OUT_OF_MEMORY;
-    work->work.words = words;
-    work->work.capacity = list->code_len;
-  }
-  std::memcpy(work->work.words, list->code, sizeof(int32_t) * static_cast<size_t>(list->code_len));
-  work->work.count = list->code_len;
+  ZK_CALL(linearz_load_work_code(work, list));
   list->code_len = 0;
   const SlotWriteContext context{&c->numbers, c->constants, &c->vars, nullptr};
   for (int32_t i = 0; i < list->num_rows; ++i) {
@@ -406,10 +299,7 @@ int expand_products(NlpCode *c, int program, TermModel *work) {
       ZK_CALL(linearz_expand_row(work, context, list, i, flags));
       continue;
     }
-    list->row_begin[i] = list->code_len;
-    ZK_CALL(linearz_append_code(work->work.words, list, begin, end));
-    list->row_end[i] = list->code_len;
-    list->row_len[i] = list->code_len - list->row_begin[i];
+    ZK_CALL(linearz_copy_work_row(work, list, i));
   }
   list->row_begin[list->num_rows] = list->code_len;
   return 0;
@@ -463,27 +353,21 @@ int linearize(SolverModel *model, int mode, TermModel *work) {
 // succeeds, and the originals stay when it fails.
 int linearize_copies(SolverModel *model, int mode) {
   NlpCode *c = model->nlp_code;
-  InstructionList *kept[2] = {nullptr, nullptr};
-  Tables tables{};
-  int rc = clone_list(*c->lists[0], &kept[0]);
-  if (!rc) rc = clone_list(*c->lists[1], &kept[1]);
-  if (!rc) rc = clone_tables(*c, &tables);
+  CodeSnapshot kept{};
   TermModel work{};
-  if (!rc) rc = linearz_make_term_model(longest_row(c), c->lists[1]->code_len, &work);
+  int rc = linearz_make_term_model(linearz_longest_row(c), c->lists[1]->code_len, &work);
+  if (!rc) rc = code_snapshot_take(c, &kept);
   const int32_t counts[2] = {model->linearz_counts[0], model->linearz_counts[1]};
   if (!rc) {
-    swap_in(c, kept, &tables);
     rc = linearize(model, mode, &work);
     if (rc) {
-      swap_in(c, kept, &tables);
+      code_snapshot_restore(c, &kept);
       model->linearz_counts[0] = counts[0];
       model->linearz_counts[1] = counts[1];
     }
   }
   linearz_free_term_model(&work);
-  free_cloned_list(&kept[0]);
-  free_cloned_list(&kept[1]);
-  free_cloned_tables(&tables);
+  code_snapshot_release(&kept);
   return rc;
 }
 

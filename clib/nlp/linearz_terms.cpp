@@ -1,10 +1,13 @@
 // The term model of the row rewriters (see linearz_terms.h).
 #include "nlp/linearz_terms.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/alloc.h"
 #include "core/error_path.h"
+#include "model/nlp_code.h"
 #include "zunka.h"
 
 namespace {
@@ -108,6 +111,38 @@ int linearz_make_term_model(int32_t longest_row, int32_t work_words, TermModel *
   return 0;
 }
 
+int32_t linearz_longest_row(const NlpCode *code) {
+  int32_t longest = 1;
+  const InstructionList *objective = code->lists[0], *cons = code->lists[1];
+  if (objective->num_rows > 0) longest = std::max(longest, objective->row_len[0]);
+  for (int32_t i = 0; i < cons->num_rows; ++i) longest = std::max(longest, cons->row_len[i]);
+  return longest;
+}
+
+int linearz_load_work_code(TermModel *model, const InstructionList *list) {
+  WorkCode &work = model->work;
+  if (work.capacity < list->code_len) {
+    int32_t *words = work.words;
+    if (mem_realloc_ints(&words, static_cast<uint64_t>(list->code_len), __FILE__, __LINE__))
+      return ZKERR_OUT_OF_MEMORY;
+    work.words = words;
+    work.capacity = list->code_len;
+  }
+  if (list->code_len > 0)
+    std::memcpy(work.words, list->code, sizeof(int32_t) * static_cast<size_t>(list->code_len));
+  work.count = list->code_len;
+  return 0;
+}
+
+int linearz_copy_work_row(const TermModel *model, InstructionList *list, int32_t row) {
+  const int32_t begin = list->code_len;
+  ZK_CALL(linearz_append_code(model->work.words, list, list->row_begin[row], list->row_end[row]));
+  list->row_begin[row] = begin;
+  list->row_end[row] = list->code_len;
+  list->row_len[row] = list->code_len - begin;
+  return 0;
+}
+
 void linearz_free_term_model(TermModel *model) {
   std::free(model->stack.first_term);
   std::free(model->origin.start);
@@ -156,6 +191,21 @@ int linearz_add_term_entry(TermCode *code, int32_t entry) {
   ZK_CALL(grow_code(code, index));
   code->entries[index] = entry;
   code->last = index;
+  return 0;
+}
+
+int linearz_copy_slot_terms(TermModel *model, int32_t slot, int k) {
+  TermTable &terms = model->operand_terms[k];
+  TermCode &code = model->operand_code[k];
+  terms.last = -1;
+  code.last = 0;
+  const int32_t end = linearz_slot_end(&model->stack, &model->terms, slot);
+  for (int32_t t = model->stack.first_term[slot]; t < end; ++t) {
+    ZK_CALL(linearz_add_term(&terms, &code, model->terms.sign[t]));
+    const int32_t term_end = linearz_term_end(&model->terms, &model->code, t);
+    for (int32_t e = model->terms.first[t]; e < term_end; ++e)
+      ZK_CALL(linearz_add_term_entry(&code, model->code.entries[e]));
+  }
   return 0;
 }
 

@@ -20,6 +20,9 @@
 
 #include "nlp/linearz_write.h"
 
+struct NlpCode;
+struct InstructionList;
+
 // Entry codes of a TermCode besides instruction positions. Any other negative entry is written
 // as nothing.
 constexpr int32_t kTermFactorEnd = -1;
@@ -77,6 +80,15 @@ struct TermModel {
 // longest row L (at least 1), and a working code of `work_words` words (at least 1), all reset.
 // Returns 0, or 2001 with nothing allocated.
 int linearz_make_term_model(int32_t longest_row, int32_t work_words, TermModel *model);
+// The longest row the records of a rewrite of the model's lists must hold: the longest of 1,
+// objective row 0 and every constraint row.
+int32_t linearz_longest_row(const NlpCode *code);
+// Makes the working code a copy of the list's code (count the list's code length), growing it
+// when it is shorter. Returns 0 or 2001 (the working code unchanged).
+int linearz_load_work_code(TermModel *model, const InstructionList *list);
+// Appends the words of row `row` of `list`, read from the working code at the row's begin and
+// end, at the list's code length and makes them the row's code. Returns 0 or 2001.
+int linearz_copy_work_row(const TermModel *model, InstructionList *list, int32_t row);
 // Frees every record; a zeroed or freed model is allowed.
 void linearz_free_term_model(TermModel *model);
 // Before each row: an empty stack, no terms, empty term codes (the working code is kept).
@@ -88,6 +100,10 @@ int linearz_push_sum_slot(TermModel *model, int32_t first_term, int32_t start, i
 int linearz_add_term(TermTable *terms, const TermCode *code, int32_t sign);
 // Appends one entry to `code`.
 int linearz_add_term_entry(TermCode *code, int32_t entry);
+
+// Copies the terms of slot `slot` (entries and signs) into operand copy `k`, which is emptied
+// first.
+int linearz_copy_slot_terms(TermModel *model, int32_t slot, int k);
 
 // One past the last term of slot `slot`.
 int32_t linearz_slot_end(const SumStack *stack, const TermTable *terms, int32_t slot);
