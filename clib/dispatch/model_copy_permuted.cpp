@@ -25,6 +25,7 @@
 #include "model/query_model.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
+#include "model/stoc_record.h"
 #include "zunka.h"
 
 namespace {
@@ -133,15 +134,13 @@ int ensure_types(SolverModel *a) {
   return load_var_types(a, std::string(a->num_cols, 'C').c_str());
 }
 
-// The stochastic data of `source` with permuted indices. The stochastic core keeps no data in
-// the model yet, so a model always answers that it has none (2009); a model that reports
-// stages and parameters cannot be copied yet (2029).
-int model_copy_stoc_permuted(SolverModel *source) {
-  int stages = 0, params = 0;
-  if (model_get_info(source, ZK_IINFO_STOC_NUM_STAGES, &stages) != 0 || stages <= 0 ||
-      model_get_info(source, ZK_IINFO_NUM_SPARS, &params) != 0 || params <= 0)
-    return ZKERR_INFO_NOT_AVAILABLE;
-  return ZKERR_NOT_SUPPORTED;
+// The stochastic data of `source` with permuted indices, by the copy the stochastic core hangs
+// on the data; 2009 when the source has none.
+int model_copy_stoc_permuted(SolverModel *source, SolverModel *target, const int *p, const int *q) {
+  const StocData *data = source->stoc_data;
+  if (!data) return ZKERR_INFO_NOT_AVAILABLE;
+  if (!data->copy_permuted) return ZKERR_NOT_SUPPORTED;
+  return data->copy_permuted(source, target, p, q);
 }
 
 int build_permuted(SolverModel *source, SolverModel *a, SolverModel *result, int stoc_flag,
@@ -163,7 +162,7 @@ int build_permuted(SolverModel *source, SolverModel *a, SolverModel *result, int
   if (rc == 0) rc = model_copy_cone_and_stage_names(a, result);
   if (rc == 0) rc = model_copy_callbacks(source, result);
   if (rc == 0 && stoc_flag) {
-    rc = model_copy_stoc_permuted(source);
+    rc = model_copy_stoc_permuted(source, result, p, q);
     if (rc == ZKERR_INFO_NOT_AVAILABLE) rc = 0;
   }
   return rc;

@@ -352,6 +352,10 @@ struct StocData {
   std::string scenario_name_format;  // id 631
   StocLogFn log_fn = nullptr;
   void *log_user = nullptr;
+  // The permuted copy of this data onto a copy of its model, hung on the record by the
+  // stochastic core (the model copies sit below it). Null when nothing could have loaded stages.
+  int (*copy_permuted)(SolverModel *source, SolverModel *target, const int *row_order,
+                       const int *col_order) = nullptr;
   PackedTimeStamp run_stamp = {};  // start of the current stochastic run
   int core_class = 0;              // model class of the core (information item 2002)
   int core_objsense = 1;

@@ -254,4 +254,12 @@ int spex_collect_node_changes(ScenarioChanges *c, StocStructure *s, EventTree *t
 int spex_add_change(ScenarioChanges *c, StocStructure *s, int stage, int block, int kind, int index,
                     double value);
 
+// Gives `target`, a copy of `source` whose row k is source row row_order[k] and column k source
+// column col_order[k], the source's stochastic data with every position following its row and
+// column: the settings, names, stages and stage blocks, explicit scenarios, events in their
+// stored order and chance constraints. 2009 when the source has no stages; 2315 for an
+// instruction-list core; the errors of the loads and adds.
+int spex_copy_permuted(SolverModel *source, SolverModel *target, const int *row_order,
+                       const int *col_order);
+
 #endif

@@ -15,5 +15,8 @@ StocData *stoc_queried_record(SolverModel *model);
 // The record a tree query reads (as stoc_queried_record) in *sd, its tree set up: the codes of
 // stoc_record_of without creation and of spex_event_tree_ready.
 int stoc_tree_for_query(SolverModel *model, StocData **sd);
+// The work of ZKloadStageData: the stage count, the stage of every row and column and the stage
+// blocks, made aside and kept only when all succeeded.
+int stoc_load_stage_data(SolverModel *model, int T, const int *row_stages, const int *col_stages);
 
 #endif

@@ -29,6 +29,7 @@ int stoc_record_of(SolverModel *model, bool create, StocData **sd) {
   }
   *sd = model->stoc_data;
   (*sd)->event_tree.initialize = spex_initialize_event_tree;
+  (*sd)->copy_permuted = spex_copy_permuted;
   return 0;
 }
 
@@ -68,43 +69,6 @@ bool has_stage_to_deduce(int count, const int *stages) {
 // Stages of rows and columns with -1 entries need the stage deduction, which the library does
 // not have yet.
 constexpr int kNoStageDeduction = ZKERR_NOT_SUPPORTED;
-
-int load_stage_data(SolverModel *model, int T, const int *row_stages, const int *col_stages) {
-  StocData *sd = nullptr;
-  ZK_CALL(stoc_record_of(model, true, &sd));
-  int m = 0, n = 0;
-  ZK_CALL(core_size(model, &m, &n));
-  if (T <= 0) return ZKERR_STOC_BAD_CORE_STAGES;
-  // Every stage needs a column: more stages than columns cannot load, and are refused before
-  // the per-stage arrays are sized by the count.
-  if (T > n) return ZKERR_STOC_STAGE_NO_COLUMNS;
-  // Events and scenarios are located in the blocks they were added to.
-  const EventTree &tree = sd->event_tree;
-  if (tree.event_count > 0 || tree.scenario_count > 0 || (sd->flags & kStocTreeInitialized))
-    return ZKERR_STOC_ALREADY_LOADED;
-  ZK_CALL(check_stages(m, row_stages, T));
-  ZK_CALL(check_stages(n, col_stages, T));
-  if (has_stage_to_deduce(m, row_stages) || has_stage_to_deduce(n, col_stages))
-    return kNoStageDeduction;
-  // The stages and blocks are made aside and take the place of the record's only when all is
-  // well.
-  StocStructure trial;
-  trial.owner = sd;
-  trial.flags = sd->structure.flags & kStocCoreIsInstructions;
-  ZK_CALL(spex_set_num_stages(&trial, T));
-  ZK_CALL(spex_load_row_stages(&trial, m, row_stages));
-  ZK_CALL(spex_load_col_stages(&trial, n, col_stages));
-  int rc = spex_decompose_core_matrix(&trial, model);
-  if (rc == 0) rc = spex_alloc_tree_stage_arrays(&trial, &sd->event_tree);
-  if (rc != 0) {
-    spex_free_work_model(&trial.core_copy);
-    return rc;
-  }
-  spex_free_work_model(&sd->structure.core_copy);
-  sd->structure = std::move(trial);
-  trial.core_copy = nullptr;
-  return 0;
-}
 
 int stages_have_columns(StocData *sd) {
   const StocStructure &s = sd->structure;
@@ -158,6 +122,43 @@ int record_for_add(SolverModel *model, StocData **sd) {
 
 }  // namespace
 
+int stoc_load_stage_data(SolverModel *model, int T, const int *row_stages, const int *col_stages) {
+  StocData *sd = nullptr;
+  ZK_CALL(stoc_record_of(model, true, &sd));
+  int m = 0, n = 0;
+  ZK_CALL(core_size(model, &m, &n));
+  if (T <= 0) return ZKERR_STOC_BAD_CORE_STAGES;
+  // Every stage needs a column: more stages than columns cannot load, and are refused before
+  // the per-stage arrays are sized by the count.
+  if (T > n) return ZKERR_STOC_STAGE_NO_COLUMNS;
+  // Events and scenarios are located in the blocks they were added to.
+  const EventTree &tree = sd->event_tree;
+  if (tree.event_count > 0 || tree.scenario_count > 0 || (sd->flags & kStocTreeInitialized))
+    return ZKERR_STOC_ALREADY_LOADED;
+  ZK_CALL(check_stages(m, row_stages, T));
+  ZK_CALL(check_stages(n, col_stages, T));
+  if (has_stage_to_deduce(m, row_stages) || has_stage_to_deduce(n, col_stages))
+    return kNoStageDeduction;
+  // The stages and blocks are made aside and take the place of the record's only when all is
+  // well.
+  StocStructure trial;
+  trial.owner = sd;
+  trial.flags = sd->structure.flags & kStocCoreIsInstructions;
+  ZK_CALL(spex_set_num_stages(&trial, T));
+  ZK_CALL(spex_load_row_stages(&trial, m, row_stages));
+  ZK_CALL(spex_load_col_stages(&trial, n, col_stages));
+  int rc = spex_decompose_core_matrix(&trial, model);
+  if (rc == 0) rc = spex_alloc_tree_stage_arrays(&trial, &sd->event_tree);
+  if (rc != 0) {
+    spex_free_work_model(&trial.core_copy);
+    return rc;
+  }
+  spex_free_work_model(&sd->structure.core_copy);
+  sd->structure = std::move(trial);
+  trial.core_copy = nullptr;
+  return 0;
+}
+
 extern "C" ZK_API int ZKsetNumStages(SolverModel *model, int numStages) {
   return zk_boundary([&]() -> int {
     StocData *sd = nullptr;
@@ -190,7 +191,8 @@ extern "C" ZK_API int ZKloadConstraintStages(SolverModel *model, const int *rowS
 
 extern "C" ZK_API int ZKloadStageData(SolverModel *model, int numStages, const int *rowStages,
                                       const int *colStages) {
-  return zk_boundary([&]() { return load_stage_data(model, numStages, rowStages, colStages); });
+  return zk_boundary(
+      [&]() { return stoc_load_stage_data(model, numStages, rowStages, colStages); });
 }
 
 extern "C" ZK_API int ZKloadStocParData(SolverModel *model, const int *panSparStage,

@@ -259,6 +259,20 @@ class ScenarioModels : public ModelFixture {
   }
 
  protected:
+  // A copy with the stochastic data of the model, rows and columns in an order of `seed`.
+  SolverModel *shuffled_copy(unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<int> p(static_cast<size_t>(model->num_rows)),
+        q(static_cast<size_t>(model->num_cols));
+    std::iota(p.begin(), p.end(), 0);
+    std::iota(q.begin(), q.end(), 0);
+    std::shuffle(p.begin(), p.end(), rng);
+    std::shuffle(q.begin(), q.end(), rng);
+    int error = -1;
+    SolverModel *copy = ZKcopyPermutedModel(model, 1, p.data(), q.data(), &error, nullptr);
+    EXPECT_EQ(error, 0);
+    return copy;
+  }
   double solved_objective(SolverModel *m) {
     int status = 0;
     EXPECT_EQ(ZKsolveMIP(m, &status), 0);
@@ -275,6 +289,9 @@ TEST_F(ScenarioModels, RandomTreesMatchTheCoreWithTheirOutcomesWrittenIn) {
     load_core(model, tree.core);
     tree.add_events(model);
     if (HasFatalFailure()) return;
+    // A copy in a shuffled order, made before the source's tree is set up.
+    SolverModel *permuted = shuffled_copy(seed);
+    ASSERT_NE(permuted, nullptr);
     const int S = tree.scenarios();
     int info = 0;
     ASSERT_EQ(ZKgetStocInfo(model, 2220, -1, &info), 0) << seed;
@@ -293,6 +310,12 @@ TEST_F(ScenarioModels, RandomTreesMatchTheCoreWithTheirOutcomesWrittenIn) {
       double p = 0;
       ASSERT_EQ(ZKgetProbabilityByScenario(model, k, &p), 0);
       EXPECT_NEAR(p, expected_prob, 1e-12);
+      int error = -1;
+      SolverModel *c = ZKgetScenarioModel(permuted, k, &error);
+      EXPECT_EQ(error, 0);
+      EXPECT_TRUE(named_from_model(c) == named_from_model(s))
+          << "copy, seed " << seed << " k " << k;
+      ZKdeleteModel(&c);
       ZKdeleteModel(&s);
     }
     // The core values come back for the default scenario.
@@ -307,11 +330,18 @@ TEST_F(ScenarioModels, RandomTreesMatchTheCoreWithTheirOutcomesWrittenIn) {
 TEST_F(ScenarioModels, App0110ScenarioModelsMatchAndSolveToTheirOptima) {
   load_app0110(model);
   if (HasFatalFailure()) return;
+  SolverModel *permuted = shuffled_copy(5);
+  ASSERT_NE(permuted, nullptr);
   const double optima[] = {4, 6, 8, 8, 10, 12, 21, 23, 25};
   double mean = 0;
   for (int k = 0; k < 9; ++k) {
     SolverModel *s = scenario_model(k);
     ASSERT_NE(s, nullptr);
+    int error = -1;
+    SolverModel *c = ZKgetScenarioModel(permuted, k, &error);
+    EXPECT_EQ(error, 0);
+    EXPECT_TRUE(named_from_model(c) == named_from_model(s)) << "copy " << k;
+    ZKdeleteModel(&c);
     EXPECT_EQ(std::string(s->title),
               "APP - Scenario " + std::to_string(k) + ", Probability=0.111111")
         << k;
