@@ -13,8 +13,11 @@
 
 #include "model/nlp_code.h"
 #include "model/solver_model.h"
+#include "nlp/linearz_code.h"
 #include "nlp/linearz_factor.h"
 #include "nlp/linearz_reform.h"
+#include "nlp/linearz_slots.h"
+#include "nlp/linearz_terms.h"
 #include "nlp/linearz_write.h"
 #include "tests/support/code_text.h"
 #include "tests/support/nlp_fixture.h"
@@ -92,6 +95,8 @@ struct ReformTest : NlpModelFixture {
     m.upper[2] = 1e-7;  // x2 in [-3, 1e-7]
     m.lower[3] = -1e6;  // x3 wide
     m.upper[3] = 1e6;
+    m.var_types.assign(static_cast<size_t>(num_vars), 'C');
+    m.var_types[5] = 'I';
     m.objective(parse_code("x0", &m.numbers));
     m.constraint('G', parse_code("x0", &m.numbers));
     for (const std::string &row : rows) m.constraint('L', parse_code(row, &m.numbers));
@@ -343,6 +348,176 @@ TEST_F(ReformTest, FailuresLeaveTheModelAsItWas) {
     ++refused;
   }
   EXPECT_GT(refused, 10);
+}
+
+// The two term operations by themselves, on operand copies built from text: terms separated by
+// ';', factors by blanks ("[...]" one factor of several instructions), "-" a negative term.
+struct TermOperationTest : NlpModelFixture {
+  void SetUp() override {
+    NlpModelFixture::SetUp();
+    CodeModel m;
+    m.num_vars = kVars;
+    m.objective(parse_code("x0", &m.numbers));
+    m.constraint('L', parse_code("x1", &m.numbers));
+    ASSERT_EQ(m.load(model), 0);
+    ASSERT_EQ(linearz_make_term_model(4, 4, &terms), 0);
+  }
+  void TearDown() override {
+    linearz_free_term_model(&terms);
+    linearz_free_counters(&marks);
+    linearz_free_counters(&counts);
+    NlpModelFixture::TearDown();
+  }
+  NlpCode *code() { return model->nlp_code; }
+  SlotWriteContext context() {
+    return {&code()->numbers, code()->constants, &code()->vars, nullptr};
+  }
+
+  void factor(TermCode *to, const std::string &text) {
+    std::vector<double> numbers;
+    const std::vector<int> words = parse_code(text, &numbers, code()->numbers.count);
+    for (double v : numbers) ASSERT_EQ(linearz_add_number(&code()->numbers, v, nullptr), 0);
+    for (size_t at = 0; at < words.size();) {
+      ASSERT_EQ(linearz_add_term_entry(to, terms.work.count), 0);
+      const int32_t operand = at + 1 < words.size() ? words[at + 1] : 0;
+      ASSERT_EQ(linearz_push_op_vector(&terms.work, words[at], operand), 0);
+      at += static_cast<size_t>(linearz_instruction_words(words.data(), static_cast<int32_t>(at),
+                                                          static_cast<int32_t>(words.size())));
+    }
+    ASSERT_EQ(linearz_add_term_entry(to, kTermFactorEnd), 0);
+  }
+  void operand(int k, const std::string &text) {
+    TermTable &table = terms.operand_terms[k];
+    TermCode &entries = terms.operand_code[k];
+    std::istringstream in(text);
+    for (std::string term; std::getline(in, term, ';');) {
+      std::istringstream tokens(term);
+      std::string token;
+      tokens >> token;
+      const bool minus = token == "-";
+      if (minus) tokens >> token;
+      ASSERT_EQ(linearz_add_term(&table, &entries, minus ? kTermSignMinus : kTermSignPlus), 0);
+      do {
+        if (token[0] != '[') {
+          factor(&entries, token);
+          continue;
+        }
+        std::string rest = token.substr(1);
+        while (rest.back() != ']' && tokens >> token) rest += " " + token;
+        rest.pop_back();
+        factor(&entries, rest);
+      } while (tokens >> token);
+    }
+  }
+  void start(const std::string &a, const std::string &b) {
+    linearz_reset_terms(&terms);
+    terms.work.count = 0;
+    operand(0, a);
+    operand(1, b);
+  }
+  // The main table's terms written as code.
+  std::string main_text() {
+    if (terms.terms.last < 0) return "";
+    EXPECT_EQ(linearz_push_sum_slot(&terms, 0, 0, 0), 0);
+    const int32_t from = terms.work.count;
+    EXPECT_EQ(
+        linearz_write_slot_terms(&terms, context(), terms.code.last, 1, kSlotWritePlain, nullptr),
+        0);
+    return code_text(code(), terms.work.words, from, terms.work.count);
+  }
+
+  TermModel terms{};
+  VarCounters marks{}, counts{};
+};
+
+// A + B of two product terms: common factors pulled out, or one term that reads A + B.
+TEST_F(TermOperationTest, PairsOfProductsCombineIntoOneTerm) {
+  struct Case {
+    const char *a, *b;
+    int32_t op;
+    int kind;
+    int in_flag;
+    const char *text;
+    int out_flag;
+  };
+  const Case cases[] = {
+      {"x0 x1", "x0 x2", EP_PLUS, 0, 0, "x0 x1 x2 + *", 1},
+      {"x0 x1", "x0", EP_MINUS, 0, 0, "x0 x1 1 - *", 1},
+      {"x0", "x0", EP_PLUS, 0, 0, "x0 1 1 + *", 1},
+      {"- x0", "x0 x1", EP_PLUS, 0, 0, "x0 -1 x1 + *", 1},
+      {"- x0 x1", "x0 x2", EP_PLUS, 0, 0, "x0 x1 -1 * x2 + *", 1},
+      {"x0 x1 x2", "x1 x0 x3", EP_PLUS, 0, 0, "x0 x1 * x2 x3 + *", 2},
+      {"2 x0", "2 x1", EP_PLUS, 0, 0, "2 x0 * 2 x1 * +", 0},
+      {"PI x0", "PI x1", EP_PLUS, 0, 0, "PI x0 x1 + *", 1},
+      {"[x0 SIN] x1", "[x0 SIN] x2", EP_PLUS, 0, 0, "x0 SIN x1 x2 + *", 1},
+      {"[x0 SIN] x1", "[x0 COS] x2", EP_PLUS, 0, 0, "x0 SIN x1 * x0 COS x2 * +", 0},
+      {"[2 SIN] x1", "[2 SIN] x2", EP_PLUS, 0, 0, "2 SIN x1 * 2 SIN x2 * +", 0},
+      {"x0 x1", "x0 x2", EP_PLUS, 0, 1, "x0 x1 * x0 x2 * +", 0},
+      {"0", "x0", EP_MINUS, 0, 0, "x0 -1 *", 0},
+      {"0", "- x0", EP_MINUS, 0, 0, "x0", 0},
+      {"x0", "0", EP_PLUS, 0, 0, "x0", 0},
+      {"0", "0", EP_PLUS, 0, 0, "0", 0},
+      {"x0 x1", "x0 x2", EP_PLUS, kTermPassReport, 0, "", 1},
+      {"x0", "x1", EP_PLUS, kTermPassReport, 0, "", 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " | " + c.b);
+    start(c.a, c.b);
+    if (c.kind != kTermPassReport) {
+      ASSERT_EQ(linearz_add_term(&terms.terms, &terms.code, 0), 0);
+    }
+    int flag = c.in_flag;
+    ASSERT_EQ(linearz_factor_term_pair(&terms, context(), c.kind, 0, 0, c.op, &flag), 0);
+    EXPECT_EQ(flag, c.out_flag);
+    EXPECT_EQ(main_text(), c.text);
+    EXPECT_EQ(terms.operand_terms[0].sign[0], c.kind == kTermPassReport && c.a[0] == '-');
+  }
+  // A term that already holds a written sum is not searched again: (x0 x1 + x2) + x0 x3.
+  start("x0 x1", "x2");
+  ASSERT_EQ(linearz_add_term(&terms.terms, &terms.code, 0), 0);
+  ASSERT_EQ(linearz_factor_term_pair(&terms, context(), 0, 0, 0, EP_PLUS, nullptr), 0);
+  TermCode &first = terms.operand_code[0];
+  first.last = 0;
+  for (int32_t e = 1; e <= terms.code.last; ++e)
+    ASSERT_EQ(linearz_add_term_entry(&first, terms.code.entries[e]), 0);
+  terms.operand_terms[1].last = -1;
+  terms.operand_code[1].last = 0;
+  operand(1, "x0 x3");
+  terms.terms.last = -1;
+  terms.code.last = 0;
+  ASSERT_EQ(linearz_add_term(&terms.terms, &terms.code, 0), 0);
+  int flag = 0;
+  ASSERT_EQ(linearz_factor_term_pair(&terms, context(), 0, 0, 0, EP_PLUS, &flag), 0);
+  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(main_text(), "x0 x1 * x2 + x0 x3 * +");
+}
+
+// The terms of both operands back in the main table, those of the most frequent variable first.
+TEST_F(TermOperationTest, GroupingPutsTheMostFrequentVariableFirst) {
+  struct Case {
+    const char *a, *b;
+    int kind;
+    const char *text;
+    int out;
+  };
+  const Case cases[] = {
+      {"x4 x0 ; x1", "x5 x0 ; x2", 0, "x4 x0 * x5 x0 * + x1 + x2 +", 2},
+      {"x0 x0 x1", "x0 x2", 0, "x0 x0 * x1 * x0 x2 * +", 2},
+      {"x1 ; x0 x2", "x1 x3 ; x0", 0, "x0 x2 * x0 + x1 + x1 x3 * +", 2},  // the lower variable
+      {"x1 ; x2", "x3", 0, "x1 x2 + x3 +", 0},
+      {"[x0 SIN] x1", "[x0 SIN] x2", 0, "x0 SIN x1 * x0 SIN x2 * +", 0},
+      {"x1 ; - x0 x4", "x0 x5", 0, "x0 x4 * -1 * x0 x5 * + x1 +", 2},
+      {"x0 ; x0 x1", "x0 x2", kTermPassReport, "", 3},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " | " + c.b);
+    start(c.a, c.b);
+    int out = -1;
+    ASSERT_EQ(linearz_group_sum_terms(&terms, c.kind, &marks, &counts, &out), 0);
+    EXPECT_EQ(out, c.out);
+    EXPECT_EQ(main_text(), c.text);
+    for (int32_t v = 0; v < counts.count; ++v) EXPECT_EQ(counts.values[v] + marks.values[v], 0);
+  }
 }
 
 }  // namespace
