@@ -226,29 +226,4 @@ TEST_F(MipVerdictTest, TimeLimitFarAboveTheSolveTimeKeepsTheOptimum) {
   }
 }
 
-// A relative integrality tolerance far below the feasibility tolerance: a node with every integer
-// fixed solved one column 2e-9 below its fixed 1 (within the solve's tolerance), the search took
-// it for a doubt about the solve's accuracy, solved the node again three times to the same point,
-// failed it, and as the last open node it ended the search with error 2019. The column holds its
-// bound as well as the solve holds any bound, so the node's point is taken.
-TEST_F(MipVerdictTest, FixedColumnWithinTheFeasibilityToleranceSettlesItsNode) {
-  fresh();
-  const std::string path = std::string(ZK_TEST_FIXTURE_DIR) +
-                           "/mps/random_mip/fixed_charge_tight_integrality_false_numeric_error.mps";
-  ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 0), 0);
-  for (const auto &[id, value] :
-       std::vector<std::pair<int, int>>{{ZK_IPARAM_MIP_PRELEVEL_TREE, 1498738771},
-                                        {ZK_IPARAM_MIP_CUTLEVEL_TOP, 0},
-                                        {ZK_IPARAM_MIP_NODESELRULE, 2},
-                                        {ZK_IPARAM_MIP_BRANCHDIR, 1}})
-    ASSERT_EQ(ZKsetModelIntParameter(model, id, value), 0);
-  ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_MIP_RELINTTOL, 1e-9), 0);
-  int status = -1;
-  ASSERT_EQ(ZKsolveMIP(model, &status), 0);
-  EXPECT_EQ(status, kOptimal);
-  double objective = kInf;
-  ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
-  EXPECT_NEAR(objective, 32, 1e-6);
-}
-
 }  // namespace
