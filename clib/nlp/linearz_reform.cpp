@@ -103,7 +103,7 @@ class RowRewriter {
   void merge(int32_t lowest, int32_t at);
   void collapse_slot(int32_t slot, int32_t cut);
   int write_row_as_one_term();
-  int emit(bool last, int32_t *from);
+  int emit(bool merge_repeats, int32_t *from);
   int next_pass(bool *stop);
   int write_into_list(int32_t from);
   void move_polynomial_flag();
@@ -379,12 +379,12 @@ int RowRewriter::write_row_as_one_term() {
   return 0;
 }
 
-// Writes the row's terms at the end of the working code from *from on; repeated factors become
-// squares and powers in the last pass and in a factoring pass that extracted nothing.
-int RowRewriter::emit(bool last, int32_t *from) {
+// Writes the row's terms at the end of the working code from *from on, repeated factors as
+// squares and powers when `merge_repeats` (the last pass, and a factoring pass that extracted
+// nothing).
+int RowRewriter::emit(bool merge_repeats, int32_t *from) {
   *from = m_->work.count;
   if (top() < 0) return 0;
-  const bool merge_repeats = last || (pass_ == Pass::kFactoring && !factored_);
   SlotWriteContext plain = context_;
   plain.temp_defs = nullptr;
   return linearz_write_slot_terms(m_, plain, m_->code.last, 1,
@@ -470,21 +470,13 @@ int RowRewriter::run(int *report) {
       return 0;
     }
     if (pass_ == Pass::kGrouping && top() == 0) ZK_CALL(write_row_as_one_term());
-    const bool factored_here = factored_;
-    const Pass written = pass_;
+    // The row is written as the pass that walked it asks; the schedule reads that pass.
+    const bool merge_repeats = pass_ == Pass::kFactoring && !factored_;
     bool stop = false;
     ZK_CALL(next_pass(&stop));
     if (passes >= kMaxPasses) stop = true;
-    // emit() reads the pass that walked.
-    const Pass following = pass_;
-    const bool factored_next = factored_;
-    pass_ = written;
-    factored_ = factored_here;
     int32_t from = 0;
-    const int rc = emit(stop, &from);
-    pass_ = following;
-    factored_ = factored_next;
-    ZK_CALL(rc);
+    ZK_CALL(emit(stop || merge_repeats, &from));
     if (stop) {
       ZK_CALL(write_into_list(from));
       m_->work.count = c0;
@@ -514,6 +506,8 @@ int linearz_reform_row(SolverModel *model, InstructionList *list, int32_t row, i
   const int32_t saved[4] = {list->row_begin[row], list->row_end[row], list->row_len[row],
                             list->code_len};
   const int32_t work_count = work->terms.work.count;
+  NumberTable &numbers = model->nlp_code->numbers;
+  const int32_t saved_numbers[2] = {numbers.count, numbers.count_added};
   int rc = RowRewriter(model, list, row, mode, work, temporaries).run(report);
   loadnlp_free_instruction_list(&temporaries);
   work->terms.work.count = work_count;
@@ -522,6 +516,9 @@ int linearz_reform_row(SolverModel *model, InstructionList *list, int32_t row, i
     list->row_end[row] = saved[1];
     list->row_len[row] = saved[2];
     list->code_len = saved[3];
+    // The numbers the passes wrote belong to code that is not kept.
+    numbers.count = saved_numbers[0];
+    numbers.count_added = saved_numbers[1];
   }
   if (rc && report) *report = 0;
   return rc;

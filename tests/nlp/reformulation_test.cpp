@@ -7,6 +7,7 @@
 // was.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -182,6 +183,55 @@ TEST_F(ReformTest, RowsComeOutRewrittenAndKeepTheirValues) {
   }
 }
 
+// A random expression in postfix text over x0 .. x5 but x3: sums, differences and products of
+// smaller ones, whole and fractional powers, negations, a sine, and the numbers 0, 2 and pi.
+std::string random_expression(std::mt19937 *random, int depth) {
+  std::uniform_int_distribution<int> pick(0, depth > 0 ? 11 : 3);
+  const int choice = pick(*random);
+  if (choice <= 2) {
+    // Not the wide x3: a sine of its powers is rounded differently in any other order.
+    const int vars[] = {0, 1, 2, 4, 5};
+    return "x" + std::to_string(vars[std::uniform_int_distribution<int>(0, 4)(*random)]);
+  }
+  if (choice == 3) {
+    const char *numbers[] = {"0", "2", "PI", "x0"};
+    return numbers[std::uniform_int_distribution<int>(0, 3)(*random)];
+  }
+  const std::string a = random_expression(random, depth - 1);
+  switch (choice) {
+    case 4:
+    case 5:
+      return a + " " + random_expression(random, depth - 1) + " *";
+    case 6:
+    case 7:
+      return a + " " + random_expression(random, depth - 1) + " +";
+    case 8:
+      return a + " " + random_expression(random, depth - 1) + " -";
+    case 9:
+      return a + (std::uniform_int_distribution<int>(0, 1)(*random) ? " 2 ^" : " 3 ^");
+    case 10:
+      return a + " NEGATE";
+    default:
+      return a + " SIN";
+  }
+}
+
+// Random rows keep their values through the reformulation, and the report mode changes nothing.
+TEST_F(ReformTest, RandomRowsKeepTheirValues) {
+  std::mt19937 random(20261230);
+  std::vector<std::string> rows;
+  for (int k = 0; k < 80; ++k) {
+    const std::string a = random_expression(&random, 4), b = random_expression(&random, 4);
+    rows.push_back(a + " " + b + " * " + random_expression(&random, 4) + " +");
+  }
+  load(rows);
+  const std::string before = snapshot(model);
+  ASSERT_EQ(linearz_reform_rows(model, nullptr), 0);
+  for (int32_t i = 0; i < cons()->num_rows; ++i) cons()->row_flags[i] = 0;
+  EXPECT_TRUE(snapshot(model) == before);
+  reform_and_compare(3);
+}
+
 // The report mode marks (flag 4) the rows the rewriter would change and leaves the code alone.
 TEST_F(ReformTest, ReportModeMarksTheRowsTheRewriterWouldChange) {
   int changed = -1;
@@ -199,7 +249,7 @@ TEST_F(ReformTest, ReportModeMarksTheRowsTheRewriterWouldChange) {
     EXPECT_EQ(cons()->row_flags[i], marks[i] ? kRowReformChanges : 0) << "row " << i;
     cons()->row_flags[i] = kRowReformChanges;
   }
-  EXPECT_EQ(snapshot(model), before);
+  EXPECT_TRUE(snapshot(model) == before);
   EXPECT_EQ(linearz_reform_rows(model, nullptr), 0);
   EXPECT_EQ(cons()->row_flags[2], 0);
 }
@@ -305,7 +355,7 @@ TEST_F(ReformTest, FailuresLeaveTheModelAsItWas) {
     load({"x0 x1 * x0 x2 * +", row});
     const std::string before = snapshot(model);
     EXPECT_EQ(ZKReformModel(model), ZKERR_INSTRUCT_SYNTAX_ERROR);
-    EXPECT_EQ(snapshot(model), before);
+    EXPECT_TRUE(snapshot(model) == before);
   }
   NlpModelFixture::TearDown();
   NlpModelFixture::SetUp();
@@ -313,7 +363,7 @@ TEST_F(ReformTest, FailuresLeaveTheModelAsItWas) {
   const std::string before = snapshot(model);
   ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_GOP_TIMLIM, 0), 0);
   EXPECT_EQ(ZKReformModel(model), ZKERR_TIME_LIMIT);
-  EXPECT_EQ(snapshot(model), before);
+  EXPECT_TRUE(snapshot(model) == before);
   ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_GOP_TIMLIM, -1), 0);
 
   ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0), 0);
@@ -325,7 +375,7 @@ TEST_F(ReformTest, FailuresLeaveTheModelAsItWas) {
     const int rc = ZKReformModel(model);
     if (rc == 0) break;
     ASSERT_EQ(rc, ZKERR_USER_INTERRUPT);
-    ASSERT_EQ(snapshot(model), before) << "stopped at check " << stopper.stop_at;
+    ASSERT_TRUE(snapshot(model) == before) << "stopped at check " << stopper.stop_at;
     ++stops;
   }
   EXPECT_GT(stops, 20);  // at least one check in every pass of the long row
@@ -344,7 +394,7 @@ TEST_F(ReformTest, FailuresLeaveTheModelAsItWas) {
     }
     if (rc == 0) break;
     ASSERT_EQ(rc, ZKERR_OUT_OF_MEMORY);
-    ASSERT_EQ(snapshot(model), kept) << "refused request " << nth;
+    ASSERT_TRUE(snapshot(model) == kept) << "refused request " << nth;
     ++refused;
   }
   EXPECT_GT(refused, 10);
