@@ -475,6 +475,8 @@ bool CMainFrame::isEnabledByRule(int command, const ActiveDocument &document) co
       return document.modelWindow && isModelKind(document.kind) && idle && resultsExist();
     case command::kGoToLine:
     case command::kMatchParenthesis:
+    case command::kFind:
+    case command::kReplace:
       return document.modelWindow && document.editor.exists && !document.editor.empty;
     case command::kSelectFont:
       return document.modelWindow && document.editor.selection;

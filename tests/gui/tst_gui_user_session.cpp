@@ -2,13 +2,17 @@
 // enables, the status window's counts beside the report of the same run, File Close, the Window
 // menu's list of windows, Tile and the size of new windows, and Exit after the browser, a grid
 // report, a graph and a picture were opened.
+#include <QCheckBox>
 #include <QEventLoop>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -16,7 +20,9 @@
 #include "engine/core/host_values.h"
 #include "gui/app_commands.h"
 #include "gui/app_start.h"
+#include "gui/child_frames.h"
 #include "gui/command_ids.h"
+#include "gui/find_replace.h"
 #include "gui/graph_window.h"
 #include "gui/grid_report.h"
 #include "gui/main_frame.h"
@@ -123,6 +129,142 @@ class UserSessionTest : public QObject {
     QCOMPARE(field("constraints"), reportCount(report, QStringLiteral("Total constraints")));
     QCOMPARE(field("nonzeros"), reportCount(report, QStringLiteral("Total nonzeros")));
     QCOMPARE(field("variables"), 12);
+  }
+
+  // Find (Ctrl+F) on a table of cases: the text is taken literally, whole words, case and the
+  // direction are kept, and wrapping decides what happens past the end. A search that finds
+  // nothing says so.
+  void findCases_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("wholeWord");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<bool>("up");
+    QTest::addColumn<bool>("wrap");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<int>("found");  // start of the selection, -1 for none
+    // 0         1         2         3
+    // 0123456789012345678901234567890123
+    // Cost cost COST costs; x.y xy cost
+    QTest::newRow("any case") << "cost" << false << false << false << true << 0 << 0;
+    QTest::newRow("case") << "cost" << false << true << false << true << 6 << 15;
+    QTest::newRow("whole word and case") << "cost" << true << true << false << true << 6 << 29;
+    QTest::newRow("dot is a dot") << "." << false << false << false << true << 0 << 23;
+    QTest::newRow("x.y literally") << "x.y" << false << false << false << true << 0 << 22;
+    QTest::newRow("wraps to the start") << "Cost" << false << true << false << true << 5 << 0;
+    QTest::newRow("stops at the end") << "Cost" << false << true << false << false << 5 << -1;
+    QTest::newRow("up") << "cost" << true << true << true << true << 29 << 5;
+    QTest::newRow("up wraps to the end") << "cost" << true << true << true << true << 4 << 29;
+    QTest::newRow("up stops at the start") << "COST" << false << true << true << false << 9 << -1;
+  }
+  void findCases() {
+    QFETCH(QString, text);
+    QFETCH(bool, wholeWord);
+    QFETCH(bool, matchCase);
+    QFETCH(bool, up);
+    QFETCH(bool, wrap);
+    QFETCH(int, caret);
+    QFETCH(int, found);
+    CTextView *view = openText(QStringLiteral("Cost cost COST costs; x.y xy cost"));
+    QTextCursor at = view->textCursor();
+    at.setPosition(caret);
+    view->setTextCursor(at);
+    QTest::keyClick(frame(), Qt::Key_F, Qt::ControlModifier);
+    auto *dialog = frame()->findChild<CFindReplaceDlg *>(QStringLiteral("findDialog"));
+    QVERIFY(dialog && dialog->isVisible() && dialog->windowTitle() == QLatin1String("Find"));
+    setChoices(dialog, text, wholeWord, matchCase, up, wrap);
+    // Only a search that finds nothing opens a box: a watcher left waiting by another row would
+    // take the next row's box.
+    std::shared_ptr<QString> missing;
+    if (found < 0) {
+      missing = whenModal<QMessageBox>([](QMessageBox *box) {
+        const QString shown = box->text();
+        box->accept();
+        return shown;
+      });
+    }
+    QTest::keyClick(dialog, Qt::Key_Return);
+    if (found < 0) {
+      QCOMPARE(*missing, QStringLiteral("Cannot find \"%1\".").arg(text));
+      QCOMPARE(view->textCursor().position(), caret);
+    } else {
+      QCOMPARE(view->textCursor().selectionStart(), found);
+      QCOMPARE(view->textCursor().selectedText().size(), text.size());
+    }
+    dialog->reject();
+  }
+
+  // Replace (Ctrl+H): Replace All (Alt+A) on whole words, any case, a text with a dot, and a
+  // replacement that holds the searched text (not searched again).
+  void replaceCases_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<bool>("wholeWord");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<int>("count");
+    QTest::newRow("whole words, case")
+        << "cost"
+        << "price" << true << true << "Cost price COST costs; x.y xy price" << 2;
+    QTest::newRow("any case, parts of words")
+        << "cost"
+        << "price" << false << false << "price price price prices; x.y xy price" << 5;
+    QTest::newRow("dot taken literally")
+        << "x.y"
+        << "z" << false << false << "Cost cost COST costs; z xy cost" << 1;
+    QTest::newRow("replacement holds the text")
+        << "xy"
+        << "xyxy" << true << false << "Cost cost COST costs; x.y xyxy cost" << 1;
+  }
+  void replaceCases() {
+    QFETCH(QString, text);
+    QFETCH(QString, replacement);
+    QFETCH(bool, wholeWord);
+    QFETCH(bool, matchCase);
+    QFETCH(QString, result);
+    QFETCH(int, count);
+    const QString original = QStringLiteral("Cost cost COST costs; x.y xy cost");
+    CTextView *view = openText(original);
+    QTest::keyClick(frame(), Qt::Key_H, Qt::ControlModifier);
+    auto *dialog = frame()->findChild<CFindReplaceDlg *>(QStringLiteral("replaceDialog"));
+    QVERIFY(dialog && dialog->isVisible() && dialog->windowTitle() == QLatin1String("Replace"));
+    setChoices(dialog, text, wholeWord, matchCase, false, true);
+    auto *with = dialog->findChild<QLineEdit *>(QStringLiteral("replaceWith"));
+    with->clear();
+    QTest::keyClicks(with, replacement);
+    auto told = whenModal<QMessageBox>([](QMessageBox *box) {
+      const QString shown = box->text();
+      box->accept();
+      return shown;
+    });
+    QTest::keyClick(dialog, Qt::Key_A, Qt::AltModifier);
+    QVERIFY(waitFor([&told] { return !told->startsWith(QLatin1String("no modal")); }));
+    QCOMPARE(*told, QStringLiteral("%1 occurrence(s) replaced.").arg(count));
+    QCOMPARE(view->toPlainText(), result);
+
+    dialog->reject();
+  }
+
+  // Replace (Alt+R) first finds a match, then replaces it and finds the next; Undo takes the
+  // replacement back.
+  void replaceOneAndUndo() {
+    const QString original = QStringLiteral("Cost cost COST costs; x.y xy cost");
+    CTextView *view = openText(original);
+    QTest::keyClick(frame(), Qt::Key_H, Qt::ControlModifier);
+    auto *dialog = frame()->findChild<CFindReplaceDlg *>(QStringLiteral("replaceDialog"));
+    QVERIFY(dialog);
+    setChoices(dialog, QStringLiteral("cost"), true, true, false, true);
+    auto *with = dialog->findChild<QLineEdit *>(QStringLiteral("replaceWith"));
+    with->clear();
+    QTest::keyClicks(with, QStringLiteral("price"));
+    QTest::keyClick(dialog, Qt::Key_R, Qt::AltModifier);
+    QVERIFY(waitFor([view] { return view->textCursor().selectionStart() == 5; }));
+    QCOMPARE(view->toPlainText(), original);
+    QTest::keyClick(dialog, Qt::Key_R, Qt::AltModifier);
+    QVERIFY(waitFor([view] { return view->textCursor().selectionStart() == 30; }));
+    QCOMPARE(view->toPlainText(), QStringLiteral("Cost price COST costs; x.y xy cost"));
+    view->Undo();
+    QCOMPARE(view->toPlainText(), original);
+    dialog->reject();
   }
 
   // File Close (Alt+F, C) closes the active window; the Window menu names every open window and
@@ -252,6 +394,31 @@ class UserSessionTest : public QObject {
 
  private:
   CMainFrame *frame() const { return start_->frame(); }
+
+  // A model window holding `text`, active, its editor focused.
+  CTextView *openText(const QString &text) {
+    closeAll();
+    CChildFrame *window = OpenModelWindow(frame(), kTextModelKind, text);
+    frame()->mdiArea()->setActiveSubWindow(window);
+    activate(frame());
+    CTextView *view = DocumentOfWindow(window)->GetEditorView();
+    view->setFocus();
+    frame()->UpdateCommandUI();
+    return view;
+  }
+
+  static void setChoices(CFindReplaceDlg *dialog, const QString &text, bool wholeWord,
+                         bool matchCase, bool up, bool wrap) {
+    activate(dialog);
+    auto *what = dialog->findChild<QLineEdit *>(QStringLiteral("findWhat"));
+    what->clear();
+    QTest::keyClicks(what, text);
+    dialog->findChild<QCheckBox *>(QStringLiteral("wholeWord"))->setChecked(wholeWord);
+    dialog->findChild<QCheckBox *>(QStringLiteral("matchCase"))->setChecked(matchCase);
+    dialog->findChild<QCheckBox *>(QStringLiteral("wrap"))->setChecked(wrap);
+    dialog->findChild<QRadioButton *>(up ? QStringLiteral("up") : QStringLiteral("down"))
+        ->setChecked(true);
+  }
 
   // The grid report draws a line at the right edge of each column and under each row.
   static void checkGridIsRuled(CRowListView *grid) {
