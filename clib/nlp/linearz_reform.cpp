@@ -5,14 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "core/error_path.h"
-#include "core/timestamp.h"
 #include "model/callback_dispatch.h"
 #include "model/nlp_code.h"
 #include "model/opcodes.h"
 #include "model/param_access.h"
-#include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "nlp/execute_instruct.h"
 #include "nlp/linearz_code.h"
@@ -59,7 +58,7 @@ bool is_rejected(int32_t word) {
 }
 
 // The stand-in of the global search's time and interrupt check: the time limit of the global
-// optimizer counted from the start of the current solve.
+// optimizer counted from the start of the entry point's call.
 int check_time(SolverModel *model, const PackedTimeStamp &start) {
   double limit = -1;
   ZK_CALL(model_get_double_param(model, ZK_DPARAM_GOP_TIMLIM, &limit));
@@ -81,7 +80,7 @@ class RowRewriter {
         m_(&work->terms),
         context_{&model->nlp_code->numbers, model->nlp_code->constants, &model->nlp_code->vars,
                  temporaries},
-        start_(model->lp_solution ? model->lp_solution->start : tstamp_now()) {}
+        start_(work->start) {}
 
   int run(int *report);
 

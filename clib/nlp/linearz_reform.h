@@ -22,6 +22,7 @@
 
 #include "nlp/linearz_factor.h"
 #include "nlp/linearz_terms.h"
+#include "zunka.h"
 
 struct SolverModel;
 struct InstructionList;
@@ -44,6 +45,7 @@ constexpr int32_t kReformMaxRowWords = 5000;
 struct ReformWork {
   TermModel terms;
   VarCounters counters[2];  // the grouping's marks and counts
+  PackedTimeStamp start;    // the call's start, from which the time limit counts
 };
 
 // Rewrites row `row` of `list`, whose code is read from the working code at the row's begin and

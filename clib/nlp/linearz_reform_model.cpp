@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/error_path.h"
+#include "core/timestamp.h"
 #include "model/handle_check.h"
 #include "model/nlp_code.h"
 #include "model/opcodes.h"
@@ -35,6 +36,7 @@ class ReformRecords {
   ReformRecords &operator=(const ReformRecords &) = delete;
 
   int make(const NlpCode *code) {
+    work_.start = tstamp_now();
     ZK_CALL(
         linearz_make_term_model(linearz_longest_row(code), code->lists[0]->code_len, &work_.terms));
     ZK_CALL(linearz_size_counters(&work_.counters[0], code->vars.count));
