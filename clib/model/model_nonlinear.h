@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "zunka.h"
+
 struct NlpCode;
 struct SparseMatrix;
 struct SolverModel;
@@ -81,6 +83,9 @@ struct ModelNonlinearData {
   // A relaxation copy of the global solver: the model it was built from (not owned); NULL for
   // every other model.
   SolverModel *relax_source;
+  // Wall-clock stamp of the current bound propagation on a relaxed model, from which its
+  // progress checks measure the model's time limit.
+  PackedTimeStamp prop_start_stamp;
 };
 
 #endif

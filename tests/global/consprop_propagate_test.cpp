@@ -1,0 +1,378 @@
+// Constraint propagation over hand-built relaxed models: the cutoff, linear row tightening,
+// integer rounding, the return to 0, the sweep limit and the box, the progress callback, the
+// work list through defining rows, and the soundness oracle of the linear row tightening.
+#include "global/consprop_propagate.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "global/gop_box.h"
+#include "model/nlp_code.h"
+#include "model/solver_model.h"
+#include "tests/support/nlp_fixture.h"
+#include "zunka.h"
+
+namespace {
+
+constexpr double kInf = 1e30;
+
+// A relaxed model as propagation sees it: instruction rows, the column-wise matrix of the same
+// rows (0 for a variable that enters a row nonlinearly), objective coefficients and bounds.
+struct RelaxSpec {
+  int num_vars = 0;
+  std::vector<double> lower, upper, numbers;
+  std::string types;
+  std::vector<int> objective;
+  std::vector<std::vector<int>> rows;
+  std::string row_types;
+  std::vector<std::vector<std::pair<int, double>>> columns;  // per variable: (row, coefficient)
+  std::vector<double> obj;
+  int first_def_row = -1;
+};
+
+template <typename T>
+T *heap_copy(const std::vector<T> &v) {
+  T *p = static_cast<T *>(std::malloc(sizeof(T) * std::max<size_t>(v.size(), 1)));
+  if (!v.empty()) std::memcpy(p, v.data(), sizeof(T) * v.size());
+  return p;
+}
+
+void replace_list(InstructionList *list, const std::vector<std::vector<int>> &rows,
+                  const std::string &types) {
+  list->num_rows = 0;
+  list->code_len = 0;
+  size_t words = 0;
+  for (const auto &r : rows) words += r.size();
+  ASSERT_EQ(loadnlp_reserve_list(list, static_cast<int64_t>(rows.size()), words), 0);
+  for (size_t i = 0; i < rows.size(); ++i)
+    loadnlp_append_row(list, types[i], rows[i].data(), static_cast<int32_t>(rows[i].size()));
+}
+
+class PropagationTest : public NlpModelFixture {
+ protected:
+  void load(const RelaxSpec &spec) {
+    CodeModel m;
+    m.num_vars = spec.num_vars;
+    m.numbers = spec.numbers;
+    m.objective({EP_PUSH_VAR, 0});
+    m.constraint('N', {EP_PUSH_VAR, 0});
+    m.lower = spec.lower;
+    m.upper = spec.upper;
+    m.var_types = spec.types;
+    ASSERT_EQ(m.load(model), 0);
+    NlpCode *code = model->nlp_code;
+    replace_list(code->lists[0], {spec.objective}, "L");
+    replace_list(code->lists[1], spec.rows, spec.row_types);
+    code->lists[1]->first_def_row = spec.first_def_row;
+    std::free(code->lists[1]->def_map);
+    code->lists[1]->def_map = nullptr;
+    for (int j = 0; j < spec.num_vars; ++j)
+      code->vars.start[j] = 0.5 * (spec.lower[j] + spec.upper[j]);
+    // The column-wise matrix of the rows.
+    std::vector<int> begin, len, rows;
+    std::vector<double> values;
+    for (const auto &col : spec.columns) {
+      begin.push_back(static_cast<int>(rows.size()));
+      len.push_back(static_cast<int>(col.size()));
+      for (const auto &[i, a] : col) {
+        rows.push_back(i);
+        values.push_back(a);
+      }
+    }
+    begin.push_back(static_cast<int>(rows.size()));
+    for (void *p : {static_cast<void *>(model->a_values), static_cast<void *>(model->a_rows),
+                    static_cast<void *>(model->col_begin), static_cast<void *>(model->col_len),
+                    static_cast<void *>(model->obj_coef), static_cast<void *>(model->lower),
+                    static_cast<void *>(model->upper)})
+      std::free(p);
+    model->a_values = heap_copy(values);
+    model->a_rows = heap_copy(rows);
+    model->col_begin = heap_copy(begin);
+    model->col_len = heap_copy(len);
+    model->obj_coef = heap_copy(spec.obj);
+    model->lower = heap_copy(spec.lower);
+    model->upper = heap_copy(spec.upper);
+    model->num_cols = spec.num_vars;
+  }
+  NlpVarTable &vars() { return model->nlp_code->vars; }
+  int propagate(int nbase, const double *incumbent, int *infeasible, int extended = 0,
+                GopBoxList *box = nullptr) {
+    return consprop_propagate(model, model, box, nbase, 1, incumbent, infeasible, 1e-6, tstamp(),
+                              extended);
+  }
+  static PackedTimeStamp tstamp() { return PackedTimeStamp{}; }
+};
+
+// Minimize x0 over x0 in [lo, hi]: the cutoff of incumbent 10.
+RelaxSpec objective_only(double lo, double hi) {
+  RelaxSpec s;
+  s.num_vars = 1;
+  s.lower = {lo};
+  s.upper = {hi};
+  s.types = "C";
+  s.objective = {EP_PUSH_VAR, 0};
+  s.columns = {{}};
+  s.obj = {1};
+  return s;
+}
+
+TEST_F(PropagationTest, ObjectiveCutoff) {
+  const double incumbent = 10;
+  struct Case {
+    double lo, hi;
+    const double *incumbent;
+    int infeasible;
+    double new_hi;
+  };
+  const Case cases[] = {
+      {10.5, 20, &incumbent, 1, 20},  // beyond the cutoff
+      {5, 20, &incumbent, 0, 10},     // the objective step cuts x0 at the incumbent
+      {5, 9, &incumbent, 0, 9},       // the step stays off
+      {10.5, 20, nullptr, 0, 20},     // no incumbent: the cutoff is 1e30
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.lo);
+    ASSERT_EQ(ZKdeleteModel(&model), 0);
+    int error = 0;
+    model = ZKcreateModel(env, &error);
+    load(objective_only(c.lo, c.hi));
+    int infeasible = -1;
+    ASSERT_EQ(propagate(1, c.incumbent, &infeasible), 0);
+    EXPECT_EQ(infeasible, c.infeasible);
+    if (c.infeasible) continue;
+    EXPECT_NEAR(vars().upper[0], c.new_hi, 1e-8);
+    EXPECT_GE(vars().upper[0], c.new_hi);
+  }
+}
+
+// x1 + x2 <= 0 ('L'), with the bounds and types given.
+RelaxSpec sum_row(std::vector<double> lower, std::vector<double> upper, std::string types) {
+  RelaxSpec s;
+  s.num_vars = 3;
+  s.lower = std::move(lower);
+  s.upper = std::move(upper);
+  s.types = std::move(types);
+  s.objective = {EP_PUSH_VAR, 0};
+  s.rows = {{EP_PUSH_VAR, 1, EP_PUSH_VAR, 2, EP_PLUS}};
+  s.row_types = "L";
+  s.columns = {{}, {{0, 1.0}}, {{0, 1.0}}};
+  s.obj = {1, 0, 0};
+  return s;
+}
+
+TEST_F(PropagationTest, LinearRowAndIntegerRounding) {
+  load(sum_row({0, -10, 1}, {1, 10, 3}, "CCC"));
+  int infeasible = -1;
+  ASSERT_EQ(propagate(3, nullptr, &infeasible), 0);
+  EXPECT_EQ(infeasible, 0);
+  EXPECT_GT(vars().upper[1], -1);  // rounded up
+  EXPECT_LT(vars().upper[1], -1 + 1e-12);
+  EXPECT_EQ(model->upper[1], vars().upper[1]);  // carried into the column bounds
+}
+
+TEST_F(PropagationTest, IntegerBoundsBecomeWhole) {
+  for (auto [hi, infeasible_expected] : {std::pair{2.7, 0}, std::pair{0.7, 1}}) {
+    ASSERT_EQ(ZKdeleteModel(&model), 0);
+    int error = 0;
+    model = ZKcreateModel(env, &error);
+    load(sum_row({0, 0.2, -5}, {1, hi, 5}, "CIC"));
+    int infeasible = -1;
+    ASSERT_EQ(propagate(3, nullptr, &infeasible), 0);
+    EXPECT_EQ(infeasible, infeasible_expected);
+    if (!infeasible) {
+      EXPECT_EQ(vars().lower[1], 1);
+      EXPECT_EQ(vars().upper[1], 2);
+    }
+  }
+}
+
+TEST_F(PropagationTest, BoundThatLeftZeroByRoundingReturns) {
+  // x1 - 5e-11 >= 0 over x1 in [0, 4]: the lower bound comes back to 0.
+  RelaxSpec s = sum_row({0, 0, 0}, {1, 4, 0}, "CCC");
+  s.numbers = {5e-11};
+  s.rows = {{EP_PUSH_VAR, 1, EP_PUSH_NUM, 0, EP_MINUS}};
+  s.row_types = "G";
+  s.columns = {{}, {{0, 1.0}}, {}};
+  load(s);
+  int infeasible = -1;
+  ASSERT_EQ(propagate(3, nullptr, &infeasible), 0);
+  EXPECT_EQ(infeasible, 0);
+  EXPECT_EQ(vars().lower[1], 0);
+}
+
+// A chain of rows x1 <= x2 / 2, x2 <= x3 / 2, ...: each sweep halves one more bound.
+RelaxSpec halving_chain(int n) {
+  RelaxSpec s;
+  s.num_vars = n;
+  s.lower.assign(n, 0);
+  s.upper.assign(n, 64);
+  s.types.assign(n, 'C');
+  s.objective = {EP_PUSH_VAR, 0};
+  s.numbers = {2};
+  s.columns.assign(n, {});
+  s.obj.assign(n, 0);
+  s.upper[n - 1] = 1;
+  for (int j = 0; j + 1 < n; ++j) {
+    // 2 x_j - x_{j+1} <= 0, written against the column order so that one sweep moves one step.
+    s.rows.push_back({EP_PUSH_NUM, 0, EP_PUSH_VAR, j, EP_MULTIPLY, EP_PUSH_VAR, j + 1, EP_MINUS});
+    s.row_types.push_back('L');
+    s.columns[j].push_back({j, 2.0});
+    s.columns[j + 1].push_back({j, -1.0});
+  }
+  return s;
+}
+
+TEST_F(PropagationTest, SweepLimitStillFillsTheBox) {
+  load(halving_chain(4));
+  std::vector<double> lower(4, -1), upper(4, -1), point(4, -1);
+  GopBoxList box{4, lower.data(), upper.data(), point.data(), 0};
+  int infeasible = 0;
+  ASSERT_EQ(consprop_propagate_sweeps(model, model, &box, 4, 1, nullptr, &infeasible, 1e-6,
+                                      PackedTimeStamp{}, 1, 0),
+            0);
+  EXPECT_EQ(infeasible, 0);
+  EXPECT_LT(upper[2], 0.5 + 1e-12);   // one step taken
+  EXPECT_GT(upper[0], 0.125 + 1e-6);  // not the whole chain
+  EXPECT_EQ(lower[3], 0);
+  EXPECT_EQ(point[3], vars().start[3]);
+  // The full pass goes down the chain.
+  ASSERT_EQ(propagate(4, nullptr, &infeasible, 0, &box), 0);
+  EXPECT_LT(upper[0], 0.125 + 1e-12);
+}
+
+int stop_at_once(SolverModel *, int, void *calls) {
+  ++*static_cast<int *>(calls);
+  return 1;
+}
+
+TEST_F(PropagationTest, CallbackStopReturnsInterrupt) {
+  load(sum_row({0, -10, 1}, {1, 10, 3}, "CCC"));
+  int calls = 0;
+  ASSERT_EQ(ZKsetCallback(model, stop_at_once, &calls), 0);
+  ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0), 0);
+  int infeasible = -1;
+  EXPECT_EQ(propagate(3, nullptr, &infeasible), ZKERR_USER_INTERRUPT);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(vars().upper[1], 10);  // stopped before the first tightening
+}
+
+TEST_F(PropagationTest, DefiningRowsCarryAChangeToTheOperands) {
+  // x2 = x0 x1 (defining row 1), x2 - 4 <= 0 (row 0); x0 in [1, 10], x1 in [2, 3].
+  RelaxSpec s;
+  s.num_vars = 3;
+  s.lower = {1, 2, -kInf};
+  s.upper = {10, 3, kInf};
+  s.types = "CCC";
+  s.objective = {EP_PUSH_VAR, 0};
+  s.numbers = {4};
+  s.rows = {{EP_PUSH_VAR, 2, EP_PUSH_NUM, 0, EP_MINUS},
+            {EP_PUSH_VAR, 0, EP_PUSH_VAR, 1, EP_MULTIPLY, EP_PUSH_VAR, 2, EP_MINUS}};
+  s.row_types = "LE";
+  s.columns = {{{1, 0.0}}, {{1, 0.0}}, {{0, 1.0}, {1, -1.0}}};
+  s.obj = {0, 0, 0};
+  s.first_def_row = 1;
+  load(s);
+  int infeasible = -1;
+  ASSERT_EQ(propagate(2, nullptr, &infeasible), 0);
+  EXPECT_EQ(infeasible, 0);
+  EXPECT_NEAR(vars().upper[0], 2, 1e-9);
+  EXPECT_GE(vars().upper[0], 2);
+  EXPECT_NEAR(vars().lower[2], 2, 1e-9);  // forward through the defining row
+  EXPECT_LE(vars().lower[2], 2);
+}
+
+// The soundness oracle of the linear row tightening: seeded random rows sum a_j x_j (type)
+// c over random boxes (integer variables among them); every sampled point that satisfies the
+// row stays inside the narrowed box.
+TEST_F(PropagationTest, LinearTighteningKeepsEverySampledFeasiblePoint) {
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> unit(0, 1);
+  int narrowed = 0, checked = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    const int n = 2 + trial % 3;
+    RelaxSpec s;
+    s.num_vars = n;
+    s.types.assign(n, 'C');
+    s.objective = {EP_PUSH_NUM, -8};
+    s.columns.assign(n, {});
+    s.obj.assign(n, 0);
+    std::vector<double> a(n);
+    std::vector<int> row;
+    for (int j = 0; j < n; ++j) {
+      double lo = 0, hi = 0;
+      const int shape = static_cast<int>(unit(rng) * 4);
+      lo = shape == 0 ? -unit(rng) * 1e6 : (shape == 1 ? unit(rng) * 3 : -unit(rng) * 5);
+      hi = shape == 1 ? lo + 1e-7 : lo + unit(rng) * (shape == 0 ? 2e6 : 10);
+      if (j == 0 && trial % 2) {
+        s.types[j] = 'I';
+        lo = std::floor(lo);
+        hi = std::ceil(hi);
+      }
+      s.lower.push_back(lo);
+      s.upper.push_back(hi);
+      a[j] = (unit(rng) - 0.5) * 8;
+      s.numbers.push_back(a[j]);
+      row.insert(row.end(), {EP_PUSH_NUM, j, EP_PUSH_VAR, j, EP_MULTIPLY});
+      if (j) row.push_back(EP_PLUS);
+      s.columns[j].push_back({0, a[j]});
+    }
+    // The constant: the row's value at a random point of the box, so that the row cuts.
+    double c = 0;
+    for (int j = 0; j < n; ++j) c += a[j] * (s.lower[j] + (s.upper[j] - s.lower[j]) * unit(rng));
+    s.numbers.push_back(c);
+    row.insert(row.end(), {EP_PUSH_NUM, n, EP_MINUS});
+    const char type = "LGE"[trial % 3];
+    s.rows = {row};
+    s.row_types = std::string(1, type);
+    ASSERT_EQ(ZKdeleteModel(&model), 0);
+    int error = 0;
+    model = ZKcreateModel(env, &error);
+    load(s);
+    // Feasible points: rejection for inequalities, the last variable solved for equalities.
+    std::vector<std::vector<double>> feasible;
+    for (int k = 0; k < 400; ++k) {
+      std::vector<double> p(n);
+      for (int j = 0; j < n; ++j) {
+        p[j] = s.lower[j] + (s.upper[j] - s.lower[j]) * unit(rng);
+        if (s.types[j] == 'I') p[j] = std::round(p[j]);
+      }
+      double value = -c;
+      for (int j = 0; j < n; ++j) value += a[j] * p[j];
+      if (type == 'E') {
+        p[n - 1] -= value / a[n - 1];
+        if (p[n - 1] < s.lower[n - 1] || p[n - 1] > s.upper[n - 1]) continue;
+        feasible.push_back(p);
+      } else if ((type == 'L' && value <= 0) || (type == 'G' && value >= 0)) {
+        feasible.push_back(p);
+      }
+    }
+    int infeasible = 0;
+    ASSERT_EQ(consprop_propagate(model, model, nullptr, n, 1, nullptr, &infeasible, 0,
+                                 PackedTimeStamp{}, 0),
+              0);
+    for (int j = 0; j < n; ++j)
+      if (vars().lower[j] > s.lower[j] || vars().upper[j] < s.upper[j]) ++narrowed, j = n;
+    checked += static_cast<int>(feasible.size());
+    for (const auto &p : feasible) {
+      ASSERT_EQ(infeasible, 0) << "trial " << trial;
+      for (int j = 0; j < n; ++j) {
+        // An equality's solved coordinate carries the rounding of its own solve.
+        const double slack = type == 'E' && j == n - 1 ? 1e-9 * (1 + std::fabs(p[j])) : 0;
+        ASSERT_GE(p[j] + slack, vars().lower[j]) << "trial " << trial << " var " << j;
+        ASSERT_LE(p[j] - slack, vars().upper[j]) << "trial " << trial << " var " << j;
+      }
+    }
+  }
+  // The oracle is not vacuous: most rows narrow the box and hold feasible points.
+  EXPECT_GT(narrowed, 150);
+  EXPECT_GT(checked, 10000);
+}
+
+}  // namespace
