@@ -279,6 +279,30 @@ TEST_F(ReformTest, TheReformMarkerRoutesTheRows) {
   EXPECT_EQ(text(0), "x0 x1 * x0 x2 * +");
 }
 
+// The objective and the model's own constraint rows go to the product expansion with the
+// option bits: products of sums are multiplied out, and keep their values.
+TEST_F(ReformTest, OwnRowsAreExpandedWithTheOptionBits) {
+  CodeModel m;
+  m.num_vars = 3;
+  m.lower = {-2, 0, -1e6};
+  m.upper = {3, 1e-7, 1e6};
+  m.objective(parse_code("x0 x1 x2 + *", &m.numbers));
+  m.constraint('L', parse_code("x0 x1 - x2 x0 + *", &m.numbers));
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_LINEARZ, kNoLinearization), 0);
+  ASSERT_EQ(m.load(model), 0);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_CR_ALG_REFORM, kReformOnly | 4), 0);
+  const auto points = row_equivalence::row_points(model, 5);
+  const auto objective = row_equivalence::row_values(model, 0, 0, points);
+  const auto constraint = row_equivalence::row_values(model, 1, 0, points);
+  ASSERT_EQ(ZKReformModel(model), 0);
+  EXPECT_EQ(row_text(model, 0, 0), "x0 x1 * x0 x2 * +");
+  EXPECT_EQ(text(0), "x0 x2 * x0 SQR + x1 x2 * - x0 x1 * -");
+  EXPECT_TRUE(row_equivalence::same_row_values(
+      objective, row_equivalence::row_values(model, 0, 0, points), points));
+  EXPECT_TRUE(row_equivalence::same_row_values(
+      constraint, row_equivalence::row_values(model, 1, 0, points), points));
+}
+
 // With the option word 0 every row is copied word for word; rows flagged 0x20 become the number
 // 0 (also a row of one word), a row left empty goes, and the rows after it keep their own
 // right-hand sides and origins.
