@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <cstring>
 #include <new>
@@ -77,6 +78,7 @@ void ApplicationCommands::Register() {
   });
   frame_->setCommandHandler(kExit, [this] { OnExit(); });
   frame_->setCommandHandler(kPrintSetup, [this] { OnPrintSetup(); });
+  frame_->setCommandHandler(kPrint, [this] { OnPrint(); });
   connect(app_, &CTARPOApp::exitRequested, this, &ApplicationCommands::OnExit);
   if (QMenu *file = menuOf(frame_->action(kExit))) {
     connect(file, &QMenu::aboutToShow, this, &ApplicationCommands::UpdateRecentFileMenu);
@@ -289,10 +291,26 @@ void ApplicationCommands::OnImportScript() {
                  command::kCommandHelpBase + command::kImportScript, kAllFilesFilter);
 }
 
+QPrinter *ApplicationCommands::printer() {
+  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  return printer_.get();
+}
+
 void ApplicationCommands::OnPrintSetup() {
-  if (!printer_) printer_ = std::make_unique<QPrinter>();
-  QPageSetupDialog dialog(printer_.get(), frame_);
+  QPageSetupDialog dialog(printer(), frame_);
   dialog.exec();
+}
+
+// The text is printed in its own fonts and colours, page after page at the printer's page size.
+bool ApplicationCommands::OnPrint() {
+  CTextDoc *document = ActiveTextDocument(frame_);
+  if (!document) return false;
+  QPrintDialog dialog(printer(), frame_);
+  dialog.setOption(QAbstractPrintDialog::PrintSelection,
+                   document->GetEditorView()->textCursor().hasSelection());
+  if (dialog.exec() != QDialog::Accepted) return false;
+  document->GetEditorView()->print(printer());
+  return true;
 }
 
 void ApplicationCommands::OnImportMps() {

@@ -78,6 +78,11 @@ class ApplicationCommands : public QObject {
   void OnImportMps();
   // The printer's page setup, kept for the program's run.
   void OnPrintSetup();
+  // Print: the print dialog over the printer of the page setup, then the text of the active text
+  // window on its pages. False when nothing was printed.
+  bool OnPrint();
+  // The printer that Print Setup and Print share, made at the first use.
+  QPrinter *printer();
 
   RecentFileList &recentFiles() { return recent_; }
   // The File menu lists the recent files above Exit ("&1 <path>", ...); choosing one opens it.

@@ -488,6 +488,8 @@ bool CMainFrame::isEnabledByRule(int command, const ActiveDocument &document) co
     case command::kPrintSetup:
     case command::kPrintPreview:
       return document.editorHasFocus;
+    case command::kPrint:
+      return document.editor.exists;
     case command::kPasteSpecial:
       return document.modelWindow && document.kind == 1;
     case command::kBrowser:

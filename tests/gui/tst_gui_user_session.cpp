@@ -4,6 +4,8 @@
 // report, a graph and a picture were opened.
 #include <QCheckBox>
 #include <QEventLoop>
+#include <QFile>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +14,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStyle>
@@ -55,6 +59,51 @@ int reportCount(const QString &report, const QString &label) {
                                 QRegularExpression::MultilineOption);
   const QRegularExpressionMatch match = line.match(report);
   return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+// What a PDF the program printed shows: its pages, and the characters drawn on them in order,
+// decoded through the fonts' character maps (the printer writes each page's drawing as one
+// compressed stream and each font's map uncompressed).
+struct PdfContents {
+  int pages = 0;
+  QString text;
+};
+
+PdfContents readPdf(const QByteArray &pdf) {
+  PdfContents contents;
+  contents.pages = static_cast<int>(pdf.count(QByteArrayLiteral("/Type /Page\n")) +
+                                    pdf.count(QByteArrayLiteral("/Type /Page>")));
+  QHash<uint, QChar> characters;
+  const QString all = QString::fromLatin1(pdf);
+  const QRegularExpression range(QStringLiteral("<([0-9A-F]+)> <([0-9A-F]+)> \\[([^\\]]*)\\]"));
+  for (const QRegularExpressionMatch &match : range.globalMatch(all)) {
+    uint code = match.captured(1).toUInt(nullptr, 16);
+    for (const QString &unicode : match.captured(3).split(u' ', Qt::SkipEmptyParts)) {
+      characters.insert(code++, QChar(unicode.mid(1, unicode.size() - 2).toUShort(nullptr, 16)));
+    }
+  }
+  const QRegularExpression shown(QStringLiteral("<([0-9A-F]+)> Tj"));
+  for (qsizetype at = pdf.indexOf("stream\n"); at >= 0; at = pdf.indexOf("stream\n", at + 1)) {
+    const qsizetype begin = at + 7;
+    const qsizetype end = pdf.indexOf("endstream", begin);
+    if (end < 0) break;
+    QByteArray packed = pdf.mid(begin, end - begin);
+    packed.prepend(QByteArray::fromHex("01000000"));  // the size qUncompress starts from
+    const QByteArray drawing = qUncompress(packed);
+    for (const QRegularExpressionMatch &match : shown.globalMatch(QString::fromLatin1(drawing))) {
+      const QString codes = match.captured(1);
+      for (qsizetype k = 0; k + 4 <= codes.size(); k += 4) {
+        contents.text += characters.value(codes.mid(k, 4).toUInt(nullptr, 16), u'?');
+      }
+    }
+    at = end;
+  }
+  return contents;
+}
+
+QString withoutBlanks(QString text) {
+  text.remove(QRegularExpression(QStringLiteral("[\\s\\x00-\\x1f]")));
+  return text;
 }
 
 QTreeWidgetItem *findNode(const QTreeWidget *tree, const QString &text) {
@@ -265,6 +314,42 @@ class UserSessionTest : public QObject {
     view->Undo();
     QCOMPARE(view->toPlainText(), original);
     dialog->reject();
+  }
+
+  // File > Print (Alt+F, P) prints the transport model through the print dialog to a PDF file:
+  // its pages hold the model's text, line by line.
+  void printingTheModelToPdf() {
+    closeAll();
+    QVERIFY(openTransport());
+    QTemporaryDir output;
+    const QString path = output.filePath(QStringLiteral("transport.pdf"));
+    QPrinter *printer = start_->commands()->printer();
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(path);
+    frame()->UpdateCommandUI();
+    QVERIFY(frame()->action(command::kPrint)->isEnabled());
+    auto print = whenModal<QPrintDialog>([](QPrintDialog *dialog) {
+      dialog->accept();
+      return QString();
+    });
+    QTest::keyClick(frame(), Qt::Key_F, Qt::AltModifier);
+    QMenu *file = barMenu(frame(), QStringLiteral("&File"));
+    QVERIFY(waitFor([file] { return file->isVisible(); }));
+    QTest::keyClick(file, Qt::Key_P);
+    QVERIFY(waitFor([&print] { return !print->startsWith(QLatin1String("no modal")); }));
+    QCOMPARE(*print, QString());
+    QFile pdf(path);
+    QVERIFY(waitFor([&pdf] { return pdf.exists() && pdf.size() > 0; }));
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    const PdfContents printed = readPdf(pdf.readAll());
+    QVERIFY2(printed.pages >= 1, qPrintable(QString::number(printed.pages)));
+    QVERIFY2(printed.text.size() > 500, qPrintable(printed.text));
+    QFile model(QStringLiteral(TARPO_GUI_FIXTURE_DIR "/transport.tpo"));
+    QVERIFY(model.open(QIODevice::ReadOnly));
+    const QString onPages = withoutBlanks(printed.text);
+    for (const QString &line : QString::fromLatin1(model.readAll()).split(u'\n')) {
+      QVERIFY2(onPages.contains(withoutBlanks(line)), qPrintable(line + u'\n' + printed.text));
+    }
   }
 
   // File Close (Alt+F, C) closes the active window; the Window menu names every open window and
