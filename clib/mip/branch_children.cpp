@@ -271,7 +271,7 @@ int node_unplace_child(MipBnbContext *ctx, int child) {
   return 0;
 }
 
-int node_create_var_children(MipBnbContext *ctx, int node, int count, int column, int floor,
+int node_create_var_children(MipBnbContext *ctx, int node, int count, int column, double floor,
                              double frac, const SbOutcome *outcome, int *linked_out) {
   const int k = bnb_int_index(ctx, column);
   if (k < 0) return 0;
@@ -306,11 +306,11 @@ int node_create_var_children(MipBnbContext *ctx, int node, int count, int column
     dn.branch_frac = static_cast<float>(std::fabs(frac));
     un.branch_frac = static_cast<float>(1 - std::fabs(frac));
     un.change.value = floor;
-    dn.change.value = double(floor) - 1;
+    dn.change.value = floor - 1;
   } else {
     un.branch_frac = static_cast<float>(frac);
     dn.branch_frac = static_cast<float>(1 - frac);
-    un.change.value = double(floor) + 1;
+    un.change.value = floor + 1;
     dn.change.value = floor;
   }
   const int children[2] = {u, d};

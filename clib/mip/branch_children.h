@@ -23,9 +23,10 @@ constexpr int kCutFlagBranch = 8;
 // `count` becomes the children's fractional count; `outcome` (may be null) raises the children's
 // bounds and counts with what strong branching learnt; *linked_out (may be null) becomes 1 when a
 // linked fixing node was inserted. A negative frac with the lower bound below floor moves both
-// branching values down by one; a continuous column gets no children. Returns 0 or 2001 (the
-// pool or a heap cannot grow).
-int node_create_var_children(MipBnbContext *ctx, int node, int count, int column, int floor,
+// branching values down by one; a continuous column gets no children. A floor beyond the int
+// range makes children whose bounds the relaxation alone keeps (node_tighten_int_upper). Returns 0
+// or 2001 (the pool or a heap cannot grow).
+int node_create_var_children(MipBnbContext *ctx, int node, int count, int column, double floor,
                              double frac, const SbOutcome *outcome, int *linked_out);
 
 // Inserts, above the up or down child, a node with the change the branching column implies for

@@ -52,6 +52,20 @@ int filter_candidates(const MipBnbContext *ctx, const int *candidates, int cand_
   return 0;
 }
 
+// The first candidate whose split the int bounds cannot hold (bbipdata_split_fits), -1 none. The
+// candidate lists of strong branching and of the pseudo-costs keep int split values, so such a
+// column is split only when no other candidate is left. A column its node bounds fix is none:
+// its int bounds do not show it fixed, and 6836597686.000001 (one step of the doubles there)
+// over x = 6836597686 was split again and again.
+int candidate_beyond_int_range(const MipBnbContext *ctx, const int *candidates, int cand_count,
+                               const double *x) {
+  for (int p = 0; p < cand_count; ++p) {
+    const int j = candidates[p];
+    if (!bbipdata_split_fits(x[j]) && ctx->model->lower[j] < ctx->model->upper[j]) return j;
+  }
+  return -1;
+}
+
 // Whether the pick is worth repeating against the incumbent's values: a nearly integral choice,
 // or one whose pseudo-costs say nothing at the scale of the gap.
 bool pick_again(MipBnbContext *ctx, int column, double frac, double z) {
@@ -270,14 +284,29 @@ int node_strong_branching_budget(const MipBnbContext *ctx, int depth, bool top, 
   return e;
 }
 
-int node_create_children(MipBnbContext *ctx, int node, int cnt0, int column, int floor, double frac,
-                         const SbOutcome *outcome, int *linked_out) {
+int node_create_children(MipBnbContext *ctx, int node, int cnt0, int column, double floor,
+                         double frac, const SbOutcome *outcome, int *linked_out) {
   int linked = 0;
   if (node_create_var_children(ctx, node, cnt0, column, floor, frac, outcome, &linked)) return 2001;
   if (linked_out) *linked_out = linked;
   if (!is_top_node(ctx, node)) ctx->tree.pool.nodes[node].basis_slot = -1;
   return 0;
 }
+
+namespace {
+
+// The split of `node` on column j at the value v beyond the int range: x <= f and x >= f + 1 for
+// f = floor(v), bounds of the relaxation alone. A value at a bound within the relaxation's
+// tolerance (7529480200.000001 over x <= 7529480200) splits below that bound, as the int split
+// values do; at f itself the down child repeated the node. Returns 0 or 2001.
+int split_beyond_int_range(MipBnbContext *ctx, int node, int j, double v) {
+  const double lower = ctx->model->lower[j], upper = ctx->model->upper[j];
+  const double f = std::max(std::min(std::floor(v), upper - 1), lower);
+  return node_create_children(ctx, node, 1, j, f, std::clamp(v - f, 1e-5, 1 - 1e-5), nullptr,
+                              nullptr);
+}
+
+}  // namespace
 
 int node_select_branching(MipBnbContext *ctx, int node, const int *candidates, int cand_count,
                           int *reprocess, int *infeasible) {
@@ -298,6 +327,8 @@ int node_select_branching(MipBnbContext *ctx, int node, const int *candidates, i
   std::vector<double> fracs;
   int cnt = filter_candidates(ctx, candidates, cand_count, x, sb, &cols, &floors, &fracs);
   if (cnt == 0) {
+    const int wide = candidate_beyond_int_range(ctx, candidates, cand_count, x);
+    if (wide >= 0) return split_beyond_int_range(ctx, node, wide, x[wide]);
     *reprocess = 1;
     return 0;
   }

@@ -24,8 +24,8 @@ struct SbOutcome;
 // The split of `node` on `column` (value floor + frac) with cnt0 as the children's fractional
 // count; the node keeps its basis slot only when it is a top node. *linked_out (may be null)
 // becomes 1 when a linked fixing node was inserted above a child. Returns 0 or 2001.
-int node_create_children(MipBnbContext *ctx, int node, int cnt0, int column, int floor, double frac,
-                         const SbOutcome *outcome, int *linked_out = nullptr);
+int node_create_children(MipBnbContext *ctx, int node, int cnt0, int column, double floor,
+                         double frac, const SbOutcome *outcome, int *linked_out = nullptr);
 
 // The strong-branching level at a node of depth `depth`: 0 when the average effort of earlier
 // strong-branching children is above the budget of the model's shape below depth 3 (the average

@@ -516,6 +516,22 @@ int EnumSearch::run(const double *point, const double *weights, int *status, int
   return rc;
 }
 
+// Whether the int bounds, which the search reads and changes, hold every integer column's
+// bounds: a finite bound beyond the int range counts as infinite there, so the search would set
+// the column from its rows alone, past that bound, and a walk that found no point would claim
+// the model infeasible.
+bool int_bounds_hold_columns(const MipBnbContext *ctx) {
+  const BbIpData &ip = ctx->ipdata;
+  for (int p = 0; p < ip.int_col_count; ++p) {
+    const int j = ip.int_col_list[p];
+    if (ip.int_lower[p] <= kIntLowerInfinite && ctx->node.col_lower[j] > -kStoredInfinity)
+      return false;
+    if (ip.int_upper[p] >= kIntUpperInfinite && ctx->node.col_upper[j] < kStoredInfinity)
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int knapsolve_collect_continuous_columns(MipBnbContext *ctx, int *count, int *list,
@@ -533,7 +549,8 @@ int knapsolve_enumerate(MipBnbContext *ctx, const double *point, const double *w
   const int n = ctx->lpdata.col_count, m = ctx->lpdata.row_count;
   const int nint = ctx->ipdata.int_col_count;
   if (!iwork || !dwork || iwork_len < n + m || dwork_len < n + std::max(m, 2 * nint)) return 0;
-  if (ctx->lpdata.has_nonlinear || ctx->lpdata.nonlinear_rows > 0 || !ctx->lpdata.row_matrix)
+  if (ctx->lpdata.has_nonlinear || ctx->lpdata.nonlinear_rows > 0 || !ctx->lpdata.row_matrix ||
+      !int_bounds_hold_columns(ctx))
     return 0;
   int found_here = 0;
   try {

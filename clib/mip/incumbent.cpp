@@ -21,6 +21,7 @@
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "nlp/nlp_eval.h"
+#include "presolve/bbipdata.h"
 
 namespace {
 
@@ -105,6 +106,13 @@ bool is_integer(const SolverModel *model, int j) {
   return model->var_types && model->var_types[j] != 'C';
 }
 
+// The distance of an integer column's value v from its nearest whole number, 0 within the
+// precision of a double at v (no relaxation can hold 20000000001 closer than 4e-6).
+double integer_excess(double v) {
+  const double d = std::fabs(v - mippre_round_nearest(v));
+  return d <= bbipdata_value_precision(v) ? 0 : d;
+}
+
 // The measures of x; false when they were not taken (cones, whose violation the search does not
 // measure, or memory).
 bool measure_candidate(SolverModel *model, const double *x, PointCheck *check) {
@@ -117,13 +125,12 @@ bool measure_candidate(SolverModel *model, const double *x, PointCheck *check) {
     return false;
   }
   nlpeval_row_slacks(model, x, residuals.data(), &check->failures, 0, 0);
-  check->row_infeasibility = mippre_max_row_violation_typed(residuals.data(), model);
+  check->row_infeasibility = mippre_max_row_violation_at_precision(residuals.data(), model, x);
   for (int j = 0; j < model->num_cols; ++j) {
     check->bound_infeasibility =
         std::max({check->bound_infeasibility, model->lower[j] - x[j], x[j] - model->upper[j]});
     if (is_integer(model, j))
-      check->int_infeasibility =
-          std::max(check->int_infeasibility, std::fabs(x[j] - mippre_round_nearest(x[j])));
+      check->int_infeasibility = std::max(check->int_infeasibility, integer_excess(x[j]));
   }
   check->infeasibility = std::max(check->row_infeasibility, check->bound_infeasibility);
   return true;
@@ -175,8 +182,9 @@ bool list_objective(const BbLpData &lp, const double *x, double *value) {
 // How close a column flagged for strict integrality must lie to its integer to be moved there.
 constexpr double kStrictSnap = 1e-12;
 
-// x with its integer columns at the integers they lie within the integrality tolerance of (a
-// column flagged for strict integrality only within 1e-12, else it stays), and the objective
+// x with its integer columns at the integers they lie within the integrality tolerance or the
+// precision of their value of (a column flagged for strict integrality only within 1e-12 or
+// that precision, else it stays), and the objective
 // there, so that a relaxation's noise reaches neither the incumbent nor its objective. False when
 // nothing moves, a column lies farther, `objective` is not x's objective by the search's
 // objective list (the caller measured another objective), or the objective there is worse by
@@ -189,12 +197,12 @@ bool snap_integers(const MipBnbContext *ctx, const double *x, double objective,
   const auto snaps = [&](int j) {
     const double d = std::fabs(x[j] - std::round(x[j]));
     const bool strict = !lp.col_flags.empty() && (lp.col_flags[j] & kColStrictIntTol);
-    return d > 0 && d <= (strict ? kStrictSnap : tol);
+    return d > 0 && d <= std::max(strict ? kStrictSnap : tol, bbipdata_value_precision(x[j]));
   };
   bool moved = false;
   for (int p = 0; p < ip.int_col_count; ++p) {
     const int j = ip.int_col_list[p];
-    if (std::fabs(x[j] - std::round(x[j])) > tol) return false;
+    if (integer_excess(x[j]) > tol) return false;
     moved = moved || snaps(j);
   }
   double own = 0;

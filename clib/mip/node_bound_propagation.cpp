@@ -6,6 +6,7 @@
 
 #include "core/sparse_matrix.h"
 #include "mip/int_tightening_records.h"
+#include "mip/node_changes.h"
 #include "mip/node_pool.h"
 #include "mip/node_propagation_data.h"
 #include "mip/row_checks.h"
@@ -469,15 +470,17 @@ int bandb_fix_gub_partners(int j, MipBnbContext *ctx, int *work, int *new_lower,
 
 namespace {
 
-// The model bound of column j where its int bound is infinite: the column's global bound, which
-// the int range may not hold (1e10 when that is the bound). Written as infinite, a child of
-// strong branching lifted x <= 3e10 and the search took x = 1e11.
-double global_lower(const MipBnbContext *ctx, int j) {
+// The model bound of int bound v of column j: v, or where it is infinite the column's global
+// bound, which the int range may not hold (1e10 when that is the bound). Written as infinite, a
+// child of strong branching lifted x <= 3e10 and the search took x = 1e11.
+double int_lower_to_model(const MipBnbContext *ctx, int j, int v) {
+  if (v > kIntLowerInfinite) return v;
   return j < static_cast<int>(ctx->node.col_lower.size()) ? ctx->node.col_lower[j]
                                                           : -kStoredInfinity;
 }
 
-double global_upper(const MipBnbContext *ctx, int j) {
+double int_upper_to_model(const MipBnbContext *ctx, int j, int v) {
+  if (v < kIntUpperInfinite) return v;
   return j < static_cast<int>(ctx->node.col_upper.size()) ? ctx->node.col_upper[j]
                                                           : kStoredInfinity;
 }
@@ -492,7 +495,8 @@ int bandb_apply_int_bounds(MipBnbContext *ctx, const int *new_lower, const int *
   for (int p = 0; p < ip.int_col_count; ++p) {
     if (new_lower[p] == ip.int_lower[p]) continue;
     const int j = ip.int_col_list[p];
-    const double v = new_lower[p] <= kIntLowerInfinite ? global_lower(ctx, j) : new_lower[p];
+    // A node bound beyond the int range stands.
+    const double v = std::max(int_lower_to_model(ctx, j, new_lower[p]), node_bound_lower(ctx, j));
     if (batch) {
       int_buffer[n] = j, double_buffer[n++] = v;
     } else if (to_model && bandb_modify_lower_bounds(ctx, 1, &j, &v)) {
@@ -505,7 +509,7 @@ int bandb_apply_int_bounds(MipBnbContext *ctx, const int *new_lower, const int *
   for (int p = 0; p < ip.int_col_count; ++p) {
     if (new_upper[p] == ip.int_upper[p]) continue;
     const int j = ip.int_col_list[p];
-    const double v = new_upper[p] >= kIntUpperInfinite ? global_upper(ctx, j) : new_upper[p];
+    const double v = std::min(int_upper_to_model(ctx, j, new_upper[p]), node_bound_upper(ctx, j));
     if (batch) {
       int_buffer[n] = j, double_buffer[n++] = v;
     } else if (to_model && bandb_modify_upper_bounds(ctx, 1, &j, &v)) {

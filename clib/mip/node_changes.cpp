@@ -11,6 +11,7 @@
 #include "mip/tree_bounds.h"
 #include "model/modify.h"
 #include "model/solver_model.h"
+#include "presolve/bbipdata.h"
 #include "presolve/bblpdata_activity.h"
 #include "zunka.h"
 
@@ -32,16 +33,6 @@ double upper_to_model(int v) {
 
 double lower_to_model(int v) {
   return v <= kIntLowerInfinite ? -kInfinity : v;
-}
-
-// The model bounds of column c for its integer bounds: an integer bound the int range cannot hold
-// counts as infinite, and the column's global bound then stands (1e10 when that is the bound).
-double model_lower(const MipBnbContext *ctx, int c, int v) {
-  return std::max(lower_to_model(v), ctx->node.col_lower[c]);
-}
-
-double model_upper(const MipBnbContext *ctx, int c, int v) {
-  return std::min(upper_to_model(v), ctx->node.col_upper[c]);
 }
 
 void drop_pending(std::vector<int> &list, int c) {
@@ -82,7 +73,7 @@ int set_int_upper(MipBnbContext *ctx, int c, int p, int n, int defer) {
     drop_pending(ctx->node.pend_upper_cols, c);
     ctx->node.pend_flags[p] &= static_cast<uint8_t>(~kPendUpper);
   }
-  const double bound = model_upper(ctx, c, n);
+  const double bound = node_model_upper(ctx, c, n);
   return bandb_modify_upper_bounds(ctx, 1, &c, &bound) ? 2015 : 0;
 }
 
@@ -99,8 +90,54 @@ int set_int_lower(MipBnbContext *ctx, int c, int p, int n, int defer) {
     drop_pending(ctx->node.pend_lower_cols, c);
     ctx->node.pend_flags[p] &= static_cast<uint8_t>(~kPendLower);
   }
-  const double bound = model_lower(ctx, c, n);
+  const double bound = node_model_lower(ctx, c, n);
   return bandb_modify_lower_bounds(ctx, 1, &c, &bound) ? 2015 : 0;
+}
+
+// The bound at column c of `bounds` (the global or the node bounds), `none` where they are unset.
+double bound_at(const std::vector<double> &bounds, int c, double none) {
+  return c < static_cast<int>(bounds.size()) ? bounds[c] : none;
+}
+
+// The node bounds of one side, sized from the global bounds at their first use; null when memory
+// runs out.
+std::vector<double> *node_bounds(MipBnbContext *ctx, bool lower) {
+  std::vector<double> &b = lower ? ctx->node.node_col_lower : ctx->node.node_col_upper;
+  if (!b.empty()) return &b;
+  try {
+    b = lower ? ctx->node.col_lower : ctx->node.col_upper;
+  } catch (const std::bad_alloc &) {
+    return nullptr;
+  }
+  return &b;
+}
+
+// An integer bound change the int bounds cannot hold: one they would count as infinite, a value
+// beyond the int range. Saturated there, a branch x <= 5e9 of x in [0, 1e10] was lost and
+// x >= 5e9 + 1 made the column look fixed at the top of the int range.
+bool is_wide(const BnbChangeRecord *rec, bool lower) {
+  return lower ? bbipdata_int_lower_of(rec->value) == kIntMinusInfinity
+               : bbipdata_int_upper_of(rec->value) == kIntPlusInfinity;
+}
+
+// A wide change applied (or, with `undo`, taken back) as the column's node bound, which the model
+// bound follows; the int bounds keep what they hold. The record learns the node bound it replaces.
+int move_wide_bound(BnbChangeRecord *rec, MipBnbContext *ctx, int p, int defer, bool lower,
+                    bool undo) {
+  std::vector<double> *b = node_bounds(ctx, lower);
+  if (!b) return 2001;
+  const int c = rec->index;
+  if (c >= static_cast<int>(b->size())) return 0;
+  double &bound = (*b)[c];
+  if (undo) {
+    bound = rec->old;
+  } else {
+    rec->old = bound;
+    bound = lower ? std::max(bound, rec->value) : std::min(bound, rec->value);
+  }
+  count_fixed(ctx, p, -1);
+  return lower ? set_int_lower(ctx, c, p, ctx->ipdata.int_lower[p], defer)
+               : set_int_upper(ctx, c, p, ctx->ipdata.int_upper[p], defer);
 }
 
 // The integer value of a global upper bound that clamps a record, or INT_MAX when it is too
@@ -320,6 +357,7 @@ int node_tighten_int_upper(BnbChangeRecord *rec, MipBnbContext *ctx, int defer, 
     }
     return 0;
   }
+  if (is_wide(rec, false)) return move_wide_bound(rec, ctx, p, defer, false, false);
   count_fixed(ctx, p, -1);
   const int u = upper_clamp(ctx, c);
   int n = std::min(u, as_int(rec->value));
@@ -348,6 +386,7 @@ int node_tighten_int_lower(BnbChangeRecord *rec, MipBnbContext *ctx, int defer, 
     }
     return 0;
   }
+  if (is_wide(rec, true)) return move_wide_bound(rec, ctx, p, defer, true, false);
   count_fixed(ctx, p, -1);
   const int l = lower_clamp(ctx, c);
   rec->value = std::max(l, as_int(rec->value));
@@ -366,6 +405,7 @@ int node_restore_int_upper(BnbChangeRecord *rec, MipBnbContext *ctx, int defer, 
   const int c = rec->index;
   const int p = node_tracked_int(ctx, c);
   if (p < 0) return 0;
+  if (is_wide(rec, false)) return move_wide_bound(rec, ctx, p, defer, false, true);
   count_fixed(ctx, p, -1);
   const int u = upper_clamp(ctx, c);
   rec->value = std::min(u, as_int(rec->value));
@@ -387,6 +427,7 @@ int node_restore_int_lower(BnbChangeRecord *rec, MipBnbContext *ctx, int defer, 
   const int c = rec->index;
   const int p = node_tracked_int(ctx, c);
   if (p < 0) return 0;
+  if (is_wide(rec, true)) return move_wide_bound(rec, ctx, p, defer, true, true);
   count_fixed(ctx, p, -1);
   const int l = lower_clamp(ctx, c);
   rec->value = std::max(l, as_int(rec->value));
@@ -745,10 +786,10 @@ int node_flush_int_bounds(MipBnbContext *ctx) {
       double bound;
       double current;
       if (side.lower) {
-        bound = model_lower(ctx, c, ctx->ipdata.int_lower[p]);
+        bound = node_model_lower(ctx, c, ctx->ipdata.int_lower[p]);
         current = ctx->model->lower[c];
       } else {
-        bound = model_upper(ctx, c, ctx->ipdata.int_upper[p]);
+        bound = node_model_upper(ctx, c, ctx->ipdata.int_upper[p]);
         current = ctx->model->upper[c];
       }
       if (bound == current) continue;
@@ -792,4 +833,22 @@ int node_new_opposite(int index, MipBnbContext *ctx, int *out, int depth) {
   }
   *out = node;
   return 0;
+}
+
+double node_model_lower(const MipBnbContext *ctx, int c, int v) {
+  return std::max(
+      {lower_to_model(v), bound_at(ctx->node.col_lower, c, -kInfinity), node_bound_lower(ctx, c)});
+}
+
+double node_model_upper(const MipBnbContext *ctx, int c, int v) {
+  return std::min(
+      {upper_to_model(v), bound_at(ctx->node.col_upper, c, kInfinity), node_bound_upper(ctx, c)});
+}
+
+double node_bound_lower(const MipBnbContext *ctx, int c) {
+  return bound_at(ctx->node.node_col_lower, c, -kInfinity);
+}
+
+double node_bound_upper(const MipBnbContext *ctx, int c) {
+  return bound_at(ctx->node.node_col_upper, c, kInfinity);
 }

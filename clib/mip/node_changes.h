@@ -26,7 +26,17 @@ struct MipBnbContext;
 // continuous column or one fixed by reduced costs (they keep their bounds).
 int node_tracked_int(const MipBnbContext *ctx, int c);
 
-// Kind 1 and 2: integer upper / lower bound of column `index`.
+// The model bounds of integer column c for its int bound v: an int bound that counts as infinite
+// (beyond the int range) leaves the global bound, and the node bounds of the changes the int
+// bounds cannot hold (a value beyond the int range, kept per column) stand as well.
+double node_model_lower(const MipBnbContext *ctx, int c, int v);
+double node_model_upper(const MipBnbContext *ctx, int c, int v);
+// The node bounds of column c alone (infinite while no change has set them).
+double node_bound_lower(const MipBnbContext *ctx, int c);
+double node_bound_upper(const MipBnbContext *ctx, int c);
+
+// Kind 1 and 2: integer upper / lower bound of column `index`. A value beyond the int range
+// becomes the column's node bound (undo puts back the one the record learned at apply).
 int node_tighten_int_upper(BnbChangeRecord *rec, MipBnbContext *ctx, int defer, int save,
                            int *infeasible);
 int node_tighten_int_lower(BnbChangeRecord *rec, MipBnbContext *ctx, int defer, int save,

@@ -173,6 +173,32 @@ double mippre_max_row_violation_typed(const double *residuals, const SolverModel
   return nlpeval_max_violation(model, residuals, nullptr);
 }
 
+double mippre_max_row_violation_at_precision(const double *residuals, const SolverModel *model,
+                                             const double *x) {
+  if (!model->con_types) return 0;
+  std::vector<double> largest;
+  try {
+    largest.assign(static_cast<size_t>(model->num_rows), 0.0);
+  } catch (const std::bad_alloc &) {
+    return mippre_max_row_violation_typed(residuals, model);
+  }
+  for (int i = 0; i < model->num_rows; ++i) largest[i] = std::fabs(model->rhs[i]);
+  for (int j = 0; j < model->num_cols; ++j)
+    for (int k = model->col_begin[j]; k < model->col_begin[j] + model->col_len[j]; ++k) {
+      const int i = model->a_rows[k];
+      if (i < model->num_rows)
+        largest[i] = std::max(largest[i], std::fabs(model->a_values[k] * x[j]));
+    }
+  double worst = 0;
+  for (int i = 0; i < model->num_rows; ++i) {
+    const char type = model->con_types[i];
+    const double r = residuals[i];
+    const double v = type == 'E' ? std::fabs(r) : type == 'L' ? -r : type == 'G' ? r : 0;
+    worst = std::max(worst, v - bbipdata_value_precision(largest[i]));
+  }
+  return worst;
+}
+
 double mippre_row_violation_norms(const SolverModel *model, const double *residuals,
                                   const BbLpData &lp, double *relative_norm) {
   double worst = 0, violations = 0, rhs = 0;

@@ -23,6 +23,12 @@ double mippre_max_cone_violation(SolverModel *model, const double *x);
 
 // Largest row violation by the model's row types.
 double mippre_max_row_violation_typed(const double *residuals, const SolverModel *model);
+// The same, each row's violation less the precision of its arithmetic at x: the precision of a
+// double at the largest of its right-hand side and its linear terms |a_ij x_j|. A row whose terms
+// reach 1e10 cannot be held closer than some 1e-5, whatever the feasibility tolerance asks, and
+// a whole point there would read as broken; below about 1e8 nothing is taken off.
+double mippre_max_row_violation_at_precision(const double *residuals, const SolverModel *model,
+                                             const double *x);
 // Largest row violation by the row senses of `lp`; *relative_norm receives the Euclidean norm of
 // the violations (a one-sided row counting only when violated) over the norm of the model's
 // right-hand sides plus 1. Both 0 without rows.

@@ -28,6 +28,7 @@ struct IntTest {
       : abs_tol(a), rel_tol(r), strict(std::max(std::min(a * a, 1e-10), 1e-16)) {}
 
   bool fractional(double e, double d, bool strict_col) const {
+    if (e <= bbipdata_value_precision(d)) return false;
     return e > abs_tol || e / (std::fabs(d) + 1) > rel_tol || (strict_col && e > strict);
   }
   bool weak(double e, double d, bool strict_col) const {
@@ -163,6 +164,12 @@ double bbipdata_integer_distance(double d) {
   return e > 0.5 ? 1 - e : e;
 }
 
+double bbipdata_value_precision(double d) {
+  const double a = std::fabs(d);
+  return std::isfinite(a) ? 4 * (std::nextafter(a, std::numeric_limits<double>::infinity()) - a)
+                          : 0;
+}
+
 // A bound beyond the int range has no int value: it counts as infinite and the double bounds of
 // the relaxation keep it. Saturated at the top instead, a lower bound of 1e10 under an upper one
 // of 3e10 (infinite too) would make the column look fixed; cast, it is undefined.
@@ -172,6 +179,15 @@ int bbipdata_int_lower_of(double v) {
 
 int bbipdata_int_upper_of(double v) {
   return v >= kIntUpperInfinite || v < -kIntRangeTop ? kIntPlusInfinity : static_cast<int>(v);
+}
+
+bool bbipdata_split_fits(double v) {
+  // The branches bound the column from above at t - 1 or t and from below at t or t + 1.
+  const double t = std::trunc(v);
+  return bbipdata_int_upper_of(t - 1) != kIntPlusInfinity &&
+         bbipdata_int_upper_of(t) != kIntPlusInfinity &&
+         bbipdata_int_lower_of(t) != kIntMinusInfinity &&
+         bbipdata_int_lower_of(t + 1) != kIntMinusInfinity;
 }
 
 bool bbipdata_int_holds(double v) {
@@ -290,8 +306,11 @@ int bbipdata_collect_branch_candidates(const BbIpData *ip, const int *mask, cons
       if (test.fractional(bbipdata_integer_distance(d), d, strict)) ++*fixed_fractional;
       continue;
     }
-    const bool beyond =
-        d < lo - (std::fabs(double(lo)) + 1) * t || d > up + (std::fabs(double(up)) + 1) * t;
+    // An infinite int bound (one beyond the int range among them) has no value to lie beyond:
+    // read as the int range's end, x = 4999999999 under an upper bound of 1e10 stayed a
+    // candidate after its branch and was split at the same value for ever.
+    const bool beyond = (lo > kIntLowerInfinite && d < lo - (std::fabs(double(lo)) + 1) * t) ||
+                        (up < kIntUpperInfinite && d > up + (std::fabs(double(up)) + 1) * t);
     const double e = beyond ? 0.5 : level_distance(ip, j, k, d);
     if (!test.fractional(e, d, strict)) {
       integral.push_back(j);
@@ -315,6 +334,7 @@ void bbipdata_branch_split_values(const BbIpData *ip, const double *x, int *coun
     const int j = columns[i];
     const int k = ip->int_map[j];
     const double d = x[j], t = std::trunc(d), f = d - t;
+    if (!bbipdata_split_fits(d)) continue;
     const int lo = ip->int_lower[k], up = ip->int_upper[k];
     int s;
     double frac;

@@ -49,6 +49,12 @@ bool bbipdata_int_holds(double v);
 // The distance of d to the nearest integer, without levels or bounds.
 double bbipdata_integer_distance(double d);
 
+// The precision of a double at d: four steps of the doubles there. A whole value that a
+// relaxation computes lies within it, and no bound or rounding holds it closer, so a distance
+// within it is no fraction. It passes an integrality tolerance of 1e-6 only from about 5e8 on:
+// 20000000001.000004 is one step off a whole number.
+double bbipdata_value_precision(double d);
+
 // 1 when every integer column of x is integral and within its bounds (abs_tol outside a finite
 // bound counts as out of bounds, distance 0.5). With sum given, every column is scanned and *sum
 // receives the sum of the fractional distances; otherwise the scan stops at the first one.
@@ -77,8 +83,13 @@ int bbipdata_collect_branch_candidates(const BbIpData *ip, const int *mask, cons
                                        int *list, int *weak_count, int *integral_count,
                                        int *fixed_fractional, double abs_tol, double rel_tol);
 
+// Whether the int bounds hold the branches of a split at value v as finite bounds (whichever
+// side of v the split falls on). Beyond, the branches are bounds of the relaxation alone.
+bool bbipdata_split_fits(double v);
+
 // For the *count columns in `columns`, the branching split value (the branches are x <= split
-// and x >= split + 1) and the fraction of the value above it. A value at a bound keeps its column
+// and x >= split + 1) and the fraction of the value above it. A value whose split the int bounds
+// cannot hold (bbipdata_split_fits) drops its column. A value at a bound keeps its column
 // only with keep_bounded (split below the upper bound with fraction 0.001, at the lower bound
 // with 0.999); a value beyond a bound splits at that bound with the fraction
 // max(1e-5, |fractional part|). Kept columns are compacted in order; *count becomes their number.

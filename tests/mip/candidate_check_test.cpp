@@ -3,6 +3,7 @@
 // refusing a point that fails it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,41 @@ TEST_F(CandidateCheckTest, PointsAreAcceptedOrRefusedForTheirFault) {
       {"upper bound passed", {4, 0, -1}, Verdict::kBoundViolated},
       {"lower bound passed within the tolerance", {3, 0, -5e-7}, Verdict::kFeasible},
       {"lower bound passed beyond the tolerance", {3, 0, -2e-6}, Verdict::kBoundViolated},
+  };
+  for (const Case &c : cases) {
+    PointCheck check;
+    EXPECT_EQ(bandb_check_candidate(model, c.x.data(), tol, &check), c.verdict) << c.what;
+  }
+}
+
+// Values far beyond the integrality tolerance's reach: at 2e10 a double's step is 3.8e-6, so a
+// whole value from a relaxation lies a step or two off, and a row over such a column is off by
+// as much. Within the precision of the arithmetic the point is whole and holds its rows; a
+// fraction beyond it, or a violation beyond it, is still refused, and below about 1e8 the
+// tolerances stand as they are.
+//   x0 - x1 = 0,  x0 + x2 <= 2e10 + 3,  x0, x1 integer in [0, 3e10], x2 in [0, 5]
+TEST_F(ModelFixture, HugeValuesAreJudgedAtTheirOwnPrecision) {
+  load_dense_lp(model, DenseLp{{{1, -1, 0}, {1, 0, 1}},
+                               "EL",
+                               {0, 2e10 + 3},
+                               {1, 1, 0},
+                               {0, 0, 0},
+                               {3e10, 3e10, 5},
+                               1,
+                               "IIC"});
+  const CandidateTolerances tol{1e-6, 1e-6};
+  const double w = 2e10 + 1, step = std::nextafter(w, 3e10) - w;
+  struct Case {
+    const char *what;
+    std::vector<double> x;
+    CandidateVerdict verdict;
+  };
+  const Case cases[] = {
+      {"whole", {w, w, 2}, CandidateVerdict::kFeasible},
+      {"a step of the doubles off whole", {w + step, w, 2}, CandidateVerdict::kFeasible},
+      {"a step off whole each way", {w - step, w + step, 2}, CandidateVerdict::kFeasible},
+      {"fraction beyond the precision", {w + 1e-3, w + 1e-3, 2}, CandidateVerdict::kNotIntegral},
+      {"row broken beyond the precision", {w, w, 2 + 1e-3}, CandidateVerdict::kRowViolated},
   };
   for (const Case &c : cases) {
     PointCheck check;

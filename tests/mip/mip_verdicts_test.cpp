@@ -116,6 +116,21 @@ std::vector<HugeBoundsCase> huge_bounds_cases() {
       {"a window far beyond the int range",
        {{{1, -1}, {1, 1}}, "GL", {46853854603, 46853854605}, {1, -4}, {0, 0}, {1e11, 1}, -1, "II"},
        46853854605},
+      // max -3 x0 + x1 - x2 + x3 - x4 over two windows, x3 within 2 of -7004290523 by x0, pressed
+      // down by x0 + 3 x3 <= -21012871567, and x4 within 2 of 1e10 - 2, x3 in [-1e10, 1e10], x4
+      // in [0, 1e10]: small enough for the root's enumeration, which read the int bounds of x3
+      // and x4 (infinite beyond the int range) and, finding no point, called the model
+      // infeasible.
+      {"an enumeration over columns beyond the int range",
+       {{{-1, 0, 0, 1, 0}, {1, 0, 0, 1, 0}, {-1, 0, 0, 0, 1}, {1, 0, 0, 0, 1}, {1, 0, 0, 3, 0}},
+        "GLGLL",
+        {-7004290525, -7004290521, 9999999998, 10000000002, -21012871567},
+        {-3, 1, -1, 1, -1},
+        {0, 0, 0, -1e10, 0},
+        {1, 1, 3, 1e10, 1e10},
+        -1,
+        "BBIII"},
+       -17004290520},
   };
 }
 
@@ -128,6 +143,47 @@ TEST_F(MipVerdictTest, BoundsBeyondTheIntRangeOnEitherSideKeepTheirOptimum) {
       ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
       EXPECT_NEAR(objective, c.optimum, 1e-6 * std::fabs(c.optimum));
       EXPECT_LE(violation(c.lp), 1e-9);
+    }
+  }
+}
+
+// The settings under which the search itself has to branch on a column beyond the int range,
+// besides the verdict table's.
+std::vector<Setting> branching_settings() {
+  std::vector<Setting> settings = kSettings;
+  settings.push_back({"every presolve level bit", {{ZK_IPARAM_MIP_PRELEVEL, 0x7FFFFFFE}}});
+  settings.push_back({"every tree presolve bit", {{ZK_IPARAM_MIP_PRELEVEL_TREE, 0x7fffffff}}});
+  settings.push_back({"strong branching", {{ZK_IPARAM_MIP_STRONGBRANCHLEVEL, 10}}});
+  settings.push_back({"search alone",
+                      {{ZK_IPARAM_MIP_PRELEVEL, 0},
+                       {ZK_IPARAM_MIP_HEULEVEL, 0},
+                       {ZK_IPARAM_MIP_CUTLEVEL_TOP, 0},
+                       {ZK_IPARAM_MIP_CUTLEVEL_TREE, 0}}});
+  return settings;
+}
+
+//   min -x - y + 5z  s.t.  x + y <= 4U,  x - y >= 0.5,  x <= 3U z,  x, y integer in [U, 3U]
+// with z binary: the fixed charge is paid, x - y is at least 1 and even at x + y = 4U, so the
+// optimum is -4U + 5 at (2U + 1, 2U - 1, 1). The relaxation's point x = 2U + 1/4 lies beyond the
+// int range from U = 1e9 on: its split was cast to an int (or saturated) and the children's bounds
+// were lost, so the search split the same point again until it gave up (error 2019).
+TEST_F(MipVerdictTest, BranchesBeyondTheIntRangeReachTheOptimum) {
+  for (double u : {1e9, 3e9, 1e10, 3e10, 1e12}) {
+    const DenseLp lp{{{1, 1, 0}, {1, -1, 0}, {1, 0, -3 * u}},
+                     "LGL",
+                     {4 * u, 0.5, 0},
+                     {-1, -1, 5},
+                     {u, u, 0},
+                     {3 * u, 3 * u, 1},
+                     1,
+                     "III"};
+    for (const Setting &setting : branching_settings()) {
+      SCOPED_TRACE(std::to_string(u) + ", " + setting.name);
+      ASSERT_EQ(solve(lp, setting), kOptimal);
+      double objective = 0;
+      ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+      EXPECT_NEAR(objective, 5 - 4 * u, 1e-6 * 4 * u);
+      EXPECT_LE(violation(lp), 1e-9);
     }
   }
 }

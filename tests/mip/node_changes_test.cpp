@@ -202,6 +202,47 @@ TEST_F(ChangeTest, InfiniteIntegerBoundsReachTheModelAsInfinity) {
   EXPECT_EQ(model->lower[4], -2147483645.0);
 }
 
+// Bounds beyond the int range on the unbounded integer x4: the int bounds cannot hold them (they
+// count them as infinite), so each is kept as x4's node bound. Saturated instead, an upper bound
+// of 5e9 was lost and a lower one of 5e9 made x4 look fixed at the top of the int range. An
+// inner change, wide or within the int range, taken back leaves the outer one in force.
+TEST_F(ChangeTest, BoundsBeyondTheIntRangeAreKeptAsNodeBounds) {
+  const struct {
+    bool lower;
+    double outer, inner;
+  } cases[] = {{false, 5e9, 4e9},    {false, -5e9, -6e9}, {true, 5e9, 6e9},
+               {true, -3e10, -2e10}, {false, 3e10, 7},    {true, -3e10, -3}};
+  for (const auto &c : cases) {
+    for (int defer : {0, 1}) {
+      SCOPED_TRACE(std::to_string(c.outer) + " then " + std::to_string(c.inner) +
+                   (defer ? ", deferred" : ""));
+      const State before = capture();
+      auto change = [&](double v) {
+        return c.lower ? BnbChangeRecord{-kInf, v, 4, 0, kChangeIntLower}
+                       : BnbChangeRecord{kInf, v, 4, 0, kChangeIntUpper};
+      };
+      auto bound = [&] { return c.lower ? model->lower[4] : model->upper[4]; };
+      BnbChangeRecord outer = change(c.outer), inner = change(c.inner);
+      int infeasible = 0;
+      ASSERT_EQ(node_apply_change(&outer, &ctx, defer, 1, &infeasible), 0);
+      flush();
+      EXPECT_EQ(bound(), c.outer);
+      EXPECT_EQ(ctx.ipdata.int_lower, before.int_lower);
+      EXPECT_EQ(ctx.ipdata.int_upper, before.int_upper);
+      ASSERT_EQ(node_apply_change(&inner, &ctx, defer, 1, &infeasible), 0);
+      flush();
+      EXPECT_EQ(bound(), c.inner);
+      ASSERT_EQ(node_undo_change(&inner, &ctx, defer, 1), 0);
+      flush();
+      EXPECT_EQ(bound(), c.outer);
+      ASSERT_EQ(node_undo_change(&outer, &ctx, defer, 1), 0);
+      flush();
+      EXPECT_EQ(infeasible, 0);
+      EXPECT_TRUE(capture() == before);
+    }
+  }
+}
+
 TEST_F(ChangeTest, DeferredChangesOfOneColumnFlushOnce) {
   BnbChangeRecord a = int_upper(2, 7, 10), b = int_upper(2, 5, 7);
   int infeasible = 0;

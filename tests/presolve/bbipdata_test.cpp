@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,56 @@ TEST_F(BbIpDataTest, SplitValues) {
     EXPECT_EQ(split, want_split);
     for (int i = 0; i < count; ++i) EXPECT_DOUBLE_EQ(fraction[i], want_frac[i]);
   }
+}
+
+// Columns 0 and 1 in [0, 1e10], column 2 in [-1e12, 0]: their int bounds are infinite on the far
+// side. 4999999999 is whole: read against the int range's end as beyond the bound it stayed a
+// candidate after its branch and was split at the same value for ever. The fractional values
+// beyond the int range are candidates, but no int split holds them: cast to an int, the split
+// was undefined (or the bound itself, and the branch moved the bound by one).
+// Integrality is judged against the precision of a double at the value as well: 20000000001 a
+// step of the doubles off is whole (no relaxation holds it closer), a thousandth off is not, and
+// at normal magnitudes the tolerances stand.
+TEST_F(BbIpDataTest, HugeValuesAreWholeWithinTheirPrecision) {
+  create("II", {0, 0}, {3e10, 1e6});
+  const double w = 20000000001, step = std::nextafter(w, 3e10) - w;
+  const struct {
+    double big, small;
+    bool integral;
+  } cases[] = {{w + step, 5, true},  {w - 2 * step, 5, true}, {w + 1e-3, 5, false},
+               {w, 5 + 2e-6, false}, {w, 5 + 5e-7, true},     {w, 999999 + 2e-6, false}};
+  for (const auto &c : cases) {
+    const double x[] = {c.big, c.small};
+    EXPECT_EQ(bbipdata_is_integral(&ip, x, 1e-6, 1e-6, nullptr) != 0, c.integral)
+        << c.big << " " << c.small;
+  }
+}
+
+TEST_F(BbIpDataTest, ValuesBeyondTheIntRangeHaveNoIntSplit) {
+  create("III", {0, 0, -1e12}, {1e10, 1e10, 0});
+  const double x[] = {4999999999, 5e9 + 0.25, -9.9e9 + 0.5};
+  std::vector<int> list(3, -1);
+  int weak = -1, integral = -1, fixed = -1;
+  EXPECT_EQ(bbipdata_collect_branch_candidates(&ip, nullptr, x, list.data(), &weak, &integral,
+                                               &fixed, 1e-6, 1e-9),
+            2);
+  EXPECT_EQ(list[2], 0);  // listed among the integral ones
+  EXPECT_EQ(integral, 1);
+  for (int keep : {0, 1}) {
+    std::vector<int> columns = {0, 1, 2}, split(3, -9);
+    std::vector<double> fraction(3, -9);
+    int count = 3;
+    bbipdata_branch_split_values(&ip, x, &count, columns.data(), split.data(), fraction.data(),
+                                 keep);
+    EXPECT_EQ(count, 0) << keep;
+  }
+  const struct {
+    double v;
+    bool fits;
+  } cases[] = {{0.5, true},           {-0.5, true},          {2147483644.5, true},
+               {2147483645.5, false}, {-2147483645.5, true}, {-2147483646.5, false},
+               {5e9, false},          {-5e9, false}};
+  for (const auto &c : cases) EXPECT_EQ(bbipdata_split_fits(c.v), c.fits) << c.v;
 }
 
 }  // namespace
