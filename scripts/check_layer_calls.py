@@ -24,7 +24,7 @@ import tempfile
 LIBRARIES = [
     ('clib', 'clib/CMakeFiles/zk_{0}.dir/{0}',
      {'core': 0, 'model': 1, 'simplex': 2, 'barlink': 2, 'nlp': 2, 'io': 2, 'presolve': 2,
-      'dispatch': 3, 'mip': 4, 'global': 4, 'iis': 4, 'sampling': 4, 'stochastic': 5, 'api': 6}),
+      'dispatch': 3, 'mip': 4, 'iis': 4, 'sampling': 4, 'global': 5, 'stochastic': 6, 'api': 7}),
     ('engine', 'engine/CMakeFiles/tarpo_engine_{0}.dir/{0}',
      {'core': 0, 'settings': 1, 'io': 1, 'language': 1, 'interpreter': 2, 'generator': 3,
       'display': 4, 'datalinks': 5, 'solve': 6, 'calc': 7, 'commands': 8}),

@@ -67,7 +67,7 @@ inline constexpr ParamEntry kGopParamRows[] = {
     Int(406, "ZK_IPARAM_GOP_TIMLIM", "Using GOP time limit (secs)",
         GOP(gop_timlim), AtLeast(-1), Range(-1, kIntMax)).Read(ReadRule::kTrunc),
     Int(407, "ZK_IPARAM_GOP_OPTCHKMD", "Using GOP optimality check mode",
-        GOP(gop_optchkmd), Between(0, 1), Range(0, 1)),
+        GOP(gop_optchkmd), Between(0, 2), Range(0, 2)),
     Int(408, "ZK_IPARAM_GOP_BRANCHMD", "Using GOP branching mode",
         GOP(gop_branchmd), AtLeast(0), Range(0, kIntMax)),
     Int(409, "ZK_IPARAM_GOP_MAXWIDMD", "Using GOP maximum width mode",

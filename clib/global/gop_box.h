@@ -1,26 +1,12 @@
 // The box of the global branch and bound as bound propagation sees it, and the small services
 // of the branch and bound that propagation uses: rounding a variable's bounds inward to whole
 // numbers, keeping the start values inside the bounds, and the progress check of its loops.
-// The box store of the branch and bound keeps its boxes in this record.
 #ifndef GLOBAL_GOP_BOX_H
 #define GLOBAL_GOP_BOX_H
 
 #include "zunka.h"
 
 struct SolverModel;
-
-// Status of a box whose point is to stay inside it.
-constexpr int kBoxKeepPoint = 4;
-
-// A list holding one box: per variable its lower and upper bound and its point (each array may
-// be null), and the box status.
-struct GopBoxList {
-  int num_vars;
-  double *lower;
-  double *upper;
-  double *point;
-  int status;
-};
 
 // Type 'C' copies [lo, hi]; other types round lo up and hi down to whole numbers (a value
 // within 1e-6 of a whole number counts as it). Returns 0, or 3 (outputs untouched) when the
