@@ -12,6 +12,7 @@
 #include "global/consprop_interval.h"
 #include "global/global_params.h"
 #include "global/gop_box.h"
+#include "global/gop_boxlist.h"
 #include "model/callback_dispatch.h"
 #include "model/nlp_code.h"
 #include "model/solver_model.h"
@@ -266,9 +267,9 @@ class Sweeps {
 
   // A box whose point is to stay inside it widens the bounds to hold the point.
   void keep_box_point() {
-    if (!box_ || box_->status != kBoxKeepPoint || !box_->point) return;
-    for (int j = 0; j < std::min(box_->num_vars, num_vars()); ++j) {
-      const double p = box_->point[j];
+    if (!box_ || box_->mptype[0] != kPointBest) return;
+    for (int j = 0; j < std::min(box_->nvars, num_vars()); ++j) {
+      const double p = box_->pt[j];
       if (p <= vars_.upper[j])
         vars_.lower[j] = std::min(vars_.lower[j], p);
       else
@@ -319,9 +320,9 @@ class Sweeps {
   void copy_to_box() {
     if (!box_) return;
     for (int j = 0; j < std::min(nbase_, num_vars()); ++j) {
-      if (box_->lower) box_->lower[j] = vars_.lower[j];
-      if (box_->upper) box_->upper[j] = vars_.upper[j];
-      if (box_->point) box_->point[j] = vars_.start[j];
+      box_->lb[j] = vars_.lower[j];
+      box_->ub[j] = vars_.upper[j];
+      box_->pt[j] = vars_.start[j];
     }
   }
 

@@ -24,7 +24,7 @@ struct ChangedVarList;
 // `start` is the stamp the progress callback of `parent` measures from. Returns 0, 2001, 2017
 // (time limit of the relaxed model) or 2023 (the user stopped); *infeasible (when not null)
 // receives 1 when the box holds no feasible point, else 0. On a normal end the first nbase
-// bounds and start values are copied into the box (the arrays it has).
+// bounds and start values are copied into the box (slot 0 of the holder, or none when null).
 int consprop_propagate(SolverModel *relax, SolverModel *parent, GopBoxList *box, int nbase,
                        double sense, const double *incumbent, int *infeasible, double min_width,
                        PackedTimeStamp start, int extended);

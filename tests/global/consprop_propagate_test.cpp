@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "global/gop_box.h"
+#include "global/gop_boxlist.h"
 #include "model/nlp_code.h"
 #include "model/solver_model.h"
 #include "tests/support/nlp_fixture.h"
@@ -231,10 +232,14 @@ RelaxSpec halving_chain(int n) {
 
 TEST_F(PropagationTest, SweepLimitStillFillsTheBox) {
   load(halving_chain(4));
-  std::vector<double> lower(4, -1), upper(4, -1), point(4, -1);
-  GopBoxList box{4, lower.data(), upper.data(), point.data(), 0};
+  auto *box = static_cast<GopBoxList *>(std::calloc(1, sizeof(GopBoxList)));
+  ASSERT_EQ(gopbbman_boxlist_init(box, 1, 4), 0);
+  const std::vector<double> unset(4, -1);
+  gopbbman_box_set(box, 4, nullptr, nullptr, unset.data(), unset.data(), unset.data(), nullptr,
+                   nullptr, nullptr);
+  const double *lower = box->lb, *upper = box->ub, *point = box->pt;
   int infeasible = 0;
-  ASSERT_EQ(consprop_propagate_sweeps(model, model, &box, 4, 1, nullptr, &infeasible, 1e-6,
+  ASSERT_EQ(consprop_propagate_sweeps(model, model, box, 4, 1, nullptr, &infeasible, 1e-6,
                                       PackedTimeStamp{}, 1, 0),
             0);
   EXPECT_EQ(infeasible, 0);
@@ -243,8 +248,9 @@ TEST_F(PropagationTest, SweepLimitStillFillsTheBox) {
   EXPECT_EQ(lower[3], 0);
   EXPECT_EQ(point[3], vars().start[3]);
   // The full pass goes down the chain.
-  ASSERT_EQ(propagate(4, nullptr, &infeasible, 0, &box), 0);
+  ASSERT_EQ(propagate(4, nullptr, &infeasible, 0, box), 0);
   EXPECT_LT(upper[0], 0.125 + 1e-12);
+  gopbbman_boxlist_free(box);
 }
 
 int stop_at_once(SolverModel *, int, void *calls) {
