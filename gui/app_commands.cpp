@@ -9,6 +9,7 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSettings>
 #include <cstring>
 #include <new>
 #include <string>
@@ -53,14 +54,54 @@ void putText(CTextDoc *document, const QString &text) {
 
 }  // namespace
 
+namespace {
+
+constexpr char kRecentGroup[] = "Recent File List";
+
+}  // namespace
+
+QString RecentFileList::SettingsFile() {
+  if (qEnvironmentVariableIsSet("TARPO64_12_SETTINGS_FILE")) {
+    return qEnvironmentVariable("TARPO64_12_SETTINGS_FILE");
+  }
+  return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tarpo"),
+                   QStringLiteral("TARPO64_12"))
+      .fileName();
+}
+
+void RecentFileList::Load(const QString &settingsFile) {
+  settingsFile_ = settingsFile;
+  files_.clear();
+  if (settingsFile_.isEmpty()) return;
+  QSettings settings(settingsFile_, QSettings::IniFormat);
+  settings.beginGroup(QLatin1String(kRecentGroup));
+  for (int k = 1; k <= kSize; ++k) {
+    const QString path = settings.value(QStringLiteral("File%1").arg(k)).toString();
+    if (!path.isEmpty() && !files_.contains(path)) files_.append(path);
+  }
+}
+
 void RecentFileList::Add(const QString &path) {
   files_.removeAll(path);
   files_.prepend(path);
   while (files_.size() > kSize) files_.removeLast();
+  Save();
+}
+
+void RecentFileList::Save() const {
+  if (settingsFile_.isEmpty()) return;
+  QSettings settings(settingsFile_, QSettings::IniFormat);
+  settings.remove(QLatin1String(kRecentGroup));
+  settings.beginGroup(QLatin1String(kRecentGroup));
+  for (qsizetype k = 0; k < files_.size(); ++k) {
+    settings.setValue(QStringLiteral("File%1").arg(k + 1), files_[k]);
+  }
 }
 
 ApplicationCommands::ApplicationCommands(CTARPOApp *app, CMainFrame *frame, CEngineHost *host)
-    : QObject(frame), app_(app), frame_(frame), host_(host) {}
+    : QObject(frame), app_(app), frame_(frame), host_(host) {
+  recent_.Load(RecentFileList::SettingsFile());
+}
 
 ApplicationCommands::~ApplicationCommands() {
   if (host_ && host_->logFile() == logFile_.get()) host_->setLogFile(nullptr);

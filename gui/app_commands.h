@@ -21,14 +21,24 @@ class QMdiSubWindow;
 class QPrinter;
 
 // The files opened last, the newest first, each once (names compared as given, since file names
-// are case-sensitive here).
+// are case-sensitive here), kept across runs in the program's settings file.
 class RecentFileList {
  public:
   static constexpr int kSize = 4;
+  // The program's settings file: TARPO64_12_SETTINGS_FILE when it is set (empty: none, the list
+  // then lives for the run only), else the user's settings of the program.
+  static QString SettingsFile();
+
+  // Reads the list kept in `settingsFile` (none when it is empty); later changes are written
+  // back to it.
+  void Load(const QString &settingsFile);
   void Add(const QString &path);
   const QStringList &files() const { return files_; }
 
  private:
+  void Save() const;
+
+  QString settingsFile_;
   QStringList files_;
 };
 

@@ -1,8 +1,11 @@
 // The program's start-up as a user meets it: the trace of its steps, the window it opens with no
 // arguments or with the files it is given, the failures that end it with their codes, and the
 // engine's command loop queued on the main frame.
+#include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -12,6 +15,8 @@
 
 #include "engine/core/tpotype.h"
 #include "gui/app_start.h"
+#include "gui/command_ids.h"
+#include "gui/main_frame.h"
 #include "gui/small_dialogs.h"
 #include "gui/splash_window.h"
 #include "tests/gui/harness/gui_test.h"
@@ -229,6 +234,36 @@ class StartUpTest : public QObject {
     auto *editor = start.frame()->findChild<QTextEdit *>(QStringLiteral("modelEditor"));
     QVERIFY(editor);
     QCOMPARE(editor->toPlainText(), QStringLiteral("MODEL:\nEND\n"));
+  }
+
+  // The files opened in one run are offered again in the File menu of the next, newest first.
+  void recentFilesAreKeptAcrossRuns() {
+    const QString settings = folder_->filePath(QStringLiteral("TARPO64_12.ini"));
+    qputenv("TARPO64_12_SETTINGS_FILE", settings.toLocal8Bit());
+    writeFile(folder_->filePath(QStringLiteral("a.tpo")), "MODEL:\nEND\n");
+    writeFile(folder_->filePath(QStringLiteral("b.tpo")), "MODEL:\nEND\n");
+    {
+      StartUp first(*app());
+      QVERIFY(first.InitInstance({QStringLiteral("a.tpo"), QStringLiteral("-ob.tpo")}));
+    }
+    StartUp second(*app());
+    QVERIFY(second.InitInstance({}));
+    qunsetenv("TARPO64_12_SETTINGS_FILE");
+    QAction *exit = second.frame()->action(command::kExit);
+    QMenu *file = nullptr;
+    for (QObject *owner : exit->associatedObjects()) {
+      if (auto *menu = qobject_cast<QMenu *>(owner)) file = menu;
+    }
+    QVERIFY(file);
+    emit file->aboutToShow();
+    QStringList entries;
+    for (const QAction *action : file->actions()) {
+      if (action->objectName().startsWith(QLatin1String("recentFile")))
+        entries.append(action->text());
+    }
+    const QString a = QFileInfo(folder_->filePath(QStringLiteral("a.tpo"))).absoluteFilePath();
+    const QString b = QFileInfo(folder_->filePath(QStringLiteral("b.tpo"))).absoluteFilePath();
+    QCOMPARE(entries, (QStringList{QStringLiteral("&1 ") + a, QStringLiteral("&2 ") + b}));
   }
 
   // The start-up script is pushed after the named take file, so that it runs first; neither
