@@ -2905,6 +2905,13 @@ ZK_API int ZKloadCorrelationMatrix(SolverModel *model, int nDim, int CorrelType,
  * for a NULL model, a model without stochastic data or a parameter that no event holds with a
  * sampler. */
 ZK_API Sampler *ZKgetStocParSample(SolverModel *model, int stocPar, int row, int col, int *error);
+/* The correlation of the stochastic parameters into triplets (every output may be NULL): for
+ * type -1 the target that ZKloadCorrelationMatrix stored, as stored (2009 when none is);
+ * otherwise that of the samples of the parameters whose events have a sampler, in parameter
+ * order, as ZKsampGetCorrelationMatrix gives it for `flag` and `type` (2009 for fewer than two
+ * such parameters, and its codes). 2010; 2309. */
+ZK_API int ZKgetCorrelationMatrix(SolverModel *model, int flag, int type, int *nonzeros,
+                                  int *rows, int *cols, double *values);
 
 /* The value of the special or distribution function of instruction opcode `opcode` (an
  * InstructionOpcode) at the arguments args[0], args[1], ... into *result, without a model:

@@ -259,38 +259,43 @@ int samp_corr_spearman(Sampler **samplers, int n, int flag, SparseMatrix *m) {
       n, m, [&](int j, int l) { return samp_rank_pearson(size, x[j].data(), x[l].data()); });
 }
 
+int samp_get_correlation_matrix(Sampler **samplers, int n, int flag, int type, int *nonzeros,
+                                int *rows, int *cols, double *values) {
+  if (int error = check_request(samplers, n, flag)) return error;
+  int (*builder)(Sampler **, int, int, SparseMatrix *) = nullptr;
+  switch (type) {
+    case ZK_CORR_PEARSON:
+      builder = samp_corr_pearson;
+      break;
+    case ZK_CORR_KENDALL:
+      builder = samp_corr_kendall;
+      break;
+    case ZK_CORR_SPEARMAN:
+      builder = samp_corr_spearman;
+      break;
+    default:
+      return ZKERR_PARAMETER_OUT_OF_RANGE;
+  }
+  SparseMatrix *m = lmatrix_create(n, n, 2 * n + 100);
+  if (!m) return ZKERR_OUT_OF_MEMORY;
+  const int error = builder(samplers, n, flag, m);
+  if (error == 0) {
+    if (nonzeros) *nonzeros = m->start[n];
+    for (int j = 0; j < n; ++j)
+      for (int t = m->start[j]; t < m->start[j + 1]; ++t) {
+        if (rows) rows[t] = m->index[t];
+        if (cols) cols[t] = j;
+        if (values) values[t] = m->value[t];
+      }
+  }
+  lmatrix_free(&m);
+  return error;
+}
+
 extern "C" ZK_API int ZKsampGetCorrelationMatrix(Sampler **samplers, int n, int flag, int type,
                                                  int *nonzeros, int *rows, int *cols,
                                                  double *values) {
   return zk_boundary([&] {
-    if (int error = check_request(samplers, n, flag)) return error;
-    int (*builder)(Sampler **, int, int, SparseMatrix *) = nullptr;
-    switch (type) {
-      case ZK_CORR_PEARSON:
-        builder = samp_corr_pearson;
-        break;
-      case ZK_CORR_KENDALL:
-        builder = samp_corr_kendall;
-        break;
-      case ZK_CORR_SPEARMAN:
-        builder = samp_corr_spearman;
-        break;
-      default:
-        return ZKERR_PARAMETER_OUT_OF_RANGE;
-    }
-    SparseMatrix *m = lmatrix_create(n, n, 2 * n + 100);
-    if (!m) return ZKERR_OUT_OF_MEMORY;
-    const int error = builder(samplers, n, flag, m);
-    if (error == 0) {
-      if (nonzeros) *nonzeros = m->start[n];
-      for (int j = 0; j < n; ++j)
-        for (int t = m->start[j]; t < m->start[j + 1]; ++t) {
-          if (rows) rows[t] = m->index[t];
-          if (cols) cols[t] = j;
-          if (values) values[t] = m->value[t];
-        }
-    }
-    lmatrix_free(&m);
-    return error;
+    return samp_get_correlation_matrix(samplers, n, flag, type, nonzeros, rows, cols, values);
   });
 }

@@ -16,6 +16,10 @@
 #include "core/sparse_matrix.h"
 #include "zunka.h"
 
+// The work of ZKsampGetCorrelationMatrix without the exported boundary (same arguments and codes).
+int samp_get_correlation_matrix(Sampler **samplers, int n, int flag, int type, int *nonzeros,
+                                int *rows, int *cols, double *values);
+
 // The builders: the correlation of the samplers' points (flag 0) or induced points (flag 1)
 // into m, whose nonzero capacity chooses the form (a sparse m grows as needed and ends with its
 // capacity field at the capacity reached). The samplers are only read. Returns 0, 2010 (a null

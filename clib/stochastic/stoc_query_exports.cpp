@@ -2,11 +2,17 @@
 // sizes, the aggregation scheme, the stored events and explicit scenarios, the outcomes of a
 // scenario and a scenario's model. The event, scenario and outcome queries read the derived
 // (sampled) record when there is one; the stage queries read the model's own.
+#include <vector>
+
 #include "core/error_path.h"
+#include "core/linalg_containers.h"
 #include "model/handle_check.h"
 #include "model/solver_model.h"
+#include "model/stoc_correlation.h"
+#include "model/stoc_info.h"
 #include "model/stoc_record.h"
 #include "model/stoc_stages.h"
+#include "sampling/correlation.h"
 #include "stochastic/spex.h"
 #include "stochastic/stoc_export_records.h"
 #include "zunka.h"
@@ -44,6 +50,36 @@ SolverModel *scenario_model(SolverModel *model, int scenario, int *error) {
   }
   if (error) *error = rc;
   return target;
+}
+
+// The target correlation as ZKloadCorrelationMatrix stored it: 2009 when none is.
+int stored_correlation(SolverModel *model, int *nonzeros, int *rows, int *cols, double *values) {
+  const TripletMatrix *target = spex_target_correlation(model);
+  if (!target) return ZKERR_INFO_NOT_AVAILABLE;
+  if (nonzeros) *nonzeros = target->num_entries;
+  for (int t = 0; t < target->num_entries; ++t) {
+    if (values) values[t] = target->values[t];
+    if (rows) rows[t] = target->rows[t];
+    if (cols) cols[t] = target->cols[t];
+  }
+  return 0;
+}
+
+// The correlation of the stochastic parameters' samples, over the parameters whose events have
+// a sampler, in parameter order: 2009 for fewer than two.
+int sample_correlation(SolverModel *model, int flag, int type, int *nonzeros, int *rows, int *cols,
+                       double *values) {
+  int parameters = 0;
+  ZK_CALL(stoc_model_info(model, ZK_IINFO_NUM_SPARS, -1, &parameters));
+  std::vector<Sampler *> samplers;
+  for (int i = 0; i < parameters; ++i) {
+    int error = 0;
+    Sampler *sampler = spex_get_stoc_par_sample(model, i, -99, -99, &error);
+    if (sampler) samplers.push_back(sampler);
+  }
+  if (samplers.size() < 2) return ZKERR_INFO_NOT_AVAILABLE;
+  return samp_get_correlation_matrix(samplers.data(), static_cast<int>(samplers.size()), flag, type,
+                                     nonzeros, rows, cols, values);
 }
 
 }  // namespace
@@ -159,4 +195,14 @@ extern "C" ZK_API int ZKgetStocParOutcomes(SolverModel *model, int scenario, dou
 extern "C" ZK_API SolverModel *ZKgetScenarioModel(SolverModel *model, int scenario, int *error) {
   return zk_boundary(error,
                      [&]() -> SolverModel * { return scenario_model(model, scenario, error); });
+}
+
+extern "C" ZK_API int ZKgetCorrelationMatrix(SolverModel *model, int flag, int type, int *nonzeros,
+                                             int *rows, int *cols, double *values) {
+  return zk_boundary([&]() -> int {
+    StocData *sd = nullptr;
+    ZK_CALL(stoc_record_of(model, false, &sd));
+    if (type == -1) return stored_correlation(model, nonzeros, rows, cols, values);
+    return sample_correlation(model, flag, type, nonzeros, rows, cols, values);
+  });
 }

@@ -174,3 +174,31 @@ TEST_F(StocQueries, ParameterNamesAreCutAndLookedUpOnlyForInstructionLists) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StocQueries, TheStoredTargetCorrelationComesBackAndSamplesNeedTwoParameters) {
+  int nonzeros = 0, rows[4] = {}, cols[4] = {};
+  double values[4] = {};
+  EXPECT_EQ(ZKgetCorrelationMatrix(model, 0, -1, &nonzeros, rows, cols, values),
+            ZKERR_STOC_NOT_LOADED);
+  ASSERT_EQ(load_stages(), 0);
+  EXPECT_EQ(ZKgetCorrelationMatrix(model, 0, -1, &nonzeros, rows, cols, values),
+            ZKERR_INFO_NOT_AVAILABLE);
+  const double probs[] = {0.5, 0.5}, outcomes[] = {7, 9};
+  ASSERT_EQ(ZKaddDiscreteIndep(model, 1, -5, 0, 2, probs, outcomes, 0), 0);
+  ASSERT_EQ(ZKaddDiscreteIndep(model, 3, -5, 0, 2, probs, outcomes, 0), 0);
+  const int one[] = {0}, other[] = {1};
+  const double half[] = {0.5};
+  ASSERT_EQ(ZKloadCorrelationMatrix(model, 2, ZK_CORR_PEARSON, 1, one, other, half), 0);
+  ASSERT_EQ(ZKgetCorrelationMatrix(model, 0, -1, &nonzeros, rows, cols, values), 0);
+  ASSERT_EQ(nonzeros, 3);  // the unit diagonal completed
+  EXPECT_EQ(rows[0], 0);
+  EXPECT_EQ(cols[0], 1);
+  EXPECT_EQ(values[0], 0.5);
+  // Discrete events get their samplers from the sampling of the tree, which has not run.
+  EXPECT_EQ(ZKgetCorrelationMatrix(model, 0, ZK_CORR_PEARSON, &nonzeros, rows, cols, values),
+            ZKERR_INFO_NOT_AVAILABLE);
+}
+
+}  // namespace
