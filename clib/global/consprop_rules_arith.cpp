@@ -135,6 +135,41 @@ int narrow_mirrored(double f, double e, double *p, double *q) {
   return 0;
 }
 
+// One narrowing of y from w = ln y (log10 y) in W: the rule of the logarithm with W as its
+// result.
+int log_rule_on(Iv w, bool common, Iv *y) {
+  if (clip(0, kClamp, &y->lo, &y->hi)) return kIntervalEmpty;
+  if (!common) return narrow_exempt(down_up(std::exp(w.lo), std::exp(w.hi)), &y->lo, &y->hi);
+  return narrow_exempt(widened(power({10, 10}, w)), &y->lo, &y->hi);
+}
+
+bool holds_zero(Iv v) {
+  return v.lo <= 0 && v.hi >= 0;
+}
+
+// x = y f(y) with f = ln or (common) log10, through w = f(y): y = x / w, w = x / y, y from w,
+// and x = y w back to w and y. A divisor that reaches 0 is not moved off it (w = 0 is y = 1 and
+// y = 0 a point of the row): the steps that divide by it are skipped. The local copy of x's
+// interval is never written back.
+int back_y_log_y(double a, double b, double *p, double *q, bool common) {
+  Iv y{*p, *q}, x{a, b};
+  Iv w = log_of(y, common ? common_log : natural_log);
+  int rc = narrow_iv(divide(x, w), &y);
+  if (!rc) rc = narrow_iv(divide(x, y), &w);
+  if (!rc) rc = log_rule_on(w, common, &y);
+  if (!rc && !holds_zero(w)) {
+    rc = narrow_iv(mult(y, w), &x);
+    if (!rc) rc = narrow_iv(divide(x, y), &w);
+    if (!rc) rc = log_rule_on(w, common, &y);
+  }
+  if (!rc && !holds_zero(y)) {
+    rc = narrow_iv(mult(w, y), &x);
+    if (!rc) rc = narrow_iv(divide(x, w), &y);
+  }
+  *p = y.lo, *q = y.hi;
+  return rc;
+}
+
 }  // namespace
 
 int consprop_back_mult(double a, double b, double *p, double *q, double *r, double *s) {
@@ -271,13 +306,12 @@ int consprop_back_log(double a, double b, double *p, double *q) {
   return narrow_exempt(widened(power({10, 10}, {a, b})), p, q);
 }
 
-// y ln y and y log10 y: the domain only, for now (see PROPAGATION.md).
-int consprop_back_lnx(double, double, double *p, double *q) {
-  return clip(0, kClamp, p, q);
+int consprop_back_lnx(double a, double b, double *p, double *q) {
+  return back_y_log_y(a, b, p, q, false);
 }
 
-int consprop_back_logx(double, double, double *p, double *q) {
-  return clip(0, kClamp, p, q);
+int consprop_back_logx(double a, double b, double *p, double *q) {
+  return back_y_log_y(a, b, p, q, true);
 }
 
 int consprop_back_sinh(double a, double b, double *p, double *q) {

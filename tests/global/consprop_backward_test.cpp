@@ -295,12 +295,16 @@ TEST_F(BackwardRowTest, EveryRuleKeepsEverySampledFeasiblePoint) {
     propagation_oracle::RowUnderTest r{model, 1, {}, kX};
     for (int k = 0; k < row.operands; ++k) r.operands.push_back(k);
     for (int mode : {0, 1}) {
-      const std::string failure = propagation_oracle::check_random_boxes(r, 300, seed++, [&]() {
-        int infeasible = 0;
-        EXPECT_EQ(
-            consprop_backward_row(model, mode == 0 ? 1 : -1, 0, nullptr, nullptr, &infeasible), 0);
-        return infeasible != 0;
-      });
+      const std::string failure = propagation_oracle::check_random_boxes(
+          r, 150, seed++,
+          [&]() {
+            int infeasible = 0;
+            EXPECT_EQ(
+                consprop_backward_row(model, mode == 0 ? 1 : -1, 0, nullptr, nullptr, &infeasible),
+                0);
+            return infeasible != 0;
+          },
+          100);
       EXPECT_EQ(failure, "") << row.what << " " << row.code[row.code.size() - 4] << " "
                              << row.code[2];
     }

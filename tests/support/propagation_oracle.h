@@ -163,10 +163,11 @@ inline std::string check_narrowing(const RowUnderTest &r, const Box &box, double
   return "";
 }
 
-// `trials` seeded random boxes for the row, each checked with check_narrowing; integer operands
-// in every third trial. Returns the first failure, or an empty string.
+// `trials` seeded random boxes for the row with `samples` random points each, checked with
+// check_narrowing; integer operands in every third trial. Returns the first failure, or an empty
+// string.
 inline std::string check_random_boxes(const RowUnderTest &r, int trials, unsigned seed,
-                                      const std::function<bool()> &narrow) {
+                                      const std::function<bool()> &narrow, int samples = 200) {
   std::mt19937_64 rng(seed);
   std::uniform_real_distribution<double> unit(0, 1);
   for (int t = 0; t < trials; ++t) {
@@ -179,7 +180,7 @@ inline std::string check_random_boxes(const RowUnderTest &r, int trials, unsigne
       box.upper.push_back(hi);
       box.types.push_back(integer ? 'I' : 'C');
     }
-    const auto points = sample_points(box, 200, &rng);
+    const auto points = sample_points(box, samples, &rng);
     std::vector<double> values;
     for (const auto &p : points) {
       double v = 0;
