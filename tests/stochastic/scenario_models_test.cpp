@@ -318,9 +318,18 @@ TEST_F(ScenarioModels, RandomTreesMatchTheCoreWithTheirOutcomesWrittenIn) {
       ZKdeleteModel(&c);
       ZKdeleteModel(&s);
     }
-    // The core values come back for the default scenario.
+    // The core values come back for the default scenario, rows and columns in stage order.
     SolverModel *d = scenario_model(-1);
     EXPECT_TRUE(named_from_model(d) == named_from_core(tree.core)) << seed;
+    std::vector<int> row_stages, col_stages;
+    for (int i = 0; i < d->num_rows; ++i)
+      row_stages.push_back(
+          tree.core.row_stage[std::stoi(d->conname_text + d->conname_offsets[i] + 1)]);
+    for (int j = 0; j < d->num_cols; ++j)
+      col_stages.push_back(
+          tree.core.col_stage[std::stoi(d->varname_text + d->varname_offsets[j] + 1)]);
+    EXPECT_TRUE(std::is_sorted(row_stages.begin(), row_stages.end())) << seed;
+    EXPECT_TRUE(std::is_sorted(col_stages.begin(), col_stages.end())) << seed;
     ZKdeleteModel(&d);
   }
 }
