@@ -378,6 +378,7 @@ int consprop_propagate_aux(SolverModel *relax, const int *def_row, ChangedVarLis
   const InstructionList *cons = relax->nlp_code->lists[1];
   const double tol = flttol(relax), boxtol = relax->gop_params->gop_boxtol;
   const double eps = zero_tol(relax);
+  if (!vars.start) ZK_CALL(gopbbman_snap_relax_point(relax));
   int last = -1;
   ZK_CALL(consprop_push_changed(list, &last, var));
   while (last >= 0) {

@@ -1,6 +1,6 @@
-// The box of the global branch and bound as bound propagation sees it, and the small services
-// of the branch and bound that propagation uses: rounding a variable's bounds inward to whole
-// numbers, keeping the start values inside the bounds, and the progress check of its loops.
+// The small services of the global branch and bound that bound propagation uses: rounding a
+// variable's bounds inward to whole numbers, keeping the start values inside the bounds, and the
+// progress check of its loops.
 #ifndef GLOBAL_GOP_BOX_H
 #define GLOBAL_GOP_BOX_H
 
