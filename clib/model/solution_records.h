@@ -227,6 +227,12 @@ struct GopSolution {
   int32_t refactor_ok;
   int32_t refactor_stb;
   int32_t refactor_total;
+  // The search's own summary: the gap it ended with, the incumbents it found and kept after its
+  // final choice, and the iteration of the best solution.
+  double opt_gap;
+  int32_t n_incumbent_sol;
+  int32_t n_incumbent_final;
+  double best_iter;
 };
 
 // Per-block arrays made by the block finders (one entry per block in each of block_lists).
