@@ -175,7 +175,9 @@ void CFindReplaceDlg::ReplaceCurrent() {
   if (selected.hasSelection() && !match.isNull() &&
       match.selectionStart() == selected.selectionStart() &&
       match.selectionEnd() == selected.selectionEnd()) {
-    view->ReplaceSelection(replaceWith_->text());
+    QTextCursor replaced = selected;
+    replaced.insertText(replaceWith_->text());
+    view->setTextCursor(replaced);
   }
   FindNext();
 }

@@ -1,9 +1,9 @@
 // The Find and Replace windows of the model editor (Ctrl+F, Ctrl+H): modeless windows titled
 // "Find" and "Replace" that search the text of the active model window for the typed text taken
 // literally (no pattern), with the usual choices: whole words only, matching case, the direction
-// and wrapping around the ends. Replace changes the found text as one step of the editor's
-// history; Replace All changes every match and says how many (an edit of that size empties the
-// editor's history, as any edit made outside its own steps does).
+// and wrapping around the ends. Replace changes the found text and finds the next; Replace All
+// changes every match and says how many. A replacement is an edit outside the editor's own steps,
+// so it empties the editor's history (Undo is then disabled).
 #ifndef GUI_FIND_REPLACE_H
 #define GUI_FIND_REPLACE_H
 

@@ -529,9 +529,17 @@ bool CMainFrame::isCheckedByRule(int command, const ActiveDocument &document) co
   }
 }
 
+// A model editor's own key comes before the frame's: while one has the focus, Ctrl+P is its
+// Match Parenthesis, and Print is chosen from the menu or the toolbar.
+void CMainFrame::yieldKeysToTheEditor(const ActiveDocument &document) {
+  const QKeySequence printKey(QStringLiteral("Ctrl+P"));
+  actions_.value(command::kPrint)->setShortcut(document.editorHasFocus ? QKeySequence() : printKey);
+}
+
 // In context-help mode every command can be chosen, so that its help can be asked for.
 void CMainFrame::UpdateCommandUI() {
   const ActiveDocument document = activeDocument();
+  yieldKeysToTheEditor(document);
   if (!contextHelpMode_) {
     for (auto entry = actions_.constBegin(); entry != actions_.constEnd(); ++entry) {
       QAction *action = entry.value();

@@ -144,6 +144,7 @@ class CMainFrame : public QMainWindow {
   bool isEnabledByRule(int command, const ActiveDocument &document) const;
   bool isCheckedByRule(int command, const ActiveDocument &document) const;
   void updateIndicators(const ActiveDocument &document);
+  void yieldKeysToTheEditor(const ActiveDocument &document);
   void showIdlePrompt(const QString &tip);
   void OnCloseAll();
   void OnFileClose();

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <memory>
 
 #include "engine/commands/command_handlers.h"
 #include "engine/core/host_values.h"
@@ -272,6 +273,22 @@ void LoadTextIntoEngine(CTextDoc *document) {
   QApplication::restoreOverrideCursor();
 }
 
+void OnTextWindowDeactivated(CTextDoc *document) {
+  if (!document) return;
+  if (IsModelDocumentKind(document->kind())) {
+    // An empty model has nothing to hand over (and would replace the engine's model by none).
+    if (document->isStale() && !document->GetEditorView()->document()->isEmpty()) {
+      LoadTextIntoEngine(document);
+    }
+    return;
+  }
+  if (document->kind() != kCommandWindowKind || !g_frame) return;
+  for (QMdiSubWindow *window : g_frame->mdiArea()->subWindowList()) {
+    CTextDoc *model = DocumentOfWindow(window);
+    if (model && IsModelDocumentKind(model->kind())) model->setStale(true);
+  }
+}
+
 CTextDoc *ShowCapturedOutput(CTextDoc *source, int kind, bool show) {
   CEngineHost *host = CEngineHost::current();
   if (!host || host->captureDepth() == 0 || kind == kGraphKind || kind == kPictureKind) {
@@ -513,6 +530,15 @@ std::function<void()> dispatching(int request) {
 void RegisterModelCommands(CMainFrame *frame) {
   using namespace command;
   g_frame = frame;
+  // The window that loses the activation is the one active before the new one.
+  auto previous = std::make_shared<QPointer<QMdiSubWindow>>();
+  QObject::connect(frame->mdiArea(), &QMdiArea::subWindowActivated, frame,
+                   [previous](QMdiSubWindow *window) {
+                     if (*previous && *previous != window) {
+                       OnTextWindowDeactivated(DocumentOfWindow(*previous));
+                     }
+                     *previous = window;
+                   });
   frame->setCommandHandler(kSolve, onActiveModel(OnSolve));
   frame->setCommandHandler(kDisplayModel, dispatching(kRequestFormulation));
   frame->setCommandHandler(kDontDisplayModel, dispatching(kRequestGenerate));

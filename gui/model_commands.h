@@ -28,6 +28,11 @@ inline constexpr int kDebugRequest = 6;
 // buffer size. Every model document becomes stale but this one.
 void LoadTextIntoEngine(CTextDoc *document);
 
+// A text window lost the activation: a model's text goes to the engine (when the engine is idle
+// and does not hold it), so that the command window works on it; leaving the command window, whose
+// commands may have changed the engine's model, makes every model document stale.
+void OnTextWindowDeactivated(CTextDoc *document);
+
 // Runs model action `request` of the dispatcher (or the debugger for kDebugRequest) on the
 // document and shows the captured output in a report window of the request's kind. While a run
 // is in progress it asks to interrupt it instead; an empty text gives error 1002, a busy engine

@@ -272,19 +272,6 @@ void CTextView::Paste() {
   pasteReplacedLength_ = 0;
 }
 
-void CTextView::ReplaceSelection(const QString &text) {
-  QTextCursor cursor = textCursor();
-  if (!cursor.hasSelection()) return;
-  EditUndoRecord &record = PushUndoRecord();
-  record.text = selectedTextOf(cursor);
-  record.start = cursor.selectionStart();
-  record.end = record.start + static_cast<int>(text.size());
-  ++ownEdit_;
-  cursor.insertText(text);
-  --ownEdit_;
-  setTextCursor(cursor);
-}
-
 // Typing at the newest step's caret goes on with that step until it spans 1000 characters.
 void CTextView::typeCharacter(QKeyEvent *event) {
   if (braceShown_) ClearBraceHighlight();

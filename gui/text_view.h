@@ -72,8 +72,6 @@ class CTextView : public QTextEdit {
   const std::deque<EditUndoRecord> &undoRecords() const { return undo_; }
   void Cut();
   void Paste();
-  // Replaces the selection by `text` as one step of the history (Replace of the Replace window).
-  void ReplaceSelection(const QString &text);
   // Select Font: the font dialog, then the colour dialog, started from the selection's format;
   // the choice applies to the selection. Nothing without a selection.
   void ApplyFontChoice();

@@ -293,11 +293,14 @@ class UserSessionTest : public QObject {
     dialog->reject();
   }
 
-  // Replace (Alt+R) first finds a match, then replaces it and finds the next; Undo takes the
-  // replacement back.
+  // Replace (Alt+R) first finds a match, then replaces it and finds the next; the replacement
+  // empties the editor's history, so Undo has nothing to take back.
   void replaceOneAndUndo() {
-    const QString original = QStringLiteral("Cost cost COST costs; x.y xy cost");
-    CTextView *view = openText(original);
+    CTextView *view = openText(QStringLiteral("Cost cost COST costs; x.y xy cost"));
+    view->moveCursor(QTextCursor::End);
+    QTest::keyClicks(view, QStringLiteral(" z"));
+    QVERIFY(view->canUndo());
+    const QString original = view->toPlainText();
     QTest::keyClick(frame(), Qt::Key_H, Qt::ControlModifier);
     auto *dialog = frame()->findChild<CFindReplaceDlg *>(QStringLiteral("replaceDialog"));
     QVERIFY(dialog);
@@ -310,9 +313,8 @@ class UserSessionTest : public QObject {
     QCOMPARE(view->toPlainText(), original);
     QTest::keyClick(dialog, Qt::Key_R, Qt::AltModifier);
     QVERIFY(waitFor([view] { return view->textCursor().selectionStart() == 30; }));
-    QCOMPARE(view->toPlainText(), QStringLiteral("Cost price COST costs; x.y xy cost"));
-    view->Undo();
-    QCOMPARE(view->toPlainText(), original);
+    QCOMPARE(view->toPlainText(), QStringLiteral("Cost price COST costs; x.y xy cost z"));
+    QVERIFY(!view->canUndo());
     dialog->reject();
   }
 
@@ -350,6 +352,27 @@ class UserSessionTest : public QObject {
     for (const QString &line : QString::fromLatin1(model.readAll()).split(u'\n')) {
       QVERIFY2(onPages.contains(withoutBlanks(line)), qPrintable(line + u'\n' + printed.text));
     }
+  }
+
+  // A model window that loses the activation hands its text to the engine (the engine then holds
+  // its lines); leaving the command window makes the model documents stale again.
+  void deactivatedModelGoesToTheEngine() {
+    closeAll();
+    CChildFrame *model =
+        OpenModelWindow(frame(), kTextModelKind, QStringLiteral("MODEL:\nMAX = X;\nX <= 3;\nEND"));
+    CTextDoc *document = DocumentOfWindow(model);
+    frame()->mdiArea()->setActiveSubWindow(model);
+    QVERIFY(document->isStale());
+    CChildFrame *other = OpenModelWindow(frame(), kTextModelKind);
+    frame()->mdiArea()->setActiveSubWindow(other);
+    QVERIFY(!document->isStale());
+    QCOMPARE(engineValue(5), 4);  // the engine's model lines
+    QVERIFY(activate(frame()));
+    frame()->UpdateCommandUI();
+    QTest::keyClick(frame(), Qt::Key_1, Qt::ControlModifier);  // the command window
+    QCOMPARE(activeTitle(), QStringLiteral("Command Window"));
+    frame()->mdiArea()->setActiveSubWindow(model);
+    QVERIFY(document->isStale());
   }
 
   // File Close (Alt+F, C) closes the active window; the Window menu names every open window and
@@ -479,6 +502,14 @@ class UserSessionTest : public QObject {
 
  private:
   CMainFrame *frame() const { return start_->frame(); }
+
+  static int32_t engineValue(int32_t code) {
+    const int32_t get = 0;
+    double unused = 0.0;
+    int32_t value = 0;
+    LINKTOTARP(app()->engine().work(), app()->engine().state(), &get, &code, &unused, &value);
+    return value;
+  }
 
   // A model window holding `text`, active, its editor focused.
   CTextView *openText(const QString &text) {
