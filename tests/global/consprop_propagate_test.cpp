@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "global/consprop_changed_list.h"
 #include "global/gop_box.h"
 #include "global/gop_boxlist.h"
 #include "model/nlp_code.h"
@@ -292,6 +293,37 @@ TEST_F(PropagationTest, DefiningRowsCarryAChangeToTheOperands) {
   EXPECT_GE(vars().upper[0], 2);
   EXPECT_NEAR(vars().lower[2], 2, 1e-9);  // forward through the defining row
   EXPECT_LE(vars().lower[2], 2);
+}
+
+TEST_F(PropagationTest, WorkListEntriesCarryTheirMode) {
+  // x1 = sqrt(x0) (defining row 1; row 0 has no sign to carry a mode), x0 in [-4, 9], x1 in
+  // [0, 2]: a positive entry imposes the root's domain on x0, a negative one (conditional mode)
+  // narrows only its upper bound.
+  for (int sign : {1, -1}) {
+    ASSERT_EQ(ZKdeleteModel(&model), 0);
+    int error = 0;
+    model = ZKcreateModel(env, &error);
+    RelaxSpec s;
+    s.num_vars = 2;
+    s.lower = {-4, 0};
+    s.upper = {9, 2};
+    s.types = "CC";
+    s.objective = {EP_PUSH_VAR, 0};
+    s.rows = {{EP_PUSH_VAR, 0}, {EP_PUSH_VAR, 0, EP_SQRT, EP_PUSH_VAR, 1, EP_MINUS}};
+    s.row_types = "NE";
+    s.columns = {{{1, 0.0}}, {{1, -1.0}}};
+    s.obj = {0, 0};
+    s.first_def_row = 1;
+    load(s);
+    const int def_row[] = {-1, 1};
+    ChangedVarList list{1, static_cast<int *>(std::malloc(sizeof(int)))};
+    int infeasible = 0;
+    ASSERT_EQ(consprop_propagate_aux(model, def_row, &list, 1, sign * 1, &infeasible), 0);
+    std::free(list.items);
+    EXPECT_EQ(infeasible, 0);
+    EXPECT_EQ(vars().lower[0], sign == 1 ? 0 : -4);
+    EXPECT_LT(vars().upper[0], 4 + 1e-9);
+  }
 }
 
 // The soundness oracle of the linear row tightening: seeded random rows sum a_j x_j (type)
