@@ -195,7 +195,14 @@ void model_compact_qcdata(SolverModel *model) {
   model->qc_cone_state = 0;
 }
 
+void model_free_elimination_store(EliminationStore *store) {
+  free(store->rows);
+  free(store->cols);
+  *store = EliminationStore{};
+}
+
 void model_free_solver_memory(SolverModel *model) {
+  model_free_elimination_store(&model->elimination_store);
   model_release_simplex_work(model);
   free_external_task(model);
   model_free_conhash(model);

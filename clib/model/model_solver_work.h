@@ -14,6 +14,15 @@ struct PresolveLink;
 struct CutPool;
 struct BrtTask;
 
+// The columns that the global optimizer's quadratic sub-problem eliminated by solving an equality
+// row for them, in the order eliminated: record k names the row (rows[k]) and the column
+// (cols[k]). Replaced by each call that eliminates a column and emptied by each that does not.
+struct EliminationStore {
+  int32_t count;
+  int32_t *rows;
+  int32_t *cols;
+};
+
 struct ModelSolverWork {
   SolverModel *child_model;  // working model a solve route derived from this one
   PresolveStack *presolve_stack;
@@ -34,6 +43,7 @@ struct ModelSolverWork {
   // then takes the engine's shortcuts for a series of re-solves of one LP.
   int32_t search_relaxation;
   int32_t gop_route_marker;  // -1 fresh
+  EliminationStore elimination_store;
 };
 
 #endif
