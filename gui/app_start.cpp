@@ -15,6 +15,7 @@
 #include "gui/model_commands.h"
 #include "gui/model_window.h"
 #include "gui/options_sheet.h"
+#include "gui/paste_function.h"
 #include "gui/splash_window.h"
 #include "gui/tarpo_app.h"
 
@@ -84,6 +85,7 @@ bool StartUp::InitInstance(const QStringList &arguments) {
   if (!createToolWindows()) return false;
   connectOptionsCommand();
   RegisterModelWindowCommands(frame_);
+  AddPasteFunctionMenu(frame_);
   RegisterModelCommands(frame_);
   commands_ = new ApplicationCommands(&app_, frame_, host_.get());
   commands_->Register();

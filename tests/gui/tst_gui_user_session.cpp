@@ -375,6 +375,38 @@ class UserSessionTest : public QObject {
     QVERIFY(document->isStale());
   }
 
+  // Edit > Paste Function (Alt+E, A) holds the functions by subject; an item puts a blank and its
+  // template in place of the selection (both @WRITE items the first one's template); the submenu
+  // is off while a graph is active.
+  void pasteFunctionInsertsTheTemplate() {
+    CTextView *view = openText(QStringLiteral("X = ;"));
+    QTextCursor at = view->textCursor();
+    at.setPosition(4);
+    view->setTextCursor(at);
+    QMenu *edit = barMenu(frame(), QStringLiteral("&Edit"));
+    emit edit->aboutToShow();
+    auto *paste = edit->findChild<QMenu *>(QStringLiteral("pasteFunctionMenu"));
+    QVERIFY(paste && paste->isEnabled());
+    const QList<QAction *> items = edit->actions();
+    QCOMPARE(items.at(items.indexOf(frame()->action(command::kPasteSpecial)) + 1),
+             paste->menuAction());
+    int count = 0;
+    for (QAction *group : paste->actions()) {
+      for (QAction *item : group->menu()->actions()) count += item->isSeparator() ? 0 : 1;
+    }
+    QCOMPARE(count, 138);
+    paste->findChild<QAction *>(QStringLiteral("command32793"))->trigger();
+    QCOMPARE(view->toPlainText(), QStringLiteral("X =  @ABS( x);"));
+    const QList<QAction *> writes = paste->findChildren<QAction *>(QStringLiteral("command40036"));
+    QCOMPARE(writes.size(), 2);
+    view->selectAll();
+    writes.back()->trigger();
+    QCOMPARE(view->toPlainText(), QStringLiteral(" @WRITE( 'text'|value[,...,'text'|value])"));
+    frame()->mdiArea()->setActiveSubWindow(OpenGraphWindow(frame(), QStringLiteral("VOLUME")));
+    emit edit->aboutToShow();
+    QVERIFY(!paste->isEnabled());
+  }
+
   // File Close (Alt+F, C) closes the active window; the Window menu names every open window and
   // choosing one brings it to the top; Tile (Ctrl+4) asks its dialog and tiles the windows; a new
   // window opens at a size a model can be read in.
