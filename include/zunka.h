@@ -2798,6 +2798,9 @@ ZK_API int ZKloadConstraintStages(SolverModel *model, const int *rowStages);
  * 2376 and 2053. */
 ZK_API int ZKloadStageData(SolverModel *model, int numStages, const int *rowStages,
                            const int *colStages);
+/* The stage (0 .. T-1, else 2334; kept for a NULL array) and core value (0 for a NULL array) of
+ * every stochastic parameter of a model loaded as instruction lists, in the order the lists use
+ * them (2315 when they use none), then the stage blocks. */
 ZK_API int ZKloadStocParData(SolverModel *model, const int *panSparStage,
                              const double *padSparValue);
 /* Names of the nSVars stochastic parameters; a NULL array keeps the earlier names. */
@@ -2858,8 +2861,9 @@ ZK_API int ZKgetSampleSizes(SolverModel *model, int *panSampleSize);
 /* The stage aggregation scheme of ZKaggregateStages and its length (either may be NULL): 2009
  * when none is kept. */
 ZK_API int ZKgetStageAggScheme(SolverModel *model, int *scheme, int *length);
-/* The stage and core value of every stochastic parameter of an instruction-list core: 2315 while
- * the model keeps no list of them. */
+/* The stage (when panSparStage is not NULL) and core value of every stochastic parameter of a
+ * model loaded as instruction lists, in the order the lists use them: 2010 for a NULL value
+ * array, 2315 when the lists use none. */
 ZK_API int ZKgetStocParData(SolverModel *model, int *panSparStage, double *padSparValue);
 /* The k-th stored event of one kind as it was added (positions in the caller's numbering; every
  * output may be NULL): 2009 when no event is stored, 2012 for k (or a realization) outside that

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "model/nlp_code.h"
 #include "model/stoc_record.h"
 #include "zunka.h"
 
@@ -115,5 +116,29 @@ int spex_set_stage_agg_scheme(StocData *data, const int *scheme, int length) {
   if (length < 0) return ZKERR_ERROR_IN_INPUT;
   data->agg_scheme.assign(scheme, scheme + length);
   data->agg_set = true;
+  return 0;
+}
+
+int spex_load_stocpar_data(StocParamRefTable *list, int T, const int *stages,
+                           const double *values) {
+  if (!list || list->count <= 0) return ZKERR_STOC_NO_CORE_PARAMS;
+  for (int i = 0; i < list->count; ++i) {
+    StocParamRef &par = list->entries[i];
+    if (stages) {
+      if (stages[i] < 0 || stages[i] >= T) return ZKERR_STOC_BAD_STAGE_INDEX;
+      par.stage = stages[i];
+    }
+    par.value = values ? values[i] : 0.0;
+  }
+  return 0;
+}
+
+int spex_get_stocpar_data(const StocParamRefTable *list, int *stages, double *values) {
+  if (!values) return ZKERR_NULL_POINTER;
+  if (!list) return ZKERR_STOC_NO_CORE_PARAMS;
+  for (int i = 0; i < list->count; ++i) {
+    if (stages) stages[i] = list->entries[i].stage;
+    values[i] = list->entries[i].value;
+  }
   return 0;
 }

@@ -5,11 +5,14 @@
 
 struct SolverModel;
 struct StocData;
+struct StocParamRefTable;
 
 // The model's stochastic data in *sd, made when missing and `create` allows; the tree set-up of
 // the stochastic core is hung on it so that the queries below the core can set the tree up.
 // 2010 for an invalid model; 2309 without data when it may not be made; 2001.
 int stoc_record_of(SolverModel *model, bool create, StocData **sd);
+// The stochastic parameters of the model's instruction lists, null without them.
+StocParamRefTable *stoc_par_refs(SolverModel *model);
 // The derived (sampled) record when there is one, else the model's own.
 StocData *stoc_queried_record(SolverModel *model);
 // The record a tree query reads (as stoc_queried_record) in *sd, its tree set up: the codes of

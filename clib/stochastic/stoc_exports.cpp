@@ -10,6 +10,7 @@
 #include "core/error_path.h"
 #include "model/handle_check.h"
 #include "model/info_items.h"
+#include "model/nlp_code.h"
 #include "model/solver_model.h"
 #include "model/stoc_data.h"
 #include "model/stoc_names.h"
@@ -31,6 +32,10 @@ int stoc_record_of(SolverModel *model, bool create, StocData **sd) {
   (*sd)->event_tree.initialize = spex_initialize_event_tree;
   (*sd)->copy_permuted = spex_copy_permuted;
   return 0;
+}
+
+StocParamRefTable *stoc_par_refs(SolverModel *model) {
+  return model->instr_loaded && model->nlp_code ? model->nlp_code->stoc_refs : nullptr;
 }
 
 StocData *stoc_queried_record(SolverModel *model) {
@@ -83,12 +88,14 @@ int stages_have_columns(StocData *sd) {
   return 0;
 }
 
-int load_stoc_par_data(SolverModel *model) {
+int load_stoc_par_data(SolverModel *model, const int *stages, const double *values) {
   StocData *sd = nullptr;
   ZK_CALL(stoc_record_of(model, true, &sd));
   StocStructure &s = sd->structure;
-  // The stages and values of instruction-list parameters go with the instruction-list core,
-  // which the stochastic core does not take yet (the event adds answer 2315 for it).
+  // The parameters of instruction lists take their stages and core values; the core is still
+  // cut into blocks from its linear data (the event adds locate matrix positions only).
+  if (StocParamRefTable *refs = stoc_par_refs(model))
+    ZK_CALL(spex_load_stocpar_data(refs, s.stage_count, stages, values));
   if (s.flags & kStocStageToDeduce) return kNoStageDeduction;
   ZK_CALL(stages_have_columns(sd));
   ZK_CALL(spex_decompose_core_matrix(&s, model));
@@ -197,9 +204,7 @@ extern "C" ZK_API int ZKloadStageData(SolverModel *model, int numStages, const i
 
 extern "C" ZK_API int ZKloadStocParData(SolverModel *model, const int *panSparStage,
                                         const double *padSparValue) {
-  (void)panSparStage;  // read for an instruction-list core only
-  (void)padSparValue;
-  return zk_boundary([&]() { return load_stoc_par_data(model); });
+  return zk_boundary([&]() { return load_stoc_par_data(model, panSparStage, padSparValue); });
 }
 
 extern "C" ZK_API int ZKloadStocParNames(SolverModel *model, int nSVars, char **szSVarNames) {

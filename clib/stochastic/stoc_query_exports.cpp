@@ -118,14 +118,10 @@ extern "C" ZK_API int ZKgetStageAggScheme(SolverModel *model, int *scheme, int *
 
 extern "C" ZK_API int ZKgetStocParData(SolverModel *model, int *panSparStage,
                                        double *padSparValue) {
-  (void)panSparStage;  // written with the values
   return zk_boundary([&]() -> int {
     StocData *sd = nullptr;
     ZK_CALL(stoc_record_of(model, false, &sd));
-    if (!padSparValue) return ZKERR_NULL_POINTER;
-    // Only an instruction-list core has a list of stochastic parameters, and the stochastic
-    // core does not keep one yet.
-    return ZKERR_STOC_NO_CORE_PARAMS;
+    return spex_get_stocpar_data(stoc_par_refs(model), panSparStage, padSparValue);
   });
 }
 

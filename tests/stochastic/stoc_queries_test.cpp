@@ -202,3 +202,65 @@ TEST_F(StocQueries, TheStoredTargetCorrelationComesBackAndSamplesNeedTwoParamete
 }
 
 }  // namespace
+
+namespace {
+
+// x0 + x1 minimized, x0 + p2 >= 0 in stage 0 and x1 + p7 >= 0 in stage 1, as instruction lists.
+class InstructionParameters : public ModelFixture {
+ protected:
+  void SetUp() override {
+    ModelFixture::SetUp();
+    const int code[] = {EP_PUSH_VAR, 0, EP_PUSH_VAR,  1, EP_PLUS,
+                        EP_PUSH_VAR, 0, EP_PUSH_SVAR, 2, EP_PLUS,
+                        EP_PUSH_VAR, 1, EP_PUSH_SVAR, 7, EP_PLUS};
+    const int sense = 1, obj_begin = 0, obj_length = 5, con_begin[] = {5, 10},
+              con_length[] = {5, 5};
+    const double numbers[] = {1.0}, lower[] = {0, 0}, upper[] = {10, 10}, start[] = {0, 0};
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_INSTRUCT_LOADTYPE, 1), 0);
+    ASSERT_EQ(ZKloadInstruct(model, 2, 1, 2, 1, &sense, "GG", "CC", code, 15, nullptr, numbers,
+                             start, &obj_begin, &obj_length, con_begin, con_length, lower, upper),
+              0);
+    const int stages[] = {0, 1};
+    ASSERT_EQ(ZKloadStageData(model, 2, stages, stages), 0);
+  }
+};
+
+TEST_F(InstructionParameters, StagesAndCoreValuesGoToTheParametersInTheOrderTheListsUseThem) {
+  int stages[2] = {-7, -7};
+  double values[2] = {-7, -7};
+  const int given_stages[] = {1, 0};
+  const double given_values[] = {4.5, 6};
+  ASSERT_EQ(ZKloadStocParData(model, given_stages, given_values), 0);
+  ASSERT_EQ(ZKgetStocParData(model, stages, values), 0);
+  EXPECT_EQ(std::vector<int>(stages, stages + 2), (std::vector<int>{1, 0}));
+  EXPECT_EQ(std::vector<double>(values, values + 2), (std::vector<double>{4.5, 6}));
+  // A stage beyond the model's: the parameters before it keep what they were given.
+  const int beyond[] = {0, 2};
+  const double other[] = {1, 2};
+  EXPECT_EQ(ZKloadStocParData(model, beyond, other), ZKERR_STOC_BAD_STAGE_INDEX);
+  ASSERT_EQ(ZKgetStocParData(model, nullptr, values), 0);
+  EXPECT_EQ(values[0], 1);
+  // Without arrays the stages stay and the values are 0.
+  ASSERT_EQ(ZKloadStocParData(model, nullptr, nullptr), 0);
+  ASSERT_EQ(ZKgetStocParData(model, stages, values), 0);
+  EXPECT_EQ(stages[0], 0);
+  EXPECT_EQ(values[1], 0);
+}
+
+TEST_F(InstructionParameters, ParameterLookupsSeeTheNamesLoadedLast) {
+  std::string first[] = {"demand", "price"}, second[] = {"cost", "demand"};
+  char *names[] = {first[0].data(), first[1].data()};
+  ASSERT_EQ(ZKloadStocParNames(model, 2, names), 0);
+  int index = -7;
+  ASSERT_EQ(ZKgetStocParIndex(model, "price", &index), 0);
+  EXPECT_EQ(index, 1);
+  names[0] = second[0].data();
+  names[1] = second[1].data();
+  ASSERT_EQ(ZKloadStocParNames(model, 2, names), 0);
+  ASSERT_EQ(ZKgetStocParIndex(model, "demand", &index), 0);
+  EXPECT_EQ(index, 1);
+  EXPECT_EQ(ZKgetStocParIndex(model, "price", &index), ZKERR_INDEX_OUT_OF_RANGE);
+  EXPECT_EQ(index, -1);
+}
+
+}  // namespace
