@@ -1,0 +1,86 @@
+#include "global/gop_subsolve.h"
+
+#include "core/timestamp.h"
+#include "dispatch/optimize.h"
+#include "dispatch/solve_request.h"
+#include "global/gop_progress.h"
+#include "mip/mip_solve.h"
+#include "model/callback_dispatch.h"
+#include "model/nlp_code.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
+#include "zunka.h"
+
+namespace {
+
+constexpr double kNoTimeLimit = -1;
+
+// Lends `owner`'s global solution record to `sub` for one solve and takes it back on every path:
+// a solve that remade the record leaves the new one with its owner.
+class LentGopSolution {
+ public:
+  LentGopSolution(SolverModel *sub, SolverModel *owner) : sub_(sub), owner_(owner) {
+    model_free_gopsolution(&sub_->gop_solution);
+    if (owner_) sub_->gop_solution = owner_->gop_solution;
+  }
+  ~LentGopSolution() {
+    if (owner_) owner_->gop_solution = sub_->gop_solution;
+    sub_->gop_solution = nullptr;
+  }
+  LentGopSolution(const LentGopSolution &) = delete;
+  LentGopSolution &operator=(const LentGopSolution &) = delete;
+
+ private:
+  SolverModel *sub_;
+  SolverModel *owner_;
+};
+
+SolverModel *entry_of(SolverModel *parent) {
+  return parent ? gopbbman_entry_model(parent) : nullptr;
+}
+
+bool has_nonlinear_rows(const SolverModel *model) {
+  if (model->num_nlp_cons > 0) return true;
+  const NlpCode *code = model->nlp_code;
+  const InstructionList *rows = code ? code->lists[1] : nullptr;
+  if (!rows || !rows->row_nonlinear) return false;
+  for (int i = 0; i < rows->num_rows; ++i)
+    if (rows->row_nonlinear[i]) return true;
+  return false;
+}
+
+void clear_mip_work_counts(MipSolution *mip) {
+  if (!mip) return;
+  mip->sim_iters = mip->bar_iters = mip->nlp_iters = 0;
+  mip->refactor_ok = mip->refactor_stb = mip->refactor_total = 0;
+}
+
+}  // namespace
+
+int gopsub_zkoptimize(SolverModel *sub, const SolveRequest &request, int *status,
+                      SolverModel *parent) {
+  LentGopSolution lent(sub, entry_of(parent));
+  SolveOutcome outcome;
+  const int rc = dispatch_solve(sub, request, &outcome);
+  if (status) *status = outcome.status;
+  return rc;
+}
+
+int gopsub_zksolvemip(SolverModel *sub, const MipModelEdits &edits, int *status,
+                      SolverModel *parent) {
+  SolverModel *entry = entry_of(parent);
+  LentGopSolution lent(sub, entry);
+  clear_mip_work_counts(sub->mip_solution);
+  const PackedTimeStamp start = tstamp_now();
+  int rc = bnbsolve_solve_mip(sub, status, edits);
+  if (rc == ZKERR_USER_INTERRUPT && entry && has_nonlinear_rows(sub) &&
+      callback_dispatch(entry, start, kNoTimeLimit, kLocGlobal, 0) >= 0)
+    rc = 0;
+  return rc;
+}
+
+int gopsub_zksolvegop(SolverModel *sub, int *status, SolverModel *parent) {
+  LentGopSolution lent(sub, parent);
+  if (status) *status = kSolStatusUnknown;
+  return ZKERR_NOT_SUPPORTED;
+}

@@ -1,0 +1,26 @@
+// The sub-solves of the global branch and bound: one solve of a working model on behalf of the
+// input model, by the library's internal entries and on a solve request, so that the user's
+// parameters are never written. Each lends the sub-model the global solution record it should
+// keep current (the entry model's, or the parent's for a nested global solve) and takes it
+// back after the solve, so that deleting the sub-model never frees the lent record.
+#ifndef GLOBAL_GOP_SUBSOLVE_H
+#define GLOBAL_GOP_SUBSOLVE_H
+
+struct MipModelEdits;
+struct SolveRequest;
+struct SolverModel;
+
+// The continuous or nonlinear solve (ZKoptimize's work) of `sub` as `request` asks. *status
+// (when given) receives the LpSolution's model status. Returns the solve's code.
+int gopsub_zkoptimize(SolverModel *sub, const SolveRequest &request, int *status,
+                      SolverModel *parent);
+// The integer solve of `sub` with the exported layer's `edits`, its iteration and LU counts
+// cleared first. A nonlinear sub-model interrupted (2023) goes on (0) unless the user's callback
+// on the entry model asks to stop as well. Returns the solve's code.
+int gopsub_zksolvemip(SolverModel *sub, const MipModelEdits &edits, int *status,
+                      SolverModel *parent);
+// A nested global solve of `sub` (parent may be NULL). The global search's entry is not part of
+// the library yet: it answers 2029 with the record lent and taken back.
+int gopsub_zksolvegop(SolverModel *sub, int *status, SolverModel *parent);
+
+#endif
