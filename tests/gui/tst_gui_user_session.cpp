@@ -407,6 +407,22 @@ class UserSessionTest : public QObject {
     QVERIFY(!paste->isEnabled());
   }
 
+  // The Find and Replace windows at the size they open with.
+  void findAndReplaceWindowsLook() {
+    openText(QStringLiteral("MODEL: END"));
+    for (const auto &[key, name, shot] :
+         {std::tuple{Qt::Key_F, "findDialog", "find"}, {Qt::Key_H, "replaceDialog", "replace"}}) {
+      QVERIFY(activate(frame()));
+      QTest::keyClick(frame(), key, Qt::ControlModifier);
+      auto *dialog = frame()->findChild<CFindReplaceDlg *>(QLatin1String(name));
+      QVERIFY(dialog);
+      const ImageComparison look =
+          checkScreenshot(dialog, QLatin1String(shot), kWidgetTolerance, dialog->sizeHint());
+      QVERIFY2(look.ok, qPrintable(look.message));
+      dialog->reject();
+    }
+  }
+
   // File Close (Alt+F, C) closes the active window; the Window menu names every open window and
   // choosing one brings it to the top; Tile (Ctrl+4) asks its dialog and tiles the windows; a new
   // window opens at a size a model can be read in.
