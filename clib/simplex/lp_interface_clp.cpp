@@ -409,24 +409,28 @@ bool holds_factorization(const ClpSimplex &m) {
   return m.numberRows() > 0 && m.pivotVariable() && m.pivotVariable()[0] >= 0;
 }
 
-// The column bounds a run tightened, to be put back when its dual leg ends, or the column and row
-// bounds of a crossover's first leg.
+// The bounds a run moved, to be put back: the column bounds its dual leg tightened, or the column
+// and row bounds a crossover's first leg pinned. Only the variables whose bounds moved are kept:
+// on a large LP that is a small share of them, and the full arrays would be held beside the
+// engine's work arrays for the whole run.
+struct SavedBound {
+  int32_t index;
+  double lower, upper;
+};
 struct SavedBounds {
-  std::vector<double> lower, upper;
-  std::vector<double> row_lower, row_upper;  // empty when the rows kept theirs
+  std::vector<SavedBound> cols, rows;
 };
 
 void restore_bounds(ClpSimplex &m, const SavedBounds &saved) {
   const double *lower = m.columnLower(), *upper = m.columnUpper();
-  for (int j = 0; j < m.numberColumns(); ++j) {
-    if (lower[j] != saved.lower[j]) m.setColumnLower(j, saved.lower[j]);
-    if (upper[j] != saved.upper[j]) m.setColumnUpper(j, saved.upper[j]);
+  for (const SavedBound &b : saved.cols) {
+    if (lower[b.index] != b.lower) m.setColumnLower(b.index, b.lower);
+    if (upper[b.index] != b.upper) m.setColumnUpper(b.index, b.upper);
   }
-  if (saved.row_lower.empty()) return;
   const double *row_lower = m.rowLower(), *row_upper = m.rowUpper();
-  for (int i = 0; i < m.numberRows(); ++i) {
-    if (row_lower[i] != saved.row_lower[i]) m.setRowLower(i, saved.row_lower[i]);
-    if (row_upper[i] != saved.row_upper[i]) m.setRowUpper(i, saved.row_upper[i]);
+  for (const SavedBound &b : saved.rows) {
+    if (row_lower[b.index] != b.lower) m.setRowLower(b.index, b.lower);
+    if (row_upper[b.index] != b.upper) m.setRowUpper(b.index, b.upper);
   }
 }
 
@@ -434,28 +438,36 @@ void restore_bounds(ClpSimplex &m, const SavedBounds &saved) {
 // own).
 bool rests_on_tightened_bound(const ClpSimplex &m, const SavedBounds &saved) {
   const double *lower = m.columnLower(), *upper = m.columnUpper();
-  for (int j = 0; j < m.numberColumns(); ++j) {
-    const ClpSimplex::Status status = m.getColumnStatus(j);
+  for (const SavedBound &b : saved.cols) {
+    const ClpSimplex::Status status = m.getColumnStatus(b.index);
     const bool on_lower = status == ClpSimplex::atLowerBound || status == ClpSimplex::isFixed;
     const bool on_upper = status == ClpSimplex::atUpperBound || status == ClpSimplex::isFixed;
-    if ((on_lower && lower[j] != saved.lower[j]) || (on_upper && upper[j] != saved.upper[j]))
+    if ((on_lower && lower[b.index] != b.lower) || (on_upper && upper[b.index] != b.upper))
       return true;
   }
   return false;
 }
 
 // Tightens the column bounds as Clp's driver does before the dual simplex (see
-// kClpTightenSize), keeping the model's own in `saved`. A problem the tightening finds
-// infeasible keeps its bounds: the dual then proves it on them. Returns whether it tightened.
+// kClpTightenSize), keeping the model's own of the columns it moved in `saved`. A problem the
+// tightening finds infeasible keeps its bounds: the dual then proves it on them. Returns whether
+// it tightened.
 bool tighten_for_dual(LpiSolver *solver, SavedBounds *saved) {
   ClpSimplex &m = *solver->clp;
-  if (solver->factored || m.numberRows() + m.numberColumns() <= kClpTightenSize) return false;
-  saved->lower.assign(m.columnLower(), m.columnLower() + m.numberColumns());
-  saved->upper.assign(m.columnUpper(), m.columnUpper() + m.numberColumns());
+  const int n = m.numberColumns();
+  if (solver->factored || m.numberRows() + n <= kClpTightenSize) return false;
+  const std::vector<double> lower(m.columnLower(), m.columnLower() + n);
+  const std::vector<double> upper(m.columnUpper(), m.columnUpper() + n);
   // The tightening writes the bounds past Clp's setters, so the work arrays no longer hold them.
   solver->rim_method.reset();
-  if (m.tightenPrimalBounds() == 0) return true;
+  const bool tightened = m.tightenPrimalBounds() == 0;
+  const double *now_lower = m.columnLower(), *now_upper = m.columnUpper();
+  for (int j = 0; j < n; ++j)
+    if (now_lower[j] != lower[j] || now_upper[j] != upper[j])
+      saved->cols.push_back({j, lower[j], upper[j]});
+  if (tightened) return true;
   restore_bounds(m, *saved);
+  saved->cols.clear();
   return false;
 }
 
@@ -539,20 +551,21 @@ void place_point(ClpSimplex &m, const double *col_value, const double *row_activ
 // crossover's first leg then works on the variables the interior point left away from their
 // bounds, whose reduced costs are near zero, and so needs next to no pivots to be optimal.
 void fix_resting(ClpSimplex &m, SavedBounds *saved) {
-  const int n = m.numberColumns(), nrows = m.numberRows();
-  saved->lower.assign(m.columnLower(), m.columnLower() + n);
-  saved->upper.assign(m.columnUpper(), m.columnUpper() + n);
-  saved->row_lower.assign(m.rowLower(), m.rowLower() + nrows);
-  saved->row_upper.assign(m.rowUpper(), m.rowUpper() + nrows);
-  for (int j = 0; j < n; ++j) {
+  const double *lower = m.columnLower(), *upper = m.columnUpper();
+  for (int j = 0; j < m.numberColumns(); ++j) {
     const ClpSimplex::Status status = m.getColumnStatus(j);
-    if (status == ClpSimplex::atLowerBound) m.setColumnUpper(j, saved->lower[j]);
-    if (status == ClpSimplex::atUpperBound) m.setColumnLower(j, saved->upper[j]);
+    if (status != ClpSimplex::atLowerBound && status != ClpSimplex::atUpperBound) continue;
+    saved->cols.push_back({j, lower[j], upper[j]});
+    if (status == ClpSimplex::atLowerBound) m.setColumnUpper(j, saved->cols.back().lower);
+    if (status == ClpSimplex::atUpperBound) m.setColumnLower(j, saved->cols.back().upper);
   }
-  for (int i = 0; i < nrows; ++i) {
+  const double *row_lower = m.rowLower(), *row_upper = m.rowUpper();
+  for (int i = 0; i < m.numberRows(); ++i) {
     const ClpSimplex::Status status = m.getRowStatus(i);
-    if (status == ClpSimplex::atLowerBound) m.setRowUpper(i, saved->row_lower[i]);
-    if (status == ClpSimplex::atUpperBound) m.setRowLower(i, saved->row_upper[i]);
+    if (status != ClpSimplex::atLowerBound && status != ClpSimplex::atUpperBound) continue;
+    saved->rows.push_back({i, row_lower[i], row_upper[i]});
+    if (status == ClpSimplex::atLowerBound) m.setRowUpper(i, saved->rows.back().lower);
+    if (status == ClpSimplex::atUpperBound) m.setRowLower(i, saved->rows.back().upper);
   }
 }
 
@@ -894,7 +907,8 @@ namespace {
 // Whether the statuses make the same variables basic as the marked ones: the factorization is the
 // basis matrix's, whichever bound each nonbasic variable rests on (a bound the mark's variable
 // rested on may have moved, or met the other one, since).
-bool has_marked_basics(const HotStart &h, const LpiStatus *col_status, const LpiStatus *row_status) {
+bool has_marked_basics(const HotStart &h, const LpiStatus *col_status,
+                       const LpiStatus *row_status) {
   const auto same = [](LpiStatus a, LpiStatus b) {
     return (a == LpiStatus::kBasic) == (b == LpiStatus::kBasic);
   };
@@ -987,7 +1001,8 @@ void lpi_unmark_hot_start(LpiSolver *solver) {
   HotStart &h = solver->hot;
   if (lpi_hot_start_holds(solver) && !h.engine_at_mark) {
     ClpSimplex &m = *solver->clp;
-    for (int j = 0; j < m.numberColumns(); ++j) m.setColumnStatus(j, to_clp_status(h.col_status[j]));
+    for (int j = 0; j < m.numberColumns(); ++j)
+      m.setColumnStatus(j, to_clp_status(h.col_status[j]));
     for (int i = 0; i < m.numberRows(); ++i) m.setRowStatus(i, to_clp_status(h.row_status[i]));
     try_restore_marked_state(solver);
   }
@@ -1053,7 +1068,8 @@ void capture_loaded_matrix(LpiSolver *solver) {
   }
   h.row_entries.assign(static_cast<size_t>(rows), 0);
   for (int j = 0; j < n; ++j)
-    for (CoinBigIndex k = h.start[j]; k < h.start[j] + h.length[j]; ++k) ++h.row_entries[h.index[k]];
+    for (CoinBigIndex k = h.start[j]; k < h.start[j] + h.length[j]; ++k)
+      ++h.row_entries[h.index[k]];
   h.hidden.assign(static_cast<size_t>(rows), 0);
   h.count = 0;
   h.engine_entries = h.start[n];
@@ -1154,7 +1170,8 @@ void btran_input_for_hidden_rows(const ClpSimplex &m, HiddenRows &h, double *vec
   const int *pivots = m.pivotVariable();
   for (int q = 0; q < m.numberRows(); ++q)
     if (pivots[q] < m.numberColumns())
-      for_hidden_entries(h, pivots[q], [&](CoinBigIndex k, int i) { vector[q] -= y[i] * h.value[k]; });
+      for_hidden_entries(h, pivots[q],
+                         [&](CoinBigIndex k, int i) { vector[q] -= y[i] * h.value[k]; });
 }
 
 // B x = r over the whole matrix from Clp's x: the slack of a hidden row i takes away the row's
@@ -1325,8 +1342,7 @@ int lpi_refactor(LpiSolver *solver) {
     m.primal(0, kClpKeepWorkArrays);
     m.setMaximumIterations(saved_limit);
     solver->factored = holds_factorization(m);
-    solver->rim_method =
-        solver->factored ? std::optional(LpiMethod::kPrimal) : std::nullopt;
+    solver->rim_method = solver->factored ? std::optional(LpiMethod::kPrimal) : std::nullopt;
     return solver->factored ? 0 : ZKERR_INFO_NOT_AVAILABLE;
   });
 }
