@@ -7,7 +7,8 @@ wall-clock time (read around the process), user and system CPU time and peak res
 three seconds, else three times), alternating the two programs, and each program's median times
 are reported: start-up costs of milliseconds are measured rather than rounded away, and the
 scatter of a shared machine's timings is damped. Prints one line per model with both wall-clock
-times and their ratio ours / Clp's, the ratio of the user times, both system times, both peaks
+times and their ratio ours / Clp's, the ratios of the user times and of the CPU times (user and
+system), both system times, both peaks
 and their ratio, and whether the optimal objectives agree, between two lines with the machine's
 load averages. The system time is shown apart because the two processes' heaps differ: glibc
 maps a block above its mapping threshold afresh, and that threshold rises to the size of the
@@ -31,8 +32,14 @@ above it, and so do a third of the values of 4-digit decimals), and on the rando
 differences alone change the dual's pivots and its iteration count by several per cent either
 way.
 
+- complete: a transport LP of S sources and S destinations with an arc between every pair
+  (2 S rows, S^2 columns): few rows and many columns, so that the work around the engine (the
+  read, the copy into the engine, the solution's way back and its checks) weighs most.
+
 Run: bench/lp_scaling_vs_clp.py build-rel/bench/zk_lpsolve [--large] [--huge]
+                                  [--rows N [N ...]] [--families NAME [NAME ...]]
                                   [--timeout SECONDS] [--blas-threads N] [--presolve LEVEL]
+                                  [--profile]
 The default sizes take a few minutes; --large adds the transport LP of 200,000 rows and the
 random LP of 20,000 (about three quarters of an hour), --huge the random LPs of 60,000 and
 200,000 rows, which take hours; a run is given up after 30 minutes unless --timeout says
@@ -42,7 +49,12 @@ and both run with the same OPENBLAS_NUM_THREADS, one thread unless --blas-thread
 the setting; Clp's LAPACK calls otherwise start a thread per core, which on a loaded machine
 makes its wall-clock time many times longer, and the pool OpenBLAS starts when it loads costs
 either process about 1 MB. --presolve runs ours with that LP presolve level instead (126 is the
-default a user gets).
+default a user gets). --rows replaces the sizes by the given row counts for each of the families
+--families names (transport and random by default: a complete transport LP of 10,000 rows has 25
+million columns). --profile follows the table with a profile of one run of
+each program on the complete transport LP of 1,000 rows (or the first size --rows gives), taken
+by `perf record` with call graphs: the CPU seconds in the read, the copy into the engine, the
+engine's runs, the way back (solution, checks) and the rest of the process.
 """
 import argparse
 import collections
@@ -58,7 +70,9 @@ import tempfile
 import time
 
 DEFAULT_SIZES = [("transport", 2000), ("transport", 20000), ("transport", 60000), ("random", 2000),
-                 ("random", 6000)]
+                 ("random", 6000), ("complete", 1000)]
+FAMILIES = ["transport", "random", "complete"]
+ROWS_FAMILIES = ["transport", "random"]
 LARGE_SIZES = [("transport", 200000), ("random", 20000)]
 # Random LPs are hard for any simplex: at 20,000 rows ours takes about fifteen minutes, and
 # beyond that hours.
@@ -126,6 +140,21 @@ def write_transport(path, rows, rng):
     mps.close()
 
 
+def write_complete(path, rows, rng):
+    sources = rows // 2
+    dests = rows - sources
+    supply = [rng.randint(50, 150) for _ in range(sources)]
+    # Nine tenths of the supply is demanded, spread evenly, so that the problem is feasible.
+    demand = [sum(supply) * 9 // (10 * dests)] * dests
+    mps = MpsWriter(path, "COMPLETE")
+    mps.rows(["L"] * sources + ["G"] * dests)
+    for s in range(sources):
+        for d in range(dests):
+            mps.column(s * dests + d, rng.randint(1, 100), [(s, 1.0), (sources + d, 1.0)])
+    mps.rhs(supply + demand)
+    mps.close()
+
+
 def nonzero(rng, bound):
     """A random integer in [-bound, bound] other than 0."""
     value = rng.randint(-bound, bound - 1)
@@ -152,6 +181,9 @@ def write_random(path, rows, rng):
     mps.rhs(rhs)
     mps.upper_bounds([(j, upper) for j in range(cols)])
     mps.close()
+
+
+WRITERS = {"transport": write_transport, "random": write_random, "complete": write_complete}
 
 
 Run = collections.namedtuple("Run", "seconds user system peak_kb stdout")
@@ -222,8 +254,16 @@ def blas_env(threads):
     return env
 
 
+def our_command(solver, path, presolve):
+    return [solver, path, "2", str(presolve)]
+
+
+def clp_command(path):
+    return ["clp", path, "-presolve", "off", "-dualsimplex"]
+
+
 def ours(solver, path, timeout, presolve, blas_threads):
-    run = timed([solver, path, "2", str(presolve)], timeout, blas_env(blas_threads))
+    run = timed(our_command(solver, path, presolve), timeout, blas_env(blas_threads))
     if not run:
         return None, None
     fields = run.stdout.split()
@@ -232,8 +272,7 @@ def ours(solver, path, timeout, presolve, blas_threads):
 
 
 def clps(path, timeout, blas_threads):
-    run = timed(["clp", path, "-presolve", "off", "-dualsimplex"], timeout,
-                blas_env(blas_threads))
+    run = timed(clp_command(path), timeout, blas_env(blas_threads))
     if not run:
         return None, None
     found = re.search(r"Optimal objective\s+(\S+)", run.stdout)
@@ -267,6 +306,64 @@ def measured_pair(args, path):
     return (summary("ours"), objectives["ours"]), (summary("clp"), objectives["clp"])
 
 
+# The profile's phases: each is the CPU time of the samples whose call stack holds one of its
+# functions (as `perf report --children` counts them); "engine" is the simplex runs, and what a
+# program's solve call spends besides them and the copy into the engine is the way back.
+OUR_PHASES = {"read": ["ZKreadMPSFile"], "solve": ["ZKoptimize"],
+              "copy into engine": ["simplex_build_work", "simplex_sync_engine"],
+              "engine": ["lpi_solve"]}
+CLP_PHASES = {"read": ["ClpSimplex::readMps"], "solve": ["ClpSimplex::initialSolve"],
+              "copy into engine": [], "engine": ["ClpSimplex::dual", "ClpSimplex::primal"]}
+
+
+def profile_shares(command, env):
+    """Runs `command` once under perf; returns ({function: share of the samples}, CPU seconds)."""
+    with tempfile.NamedTemporaryFile(suffix=".perf") as data:
+        subprocess.run(["perf", "record", "-q", "-F", "1000", "--call-graph", "dwarf,16384", "-o",
+                        data.name, "--"] + command, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, env=env, check=True)
+        report = subprocess.run(["perf", "report", "-i", data.name, "--children", "--stdio",
+                                 "--sort", "symbol", "-g", "none"], capture_output=True,
+                                text=True).stdout
+    count = re.search(r"Event count \(approx\.\): (\d+)", report)
+    seconds = int(count.group(1)) * 1e-9 if count else 0.0
+    shares = {}
+    for line in report.splitlines():
+        found = re.match(r"\s*([\d.]+)%\s+[\d.]+%\s+\[.\]\s+(\S+)", line)
+        if found:
+            shares.setdefault(found.group(2), float(found.group(1)) / 100.0)
+    return shares, seconds
+
+
+def phase_seconds(shares, seconds, phases):
+    """The profile table's row of one program: seconds per phase."""
+    def part(names):
+        return seconds * sum(shares.get(name, 0.0) for name in names)
+    read, solve = part(phases["read"]), part(phases["solve"])
+    copy_in, engine = part(phases["copy into engine"]), part(phases["engine"])
+    return [read, copy_in, engine, max(solve - copy_in - engine, 0.0),
+            max(seconds - read - solve, 0.0), seconds]
+
+
+def print_profile(args, folder):
+    if not shutil.which("perf"):
+        print("no profile: perf is not installed")
+        return
+    rows = args.rows[0] if args.rows else 1000
+    path = os.path.join(folder, f"complete{rows}.mps")
+    write_complete(path, rows, random.Random(SEED + rows))
+    env = blas_env(args.blas_threads)
+    print(f"\nprofile of one run on the complete transport LP of {rows} rows (CPU seconds)")
+    print(f"{'program':<8} {'read':>8} {'copy in':>8} {'engine':>8} {'back':>8} {'rest':>8} "
+          f"{'total':>8}")
+    for name, command, phases in [
+            ("ours", our_command(args.solver, path, args.presolve), OUR_PHASES),
+            ("clp", clp_command(path), CLP_PHASES)]:
+        cells = phase_seconds(*profile_shares(command, env), phases)
+        print(f"{name:<8} " + " ".join(f"{cell:>8.3f}" for cell in cells), flush=True)
+    os.remove(path)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("solver", help="path of zk_lpsolve")
@@ -280,20 +377,31 @@ def main():
                              "OpenBLAS's own default, a thread per core)")
     parser.add_argument("--presolve", type=int, default=0,
                         help="our LP presolve level (default 0, off, as Clp's)")
+    parser.add_argument("--rows", type=int, nargs="+",
+                        help="row counts to run for each family, in place of the preset sizes")
+    parser.add_argument("--families", nargs="+", choices=FAMILIES, default=ROWS_FAMILIES,
+                        help="the families --rows runs (default transport and random)")
+    parser.add_argument("--profile", action="store_true",
+                        help="profile one run of each program on the complete transport LP")
     args = parser.parse_args()
     if not shutil.which("clp"):
         sys.exit("the standalone clp program is not installed (coinor-clp)")
-    sizes = DEFAULT_SIZES + (LARGE_SIZES if args.large else []) + (HUGE_SIZES if args.huge else [])
+    if args.rows:
+        sizes = [(family, rows) for family in args.families for rows in args.rows]
+    else:
+        sizes = (DEFAULT_SIZES + (LARGE_SIZES if args.large else []) +
+                 (HUGE_SIZES if args.huge else []))
     settle_page_cache([args.solver, shutil.which("clp")])
     # Whole-process times on a shared machine follow its load: the ratios are read with it.
     print(load_line("before"))
     print(f"{'family':<10} {'rows':>7} {'ours s':>8} {'clp s':>8} {'time':>6} {'user':>6} "
-          f"{'ours sys':>8} {'clp sys':>8} {'ours MB':>8} {'clp MB':>8} {'memory':>6}  objectives")
+          f"{'cpu':>6} {'ours sys':>8} {'clp sys':>8} {'ours MB':>8} {'clp MB':>8} "
+          f"{'memory':>6}  objectives")
     with tempfile.TemporaryDirectory() as folder:
         for family, rows in sizes:
             path = os.path.join(folder, f"{family}{rows}.mps")
             rng = random.Random(SEED + rows)
-            (write_transport if family == "transport" else write_random)(path, rows, rng)
+            WRITERS[family](path, rows, rng)
             (mine, my_objective), (theirs, their_objective) = measured_pair(args, path)
             os.remove(path)
             if not mine or not theirs:
@@ -309,9 +417,12 @@ def main():
             verdict = "agree" if agree else f"DIFFER ({my_objective} / {their_objective})"
             print(f"{family:<10} {rows:>7} {mine.seconds:>8.3f} {theirs.seconds:>8.3f} "
                   f"{mine.seconds / theirs.seconds:>6.2f} {mine.user / theirs.user:>6.2f} "
+                  f"{(mine.user + mine.system) / (theirs.user + theirs.system):>6.2f} "
                   f"{mine.system:>8.3f} {theirs.system:>8.3f} {mine.peak_kb / 1024:>8.1f} "
                   f"{theirs.peak_kb / 1024:>8.1f} {mine.peak_kb / theirs.peak_kb:>6.2f}  {verdict}",
                   flush=True)
+        if args.profile:
+            print_profile(args, folder)
     print(load_line("after"))
 
 
