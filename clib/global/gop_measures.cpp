@@ -7,6 +7,7 @@
 
 #include "core/alloc.h"
 #include "global/global_params.h"
+#include "mip/mip_params.h"
 #include "model/nlp_code.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -18,6 +19,10 @@ namespace {
 
 constexpr int kConstraintProgram = 1;
 constexpr double kRelFloor = 1e-10;
+constexpr double kNoRowTolerance = 1e30;
+constexpr double kHugeCoefficient = 1e10;
+constexpr double kTinyRhs = 5e-15;
+constexpr double kModerateBound = 1e6;
 
 // The nearest integer, halves rounding away from zero.
 double nearest_integer(double v) {
@@ -84,6 +89,73 @@ bool rows_admit_box(SolverModel *model, const double *x, const double *lo, const
     if (!enclosure_admits(rows->row_type[i], rlo, rup)) return false;
   }
   return true;
+}
+
+struct Failure {
+  int index = -1;
+  double violation = 0;
+};
+
+bool has_nonlinear_terms(const SolverModel *model) {
+  const NlpCode *code = model->nlp_code;
+  return code && (code->con_nl_entries > 0 || code->obj_nl_vars > 0);
+}
+
+// Whether the model's largest instruction coefficient is huge and stands in the objective or in
+// an equality row.
+bool huge_coefficient_in_objective_or_equation(const SolverModel *model,
+                                               const InstructionList *rows) {
+  if (std::fabs(model->instr_coef_max) <= kHugeCoefficient) return false;
+  const int row = model->instr_coef_max_con;
+  return row < 0 || (rows && row < rows->num_rows && rows->row_type[row] == 'E');
+}
+
+// The tolerance a row's value may miss its side by: wider when the objective is not fixed over
+// the variable bounds, widest when a huge coefficient makes the values imprecise.
+double row_tolerance(SolverModel *model, const double *x) {
+  if (!has_nonlinear_terms(model)) return kNoRowTolerance;
+  const double feastol = model->nlp_params->nlp_feastol;
+  const NlpVarTable &vars = model->nlp_code->vars;
+  double v = 0, lo = 0, up = 0;
+  const bool ok =
+      model->nlp_code->lists[0] && executenlp_run(model, 1, 0, 0, 0, 0, 0, x, vars.lower,
+                                                  vars.upper, &v, nullptr, &lo, &up) == 0;
+  if (huge_coefficient_in_objective_or_equation(model, constraint_list(model)))
+    return std::max(0.1, feastol);
+  if (ok && lo == up) return std::max(1e-4, feastol);
+  return std::max(0.005, feastol);
+}
+
+// The first variable outside its bounds or off an integer, or none.
+Failure bound_or_integrality_failure(const SolverModel *model, const double *x) {
+  const NlpVarTable &vars = model->nlp_code->vars;
+  const double boxtol = model->gop_params->gop_boxtol, flttol = model->nlp_params->gop_flttol;
+  const double inttol = model->mip_params->mip_inttol;
+  const double relinttol = model->mip_params->mip_relinttol;
+  for (int j = 0; j < vars.count; ++j) {
+    const double v = x[j];
+    if (vars.lower[j] - v > boxtol) return {j, -(vars.lower[j] - v)};
+    if (v - vars.upper[j] > boxtol) return {j, -(v - vars.upper[j])};
+    if (vars.types[j] == 'C') continue;
+    const double r = nearest_integer(v), d = std::fabs(v - r);
+    const double relative = std::fabs(r) > flttol ? d / std::fabs(r) : d;
+    if (d > inttol || relative > relinttol) return {j, -d};
+  }
+  return {};
+}
+
+// Whether the row value g misses its side by more than t; nonlinear rows with a small
+// right-hand side are also held to the side relatively.
+bool row_fails(const InstructionList &rows, int i, double g, double t, bool nonlinear,
+               double feastol) {
+  const char type = rows.row_type[i];
+  const double miss = violation_of(type, g);
+  if ((type == 'E' && std::fabs(g) > t) || (type == 'L' && g > t) || (type == 'G' && g < -t))
+    return true;
+  if (!nonlinear || !rows.row_kind || rows.row_kind[i] != kRowKindNonlinear || !rows.row_rhs)
+    return false;
+  const double s = rows.row_rhs[i];
+  return std::fabs(s) > kTinyRhs && std::fabs(s) < t && miss > feastol && std::fabs(g / s) > t;
 }
 
 }  // namespace
@@ -174,6 +246,46 @@ void gopbbman_point_infeasibility(SolverModel *model, int obj_var, int obj_con, 
   if (max_infeas) *max_infeas = largest;
   if (max_ndx) *max_ndx = at;
   if (sub_obj) *sub_obj = objective;
+}
+
+int gopbbman_check_feasibility(SolverModel *model, int source, int *index, double *violation) {
+  const double *x = source_point(model, source);
+  Failure worst;
+  auto answer = [&](int result, const Failure &f) {
+    if (index) *index = f.index;
+    if (violation) *violation = f.violation;
+    return result;
+  };
+  if (!x || !model->nlp_code) return answer(0, {-1, kNoRowTolerance});
+  const double t = row_tolerance(model, x);
+  const bool nonlinear = t < kNoRowTolerance;
+  if (nonlinear) {
+    const Failure f = bound_or_integrality_failure(model, x);
+    if (f.index >= 0) return answer(0, f);
+  }
+  const InstructionList *rows = constraint_list(model);
+  const int count = rows ? rows->num_rows : 0;
+  const double feastol = model->nlp_params->nlp_feastol;
+  for (int i = 0; i < count; ++i) {
+    bool ok = false;
+    const double g = row_value(model, i, x, &ok);
+    if (!ok) return answer(0, {i, kNoRowTolerance});
+    const double miss = violation_of(rows->row_type[i], g);
+    if (miss > worst.violation) worst = {i, miss};
+    if (row_fails(*rows, i, g, t, nonlinear, feastol)) return answer(0, {i, std::fabs(g)});
+  }
+  return answer(1, worst);
+}
+
+int gopbbman_bounds_moderate(const SolverModel *model, int skip, const double *lo, const double *hi,
+                             int *ok) {
+  const int *counts = model->nlp_col_len;
+  *ok = 1;
+  for (int j = 0; j < model->num_cols; ++j) {
+    if (j == skip || (counts && counts[j] == 0)) continue;
+    if (std::fabs(lo[j]) > kModerateBound || std::fabs(hi[j]) > kModerateBound) *ok = 0;
+  }
+  return 0;
 }
 
 int gopbbman_check_integrality(SolverModel *model, int source) {

@@ -35,5 +35,18 @@ void gopbbman_point_infeasibility(SolverModel *model, int obj_var, int obj_con, 
 // constraint row's enclosure over a small box around it admits the row's side; 0 when not, and
 // also when the check could not be run for want of memory.
 int gopbbman_check_integrality(SolverModel *model, int source);
+// 1 when the point of `source` is feasible within tolerances derived from the model: bounds
+// (within ZK_DPARAM_GOP_BOXTOL) and integrality (ZK_DPARAM_MIP_INTTOL, ZK_DPARAM_MIP_RELINTTOL)
+// of a nonlinear model, and every constraint row within a row tolerance that is infinite for a
+// model without nonlinear terms. At the first failure *index is the variable or row and
+// *violation its measure (negative for a variable, 1e30 for a row that cannot be evaluated);
+// on success they give the largest row violation and its row (-1 and 0 when none). A model
+// without instruction lists or without the point is not verified (0). Either pointer may be
+// NULL.
+int gopbbman_check_feasibility(SolverModel *model, int source, int *index, double *violation);
+// *ok = 1 when no bound in lo or hi of a variable with nonlinear row entries (every variable
+// when the model counts none), other than `skip`, exceeds 1e6 in magnitude. Returns 0.
+int gopbbman_bounds_moderate(const SolverModel *model, int skip, const double *lo, const double *hi,
+                             int *ok);
 
 #endif

@@ -191,6 +191,66 @@ TEST_F(GopPointTest, RowViolationMeasures) {
   EXPECT_EQ(k, 1);
 }
 
+TEST_F(GopPointTest, FeasibilityOfALinearModelReportsTheLargestMiss) {
+  load({{'E', {{1, 0}, {1, 1}}}, {'L', {{1, 2}}}}, {3, 0.1});
+  set_mip_point({1, 1.5, 0.3, 0});  // rows at -0.5 and 0.2; k is not integral, c not bounded
+  int index = -7;
+  double violation = -7;
+  EXPECT_EQ(gopbbman_check_feasibility(model, kFromMip, &index, &violation), 1);
+  EXPECT_EQ(index, 0);
+  EXPECT_DOUBLE_EQ(violation, 0.5);
+  set_mip_point({1, 2, 0, 0});
+  EXPECT_EQ(gopbbman_check_feasibility(model, kFromMip, &index, &violation), 1);
+  EXPECT_EQ(index, -1);
+  EXPECT_EQ(violation, 0);
+  EXPECT_EQ(gopbbman_check_feasibility(model, kFromGop, nullptr, nullptr), 0);  // no point
+}
+
+TEST_F(GopPointTest, FeasibilityOfANonlinearModel) {
+  // Rows: c * w - 4 <= 0 and b + k - 3 = 0; the objective c is not fixed over the bounds, so
+  // the rows may miss their sides by 0.005.
+  CodeModel m;
+  m.num_vars = 4;
+  m.var_types = "BICC";
+  m.objective({EP_PUSH_VAR, 2});
+  m.numbers = {4};
+  m.constraint('L', {EP_PUSH_VAR, 2, EP_PUSH_VAR, 3, EP_MULTIPLY, EP_PUSH_NUM, 0, EP_MINUS});
+  m.constraint('E', m.affine({{1, 0}, {1, 1}}, 3));
+  m.lower = {0, -10, -10, -10};
+  m.upper = {1, 10, 10, 10};
+  ASSERT_EQ(m.load(model), 0);
+  struct Case {
+    std::vector<double> x;
+    int feasible, index;
+    double violation;
+  };
+  const Case cases[] = {
+      {{1, 2.004, 1, 1}, 0, 1, -0.004},            // k off an integer
+      {{1, 2, 10 + 2e-6, 0.1}, 0, 2, -2e-6},       // c above its bound
+      {{1, 2.0000000001, 2, 2.002}, 1, 0, 0.004},  // rows within the tolerance
+      {{1, 2, 2, 2.004}, 0, 0, 0.008},
+  };
+  for (const Case &c : cases) {
+    set_mip_point(c.x);
+    int index = -7;
+    double violation = -7;
+    EXPECT_EQ(gopbbman_check_feasibility(model, kFromMip, &index, &violation), c.feasible)
+        << c.x[1] << " " << c.x[2] << " " << c.x[3];
+    EXPECT_EQ(index, c.index) << c.x[3];
+    EXPECT_NEAR(violation, c.violation, 1e-12) << c.x[3];
+  }
+}
+
+TEST_F(GopPointTest, ModerateBounds) {
+  load({{'L', {{1, 0}}}}, {1});
+  const double lo[] = {0, -2e6, 0, 0}, hi[] = {1, 1, 1, 5e5};
+  int ok = -1;
+  gopbbman_bounds_moderate(model, -1, lo, hi, &ok);
+  EXPECT_EQ(ok, 0);
+  gopbbman_bounds_moderate(model, 1, lo, hi, &ok);
+  EXPECT_EQ(ok, 1);
+}
+
 struct LogCapture {
   std::vector<std::string> calls;
   static int sink(SolverModel *, const char *text, void *data) {
