@@ -407,7 +407,7 @@ class UserSessionTest : public QObject {
     QVERIFY(!paste->isEnabled());
   }
 
-  // The Find and Replace windows at the size they open with.
+  // The Find and Replace windows at the size they open with, with their first choices.
   void findAndReplaceWindowsLook() {
     openText(QStringLiteral("MODEL: END"));
     for (const auto &[key, name, shot] :
@@ -416,6 +416,9 @@ class UserSessionTest : public QObject {
       QTest::keyClick(frame(), key, Qt::ControlModifier);
       auto *dialog = frame()->findChild<CFindReplaceDlg *>(QLatin1String(name));
       QVERIFY(dialog);
+      // The choices the window opens with, whatever an earlier search left.
+      setChoices(dialog, QString(), false, false, false, true);
+      if (auto *with = dialog->findChild<QLineEdit *>(QStringLiteral("replaceWith"))) with->clear();
       const ImageComparison look =
           checkScreenshot(dialog, QLatin1String(shot), kWidgetTolerance, dialog->sizeHint());
       QVERIFY2(look.ok, qPrintable(look.message));
