@@ -62,6 +62,18 @@ UnaryRule unary_rule(int op) {
       return consprop_back_acosh;
     case EP_ATANH:
       return consprop_back_atanh;
+    case EP_SIN:
+      return consprop_back_sin;
+    case EP_COS:
+      return consprop_back_cos;
+    case EP_TAN:
+      return consprop_back_tan;
+    case EP_ASIN:
+      return consprop_back_asin;
+    case EP_ACOS:
+      return consprop_back_acos;
+    case EP_ATAN:
+      return consprop_back_atan;
     default:
       return nullptr;
   }
@@ -271,11 +283,26 @@ class BackwardRow {
     return 0;
   }
 
+  // Conditional mode keeps the parts of y outside [-1, 1], where asin and acos are not defined.
+  int apply_outside_unit_kept(UnaryRule rule, int y) {
+    double *lo = &vars_.lower[y], *hi = &vars_.upper[y];
+    double tlo = std::max(*lo, -1.0), thi = std::min(*hi, 1.0);
+    const bool outside = *lo < -1 || *hi > 1;
+    if (tlo > thi) return 0;
+    if (rule(a_, b_, &tlo, &thi)) return outside ? 0 : kIntervalEmpty;
+    if (*lo >= -1) *lo = tlo;
+    if (*hi <= 1) *hi = thi;
+    return 0;
+  }
+
   int unary(int op) {
     const int y = variable_at(begin_);
     if (y < 0) return 0;
     ZK_CALL(record(y, sign()));
-    const int rc = apply_limited(unary_rule(op), has_domain_limit(op), y, 0, false);
+    const bool unit_domain = op == EP_ASIN || op == EP_ACOS;
+    const int rc = conditional_ && unit_domain
+                       ? apply_outside_unit_kept(unary_rule(op), y)
+                       : apply_limited(unary_rule(op), has_domain_limit(op), y, 0, false);
     if (rc) return rc;
     return round_var(y);
   }

@@ -38,6 +38,14 @@ int consprop_back_psn(double a, double b, double *p, double *q);
 int consprop_back_psl(double a, double b, double *p, double *q);
 int consprop_back_normdens(double a, double b, double *p, double *q);
 int consprop_back_normsinv(double a, double b, double *p, double *q);
+// The trigonometric functions x = f(y); sin and cos narrow only operand intervals narrower than a
+// period, tan only those on one branch.
+int consprop_back_sin(double a, double b, double *p, double *q);
+int consprop_back_cos(double a, double b, double *p, double *q);
+int consprop_back_tan(double a, double b, double *p, double *q);
+int consprop_back_asin(double a, double b, double *p, double *q);
+int consprop_back_acos(double a, double b, double *p, double *q);
+int consprop_back_atan(double a, double b, double *p, double *q);
 // n operands in lo[], hi[]: x = min(...), x = max(...).
 int consprop_back_min(double a, double b, int n, double lo[], double hi[]);
 int consprop_back_max(double a, double b, int n, double lo[], double hi[]);

@@ -4,53 +4,19 @@
 #include <cmath>
 
 #include "global/consprop_interval.h"
+#include "global/consprop_rule_aids.h"
 #include "global/consprop_rules.h"
 #include "nlp/interval_kernels.h"
 #include "nlp/opeval_special.h"
 
 namespace {
 
-constexpr double kInf = 1e30;     // the library's infinity
-constexpr double kClamp = 1e300;  // where interval ends saturate
+using namespace consprop_aids;
+
 constexpr double kNudge = 1e-29;  // a divisor's distance from 0
 
 constexpr double kTinyExp = 1e-300;
 constexpr double kTinyExpArg = -690;
-
-struct Iv {
-  double lo, hi;
-};
-
-// An inverse computed by library functions, rounded outward. Besides the rounding of the inverse
-// itself, the forward function's own error moves the operand by up to |f| ulp relative (for
-// y = exp(b) from ln y <= b: |b| * 2^-52 relative); 1e-12 covers every finite end.
-constexpr double kInverseMargin = 1e-12;
-double widen_down(double x) {
-  return consprop_round_down(x - kInverseMargin * std::fabs(x));
-}
-double widen_up(double x) {
-  return consprop_round_up(x + kInverseMargin * std::fabs(x));
-}
-Iv down_up(double lo, double hi) {
-  return {widen_down(lo), widen_up(hi)};
-}
-Iv widened(Iv v) {
-  return down_up(v.lo, v.hi);
-}
-
-// The result interval widened by the error of the forward function's value (a few ulps), so
-// that an operand whose computed value just reaches an end is kept even where the inverse is
-// ill-conditioned (acosh near 1, atanh near +-1).
-constexpr double kForwardError = 8.9e-16;  // 4 ulps relative
-void widen_result(double *a, double *b) {
-  *a -= kForwardError * std::max(std::fabs(*a), 1e-300);
-  *b += kForwardError * std::max(std::fabs(*b), 1e-300);
-}
-
-// Narrows [*lo, *hi] with the candidate c; 3 when they do not meet.
-int narrow(Iv c, double *lo, double *hi) {
-  return consprop_intersect(*lo, *hi, c.lo, c.hi, lo, hi);
-}
 
 // The narrowing of a rule whose inverse may run to infinity: a candidate wholly beyond the
 // library's infinity on a side where the operand is unbounded leaves the operand alone.
@@ -58,15 +24,6 @@ int narrow_exempt(Iv c, double *lo, double *hi) {
   if (narrow(c, lo, hi) == 0) return 0;
   if ((c.lo >= kInf && *hi >= kInf) || (c.hi <= -kInf && *lo <= -kInf)) return 0;
   return kIntervalEmpty;
-}
-
-int narrow_iv(Iv c, Iv *v) {
-  return narrow(c, &v->lo, &v->hi);
-}
-
-// Clips [*a, *b] to [from, to] with the snapping of the narrowing.
-int clip(double from, double to, double *a, double *b) {
-  return consprop_intersect(*a, *b, from, to, a, b);
 }
 
 Iv mult(Iv x, Iv y) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ namespace {
 
 constexpr int kY = 0, kZ = 1, kX = 2;
 constexpr double kInf = 1e30;
+constexpr double kPi = 3.141592653589793;
 
 // A model of variables y, z, x (and any more asked for) whose one constraint row is `row`.
 class BackwardRowTest : public NlpModelFixture {
@@ -106,6 +108,29 @@ TEST_F(BackwardRowTest, KnownNarrowings) {
       {"cosh", EP_COSH, 0, false, 1, std::cosh(2.0), -5, 5, 0, 0, false, -2, 2, 0, 0},
       {"ln", EP_LN, 0, false, 0, 1, -3, 100, 0, 0, false, 1, e, 0, 0},
       {"psl below 0", EP_PSL, 0, false, -2, -1, -3, 3, 0, 0, true, 0, 0, 0, 0},
+      {"sin over the whole range", EP_SIN, 0, false, -1, 1, 0, 1, 0, 0, false, 0, 1, 0, 0},
+      {"sin, y over a period", EP_SIN, 0, false, 0.5, 1, -4, 2.5, 0, 0, false, -4, 2.5, 0, 0},
+      // The hull of the feasible points: sin 3 < 0.5, so the upper end is the crossing 5 pi / 6.
+      {"sin reaching 1", EP_SIN, 0, false, 0.5, 1, 0, 3, 0, 0, false, kPi / 6, 5 * kPi / 6, 0, 0},
+      {"sin from 0 to one half", EP_SIN, 0, false, 0, 0.5, 0, 1, 0, 0, false, 0, kPi / 6, 0, 0},
+      {"sin, one crossing", EP_SIN, 0, false, -0.5, 0.5, 0, 1, 0, 0, false, 0, kPi / 6, 0, 0},
+      {"sin, feasible lower end", EP_SIN, 0, false, 0.5, 0.6, 2.5, 7, 0, 0, false, 2.5,
+       2 * kPi + std::asin(0.6), 0, 0},
+      {"sin, feasible upper end", EP_SIN, 0, false, -0.111, 0.928, -2.101, 2.885, 0, 0, false,
+       std::asin(-0.111), 2.885, 0, 0},
+      {"sin above the range", EP_SIN, 0, false, 2, 3, -1, 1, 0, 0, true, 0, 0, 0, 0},
+      {"sin missing the box", EP_SIN, 0, false, 0.9, 1, 2.5, 3, 0, 0, true, 0, 0, 0, 0},
+      {"cos", EP_COS, 0, false, 0, 0.5, 0, 3, 0, 0, false, kPi / 3, kPi / 2, 0, 0},
+      {"cos, two pieces", EP_COS, 0, false, 0.5, 1, -3, 3, 0, 0, false, -kPi / 3, kPi / 3, 0, 0},
+      {"tan on a far branch", EP_TAN, 0, false, std::tan(10.0), std::tan(10.5), 10, 10.5, 0, 0,
+       false, 10, 10.5, 0, 0},
+      {"tan narrows on its branch", EP_TAN, 0, false, 0, 1, -1, 1.5, 0, 0, false, 0, kPi / 4, 0, 0},
+      {"tan over a pole", EP_TAN, 0, false, 0, 1, 1, 2, 0, 0, false, 1, 2, 0, 0},
+      {"asin", EP_ASIN, 0, false, 0, kPi / 2, -2, 2, 0, 0, false, 0, 1, 0, 0},
+      {"asin outside its range", EP_ASIN, 0, false, 2, 3, -1, 1, 0, 0, true, 0, 0, 0, 0},
+      {"acos", EP_ACOS, 0, false, 0, kPi / 2, -1, 1, 0, 0, false, std::cos(kPi / 2), 1, 0, 0},
+      {"atan", EP_ATAN, 0, false, -kPi / 4, kPi / 4, -5, 5, 0, 0, false, -1, 1, 0, 0},
+      {"atan up to its limit", EP_ATAN, 0, false, 0, kPi / 2, -5, kInf, 0, 0, false, 0, kInf, 0, 0},
   };
   for (const KnownCase &c : cases) {
     SCOPED_TRACE(c.what);
@@ -275,6 +300,8 @@ TEST_F(BackwardRowTest, EveryRuleKeepsEverySampledFeasiblePoint) {
        {EP_ABS, EP_SQRT, EP_LOG, EP_LN, EP_LOGX, EP_LNX, EP_EXP, EP_PSN, EP_PSL, EP_NORMDENS,
         EP_NORMSINV, EP_SQR, EP_SINH, EP_COSH, EP_TANH, EP_ASINH, EP_ACOSH, EP_ATANH})
     rows.push_back({"unary", unary_row(op), 1});
+  for (int op : {EP_SIN, EP_COS, EP_TAN, EP_ASIN, EP_ACOS, EP_ATAN})
+    rows.push_back({"trigonometric", unary_row(op), 1});
   for (int op : {EP_MULTIPLY, EP_DIVIDE, EP_LOGB, EP_PLUS})
     rows.push_back({"binary", binary_row(op), 2});
   for (double k : {2.0, 3.0, -1.0, -2.0, 0.5, 2.5, 1.0 / 3, 4.0, 0.0})
@@ -309,6 +336,64 @@ TEST_F(BackwardRowTest, EveryRuleKeepsEverySampledFeasiblePoint) {
                              << row.code[2];
     }
   }
+}
+
+// The periodic rules over operand intervals shorter than a period, where they narrow: centres
+// near 0 and far out, widths from 1e-7 to nearly 2 pi, integer operands in every third box, and
+// result intervals between the values at two sampled points.
+TEST_F(BackwardRowTest, PeriodicRulesKeepEveryFeasiblePointWithinAPeriod) {
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int op : {EP_SIN, EP_COS, EP_TAN}) {
+    load_row(unary_row(op), 3, true);
+    propagation_oracle::RowUnderTest r{model, 1, {kY}, kX};
+    for (int t = 0; t < 300; ++t) {
+      const bool integer = t % 3 == 2;
+      const double centre = (unit(rng) - 0.5) * (t % 4 == 0 ? 2000 : 20);
+      const double width = t % 5 == 0 ? 1e-7 : unit(rng) * 6.28;
+      propagation_oracle::Box box{{centre - width / 2}, {centre + width / 2}, {'C'}};
+      if (integer) {
+        box.lower[0] = std::floor(box.lower[0]);
+        box.upper[0] = std::max(box.lower[0], std::floor(box.upper[0]));
+        box.types[0] = 'I';
+      }
+      const auto points = propagation_oracle::sample_points(box, 60, &rng);
+      std::vector<double> values;
+      for (const auto &pt : points) {
+        double v = 0;
+        if (propagation_oracle::row_value(r, pt, &v)) values.push_back(v);
+      }
+      ASSERT_FALSE(values.empty());
+      double a = values[static_cast<size_t>(unit(rng) * values.size()) % values.size()];
+      double b = values[static_cast<size_t>(unit(rng) * values.size()) % values.size()];
+      if (a > b) std::swap(a, b);
+      if (t % 5 == 1) b = a;
+      for (int mode : {1, -1}) {
+        const std::string failure =
+            propagation_oracle::check_narrowing(r, box, a, b, points, [&]() {
+              int infeasible = 0;
+              EXPECT_EQ(consprop_backward_row(model, mode, 0, nullptr, nullptr, &infeasible), 0);
+              return infeasible != 0;
+            });
+        ASSERT_EQ(failure, "") << "operator " << op;
+      }
+    }
+  }
+}
+
+// In conditional mode asin keeps the part of its operand outside [-1, 1].
+TEST_F(BackwardRowTest, ArcSineKeepsItsOutsideInConditionalMode) {
+  load_row(unary_row(EP_ASIN), 3, true);
+  int infeasible = 0;
+  set(kX, 0, 0.5);
+  set(kY, -0.5, 3);
+  ASSERT_EQ(run(-1, &infeasible), 0);
+  EXPECT_EQ(infeasible, 0);
+  EXPECT_NEAR(vars().lower[kY], 0, 1e-12);
+  EXPECT_EQ(vars().upper[kY], 3);
+  set(kY, -0.5, 3);
+  ASSERT_EQ(run(1, &infeasible), 0);
+  EXPECT_NEAR(vars().upper[kY], std::sin(0.5), 1e-11);
 }
 
 }  // namespace
