@@ -6,6 +6,7 @@
 #include "global/gop_progress.h"
 #include "mip/mip_solve.h"
 #include "model/callback_dispatch.h"
+#include "model/info_items.h"
 #include "model/nlp_code.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -14,6 +15,7 @@
 namespace {
 
 constexpr double kNoTimeLimit = -1;
+constexpr int kLocMipNewBound = 5;
 
 // Lends `owner`'s global solution record to `sub` for one solve and takes it back on every path:
 // a solve that remade the record leaves the new one with its owner.
@@ -83,4 +85,21 @@ int gopsub_zksolvegop(SolverModel *sub, int *status, SolverModel *parent) {
   LentGopSolution lent(sub, parent);
   if (status) *status = kSolStatusUnknown;
   return ZKERR_NOT_SUPPORTED;
+}
+
+int gopbbman_speedy_mip_callback(SolverModel *sub, int location, void *user_data) {
+  auto *parent = static_cast<SolverModel *>(user_data);
+  const PackedTimeStamp stamp = tstamp_cpu();
+  double bound = 0;
+  if (location == kLocMipNewBound && parent->gop_solution &&
+      model_get_info(sub, ZK_DINFO_MIP_BESTBOUND, &bound) == 0)
+    parent->gop_solution->best_bound = bound;
+  const ModelProgressFn own = sub->progress_cb;
+  void *own_data = sub->progress_cb_data;
+  sub->progress_cb = parent->progress_cb;
+  sub->progress_cb_data = parent->progress_cb_data;
+  const int answer = callback_dispatch(sub, stamp, kNoTimeLimit, location, 1);
+  sub->progress_cb = own;
+  sub->progress_cb_data = own_data;
+  return answer < 0 ? ZKERR_USER_INTERRUPT : 0;
 }

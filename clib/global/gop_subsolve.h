@@ -23,4 +23,9 @@ int gopsub_zksolvemip(SolverModel *sub, const MipModelEdits &edits, int *status,
 // the library yet: it answers 2029 with the record lent and taken back.
 int gopsub_zksolvegop(SolverModel *sub, int *status, SolverModel *parent);
 
+// The progress routine installed on the relaxation's MIP solve (user data: the parent model):
+// at location 5 the MIP's best bound becomes the parent's global bound, and the user's callback
+// of the parent runs on the sub-model. 2023 when the user asks to stop, else 0.
+int gopbbman_speedy_mip_callback(SolverModel *sub, int location, void *parent);
+
 #endif

@@ -86,4 +86,27 @@ TEST_F(GopSubSolveTest, NestedGlobalSolveIsNotAvailableYet) {
   EXPECT_EQ(sub->gop_solution, nullptr);  // its own record is dropped, none lent
 }
 
+int count_and_stop(SolverModel *, int, void *calls) {
+  return ++*static_cast<int *>(calls) >= 2 ? 1 : 0;
+}
+
+TEST_F(GopSubSolveTest, SpeedyMipCallbackForwardsToTheParentsRoutine) {
+  int calls = 0;
+  ASSERT_EQ(ZKsetCallback(model, count_and_stop, &calls), 0);
+  sub->progress_cb = gopbbman_speedy_mip_callback;
+  sub->progress_cb_data = model;
+  ASSERT_EQ(model_alloc_mipsolution(sub), 0);
+  sub->mip_solution->best_bound = -7.5;
+  EXPECT_EQ(gopbbman_speedy_mip_callback(sub, 5, model), 0);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(sub->progress_cb, gopbbman_speedy_mip_callback);  // its own routine put back
+  EXPECT_EQ(sub->progress_cb_data, model);
+  double bound = 0;
+  ASSERT_EQ(ZKgetInfo(sub, ZK_DINFO_MIP_BESTBOUND, &bound), 0);
+  EXPECT_EQ(model->gop_solution->best_bound, bound);
+  model->gop_solution->best_bound = 99;
+  EXPECT_EQ(gopbbman_speedy_mip_callback(sub, 3, model), 2023);  // the user stops
+  EXPECT_EQ(model->gop_solution->best_bound, 99);                // only location 5 reports
+}
+
 }  // namespace
