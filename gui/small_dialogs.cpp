@@ -17,6 +17,7 @@
 #include "engine/language/db_connection.h"
 #include "gui/gui_helpers.h"
 #include "gui/help_service.h"
+#include "gui/update_check.h"
 
 namespace {
 
@@ -55,14 +56,20 @@ CAboutDlg::CAboutDlg(const AboutTexts &texts, QWidget *parent) : QDialog(parent)
   title->setObjectName(QStringLiteral("programVersion"));
   auto *form = new QFormLayout;
   form->addRow(QStringLiteral("API Version:"), readOnlyField(texts.apiVersion, "apiVersion"));
-  form->addRow(QStringLiteral("Config Location:"),
-               readOnlyField(texts.configLocation, "configLocation"));
+  // The whole location shows, however long.
+  QLineEdit *location = readOnlyField(texts.configLocation, "configLocation");
+  location->setMinimumWidth(location->fontMetrics().horizontalAdvance(texts.configLocation) + 16);
+  form->addRow(QStringLiteral("Config Location:"), location);
   auto *buttons = new QDialogButtonBox;
   addButton(buttons, QStringLiteral("OK"), QDialogButtonBox::AcceptRole, "ok")->setDefault(true);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  auto *updates = new QLabel(QLatin1String(kUpdateCheckNote));
+  updates->setObjectName(QStringLiteral("updateNote"));
+  updates->setWordWrap(true);
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(title);
   layout->addLayout(form);
+  layout->addWidget(updates);
   layout->addWidget(buttons);
 }
 

@@ -5,4 +5,9 @@
 
 int CheckForUpdate(const char *product, const char *productVersion, int interactive, int reserved);
 
+// What About says about it, so that nobody waits for an update that cannot come (the machine the
+// program runs on may have no network at all).
+inline constexpr char kUpdateCheckNote[] =
+    "No update service is configured: AutoUpdate finds nothing new.";
+
 #endif

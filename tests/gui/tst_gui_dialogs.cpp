@@ -274,10 +274,12 @@ class DialogsTest : public QObject {
       for (const char *expected :
            {"QLabel#programVersion \"Tarpo 12.0 (test build)\"", "QLabel \"API Version:\"",
             "QLineEdit#apiVersion \"6.1.1.0\"", "QLabel \"Config Location:\"",
-            "QLineEdit#configLocation \"/etc/tarpo/TARPO.CNF\""}) {
+            "QLineEdit#configLocation \"/etc/tarpo/TARPO.CNF\"",
+            "QLabel#updateNote \"No update service is configured: AutoUpdate finds nothing "
+            "new.\""}) {
         if (!tree.contains(QLatin1String(expected))) return QStringLiteral("missing ") + expected;
       }
-      if (QString problem = screenshotProblem(d, QStringLiteral("about"), {320, 130});
+      if (QString problem = screenshotProblem(d, QStringLiteral("about"), d->sizeHint());
           !problem.isEmpty()) {
         return problem;
       }
