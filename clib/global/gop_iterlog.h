@@ -4,6 +4,7 @@
 #define GLOBAL_GOP_ITERLOG_H
 
 #include <cstddef>
+#include <cstdio>
 
 struct GopBoxList;
 struct SolverModel;
@@ -32,6 +33,11 @@ void gopbbman_iteration_log(SolverModel *model, const GopBoxList *curr_box, int 
                             double sense, double upper, double lower);
 // Appends " NAME " of `opcode` to the text of `size` bytes (cut to fit).
 void gopbbman_op_name(char *text, size_t size, int opcode);
+// Writes the solution of a sub-model into the debug log: its MIP record's (with `mip`) or its
+// LP record's status and counters, then the first `count` variable values (at most the model's
+// columns) of a solution that holds values, and whether the model was completely linearized.
+// Returns 0, 2001, or the error of reading the values (nothing more is written then).
+int gopbbman_solution_listing(SolverModel *model, FILE *log, int count, int mip);
 // The log routine of the relaxation's MIP solve while the debug log is on: appends each text
 // to "gopmip.dat".
 int gopbbman_mip_log_sink(SolverModel *model, const char *text, void *user_data);

@@ -361,4 +361,48 @@ TEST(GopDebugFiles, PerRunFilesNeverOverwrite) {
   EXPECT_EQ(gopdebug_path("gop.log"), "gop.log");  // the current folder without the setting
 }
 
+// The listing of a sub-model's solution in the debug log.
+class GopListingTest : public NlpModelFixture {
+ protected:
+  std::string listing(int count, int mip) {
+    zktest::TempFolder dir;
+    const std::string path = dir.file("gop.log");
+    FILE *f = std::fopen(path.c_str(), "w");
+    EXPECT_NE(f, nullptr);
+    rc = gopbbman_solution_listing(model, f, count, mip);
+    std::fclose(f);
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  int rc = -1;
+};
+
+TEST_F(GopListingTest, ContinuousSolution) {
+  const double cost[] = {1, 1}, rhs[] = {3}, values[] = {2, 2}, lower[] = {0, 0}, upper[] = {1, 1};
+  const int begin[] = {0, 1, 2}, rows[] = {0, 0};
+  ASSERT_EQ(ZKloadLPData(model, 1, 2, -1, 0, cost, rhs, "L", 2, begin, nullptr, values, rows, lower,
+                         upper),
+            0);
+  int status = 0;
+  ASSERT_EQ(ZKoptimize(model, 0, &status), 0);
+  const std::string text = listing(5, 0);
+  EXPECT_EQ(rc, 0);
+  EXPECT_NE(text.find("\nLP/NLP Solution status = 2 \n sim_iter="), std::string::npos) << text;
+  EXPECT_NE(text.find("\nPrinting the solution for first 5 var \nobj =    1.500000000000000 "
+                      "pfeas=0.0e+00  dfeas=0.0e+00\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("x0001  "), std::string::npos);
+  EXPECT_EQ(text.find("x0002"), std::string::npos);  // no more than the model has
+  EXPECT_NE(text.find("\nModel is nonlinear.\n"), std::string::npos);
+  // Without a solution record the values (zero) are listed directly.
+  ASSERT_EQ(model_free_lpsolution(&model->lp_solution), 0);
+  EXPECT_EQ(listing(1, 1).rfind("\nPrinting the solution for first 1 var \nx0000     "
+                                "0.000000000000000 \n",
+                                0),
+            0u);
+}
+
 }  // namespace
