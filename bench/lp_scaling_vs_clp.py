@@ -52,8 +52,8 @@ either process about 1 MB. --presolve runs ours with that LP presolve level inst
 default a user gets). --rows replaces the sizes by the given row counts for each of the families
 --families names (transport and random by default: a complete transport LP of 10,000 rows has 25
 million columns). --profile follows the table with a profile of one run of
-each program on the complete transport LP of 1,000 rows (or the first size --rows gives), taken
-by `perf record` with call graphs: the CPU seconds in the read, the copy into the engine, the
+each program on the complete transport LP of 1,000 rows (250,000 columns), taken by
+`perf record` with call graphs: the CPU seconds in the read, the copy into the engine, the
 engine's runs, the way back (solution, checks) and the rest of the process.
 """
 import argparse
@@ -306,6 +306,7 @@ def measured_pair(args, path):
     return (summary("ours"), objectives["ours"]), (summary("clp"), objectives["clp"])
 
 
+PROFILE_ROWS = 1000
 # The profile's phases: each is the CPU time of the samples whose call stack holds one of its
 # functions (as `perf report --children` counts them); "engine" is the simplex runs, and what a
 # program's solve call spends besides them and the copy into the engine is the way back.
@@ -349,7 +350,7 @@ def print_profile(args, folder):
     if not shutil.which("perf"):
         print("no profile: perf is not installed")
         return
-    rows = args.rows[0] if args.rows else 1000
+    rows = PROFILE_ROWS
     path = os.path.join(folder, f"complete{rows}.mps")
     write_complete(path, rows, random.Random(SEED + rows))
     env = blas_env(args.blas_threads)
