@@ -30,7 +30,9 @@ Components components_of(const std::vector<std::vector<int>> &lists) {
   std::vector<int> work(lists.size(), -9);
   out.rc = molecule_components(n, begin.data(), index.data(), &out.count, work.data(),
                                out.component.data());
-  if (out.rc == 0) EXPECT_EQ(work, out.component);
+  if (out.rc == 0) {
+    EXPECT_EQ(work, out.component);
+  }
   return out;
 }
 
