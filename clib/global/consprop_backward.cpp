@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "core/error_path.h"
 #include "global/consprop_changed_list.h"
@@ -74,6 +75,14 @@ UnaryRule unary_rule(int op) {
       return consprop_back_acos;
     case EP_ATAN:
       return consprop_back_atan;
+    case EP_NOT:
+      return consprop_back_not;
+    case EP_SIGN:
+      return consprop_back_sign;
+    case EP_FLOOR:
+      return consprop_back_floor;
+    case EP_INT:
+      return consprop_back_int;
     default:
       return nullptr;
   }
@@ -138,6 +147,32 @@ BinaryRule binary_rule(int op) {
     default:
       return nullptr;
   }
+}
+
+BinaryRule comparison_rule(int op) {
+  switch (op) {
+    case EP_EQUAL:
+      return consprop_back_equal;
+    case EP_NOT_EQUAL:
+      return consprop_back_not_equal;
+    case EP_LTOREQ:
+      return consprop_back_le;
+    case EP_GTOREQ:
+      return consprop_back_ge;
+    case EP_LTHAN:
+      return consprop_back_lt;
+    case EP_GTHAN:
+      return consprop_back_gt;
+    default:
+      return nullptr;
+  }
+}
+
+using LogicRule = int (*)(double, double, int, double[], double[], const char[]);
+LogicRule logic_rule(int op) {
+  if (op == EP_AND || op == EP_VAND) return consprop_back_and;
+  if (op == EP_OR || op == EP_VOR) return consprop_back_or;
+  return nullptr;
 }
 
 bool is_two_operand_special(int op) {
@@ -351,8 +386,29 @@ class BackwardRow {
     const int s = is_two_operand_special(op) ? -1 : sign();
     for (int k = 0; k < 2; ++k)
       if (v[k] >= 0) ZK_CALL(record(v[k], s));
-    for (int k = 0; k < 2; ++k)
-      if (v[k] >= 0) ZK_CALL(store(v[k], lo[k], hi[k]));
+    if (BinaryRule rule = comparison_rule(op)) {
+      if (rule(a_, b_, &lo[0], &hi[0], &lo[1], &hi[1])) return kIntervalEmpty;
+    } else if (LogicRule rule = logic_rule(op)) {
+      const char whole[2] = {is_whole(v[0]), is_whole(v[1])};
+      if (rule(a_, b_, 2, lo, hi, whole)) return kIntervalEmpty;
+    }
+    return write_back(2, lo, hi);
+  }
+
+  bool is_whole(int v) const { return v >= 0 && vars_.types[v] != 'C'; }
+
+  // Stores the narrowed copies of the operand variables; a number operand the narrowing left
+  // outside makes the row infeasible.
+  int write_back(int n, const double lo[], const double hi[]) {
+    for (int k = 0; k < n; ++k) {
+      const int v = variable_at(begin_ + 2 * k);
+      if (v >= 0) {
+        ZK_CALL(store(v, lo[k], hi[k]));
+        continue;
+      }
+      const double number = linearz_model_number(relax_, w_[begin_ + 2 * k + 1]);
+      if (number < lo[k] || number > hi[k]) return kIntervalEmpty;
+    }
     return 0;
   }
 
@@ -365,9 +421,11 @@ class BackwardRow {
     ZK_CALL(record(v[0], sign()));
     for (int k = 1; k < 3; ++k)
       if (v[k] >= 0) ZK_CALL(record(v[k], -1));
-    for (int k = 0; k < 3; ++k)
-      if (v[k] >= 0) ZK_CALL(store(v[k], lo[k], hi[k]));
-    return 0;
+    IfOperands ops{lo[0], hi[0], lo[1], hi[1], lo[2], hi[2], is_whole(v[0])};
+    if (consprop_back_if(a_, b_, &ops)) return kIntervalEmpty;
+    const double nlo[3] = {ops.cond_lo, ops.then_lo, ops.else_lo};
+    const double nhi[3] = {ops.cond_hi, ops.then_hi, ops.else_hi};
+    return write_back(3, nlo, nhi);
   }
 
   // The interpreter's interval stacks serve as scratch; a row with more operands than they hold
@@ -393,17 +451,12 @@ class BackwardRow {
     }
     if (NaryRule rule = nary_rule(op)) {
       if (rule(a_, b_, n, lo, hi)) return kIntervalEmpty;
+    } else if (LogicRule rule = logic_rule(op)) {
+      std::vector<char> whole(static_cast<size_t>(n));
+      for (int j = 0; j < n; ++j) whole[j] = is_whole(variable_at(begin_ + 2 * j));
+      if (rule(a_, b_, n, lo, hi, whole.data())) return kIntervalEmpty;
     }
-    for (int j = 0; j < n; ++j) {
-      const int v = variable_at(begin_ + 2 * j);
-      if (v >= 0) {
-        ZK_CALL(store(v, lo[j], hi[j]));
-        continue;
-      }
-      const double number = linearz_model_number(relax_, w_[begin_ + 2 * j + 1]);
-      if (number < lo[j] || number > hi[j]) return kIntervalEmpty;
-    }
-    return 0;
+    return write_back(n, lo, hi);
   }
 
   SolverModel *relax_;

@@ -46,6 +46,28 @@ int consprop_back_tan(double a, double b, double *p, double *q);
 int consprop_back_asin(double a, double b, double *p, double *q);
 int consprop_back_acos(double a, double b, double *p, double *q);
 int consprop_back_atan(double a, double b, double *p, double *q);
+// Comparisons of y and z: x = (y <= z), (y < z), (y >= z), (y > z), (y = z), (y <> z).
+int consprop_back_le(double a, double b, double *p, double *q, double *r, double *s);
+int consprop_back_lt(double a, double b, double *p, double *q, double *r, double *s);
+int consprop_back_ge(double a, double b, double *p, double *q, double *r, double *s);
+int consprop_back_gt(double a, double b, double *p, double *q, double *r, double *s);
+int consprop_back_equal(double a, double b, double *p, double *q, double *r, double *s);
+int consprop_back_not_equal(double a, double b, double *p, double *q, double *r, double *s);
+// x = AND or OR of n operands in lo[], hi[] (two for the operators, n for the vector forms);
+// whole[j] marks an operand that takes whole values only.
+int consprop_back_and(double a, double b, int n, double lo[], double hi[], const char whole[]);
+int consprop_back_or(double a, double b, int n, double lo[], double hi[], const char whole[]);
+// x = NOT y, x = sign y, and the integer parts toward zero (EP_FLOOR) and downward (EP_INT).
+int consprop_back_not(double a, double b, double *p, double *q);
+int consprop_back_sign(double a, double b, double *p, double *q);
+int consprop_back_floor(double a, double b, double *p, double *q);
+int consprop_back_int(double a, double b, double *p, double *q);
+// x = IF(condition, then-value, else-value).
+struct IfOperands {
+  double cond_lo, cond_hi, then_lo, then_hi, else_lo, else_hi;
+  bool cond_whole;
+};
+int consprop_back_if(double a, double b, IfOperands *v);
 // n operands in lo[], hi[]: x = min(...), x = max(...).
 int consprop_back_min(double a, double b, int n, double lo[], double hi[]);
 int consprop_back_max(double a, double b, int n, double lo[], double hi[]);

@@ -312,6 +312,12 @@ TEST_F(BackwardRowTest, EveryRuleKeepsEverySampledFeasiblePoint) {
     rows.push_back({"number power",
                     {EP_PUSH_NUM, number(c), EP_PUSH_VAR, kY, EP_POWER, EP_PUSH_VAR, kX, EP_MINUS},
                     1});
+  for (int op : {EP_NOT, EP_SIGN, EP_FLOOR, EP_INT}) rows.push_back({"logical", unary_row(op), 1});
+  for (int op : {EP_EQUAL, EP_NOT_EQUAL, EP_LTOREQ, EP_GTOREQ, EP_LTHAN, EP_GTHAN, EP_AND, EP_OR})
+    rows.push_back({"comparison", binary_row(op), 2});
+  for (int op : {EP_VAND, EP_VOR})
+    rows.push_back(
+        {"vector logic", {EP_PUSH_VAR, kY, EP_PUSH_VAR, kZ, op, 2, EP_PUSH_VAR, kX, EP_MINUS}, 2});
   rows.push_back(
       {"max", {EP_PUSH_VAR, kY, EP_PUSH_VAR, kZ, EP_MAX, 2, EP_PUSH_VAR, kX, EP_MINUS}, 2});
   rows.push_back(
@@ -394,6 +400,193 @@ TEST_F(BackwardRowTest, ArcSineKeepsItsOutsideInConditionalMode) {
   set(kY, -0.5, 3);
   ASSERT_EQ(run(1, &infeasible), 0);
   EXPECT_NEAR(vars().upper[kY], std::sin(0.5), 1e-11);
+}
+
+struct LogicCase {
+  const char *what;
+  std::vector<int> row;
+  double a, b;
+  std::vector<double> lo, hi;  // operands in the order of the row
+  std::vector<char> types;
+  bool infeasible;
+  std::vector<double> want_lo, want_hi;
+};
+
+// The comparisons, logical operators, EP_IF, sign and integer parts on known cases; the
+// variables of the row are those of the operand positions, then x.
+TEST_F(BackwardRowTest, LogicalRulesOnKnownCases) {
+  constexpr int kW = 3;
+  const std::vector<int> if_row = {EP_PUSH_VAR, kY,    EP_PUSH_VAR, kZ, EP_PUSH_VAR,
+                                   kW,          EP_IF, EP_PUSH_VAR, kX, EP_MINUS};
+  const std::vector<int> vand_row = {EP_PUSH_VAR, kY, EP_PUSH_VAR, kZ, EP_PUSH_VAR, kW,
+                                     EP_VAND,     3,  EP_PUSH_VAR, kX, EP_MINUS};
+  const LogicCase cases[] = {
+      {"y >= z holds", binary_row(EP_GTOREQ), 1, 1, {0, 3}, {5, 8}, {}, false, {3, 3}, {5, 5}},
+      {"y >= z undecided", binary_row(EP_GTOREQ), 0, 1, {0, 3}, {5, 8}, {}, false, {0, 3}, {5, 8}},
+      {"y < z fails", binary_row(EP_LTHAN), 0, 0, {0, 3}, {2, 4}, {}, true, {}, {}},
+      {"y = z holds", binary_row(EP_EQUAL), 1, 1, {0, 3}, {5, 8}, {}, false, {3, 3}, {5, 5}},
+      {"y = z fails on one point", binary_row(EP_EQUAL), 0, 0, {2, 2}, {2, 2}, {}, true, {}, {}},
+      {"or with one undecided",
+       binary_row(EP_OR),
+       1,
+       1,
+       {0, 0},
+       {0, 1},
+       {'C', 'I'},
+       false,
+       {0, 1},
+       {0, 1}},
+      {"or of a continuous operand",
+       binary_row(EP_OR),
+       1,
+       1,
+       {-3, -1},
+       {-2, 4},
+       {},
+       false,
+       {-3, 1e-300},
+       {-2, 4}},
+      {"and false",
+       vand_row,
+       0,
+       0,
+       {1, 1, 0},
+       {1, 1, 1},
+       {'C', 'C', 'B'},
+       false,
+       {1, 1, 0},
+       {1, 1, 0}},
+      {"and true forces every operand",
+       binary_row(EP_AND),
+       1,
+       1,
+       {0, -2},
+       {1, 3},
+       {'B', 'C'},
+       false,
+       {1, 1e-300},
+       {1, 3}},
+      {"not false", unary_row(EP_NOT), 0, 0, {0}, {5}, {}, false, {0}, {5}},
+      {"not false at 0", unary_row(EP_NOT), 0, 0, {0}, {0}, {}, true, {}, {}},
+      {"sign positive", unary_row(EP_SIGN), 1, 1, {-2}, {5}, {}, false, {0}, {5}},
+      {"sign positive of a tiny y",
+       unary_row(EP_SIGN),
+       1,
+       1,
+       {-2},
+       {1e-17},
+       {},
+       false,
+       {0},
+       {1e-17}},
+      {"sign beside its values", unary_row(EP_SIGN), 0.2, 0.7, {-2}, {5}, {}, true, {}, {}},
+      {"floor toward zero", unary_row(EP_FLOOR), -2.5, 2, {-10}, {10}, {}, false, {-3}, {3}},
+      {"int", unary_row(EP_INT), -2.5, 2, {-10}, {10}, {}, false, {-2}, {3}},
+      // floor(y) = -2 for y in [-2, -1): the upper end is b + 1, not b.
+      {"int of a whole negative end",
+       unary_row(EP_INT),
+       -3,
+       -2,
+       {-10},
+       {10},
+       {},
+       false,
+       {-3},
+       {-1}},
+      {"if, else cannot give it",
+       if_row,
+       5,
+       6,
+       {-3, 5, 0},
+       {3, 10, 1},
+       {},
+       false,
+       {-3, 5, 0},
+       {3, 6, 1}},
+      {"if, then cannot give it",
+       if_row,
+       0,
+       0.5,
+       {0, 2, 0},
+       {1, 3, 4},
+       {'B', 'C', 'C'},
+       false,
+       {0, 2, 0},
+       {0, 3, 0.5}},
+      // The value pass takes any nonzero condition as true, however small.
+      {"if with a condition near 0",
+       if_row,
+       5,
+       6,
+       {0, 5, 0},
+       {1e-7, 10, 1},
+       {},
+       false,
+       {0, 5, 0},
+       {1e-7, 6, 1}},
+      {"if with a tiny condition",
+       if_row,
+       2,
+       3,
+       {1e-12, 2, 0},
+       {1e-11, 3, 4},
+       {},
+       false,
+       {1e-12, 2, 0},
+       {1e-11, 3, 4}},
+      {"if with a binary condition",
+       if_row,
+       5,
+       6,
+       {0, 5, 0},
+       {1, 10, 1},
+       {'B', 'C', 'C'},
+       false,
+       {1, 5, 0},
+       {1, 6, 1}},
+  };
+  for (const LogicCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    load_row(c.row, 4);
+    std::vector<int> operands;
+    for (size_t k = 0; k + 3 < c.row.size(); k += 2)
+      if (c.row[k] == EP_PUSH_VAR) operands.push_back(c.row[k + 1]);
+    set(kX, c.a, c.b);
+    for (size_t k = 0; k < c.lo.size(); ++k) {
+      set(operands[k], c.lo[k], c.hi[k]);
+      vars().types[operands[k]] = c.types.empty() ? 'C' : c.types[k];
+    }
+    int infeasible = 0;
+    ASSERT_EQ(run(0, &infeasible), 0);
+    EXPECT_EQ(infeasible, c.infeasible ? 1 : 0);
+    if (c.infeasible) continue;
+    for (size_t k = 0; k < c.want_lo.size(); ++k) {
+      const double tol = 1e-12 * std::max(1.0, std::fabs(c.want_hi[k]));
+      EXPECT_LE(vars().lower[operands[k]], c.want_lo[k]) << k;
+      EXPECT_NEAR(vars().lower[operands[k]], c.want_lo[k], tol) << k;
+      EXPECT_GE(vars().upper[operands[k]], c.want_hi[k]) << k;
+      EXPECT_NEAR(vars().upper[operands[k]], c.want_hi[k], tol) << k;
+    }
+  }
+}
+
+// EP_IF through the oracle: a condition variable, then- and else-values.
+TEST_F(BackwardRowTest, ConditionalValueKeepsEverySampledFeasiblePoint) {
+  constexpr int kW = 3;
+  load_row({EP_PUSH_VAR, kY, EP_PUSH_VAR, kZ, EP_PUSH_VAR, kW, EP_IF, EP_PUSH_VAR, kX, EP_MINUS}, 4,
+           true);
+  propagation_oracle::RowUnderTest r{model, 1, {kY, kZ, kW}, kX};
+  for (int mode : {1, -1}) {
+    const std::string failure = propagation_oracle::check_random_boxes(
+        r, 150, 11u + static_cast<unsigned>(mode),
+        [&]() {
+          int infeasible = 0;
+          EXPECT_EQ(consprop_backward_row(model, mode, 0, nullptr, nullptr, &infeasible), 0);
+          return infeasible != 0;
+        },
+        60);
+    EXPECT_EQ(failure, "");
+  }
 }
 
 }  // namespace
