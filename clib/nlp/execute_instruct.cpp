@@ -517,11 +517,10 @@ struct Frame {
   int kind;
   bool interval;
   bool quadchk;
-  bool tighten_power;   // mode -3: EP_POWER of a relaxation's auxiliary variable tightens
-  int opt_mode;         // ZK_IPARAM_GOP_OPT_MODE: saturation of the bounds at +-1e30
-  double if_tolerance;  // zero tolerance of EP_IF's condition interval
-  int32_t begin = 0;    // the first word of the range
-  int32_t pc = 0;       // the word of the operator being run
+  bool tighten_power;  // mode -3: EP_POWER of a relaxation's auxiliary variable tightens
+  int opt_mode;        // ZK_IPARAM_GOP_OPT_MODE: saturation of the bounds at +-1e30
+  int32_t begin = 0;   // the first word of the range
+  int32_t pc = 0;      // the word of the operator being run
   int32_t extra;
   const double *point, *lower, *upper;
   double *val, *der, *lo, *up;
@@ -1735,8 +1734,7 @@ void vlookup_bounds(Frame *f, int32_t base, int32_t m, int32_t flag) {
     const int32_t then = flag == 0 ? i : i - 1;
     const int32_t other = i == m && flag == 1 ? m : -1;
     const double e_lo = i == m ? y_lo(other) : chosen_lo, e_up = i == m ? y_up(other) : chosen_up;
-    opeval_ival_if(&f->if_tolerance, c_lo, c_up, y_lo(then), y_up(then), e_lo, e_up, &chosen_lo,
-                   &chosen_up);
+    opeval_ival_if(c_lo, c_up, y_lo(then), y_up(then), e_lo, e_up, &chosen_lo, &chosen_up);
   }
   f->lo[base] = chosen_lo;
   f->up[base] = chosen_up;
@@ -2005,8 +2003,8 @@ int apply_if(Frame *f) {
     f->okind[c0] = f->okind[c0] == 0 ? f->okind[chosen] : -1;
   }
   if (f->interval)
-    opeval_ival_if(&f->if_tolerance, f->lo[c0], f->up[c0], f->lo[c1], f->up[c1], f->lo[c2],
-                   f->up[c2], &f->lo[c0], &f->up[c0]);
+    opeval_ival_if(f->lo[c0], f->up[c0], f->lo[c1], f->up[c1], f->lo[c2], f->up[c2], &f->lo[c0],
+                   &f->up[c0]);
   return rc;
 }
 
@@ -2240,7 +2238,6 @@ int run_checked(SolverModel *model, int mode, int program, int row, int extra, i
   f.begin = begin;
   f.tighten_power = mode == -3;
   f.opt_mode = model->nlp_params->gop_opt_mode;
-  f.if_tolerance = model->nlp_params->gop_deltatol;
   ZK_CALL(decode_kind(&f, mode, extra, point, grad_out, value_out));
   if (f.kind == kStructure && code->term_pool.capacity == 0)
     ZK_CALL(executenlp_reserve_term_pool(&code->term_pool, code->vars.count));

@@ -79,10 +79,10 @@ void opeval_ival_and_vec(const double *lower, const double *upper, int n, double
 void opeval_ival_or2(double a, double b, double c, double d, double *lo, double *up);
 void opeval_ival_and2(double a, double b, double c, double d, double *lo, double *up);
 void opeval_ival_sign(double a, double b, double *lo, double *up);
-// The choice of [c, d] (condition true) or [e, f] (false) by the condition [a, b], with the
-// zero tolerance *tolerance (NULL: none) but at least 2^-52.
-void opeval_ival_if(const double *tolerance, double a, double b, double c, double d, double e,
-                    double f, double *lo, double *up);
+// The choice of [c, d] (condition nonzero) or [e, f] (condition 0) by the condition [a, b]: the
+// hull of both while [a, b] holds 0 and is not [0, 0].
+void opeval_ival_if(double a, double b, double c, double d, double e, double f, double *lo,
+                    double *up);
 
 // Aggregates over n operand intervals given as arrays of lower and of upper ends.
 void opeval_ival_sum(const double *lower, const double *upper, int n, double *lo, double *up);

@@ -240,13 +240,13 @@ void opeval_ival_sign(double a, double b, double *lo, double *up) {
   put(r, lo, up);
 }
 
-void opeval_ival_if(const double *tolerance, double a, double b, double c, double d, double e,
-                    double f, double *lo, double *up) {
-  const double t = std::max(tolerance ? *tolerance : 0.0, kEps);
+void opeval_ival_if(double a, double b, double c, double d, double e, double f, double *lo,
+                    double *up) {
+  // The value pass takes every nonzero condition, however small, as true.
   Ival r{std::min(c, e), std::max(d, f)};
-  if (a >= t || b <= -t)
+  if (a > 0 || b < 0)
     r = {c, d};
-  else if (b < t && a > -t)
+  else if (a == 0 && b == 0)
     r = {e, f};
   put(r, lo, up);
 }

@@ -186,13 +186,15 @@ TEST(IntervalLogic, EdgeCases) {
   expect_ival(one(opeval_ival_sign, -std::ldexp(1.0, -53), std::ldexp(1.0, -53)), -1, 1,
               "sign tiny");
   Ival r{};
-  opeval_ival_if(nullptr, 0, 0, 1, 2, 5, 6, &r.lo, &r.up);
+  opeval_ival_if(0, 0, 1, 2, 5, 6, &r.lo, &r.up);
   expect_ival(r, 5, 6, "if false");
-  opeval_ival_if(nullptr, -1, 1, 1, 2, 5, 6, &r.lo, &r.up);
+  opeval_ival_if(-1, 1, 1, 2, 5, 6, &r.lo, &r.up);
   expect_ival(r, 1, 6, "if undecided");
-  const double tol = 1e-7;
-  opeval_ival_if(&tol, 1e-8, 1e-8, 1, 2, 5, 6, &r.lo, &r.up);
-  expect_ival(r, 5, 6, "if within the tolerance");
+  // The value pass takes a condition of 1e-8 as true, whatever the zero tolerance.
+  opeval_ival_if(1e-8, 1e-8, 1, 2, 5, 6, &r.lo, &r.up);
+  expect_ival(r, 1, 2, "if of a small condition");
+  opeval_ival_if(0, 1e-8, 1, 2, 5, 6, &r.lo, &r.up);
+  expect_ival(r, 1, 6, "if of a condition from 0");
 }
 
 TEST(IntervalAggregates, EdgeCases) {
@@ -495,8 +497,7 @@ std::vector<EnclosureCase> enclosure_cases() {
        {{-1, 1, 0.5}, wide, wide},
        [](const std::vector<Ival> &x) {
          Ival r{};
-         opeval_ival_if(nullptr, x[0].lo, x[0].up, x[1].lo, x[1].up, x[2].lo, x[2].up, &r.lo,
-                        &r.up);
+         opeval_ival_if(x[0].lo, x[0].up, x[1].lo, x[1].up, x[2].lo, x[2].up, &r.lo, &r.up);
          return r;
        },
        [](const std::vector<double> &x, long double *v) {

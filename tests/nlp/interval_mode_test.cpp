@@ -336,17 +336,19 @@ TEST_F(IntervalModeTest, SaturationOfTheGlobalOptimizerModes) {
   }
 }
 
-TEST_F(IntervalModeTest, ConditionWithinTheDeltaToleranceIsFalse) {
+// The value pass takes a condition of 1e-8 as true, so its bounds are the then-value's whatever
+// the zero tolerance; a condition from 0 gives the hull of both values.
+TEST_F(IntervalModeTest, SmallConditionIsTrueWhateverTheDeltaTolerance) {
   set_row({VAR, 0, VAR, 1, VAR, 2, EP_IF});
   double lo[kVars] = {1e-8, 1, 5}, up[kVars] = {1e-8, 2, 6}, blo = 0, bup = 0;
   model->nlp_params->gop_deltatol = 1e-7;
   ASSERT_EQ(bounds(1, lo, up, &blo, &bup), 0);
-  EXPECT_EQ(blo, 5);
-  EXPECT_EQ(bup, 6);
-  model->nlp_params->gop_deltatol = 1e-9;
-  ASSERT_EQ(bounds(1, lo, up, &blo, &bup), 0);
   EXPECT_EQ(blo, 1);
   EXPECT_EQ(bup, 2);
+  lo[0] = 0;
+  ASSERT_EQ(bounds(1, lo, up, &blo, &bup), 0);
+  EXPECT_EQ(blo, 1);
+  EXPECT_EQ(bup, 6);
 }
 
 // ---- Bound tightening of mode -3 --------------------------------------------------------------
