@@ -82,6 +82,9 @@ class EnumSearch {
   double sign_ = 1, base_ = 0, bound_ = 0, limit_ = 1e30;
   double feas_ = 1e-6;
   bool prune_ = true;
+  // A leaf set an integer column beyond the int range, which the int bounds cannot hold: the
+  // search cannot judge such leaves and leaves the model to the tree.
+  bool beyond_int_range_ = false;
 
   int ncols() const { return lp_.col_count; }
   int nrows() const { return lp_.row_count; }
@@ -349,6 +352,10 @@ bool EnumSearch::set_listed_columns(double *objective, std::vector<double> *undo
       v = std::floor(u + feas_);
     }
     if (std::fabs(v) >= kActivityInfinity) return false;
+    if (index(j) >= 0 && (v <= kIntLowerInfinite || v >= kIntUpperInfinite)) {
+      beyond_int_range_ = true;
+      return false;
+    }
     if (v < l - (std::fabs(l) + 10) * feas_ || v > u + (std::fabs(u) + 10) * feas_) return false;
     undo->push_back(lo(j));
     undo->push_back(up(j));
@@ -505,14 +512,14 @@ int EnumSearch::run(const double *point, const double *weights, int *status, int
     const int outcome = leaf(private_mode, found, best_objective, best_x, &stop);
     if (outcome > 1) rc = outcome;
     if (outcome > 0) any = true;
-    if (stop || (outcome == 1 && stop_at_first)) {
+    if (stop || (outcome == 1 && stop_at_first) || beyond_int_range_) {
       stopped = true;
       break;
     }
   }
   for (int q = level; q >= 0; --q)
     if (tried[q] != 0) release(q);
-  *status = any && !stopped && rc == 0 ? 1 : 0;
+  *status = beyond_int_range_ ? kEnumerationNotRun : any && !stopped && rc == 0 ? 1 : 0;
   return rc;
 }
 

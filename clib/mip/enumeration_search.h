@@ -17,7 +17,7 @@ constexpr int kFoundByEnumeration = 9;
 
 // Status of knapsolve_enumerate when no search ran: short work areas, a nonlinear model, a column
 // that no row determines, a listed column whose cheaper bound is infinite, an integer column with
-// a bound beyond the int range or no unit-range column.
+// a bound beyond the int range or set there by its rows, or no unit-range column.
 constexpr int kEnumerationNotRun = -1;
 
 // Lists the unfixed continuous columns and the unfixed integer columns of range 2 or more in

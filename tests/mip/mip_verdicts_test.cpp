@@ -131,6 +131,20 @@ std::vector<HugeBoundsCase> huge_bounds_cases() {
         -1,
         "BBIII"},
        -17004290520},
+      // max -5 x0 - 4 x1 - 3 x2 - x3 + x4, x4 within 1 of -57691114865 by x0, x3 in [-1e12, 0],
+      // x4 in [-inf, 1e11]: after the presolve the root's enumeration set x4 from its rows at
+      // -57691114864, beyond the int range, which the int bounds it works in turned into their
+      // infinity, and it called the model infeasible.
+      {"an enumeration setting a column beyond the int range",
+       {{{-1, 0, 0, 1, 0}, {1, 0, 0, 1, 0}, {-1, 0, 0, 0, 1}, {1, 0, 0, 0, 1}, {0, 2, 2, 2, 0}},
+        "GLGLG",
+        {-2, 2, -57691114866, -57691114864, -3},
+        {-5, -4, -3, -1, 1},
+        {0, 0, 0, -1e12, -kInf},
+        {1, 1, 3, 0, 1e11},
+        -1,
+        "BBIII"},
+       -57691114863},
   };
 }
 
