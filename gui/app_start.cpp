@@ -11,6 +11,7 @@
 #include "engine/commands/config_file.h"
 #include "gui/child_frames.h"
 #include "gui/command_ids.h"
+#include "gui/find_replace.h"
 #include "gui/gui_helpers.h"
 #include "gui/model_commands.h"
 #include "gui/model_window.h"
@@ -85,6 +86,7 @@ bool StartUp::InitInstance(const QStringList &arguments) {
   if (!createToolWindows()) return false;
   connectOptionsCommand();
   RegisterModelWindowCommands(frame_);
+  RegisterFindReplaceCommands(frame_);
   AddPasteFunctionMenu(frame_);
   RegisterModelCommands(frame_);
   commands_ = new ApplicationCommands(&app_, frame_, host_.get());

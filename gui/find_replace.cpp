@@ -12,6 +12,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include "gui/command_ids.h"
 #include "gui/main_frame.h"
 #include "gui/model_window.h"
 #include "gui/text_document.h"
@@ -198,6 +199,11 @@ int CFindReplaceDlg::ReplaceAll() {
     ++count;
   }
   return count;
+}
+
+void RegisterFindReplaceCommands(CMainFrame *frame) {
+  frame->setCommandHandler(command::kFind, [frame] { OpenFindReplace(frame, false); });
+  frame->setCommandHandler(command::kReplace, [frame] { OpenFindReplace(frame, true); });
 }
 
 void OpenFindReplace(CMainFrame *frame, bool replace) {

@@ -59,5 +59,7 @@ class CFindReplaceDlg : public QDialog {
 
 // Opens the Find (or Replace) window of the frame, or brings it back to the top.
 void OpenFindReplace(CMainFrame *frame, bool replace);
+// The frame's Find and Replace commands open them.
+void RegisterFindReplaceCommands(CMainFrame *frame);
 
 #endif

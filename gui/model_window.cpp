@@ -10,7 +10,6 @@
 #include "engine/core/host_values.h"
 #include "gui/child_frames.h"
 #include "gui/command_ids.h"
-#include "gui/find_replace.h"
 #include "gui/main_frame.h"
 #include "gui/outline_view.h"
 #include "gui/picture_window.h"
@@ -211,8 +210,6 @@ void RegisterModelWindowCommands(CMainFrame *frame) {
   frame->setCommandHandler(kSelectAll,
                            onActiveView(frame, [](CTextView *view) { view->selectAll(); }));
   frame->setCommandHandler(kGoToLine, onActiveView(frame, goToLine));
-  frame->setCommandHandler(kFind, [frame] { OpenFindReplace(frame, false); });
-  frame->setCommandHandler(kReplace, [frame] { OpenFindReplace(frame, true); });
   frame->setCommandHandler(kBrowser, [frame] { toggleBrowser(frame); });
   frame->setCommandHandler(kSelectFont,
                            onActiveView(frame, [](CTextView *view) { view->ApplyFontChoice(); }));
