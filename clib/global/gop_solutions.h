@@ -9,6 +9,7 @@
 struct GopSolution;
 struct LpSolution;
 struct MipSolution;
+struct SolverModel;
 
 // The entries of GopSolution::extra_values: primal and integer infeasibility of the solution.
 constexpr int kGopPfeas = 0;
@@ -31,5 +32,25 @@ int gopbbman_mipsol_resize(MipSolution *mip, int n);
 // objective, status 1 for an LP status of 1 or 2 (else the LP's), one new solution of type 5,
 // and the search's counters, cut counts and statistics cleared.
 int gopbbman_mipsol_from_lp(const LpSolution *lp, MipSolution *mip, int nlp, int n);
+// Gives the LP record room for m rows and n columns (values kept) and sets its model and primal
+// statuses to 12.
+int gopbbman_lpsol_resize(LpSolution *lp, int m, int n);
+// Copies an LP answer between records of models of different sizes: the destination gets
+// dst_rows rows and dst_cols columns; the column values (primal values, reduced costs, basis
+// statuses) and the row values (slacks, duals, basis statuses) are copied as far as both sizes
+// and the source's record reach, then the objectives, infeasibilities, statuses, iteration and
+// LU counts and times.
+int gopbbman_lpsol_copy(const LpSolution *src, LpSolution *dst, int src_cols, int dst_cols,
+                        int src_rows, int dst_rows);
+// An LP answer made from a MIP answer: m rows and n columns, the first min(n, nmip) values,
+// primal objective the MIP objective, dual objective its best bound, basis status 14 and the
+// MIP status as model and primal status.
+int gopbbman_lpsol_from_mip(const MipSolution *mip, LpSolution *lp, int nmip, int n, int m);
+// Copies the working model's answer into `model`: its LP record (mip 0) or, with mip set, its
+// MIP record, or its LP answer turned into a MIP answer. With obj_var >= 0 the objective
+// variable and the objective value are made the model's objective row at the copied point.
+// Returns 0, 2001, 2015 when the working model holds no answer for a MIP copy, or the error of
+// creating the model's record.
+int gopbbman_copy_back_solution(SolverModel *working, SolverModel *model, int mip, int obj_var);
 
 #endif

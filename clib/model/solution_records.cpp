@@ -155,6 +155,18 @@ int resize_lpsolution_cols(SolverModel *model, LpSolution *sol) {
   return 0;
 }
 
+// Remakes the column arrays of `sol` for `capacity` columns, keeping the first `keep` values.
+int regrow_col_arrays(LpSolution *sol, int32_t capacity, int32_t keep) {
+  if (regrow_ints(&sol->col_basis, sol->col_capacity, capacity) != 0 ||
+      regrow_pair(&sol->dj, &sol->x, sol->col_capacity, capacity, keep) != 0 ||
+      (sol->ipm_dj &&
+       regrow_pair(&sol->ipm_dj, &sol->ipm_x, sol->col_capacity, capacity, keep) != 0) ||
+      (sol->cone_values && regrow_doubles(&sol->cone_values, keep, capacity) != 0))
+    return ZKERR_OUT_OF_MEMORY;
+  sol->col_capacity = capacity;
+  return 0;
+}
+
 int fail_and_free(LpSolution **field) {
   model_free_lpsolution(field);
   return ZKERR_OUT_OF_MEMORY;
@@ -191,6 +203,20 @@ int32_t lpsolution_row_count(const SolverModel *model) {
   int32_t rows = model->num_rows;
   if (counts_cut_rows(model)) rows += model->cut_pool->count;
   return rows;
+}
+
+int lpsolution_resize_to(LpSolution *sol, int32_t rows, int32_t cols) {
+  rows = std::max(rows, 0);
+  cols = std::max(cols, 0);
+  if (rows != sol->row_capacity) {
+    mem_free_and_null(&sol->row_scratch);
+    ZK_CALL(regrow_row_arrays(sol, rows, std::min(sol->row_capacity, rows)));
+  }
+  if (cols != sol->col_capacity)
+    ZK_CALL(regrow_col_arrays(sol, cols, std::min(sol->col_capacity, cols)));
+  sol->rows_held = rows;
+  sol->cols_held = cols;
+  return 0;
 }
 
 int model_alloc_lpsolution(SolverModel *model) {

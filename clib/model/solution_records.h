@@ -349,6 +349,11 @@ int model_reserve_lpsolution_rows(SolverModel *model, int32_t cut_rows);
 // zero and the interior-point status is reset); does nothing without a continuous solution.
 int model_alloc_lpsolution_extra(SolverModel *model);
 int model_free_lpsolution(LpSolution **field);
+// Gives a continuous solution record room for exactly `rows` rows and `cols` columns, whatever
+// model it belongs to: each array (and each barrier pair and the cone values it holds) keeps
+// its first min(old, new) entries, a change of the rows drops the solver's row scratch, and the
+// held counts follow. 0 or ZKERR_OUT_OF_MEMORY (the arrays remade so far keep their values).
+int lpsolution_resize_to(LpSolution *sol, int32_t rows, int32_t cols);
 
 int model_alloc_mipsolution(SolverModel *model);
 int model_reset_mipsolution(SolverModel *model);

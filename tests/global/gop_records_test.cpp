@@ -286,4 +286,127 @@ TEST_F(GopBoundTest, WideBoundsTestAndClamp) {
   EXPECT_EQ(bound, 1e6);
 }
 
+TEST(GopSolutions, LpCopyBetweenSizes) {
+  LpSolution src{}, dst{};
+  ASSERT_EQ(lpsolution_resize_to(&src, 2, 3), 0);
+  for (int j = 0; j < 3; ++j) {
+    src.x[j] = j + 1;
+    src.dj[j] = -j;
+    src.col_basis[j] = j;
+  }
+  src.y[0] = 5;
+  src.y[1] = 6;
+  src.slacks[1] = 7;
+  src.pobj = 9;
+  src.model_status = 1;
+  src.sim_iters = 4;
+  ASSERT_EQ(gopbbman_lpsol_copy(&src, &dst, 3, 2, 2, 4), 0);
+  EXPECT_EQ(dst.col_capacity, 2);
+  EXPECT_EQ(dst.row_capacity, 4);
+  EXPECT_EQ(dst.cols_held, 2);
+  EXPECT_EQ(dst.rows_held, 4);
+  EXPECT_EQ(dst.x[1], 2);
+  EXPECT_EQ(dst.dj[1], -1);
+  EXPECT_EQ(dst.col_basis[1], 1);
+  EXPECT_EQ(dst.y[1], 6);
+  EXPECT_EQ(dst.y[3], 0);
+  EXPECT_EQ(dst.slacks[1], 7);
+  EXPECT_EQ(dst.pobj, 9);
+  EXPECT_EQ(dst.model_status, 1);
+  EXPECT_EQ(dst.sim_iters, 4);
+  // The source is read no further than it reaches, whatever sizes the caller names.
+  ASSERT_EQ(gopbbman_lpsol_copy(&src, &dst, 50, 6, 50, 5), 0);
+  EXPECT_EQ(dst.x[2], 3);
+  EXPECT_EQ(dst.x[5], 0);
+  {
+    RefusingHeap refuse(1, true);
+    EXPECT_EQ(gopbbman_lpsol_resize(&dst, 100, 100), 2001);
+  }
+  MipSolution mip{};
+  double mx[2] = {1, 0};
+  mip.x = mx;
+  mip.cols_held = 2;
+  mip.obj = 3;
+  mip.best_bound = 2;
+  mip.status = 5;
+  ASSERT_EQ(gopbbman_lpsol_from_mip(&mip, &dst, 2, 3, 1), 0);
+  EXPECT_EQ(dst.x[0], 1);
+  EXPECT_EQ(dst.x[2], 3);  // beyond the MIP's values the record keeps its own
+  EXPECT_EQ(dst.pobj, 3);
+  EXPECT_EQ(dst.dobj, 2);
+  EXPECT_EQ(dst.basis_status, 14);
+  EXPECT_EQ(dst.model_status, 5);
+  EXPECT_EQ(dst.primal_status, 5);
+  for (LpSolution *l : {&src, &dst}) {
+    std::free(l->slacks);
+    std::free(l->dj);
+    std::free(l->row_basis);
+    std::free(l->col_basis);
+  }
+}
+
+class GopCopyBackTest : public NlpModelFixture {
+ protected:
+  void SetUp() override {
+    NlpModelFixture::SetUp();
+    int error = 0;
+    working = ZKcreateModel(env, &error);
+    ASSERT_EQ(error, 0);
+    // The model: objective x0 * x1, one row; the working copy has one more column.
+    CodeModel m;
+    m.num_vars = 2;
+    m.objective({EP_PUSH_VAR, 0, EP_PUSH_VAR, 1, EP_MULTIPLY});
+    m.constraint('L', m.affine({{1, 0}}, 5));
+    m.lower = {0, 0};
+    m.upper = {10, 10};
+    ASSERT_EQ(m.load(model), 0);
+    CodeModel w = m;
+    w.num_vars = 3;
+    w.lower.push_back(-1e30);
+    w.upper.push_back(1e30);
+    ASSERT_EQ(w.load(working), 0);
+  }
+  void TearDown() override {
+    ASSERT_EQ(ZKdeleteModel(&working), 0);
+    NlpModelFixture::TearDown();
+  }
+  SolverModel *working = nullptr;
+};
+
+TEST_F(GopCopyBackTest, MipAnswerOrLpAnswerOrNone) {
+  EXPECT_EQ(gopbbman_copy_back_solution(working, model, 1, -1), 2015);
+  ASSERT_EQ(model_alloc_lpsolution(working), 0);
+  working->lp_solution->x[0] = 2;
+  working->lp_solution->x[1] = 3;
+  working->lp_solution->x[2] = 4;
+  working->lp_solution->pobj = 99;
+  working->lp_solution->model_status = 2;
+  ASSERT_EQ(gopbbman_copy_back_solution(working, model, 1, 1), 0);
+  const MipSolution *m = model->mip_solution;
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->cols_held, 2);
+  EXPECT_EQ(m->x[0], 2);
+  EXPECT_EQ(m->x[1], 6);  // the objective row at the point: 2 * 3
+  EXPECT_EQ(m->obj, 6);
+  EXPECT_EQ(m->status, 1);
+  // An LP copy into the model's own record.
+  ASSERT_EQ(gopbbman_copy_back_solution(working, model, 0, -1), 0);
+  EXPECT_EQ(model->lp_solution->cols_held, 2);
+  EXPECT_EQ(model->lp_solution->x[1], 3);
+  EXPECT_EQ(model->lp_solution->pobj, 99);
+  // A MIP answer of the working copy.
+  ASSERT_EQ(model_alloc_mipsolution(working), 0);
+  working->mip_solution->x[0] = 1;
+  working->mip_solution->x[1] = 1;
+  working->mip_solution->obj = 7;
+  working->mip_solution->status = 5;
+  working->mip_solution->num_solutions = 1;
+  model->mip_solution->num_solutions = 3;
+  ASSERT_EQ(gopbbman_copy_back_solution(working, model, 1, -1), 0);
+  EXPECT_EQ(model->mip_solution->x[1], 1);
+  EXPECT_EQ(model->mip_solution->obj, 7);
+  EXPECT_EQ(model->mip_solution->status, 5);
+  EXPECT_EQ(model->mip_solution->num_solutions, 3);
+}
+
 }  // namespace
