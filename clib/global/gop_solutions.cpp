@@ -187,6 +187,27 @@ int gopbbman_mipsol_from_lp(const LpSolution *lp, MipSolution *mip, int nlp, int
   return 0;
 }
 
+int gopbbman_mipsol_copy(const MipSolution *src, MipSolution *dst, int nsrc, int n) {
+  if (gopbbman_mipsol_resize(dst, n) != 0) return ZKERR_OUT_OF_MEMORY;
+  copy_mip_answer(*src, *dst, std::min(nsrc, n));
+  return 0;
+}
+
+int gopbbman_mipsol_add_stats(const MipSolution *src, MipSolution *dst) {
+  dst->lp_count += src->lp_count;
+  dst->branch_count += src->branch_count;
+  dst->active_nodes += src->active_nodes;
+  dst->sim_iters += src->sim_iters;
+  dst->bar_iters += src->bar_iters;
+  dst->nlp_iters += src->nlp_iters;
+  dst->refactor_ok += src->refactor_ok;
+  dst->refactor_stb += src->refactor_stb;
+  dst->refactor_total += src->refactor_total;
+  dst->tot_time = tstamp_sum(&dst->tot_time, &src->tot_time);
+  dst->opt_time = tstamp_sum(&dst->opt_time, &src->opt_time);
+  return 0;
+}
+
 int gopbbman_lpsol_resize(LpSolution *lp, int m, int n) {
   if (lpsolution_resize_to(lp, m, n) != 0) return ZKERR_OUT_OF_MEMORY;
   lp->model_status = kSolStatusUnknown;
@@ -252,8 +273,7 @@ int gopbbman_copy_back_solution(SolverModel *working, SolverModel *model, int mi
     if (!model->mip_solution) ZK_CALL(model_alloc_mipsolution(model));
     MipSolution &to = *model->mip_solution;
     if (working->mip_solution) {
-      ZK_CALL(gopbbman_mipsol_resize(&to, model->num_cols));
-      copy_mip_answer(*working->mip_solution, to, std::min(working->num_cols, model->num_cols));
+      ZK_CALL(gopbbman_mipsol_copy(working->mip_solution, &to, working->num_cols, model->num_cols));
     } else {
       ZK_CALL(
           gopbbman_mipsol_from_lp(working->lp_solution, &to, working->num_cols, model->num_cols));

@@ -32,6 +32,12 @@ int gopbbman_mipsol_resize(MipSolution *mip, int n);
 // objective, status 1 for an LP status of 1 or 2 (else the LP's), one new solution of type 5,
 // and the search's counters, cut counts and statistics cleared.
 int gopbbman_mipsol_from_lp(const LpSolution *lp, MipSolution *mip, int nlp, int n);
+// Copies a MIP answer: the first min(nsrc, n) values (dst resized to n) and the statuses,
+// counters and statistics; of the solutions found the larger count stays.
+int gopbbman_mipsol_copy(const MipSolution *src, MipSolution *dst, int nsrc, int n);
+// Adds src's LP solves, branches, active nodes, iteration and LU counts and its two times to
+// dst's.
+int gopbbman_mipsol_add_stats(const MipSolution *src, MipSolution *dst);
 // Gives the LP record room for m rows and n columns (values kept) and sets its model and primal
 // statuses to 12.
 int gopbbman_lpsol_resize(LpSolution *lp, int m, int n);

@@ -409,4 +409,31 @@ TEST_F(GopCopyBackTest, MipAnswerOrLpAnswerOrNone) {
   EXPECT_EQ(model->mip_solution->num_solutions, 3);
 }
 
+TEST(GopSolutions, MipCopyAndStatistics) {
+  MipSolution src{}, dst{};
+  double sx[3] = {1, 2, 3};
+  src.x = sx;
+  src.cols_held = 3;
+  src.obj = 4;
+  src.status = 1;
+  src.branch_count = 5;
+  src.num_solutions = 2;
+  src.refactor_total = 1;
+  src.tot_time = {1, 500};
+  dst.num_solutions = 6;
+  ASSERT_EQ(gopbbman_mipsol_copy(&src, &dst, 3, 2), 0);
+  EXPECT_EQ(dst.cols_held, 2);
+  EXPECT_EQ(dst.x[1], 2);
+  EXPECT_EQ(dst.obj, 4);
+  EXPECT_EQ(dst.status, 1);
+  EXPECT_EQ(dst.branch_count, 5);
+  EXPECT_EQ(dst.num_solutions, 6);
+  ASSERT_EQ(gopbbman_mipsol_add_stats(&src, &dst), 0);
+  EXPECT_EQ(dst.branch_count, 10);
+  EXPECT_EQ(dst.refactor_total, 2);
+  EXPECT_EQ(dst.tot_time.seconds, 3);
+  EXPECT_EQ(dst.tot_time.milliseconds, 0);
+  std::free(dst.x);
+}
+
 }  // namespace
