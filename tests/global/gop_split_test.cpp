@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <random>
 #include <utility>
 #include <vector>
 
 #include "global/gop_boxlist.h"
+#include "model/solver_model.h"
+#include "tests/support/nlp_fixture.h"
 #include "tests/support/test_heap.h"
+#include "zunka.h"
 
 namespace {
 
@@ -192,6 +196,50 @@ TEST(GopSplit, FloorRisesToTheSmallestOpenFloor) {
   floor = 2.7;
   gopbbman_update_floor(b.list, b.box, &floor);
   EXPECT_EQ(floor, 2.7);  // never lowered
+}
+
+// Rows x0 - 1 <= 0 and x1 - 5 >= 0 over x0, x1 in [0, 10].
+class GopPointKeyTest : public NlpModelFixture {
+ protected:
+  void SetUp() override {
+    NlpModelFixture::SetUp();
+    CodeModel m;
+    m.num_vars = 2;
+    m.objective({EP_PUSH_VAR, 0});
+    m.constraint('L', m.affine({{1, 0}}, 1));
+    m.constraint('G', m.affine({{1, 1}}, 5));
+    m.lower = {0, 0};
+    m.upper = {10, 10};
+    ASSERT_EQ(m.load(model), 0);
+  }
+};
+
+TEST_F(GopPointKeyTest, KeyOfAPointAndOfSplitChildren) {
+  SplitBench b;
+  const double root_lb[2] = {-5, 0}, root_ub[2] = {15, 10};
+  GopBoxList *root = SplitBench::alloc(1);
+  gopbbman_box_set(root, 2, nullptr, nullptr, root_lb, root_ub, nullptr, nullptr, nullptr, nullptr);
+  const int flags[2] = {1, 0};
+  const double point[2] = {3, 2};
+  double out = 0;
+  // Violations 2 and 3; the root box is twice as wide as the model's range of x0.
+  EXPECT_DOUBLE_EQ(gopbbman_point_key(model, model, root, flags, point, &out), 10);
+  EXPECT_DOUBLE_EQ(out, 10);
+  const int none[2] = {0, 0};
+  EXPECT_DOUBLE_EQ(gopbbman_point_key(model, model, root, none, point, nullptr), 5);
+  // Keyed children carry the key of their own points.
+  const double lb[2] = {0, 0}, ub[2] = {4, 10}, pt[2] = {3, 2};
+  gopbbman_box_set(b.box, 2, nullptr, nullptr, lb, ub, pt, nullptr, nullptr, nullptr);
+  double work[2] = {0, 0};
+  ASSERT_EQ(gopbbman_split_box(b.list, b.box, 0, 0, 0, 0, kWidth, kFlt, kDelta, model, model, 1,
+                               work, root, flags, 3),
+            0);
+  ASSERT_EQ(b.list->box_ndx, 1);
+  EXPECT_EQ(b.list->pt[0], 1);  // [0, 2]: the point moved to the midpoint, x0 - 1 = 0
+  EXPECT_DOUBLE_EQ(b.list->ptinf[0], 2 * 3);
+  EXPECT_EQ(b.list->pt[2], 3);  // [2, 4] keeps it
+  EXPECT_DOUBLE_EQ(b.list->ptinf[1], 10);
+  gopbbman_boxlist_free(root);
 }
 
 }  // namespace
