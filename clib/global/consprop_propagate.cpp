@@ -10,6 +10,7 @@
 #include "global/consprop_backward.h"
 #include "global/consprop_changed_list.h"
 #include "global/consprop_interval.h"
+#include "global/consprop_probe.h"
 #include "global/global_params.h"
 #include "global/gop_box.h"
 #include "global/gop_boxlist.h"
@@ -25,6 +26,7 @@ namespace {
 constexpr double kInf = 1e30;
 constexpr int kListCapacity = 100;
 constexpr int kMainSweeps = 50;
+constexpr int kProbeSweeps = 10;  // per case of a probing pass
 constexpr double kShrinkRatio = 0.9999;
 constexpr int32_t kLeaveAlone = 0x40;  // rows with this flag are not propagated
 constexpr int kZeroToleranceSlot = 4;  // the constant block's 5e-15
@@ -347,6 +349,23 @@ class Sweeps {
   ChangedVarList list_{0, nullptr};
 };
 
+// Extended mode reasons by cases: on the conditions of IF rows before the main sweeps, on the
+// integer variables after them.
+int propagate_with_probing(SolverModel *relax, SolverModel *parent, GopBoxList *box, int nbase,
+                           double sense, const double *incumbent, int *found, double min_width,
+                           PackedTimeStamp start, int extended) {
+  if (extended) {
+    ZK_CALL(consprop_probe_if_rows(relax, parent, box, nbase, sense, incumbent, found, min_width,
+                                   start, kProbeSweeps, extended));
+    if (*found) return 0;
+  }
+  ZK_CALL(consprop_propagate_sweeps(relax, parent, box, nbase, sense, incumbent, found, min_width,
+                                    start, kMainSweeps, extended));
+  if (*found || !extended) return 0;
+  return consprop_probe_integers(relax, parent, box, nbase, sense, incumbent, found, min_width,
+                                 start, kProbeSweeps, extended);
+}
+
 }  // namespace
 
 int consprop_propagate_sweeps(SolverModel *relax, SolverModel *parent, GopBoxList *box, int nbase,
@@ -366,8 +385,8 @@ int consprop_propagate(SolverModel *relax, SolverModel *parent, GopBoxList *box,
                        PackedTimeStamp start, int extended) {
   if (relax && relax->time_limit && *relax->time_limit > -1) relax->prop_start_stamp = tstamp_now();
   int found = 0;
-  const int rc = consprop_propagate_sweeps(relax, parent, box, nbase, sense, incumbent, &found,
-                                           min_width, start, kMainSweeps, extended);
+  const int rc = propagate_with_probing(relax, parent, box, nbase, sense, incumbent, &found,
+                                        min_width, start, extended);
   if (infeasible) *infeasible = found;
   return rc;
 }

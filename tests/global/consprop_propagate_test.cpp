@@ -2,6 +2,7 @@
 // integer rounding, the return to 0, the sweep limit and the box, the progress callback, the
 // work list through defining rows, and the soundness oracle of the linear row tightening.
 #include "global/consprop_propagate.h"
+#include "global/consprop_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,12 @@ class PropagationTest : public NlpModelFixture {
     model->num_cols = spec.num_vars;
   }
   NlpVarTable &vars() { return model->nlp_code->vars; }
+  void fresh_model() {
+    ASSERT_EQ(ZKdeleteModel(&model), 0);
+    int error = 0;
+    model = ZKcreateModel(env, &error);
+    ASSERT_EQ(error, 0);
+  }
   int propagate(int nbase, const double *incumbent, int *infeasible, int extended = 0,
                 GopBoxList *box = nullptr) {
     return consprop_propagate(model, model, box, nbase, 1, incumbent, infeasible, 1e-6, tstamp(),
@@ -411,6 +418,65 @@ TEST_F(PropagationTest, LinearTighteningKeepsEverySampledFeasiblePoint) {
   // The oracle is not vacuous: most rows narrow the box and hold feasible points.
   EXPECT_GT(narrowed, 150);
   EXPECT_GT(checked, 10000);
+}
+
+// x1 = x0 x0 with x0 whole in [-1, 1] and x1 >= 0.5: the sweeps leave x1 in [0.5, 1]; probing
+// x0 finds the case x0 = 0 infeasible and the cases x0 = -1 and x0 = 1 both give x1 = 1.
+TEST_F(PropagationTest, ProbingAnIntegerKeepsTheHullOfItsFeasibleCases) {
+  RelaxSpec s;
+  s.num_vars = 2;
+  s.lower = {-1, -kInf};
+  s.upper = {1, kInf};
+  s.types = "IC";
+  s.objective = {EP_PUSH_VAR, 0};
+  s.numbers = {0.5};
+  s.rows = {{EP_PUSH_NUM, 0, EP_PUSH_VAR, 1, EP_MINUS},
+            {EP_PUSH_VAR, 0, EP_PUSH_VAR, 0, EP_MULTIPLY, EP_PUSH_VAR, 1, EP_MINUS}};
+  s.row_types = "LE";
+  s.columns = {{{1, 0.0}}, {{0, -1.0}, {1, -1.0}}};
+  s.obj = {0, 0};
+  s.first_def_row = 1;
+  for (int extended : {0, 1}) {
+    SCOPED_TRACE(extended);
+    fresh_model();
+    load(s);
+    std::free(model->nlp_col_len);
+    model->nlp_col_len = static_cast<int32_t *>(std::calloc(2, sizeof(int32_t)));
+    model->nlp_col_len[0] = 1;
+    int infeasible = -1;
+    ASSERT_EQ(propagate(1, nullptr, &infeasible, extended), 0);
+    EXPECT_EQ(infeasible, 0);
+    EXPECT_EQ(vars().lower[0], -1);
+    EXPECT_EQ(vars().upper[0], 1);
+    EXPECT_NEAR(vars().lower[1], extended ? 1 : 0.5, 1e-9);
+    EXPECT_LE(vars().lower[1], extended ? 1 : 0.5);
+  }
+}
+
+// With x1 >= 2 no case of x0 survives.
+TEST_F(PropagationTest, ProbingWithoutAFeasibleCaseEmptiesTheBox) {
+  RelaxSpec s;
+  s.num_vars = 2;
+  s.lower = {-1, -kInf};
+  s.upper = {1, kInf};
+  s.types = "IC";
+  s.objective = {EP_PUSH_VAR, 0};
+  s.numbers = {2};
+  s.rows = {{EP_PUSH_NUM, 0, EP_PUSH_VAR, 1, EP_MINUS},
+            {EP_PUSH_VAR, 0, EP_PUSH_VAR, 0, EP_MULTIPLY, EP_PUSH_VAR, 1, EP_MINUS}};
+  s.row_types = "LE";
+  s.columns = {{{1, 0.0}}, {{0, -1.0}, {1, -1.0}}};
+  s.obj = {0, 0};
+  s.first_def_row = 1;
+  load(s);
+  std::free(model->nlp_col_len);
+  model->nlp_col_len = static_cast<int32_t *>(std::calloc(2, sizeof(int32_t)));
+  model->nlp_col_len[0] = 1;
+  int infeasible = -1;
+  ASSERT_EQ(consprop_probe_integers(model, model, nullptr, 1, 1, nullptr, &infeasible, 1e-6,
+                                    PackedTimeStamp{}, 10, 1),
+            0);
+  EXPECT_EQ(infeasible, 1);
 }
 
 }  // namespace
