@@ -479,4 +479,37 @@ TEST_F(PropagationTest, ProbingWithoutAFeasibleCaseEmptiesTheBox) {
   EXPECT_EQ(infeasible, 1);
 }
 
+// x3 = IF(x0, x1, x2) with x1 in [5, 10], x2 in [0, 1] and x3 >= 5: the case x0 = 0 fails. A
+// binary condition becomes 1 and the bounds those of the case x0 = 1; a continuous condition in
+// [0, 3] keeps its interval, since x0 = 1e-9 still chooses x1.
+TEST_F(PropagationTest, ProbingAConditionKeepsEveryNonzeroValue) {
+  for (char type : {'B', 'C'}) {
+    SCOPED_TRACE(type);
+    RelaxSpec s;
+    s.num_vars = 4;
+    s.lower = {0, 5, 0, -kInf};
+    s.upper = {type == 'B' ? 1.0 : 3.0, 10, 1, kInf};
+    s.types = std::string(1, type) + "CCC";
+    s.objective = {EP_PUSH_VAR, 0};
+    s.numbers = {5};
+    s.rows = {{EP_PUSH_NUM, 0, EP_PUSH_VAR, 3, EP_MINUS},
+              {EP_PUSH_VAR, 0, EP_PUSH_VAR, 1, EP_PUSH_VAR, 2, EP_IF, EP_PUSH_VAR, 3, EP_MINUS}};
+    s.row_types = "LE";
+    s.columns = {{{1, 0.0}}, {{1, 0.0}}, {{1, 0.0}}, {{0, -1.0}, {1, -1.0}}};
+    s.obj = {0, 0, 0, 0};
+    s.first_def_row = 1;
+    fresh_model();
+    load(s);
+    model->nlp_code->lists[1]->row_kind[1] = kRowKindNonlinear;
+    int infeasible = -1;
+    ASSERT_EQ(consprop_probe_if_rows(model, model, nullptr, 3, 1, nullptr, &infeasible, 1e-6,
+                                     PackedTimeStamp{}, 10, 1),
+              0);
+    EXPECT_NE(infeasible, 1);
+    EXPECT_EQ(vars().lower[0], type == 'B' ? 1 : 0);
+    EXPECT_EQ(vars().upper[0], type == 'B' ? 1 : 3);
+    EXPECT_GE(vars().lower[3], type == 'B' ? 5 - 1e-9 : -kInf);
+  }
+}
+
 }  // namespace
