@@ -445,12 +445,26 @@ bool tighten_bounds(Cut *c, const Measures &m) {
 }
 
 // Step 12: an all-integer cut over multiples of its smallest coefficient.
+// The ratios of the coefficients to the divisor are whole only up to kNegligible; the cut over
+// the whole ratios holds with its right-hand side lowered by the most that the remainders add over
+// the entries' ranges. Over bounds near 3e5 a remainder of 6e-11 moves the right-hand side by
+// 2e-5, which the rounding would otherwise read as a fraction and round up by a whole unit.
 bool round_by_divisor(Cut *c, const Measures &m) {
   if (m.n3 == 0 || m.n1 != m.n3) return false;
-  const double b = m.smallest, q = *c->rhs / b, delta = c->delta;
+  const double b = m.smallest, delta = c->delta;
+  double remainders = 0;
+  for (int k = 0; k < c->n; ++k) {
+    if (!(std::fabs(c->a[k]) > kNegligible)) continue;
+    const double ratio = c->a[k] / b, e = ratio - std::round(ratio);
+    if (e == 0) continue;
+    const double l = entry_lower(*c, k), w = entry_width(*c, k);
+    if (is_infinite_width(w)) return false;
+    remainders += std::max(e * l, e * (l + w));
+  }
+  const double q = *c->rhs / b - remainders;
   if (!(std::fabs(std::trunc(delta + std::fabs(q)) - std::fabs(q)) > delta)) return false;
   for (int k = 0; k < c->n; ++k)
-    if (std::fabs(c->a[k]) > kNegligible) c->a[k] /= b;
+    if (std::fabs(c->a[k]) > kNegligible) c->a[k] = std::round(c->a[k] / b);
   *c->rhs = q >= 0 ? std::trunc(q + 1 - delta) : std::max(q, std::trunc(q - delta));
   return true;
 }

@@ -232,6 +232,32 @@ TEST(CutStrengthening, WorkedCases) {
   }
 }
 
+// A coefficient off a multiple of the divisor by the noise of a tableau row, over bounds near
+// 3e5: -1.5000000000437 x0 + 3 x1 >= -1001388 divided by 1.5000000000437 has the right-hand side
+// -667591.99998, which the divisor rounding took for a fraction and rounded up to -667591, cutting
+// off the points on the cut such as (-2, -333797). Every integer point of the box that keeps the
+// given cut must keep the strengthened one.
+TEST(CutStrengthening, DivisorRoundingKeepsThePointsOfANoisyCutOverLargeBounds) {
+  const std::vector<double> lower = {-2, -333797}, upper = {0, -333795};
+  for (const double noise : {4.36557e-11, -4.36557e-11}) {
+    SCOPED_TRACE(noise);
+    StrengthenFixture f;
+    f.build(columns("II", lower, upper));
+    const std::vector<double> given = {-1.5 - noise, 3};
+    const double given_rhs = -1001388;
+    std::vector<double> coefs = given, point = {0, -333796};
+    const std::vector<int> idx = {0, 1};
+    double rhs = given_rhs;
+    cutgen_strengthen_cut(2, coefs.data(), point.data(), nullptr, nullptr, &rhs, idx.data(), -1,
+                          kCutTol, "MIGC", &f.mip.ctx, &f.ws, 0);
+    for (double x0 = lower[0]; x0 <= upper[0]; ++x0)
+      for (double x1 = lower[1]; x1 <= upper[1]; ++x1) {
+        if (given[0] * x0 + given[1] * x1 < given_rhs - 1e-6) continue;
+        EXPECT_GE(coefs[0] * x0 + coefs[1] * x1, rhs - 1e-6) << x0 << ", " << x1;
+      }
+  }
+}
+
 // The slack of a >= row, passed raw, comes back with its coefficient on the raw slack.
 TEST(CutStrengthening, RawSlackOfAGreaterRowKeepsItsOrientation) {
   StrengthenFixture f;
