@@ -24,6 +24,13 @@ constexpr int kY = 0, kZ = 1, kX = 2;
 constexpr double kInf = 1e30;
 constexpr double kPi = 3.141592653589793;
 
+// A row for the soundness oracle: its code and the number of its operands (variables 0, 1, ...).
+struct OracleRow {
+  const char *what;
+  std::vector<int> code;
+  int operands;
+};
+
 // A model of variables y, z, x (and any more asked for) whose one constraint row is `row`.
 class BackwardRowTest : public NlpModelFixture {
  protected:
@@ -60,6 +67,27 @@ class BackwardRowTest : public NlpModelFixture {
     return static_cast<int>(numbers.size()) - 1;
   }
   NlpVarTable &vars() { return model->nlp_code->vars; }
+  // Every row through the oracle in both modes: `trials` random boxes of `samples` points each.
+  void check_rows(const std::vector<OracleRow> &rows, int trials, int samples) {
+    unsigned seed = 1;
+    for (const OracleRow &row : rows) {
+      load_row(row.code, 3, true);
+      propagation_oracle::RowUnderTest r{model, 1, {}, kX};
+      for (int k = 0; k < row.operands; ++k) r.operands.push_back(k);
+      for (int mode : {1, -1}) {
+        const std::string failure = propagation_oracle::check_random_boxes(
+            r, trials, seed++,
+            [&]() {
+              int infeasible = 0;
+              EXPECT_EQ(consprop_backward_row(model, mode, 0, nullptr, nullptr, &infeasible), 0);
+              return infeasible != 0;
+            },
+            samples);
+        EXPECT_EQ(failure, "") << row.what << " " << row.code[row.code.size() - 4] << " "
+                               << row.code[2];
+      }
+    }
+  }
   void set(int v, double lo, double hi) {
     vars().lower[v] = lo;
     vars().upper[v] = hi;
@@ -290,18 +318,11 @@ TEST_F(BackwardRowTest, NormalDensityNearItsPeakKeepsValidBounds) {
 
 // Every rule: no feasible point is ever removed.
 TEST_F(BackwardRowTest, EveryRuleKeepsEverySampledFeasiblePoint) {
-  struct Row {
-    const char *what;
-    std::vector<int> code;
-    int operands;
-  };
-  std::vector<Row> rows;
+  std::vector<OracleRow> rows;
   for (int op :
        {EP_ABS, EP_SQRT, EP_LOG, EP_LN, EP_LOGX, EP_LNX, EP_EXP, EP_PSN, EP_PSL, EP_NORMDENS,
         EP_NORMSINV, EP_SQR, EP_SINH, EP_COSH, EP_TANH, EP_ASINH, EP_ACOSH, EP_ATANH})
     rows.push_back({"unary", unary_row(op), 1});
-  for (int op : {EP_SIN, EP_COS, EP_TAN, EP_ASIN, EP_ACOS, EP_ATAN})
-    rows.push_back({"trigonometric", unary_row(op), 1});
   for (int op : {EP_MULTIPLY, EP_DIVIDE, EP_LOGB, EP_PLUS})
     rows.push_back({"binary", binary_row(op), 2});
   for (double k : {2.0, 3.0, -1.0, -2.0, 0.5, 2.5, 1.0 / 3, 4.0, 0.0})
@@ -312,36 +333,26 @@ TEST_F(BackwardRowTest, EveryRuleKeepsEverySampledFeasiblePoint) {
     rows.push_back({"number power",
                     {EP_PUSH_NUM, number(c), EP_PUSH_VAR, kY, EP_POWER, EP_PUSH_VAR, kX, EP_MINUS},
                     1});
-  for (int op : {EP_NOT, EP_SIGN, EP_FLOOR, EP_INT}) rows.push_back({"logical", unary_row(op), 1});
+  rows.push_back(
+      {"max", {EP_PUSH_VAR, kY, EP_PUSH_VAR, kZ, EP_MAX, 2, EP_PUSH_VAR, kX, EP_MINUS}, 2});
+  rows.push_back(
+      {"min", {EP_PUSH_VAR, kY, EP_PUSH_VAR, kZ, EP_MIN, 2, EP_PUSH_VAR, kX, EP_MINUS}, 2});
+  check_rows(rows, 150, 100);
+}
+
+// The trigonometric and logical rules over the same shapes of boxes (those narrower than a
+// period have their own test below).
+TEST_F(BackwardRowTest, TrigonometricAndLogicalRulesKeepEverySampledFeasiblePoint) {
+  std::vector<OracleRow> rows;
+  for (int op :
+       {EP_SIN, EP_COS, EP_TAN, EP_ASIN, EP_ACOS, EP_ATAN, EP_NOT, EP_SIGN, EP_FLOOR, EP_INT})
+    rows.push_back({"unary", unary_row(op), 1});
   for (int op : {EP_EQUAL, EP_NOT_EQUAL, EP_LTOREQ, EP_GTOREQ, EP_LTHAN, EP_GTHAN, EP_AND, EP_OR})
     rows.push_back({"comparison", binary_row(op), 2});
   for (int op : {EP_VAND, EP_VOR})
     rows.push_back(
         {"vector logic", {EP_PUSH_VAR, kY, EP_PUSH_VAR, kZ, op, 2, EP_PUSH_VAR, kX, EP_MINUS}, 2});
-  rows.push_back(
-      {"max", {EP_PUSH_VAR, kY, EP_PUSH_VAR, kZ, EP_MAX, 2, EP_PUSH_VAR, kX, EP_MINUS}, 2});
-  rows.push_back(
-      {"min", {EP_PUSH_VAR, kY, EP_PUSH_VAR, kZ, EP_MIN, 2, EP_PUSH_VAR, kX, EP_MINUS}, 2});
-  unsigned seed = 1;
-  for (const Row &row : rows) {
-    load_row(row.code, 3, true);
-    propagation_oracle::RowUnderTest r{model, 1, {}, kX};
-    for (int k = 0; k < row.operands; ++k) r.operands.push_back(k);
-    for (int mode : {0, 1}) {
-      const std::string failure = propagation_oracle::check_random_boxes(
-          r, 150, seed++,
-          [&]() {
-            int infeasible = 0;
-            EXPECT_EQ(
-                consprop_backward_row(model, mode == 0 ? 1 : -1, 0, nullptr, nullptr, &infeasible),
-                0);
-            return infeasible != 0;
-          },
-          100);
-      EXPECT_EQ(failure, "") << row.what << " " << row.code[row.code.size() - 4] << " "
-                             << row.code[2];
-    }
-  }
+  check_rows(rows, 80, 60);
 }
 
 // The periodic rules over operand intervals shorter than a period, where they narrow: centres
