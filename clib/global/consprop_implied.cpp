@@ -71,25 +71,6 @@ class ImpliedIntegers {
     if (is_var(v) && !var_integral(v)) retype(v, type);
   }
 
-  // The number of constraint and objective rows that push variable v.
-  int rows_using(int v) const {
-    int count = 0;
-    const InstructionList *objective = relax_->nlp_code->lists[0];
-    for (const InstructionList *list : {objective, cons_}) {
-      for (int r = 0; list && r < list->num_rows; ++r) {
-        const int32_t end = list->row_end[r];
-        for (int32_t at = list->row_begin[r]; at < end;) {
-          if (list->code[at] == EP_PUSH_VAR && at + 1 < end && list->code[at + 1] == v) {
-            ++count;
-            break;
-          }
-          at += linearz_instruction_words(list->code, at, end);
-        }
-      }
-    }
-    return count;
-  }
-
   int defining_row(int i) {
     w_ = cons_->code;
     const int b = cons_->row_begin[i], e = cons_->row_end[i], len = e - b;
@@ -175,7 +156,9 @@ class ImpliedIntegers {
   // [0, 1] and no other row reads it. Whole then- and else-values make the result whole.
   void condition(int b, int x) {
     const int c = var_at(b);
-    if (c >= 0 && vars_.lower[c] >= 0 && vars_.upper[c] <= 1 && rows_using(c) == 1) make(c, 'B');
+    if (c >= 0 && vars_.lower[c] >= 0 && vars_.upper[c] <= 1 &&
+        consprop_rows_reading(relax_, c) == 1)
+      make(c, 'B');
     if (integral(b + 2) && integral(b + 4)) make(x, 'I');
   }
 
@@ -186,6 +169,23 @@ class ImpliedIntegers {
 };
 
 }  // namespace
+
+int consprop_rows_reading(const SolverModel *relax, int v) {
+  int count = 0;
+  for (const InstructionList *list : {relax->nlp_code->lists[0], relax->nlp_code->lists[1]}) {
+    for (int r = 0; list && r < list->num_rows; ++r) {
+      const int32_t end = list->row_end[r];
+      for (int32_t at = list->row_begin[r]; at < end;) {
+        if (list->code[at] == EP_PUSH_VAR && at + 1 < end && list->code[at + 1] == v) {
+          ++count;
+          break;
+        }
+        at += linearz_instruction_words(list->code, at, end);
+      }
+    }
+  }
+  return count;
+}
 
 int consprop_implied_integers(SolverModel *relax) {
   if (!relax || !relax->nlp_code) return 0;

@@ -12,4 +12,7 @@ struct SolverModel;
 // operator or a word that is no operator.
 int consprop_implied_integers(SolverModel *relax);
 
+// The number of objective and constraint rows of `relax` that read variable v.
+int consprop_rows_reading(const SolverModel *relax, int v);
+
 #endif

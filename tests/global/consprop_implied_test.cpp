@@ -1,5 +1,6 @@
-// Implied integrality through the defining rows of a relaxed model.
+// Implied integrality and the windows of periodic arguments, through the rows of a relaxed model.
 #include "global/consprop_implied.h"
+#include "global/consprop_windows.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ namespace {
 
 constexpr double kInf = 1e30;
 
-class ImpliedIntegerTest : public NlpModelFixture {
+class RelaxedRowsTest : public NlpModelFixture {
  protected:
   // Variables of `types` with bounds [lo, hi] each; constraint row 0 defines nothing, the
   // defining rows follow.
@@ -54,7 +55,7 @@ class ImpliedIntegerTest : public NlpModelFixture {
   std::vector<double> numbers;
 };
 
-TEST_F(ImpliedIntegerTest, RowsTypeTheirResultsAndOperands) {
+TEST_F(RelaxedRowsTest, RowsTypeTheirResultsAndOperands) {
   struct Case {
     const char *what;
     std::string types;
@@ -95,7 +96,7 @@ TEST_F(ImpliedIntegerTest, RowsTypeTheirResultsAndOperands) {
 }
 
 // x2 = x0 + x1 types x2, and a second pass then types x3 = x2 x0.
-TEST_F(ImpliedIntegerTest, APassSeesTheIntegersOfThePassBefore) {
+TEST_F(RelaxedRowsTest, APassSeesTheIntegersOfThePassBefore) {
   load("CICC", {{EP_PUSH_VAR, 2, EP_PUSH_VAR, 0, EP_MULTIPLY, EP_PUSH_VAR, 3, EP_MINUS},
                 {EP_PUSH_VAR, 1, EP_PUSH_VAR, 1, EP_PLUS, EP_PUSH_VAR, 0, EP_MINUS},
                 {EP_PUSH_VAR, 0, EP_PUSH_VAR, 1, EP_PLUS, EP_PUSH_VAR, 2, EP_MINUS}});
@@ -105,7 +106,7 @@ TEST_F(ImpliedIntegerTest, APassSeesTheIntegersOfThePassBefore) {
 
 // A condition becomes binary only when its bounds lie in [0, 1] and no other row reads it: a
 // condition in [2, 5] made binary would empty the box.
-TEST_F(ImpliedIntegerTest, ConditionBecomesBinaryOnlyWhereThatChangesNothing) {
+TEST_F(RelaxedRowsTest, ConditionBecomesBinaryOnlyWhereThatChangesNothing) {
   // x2 = IF(x3, x0, x1); the objective and the first row read x0.
   const std::vector<int> if_row = {EP_PUSH_VAR, 3,     EP_PUSH_VAR, 0, EP_PUSH_VAR,
                                    1,           EP_IF, EP_PUSH_VAR, 2, EP_MINUS};
@@ -120,10 +121,59 @@ TEST_F(ImpliedIntegerTest, ConditionBecomesBinaryOnlyWhereThatChangesNothing) {
   EXPECT_EQ(types(), "IIICC");
 }
 
-TEST_F(ImpliedIntegerTest, VectorOperatorsAreRefused) {
+TEST_F(RelaxedRowsTest, VectorOperatorsAreRefused) {
   load("CCC", {{EP_PUSH_VAR, 0, EP_PUSH_VAR, 1, EP_SUMPROD, 1, 1, EP_PUSH_VAR, 2, EP_MINUS}});
   EXPECT_EQ(consprop_implied_integers(model), ZKERR_INSTRUCT_SYNTAX_ERROR);
   EXPECT_EQ(ZKERR_INSTRUCT_SYNTAX_ERROR, 2067);
+}
+
+// The windows of periodic arguments, which the search also takes at its start: x0 enters only
+// sin(x0) (x0 is read by the objective and the first row otherwise, so x1 is the argument here).
+TEST_F(RelaxedRowsTest, PeriodicArgumentGetsOneWindow) {
+  constexpr double kTwoPi = 6.283185307179586, kPi = kTwoPi / 2;
+  struct Case {
+    double lo, hi, start, want_lo, want_hi;
+    char type;
+  };
+  const Case cases[] = {
+      {10, 100, 50, 50 - kPi, 50 + kPi, 'C'},
+      {10, 100, 99, 99 - kTwoPi, 99, 'C'},
+      {10, 100, 12, 12, 12 + kTwoPi, 'C'},
+      {-3, 50, 7, 0, kTwoPi, 'C'},
+      {-3, 3, 1, -3, 3, 'C'},
+      {10, 100, 50, 10, 100, 'I'},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.start);
+    load(std::string("C") + c.type + "C", {{EP_PUSH_VAR, 1, EP_SIN, EP_PUSH_VAR, 2, EP_MINUS}});
+    NlpVarTable &v = model->nlp_code->vars;
+    v.lower[1] = c.lo;
+    v.upper[1] = c.hi;
+    v.start[1] = c.start;
+    ASSERT_EQ(consprop_wide_special_args(model, model, nullptr, 2, PackedTimeStamp{}), 0);
+    EXPECT_NEAR(v.lower[1], c.want_lo, 1e-12);
+    EXPECT_NEAR(v.upper[1], c.want_hi, 1e-12);
+  }
+}
+
+TEST_F(RelaxedRowsTest, SignArgumentAndArgumentsReadElsewhere) {
+  load("CCCC", {{EP_PUSH_VAR, 1, EP_SIGN, EP_PUSH_VAR, 2, EP_MINUS}});
+  NlpVarTable *v = &model->nlp_code->vars;
+  ASSERT_EQ(consprop_wide_special_args(model, model, nullptr, 2, PackedTimeStamp{}), 0);
+  EXPECT_EQ(v->lower[1], -1);
+  EXPECT_EQ(v->upper[1], 1);
+  // x1 also enters a linear row, and an auxiliary x3 has no window of its own.
+  load("CCCC",
+       {{EP_PUSH_VAR, 1, EP_PUSH_VAR, 3, EP_PLUS, EP_PUSH_VAR, 0, EP_MINUS},
+        {EP_PUSH_VAR, 1, EP_SIN, EP_PUSH_VAR, 2, EP_MINUS},
+        {EP_PUSH_VAR, 3, EP_COS, EP_PUSH_VAR, 2, EP_MINUS}},
+       -100, 100);
+  v = &model->nlp_code->vars;
+  ASSERT_EQ(consprop_wide_special_args(model, model, nullptr, 3, PackedTimeStamp{}), 0);
+  for (int j : {1, 3}) {
+    EXPECT_EQ(v->lower[j], -100);
+    EXPECT_EQ(v->upper[j], 100);
+  }
 }
 
 }  // namespace
