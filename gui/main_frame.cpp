@@ -272,6 +272,9 @@ CMainFrame::CMainFrame(QWidget *parent)
 CMainFrame::~CMainFrame() {
   EndProgress();
   if (contextHelpMode_) endContextHelpMode();
+  // The window area outlives this part of the frame: hiding its windows as the base classes go
+  // activates others, and the handlers connected here must not see a frame that is half gone.
+  mdiArea()->disconnect(this);
 }
 
 void CMainFrame::createCommands() {

@@ -22,10 +22,12 @@
 namespace {
 
 // Copies at most ZK_STOC_NAME_SIZE - 1 characters and the NUL: a name loaded from a file may be
-// longer than the buffer the getters document.
+// longer than the buffer the getters document. Nothing is written past the name's own NUL, so a
+// caller's smaller buffer still takes a name that fits it.
 void copy_bounded(char *name, const char *text) {
-  std::strncpy(name, text, ZK_STOC_NAME_SIZE - 1);
-  name[ZK_STOC_NAME_SIZE - 1] = '\0';
+  const size_t length = strnlen(text, ZK_STOC_NAME_SIZE - 1);
+  std::memcpy(name, text, length);
+  name[length] = '\0';
 }
 
 void drop_index(StocNameIndex *index) {
