@@ -164,8 +164,13 @@ int variant_cut(TableauRowCall *call, const GomoryWork &g, VariantRow row) {
   const double *upper = call->ws->upper;
   const double zero_tol = ctx->settings.zero_tol, c = call->min_violation;
   double shifted_rhs = row.rhs;
-  divbandb_shift_to_bounds(ctx, call->lower, upper, call->x, g.ranges, &shifted_rhs, g.k, g.idx,
-                           row.coefs, 0, n);
+  // A column without a finite bound on either side cannot be measured from a bound: the
+  // rounding would take it for a fixed one and cut off points where it moves.
+  if (!divbandb_shift_to_bounds(ctx, call->lower, upper, call->x, g.ranges, &shifted_rhs, g.k,
+                                g.idx, row.coefs, 0, n)) {
+    restore_reflected(*call, g);
+    return -1;
+  }
   double cut_rhs = 0;
   int status = 0;
   divbandb_form_rounding_cut(ctx, nullptr, g.k, row.coefs, call->x, nullptr, call->lower,

@@ -43,14 +43,16 @@ struct MipVerdictTest : ModelFixture {
     EXPECT_EQ(ZKsolveMIP(model, &status), 0);
     return status;
   }
-  // The largest violation of the rows of `lp` and of integrality at the solve's point.
+  // The largest violation of the rows of `lp`, of its bounds and of its integer columns'
+  // integrality at the solve's point.
   double violation(const DenseLp &lp) {
     std::vector<double> x(lp.costs.size());
     EXPECT_EQ(ZKgetMIPPrimalSolution(model, x.data()), 0);
     double worst = 0;
     for (size_t j = 0; j < x.size(); ++j) {
-      worst = std::max(
-          {worst, std::fabs(x[j] - std::round(x[j])), lp.lower[j] - x[j], x[j] - lp.upper[j]});
+      const bool integer = lp.var_types.empty() || lp.var_types[j] != 'C';
+      const double fraction = integer ? std::fabs(x[j] - std::round(x[j])) : 0.0;
+      worst = std::max({worst, fraction, lp.lower[j] - x[j], x[j] - lp.upper[j]});
     }
     for (size_t i = 0; i < lp.a.size(); ++i) {
       double activity = 0;
@@ -83,6 +85,39 @@ TEST_F(MipVerdictTest, IntegerColumnsBeyondTheIntRangeKeepTheirOptimum) {
       EXPECT_NEAR(objective, -u, 1e-6 * u);
       EXPECT_LE(violation(lp), 1e-9);
     }
+  }
+}
+
+// max -3 c0 + c1 - 5 c2 + 3 c3 - 4 c4 with c0 binary, c1 integer in [0, 2], c2 a free integer
+// and c3, c4 free: with the presolve off the free columns reach the root's tableau cuts, whose
+// rounding took a column without bounds for a fixed one and cut the optimum -0.5 at
+// (1, 2, 7, 0.5, -8.5) off (the model was called infeasible).
+TEST_F(MipVerdictTest, TableauCutsLeaveFreeColumnsAlone) {
+  const DenseLp lp{{{-1, 0, 1, 0, 0},
+                    {1, 0, 1, 0, 0},
+                    {0, -3, 0, 1, 0},
+                    {0, -3, 0, 1, 0},
+                    {0, 0, 0, -3, 1},
+                    {0, 0, 0, -3, 1},
+                    {-1, -2, -2, 0, 0}},
+                   "GLLGLGL",
+                   {6, 8, -2.5, -5.5, -8, -10, -19},
+                   {-3, 1, -5, 3, -4},
+                   {0, 0, -kInf, -kInf, -kInf},
+                   {1, 2, kInf, kInf, kInf},
+                   -1,
+                   "IIICC"};
+  const Setting settings[] = {
+      {"default", {}},
+      {"presolve off", {{ZK_IPARAM_MIP_PRELEVEL, 0}, {ZK_IPARAM_MIP_PRELEVEL_TREE, 0}}},
+  };
+  for (const Setting &setting : settings) {
+    SCOPED_TRACE(setting.name);
+    ASSERT_EQ(solve(lp, setting), kOptimal);
+    double objective = 0;
+    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+    EXPECT_NEAR(objective, -0.5, 1e-9);
+    EXPECT_LE(violation(lp), 1e-9);
   }
 }
 
