@@ -28,7 +28,7 @@ constexpr double kInf = 1e30;
 
 // A relaxed model as propagation sees it: instruction rows, the column-wise matrix of the same
 // rows (0 for a variable that enters a row nonlinearly), objective coefficients and bounds.
-struct RelaxSpec {
+struct RelaxModel {
   int num_vars = 0;
   std::vector<double> lower, upper, numbers;
   std::string types;
@@ -60,28 +60,28 @@ void replace_list(InstructionList *list, const std::vector<std::vector<int>> &ro
 
 class PropagationTest : public NlpModelFixture {
  protected:
-  void load(const RelaxSpec &spec) {
+  void load(const RelaxModel &relax) {
     CodeModel m;
-    m.num_vars = spec.num_vars;
-    m.numbers = spec.numbers;
+    m.num_vars = relax.num_vars;
+    m.numbers = relax.numbers;
     m.objective({EP_PUSH_VAR, 0});
     m.constraint('N', {EP_PUSH_VAR, 0});
-    m.lower = spec.lower;
-    m.upper = spec.upper;
-    m.var_types = spec.types;
+    m.lower = relax.lower;
+    m.upper = relax.upper;
+    m.var_types = relax.types;
     ASSERT_EQ(m.load(model), 0);
     NlpCode *code = model->nlp_code;
-    replace_list(code->lists[0], {spec.objective}, "L");
-    replace_list(code->lists[1], spec.rows, spec.row_types);
-    code->lists[1]->first_def_row = spec.first_def_row;
+    replace_list(code->lists[0], {relax.objective}, "L");
+    replace_list(code->lists[1], relax.rows, relax.row_types);
+    code->lists[1]->first_def_row = relax.first_def_row;
     std::free(code->lists[1]->def_map);
     code->lists[1]->def_map = nullptr;
-    for (int j = 0; j < spec.num_vars; ++j)
-      code->vars.start[j] = 0.5 * (spec.lower[j] + spec.upper[j]);
+    for (int j = 0; j < relax.num_vars; ++j)
+      code->vars.start[j] = 0.5 * (relax.lower[j] + relax.upper[j]);
     // The column-wise matrix of the rows.
     std::vector<int> begin, len, rows;
     std::vector<double> values;
-    for (const auto &col : spec.columns) {
+    for (const auto &col : relax.columns) {
       begin.push_back(static_cast<int>(rows.size()));
       len.push_back(static_cast<int>(col.size()));
       for (const auto &[i, a] : col) {
@@ -99,10 +99,10 @@ class PropagationTest : public NlpModelFixture {
     model->a_rows = heap_copy(rows);
     model->col_begin = heap_copy(begin);
     model->col_len = heap_copy(len);
-    model->obj_coef = heap_copy(spec.obj);
-    model->lower = heap_copy(spec.lower);
-    model->upper = heap_copy(spec.upper);
-    model->num_cols = spec.num_vars;
+    model->obj_coef = heap_copy(relax.obj);
+    model->lower = heap_copy(relax.lower);
+    model->upper = heap_copy(relax.upper);
+    model->num_cols = relax.num_vars;
   }
   NlpVarTable &vars() { return model->nlp_code->vars; }
   void fresh_model() {
@@ -120,8 +120,8 @@ class PropagationTest : public NlpModelFixture {
 };
 
 // Minimize x0 over x0 in [lo, hi]: the cutoff of incumbent 10.
-RelaxSpec objective_only(double lo, double hi) {
-  RelaxSpec s;
+RelaxModel objective_only(double lo, double hi) {
+  RelaxModel s;
   s.num_vars = 1;
   s.lower = {lo};
   s.upper = {hi};
@@ -162,8 +162,8 @@ TEST_F(PropagationTest, ObjectiveCutoff) {
 }
 
 // x1 + x2 <= 0 ('L'), with the bounds and types given.
-RelaxSpec sum_row(std::vector<double> lower, std::vector<double> upper, std::string types) {
-  RelaxSpec s;
+RelaxModel sum_row(std::vector<double> lower, std::vector<double> upper, std::string types) {
+  RelaxModel s;
   s.num_vars = 3;
   s.lower = std::move(lower);
   s.upper = std::move(upper);
@@ -204,7 +204,7 @@ TEST_F(PropagationTest, IntegerBoundsBecomeWhole) {
 
 TEST_F(PropagationTest, BoundThatLeftZeroByRoundingReturns) {
   // x1 - 5e-11 >= 0 over x1 in [0, 4]: the lower bound comes back to 0.
-  RelaxSpec s = sum_row({0, 0, 0}, {1, 4, 0}, "CCC");
+  RelaxModel s = sum_row({0, 0, 0}, {1, 4, 0}, "CCC");
   s.numbers = {5e-11};
   s.rows = {{EP_PUSH_VAR, 1, EP_PUSH_NUM, 0, EP_MINUS}};
   s.row_types = "G";
@@ -217,8 +217,8 @@ TEST_F(PropagationTest, BoundThatLeftZeroByRoundingReturns) {
 }
 
 // A chain of rows x1 <= x2 / 2, x2 <= x3 / 2, ...: each sweep halves one more bound.
-RelaxSpec halving_chain(int n) {
-  RelaxSpec s;
+RelaxModel halving_chain(int n) {
+  RelaxModel s;
   s.num_vars = n;
   s.lower.assign(n, 0);
   s.upper.assign(n, 64);
@@ -279,7 +279,7 @@ TEST_F(PropagationTest, CallbackStopReturnsInterrupt) {
 
 TEST_F(PropagationTest, DefiningRowsCarryAChangeToTheOperands) {
   // x2 = x0 x1 (defining row 1), x2 - 4 <= 0 (row 0); x0 in [1, 10], x1 in [2, 3].
-  RelaxSpec s;
+  RelaxModel s;
   s.num_vars = 3;
   s.lower = {1, 2, -kInf};
   s.upper = {10, 3, kInf};
@@ -310,7 +310,7 @@ TEST_F(PropagationTest, WorkListEntriesCarryTheirMode) {
     ASSERT_EQ(ZKdeleteModel(&model), 0);
     int error = 0;
     model = ZKcreateModel(env, &error);
-    RelaxSpec s;
+    RelaxModel s;
     s.num_vars = 2;
     s.lower = {-4, 0};
     s.upper = {9, 2};
@@ -342,7 +342,7 @@ TEST_F(PropagationTest, LinearTighteningKeepsEverySampledFeasiblePoint) {
   int narrowed = 0, checked = 0;
   for (int trial = 0; trial < 300; ++trial) {
     const int n = 2 + trial % 3;
-    RelaxSpec s;
+    RelaxModel s;
     s.num_vars = n;
     s.types.assign(n, 'C');
     s.objective = {EP_PUSH_NUM, -8};
@@ -423,7 +423,7 @@ TEST_F(PropagationTest, LinearTighteningKeepsEverySampledFeasiblePoint) {
 // x1 = x0 x0 with x0 whole in [-1, 1] and x1 >= 0.5: the sweeps leave x1 in [0.5, 1]; probing
 // x0 finds the case x0 = 0 infeasible and the cases x0 = -1 and x0 = 1 both give x1 = 1.
 TEST_F(PropagationTest, ProbingAnIntegerKeepsTheHullOfItsFeasibleCases) {
-  RelaxSpec s;
+  RelaxModel s;
   s.num_vars = 2;
   s.lower = {-1, -kInf};
   s.upper = {1, kInf};
@@ -455,7 +455,7 @@ TEST_F(PropagationTest, ProbingAnIntegerKeepsTheHullOfItsFeasibleCases) {
 
 // With x1 >= 2 no case of x0 survives.
 TEST_F(PropagationTest, ProbingWithoutAFeasibleCaseEmptiesTheBox) {
-  RelaxSpec s;
+  RelaxModel s;
   s.num_vars = 2;
   s.lower = {-1, -kInf};
   s.upper = {1, kInf};
@@ -485,7 +485,7 @@ TEST_F(PropagationTest, ProbingWithoutAFeasibleCaseEmptiesTheBox) {
 TEST_F(PropagationTest, ProbingAConditionKeepsEveryNonzeroValue) {
   for (char type : {'B', 'C'}) {
     SCOPED_TRACE(type);
-    RelaxSpec s;
+    RelaxModel s;
     s.num_vars = 4;
     s.lower = {0, 5, 0, -kInf};
     s.upper = {type == 'B' ? 1.0 : 3.0, 10, 1, kInf};
