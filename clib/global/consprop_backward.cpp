@@ -144,6 +144,8 @@ BinaryRule binary_rule(int op) {
       return consprop_back_divide;
     case EP_LOGB:
       return consprop_back_logb;
+    case EP_ATAN2:
+      return consprop_back_atan2;
     default:
       return nullptr;
   }
@@ -178,6 +180,36 @@ LogicRule logic_rule(int op) {
 bool is_two_operand_special(int op) {
   return op == EP_MOD || op == EP_FPA || op == EP_FPL || op == EP_PEL || op == EP_PEB ||
          op == EP_PPS || op == EP_WRAP;
+}
+
+BinaryRule special_rule(int op) {
+  switch (op) {
+    case EP_MOD:
+      return consprop_back_mod;
+    case EP_WRAP:
+      return consprop_back_wrap;
+    case EP_FPA:
+      return consprop_back_fpa;
+    case EP_FPL:
+      return consprop_back_fpl;
+    case EP_PEL:
+      return consprop_back_pel;
+    case EP_PEB:
+      return consprop_back_peb;
+    case EP_PPS:
+      return consprop_back_pps;
+    default:
+      return nullptr;
+  }
+}
+
+// Whether both operands lie where the value pass gives the special function a value: a
+// divisor of the modulus and the wrap off (-5e-15, 5e-15), no negative operand of the others.
+// A conditional row outside it keeps its operands, as the row need not hold there.
+bool special_in_domain(int op, const double lo[2], const double hi[2]) {
+  constexpr double kZeroDivisor = 5e-15;
+  if (op == EP_MOD || op == EP_WRAP) return lo[1] >= kZeroDivisor || hi[1] <= -kZeroDivisor;
+  return lo[0] >= 0 && lo[1] >= 0;
 }
 
 bool is_comparison_or_logic(int op) {
@@ -391,6 +423,9 @@ class BackwardRow {
     } else if (LogicRule rule = logic_rule(op)) {
       const char whole[2] = {is_whole(v[0]), is_whole(v[1])};
       if (rule(a_, b_, 2, lo, hi, whole)) return kIntervalEmpty;
+    } else if (BinaryRule rule = special_rule(op)) {
+      if (conditional_ && !special_in_domain(op, lo, hi)) return 0;
+      if (rule(a_, b_, &lo[0], &hi[0], &lo[1], &hi[1])) return kIntervalEmpty;
     }
     return write_back(2, lo, hi);
   }

@@ -46,6 +46,8 @@ int consprop_back_tan(double a, double b, double *p, double *q);
 int consprop_back_asin(double a, double b, double *p, double *q);
 int consprop_back_acos(double a, double b, double *p, double *q);
 int consprop_back_atan(double a, double b, double *p, double *q);
+// x = atan2(z, y) with y first; only a positive y derives anything.
+int consprop_back_atan2(double a, double b, double *p, double *q, double *r, double *s);
 // Comparisons of y and z: x = (y <= z), (y < z), (y >= z), (y > z), (y = z), (y <> z).
 int consprop_back_le(double a, double b, double *p, double *q, double *r, double *s);
 int consprop_back_lt(double a, double b, double *p, double *q, double *r, double *s);
@@ -62,6 +64,15 @@ int consprop_back_not(double a, double b, double *p, double *q);
 int consprop_back_sign(double a, double b, double *p, double *q);
 int consprop_back_floor(double a, double b, double *p, double *q);
 int consprop_back_int(double a, double b, double *p, double *q);
+// The two-operand special functions x = f(y, z): the Erlang loss and delay probabilities, the
+// Poisson probability, the annuity and discount factors, the modulus and the wrap.
+int consprop_back_pel(double a, double b, double *p, double *q, double *r, double *s);
+int consprop_back_peb(double a, double b, double *p, double *q, double *r, double *s);
+int consprop_back_pps(double a, double b, double *p, double *q, double *r, double *s);
+int consprop_back_fpa(double a, double b, double *p, double *q, double *r, double *s);
+int consprop_back_fpl(double a, double b, double *p, double *q, double *r, double *s);
+int consprop_back_mod(double a, double b, double *p, double *q, double *r, double *s);
+int consprop_back_wrap(double a, double b, double *p, double *q, double *r, double *s);
 // x = IF(condition, then-value, else-value).
 struct IfOperands {
   double cond_lo, cond_hi, then_lo, then_hi, else_lo, else_hi;

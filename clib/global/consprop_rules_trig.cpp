@@ -10,6 +10,7 @@
 #include "global/consprop_interval.h"
 #include "global/consprop_rule_aids.h"
 #include "global/consprop_rules.h"
+#include "nlp/interval_kernels.h"
 
 namespace {
 
@@ -146,4 +147,25 @@ int consprop_back_atan(double a, double b, double *p, double *q) {
   const double lo = end_or_unbounded(a, kHalfPi, -kClamp);
   const double hi = end_or_unbounded(b, kHalfPi, kClamp);
   return narrow({widen_down(lo), widen_up(hi)}, p, q);
+}
+
+// x = atan2(z, y), the angle of the point (y, z). Only a positive y is used: there the angle lies
+// in (-pi/2, pi/2) and z / y = tan x. The angle's own rounding is covered by widening the result
+// before tan is taken, and an end at +-pi/2 leaves that side of the slope unbounded.
+int consprop_back_atan2(double a, double b, double *p, double *q, double *r, double *s) {
+  if (*p <= 0) return 0;
+  if (clip(-kHalfPi, kHalfPi, &a, &b)) return kIntervalEmpty;
+  widen_result(&a, &b);
+  const Iv slope =
+      down_up(end_or_unbounded(a, kHalfPi, -kClamp), end_or_unbounded(b, kHalfPi, kClamp));
+  Iv z{};
+  opeval_ival_mult(*p, *q, slope.lo, slope.hi, &z.lo, &z.hi);
+  if (narrow(widened(z), r, s)) return kIntervalEmpty;
+  // y = z / slope, where the slope keeps one sign.
+  if (slope.lo > 0 || slope.hi < 0) {
+    Iv y{};
+    opeval_ival_divide(*r, *s, slope.lo, slope.hi, &y.lo, &y.hi);
+    if (narrow(widened(y), p, q)) return kIntervalEmpty;
+  }
+  return 0;
 }

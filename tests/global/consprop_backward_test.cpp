@@ -31,6 +31,17 @@ struct OracleRow {
   int operands;
 };
 
+// A row with its result and operand intervals, and the operands it must leave (or infeasible).
+struct LogicCase {
+  const char *what;
+  std::vector<int> row;
+  double a, b;
+  std::vector<double> lo, hi;  // operands in the order of the row
+  std::vector<char> types;
+  bool infeasible;
+  std::vector<double> want_lo, want_hi;
+};
+
 // A model of variables y, z, x (and any more asked for) whose one constraint row is `row`.
 class BackwardRowTest : public NlpModelFixture {
  protected:
@@ -96,6 +107,8 @@ class BackwardRowTest : public NlpModelFixture {
     *infeasible = 0;
     return consprop_backward_row(model, signed_row, 0, last, list, infeasible);
   }
+  template <size_t N>
+  void check_cases(const LogicCase (&cases)[N], double rel_tol);
   std::vector<double> numbers;
 };
 
@@ -413,15 +426,34 @@ TEST_F(BackwardRowTest, ArcSineKeepsItsOutsideInConditionalMode) {
   EXPECT_NEAR(vars().upper[kY], std::sin(0.5), 1e-11);
 }
 
-struct LogicCase {
-  const char *what;
-  std::vector<int> row;
-  double a, b;
-  std::vector<double> lo, hi;  // operands in the order of the row
-  std::vector<char> types;
-  bool infeasible;
-  std::vector<double> want_lo, want_hi;
-};
+// Runs each case's row in normal mode: the narrowed operands lie just outside the wanted ends,
+// within `rel_tol` of them.
+template <size_t N>
+void BackwardRowTest::check_cases(const LogicCase (&cases)[N], double rel_tol) {
+  for (const LogicCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    load_row(c.row, 4);
+    std::vector<int> operands;
+    for (size_t k = 0; k + 3 < c.row.size(); k += 2)
+      if (c.row[k] == EP_PUSH_VAR) operands.push_back(c.row[k + 1]);
+    set(kX, c.a, c.b);
+    for (size_t k = 0; k < c.lo.size(); ++k) {
+      set(operands[k], c.lo[k], c.hi[k]);
+      vars().types[operands[k]] = c.types.empty() ? 'C' : c.types[k];
+    }
+    int infeasible = 0;
+    ASSERT_EQ(run(0, &infeasible), 0);
+    EXPECT_EQ(infeasible, c.infeasible ? 1 : 0);
+    if (c.infeasible) continue;
+    for (size_t k = 0; k < c.want_lo.size(); ++k) {
+      const double tol = rel_tol * std::max(1.0, std::fabs(c.want_hi[k]));
+      EXPECT_LE(vars().lower[operands[k]], c.want_lo[k]) << k;
+      EXPECT_NEAR(vars().lower[operands[k]], c.want_lo[k], tol) << k;
+      EXPECT_GE(vars().upper[operands[k]], c.want_hi[k]) << k;
+      EXPECT_NEAR(vars().upper[operands[k]], c.want_hi[k], tol) << k;
+    }
+  }
+}
 
 // The comparisons, logical operators, EP_IF, sign and integer parts on known cases; the
 // variables of the row are those of the operand positions, then x.
@@ -556,29 +588,7 @@ TEST_F(BackwardRowTest, LogicalRulesOnKnownCases) {
        {1, 5, 0},
        {1, 6, 1}},
   };
-  for (const LogicCase &c : cases) {
-    SCOPED_TRACE(c.what);
-    load_row(c.row, 4);
-    std::vector<int> operands;
-    for (size_t k = 0; k + 3 < c.row.size(); k += 2)
-      if (c.row[k] == EP_PUSH_VAR) operands.push_back(c.row[k + 1]);
-    set(kX, c.a, c.b);
-    for (size_t k = 0; k < c.lo.size(); ++k) {
-      set(operands[k], c.lo[k], c.hi[k]);
-      vars().types[operands[k]] = c.types.empty() ? 'C' : c.types[k];
-    }
-    int infeasible = 0;
-    ASSERT_EQ(run(0, &infeasible), 0);
-    EXPECT_EQ(infeasible, c.infeasible ? 1 : 0);
-    if (c.infeasible) continue;
-    for (size_t k = 0; k < c.want_lo.size(); ++k) {
-      const double tol = 1e-12 * std::max(1.0, std::fabs(c.want_hi[k]));
-      EXPECT_LE(vars().lower[operands[k]], c.want_lo[k]) << k;
-      EXPECT_NEAR(vars().lower[operands[k]], c.want_lo[k], tol) << k;
-      EXPECT_GE(vars().upper[operands[k]], c.want_hi[k]) << k;
-      EXPECT_NEAR(vars().upper[operands[k]], c.want_hi[k], tol) << k;
-    }
-  }
+  check_cases(cases, 1e-12);
 }
 
 // EP_IF through the oracle: a condition variable, then- and else-values.
@@ -598,6 +608,119 @@ TEST_F(BackwardRowTest, ConditionalValueKeepsEverySampledFeasiblePoint) {
         60);
     EXPECT_EQ(failure, "");
   }
+}
+
+// The two-operand special functions and atan2 on known cases.
+TEST_F(BackwardRowTest, SpecialFunctionRulesOnKnownCases) {
+  const double pi = kPi;
+  const LogicCase cases[] = {
+      // A load at or above the servers has delay probability 1, so a result that may be 1 keeps
+      // the load above the servers.
+      {"delay that may be 1", binary_row(EP_PEB), 0, 1, {2, 0}, {9, 5}, {}, false, {2, 0}, {9, 5}},
+      {"delay below 1", binary_row(EP_PEB), 0, 0.9, {2, 0}, {9, 5}, {}, false, {2, 2}, {5, 5}},
+      {"delay below 1, load above the servers",
+       binary_row(EP_PEB),
+       0,
+       0.9,
+       {6, 0},
+       {9, 5},
+       {},
+       true,
+       {},
+       {}},
+      {"loss of negative operands",
+       binary_row(EP_PEL),
+       0,
+       1,
+       {-2, -1},
+       {3, 4},
+       {},
+       false,
+       {0, 0},
+       {3, 4}},
+      {"poisson above 1", binary_row(EP_PPS), 1.5, 2, {0, 0}, {3, 3}, {}, true, {}, {}},
+      {"annuity below 0", binary_row(EP_FPA), -5, -1, {0, 0}, {3, 3}, {}, true, {}, {}},
+      {"discount", binary_row(EP_FPL), 0.2, 2, {-1, -3}, {1, 3}, {}, false, {0, 0}, {1, 3}},
+      {"modulus positive",
+       binary_row(EP_MOD),
+       2,
+       2.5,
+       {-10, -1},
+       {10, 10},
+       {},
+       false,
+       {2, 2},
+       {10, 10}},
+      {"modulus negative",
+       binary_row(EP_MOD),
+       -3,
+       -2,
+       {-10, -10},
+       {10, 10},
+       {},
+       false,
+       {-10, -10},
+       {-2, 10}},
+      {"modulus beyond the divisor", binary_row(EP_MOD), 3, 4, {0, -2}, {10, 2}, {}, true, {}, {}},
+      {"modulus through 0",
+       binary_row(EP_MOD),
+       -1,
+       1,
+       {-10, -10},
+       {10, 10},
+       {},
+       false,
+       {-10, -10},
+       {10, 10}},
+      // wrap(y, z) = mod(y - 1, z) + 1.
+      {"wrap", binary_row(EP_WRAP), 3, 4, {-10, 1}, {10, 10}, {}, false, {3, 2}, {10, 10}},
+      {"angle of a negative abscissa",
+       binary_row(EP_ATAN2),
+       0,
+       0.1,
+       {-1, -5},
+       {1, 5},
+       {},
+       false,
+       {-1, -5},
+       {1, 5}},
+      {"angle from 0 up",
+       binary_row(EP_ATAN2),
+       0,
+       pi / 4,
+       {1, -10},
+       {2, 10},
+       {},
+       false,
+       {1, 0},
+       {2, 2}},
+      {"angle of one sign",
+       binary_row(EP_ATAN2),
+       pi / 4,
+       pi / 3,
+       {1, 0},
+       {2, 1.5},
+       {},
+       false,
+       {1, 1},
+       {1.5, 1.5}},
+      {"angle beyond its range", binary_row(EP_ATAN2), 2, 3, {1, -1}, {2, 1}, {}, true, {}, {}},
+  };
+  check_cases(cases, 1e-10);
+}
+
+// The two-operand special functions and atan2 through the oracle, with a number as the divisor of
+// the modulus besides a variable one.
+TEST_F(BackwardRowTest, SpecialFunctionRulesKeepEverySampledFeasiblePoint) {
+  std::vector<OracleRow> rows;
+  for (int op : {EP_PEL, EP_PEB, EP_PPS, EP_FPA, EP_FPL, EP_MOD, EP_WRAP, EP_ATAN2})
+    rows.push_back({"special", binary_row(op), 2});
+  for (double k : {3.0, -0.7, 2 * kPi})
+    for (int op : {EP_MOD, EP_WRAP})
+      rows.push_back({"number divisor",
+                      {EP_PUSH_VAR, kY, EP_PUSH_NUM, number(k), op, EP_PUSH_VAR, kX, EP_MINUS},
+                      1});
+  check_rows(rows, 120, 80);
 }
 
 }  // namespace
