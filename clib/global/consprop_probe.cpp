@@ -183,6 +183,115 @@ int probe_integer(Probe *probe, int k, bool *infeasible) {
   return 0;
 }
 
+// A product row "a b - x" of eight words with variables a, b and x; false otherwise.
+bool product_row(const InstructionList *cons, int i, int nvars, int *a, int *b, int *x) {
+  const int32_t *w = cons->code;
+  const int begin = cons->row_begin[i], end = cons->row_end[i];
+  if (end - begin != 8 || w[begin] != EP_PUSH_VAR || w[begin + 2] != EP_PUSH_VAR ||
+      w[begin + 4] != EP_MULTIPLY || w[begin + 5] != EP_PUSH_VAR || w[end - 1] != EP_MINUS)
+    return false;
+  if (cons->row_kind && cons->row_kind[i] == 0) return false;
+  *a = w[begin + 1];
+  *b = w[begin + 3];
+  *x = w[begin + 6];
+  for (int v : {*a, *b, *x})
+    if (v < 0 || v >= nvars) return false;
+  return true;
+}
+
+bool holds_zero(const Probe &probe, int v) {
+  return probe.lo(v) <= 0 && probe.hi(v) >= 0;
+}
+bool can_be_zero(const Probe &probe, int v) {
+  return probe.lo(v) * probe.hi(v) <= 0;
+}
+bool splits_at_zero(const Probe &probe, int v) {
+  return holds_zero(probe, v) && probe.lo(v) < probe.hi(v);
+}
+
+// Product rows whose bounds force the product to 0, with what the pass knows of their cases.
+enum ProductState : int {
+  kNothingToProbe = 0,
+  kBothOpen = -1,
+  kOnlyFirstZero = 1,
+  kOnlySecondZero = 2
+};
+struct ProductRow {
+  int row, first, second;
+  int state;
+};
+
+// The product is 0 when x is fixed at 0, or when x <= 0 while both operands are at least 0;
+// only then may each case assume one operand at 0.
+bool forced_to_zero(const Probe &probe, int a, int b, int x) {
+  const bool x_zero = probe.lo(x) == 0 && probe.hi(x) == 0;
+  const bool nonnegative = probe.hi(x) <= 0 && probe.lo(a) >= 0 && probe.lo(b) >= 0;
+  return (x_zero || nonnegative) && splits_at_zero(probe, a) && splits_at_zero(probe, b);
+}
+
+// What the cases of the probed row p tell every other product row (and p itself). False when
+// the box holds no feasible point.
+bool update_states(const Probe &probe, const ProductRow &p, bool first_failed, bool second_failed,
+                   bool both_survived, const CaseBounds &first_zero, const CaseBounds &second_zero,
+                   std::vector<ProductRow> *rows) {
+  for (ProductRow &j : *rows) {
+    if (j.state == kNothingToProbe) continue;
+    if (first_failed && j.first == p.first) {
+      if (j.state == kOnlyFirstZero) return false;
+      j.state = kOnlySecondZero;
+    }
+    if (second_failed && j.second == p.second) {
+      if (j.state == kOnlySecondZero) return false;
+      j.state = kOnlyFirstZero;
+    }
+    if (!can_be_zero(probe, j.first)) {
+      if (!can_be_zero(probe, j.second) || j.state == kOnlyFirstZero) return false;
+      j.state = kOnlySecondZero;
+    } else if (!can_be_zero(probe, j.second)) {
+      if (j.state == kOnlySecondZero) return false;
+      j.state = kOnlyFirstZero;
+    }
+    if (!both_survived || &j == &p) continue;
+    auto fixed_zero = [](const CaseBounds &c, int v) { return c.lo[v] == 0 && c.hi[v] == 0; };
+    // Each case of p already makes j's product 0, so its own cases add nothing.
+    if ((fixed_zero(second_zero, j.first) && fixed_zero(first_zero, j.second)) ||
+        (fixed_zero(second_zero, j.second) && fixed_zero(first_zero, j.first)))
+      j.state = kNothingToProbe;
+  }
+  return true;
+}
+
+// Probes the open cases of one product row: its first operand at 0, its second at 0. False
+// when the box holds no feasible point.
+int probe_product(Probe *probe, ProductRow *p, std::vector<ProductRow> *rows, bool *infeasible) {
+  CaseBounds first_zero, second_zero;
+  bool first_ok = false, second_ok = false;
+  const bool try_first = p->state != kOnlySecondZero, try_second = p->state != kOnlyFirstZero;
+  if (try_first) ZK_CALL(probe->run_case(p->first, 0, 0, &first_ok, &first_zero));
+  if (try_first && !first_ok && !probe->narrow(p->second, 0, 0)) {
+    *infeasible = true;
+    return 0;
+  }
+  if (try_second) ZK_CALL(probe->run_case(p->second, 0, 0, &second_ok, &second_zero));
+  if (try_second && !second_ok && !probe->narrow(p->first, 0, 0)) {
+    *infeasible = true;
+    return 0;
+  }
+  std::vector<const CaseBounds *> survivors;
+  if (first_ok) survivors.push_back(&first_zero);
+  if (second_ok) survivors.push_back(&second_zero);
+  if (!probe->keep(survivors)) {
+    *infeasible = true;
+    return 0;
+  }
+  if (first_ok != second_ok) p->state = first_ok ? kOnlyFirstZero : kOnlySecondZero;
+  const bool both = first_ok && second_ok;
+  if (!update_states(*probe, *p, try_first && !first_ok, try_second && !second_ok, both, first_zero,
+                     second_zero, rows))
+    *infeasible = true;
+  return 0;
+}
+
 bool enters_nonlinearly(const SolverModel *relax, int k) {
   return relax->nlp_col_len && k < relax->num_cols && relax->nlp_col_len[k] > 0;
 }
@@ -224,6 +333,31 @@ int consprop_probe_integers(SolverModel *relax, SolverModel *parent, GopBoxList 
     if (vars.types[k] == 'C' || !enters_nonlinearly(relax, k)) continue;
     if (probe.hi(k) - probe.lo(k) < 1) continue;
     rc = probe_integer(&probe, k, &found);
+  }
+  return report(&probe, rc, found, infeasible);
+}
+
+int consprop_probe_products(SolverModel *relax, SolverModel *parent, GopBoxList *box, int nbase,
+                            double sense, const double *incumbent, int *infeasible,
+                            double min_width, PackedTimeStamp start, int max_sweeps, int extended) {
+  if (!relax || !relax->nlp_code || !relax->nlp_code->lists[1]) return 0;
+  const InstructionList *cons = relax->nlp_code->lists[1];
+  Probe probe(relax, parent, box, nbase, sense, incumbent, min_width, start, max_sweeps, extended);
+  const int first = cons->first_def_row >= 0 ? cons->first_def_row : cons->num_rows;
+  std::vector<ProductRow> rows;
+  for (int i = first; i < cons->num_rows; ++i) {
+    int a = -1, b = -1, x = -1;
+    if (product_row(cons, i, probe.count(), &a, &b, &x) && forced_to_zero(probe, a, b, x))
+      rows.push_back({i, a, b, kBothOpen});
+  }
+  bool found = false;
+  int rc = 0;
+  for (size_t k = 0; k < rows.size() && !found && rc == 0; ++k) {
+    ProductRow &p = rows[k];
+    if (p.state == kNothingToProbe || !splits_at_zero(probe, p.first) ||
+        !splits_at_zero(probe, p.second))
+      continue;
+    rc = probe_product(&probe, &p, &rows, &found);
   }
   return report(&probe, rc, found, infeasible);
 }

@@ -23,5 +23,10 @@ int consprop_probe_if_rows(SolverModel *relax, SolverModel *parent, GopBoxList *
 int consprop_probe_integers(SolverModel *relax, SolverModel *parent, GopBoxList *box, int nbase,
                             double sense, const double *incumbent, int *infeasible,
                             double min_width, PackedTimeStamp start, int max_sweeps, int extended);
+// Each product row "a b - x" whose bounds force the product to 0 (x fixed at 0, or x <= 0 with
+// a, b >= 0) while a and b both hold 0 inside: a = 0 and b = 0.
+int consprop_probe_products(SolverModel *relax, SolverModel *parent, GopBoxList *box, int nbase,
+                            double sense, const double *incumbent, int *infeasible,
+                            double min_width, PackedTimeStamp start, int max_sweeps, int extended);
 
 #endif

@@ -350,7 +350,7 @@ class Sweeps {
 };
 
 // Extended mode reasons by cases: on the conditions of IF rows before the main sweeps, on the
-// integer variables after them.
+// integer variables and on the products forced to zero after them.
 int propagate_with_probing(SolverModel *relax, SolverModel *parent, GopBoxList *box, int nbase,
                            double sense, const double *incumbent, int *found, double min_width,
                            PackedTimeStamp start, int extended) {
@@ -362,7 +362,10 @@ int propagate_with_probing(SolverModel *relax, SolverModel *parent, GopBoxList *
   ZK_CALL(consprop_propagate_sweeps(relax, parent, box, nbase, sense, incumbent, found, min_width,
                                     start, kMainSweeps, extended));
   if (*found || !extended) return 0;
-  return consprop_probe_integers(relax, parent, box, nbase, sense, incumbent, found, min_width,
+  ZK_CALL(consprop_probe_integers(relax, parent, box, nbase, sense, incumbent, found, min_width,
+                                  start, kProbeSweeps, extended));
+  if (*found) return 0;
+  return consprop_probe_products(relax, parent, box, nbase, sense, incumbent, found, min_width,
                                  start, kProbeSweeps, extended);
 }
 

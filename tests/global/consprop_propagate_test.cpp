@@ -512,4 +512,62 @@ TEST_F(PropagationTest, ProbingAConditionKeepsEveryNonzeroValue) {
   }
 }
 
+// x3 = x0 x1 forced to 0 beside x4 = x0 x0 and x4 + x2 >= 1 with x2 in [0, 0.5]: x0 = 0 leaves
+// x4 + x2 <= 0.5, so only x1 = 0 remains and x1 becomes [0, 0]. The row x1 - x2 - 0.5 >= 0 makes
+// x1 = 0 fail too, and then no case survives. A product that need not be 0 is not probed.
+struct ProductCase {
+  const char *what;
+  double x_lo, x_hi, a_lo, a_hi, b_lo, b_hi, e_hi;
+  bool second_row;  // adds x1 - x2 - 0.5 >= 0
+  bool infeasible;
+  double want_b_lo, want_b_hi;
+};
+
+RelaxModel product_model(const ProductCase &c) {
+  RelaxModel s;
+  s.num_vars = 5;
+  s.lower = {c.a_lo, c.b_lo, 0, c.x_lo, -kInf};
+  s.upper = {c.a_hi, c.b_hi, c.e_hi, c.x_hi, kInf};
+  s.types = "CCCCC";
+  s.objective = {EP_PUSH_VAR, 2};
+  s.numbers = {1, 0.5};
+  s.rows = {{EP_PUSH_NUM, 0, EP_PUSH_VAR, 4, EP_MINUS, EP_PUSH_VAR, 2, EP_MINUS},
+            {EP_PUSH_VAR, 1, EP_PUSH_VAR, 2, EP_MINUS, EP_PUSH_NUM, 1, EP_MINUS},
+            {EP_PUSH_VAR, 0, EP_PUSH_VAR, 1, EP_MULTIPLY, EP_PUSH_VAR, 3, EP_MINUS},
+            {EP_PUSH_VAR, 0, EP_PUSH_VAR, 0, EP_MULTIPLY, EP_PUSH_VAR, 4, EP_MINUS}};
+  s.row_types = c.second_row ? "LGEE" : "LNEE";
+  s.columns = {{{2, 0.0}, {3, 0.0}},
+               {{1, 1.0}, {2, 0.0}},
+               {{0, -1.0}, {1, -1.0}},
+               {{2, -1.0}},
+               {{0, -1.0}, {3, -1.0}}};
+  s.obj = {0, 0, 0, 0, 0};
+  s.first_def_row = 2;
+  return s;
+}
+
+TEST_F(PropagationTest, ProbingAProductForcedToZero) {
+  const ProductCase cases[] = {
+      {"first operand cannot be 0", 0, 0, -1, 2, -3, 4, 0.5, false, false, 0, 0},
+      {"x <= 0 over nonnegative operands", -1, 0, 0, 2, 0, 4, 0.5, false, false, 0, 0},
+      {"neither operand can be 0", 0, 0, -1, 2, -3, 4, 0.5, true, true, 0, 0},
+      {"a product that need not be 0", 0, 5, -1, 0, -1, 0, 0.5, false, false, -1, 0},
+  };
+  for (const ProductCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh_model();
+    load(product_model(c));
+    for (int i : {2, 3}) model->nlp_code->lists[1]->row_kind[i] = kRowKindNonlinear;
+    int infeasible = -1;
+    ASSERT_EQ(consprop_probe_products(model, model, nullptr, 3, 1, nullptr, &infeasible, 1e-6,
+                                      PackedTimeStamp{}, 10, 1),
+              0);
+    EXPECT_EQ(infeasible, c.infeasible ? 1 : -1);
+    if (c.infeasible) continue;
+    EXPECT_EQ(vars().lower[1], c.want_b_lo);
+    EXPECT_EQ(vars().upper[1], c.want_b_hi);
+    EXPECT_EQ(vars().upper[0], c.a_hi);
+  }
+}
+
 }  // namespace
