@@ -10,6 +10,7 @@
 #include "global/consprop_backward.h"
 #include "global/consprop_changed_list.h"
 #include "global/consprop_interval.h"
+#include "global/consprop_linear.h"
 #include "global/consprop_probe.h"
 #include "global/global_params.h"
 #include "global/gop_box.h"
@@ -17,7 +18,6 @@
 #include "model/callback_dispatch.h"
 #include "model/nlp_code.h"
 #include "model/solver_model.h"
-#include "nlp/execute_instruct.h"
 #include "nlp/interval_kernels.h"
 #include "nlp/nlp_params.h"
 
@@ -38,58 +38,21 @@ double zero_tol(const SolverModel *m) {
   return m->nlp_code->constants[kZeroToleranceSlot];
 }
 
-// The interval of a row over the working bounds (outputs start at -+1e30). Codes as the
-// interpreter's; 3 means the row is empty over the box.
+// The working bounds of the variable table as a box of the linear tightening.
+LinearBox table_box(NlpVarTable &vars) {
+  return {vars.start, vars.lower, vars.upper, vars.types};
+}
+
 int row_interval(SolverModel *relax, int program, int row, double *lo, double *hi) {
-  NlpVarTable &vars = relax->nlp_code->vars;
-  *lo = -kInf;
-  *hi = kInf;
-  return executenlp_run(relax, 3, program, row, 0, 0, 0, vars.start, vars.lower, vars.upper,
-                        nullptr, nullptr, lo, hi);
+  return consprop_row_interval(relax, table_box(relax->nlp_code->vars), program, row, lo, hi);
 }
 
-// Which sides of "expression, type" bound the expression: at most 0, at least 0.
-bool bounds_above(char type) {
-  return type == 'L' || type == 'E';
-}
-bool bounds_below(char type) {
-  return type == 'G' || type == 'E';
-}
-
-// Linear tightening of variable j, entering the row with coefficient a: the rest of the row is
-// evaluated with j at 0, and the row's sense bounds a x_j. `shift` is subtracted from the row
-// (the cutoff of the objective). Returns 0 when the row was evaluated, 3 when the box is
-// infeasible, another code when the row could not be evaluated (j left alone).
+// The tightening of the sweeps: bounds that cross within FLTTOL meet, and integer bounds become
+// whole.
 int tighten_linear(SolverModel *relax, int program, int row, char type, int j, double a,
                    double shift) {
-  NlpVarTable &vars = relax->nlp_code->vars;
-  const double start = vars.start[j], lo = vars.lower[j], hi = vars.upper[j];
-  vars.start[j] = vars.lower[j] = vars.upper[j] = 0;
-  double rl = 0, rh = 0;
-  const int rc = row_interval(relax, program, row, &rl, &rh);
-  vars.start[j] = start;
-  vars.lower[j] = lo;
-  vars.upper[j] = hi;
-  if (rc) return rc;
-  rl -= shift;
-  rh -= shift;
-  double nl = lo, nu = hi;
-  // An unbounded side of the rest says nothing.
-  if (bounds_above(type) && rl > -kInf) {
-    if (a > 0) nu = std::min(hi, consprop_round_up(-rl / a));
-    if (a < 0) nl = std::max(lo, consprop_round_down(-rl / a));
-  }
-  if (bounds_below(type) && rh < kInf) {
-    if (a > 0) nl = std::max(lo, consprop_round_down(-rh / a));
-    if (a < 0) nu = std::min(hi, consprop_round_up(-rh / a));
-  }
-  const double tol = flttol(relax);
-  if (nu < nl && gopbbman_reldiff(2, nu, nl, tol) >= -tol) nu = nl;
-  if (gopbbman_round_int_bounds(nl, nu, &nl, &nu, vars.types[j])) return kIntervalEmpty;
-  if (nu < nl) return kIntervalEmpty;
-  vars.lower[j] = nl;
-  vars.upper[j] = nu;
-  return 0;
+  return consprop_tighten_linear(relax, table_box(relax->nlp_code->vars), program, row, type, j, a,
+                                 shift, LinearTightening{flttol(relax), true});
 }
 
 bool is_defining_row(const InstructionList *list, int row) {
@@ -280,8 +243,7 @@ class Sweeps {
   }
 
   bool moved_significantly(double b, double b0) const {
-    const double bndlim = relax_->gop_params->gop_bndlim;
-    return (std::fabs(b) < 0.1 * bndlim && std::fabs(b - b0) > min_width_) || (b0 == 0 && b != b0);
+    return consprop_bound_moved(relax_, b, b0, min_width_);
   }
 
   // Marks the variables that shrank enough and activates the rows of their columns; true when
@@ -432,4 +394,9 @@ int consprop_propagate_aux(SolverModel *relax, const int *def_row, ChangedVarLis
     }
   }
   return 0;
+}
+
+bool consprop_bound_moved(const SolverModel *relax, double b, double b0, double min_width) {
+  const double bndlim = relax->gop_params->gop_bndlim;
+  return (std::fabs(b) < 0.1 * bndlim && std::fabs(b - b0) > min_width) || (b0 == 0 && b != b0);
 }

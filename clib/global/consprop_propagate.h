@@ -42,4 +42,8 @@ int consprop_propagate_sweeps(SolverModel *relax, SolverModel *parent, GopBoxLis
 int consprop_propagate_aux(SolverModel *relax, const int *def_row, ChangedVarList *list, int nbase,
                            int var, int *infeasible);
 
+// Whether a bound b moved significantly from b0 (extended mode marks such variables again): by
+// more than min_width while below a tenth of ZK_DPARAM_GOP_BNDLIM in magnitude, or off 0.
+bool consprop_bound_moved(const SolverModel *relax, double b, double b0, double min_width);
+
 #endif

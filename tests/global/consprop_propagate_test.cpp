@@ -2,6 +2,7 @@
 // integer rounding, the return to 0, the sweep limit and the box, the progress callback, the
 // work list through defining rows, and the soundness oracle of the linear row tightening.
 #include "global/consprop_propagate.h"
+#include "global/consprop_cutoff.h"
 #include "global/consprop_probe.h"
 
 #include <gtest/gtest.h>
@@ -568,6 +569,99 @@ TEST_F(PropagationTest, ProbingAProductForcedToZero) {
     EXPECT_EQ(vars().upper[1], c.want_b_hi);
     EXPECT_EQ(vars().upper[0], c.a_hi);
   }
+}
+
+// The cutoff of one box: minimize x0 + x1 (or maximize x0) over a box of x0, x1 with the row
+// x0 - x1 - 1 >= 0, the incumbent giving the cutoff.
+struct BoxCutoffCase {
+  const char *what;
+  double sense, best;  // the incumbent's objective value in the user's sense
+  bool maximize_x0, leave_row_alone, incumbent_point;
+  double lo0, hi0, lo1, hi1;
+  bool infeasible;
+  double want_lo0, want_hi0, want_lo1, want_hi1;
+};
+
+RelaxModel cutoff_model(const BoxCutoffCase &c) {
+  RelaxModel s;
+  s.num_vars = 2;
+  s.lower = {-20, -20};
+  s.upper = {20, 20};
+  s.types = "CC";
+  s.objective = c.maximize_x0 ? std::vector<int>{EP_PUSH_VAR, 0}
+                              : std::vector<int>{EP_PUSH_VAR, 0, EP_PUSH_VAR, 1, EP_PLUS};
+  s.numbers = {1};
+  s.rows = {{EP_PUSH_VAR, 0, EP_PUSH_VAR, 1, EP_MINUS, EP_PUSH_NUM, 0, EP_MINUS}};
+  s.row_types = "G";
+  s.columns = {{{0, 1.0}}, {{0, -1.0}}};
+  s.obj = {1, c.maximize_x0 ? 0.0 : 1.0};
+  return s;
+}
+
+TEST_F(PropagationTest, BoxCutoffNarrowsTheBoxByTheIncumbentAndTheRows) {
+  const BoxCutoffCase cases[] = {
+      {"beyond the cutoff", 1, 10, false, false, false, 10.5, 20, 0, 1, true, 10.5, 20, 0, 1},
+      {"cutoff and row", 1, 3, false, false, false, 0, 10, 0, 10, false, 1, 3, 0, 2},
+      {"row left alone", 1, 3, false, true, false, 0, 10, 0, 10, false, 0, 3, 0, 3},
+      {"maximizing", -1, 4, true, true, false, 0, 10, 0, 10, false, 4, 10, 0, 10},
+      // The incumbent's own point (x0 = 5) stays in its box.
+      {"incumbent point", 1, 3, false, true, true, 0, 10, 0, 10, false, 0, 5, 0, 3},
+  };
+  for (const BoxCutoffCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh_model();
+    load(cutoff_model(c));
+    if (c.leave_row_alone) model->nlp_code->lists[1]->row_flags[0] |= 0x40;
+    auto *box = static_cast<GopBoxList *>(std::calloc(1, sizeof(GopBoxList)));
+    ASSERT_EQ(gopbbman_boxlist_init(box, 1, 2), 0);
+    const double lb[2] = {c.lo0, c.lo1}, ub[2] = {c.hi0, c.hi1}, pt[2] = {5, 0};
+    const int32_t kind = c.incumbent_point ? kPointBest : kPointNone;
+    gopbbman_box_set(box, 2, nullptr, nullptr, lb, ub, pt, nullptr, nullptr, &kind);
+    const double obj[2] = {1, c.maximize_x0 ? 0.0 : 1.0}, entries[2] = {1, -1};
+    const double incumbent = c.sense * c.best;
+    int infeasible = -1;
+    ASSERT_EQ(consprop_objective_cutoff(model, model, box, obj, entries, c.sense, &incumbent,
+                                        &infeasible, 1e-6, PackedTimeStamp{}, 0),
+              0);
+    EXPECT_EQ(infeasible, c.infeasible ? 1 : 0);
+    const double want_lo[2] = {c.want_lo0, c.want_lo1}, want_hi[2] = {c.want_hi0, c.want_hi1};
+    for (int j = 0; j < 2; ++j) {
+      EXPECT_NEAR(box->lb[j], want_lo[j], 1e-6) << j;
+      EXPECT_LE(box->lb[j], want_lo[j]) << j;
+      EXPECT_NEAR(box->ub[j], want_hi[j], 1e-6) << j;
+      EXPECT_GE(box->ub[j], want_hi[j]) << j;
+      if (c.infeasible) continue;
+      // The variable table and the column bounds take the box at the end.
+      EXPECT_EQ(vars().lower[j], box->lb[j]) << j;
+      EXPECT_EQ(vars().upper[j], box->ub[j]) << j;
+      EXPECT_EQ(model->lower[j], box->lb[j]) << j;
+      EXPECT_EQ(model->upper[j], box->ub[j]) << j;
+    }
+    gopbbman_boxlist_free(box);
+  }
+}
+
+TEST_F(PropagationTest, BoxCutoffStopsWhenTheUserAsks) {
+  const BoxCutoffCase c{"stop", 1, 3, false, false, false, 0, 10, 0, 10, false, 0, 0, 0, 0};
+  load(cutoff_model(c));
+  int calls = 0;
+  ASSERT_EQ(ZKsetCallback(model, stop_at_once, &calls), 0);
+  ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0), 0);
+  auto *box = static_cast<GopBoxList *>(std::calloc(1, sizeof(GopBoxList)));
+  ASSERT_EQ(gopbbman_boxlist_init(box, 1, 2), 0);
+  const double lb[2] = {0, 0}, ub[2] = {10, 10}, obj[2] = {1, 1}, entries[2] = {1, -1};
+  gopbbman_box_set(box, 2, nullptr, nullptr, lb, ub, nullptr, nullptr, nullptr, nullptr);
+  const double incumbent = 3;
+  int infeasible = -1;
+  EXPECT_EQ(consprop_objective_cutoff(model, model, box, obj, entries, 1, &incumbent, &infeasible,
+                                      1e-6, PackedTimeStamp{}, 0),
+            ZKERR_USER_INTERRUPT);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(box->ub[0], 10);  // stopped before the first tightening
+  EXPECT_EQ(consprop_objective_cutoff(model, model, box, obj, entries, 1, nullptr, &infeasible,
+                                      1e-6, PackedTimeStamp{}, 0),
+            ZKERR_NULL_POINTER);
+  gopbbman_boxlist_free(box);
 }
 
 }  // namespace
