@@ -664,4 +664,84 @@ TEST_F(PropagationTest, BoxCutoffStopsWhenTheUserAsks) {
   gopbbman_boxlist_free(box);
 }
 
+// The soundness oracle of the box cutoff: seeded random boxes with a random linear objective and
+// row, minimized or maximized, the incumbent the objective's value at a random point of the box;
+// every sampled point that satisfies the row and reaches the incumbent stays in the box.
+TEST_F(PropagationTest, BoxCutoffKeepsEverySampledPointThatReachesTheIncumbent) {
+  std::mt19937_64 rng(11);
+  std::uniform_real_distribution<double> unit(0, 1);
+  int narrowed = 0, checked = 0;
+  for (int trial = 0; trial < 200; ++trial) {
+    const int n = 2 + trial % 2;
+    const double sense = trial % 4 < 2 ? 1 : -1;
+    RelaxModel s;
+    s.num_vars = n;
+    s.types.assign(n, 'C');
+    s.columns.assign(n, {});
+    std::vector<double> a(n), obj(n), entries;
+    std::vector<int> row;
+    for (int j = 0; j < n; ++j) {
+      const double lo = trial % 3 == 0 ? -unit(rng) * 1e6 : -unit(rng) * 5;
+      s.lower.push_back(lo);
+      s.upper.push_back(lo + unit(rng) * (trial % 3 == 0 ? 2e6 : 10));
+      a[j] = (unit(rng) - 0.5) * 8;
+      obj[j] = (unit(rng) - 0.5) * 4;
+      s.numbers.push_back(a[j]);
+      s.numbers.push_back(obj[j]);
+      row.insert(row.end(), {EP_PUSH_NUM, 2 * j, EP_PUSH_VAR, j, EP_MULTIPLY});
+      s.objective.insert(s.objective.end(), {EP_PUSH_NUM, 2 * j + 1, EP_PUSH_VAR, j, EP_MULTIPLY});
+      if (j) row.push_back(EP_PLUS);
+      if (j) s.objective.push_back(EP_PLUS);
+      s.columns[j].push_back({0, a[j]});
+      entries.push_back(a[j]);
+    }
+    auto random_point = [&]() {
+      std::vector<double> p(n);
+      for (int j = 0; j < n; ++j) p[j] = s.lower[j] + (s.upper[j] - s.lower[j]) * unit(rng);
+      return p;
+    };
+    auto dot = [&](const std::vector<double> &c, const std::vector<double> &p) {
+      double v = 0;
+      for (int j = 0; j < n; ++j) v += c[j] * p[j];
+      return v;
+    };
+    const double rhs = dot(a, random_point()), best = dot(obj, random_point());
+    s.numbers.push_back(rhs);
+    row.insert(row.end(), {EP_PUSH_NUM, 2 * n, EP_MINUS});
+    s.rows = {row};
+    s.row_types = "L";
+    s.obj = obj;
+    fresh_model();
+    load(s);
+    std::vector<std::vector<double>> feasible;
+    for (int k = 0; k < 300; ++k) {
+      const std::vector<double> p = random_point();
+      if (dot(a, p) <= rhs && sense * dot(obj, p) <= sense * best) feasible.push_back(p);
+    }
+    auto *box = static_cast<GopBoxList *>(std::calloc(1, sizeof(GopBoxList)));
+    ASSERT_EQ(gopbbman_boxlist_init(box, 1, n), 0);
+    gopbbman_box_set(box, n, nullptr, nullptr, s.lower.data(), s.upper.data(), nullptr, nullptr,
+                     nullptr, nullptr);
+    const double incumbent = sense * best;
+    int infeasible = -1;
+    ASSERT_EQ(consprop_objective_cutoff(model, model, box, obj.data(), entries.data(), sense,
+                                        &incumbent, &infeasible, 0, PackedTimeStamp{}, 0),
+              0);
+    for (int j = 0; j < n; ++j)
+      if (box->lb[j] > s.lower[j] || box->ub[j] < s.upper[j]) ++narrowed, j = n;
+    checked += static_cast<int>(feasible.size());
+    for (const auto &p : feasible) {
+      ASSERT_EQ(infeasible, 0) << "trial " << trial;
+      for (int j = 0; j < n; ++j) {
+        ASSERT_GE(p[j], box->lb[j]) << "trial " << trial << " var " << j;
+        ASSERT_LE(p[j], box->ub[j]) << "trial " << trial << " var " << j;
+      }
+    }
+    gopbbman_boxlist_free(box);
+  }
+  // The oracle is not vacuous: most boxes narrow and hold points that reach the incumbent.
+  EXPECT_GT(narrowed, 100);
+  EXPECT_GT(checked, 5000);
+}
+
 }  // namespace
