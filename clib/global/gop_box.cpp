@@ -41,14 +41,20 @@ double snapped_start(double x, double lo, double hi) {
 }  // namespace
 
 int gopbbman_round_int_bounds(double lo, double hi, double *out_lo, double *out_hi, char type) {
+  double l = lo, u = hi;
+  int result = 0;
   if (type != 'C') {
-    lo = round_up_whole(lo);
-    hi = round_down_whole(hi);
-    if (lo > hi) return 3;
+    l = round_up_whole(lo);
+    u = round_down_whole(hi);
+    if (l > u) {
+      l = lo;
+      u = hi;
+      result = 3;
+    }
   }
-  *out_lo = lo;
-  *out_hi = hi;
-  return 0;
+  if (out_lo) *out_lo = l;
+  if (out_hi) *out_hi = u;
+  return result;
 }
 
 int gopbbman_snap_relax_point(SolverModel *model) {

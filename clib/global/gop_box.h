@@ -9,8 +9,8 @@
 struct SolverModel;
 
 // Type 'C' copies [lo, hi]; other types round lo up and hi down to whole numbers (a value
-// within 1e-6 of a whole number counts as it). Returns 0, or 3 (outputs untouched) when the
-// rounded bounds cross.
+// within 1e-6 of a whole number counts as it). Returns 0, or 3 when the rounded bounds cross,
+// with the outputs then the unrounded inputs. Either output may be NULL.
 int gopbbman_round_int_bounds(double lo, double hi, double *out_lo, double *out_hi, char type);
 // Keeps the start values of the model's variable table inside the bounds, making them (at the
 // midpoints) when missing: a value within 1e-10 of a bound goes to it, a value outside goes to

@@ -124,6 +124,8 @@ void free_nonlinear_data(SolverModel *model) {
   for (int32_t *&array : model->linearz_arrays) mem_free_and_null(&array);
   for (int32_t *&array : model->gop_work_arrays) mem_free_and_null(&array);
   mem_free_and_null(&model->gop_text);
+  mem_free_and_null(&model->relaxed_ops);
+  model->num_relaxed_ops = model->relaxed_op_capacity = 0;
   mem_free_and_null(&model->nlp_obj_cols);
   mem_free_and_null(&model->nlp_col_order);
   mem_free_and_null(&model->nlp_col_begin);

@@ -78,6 +78,15 @@ struct ModelNonlinearData {
   // appended no rows; minus n when constraint rows 0 to n - 1 are the model's own and the rest
   // were appended by the relaxation.
   int32_t reform_marker;
+  // Stages of the convex relaxation: the constraint row count when the first relaxation began
+  // (0 before any; rows from here on are relaxation rows) and after the first level-1
+  // relaxation (0 until then).
+  int32_t relax_base_rows;
+  int32_t relax_done_rows;
+  // Opcodes the relaxation replaced at level 2 or more, kept over runs; NULL when none.
+  int32_t num_relaxed_ops;
+  int32_t relaxed_op_capacity;
+  int32_t *relaxed_ops;
   char *gop_text;
   int32_t gop_text_len;
   // A relaxation copy of the global solver: the model it was built from (not owned); NULL for

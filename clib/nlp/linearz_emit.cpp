@@ -61,6 +61,7 @@ class PreScan {
 
  private:
   bool relaxes() const { return s_.convex > 0; }
+  CodeTables tables() const { return {&nlp_->numbers, nlp_->constants, &nlp_->strings}; }
   bool reforms() const { return s_.convex > 0 && s_.reform != 0; }
   bool substitutes() const { return s_.convex == 1 || s_.convex < 0; }
   int32_t next(int32_t pc, int32_t k) const { return pc + k < end_ ? code_[pc + k] : EP_NO_OP; }
@@ -122,7 +123,7 @@ int PreScan::step(int32_t op, const OpcodeInfo &info, int32_t pc, int *needed) {
       return 0;
     case EP_MULTIPLY:
       *needed = reforms() && depth() >= 2 &&
-                convexr_same_code(code_, from(1), to(1, pc), code_, from(0), to(0, pc));
+                convexr_same_code(tables(), code_, from(1), to(1, pc), code_, from(0), to(0, pc));
       pop_to(2, largest(2));
       return 0;
     case EP_DIVIDE:

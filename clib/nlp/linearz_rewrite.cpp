@@ -230,6 +230,7 @@ class Rewriter {
   int expand_vector_push(int32_t op, int32_t *pc);
   int expand_vmult(int32_t k);
   int write_generic(const OpcodeInfo &info, int32_t *pc);
+  CodeTables tables() const { return {&code_->numbers, code_->constants, &code_->strings}; }
 
   SolverModel *model_;
   NlpCode *code_;
@@ -389,7 +390,7 @@ int Rewriter::rewrite_multiply() {
   double q = 0;
   if (words(0) >= 5 && words(1) >= 5) {
     const bool same =
-        convexr_same_code(out_->code, start(1), stop(1), out_->code, start(0), stop(0));
+        convexr_same_code(tables(), out_->code, start(1), stop(1), out_->code, start(0), stop(0));
     if (same ||
         linearz_proportional_linear(model_, program_, start(1), stop(1), start(0), stop(0), &q)) {
       if (same) q = 1;

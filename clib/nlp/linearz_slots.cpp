@@ -170,7 +170,8 @@ int replace_operand(TermModel *m, const SlotWriteContext &context, int mode, boo
   if (length < 3 || context.temp_defs == nullptr) return 0;
   if (mode != kSlotWriteReuse && !(mode == kSlotWritePower && base)) return 0;
   int32_t variable = -1;
-  linearz_find_definition(context.temp_defs, work.words, u, work.count, &variable);
+  const CodeTables tables{context.numbers, context.constants, nullptr};
+  convexr_find_same_row(tables, context.temp_defs, work.words, u, work.count, &variable);
   if (variable < 0 && mode == kSlotWriteReuse) return 0;
   if (variable < 0) ZK_CALL(define_temporary(work, u, context.temp_defs, &variable));
   work.count = u;
@@ -243,20 +244,12 @@ int linearz_make_temp_defs(int32_t first_temporary, InstructionList **list) {
 
 namespace {
 
-// The variable row `row` of `list` defines, with its expression [begin, *end); -1 when the row
-// does not end in EP_PUSH_VAR v, EP_MINUS.
-int32_t defined_variable(const InstructionList *list, int32_t row, int32_t *end) {
-  const int32_t b = list->row_begin[row], e = list->row_end[row];
-  if (e - b < 3 || list->code[e - 3] != EP_PUSH_VAR || list->code[e - 1] != EP_MINUS) return -1;
-  *end = e - 3;
-  return list->code[e - 2];
-}
-
 // The definition row of v: the guessed row when it defines v, else the last row that does.
 int32_t definition_row(const InstructionList *list, int32_t v, int32_t guess, int32_t *end) {
-  if (guess >= 0 && guess < list->num_rows && defined_variable(list, guess, end) == v) return guess;
+  if (guess >= 0 && guess < list->num_rows && convexr_defined_var(list, guess, end) == v)
+    return guess;
   for (int32_t row = list->num_rows - 1; row >= 0; --row)
-    if (defined_variable(list, row, end) == v) return row;
+    if (convexr_defined_var(list, row, end) == v) return row;
   return -1;
 }
 
@@ -307,21 +300,6 @@ struct Expansion {
 };
 
 }  // namespace
-
-int32_t linearz_find_definition(const InstructionList *list, const int32_t *words, int32_t begin,
-                                int32_t end, int32_t *variable) {
-  *variable = -1;
-  for (int32_t row = 0; row < list->num_rows; ++row) {
-    int32_t expression_end = 0;
-    const int32_t v = defined_variable(list, row, &expression_end);
-    if (v >= 0 &&
-        convexr_same_code(list->code, list->row_begin[row], expression_end, words, begin, end)) {
-      *variable = v;
-      return row;
-    }
-  }
-  return -1;
-}
 
 int linearz_expand_definition(const InstructionList *from, InstructionList *to,
                               NumberTable *numbers, int32_t v, int source) {

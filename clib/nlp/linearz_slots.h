@@ -53,10 +53,6 @@ enum DefinitionSource : int { kDefinitionsOfModel = 0, kDefinitionsOfTemporaries
 // numbered from `first_temporary` on (the first index is kept in the list's blank-word count,
 // the next free one in its count of closed rows). Returns 0 or 2001 (*list NULL).
 int linearz_make_temp_defs(int32_t first_temporary, InstructionList **list);
-// The row of `list` whose expression equals the words [begin, end) of `words`, defining
-// *variable; -1 (and *variable -1) when there is none. Words are compared as they stand.
-int32_t linearz_find_definition(const InstructionList *list, const int32_t *words, int32_t begin,
-                                int32_t end, int32_t *variable);
 
 // Appends to `to` the defining expression of variable v from `from` (`to` may be `from`), every
 // nested defined variable expanded in turn and repeated variables written as EP_SQR or a power.
