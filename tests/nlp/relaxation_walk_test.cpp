@@ -15,6 +15,7 @@
 #include "nlp/linearz_write.h"
 #include "tests/support/code_text.h"
 #include "tests/support/nlp_fixture.h"
+#include "tests/support/relaxation_oracle.h"
 
 namespace {
 
@@ -35,7 +36,15 @@ struct RelaxWalkTest : NlpModelFixture {
     for (const std::string &row : rows) m.constraint('L', parse_code(row, &m.numbers));
     ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_LINEARZ, kNoLinearization), 0);
     ASSERT_EQ(m.load(model), 0);
+    convexr_stack_free(&stack);
     ASSERT_EQ(convexr_stack_init(&stack), 0);
+  }
+  // A fresh model in place of the loaded one.
+  void renew_model() {
+    ZKdeleteModel(&model);
+    int error = 0;
+    model = ZKcreateModel(env, &error);
+    ASSERT_EQ(error, 0);
   }
   void TearDown() override {
     convexr_stack_free(&stack);
@@ -217,6 +226,33 @@ TEST_F(RelaxWalkTest, CompoundOperandsGetOneAuxiliaryEach) {
             0);
   EXPECT_EQ(o.var, 1);
   EXPECT_EQ(list(1)->num_rows, 6);
+}
+
+// The oracle over defining rows of compound operands on random boxes, and a row it must refuse.
+TEST_F(RelaxWalkTest, DefiningRowsHoldOnTheGraph) {
+  std::mt19937_64 rng(7);
+  for (int box = 0; box < 20; ++box) {
+    renew_model();
+    load({"x1 x2 * x3 + EXP", "x1 x2 * x3 + SQR", "x1 x4 - SQRT"}, -3, 2);
+    for (int j = 0; j < 5; ++j)
+      propagation_oracle::random_interval(&rng, vars().types[j] != 'C', &vars().lower[j],
+                                          &vars().upper[j]);
+    model->relax_base_rows = list(1)->num_rows;
+    for (int r = 0; r < 3; ++r) {
+      const int32_t b = list(1)->row_begin[r];
+      Operand o;
+      ASSERT_EQ(convexr_operand_var(model, 1, r, b, b + (r < 2 ? 8 : 5), &o.var, &o.point, &o.lo,
+                                    &o.hi, &o.is_const, nullptr),
+                0);
+    }
+    const int32_t first = model->relax_base_rows;
+    EXPECT_EQ(relaxation_oracle::check_rows(model, 8, first, 20, box), "") << box;
+  }
+  // x8 <= x1 does not hold for x8 = x1 * x2 + x3 where x3 > 0.
+  for (int j = 1; j <= 3; ++j) vars().lower[j] = j == 3 ? 1 : 0, vars().upper[j] = j == 3 ? 2 : 1;
+  for (int w : parse_code("x8 x1 -", nullptr)) ASSERT_EQ(linearz_push_word(list(1), w), 0);
+  ASSERT_EQ(linearz_end_row(list(1), 'L'), 0);
+  EXPECT_NE(relaxation_oracle::check_rows(model, 8, model->relax_base_rows, 20, 1), "");
 }
 
 TEST_F(RelaxWalkTest, NoReuseBeforeTheFirstRelaxation) {
