@@ -84,14 +84,18 @@ void gopqsub_square_bounds(int g, const double *link, const double *lower, const
                            double *y_lower, double *y_upper) {
   *y_lower = 0.0;
   *y_upper = 0.0;
+  bool no_lower = false;
+  bool no_upper = false;
   for (int j = 0; j < g; ++j) {
     const double w = link[j];
-    if (w > 0.0) {
-      *y_lower += w * lower[j];
-      *y_upper += w * upper[j];
-    } else {
-      *y_lower += w * upper[j];
-      *y_upper += w * lower[j];
-    }
+    if (w == 0.0) continue;
+    const double to_lower = w > 0.0 ? lower[j] : upper[j];
+    const double to_upper = w > 0.0 ? upper[j] : lower[j];
+    no_lower = no_lower || std::fabs(to_lower) >= kQuadInfinity;
+    no_upper = no_upper || std::fabs(to_upper) >= kQuadInfinity;
+    *y_lower += w * to_lower;
+    *y_upper += w * to_upper;
   }
+  if (no_lower) *y_lower = -kQuadInfinity;
+  if (no_upper) *y_upper = kQuadInfinity;
 }

@@ -14,6 +14,8 @@
 // Link coefficients and eigenvalues smaller than this in magnitude are left out of the rows and
 // squares a rewriting writes.
 constexpr double kQuadNegligible = 0x1p-52;
+// Bounds of this magnitude are infinite.
+constexpr double kQuadInfinity = 1e30;
 
 // How the row that holds a block uses it.
 enum class QuadRowSense { kMinimise, kMaximise, kLess, kGreater, kEqual, kFree };
@@ -59,7 +61,9 @@ struct QuadSquares {
 void gopqsub_block_squares(const QuadBlock &block, int entries, QuadSquares *out);
 
 // Bounds of y = sum_j link[j] x_j from the bounds of the x_j by interval arithmetic (every
-// coefficient counts, the negligible ones too).
+// non-zero coefficient counts, the negligible ones too). A side that an infinite bound (1e30 in
+// magnitude) reaches is infinite: summed as a number, 1e30 times a coefficient below 1 would
+// become a finite bound that cuts off the column's values beyond it.
 void gopqsub_square_bounds(int g, const double *link, const double *lower, const double *upper,
                            double *y_lower, double *y_upper);
 

@@ -10,6 +10,7 @@
 
 struct SolverModel;
 struct NameHashTable;
+struct EliminationStore;
 
 // The simplex work, the external solver's task, the barrier task, the child model and the
 // presolve record.
@@ -17,6 +18,8 @@ void model_free_solver_work(SolverModel *model);
 // The work of ZKfreeSolverMemory without the exported boundary and the handle check: the solver
 // work, the constraint-name table, the row lookup and the row-wise copies of the matrix.
 void model_free_solver_memory(SolverModel *model);
+// The columns the quadratic sub-problem eliminated; the store is left empty.
+void model_free_elimination_store(EliminationStore *store);
 // The child model (deleted and unlisted) and the presolve record.
 void model_free_child_and_presolve(SolverModel *model);
 // The three row-wise copies of the matrix.
