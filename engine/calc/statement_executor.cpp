@@ -1,5 +1,6 @@
-// XECUTES: the main loop, control flow, pushes, expressions and texts (statement_run.h says where
-// the other handlers live).
+// XECUTES: the statement codes and the operations that the walk over the list hands over
+// (engine/interpreter/instruction_walk.h): pushes, conditions, expressions and texts
+// (statement_run.h says where the other handlers live).
 #include "engine/calc/statement_executor.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 #include <cstring>
 
 #include "engine/calc/statement_run.h"
-#include "engine/core/engine_clock.h"
 #include "engine/core/host_unit.h"
 #include "engine/core/message_routine.h"
 #include "engine/core/model_tables.h"
@@ -17,7 +17,6 @@
 #include "engine/generator/stop_requests.h"
 #include "engine/interpreter/element_addressing.h"
 #include "engine/interpreter/numeric_operations.h"
-#include "engine/interpreter/set_loops.h"
 #include "engine/io/solution_values.h"
 #include "engine/language/ilist.h"
 #include "engine/language/op_codes.h"
@@ -59,10 +58,9 @@ void StatementRun::tooComplex() {
   endWith(kExecTooComplex);
 }
 
-bool StatementRun::need(int32_t n) {
-  if (top_ >= n) return true;
-  illegal(word(code_pos_));
-  return false;
+void StatementRun::setNotBuilt(int32_t set) {
+  tpo_->MSGINT[1] = set;
+  endWith(kExecSetNotAllocated);
 }
 
 void StatementRun::setNumber(int32_t e, double v) {
@@ -210,16 +208,12 @@ void StatementRun::execute(int32_t first, int32_t last) {
   }
   for_determined_[0] = true;
   for_nail_[0] = 0;
-  pos_ = first;
-  while (!done_) {
-    if (pos_ > last) {
-      if (pending_link_ != 0) flushLink();
-      return done_ ? void() : endOk();
-    }
-    if (top_ >= kEvalStackMax) return tooComplex();
-    code_pos_ = pos_;
-    dispatch(word(pos_));
-  }
+  walk(first, last);
+}
+
+void StatementRun::pastEnd() {
+  if (pending_link_ != 0) flushLink();
+  if (!done_) endOk();
 }
 
 double StatementRun::finish() {
@@ -228,24 +222,17 @@ double StatementRun::finish() {
   return val_[1];
 }
 
-void StatementRun::dispatch(int32_t code) {
+// The codes outside the walk's own: the statements, the rows and their markers.
+void StatementRun::otherCode(int32_t code) {
   if (code < kIlistLowest || code > kIlistHighest) {
     if (code != kSkippedCode) return illegal(code);
     pos_ += 3;
     return;
   }
   if (isInvalidHere(code)) return illegal(code);
-  const auto operand = [this] { return word(pos_ + 1); };
   switch (code) {
     case kOpNopComma:
       ++pos_;
-      return;
-    case kOpLineMark:
-      tpo_->STMTLINE = operand();
-      pos_ += 2;
-      return;
-    case kOpNopParen:
-      pos_ += 2;
       return;
     case kOpBegFor:
       ++pos_;
@@ -275,60 +262,6 @@ void StatementRun::dispatch(int32_t code) {
     case kOpEndRow:
       pos_ += 2;
       return endRow(word(pos_ - 1));
-    case kOpPushN: {
-      double v = 0.0;
-      const int32_t words[2] = {word(pos_ + 1), word(pos_ + 2)};
-      PACKI2D(tpo_, words, &v);
-      setNumber(++top_, v);
-      pos_ += 1 + tpo_->WRDDBL;
-      return;
-    }
-    case kOpPushV:
-      pos_ += 2;
-      return pushVariable(++top_, word(pos_ - 1));
-    case kOpPushS:
-      pos_ += 3;
-      return pushElement(word(pos_ - 2), word(pos_ - 1));
-    case kOpPushX:
-      if (operand() < 1 || operand() > nidx_) return illegal(code);
-      setNumber(++top_, idx_[operand()]);
-      pos_ += 2;
-      return;
-    case kOpPushZ: {
-      const int32_t n = operand();
-      if (n > kEvalStackMax - top_) return tooComplex();
-      for (int32_t i = 0; i < n; ++i) setNumber(++top_, 0.0);
-      pos_ += 2;
-      return;
-    }
-    case kOpSetup:
-      pos_ += 2;
-      return setUp(word(pos_ - 1));
-    case kOpGetNext:
-      return getNext(pos_ + 1);
-    case kOpGoto:
-      if (stopRequested()) return;
-      return jump(pos_ + 1);
-    case kOpIfGoto:
-      return ifGoto();
-    case kOpPopSet:
-      if (nframes_ < 1) return illegal(code);
-      nidx_ -= std::max(frames_[nframes_].step, 1);
-      --nframes_;
-      ++pos_;
-      return;
-    case kOpPushInf:
-      setNumber(++top_, tpo_->BIGNUM);
-      ++pos_;
-      return;
-    case kOpPushStr:
-      return pushText();
-    case kOpPushSetN:
-      pos_ += 2;
-      return pushMemberName(word(pos_ - 1));
-    case kOpPushSr:
-      pos_ += 2;
-      return pushRow(word(pos_ - 1));
     case kOpPshAtRef:
     case kOpPshStRef:
     case kOpRowVec:
@@ -340,25 +273,6 @@ void StatementRun::dispatch(int32_t code) {
       pos_ += 2;
       return pushReference(kind, word(pos_ - 1));
     }
-    case kOpSize:
-      pos_ += 2;
-      return pushSetSize(word(pos_ - 1));
-    case kOpDupeTos:
-      if (!need(1)) return;
-      ++top_;
-      copyEntry(top_, top_ - 1);
-      ++pos_;
-      return;
-    case kOpIn:
-    case kOpIndex:
-      pos_ += 2;
-      return membership(code, word(pos_ - 1));
-    case kOpSMax:
-    case kOpSMin:
-    case kOpUser:
-    case kOpMultInv:
-      pos_ += 2;
-      return counted(code, word(pos_ - 1));
     case kOpWrite:
     case kOpWriteFor:
     case kOpStop:
@@ -414,100 +328,56 @@ void StatementRun::dispatch(int32_t code) {
     case kOpGin:
       return declaration(code);
     default:
-      break;
+      return illegal(code);
   }
-  ++pos_;
+}
+
+// The executor runs no scenario query (@SPNUMSCENE, @SPPRBSCENE): those stay illegal here.
+void StatementRun::modelQuery(int32_t code) {
   switch (code) {
-    case kOpIf:
-      return conditional();
     case kOpDual:
     case kOpRangeU:
     case kOpRangeD:
       return solutionQuery(code);
-    case kOpStatus: {
-      int32_t s = 0;
-      GETSTAT(tpo_, &s);
-      return setNumber(++top_, s);
-    }
+    case kOpSpNumScene:
+    case kOpSpPrbScene:
+      return illegal(code);
+    default:
+      return pushNumber(runQueryValue(tpo_, code));
+  }
+}
+
+void StatementRun::textOperation(int32_t code) {
+  switch (code) {
     case kOpFormat:
       return format();
     case kOpStrLen:
       return textLength();
     case kOpNewline:
       return newline();
-    case kOpIters:
-      return setNumber(++top_, tpo_->ITERS);
-    case kOpName:
+    default:
       return name();
-    case kOpPi:
-      return setNumber(++top_, 3.141592653589793);
-    case kOpTime:
-      return setNumber(++top_, ELAPSD(tpo_));
-    case kOpObjBnd:
-      return setNumber(++top_, tpo_->SOLOBJ[kSolBound]);
-    default:
-      break;
-  }
-  // The operators and the @functions of numbers, by their kind in the operation table, as EVALIL
-  // takes them: NOT goes with the arithmetic of one operand, AND and OR with the comparisons. The
-  // executor runs no scenario query of the table (@SPNUMSCENE, @SPPRBSCENE): those stay illegal
-  // here.
-  const OpCodeInfo *op = opCodeInfo(code);
-  switch (op != nullptr ? op->kind : OpKind::kText) {
-    case OpKind::kArithmetic:
-      return arithmetic(code);
-    case OpKind::kLogical:
-      return code == kOpNot ? arithmetic(code) : comparison(code);
-    case OpKind::kComparison:
-      return comparison(code);
-    case OpKind::kFunction:
-      return isUnaryFunction(code) ? unaryFunction(code) : fixedArity(code);
-    default:
-      return illegal(code);
   }
 }
 
 // ---- Control flow ----
 
-void StatementRun::setUp(int32_t set) {
-  const LoopOpening opening =
-      openSetLoop(work_, tpo_, set, frames_, &nframes_, kEvalLoopMax, idx_, &nidx_, kEvalIndexMax);
-  if (opening == LoopOpening::kTooDeep) return tooComplex();
-  if (opening == LoopOpening::kSetNotBuilt) {
-    tpo_->MSGINT[1] = set;
-    endWith(kExecSetNotAllocated);
-  }
-}
-
-void StatementRun::getNext(int32_t operand_pos) {
-  if (nframes_ < 1) return illegal(kOpGetNext);
-  if (!advanceSetLoop(work_, tpo_, &frames_[nframes_], idx_, nidx_)) return jump(operand_pos);
-  pos_ = operand_pos + 1;
-}
-
-// Jump distances count from the operand word (the instruction list's layout).
-void StatementRun::jump(int32_t operand_pos) {
-  pos_ = operand_pos + word(operand_pos);
-  if (pos_ < 1) illegal(word(code_pos_));
-}
-
-void StatementRun::ifGoto() {
+Branch StatementRun::branch() {
   if (calc_) {
     const int32_t refresh = 1024;
     const int32_t zero = 0;
     STATUPD(&tpo_->HOSTCTX, &refresh, &zero);
   }
-  if (!need(1)) return;
+  if (!need(1)) return Branch::kEnded;
   const int32_t e = top_;
-  if (raiseIfSpoilt(e)) return;
+  if (raiseIfSpoilt(e)) return Branch::kEnded;
   --top_;
-  if (isText(e)) return endWith(kExecTextArithmetic);
-  const bool held_back = in_row_ ? undetermined_ : !for_determined_[for_depth_];
-  if (val_[e] == 0.0 || held_back) {
-    if (stopRequested()) return;
-    return jump(pos_ + 1);
+  if (isText(e)) {
+    endWith(kExecTextArithmetic);
+    return Branch::kEnded;
   }
-  pos_ += 2;
+  const bool held_back = in_row_ ? undetermined_ : !for_determined_[for_depth_];
+  return val_[e] == 0.0 || held_back ? Branch::kJump : Branch::kNext;
 }
 
 void StatementRun::beginFor() {
@@ -651,7 +521,7 @@ void StatementRun::pushReference(int32_t kind, int32_t object) {
   mark_[top_] = 0;
 }
 
-void StatementRun::pushSetSize(int32_t set) {
+void StatementRun::setSize(int32_t set) {
   int32_t failed = 0;
   EVLATT(work_, tpo_, &set, &failed);
   if (failed != 0) {
@@ -661,18 +531,15 @@ void StatementRun::pushSetSize(int32_t set) {
   setNumber(++top_, setMembers(work_, tpo_, set));
 }
 
-void StatementRun::pushText() {
-  const int32_t n = std::max(word(pos_ + 1), 0);
+void StatementRun::pushText(int32_t first_word, int32_t n) {
   const int32_t words = (n + 3) / 4;
   std::string chars(static_cast<size_t>(words) * 4, '\0');
   for (int32_t i = 0; i < words; ++i) {
-    const int32_t w = word(pos_ + 2 + i);
+    const int32_t w = word(first_word + i);
     std::memcpy(chars.data() + 4 * i, &w, sizeof w);
   }
   const int32_t blk = newText(chars.data(), n);
-  if (blk == 0) return;
-  setTextEntry(++top_, blk, n);
-  pos_ += 2 + words;
+  if (blk != 0) setTextEntry(++top_, blk, n);
 }
 
 // ---- Expressions ----

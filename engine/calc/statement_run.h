@@ -13,7 +13,7 @@
 #include "engine/calc/statement_executor.h"
 #include "engine/core/tpotype.h"
 #include "engine/interpreter/instruction_interpreter.h"
-#include "engine/interpreter/set_loops.h"
+#include "engine/interpreter/instruction_walk.h"
 
 // Limits of one run.
 inline constexpr int32_t kExecTextMax = 128;  // temporary texts
@@ -33,10 +33,10 @@ struct ExecInterface {
   int32_t *objective_row;
 };
 
-class StatementRun {
+class StatementRun : public InstructionWalk<StatementRun> {
  public:
   StatementRun(WORKAREA *work, TPOTYPE *tpo, bool calc, int32_t pass, const ExecInterface &io)
-      : work_(work), tpo_(tpo), calc_(calc), pass_(pass), io_(io) {}
+      : InstructionWalk(work, tpo), calc_(calc), pass_(pass), io_(io) {}
 
   void execute(int32_t first, int32_t last);
   // Releases every temporary text and the deferred-error records; the value of entry 1.
@@ -44,9 +44,15 @@ class StatementRun {
   int32_t status() const { return status_; }
 
  private:
+  friend class InstructionWalk<StatementRun>;
+
   // ---- statement_executor.cpp ----
   int32_t word(int32_t p) const;
-  void dispatch(int32_t code);
+  // The codes that the walk hands over (instruction_walk.h).
+  void otherCode(int32_t code);
+  void modelQuery(int32_t code);
+  void textOperation(int32_t code);
+  void pastEnd();
   void endWith(int32_t status) {
     done_ = true;
     status_ = status;
@@ -54,9 +60,11 @@ class StatementRun {
   void endOk() { done_ = true; }
   void illegal(int32_t code);
   void tooComplex();
-  bool need(int32_t n);
+  void setNotBuilt(int32_t set);
+  void jumpOutside() { illegal(word(code_pos_)); }
   // Entries.
   void setNumber(int32_t e, double v);
+  void pushNumber(double v) { setNumber(++top_, v); }
   void setKind(int32_t e, double v, int32_t kind);
   void setSpoilt(int32_t e, int32_t mark);
   void setTextEntry(int32_t e, int32_t blk, int32_t length);
@@ -88,10 +96,8 @@ class StatementRun {
   // Stops the run on an interrupt, time or iteration limit that CHKINT reports; true if so.
   bool stopRequested();
   // Control flow.
-  void setUp(int32_t set);
-  void getNext(int32_t operand_pos);
-  void jump(int32_t operand_pos);
-  void ifGoto();
+  bool mayJump() { return !stopRequested(); }
+  Branch branch();
   void beginFor();
   void endFor();
   // Pushes.
@@ -100,8 +106,8 @@ class StatementRun {
   void pushMemberName(int32_t set);
   void pushRow(int32_t attribute);
   void pushReference(int32_t kind, int32_t object);
-  void pushSetSize(int32_t set);
-  void pushText();
+  void setSize(int32_t set);
+  void pushText(int32_t first_word, int32_t n);
   // Expressions.
   void arithmetic(int32_t code);
   void textArithmetic(int32_t code, int32_t y, int32_t x);
@@ -170,8 +176,6 @@ class StatementRun {
   void generateScene(int32_t n);
   void afterAction(bool solve);
 
-  WORKAREA *work_;
-  TPOTYPE *tpo_;
   bool calc_;
   int32_t pass_;
   ExecInterface io_;
@@ -180,12 +184,6 @@ class StatementRun {
   int32_t kind_[kEvalStackMax + 2] = {};
   int32_t ref_[kEvalStackMax + 2] = {};
   int32_t mark_[kEvalStackMax + 2] = {};
-  int32_t top_ = 0;
-
-  int32_t idx_[kEvalIndexMax + 1] = {};
-  int32_t nidx_ = 0;
-  SetLoopFrame frames_[kEvalLoopMax + 1] = {};
-  int32_t nframes_ = 0;
   // @FOR levels: level 0 is outside every @FOR.
   int32_t for_depth_ = 0;
   bool for_determined_[kExecForMax + 1] = {};
@@ -212,10 +210,7 @@ class StatementRun {
   int32_t pending_texts_ = 0;        // the temporary texts made before the function's items
   bool pending_line_feeds_ = false;  // @NEWLINE gives line feeds only
 
-  int32_t pos_ = 0;
-  int32_t code_pos_ = 0;
   int32_t status_ = 0;
-  bool done_ = false;
 };
 
 #endif

@@ -11,15 +11,14 @@
 #include <string>
 
 #include "engine/core/c_support.h"
-#include "engine/core/engine_clock.h"
 #include "engine/core/host_unit.h"
 #include "engine/core/message_routine.h"
 #include "engine/core/model_tables.h"
 #include "engine/core/names.h"
 #include "engine/core/workmem.h"
 #include "engine/interpreter/element_addressing.h"
+#include "engine/interpreter/instruction_walk.h"
 #include "engine/interpreter/numeric_operations.h"
-#include "engine/interpreter/set_loops.h"
 #include "engine/interpreter/user_function.h"
 #include "engine/io/solution_values.h"
 #include "engine/language/ilist.h"
@@ -39,18 +38,23 @@ char upper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-class Run {
+static_assert(kEvalStackMax == kWalkStackMax && kEvalLoopMax == kWalkLoopMax &&
+              kEvalIndexMax == kWalkIndexMax);
+
+class Run : public InstructionWalk<Run> {
  public:
   Run(WORKAREA *work, TPOTYPE *tpo, const int32_t *ilist, const int32_t *aux, int32_t options,
       int32_t stop_flag)
-      : work_(work), tpo_(tpo), il_(ilist), aux_(aux), options_(options), stop_flag_(stop_flag) {}
+      : InstructionWalk(work, tpo),
+        il_(ilist),
+        aux_(aux),
+        options_(options),
+        stop_flag_(stop_flag) {}
 
-  void setIndices(const int32_t *values, int32_t count) {
-    for (int32_t i = 1; i <= count; ++i) idx_[i] = values[i - 1];
-    nidx_ = count;
+  void execute(const int32_t *index_values, int32_t index_count, int32_t start, int32_t end) {
+    setIndices(index_values, index_count);
+    walk(start, end);
   }
-
-  void execute(int32_t start, int32_t end);
   // Restores the final deferred error, releases every block and hands back the result.
   void finish(int32_t *status, double *result, int32_t *position);
 
@@ -58,8 +62,9 @@ class Run {
   int32_t not_fixed = 0;
 
  private:
+  friend class InstructionWalk<Run>;
+
   int32_t word(int32_t p) const { return il_[p - 1]; }
-  void step(int32_t code);
 
   // Run endings.
   void endNormally() { done_ = true; }
@@ -73,11 +78,14 @@ class Run {
     endWith(kEvalTooComplex);
   }
   void illegal(int32_t code);
-  // False (after ending the run as an internal error) when fewer than n entries are stacked.
-  bool need(int32_t n) {
-    if (top_ >= n) return true;
-    illegal(word(code_pos_));
-    return false;
+  void setNotBuilt(int32_t set) {
+    tpo_->MSGDBL[1] = set;
+    endWith(kEvalSetNotReady);
+  }
+  // A jump before the list's start ends the run where it stands.
+  void jumpOutside() {
+    pos_ = code_pos_;
+    endNormally();
   }
 
   // Entries.
@@ -93,13 +101,19 @@ class Run {
     ref_[e] = -1;
     mark_[e] = mark;
   }
+  void setText(int32_t e, int32_t blk, int32_t length) {
+    val_[e] = length;
+    kind_[e] = XK_TEXT;
+    ref_[e] = blk;
+    mark_[e] = 0;
+  }
   void copyEntry(int32_t to, int32_t from) {
     val_[to] = val_[from];
     kind_[to] = kind_[from];
     ref_[to] = ref_[from];
     mark_[to] = mark_[from];
   }
-  void push(double v) { setNumber(++top_, v); }
+  void pushNumber(double v) { setNumber(++top_, v); }
   int32_t mergedMark(int32_t first, int32_t n) const {
     int32_t m = 0;
     for (int32_t e = first; e < first + n; ++e) m = std::max(m, mark_[e]);
@@ -137,36 +151,36 @@ class Run {
   }
   bool resizeText(int32_t blk, int32_t n);
 
-  // Families of codes.
-  void setUp(int32_t set);
-  void getNext(int32_t operand_pos);
-  void jump(int32_t operand_pos);
+  // The operations, as the walk hands them over.
+  void otherCode(int32_t code);
+  Branch branch();
   void pushVariable(int32_t e, int32_t j);
   void pushElement(int32_t column, int32_t object);
+  void pushText(int32_t first_word, int32_t n);
   void pushRow(int32_t attribute);
+  void pushMemberName(int32_t set);
   void membership(int32_t code, int32_t set);
-  void size(int32_t set);
-  void memberName(int32_t set);
+  void setSize(int32_t set);
   void output(int32_t target);
   void raiseNotReady(int32_t e, int32_t set) {
     tpo_->MSGDBL[1] = set;
     raise(e, kEvalSetNotReady);
   }
   void arithmetic(int32_t code);
-  void compare(int32_t code);
-  void unary(int32_t code);
+  void comparison(int32_t code);
+  void unaryFunction(int32_t code);
   void fixedArity(int32_t code);
   void counted(int32_t code, int32_t k);
   void multinv(int32_t k);
   void conditional();
+  void modelQuery(int32_t code);
+  void textOperation(int32_t code);
   void scenarioProbability();
   void reference(int32_t code);
   void range(bool upper);
   void format();
   bool tryFormat(int32_t value_e, int32_t format_e, std::string *out);
 
-  WORKAREA *work_;
-  TPOTYPE *tpo_;
   const int32_t *il_;
   const int32_t *aux_;
   int32_t options_;
@@ -176,19 +190,11 @@ class Run {
   int32_t kind_[kEvalStackMax + 1] = {};
   int32_t ref_[kEvalStackMax + 1] = {};
   int32_t mark_[kEvalStackMax + 1] = {};
-  int32_t top_ = 0;
-  int32_t idx_[kEvalIndexMax + 1] = {};
-  int32_t nidx_ = 0;
-  SetLoopFrame frames_[kEvalLoopMax + 1] = {};
-  int32_t nframes_ = 0;
   int32_t texts_[kEvalTextMax] = {};
   int32_t ntexts_ = 0;
   DeferredErrors deferred_;
 
-  int32_t pos_ = 0;
-  int32_t code_pos_ = 0;
   int32_t status_ = 0;
-  bool done_ = false;
   bool early_ = false;
 };
 
@@ -232,229 +238,80 @@ bool Run::resizeText(int32_t blk, int32_t n) {
   return true;
 }
 
-void Run::execute(int32_t start, int32_t end) {
-  pos_ = start;
-  while (pos_ <= end && !done_) {
-    if (top_ >= kEvalStackMax) {
-      tooComplex();
-      break;
-    }
-    code_pos_ = pos_;
-    const int32_t code = word(pos_);
-    if (code > kOpEndRow) {
-      step(code);
-    } else if (code == kOpLineMark) {
-      tpo_->STMTLINE = word(pos_ + 1);
-      pos_ += 2;
-    } else if (code == kOpNopParen) {
-      pos_ += 2;
-    } else if (code == kOpEndRow) {
-      pos_ += 2;
-      endNormally();
-    } else if (code == kOpBegRow && stop_flag_ > 0) {
-      endNormally();
-    } else {
-      ++pos_;
-    }
-  }
-}
-
-void Run::step(int32_t code) {
-  const auto operand = [this] { return word(pos_ + 1); };
+// The codes outside the walk's own: a row's end, PUSH ATX, the output statements and the
+// markers, which are stepped over.
+void Run::otherCode(int32_t code) {
   switch (code) {
-    case kOpPushN: {
-      double v = 0.0;
-      PACKI2D(tpo_, il_ + pos_, &v);
-      push(v);
-      pos_ += 1 + tpo_->WRDDBL;
-      return;
-    }
-    case kOpPushV:
-      pushVariable(++top_, operand());
+    case kOpEndRow:
       pos_ += 2;
-      return;
-    case kOpPushS:
-      pushElement(operand(), word(pos_ + 2));
-      pos_ += 3;
-      return;
-    case kOpPushX:
-      if (operand() < 1 || operand() > nidx_) return illegal(code);
-      push(idx_[operand()]);
-      pos_ += 2;
-      return;
-    case kOpPushZ: {
-      const int32_t n = operand();
-      if (n > kEvalStackMax - top_) return tooComplex();
-      for (int32_t i = 0; i < n; ++i) push(0.0);
-      pos_ += 2;
-      return;
-    }
-    case kOpSetup:
-      setUp(operand());
-      pos_ += 2;
-      return;
-    case kOpGetNext:
-      return getNext(pos_ + 1);
-    case kOpGoto:
-      return jump(pos_ + 1);
-    case kOpIfGoto: {
-      if (!need(1)) return;
-      const int32_t e = top_--;
-      if (isText(e)) return endWith(kEvalWrongKind);
-      if (mark_[e] > 0) {
-        // The spoilt condition stays on the stack as the run's value, so that its error is
-        // what the run reports.
-        ++top_;
-        return endNormally();
-      }
-      if (val_[e] == 0.0) return jump(pos_ + 1);
-      pos_ += 2;
-      return;
-    }
-    case kOpPopSet:
-      if (nframes_ < 1) return illegal(code);
-      nidx_ -= std::max(frames_[nframes_].step, 1);
-      --nframes_;
+      return endNormally();
+    case kOpBegRow:
+      if (stop_flag_ > 0) return endNormally();
       ++pos_;
       return;
-    case kOpPushInf:
-      push(tpo_->BIGNUM);
-      ++pos_;
-      return;
-    case kOpPushAtx:
-      if (aux_ == nullptr || operand() < 1) return illegal(code);
-      push(aux_[operand() - 1]);
+    case kOpPushAtx: {
+      const int32_t k = word(pos_ + 1);
+      if (aux_ == nullptr || k < 1) return illegal(code);
+      pushNumber(aux_[k - 1]);
       pos_ += 2;
-      return;
-    case kOpPushStr: {
-      const int32_t n = std::max(operand(), 0);
-      const int32_t blk = newText(reinterpret_cast<const char *>(il_ + pos_ + 1), n);
-      if (blk == 0) return;
-      ++top_;
-      val_[top_] = n;
-      kind_[top_] = XK_TEXT;
-      ref_[top_] = blk;
-      mark_[top_] = 0;
-      pos_ += 2 + (n + 3) / 4;
       return;
     }
-    case kOpIn:
-    case kOpIndex:
-      membership(code, operand());
-      pos_ += 2;
-      return;
-    case kOpSMax:
-    case kOpSMin:
-    case kOpUser:
-      counted(code, operand());
-      pos_ += 2;
-      return;
-    case kOpMultInv:
-      multinv(operand());
-      pos_ += 2;
-      return;
     case kOpWriteFor:
     case kOpWrite:
       pos_ += 2;
       return output(word(pos_ - 1));
-    case kOpPushSetN:
-      memberName(operand());
-      pos_ += 2;
-      return;
-    case kOpPushSr:
-      pushRow(operand());
-      pos_ += 2;
-      return;
-    case kOpSize:
-      size(operand());
-      pos_ += 2;
-      return;
-    case kOpDupeTos:
-      if (!need(1)) return;
-      ++top_;
-      copyEntry(top_, top_ - 1);
+    default:
+      if (code > kOpEndRow) return illegal(code);
       ++pos_;
       return;
-    default:
-      break;
   }
-  ++pos_;
+}
+
+Branch Run::branch() {
+  if (!need(1)) return Branch::kEnded;
+  const int32_t e = top_--;
+  if (isText(e)) {
+    endWith(kEvalWrongKind);
+    return Branch::kEnded;
+  }
+  if (mark_[e] > 0) {
+    // The spoilt condition stays on the stack as the run's value, so that its error is what the
+    // run reports.
+    ++top_;
+    endNormally();
+    return Branch::kEnded;
+  }
+  return val_[e] == 0.0 ? Branch::kJump : Branch::kNext;
+}
+
+void Run::pushText(int32_t first_word, int32_t n) {
+  const int32_t blk = newText(reinterpret_cast<const char *>(il_ + first_word - 1), n);
+  if (blk != 0) setText(++top_, blk, n);
+}
+
+void Run::modelQuery(int32_t code) {
   switch (code) {
-    case kOpStrLen:
-    case kOpNewline:
-      return unary(code);
-    case kOpIf:
-      return conditional();
     case kOpDual:
-    case kOpName:
       return reference(code);
     case kOpRangeU:
     case kOpRangeD:
       return range(code == kOpRangeU);
-    case kOpStatus: {
-      int32_t s = 0;
-      GETSTAT(tpo_, &s);
-      return push(s);
-    }
-    case kOpFormat:
-      return format();
-    case kOpIters:
-      return push(tpo_->ITERS);
-    case kOpPi:
-      return push(3.141592653589793);
-    case kOpTime:
-      return push(ELAPSD(tpo_));
-    case kOpObjBnd:
-      return push(tpo_->SOLOBJ[kSolBound]);
-    case kOpSpNumScene:
-      return push(tpo_->SPNSCEN);
     case kOpSpPrbScene:
       return scenarioProbability();
     default:
-      break;
+      return pushNumber(runQueryValue(tpo_, code));
   }
-  // The operators and the @functions of numbers, by their kind in the operation table. NOT goes
-  // with the arithmetic of one operand, which refuses a text as NEGATE does, where AND and OR
-  // compare two numbers.
-  const OpCodeInfo *op = opCodeInfo(code);
-  switch (op != nullptr ? op->kind : OpKind::kText) {
-    case OpKind::kArithmetic:
-      return arithmetic(code);
-    case OpKind::kLogical:
-      return code == kOpNot ? arithmetic(code) : compare(code);
-    case OpKind::kComparison:
-      return compare(code);
-    case OpKind::kFunction:
-      return isUnaryFunction(code) ? unary(code) : fixedArity(code);
+}
+
+void Run::textOperation(int32_t code) {
+  switch (code) {
+    case kOpName:
+      return reference(code);
+    case kOpFormat:
+      return format();
     default:
-      return illegal(code);
+      return unaryFunction(code);
   }
-}
-
-void Run::setUp(int32_t set) {
-  const LoopOpening opening =
-      openSetLoop(work_, tpo_, set, frames_, &nframes_, kEvalLoopMax, idx_, &nidx_, kEvalIndexMax);
-  if (opening == LoopOpening::kTooDeep) return tooComplex();
-  if (opening == LoopOpening::kSetNotBuilt) {
-    tpo_->MSGDBL[1] = set;
-    endWith(kEvalSetNotReady);
-  }
-}
-
-void Run::getNext(int32_t operand_pos) {
-  if (nframes_ < 1) return illegal(kOpGetNext);
-  if (!advanceSetLoop(work_, tpo_, &frames_[nframes_], idx_, nidx_)) return jump(operand_pos);
-  pos_ = operand_pos + 1;
-}
-
-// Jump distances count from the operand word (the instruction list's layout).
-void Run::jump(int32_t operand_pos) {
-  const int32_t target = operand_pos + word(operand_pos);
-  if (target <= 0) {
-    pos_ = code_pos_;
-    return endNormally();
-  }
-  pos_ = target;
 }
 
 void Run::pushVariable(int32_t e, int32_t j) {
@@ -541,7 +398,7 @@ void Run::membership(int32_t code, int32_t set) {
   setNumber(e, (p - first) / d + 1);
 }
 
-void Run::memberName(int32_t set) {
+void Run::pushMemberName(int32_t set) {
   const int32_t d = std::max(setDimension(work_, tpo_, set), 1);
   if (!need(d)) return;
   const int32_t e = top_ - d + 1;
@@ -566,10 +423,7 @@ void Run::memberName(int32_t set) {
     return raise(e, kEvalBadName);
   }
   texts_[ntexts_++] = blk;
-  val_[e] = length;
-  kind_[e] = XK_TEXT;
-  ref_[e] = blk;
-  mark_[e] = 0;
+  setText(e, blk, length);
 }
 
 // Makes room for `needed` elements in *blk, doubling its capacity (at least to 256).
@@ -608,7 +462,7 @@ void Run::output(int32_t target) {
 
 // A derived set is computed on first use; one that cannot be computed spoils the count as a
 // set that is not ready, rather than counting the members built so far.
-void Run::size(int32_t set) {
+void Run::setSize(int32_t set) {
   int32_t status = 0;
   EVLATT(work_, tpo_, &set, &status);
   ++top_;
@@ -650,17 +504,14 @@ void Run::arithmetic(int32_t code) {
       std::memcpy(chars + i, once.data(), once.size());
     }
     chars[n] = '\0';
-    val_[y] = n;
-    kind_[y] = XK_TEXT;
-    ref_[y] = blk;
-    mark_[y] = 0;
+    setText(y, blk, n);
     return;
   }
   if (anyText(y, x - y + 1)) return raise(y, kEvalTextMix);
   store(y, applyArithmetic(tpo_, code, val_[y], val_[x]));
 }
 
-void Run::compare(int32_t code) {
+void Run::comparison(int32_t code) {
   if (!need(2)) return;
   const int32_t x = top_--;
   const int32_t y = top_;
@@ -680,7 +531,7 @@ void Run::compare(int32_t code) {
   setNumber(y, comparisonHolds(code, val_[y], val_[x]) ? 1.0 : 0.0);
 }
 
-void Run::unary(int32_t code) {
+void Run::unaryFunction(int32_t code) {
   if (!need(1)) return;
   const int32_t e = top_;
   if (code == kOpStrLen) {
@@ -738,6 +589,7 @@ void Run::fixedArity(int32_t code) {
 }
 
 void Run::counted(int32_t code, int32_t k) {
+  if (code == kOpMultInv) return multinv(k);
   if (k < 0 || (k == 0 && code != kOpUser) || !need(k)) {
     if (!done_) illegal(code);
     return;
@@ -847,10 +699,7 @@ void Run::reference(int32_t code) {
   length = std::clamp(length, 0, kNameMax);
   const int32_t blk = newText(name, length);
   if (blk == 0) return;
-  val_[e] = length;
-  kind_[e] = XK_TEXT;
-  ref_[e] = blk;
-  mark_[e] = 0;
+  setText(e, blk, length);
 }
 
 // Formats the value of entry value_e by the candidate text of entry format_e; false when the
@@ -880,10 +729,7 @@ void Run::format() {
   const auto n = static_cast<int32_t>(out.size());
   const int32_t blk = newText(out.data(), n);
   if (blk == 0) return;
-  val_[y] = n;
-  kind_[y] = XK_TEXT;
-  ref_[y] = blk;
-  mark_[y] = 0;
+  setText(y, blk, n);
 }
 
 void Run::finish(int32_t *status, double *result, int32_t *position) {
@@ -921,8 +767,7 @@ int32_t EVALIL(WORKAREA *work, TPOTYPE *tpo, const int32_t *ilist, const int32_t
     return 0;
   }
   Run run(work, tpo, ilist, aux, *options, *stop_position);
-  run.setIndices(index_values, *index_count);
-  run.execute(*start, *end);
+  run.execute(index_values, *index_count, *start, *end);
   run.finish(status, result, stop_position);
   *accumulator = run.accumulator;
   return run.not_fixed;

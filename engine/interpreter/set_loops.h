@@ -1,6 +1,5 @@
-// The set loops of both evaluators (the instruction-list interpreter and the statement
-// executor): a stack of loop frames, one per open SETUP, and the index slots the loops fill with
-// the current member's indices.
+// The set loops of the walk over instruction lists (instruction_walk.h): a stack of loop frames,
+// one per open SETUP, and the index slots the loops fill with the current member's indices.
 #ifndef ENGINE_INTERPRETER_SET_LOOPS_H
 #define ENGINE_INTERPRETER_SET_LOOPS_H
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "engine/core/host_unit.h"
@@ -13,8 +14,8 @@
 #include "engine/core/tpo_model.h"
 #include "engine/core/workmem.h"
 #include "engine/interpreter/element_addressing.h"
+#include "engine/interpreter/instruction_walk.h"
 #include "engine/interpreter/numeric_operations.h"
-#include "engine/interpreter/set_loops.h"
 #include "engine/interpreter/user_function.h"
 #include "engine/language/ilist.h"
 #include "engine/language/op_codes.h"
@@ -53,31 +54,36 @@ struct Entry {
   int32_t text = -1;  // index into the walk's texts for class 0
 };
 
-class Walk {
+static_assert(kSymStackMax == kWalkStackMax && kSymLoopMax == kWalkLoopMax &&
+              kSymIndexMax == kWalkIndexMax);
+
+class Walk : public InstructionWalk<Walk> {
  public:
   Walk(WORKAREA *work, TPOTYPE *tpo, const int32_t *ilist, int32_t target)
-      : work_(work), tpo_(tpo), il_(ilist), target_(target) {}
+      : InstructionWalk(work, tpo), il_(ilist), target_(target) {}
 
   int32_t run(const ScalarRowCode &row);
 
  private:
+  friend class InstructionWalk<Walk>;
+
   int32_t word(int32_t p) const { return il_[p - 1]; }
   // Ends the walk with a result.
   void end(int32_t result) {
     done_ = true;
     result_ = result;
   }
-  void invalid() {
+  void illegal(int32_t) {
     writeTerminal(tpo_, "INVALID INSTRUCTION CODE");
     end(kSymRowUndecided);
   }
-  bool need(int32_t n) {
-    if (top_ >= n) return true;
-    invalid();
-    return false;
-  }
+  void tooComplex() { end(kSymRowUndecided); }
+  void setNotBuilt(int32_t) { end(kSymRowUndecided); }
+  // A jump before the list's start is a fault of the list, not a place to read.
+  void jumpOutside() { illegal(kOpGoto); }
   void push(const Entry &e) { st_[++top_] = e; }
-  void pushConstant(double v) { push(Entry{kSymConstant, v, 0.0, -1}); }
+  void pushNumber(double v) { push(Entry{kSymConstant, v, 0.0, -1}); }
+  void copyEntry(int32_t to, int32_t from) { st_[to] = st_[from]; }
   void setConstant(int32_t e, double v) { st_[e] = Entry{kSymConstant, v, 0.0, -1}; }
   void setClass(int32_t e, int32_t cls) { st_[e] = Entry{cls, 0.0, 0.0, -1}; }
   void storeOutcome(int32_t e, const NumericOutcome &o) {
@@ -92,93 +98,86 @@ class Walk {
   }
   // SYMCLS over entries first..top.
   int32_t combined(int32_t first, int32_t *flag);
+  // The result of the row from its one remaining entry.
+  int32_t rowResult() const;
 
-  void step(int32_t code);
+  // The operations, as the walk hands them over.
+  void otherCode(int32_t code);
+  Branch branch();
+  void afterStep();
   void pushVariable(int32_t e, int32_t j);
   void pushElement(int32_t column, int32_t set);
-  void pushText(int32_t n);
+  void pushText(int32_t first_word, int32_t n);
+  void setSize(int32_t set);
   void membership(int32_t code, int32_t set);
-  void setUp(int32_t set);
-  void getNext(int32_t operand_pos);
-  void jump(int32_t operand_pos) { pos_ = operand_pos + word(operand_pos); }
+  void arithmetic(int32_t code);
+  void negate();
+  void logicalNot();
   void sum(bool subtract);
   void product();
   void quotient();
   void powerOf();
   void constantPower(double b, double x);
-  void compare(int32_t code);
-  void oneOperand(int32_t code);
+  void comparison(int32_t code);
+  void unaryFunction(int32_t code) { oneOperand(code, true); }
+  void fixedArity(int32_t code);
+  // An @function of one number: unary (applyUnary) or of fixed arity 1 (applyFixedArity).
+  void oneOperand(int32_t code, bool unary);
   void twoOperand(int32_t code);
-  void manyOperand(int32_t code, int32_t n);
+  void counted(int32_t code, int32_t n);
   void conditional();
 
-  WORKAREA *work_;
-  TPOTYPE *tpo_;
   const int32_t *il_;
   int32_t target_;
   Entry st_[kSymStackMax + 1];
-  int32_t top_ = 0;
-  SetLoopFrame frames_[kSymLoopMax + 1] = {};
-  int32_t nframes_ = 0;
-  int32_t idx_[kSymIndexMax + 1] = {};
-  int32_t nidx_ = 0;
   std::string texts_[kSymTextMax];
   int32_t ntexts_ = 0;
-  int32_t pos_ = 0;
-  bool done_ = false;
   int32_t result_ = kSymRowUndecided;
 };
 
 int32_t Walk::run(const ScalarRowCode &row) {
   const int32_t n = row.run_length;
   if (n > kSymIndexMax) return kSymRowUndecided;
-  for (int32_t i = 1; i <= n; ++i) idx_[i] = row.run[i - 1];
-  nidx_ = n;
-  pos_ = row.code_start;
-  while (!done_) {
-    const int32_t code = word(pos_);
-    if (code == kOpEndRow) {
-      if (top_ != 1) return kSymRowUndecided;
-      const Entry &e = st_[1];
-      switch (e.cls) {
-        case kSymLinear:
-          return std::fabs(e.coef) >= kTiny ? kSymRowLinear : kSymRowWithoutTarget;
-        case kSymLinearUnknowns:
-          return kSymRowLinearUnknowns;
-        case kSymNonlinear:
-          return kSymRowNonlinear;
-        case kSymUndefined:
-          return kSymRowUndefinedResult;
-        case kSymConstant:
-        case kSymUnknown:
-          return kSymRowWithoutTarget;
-        default:
-          return kSymRowUndecided;
-      }
-    }
-    if (code < kOpEndRow) {
-      if (code == kOpNopParen) {
-        pos_ += 2;
-      } else if (code == kOpLineMark) {
-        tpo_->STMTLINE = word(pos_ + 1);
-        pos_ += 2;
-      } else {
-        ++pos_;
-      }
-      continue;
-    }
-    if (top_ >= kSymStackMax) return kSymRowUndecided;
-    step(code);
-    // An overflow is an arithmetic error, not a number a row could be solved with.
-    if (top_ >= 1) {
-      Entry &t = st_[top_];
-      if ((t.cls == kSymConstant || t.cls == kSymLinear) &&
-          (!std::isfinite(t.value) || !std::isfinite(t.coef))) {
-        setClass(top_, kSymUndefined);
-      }
-    }
-  }
+  setIndices(row.run, n);
+  walk(row.code_start, std::numeric_limits<int32_t>::max());
   return result_;
+}
+
+int32_t Walk::rowResult() const {
+  if (top_ != 1) return kSymRowUndecided;
+  const Entry &e = st_[1];
+  switch (e.cls) {
+    case kSymLinear:
+      return std::fabs(e.coef) >= kTiny ? kSymRowLinear : kSymRowWithoutTarget;
+    case kSymLinearUnknowns:
+      return kSymRowLinearUnknowns;
+    case kSymNonlinear:
+      return kSymRowNonlinear;
+    case kSymUndefined:
+      return kSymRowUndefinedResult;
+    case kSymConstant:
+    case kSymUnknown:
+      return kSymRowWithoutTarget;
+    default:
+      return kSymRowUndecided;
+  }
+}
+
+// The row's end gives the result; the markers and statement codes before it are stepped over.
+void Walk::otherCode(int32_t code) {
+  if (code == kOpEndRow) return end(rowResult());
+  if (code > kOpEndRow) return illegal(code);
+  ++pos_;
+}
+
+// An overflow is an arithmetic error, not a number a row could be solved with.
+void Walk::afterStep() {
+  if (top_ < 1) return;
+  const Entry &t = st_[top_];
+  if ((t.cls == kSymConstant || t.cls == kSymLinear) &&
+      (!std::isfinite(t.value) || !std::isfinite(t.coef))) {
+    setClass(top_, kSymUndefined);
+  }
 }
 
 int32_t Walk::combined(int32_t first, int32_t *flag) {
@@ -190,121 +189,27 @@ int32_t Walk::combined(int32_t first, int32_t *flag) {
   return SYMCLS(tpo_, &count, &count, classes, &largest, &smallest, flag);
 }
 
-void Walk::step(int32_t code) {
-  const auto operand = [this] { return word(pos_ + 1); };
+Branch Walk::branch() {
+  if (!need(1)) return Branch::kEnded;
+  const Entry c = st_[top_--];
+  if (c.cls == kSymConstant) return c.value == 0.0 ? Branch::kJump : Branch::kNext;
+  end(involves(c.cls) ? kSymRowNonlinear : kSymRowUndecided);
+  return Branch::kEnded;
+}
+
+void Walk::setSize(int32_t set) {
+  int32_t status = 0;
+  EVLATT(work_, tpo_, &set, &status);
+  if (status != 0) return end(kSymRowUndecided);
+  pushNumber(setMembers(work_, tpo_, set));
+}
+
+void Walk::arithmetic(int32_t code) {
   switch (code) {
-    case kOpPushN: {
-      double v = 0.0;
-      PACKI2D(tpo_, il_ + pos_, &v);
-      pushConstant(v);
-      pos_ += 1 + tpo_->WRDDBL;
-      return;
-    }
-    case kOpPushInf:
-      pushConstant(tpo_->BIGNUM);
-      ++pos_;
-      return;
-    case kOpPi:
-      pushConstant(3.141592653589793);
-      ++pos_;
-      return;
-    case kOpPushZ: {
-      const int32_t n = operand();
-      if (n > kSymStackMax - top_) return end(kSymRowUndecided);
-      for (int32_t i = 0; i < n; ++i) pushConstant(0.0);
-      pos_ += 2;
-      return;
-    }
-    case kOpPushX:
-      if (operand() < 1 || operand() > nidx_) return invalid();
-      pushConstant(idx_[operand()]);
-      pos_ += 2;
-      return;
-    case kOpPushV:
-      pushVariable(++top_, operand());
-      pos_ += 2;
-      return;
-    case kOpPushS:
-      pushElement(operand(), word(pos_ + 2));
-      pos_ += 3;
-      return;
-    case kOpSize: {
-      int32_t set = operand();
-      int32_t status = 0;
-      EVLATT(work_, tpo_, &set, &status);
-      if (status != 0) return end(kSymRowUndecided);
-      pushConstant(setMembers(work_, tpo_, set));
-      pos_ += 2;
-      return;
-    }
-    case kOpPushStr:
-      return pushText(std::max(operand(), 0));
-    case kOpDupeTos:
-      if (!need(1)) return;
-      ++top_;
-      st_[top_] = st_[top_ - 1];
-      ++pos_;
-      return;
-    case kOpIn:
-    case kOpIndex:
-      membership(code, operand());
-      pos_ += 2;
-      return;
-    case kOpSMax:
-    case kOpSMin:
-    case kOpUser:
-    case kOpMultInv:
-      manyOperand(code, operand());
-      pos_ += 2;
-      return;
-    case kOpSetup:
-      setUp(operand());
-      pos_ += 2;
-      return;
-    case kOpGetNext:
-      return getNext(pos_ + 1);
-    case kOpGoto:
-      return jump(pos_ + 1);
-    case kOpIfGoto: {
-      if (!need(1)) return;
-      const Entry c = st_[top_--];
-      if (c.cls == kSymConstant) {
-        if (c.value == 0.0) return jump(pos_ + 1);
-        pos_ += 2;
-        return;
-      }
-      return end(involves(c.cls) ? kSymRowNonlinear : kSymRowUndecided);
-    }
-    case kOpPopSet:
-      if (nframes_ < 1) return invalid();
-      nidx_ -= std::max(frames_[nframes_].step, 1);
-      --nframes_;
-      ++pos_;
-      return;
-    default:
-      break;
-  }
-  ++pos_;
-  switch (code) {
-    case kOpNegate: {
-      if (!need(1)) return;
-      Entry &e = st_[top_];
-      if (e.cls == kSymConstant || e.cls == kSymLinear) {
-        e.value = -e.value;
-        e.coef = -e.coef;
-      }
-      return;
-    }
-    case kOpNot: {
-      if (!need(1)) return;
-      Entry &e = st_[top_];
-      if (e.cls == kSymConstant) {
-        e.value = e.value == 0.0 ? 1.0 : 0.0;
-      } else if (e.cls == kSymLinear || e.cls == kSymLinearUnknowns) {
-        setClass(top_, kSymNonlinear);
-      }
-      return;
-    }
+    case kOpNegate:
+      return negate();
+    case kOpNot:
+      return logicalNot();
     case kOpAdd:
     case kOpSub:
       return sum(code == kOpSub);
@@ -320,30 +225,39 @@ void Walk::step(int32_t code) {
     case kOpPow:
     case kOpPowFunction:
       return powerOf();
-    case kOpCmpEq:
-    case kOpCmpNe:
-    case kOpCmpLe:
-    case kOpCmpGe:
-    case kOpCmpLt:
-    case kOpCmpGt:
-    case kOpAnd:
-    case kOpOr:
     case kOpMax:
     case kOpMin:
-      return compare(code);
-    case kOpMod:
-      return twoOperand(code);
-    case kOpIf:
-      return conditional();
+      return comparison(code);
     default:
-      break;
+      return twoOperand(code);
   }
-  // The @functions of numbers, by their arity in the operation table.
-  if (!isOpKind(code, OpKind::kFunction)) return invalid();
+}
+
+void Walk::negate() {
+  if (!need(1)) return;
+  Entry &e = st_[top_];
+  if (e.cls == kSymConstant || e.cls == kSymLinear) {
+    e.value = -e.value;
+    e.coef = -e.coef;
+  }
+}
+
+void Walk::logicalNot() {
+  if (!need(1)) return;
+  Entry &e = st_[top_];
+  if (e.cls == kSymConstant) {
+    e.value = e.value == 0.0 ? 1.0 : 0.0;
+  } else if (e.cls == kSymLinear || e.cls == kSymLinearUnknowns) {
+    setClass(top_, kSymNonlinear);
+  }
+}
+
+// The @functions of numbers, by their arity in the operation table.
+void Walk::fixedArity(int32_t code) {
   const int32_t arity = functionArity(code);
-  if (arity == 1) return oneOperand(code);
+  if (arity == 1) return oneOperand(code, false);
   if (arity == 2) return twoOperand(code);
-  manyOperand(code, arity);
+  counted(code, arity);
 }
 
 void Walk::pushVariable(int32_t e, int32_t j) {
@@ -379,12 +293,12 @@ void Walk::pushElement(int32_t column, int32_t set) {
   pushVariable(e, p);
 }
 
-void Walk::pushText(int32_t n) {
+void Walk::pushText(int32_t first_word, int32_t n) {
   if (ntexts_ >= kSymTextMax) return end(kSymRowUndecided);
-  texts_[ntexts_].assign(reinterpret_cast<const char *>(il_ + pos_ + 1), static_cast<size_t>(n));
+  texts_[ntexts_].assign(reinterpret_cast<const char *>(il_ + first_word - 1),
+                         static_cast<size_t>(n));
   push(Entry{kSymText, static_cast<double>(n), 0.0, ntexts_});
   ++ntexts_;
-  pos_ += 2 + (n + 3) / 4;
 }
 
 // Texts among the operands become member numbers of the matching parent set; with all operands
@@ -431,19 +345,6 @@ void Walk::membership(int32_t code, int32_t set) {
   if (code == kOpIn) return setConstant(e, 1.0);
   const int32_t first = setTableInt(work_, tpo_, set, kINXNTR);
   setConstant(e, (p - first) / d + 1);
-}
-
-void Walk::setUp(int32_t set) {
-  if (openSetLoop(work_, tpo_, set, frames_, &nframes_, kSymLoopMax, idx_, &nidx_, kSymIndexMax) !=
-      LoopOpening::kOpened) {
-    end(kSymRowUndecided);
-  }
-}
-
-void Walk::getNext(int32_t operand_pos) {
-  if (nframes_ < 1) return invalid();
-  if (!advanceSetLoop(work_, tpo_, &frames_[nframes_], idx_, nidx_)) return jump(operand_pos);
-  pos_ = operand_pos + 1;
 }
 
 void Walk::sum(bool subtract) {
@@ -540,7 +441,7 @@ void Walk::constantPower(double b, double x) {
   setConstant(top_, sign * std::pow(std::fabs(b), x));
 }
 
-void Walk::compare(int32_t code) {
+void Walk::comparison(int32_t code) {
   if (!need(2)) return;
   Entry &l = st_[top_ - 1];
   const Entry r = st_[top_--];
@@ -560,7 +461,7 @@ void Walk::compare(int32_t code) {
   setClass(top_, combine(l.cls, r.cls));
 }
 
-void Walk::oneOperand(int32_t code) {
+void Walk::oneOperand(int32_t code, bool unary) {
   if (!need(1)) return;
   Entry &e = st_[top_];
   if (e.cls == kSymConstant) {
@@ -568,8 +469,7 @@ void Walk::oneOperand(int32_t code) {
     if (code == kOpExp && e.value >= tpo_->LNBIG) return setClass(top_, kSymUndefined);
     if (code == kOpExp && e.value <= -tpo_->LNBIG) return setConstant(top_, 0.0);
     double accumulator = 0.0;
-    if (isUnaryFunction(code))
-      return storeOutcome(top_, applyUnary(tpo_, code, e.value, &accumulator));
+    if (unary) return storeOutcome(top_, applyUnary(tpo_, code, e.value, &accumulator));
     const double a[1] = {e.value};
     return storeOutcome(top_, applyFixedArity(code, a, &accumulator));
   }
@@ -599,9 +499,9 @@ void Walk::twoOperand(int32_t code) {
   setClass(y, combine(l.cls, r.cls));
 }
 
-void Walk::manyOperand(int32_t code, int32_t n) {
+void Walk::counted(int32_t code, int32_t n) {
   if (n < 1 || !need(n)) {
-    if (!done_) invalid();
+    if (!done_) illegal(code);
     return;
   }
   const int32_t e = top_ - n + 1;

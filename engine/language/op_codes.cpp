@@ -6,7 +6,7 @@
 
 #include "zunka.h"
 
-namespace {
+namespace op_code_table {
 
 using enum OpKind;
 
@@ -100,9 +100,7 @@ constexpr OpCodeInfo kOpCodes[] = {
 
 static_assert(std::ranges::is_sorted(kOpCodes, {}, &OpCodeInfo::code));
 
-// Per code from kIlistLowest to kIlistHighest its entry's place in kOpCodes plus one, 0 for the
-// codes that are not operations: the evaluators look a code up at every step.
-constexpr auto kEntryOfCode = [] {
+constexpr std::array<uint8_t, kIlistHighest - kIlistLowest + 1> kEntryOfCode = [] {
   std::array<uint8_t, kIlistHighest - kIlistLowest + 1> places{};
   for (size_t k = 0; k < std::size(kOpCodes); ++k) {
     places[static_cast<size_t>(kOpCodes[k].code - kIlistLowest)] = static_cast<uint8_t>(k + 1);
@@ -111,24 +109,8 @@ constexpr auto kEntryOfCode = [] {
 }();
 static_assert(std::size(kOpCodes) < 256);
 
-}  // namespace
+}  // namespace op_code_table
 
 std::span<const OpCodeInfo> opCodeTable() {
-  return kOpCodes;
-}
-
-const OpCodeInfo *opCodeInfo(int32_t code) {
-  if (code < kIlistLowest || code > kIlistHighest) return nullptr;
-  const uint8_t place = kEntryOfCode[static_cast<size_t>(code - kIlistLowest)];
-  return place > 0 ? &kOpCodes[place - 1] : nullptr;
-}
-
-bool isOpKind(int32_t code, OpKind kind) {
-  const OpCodeInfo *info = opCodeInfo(code);
-  return info != nullptr && info->kind == kind;
-}
-
-int32_t opArity(int32_t code) {
-  const OpCodeInfo *info = opCodeInfo(code);
-  return info != nullptr ? info->arity : 0;
+  return op_code_table::kOpCodes;
 }

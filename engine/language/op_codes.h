@@ -10,6 +10,7 @@
 #ifndef ENGINE_LANGUAGE_OP_CODES_H
 #define ENGINE_LANGUAGE_OP_CODES_H
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -36,12 +37,31 @@ struct OpCodeInfo {
 
 // Every entry, in code order.
 std::span<const OpCodeInfo> opCodeTable();
+
+// The table's entries, and per code from kIlistLowest to kIlistHighest its entry's place in them
+// plus one (0 for the codes that are not operations). The evaluators look a code up at every
+// step, so the lookups below are inline.
+namespace op_code_table {
+extern const OpCodeInfo kOpCodes[];
+extern const std::array<uint8_t, kIlistHighest - kIlistLowest + 1> kEntryOfCode;
+}  // namespace op_code_table
+
 // The entry of a code; nullptr for a code that is not an operation of the table.
-const OpCodeInfo *opCodeInfo(int32_t code);
+inline const OpCodeInfo *opCodeInfo(int32_t code) {
+  if (code < kIlistLowest || code > kIlistHighest) return nullptr;
+  const uint8_t place = op_code_table::kEntryOfCode[static_cast<size_t>(code - kIlistLowest)];
+  return place > 0 ? &op_code_table::kOpCodes[place - 1] : nullptr;
+}
 // True for an operation of the given kind.
-bool isOpKind(int32_t code, OpKind kind);
+inline bool isOpKind(int32_t code, OpKind kind) {
+  const OpCodeInfo *info = opCodeInfo(code);
+  return info != nullptr && info->kind == kind;
+}
 // The operands an operation takes from the stack: its entry's arity, 0 outside the table.
-int32_t opArity(int32_t code);
+inline int32_t opArity(int32_t code) {
+  const OpCodeInfo *info = opCodeInfo(code);
+  return info != nullptr ? info->arity : 0;
+}
 
 // The @function tokens "@ABS(" to "@SPPRBSCENE(" of the compiler's token table write the codes
 // kOpAbs to kOpSpPrbScene, in the same order.

@@ -254,6 +254,13 @@ TEST_F(SymbolicRow, LimitsLeaveTheAnswerUndecided) {
   EXPECT_EQ(host.screen.back(), "INVALID INSTRUCTION CODE");
 }
 
+TEST_F(SymbolicRow, AJumpBeforeTheListStartIsAnInvalidCode) {
+  // GOTO at position 3 with its operand at 4: 4 - 5 is no position of the list.
+  EXPECT_EQ(run(x().op(kOpGoto, -5)), kSymRowUndecided);
+  ASSERT_FALSE(host.screen.empty());
+  EXPECT_EQ(host.screen.back(), "INVALID INSTRUCTION CODE");
+}
+
 TEST_F(SymbolicRow, ClassesCombineOverManyOperands) {
   struct Combination {
     std::vector<int32_t> classes;
