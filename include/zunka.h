@@ -2795,12 +2795,17 @@ ZK_API int ZKloadVariableStages(SolverModel *model, const int *colStages);
 ZK_API int ZKloadConstraintStages(SolverModel *model, const int *rowStages);
 /* Stage count, row stages and column stages at once, and the stage blocks: 2336, 2334, 2362,
  * 2029 for a stage -1, 2313 once events or scenarios are loaded, and the decomposition's 2375,
- * 2376 and 2053. */
+ * 2376 and 2053. A core loaded as instruction lists with nonlinear rows or stochastic
+ * parameters keeps its code: it is prepared once its parameters have stages (here, when the
+ * lists carry them, else by ZKloadStocParData). */
 ZK_API int ZKloadStageData(SolverModel *model, int numStages, const int *rowStages,
                            const int *colStages);
 /* The stage (0 .. T-1, else 2334; kept for a NULL array) and core value (0 for a NULL array) of
- * every stochastic parameter of a model loaded as instruction lists, in the order the lists use
- * them (2315 when they use none), then the stage blocks. */
+ * every stochastic parameter of a model loaded as instruction lists, entry k for parameter k
+ * (2315 when the lists use none, 2317 when they number one outside 0 .. count-1), then the stage
+ * blocks: an instruction-list core is prepared again with them (2317 while a parameter has no
+ * stage; 2313 once events or scenarios are loaded). Events then name a parameter by its number
+ * (iStv, column -8), in the parameter's stage. */
 ZK_API int ZKloadStocParData(SolverModel *model, const int *panSparStage,
                              const double *padSparValue);
 /* Names of the nSVars stochastic parameters; a NULL array keeps the earlier names. */
@@ -2862,8 +2867,8 @@ ZK_API int ZKgetSampleSizes(SolverModel *model, int *panSampleSize);
  * when none is kept. */
 ZK_API int ZKgetStageAggScheme(SolverModel *model, int *scheme, int *length);
 /* The stage (when panSparStage is not NULL) and core value of every stochastic parameter of a
- * model loaded as instruction lists, in the order the lists use them: 2010 for a NULL value
- * array, 2315 when the lists use none. */
+ * model loaded as instruction lists, entry k for parameter k: 2010 for a NULL value array, 2315
+ * when the lists use none, 2317 as ZKloadStocParData. */
 ZK_API int ZKgetStocParData(SolverModel *model, int *panSparStage, double *padSparValue);
 /* The k-th stored event of one kind as it was added (positions in the caller's numbering; every
  * output may be NULL): 2009 when no event is stored, 2012 for k (or a realization) outside that
@@ -2886,12 +2891,12 @@ ZK_API int ZKgetScenario(SolverModel *model, int scenario, int *parent, int *bra
  * tree queries, 2012 for a scenario outside the tree. */
 ZK_API int ZKgetStocParOutcomes(SolverModel *model, int scenario, double *values, double *prob);
 /* A new model holding the core with the outcomes of scenario `scenario` (-1 the core values, -2
- * their probability-weighted averages, -3 the median scenario), rows and columns in stage order,
+ * their probability-weighted averages, -3 the median scenario), rows and columns in stage order
+ * (a core kept as instruction lists: its code with the outcomes as numbers, in its own order),
  * with the core's settings and names and the title "<title> - Scenario <k>, Probability=<p>".
  * The caller owns it and deletes it with ZKdeleteModel, also when *error (may be NULL) is not 0:
  * the model comes back with the error of the tree set-up or of the load. NULL with 2010 or 2309;
- * 2015 when no model can be made; 2012 for a scenario outside the tree; 2315 for an
- * instruction-list core. */
+ * 2015 when no model can be made; 2012 for a scenario outside the tree. */
 ZK_API SolverModel *ZKgetScenarioModel(SolverModel *model, int scenario, int *error);
 /* Loads the target correlation of the model's stochastic parameters (ZK_IINFO_NUM_SPARS of them,
  * p) for sampling: TargetQCnonzeros entries (TargetQCvarndx1[t], TargetQCvarndx2[t],

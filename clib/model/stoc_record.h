@@ -102,6 +102,18 @@ enum StocKindCount {
   kStocKindCoefficient
 };
 
+// One stochastic parameter of an instruction-list core: its number in the instruction lists,
+// its stage and core value, and the code positions of the operand words of its references in
+// the objective code and in the constraint code (positions in the combined code once the core
+// is prepared).
+struct StocParRecord {
+  int index = 0;
+  int stage = 0;
+  double value = 0;
+  std::vector<int> obj_positions;
+  std::vector<int> con_positions;
+};
+
 // The stage structure of the core model, embedded in its StocData.
 struct StocStructure {
   StocData *owner = nullptr;
@@ -140,6 +152,21 @@ struct StocStructure {
   std::vector<int> cone_stage;
   std::vector<double> branching;  // per stage, filled by the event tree
   std::vector<int> sample_sizes;  // per stage, -1 for none given
+  // An instruction-list core (flag kStocCoreIsInstructions): one code of the objectives, the
+  // three words that multiply the objective by 1.0, and the constraints, in which every
+  // parameter reference pushes a number of the value table; where each objective and row starts
+  // in it and how long it is; the core's column bounds; and its stochastic parameters.
+  std::vector<int> code;
+  int objective_code_length = 0;  // the objective code and the three words
+  int constraint_code_length = 0;
+  int objective_count = 0;
+  std::vector<int> obj_starts;
+  std::vector<int> obj_lengths;
+  std::vector<int> row_code_start;
+  std::vector<int> row_code_length;
+  std::vector<double> lower_bounds;
+  std::vector<double> upper_bounds;
+  std::vector<StocParRecord> stocpar_list;
   // The value table: the core's numbers followed by the values added for the stochastic
   // parameters; a value's index is its operand in the core copy's instruction lists.
   std::vector<double> value_table;

@@ -119,16 +119,33 @@ int spex_set_stage_agg_scheme(StocData *data, const int *scheme, int length) {
   return 0;
 }
 
+namespace {
+
+// The table entry of each parameter number 0 .. count-1; false when a number lies outside.
+bool entries_by_number(const StocParamRefTable *list, std::vector<int> *entry_of) {
+  entry_of->assign(static_cast<size_t>(list->count), 0);
+  for (int i = 0; i < list->count; ++i) {
+    const int k = list->entries[i].param;
+    if (k < 0 || k >= list->count) return false;
+    (*entry_of)[k] = i;
+  }
+  return true;
+}
+
+}  // namespace
+
 int spex_load_stocpar_data(StocParamRefTable *list, int T, const int *stages,
                            const double *values) {
   if (!list || list->count <= 0) return ZKERR_STOC_NO_CORE_PARAMS;
-  for (int i = 0; i < list->count; ++i) {
-    StocParamRef &par = list->entries[i];
+  std::vector<int> entry_of;
+  if (!entries_by_number(list, &entry_of)) return ZKERR_STOC_BAD_PARAM_INDEX;
+  for (int k = 0; k < list->count; ++k) {
+    StocParamRef &par = list->entries[entry_of[k]];
     if (stages) {
-      if (stages[i] < 0 || stages[i] >= T) return ZKERR_STOC_BAD_STAGE_INDEX;
-      par.stage = stages[i];
+      if (stages[k] < 0 || stages[k] >= T) return ZKERR_STOC_BAD_STAGE_INDEX;
+      par.stage = stages[k];
     }
-    par.value = values ? values[i] : 0.0;
+    par.value = values ? values[k] : 0.0;
   }
   return 0;
 }
@@ -136,9 +153,12 @@ int spex_load_stocpar_data(StocParamRefTable *list, int T, const int *stages,
 int spex_get_stocpar_data(const StocParamRefTable *list, int *stages, double *values) {
   if (!values) return ZKERR_NULL_POINTER;
   if (!list) return ZKERR_STOC_NO_CORE_PARAMS;
-  for (int i = 0; i < list->count; ++i) {
-    if (stages) stages[i] = list->entries[i].stage;
-    values[i] = list->entries[i].value;
+  std::vector<int> entry_of;
+  if (!entries_by_number(list, &entry_of)) return ZKERR_STOC_BAD_PARAM_INDEX;
+  for (int k = 0; k < list->count; ++k) {
+    const StocParamRef &par = list->entries[entry_of[k]];
+    if (stages) stages[k] = par.stage;
+    values[k] = par.value;
   }
   return 0;
 }

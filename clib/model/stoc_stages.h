@@ -32,13 +32,14 @@ int spex_get_stage_agg_scheme(const StocData *data, int *scheme, int *length);
 // Keeps a copy of `length` entries of `scheme` (length 0 keeps an empty scheme). Returns 0;
 // 2010 for a null record or scheme; 2025 for a negative length.
 int spex_set_stage_agg_scheme(StocData *data, const int *scheme, int length);
-// Gives every stochastic parameter of the instruction lists' table, in table order, its stage
-// (kept when `stages` is null) and core value (0 when `values` is null). Returns 0; 2315 for a
-// missing or empty table; 2334 at the first stage outside 0 .. T-1, the parameters before it
-// keeping what they were given.
+// Gives stochastic parameter k of the instruction lists (numbered 0 .. count-1) stage
+// stages[k] (kept when `stages` is null) and core value values[k] (0 when `values` is null).
+// Returns 0; 2315 for a missing or empty table; 2317 when the lists number a parameter outside
+// 0 .. count-1; 2334 at the first stage outside 0 .. T-1, the parameters before it keeping what
+// they were given.
 int spex_load_stocpar_data(StocParamRefTable *list, int T, const int *stages, const double *values);
-// The stage (when `stages` is not null) and core value of every parameter of the table. Returns
-// 0; 2010 for null values; 2315 without table.
+// The stage (when `stages` is not null) and core value of every parameter, by number. Returns
+// 0; 2010 for null values; 2315 without table; 2317 as above.
 int spex_get_stocpar_data(const StocParamRefTable *list, int *stages, double *values);
 
 #endif

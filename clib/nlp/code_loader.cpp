@@ -447,6 +447,12 @@ int linearize_on_load(SolverModel *model, NlpCode *c) {
     StructurePass pass(c, true);
     ZK_CALL(analyse_rows(model, c, &pass, &kinds, false));
   }
+  // The analysis found the lists' first stochastic parameters: the load records their places
+  // again, each once, and does not linearize.
+  if (c->stoc_refs && c->stoc_refs->count > 0) {
+    loadnlp_free_stoc_refs(&c->stoc_refs);
+    return 0;
+  }
   if (!has_nonlinear_row(c)) return 0;
   const CodeLoan loan(model, c);
   const int rc = ZKlinearizeModel(model, mode);

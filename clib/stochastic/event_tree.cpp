@@ -59,6 +59,7 @@ int prepare_scenarios(EventTree *t, int stages) {
 }
 
 double core_value(const StocStructure *s, const StocPosition &where) {
+  if (where.kind == kStocPosParameter) return spex_stocpar_record(s, where.position)->value;
   const StageBlock &b = s->blocks[where.block];
   switch (where.kind) {
     case kStocPosRhs:
@@ -107,6 +108,28 @@ void apply_modify_rules(StocStructure *s, EventTree *t) {
   builder->modify_rule = 0;
 }
 
+int register_entries(StocStructure *s, const StocEntryList &entries) {
+  for (int l = 0; l < entries.count(); ++l)
+    if (entries.kinds[l] == kStocPosParameter) ZK_CALL(spex_add_value(s, entries.values[l]));
+  return 0;
+}
+
+// A parameter of an instruction-list core takes an outcome by pushing its entry of the value
+// table: every outcome, made absolute, gets one.
+int register_parameter_outcomes(StocStructure *s, const EventTree *t) {
+  if (!(s->flags & kStocCoreIsInstructions)) return 0;
+  for (const StocEvent &event : t->events) {
+    if (event.discrete && event.discrete->where.kind == kStocPosParameter)
+      for (double v : event.discrete->values) ZK_CALL(spex_add_value(s, v));
+    if (event.block)
+      for (const StocEntryList &entries : event.block->realizations)
+        ZK_CALL(register_entries(s, entries));
+  }
+  if (t->scenario_builder)
+    for (const auto &node : t->scenario_builder->nodes) ZK_CALL(register_entries(s, node->entries));
+  return 0;
+}
+
 void mark_entries(const StocEntryList &entries, int stage, std::map<StocPosition, int> *marks) {
   for (int l = 0; l < entries.count(); ++l)
     marks->emplace(StocPosition{entries.blocks[l], entries.positions[l], entries.kinds[l]}, stage);
@@ -153,7 +176,8 @@ int map_positions(StocStructure *s, const EventTree *t) {
       mark_entries(node->entries, node->stage, &marks);
   std::vector<std::pair<int, StocPosition>> ordered;
   for (const auto &[where, stage] : marks) {
-    if (where.kind == kStocPosParameter) return ZKERR_INTERNAL_ERROR;
+    if (where.kind == kStocPosParameter && !(s->flags & kStocCoreIsInstructions))
+      return ZKERR_INTERNAL_ERROR;
     ordered.emplace_back(stage, where);
   }
   std::stable_sort(ordered.begin(), ordered.end(),
@@ -177,11 +201,11 @@ int positions_of_stage(const StocStructure *s, int stage) {
 int check_stages(StocData *sd) {
   const StocStructure &s = sd->structure;
   for (int t = 0; t < s.stage_count; ++t) {
-    if (s.row_stage_start[t + 1] == s.row_stage_start[t]) {
+    if (s.rows_in_stage[t] == 0) {
       spex_log(sd, 1, "\n***Warning: No rows were assigned to stage %d.\n", t);
       if (t > 0) return ZKERR_STOC_STAGE_NO_ROWS;
     }
-    if (s.col_stage_start[t + 1] == s.col_stage_start[t]) {
+    if (s.cols_in_stage[t] == 0) {
       spex_log(sd, 1, "\n***Error: No columns were assigned to stage %d.", t);
       return ZKERR_STOC_STAGE_NO_COLUMNS;
     }
@@ -352,6 +376,7 @@ int initialize(StocData *sd) {
   std::stable_sort(t.events.begin(), t.events.end(),
                    [](const StocEvent &a, const StocEvent &b) { return a.stage < b.stage; });
   apply_modify_rules(&s, &t);
+  ZK_CALL(register_parameter_outcomes(&s, &t));
   ZK_CALL(map_positions(&s, &t));
   ZK_CALL(check_stages(sd));
   ZK_CALL(count_nodes(sd));

@@ -52,10 +52,28 @@ int stage_of_entry(const StocStructure *s, int row, int col) {
   return spexio_stage_of_index(s, row, kStageOfRow);
 }
 
+int diagonal_block(int stage) {
+  return stage * (stage + 1) / 2 + stage;
+}
+
+// In an instruction-list core the entry is stochastic parameter `stoc_par`, of its own stage,
+// which must be `stage` when one is given.
+int locate_parameter(const StocStructure *s, int stoc_par, int stage, StocPosition *where,
+                     int *located_stage) {
+  if (!(s->flags & kStocDecomposed) || s->stocpar_list.empty()) return ZKERR_STOC_NO_CORE_PARAMS;
+  const StocParRecord *r = spex_stocpar_record(s, stoc_par);
+  if (!r) return ZKERR_STOC_BAD_PARAM_INDEX;
+  if (stage >= 0 && r->stage != stage) return ZKERR_INDEX_OUT_OF_RANGE;
+  *where = StocPosition{diagonal_block(r->stage), stoc_par, kStocPosParameter};
+  *located_stage = r->stage;
+  return 0;
+}
+
 // The stage (-1 when the caller has one to give) in which the entry is located.
-int locate(const StocStructure *s, int row, int col, int stage, StocPosition *where,
+int locate(const StocStructure *s, int row, int col, int stoc_par, int stage, StocPosition *where,
            int *located_stage) {
-  if (s->flags & kStocCoreIsInstructions) return ZKERR_STOC_NO_CORE_PARAMS;
+  if (s->flags & kStocCoreIsInstructions)
+    return locate_parameter(s, stoc_par, stage, where, located_stage);
   if (!names_an_entry(s, row, col)) return ZKERR_INDEX_OUT_OF_RANGE;
   if (s->flags & kStocReordered) {
     if (row >= 0 && col != kStocPosParameter) row = to_internal(s->row_from_user, row);
@@ -114,7 +132,7 @@ void copy_out(double *out, const std::vector<double> &values) {
 }
 
 // What every independent event reports first: its kind, stage and modify rule, and its place
-// in the caller's numbering (an independent event reads no stochastic parameter).
+// in the caller's numbering, or for a parameter of an instruction-list core its index.
 int put_indep_head(const StocStructure *s, const StocEvent &event, const StocPosition &where,
                    int *kind, int *stage, int *row, int *col, int *stoc_par, int *modify_rule) {
   int user_row = 0, user_col = 0;
@@ -124,7 +142,7 @@ int put_indep_head(const StocStructure *s, const StocEvent &event, const StocPos
   put(modify_rule, event.modify_rule);
   put(row, user_row);
   put(col, user_col);
-  put(stoc_par, 0);
+  put(stoc_par, where.kind == kStocPosParameter ? where.position : 0);
   return 0;
 }
 
@@ -140,9 +158,9 @@ StocEvent &store_event(EventTree *tree, int kind, int modify_rule, int stage) {
 
 }  // namespace
 
-int spex_map_to_position(const StocStructure *s, int stage, int row, int col, StocPosition *where,
-                         int *located_stage) {
-  return locate(s, row, col, stage, where, located_stage);
+int spex_map_to_position(const StocStructure *s, int stage, int row, int col, int stoc_par,
+                         StocPosition *where, int *located_stage) {
+  return locate(s, row, col, stoc_par, stage, where, located_stage);
 }
 
 int spex_position_to_user(const StocStructure *s, const StocPosition &where, int *row, int *col) {
@@ -187,7 +205,6 @@ int spex_position_to_user(const StocStructure *s, const StocPosition &where, int
 
 int spex_add_discrete_indep(StocStructure *s, EventTree *tree, int row, int col, int stoc_par,
                             int n, const double *probs, const double *values, int modify_rule) {
-  (void)stoc_par;  // names the entry only in an instruction-list core
   if (!s || !tree) return ZKERR_NULL_POINTER;
   if (!known_rule(modify_rule)) return ZKERR_PARAMETER_OUT_OF_RANGE;
   if (n < 0) return ZKERR_PARAMETER_OUT_OF_RANGE;
@@ -195,7 +212,7 @@ int spex_add_discrete_indep(StocStructure *s, EventTree *tree, int row, int col,
   if (!probabilities_sum_to_one(s, "INDEP", n, probs)) return ZKERR_STOC_BAD_CDF;
   auto data = std::make_unique<StocDiscreteData>();
   int stage = -1;
-  ZK_CALL(locate(s, row, col, -1, &data->where, &stage));
+  ZK_CALL(locate(s, row, col, stoc_par, -1, &data->where, &stage));
   data->n = n;
   data->values.assign(values, values + n);
   data->probs.assign(probs, probs + n);
@@ -214,7 +231,7 @@ int spex_add_param_dist_indep(StocStructure *s, EventTree *tree, int row, int co
   if (param_count > kMaxDistrParams || param_count < 0) return ZKERR_ERROR_IN_INPUT;
   auto data = std::make_unique<StocParamData>();
   int stage = -1;
-  ZK_CALL(locate(s, row, col, -1, &data->where, &stage));
+  ZK_CALL(locate(s, row, col, stoc_par, -1, &data->where, &stage));
   const bool reference = data->where.kind == kStocPosParameter ||
                          (row >= kStocPosUpper && row <= kStocPosFixed && col == kStocPosParameter);
   data->stoc_par = reference ? kStocParOfReference : stoc_par;
@@ -242,7 +259,6 @@ int spex_add_discrete_blocks(StocStructure *s, EventTree *tree, int stage, int n
                              const double *probs, const int *begin, const int *rows,
                              const int *cols, const int *stoc_pars, const double *values,
                              int modify_rule) {
-  (void)stoc_pars;  // name the entries only in an instruction-list core
   if (!s || !tree) return ZKERR_NULL_POINTER;
   if (!known_rule(modify_rule) || n < 1) return ZKERR_PARAMETER_OUT_OF_RANGE;
   if (stage < 0 || stage >= s->stage_count) return ZKERR_INDEX_OUT_OF_RANGE;
@@ -259,7 +275,7 @@ int spex_add_discrete_blocks(StocStructure *s, EventTree *tree, int stage, int n
     for (int l = begin[r]; l < begin[r + 1]; ++l) {
       StocPosition where;
       int located = stage;
-      ZK_CALL(locate(s, rows[l], cols[l], stage, &where, &located));
+      ZK_CALL(locate(s, rows[l], cols[l], stoc_pars ? stoc_pars[l] : -1, stage, &where, &located));
       entries.blocks.push_back(where.block);
       entries.positions.push_back(where.position);
       entries.kinds.push_back(where.kind);
@@ -336,7 +352,8 @@ int spex_entries_to_user(const StocStructure *s, const StocEntryList &entries, i
     ZK_CALL(spex_position_to_user(s, where, &row, &col));
     put(rows ? rows + l : nullptr, row);
     put(cols ? cols + l : nullptr, col);
-    put(stoc_pars ? stoc_pars + l : nullptr, kStocParOfReference);
+    const bool reference = where.kind == kStocPosParameter;
+    put(stoc_pars ? stoc_pars + l : nullptr, reference ? where.position : kStocParOfReference);
     put(values ? values + l : nullptr, entries.values[l]);
   }
   return 0;

@@ -56,7 +56,7 @@ int spex_write_position(StocStructure *s, int stage, const StocPosition &where, 
       ZK_CALL(set_value(b.upper, where.position, v));
       return set_value(b.lower, where.position, v);
     case kStocPosParameter:
-      return ZKERR_INTERNAL_ERROR;
+      return spex_set_stocpar_value(s, where.position, v);
     default:
       return set_value(b.values, where.position, v);
   }
@@ -82,7 +82,7 @@ int spex_read_position(const StocStructure *s, const StocPosition &where, double
       values = &b.lower;
       break;
     case kStocPosParameter:
-      return ZKERR_INTERNAL_ERROR;
+      return spex_get_stocpar_value(s, where.position, v);
     default:
       break;
   }

@@ -46,6 +46,11 @@ int compute_average(StocData *sd, std::vector<double> *average) {
     ZK_CALL(spex_get_stocpar_outcomes(sd, k, work.data(), &p));
     for (size_t i = 0; i < P; ++i) sum[i] += p * work[i];
   }
+  // A parameter of an instruction-list core takes its average from the value table.
+  if (sd->structure.flags & kStocCoreIsInstructions)
+    for (size_t i = 0; i < P; ++i)
+      if (sd->structure.pos_where[i].kind == kStocPosParameter)
+        ZK_CALL(spex_add_value(&sd->structure, sum[i]));
   *average = std::move(sum);
   return 0;
 }
@@ -265,12 +270,13 @@ int spex_build_scenario_model(StocData *sd, SolverModel *target, int kind, int w
   if (!target) return ZKERR_NULL_POINTER;
   StocStructure *s = &sd->structure;
   if (kind < kScenarioProbe) return ZKERR_INDEX_OUT_OF_RANGE;
-  // An instruction-list core is not decomposed into blocks the assembly could read.
-  if (s->flags & kStocCoreIsInstructions) return ZKERR_STOC_NO_CORE_PARAMS;
   if (!(s->flags & kStocDecomposed) || !s->core_copy) return ZKERR_STOC_STAGES_NOT_SET;
   double p = probability ? *probability : 0;
   ZK_CALL(load_outcomes(sd, kind, &p));
-  ZK_CALL(load_assembled_core(*s, target));
+  if (s->flags & kStocCoreIsInstructions)
+    ZK_CALL(spex_load_instruction_core(*s, target));
+  else
+    ZK_CALL(load_assembled_core(*s, target));
   if (with_names) ZK_CALL(load_core_names(s->core_copy, target, kind, p));
   model_copy_parameter_blocks(s->core_copy, target);
   log_kind(sd, kind);

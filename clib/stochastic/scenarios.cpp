@@ -22,9 +22,17 @@ struct ScenarioArgs {
   int entry_count;
   const int *rows;
   const int *cols;
+  const int *stoc_pars;
   const double *values;
   int modify_rule;
 };
+
+// An instruction-list core names its entries by parameter, a matrix core by row and column.
+bool names_given(const StocStructure *s, const ScenarioArgs &a) {
+  if (!a.values) return false;
+  if (s->flags & kStocCoreIsInstructions) return a.stoc_pars != nullptr;
+  return a.rows && a.cols;
+}
 
 int check_scenario(const StocStructure *s, const EventTree *tree, const ScenarioArgs &a) {
   if (a.scenario != tree->scenario_count) return ZKERR_STOC_SCENARIO_SEQUENCE;
@@ -33,7 +41,7 @@ int check_scenario(const StocStructure *s, const EventTree *tree, const Scenario
   if (a.entry_count < 0) return ZKERR_PARAMETER_OUT_OF_RANGE;
   if (a.branch_stage < 0 || a.branch_stage >= s->stage_count) return ZKERR_INDEX_OUT_OF_RANGE;
   if (!(a.prob >= 0 && a.prob <= 1)) return ZKERR_PARAMETER_OUT_OF_RANGE;
-  if (a.entry_count > 0 && (!a.rows || !a.cols || !a.values)) return ZKERR_NULL_POINTER;
+  if (a.entry_count > 0 && !names_given(s, a)) return ZKERR_NULL_POINTER;
   // The tree has one root: a later scenario branches at stage 1 or after, and with parent -1
   // not before scenario 0 does.
   if (a.scenario > 0 && a.branch_stage == 0) return ZKERR_INTERNAL_ERROR;
@@ -50,7 +58,9 @@ int locate_entries(const StocStructure *s, const ScenarioArgs &a,
   for (int i = 0; i < a.entry_count; ++i) {
     StocPosition where;
     int stage = -1;
-    ZK_CALL(spex_map_to_position(s, -1, a.rows[i], a.cols[i], &where, &stage));
+    const int row = a.rows ? a.rows[i] : -1, col = a.cols ? a.cols[i] : -1;
+    const int stoc_par = a.stoc_pars ? a.stoc_pars[i] : -1;
+    ZK_CALL(spex_map_to_position(s, -1, row, col, stoc_par, &where, &stage));
     if (stage < a.branch_stage) return ZKERR_INTERNAL_ERROR;
     StocEntryList &list = (*per_stage)[stage];
     list.blocks.push_back(where.block);
@@ -107,10 +117,9 @@ ScenarioNode *first_leaf_below(ScenarioNode *node) {
 int spex_add_scenario(StocStructure *s, EventTree *tree, int scenario, int parent, int branch_stage,
                       double prob, int entry_count, const int *rows, const int *cols,
                       const int *stoc_pars, const double *values, int modify_rule) {
-  (void)stoc_pars;  // name the entries only in an instruction-list core
   if (!s || !tree) return ZKERR_STOC_NOT_LOADED;
-  const ScenarioArgs args{scenario, parent, branch_stage, prob,       entry_count,
-                          rows,     cols,   values,       modify_rule};
+  const ScenarioArgs args{scenario, parent, branch_stage, prob,   entry_count,
+                          rows,     cols,   stoc_pars,    values, modify_rule};
   ZK_CALL(check_scenario(s, tree, args));
   std::vector<StocEntryList> per_stage;
   ZK_CALL(locate_entries(s, args, &per_stage));
@@ -130,7 +139,6 @@ int spex_add_scenario(StocStructure *s, EventTree *tree, int scenario, int paren
 int spex_get_scenario(StocStructure *s, EventTree *tree, int scenario, int *parent,
                       int *branch_stage, double *prob, int *entry_count, int *rows, int *cols,
                       int *stoc_pars, double *values, int *modify_rule) {
-  (void)stoc_pars;  // written only for an instruction-list core
   if (!s || !tree) return ZKERR_NULL_POINTER;
   if (scenario < 0 || scenario >= tree->scenario_count) return ZKERR_INDEX_OUT_OF_RANGE;
   const ScenarioBuilder *builder = tree->scenario_builder.get();
@@ -147,9 +155,9 @@ int spex_get_scenario(StocStructure *s, EventTree *tree, int scenario, int *pare
   if (modify_rule) *modify_rule = builder->modify_rule;
   int count = 0;
   for (const ScenarioNode *node = top;; node = node->children.front()) {
-    ZK_CALL(spex_entries_to_user(s, node->entries, rows ? rows + count : nullptr,
-                                 cols ? cols + count : nullptr, nullptr,
-                                 values ? values + count : nullptr));
+    ZK_CALL(spex_entries_to_user(
+        s, node->entries, rows ? rows + count : nullptr, cols ? cols + count : nullptr,
+        stoc_pars ? stoc_pars + count : nullptr, values ? values + count : nullptr));
     count += node->entries.count();
     if (node == leaf) break;
   }

@@ -14,6 +14,7 @@ struct SolverModel;
 struct StocData;
 struct StocEvent;
 struct StocEntryList;
+struct StocParRecord;
 struct StocPosition;
 struct StocStructure;
 
@@ -49,6 +50,28 @@ int spex_find_value(const StocStructure *s, double x, int *index);
 // index. Returns 0, 2001 (the table unchanged) or an error of the number table.
 int spex_add_value(StocStructure *s, double x);
 
+// Prepares a core held as instruction lists, once per structure: one code of
+// its objectives and constraints whose parameter references push numbers of the
+// value table (the core's numbers, then 1.0, 0.0, the infinite bound, the big M, a probe marker
+// and the parameters' core values), the stage blocks with the stages' sizes and bounds, and the
+// parameters' records pointed at their core values. Sets flags kStocCoreIsInstructions and
+// kStocDecomposed. Returns 0 (at once when prepared already); 2010 for missing arguments or
+// objective code; 2362 before the stages; 2316 when the stages do not match the core; 2317 for a
+// parameter numbered outside 0 .. count-1 or without a stage of the core; 2064 for a reference
+// that is not one; 2320; 2001; the errors of the core copy.
+int spex_prepare_inst_core(StocStructure *s, SolverModel *core);
+// The record of stochastic parameter k (its number in the instruction lists), or null.
+const StocParRecord *spex_stocpar_record(const StocStructure *s, int k);
+// Points every reference of parameter k at x, which must be in the value table (2320; the
+// references changed before stay changed); 2317 for an unknown parameter.
+int spex_set_stocpar_value(StocStructure *s, int k, double x);
+// The value the references of parameter k push now: 2317 for an unknown parameter, 2015 for one
+// without references.
+int spex_get_stocpar_value(const StocStructure *s, int k, double *x);
+// Loads the prepared instruction-list core with the values its references push now into the
+// empty model `target`, rows and columns in the caller's order. Errors of the loader.
+int spex_load_instruction_core(const StocStructure &s, SolverModel *target);
+
 // The kind argument of spexio_stage_of_index that asks for a row's stage.
 constexpr int kStageOfRow = 3;
 
@@ -76,10 +99,12 @@ int spexio_distribution_name(int code, char *text);
 // Locates a random entry given by the caller's (row, column) in stage `stage`, or in the stage
 // of its row (of its column for the row codes) when stage is -1: its block, position and kind,
 // and the stage used. 2012 for indices or codes that name no entry, 2024 for an entry without
-// stage, 2315 for an instruction-list core (its parameter list is not held yet), 2310 / 2015
-// as spexio_block_position.
-int spex_map_to_position(const StocStructure *s, int stage, int row, int col, StocPosition *where,
-                         int *located_stage);
+// stage, 2310 / 2015 as spexio_block_position. In an instruction-list core the entry is
+// stochastic parameter stoc_par instead, located in its own stage (2012 when that is not
+// `stage`): 2315 while the core has no parameter list (none, or not prepared yet), 2317 for a
+// parameter it does not have.
+int spex_map_to_position(const StocStructure *s, int stage, int row, int col, int stoc_par,
+                         StocPosition *where, int *located_stage);
 // The caller's (row, column) of a stored position; 2015 for a position that names nothing.
 int spex_position_to_user(const StocStructure *s, const StocPosition &where, int *row, int *col);
 // Writes the caller's rows, columns, parameter indices (-99 in a matrix core) and values of an
@@ -177,10 +202,12 @@ int spex_alloc_tree_stage_arrays(StocStructure *s, EventTree *t);
 int spex_report_sizes(StocData *sd);
 
 // Writes v at a stochastic position of `stage` (both bounds for a fixed value); a bound,
-// objective or right-hand side position must lie in the stage's diagonal block. 2015 for a
-// position that names nothing there or a parameter reference.
+// objective, right-hand side or parameter position must lie in the stage's diagonal block. 2015
+// for a position that names nothing there; for a parameter, the errors of
+// spex_set_stocpar_value.
 int spex_write_position(StocStructure *s, int stage, const StocPosition &where, double v);
-// The value a stochastic position holds now (the upper bound of a fixed value); 2015 as above.
+// The value a stochastic position holds now (the upper bound of a fixed value, the value a
+// parameter's references push); 2015 as above.
 int spex_read_position(const StocStructure *s, const StocPosition &where, double *v);
 // Puts the core values back at the stochastic positions of `stage`: the stage then holds no
 // node's outcomes. Returns 0, 2010 or 2015.
@@ -225,7 +252,8 @@ int spex_set_position_value(StocStructure *s, int position, double x, int mark);
 // of spex_load_scenario_outcomes.
 int spex_get_stocpar_outcomes(StocData *sd, int k, double *values, double *probability);
 // Loads the outcomes of `kind` (a scenario or kScenario*) and then the whole core with them into
-// `target`, rows and columns in stage order, with the core's settings, and with its names and
+// `target`, rows and columns in stage order (an instruction-list core from its code, in the
+// caller's order), with the core's settings, and with its names and
 // the title "<core title> - Scenario <kind>, Probability=<p>" when `with_names` is not 0 and
 // the core has row and column names. *probability (may be null) gets the scenario's
 // probability, 1 for the default, average and median kinds; it is left alone for the probe.

@@ -88,15 +88,37 @@ int stages_have_columns(StocData *sd) {
   return 0;
 }
 
+bool parameters_have_stages(SolverModel *model, int T) {
+  const StocParamRefTable *refs = stoc_par_refs(model);
+  for (int k = 0; refs && k < refs->count; ++k)
+    if (refs->entries[k].stage < 0 || refs->entries[k].stage >= T) return false;
+  return true;
+}
+
+// A core whose instruction lists hold more than its linear data (nonlinear rows or stochastic
+// parameters) is prepared from its code. That needs the stages of its parameters: until
+// ZKloadStocParData gives them the core is marked as instruction lists but not prepared.
+int prepare_core(StocStructure *s, SolverModel *model) {
+  if (!model_has_nonlinear_code(model)) return spex_decompose_core_matrix(s, model);
+  s->flags |= kStocCoreIsInstructions;
+  if (!parameters_have_stages(model, s->stage_count)) return 0;
+  return spex_prepare_inst_core(s, model);
+}
+
 int load_stoc_par_data(SolverModel *model, const int *stages, const double *values) {
   StocData *sd = nullptr;
   ZK_CALL(stoc_record_of(model, true, &sd));
   StocStructure &s = sd->structure;
-  // The parameters of instruction lists take their stages and core values; the core is still
-  // cut into blocks from its linear data (the event adds locate matrix positions only).
+  // The parameters of instruction lists take their stages and core values, and their core is
+  // prepared again with them, on the stages it has.
   if (StocParamRefTable *refs = stoc_par_refs(model))
     ZK_CALL(spex_load_stocpar_data(refs, s.stage_count, stages, values));
   if (s.flags & kStocStageToDeduce) return kNoStageDeduction;
+  if (model_has_nonlinear_code(model)) {
+    if (!parameters_have_stages(model, s.stage_count)) return ZKERR_STOC_BAD_PARAM_INDEX;
+    const std::vector<int> rows = s.row_stage, cols = s.col_stage;
+    return stoc_load_stage_data(model, s.stage_count, rows.data(), cols.data());
+  }
   ZK_CALL(stages_have_columns(sd));
   ZK_CALL(spex_decompose_core_matrix(&s, model));
   return spex_alloc_tree_stage_arrays(&s, &sd->event_tree);
@@ -150,11 +172,10 @@ int stoc_load_stage_data(SolverModel *model, int T, const int *row_stages, const
   // well.
   StocStructure trial;
   trial.owner = sd;
-  trial.flags = sd->structure.flags & kStocCoreIsInstructions;
   ZK_CALL(spex_set_num_stages(&trial, T));
   ZK_CALL(spex_load_row_stages(&trial, m, row_stages));
   ZK_CALL(spex_load_col_stages(&trial, n, col_stages));
-  int rc = spex_decompose_core_matrix(&trial, model);
+  int rc = prepare_core(&trial, model);
   if (rc == 0) rc = spex_alloc_tree_stage_arrays(&trial, &sd->event_tree);
   if (rc != 0) {
     spex_free_work_model(&trial.core_copy);

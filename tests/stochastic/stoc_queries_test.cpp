@@ -205,14 +205,15 @@ TEST_F(StocQueries, TheStoredTargetCorrelationComesBackAndSamplesNeedTwoParamete
 
 namespace {
 
-// x0 + x1 minimized, x0 + p2 >= 0 in stage 0 and x1 + p7 >= 0 in stage 1, as instruction lists.
+// x0 + x1 minimized, x0 + p1 >= 0 in stage 0 and x1 + p0 >= 0 in stage 1, as instruction lists:
+// the parameters are numbered 0 and 1, in the other order than the lists use them.
 class InstructionParameters : public ModelFixture {
  protected:
   void SetUp() override {
     ModelFixture::SetUp();
     const int code[] = {EP_PUSH_VAR, 0, EP_PUSH_VAR,  1, EP_PLUS,
-                        EP_PUSH_VAR, 0, EP_PUSH_SVAR, 2, EP_PLUS,
-                        EP_PUSH_VAR, 1, EP_PUSH_SVAR, 7, EP_PLUS};
+                        EP_PUSH_VAR, 0, EP_PUSH_SVAR, 1, EP_PLUS,
+                        EP_PUSH_VAR, 1, EP_PUSH_SVAR, 0, EP_PLUS};
     const int sense = 1, obj_begin = 0, obj_length = 5, con_begin[] = {5, 10},
               con_length[] = {5, 5};
     const double numbers[] = {1.0}, lower[] = {0, 0}, upper[] = {10, 10}, start[] = {0, 0};
@@ -225,7 +226,7 @@ class InstructionParameters : public ModelFixture {
   }
 };
 
-TEST_F(InstructionParameters, StagesAndCoreValuesGoToTheParametersInTheOrderTheListsUseThem) {
+TEST_F(InstructionParameters, StagesAndCoreValuesGoToTheParametersByTheirNumbers) {
   int stages[2] = {-7, -7};
   double values[2] = {-7, -7};
   const int given_stages[] = {1, 0};

@@ -1,0 +1,412 @@
+// Cores given as instruction lists with stochastic parameters: every scenario model of seeded
+// random trees (2-3 stages, independent and block events, parameters as right-hand sides,
+// objective and matrix coefficients, some used twice) equals the core loaded again with the
+// scenario's outcomes in place of its parameters; the default and average kinds; and the
+// refusals of parameters the core does not have.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "model/solver_model.h"
+#include "model/stoc_record.h"
+#include "tests/support/model_fixture.h"
+#include "zunka.h"
+
+namespace {
+
+// A coefficient: a number, or stochastic parameter `par` when par >= 0.
+struct Coef {
+  double value = 0;
+  int par = -1;
+};
+struct Term {
+  int var;
+  Coef coef;
+};
+struct Row {
+  std::vector<Term> terms;
+  Coef rhs;
+  char type;
+  int stage;
+};
+
+// A linear core as instruction lists: min sum of the objective terms, each row terms - rhs of
+// its type against 0.
+struct InstructionCore {
+  int n = 0;
+  std::vector<int> col_stage;
+  std::vector<Term> objective;
+  std::vector<Row> rows;
+  std::vector<double> par_value;  // core values
+  std::vector<int> par_stage;
+
+  struct Code {
+    std::vector<int> words;
+    std::vector<double> numbers;
+    std::vector<int> con_begin, con_len;
+    int obj_len = 0;
+  };
+  // With `values` every parameter pushes its value there as a number.
+  void push(Code *c, const Coef &coef, const std::vector<double> *values) const {
+    if (coef.par >= 0 && !values) {
+      c->words.insert(c->words.end(), {EP_PUSH_SVAR, coef.par});
+      return;
+    }
+    c->numbers.push_back(coef.par >= 0 ? (*values)[coef.par] : coef.value);
+    c->words.insert(c->words.end(), {EP_PUSH_NUM, static_cast<int>(c->numbers.size()) - 1});
+  }
+  void push_terms(Code *c, const std::vector<Term> &terms,
+                  const std::vector<double> *values) const {
+    for (size_t t = 0; t < terms.size(); ++t) {
+      push(c, terms[t].coef, values);
+      c->words.insert(c->words.end(), {EP_PUSH_VAR, terms[t].var, EP_MULTIPLY});
+      if (t > 0) c->words.push_back(EP_PLUS);
+    }
+  }
+  Code code(const std::vector<double> *values) const {
+    Code c;
+    push_terms(&c, objective, values);
+    c.obj_len = static_cast<int>(c.words.size());
+    for (const Row &r : rows) {
+      c.con_begin.push_back(static_cast<int>(c.words.size()));
+      push_terms(&c, r.terms, values);
+      push(&c, r.rhs, values);
+      c.words.push_back(EP_MINUS);
+      c.con_len.push_back(static_cast<int>(c.words.size()) - c.con_begin.back());
+    }
+    return c;
+  }
+  int load(SolverModel *model, const std::vector<double> *values) const {
+    const Code c = code(values);
+    const int sense = 1, obj_begin = 0, m = static_cast<int>(rows.size());
+    std::string types;
+    for (const Row &r : rows) types.push_back(r.type);
+    const std::string var_types(static_cast<size_t>(n), 'C');
+    const std::vector<double> lower(static_cast<size_t>(n), 0), upper(static_cast<size_t>(n), 10);
+    ZKsetModelIntParameter(model, ZK_IPARAM_INSTRUCT_LOADTYPE, 1);
+    return ZKloadInstruct(model, m, 1, n, static_cast<int>(c.numbers.size()), &sense, types.c_str(),
+                          var_types.c_str(), c.words.data(), static_cast<int>(c.words.size()),
+                          nullptr, c.numbers.data(), nullptr, &obj_begin, &c.obj_len,
+                          c.con_begin.data(), c.con_len.data(), lower.data(), upper.data());
+  }
+  int load_stages(SolverModel *model) const {
+    std::vector<int> row_stage;
+    for (const Row &r : rows) row_stage.push_back(r.stage);
+    const int T = *std::max_element(col_stage.begin(), col_stage.end()) + 1;
+    return ZKloadStageData(model, T, row_stage.data(), col_stage.data());
+  }
+};
+
+// A model's linear data in its own order.
+struct LinearData {
+  std::vector<double> cost, rhs, lower, upper;
+  std::string types;
+  std::map<std::pair<int, int>, double> entries;
+};
+
+LinearData linear_data(const SolverModel *m) {
+  LinearData d;
+  d.cost.assign(m->obj_coef, m->obj_coef + m->num_cols);
+  d.lower.assign(m->lower, m->lower + m->num_cols);
+  d.upper.assign(m->upper, m->upper + m->num_cols);
+  d.rhs.assign(m->rhs, m->rhs + m->num_rows);
+  d.types.assign(m->con_types, m->con_types + m->num_rows);
+  for (int j = 0; j < m->num_cols; ++j)
+    for (int k = m->col_begin[j]; k < m->col_begin[j] + m->col_len[j]; ++k)
+      if (m->a_values[k] != 0) d.entries[{m->a_rows[k], j}] = m->a_values[k];
+  return d;
+}
+
+bool near(const std::vector<double> &a, const std::vector<double> &b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::fabs(a[i] - b[i]) > 1e-9) return false;
+  return true;
+}
+
+::testing::AssertionResult same_model(const SolverModel *a, const SolverModel *b) {
+  const LinearData x = linear_data(a), y = linear_data(b);
+  if (!near(x.cost, y.cost)) return ::testing::AssertionFailure() << "costs differ";
+  if (!near(x.rhs, y.rhs)) {
+    auto f = ::testing::AssertionFailure() << "right-hand sides differ:";
+    for (size_t i = 0; i < x.rhs.size(); ++i) f << " " << x.rhs[i] << "/" << y.rhs[i];
+    return f;
+  }
+  if (x.lower != y.lower || x.upper != y.upper) return ::testing::AssertionFailure() << "bounds";
+  if (x.types != y.types) return ::testing::AssertionFailure() << "row types differ";
+  if (x.entries.size() != y.entries.size()) return ::testing::AssertionFailure() << "entries";
+  for (const auto &[at, v] : x.entries) {
+    auto found = y.entries.find(at);
+    if (found == y.entries.end() || std::fabs(found->second - v) > 1e-9)
+      return ::testing::AssertionFailure() << "entry " << at.first << "," << at.second;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// One event of the random tree: an independent parameter or a block over parameters, with its
+// outcomes (per outcome, one value per parameter) as given and the modify rule.
+struct Event {
+  int stage;
+  std::vector<int> pars;
+  std::vector<double> probs;
+  std::vector<std::vector<double>> values;
+  int rule;
+  bool block;
+};
+
+double absolute(int rule, double core, double v) {
+  return rule == 1 ? core + v : rule == 2 ? core * v : v;
+}
+
+struct RandomTree {
+  InstructionCore core;
+  std::vector<Event> events;
+
+  explicit RandomTree(unsigned seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const int T = pick(2, 3);
+    core.n = 2 * T;
+    for (int t = 0; t < T; ++t) core.col_stage.insert(core.col_stage.end(), {t, t});
+    for (int j = 0; j < core.n; ++j) core.objective.push_back({j, {double(pick(1, 4))}});
+    // Rows of stage t read the columns of stages t - 1 and t.
+    for (int t = 0; t < T; ++t)
+      for (int i = 0; i < 2; ++i) {
+        Row r{{}, {double(pick(1, 5))}, "GLE"[pick(0, 2)], t};
+        for (int j = std::max(0, 2 * t - 2); j < 2 * t + 2; ++j)
+          if (pick(0, 2) > 0 || j == 2 * t + i) r.terms.push_back({j, {double(pick(-3, 3) | 1)}});
+        core.rows.push_back(r);
+      }
+    // Two parameters in every stage after the first, each in one or two places of its stage.
+    for (int t = 1; t < T; ++t)
+      for (int q = 0; q < 2; ++q) {
+        const int par = static_cast<int>(core.par_value.size());
+        core.par_value.push_back(pick(1, 6));
+        core.par_stage.push_back(t);
+        for (int uses = pick(1, 2); uses > 0; --uses) place(par, t, pick);
+      }
+    for (int t = 1; t < T; ++t) add_stage_events(t, pick);
+  }
+  // A right-hand side, an objective coefficient or a term coefficient of stage t.
+  template <typename Pick>
+  void place(int par, int t, Pick &pick) {
+    Row &r = core.rows[2 * t + pick(0, 1)];
+    Term &cost = core.objective[2 * t + pick(0, 1)];
+    const Coef coef{0, par};
+    // A place another parameter holds already is left to it.
+    const int where = pick(0, 2);
+    if (where == 0 && r.rhs.par < 0)
+      r.rhs = coef;
+    else if (where == 1 && cost.coef.par < 0)
+      cost.coef = coef;
+    else
+      r.terms.push_back({2 * t + pick(0, 1), coef});
+  }
+  template <typename Pick>
+  void add_stage_events(int t, Pick &pick) {
+    const int first = 2 * (t - 1);
+    auto outcomes = [&](Event *e) {
+      const int count = pick(2, 3);
+      for (int o = 0; o < count; ++o) {
+        e->probs.push_back(1.0 / count);
+        std::vector<double> v;
+        for (size_t p = 0; p < e->pars.size(); ++p) v.push_back(pick(-4, 9));
+        e->values.push_back(v);
+      }
+    };
+    if (pick(0, 1)) {
+      Event e{t, {first, first + 1}, {}, {}, pick(0, 2), true};
+      outcomes(&e);
+      events.push_back(e);
+      return;
+    }
+    for (int p = first; p < first + 2; ++p) {
+      Event e{t, {p}, {}, {}, pick(0, 2), false};
+      outcomes(&e);
+      events.push_back(e);
+    }
+  }
+  int scenarios() const {
+    int S = 1;
+    for (const Event &e : events) S *= static_cast<int>(e.probs.size());
+    return S;
+  }
+  // The parameter values of scenario k: the later event is the faster digit.
+  std::vector<double> scenario(int k, double *prob) const {
+    std::vector<double> values = core.par_value;
+    *prob = 1;
+    for (auto e = events.rbegin(); e != events.rend(); ++e) {
+      const int count = static_cast<int>(e->probs.size());
+      const int o = k % count;
+      k /= count;
+      *prob *= e->probs[o];
+      for (size_t p = 0; p < e->pars.size(); ++p)
+        values[e->pars[p]] = absolute(e->rule, core.par_value[e->pars[p]], e->values[o][p]);
+    }
+    return values;
+  }
+  int add_events(SolverModel *model) const {
+    for (const Event &e : events) {
+      int rc = 0;
+      if (!e.block) {
+        std::vector<double> v;
+        for (const auto &o : e.values) v.push_back(o[0]);
+        rc = ZKaddDiscreteIndep(model, 0, -8, e.pars[0], static_cast<int>(v.size()), e.probs.data(),
+                                v.data(), e.rule);
+      } else {
+        std::vector<int> begin{0}, rows, cols, pars;
+        std::vector<double> v;
+        for (const auto &o : e.values) {
+          for (size_t p = 0; p < e.pars.size(); ++p) {
+            rows.push_back(0);
+            cols.push_back(-8);
+            pars.push_back(e.pars[p]);
+            v.push_back(o[p]);
+          }
+          begin.push_back(static_cast<int>(v.size()));
+        }
+        rc = ZKaddDiscreteBlocks(model, e.stage, static_cast<int>(e.probs.size()), e.probs.data(),
+                                 begin.data(), rows.data(), cols.data(), pars.data(), v.data(),
+                                 e.rule);
+      }
+      if (rc) return rc;
+    }
+    return 0;
+  }
+};
+
+struct InstructionCores : ModelFixture {
+  int load(const RandomTree &tree) {
+    int rc = tree.core.load(model, nullptr);
+    if (!rc) rc = tree.core.load_stages(model);
+    if (!rc) rc = ZKloadStocParData(model, tree.core.par_stage.data(), tree.core.par_value.data());
+    if (!rc) rc = tree.add_events(model);
+    return rc;
+  }
+  // The core loaded again with `values` as numbers.
+  SolverModel *rebuilt(const InstructionCore &core, const std::vector<double> &values) {
+    int error = 0;
+    SolverModel *m = ZKcreateModel(env, &error);
+    EXPECT_EQ(core.load(m, &values), 0);
+    return m;
+  }
+};
+
+TEST_F(InstructionCores, EveryScenarioModelIsTheCoreWithTheScenariosOutcomes) {
+  for (unsigned seed = 1; seed <= 25; ++seed) {
+    fresh();
+    const RandomTree tree(seed);
+    ASSERT_EQ(load(tree), 0) << seed;
+    const int S = tree.scenarios();
+    int info = 0;
+    ASSERT_EQ(ZKgetStocInfo(model, 2220, -1, &info), 0) << seed;
+    ASSERT_EQ(info, S) << seed;
+    // In a shuffled order, so that a scenario follows one that shares only some of its nodes.
+    for (int i = 0; i < S; ++i) {
+      const int k = (i * 5 + 2) % S;
+      double expected_prob = 0;
+      const std::vector<double> values = tree.scenario(k, &expected_prob);
+      int error = -1;
+      SolverModel *s = ZKgetScenarioModel(model, k, &error);
+      ASSERT_EQ(error, 0) << seed;
+      SolverModel *r = rebuilt(tree.core, values);
+      EXPECT_TRUE(same_model(s, r)) << "seed " << seed << " k " << k;
+      double p = 0;
+      ASSERT_EQ(ZKgetProbabilityByScenario(model, k, &p), 0);
+      EXPECT_NEAR(p, expected_prob, 1e-12);
+      ZKdeleteModel(&r);
+      ZKdeleteModel(&s);
+    }
+    // The default kind holds the core values, the average kind the weighted outcomes.
+    std::vector<double> average(tree.core.par_value.size(), 0.0);
+    for (int k = 0; k < S; ++k) {
+      double p = 0;
+      const std::vector<double> values = tree.scenario(k, &p);
+      for (size_t q = 0; q < values.size(); ++q) average[q] += p * values[q];
+    }
+    for (const auto &[kind, values] :
+         {std::pair{-1, tree.core.par_value}, std::pair{-2, average}}) {
+      int error = -1;
+      SolverModel *s = ZKgetScenarioModel(model, kind, &error);
+      ASSERT_EQ(error, 0) << seed;
+      SolverModel *r = rebuilt(tree.core, values);
+      EXPECT_TRUE(same_model(s, r)) << "seed " << seed << " kind " << kind;
+      ZKdeleteModel(&r);
+      ZKdeleteModel(&s);
+    }
+  }
+}
+
+// min x0 + x1 + x2 with x0 + x1 >= p0 (stage 1), x0 >= 1 (stage 0), x2 - p1 x1 >= 0 (stage 1).
+InstructionCore small_core() {
+  InstructionCore c;
+  c.n = 3;
+  c.col_stage = {0, 1, 1};
+  c.objective = {{0, {1}}, {1, {1}}, {2, {1}}};
+  c.rows = {{{{0, {1}}}, {1}, 'G', 0},
+            {{{0, {1}}, {1, {1}}}, {0, 0}, 'G', 1},
+            {{{2, {1}}, {1, {0, 1}}}, {0}, 'G', 1}};
+  c.par_value = {2, 3};
+  c.par_stage = {1, 1};
+  return c;
+}
+
+TEST_F(InstructionCores, EventsNeedTheParametersStagedAndNamedByTheirNumbers) {
+  const InstructionCore core = small_core();
+  ASSERT_EQ(core.load(model, nullptr), 0);
+  ASSERT_EQ(core.load_stages(model), 0);
+  const double probs[] = {0.5, 0.5}, values[] = {4, 6};
+  // The parameters have no stages yet: the core has no parameter list to place events on.
+  EXPECT_EQ(ZKaddDiscreteIndep(model, 0, -8, 0, 2, probs, values, 0), ZKERR_STOC_NO_CORE_PARAMS);
+  EXPECT_EQ(ZKloadStocParData(model, nullptr, nullptr), ZKERR_STOC_BAD_PARAM_INDEX);
+  ASSERT_EQ(ZKloadStocParData(model, core.par_stage.data(), core.par_value.data()), 0);
+  EXPECT_EQ(ZKaddDiscreteIndep(model, 0, -8, 2, 2, probs, values, 0), ZKERR_STOC_BAD_PARAM_INDEX);
+  EXPECT_EQ(ZKaddDiscreteIndep(model, 0, -8, -1, 2, probs, values, 0), ZKERR_STOC_BAD_PARAM_INDEX);
+  // A block names the parameters of its own stage only.
+  const int begin[] = {0, 1, 2}, rows[] = {0, 0}, cols[] = {-8, -8}, pars[] = {1, 1};
+  EXPECT_EQ(ZKaddDiscreteBlocks(model, 0, 2, probs, begin, rows, cols, pars, values, 0),
+            ZKERR_INDEX_OUT_OF_RANGE);
+  ASSERT_EQ(ZKaddDiscreteIndep(model, 0, -8, 0, 2, probs, values, 0), 0);
+  ASSERT_EQ(ZKaddDiscreteBlocks(model, 1, 2, probs, begin, rows, cols, pars, values, 1), 0);
+  // Read back by parameter.
+  int kind = 0, stage = -1, row = 0, col = 0, par = -1, n = 0, rule = -1;
+  double got_probs[2], got_values[2];
+  ASSERT_EQ(ZKgetDiscreteIndep(model, 0, &kind, &stage, &row, &col, &par, &n, got_probs, got_values,
+                               &rule),
+            0);
+  EXPECT_EQ(stage, 1);
+  EXPECT_EQ(col, -8);
+  EXPECT_EQ(par, 0);
+  EXPECT_EQ(got_values[1], 6);
+  int count = 0, out_pars[1] = {-1};
+  double out_values[1];
+  ASSERT_EQ(ZKgetDiscreteBlockOutcomes(model, 0, 1, &count, nullptr, nullptr, out_pars, out_values),
+            0);
+  EXPECT_EQ(out_pars[0], 1);
+  // Scenario 3: p0 = 6, p1 = 3 + 6 (added to its core value).
+  int error = -1;
+  SolverModel *s = ZKgetScenarioModel(model, 3, &error);
+  ASSERT_EQ(error, 0);
+  SolverModel *r = rebuilt(core, {6, 9});
+  EXPECT_TRUE(same_model(s, r));
+  ZKdeleteModel(&r);
+  ZKdeleteModel(&s);
+  // Once events are placed the parameters keep their stages and values.
+  EXPECT_EQ(ZKloadStocParData(model, core.par_stage.data(), core.par_value.data()),
+            ZKERR_STOC_ALREADY_LOADED);
+}
+
+TEST_F(InstructionCores, ParametersMustBeNumberedFromZeroWithoutGaps) {
+  InstructionCore core = small_core();
+  core.rows[2].terms[1].coef.par = 5;
+  ASSERT_EQ(core.load(model, nullptr), 0);
+  ASSERT_EQ(core.load_stages(model), 0);
+  EXPECT_EQ(ZKloadStocParData(model, core.par_stage.data(), core.par_value.data()),
+            ZKERR_STOC_BAD_PARAM_INDEX);
+}
+
+}  // namespace
