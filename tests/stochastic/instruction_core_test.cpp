@@ -400,6 +400,46 @@ TEST_F(InstructionCores, EventsNeedTheParametersStagedAndNamedByTheirNumbers) {
             ZKERR_STOC_ALREADY_LOADED);
 }
 
+TEST_F(InstructionCores, ExplicitScenariosNameTheirParametersAndComeBackSo) {
+  const InstructionCore core = small_core();
+  ASSERT_EQ(core.load(model, nullptr), 0);
+  ASSERT_EQ(core.load_stages(model), 0);
+  ASSERT_EQ(ZKloadStocParData(model, core.par_stage.data(), core.par_value.data()), 0);
+  const int pars[] = {0, 1};
+  const double first[] = {4, 5}, second[] = {7, 8};
+  ASSERT_EQ(ZKaddScenario(model, 0, -1, 1, 0.25, 2, nullptr, nullptr, pars, first, 0), 0);
+  ASSERT_EQ(ZKaddScenario(model, 1, 0, 1, 0.75, 2, nullptr, nullptr, pars, second, 0), 0);
+  int count = 0, got_pars[2] = {-1, -1};
+  double got_values[2] = {0, 0};
+  ASSERT_EQ(ZKgetScenario(model, 1, nullptr, nullptr, nullptr, &count, nullptr, nullptr, got_pars,
+                          got_values, nullptr),
+            0);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(std::vector<int>(got_pars, got_pars + 2), (std::vector<int>{0, 1}));
+  EXPECT_EQ(got_values[1], 8);
+  for (const auto &[k, values] :
+       {std::pair{0, std::vector<double>{4, 5}}, std::pair{1, std::vector<double>{7, 8}},
+        std::pair{-2, std::vector<double>{6.25, 7.25}}}) {
+    int error = -1;
+    SolverModel *s = ZKgetScenarioModel(model, k, &error);
+    ASSERT_EQ(error, 0) << k;
+    SolverModel *r = rebuilt(core, values);
+    EXPECT_TRUE(same_model(s, r)) << k;
+    ZKdeleteModel(&r);
+    ZKdeleteModel(&s);
+  }
+  double outcomes[2] = {0, 0}, p = 0;
+  ASSERT_EQ(ZKgetStocParOutcomes(model, 1, outcomes, &p), 0);
+  EXPECT_EQ(std::vector<double>(outcomes, outcomes + 2), (std::vector<double>{7, 8}));
+  EXPECT_EQ(p, 0.75);
+  // A permuted copy holds no instruction lists: the parameters would have nothing to point at.
+  const int order[] = {2, 0, 1};
+  int error = -1;
+  SolverModel *copy = ZKcopyPermutedModel(model, 1, order, order, &error, nullptr);
+  EXPECT_EQ(error, ZKERR_STOC_NO_CORE_PARAMS);
+  if (copy) ZKdeleteModel(&copy);
+}
+
 TEST_F(InstructionCores, ParametersMustBeNumberedFromZeroWithoutGaps) {
   InstructionCore core = small_core();
   core.rows[2].terms[1].coef.par = 5;
