@@ -212,7 +212,7 @@ void StatementRun::newline() {
   for (int32_t i = 0; i < n; ++i) breaks += terminal ? "\r\n" : "\n";
   const auto length = static_cast<int32_t>(breaks.size());
   const int32_t blk = newText(breaks.data(), length);
-  if (blk != 0) setTextEntry(e, blk, length);
+  if (blk != 0) setText(e, blk, length);
 }
 
 void StatementRun::textLength() {
@@ -241,7 +241,7 @@ void StatementRun::name() {
   }
   length = std::clamp(length, 0, kNameMax);
   const int32_t blk = newText(buffer, length);
-  if (blk != 0) setTextEntry(e, blk, length);
+  if (blk != 0) setText(e, blk, length);
 }
 
 bool StatementRun::tryFormat(int32_t value_e, int32_t format_e, std::string *out) {
@@ -276,7 +276,7 @@ void StatementRun::format() {
   if (isText(y)) releaseText(ref_[y]);
   const auto n = static_cast<int32_t>(out.size());
   const int32_t blk = newText(out.data(), n);
-  if (blk != 0) setTextEntry(y, blk, n);
+  if (blk != 0) setText(y, blk, n);
 }
 
 void StatementRun::joinedText(std::string *out) {

@@ -63,36 +63,11 @@ void StatementRun::setNotBuilt(int32_t set) {
   endWith(kExecSetNotAllocated);
 }
 
-void StatementRun::setNumber(int32_t e, double v) {
-  setKind(e, v, XK_NUM);
-}
-
 void StatementRun::setKind(int32_t e, double v, int32_t kind) {
   val_[e] = v;
   kind_[e] = kind;
   ref_[e] = -1;
   mark_[e] = 0;
-}
-
-void StatementRun::setSpoilt(int32_t e, int32_t mark) {
-  val_[e] = 0.0;
-  kind_[e] = XK_DEFERR;
-  ref_[e] = -1;
-  mark_[e] = mark;
-}
-
-void StatementRun::setTextEntry(int32_t e, int32_t blk, int32_t length) {
-  val_[e] = length;
-  kind_[e] = XK_TEXT;
-  ref_[e] = blk;
-  mark_[e] = 0;
-}
-
-void StatementRun::copyEntry(int32_t to, int32_t from) {
-  val_[to] = val_[from];
-  kind_[to] = kind_[from];
-  ref_[to] = ref_[from];
-  mark_[to] = mark_[from];
 }
 
 int32_t StatementRun::variableState(int32_t j) const {
@@ -113,12 +88,6 @@ int32_t StatementRun::mergeKinds(int32_t first, int32_t n) const {
     if (!isDetermined(e)) return XK_UNDEF;
   }
   return XK_NUM;
-}
-
-int32_t StatementRun::mergedMark(int32_t first, int32_t n) const {
-  int32_t m = 0;
-  for (int32_t e = first; e < first + n; ++e) m = std::max(m, mark_[e]);
-  return m;
 }
 
 bool StatementRun::defer(int32_t e, int32_t status) {
@@ -474,7 +443,7 @@ void StatementRun::pushMemberName(int32_t set) {
     return;
   }
   texts_[ntexts_++] = blk;
-  setTextEntry(e, blk, length);
+  setText(e, blk, length);
 }
 
 void StatementRun::pushRow(int32_t attribute) {
@@ -539,7 +508,7 @@ void StatementRun::pushText(int32_t first_word, int32_t n) {
     std::memcpy(chars.data() + 4 * i, &w, sizeof w);
   }
   const int32_t blk = newText(chars.data(), n);
-  if (blk != 0) setTextEntry(++top_, blk, n);
+  if (blk != 0) setText(++top_, blk, n);
 }
 
 // ---- Expressions ----
@@ -580,7 +549,7 @@ void StatementRun::textArithmetic(int32_t code, int32_t y, int32_t x) {
     std::memcpy(blkBytes(work_, tpo_, blk), joined.data(), joined.size());
     putBlkChar(work_, tpo_, blk, n + 1, '\0');
     if (isLatestText(ref_[x])) releaseText(ref_[x]);
-    return setTextEntry(y, blk, n);
+    return setText(y, blk, n);
   }
   if (code == kOpMul && !isText(y) && isText(x)) {
     const std::string once = text(x);
@@ -594,7 +563,7 @@ void StatementRun::textArithmetic(int32_t code, int32_t y, int32_t x) {
     if (setBlock(work_, tpo_, kTypeChar, n + 1, &blk) != kBlkGranted) return endWith(kExecNoMemory);
     if (n > 0) std::memcpy(blkBytes(work_, tpo_, blk), repeated.data(), repeated.size());
     putBlkChar(work_, tpo_, blk, n + 1, '\0');
-    return setTextEntry(y, blk, n);
+    return setText(y, blk, n);
   }
   endWith(kExecTextArithmetic);
 }

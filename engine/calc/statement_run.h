@@ -14,6 +14,7 @@
 #include "engine/core/tpotype.h"
 #include "engine/interpreter/instruction_interpreter.h"
 #include "engine/interpreter/instruction_walk.h"
+#include "engine/interpreter/value_entries.h"
 
 // Limits of one run.
 inline constexpr int32_t kExecTextMax = 128;  // temporary texts
@@ -33,7 +34,7 @@ struct ExecInterface {
   int32_t *objective_row;
 };
 
-class StatementRun : public InstructionWalk<StatementRun> {
+class StatementRun : public InstructionWalk<StatementRun>, private ValueEntries {
  public:
   StatementRun(WORKAREA *work, TPOTYPE *tpo, bool calc, int32_t pass, const ExecInterface &io)
       : InstructionWalk(work, tpo), calc_(calc), pass_(pass), io_(io) {}
@@ -63,18 +64,12 @@ class StatementRun : public InstructionWalk<StatementRun> {
   void setNotBuilt(int32_t set);
   void jumpOutside() { illegal(word(code_pos_)); }
   // Entries.
-  void setNumber(int32_t e, double v);
   void pushNumber(double v) { setNumber(++top_, v); }
   void setKind(int32_t e, double v, int32_t kind);
-  void setSpoilt(int32_t e, int32_t mark);
-  void setTextEntry(int32_t e, int32_t blk, int32_t length);
-  void copyEntry(int32_t to, int32_t from);
-  bool isText(int32_t e) const { return kind_[e] == XK_TEXT; }
   bool isSpoilt(int32_t e) const { return mark_[e] > 0; }
   // The kind of a result computed from entries first..first+n-1: XK_UNDEF when one of them is
   // undetermined (or an unfixed variable), else XK_NUM.
   int32_t mergeKinds(int32_t first, int32_t n) const;
-  int32_t mergedMark(int32_t first, int32_t n) const;
   bool isDetermined(int32_t e) const;
   // Whether entry e may stand as the bound of a variable-domain declaration: anything but a
   // variable, or a variable whose value data or a CALC section fixed.
@@ -180,10 +175,6 @@ class StatementRun : public InstructionWalk<StatementRun> {
   int32_t pass_;
   ExecInterface io_;
 
-  double val_[kEvalStackMax + 2] = {};
-  int32_t kind_[kEvalStackMax + 2] = {};
-  int32_t ref_[kEvalStackMax + 2] = {};
-  int32_t mark_[kEvalStackMax + 2] = {};
   // @FOR levels: level 0 is outside every @FOR.
   int32_t for_depth_ = 0;
   bool for_determined_[kExecForMax + 1] = {};

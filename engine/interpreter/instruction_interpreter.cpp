@@ -20,6 +20,7 @@
 #include "engine/interpreter/instruction_walk.h"
 #include "engine/interpreter/numeric_operations.h"
 #include "engine/interpreter/user_function.h"
+#include "engine/interpreter/value_entries.h"
 #include "engine/io/solution_values.h"
 #include "engine/language/ilist.h"
 #include "engine/language/op_codes.h"
@@ -41,7 +42,7 @@ char upper(char c) {
 static_assert(kEvalStackMax == kWalkStackMax && kEvalLoopMax == kWalkLoopMax &&
               kEvalIndexMax == kWalkIndexMax);
 
-class Run : public InstructionWalk<Run> {
+class Run : public InstructionWalk<Run>, private ValueEntries {
  public:
   Run(WORKAREA *work, TPOTYPE *tpo, const int32_t *ilist, const int32_t *aux, int32_t options,
       int32_t stop_flag)
@@ -89,37 +90,7 @@ class Run : public InstructionWalk<Run> {
   }
 
   // Entries.
-  void setNumber(int32_t e, double v) {
-    val_[e] = v;
-    kind_[e] = XK_NUM;
-    ref_[e] = -1;
-    mark_[e] = 0;
-  }
-  void setSpoilt(int32_t e, int32_t mark) {
-    val_[e] = 0.0;
-    kind_[e] = XK_DEFERR;
-    ref_[e] = -1;
-    mark_[e] = mark;
-  }
-  void setText(int32_t e, int32_t blk, int32_t length) {
-    val_[e] = length;
-    kind_[e] = XK_TEXT;
-    ref_[e] = blk;
-    mark_[e] = 0;
-  }
-  void copyEntry(int32_t to, int32_t from) {
-    val_[to] = val_[from];
-    kind_[to] = kind_[from];
-    ref_[to] = ref_[from];
-    mark_[to] = mark_[from];
-  }
   void pushNumber(double v) { setNumber(++top_, v); }
-  int32_t mergedMark(int32_t first, int32_t n) const {
-    int32_t m = 0;
-    for (int32_t e = first; e < first + n; ++e) m = std::max(m, mark_[e]);
-    return m;
-  }
-  bool isText(int32_t e) const { return kind_[e] == XK_TEXT; }
   bool anyText(int32_t first, int32_t n) const {
     for (int32_t e = first; e < first + n; ++e) {
       if (isText(e)) return true;
@@ -186,10 +157,6 @@ class Run : public InstructionWalk<Run> {
   int32_t options_;
   int32_t stop_flag_;
 
-  double val_[kEvalStackMax + 1] = {};
-  int32_t kind_[kEvalStackMax + 1] = {};
-  int32_t ref_[kEvalStackMax + 1] = {};
-  int32_t mark_[kEvalStackMax + 1] = {};
   int32_t texts_[kEvalTextMax] = {};
   int32_t ntexts_ = 0;
   DeferredErrors deferred_;
