@@ -1857,6 +1857,28 @@ ZK_API int ZKgetScenarioName(SolverModel *model, int scenario, char *name);
 ZK_API int ZKgetStageIndex(SolverModel *model, const char *name, int *index);
 ZK_API int ZKgetStocParIndex(SolverModel *model, const char *name, int *index);
 ZK_API int ZKgetScenarioIndex(SolverModel *model, const char *name, int *index);
+/* SMPS and SMPI file sets: a core file (MPS for ZKreadSMPSFile, read as ZKreadMPSFileFR reads it
+ * with format `mpsType`; MPI for ZKreadSMPIFile), a TIME file (the periods and the stage of
+ * every row, column and stochastic parameter) and a STOCH file (INDEP, BLOCKS, SCENARIOS,
+ * DISTRIB and CHANCE sections; modify words REPLACE, ADD and MULTIPLY). The model gets its
+ * stochastic data when it has none; the core goes into the model, which must hold no rows or
+ * columns. Without a TIME file only the core is read; without a STOCH file no events are read.
+ * Each file is read only when the one before succeeded; a failure keeps what was read before
+ * it, and for a TIME or STOCH file ZKgetFileError gives the number and text of the line where
+ * the read stopped. Data lines hold at most 255 characters and block names 15. Returns 0; 2010
+ * for a NULL model or core file; 2301 (MPS) / 2304 (MPI) for an error in the core file; 2306,
+ * 2307, 2308 when the core, TIME or STOCH file cannot be opened; 2302 for an error in the TIME
+ * file; 2303 for an error in the STOCH file; 2337 for TIME periods that do not own rows and
+ * columns in the core's order; 2338 for a TIME file without periods; 2315 for an MPI core
+ * without stochastic parameters; 2311, 2316, 2318 for stochastic parameters of an MPI core that
+ * the TIME file does not match; 2015 for a scenario or chance-constraint name given twice or a
+ * model that holds stage names already; 2326, 2327, 2322, 2305, 2317, 2341, 2354, 2029, 2068,
+ * 2069, 2012, 2009 and the codes of the event, scenario and chance-constraint adds. The result is
+ * kept as the stochastic data's last error. */
+ZK_API int ZKreadSMPSFile(SolverModel *model, const char *coreFile, const char *timeFile,
+                          const char *stocFile, int mpsType);
+ZK_API int ZKreadSMPIFile(SolverModel *model, const char *coreFile, const char *timeFile,
+                          const char *stocFile);
 
 /* Text model files: the library's own text format (.ztx), the LP format (read only) and the
  * modelling-language text. The readers take a model that holds no rows or columns; a read either

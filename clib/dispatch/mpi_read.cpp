@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/error_path.h"
+#include "dispatch/mpi_read.h"
 #include "io/mpiread.h"
 #include "io/mpsread.h"
 #include "model/error_messages.h"
@@ -136,11 +137,13 @@ int read_into(SolverModel *model, const char *path) {
 
 }  // namespace
 
+int mpiread_load_model(SolverModel *model, const char *path) {
+  if (!model_is_valid(model) || !path) return ZKERR_NULL_POINTER;
+  if (model->num_rows > 0 || model->num_cols > 0) return ZKERR_MODEL_ALREADY_LOADED;
+  mpsread_clear_file_error(model);
+  return read_into(model, path);
+}
+
 extern "C" ZK_API int ZKreadMPIFile(SolverModel *model, const char *path) {
-  return zk_boundary([&]() -> int {
-    if (!model_is_valid(model) || !path) return ZKERR_NULL_POINTER;
-    if (model->num_rows > 0 || model->num_cols > 0) return ZKERR_MODEL_ALREADY_LOADED;
-    mpsread_clear_file_error(model);
-    return read_into(model, path);
-  });
+  return zk_boundary([&]() -> int { return mpiread_load_model(model, path); });
 }

@@ -370,6 +370,7 @@ struct StocData {
   std::vector<ChanceSet> chance_sets;
   std::vector<int> row_chance_set;
   int chance_row_count = 0;
+  std::vector<std::string> chance_set_names;  // in set order, as a STOCH file named them
   int32_t int_params[kStocParamSlots] = {};
   double dou_params[kStocParamSlots] = {};
   // Settings without an id: the feasibility tolerance of the decomposition methods, taken from
