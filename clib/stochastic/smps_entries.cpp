@@ -56,11 +56,14 @@ int stoc_par_position(StochRead &r, Position *p) {
   int index = -1;
   ZK_CALL(stoc_par_index(r.model, stoch_field(r, 2), &index));
   if (!refs) return ZKERR_NULL_POINTER;
-  if (index < 0 || index >= refs->count) return ZKERR_STOC_BAD_PARAM_INDEX;
   p->row = index;
   p->col = kStocPosParameter;
-  p->stage = refs->entries[index].stage;
-  return 0;
+  for (int k = 0; k < refs->count; ++k)
+    if (refs->entries[k].param == index) {
+      p->stage = refs->entries[k].stage;
+      return 0;
+    }
+  return ZKERR_STOC_BAD_PARAM_INDEX;
 }
 
 int bound_position(StochRead &r, Position *p) {

@@ -16,7 +16,7 @@ int read_time_and_stoch(SolverModel *model, const char *time_file, const char *s
   StocData *sd = nullptr;
   ZK_CALL(stoc_record_of(model, false, &sd));
   ZK_CALL(spexio_read_time(sd, time_file));
-  ZK_CALL(spex_decompose_core_matrix(&sd->structure, model));
+  ZK_CALL(stoc_prepare_core(&sd->structure, model));
   ZK_CALL(spex_alloc_tree_stage_arrays(&sd->structure, &sd->event_tree));
   if (!stoc_file) return 0;
   return spexio_read_stoch(sd, stoc_file);

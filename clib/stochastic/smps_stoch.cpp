@@ -259,7 +259,7 @@ int spexio_read_stoch(StocData *sd, const char *path) {
   StochRead r;
   r.sd = sd;
   r.model = sd->owner_model;
-  r.instruction_core = r.model->instr_loaded != 0;
+  r.instruction_core = (sd->structure.flags & kStocCoreIsInstructions) != 0;
   spexio_split_path(path, &sd->stoc_dir, &sd->stoc_file);
   ZK_CALL(spex_alloc_tree_stage_arrays(&sd->structure, &sd->event_tree));
   spex_log(sd, 2, "\nReading stochastic data from %s\n", path);

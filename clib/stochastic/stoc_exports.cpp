@@ -95,16 +95,6 @@ bool parameters_have_stages(SolverModel *model, int T) {
   return true;
 }
 
-// A core whose instruction lists hold more than its linear data (nonlinear rows or stochastic
-// parameters) is prepared from its code. That needs the stages of its parameters: until
-// ZKloadStocParData gives them the core is marked as instruction lists but not prepared.
-int prepare_core(StocStructure *s, SolverModel *model) {
-  if (!model_has_nonlinear_code(model)) return spex_decompose_core_matrix(s, model);
-  s->flags |= kStocCoreIsInstructions;
-  if (!parameters_have_stages(model, s->stage_count)) return 0;
-  return spex_prepare_inst_core(s, model);
-}
-
 int load_stoc_par_data(SolverModel *model, const int *stages, const double *values) {
   StocData *sd = nullptr;
   ZK_CALL(stoc_record_of(model, true, &sd));
@@ -151,6 +141,16 @@ int record_for_add(SolverModel *model, StocData **sd) {
 
 }  // namespace
 
+// A core whose instruction lists hold more than its linear data (nonlinear rows or stochastic
+// parameters) is prepared from its code. That needs the stages of its parameters: until
+// ZKloadStocParData gives them the core is marked as instruction lists but not prepared.
+int stoc_prepare_core(StocStructure *s, SolverModel *model) {
+  if (!model_has_nonlinear_code(model)) return spex_decompose_core_matrix(s, model);
+  s->flags |= kStocCoreIsInstructions;
+  if (!parameters_have_stages(model, s->stage_count)) return 0;
+  return spex_prepare_inst_core(s, model);
+}
+
 int stoc_load_stage_data(SolverModel *model, int T, const int *row_stages, const int *col_stages) {
   StocData *sd = nullptr;
   ZK_CALL(stoc_record_of(model, true, &sd));
@@ -175,7 +175,7 @@ int stoc_load_stage_data(SolverModel *model, int T, const int *row_stages, const
   ZK_CALL(spex_set_num_stages(&trial, T));
   ZK_CALL(spex_load_row_stages(&trial, m, row_stages));
   ZK_CALL(spex_load_col_stages(&trial, n, col_stages));
-  int rc = prepare_core(&trial, model);
+  int rc = stoc_prepare_core(&trial, model);
   if (rc == 0) rc = spex_alloc_tree_stage_arrays(&trial, &sd->event_tree);
   if (rc != 0) {
     spex_free_work_model(&trial.core_copy);

@@ -175,6 +175,68 @@ TEST_F(SmpsRead, PublicSetsAndOurFarmerAndNewsvendorReadWithTheirCounts) {
   EXPECT_EQ(std::vector<double>(values, values + 3), (std::vector<double>{2, 2.4, 16}));
 }
 
+// An instruction-list core: the TIME file gives its parameter a period and a core value, the
+// STOCH file names the parameter by INST.
+TEST_F(SmpsRead, SmpiSetReadsItsParameterAndItsOutcomes) {
+  const std::string base = kDir + "smps/newsvendor_mpi";
+  ASSERT_EQ(ZKreadSMPIFile(model, (base + ".mpi").c_str(), (base + ".time").c_str(),
+                           (base + ".stoch").c_str()),
+            0);
+  int stage = -1;
+  double value = 0;
+  ASSERT_EQ(ZKgetStocParData(model, &stage, &value), 0);
+  EXPECT_EQ(stage, 1);
+  EXPECT_EQ(value, 100);
+  EXPECT_EQ(info(2220), 3);
+  int n = 0, col = 0, stv = -1;
+  ASSERT_EQ(ZKgetDiscreteIndep(model, 0, nullptr, nullptr, nullptr, &col, &stv, &n, nullptr,
+                               nullptr, nullptr),
+            0);
+  EXPECT_EQ(col, -8);
+  EXPECT_EQ(stv, 0);
+  EXPECT_EQ(n, 3);
+  // Faults of a set around an instruction-list core, each one change of the fixture.
+  const struct {
+    const char *what, *ext;
+    std::string from, to;
+    int code;
+  } faults[] = {
+      {"no SPARS section", "time", "SPARS\n    D         MARKET         100\n", "",
+       ZKERR_STOC_PARAM_NOT_IN_TIME},
+      {"a parameter given twice", "time", "    D         MARKET         100\n",
+       "    D         MARKET         100\n    D         MARKET         100\n",
+       ZKERR_STOC_CORE_TIME_MISMATCH},
+      {"unknown parameter", "stoch", "INST      D               50", "INST      Q               50",
+       ZKERR_INDEX_OUT_OF_RANGE},
+      {"INST without its name", "stoch", "    INST      D               50   MARKET         0.3",
+       "    INST", ZKERR_STOC_MPI_STOC_ERROR},
+      // A right-hand side of an instruction-list core has no place in a scenario.
+      {"right-hand side in a scenario", "stoch",
+       "INDEP         DISCRETE\n    INST      D               50   MARKET         0.3\n"
+       "    INST      D              100   MARKET         0.4\n"
+       "    INST      D              250   MARKET         0.3\n",
+       "SCENARIOS     DISCRETE\n SC S1 ROOT 1 MARKET\n    RHS  DEMAND  5\n",
+       ZKERR_STOC_MPI_STOC_ERROR},
+  };
+  for (const auto &f : faults) {
+    fresh();
+    zktest::TempFolder folder;
+    for (const char *ext : {"mpi", "time", "stoch"}) {
+      std::string text = joined(lines_of(base + "." + ext));
+      if (std::string(ext) == f.ext) {
+        const size_t at = text.find(f.from);
+        ASSERT_NE(at, std::string::npos) << f.what;
+        text.replace(at, f.from.size(), f.to);
+      }
+      folder.write(std::string("set.") + ext, text);
+    }
+    EXPECT_EQ(ZKreadSMPIFile(model, folder.file("set.mpi").c_str(), folder.file("set.time").c_str(),
+                             folder.file("set.stoch").c_str()),
+              f.code)
+        << f.what;
+  }
+}
+
 TEST_F(SmpsRead, WithoutTimeFileOnlyTheCoreIsRead) {
   const std::string stoch = kDir + "app0110.stoch";
   ASSERT_EQ(ZKreadSMPSFile(model, (kDir + "app0110.cor").c_str(), nullptr, stoch.c_str(), kFreeMps),
