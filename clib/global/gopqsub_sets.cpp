@@ -36,6 +36,8 @@ struct SetRowWriter {
   int nz = 0;
 
   double big_m(double u) const { return std::min(model->mip_params->mip_lbigm, u); }
+  double big_m_below(double l) const { return std::max(-model->mip_params->mip_lbigm, l); }
+  bool may_be_negative(int x) const { return model->lower[x] < 0.0; }
   int new_binary() {
     col_types[col] = 'B';
     return col++;
@@ -66,12 +68,19 @@ void write_adjacent_pairs(SetRowWriter *w, const int32_t *x, int a) {
   const double *u = w->model->upper;
   const int z0 = w->col;
   for (int k = 0; k < a - 1; ++k) w->new_binary();
+  const double *l = w->model->lower;
   auto c = [&](int k) { return w->big_m(std::max(u[x[k]], u[x[k + 1]])); };
+  auto d = [&](int k) { return w->big_m_below(std::min(l[x[k]], l[x[k + 1]])); };
   for (int k = 0; k < a; ++k) {
     w->entry(x[k], 1.0);
     if (k > 0) w->entry(z0 + k - 1, -c(k - 1));
     if (k < a - 1) w->entry(z0 + k, -c(k));
     w->end_row('L', 0.0);
+    if (!w->may_be_negative(x[k])) continue;
+    w->entry(x[k], 1.0);
+    if (k > 0) w->entry(z0 + k - 1, -d(k - 1));
+    if (k < a - 1) w->entry(z0 + k, -d(k));
+    w->end_row('G', 0.0);
   }
   for (int k = 0; k < a - 1; ++k) w->entry(z0 + k, 1.0);
   w->end_row('L', 1.0);
@@ -92,6 +101,10 @@ void write_indicators(SetRowWriter *w, const int32_t *x, int a, double limit) {
     w->entry(x[k], 1.0);
     w->entry(z, -w->big_m(w->model->upper[x[k]]));
     w->end_row('L', 0.0);
+    if (!w->may_be_negative(x[k])) continue;
+    w->entry(x[k], 1.0);
+    w->entry(z, -w->big_m_below(w->model->lower[x[k]]));
+    w->end_row('G', 0.0);
   }
   for (int k = 0; k < a; ++k) w->entry(z0 + k, 1.0);
   w->end_row('L', limit);
@@ -108,6 +121,16 @@ double indicator_limit(const SolverModel *model, int k) {
   }
 }
 
+// The rows and entries that hold the members of a set that may be negative from below.
+void count_lower_rows(const SolverModel *model, const int32_t *x, int a, bool pairs, int *rows,
+                      int *nnz) {
+  for (int k = 0; k < a; ++k) {
+    if (model->lower[x[k]] >= 0.0) continue;
+    *rows += 1;
+    *nnz += pairs ? 1 + (k > 0) + (k < a - 1) : 2;
+  }
+}
+
 }  // namespace
 
 void gopqsub_count_set_rows(const SolverModel *model, int *rows, int *cols, int *nnz) {
@@ -116,11 +139,13 @@ void gopqsub_count_set_rows(const SolverModel *model, int *rows, int *cols, int 
   *nnz = 4 * model->num_semicont;
   for (int k = 0; k < model->num_sets; ++k) {
     const int a = model->set_len[k];
+    const int32_t *x = model->set_cols + model->set_begin[k];
     switch (form_of(model, k)) {
       case SetForm::kAdjacentPairs:
         *rows += a + 1;
         *cols += a - 1;
         *nnz += 4 * a - 3;
+        count_lower_rows(model, x, a, true, rows, nnz);
         break;
       case SetForm::kBinaryMembers:
         *rows += 1;
@@ -130,6 +155,7 @@ void gopqsub_count_set_rows(const SolverModel *model, int *rows, int *cols, int 
         *rows += a + 1;
         *cols += a;
         *nnz += 3 * a;
+        count_lower_rows(model, x, a, false, rows, nnz);
         break;
       case SetForm::kSkip:
         break;

@@ -10,6 +10,11 @@
 // - type 1, type 2 with at most two members, type 4: a binary z_k per member, x_k <= min(M,
 //   u_{x_k}) z_k, and sum z <= 1 (type 1), <= the member count (type 2: any two of at most two
 //   members are adjacent), <= the cardinality (type 4).
+// A member x_k that may be negative also gets the row bounding it from below, so that a
+// member whose indicators are 0 is 0 from both sides: x_k - max(-M, l_{x_k}) z_k >= 0, or for
+// type 2 with a > 2 members x_k - d_{k-1} z_{k-1} - d_k z_k >= 0 with d_k = max(-M,
+// min(l_{x_k}, l_{x_{k+1}})); x_k <= u z_k alone would let such a member go negative while its
+// indicator says it is 0.
 // A set of types 1 to 3 with fewer than two members is skipped, and so is a cardinality set
 // whose cardinality reaches its member count, or with fewer than two members unless it is one
 // member with cardinality 0. New rows have right-hand side 0 unless said, new columns type `B`.

@@ -23,10 +23,12 @@ struct Written {
 
 class GopqsubSets : public NlpModelFixture {
  protected:
-  // n free-cost columns in [0, upper] and one row, so that new rows start at 1.
-  void load_columns(const std::vector<double> &upper) {
+  // n free-cost columns in [lower, upper] (lower 0 when not given) and one row, so that new
+  // rows start at 1.
+  void load_columns(const std::vector<double> &upper, std::vector<double> lower = {}) {
     const int n = static_cast<int>(upper.size());
-    std::vector<double> costs(n, 0.0), lower(n, 0.0);
+    std::vector<double> costs(n, 0.0);
+    if (lower.empty()) lower.assign(n, 0.0);
     std::vector<int> begins(n + 1, 0), lengths(n, 0);
     const double rhs[] = {0};
     ASSERT_EQ(ZKloadLPData(model, 1, n, 1, 0.0, costs.data(), rhs, "N", 0, begins.data(),
@@ -111,6 +113,29 @@ TEST_F(GopqsubSets, SetsOfEachKind) {
   EXPECT_EQ(w.rhs[9], 0);
   EXPECT_EQ(w.row_types, std::string(10, 'L'));
   EXPECT_EQ(w.col_types, "CCCBBCCCBBBBB");
+}
+
+// A member that may be negative is held at 0 from below as well while its indicators are 0.
+TEST_F(GopqsubSets, MembersThatMayBeNegativeAreBoundedFromBoth) {
+  // Set 0: type 1 over columns 0 ([-3, 2]) and 1 ([0, 4]); set 1: type 2 over 2, 3 ([-5, 1]),
+  // 4, with the pairs' lower constants min(0, -5) = -5 and min(-5, 0) = -5.
+  load_columns({2, 4, 1, 1, 1}, {-3, 0, 0, -5, 0});
+  const char types[] = {1, 2};
+  const int card[] = {0, 0};
+  const int begins[] = {0, 2, 5};
+  const int cols[] = {0, 1, 2, 3, 4};
+  ASSERT_EQ(ZKloadSETSData(model, 2, types, card, begins, cols), 0);
+  const Written w = write();
+  EXPECT_EQ(w.rows, 4 + 5);
+  EXPECT_EQ(w.cols, 2 + 2);
+  EXPECT_EQ(w.nnz, 6 + 2 + 9 + 3);
+  EXPECT_EQ(w.row[0], (std::map<int, double>{{0, 1}, {5, -2}}));
+  EXPECT_EQ(w.row[1], (std::map<int, double>{{0, 1}, {5, 3}}));
+  EXPECT_EQ(w.row[2], (std::map<int, double>{{1, 1}, {6, -4}}));
+  EXPECT_EQ(w.row[3], (std::map<int, double>{{5, 1}, {6, 1}}));
+  EXPECT_EQ(w.row[5], (std::map<int, double>{{3, 1}, {7, -1}, {8, -1}}));
+  EXPECT_EQ(w.row[6], (std::map<int, double>{{3, 1}, {7, 5}, {8, 5}}));
+  EXPECT_EQ(w.row_types, "LGLLLLGLL");
 }
 
 }  // namespace
