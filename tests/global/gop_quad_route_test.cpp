@@ -1,0 +1,274 @@
+// The quadratic route of the global entry: convex quadratic and cone models solved through the
+// sub-model by the barrier method, with the eliminated columns recovered in the model's answer;
+// the other models left to the caller.
+#include "global/gop_quad_route.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "global/gopqsub.h"
+#include "mip/sets_rewrite.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
+#include "tests/support/nlp_fixture.h"
+#include "zunka.h"
+
+namespace {
+
+constexpr double kInf = 1e30;
+
+const MipModelEdits kEdits = {ZKaddVariables, ZKaddConstraints, ZKdeleteVariables,
+                              ZKdeleteConstraints, ZKsolveMIP};
+
+struct Term {
+  int row, col1, col2;
+  double value;
+};
+
+// Columns with their costs and bounds, rows given densely, quadratic terms.
+struct RouteModel {
+  std::vector<double> cost, lower, upper;
+  std::vector<std::vector<double>> rows;
+  std::string types;
+  std::vector<double> rhs;
+  std::vector<Term> terms;
+  std::string var_types;
+};
+
+class GopQuadRoute : public NlpModelFixture {
+ protected:
+  void TearDown() override {
+    if (outcome.search_model) ZKdeleteModel(&outcome.search_model);
+    NlpModelFixture::TearDown();
+  }
+
+  void load(const RouteModel &q) {
+    const int n = static_cast<int>(q.cost.size());
+    const int m = static_cast<int>(q.rows.size());
+    std::vector<int> begins{0}, index;
+    std::vector<double> values;
+    for (int j = 0; j < n; ++j) {
+      for (int i = 0; i < m; ++i)
+        if (q.rows[i][j] != 0.0) {
+          index.push_back(i);
+          values.push_back(q.rows[i][j]);
+        }
+      begins.push_back(static_cast<int>(index.size()));
+    }
+    ASSERT_EQ(ZKloadLPData(model, m, n, 1, 0.0, q.cost.data(), q.rhs.data(), q.types.data(),
+                           static_cast<int>(index.size()), begins.data(), nullptr, values.data(),
+                           index.data(), q.lower.data(), q.upper.data()),
+              0);
+    if (!q.var_types.empty()) {
+      ASSERT_EQ(ZKloadVarType(model, q.var_types.data()), 0);
+    }
+    std::vector<int> r, c1, c2;
+    std::vector<double> v;
+    for (const Term &t : q.terms) {
+      r.push_back(t.row);
+      c1.push_back(t.col1);
+      c2.push_back(t.col2);
+      v.push_back(t.value);
+    }
+    ASSERT_EQ(
+        ZKloadQCData(model, static_cast<int>(v.size()), r.data(), c1.data(), c2.data(), v.data()),
+        0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_GOP_QUADMD, 1), 0);
+  }
+
+  int route() { return gop_quad_route(model, kEdits, &status, &outcome); }
+
+  GopQuadRouteOutcome outcome;
+  int status = -1;
+};
+
+// min x^2 + y^2 s.t. x + y >= 1 (0.5 at x = y = 1/2); with `cone` the same as the cone model
+// min t s.t. x^2 + y^2 - t^2 <= 0, t >= 0 (sqrt(1/2) at the same point).
+RouteModel sum_of_squares(bool cone) {
+  RouteModel q;
+  q.cost = {0, 0, cone ? 1.0 : 0.0};
+  q.lower = {-kInf, -kInf, 0};
+  q.upper = {kInf, kInf, kInf};
+  q.rows = {{1, 1, 0}};
+  q.types = "G";
+  q.rhs = {1};
+  if (cone) {
+    q.rows.push_back({0, 0, 0});
+    q.types += "L";
+    q.rhs.push_back(0);
+    q.terms = {{1, 0, 0, 2}, {1, 1, 1, 2}, {1, 2, 2, -2}};
+  } else {
+    q.terms = {{-1, 0, 0, 2}, {-1, 1, 1, 2}};
+  }
+  return q;
+}
+
+TEST_F(GopQuadRoute, ConvexAndConeModelsReachTheirOptimumThroughTheBarrier) {
+  struct Case {
+    bool cone;
+    double optimum;
+    int model_class;
+  };
+  for (const Case &k : {Case{false, 0.5, kGopClassQp}, Case{true, 0.70710678, kGopClassSocp}}) {
+    SCOPED_TRACE(testing::Message() << "cone " << k.cone);
+    TearDown();
+    SetUp();
+    load(sum_of_squares(k.cone));
+    ASSERT_EQ(route(), 0);
+    ASSERT_TRUE(outcome.solved);
+    EXPECT_EQ(outcome.search_model, nullptr);
+    ASSERT_NE(model->gop_solution, nullptr);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(model->gop_solution->status, 1);
+    EXPECT_NEAR(model->gop_solution->obj, k.optimum, 1e-6);
+    EXPECT_GT(model->gop_solution->bar_iters, 0);
+    ASSERT_NE(model->lp_solution, nullptr);
+    EXPECT_EQ(model->lp_solution->cols_held, 3);
+    EXPECT_EQ(model->lp_solution->rows_held, model->num_rows);
+    EXPECT_NEAR(model->gop_solution->x[0], 0.5, 1e-5);
+    EXPECT_NEAR(model->gop_solution->x[1], 0.5, 1e-5);
+    int model_class = 0;
+    ASSERT_EQ(ZKgetInfo(model, 2006, &model_class), 0);
+    EXPECT_EQ(model_class, k.model_class);
+  }
+}
+
+// min w + y^2 s.t. w + x + y - x^2 = 3: the free w leaves through the quadratic row, which
+// leaves the sub-model, into the objective 3 - x - y + x^2 + y^2 (2.5 at x = y = 1/2); only
+// the recovery gives w = 3 - x - y + x^2 = 2.25 back.
+TEST_F(GopQuadRoute, EliminatedColumnsComeBackInTheAnswer) {
+  RouteModel q;
+  q.cost = {1, 0, 0};
+  q.lower = {-kInf, -kInf, -kInf};
+  q.upper = {kInf, kInf, kInf};
+  q.rows = {{1, 1, 1}};
+  q.types = "E";
+  q.rhs = {3};
+  q.terms = {{0, 1, 1, -2}, {-1, 2, 2, 2}};
+  load(q);
+  ASSERT_EQ(route(), 0);
+  ASSERT_TRUE(outcome.solved);
+  ASSERT_EQ(model->elimination_store.count, 1);
+  ASSERT_NE(model->gop_solution, nullptr);
+  EXPECT_NEAR(model->gop_solution->obj, 2.5, 1e-6);
+  EXPECT_NEAR(model->gop_solution->x[0], 2.25, 1e-5);
+  std::vector<double> x(3);
+  ASSERT_EQ(ZKgetPrimalSolution(model, x.data()), 0);
+  EXPECT_NEAR(x[0], 2.25, 1e-5);
+  EXPECT_NEAR(x[0] + x[1] + x[2] - x[1] * x[1], 3, 1e-9);
+}
+
+// min x^2 - 2x s.t. x + s = 4, s >= 0: the row becomes x <= 4 without s, whose slack at x = 1
+// would be 3; the model's row holds with s = 3 recovered, slack 0.
+TEST_F(GopQuadRoute, SlacksAreThoseOfTheModelsRows) {
+  RouteModel q;
+  q.cost = {-2, 0};
+  q.lower = {-kInf, 0};
+  q.upper = {kInf, kInf};
+  q.rows = {{1, 1}};
+  q.types = "E";
+  q.rhs = {4};
+  q.terms = {{-1, 0, 0, 2}};
+  load(q);
+  ASSERT_EQ(route(), 0);
+  ASSERT_TRUE(outcome.solved);
+  std::vector<double> x(2), slack(1, -1);
+  ASSERT_EQ(ZKgetPrimalSolution(model, x.data()), 0);
+  ASSERT_EQ(ZKgetSlacks(model, slack.data()), 0);
+  EXPECT_NEAR(x[0], 1, 1e-5);
+  EXPECT_NEAR(x[1], 3, 1e-5);
+  EXPECT_NEAR(slack[0], 0, 1e-9);
+  EXPECT_NEAR(model->gop_solution->obj, -1, 1e-6);
+}
+
+// min x^2 + y^2 s.t. x + y >= 1 with x and y integer in [-5, 5]: 1, as a MIP over the
+// sub-model.
+TEST_F(GopQuadRoute, IntegerModelIsSolvedAsAMipOfTheSubModel) {
+  RouteModel q = sum_of_squares(false);
+  q.cost.pop_back();
+  q.lower = {-5, -5};
+  q.upper = {5, 5};
+  q.rows = {{1, 1}};
+  q.var_types = "II";
+  load(q);
+  ASSERT_EQ(route(), 0);
+  ASSERT_TRUE(outcome.solved);
+  ASSERT_NE(model->gop_solution, nullptr);
+  ASSERT_NE(model->mip_solution, nullptr);
+  EXPECT_EQ(model->mip_solution->cols_held, 2);
+  EXPECT_EQ(status, 1);
+  EXPECT_NEAR(model->gop_solution->obj, 1, 1e-6);
+  EXPECT_NEAR(model->gop_solution->x[0] + model->gop_solution->x[1], 1, 1e-6);
+  int model_class = 0;
+  ASSERT_EQ(ZKgetInfo(model, 2006, &model_class), 0);
+  EXPECT_EQ(model_class, kGopClassMiqp);
+}
+
+TEST_F(GopQuadRoute, RouteIsTakenOnlyWhenAskedFor) {
+  struct Case {
+    int quadmd, quadchk, prelevel;
+    bool solved;
+  };
+  for (const Case &k : {Case{0, 0, 1022, false}, Case{1, 0, 1020, false}, Case{0, 1, 2, true},
+                        Case{1, 0, 2, true}}) {
+    SCOPED_TRACE(testing::Message() << k.quadmd << " " << k.quadchk << " " << k.prelevel);
+    TearDown();
+    SetUp();
+    load(sum_of_squares(false));
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_GOP_QUADMD, k.quadmd), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_QUADCHK, k.quadchk), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_GOP_PRELEVEL, k.prelevel), 0);
+    ASSERT_EQ(route(), 0);
+    EXPECT_EQ(outcome.solved, k.solved);
+    EXPECT_EQ(model->gop_solution != nullptr, k.solved);
+  }
+}
+
+// min w - x^2 s.t. w + y = 3, x in [-1, 2]: not convex, so the sub-model goes to the search with
+// its records kept; a block too large to judge leaves no sub-model and no records.
+TEST_F(GopQuadRoute, OtherModelsAreLeftToTheSearch) {
+  RouteModel q;
+  q.cost = {1, 0, 0};
+  q.lower = {-kInf, -1, -kInf};
+  q.upper = {kInf, 2, kInf};
+  q.rows = {{1, 0, 1}};
+  q.types = "E";
+  q.rhs = {3};
+  q.terms = {{-1, 1, 1, -2}};
+  load(q);
+  status = -7;
+  ASSERT_EQ(route(), 0);
+  EXPECT_FALSE(outcome.solved);
+  EXPECT_EQ(status, -7);
+  EXPECT_EQ(model->gop_solution, nullptr);
+  ASSERT_NE(outcome.search_model, nullptr);
+  int quadmd = -1;
+  ASSERT_EQ(ZKgetModelIntParameter(outcome.search_model, ZK_IPARAM_GOP_QUADMD, &quadmd), 0);
+  EXPECT_EQ(quadmd, 0);
+  EXPECT_EQ(model->elimination_store.count, 1);
+
+  TearDown();
+  SetUp();
+  const int g = 201;
+  RouteModel big;
+  big.cost.assign(g + 1, 0);
+  big.cost[g] = 1;
+  big.lower.assign(g + 1, -1);
+  big.lower[g] = -kInf;
+  big.upper.assign(g + 1, 1);
+  big.upper[g] = kInf;
+  big.rows = {std::vector<double>(g + 1, 1)};
+  big.types = "E";
+  big.rhs = {1};
+  for (int j = 0; j < g; ++j) big.terms.push_back({-1, j, j, 2});
+  for (int j = 0; j + 1 < g; ++j) big.terms.push_back({-1, j, j + 1, 0.5});
+  load(big);
+  ASSERT_EQ(route(), 0);
+  EXPECT_FALSE(outcome.solved);
+  EXPECT_EQ(outcome.search_model, nullptr);
+  EXPECT_EQ(model->elimination_store.count, 0);
+}
+
+}  // namespace
