@@ -1486,6 +1486,20 @@ ZK_API int ZKgetLinearizationCounts(SolverModel *model, int *rows, int *columns,
  * cannot be read; 2017 or 2023 when the global optimizer's time limit or an interrupt stops it.
  * On any error the model is left exactly as it was. */
 ZK_API int ZKReformModel(SolverModel *model);
+/* Turns the instruction lists of a model into a convex relaxation of it, in place: every
+ * nonlinear operator whose operands depend on variables is replaced by an auxiliary variable that
+ * appended rows bound. Mode 1 relaxes the model's rows (and, once per model, reformulates them
+ * first when bit 0x20 of ZK_IPARAM_NLP_CR_ALG_REFORM is set), then replaces sums that the
+ * relaxation defined by their auxiliary variables; modes 2 and 3 relax further the rows a mode-1
+ * run appended. Mode 0 only removes blank words. The negative modes rewrite the objective: -4
+ * makes it 0; -5 a variable in [0, 1e30]; -1 a free variable defined by a new row, or, when the
+ * objective is a constant within ZK_DPARAM_GOP_BOXTOL of 0, the violation of the nonlinear
+ * equality rows, minimized; -3 the objective 0 and then -1; -2 the objective 0. Operators the
+ * relaxation has no rule for stay in the rows. Returns 0; 2010 for a NULL model; 2033 when no
+ * instruction lists are loaded; 2001; 2067 for a row that cannot be read; 2017 or 2023 when the
+ * global optimizer's time limit or an interrupt stops it. On any error the model is left exactly
+ * as it was. */
+ZK_API int ZKconvexrelaxModel(SolverModel *model, int mode);
 /* The same load as ZKloadNLPCode, with the same arguments and results. */
 ZK_API int ZKloadInstruct(SolverModel *model, int nCons, int nObjs, int nVars, int nNums,
                           const int *objSense, const char *conTypes, const char *varTypes,

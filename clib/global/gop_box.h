@@ -4,6 +4,7 @@
 #ifndef GLOBAL_GOP_BOX_H
 #define GLOBAL_GOP_BOX_H
 
+#include "nlp/var_table_snap.h"
 #include "zunka.h"
 
 struct SolverModel;
@@ -12,10 +13,6 @@ struct SolverModel;
 // within 1e-6 of a whole number counts as it). Returns 0, or 3 when the rounded bounds cross,
 // with the outputs then the unrounded inputs. Either output may be NULL.
 int gopbbman_round_int_bounds(double lo, double hi, double *out_lo, double *out_hi, char type);
-// Keeps the start values of the model's variable table inside the bounds, making them (at the
-// midpoints) when missing: a value within 1e-10 of a bound goes to it, a value outside goes to
-// the midpoint, or to the bound it passed when the other bound is infinite. Returns 0 or 2001.
-int gopbbman_snap_relax_point(SolverModel *model);
 // The progress callback of the global search at location 10: 0, 2023 when the user asked to
 // stop, 2017 when `time_limit` seconds from `start` have passed (a negative limit tests none).
 int gopbbman_callback_check(SolverModel *model, PackedTimeStamp start, double time_limit);

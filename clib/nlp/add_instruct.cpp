@@ -24,6 +24,7 @@
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "nlp/code_loader.h"
+#include "nlp/convexr_model.h"
 #include "nlp/loader_progress.h"
 #include "zunka.h"
 
@@ -180,6 +181,7 @@ int rebuild(SolverModel *model, NlpCode **old, const CodeArgs &a, KeptExtras *ke
     model_clear(model, 1);
     model->instr_loading = 1;
     rc = loadnlp_install_code(model, &c, true);
+    if (!rc) rc = convexr_relax_on_load(model);
     if (!rc) rc = loadnlp_report_progress(model, kLocationLoadEnd, 1);
     if (rc) {
       move_shared(c ? c : model->nlp_code, *old);

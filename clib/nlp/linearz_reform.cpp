@@ -57,9 +57,9 @@ bool is_rejected(int32_t word) {
          linearz_is_vector_push(word);
 }
 
-// The stand-in of the global search's time and interrupt check: the time limit of the global
-// optimizer counted from the start of the entry point's call.
-int check_time(SolverModel *model, const PackedTimeStamp &start) {
+}  // namespace
+
+int linearz_check_time(SolverModel *model, const PackedTimeStamp &start) {
   double limit = -1;
   ZK_CALL(model_get_double_param(model, ZK_DPARAM_GOP_TIMLIM, &limit));
   const int answer = callback_dispatch(model, start, limit, kLocGlobal, 0);
@@ -67,6 +67,8 @@ int check_time(SolverModel *model, const PackedTimeStamp &start) {
   if (answer == kDispatchTimeLimit) return ZKERR_TIME_LIMIT;
   return 0;
 }
+
+namespace {
 
 class RowRewriter {
  public:
@@ -352,7 +354,7 @@ int RowRewriter::walk(int32_t begin, int32_t end) {
       ++at;
       continue;
     }
-    if (++instructions_ % kInstructionsPerCheck == 0) ZK_CALL(check_time(model_, start_));
+    if (++instructions_ % kInstructionsPerCheck == 0) ZK_CALL(linearz_check_time(model_, start_));
     if (is_rejected(word)) return ZKERR_INSTRUCT_SYNTAX_ERROR;
     if (static_cast<size_t>(top() + 2) > slot_last_.size())
       slot_last_.resize(static_cast<size_t>(top() + 2) * 2);

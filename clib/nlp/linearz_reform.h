@@ -65,4 +65,12 @@ int linearz_reform_row(SolverModel *model, InstructionList *list, int32_t row, i
 // of the rewriter (the flags set so far stay).
 int linearz_reform_rows(SolverModel *model, int *changed);
 
+// ZKReformModel without the exported boundary (the model is valid).
+int linearz_reform_model(SolverModel *model);
+
+// The time and interrupt check of the relaxation's rewriters: the progress dispatch at the
+// global optimizer's location with the model's ZK_DPARAM_GOP_TIMLIM counted from `start`.
+// Returns 0, 2017 or 2023.
+int linearz_check_time(SolverModel *model, const PackedTimeStamp &start);
+
 #endif

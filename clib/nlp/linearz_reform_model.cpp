@@ -113,9 +113,10 @@ int reform_lists(SolverModel *model, int options) {
   return linearz_compact_code(model, kCompactDropEmptyRows | kCompactDropUserCode);
 }
 
+}  // namespace
+
 // The reformulation on copies of the lists and tables: a failure leaves the model as it was.
-int reform_model(SolverModel *model) {
-  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+int linearz_reform_model(SolverModel *model) {
   if (!model->instr_loaded || !model->nlp_code) return ZKERR_INSTRUCT_NOT_LOADED;
   int options = 0;
   ZK_CALL(model_get_int_param(model, ZK_IPARAM_NLP_CR_ALG_REFORM, &options));
@@ -132,6 +133,8 @@ int reform_model(SolverModel *model) {
   code_snapshot_release(&kept);
   return rc;
 }
+
+namespace {
 
 // Marks the rows of list `program` that the rewriter would change.
 int mark_rows(SolverModel *model, int program, ReformWork *work, bool *marked) {
@@ -170,5 +173,8 @@ int linearz_reform_rows(SolverModel *model, int *changed) {
 }
 
 extern "C" ZK_API int ZKReformModel(SolverModel *model) {
-  return zk_boundary([&]() -> int { return reform_model(model); });
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    return linearz_reform_model(model);
+  });
 }

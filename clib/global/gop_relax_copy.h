@@ -1,0 +1,20 @@
+// The relaxation copies of the global search: a new model in the source's environment that holds
+// the source's instruction lists, variables, numbers and settings, relaxed by its load as the
+// requested mode asks (nlp/convexr_model.h).
+#ifndef GLOBAL_GOP_RELAX_COPY_H
+#define GLOBAL_GOP_RELAX_COPY_H
+
+struct SolverModel;
+
+// Builds the copy of `src` relaxed with `mode` into *out (owned by the caller, deleted with
+// ZKdeleteModel). The copy keeps the source's relaxation stages, callbacks, parameter blocks and
+// time limit (the part of it that is left: its clock starts now), and links to the source's root
+// model (or the source). Mode -6 loads it unrelaxed, -7 with the relaxation -7; both keep the
+// quadratic check, which the other modes switch off. Integer variables become continuous unless
+// the search keeps them (gopbbman_keeps_integer). Mode -8 copies only the row the source is
+// building: its first two words as the objective, the rest as an equality, unrelaxed, types
+// kept. Returns 0; 2001; 2017 when the source's time limit is spent; the load's code. On failure
+// *out is NULL and nothing of the copy is left; the source is never changed.
+int convexr_build_relax_model(SolverModel **out, SolverModel *src, int mode);
+
+#endif
