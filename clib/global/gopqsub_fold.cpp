@@ -27,6 +27,15 @@ void copy_or_fill(std::vector<T> *to, const T *from, int count, T fill) {
     to->assign(count, fill);
 }
 
+void mark_structures(QsubWork *w) {
+  const SolverModel *model = w->model;
+  w->in_structure.assign(w->n, 0);
+  for (int i = 0; i < model->num_semicont; ++i) w->in_structure[model->semicont_cols[i]] = 1;
+  for (int k = 0; k < model->num_sets; ++k)
+    for (int p = model->set_begin[k]; p < model->set_begin[k] + model->set_len[k]; ++p)
+      w->in_structure[model->set_cols[p]] = 1;
+}
+
 void copy_model_data(QsubWork *w) {
   const SolverModel *model = w->model;
   w->m = model->num_rows;
@@ -53,6 +62,7 @@ void copy_model_data(QsubWork *w) {
       w->quad_col[model->qc_term_col2[e]] = 1;
     }
   }
+  mark_structures(w);
 }
 
 void add_record(QsubWork *w, int kind, int row, int column, double ratio) {
@@ -61,11 +71,12 @@ void add_record(QsubWork *w, int kind, int row, int column, double ratio) {
 }
 
 // An equality whose one-signed slack occurs nowhere else becomes the inequality the slack's sign
-// allows, and the slack leaves the sub-model.
+// allows, and the slack leaves the sub-model. A semicontinuous slack or a set member stays: its
+// rows in the sub-model would hold a copy that nothing ties to the row.
 void slacks_to_inequalities(QsubWork *w, std::vector<char> *dropped) {
   const SolverModel *model = w->model;
   for (int j = 0; j < w->n; ++j) {
-    if (model->col_len[j] != 1 || w->cost[j] != 0.0 || w->quad_col[j] ||
+    if (model->col_len[j] != 1 || w->cost[j] != 0.0 || w->quad_col[j] || w->in_structure[j] ||
         column_type(model, j) != 'C')
       continue;
     const int r = model->a_rows[model->col_begin[j]];
@@ -124,11 +135,12 @@ void remove_row(QsubWork *w, int j, int r) {
 
 // Whether column c may be eliminated through equality row r: any continuous column through a
 // linear equality, which stays in the sub-model; through one with quadratic terms, which leaves
-// it, only a free column that occurs in no other row.
+// it, only a free column that occurs in no other row and in no semicontinuous variable or set.
 bool may_eliminate(const QsubWork &w, int c, int r) {
   if (w.row_type[r] != 'E') return false;
   if (!w.quad_row[r]) return true;
-  return w.lower[c] <= -kInfinity && w.upper[c] >= kInfinity && w.col_len[c] == w.full_len[c];
+  return w.lower[c] <= -kInfinity && w.upper[c] >= kInfinity && w.col_len[c] == w.full_len[c] &&
+         !w.in_structure[c];
 }
 
 bool plain_column(const QsubWork &w, int c) {

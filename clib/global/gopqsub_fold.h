@@ -7,7 +7,9 @@
 // free and occurs in no other row of the sub-model: that row leaves the sub-model (its terms move
 // to the row the column was folded into), so nothing else would keep the column's bounds or tie
 // its value to the other rows. Through a linear equality, which stays in the sub-model, any
-// continuous column may go. An equality row serves one folding at most.
+// continuous column may go. An equality row serves one folding at most. A semicontinuous column
+// or a set member never leaves through a quadratic equality nor as a dropped slack: the
+// sub-model states its condition on the column, which its row would then no longer define.
 #ifndef GLOBAL_GOPQSUB_FOLD_H
 #define GLOBAL_GOPQSUB_FOLD_H
 

@@ -51,6 +51,9 @@ struct QsubWork {
   double obj_const = 0.0;
 
   std::vector<char> quad_col;  // per column: it occurs in a quadratic term
+  // Per column: semicontinuous or a member of a set, whose condition the sub-model states on the
+  // column itself, so that the column may not leave the sub-model's rows.
+  std::vector<char> in_structure;
   std::vector<char> quad_row;  // per model row: it holds quadratic terms
 
   // The model's matrix without the dropped columns: column-wise with the working lengths, which

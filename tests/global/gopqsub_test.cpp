@@ -276,6 +276,55 @@ TEST_F(GopQuadSub, OneSignedSlackMakesTheEqualityAnInequality) {
   }
 }
 
+// A semicontinuous slack or a set member keeps its row: the sub-model states its condition on
+// the column, which the row would no longer define. min x^2 - 2x s.t. x + s = 4 with s = 0 or
+// s >= 5 has its optimum 3 at x = -1, s = 5; as x <= 4 it would give -1 at x = 1 and s = 3.
+// min x s.t. x - y^2 = 0 with x in a set of type 1 keeps x and its row likewise.
+TEST_F(GopQuadSub, ColumnsOfSemicontinuousVariablesAndSetsStayInTheirRows) {
+  {
+    QModel q;
+    q.cost = {-2, 0};
+    q.lower = {-kInf, 0};
+    q.upper = {kInf, kInf};
+    q.rows = {{1, 1}};
+    q.types = "E";
+    q.rhs = {4};
+    q.terms = {{-1, 0, 0, 2}};
+    load(q);
+    const int col = 1;
+    const double lower = 5, upper = kInf;
+    ASSERT_EQ(ZKloadSemiContData(model, 1, &col, &lower, &upper), 0);
+    ASSERT_EQ(run(), 0);
+    EXPECT_EQ(status, kGopQuadConvex);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->con_types[0], 'E');
+    EXPECT_EQ(model->elimination_store.count, 0);
+    int mip_status = 0;
+    ASSERT_EQ(ZKsolveMIP(sub, &mip_status), 0);
+    double obj = 0;
+    ASSERT_EQ(ZKgetInfo(sub, ZK_DINFO_MIP_OBJ, &obj), 0);
+    EXPECT_NEAR(obj, 3, 1e-6);
+  }
+  TearDown();
+  SetUp();
+  QModel q;
+  q.cost = {1, 0, 0};
+  q.lower = {-kInf, -10, 0};
+  q.upper = {kInf, 10, 1};
+  q.rows = {{1, 0, 0}};
+  q.types = "E";
+  q.rhs = {0};
+  q.terms = {{0, 1, 1, -2}};
+  load(q);
+  const char type = 1;
+  const int card = 0, begins[] = {0, 2}, members[] = {0, 2};
+  ASSERT_EQ(ZKloadSETSData(model, 1, &type, &card, begins, members), 0);
+  ASSERT_EQ(run(), 0);
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(model->elimination_store.count, 0);
+  EXPECT_EQ(sub->con_types[0], 'E');
+}
+
 // min 2x + y^2 s.t. 2x + 4y = 8: x leaves the objective, which gains 8 and -4y.
 TEST_F(GopQuadSub, EqualityFoldsIntoTheObjective) {
   QModel q;
@@ -469,6 +518,30 @@ TEST_F(GopQuadSub, DebugLogFollowsTheSteps) {
   EXPECT_NE(text.find(": Start gopquadsub\n"), std::string::npos);
   EXPECT_NE(text.find("status = 2, qpsub = 0\n"), std::string::npos);
   EXPECT_NE(text.find("End load data to model"), std::string::npos);
+}
+
+TEST_F(GopQuadSub, DebugLogOfAModelWithoutTermsHoldsItsFirstLineOnly) {
+  zktest::TempFolder dir;
+  setenv("TARPO_TRACE_DIR", dir.path().c_str(), 1);
+  QModel q;
+  q.cost = {1};
+  q.lower = {0};
+  q.upper = {1};
+  q.rows = {{1}};
+  q.types = "L";
+  q.rhs = {1};
+  load(q);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_GOP_PRINTLEVEL, 0x4000), 0);
+  ASSERT_EQ(run(), 0);
+  unsetenv("TARPO_TRACE_DIR");
+  EXPECT_EQ(status, kGopQuadNoTerms);
+  std::ifstream in(dir.file("gopquadsub.log"));
+  std::stringstream s;
+  s << in.rdbuf();
+  const std::string text = s.str();
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.find('\n'), text.size() - 1);
+  EXPECT_NE(text.find(": Start gopquadsub\n"), std::string::npos);
 }
 
 }  // namespace
