@@ -5,42 +5,26 @@
 #include "core/error_path.h"
 #include "zunka.h"
 
-namespace {
-
-void raise_lower_bound(double v, double *lower) {
-  *lower = std::max(*lower, v);
-}
-void cut_upper_bound(double v, double *upper) {
-  *upper = std::min(*upper, v);
-}
-
-}  // namespace
-
 void gopqsub_singleton_bounds(int m, const int32_t *row_beg, const int32_t *row_col,
                               const double *row_val, const double *rhs, const char *types,
                               const char *row_has_quad, double *lower, double *upper) {
   for (int r = 0; r < m; ++r) {
     if (row_beg[r + 1] - row_beg[r] != 1 || row_has_quad[r]) continue;
+    const char type = types[r];
+    if (type != 'E' && type != 'G' && type != 'L') continue;
     const int32_t c = row_col[row_beg[r]];
     const double a = row_val[row_beg[r]];
     if (a == 0.0) continue;
     const double v = rhs[r] / a;
-    const bool gives_lower = (a > 0) == (types[r] == 'G');
-    switch (types[r]) {
-      case 'E':
-        raise_lower_bound(v, &lower[c]);
-        cut_upper_bound(v, &upper[c]);
-        break;
-      case 'G':
-      case 'L':
-        if (gives_lower)
-          raise_lower_bound(v, &lower[c]);
-        else
-          cut_upper_bound(v, &upper[c]);
-        break;
-      default:
-        break;
-    }
+    const bool gives_lower = type == 'E' || (a > 0) == (type == 'G');
+    const bool gives_upper = type == 'E' || !gives_lower;
+    const double lo = gives_lower ? std::max(lower[c], v) : lower[c];
+    const double up = gives_upper ? std::min(upper[c], v) : upper[c];
+    // An empty range stays with the row, which the sub-model keeps: the solver then finds the
+    // model infeasible, where crossed bounds would only stall it.
+    if (lo > up) continue;
+    lower[c] = lo;
+    upper[c] = up;
   }
 }
 

@@ -11,7 +11,9 @@
 // row r (rows with quadratic terms, marked non-zero in `row_has_quad`, are left alone) by v =
 // rhs_r / a: a lower bound for a > 0 in a `G` row or a < 0 in an `L` row, an upper bound in the
 // opposite cases, both for an `E` row. The bound is intersected with the column's own, so it
-// never loosens it. The rows are given row-wise (row r at row_beg[r] .. row_beg[r + 1] - 1).
+// never loosens it; a row whose bound would leave the column no value changes nothing (the row
+// stays in the sub-model, whose solver then finds it infeasible). The rows are given row-wise
+// (row r at row_beg[r] .. row_beg[r + 1] - 1).
 void gopqsub_singleton_bounds(int m, const int32_t *row_beg, const int32_t *row_col,
                               const double *row_val, const double *rhs, const char *types,
                               const char *row_has_quad, double *lower, double *upper);

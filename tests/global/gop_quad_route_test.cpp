@@ -206,6 +206,23 @@ TEST_F(GopQuadRoute, IntegerModelIsSolvedAsAMipOfTheSubModel) {
   EXPECT_EQ(model_class, kGopClassMiqp);
 }
 
+// min x^2 + y^2 s.t. x >= 10, x + y >= 1 with x in [0, 5]: infeasible, as a direct solve says;
+// the row's bound must not cross the column's, which would leave the barrier stalled.
+TEST_F(GopQuadRoute, InfeasibleModelIsReportedInfeasible) {
+  RouteModel q;
+  q.cost = {0, 0};
+  q.lower = {0, -kInf};
+  q.upper = {5, kInf};
+  q.rows = {{1, 0}, {1, 1}};
+  q.types = "GG";
+  q.rhs = {10, 1};
+  q.terms = {{-1, 0, 0, 2}, {-1, 1, 1, 2}};
+  load(q);
+  ASSERT_EQ(route(), 0);
+  ASSERT_TRUE(outcome.solved);
+  EXPECT_EQ(status, 3);
+}
+
 TEST_F(GopQuadRoute, RouteIsTakenOnlyWhenAskedFor) {
   struct Case {
     int quadmd, quadchk, prelevel;
