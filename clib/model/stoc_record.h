@@ -114,6 +114,15 @@ struct StocParRecord {
   std::vector<int> con_positions;
 };
 
+// A matrix element that a stochastic parameter of a mapped instruction-list core fills, in the
+// caller's numbering (row -4 for an objective coefficient, column -5 for a right-hand side),
+// and the sign it enters with.
+struct StocPlace {
+  int row = 0;
+  int col = 0;
+  double sign = 1;
+};
+
 // The stage structure of the core model, embedded in its StocData.
 struct StocStructure {
   StocData *owner = nullptr;
@@ -167,6 +176,9 @@ struct StocStructure {
   std::vector<double> lower_bounds;
   std::vector<double> upper_bounds;
   std::vector<StocParRecord> stocpar_list;
+  // Once the parameters are mapped onto the matrix (the core is then a matrix core): the places
+  // of each parameter, by its number. Empty otherwise.
+  std::vector<std::vector<StocPlace>> stocpar_places;
   // The value table: the core's numbers followed by the values added for the stochastic
   // parameters; a value's index is its operand in the core copy's instruction lists.
   std::vector<double> value_table;

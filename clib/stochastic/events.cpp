@@ -86,6 +86,24 @@ int locate(const StocStructure *s, int row, int col, int stoc_par, int stage, St
                                nullptr);
 }
 
+// The places of parameter stoc_par of a mapped core, which must be of `stage` when one is given.
+int mapped_places(const StocStructure *s, int stoc_par, int stage,
+                  const std::vector<StocPlace> **places, int *located_stage) {
+  const StocParRecord *r = spex_stocpar_record(s, stoc_par);
+  if (!r) return ZKERR_STOC_BAD_PARAM_INDEX;
+  if (stage >= 0 && r->stage != stage) return ZKERR_INDEX_OUT_OF_RANGE;
+  *places = &s->stocpar_places[static_cast<size_t>(r->index)];
+  *located_stage = r->stage;
+  return 0;
+}
+
+void append_entry(const StocPosition &where, double value, StocEntryList *entries) {
+  entries->blocks.push_back(where.block);
+  entries->positions.push_back(where.position);
+  entries->kinds.push_back(where.kind);
+  entries->values.push_back(value);
+}
+
 // The row and column stages of a block index.
 void block_stages(int block, int *row_stage, int *col_stage) {
   int v = 0;
@@ -203,6 +221,52 @@ int spex_position_to_user(const StocStructure *s, const StocPosition &where, int
   return 0;
 }
 
+bool spex_has_parameter_places(const StocStructure *s) {
+  return !s->stocpar_places.empty();
+}
+
+int spex_append_located_entry(const StocStructure *s, int stage, int row, int col, int stoc_par,
+                              double value, int modify_rule, StocEntryList *entries,
+                              int *located_stage) {
+  StocPosition where;
+  if (!spex_has_parameter_places(s)) {
+    ZK_CALL(locate(s, row, col, stoc_par, stage, &where, located_stage));
+    append_entry(where, value, entries);
+    return 0;
+  }
+  const std::vector<StocPlace> *places = nullptr;
+  ZK_CALL(mapped_places(s, stoc_par, stage, &places, located_stage));
+  for (const StocPlace &p : *places) {
+    int located = *located_stage;
+    ZK_CALL(locate(s, p.row, p.col, stoc_par, located, &where, &located));
+    // A negated parameter gives a negated value or change; a multiplier stays as it is.
+    append_entry(where, modify_rule == 2 ? value : p.sign * value, entries);
+  }
+  return 0;
+}
+
+namespace {
+
+// A mapped parameter's outcomes go to all its places at once: a block event of its stage.
+int add_mapped_indep(StocStructure *s, EventTree *tree, int stoc_par, int n, const double *probs,
+                     const double *values, int modify_rule) {
+  const std::vector<StocPlace> *places = nullptr;
+  int stage = -1;
+  ZK_CALL(mapped_places(s, stoc_par, -1, &places, &stage));
+  auto data = std::make_unique<StocBlockData>();
+  data->n = n;
+  data->probs.assign(probs, probs + n);
+  data->realizations.resize(static_cast<size_t>(n));
+  for (int r = 0; r < n; ++r)
+    ZK_CALL(spex_append_located_entry(s, stage, 0, kStocPosParameter, stoc_par, values[r],
+                                      modify_rule, &data->realizations[r], &stage));
+  store_event(tree, kDistrDiscreteBlock, modify_rule, stage).block = std::move(data);
+  ++tree->block_event_count;
+  return 0;
+}
+
+}  // namespace
+
 int spex_add_discrete_indep(StocStructure *s, EventTree *tree, int row, int col, int stoc_par,
                             int n, const double *probs, const double *values, int modify_rule) {
   if (!s || !tree) return ZKERR_NULL_POINTER;
@@ -210,6 +274,8 @@ int spex_add_discrete_indep(StocStructure *s, EventTree *tree, int row, int col,
   if (n < 0) return ZKERR_PARAMETER_OUT_OF_RANGE;
   if (n > 0 && (!probs || !values)) return ZKERR_NULL_POINTER;
   if (!probabilities_sum_to_one(s, "INDEP", n, probs)) return ZKERR_STOC_BAD_CDF;
+  if (spex_has_parameter_places(s))
+    return add_mapped_indep(s, tree, stoc_par, n, probs, values, modify_rule);
   auto data = std::make_unique<StocDiscreteData>();
   int stage = -1;
   ZK_CALL(locate(s, row, col, stoc_par, -1, &data->where, &stage));
@@ -229,6 +295,17 @@ int spex_add_param_dist_indep(StocStructure *s, EventTree *tree, int row, int co
   if (param_count > 0 && !params) return ZKERR_NULL_POINTER;
   ZK_CALL(distr_check_params(distr_type, params, param_count));
   if (param_count > kMaxDistrParams || param_count < 0) return ZKERR_ERROR_IN_INPUT;
+  // A mapped parameter is sampled at its place, the sample taking the place's sign. Samples of
+  // one parameter drawn for several places would be independent of each other, so a parameter
+  // with several places is refused.
+  if (spex_has_parameter_places(s)) {
+    const std::vector<StocPlace> *places = nullptr;
+    int stage = -1;
+    ZK_CALL(mapped_places(s, stoc_par, -1, &places, &stage));
+    if (places->size() != 1) return ZKERR_ERROR_IN_INPUT;
+    row = places->front().row;
+    col = places->front().col;
+  }
   auto data = std::make_unique<StocParamData>();
   int stage = -1;
   ZK_CALL(locate(s, row, col, stoc_par, -1, &data->where, &stage));
@@ -273,13 +350,9 @@ int spex_add_discrete_blocks(StocStructure *s, EventTree *tree, int stage, int n
     if (begin[r + 1] > begin[r] && (!rows || !cols || !values)) return ZKERR_NULL_POINTER;
     StocEntryList &entries = data->realizations[r];
     for (int l = begin[r]; l < begin[r + 1]; ++l) {
-      StocPosition where;
       int located = stage;
-      ZK_CALL(locate(s, rows[l], cols[l], stoc_pars ? stoc_pars[l] : -1, stage, &where, &located));
-      entries.blocks.push_back(where.block);
-      entries.positions.push_back(where.position);
-      entries.kinds.push_back(where.kind);
-      entries.values.push_back(values[l]);
+      ZK_CALL(spex_append_located_entry(s, stage, rows[l], cols[l], stoc_pars ? stoc_pars[l] : -1,
+                                        values[l], modify_rule, &entries, &located));
     }
   }
   store_event(tree, kDistrDiscreteBlock, modify_rule, stage).block = std::move(data);

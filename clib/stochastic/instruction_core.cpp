@@ -25,6 +25,9 @@ namespace {
 constexpr double kProbeMarker = 9.8765432154321;
 // The three words appended to the objective code: the objective times 1.0.
 constexpr int kObjectiveTailWords = 3;
+// The model classes whose parameters are mapped onto the matrix: linear, mixed-integer linear.
+constexpr int kClassLinear = 10;
+constexpr int kClassIntegerLinear = 15;
 
 int block_index(int row_stage, int col_stage) {
   return row_stage * (row_stage + 1) / 2 + col_stage;
@@ -140,6 +143,38 @@ int add_core_values(StocStructure *s) {
   return 0;
 }
 
+// The mapped core becomes a matrix core: its code with the core values, named as the core, cut
+// into stage blocks.
+int decompose_mapped(StocStructure *s, SolverModel *core) {
+  int created = 0;
+  SolverModel *image = model_create(core->env, &created);
+  if (!image || created != 0) return ZKERR_INTERNAL_ERROR;
+  int rc = spex_load_instruction_core(*s, image);
+  if (rc == 0) rc = spex_copy_core_names(core, image, core->title);
+  if (rc == 0) {
+    s->flags &= ~kStocDecomposed;
+    rc = spex_decompose_core_matrix(s, image);
+  }
+  model_copy_discard(&image);
+  return rc;
+}
+
+// A core of several objectives stays in instruction form: its matrix image holds one.
+bool maps_to_matrix(const StocStructure *s) {
+  const int core_class = s->owner->core_class;
+  return (core_class == kClassLinear || core_class == kClassIntegerLinear) &&
+         s->objective_count == 1 &&
+         s->owner->int_params[ZK_IPARAM_STOC_MAP_MPI2LP - kStocFirstParamId] != 0;
+}
+
+int map_onto_matrix(StocStructure *s, SolverModel *core) {
+  bool exact = false;
+  ZK_CALL(spex_map_stocpars_to_matrix(s, core, &exact));
+  if (exact) return decompose_mapped(s, core);
+  spex_log(s->owner, 2, "Falling back to instruction model.\n");
+  return 0;
+}
+
 int prepare(StocStructure *s, SolverModel *core) {
   const NlpCode *c = core->nlp_code;
   if (!core->instr_loaded || !c || !c->lists[0] || !c->lists[1] || c->lists[0]->num_rows == 0)
@@ -162,7 +197,7 @@ int prepare(StocStructure *s, SolverModel *core) {
   log_stages(s);
   ZK_CALL(add_core_values(s));
   s->flags |= kStocCoreIsInstructions | kStocDecomposed;
-  return 0;
+  return maps_to_matrix(s) ? map_onto_matrix(s, core) : 0;
 }
 
 }  // namespace

@@ -177,9 +177,11 @@ int spex_copy_permuted(SolverModel *source, SolverModel *target, const int *row_
   if (!from || from->structure.stage_count <= 0 || from->structure.row_stage.empty() ||
       from->structure.col_stage.empty())
     return ZKERR_INFO_NOT_AVAILABLE;
-  // A permuted copy holds no instruction lists: the parameters of a core kept as code would
-  // have nothing to point at.
-  if (from->structure.flags & kStocCoreIsInstructions) return ZKERR_STOC_NO_CORE_PARAMS;
+  // A permuted copy holds no instruction lists: the parameters of a core kept as code, or
+  // mapped from code onto the matrix, would have nothing to point at.
+  if ((from->structure.flags & kStocCoreIsInstructions) ||
+      spex_has_parameter_places(&from->structure))
+    return ZKERR_STOC_NO_CORE_PARAMS;
   Maps maps;
   maps.row_old = row_order;
   maps.col_old = col_order;

@@ -169,17 +169,7 @@ std::string scenario_title(const SolverModel *core, int kind, double probability
 }
 
 int load_core_names(SolverModel *core, SolverModel *target, int kind, double probability) {
-  if (!core->conname_text || !core->conname_offsets || !core->varname_text ||
-      !core->varname_offsets)
-    return 0;
-  std::vector<char *> rows =
-      name_pointers(core->conname_text, core->conname_offsets, core->num_rows);
-  std::vector<char *> cols =
-      name_pointers(core->varname_text, core->varname_offsets, core->num_cols);
-  const std::string title = scenario_title(core, kind, probability);
-  return load_name_data(target, title.c_str(), core->obj_name, core->rhs_name, core->range_name,
-                        core->bound_name, rows.empty() ? nullptr : rows.data(),
-                        cols.empty() ? nullptr : cols.data(), nullptr);
+  return spex_copy_core_names(core, target, scenario_title(core, kind, probability).c_str());
 }
 
 void log_kind(StocData *sd, int kind) {
@@ -202,6 +192,19 @@ void log_kind(StocData *sd, int kind) {
 }
 
 }  // namespace
+
+int spex_copy_core_names(SolverModel *core, SolverModel *target, const char *title) {
+  if (!core->conname_text || !core->conname_offsets || !core->varname_text ||
+      !core->varname_offsets)
+    return 0;
+  std::vector<char *> rows =
+      name_pointers(core->conname_text, core->conname_offsets, core->num_rows);
+  std::vector<char *> cols =
+      name_pointers(core->varname_text, core->varname_offsets, core->num_cols);
+  return load_name_data(target, title, core->obj_name, core->rhs_name, core->range_name,
+                        core->bound_name, rows.empty() ? nullptr : rows.data(),
+                        cols.empty() ? nullptr : cols.data(), nullptr);
+}
 
 int spex_load_scenario_outcomes(StocData *sd, int k, double *probability) {
   StocStructure *s = &sd->structure;

@@ -27,10 +27,12 @@ struct ScenarioArgs {
   int modify_rule;
 };
 
-// An instruction-list core names its entries by parameter, a matrix core by row and column.
+// An instruction-list core names its entries by parameter, also once they are mapped onto the
+// matrix; a matrix core by row and column.
 bool names_given(const StocStructure *s, const ScenarioArgs &a) {
   if (!a.values) return false;
-  if (s->flags & kStocCoreIsInstructions) return a.stoc_pars != nullptr;
+  if ((s->flags & kStocCoreIsInstructions) || spex_has_parameter_places(s))
+    return a.stoc_pars != nullptr;
   return a.rows && a.cols;
 }
 
@@ -56,17 +58,18 @@ int locate_entries(const StocStructure *s, const ScenarioArgs &a,
                    std::vector<StocEntryList> *per_stage) {
   per_stage->assign(static_cast<size_t>(s->stage_count), StocEntryList{});
   for (int i = 0; i < a.entry_count; ++i) {
-    StocPosition where;
+    StocEntryList located;
     int stage = -1;
     const int row = a.rows ? a.rows[i] : -1, col = a.cols ? a.cols[i] : -1;
     const int stoc_par = a.stoc_pars ? a.stoc_pars[i] : -1;
-    ZK_CALL(spex_map_to_position(s, -1, row, col, stoc_par, &where, &stage));
+    ZK_CALL(spex_append_located_entry(s, -1, row, col, stoc_par, a.values[i], a.modify_rule,
+                                      &located, &stage));
     if (stage < a.branch_stage) return ZKERR_INTERNAL_ERROR;
     StocEntryList &list = (*per_stage)[stage];
-    list.blocks.push_back(where.block);
-    list.positions.push_back(where.position);
-    list.kinds.push_back(where.kind);
-    list.values.push_back(a.values[i]);
+    list.blocks.insert(list.blocks.end(), located.blocks.begin(), located.blocks.end());
+    list.positions.insert(list.positions.end(), located.positions.begin(), located.positions.end());
+    list.kinds.insert(list.kinds.end(), located.kinds.begin(), located.kinds.end());
+    list.values.insert(list.values.end(), located.values.begin(), located.values.end());
   }
   return 0;
 }

@@ -68,6 +68,18 @@ int spex_set_stocpar_value(StocStructure *s, int k, double x);
 // The value the references of parameter k push now: 2317 for an unknown parameter, 2015 for one
 // without references.
 int spex_get_stocpar_value(const StocStructure *s, int k, double *x);
+// Probes a prepared linear core, one parameter at a time, for the matrix elements each fills
+// (stocpar_places). *exact says whether the map is taken: every place holds the parameter
+// alone with sign +1 or -1, lies in a row (a cost: a column) of the parameter's stage, is no
+// other parameter's and does not vanish at the core value, the objective constant does not move
+// and the places at the core values give the core; otherwise the places are dropped. The
+// references push their core values again afterwards. Returns 0; 2339 for a parameter in the
+// right-hand side of a row of another stage; 2064 for a reference outside every row's code;
+// the errors of the probe loads.
+int spex_map_stocpars_to_matrix(StocStructure *s, SolverModel *core, bool *exact);
+// Gives `target` the row, column and section names of `core` (nothing when it has none) and
+// `title`. Errors of the name loader.
+int spex_copy_core_names(SolverModel *core, SolverModel *target, const char *title);
 // Loads the prepared instruction-list core with the values its references push now into the
 // empty model `target`, rows and columns in the caller's order. Errors of the loader.
 int spex_load_instruction_core(const StocStructure &s, SolverModel *target);
@@ -105,6 +117,16 @@ int spexio_distribution_name(int code, char *text);
 // parameter it does not have.
 int spex_map_to_position(const StocStructure *s, int stage, int row, int col, int stoc_par,
                          StocPosition *where, int *located_stage);
+// Whether the core's parameters were mapped onto the matrix (each has its places).
+bool spex_has_parameter_places(const StocStructure *s);
+// Appends the entry located as spex_map_to_position does to `entries`; in a core whose
+// parameters were mapped onto the matrix every entry names parameter stoc_par, as in
+// instruction form, and gives one entry per place, the value with the place's sign (a
+// multiplier, modify rule 2, as it is). *located_stage gets the stage. 2317 for a parameter the
+// core does not have, 2012 for one of another stage than a given one.
+int spex_append_located_entry(const StocStructure *s, int stage, int row, int col, int stoc_par,
+                              double value, int modify_rule, StocEntryList *entries,
+                              int *located_stage);
 // The caller's (row, column) of a stored position; 2015 for a position that names nothing.
 int spex_position_to_user(const StocStructure *s, const StocPosition &where, int *row, int *col);
 // Writes the caller's rows, columns, parameter indices (-99 in a matrix core) and values of an

@@ -18,10 +18,14 @@
 
 namespace {
 
-// A coefficient: a number, or stochastic parameter `par` when par >= 0.
+// A coefficient: a number, or offset + scale * parameter `par` (times parameter `times` when
+// that is >= 0) when par >= 0.
 struct Coef {
   double value = 0;
   int par = -1;
+  double scale = 1;
+  double offset = 0;
+  int times = -1;
 };
 struct Term {
   int var;
@@ -40,6 +44,7 @@ struct InstructionCore {
   int n = 0;
   std::vector<int> col_stage;
   std::vector<Term> objective;
+  Coef objective_constant;
   std::vector<Row> rows;
   std::vector<double> par_value;  // core values
   std::vector<int> par_stage;
@@ -50,14 +55,28 @@ struct InstructionCore {
     std::vector<int> con_begin, con_len;
     int obj_len = 0;
   };
-  // With `values` every parameter pushes its value there as a number.
-  void push(Code *c, const Coef &coef, const std::vector<double> *values) const {
-    if (coef.par >= 0 && !values) {
-      c->words.insert(c->words.end(), {EP_PUSH_SVAR, coef.par});
-      return;
-    }
-    c->numbers.push_back(coef.par >= 0 ? (*values)[coef.par] : coef.value);
+  static void push_number(Code *c, double x) {
+    c->numbers.push_back(x);
     c->words.insert(c->words.end(), {EP_PUSH_NUM, static_cast<int>(c->numbers.size()) - 1});
+  }
+  // With `values` the coefficient is pushed as its one number.
+  void push(Code *c, const Coef &coef, const std::vector<double> *values) const {
+    if (coef.par < 0) return push_number(c, coef.value);
+    if (values) {
+      const double times = coef.times >= 0 ? (*values)[coef.times] : 1;
+      return push_number(c, coef.offset + coef.scale * (*values)[coef.par] * times);
+    }
+    c->words.insert(c->words.end(), {EP_PUSH_SVAR, coef.par});
+    if (coef.scale == -1) c->words.push_back(EP_NEGATE);
+    if (coef.scale != 1 && coef.scale != -1) {
+      push_number(c, coef.scale);
+      c->words.push_back(EP_MULTIPLY);
+    }
+    if (coef.times >= 0) c->words.insert(c->words.end(), {EP_PUSH_SVAR, coef.times, EP_MULTIPLY});
+    if (coef.offset != 0) {
+      push_number(c, coef.offset);
+      c->words.push_back(EP_PLUS);
+    }
   }
   void push_terms(Code *c, const std::vector<Term> &terms,
                   const std::vector<double> *values) const {
@@ -70,6 +89,10 @@ struct InstructionCore {
   Code code(const std::vector<double> *values) const {
     Code c;
     push_terms(&c, objective, values);
+    if (objective_constant.par >= 0 || objective_constant.value != 0) {
+      push(&c, objective_constant, values);
+      c.words.push_back(EP_PLUS);
+    }
     c.obj_len = static_cast<int>(c.words.size());
     for (const Row &r : rows) {
       c.con_begin.push_back(static_cast<int>(c.words.size()));
@@ -165,8 +188,11 @@ double absolute(int rule, double core, double v) {
 struct RandomTree {
   InstructionCore core;
   std::vector<Event> events;
+  bool alone_;
 
-  explicit RandomTree(unsigned seed) {
+  // With `alone` a parameter given to a term takes over the term's coefficient, negated at
+  // random, where the term has a number: the elements it fills then hold it alone.
+  explicit RandomTree(unsigned seed, bool alone = false) : alone_(alone) {
     std::mt19937 rng(seed);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     const int T = pick(2, 3);
@@ -204,7 +230,18 @@ struct RandomTree {
     else if (where == 1 && cost.coef.par < 0)
       cost.coef = coef;
     else
-      r.terms.push_back({2 * t + pick(0, 1), coef});
+      add_term(&r, {2 * t + pick(0, 1), coef}, pick);
+  }
+  template <typename Pick>
+  void add_term(Row *r, Term term, Pick &pick) {
+    if (alone_)
+      for (Term &held : r->terms)
+        if (held.var == term.var && held.coef.par < 0) {
+          held.coef = term.coef;
+          held.coef.scale = pick(0, 1) ? 1 : -1;
+          return;
+        }
+    r->terms.push_back(term);
   }
   template <typename Pick>
   void add_stage_events(int t, Pick &pick) {
@@ -280,12 +317,17 @@ struct RandomTree {
 };
 
 struct InstructionCores : ModelFixture {
-  int load(const RandomTree &tree) {
+  // With `map` the parameters are mapped onto the matrix where they map exactly.
+  int load(const RandomTree &tree, bool map = false) {
     int rc = tree.core.load(model, nullptr);
+    if (!rc && map) rc = ZKsetModelStocIntParameter(model, ZK_IPARAM_STOC_MAP_MPI2LP, 1);
     if (!rc) rc = tree.core.load_stages(model);
     if (!rc) rc = ZKloadStocParData(model, tree.core.par_stage.data(), tree.core.par_value.data());
     if (!rc) rc = tree.add_events(model);
     return rc;
+  }
+  bool held_as_instructions() const {
+    return model->stoc_data->structure.flags & kStocCoreIsInstructions;
   }
   // The core loaded again with `values` as numbers.
   SolverModel *rebuilt(const InstructionCore &core, const std::vector<double> &values) {
@@ -294,6 +336,39 @@ struct InstructionCores : ModelFixture {
     EXPECT_EQ(core.load(m, &values), 0);
     return m;
   }
+  void expect_scenario_model(int k, const InstructionCore &core, const std::vector<double> &values,
+                             const std::string &what) {
+    int error = -1;
+    SolverModel *s = ZKgetScenarioModel(model, k, &error);
+    ASSERT_EQ(error, 0) << what << " k " << k;
+    SolverModel *r = rebuilt(core, values);
+    EXPECT_TRUE(same_model(s, r)) << what << " k " << k;
+    ZKdeleteModel(&r);
+    ZKdeleteModel(&s);
+  }
+  // Every scenario model of the tree, and its default and average kinds, against the core
+  // loaded again with the scenario's parameter values.
+  void expect_scenario_models(const RandomTree &tree, const std::string &what) {
+    const int S = tree.scenarios();
+    int info = 0;
+    ASSERT_EQ(ZKgetStocInfo(model, 2220, -1, &info), 0) << what;
+    ASSERT_EQ(info, S) << what;
+    // In a shuffled order, so that a scenario follows one that shares only some of its nodes.
+    std::vector<double> average(tree.core.par_value.size(), 0.0);
+    for (int i = 0; i < S; ++i) {
+      const int k = (i * 5 + 2) % S;
+      double expected_prob = 0;
+      const std::vector<double> values = tree.scenario(k, &expected_prob);
+      expect_scenario_model(k, tree.core, values, what);
+      double p = 0;
+      ASSERT_EQ(ZKgetProbabilityByScenario(model, k, &p), 0);
+      EXPECT_NEAR(p, expected_prob, 1e-12);
+      for (size_t q = 0; q < values.size(); ++q) average[q] += p * values[q];
+    }
+    // The default kind holds the core values, the average kind the weighted outcomes.
+    expect_scenario_model(-1, tree.core, tree.core.par_value, what);
+    expect_scenario_model(-2, tree.core, average, what);
+  }
 };
 
 TEST_F(InstructionCores, EveryScenarioModelIsTheCoreWithTheScenariosOutcomes) {
@@ -301,43 +376,23 @@ TEST_F(InstructionCores, EveryScenarioModelIsTheCoreWithTheScenariosOutcomes) {
     fresh();
     const RandomTree tree(seed);
     ASSERT_EQ(load(tree), 0) << seed;
-    const int S = tree.scenarios();
-    int info = 0;
-    ASSERT_EQ(ZKgetStocInfo(model, 2220, -1, &info), 0) << seed;
-    ASSERT_EQ(info, S) << seed;
-    // In a shuffled order, so that a scenario follows one that shares only some of its nodes.
-    for (int i = 0; i < S; ++i) {
-      const int k = (i * 5 + 2) % S;
-      double expected_prob = 0;
-      const std::vector<double> values = tree.scenario(k, &expected_prob);
-      int error = -1;
-      SolverModel *s = ZKgetScenarioModel(model, k, &error);
-      ASSERT_EQ(error, 0) << seed;
-      SolverModel *r = rebuilt(tree.core, values);
-      EXPECT_TRUE(same_model(s, r)) << "seed " << seed << " k " << k;
-      double p = 0;
-      ASSERT_EQ(ZKgetProbabilityByScenario(model, k, &p), 0);
-      EXPECT_NEAR(p, expected_prob, 1e-12);
-      ZKdeleteModel(&r);
-      ZKdeleteModel(&s);
+    expect_scenario_models(tree, "seed " + std::to_string(seed));
+  }
+}
+
+// Mapped onto the matrix, or left as instruction lists where a parameter shares an element with
+// a number or another parameter, the core gives the same scenario models.
+TEST_F(InstructionCores, MappedCoresGiveTheScenarioModelsOfTheirInstructionLists) {
+  for (bool alone : {false, true}) {
+    int mapped = 0;
+    for (unsigned seed = 1; seed <= 25; ++seed) {
+      fresh();
+      const RandomTree tree(seed, alone);
+      ASSERT_EQ(load(tree, true), 0) << seed;
+      if (!held_as_instructions()) ++mapped;
+      expect_scenario_models(tree, "mapped, seed " + std::to_string(seed));
     }
-    // The default kind holds the core values, the average kind the weighted outcomes.
-    std::vector<double> average(tree.core.par_value.size(), 0.0);
-    for (int k = 0; k < S; ++k) {
-      double p = 0;
-      const std::vector<double> values = tree.scenario(k, &p);
-      for (size_t q = 0; q < values.size(); ++q) average[q] += p * values[q];
-    }
-    for (const auto &[kind, values] :
-         {std::pair{-1, tree.core.par_value}, std::pair{-2, average}}) {
-      int error = -1;
-      SolverModel *s = ZKgetScenarioModel(model, kind, &error);
-      ASSERT_EQ(error, 0) << seed;
-      SolverModel *r = rebuilt(tree.core, values);
-      EXPECT_TRUE(same_model(s, r)) << "seed " << seed << " kind " << kind;
-      ZKdeleteModel(&r);
-      ZKdeleteModel(&s);
-    }
+    EXPECT_GT(mapped, alone ? 15 : 0) << alone;
   }
 }
 
@@ -447,6 +502,138 @@ TEST_F(InstructionCores, ParametersMustBeNumberedFromZeroWithoutGaps) {
   ASSERT_EQ(core.load_stages(model), 0);
   EXPECT_EQ(ZKloadStocParData(model, core.par_stage.data(), core.par_value.data()),
             ZKERR_STOC_BAD_PARAM_INDEX);
+}
+
+// The small core with a discrete event of two outcomes on each parameter, mapped where it maps.
+struct SmallTree {
+  RandomTree tree{1};
+  explicit SmallTree(const InstructionCore &core) {
+    tree.core = core;
+    tree.events = {{1, {0}, {0.5, 0.5}, {{4}, {5}}, 0, false},
+                   {1, {1}, {0.25, 0.75}, {{-2}, {1}}, 1, false}};
+  }
+};
+
+TEST_F(InstructionCores, ParametersMapOntoTheMatrixOnlyWhereTheyFillElementsAlone) {
+  struct Case {
+    const char *what;
+    void (*change)(InstructionCore *);
+    bool maps;
+  };
+  const Case cases[] = {
+      {"right-hand side and coefficient", [](InstructionCore *) {}, true},
+      {"a negated coefficient", [](InstructionCore *c) { c->rows[2].terms[1].coef.scale = -1; },
+       true},
+      {"an objective coefficient",
+       [](InstructionCore *c) {
+         c->objective[2].coef = {0, 1};
+       },
+       true},
+      {"a scaled coefficient", [](InstructionCore *c) { c->rows[2].terms[1].coef.scale = 2; },
+       false},
+      {"a coefficient with a number added",
+       [](InstructionCore *c) { c->rows[2].terms[1].coef.offset = 3; }, false},
+      {"a product of two parameters",
+       [](InstructionCore *c) { c->rows[2].terms[1].coef.times = 0; }, false},
+      {"the objective constant",
+       [](InstructionCore *c) {
+         c->objective_constant = {0, 1};
+       },
+       false},
+      {"a coefficient that is 0 at the core value", [](InstructionCore *c) { c->par_value[1] = 0; },
+       false},
+      {"two parameters in one element",
+       [](InstructionCore *c) {
+         c->rows[2].terms.push_back({1, {0, 0}});
+       },
+       false},
+      {"a coefficient of a row of an earlier stage",
+       [](InstructionCore *c) {
+         c->rows[0].terms[0].coef = {0, 1};
+       },
+       false},
+      {"a cost of a column of an earlier stage",
+       [](InstructionCore *c) {
+         c->objective[0].coef = {0, 1};
+       },
+       false},
+  };
+  for (const Case &c : cases) {
+    fresh();
+    InstructionCore core = small_core();
+    c.change(&core);
+    const SmallTree small(core);
+    ASSERT_EQ(load(small.tree, true), 0) << c.what;
+    EXPECT_EQ(!held_as_instructions(), c.maps) << c.what;
+    expect_scenario_models(small.tree, c.what);
+  }
+}
+
+TEST_F(InstructionCores, MappingRefusesARightHandSideOfAnotherStage) {
+  InstructionCore core = small_core();
+  core.rows[0].rhs = {0, 1};
+  ASSERT_EQ(core.load(model, nullptr), 0);
+  ASSERT_EQ(ZKsetModelStocIntParameter(model, ZK_IPARAM_STOC_MAP_MPI2LP, 1), 0);
+  ASSERT_EQ(core.load_stages(model), 0);
+  EXPECT_EQ(ZKloadStocParData(model, core.par_stage.data(), core.par_value.data()),
+            ZKERR_STOC_CORE_TIME_INCONSISTENT);
+}
+
+TEST_F(InstructionCores, MappedParametersTakeEventsAndScenariosByTheirNumbers) {
+  InstructionCore core = small_core();
+  // p0 also in the cost of x2, negated: two places.
+  core.objective[2].coef = {0, 0, -1};
+  ASSERT_EQ(core.load(model, nullptr), 0);
+  ASSERT_EQ(ZKsetModelStocIntParameter(model, ZK_IPARAM_STOC_MAP_MPI2LP, 1), 0);
+  ASSERT_EQ(core.load_stages(model), 0);
+  ASSERT_EQ(ZKloadStocParData(model, core.par_stage.data(), core.par_value.data()), 0);
+  ASSERT_FALSE(held_as_instructions());
+  // A sample of p0 drawn for each of its places would not be one parameter.
+  const double normal[] = {2, 1};
+  EXPECT_EQ(ZKaddParamDistIndep(model, 0, -8, 0, 811, 2, normal, 0), ZKERR_ERROR_IN_INPUT);
+  EXPECT_EQ(ZKaddParamDistIndep(model, 0, -8, 2, 811, 2, normal, 0), ZKERR_STOC_BAD_PARAM_INDEX);
+  const int begin[] = {0, 1, 2}, rows[] = {0, 0}, cols[] = {-8, -8}, pars[] = {1, 1};
+  const double probs[] = {0.5, 0.5}, values[] = {4, 6};
+  EXPECT_EQ(ZKaddDiscreteBlocks(model, 0, 2, probs, begin, rows, cols, pars, values, 0),
+            ZKERR_INDEX_OUT_OF_RANGE);
+  const int both[] = {0, 1};
+  const double first[] = {4, 5}, second[] = {7, 8};
+  ASSERT_EQ(ZKaddScenario(model, 0, -1, 1, 0.25, 2, nullptr, nullptr, both, first, 0), 0);
+  ASSERT_EQ(ZKaddScenario(model, 1, 0, 1, 0.75, 2, nullptr, nullptr, both, second, 0), 0);
+  for (const auto &[k, v] :
+       {std::pair{0, std::vector<double>{4, 5}}, std::pair{1, std::vector<double>{7, 8}},
+        std::pair{-2, std::vector<double>{6.25, 7.25}}})
+    expect_scenario_model(k, core, v, "scenario");
+}
+
+TEST_F(InstructionCores, AMappedParameterOfOnePlaceTakesAParametricEvent) {
+  InstructionCore core = small_core();
+  core.rows[1].rhs.scale = -1;
+  ASSERT_EQ(core.load(model, nullptr), 0);
+  ASSERT_EQ(ZKsetModelStocIntParameter(model, ZK_IPARAM_STOC_MAP_MPI2LP, 1), 0);
+  ASSERT_EQ(core.load_stages(model), 0);
+  ASSERT_EQ(ZKloadStocParData(model, core.par_stage.data(), core.par_value.data()), 0);
+  ASSERT_FALSE(held_as_instructions());
+  const double normal[] = {2, 1};
+  ASSERT_EQ(ZKaddParamDistIndep(model, 0, -8, 0, 811, 2, normal, 0), 0);
+  int kind = 0, stage = -1, row = -1, col = 0, par = -1, count = 0, rule = -1;
+  double params[3];
+  ASSERT_EQ(ZKgetParamDistIndep(model, 0, &kind, &stage, &row, &col, &par, &count, params, &rule),
+            0);
+  EXPECT_EQ(std::vector<int>({stage, row, col, par}), std::vector<int>({1, 1, -5, 0}));
+}
+
+// The copy holds the core's matrix only: its parameters, mapped from the instruction lists,
+// would have nothing to point at.
+TEST_F(InstructionCores, APermutedCopyOfAMappedCoreIsRefused) {
+  const SmallTree small(small_core());
+  ASSERT_EQ(load(small.tree, true), 0);
+  ASSERT_FALSE(held_as_instructions());
+  const int order[] = {2, 0, 1};
+  int error = -1;
+  SolverModel *copy = ZKcopyPermutedModel(model, 1, order, order, &error, nullptr);
+  EXPECT_EQ(error, ZKERR_STOC_NO_CORE_PARAMS);
+  if (copy) ZKdeleteModel(&copy);
 }
 
 }  // namespace
