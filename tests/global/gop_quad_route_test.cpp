@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -221,6 +223,100 @@ TEST_F(GopQuadRoute, InfeasibleModelIsReportedInfeasible) {
   ASSERT_EQ(route(), 0);
   ASSERT_TRUE(outcome.solved);
   EXPECT_EQ(status, 3);
+}
+
+// A random convex model with the rows every folding takes: an equality with a one-signed
+// slack, one with a costed free column (into the objective), and an inequality sharing a
+// cost-free column with an equality (into the inequality), besides plain rows, all holding at a
+// point of the box; the objective is 1/2 x'(B'B + I/10)x + c'x over the first k columns.
+RouteModel random_convex_model(std::mt19937 *rng) {
+  std::uniform_real_distribution<double> coef(-2, 2);
+  std::uniform_int_distribution<int> size(2, 5);
+  const int k = size(*rng);
+  const int s = k, w = k + 1, v = k + 2, n = k + 3;  // slack, costed free column, shared column
+  RouteModel q;
+  q.cost.assign(n, 0.0);
+  q.lower.assign(n, -3);
+  q.upper.assign(n, 3);
+  std::vector<double> x0(n, 0.0);
+  for (int j = 0; j < k; ++j) {
+    q.cost[j] = coef(*rng);
+    x0[j] = coef(*rng);
+  }
+  q.lower[s] = 0;
+  q.upper[s] = kInf;
+  q.lower[w] = -kInf;
+  q.upper[w] = kInf;
+  q.cost[w] = coef(*rng);
+  x0[s] = 0.5;
+  auto add_row = [&](std::vector<double> row, char type, double margin) {
+    double activity = 0.0;
+    for (int j = 0; j < n; ++j) activity += row[j] * x0[j];
+    q.rows.push_back(std::move(row));
+    q.types += type;
+    q.rhs.push_back(activity + (type == 'L' ? margin : type == 'G' ? -margin : 0.0));
+  };
+  auto random_row = [&]() {
+    std::vector<double> row(n, 0.0);
+    for (int j = 0; j < k; ++j) row[j] = coef(*rng);
+    return row;
+  };
+  std::vector<double> with_slack = random_row(), with_cost = random_row(),
+                      shared_ineq = random_row(), shared_eq = random_row();
+  with_slack[s] = 1;
+  with_cost[w] = 1.5;
+  shared_ineq[v] = coef(*rng);
+  shared_eq[v] = 1 + std::fabs(coef(*rng));
+  add_row(with_slack, 'E', 0);
+  add_row(with_cost, 'E', 0);
+  add_row(shared_ineq, 'L', 0.3);
+  add_row(shared_eq, 'E', 0);
+  add_row(random_row(), 'G', 0.2);
+  std::vector<double> b(k * k);
+  for (double &e : b) e = coef(*rng);
+  for (int i = 0; i < k; ++i)
+    for (int j = i; j < k; ++j) {
+      double h = i == j ? 0.1 : 0.0;
+      for (int r = 0; r < k; ++r) h += b[r * k + i] * b[r * k + j];
+      q.terms.push_back({-1, i, j, h});
+    }
+  return q;
+}
+
+TEST_F(GopQuadRoute, RandomConvexModelsReachTheDirectSolvesOptimum) {
+  std::mt19937 rng(2026);
+  for (int trial = 0; trial < 25; ++trial) {
+    SCOPED_TRACE(testing::Message() << "trial " << trial);
+    TearDown();
+    SetUp();
+    const RouteModel q = random_convex_model(&rng);
+    load(q);
+    int direct_status = 0;
+    ASSERT_EQ(ZKoptimize(model, 3, &direct_status), 0);
+    ASSERT_EQ(direct_status, 1);
+    double direct = 0;
+    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_POBJ, &direct), 0);
+    ASSERT_EQ(route(), 0);
+    ASSERT_TRUE(outcome.solved);
+    EXPECT_EQ(model->elimination_store.count, 3);  // s dropped, w and v eliminated
+    EXPECT_EQ(status, 1);
+    EXPECT_NEAR(model->gop_solution->obj, direct, 1e-5 * (1 + std::fabs(direct)));
+    const int m = static_cast<int>(q.rows.size());
+    std::vector<double> slack(m);
+    ASSERT_EQ(ZKgetSlacks(model, slack.data()), 0);
+    for (int i = 0; i < m; ++i) {
+      SCOPED_TRACE(testing::Message() << "row " << i);
+      const double low = q.types[i] == 'L' ? 0.0 : -kInf, high = q.types[i] == 'G' ? 0.0 : kInf;
+      EXPECT_GT(slack[i], (q.types[i] == 'E' ? 0.0 : low) - 1e-6);
+      EXPECT_LT(slack[i], (q.types[i] == 'E' ? 0.0 : high) + 1e-6);
+    }
+    std::vector<double> x(q.cost.size());
+    ASSERT_EQ(ZKgetPrimalSolution(model, x.data()), 0);
+    for (size_t j = 0; j < x.size(); ++j) {
+      EXPECT_GT(x[j], q.lower[j] - 1e-6) << "column " << j;
+      EXPECT_LT(x[j], q.upper[j] + 1e-6) << "column " << j;
+    }
+  }
 }
 
 TEST_F(GopQuadRoute, RouteIsTakenOnlyWhenAskedFor) {
