@@ -185,27 +185,30 @@ TEST_F(GopQuadRoute, SlacksAreThoseOfTheModelsRows) {
   EXPECT_NEAR(model->gop_solution->obj, -1, 1e-6);
 }
 
-// min x^2 + y^2 s.t. x + y >= 1 with x and y integer in [-5, 5]: 1, as a MIP over the
-// sub-model.
+// The sum of squares with x and y integer in [-5, 5]: 1 at a unit point, as a MIP over the
+// convex sub-model and over the cone sub-model (t in [0, 100]).
 TEST_F(GopQuadRoute, IntegerModelIsSolvedAsAMipOfTheSubModel) {
-  RouteModel q = sum_of_squares(false);
-  q.cost.pop_back();
-  q.lower = {-5, -5};
-  q.upper = {5, 5};
-  q.rows = {{1, 1}};
-  q.var_types = "II";
-  load(q);
-  ASSERT_EQ(route(), 0);
-  ASSERT_TRUE(outcome.solved);
-  ASSERT_NE(model->gop_solution, nullptr);
-  ASSERT_NE(model->mip_solution, nullptr);
-  EXPECT_EQ(model->mip_solution->cols_held, 2);
-  EXPECT_EQ(status, 1);
-  EXPECT_NEAR(model->gop_solution->obj, 1, 1e-6);
-  EXPECT_NEAR(model->gop_solution->x[0] + model->gop_solution->x[1], 1, 1e-6);
-  int model_class = 0;
-  ASSERT_EQ(ZKgetInfo(model, 2006, &model_class), 0);
-  EXPECT_EQ(model_class, kGopClassMiqp);
+  for (const bool cone : {false, true}) {
+    SCOPED_TRACE(testing::Message() << "cone " << cone);
+    TearDown();
+    SetUp();
+    RouteModel q = sum_of_squares(cone);
+    q.lower = {-5, -5, 0};
+    q.upper = {5, 5, 100};
+    q.var_types = "IIC";
+    load(q);
+    ASSERT_EQ(route(), 0);
+    ASSERT_TRUE(outcome.solved);
+    ASSERT_NE(model->gop_solution, nullptr);
+    ASSERT_NE(model->mip_solution, nullptr);
+    EXPECT_EQ(model->mip_solution->cols_held, 3);
+    EXPECT_EQ(status, 1);
+    EXPECT_NEAR(model->gop_solution->obj, 1, 1e-6);
+    EXPECT_NEAR(model->gop_solution->x[0] + model->gop_solution->x[1], 1, 1e-6);
+    int model_class = 0;
+    ASSERT_EQ(ZKgetInfo(model, 2006, &model_class), 0);
+    EXPECT_EQ(model_class, cone ? kGopClassMisocp : kGopClassMiqp);
+  }
 }
 
 // min x^2 + y^2 s.t. x >= 10, x + y >= 1 with x in [0, 5]: infeasible, as a direct solve says;
