@@ -38,6 +38,7 @@ void free_list_arrays(InstructionList *list) {
   std::free(list->def_map);
   std::free(list->aux_operator);
   std::free(list->aux_uses);
+  std::free(list->var_op_kind);
 }
 
 // Grows every per-row array to `rows` entries (row_begin to rows + 1). A failure leaves the

@@ -55,9 +55,13 @@ struct InstructionList {
   int32_t *def_map;         // per variable its defining row, -1 none; NULL until made
   int32_t relax_first_aux;  // relaxation markers, -1 when the list is made
   int32_t relax_count;
-  int32_t *aux_operator;  // per auxiliary variable of a relaxation: its operator; NULL until made
-  int32_t *aux_uses;      // and its number of uses
-  int32_t own_vars;       // the model's own variables and rows, before any relaxation added some
+  // The global search's analysis of the relaxation rows, per variable (NULL until made): the
+  // operator of the row that defines it, its number of EP_PUSH_VAR words in the rows, and the
+  // operator (EP_POWER, EP_LOGX, EP_LNX, EP_IF, EP_PEB) that takes it as a plain operand, 0 none.
+  int32_t *aux_operator;
+  int32_t *aux_uses;
+  int32_t *var_op_kind;
+  int32_t own_vars;  // the model's own variables and rows, before any relaxation added some
   int32_t own_rows;
 };
 
