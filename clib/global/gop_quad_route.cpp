@@ -51,8 +51,8 @@ bool has_integer_structure(const SolverModel *model) {
 }
 
 // The global limits of the sub-model (copies of the model's) as the integer solve's limits,
-// with the barrier at the top node and the global solution routine as the MIP's.
-void steer_integer_solve(SolverModel *sub) {
+// with the barrier at the top node and the model's global solution routine as the MIP's.
+void steer_integer_solve(const SolverModel *model, SolverModel *sub) {
   const GopParamBlock &gop = *sub->gop_params;
   MipParamBlock &mip = *sub->mip_params;
   mip.mip_timlim = gop.gop_timlim;
@@ -61,14 +61,14 @@ void steer_integer_solve(SolverModel *sub) {
                              : static_cast<int32_t>(gop.gop_branch_limit);
   mip.mip_topopt = kMethodBarrier;
   sub->lp_params->lp_printlevel = 0;
-  sub->mip_cb = reinterpret_cast<ModelRoutine>(sub->gop_cb);
-  sub->mip_cb_data = sub->gop_cb_data;
+  sub->mip_cb = reinterpret_cast<ModelRoutine>(model->gop_cb);
+  sub->mip_cb_data = model->gop_cb_data;
 }
 
 int solve_submodel(SolverModel *model, SolverModel *sub, bool integer, const MipModelEdits &edits) {
   int solve_status = 0;
   if (integer) {
-    steer_integer_solve(sub);
+    steer_integer_solve(model, sub);
     return gopsub_zksolvemip(sub, edits, &solve_status, model);
   }
   SolveRequest request = solve_request_of(sub, kMethodBarrier);

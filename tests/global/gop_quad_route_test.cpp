@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "core/param_blocks.h"
 #include "global/gopqsub.h"
+#include "mip/mip_params.h"
 #include "mip/sets_rewrite.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -185,8 +187,15 @@ TEST_F(GopQuadRoute, SlacksAreThoseOfTheModelsRows) {
   EXPECT_NEAR(model->gop_solution->obj, -1, 1e-6);
 }
 
+int count_solutions(SolverModel *, void *count, double, const double *) {
+  ++*static_cast<int *>(count);
+  return 0;
+}
+
 // The sum of squares with x and y integer in [-5, 5]: 1 at a unit point, as a MIP over the
-// convex sub-model and over the cone sub-model (t in [0, 100]).
+// convex sub-model and over the cone sub-model (t in [0, 100]). The integer solve is steered on
+// the sub-model's blocks, never on the model's, and its solutions reach the model's global
+// solution routine.
 TEST_F(GopQuadRoute, IntegerModelIsSolvedAsAMipOfTheSubModel) {
   for (const bool cone : {false, true}) {
     SCOPED_TRACE(testing::Message() << "cone " << cone);
@@ -197,7 +206,17 @@ TEST_F(GopQuadRoute, IntegerModelIsSolvedAsAMipOfTheSubModel) {
     q.upper = {5, 5, 100};
     q.var_types = "IIC";
     load(q);
+    int solutions = 0;
+    ASSERT_EQ(ZKsetGOPCallback(model, count_solutions, &solutions), 0);
+    const MipParamBlock mip = *model->mip_params;
+    const int32_t lp_print = model->lp_params->lp_printlevel;
     ASSERT_EQ(route(), 0);
+    EXPECT_EQ(model->mip_params->mip_topopt, mip.mip_topopt);
+    EXPECT_EQ(model->mip_params->mip_timlim, mip.mip_timlim);
+    EXPECT_EQ(model->mip_params->mip_branch_limit, mip.mip_branch_limit);
+    EXPECT_EQ(model->lp_params->lp_printlevel, lp_print);
+    EXPECT_EQ(model->mip_cb, nullptr);
+    EXPECT_GT(solutions, 0);
     ASSERT_TRUE(outcome.solved);
     ASSERT_NE(model->gop_solution, nullptr);
     ASSERT_NE(model->mip_solution, nullptr);
