@@ -12,6 +12,7 @@
 #include "mip/debug_solution.h"
 #include "mip/gap_test.h"
 #include "mip/independent_blocks.h"
+#include "mip/integer_completion.h"
 #include "mip/point_checks.h"
 #include "mip/progress_log.h"
 #include "mip/tree_bounds.h"
@@ -222,6 +223,37 @@ bool snap_integers(const MipBnbContext *ctx, const double *x, double objective,
          lp.obj_sign * (*snapped_objective - objective) < 1e-10 * (1 + std::fabs(objective));
 }
 
+// x completed at its integers (integer_completion.h) when an integer column lies off its integer,
+// with the objective there: what the relaxation's noise on them let the continuous columns reach
+// is no solution, and a fixed column's noise beyond the integrality tolerance is no fraction.
+// kUnavailable when every integer is whole (x is its own completion), a column its bounds leave
+// free lies beyond the integrality tolerance of its integer or a fixed one beyond the feasibility
+// tolerance (the relaxation holds a bound to that tolerance: x is then no integer point to
+// complete), or the offered objective is not x's by the search's objective list (the caller
+// measured another objective).
+CompletionOutcome complete_off_integers(MipBnbContext *ctx, const double *x, double offered,
+                                        std::vector<double> *completed, double *objective) {
+  const BbIpData &ip = ctx->ipdata;
+  const SolverModel *m = ctx->model;
+  bool whole = true;
+  for (int p = 0; p < ip.int_col_count; ++p) {
+    const int j = ip.int_col_list[p];
+    const double d = std::fabs(x[j] - mippre_round_nearest(x[j]));
+    whole = whole && d == 0;
+    if (!(d <= (m->lower[j] == m->upper[j] ? ctx->settings.feas_tol : ctx->settings.inttol)))
+      return CompletionOutcome::kUnavailable;
+  }
+  double own = 0;
+  if (whole || !list_objective(ctx->lpdata, x, &own) ||
+      std::fabs(own - offered) > 1e-9 * (1 + std::fabs(offered)))
+    return CompletionOutcome::kUnavailable;
+  const CompletionOutcome outcome = bandb_complete_at_integers(ctx, x, completed);
+  if (outcome == CompletionOutcome::kCompleted &&
+      !list_objective(ctx->lpdata, completed->data(), objective))
+    return CompletionOutcome::kUnavailable;
+  return outcome;
+}
+
 }  // namespace
 
 CandidateVerdict bandb_check_candidate(SolverModel *model, const double *x,
@@ -341,7 +373,19 @@ int bandb_new_incumbent(MipBnbContext *ctx, const double *x, double objective, i
       objective = snapped_objective;
       taken = improves(objective);
     } else {
-      taken = bandb_verdict_takes(bandb_check_candidate(ctx->model, x, tolerances, &check));
+      switch (complete_off_integers(ctx, x, objective, &snapped, &snapped_objective)) {
+        case CompletionOutcome::kCompleted:
+          x = snapped.data();
+          objective = snapped_objective;
+          taken = improves(objective) &&
+                  bandb_verdict_takes(bandb_check_candidate(ctx->model, x, tolerances, &check));
+          break;
+        case CompletionOutcome::kInfeasible:
+          break;
+        case CompletionOutcome::kUnavailable:
+          taken = bandb_verdict_takes(bandb_check_candidate(ctx->model, x, tolerances, &check));
+          break;
+      }
     }
   }
   if (!taken) {

@@ -74,7 +74,10 @@ bool bandb_verdict_takes(CandidateVerdict verdict);
 // point whose integer columns all lie within the integrality tolerance of integers is taken at
 // those integers (a column flagged for strict integrality only within 1e-12), with the objective
 // there, when it passes the check so and its objective does not get worse (the offered
-// objective must be the linear objective of the search at x); else as it is.
+// objective must be the linear objective of the search at x); else, when its integer columns lie
+// within the tolerances of their integers but not at them, as its completion at those integers
+// (integer_completion.h), with the objective there, refused when they have no continuous part;
+// else, or when the completion cannot be made, as it is.
 // `node`: where it was found, -1 none (the held nodes are then pruned later by the caller).
 // `log_progress`: write a progress row for a new incumbent. `fix_after`/`fix_arg`: run node
 // fixing on the global bounds after an accepted point. `time_limit`: handed to the progress

@@ -224,8 +224,7 @@ bool tree_pass_wanted(const WorkLoop &w) {
   if (pool_cut_count(ctx) - root_pool >= std::max(10.0, std::trunc(growth))) return false;
   const double z = ctx->lpdata.obj_sign * ctx->relax.snapshot.obj;
   const double inc = ctx->incumbent.incumbent_obj;
-  if (depth > 2 && inc < 1e30 && !(std::fabs(z - inc) > 1e-5 * (std::fabs(inc) + 1)))
-    return false;
+  if (depth > 2 && inc < 1e30 && !(std::fabs(z - inc) > 1e-5 * (std::fabs(inc) + 1))) return false;
   const double to_bound = std::fabs(ctx->bounds.best_bound - z), scale = std::fabs(z) + 1;
   return (depth < s.cut_depth && w.node_count_hint < kShallowNodeLimit) ||
          (s.cut_freq != 0 && depth % s.cut_freq == 0 && to_bound < 1e-3 * scale) ||
@@ -246,8 +245,8 @@ int after_pass(WorkLoop &w, int lp_status) {
 
 int run_pass(WorkLoop &w, NodeCutCall &call, bool in_tree, int *error) {
   call.lp_status = *w.status;
-  const int changed = in_tree ? divbandb_node_cut_pass(w.ctx, &call)
-                              : divbandb_node_cut_rounds(w.ctx, &call);
+  const int changed =
+      in_tree ? divbandb_node_cut_pass(w.ctx, &call) : divbandb_node_cut_rounds(w.ctx, &call);
   w.ctx->cuts.cut_count = pool_cut_count(w.ctx);
   if ((*error = call.error) != 0 || !changed) return 0;
   if ((*error = after_pass(w, call.lp_status)) != 0) return 0;
@@ -400,6 +399,20 @@ int fix_dual_rows(MipBnbContext *ctx, double deadline, int *status, int *changed
   return *changed ? resolve(ctx, deadline, status) : 0;
 }
 
+// Whether every fixed integer column of x lies within the feasibility tolerance of its value:
+// the solve holds a column's bounds to that tolerance and no closer, so an integrality tolerance
+// below it puts no doubt on the solve's accuracy. The point is offered at those values: the
+// incumbent update completes it at its integers.
+bool fixed_columns_hold_their_values(const MipBnbContext *ctx, const double *x) {
+  const BbIpData &ip = ctx->ipdata;
+  for (int p = 0; p < ip.int_col_count; ++p) {
+    if (ip.int_lower[p] != ip.int_upper[p]) continue;
+    const double v = ip.int_lower[p];
+    if (!(std::fabs(x[ip.int_col_list[p]] - v) <= ctx->settings.feas_tol)) return false;
+  }
+  return true;
+}
+
 int collect_candidates(MipBnbContext *ctx, NodeWorkResult *out, int *fixed_fractional) {
   BbIpData &ip = ctx->ipdata;
   try {
@@ -414,6 +427,7 @@ int collect_candidates(MipBnbContext *ctx, NodeWorkResult *out, int *fixed_fract
   out->frac_count = bbipdata_collect_branch_candidates(
       &ip, nullptr, x, ip.int_fractional_list.data(), &weak, &integral, fixed_fractional,
       ctx->settings.inttol, ctx->settings.rel_int_tol);
+  if (*fixed_fractional > 0 && fixed_columns_hold_their_values(ctx, x)) *fixed_fractional = 0;
   out->nslight = weak;
   out->nextra = integral;
   const SparseMatrix *cols = ctx->lpdata.col_matrix;

@@ -328,7 +328,8 @@ TEST_F(IncumbentRoadTest, RefusesPointsThatFailTheCheck) {
 
 // A point whose integer columns carry a relaxation's noise is taken at their integers, with
 // the objective there, when its rows hold so; as it is when the offered objective is not the
-// point's; and not at all when it is no better at its integers or a row breaks at its integers.
+// point's; and not at all when it is no better at its integers. When a row breaks at its
+// integers, the continuous column is solved again with them: x2 = 1 holds the equation.
 TEST_F(CandidateCheckTest, IntegerNoiseIsSnappedAwayWhenTheRowsAllowIt) {
   struct Case {
     const char *what;
@@ -343,7 +344,7 @@ TEST_F(CandidateCheckTest, IntegerNoiseIsSnappedAwayWhenTheRowsAllowIt) {
   const double e = 4e-12;
   const Case cases[] = {
       {"noise snapped", 1e-6, {1 + e, 1 - e, 1}, 3, false, true, {1, 1, 1}, 3},
-      {"a row breaks at the integers", 0.01, {1.004, 1.004, 0.992}, 3, false, false, {}, 0},
+      {"a row breaks at the integers", 0.01, {1.004, 1.004, 0.992}, 3, false, true, {1, 1, 1}, 3},
       {"another objective", 1e-6, {1 + e, 1 - e, 1}, 2.5, false, true, {1 + e, 1 - e, 1}, 2.5},
       {"no better at the integers", 1e-6, {1 - e, 1, 1}, 3 - e, true, false, {1, 1, 1}, 3},
   };

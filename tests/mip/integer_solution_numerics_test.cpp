@@ -224,6 +224,29 @@ TEST_F(IntegerNumericsTest, BigMModelsEndAtTheirOptimumWithABoundThatHoldsIt) {
   }
 }
 
+//   min 2 x - y  s.t.  y - 1e8 x <= 0,  y <= 5,  x binary, y >= 0; optimum -3 at x = 1, y = 5.
+// The node that fixed x at 0 solved its relaxation with x at 5e-8, within the tolerances, and
+// y = 5 through the big-M row: that point was taken as an integer solution, and -4.9999999 was
+// reported. With x at its fixed 0 the node's best is y = 0.
+TEST_F(IntegerNumericsTest, AFixedBinaryOffItsValueOpensNoBigMRow) {
+  const DenseLp lp{{{-1e8, 1}, {0, 1}}, "LL", {0, 5}, {2, -1}, {0, 0}, {1, 1e30}, 1, "IC"};
+  const Setting settings[] = {
+      {"default", {}},
+      {"presolve off", {{ZK_IPARAM_MIP_PRELEVEL, 0}}},
+      {"presolve, cuts and heuristics off",
+       {{ZK_IPARAM_MIP_PRELEVEL, 0},
+        {ZK_IPARAM_MIP_CUTLEVEL_TOP, 0},
+        {ZK_IPARAM_MIP_CUTLEVEL_TREE, 0},
+        {ZK_IPARAM_MIP_HEULEVEL, 0}}},
+  };
+  for (const Setting &setting : settings) {
+    SCOPED_TRACE(setting.name);
+    fresh();
+    load_dense_lp(model, lp);
+    expect_optimum(setting, -3, 1e-9);
+  }
+}
+
 // A model of no objective whose root structure analysis (bit 0x40000000 of the tree presolve
 // level) makes the row R0000000 an equality after the root relaxation was solved; the relaxation's
 // integral point breaks that equality, the candidate check refused it, and the root closed with

@@ -331,4 +331,69 @@ TEST_F(MipVerdictTest, TimeLimitFarAboveTheSolveTimeKeepsTheOptimum) {
   }
 }
 
+// A relative integrality tolerance far below the feasibility tolerance: a node with every integer
+// fixed solved one column 2e-9 below its fixed 1 (within the solve's tolerance), the search took
+// it for a doubt about the solve's accuracy, solved the node again three times to the same point,
+// failed it, and as the last open node it ended the search with error 2019. The column holds its
+// bound as well as the solve holds any bound, so the node's point is offered, and taken at its
+// integers.
+TEST_F(MipVerdictTest, FixedColumnWithinTheFeasibilityToleranceSettlesItsNode) {
+  fresh();
+  const std::string path = std::string(ZK_TEST_FIXTURE_DIR) +
+                           "/mps/random_mip/fixed_charge_tight_integrality_false_numeric_error.mps";
+  ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 0), 0);
+  for (const auto &[id, value] :
+       std::vector<std::pair<int, int>>{{ZK_IPARAM_MIP_PRELEVEL_TREE, 1498738771},
+                                        {ZK_IPARAM_MIP_CUTLEVEL_TOP, 0},
+                                        {ZK_IPARAM_MIP_NODESELRULE, 2},
+                                        {ZK_IPARAM_MIP_BRANCHDIR, 1}})
+    ASSERT_EQ(ZKsetModelIntParameter(model, id, value), 0);
+  ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_MIP_RELINTTOL, 1e-9), 0);
+  int status = -1;
+  ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+  EXPECT_EQ(status, kOptimal);
+  double objective = kInf;
+  ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+  EXPECT_NEAR(objective, 32, 1e-6);
+}
+
+// Three semicontinuous columns (0 or within [1, 5], [1, 3], [3, 9]); optimum 31 (maximization).
+// Under these settings the search took a point with C0000002 at 1.5e-6, neither 0 nor in
+// [3, 9]: the binary that switches it lay within the integrality tolerance of 0, and the column
+// within the feasibility tolerance of the switched row. Taken at its integers, the column is 0.
+TEST_F(MipVerdictTest, ASemicontinuousColumnIsZeroOrWithinItsBounds) {
+  fresh();
+  const std::string path = std::string(ZK_TEST_FIXTURE_DIR) +
+                           "/mps/random_mip/semicontinuous_noise_below_its_lower_bound.mps";
+  ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 0), 0);
+  const std::vector<std::pair<int, int>> ints{{ZK_IPARAM_MIP_PRELEVEL, 725213183},
+                                              {ZK_IPARAM_MIP_PRELEVEL_TREE, 808889550},
+                                              {ZK_IPARAM_MIP_CUTLEVEL_TOP, 0},
+                                              {ZK_IPARAM_MIP_CUTLEVEL_TREE, 103673855},
+                                              {ZK_IPARAM_MIP_HEULEVEL, 12},
+                                              {ZK_IPARAM_MIP_NODESELRULE, 3},
+                                              {ZK_IPARAM_MIP_BRANCHRULE, 1},
+                                              {ZK_IPARAM_MIP_BRANCHDIR, 2},
+                                              {ZK_IPARAM_MIP_STRONGBRANCHLEVEL, 30},
+                                              {ZK_IPARAM_MIP_STRONGBRANCHDONUM, 10},
+                                              {ZK_IPARAM_MIP_PSEUDOCOST_RULE, 0},
+                                              {ZK_IPARAM_MIP_TOPOPT, 0},
+                                              {ZK_IPARAM_MIP_REOPT, 3}};
+  for (const auto &[id, value] : ints) ASSERT_EQ(ZKsetModelIntParameter(model, id, value), 0);
+  const std::vector<std::pair<int, double>> doubles{{ZK_DPARAM_MIP_INTTOL, 1e-6},
+                                                    {ZK_DPARAM_MIP_RELINTTOL, 8e-6},
+                                                    {ZK_DPARAM_MIP_RELOPTTOL, 1e-7},
+                                                    {ZK_DPARAM_MIP_PEROPTTOL, 1e-6}};
+  for (const auto &[id, value] : doubles) ASSERT_EQ(ZKsetModelDouParameter(model, id, value), 0);
+  int status = -1;
+  ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+  EXPECT_EQ(status, kOptimal);
+  double objective = kInf;
+  ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+  EXPECT_NEAR(objective, 31, 1e-6);
+  std::vector<double> x(5);
+  ASSERT_EQ(ZKgetMIPPrimalSolution(model, x.data()), 0);
+  EXPECT_TRUE(x[2] == 0 || (x[2] >= 3 - 1e-9 && x[2] <= 9 + 1e-9)) << x[2];
+}
+
 }  // namespace

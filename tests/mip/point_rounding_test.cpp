@@ -109,7 +109,9 @@ TEST_F(PointRoundingTest, FixedColumnGoesOnItsBound) {
 
 TEST_F(PointRoundingTest, FinalRoundingOfNearlyIntegralColumns) {
   // x in [0, 5] with x <= 4, x + b <= 3.5 and cost `cost`; b (cost -1) is pushed to 1, so the
-  // point improves and is offered with x as the final rounding leaves it.
+  // point improves and is offered with x as the final rounding leaves it. A column the rounding
+  // leaves within the integrality tolerance (a strict one, or one whose integer raises the
+  // objective) is put at its integer by the incumbent update's completion.
   struct Case {
     const char *name;
     double x, cost;
@@ -119,9 +121,9 @@ TEST_F(PointRoundingTest, FinalRoundingOfNearlyIntegralColumns) {
     double expected;
   } cases[] = {
       {"rounded", 2.0000004, 0, false, 0, 1, 2},
-      {"strict column keeps it", 2.0000004, 0, true, 0, 1, 2.0000004},
+      {"strict column completed", 2.0000004, 0, true, 0, 1, 2},
       {"strict column within 1e-12", 2 + 5e-13, 0, true, 0, 1, 2},
-      {"rounding would raise the objective", 2.0000004, -1, false, 0, 1, 2.0000004},
+      {"rounding would raise the objective: completed", 2.0000004, -1, false, 0, 1, 2},
       {"relative tolerance", 2.4, 0, false, 1, 1, 2},
       {"a half is never rounded", 2.5, 0, false, 1, 0, 0},
   };
