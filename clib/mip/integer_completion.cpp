@@ -29,22 +29,6 @@ bool is_integer(const SolverModel *model, int j) {
   return model->var_types && model->var_types[j] != 'C';
 }
 
-// Whether the working model is one whose continuous part is a plain linear model once its
-// integers are fixed.
-bool completable(const MipBnbContext *ctx) {
-  const SolverModel *m = ctx->model;
-  const BbLpData &lp = ctx->lpdata;
-  if (lp.has_nonlinear || lp.quad_terms > 0 || lp.cone_count > 0 || lp.obj_nonlinear_terms > 0 ||
-      m->num_cones > 0)
-    return false;
-  if ((m->num_sets > 0 && !m->sets_rewritten) || (m->num_semicont > 0 && !m->sc_loading))
-    return false;
-  if (m->ranges)
-    for (int i = 0; i < m->num_rows; ++i)
-      if (m->ranges[i] != 0) return false;
-  return true;
-}
-
 // The seconds the search has left, -1 none; 0 when none is left.
 double seconds_left(const MipBnbContext *ctx) {
   if (!ctx->settings.has_time_limit || ctx->settings.timlim < 0) return -1;
@@ -112,10 +96,24 @@ int solve_part(const MipBnbContext *ctx, const ContinuousPart &part, double time
 
 }  // namespace
 
+bool bandb_completion_available(const MipBnbContext *ctx) {
+  const SolverModel *m = ctx->model;
+  const BbLpData &lp = ctx->lpdata;
+  if (lp.has_nonlinear || lp.quad_terms > 0 || lp.cone_count > 0 || lp.obj_nonlinear_terms > 0 ||
+      m->num_cones > 0)
+    return false;
+  if ((m->num_sets > 0 && !m->sets_rewritten) || (m->num_semicont > 0 && !m->sc_loading))
+    return false;
+  if (m->ranges)
+    for (int i = 0; i < m->num_rows; ++i)
+      if (m->ranges[i] != 0) return false;
+  return true;
+}
+
 CompletionOutcome bandb_complete_at_integers(MipBnbContext *ctx, const double *x,
                                              std::vector<double> *completed) {
   const SolverModel *m = ctx->model;
-  if (!completable(ctx)) return CompletionOutcome::kUnavailable;
+  if (!bandb_completion_available(ctx)) return CompletionOutcome::kUnavailable;
   const double time_limit = seconds_left(ctx);
   if (time_limit == 0) return CompletionOutcome::kUnavailable;
   try {

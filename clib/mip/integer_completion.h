@@ -19,6 +19,11 @@ enum class CompletionOutcome {
                  // that ended otherwise
 };
 
+// Whether the working model's continuous part is a plain linear model once its integers are
+// fixed, so that a completion can be made: no nonlinear, quadratic or conic terms, sets and
+// semicontinuous columns written as rows, no ranged rows.
+bool bandb_completion_available(const MipBnbContext *ctx);
+
 // Completes x (one value per column of the search's working model) within the working model's
 // current bounds and rows (cut rows included), under the search's time limit. The model is only
 // read.

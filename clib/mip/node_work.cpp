@@ -12,6 +12,7 @@
 #include "mip/cut_round_loop.h"
 #include "mip/dual_row_fixing.h"
 #include "mip/incumbent.h"
+#include "mip/integer_completion.h"
 #include "mip/node_cut_passes.h"
 #include "mip/node_select.h"
 #include "mip/node_vub.h"
@@ -399,11 +400,13 @@ int fix_dual_rows(MipBnbContext *ctx, double deadline, int *status, int *changed
   return *changed ? resolve(ctx, deadline, status) : 0;
 }
 
-// Whether every fixed integer column of x lies within the feasibility tolerance of its value:
-// the solve holds a column's bounds to that tolerance and no closer, so an integrality tolerance
-// below it puts no doubt on the solve's accuracy. The point is offered at those values: the
-// incumbent update completes it at its integers.
+// Whether every fixed integer column of x lies within the feasibility tolerance of its value
+// and the point can be completed at its integers: the solve holds a column's bounds to that
+// tolerance and no closer, so an integrality tolerance below it puts no doubt on the solve's
+// accuracy, and the incumbent update takes the point's completion. Without a completion the
+// point would be refused for those columns' fractions and its node closed on it, losing the box.
 bool fixed_columns_hold_their_values(const MipBnbContext *ctx, const double *x) {
+  if (!bandb_completion_available(ctx)) return false;
   const BbIpData &ip = ctx->ipdata;
   for (int p = 0; p < ip.int_col_count; ++p) {
     if (ip.int_lower[p] != ip.int_upper[p]) continue;
