@@ -37,6 +37,14 @@ struct Cut {
   int nc, nr;
   double e;  // max(1e-6, bound_round_tol)
   double delta;
+  // The margin by which a coefficient is compared with a level of size `level`: never below the
+  // feasibility tolerance, within which the solve accepts any row, and relative, as it accepts a
+  // row within the precision of its largest term. With an absolute margin, three items of 1e12
+  // against a shortfall one unit in the last place above 3e12 counted as short of a cover, and
+  // the rewrite asked for a fourth: it cut off points the solve takes as feasible.
+  double margin(double level) const {
+    return std::max(e, ctx->settings.feas_tol) * (std::fabs(level) + 1);
+  }
 };
 
 bool is_column(const Cut &c, int k) {
@@ -231,7 +239,7 @@ bool is_tag(const char *tag, const char *name) {
 
 // The covering rewrite of step 7 when it applies: sum v_j y_j >= X in the covering variables.
 bool covering_rounding(Cut *c, const Measures &m) {
-  const double t = m.t, inttol = c->ctx->settings.inttol, e = c->e;
+  const double t = m.t, inttol = c->ctx->settings.inttol, e = c->e, margin = c->margin(t);
   double smallest = 0;
   int times_set = 0;
   for (int k = 0; k < c->n; ++k) {
@@ -251,12 +259,12 @@ bool covering_rounding(Cut *c, const Measures &m) {
   for (int k = 0; k < c->n; ++k) {
     const double w = std::fabs(c->a[k]);
     if (w == 0) continue;
-    if (w < alpha - e) {
+    if (w < alpha - margin) {
       ++small;
       if (!is_column(*c, k) || entry_width(*c, k) > 1.5) small_binary = false;
-    } else if (w >= beta && w < t - e) {
+    } else if (w >= beta && w < t - margin) {
       ++middle;
-    } else if (!(w >= t - e)) {
+    } else if (!(w >= t - margin)) {
       return false;
     }
     ++classed;
@@ -265,7 +273,7 @@ bool covering_rounding(Cut *c, const Measures &m) {
   for (int k = 0; k < c->n && !changes; ++k) {
     const double w = std::fabs(c->a[k]);
     if (w == 0) continue;
-    const double v = w < alpha - e ? (drop_small ? 0 : 1) : (w >= t - e ? X : X - 1);
+    const double v = w < alpha - margin ? (drop_small ? 0 : 1) : (w >= t - margin ? X : X - 1);
     if (std::fabs(v - w) > (w + 1) * e) changes = true;
   }
   if (!changes || classed < 2) return false;
@@ -273,7 +281,7 @@ bool covering_rounding(Cut *c, const Measures &m) {
   for (int k = 0; k < c->n; ++k) {
     const double w = std::fabs(c->a[k]);
     if (w == 0) continue;
-    const double v = w < alpha - e ? (drop_small ? 0 : 1) : (w >= t - e ? X : X - 1);
+    const double v = w < alpha - margin ? (drop_small ? 0 : 1) : (w >= t - margin ? X : X - 1);
     const double l = entry_lower(*c, k);
     if (c->a[k] > 0) {
       c->a[k] = v;
@@ -308,7 +316,7 @@ bool packing_rounding(Cut *c, const Measures &m) {
   for (int k = 0; k < c->n; ++k) {
     const double w = std::fabs(c->a[k]);
     if (w == 0) continue;
-    if (w > u + e) {
+    if (w > u + c->margin(u)) {
       if (is_column(*c, k)) {
         const int j = c->idx[k];
         if (c->a[k] < 0)

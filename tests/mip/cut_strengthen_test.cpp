@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -255,6 +256,57 @@ TEST(CutStrengthening, DivisorRoundingKeepsThePointsOfANoisyCutOverLargeBounds) 
         if (given[0] * x0 + given[1] * x1 < given_rhs - 1e-6) continue;
         EXPECT_GE(coefs[0] * x0 + coefs[1] * x1, rhs - 1e-6) << x0 << ", " << x1;
       }
+  }
+}
+
+// Coefficients near 1e12, where one unit in the last place is 1e-4 and the solve accepts a row
+// within four of them: a binary point that holds the given cut so must hold the strengthened cut
+// and every bound it proves. The covering rewrite of 2.5e12 y0 + 1e12 (y1 + y2 + y3) >= 3e12 +
+// 1 ulp read three items of 1e12 as short of the shortfall and asked for 3 y0 + y1 + y2 + y3 >= 4,
+// cutting off (0, 1, 1, 1); the packing rewrite of (1e12 + 2 ulp) z0 + 5e11 z1 <= 1e12 fixed z0 at
+// 0, cutting off (1, 0).
+TEST(CutStrengthening, RoundingsOfLargeCoefficientsKeepThePointsTheSolveAccepts) {
+  const double ulp3 = std::nextafter(3e12, 4e12) - 3e12, ulp1 = std::nextafter(1e12, 2e12) - 1e12;
+  const struct {
+    const char *name;
+    std::vector<double> coefs;
+    double rhs;
+    int sense;
+  } table[] = {
+      {"covering", {2.5e12, 1e12, 1e12, 1e12}, 3e12 + ulp3, -1},
+      {"packing", {1e12 + 2 * ulp1, 5e11}, 1e12, 1},
+  };
+  for (const auto &c : table) {
+    SCOPED_TRACE(c.name);
+    const int n = static_cast<int>(c.coefs.size());
+    StrengthenFixture f;
+    f.build(columns(std::string(n, 'B'), std::vector<double>(n, 0), std::vector<double>(n, 1)));
+    std::vector<double> coefs = c.coefs, point(n, 0.5);
+    std::vector<int> idx(n);
+    for (int j = 0; j < n; ++j) idx[j] = j;
+    double rhs = c.rhs;
+    cutgen_strengthen_cut(n, coefs.data(), point.data(), nullptr, nullptr, &rhs, idx.data(),
+                          c.sense, kCutTol, nullptr, &f.mip.ctx, &f.ws, 0);
+    const Bounds bounds = f.bounds();
+    for (int mask = 0; mask < (1 << n); ++mask) {
+      std::vector<double> y(n);
+      for (int j = 0; j < n; ++j) y[j] = (mask >> j) & 1;
+      const auto excess = [&](const std::vector<double> &a, double b) {
+        double activity = 0, largest = std::fabs(b);
+        for (int j = 0; j < n; ++j) {
+          activity += a[j] * y[j];
+          largest = std::max(largest, std::fabs(a[j] * y[j]));
+        }
+        const double precision = 4 * (std::nextafter(largest, 2 * largest + 1) - largest);
+        return c.sense < 0 ? b - activity - precision : activity - b - precision;
+      };
+      if (excess(c.coefs, c.rhs) > kCutTol) continue;
+      EXPECT_LE(excess(coefs, rhs), kCutTol) << "point " << mask;
+      for (const auto &[code, value] : bounds) {
+        const double v = y[code >= 0 ? code : ~code];
+        EXPECT_TRUE(code >= 0 ? v <= value : v >= value) << "point " << mask << " bound " << code;
+      }
+    }
   }
 }
 
