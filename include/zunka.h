@@ -2978,13 +2978,20 @@ ZK_API int ZKcomputeFunction(int opcode, double *args, double *result);
  * they were, ZK_IPARAM_IIS_ANALYZE_LEVEL (left at `level`) excepted. Returns 0; 2010; 2009 when
  * the last solve found a feasible point or unboundedness, or the model holds no solution; 2024
  * for a level outside 1 to 15; 2029 for ZK_IPARAM_IIS_METHOD 2, for an infeasibility norm the
- * method cannot use (2 for methods 3 and 4, 3 for method 3, 2 to 4 for method 6) and for models
- * that are not linear; 2016, 2017 or 2023 when the IIS iteration or time limit or the user
- * stopped the search, the set found so far being kept; 2019 when a test stayed undecided or
- * when the set found proved feasible on a fresh solve (the set is then taken back); 2015.
+ * method cannot use (2 for methods 3 and 4, 3 for method 3, 2 to 4 for method 6; 1 and 2 for a
+ * model with nonlinear rows whose objective is nonlinear too, which the elastic costs cannot
+ * reach), for the fast scan of a model that is not linear, and for integer models with quadratic
+ * terms, cones or nonlinear rows; 2016, 2017 or 2023 when the IIS iteration or time limit or
+ * the user stopped the search, the set found so far being kept; 2019 when a test stayed
+ * undecided or when the set found proved feasible on a fresh solve (the set is then taken back);
+ * 2015.
  * Without an IIS time limit each branch-and-bound solve of an integer model's search gets one
  * second; a row or bound whose test that time leaves undecided stays in the set, which is then
  * still infeasible but need not be irreducible.
+ * Quadratic, cone and nonlinear models are searched by their own solvers (the barrier, the local
+ * nonlinear solver), with the quadratic terms of the objective set aside; a model nonlinear in
+ * its objective only is searched as the LP of its rows. A local solver's verdict on a nonconvex
+ * model is local: its set may not be infeasible everywhere.
  * ZK_IPARAM_IIS_METHOD chooses the filter: 0 or 1 deletion (after the elastic pre-filter when
  * ZK_IPARAM_IIS_USE_EFILTER is set), 3 generalized and 4 depth-first binary search, 5 fast scan
  * (one solve of the model's alternative system), 6 elastic (its set is infeasible but need not

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/error_path.h"
+#include "dispatch/model_copy.h"
 #include "dispatch/optimize.h"
 #include "iis/iis_work.h"
 #include "model/callback_dispatch.h"
@@ -274,6 +275,36 @@ int read_int(SolverModel *model, int code, int *value) {
   return model_get_info(model, code, value) == 0 ? 0 : ZKERR_INTERNAL_ERROR;
 }
 
+// Takes the quadratic terms of the objective out of the model for the search (the elastic
+// objective replaces the model's); deletion_cleanup gives them back.
+int set_objective_terms_aside(SolverModel *model, IisWork *work) {
+  if (!work->is_qcp || model->qc_nz <= 0) return 0;
+  const size_t count = static_cast<size_t>(model->qc_nz);
+  std::vector<int> rows(count), cols1(count), cols2(count);
+  std::vector<double> values(count);
+  if (query_qc_data(model, rows.data(), cols1.data(), cols2.data(), values.data()) != 0)
+    return ZKERR_INTERNAL_ERROR;
+  for (size_t k = 0; k < count; ++k) {
+    if (rows[k] >= 0) continue;
+    work->objective_qc_cols1.push_back(cols1[k]);
+    work->objective_qc_cols2.push_back(cols2[k]);
+    work->objective_qc_values.push_back(values[k]);
+  }
+  if (work->objective_qc_values.empty()) return 0;
+  const int objective = -1;
+  if (modify_delete_qc_terms(model, 1, &objective) != 0) return ZKERR_INTERNAL_ERROR;
+  work->objective_qc_set_aside = true;
+  return 0;
+}
+
+int restore_objective_terms(SolverModel *model, const IisWork &work) {
+  if (!work.objective_qc_set_aside) return 0;
+  const int count = static_cast<int>(work.objective_qc_values.size());
+  const std::vector<int> rows(static_cast<size_t>(count), -1);
+  return modify_add_qc_terms(model, count, rows.data(), work.objective_qc_cols1.data(),
+                             work.objective_qc_cols2.data(), work.objective_qc_values.data());
+}
+
 // Runs the search proper with `row_pass` finding the necessary rows; the caller restores the
 // model after it, whatever it returns.
 int filter_search(SolverModel *model, IisWork *work, IisRowPass row_pass) {
@@ -300,6 +331,7 @@ int filter_search(SolverModel *model, IisWork *work, IisRowPass row_pass) {
                     work->saved_lower.data(), work->saved_upper.data()) != 0)
     return ZKERR_INTERNAL_ERROR;
   if ((rc = iisius_apply_model_defaults(model, work)) != 0) return rc;
+  if ((rc = set_objective_terms_aside(model, work)) != 0) return rc;
   if (model->lp_solution) {
     iis->sim_iters += model->lp_solution->sim_iters;
     iis->bar_iters += model->lp_solution->bar_iters;
@@ -393,6 +425,7 @@ int deletion_cleanup(SolverModel *model, IisWork *work) {
       if (model->con_types[i] != work->saved_row_types[i])
         failed |= modify_constraint_types(model, 1, &i, &work->saved_row_types[i]);
   }
+  failed |= restore_objective_terms(model, *work);
   return failed != 0 ? ZKERR_INTERNAL_ERROR : 0;
 }
 
@@ -433,6 +466,44 @@ int load_set_model(SolverModel *model, const IisWork &work, SolverModel *sub) {
   return 0;
 }
 
+// A copy of the model (quadratic terms, cones and instruction lists included) restricted to the
+// set found, as load_set_model restricts the linear data: the other rows free, the other bounds
+// (when bounds were analysed) free, no objective but a nonlinear one that the copy cannot drop.
+int copy_set_model(SolverModel *model, const IisWork &work, SolverModel **sub) {
+  int error = 0;
+  *sub = model_copy_whole(model, &error);
+  if (!*sub) return error != 0 ? error : ZKERR_OUT_OF_MEMORY;
+  const IisResult *iis = model->iis_result;
+  const int m = work.m, n = work.n;
+  std::vector<char> in_set(static_cast<size_t>(m), 0);
+  for (int k = 0; k < iis->num_iis_rows; ++k) in_set[static_cast<size_t>(iis->rows[k])] = 1;
+  const char free_row = 'N';
+  int failed = 0;
+  for (int i = 0; i < m; ++i)
+    if (!in_set[static_cast<size_t>(i)]) failed |= modify_constraint_types(*sub, 1, &i, &free_row);
+  std::vector<int> cols(static_cast<size_t>(n));
+  for (int j = 0; j < n; ++j) cols[static_cast<size_t>(j)] = j;
+  const std::vector<double> zeros(static_cast<size_t>(n), 0.0);
+  if (n > 0) failed |= modify_objective(*sub, n, cols.data(), zeros.data());
+  failed |= modify_objective_constant(*sub, 0.0);
+  const int objective = -1;
+  if (work.objective_qc_set_aside) failed |= modify_delete_qc_terms(*sub, 1, &objective);
+  if (work.level & (2 | 8)) {
+    std::vector<double> lower(static_cast<size_t>(n), -kIisInfinity),
+        upper(static_cast<size_t>(n), kIisInfinity);
+    for (int k = 0; k < iis->num_iis_bnds; ++k) {
+      const size_t j = static_cast<size_t>(iis->bnd_cols[k]);
+      if (iis->bnd_types[k] < 0) lower[j] = work.saved_lower[j];
+      if (iis->bnd_types[k] > 0) upper[j] = work.saved_upper[j];
+    }
+    if (n > 0) {
+      failed |= modify_lower_bounds(*sub, n, cols.data(), lower.data());
+      failed |= modify_upper_bounds(*sub, n, cols.data(), upper.data());
+    }
+  }
+  return failed != 0 ? ZKERR_INTERNAL_ERROR : 0;
+}
+
 // The status of the set's own model, by the dual simplex (the primal simplex when the dual
 // fails), or by branch and bound for an integer model, whose time is capped as the search's
 // sub-solves are (a stop by the cap leaves a status other than infeasible).
@@ -444,6 +515,14 @@ int solve_set_model(SolverModel *model, SolverModel *sub, const IisWork &work, i
     return capped && rc == ZKERR_TIME_LIMIT ? 0 : rc;
   }
   SolveOutcome outcome;
+  if (!work.is_lp) {
+    // The solver the model's kind takes, quiet.
+    SolveRequest request = solve_request_of(sub, 0);
+    request.lp_print_level = request.nlp_print_level = 0;
+    const int rc = dispatch_solve(sub, request, &outcome);
+    *status = outcome.status;
+    return rc;
+  }
   int rc = dispatch_solve(sub, solve_request_of(sub, 2), &outcome);
   if (rc != 0) rc = dispatch_solve(sub, solve_request_of(sub, 1), &outcome);
   *status = outcome.status;
@@ -457,16 +536,23 @@ int solve_set_model(SolverModel *model, SolverModel *sub, const IisWork &work, i
 // with 2019, as when a test stays undecided, rather than handing the caller a set that the
 // caller's own solve would find feasible.
 int confirm_infeasible_set(SolverModel *model, const IisWork &work) {
-  int error = 0;
-  SolverModel *sub = model_create(model->env, &error);
-  if (!sub) return ZKERR_OUT_OF_MEMORY;
-  int rc = load_set_model(model, work, sub);
+  SolverModel *sub = nullptr;
+  int rc = 0;
+  if (work.is_lp || work.is_mip) {
+    int error = 0;
+    sub = model_create(model->env, &error);
+    if (!sub) return ZKERR_OUT_OF_MEMORY;
+    rc = load_set_model(model, work, sub);
+  } else {
+    rc = copy_set_model(model, work, &sub);
+  }
   int status = 0;
   if (rc == 0) rc = solve_set_model(model, sub, work, &status);
-  const int deleted = model_delete(&sub);
+  const int deleted = sub ? model_delete(&sub) : 0;
   if (rc != 0) return rc;
   if (deleted != 0) return deleted;
-  if (status == 3) return 0;
+  // A local solver's infeasible answer is the verdict the search took for a nonlinear model.
+  if (status == 3 || (work.is_nlp && status == 9)) return 0;
   IisResult *iis = model->iis_result;
   iis_log(model, work, 1, "\nThe set found is not infeasible on its own (status %d): no set.\n",
           status);

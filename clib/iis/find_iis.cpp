@@ -129,6 +129,9 @@ int iis_find(SolverModel *model, int level, const IisModelEdits &edits) {
   request.use_cutoff = 0;
   request.lp_print_level = request.nlp_print_level = 0;
   request.lp_presolve = is_lp ? 0 : pre_level;
+  // A model nonlinear in its objective only is searched as the LP of its rows: the elastic
+  // objective replaces its own.
+  if (is_lp && counts[4] > 0) request.solve_as_lp = 1;
   request.restart = 0;
   request.ius_solution = 1;
   request.allow_break = 1;
@@ -142,10 +145,10 @@ int iis_find(SolverModel *model, int level, const IisModelEdits &edits) {
   if (rc == 0) rc = model_set_int_param(model, ZK_IPARAM_IIS_ANALYZE_LEVEL, level);
   iis->busy = 1;
   iis->start = tstamp_now();
-  // The sub-solves of a quadratic, cone or nonlinear model have no verdict here yet; the fast
-  // scan reads its set from a vertex of a linear system, which an integer model does not have.
-  const bool is_linear_mip = is_mip && !is_nlp && !is_qcp && !is_socp;
-  if (rc == 0 && (!(is_lp || is_linear_mip) || (method == 5 && !is_lp))) rc = ZKERR_NOT_SUPPORTED;
+  // Integer sub-solves are linear branch and bound; the fast scan reads its set from a vertex of
+  // a linear system, which only an LP has.
+  const bool is_nonlinear_mip = is_mip && (is_nlp || is_qcp || is_socp);
+  if (rc == 0 && (is_nonlinear_mip || (method == 5 && !is_lp))) rc = ZKERR_NOT_SUPPORTED;
   if (rc == 0) {
     const IisStopRelay relay(model);
     // Only a linear model's filter starts warm from a basis.

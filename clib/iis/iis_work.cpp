@@ -13,6 +13,7 @@
 #include "dispatch/optimize.h"
 #include "model/callback_dispatch.h"
 #include "model/info_items.h"
+#include "model/model_free.h"
 #include "model/modify.h"
 #include "model/param_access.h"
 #include "model/query_solution.h"
@@ -127,23 +128,25 @@ void iis_log_at(SolverModel *model, int print_level, const char *format, ...) {
 
 namespace {
 
-// A model whose only departure from a linear one is its integer columns.
-bool is_linear_mip(const IisResult &iis) {
-  return iis.is_mip && !iis.is_qcp && !iis.is_nlp && !iis.is_socp;
+// The names of the norms in the lines that say which norm a model kind was given.
+const char *norm_default_name(int norm) {
+  static const char *const names[] = {"IIS_NORM_FREE", "IIS_NORM_ONE_OBJ", "IIS_NORM_INF_OBJ",
+                                      "IIS_NORM_ONE_ORG", "IIS_NORM_ONE_BND"};
+  return norm >= 0 && norm <= 4 ? names[norm] : "";
 }
 
-}  // namespace
+// The model kind of the line that names the norm it was given, by precedence; null for an LP.
+const char *kind_name(const IisWork &work) {
+  if (work.is_nlp) return "NLP";
+  if (work.is_qcp) return "QCP";
+  if (work.is_socp) return "SOCP";
+  if (work.is_mip) return "MIP";
+  return nullptr;
+}
 
-int iisius_apply_model_defaults(SolverModel *model, IisWork *work) {
-  IisResult *iis = model->iis_result;
-  work->is_lp = iis->is_lp;
-  work->is_mip = iis->is_mip;
-  iis->work = work;
-  work->method = param_int(model, ZK_IPARAM_IIS_METHOD, 0);
-  work->use_sfilter = param_int(model, ZK_IPARAM_IIS_USE_SFILTER, 1);
-  work->print_level = param_int(model, ZK_IPARAM_IIS_PRINT_LEVEL, 2);
-  int norm = param_int(model, ZK_IPARAM_IIS_INFEAS_NORM, 0);
-  if (work->method == 0) work->method = 1;
+// The norm the filter uses for the norm asked (0: free choice), with the cost of an enforced
+// elastic column; 2029 for a pair the filter cannot use.
+int choose_norm(IisWork *work, int norm) {
   work->elastic_cost = 1.0;
   switch (work->method) {
     case 6:
@@ -157,14 +160,38 @@ int iisius_apply_model_defaults(SolverModel *model, IisWork *work) {
       if (norm != 1) work->elastic_cost = 0.0;
       break;
     default:
-      if (norm == 0) norm = iis->is_mip ? 3 : 1;
+      if (norm == 0) norm = work->is_mip || work->objective_stays_nonlinear ? 3 : 1;
   }
+  // The elastic costs do not reach a sub-model whose objective stays nonlinear.
+  if (work->objective_stays_nonlinear && (norm == 1 || norm == 2)) return ZKERR_NOT_SUPPORTED;
   work->norm = norm;
+  return 0;
+}
+
+}  // namespace
+
+int iisius_apply_model_defaults(SolverModel *model, IisWork *work) {
+  IisResult *iis = model->iis_result;
+  work->is_lp = iis->is_lp;
+  work->is_mip = iis->is_mip;
+  work->is_nlp = iis->is_nlp;
+  work->is_qcp = iis->is_qcp;
+  work->is_socp = iis->is_socp;
+  work->objective_stays_nonlinear = iis->is_nlp && model->nlp_obj_nz > 0;
+  iis->work = work;
+  work->method = param_int(model, ZK_IPARAM_IIS_METHOD, 0);
+  // The sensitivity filter reads the prices of an elastic LP; the other kinds' prices (none for
+  // an integer solve, a local solver's multipliers for a nonlinear one) prove nothing.
+  work->use_sfilter = work->is_lp ? param_int(model, ZK_IPARAM_IIS_USE_SFILTER, 1) : 0;
+  work->print_level = param_int(model, ZK_IPARAM_IIS_PRINT_LEVEL, 2);
+  if (work->method == 0) work->method = 1;
+  ZK_CALL(choose_norm(work, param_int(model, ZK_IPARAM_IIS_INFEAS_NORM, 0)));
   double tol = 1e-7;
-  if (model_get_double_param(model, ZK_DPARAM_SOLVER_FEASTOL, &tol) == 0) work->feas_tol = tol;
-  if (!iis->is_lp && !is_linear_mip(*iis)) {
-    iis_log(model, *work, 2, "\nUnknown model type.\n");
-    return ZKERR_INTERNAL_ERROR;
+  const int tol_id = work->is_nlp ? ZK_DPARAM_NLP_FEASTOL : ZK_DPARAM_SOLVER_FEASTOL;
+  if (model_get_double_param(model, tol_id, &tol) == 0) work->feas_tol = tol;
+  if (const char *kind = kind_name(*work)) {
+    iis_log(model, *work, 2, "\nDefaulted to %s for %s...\n", norm_default_name(work->norm), kind);
+    iis_log(model, *work, 2, "\nDisabled sensitivity filter...\n");
   }
   return 0;
 }
@@ -177,11 +204,23 @@ int iisius_default_methods(SolverModel *model, IisWork *work) {
     iis_log(model, *work, 2, "\nUnable to get default parameter value...\n");
     return ZKERR_INTERNAL_ERROR;
   }
-  // The simplex methods fall back on the barrier and it on the primal simplex.
-  auto pair = [](int setting, int lp_default, int *method, int *alt) {
-    const int chosen = setting == 0 ? lp_default : setting;
-    *method = chosen;
-    *alt = chosen == 4 ? 4 : chosen == 3 ? 1 : 3;
+  // A method set by the parameter falls back on the barrier, the barrier on the primal simplex;
+  // left free, the kind of the model chooses.
+  auto pair = [work](int setting, int lp_default, int *method, int *alt) {
+    if (setting != 0) {
+      *method = setting;
+      *alt = setting == 4 ? 4 : setting == 3 ? 1 : 3;
+    } else if (work->is_nlp || work->is_mip) {
+      *method = *alt = 0;
+    } else if (work->is_qcp) {
+      *method = 3;
+      *alt = 4;
+    } else if (work->is_socp) {
+      *method = *alt = 3;
+    } else {
+      *method = lp_default;
+      *alt = 3;
+    }
   };
   pair(top, work->norm == 1 || work->norm == 2 ? 2 : 1, &work->top_method, &work->top_alt_method);
   pair(leaf, 1, &work->leaf_method, &work->leaf_alt_method);
@@ -315,8 +354,10 @@ double dual_bound(const SolverModel *model) {
   return bound;
 }
 
-// Whether the elastic optimum of the last solve proves the sub-model infeasible.
-bool is_infeasibility_proved(const SolverModel *model, double tol) {
+// Whether the elastic optimum of the last solve proves the sub-model infeasible. An LP's needs
+// the bound its prices give; the optimum of any other kind is taken as its solver reports it.
+bool is_infeasibility_proved(const SolverModel *model, const IisWork &work, double tol) {
+  if (!work.is_lp) return true;
   const LpSolution *sol = model->lp_solution;
   return sol && sol->y && dual_bound(model) > tol;
 }
@@ -338,7 +379,7 @@ int iisius_classify_solve(SolverModel *model, IisWork *work) {
   switch (work->norm) {
     case 2:
       if (objective < tol) return 1;
-      return is_infeasibility_proved(model, tol) ? 0 : -1;
+      return is_infeasibility_proved(model, *work, tol) ? 0 : -1;
     case 1: {
       if (std::fabs(objective) <= tol) return 1;
       const LpSolution *sol = model->lp_solution;
@@ -349,7 +390,7 @@ int iisius_classify_solve(SolverModel *model, IisWork *work) {
         if (model->obj_coef[j] != 0.0) largest = std::max(largest, std::fabs(sol->x[j]));
       }
       if (largest <= tol) return 1;
-      return is_infeasibility_proved(model, tol) ? 0 : -1;
+      return is_infeasibility_proved(model, *work, tol) ? 0 : -1;
     }
     default:
       return 1;
@@ -511,6 +552,41 @@ int iisius_solve_mip(SolverModel *model, const IisModelEdits &edits, const Solve
   return rc;
 }
 
+namespace {
+
+// The iterations a continuous sub-solve adds to the search's counts, and its solve count.
+void count_continuous_solve(SolverModel *model, const IisWork &work) {
+  IisResult *iis = model->iis_result;
+  if (const LpSolution *sol = model->lp_solution) {
+    iis->sim_iters += sol->sim_iters;
+    iis->bar_iters += sol->bar_iters;
+    iis->nlp_iters += sol->nlp_iters;
+  }
+  ++(work.is_nlp ? iis->num_nlp_solves : iis->num_lp_solves);
+}
+
+// The next attempt after an undecided or numerically failed one: the simplex turns from the dual
+// to the primal method on an answer of infeasible or unbounded, any other answer moves to the
+// alternative method from a fresh start, and the feasibility tolerance tightens.
+void prepare_retry(SolverModel *model, const IisWork &work, int status, int attempt, int alt,
+                   int *method, SolveRequest *request) {
+  if (status == 6 && *method == 2) {
+    *method = 1;
+  } else if (status == 6 && *method == 1) {
+    model_free_lpsolution(&model->lp_solution);
+  } else if (status != 6) {
+    model_free_lpsolution(&model->lp_solution);
+    *method = alt;
+  }
+  if (attempt >= 5) return;
+  if (work.is_nlp)
+    request->nlp_feas_tol = work.request.nlp_feas_tol / (attempt + 1);
+  else
+    request->feas_tol = work.request.feas_tol / (attempt + 1);
+}
+
+}  // namespace
+
 int iisius_solve_submodel(SolverModel *model, IisWork *work, int *verdict) {
   if (work->is_mip) return solve_mip_submodel(model, work, verdict);
   IisResult *iis = model->iis_result;
@@ -518,37 +594,31 @@ int iisius_solve_submodel(SolverModel *model, IisWork *work, int *verdict) {
   const int alt = work->first_solve ? work->top_alt_method : work->leaf_alt_method;
   work->first_solve = 0;
   *verdict = -1;
+  // A nonlinear sub-model under the elastic costs starts afresh: the local solver's memory of the
+  // last sub-model would start it from a point of another model.
+  if (work->is_nlp && work->norm == 1) model_free_solver_memory(model);
   SolveRequest request = work->request;
   int rc = 0, status = 0;
   for (int attempt = 1; attempt <= 5; ++attempt) {
-    rc = iisius_apply_budget(model, iis->sim_iters + iis->bar_iters, iis->start, &request);
+    const double used = work->is_nlp ? iis->nlp_iters : iis->sim_iters + iis->bar_iters;
+    rc = iisius_apply_budget(model, used, iis->start, &request);
     if (rc != 0) break;
+    if (work->is_nlp) request.nlp_iteration_limit = request.lp_iteration_limit;
     request.method = method;
     SolveOutcome outcome;
     rc = dispatch_solve(model, request, &outcome);
     status = outcome.status;
-    if (model->lp_solution) {
-      iis->sim_iters += model->lp_solution->sim_iters;
-      iis->bar_iters += model->lp_solution->bar_iters;
-    }
-    ++iis->num_lp_solves;
+    count_continuous_solve(model, *work);
     work->last_status = status;
     if (rc == 0) rc = iisius_stop_code(model);
     if (rc == 0) {
       *verdict = iisius_classify_solve(model, work);
-      if (*verdict >= 0) break;
+      // A local solver asked again from the same model finds the same answer.
+      if (*verdict >= 0 || work->is_nlp) break;
     } else if (rc != ZKERR_NUMERIC_INSTABILITY) {
       break;
     }
-    if (status == 6 && method == 2) {
-      method = 1;
-    } else if (status == 6 && method == 1) {
-      model_free_lpsolution(&model->lp_solution);
-    } else if (status != 6) {
-      model_free_lpsolution(&model->lp_solution);
-      method = alt;
-    }
-    if (attempt < 5) request.feas_tol = work->request.feas_tol / (attempt + 1);
+    prepare_retry(model, *work, status, attempt, alt, &method, &request);
   }
   // A test left undecided is not a verdict: the search stops and reports a partial result.
   if (rc == 0 && *verdict < 0) rc = ZKERR_NUMERIC_INSTABILITY;

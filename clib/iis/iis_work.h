@@ -63,7 +63,17 @@ struct IisWork {
   double last_line_time = 0.0;
   int use_sfilter = 0;
   int first_solve = 1;
-  int is_lp = 1, is_mip = 0;
+  int is_lp = 1, is_mip = 0, is_nlp = 0, is_qcp = 0, is_socp = 0;
+  // A nonlinear model whose objective is nonlinear as well: its sub-models keep that objective,
+  // which takes the place of the elastic costs, so only the norms that relax a row without them
+  // (3 and 4) can judge a sub-model.
+  bool objective_stays_nonlinear = false;
+  // The quadratic terms of the objective, set aside while the search runs: with them in its
+  // objective the elastic sub-model could trade a violation for a smaller quadratic value and
+  // call a feasible sub-model infeasible.
+  std::vector<int> objective_qc_cols1, objective_qc_cols2;
+  std::vector<double> objective_qc_values;
+  bool objective_qc_set_aside = false;
   int norm = 1, print_level = 0, method = 1, level = 1;
   int num_solves = 0;
   bool augmented = false;     // the elastic columns and link rows are in the model

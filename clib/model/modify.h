@@ -59,5 +59,9 @@ int modify_variable_types(SolverModel *model, int count, const int *cols, const 
 int model_set_alloc_sizes(SolverModel *model, int num_cols, int num_rows, int num_qc_blocks,
                           int num_nz, int num_qc_nz, int num_nlp_nz);
 int model_compress(SolverModel *model);
+// The work of ZKaddQCterms and ZKdeleteQCterms (see zunka.h), for the library's own callers.
+int modify_add_qc_terms(SolverModel *model, int count, const int *rows, const int *cols1,
+                        const int *cols2, const double *values);
+int modify_delete_qc_terms(SolverModel *model, int count, const int *rows);
 
 #endif

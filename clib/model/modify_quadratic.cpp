@@ -99,21 +99,27 @@ int delete_terms(SolverModel *model, int count, const int *rows) {
 
 }  // namespace
 
+int modify_add_qc_terms(SolverModel *model, int count, const int *rows, const int *cols1,
+                        const int *cols2, const double *values) {
+  if (count == 0) return 0;
+  const QcInput in{count, rows, cols1, cols2, values};
+  if (int rc = qc_check_call(model, in); rc != 0) return rc;
+  if (model->qc_nz == 0) return load_qc_data(model, count, rows, cols1, cols2, values);
+  return add_terms(model, in);
+}
+
+int modify_delete_qc_terms(SolverModel *model, int count, const int *rows) {
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  if (count > 0 && !rows) return ZKERR_NULL_POINTER;
+  return delete_terms(model, count, rows);
+}
+
 extern "C" ZK_API int ZKaddQCterms(SolverModel *model, int count, const int *rows, const int *cols1,
                                    const int *cols2, const double *values) {
-  return zk_boundary([&]() -> int {
-    if (count == 0) return 0;
-    const QcInput in{count, rows, cols1, cols2, values};
-    if (int rc = qc_check_call(model, in); rc != 0) return rc;
-    if (model->qc_nz == 0) return load_qc_data(model, count, rows, cols1, cols2, values);
-    return add_terms(model, in);
-  });
+  return zk_boundary(
+      [&]() -> int { return modify_add_qc_terms(model, count, rows, cols1, cols2, values); });
 }
 
 extern "C" ZK_API int ZKdeleteQCterms(SolverModel *model, int count, const int *rows) {
-  return zk_boundary([&]() -> int {
-    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    if (count > 0 && !rows) return ZKERR_NULL_POINTER;
-    return delete_terms(model, count, rows);
-  });
+  return zk_boundary([&]() -> int { return modify_delete_qc_terms(model, count, rows); });
 }
