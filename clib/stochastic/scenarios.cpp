@@ -4,6 +4,8 @@
 // scenario is checked and its entries located before anything is stored, so a refused one
 // leaves the tree, the probability total and the builder as they were.
 #include <memory>
+#include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -104,6 +106,33 @@ void store_path(ScenarioBuilder *builder, int stages, int branch, int parent, do
   for (node = node->parent; node; node = node->parent) node->probability += prob;
 }
 
+// A scenario states its differences from its parent scenario: from the branching stage on,
+// each of its nodes holds the parent's entries of that stage that it does not set itself, then
+// its own. (A scenario below the root states its differences from the core.)
+void inherit_parent_entries(const ScenarioBuilder &builder, int stages, int branch, int parent,
+                            std::vector<StocEntryList> *per_stage) {
+  for (int t = branch; t < stages; ++t) {
+    const StocEntryList &from = ancestor_at(builder.leaves[parent], t)->entries;
+    StocEntryList &own = (*per_stage)[t];
+    std::set<std::tuple<int, int, int>> given;
+    for (int l = 0; l < own.count(); ++l)
+      given.emplace(own.blocks[l], own.positions[l], own.kinds[l]);
+    StocEntryList merged;
+    for (int l = 0; l < from.count(); ++l) {
+      if (given.count({from.blocks[l], from.positions[l], from.kinds[l]})) continue;
+      merged.blocks.push_back(from.blocks[l]);
+      merged.positions.push_back(from.positions[l]);
+      merged.kinds.push_back(from.kinds[l]);
+      merged.values.push_back(from.values[l]);
+    }
+    merged.blocks.insert(merged.blocks.end(), own.blocks.begin(), own.blocks.end());
+    merged.positions.insert(merged.positions.end(), own.positions.begin(), own.positions.end());
+    merged.kinds.insert(merged.kinds.end(), own.kinds.begin(), own.kinds.end());
+    merged.values.insert(merged.values.end(), own.values.begin(), own.values.end());
+    own = std::move(merged);
+  }
+}
+
 int leaf_index(const ScenarioBuilder *builder, const ScenarioNode *leaf) {
   for (size_t k = 0; k < builder->leaves.size(); ++k)
     if (builder->leaves[k] == leaf) return static_cast<int>(k);
@@ -132,6 +161,8 @@ int spex_add_scenario(StocStructure *s, EventTree *tree, int scenario, int paren
     tree->scenario_builder->root_branch_stage = branch_stage;
   }
   const int branch = scenario == 0 ? 0 : branch_stage;
+  if (scenario > 0 && parent >= 0)
+    inherit_parent_entries(*tree->scenario_builder, s->stage_count, branch, parent, &per_stage);
   store_path(tree->scenario_builder.get(), s->stage_count, branch, parent < 0 ? 0 : parent, prob,
              &per_stage);
   tree->scenario_prob_total += prob;

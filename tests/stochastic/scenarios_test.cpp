@@ -87,15 +87,20 @@ TEST_F(Scenarios, BranchingStagesFollowTheTree) {
             0);
   EXPECT_EQ(parent, 0);
   EXPECT_EQ(branch, 2);
-  // Stored entries belong to their scenario only: the next one starts empty.
+  // A scenario states its differences from its parent: without entries of its own it holds the
+  // parent's from its branching stage on, and nothing of the refused adds.
   ASSERT_EQ(add(2, 1, 1, 0.25), 0);
-  int count = -1;
-  ASSERT_EQ(spex_get_scenario(s, tree, 2, &parent, &branch, nullptr, &count, nullptr, nullptr,
-                              nullptr, nullptr, nullptr),
+  int count = -1, rows[4] = {}, cols[4] = {};
+  double values[4] = {};
+  ASSERT_EQ(spex_get_scenario(s, tree, 2, &parent, &branch, nullptr, &count, rows, cols, nullptr,
+                              values, nullptr),
             0);
   EXPECT_EQ(parent, -1);  // it branches where scenario 0 does
   EXPECT_EQ(branch, 1);
-  EXPECT_EQ(count, 0);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(std::vector<int>(rows, rows + 2), (std::vector<int>{1, 2}));
+  EXPECT_EQ(std::vector<int>(cols, cols + 2), (std::vector<int>{-5, -5}));
+  EXPECT_EQ(std::vector<double>(values, values + 2), (std::vector<double>{1, 9}));
 }
 
 TEST_F(Scenarios, ScenarioZeroCannotSetStagesBeforeItsBranchingStage) {
