@@ -2934,6 +2934,20 @@ ZK_API int ZKgetStocParOutcomes(SolverModel *model, int scenario, double *values
  * the model comes back with the error of the tree set-up or of the load. NULL with 2010 or 2309;
  * 2015 when no model can be made; 2012 for a scenario outside the tree. */
 ZK_API SolverModel *ZKgetScenarioModel(SolverModel *model, int scenario, int *error);
+/* The deterministic equivalent of kind `kind` (0 implicit, 1 explicit, 2 chance-constrained)
+ * of the model's stochastic data (of its sampled copy when it has one): built on the first call
+ * and kept, so that a later call gives the same model. It belongs to the model's environment;
+ * the caller may delete it with ZKdeleteModel (the next call builds it again), and it outlives
+ * the stochastic data. The explicit kind holds one copy of the core per scenario, columns
+ * s*n + c and rows s*m + r in stage order, costs times the scenario's probability, then the
+ * non-anticipativity rows x(s0, c) - x(f, c) = 0 tying each later scenario below a node to the
+ * node's first one. With ZK_IPARAM_STOC_NAMEDATA_LEVEL 3 or more the copies' names are the
+ * core's followed by "_SC%06d", the non-anticipativity rows are "NAC%08d" and the title is the
+ * model's followed by "_DETEQ". NULL with *error (may be NULL): 2010, 2309 without stochastic
+ * data, 2024 for another kind, 2330 / 2360 as the tree queries, 2023 when the progress callback
+ * stops the build (a failed build is deleted), 2029 for a kind or an instruction-list core not
+ * built yet. */
+ZK_API SolverModel *ZKgetDeteqModel(SolverModel *model, int kind, int *error);
 /* Loads the target correlation of the model's stochastic parameters (ZK_IINFO_NUM_SPARS of them,
  * p) for sampling: TargetQCnonzeros entries (TargetQCvarndx1[t], TargetQCvarndx2[t],
  * TargetQCcoef[t]), either triangle, stored as given, with a unit diagonal entry appended for

@@ -246,6 +246,7 @@ int model_clear(SolverModel *model, int keep_params) {
   model_free_solver_memory(model);
   model_free_hash_memory(model);
   cutpool_free(&model->cut_pool);
+  spex_detach_deteq_model(model);
   ZKfreeStocMemory(model);
   // A stage-name table built without stochastic data is released here all the same.
   model_release_name_table(&model->stage_hash, nullptr);

@@ -67,6 +67,10 @@ struct ModelStructures {
   // Stochastic data: as loaded, and as derived for a solve.
   StocData *stoc_data;
   StocData *stoc_derived;
+  // A deterministic equivalent: the record that built it and keeps it in its cache (null once
+  // that record is released or for any other model), and its kind there.
+  StocData *parent_stoc_data;
+  int32_t parent_deteq_kind;
 };
 
 #endif

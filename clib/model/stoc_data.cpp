@@ -98,6 +98,8 @@ void release_event_samplers(EventTree *tree) {
 void spex_free_stoc_data(StocData **data) {
   StocData *d = *data;
   if (!d) return;
+  for (SolverModel *deteq : d->deteq_models)
+    if (deteq) deteq->parent_stoc_data = nullptr;
   spex_free_work_model(&d->structure.core_copy);
   release_event_samplers(&d->event_tree);
   mem_free_and_null(&d->par_names);
@@ -108,6 +110,14 @@ void spex_free_stoc_data(StocData **data) {
   }
   delete d;
   *data = nullptr;
+}
+
+void spex_detach_deteq_model(SolverModel *model) {
+  StocData *parent = model->parent_stoc_data;
+  if (!parent) return;
+  SolverModel *&slot = parent->deteq_models[model->parent_deteq_kind];
+  if (slot == model) slot = nullptr;
+  model->parent_stoc_data = nullptr;
 }
 
 void ZKfreeStocHashMemory(SolverModel *model) {

@@ -35,6 +35,9 @@ void spex_detach_work_model(SolverModel *model);
 // Frees a detached working model and clears the pointer; null is allowed.
 void spex_free_work_model(SolverModel **model);
 
+// Takes a deterministic equivalent out of the cache of the record that built it (nothing for
+// another model), so that the record never hands out a model deleted or cleared.
+void spex_detach_deteq_model(SolverModel *model);
 // Frees the name tables of the model's stochastic data (the model's stage-name table among
 // them) and clears them; nothing without stochastic data.
 void ZKfreeStocHashMemory(SolverModel *model);

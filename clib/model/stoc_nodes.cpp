@@ -59,6 +59,13 @@ int first_leaf(const EventTree *t, int node, int nodes) {
 
 }  // namespace
 
+int spex_first_scenario_below(const EventTree *t, int node) {
+  const int T = static_cast<int>(t->first_node.size()) - 1;
+  const int nodes = t->first_node[T];
+  const int leaf = node >= t->first_node[T - 1] ? node : first_leaf(t, node, nodes);
+  return leaf - t->first_node[T - 1];
+}
+
 int spex_stage_of_node(const EventTree *t, int node, int *stage) {
   *stage = -1;
   if (node < 0) return 0;

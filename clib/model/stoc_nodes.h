@@ -12,6 +12,9 @@ struct StocStructure;
 // The stage of `node`: the first stage s with node < first_node[s+1]. -1 and 0 for a negative
 // node; 2015 for a node no stage holds (also without a tree).
 int spex_stage_of_node(const EventTree *t, int node, int *stage);
+// The first scenario whose path passes `node` (of a tree with node arrays): the scenarios below
+// a node are consecutive, up to the first one below the next node of its stage.
+int spex_first_scenario_below(const EventTree *t, int node);
 // The outcome index of each event of stages up to the node's stage in tree->digits (the last
 // such event the fastest digit; parametric events take none) and, with explicit scenarios, the
 // node's explicit node among its stage's in digits[event count]. *events is the number of

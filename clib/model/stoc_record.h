@@ -436,6 +436,12 @@ struct StocData {
   std::vector<int> scenario_of_stage;
   std::vector<int> agg_scheme;  // the stage aggregation scheme; agg_set once given
   bool agg_set = false;
+  // The deterministic equivalents built from this record, by kind (implicit, explicit,
+  // chance-constrained): models of the owner's environment that the caller may delete, which
+  // empties their slot; the record's release leaves them alone.
+  SolverModel *deteq_models[3] = {};
+  PackedTimeStamp build_start = {}, build_end = {};
+  double deteq_build_time = 0;
   int sample_number = 0;       // 1 in a derived (sampled) record
   StocData *source = nullptr;  // in a derived record, the record it came from; not owned
 };

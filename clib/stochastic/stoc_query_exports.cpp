@@ -13,6 +13,7 @@
 #include "model/stoc_record.h"
 #include "model/stoc_stages.h"
 #include "sampling/correlation.h"
+#include "stochastic/deteq.h"
 #include "stochastic/spex.h"
 #include "stochastic/stoc_export_records.h"
 #include "zunka.h"
@@ -191,6 +192,17 @@ extern "C" ZK_API int ZKgetStocParOutcomes(SolverModel *model, int scenario, dou
 extern "C" ZK_API SolverModel *ZKgetScenarioModel(SolverModel *model, int scenario, int *error) {
   return zk_boundary(error,
                      [&]() -> SolverModel * { return scenario_model(model, scenario, error); });
+}
+
+extern "C" ZK_API SolverModel *ZKgetDeteqModel(SolverModel *model, int kind, int *error) {
+  int local = 0;
+  int *rc = error ? error : &local;
+  return zk_boundary(rc, [&]() -> SolverModel * {
+    StocData *sd = nullptr;
+    *rc = stoc_record_of(model, false, &sd);
+    if (*rc != 0) return nullptr;
+    return spex_build_deteq(stoc_queried_record(model), kind, rc);
+  });
 }
 
 extern "C" ZK_API int ZKgetCorrelationMatrix(SolverModel *model, int flag, int type, int *nonzeros,

@@ -1,0 +1,41 @@
+// The deterministic equivalents of a stochastic model: the builder (deteq_builder.cpp) and the
+// routines of the kinds (deteq_explicit.cpp).
+#ifndef STOCHASTIC_DETEQ_H
+#define STOCHASTIC_DETEQ_H
+
+#include <string>
+#include <vector>
+
+struct SolverModel;
+struct StocData;
+
+// The kinds (StocDeteqType): one copy of each node's columns and rows; one copy of the core
+// per scenario tied by non-anticipativity rows; the chance-constrained equivalent.
+constexpr int kDeteqImplicit = 0;
+constexpr int kDeteqExplicit = 1;
+constexpr int kDeteqChance = 2;
+
+// The row and column names of a model being built, kept only when ZK_IPARAM_STOC_NAMEDATA_LEVEL
+// is 3 or more (`wanted`); an entry not given stays empty.
+struct DeteqNames {
+  bool wanted = false;
+  std::vector<std::string> rows, cols;
+};
+
+// The deterministic equivalent of `kind` of the record: the one kept from an earlier call, or a
+// new one, kept from then on; null with *error set otherwise (a failed build is deleted). The
+// model belongs to the owner's environment; the caller may delete it (the record then forgets
+// it). *error: 2010 without a record; 2024 for a kind other than 0, 1 and 2; the codes of the
+// tree set-up (2330, 2360 among them); 2023 when the progress callback stops the build at its
+// start (location 17) or end (19); 2015 when no model can be made; 2029 for a kind or core not
+// built yet; the errors of the kind's routine.
+SolverModel *spex_build_deteq(StocData *sd, int kind, int *error);
+// `name` followed by `format` (one %d conversion) formatted with index.
+std::string spex_deteq_name(const char *name, const char *format, int index);
+
+// The kinds' routines: fill the empty model `target` (made by the builder with the owner's
+// settings) from a record whose tree has its node arrays. Errors of the scenario loads and of
+// the model loads; 2029 for a core held as instruction lists.
+int spex_build_deteqe(StocData *sd, DeteqNames *names, SolverModel *target);
+
+#endif

@@ -1,0 +1,147 @@
+// The explicit deterministic equivalent of a matrix core: one copy of the core per scenario
+// (columns s*n .. s*n+n-1, rows s*m .. s*m+m-1, in stage order, with the scenario's data and its
+// costs times the scenario's probability), then the non-anticipativity rows: for every stage
+// but the last and every node of it, each later scenario below the node is tied to the node's
+// first one, x(s0, c) - x(f, c) = 0 for every column c of the stage.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/error_path.h"
+#include "dispatch/model_copy.h"
+#include "model/callback_dispatch.h"
+#include "model/load_linear.h"
+#include "model/solver_model.h"
+#include "model/stoc_data.h"
+#include "model/stoc_info.h"
+#include "model/stoc_nodes.h"
+#include "model/stoc_record.h"
+#include "stochastic/deteq.h"
+#include "stochastic/spex.h"
+#include "zunka.h"
+
+namespace {
+
+using Entries = std::vector<std::pair<int, double>>;
+
+// The equivalent in column form as it grows.
+struct Explicit {
+  int S = 0, n = 0, m = 0;
+  std::vector<int> begins, rows;
+  std::vector<double> values, cost, lower, upper, rhs;
+  std::string row_types, col_types;
+  int sense = 1;
+  double constant = 0;
+  std::vector<Entries> nonant;  // per column of the equivalent, its non-anticipativity entries
+  int nonant_rows = 0;
+};
+
+// The non-anticipativity rows in their order, named "NAC%08d" by their number among them.
+int make_nonant_rows(StocData *sd, Explicit *e, DeteqNames *names) {
+  const StocStructure &s = sd->structure;
+  const EventTree &t = sd->event_tree;
+  e->nonant.assign(static_cast<size_t>(e->S) * e->n, {});
+  int row = e->S * e->m;
+  for (int stage = 0; stage + 1 < s.stage_count; ++stage) {
+    const int first = s.col_stage_start[stage], count = s.cols_in_stage[stage];
+    const int end = t.first_node[stage + 1];
+    for (int k = t.first_node[stage]; k < end; ++k) {
+      const int s0 = spex_first_scenario_below(&t, k);
+      const int s1 = k + 1 < end ? spex_first_scenario_below(&t, k + 1) : e->S;
+      for (int f = s0 + 1; f < s1; ++f)
+        for (int c = first; c < first + count; ++c, ++row) {
+          e->nonant[static_cast<size_t>(s0) * e->n + c].emplace_back(row, 1.0);
+          e->nonant[static_cast<size_t>(f) * e->n + c].emplace_back(row, -1.0);
+          if (names->wanted) names->rows.push_back(spex_deteq_name("NAC", "%08d", e->nonant_rows));
+          ++e->nonant_rows;
+        }
+    }
+  }
+  int expected = 0;
+  ZK_CALL(spex_count_nonant_rows(sd, &expected));
+  return expected == e->nonant_rows ? 0 : ZKERR_INTERNAL_ERROR;
+}
+
+void append_names(const SolverModel *model, int s, DeteqNames *names) {
+  if (!model->conname_text || !model->varname_text) return;
+  for (int i = 0; i < model->num_rows; ++i)
+    names->rows.push_back(
+        spex_deteq_name(model->conname_text + model->conname_offsets[i], "_SC%06d", s));
+  for (int j = 0; j < model->num_cols; ++j)
+    names->cols.push_back(
+        spex_deteq_name(model->varname_text + model->varname_offsets[j], "_SC%06d", s));
+}
+
+// Scenario s's copy of the core, its costs weighed by its probability p.
+void append_scenario(const SolverModel *model, int s, double p, Explicit *e) {
+  const int row_offset = s * e->m;
+  for (int j = 0; j < e->n; ++j) {
+    e->begins.push_back(static_cast<int>(e->values.size()));
+    for (int k = model->col_begin[j]; k < model->col_begin[j] + model->col_len[j]; ++k) {
+      e->rows.push_back(model->a_rows[k] + row_offset);
+      e->values.push_back(model->a_values[k]);
+    }
+    for (const auto &[row, v] : e->nonant[static_cast<size_t>(s) * e->n + j]) {
+      e->rows.push_back(row);
+      e->values.push_back(v);
+    }
+    e->cost.push_back(p * model->obj_coef[j]);
+    e->lower.push_back(model->lower[j]);
+    e->upper.push_back(model->upper[j]);
+    e->col_types.push_back(model->var_types ? model->var_types[j] : 'C');
+  }
+  e->rhs.insert(e->rhs.end(), model->rhs, model->rhs + e->m);
+  e->row_types.append(model->con_types, static_cast<size_t>(e->m));
+  e->sense = model->obj_sense;
+  e->constant = model->obj_const;
+}
+
+int add_scenario(StocData *sd, int s, Explicit *e, DeteqNames *names, SolverModel *target) {
+  int created = 0;
+  SolverModel *model = model_create(target->env, &created);
+  if (!model || created != 0) return ZKERR_INTERNAL_ERROR;
+  double p = 0;
+  int rc = spex_build_scenario_model(sd, model, s, names->wanted ? 1 : 0, &p);
+  if (rc == 0 && (model->num_rows != e->m || model->num_cols != e->n)) rc = ZKERR_INTERNAL_ERROR;
+  if (rc == 0) {
+    append_scenario(model, s, p, e);
+    if (names->wanted) append_names(model, s, names);
+  }
+  model_copy_discard(&model);
+  if (rc == 0 && callback_dispatch(target, sd->build_start, -1, kLocDeteqStep, 1) < 0)
+    rc = ZKERR_USER_INTERRUPT;
+  return rc;
+}
+
+int load(const Explicit &e, SolverModel *target) {
+  const int rows = e.S * e.m + e.nonant_rows, cols = e.S * e.n;
+  std::vector<int> begins = e.begins;
+  begins.push_back(static_cast<int>(e.values.size()));
+  std::vector<double> rhs = e.rhs;
+  rhs.resize(static_cast<size_t>(rows), 0.0);
+  std::string types = e.row_types;
+  types.resize(static_cast<size_t>(rows), 'E');
+  ZK_CALL(load_lp_data(target, rows, cols, e.sense, e.constant, e.cost.data(), rhs.data(),
+                       types.c_str(), static_cast<int>(e.values.size()), begins.data(), nullptr,
+                       e.values.data(), e.rows.data(), e.lower.data(), e.upper.data()));
+  if (e.col_types.find_first_not_of('C') == std::string::npos) return 0;
+  return load_var_types(target, e.col_types.c_str());
+}
+
+}  // namespace
+
+int spex_build_deteqe(StocData *sd, DeteqNames *names, SolverModel *target) {
+  const StocStructure &s = sd->structure;
+  if (s.flags & kStocCoreIsInstructions) return ZKERR_NOT_SUPPORTED;
+  spex_log(sd, 1, "\nBuilding explicit deterministic equivalent (deteqe)...  ");
+  Explicit e;
+  ZK_CALL(spex_get_info(sd, 2220, -1, &e.S));
+  e.n = s.col_count;
+  e.m = s.row_count;
+  DeteqNames nonant_names;
+  nonant_names.wanted = names->wanted;
+  ZK_CALL(make_nonant_rows(sd, &e, &nonant_names));
+  for (int k = 0; k < e.S; ++k) ZK_CALL(add_scenario(sd, k, &e, names, target));
+  names->rows.insert(names->rows.end(), nonant_names.rows.begin(), nonant_names.rows.end());
+  return load(e, target);
+}

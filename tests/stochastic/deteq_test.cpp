@@ -1,0 +1,217 @@
+// Deterministic equivalents: the explicit equivalent of app0110, the public SMPS sets and our
+// farmer and newsvendor sets solves to the stochastic optimum that the extensive-form script
+// (tests/tools/smps_extensive.py, an independent SciPy HiGHS solve) gives; its layout (scenario
+// blocks with their costs weighed, types kept, the non-anticipativity rows in their order and
+// their names); and the builder's cache, refusals and deletions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "model/solver_model.h"
+#include "tests/support/model_fixture.h"
+#include "zunka.h"
+
+namespace {
+
+const std::string kDir = std::string(ZK_TEST_FIXTURE_DIR) + "/stochastic/";
+
+struct Deteq : ModelFixture {
+  void read(const std::string &set) {
+    const std::string base = kDir + set;
+    ASSERT_EQ(ZKreadSMPSFile(model, (base + ".cor").c_str(), (base + ".time").c_str(),
+                             (base + ".stoch").c_str(), 0),
+              0)
+        << set;
+  }
+  double solved(SolverModel *m) {
+    int status = 0;
+    EXPECT_EQ(ZKsolveMIP(m, &status), 0);
+    double objective = NAN;
+    EXPECT_EQ(ZKgetInfo(m, ZK_DINFO_MIP_OBJ, &objective), 0);
+    return objective;
+  }
+  int info(int item) {
+    int value = -1;
+    EXPECT_EQ(ZKgetStocInfo(model, item, -1, &value), 0) << item;
+    return value;
+  }
+  SolverModel *scenario(int k) {
+    int error = -1;
+    SolverModel *s = ZKgetScenarioModel(model, k, &error);
+    EXPECT_EQ(error, 0);
+    return s;
+  }
+};
+
+// Column j's entries of a model as (row, value) pairs.
+std::vector<std::pair<int, double>> column(const SolverModel *m, int j) {
+  std::vector<std::pair<int, double>> entries;
+  for (int k = m->col_begin[j]; k < m->col_begin[j] + m->col_len[j]; ++k)
+    entries.emplace_back(m->a_rows[k], m->a_values[k]);
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+TEST_F(Deteq, ExplicitEquivalentsSolveToTheStochasticOptimum) {
+  struct Case {
+    const char *set;
+    double evobj;
+    int rows, cols;
+  };
+  // The optima of the extensive-form script.
+  const Case cases[] = {{"app0110", 44.666666666666667, 497, 540},
+                        {"smps/KandW3R", 2613, -1, -1},
+                        {"smps/app0110R", 42, -1, -1},
+                        {"smps/bug", 0.5, -1, -1},
+                        {"smps/farmer", -108390, -1, -1},
+                        {"smps/newsvendor", -155, -1, -1}};
+  for (const Case &c : cases) {
+    fresh();
+    read(c.set);
+    int error = -1;
+    SolverModel *d = ZKgetDeteqModel(model, 1, &error);
+    ASSERT_EQ(error, 0) << c.set;
+    ASSERT_NE(d, nullptr);
+    EXPECT_NEAR(solved(d), c.evobj, 1e-7 * std::max(1.0, std::fabs(c.evobj))) << c.set;
+    if (c.rows >= 0) {
+      EXPECT_EQ(d->num_rows, c.rows);
+      EXPECT_EQ(d->num_cols, c.cols);
+    }
+    EXPECT_EQ(d->num_rows, info(2236)) << c.set;
+    EXPECT_EQ(d->num_cols, info(2234)) << c.set;
+  }
+}
+
+// Block s of the explicit equivalent is scenario s's model with its costs times p(s); the
+// non-anticipativity rows follow the blocks.
+TEST_F(Deteq, ExplicitBlocksAreTheScenarioModelsWeighed) {
+  for (const char *set : {"app0110", "smps/farmer"}) {
+    fresh();
+    read(set);
+    int error = -1;
+    SolverModel *d = ZKgetDeteqModel(model, 1, &error);
+    ASSERT_EQ(error, 0);
+    const int S = info(2220), m = model->num_rows, n = model->num_cols;
+    for (int s = 0; s < S; ++s) {
+      SolverModel *sc = scenario(s);
+      double p = 0;
+      ASSERT_EQ(ZKgetProbabilityByScenario(model, s, &p), 0);
+      for (int j = 0; j < n; ++j) {
+        const int c = s * n + j;
+        EXPECT_NEAR(d->obj_coef[c], p * sc->obj_coef[j], 1e-12) << set << " " << c;
+        EXPECT_EQ(d->lower[c], sc->lower[j]);
+        EXPECT_EQ(d->upper[c], sc->upper[j]);
+        EXPECT_EQ(d->var_types ? d->var_types[c] : 'C', sc->var_types ? sc->var_types[j] : 'C');
+        std::vector<std::pair<int, double>> own;
+        for (const auto &[row, v] : column(d, c))
+          if (row < S * m) own.emplace_back(row - s * m, v);
+        EXPECT_EQ(own, column(sc, j)) << set << " " << c;
+      }
+      for (int i = 0; i < m; ++i) {
+        EXPECT_EQ(d->rhs[s * m + i], sc->rhs[i]);
+        EXPECT_EQ(d->con_types[s * m + i], sc->con_types[i]);
+      }
+      ZKdeleteModel(&sc);
+    }
+  }
+}
+
+// The farmer: three scenarios below the root, three first-stage columns. Scenarios 1 and 2
+// are tied to scenario 0, pair by pair, column by column.
+TEST_F(Deteq, NonAnticipativityRowsTieEachScenarioToItsNodesFirst) {
+  read("smps/farmer");
+  int error = -1;
+  SolverModel *d = ZKgetDeteqModel(model, 1, &error);
+  ASSERT_EQ(error, 0);
+  const int m = model->num_rows, n = model->num_cols, first = 3 * m;
+  ASSERT_EQ(info(2239), 6);
+  ASSERT_EQ(d->num_rows, first + 6);
+  int r = first;
+  for (int f = 1; f <= 2; ++f)
+    for (int c = 0; c < 3; ++c, ++r) {
+      EXPECT_EQ(d->con_types[r], 'E');
+      EXPECT_EQ(d->rhs[r], 0);
+      for (int j = 0; j < d->num_cols; ++j)
+        for (const auto &[row, v] : column(d, j))
+          if (row == r) {
+            EXPECT_EQ(v, j == c ? 1 : j == f * n + c ? -1 : 0) << r << " " << j;
+          }
+    }
+}
+
+TEST_F(Deteq, NamesFollowTheCoresWithTheScenarioAndTheTitle) {
+  read("app0110");
+  for (const auto &[level, named] : {std::pair{2, false}, std::pair{3, true}}) {
+    ASSERT_EQ(ZKsetModelStocIntParameter(model, ZK_IPARAM_STOC_NAMEDATA_LEVEL, level), 0);
+    int error = -1;
+    SolverModel *d = ZKgetDeteqModel(model, 1, &error);
+    ASSERT_EQ(error, 0);
+    char name[256] = {};
+    if (!named) {
+      EXPECT_NE(ZKgetConstraintNamei(d, 0, name), 0);
+      ZKdeleteModel(&d);
+      continue;
+    }
+    SolverModel *sc = scenario(1);
+    const int S = info(2220), m = model->num_rows, n = model->num_cols;
+    char core_name[256] = {};
+    ASSERT_EQ(ZKgetVariableNamej(sc, 2, core_name), 0);
+    ASSERT_EQ(ZKgetVariableNamej(d, n + 2, name), 0);
+    EXPECT_EQ(std::string(name), std::string(core_name) + "_SC000001");
+    ASSERT_EQ(ZKgetConstraintNamei(d, S * m, name), 0);
+    EXPECT_STREQ(name, "NAC00000000");
+    ASSERT_EQ(ZKgetConstraintNamei(d, S * m + 1, name), 0);
+    EXPECT_STREQ(name, "NAC00000001");
+    EXPECT_EQ(std::string(d->title), std::string(model->title) + "_DETEQ");
+    ZKdeleteModel(&sc);
+  }
+}
+
+TEST_F(Deteq, TheBuilderKeepsEachKindUntilItIsDeleted) {
+  read("smps/farmer");
+  int error = -1;
+  SolverModel *d = ZKgetDeteqModel(model, 1, &error);
+  ASSERT_EQ(error, 0);
+  EXPECT_EQ(ZKgetDeteqModel(model, 1, &error), d);
+  for (int kind : {-1, 3}) {
+    EXPECT_EQ(ZKgetDeteqModel(model, kind, &error), nullptr);
+    EXPECT_EQ(error, ZKERR_PARAMETER_OUT_OF_RANGE);
+  }
+  // Deleted, it is built again; the record never hands out the deleted model.
+  ASSERT_EQ(ZKdeleteModel(&d), 0);
+  SolverModel *again = ZKgetDeteqModel(model, 1, &error);
+  ASSERT_EQ(error, 0);
+  EXPECT_NE(again, nullptr);
+  EXPECT_NEAR(solved(again), -108390, 1e-6);
+  // The model outlives the stochastic data that built it.
+  ASSERT_EQ(ZKdeleteModel(&model), 0);
+  EXPECT_NEAR(solved(again), -108390, 1e-6);
+  ASSERT_EQ(ZKdeleteModel(&again), 0);
+  SolverModel *plain = nullptr;
+  EXPECT_EQ(ZKgetDeteqModel(plain, 1, &error), nullptr);
+  EXPECT_EQ(error, ZKERR_NULL_POINTER);
+}
+
+TEST_F(Deteq, AModelWithoutStochasticDataHasNoEquivalent) {
+  int error = -1;
+  EXPECT_EQ(ZKgetDeteqModel(model, 1, &error), nullptr);
+  EXPECT_EQ(error, ZKERR_STOC_NOT_LOADED);
+}
+
+// app0110R states each later scenario by its differences from its parent: a scenario that
+// changes only some of its parent's entries of a stage keeps the others (the optima of the
+// extensive-form script).
+TEST_F(Deteq, ScenariosKeepTheEntriesOfTheirParentsTheyDoNotChange) {
+  read("smps/app0110R");
+  const double optima[] = {4, 4, 6, 8, 8, 10, 21, 21, 23};
+  for (int k = 0; k < 9; ++k) {
+    SolverModel *s = scenario(k);
+    EXPECT_NEAR(solved(s), optima[k], 1e-9) << k;
+    ZKdeleteModel(&s);
+  }
+}
+
+}  // namespace
