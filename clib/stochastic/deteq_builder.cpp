@@ -23,7 +23,8 @@ namespace {
 
 int build_kind(StocData *sd, int kind, DeteqNames *names, SolverModel *target) {
   if (kind == kDeteqExplicit) return spex_build_deteqe(sd, names, target);
-  // The implicit and chance-constrained equivalents are not built yet.
+  if (kind == kDeteqImplicit) return spex_build_deteqi(sd, names, target);
+  // The chance-constrained equivalent is not built yet.
   return ZKERR_NOT_SUPPORTED;
 }
 

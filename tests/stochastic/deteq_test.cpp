@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "model/solver_model.h"
@@ -55,33 +56,77 @@ std::vector<std::pair<int, double>> column(const SolverModel *m, int j) {
   return entries;
 }
 
-TEST_F(Deteq, ExplicitEquivalentsSolveToTheStochasticOptimum) {
+TEST_F(Deteq, EquivalentsSolveToTheStochasticOptimum) {
   struct Case {
     const char *set;
     double evobj;
-    int rows, cols;
+    int explicit_rows, explicit_cols, implicit_rows, implicit_cols;
   };
   // The optima of the extensive-form script.
-  const Case cases[] = {{"app0110", 44.666666666666667, 497, 540},
-                        {"smps/KandW3R", 2613, -1, -1},
-                        {"smps/app0110R", 42, -1, -1},
-                        {"smps/bug", 0.5, -1, -1},
-                        {"smps/farmer", -108390, -1, -1},
-                        {"smps/newsvendor", -155, -1, -1}};
+  const Case cases[] = {{"app0110", 44.666666666666667, 497, 540, 129, 268},
+                        {"smps/KandW3R", 2613, -1, -1, -1, -1},
+                        {"smps/app0110R", 42, -1, -1, -1, -1},
+                        {"smps/bug", 0.5, -1, -1, -1, -1},
+                        {"smps/farmer", -108390, -1, -1, -1, -1},
+                        {"smps/newsvendor", -155, -1, -1, -1, -1}};
   for (const Case &c : cases) {
     fresh();
     read(c.set);
-    int error = -1;
-    SolverModel *d = ZKgetDeteqModel(model, 1, &error);
-    ASSERT_EQ(error, 0) << c.set;
-    ASSERT_NE(d, nullptr);
-    EXPECT_NEAR(solved(d), c.evobj, 1e-7 * std::max(1.0, std::fabs(c.evobj))) << c.set;
-    if (c.rows >= 0) {
-      EXPECT_EQ(d->num_rows, c.rows);
-      EXPECT_EQ(d->num_cols, c.cols);
+    for (const auto &[kind, rows, cols, row_item, col_item] :
+         {std::tuple{1, c.explicit_rows, c.explicit_cols, 2236, 2234},
+          std::tuple{0, c.implicit_rows, c.implicit_cols, 2232, 2230}}) {
+      int error = -1;
+      SolverModel *d = ZKgetDeteqModel(model, kind, &error);
+      ASSERT_EQ(error, 0) << c.set << " " << kind;
+      ASSERT_NE(d, nullptr);
+      EXPECT_NEAR(solved(d), c.evobj, 1e-7 * std::max(1.0, std::fabs(c.evobj)))
+          << c.set << " " << kind;
+      if (rows >= 0) {
+        EXPECT_EQ(d->num_rows, rows);
+        EXPECT_EQ(d->num_cols, cols);
+      }
+      EXPECT_EQ(d->num_rows, info(row_item)) << c.set;
+      EXPECT_EQ(d->num_cols, info(col_item)) << c.set;
     }
-    EXPECT_EQ(d->num_rows, info(2236)) << c.set;
-    EXPECT_EQ(d->num_cols, info(2234)) << c.set;
+  }
+}
+
+// The farmer's implicit equivalent: the root's three columns, then each scenario node's
+// columns, its costs weighed; a scenario node's rows hold the root block in the root's columns
+// and its own block in its own.
+TEST_F(Deteq, ImplicitNodesShareTheirAncestorsColumns) {
+  read("smps/farmer");
+  int error = -1;
+  SolverModel *d = ZKgetDeteqModel(model, 0, &error);
+  ASSERT_EQ(error, 0);
+  int root_cols = 0, root_rows = 0;
+  ASSERT_EQ(ZKgetStocInfo(model, 2242, 0, &root_cols), 0);
+  ASSERT_EQ(ZKgetStocInfo(model, 2243, 0, &root_rows), 0);
+  const int n = model->num_cols, m = model->num_rows;
+  const int own_cols = n - root_cols, own_rows = m - root_rows;
+  for (int s = 0; s < 3; ++s) {
+    SolverModel *sc = scenario(s);
+    double p = 0;
+    ASSERT_EQ(ZKgetProbabilityByScenario(model, s, &p), 0);
+    int first_col = -1, first_row = -1;
+    ASSERT_EQ(ZKgetStocInfo(model, 2228, s + 1, &first_col), 0);
+    ASSERT_EQ(ZKgetStocInfo(model, 2229, s + 1, &first_row), 0);
+    EXPECT_EQ(first_col, root_cols + s * own_cols);
+    EXPECT_EQ(first_row, root_rows + s * own_rows);
+    // Scenario column j of the model sits at the root's column j or at the node's.
+    for (int j = 0; j < n; ++j) {
+      const bool root = j < root_cols;
+      const int c = root ? j : first_col + j - root_cols;
+      if (!root) {
+        EXPECT_NEAR(d->obj_coef[c], p * sc->obj_coef[j], 1e-12) << j;
+      }
+      std::vector<std::pair<int, double>> own;
+      for (const auto &[row, v] : column(d, c))
+        if (row < root_rows || (row >= first_row && row < first_row + own_rows))
+          own.emplace_back(row < root_rows ? row : row - first_row + root_rows, v);
+      EXPECT_EQ(own, column(sc, j)) << s << " " << j;
+    }
+    ZKdeleteModel(&sc);
   }
 }
 
@@ -166,6 +211,16 @@ TEST_F(Deteq, NamesFollowTheCoresWithTheScenarioAndTheTitle) {
     ASSERT_EQ(ZKgetConstraintNamei(d, S * m + 1, name), 0);
     EXPECT_STREQ(name, "NAC00000001");
     EXPECT_EQ(std::string(d->title), std::string(model->title) + "_DETEQ");
+    // The implicit kind names a node's columns and rows by the node.
+    SolverModel *implicit = ZKgetDeteqModel(model, 0, &error);
+    ASSERT_EQ(error, 0);
+    int root_cols = 0, node_col = 0;
+    ASSERT_EQ(ZKgetStocInfo(model, 2242, 0, &root_cols), 0);
+    ASSERT_EQ(ZKgetStocInfo(model, 2228, 1, &node_col), 0);
+    ASSERT_EQ(ZKgetVariableNamej(sc, root_cols, core_name), 0);
+    ASSERT_EQ(ZKgetVariableNamej(implicit, node_col, name), 0);
+    EXPECT_EQ(std::string(name), std::string(core_name) + "_ND000001");
+    EXPECT_EQ(std::string(implicit->title), std::string(model->title) + "_DETEQ");
     ZKdeleteModel(&sc);
   }
 }
