@@ -165,9 +165,15 @@ struct Elimination {
       if (it.row >= 0 && !dead(it.row) && it.value != 0.0) f(it.row, it.value);
     }
   }
+  // Column j's live entries into *out, which keeps its storage: the column phase visits every
+  // short column, and a list allocated afresh for each cost more than the visits themselves.
+  void fill_column_list(int j, std::vector<Entry> *out) {
+    out->clear();
+    for_column_entries(j, [&](int r, double v) { out->push_back({r, v}); });
+  }
   std::vector<Entry> column_list(int j) {
     std::vector<Entry> out;
-    for_column_entries(j, [&](int r, double v) { out.push_back({r, v}); });
+    fill_column_list(j, &out);
     return out;
   }
   void map_column(const std::vector<Entry> &list) {
@@ -805,12 +811,13 @@ std::vector<int32_t> order_candidates(Elimination &el) {
 int eliminate_columns(Elimination &el, const std::vector<int32_t> &candidates, bool *no_memory) {
   const long fill_bound = 2L * el.fill_allow * (1 + std::min(el.length_allow / 16, 2));
   bool done = false;
+  std::vector<Entry> col;
   for (const int j : candidates) {
     const int status = el.ctx->col_status[j];
     if (status <= 0) continue;
     if (status > el.length_allow) break;
     if (el.nonlinear(j)) continue;
-    const std::vector<Entry> col = el.column_list(j);
+    el.fill_column_list(j, &col);
     el.map_column(col);
     const Pivot pv = pick_pivot_row(el, j, col, el.lp().col_count, fill_bound);
     Attempt a = Attempt::kNone;
