@@ -89,8 +89,21 @@ int mark_nonlinear(SolverModel *model, BbLpData *data, int nlp_nz, int nlp_obj_n
   return 0;
 }
 
+// Whether the column copy starts at slot 0 and every column lists plain row indices in strictly
+// increasing order: the transpose of its transpose is then the copy itself.
+bool columns_in_row_order(const SparseMatrix *m, int num_cols) {
+  if (num_cols > 0 && m->start[0] != 0) return false;
+  for (int j = 0; j < num_cols; ++j) {
+    const int begin = m->start[j], end = m->start[j + 1];
+    for (int k = begin; k < end; ++k)
+      if (m->index[k] < 0 || (k > begin && m->index[k] <= m->index[k - 1])) return false;
+  }
+  return true;
+}
+
 // Both sparse copies: the column loader, then two transposes that leave every column's entries
-// in increasing row order without a sort per column.
+// in increasing row order without a sort per column. The second is left out when the model's
+// columns are in that order already (as a file reader or a generator leaves them).
 int build_matrices(SolverModel *model, BbLpData *data, int extra_cols, int extra_nonzeros,
                    int nonlinear_unit) {
   if (data->col_count > 0)
@@ -102,7 +115,8 @@ int build_matrices(SolverModel *model, BbLpData *data, int extra_cols, int extra
   data->row_matrix =
       lmatrix_create(data->row_count, data->row_capacity, data->col_matrix->nz_capacity);
   if (!data->row_matrix) return kNoMemory;
-  if (!lmatrix_transpose(data->col_matrix, data->row_matrix) ||
+  if (!lmatrix_transpose(data->col_matrix, data->row_matrix)) return kNoMemory;
+  if (!columns_in_row_order(data->col_matrix, data->col_count) &&
       !lmatrix_transpose(data->row_matrix, data->col_matrix))
     return kNoMemory;
   data->row_matrix_built = data->col_matrix_built = 1;

@@ -115,6 +115,21 @@ int compact_both(Run &r) {
   return compact_columns(r) && presolve_rebuild_colwise(&r.ctx->lp);
 }
 
+// The compaction of copies that are in step and hold every column in ascending row order (as
+// the record is made, and as every step before the first singleton loop leaves them): when it
+// drops nothing, the copies already are what the rebuilds would make of them, and the
+// transposes are left out. On an LP the presolve cannot reduce they were a sixth of its work.
+// With `both` the column-wise copy is rebuilt as well, as compact_both does.
+int compact_in_step(Run &r, bool both) {
+  BbLpData &lp = r.ctx->lp;
+  const SparseMatrix *cw = lp.col_matrix;
+  const bool packed = cw->start[0] == 0;
+  const int held = cw->start[cw->num_vectors];
+  mippresl_compact_columns(&lp, r.ctx->col_status, 0);
+  if (packed && cw->start[cw->num_vectors] == held) return 1;
+  return presolve_rebuild_rowwise(&lp) && (!both || presolve_rebuild_colwise(&lp));
+}
+
 int bound_pass(Run &r) {
   LpPresolveContext *ctx = r.ctx;
   return (ctx->basis_flag || ctx->col_basis) ? r.passes->forcing_rows(ctx, &r.counters)
@@ -123,11 +138,13 @@ int bound_pass(Run &r) {
 
 // The row and column passes until neither asks for more, then the bound pass; returns 0, 3,
 // or a negative result. *doubleton_acted reports a doubleton elimination of the row pass.
-int singleton_loop(Run &r, int eli_started, int first, int *out_changed, int *doubleton_acted) {
+// `in_step`: the copies are in step and ordered on entry (see compact_in_step).
+int singleton_loop(Run &r, int eli_started, int first, bool in_step, int *out_changed,
+                   int *doubleton_acted) {
   LpPresolveContext *ctx = r.ctx;
   *out_changed = 0;
   *doubleton_acted = 0;
-  if (!compact_columns(r)) return kPassNoMemory;
+  if (!(in_step ? compact_in_step(r, false) : compact_columns(r))) return kPassNoMemory;
   bool any = false;
   for (;;) {
     bool unbounded = false, sweep = false;
@@ -188,10 +205,10 @@ int singleton_loop(Run &r, int eli_started, int first, int *out_changed, int *do
 
 // Runs the singleton loop and folds its outcome into the round: returns true when the caller
 // must return *result at once.
-bool run_singletons(Run &r, int eli_started, int first, int *changed, int *limit, int d,
-                    int *result) {
+bool run_singletons(Run &r, int eli_started, int first, bool in_step, int *changed, int *limit,
+                    int d, int *result) {
   int acted = 0;
-  const int g = singleton_loop(r, eli_started, first, changed, &acted);
+  const int g = singleton_loop(r, eli_started, first, in_step, changed, &acted);
   if (acted) *limit = std::max(*limit, d);
   if (g < 0 || g > 2) {
     *result = g;
@@ -210,7 +227,8 @@ int pass_loop(Run &r, int *out_changed) {
   *out_changed = 0;
   int result = 0;
   if (lp.has_nonlinear && r.fill_limit > 100) r.fill_limit = std::max(100, r.fill_limit / 10);
-  if (!compact_both(r)) return kPassNoMemory;
+  // The slack step left the copies in step and ordered.
+  if (!compact_in_step(r, true)) return kPassNoMemory;
   bool deleted = false;
   for (int i = 0; i < lp.row_count; ++i) {
     if (lp.row_sense[i] != -2 || (lp.row_flags[i] & (kRowIgnored | kRowNonlinear))) continue;
@@ -223,7 +241,7 @@ int pass_loop(Run &r, int *out_changed) {
   }
   int d = 0, limit = 2, eli_started = 0, restricted = 1, columns_compact = 1, more = 0;
   int stop_result = 0;
-  if (r.has(kPassSingletons) && run_singletons(r, 0, 0, &more, &limit, d, &stop_result))
+  if (r.has(kPassSingletons) && run_singletons(r, 0, 0, true, &more, &limit, d, &stop_result))
     return stop_result;
   for (;;) {
     int changed = 0;
@@ -261,7 +279,8 @@ int pass_loop(Run &r, int *out_changed) {
     if (!round_over && !r.stop && r.has(kPassElimination)) {
       if (!eli_started) {
         eli_started = 1;
-        if (r.has(kPassSingletons) && run_singletons(r, 1, 1, &changed, &limit, d, &stop_result))
+        if (r.has(kPassSingletons) &&
+            run_singletons(r, 1, 1, false, &changed, &limit, d, &stop_result))
           return stop_result;
       }
       if (!changed) {
@@ -287,7 +306,8 @@ int pass_loop(Run &r, int *out_changed) {
     }
     *out_changed = result = 1;
     more = 0;
-    if (r.has(kPassSingletons) && run_singletons(r, eli_started, 0, &more, &limit, d, &stop_result))
+    if (r.has(kPassSingletons) &&
+        run_singletons(r, eli_started, 0, false, &more, &limit, d, &stop_result))
       return stop_result;
     if (!columns_compact) {
       if (!compact_both(r)) return kPassNoMemory;
@@ -309,7 +329,8 @@ int pass_loop(Run &r, int *out_changed) {
 int add_slacks(Run &r) {
   LpPresolveContext *ctx = r.ctx;
   BbLpData &lp = ctx->lp;
-  if (!compact_both(r)) return kPassNoMemory;
+  // The record and the column counts leave the copies in step and ordered.
+  if (!compact_in_step(r, true)) return kPassNoMemory;
   SparseMatrix *cw = lp.col_matrix;
   int added = 0;
   for (int i = 0; i < lp.row_count; ++i) {
