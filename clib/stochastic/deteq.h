@@ -1,5 +1,5 @@
 // The deterministic equivalents of a stochastic model: the builder (deteq_builder.cpp) and the
-// routines of the kinds (deteq_explicit.cpp, deteq_implicit.cpp).
+// routines of the kinds (deteq_explicit.cpp, deteq_implicit.cpp, deteq_chance.cpp).
 #ifndef STOCHASTIC_DETEQ_H
 #define STOCHASTIC_DETEQ_H
 
@@ -38,5 +38,7 @@ std::string spex_deteq_name(const char *name, const char *format, int index);
 // the model loads; 2029 for a core held as instruction lists.
 int spex_build_deteqe(StocData *sd, DeteqNames *names, SolverModel *target);
 int spex_build_deteqi(StocData *sd, DeteqNames *names, SolverModel *target);
+// 2383 without chance sets.
+int spex_build_deteqc(StocData *sd, DeteqNames *names, SolverModel *target);
 
 #endif

@@ -24,8 +24,7 @@ namespace {
 int build_kind(StocData *sd, int kind, DeteqNames *names, SolverModel *target) {
   if (kind == kDeteqExplicit) return spex_build_deteqe(sd, names, target);
   if (kind == kDeteqImplicit) return spex_build_deteqi(sd, names, target);
-  // The chance-constrained equivalent is not built yet.
-  return ZKERR_NOT_SUPPORTED;
+  return spex_build_deteqc(sd, names, target);
 }
 
 std::vector<char *> pointers(std::vector<std::string> *names) {

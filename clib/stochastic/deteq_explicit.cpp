@@ -62,8 +62,13 @@ int make_nonant_rows(StocData *sd, Explicit *e, DeteqNames *names) {
   return expected == e->nonant_rows ? 0 : ZKERR_INTERNAL_ERROR;
 }
 
+// The copies' names; an unnamed core leaves their entries empty.
 void append_names(const SolverModel *model, int s, DeteqNames *names) {
-  if (!model->conname_text || !model->varname_text) return;
+  if (!model->conname_text || !model->varname_text) {
+    names->rows.resize(names->rows.size() + static_cast<size_t>(model->num_rows));
+    names->cols.resize(names->cols.size() + static_cast<size_t>(model->num_cols));
+    return;
+  }
   for (int i = 0; i < model->num_rows; ++i)
     names->rows.push_back(
         spex_deteq_name(model->conname_text + model->conname_offsets[i], "_SC%06d", s));

@@ -269,4 +269,54 @@ TEST_F(Deteq, ScenariosKeepTheEntriesOfTheirParentsTheyDoNotChange) {
   }
 }
 
+// min x + y with x >= xi (xi uniform on 1 .. 10, stage 1) holding with probability alpha: the
+// indicators may switch off scenarios of probability 1 - alpha at most.
+struct ChanceDeteq : Deteq {
+  void load(double alpha) {
+    const double cost[] = {1, 1}, rhs[] = {5}, lower[] = {0, 0}, upper[] = {100, 10},
+                 values[] = {1};
+    const int begins[] = {0, 1, 1}, rows[] = {0}, row_stage[] = {1}, col_stage[] = {0, 1};
+    ASSERT_EQ(ZKloadLPData(model, 1, 2, 1, 0, cost, rhs, "G", 1, begins, nullptr, values, rows,
+                           lower, upper),
+              0);
+    ASSERT_EQ(ZKloadStageData(model, 2, row_stage, col_stage), 0);
+    std::vector<double> probs(10, 0.1), outcomes;
+    for (int k = 1; k <= 10; ++k) outcomes.push_back(k);
+    ASSERT_EQ(ZKaddDiscreteIndep(model, 0, -5, 0, 10, probs.data(), outcomes.data(), 0), 0);
+    ASSERT_EQ(ZKaddChanceConstraint(model, 'G', 1, rows, alpha), 0);
+  }
+};
+
+TEST_F(ChanceDeteq, IndicatorsSwitchOffScenariosUpToTheMissingProbability) {
+  for (const auto &[alpha, x] : {std::pair{0.9, 9.0}, std::pair{0.95, 10.0}}) {
+    fresh();
+    load(alpha);
+    int error = -1;
+    SolverModel *d = ZKgetDeteqModel(model, 2, &error);
+    ASSERT_EQ(error, 0) << alpha;
+    // The core once, nine copies of the chance row, the probability row; x, y, ten indicators.
+    ASSERT_EQ(d->num_rows, 1 + 9 + 1);
+    ASSERT_EQ(d->num_cols, 2 + 10);
+    EXPECT_NEAR(solved(d), x, 1e-6) << alpha;
+    double big_m = 0;
+    ASSERT_EQ(ZKgetModelStocDouParameter(model, ZK_DPARAM_STOC_BIGM, &big_m), 0);
+    for (int s = 0; s < 10; ++s) {
+      const int row = s == 0 ? 0 : s;
+      EXPECT_EQ(d->rhs[row], s + 1);
+      EXPECT_EQ(column(d, 2 + s), (std::vector<std::pair<int, double>>{{row, big_m}, {10, 0.1}}))
+          << s;
+      EXPECT_EQ(d->var_types[2 + s], 'B');
+    }
+    EXPECT_NEAR(d->rhs[10], 1 - alpha, 1e-15);
+    EXPECT_EQ(d->con_types[10], 'L');
+  }
+}
+
+TEST_F(Deteq, AChanceEquivalentNeedsChanceSets) {
+  read("smps/farmer");
+  int error = -1;
+  EXPECT_EQ(ZKgetDeteqModel(model, 2, &error), nullptr);
+  EXPECT_EQ(error, ZKERR_STOC_NO_CHANCE_CONSTRAINTS);
+}
+
 }  // namespace
