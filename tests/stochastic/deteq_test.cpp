@@ -130,6 +130,29 @@ TEST_F(Deteq, ImplicitNodesShareTheirAncestorsColumns) {
   }
 }
 
+// The first-stage decisions of both equivalents: the farmer plants 170, 80 and 250 acres, the
+// newsvendor buys 100.
+TEST_F(Deteq, EquivalentsTakeTheKnownFirstStageDecisions) {
+  struct Case {
+    const char *set;
+    std::vector<double> first_stage;
+  };
+  for (const Case &c : {Case{"smps/farmer", {170, 80, 250}}, Case{"smps/newsvendor", {100}}}) {
+    fresh();
+    read(c.set);
+    for (int kind : {0, 1}) {
+      int error = -1;
+      SolverModel *d = ZKgetDeteqModel(model, kind, &error);
+      ASSERT_EQ(error, 0);
+      solved(d);
+      std::vector<double> x(static_cast<size_t>(d->num_cols));
+      ASSERT_EQ(ZKgetMIPPrimalSolution(d, x.data()), 0);
+      for (size_t j = 0; j < c.first_stage.size(); ++j)
+        EXPECT_NEAR(x[j], c.first_stage[j], 1e-6) << c.set << " " << kind << " " << j;
+    }
+  }
+}
+
 // Block s of the explicit equivalent is scenario s's model with its costs times p(s); the
 // non-anticipativity rows follow the blocks.
 TEST_F(Deteq, ExplicitBlocksAreTheScenarioModelsWeighed) {
