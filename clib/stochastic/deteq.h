@@ -37,6 +37,9 @@ std::string spex_deteq_name(const char *name, const char *format, int index);
 // settings) from a record whose tree has its node arrays. Errors of the scenario loads and of
 // the model loads; 2029 for a core held as instruction lists.
 int spex_build_deteqe(StocData *sd, DeteqNames *names, SolverModel *target);
+// The explicit kind of a core held as instruction lists (deteq_explicit_code.cpp): one master
+// code loaded at once. 2015 for a core of several objectives.
+int spex_build_deteqe_code(StocData *sd, DeteqNames *names, SolverModel *target);
 int spex_build_deteqi(StocData *sd, DeteqNames *names, SolverModel *target);
 // 2383 without chance sets.
 int spex_build_deteqc(StocData *sd, DeteqNames *names, SolverModel *target);

@@ -137,8 +137,8 @@ int load(const Explicit &e, SolverModel *target) {
 
 int spex_build_deteqe(StocData *sd, DeteqNames *names, SolverModel *target) {
   const StocStructure &s = sd->structure;
-  if (s.flags & kStocCoreIsInstructions) return ZKERR_NOT_SUPPORTED;
   spex_log(sd, 1, "\nBuilding explicit deterministic equivalent (deteqe)...  ");
+  if (s.flags & kStocCoreIsInstructions) return spex_build_deteqe_code(sd, names, target);
   Explicit e;
   ZK_CALL(spex_get_info(sd, 2220, -1, &e.S));
   e.n = s.col_count;

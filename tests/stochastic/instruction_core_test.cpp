@@ -636,4 +636,45 @@ TEST_F(InstructionCores, APermutedCopyOfAMappedCoreIsRefused) {
   if (copy) ZKdeleteModel(&copy);
 }
 
+double deteq_optimum(SolverModel *model, int kind, int *status) {
+  int error = -1;
+  SolverModel *d = ZKgetDeteqModel(model, kind, &error);
+  EXPECT_EQ(error, 0);
+  if (!d) return NAN;
+  EXPECT_EQ(ZKsolveMIP(d, status), 0);
+  double objective = NAN;
+  ZKgetInfo(d, ZK_DINFO_MIP_OBJ, &objective);
+  return objective;
+}
+
+// The explicit equivalent assembled from the instruction lists solves as the equivalents of the
+// same core mapped onto the matrix.
+TEST_F(InstructionCores, ExplicitEquivalentsOfInstructionListsSolveAsThoseOfTheMatrix) {
+  void (*variants[])(InstructionCore *) = {
+      [](InstructionCore *) {},
+      [](InstructionCore *c) { c->rows[2].terms[1].coef.scale = -1; },
+      [](InstructionCore *c) { c->objective[2].coef = {0, 1}; },
+  };
+  for (auto change : variants) {
+    fresh();
+    InstructionCore core = small_core();
+    change(&core);
+    const SmallTree small(core);
+    ASSERT_EQ(load(small.tree, true), 0);
+    ASSERT_FALSE(held_as_instructions());
+    int mapped_status = -1, implicit_status = -1, status = -1;
+    const double mapped = deteq_optimum(model, 1, &mapped_status);
+    const double implicit = deteq_optimum(model, 0, &implicit_status);
+    fresh();
+    ASSERT_EQ(load(small.tree), 0);
+    ASSERT_TRUE(held_as_instructions());
+    const double code = deteq_optimum(model, 1, &status);
+    EXPECT_EQ(mapped_status, ZK_STATUS_OPTIMAL);
+    EXPECT_EQ(status, mapped_status);
+    EXPECT_EQ(implicit_status, mapped_status);
+    EXPECT_NEAR(code, mapped, 1e-7 * std::max(1.0, std::fabs(mapped)));
+    EXPECT_NEAR(implicit, mapped, 1e-7 * std::max(1.0, std::fabs(mapped)));
+  }
+}
+
 }  // namespace
