@@ -25,6 +25,7 @@ install(TARGETS ${zk_shared_libraries} zunka64_6_1_nlp zunka64_6_1_static runtar
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/zunka.h ${PROJECT_SOURCE_DIR}/include/tarpd.h
+              ${PROJECT_SOURCE_DIR}/include/tarpf.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install_jar(Tarpd12 DESTINATION ${CMAKE_INSTALL_DATADIR}/java)
 

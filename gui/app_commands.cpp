@@ -14,9 +14,6 @@
 #include <new>
 #include <string>
 
-#include "engine/core/model_release.h"
-#include "engine/io/model_exchange.h"
-#include "engine/solve/model_file_load.h"
 #include "gui/app_dialogs.h"
 #include "gui/child_frames.h"
 #include "gui/command_ids.h"
@@ -30,6 +27,7 @@
 #include "gui/tarpo_app.h"
 #include "gui/text_document.h"
 #include "gui/text_view.h"
+#include "tarpf.h"
 
 namespace {
 
@@ -114,6 +112,7 @@ void ApplicationCommands::Register() {
   frame_->setCommandHandler(kImportScript, [this] { OnImportScript(); });
   frame_->setCommandHandler(kImportMps, [this] { OnImportMps(); });
   frame_->setCommandHandler(kLogOutput, [this] { OnLogOutput(); });
+  frame_->setCheckedRule(kLogOutput, [this] { return logFile_ != nullptr; });
   frame_->setCommandHandler(kCommandWindow, [this] {
     if (!ShowCommandWindow(true)) ReportFrontEndError(frontend_error::kNoWindow);
   });

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <new>
 
-#include "engine/commands/command_loop.h"
-#include "engine/commands/config_file.h"
 #include "gui/child_frames.h"
 #include "gui/command_ids.h"
 #include "gui/find_replace.h"
@@ -16,9 +14,11 @@
 #include "gui/model_commands.h"
 #include "gui/model_window.h"
 #include "gui/options_sheet.h"
+#include "gui/outline_view.h"
 #include "gui/paste_function.h"
 #include "gui/splash_window.h"
 #include "gui/tarpo_app.h"
+#include "tarpf.h"
 
 namespace {
 
@@ -163,6 +163,11 @@ bool StartUp::createFrame() {
   app_.setMainWindow(frame_);
   frame_->setEngineWindows(windows_.get());
   host_->setFrame(frame_);
+  QObject::connect(host_.get(), &CEngineHost::outlinesReady, frame_, [this] {
+    EngineState &engine = app_.engine();
+    COutlineView *view = ActiveOutlineView(frame_);
+    if (view && engine.state()) view->LoadOutline(engine.work(), engine.state());
+  });
   frame_->setAcceptDrops(true);
   app_.TraceStep(390);
   return true;
@@ -175,6 +180,7 @@ bool StartUp::createToolWindows() {
   app_.TraceStep(440);
   if (available(kNextBestFailed)) nextBest_ = new (std::nothrow) CNextBestDlg(frame_);
   if (!nextBest_) return fail(kNextBestFailed);
+  nextBest_->setSolutionViewer(ShowSolutions);
   host_->setNextBestWindow(nextBest_);
   app_.TraceStep(442);
   return true;

@@ -7,14 +7,11 @@
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QTextBlock>
-#include <QThread>
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <string_view>
 
-#include "engine/core/host_values.h"
-#include "engine/host/graphical_exports.h"
 #include "gui/app_dialogs.h"
 #include "gui/child_frames.h"
 #include "gui/engine_windows.h"
@@ -23,9 +20,9 @@
 #include "gui/main_frame.h"
 #include "gui/model_window.h"
 #include "gui/next_best_window.h"
-#include "gui/outline_view.h"
 #include "gui/small_dialogs.h"
 #include "gui/tarpo_app.h"
+#include "tarpf.h"
 
 namespace {
 
@@ -126,7 +123,7 @@ struct EngineHostCallbacks {
     return 1;
   }
   static int32_t pump() {
-    CEngineHost::PumpPendingEvents();
+    PumpPendingEvents();
     return 1;
   }
   static int32_t rowSyntax(TPOTYPE *) {
@@ -188,14 +185,8 @@ struct EngineHostCallbacks {
     CTARPOApp::instance()->ChangeBusyCount(*flag == 0);
     return 1;
   }
-  // The outline view of the model browser is not built yet: there is no tree to rebuild.
-  // The engine built a new outline: the active model window's browser takes it.
   static int32_t outlinesReady() {
-    if (!g_host || !g_host->frame_) return 1;
-    EngineState &engine = g_host->app_->engine();
-    if (COutlineView *view = ActiveOutlineView(g_host->frame_); view && engine.state()) {
-      view->LoadOutline(engine.work(), engine.state());
-    }
+    if (g_host) emit g_host->outlinesReady();
     return 1;
   }
   static int32_t selectMultipleSolution() {
@@ -362,11 +353,6 @@ void CEngineHost::FlushOutput() {
 }
 
 // ---- Input ----------------------------------------------------------------------------------
-
-void CEngineHost::PumpPendingEvents() {
-  if (QThread::currentThread() != QCoreApplication::instance()->thread()) return;
-  QCoreApplication::processEvents();
-}
 
 void CEngineHost::ReadCommandLine(char *buffer, int32_t capacity) const {
   if (capacity <= 0 || !app_->engine().state()) return;

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/host_callbacks.h"
+#include "tarpf.h"
 
 class CMainFrame;
 class CMoreDlg;
@@ -90,9 +90,6 @@ class CEngineHost : public QObject {
   // its length, and *stop 1 when the engine is to quit.
   void EventLoop(char *buffer, int32_t capacity, int32_t *typed, int32_t *stop);
   void ReadCommandLine(char *buffer, int32_t capacity) const;
-  // The events already waiting, handled on the user-interface thread; nothing from another
-  // thread.
-  static void PumpPendingEvents();
 
   // Automation scripts: the lines of `script` are the engine's next command lines. While the
   // script's run lasts (beginScriptRun .. endScriptRun) the end of its lines ends the run.
@@ -122,6 +119,9 @@ class CEngineHost : public QObject {
  signals:
   // A line was delivered to the engine (its text, without the line end).
   void lineDelivered(const QByteArray &line);
+  // The engine built a new model outline (NEWOUTLINESREADY): the browser that shows the active
+  // model takes it.
+  void outlinesReady();
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;

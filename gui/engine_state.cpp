@@ -1,13 +1,8 @@
 #include "gui/engine_state.h"
 
 #include <cstdlib>
-#include <cstring>
 
-#include "engine/commands/engine_entry.h"
-#include "engine/core/tpotype.h"
-#include "engine/core/workmem.h"
-#include "engine/host/graphical_exports.h"
-#include "engine/solve/solver_env.h"
+#include "tarpf.h"
 
 EngineState::~EngineState() {
   reset();
@@ -27,10 +22,7 @@ bool EngineState::start(const HOSTCALLBACKS &callbacks) {
 
 void EngineState::attachWorkMemory(WORKAREA *memory, int64_t bytes) {
   work_ = memory;
-  TARPHEAPSZ(state_, &bytes);
-  INTMEM(work_, state_);
-  // The engine's messages find the model's names and lines through the attached memory.
-  state_->WORKADDR = work_;
+  ATTACHWORKMEM(work_, state_, &bytes);
 }
 
 void EngineState::reset() {
@@ -38,8 +30,7 @@ void EngineState::reset() {
   FREELIBRARY(state_);
   DELETEZUNKA(state_);
   // The database log-in texts are not left behind in freed memory.
-  explicit_bzero(state_->DBUSERID, sizeof state_->DBUSERID);
-  explicit_bzero(state_->DBPASSWD, sizeof state_->DBPASSWD);
+  WIPEDBLOGIN(state_);
   std::free(state_);
   state_ = nullptr;
   work_ = nullptr;

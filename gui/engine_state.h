@@ -6,8 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/core/host_callbacks.h"
-#include "engine/core/tpo_api.h"
+#include "tarpf.h"
 
 struct TPOTYPE;
 

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "engine/core/host_values.h"
-#include "gui/engine_host.h"
+#include "gui/gui_helpers.h"
 #include "gui/request_dialogs.h"
 #include "gui/tarpo_app.h"
+#include "tarpf.h"
 
 namespace {
 
@@ -71,13 +71,13 @@ int32_t copyCounters(int32_t *counters) {
 }
 
 int32_t setInterruptFlag(const int32_t *flag) {
-  CEngineHost::PumpPendingEvents();
+  PumpPendingEvents();
   if (CStatDlg *window = status()) window->setInterruptRequest(*flag != 0);
   return 1;
 }
 
 int32_t userInterrupt(void **, int32_t *flag) {
-  CEngineHost::PumpPendingEvents();
+  PumpPendingEvents();
   CStatDlg *window = status();
   *flag = window && window->interruptRequested() ? 1 : 0;
   return *flag;

@@ -10,10 +10,10 @@
 #include <QPointer>
 #include <functional>
 
-#include "engine/core/host_callbacks.h"
 #include "gui/chart_data_buffer.h"
 #include "gui/request_dialogs.h"
 #include "gui/status_window.h"
+#include "tarpf.h"
 
 class CTARPOApp;
 

@@ -1,6 +1,7 @@
 #include "gui/gui_helpers.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -9,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QSplitter>
+#include <QThread>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -16,10 +18,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/host_values.h"
-#include "engine/core/names.h"
-#include "engine/host/graphical_exports.h"
 #include "gui/shared_texts.h"
+#include "tarpf.h"
 
 namespace {
 
@@ -85,6 +85,11 @@ bool IsOutputDiverted(WORKAREA *work, TPOTYPE *state) {
 
 bool AreErrorDialogsOn(WORKAREA *work, TPOTYPE *state) {
   return engineValue(work, state, kErrorDialogCode) != 0;
+}
+
+void PumpPendingEvents() {
+  if (QThread::currentThread() != QCoreApplication::instance()->thread()) return;
+  QCoreApplication::processEvents();
 }
 
 bool AskYesNo(QWidget *parent, const QString &text) {

@@ -1,13 +1,13 @@
 // Small stateless helpers that many windows and commands of the graphical program share: the
-// active MDI child's view, tests of engine settings, file-name and document-kind rules, the
-// filter strings of the file dialogs, model name lists for combo boxes, the parsing of numbers
-// typed into option fields with their "none" words, and two message boxes.
+// active MDI child's view, the pump of waiting events, tests of engine settings, file-name and
+// document-kind rules, the filter strings of the file dialogs, model name lists for combo boxes,
+// the parsing of numbers typed into option fields with their "none" words, and two message boxes.
 #ifndef GUI_GUI_HELPERS_H
 #define GUI_GUI_HELPERS_H
 
 #include <QString>
 
-#include "engine/core/tpo_api.h"
+#include "tarpf.h"
 
 class QKeyEvent;
 
@@ -24,6 +24,10 @@ QWidget *GetActiveChildView(const QMdiArea *area, int *kind);
 bool IsOutputDiverted(WORKAREA *work, TPOTYPE *state);
 // The engine setting ERRDLG is on: engine errors are also shown in the error window.
 bool AreErrorDialogsOn(WORKAREA *work, TPOTYPE *state);
+
+// The events already waiting, handled on the user-interface thread; nothing from another thread
+// (a concurrent solve's worker threads call the engine's pump as well).
+void PumpPendingEvents();
 
 // A Yes/No message box over `parent`; true for Yes.
 bool AskYesNo(QWidget *parent, const QString &text);

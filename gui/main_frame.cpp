@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "gui/command_ids.h"
-#include "gui/engine_host.h"
 #include "gui/engine_windows.h"
 #include "gui/front_end_errors.h"
 #include "gui/gui_helpers.h"
@@ -371,6 +370,10 @@ void CMainFrame::setCommandHandler(int command, std::function<void()> handler) {
   handlers_.insert(command, std::move(handler));
 }
 
+void CMainFrame::setCheckedRule(int command, std::function<bool()> checked) {
+  checkedRules_.insert(command, std::move(checked));
+}
+
 void CMainFrame::OnCommand(int command) {
   lastCommand_ = command;
   if (contextHelpMode_) {
@@ -525,10 +528,10 @@ bool CMainFrame::isCheckedByRule(int command, const ActiveDocument &document) co
       return windows_ && windows_->statusWindow()->isVisible();
     case command::kAutoUpdate:
       return app_->m_updateState == 1;
-    case command::kLogOutput:
-      return CEngineHost::current() && CEngineHost::current()->logFile();
-    default:
-      return false;
+    default: {
+      const auto rule = checkedRules_.constFind(command);
+      return rule != checkedRules_.constEnd() && (*rule)();
+    }
   }
 }
 

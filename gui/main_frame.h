@@ -70,6 +70,9 @@ class CMainFrame : public QMainWindow {
 
   // Runs `handler` for the command from now on, which enables it where its rule allows.
   void setCommandHandler(int command, std::function<void()> handler);
+  // The command's check mark follows `checked` from now on (for a command whose state another
+  // module keeps, as the output log of Log Output).
+  void setCheckedRule(int command, std::function<bool()> checked);
   // Runs a command as the menus and the toolbar do: it is recorded as the last command, then run
   // by its handler (or, in context-help mode, its help is shown instead).
   void OnCommand(int command);
@@ -165,6 +168,7 @@ class CMainFrame : public QMainWindow {
   QToolBar *toolBar_ = nullptr;
   QHash<int, QAction *> actions_;
   QHash<int, std::function<void()>> handlers_;
+  QHash<int, std::function<bool()>> checkedRules_;
   EngineWindows *windows_ = nullptr;
   // Made at the first Tile and kept, so that the chosen style stays.
   CTileDlg *tileDialog_ = nullptr;

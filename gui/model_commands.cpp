@@ -9,16 +9,6 @@
 #include <QPushButton>
 #include <memory>
 
-#include "engine/commands/command_handlers.h"
-#include "engine/core/host_values.h"
-#include "engine/core/model_listing.h"
-#include "engine/generator/compile_driver.h"
-#include "engine/io/model_exchange.h"
-#include "engine/solve/kbest_run.h"
-#include "engine/solve/model_actions.h"
-#include "engine/solve/model_debugger.h"
-#include "engine/solve/result_summary.h"
-#include "engine/solve/solution_report.h"
 #include "gui/app_dialogs.h"
 #include "gui/child_frames.h"
 #include "gui/command_ids.h"
@@ -37,6 +27,7 @@
 #include "gui/tarpo_app.h"
 #include "gui/text_document.h"
 #include "gui/text_view.h"
+#include "tarpf.h"
 
 namespace {
 

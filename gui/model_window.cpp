@@ -7,15 +7,16 @@
 #include <QMdiSubWindow>
 #include <QScopedValueRollback>
 
-#include "engine/core/host_values.h"
 #include "gui/child_frames.h"
 #include "gui/command_ids.h"
 #include "gui/main_frame.h"
 #include "gui/outline_view.h"
 #include "gui/picture_window.h"
+#include "gui/shared_texts.h"
 #include "gui/small_dialogs.h"
 #include "gui/splitter_frame.h"
 #include "gui/tarpo_app.h"
+#include "tarpf.h"
 
 namespace {
 
@@ -55,6 +56,17 @@ void goToLine(CTextView *view) {
   if (dialog.exec() == QDialog::Accepted) view->GoToLine(dialog.line());
 }
 
+// A report of the browser in a new report window titled after its model window, its caret at the
+// start.
+void openBrowserReport(CMainFrame *frame, int kind, const QString &text, const QString &model) {
+  CChildFrame *window = OpenModelWindow(frame, kind, text);
+  if (!window) return;
+  if (!model.isEmpty()) {
+    window->setWindowTitle(WindowTypeName(kind) + QStringLiteral(" - ") + model);
+  }
+  if (CTextView *view = window->findChild<CTextView *>()) view->moveCursor(QTextCursor::Start);
+}
+
 // The document lives in its window.
 CTextDoc *newModelWindow(CMainFrame *frame) {
   auto *child = new CSplitterFrame;
@@ -63,6 +75,10 @@ CTextDoc *newModelWindow(CMainFrame *frame) {
   editor->setSettingsSource(EngineEditorSettings);
   auto *browser = new COutlineView(frame, editor);
   browser->setObjectName(QStringLiteral("modelBrowser"));
+  QObject::connect(browser, &COutlineView::reportReady, frame,
+                   [frame](int kind, const QString &text, const QString &model) {
+                     openBrowserReport(frame, kind, text, model);
+                   });
   child->CreateClient(editor, browser);
   auto *document = new CTextDoc(child, editor, frame);
   // The Browser command's key, wherever the focus is in the window.
@@ -123,10 +139,6 @@ CTextDoc *OpenModelFile(CMainFrame *frame, const QString &path) {
   }
   window->show();
   return document;
-}
-
-CTextDoc *DocumentOfWindow(const QWidget *window) {
-  return window ? window->findChild<CTextDoc *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 CTextDoc *ActiveTextDocument(const CMainFrame *frame) {

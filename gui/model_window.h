@@ -25,8 +25,7 @@ CChildFrame *OpenModelWindow(CMainFrame *frame, int kind, const QString &text = 
 // gives its document; null, with no window left open, when the file cannot be read.
 CTextDoc *OpenModelFile(CMainFrame *frame, const QString &path);
 
-// The document of a model window, and that of the frame's active window; null for none.
-CTextDoc *DocumentOfWindow(const QWidget *window);
+// The document of the frame's active window (DocumentOfWindow, text_document.h); null for none.
 CTextDoc *ActiveTextDocument(const CMainFrame *frame);
 
 // The engine's settings of the editor (SCLRLM, PRNCLR, WNLINE, WNTRIM) and the colouring's

@@ -11,15 +11,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "engine/core/host_values.h"
-#include "engine/core/message_routine.h"
-#include "engine/solve/kbest_run.h"
 #include "gui/front_end_errors.h"
 #include "gui/gui_helpers.h"
 #include "gui/help_service.h"
-#include "gui/model_commands.h"
 #include "gui/tarpo_app.h"
 #include "gui/text_document.h"
+#include "tarpf.h"
 
 namespace {
 
@@ -187,8 +184,8 @@ void CNextBestDlg::OnView() {
   for (int row = 0; row < list_->count(); ++row) {
     if (list_->item(row)->isSelected()) numbers.push_back(row);
   }
-  if (numbers.empty()) return;
-  ShowSolutions(document_, numbers);
+  if (numbers.empty() || !viewer_) return;
+  viewer_(document_, numbers);
   int32_t status = 0;
   const int32_t restore = restoreAfterView_;
   RESTOREMULTISOL(engine().work(), engine().state(), &restore, &status);

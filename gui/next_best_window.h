@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <vector>
 
 class CTextDoc;
@@ -28,6 +29,10 @@ class CNextBestDlg : public QDialog {
   // The model document whose run kept the solutions.
   void setDocument(CTextDoc *document);
   CTextDoc *document() const;
+  // What View runs: the solution reports of the document for the chosen solutions (their
+  // numbers from 0), each made current in turn.
+  using SolutionViewer = std::function<void(CTextDoc *, const std::vector<int> &)>;
+  void setSolutionViewer(SolutionViewer viewer) { viewer_ = std::move(viewer); }
 
   // One line of the list: the solution's number, its objective and, when known, its trade-off
   // value (else "N/A").
@@ -54,6 +59,7 @@ class CNextBestDlg : public QDialog {
   bool documentStillOpen();
 
   QPointer<CTextDoc> document_;
+  SolutionViewer viewer_;
   QComboBox *tradeoff_;
   QListWidget *list_;
   QPushButton *view_;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/settings/parm_exchange.h"
+#include "tarpf.h"
 
 CTARPOTolerances::CTARPOTolerances(TPOTYPE *state) {
   if (state) FillFromEngine(state);

@@ -6,7 +6,7 @@
 #include <QToolBar>
 #include <algorithm>
 
-#include "gui/options_sheet.h"
+#include "gui/options_context.h"
 #include "gui/status_window.h"
 
 namespace {

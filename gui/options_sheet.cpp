@@ -9,11 +9,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "engine/commands/config_file.h"
-#include "engine/core/message_routine.h"
-#include "engine/core/tpotype.h"
 #include "gui/help_service.h"
 #include "gui/options_pages.h"
+#include "tarpf.h"
 
 namespace {
 
@@ -204,7 +202,7 @@ bool COptionsPropertySheet::WriteConfiguration() {
   PUTCONFIG(context_.state, config.constData(), &configLength, working.constData(), &workingLength,
             &kFolderLength, &status);
   if (status != kConfigWritten) {
-    ERRMSH(context_.state->WORKADDR, context_.state, &kConfigNotWrittenMessage);
+    ERRMSH(ATTACHEDWORKMEM(context_.state), context_.state, &kConfigNotWrittenMessage);
     return false;
   }
   context_.savedOptions->FillFromEngine(context_.state);

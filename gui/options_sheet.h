@@ -11,39 +11,12 @@
 #include <functional>
 #include <vector>
 
+#include "gui/options_context.h"
+
 class COptionsPage;
-class CStatDlg;
-class CTARPOTolerances;
-class HelpService;
 class QLineEdit;
-class QMainWindow;
 class QPushButton;
 class QTabWidget;
-struct TPOTYPE;
-
-// What the sheet needs of the program. Only `state` and `savedOptions` are required; a null or
-// empty service is one the sheet does without.
-struct OptionsSheetContext {
-  TPOTYPE *state = nullptr;                  // the engine state
-  CTARPOTolerances *savedOptions = nullptr;  // the configuration file's values; Save refills it
-  // The index of the page shown last (0 after start-up); the sheet opens on it and writes it
-  // when it closes. The caller keeps it for the program's life.
-  int *lastPage = nullptr;
-  // The memory limit (MXMEMB, megabytes) with which the work memory was allocated at start-up.
-  int memoryLimitInForce = 0;
-  // The two folders PUTCONFIG tries: the configuration folder GETCONFIG was given at start-up
-  // and the start-up working folder.
-  QString configFolder;
-  QString workingFolder;
-  // The main window: its status bar and tool bars follow "Status Bar" and "Toolbar" at store.
-  QMainWindow *frame = nullptr;
-  // The solver status window, hidden at store when "Status Window" is unchecked.
-  CStatDlg *statusWindow = nullptr;
-  // Asks the topmost model editor to colour its syntax again (after the colouring settings
-  // were stored).
-  std::function<void()> recolourTopEditor;
-  HelpService *help = nullptr;
-};
 
 // The sheet. Its pages are built and loaded when it is made; it opens on the page shown last.
 class COptionsPropertySheet : public QDialog {

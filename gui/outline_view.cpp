@@ -11,15 +11,6 @@
 #include <array>
 #include <cstring>
 
-#include "engine/core/host_values.h"
-#include "engine/core/model_outline.h"
-#include "engine/core/workmem.h"
-#include "engine/generator/compile_driver.h"
-#include "engine/io/list_exports.h"
-#include "engine/solve/browser_reports.h"
-#include "engine/solve/model_actions.h"
-#include "engine/solve/result_summary.h"
-#include "engine/solve/solution_report.h"
 #include "gui/command_ids.h"
 #include "gui/engine_host.h"
 #include "gui/graph_window.h"
@@ -27,11 +18,11 @@
 #include "gui/gui_helpers.h"
 #include "gui/main_frame.h"
 #include "gui/model_commands.h"
-#include "gui/model_window.h"
-#include "gui/shared_texts.h"
 #include "gui/splitter_frame.h"
 #include "gui/tarpo_app.h"
+#include "gui/text_document.h"
 #include "gui/text_view.h"
+#include "tarpf.h"
 
 namespace {
 
@@ -525,17 +516,9 @@ bool COutlineView::refuseWhenBusy() const {
   return true;
 }
 
-// The captured output in a new report window titled after the model window, its caret at the
-// start; nothing for an empty capture.
+// Nothing for an empty capture.
 void COutlineView::showCapturedReport(const QString &text, int kind) {
-  if (text.isEmpty()) return;
-  CChildFrame *window = OpenModelWindow(frame_, kind, text);
-  if (!window) return;
-  const QString model = titleAfterType(this);
-  if (!model.isEmpty()) {
-    window->setWindowTitle(WindowTypeName(kind) + QStringLiteral(" - ") + model);
-  }
-  if (CTextView *view = window->findChild<CTextView *>()) view->moveCursor(QTextCursor::Start);
+  if (!text.isEmpty()) emit reportReady(kind, text, titleAfterType(this));
 }
 
 void COutlineView::ListReport(int mode) {

@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/tpotype.h"
+#include "tarpf.h"
 
 class CMainFrame;
 class CTextView;
@@ -106,6 +106,11 @@ class COutlineView : public QTreeWidget {
 
   // The icon of a node kind (our own pictures, 14 pixels wide).
   static QIcon KindIcon(int kind);
+
+ signals:
+  // A list or solution report is ready: its text for a new report window of `kind`, titled after
+  // `model` (the model window's name; empty when it has none). The model window opens it.
+  void reportReady(int kind, const QString &text, const QString &model);
 
  protected:
   void contextMenuEvent(QContextMenuEvent *event) override;

@@ -13,14 +13,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/host_values.h"
-#include "engine/core/workmem.h"
-#include "engine/display/matrix_picture.h"
 #include "gui/child_frames.h"
 #include "gui/gui_helpers.h"
 #include "gui/main_frame.h"
 #include "gui/shared_texts.h"
 #include "gui/tarpo_app.h"
+#include "tarpf.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/tpotype.h"
+#include "tarpf.h"
 
 class CChildFrameGraph;
 class CMainFrame;

@@ -5,13 +5,10 @@
 #include <new>
 #include <vector>
 
-#include "engine/commands/command_loop.h"
-#include "engine/core/output_diversion.h"
-#include "engine/core/tpotype.h"
-#include "engine/host/graphical_exports.h"
 #include "ext/sheetlink/sheetlink.h"
 #include "gui/engine_host.h"
 #include "gui/tarpo_app.h"
+#include "tarpf.h"
 
 namespace {
 
@@ -128,10 +125,10 @@ int32_t ScriptAutomation::runInEngine(const QByteArray &script, const QByteArray
       return kOutputFileFailed;
     }
   }
-  const int32_t inputEnded = state->INPUTEND;
+  const int32_t inputEnded = GETINPUTEND(state);
   void *const context = reinterpret_cast<void *>(kScriptContext);
   COMMND(app_->engine().work(), state, &context);
-  state->INPUTEND = inputEnded;
+  SETINPUTEND(state, &inputEnded);
   if (host_->endScriptRun()) UNDOMEMTAKE(state);
   if (!outputFile.isEmpty()) RVRTOUT(state);
   return kRan;

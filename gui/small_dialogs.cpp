@@ -14,10 +14,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/language/db_connection.h"
 #include "gui/gui_helpers.h"
 #include "gui/help_service.h"
 #include "gui/update_check.h"
+#include "tarpf.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/progress_fields.h"
 #include "gui/app_clock.h"
 #include "gui/gui_helpers.h"
 #include "gui/shared_texts.h"
+#include "tarpf.h"
 
 namespace {
 

@@ -14,13 +14,12 @@
 #include <QRadioButton>
 #include <clocale>
 
-#include "engine/commands/config_file.h"
-#include "engine/host/graphical_exports.h"
 #include "gui/child_frames.h"
 #include "gui/file_dialogs.h"
 #include "gui/gui_helpers.h"
 #include "gui/help_service.h"
 #include "gui/update_check.h"
+#include "tarpf.h"
 #include "zunka.h"
 
 namespace {

@@ -229,3 +229,7 @@ bool CTextDoc::eventFilter(QObject *watched, QEvent *event) {
   }
   return QObject::eventFilter(watched, event);
 }
+
+CTextDoc *DocumentOfWindow(const QWidget *window) {
+  return window ? window->findChild<CTextDoc *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}

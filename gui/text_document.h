@@ -16,6 +16,7 @@
 class CMainFrame;
 class CTextView;
 class QMdiSubWindow;
+class QWidget;
 
 // Kinds of text documents that the editor treats apart.
 inline constexpr int kOtherKind = 0;
@@ -106,5 +107,8 @@ class CTextDoc : public QObject {
   QString titleBase_;
   bool stale_ = true;
 };
+
+// The document that lives in a text window (a direct child of the window); null for none.
+CTextDoc *DocumentOfWindow(const QWidget *window);
 
 #endif

@@ -37,8 +37,5 @@ LoopStep cmdScene(WORKAREA *work, TPOTYPE *tpo, CommandRun &run);
 // PAUS: shows the text after the command word through the host's pause and waits; when the user
 // asks to stop, message 73 and every take file is closed.
 void PAUSCMD(WORKAREA *work, TPOTYPE *tpo);
-// The range report of the held solution, after its checks (messages 5, 88, 121, 232, 122; 92
-// warns that the solution may not fit the current model).
-TPO_EXPORT void DORANGE(WORKAREA *work, TPOTYPE *tpo);
 
 #endif

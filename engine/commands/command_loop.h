@@ -13,10 +13,4 @@
 
 #include "engine/core/tpotype.h"
 
-// Runs the command loop. work: the attached work memory, handed to every command; tpo: the
-// engine state (after INIT); host_context: the host's context value, stored in HOSTCTX before
-// anything else runs so that every host callback made meanwhile carries it. The model, the
-// parameters, the take stack and the diversions live in the state and survive the return.
-TPO_EXPORT void COMMND(WORKAREA *work, TPOTYPE *tpo, void *const *host_context);
-
 #endif

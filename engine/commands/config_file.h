@@ -41,30 +41,6 @@
 
 #include "engine/core/tpotype.h"
 
-// PUTCONFIG statuses.
-inline constexpr int32_t kConfigWritten = 0;
-inline constexpr int32_t kConfigNotWritten = -1;
-
-// Writes the configuration file: to CFGLOC when it holds a place (status -1 when that fails; the
-// place is kept), else at the first place of the search order that can be written (status -1
-// and CFGLOC emptied when none can). The two folders are texts of *folder1_length and
-// *folder2_length characters, of which at most *scan_length count.
-TPO_EXPORT void PUTCONFIG(TPOTYPE *tpo, const char *folder1, const int32_t *folder1_length,
-                          const char *folder2, const int32_t *folder2_length,
-                          const int32_t *scan_length, int32_t *status);
-
-// Reads the configuration file from the first place of the search order that holds one and
-// applies it. *found 1 when a file was found, else 0; *status 0 when it read without error, 1
-// when a line was refused or the file could not be read. CFGLOC := the place of the file found,
-// or empty.
-TPO_EXPORT void GETCONFIG(TPOTYPE *tpo, const char *folder1, const int32_t *folder1_length,
-                          const char *folder2, const int32_t *folder2_length,
-                          const int32_t *scan_length, int32_t *found, int32_t *status);
-
-// Copies CFGLOC into text (300 characters): cut after its last non-blank character among the
-// first 299 and NUL-terminated; a single blank when no place is known. CFGLOC is left as it is.
-TPO_EXPORT void GETCFGLOC(const TPOTYPE *tpo, char *text);
-
 // Reads and applies one configuration file (PARMGATHER first, PARMAPPLY last): *found whether a
 // file exists at the place, *status as for GETCONFIG.
 void CFGREAD(TPOTYPE *tpo, const char *location, int32_t *found, int32_t *status);

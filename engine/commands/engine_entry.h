@@ -14,11 +14,6 @@
 
 #include "engine/core/tpotype.h"
 
-// Fills a freshly allocated record with the engine's defaults (every field not set explicitly
-// is 0), the defaults of the engine parameters and the engine's services (engine_services.h).
-// Called once per record, before any other engine routine.
-TPO_EXPORT void INIT(TPOTYPE *tpo);
-
 // Runs one script. tpo: a state record that has been through INIT and has no work memory
 // attached; host_context: the host's 8-byte context value, kept in HOSTCTX for the host
 // callbacks. Returns 1 when the command loop ran, 0 when no work memory could be obtained, -1
@@ -26,8 +21,6 @@ TPO_EXPORT void INIT(TPOTYPE *tpo);
 // Afterwards every diversion level and take file is closed, the model is released and the work
 // memory freed; the parameters, the solver environment and a log file of DVRTOUT are kept.
 TPO_EXPORT int32_t TARPO(TPOTYPE *tpo, void *const *host_context);
-// Unloads the user function library of @USER when one is loaded.
-TPO_EXPORT void FREELIBRARY(TPOTYPE *tpo);
 
 // The work memory size in words for `megabytes` (the MXMEMB working value), found by trial
 // allocations through the engine allocator, each freed at once and never touched: the whole size

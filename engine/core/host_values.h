@@ -14,10 +14,4 @@
 
 #include "engine/core/tpotype.h"
 
-// *direction 1 sets the value of *code from *dvalue (double codes) or *ivalue (the others); any
-// other direction gets it. A code outside the tables gives -1 and -1.0 for direction 0 and is
-// otherwise ignored. The result is always 0.
-TPO_EXPORT int32_t LINKTOTARP(WORKAREA *work, TPOTYPE *tpo, const int32_t *direction,
-                              const int32_t *code, double *dvalue, int32_t *ivalue);
-
 #endif

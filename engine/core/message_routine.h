@@ -14,10 +14,6 @@
 
 #include "engine/core/tpotype.h"
 
-// Shows engine message *number. work is the work memory (names and model lines are read from
-// it; may be null while none is attached). May be called at any time after INIT.
-TPO_EXPORT void ERRMSH(WORKAREA *work, TPOTYPE *tpo, const int32_t *number);
-
 // Reports a solver-library result code: when *code > 0 and bit 0 of *reported is clear, shows
 // message 191 for it (MSGINT(1) := *code; the caller has put the routine family in MSGTEXT) and
 // sets *reported to -1. Otherwise nothing.

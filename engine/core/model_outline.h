@@ -14,18 +14,6 @@
 
 #include "engine/core/tpotype.h"
 
-inline constexpr int32_t kOutlineTextMax = 255;  // characters a getter hands out
-
-// Number of objects of the model outline.
-TPO_EXPORT int32_t GETOUTLOBJCOUNT(const TPOTYPE *tpo);
-// Kind, level and line of outline object *k (1..count) and its text, at most 255 characters and a
-// NUL (text has room for 256). Out of range: -1, -1, -1 and an empty text.
-TPO_EXPORT void GETOUTLOBJ(WORKAREA *work, TPOTYPE *tpo, const int32_t *k, int32_t *kind,
-                           int32_t *level, int32_t *line, char *text);
-// The same for the object view, without a line.
-TPO_EXPORT int32_t GETOBJVWCOUNT(const TPOTYPE *tpo);
-TPO_EXPORT void GETOBJVWOBJ(WORKAREA *work, TPOTYPE *tpo, const int32_t *k, int32_t *kind,
-                            int32_t *level, char *text);
 // Releases the blocks of the model outline: count and capacities 0, the last level-1 kind -1.
 TPO_EXPORT void DELETEOUTLINE(WORKAREA *work, TPOTYPE *tpo);
 

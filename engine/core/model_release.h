@@ -14,8 +14,6 @@
 
 // Releases the generated model and with it the solution of its last solve. Cannot fail.
 TPO_EXPORT void RLSMOD(TPOTYPE *tpo);
-// Releases the compiled model. Cannot fail.
-TPO_EXPORT void RECOVR(WORKAREA *work, TPOTYPE *tpo);
 // Sets every count and block-number field of the model to 0 without releasing anything (the
 // block table they refer to is being discarded). The model text goes with it, and so does the
 // hidden mark of that text.

@@ -26,11 +26,6 @@ enum SymbolKind : int32_t {
 // Copies the 64 characters of name n of a name table into buffer; length is the position of its
 // last non-blank character (0 for a blank name).
 void CPYNAME(const char *table, const int32_t *n, char *buffer, int32_t *length);
-// The name of attribute *k of the compiled model (1 to NATTR): at most 64 characters, and no
-// more than *buffer_length, into buffer; the position of its last non-blank character into
-// *name_length. Any other *k gives length 0 and leaves the buffer untouched.
-TPO_EXPORT void GTATTR(WORKAREA *work, TPOTYPE *tpo, const int32_t *k, char *buffer,
-                       const int32_t *buffer_length, int32_t *name_length);
 // The prefix, then zeros, then the digits of number, so that the result has the total width (no
 // zeros when the digits alone fill it, the whole number when longer), then a NUL.
 void NUMNAME(const TPOTYPE *tpo, const char *prefix, const int32_t *width, const int32_t *number,

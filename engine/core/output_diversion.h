@@ -28,14 +28,5 @@ TPO_EXPORT void DODIVE(TPOTYPE *tpo, const int32_t *name_length, const char *nam
 // Closes the innermost diversion level and returns output to where it went before; nothing when
 // no level is open.
 TPO_EXPORT void DORVRT(TPOTYPE *tpo);
-// Makes a new text file (NUL-terminated name of at most 512 characters; the length argument is
-// not used) the screen unit: output goes to it instead of the screen until RVRTOUT. Status 0
-// done; 1 when the file could not be opened, the name is longer than 512 characters, or a log
-// file is already in force (which then stays in use).
-TPO_EXPORT void DVRTOUT(TPOTYPE *tpo, const char *name, const int32_t *name_length,
-                        int32_t *status);
-// Ends what DVRTOUT started: closes the log file and gives the screen back; open diversion
-// levels go on. Nothing when no log file is in force.
-TPO_EXPORT void RVRTOUT(TPOTYPE *tpo);
 
 #endif

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "tarpf.h"
+
 // Marks a routine that the engine builds export to their hosts (plain C names).
 #if defined(__GNUC__)
 #define TPO_EXPORT extern "C" __attribute__((visibility("default")))
@@ -19,9 +21,8 @@
 #define TPO_EXPORT extern "C"
 #endif
 
-// The work memory is an array of 4-byte words. A routine receives the address of word 1; word k
-// of the work memory is work[k - 1]. Engine code keeps block numbers, never addresses.
-using WORKAREA = int32_t;
+// The work memory WORKAREA (tarpf.h): word k of the work memory is work[k - 1]. Engine code keeps
+// block numbers, never addresses.
 
 // A unit names where a line goes or comes from: the terminal/screen, an in-memory script fed by
 // the host, or any other value: an open text file (the address of its handle).

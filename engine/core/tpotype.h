@@ -67,7 +67,4 @@ struct TPOTYPE : TpoModelHeader,
 static_assert(std::is_trivially_default_constructible_v<TPOTYPE>);
 static_assert(std::is_trivially_copyable_v<TPOTYPE>);
 
-// The size in bytes that a host allocates for one engine state.
-TPO_EXPORT int64_t SIZEOFTPOTYPE();
-
 #endif

@@ -41,16 +41,11 @@ enum SetblkStatus : int32_t {
 // stays 0; a resize's *count holds the rounded request).
 TPO_EXPORT void SETBLK(const int32_t *type, int32_t *count, WORKAREA *work, TPOTYPE *tpo,
                        int32_t *blk, int32_t *status);
-// Releases the block and sets *blk to 0; a number below 1 is ignored.
-TPO_EXPORT void RLSBLK(TPOTYPE *tpo, int32_t *blk);
 // Builds an empty block table for a work memory of MEMTOTAL words (stored by the caller, e.g.
 // through TARPHEAPSZ) and forgets every block of the model.
 TPO_EXPORT void INTMEM(WORKAREA *work, TPOTYPE *tpo);
 // Sets MEMTOTAL for a work memory of the given size in bytes.
 TPO_EXPORT void TARPHEAPSZ(TPOTYPE *tpo, const int64_t *bytes);
-// The address of the block's first word (null for a number that names no live block). The
-// address is only good until the next call that may allocate.
-TPO_EXPORT void GETBLKADDR(WORKAREA *work, TPOTYPE *tpo, const int32_t *blk, WORKAREA **address);
 
 // Slides all blocks down to close the gaps (nothing when COMPACTED is 1).
 void COMPACT(WORKAREA *work, TPOTYPE *tpo);

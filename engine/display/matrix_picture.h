@@ -18,14 +18,6 @@ inline constexpr int32_t kPictureNoMemory = 1;
 // Message 0 when work memory ran short (nothing drawn). Every block it takes is released.
 void MATPIC(WORKAREA *work, TPOTYPE *tpo);
 
-// Packs the names of the copy's columns (*kind 1) or rows (any other kind), blanks removed, one
-// after another into a character block, with an integer block of their ends (entry i is the
-// position of the last character of name i). *chars_blk and *ends_blk are 0 for new blocks or
-// blocks to reuse; they belong to the caller. Out: the name count, the longest name's length
-// and *status 0 or kPictureNoMemory (the blocks may then be partly filled).
-TPO_EXPORT void GETNOPT(WORKAREA *work, TPOTYPE *tpo, const int32_t *kind, int32_t *chars_blk,
-                        int32_t *ends_blk, int32_t *count, int32_t *longest, int32_t *status);
-
 // Builds a row-wise index of the copy: row starts (R + 1 entries), and per position the entry's
 // number in the copy and its column, in column order within each row. *status 0, or
 // kPictureNoMemory after the three blocks were released.

@@ -14,10 +14,6 @@
 inline constexpr int32_t kTrue = -1;
 inline constexpr int32_t kFalse = 0;
 
-// True when the generated model is out of date: MREGEN above 1, no generation copy of the text,
-// a changed generation parameter, LOWMEM above 0, a changed text, or MREGEN 1 with references to
-// outside data.
-TPO_EXPORT int32_t NEEDTOGENERATE(WORKAREA *work, TPOTYPE *tpo);
 // The same test against the copy of the text taken at the last compilation.
 int32_t NEEDTOCOMPILE(WORKAREA *work, TPOTYPE *tpo);
 

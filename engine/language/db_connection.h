@@ -34,15 +34,6 @@ void OPENODBC(WORKAREA *work, TPOTYPE *tpo, const char *name, const int32_t *len
 // connected.
 void CLOSEODBC(TPOTYPE *tpo);
 
-// The graphical program's access to the credentials. With *which equal to 1 it stores the user
-// id and the password (each up to its NUL, at most DBTEXTMAX characters; an empty password keeps
-// the stored one, since the password is never shown back to be kept). With any other *which it
-// copies the stored user id and a NUL into user_id and an empty text into password (both
-// buffers hold at least 128 bytes). The length arguments are not used.
-TPO_EXPORT void DBUSER(TPOTYPE *tpo, const int32_t *which, char *user_id,
-                       const int32_t *user_id_length, char *password,
-                       const int32_t *password_length);
-
 // Stores `count` characters of `text` (cut to DBTEXTMAX) and a NUL in a credential field of
 // kDbTextField bytes, after wiping what it held; *length receives the characters stored.
 void storeCredential(const TPOTYPE *tpo, char *field, int32_t *length, const char *text,

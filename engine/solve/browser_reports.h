@@ -33,30 +33,6 @@ enum BrowserListKind : int32_t {
   kListAllScalarsAll = 17,      // "List All" on the scalar section
 };
 
-// "List Table" on a set, or "Table" on the sets folder (object text beginning with "SETS:"):
-// each set as a table of its members over its dimensions, under a title line (the set's name for
-// the folder, the object text for one set, followed by a colon). An object that is no set:
-// message 142 and *count 0; more than 16 dimensions: message 238; a table too wide for the line
-// width: message 239; the report ends there.
-TPO_EXPORT void SETTABLEREPORT(WORKAREA *work, TPOTYPE *tpo, const char *object, int32_t *count,
-                               int32_t *lines);
-
-// "List Table" on an attribute: its values as a table over its set's dimensions, under the title
-// line "NAME:". *flag holds the array's capacity on entry and is 1 when the title's line number
-// was stored, else 0 (also for a name that is no attribute, message 142, and for an attribute of
-// more than 16 dimensions, message 238).
-TPO_EXPORT void ATTRTABLEREPORT(WORKAREA *work, TPOTYPE *tpo, const char *name, int32_t *flag,
-                                int32_t *lines);
-
-// The list reports of *kind (BrowserListKind) on the object text: one table per set or row name
-// for the set and row kinds (each followed by a blank line), one table for an attribute or a
-// scalar variable, and for kinds 16 and 17 every scalar variable in aligned columns. A negative
-// *title_flag stores no line number for kinds 16 and 17. An object that does not resolve gives no
-// table and *count 0. Returns 0 when the tabular writer failed (its message shown), else -1.
-TPO_EXPORT int32_t SETLISTREPORT(WORKAREA *work, TPOTYPE *tpo, const int32_t *kind,
-                                 const int32_t *title_flag, int32_t *lines, int32_t *count,
-                                 const char *object);
-
 // The set named by the leading identifier of text (upper-cased, letters, digits and underscores,
 // at most 64): its number, or 0 when it names no set. name (room for 65) receives the identifier
 // and a NUL, *length its length.

@@ -34,26 +34,4 @@ void KBSAVE(WORKAREA *work, TPOTYPE *tpo, int32_t *status);
 // Forgets the saved solutions (KBESTCNT 0); every SOLVER call starts with it.
 void releaseKBestSolutions(TPOTYPE *tpo);
 
-// Makes saved solution *k current: its status, objective, bound, infeasibility, steps and
-// iterations into the state and the progress records, its variable values and reduced costs and
-// row slacks and dual prices into the engine's arrays. *status 2 when *k is outside 1 .. KBESTCNT
-// (nothing changes), 1 when the engine's arrays cannot hold the solution, 0 on success. The
-// DUALCO setting saved with it (0, that of the run's solves) is not put back: the setting stays
-// the user's, and the reports leave the dual values out while NEXTBEST is above 0.
-TPO_EXPORT void RESTOREMULTISOL(WORKAREA *work, TPOTYPE *tpo, const int32_t *k, int32_t *status);
-
-// The reports of the current solution after the user chose one, at output level 0 for the
-// duration: the result summary, the solution report (unless the status is 12, 6 or 11), the
-// output operations and a flush. Returns the flush's result.
-TPO_EXPORT int32_t ENDRUN(WORKAREA *work, TPOTYPE *tpo);
-
-// The objectives of solutions 1 .. n into values[1 .. n] (values holds n + 1 entries); returns
-// n + 1.
-TPO_EXPORT int32_t GETMULTIMIPOBJVALS(WORKAREA *work, TPOTYPE *tpo, double *values);
-
-// When `name` (`*length` characters) names a scalar variable: its value in solutions 1 .. n into
-// values[1 .. n] and true (-1); otherwise false (0) and nothing written.
-TPO_EXPORT int32_t GETMULTIMIPTRADEOFFS(WORKAREA *work, TPOTYPE *tpo, const char *name,
-                                        const int32_t *length, double *values);
-
 #endif

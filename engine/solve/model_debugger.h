@@ -17,12 +17,4 @@
 
 #include "engine/core/tpotype.h"
 
-// Debugs the model and writes the report to the output unit. Bit 0 of *flags set (the CALC
-// statement) solves the *count submodels of `submodels` first (request 8 of SOLVER, with terse
-// output); clear (the command and the graphical program), it only generates the model. Every
-// failure ends with one numbered message; the model's settings come back as they were. Returns
-// the result of removing the progress callback, which carries no meaning for the callers.
-TPO_EXPORT int32_t DODEBUG(WORKAREA *work, TPOTYPE *tpo, const int32_t *flags, const int32_t *count,
-                           const int32_t *submodels);
-
 #endif

@@ -13,8 +13,4 @@
 
 #include "engine/core/tpotype.h"
 
-// Writes the summary to the output unit; nothing at output level TERSEO 2 or above. Statuses
-// without a summary of their own (2, 7, 12, 13, 14) show message 193 only.
-TPO_EXPORT void RESULTSUMMARY(WORKAREA *work, TPOTYPE *tpo);
-
 #endif

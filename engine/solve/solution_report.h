@@ -33,16 +33,6 @@ inline constexpr int32_t kReportNonzeros = 0;  // nonzero variables and binding 
 inline constexpr int32_t kReportAll = 1;       // every variable and row
 // Any other mode lists the nonzero variables and every row.
 
-// Writes the solution report to the output unit. *mode as above. *header_length above 0 selects
-// the header form: the header line, then bare number columns without titles or names.
-// *pattern_length above 0 restricts the report to the names that NAMEMATCH selects (and leaves
-// out the model-class block). *flags bit 0 allows the report's warnings and messages (196 no
-// dual solution, 92 solution may not fit the model, 66 non-unique roots, 88 no solution); a line
-// width too narrow for the names gives message 239 and no report.
-TPO_EXPORT void OUTSOL(WORKAREA *work, TPOTYPE *tpo, const int32_t *mode, const char *header,
-                       const int32_t *header_length, const char *pattern,
-                       const int32_t *pattern_length, const int32_t *flags);
-
 // Writes the line of variable *j (and the variable title line before the first line of a
 // report) when its name matches the pattern. *duals is the report's dual setting (the second
 // column needs it above 0 and an objective row); *titles_written is set once the title is out;
