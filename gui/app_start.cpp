@@ -38,6 +38,7 @@ StartUp::StartUp(CTARPOApp &app) : app_(app) {}
 // The frame goes first: it parents the tool windows, whose owner then finds them gone.
 StartUp::~StartUp() {
   delete frame_;
+  bus_.reset();
   automation_.reset();
   host_.reset();
   windows_.reset();
@@ -91,6 +92,8 @@ bool StartUp::InitInstance(const QStringList &arguments) {
   RegisterModelCommands(frame_);
   commands_ = new ApplicationCommands(&app_, frame_, host_.get());
   commands_->Register();
+  bus_ = std::make_unique<ScriptBus>(automation_.get());
+  bus_->publish();
   if (automationStarted_) {
     startForAutomation();
     return true;

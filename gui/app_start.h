@@ -4,10 +4,11 @@
 // (CTARPOApp::TraceStep), so that a failed start shows how far it got; a failure shows the
 // initialisation error box with its code and ends the start.
 //
-// The platform's document server, automation registry and shell registration have no place
-// here; their steps only write their trace numbers, so that a trace reads the same on every
-// platform. A start for embedding or automation ("-Embedding", "-Automation") shows no window
-// and opens nothing by itself.
+// The platform's document server and shell registration have no place here; their steps only
+// write their trace numbers, so that a trace reads the same on every platform. Automation clients
+// in other processes reach the program over the session bus (script_bus.h), which start-up
+// publishes once the commands are registered. A start for embedding or automation ("-Embedding",
+// "-Automation") shows no window and opens nothing by itself.
 #ifndef GUI_APP_START_H
 #define GUI_APP_START_H
 
@@ -22,6 +23,7 @@
 #include "gui/main_frame.h"
 #include "gui/next_best_window.h"
 #include "gui/script_automation.h"
+#include "gui/script_bus.h"
 
 class CTARPOApp;
 
@@ -54,6 +56,8 @@ class StartUp {
   EngineWindows *windows() const { return windows_.get(); }
   CEngineHost *host() const { return host_.get(); }
   ScriptAutomation *automation() const { return automation_.get(); }
+  // The automation methods on the session bus; null until start-up made them.
+  ScriptBus *bus() const { return bus_.get(); }
   // The engine's command loop behind the command window (the main frame's engine loop): returns
   // when the engine quits.
   void RunCommandLoop();
@@ -87,6 +91,7 @@ class StartUp {
   std::unique_ptr<EngineWindows> windows_;
   std::unique_ptr<CEngineHost> host_;
   std::unique_ptr<ScriptAutomation> automation_;
+  std::unique_ptr<ScriptBus> bus_;
   QPointer<CMainFrame> frame_;
   QPointer<CNextBestDlg> nextBest_;
   QPointer<ApplicationCommands> commands_;

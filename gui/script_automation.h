@@ -57,6 +57,7 @@ class ScriptAutomation {
 
   // The workbook file that stands for the client's open spreadsheet in RunScriptRange.
   void setWorkbook(const QString &path) { workbook_ = path; }
+  const QString &workbook() const { return workbook_; }
 
   int32_t RunScript(const QVariant &script, const QVariant &outputFile, const QVariant &count,
                     const QVariant &values, const QVariant &indices);
