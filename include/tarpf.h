@@ -144,8 +144,7 @@ struct HOSTCALLBACKS {
 // them. Call once at start-up, before INIT, from the thread that runs the engine.
 TARPF_API void SETHOSTCALLBACKS(const HOSTCALLBACKS *table);
 
-// ---- The engine state
-// ----------------------------------------------------------------------------
+// ---- The engine state ---------------------------------------------------------------------------
 
 // The size in bytes that a host allocates for one engine state.
 TARPF_API int64_t SIZEOFTPOTYPE();
@@ -187,8 +186,7 @@ TARPF_API WORKAREA *ATTACHEDWORKMEM(const TPOTYPE *tpo);
 // leaves no log-in text behind in memory.
 TARPF_API void WIPEDBLOGIN(TPOTYPE *tpo);
 
-// ---- Configuration, parameters and credentials
-// ---------------------------------------------------
+// ---- Configuration, parameters and credentials --------------------------------------------------
 
 // PUTCONFIG statuses.
 inline constexpr int32_t kConfigWritten = 0;
@@ -234,7 +232,7 @@ TARPF_API int32_t LINKTOTARP(WORKAREA *work, TPOTYPE *tpo, const int32_t *direct
                              const int32_t *code, double *dvalue, int32_t *ivalue);
 
 // The graphical program's access to the credentials. With *which equal to 1 it stores the user
-// id and the password (each up to its NUL, at most DBTEXTMAX characters; an empty password keeps
+// id and the password (each up to its NUL, at most 127 characters; an empty password keeps
 // the stored one, since the password is never shown back to be kept). With any other *which it
 // copies the stored user id and a NUL into user_id and an empty text into password (both
 // buffers hold at least 128 bytes). The length arguments are not used.
@@ -242,8 +240,7 @@ TARPF_API void DBUSER(TPOTYPE *tpo, const int32_t *which, char *user_id,
                       const int32_t *user_id_length, char *password,
                       const int32_t *password_length);
 
-// ---- The command loop, scripts and output
-// --------------------------------------------------------
+// ---- The command loop, scripts and output -------------------------------------------------------
 
 // Runs the command loop. work: the attached work memory, handed to every command; tpo: the
 // engine state (after INIT); host_context: the host's context value, stored in HOSTCTX before
@@ -283,8 +280,7 @@ TARPF_API void RVRTOUT(TPOTYPE *tpo);
 // it; may be null while none is attached). May be called at any time after INIT.
 TARPF_API void ERRMSH(WORKAREA *work, TPOTYPE *tpo, const int32_t *number);
 
-// ---- Blocks of the work memory
-// -------------------------------------------------------------------
+// ---- Blocks of the work memory ------------------------------------------------------------------
 
 // The address of the block's first word (null for a number that names no live block). The
 // address is only good until the next call that may allocate.
@@ -293,8 +289,7 @@ TARPF_API void GETBLKADDR(WORKAREA *work, TPOTYPE *tpo, const int32_t *blk, WORK
 // Releases the block and sets *blk to 0; a number below 1 is ignored.
 TARPF_API void RLSBLK(TPOTYPE *tpo, int32_t *blk);
 
-// ---- The model text
-// ------------------------------------------------------------------------------
+// ---- The model text -----------------------------------------------------------------------------
 
 // The bytes GETMODEL writes: the text's characters, two per line for CR LF, and the closing NUL
 // (1 without a text store or while hidden). The same value goes into *size.
@@ -352,8 +347,7 @@ TARPF_API void RECOVR(WORKAREA *work, TPOTYPE *tpo);
 // outside data.
 TARPF_API int32_t NEEDTOGENERATE(WORKAREA *work, TPOTYPE *tpo);
 
-// ---- Model actions and reports
-// -------------------------------------------------------------------
+// ---- Model actions and reports ------------------------------------------------------------------
 
 // The request codes: which model action, and how the model is brought up to date first (whole:
 // compiled when its text changed and generated when out of date; submodels: the listed submodels
@@ -446,8 +440,7 @@ TARPF_API int32_t GETMULTIMIPOBJVALS(WORKAREA *work, TPOTYPE *tpo, double *value
 TARPF_API int32_t GETMULTIMIPTRADEOFFS(WORKAREA *work, TPOTYPE *tpo, const char *name,
                                        const int32_t *length, double *values);
 
-// ---- Progress records
-// ----------------------------------------------------------------------------
+// ---- Progress records ---------------------------------------------------------------------------
 
 // Positions of the fields in the progress records SOLVPROGI (16 integers) and SOLVPROGD (doubles)
 // of the state record. The solve driver and the generator write them while a model is generated
@@ -481,8 +474,7 @@ inline constexpr int32_t kProgBestObjective = 4;  // best objective found (the i
 inline constexpr int32_t kProgGenPercent = 5;     // generation progress in percent
 inline constexpr int32_t kProgDblReserved6 = 6;   // reserved
 
-// ---- Names, the outline, lists and the browser
-// ---------------------------------------------------
+// ---- Names, the outline, lists and the browser --------------------------------------------------
 
 // The name of individually named variable *j (1 to their count): its stored characters (at most
 // 64, and no more than *capacity) into buffer, its length without trailing blanks into

@@ -8,10 +8,9 @@
 #include <iostream>
 #include <string>
 
-#include "engine/commands/command_loop.h"
 #include "engine/core/host_callbacks.h"
 #include "engine/core/tpo_api.h"
-#include "engine/solve/solver_env.h"
+#include "tarpf.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/recording_host.h"
 

@@ -21,7 +21,6 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 
-#include "engine/core/host_values.h"
 #include "engine/core/output_diversion.h"
 #include "engine/generator/compile_driver.h"
 #include "gui/app_commands.h"
@@ -40,6 +39,7 @@
 #include "gui/splash_window.h"
 #include "gui/status_window.h"
 #include "gui/text_view.h"
+#include "tarpf.h"
 #include "tests/gui/harness/gui_test.h"
 
 namespace {

@@ -14,12 +14,12 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 
-#include "engine/core/host_values.h"
 #include "gui/app_start.h"
 #include "gui/small_dialogs.h"
 #include "gui/splash_window.h"
 #include "gui/text_document.h"
 #include "gui/text_view.h"
+#include "tarpf.h"
 #include "tests/gui/harness/gui_test.h"
 
 namespace {

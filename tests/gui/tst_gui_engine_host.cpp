@@ -20,7 +20,6 @@
 #include <thread>
 
 #include "engine/core/host_callbacks.h"
-#include "engine/core/host_values.h"
 #include "engine/core/tpotype.h"
 #include "ext/sheetlink/sheetlink.h"
 #include "gui/app_start.h"
@@ -30,6 +29,7 @@
 #include "gui/small_dialogs.h"
 #include "gui/splash_window.h"
 #include "gui/tarpo_stat_bar.h"
+#include "tarpf.h"
 #include "tests/gui/harness/gui_test.h"
 
 namespace {

@@ -16,7 +16,6 @@
 #include <QTextBlock>
 #include <QToolBar>
 
-#include "engine/core/host_values.h"
 #include "ext/richdoc/compound_file.h"
 #include "gui/app_start.h"
 #include "gui/child_frames.h"
@@ -27,6 +26,7 @@
 #include "gui/small_dialogs.h"
 #include "gui/splash_window.h"
 #include "gui/splitter_frame.h"
+#include "tarpf.h"
 #include "tests/gui/harness/gui_test.h"
 
 namespace {

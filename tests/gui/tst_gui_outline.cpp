@@ -6,7 +6,6 @@
 #include <QMenu>
 #include <QTemporaryDir>
 
-#include "engine/core/host_values.h"
 #include "gui/app_start.h"
 #include "gui/command_ids.h"
 #include "gui/engine_host.h"
@@ -20,6 +19,7 @@
 #include "gui/splash_window.h"
 #include "gui/splitter_frame.h"
 #include "gui/text_view.h"
+#include "tarpf.h"
 #include "tests/gui/harness/gui_test.h"
 
 namespace {

@@ -7,8 +7,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "engine/core/host_values.h"
-#include "engine/solve/model_actions.h"
 #include "gui/app_start.h"
 #include "gui/child_frames.h"
 #include "gui/engine_host.h"
@@ -18,6 +16,7 @@
 #include "gui/splash_window.h"
 #include "gui/text_document.h"
 #include "gui/text_view.h"
+#include "tarpf.h"
 #include "tests/gui/harness/gui_test.h"
 
 namespace {

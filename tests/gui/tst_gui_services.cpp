@@ -29,14 +29,12 @@
 #include <set>
 #include <vector>
 
-#include "engine/commands/command_loop.h"
 #include "engine/core/tpotype.h"
-#include "engine/settings/parm_exchange.h"
-#include "engine/solve/solver_env.h"
 #include "gui/child_frames.h"
 #include "gui/file_dialogs.h"
 #include "gui/gui_helpers.h"
 #include "gui/help_service.h"
+#include "tarpf.h"
 #include "tests/gui/harness/gui_test.h"
 
 namespace {

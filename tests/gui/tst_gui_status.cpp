@@ -10,9 +10,9 @@
 #include <array>
 #include <vector>
 
-#include "engine/core/progress_fields.h"
 #include "engine/core/tpo_api.h"
 #include "gui/engine_windows.h"
+#include "tarpf.h"
 #include "tests/gui/harness/gui_test.h"
 
 namespace {

@@ -21,7 +21,6 @@
 #include <QStyle>
 #include <QTemporaryDir>
 
-#include "engine/core/host_values.h"
 #include "gui/app_commands.h"
 #include "gui/app_start.h"
 #include "gui/child_frames.h"
@@ -37,6 +36,7 @@
 #include "gui/status_window.h"
 #include "gui/text_document.h"
 #include "gui/text_view.h"
+#include "tarpf.h"
 #include "tests/gui/harness/gui_test.h"
 
 namespace {
