@@ -126,6 +126,9 @@ void free_nonlinear_data(SolverModel *model) {
   mem_free_and_null(&model->gop_text);
   mem_free_and_null(&model->relaxed_ops);
   model->num_relaxed_ops = model->relaxed_op_capacity = 0;
+  mem_free_and_null(&model->obj_relaxed_rows);
+  mem_free_and_null(&model->con_relaxed_rows);
+  model->num_obj_relaxed_rows = model->num_con_relaxed_rows = 0;
   mem_free_and_null(&model->nlp_obj_cols);
   mem_free_and_null(&model->nlp_col_order);
   mem_free_and_null(&model->nlp_col_begin);

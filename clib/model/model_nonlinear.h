@@ -87,6 +87,12 @@ struct ModelNonlinearData {
   int32_t num_relaxed_ops;
   int32_t relaxed_op_capacity;
   int32_t *relaxed_ops;
+  // Rows whose relaxation appended constraint rows, kept over runs (NULL until the first): the
+  // objective rows, and the constraint rows that existed when their run began.
+  int32_t num_obj_relaxed_rows;
+  int32_t *obj_relaxed_rows;
+  int32_t num_con_relaxed_rows;
+  int32_t *con_relaxed_rows;
   char *gop_text;
   int32_t gop_text_len;
   // A relaxation copy of the global solver: the model it was built from (not owned); NULL for

@@ -272,22 +272,35 @@ class Walks {
     int quadmd = 0;
     ZK_CALL(model_get_int_param(model_, ZK_IPARAM_GOP_QUADMD, &quadmd));
     if (quadmd != 0 && mode_ == 1) return molecule_decompose_rows(model_);
-    if (first_stage) ZK_CALL(walk_objectives(mode_));
+    const int32_t rows_at_entry = con->num_rows;
+    if (first_stage) {
+      for (int32_t r = 0; r < model_->nlp_code->lists[0]->num_rows; ++r) {
+        const int32_t before = constraint_rows();
+        ZK_CALL(walk(0, r, mode_));
+        if (constraint_rows() > before)
+          ZK_CALL(note_row(&model_->obj_relaxed_rows, &model_->num_obj_relaxed_rows, r));
+      }
+    }
     for (int32_t r = from; r < to; ++r) {
       const int level =
           mode_ > 1 && model_->nlp_code->lists[1]->row_flags[r] == kFlagCopy ? 3 : mode_;
+      const int32_t before = constraint_rows();
       ZK_CALL(walk(1, r, level));
+      if (r < rows_at_entry && constraint_rows() > before)
+        ZK_CALL(note_row(&model_->con_relaxed_rows, &model_->num_con_relaxed_rows, r));
     }
     if (mode_ != 1 || model_->relax_done_rows != 0) return 0;
-    ZK_CALL(walk_objectives(-1));
-    const int32_t rows = model_->nlp_code->lists[1]->num_rows;
+    for (int32_t r = 0; r < model_->nlp_code->lists[0]->num_rows; ++r) ZK_CALL(walk(0, r, -1));
+    const int32_t rows = constraint_rows();
     for (int32_t r = 0; r < rows; ++r) ZK_CALL(walk(1, r, -1));
     return 0;
   }
 
  private:
-  int walk_objectives(int level) {
-    for (int32_t r = 0; r < model_->nlp_code->lists[0]->num_rows; ++r) ZK_CALL(walk(0, r, level));
+  int32_t constraint_rows() const { return model_->nlp_code->lists[1]->num_rows; }
+  static int note_row(int32_t **rows, int32_t *count, int32_t r) {
+    ZK_CALL(mem_realloc_ints(rows, static_cast<uint64_t>(*count) + 1, __FILE__, __LINE__));
+    (*rows)[(*count)++] = r;
     return 0;
   }
   int walk(int list, int32_t row, int level) {
@@ -339,7 +352,7 @@ int relax_and_compact(SolverModel *model, int mode) {
 
 // The model's relaxation fields outside the lists and tables, put back after a failure.
 struct RelaxFields {
-  int32_t reform_marker, base_rows, done_rows, obj_sense;
+  int32_t reform_marker, base_rows, done_rows, obj_sense, obj_relaxed_rows, con_relaxed_rows;
   bool had_ops;
   std::vector<int32_t> ops;
 
@@ -348,6 +361,8 @@ struct RelaxFields {
         base_rows(m->relax_base_rows),
         done_rows(m->relax_done_rows),
         obj_sense(m->obj_sense),
+        obj_relaxed_rows(m->num_obj_relaxed_rows),
+        con_relaxed_rows(m->num_con_relaxed_rows),
         had_ops(m->relaxed_ops != nullptr),
         ops(m->relaxed_ops, m->relaxed_ops + (m->relaxed_ops ? m->num_relaxed_ops : 0)) {}
 
@@ -356,6 +371,9 @@ struct RelaxFields {
     m->relax_base_rows = base_rows;
     m->relax_done_rows = done_rows;
     m->obj_sense = obj_sense;
+    // Entries appended by the failed run lie beyond the kept counts.
+    m->num_obj_relaxed_rows = obj_relaxed_rows;
+    m->num_con_relaxed_rows = con_relaxed_rows;
     mem_free_and_null(&m->relaxed_ops);
     m->num_relaxed_ops = m->relaxed_op_capacity = 0;
     const int32_t n = static_cast<int32_t>(ops.size());

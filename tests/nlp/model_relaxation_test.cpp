@@ -67,11 +67,12 @@ struct ModelRelaxTest : NlpModelFixture {
       ints(l->row_flags, l->num_rows);
       out.write(l->row_type, l->num_rows);
     }
-    const int32_t counts[] = {c->numbers.count,       c->vars.count,
-                              c->vars.n_intvar,       model->reform_marker,
-                              model->relax_base_rows, model->relax_done_rows,
-                              model->num_relaxed_ops, model->obj_sense};
-    ints(counts, 8);
+    const int32_t counts[] = {
+        c->numbers.count,           c->vars.count,          c->vars.n_intvar,
+        model->reform_marker,       model->relax_base_rows, model->relax_done_rows,
+        model->num_relaxed_ops,     model->obj_sense,       model->num_obj_relaxed_rows,
+        model->num_con_relaxed_rows};
+    ints(counts, 10);
     doubles(c->numbers.values, c->numbers.count);
     doubles(c->vars.lower, c->vars.count);
     doubles(c->vars.upper, c->vars.count);
