@@ -9,10 +9,12 @@
 #include "core/timestamp.h"
 #include "dispatch/model_copy.h"
 #include "global/gop_model_bounds.h"
+#include "model/modify.h"
 #include "model/nlp_code.h"
 #include "model/param_access.h"
 #include "model/solver_model.h"
 #include "model/string_table.h"
+#include "nlp/code_loader.h"
 #include "nlp/convexr_model.h"
 #include "zunka.h"
 
@@ -71,11 +73,11 @@ int load_copy(SolverModel *copy, const SolverModel *src, const CopyCode &k) {
   const NlpVarTable &vars = src->nlp_code->vars;
   const NumberTable &numbers = src->nlp_code->numbers;
   const int sense = src->obj_sense;
-  return ZKloadNLPCode(copy, k.num_cons, k.num_objs, vars.count, numbers.count, &sense,
-                       k.con_types.data(), vars.types, k.code.data(),
-                       static_cast<int>(k.code.size()), nullptr, numbers.values, vars.start,
-                       k.obj_begin.data(), k.obj_len.data(), k.con_begin.data(), k.con_len.data(),
-                       vars.lower, vars.upper);
+  return loadnlp_load_code(
+      copy, {k.num_cons, k.num_objs, vars.count, numbers.count, &sense, k.con_types.data(),
+             vars.types, k.code.data(), static_cast<int>(k.code.size()), nullptr, numbers.values,
+             vars.start, k.obj_begin.data(), k.obj_len.data(), k.con_begin.data(), k.con_len.data(),
+             vars.lower, vars.upper});
 }
 
 // What a copy takes over from its source before the load.
@@ -126,7 +128,7 @@ int relax_integers(SolverModel *copy, const SolverModel *src) {
   for (int j = 0; j < vars.count && j < from.count; ++j) {
     if (vars.types[j] == 'C' || from.types[j] == 'C' || gopbbman_keeps_integer(copy, j)) continue;
     const char continuous = 'C';
-    if (j < copy->num_cols) ZK_CALL(ZKmodifyVariableType(copy, 1, &j, &continuous));
+    if (j < copy->num_cols) ZK_CALL(modify_variable_types(copy, 1, &j, &continuous));
     vars.types[j] = 'C';
     --vars.n_intvar;
   }
@@ -176,11 +178,11 @@ int convexr_build_relax_model(SolverModel **out, SolverModel *src, int mode) {
   if (!src->instr_loaded || !src->nlp_code) return ZKERR_INSTRUCT_NOT_LOADED;
   const PackedTimeStamp start = tstamp_now();
   int rc = 0;
-  SolverModel *copy = ZKcreateModel(src->env, &rc);
+  SolverModel *copy = model_create(src->env, &rc);
   if (!copy) return ZKERR_OUT_OF_MEMORY;
   rc = build(copy, src, mode, start);
   if (rc) {
-    ZKdeleteModel(&copy);
+    model_delete(&copy);
     return rc;
   }
   *out = copy;
