@@ -148,6 +148,9 @@ int spexio_section_keyword(FILE *file, LineChunk *chunk, LineReader *reader, Tim
     spexio_read_line(file, chunk, reader);
     if (!chunk->line_end) break;
     spexio_split_fields(reader);
+    // A line that holds data but no field (it begins with a NUL byte) counts nothing here; the
+    // main pass refuses it.
+    if (reader->count == 0) continue;
     section = keyword_section(*reader, section);
     switch (section) {
       case TimeSection::kRows:
@@ -178,7 +181,10 @@ int spexio_prescan_stoch(FILE *file, LineChunk *chunk, LineReader *reader, Stoch
     spexio_read_line(file, chunk, reader);
     if (!chunk->line_end) break;
     spexio_split_fields(reader);
+    // A line that holds data but no field (it begins with a NUL byte) counts nothing here; the
+    // main pass refuses it.
     const char *f = reader->fields[0];
+    if (!f) continue;
     if (std::strcmp(f, "SC") == 0) ++counts->scenarios;
     if (!std::strcmp(f, "JG") || !std::strcmp(f, "JL") || !std::strcmp(f, "G") ||
         !std::strcmp(f, "L"))

@@ -215,6 +215,9 @@ int read_lines(StochRead &r) {
     if (!r.in.has_line()) return ZKERR_STOC_STOC_ERROR;
     if (r.in.reader.too_long) return ZKERR_STOC_STOC_ERROR;
     spexio_split_six_fields(&r.in.reader);
+    // Data without a field (a line that begins with a NUL byte) is no line of the format.
+    if (!stoch_field(r, 1))
+      return state == StochState::kOpening ? ZKERR_STOC_MISSING_TOKEN : ZKERR_STOC_STOC_ERROR;
     ZK_CALL(stoch_line(r, &state));
     if (state == StochState::kEnd) return 0;
   }

@@ -228,6 +228,8 @@ int main_pass(TimeRead &r) {
     // A line longer than the format allows is refused, never cut into other fields.
     if (r.in.reader.too_long) return ZKERR_STOC_TIME_ERROR;
     spexio_split_fields(&r.in.reader);
+    // Data without a field (a line that begins with a NUL byte) is no line of the format.
+    if (!field(r, 0)) return ZKERR_STOC_TIME_ERROR;
     ZK_CALL(time_line(r));
     if (r.state == TimeState::kEnd) break;
   }

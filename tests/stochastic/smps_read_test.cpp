@@ -346,6 +346,15 @@ TEST_F(SmpsRead, LongBlockNamesEmptyExplicitSectionsAndBadSectionOrdersAreRefuse
        "    RHS       DEMAND         100   MARKET         0.4\n"
        "    RHS       DEMAND         250   MARKET         0.3\n",
        "", ZKERR_STOC_STOC_ERROR, 2},
+      // Data without a field: the pre-scan of the scenario names, and the main passes, once
+      // read a null first field.
+      {"a line that begins with a NUL byte", "smps/newsvendor", "stoch",
+       "    RHS       DEMAND         100", std::string("\0SC  S1  ROOT  1  MARKET", 24),
+       ZKERR_STOC_STOC_ERROR, 4},
+      {"a first line that begins with a NUL byte", "smps/newsvendor", "stoch",
+       "STOCH         NEWSVENDOR", std::string("\0STOCH", 6), ZKERR_STOC_MISSING_TOKEN, 1},
+      {"a TIME line that begins with a NUL byte", "smps/newsvendor", "time", "    MARKET\n",
+       std::string("\0    MARKET\n", 12), ZKERR_STOC_TIME_ERROR, 4},
   };
   for (const auto &c : cases) {
     fresh();
