@@ -2948,6 +2948,14 @@ ZK_API SolverModel *ZKgetScenarioModel(SolverModel *model, int scenario, int *er
  * stops the build (a failed build is deleted), 2029 for a kind or an instruction-list core not
  * built yet. */
 ZK_API SolverModel *ZKgetDeteqModel(SolverModel *model, int kind, int *error);
+/* Gives the implicit deterministic equivalent (ZKgetDeteqModel kind 0) the block structure of a
+ * two-stage decomposition, link type 3: block 0 holds the nodes of the first stage group; each
+ * node that begins the second group forms a block with the nodes below it (in a two-stage model
+ * block j + 1 is scenario j's node). Models of three stages or more group their stages by the
+ * stage aggregation scheme, which must make two groups. Returns 0, 2010, 2309, the codes of
+ * ZKgetDeteqModel, 2009 without a scheme where one is needed, 2025 for a scheme that does not
+ * add up to the stages or makes other than two groups, and the codes of ZKloadBlockStructure. */
+ZK_API int ZKsetDeteqBlockStructure(SolverModel *model);
 /* Loads the target correlation of the model's stochastic parameters (ZK_IINFO_NUM_SPARS of them,
  * p) for sampling: TargetQCnonzeros entries (TargetQCvarndx1[t], TargetQCvarndx2[t],
  * TargetQCcoef[t]), either triangle, stored as given, with a unit diagonal entry appended for

@@ -30,6 +30,13 @@ struct DeteqNames {
 // start (location 17) or end (19); 2015 when no model can be made; 2029 for a kind or core not
 // built yet; the errors of the kind's routine.
 SolverModel *spex_build_deteq(StocData *sd, int kind, int *error);
+// Gives the implicit equivalent `deteq` of the record the block structure of a two-stage
+// decomposition (link type 3): block 0 the nodes of the first stage group, then one block per
+// node that begins the second group with the nodes below it (in a two-stage model one per
+// scenario). 2009 for three stages or more without a stage aggregation scheme; 2025 for a
+// scheme that does not add up to the stages or that makes other than two groups; the codes of
+// the block load.
+int spex_set_deteq_block_structure(StocData *sd, SolverModel *deteq);
 // `name` followed by `format` (one %d conversion) formatted with index.
 std::string spex_deteq_name(const char *name, const char *format, int index);
 

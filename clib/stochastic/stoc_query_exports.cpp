@@ -205,6 +205,18 @@ extern "C" ZK_API SolverModel *ZKgetDeteqModel(SolverModel *model, int kind, int
   });
 }
 
+extern "C" ZK_API int ZKsetDeteqBlockStructure(SolverModel *model) {
+  return zk_boundary([&]() -> int {
+    StocData *sd = nullptr;
+    ZK_CALL(stoc_record_of(model, false, &sd));
+    StocData *record = stoc_queried_record(model);
+    int error = 0;
+    SolverModel *deteq = spex_build_deteq(record, 0, &error);
+    if (!deteq) return error;
+    return spex_set_deteq_block_structure(record, deteq);
+  });
+}
+
 extern "C" ZK_API int ZKgetCorrelationMatrix(SolverModel *model, int flag, int type, int *nonzeros,
                                              int *rows, int *cols, double *values) {
   return zk_boundary([&]() -> int {

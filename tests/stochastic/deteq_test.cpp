@@ -342,4 +342,52 @@ TEST_F(Deteq, AChanceEquivalentNeedsChanceSets) {
   EXPECT_EQ(error, ZKERR_STOC_NO_CHANCE_CONSTRAINTS);
 }
 
+// Block 0 the root, block j + 1 scenario j's node: the farmer's three scenarios give four.
+TEST_F(Deteq, TheImplicitEquivalentTakesTheBlocksOfATwoStageDecomposition) {
+  read("smps/farmer");
+  ASSERT_EQ(ZKsetDeteqBlockStructure(model), 0);
+  int error = -1;
+  SolverModel *d = ZKgetDeteqModel(model, 0, &error);
+  ASSERT_EQ(error, 0);
+  std::vector<int> rows(static_cast<size_t>(d->num_rows)), cols(static_cast<size_t>(d->num_cols));
+  int blocks = 0, type = 0;
+  ASSERT_EQ(ZKgetBlockStructure(d, &blocks, rows.data(), cols.data(), &type), 0);
+  EXPECT_EQ(blocks, 4);
+  EXPECT_EQ(type, 3);
+  for (int v = 0; v < 4; ++v) {
+    int first_col = 0, first_row = 0;
+    ASSERT_EQ(ZKgetStocInfo(model, 2228, v, &first_col), 0);
+    ASSERT_EQ(ZKgetStocInfo(model, 2229, v, &first_row), 0);
+    EXPECT_EQ(cols[first_col], v);
+    EXPECT_EQ(rows[first_row], v);
+  }
+}
+
+// Three stages need an aggregation scheme into two groups of stages that add up to three.
+TEST_F(Deteq, BlocksOfManyStagesFollowTheAggregationScheme) {
+  read("app0110");
+  EXPECT_EQ(ZKsetDeteqBlockStructure(model), ZKERR_INFO_NOT_AVAILABLE);
+  struct Case {
+    std::vector<int> scheme;
+    int code;
+  };
+  for (const Case &c : {Case{{1, 1}, ZKERR_ERROR_IN_INPUT}, Case{{1, 1, 1}, ZKERR_ERROR_IN_INPUT},
+                        Case{{1, 2}, 0}}) {
+    ASSERT_EQ(ZKaggregateStages(model, c.scheme.data(), static_cast<int>(c.scheme.size())), 0);
+    EXPECT_EQ(ZKsetDeteqBlockStructure(model), c.code) << c.scheme.size();
+  }
+  // Each of the three stage-1 nodes forms a block with the three nodes below it.
+  int error = -1;
+  SolverModel *d = ZKgetDeteqModel(model, 0, &error);
+  std::vector<int> rows(static_cast<size_t>(d->num_rows)), cols(static_cast<size_t>(d->num_cols));
+  int blocks = 0;
+  ASSERT_EQ(ZKgetBlockStructure(d, &blocks, rows.data(), cols.data(), nullptr), 0);
+  EXPECT_EQ(blocks, 4);
+  int leaf = 0;
+  for (int v = 4; v < 13; ++v) {
+    ASSERT_EQ(ZKgetStocInfo(model, 2228, v, &leaf), 0);
+    EXPECT_EQ(cols[leaf], 1 + (v - 4) / 3) << v;
+  }
+}
+
 }  // namespace
