@@ -390,4 +390,27 @@ TEST_F(Deteq, BlocksOfManyStagesFollowTheAggregationScheme) {
   }
 }
 
+int stop_at(SolverModel *, int location, void *user) {
+  return location == *static_cast<int *>(user) ? 1 : 0;
+}
+
+// The progress callback stops a build at its start (17), at a scenario (18) or at its end
+// (19); the stopped build is not kept, and the next one, not stopped, solves.
+TEST_F(Deteq, AStoppedBuildIsNotKept) {
+  read("smps/farmer");
+  for (int location : {17, 18, 19}) {
+    for (int kind : {0, 1}) {
+      ASSERT_EQ(ZKsetCallback(model, stop_at, &location), 0);
+      int error = -1;
+      EXPECT_EQ(ZKgetDeteqModel(model, kind, &error), nullptr);
+      EXPECT_EQ(error, ZKERR_USER_INTERRUPT) << location << " " << kind;
+    }
+  }
+  ASSERT_EQ(ZKsetCallback(model, nullptr, nullptr), 0);
+  int error = -1;
+  SolverModel *d = ZKgetDeteqModel(model, 1, &error);
+  ASSERT_EQ(error, 0);
+  EXPECT_NEAR(solved(d), -108390, 1e-6);
+}
+
 }  // namespace
