@@ -27,53 +27,23 @@ void showFrontEndError(int number, const QString &text) {
 
 }  // namespace
 
-QString TitleWordOfKind(int kind) {
-  static constexpr const char *kWords[] = {"",
-                                           "Tarpo Model",
-                                           "Tarpo Report",
-                                           "Command Window",
-                                           "Solution Report",
-                                           "Generated Model Report",
-                                           "Range Report",
-                                           "Export Summary Report",
-                                           "Model Formulation Report",
-                                           "Tarpo Data",
-                                           "Tarpo Command Script",
-                                           "Tarpo Model (Text Only)",
-                                           "Tarpo Graph",
-                                           "Tarpo Matrix Picture",
-                                           "Tarpo Model Stats",
-                                           "Tarpo Debug Report",
-                                           "Zunka Model",
-                                           "Grid Report",
-                                           "Generated Dual Model Report",
-                                           "Generated Deteq Model Report",
-                                           "Generated Scenario Model Report",
-                                           "Nonlinear Row Report"};
-  if (kind < 0 || kind >= static_cast<int>(std::size(kWords))) return QString();
-  return QLatin1String(kWords[kind]);
-}
-
-bool AsksToSaveOnClose(int kind) {
-  return kind == kOtherKind || kind == kRichModelKind || kind == 9 || kind == 10 ||
-         kind == kTextModelKind || kind == kZunkaModelKind;
-}
-
-EditorSession &editorSession() {
-  static EditorSession session;
-  return session;
-}
-
 CTextDoc::CTextDoc(QMdiSubWindow *window, CTextView *view, CMainFrame *frame)
     : QObject(window), window_(window), view_(view), frame_(frame) {
   view_->setTextDocument(this);
+  view_->setDocumentKind(kind_);
+  connect(view_, &CTextView::textEdited, this, [this] { stale_ = true; });
   window_->installEventFilter(this);
+}
+
+void CTextDoc::setKind(int kind) {
+  kind_ = kind;
+  view_->setDocumentKind(kind);
 }
 
 void CTextDoc::OnNewDocument() {
   view_->ResetTextFormat();
   titleBase_ = QLatin1String(kApplicationName) + QString::number(frame_->CountDocumentWindows());
-  kind_ = kRichModelKind;
+  setKind(kRichModelKind);
   RefreshTitle();
 }
 
@@ -105,7 +75,7 @@ bool CTextDoc::LoadFile(const QString &path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return false;
   const QByteArray bytes = file.readAll();
-  kind_ = DocumentKindFromPath(path);
+  setKind(DocumentKindFromPath(path));
   if (IsCompoundFile(path)) {
     if (!loadCompoundFile(bytes)) return false;
   } else {
@@ -211,7 +181,7 @@ CTextDoc::SaveOutcome CTextDoc::SaveDocumentAs() {
         !ConfirmTextSave(window_, &editorSession().warnBeforePlainText)) {
       return SaveOutcome::kCancelled;
     }
-    kind_ = kind;
+    setKind(kind);
     view_->MarkOpened();
   }
   if (!OnSaveDocument(path)) {

@@ -15,11 +15,11 @@
 #include <string>
 
 #include "gui/command_ids.h"
+#include "gui/document_kinds.h"
 #include "gui/gui_helpers.h"
 #include "gui/keyword_table.h"
 #include "gui/main_frame.h"
 #include "gui/tarpo_app.h"
-#include "gui/text_document.h"
 
 namespace {
 
@@ -396,7 +396,7 @@ void CTextView::contextMenuEvent(QContextMenuEvent *event) {
   };
   add("Cut", selection, [this] { Cut(); });
   add("Copy", selection, [this] { copy(); });
-  add("Paste", !document_ || document_->kind() != kGraphKind, [this] { Paste(); });
+  add("Paste", documentKind_ != kGraphKind, [this] { Paste(); });
   menu->addSeparator();
   add("Select All", !document()->isEmpty(), [this] { selectAll(); });
   menu->addSeparator();
@@ -416,7 +416,7 @@ void CTextView::rehighlightAtCaret() {
 
 void CTextView::onContentsChange(int position, int /*removed*/, int added) {
   if (formatting_) return;
-  if (document_) document_->setStale(true);
+  emit textEdited();
   recolourPending_ = true;
   const QTextCursor cursor = textCursor();
   changedStart_ = std::min({changedStart_, position, cursor.selectionStart()});
@@ -450,7 +450,7 @@ void CTextView::AppendOutputText(const QString &text) {
 // The line Enter just ended is the engine's next command, whole: a line longer than the engine
 // reads is refused rather than cut, so no fragment of it runs.
 void CTextView::captureCommandLine() {
-  if (!document_ || document_->kind() != kCommandWindowKind || linePending_) return;
+  if (documentKind_ != kCommandWindowKind || linePending_) return;
   const QString line = textCursor().block().previous().text();
   if (line.size() > kCommandLineWidth) {
     QMessageBox::warning(this, QStringLiteral("Tarpo"),
@@ -670,7 +670,7 @@ void CTextView::RemoveColouring() {
 }
 
 void CTextView::IdleRecolour() {
-  const int kind = document_ ? document_->kind() : kOtherKind;
+  const int kind = documentKind_;
   if (!isColouredKind(kind)) {
     if (colouredLength_ != 0) RemoveColouring();
     colouredLength_ = 0;
@@ -729,7 +729,7 @@ bool CTextView::FindBracePair(int *open, int *close) const {
 
 void CTextView::HighlightBraces() {
   if (braceShown_) ClearBraceHighlight();
-  if (!settings_().braceMatch || !document_ || !isModelKind(document_->kind())) return;
+  if (!settings_().braceMatch || !isModelKind(documentKind_)) return;
   const int caret = textCursor().position();
   if (caret > 0 && colourAt(caret - 1) != kPlainColour) return;
   const bool modified = document()->isModified();

@@ -13,6 +13,8 @@
 #include <deque>
 #include <functional>
 
+#include "gui/document_kinds.h"
+
 class CTextDoc;
 
 // One step of the view's history: undoing it puts `text` back in place of start..end.
@@ -55,6 +57,9 @@ class CTextView : public QTextEdit {
 
   void setTextDocument(CTextDoc *document) { document_ = document; }
   CTextDoc *textDocument() const { return document_; }
+  // The kind of the document shown (document_kinds.h), kOtherKind while there is none: Paste in
+  // a graph, the command window's line capture, the colouring and the parenthesis pair follow it.
+  void setDocumentKind(int kind) { documentKind_ = kind; }
 
   // The default format (Courier New, 10 points, automatic colour, no effects) for all text, the
   // caret at 0, the history emptied and the modified mark cleared.
@@ -99,6 +104,10 @@ class CTextView : public QTextEdit {
   bool isRecolourPending() const { return recolourPending_; }
   int colouredLength() const { return colouredLength_; }
 
+ signals:
+  // The user or the program changed the text (not its formats): the engine no longer holds it.
+  void textEdited();
+
  protected:
   bool event(QEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
@@ -124,6 +133,7 @@ class CTextView : public QTextEdit {
   int textLength() const;
 
   CTextDoc *document_ = nullptr;
+  int documentKind_ = kOtherKind;
   std::deque<EditUndoRecord> undo_;  // newest first
   std::deque<EditUndoRecord> redo_;
   bool recolourPending_ = true;
