@@ -24,6 +24,7 @@
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "model/sparse_matrix_model.h"
+#include "model/start_point.h"
 #include "nlp/eval_routines.h"
 #include "nlp/nlp_eval.h"
 #include "nlp/nlp_params.h"
@@ -67,7 +68,7 @@ class DetachedForColumnEdits {
     model_->mip_solution = mip_;
     model_->rowwise_matrix1 = pattern_;
     model_->nlp_code = code_;
-    if (with_start_) model_->start_point = start_;
+    if (with_start_) start_point_put_back(model_, start_);
   }
   DetachedForColumnEdits(const DetachedForColumnEdits &) = delete;
   DetachedForColumnEdits &operator=(const DetachedForColumnEdits &) = delete;
@@ -497,7 +498,7 @@ class ElasticScope {
     closed_ = true;
     const int rc = ctrylle_delete_elastic_vars(model_, added_);
     if (rc == 0)
-      model_->start_point = start_;
+      start_point_put_back(model_, start_);
     else
       std::free(start_);
     return rc;

@@ -32,6 +32,18 @@ int ensure_start_point(SolverModel *model) {
   return mem_calloc_doubles(&model->start_point, room, __FILE__, __LINE__);
 }
 
+void start_point_put_back(SolverModel *model, double *held) {
+  model->start_point = held;
+  if (!held) return;
+  const int32_t room = std::max(model->col_capacity, model->num_cols);
+  if (mem_realloc_doubles(&model->start_point, static_cast<uint64_t>(room), __FILE__, __LINE__) !=
+      0) {
+    mem_free_and_null(&model->start_point);
+    return;
+  }
+  std::fill(model->start_point + model->num_cols, model->start_point + room, 0.0);
+}
+
 int load_start_point(SolverModel *model, double *x) {
   if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
   if (!x) {

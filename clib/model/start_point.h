@@ -10,6 +10,12 @@ int load_start_point(SolverModel *model, double *x);
 // absent. Returns 0 or 2001.
 int ensure_start_point(SolverModel *model);
 
+// Puts back a start point that was held aside while columns were added and deleted again: the
+// additions may have grown the model's column room, and the next column addition writes the
+// start of its columns inside that room, so the block grows with it (the new entries zero). A
+// block that cannot grow is freed and the model keeps no start point.
+void start_point_put_back(SolverModel *model, double *held);
+
 // The work of ZKgetVarStartPoint without the exported boundary, with the handle check.
 int start_point_get(SolverModel *model, double *x);
 
