@@ -2814,8 +2814,9 @@ ZK_API int ZKsampGetCorrDiff(SolverModel *model, Sampler **samplers, int n, int 
 /* Stochastic models. A core loaded into the model becomes a stochastic model through these
  * calls, in this order: the number of stages (ZKsetNumStages, or ZKloadStageData for all at
  * once); the stage of every column and row (ZKloadVariableStages, ZKloadConstraintStages, each
- * one entry per column or row, 0 .. T-1; -1, a stage to deduce, answers 2029 at
- * ZKloadStocParData or ZKloadStageData); ZKloadStocParData (both arrays may be NULL for a core
+ * one entry per column or row, 0 .. T-1; -1, a stage to deduce: ZKloadStageData deduces it at
+ * once when every stochastic parameter has its stage, else ZKloadStocParData does, as
+ * ZKdeduceStages); ZKloadStocParData (both arrays may be NULL for a core
  * in matrix form), which checks that every stage has columns (2376; a stage without rows only
  * warns) and cuts the core into its stage blocks; then the events, explicit scenarios and chance
  * constraints. The loads make the model's stochastic data when it has none; the adds answer 2309
@@ -2824,13 +2825,25 @@ ZK_API int ZKsampGetCorrDiff(SolverModel *model, Sampler **samplers, int n, int 
  * Positions of random entries: (row, column) a coefficient, (row, -5) a right-hand side,
  * (-4, column) an objective coefficient, (-3 / -2 / -1, column) the upper / lower / both bounds.
  * Modify rules: 0 replace, 1 add to the core value, 2 multiply it. */
+/* Completes the stages of rows (conStages, one per row) and columns (varStages, one per column)
+ * of a model with nStages stages, a negative entry being unknown: a row lies no earlier than the
+ * latest stage of its columns and of the stochastic parameters its code pushes (stocParStages,
+ * nStocPars entries indexed by the operand of EP_PUSH_SVAR), a column used by a row rises to the
+ * row's stage, an equality row with one undecided column passes its stage to it, and whatever
+ * stays undecided takes stage nStages - 1. Given stages never change. Returns 0 with every entry
+ * in 0 .. nStages - 1; 2010 (NULL model or stage array, or NULL stocParStages when a row pushes a
+ * parameter), 2362 (nStages <= 0), 2334 (a given stage, columns checked first, or a pushed
+ * parameter's stage, from nStages on; the arrays may then be partly completed), 2317 (a pushed
+ * parameter from nStocPars on). */
+ZK_API int ZKdeduceStages(SolverModel *model, int nStages, int *conStages, int *varStages,
+                          const int *stocParStages, int nStocPars);
 /* 2336 for numStages <= 0. */
 ZK_API int ZKsetNumStages(SolverModel *model, int numStages);
 /* 2362 before the stage count; 2334 for a stage outside -1 .. T-1. */
 ZK_API int ZKloadVariableStages(SolverModel *model, const int *colStages);
 ZK_API int ZKloadConstraintStages(SolverModel *model, const int *rowStages);
 /* Stage count, row stages and column stages at once, and the stage blocks: 2336, 2334, 2362,
- * 2029 for a stage -1, 2313 once events or scenarios are loaded, and the decomposition's 2375,
+ * the deduction's errors for a stage -1, 2313 once events or scenarios are loaded, and the decomposition's 2375,
  * 2376 and 2053. A core loaded as instruction lists with nonlinear rows or stochastic
  * parameters keeps its code: it is prepared once its parameters have stages (here, when the
  * lists carry them, else by ZKloadStocParData). */

@@ -17,6 +17,7 @@
 #include "model/stoc_nodes.h"
 #include "model/stoc_record.h"
 #include "model/stoc_stages.h"
+#include "nlp/molecule_stages.h"
 #include "stochastic/spex.h"
 #include "stochastic/stoc_export_records.h"
 #include "zunka.h"
@@ -71,10 +72,6 @@ bool has_stage_to_deduce(int count, const int *stages) {
   return false;
 }
 
-// Stages of rows and columns with -1 entries need the stage deduction, which the library does
-// not have yet.
-constexpr int kNoStageDeduction = ZKERR_NOT_SUPPORTED;
-
 int stages_have_columns(StocData *sd) {
   const StocStructure &s = sd->structure;
   for (int t = 0; t < s.stage_count; ++t) {
@@ -95,6 +92,33 @@ bool parameters_have_stages(SolverModel *model, int T) {
   return true;
 }
 
+// Completes the -1 entries of the row and column stages from the model's structure and the
+// stages of its stochastic parameters.
+int deduce_stages(SolverModel *model, int T, std::vector<int> *rows, std::vector<int> *cols) {
+  const StocParamRefTable *refs = stoc_par_refs(model);
+  // The lists push a parameter by its number, which the table holds beside its entry.
+  std::vector<int> parameter_stages(refs ? static_cast<size_t>(refs->count) : 0, -1);
+  for (int k = 0; refs && k < refs->count; ++k) {
+    const StocParamRef &par = refs->entries[k];
+    if (par.param < 0 || par.param >= refs->count) return ZKERR_STOC_BAD_PARAM_INDEX;
+    parameter_stages[par.param] = par.stage;
+  }
+  return molecule_deduce_stages(model, T, rows->data(), cols->data(), parameter_stages.data(),
+                                static_cast<int>(parameter_stages.size()));
+}
+
+// The stages loaded so far, -1 where none was loaded, completed by the deduction.
+int deduce_loaded_stages(SolverModel *model, const StocStructure &s, std::vector<int> *rows,
+                         std::vector<int> *cols) {
+  int m = 0, n = 0;
+  ZK_CALL(core_size(model, &m, &n));
+  *rows = s.row_stage;
+  *cols = s.col_stage;
+  rows->resize(static_cast<size_t>(m), -1);
+  cols->resize(static_cast<size_t>(n), -1);
+  return deduce_stages(model, s.stage_count, rows, cols);
+}
+
 int load_stoc_par_data(SolverModel *model, const int *stages, const double *values) {
   StocData *sd = nullptr;
   ZK_CALL(stoc_record_of(model, true, &sd));
@@ -103,7 +127,12 @@ int load_stoc_par_data(SolverModel *model, const int *stages, const double *valu
   // prepared again with them, on the stages it has.
   if (StocParamRefTable *refs = stoc_par_refs(model))
     ZK_CALL(spex_load_stocpar_data(refs, s.stage_count, stages, values));
-  if (s.flags & kStocStageToDeduce) return kNoStageDeduction;
+  if (s.flags & kStocStageToDeduce) {
+    if (!parameters_have_stages(model, s.stage_count)) return ZKERR_STOC_BAD_PARAM_INDEX;
+    std::vector<int> rows, cols;
+    ZK_CALL(deduce_loaded_stages(model, s, &rows, &cols));
+    return stoc_load_stage_data(model, s.stage_count, rows.data(), cols.data());
+  }
   if (model_has_nonlinear_code(model)) {
     if (!parameters_have_stages(model, s.stage_count)) return ZKERR_STOC_BAD_PARAM_INDEX;
     const std::vector<int> rows = s.row_stage, cols = s.col_stage;
@@ -166,16 +195,19 @@ int stoc_load_stage_data(SolverModel *model, int T, const int *row_stages, const
     return ZKERR_STOC_ALREADY_LOADED;
   ZK_CALL(check_stages(m, row_stages, T));
   ZK_CALL(check_stages(n, col_stages, T));
-  if (has_stage_to_deduce(m, row_stages) || has_stage_to_deduce(n, col_stages))
-    return kNoStageDeduction;
+  std::vector<int> rows(row_stages, row_stages + m), cols(col_stages, col_stages + n);
+  const bool to_deduce = has_stage_to_deduce(m, row_stages) || has_stage_to_deduce(n, col_stages);
+  // Stages to deduce wait for ZKloadStocParData while the parameters they depend on have none.
+  const bool deduce_later = to_deduce && !parameters_have_stages(model, T);
+  if (to_deduce && !deduce_later) ZK_CALL(deduce_stages(model, T, &rows, &cols));
   // The stages and blocks are made aside and take the place of the record's only when all is
   // well.
   StocStructure trial;
   trial.owner = sd;
   ZK_CALL(spex_set_num_stages(&trial, T));
-  ZK_CALL(spex_load_row_stages(&trial, m, row_stages));
-  ZK_CALL(spex_load_col_stages(&trial, n, col_stages));
-  int rc = stoc_prepare_core(&trial, model);
+  ZK_CALL(spex_load_row_stages(&trial, m, rows.data()));
+  ZK_CALL(spex_load_col_stages(&trial, n, cols.data()));
+  int rc = deduce_later ? 0 : stoc_prepare_core(&trial, model);
   if (rc == 0) rc = spex_alloc_tree_stage_arrays(&trial, &sd->event_tree);
   if (rc != 0) {
     spex_free_work_model(&trial.core_copy);

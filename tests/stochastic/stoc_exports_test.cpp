@@ -181,8 +181,29 @@ TEST_F(StocExports, AStageWithRowsButNoColumnIsRefused) {
   EXPECT_TRUE(logged("\n***Warning: No rows were assigned to stage 1.\n"));
 }
 
+// Rows 0-2 use stage-0 columns only, row 3 a column of stage 1, row 4 only column 3: the
+// stages the fixture gives by hand come out of the deduction, at once when the stages are loaded
+// together, by ZKloadStocParData when they were loaded one list at a time.
+TEST_F(StocExports, StagesToDeduceComeFromTheColumnsOfTheRows) {
+  const std::vector<int> rows{0, 0, 0, 1, 1}, cols{0, 0, 1, 1};
+  const int some_rows[] = {0, -1, -1, -1, -1}, some_cols[] = {0, -1, 1, 1};
+  ASSERT_EQ(ZKloadStageData(model, 2, some_rows, some_cols), 0);
+  EXPECT_EQ(model->stoc_data->structure.row_stage, rows);
+  EXPECT_EQ(model->stoc_data->structure.col_stage, cols);
+  EXPECT_EQ(model->stoc_data->structure.flags & kStocStageToDeduce, 0u);
+
+  TearDown();
+  SetUp();
+  const int col_stages[] = {0, -1, 1, -1};
+  ASSERT_EQ(ZKsetNumStages(model, 2), 0);
+  ASSERT_EQ(ZKloadVariableStages(model, col_stages), 0);
+  ASSERT_EQ(ZKloadStocParData(model, nullptr, nullptr), 0);
+  EXPECT_EQ(model->stoc_data->structure.row_stage, rows);
+  EXPECT_EQ(model->stoc_data->structure.col_stage, cols);
+}
+
 TEST_F(StocExports, RefusedCallsChangeNothing) {
-  const int bad_rows[] = {0, 0, 2, 1, 1}, deduce_rows[] = {0, 0, -1, 1, 1};
+  const int bad_rows[] = {0, 0, 2, 1, 1};
   const int cols[] = {0, 0, 1, 1};
   const double probs[] = {0.5, 0.5}, values[] = {1, 2};
   const int rows[] = {3};
@@ -225,7 +246,6 @@ TEST_F(StocExports, RefusedCallsChangeNothing) {
       {"stages beyond T", ZKERR_STOC_BAD_STAGE_INDEX, ZKloadConstraintStages(model, bad_rows)},
       {"stage data beyond T", ZKERR_STOC_BAD_STAGE_INDEX,
        ZKloadStageData(model, 2, bad_rows, cols)},
-      {"stage to deduce", ZKERR_NOT_SUPPORTED, ZKloadStageData(model, 2, deduce_rows, cols)},
       {"no stages", ZKERR_STOC_BAD_CORE_STAGES, ZKloadStageData(model, 0, bad_rows, cols)},
       {"null column stages", ZKERR_NULL_POINTER, ZKloadVariableStages(model, nullptr)},
       {"bad rule", ZKERR_PARAMETER_OUT_OF_RANGE,

@@ -248,6 +248,22 @@ TEST_F(InstructionParameters, StagesAndCoreValuesGoToTheParametersByTheirNumbers
   EXPECT_EQ(values[1], 0);
 }
 
+// Row stages to deduce wait for the parameters' stages: x0 + p1 takes p1's stage 0, x1 + p0
+// p0's stage 1, and x1 rises with its row.
+TEST_F(InstructionParameters, RowStagesToDeduceTakeTheStagesOfTheirParameters) {
+  const int rows[] = {-1, -1}, cols[] = {0, -1};
+  ASSERT_EQ(ZKloadStageData(model, 2, rows, cols), 0);
+  EXPECT_NE(model->stoc_data->structure.flags & kStocStageToDeduce, 0u);
+  const int parameter_stages[] = {1, 0};
+  const double values[] = {1, 2};
+  ASSERT_EQ(ZKloadStocParData(model, parameter_stages, values), 0);
+  int row_stages[2] = {-7, -7}, col_stages[2] = {-7, -7};
+  ASSERT_EQ(ZKgetConstraintStages(model, row_stages), 0);
+  ASSERT_EQ(ZKgetVariableStages(model, col_stages), 0);
+  EXPECT_EQ(std::vector<int>(row_stages, row_stages + 2), (std::vector<int>{0, 1}));
+  EXPECT_EQ(std::vector<int>(col_stages, col_stages + 2), (std::vector<int>{0, 1}));
+}
+
 TEST_F(InstructionParameters, ParameterLookupsSeeTheNamesLoadedLast) {
   std::string first[] = {"demand", "price"}, second[] = {"cost", "demand"};
   char *names[] = {first[0].data(), first[1].data()};
