@@ -17,7 +17,7 @@ import sys
 COUNT_NAMES = {
     "count", "n", "m", "nnz", "nCons", "nObjs", "nVars", "nNums", "codeLen", "cones",
     "sets", "blocks", "stages", "nobj", "size", "length", "num_cols", "num_rows",
-    "num_qc_blocks", "num_nz", "num_qc_nz", "num_nlp_nz", "nSVars",
+    "num_qc_blocks", "num_nz", "num_qc_nz", "num_nlp_nz", "nSVars", "nStocPars",
 }
 # Character arrays indexed by a count (type letters), not NUL-terminated texts.
 CHAR_ARRAY_NAMES = {"types", "conTypes", "varTypes"}
