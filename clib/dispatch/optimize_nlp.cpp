@@ -1,7 +1,8 @@
 // The nonlinear route of the optimization dispatch: the choice between the local solver and the
 // multistart solver by ZK_IPARAM_NLP_SOLVER, ZK_IPARAM_NLP_CONOPT_VER and
 // ZK_IPARAM_NLP_MAXLOCALSEARCH, the first as the request carries it; a quadratic or nonlinear
-// model goes through the LP presolve first when ZK_IPARAM_LP_PRELEVEL is above 0.
+// model goes through the LP presolve first when ZK_IPARAM_LP_PRELEVEL is above 0, and so does a
+// quadratic program that the barrier solves.
 #include "core/error_path.h"
 #include "core/param_blocks.h"
 #include "dispatch/local_nlp.h"
@@ -90,20 +91,25 @@ void log_text(SolverModel *model, const char *text) {
     model->log_cb(model, text, model->log_cb_data);
 }
 
+// The solver a presolved route runs on the reduced model and, when the presolve does not pay,
+// on the original.
+using WholeSolve = int (*)(SolverModel *model, const SolveRequest &request);
+
 // The reduced model solves as a working model of the route: no presolve of its own.
-int solve_reduced(SolverModel *model, SolverModel *reduced, const SolveRequest &request) {
+int solve_reduced(SolverModel *model, SolverModel *reduced, const SolveRequest &request,
+                  WholeSolve whole) {
   reduced->parent_model = model;
   reduced->log_cb = nullptr;
   SolveRequest unpresolved = request;
   unpresolved.lp_presolve = 0;
-  return solve_whole(reduced, unpresolved);
+  return whole(reduced, unpresolved);
 }
 
 // Presolve, solve of the reduced model, postsolve; the original is solved instead when the
 // presolve removes nothing, finds the model infeasible or unbounded (so that the solver's
 // statuses come with its measures), or the postsolve fails, and again after the postsolve when
 // ZK_IPARAM_SOLVER_IUSOL asks for a solution of the original.
-int solve_presolved(SolverModel *model, const SolveRequest &request) {
+int solve_presolved(SolverModel *model, const SolveRequest &request, WholeSolve whole) {
   struct Held {
     SolverModel *reduced = nullptr;
     PresolveStack stack{};
@@ -118,15 +124,15 @@ int solve_presolved(SolverModel *model, const SolveRequest &request) {
   ZK_CALL(genpre_presolve(model, &held.reduced, &held.stack, request.lp_presolve,
                           p->solver_pre_elim_fill, model->nlp_params->nlp_printlevel, time_limit,
                           &status, 1, 0, 0));
-  if (status != kPresolveReduced && status != kPresolveSolved) return solve_whole(model, request);
-  int rc = held.reduced ? solve_reduced(model, held.reduced, request) : 0;
+  if (status != kPresolveReduced && status != kPresolveSolved) return whole(model, request);
+  int rc = held.reduced ? solve_reduced(model, held.reduced, request, whole) : 0;
   if (rc == ZKERR_OUT_OF_MEMORY || rc == ZKERR_INTERNAL_ERROR) return rc;
   const int post = genpre_postsolve(held.reduced, model, &held.stack, rc);
   if (post == ZKERR_OUT_OF_MEMORY) return post;
-  if (post != 0) return solve_whole(model, request);
+  if (post != 0) return whole(model, request);
   if (request.ius_solution != 0) {
     log_text(model, "\nPost solve optimization:");
-    return solve_whole(model, request);
+    return whole(model, request);
   }
   return rc;
 }
@@ -134,6 +140,11 @@ int solve_presolved(SolverModel *model, const SolveRequest &request) {
 }  // namespace
 
 int optimize_nlp(SolverModel *model, const SolveRequest &request) {
-  return presolvable(model, request) ? solve_presolved(model, request)
+  return presolvable(model, request) ? solve_presolved(model, request, solve_whole)
                                      : solve_whole(model, request);
+}
+
+int optimize_quadratic_presolved(SolverModel *model, const SolveRequest &request) {
+  return presolvable(model, request) ? solve_presolved(model, request, optimize_barrier)
+                                     : optimize_barrier(model, request);
 }

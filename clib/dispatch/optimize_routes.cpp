@@ -71,6 +71,7 @@ constexpr RouteEntry kRoutes[] = {
     {OptimizeRoute::kPrimalSimplex, true, nullptr, run_primal},
     {OptimizeRoute::kDualSimplex, true, nullptr, run_dual},
     {OptimizeRoute::kBarrier, true, barrier_refusal, run_barrier},
+    {OptimizeRoute::kPresolvedQuadratic, true, barrier_refusal, optimize_quadratic_presolved},
     {OptimizeRoute::kPresolvedLp, true, nullptr, optimize_lp_presolved},
     {OptimizeRoute::kNonlinear, false, optimize_nlp_refusal, optimize_nlp},
     {OptimizeRoute::kExplicitDual, true, nullptr, optimize_via_dual},
@@ -113,7 +114,8 @@ OptimizeRoute optimize_choose_route(const SolverModel *model, const SolveRequest
     case ModelClass::kNonlinear:
       return OptimizeRoute::kNonlinear;
     case ModelClass::kQuadratic:
-      return method == kMethodNonlinear ? OptimizeRoute::kNonlinear : OptimizeRoute::kBarrier;
+      if (method == kMethodNonlinear) return OptimizeRoute::kNonlinear;
+      return request.lp_presolve > 0 ? OptimizeRoute::kPresolvedQuadratic : OptimizeRoute::kBarrier;
     case ModelClass::kConic:
       return OptimizeRoute::kBarrier;
   }

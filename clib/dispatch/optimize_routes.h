@@ -26,15 +26,16 @@ constexpr int32_t kMethodWordMultistart = 10;
 // the tests that check the choice.
 enum class OptimizeRoute : int32_t {
   kNone = 0,
-  kBoundRule = 1,      // no rows or no columns
-  kPrimalSimplex = 2,  // linear, method 1
-  kDualSimplex = 3,    // linear, methods 0, 2 and 4
-  kBarrier = 4,        // linear with method 3; quadratic and conic models
-  kPresolvedLp = 5,    // linear with ZK_IPARAM_LP_PRELEVEL above 0
-  kNonlinear = 6,      // nonlinear models; quadratic models with method 4
-  kExplicitDual = 7,   // linear with ZK_IPARAM_PROB_TO_SOLVE 2
-  kDecomposition = 8,  // linear with ZK_IPARAM_DECOMPOSITION_TYPE 2 or 3
-  kConcurrent = 9,     // linear with ZK_IPARAM_SOLVER_CONCURRENT_OPTMODE above 0
+  kBoundRule = 1,            // no rows or no columns
+  kPrimalSimplex = 2,        // linear, method 1
+  kDualSimplex = 3,          // linear, methods 0, 2 and 4
+  kBarrier = 4,              // linear with method 3; conic models; quadratic ones unpresolved
+  kPresolvedLp = 5,          // linear with ZK_IPARAM_LP_PRELEVEL above 0
+  kNonlinear = 6,            // nonlinear models; quadratic models with method 4
+  kExplicitDual = 7,         // linear with ZK_IPARAM_PROB_TO_SOLVE 2
+  kDecomposition = 8,        // linear with ZK_IPARAM_DECOMPOSITION_TYPE 2 or 3
+  kConcurrent = 9,           // linear with ZK_IPARAM_SOLVER_CONCURRENT_OPTMODE above 0
+  kPresolvedQuadratic = 10,  // quadratic with ZK_IPARAM_LP_PRELEVEL above 0, methods 0 to 3
 };
 
 // The route for `model` under `request` (its method 0 to 4, orientation, concurrent mode and
@@ -91,6 +92,10 @@ int optimize_lp_presolved(SolverModel *model, const SolveRequest &request);
 // does not know, 2029 while the chosen nonlinear solver is not built).
 int optimize_nlp(SolverModel *model, const SolveRequest &request);
 int optimize_nlp_refusal(const SolverModel *model, const SolveRequest &request);
+// The presolved quadratic route: the quadratic program is presolved as the nonlinear route
+// presolves it, its reduced model solved by the barrier and the solution mapped back; a model the
+// presolve cannot carry (cones) or leaves whole is solved by the barrier as it stands.
+int optimize_quadratic_presolved(SolverModel *model, const SolveRequest &request);
 // The concurrent route: primal simplex, dual simplex and barrier on copies of the model at
 // once; the first to finish with an answer wins and stops the others.
 int optimize_concurrent(SolverModel *model, const SolveRequest &request);
