@@ -219,3 +219,40 @@ TEST_F(QuadraticPresolveRoute, RandomConvexProgramsHaveTheSameOptimumWithAndWith
 }
 
 }  // namespace
+
+namespace {
+
+// min -x^2 + x z / 2 + y^2 - 2 y with z fixed at 1, x in [-1, 2]: two local minima, x = -1
+// (objective -2.5) and x = 2 (objective -4), both with y = 1, on either side of the maximum at x =
+// 1/4; the local solver reaches the one on the side of its start.
+void load_two_valley_qp(SolverModel *model) {
+  load_dense_lp(model, DenseLp{{{1, 1, 0}}, "L", {10}, {0, -2, 0}, {-1, 0, 1}, {2, 3, 1}});
+  const int rows[] = {-1, -1, -1}, cols1[] = {0, 0, 1}, cols2[] = {0, 2, 1};
+  const double values[] = {-2, 0.5, 2};
+  ASSERT_EQ(ZKloadQCData(model, 3, rows, cols1, cols2, values), 0);
+}
+
+// The presolve removes z; the start point follows x into the reduced model, so the local solver
+// ends in the start's valley with the presolve on as with it off, also when a new start point is
+// given to a model after a presolved solve.
+TEST_F(QuadraticPresolveRoute, TheStartPointIsMappedIntoTheReducedModel) {
+  const struct {
+    double start_x;
+    double x, objective;
+  } valleys[] = {{-0.5, -1, -2.5}, {1.0, 2, -4}};
+  for (int level : {0, kPresolveLevel}) {
+    fresh();
+    load_two_valley_qp(model);
+    for (const auto &v : valleys) {
+      SCOPED_TRACE(testing::Message() << "level " << level << " start " << v.start_x);
+      double start[] = {v.start_x, 0.5, 1};
+      ASSERT_EQ(ZKloadVarStartPoint(model, start), 0);
+      const Solved s = solve(model, kMethodNonlinear, level);
+      EXPECT_EQ(presolved(s), level > 0);
+      EXPECT_NEAR(s.x[0], v.x, 1e-5);
+      EXPECT_NEAR(s.objective, v.objective, 1e-6);
+    }
+  }
+}
+
+}  // namespace
