@@ -130,6 +130,7 @@ int solve_presolved(SolverModel *model, const SolveRequest &request, WholeSolve 
   const int post = genpre_postsolve(held.reduced, model, &held.stack, rc);
   if (post == ZKERR_OUT_OF_MEMORY) return post;
   if (post != 0) return whole(model, request);
+  if (held.reduced) optimize_carry_reduced_counts(model, held.reduced);
   if (request.ius_solution != 0) {
     log_text(model, "\nPost solve optimization:");
     return whole(model, request);

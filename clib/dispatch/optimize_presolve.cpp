@@ -111,20 +111,6 @@ SolveRequest by_method(const SolveRequest &request, int method) {
   return r;
 }
 
-// The counts of the reduced solve and its method are the model's.
-void carry_counts(SolverModel *model, const SolverModel *reduced) {
-  LpSolution *sol = model->lp_solution;
-  const LpSolution *rsol = reduced->lp_solution;
-  if (!rsol) return;
-  sol->sim_iters = rsol->sim_iters;
-  sol->bar_iters = rsol->bar_iters;
-  sol->refactor_total = rsol->refactor_total;
-  sol->method = rsol->method;
-  sol->presolved_rows = reduced->num_rows;
-  sol->presolved_cols = reduced->num_cols;
-  sol->presolved_nz = reduced->nz_storage;
-}
-
 bool is_usable_status(int32_t status) {
   return status == kSolStatusOptimal || status == kSolStatusBasicOptimal ||
          status == kSolStatusFeasible;
@@ -207,6 +193,19 @@ int reoptimize(SolverModel *model, bool reduced_solved, const SolveRequest &requ
 
 }  // namespace
 
+void optimize_carry_reduced_counts(SolverModel *model, const SolverModel *reduced) {
+  LpSolution *sol = model->lp_solution;
+  const LpSolution *rsol = reduced->lp_solution;
+  if (!sol || !rsol) return;
+  sol->sim_iters = rsol->sim_iters;
+  sol->bar_iters = rsol->bar_iters;
+  sol->refactor_total = rsol->refactor_total;
+  sol->method = rsol->method;
+  sol->presolved_rows = reduced->num_rows;
+  sol->presolved_cols = reduced->num_cols;
+  sol->presolved_nz = reduced->nz_storage;
+}
+
 const LpPresolver &optimize_lp_presolver() {
   return *g_presolver;
 }
@@ -241,7 +240,7 @@ int optimize_lp_presolved(SolverModel *model, const SolveRequest &request) {
   }
   int basis_mapped = 0;
   const int post = held.presolver.postsolve(model, reduced, held.stack, rc, &basis_mapped);
-  if (reduced) carry_counts(model, reduced);
+  if (reduced) optimize_carry_reduced_counts(model, reduced);
   int check_rc = 0;
   // A failed postsolve leaves nothing trustworthy: the original model is solved instead.
   const bool again = post != 0 ||

@@ -85,6 +85,9 @@ const LpPresolver &optimize_lp_presolver();
 // Installs another presolve (tests); NULL puts the LP presolve back.
 void optimize_set_lp_presolver(const LpPresolver *presolver);
 
+// The counts of a reduced model's solve (iterations, refactorizations), its method word and its
+// size become the original model's, whose solution the postsolve mapped back.
+void optimize_carry_reduced_counts(SolverModel *model, const SolverModel *reduced);
 // The presolved LP route: presolve, solve the reduced model by `method`, postsolve, and the
 // reoptimization of the original when the postsolved solution is not good enough.
 int optimize_lp_presolved(SolverModel *model, const SolveRequest &request);

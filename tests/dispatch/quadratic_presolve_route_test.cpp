@@ -79,6 +79,7 @@ CodeModel written_quadratic_program() {
 struct Solved {
   int status = -1;
   double objective = 0;
+  double barrier_iterations = 0;
   std::vector<double> x;
   std::string log;
 };
@@ -92,6 +93,7 @@ Solved solve(SolverModel *model, int method, int level) {
   out.x.resize(model->num_cols);
   EXPECT_EQ(ZKgetPrimalSolution(model, out.x.data()), 0);
   EXPECT_EQ(ZKgetInfo(model, ZK_DINFO_POBJ, &out.objective), 0);
+  out.barrier_iterations = model->lp_solution->bar_iters;
   EXPECT_EQ(ZKsetModelLogfunc(model, nullptr, nullptr), 0);
   return out;
 }
@@ -119,6 +121,8 @@ TEST_F(QuadraticPresolveRoute, AWrittenQuadraticProgramIsPresolvedWithItsStatist
     EXPECT_EQ(presolved(s), c.logged) << s.log;
     EXPECT_EQ(s.status, kSolStatusOptimal);
     EXPECT_NEAR(s.objective, -1.125, 1e-6);
+    // The reduced model's barrier iterations are the model's.
+    EXPECT_GT(s.barrier_iterations, 0);
     const double expected[] = {0.25, 0.75, 1.0};
     for (int j = 0; j < 3; ++j) EXPECT_NEAR(s.x[j], expected[j], 1e-5) << j;
   }
