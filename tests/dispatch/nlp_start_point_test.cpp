@@ -280,13 +280,16 @@ TEST_F(NlpStartPointTest, WithoutAStartPointTheReductionStartsFromOnePointThreeT
 
 TEST_F(NlpStartPointTest, AFarStartPointIsMovedTowardsFeasibilityAndTheModelComesBack) {
   load_circle({9, -9});
-  const double *start = model->start_point;
   const ModelShape before(model);
   int status = 0, done = -5, bad_row = 0;
   ASSERT_EQ(run(&status, &done, &bad_row), 0);
   EXPECT_EQ(done, 0);
   EXPECT_EQ(status, kStartPointReady);
-  EXPECT_EQ(model->start_point, start);
+  // The user's start point comes back as it was (its block may have grown with the columns the
+  // elastic path added).
+  ASSERT_NE(model->start_point, nullptr);
+  EXPECT_EQ(std::vector<double>(model->start_point, model->start_point + 2),
+            (std::vector<double>{9, -9}));
   EXPECT_TRUE(ModelShape(model) == before);
   // The start point violates the circle by 158; the point left for the library less.
   std::vector<double> slacks(2);
