@@ -152,12 +152,31 @@ void multiply(const SolverModel *model, const LpSolution *sol, const Products &p
   }
 }
 
+// How far column j may lie past a bound by the rounding of its rows alone: the least, over the
+// rows that hold it, of four steps of the doubles at the row's sum of terms over the column's
+// coefficient there. Moving the column back onto its bound then changes no row by more than
+// four steps of its own rounding, so the point measured is as good as one that keeps the bound.
+// A basic column solved from rows of terms near 4e10 lies within about 1e-5 of its bound and no
+// closer (7.6e-6 is one step of the doubles there); one row of small terms keeps it exact.
+double rounding_reach(const SolverModel *model, const Products &p, int32_t j) {
+  double reach = std::numeric_limits<double>::infinity();
+  const int32_t begin = model->col_begin[j];
+  for (int32_t k = begin; k < begin + model->col_len[j]; ++k) {
+    const int32_t i = model->a_rows[k];
+    const double a = std::fabs(model->a_values[k]);
+    if (a == 0.0 || is_free_row(model, i)) continue;
+    reach = std::min(reach, 4 * std::numeric_limits<double>::epsilon() * p.row_terms[i] / a);
+  }
+  return std::isinf(reach) ? 0.0 : reach;
+}
+
 void check_columns(const SolverModel *model, const LpSolution *sol, const Products &p,
                    double tolerance, Violations *primal, Violations *dual, Gap *gap) {
   for (int32_t j = 0; j < model->num_cols; ++j) {
     const double x = sol->x[j], lower = lower_of(model, j), upper = upper_of(model, j);
-    if (lower > -kSolverInfinity) primal->add(lower - x, lower);
-    if (upper < kSolverInfinity) primal->add(x - upper, upper);
+    const double reach = rounding_reach(model, p, j);
+    if (lower > -kSolverInfinity) primal->add(std::max(0.0, lower - x - reach), lower);
+    if (upper < kSolverInfinity) primal->add(std::max(0.0, x - upper - reach), upper);
     const double d = model->obj_sense * p.reduced[j];
     gap->add(d, x - bound_value(lower));
     gap->add(-d, bound_value(upper) - x);

@@ -135,6 +135,38 @@ TEST_F(ModelFixture, RoundingOfLargeTermsIsNoViolation) {
   }
 }
 
+// A column just past its bound by the rounding of its rows: x0 in [0, 1], x1 in [0, 1e11], r0:
+// x0 + x1 = 4e10, and x0 at -1e-5, about one step of the doubles at 4e10, which no solve from r0
+// can tell from 0 (3.6e-5 is the reach there). The same step is a violation once x0 is also in a
+// row of small terms (r1: x0 <= 1 tells x0 to 1e-16), and a step of 1e-3 is one beside r0 alone.
+TEST_F(ModelFixture, ABoundIsMeasuredBeyondTheRoundingOfItsRows) {
+  struct Case {
+    const char *name;
+    bool small_row;
+    double x0, violation;
+  };
+  const Case cases[] = {{"the rounding of large terms", false, -1e-5, 0.0},
+                        {"beside a row of small terms", true, -1e-5, 1e-5},
+                        {"beyond the rounding", false, -1e-3, 1e-3 - 3.6e-5}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    const TinyLp lp = c.small_row ? TinyLp{1,         0.0,       {0, 0},    {4e10, 1}, "EL",
+                                           {0, 2, 3}, {0, 1, 0}, {1, 1, 1}, {0, 0},    {1, 1e11}}
+                                  : TinyLp{1,         0.0,    {0, 0}, {4e10}, "E",
+                                           {0, 1, 2}, {0, 0}, {1, 1}, {0, 0}, {1, 1e11}};
+    ASSERT_EQ(load_tiny_lp(model, lp), 0);
+    ASSERT_EQ(model_alloc_lpsolution(model), 0);
+    LpSolution *sol = model->lp_solution;
+    sol->x[0] = c.x0;
+    sol->x[1] = 4e10;
+    LpCheck got{};
+    ASSERT_EQ(lp_check_solution(model, sol, 1e-9, &got), 0);
+    // Relative to the bound 0, where the row's own rounding is relative to 4e10.
+    EXPECT_NEAR(got.relative_primal_violation, c.violation, 1e-6);
+  }
+}
+
 // The objective a solution's multipliers say it leaves, on LPs whose entries span many orders:
 // each point passes the relative measures of its reduced costs and duals (below the optimizer's
 // 1e-6), yet leaves 1e-3 of an objective of that size. At the optimum nothing is left.
