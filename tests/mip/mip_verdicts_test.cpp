@@ -180,6 +180,12 @@ std::vector<HugeBoundsCase> huge_bounds_cases() {
         -1,
         "BBIII"},
        -57691114863},
+      // min -5 x - y, x + y <= -1e10 - 1, x in [0, 3], y in [-1e10 - 2, -1e10 - 1]: both
+      // columns of the row alone, y's bounds beyond the int range counted for none, so x was
+      // fixed at 3 for y to make way and y at -1e10 - 1 came out optimal at 1e10 + 1.
+      {"a partner's bounds beyond the int range",
+       {{{1, 1}}, "L", {-10000000001}, {-5, -1}, {0, -10000000002}, {3, -10000000001}, 1, "II"},
+       9999999997},
   };
 }
 
