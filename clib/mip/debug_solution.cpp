@@ -1023,12 +1023,25 @@ MipDebugTentativeRows::~MipDebugTentativeRows() {
   if (debug_) --debug_->tentative;
 }
 
+MipDebugHeuristicRegion::MipDebugHeuristicRegion(MipBnbContext *ctx) : debug_(ctx->debug) {
+  if (!debug_) return;
+  ++debug_->heuristic_regions;
+  outside_at_entry_ = debug_->outside_region;
+}
+
+MipDebugHeuristicRegion::~MipDebugHeuristicRegion() {
+  if (!debug_) return;
+  --debug_->heuristic_regions;
+  debug_->outside_region = outside_at_entry_;
+}
+
 void mipdebug_check_cut(MipBnbContext *ctx, int sense, double rhs, int nnz, const int *cols,
                         const double *coefs, const char *tag) {
-  if (!debug_usable(ctx) || ctx->debug->tentative > 0) return;
+  if (!debug_usable(ctx)) return;
+  MipDebugSolution *debug = ctx->debug;
+  if (debug->tentative == 0 && debug->outside_region) return;
   if (!mipdebug_box_now(ctx).local) return;
-  ++ctx->debug->checks;
-  const std::vector<double> &x = ctx->debug->x;
+  const std::vector<double> &x = debug->x;
   double activity = 0, magnitude = std::fabs(rhs);
   for (int k = 0; k < nnz; ++k) {
     if (cols[k] < 0 || cols[k] >= static_cast<int>(x.size())) return;
@@ -1038,7 +1051,13 @@ void mipdebug_check_cut(MipBnbContext *ctx, int sense, double rhs, int nnz, cons
   }
   const double r = rhs - activity;
   const double v = sense == 0 ? std::fabs(r) : (sense > 0 ? -r : r);
-  if (v > scaled_tol(magnitude))
+  const bool cuts_point = v > scaled_tol(magnitude);
+  if (debug->tentative > 0) {
+    if (cuts_point && debug->heuristic_regions > 0) debug->outside_region = true;
+    return;
+  }
+  ++debug->checks;
+  if (cuts_point)
     report_at_node(ctx, tag && *tag ? tag : "cut without tag",
                    "cut of " + std::to_string(nnz) + " entries", v);
 }

@@ -68,7 +68,9 @@ struct MipDebugSolution {
   // such a move left the point (another optimum is kept, so nothing after it is checked).
   std::vector<char> dual_moved;  // per column of the caller's model
   bool left_by_dual = false;
-  int tentative = 0;  // open MipDebugTentativeRows scopes
+  int tentative = 0;            // open MipDebugTentativeRows scopes
+  int heuristic_regions = 0;    // open MipDebugHeuristicRegion scopes
+  bool outside_region = false;  // a heuristic's own row of an open region cuts the point off
   // Per tree node (pool index): -1 not seen, 0 its box excludes the point, 1 it holds it.
   std::vector<signed char> node_holds;
   // The propagation slots the checking wrappers call (attach puts the wrappers in their place).
@@ -139,9 +141,9 @@ void mipdebug_check_infeasible(MipBnbContext *ctx, const MipDebugBox &before, co
 void mipdebug_check_cut(MipBnbContext *ctx, int sense, double rhs, int nnz, const int *cols,
                         const double *coefs, const char *tag);
 
-// While one lives, the rows offered through the add-cut routine are a probe's trial rows, not
-// cuts (the probe asks whether the relaxation refutes them; the cut is what a refutation
-// proves): the cut check skips them.
+// While one lives, the rows offered through the add-cut routine are a probe's trial rows or a
+// heuristic's own rows, not cuts (the probe asks whether the relaxation refutes them, the cut is
+// what a refutation proves; a heuristic's rows steer its search): the cut check skips them.
 class MipDebugTentativeRows {
  public:
   explicit MipDebugTentativeRows(MipBnbContext *ctx);
@@ -151,6 +153,23 @@ class MipDebugTentativeRows {
 
  private:
   MipDebugSolution *debug_;
+};
+
+// The region a heuristic searches while it changes the relaxation for a while (its own rows, all
+// deleted when it ends): a row of its own (offered inside a MipDebugTentativeRows) that cuts the
+// point off takes the point out of the region until this scope ends, and the cuts made in the
+// region are then not checked (they hold for the heuristic's rows and go with them). While its
+// rows hold the point every cut made inside the scope is checked as any other.
+class MipDebugHeuristicRegion {
+ public:
+  explicit MipDebugHeuristicRegion(MipBnbContext *ctx);
+  ~MipDebugHeuristicRegion();
+  MipDebugHeuristicRegion(const MipDebugHeuristicRegion &) = delete;
+  MipDebugHeuristicRegion &operator=(const MipDebugHeuristicRegion &) = delete;
+
+ private:
+  MipDebugSolution *debug_;
+  bool outside_at_entry_ = false;
 };
 
 // The current node is being pruned (`reason` says why); with the point in its box and its

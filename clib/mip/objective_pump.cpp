@@ -15,6 +15,7 @@
 #include "mip/bnb_services.h"
 #include "mip/column_classes.h"
 #include "mip/cut_round_loop.h"
+#include "mip/debug_solution.h"
 #include "mip/gap_test.h"
 #include "mip/general_pump.h"
 #include "mip/incumbent_polish.h"
@@ -28,8 +29,8 @@
 #include "mip/pump_rounding.h"
 #include "mip/pump_visit_store.h"
 #include "mip/relaxation_snapshot.h"
-#include "mip/root_steps.h"
 #include "mip/root_classes.h"
+#include "mip/root_steps.h"
 #include "mip/rounding_passes.h"
 #include "mip/row_repair_toolkit.h"
 #include "mip/set_row_structure.h"
@@ -65,8 +66,21 @@ int cut_count(SolverModel *model) {
 enum class Ending { kNone, kStop, kHandOff, kStopOrHandOff };
 
 // Where the loop goes next.
-enum class Step { kRestart, kIteration, kRound, kStartMode, kFound, kBookkeeping, kIntegral,
-                  kAccept, kFlip, kPerturb, kCycle, kNext, kEnd };
+enum class Step {
+  kRestart,
+  kIteration,
+  kRound,
+  kStartMode,
+  kFound,
+  kBookkeeping,
+  kIntegral,
+  kAccept,
+  kFlip,
+  kPerturb,
+  kCycle,
+  kNext,
+  kEnd
+};
 
 struct ObjectivePump {
   MipBnbContext *ctx;
@@ -112,8 +126,16 @@ struct ObjectivePump {
   RelaxationSnapshot point;
 
   ObjectivePump(MipBnbContext *c, double limit, double soft, int v, int wide, int after)
-      : ctx(c), model(c->model), lp(c->lpdata), ip(c->ipdata), sigma(c->lpdata.obj_sign),
-        start(tstamp_now()), time_limit(limit), soft_limit(soft), variant(v), wide_model(wide),
+      : ctx(c),
+        model(c->model),
+        lp(c->lpdata),
+        ip(c->ipdata),
+        sigma(c->lpdata.obj_sign),
+        start(tstamp_now()),
+        time_limit(limit),
+        soft_limit(soft),
+        variant(v),
+        wide_model(wide),
         after_success(after) {}
 
   double cutoff() const { return ctx->incumbent.incumbent_obj; }
@@ -130,10 +152,9 @@ struct ObjectivePump {
   double distance(const double *x, const double *r) const {
     return bnbheu_integer_distance(ctx, x, r, 0);
   }
-  void round_into(const double *x, std::vector<double> &out, double threshold, int how,
-                  bool ties) {
-    bnbheu_pump_round_point(ctx, x, out.data(), 0, threshold, how, ties ? tie_count.data() : nullptr,
-                            nullptr, mask());
+  void round_into(const double *x, std::vector<double> &out, double threshold, int how, bool ties) {
+    bnbheu_pump_round_point(ctx, x, out.data(), 0, threshold, how,
+                            ties ? tie_count.data() : nullptr, nullptr, mask());
   }
   bool row_groups_sparse() const { return 5 * groups.total() <= lp.row_count; }
   // The heuristic time with this run's share so far.
@@ -309,6 +330,7 @@ bool add_exclusion_cut(ObjectivePump &r, double slack) {
                               w.work_d.data(), w.work_i.data(), 0);
   if (count <= 0) return true;
   int stored = 0;
+  const MipDebugTentativeRows own(ctx);
   if (divbandb_add_cut(ctx, 1, -1, ctx->settings.zero_tol, rhs + slack, count, w.work_i.data(),
                        w.work_d.data(), &stored, 0, nullptr, 0, "HEU") != 1)
     return true;
@@ -351,23 +373,22 @@ Step round_step(ObjectivePump &r, int *s, Ending *end) {
   }
   BnbWorkArrays &w = ctx->work;
   int warn = 0;
-  r.result = bnbheu_pump_round(
-      ctx, &r.point, nullptr, nullptr, r.rounded.data(), r.costs.data(), r.dist_costs.data(),
-      r.weights.data(), r.obj_scale, r.alpha, r.delta, 0, 1, remaining,
-      std::min(w.work_i_len, static_cast<int>(w.work_i.size())),
-      std::min(w.work_d_len, static_cast<int>(w.work_d.size())), w.work_i.data(), w.work_d.data(),
-      r.col_list.data(), s, 0, nullptr, r.mask(), &warn);
+  r.result =
+      bnbheu_pump_round(ctx, &r.point, nullptr, nullptr, r.rounded.data(), r.costs.data(),
+                        r.dist_costs.data(), r.weights.data(), r.obj_scale, r.alpha, r.delta, 0, 1,
+                        remaining, std::min(w.work_i_len, static_cast<int>(w.work_i.size())),
+                        std::min(w.work_d_len, static_cast<int>(w.work_d.size())), w.work_i.data(),
+                        w.work_d.data(), r.col_list.data(), s, 0, nullptr, r.mask(), &warn);
   if (r.result != 0 || *s < 0) {
     *end = Ending::kStop;
     return Step::kEnd;
   }
   const bool unchanged = r.incumbent() == r.inc0;
   const int since_found = r.iter - r.last_found_iter;
-  const bool stale_zero = *s == 0 && unchanged && r.stall < since_found && r.after_success &&
-                          r.solutions > 4;
-  const bool stale_found =
-      *s > 1 && since_found > 5 && unchanged && r.iter > 9 && r.mode == 0 &&
-      (r.stall != 0 || (ctx->bounds.obj_step == 0 && r.cut_rel == 0));
+  const bool stale_zero =
+      *s == 0 && unchanged && r.stall < since_found && r.after_success && r.solutions > 4;
+  const bool stale_found = *s > 1 && since_found > 5 && unchanged && r.iter > 9 && r.mode == 0 &&
+                           (r.stall != 0 || (ctx->bounds.obj_step == 0 && r.cut_rel == 0));
   double gap = 0, aopt = 0;
   const int verdict = bandb_gap_test(ctx, &gap, &aopt);
   if (stale_zero || stale_found || verdict != kGapContinue || (warn && gap < 0.1)) {
@@ -382,7 +403,8 @@ Step round_step(ObjectivePump &r, int *s, Ending *end) {
 Step start_mode_step(ObjectivePump &r) {
   r.round_into(r.point.x.data(), r.candidate, kLoopThreshold, 0, false);
   r.d = r.distance(r.point.x.data(), r.candidate.data());
-  const bool keep = (r.mode == 2 && !r.has_restart_copy) || (r.has_restart_copy && r.d < r.restart_best);
+  const bool keep =
+      (r.mode == 2 && !r.has_restart_copy) || (r.has_restart_copy && r.d < r.restart_best);
   if (keep) {
     r.restart_copy.assign(r.point.x.begin(), r.point.x.begin() + r.lp.col_count);
     r.has_restart_copy = true;
@@ -462,8 +484,8 @@ Step bookkeeping_step(ObjectivePump &r, Ending *end) {
   MipBnbContext *ctx = r.ctx;
   const BnbSettings &set = ctx->settings;
   const double *x = r.point.x.data();
-  r.obj_scale = std::max(1.0, std::fabs(bnbheu_objective_of_point(ctx, r.costs.data(), x) -
-                                        r.lp.obj_constant));
+  r.obj_scale = std::max(
+      1.0, std::fabs(bnbheu_objective_of_point(ctx, r.costs.data(), x) - r.lp.obj_constant));
   if (!r.cut_added && stalled(r)) {
     *end = Ending::kStopOrHandOff;
     return Step::kEnd;
@@ -490,8 +512,7 @@ Step bookkeeping_step(ObjectivePump &r, Ending *end) {
     *end = Ending::kStop;
     return Step::kEnd;
   }
-  if (r.soft_limit > -1 &&
-      (r.incumbent() == r.inc_entry || (!r.all_movable && set.fp_mode < 3))) {
+  if (r.soft_limit > -1 && (r.incumbent() == r.inc_entry || (!r.all_movable && set.fp_mode < 3))) {
     const int dispatch = callback_dispatch(r.model, r.start, r.soft_limit, 5, 0);
     if (dispatch != 0) {
       if (dispatch < 0) r.result = ZKERR_USER_INTERRUPT;
@@ -610,8 +631,8 @@ void flip_step(ObjectivePump &r) {
   if (r.m34 > 0 && r.m34 < 21) {
     for_unit_columns(r, [&](int p, int j) {
       if (!far(p, j) || !movable(r.lp, j)) return;
-      const double bound = bnbround_col_class(r.lp, j) == kColLockedDown ? r.ip.int_upper[p]
-                                                                         : r.ip.int_lower[p];
+      const double bound =
+          bnbround_col_class(r.lp, j) == kColLockedDown ? r.ip.int_upper[p] : r.ip.int_lower[p];
       if (std::fabs(r.rounded[p] - bound) > 0.5) r.rounded[p] = r.candidate[p] = bound;
     });
   }
@@ -782,7 +803,7 @@ Ending run_loop(ObjectivePump &r) {
 class ObjectivePumpScope {
  public:
   ObjectivePumpScope(ObjectivePump &r)
-      : r_(r), cuts_at_entry_(cut_count(r.model)), cut_rows_(r.model) {
+      : region_(r.ctx), r_(r), cuts_at_entry_(cut_count(r.model)), cut_rows_(r.model) {
     col_status_.resize(r.lp.col_count);
     row_status_.resize(static_cast<size_t>(r.model->num_rows) + cuts_at_entry_);
     basis_saved_ = query_basis(r.model, col_status_.data(), row_status_.data()) == 0;
@@ -798,6 +819,8 @@ class ObjectivePumpScope {
   ObjectivePumpScope &operator=(const ObjectivePumpScope &) = delete;
 
  private:
+  // Declared first, so that it ends after the destructor deleted the run's rows.
+  const MipDebugHeuristicRegion region_;
   ObjectivePump &r_;
   int cuts_at_entry_;
   PumpCutRowsOn cut_rows_;
@@ -848,9 +871,8 @@ int pump(ObjectivePump &r) {
   if (!allocate(r)) return 0;
   set_mask(r);
   count_columns(r);
-  if (r.has_incumbent() &&
-      (r.start_given ||
-       std::fabs(r.best_bound() - r.cutoff()) < (std::fabs(r.best_bound()) + 1) * 0.5))
+  if (r.has_incumbent() && (r.start_given || std::fabs(r.best_bound() - r.cutoff()) <
+                                                 (std::fabs(r.best_bound()) + 1) * 0.5))
     r.last_found_iter = -2;
   r.obj_scale = std::max(1.0, std::fabs(r.ctx->relax.snapshot.obj - r.lp.obj_constant));
   r.inc_entry = r.incumbent();
@@ -861,7 +883,8 @@ int pump(ObjectivePump &r) {
     if (const int rc = initial_objective_cut(r)) return rc;
     end = run_loop(r);
   }
-  const bool hand_off = end == Ending::kHandOff || (end == Ending::kStopOrHandOff && r.stage2_wanted);
+  const bool hand_off =
+      end == Ending::kHandOff || (end == Ending::kStopOrHandOff && r.stage2_wanted);
   if (hand_off && r.result == 0 && (r.solutions == 0 || r.general_movable)) general_loop(r);
   return r.result;
 }

@@ -8,6 +8,7 @@
 #include "mip/add_cut.h"
 #include "mip/bnb_context.h"
 #include "mip/bnb_services.h"
+#include "mip/debug_solution.h"
 #include "model/cut_pool.h"
 #include "model/solver_model.h"
 
@@ -116,8 +117,8 @@ void mark_implied_columns(const MipBnbContext *ctx, const double *rounded, const
 
 PumpCutRow bnbheu_read_objective_cut(SolverModel *model, const PumpCutInfo &cut) {
   PumpCutRow row;
-  cutpool_get_cut(model, cut.objective_cut, nullptr, &row.sense, &row.type, &row.length,
-                  &row.cols, &row.coefs, &row.rhs);
+  cutpool_get_cut(model, cut.objective_cut, nullptr, &row.sense, &row.type, &row.length, &row.cols,
+                  &row.coefs, &row.rhs);
   return row;
 }
 
@@ -139,6 +140,8 @@ int bnbheu_add_objective_cut(MipBnbContext *ctx, PumpCutInfo *cut, double *rhs_o
   }
   if (nnz == 0) return 0;
   int stored = 0;
+  // The pump's target, no cut: it asks for points below it.
+  const MipDebugTentativeRows own(ctx);
   if (divbandb_add_cut(ctx, 1, 1, ctx->settings.zero_tol, target, nnz, cols, coefs, &stored, 0,
                        nullptr, 0, "OBJ") != 1)
     return 0;
@@ -269,6 +272,8 @@ int bnbheu_pump_exclusion_cut(MipBnbContext *ctx, const double *rounded, const d
   if (count == 0) return 0;
   if (merge_cut >= 0 && !signs_agree(ctx, merge_cut, cols, coefs, count)) return 0;
   int stored = 0;
+  // It keeps the pump from its rounded point, which may be a solution: no cut.
+  const MipDebugTentativeRows own(ctx);
   if (divbandb_add_cut(ctx, 1, -1, ctx->settings.zero_tol, rhs, count, cols, coefs, &stored, 0,
                        nullptr, 0, "HEU") != 1)
     return 0;

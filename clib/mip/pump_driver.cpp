@@ -15,6 +15,7 @@
 #include "mip/bnb_services.h"
 #include "mip/column_classes.h"
 #include "mip/cut_round_loop.h"
+#include "mip/debug_solution.h"
 #include "mip/gap_test.h"
 #include "mip/heuristic_clock.h"
 #include "mip/incumbent_polish.h"
@@ -152,7 +153,8 @@ void add_costs(const MipBnbContext *ctx, const double *costs, double *objective)
 class RootPumpScope {
  public:
   explicit RootPumpScope(MipBnbContext *ctx)
-      : ctx_(ctx),
+      : region_(ctx),
+        ctx_(ctx),
         costs_(ctx->lpdata.col_count, 0.0),
         constant_(ctx->model->obj_const),
         col_list_(ctx->lpdata.col_count),
@@ -180,6 +182,8 @@ class RootPumpScope {
   int pool_at_entry() const { return pool_at_entry_; }
 
  private:
+  // Declared first, so that it ends after the destructor deleted the pump's rows.
+  const MipDebugHeuristicRegion region_;
   MipBnbContext *ctx_;
   std::vector<double> costs_;
   double constant_;
@@ -195,10 +199,10 @@ int start_round(MipBnbContext *ctx, const RootPumpScope &scope, RelaxationSnapsh
   const int int_size = std::min(work.work_i_len, static_cast<int>(work.work_i.size()));
   const int dbl_size = std::min(work.work_d_len, static_cast<int>(work.work_d.size()));
   int warn = 0;
-  return bnbheu_pump_round(ctx, point, nullptr, nullptr, nullptr, scope.costs(), objective,
-                           nullptr, 1.0, 1.0, 1.0, 0, 0, time_limit, int_size, dbl_size,
-                           work.work_i.data(), work.work_d.data(), scope.col_list(), outcome, 0,
-                           nullptr, nullptr, &warn);
+  return bnbheu_pump_round(ctx, point, nullptr, nullptr, nullptr, scope.costs(), objective, nullptr,
+                           1.0, 1.0, 1.0, 0, 0, time_limit, int_size, dbl_size, work.work_i.data(),
+                           work.work_d.data(), scope.col_list(), outcome, 0, nullptr, nullptr,
+                           &warn);
 }
 
 // The distance of the point x from its rounding over the unfixed integer columns.
@@ -223,10 +227,9 @@ int polish_new_incumbent(MipBnbContext *ctx, const RootPumpScope &scope, double 
   ZK_CALL(scope.restore_objective());
   BnbWorkArrays &work = ctx->work;
   int flag = 0;
-  return bnbheu_polish_incumbent(
-      ctx, time_limit, 1, &flag, work.work_i.data(), work.work_d.data(),
-      std::min(work.work_i_len, static_cast<int>(work.work_i.size())),
-      std::min(work.work_d_len, static_cast<int>(work.work_d.size())));
+  return bnbheu_polish_incumbent(ctx, time_limit, 1, &flag, work.work_i.data(), work.work_d.data(),
+                                 std::min(work.work_i_len, static_cast<int>(work.work_i.size())),
+                                 std::min(work.work_d_len, static_cast<int>(work.work_d.size())));
 }
 
 // The cut sigma c x <= B + max(100, 5 |B|), B the best bound without the constant, which bounds
@@ -245,6 +248,7 @@ int add_unbounded_cut(MipBnbContext *ctx, const double *costs) {
   }
   if (cols.empty()) return 0;
   int stored = 0;
+  const MipDebugTentativeRows own(ctx);
   if (divbandb_add_cut(ctx, 1, 1, ctx->settings.zero_tol, rhs, static_cast<int>(cols.size()),
                        cols.data(), coefs.data(), &stored, 0, nullptr, 0, "OBJ") != 1)
     return 0;

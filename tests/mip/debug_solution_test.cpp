@@ -166,6 +166,51 @@ TEST_F(DebugSolutionTest, ProbeTrialRowsAreNoCuts) {
   EXPECT_EQ(v->origin, "CARD");
 }
 
+// A heuristic's own rows (offered as tentative rows inside its region) steer its search and may
+// cut the point off: they are not reported. Once one does, the point lies outside the region the
+// heuristic searches, and the cuts made there (deleted with its rows) are not checked until the
+// region ends; while its rows hold the point, a cut made inside that removes the point is
+// reported as anywhere else, and so is one made after the region.
+TEST_F(DebugSolutionTest, AHeuristicsOwnRowsAreNoCutsWhileItsRegionKeepsTheCheck) {
+  const int both[] = {0, 1}, first[] = {0};
+  const double ones[] = {1, 1};
+  struct Case {
+    const char *name;
+    double own_rhs;        // the heuristic's row x0 + x1 <= own_rhs (the point has 3)
+    bool reported_inside;  // the cut x0 <= 1 made inside the region
+  };
+  const Case cases[] = {
+      {"its row cuts the point off", 2, false},
+      {"its row holds the point", 3, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    attach();
+    int count = 0;
+    {
+      const MipDebugHeuristicRegion region(&mip.ctx);
+      {
+        const MipDebugTentativeRows own(&mip.ctx);
+        divbandb_add_cut(&mip.ctx, 100, 1, 1e-10, c.own_rhs, 2, both, ones, &count, 0, nullptr, 0,
+                         "HEU");
+      }
+      EXPECT_EQ(mipdebug_first_violation(&debug), nullptr);
+      divbandb_add_cut(&mip.ctx, 100, 1, 1e-10, 1, 1, first, ones, &count, 0, nullptr, 0, "GMRY");
+      const MipDebugViolation *v = mipdebug_first_violation(&debug);
+      ASSERT_EQ(v != nullptr, c.reported_inside);
+      if (v) {
+        EXPECT_EQ(v->origin, "GMRY");
+      }
+    }
+    if (c.reported_inside) continue;
+    divbandb_add_cut(&mip.ctx, 100, 1, 1e-10, 1, 1, first, ones, &count, 0, nullptr, 0, "FLOW");
+    const MipDebugViolation *v = mipdebug_first_violation(&debug);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->origin, "FLOW");
+  }
+}
+
 // Stand-ins of the propagation slots: each makes the bound change a faulty component would, the
 // integer upper bound of x0 to 1 (the point has 2), or to 2 (the point stays).
 int g_new_upper = 1;
