@@ -204,6 +204,10 @@ struct Programme {
   double target;      // what a state must still be able to reach: v - s_v
   double bound_rest;  // the relaxation bound less the fixed-in value
   double ratio;
+  // The weight a state may reach: the capacity with the feasibility tolerance, by which the row
+  // is held. An item's units are counted against it too, else an item whose weight passes the
+  // capacity by rounding alone (2 against 1.9999999999999998) never entered a state.
+  double reach() const { return capacity + (std::fabs(capacity) + 1) * feas_tol; }
 };
 
 int run_programme(const Programme &pr, StateStore *s, int *best_state) {
@@ -213,7 +217,7 @@ int run_programme(const Programme &pr, StateStore *s, int *best_state) {
   s->next[head] = initial;
   bool bound_mode = true;
   double earlier_value = 0, earlier_weight = 0;
-  const double reach = pr.capacity + (std::fabs(pr.capacity) + 1) * pr.feas_tol;
+  const double reach = pr.reach();
   for (int h = 0; h < pr.count; ++h) {
     if (h % kTimeCheckEvery == 0)
       if (const int rc = time_check(pr.model, pr.start, pr.time_limit)) return rc;
@@ -223,7 +227,7 @@ int run_programme(const Programme &pr, StateStore *s, int *best_state) {
     const double slope = bound_mode ? pr.ratio : v / w;
     const double offset =
         bound_mode ? pr.bound_rest - earlier_value - (pr.capacity - earlier_weight) * pr.ratio : 0;
-    const double units = multiplicity(pr.upper, j, pr.capacity, w);
+    const double units = multiplicity(pr.upper, j, reach, w);
     earlier_value += std::max(units, 0.0) * v;
     earlier_weight += std::max(units, 0.0) * w;
     if (units < 1) continue;
@@ -266,7 +270,7 @@ bool trace_back(const Programme &pr, const StateStore &s, int best, int *counts)
     counts[j] = 0;
     if (s.created[cur] != h + 1 || s.weight[cur] == 0) continue;
     const double w = pr.weights[j], v = pr.values[j];
-    const double a = multiplicity(pr.upper, j, pr.capacity, w);
+    const double a = multiplicity(pr.upper, j, pr.reach(), w);
     int winner = 0, winner_units = 0;
     double lowest = 0;
     for (int st = a >= 1 ? s.next[cur] : 0; st != 0 && !(winner && lowest <= 0); st = s.next[st]) {

@@ -263,6 +263,15 @@ TEST_F(KnapsackTest, RowsWithKnownAnswers) {
       {"every item fits", {1, {1, 2, 3}, {-1, -1, -1}, 6}, 0, -3, {1, 1, 1}},
       {"a zero cost stays out", {1, {1, 2}, {-1e-13, -1}, 10}, 0, -1, {0, 1}},
       {"a >= row", {-1, {2, 3, 4}, {2, 3, 5}, 5}, 0, 5, {1, 1, 0}},
+      // The row 1/3 x0 + 2 x1 >= 1/3 as the presolve left it (its right-hand side 1.7e-16 above
+      // the coefficient): x0 alone holds it within the tolerance, and the item of weight 2 that
+      // its complement makes passes the capacity 1.9999999999999998 by rounding alone; it was
+      // never counted, and x1 = 1 at 5 came back.
+      {"a >= row met within the tolerance by one item",
+       {-1, {1.0 / 3, 2}, {3, 5}, 0.33333333333333348},
+       0,
+       3,
+       {1, 0}},
   };
   for (const Case &c : cases) {
     const Answer a = solve(c.row);
