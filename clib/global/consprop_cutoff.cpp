@@ -115,12 +115,7 @@ class Cutoff {
   // Infeasible when the objective cannot reach the cutoff; true when it can pass it, so that the
   // objective step has something to cut.
   bool cutoff_test() {
-    if (sense_ == 1) {
-      if (obj_lo_ > cutoff_) infeasible_ = true;
-      return obj_hi_ > cutoff_;
-    }
-    if (obj_hi_ < cutoff_) infeasible_ = true;
-    return obj_lo_ < cutoff_;
+    return consprop_cutoff_test(sense_, obj_lo_, obj_hi_, cutoff_, &infeasible_);
   }
 
   int objective_step() {

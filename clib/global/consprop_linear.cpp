@@ -61,3 +61,12 @@ int consprop_tighten_linear(SolverModel *relax, const LinearBox &box, int progra
   box.upper[j] = nu;
   return 0;
 }
+
+bool consprop_cutoff_test(int sense, double lo, double hi, double cutoff, bool *infeasible) {
+  if (sense == 1) {
+    if (lo > cutoff) *infeasible = true;
+    return hi > cutoff;
+  }
+  if (hi < cutoff) *infeasible = true;
+  return lo < cutoff;
+}

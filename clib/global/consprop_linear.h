@@ -32,4 +32,9 @@ int consprop_row_interval(SolverModel *relax, const LinearBox &box, int program,
 int consprop_tighten_linear(SolverModel *relax, const LinearBox &box, int program, int row,
                             char type, int j, double a, double shift, const LinearTightening &how);
 
+// The cutoff test of an objective of sense `sense` (1: minimize) whose interval over the box is
+// [lo, hi]: sets *infeasible when the objective cannot reach the cutoff, and returns whether it
+// can pass it, so that the objective step has something to cut.
+bool consprop_cutoff_test(int sense, double lo, double hi, double cutoff, bool *infeasible);
+
 #endif

@@ -157,12 +157,7 @@ class Sweeps {
   }
 
   bool cutoff_test() {
-    if (sense_ == 1) {
-      if (obj_lo_ > cutoff_) infeasible_ = true;
-      return obj_hi_ > cutoff_;
-    }
-    if (obj_hi_ < cutoff_) infeasible_ = true;
-    return obj_lo_ < cutoff_;
+    return consprop_cutoff_test(sense_, obj_lo_, obj_hi_, cutoff_, &infeasible_);
   }
 
   int aux(int j) {
