@@ -16,6 +16,7 @@
 #include "nlp/execute_instruct.h"
 #include "nlp/linearz_rewrite.h"
 #include "nlp/linearz_write.h"
+#include "nlp/molecule_rows.h"
 #include "nlp/term_chains.h"
 #include "zunka.h"
 
@@ -99,18 +100,6 @@ int push_linear_form(NlpCode *c, InstructionList *to, double c0, const Terms &te
   return 0;
 }
 
-// Closes the code appended to the constraints as the equality row "code - w" of `kind`.
-int close_defining_row(InstructionList *con, int32_t w, int32_t kind) {
-  ZK_CALL(linearz_push_op(con, EP_PUSH_VAR, w));
-  ZK_CALL(linearz_push_op(con, EP_MINUS, 0));
-  ZK_CALL(linearz_end_row(con, 'E'));
-  const int32_t r = con->num_rows - 1;
-  con->row_kind[r] = kind;
-  con->row_nonlinear[r] = kind != kRowKindLinear;
-  con->row_rhs[r] = 0;
-  return 0;
-}
-
 // A new variable w and its row a * b - w = 0.
 int append_product_row(NlpCode *c, int32_t a, int32_t b, int32_t *w) {
   InstructionList *con = c->lists[1];
@@ -118,14 +107,7 @@ int append_product_row(NlpCode *c, int32_t a, int32_t b, int32_t *w) {
   ZK_CALL(linearz_push_op(con, EP_PUSH_VAR, a));
   ZK_CALL(linearz_push_op(con, EP_PUSH_VAR, b));
   ZK_CALL(linearz_push_op(con, EP_MULTIPLY, 0));
-  return close_defining_row(con, *w, kRowKindQuadratic);
-}
-
-// Writes EP_PUSH_VAR w over [begin, end) of the row and blanks the rest.
-void replace_by_variable(InstructionList *list, int32_t begin, int32_t end, int32_t w) {
-  list->code[begin] = EP_PUSH_VAR;
-  list->code[begin + 1] = w;
-  if (end > begin + 2) linearz_blank_code(list, begin + 2, end);
+  return molecule_close_definition(con, *w, kRowKindQuadratic);
 }
 
 // The linear variables y = sum of coefs[k] * members[k], one per row of the j x j row-major
@@ -141,14 +123,14 @@ int append_squares(NlpCode *c, const std::vector<int> &members, const std::vecto
     for (int k = triangular ? r : 0; k < j; ++k) form.push_back({members[k], rows[r * j + k]});
     ZK_CALL(linearz_add_variable(&c->vars, -1e30, 1e30, 'C', &ys[r]));
     ZK_CALL(push_linear_form(c, con, 0, form));
-    ZK_CALL(close_defining_row(con, ys[r], kRowKindLinear));
+    ZK_CALL(molecule_close_definition(con, ys[r], kRowKindLinear));
   }
   for (int r = 0; r < j; ++r) {
     int32_t s = 0;
     ZK_CALL(linearz_add_variable(&c->vars, 0, 1e30, 'C', &s));
     ZK_CALL(linearz_push_op(con, EP_PUSH_VAR, ys[r]));
     ZK_CALL(linearz_push_op(con, EP_SQR, 0));
-    ZK_CALL(close_defining_row(con, s, kRowKindQuadratic));
+    ZK_CALL(molecule_close_definition(con, s, kRowKindQuadratic));
     replacement->push_back({s, weights[r]});
   }
   return 0;
@@ -271,9 +253,15 @@ int rewrite_row(NlpCode *c, InstructionList *list, int32_t begin, int32_t end,
   int32_t t = 0;
   ZK_CALL(linearz_add_variable(&c->vars, -1e30, 1e30, 'C', &t));
   ZK_CALL(push_linear_form(c, c->lists[1], p.constant, form));
-  ZK_CALL(close_defining_row(c->lists[1], t, kRowKindLinear));
-  replace_by_variable(list, begin, end, t);
+  ZK_CALL(molecule_close_definition(c->lists[1], t, kRowKindLinear));
+  molecule_write_push(list, begin, end, EP_PUSH_VAR, t);
   return 0;
+}
+
+// A split row is a linear form of its variables now.
+void mark_linear(InstructionList *list, int row) {
+  list->row_kind[row] = kRowKindLinear;
+  list->row_nonlinear[row] = 0;
 }
 
 }  // namespace
@@ -304,10 +292,13 @@ int molecule_split_quadratic_row(SolverModel *model, int list, int row) {
   if (is_single_product(l, begin, end, p)) {
     int32_t w = 0;
     ZK_CALL(append_product_row(c, p.qa[0], p.qb[0], &w));
-    replace_by_variable(c->lists[list], begin, end, w);
+    molecule_write_push(c->lists[list], begin, end, EP_PUSH_VAR, w);
+    mark_linear(l, row);
     return 0;
   }
   Terms replacement;
   ZK_CALL(split_groups(model, p, &replacement));
-  return rewrite_row(c, c->lists[list], begin, end, p, replacement);
+  ZK_CALL(rewrite_row(c, c->lists[list], begin, end, p, replacement));
+  mark_linear(l, row);
+  return 0;
 }

@@ -15,7 +15,8 @@ struct InstructionList;
 // or without a quadratic term, is left alone. New variables are continuous and free (squares
 // bounded below by 0); new rows are equality constraints of kind 0 (linear) or 2 (squares and
 // products). The row keeps a tail "- z" untouched, and takes the new linear form in place when
-// it fits its code, else one new variable defined by a new row. Returns 0; 2015 for a list other
+// it fits its code, else one new variable defined by a new row; a split row has kind 0 (linear)
+// afterwards. Returns 0; 2015 for a list other
 // than 0 or 1, or a row of 2 words or fewer whose form does not fit; 2001; the structure pass's
 // or the eigenvalue routine's error. What was written before an error stays.
 int molecule_split_quadratic_row(SolverModel *model, int list, int row);
