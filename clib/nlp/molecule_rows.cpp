@@ -1,7 +1,6 @@
 // Shared writes of the expression decomposition (see molecule_rows.h).
 #include "nlp/molecule_rows.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "core/error_path.h"
@@ -31,8 +30,8 @@ int molecule_write_number(SolverModel *model, InstructionList *list, int32_t sta
 
 int molecule_new_variable(SolverModel *model, double lo, double hi, double start_value,
                           int32_t *var) {
-  lo = std::isnan(lo) ? -kInfinity : std::clamp(lo, -kInfinity, kInfinity);
-  hi = std::isnan(hi) ? kInfinity : std::clamp(hi, -kInfinity, kInfinity);
+  if (std::isnan(lo)) lo = -kInfinity;
+  if (std::isnan(hi)) hi = kInfinity;
   NlpVarTable *vars = &model->nlp_code->vars;
   ZK_CALL(linearz_add_variable(vars, lo, hi, 'C', var));
   if (vars->start)

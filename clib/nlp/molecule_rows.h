@@ -14,8 +14,8 @@ void molecule_write_push(InstructionList *list, int32_t start, int32_t end, int3
 // Writes EP_PUSH_NUM of `value` over [start, end). Returns 0 or 2001.
 int molecule_write_number(SolverModel *model, InstructionList *list, int32_t start, int32_t end,
                           double value);
-// A new continuous auxiliary variable of bounds [lo, hi] (clamped to +-1e30; a bound that is no
-// number widens to it) starting at `start_value`, or at the midpoint when that is no number
+// A new continuous auxiliary variable of bounds [lo, hi] (a bound that is no number becomes
+// +-1e30) starting at `start_value`, or at the midpoint when that is no number
 // within the bounds. Returns 0 or 2001.
 int molecule_new_variable(SolverModel *model, double lo, double hi, double start_value,
                           int32_t *var);

@@ -5,8 +5,10 @@
 // the rows each pass refuses, the grown-row lists, and ZK_IPARAM_NLP_QUADCHK after every call.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "model/opcodes.h"
 #include "model/solver_model.h"
 #include "nlp/code_compare.h"
+#include "nlp/linearz_rewrite.h"
 #include "nlp/linearz_write.h"
 #include "nlp/molecule_decompose.h"
 #include "nlp/molecule_degree.h"
@@ -96,18 +99,22 @@ class Decomposition : public NlpModelFixture {
           int32_t expression_end = 0;
           const int32_t v = convexr_defined_var(cons(), r, &expression_end);
           if (v < own_vars) continue;
-          const double value =
-              row_equivalence::row_values(model, 1, cons()->row_begin[r], expression_end, {x})[0]
-                  .value;
-          changed |= value != x[static_cast<size_t>(v)];
-          x[static_cast<size_t>(v)] = value;
+          const RowValue defined =
+              row_equivalence::row_values(model, 1, cons()->row_begin[r], expression_end, {x})[0];
+          // Where a definition has no value, the rows that use it have none either.
+          const double value = defined.defined ? defined.value : NAN;
+          double &held = x[static_cast<size_t>(v)];
+          changed |= !(value == held || (std::isnan(value) && std::isnan(held)));
+          held = value;
         }
         if (!changed) break;
       }
+      // A bound at 1e30 or beyond is infinite.
       for (int32_t v = own_vars; v < vars.count; ++v) {
         const double value = x[static_cast<size_t>(v)], slack = 1e-9 * (1 + std::fabs(value));
         if (!std::isfinite(value)) continue;
-        EXPECT_TRUE(vars.lower[v] - slack <= value && value <= vars.upper[v] + slack)
+        EXPECT_TRUE((vars.lower[v] <= -1e30 || vars.lower[v] - slack <= value) &&
+                    (vars.upper[v] >= 1e30 || value <= vars.upper[v] + slack))
             << "x" << v << " = " << value << " outside [" << vars.lower[v] << ", " << vars.upper[v]
             << "] at " << row_equivalence::describe(x);
       }
@@ -124,7 +131,9 @@ class Decomposition : public NlpModelFixture {
     const std::vector<std::vector<RowValue>> after = values(extended);
     for (size_t r = 0; r < before.size(); ++r) {
       SCOPED_TRACE("row " + std::to_string(r));
-      EXPECT_TRUE(row_equivalence::same_row_values(before[r], after[r], extended));
+      const auto has_value = [](const RowValue &v) { return v.defined; };
+      if (random_rows && std::none_of(before[r].begin(), before[r].end(), has_value)) continue;
+      EXPECT_TRUE(row_equivalence::same_row_values(before[r], after[r], extended, tolerance));
     }
   }
 
@@ -146,6 +155,8 @@ class Decomposition : public NlpModelFixture {
 
   int32_t own_vars = 0;
   int32_t own_rows = 0;
+  bool random_rows = false;  // a row may have no value anywhere in its box
+  double tolerance = 1e-9;
 };
 
 // The instructions of code words [begin, end) without blanks, each as its first word's index.
@@ -178,6 +189,14 @@ bool is_linear(const InstructionList *l, const std::vector<int32_t> &at) {
       continue;
     }
     if (op == EP_NEGATE || op == EP_POSATE) continue;
+    if (op == EP_SUM || op == EP_AVG) {
+      const size_t n = static_cast<size_t>(l->code[p + 1]);
+      if (n < 1 || variable.size() < n) return false;
+      bool any = false;
+      for (size_t k = 0; k < n; ++k, variable.pop_back()) any = any || variable.back();
+      variable.push_back(any);
+      continue;
+    }
     if (variable.size() < 2) return false;
     const bool b = variable.back();
     variable.pop_back();
@@ -192,18 +211,27 @@ bool is_linear(const InstructionList *l, const std::vector<int32_t> &at) {
 // A row the decomposition may leave: an own row linear; an appended row "expression - v" of
 // type 'E' whose expression is linear or one operation on pushes (a product of two variables,
 // a square, a function of single variables and numbers).
-::testing::AssertionResult is_elementary(const SolverModel *model, int32_t r, bool own) {
+::testing::AssertionResult is_elementary(SolverModel *model, int32_t r, bool own) {
   const InstructionList *l = model->nlp_code->lists[1];
   const std::vector<int32_t> at = instructions(l, l->row_begin[r], l->row_end[r]);
   auto fail = [&](const char *why) {
     return ::testing::AssertionFailure() << why << ": " << row_text(model, 1, r);
   };
-  if (own) return is_linear(l, at) ? ::testing::AssertionSuccess() : fail("not linear");
+  // Terms that cancel (x - x, 0 x) leave code that is linear only by its values.
+  const auto linear_by_structure = [&](int32_t end) {
+    std::vector<std::pair<int32_t, double>> terms;
+    double constant = 0;
+    return linearz_linear_terms(model, 1, l->row_begin[r], end, &terms, &constant);
+  };
+  if (own)
+    return is_linear(l, at) || linear_by_structure(l->row_end[r]) ? ::testing::AssertionSuccess()
+                                                                  : fail("not linear");
   if (l->row_type[r] != 'E' || at.size() < 3 || l->code[at.back()] != EP_MINUS ||
       l->code[at[at.size() - 2]] != EP_PUSH_VAR)
     return fail("no definition");
   const std::vector<int32_t> expression(at.begin(), at.end() - 2);
-  if (is_linear(l, expression)) return ::testing::AssertionSuccess();
+  if (is_linear(l, expression) || linear_by_structure(at[at.size() - 2]))
+    return ::testing::AssertionSuccess();
   for (size_t k = 0; k + 1 < expression.size(); ++k)
     if (!is_push(l->code[expression[k]])) return fail("not one operation on pushes");
   return ::testing::AssertionSuccess();
@@ -391,6 +419,15 @@ TEST_F(Decomposition, IntegralDefinitionsMakeIntegerVariables) {
   EXPECT_NEAR(vars.upper[3], std::exp(12.0), 1e-6);
 }
 
+// An auxiliary's bounds are its interval's, also beyond 1e30: cut there, the logarithm of
+// exp(x0) would be bounded by 69 while x0 reaches 600.
+TEST_F(Decomposition, AuxiliaryBoundsHoldLargeValues) {
+  load("x0", {"x0 EXP LN x1 +"}, {0, -1}, {600, 1});
+  check_equivalence(2, [&] { return fold_and_reduce(); });
+  EXPECT_EQ(appended(), (std::vector<std::string>{"x0 EXP x2 -", "x2 LN x3 -"}));
+  EXPECT_GE(model->nlp_code->vars.upper[3], 600);
+}
+
 TEST_F(Decomposition, EqualSubexpressionsShareADefinitionAmongRelaxationRows) {
   // With constraint rows, the relaxation's rows begin after them and are searched.
   load("x0", {"x0 EXP x0 EXP + x1 -"}, {0, -10}, {1, 10});
@@ -478,6 +515,76 @@ TEST_F(Decomposition, QuadraticCheckIsPutBackOnEveryWay) {
     ASSERT_EQ(ZKgetModelIntParameter(model, ZK_IPARAM_NLP_QUADCHK, &after), 0);
     EXPECT_EQ(after, c.quadchk);
   }
+}
+
+// A random expression in postfix text over x0 .. x(vars - 1), of at most `depth` levels.
+std::string random_expression(std::mt19937 *random, int depth, int vars) {
+  const int choice = static_cast<int>((*random)() % (depth <= 0 ? 2u : 15u));
+  if (choice == 0) return "x" + std::to_string((*random)() % static_cast<unsigned>(vars));
+  if (choice == 1) {
+    static const char *const numbers[] = {"2", "0.5", "-1.5", "3"};
+    return numbers[(*random)() % 4];
+  }
+  std::string text = random_expression(random, depth - 1, vars);
+  static const char *const unary[] = {" 2 ^",        " 3 ^", " SQR", " SIN EXP",
+                                      " SQR 1 + LN", " SIN", " 1 ^"};
+  if (choice < 9) return text + unary[choice - 2];
+  text += " " + random_expression(random, depth - 1, vars);
+  static const char *const binary[] = {" +", " -", " *", " 0.5 - SQR 1 + /"};
+  if (choice < 13) return text + binary[choice - 9];
+  text += " " + random_expression(random, depth - 1, vars);
+  return text + (choice == 13 ? " VMULT(3)" : " SUM(3)");
+}
+
+// Random rows over boxes that hold 0, negative, wide and narrow ranges and integer variables:
+// the degree pass keeps every row's value; over moderate boxes the whole decomposition does,
+// and leaves elementary rows. Divisors and logarithms are kept away from 0 and exponentials
+// from overflow: where the interpreter gives a value by convention (a division by 0, a fault
+// under a product by 0) a definition has none, and the rows would not compare.
+TEST_F(Decomposition, RandomRowsKeepTheirValues) {
+  struct Box {
+    double lower, upper;
+    char type;
+  };
+  const Box boxes[] = {{-3, 4, 'C'},    {0, 1e6, 'C'}, {-1e6, 1e6, 'C'}, {2, 2 + 1e-7, 'C'},
+                       {-1e-7, 3, 'C'}, {-3, 4, 'I'},  {0, 1, 'B'},      {0.5, 3, 'C'}};
+  random_rows = true;
+  // Products are reordered, and a sine of a large argument magnifies the rounding.
+  tolerance = 1e-6;
+  int loaded = 0;
+  for (uint32_t seed = 1; seed <= 80; ++seed) {
+    const bool whole = seed % 2 == 0;
+    std::mt19937 random(seed);
+    CodeModel c;
+    c.num_vars = 4;
+    for (int j = 0; j < c.num_vars; ++j) {
+      const Box &b = whole ? boxes[j % 2 == 0 ? 0 : 7] : boxes[random() % 8];
+      c.lower.push_back(b.lower);
+      c.upper.push_back(b.upper);
+      c.var_types.push_back(b.type);
+    }
+    std::vector<std::string> rows;
+    for (int r = 0; r < 4; ++r) rows.push_back(random_expression(&random, 4, c.num_vars));
+    SCOPED_TRACE("seed " + std::to_string(seed) + ": " + rows[0] + " | " + rows[1] + " | " +
+                 rows[2] + " | " + rows[3]);
+    TearDown();
+    SetUp();
+    c.objective(parse_code(random_expression(&random, 3, c.num_vars), &c.numbers));
+    for (const std::string &row : rows) c.constraint('G', parse_code(row, &c.numbers));
+    // The loader refuses a row with a constant fault (a division by a constant 0).
+    if (c.load(model) != 0) continue;
+    ++loaded;
+    own_vars = c.num_vars;
+    own_rows = cons()->num_rows;
+    if (!whole) {
+      check_equivalence(seed, [&] { return fold_and_reduce(); });
+      continue;
+    }
+    check_equivalence(seed, [&] { return decompose_by_relaxation(); });
+    for (int32_t r = 0; r < cons()->num_rows; ++r)
+      EXPECT_TRUE(is_elementary(model, r, r < own_rows));
+  }
+  EXPECT_GT(loaded, 30);
 }
 
 TEST_F(Decomposition, ModelWithoutInstructionListsIsRefused) {
