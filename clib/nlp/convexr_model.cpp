@@ -352,7 +352,9 @@ int relax_and_compact(SolverModel *model, int mode) {
 
 // The model's relaxation fields outside the lists and tables, put back after a failure.
 struct RelaxFields {
-  int32_t reform_marker, base_rows, done_rows, obj_sense, obj_relaxed_rows, con_relaxed_rows;
+  int32_t reform_marker, base_rows, done_rows, obj_sense;
+  // The grown-row lists: the relaxation appends to them, the decomposition writes them anew.
+  std::vector<int32_t> obj_relaxed_rows, con_relaxed_rows;
   bool had_ops;
   std::vector<int32_t> ops;
 
@@ -361,8 +363,8 @@ struct RelaxFields {
         base_rows(m->relax_base_rows),
         done_rows(m->relax_done_rows),
         obj_sense(m->obj_sense),
-        obj_relaxed_rows(m->num_obj_relaxed_rows),
-        con_relaxed_rows(m->num_con_relaxed_rows),
+        obj_relaxed_rows(m->obj_relaxed_rows, m->obj_relaxed_rows + m->num_obj_relaxed_rows),
+        con_relaxed_rows(m->con_relaxed_rows, m->con_relaxed_rows + m->num_con_relaxed_rows),
         had_ops(m->relaxed_ops != nullptr),
         ops(m->relaxed_ops, m->relaxed_ops + (m->relaxed_ops ? m->num_relaxed_ops : 0)) {}
 
@@ -371,9 +373,11 @@ struct RelaxFields {
     m->relax_base_rows = base_rows;
     m->relax_done_rows = done_rows;
     m->obj_sense = obj_sense;
-    // Entries appended by the failed run lie beyond the kept counts.
-    m->num_obj_relaxed_rows = obj_relaxed_rows;
-    m->num_con_relaxed_rows = con_relaxed_rows;
+    // A failed run only grew the lists' arrays: the kept entries fit.
+    std::copy(obj_relaxed_rows.begin(), obj_relaxed_rows.end(), m->obj_relaxed_rows);
+    std::copy(con_relaxed_rows.begin(), con_relaxed_rows.end(), m->con_relaxed_rows);
+    m->num_obj_relaxed_rows = static_cast<int32_t>(obj_relaxed_rows.size());
+    m->num_con_relaxed_rows = static_cast<int32_t>(con_relaxed_rows.size());
     mem_free_and_null(&m->relaxed_ops);
     m->num_relaxed_ops = m->relaxed_op_capacity = 0;
     const int32_t n = static_cast<int32_t>(ops.size());

@@ -185,7 +185,9 @@ int split_groups(SolverModel *model, const RowPolynomial &p, Terms *replacement)
                          val.data());
   std::vector<int> work(static_cast<size_t>(n)), group(static_cast<size_t>(n));
   int groups = 0;
-  if (molecule_components(n, beg.data(), idx.data(), &groups, work.data(), group.data()) != 0) {
+  const int rc = molecule_components(n, beg.data(), idx.data(), &groups, work.data(), group.data());
+  if (rc == ZKERR_OUT_OF_MEMORY) return rc;
+  if (rc != 0) {
     char line[600];
     std::snprintf(line, sizeof line, "%s %d: trouble\n", __FILE__, __LINE__);
     model_forward_log_line(model, line);

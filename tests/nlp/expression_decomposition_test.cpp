@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,9 +23,11 @@
 #include "nlp/molecule_decompose.h"
 #include "nlp/molecule_degree.h"
 #include "nlp/molecule_fold.h"
+#include "nlp/nlp_params.h"
 #include "tests/support/code_text.h"
 #include "tests/support/nlp_fixture.h"
 #include "tests/support/row_equivalence.h"
+#include "tests/support/test_heap.h"
 #include "zunka.h"
 
 namespace {
@@ -585,6 +588,52 @@ TEST_F(Decomposition, RandomRowsKeepTheirValues) {
       EXPECT_TRUE(is_elementary(model, r, r < own_rows));
   }
   EXPECT_GT(loaded, 30);
+}
+
+// What a refused decomposition must leave as it was: the rows, variables and grown-row lists.
+std::string model_state(const SolverModel *model) {
+  std::ostringstream out;
+  out.precision(17);
+  for (int l = 0; l < 2; ++l) {
+    const InstructionList *list = model->nlp_code->lists[l];
+    for (int32_t r = 0; r < list->num_rows; ++r)
+      out << list->row_type[r] << list->row_kind[r] << ' ' << row_text(model, l, r) << '\n';
+  }
+  const NlpVarTable &vars = model->nlp_code->vars;
+  for (int32_t j = 0; j < vars.count; ++j)
+    out << vars.types[j] << vars.lower[j] << ' ' << vars.upper[j] << ' ' << vars.start[j] << '\n';
+  out << model->num_obj_relaxed_rows << ' ' << model->num_con_relaxed_rows << ' '
+      << model->relax_base_rows << ' ' << model->relax_done_rows << ' '
+      << model->nlp_params->nlp_quadchk;
+  for (int32_t k = 0; k < model->num_con_relaxed_rows; ++k)
+    out << ' ' << model->con_relaxed_rows[k];
+  return out.str();
+}
+
+// Each refused allocation of a decomposition by the relaxation ends it with 2001 and leaves the
+// model as it was, grown-row lists of an earlier run included; then it succeeds.
+TEST_F(Decomposition, RefusedAllocationsLeaveTheModelAsItWas) {
+  load("x0 SQR x1 SQR + x0 x1 * +", {"x0 EXP x1 +", "x0 x1 x2 * *", "x0 x1 * x1 x2 * +"},
+       {-2, -2, -2}, {2, 2, 2});
+  model->num_con_relaxed_rows = 1;
+  ASSERT_EQ(mem_realloc_ints(&model->con_relaxed_rows, 1, __FILE__, __LINE__), 0);
+  model->con_relaxed_rows[0] = 2;
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_GOP_QUADMD, 1), 0);
+  const std::string kept = model_state(model);
+  int refused = 0;
+  for (int nth = 1;; ++nth) {
+    int rc = 0;
+    {
+      RefusingHeap heap(nth);
+      rc = ZKconvexrelaxModel(model, 1);
+    }
+    if (rc == 0) break;
+    ASSERT_EQ(rc, ZKERR_OUT_OF_MEMORY) << "refused request " << nth;
+    ASSERT_EQ(model_state(model), kept) << "refused request " << nth;
+    ++refused;
+  }
+  EXPECT_GT(refused, 10);
+  EXPECT_EQ(model->num_con_relaxed_rows, 3);
 }
 
 TEST_F(Decomposition, ModelWithoutInstructionListsIsRefused) {
