@@ -348,6 +348,36 @@ TEST_F(Decomposition, DegreeRulesCutOutWhatIsNotQuadratic) {
   }
 }
 
+// A sum of products stays in the row with each operand reduced; its degree is that of its terms.
+TEST_F(Decomposition, SumsOfProductsKeepTheirInstruction) {
+  struct Case {
+    const char *row;
+    const char *reduced;
+    int32_t kind;
+  } cases[] = {
+      {"x0 x1 2 3 SUMPROD(2,2)", "x0 x1 2 3 SUMPROD(2,2)", kRowKindLinear},
+      {"x0 x1 x2 x3 SUMPROD(2,2)", "x0 x1 x2 x3 SUMPROD(2,2)", kRowKindQuadratic},
+      {"x0 EXP x1 x2 x3 SUMPROD(2,2)", "x4 x1 x2 x3 SUMPROD(2,2)", kRowKindQuadratic},
+      {"x0 x1 x2 x3 x0 x1 SUMPROD(2,3)", "x0 x1 x2 x3 x0 x1 SUMPROD(2,3)", kRowKindNonlinear},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.row);
+    TearDown();
+    SetUp();
+    load("x0", {c.row}, {-2, -2, -2, -2}, {3, 3, 3, 3});
+    check_equivalence(12, [&] { return fold_and_reduce(); });
+    EXPECT_EQ(row_text(model, 1, 0), c.reduced);
+    EXPECT_EQ(cons()->row_kind[0], c.kind);
+  }
+  // A sum of products inside a function cannot be written as a definition.
+  TearDown();
+  SetUp();
+  load("x0", {"x0 x1 x2 x3 SUMPROD(2,2) EXP"}, {-2, -2, -2, -2}, {3, 3, 3, 3});
+  const std::string before = row_text(model, 1, 0);
+  EXPECT_EQ(fold_and_reduce(), ZKERR_INSTRUCT_SYNTAX_ERROR);
+  EXPECT_EQ(row_text(model, 1, 0), before);
+}
+
 TEST_F(Decomposition, ReducedRowsKeepTheirValues) {
   const std::vector<std::string> rows = {
       "x0 x1 * x2 * x0 EXP + x1 -", "x0 x1 + 2 ^ x2 SQRT -",     "x0 x2 + x1 4 + /",
