@@ -9,6 +9,8 @@
 namespace {
 
 constexpr double kCancelled = 1e-12;
+// The rounding of terms moved into the rows' sides, relative to their size.
+constexpr double kMovedRounding = 1e-12;
 
 // The range of the sum of c * v over v in [lower, upper] for the terms added, infinite ends
 // counted apart, with the size of the finite terms for the tolerance.
@@ -33,32 +35,60 @@ struct Range {
     *end += c * bound;
     size = std::max(size, std::fabs(c * bound));
   }
-  // Whether this range lies above `other` by more than the tolerance.
-  bool above(const Range &other, double tolerance) const {
+  // Whether this range lies above `other` by more than the tolerance, and by more than
+  // `rounding` besides.
+  bool above(const Range &other, double tolerance, double rounding) const {
     if (low_infinite || other.high_infinite) return false;
-    return low - other.high > tolerance * (1.0 + std::max(size, other.size));
+    return low - other.high > tolerance * (1.0 + std::max(size, other.size)) + rounding;
   }
 };
+
+bool is_fixed(const BoxedRows &lp, int32_t j) {
+  return lp.col_lower[j] == lp.col_upper[j] && std::fabs(lp.col_lower[j]) < lp.infinity;
+}
+
+// A row side less the terms moved into it; an absent side stays absent.
+double moved_side(double side, double moved, double infinity) {
+  return std::fabs(side) >= infinity ? side : side - moved;
+}
 
 }  // namespace
 
 bool rows_prove_infeasible(const BoxedRows &lp, const double *y, double tolerance) {
+  // A fixed column is a constant of its rows: its terms move into the rows' sides, as its
+  // substitution would, so that the tolerance scales with the terms that can move and the
+  // sides that are left, and the moved terms count only with their rounding. A column fixed at
+  // -1e6 in a row whose side is -3 once it is moved made a gap of 1/3 look like noise.
+  std::vector<double> moved(static_cast<size_t>(lp.num_rows), 0.0),
+      moved_size(static_cast<size_t>(lp.num_rows), 0.0);
   Range columns, rows;
   for (int32_t j = 0; j < lp.num_cols; ++j) {
     double t = 0.0, terms = 0.0;
     const int32_t begin = lp.col_start[j];
+    const bool fixed = is_fixed(lp, j);
     for (int32_t k = begin; k < begin + lp.col_length[j]; ++k) {
-      const double term = lp.value[k] * y[lp.row_index[k]];
+      const int32_t i = lp.row_index[k];
+      if (fixed) {
+        const double term = lp.value[k] * lp.col_lower[j];
+        moved[i] += term;
+        moved_size[i] += std::fabs(term);
+        continue;
+      }
+      const double term = lp.value[k] * y[i];
       t += term;
       terms += std::fabs(term);
     }
     // What is left of cancelling terms is rounding, not a multiple of the column.
     if (std::fabs(t) <= kCancelled * terms) t = 0.0;
-    columns.add(t, lp.col_lower[j], lp.col_upper[j], lp.infinity);
+    if (!fixed) columns.add(t, lp.col_lower[j], lp.col_upper[j], lp.infinity);
   }
-  for (int32_t i = 0; i < lp.num_rows; ++i)
-    rows.add(y[i], lp.row_lower[i], lp.row_upper[i], lp.infinity);
-  return columns.above(rows, tolerance) || rows.above(columns, tolerance);
+  double rounding = 0.0;
+  for (int32_t i = 0; i < lp.num_rows; ++i) {
+    rows.add(y[i], moved_side(lp.row_lower[i], moved[i], lp.infinity),
+             moved_side(lp.row_upper[i], moved[i], lp.infinity), lp.infinity);
+    rounding += kMovedRounding * std::fabs(y[i]) * moved_size[i];
+  }
+  return columns.above(rows, tolerance, rounding) || rows.above(columns, tolerance, rounding);
 }
 
 namespace {

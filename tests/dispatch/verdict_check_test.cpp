@@ -60,22 +60,34 @@ TEST_F(ModelFixture, UnboundedEquationModelIsUnboundedOnEveryRoute) {
   }
 }
 
+// min y  s.t.  -3 f + 2 y <= 2999997,  2 f + 3 y = -2000004,  f fixed at -1e6, y in [-2, 3]:
+// with f in the sides the rows ask y <= -1.5 and y = -4/3. The proof's gap of 1/3 lay within
+// the tolerance taken of f's terms of 3e6, no route could back the verdict, and the solve ended
+// with 2019.
+TinyLp infeasible_with_a_large_fixed_column() {
+  return {1,         0.0,          {0, 1},        {2999997, -2000004}, "LE",
+          {0, 2, 4}, {0, 1, 0, 1}, {-3, 2, 2, 3}, {-1e6, -2},          {-1e6, 3}};
+}
+
 TEST_F(ModelFixture, TrueInfeasibilityStandsOnEveryRoute) {
-  for (const Route &route : kRoutes) {
-    SCOPED_TRACE(route.name);
-    fresh();
-    ASSERT_EQ(load_tiny_lp(model, infeasible_lp()), 0);
-    for (const auto &[id, value] : route.params)
-      ASSERT_EQ(ZKsetModelIntParameter(model, id, value), 0);
-    int status = -1;
-    if (route.mip) {
-      ASSERT_EQ(ZKloadVarType(model, "IC"), 0);
-      EXPECT_EQ(ZKsolveMIP(model, &status), 0);
-    } else {
-      EXPECT_EQ(ZKoptimize(model, route.method, &status), 0);
+  for (const auto &[name, lp] :
+       {std::pair{"two rows", infeasible_lp()},
+        std::pair{"a large fixed column", infeasible_with_a_large_fixed_column()}})
+    for (const Route &route : kRoutes) {
+      SCOPED_TRACE(testing::Message() << name << ", " << route.name);
+      fresh();
+      ASSERT_EQ(load_tiny_lp(model, lp), 0);
+      for (const auto &[id, value] : route.params)
+        ASSERT_EQ(ZKsetModelIntParameter(model, id, value), 0);
+      int status = -1;
+      if (route.mip) {
+        ASSERT_EQ(ZKloadVarType(model, "IC"), 0);
+        EXPECT_EQ(ZKsolveMIP(model, &status), 0);
+      } else {
+        EXPECT_EQ(ZKoptimize(model, route.method, &status), 0);
+      }
+      EXPECT_EQ(status, kSolStatusInfeasible);
     }
-    EXPECT_EQ(status, kSolStatusInfeasible);
-  }
 }
 
 // The verdict LPs alone, on an infeasible, an unbounded and a bounded model.
