@@ -254,6 +254,23 @@ CompletionOutcome complete_off_integers(MipBnbContext *ctx, const double *x, dou
   return outcome;
 }
 
+// Whether a node whose relaxation point was judged at other integer values than its own (its
+// completion) closes on that judgement: only when every integer column is fixed by the node's
+// bounds (the search's integer bounds or the working model's), so that the completion was the
+// best point of its box, or when the node's bound reaches the cutoff. Else a point with other
+// integers may lie below the node and beat the one judged; a branch on a column that both
+// leave open always narrows the box.
+bool completion_settles_node(const MipBnbContext *ctx, int node) {
+  if (reaches_cutoff(ctx, ctx->tree.pool.nodes[node].bound)) return true;
+  const BbIpData &ip = ctx->ipdata;
+  const SolverModel *m = ctx->model;
+  for (int p = 0; p < ip.int_col_count; ++p) {
+    const int j = ip.int_col_list[p];
+    if (ip.int_lower[p] != ip.int_upper[p] && m->lower[j] < m->upper[j]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 CandidateVerdict bandb_check_candidate(SolverModel *model, const double *x,
@@ -342,8 +359,9 @@ int bandb_prune_open_nodes(MipBnbContext *ctx) {
 
 int bandb_new_incumbent(MipBnbContext *ctx, const double *x, double objective, int node,
                         int log_progress, int fix_after, int fix_arg, double time_limit, int *error,
-                        int location) {
+                        int location, bool *node_closed) {
   *error = 0;
+  if (node_closed) *node_closed = node >= 0;
   // Independent blocks keep the best part of every point first; a location carrying the offset
   // comes from that offer itself.
   if (std::abs(location) < kBlockCheckOffset && holds_rows_and_bounds(ctx, x)) {
@@ -363,7 +381,7 @@ int bandb_new_incumbent(MipBnbContext *ctx, const double *x, double objective, i
   PointCheck check;
   std::vector<double> snapped;
   double snapped_objective = objective;
-  bool taken = false;
+  bool taken = false, completed = false;
   if (improves(objective)) {
     // The point at its integers when its rows still hold there, judged by its objective there.
     if (snap_integers(ctx, x, objective, &snapped, &snapped_objective) &&
@@ -379,8 +397,10 @@ int bandb_new_incumbent(MipBnbContext *ctx, const double *x, double objective, i
           objective = snapped_objective;
           taken = improves(objective) &&
                   bandb_verdict_takes(bandb_check_candidate(ctx->model, x, tolerances, &check));
+          completed = true;
           break;
         case CompletionOutcome::kInfeasible:
+          completed = true;
           break;
         case CompletionOutcome::kUnavailable:
           taken = bandb_verdict_takes(bandb_check_candidate(ctx->model, x, tolerances, &check));
@@ -388,8 +408,12 @@ int bandb_new_incumbent(MipBnbContext *ctx, const double *x, double objective, i
       }
     }
   }
+  // A node whose point was judged at its completion stays open when that does not settle it:
+  // the caller branches on it.
+  const bool keeps_node = node >= 0 && completed && !completion_settles_node(ctx, node);
+  if (keeps_node && node_closed) *node_closed = false;
   if (!taken) {
-    if (node >= 0) {
+    if (node >= 0 && !keeps_node) {
       // The node's relaxation point was its best: with it refused, the node closes on it.
       if (node == ctx->tree.cur_node)
         mipdebug_check_prune(ctx, "node closed after its point was refused");
@@ -422,7 +446,10 @@ int bandb_new_incumbent(MipBnbContext *ctx, const double *x, double objective, i
   *error = run_callbacks(ctx, time_limit);
   if (log_progress && *error == 0)
     *error = bandb_progress_log(ctx, kProgressIncumbent, time_limit, std::abs(code));
-  if (node >= 0) {
+  if (keeps_node) {
+    const int rc = bandb_prune_open_nodes(ctx);
+    if (*error == 0) *error = rc;
+  } else if (node >= 0) {
     // The node closes at its point, taken at its integers: no point of its box may beat it.
     if (node == ctx->tree.cur_node) mipdebug_check_prune(ctx, "node closed at its point");
     const int rc = node_prune_path(node, ctx);

@@ -79,6 +79,10 @@ bool bandb_verdict_takes(CandidateVerdict verdict);
 // (integer_completion.h), with the objective there, refused when they have no continuous part;
 // else, or when the completion cannot be made, as it is.
 // `node`: where it was found, -1 none (the held nodes are then pruned later by the caller).
+// A point judged at its completion closes its node only when every integer column is fixed by
+// the node's bounds or the node's bound reaches the cutoff: otherwise a point at other integers
+// may lie below the node, the node stays open and *node_closed (when given) receives false, so
+// that the caller branches on it; true when the node closed (false with `node` -1).
 // `log_progress`: write a progress row for a new incumbent. `fix_after`/`fix_arg`: run node
 // fixing on the global bounds after an accepted point. `time_limit`: handed to the progress
 // callback (-1 none). *error receives 0, 2023 (the MIP callback or the progress callback asked
@@ -86,7 +90,7 @@ bool bandb_verdict_takes(CandidateVerdict verdict);
 // runs, so it survives an interrupt. Returns the fixing result (fixings, -1 infeasible), else 0.
 int bandb_new_incumbent(MipBnbContext *ctx, const double *x, double objective, int node,
                         int log_progress, int fix_after, int fix_arg, double time_limit, int *error,
-                        int location);
+                        int location, bool *node_closed = nullptr);
 
 // Whether the branch-and-bound search must branch at a node whose relaxation point x has every
 // integer column within the integrality tolerance: x fails the candidate check only at its

@@ -378,6 +378,35 @@ int branch_node(MipBnbContext *ctx, int *status, NodeWorkResult *w, const NodeFi
   return 0;
 }
 
+// The tail of a solved node that is not closed at its point: retired when its bound reaches the
+// cutoff, else its bound goes up the tree, the subtree's reduced-cost fixing runs and the node is
+// branched.
+int branch_or_retire(MipBnbContext *ctx, int *status, NodeWorkResult *w, const NodeFinishInput &in,
+                     NodeFinishState *state) {
+  const int node = in.node;
+  const double s = ctx->lpdata.obj_sign;
+  const double b = at(ctx, node).bound, cutoff = bandb_block_cutoff(ctx);
+  const bool by_user_cutoff = ctx->incumbent.usecutoffobj &&
+                              s * ctx->incumbent.cutoffobj < b + bandb_block_objective_offset(ctx);
+  if (cutoff <= b || by_user_cutoff) {
+    if (by_user_cutoff && b < cutoff) ++ctx->stats.cutoff_node_count;
+    return retire_node(ctx, node);
+  }
+  ctx->bounds.tree_bound_limit = b;
+  int unused = -1;
+  bandb_propagate_bound_up(ctx, node, b, &unused);
+  if (*status != kRelaxUnreliable) {
+    int fixed = 0;
+    const MipDebugBox before = mipdebug_box_now(ctx);
+    if (const int rc = bandb_subtree_reduced_cost_fixing(ctx, &fixed, node)) {
+      state->stop = 1;
+      return rc;
+    }
+    mipdebug_box_after(ctx, before, "subtree reduced-cost fixing");
+  }
+  return branch_node(ctx, status, w, in, state);
+}
+
 int solved_node(MipBnbContext *ctx, int *status, NodeWorkResult *w, const NodeFinishInput &in,
                 NodeFinishState *state) {
   const int node = in.node;
@@ -417,38 +446,27 @@ int solved_node(MipBnbContext *ctx, int *status, NodeWorkResult *w, const NodeFi
       // A block's integral part went to the block offer before the node came here.
       if (in_block(ctx) || !improves) return retire_node(ctx, node);
       int error = 0;
+      bool closed = true;
       bandb_new_incumbent(ctx, ctx->relax.snapshot.x.data(), ctx->relax.snapshot.obj, node, 1, 1, 1,
-                          in.time_limit, &error, kFoundInTree);
+                          in.time_limit, &error, kFoundInTree, &closed);
       state->iteration = 0;
-      if (error == 0 && in.restart_allowed)
-        state->restart_wanted = bandb_tree_restart_wanted(ctx, 0, node);
-      return error;
+      if (error != 0) return error;
+      if (!closed) {
+        // Its point was judged at its completion, which leaves integer columns free below it:
+        // the node is branched on them.
+        w->frac_count = w->nextra;
+        w->nextra = 0;
+        return branch_or_retire(ctx, status, w, in, state);
+      }
+      if (in.restart_allowed) state->restart_wanted = bandb_tree_restart_wanted(ctx, 0, node);
+      return 0;
     }
   }
   mark_finished(ctx, node);
   release_basis(ctx, node);
   --ctx->tree.open_count;
   node_update_branch_scores(node, ctx, kSolvedOutcome);
-  const double b = at(ctx, node).bound, cutoff = bandb_block_cutoff(ctx);
-  const bool by_user_cutoff = ctx->incumbent.usecutoffobj &&
-                              s * ctx->incumbent.cutoffobj < b + bandb_block_objective_offset(ctx);
-  if (cutoff <= b || by_user_cutoff) {
-    if (by_user_cutoff && b < cutoff) ++ctx->stats.cutoff_node_count;
-    return retire_node(ctx, node);
-  }
-  ctx->bounds.tree_bound_limit = b;
-  int unused = -1;
-  bandb_propagate_bound_up(ctx, node, b, &unused);
-  if (*status != kRelaxUnreliable) {
-    int fixed = 0;
-    const MipDebugBox before = mipdebug_box_now(ctx);
-    if (const int rc = bandb_subtree_reduced_cost_fixing(ctx, &fixed, node)) {
-      state->stop = 1;
-      return rc;
-    }
-    mipdebug_box_after(ctx, before, "subtree reduced-cost fixing");
-  }
-  return branch_node(ctx, status, w, in, state);
+  return branch_or_retire(ctx, status, w, in, state);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "mip/incumbent.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
+#include "tests/mip_aid/tiny_mip.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"
 
@@ -376,6 +377,50 @@ TEST_F(CandidateCheckTest, IntegerNoiseIsSnappedAwayWhenTheRowsAllowIt) {
     EXPECT_EQ(ctx.incumbent.incumbent_user_obj, c.stored_objective);
     EXPECT_EQ(model->mip_solution->obj, c.stored_objective);
     bandb_free_context(&ctx);
+  }
+}
+
+//   min 10 x - y - 2 z  s.t.  y - 1e8 x <= 0,  y + 5 z (<= or =) 5,  y in [0, 5]
+// at a node that fixed the integer x at 0, whose relaxation left x at 5e-8 and so y = 5 through
+// the big-M row. The completion (x = 0, z = 0) gives y = 0 at objective 0 with the second row
+// <=, nothing with it =; the node still holds z = 1, y = 0 at -2. The node closed on its
+// completion only once z is fixed as well; else it stays open for the branch on z.
+TEST(IncumbentNodeTest, ACompletionClosesItsNodeOnlyWhenItsIntegersAreFixed) {
+  const struct {
+    const char *what;
+    const char *senses;
+    double z_upper;
+    bool closed;
+    double incumbent;  // 1e30: none
+  } cases[] = {
+      {"worse completion, z free", "LL", 1, false, 0},
+      {"infeasible completion, z free", "LE", 1, false, 1e30},
+      {"worse completion, every integer fixed", "LL", 0, true, 0},
+      {"infeasible completion, every integer fixed", "LE", 0, true, 1e30},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    TinyMip mip;
+    ASSERT_EQ(mip.build(DenseLp{{{-1e8, 1, 0}, {0, 1, 5}},
+                                c.senses,
+                                {0, 5},
+                                {10, -1, -2},
+                                {0, 0, 0},
+                                {0, 5, c.z_upper},
+                                1,
+                                "ICI"}),
+              0);
+    ASSERT_EQ(model_alloc_mipsolution(mip.model), 0);
+    mip.at_node(2, 4);
+    const double x[3] = {5e-8, 5, 0}, objective = 10 * 5e-8 - 5;
+    mip.ctx.tree.pool.nodes[4].bound = objective;
+    int error = -1;
+    bool closed = !c.closed;
+    bandb_new_incumbent(&mip.ctx, x, objective, 4, 0, 0, 0, -1, &error, kFoundInTree, &closed);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(closed, c.closed);
+    const bool found = mip.ctx.outcome.mip_status == 3;
+    EXPECT_EQ(found ? mip.ctx.incumbent.incumbent_user_obj : 1e30, c.incumbent);
   }
 }
 
