@@ -198,12 +198,12 @@ bool root_cuts_settled(MipBnbContext *ctx, int *rc) {
   ctx->outcome.end_reason = kEndFinished;
   if (call.stop >= 2 && ctx->bounds.best_bound <= ctx->incumbent.incumbent_obj) return true;
   if (ctx->outcome.mip_status == 3)
-    *rc = bandb_update_best_bound(ctx, ctx->incumbent.incumbent_user_obj * sign(ctx), nullptr,
-                                  -1, 0, 0);
+    *rc = bandb_update_best_bound(ctx, ctx->incumbent.incumbent_user_obj * sign(ctx), nullptr, -1,
+                                  0, 0);
   else if (ctx->incumbent.usecutoffobj > 0)
     *rc = bandb_update_best_bound(
-        ctx, std::max(ctx->bounds.best_bound, ctx->incumbent.cutoffobj * sign(ctx)), nullptr, -1,
-        0, 0);
+        ctx, std::max(ctx->bounds.best_bound, ctx->incumbent.cutoffobj * sign(ctx)), nullptr, -1, 0,
+        0);
   return true;
 }
 
@@ -273,8 +273,8 @@ bool linking_settled(MipBnbContext *ctx, int *rc) {
   const double *point = static_cast<int>(snap.x.size()) >= n ? snap.x.data() : nullptr;
   const double *weights = point && static_cast<int>(snap.dj.size()) >= n ? snap.dj.data() : nullptr;
   int complete = 0;
-  if ((*rc = knapsolve_solve_by_submip(ctx, count, r.link_columns.data(), point, weights,
-                                       &complete, 0, deadline)) != 0)
+  if ((*rc = knapsolve_solve_by_submip(ctx, count, r.link_columns.data(), point, weights, &complete,
+                                       0, deadline)) != 0)
     return true;
   if (!complete) return false;
   if (ctx->outcome.mip_status == 3)
@@ -282,8 +282,8 @@ bool linking_settled(MipBnbContext *ctx, int *rc) {
                                   0, 0);
   else if (ctx->incumbent.usecutoffobj > 0)
     *rc = bandb_update_best_bound(
-        ctx, std::max(ctx->bounds.best_bound, ctx->incumbent.cutoffobj * sign(ctx)), nullptr, -1,
-        0, 0);
+        ctx, std::max(ctx->bounds.best_bound, ctx->incumbent.cutoffobj * sign(ctx)), nullptr, -1, 0,
+        0);
   ctx->outcome.end_reason = kEndFinished;
   return true;
 }
@@ -397,8 +397,12 @@ bool few_row_settled(MipBnbContext *ctx, int *rc) {
   if ((*rc = bandb_load_row_matrix(ctx)) != 0) return true;
   if (!ctx->lpdata.has_nonlinear) {
     int verdict = kRootContinue;
+    const bool held = mipdebug_region_holds(ctx, nullptr);
     if ((*rc = knapsolve_solve_root(ctx, &verdict, search_time_limit(ctx))) != 0) return true;
     if (verdict == kRootSettled) {
+      // The solver claims that no point beats the one it offered, or that the model has none.
+      const double best = ctx->outcome.mip_status == 3 ? sign(ctx) * solution(ctx)->obj : 1e30;
+      mipdebug_check_region_claim(ctx, held, best, "few-row solver");
       settle_direct(ctx);
       return true;
     }

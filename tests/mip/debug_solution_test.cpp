@@ -352,6 +352,49 @@ TEST(DebugSolutionSearch, RemovalStopsTheSearchWhenAsked) {
   }
 }
 
+// The few-row solver settles the knapsack below at the root (its optimum -21 at (0, 1, 1, 1)):
+// it claims that no point beats the one it offered, or, when a user cutoff of -22 refuses that
+// point, that no point beats the cutoff. A point said to be better than the claim is reported
+// under the solver's name; one as good, or one the cutoff leaves out, is not.
+TEST(DebugSolutionSearch, FewRowSolverClaimsAreChecked) {
+  const DenseLp knapsack{{{5, 7, 4, 3}}, "L",          {14}, {-8, -11, -6, -4},
+                         {0, 0, 0, 0},   {1, 1, 1, 1}, 1,    "BBBB"};
+  const struct {
+    const char *what;
+    double point_objective;  // the objective the point is said to have
+    bool cutoff;             // a user cutoff of -22
+    bool reported;
+  } cases[] = {
+      {"settled optimum as good as the point", -21, false, false},
+      {"settled optimum worse than the point", -22, false, true},
+      {"settled without a point under the cutoff, the point beats it", -23, true, true},
+      {"settled without a point under the cutoff, the point does not beat it", -21, true, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    TinyMip mip;
+    ASSERT_EQ(mip.build(knapsack), 0);
+    MipDebugSolution debug;
+    debug.x = {0, 1, 1, 1};
+    debug.objective = c.point_objective;
+    const std::string origin = run_search(
+        mip.model,
+        [&](MipBnbContext &ctx) {
+          ctx.settings.solver_type = 0;
+          if (c.cutoff) {
+            ctx.incumbent.usecutoffobj = 1;
+            ctx.incumbent.cutoffobj = -22;
+          }
+          mipdebug_attach(&ctx, &debug);
+        },
+        [&](MipBnbContext &ctx) {
+          EXPECT_EQ(incumbent_objective(ctx), c.cutoff ? 1e30 : -21);
+          return debug.has_violation ? debug.first.origin : "";
+        });
+    EXPECT_EQ(origin, c.reported ? "few-row solver" : "");
+  }
+}
+
 // The branch of node 4 (the current node, whose box holds the point (2, 1, 1)) into nodes 1
 // and 2; node 3, when used, lies below node 2 (a change-only node inserted above a child).
 TEST_F(DebugSolutionTest, BranchWhoseChildrenLoseThePointIsReported) {
