@@ -3,6 +3,7 @@
 // merges its operands, so a row that keeps such an operator stays nonlinear and the global
 // search refuses the relaxation (RELAXATION.md lists these stand-ins).
 #include "nlp/convexr_dispatch.h"
+#include "nlp/convexr_special.h"
 #include "nlp/convexr_sums.h"
 #include "zunka.h"
 
@@ -11,6 +12,45 @@ RelaxRoutine convexr_routine_of(int32_t opcode) {
     case EP_PLUS:
     case EP_MINUS:
       return convexr_relax_plus_minus;
+    case EP_EXP:
+      return convexr_relax_exp;
+    case EP_LOG:
+    case EP_LN:
+      return convexr_relax_log;
+    case EP_LGM:
+    case EP_LOGX:
+    case EP_LNX:
+      return convexr_relax_lgm;
+    case EP_SQR:
+      return convexr_relax_sqr;
+    case EP_SQRT:
+      return convexr_relax_sqrt;
+    case EP_ABS:
+      return convexr_relax_abs;
+    case EP_SIN:
+      return convexr_relax_sin;
+    case EP_COS:
+      return convexr_relax_cos;
+    case EP_TAN:
+      return convexr_relax_tan;
+    case EP_ATAN:
+      return convexr_relax_atan;
+    case EP_ASIN:
+      return convexr_relax_asin;
+    case EP_ACOS:
+      return convexr_relax_acos;
+    case EP_SINH:
+      return convexr_relax_sinh;
+    case EP_COSH:
+      return convexr_relax_cosh;
+    case EP_TANH:
+      return convexr_relax_tanh;
+    case EP_ASINH:
+      return convexr_relax_asinh;
+    case EP_ATANH:
+      return convexr_relax_atanh;
+    case EP_ACOSH:
+      return convexr_relax_acosh;
     default:
       return nullptr;
   }

@@ -156,9 +156,15 @@ TEST_F(ModelRelaxTest, StagesOfARelaxedModel) {
   EXPECT_EQ(model->relax_base_rows, 2);
   EXPECT_EQ(model->relax_done_rows, list(1)->num_rows);
   EXPECT_EQ(model->relaxed_ops, nullptr);  // nothing relaxed at level 2 or more: no list
-  const std::string kept = snapshot();
+  const std::string own_rows = row(1, 0) + " | " + row(1, 1);
+  const int32_t done = model->relax_done_rows;
   ASSERT_EQ(ZKconvexrelaxModel(model, 2), 0);  // only the rows the first run appended
-  EXPECT_EQ(snapshot(), kept);
+  EXPECT_EQ(row(1, 0) + " | " + row(1, 1), own_rows);
+  EXPECT_EQ(model->relax_done_rows, done);
+  // The exponential's defining row gave way to its bounding rows.
+  ASSERT_EQ(model->num_relaxed_ops, 1);
+  EXPECT_EQ(model->relaxed_ops[0], EP_EXP);
+  EXPECT_GT(list(1)->num_rows, done);
   ASSERT_EQ(ZKconvexrelaxModel(model, -2), 0);  // the objective becomes 0
   EXPECT_EQ(row(0, 0), "0");
 }
@@ -260,14 +266,30 @@ TEST_F(ModelRelaxTest, RelaxationKeepsEveryFeasiblePointAndItsObjective) {
     }
     ASSERT_EQ(ZKconvexrelaxModel(model, mode), 0) << trial;
     if (mode == 1) {
+      // The second run replaces the defining rows by bounding rows: copies keep the auxiliaries'
+      // values known.
+      ASSERT_EQ(relaxation_oracle::keep_defining_rows(model, model->relax_base_rows,
+                                                      model->relax_done_rows),
+                0);
       ASSERT_EQ(ZKconvexrelaxModel(model, 2), 0) << trial;
     }
+    ASSERT_EQ(relaxation_oracle::define_split_parts(model), 0);
+    // The binaries of exact splits: some assignment must hold every row.
+    const std::vector<int32_t> binaries = relaxation_oracle::free_binaries(model, 3);
+    ASSERT_LE(binaries.size(), 12u);
     for (size_t k = 0; k < feasible.size(); ++k) {
       std::vector<double> x(static_cast<size_t>(vars().count), 0.0);
       std::copy(feasible[k].begin(), feasible[k].end(), x.begin());
-      if (!relaxation_oracle::set_auxiliaries(model, &x)) continue;
+      bool graph = true;
+      int32_t row = -1;
       double v = 0;
-      const int32_t row = relaxation_oracle::violated_row(model, 0, x, &v);
+      for (size_t mask = 0; mask < (size_t{1} << binaries.size()); ++mask) {
+        for (size_t b = 0; b < binaries.size(); ++b) x[binaries[b]] = (mask >> b) & 1;
+        graph = relaxation_oracle::set_auxiliaries(model, &x);
+        row = graph ? relaxation_oracle::violated_row(model, 0, x, &v) : -1;
+        if (row < 0) break;
+      }
+      if (!graph) continue;
       ASSERT_EQ(row, -1) << "trial " << trial << " row " << row << " has " << v << " at "
                          << feasible[k][0] << ' ' << feasible[k][1] << ' ' << feasible[k][2];
       ASSERT_EQ(ZKexecuteInstruct(model, 1, 0, 0, 0, 0, 0, x.data(), nullptr, nullptr, &v, nullptr,

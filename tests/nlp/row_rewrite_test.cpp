@@ -366,7 +366,9 @@ TEST_F(LoadEmissionTest, AFailedLoadLeavesTheModelUnloaded) {
     }
   }
   ASSERT_EQ(rc, 0);
-  EXPECT_EQ(row_text(model, 1, 0), "x1 x2 + SQR x1 0.25 * +");
+  // The load's relaxation stood the square of the sum for a variable of its own.
+  EXPECT_EQ(row_text(model, 1, 0), "x4 x1 0.25 * +");
+  EXPECT_EQ(row_text(model, 1, 3), "x3 SQR x4 -");
 }
 
 }  // namespace

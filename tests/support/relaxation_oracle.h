@@ -18,6 +18,7 @@
 #include "model/nlp_code.h"
 #include "model/solver_model.h"
 #include "nlp/code_compare.h"
+#include "nlp/linearz_write.h"
 #include "tests/support/propagation_oracle.h"
 #include "zunka.h"
 
@@ -73,6 +74,56 @@ inline int32_t violated_row(SolverModel *model, int32_t first_row, const std::ve
   return -1;
 }
 
+// Copies of the defining rows among the constraint rows [from, to), appended, so that the
+// auxiliaries keep their values once a later pass has replaced the originals by bounding rows
+// (and emptied them). 0 or the row writer's code.
+inline int keep_defining_rows(SolverModel *model, int32_t from, int32_t to) {
+  InstructionList *rows = model->nlp_code->lists[1];
+  for (int32_t r = from; r < to; ++r) {
+    if (convexr_defined_var(rows, r, nullptr) < 0) continue;
+    int rc = linearz_copy_code(rows, rows, rows->row_begin[r], rows->row_end[r]);
+    if (rc == 0) rc = linearz_end_row(rows, 'E');
+    if (rc != 0) return rc;
+  }
+  return 0;
+}
+
+// The positive part of every exact split of an absolute value (the row x - p+ + p- = 0 where no
+// row defines p+) as a defined auxiliary, p+ = (|x| + x) / 2; the split's first row, v - p+ - p-
+// = 0, then defines p-, and its binary is left to the enumeration. 0 or the row writer's code.
+inline int define_split_parts(SolverModel *model) {
+  InstructionList *rows = model->nlp_code->lists[1];
+  std::vector<char> defined(static_cast<size_t>(model->nlp_code->vars.count), 0);
+  for (int32_t r = 0; r < rows->num_rows; ++r) {
+    const int32_t v = convexr_defined_var(rows, r, nullptr);
+    if (v >= 0 && v < static_cast<int32_t>(defined.size())) defined[v] = 1;
+  }
+  const int32_t num_rows = rows->num_rows;
+  for (int32_t r = 0; r < num_rows; ++r) {
+    const int32_t *w = rows->code + rows->row_begin[r];
+    if (rows->row_type[r] != 'E' || rows->row_end[r] - rows->row_begin[r] != 8 ||
+        w[0] != EP_PUSH_VAR || w[2] != EP_PUSH_VAR || w[4] != EP_MINUS || w[5] != EP_PUSH_VAR ||
+        w[7] != EP_PLUS || defined[w[3]])
+      continue;
+    const int32_t x = w[1], positive = w[3];
+    int rc = 0;
+    const auto op = [&](int32_t opcode, int32_t operand) {
+      if (rc == 0) rc = linearz_push_op(rows, opcode, operand);
+    };
+    op(EP_PUSH_VAR, x);
+    op(EP_ABS, 0);
+    op(EP_PUSH_VAR, x);
+    op(EP_PLUS, 0);
+    if (rc == 0) rc = linearz_push_number(rows, &model->nlp_code->numbers, 0.5);
+    op(EP_MULTIPLY, 0);
+    op(EP_PUSH_VAR, positive);
+    op(EP_MINUS, 0);
+    if (rc == 0) rc = linearz_end_row(rows, 'E');
+    if (rc != 0) return rc;
+  }
+  return 0;
+}
+
 // Binary variables from n on that no row defines.
 inline std::vector<int32_t> free_binaries(const SolverModel *model, int n) {
   const NlpCode *c = model->nlp_code;
@@ -87,10 +138,20 @@ inline std::vector<int32_t> free_binaries(const SolverModel *model, int n) {
   return binaries;
 }
 
+// Whether every variable of x lies within its bounds in the variable table.
+inline bool within_bounds(const SolverModel *model, const std::vector<double> &x) {
+  const NlpVarTable &vars = model->nlp_code->vars;
+  for (int32_t j = 0; j < vars.count; ++j)
+    if (x[j] < vars.lower[j] || x[j] > vars.upper[j]) return false;
+  return true;
+}
+
 // "" when every row from `first_row` holds at every sampled graph point of the box of variables
-// 0 .. n-1 (the variable table's bounds), else the first failure. `points` random points.
+// 0 .. n-1 (the variable table's bounds), else the first failure. `points` random points. With
+// `bounded_graph` a point where an auxiliary lies outside its bounds counts as none of the graph
+// (for relaxations that move an auxiliary's bound on purpose).
 inline std::string check_rows(SolverModel *model, int n, int32_t first_row, int points,
-                              uint64_t seed) {
+                              uint64_t seed, bool bounded_graph = false) {
   const NlpVarTable &vars = model->nlp_code->vars;
   propagation_oracle::Box box;
   for (int j = 0; j < n; ++j) {
@@ -109,7 +170,7 @@ inline std::string check_rows(SolverModel *model, int n, int32_t first_row, int 
     bool held = false;
     for (size_t mask = 0; mask < (size_t{1} << binaries.size()) && !held; ++mask) {
       for (size_t k = 0; k < binaries.size(); ++k) x[binaries[k]] = (mask >> k) & 1;
-      if (!set_auxiliaries(model, &x)) {
+      if (!set_auxiliaries(model, &x) || (bounded_graph && !within_bounds(model, x))) {
         held = true;  // no point of the graph
         break;
       }
