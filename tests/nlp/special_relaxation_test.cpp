@@ -411,6 +411,52 @@ TEST_F(SpecialRelaxTest, SineRowsFromBothEnds) {
   }
 }
 
+// The cosine from the rising quarter before its peak to past the next trough's quarter: the
+// lower chord to the point of height -1 one unit inside the descending quarter.
+TEST_F(SpecialRelaxTest, CosineLowerChordFromTheQuarterBeforeAPeak) {
+  load("x0 COS", 5, 9.6);
+  model->relax_base_rows = rows()->num_rows;
+  ASSERT_EQ(walk(0, 2), 0);
+  int chords = 0;
+  for (int32_t r = 1; r < rows()->num_rows; ++r)
+    if (rows()->row_type[r] == 'G' &&
+        std::fabs(row_value(r, {{0, 5.0}, {3, std::cos(5.0)}})) < 1e-12 &&
+        std::fabs(row_value(r, {{0, 8.853981633974483}, {3, -1.0}})) < 1e-12)
+      ++chords;
+  EXPECT_EQ(chords, 1);
+  for (int w : parse_code("x0 COS x3 -", nullptr)) ASSERT_EQ(linearz_push_word(rows(), w), 0);
+  ASSERT_EQ(linearz_end_row(rows(), 'E'), 0);
+  EXPECT_EQ(relaxation_oracle::check_rows(model, kOwnVars, 1, 200, 5), "");
+}
+
+// An expression defined earlier is its variable again: no second defining row at level 1, a
+// second set of bounding rows at level 2. The rows a walk appends carry the walked row's flags.
+TEST_F(SpecialRelaxTest, EarlierDefinitionsAreReused) {
+  CodeModel m;
+  m.num_vars = kOwnVars;
+  m.lower.assign(kOwnVars, 0);
+  m.upper.assign(kOwnVars, 2);
+  m.start.assign(kOwnVars, 1);
+  m.var_types = "CCI";
+  m.objective(parse_code("x0", &m.numbers));
+  for (const char *text : {"x0 EXP", "x0 EXP 1 +", "x0 EXP 2 +"})
+    m.constraint('L', parse_code(text, &m.numbers));
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_LINEARZ, kNoLinearization), 0);
+  ASSERT_EQ(m.load(model), 0);
+  ASSERT_EQ(convexr_stack_init(&stack), 0);
+  model->relax_base_rows = rows()->num_rows;
+  ASSERT_EQ(walk(0, 1), 0);
+  ASSERT_EQ(walk(1, 1), 0);
+  EXPECT_EQ(rows()->num_rows, 4);  // one defining row
+  EXPECT_EQ(row(1), "x3 NO_OP 1 +");
+  rows()->row_flags[2] = 0x8;
+  ASSERT_EQ(walk(2, 2), 0);
+  EXPECT_EQ(row(2), "x3 NO_OP 2 +");
+  EXPECT_EQ(vars().count, 4);
+  ASSERT_GT(rows()->num_rows, 5);
+  for (int32_t r = 4; r < rows()->num_rows; ++r) EXPECT_EQ(rows()->row_flags[r] & 0x8, 0x8) << r;
+}
+
 // An allocation refused anywhere in a routine ends it with 2001 and the counts of variables,
 // auxiliaries and rows as they were when it began; then the same walk succeeds.
 TEST_F(SpecialRelaxTest, CountsPutBackWhenMemoryRunsOut) {
