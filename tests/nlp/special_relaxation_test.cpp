@@ -303,6 +303,21 @@ TEST_F(SpecialRelaxTest, KnownCases) {
       {"x0 LGM", 0.5, 3, 2, "x3 NO_OP", 1, -1, 1, 0},
       {"x0 ATAN", -5, 0, 2, "x3 NO_OP", 1, -1, 1, 0},  // U = 0 counts as the convex side
       {"x0 TANH", 0, 2, 2, "x3 NO_OP", 1, 1, -1, 0},
+      // Unbounded operands are cut at +-ln 1e29 (+-sqrt 1e29 for the square): no chord.
+      {"x0 EXP", -1e30, 1e30, 2, "x3 NO_OP", 1, -1, 0, 0},
+      {"x0 SQR", -1e30, 1e30, 2, "x3 NO_OP", 1, -1, 0, 0},
+      // The hyperbolic cosine is cut at the upper end only; cosh(-100) passes the limits.
+      {"x0 COSH", -10, 100, 2, "x3 NO_OP", 1, -1, 0, 0},
+      {"x0 COSH", -100, 10, 2, "x3 NO_OP", 1, -1, 0, 0},
+      // log10 of a sum through 0 keeps its operand's bounds and gets no chord; a lone variable
+      // is raised to 1e-10 and does.
+      {"x0 x1 + LOG", -0.5, 50, 2, "x4 NO_OP NO_OP NO_OP NO_OP", 1, 0, -1, 1},
+      {"x0 LOG", -1, 100, 2, "x3 NO_OP", 1, 1, -1, 0},
+      // The inverse hyperbolic cosine from its domain's edge: no tangent at 1, the chord from
+      // (1, 0); the inverse hyperbolic tangent clipped to [0.2, 1]: no chord to the infinite end.
+      {"x0 ACOSH", 0.5, 10, 2, "x3 NO_OP", 1, 1, -1, 0},
+      {"x0 ATANH", 0.2, 3, 2, "x3 NO_OP", 1, -1, 0, 0},
+      {"x0 ASIN", -2, 0.5, 2, "x3 NO_OP", 1, -1, -1, 0},  // clipped: the two-branch rows
   };
   for (const Case &c : cases) {
     const std::string where = std::string(c.row) + " on [" + std::to_string(c.lo) + ", " +
@@ -321,6 +336,62 @@ TEST_F(SpecialRelaxTest, KnownCases) {
     EXPECT_TRUE(matches(c.g, n.g)) << where << ": " << n.g << " 'G' rows";
     EXPECT_TRUE(matches(c.l, n.l)) << where << ": " << n.l << " 'L' rows";
     EXPECT_TRUE(matches(c.e, n.e)) << where << ": " << n.e << " 'E' rows";
+  }
+}
+
+// Ends that the rows treat on their own: the upper tangent of a logarithm bounded by exactly
+// 1e10 lies at 1.1e10, the chord of the inverse hyperbolic cosine starts at (1, 0), and a clip
+// to the domain leaves the operand's bounds alone.
+TEST_F(SpecialRelaxTest, RowsAtSpecialEnds) {
+  struct Case {
+    const char *row;
+    double lo, hi;
+    char type;
+    double x0, f0, x1, f1;  // a row of that type through both points (x1 = x0 for a tangent)
+  } cases[] = {
+      {"x0 LN", 1, 1e10, 'L', 1.1e10, std::log(1.1e10), 1.1e10, std::log(1.1e10)},
+      {"x0 ACOSH", 0.5, 10, 'G', 1, 0, 10, std::acosh(10.0)},
+  };
+  for (const Case &c : cases) {
+    renew_model();
+    load(c.row, c.lo, c.hi);
+    model->relax_base_rows = rows()->num_rows;
+    ASSERT_EQ(walk(0, 2), 0) << c.row;
+    int found = 0;
+    for (int32_t r = 1; r < rows()->num_rows; ++r)
+      if (rows()->row_type[r] == c.type &&
+          std::fabs(row_value(r, {{0, c.x0}, {3, c.f0}})) < 1e-9 * std::max(1.0, c.f0) &&
+          std::fabs(row_value(r, {{0, c.x1}, {3, c.f1}})) < 1e-9 * std::max(1.0, c.f1))
+        ++found;
+    EXPECT_EQ(found, 1) << c.row;
+  }
+  renew_model();
+  load("x0 ASIN", -2, 0.5);
+  model->relax_base_rows = rows()->num_rows;
+  ASSERT_EQ(walk(0, 2), 0);
+  EXPECT_EQ(vars().lower[0], -2);
+  EXPECT_EQ(vars().upper[0], 0.5);
+}
+
+// Under ZK_IPARAM_GOP_OPT_MODE 2 the half-line functions write their rows only for operand ends
+// below the bound-size limit (1e10 + 1 by default); the absolute value never splits past it.
+TEST_F(SpecialRelaxTest, BoundSizeLimitOfTheOptimizationMode) {
+  struct Case {
+    const char *row;
+    double hi;
+    int opt_mode;
+    bool rows;
+  } cases[] = {{"x0 LN", 2e10, 2, false},   {"x0 LN", 1e10, 2, true},
+               {"x0 LN", 2e10, 1, true},    {"x0 ACOSH", 1e12, 2, false},
+               {"x0 ACOSH", 1e12, 1, true}, {"x0 SQRT", 2e10, 2, false},
+               {"x0 ABS", 2e10, 1, false}};
+  for (const Case &c : cases) {
+    renew_model();
+    load(c.row, 1, c.hi);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_GOP_OPT_MODE, c.opt_mode), 0);
+    model->relax_base_rows = rows()->num_rows;
+    ASSERT_EQ(walk(0, 2), 0) << c.row;
+    EXPECT_EQ(rows()->num_rows > 1, c.rows) << c.row << ' ' << c.hi << ' ' << c.opt_mode;
   }
 }
 
