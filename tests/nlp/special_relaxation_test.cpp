@@ -14,6 +14,7 @@
 #include "model/solver_model.h"
 #include "nlp/code_compare.h"
 #include "nlp/convexr_dispatch.h"
+#include "nlp/convexr_special.h"
 #include "nlp/linearz_code.h"
 #include "nlp/linearz_write.h"
 #include "tests/support/code_text.h"
@@ -210,6 +211,45 @@ TEST_F(SpecialRelaxTest, RowsHoldOnTheGraphOverRandomBoxes) {
     }
     EXPECT_GT(graph_boxes, 0) << op << ": no box held a point of the graph";
   }
+}
+
+// Operands so wide that the rows are cut where their values would pass the row writers' limits
+// (+-ln 1e29 for the exponential, +-sqrt 1e29 for the square): the rows left still hold.
+TEST_F(SpecialRelaxTest, CutRowsHoldOverHugeBoxes) {
+  struct Box {
+    double lo, hi;
+  } boxes[] = {{-1e30, 1e30}, {-1e20, 5}, {-3, 1e20}, {60, 70}, {-70, -60}};
+  for (const char *op : {"EXP", "SQR", "COSH", "SINH", "ATAN", "TANH", "ASINH"}) {
+    for (const Box &b : boxes) {
+      const std::string where =
+          std::string(op) + " on [" + std::to_string(b.lo) + ", " + std::to_string(b.hi) + "]";
+      renew_model();
+      load(std::string("x0 ") + op, b.lo, b.hi);
+      ASSERT_EQ(first_pass(), 0) << where;
+      keep_definitions();
+      ASSERT_EQ(second_pass(2), 0) << where;
+      ASSERT_EQ(linearz_compact_list(rows()), 0);
+      EXPECT_EQ(relaxation_oracle::check_rows(model, 1, 1, 200, 7), "") << where;
+    }
+  }
+}
+
+// The value of a domain-limited operand may fault at the start point (code 11, the outputs still
+// written): that is no error, and the operator is relaxed over the operand's enclosure.
+TEST_F(SpecialRelaxTest, AFaultOfTheOperandsValueIsNoError) {
+  load("x0 -1 ^ x1 + LN", 0, 1);
+  vars().start[0] = 0;  // 0^-1 faults there
+  model->relax_base_rows = rows()->num_rows;
+  int32_t top = 0;
+  stack.code_start[0] = rows()->row_begin[0];
+  stack.dependence[0] = 1;
+  const int32_t ln_at = rows()->row_begin[0] + 8;
+  ASSERT_EQ(rows()->code[ln_at], EP_LN);
+  ASSERT_EQ(convexr_relax_log(model, EP_LN, 1, 0, ln_at, 1, &stack, &top, 2), 0);
+  EXPECT_EQ(top, 0);
+  EXPECT_EQ(stack.dependence[0], 1);
+  EXPECT_EQ(row(0), "x4 NO_OP NO_OP NO_OP NO_OP NO_OP NO_OP NO_OP");
+  EXPECT_EQ(row(1), "x0 -1 ^ x1 + x3 -");  // the operand's variable and its defining row
 }
 
 // A box that has left the domain since the first pass gets one row on the operand that no point
