@@ -587,6 +587,7 @@ TEST_F(SpecialRelaxTest, CountsPutBackWhenMemoryRunsOut) {
         rows()->code_capacity = rows()->code_len;
         rows()->row_capacity = rows()->num_rows;
         const int32_t count = vars().count, aux = vars().num_aux, num_rows = rows()->num_rows;
+        const std::vector<double> start(vars().start, vars().start + count);
         int rc = 0;
         {
           const RefusingHeap heap(nth);
@@ -598,6 +599,8 @@ TEST_F(SpecialRelaxTest, CountsPutBackWhenMemoryRunsOut) {
         EXPECT_EQ(vars().count, count) << text << ' ' << nth;
         EXPECT_EQ(vars().num_aux, aux) << text << ' ' << nth;
         EXPECT_EQ(rows()->num_rows, num_rows) << text << ' ' << nth;
+        // The evaluations moved no start value for good, however they ended.
+        EXPECT_EQ(std::vector<double>(vars().start, vars().start + count), start) << text;
       }
       EXPECT_GT(refused, 0) << text << " level " << level;
     }
