@@ -512,6 +512,18 @@ TEST_F(Decomposition, WholeModelBecomesElementaryRows) {
       << row_text(model, 0, 0);
 }
 
+// A model decomposed twice: the second run walks the first one's definitions too, and none of
+// them may define itself.
+TEST_F(Decomposition, SecondDecompositionKeepsTheValues) {
+  load("x0 SQR x1 x2 * +", {"x0 EXP x1 x2 * * x0 EXP +", "x0 x1 + 2 x0 * 1 + /"}, {0, -2, 1},
+       {2, 2, 3});
+  check_equivalence(21, [&] {
+    const int rc = decompose_by_relaxation();
+    return rc ? rc : decompose_by_relaxation();
+  });
+  for (int32_t r = 0; r < cons()->num_rows; ++r) EXPECT_TRUE(is_elementary(model, r, r < own_rows));
+}
+
 TEST_F(Decomposition, GrownRowListsNameTheRowsThatAppended) {
   // Row 0 appends in the degree pass, row 1 in the split, row 2 never; the objective's split
   // appends; the rows the degree pass appends are split but never listed.
