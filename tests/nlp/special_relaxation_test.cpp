@@ -358,6 +358,16 @@ TEST_F(SpecialRelaxTest, KnownCases) {
       {"x0 ACOSH", 0.5, 10, 2, "x3 NO_OP", 1, 1, -1, 0},
       {"x0 ATANH", 0.2, 3, 2, "x3 NO_OP", 1, -1, 0, 0},
       {"x0 ASIN", -2, 0.5, 2, "x3 NO_OP", 1, -1, -1, 0},  // clipped: the two-branch rows
+      {"x0 EXP", 2, 2, 2, "2 EXP", 0, 0, 0, 0},  // a fixed operand: the number, no variable
+      {"x0 TAN", -0.5, 0.5, 2, "x3 NO_OP", 1, -1, -1, 0},  // across its inflection at 0
+      // The sine over [0, 100]: the tangent at 0 and the chord from (30 pi + pi - 1, 1) above,
+      // the chord to (pi + 1, -1) and the tangent at 100 below.
+      {"x0 SIN", 0, 100, 2, "x3 NO_OP", 1, 2, 2, 0},
+      // The cosine from past a trough to before the next: the chord between the ends is its one
+      // lower row; over [3.8, 5] that chord is the upper row and the chord from 1.5 pi - 1 the
+      // lower one.
+      {"x0 COS", 3.5, 8.5, 2, "x3 NO_OP", 1, 1, 2, 0},
+      {"x0 COS", 3.8, 5.0, 2, "x3 NO_OP", 1, 1, 1, 0},
   };
   for (const Case &c : cases) {
     const std::string where = std::string(c.row) + " on [" + std::to_string(c.lo) + ", " +
