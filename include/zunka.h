@@ -2956,10 +2956,16 @@ ZK_API SolverModel *ZKgetScenarioModel(SolverModel *model, int scenario, int *er
  * non-anticipativity rows x(s0, c) - x(f, c) = 0 tying each later scenario below a node to the
  * node's first one. With ZK_IPARAM_STOC_NAMEDATA_LEVEL 3 or more the copies' names are the
  * core's followed by "_SC%06d", the non-anticipativity rows are "NAC%08d" and the title is the
- * model's followed by "_DETEQ". NULL with *error (may be NULL): 2010, 2309 without stochastic
- * data, 2024 for another kind, 2330 / 2360 as the tree queries, 2023 when the progress callback
- * stops the build (a failed build is deleted), 2029 for a kind or an instruction-list core not
- * built yet. */
+ * model's followed by "_DETEQ" ("_CCDETEQ" for the chance-constrained kind). The implicit kind
+ * holds one copy of each stage's columns and rows per node of the event tree; the
+ * chance-constrained kind the core once, a copy of each chance row per later scenario, a binary
+ * indicator per set and scenario and a probability row per set. A core given as instruction
+ * lists has the explicit and chance-constrained kinds (with ZK_IPARAM_STOC_ADD_MPI 1 the
+ * explicit one is appended scenario by scenario, the same model). NULL with *error (may be
+ * NULL): 2010, 2309 without stochastic data, 2024 for another kind, 2330 / 2360 as the tree
+ * queries, 2383 for the chance-constrained kind without chance sets, 2023 when the
+ * progress callback stops the build (a failed build is deleted), 2029 for the implicit kind of
+ * an instruction-list core. */
 ZK_API SolverModel *ZKgetDeteqModel(SolverModel *model, int kind, int *error);
 /* Gives the implicit deterministic equivalent (ZKgetDeteqModel kind 0) the block structure of a
  * two-stage decomposition, link type 3: block 0 holds the nodes of the first stage group; each

@@ -440,6 +440,9 @@ struct StocData {
   // chance-constrained): models of the owner's environment that the caller may delete, which
   // empties their slot; the record's release leaves them alone.
   SolverModel *deteq_models[3] = {};
+  // The stages of the chance-constrained equivalent's rows and columns for a decomposition of
+  // it: its probability rows and indicators 0, the rest 1. Made by each build of that kind.
+  std::vector<int> deteqc_row_stages, deteqc_col_stages;
   PackedTimeStamp build_start = {}, build_end = {};
   double deteq_build_time = 0;
   int sample_number = 0;       // 1 in a derived (sampled) record

@@ -217,6 +217,13 @@ int add_code(SolverModel *model, const CodeArgs &a) {
 
 }  // namespace
 
+int loadnlp_add_code(SolverModel *model, const CodeArgs &args) {
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  const int rc = add_code(model, args);
+  model->instr_loading = 0;
+  return rc ? rc : model_report_statistics(model);
+}
+
 extern "C" ZK_API int ZKaddInstruct(SolverModel *model, int nCons, int nObjs, int nVars, int nNums,
                                     const int *objSense, const char *conTypes, const char *varTypes,
                                     const int *code, int codeLen, const int *varIndexMap,
@@ -224,17 +231,14 @@ extern "C" ZK_API int ZKaddInstruct(SolverModel *model, int nCons, int nObjs, in
                                     const int *objLen, const int *conBeg, const int *conLen,
                                     const double *lower, const double *upper) {
   return zk_boundary([&]() -> int {
-    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
     const CodeArgs args{nCons,    nObjs,  nVars,   nNums,       objSense, conTypes,
                         varTypes, code,   codeLen, varIndexMap, numbers,  start,
                         objBeg,   objLen, conBeg,  conLen,      lower,    upper};
-    int rc = 0;
     try {
-      rc = add_code(model, args);
+      return loadnlp_add_code(model, args);
     } catch (...) {
-      rc = zk_exception_code();
+      model->instr_loading = 0;
+      return zk_exception_code();
     }
-    model->instr_loading = 0;
-    return rc ? rc : model_report_statistics(model);
   });
 }

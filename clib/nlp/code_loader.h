@@ -37,6 +37,11 @@ struct CodeArgs {
 // statistics. Codes as the exports answer.
 int loadnlp_load_code(SolverModel *model, const CodeArgs &args);
 
+// The work of ZKaddInstruct without the exported boundary, for the library's own callers: appends
+// `args` to a model loaded from instruction lists (a new objective joined to the old one by
+// EP_PLUS) and reports its statistics. Codes as the export answers.
+int loadnlp_add_code(SolverModel *model, const CodeArgs &args);
+
 // Checks the arguments before anything changes: 2010 for a missing array, 2064 for the counts
 // (`adding`: 0 or 1 objective and any number of rows and variables; else exactly one objective
 // and at least one constraint, variable and code word), 2065 for a row that is empty or reaches

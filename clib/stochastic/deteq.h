@@ -42,13 +42,19 @@ std::string spex_deteq_name(const char *name, const char *format, int index);
 
 // The kinds' routines: fill the empty model `target` (made by the builder with the owner's
 // settings) from a record whose tree has its node arrays. Errors of the scenario loads and of
-// the model loads; 2029 for a core held as instruction lists.
+// the model loads.
 int spex_build_deteqe(StocData *sd, DeteqNames *names, SolverModel *target);
 // The explicit kind of a core held as instruction lists (deteq_explicit_code.cpp): one master
-// code loaded at once. 2015 for a core of several objectives.
+// code loaded at once, or with ZK_IPARAM_STOC_ADD_MPI 1 scenario by scenario appended. 2015 for
+// a core of several objectives.
 int spex_build_deteqe_code(StocData *sd, DeteqNames *names, SolverModel *target);
+// 2029 for a core held as instruction lists: its nodes' rows would need the code split by stage.
 int spex_build_deteqi(StocData *sd, DeteqNames *names, SolverModel *target);
-// 2383 without chance sets.
+// 2383 without chance sets. Also gives the record the stages of the equivalent's rows and
+// columns for a decomposition (deteqc_row_stages, deteqc_col_stages).
 int spex_build_deteqc(StocData *sd, DeteqNames *names, SolverModel *target);
+// The chance-constrained kind of a core held as instruction lists (deteq_chance_code.cpp). 2015
+// for a core of several objectives.
+int spex_build_deteqc_code(StocData *sd, DeteqNames *names, SolverModel *target);
 
 #endif

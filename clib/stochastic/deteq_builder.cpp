@@ -33,10 +33,12 @@ std::vector<char *> pointers(std::vector<std::string> *names) {
   return p;
 }
 
-// The title "<owner title>_DETEQ" and the names the kind gave its rows and columns.
-int load_names(const StocData *sd, DeteqNames *names, SolverModel *target) {
+// The title "<owner title>_DETEQ" ("_CCDETEQ" for the chance-constrained kind) and the names
+// the kind gave its rows and columns.
+int load_names(const StocData *sd, int kind, DeteqNames *names, SolverModel *target) {
   const SolverModel *owner = sd->owner_model;
-  const std::string title = std::string(owner->title ? owner->title : "") + "_DETEQ";
+  const std::string title = std::string(owner->title ? owner->title : "") +
+                            (kind == kDeteqChance ? "_CCDETEQ" : "_DETEQ");
   names->rows.resize(static_cast<size_t>(target->num_rows));
   names->cols.resize(static_cast<size_t>(target->num_cols));
   std::vector<char *> rows = pointers(&names->rows), cols = pointers(&names->cols);
@@ -49,7 +51,7 @@ int build(StocData *sd, int kind, SolverModel *target) {
   DeteqNames names;
   names.wanted = sd->int_params[ZK_IPARAM_STOC_NAMEDATA_LEVEL - kStocFirstParamId] >= 3;
   ZK_CALL(build_kind(sd, kind, &names, target));
-  if (names.wanted) ZK_CALL(load_names(sd, &names, target));
+  if (names.wanted) ZK_CALL(load_names(sd, kind, &names, target));
   sd->build_end = tstamp_now();
   sd->deteq_build_time = tstamp_seconds(tstamp_diff(&sd->build_end, &sd->build_start));
   spex_log(sd, 1, "\nDone building deterministic equivalent, time: %.2f secs \n",

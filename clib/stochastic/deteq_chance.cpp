@@ -167,13 +167,19 @@ int load(Chance *e, SolverModel *target) {
   return load_var_types(target, e->col_types.c_str());
 }
 
-}  // namespace
+// The stages of a decomposition into the indicators with the probability rows (stage 0) and the
+// core's columns with the core and its copies (stage 1).
+void set_stages(StocData *sd, const SolverModel *target) {
+  const int n = sd->structure.col_count, C = static_cast<int>(sd->chance_sets.size());
+  const int probability_rows = target->num_rows - C;
+  sd->deteqc_row_stages.assign(static_cast<size_t>(target->num_rows), 1);
+  std::fill(sd->deteqc_row_stages.begin() + probability_rows, sd->deteqc_row_stages.end(), 0);
+  sd->deteqc_col_stages.assign(static_cast<size_t>(target->num_cols), 0);
+  std::fill(sd->deteqc_col_stages.begin(), sd->deteqc_col_stages.begin() + n, 1);
+}
 
-int spex_build_deteqc(StocData *sd, DeteqNames *names, SolverModel *target) {
+int build_from_matrix(StocData *sd, DeteqNames *names, SolverModel *target) {
   const StocStructure &s = sd->structure;
-  if (sd->chance_sets.empty()) return ZKERR_STOC_NO_CHANCE_CONSTRAINTS;
-  spex_log(sd, 1, "\nBuilding chance-constrained deterministic equivalent (deteqc)...  ");
-  if (s.flags & kStocCoreIsInstructions) return ZKERR_NOT_SUPPORTED;
   Chance e;
   ZK_CALL(spex_get_info(sd, 2220, -1, &e.S));
   e.n = s.col_count;
@@ -185,4 +191,16 @@ int spex_build_deteqc(StocData *sd, DeteqNames *names, SolverModel *target) {
   for (int k = 0; k < e.S; ++k) ZK_CALL(add_scenario(sd, k, &e, names, target));
   add_indicators(*sd, &e, names);
   return load(&e, target);
+}
+
+}  // namespace
+
+int spex_build_deteqc(StocData *sd, DeteqNames *names, SolverModel *target) {
+  if (sd->chance_sets.empty()) return ZKERR_STOC_NO_CHANCE_CONSTRAINTS;
+  spex_log(sd, 1, "\nBuilding chance-constrained deterministic equivalent (deteqc)...  ");
+  ZK_CALL((sd->structure.flags & kStocCoreIsInstructions)
+              ? spex_build_deteqc_code(sd, names, target)
+              : build_from_matrix(sd, names, target));
+  set_stages(sd, target);
+  return 0;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/solver_model.h"
+#include "model/stoc_record.h"
 #include "tests/support/model_fixture.h"
 #include "zunka.h"
 
@@ -411,6 +412,225 @@ TEST_F(Deteq, AStoppedBuildIsNotKept) {
   SolverModel *d = ZKgetDeteqModel(model, 1, &error);
   ASSERT_EQ(error, 0);
   EXPECT_NEAR(solved(d), -108390, 1e-6);
+}
+
+int count_calls(SolverModel *, int, void *user) {
+  ++*static_cast<int *>(user);
+  return 0;
+}
+
+int collect_log(void *, const char *text, void *user) {
+  *static_cast<std::string *>(user) += text;
+  return 0;
+}
+
+// The first build of a kind logs its start and end and calls the progress callback; asking for
+// the kept model again does neither.
+TEST_F(Deteq, TheKeptModelComesBackSilently) {
+  read("smps/farmer");
+  std::string log;
+  int calls = 0;
+  ASSERT_EQ(ZKsetModelLogfunc(model, collect_log, &log), 0);
+  ASSERT_EQ(ZKsetCallback(model, count_calls, &calls), 0);
+  ASSERT_EQ(ZKsetModelStocIntParameter(model, ZK_IPARAM_STOC_PRINT_LEVEL, 1), 0);
+  for (int kind : {0, 1}) {
+    log.clear();
+    calls = 0;
+    int error = -1;
+    SolverModel *d = ZKgetDeteqModel(model, kind, &error);
+    ASSERT_EQ(error, 0);
+    EXPECT_NE(log.find("\nDone building deterministic equivalent, time: "), std::string::npos)
+        << log;
+    EXPECT_GT(calls, 0);
+    log.clear();
+    calls = 0;
+    EXPECT_EQ(ZKgetDeteqModel(model, kind, &error), d);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(log, "");
+    EXPECT_EQ(calls, 0);
+  }
+}
+
+// A small two-stage core: x0 + 2 x1 <= 4 (stage 0, x1 integer), x0 + x1 + 3 y >= xi (stage 1,
+// xi with the given probabilities), costs 1, 2, 5.
+struct SmallDeteq : Deteq {
+  void load(const std::vector<double> &probs) {
+    const double cost[] = {1, 2, 5}, rhs[] = {4, 1}, lower[] = {0, 0, 0}, upper[] = {10, 10, 10},
+                 values[] = {1, 1, 2, 1, 3};
+    const int begins[] = {0, 2, 4, 5}, rows[] = {0, 1, 0, 1, 1}, row_stage[] = {0, 1},
+              col_stage[] = {0, 0, 1};
+    ASSERT_EQ(ZKloadLPData(model, 2, 3, 1, 0, cost, rhs, "LG", 5, begins, nullptr, values, rows,
+                           lower, upper),
+              0);
+    ASSERT_EQ(ZKloadVarType(model, "CIC"), 0);
+    ASSERT_EQ(ZKloadStageData(model, 2, row_stage, col_stage), 0);
+    std::vector<double> outcomes;
+    for (size_t k = 1; k <= probs.size(); ++k) outcomes.push_back(static_cast<double>(k));
+    ASSERT_EQ(ZKaddDiscreteIndep(model, 1, -5, 0, static_cast<int>(probs.size()), probs.data(),
+                                 outcomes.data(), 0),
+              0);
+  }
+  SolverModel *deteq(int kind) {
+    int error = -1;
+    SolverModel *d = ZKgetDeteqModel(model, kind, &error);
+    EXPECT_EQ(error, 0) << kind;
+    return d;
+  }
+};
+
+// Three scenarios below the root and two first-stage columns: four non-anticipativity rows,
+// (0, 1) for x0 and x1, then (0, 2); block s costs p(s) times the core's; x1 integer in every
+// block.
+TEST_F(SmallDeteq, ExplicitBlocksWeighTheirCostsAndTieTheFirstStage) {
+  load({0.2, 0.3, 0.5});
+  SolverModel *d = deteq(1);
+  ASSERT_NE(d, nullptr);
+  const int n = 3, m = 2;
+  ASSERT_EQ(d->num_rows, 3 * m + 4);
+  ASSERT_EQ(d->num_cols, 3 * n);
+  const double p[] = {0.2, 0.3, 0.5}, cost[] = {1, 2, 5};
+  for (int s = 0; s < 3; ++s)
+    for (int j = 0; j < n; ++j) {
+      EXPECT_DOUBLE_EQ(d->obj_coef[s * n + j], p[s] * cost[j]) << s << " " << j;
+      EXPECT_EQ(d->var_types[s * n + j], j == 1 ? 'I' : 'C') << s << " " << j;
+    }
+  const std::pair<int, int> ties[] = {{1, 0}, {1, 1}, {2, 0}, {2, 1}};  // (scenario f, column)
+  for (int k = 0; k < 4; ++k) {
+    const auto [f, c] = ties[k];
+    const int row = 3 * m + k;
+    EXPECT_EQ(d->con_types[row], 'E');
+    EXPECT_EQ(d->rhs[row], 0);
+    for (int j = 0; j < d->num_cols; ++j) {
+      double v = 0;
+      for (const auto &[r, a] : column(d, j))
+        if (r == row) v = a;
+      EXPECT_EQ(v, j == c ? 1 : j == f * n + c ? -1 : 0) << k << " " << j;
+    }
+  }
+  EXPECT_EQ(d->rhs[m + 1], 2);
+  EXPECT_EQ(d->rhs[2 * m + 1], 3);
+}
+
+// Leaves of probabilities 0.4 and 0.6 with one column and one row each: 4 columns, 3 rows, the
+// leaves' rows holding the root block in columns 0 and 1 and their own entry in 2 or 3.
+TEST_F(SmallDeteq, ImplicitLeavesReadTheRootsColumns) {
+  load({0.4, 0.6});
+  SolverModel *d = deteq(0);
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(d->num_rows, 3);
+  ASSERT_EQ(d->num_cols, 4);
+  using Col = std::vector<std::pair<int, double>>;
+  EXPECT_EQ(column(d, 0), (Col{{0, 1}, {1, 1}, {2, 1}}));
+  EXPECT_EQ(column(d, 1), (Col{{0, 2}, {1, 1}, {2, 1}}));
+  EXPECT_EQ(column(d, 2), (Col{{1, 3}}));
+  EXPECT_EQ(column(d, 3), (Col{{2, 3}}));
+  EXPECT_DOUBLE_EQ(d->obj_coef[2], 0.4 * 5);
+  EXPECT_DOUBLE_EQ(d->obj_coef[3], 0.6 * 5);
+  EXPECT_EQ(std::vector<double>(d->rhs, d->rhs + 3), (std::vector<double>{4, 1, 2}));
+  EXPECT_EQ(d->var_types[1], 'I');
+}
+
+// A model of one stage has one scenario: both equivalents are the core, without
+// non-anticipativity rows.
+TEST_F(Deteq, OneStageGivesTheCoreItself) {
+  const double cost[] = {-1, -1}, rhs[] = {4}, lower[] = {0, 0}, upper[] = {3, 3},
+               values[] = {1, 1};
+  const int begins[] = {0, 1, 2}, rows[] = {0, 0}, row_stage[] = {0}, col_stage[] = {0, 0};
+  ASSERT_EQ(ZKloadLPData(model, 1, 2, 1, 0, cost, rhs, "L", 2, begins, nullptr, values, rows, lower,
+                         upper),
+            0);
+  ASSERT_EQ(ZKloadStageData(model, 1, row_stage, col_stage), 0);
+  for (int kind : {0, 1}) {
+    int error = -1;
+    SolverModel *d = ZKgetDeteqModel(model, kind, &error);
+    ASSERT_EQ(error, 0) << kind;
+    EXPECT_EQ(d->num_rows, 1) << kind;
+    EXPECT_EQ(d->num_cols, 2) << kind;
+    EXPECT_NEAR(solved(d), -4, 1e-9) << kind;
+  }
+  EXPECT_EQ(info(2239), 0);
+}
+
+// n = 5 columns, m = 4 rows (row 0 of stage 0), three scenarios of 1/3 through the right-hand
+// side of row 1; M the default big M.
+struct ChanceLayout : Deteq {
+  void load() {
+    const double cost[] = {1, 1, 1, 1, 1}, rhs[] = {10, 1, 2, -3}, lower[] = {0, 0, 0, 0, 0},
+                 upper[] = {10, 10, 10, 10, 10}, values[] = {1, 1, 1, 1, 1, 1, 1};
+    const int begins[] = {0, 1, 3, 5, 6, 7}, rows[] = {0, 1, 2, 2, 3, 3, 1},
+              row_stage[] = {0, 1, 1, 1}, col_stage[] = {0, 1, 1, 1, 1};
+    ASSERT_EQ(ZKloadLPData(model, 4, 5, 1, 0, cost, rhs, "LLLG", 7, begins, nullptr, values, rows,
+                           lower, upper),
+              0);
+    ASSERT_EQ(ZKloadStageData(model, 2, row_stage, col_stage), 0);
+    const double probs[] = {1.0 / 3, 1.0 / 3, 1.0 / 3}, outcomes[] = {1, 2, 3};
+    ASSERT_EQ(ZKaddDiscreteIndep(model, 1, -5, 0, 3, probs, outcomes, 0), 0);
+  }
+  double entry(const SolverModel *d, int row, int col) {
+    for (const auto &[r, v] : column(d, col))
+      if (r == row) return v;
+    return 0;
+  }
+};
+
+// One set of two 'L' rows with alpha 0.9: 5 + 3 columns, 4 + 2 * 2 + 1 rows, and the probability
+// row z/3 + z/3 + z/3 <= 0.1; each copy switched by -M z.
+TEST_F(ChanceLayout, OneSetOfTwoRows) {
+  load();
+  const int set[] = {1, 2};
+  ASSERT_EQ(ZKaddChanceConstraint(model, 'L', 2, set, 0.9), 0);
+  int error = -1;
+  SolverModel *d = ZKgetDeteqModel(model, 2, &error);
+  ASSERT_EQ(error, 0);
+  ASSERT_EQ(d->num_cols, 8);
+  ASSERT_EQ(d->num_rows, 9);
+  double big_m = 0;
+  ASSERT_EQ(ZKgetModelStocDouParameter(model, ZK_DPARAM_STOC_BIGM, &big_m), 0);
+  for (int s = 0; s < 3; ++s) {
+    EXPECT_NEAR(entry(d, 8, 5 + s), 1.0 / 3, 1e-15) << s;
+    const int first = s == 0 ? 1 : 4 + (s - 1) * 2;
+    EXPECT_EQ(entry(d, first, 5 + s), -big_m) << s;
+    EXPECT_EQ(entry(d, first + 1, 5 + s), -big_m) << s;
+    EXPECT_EQ(d->rhs[first], s + 1) << s;
+    EXPECT_EQ(d->rhs[first + 1], 2) << s;
+  }
+  EXPECT_NEAR(d->rhs[8], 0.1, 1e-15);
+  EXPECT_EQ(d->con_types[8], 'L');
+  const StocData &sd = *model->stoc_data;
+  EXPECT_EQ(sd.deteqc_row_stages, std::vector<int>({1, 1, 1, 1, 1, 1, 1, 1, 0}));
+  EXPECT_EQ(sd.deteqc_col_stages, std::vector<int>({1, 1, 1, 1, 1, 0, 0, 0}));
+}
+
+// Two sets: set 1's indicators are columns n + S .. n + 2S - 1, and within each scenario's copies
+// its rows (in the order given) follow set 0's; a 'G' row is switched by +M z, an 'L' row by -M z.
+TEST_F(ChanceLayout, TwoSetsInOrder) {
+  load();
+  const int first_set[] = {1}, second_set[] = {3, 2};
+  ASSERT_EQ(ZKaddChanceConstraint(model, 'L', 1, first_set, 0.9), 0);
+  ASSERT_EQ(ZKaddChanceConstraint(model, 'G', 2, second_set, 0.5), 0);
+  ASSERT_EQ(ZKsetModelStocIntParameter(model, ZK_IPARAM_STOC_NAMEDATA_LEVEL, 3), 0);
+  int error = -1;
+  SolverModel *d = ZKgetDeteqModel(model, 2, &error);
+  ASSERT_EQ(error, 0);
+  ASSERT_EQ(d->num_cols, 5 + 3 * 2);
+  ASSERT_EQ(d->num_rows, 4 + 2 * 3 + 2);
+  double big_m = 0;
+  ASSERT_EQ(ZKgetModelStocDouParameter(model, ZK_DPARAM_STOC_BIGM, &big_m), 0);
+  for (int s = 1; s < 3; ++s) {
+    const int base = 4 + (s - 1) * 3;
+    EXPECT_EQ(entry(d, base, 5 + s), -big_m) << s;      // row 1, set 0
+    EXPECT_EQ(entry(d, base + 1, 8 + s), big_m) << s;   // row 3 ('G'), set 1
+    EXPECT_EQ(entry(d, base + 2, 8 + s), -big_m) << s;  // row 2, set 1
+    EXPECT_EQ(d->con_types[base + 1], 'G');
+    EXPECT_EQ(d->rhs[base + 1], -3);
+  }
+  EXPECT_EQ(entry(d, 3, 8), big_m);
+  EXPECT_EQ(entry(d, 2, 8), -big_m);
+  EXPECT_NEAR(d->rhs[11], 0.5, 1e-15);
+  EXPECT_NEAR(entry(d, 11, 9), 1.0 / 3, 1e-15);
+  EXPECT_EQ(entry(d, 11, 5), 0);
+  EXPECT_EQ(std::string(d->title ? d->title : ""),
+            std::string(model->title ? model->title : "") + "_CCDETEQ");
 }
 
 }  // namespace

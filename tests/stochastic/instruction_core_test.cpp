@@ -5,12 +5,15 @@
 // refusals of parameters the core does not have.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "model/nlp_code.h"
+#include "model/opcodes.h"
 #include "model/solver_model.h"
 #include "model/stoc_record.h"
 #include "tests/support/model_fixture.h"
@@ -653,7 +656,9 @@ TEST_F(InstructionCores, ExplicitEquivalentsOfInstructionListsSolveAsThoseOfTheM
   void (*variants[])(InstructionCore *) = {
       [](InstructionCore *) {},
       [](InstructionCore *c) { c->rows[2].terms[1].coef.scale = -1; },
-      [](InstructionCore *c) { c->objective[2].coef = {0, 1}; },
+      [](InstructionCore *c) {
+        c->objective[2].coef = {0, 1};
+      },
   };
   for (auto change : variants) {
     fresh();
@@ -674,6 +679,169 @@ TEST_F(InstructionCores, ExplicitEquivalentsOfInstructionListsSolveAsThoseOfTheM
     EXPECT_EQ(implicit_status, mapped_status);
     EXPECT_NEAR(code, mapped, 1e-7 * std::max(1.0, std::fabs(mapped)));
     EXPECT_NEAR(implicit, mapped, 1e-7 * std::max(1.0, std::fabs(mapped)));
+  }
+}
+
+// The explicit equivalent appended scenario by scenario (ZK_IPARAM_STOC_ADD_MPI 1) is the one
+// assembled whole, on seeded random trees as instruction lists.
+TEST_F(InstructionCores, AppendedExplicitEquivalentsAreTheAssembledOnes) {
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    const RandomTree tree(seed);
+    fresh();
+    ASSERT_EQ(load(tree), 0) << seed;
+    ASSERT_TRUE(held_as_instructions());
+    int status = -1, error = -1;
+    const double optimum = deteq_optimum(model, 1, &status);
+    SolverModel *whole = ZKgetDeteqModel(model, 1, &error);
+    // The same tree on a second model of the environment, appended.
+    model = ZKcreateModel(env, &error);
+    ASSERT_EQ(load(tree), 0) << seed;
+    ASSERT_EQ(ZKsetModelStocIntParameter(model, ZK_IPARAM_STOC_ADD_MPI, 1), 0);
+    SolverModel *appended = ZKgetDeteqModel(model, 1, &error);
+    ASSERT_EQ(error, 0) << seed;
+    EXPECT_EQ(appended->num_rows, whole->num_rows) << seed;
+    EXPECT_TRUE(same_model(whole, appended)) << seed;
+    int appended_status = -1;
+    const double appended_optimum = deteq_optimum(model, 1, &appended_status);
+    EXPECT_EQ(appended_status, status) << seed;
+    if (status == ZK_STATUS_OPTIMAL) {
+      EXPECT_NEAR(appended_optimum, optimum, 1e-9 * std::max(1.0, std::fabs(optimum))) << seed;
+    }
+  }
+}
+
+// The objective of the explicit equivalent: one scenario's objective alone, or the scenarios'
+// objectives one after the other joined by EP_PLUS, each weighed by its scenario's probability
+// (0.125, 0.375: numbers the core does not hold).
+TEST_F(InstructionCores, TheExplicitObjectiveSumsTheScenariosObjectives) {
+  for (bool events : {false, true}) {
+    for (int add : {0, 1}) {
+      fresh();
+      SmallTree small(small_core());
+      if (!events) small.tree.events = {{1, {0}, {1.0}, {{4}}, 0, false}};
+      ASSERT_EQ(load(small.tree), 0);
+      ASSERT_EQ(ZKsetModelStocIntParameter(model, ZK_IPARAM_STOC_ADD_MPI, add), 0);
+      const StocStructure &s = model->stoc_data->structure;
+      int error = -1;
+      SolverModel *d = ZKgetDeteqModel(model, 1, &error);
+      ASSERT_EQ(error, 0);
+      const int S = events ? 4 : 1, L = s.objective_code_length;
+      const InstructionList &list = *d->nlp_code->lists[0];
+      const std::vector<int> objective(list.code + list.row_begin[0], list.code + list.row_end[0]);
+      ASSERT_EQ(static_cast<int>(objective.size()), S * L + S - 1) << events << add;
+      for (int k = 0; k < S; ++k) {
+        const int begin = k * L + std::max(0, k - 1);
+        if (k > 0) {
+          EXPECT_EQ(objective[begin + L], EP_PLUS);
+        }
+        // The weight: the scenario's probability, added to the numbers when the core has not got
+        // it.
+        double p = 0;
+        ASSERT_EQ(ZKgetProbabilityByScenario(model, k, &p), 0);
+        EXPECT_EQ(d->nlp_code->numbers.values[objective[begin + L - 2]], p) << k;
+      }
+      // With one scenario the objective is the core's, weighed by 1.
+      if (!events) {
+        EXPECT_EQ(objective, std::vector<int>(s.code.begin(), s.code.begin() + L));
+      }
+      EXPECT_EQ(d->num_cols, S * 3);
+    }
+  }
+}
+
+// min x0 + 2 x1 + 3 y0 + 4 y1 with x0 + x1 <= 4 (stage 0) and y0 + y1 + x0 >= p (stage 1, p 2
+// or 6), the rows written with vector pushes whose zero word stands for a number: the first
+// stage buys x0 = 4 for 4 + 3 * 0.5 * 2 = 7. Each scenario's vector operands move to its own
+// columns; the zero word stays a zero.
+TEST_F(InstructionCores, VectorPushesOfVariablesMoveWithTheirScenario) {
+  const double numbers[] = {1, 5, 4, 2, 3, 6};
+  const std::vector<int> code = {
+      // objective: (1 2 3 4) . (x0 x1 y0 y1)
+      EP_VPUSH_NUM, 4, 0, 3, 4, 2, EP_VPUSH_VAR, 4, 0, 1, 2, 3, EP_SUMPROD, 4, 2,
+      // x0 + 5 * zero + x1 - 4
+      EP_VPUSH_NUM, 3, 0, 1, 0, EP_VPUSH_VAR, 3, 0, kNumZero, 1, EP_SUMPROD, 3, 2, EP_PUSH_NUM, 2,
+      EP_MINUS,
+      // y0 + y1 + x0 - p
+      EP_VPUSH_NUM, 3, 0, 0, 0, EP_VPUSH_VAR, 3, 2, 3, 0, EP_SUMPROD, 3, 2, EP_PUSH_SVAR, 0,
+      EP_MINUS};
+  const int objective_length = 15, row0 = 15, row1 = 31;
+  const int sense = 1, obj_begin = 0, con_begin[] = {row0, row1},
+            con_len[] = {row1 - row0, static_cast<int>(code.size()) - row1};
+  const double lower[] = {0, 0, 0, 0}, upper[] = {10, 10, 10, 10};
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_INSTRUCT_LOADTYPE, 1), 0);
+  ASSERT_EQ(ZKloadInstruct(model, 2, 1, 4, 6, &sense, "LG", "CCCC", code.data(),
+                           static_cast<int>(code.size()), nullptr, numbers, nullptr, &obj_begin,
+                           &objective_length, con_begin, con_len, lower, upper),
+            0);
+  const int row_stage[] = {0, 1}, col_stage[] = {0, 0, 1, 1}, par_stage[] = {1};
+  const double par_value[] = {2};
+  ASSERT_EQ(ZKloadStageData(model, 2, row_stage, col_stage), 0);
+  ASSERT_EQ(ZKloadStocParData(model, par_stage, par_value), 0);
+  const double probs[] = {0.5, 0.5}, values[] = {2, 6};
+  ASSERT_EQ(ZKaddDiscreteIndep(model, 0, -8, 0, 2, probs, values, 0), 0);
+  ASSERT_TRUE(held_as_instructions());
+  for (int add : {0, 1}) {
+    ASSERT_EQ(ZKsetModelStocIntParameter(model, ZK_IPARAM_STOC_ADD_MPI, add), 0);
+    int status = -1;
+    EXPECT_NEAR(deteq_optimum(model, 1, &status), 7, 1e-9) << add;
+    EXPECT_EQ(status, ZK_STATUS_OPTIMAL);
+    int error = -1;
+    SolverModel *d = ZKgetDeteqModel(model, 1, &error);
+    std::vector<double> x(8);
+    ASSERT_EQ(ZKgetMIPPrimalSolution(d, x.data()), 0);
+    // x0 = 4 in both scenarios; y covers nothing in the first, 2 in the second.
+    EXPECT_NEAR(x[0], 4, 1e-9);
+    EXPECT_NEAR(x[4], 4, 1e-9);
+    EXPECT_NEAR(x[2] + x[3], 0, 1e-9);
+    EXPECT_NEAR(x[6] + x[7], 2, 1e-9);
+    ZKdeleteModel(&d);
+  }
+}
+
+// min x + y with x - p >= 0 (p uniform on 1 .. 10, stage 1) holding with probability alpha, as
+// instruction lists: the chance-constrained equivalent has the matrix form's layout and optimum,
+// takes the big M set after the load, and gives the record its decomposition stages.
+TEST_F(InstructionCores, ChanceEquivalentsOfInstructionListsSwitchScenariosOff) {
+  for (const auto &[alpha, x] : {std::pair{0.9, 9.0}, std::pair{0.95, 10.0}}) {
+    fresh();
+    InstructionCore core;
+    core.n = 2;
+    core.col_stage = {0, 1};
+    core.objective = {{0, {1}}, {1, {1}}};
+    core.rows = {{{{0, {1}}}, {0, 0}, 'G', 1}};
+    core.par_value = {5};
+    core.par_stage = {1};
+    ASSERT_EQ(core.load(model, nullptr), 0);
+    ASSERT_EQ(core.load_stages(model), 0);
+    ASSERT_EQ(ZKloadStocParData(model, core.par_stage.data(), core.par_value.data()), 0);
+    std::vector<double> probs(10, 0.1), outcomes;
+    for (int k = 1; k <= 10; ++k) outcomes.push_back(k);
+    ASSERT_EQ(ZKaddDiscreteIndep(model, 0, -8, 0, 10, probs.data(), outcomes.data(), 0), 0);
+    const int rows[] = {0};
+    ASSERT_EQ(ZKaddChanceConstraint(model, 'G', 1, rows, alpha), 0);
+    ASSERT_EQ(ZKsetModelStocDouParameter(model, ZK_DPARAM_STOC_BIGM, 1000), 0);
+    ASSERT_TRUE(held_as_instructions());
+    int status = -1;
+    EXPECT_NEAR(deteq_optimum(model, 2, &status), x, 1e-6) << alpha;
+    int error = -1;
+    SolverModel *d = ZKgetDeteqModel(model, 2, &error);
+    ASSERT_EQ(error, 0);
+    // The core once, nine copies of the chance row, the probability row; x, y, ten indicators.
+    ASSERT_EQ(d->num_rows, 11);
+    ASSERT_EQ(d->num_cols, 12);
+    const LinearData data = linear_data(d);
+    for (int s = 0; s < 10; ++s) {
+      const int row = s == 0 ? 0 : s;
+      EXPECT_NEAR(data.entries.at({row, 2 + s}), 1000, 1e-9) << s;
+      EXPECT_NEAR(data.entries.at({10, 2 + s}), 0.1, 1e-15) << s;
+      EXPECT_NEAR(data.rhs[row], s + 1, 1e-12) << s;
+      EXPECT_EQ(d->var_types[2 + s], 'B');
+    }
+    EXPECT_NEAR(data.rhs[10], 1 - alpha, 1e-15);
+    EXPECT_EQ(data.types[10], 'L');
+    const StocData &sd = *model->stoc_data;
+    EXPECT_EQ(sd.deteqc_row_stages, std::vector<int>({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0}));
+    EXPECT_EQ(sd.deteqc_col_stages, std::vector<int>({1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   }
 }
 
