@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/solver_model.h"
+#include "model/stoc_data.h"
 #include "model/stoc_record.h"
 #include "tests/support/model_fixture.h"
 #include "zunka.h"
@@ -274,6 +275,24 @@ TEST_F(Deteq, TheBuilderKeepsEachKindUntilItIsDeleted) {
   EXPECT_EQ(error, ZKERR_NULL_POINTER);
 }
 
+// Releasing the record that built the equivalents leaves them models of their own, deleted in
+// any order afterwards.
+TEST_F(Deteq, EquivalentsOutliveTheRecordThatBuiltThem) {
+  read("smps/farmer");
+  int error = -1;
+  SolverModel *implicit = ZKgetDeteqModel(model, 0, &error);
+  ASSERT_EQ(error, 0);
+  SolverModel *explicit_model = ZKgetDeteqModel(model, 1, &error);
+  ASSERT_EQ(error, 0);
+  ZKfreeStocMemory(model);
+  EXPECT_EQ(ZKgetDeteqModel(model, 1, &error), nullptr);
+  EXPECT_EQ(error, ZKERR_STOC_NOT_LOADED);
+  ASSERT_EQ(ZKdeleteModel(&implicit), 0);
+  EXPECT_NEAR(solved(explicit_model), -108390, 1e-6);
+  ASSERT_EQ(ZKdeleteModel(&model), 0);
+  ASSERT_EQ(ZKdeleteModel(&explicit_model), 0);
+}
+
 TEST_F(Deteq, AModelWithoutStochasticDataHasNoEquivalent) {
   int error = -1;
   EXPECT_EQ(ZKgetDeteqModel(model, 1, &error), nullptr);
@@ -388,6 +407,50 @@ TEST_F(Deteq, BlocksOfManyStagesFollowTheAggregationScheme) {
   for (int v = 4; v < 13; ++v) {
     ASSERT_EQ(ZKgetStocInfo(model, 2228, v, &leaf), 0);
     EXPECT_EQ(cols[leaf], 1 + (v - 4) / 3) << v;
+  }
+}
+
+// Four stages, one column and one row each (row t: x(t-1) - x(t) <= xi(t)), xi(t) of two
+// outcomes from stage 1 on: 1 + 2 + 4 + 8 nodes. The scheme {1, 3} makes the two stage-1 nodes
+// the blocks of the second group, {2, 2} the four stage-2 nodes; {1, 2} does not add up.
+TEST_F(Deteq, BlocksOfFourStagesFollowTheScheme) {
+  const double cost[] = {1, 1, 1, 1}, rhs[] = {5, 0, 0, 0}, lower[] = {0, 0, 0, 0},
+               upper[] = {10, 10, 10, 10}, values[] = {1, 1, -1, 1, -1, 1, -1};
+  const int begins[] = {0, 2, 4, 6, 7}, rows[] = {0, 1, 1, 2, 2, 3, 3}, stages[] = {0, 1, 2, 3};
+  ASSERT_EQ(ZKloadLPData(model, 4, 4, 1, 0, cost, rhs, "GLLL", 7, begins, nullptr, values, rows,
+                         lower, upper),
+            0);
+  ASSERT_EQ(ZKloadStageData(model, 4, stages, stages), 0);
+  const double probs[] = {0.5, 0.5}, outcomes[] = {1, 2};
+  for (int t = 1; t < 4; ++t)
+    ASSERT_EQ(ZKaddDiscreteIndep(model, t, -5, 0, 2, probs, outcomes, 0), 0);
+  EXPECT_EQ(ZKsetDeteqBlockStructure(model), ZKERR_INFO_NOT_AVAILABLE);
+  struct Case {
+    std::vector<int> scheme;
+    int code, blocks, second;  // `second`: first stage of the second group
+  };
+  for (const Case &c :
+       {Case{{1, 3}, 0, 3, 1}, Case{{1, 2}, ZKERR_ERROR_IN_INPUT, 0, 0}, Case{{2, 2}, 0, 5, 2}}) {
+    ASSERT_EQ(ZKaggregateStages(model, c.scheme.data(), static_cast<int>(c.scheme.size())), 0);
+    ASSERT_EQ(ZKsetDeteqBlockStructure(model), c.code) << c.scheme[0];
+    if (c.code != 0) continue;
+    int error = -1;
+    SolverModel *d = ZKgetDeteqModel(model, 0, &error);
+    ASSERT_EQ(error, 0);
+    std::vector<int> row_block(static_cast<size_t>(d->num_rows)),
+        col_block(static_cast<size_t>(d->num_cols));
+    int blocks = 0;
+    ASSERT_EQ(ZKgetBlockStructure(d, &blocks, row_block.data(), col_block.data(), nullptr), 0);
+    EXPECT_EQ(blocks, c.blocks);
+    // Node v of stage t (first node 2^t - 1) lies below node (v + 1) / 2^(t - s) - 1 of stage s.
+    for (int v = 0; v < 15; ++v) {
+      const int t = v < 1 ? 0 : v < 3 ? 1 : v < 7 ? 2 : 3;
+      const int ancestor = t < c.second ? -1 : (v + 1) / (1 << (t - c.second)) - 1;
+      const int expected = ancestor < 0 ? 0 : 1 + ancestor - ((1 << c.second) - 1);
+      int first_col = 0;
+      ASSERT_EQ(ZKgetStocInfo(model, 2228, v, &first_col), 0);
+      EXPECT_EQ(col_block[first_col], expected) << c.scheme[0] << " node " << v;
+    }
   }
 }
 
