@@ -19,6 +19,7 @@
 #include "model/stoc_info.h"
 #include "model/stoc_record.h"
 #include "stochastic/deteq.h"
+#include "stochastic/deteq_code.h"
 #include "stochastic/spex.h"
 #include "zunka.h"
 
@@ -125,10 +126,15 @@ int add_scenario(StocData *sd, int s, Chance *e, DeteqNames *names, SolverModel 
       add_copies(model, s, e, names);
     }
   }
+  const int core_nonzeros = rc == 0 ? spex_deteq_nonzeros(model) : 0;
   model_copy_discard(&model);
-  if (rc == 0 && callback_dispatch(target, sd->build_start, -1, kLocDeteqStep, 1) < 0)
-    rc = ZKERR_USER_INTERRUPT;
-  return rc;
+  if (rc != 0) return rc;
+  spex_log(sd, 20, "\ndeteqc has %d cons, %d vars, %d (+%d) nonzs after scenario %d",
+           static_cast<int>(e->rhs.size()), static_cast<int>(e->cost.size()),
+           static_cast<int>(e->entries.size()), core_nonzeros, s);
+  if (callback_dispatch(target, sd->build_start, -1, kLocDeteqStep, 1) < 0)
+    return ZKERR_USER_INTERRUPT;
+  return 0;
 }
 
 // The indicators z(c, s) and the probability rows.

@@ -133,6 +133,9 @@ int spex_build_deteqc_code(StocData *sd, DeteqNames *names, SolverModel *target)
     ZK_CALL(spex_load_scenario_outcomes(sd, k, &p));
     e.probs.push_back(p);
     ZK_CALL(k == 0 ? add_core(sd, &e, names) : add_copies(sd, k, &e, names));
+    spex_log(sd, 20, "\ndeteqc has %d cons, %d vars, %d (+%d) nonzs after scenario %d",
+             static_cast<int>(e.code.row_begin.size()), static_cast<int>(e.code.col_types.size()),
+             spex_deteq_nonzeros(target), spex_deteq_nonzeros(s.core_copy), k);
     if (callback_dispatch(target, sd->build_start, -1, kLocDeteqStep, 1) < 0)
       return ZKERR_USER_INTERRUPT;
   }

@@ -140,6 +140,12 @@ int spex_deteq_value_index(StocStructure *s, double x, int *index) {
   return spex_find_value(s, x, index) ? 0 : ZKERR_STOC_NO_OUTCOME;
 }
 
+int spex_deteq_nonzeros(const SolverModel *model) {
+  int count = 0;
+  for (int j = 0; j < model->num_cols; ++j) count += model->col_len[j];
+  return count;
+}
+
 int spex_deteq_load_code(const StocStructure &s, const DeteqCode &d, SolverModel *target) {
   ZK_CALL(model_set_int_param(target, ZK_IPARAM_INSTRUCT_LOADTYPE, 1));
   ZK_CALL(model_set_int_param(target, ZK_IPARAM_NLP_LINEARZ, 1));

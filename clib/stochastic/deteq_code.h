@@ -36,6 +36,8 @@ void spex_deteq_join(const DeteqCode &part, DeteqCode *whole);
 void spex_deteq_append_core_cols(const StocStructure &s, DeteqCode *d);
 // The index of x in the value table, added when missing. Errors of spex_add_value.
 int spex_deteq_value_index(StocStructure *s, double x, int *index);
+// The matrix entries the model holds.
+int spex_deteq_nonzeros(const SolverModel *model);
 // Loads the code into the empty `target` (which takes instruction lists and their linearization)
 // with the structure's value table. Errors of the loader.
 int spex_deteq_load_code(const StocStructure &s, const DeteqCode &d, SolverModel *target);

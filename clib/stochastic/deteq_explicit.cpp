@@ -3,8 +3,9 @@
 // costs times the scenario's probability), then the non-anticipativity rows: for every stage
 // but the last and every node of it, each later scenario below the node is tied to the node's
 // first one, x(s0, c) - x(f, c) = 0 for every column c of the stage.
+#include <algorithm>
 #include <string>
-#include <utility>
+#include <tuple>
 #include <vector>
 
 #include "core/error_path.h"
@@ -22,40 +23,48 @@
 
 namespace {
 
-using Entries = std::vector<std::pair<int, double>>;
-
-// The equivalent in column form as it grows.
+// The equivalent as it grows: its entries as (column, row, value), the data of its columns and
+// rows in their order.
 struct Explicit {
   int S = 0, n = 0, m = 0;
-  std::vector<int> begins, rows;
-  std::vector<double> values, cost, lower, upper, rhs;
+  std::vector<std::tuple<int, int, double>> entries;
+  std::vector<double> cost, lower, upper, rhs;
   std::string row_types, col_types;
   int sense = 1;
   double constant = 0;
-  std::vector<Entries> nonant;  // per column of the equivalent, its non-anticipativity entries
+  int core_nonzeros = 0;
   int nonant_rows = 0;
 };
 
 // The non-anticipativity rows in their order, named "NAC%08d" by their number among them.
-int make_nonant_rows(StocData *sd, Explicit *e, DeteqNames *names) {
+int add_nonant_rows(StocData *sd, Explicit *e, DeteqNames *names, SolverModel *target) {
   const StocStructure &s = sd->structure;
   const EventTree &t = sd->event_tree;
-  e->nonant.assign(static_cast<size_t>(e->S) * e->n, {});
-  int row = e->S * e->m;
+  spex_log(sd, 6, "\nAdding non-anticipativity constraints ...\n");
   for (int stage = 0; stage + 1 < s.stage_count; ++stage) {
     const int first = s.col_stage_start[stage], count = s.cols_in_stage[stage];
     const int end = t.first_node[stage + 1];
     for (int k = t.first_node[stage]; k < end; ++k) {
       const int s0 = spex_first_scenario_below(&t, k);
       const int s1 = k + 1 < end ? spex_first_scenario_below(&t, k + 1) : e->S;
-      for (int f = s0 + 1; f < s1; ++f)
-        for (int c = first; c < first + count; ++c, ++row) {
-          e->nonant[static_cast<size_t>(s0) * e->n + c].emplace_back(row, 1.0);
-          e->nonant[static_cast<size_t>(f) * e->n + c].emplace_back(row, -1.0);
+      for (int f = s0 + 1; f < s1; ++f) {
+        spex_log(sd, 20,
+                 "\nLinking scens %d & %d in stage %d, deteqe has %d cons, %d vars, %d (+%d) nonzs",
+                 s0, f, stage, e->S * e->m + e->nonant_rows, e->S * e->n,
+                 static_cast<int>(e->entries.size()), 2 * count);
+        for (int c = first; c < first + count; ++c) {
+          const int row = e->S * e->m + e->nonant_rows;
+          e->entries.emplace_back(s0 * e->n + c, row, 1.0);
+          e->entries.emplace_back(f * e->n + c, row, -1.0);
+          e->rhs.push_back(0);
+          e->row_types.push_back('E');
           if (names->wanted) names->rows.push_back(spex_deteq_name("NAC", "%08d", e->nonant_rows));
           ++e->nonant_rows;
         }
+      }
     }
+    if (callback_dispatch(target, sd->build_start, -1, kLocDeteqStep, 1) < 0)
+      return ZKERR_USER_INTERRUPT;
   }
   int expected = 0;
   ZK_CALL(spex_count_nonant_rows(sd, &expected));
@@ -80,16 +89,11 @@ void append_names(const SolverModel *model, int s, DeteqNames *names) {
 // Scenario s's copy of the core, its costs weighed by its probability p.
 void append_scenario(const SolverModel *model, int s, double p, Explicit *e) {
   const int row_offset = s * e->m;
+  e->core_nonzeros = 0;
   for (int j = 0; j < e->n; ++j) {
-    e->begins.push_back(static_cast<int>(e->values.size()));
-    for (int k = model->col_begin[j]; k < model->col_begin[j] + model->col_len[j]; ++k) {
-      e->rows.push_back(model->a_rows[k] + row_offset);
-      e->values.push_back(model->a_values[k]);
-    }
-    for (const auto &[row, v] : e->nonant[static_cast<size_t>(s) * e->n + j]) {
-      e->rows.push_back(row);
-      e->values.push_back(v);
-    }
+    for (int k = model->col_begin[j]; k < model->col_begin[j] + model->col_len[j]; ++k)
+      e->entries.emplace_back(s * e->n + j, model->a_rows[k] + row_offset, model->a_values[k]);
+    e->core_nonzeros += model->col_len[j];
     e->cost.push_back(p * model->obj_coef[j]);
     e->lower.push_back(model->lower[j]);
     e->upper.push_back(model->upper[j]);
@@ -113,24 +117,30 @@ int add_scenario(StocData *sd, int s, Explicit *e, DeteqNames *names, SolverMode
     if (names->wanted) append_names(model, s, names);
   }
   model_copy_discard(&model);
-  if (rc == 0 && callback_dispatch(target, sd->build_start, -1, kLocDeteqStep, 1) < 0)
-    rc = ZKERR_USER_INTERRUPT;
-  return rc;
+  if (rc != 0) return rc;
+  spex_log(sd, 20, "\ndeteqe has %d cons, %d vars, %d (+%d) nonzs after scenario %d", e->S * e->m,
+           (s + 1) * e->n, static_cast<int>(e->entries.size()), e->core_nonzeros, s);
+  if (callback_dispatch(target, sd->build_start, -1, kLocDeteqStep, 1) < 0)
+    return ZKERR_USER_INTERRUPT;
+  return 0;
 }
 
-int load(const Explicit &e, SolverModel *target) {
-  const int rows = e.S * e.m + e.nonant_rows, cols = e.S * e.n;
-  std::vector<int> begins = e.begins;
-  begins.push_back(static_cast<int>(e.values.size()));
-  std::vector<double> rhs = e.rhs;
-  rhs.resize(static_cast<size_t>(rows), 0.0);
-  std::string types = e.row_types;
-  types.resize(static_cast<size_t>(rows), 'E');
-  ZK_CALL(load_lp_data(target, rows, cols, e.sense, e.constant, e.cost.data(), rhs.data(),
-                       types.c_str(), static_cast<int>(e.values.size()), begins.data(), nullptr,
-                       e.values.data(), e.rows.data(), e.lower.data(), e.upper.data()));
-  if (e.col_types.find_first_not_of('C') == std::string::npos) return 0;
-  return load_var_types(target, e.col_types.c_str());
+int load(Explicit *e, SolverModel *target) {
+  std::sort(e->entries.begin(), e->entries.end());
+  const int cols = static_cast<int>(e->cost.size()), rows = static_cast<int>(e->rhs.size());
+  std::vector<int> begins(static_cast<size_t>(cols) + 1, 0), row_of;
+  std::vector<double> values;
+  for (const auto &[col, row, v] : e->entries) {
+    ++begins[col + 1];
+    row_of.push_back(row);
+    values.push_back(v);
+  }
+  for (int j = 0; j < cols; ++j) begins[j + 1] += begins[j];
+  ZK_CALL(load_lp_data(target, rows, cols, e->sense, e->constant, e->cost.data(), e->rhs.data(),
+                       e->row_types.c_str(), static_cast<int>(values.size()), begins.data(),
+                       nullptr, values.data(), row_of.data(), e->lower.data(), e->upper.data()));
+  if (e->col_types.find_first_not_of('C') == std::string::npos) return 0;
+  return load_var_types(target, e->col_types.c_str());
 }
 
 }  // namespace
@@ -143,10 +153,7 @@ int spex_build_deteqe(StocData *sd, DeteqNames *names, SolverModel *target) {
   ZK_CALL(spex_get_info(sd, 2220, -1, &e.S));
   e.n = s.col_count;
   e.m = s.row_count;
-  DeteqNames nonant_names;
-  nonant_names.wanted = names->wanted;
-  ZK_CALL(make_nonant_rows(sd, &e, &nonant_names));
   for (int k = 0; k < e.S; ++k) ZK_CALL(add_scenario(sd, k, &e, names, target));
-  names->rows.insert(names->rows.end(), nonant_names.rows.begin(), nonant_names.rows.end());
-  return load(e, target);
+  ZK_CALL(add_nonant_rows(sd, &e, names, target));
+  return load(&e, target);
 }

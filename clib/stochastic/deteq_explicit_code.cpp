@@ -58,6 +58,7 @@ int nonant_code(StocData *sd, int S, DeteqCode *d, DeteqNames *names) {
   const EventTree &t = sd->event_tree;
   const int n = s.col_count;
   d->pushes_numbers = false;
+  spex_log(sd, 6, "\nAdding non-anticipativity instructions ...\n");
   int count = 0;
   for (int stage = 0; stage + 1 < s.stage_count; ++stage) {
     const int end = t.first_node[stage + 1];
@@ -81,8 +82,11 @@ int nonant_code(StocData *sd, int S, DeteqCode *d, DeteqNames *names) {
   return expected == count ? 0 : ZKERR_INTERNAL_ERROR;
 }
 
-int scenario_done(StocData *sd, int k, DeteqNames *names, SolverModel *target) {
+// `rows` and `cols`: of the equivalent so far.
+int scenario_done(StocData *sd, int k, int rows, int cols, DeteqNames *names, SolverModel *target) {
   if (names->wanted) append_names(sd->structure.core_copy, k, names);
+  spex_log(sd, 20, "\ndeteqe has %d cons, %d vars, %d (+%d) nonzs after scenario %d", rows, cols,
+           spex_deteq_nonzeros(target), spex_deteq_nonzeros(sd->structure.core_copy), k);
   if (callback_dispatch(target, sd->build_start, -1, kLocDeteqStep, 1) < 0)
     return ZKERR_USER_INTERRUPT;
   return 0;
@@ -96,7 +100,8 @@ int build_whole(StocData *sd, int S, DeteqNames *names, SolverModel *target) {
     DeteqCode part;
     ZK_CALL(scenario_code(sd, k, &part));
     spex_deteq_join(part, &whole);
-    ZK_CALL(scenario_done(sd, k, names, target));
+    ZK_CALL(scenario_done(sd, k, static_cast<int>(whole.row_begin.size()),
+                          static_cast<int>(whole.col_types.size()), names, target));
   }
   DeteqCode nonant;
   ZK_CALL(nonant_code(sd, S, &nonant, names));
@@ -111,7 +116,7 @@ int build_by_appending(StocData *sd, int S, DeteqNames *names, SolverModel *targ
     ZK_CALL(scenario_code(sd, k, &part));
     ZK_CALL(k == 0 ? spex_deteq_load_code(sd->structure, part, target)
                    : spex_deteq_add_code(sd->structure, part, target));
-    ZK_CALL(scenario_done(sd, k, names, target));
+    ZK_CALL(scenario_done(sd, k, target->num_rows, target->num_cols, names, target));
   }
   DeteqCode nonant;
   ZK_CALL(nonant_code(sd, S, &nonant, names));

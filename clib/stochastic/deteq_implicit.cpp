@@ -30,6 +30,7 @@ int block_index(int row_stage, int col_stage) {
 // The equivalent as it grows: its entries as (column, row, value), the data of its columns and
 // rows in their order.
 struct Implicit {
+  int cols = 0;  // of the whole equivalent
   std::vector<std::tuple<int, int, double>> entries;
   std::vector<double> cost, lower, upper, rhs;
   std::string row_types, col_types;
@@ -75,6 +76,7 @@ int add_node(StocData *sd, int v, Implicit *e, DeteqNames *names, SolverModel *t
   std::vector<int> path;
   double p = 0;
   ZK_CALL(load_path(sd, v, &path, &p));
+  const size_t entries_before = e->entries.size();
   for (int u : path) {
     int u_stage = -1, first_col = 0;
     ZK_CALL(spex_stage_of_node(&sd->event_tree, u, &u_stage));
@@ -86,6 +88,9 @@ int add_node(StocData *sd, int v, Implicit *e, DeteqNames *names, SolverModel *t
   }
   append_node_data(s.blocks[block_index(stage, stage)], v == 0 ? 1.0 : p, e);
   if (names->wanted) append_names(s, stage, v, names);
+  spex_log(sd, 20, "\ndeteqi has %d cons, %d vars, %d (+%d) nonzs after node %d at stage %d,",
+           static_cast<int>(e->rhs.size()), e->cols, static_cast<int>(e->entries.size()),
+           static_cast<int>(e->entries.size() - entries_before), v, stage);
   if (callback_dispatch(target, sd->build_start, -1, kLocDeteqStep, 1) < 0)
     return ZKERR_USER_INTERRUPT;
   return 0;
@@ -121,6 +126,7 @@ int spex_build_deteqi(StocData *sd, DeteqNames *names, SolverModel *target) {
   ZK_CALL(spex_get_info(sd, 2232, -1, &rows));
   ZK_CALL(spex_get_info(sd, 2230, -1, &cols));
   Implicit e;
+  e.cols = cols;
   for (int v = 0; v < nodes; ++v) ZK_CALL(add_node(sd, v, &e, names, target));
   if (static_cast<int>(e.rhs.size()) != rows || static_cast<int>(e.cost.size()) != cols)
     return ZKERR_INTERNAL_ERROR;

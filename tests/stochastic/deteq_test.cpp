@@ -514,6 +514,42 @@ TEST_F(Deteq, TheKeptModelComesBackSilently) {
   }
 }
 
+size_t count_of(const std::string &text, const std::string &part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// At print level 20 the build logs every scenario (explicit) or node (implicit) with the size
+// so far, and every scenario pair it ties.
+TEST_F(Deteq, DeepPrintLevelsLogTheBuildStepByStep) {
+  read("smps/farmer");
+  std::string log;
+  ASSERT_EQ(ZKsetModelLogfunc(model, collect_log, &log), 0);
+  ASSERT_EQ(ZKsetModelStocIntParameter(model, ZK_IPARAM_STOC_PRINT_LEVEL, 20), 0);
+  int error = -1;
+  ASSERT_NE(ZKgetDeteqModel(model, 1, &error), nullptr);
+  const int m = model->num_rows, n = model->num_cols;
+  int nz = 0;
+  for (int j = 0; j < n; ++j) nz += model->col_len[j];
+  EXPECT_EQ(count_of(log, "\ndeteqe has "), 3u) << log;
+  EXPECT_NE(
+      log.find("\ndeteqe has " + std::to_string(3 * m) + " cons, " + std::to_string(n) + " vars, " +
+               std::to_string(nz) + " (+" + std::to_string(nz) + ") nonzs after scenario 0"),
+      std::string::npos)
+      << log;
+  EXPECT_EQ(count_of(log, "\nAdding non-anticipativity constraints ...\n"), 1u);
+  EXPECT_NE(log.find("\nLinking scens 0 & 2 in stage 0, deteqe has " + std::to_string(3 * m + 3) +
+                     " cons, " + std::to_string(3 * n) + " vars, " + std::to_string(3 * nz + 6) +
+                     " (+6) nonzs"),
+            std::string::npos)
+      << log;
+  log.clear();
+  ASSERT_NE(ZKgetDeteqModel(model, 0, &error), nullptr);
+  EXPECT_EQ(count_of(log, "\ndeteqi has "), 4u) << log;
+  EXPECT_NE(log.find(" nonzs after node 3 at stage 1,"), std::string::npos) << log;
+}
+
 // A small two-stage core: x0 + 2 x1 <= 4 (stage 0, x1 integer), x0 + x1 + 3 y >= xi (stage 1,
 // xi with the given probabilities), costs 1, 2, 5.
 struct SmallDeteq : Deteq {
