@@ -1,9 +1,10 @@
 // Seeded random two- and three-stage stochastic programs, written as SMPS file sets, read back
 // and solved as their implicit and explicit deterministic equivalents: each optimum equals the
 // one of the extensive-form script (tests/tools/smps_extensive.py, an independent SciPy HiGHS
-// solve of the same files). The programs mix independent and block events over right-hand
-// sides, costs, matrix coefficients and upper bounds, replaced or added, rows reading every
-// earlier stage, and integer first-stage columns; every scenario stays feasible at 0.
+// solve of the same files). The programs mix independent and block events, or explicit
+// scenarios branching anywhere (trees of uneven branching), over right-hand sides, costs, matrix
+// coefficients and upper bounds, replaced or added, rows reading every earlier stage, and
+// integer first-stage columns; every scenario stays feasible at 0.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,7 +51,11 @@ class RandomProgram {
       }
       for (int i = pick(1, 2); i > 0; --i) add_row(t);
     }
-    for (int t = 1; t < stages_; ++t) add_events(t);
+    if (pick(0, 2) == 0) {
+      add_scenarios();
+    } else {
+      for (int t = 1; t < stages_; ++t) add_events(t);
+    }
   }
   std::string core() const {
     std::ostringstream o;
@@ -94,6 +99,9 @@ class RandomProgram {
     if (!indep_.empty()) text += "INDEP         DISCRETE\n" + indep_;
     if (!blocks_.empty()) text += "BLOCKS        DISCRETE\n" + blocks_;
     if (!added_.empty()) text += "BLOCKS        DISCRETE                 ADD\n" + added_;
+    if (!scenarios_.empty())
+      text += std::string("SCENARIOS     DISCRETE") +
+              (scenarios_added_ ? "                 ADD" : "") + "\n" + scenarios_;
     return text + "ENDATA\n";
   }
 
@@ -222,6 +230,30 @@ class RandomProgram {
       ++block_count_;
     }
   }
+  // Explicit scenarios, each from a random earlier one (the first from the root) at a random
+  // stage, all of probability 1/S: a tree whose nodes have different numbers of children. A
+  // scenario gives every place of its stages from its branching stage on.
+  void add_scenarios() {
+    const int S = std::vector<int>{2, 4, 5, 8}[static_cast<size_t>(pick(0, 3))];
+    scenarios_added_ = pick(0, 1) == 1;
+    std::vector<std::vector<Place>> places(static_cast<size_t>(stages_));
+    for (int t = 1; t < stages_; ++t)
+      for (int k = pick(1, 2); k > 0; --k) {
+        const Place p = place(t);
+        if (!used(p)) places[t].push_back(p);
+      }
+    for (int k = 0; k < S; ++k) {
+      const int parent = k == 0 ? -1 : pick(0, k - 1);
+      const int branch = k == 0 ? 1 : pick(1, stages_ - 1);
+      std::string text = line("SC", "S" + std::to_string(k),
+                              parent < 0 ? "ROOT" : "S" + std::to_string(parent), 1.0 / S);
+      text.pop_back();
+      text.resize(39, ' ');
+      scenarios_ += text + period(branch) + "\n";
+      for (int t = branch; t < stages_; ++t)
+        for (const Place &p : places[t]) scenarios_ += entry(p, outcome(p, scenarios_added_));
+    }
+  }
   // A place is random in one event only: a right-hand side by its row, a cost or a bound by its
   // column, a coefficient by both.
   bool used(const Place &p) {
@@ -237,7 +269,8 @@ class RandomProgram {
   int stages_ = 0;
   std::vector<Column> cols_;
   std::vector<Row> rows_;
-  std::string indep_, blocks_, added_;
+  std::string indep_, blocks_, added_, scenarios_;
+  bool scenarios_added_ = false;
   int block_count_ = 0;
   std::vector<int> used_;
 };
@@ -257,7 +290,7 @@ double script_optimum(const std::string &core, const std::string &time, const st
 struct RandomDeteq : ModelFixture {};
 
 TEST_F(RandomDeteq, EquivalentsOfRandomTreesSolveAsTheExtensiveForm) {
-  for (unsigned seed = 1; seed <= 8; ++seed) {
+  for (unsigned seed = 1; seed <= 12; ++seed) {
     fresh();
     zktest::TempFolder folder;
     const RandomProgram program(seed);
