@@ -178,7 +178,7 @@ CTextDoc *ApplicationCommands::OpenDocumentFile(const QString &path) {
   const QString extension = GetExtensionLower(path);
   if (extension == QLatin1String("mps") || extension == QLatin1String("mpi")) {
     ImportMpsModel(path, extension == QLatin1String("mps") ? kModelFileMps : kModelFileMpi);
-    return ActiveTextDocument(frame_);
+    return GetActiveChildDocument(frame_);
   }
   CTARPOStatBar *panes = frame_->statusPanes();
   panes->SetPaneText(CTARPOStatBar::kMessagePane, QStringLiteral("Reading document..."));
@@ -262,7 +262,7 @@ void ApplicationCommands::OnLogOutput() {
 
 bool ApplicationCommands::ShowCommandWindow(bool withPrompt) {
   if (!frame_ || !host_) return false;
-  if (CTextDoc *existing = host_->commandWindow()) {
+  if (CTextDoc *existing = host_->FindCommandWindowDocument()) {
     frame_->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(existing->parent()));
     return true;
   }
@@ -343,7 +343,7 @@ void ApplicationCommands::OnPrintSetup() {
 
 // The text is printed in its own fonts and colours, page after page at the printer's page size.
 bool ApplicationCommands::OnPrint() {
-  CTextDoc *document = ActiveTextDocument(frame_);
+  CTextDoc *document = GetActiveChildDocument(frame_);
   if (!document) return false;
   QPrintDialog dialog(printer(), frame_);
   dialog.setOption(QAbstractPrintDialog::PrintSelection,

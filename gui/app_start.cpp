@@ -251,7 +251,7 @@ void StartUp::openNewModelWindow() {
 
 // The model window on top shows its current title before the engine takes over.
 void StartUp::RunCommandLoop() {
-  if (CTextDoc *document = ActiveTextDocument(frame_)) document->RefreshTitle();
+  if (CTextDoc *document = GetActiveChildDocument(frame_)) document->RefreshTitle();
   const auto context = reinterpret_cast<void *>(int64_t{888});
   COMMND(app_.engine().work(), app_.engine().state(), &context);
 }

@@ -131,7 +131,8 @@ struct EngineHostCallbacks {
         "The model appears to be using Zunka syntax (as opposed to default Tarpo syntax).\n"
         "Do you wish to process it using the ZUNKA compiler?");
     if (!AskYesNo(dialogParent(), question)) return 0;
-    CTextDoc *document = g_host && g_host->frame_ ? ActiveTextDocument(g_host->frame_) : nullptr;
+    CTextDoc *document =
+        g_host && g_host->frame_ ? GetActiveChildDocument(g_host->frame_) : nullptr;
     if (!document) return 1;
     document->setKind(kZunkaModelKind);
     document->RefreshTitle();
@@ -270,7 +271,7 @@ int32_t CEngineHost::engineValue(int32_t code) const {
 
 // ---- Output ---------------------------------------------------------------------------------
 
-CTextDoc *CEngineHost::commandWindow() const {
+CTextDoc *CEngineHost::FindCommandWindowDocument() const {
   return commandWindow_.data();
 }
 
@@ -301,11 +302,11 @@ std::string CEngineHost::PopCapture() {
 
 // Direct text goes straight into the command window, past the log file and every capture.
 void CEngineHost::TextOut(const char *text, bool newline, bool direct) {
-  if (!commandWindow() && newline && captures_.empty() && !ShowCommandWindow()) return;
+  if (!FindCommandWindowDocument() && newline && captures_.empty() && !ShowCommandWindow()) return;
   const size_t length = std::strlen(text);
   if (outputLength_ + static_cast<int64_t>(length) + 3 >= kOutputCapacity || direct) FlushOutput();
   if (direct) {
-    if (CTextDoc *window = commandWindow()) {
+    if (CTextDoc *window = FindCommandWindowDocument()) {
       window->GetEditorView()->AppendOutputText(EditorTextOfEngine(text) +
                                                 (newline ? QStringLiteral("\n") : QString()));
     }
@@ -357,7 +358,7 @@ void CEngineHost::FlushOutput() {
 void CEngineHost::ReadCommandLine(char *buffer, int32_t capacity) const {
   if (capacity <= 0 || !app_->engine().state()) return;
   buffer[0] = '\0';
-  CTextDoc *window = commandWindow();
+  CTextDoc *window = FindCommandWindowDocument();
   if (!window) return;
   const QTextDocument *text = window->GetEditorView()->document();
   const int width = std::min(engineValue(kCommandWidthCode), capacity - 1);
@@ -407,7 +408,7 @@ void CEngineHost::EventLoop(char *buffer, int32_t capacity, int32_t *typed, int3
 // A line typed into the command window comes first, then the next line of a script.
 bool CEngineHost::takeReadyLine(QByteArray *line) {
   QString typed;
-  if (CTextDoc *window = commandWindow();
+  if (CTextDoc *window = FindCommandWindowDocument();
       window && window->GetEditorView()->TakeCommandLine(&typed)) {
     *line = typed.toLatin1();
     return true;

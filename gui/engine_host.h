@@ -77,7 +77,7 @@ class CEngineHost : public QObject {
   int pendingLength() const { return outputLength_; }
   // The command window's document, made (empty) when there is none; null when it cannot be.
   CTextDoc *ShowCommandWindow();
-  CTextDoc *commandWindow() const;
+  CTextDoc *FindCommandWindowDocument() const;
   // Captures: reports and error messages collect the engine's output for a window of their own.
   bool IsCapturing() const;
   void PushCapture();

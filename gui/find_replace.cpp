@@ -144,7 +144,7 @@ FindOptions CFindReplaceDlg::options() const {
 }
 
 CTextView *CFindReplaceDlg::editor() const {
-  CTextDoc *document = ActiveTextDocument(frame_);
+  CTextDoc *document = GetActiveChildDocument(frame_);
   return document ? document->GetEditorView() : nullptr;
 }
 
@@ -213,7 +213,7 @@ void OpenFindReplace(CMainFrame *frame, bool replace) {
   dialog->show();
   dialog->raise();
   dialog->activateWindow();
-  if (CTextDoc *document = ActiveTextDocument(frame)) {
+  if (CTextDoc *document = GetActiveChildDocument(frame)) {
     const QString selected = document->GetEditorView()->textCursor().selectedText();
     if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator)) {
       dialog->findChild<QLineEdit *>(QStringLiteral("findWhat"))->setText(selected);

@@ -204,7 +204,7 @@ void callEngine(CTextDoc *document, int request, const QString &file) {
 }
 
 CTextDoc *activeModelDocument() {
-  CTextDoc *document = g_frame ? ActiveTextDocument(g_frame) : nullptr;
+  CTextDoc *document = g_frame ? GetActiveChildDocument(g_frame) : nullptr;
   return document && IsModelDocumentKind(document->kind()) ? document : nullptr;
 }
 
@@ -544,7 +544,7 @@ void RegisterModelCommands(CMainFrame *frame) {
   frame->setCommandHandler(kSolution, onActiveModel(OnSolution));
   frame->setCommandHandler(kRange, onActiveModel(OnRange));
   frame->setCommandHandler(kLook, [] {
-    if (CTextDoc *document = g_frame ? ActiveTextDocument(g_frame) : nullptr) OnLook(document);
+    if (CTextDoc *document = g_frame ? GetActiveChildDocument(g_frame) : nullptr) OnLook(document);
   });
   frame->setCommandHandler(kPicture, onActiveModel(OnPicture));
 }

@@ -38,7 +38,7 @@ int32_t engineValue(int32_t code) {
 }
 
 CTextView *ActiveTextView(const CMainFrame *frame) {
-  CTextDoc *document = ActiveTextDocument(frame);
+  CTextDoc *document = GetActiveChildDocument(frame);
   return document ? document->GetEditorView() : nullptr;
 }
 
@@ -141,7 +141,7 @@ CTextDoc *OpenModelFile(CMainFrame *frame, const QString &path) {
   return document;
 }
 
-CTextDoc *ActiveTextDocument(const CMainFrame *frame) {
+CTextDoc *GetActiveChildDocument(const CMainFrame *frame) {
   return DocumentOfWindow(frame->mdiArea()->activeSubWindow());
 }
 
@@ -165,7 +165,7 @@ namespace {
 
 // Rich and plain text models show or hide the browser column of their window.
 void toggleBrowser(CMainFrame *frame) {
-  CTextDoc *document = ActiveTextDocument(frame);
+  CTextDoc *document = GetActiveChildDocument(frame);
   auto *window = qobject_cast<CSplitterFrame *>(frame->ActiveChildFrame());
   if (!document || !window ||
       (document->kind() != kRichModelKind && document->kind() != kTextModelKind)) {
@@ -209,10 +209,10 @@ void RegisterModelWindowCommands(CMainFrame *frame) {
     frame->mdiArea()->setActiveSubWindow(OpenModelWindow(frame, NewModelKind(format)));
   });
   frame->setCommandHandler(kSave, [frame] {
-    if (CTextDoc *document = ActiveTextDocument(frame)) document->SaveDocument();
+    if (CTextDoc *document = GetActiveChildDocument(frame)) document->SaveDocument();
   });
   frame->setCommandHandler(kSaveAs, [frame] {
-    if (CTextDoc *document = ActiveTextDocument(frame)) document->SaveDocumentAs();
+    if (CTextDoc *document = GetActiveChildDocument(frame)) document->SaveDocumentAs();
   });
   frame->setCommandHandler(kUndo, onActiveView(frame, [](CTextView *view) { view->Undo(); }));
   frame->setCommandHandler(kRedo, onActiveView(frame, [](CTextView *view) { view->Redo(); }));

@@ -26,7 +26,7 @@ CChildFrame *OpenModelWindow(CMainFrame *frame, int kind, const QString &text = 
 CTextDoc *OpenModelFile(CMainFrame *frame, const QString &path);
 
 // The document of the frame's active window (DocumentOfWindow, text_document.h); null for none.
-CTextDoc *ActiveTextDocument(const CMainFrame *frame);
+CTextDoc *GetActiveChildDocument(const CMainFrame *frame);
 
 // The engine's settings of the editor (SCLRLM, PRNCLR, WNLINE, WNTRIM) and the colouring's
 // pause (SCLRDL, seconds).

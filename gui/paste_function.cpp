@@ -208,7 +208,7 @@ const char *PasteFunctionText(int command) {
 namespace {
 
 void insertTemplate(CMainFrame *frame, int command) {
-  CTextDoc *document = ActiveTextDocument(frame);
+  CTextDoc *document = GetActiveChildDocument(frame);
   const char *text = PasteFunctionText(command);
   if (!document || !text) return;
   CTextView *view = document->GetEditorView();
@@ -250,6 +250,6 @@ QMenu *AddPasteFunctionMenu(CMainFrame *frame) {
   edit->insertMenu(before, paste);
   // A graph window holds no text document, so the submenu is off there.
   QObject::connect(edit, &QMenu::aboutToShow, paste,
-                   [frame, paste] { paste->setEnabled(ActiveTextDocument(frame) != nullptr); });
+                   [frame, paste] { paste->setEnabled(GetActiveChildDocument(frame) != nullptr); });
   return paste;
 }

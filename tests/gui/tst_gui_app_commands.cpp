@@ -450,7 +450,7 @@ class AppCommandsTest : public QObject {
     QTest::keyClick(frame(), Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(*opened, QString());
     QVERIFY2(!empty, qPrintable(commandText()));
-    CTextDoc *document = ActiveTextDocument(frame());
+    CTextDoc *document = GetActiveChildDocument(frame());
     QVERIFY(document);
     QCOMPARE(activeTitle(), QStringLiteral("Tarpo Model - X"));
     QCOMPARE(document->pathName(), folder_.filePath(QStringLiteral("X.qx4")));
@@ -569,9 +569,9 @@ class AppCommandsTest : public QObject {
     };
     QCOMPARE(field("state"), QStringLiteral("Global Opt"));
     QCOMPARE(field("objective"), QStringLiteral("161"));
-    const QString report = ActiveTextDocument(frame())->GetEditorView()->toPlainText();
+    const QString report = GetActiveChildDocument(frame())->GetEditorView()->toPlainText();
     QCOMPARE(shownLines(report), shownLines(runnerOutputOfGo()));
-    QVERIFY(!ActiveTextDocument(frame())->GetEditorView()->document()->isModified());
+    QVERIFY(!GetActiveChildDocument(frame())->GetEditorView()->document()->isModified());
     QMdiSubWindow *reportWindow = frame()->mdiArea()->activeSubWindow();
     reportWindow->showMaximized();
     const ImageComparison reportShot =
@@ -604,7 +604,7 @@ class AppCommandsTest : public QObject {
     QTest::keyClick(frame(), Qt::Key_L, Qt::ControlModifier);
     QCOMPARE(*look, QString());
     QCOMPARE(activeTitle(), QStringLiteral("Model Formulation Report - transport"));
-    const QString listed = ActiveTextDocument(frame())->GetEditorView()->toPlainText();
+    const QString listed = GetActiveChildDocument(frame())->GetEditorView()->toPlainText();
     auto refused = whenModal<QMessageBox>([](QMessageBox *box) {
       const QString text = box->text();
       box->accept();
@@ -948,8 +948,8 @@ class AppCommandsTest : public QObject {
   int reportCount() const {
     int count = 0;
     for (QMdiSubWindow *window : frame()->mdiArea()->subWindowList()) {
-      if (!start_->host()->commandWindow() ||
-          DocumentOfWindow(window) != start_->host()->commandWindow()) {
+      if (!start_->host()->FindCommandWindowDocument() ||
+          DocumentOfWindow(window) != start_->host()->FindCommandWindowDocument()) {
         ++count;
       }
     }
@@ -971,7 +971,7 @@ class AppCommandsTest : public QObject {
   }
 
   QString commandText() const {
-    CTextDoc *window = start_->host()->commandWindow();
+    CTextDoc *window = start_->host()->FindCommandWindowDocument();
     return window ? window->GetEditorView()->toPlainText() : QString();
   }
 

@@ -233,7 +233,7 @@ class EndToEndCasesTest : public QObject {
   static QString runScripted(StartUp &start, const QString &script) {
     const QString lines = QStringLiteral("TAKE ") + script + QStringLiteral("\r\nQUIT\r\n");
     start.automation()->RunScript(lines, QString(), 0, QVariant(), QVariant());
-    CTextDoc *window = start.host()->commandWindow();
+    CTextDoc *window = start.host()->FindCommandWindowDocument();
     if (!window) return QString();
     QString text = window->GetEditorView()->toPlainText();
     if (endsInPrompt(window->GetEditorView())) text.chop(2);

@@ -91,7 +91,7 @@ class EngineHostTest : public QObject {
     const QByteArray long_(1597, 'a');
     host()->TextOut(long_.constData(), false, false);
     QCOMPARE(host()->pendingLength(), 1597);
-    QVERIFY(!host()->commandWindow());
+    QVERIFY(!host()->FindCommandWindowDocument());
     host()->TextOut("b", false, false);
     QCOMPARE(host()->pendingLength(), 1);
     QCOMPARE(commandText(), QString::fromLatin1(long_));
@@ -134,7 +134,7 @@ class EngineHostTest : public QObject {
     host()->TextOut("logged", false, false);
     host()->FlushOutput();
     host()->TextOut("direct", false, true);
-    QVERIFY(!host()->commandWindow());
+    QVERIFY(!host()->FindCommandWindowDocument());
     app()->m_echoToScreen = true;
     host()->TextOut("echoed", false, false);
     host()->FlushOutput();
@@ -652,7 +652,7 @@ class EngineHostTest : public QObject {
   // the window. The screenshot shows the end of it.
   void takeTypedIntoTheCommandWindowShowsTheOutput() {
     host()->ShowCommandWindow();
-    CTextView *view = host()->commandWindow()->GetEditorView();
+    CTextView *view = host()->FindCommandWindowDocument()->GetEditorView();
     const QString script = QStringLiteral(TARPO_E2E_CASES_DIR "/go_transport.tsx");
     QTimer::singleShot(0, view, [view, script] {
       view->setFocus();
@@ -667,7 +667,7 @@ class EngineHostTest : public QObject {
     CMainFrame *frame = start_->frame();
     frame->showNormal();
     frame->mdiArea()->setActiveSubWindow(
-        qobject_cast<QMdiSubWindow *>(host()->commandWindow()->parent()));
+        qobject_cast<QMdiSubWindow *>(host()->FindCommandWindowDocument()->parent()));
     frame->mdiArea()->activeSubWindow()->showMaximized();
     view->moveCursor(QTextCursor::End);
     const ImageComparison shot = checkScreenshot(frame, QStringLiteral("command-go_transport"),
@@ -679,7 +679,7 @@ class EngineHostTest : public QObject {
   CEngineHost *host() const { return start_->host(); }
 
   QString commandText() const {
-    CTextDoc *window = host()->commandWindow();
+    CTextDoc *window = host()->FindCommandWindowDocument();
     return window ? window->GetEditorView()->toPlainText() : QString();
   }
 

@@ -245,7 +245,7 @@ class ModelEditorTest : public QObject {
     QVERIFY(activate(frame()));
     QTest::keyClick(frame(), Qt::Key_F2);
     QCOMPARE(frame()->CountDocumentWindows(), 2);
-    CTextDoc *document = ActiveTextDocument(frame());
+    CTextDoc *document = GetActiveChildDocument(frame());
     QVERIFY(document);
     QCOMPARE(frame()->ActiveChildFrame()->windowTitle(),
              TitleWordOfKind(document->kind()) + QStringLiteral(" - Tarpo2"));
@@ -809,7 +809,7 @@ class ModelEditorTest : public QObject {
     }
     return found;
   }
-  CTextView *activeView() const { return ActiveTextDocument(frame())->GetEditorView(); }
+  CTextView *activeView() const { return GetActiveChildDocument(frame())->GetEditorView(); }
   CTextView *openModel(const QString &path) {
     if (!OpenModelFile(frame(), path)) return nullptr;
     QMdiSubWindow *window = frame()->mdiArea()->subWindowList().last();

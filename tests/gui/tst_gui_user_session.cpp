@@ -605,7 +605,7 @@ class UserSessionTest : public QObject {
   }
 
   QString activeText() const {
-    CTextDoc *document = ActiveTextDocument(frame());
+    CTextDoc *document = GetActiveChildDocument(frame());
     return document ? document->GetEditorView()->toPlainText() : QString();
   }
 

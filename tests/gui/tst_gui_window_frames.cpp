@@ -3,9 +3,9 @@
 // column, and the status bar whose message pane can be locked.
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QTextEdit>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QTreeWidget>
 
