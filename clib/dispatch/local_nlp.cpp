@@ -18,9 +18,9 @@
 #include "dispatch/nlp_start_point.h"
 #include "ext/nlpsolver/nlpsolver.h"
 #include "model/callback_dispatch.h"
-#include "model/nlp_code.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
+#include "model/start_point.h"
 #include "nlp/eval_routines.h"
 #include "nlp/lagrangian_hessian.h"
 #include "nlp/nlp_eval.h"
@@ -160,15 +160,6 @@ int run_library(LocalNlpContext *ctx) {
   return rc;
 }
 
-// The start point S of the solve: the model's start point, or for a model loaded as instruction
-// lists without one, the start values of its variable table. NULL when there is none.
-double *start_values(SolverModel *model) {
-  if (model->start_point) return model->start_point;
-  const NlpCode *code = model->nlp_code;
-  if (code && code->vars.start && code->vars.count >= model->num_cols) return code->vars.start;
-  return nullptr;
-}
-
 // Puts every primal value inside its bounds.
 void clamp_to_bounds(SolverModel *model) {
   double *x = model->lp_solution->x;
@@ -232,7 +223,7 @@ int run_attempt(LocalNlpContext *ctx, int *status, int *done, int *bad_row, bool
   const int prev = *done;
   *done = 0;
   const int n = model->num_cols;
-  const double *start = start_values(model);
+  const double *start = model_start_values(model);
   if (start) std::copy(start, start + n, sol->x);
   // The linearization at the start point, to compare with the procedure's point below.
   int count_at_start = 0;
@@ -265,7 +256,7 @@ int run_attempt(LocalNlpContext *ctx, int *status, int *done, int *bad_row, bool
     const int rc = run_start_point(model, status, done, bad_row, prev);
     // Only a start point left for the library: a settled solve keeps its solution.
     if (start_measured && *done == 0)
-      keep_start_on_flat_point(model, start_values(model), count_at_start);
+      keep_start_on_flat_point(model, model_start_values(model), count_at_start);
     if (rc != 0 && *done != 1) return rc;
     if (*done == 1 && *status == kStartPointUnbounded) {
       sol->primal_status = sol->model_status = kSolStatusUnbounded;
@@ -439,7 +430,7 @@ int local_nlp_solve(SolverModel *model, int, int, int *status, int *done, int *b
   const int n = model->num_cols;
   // The start values are looked up afresh after every attempt: the start-point procedure's
   // column changes may move the variable table of a model loaded as instruction lists.
-  const double *given = start_values(model);
+  const double *given = model_start_values(model);
   const std::vector<double> backup =
       given ? std::vector<double>(given, given + n) : std::vector<double>();
   KeptPoint kept;
@@ -460,7 +451,7 @@ int local_nlp_solve(SolverModel *model, int, int, int *status, int *done, int *b
       sol->model_status = sol->primal_status = kept.status;
     }
     restored = restore;
-    double *start = start_values(model);
+    double *start = model_start_values(model);
     if (k > 0 && start) {
       if (k == kOriginAttempt)
         std::fill(start, start + n, 0.0);
@@ -497,7 +488,7 @@ int local_nlp_solve(SolverModel *model, int, int, int *status, int *done, int *b
     result = model->last_solve_error;
   else if (model->last_solve_error == 0)
     model->last_solve_error = result;
-  if (double *start = start_values(model); start && !backup.empty())
+  if (double *start = model_start_values(model); start && !backup.empty())
     std::copy(backup.begin(), backup.end(), start);
   return close_driver(model, result);
 }

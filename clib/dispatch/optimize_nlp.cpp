@@ -1,15 +1,14 @@
 // The nonlinear route of the optimization dispatch: the choice between the local solver and the
 // multistart solver by ZK_IPARAM_NLP_SOLVER, ZK_IPARAM_NLP_CONOPT_VER and
-// ZK_IPARAM_NLP_MAXLOCALSEARCH, the first as the request carries it; a quadratic or nonlinear
-// model goes through the LP presolve first when ZK_IPARAM_LP_PRELEVEL is above 0, and so does a
-// quadratic program that the barrier solves.
+// ZK_IPARAM_NLP_MAXLOCALSEARCH, the first as the request carries it; a quadratic model goes
+// through the LP presolve first when ZK_IPARAM_LP_PRELEVEL is above 0 (so does a quadratic
+// program that the barrier solves), a nonlinear one when ZK_IPARAM_NLP_PRELEVEL is.
 #include "core/error_path.h"
 #include "core/param_blocks.h"
 #include "dispatch/local_nlp.h"
 #include "dispatch/mswquest.h"
 #include "dispatch/optimize.h"
 #include "dispatch/optimize_routes.h"
-#include "model/nlp_code.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "nlp/nlp_params.h"
@@ -75,15 +74,20 @@ int solve_whole(SolverModel *model, const SolveRequest &request) {
   return ZKERR_UNKNOWN_SOLVER;
 }
 
-// The presolve carries quadratic terms, and nonlinear rows and objectives that the caller's
-// evaluation routine computes. Models with cones or instruction lists are solved as they stand:
-// the local solver reads the lists themselves (their linear parts, their second derivatives and
-// their start), which a reduced model evaluated through the original's routine lacks.
+// The presolve level: ZK_IPARAM_LP_PRELEVEL for a quadratic model, ZK_IPARAM_NLP_PRELEVEL for a
+// nonlinear one.
+int presolve_level(const SolverModel *model, const SolveRequest &request) {
+  return model->qc_nz > 0 ? request.lp_presolve : request.nlp_presolve;
+}
+
+// The presolve carries quadratic terms, and nonlinear rows and objectives that the model's
+// evaluation routine computes (the caller's, or the instruction lists' own): the reduced model
+// evaluates them through the original's routine. A model with cones is solved as it stands, as
+// the reduced model would not hold its cones.
 bool presolvable(const SolverModel *model, const SolveRequest &request) {
-  if (request.lp_presolve <= 0 || model->num_cones != 0 || model_has_nonlinear_code(model))
-    return false;
+  if (presolve_level(model, request) <= 0 || model->num_cones != 0) return false;
   if (model->qc_nz > 0) return true;
-  return model->instr_loaded == 0 && genpre_has_nonlinear_part(model) && genpre_can_evaluate(model);
+  return genpre_has_nonlinear_part(model) && genpre_can_evaluate(model);
 }
 
 void log_text(SolverModel *model, const char *text) {
@@ -102,6 +106,7 @@ int solve_reduced(SolverModel *model, SolverModel *reduced, const SolveRequest &
   reduced->log_cb = nullptr;
   SolveRequest unpresolved = request;
   unpresolved.lp_presolve = 0;
+  unpresolved.nlp_presolve = 0;
   return whole(reduced, unpresolved);
 }
 
@@ -121,7 +126,7 @@ int solve_presolved(SolverModel *model, const SolveRequest &request, WholeSolve 
   const LpParamBlock *p = model->lp_params;
   int status = kPresolveNoModel;
   const double time_limit = model->time_limit ? *model->time_limit : -1.0;
-  ZK_CALL(genpre_presolve(model, &held.reduced, &held.stack, request.lp_presolve,
+  ZK_CALL(genpre_presolve(model, &held.reduced, &held.stack, presolve_level(model, request),
                           p->solver_pre_elim_fill, model->nlp_params->nlp_printlevel, time_limit,
                           &status, 1, 0, 0));
   if (status != kPresolveReduced && status != kPresolveSolved) return whole(model, request);
@@ -141,8 +146,12 @@ int solve_presolved(SolverModel *model, const SolveRequest &request, WholeSolve 
 }  // namespace
 
 int optimize_nlp(SolverModel *model, const SolveRequest &request) {
-  return presolvable(model, request) ? solve_presolved(model, request, solve_whole)
-                                     : solve_whole(model, request);
+  // The multistart solver leaves its best optimum in the model it runs on, as the model's start
+  // point and in its information items, so it runs on the model itself; its local searches go
+  // without the presolve in any case.
+  const bool multistart = choose_solver(model, request) == NlpChoice::kMultistart;
+  return !multistart && presolvable(model, request) ? solve_presolved(model, request, solve_whole)
+                                                    : solve_whole(model, request);
 }
 
 int optimize_quadratic_presolved(SolverModel *model, const SolveRequest &request) {

@@ -26,6 +26,13 @@ void copy_to_instruction_lists(SolverModel *model, const double *x) {
 
 }  // namespace
 
+double *model_start_values(const SolverModel *model) {
+  if (model->start_point) return model->start_point;
+  const NlpCode *code = model->nlp_code;
+  if (code && code->vars.start && code->vars.count >= model->num_cols) return code->vars.start;
+  return nullptr;
+}
+
 int ensure_start_point(SolverModel *model) {
   if (model->start_point) return 0;
   const int32_t room = std::max(model->col_capacity, model->num_cols);

@@ -16,6 +16,10 @@ int ensure_start_point(SolverModel *model);
 // block that cannot grow is freed and the model keeps no start point.
 void start_point_put_back(SolverModel *model, double *held);
 
+// The point the nonlinear solvers start from: the model's start point, or for a model loaded as
+// instruction lists without one, the start values of its variable table. NULL when there is none.
+double *model_start_values(const SolverModel *model);
+
 // The work of ZKgetVarStartPoint without the exported boundary, with the handle check.
 int start_point_get(SolverModel *model, double *x);
 

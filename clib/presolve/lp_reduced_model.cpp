@@ -25,12 +25,11 @@
 
 namespace {
 
-// Data the reduced model cannot carry: cones, instruction lists, and a nonlinear part without a
-// routine that evaluates it. Quadratic terms it folds; nonlinear rows and objectives it evaluates
-// through the original's routine.
+// Data the reduced model cannot carry: cones, and a nonlinear part without a routine that
+// evaluates it. Quadratic terms it folds; nonlinear rows and objectives, those of instruction
+// lists among them, it evaluates through the original's routine.
 bool carries_unfolded_data(const SolverModel *m) {
-  return m->num_cones > 0 || m->instr_loaded != 0 ||
-         (genpre_has_nonlinear_part(m) && !genpre_can_evaluate(m));
+  return m->num_cones > 0 || (genpre_has_nonlinear_part(m) && !genpre_can_evaluate(m));
 }
 
 struct ColumnEntry {
@@ -158,13 +157,14 @@ bool merge_new_terms(const LpPresolveContext *ctx, const std::vector<int> &col_n
   return true;
 }
 
-// The original's start point carried through the records (the slacks of its rows at the point
-// give the appended slack columns their values), or, when the records cannot be walked, the
-// kept columns' start values in their new order. A failed load leaves the reduced model
-// without a start point, which the solver then makes itself.
+// The original's start point (for instruction lists without one, their start values) carried
+// through the records (the slacks of its rows at the point give the appended slack columns their
+// values), or, when the records cannot be walked, the kept columns' start values in their new
+// order. A failed load leaves the reduced model without a start point, which the solver then
+// makes itself.
 void load_start_point_forward(SolverModel *reduced, const SolverModel *original,
                               const PresolveStack *stack, const std::vector<int> &col_orig) {
-  const double *x = original->start_point;
+  const double *x = model_start_values(original);
   const int n = original->num_cols, m = original->num_rows;
   std::vector<double> s(original->rhs, original->rhs + m);
   for (int j = 0; j < n; ++j) {
@@ -269,7 +269,7 @@ int build(SolverModel **reduced, SolverModel *original, PresolveStack *stack,
                       kept.cols2.data(), kept.values.data());
   if (rc == 0 && nonlinear)
     rc = genpre_install_evaluation(*reduced, original, stack, row_new, row_orig, col_orig);
-  if (rc == 0 && (quadratic || nonlinear) && original->start_point)
+  if (rc == 0 && (quadratic || nonlinear) && model_start_values(original))
     load_start_point_forward(*reduced, original, stack, col_orig);
   if (rc == 0) rc = load_carried_basis(*reduced, ctx, col_orig, row_orig);
   if (rc == 0) *outcome = kReducedBuilt;

@@ -71,7 +71,7 @@ struct NonlinearPresolve : ModelFixture {
     fresh();
     Solved out;
     load_nlp(model);
-    EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRELEVEL, level), 0);
+    EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_PRELEVEL, level), 0);
     EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_PRINTLEVEL, 1), 0);
     EXPECT_EQ(ZKsetModelLogfunc(model, collect_log, &out.log), 0);
     int status = -1;
