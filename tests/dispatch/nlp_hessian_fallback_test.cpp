@@ -43,6 +43,9 @@ TEST_F(NlpHessianFallbackTest, TooDenseAHessianIsApproximatedAndTheLogSaysSo) {
   ASSERT_EQ(m.load(model), 0);
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTODERIV, 2), 0);
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTOHESS, 1), 0);
+  // The model itself, not the reduced model the presolve makes by dropping the free row: the
+  // notice comes from the solve of the lists' own Hessian.
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_PRELEVEL, 0), 0);
   std::string log;
   ASSERT_EQ(ZKsetModelLogfunc(model, collect_log, &log), 0);
   int status = 0;

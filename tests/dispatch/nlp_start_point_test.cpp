@@ -391,6 +391,8 @@ TEST_F(NlpStartPointTest, TheDriverSkipsTheProcedureForANearlyFeasibleStartPoint
     model = ZKcreateModel(env, &error);
     ASSERT_EQ(error, 0);
     load_fixed_nonlinear();
+    // The procedure on the model itself: the presolve would take the fixed column out first.
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_PRELEVEL, 0), 0);
     std::vector<double> start = c.start;
     ASSERT_EQ(ZKloadVarStartPoint(model, start.data()), 0);
     int status = 0;
