@@ -28,6 +28,9 @@ constexpr double kLnSteepEnd = 1e-29;
 // An operand bounded above by exactly this gets its upper tangent a little further out.
 constexpr double kLogUpperBound = 1e10;
 constexpr double kLogUpperTangent = 1.1e10;
+// The least fraction of the width by which a tangent moves in from an end at 0 where the slope
+// is unbounded (a box tolerance of 0 would leave it at the end).
+constexpr double kLeastInnerFraction = 1e-12;
 
 // The largest operand of the exponential whose value stays within the limit of 1e29.
 double exp_limit() {
@@ -83,12 +86,22 @@ int log_rows(const UnaryRelax &r) {
   return steep_concave_rows(r, lo, hi, steep);
 }
 
+// Log-gamma and the entropy products. Log-gamma's operand is raised off its pole at 0 before
+// this; x ln x and x log10 x keep an operand interval from 0, where their value is 0 but their
+// slope falls without bound (the interpreter's stand-in slope there would give a tangent that
+// cuts off the whole box). Their lower tangent then moves in by the box tolerance's fraction of
+// the width, at least kLeastInnerFraction of it (a tangent of a convex function holds over the
+// whole domain; where even that point is 0, no tangent is written), and the chord still
+// runs from (0, 0), since one from the moved point would pass below the graph at 0.
 int lgm_rows(const UnaryRelax &r) {
   double lo = 0;
   bool go = false;
   ZK_CALL(half_line_gate(r, 0, &lo, &go));
   if (!go) return 0;
-  return convexr_unary_end_tangents(r, lo, r.hi, 1, kConvex);
+  if (lo > 0) return convexr_unary_end_tangents(r, lo, r.hi, 1, kConvex);
+  const double inside = r.hi * std::max(r.boxtol, kLeastInnerFraction);
+  if (inside > 0) ZK_CALL(convexr_unary_end_tangents(r, inside, r.hi, 0, kConvex));
+  return convexr_unary_chord(r, 0, r.hi, kConvex);
 }
 
 int sqrt_rows(const UnaryRelax &r) {
@@ -175,8 +188,10 @@ int convexr_relax_log(SolverModel *model, int32_t opcode, int list, int32_t row,
 
 int convexr_relax_lgm(SolverModel *model, int32_t opcode, int list, int32_t row, int32_t code_pos,
                       int32_t, RelaxStack *stack, int32_t *top, int level) {
-  return convexr_relax_unary(domain_limited(lgm_rows, true), model, opcode, list, row, code_pos,
-                             stack, top, level);
+  // Only log-gamma has a pole at 0: x ln x and x log10 x are 0 there, and an operand raised
+  // off 0 would cut that point off (for an integer operand, the value 0 altogether).
+  return convexr_relax_unary(domain_limited(lgm_rows, opcode == EP_LGM), model, opcode, list, row,
+                             code_pos, stack, top, level);
 }
 
 int convexr_relax_sqr(SolverModel *model, int32_t opcode, int list, int32_t row, int32_t code_pos,

@@ -14,6 +14,7 @@
 #include "nlp/linearz_bound_rows.h"
 #include "nlp/linearz_predicates.h"
 #include "nlp/linearz_tangents.h"
+#include "nlp/linearz_univariate.h"
 #include "nlp/linearz_write.h"
 #include "zunka.h"
 
@@ -255,6 +256,17 @@ int convexr_relax_unary(const UnaryShape &shape, SolverModel *model, int32_t opc
 int convexr_unary_end_tangents(const UnaryRelax &relax, double lo, double hi, int chord, int side) {
   return linearz_add_end_tangents(relax.model, relax.v, relax.list, relax.boxtol, relax.x, lo, hi,
                                   relax.start, relax.code_pos + 1, chord, side, 1);
+}
+
+int convexr_unary_chord(const UnaryRelax &relax, double lo, double hi, int side) {
+  const UnivariateFunction g(relax.model, relax.list, relax.x, relax.start, relax.code_pos + 1);
+  double f_lo = 0, f_hi = 0;
+  int rc = g.value(lo, &f_lo);
+  if (rc == 0) rc = g.value(hi, &f_hi);
+  if (rc == kEvalDomainFault) return 0;
+  ZK_CALL(rc);
+  return linearz_push_secant_row(g.rows(), g.numbers(), relax.boxtol, relax.v, relax.x, lo, f_lo,
+                                 hi, f_hi, side == 1 ? 'L' : 'G');
 }
 
 int convexr_unary_two_branch(const UnaryRelax &relax, double lo, double hi, double c, int cls) {

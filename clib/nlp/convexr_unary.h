@@ -46,7 +46,7 @@ struct UnaryShape {
   // convexr_operand_var; a narrow operand then keeps its code and gets no bounding row.
   bool domain_limited;
   // Domain-limited only: the operand's lower end raised to ZK_DPARAM_GOP_FLTTOL where the
-  // interval reaches past it (the logarithms and log-gamma).
+  // interval reaches past it (the logarithms and log-gamma, whose domain is open at 0).
   bool raise_lower;
   // Domain-limited only: operands whose value makes the whole expression a number (the
   // special codes -6 one, -8 zero; code 0 for an unused entry): the expression becomes that
@@ -75,6 +75,9 @@ int convexr_relax_unary(const UnaryShape &shape, SolverModel *model, int32_t opc
 // The rows that share the frame's tolerances: the end tangents of the operator's code over
 // [lo, hi] (nothing when narrower than the box tolerance), side 1 convex, 0 concave.
 int convexr_unary_end_tangents(const UnaryRelax &relax, double lo, double hi, int chord, int side);
+// The opposite chord (side as above) through the operator's values at lo and hi; nothing when
+// either has no value or the ends lie within the box tolerance of each other.
+int convexr_unary_chord(const UnaryRelax &relax, double lo, double hi, int side);
 // The two-branch rows around the inflection point c (class as linearz_relax_univariate; its
 // result 11, an evaluation outside the domain, drops the rows and is no error).
 int convexr_unary_two_branch(const UnaryRelax &relax, double lo, double hi, double c, int cls);

@@ -167,7 +167,7 @@ TEST_F(SpecialRelaxTest, RowsHoldOnTheGraphOverRandomBoxes) {
   const char *operands[] = {"x0", "x2", "x0 x1 +"};
   std::mt19937_64 rng(13);
   for (const char *op : ops) {
-    const bool raises = std::string("LN LOG LGM LOGX LNX").find(op) != std::string::npos;
+    const bool raises = std::string("LN LOG LGM").find(op) != std::string::npos;
     int graph_boxes = 0;
     for (const char *operand : operands) {
       for (int box = 0; box < 12; ++box) {
@@ -462,6 +462,51 @@ TEST_F(SpecialRelaxTest, LogarithmRaisesALoneVariablesLowerBound) {
   for (int w : parse_code("x0 LN x3 -", nullptr)) ASSERT_EQ(linearz_push_word(rows(), w), 0);
   ASSERT_EQ(linearz_end_row(rows(), 'E'), 0);
   EXPECT_EQ(relaxation_oracle::check_rows(model, kOwnVars, 1, 40, 3), "");
+}
+
+// x ln x and x log10 x have the value 0 at 0: over operand boxes from 0 the operand keeps 0 (a
+// lone variable, an integer one too, keeps its lower bound 0), and at the graph's points at 0
+// and just above it every variable lies within its bounds and every row holds, so no steep
+// tangent at 0 cuts off its neighbourhood and the chord starts at (0, 0); a box tolerance of 0
+// moves no tangent onto 0 either.
+TEST_F(SpecialRelaxTest, EntropyProductsKeepTheOperandValueZero) {
+  const double near_zero[] = {0, 1e-12, 5e-11, 1e-8, 1e-4};
+  for (const char *op : {"LNX", "LOGX"}) {
+    for (const char *operand : {"x0", "x2", "x0 x1 +"}) {
+      const bool integer = std::string(operand) == "x2";
+      for (double hi : {1e-3, 0.5, 1.0, 3.0, 1e3}) {
+        const bool no_boxtol = hi == 3.0;
+        const std::string where = std::string(operand) + " " + op + " on [0, " +
+                                  std::to_string(hi) + "]" + (no_boxtol ? " box tolerance 0" : "");
+        renew_model();
+        load(std::string(operand) + " " + op, 0, hi);
+        if (no_boxtol) {
+          ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_GOP_BOXTOL, 0), 0);
+        }
+        ASSERT_EQ(first_pass(), 0) << where;
+        keep_definitions();
+        ASSERT_EQ(second_pass(2), 0) << where;
+        ASSERT_EQ(linearz_compact_list(rows()), 0);
+        for (int j = 0; j < kOwnVars; ++j) {
+          EXPECT_EQ(vars().lower[j], 0) << where << " x" << j;
+          EXPECT_EQ(vars().upper[j], hi) << where << " x" << j;
+        }
+        std::vector<double> points(std::begin(near_zero), std::end(near_zero));
+        points.push_back(hi);
+        for (double t : points) {
+          if (t > hi || (integer && t != std::floor(t))) continue;
+          std::vector<double> x(static_cast<size_t>(vars().count), 0.0);
+          std::fill(x.begin(), x.begin() + kOwnVars, t);
+          ASSERT_TRUE(relaxation_oracle::set_auxiliaries(model, &x)) << where << " at " << t;
+          EXPECT_TRUE(relaxation_oracle::within_bounds(model, x)) << where << " at " << t;
+          double value = 0;
+          EXPECT_EQ(relaxation_oracle::violated_row(model, 1, x, &value), -1)
+              << where << " at " << t << ": " << value;
+        }
+        EXPECT_EQ(relaxation_oracle::check_rows(model, kOwnVars, 1, 30, 17), "") << where;
+      }
+    }
+  }
 }
 
 TEST_F(SpecialRelaxTest, SquareAndAbsoluteValueOfAnIntegerAreIntegral) {
