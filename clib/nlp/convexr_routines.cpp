@@ -2,7 +2,14 @@
 // differences. An operator whose routine does not exist yet has a NULL entry: the walker only
 // merges its operands, so a row that keeps such an operator stays nonlinear and the global
 // search refuses the relaxation (RELAXATION.md lists these stand-ins).
+#include "nlp/convexr_compare.h"
 #include "nlp/convexr_dispatch.h"
+#include "nlp/convexr_divide.h"
+#include "nlp/convexr_enclosed.h"
+#include "nlp/convexr_extremum.h"
+#include "nlp/convexr_if.h"
+#include "nlp/convexr_logic.h"
+#include "nlp/convexr_psn.h"
 #include "nlp/convexr_special.h"
 #include "nlp/convexr_sums.h"
 #include "zunka.h"
@@ -51,6 +58,37 @@ RelaxRoutine convexr_routine_of(int32_t opcode) {
       return convexr_relax_atanh;
     case EP_ACOSH:
       return convexr_relax_acosh;
+    case EP_DIVIDE:
+      return convexr_relax_divide;
+    case EP_MIN:
+      return convexr_relax_min;
+    case EP_MAX:
+      return convexr_relax_max;
+    case EP_AND:
+    case EP_OR:
+    case EP_VAND:
+    case EP_VOR:
+      return convexr_relax_logical;
+    case EP_NOT:
+      return convexr_relax_not;
+    case EP_IF:
+      return convexr_relax_if;
+    case EP_LTOREQ:
+    case EP_GTOREQ:
+    case EP_LTHAN:
+    case EP_GTHAN:
+      return convexr_relax_compare;
+    case EP_EQUAL:
+    case EP_NOT_EQUAL:
+      return convexr_relax_equal;
+    case EP_PSN:
+      return convexr_relax_psn;
+    case EP_ATAN2:
+      return convexr_relax_atan2;
+    case EP_LOGB:
+      return convexr_relax_logb;
+    case EP_TRUNC:
+      return convexr_relax_trunc;
     default:
       return nullptr;
   }

@@ -4,8 +4,9 @@
 // defining row (expression - v = 0) takes its expression's value, in as many passes as the
 // rows' order needs, and every relaxation row must then hold; auxiliaries of no defining row
 // that are binary (the indicators of disjunctions) are enumerated, and some assignment must
-// satisfy every row. A point where a defining expression has no value (a domain fault) is no
-// point of the graph and is skipped. The interpreter's value pass is the ground truth.
+// satisfy every row. A point where a defining expression has no value (a domain fault, or the
+// interpreter's 1e30 for a quotient by zero) is no point of the graph and is skipped. The
+// interpreter's value pass is the ground truth.
 #ifndef TESTS_SUPPORT_RELAXATION_ORACLE_H
 #define TESTS_SUPPORT_RELAXATION_ORACLE_H
 
@@ -25,6 +26,8 @@
 namespace relaxation_oracle {
 
 constexpr double kTolerance = 1e-7;  // relative to the row's magnitude at the point
+// The value a quotient by (next to) zero takes in the value pass: such a point has no value.
+constexpr double kNoValue = 1e30;
 
 // The value of code [begin, end) of the constraint list at x; false at a domain fault.
 inline bool value_at(SolverModel *model, int32_t begin, int32_t end, const std::vector<double> &x,
@@ -45,6 +48,7 @@ inline bool set_auxiliaries(SolverModel *model, std::vector<double> *x) {
       if (v < 0 || v >= static_cast<int32_t>(x->size())) continue;
       double value = 0;
       if (!value_at(model, rows->row_begin[r], end, *x, &value)) return false;
+      if (std::fabs(value) == kNoValue) return false;  // the interpreter's stand-in for x / 0
       changed = changed || value != (*x)[v];
       (*x)[v] = value;
     }
