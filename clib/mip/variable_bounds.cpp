@@ -90,14 +90,17 @@ void refresh_stale_row(VbPass *p, int r) {
 }
 
 // Offers literal `code` (of binary y) to every free column of row r with lower bound 0, an upper
-// bound below 1e8, no binary range and a coefficient of the sign `direction`.
+// bound below 1e8, no binary range and a coefficient of the sign `direction`. The row's
+// activities count the global bounds, which the root tightening may raise above the
+// relaxation's (a continuous column's): a column whose global lower bound is not 0 rests there,
+// not at 0, when the literal uses the row's room, so it takes no link.
 void offer_to_row(VbPass *p, int r, int y, int code, int direction) {
   const SparseMatrix &rows = *p->lp->row_matrix;
   const double value = vb_literal_value(*p, code);
   for (int e = rows.start[r]; e < rows.start[r + 1]; ++e) {
     const int j = lmatrix_plain_index(rows.index[e]);
     if (j == y || !vb_is_free(*p, j) || !(p->ws->upper[j] < kHugeBound) || p->ws->lower[j] != 0 ||
-        !(rows.value[e] * direction > 0))
+        p->ctx->node.col_lower[j] != 0 || !(rows.value[e] * direction > 0))
       continue;
     if (vb_is_integer(*p, j) && p->ws->upper[j] == 1) continue;
     vb_offer_upper(p, j, code, value, kHugeBound, 0);

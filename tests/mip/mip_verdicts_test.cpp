@@ -402,4 +402,44 @@ TEST_F(MipVerdictTest, ASemicontinuousColumnIsZeroOrWithinItsBounds) {
   EXPECT_TRUE(x[2] == 0 || (x[2] >= 3 - 1e-9 && x[2] <= 9 + 1e-9)) << x[2];
 }
 
+// min -c0 - c1 - 3 c2 - c3 - c4  s.t.  -2 c1 - c3 - c4 >= -7,  -2 c2 + 3 c3 - 3 c4 >= -1,
+// 2 c0 - 2 c1 - 3 c3 <= -6, with c0, c1, c2 semicontinuous (0 or within [2, 5], [3, 6], [1, 3]),
+// c3 binary and c4 integer in [0, 2]; optimum -10 at (0, 3, 2, 1, 0). With the MIP presolve off
+// and the root tightening on, the global bounds of c1 became [3, 3.5] while the relaxation kept
+// [0, 6]; c3 at 1 uses the whole room of the first row under the global bounds, so the cut
+// code's variable bounds took c1 <= 7 (1 - c3) for a column of lower bound 0, and its
+// disaggregation cut removed the optimum: -3.5 was reported.
+TEST_F(MipVerdictTest, RootTighteningLeavesTheVariableBoundsOfTheCutsValid) {
+  const DenseLp lp{{{0, -2, 0, -1, -1}, {0, 0, -2, 3, -3}, {2, -2, 0, -3, 0}},
+                   "GGL",
+                   {-7, -1, -6},
+                   {-1, -1, -3, -1, -1},
+                   {0, 0, 0, 0, 0},
+                   {5, 6, 3, 1, 2},
+                   1,
+                   "CCCBI"};
+  const Setting settings[] = {
+      {"default", {}},
+      {"presolve off, root tightening",
+       {{ZK_IPARAM_MIP_PRELEVEL, 0},
+        {ZK_IPARAM_MIP_PRELEVEL_TREE, ZK_MIP_TREE_INT_TIGHTENING | ZK_MIP_TREE_ROOT_TIGHTENING}}},
+  };
+  for (const Setting &setting : settings) {
+    SCOPED_TRACE(setting.name);
+    fresh();
+    load_dense_lp(model, lp);
+    const int columns[] = {0, 1, 2};
+    const double thresholds[] = {2, 3, 1}, uppers[] = {5, 6, 3};
+    ASSERT_EQ(ZKloadSemiContData(model, 3, columns, thresholds, uppers), 0);
+    for (const auto &[id, value] : setting.params)
+      ASSERT_EQ(ZKsetModelIntParameter(model, id, value), 0);
+    int status = -1;
+    ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+    ASSERT_EQ(status, kOptimal);
+    double objective = 0;
+    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+    EXPECT_NEAR(objective, -10, 1e-9);
+  }
+}
+
 }  // namespace
