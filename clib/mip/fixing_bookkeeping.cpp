@@ -8,6 +8,7 @@
 
 #include "core/sparse_matrix.h"
 #include "mip/bnb_context.h"
+#include "mip/node_changes.h"
 #include "mip/probe_closure.h"
 #include "mip/tree_bounds.h"
 #include "model/query_solution.h"
@@ -192,14 +193,6 @@ bool conflicts_with_point(const BbIpData &ip, int p, double v, double tol, const
   return v < ip.int_lower[p] - tol || v > ip.int_upper[p] + tol;
 }
 
-double lower_to_model(int v) {
-  return v <= kIntLowerInfinite ? -kStoredInfinity : v;
-}
-
-double upper_to_model(int v) {
-  return v >= kIntUpperInfinite ? kStoredInfinity : v;
-}
-
 void sort_by_key(FixingCandidate *first, int n) {
   if (n < 2) return;
   std::stable_sort(first, first + n, [](const FixingCandidate &a, const FixingCandidate &b) {
@@ -314,7 +307,8 @@ int bnbheu_release_point_conflicts(MipBnbContext *ctx, const double *point, doub
     int j = ip.int_col_list[p];
     if (!conflicts_with_point(ip, p, point[j], tol, saved_lb, saved_ub)) continue;
     bandb_set_int_bounds(ctx, p, saved_lb[p], saved_ub[p]);
-    const double lo = lower_to_model(saved_lb[p]), up = upper_to_model(saved_ub[p]);
+    const double lo = node_model_lower(ctx, j, saved_lb[p]),
+                 up = node_model_upper(ctx, j, saved_ub[p]);
     if (bandb_modify_lower_bounds(ctx, 1, &j, &lo) || bandb_modify_upper_bounds(ctx, 1, &j, &up))
       return -1;
     ++n;
@@ -387,7 +381,9 @@ int bnbheu_push_int_bounds(MipBnbContext *ctx, const int *lb, const int *ub) {
   const SolverModel *model = ctx->model;
   for (int p = 0; p < ip.int_col_count; ++p) {
     int j = ip.int_col_list[p];
-    const double lo = lower_to_model(lb[p]), up = upper_to_model(ub[p]);
+    // An int bound that counts as infinite leaves the column's own bound, which may lie beyond
+    // the int range: written as infinite, x in [-1e12, 0] lost its lower bound in the sub-MIP.
+    const double lo = node_model_lower(ctx, j, lb[p]), up = node_model_upper(ctx, j, ub[p]);
     // Compared as integers: a model bound with a fraction counts as its integer part.
     if (std::trunc(model->lower[j]) != lo && bandb_modify_lower_bounds(ctx, 1, &j, &lo))
       return ZKERR_INTERNAL_ERROR;
@@ -402,8 +398,7 @@ FixingImplicationsScope::FixingImplicationsScope(MipBnbContext *ctx) : ctx_(ctx)
   h.fixing_graph.clique_sides = 0;
   if (!ctx->settings.fixing_implications) return;
   const BbLpData &lp = ctx->lpdata;
-  if (!lp.col_matrix || !lp.row_matrix ||
-      static_cast<int>(lp.row_class.size()) < lp.row_count)
+  if (!lp.col_matrix || !lp.row_matrix || static_cast<int>(lp.row_class.size()) < lp.row_count)
     return;
   if (bandb_size_set_row_graph(ctx, &h.fixing_graph) != 0) return;
   try {

@@ -10,6 +10,7 @@
 #include "mip/debug_solution.h"
 #include "mip/gap_test.h"
 #include "mip/incumbent.h"
+#include "mip/node_changes.h"
 #include "mip/objective_step.h"
 #include "mip/submip_blocks.h"
 #include "mip/submip_column_changes.h"
@@ -26,14 +27,6 @@ namespace {
 
 constexpr int kLimitModeWhole = 2;
 constexpr int kBranchAllowance = 2000;
-
-double lower_to_model(int v) {
-  return v <= kIntLowerInfinite ? -kStoredInfinity : v;
-}
-
-double upper_to_model(int v) {
-  return v >= kIntUpperInfinite ? kStoredInfinity : v;
-}
 
 // The whole-model limits with heuristic mode 2: the sub-MIP stops at an iteration and a branch
 // limit drawn from the root's work instead of its time limit.
@@ -118,8 +111,23 @@ void take_outcome(MipBnbContext *ctx, const SubMipReference &r, double am, doubl
   }
   std::copy(mip->x, mip->x + ctx->lpdata.col_count, saved_point);
   int offer_error = 0;
+  const double incumbent_before = ctx->incumbent.incumbent_user_obj;
+  const int status_before = ctx->outcome.mip_status;
   bandb_new_incumbent(ctx, saved_point, z, -1, 0, 0, 0, -1.0, &offer_error, kFoundBySubMip);
   if (offer_error == ZKERR_USER_INTERRUPT) *out.error = offer_error;
+  // A refused point must not stay in the record as the model's solution: the point that the
+  // search holds (or none) comes back. A point of x4 = 0 against a row that held x4 near -1e10
+  // was reported as the optimum after the check had refused it.
+  if (ctx->incumbent.incumbent_user_obj == incumbent_before &&
+      ctx->outcome.mip_status == status_before) {
+    if (r.saved) {
+      submip_put_back(ctx, r);
+    } else {
+      mip->obj = am;
+      mip->status = kSubMipStatusUnknown;
+    }
+    return;
+  }
   if (r.kind == 0 || s * z < s * r.objective) *out.improved = 1;
 }
 
@@ -328,7 +336,7 @@ int bnbheu_restore_integer_bounds(MipBnbContext *ctx, const int *old_lb, const i
     for (int p = 0; p < ip.int_col_count; ++p) {
       if (before[p] == after[p]) continue;
       int j = ip.int_col_list[p];
-      double v = lower ? lower_to_model(after[p]) : upper_to_model(after[p]);
+      double v = lower ? node_model_lower(ctx, j, after[p]) : node_model_upper(ctx, j, after[p]);
       if (batched) {
         int_work[n] = j;
         dbl_work[n++] = v;

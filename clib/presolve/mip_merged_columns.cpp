@@ -72,15 +72,13 @@ int mipdup_record_merged_columns(int g, int t, int third, int complement, double
 
 MipBoundRedundancy mipdup_bound_redundancy(MipPresolveContext *ctx, int j) {
   BbLpData *lp = ctx->lp;
-  const BbColumnBounds b = mippresl_column_bounds(ctx, j);
-  // The row sums hold an integer column's int bounds, which count a bound beyond the int range
-  // as infinite; its double bound still binds (x in [-1e10 - 2, -1e10 - 1] had its bounds taken
-  // for free ones, and a partner fixed at its favoured bound left it no value).
-  const double lower = b.lo_finite ? b.lo : ctx->lower[j];
-  const double upper = b.up_finite ? b.up : ctx->upper[j];
+  // The row sums hold the bounds b; an integer column's double bound beyond the int range binds
+  // too (x in [-1e10 - 2, -1e10 - 1] had its bounds taken for free ones, and a partner fixed at
+  // its favoured bound left it no value).
+  const BbColumnBounds b = mippresl_column_bounds(ctx, j), held = mippresl_held_bounds(ctx, j);
   MipBoundRedundancy out;
-  out.implied_lower = lower;
-  out.implied_upper = upper;
+  out.implied_lower = held.lo;
+  out.implied_upper = held.up;
   bool lower_implied = false, upper_implied = false;
   const SparseMatrix *cw = lp->col_matrix;
   for (int p = cw->start[j]; p < cw->start[j + 1]; ++p) {
@@ -110,7 +108,7 @@ MipBoundRedundancy mipdup_bound_redundancy(MipPresolveContext *ctx, int j) {
       }
     }
   }
-  out.lower_needed = lower > -kActivityInfinity && !lower_implied;
-  out.upper_needed = upper < kActivityInfinity && !upper_implied;
+  out.lower_needed = held.lo_finite && !lower_implied;
+  out.upper_needed = held.up_finite && !upper_implied;
   return out;
 }

@@ -5,7 +5,10 @@
 #ifndef PRESOLVE_MIP_REDUCTION_SUPPORT_H
 #define PRESOLVE_MIP_REDUCTION_SUPPORT_H
 
+#include <algorithm>
+
 #include "core/sparse_matrix.h"
+#include "presolve/bbipdata.h"
 #include "presolve/bblpdata_activity.h"
 #include "presolve/mip_presolve_context.h"
 
@@ -21,6 +24,18 @@ inline BbColumnBounds mippresl_column_bounds(const MipPresolveContext *ctx, int 
   return bblpdata_column_bounds(j, ctx->lower, ctx->upper, ip ? ip->int_map.data() : nullptr,
                                 ip ? ip->int_lower.data() : nullptr,
                                 ip ? ip->int_upper.data() : nullptr);
+}
+
+// Column j's bounds as they hold: those of mippresl_column_bounds, but for an integer column a
+// double bound beyond the int range where the int bounds count it as infinite. The row sums
+// follow the int bounds; a test of a value against the column's bounds must take these: x = -1e11
+// against the int lower bound of x in [-1e12, -1] was read as below -2147483648, and the model
+// was called infeasible.
+inline BbColumnBounds mippresl_held_bounds(const MipPresolveContext *ctx, int j) {
+  BbColumnBounds b = mippresl_column_bounds(ctx, j);
+  if (!b.lo_finite) b.lo = ctx->lower[j], b.lo_finite = b.lo > -kActivityInfinity;
+  if (!b.up_finite) b.up = ctx->upper[j], b.up_finite = b.up < kActivityInfinity;
+  return b;
 }
 
 inline bool mippresl_row_deleted(const BbLpData *lp, int i) {
@@ -62,16 +77,35 @@ inline void mippresl_set_upper(MipPresolveContext *ctx, int j, double v) {
 }
 
 // Moves the integer lower (upper) bound of integer column j (integer index k) to v, with its
-// double bound and the sums.
+// double bound and the sums. A double lower bound above the int range (an upper one below it)
+// stays: the int bounds hold it as infinite, so a bound that a pass derives from them is looser,
+// and x in [1e10, 3e10] came out of a row bound x >= 5 as x in [5, 3e10].
 inline void mippresl_set_int_lower(MipPresolveContext *ctx, int j, int k, int v) {
   bblpdata_int_lower_changed(ctx->lp, j, ctx->ip->int_lower[k], v);
   ctx->ip->int_lower[k] = v;
-  ctx->lower[j] = v;
+  if (bbipdata_int_holds(ctx->lower[j]) || ctx->lower[j] < v) ctx->lower[j] = v;
 }
 inline void mippresl_set_int_upper(MipPresolveContext *ctx, int j, int k, int v) {
   bblpdata_int_upper_changed(ctx->lp, j, ctx->ip->int_upper[k], v);
   ctx->ip->int_upper[k] = v;
-  ctx->upper[j] = v;
+  if (bbipdata_int_holds(ctx->upper[j]) || ctx->upper[j] > v) ctx->upper[j] = v;
+}
+
+// Moves integer column j's lower (upper) bound up (down) to the whole value v: by the int bounds
+// when they can take it, else by its double bound alone, which the int bounds count as infinite.
+inline void mippresl_raise_whole_lower(MipPresolveContext *ctx, int j, int k, double v) {
+  if (!bbipdata_int_holds(v)) {
+    ctx->lower[j] = std::max(ctx->lower[j], v);
+  } else if (v > ctx->ip->int_lower[k]) {
+    mippresl_set_int_lower(ctx, j, k, static_cast<int>(v));
+  }
+}
+inline void mippresl_lower_whole_upper(MipPresolveContext *ctx, int j, int k, double v) {
+  if (!bbipdata_int_holds(v)) {
+    ctx->upper[j] = std::min(ctx->upper[j], v);
+  } else if (v < ctx->ip->int_upper[k]) {
+    mippresl_set_int_upper(ctx, j, k, static_cast<int>(v));
+  }
 }
 
 // Writes column j's bounds into the caller's outputs, when it gave them.

@@ -100,7 +100,7 @@ enum class SingleOutcome { kKept, kRedundant, kDeleted, kInfeasible };
 SingleOutcome single_equation(RowPass &P, int i, int h, double Y) {
   MipPresolveContext *ctx = P.ctx;
   const double rhs = ctx->rhs[i], mu = P.mu();
-  const BbColumnBounds b = mippresl_column_bounds(ctx, h);
+  const BbColumnBounds b = mippresl_held_bounds(ctx, h);
   const double meet = std::min(P.tol.feas_tol / 10, 1e-7);
   if (b.lo_finite && b.up_finite && std::fabs(Y * b.lo - rhs) <= meet &&
       std::fabs(Y * b.up - rhs) <= meet) {
@@ -117,11 +117,8 @@ SingleOutcome single_equation(RowPass &P, int i, int h, double Y) {
     } else {
       // The whole values inside [lo, hi]: rounded inward, whatever the signs of the ends.
       const double r = P.tol.rounding_slack;
-      const double up = std::floor(hi + r), down = std::ceil(lo - r);
-      if (up < ctx->ip->int_upper[k] && bbipdata_int_holds(up))
-        mippresl_set_int_upper(ctx, h, k, static_cast<int>(up));
-      if (down > ctx->ip->int_lower[k] && bbipdata_int_holds(down))
-        mippresl_set_int_lower(ctx, h, k, static_cast<int>(down));
+      mippresl_lower_whole_upper(ctx, h, k, std::floor(hi + r));
+      mippresl_raise_whole_lower(ctx, h, k, std::ceil(lo - r));
     }
     mippresl_delete_row(i, ctx, P.counters, 0, 0, nullptr, nullptr, nullptr, 0);
     return SingleOutcome::kDeleted;
@@ -137,11 +134,10 @@ SingleOutcome single_equation(RowPass &P, int i, int h, double Y) {
   const double e = P.eps();
   const double kv = std::trunc(w >= 0 ? w + e : w - e);
   if (std::fabs(kv - w) > P.tol.rounding_slack || std::fabs(rhs - Y * kv) > P.tol.feas_tol ||
-      kv < ctx->ip->int_lower[k] || kv > ctx->ip->int_upper[k])
+      kv < b.lo || kv > b.up)
     return SingleOutcome::kInfeasible;
-  const int kk = static_cast<int>(kv);
-  if (kk != ctx->ip->int_upper[k]) mippresl_set_int_upper(ctx, h, k, kk);
-  if (kk != ctx->ip->int_lower[k]) mippresl_set_int_lower(ctx, h, k, kk);
+  mippresl_lower_whole_upper(ctx, h, k, kv);
+  mippresl_raise_whole_lower(ctx, h, k, kv);
   return SingleOutcome::kRedundant;
 }
 
@@ -164,7 +160,7 @@ SingleOutcome single_upper(RowPass &P, int i, int h, double Y, int s) {
   double kv = std::floor(value);
   if (kv + 1 - value <= P.eps() && s * (Y * (kv + 1) - rhs) < P.mu()) kv += 1;
   const bool redundant = s * (Y * kv - rhs) <= P.tol.feas_tol;
-  if (kv < ctx->ip->int_upper[k]) mippresl_set_int_upper(ctx, h, k, static_cast<int>(kv));
+  mippresl_lower_whole_upper(ctx, h, k, kv);
   return redundant ? SingleOutcome::kRedundant : SingleOutcome::kKept;
 }
 
@@ -186,7 +182,7 @@ SingleOutcome single_lower(RowPass &P, int i, int h, double Y, int s) {
   double kv = std::ceil(value - P.eps());
   if (s * (Y * kv - rhs) > P.mu()) kv += 1;
   const bool redundant = s * (Y * kv - rhs) <= P.tol.feas_tol;
-  if (kv > ctx->ip->int_lower[k]) mippresl_set_int_lower(ctx, h, k, static_cast<int>(kv));
+  mippresl_raise_whole_lower(ctx, h, k, kv);
   return redundant ? SingleOutcome::kRedundant : SingleOutcome::kKept;
 }
 

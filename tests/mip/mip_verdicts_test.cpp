@@ -186,24 +186,40 @@ std::vector<HugeBoundsCase> huge_bounds_cases() {
       {"a partner's bounds beyond the int range",
        {{{1, 1}}, "L", {-10000000001}, {-5, -1}, {0, -10000000002}, {3, -10000000001}, 1, "II"},
        9999999997},
+      // max -4 x1 - 4 x2 + x3 - x4, x3 within 1 of -1e11 and x4 within 2 of -1e11 by x0, 3 x0 +
+      // x2 >= 5, x3, x4 in [-1e12, 0]: once x0 = 1 left x3 = -1e11 as a row of its own, the row
+      // pass read x3's lower bound from its int bounds, infinite beyond the int range, as
+      // -2147483648, found -1e11 below it and called the model infeasible.
+      {"a single-column equation beyond the int range",
+       {{{-1, 0, 0, 1, 0}, {1, 0, 0, 1, 0}, {-1, 0, 0, 0, 1}, {1, 0, 0, 0, 1}, {3, 0, 1, 0, 0}},
+        "GLGLG",
+        {-100000000001, -99999999999, -100000000002, -99999999998, 5},
+        {0, -4, -4, 1, -1},
+        {0, 0, 0, -1e12, -1e12},
+        {1, 1, 3, 0, 0},
+        -1,
+        "BBIII"},
+       -7},
+      // max 3 x0 - x1 - 4 x2 + x3 - x4, x3 within 2 of -77514050789 and x4 within 2 of -1e10 by
+      // x0, 3 x1 + 3 x2 - x3 - x4 >= 87514050791, x3 in [-1e12, 0], x4 in [-1e10, 1e10]: the
+      // fixing heuristic's sub-MIP lost the bounds of x3 and x4 (infinite in the int bounds) and
+      // found x3 = x4 = 0; the check refused that point, but it stayed in the solution record and
+      // was reported as the optimum 0.
+      {"a refused sub-MIP point",
+       {{{-1, 0, 0, 1, 0}, {1, 0, 0, 1, 0}, {-1, 0, 0, 0, 1}, {1, 0, 0, 0, 1}, {0, 3, 3, -1, -1}},
+        "GLGLG",
+        {-77514050791, -77514050787, -10000000002, -9999999998, 87514050791},
+        {3, -1, -4, 1, -1},
+        {0, 0, 0, -1e12, -1e10},
+        {1, 1, 3, 0, 1e10},
+        -1,
+        "BBIII"},
+       -67514050786},
   };
 }
 
-TEST_F(MipVerdictTest, BoundsBeyondTheIntRangeOnEitherSideKeepTheirOptimum) {
-  for (const HugeBoundsCase &c : huge_bounds_cases()) {
-    for (const Setting &setting : kSettings) {
-      SCOPED_TRACE(std::string(c.name) + ", " + setting.name);
-      ASSERT_EQ(solve(c.lp, setting), kOptimal);
-      double objective = 0;
-      ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
-      EXPECT_NEAR(objective, c.optimum, 1e-6 * std::fabs(c.optimum));
-      EXPECT_LE(violation(c.lp), 1e-9);
-    }
-  }
-}
-
-// The settings under which the search itself has to branch on a column beyond the int range,
-// besides the verdict table's.
+// The verdict table's settings and those under which the search itself has to branch on a column
+// beyond the int range, or every presolve pass meets one.
 std::vector<Setting> branching_settings() {
   std::vector<Setting> settings = kSettings;
   settings.push_back({"every presolve level bit", {{ZK_IPARAM_MIP_PRELEVEL, 0x7FFFFFFE}}});
@@ -215,6 +231,19 @@ std::vector<Setting> branching_settings() {
                        {ZK_IPARAM_MIP_CUTLEVEL_TOP, 0},
                        {ZK_IPARAM_MIP_CUTLEVEL_TREE, 0}}});
   return settings;
+}
+
+TEST_F(MipVerdictTest, BoundsBeyondTheIntRangeOnEitherSideKeepTheirOptimum) {
+  for (const HugeBoundsCase &c : huge_bounds_cases()) {
+    for (const Setting &setting : branching_settings()) {
+      SCOPED_TRACE(std::string(c.name) + ", " + setting.name);
+      ASSERT_EQ(solve(c.lp, setting), kOptimal);
+      double objective = 0;
+      ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+      EXPECT_NEAR(objective, c.optimum, 1e-6 * std::fabs(c.optimum));
+      EXPECT_LE(violation(c.lp), 1e-9);
+    }
+  }
 }
 
 //   min -x - y + 5z  s.t.  x + y <= 4U,  x - y >= 0.5,  x <= 3U z,  x, y integer in [U, 3U]
