@@ -188,8 +188,12 @@ int write_back(MipBnbContext *ctx, RootWork *w, int *result) {
         if (fixed.size() != before) *result = 1;
         continue;
       }
-      const double lo = int_to_double(ctx->ipdata.int_lower[p], true);
-      const double up = int_to_double(ctx->ipdata.int_upper[p], false);
+      // The int bounds count a bound beyond the int range as infinite: the global bound stays
+      // (written as infinite, x in [-3e10, -1e10] lost both bounds and came out at -9999999999).
+      const double lo =
+          std::max(int_to_double(ctx->ipdata.int_lower[p], true), ctx->node.col_lower[j]);
+      const double up =
+          std::min(int_to_double(ctx->ipdata.int_upper[p], false), ctx->node.col_upper[j]);
       ctx->node.col_lower[j] = w->lower[j] = lo;
       ctx->node.col_upper[j] = w->upper[j] = up;
       if (differs(ctx->model->upper[j], up)) up_cols.push_back(j), up_vals.push_back(up);

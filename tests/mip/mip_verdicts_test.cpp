@@ -215,6 +215,19 @@ std::vector<HugeBoundsCase> huge_bounds_cases() {
         -1,
         "BBIII"},
        -67514050786},
+      // min x0 + 4 x1 - 2 x2 - x3 + x4, x3 and x4 within 1 of -1e10 by x0, 3 x1 - x2 - x4 >=
+      // 1e10 - 1, x3, x4 in [-3e10, -1e10]: the root tightening wrote the int bounds back as the
+      // columns' bounds, infinite for both, and x3 = -1e10 + 1 came out at -6 below the optimum.
+      {"root tightening of bounds beyond the int range",
+       {{{-1, 0, 0, 1, 0}, {1, 0, 0, 1, 0}, {-1, 0, 0, 0, 1}, {1, 0, 0, 0, 1}, {0, 3, -1, 0, -1}},
+        "GLGLG",
+        {-10000000001, -9999999999, -10000000001, -9999999999, 9999999999},
+        {1, 4, -2, -1, 1},
+        {0, 0, 0, -3e10, -3e10},
+        {1, 1, 3, -1e10, -1e10},
+        1,
+        "BBIII"},
+       -5},
   };
 }
 
@@ -224,6 +237,7 @@ std::vector<Setting> branching_settings() {
   std::vector<Setting> settings = kSettings;
   settings.push_back({"every presolve level bit", {{ZK_IPARAM_MIP_PRELEVEL, 0x7FFFFFFE}}});
   settings.push_back({"every tree presolve bit", {{ZK_IPARAM_MIP_PRELEVEL_TREE, 0x7fffffff}}});
+  settings.push_back({"root tightening", {{ZK_IPARAM_MIP_PRELEVEL_TREE, 0x42}}});
   settings.push_back({"strong branching", {{ZK_IPARAM_MIP_STRONGBRANCHLEVEL, 10}}});
   settings.push_back({"search alone",
                       {{ZK_IPARAM_MIP_PRELEVEL, 0},
