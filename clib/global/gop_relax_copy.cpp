@@ -9,6 +9,7 @@
 #include "core/timestamp.h"
 #include "dispatch/model_copy.h"
 #include "global/gop_model_bounds.h"
+#include "model/lent_structures.h"
 #include "model/modify.h"
 #include "model/nlp_code.h"
 #include "model/param_access.h"
@@ -23,6 +24,9 @@ namespace {
 constexpr int kOneOpenRow = -8;
 constexpr int kUnrelaxed = -6;
 constexpr int kKeepQuadCheck = -7;
+// The callback query mode of the optimizer's internal copies: a user routine that receives one
+// cannot query it.
+constexpr int32_t kQueriesRefused = -1;
 
 // The arguments of ZKloadNLPCode for the copy, gathered from the source's lists and tables.
 struct CopyCode {
@@ -80,15 +84,25 @@ int load_copy(SolverModel *copy, const SolverModel *src, const CopyCode &k) {
              vars.lower, vars.upper});
 }
 
-// What a copy takes over from its source before the load.
-int take_settings(SolverModel *copy, const SolverModel *src) {
+// What a copy takes over from its source before the load. The copy is an internal working
+// model: its parent is the user's model (a copy of a copy names the first), a user routine that
+// receives it cannot query it, and it stands one deeper than its source, so that its load
+// reports nothing to the user's routines. The markers of solves running on the source (a MIP
+// search, a nonlinear or global solve) come with the LP block and are cleared: no solve runs on
+// the copy yet. The global optimizer's working-copy word comes with the nonlinear block.
+int take_settings(SolverModel *copy, SolverModel *src) {
   copy->reform_marker = src->reform_marker;
   copy->relax_base_rows = src->relax_base_rows;
   copy->relax_done_rows = src->relax_done_rows;
-  copy->related_model1 = src->related_model1 ? src->related_model1 : const_cast<SolverModel *>(src);
-  copy->relax_source = const_cast<SolverModel *>(src);
+  copy->related_model1 = src->related_model1 ? src->related_model1 : src;
+  copy->relax_source = src;
+  copy->parent_model = src->parent_model ? src->parent_model : src;
+  copy->callback_query_mode = kQueriesRefused;
+  copy->submodel_depth = src->submodel_depth + 1;
   ZK_CALL(model_copy_callbacks(src, copy));
   model_copy_parameter_blocks(src, copy);
+  copy->lp_params->mip_active = 0;
+  copy->lp_params->nlp_active = 0;
   *copy->time_limit = *src->time_limit;
   return model_set_int_param(copy, ZK_IPARAM_NLP_CONVEX, 0);
 }
@@ -150,6 +164,18 @@ int pass_remaining_time(SolverModel *copy, const SolverModel *src, PackedTimeSta
   return model_set_double_param(copy, ZK_DPARAM_GOP_TIMLIM, gop_limit - spent);
 }
 
+// The copy is loaded unrelaxed, given the source's row flags and then relaxed as its load
+// would have.
+int load_relaxed(SolverModel *copy, const SolverModel *src) {
+  int asked = 0;
+  ZK_CALL(model_get_int_param(copy, ZK_IPARAM_NLP_CONVEXRELAX, &asked));
+  ZK_CALL(model_set_int_param(copy, ZK_IPARAM_NLP_CONVEXRELAX, 0));
+  ZK_CALL(load_copy(copy, src, whole_code(src->nlp_code)));
+  take_row_flags(copy, src);
+  ZK_CALL(model_set_int_param(copy, ZK_IPARAM_NLP_CONVEXRELAX, asked));
+  return convexr_relax_on_load(copy);
+}
+
 int build(SolverModel *copy, SolverModel *src, int mode, PackedTimeStamp start) {
   ZK_CALL(take_settings(copy, src));
   ZK_CALL(set_load_mode(copy, mode));
@@ -158,15 +184,11 @@ int build(SolverModel *copy, SolverModel *src, int mode, PackedTimeStamp start) 
     return pass_remaining_time(copy, src, start);
   }
   ZK_CALL(take_strings(copy, src));
-  // The copy is loaded unrelaxed, given the source's row flags and then relaxed as its load
-  // would have.
-  int asked = 0;
-  ZK_CALL(model_get_int_param(copy, ZK_IPARAM_NLP_CONVEXRELAX, &asked));
-  ZK_CALL(model_set_int_param(copy, ZK_IPARAM_NLP_CONVEXRELAX, 0));
-  ZK_CALL(load_copy(copy, src, whole_code(src->nlp_code)));
-  take_row_flags(copy, src);
-  ZK_CALL(model_set_int_param(copy, ZK_IPARAM_NLP_CONVEXRELAX, asked));
-  ZK_CALL(convexr_relax_on_load(copy));
+  ZK_CALL(model_lend_sets_and_semicont(src, copy, src->nlp_code->vars.count));
+  int rc = load_relaxed(copy, src);
+  // The sets and semicontinuous variables were the copy's for its load only.
+  model_free_sets_and_semicont(copy);
+  ZK_CALL(rc);
   ZK_CALL(relax_integers(copy, src));
   return pass_remaining_time(copy, src, start);
 }

@@ -9,7 +9,12 @@ struct SolverModel;
 // Builds the copy of `src` relaxed with `mode` into *out (owned by the caller, deleted with
 // ZKdeleteModel). The copy keeps the source's relaxation stages, callbacks, parameter blocks and
 // time limit (the part of it that is left: its clock starts now), and links to the source's root
-// model (or the source). Mode -6 loads it unrelaxed, -7 with the relaxation -7; both keep the
+// model (or the source). It is an internal working model: its parent is the user's model, a
+// user routine that receives it cannot query it, its sub-model depth is one more than the
+// source's (its load reports nothing to the user's routines), and the MIP and nonlinear solve
+// markers of the LP block are 0. The source's sets and semicontinuous variables are the copy's
+// while it is loaded and relaxed (as copies: the source's own are never touched), and not after.
+// Mode -6 loads it unrelaxed, -7 with the relaxation -7; both keep the
 // quadratic check, which the other modes switch off. Integer variables become continuous unless
 // the search keeps them (gopbbman_keeps_integer). Mode -8 copies only the row the source is
 // building: its first two words as the objective, the rest as an equality, unrelaxed, types

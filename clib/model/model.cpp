@@ -11,6 +11,7 @@
 #include "core/timestamp.h"
 #include "model/cut_pool.h"
 #include "model/handle_check.h"
+#include "model/lent_structures.h"
 #include "model/model_free.h"
 #include "model/nlp_code.h"
 #include "model/presolve_link.h"
@@ -99,22 +100,13 @@ void free_linear_data(SolverModel *model) {
 void free_structure(SolverModel *model) {
   model_free_qcdata(model);
   model->qc_num_blocks = model->qc_nz = model->qc_block_capacity = model->qc_nz_capacity = 0;
-  mem_free_and_null(&model->set_types);
-  mem_free_and_null(&model->set_card);
-  mem_free_and_null(&model->set_begin);
-  mem_free_and_null(&model->set_cols);
-  mem_free_and_null(&model->set_len);
-  model->num_sets = model->set_nz = 0;
+  model_free_sets_and_semicont(model);
   mem_free_and_null(&model->cone_types);
   mem_free_and_null(&model->cone_begin);
   mem_free_and_null(&model->cone_cols);
   mem_free_and_null(&model->cone_len);
   mem_free_and_null(&model->col_cone_mark);
   model->num_cones = model->cone_nz = 0;
-  mem_free_and_null(&model->semicont_cols);
-  mem_free_and_null(&model->semicont_index);
-  mem_free_and_null(&model->semicont_lower);
-  model->num_semicont = 0;
 }
 
 void free_nonlinear_data(SolverModel *model) {
@@ -164,6 +156,7 @@ void restore_state(SolverModel *m, const SolverModel &k) {
   m->obj_print_mul = k.obj_print_mul;
   m->callback_query_mode = k.callback_query_mode;
   m->parent_model = k.parent_model;
+  m->submodel_depth = k.submodel_depth;
   m->progress_cb = k.progress_cb;
   m->aux_progress_cb = k.aux_progress_cb;
   m->progress_cb_data = k.progress_cb_data;

@@ -18,6 +18,10 @@ struct ModelIdentity {
   SolverModel *parent_model;    // source of a derived working model; not owned
   SolverModel *related_model1;  // models of the global solver; not owned
   SolverModel *related_model2;
+  // 0 for a model the user created; a relaxation copy of the global optimizer is one deeper
+  // than the model it was built from. Loads report progress and statistics only at depth 0:
+  // a copy's load is the library's own work, not a model the user loaded.
+  int32_t submodel_depth;
 };
 
 #endif

@@ -40,8 +40,10 @@ int32_t print_level(const SolverModel *model) {
   return model->lp_params ? model->lp_params->lp_printlevel : 0;
 }
 
+// A relaxation copy (sub-model depth above 0) keeps its record but writes no lines: the log is
+// the user's, and the copy is no model the user loaded.
 bool prints(const SolverModel *model, int32_t level) {
-  return model->log_cb && print_level(model) >= level;
+  return model->log_cb && model->submodel_depth == 0 && print_level(model) >= level;
 }
 
 // Sends one formatted line group to the model's log routine.

@@ -5,8 +5,9 @@
 //
 // The section routines do nothing (and return 0) while a solver uses the model as an internal
 // working copy; otherwise they refresh their part of the record and, when ZK_IPARAM_LP_PRINTLEVEL
-// asks for it (counts above 0, the range table at 2 or more) and a log routine is installed,
-// send their lines to it. Every routine returns 0 or an error code.
+// asks for it (counts above 0, the range table at 2 or more), a log routine is installed and the
+// model is no relaxation copy (sub-model depth 0), send their lines to it. Every routine returns 0
+// or an error code.
 #ifndef MODEL_MODEL_STATS_H
 #define MODEL_MODEL_STATS_H
 

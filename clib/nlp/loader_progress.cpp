@@ -18,6 +18,9 @@ int32_t clamp_count(long long value) {
 }  // namespace
 
 int loadnlp_report_progress(SolverModel *model, int location, int force) {
+  // A relaxation copy's load is the library's own work: the user's callback would see it as a
+  // load of the user's.
+  if (model->submodel_depth > 0) return 0;
   const PackedTimeStamp no_start{0, 0};  // not read without a time limit
   const int result = callback_dispatch(model, no_start, -1.0, location, force);
   return result < 0 ? ZKERR_USER_INTERRUPT : 0;

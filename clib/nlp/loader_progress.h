@@ -13,8 +13,8 @@ constexpr int kLocationLoadRows = kLocLoadProgress;
 constexpr int kLocationLoadEnd = kLocLoadEnd;
 
 // Reports `location` to the model's progress callback, always when `force` is set, otherwise
-// when the callback frequency says it is due. Returns 0 to go on, or 2023 when the callback asks
-// to stop.
+// when the callback frequency says it is due; nothing for a model of sub-model depth above 0.
+// Returns 0 to go on, or 2023 when the callback asks to stop.
 int loadnlp_report_progress(SolverModel *model, int location, int force);
 
 // Sets the progress fields: rows done out of `rows_total`, nonzeros and nonlinear nonzeros so far.

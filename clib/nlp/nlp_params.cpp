@@ -36,6 +36,7 @@ const NlpParamBlock kNlpParamDefaults = {
     .gop_widtol = 1e-4,
     .gop_deltatol = 1e-7,
     .gop_opt_mode = 1,
+    .internal_use = 0,
     .nlp_eval_errors_per_row = 5,
     .nlp_option_counter = 12,
     .nlp_option_count = 12,

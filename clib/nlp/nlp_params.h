@@ -49,6 +49,11 @@ struct NlpParamBlock {
   double gop_widtol;    /* 403 */
   double gop_deltatol;  /* 404 */
   int32_t gop_opt_mode; /* 420 */
+  /* The global optimizer's working-copy word (no parameter id): 1 while the model is built or
+   * used as a working copy of the global optimizer, 0 for a model of the caller. A relaxation
+   * copy carries its source's; the instruction-list loader reads it, so it lives below the
+   * optimizer with the settings above. */
+  int32_t internal_use;
   /* Internal settings without parameter id, read by the local solver's driver and its crash
    * procedure. */
   int32_t nlp_eval_errors_per_row; /* the evaluation error limit is (rows + 1) times this */

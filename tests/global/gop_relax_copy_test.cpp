@@ -1,18 +1,25 @@
 // The relaxation copies of the global search: the copy holds the source's rows relaxed as the
 // mode asks while the source stays as it was, integer columns the search does not keep become
 // continuous, a copy of a relaxed model is not relaxed twice, the row the source is building
-// becomes a model of its own, and a spent time limit gives no copy.
+// becomes a model of its own, and a spent time limit gives no copy. A copy is an internal
+// working model: its load reports nothing to the user's routines, a routine that receives it
+// cannot query it, and it holds the source's sets and semicontinuous variables while it is loaded
+// and relaxed only, never touching the source's own.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/param_blocks.h"
 #include "global/gop_relax_copy.h"
 #include "model/nlp_code.h"
 #include "model/solver_model.h"
 #include "nlp/linearz_write.h"
+#include "nlp/nlp_params.h"
 #include "tests/support/code_text.h"
 #include "tests/support/nlp_fixture.h"
+#include "tests/support/test_heap.h"
 
 namespace {
 
@@ -103,6 +110,131 @@ TEST_F(RelaxCopyTest, SpentTimeLimitGivesNoCopy) {
   ASSERT_EQ(ZKgetModelDouParameter(copy, ZK_DPARAM_GOP_TIMLIM, &left), 0);
   EXPECT_GT(left, 90.0);
   EXPECT_LE(left, 100.0);
+}
+
+// What the user's routines see of a copy's build: every call for a model that is not the
+// user's, whether that model could be queried, and the sets the copy held at that moment.
+struct SeenByUser {
+  SolverModel *user = nullptr;
+  std::vector<int> locations;
+  int answered_queries = 0;
+  int32_t lent_sets = -1, lent_semicont = -1;
+  int copy_log_lines = 0;
+
+  static int progress(SolverModel *m, int location, void *data) {
+    auto *seen = static_cast<SeenByUser *>(data);
+    if (m == seen->user) return 0;
+    seen->locations.push_back(location);
+    std::vector<char> types(static_cast<size_t>(m->num_cols) + 1);
+    if (ZKgetVarType(m, types.data()) == 0) ++seen->answered_queries;
+    seen->lent_sets = m->num_sets;
+    seen->lent_semicont = m->num_semicont;
+    return 0;
+  }
+  static int log(void *handle, const char *, void *data) {
+    auto *seen = static_cast<SeenByUser *>(data);
+    if (handle != seen->user) ++seen->copy_log_lines;
+    return 0;
+  }
+};
+
+// The sets and semicontinuous data of a model, as bytes, with the addresses of their arrays.
+std::string structures_of(const SolverModel *m) {
+  std::string out;
+  const auto put = [&](const void *p, size_t bytes) {
+    out.append(reinterpret_cast<const char *>(&p), sizeof p);
+    if (p && bytes) out.append(static_cast<const char *>(p), bytes);
+  };
+  const size_t sets = static_cast<size_t>(m->num_sets), sc = static_cast<size_t>(m->num_semicont);
+  put(m->set_types, sets);
+  put(m->set_begin, 4 * (sets + 1));
+  put(m->set_len, 4 * sets);
+  put(m->set_cols, m->set_begin ? 4 * static_cast<size_t>(m->set_begin[sets]) : 0);
+  put(m->semicont_cols, 4 * sc);
+  put(m->semicont_lower, 8 * sc);
+  put(m->semicont_index, 4 * static_cast<size_t>(m->num_cols));
+  const int32_t counts[] = {m->num_sets, m->set_nz, m->num_semicont, m->sc_loading};
+  out.append(reinterpret_cast<const char *>(counts), sizeof counts);
+  return out;
+}
+
+TEST_F(RelaxCopyTest, CopyIsAnInternalWorkingModel) {
+  load();
+  const char sos1 = 1;
+  const int begins[] = {0, 2}, members[] = {0, 2};
+  ASSERT_EQ(ZKloadSETSData(model, 1, &sos1, nullptr, begins, members), 0);
+  const int sc_col = 1;
+  const double sc_lower = 1, sc_upper = 4;
+  ASSERT_EQ(ZKloadSemiContData(model, 1, &sc_col, &sc_lower, &sc_upper), 0);
+  SeenByUser seen;
+  seen.user = model;
+  ASSERT_EQ(ZKsetCallback(model, &SeenByUser::progress, &seen), 0);
+  ASSERT_EQ(ZKsetModelLogfunc(model, &SeenByUser::log, &seen), 0);
+  ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0.0), 0);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRINTLEVEL, 2), 0);
+  // Markers of solves running on the source, and the optimizer's working-copy word.
+  model->lp_params->mip_active = model->lp_params->nlp_active = 1;
+  model->nlp_params->internal_use = 1;
+  const std::string structures = structures_of(model);
+
+  ASSERT_EQ(convexr_build_relax_model(&copy, model, 1), 0);
+  // The load reported nothing (7 to 9); the relaxation's checks ran (10) on a copy that could
+  // not be queried, holding the source's sets and semicontinuous variable.
+  ASSERT_FALSE(seen.locations.empty());
+  for (int location : seen.locations) EXPECT_EQ(location, 10);
+  EXPECT_EQ(seen.answered_queries, 0);
+  EXPECT_EQ(seen.lent_sets, 1);
+  EXPECT_EQ(seen.lent_semicont, 1);
+  EXPECT_EQ(seen.copy_log_lines, 0);
+  // Once built, the copy holds neither, and the source's are as they were.
+  EXPECT_EQ(copy->num_sets, 0);
+  EXPECT_EQ(copy->num_semicont, 0);
+  EXPECT_EQ(copy->set_cols, nullptr);
+  EXPECT_EQ(copy->semicont_index, nullptr);
+  EXPECT_TRUE(structures_of(model) == structures);
+  EXPECT_EQ(copy->submodel_depth, 1);
+  EXPECT_EQ(copy->parent_model, model);
+  EXPECT_EQ(copy->lp_params->mip_active, 0);
+  EXPECT_EQ(copy->lp_params->nlp_active, 0);
+  EXPECT_EQ(copy->nlp_params->internal_use, 1);
+  EXPECT_EQ(model->lp_params->mip_active, 1);
+  EXPECT_EQ(model->lp_params->nlp_active, 1);
+  // A copy of the copy stands one deeper and names the user's model as its parent.
+  SolverModel *second = nullptr;
+  ASSERT_EQ(convexr_build_relax_model(&second, copy, -6), 0);
+  EXPECT_EQ(second->submodel_depth, 2);
+  EXPECT_EQ(second->parent_model, model);
+  ZKdeleteModel(&second);
+  model->lp_params->mip_active = model->lp_params->nlp_active = 0;
+}
+
+// A refused allocation anywhere in the build gives no copy and leaves the source's sets and
+// semicontinuous variables as they were.
+TEST_F(RelaxCopyTest, FailedBuildLeavesTheSourceStructures) {
+  load();
+  const char sos1 = 1;
+  const int begins[] = {0, 2}, members[] = {0, 2};
+  ASSERT_EQ(ZKloadSETSData(model, 1, &sos1, nullptr, begins, members), 0);
+  const int sc_col = 1;
+  const double sc_lower = 1, sc_upper = 4;
+  ASSERT_EQ(ZKloadSemiContData(model, 1, &sc_col, &sc_lower, &sc_upper), 0);
+  const std::string structures = structures_of(model);
+  int refused = 0;
+  for (int nth = 1; nth < 5000; ++nth) {
+    int rc = 0;
+    {
+      RefusingHeap heap(nth);
+      rc = convexr_build_relax_model(&copy, model, 1);
+    }
+    if (rc == 0) break;
+    ASSERT_EQ(rc, ZKERR_OUT_OF_MEMORY) << nth;
+    ASSERT_EQ(copy, nullptr) << nth;
+    ASSERT_TRUE(structures_of(model) == structures) << nth;
+    ++refused;
+  }
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->num_sets, 0);
+  EXPECT_GT(refused, 10);
 }
 
 }  // namespace
