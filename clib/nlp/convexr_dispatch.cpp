@@ -159,17 +159,10 @@ class Walk {
     stack_->capacity = capacity;
     return 0;
   }
-  // The k top slots become one; it depends on variables when any of them does. Counting the
-  // dependent slots (never adding their values) keeps a negative marker of a routine from
-  // cancelling a positive count.
-  void merge(int32_t k) {
-    if (k <= 0) return;
-    int32_t dependent = 0;
-    for (int32_t s = top_ - k + 1; s <= top_; ++s) dependent += stack_->dependence[s] != 0;
-    top_ -= k - 1;
-    stack_->dependence[top_] = dependent;
-  }
   bool depends(int32_t slot) const { return stack_->dependence[slot] != 0; }
+  RelaxRoutine routine_of(int32_t op) const {
+    return stack_->routine_of ? stack_->routine_of(op) : convexr_routine_of(op);
+  }
   bool any_depends(int32_t k) const {
     for (int32_t s = top_ - k + 1; s <= top_; ++s)
       if (depends(s)) return true;
@@ -231,9 +224,9 @@ class Walk {
   int operate(int32_t w, int32_t p, int32_t k) {
     const OperatorRule rule = rule_of(w);
     if (w == EP_IF && !calls_routine(rule.rule, k)) return constant_condition();
-    const RelaxRoutine routine = calls_routine(rule.rule, k) ? convexr_routine_of(w) : nullptr;
+    const RelaxRoutine routine = calls_routine(rule.rule, k) ? routine_of(w) : nullptr;
     if (!routine) {
-      merge(k);
+      convexr_merge_slots(stack_, &top_, k);
       return 0;
     }
     const bool counted = passes_count_word(w);
@@ -314,6 +307,14 @@ int convexr_relax_expr(SolverModel *model, int list, int32_t row, int32_t begin,
   if (row >= 0 && model->nlp_code->lists[1]->num_rows > rows_before)
     propagate_row_flags(model, list, row, rows_before);
   return 0;
+}
+
+void convexr_merge_slots(RelaxStack *stack, int32_t *top, int32_t k) {
+  if (k <= 0) return;
+  int32_t dependent = 0;
+  for (int32_t s = *top - k + 1; s <= *top; ++s) dependent += stack->dependence[s] != 0;
+  *top -= k - 1;
+  stack->dependence[*top] = dependent;
 }
 
 void convexr_note_relaxed_op(SolverModel *model, int32_t opcode) {

@@ -10,17 +10,7 @@
 #include <cstdint>
 
 struct SolverModel;
-
-// The operand stack of one relaxation run; the top index is not stored (the walker keeps it).
-struct RelaxStack {
-  int32_t capacity;
-  int32_t *code_start;  // where the sub-expression of each slot begins in the walked code
-  int32_t *dependence;  // 0 for a constant slot, positive when it depends on variables
-};
-
-// A stack of 100 slots; 0 or 2001 (nothing held).
-int convexr_stack_init(RelaxStack *stack);
-void convexr_stack_free(RelaxStack *stack);
+struct RelaxStack;
 
 // Every operator routine takes this form. The operator's k operands are the slots top - k + 1
 // to *top; `code_pos` is the opcode word, or the count word for EP_MIN, EP_MAX, EP_VAND and
@@ -35,6 +25,28 @@ using RelaxRoutine = int (*)(SolverModel *model, int32_t opcode, int list, int32
 // The routine of `opcode`, or NULL while the operator has none (its operands are then only
 // merged).
 RelaxRoutine convexr_routine_of(int32_t opcode);
+
+// The operand stack of one relaxation run; the top index is not stored (the walker keeps it).
+struct RelaxStack {
+  int32_t capacity;
+  int32_t *code_start;  // where the sub-expression of each slot begins in the walked code
+  // 0 for a constant slot; any other value (a routine may leave a marker of its own, negative
+  // ones too) when it depends on variables.
+  int32_t *dependence;
+  // The routine table the walker of this stack consults: NULL for the library's
+  // (convexr_routine_of). Tests put stand-in routines here to see which operators reach one.
+  RelaxRoutine (*routine_of)(int32_t opcode);
+};
+
+// A stack of 100 slots; 0 or 2001 (nothing held).
+int convexr_stack_init(RelaxStack *stack);
+void convexr_stack_free(RelaxStack *stack);
+
+// The k top slots (*top - k + 1 to *top) become one, which keeps the first one's code start and
+// depends on variables when any of them does: its dependence is the number of dependent slots,
+// never the sum of their values, so a negative marker cannot cancel a positive count. For a
+// routine that leaves its operands in place, as the walker does for an operator without one.
+void convexr_merge_slots(RelaxStack *stack, int32_t *top, int32_t k);
 
 // Walks the code [begin, end) of list `list` (0 objective, 1 constraints) or, for row >= 0, that
 // row. `top` is the topmost slot in use (-1 for an empty stack). Level 0 does nothing; a positive

@@ -1,8 +1,10 @@
-// The relaxation walker and its operand services: which operators reach a routine and what the
-// stack holds after a row, the constant condition of EP_IF, malformed rows, stack growth; operands
-// as numbers, lone variables or auxiliaries with defining rows found again later; the lookup of
-// a defining row when rows are relaxed again; and sums replaced by the variable of their
-// defining row in the pass at level -1.
+// The relaxation walker and its operand services: what the stack holds after a row, which
+// operators reach a routine (stand-in routines in the stack's table) and at which levels, a
+// routine's negative marker merged with dependent slots, the flags of rows a routine appends,
+// the constant condition of EP_IF, malformed rows, stack growth; operands as numbers, lone
+// variables or auxiliaries with defining rows found again later; the lookup of a defining row
+// when rows are relaxed again; and sums replaced by the variable of their defining row in the
+// pass at level -1.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -110,6 +112,137 @@ TEST_F(RelaxWalkTest, StackAfterOneRow) {
       EXPECT_EQ(stack.dependence[0], c.dependence) << c.row;
     }
   }
+}
+
+// Stand-in operator routines: each records its call and leaves its operands merged, as a routine
+// that writes no rows does; the one of EP_NORMCDF marks its slot -2, the marker that routine
+// leaves on an operator it keeps in place.
+struct RoutineCall {
+  int32_t opcode, code_pos, count, top;
+  int level;
+  bool operator==(const RoutineCall &) const = default;
+};
+std::vector<RoutineCall> g_calls;
+
+int standin_routine(SolverModel *, int32_t opcode, int, int32_t, int32_t code_pos, int32_t count,
+                    RelaxStack *stack, int32_t *top, int level) {
+  g_calls.push_back({opcode, code_pos, count, *top, level});
+  convexr_merge_slots(stack, top, count);
+  if (opcode == EP_NORMCDF) stack->dependence[*top] = -2;
+  return 0;
+}
+
+RelaxRoutine every_standin(int32_t) {
+  return &standin_routine;
+}
+
+// Which operators reach their routine, with which arguments, at which level.
+TEST_F(RelaxWalkTest, OperatorsReachTheirRoutines) {
+  struct Case {
+    const char *row;
+    int level;
+    std::vector<RoutineCall> calls;  // code positions count from the row's first word
+    int dependence;                  // of the result slot
+  } cases[] = {
+      {"x1 3 *", 1, {}, 1},
+      {"x1 x2 *", 1, {{EP_MULTIPLY, 4, 2, 1, 1}}, 2},
+      {"x1 x2 *", 3, {{EP_MULTIPLY, 4, 2, 1, 3}}, 2},
+      {"3 x1 /", 2, {{EP_DIVIDE, 4, 2, 1, 2}}, 1},
+      {"x1 3 /", 2, {}, 1},
+      {"x1 x2 +", 1, {}, 2},
+      {"x1 x2 +", -1, {{EP_PLUS, 4, 2, 1, -1}}, 2},
+      {"x1 3 -", -1, {}, 1},
+      {"x1 x2 *", -1, {}, 2},
+      {"3 EXP", 1, {}, 0},
+      {"x1 EXP", 1, {{EP_EXP, 2, 1, 0, 1}}, 1},
+      {"x1 x2 3 MAX(3)", 1, {{EP_MAX, 7, 3, 2, 1}}, 2},
+      {"x1 0 x2 IF", 1, {{EP_IF, 6, 3, 2, 1}}, 2},
+      {"1 2 3 NORMCDF", 2, {{EP_NORMCDF, 6, 3, 2, 2}}, -2},
+      // The routine's negative marker merged with two dependent slots: the sum still depends
+      // on variables, so the operator above it is relaxed and the product is no constant factor.
+      {"x1 x2 x3 NORMCDF x1 x2 SUM(3) EXP",
+       1,
+       {{EP_NORMCDF, 6, 3, 2, 1}, {EP_EXP, 13, 1, 0, 1}},
+       1},
+      {"x1 x2 x3 NORMCDF x1 x2 SUM(3) x4 *",
+       1,
+       {{EP_NORMCDF, 6, 3, 2, 1}, {EP_MULTIPLY, 15, 2, 1, 1}},
+       2},
+  };
+  load({"x0"});
+  stack.routine_of = &every_standin;
+  for (const Case &c : cases) {
+    InstructionList *l = list(1);
+    l->code_len = l->row_end[l->num_rows - 1];
+    const int32_t begin = l->code_len;
+    std::vector<double> numbers;
+    for (int w : parse_code(c.row, &numbers, model->nlp_code->numbers.count))
+      ASSERT_EQ(linearz_push_word(l, w), 0);
+    for (double x : numbers)
+      ASSERT_EQ(linearz_add_number(&model->nlp_code->numbers, x, nullptr), 0);
+    g_calls.clear();
+    ASSERT_EQ(convexr_relax_expr(model, 1, -1, begin, l->code_len, &stack, -1, c.level), 0)
+        << c.row;
+    for (RoutineCall &call : g_calls) call.code_pos -= begin;
+    EXPECT_EQ(g_calls, c.calls) << c.row << " at level " << c.level;
+    EXPECT_EQ(stack.dependence[0], c.dependence) << c.row << " at level " << c.level;
+  }
+  // Operators relaxed at level 2 or more are recorded, except the products.
+  int32_t room[4] = {};
+  model->relaxed_ops = room;
+  model->relaxed_op_capacity = 4;
+  const auto walk_text = [&](const char *text, int level) {
+    InstructionList *l = list(1);
+    const int32_t begin = l->code_len;
+    for (int w : parse_code(text, nullptr)) ASSERT_EQ(linearz_push_word(l, w), 0);
+    ASSERT_EQ(convexr_relax_expr(model, 1, -1, begin, l->code_len, &stack, -1, level), 0);
+  };
+  walk_text("x1 EXP", 1);
+  walk_text("x1 x2 *", 2);
+  EXPECT_EQ(model->num_relaxed_ops, 0);
+  walk_text("x1 EXP", 2);
+  walk_text("x1 SQRT", 3);
+  EXPECT_EQ(model->num_relaxed_ops, 2);
+  EXPECT_EQ(room[0], EP_EXP);
+  EXPECT_EQ(room[1], EP_SQRT);
+  model->relaxed_ops = nullptr;
+  model->num_relaxed_ops = model->relaxed_op_capacity = 0;
+}
+
+// A stand-in that appends one bounding row (x1 - x2 <= 0), leaves its operand in place and
+// answers g_append_result.
+int g_append_result = 0;
+int appending_routine(SolverModel *model, int32_t, int, int32_t, int32_t, int32_t count,
+                      RelaxStack *stack, int32_t *top, int) {
+  InstructionList *con = model->nlp_code->lists[1];
+  const int words[] = {EP_PUSH_VAR, 1, EP_PUSH_VAR, 2, EP_MINUS};
+  for (int w : words)
+    if (linearz_push_word(con, w) != 0) return ZKERR_OUT_OF_MEMORY;
+  if (linearz_end_row(con, 'L') != 0) return ZKERR_OUT_OF_MEMORY;
+  convexr_merge_slots(stack, top, count);
+  return g_append_result;
+}
+
+// Rows a routine appends while a row is walked take the walked row's flag word, after a walk
+// without error only.
+TEST_F(RelaxWalkTest, AppendedRowsTakeTheWalkedRowsFlags) {
+  load({"x1 EXP", "x2 EXP"});
+  InstructionList *con = list(1);
+  con->row_flags[0] = con->row_flags[1] = 0x4;
+  stack.routine_of = [](int32_t) -> RelaxRoutine { return &appending_routine; };
+  g_append_result = 0;
+  ASSERT_EQ(walk(1, 0, 1), 0);
+  ASSERT_EQ(list(1)->num_rows, 3);
+  EXPECT_EQ(list(1)->row_flags[2], 0x4);
+  g_append_result = ZKERR_INSTRUCT_SYNTAX_ERROR;
+  EXPECT_EQ(walk(1, 1, 1), ZKERR_INSTRUCT_SYNTAX_ERROR);
+  ASSERT_EQ(list(1)->num_rows, 4);
+  EXPECT_EQ(list(1)->row_flags[3], 0);
+  g_append_result = 0;
+  list(1)->row_flags[0] = 0;
+  ASSERT_EQ(walk(1, 0, 1), 0);
+  ASSERT_EQ(list(1)->num_rows, 5);
+  EXPECT_EQ(list(1)->row_flags[4], 0);
 }
 
 TEST_F(RelaxWalkTest, StackGrowsForLongRows) {
