@@ -3,9 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include <vector>
+
+#include "core/error_path.h"
 #include "global/gop_boxlist.h"
+#include "mip/sets_rewrite.h"
 #include "model/nlp_code.h"
+#include "model/param_access.h"
 #include "model/solver_model.h"
+#include "nlp/linearz_write.h"
+#include "zunka.h"
 
 namespace {
 
@@ -104,5 +111,55 @@ int gopbbman_clamp_wide_bounds(SolverModel *model, int n, const int *nlflags, do
       if (t.upper[i] > bound && bound >= t.lower[i]) t.upper[i] = bound;
     }
   }
+  return 0;
+}
+
+namespace {
+
+constexpr double kInfinity = 1e30;
+
+// The objective's linear part: its nonzero costs.
+struct CostRow {
+  std::vector<int> cols;
+  std::vector<double> values;
+  explicit CostRow(const SolverModel *model) {
+    for (int j = 0; model->obj_coef && j < model->num_cols; ++j) {
+      if (model->obj_coef[j] == 0.0) continue;
+      cols.push_back(j);
+      values.push_back(model->obj_coef[j]);
+    }
+  }
+};
+
+// The row objective - bound of `type`, in the constraint list and among the model's rows.
+int add_cutoff_row(SolverModel *model, const MipModelEdits &edits, const CostRow &costs,
+                   double bound, char type) {
+  NlpCode *c = model->nlp_code;
+  const InstructionList *obj = c->lists[0];
+  InstructionList *con = c->lists[1];
+  ZK_CALL(linearz_copy_code(obj, con, obj->row_begin[0], obj->row_end[0]));
+  ZK_CALL(linearz_push_number(con, &c->numbers, bound));
+  ZK_CALL(linearz_push_op(con, EP_MINUS, 0));
+  ZK_CALL(linearz_end_row(con, type));
+  const int32_t r = con->num_rows - 1;
+  con->row_kind[r] = obj->row_kind[0];
+  con->row_nonlinear[r] = obj->row_nonlinear[0];
+  const int begins[] = {0, static_cast<int>(costs.cols.size())};
+  const double rhs = bound - model->obj_const;
+  return edits.add_rows(model, 1, &type, nullptr, begins, costs.values.data(), costs.cols.data(),
+                        &rhs);
+}
+
+}  // namespace
+
+int gopbbman_add_cutoff_rows(SolverModel *model, const MipModelEdits &edits, double sense,
+                             double ceil, double floor, int obj_var) {
+  if (obj_var != -1 || !model->nlp_code || model->nlp_code->lists[0]->num_rows == 0) return 0;
+  double t = 0;
+  ZK_CALL(model_get_double_param(model, ZK_DPARAM_NLP_FEASTOL, &t));
+  const CostRow costs(model);
+  const char upper = sense > 0 ? 'L' : 'G', lower = sense > 0 ? 'G' : 'L';
+  if (ceil < kInfinity) ZK_CALL(add_cutoff_row(model, edits, costs, (ceil + t) * sense, upper));
+  if (floor > -kInfinity) ZK_CALL(add_cutoff_row(model, edits, costs, (floor - t) * sense, lower));
   return 0;
 }

@@ -17,26 +17,6 @@ namespace {
 constexpr double kNoTimeLimit = -1;
 constexpr int kLocMipNewBound = 5;
 
-// Lends `owner`'s global solution record to `sub` for one solve and takes it back on every path:
-// a solve that remade the record leaves the new one with its owner.
-class LentGopSolution {
- public:
-  LentGopSolution(SolverModel *sub, SolverModel *owner) : sub_(sub), owner_(owner) {
-    model_free_gopsolution(&sub_->gop_solution);
-    if (owner_) sub_->gop_solution = owner_->gop_solution;
-  }
-  ~LentGopSolution() {
-    if (owner_) owner_->gop_solution = sub_->gop_solution;
-    sub_->gop_solution = nullptr;
-  }
-  LentGopSolution(const LentGopSolution &) = delete;
-  LentGopSolution &operator=(const LentGopSolution &) = delete;
-
- private:
-  SolverModel *sub_;
-  SolverModel *owner_;
-};
-
 SolverModel *entry_of(SolverModel *parent) {
   return parent ? gopbbman_entry_model(parent) : nullptr;
 }
@@ -58,6 +38,16 @@ void clear_mip_work_counts(MipSolution *mip) {
 }
 
 }  // namespace
+
+LentGopSolution::LentGopSolution(SolverModel *sub, SolverModel *owner) : sub_(sub), owner_(owner) {
+  model_free_gopsolution(&sub_->gop_solution);
+  if (owner_) sub_->gop_solution = owner_->gop_solution;
+}
+
+LentGopSolution::~LentGopSolution() {
+  if (owner_) owner_->gop_solution = sub_->gop_solution;
+  sub_->gop_solution = nullptr;
+}
 
 int gopsub_zkoptimize(SolverModel *sub, const SolveRequest &request, int *status,
                       SolverModel *parent) {

@@ -10,6 +10,21 @@ struct MipModelEdits;
 struct SolveRequest;
 struct SolverModel;
 
+// Lends `owner`'s global solution record to `sub` for one solve (sub's own is freed first) and
+// takes it back on every path: a solve that remade the record leaves the new one with its owner.
+// A NULL owner lends nothing.
+class LentGopSolution {
+ public:
+  LentGopSolution(SolverModel *sub, SolverModel *owner);
+  ~LentGopSolution();
+  LentGopSolution(const LentGopSolution &) = delete;
+  LentGopSolution &operator=(const LentGopSolution &) = delete;
+
+ private:
+  SolverModel *sub_;
+  SolverModel *owner_;
+};
+
 // The continuous or nonlinear solve (ZKoptimize's work) of `sub` as `request` asks. *status
 // (when given) receives the LpSolution's model status. Returns the solve's code.
 int gopsub_zkoptimize(SolverModel *sub, const SolveRequest &request, int *status,

@@ -1,14 +1,16 @@
 // Bound services of the global search on a relaxation model: auxiliary bounds from defining rows
 // in as many passes as their order needs (and an end when no pass makes progress), auxiliary
-// values at a point, clamping, integer rounding, huge bounds, and the integer columns a
-// relaxation copy keeps.
+// values at a point, clamping, integer rounding, huge bounds, the integer columns a relaxation
+// copy keeps, and the cutoff rows of an objective that is no variable.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "global/gop_bound_services.h"
 #include "global/gop_box.h"
 #include "global/gop_model_bounds.h"
+#include "mip/sets_rewrite.h"
 #include "model/nlp_code.h"
 #include "model/solver_model.h"
 #include "tests/support/code_text.h"
@@ -133,6 +135,65 @@ TEST_F(AuxBoundsTest, IntegerColumnsARelaxationCopyKeeps) {
   EXPECT_EQ(gopbbman_keeps_integer(model, 5), 1);
   model->col_len[5] = 0;
   EXPECT_EQ(gopbbman_keeps_integer(model, 99), 0);
+}
+
+const MipModelEdits kEdits = {ZKaddVariables, ZKaddConstraints, ZKdeleteVariables,
+                              ZKdeleteConstraints, ZKsolveMIP};
+
+// Cutoff rows of the objective: the same row in the constraint list (the objective's code less
+// the bound) and among the model's rows (its costs against the bound less the constant), of the
+// side the sense gives; none for an objective that is a variable or for infinite bounds.
+TEST_F(AuxBoundsTest, CutoffRowsOfAnObjectiveThatIsNoVariable) {
+  struct Case {
+    double sense, ceil, floor;
+    int obj_var;
+    std::string types;  // of the rows added, upper row first
+    std::vector<double> bounds;
+  } cases[] = {
+      {1, 10, 2, -1, "LG", {10, 2}}, {-1, 10, 2, -1, "GL", {-10, -2}}, {1, 1e30, 2, -1, "G", {2}},
+      {1, 10, -1e30, -1, "L", {10}}, {1, 1e30, -1e30, -1, "", {}},     {1, 10, 2, 0, "", {}},
+  };
+  for (const Case &c : cases) {
+    TearDown();
+    SetUp();
+    CodeModel m;
+    m.num_vars = 2;
+    m.lower = {0, -1};
+    m.upper = {1, 2};
+    m.objective(parse_code("2 x0 * 3 x1 * - 4 +", &m.numbers));
+    m.constraint('L', parse_code("x0 x1 * 1 -", &m.numbers));
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_LINEARZ, 1), 0);
+    ASSERT_EQ(m.load(model), 0);
+    double t = 0;
+    ASSERT_EQ(ZKgetModelDouParameter(model, ZK_DPARAM_NLP_FEASTOL, &t), 0);
+    const InstructionList *con = model->nlp_code->lists[1];
+    const int32_t list_rows = con->num_rows, model_rows = model->num_rows;
+    ASSERT_EQ(gopbbman_add_cutoff_rows(model, kEdits, c.sense, c.ceil, c.floor, c.obj_var), 0);
+    const int added = static_cast<int>(c.types.size());
+    ASSERT_EQ(con->num_rows, list_rows + added) << c.types;
+    ASSERT_EQ(model->num_rows, model_rows + added) << c.types;
+    for (int k = 0; k < added; ++k) {
+      const int32_t r = list_rows + k, i = model_rows + k;
+      EXPECT_EQ(con->row_type[r], c.types[k]);
+      EXPECT_EQ(model->con_types[i], c.types[k]);
+      const double bound =
+          c.bounds[k] + (c.types[k] == (c.sense > 0 ? 'L' : 'G') ? t : -t) * (c.sense > 0 ? 1 : -1);
+      EXPECT_DOUBLE_EQ(model->rhs[i], bound - 4) << c.types;
+      // The list row's value at a point is the model row's activity less its right-hand side.
+      for (const std::vector<double> &x : {std::vector<double>{0.5, 2}, {1, -1}, {0, 0}}) {
+        double v = 0;
+        ASSERT_EQ(ZKexecuteInstruct(model, 1, 1, r, 0, 0, 0, x.data(), nullptr, nullptr, &v,
+                                    nullptr, nullptr, nullptr),
+                  0);
+        EXPECT_NEAR(v, 2 * x[0] - 3 * x[1] - model->rhs[i], 1e-12) << c.types;
+      }
+      std::vector<double> a(2, 0.0);
+      for (int j = 0; j < 2; ++j)
+        for (int p = model->col_begin[j]; p < model->col_begin[j] + model->col_len[j]; ++p)
+          if (model->a_rows[p] == i) a[static_cast<size_t>(j)] = model->a_values[p];
+      EXPECT_EQ(a, (std::vector<double>{2, -3})) << c.types;
+    }
+  }
 }
 
 }  // namespace
