@@ -4,6 +4,7 @@
 #define STOCHASTIC_DETEQ_H
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 struct SolverModel;
@@ -14,6 +15,18 @@ struct StocData;
 constexpr int kDeteqImplicit = 0;
 constexpr int kDeteqExplicit = 1;
 constexpr int kDeteqChance = 2;
+
+// The matrix of an equivalent as it is built: its entries as (column, row, value) in any order,
+// the columns' costs, bounds and types, the rows' right-hand sides and types.
+struct DeteqMatrix {
+  std::vector<std::tuple<int, int, double>> entries;
+  std::vector<double> cost, lower, upper, rhs;
+  std::string row_types, col_types;
+};
+
+// Loads the matrix into the target (sorting its entries into columns), and the column types
+// when a column is not continuous.
+int spex_deteq_load_matrix(DeteqMatrix *matrix, int sense, double constant, SolverModel *target);
 
 // The row and column names of a model being built, kept only when ZK_IPARAM_STOC_NAMEDATA_LEVEL
 // is 3 or more (`wanted`); an entry not given stays empty.

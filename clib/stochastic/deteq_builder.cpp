@@ -3,6 +3,7 @@
 // and keeps it in the record, around the kind's own routine: the tree set-up, the progress
 // callbacks at the start and the end of the build, the build time, and the names of the
 // finished model. A failed build is deleted, never kept.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -75,6 +76,26 @@ SolverModel *new_deteq_model(StocData *sd, int kind, int *error) {
 }
 
 }  // namespace
+
+int spex_deteq_load_matrix(DeteqMatrix *matrix, int sense, double constant, SolverModel *target) {
+  std::sort(matrix->entries.begin(), matrix->entries.end());
+  const int cols = static_cast<int>(matrix->cost.size());
+  const int rows = static_cast<int>(matrix->rhs.size());
+  std::vector<int> begins(static_cast<size_t>(cols) + 1, 0), row_of;
+  std::vector<double> values;
+  for (const auto &[col, row, v] : matrix->entries) {
+    ++begins[col + 1];
+    row_of.push_back(row);
+    values.push_back(v);
+  }
+  for (int j = 0; j < cols; ++j) begins[j + 1] += begins[j];
+  ZK_CALL(load_lp_data(target, rows, cols, sense, constant, matrix->cost.data(), matrix->rhs.data(),
+                       matrix->row_types.c_str(), static_cast<int>(values.size()), begins.data(),
+                       nullptr, values.data(), row_of.data(), matrix->lower.data(),
+                       matrix->upper.data()));
+  if (matrix->col_types.find_first_not_of('C') == std::string::npos) return 0;
+  return load_var_types(target, matrix->col_types.c_str());
+}
 
 std::string spex_deteq_name(const char *name, const char *format, int index) {
   const int length = std::snprintf(nullptr, 0, format, index);

@@ -31,13 +31,11 @@ struct ChanceRow {
   int row;
 };
 
-struct Chance {
+struct Chance : DeteqMatrix {
   int S = 0, n = 0, m = 0, R = 0, C = 0;
   double big_m = 0;
   std::vector<ChanceRow> chance_rows;
-  std::vector<std::tuple<int, int, double>> entries;  // (column, row, value)
-  std::vector<double> cost, lower, upper, rhs, probs;
-  std::string row_types, col_types;
+  std::vector<double> probs;
   int sense = 1;
   double constant = 0;
 };
@@ -156,23 +154,6 @@ void add_indicators(const StocData &sd, Chance *e, DeteqNames *names) {
   }
 }
 
-int load(Chance *e, SolverModel *target) {
-  std::sort(e->entries.begin(), e->entries.end());
-  const int cols = static_cast<int>(e->cost.size()), rows = static_cast<int>(e->rhs.size());
-  std::vector<int> begins(static_cast<size_t>(cols) + 1, 0), row_of;
-  std::vector<double> values;
-  for (const auto &[col, row, v] : e->entries) {
-    ++begins[col + 1];
-    row_of.push_back(row);
-    values.push_back(v);
-  }
-  for (int j = 0; j < cols; ++j) begins[j + 1] += begins[j];
-  ZK_CALL(load_lp_data(target, rows, cols, e->sense, e->constant, e->cost.data(), e->rhs.data(),
-                       e->row_types.c_str(), static_cast<int>(values.size()), begins.data(),
-                       nullptr, values.data(), row_of.data(), e->lower.data(), e->upper.data()));
-  return load_var_types(target, e->col_types.c_str());
-}
-
 // The stages of a decomposition into the indicators with the probability rows (stage 0) and the
 // core's columns with the core and its copies (stage 1).
 void set_stages(StocData *sd, const SolverModel *target) {
@@ -196,7 +177,7 @@ int build_from_matrix(StocData *sd, DeteqNames *names, SolverModel *target) {
   e.big_m = sd->dou_params[ZK_DPARAM_STOC_BIGM - kStocFirstParamId];
   for (int k = 0; k < e.S; ++k) ZK_CALL(add_scenario(sd, k, &e, names, target));
   add_indicators(*sd, &e, names);
-  return load(&e, target);
+  return spex_deteq_load_matrix(&e, e.sense, e.constant, target);
 }
 
 }  // namespace

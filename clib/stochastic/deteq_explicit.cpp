@@ -25,11 +25,8 @@ namespace {
 
 // The equivalent as it grows: its entries as (column, row, value), the data of its columns and
 // rows in their order.
-struct Explicit {
+struct Explicit : DeteqMatrix {
   int S = 0, n = 0, m = 0;
-  std::vector<std::tuple<int, int, double>> entries;
-  std::vector<double> cost, lower, upper, rhs;
-  std::string row_types, col_types;
   int sense = 1;
   double constant = 0;
   int core_nonzeros = 0;
@@ -125,24 +122,6 @@ int add_scenario(StocData *sd, int s, Explicit *e, DeteqNames *names, SolverMode
   return 0;
 }
 
-int load(Explicit *e, SolverModel *target) {
-  std::sort(e->entries.begin(), e->entries.end());
-  const int cols = static_cast<int>(e->cost.size()), rows = static_cast<int>(e->rhs.size());
-  std::vector<int> begins(static_cast<size_t>(cols) + 1, 0), row_of;
-  std::vector<double> values;
-  for (const auto &[col, row, v] : e->entries) {
-    ++begins[col + 1];
-    row_of.push_back(row);
-    values.push_back(v);
-  }
-  for (int j = 0; j < cols; ++j) begins[j + 1] += begins[j];
-  ZK_CALL(load_lp_data(target, rows, cols, e->sense, e->constant, e->cost.data(), e->rhs.data(),
-                       e->row_types.c_str(), static_cast<int>(values.size()), begins.data(),
-                       nullptr, values.data(), row_of.data(), e->lower.data(), e->upper.data()));
-  if (e->col_types.find_first_not_of('C') == std::string::npos) return 0;
-  return load_var_types(target, e->col_types.c_str());
-}
-
 }  // namespace
 
 int spex_build_deteqe(StocData *sd, DeteqNames *names, SolverModel *target) {
@@ -155,5 +134,5 @@ int spex_build_deteqe(StocData *sd, DeteqNames *names, SolverModel *target) {
   e.m = s.row_count;
   for (int k = 0; k < e.S; ++k) ZK_CALL(add_scenario(sd, k, &e, names, target));
   ZK_CALL(add_nonant_rows(sd, &e, names, target));
-  return load(&e, target);
+  return spex_deteq_load_matrix(&e, e.sense, e.constant, target);
 }

@@ -29,11 +29,8 @@ int block_index(int row_stage, int col_stage) {
 
 // The equivalent as it grows: its entries as (column, row, value), the data of its columns and
 // rows in their order.
-struct Implicit {
+struct Implicit : DeteqMatrix {
   int cols = 0;  // of the whole equivalent
-  std::vector<std::tuple<int, int, double>> entries;
-  std::vector<double> cost, lower, upper, rhs;
-  std::string row_types, col_types;
 };
 
 // Makes every node of v's path current (v first); the path, v first, goes to *path.
@@ -96,25 +93,6 @@ int add_node(StocData *sd, int v, Implicit *e, DeteqNames *names, SolverModel *t
   return 0;
 }
 
-int load(const StocStructure &s, Implicit *e, SolverModel *target) {
-  std::sort(e->entries.begin(), e->entries.end());
-  const int cols = static_cast<int>(e->cost.size()), rows = static_cast<int>(e->rhs.size());
-  std::vector<int> begins(static_cast<size_t>(cols) + 1, 0), row_of;
-  std::vector<double> values;
-  for (const auto &[col, row, v] : e->entries) {
-    ++begins[col + 1];
-    row_of.push_back(row);
-    values.push_back(v);
-  }
-  for (int j = 0; j < cols; ++j) begins[j + 1] += begins[j];
-  ZK_CALL(load_lp_data(target, rows, cols, s.objective_sense, s.objective_constant, e->cost.data(),
-                       e->rhs.data(), e->row_types.c_str(), static_cast<int>(values.size()),
-                       begins.data(), nullptr, values.data(), row_of.data(), e->lower.data(),
-                       e->upper.data()));
-  if (e->col_types.find_first_not_of('C') == std::string::npos) return 0;
-  return load_var_types(target, e->col_types.c_str());
-}
-
 }  // namespace
 
 int spex_build_deteqi(StocData *sd, DeteqNames *names, SolverModel *target) {
@@ -130,5 +108,5 @@ int spex_build_deteqi(StocData *sd, DeteqNames *names, SolverModel *target) {
   for (int v = 0; v < nodes; ++v) ZK_CALL(add_node(sd, v, &e, names, target));
   if (static_cast<int>(e.rhs.size()) != rows || static_cast<int>(e.cost.size()) != cols)
     return ZKERR_INTERNAL_ERROR;
-  return load(s, &e, target);
+  return spex_deteq_load_matrix(&e, s.objective_sense, s.objective_constant, target);
 }
