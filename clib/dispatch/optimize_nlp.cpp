@@ -99,11 +99,11 @@ void log_text(SolverModel *model, const char *text) {
 // on the original.
 using WholeSolve = int (*)(SolverModel *model, const SolveRequest &request);
 
-// The reduced model solves as a working model of the route: no presolve of its own.
+// The reduced model solves as a working model of the route: no presolve of its own. It keeps the
+// log routine the presolve gave it, the caller's, so the solver's notices reach the caller.
 int solve_reduced(SolverModel *model, SolverModel *reduced, const SolveRequest &request,
                   WholeSolve whole) {
   reduced->parent_model = model;
-  reduced->log_cb = nullptr;
   SolveRequest unpresolved = request;
   unpresolved.lp_presolve = 0;
   unpresolved.nlp_presolve = 0;

@@ -21,40 +21,62 @@ int collect_log(void *, const char *text, void *data) {
   return 0;
 }
 
-class NlpHessianFallbackTest : public NlpModelFixture {};
+class NlpHessianFallbackTest : public NlpModelFixture {
+ protected:
+  static constexpr int kVars = 3000;
 
-// min exp((x_0 + ... + x_2999) / 1000) + sum_j x_j^2: the exponential couples all 4.5 million
-// pairs of the variables.
-TEST_F(NlpHessianFallbackTest, TooDenseAHessianIsApproximatedAndTheLogSaysSo) {
-  constexpr int kVars = 3000;
-  CodeModel m;
-  m.num_vars = kVars;
-  m.numbers = {1e-3};
-  std::vector<int> objective;
-  for (int j = 0; j < kVars; ++j) {
-    objective.insert(objective.end(), {VAR, j});
-    if (j > 0) objective.push_back(EP_PLUS);
+  // min exp((x_0 + ... + x_2999) / 1000) + sum_j x_j^2 with a free row on x_0: the exponential
+  // couples all 4.5 million pairs of the variables. The library's Hessian routine is asked for
+  // and the log is collected.
+  void load_dense_hessian_model() {
+    CodeModel m;
+    m.num_vars = kVars;
+    m.numbers = {1e-3};
+    std::vector<int> objective;
+    for (int j = 0; j < kVars; ++j) {
+      objective.insert(objective.end(), {VAR, j});
+      if (j > 0) objective.push_back(EP_PLUS);
+    }
+    objective.insert(objective.end(), {NUM, 0, EP_MULTIPLY, EP_EXP});
+    for (int j = 0; j < kVars; ++j)
+      objective.insert(objective.end(), {VAR, j, VAR, j, EP_MULTIPLY, EP_PLUS});
+    m.objective(objective);
+    m.constraint('N', {VAR, 0});
+    ASSERT_EQ(m.load(model), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTODERIV, 2), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTOHESS, 1), 0);
+    ASSERT_EQ(ZKsetModelLogfunc(model, collect_log, &log), 0);
   }
-  objective.insert(objective.end(), {NUM, 0, EP_MULTIPLY, EP_EXP});
-  for (int j = 0; j < kVars; ++j)
-    objective.insert(objective.end(), {VAR, j, VAR, j, EP_MULTIPLY, EP_PLUS});
-  m.objective(objective);
-  m.constraint('N', {VAR, 0});
-  ASSERT_EQ(m.load(model), 0);
-  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTODERIV, 2), 0);
-  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTOHESS, 1), 0);
-  // The model itself, not the reduced model the presolve makes by dropping the free row: the
-  // notice comes from the solve of the lists' own Hessian.
-  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_PRELEVEL, 0), 0);
+
+  void expect_optimum_and_notice() {
+    // The optimum is x_j = -exp(s / 1000) / 2000 with s = sum x_j, so s = -1.5 exp(s / 1000).
+    const double s = model->lp_solution->x[0] * kVars;
+    EXPECT_NEAR(s, -1.5 * std::exp(s / 1000), 1e-5);
+    EXPECT_NE(log.find("Exact second derivatives are not used"), std::string::npos) << log;
+  }
+
   std::string log;
-  ASSERT_EQ(ZKsetModelLogfunc(model, collect_log, &log), 0);
+};
+
+TEST_F(NlpHessianFallbackTest, TooDenseAHessianIsApproximatedAndTheLogSaysSo) {
+  load_dense_hessian_model();
+  // The model itself: the notice comes from the solve of the lists' own Hessian.
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_PRELEVEL, 0), 0);
   int status = 0;
   ASSERT_EQ(ZKoptimize(model, 0, &status), 0);
   EXPECT_EQ(status, kSolStatusLocalOptimum);
-  // The optimum is x_j = -exp(s / 1000) / 2000 with s = sum x_j, so s = -1.5 exp(s / 1000).
-  const double s = model->lp_solution->x[0] * kVars;
-  EXPECT_NEAR(s, -1.5 * std::exp(s / 1000), 1e-5);
-  EXPECT_NE(log.find("Exact second derivatives are not used"), std::string::npos) << log;
+  expect_optimum_and_notice();
+}
+
+// The default presolve drops the free row; the reduced model's solve logs through the caller's
+// routine with the caller's user data, so its notice reaches the caller too.
+TEST_F(NlpHessianFallbackTest, TheReducedModelsSolveLogsTheNoticeToTheCaller) {
+  load_dense_hessian_model();
+  int status = 0;
+  ASSERT_EQ(ZKoptimize(model, 0, &status), 0);
+  EXPECT_EQ(status, kSolStatusLocalOptimum);
+  EXPECT_EQ(model->lp_solution->presolved_rows, 0);
+  expect_optimum_and_notice();
 }
 
 }  // namespace
