@@ -137,7 +137,8 @@ Fault hyperbolic(int32_t op, double a, double *r, double *pa, int *stop) {
       }
       const double scale = op == EP_LOGX ? 1 / kLn10 : 1.0;
       *r = a == 0 ? 0.0 : a * std::log(a) * scale;
-      *pa = a == 0 ? kHuge : (std::log(a) + 1) * scale;
+      // The slope falls to minus infinity at 0.
+      *pa = a == 0 ? -kHuge : (std::log(a) + 1) * scale;
       return Fault::kNone;
     }
     default:

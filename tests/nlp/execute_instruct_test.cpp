@@ -316,6 +316,25 @@ TEST_F(ExecuteInstructTest, ElementaryFunctionsMatchTheCLibraryAndTheirDerivativ
   }
 }
 
+// x ln x and x log10 x fall ever more steeply towards 0, so the stand-in slope at 0 is large and
+// negative: a tangent at 0 built from it stays below these convex functions on [0, inf), where a
+// positive one would rise above them at once.
+TEST_F(ExecuteInstructTest, EntropyProductsSlopeSteeplyDownwardsAtZero) {
+  for (const int op : {EP_LNX, EP_LOGX}) {
+    const double scale = op == EP_LOGX ? 1 / std::log(10.0) : 1.0;
+    set_row({VAR, 0, op});
+    std::vector<double> x = {0, 0, 0};
+    double v = 1, d = 0;
+    ASSERT_EQ(ZKexecuteInstruct(model, 2, 1, 0, 0, 0, 0, x.data(), nullptr, nullptr, &v, &d,
+                                nullptr, nullptr),
+              0);
+    EXPECT_EQ(v, 0) << op;
+    EXPECT_LT(d, -1e10) << op;
+    for (const double t : {1e-300, 1e-12, 1e-6, 0.5, 1.0, 3.0, 1e6})
+      EXPECT_LE(v + d * t, t * std::log(t) * scale) << op << " at " << t;
+  }
+}
+
 TEST_F(ExecuteInstructTest, DerivativesOfCompositeRowsAgreeWithDenseGradient) {
   // x0 * x1 / (1 + x2^2) - atan2(x0, x1) + 3 * x2
   set_row({VAR,      0,        VAR,      1,       EP_MULTIPLY, NUM, 5,           VAR,    2,
