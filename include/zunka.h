@@ -2975,6 +2975,19 @@ ZK_API SolverModel *ZKgetDeteqModel(SolverModel *model, int kind, int *error);
  * ZKgetDeteqModel, 2009 without a scheme where one is needed, 2025 for a scheme that does not
  * add up to the stages or makes other than two groups, and the codes of ZKloadBlockStructure. */
 ZK_API int ZKsetDeteqBlockStructure(SolverModel *model);
+/* Solves the stochastic model (of its sampled tree when it has one): the event tree, the benchmark
+ * model of ZK_IPARAM_STOC_BENCHMARK_SCEN, the wait-and-see models when ZK_IPARAM_STOC_CALC_EVPI
+ * is set, then the stochastic program by ZK_IPARAM_STOC_METHOD (-1 and 0 the deterministic
+ * equivalent of ZK_IPARAM_STOC_DETEQ_TYPE, which the parameter reads as 0 afterwards; 1 and 3
+ * the decomposition methods, 2029 until they are built, the deterministic equivalent for a model
+ * with chance constraints; 2 answers 2029). The figures are read with ZKgetStocInfo
+ * (ZK_DINFO_STOC_EVOBJ, ZK_DINFO_STOC_EVPI, ZK_DINFO_STOC_EVMU, ZK_IINFO_STOC_STATUS, ...); *status
+ * (may be NULL) gets the status (12 when the solve stopped before one). The model's parameters
+ * are not changed. Returns 0 or an error code, also kept as the model's ZK_IINFO_ERR_OPTIM:
+ * 2010; 2309 without stochastic data; 2330 / 2360 for a tree too large for an exact solve; 2377
+ * when both sampling sizes are set; 2025 for a ZK_IPARAM_STOC_DETEQ_TYPE that does not fit the
+ * chance constraints; the codes of the solves. */
+ZK_API int ZKsolveSP(SolverModel *model, int *status);
 /* Loads the target correlation of the model's stochastic parameters (ZK_IINFO_NUM_SPARS of them,
  * p) for sampling: TargetQCnonzeros entries (TargetQCvarndx1[t], TargetQCvarndx2[t],
  * TargetQCcoef[t]), either triangle, stored as given, with a unit diagonal entry appended for

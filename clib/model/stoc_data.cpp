@@ -101,6 +101,7 @@ void spex_free_stoc_data(StocData **data) {
   for (SolverModel *deteq : d->deteq_models)
     if (deteq) deteq->parent_stoc_data = nullptr;
   spex_free_work_model(&d->structure.core_copy);
+  spex_free_work_model(&d->solve.bench_model);
   release_event_samplers(&d->event_tree);
   mem_free_and_null(&d->par_names);
   mem_free_and_null(&d->par_name_offsets);

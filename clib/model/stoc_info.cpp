@@ -228,7 +228,69 @@ int explicit_deteq_item(StocData *sd, int item, void *result) {
   return put_int(result, s * core + 2LL * nonant);
 }
 
-int result_item(const StocData *sd, int item, void *result) {
+// Status 1, 2, 4, 5, 8 or 3: a solve that ended with a verdict.
+bool in_s_prime(int status) {
+  return in_s(status) || status == 3 || status == 4;
+}
+
+// A bound of the last solve, or the sentinel `unavailable` with 2009.
+int bound_item(const StocData *sd, double value, double unavailable, void *result) {
+  if (in_s(sd->solve_status) || sd->solve_status == 4) return put_real(result, value);
+  put_real(result, unavailable);
+  return kNA;
+}
+
+// The iteration totals: those of the implicit deterministic equivalent when it exists, else of
+// the explicit one, else the record's own totals.
+int iteration_item(StocData *sd, int item, void *result) {
+  SolverModel *deteq = sd->deteq_models[0] ? sd->deteq_models[0] : sd->deteq_models[1];
+  if (deteq && deteq->lp_solution) {
+    const int model_item = item == ZK_IINFO_STOC_SIM_ITER   ? ZK_IINFO_SIM_ITER
+                           : item == ZK_IINFO_STOC_BAR_ITER ? ZK_IINFO_BAR_ITER
+                                                            : ZK_IINFO_NLP_ITER;
+    if (!deteq->mip_solution) return model_get_info(deteq, model_item, result);
+  }
+  const StocSolveWork &w = sd->solve;
+  const long long total = item == ZK_IINFO_STOC_SIM_ITER   ? w.simplex_iters
+                          : item == ZK_IINFO_STOC_BAR_ITER ? w.barrier_iters
+                                                           : w.nlp_iters;
+  return put_int(result, total);
+}
+
+int solve_item(StocData *sd, int item, void *result) {
+  const StocSolveWork &w = sd->solve;
+  const double sense = sd->core_objsense;
+  switch (item) {
+    case ZK_DINFO_STOC_PINFEAS:
+      return in_s_prime(sd->solve_status) ? put_real(result, w.primal_infeas) : kNA;
+    case ZK_DINFO_STOC_DINFEAS:
+      return in_s_prime(sd->solve_status) ? put_real(result, w.dual_infeas) : kNA;
+    case ZK_IINFO_STOC_SIM_ITER:
+    case ZK_IINFO_STOC_BAR_ITER:
+    case ZK_IINFO_STOC_NLP_ITER:
+      return iteration_item(sd, item, result);
+    case ZK_DINFO_STOC_TOTAL_TIME:
+      return put_real(result, w.total_time);
+    case 2294:
+      return bound_item(sd, w.lower_bound, -sense * 1e30, result);
+    case 2295:
+      return bound_item(sd, w.upper_bound, sense * 1e30, result);
+    case 2301:
+      return put_int(result, w.in_quickback);
+    case 2302:
+      return put_int(result, w.lp_solves);
+    case 2303:
+      return put_int(result, w.mip_lp_solves);
+    case 2304:
+      return put_int(result, w.mip_solves);
+    case 2305:
+      return put_real(result, w.solve_time);
+    default:
+      return kNA;
+  }
+}
+
+int result_item(StocData *sd, int item, void *result) {
   const int status = sd->solve_status;
   switch (item) {
     case ZK_DINFO_STOC_EVOBJ:
@@ -236,7 +298,7 @@ int result_item(const StocData *sd, int item, void *result) {
       put_real(result, sd->core_objsense * 1e30);
       return kNA;
     case ZK_DINFO_STOC_EVPI:
-      return in_s(status) ? put_real(result, sd->evpi) : kNA;
+      return in_s(status) && sd->evpi < 1e30 && sd->evpi > -1e30 ? put_real(result, sd->evpi) : kNA;
     case 2205:
     case 2206:
       return in_s(status) ? put_real(result, 0.0) : kNA;
@@ -253,7 +315,7 @@ int result_item(const StocData *sd, int item, void *result) {
     case 2296:
       return put_real(result, sd->bench_obj);
     default:
-      return kNA;
+      return solve_item(sd, item, result);
   }
 }
 

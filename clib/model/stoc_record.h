@@ -367,10 +367,57 @@ using StocLogFn = void (*)(StocData *data, const char *text, void *user);
 // Bits of StocData::flags.
 constexpr uint32_t kStocTreeInitialized = 0x1;
 constexpr uint32_t kStocTreeBuilt = 0x2;
-constexpr uint32_t kStocTreeContinuous = 0x4;  // a parametric event needs sampling
+constexpr uint32_t kStocTreeContinuous = 0x4;      // a parametric event needs sampling
+constexpr uint32_t kStocBenchSolution = 0x10;      // the benchmark model's solve gave primal values
+constexpr uint32_t kStocBlockBendersRun = 0x1000;  // the closing summary takes its short form
+constexpr uint32_t kStocChanceMip = 0x2000;        // an integer solve of a chance-constrained model
+constexpr uint32_t kStocInnerRun = 0x4000;         // a solve inside another: no closing summary
 // Bit of EventTree::flags: a node load writes its outcomes over those of the stage's current
 // node without restoring the core values first.
 constexpr uint32_t kTreeKeepOutcomes = 0x8;
+
+// One scenario's outcome in the wait-and-see computation.
+struct ScenarioResult {
+  double objective = 0;
+  int status = 12;
+  int scenario = 0;
+  double probability = 0;
+};
+
+// The figures and work of a stochastic solve besides the results kept in StocData itself.
+struct StocSolveWork {
+  double lower_bound = -1e30;
+  double upper_bound = 1e30;
+  double primal_infeas = 0;
+  double dual_infeas = 0;
+  // Running totals of every sub-solve of the record's solves.
+  long long simplex_iters = 0;
+  long long barrier_iters = 0;
+  long long nlp_iters = 0;
+  int lp_solves = 0;
+  int mip_lp_solves = 0;
+  int mip_solves = 0;
+  // Processor-clock seconds: the driver's start and end, the start of the solver phase.
+  double start_time = 0;
+  double end_time = 0;
+  double solver_start = 0;
+  double total_time = 0;     // end - start (information item 2217)
+  double solve_time = 0;     // end - solver start (2305)
+  int deferred_method = -1;  // the decomposition method asked for when chance sets forced the DE
+  int owner_lp_print = 0;    // the owner's LP and MIP print levels when the driver started
+  int owner_mip_print = 0;
+  int in_quickback = 0;  // information item 2301
+  // The benchmark model (owned, out of the environment's list) and its primal values.
+  SolverModel *bench_model = nullptr;
+  std::vector<double> bench_primal;
+  // The wait-and-see computation: one record per scenario, the scenarios' primal values
+  // (scenario s at s * n), the objective range, the count of each status (never reset).
+  std::vector<ScenarioResult> scenario_results;
+  std::vector<double> scen_primal;
+  double min_objective = 1e30;
+  double max_objective = -1e30;
+  std::array<int, 16> status_counts = {};
+};
 
 struct StocData {
   StocData *self = nullptr;
@@ -430,7 +477,8 @@ struct StocData {
   double wait_see_obj = 1e30;
   double mean_value_obj = 1e30;
   double bench_obj = 1e30;
-  int scenario_total = 0;   // scenarios of the built tree
+  int scenario_total = 0;  // scenarios of the built tree
+  StocSolveWork solve;
   ScenarioChanges changes;  // the change lists of the scenario collected last
   // Per stage, the scenario kind last built into a scenario model (a scenario or kScenario*).
   std::vector<int> scenario_of_stage;

@@ -1,0 +1,80 @@
+// What ZKsolveSP does around the driver: the sample sizes of a tree too large for an exact solve
+// (from ZK_IPARAM_STOC_NSAMPLE_SPAR or ZK_IPARAM_STOC_NSAMPLE_STAGE), the settings a sampled
+// tree's record takes from the main one, and the debug file set of the stochastic model.
+#include <algorithm>
+#include <vector>
+
+#include "core/error_path.h"
+#include "model/solver_model.h"
+#include "model/stoc_data.h"
+#include "model/stoc_info.h"
+#include "model/stoc_record.h"
+#include "stochastic/sp_solve.h"
+#include "zunka.h"
+
+namespace {
+
+constexpr int kDebugMaskId = 610;
+constexpr int kDebugFileSetBit = 8;
+
+int param(const StocData *sd, int id) {
+  return sd->int_params[id - kStocFirstParamId];
+}
+
+// The stage of stochastic parameter j: its record's in an instruction-list core, else its
+// position's.
+int stocpar_stage(const StocData *sd, int j) {
+  const StocStructure &s = sd->structure;
+  if (s.flags & kStocCoreIsInstructions)
+    return j < static_cast<int>(s.stocpar_list.size())
+               ? s.stocpar_list[static_cast<size_t>(j)].stage
+               : -1;
+  return j < static_cast<int>(s.pos_stage.size()) ? s.pos_stage[static_cast<size_t>(j)] : -1;
+}
+
+}  // namespace
+
+int spex_sample_sizes(StocData *sd, std::vector<int> *sizes) {
+  const int T = sd->structure.stage_count;
+  sizes->assign(static_cast<size_t>(std::max(T, 0)), 0);
+  int parameters = 0;
+  ZK_CALL(spex_get_info(sd, ZK_IINFO_NUM_SPARS, -1, &parameters));
+  const int per_parameter = param(sd, ZK_IPARAM_STOC_NSAMPLE_SPAR);
+  const int per_stage = param(sd, ZK_IPARAM_STOC_NSAMPLE_STAGE);
+  const int first = sd->chance_sets.empty() ? 1 : 0;
+  if (per_parameter > 0 && per_stage > 0) return ZKERR_STOC_SAMPLE_SIZE_CONFLICT;
+  for (int t = first; t < T; ++t) {
+    int &size = (*sizes)[static_cast<size_t>(t)];
+    if (per_parameter > 0) {
+      for (int j = 0; j < parameters; ++j)
+        if (stocpar_stage(sd, j) == t) size = size == 0 ? per_parameter : size * per_parameter;
+    } else if (per_stage > 0) {
+      size = per_stage;
+    }
+  }
+  return 0;
+}
+
+int spex_sample_too_large_tree(StocData *sd, int tree_error) {
+  std::vector<int> sizes;
+  ZK_CALL(spex_sample_sizes(sd, &sizes));
+  if (std::all_of(sizes.begin(), sizes.end(), [](int n) { return n == 0; })) return tree_error;
+  // Drawing the sampled tree is the sampling layer's part: until it is built the tree's own
+  // verdict stands.
+  spex_log(sd, 1, "\nSampling of the event tree is not yet available.\n");
+  return tree_error;
+}
+
+void spex_copy_stoc_settings(const StocData *from, StocData *to) {
+  std::copy(std::begin(from->int_params), std::end(from->int_params), std::begin(to->int_params));
+  std::copy(std::begin(from->dou_params), std::end(from->dou_params), std::begin(to->dou_params));
+}
+
+void spex_write_debug_file_set(SolverModel *model) {
+  // Bit 8 of the debug mask asks for the stochastic model as SMPS files ("foomaster.*", and
+  // "fooslave.*" for a sampled tree) before the solve. The writers of SMPS file sets are not
+  // part of the library yet: the set is not written, and the solve goes on as without it.
+  StocData *sd = model->stoc_data;
+  if (!sd || !(param(sd, kDebugMaskId) & kDebugFileSetBit)) return;
+  spex_log(sd, 1, "\nThe debug file set is not written: SMPS writers are not available.\n");
+}
