@@ -2988,6 +2988,33 @@ ZK_API int ZKsetDeteqBlockStructure(SolverModel *model);
  * when both sampling sizes are set; 2025 for a ZK_IPARAM_STOC_DETEQ_TYPE that does not fit the
  * chance constraints; the codes of the solves. */
 ZK_API int ZKsolveSP(SolverModel *model, int *status);
+/* The solution of the last ZKsolveSP by scenario, in the stage order of the scenario models (n
+ * column or m row values): the primal values and the objective of scenario `scenario` (x and
+ * objective may be NULL), from the implicit or explicit deterministic equivalent or, after a
+ * wait-and-see computation only, its store (scenario -1 beside a chance-constrained equivalent:
+ * its solution, the same for every scenario); the dual values, slacks and reduced costs from the
+ * implicit or explicit equivalent (zeros where its solution holds none, the slacks of an integer
+ * solution measured on the scenario model). Returns 0; 2010; 2309; 2009 before a solve or when no
+ * solution holds the vector; 2012 for a scenario outside the tree. */
+ZK_API int ZKgetScenarioObjective(SolverModel *model, int scenario, double *objective);
+ZK_API int ZKgetScenarioPrimalSolution(SolverModel *model, int scenario, double *x,
+                                       double *objective);
+ZK_API int ZKgetScenarioDualSolution(SolverModel *model, int scenario, double *y);
+ZK_API int ZKgetScenarioSlacks(SolverModel *model, int scenario, double *slacks);
+ZK_API int ZKgetScenarioReducedCost(SolverModel *model, int scenario, double *d);
+/* The same for the node of stage `stage` on the scenario's path, the stage's columns (rows) from
+ * index 0, read from the implicit deterministic equivalent (2009 without it); a stage outside
+ * the tree writes nothing. */
+ZK_API int ZKgetNodePrimalSolution(SolverModel *model, int scenario, int stage, double *x);
+ZK_API int ZKgetNodeDualSolution(SolverModel *model, int scenario, int stage, double *y);
+ZK_API int ZKgetNodeSlacks(SolverModel *model, int scenario, int stage, double *slacks);
+ZK_API int ZKgetNodeReducedCost(SolverModel *model, int scenario, int stage, double *d);
+/* The solution report of a scenario (probability, objective, the stochastic parameters' outcomes,
+ * then every column and row with its stage, name and values) and of a node (its stage's columns
+ * and rows), written to `file`, or to the standard output for NULL. 2002 when the file cannot be
+ * opened, and the codes of the queries above. */
+ZK_API int ZKwriteScenarioSolutionFile(SolverModel *model, int scenario, const char *file);
+ZK_API int ZKwriteNodeSolutionFile(SolverModel *model, int scenario, int stage, const char *file);
 /* Loads the target correlation of the model's stochastic parameters (ZK_IINFO_NUM_SPARS of them,
  * p) for sampling: TargetQCnonzeros entries (TargetQCvarndx1[t], TargetQCvarndx2[t],
  * TargetQCcoef[t]), either triangle, stored as given, with a unit diagonal entry appended for
