@@ -31,7 +31,6 @@ namespace {
 constexpr int kFirstItem = ZK_DINFO_SUB_OBJ;  // 1700
 constexpr int kLastItem = kInfoCurIterTotal;  // 1712
 constexpr int kNumItems = kLastItem - kFirstItem + 1;
-constexpr int kStocStateItem = 2301;
 constexpr int kDualSimplexLocation = 1;
 // A part that stands for the primal objective, or the dual one at the dual simplex's location.
 constexpr int kObjectiveOfLocation = -1;
@@ -309,16 +308,6 @@ StoredResult stored_result(const SolverModel *model) {
   return kOther;
 }
 
-// The derived stochastic data of a stochastic solve under way on the model or its parent.
-StocData *running_stochastic_solve(const SolverModel *model) {
-  StocData *derived = model->stoc_derived;
-  if (!derived && model->parent_model) derived = model->parent_model->stoc_derived;
-  int32_t state = -1;
-  if (!derived || spex_get_info(derived, kStocStateItem, -1, &state) != 0 || state != 0)
-    return nullptr;
-  return derived;
-}
-
 }  // namespace
 
 int query_best_solution_info(SolverModel *model, int item, void *result) {
@@ -332,8 +321,8 @@ int query_best_solution_info(SolverModel *model, int item, void *result) {
 
 int quickback_info_get(SolverModel *model, int location, int item, void *result) {
   if (!model_is_valid(model) || !result) return ZKERR_NULL_POINTER;
-  if (StocData *derived = running_stochastic_solve(model))
-    return spex_progress_summary(derived, model, location, item, result);
+  if (StocData *record = spex_running_record(model))
+    return spex_progress_summary(record, model, location, item, result, quickback_info_get);
   if (!any_solver_runs(model)) return query_best_solution_info(model, item, result);
   if (!is_progress_item(item)) return ZKERR_INFO_NOT_AVAILABLE;
   const Answer &a = kRunningAnswers[item - kFirstItem][running_solver(model)];

@@ -116,8 +116,10 @@ void spex_free_stoc_data(StocData **data) {
 void spex_detach_deteq_model(SolverModel *model) {
   StocData *parent = model->parent_stoc_data;
   if (!parent) return;
-  SolverModel *&slot = parent->deteq_models[model->parent_deteq_kind];
-  if (slot == model) slot = nullptr;
+  // A benchmark or scenario model (kind -1) holds no slot of the cache.
+  const int kind = model->parent_deteq_kind;
+  if (kind >= 0 && kind < 3 && parent->deteq_models[kind] == model)
+    parent->deteq_models[kind] = nullptr;
   model->parent_stoc_data = nullptr;
 }
 

@@ -165,6 +165,9 @@ int spex_new_sub_model(StocData *sd, int kind, SolverModel **model, double *prob
   SolverModel *m = model_create(owner->env, &created);
   if (!m || created != 0) return ZKERR_INTERNAL_ERROR;
   *model = m;
+  // Progress queries on the model answer for the whole stochastic solve.
+  m->parent_stoc_data = sd;
+  m->parent_deteq_kind = -1;
   model_copy_parameter_blocks(owner, m);
   ZK_CALL(model_copy_callbacks(owner, m));
   m->lp_params->lp_printlevel = 0;

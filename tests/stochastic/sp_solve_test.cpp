@@ -327,4 +327,40 @@ TEST_F(ChanceSolve, TheAutomaticKindTakesTheChanceConstrainedEquivalent) {
   }
 }
 
+// What a progress callback sees during the solve of the farmer's (continuous) equivalent: the
+// equivalent's own iterations plus those of the companion models, and the wait-and-see objective
+// as the best bound.
+struct Watch {
+  SolverModel *owner = nullptr;
+  int answered = 0;
+  double bound = 0;
+  int iterations = -1;
+};
+
+int watch_progress(SolverModel *m, int location, void *user) {
+  auto *w = static_cast<Watch *>(user);
+  if (m == w->owner || m->parent_stoc_data == nullptr) return 0;
+  int iterations = -1;
+  double bound = 0;
+  if (ZKgetQuickbackInfo(m, location, ZK_IINFO_CUR_ITER, &iterations) == 0 &&
+      ZKgetQuickbackInfo(m, location, ZK_DINFO_CUR_BEST_BOUND, &bound) == 0) {
+    ++w->answered;
+    w->bound = bound;
+    w->iterations = iterations;
+  }
+  return 0;
+}
+
+TEST_F(SpSolve, ProgressQueriesOnTheBuiltModelsAnswerForTheWholeSolve) {
+  read("smps/farmer");
+  Watch watch;
+  watch.owner = model;
+  ASSERT_EQ(ZKsetCallback(model, watch_progress, &watch), 0);
+  ASSERT_EQ(solve(), 0);
+  EXPECT_GT(watch.answered, 0);
+  EXPECT_NEAR(watch.bound, -115405.55555555556, 1e-6);
+  EXPECT_GE(watch.iterations, 0);
+  EXPECT_LE(watch.iterations, integer(ZK_IINFO_STOC_SIM_ITER) + 1000);
+}
+
 }  // namespace
