@@ -240,7 +240,8 @@ int spex_solve_benchmark(StocData *sd, int kind, const MipModelEdits &edits) {
   }
   SolverModel *owner = sd->owner_model;
   if (!owner) return ZKERR_INTERNAL_ERROR;
-  sd->solve.bench_primal.assign(static_cast<size_t>(owner->num_cols), 0.0);
+  // Resized, not cleared: a later solve finds the model built (2030) and keeps its values.
+  sd->solve.bench_primal.resize(static_cast<size_t>(owner->num_cols), 0.0);
   if (const char *word = benchmark_word(kind))
     spex_log(sd, 1, "\nSolving %s as benchmark model...", word);
   if (callback_dispatch(owner, sd->run_stamp, -1, kLocScenario, 1) < 0) return ZKERR_USER_INTERRUPT;

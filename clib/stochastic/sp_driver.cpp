@@ -104,6 +104,7 @@ int spex_solve_sp(StocData *sd, int *status, const MipModelEdits &edits) {
   if (!sd) return ZKERR_STOC_NOT_LOADED;
   StocSolveWork &w = sd->solve;
   w.solver_start = 0;
+  w.deferred_method = -1;
   w.start_time = spex_clock_seconds();
   sd->run_stamp = tstamp_now();
   spex_reset_results(sd);

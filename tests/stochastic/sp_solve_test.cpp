@@ -117,9 +117,11 @@ TEST_F(SpSolve, MethodMinusOneSolvesTheEquivalentAndReadsZeroAfterwards) {
   int method = 5;
   ASSERT_EQ(ZKgetModelStocIntParameter(model, ZK_IPARAM_STOC_METHOD, &method), 0);
   EXPECT_EQ(method, 0);
+  // A second solve keeps the benchmark model and its decisions.
   set(ZK_IPARAM_STOC_DETEQ_TYPE, 1);
   ASSERT_EQ(solve(), 0);
   EXPECT_NEAR(real(ZK_DINFO_STOC_EVOBJ), -108390, 1e-6);
+  EXPECT_NEAR(real(ZK_DINFO_STOC_EVMU), 1150, 1e-6);
 }
 
 // Method 2 is refused after the benchmark and the wait-and-see models were solved; the
@@ -290,6 +292,36 @@ TEST_F(SpSolve, AnExhaustedBudgetSolvesNothingAndIsNoSuccess) {
   ZKdeleteModel(&scenario);
 }
 
+// min x + y s.t. x + y >= xi, x <= 2 (stage 0), y <= 5 (stage 1), xi uniform on 1 .. 10: the
+// rows hold up to 7, so scenario 7 (xi = 8) is the first infeasible one and ends the
+// wait-and-see computation.
+TEST_F(SpSolve, AnInfeasibleScenarioEndsTheSolveWithItsVerdict) {
+  const double cost[] = {1, 1}, rhs[] = {5}, lower[] = {0, 0}, upper[] = {2, 5}, values[] = {1, 1};
+  const int begins[] = {0, 1, 2}, rows[] = {0, 0}, row_stage[] = {1}, col_stage[] = {0, 1};
+  ASSERT_EQ(ZKloadLPData(model, 1, 2, 1, 0, cost, rhs, "G", 2, begins, nullptr, values, rows, lower,
+                         upper),
+            0);
+  ASSERT_EQ(ZKloadStageData(model, 2, row_stage, col_stage), 0);
+  std::vector<double> probs(10, 0.1), outcomes;
+  for (int k = 1; k <= 10; ++k) outcomes.push_back(k);
+  ASSERT_EQ(ZKaddDiscreteIndep(model, 0, -5, 0, 10, probs.data(), outcomes.data(), 0), 0);
+  set(ZK_IPARAM_STOC_PRINT_LEVEL, 6);
+  capture();
+  int status = -1;
+  ASSERT_EQ(solve(&status), 0);
+  EXPECT_EQ(status, 3);
+  EXPECT_EQ(integer(2286), 7);
+  EXPECT_EQ(real(ZK_DINFO_STOC_PINFEAS), 1.0);
+  double value = 0;
+  EXPECT_EQ(ZKgetStocInfo(model, ZK_DINFO_STOC_EVOBJ, -1, &value), ZKERR_INFO_NOT_AVAILABLE);
+  EXPECT_EQ(value, 1e30);
+  EXPECT_EQ(ZKgetStocInfo(model, ZK_DINFO_STOC_EVPI, -1, &value), ZKERR_INFO_NOT_AVAILABLE);
+  EXPECT_NE(log.find("\nWS[6]: "), std::string::npos);
+  EXPECT_EQ(log.find("\nWS[7]: "), std::string::npos);
+  EXPECT_NE(log.find("\nWait-See model is infeasible due to scenario 7..."), std::string::npos);
+  EXPECT_EQ(log.find("\nWait-and-See obj value"), std::string::npos);
+}
+
 // min x + y, x >= xi with probability alpha (xi uniform on 1 .. 10): the automatic kind takes
 // the chance-constrained equivalent; block Benders decomposition of it is not built yet.
 struct ChanceSolve : SpSolve {
@@ -325,6 +357,9 @@ TEST_F(ChanceSolve, TheAutomaticKindTakesTheChanceConstrainedEquivalent) {
     ASSERT_EQ(ZKgetModelStocIntParameter(model, ZK_IPARAM_STOC_METHOD, &kept), 0);
     EXPECT_EQ(kept, method);
   }
+  set(ZK_IPARAM_STOC_METHOD, 0);
+  ASSERT_EQ(solve(&status), 0);
+  EXPECT_NEAR(real(ZK_DINFO_STOC_EVOBJ), 9, 1e-6);
 }
 
 // What a progress callback sees during the solve of the farmer's (continuous) equivalent: the
