@@ -131,6 +131,11 @@ SolverModel *spex_build_deteq(StocData *sd, int kind, int *error) {
     if (target) model_delete(&target);
     return nullptr;
   }
+  // A load during the build clears the model and with it the link back to the stochastic data
+  // (the appended instruction lists do): the cached model is linked again, so that deleting it
+  // empties its slot.
+  target->parent_stoc_data = sd;
+  target->parent_deteq_kind = kind;
   sd->deteq_models[kind] = target;
   return target;
 }

@@ -787,6 +787,8 @@ TEST_F(InstructionCores, VectorPushesOfVariablesMoveWithTheirScenario) {
     EXPECT_EQ(status, ZK_STATUS_OPTIMAL);
     int error = -1;
     SolverModel *d = ZKgetDeteqModel(model, 1, &error);
+    // Linked back, so that deleting it below empties the cache's slot.
+    EXPECT_EQ(d->parent_stoc_data, model->stoc_data) << add;
     std::vector<double> x(8);
     ASSERT_EQ(ZKgetMIPPrimalSolution(d, x.data()), 0);
     // x0 = 4 in both scenarios; y covers nothing in the first, 2 in the second.
