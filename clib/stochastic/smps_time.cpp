@@ -269,7 +269,8 @@ int store_stage_names(TimeRead &r) {
     mem_free_and_null(&names);
     return rc;
   }
-  std::memcpy(names, text.data(), text.size());
+  // A file without periods leaves no names (and an empty block, which the stages then refuse).
+  if (!text.empty()) std::memcpy(names, text.data(), text.size());
   int32_t at = 0;
   for (size_t s = 0; s < r.periods.size(); ++s) {
     offsets[s] = at;
