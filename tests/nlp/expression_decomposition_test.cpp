@@ -36,11 +36,11 @@ using row_equivalence::RowValue;
 using Points = std::vector<std::vector<double>>;
 
 // Rows given as "T:code" (T the type letter) or as code of an 'E' row.
-struct RowSpec {
+struct TypedRow {
   char type;
   std::string code;
 };
-RowSpec spec(const std::string &row) {
+TypedRow typed_row(const std::string &row) {
   if (row.size() > 2 && row[1] == ':') return {row[0], row.substr(2)};
   return {'E', row};
 }
@@ -56,7 +56,7 @@ class Decomposition : public NlpModelFixture {
     c.upper = upper;
     c.objective(parse_code(objective, &c.numbers));
     for (const std::string &row : rows) {
-      const RowSpec s = spec(row);
+      const TypedRow s = typed_row(row);
       c.constraint(s.type, parse_code(s.code, &c.numbers));
     }
     ASSERT_EQ(c.load(model), 0);
