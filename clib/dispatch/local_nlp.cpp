@@ -15,6 +15,7 @@
 #include "core/param_blocks.h"
 #include "dispatch/local_nlp_callbacks.h"
 #include "dispatch/local_nlp_quadratic.h"
+#include "dispatch/local_nlp_reduced_lagrangian.h"
 #include "dispatch/nlp_start_point.h"
 #include "ext/nlpsolver/nlpsolver.h"
 #include "model/callback_dispatch.h"
@@ -131,9 +132,9 @@ int register_callbacks(int *cv, LocalNlpContext *ctx) {
   if (rc == 0) rc = COIDEF_SOLUTION(cv, local_nlp_solution);
   if (rc == 0) rc = COIDEF_READMATRIX(cv, local_nlp_readmatrix);
   if (rc == 0) rc = COIDEF_FDEVAL(cv, local_nlp_fdeval);
-  // The blocks and the instruction lists give the Lagrangian Hessian whole; directions serve
-  // any other Hessian routine.
-  const bool whole = ctx->quadratic || executenlp_serves_lagrangian(model);
+  // The blocks and the instruction lists (a reduced model's through its original) give the
+  // Lagrangian Hessian whole; directions serve any other Hessian routine.
+  const bool whole = ctx->quadratic || ctx->reduced || executenlp_serves_lagrangian(model);
   if (rc == 0 && whole) rc = COIDEF_2DLAGR(cv, local_nlp_2dlagr);
   if (rc == 0 && !whole && model->hessdc_cb) rc = COIDEF_2DDIR(cv, local_nlp_2ddir);
   if (rc == 0) rc = COIDEF_OPTION(cv, local_nlp_option);
@@ -427,6 +428,8 @@ int local_nlp_solve(SolverModel *model, int, int, int *status, int *done, int *b
     return ZKERR_OUT_OF_MEMORY;
   }
   LocalNlpContext ctx{model, model->qc_nz > 0 ? &quadratic : nullptr};
+  ReducedLagrangian reduced;
+  if (!ctx.quadratic && ReducedLagrangian::applies(model)) ctx.reduced = &reduced;
   const int n = model->num_cols;
   // The start values are looked up afresh after every attempt: the start-point procedure's
   // column changes may move the variable table of a model loaded as instruction lists.

@@ -15,6 +15,7 @@
 #include "core/param_blocks.h"
 #include "core/timestamp.h"
 #include "dispatch/local_nlp_quadratic.h"
+#include "dispatch/local_nlp_reduced_lagrangian.h"
 #include "ext/nlpsolver/nlpsolver.h"
 #include "model/callback_dispatch.h"
 #include "model/solution_records.h"
@@ -574,11 +575,27 @@ int instruction_2dlagr(SolverModel *model, const double *x, const double *u, int
   return 0;
 }
 
+int reduced_2dlagr(ReducedLagrangian *lagrangian, SolverModel *model, const double *x,
+                   const double *u, int *hsrw, int *hscl, double *hsvl, int *nodrv, int *nhess,
+                   int mode) {
+  *nodrv = 0;
+  if (mode == 1) {
+    if (!lagrangian->prepare(model, x)) *nodrv = 1;
+    *nhess = lagrangian->size();
+  }
+  if (mode == 2) lagrangian->entries(hsrw, hscl);
+  if (mode == 3 && !lagrangian->add_values(model, x, u, hsvl)) *nodrv = 1;
+  return 0;
+}
+
 }  // namespace
 
 int local_nlp_2dlagr(const double *x, const double *u, int *hsrw, int *hscl, double *hsvl,
                      int *nodrv, int, int m, int *nhess, int mode, void *usrmem) {
-  const QuadraticRows *quadratic = context_of(usrmem)->quadratic;
+  const LocalNlpContext *ctx = context_of(usrmem);
+  if (ctx->reduced)
+    return reduced_2dlagr(ctx->reduced, ctx->model, x, u, hsrw, hscl, hsvl, nodrv, nhess, mode);
+  const QuadraticRows *quadratic = ctx->quadratic;
   if (!quadratic)
     return instruction_2dlagr(model_of(usrmem), x, u, hsrw, hscl, hsvl, nodrv, m, nhess, mode);
   const int count = quadratic->hessian_size();

@@ -5,6 +5,7 @@
 #define DISPATCH_LOCAL_NLP_CALLBACKS_H
 
 class QuadraticRows;
+class ReducedLagrangian;
 struct SolverModel;
 
 // How long the library's iterations take, as PROGRESS sees them, in seconds from the solve's
@@ -16,11 +17,13 @@ struct IterationTimes {
   double shortest = -1.0;
 };
 
-// What the callbacks of one solve work on: the model, its quadratic terms when it has some, and
-// the times of its iterations over all attempts (the attempts solve the same model).
+// What the callbacks of one solve work on: the model, its quadratic terms when it has some, the
+// Lagrangian of its original when it is a reduced model of instruction lists, and the times of
+// its iterations over all attempts (the attempts solve the same model).
 struct LocalNlpContext {
   SolverModel *model;
   const QuadraticRows *quadratic;
+  ReducedLagrangian *reduced = nullptr;
   IterationTimes times{};
 };
 
@@ -62,8 +65,8 @@ int local_nlp_progress(const int *intv, const double *rl, const double *x, void 
 // time.
 bool local_nlp_iteration_passes_limit(IterationTimes *times, double elapsed, const int *intv,
                                       const double *rl, double limit, double dual_tol);
-// Hessian of the Lagrangian from the quadratic blocks or the instruction lists (the layer clears
-// hsvl before mode 3).
+// Hessian of the Lagrangian from the quadratic blocks, the instruction lists or a reduced model's
+// original (the layer clears hsvl before mode 3).
 int local_nlp_2dlagr(const double *x, const double *u, int *hsrw, int *hscl, double *hsvl,
                      int *nodrv, int n, int m, int *nhess, int mode, void *usrmem);
 int local_nlp_2ddir(const double *x, const double *dx, double *d2g, int rowno, const int *jcnm,

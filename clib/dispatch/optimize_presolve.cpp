@@ -199,6 +199,7 @@ void optimize_carry_reduced_counts(SolverModel *model, const SolverModel *reduce
   if (!sol || !rsol) return;
   sol->sim_iters = rsol->sim_iters;
   sol->bar_iters = rsol->bar_iters;
+  sol->nlp_iters = rsol->nlp_iters;
   sol->refactor_total = rsol->refactor_total;
   sol->method = rsol->method;
   sol->presolved_rows = reduced->num_rows;

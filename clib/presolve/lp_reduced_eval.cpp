@@ -249,6 +249,20 @@ int genpre_hessian_callback(SolverModel *model, void *data, int row, const doubl
   return rc;
 }
 
+ReducedEvaluation genpre_reduced_evaluation(const SolverModel *reduced) {
+  if (reduced->funcalc_cb != reinterpret_cast<ModelRoutine>(genpre_eval_callback)) return {};
+  const auto *stack = static_cast<const PresolveStack *>(reduced->funcalc_cb_data);
+  const EvalArrays a = eval_arrays(stack);
+  return {stack->model, a.row_back, a.col_back, stack->orig_ncols};
+}
+
+const double *genpre_original_point(SolverModel *reduced, const double *x) {
+  const auto *stack = static_cast<const PresolveStack *>(reduced->funcalc_cb_data);
+  const EvalArrays a = eval_arrays(stack);
+  refresh_point(reduced, stack, a, x, 0);
+  return a.header[2] != 0 ? a.x : nullptr;
+}
+
 namespace {
 
 // The nonlinear entries of the kept columns in kept rows, and the kept nonlinear objective

@@ -59,4 +59,20 @@ int genpre_hessian_callback(SolverModel *model, void *data, int row, const doubl
                             const double *direction, const double *lower, const double *upper,
                             int new_point, int count, const int *index, double *values);
 
+// What a solver of a reduced model needs to take the original's second derivatives whole rather
+// than along directions: the original, and the back-maps of the reduced rows and columns to the
+// original's (a column at orig_ncols or beyond is an appended slack). All null for a model whose
+// functions are not evaluated through an original.
+struct ReducedEvaluation {
+  SolverModel *original = nullptr;
+  const int *row_back = nullptr;
+  const int *col_back = nullptr;
+  int orig_cols = 0;
+};
+ReducedEvaluation genpre_reduced_evaluation(const SolverModel *reduced);
+
+// The original point of the reduced model's point `x`, by the cache the routines above share, or
+// null when the point cannot be expanded whole.
+const double *genpre_original_point(SolverModel *reduced, const double *x);
+
 #endif

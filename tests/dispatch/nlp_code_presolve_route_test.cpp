@@ -2,8 +2,9 @@
 // reduced model is evaluated through the lists of the original, every test problem of Hock and
 // Schittkowski (given a fixed column inside its objective and a free copy of one column for the
 // presolve to remove) has its published optimum with ZK_IPARAM_NLP_PRELEVEL on and off, the
-// presolve's statistics in the log, and the start point, from the lists or loaded, follows its
-// columns into the reduced model.
+// presolve's statistics in the log, the solve's iterations and, with exact second derivatives,
+// the original's whole Lagrangian rather than directional passes over its lists, and the start
+// point, from the lists or loaded, follows its columns into the reduced model.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "model/nlp_code.h"
 #include "model/solver_model.h"
 #include "tests/dispatch/hock_schittkowski_models.h"
 #include "tests/support/nlp_fixture.h"
@@ -34,6 +36,8 @@ struct Solved {
   double objective = 0;
   double violation = 1;
   int reduced_cols = -1;
+  int iterations = -1;
+  int directional_hessians = -1;  // entries the lists' directional second derivatives gave
   std::vector<double> x;
   std::string log;
 };
@@ -68,6 +72,8 @@ class NlpCodePresolveRoute : public NlpModelFixture {
     EXPECT_EQ(ZKgetInfo(model, ZK_DINFO_POBJ, &out.objective), 0);
     EXPECT_EQ(ZKgetInfo(model, ZK_DINFO_PINFEAS, &out.violation), 0);
     EXPECT_EQ(ZKgetInfo(model, ZK_IINFO_NUM_RDVARS, &out.reduced_cols), 0);
+    EXPECT_EQ(ZKgetInfo(model, ZK_IINFO_NLP_ITER, &out.iterations), 0);
+    out.directional_hessians = model->nlp_code->hessian_evals;
     EXPECT_EQ(ZKsetModelLogfunc(model, nullptr, nullptr), 0);
     return out;
   }
@@ -120,6 +126,10 @@ TEST_F(NlpCodePresolveRoute, EveryTestProblemHasItsPublishedOptimumWithThePresol
                                               [](char t) { return t == 'L' || t == 'G'; });
       EXPECT_LE(reduced.reduced_cols, n - 2 + inequalities);
       for (const Solved *s : {&plain, &reduced}) {
+        EXPECT_GT(s->iterations, 0);
+        if (exact) {
+          EXPECT_EQ(s->directional_hessians, 0);
+        }
         EXPECT_EQ(s->status, kSolStatusLocalOptimum);
         EXPECT_NEAR(s->objective, expected, 1e-5 * (1 + std::fabs(expected)));
         EXPECT_LE(s->violation, 1e-6);
