@@ -2887,6 +2887,15 @@ ZK_API int ZKaddChanceConstraint(SolverModel *model, int iSense, int nCons, cons
  * 2364 without events; 2373 for a parameter of a block event; 2372 when the event has a
  * generator already. */
 ZK_API int ZKsetStocParRG(SolverModel *model, int stocPar, int row, int col, RandomGenerator *rg);
+/* The sample size of every stage (panSampleSize[t] for stage t; stage 0 is sampled only with
+ * chance constraints; a negative size takes ZK_IPARAM_STOC_NSAMPLE_STAGE) and the sampled event
+ * tree drawn with them, which the solves and queries then use. Every event draws its stage's size
+ * with the model's generator (seeded with ZK_IPARAM_STOC_RG_SEED) or its own, with the variance
+ * control ZK_IPARAM_STOC_VARCONTROL_METHOD and the target correlation when one is loaded.
+ * 2309; 2010 for a NULL array; 2362; 2024 for a size 0 after stage 0; 2358 when no later stage
+ * has a size; 2370 when the model has its sampled tree already; 2368 with explicit scenarios;
+ * 2364 without events; 2381; 2366 for a seed of 0. A refused or failed call changes nothing. */
+ZK_API int ZKloadSampleSizes(SolverModel *model, const int *panSampleSize);
 /* Keeps a copy of a stage aggregation scheme of `length` entries (in the sampled tree's data
  * when there is one): 2309, 2010 for a NULL scheme, 2025 for a negative length. */
 ZK_API int ZKaggregateStages(SolverModel *model, const int *scheme, int length);

@@ -3,6 +3,7 @@
 #include "model/stoc_correlation.h"
 #include "core/error_path.h"
 #include "model/handle_check.h"
+#include "stochastic/spex.h"
 #include "zunka.h"
 
 extern "C" ZK_API int ZKloadCorrelationMatrix(SolverModel *model, int nDim, int CorrelType,
@@ -23,6 +24,6 @@ extern "C" ZK_API Sampler *ZKgetStocParSample(SolverModel *model, int stocPar, i
       if (error) *error = ZKERR_INFO_NOT_AVAILABLE;
       return nullptr;
     }
-    return spex_get_stoc_par_sample(model, stocPar, row, col, error);
+    return spex_find_stoc_par_sampler(model, stocPar, row, col, error);
   });
 }

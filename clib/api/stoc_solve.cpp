@@ -1,7 +1,7 @@
 // ZKsolveSP: the stochastic solve of a model whose stochastic data is loaded, handed the row and
 // column changes of this layer for the integer solves inside it. A model with a sampled tree is
 // solved on it, with the main record's settings; a tree too large for an exact solve is
-// sampled when the sampling settings give sizes.
+// sampled when the sampling settings give sizes, and the sampled tree is solved.
 #include "api/model_edits.h"
 #include "core/error_path.h"
 #include "mip/sets_rewrite.h"
@@ -26,7 +26,11 @@ int solve_sp(SolverModel *model, int *status) {
   }
   const int rc = spex_solve_sp(main, status, kMipEdits);
   if (rc != ZKERR_STOC_TOO_MANY_SCENARIOS && rc != ZKERR_STOC_TREE_TOO_LARGE) return rc;
-  return spex_sample_too_large_tree(main, rc);
+  ZK_CALL(spex_sample_too_large_tree(main, rc));
+  StocData *derived = model->stoc_derived;
+  if (!derived) return 0;
+  spex_copy_stoc_settings(main, derived);
+  return spex_solve_sp(derived, status, kMipEdits);
 }
 
 }  // namespace

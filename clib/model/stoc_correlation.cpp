@@ -104,11 +104,42 @@ void spex_free_target_correlation(SolverModel *model) {
   if (model->stoc_data) free_triplets(&model->stoc_data->target_correlation);
 }
 
-Sampler *spex_get_stoc_par_sample(SolverModel *model, int stoc_par, int row, int col, int *error) {
-  (void)model;
-  (void)stoc_par;
-  (void)row;
-  (void)col;
-  if (error) *error = ZKERR_INFO_NOT_AVAILABLE;
+namespace {
+
+bool same_position(const StocPosition &a, const StocPosition &b) {
+  return a.block == b.block && a.kind == b.kind && a.position == b.position;
+}
+
+bool holds(const StocEntryList &entries, const StocPosition &where) {
+  for (int l = 0; l < entries.count(); ++l)
+    if (same_position({entries.blocks[l], entries.positions[l], entries.kinds[l]}, where))
+      return true;
+  return false;
+}
+
+// The sampler of the event that sets `where`, or null.
+Sampler *sampler_at(const EventTree &tree, const StocPosition &where) {
+  for (const StocEvent &event : tree.events) {
+    if (event.discrete && same_position(event.discrete->where, where))
+      return event.discrete->sampler;
+    if (event.param && same_position(event.param->where, where)) return event.param->sampler;
+    if (event.block)
+      for (const StocEntryList &entries : event.block->realizations)
+        if (holds(entries, where)) return event.block->sampler;
+  }
   return nullptr;
+}
+
+}  // namespace
+
+Sampler *spex_get_stoc_par_sample(SolverModel *model, int stoc_par, int *error) {
+  Sampler *sampler = nullptr;
+  const StocData *data = model->stoc_data;
+  // Only a tree that is set up numbers its positions; the query does not set it up, which would
+  // close the model to further events.
+  if (data && (data->flags & kStocTreeInitialized) && stoc_par >= 0 &&
+      stoc_par < static_cast<int>(data->structure.pos_where.size()))
+    sampler = sampler_at(data->event_tree, data->structure.pos_where[stoc_par]);
+  if (error) *error = sampler ? 0 : ZKERR_INFO_NOT_AVAILABLE;
+  return sampler;
 }

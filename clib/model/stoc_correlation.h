@@ -1,7 +1,5 @@
 // The target correlation of a model's stochastic parameters and the samplers of those
-// parameters, as far as the model holds stochastic parameters today: the parameters of its
-// instruction lists. Events, the event tree and sampled trees do not exist yet, so no parameter
-// has a sampler.
+// parameters.
 #ifndef MODEL_STOC_CORRELATION_H
 #define MODEL_STOC_CORRELATION_H
 
@@ -9,8 +7,8 @@
 
 struct TripletMatrix;
 
-// The number of stochastic parameters of the model: those its instruction lists use (0 for a
-// model without instruction lists).
+// The number of stochastic parameters of the model's instruction lists (0 without them): the
+// count of item 1249 while no event tree is set up.
 int spex_num_stoc_pars(const SolverModel *model);
 
 // Stores the target correlation of the stochastic parameters: nnz entries (rows[t], cols[t],
@@ -28,10 +26,13 @@ const TripletMatrix *spex_target_correlation(const SolverModel *model);
 // Frees the stored target correlation (nothing without stochastic data).
 void spex_free_target_correlation(SolverModel *model);
 
-// The sampler of stochastic parameter stoc_par (row and col -99: by the index alone, otherwise
-// also by its position), owned by its event. Null with *error (when error is not null) 2009 when
-// the model has no stochastic data or no event holds the parameter with a sampler, which until
-// events exist is every parameter.
-Sampler *spex_get_stoc_par_sample(SolverModel *model, int stoc_par, int row, int col, int *error);
+// The sampler of stochastic parameter stoc_par, found by its index alone: parameter k is entry k
+// of the position table of the model's own record (the stochastic positions in stage order; in
+// an instruction-list core the parameters that events set), and its sampler that of the event
+// setting it (a block's for a block entry), owned by the event. Null with *error (when error is
+// not null) 2009 when the model has no stochastic data, its event tree is not set up (the
+// parameter count of item 1249 sets it up), no event sets the parameter or its event has no
+// sampler (a discrete or block event before sampling).
+Sampler *spex_get_stoc_par_sample(SolverModel *model, int stoc_par, int *error);
 
 #endif

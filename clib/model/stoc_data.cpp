@@ -103,6 +103,7 @@ void spex_free_stoc_data(StocData **data) {
   spex_free_work_model(&d->structure.core_copy);
   spex_free_work_model(&d->solve.bench_model);
   release_event_samplers(&d->event_tree);
+  if (d->release_rg) d->release_rg(&d->rg);
   mem_free_and_null(&d->par_names);
   mem_free_and_null(&d->par_name_offsets);
   if (d->target_correlation) {

@@ -226,6 +226,7 @@ struct StocParamData {
   int param_count = 0;
   int stoc_par = 0;            // the caller's index, kStocParOfReference for a parameter reference
   Sampler *sampler = nullptr;  // made when the event is added
+  bool shared_sample = false;  // its points were copied from another event of the parameter
 };
 
 // A discrete block: n joint realizations of a group of entries.
@@ -439,6 +440,10 @@ struct StocData {
   std::string scenario_name_format;  // id 631
   StocLogFn log_fn = nullptr;
   void *log_user = nullptr;
+  // The record's own random generator, made by the tree sampling on first use, with the routine
+  // that frees it (the record sits below sampling). Null until then.
+  RandomGenerator *rg = nullptr;
+  void (*release_rg)(RandomGenerator **rg) = nullptr;
   // The permuted copy of this data onto a copy of its model, hung on the record by the
   // stochastic core (the model copies sit below it). Null when nothing could have loaded stages.
   int (*copy_permuted)(SolverModel *source, SolverModel *target, const int *row_order,

@@ -53,6 +53,10 @@ int samp_induce_kendall(Sampler **samplers, int n, int nnz, const int *rows, con
 int samp_induce_spearman(Sampler **samplers, int n, int nnz, const int *rows, const int *cols,
                          const double *values);
 
+// The work of ZKsampInduceCorrelation: the induction of `type` (2361 for another type).
+int samp_induce_correlation(Sampler **samplers, int n, int type, int nnz, const int *rows,
+                            const int *cols, const double *values);
+
 // Nearest correlation matrix by alternating projections with Dykstra's correction, from m (in
 // any form; m is not changed), factorized into f. Reads environment parameters 704 (diagonal
 // shift eps), 707 (tolerance on the smallest eigenvalue) and 706 (most passes); a null env

@@ -42,7 +42,7 @@ int model_samplers(SolverModel *model, std::vector<Sampler *> &out) {
   }
   for (int k = 0; k < count; ++k) {
     int error = 0;
-    out[k] = spex_get_stoc_par_sample(model, k, -99, -99, &error);
+    out[k] = spex_get_stoc_par_sample(model, k, &error);
     if (!out[k]) return error ? error : ZKERR_INFO_NOT_AVAILABLE;
   }
   return 0;

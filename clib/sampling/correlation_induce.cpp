@@ -398,20 +398,25 @@ int samp_induce_spearman(Sampler **samplers, int n, int nnz, const int *rows, co
   return induce_by_ranks(samplers, n, nnz, rows, cols, values, 2.0, std::atan(1.0) * 4.0 / 6.0);
 }
 
+int samp_induce_correlation(Sampler **samplers, int n, int type, int nnz, const int *rows,
+                            const int *cols, const double *values) {
+  switch (type) {
+    case ZK_CORR_PEARSON:
+      return samp_induce_pearson(samplers, n, nnz, rows, cols, values);
+    case ZK_CORR_KENDALL:
+      return samp_induce_kendall(samplers, n, nnz, rows, cols, values);
+    case ZK_CORR_SPEARMAN:
+      return samp_induce_spearman(samplers, n, nnz, rows, cols, values);
+    default:
+      return ZKERR_STOC_BAD_CORRELATION_TYPE;
+  }
+}
+
 extern "C" ZK_API int ZKsampInduceCorrelation(Sampler **samplers, int n, int type, int nnz,
                                               const int *rows, const int *cols,
                                               const double *values) {
   return zk_boundary([&] {
     if (!samplers) return ZKERR_NULL_POINTER;
-    switch (type) {
-      case ZK_CORR_PEARSON:
-        return samp_induce_pearson(samplers, n, nnz, rows, cols, values);
-      case ZK_CORR_KENDALL:
-        return samp_induce_kendall(samplers, n, nnz, rows, cols, values);
-      case ZK_CORR_SPEARMAN:
-        return samp_induce_spearman(samplers, n, nnz, rows, cols, values);
-      default:
-        return ZKERR_STOC_BAD_CORRELATION_TYPE;
-    }
+    return samp_induce_correlation(samplers, n, type, nnz, rows, cols, values);
   });
 }

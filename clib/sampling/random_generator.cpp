@@ -250,29 +250,24 @@ void rg_random_permutation(RandomGenerator *rg, int n, int *perm) {
 }
 
 // A generator is usable with or without an environment: its routines are fixed by its kind.
-extern "C" ZK_API RandomGenerator *ZKcreateRG(SolverEnv *env, int kind) {
-  return zk_boundary(nullptr, [&]() -> RandomGenerator * {
-    auto *rg = new (std::nothrow) RandomGenerator{};
-    if (!rg) return nullptr;
-    rg->kind = known_kind(kind);
-    rg->env = env;
-    if (rg->kind == kRgLecuyerShuffle) rg->state.lecuyer.idum2 = 123456789;
-    if (rg->kind == kRgMt19937) rg->state.mt.mti = kMtWords + 1;
-    return rg;
-  });
+RandomGenerator *rg_create(SolverEnv *env, int kind) {
+  auto *rg = new (std::nothrow) RandomGenerator{};
+  if (!rg) return nullptr;
+  rg->kind = known_kind(kind);
+  rg->env = env;
+  if (rg->kind == kRgLecuyerShuffle) rg->state.lecuyer.idum2 = 123456789;
+  if (rg->kind == kRgMt19937) rg->state.mt.mti = kMtWords + 1;
+  return rg;
 }
 
-extern "C" ZK_API void ZKdisposeRG(RandomGenerator **rg) {
-  zk_boundary([&] {
-    if (!rg || !*rg) return;
-    sampler_delete(&(*rg)->sampler);
-    delete *rg;
-    *rg = nullptr;
-  });
+void rg_dispose(RandomGenerator **rg) {
+  if (!rg || !*rg) return;
+  sampler_delete(&(*rg)->sampler);
+  delete *rg;
+  *rg = nullptr;
 }
 
-extern "C" ZK_API void ZKsetRGSeed(RandomGenerator *rg, int seed) {
-  if (!rg) return;
+void rg_set_seed(RandomGenerator *rg, int seed) {
   switch (rg->kind) {
     case kRgStandardLibrary:
       seed_crand(rg, seed);
@@ -294,6 +289,18 @@ extern "C" ZK_API void ZKsetRGSeed(RandomGenerator *rg, int seed) {
       break;
   }
   rg->last_seed = seed;
+}
+
+extern "C" ZK_API RandomGenerator *ZKcreateRG(SolverEnv *env, int kind) {
+  return zk_boundary(nullptr, [&]() -> RandomGenerator * { return rg_create(env, kind); });
+}
+
+extern "C" ZK_API void ZKdisposeRG(RandomGenerator **rg) {
+  zk_boundary([&] { rg_dispose(rg); });
+}
+
+extern "C" ZK_API void ZKsetRGSeed(RandomGenerator *rg, int seed) {
+  if (rg) rg_set_seed(rg, seed);
 }
 
 extern "C" ZK_API int ZKgetInitSeed(RandomGenerator *rg) {

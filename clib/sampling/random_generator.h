@@ -58,6 +58,14 @@ struct RandomGenerator {
   SolverEnv *env;
 };
 
+// The work of ZKcreateRG, ZKdisposeRG and ZKsetRGSeed for the library's own callers: a new
+// unseeded generator of `kind` (null when memory runs out); the generator and its attached
+// sampler freed and *rg cleared (null allowed); the stream restarted from `seed`, recorded as
+// the last seed.
+RandomGenerator *rg_create(SolverEnv *env, int kind);
+void rg_dispose(RandomGenerator **rg);
+void rg_set_seed(RandomGenerator *rg, int seed);
+
 // The next uniform of the generator's kind.
 double rg_next_uniform(RandomGenerator *rg);
 

@@ -108,37 +108,41 @@ extern "C" ZK_API int ZKsampSetUserDistr(Sampler *sampler, SamplerUserDistr call
 
 // A count of 0 or less only sizes the table (to the default size): with arrays given, the
 // caller's arrays have no known length, so nothing is read from them.
+int sampler_load_table(Sampler *sampler, int n, const double *probabilities, const double *values) {
+  if (n <= 0) {
+    if (probabilities) return ZKERR_INDEX_OUT_OF_RANGE;
+    n = sampler->default_table_size;
+  }
+  if (!takes_table(sampler->distribution)) return ZKERR_DIST_BAD_TYPE;
+  sampler->probabilities.resize(n);
+  sampler->table_size = n;
+  if (values) sampler->values.resize(n);
+  sampler->cdf_table.assign(static_cast<size_t>(n) + kCdfSlotParams, 0.0);
+  sampler->cdf_length = n + kCdfSlotParams;
+  double *table = sampler->cdf_table.data();
+  table[kCdfSlotCode] = sampler->distribution;
+  table[kCdfSlotCapacity] = n + kCdfSlotParams;
+  table[kCdfSlotLowest] = 0;
+  table[kCdfSlotHighest] = n - 1;
+  table[kCdfSlotFirst] = kCdfSlotParams;
+  if (!probabilities) return 0;
+  std::copy(probabilities, probabilities + n, sampler->probabilities.begin());
+  if (values) std::copy(values, values + n, sampler->values.begin());
+  sampler->values_sorted = 0;
+  double total = 0;
+  for (int k = 0; k < n; ++k) {
+    total += probabilities[k];
+    table[kCdfSlotParams + k] = total;
+  }
+  return std::fabs(total - 1.0) > 1e-3 ? ZKERR_STOC_BAD_CDF : 0;
+}
+
 extern "C" ZK_API int ZKsampLoadDiscretePdfTable(Sampler *sampler, int n,
                                                  const double *probabilities,
                                                  const double *values) {
   return zk_boundary([&] {
     if (!sampler) return ZKERR_NULL_POINTER;
-    if (n <= 0) {
-      if (probabilities) return ZKERR_INDEX_OUT_OF_RANGE;
-      n = sampler->default_table_size;
-    }
-    if (!takes_table(sampler->distribution)) return ZKERR_DIST_BAD_TYPE;
-    sampler->probabilities.resize(n);
-    sampler->table_size = n;
-    if (values) sampler->values.resize(n);
-    sampler->cdf_table.assign(static_cast<size_t>(n) + kCdfSlotParams, 0.0);
-    sampler->cdf_length = n + kCdfSlotParams;
-    double *table = sampler->cdf_table.data();
-    table[kCdfSlotCode] = sampler->distribution;
-    table[kCdfSlotCapacity] = n + kCdfSlotParams;
-    table[kCdfSlotLowest] = 0;
-    table[kCdfSlotHighest] = n - 1;
-    table[kCdfSlotFirst] = kCdfSlotParams;
-    if (!probabilities) return 0;
-    std::copy(probabilities, probabilities + n, sampler->probabilities.begin());
-    if (values) std::copy(values, values + n, sampler->values.begin());
-    sampler->values_sorted = 0;
-    double total = 0;
-    for (int k = 0; k < n; ++k) {
-      total += probabilities[k];
-      table[kCdfSlotParams + k] = total;
-    }
-    return std::fabs(total - 1.0) > 1e-3 ? ZKERR_STOC_BAD_CDF : 0;
+    return sampler_load_table(sampler, n, probabilities, values);
   });
 }
 

@@ -54,6 +54,9 @@ Sampler *sampler_create(SolverEnv *env, int code);
 void sampler_delete(Sampler **sampler);
 // Sets parameter `index`: 0, or 2012 outside the sampler's parameter slots.
 int sampler_set_param(Sampler *sampler, int index, double value);
+// The work of ZKsampLoadDiscretePdfTable and ZKsampGenerate (same arguments and codes).
+int sampler_load_table(Sampler *sampler, int n, const double *probabilities, const double *values);
+int sampler_generate(Sampler *sampler, int method, int n);
 // Function `function` (1 density, 2 distribution value, 3 inverse, 4 density derivative) of the
 // sampler's distribution at x into *result (not NULL; 0 until a member writes it). Exceptions of
 // the members and of a user callback pass to the caller, which runs inside an export's

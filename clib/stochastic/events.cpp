@@ -6,6 +6,7 @@
 
 #include "core/error_path.h"
 #include "model/solver_model.h"
+#include "model/stoc_correlation.h"
 #include "model/stoc_data.h"
 #include "model/stoc_record.h"
 #include "sampling/distr_codes.h"
@@ -502,4 +503,43 @@ int spex_set_stoc_par_generator(StocData *sd, int stoc_par, int row, int col, vo
     return 0;
   }
   return 0;
+}
+
+namespace {
+
+// The first event holding the parameter, as spex_set_stoc_par_generator finds it; null when
+// none does or a position cannot be mapped.
+const StocEvent *event_holding(const StocData &sd, int stoc_par, int row, int col) {
+  const StocStructure *s = &sd.structure;
+  for (const StocEvent &event : sd.event_tree.events) {
+    bool match = false;
+    int rc = 0;
+    if (event.block) {
+      rc = block_holds(s, *event.block, stoc_par, row, col, &match);
+    } else {
+      const StocPosition &where = event.discrete ? event.discrete->where : event.param->where;
+      rc = entry_matches(s, where, stoc_par, row, col, &match);
+    }
+    if (rc != 0) return nullptr;
+    if (match) return &event;
+  }
+  return nullptr;
+}
+
+Sampler *sampler_of(const StocEvent &event) {
+  if (event.block) return event.block->sampler;
+  return event.discrete ? event.discrete->sampler : event.param->sampler;
+}
+
+}  // namespace
+
+Sampler *spex_find_stoc_par_sampler(SolverModel *model, int stoc_par, int row, int col,
+                                    int *error) {
+  if (row == kStocParByIndex && col == kStocParByIndex)
+    return spex_get_stoc_par_sample(model, stoc_par, error);
+  const StocEvent *event =
+      model->stoc_data ? event_holding(*model->stoc_data, stoc_par, row, col) : nullptr;
+  Sampler *sampler = event ? sampler_of(*event) : nullptr;
+  if (error) *error = sampler ? 0 : ZKERR_INFO_NOT_AVAILABLE;
+  return sampler;
 }

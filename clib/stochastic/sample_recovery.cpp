@@ -1,6 +1,7 @@
 // What ZKsolveSP does around the driver: the sample sizes of a tree too large for an exact solve
-// (from ZK_IPARAM_STOC_NSAMPLE_SPAR or ZK_IPARAM_STOC_NSAMPLE_STAGE), the settings a sampled
-// tree's record takes from the main one, and the debug file set of the stochastic model.
+// (from ZK_IPARAM_STOC_NSAMPLE_SPAR or ZK_IPARAM_STOC_NSAMPLE_STAGE) and the sampled tree drawn
+// with them, the settings a sampled tree's record takes from the main one, and the debug file set
+// of the stochastic model.
 #include <algorithm>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "model/stoc_info.h"
 #include "model/stoc_record.h"
 #include "stochastic/sp_solve.h"
+#include "stochastic/spex.h"
 #include "zunka.h"
 
 namespace {
@@ -59,10 +61,7 @@ int spex_sample_too_large_tree(StocData *sd, int tree_error) {
   std::vector<int> sizes;
   ZK_CALL(spex_sample_sizes(sd, &sizes));
   if (std::all_of(sizes.begin(), sizes.end(), [](int n) { return n == 0; })) return tree_error;
-  // Drawing the sampled tree is the sampling layer's part: until it is built the tree's own
-  // verdict stands.
-  spex_log(sd, 1, "\nSampling of the event tree is not yet available.\n");
-  return tree_error;
+  return spex_load_sample_sizes(sd, sizes.data());
 }
 
 void spex_copy_stoc_settings(const StocData *from, StocData *to) {

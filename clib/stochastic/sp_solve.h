@@ -82,9 +82,10 @@ int spex_wait_and_see(StocData *sd, const MipModelEdits &edits);
 // stage without any); with ZK_IPARAM_STOC_NSAMPLE_STAGE G, G for every stage; from stage 1, or 0
 // when the model has chance sets. 2377 when both are set; the information query's codes.
 int spex_sample_sizes(StocData *sd, std::vector<int> *sizes);
-// The sampled-tree recovery of a solve that found the tree too large (tree_error 2330 or 2360):
-// 2377 for conflicting settings; the tree's own verdict without sizes, and, until the tree
-// sampling is built, with them too.
+// The sampled-tree recovery of a solve or a deterministic equivalent that found the tree too
+// large (tree_error 2330 or 2360): 2377 for conflicting settings; the tree's own verdict without
+// sizes; otherwise the sampled tree is drawn with the sizes (spex_load_sample_sizes), which hangs
+// the derived record on the model, and its code is returned.
 int spex_sample_too_large_tree(StocData *sd, int tree_error);
 // The stochastic settings (600-642) of `from` into `to`.
 void spex_copy_stoc_settings(const StocData *from, StocData *to);

@@ -9,6 +9,7 @@
 struct ChanceSet;
 struct EventTree;
 struct PendingBlock;
+struct Sampler;
 struct ScenarioChanges;
 struct SolverModel;
 struct StocData;
@@ -172,6 +173,55 @@ int spex_get_block_outcomes(StocStructure *s, EventTree *tree, int index, int re
 // the parameter; 2309; 2368 with explicit scenarios; 2364 without events; 2373 for a parameter
 // of a block event; 2372 when the event has a generator already.
 int spex_set_stoc_par_generator(StocData *sd, int stoc_par, int row, int col, void *generator);
+// The row and column that ask spex_find_stoc_par_sampler for a parameter by its index alone.
+constexpr int kStocParByIndex = -99;
+// The sampler of the model's stochastic parameter stoc_par, owned by its event: with row and
+// column kStocParByIndex by the index alone (spex_get_stoc_par_sample), otherwise the first
+// event that holds the parameter as spex_set_stoc_par_generator finds it (a block's sampler for
+// any of its entries). Null with *error (may be null) 2009 when nothing matches, the event has
+// no sampler or a position cannot be mapped; *error 0 otherwise.
+Sampler *spex_find_stoc_par_sampler(SolverModel *model, int stoc_par, int row, int col, int *error);
+
+// Sampled event trees (tree_sampling.cpp). Stores sizes[t] as the sample size of stage t (from
+// stage 1; stage 0 takes sizes[0] when the model has chance sets, else 1) and draws the sampled
+// tree. 2010; 2362 before the stages; 2024 for a size 0 after the first stage; 2358 with the
+// warning line when no later stage has a size and there are no chance sets; 2363 for a derived
+// record; the codes of spex_sample_event_tree. A refused or failed call keeps the sizes before it.
+int spex_load_sample_sizes(StocData *sd, const int *sizes);
+// Draws the sampled tree of sd and hangs it on the model as its derived record (stage s: one
+// block event of size(s) realizations of probability 1/size(s), each one joint draw of the events
+// of s; with ZK_IPARAM_STOC_SAMP_CONT_ONLY a stage without parametric events keeps its events).
+// Sizes below 1 take ZK_IPARAM_STOC_NSAMPLE_STAGE. The tree is built aside: on failure there is no
+// derived record, the samplers hold no points and the sizes are those before. 2010; 2363 for a
+// derived record; 2368 with explicit scenarios; 2364 without events; 2015 with only row or only
+// column stages; 2381 with SAMP_CONT_ONLY and no parametric event; 2370 when the model has its
+// sampled tree or a sampler holds points already; 2358 for sizes that cannot be completed; 2352;
+// the codes of the tree set-up, the samplers (2366 for a seed of 0), the correlation induction and
+// the core preparation.
+int spex_sample_event_tree(StocData *sd);
+// Draws the sample of one event, the size of its stage, with the event's generator or the
+// record's: a discrete or block event a sampler of its realization indices (2370 when it has one),
+// a parametric event into its sampler (0 when its points were shared to it, 2370 when it holds
+// points); the points of a parametric event go to every other parametric event of the same
+// stochastic parameter (spex_event_stoc_par, parameter 0 included). 2010; 2015; the samplers'
+// codes.
+int spex_sample_event(StocData *sd, StocEvent *ev);
+// The event's next sample point not yet taken (the correlation-induced points when there are
+// some): an int realization index for a discrete or block event, a double for a parametric one.
+// 2010; 2369 without points; 2367 when the stage's sample size is used up.
+int spex_next_sample_point(StocData *sd, const StocEvent *ev, void *out);
+// Adds a copy of ev, an event of a structure with the same stage decomposition, to ss and et (its
+// positions as they are; a parametric event gets a sampler of its own). 2010; 2001.
+int spex_copy_event(StocStructure *ss, EventTree *et, const StocEvent *ev);
+// The stochastic parameter of the instruction lists that a parametric event samples (its
+// reference, or in a core mapped onto the matrix the parameter given to the add); -1 for other
+// events and for a matrix position, which names no parameter.
+int spex_event_stoc_par(const StocStructure *s, const StocEvent &event);
+// Whether a sampler of the tree's events holds points.
+bool spex_events_hold_samples(const EventTree &tree);
+// Takes the points of every event's sampler away (the samplers of discrete and block events are
+// freed), as before any sampling.
+void spex_reset_event_samplers(EventTree *tree);
 
 // Adds a joint chance constraint of sense 'G' or 'L' (else 2004) over core rows that belong to
 // no set yet (2382, also for a row listed twice), with a probability in 0 .. 1 (2344). 2309

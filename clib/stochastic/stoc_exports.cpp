@@ -329,6 +329,15 @@ extern "C" ZK_API int ZKsetStocParRG(SolverModel *model, int stocPar, int row, i
   });
 }
 
+extern "C" ZK_API int ZKloadSampleSizes(SolverModel *model, const int *panSampleSize) {
+  return zk_boundary([&]() -> int {
+    StocData *sd = nullptr;
+    ZK_CALL(stoc_record_of(model, false, &sd));
+    if (!panSampleSize) return ZKERR_NULL_POINTER;
+    return spex_load_sample_sizes(sd, panSampleSize);
+  });
+}
+
 extern "C" ZK_API int ZKaggregateStages(SolverModel *model, const int *scheme, int length) {
   return zk_boundary([&]() -> int {
     StocData *sd = nullptr;

@@ -14,6 +14,7 @@
 #include "model/stoc_stages.h"
 #include "sampling/correlation.h"
 #include "stochastic/deteq.h"
+#include "stochastic/sp_solve.h"
 #include "stochastic/spex.h"
 #include "stochastic/stoc_export_records.h"
 #include "zunka.h"
@@ -75,7 +76,7 @@ int sample_correlation(SolverModel *model, int flag, int type, int *nonzeros, in
   std::vector<Sampler *> samplers;
   for (int i = 0; i < parameters; ++i) {
     int error = 0;
-    Sampler *sampler = spex_get_stoc_par_sample(model, i, -99, -99, &error);
+    Sampler *sampler = spex_get_stoc_par_sample(model, i, &error);
     if (sampler) samplers.push_back(sampler);
   }
   if (samplers.size() < 2) return ZKERR_INFO_NOT_AVAILABLE;
@@ -201,7 +202,16 @@ extern "C" ZK_API SolverModel *ZKgetDeteqModel(SolverModel *model, int kind, int
     StocData *sd = nullptr;
     *rc = stoc_record_of(model, false, &sd);
     if (*rc != 0) return nullptr;
-    return spex_build_deteq(stoc_queried_record(model), kind, rc);
+    SolverModel *deteq = spex_build_deteq(stoc_queried_record(model), kind, rc);
+    if (model->stoc_derived ||
+        (*rc != ZKERR_STOC_TOO_MANY_SCENARIOS && *rc != ZKERR_STOC_TREE_TOO_LARGE))
+      return deteq;
+    // A tree too large for an exact equivalent is sampled, and the equivalent is the sampled
+    // tree's.
+    *rc = spex_sample_too_large_tree(sd, *rc);
+    if (*rc != 0 || !model->stoc_derived) return nullptr;
+    spex_copy_stoc_settings(sd, model->stoc_derived);
+    return spex_build_deteq(model->stoc_derived, kind, rc);
   });
 }
 

@@ -11,17 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "barlink/barrier_params.h"
-#include "global/global_params.h"
-#include "iis/iis_params.h"
 #include "mip/mip_params.h"
 #include "mip/sets_rewrite.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
 #include "model/stoc_record.h"
-#include "nlp/nlp_params.h"
-#include "simplex/simplex_params.h"
 #include "stochastic/sp_solve.h"
+#include "tests/stochastic/owner_settings.h"
 #include "tests/support/model_fixture.h"
 #include "zunka.h"
 
@@ -215,34 +211,6 @@ TEST_F(SpSolve, FiguresWithoutTheirCompanionModelsAreNotAvailable) {
   EXPECT_NEAR(real(ZK_DINFO_STOC_EVOBJ), -108390, 1e-6);
 }
 
-// The settings a solve must leave as they were: the owner's parameter blocks and the
-// environment's print levels.
-struct Settings {
-  std::vector<unsigned char> bytes;
-  template <typename T>
-  void add(const T *block) {
-    const auto *p = reinterpret_cast<const unsigned char *>(block);
-    bytes.insert(bytes.end(), p, p + sizeof(T));
-  }
-};
-
-Settings settings_of(const SolverModel *m, const SolverEnv *env) {
-  Settings s;
-  s.add(m->time_limit);
-  s.add(m->lp_params);
-  s.add(m->simplex_params);
-  s.add(m->barrier_params);
-  s.add(m->mip_params);
-  s.add(m->nlp_params);
-  s.add(m->gop_params);
-  s.add(m->iis_params);
-  s.add(&env->lp_params->lp_printlevel);
-  s.add(&env->mip_params->mip_printlevel);
-  s.add(&env->mip_params->mip_preprintlevel);
-  s.add(&env->nlp_params->nlp_printlevel);
-  return s;
-}
-
 TEST_F(SpSolve, NoPathChangesTheOwnersSettings) {
   struct Case {
     int id, value;
@@ -259,9 +227,9 @@ TEST_F(SpSolve, NoPathChangesTheOwnersSettings) {
       ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRINTLEVEL, 3), 0);
       set(c.id, c.value);
       capture();
-      const Settings before = settings_of(model, env);
+      const OwnerSettings before = owner_settings_of(model, env);
       solve();
-      EXPECT_TRUE(before.bytes == settings_of(model, env).bytes) << set_name << " " << c.id;
+      EXPECT_TRUE(before.bytes == owner_settings_of(model, env).bytes) << set_name << " " << c.id;
     }
   }
 }
