@@ -278,9 +278,11 @@ int count_nodes(StocData *sd) {
     spex_log(sd, 2, "\n***Warning: Continuous stochastic parameters exist. Sampling required.\n");
     return 0;
   }
-  if (too_many) return ZKERR_STOC_TREE_TOO_LARGE;
-  t.first_node = first;
+  // A tree beyond the int range has no node arrays but is set up: its counts stay queryable and
+  // spex_event_tree_ready answers 2360, after which a sample of it can be drawn.
   sd->flags |= kStocTreeInitialized;
+  if (too_many) return 0;
+  t.first_node = first;
   const int limit = param_of(sd, ZK_IPARAM_STOC_MAX_NUMSCENS);
   const double scenarios = t.first_node_real[T] - t.first_node_real[T - 1];
   if (limit >= 0 && scenarios > limit)
@@ -381,7 +383,7 @@ int initialize(StocData *sd) {
   ZK_CALL(check_stages(sd));
   ZK_CALL(count_nodes(sd));
   ZK_CALL(spex_alloc_tree_stage_arrays(&s, &t));
-  if ((sd->flags & kStocTreeContinuous) || !within_limit(sd)) return 0;
+  if ((sd->flags & kStocTreeContinuous) || t.first_node.empty() || !within_limit(sd)) return 0;
   return build_nodes(sd);
 }
 

@@ -190,22 +190,22 @@ TEST_F(EventTree, TheScenarioLimitWarnsAtSetUpAndRefusesTheNodes) {
   }
 }
 
+// A tree beyond the int range is set up without node arrays: its real counts stay, and it is
+// refused for an exact solve (and so left to sampling) with 2360.
 TEST_F(EventTree, NodeCountsBeyondTheIntRangeAreRefused) {
-  struct Case {
-    int events;
-    int init;
-  } cases[] = {{30, 0}, {31, ZKERR_STOC_TREE_TOO_LARGE}};
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.events);
+  for (int events : {30, 31}) {
+    SCOPED_TRACE(events);
     restart();
     two_stages();
-    for (int e = 0; e < c.events; ++e) ASSERT_EQ(add_uniform(3, 2), 0);
-    EXPECT_EQ(init(), c.init);
+    for (int e = 0; e < events; ++e) ASSERT_EQ(add_uniform(3, 2), 0);
+    EXPECT_EQ(init(), 0);
     EXPECT_FALSE(logged_prefix("\nError"));
-    if (c.init != 0) continue;
-    EXPECT_EQ(tree->first_node, (std::vector<int>{0, 1, 1 + (1 << 30)}));
-    EXPECT_EQ(tree->first_node_real[2], 1.0 + std::ldexp(1.0, 30));
+    EXPECT_EQ(tree->first_node_real[2], 1.0 + std::ldexp(1.0, events));
     EXPECT_EQ(spex_event_tree_ready(data), ZKERR_STOC_TREE_TOO_LARGE);
+    if (events == 30)
+      EXPECT_EQ(tree->first_node, (std::vector<int>{0, 1, 1 + (1 << 30)}));
+    else
+      EXPECT_TRUE(tree->first_node.empty());
   }
 }
 

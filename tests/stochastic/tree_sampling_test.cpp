@@ -142,6 +142,48 @@ TEST_F(TreeSampling, TheSampledTreeOfANormalRightHandSideIsSolvedAndRepeatable) 
   EXPECT_NE(solved_evobj(1032), evobj);
 }
 
+// The sizes of the sampling settings: NSAMPLE_SPAR 3 with two parameters in stage 1 gives 9 draws,
+// and the equivalent of a tree too large for an exact one is the sampled tree's.
+TEST_F(TreeSampling, TheSamplingSettingsSizeTheSampledTree) {
+  load(2);
+  normal_rhs(0, 5);
+  normal_rhs(1, 6);
+  set(ZK_IPARAM_STOC_NSAMPLE_SPAR, 3);
+  int status = -1;
+  ASSERT_EQ(ZKsolveSP(model, &status), 0);
+  EXPECT_EQ(real(ZK_DINFO_STOC_NUM_SCENARIOS), 9);
+  fresh();
+  load();
+  normal_rhs(0, 5);
+  int error = -1;
+  EXPECT_EQ(ZKgetDeteqModel(model, 0, &error), nullptr);
+  EXPECT_EQ(error, ZKERR_STOC_TOO_MANY_SCENARIOS);
+  EXPECT_EQ(model->stoc_derived, nullptr);
+  set(ZK_IPARAM_STOC_NSAMPLE_STAGE, 20);
+  SolverModel *deteq = ZKgetDeteqModel(model, 0, &error);
+  ASSERT_EQ(error, 0);
+  ASSERT_NE(deteq, nullptr);
+  EXPECT_NE(model->stoc_derived, nullptr);
+  // x and one shortfall per draw; one demand row per draw.
+  EXPECT_EQ(deteq->num_cols, 1 + 20);
+  EXPECT_EQ(deteq->num_rows, 20);
+}
+
+// 31 independent two-point demands: more scenarios than an int counts, solved on a sample.
+TEST_F(TreeSampling, ATreeBeyondTheIntRangeIsSolvedOnItsSample) {
+  load(31);
+  const double probs[] = {0.5, 0.5};
+  for (int r = 0; r < 31; ++r) {
+    const double outcomes[] = {4.0 + r, 6.0 + r};
+    ASSERT_EQ(ZKaddDiscreteIndep(model, r, -5, 0, 2, probs, outcomes, 0), 0);
+  }
+  set(ZK_IPARAM_STOC_NSAMPLE_STAGE, 16);
+  set(ZK_IPARAM_STOC_CALC_EVPI, 0);
+  int status = -1;
+  ASSERT_EQ(ZKsolveSP(model, &status), 0);
+  EXPECT_EQ(real(ZK_DINFO_STOC_NUM_SCENARIOS), 16);
+}
+
 // Latin hypercube with n = 4k points puts k points in every quarter of the distribution, also
 // after the correlation induction reorders them.
 TEST_F(TreeSampling, LatinHypercubePutsAQuarterOfThePointsInEveryQuarter) {
