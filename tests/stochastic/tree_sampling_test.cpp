@@ -250,6 +250,19 @@ TEST_F(TreeSampling, TheModelsOwnSamplersGiveTheCorrelationDifference) {
     for (int p = 0; p < 2; ++p) square[p] += (r[p] - mean[p]) * (r[p] - mean[p]);
   }
   EXPECT_NEAR(cross / std::sqrt(square[0] * square[1]), 0.8, 0.05);
+  // The same through the model's correlation of its samples' induced points.
+  int nonzeros = 0, rows[4] = {}, cols[4] = {};
+  double coefficients[4] = {};
+  ASSERT_EQ(ZKgetCorrelationMatrix(model, 1, ZK_CORR_PEARSON, &nonzeros, rows, cols, coefficients),
+            0);
+  ASSERT_LE(nonzeros, 4);
+  int off_diagonal = 0;
+  for (int t = 0; t < nonzeros; ++t)
+    if (rows[t] != cols[t]) {
+      ++off_diagonal;
+      EXPECT_NEAR(coefficients[t], 0.8, 0.05);
+    }
+  EXPECT_GE(off_diagonal, 1);
   // The target cannot change once samples are drawn.
   EXPECT_EQ(ZKloadCorrelationMatrix(model, 2, ZK_CORR_PEARSON, 1, row, col, value),
             ZKERR_STOC_SAMPLE_ALREADY_GENERATED);
