@@ -16,6 +16,7 @@
 #include "model/stoc_record.h"
 #include "tests/stochastic/owner_settings.h"
 #include "tests/support/model_fixture.h"
+#include "tests/support/temp_folder.h"
 #include "zunka.h"
 
 namespace {
@@ -430,6 +431,54 @@ TEST_F(TreeSampling, AFailedOrRepeatedSamplingLeavesTheModelAsItWas) {
   EXPECT_EQ(sampled(), first);
   ASSERT_EQ(ZKgetSampleSizes(model, stored), 0);
   EXPECT_EQ(stored[1], 8);
+}
+
+// Two normal right-hand sides of a STOCH file: the reader gives every matrix position the same
+// parameter index, which names no parameter, so each is sampled on its own.
+TEST_F(TreeSampling, NormalRightHandSidesOfAStochFileAreSampledApart) {
+  const zktest::TempFolder folder;
+  const std::string core = folder.write("two.cor",
+                                        "NAME          TWO\n"
+                                        "ROWS\n"
+                                        " N  COST\n"
+                                        " G  D1\n"
+                                        " G  D2\n"
+                                        "COLUMNS\n"
+                                        "    BUY       COST             1   D1               1\n"
+                                        "    BUY       D2               1\n"
+                                        "    SHORT1    COST             3   D1               1\n"
+                                        "    SHORT2    COST             3   D2               1\n"
+                                        "RHS\n"
+                                        "    RHS       D1             100   D2             100\n"
+                                        "ENDATA\n");
+  const std::string time = folder.write("two.time",
+                                        "TIME          TWO\n"
+                                        "PERIODS       EXPLICIT\n"
+                                        "    ORDER\n"
+                                        "    MARKET\n"
+                                        "ROWS\n"
+                                        "    D1        MARKET\n"
+                                        "    D2        MARKET\n"
+                                        "COLUMNS\n"
+                                        "    BUY       ORDER\n"
+                                        "    SHORT1    MARKET\n"
+                                        "    SHORT2    MARKET\n"
+                                        "ENDATA\n");
+  const std::string stoch = folder.write("two.stoch",
+                                         "STOCH         TWO\n"
+                                         "INDEP         NORMAL\n"
+                                         "    RHS       D1             100   MARKET          10\n"
+                                         "    RHS       D2             100   MARKET          10\n"
+                                         "ENDATA\n");
+  ASSERT_EQ(ZKreadSMPSFile(model, core.c_str(), time.c_str(), stoch.c_str(), 0), 0);
+  const int sizes[] = {1, 12};
+  ASSERT_EQ(ZKloadSampleSizes(model, sizes), 0);
+  int apart = 0;
+  for (const std::vector<double> &r : sampled()) {
+    ASSERT_EQ(r.size(), 2u);
+    apart += r[0] != r[1];
+  }
+  EXPECT_EQ(apart, 12);
 }
 
 // An instruction-list core x + y >= p0 + p1: two events sample parameter 0 and one parameter
