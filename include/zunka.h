@@ -2987,9 +2987,10 @@ ZK_API int ZKsetDeteqBlockStructure(SolverModel *model);
 /* Solves the stochastic model (of its sampled tree when it has one): the event tree, the benchmark
  * model of ZK_IPARAM_STOC_BENCHMARK_SCEN, the wait-and-see models when ZK_IPARAM_STOC_CALC_EVPI
  * is set, then the stochastic program by ZK_IPARAM_STOC_METHOD (-1 and 0 the deterministic
- * equivalent of ZK_IPARAM_STOC_DETEQ_TYPE, which the parameter reads as 0 afterwards; 1 and 3
- * the decomposition methods, 2029 until they are built, the deterministic equivalent for a model
- * with chance constraints; 2 answers 2029). The figures are read with ZKgetStocInfo
+ * equivalent of ZK_IPARAM_STOC_DETEQ_TYPE, which the parameter reads as 0 afterwards; 1 nested
+ * Benders decomposition, 2029 until it is built; 3 block Benders decomposition, 2335 unless the
+ * model has one scenario whose stages couple through stage 0 only; for a model with chance
+ * constraints 1 and 3 decompose its chance-constrained equivalent; 2 answers 2029). The figures are read with ZKgetStocInfo
  * (ZK_DINFO_STOC_EVOBJ, ZK_DINFO_STOC_EVPI, ZK_DINFO_STOC_EVMU, ZK_IINFO_STOC_STATUS, ...); *status
  * (may be NULL) gets the status (12 when the solve stopped before one). The model's parameters
  * are not changed. Returns 0 or an error code, also kept as the model's ZK_IINFO_ERR_OPTIM:
@@ -2997,6 +2998,23 @@ ZK_API int ZKsetDeteqBlockStructure(SolverModel *model);
  * when both sampling sizes are set; 2025 for a ZK_IPARAM_STOC_DETEQ_TYPE that does not fit the
  * chance constraints; the codes of the solves. */
 ZK_API int ZKsolveSP(SolverModel *model, int *status);
+/* Solves a deterministic model by block Benders decomposition: stage 0 of its rows and columns
+ * links the others, each further stage is a block coupled to the others only through the columns
+ * of stage 0. With both stage arrays (m row stages, n column stages, 0 .. nStages-1) they give
+ * the stages for this call; with neither the model's block structure does, which must be of type
+ * 6 with at least 2 blocks (2338 with fewer, 2040 of another type) or, when none is stored, is
+ * found with nStages blocks when ZK_IPARAM_DECOMPOSITION_TYPE is 6 (2040 otherwise). The solution
+ * goes into the model's continuous solution record (every column continuous: status, method 9,
+ * primal values, slacks, duals, reduced costs, POBJ = DOBJ) or its integer one (status, primal
+ * values, duals, reduced costs, MIP objective = best bound), the times in whole seconds; the
+ * model keeps no stochastic data. *status (may be NULL) gets the status (12 when the solve stopped
+ * before one). Returns 0 or an error code, also kept as the model's ZK_IINFO_ERR_OPTIM: 2010;
+ * 2025 when only one stage array is given (nothing else happens then); 2313 for a model with
+ * stochastic stages of its own; 2329 for an infeasible master; 2328 for an unbounded block; 2016 /
+ * 2017 when ZK_IPARAM_STOC_ITER_LIM / ZK_DPARAM_STOC_TIME_LIM run out between passes; 2023; the
+ * codes of the loads and solves. A model whose blocks cannot all be feasible gets status 3. */
+ZK_API int ZKsolveSBD(SolverModel *model, int nStages, int *rowStages, int *colStages,
+                      int *status);
 /* The solution of the last ZKsolveSP by scenario, in the stage order of the scenario models (n
  * column or m row values): the primal values and the objective of scenario `scenario` (x and
  * objective may be NULL), from the implicit or explicit deterministic equivalent or, after a

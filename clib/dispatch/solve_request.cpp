@@ -35,6 +35,7 @@ void write_request(const SolveRequest &r, const RequestBlocks &b) {
   lp->lp_printlevel = r.lp_print_level;
   nlp->nlp_printlevel = r.nlp_print_level;
   simplex->lp_scale = r.lp_scale;
+  simplex->lp_piv_zerotol = r.pivot_zero_tol;
   simplex->splex_ppricing = r.primal_pricing;
   simplex->splex_dpricing = r.dual_pricing;
   lp->lp_prelevel = r.lp_presolve;
@@ -73,6 +74,7 @@ SolveRequest solve_request_of(const SolverModel *model, int method) {
   r.lp_print_level = lp->lp_printlevel;
   r.nlp_print_level = nlp->nlp_printlevel;
   r.lp_scale = simplex->lp_scale;
+  r.pivot_zero_tol = simplex->lp_piv_zerotol;
   r.primal_pricing = simplex->splex_ppricing;
   r.dual_pricing = simplex->splex_dpricing;
   r.lp_presolve = lp->lp_prelevel;

@@ -41,6 +41,7 @@ struct SolveRequest {
   int32_t lp_print_level = 0;         // ZK_IPARAM_LP_PRINTLEVEL
   int32_t nlp_print_level = 0;        // ZK_IPARAM_NLP_PRINTLEVEL
   int32_t lp_scale = 0;               // ZK_IPARAM_LP_SCALE
+  double pivot_zero_tol = 0.0;        // ZK_DPARAM_LP_PIV_ZEROTOL
   int32_t primal_pricing = 0;         // ZK_IPARAM_SPLEX_PPRICING
   int32_t dual_pricing = 0;           // ZK_IPARAM_SPLEX_DPRICING
   int32_t lp_presolve = 0;            // ZK_IPARAM_LP_PRELEVEL

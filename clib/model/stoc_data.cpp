@@ -53,6 +53,11 @@ int spex_reset_results(StocData *data) {
   data->stop_scenario = -5;
   data->solve_status = 12;
   data->obj_value = data->evmu = data->wait_see_obj = data->mean_value_obj = data->bench_obj = 1e30;
+  data->node_primal.clear();
+  data->node_reduced_costs.clear();
+  data->node_slacks.clear();
+  data->node_dual.clear();
+  data->flags &= ~kStocBlockBendersRun;
   return 0;
 }
 

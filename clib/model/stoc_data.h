@@ -17,7 +17,9 @@ StocData *spex_new_stoc_data(SolverModel *model, int *error);
 // the pointer; null is allowed.
 void spex_free_stoc_data(StocData **data);
 // The results of the last stochastic solve back to "none": status 12, stop scenario -5, the
-// objective and its companions 1e30. Returns 0, or 2010 for a record without owner model.
+// objective and its companions 1e30, no node solution of a decomposition and the short summary
+// of block Benders decomposition no longer asked for. Returns 0, or 2010 for a record without
+// owner model.
 int spex_reset_results(StocData *data);
 // The default log function of a record: the line goes to the owner model's log routine.
 void spex_log_forward(StocData *data, const char *text, void *user);

@@ -496,6 +496,10 @@ struct StocData {
   // The stages of the chance-constrained equivalent's rows and columns for a decomposition of
   // it: its probability rows and indicators 0, the rest 1. Made by each build of that kind.
   std::vector<int> deteqc_row_stages, deteqc_col_stages;
+  // The node solution a decomposition solve leaves, in the layout of the implicit equivalent:
+  // primal values and reduced costs by column, slacks and duals by row. Empty unless the last
+  // solve left one.
+  std::vector<double> node_primal, node_reduced_costs, node_slacks, node_dual;
   PackedTimeStamp build_start = {}, build_end = {};
   double deteq_build_time = 0;
   int sample_number = 0;       // 1 in a derived (sampled) record

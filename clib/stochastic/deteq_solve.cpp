@@ -27,6 +27,7 @@
 #include "model/stoc_record.h"
 #include "nlp/nlp_params.h"
 #include "stochastic/deteq.h"
+#include "stochastic/sbd.h"
 #include "stochastic/sp_solve.h"
 #include "zunka.h"
 
@@ -181,7 +182,8 @@ int solve_integer(StocData *sd, SolverModel *deteq, int deteq_class, int mip_pri
 
 // The continuous route: ZKoptimize's solve with the stochastic limits and print level on a
 // request made from the equivalent's blocks.
-int solve_continuous(StocData *sd, SolverModel *deteq, int deteq_class, int lp_print, int *status) {
+int solve_continuous(StocData *sd, SolverModel *deteq, int deteq_class, int lp_print, int *status,
+                     const MipModelEdits &edits) {
   const int topopt = param(sd, ZK_IPARAM_STOC_TOPOPT);
   SolveRequest request = solve_request_of(deteq, topopt);
   request.time_limit = dparam(sd, ZK_DPARAM_STOC_TIME_LIM);
@@ -194,7 +196,7 @@ int solve_continuous(StocData *sd, SolverModel *deteq, int deteq_class, int lp_p
   } else {
     request.lp_iteration_limit = iteration_limit;
   }
-  ZK_CALL(spex_deteq_optimize(sd, deteq, request, status));
+  ZK_CALL(spex_deteq_optimize(sd, deteq, request, status, edits));
   StocSolveWork &w = sd->solve;
   if (has_solution(*status) || *status == 4) {
     ZK_CALL(read_real(deteq, ZK_DINFO_POBJ, &sd->obj_value));
@@ -227,7 +229,7 @@ int solve_by_class(StocData *sd, SolverModel *deteq, int kind, int owner_class, 
     ZK_CALL(solve_integer(sd, deteq, deteq_class, mip_print, status, edits));
     if (deteq_class == 19) read_real(deteq, ZK_DINFO_MIP_PFEAS, &w.primal_infeas);
   } else {
-    ZK_CALL(solve_continuous(sd, deteq, deteq_class, lp_print, status));
+    ZK_CALL(solve_continuous(sd, deteq, deteq_class, lp_print, status, edits));
   }
   if (!is_integer_class(deteq_class) || deteq_class == 19)
     if (sense < 0) std::swap(w.lower_bound, w.upper_bound);
@@ -235,27 +237,24 @@ int solve_by_class(StocData *sd, SolverModel *deteq, int kind, int owner_class, 
 }
 
 // A chance-constrained equivalent whose method is a decomposition becomes a two-stage model of
-// its own for that method, which block Benders decomposition solves.
+// its own for that method: its indicators and probability rows are stage 0, the rest stage 1.
 bool goes_to_decomposition(const StocData *sd) {
   const int method = sd->solve.deferred_method;
   return !sd->chance_sets.empty() && (method == 1 || method == 3);
 }
 
-int decomposition_route(StocData *sd, int *status) {
-  if (status) *status = 12;
-  spex_log(sd, 1,
-           "\nThe decomposition of a chance-constrained deterministic equivalent is not yet "
-           "available.\n");
-  return ZKERR_NOT_SUPPORTED;
+int decomposition_route(StocData *sd, SolverModel *deteq, int *status, const MipModelEdits &edits) {
+  return spex_sbd_solve_stages(sd, deteq, 2, sd->deteqc_row_stages.data(),
+                               sd->deteqc_col_stages.data(), status, edits);
 }
 
 }  // namespace
 
-int spex_deteq_optimize(StocData *sd, SolverModel *deteq, const SolveRequest &request,
-                        int *status) {
+int spex_deteq_optimize(StocData *sd, SolverModel *deteq, const SolveRequest &request, int *status,
+                        const MipModelEdits &edits) {
   if (!sd || !deteq) return ZKERR_NULL_POINTER;
   sd->solve.solver_start = spex_clock_seconds();
-  if (goes_to_decomposition(sd)) return decomposition_route(sd, status);
+  if (goes_to_decomposition(sd)) return decomposition_route(sd, deteq, status, edits);
   SolveOutcome outcome;
   const int rc = dispatch_solve(deteq, request, &outcome);
   if (status) *status = outcome.status;
@@ -267,7 +266,7 @@ int spex_deteq_solve_mip(StocData *sd, SolverModel *deteq, int *status,
   if (!sd || !deteq) return ZKERR_NULL_POINTER;
   sd->solve.solver_start = spex_clock_seconds();
   if (!sd->chance_sets.empty()) sd->flags |= kStocChanceMip;
-  if (goes_to_decomposition(sd)) return decomposition_route(sd, status);
+  if (goes_to_decomposition(sd)) return decomposition_route(sd, deteq, status, edits);
   return bnbsolve_solve_mip(deteq, status, edits);
 }
 

@@ -122,6 +122,18 @@ int evaluate_scenario(StocData *sd, int s, const std::vector<double> &x, double 
   return rc;
 }
 
+// A decomposition left its solution by node.
+bool has_node_solution(const StocData *sd) {
+  return !sd->node_primal.empty();
+}
+
+// The node solution's vector of `kind` (not the primal values).
+const std::vector<double> &node_vector(const StocData *sd, SolutionVector kind) {
+  if (kind == SolutionVector::kDuals) return sd->node_dual;
+  if (kind == SolutionVector::kSlacks) return sd->node_slacks;
+  return sd->node_reduced_costs;
+}
+
 int begin_query(StocData *sd) {
   if (!sd) return ZKERR_STOC_NOT_LOADED;
   return tree_ready(sd) ? 0 : kNA;
@@ -131,6 +143,7 @@ int begin_query(StocData *sd) {
 int scenario_primal_values(StocData *sd, int s, std::vector<double> *x) {
   const int n = sd->structure.col_count;
   std::vector<double> all;
+  if (has_node_solution(sd)) return path_copy(sd, s, sd->node_primal, false, x);
   if (SolverModel *d = deteq(sd, kDeteqImplicit)) {
     ZK_CALL(model_primal(d, &all));
     return path_copy(sd, s, all, false, x);
@@ -197,7 +210,9 @@ int spex_get_scenario_vector(StocData *sd, int s, SolutionVector kind, double *o
   SolverModel *explicit_deteq = deteq(sd, kDeteqExplicit);
   SolverModel *source = implicit ? implicit : explicit_deteq;
   std::vector<double> all, values;
-  if (slacks && (chance || (source && source->mip_solution))) {
+  if (has_node_solution(sd)) {
+    ZK_CALL(path_copy(sd, s, node_vector(sd, kind), rows, &values));
+  } else if (slacks && (chance || (source && source->mip_solution))) {
     ZK_CALL(evaluated_slacks(sd, s, source && !chance ? nullptr : chance, &values));
   } else if (implicit) {
     ZK_CALL(model_vector(implicit, kind, &all));
@@ -216,7 +231,7 @@ int spex_get_node_vector(StocData *sd, int s, int stage, SolutionVector kind, do
   if (!out) return ZKERR_NULL_POINTER;
   ZK_CALL(begin_query(sd));
   ZK_CALL(check_scenario(sd, s));
-  if (!deteq(sd, kDeteqImplicit)) return kNA;
+  if (!deteq(sd, kDeteqImplicit) && !has_node_solution(sd)) return kNA;
   if (stage < 0 || stage >= sd->structure.stage_count) return 0;
   const int n = sd->structure.col_count, m = sd->structure.row_count;
   const bool rows = kind == SolutionVector::kDuals || kind == SolutionVector::kSlacks;

@@ -2,14 +2,19 @@
 // (the benchmark model, the wait-and-see computation, the solve by the chosen method, times,
 // status, EVPI and EVMU, the closing summary), and the router of the decomposition methods.
 #include <cmath>
+#include <vector>
 
 #include "core/error_path.h"
 #include "core/timestamp.h"
 #include "mip/mip_params.h"
+#include "model/callback_info.h"
+#include "model/info_items.h"
 #include "model/solver_model.h"
 #include "model/stoc_data.h"
+#include "model/stoc_info.h"
 #include "model/stoc_params.h"
 #include "model/stoc_record.h"
+#include "stochastic/sbd.h"
 #include "stochastic/sp_solve.h"
 #include "stochastic/spex.h"
 #include "zunka.h"
@@ -73,7 +78,7 @@ int solve_by_method(StocData *sd, int *method_read, int *solve_status, const Mip
     method = 0;
   }
   if (method == 0) return spex_solve_deteq(sd, solve_status, edits);
-  if (method == 1 || method == 3) return spex_solve_decomposition(sd, method, solve_status);
+  if (method == 1 || method == 3) return spex_solve_decomposition(sd, method, solve_status, edits);
   return ZKERR_NOT_SUPPORTED;
 }
 
@@ -96,6 +101,39 @@ void finish_solve(StocData *sd, int solve_status, int rc) {
   } else {
     sd->evpi = sd->evmu = 0;
   }
+}
+
+// Block Benders decomposition reads the core's stage blocks alone: it solves one scenario whose
+// later stages are coupled through stage 0 only. Another model would be solved as a different
+// problem, so it is refused.
+int check_block_shape(StocData *sd) {
+  int scenarios = 0;
+  ZK_CALL(spex_get_info(sd, 2220, -1, &scenarios));
+  if (scenarios != 1) return ZKERR_STOC_BAD_METHOD;
+  const StocStructure &s = sd->structure;
+  for (int v = 2; v < s.stage_count; ++v)
+    for (int t = 1; t < v; ++t)
+      if (s.blocks[static_cast<size_t>(v * (v + 1) / 2 + t)].nonzeros > 0)
+        return ZKERR_STOC_BAD_METHOD;
+  return 0;
+}
+
+// The integers outside stage 0 are the blocks': their relaxations are solved, so an optimum is
+// not proven.
+int solve_by_blocks(StocData *sd, int *status, const MipModelEdits &edits) {
+  ZK_CALL(check_block_shape(sd));
+  const std::vector<int> &ints = sd->structure.ints_in_stage;
+  int outside = 0;
+  for (size_t t = 1; t < ints.size(); ++t) outside += ints[t];
+  if (outside > 0) {
+    spex_log(sd, 1, "\nWarning: slave models have %d integers.", outside);
+    spex_log(sd, 1, "\nWarning: global feasibility cannot be guaranteed.\n");
+  }
+  int solved = 12;
+  const int rc = spex_solve_block_benders(sd, &solved, edits);
+  if (outside > 0 && (solved == 1 || solved == 2)) solved = 12;
+  if (status) *status = solved;
+  return rc;
 }
 
 }  // namespace
@@ -123,15 +161,16 @@ int spex_solve_sp(StocData *sd, int *status, const MipModelEdits &edits) {
   return rc;
 }
 
-int spex_solve_decomposition(StocData *sd, int method, int *status) {
+int spex_solve_decomposition(StocData *sd, int method, int *status, const MipModelEdits &edits) {
   if (status) *status = 12;
   if (!sd) return ZKERR_STOC_NOT_LOADED;
+  ZK_CALL(model_get_info(sd->owner_model, kInfoModelClass, &sd->core_class));
   const int core_class = sd->core_class;
   const bool usable = core_class == 10 || core_class == 11 || core_class == 12 ||
                       core_class == 15 || core_class == 17;
   if (!usable || (sd->structure.flags & kStocCoreIsInstructions) || (method != 1 && method != 3))
     return ZKERR_STOC_BAD_METHOD;
-  spex_log(sd, 1, "\n%s decomposition is not yet available.\n",
-           method == 1 ? "Nested Benders" : "Block Benders");
+  if (method == 3) return solve_by_blocks(sd, status, edits);
+  spex_log(sd, 1, "\nNested Benders decomposition is not yet available.\n");
   return ZKERR_NOT_SUPPORTED;
 }

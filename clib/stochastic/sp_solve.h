@@ -26,9 +26,11 @@ struct StocData;
 int spex_solve_sp(StocData *sd, int *status, const MipModelEdits &edits);
 // The decomposition router: 2309 without record; 2335 for a core the method cannot solve
 // (nonlinear classes, an instruction-list core, a class outside 10, 11, 12, 15 and 17, or a
-// method other than 1 and 3). Nested and block Benders decomposition answer 2029 until they are
-// built. *status (may be null) gets 12.
-int spex_solve_decomposition(StocData *sd, int method, int *status);
+// method other than 1 and 3), and for block Benders decomposition (3) of a model with more than
+// one scenario or with a stage coupled to another than stage 0. Block Benders decomposition
+// warns when blocks hold integers and then reports no optimum (12). Nested Benders
+// decomposition answers 2029 until it is built. *status (may be null) gets the status, 12 first.
+int spex_solve_decomposition(StocData *sd, int method, int *status, const MipModelEdits &edits);
 
 // Solves the record's deterministic equivalent of the kind ZK_IPARAM_STOC_DETEQ_TYPE chooses
 // (-1: the chance-constrained one when chance sets exist, else the explicit one for quadratic
@@ -39,10 +41,12 @@ int spex_solve_decomposition(StocData *sd, int method, int *status);
 // and the solvers' codes; 2023 when the progress callback stops it after the solve.
 int spex_solve_deteq(StocData *sd, int *status, const MipModelEdits &edits);
 // The continuous and the integer solve of a deterministic equivalent, with the time of the
-// solve recorded. A chance-constrained equivalent whose method is a decomposition would go to
-// that method: the route answers 2029 until block Benders decomposition is built. 2010 without
-// record or model.
-int spex_deteq_optimize(StocData *sd, SolverModel *deteq, const SolveRequest &request, int *status);
+// solve recorded. A chance-constrained equivalent whose method is a decomposition goes to that
+// method as a two-stage model of its own (its indicators and probability rows the first stage),
+// with the record's settings, and takes that solve's solution as its own. 2010 without record
+// or model.
+int spex_deteq_optimize(StocData *sd, SolverModel *deteq, const SolveRequest &request, int *status,
+                        const MipModelEdits &edits);
 int spex_deteq_solve_mip(StocData *sd, SolverModel *deteq, int *status, const MipModelEdits &edits);
 // Logs the closing summary of the last solve (of the derived record when there is one). 0 or
 // the first error of an information query.
