@@ -169,6 +169,39 @@ TEST_F(Sbd, Stocfor1OverStagesGivenByHandGivesItsOptimum) {
   EXPECT_EQ(after, external);
 }
 
+// The progress table goes to the log at every print level (0 and up), the start line from level
+// 1 on; the model's own node-solve parameters are the same afterwards.
+TEST_F(Sbd, ThePrintLevelChoosesTheLinesAndTheModelKeepsItsParameters) {
+  for (int level : {0, 1}) {
+    fresh();
+    read_stocfor1();
+    std::string log;
+    ASSERT_EQ(ZKsetModelLogfunc(model, mpstest::append_log_line, &log), 0);
+    ASSERT_EQ(ZKsetModelStocIntParameter(model, ZK_IPARAM_STOC_PRINT_LEVEL, level), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_SCALE, 1), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRELEVEL, 3), 0);
+    ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_OPTTOL, 2e-7), 0);
+    ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_LP_PIV_ZEROTOL, 3e-9), 0);
+    std::vector<int> rows, cols;
+    two_stages(&rows, &cols);
+    ASSERT_EQ(ZKsolveSBD(model, 2, rows.data(), cols.data(), nullptr), 0) << level;
+    const bool table = log.find("\n\nPass    Iters  oCuts+fCuts") != std::string::npos;
+    const bool start = log.find("\nSBD solver is initializing.\n") != std::string::npos;
+    EXPECT_TRUE(table) << level;
+    EXPECT_EQ(start, level >= 1) << level;
+    int scale = 0, presolve = 0;
+    double opt_tol = 0, piv_tol = 0;
+    ASSERT_EQ(ZKgetModelIntParameter(model, ZK_IPARAM_LP_SCALE, &scale), 0);
+    ASSERT_EQ(ZKgetModelIntParameter(model, ZK_IPARAM_LP_PRELEVEL, &presolve), 0);
+    ASSERT_EQ(ZKgetModelDouParameter(model, ZK_DPARAM_SOLVER_OPTTOL, &opt_tol), 0);
+    ASSERT_EQ(ZKgetModelDouParameter(model, ZK_DPARAM_LP_PIV_ZEROTOL, &piv_tol), 0);
+    EXPECT_EQ(scale, 1);
+    EXPECT_EQ(presolve, 3);
+    EXPECT_EQ(opt_tol, 2e-7);
+    EXPECT_EQ(piv_tol, 3e-9);
+  }
+}
+
 // The block structure the model's own search finds (type 6, stage 0 the linking block) when it
 // finds at least one block besides block 0; otherwise the two stages of periods 1-3 and 4-7. A
 // decomposition whose blocks the method cannot bring to agreement ends with an error, never
