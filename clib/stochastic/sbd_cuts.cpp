@@ -98,23 +98,21 @@ bool homogenized(const SbdNode *node) {
   return node->model && (node->model->flags & kSbdModelHomogenized);
 }
 
-// The ray evaluation of a feasible homogenized block: a ray cut when the master's ray does not
-// lower the total cost, then the block at the master's point, which is infeasible there (a
-// feasibility cut in cut_b) or must not be unbounded along the ray.
+// The ray evaluation of a feasible homogenized block: its duals give the cut
+// theta_i >= π'(b - T_i x) + the bound terms, valid for every master point by weak duality, so
+// it is always made (a bounded block along an improving master ray is no proof of an unbounded
+// model: the cut bounds the master instead); then the block at the master's point, which is
+// infeasible there (a feasibility cut in cut_b) or gives nothing more.
 int homogenized_block_cut(SbdWork *w, SbdNode *node) {
-  SbdNode *master = node->parent;
-  if (master->ray_cost + node->ray_cost >= 0) {
-    ZK_CALL(compute_cut(w, node, &node->cut_a, true));
-    invalidate_upper(node);
-    node->cut_a.flags |= kSbdCutReady | kSbdCutFinal;
-  }
+  ZK_CALL(compute_cut(w, node, &node->cut_a, true));
+  invalidate_upper(node);
+  node->cut_a.flags |= kSbdCutReady | kSbdCutFinal;
   ZK_CALL(spex_sbd_restore_node_model(w, node));
   ZK_CALL(spex_sbd_set_node_rhs(w, node));
   ZK_CALL(spex_sbd_solve_node(w, node));
   if (node->status != kSbdOptimal)
     return node->status == kSbdUnbounded ? ZKERR_STOC_NODE_UNBOUNDED : 0;
-  if (!in_phase1(node))
-    return master->ray_cost + node->ray_cost < 0 ? ZKERR_STOC_NODE_UNBOUNDED : 0;
+  if (!in_phase1(node)) return 0;
   ZK_CALL(compute_cut(w, node, &node->cut_b, false));
   invalidate_upper(node);
   node->cut_b.flags |= kSbdCutReady | kSbdCutFeasibility;

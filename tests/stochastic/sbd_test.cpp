@@ -291,6 +291,24 @@ TEST_F(Sbd, ABlockInfeasibleForEveryMasterPointMakesTheModelInfeasible) {
   EXPECT_NEAR(dinfo(ZK_DINFO_POBJ), 2, 1e-9);
 }
 
+// min -x + 2y, y >= x >= 0 (x in stage 0, y and the row in block 1), bounds not truncated: the
+// first master (theta fixed at 0) is unbounded along x, the block along that ray is bounded and
+// its cut theta >= 2x bounds the master; the optimum is 0 (the literal ray test called the
+// model unbounded, 2328).
+TEST_F(Sbd, AnUnboundedFirstMasterIsBoundedByTheBlocksRayCut) {
+  const double cost[] = {-1, 2}, rhs[] = {0}, lower[] = {0, 0}, upper[] = {1e30, 1e30},
+               values[] = {-1, 1};
+  const int begins[] = {0, 1, 2}, index[] = {0, 0};
+  ASSERT_EQ(ZKloadLPData(model, 1, 2, 1, 0, cost, rhs, "G", 2, begins, nullptr, values, index,
+                         lower, upper),
+            0);
+  ASSERT_EQ(ZKsetModelStocDouParameter(model, ZK_DPARAM_STOC_INFBND, 1e30), 0);
+  int rows[] = {1}, cols[] = {0, 1}, status = -1;
+  ASSERT_EQ(ZKsolveSBD(model, 2, rows, cols, &status), 0);
+  EXPECT_TRUE(status == 1 || status == 2) << status;
+  EXPECT_NEAR(dinfo(ZK_DINFO_POBJ), 0, 1e-9);
+}
+
 TEST_F(Sbd, RefusalsLeaveTheStatusAsTheyShould) {
   read_stocfor1();
   std::vector<int> rows(model->num_rows, 0), cols(model->num_cols, 0);
