@@ -550,6 +550,28 @@ TEST_F(Deteq, DeepPrintLevelsLogTheBuildStepByStep) {
   EXPECT_NE(log.find(" nonzs after node 3 at stage 1,"), std::string::npos) << log;
 }
 
+// A tree beyond ZK_IPARAM_STOC_MAX_NUMSCENS: 2377 when both sample sizes are given (they
+// conflict), the tree's own error without any; no sampled tree is made.
+TEST_F(Deteq, ATreeTooLargeAnswersByItsSampleSizes) {
+  struct Case {
+    int per_parameter, per_stage, code;
+  };
+  for (const Case &c :
+       {Case{-1, -1, ZKERR_STOC_TREE_TOO_LARGE}, Case{3, 4, ZKERR_STOC_SAMPLE_SIZE_CONFLICT}}) {
+    fresh();
+    read("smps/farmer");
+    ASSERT_EQ(ZKsetModelStocIntParameter(model, ZK_IPARAM_STOC_MAX_NUMSCENS, 2), 0);
+    ASSERT_EQ(ZKsetModelStocIntParameter(model, ZK_IPARAM_STOC_NSAMPLE_SPAR, c.per_parameter), 0);
+    ASSERT_EQ(ZKsetModelStocIntParameter(model, ZK_IPARAM_STOC_NSAMPLE_STAGE, c.per_stage), 0);
+    for (int kind : {0, 1}) {
+      int error = -1;
+      EXPECT_EQ(ZKgetDeteqModel(model, kind, &error), nullptr);
+      EXPECT_EQ(error, c.code) << c.per_parameter << " " << c.per_stage;
+      EXPECT_EQ(model->stoc_derived, nullptr);
+    }
+  }
+}
+
 // A small two-stage core: x0 + 2 x1 <= 4 (stage 0, x1 integer), x0 + x1 + 3 y >= xi (stage 1,
 // xi with the given probabilities), costs 1, 2, 5.
 struct SmallDeteq : Deteq {
