@@ -415,6 +415,9 @@ struct StocSolveWork {
   // (scenario s at s * n), the objective range, the count of each status (never reset).
   std::vector<ScenarioResult> scenario_results;
   std::vector<double> scen_primal;
+  // The scenarios' basis statuses: S blocks of n column statuses, then S blocks of m row
+  // statuses; empty unless every scenario model was a continuous one that left a basis.
+  std::vector<int> scen_basis;
   double min_objective = 1e30;
   double max_objective = -1e30;
   std::array<int, 16> status_counts = {};

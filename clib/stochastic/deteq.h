@@ -50,6 +50,12 @@ SolverModel *spex_build_deteq(StocData *sd, int kind, int *error);
 // scheme that does not add up to the stages or that makes other than two groups; the codes of
 // the block load.
 int spex_set_deteq_block_structure(StocData *sd, SolverModel *deteq);
+// Loads into the cached implicit equivalent a starting basis made from the wait-and-see
+// solves' scenario bases (nothing while the owner's ZK_IPARAM_SOLVER_RESTART is set: 0). A
+// failed load only logs. 2309; 2010 without the implicit equivalent; 2009 without scenario
+// bases or stage starts; 2015 when the basic statuses cannot be made to number the rows; the
+// codes of the tree queries.
+int spex_deteq_advanced_basis(StocData *sd);
 // `name` followed by `format` (one %d conversion) formatted with index.
 std::string spex_deteq_name(const char *name, const char *format, int index);
 

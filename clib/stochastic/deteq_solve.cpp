@@ -281,7 +281,10 @@ int prepared_deteq(StocData *sd, int type, int owner_class, int *kind, SolverMod
     spex_log(sd, 1, "\nSMPI based deteqi is not supported.\n");
   ZK_CALL(error);
   model_copy_parameter_blocks(sd->owner_model, *deteq);
-  return model_copy_callbacks(sd->owner_model, *deteq);
+  ZK_CALL(model_copy_callbacks(sd->owner_model, *deteq));
+  // Without a starting basis the solve starts cold: the advanced basis only saves iterations.
+  if (*kind == kDeteqImplicit) spex_deteq_advanced_basis(sd);
+  return 0;
 }
 
 int solve_prepared(StocData *sd, SolverModel *deteq, int kind, int owner_class, int *status,

@@ -137,6 +137,27 @@ bool stops_computation(StocData *sd, const ScenarioResult &r) {
   return true;
 }
 
+// Scenario k's basis into the store the advanced basis of the implicit equivalent reads; a
+// scenario without one empties the store.
+void keep_scenario_basis(StocData *sd, SolverModel *m, int k) {
+  std::vector<int> &store = sd->solve.scen_basis;
+  if (store.empty()) return;
+  const SolverModel *owner = sd->owner_model;
+  const size_t n = static_cast<size_t>(owner->num_cols),
+               rows = static_cast<size_t>(owner->num_rows);
+  const size_t scenarios = store.size() / (n + rows);
+  const size_t sk = static_cast<size_t>(k);
+  std::vector<int> cols(n), row_status(rows);
+  if (!is_continuous_lp(m) || m->num_cols != owner->num_cols || m->num_rows != owner->num_rows ||
+      sk >= scenarios || query_basis(m, cols.data(), row_status.data()) != 0) {
+    store.clear();
+    return;
+  }
+  std::copy(cols.begin(), cols.end(), store.begin() + static_cast<long>(sk * n));
+  std::copy(row_status.begin(), row_status.end(),
+            store.begin() + static_cast<long>(scenarios * n + sk * rows));
+}
+
 void record_solved(WaitAndSee *w, const ScenarioResult &r, int iterations) {
   StocData *sd = w->sd;
   StocSolveWork &work = sd->solve;
@@ -180,6 +201,7 @@ int solve_scenario(WaitAndSee *w, int k, bool *stop) {
   }
   if (rc == 0 && !*stop) {
     record_solved(w, r, iterations);
+    keep_scenario_basis(sd, m, k);
     if (w->mode == 2 && is_continuous_lp(m)) take_basis(m, &w->basis);
     if (w->with_benchmark) rc = solve_fixed(w, m, r);
   }
@@ -219,6 +241,9 @@ void reset_results(WaitAndSee *w, int scenarios) {
   StocSolveWork &work = sd->solve;
   work.scenario_results.clear();
   work.scen_primal.assign(static_cast<size_t>(scenarios) * static_cast<size_t>(w->n), 0.0);
+  const SolverModel *owner = sd->owner_model;
+  const size_t statuses = static_cast<size_t>(owner->num_cols + owner->num_rows);
+  work.scen_basis.assign(statuses == 0 ? 0 : static_cast<size_t>(scenarios) * statuses, -99);
   work.min_objective = kInf;
   work.max_objective = -kInf;
   sd->wait_see_obj = 0;
@@ -260,6 +285,7 @@ int spex_wait_and_see(StocData *sd, const MipModelEdits &edits) {
     reset_results(&w, scenarios);
     bool stop = false;
     for (int k = 0; k < scenarios && rc == 0 && !stop; ++k) rc = solve_scenario(&w, k, &stop);
+    if (rc != 0 || stop) sd->solve.scen_basis.clear();
     if (rc == 0 && !stop) {
       log_sorted_objectives(sd);
       log_totals(w);

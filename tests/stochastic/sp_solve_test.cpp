@@ -16,6 +16,7 @@
 #include "model/solver_env.h"
 #include "model/solver_model.h"
 #include "model/stoc_record.h"
+#include "stochastic/deteq.h"
 #include "stochastic/sp_solve.h"
 #include "tests/stochastic/owner_settings.h"
 #include "tests/support/model_fixture.h"
@@ -371,3 +372,55 @@ TEST_F(SpSolve, ProgressQueriesOnTheBuiltModelsAnswerForTheWholeSolve) {
 }
 
 }  // namespace
+
+// The implicit equivalent starts from the basis the wait-and-see solves leave (the scenarios
+// themselves solved cold, so that only the equivalent's start differs); with the owner's
+// ZK_IPARAM_SOLVER_RESTART set it starts cold. Both reach the same optimum. (app0110's columns
+// include integers: its scenarios leave no bases and its equivalent is solved as a MIP.)
+TEST_F(SpSolve, TheImplicitEquivalentStartsFromTheWaitAndSeeBases) {
+  struct Case {
+    const char *set;
+    double evobj;
+  };
+  for (const Case &c :
+       {Case{"smps/app0110R", 42}, Case{"smps/farmer", -108390}, Case{"smps/KandW3R", 2613}}) {
+    for (int restart : {0, 1}) {
+      fresh();
+      log.clear();
+      read(c.set);
+      set(ZK_IPARAM_STOC_WSBAS, 0);
+      set(ZK_IPARAM_STOC_PRINT_LEVEL, 2);
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_RESTART, restart), 0);
+      capture();
+      ASSERT_EQ(solve(), 0) << c.set;
+      EXPECT_NEAR(real(ZK_DINFO_STOC_EVOBJ), c.evobj, tolerance(c.evobj)) << c.set;
+      EXPECT_EQ(log.find("Loaded advanced basis (deteqi)") != std::string::npos, restart == 0)
+          << c.set << " " << restart;
+      EXPECT_EQ(log.find("Failed to load advanced basis"), std::string::npos) << c.set;
+    }
+  }
+}
+
+// The refusals of the advanced basis, and its basis: as many basic statuses as rows.
+TEST_F(SpSolve, TheAdvancedBasisNeedsTheEquivalentAndTheScenarioBases) {
+  EXPECT_EQ(spex_deteq_advanced_basis(nullptr), ZKERR_STOC_NOT_LOADED);
+  read("smps/farmer");
+  StocData *sd = model->stoc_data;
+  EXPECT_EQ(spex_deteq_advanced_basis(sd), ZKERR_NULL_POINTER);
+  ASSERT_EQ(solve(), 0);
+  SolverModel *deteq = sd->deteq_models[0];
+  ASSERT_NE(deteq, nullptr);
+  EXPECT_EQ(spex_deteq_advanced_basis(sd), 0);
+  std::vector<int> cols(static_cast<size_t>(deteq->num_cols)),
+      rows(static_cast<size_t>(deteq->num_rows));
+  ASSERT_EQ(ZKgetBasis(deteq, cols.data(), rows.data()), 0);
+  int basic = 0;
+  for (int s : cols) basic += s >= 0;
+  for (int s : rows) basic += s >= 0;
+  EXPECT_EQ(basic, deteq->num_rows);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_RESTART, 1), 0);
+  sd->solve.scen_basis.clear();
+  EXPECT_EQ(spex_deteq_advanced_basis(sd), 0);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_RESTART, 0), 0);
+  EXPECT_EQ(spex_deteq_advanced_basis(sd), ZKERR_INFO_NOT_AVAILABLE);
+}
