@@ -1436,6 +1436,10 @@ typedef enum InstructionOpcode {
   EP_NORMCDF = 1094,
 } InstructionOpcode;
 
+/* Objective senses of ZKloadInstruct's objSense. */
+#define ZK_MIN 1
+#define ZK_MAX -1
+
 /* Loads a model given as instruction lists into an empty model: nCons constraint rows and
  * exactly one objective (nObjs 1) over nVars variables, with nNums numbers. `code` holds
  * codeLen words; the objective's program is the objLen[0] words from objBeg[0], constraint i's
@@ -1893,6 +1897,36 @@ ZK_API int ZKreadSMPSFile(SolverModel *model, const char *coreFile, const char *
                           const char *stocFile, int mpsType);
 ZK_API int ZKreadSMPIFile(SolverModel *model, const char *coreFile, const char *timeFile,
                           const char *stocFile);
+/* Writes the model's stochastic model as a file set that the readers above read back: the core
+ * (ZKwriteMPSFile with `mpsType`, or ZKwriteMPIFile), the TIME file and the STOCH file; a NULL
+ * name skips its file, and the first file that fails ends the set. Outcomes given as additions
+ * or multipliers that the event tree has not yet turned into values are written with their
+ * modify word. ZKwriteSMPIFile also writes the STOCH file of a sampled tree, named by the STOCH
+ * file's name with "_<sample number>" before the extension of its last path component. Returns
+ * 0; 2010; 2309 without stochastic data, or a STOCH file asked for a model without events or
+ * scenarios; 2362 before the stages; 2002 for a file that cannot be opened; the codes of the
+ * model writers and of the name lookups. */
+ZK_API int ZKwriteSMPSFile(SolverModel *model, const char *coreFile, const char *timeFile,
+                           const char *stocFile, int mpsType);
+ZK_API int ZKwriteSMPIFile(SolverModel *model, const char *coreFile, const char *timeFile,
+                           const char *stocFile);
+/* Writes scenario `scenario` as a model file: MPI, MPS of `mpsType` (a negative type writes the
+ * library's text format) or the library's text format. A NULL file name gives
+ * "<folder>/<core file>_<scenario>.<mpi|mps|ztx>" from the folder the model was read from and
+ * the core file's name ("<core file>_<scenario>.<ext>" without folder, "scen_<scenario>.<ext>"
+ * without core file). Returns 0; 2010; 2309; 2012 for a scenario outside the tree; the codes of
+ * the tree set-up and of the writers. */
+ZK_API int ZKwriteScenarioMPIFile(SolverModel *model, int scenario, const char *file);
+ZK_API int ZKwriteScenarioMPSFile(SolverModel *model, int scenario, const char *file, int mpsType);
+ZK_API int ZKwriteScenarioZUNKAFile(SolverModel *model, int scenario, const char *file);
+/* Writes a deterministic equivalent that ZKgetDeteqModel or ZKsolveSP built (neither export
+ * builds one): ZKwriteDeteqMPSFile the implicit (kind 0), explicit (1) or chance-constrained (2)
+ * one of the sampled tree when there is one, else of the model, in MPS format `mpsType`;
+ * ZKwriteDeteqZUNKAFile the model's implicit (kind 0) or explicit (any other kind) one in the
+ * library's text format. Returns 0; 2010 (also for a kind outside 0 .. 2 of the MPS export);
+ * 2309; 2009 when that equivalent was not built; the writers' codes. */
+ZK_API int ZKwriteDeteqMPSFile(SolverModel *model, const char *file, int mpsType, int kind);
+ZK_API int ZKwriteDeteqZUNKAFile(SolverModel *model, const char *file, int kind);
 
 /* Text model files: the library's own text format (.ztx), the LP format (read only) and the
  * modelling-language text. The readers take a model that holds no rows or columns; a read either
@@ -2859,6 +2893,10 @@ ZK_API int ZKloadStocParData(SolverModel *model, const int *panSparStage,
                              const double *padSparValue);
 /* Names of the nSVars stochastic parameters; a NULL array keeps the earlier names. */
 ZK_API int ZKloadStocParNames(SolverModel *model, int nSVars, char **szSVarNames);
+/* The modify rule of an event's or scenario's values (iModifyRule): 0 the value replaces the
+ * core value, 1 is added to it, 2 multiplies it. */
+#define ZK_REPLACE 0
+
 /* An independent discrete parameter of nRealizations values (probabilities summing to 1 within
  * 0.001, else 2340), located in the stage of its row (of its column for the row codes). */
 ZK_API int ZKaddDiscreteIndep(SolverModel *model, int iRow, int jCol, int iStv, int nRealizations,

@@ -13,10 +13,19 @@
 #include "model/stoc_nodes.h"
 #include "model/stoc_record.h"
 #include "sampling/distr_codes.h"
+#include "stochastic/c_dump.h"
 #include "stochastic/spex.h"
 #include "zunka.h"
 
 namespace {
+
+// The per-stage arrays of the tree: the scenario path buffer and the current node of every
+// stage (none).
+void alloc_stage_arrays(StocStructure *s, EventTree *t) {
+  const auto T = static_cast<size_t>(std::max(s->stage_count, 0));
+  if (t->path_nodes.size() < T) t->path_nodes.resize(T);
+  if (s->current_node.size() != T) s->current_node.assign(T, -1);
+}
 
 int param_of(const StocData *sd, int id) {
   return sd->int_params[id - kStocFirstParamId];
@@ -382,7 +391,7 @@ int initialize(StocData *sd) {
   ZK_CALL(map_positions(&s, &t));
   ZK_CALL(check_stages(sd));
   ZK_CALL(count_nodes(sd));
-  ZK_CALL(spex_alloc_tree_stage_arrays(&s, &t));
+  alloc_stage_arrays(&s, &t);
   if ((sd->flags & kStocTreeContinuous) || t.first_node.empty() || !within_limit(sd)) return 0;
   return build_nodes(sd);
 }
@@ -435,11 +444,8 @@ int spex_scenario_successor(StocData *sd, int scenario, int stage, int *next) {
 
 int spex_alloc_tree_stage_arrays(StocStructure *s, EventTree *t) {
   if (!s || !t) return ZKERR_NULL_POINTER;
-  const auto T = static_cast<size_t>(std::max(s->stage_count, 0));
-  if (t->path_nodes.size() < T) t->path_nodes.resize(T);
-  if (s->current_node.size() != T) s->current_node.assign(T, -1);
-  // The dump of the record as source text is not written yet.
-  return 0;
+  alloc_stage_arrays(s, t);
+  return s->owner ? spexio_dump_model(s->owner) : 0;
 }
 
 int spex_report_sizes(StocData *sd) {

@@ -1,7 +1,6 @@
 // What ZKsolveSP does around the driver: the sample sizes of a tree too large for an exact solve
 // (from ZK_IPARAM_STOC_NSAMPLE_SPAR or ZK_IPARAM_STOC_NSAMPLE_STAGE) and the sampled tree drawn
-// with them, the settings a sampled tree's record takes from the main one, and the debug file set
-// of the stochastic model.
+// with them, and the settings a sampled tree's record takes from the main one.
 #include <algorithm>
 #include <vector>
 
@@ -15,9 +14,6 @@
 #include "zunka.h"
 
 namespace {
-
-constexpr int kDebugMaskId = 610;
-constexpr int kDebugFileSetBit = 8;
 
 int param(const StocData *sd, int id) {
   return sd->int_params[id - kStocFirstParamId];
@@ -67,13 +63,4 @@ int spex_sample_too_large_tree(StocData *sd, int tree_error) {
 void spex_copy_stoc_settings(const StocData *from, StocData *to) {
   std::copy(std::begin(from->int_params), std::end(from->int_params), std::begin(to->int_params));
   std::copy(std::begin(from->dou_params), std::end(from->dou_params), std::begin(to->dou_params));
-}
-
-void spex_write_debug_file_set(SolverModel *model) {
-  // Bit 8 of the debug mask asks for the stochastic model as SMPS files ("foomaster.*", and
-  // "fooslave.*" for a sampled tree) before the solve. The writers of SMPS file sets are not
-  // part of the library yet: the set is not written, and the solve goes on as without it.
-  StocData *sd = model->stoc_data;
-  if (!sd || !(param(sd, kDebugMaskId) & kDebugFileSetBit)) return;
-  spex_log(sd, 1, "\nThe debug file set is not written: SMPS writers are not available.\n");
 }

@@ -11,6 +11,7 @@
 #include "model/stoc_data.h"
 #include "model/stoc_names.h"
 #include "model/stoc_record.h"
+#include "stochastic/c_dump.h"
 #include "stochastic/smps_read.h"
 #include "stochastic/smps_stoch_int.h"
 #include "stochastic/spex.h"
@@ -268,5 +269,7 @@ int spexio_read_stoch(StocData *sd, const char *path) {
   spex_log(sd, 2, "\nReading stochastic data from %s\n", path);
   mpsread_clear_file_error(r.model);
   ZK_CALL(read_file(r, path));
+  // The read's adds write no records of their own: the whole list, once.
+  if (spexio_dump_wanted(sd, kDumpStocBit)) spexio_dump_all_events(sd);
   return model_stats_available(r.model);
 }

@@ -93,8 +93,10 @@ int spex_sample_sizes(StocData *sd, std::vector<int> *sizes);
 int spex_sample_too_large_tree(StocData *sd, int tree_error);
 // The stochastic settings (600-642) of `from` into `to`.
 void spex_copy_stoc_settings(const StocData *from, StocData *to);
-// The debug file set of the model's stochastic data (debug mask bit 8). A stand-in until the SMPS
-// writers exist: it writes nothing.
+// The debug file set of the model's stochastic data (debug mask bit 8), in the current folder:
+// the sampled tree's record as "fooslave.core", ".time" and ".stoc" when there is one, then the
+// model's own as "foomaster.*"; SMPI for an instruction-list core, else SMPS in fixed format.
+// A set that cannot be written only costs the files (smps_write.cpp).
 void spex_write_debug_file_set(SolverModel *model);
 
 #endif

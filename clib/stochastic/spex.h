@@ -268,7 +268,8 @@ int spex_event_tree_ready(StocData *sd);
 // a scenario beyond the tree; 2012 for a stage outside 0 .. T-1.
 int spex_scenario_successor(StocData *sd, int scenario, int stage, int *next);
 // The per-stage arrays of the tree once the stage count is known: the scenario path buffer and
-// the current node of every stage (none). Returns 0 or 2010.
+// the current node of every stage (none); then the C-source dump of the record's core and stages
+// (c_dump.h). Returns 0, 2010 or the dump's code.
 int spex_alloc_tree_stage_arrays(StocStructure *s, EventTree *t);
 // Logs the scenario and node counts and the sizes of the models the solvers would build.
 int spex_report_sizes(StocData *sd);

@@ -18,6 +18,7 @@
 #include "model/stoc_record.h"
 #include "model/stoc_stages.h"
 #include "nlp/molecule_stages.h"
+#include "stochastic/c_dump.h"
 #include "stochastic/spex.h"
 #include "stochastic/stoc_export_records.h"
 #include "zunka.h"
@@ -270,8 +271,11 @@ extern "C" ZK_API int ZKaddDiscreteIndep(SolverModel *model, int iRow, int jCol,
   return zk_boundary([&]() -> int {
     StocData *sd = nullptr;
     ZK_CALL(record_for_add(model, &sd));
-    return spex_add_discrete_indep(&sd->structure, &sd->event_tree, iRow, jCol, iStv, nRealizations,
-                                   padProbs, padVals, iModifyRule);
+    ZK_CALL(spex_add_discrete_indep(&sd->structure, &sd->event_tree, iRow, jCol, iStv,
+                                    nRealizations, padProbs, padVals, iModifyRule));
+    spexio_dump_discrete_indep(&sd->structure, &sd->event_tree, iRow, jCol, iStv, nRealizations,
+                               padProbs, padVals, iModifyRule);
+    return 0;
   });
 }
 
@@ -281,8 +285,11 @@ extern "C" ZK_API int ZKaddParamDistIndep(SolverModel *model, int iRow, int jCol
   return zk_boundary([&]() -> int {
     StocData *sd = nullptr;
     ZK_CALL(record_for_add(model, &sd));
-    return spex_add_param_dist_indep(&sd->structure, &sd->event_tree, iRow, jCol, iStv, nDistType,
-                                     nParams, padParams, iModifyRule);
+    ZK_CALL(spex_add_param_dist_indep(&sd->structure, &sd->event_tree, iRow, jCol, iStv, nDistType,
+                                      nParams, padParams, iModifyRule));
+    spexio_dump_param_dist_indep(&sd->structure, &sd->event_tree, iRow, jCol, iStv, nDistType,
+                                 nParams, padParams, iModifyRule);
+    return 0;
   });
 }
 
@@ -294,8 +301,11 @@ extern "C" ZK_API int ZKaddDiscreteBlocks(SolverModel *model, int iStage, int nR
   return zk_boundary([&]() -> int {
     StocData *sd = nullptr;
     ZK_CALL(record_for_add(model, &sd));
-    return spex_add_discrete_blocks(&sd->structure, &sd->event_tree, iStage, nRealzBlock, padProb,
-                                    pakStart, paiRows, paiCols, paiStvs, padVals, iModifyRule);
+    ZK_CALL(spex_add_discrete_blocks(&sd->structure, &sd->event_tree, iStage, nRealzBlock, padProb,
+                                     pakStart, paiRows, paiCols, paiStvs, padVals, iModifyRule));
+    spexio_dump_discrete_block(&sd->structure, &sd->event_tree, iStage, nRealzBlock, padProb,
+                               pakStart, paiRows, paiCols, paiStvs, padVals, iModifyRule);
+    return 0;
   });
 }
 
@@ -306,8 +316,11 @@ extern "C" ZK_API int ZKaddScenario(SolverModel *model, int jScenario, int iPare
   return zk_boundary([&]() -> int {
     StocData *sd = nullptr;
     ZK_CALL(record_for_add(model, &sd));
-    return spex_add_scenario(&sd->structure, &sd->event_tree, jScenario, iParentScen, iStage, dProb,
-                             nElems, paiRows, paiCols, paiStvs, padVals, iModifyRule);
+    ZK_CALL(spex_add_scenario(&sd->structure, &sd->event_tree, jScenario, iParentScen, iStage,
+                              dProb, nElems, paiRows, paiCols, paiStvs, padVals, iModifyRule));
+    spexio_dump_scenario(&sd->structure, &sd->event_tree, jScenario, iParentScen, iStage, dProb,
+                         nElems, paiStvs, padVals, iModifyRule);
+    return 0;
   });
 }
 
