@@ -52,6 +52,11 @@ int spexio_dump_discrete_block(StocStructure *s, EventTree *t, int stage, int n,
                                const int *cols, const int *stoc_pars, const double *values,
                                int rule);
 
+// The target correlation (when one is loaded) and the sample sizes being set, one per stage,
+// as the loads of ZKloadCorrelationMatrix and ZKloadSampleSizes, appended to "addstoc.c". 0;
+// 2010; 2015 for a sampled record, nothing written.
+int spexio_dump_correlation(StocData *sd, const int *sizes);
+
 // The whole event list of the record appended to the stochastic dump file: the block events,
 // the independent discrete events, the parametric events, then the explicit scenarios. A STOCH
 // read, whose adds write no add-time records, writes it at its end, so the file holds every

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/error_path.h"
+#include "core/linalg_containers.h"
+#include "model/stoc_params.h"
 #include "model/stoc_record.h"
 #include "stochastic/c_dump.h"
 #include "stochastic/c_dump_text.h"
@@ -228,6 +230,25 @@ int all_scenarios(StocData *sd, FILE *out) {
   return 0;
 }
 
+void correlation_record(FILE *out, const StocData *sd, const TripletMatrix &c) {
+  int type = 0;
+  spex_get_int_param(sd, ZK_IPARAM_STOC_CORRELATION_TYPE, &type);
+  std::fprintf(out, "\n\n");
+  std::fprintf(out, "{/* Correlation structure */\n");
+  std::fprintf(out, "  int   errorcode         = 0;   \n");
+  std::fprintf(out, "  int   CorrelType        = %d;  \n", type);
+  std::fprintf(out, "  int   nDim = %d;\n", c.dimension);
+  std::fprintf(out, "  int   TargetQCnonzeros = %d;\n", c.num_entries);
+  ints(out, "  int   TargetQCvarndx1[]   = \n  {\n   ", c.num_entries, 5, " %10d, ", c.rows);
+  ints(out, "  int   TargetQCvarndx2[]   = \n  {\n   ", c.num_entries, 5, " %10d, ", c.cols);
+  doubles(out, "  double TargetQCcoef[]   = \n  {\n   ", c.num_entries, 5, " %10.17g, ", c.values);
+  std::fprintf(out,
+               "\n  errorcode = ZKloadCorrelationMatrix(pModel,nDim,CorrelType,\n    "
+               "TargetQCnonzeros,TargetQCvarndx2,TargetQCvarndx1,TargetQCcoef);\n");
+  dump_error_check(out);
+  std::fprintf(out, "} \n\n");
+}
+
 }  // namespace
 
 int spexio_dump_param_dist_indep(StocStructure *s, EventTree *t, int row, int col, int stoc_par,
@@ -299,4 +320,20 @@ int spexio_dump_all_events(StocData *sd) {
   ZK_CALL(all_blocks(sd, out.get()));
   ZK_CALL(all_indep(sd, out.get()));
   return all_scenarios(sd, out.get());
+}
+
+int spexio_dump_correlation(StocData *sd, const int *sizes) {
+  if (!sd || !sizes) return ZKERR_NULL_POINTER;
+  if (sd->sample_number > 0) return ZKERR_INTERNAL_ERROR;
+  DumpFile out(stoc_file(sd).c_str(), "a");
+  if (sd->target_correlation) correlation_record(out.get(), sd, *sd->target_correlation);
+  std::fprintf(out.get(), "\n\n");
+  std::fprintf(out.get(), "{/* Sample sizes per stage */\n");
+  std::fprintf(out.get(), "  int   errorcode         = 0;   \n");
+  ints(out.get(), "  int   panSampleSize[]   = \n  {\n   ", sd->structure.stage_count, 11,
+       " %10d, ", sizes);
+  std::fprintf(out.get(), "\n  errorcode=ZKloadSampleSizes(pModel,panSampleSize);\n");
+  dump_error_check(out.get());
+  std::fprintf(out.get(), "} \n\n");
+  return 0;
 }

@@ -21,6 +21,7 @@
 #include "sampling/correlation.h"
 #include "sampling/random_generator.h"
 #include "sampling/sampler.h"
+#include "stochastic/c_dump.h"
 #include "stochastic/sp_solve.h"
 #include "stochastic/spex.h"
 #include "stochastic/stoc_export_records.h"
@@ -326,5 +327,7 @@ int spex_load_sample_sizes(StocData *sd, const int *sizes) {
   sd->structure.sample_sizes = given;
   const int rc = spex_sample_event_tree(sd);
   if (rc != 0) sd->structure.sample_sizes = before;
+  // Sizes that drew a sampled tree are replayed by the C-source dump.
+  if (rc == 0 && spexio_dump_wanted(sd, kDumpStocBit)) spexio_dump_correlation(sd, sizes);
   return rc;
 }

@@ -451,6 +451,24 @@ TEST_F(CDump, ASampledRecordsFilesCarryItsNumber) {
             std::string::npos);
 }
 
+// Sample sizes that drew a sampled tree are written as their load; sizes refused are not.
+TEST_F(CDump, SampleSizesAreWrittenAsTheirLoad) {
+  InFolder here(folder.path());
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_STOC_DEBUG_MASK, 4), 0);
+  ASSERT_EQ(read(model, kDir + "smps/newsvendor", false), 0);
+  const int refused[] = {1, 0}, sizes[] = {1, 5};
+  EXPECT_NE(ZKloadSampleSizes(model, refused), 0);
+  EXPECT_EQ(text_of("addstoc.c").find("Sample sizes"), std::string::npos);
+  ASSERT_EQ(ZKloadSampleSizes(model, sizes), 0);
+  const std::string stoc = text_of("addstoc.c");
+  EXPECT_NE(stoc.find("{/* Sample sizes per stage */\n  int   errorcode         = 0;   \n"
+                      "  int   panSampleSize[]   = \n  {\n             1,           5,   -1\n"
+                      "  };\n\n  errorcode=ZKloadSampleSizes(pModel,panSampleSize);\n"),
+            std::string::npos)
+      << stoc;
+  EXPECT_EQ(stoc.find("Correlation structure"), std::string::npos);
+}
+
 // A matrix core is read by the program itself; the dump gives its stages and events.
 TEST_F(CDump, AMatrixCoreLoadReplaysItsStagesAndEvents) {
   {
