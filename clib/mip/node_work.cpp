@@ -299,6 +299,21 @@ int node_cut_passes(WorkLoop &w, int *error) {
   return tree_pass_wanted(w) ? tree_pass(w, error) : quick_cuts(w, error);
 }
 
+// The integral point of a doubtful relaxation, offered to the incumbent update before the
+// relaxation is repaired (a repair may fail the node): the candidate check judges the point on
+// the model, so a point that holds is kept whatever the solve's doubt, and the node, should it
+// fail, is held against it. The node is not closed on it. Returns 0 or the update's error.
+int offer_doubtful_point(MipBnbContext *ctx, double deadline) {
+  const double *x = ctx->relax.snapshot.x.data();
+  if (ctx->lpdata.has_nonlinear || (ctx->blocks.block_count > 0 && ctx->blocks.cur_block >= 0) ||
+      !bbipdata_is_integral(&ctx->ipdata, x, ctx->settings.inttol, ctx->settings.rel_int_tol,
+                            nullptr))
+    return 0;
+  int error = 0;
+  bandb_new_incumbent(ctx, x, ctx->relax.snapshot.obj, -1, 1, 0, 0, deadline, &error, kFoundInTree);
+  return error;
+}
+
 // A doubtful relaxation solved again: first with the node's bound test failing at once, then
 // once with the barrier and the careful numerics from then on; a third doubt fails the node.
 int repair_relaxation(WorkLoop &w) {
@@ -477,6 +492,8 @@ int work_turn(WorkLoop &w, int turn, int *rc) {
     return 1;
   }
   if (frac == 0 && (*status == kRelaxUnreliable || w.fixed_fractional > 0)) {
+    if (*status == kRelaxUnreliable && (*rc = offer_doubtful_point(ctx, w.deadline)) != 0)
+      return -1;
     if ((*rc = repair_relaxation(w)) != 0) return -1;
     return solved(*status) ? 1 : 0;
   }
