@@ -394,23 +394,49 @@ void node_rank_candidates_basic(MipBnbContext *ctx, int count, const int *column
   write_order(scored, count, start, order);
 }
 
-int bnb_fallback_split_value(long long lb, long long ub) {
-  const bool lower_infinite = lb <= kIntLowerInfinite, upper_infinite = ub >= kIntUpperInfinite;
+double bnb_fallback_split_value(double lb, double ub) {
+  const bool lower_infinite = lb <= -kFallbackInfinity, upper_infinite = ub >= kFallbackInfinity;
   // Halving a finite range ends after a logarithm of its width however wide it is; a split next
-  // to one end would take away a single value per level.
-  if (!lower_infinite && !upper_infinite) return static_cast<int>(lb + (ub - lb) / 2);
+  // to one end would take away a single value per level. Beside an infinite side the distance
+  // from 0 doubles at each level, for the same reason.
+  if (!lower_infinite && !upper_infinite) return std::floor(lb + (ub - lb) / 2);
   if (lower_infinite && upper_infinite) return 0;
-  if (upper_infinite) return static_cast<int>(std::max(lb + 1, 0LL));
-  return static_cast<int>(std::min(ub - 1, 0LL));
+  if (upper_infinite) return lb < 0 ? 0 : lb + std::max(lb, 1.0);
+  return ub > 0 ? 0 : ub - std::max(-ub, 1.0);
 }
+
+namespace {
+
+// The bounds column j (integer k) holds at the node: its int bounds where they hold a value,
+// and the node's own bounds, which keep a bound beyond the int range, whichever is tighter.
+void fallback_range(const MipBnbContext *ctx, int k, int j, double *lb, double *ub) {
+  const BbIpData &ip = ctx->ipdata;
+  *lb = ctx->model ? std::ceil(ctx->model->lower[j] - 1e-9) : -kFallbackInfinity;
+  *ub = ctx->model ? std::floor(ctx->model->upper[j] + 1e-9) : kFallbackInfinity;
+  if (ip.int_lower[k] > kIntLowerInfinite) *lb = std::max(*lb, double(ip.int_lower[k]));
+  if (ip.int_upper[k] < kIntUpperInfinite) *ub = std::min(*ub, double(ip.int_upper[k]));
+}
+
+// Whether the split of [lb, ub] at f leaves both children smaller than the range: a column
+// fixed by its node bounds beyond the int range has equal int bounds only in its double ones,
+// and above 2^53 the doubles no longer tell f from f + 1.
+bool fallback_split_progresses(double lb, double ub, double f) {
+  return lb < ub && f >= lb && f < ub && f + 1 > f;
+}
+
+}  // namespace
 
 int node_pick_branch_by_scores(int node, MipBnbContext *ctx) {
   const BbIpData &ip = ctx->ipdata;
   int best = -1;
   float best_score = 0;
+  double best_split = 0;
   for (int k = 0; k < ip.int_col_count; ++k) {
     const int j = ip.int_col_list[k];
-    if (ip.int_lower[k] == ip.int_upper[k]) continue;
+    double lb = 0, ub = 0;
+    fallback_range(ctx, k, j, &lb, &ub);
+    const double f = bnb_fallback_split_value(lb, ub);
+    if (!fallback_split_progresses(lb, ub, f)) continue;
     if (ctx->blocks.block_count > 0 && ctx->blocks.cur_block >= 0 &&
         (j >= static_cast<int>(ctx->blocks.col_block.size()) ||
          ctx->blocks.col_block[j] != ctx->blocks.cur_block + 1))
@@ -419,13 +445,13 @@ int node_pick_branch_by_scores(int node, MipBnbContext *ctx) {
     if (best < 0 || score > best_score) {
       best = k;
       best_score = score;
+      best_split = f;
     }
   }
   if (best < 0) return 0;
   ctx->tree.pool.nodes[node].flags |= kNodeAuxiliary;
-  const int f = bnb_fallback_split_value(ip.int_lower[best], ip.int_upper[best]);
-  if (node_create_var_children(ctx, node, ip.int_col_count, ip.int_col_list[best], f, 0.5, nullptr,
-                               nullptr))
+  if (node_create_var_children(ctx, node, ip.int_col_count, ip.int_col_list[best], best_split, 0.5,
+                               nullptr, nullptr))
     return 2001;
   const bool top = ctx->blocks.block_count > 0 && ctx->blocks.cur_block >= 0 &&
                            ctx->blocks.cur_block < static_cast<int>(ctx->blocks.block_root.size())

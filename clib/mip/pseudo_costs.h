@@ -89,12 +89,17 @@ void node_rank_candidates_basic(MipBnbContext *ctx, int count, const int *column
                                 int *order);
 
 // Branches `node` without a relaxation: on the unfixed integer column (of the current block)
-// with the largest smaller pseudo-cost, split inside its bounds. Returns 0 (also when every
-// column is fixed, without branching) or 2001.
+// with the largest smaller pseudo-cost, split inside its bounds at the node (the int bounds and
+// the node's bounds of the column, which hold it beyond the int range). Returns 0 (also when
+// every column is fixed, without branching) or 2001.
 int node_pick_branch_by_scores(int node, MipBnbContext *ctx);
 
-// The value a column with integer bounds [lb, ub] is split at (down child x <= value): the middle
-// of a finite range, however wide; next to the finite end, or at 0, of an infinite one.
-int bnb_fallback_split_value(long long lb, long long ub);
+// Beyond it in magnitude a bound of the fallback split counts as infinite.
+constexpr double kFallbackInfinity = 1e30;
+
+// The value a column with whole bounds [lb, ub] (doubles, beyond the int range too) is split at
+// (down child x <= value): the middle of a finite range, however wide; at 0, or twice as far from
+// 0 as the finite end, of an infinite one.
+double bnb_fallback_split_value(double lb, double ub);
 
 #endif

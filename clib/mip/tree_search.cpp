@@ -267,6 +267,13 @@ int process_node(MipBnbContext *ctx, TreeSearchState *st, double time_limit, int
       st->error_exit = 1;
       return ZKERR_INTERNAL_ERROR;
     }
+    // Every integer column fixed and still no relaxation: the node's box is neither searched nor
+    // proved empty, and dropped it would let the search claim an optimum it may hide.
+    if (!(at(ctx, node).flags & (kNodeChild0 | kNodeChild1)) &&
+        at(ctx, node).bound < ctx->incumbent.incumbent_obj) {
+      st->error_exit = 1;
+      return ZKERR_NUMERIC_INSTABILITY;
+    }
     if (--ctx->tree.open_count <= 0) {
       st->error_exit = 1;
       return ZKERR_NUMERIC_INSTABILITY;

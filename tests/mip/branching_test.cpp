@@ -624,21 +624,27 @@ TEST_F(BranchingTest, RankingOrdersBestFirstAndKeepsTheHead) {
 
 TEST_F(BranchingTest, FallbackSplitValues) {
   struct Case {
-    long long lb, ub;
-    int split;
+    double lb, ub, split;
   };
-  const long long minus = kIntMinusInfinity, plus = kIntPlusInfinity;
+  const double minus = -kFallbackInfinity, plus = kFallbackInfinity;
   // Finite ranges are halved, the wide ones too: a general integer in [-1e6, 0] split next to 0
-  // lost one value per level, and a tree whose relaxations kept failing never ended.
+  // lost one value per level, and a tree whose relaxations kept failing never ended. Bounds
+  // beyond the int range are halved as doubles, and beside an infinite side the distance from 0
+  // doubles: a lower bound of 134217811 under an upper one of 1e10 rose by 2 per level.
   const Case cases[] = {{0, 10, 5},
                         {3, 4, 3},
                         {-1000000, 0, -500000},
                         {-2000000, 3000000, 500000},
                         {0, 3000000, 1500000},
+                        {1e10, 3e10, 2e10},
+                        {-3e10, -1e10 - 1, -2e10 - 1},
+                        {134217811, 1e10, 5067108905},
                         {minus, plus, 0},
                         {0, plus, 1},
                         {-5, plus, 0},
+                        {134217811, plus, 268435622},
                         {minus, 0, -1},
+                        {minus, -10, -20},
                         {minus, 7, 0}};
   for (const Case &c : cases)
     EXPECT_EQ(bnb_fallback_split_value(c.lb, c.ub), c.split) << c.lb << " " << c.ub;
@@ -659,6 +665,21 @@ TEST_F(BranchingTest, FallbackBranchingWithoutARelaxation) {
   const int b = add_node(root);
   ASSERT_EQ(node_pick_branch_by_scores(b, &ctx), 0);
   EXPECT_FALSE(node(b).flags & kNodeChild0);
+  // Beyond the int range the int bounds are infinite and the node's bounds hold the column: it
+  // is split inside them, and fixed by them it is no candidate. Split at its int lower bound of
+  // 134217811 instead, x3 = 1e10 was split for ever, 2 values a level.
+  ctx.ipdata.int_lower[3] = 134217811;
+  ctx.ipdata.int_upper[3] = kIntPlusInfinity;
+  ctx.model->lower[3] = 1e10;
+  ctx.model->upper[3] = 3e10;
+  const int c = add_node(root);
+  ASSERT_EQ(node_pick_branch_by_scores(c, &ctx), 0);
+  EXPECT_EQ(node(down_child(c)).change.value, 2e10);
+  EXPECT_EQ(node(up_child(c)).change.value, 2e10 + 1);
+  ctx.model->upper[3] = 1e10;
+  const int d = add_node(root);
+  ASSERT_EQ(node_pick_branch_by_scores(d, &ctx), 0);
+  EXPECT_FALSE(node(d).flags & kNodeChild0);
 }
 
 TEST_F(BranchingTest, ImpliedLowerTargetsFormAFrontGroup) {

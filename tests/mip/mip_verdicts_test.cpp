@@ -260,6 +260,34 @@ TEST_F(MipVerdictTest, BoundsBeyondTheIntRangeOnEitherSideKeepTheirOptimum) {
   }
 }
 
+// min 5 x0 + x1 - x3 - x4, x3 within 1 of -1e10 and x4 within 1 of 1e10 by x0, 3 x0 - 3 x1 - 2 x3
+// + 2 x4 >= 4e10 + 2, x3 in [-3e10, -1e10], x4 in [-1e10, 1e10]: the optimum 1 at x0 = 0, x3 =
+// -1e10 - 1, x4 = 1e10. The root's relaxation ends at 1.0000114 (x0 = 2.9e-6, a rounding step
+// of the 1e10 terms); below it the branch x0 = 0 has its integral optimum 1, which the solve
+// doubts against the root's bound. The doubtful node failed without offering its point, and
+// its fallback split then crept up the int lower bound of x4, fixed at 1e10 by its own bounds,
+// 2 values a level until the time limit. The branch limit ends a search that gets nowhere.
+TEST_F(MipVerdictTest, ADoubtfulIntegralRelaxationOffersItsPoint) {
+  const DenseLp lp{
+      {{-1, 0, 0, 1, 0}, {1, 0, 0, 1, 0}, {-1, 0, 0, 0, 1}, {1, 0, 0, 0, 1}, {3, -3, 0, -2, 2}},
+      "GLGLG",
+      {-10000000001, -9999999999, 9999999999, 10000000001, 40000000002},
+      {5, 1, 0, -1, -1},
+      {0, 0, 0, -3e10, -1e10},
+      {1, 1, 3, -1e10, 1e10},
+      1,
+      "BBIII"};
+  for (Setting setting : branching_settings()) {
+    SCOPED_TRACE(setting.name);
+    setting.params.push_back({ZK_IPARAM_MIP_BRANCH_LIMIT, 1000});
+    ASSERT_EQ(solve(lp, setting), kOptimal);
+    double objective = 0;
+    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+    EXPECT_NEAR(objective, 1, 1e-6);
+    EXPECT_LE(violation(lp), 1e-9);
+  }
+}
+
 //   min -x - y + 5z  s.t.  x + y <= 4U,  x - y >= 0.5,  x <= 3U z,  x, y integer in [U, 3U]
 // with z binary: the fixed charge is paid, x - y is at least 1 and even at x + y = 4U, so the
 // optimum is -4U + 5 at (2U + 1, 2U - 1, 1). The relaxation's point x = 2U + 1/4 lies beyond the
