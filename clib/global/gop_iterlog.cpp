@@ -193,3 +193,7 @@ int gopbbman_mip_log_sink(SolverModel *, const char *text, void *) {
   std::fclose(f);
   return 0;
 }
+
+std::string gopbbman_fixed_field(double v, int precision, int width) {
+  return number_field(v, std::chars_format::fixed, precision, width);
+}

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 struct GopBoxList;
 struct SolverModel;
@@ -31,6 +32,8 @@ void gopbbman_iteration_log(SolverModel *model, const GopBoxList *curr_box, int 
                             int frequency, int print_level, int header_multiple,
                             const GopIterMarks &marks, int seconds, char *line, char *marks_text,
                             double sense, double upper, double lower);
+// v as printf's %<width>.<precision>f writes it, whatever the C locale says (the debug logs).
+std::string gopbbman_fixed_field(double v, int precision, int width = 0);
 // Appends " NAME " of `opcode` to the text of `size` bytes (cut to fit).
 void gopbbman_op_name(char *text, size_t size, int opcode);
 // Writes the solution of a sub-model into the debug log: its MIP record's (with `mip`) or its
