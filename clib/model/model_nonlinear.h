@@ -83,6 +83,12 @@ struct ModelNonlinearData {
   // relaxation (0 until then).
   int32_t relax_base_rows;
   int32_t relax_done_rows;
+  // A relaxation routine's request to the global branch and bound: split the variable of
+  // index branch_request_var (0 to the variable count less one) at branch_request_point, type 3;
+  // type 0 is no request. The branch and bound sets the type back to 0 once it has read it.
+  int32_t branch_request_var;
+  int32_t branch_request_type;
+  double branch_request_point;
   // Opcodes the relaxation replaced at level 2 or more, kept over runs; NULL when none.
   int32_t num_relaxed_ops;
   int32_t relaxed_op_capacity;

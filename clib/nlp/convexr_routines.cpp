@@ -9,8 +9,12 @@
 #include "nlp/convexr_extremum.h"
 #include "nlp/convexr_if.h"
 #include "nlp/convexr_logic.h"
+#include "nlp/convexr_modulo.h"
+#include "nlp/convexr_multiply.h"
+#include "nlp/convexr_power.h"
 #include "nlp/convexr_psn.h"
 #include "nlp/convexr_special.h"
+#include "nlp/convexr_steps.h"
 #include "nlp/convexr_sums.h"
 #include "zunka.h"
 
@@ -58,8 +62,12 @@ RelaxRoutine convexr_routine_of(int32_t opcode) {
       return convexr_relax_atanh;
     case EP_ACOSH:
       return convexr_relax_acosh;
+    case EP_MULTIPLY:
+      return convexr_relax_multiply;
     case EP_DIVIDE:
       return convexr_relax_divide;
+    case EP_POWER:
+      return convexr_relax_power;
     case EP_MIN:
       return convexr_relax_min;
     case EP_MAX:
@@ -89,6 +97,16 @@ RelaxRoutine convexr_routine_of(int32_t opcode) {
       return convexr_relax_logb;
     case EP_TRUNC:
       return convexr_relax_trunc;
+    case EP_MOD:
+      return convexr_relax_mod;
+    case EP_WRAP:
+      return convexr_relax_wrap;
+    case EP_SIGN:
+      return convexr_relax_sign;
+    case EP_FLOOR:
+      return convexr_relax_floor;
+    case EP_INT:
+      return convexr_relax_int;
     default:
       return nullptr;
   }

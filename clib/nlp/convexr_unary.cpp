@@ -217,7 +217,7 @@ int relax_steps(const UnaryShape &shape, UnaryRelax *r, int32_t row, int level,
                                          RelaxResult::kNumber, code);
       return 0;
     }
-    ZK_CALL(linearz_add_variable(&c->vars, lo, hi, 'C', &r->v));
+    ZK_CALL(linearz_add_variable(&c->vars, lo, hi, shape.step_result ? 'I' : 'C', &r->v));
     if (evaluated) c->vars.start[r->v] = f0;
     if (level == 1) ZK_CALL(append_defining_row(*r, r->start, r->code_pos + 1, r->v));
   }

@@ -59,11 +59,13 @@ struct UnaryShape {
   bool nonnegative_result;
   // The result variable becomes integral ('I', 'B' for bounds [0, 1]) with an integral operand.
   bool integer_result;
+  // A new result variable is of type 'I' whatever the operand (the step functions).
+  bool step_result;
 };
 
 // The shape of an operator that differs from the plain frame only in its rows.
 inline UnaryShape convexr_plain_shape(UnaryRows rows) {
-  return UnaryShape{rows, false, false, {}, false, false};
+  return UnaryShape{rows, false, false, {}, false, false, false};
 }
 
 // The one-operand routine of convexr_dispatch.h over the shape (opcode the operator at

@@ -5,6 +5,8 @@
 // allocation at any point leaves the caller's lists and fields exactly as they were.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <random>
 #include <sstream>
 #include <string>
@@ -161,9 +163,11 @@ TEST_F(ModelRelaxTest, StagesOfARelaxedModel) {
   ASSERT_EQ(ZKconvexrelaxModel(model, 2), 0);  // only the rows the first run appended
   EXPECT_EQ(row(1, 0) + " | " + row(1, 1), own_rows);
   EXPECT_EQ(model->relax_done_rows, done);
-  // The exponential's defining row gave way to its bounding rows.
-  ASSERT_EQ(model->num_relaxed_ops, 1);
-  EXPECT_EQ(model->relaxed_ops[0], EP_EXP);
+  // The defining rows of the exponential and of the product gave way to their bounding rows.
+  ASSERT_EQ(model->num_relaxed_ops, 2);
+  const std::vector<int32_t> ops(model->relaxed_ops, model->relaxed_ops + 2);
+  EXPECT_NE(std::find(ops.begin(), ops.end(), EP_EXP), ops.end());
+  EXPECT_NE(std::find(ops.begin(), ops.end(), EP_MULTIPLY), ops.end());
   EXPECT_GT(list(1)->num_rows, done);
   ASSERT_EQ(ZKconvexrelaxModel(model, -2), 0);  // the objective becomes 0
   EXPECT_EQ(row(0, 0), "0");
@@ -274,6 +278,7 @@ TEST_F(ModelRelaxTest, RelaxationKeepsEveryFeasiblePointAndItsObjective) {
       ASSERT_EQ(ZKconvexrelaxModel(model, 2), 0) << trial;
     }
     ASSERT_EQ(relaxation_oracle::define_split_parts(model), 0);
+    ASSERT_EQ(relaxation_oracle::define_bit_products(model), 0);
     // The binaries of exact splits: some assignment must hold every row.
     const std::vector<int32_t> binaries = relaxation_oracle::free_binaries(model, 3);
     ASSERT_LE(binaries.size(), 12u);
@@ -285,7 +290,7 @@ TEST_F(ModelRelaxTest, RelaxationKeepsEveryFeasiblePointAndItsObjective) {
       double v = 0;
       for (size_t mask = 0; mask < (size_t{1} << binaries.size()); ++mask) {
         for (size_t b = 0; b < binaries.size(); ++b) x[binaries[b]] = (mask >> b) & 1;
-        graph = relaxation_oracle::set_auxiliaries(model, &x);
+        graph = relaxation_oracle::set_auxiliaries(model, &x, 3);
         row = graph ? relaxation_oracle::violated_row(model, 0, x, &v) : -1;
         if (row < 0) break;
       }
@@ -308,9 +313,13 @@ TEST_F(ModelRelaxTest, LoadRelaxesAsTheParameterAsks) {
   struct Case {
     int asked;
     const char *objective;
+    int32_t base_rows;  // the model's own constraint count as the relaxation recorded it
     int32_t done_rows;  // the relaxed constraint count after the load
-  } cases[] = {
-      {0, "x0 x1 *", 0}, {-4, "0", 0}, {-5, "x3", 0}, {1, "x0 x1 *", 1}, {2, "x0 x1 *", 1}};
+  } cases[] = {{0, "x0 x1 *", 0, 0},
+               {-4, "0", 0, 0},
+               {-5, "x3", 0, 0},
+               {1, "x3", 1, 2},  // the product's defining row
+               {2, "x3", 1, 2}};
   for (const Case &c : cases) {
     TearDown();
     SetUp();
@@ -318,7 +327,7 @@ TEST_F(ModelRelaxTest, LoadRelaxesAsTheParameterAsks) {
     load("x0 x1 *", {"L:x0 x1 + 3 -"});
     EXPECT_EQ(row(0, 0), c.objective) << c.asked;
     EXPECT_EQ(model->relax_done_rows, c.done_rows) << c.asked;
-    EXPECT_EQ(model->relax_base_rows, c.done_rows) << c.asked;
+    EXPECT_EQ(model->relax_base_rows, c.base_rows) << c.asked;
   }
 }
 

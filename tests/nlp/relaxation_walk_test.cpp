@@ -80,7 +80,7 @@ TEST_F(RelaxWalkTest, StackAfterOneRow) {
       {"#0 #0", 1, 0, -1},
       {"x1 3 *", 1, 0, 1},
       {"3 5 * 2 +", 1, 0, 0},
-      {"x1 x2 *", 1, 0, 2},  // no routine yet: the operands merge
+      {"x1 x2 *", 1, 0, 1},  // the product's routine: one auxiliary
       {"3 x1 /", 2, 0, 1},
       {"VPUSH_VAR(3,1,2,3) SUM(3)", 1, 0, 3},
       {"VPUSH_VAR(0) PI", 1, 0, 0},

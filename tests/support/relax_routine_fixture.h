@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -122,7 +123,7 @@ struct RelaxRoutineTest : NlpModelFixture {
     define_result(expression);
     const std::string rows = relaxation_oracle::check_rows(model, kVars, first, 30, seed);
     if (!rows.empty()) return rows + " [" + rows_from(first) + "]";
-    return same_value(original, seed);
+    return same_value(original, first, seed);
   }
 
   // check_walk over `boxes` random boxes of x1 .. x5 (through 0, negative, wide, narrow,
@@ -162,7 +163,46 @@ struct RelaxRoutineTest : NlpModelFixture {
       if (convexr_defined_var(list(1), r, nullptr) == v) return;
     append_row(expression + " x" + std::to_string(v) + " -", 'E');
   }
-  std::string same_value(int32_t original, uint64_t seed) {
+  // At each sampled point the binaries of no defining row take the first assignment under which
+  // the relaxation rows from `first` hold (the bits of a binary expansion fix the product).
+  // The assignment of least total violation is taken: the oracle's tolerance grows with the
+  // point's largest coordinate, and a wrong bit pattern may pass it at a point far out.
+  bool auxiliaries_where_rows_hold(int32_t first, std::vector<double> *x) {
+    const std::vector<int32_t> binaries = relaxation_oracle::free_binaries(model, kVars);
+    if (binaries.size() > 12) return false;
+    double best = -1;
+    size_t best_mask = 0;
+    for (size_t mask = 0; mask < (size_t{1} << binaries.size()); ++mask) {
+      for (size_t k = 0; k < binaries.size(); ++k) (*x)[binaries[k]] = (mask >> k) & 1;
+      if (!relaxation_oracle::set_auxiliaries(model, x, kVars)) return false;
+      const double violation = total_violation(first, *x);
+      if (best < 0 || violation < best) {
+        best = violation;
+        best_mask = mask;
+      }
+    }
+    for (size_t k = 0; k < binaries.size(); ++k) (*x)[binaries[k]] = (best_mask >> k) & 1;
+    double value = 0;
+    return relaxation_oracle::set_auxiliaries(model, x, kVars) &&
+           relaxation_oracle::violated_row(model, first, *x, &value) < 0;
+  }
+  double total_violation(int32_t first, const std::vector<double> &x) {
+    const InstructionList *rows = list(1);
+    double total = 0;
+    for (int32_t r = first; r < rows->num_rows; ++r) {
+      double v = 0;
+      if (rows->row_end[r] <= rows->row_begin[r]) continue;
+      if (!relaxation_oracle::value_at(model, rows->row_begin[r], rows->row_end[r], x, &v))
+        return HUGE_VAL;
+      const char t = rows->row_type[r];
+      total += t == 'E'   ? std::fabs(v)
+               : t == 'L' ? std::max(v, 0.0)
+               : t == 'G' ? std::max(-v, 0.0)
+                          : 0;
+    }
+    return total;
+  }
+  std::string same_value(int32_t original, int32_t first, uint64_t seed) {
     propagation_oracle::Box box;
     for (int j = 0; j < kVars; ++j) {
       box.lower.push_back(vars().lower[j]);
@@ -174,7 +214,7 @@ struct RelaxRoutineTest : NlpModelFixture {
     for (const std::vector<double> &p : propagation_oracle::sample_points(box, 30, &rng)) {
       std::vector<double> x(static_cast<size_t>(vars().count), 0.0);
       std::copy(p.begin(), p.end(), x.begin());
-      if (!relaxation_oracle::set_auxiliaries(model, &x)) continue;
+      if (!auxiliaries_where_rows_hold(first, &x)) continue;
       double want = 0, got = 0;
       if (!relaxation_oracle::value_at(model, l->row_begin[original], l->row_end[original], x,
                                        &want) ||

@@ -37,15 +37,17 @@ inline bool value_at(SolverModel *model, int32_t begin, int32_t end, const std::
          std::isfinite(*value);
 }
 
-// Sets the defined auxiliaries of x from their rows; false when one has no value there.
-inline bool set_auxiliaries(SolverModel *model, std::vector<double> *x) {
+// Sets the defined auxiliaries of x from their rows; false when one has no value there. The
+// variables below `first_aux` are the sampled point's own: a row that ends as a definition of
+// one (the binary expansion of an integer factor, x = l + sum 2^j t_j) is checked, not used.
+inline bool set_auxiliaries(SolverModel *model, std::vector<double> *x, int32_t first_aux = 0) {
   const InstructionList *rows = model->nlp_code->lists[1];
   for (int32_t pass = 0; pass <= rows->num_rows; ++pass) {
     bool changed = false;
     for (int32_t r = 0; r < rows->num_rows; ++r) {
       int32_t end = 0;
       const int32_t v = convexr_defined_var(rows, r, &end);
-      if (v < 0 || v >= static_cast<int32_t>(x->size())) continue;
+      if (v < first_aux || v >= static_cast<int32_t>(x->size())) continue;
       double value = 0;
       if (!value_at(model, rows->row_begin[r], end, *x, &value)) return false;
       if (std::fabs(value) == kNoValue) return false;  // the interpreter's stand-in for x / 0
@@ -128,6 +130,61 @@ inline int define_split_parts(SolverModel *model) {
   return 0;
 }
 
+// The products w_j = t_j y of a binary expansion of an integer factor (x = l + sum 2^j t_j, then
+// z = l y + sum 2^j w_j; each product's own row is emptied by the nested walk that relaxes it)
+// as defined auxiliaries: t_j y - w_j = 0 appended for each pair of such rows. 0 or the row
+// writer's code.
+inline int define_bit_products(SolverModel *model) {
+  InstructionList *rows = model->nlp_code->lists[1];
+  const NlpVarTable &vars = model->nlp_code->vars;
+  // The variables of the groups "number, variable, *, +" of a row from word `from` to its
+  // last two words (a push of a variable and a minus); empty when the row has another shape.
+  const auto groups = [&](int32_t r, int32_t from) {
+    std::vector<int32_t> vs;
+    const int32_t *w = rows->code;
+    const int32_t end = rows->row_end[r];
+    if (rows->row_type[r] != 'E' || end - from < 2 || w[end - 3] != EP_PUSH_VAR ||
+        w[end - 1] != EP_MINUS)
+      return vs;
+    for (int32_t at = from; at < end - 3; at += 6) {
+      if (at + 6 > end - 3 || w[at] != EP_PUSH_NUM || w[at + 2] != EP_PUSH_VAR ||
+          w[at + 4] != EP_MULTIPLY || w[at + 5] != EP_PLUS)
+        return std::vector<int32_t>{};
+      vs.push_back(w[at + 3]);
+    }
+    return vs;
+  };
+  const int32_t num_rows = rows->num_rows;
+  for (int32_t r = 0; r < num_rows; ++r) {
+    const int32_t b = rows->row_begin[r];
+    const int32_t *w = rows->code;
+    if (rows->row_end[r] - b < 5 || w[b] != EP_PUSH_NUM || w[b + 2] != EP_PUSH_VAR ||
+        w[b + 4] != EP_MULTIPLY)
+      continue;
+    const int32_t y = w[b + 3];
+    const std::vector<int32_t> terms = groups(r, b + 5);
+    if (terms.empty()) continue;
+    for (int32_t e = r - 1; e >= 0; --e) {
+      if (rows->row_end[e] - rows->row_begin[e] < 2 ||
+          rows->code[rows->row_begin[e]] != EP_PUSH_NUM)
+        continue;
+      const std::vector<int32_t> bits = groups(e, rows->row_begin[e] + 2);
+      if (bits.size() != terms.size() || vars.types[bits[0]] != 'B') continue;
+      for (size_t j = 0; j < bits.size(); ++j) {
+        int rc = linearz_push_op(rows, EP_PUSH_VAR, bits[j]);
+        if (rc == 0) rc = linearz_push_op(rows, EP_PUSH_VAR, y);
+        if (rc == 0) rc = linearz_push_op(rows, EP_MULTIPLY, 0);
+        if (rc == 0) rc = linearz_push_op(rows, EP_PUSH_VAR, terms[j]);
+        if (rc == 0) rc = linearz_push_op(rows, EP_MINUS, 0);
+        if (rc == 0) rc = linearz_end_row(rows, 'E');
+        if (rc != 0) return rc;
+      }
+      break;
+    }
+  }
+  return 0;
+}
+
 // Binary variables from n on that no row defines.
 inline std::vector<int32_t> free_binaries(const SolverModel *model, int n) {
   const NlpCode *c = model->nlp_code;
@@ -174,7 +231,7 @@ inline std::string check_rows(SolverModel *model, int n, int32_t first_row, int 
     bool held = false;
     for (size_t mask = 0; mask < (size_t{1} << binaries.size()) && !held; ++mask) {
       for (size_t k = 0; k < binaries.size(); ++k) x[binaries[k]] = (mask >> k) & 1;
-      if (!set_auxiliaries(model, &x) || (bounded_graph && !within_bounds(model, x))) {
+      if (!set_auxiliaries(model, &x, n) || (bounded_graph && !within_bounds(model, x))) {
         held = true;  // no point of the graph
         break;
       }
