@@ -107,6 +107,7 @@ void spex_free_stoc_data(StocData **data) {
     if (deteq) deteq->parent_stoc_data = nullptr;
   spex_free_work_model(&d->structure.core_copy);
   spex_free_work_model(&d->solve.bench_model);
+  if (d->release_nbd_work) d->release_nbd_work(&d->nbd_work);
   release_event_samplers(&d->event_tree);
   if (d->release_rg) d->release_rg(&d->rg);
   mem_free_and_null(&d->par_names);

@@ -285,6 +285,10 @@ int solve_item(StocData *sd, int item, void *result) {
       return put_int(result, w.mip_solves);
     case 2305:
       return put_real(result, w.solve_time);
+    case ZK_IINFO_STOC_NUM_NBF_CUTS:
+      return w.nbd_feas_cuts < 0 ? kNA : put_int(result, w.nbd_feas_cuts);
+    case ZK_IINFO_STOC_NUM_NBO_CUTS:
+      return w.nbd_opt_cuts < 0 ? kNA : put_int(result, w.nbd_opt_cuts);
     default:
       return kNA;
   }

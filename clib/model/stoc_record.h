@@ -16,6 +16,7 @@
 
 #include "zunka.h"
 
+struct NbdWork;
 struct SolverModel;
 struct TripletMatrix;
 struct StocData;
@@ -408,6 +409,9 @@ struct StocSolveWork {
   int owner_lp_print = 0;    // the owner's LP and MIP print levels when the driver started
   int owner_mip_print = 0;
   int in_quickback = 0;  // information item 2301
+  // Cuts the last nested decomposition run added (items 2245 and 2244), -1 before any run.
+  int nbd_opt_cuts = -1;
+  int nbd_feas_cuts = -1;
   // The benchmark model (owned, out of the environment's list) and its primal values.
   SolverModel *bench_model = nullptr;
   std::vector<double> bench_primal;
@@ -505,6 +509,10 @@ struct StocData {
   std::vector<double> node_primal, node_reduced_costs, node_slacks, node_dual;
   PackedTimeStamp build_start = {}, build_end = {};
   double deteq_build_time = 0;
+  // The nested decomposition's node tree of its last run, released by the routine that the
+  // decomposition hangs beside it (the record sits below that code).
+  NbdWork *nbd_work = nullptr;
+  void (*release_nbd_work)(NbdWork **work) = nullptr;
   int sample_number = 0;       // 1 in a derived (sampled) record
   StocData *source = nullptr;  // in a derived record, the record it came from; not owned
 };

@@ -1,6 +1,7 @@
 // The stochastic solver driver: one stochastic solve from the event tree to the final figures
 // (the benchmark model, the wait-and-see computation, the solve by the chosen method, times,
 // status, EVPI and EVMU, the closing summary), and the router of the decomposition methods.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "model/stoc_info.h"
 #include "model/stoc_params.h"
 #include "model/stoc_record.h"
+#include "stochastic/nbd.h"
 #include "stochastic/sbd.h"
 #include "stochastic/sp_solve.h"
 #include "stochastic/spex.h"
@@ -171,6 +173,45 @@ int spex_solve_decomposition(StocData *sd, int method, int *status, const MipMod
   if (!usable || (sd->structure.flags & kStocCoreIsInstructions) || (method != 1 && method != 3))
     return ZKERR_STOC_BAD_METHOD;
   if (method == 3) return solve_by_blocks(sd, status, edits);
-  spex_log(sd, 1, "\nNested Benders decomposition is not yet available.\n");
-  return ZKERR_NOT_SUPPORTED;
+  if (param(sd, ZK_IPARAM_STOC_AUTOAGGR) == 1) ZK_CALL(spex_auto_aggregate(sd));
+  const int outside = spex_integers_outside_master(sd);
+  if (outside > 0) {
+    spex_log(sd, 1, "\nWarning: slave models have %d integers.", outside);
+    spex_log(sd, 1, "\nWarning: global feasibility cannot be guaranteed.\n");
+  }
+  int st = 12;
+  const int rc = spex_solve_nested_benders(sd, &st, edits);
+  if (outside > 0 && (st == 1 || st == 2)) sd->solve_status = st = 12;
+  if (status) *status = st;
+  return rc;
+}
+
+int spex_auto_aggregate(StocData *sd) {
+  if (!sd->agg_scheme.empty()) return 0;
+  const StocStructure &s = sd->structure;
+  const int T = s.stage_count;
+  if (s.block_pattern.empty() || s.block_pattern[0][0] != 1) return ZKERR_STOC_BAD_AGGREGATION;
+  if (T < 2) return 0;
+  bool staircase = true;
+  for (int t = 1; t < T; ++t) {
+    const std::vector<int> &row = s.block_pattern[static_cast<size_t>(t)];
+    staircase = staircase && row[t - 1] == 1 && row[t] == 1 && row[T] == 2;
+  }
+  if (sd->core_class == 15)
+    sd->agg_scheme = {T - 1, 1};
+  else if (!staircase)
+    sd->agg_scheme = {1, T - 1};
+  if (!sd->agg_scheme.empty()) sd->agg_set = true;
+  return 0;
+}
+
+int spex_integers_outside_master(const StocData *sd) {
+  const StocStructure &s = sd->structure;
+  const int first_group = sd->agg_scheme.empty() ? 1 : std::max(sd->agg_scheme.front(), 1);
+  int all = 0, master = 0;
+  for (int t = 0; t < static_cast<int>(s.ints_in_stage.size()); ++t) {
+    all += s.ints_in_stage[t];
+    if (t < first_group) master += s.ints_in_stage[t];
+  }
+  return all - master;
 }

@@ -28,9 +28,18 @@ int spex_solve_sp(StocData *sd, int *status, const MipModelEdits &edits);
 // (nonlinear classes, an instruction-list core, a class outside 10, 11, 12, 15 and 17, or a
 // method other than 1 and 3), and for block Benders decomposition (3) of a model with more than
 // one scenario or with a stage coupled to another than stage 0. Block Benders decomposition
-// warns when blocks hold integers and then reports no optimum (12). Nested Benders
-// decomposition answers 2029 until it is built. *status (may be null) gets the status, 12 first.
+// warns when blocks hold integers and then reports no optimum (12). Method 1 takes the automatic
+// aggregation scheme when ZK_IPARAM_STOC_AUTOAGGR is set, warns when integers lie outside the
+// first stage group (a solved status then becomes 12) and runs the nested decomposition.
+// *status (may be null) gets the status, 12 first.
 int spex_solve_decomposition(StocData *sd, int method, int *status, const MipModelEdits &edits);
+// The two-group aggregation scheme of the nested decomposition when none is set: {T-1, 1} for an
+// integer linear core, {1, T-1} for another core that is no staircase (some stage's rows reach
+// other columns than those of its own and the previous stage), none for a staircase. 2332 when
+// the stage coupling table is missing or the first stage's rows miss its columns.
+int spex_auto_aggregate(StocData *sd);
+// The core's integer columns outside the first stage group (the first stage without a scheme).
+int spex_integers_outside_master(const StocData *sd);
 
 // Solves the record's deterministic equivalent of the kind ZK_IPARAM_STOC_DETEQ_TYPE chooses
 // (-1: the chance-constrained one when chance sets exist, else the explicit one for quadratic

@@ -121,16 +121,14 @@ TEST_F(SpSolve, MethodMinusOneSolvesTheEquivalentAndReadsZeroAfterwards) {
   EXPECT_NEAR(real(ZK_DINFO_STOC_EVMU), 1150, 1e-6);
 }
 
-// Method 2 is refused after the benchmark and the wait-and-see models were solved; nested
-// Benders decomposition is refused until it is built, block Benders decomposition for a model of
-// several scenarios (it would solve one); an equivalent kind that does not fit the chance sets is
-// bad input.
+// Method 2 is refused after the benchmark and the wait-and-see models were solved; block Benders
+// decomposition for a model of several scenarios (it would solve one); an equivalent kind that
+// does not fit the chance sets is bad input.
 TEST_F(SpSolve, MethodsThatCannotSolveAreRefusedAfterTheCompanionModels) {
   struct Case {
     int id, value, rc;
   };
   for (const Case &c : {Case{ZK_IPARAM_STOC_METHOD, 2, ZKERR_NOT_SUPPORTED},
-                        Case{ZK_IPARAM_STOC_METHOD, 1, ZKERR_NOT_SUPPORTED},
                         Case{ZK_IPARAM_STOC_METHOD, 3, ZKERR_STOC_BAD_METHOD},
                         Case{ZK_IPARAM_STOC_DETEQ_TYPE, 2, ZKERR_ERROR_IN_INPUT}}) {
     fresh();
@@ -293,8 +291,8 @@ TEST_F(SpSolve, AnInfeasibleScenarioEndsTheSolveWithItsVerdict) {
 }
 
 // min x + y, x >= xi with probability alpha (xi uniform on 1 .. 10): the automatic kind takes
-// the chance-constrained equivalent; block Benders decomposition of it gives the same optimum,
-// nested Benders decomposition of it is not built yet.
+// the chance-constrained equivalent; its nested and block Benders decompositions give the same
+// optimum.
 struct ChanceSolve : SpSolve {
   void load(double alpha) {
     const double cost[] = {1, 1}, rhs[] = {5}, lower[] = {0, 0}, upper[] = {100, 10},
@@ -321,8 +319,9 @@ TEST_F(ChanceSolve, TheAutomaticKindTakesTheChanceConstrainedEquivalent) {
   EXPECT_NEAR(real(ZK_DINFO_STOC_EVOBJ), 9, 1e-6);
   EXPECT_NE(log.find("\nSolving deteqc ...\n"), std::string::npos);
   set(ZK_IPARAM_STOC_METHOD, 1);
-  EXPECT_EQ(solve(&status), ZKERR_NOT_SUPPORTED);
-  EXPECT_EQ(status, 12);
+  ASSERT_EQ(solve(&status), 0);
+  EXPECT_EQ(status, 2);
+  EXPECT_NEAR(real(ZK_DINFO_STOC_EVOBJ), 9, 1e-6);
   set(ZK_IPARAM_STOC_METHOD, 3);
   ASSERT_EQ(solve(&status), 0);
   EXPECT_EQ(status, 1);
