@@ -448,6 +448,73 @@ void build(Builder &b, MipKind kind, int scale) {
   }
 }
 
+// ---- Exact rows ----------------------------------------------------------------------------
+
+// Whole numbers up to 2^53 in magnitude: a product of two fits 106 bits, a row's sum of them the
+// 128 of the activity.
+constexpr double kExactLimit = 9007199254740992.0;
+
+bool exact_whole(double v) {
+  return std::fabs(v) <= kExactLimit && v == std::trunc(v);
+}
+
+// Whether row i of a model whose coefficients and right-hand side are whole numbers holds at x,
+// whose values in the row are whole too, decided in integer arithmetic; nullopt when some of
+// these is no whole number (a tolerance then decides). Rows of such data have an exact answer: a
+// tolerance scaled by terms of 1e10 would accept a row broken by a whole unit.
+std::optional<bool> exact_row_holds(const DenseLp &lp, size_t i, const std::vector<double> &x) {
+  if (!exact_whole(lp.rhs[i])) return std::nullopt;
+  __int128 act = 0;
+  for (size_t j = 0; j < x.size(); ++j) {
+    const double a = lp.a[i][j];
+    if (a == 0) continue;
+    if (!exact_whole(a) || !exact_whole(x[j])) return std::nullopt;
+    act += static_cast<__int128>(static_cast<long long>(a)) * static_cast<long long>(x[j]);
+  }
+  const __int128 rhs = static_cast<long long>(lp.rhs[i]);
+  const char t = lp.types[i];
+  return (t != 'L' || act <= rhs) && (t != 'G' || act >= rhs) && (t != 'E' || act == rhs);
+}
+
+// The activity of row i at x in doubles, and the largest of its terms |a_ij x_j| and its
+// right-hand side.
+double row_activity(const DenseLp &lp, size_t i, const std::vector<double> &x, double *size) {
+  double act = 0;
+  *size = std::fabs(lp.rhs[i]);
+  for (size_t j = 0; j < x.size(); ++j) {
+    act += lp.a[i][j] * x[j];
+    *size = std::max(*size, std::fabs(lp.a[i][j] * x[j]));
+  }
+  return act;
+}
+
+bool side_holds(char type, double act, double rhs, double tol) {
+  return (type != 'L' || act <= rhs + tol) && (type != 'G' || act >= rhs - tol) &&
+         (type != 'E' || std::fabs(act - rhs) <= tol);
+}
+
+std::string row_break(const DenseLp &lp, size_t i, double act) {
+  char text[96];
+  std::snprintf(text, sizeof text, "row %zu at %.17g breaks its side %.17g", i, act, lp.rhs[i]);
+  return text;
+}
+
+// The first row that does not hold, "" when all do: in integer arithmetic at `whole` (x with its
+// integer columns at their integers) where the row's data and whole's values in it are whole
+// numbers, else at x within `abs_tol` plus `rel_tol` times the largest of its terms and its
+// right-hand side.
+std::string first_broken_row(const DenseLp &lp, const std::vector<double> &x,
+                             const std::vector<double> &whole, double abs_tol, double rel_tol) {
+  for (size_t i = 0; i < lp.a.size(); ++i) {
+    double size = 0;
+    const double act = row_activity(lp, i, x, &size);
+    const std::optional<bool> exact = exact_row_holds(lp, i, whole);
+    if (exact ? !*exact : !side_holds(lp.types[i], act, lp.rhs[i], abs_tol + rel_tol * size))
+      return row_break(lp, i, exact ? row_activity(lp, i, whole, &size) : act);
+  }
+  return "";
+}
+
 // ---- Enumeration ---------------------------------------------------------------------------
 
 struct BoundSet {
@@ -632,7 +699,9 @@ Walk walk_choices(SolverEnv *env, const RandomMip &mip) {
         return walk;
       }
       if (status == 1) {
-        const std::string fault = mip_point_violation(lp, x, 1e-6);
+        // A choice that fixes every column holds whole values: its rows are decided exactly.
+        const std::string fault =
+            has_lp ? mip_point_violation(lp, x, 1e-6) : first_broken_row(lp, x, x, 1e-6, 0);
         if (!fault.empty() && has_lp) {
           walk.error = "the reference LP's point: " + fault;
           return walk;
@@ -835,19 +904,13 @@ std::string random_mip_point_violation(const RandomMip &mip, const std::vector<d
         std::fabs(x[j] - std::round(x[j])) > kTol + 1e-15 * std::fabs(x[j]))
       return col + " not integral";
   }
-  for (size_t i = 0; i < lp.a.size(); ++i) {
-    double act = 0, size = 0;
-    for (size_t j = 0; j < x.size(); ++j) {
-      act += lp.a[i][j] * x[j];
-      size = std::max(size, std::fabs(lp.a[i][j] * x[j]));
-    }
-    const double tol = kTol * (1 + std::max(size, std::fabs(lp.rhs[i])));
-    const char t = lp.types[i];
-    if ((t == 'L' && act > lp.rhs[i] + tol) || (t == 'G' && act < lp.rhs[i] - tol) ||
-        (t == 'E' && std::fabs(act - lp.rhs[i]) > tol))
-      return "row " + std::to_string(i) + " at " + number(act) + " breaks its side " +
-             number(lp.rhs[i]);
-  }
+  // A point is a solution when its rows hold with its integer columns at their integers: exactly
+  // where the rows' data are whole, else within the tolerance relative to the rows' terms.
+  std::vector<double> whole = x;
+  for (size_t j = 0; j < x.size(); ++j)
+    if (is_integer(mip, static_cast<int>(j))) whole[j] = std::round(x[j]);
+  const std::string row = first_broken_row(lp, x, whole, kTol, kTol);
+  if (!row.empty()) return row;
   // A semicontinuous column's lower bound is a bound: it is held within the same relative
   // tolerance as the others.
   for (const SemicontColumn &sc : mip.semicont)
