@@ -2,6 +2,7 @@
 #include "mip/block_submodel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <string>
 #include <vector>
@@ -22,8 +23,27 @@ namespace {
 
 constexpr int kStatusOptimal = 1;
 constexpr int kStatusInfeasible = 3;
+constexpr double kBlockInfinity = 1e20;
+constexpr double kBlockOptimalityTolerance = 1e-8;
+constexpr double kBlockTermsAtTolerance = 1e6;
 
-void set_quiet_tight_parameters(MipBnbContext *ctx, SolverModel *sub) {
+// The block's optimality tolerance, relative as the sub-solve reads it. The block's optimum
+// joins the others' in the whole model's, where its absolute gap counts whole: a block whose
+// objective carries terms of 3e10 (a column beyond the int range at a cost of 1) would, at 1e-8
+// relative, stop 300 short of its optimum although the whole model's objective is near 0 and the
+// other blocks cancel those terms. Its terms of more than 1e6 shrink the tolerance in step, so
+// that the gap it leaves stays within 1e-2.
+double block_relative_tolerance(const std::vector<double> &costs, const std::vector<double> &lower,
+                                const std::vector<double> &upper) {
+  double largest = 1;
+  for (size_t q = 0; q < costs.size(); ++q)
+    for (double bound : {lower[q], upper[q]})
+      if (std::fabs(bound) < kBlockInfinity)
+        largest = std::max(largest, std::fabs(costs[q] * bound));
+  return kBlockOptimalityTolerance * std::min(1.0, kBlockTermsAtTolerance / largest);
+}
+
+void set_quiet_tight_parameters(MipBnbContext *ctx, SolverModel *sub, double relative_tolerance) {
   for (int id : {ZK_IPARAM_MIP_PREPRINTLEVEL, ZK_IPARAM_NLP_PRINTLEVEL, ZK_IPARAM_LP_PRINTLEVEL,
                  ZK_IPARAM_MIP_PRINTLEVEL, ZK_IPARAM_GOP_PRINTLEVEL})
     model_set_int_param(sub, id, 0);
@@ -35,8 +55,8 @@ void set_quiet_tight_parameters(MipBnbContext *ctx, SolverModel *sub) {
     const double deadline = bandb_time_budget(ctx, ctx->settings.timlim, ctx->settings.timlim);
     model_set_double_param(sub, ZK_DPARAM_MIP_TIMLIM, std::max(0.0, deadline - elapsed));
   }
-  model_set_double_param(sub, ZK_DPARAM_MIP_RELOPTTOL, 1e-8);
-  model_set_double_param(sub, ZK_DPARAM_MIP_PEROPTTOL, 1e-8);
+  model_set_double_param(sub, ZK_DPARAM_MIP_RELOPTTOL, relative_tolerance);
+  model_set_double_param(sub, ZK_DPARAM_MIP_PEROPTTOL, relative_tolerance);
   model_set_double_param(sub, ZK_DPARAM_MIP_INTTOL, 1e-7);
   model_set_double_param(sub, ZK_DPARAM_MIP_RELINTTOL, 1e-8);
   model_set_int_param(sub, ZK_IPARAM_OBJSENSE, ctx->lpdata.obj_sign > 0 ? 1 : -1);
@@ -142,7 +162,7 @@ int knapsolve_solve_block_submodel(MipBnbContext *ctx, int block, const int *blo
     int error = 0;
     sub = model_create(ctx->model->env, &error);
     if (sub) {
-      set_quiet_tight_parameters(ctx, sub);
+      set_quiet_tight_parameters(ctx, sub, block_relative_tolerance(b.costs, b.lower, b.upper));
       sub->progress_cb = knapsolve_submodel_callback;
       sub->progress_cb_data = ctx;
       const int n = last - first;

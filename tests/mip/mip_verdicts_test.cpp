@@ -228,6 +228,21 @@ std::vector<HugeBoundsCase> huge_bounds_cases() {
         1,
         "BBIII"},
        -5},
+      // min 2 x0 - x1 - 3 x2 + x3 - x4, x3 within 2 and x4 within 1 of -3e10 by x0, 3 x2 - x3 <=
+      // 3e10 + 7, x3, x4 in [-3e10, -1e10]: the optimum -9 needs x2 = 3, x3 = -3e10 + 2. With x0
+      // fixed (in a heuristic's sub-MIP) the rows fall into blocks, and the block of x2 and x3,
+      // whose objective lies near -3e10, stopped at its relative tolerance 3 short of its own
+      // optimum; the sub-MIP's claim closed the root and -8 came out optimal.
+      {"a block whose objective lies beyond the int range",
+       {{{-1, 0, 0, 1, 0}, {1, 0, 0, 1, 0}, {-1, 0, 0, 0, 1}, {1, 0, 0, 0, 1}, {0, 0, 3, -1, 0}},
+        "GLGLL",
+        {-30000000002, -29999999998, -30000000001, -29999999999, 30000000007},
+        {2, -1, -3, 1, -1},
+        {0, 0, 0, -3e10, -3e10},
+        {1, 1, 3, -1e10, -1e10},
+        1,
+        "BBIII"},
+       -9},
   };
 }
 
