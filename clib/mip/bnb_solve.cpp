@@ -430,6 +430,7 @@ bool enumeration_settled(MipBnbContext *ctx, int *rc) {
   }
   int status = kEnumerationNotRun;
   double unused_objective = 0;
+  const bool held = mipdebug_region_holds(ctx, nullptr);
   *rc = knapsolve_enumerate(ctx, nullptr, nullptr, &status, iwork.data(), dwork.data(),
                             static_cast<int>(iwork.size()), static_cast<int>(dwork.size()), 0, 0,
                             nullptr, nullptr, &unused_objective, nullptr);
@@ -438,6 +439,9 @@ bool enumeration_settled(MipBnbContext *ctx, int *rc) {
     *rc = ZKERR_NOT_SUPPORTED;
     return true;
   }
+  // The search ran to its end: no point beats the one it offered, or the model has none.
+  const double best = ctx->outcome.mip_status == 3 ? sign(ctx) * solution(ctx)->obj : 1e30;
+  mipdebug_check_region_claim(ctx, held, best, "enumeration solver");
   settle_direct(ctx);
   return true;
 }

@@ -33,6 +33,7 @@ namespace {
 // the bound or row (a cut built in floating point may shave a little off its exact form).
 constexpr double kPointTol = 1e-6;
 constexpr double kInfiniteBound = 1e20;
+constexpr double kIntegerBoundTol = 0.25;
 
 // A number as the log shows it, free of the C locale.
 std::string number_text(double v) {
@@ -43,6 +44,17 @@ std::string number_text(double v) {
 
 double scaled_tol(double magnitude) {
   return kPointTol * std::max(1.0, std::fabs(magnitude));
+}
+
+// How far a bound of column j at `bound` may lie inside the point's value before it removes the
+// point: relative to the bound, but for an integer column, whose point value is whole, never
+// half a unit or more (relative to a bound of 3e10 the tolerance would be 3e4, and a bound that
+// takes the point's integer away would pass).
+double bound_tol(const SolverModel *model, int j, double bound) {
+  const double tol = scaled_tol(bound);
+  return model && model->var_types && j < model->num_cols && model->var_types[j] != 'C'
+             ? std::min(tol, kIntegerBoundTol)
+             : tol;
 }
 
 int sense_of(const SolverModel *model) {
@@ -283,14 +295,18 @@ bool point_protected(const MipBnbContext *ctx) {
 }
 
 // The bounds of column j in the current box: the working model's, narrowed by the search's
-// integer bounds (which may not have reached the model yet).
+// integer bounds (which may not have reached the model yet). An integer bound at its infinite
+// stand-in (a bound beyond the int range) narrows nothing: read as -2147483648 it would have
+// put every point of a column in [-3e10, -1e10] outside the box, and no step was checked.
 void local_bounds(const MipBnbContext *ctx, int j, double *lo, double *up) {
   *lo = ctx->model->lower[j];
   *up = ctx->model->upper[j];
   const int p = bnb_int_index(ctx, j);
   if (p < 0 || p >= static_cast<int>(ctx->ipdata.int_lower.size())) return;
-  *lo = std::max(*lo, static_cast<double>(ctx->ipdata.int_lower[p]));
-  *up = std::min(*up, static_cast<double>(ctx->ipdata.int_upper[p]));
+  if (ctx->ipdata.int_lower[p] != kIntMinusInfinity)
+    *lo = std::max(*lo, static_cast<double>(ctx->ipdata.int_lower[p]));
+  if (ctx->ipdata.int_upper[p] != kIntPlusInfinity)
+    *up = std::min(*up, static_cast<double>(ctx->ipdata.int_upper[p]));
 }
 
 // The first column whose bounds exclude the point, -1 for none; *amount by how much.
@@ -300,12 +316,12 @@ int excluded_column(const MipBnbContext *ctx, Bounds bounds, double *amount, boo
   for (int j = 0; j < static_cast<int>(x.size()); ++j) {
     double lo = -kInfiniteBound, up = kInfiniteBound;
     bounds(j, &lo, &up);
-    if (x[j] < lo - scaled_tol(lo)) {
+    if (x[j] < lo - bound_tol(ctx->model, j, lo)) {
       *amount = lo - x[j];
       *upper = false;
       return j;
     }
-    if (x[j] > up + scaled_tol(up)) {
+    if (x[j] > up + bound_tol(ctx->model, j, up)) {
       *amount = x[j] - up;
       *upper = true;
       return j;
@@ -422,10 +438,10 @@ int checked_implied_int_bounds(MipBnbContext *ctx, int column, int *lower, int *
   if (r > 0 && before.local && debug_usable(ctx) &&
       column < static_cast<int>(ctx->debug->x.size())) {
     const double v = ctx->debug->x[column];
-    if ((r & 1) && v < *lower - scaled_tol(*lower))
+    if ((r & 1) && v < *lower - bound_tol(ctx->model, column, *lower))
       report_at_node(ctx, origin, "implied lower bound of " + column_text(ctx->model, column),
                      *lower - v);
-    if ((r & 2) && v > *upper + scaled_tol(*upper))
+    if ((r & 2) && v > *upper + bound_tol(ctx->model, column, *upper))
       report_at_node(ctx, origin, "implied upper bound of " + column_text(ctx->model, column),
                      v - *upper);
   }
@@ -515,10 +531,10 @@ bool change_keeps(const MipBnbContext *ctx, const BnbChangeRecord &change) {
   switch (change.kind) {
     case kChangeIntUpper:
     case kChangeUpper:
-      return x[j] <= v + scaled_tol(v);
+      return x[j] <= v + bound_tol(ctx->model, j, v);
     case kChangeIntLower:
     case kChangeLower:
-      return x[j] >= v - scaled_tol(v);
+      return x[j] >= v - bound_tol(ctx->model, j, v);
     default:
       return true;
   }
@@ -618,6 +634,42 @@ void mipdebug_check_region_claim(MipBnbContext *ctx, bool region_held, double re
         "the region it searched to its end holds the point" +
             (region_best < 1e30 ? ", below its best " + number_text(region_best) : std::string()),
         region_best < 1e30 ? region_best - ctx->debug->internal_obj : 0);
+}
+
+void mipdebug_check_part_fixing(MipBnbContext *ctx, int count, const int *cols,
+                                const double *values, const double *costs, const char *origin) {
+  if (!debug_usable(ctx) || !mipdebug_box_now(ctx).global) return;
+  MipDebugSolution *debug = ctx->debug;
+  ++debug->checks;
+  std::vector<double> moved;
+  try {
+    moved = debug->x;
+  } catch (const std::bad_alloc &) {
+    return;
+  }
+  double own = 0, fixed = 0, size = 0;
+  for (int k = 0; k < count; ++k) {
+    const int j = cols[k];
+    if (j < 0 || j >= static_cast<int>(moved.size())) return;
+    own += costs[j] * moved[j];
+    fixed += costs[j] * values[k];
+    size = std::max({size, std::fabs(costs[j] * moved[j]), std::fabs(costs[j] * values[k])});
+    moved[j] = values[k];
+  }
+  const double worse = ctx->lpdata.obj_sign * (fixed - own);
+  if (worse > scaled_tol(size))
+    return report_at_node(ctx, origin,
+                          "the part it fixed costs " + number_text(fixed) +
+                              " against the point's " + number_text(own),
+                          worse);
+  double amount = 0;
+  const std::string broken = first_break(ctx->model, &moved, &amount);
+  if (!broken.empty())
+    return report_at_node(ctx, origin, "the part it fixed breaks the working model's " + broken,
+                          amount);
+  debug->x = std::move(moved);
+  debug->objective += fixed - own;
+  debug->internal_obj = ctx->lpdata.obj_sign * debug->objective;
 }
 
 void mipdebug_check_bound_claim(MipBnbContext *ctx, double bound, const char *origin) {

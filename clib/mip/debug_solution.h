@@ -194,6 +194,14 @@ bool mipdebug_region_holds(const MipBnbContext *ctx, const SubMipLentRows *rows)
 void mipdebug_check_region_claim(MipBnbContext *ctx, bool region_held, double region_best,
                                  const char *origin);
 
+// A solver of independent parts fixes the columns `cols` of one part at `values`, which it claims
+// to be the part's best: another optimum of the part may stand in for the point's own, so the
+// point takes the fixed part when that part is as good by the costs `costs` (one per column, the
+// model's sense) and the model's rows hold there. A fixed part worse than the point's, or one
+// that breaks a row, is the fixing's violation.
+void mipdebug_check_part_fixing(MipBnbContext *ctx, int count, const int *cols,
+                                const double *values, const double *costs, const char *origin);
+
 // The search's best bound is raised to `bound` (internal sense) by what `origin` proved: with
 // the point in the global box and below the cutoff, a bound above its objective is wrong.
 void mipdebug_check_bound_claim(MipBnbContext *ctx, double bound, const char *origin);

@@ -11,6 +11,7 @@
 #include "mip/block_structure.h"
 #include "mip/block_submodel.h"
 #include "mip/bnb_context.h"
+#include "mip/debug_solution.h"
 #include "mip/enumeration_search.h"
 #include "mip/incumbent.h"
 #include "mip/one_row_solver.h"
@@ -265,6 +266,8 @@ void BlockPath::fix_block(int b) {
     values.push_back(v);
   }
   const int count = static_cast<int>(cols.size());
+  mipdebug_check_part_fixing(ctx, count, cols.data(), values.data(), costs_.data(),
+                             "few-row block solver");
   bandb_modify_lower_bounds(ctx, count, cols.data(), values.data());
   bandb_modify_upper_bounds(ctx, count, cols.data(), values.data());
 }

@@ -254,13 +254,14 @@ CompletionOutcome complete_off_integers(MipBnbContext *ctx, const double *x, dou
   return outcome;
 }
 
-// Whether a node whose relaxation point was judged at other integer values than its own (its
-// completion) closes on that judgement: only when every integer column is fixed by the node's
-// bounds (the search's integer bounds or the working model's), so that the completion was the
-// best point of its box, or when the node's bound reaches the cutoff. Else a point with other
-// integers may lie below the node and beat the one judged; a branch on a column that both
-// leave open always narrows the box.
-bool completion_settles_node(const MipBnbContext *ctx, int node) {
+// Whether a node closes on the judgement of its relaxation point when that point was judged at
+// other integer values than its own (its completion), or refused by the candidate check: only
+// when every integer column is fixed by the node's bounds (the search's integer bounds or the
+// working model's), so that the point judged was the best of its box (a refused one was solved
+// again unscaled before it came here), or when the node's bound reaches the cutoff. Else a point
+// with other integers may lie below the node and beat the one judged, or hold where the refused
+// one did not; a branch on a column that both leave open always narrows the box.
+bool judgement_settles_node(const MipBnbContext *ctx, int node) {
   if (reaches_cutoff(ctx, ctx->tree.pool.nodes[node].bound)) return true;
   const BbIpData &ip = ctx->ipdata;
   const SolverModel *m = ctx->model;
@@ -381,7 +382,7 @@ int bandb_new_incumbent(MipBnbContext *ctx, const double *x, double objective, i
   PointCheck check;
   std::vector<double> snapped;
   double snapped_objective = objective;
-  bool taken = false, completed = false;
+  bool taken = false, completed = false, refused = false;
   if (improves(objective)) {
     // The point at its integers when its rows still hold there, judged by its objective there.
     if (snap_integers(ctx, x, objective, &snapped, &snapped_objective) &&
@@ -404,13 +405,14 @@ int bandb_new_incumbent(MipBnbContext *ctx, const double *x, double objective, i
           break;
         case CompletionOutcome::kUnavailable:
           taken = bandb_verdict_takes(bandb_check_candidate(ctx->model, x, tolerances, &check));
+          refused = !taken;
           break;
       }
     }
   }
-  // A node whose point was judged at its completion stays open when that does not settle it:
-  // the caller branches on it.
-  const bool keeps_node = node >= 0 && completed && !completion_settles_node(ctx, node);
+  // A node whose point was judged at its completion, or refused, stays open when that does not
+  // settle it: the caller branches on it.
+  const bool keeps_node = node >= 0 && (completed || refused) && !judgement_settles_node(ctx, node);
   if (keeps_node && node_closed) *node_closed = false;
   if (!taken) {
     if (node >= 0 && !keeps_node) {

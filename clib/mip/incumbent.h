@@ -69,8 +69,8 @@ bool bandb_verdict_takes(CandidateVerdict verdict);
 
 // Offers x (a full primal point of the working model) with its objective (model sense). This is
 // the one road to the incumbent for the search and for every heuristic: a point that is not better
-// than the incumbent, lies above the user cutoff, or fails bandb_check_candidate is refused, and
-// a refused point found at `node` closes that node as a point that is no improvement does. A
+// than the incumbent, lies above the user cutoff, or fails bandb_check_candidate is refused; a
+// point that is no improvement found at `node` closes that node. A
 // point whose integer columns all lie within the integrality tolerance of integers is taken at
 // those integers (a column flagged for strict integrality only within 1e-12), with the objective
 // there, when it passes the check so and its objective does not get worse (the offered
@@ -79,10 +79,11 @@ bool bandb_verdict_takes(CandidateVerdict verdict);
 // (integer_completion.h), with the objective there, refused when they have no continuous part;
 // else, or when the completion cannot be made, as it is.
 // `node`: where it was found, -1 none (the held nodes are then pruned later by the caller).
-// A point judged at its completion closes its node only when every integer column is fixed by
-// the node's bounds or the node's bound reaches the cutoff: otherwise a point at other integers
-// may lie below the node, the node stays open and *node_closed (when given) receives false, so
-// that the caller branches on it; true when the node closed (false with `node` -1).
+// A point judged at its completion, or one the check refuses, closes its node only when every
+// integer column is fixed by the node's bounds or the node's bound reaches the cutoff: otherwise
+// a point at other integers may lie below the node, the node stays open and *node_closed (when
+// given) receives false, so that the caller branches on it; true when the node closed (false
+// with `node` -1).
 // `log_progress`: write a progress row for a new incumbent. `fix_after`/`fix_arg`: run node
 // fixing on the global bounds after an accepted point. `time_limit`: handed to the progress
 // callback (-1 none). *error receives 0, 2023 (the MIP callback or the progress callback asked

@@ -452,8 +452,8 @@ int solved_node(MipBnbContext *ctx, int *status, NodeWorkResult *w, const NodeFi
       state->iteration = 0;
       if (error != 0) return error;
       if (!closed) {
-        // Its point was judged at its completion, which leaves integer columns free below it:
-        // the node is branched on them.
+        // Its point was judged at its completion, or refused, and integer columns are free
+        // below it: the node is branched on them.
         w->frac_count = w->nextra;
         w->nextra = 0;
         return branch_or_retire(ctx, status, w, in, state);

@@ -424,4 +424,38 @@ TEST(IncumbentNodeTest, ACompletionClosesItsNodeOnlyWhenItsIntegersAreFixed) {
   }
 }
 
+//   min -y - 2 z  s.t.  y + 5 z <= 5,  y in [0, 6] continuous,  z integer
+// at a node whose relaxation point y = 5.1, z = 0 breaks the row by 0.1: the check refuses it.
+// It proves nothing of the node's box: with z free the node stays open for the branch on z
+// (z = 1, y = 0 gives -2); only with every integer fixed, or its bound at the cutoff, does it
+// close.
+TEST(IncumbentNodeTest, ARefusedPointClosesItsNodeOnlyWhenNothingIsLeftToBranch) {
+  const struct {
+    const char *what;
+    double z_upper;
+    double cutoff;  // internal sense
+    bool closed;
+  } cases[] = {
+      {"z free", 1, 1e30, false},
+      {"z fixed", 0, 1e30, true},
+      {"z free, bound at the cutoff", 1, -5.2, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    TinyMip mip;
+    ASSERT_EQ(mip.build(DenseLp{{{1, 5}}, "L", {5}, {-1, -2}, {0, 0}, {6, c.z_upper}, 1, "CI"}), 0);
+    ASSERT_EQ(model_alloc_mipsolution(mip.model), 0);
+    mip.at_node(2, 4);
+    const double x[2] = {5.1, 0}, objective = -5.1;
+    mip.ctx.tree.pool.nodes[4].bound = objective;
+    mip.ctx.incumbent.incumbent_obj = c.cutoff;
+    int error = -1;
+    bool closed = !c.closed;
+    bandb_new_incumbent(&mip.ctx, x, objective, 4, 0, 0, 0, -1, &error, kFoundInTree, &closed);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(closed, c.closed);
+    EXPECT_NE(mip.ctx.outcome.mip_status, 3) << "the refused point is no incumbent";
+  }
+}
+
 }  // namespace

@@ -395,6 +395,82 @@ TEST(DebugSolutionSearch, FewRowSolverClaimsAreChecked) {
   }
 }
 
+// The enumeration solver settles the covering model below (its optimum 7 at x = (1, 1, 0, 1, 0),
+// z = 2; z keeps the few-row routes from settling it first): it claims that no point beats the
+// one it offered. A point said to be better is reported under the solver's name; one as good
+// is not.
+TEST(DebugSolutionSearch, EnumerationSolverClaimsAreChecked) {
+  const DenseLp covering{{{1, 1, 0, 0, 0, 0},
+                          {0, 1, 1, 0, 0, 0},
+                          {0, 0, 1, 1, 0, 0},
+                          {0, 0, 0, 1, 1, 0},
+                          {1, 0, 0, 0, 1, 0},
+                          {-1, -1, -1, 0, 0, 1}},
+                         "GGGGGE",
+                         {1, 1, 1, 1, 1, 0},
+                         {3, 2, 4, 1, 5, 0.5},
+                         {0, 0, 0, 0, 0, 0},
+                         {1, 1, 1, 1, 1, 10},
+                         1,
+                         "IIIIII"};
+  for (const auto &[point_objective, reported] : {std::pair{7.0, false}, std::pair{6.0, true}}) {
+    SCOPED_TRACE(point_objective);
+    TinyMip mip;
+    ASSERT_EQ(mip.build(covering), 0);
+    MipDebugSolution debug;
+    debug.x = {1, 1, 0, 1, 0, 2};
+    debug.objective = point_objective;
+    const std::string origin = run_search(
+        mip.model,
+        [&](MipBnbContext &ctx) {
+          ctx.settings.solver_type = 2;
+          mipdebug_attach(&ctx, &debug);
+        },
+        [&](MipBnbContext &ctx) {
+          EXPECT_EQ(incumbent_objective(ctx), 7);
+          return debug.has_violation ? debug.first.origin : "";
+        });
+    EXPECT_EQ(origin, reported ? "enumeration solver" : "");
+  }
+}
+
+// A solver of independent parts fixes x0 and x1 at what it claims is their part's best: a part
+// as good as the point's or better moves the point there when the rows hold; a worse part, or
+// one that breaks a row, is reported under the solver's name.
+TEST_F(DebugSolutionTest, PartFixingsAreChecked) {
+  const struct {
+    const char *what;
+    std::vector<double> point;
+    double objective;
+    std::vector<double> part;
+    bool reported;
+    std::vector<double> after;
+    double after_objective;
+  } cases[] = {
+      {"the point's own part", kOptimum, -9, {2, 1}, false, kOptimum, -9},
+      {"a better part that holds the rows", {2, 1, 0}, -5, {3, 2}, false, {3, 2, 0}, -8},
+      {"a worse part", kOptimum, -9, {1, 2}, true, kOptimum, -9},
+      {"a better part that breaks a row", kOptimum, -9, {3, 0}, true, kOptimum, -9},
+  };
+  const std::vector<double> costs = small_mip().costs;
+  const int cols[] = {0, 1};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    debug.x = c.point;
+    debug.objective = c.objective;
+    attach();
+    mipdebug_check_part_fixing(&mip.ctx, 2, cols, c.part.data(), costs.data(),
+                               "few-row block solver");
+    EXPECT_EQ(debug.has_violation, c.reported);
+    if (c.reported) {
+      EXPECT_EQ(debug.first.origin, "few-row block solver");
+    }
+    EXPECT_EQ(debug.x, c.after);
+    EXPECT_EQ(debug.objective, c.after_objective);
+  }
+}
+
 // The branch of node 4 (the current node, whose box holds the point (2, 1, 1)) into nodes 1
 // and 2; node 3, when used, lies below node 2 (a change-only node inserted above a child).
 TEST_F(DebugSolutionTest, BranchWhoseChildrenLoseThePointIsReported) {
@@ -510,9 +586,9 @@ TEST_F(DebugSolutionTest, BranchRowsExcludingThePointLeaveTheNodeUnchecked) {
   }
 }
 
-// A node whose relaxation point is offered as an incumbent closes on it: refused (it breaks a
-// row) or taken at an objective worse than the point's, the closing removes the point when the
-// node's box holds it.
+// A node whose relaxation point is offered as an incumbent and taken at an objective worse than
+// the point's closes on it, which removes the point when the node's box holds it; one whose
+// point is refused (it breaks a row) stays open while integers are free in its box.
 TEST_F(DebugSolutionTest, NodeClosedOnItsOfferedPointIsChecked) {
   struct Case {
     const char *name;
@@ -522,11 +598,9 @@ TEST_F(DebugSolutionTest, NodeClosedOnItsOfferedPointIsChecked) {
     const char *origin;       // empty: nothing reported
   };
   const Case cases[] = {
-      {"refused point, the box holds the optimum",
-       {3, 3, 1},
-       -13,
-       false,
-       "node closed after its point was refused"},
+      // The refused point proves nothing of the box, whose integers are free: the node stays
+      // open for the branch, and nothing is removed.
+      {"refused point, the box holds the optimum", {3, 3, 1}, -13, false, ""},
       {"refused point, the box excludes the optimum", {3, 3, 1}, -13, true, ""},
       {"taken point worse than the optimum", {3, 2, 0}, -8, false, "node closed at its point"},
       {"taken point, the box excludes the optimum", {1, 0, 1}, -6, true, ""},
