@@ -79,7 +79,9 @@ int integer_index(const CheckData &data, int j) {
 }
 
 // The largest bound violation of x; data->repaired receives x moved into its bounds, integer
-// columns rounded into their integer bounds. *repairable: the repaired point differs from x.
+// columns rounded into their bounds rounded inward. The bounds are the model's doubles: an
+// integer bound beyond the int range has only an infinite stand-in, which would give a column
+// of [1e10, 3e10] at 5 back its value 5. *repairable: the repaired point differs from x.
 double bound_violation(const SolverModel *model, const double *x, CheckData *data,
                        bool *repairable) {
   double worst = 0;
@@ -95,9 +97,8 @@ double bound_violation(const SolverModel *model, const double *x, CheckData *dat
       v = upper;
     }
     const int k = integer_index(*data, j);
-    if (k >= 0 && roundable(x[j]))
-      v = std::clamp(mippre_round_nearest(x[j]), static_cast<double>(data->ip.int_lower[k]),
-                     static_cast<double>(data->ip.int_upper[k]));
+    if (k >= 0 && roundable(x[j]) && std::ceil(lower) <= std::floor(upper))
+      v = std::clamp(mippre_round_nearest(x[j]), std::ceil(lower), std::floor(upper));
     data->repaired[j] = v;
     if (v != x[j]) *repairable = true;
   }

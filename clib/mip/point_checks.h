@@ -38,7 +38,7 @@ double mippre_row_violation_norms(const SolverModel *model, const double *residu
 // Measures the primal values of the model's MipSolution: *max_violation the largest bound, row
 // or cone violation, *int_violation the largest distance of an integer column from its nearest
 // integer; the objective there goes into the MipSolution. With `repair` an integer column is
-// rounded into its integer bounds and any column moved into its bounds, and the repaired point
+// rounded into its bounds and any column moved into its bounds, and the repaired point
 // replaces the MipSolution's when its largest row violation does not grow and its objective
 // does not get worse by more than |objective| x 1e-10. Returns 1 when the measures hold, 0 when
 // no check was made (memory, a failed evaluation: *failures, when given, counts them; the

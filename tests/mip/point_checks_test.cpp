@@ -136,6 +136,18 @@ TEST_F(PointCheckModel, RepairKeepsTheRoundedPointOnlyWhenRowsAndObjectiveDoNotW
   EXPECT_NEAR(violation, 0.6, 1e-12);
 }
 
+// An integer column of [1e10, 3e10] held at 5: its bounds lie beyond the int range, and the
+// repair moves it to 1e10, the nearest value its bounds allow (min -x0, so the objective falls).
+TEST_F(ModelFixture, RepairMovesAnIntegerColumnIntoBoundsBeyondTheIntRange) {
+  load_dense_lp(model, DenseLp{{{1}}, "G", {0}, {-1}, {1e10}, {3e10}, 1, "I"});
+  ASSERT_EQ(model_alloc_mipsolution(model), 0);
+  model->mip_solution->x[0] = 5;
+  double violation = -1, integrality = -1;
+  ASSERT_EQ(mippre_check_point(model, &violation, &integrality, nullptr, 1), 1);
+  EXPECT_EQ(model->mip_solution->x[0], 1e10);
+  EXPECT_EQ(violation, 0);
+}
+
 struct ConeModel : ModelFixture {
   // Columns x0..x2 in no row, cone 'Q' (x0, x1, x2) or 'R' (x0, x1, x2).
   void load(char type) {
