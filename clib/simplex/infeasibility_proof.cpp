@@ -9,16 +9,18 @@
 namespace {
 
 constexpr double kCancelled = 1e-12;
-// The rounding of terms moved into the rows' sides, relative to their size.
+// The rounding of a sum or of a product moved or computed in doubles, relative to the size of
+// its terms (far above the unit roundoff, which it must cover for sums of some thousand terms).
 constexpr double kMovedRounding = 1e-12;
 
 // The range of the sum of c * v over v in [lower, upper] for the terms added, infinite ends
-// counted apart, with the size of the finite terms for the tolerance.
+// counted apart, with the size of the finite terms and the weight of the multipliers c.
 struct Range {
-  double low = 0.0, high = 0.0, size = 0.0;
+  double low = 0.0, high = 0.0, size = 0.0, weight = 0.0, sum = 0.0;
   bool low_infinite = false, high_infinite = false;
   void add(double c, double lower, double upper, double infinity) {
     if (c == 0.0) return;
+    weight += std::fabs(c);
     const bool lower_absent = lower <= -infinity, upper_absent = upper >= infinity;
     // c * v is smallest at the lower bound when c > 0, at the upper bound when c < 0.
     const bool low_at_lower = c > 0.0;
@@ -34,14 +36,29 @@ struct Range {
     }
     *end += c * bound;
     size = std::max(size, std::fabs(c * bound));
+    sum += std::fabs(c * bound);
   }
-  // Whether this range lies above `other` by more than the tolerance, and by more than
-  // `rounding` besides.
+  // Whether this range lies above `other` by more than `rounding`, the rounding of the sums, and
+  // the tolerance times what a point within the tolerance of every bound and row could make up
+  // of the gap: the weight of the multipliers (a point off its rows by t moves y'r by at most t
+  // times the sum of |y_i|), or the size of the terms where that is smaller. Measured by the
+  // terms alone, a gap of 1 between terms of 3e10 (integer data beyond the int range) would read
+  // as noise although doubles hold it exactly.
   bool above(const Range &other, double tolerance, double rounding) const {
     if (low_infinite || other.high_infinite) return false;
-    return low - other.high > tolerance * (1.0 + std::max(size, other.size)) + rounding;
+    const double scale = std::min(std::max(size, other.size), weight + other.weight);
+    const double arithmetic = kMovedRounding * (sum + other.sum);
+    return low - other.high > tolerance * (1.0 + scale) + rounding + arithmetic;
   }
 };
+
+// The largest finite bound of column j in size, 0 when it has none.
+double finite_bound_size(const BoxedRows &lp, int32_t j) {
+  double size = 0.0;
+  if (lp.col_lower[j] > -lp.infinity) size = std::fabs(lp.col_lower[j]);
+  if (lp.col_upper[j] < lp.infinity) size = std::max(size, std::fabs(lp.col_upper[j]));
+  return size;
+}
 
 bool is_fixed(const BoxedRows &lp, int32_t j) {
   return lp.col_lower[j] == lp.col_upper[j] && std::fabs(lp.col_lower[j]) < lp.infinity;
@@ -62,6 +79,7 @@ bool rows_prove_infeasible(const BoxedRows &lp, const double *y, double toleranc
   std::vector<double> moved(static_cast<size_t>(lp.num_rows), 0.0),
       moved_size(static_cast<size_t>(lp.num_rows), 0.0);
   Range columns, rows;
+  double column_rounding = 0.0;
   for (int32_t j = 0; j < lp.num_cols; ++j) {
     double t = 0.0, terms = 0.0;
     const int32_t begin = lp.col_start[j];
@@ -78,11 +96,19 @@ bool rows_prove_infeasible(const BoxedRows &lp, const double *y, double toleranc
       t += term;
       terms += std::fabs(term);
     }
-    // What is left of cancelling terms is rounding, not a multiple of the column.
-    if (std::fabs(t) <= kCancelled * terms) t = 0.0;
-    if (!fixed) columns.add(t, lp.col_lower[j], lp.col_upper[j], lp.infinity);
+    if (fixed) continue;
+    // The multiple t of the column is rounded by the size of its terms, and that rounding counts
+    // at the column's bounds; what is left of cancelling terms is rounding, not a multiple of the
+    // column, and is taken as 0 with its share of the bounds counted as rounding too.
+    const double bound = finite_bound_size(lp, j);
+    column_rounding += kMovedRounding * terms * bound;
+    if (std::fabs(t) <= kCancelled * terms) {
+      column_rounding += std::fabs(t) * bound;
+      t = 0.0;
+    }
+    columns.add(t, lp.col_lower[j], lp.col_upper[j], lp.infinity);
   }
-  double rounding = 0.0;
+  double rounding = column_rounding;
   for (int32_t i = 0; i < lp.num_rows; ++i) {
     rows.add(y[i], moved_side(lp.row_lower[i], moved[i], lp.infinity),
              moved_side(lp.row_upper[i], moved[i], lp.infinity), lp.infinity);

@@ -20,9 +20,11 @@ struct BoxedRows {
 };
 
 // Multipliers y give y'A x = y'r for every x and its rows, so when the range of (A'y)'x over the
-// column bounds and the range of y'r over the row bounds lie apart by more than `tolerance`
-// times the size of their terms, no x meets every row. Either sign of y serves. The terms of a
-// fixed column are moved into the row sides first and count only with their rounding.
+// column bounds and the range of y'r over the row bounds lie apart by more than the rounding of
+// their sums and `tolerance` times the weight of the multipliers (|y| and |A'y| summed; the size
+// of the terms where that is smaller), no x meets every row, nor comes within the tolerance of
+// doing so. Either sign of y serves. The terms of a fixed column are moved into the row sides
+// first and count only with their rounding.
 bool rows_prove_infeasible(const BoxedRows &lp, const double *y, double tolerance);
 
 // The largest amount by which x (num_cols values) breaks a column bound or a row, each relative

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,6 +59,19 @@ TEST(InfeasibilityProof, OnlyRangesThatLieApartProve) {
     lp.col_upper = {c.x_upper, kInf};
     const double y[] = {c.y0, c.y1};
     EXPECT_EQ(rows_prove_infeasible(lp.view(), y, 1e-9), c.proves);
+  }
+}
+
+// Integer data beyond the int range: x + y >= 2e10 + 1 with x, y in [0, 1e10] misses by 1,
+// which doubles hold exactly between terms of 1e10; a gap of a hair there proves nothing.
+TEST(InfeasibilityProof, AWholeGapBetweenHugeTermsProves) {
+  for (const auto &[side, proves] : {std::pair{2e10 + 1, true}, std::pair{2e10 + 1e-5, false}}) {
+    SCOPED_TRACE(side);
+    TwoRows lp;
+    lp.row_lower = {side, -kInf};
+    lp.col_upper = {1e10, 1e10};
+    const double y[] = {1, 0};
+    EXPECT_EQ(rows_prove_infeasible(lp.view(), y, 1e-7), proves);
   }
 }
 
