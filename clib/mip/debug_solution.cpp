@@ -21,6 +21,7 @@
 #include "model/query_model.h"
 #include "model/solver_model.h"
 #include "nlp/nlp_eval.h"
+#include "presolve/bbipdata.h"
 #include "presolve/mip_point_map.h"
 #include "presolve/mip_postsolve.h"
 #include "presolve/mip_records.h"
@@ -276,6 +277,19 @@ double cutoff_of(const MipBnbContext *ctx) {
   if (ctx->incumbent.usecutoffobj)
     cutoff = std::min(cutoff, ctx->lpdata.obj_sign * ctx->incumbent.cutoffobj);
   return cutoff;
+}
+
+// How far a bound may lie above the point's objective before it removes the point: relative to
+// the objective, and no closer than a double holds the sum of its terms at the point (an
+// objective of 2 made of terms of 1e10 is computed to some 1e-5 by any relaxation).
+double objective_tol(const MipBnbContext *ctx) {
+  const BbLpData &lp = ctx->lpdata;
+  const std::vector<double> &x = ctx->debug->x;
+  double size = 0;
+  for (int k = 0; k < lp.obj_count; ++k)
+    if (lp.obj_index[k] < static_cast<int>(x.size()))
+      size += std::fabs(lp.obj_value[k] * x[lp.obj_index[k]]);
+  return scaled_tol(ctx->debug->internal_obj) + bbipdata_value_precision(size);
 }
 
 // Whether the point's objective lies below `value` (internal sense) by more than the search's
@@ -597,7 +611,7 @@ void mipdebug_check_branch(MipBnbContext *ctx, int node) {
   if (leaf < 0) return report_at_node(ctx, "branching", "no child of the node holds the point", 0);
   const double bound = ctx->tree.pool.nodes[leaf].bound;
   const double over = bound - ctx->debug->internal_obj;
-  if (over > scaled_tol(ctx->debug->internal_obj))
+  if (over > objective_tol(ctx))
     report_at_node(ctx, "branching",
                    "the child " + std::to_string(leaf) + " that holds the point has bound " +
                        number_text(bound) + " above the point's objective",
@@ -676,7 +690,7 @@ void mipdebug_check_bound_claim(MipBnbContext *ctx, double bound, const char *or
   if (!debug_usable(ctx) || !mipdebug_box_now(ctx).global) return;
   ++ctx->debug->checks;
   const double over = bound - ctx->debug->internal_obj;
-  if (over > scaled_tol(ctx->debug->internal_obj))
+  if (over > objective_tol(ctx))
     report_at_node(ctx, origin, "best bound " + number_text(bound) + " above the point's objective",
                    over);
 }
@@ -1130,7 +1144,7 @@ void mipdebug_check_node_bound(MipBnbContext *ctx, double bound) {
   if (!holds || !debug_usable(ctx)) return;
   ++ctx->debug->checks;
   const double over = bound - ctx->debug->internal_obj;
-  if (over > scaled_tol(ctx->debug->internal_obj))
+  if (over > objective_tol(ctx))
     report_at_node(
         ctx, "node relaxation",
         "bound " + number_text(bound) + " above the point's objective" + broken_model_row(ctx),

@@ -22,6 +22,7 @@
 #include "model/query_solution.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
+#include "presolve/bbipdata.h"
 #include "zunka.h"
 
 namespace {
@@ -407,6 +408,22 @@ void objective_and_bound(RelaxCall &c, double *objective, double *bound) {
 // What the reference check leaves to the attempt loop.
 enum class Verdict { kGoOn, kAgain, kFinal };
 
+// The precision of a double at the size the objective's terms can reach, the sum of |c_j| times
+// the larger finite bound of column j: an objective of -2 made of terms of 1e10 is computed no
+// closer than some 1e-5, and a child that beats its parent's bound by that much beats it by noise.
+double objective_term_precision(const MipBnbContext *ctx) {
+  const BbLpData &lp = ctx->lpdata;
+  const SolverModel *m = ctx->model;
+  double size = 0;
+  for (int k = 0; k < lp.obj_count; ++k) {
+    const int j = lp.obj_index[k];
+    const double lower = std::fabs(m->lower[j]) < kInfinity ? std::fabs(m->lower[j]) : 0;
+    const double upper = std::fabs(m->upper[j]) < kInfinity ? std::fabs(m->upper[j]) : 0;
+    size += std::fabs(lp.obj_value[k]) * std::max(lower, upper);
+  }
+  return bbipdata_value_precision(size);
+}
+
 // A solution below a bound known to hold is suspect: measured, repaired by activating the pool
 // cuts it violates, solved again from a fresh state, or reported as failed or unreliable.
 // A failure found here is final: another orientation would only skip the check.
@@ -418,7 +435,8 @@ Verdict reference_check(RelaxCall &c) {
   double objective = 0, bound = 0;
   objective_and_bound(c, &objective, &bound);
   const double tol = std::max(ctx->settings.relopttol + 1e-16, 1e-6);
-  const double margin = objective + tol * std::max(std::fabs(objective), 1e-5);
+  const double margin =
+      objective + tol * std::max(std::fabs(objective), 1e-5) + objective_term_precision(ctx);
   if (c.reference_bound <= margin) return Verdict::kGoOn;
   const bool bound_above = bound > margin;
   double v = -1;

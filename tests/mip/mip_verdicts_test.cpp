@@ -303,6 +303,34 @@ TEST_F(MipVerdictTest, ADoubtfulIntegralRelaxationOffersItsPoint) {
   }
 }
 
+// max 3 x0 + 4 x1 - 5 x2 - x3 - x4, x3 within 1 of -1e10 and x4 within 1 of 1e10 by x0,
+// -x2 - 3 x3 <= 3e10 - 1, x3 in [-3e10, -1e10], x4 in [1e10, 3e10]: the optimum 2 at (1, 1, 1,
+// -1e10, 1e10) is an objective made of terms of 1e10, and a child's relaxation that beat its
+// parent's bound by their rounding (1e-5) was taken for a failed solve; every node failed so and
+// the solve ended in error 2019. The literal-set branching (tree bit 0x10000) is left out: its
+// degradations over ranges of 2e10 still give a child that holds the optimum a bound above it.
+TEST_F(MipVerdictTest, AnObjectiveOfTermsBeyondTheIntRangeReachesItsOptimum) {
+  const DenseLp lp{
+      {{-1, 0, 0, 1, 0}, {1, 0, 0, 1, 0}, {-1, 0, 0, 0, 1}, {1, 0, 0, 0, 1}, {0, 0, -1, -3, 0}},
+      "GLGLL",
+      {-10000000001, -9999999999, 9999999999, 10000000001, 29999999999},
+      {3, 4, -5, -1, -1},
+      {0, 0, 0, -3e10, 1e10},
+      {1, 1, 3, -1e10, 3e10},
+      -1,
+      "BBIII"};
+  for (Setting setting : branching_settings()) {
+    for (auto &[id, value] : setting.params)
+      if (id == ZK_IPARAM_MIP_PRELEVEL_TREE) value &= ~ZK_MIP_TREE_LITERAL_SETS;
+    SCOPED_TRACE(setting.name);
+    ASSERT_EQ(solve(lp, setting), kOptimal);
+    double objective = 0;
+    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+    EXPECT_NEAR(objective, 2, 1e-6);
+    EXPECT_LE(violation(lp), 1e-9);
+  }
+}
+
 //   min -x - y + 5z  s.t.  x + y <= 4U,  x - y >= 0.5,  x <= 3U z,  x, y integer in [U, 3U]
 // with z binary: the fixed charge is paid, x - y is at least 1 and even at x + y = 4U, so the
 // optimum is -4U + 5 at (2U + 1, 2U - 1, 1). The relaxation's point x = 2U + 1/4 lies beyond the
