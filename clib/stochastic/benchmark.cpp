@@ -158,22 +158,27 @@ int spex_solve_sub_model(StocData *sd, SolverModel *model, int which, int *statu
   return rc;
 }
 
-int spex_new_sub_model(StocData *sd, int kind, SolverModel **model, double *probability) {
+int spex_new_work_model(StocData *sd, int lp_print, int mip_print, SolverModel **model) {
   *model = nullptr;
   SolverModel *owner = sd->owner_model;
   int created = 0;
   SolverModel *m = model_create(owner->env, &created);
   if (!m || created != 0) return ZKERR_INTERNAL_ERROR;
   *model = m;
-  // Progress queries on the model answer for the whole stochastic solve.
   m->parent_stoc_data = sd;
   m->parent_deteq_kind = -1;
   model_copy_parameter_blocks(owner, m);
   ZK_CALL(model_copy_callbacks(owner, m));
-  m->lp_params->lp_printlevel = 0;
-  m->nlp_params->nlp_printlevel = 0;
-  m->mip_params->mip_printlevel = 0;
+  m->lp_params->lp_printlevel = lp_print;
+  m->nlp_params->nlp_printlevel = lp_print;
+  m->mip_params->mip_printlevel = mip_print;
   m->mip_params->mip_preprintlevel = 0;
+  return 0;
+}
+
+int spex_new_sub_model(StocData *sd, int kind, SolverModel **model, double *probability) {
+  ZK_CALL(spex_new_work_model(sd, 0, 0, model));
+  SolverModel *m = *model;
   // The record's own lines of the build would interleave with the solve's: quiet while it runs.
   const int print = sd->int_params[ZK_IPARAM_STOC_PRINT_LEVEL - kStocFirstParamId];
   sd->int_params[ZK_IPARAM_STOC_PRINT_LEVEL - kStocFirstParamId] = 0;

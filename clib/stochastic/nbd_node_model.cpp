@@ -19,6 +19,7 @@
 #include "nlp/nlp_params.h"
 #include "stochastic/deteq.h"
 #include "stochastic/nbd.h"
+#include "stochastic/sp_solve.h"
 #include "stochastic/spex.h"
 #include "zunka.h"
 
@@ -64,21 +65,10 @@ int model_col(const NbdTree *t, const NbdNodeModel &m, int a, int k) {
 
 // A new work model of the record's for a node: the owner's settings and callbacks, quiet.
 int new_solver_model(StocData *sd, SolverModel **out) {
-  SolverModel *owner = sd->owner_model;
-  int created = 0;
-  SolverModel *m = model_create(owner->env, &created);
-  if (!m || created != 0) return ZKERR_INTERNAL_ERROR;
-  spex_detach_work_model(m);
-  *out = m;
-  m->parent_stoc_data = sd;
-  m->parent_deteq_kind = -1;
-  model_copy_parameter_blocks(owner, m);
-  ZK_CALL(model_copy_callbacks(owner, m));
-  m->lp_params->lp_printlevel = std::max(0, sd->solve.owner_lp_print - 1002);
-  m->nlp_params->nlp_printlevel = m->lp_params->lp_printlevel;
-  m->mip_params->mip_printlevel = std::max(0, sd->solve.owner_mip_print - 1002);
-  m->mip_params->mip_preprintlevel = 0;
-  return 0;
+  const int rc = spex_new_work_model(sd, std::max(0, sd->solve.owner_lp_print - 1002),
+                                     std::max(0, sd->solve.owner_mip_print - 1002), out);
+  if (*out) spex_detach_work_model(*out);
+  return rc;
 }
 
 // The node's columns and rows with their data, block by block, from the current stage blocks.

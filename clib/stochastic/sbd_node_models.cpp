@@ -26,6 +26,7 @@
 #include "simplex/simplex_params.h"
 #include "simplex/simplex_ray.h"
 #include "stochastic/sbd.h"
+#include "stochastic/sp_solve.h"
 #include "zunka.h"
 
 SbdNodeModel::~SbdNodeModel() {
@@ -60,20 +61,10 @@ int read_real(SolverModel *m, int item, double *value) {
 // the print levels and node presolve of the decomposition.
 int new_block_model(SbdWork *w, SolverModel **out) {
   StocData *sd = w->sd;
-  SolverModel *owner = sd->owner_model;
-  int created = 0;
-  SolverModel *m = model_create(owner->env, &created);
-  if (!m || created != 0) return ZKERR_INTERNAL_ERROR;
-  spex_detach_work_model(m);
-  *out = m;
-  m->parent_stoc_data = sd;
-  m->parent_deteq_kind = -1;
-  model_copy_parameter_blocks(owner, m);
-  ZK_CALL(model_copy_callbacks(owner, m));
-  m->lp_params->lp_printlevel = w->print_lp;
-  m->nlp_params->nlp_printlevel = w->print_lp;
-  m->mip_params->mip_printlevel = w->print_mip;
-  m->mip_params->mip_preprintlevel = 0;
+  const int rc = spex_new_work_model(sd, w->print_lp, w->print_mip, out);
+  SolverModel *m = *out;
+  if (m) spex_detach_work_model(m);
+  if (rc != 0) return rc;
   m->lp_params->lp_prelevel = param(sd, ZK_IPARAM_STOC_NODELP_PRELEVEL);
   m->lp_params->solver_iusol = 1;
   return 0;

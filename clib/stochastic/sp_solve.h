@@ -75,6 +75,12 @@ int spex_solve_benchmark(StocData *sd, int kind, const MipModelEdits &edits);
 int spex_solve_sub_model(StocData *sd, SolverModel *model, int which, int *status, int *iterations,
                          double *objective, double *primal_infeas, double *x,
                          const MipModelEdits &edits);
+// A new working model of the owner's environment for a sub-solve of the stochastic solve: the
+// owner's settings and callbacks, linked to `sd` so that progress queries answer for the whole
+// solve, with the print levels `lp_print` (also the nonlinear one) and `mip_print` and the MIP
+// presolve's print level 0. *model gets the model also on failure (the caller deletes it).
+// 2015 when no model can be made; the code of a failed callback copy.
+int spex_new_work_model(StocData *sd, int lp_print, int mip_print, SolverModel **model);
 // A new model of the owner's environment with the owner's settings and callbacks, quiet, holding
 // scenario `kind` (a scenario or kScenario*): the benchmark and the wait-and-see computation solve
 // it. *model gets the model also on failure (the caller deletes it); *probability may be null.

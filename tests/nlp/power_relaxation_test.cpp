@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "tests/support/relax_routine_fixture.h"
-#include "tests/support/test_heap.h"
 
 namespace {
 
@@ -241,29 +240,8 @@ TEST_F(PowerTest, CountsPutBackWhenMemoryRunsOut) {
     for (int level : {1, 2}) {
       // A product of powers is one routine's work at level 1 only.
       if (level == 2 && std::string(text).find('*') != std::string::npos) continue;
-      int refused = 0;
-      for (int nth = 1; nth < 400; ++nth) {
-        renew_model();
-        load({text});
-        bound(1, 0.5, 3);
-        bound(2, 1, 2);
-        vars().capacity = vars().count;
-        list(1)->code_capacity = list(1)->code_len;
-        list(1)->row_capacity = list(1)->num_rows;
-        const int32_t count = vars().count, ints = vars().n_intvar, rows = list(1)->num_rows;
-        int rc = 0;
-        {
-          const RefusingHeap heap(nth);
-          rc = walk(0, level);
-        }
-        if (rc == 0) break;
-        ++refused;
-        EXPECT_EQ(rc, ZKERR_OUT_OF_MEMORY) << text << ' ' << nth;
-        EXPECT_EQ(vars().count, count) << text << ' ' << nth;
-        EXPECT_EQ(vars().n_intvar, ints) << text << ' ' << nth;
-        EXPECT_EQ(list(1)->num_rows, rows) << text << ' ' << nth;
-      }
-      EXPECT_GT(refused, 0) << text << " level " << level;
+      EXPECT_GT(refused_walks(text, level, [this] { bound(1, 0.5, 3), bound(2, 1, 2); }), 0)
+          << text << " level " << level;
     }
   }
 }

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "tests/support/relax_routine_fixture.h"
-#include "tests/support/test_heap.h"
 
 namespace {
 
@@ -277,10 +276,13 @@ TEST_F(ProductTest, StopsWriteNoRows) {
     double lo1, hi1, lo2, hi2;
     int level;
   } cases[] = {
-      {1, 2, 3, 6, 3},       {1, 2, 3, 6, 4},      {1, 2, 3, 6, 13},
-      {1, 2, 3, 6, 14},      {0, 1e-3, 0, 1e8, 2},  // widths 1e-3 and 1e8: ratio past the bound
-                                                    // limit
-      {0, 1e11, 0, 1e11, 2},                        // a product past 1e20
+      {1, 2, 3, 6, 3},
+      {1, 2, 3, 6, 4},
+      {1, 2, 3, 6, 13},
+      {1, 2, 3, 6, 14},
+      {0, 1e-3, 0, 1e8, 2},   // widths 1e-3 and 1e8: ratio past the bound
+                              // limit
+      {0, 1e11, 0, 1e11, 2},  // a product past 1e20
   };
   for (const Case &c : cases) {
     renew_model();
@@ -316,33 +318,10 @@ TEST_F(ProductTest, OperandPastTheBoundLimitIsRescaled) {
 TEST_F(ProductTest, CountsPutBackWhenMemoryRunsOut) {
   for (const char *text : {"x1 x2 *", "x3 x1 *", "x1 x2 + x5 *"}) {
     for (int level : {1, 2}) {
-      int refused = 0;
-      for (int nth = 1; nth < 400; ++nth) {
-        renew_model();
-        load({text});
-        bound(1, -1, 2);
-        bound(2, 1, 3);
-        bound(3, 0, 5);
-        // No room to spare: every append has to grow its array.
-        vars().capacity = vars().count;
-        list(1)->code_capacity = list(1)->code_len;
-        list(1)->row_capacity = list(1)->num_rows;
-        const int32_t count = vars().count, aux = vars().num_aux, rows = list(1)->num_rows;
-        const int32_t ints = vars().n_intvar;
-        int rc = 0;
-        {
-          const RefusingHeap heap(nth);
-          rc = walk(0, level);
-        }
-        if (rc == 0) break;
-        ++refused;
-        EXPECT_EQ(rc, ZKERR_OUT_OF_MEMORY) << text << ' ' << nth;
-        EXPECT_EQ(vars().count, count) << text << ' ' << nth;
-        EXPECT_EQ(vars().num_aux, aux) << text << ' ' << nth;
-        EXPECT_EQ(vars().n_intvar, ints) << text << ' ' << nth;
-        EXPECT_EQ(list(1)->num_rows, rows) << text << ' ' << nth;
-      }
-      EXPECT_GT(refused, 0) << text << " level " << level;
+      EXPECT_GT(
+          refused_walks(text, level, [this] { bound(1, -1, 2), bound(2, 1, 3), bound(3, 0, 5); }),
+          0)
+          << text << " level " << level;
     }
   }
 }

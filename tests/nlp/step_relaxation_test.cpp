@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "tests/support/relax_routine_fixture.h"
-#include "tests/support/test_heap.h"
 
 namespace {
 
@@ -164,28 +163,8 @@ TEST_F(StepTest, LevelsOneAndThree) {
 TEST_F(StepTest, CountsPutBackWhenMemoryRunsOut) {
   for (const char *text : {"x1 FLOOR", "x1 x2 + SIGN", "x1 INT"}) {
     for (int level : {1, 2}) {
-      int refused = 0;
-      for (int nth = 1; nth < 300; ++nth) {
-        renew_model();
-        load({text});
-        bound(1, -3, 4);
-        vars().capacity = vars().count;
-        list(1)->code_capacity = list(1)->code_len;
-        list(1)->row_capacity = list(1)->num_rows;
-        const int32_t count = vars().count, ints = vars().n_intvar, rows = list(1)->num_rows;
-        int rc = 0;
-        {
-          const RefusingHeap heap(nth);
-          rc = walk(0, level);
-        }
-        if (rc == 0) break;
-        ++refused;
-        EXPECT_EQ(rc, ZKERR_OUT_OF_MEMORY) << text << ' ' << nth;
-        EXPECT_EQ(vars().count, count) << text << ' ' << nth;
-        EXPECT_EQ(vars().n_intvar, ints) << text << ' ' << nth;
-        EXPECT_EQ(list(1)->num_rows, rows) << text << ' ' << nth;
-      }
-      EXPECT_GT(refused, 0) << text << " level " << level;
+      EXPECT_GT(refused_walks(text, level, [this] { bound(1, -3, 4); }), 0)
+          << text << " level " << level;
     }
   }
 }

@@ -27,6 +27,7 @@
 #include "tests/support/nlp_fixture.h"
 #include "tests/support/propagation_oracle.h"
 #include "tests/support/relaxation_oracle.h"
+#include "tests/support/test_heap.h"
 
 struct RelaxRoutineTest : NlpModelFixture {
   static constexpr int kVars = 8;
@@ -130,6 +131,38 @@ struct RelaxRoutineTest : NlpModelFixture {
   // integral for x3 and x4), every third at level 1 and the others at level 2; every eighth box
   // puts x1 at [-BNDLIM, BNDLIM] and every eighth (from the fourth) x2 at [0, BNDLIM]. "" or the
   // first failure.
+  // Walks `text` at `level` with the n-th allocation refused, n = 1, 2, ..., until a walk
+  // succeeds, each time on a fresh load whose box `set_box` gives and whose arrays have no room
+  // to spare (every append has to grow its array). Each refused walk must answer 2001 and leave
+  // the counts of variables, auxiliaries, integers and rows as they were. Returns how many walks
+  // were refused.
+  int refused_walks(const std::string &text, int level, const std::function<void()> &set_box) {
+    int refused = 0;
+    for (int nth = 1; nth < 400; ++nth) {
+      renew_model();
+      load({text});
+      set_box();
+      vars().capacity = vars().count;
+      list(1)->code_capacity = list(1)->code_len;
+      list(1)->row_capacity = list(1)->num_rows;
+      const int32_t count = vars().count, aux = vars().num_aux, ints = vars().n_intvar;
+      const int32_t rows = list(1)->num_rows;
+      int rc = 0;
+      {
+        const RefusingHeap heap(nth);
+        rc = walk(0, level);
+      }
+      if (rc == 0) break;
+      ++refused;
+      EXPECT_EQ(rc, ZKERR_OUT_OF_MEMORY) << text << ' ' << nth;
+      EXPECT_EQ(vars().count, count) << text << ' ' << nth;
+      EXPECT_EQ(vars().num_aux, aux) << text << ' ' << nth;
+      EXPECT_EQ(vars().n_intvar, ints) << text << ' ' << nth;
+      EXPECT_EQ(list(1)->num_rows, rows) << text << ' ' << nth;
+    }
+    return refused;
+  }
+
   std::string check_random_boxes(const std::string &expression, int boxes, uint64_t seed,
                                  const std::function<void(int32_t)> &define = {}) {
     std::mt19937_64 rng(seed);
