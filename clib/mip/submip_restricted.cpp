@@ -95,18 +95,22 @@ void take_outcome(MipBnbContext *ctx, const SubMipReference &r, double am, doubl
   }
   mip->status = kSubMipStatusFeasible;
   const double z = mip->obj;
-  bool accepted = true;
-  if (r.saved)
-    accepted = s * am > s * z;
-  else if (ctx->incumbent.usecutoffobj >= 2)
-    accepted = s * ctx->incumbent.cutoffobj > s * z;
-  if (!accepted) {
+  // A point not taken leaves the search's record as it was: the saved one back, or none.
+  const auto forget_point = [&] {
     if (r.saved) {
       submip_put_back(ctx, r);
     } else {
       mip->obj = am;
       mip->status = kSubMipStatusUnknown;
     }
+  };
+  bool accepted = true;
+  if (r.saved)
+    accepted = s * am > s * z;
+  else if (ctx->incumbent.usecutoffobj >= 2)
+    accepted = s * ctx->incumbent.cutoffobj > s * z;
+  if (!accepted) {
+    forget_point();
     return;
   }
   std::copy(mip->x, mip->x + ctx->lpdata.col_count, saved_point);
@@ -120,12 +124,7 @@ void take_outcome(MipBnbContext *ctx, const SubMipReference &r, double am, doubl
   // was reported as the optimum after the check had refused it.
   if (ctx->incumbent.incumbent_user_obj == incumbent_before &&
       ctx->outcome.mip_status == status_before) {
-    if (r.saved) {
-      submip_put_back(ctx, r);
-    } else {
-      mip->obj = am;
-      mip->status = kSubMipStatusUnknown;
-    }
+    forget_point();
     return;
   }
   if (r.kind == 0 || s * z < s * r.objective) *out.improved = 1;
