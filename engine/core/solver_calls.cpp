@@ -66,11 +66,6 @@ int32_t notSupported() {
   return ZKERR_NOT_SUPPORTED;
 }
 
-void *noModel(int32_t *error) {
-  if (error != nullptr) *error = ZKERR_NOT_SUPPORTED;
-  return nullptr;
-}
-
 // Copies each name (through its pointer, without its NUL) to the running write position at
 // the start of text, and records the running total in ends. The write position never passes
 // the read position, so moving within the text is safe.
@@ -398,12 +393,27 @@ int32_t ZKloadStocParDataZ(void *const *, const int32_t *, const double *) {
   return notSupported();
 }
 
-int32_t ZKgetVariableStagesZ(void *const *, int32_t *) {
-  return notSupported();
+int32_t ZKgetVariableStagesZ(void *const *model, int32_t *stages) {
+  return ZKgetVariableStages(modelOf(model), stages);
 }
 
-int32_t ZKgetConstraintStagesZ(void *const *, int32_t *) {
-  return notSupported();
+int32_t ZKgetConstraintStagesZ(void *const *model, int32_t *stages) {
+  return ZKgetConstraintStages(modelOf(model), stages);
+}
+
+int32_t ZKgetStocInfoZ(void *const *model, const int32_t *item, const int32_t *index,
+                       void *result) {
+  return ZKgetStocInfo(modelOf(model), *item, *index, result);
+}
+
+int32_t ZKgetCorrelationCountZ(void *const *model, const int32_t *flag, const int32_t *type,
+                               int32_t *count) {
+  return ZKgetCorrelationMatrix(modelOf(model), *flag, *type, count, nullptr, nullptr, nullptr);
+}
+
+int32_t ZKgetCorrelationMatrixZ(void *const *model, const int32_t *flag, const int32_t *type,
+                                int32_t *count, int32_t *rows, int32_t *cols, double *values) {
+  return ZKgetCorrelationMatrix(modelOf(model), *flag, *type, count, rows, cols, values);
 }
 
 int32_t ZKaddParamDistIndepZ(void *const *, const int32_t *, const int32_t *, const int32_t *,
@@ -599,12 +609,14 @@ int32_t ZKwriteZUNKAFileZ(void *const *, const char *) {
   return notSupported();
 }
 
-int32_t ZKwriteSMPIFileZ(void *const *, const char *, const char *, const char *) {
-  return notSupported();
+int32_t ZKwriteSMPIFileZ(void *const *model, const char *core_name, const char *time_name,
+                         const char *stoc_name) {
+  return ZKwriteSMPIFile(modelOf(model), core_name, time_name, stoc_name);
 }
 
-int32_t ZKwriteSMPSFileZ(void *const *, const char *, const char *, const char *, const int32_t *) {
-  return notSupported();
+int32_t ZKwriteSMPSFileZ(void *const *model, const char *core_name, const char *time_name,
+                         const char *stoc_name, const int32_t *format) {
+  return ZKwriteSMPSFile(modelOf(model), core_name, time_name, stoc_name, *format);
 }
 
 // ---- Derived models ----
@@ -613,12 +625,12 @@ int32_t ZKgetDualModelZ(void *const *model, void *const *dual) {
   return ZKgetDualModel(modelOf(model), modelOf(dual));
 }
 
-void *ZKgetDeteqModelZ(void *const *, const int32_t *, int32_t *error) {
-  return noModel(error);
+void *ZKgetDeteqModelZ(void *const *model, const int32_t *kind, int32_t *error) {
+  return ZKgetDeteqModel(modelOf(model), *kind, error);
 }
 
-void *ZKgetScenarioModelZ(void *const *, const int32_t *, int32_t *error) {
-  return noModel(error);
+void *ZKgetScenarioModelZ(void *const *model, const int32_t *scenario, int32_t *error) {
+  return ZKgetScenarioModel(modelOf(model), *scenario, error);
 }
 
 // ---- Infeasible and unbounded sets ----

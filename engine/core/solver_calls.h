@@ -160,6 +160,15 @@ int32_t ZKloadConstraintStagesZ(void *const *model, const int32_t *stages);
 int32_t ZKloadStocParDataZ(void *const *model, const int32_t *stages, const double *values);
 int32_t ZKgetVariableStagesZ(void *const *model, int32_t *stages);
 int32_t ZKgetConstraintStagesZ(void *const *model, int32_t *stages);
+// The stochastic information item *item for the stage or node *index (-1 for none); result
+// points at an int, a double or a text by the item.
+int32_t ZKgetStocInfoZ(void *const *model, const int32_t *item, const int32_t *index, void *result);
+// The number of entries of the correlation of the random parameters (*type -1: the target that
+// was loaded), and the entries themselves as zero-based row, column and value triplets.
+int32_t ZKgetCorrelationCountZ(void *const *model, const int32_t *flag, const int32_t *type,
+                               int32_t *count);
+int32_t ZKgetCorrelationMatrixZ(void *const *model, const int32_t *flag, const int32_t *type,
+                                int32_t *count, int32_t *rows, int32_t *cols, double *values);
 // A parametric distribution of one random parameter (zero-based among the random
 // parameters); the event index comes back in *event.
 int32_t ZKaddParamDistIndepZ(void *const *model, const int32_t *tree, const int32_t *node,
@@ -252,6 +261,9 @@ int32_t ZKwriteSMPSFileZ(void *const *model, const char *core_name, const char *
 
 // Fills the empty model *dual (made by ZKcreateModelZ) with the explicit dual of *model.
 int32_t ZKgetDualModelZ(void *const *model, void *const *dual);
+// The deterministic equivalent of *kind (1 explicit) kept by the model's stochastic data: the
+// caller does not delete it. The model of scenario *scenario (zero-based), which the caller
+// deletes with ZKdeleteModelZ, also when *error is not 0.
 void *ZKgetDeteqModelZ(void *const *model, const int32_t *kind, int32_t *error);
 void *ZKgetScenarioModelZ(void *const *model, const int32_t *scenario, int32_t *error);
 

@@ -1,6 +1,7 @@
 // The derived models (see derived_models.h).
 #include "engine/display/derived_models.h"
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,6 +24,11 @@ constexpr int32_t kOutOfMemory = 0;
 constexpr int32_t kHiddenModel = 111;
 constexpr int32_t kLibraryFailed = 191;
 constexpr int32_t kDualNeedsLinearProgram = 272;
+constexpr int32_t kScenarioRule = 313;
+constexpr int32_t kScenarioOutOfRange = 314;
+constexpr int32_t kNoDeterministicEquivalent = 316;
+constexpr int32_t kNotStochastic = 317;
+constexpr int32_t kNoScenarioModel = 321;
 
 // The status window's model classes: LP, PILP, MILP; QP ... adds 3, NLP ... adds 6.
 constexpr int32_t kClassLinear = 1;
@@ -156,25 +162,69 @@ void skipLine(TPOTYPE *tpo) {
   SKIPLN(tpo, &tpo->OUTUNIT, &one);
 }
 
+// The blank lines around a derived model's listing.
+struct Spacing {
+  bool before, after;
+};
+
 // Writes SOLVMODEL (the derived model) as model text and lists it through the text store, the
-// user's text kept aside meanwhile; one blank line after the listing.
-void listAsModelText(WORKAREA *work, TPOTYPE *tpo) {
+// user's text kept aside meanwhile. scenario above 0 names the scenario in the text's title.
+void listAsModelText(WORKAREA *work, TPOTYPE *tpo, int32_t scenario, Spacing spacing) {
   int32_t lines = 0, ends = 0, text = 0, status = 0;
-  const int32_t flags = 0, no_scenario = 0;
-  MODEQUIV(work, tpo, &lines, &ends, &text, &flags, &no_scenario, &status);
+  const int32_t flags = 0;
+  MODEQUIV(work, tpo, &lines, &ends, &text, &flags, &scenario, &status);
   if (status != kEquivalentDone) return;
   const KeptText kept = takeText(tpo);
   SETMODTXT(work, tpo, &lines, &ends, &text, &status);
   if (status != 0) {
     showMessage(tpo, kOutOfMemory);
   } else {
+    if (spacing.before) skipLine(tpo);
     const int32_t first = 1, plain = 0, no = 0;
     LOOK2(work, tpo, &first, &tpo->NLINES, &plain, nullptr, 0, &no, &no, &no, &no);
-    skipLine(tpo);
+    if (spacing.after) skipLine(tpo);
   }
   putTextBack(tpo, kept);
   RLSBLK(tpo, &ends);
   RLSBLK(tpo, &text);
+}
+
+// Whether the generated model is a stochastic program whose derived models may be shown
+// (message 317 or 111 otherwise).
+bool isShowableStochasticModel(TPOTYPE *tpo) {
+  if (tpo->STOCIND < 0) {
+    showMessage(tpo, kNotStochastic);
+    return false;
+  }
+  if (tpo->HIDDEN > 0) {
+    showMessage(tpo, kHiddenModel);
+    return false;
+  }
+  return true;
+}
+
+// The number of scenarios of the stochastic model *model (message 191 when the library cannot
+// say; -1 then).
+int32_t scenarioCount(TPOTYPE *tpo, void *const *model) {
+  const int32_t item = ZK_DINFO_STOC_NUM_SCENARIOS, no_index = 0;
+  double count = 0.0;
+  if (const int32_t code = ZKgetStocInfoZ(model, &item, &no_index, &count); code != 0) {
+    libraryFailed(tpo, code, "ZKgetStocInfo");
+    return -1;
+  }
+  return count > 0.0 ? static_cast<int32_t>(count) : 0;
+}
+
+// Pane 0 tells what is being built; the derived model takes the engine's names. A failing name
+// setting is reported once and the build goes on with generic names.
+void prepareDerivedModel(TPOTYPE *tpo, const char *pane_text) {
+  const auto pane_length = static_cast<int32_t>(std::strlen(pane_text));
+  SETPANE0LOCK2(tpo, pane_text, &pane_length);
+  const int32_t id = ZK_IPARAM_USE_NAMEDATA, use_names = 100;
+  const int32_t code = ZKsetModelIntParameterZ(&tpo->SOLVMODEL, &id, &use_names);
+  int32_t reported = 0;
+  setMessageText(tpo->MSGTEXT, "ZKsetModelIntParameter");
+  APIERR(tpo, &code, &reported);
 }
 
 }  // namespace
@@ -203,8 +253,75 @@ void MKDUAL(WORKAREA *work, TPOTYPE *tpo) {
     int32_t status = 0;
     SHOWSIZES(tpo, &status);
     skipLine(tpo);
-    listAsModelText(work, tpo);
+    listAsModelText(work, tpo, 0, {false, true});
     tpo->SOLVMODEL = base;
   }
   ZKdeleteModelZ(&dual);
+}
+
+void MKSCENE(WORKAREA *work, TPOTYPE *tpo, const int32_t *scenario) {
+  if (!isShowableStochasticModel(tpo)) return;
+  const int32_t count = scenarioCount(tpo, &tpo->SOLVMODEL);
+  if (count < 0) return;
+  if (count == 0) {
+    showMessage(tpo, kNotStochastic);
+    return;
+  }
+  tpo->SPNSCEN = count;
+  if (*scenario < 1 || *scenario > count) {
+    tpo->MSGINT[1] = *scenario;
+    showMessage(tpo, kScenarioOutOfRange);
+    showMessage(tpo, kScenarioRule);
+    return;
+  }
+  prepareDerivedModel(tpo, "Generating scenario ...");
+  const int32_t index = *scenario - 1;
+  int32_t code = 0;
+  void *model = ZKgetScenarioModelZ(&tpo->SOLVMODEL, &index, &code);
+  if (model == nullptr || code != 0) {
+    tpo->MSGINT[1] = code;
+    showMessage(tpo, kNoScenarioModel);
+  } else {
+    void *const base = tpo->SOLVMODEL;
+    tpo->SOLVMODEL = model;
+    int32_t status = 0;
+    SHOWSIZES(tpo, &status);
+    listAsModelText(work, tpo, *scenario, {true, true});
+    tpo->SOLVMODEL = base;
+  }
+  // The scenario model is the caller's, also when it came back with an error.
+  if (model != nullptr) ZKdeleteModelZ(&model);
+}
+
+void MKDETEQ(WORKAREA *work, TPOTYPE *tpo) {
+  if (!isShowableStochasticModel(tpo)) return;
+  prepareDerivedModel(tpo, "Generating deterministic equivalent ...");
+  const int32_t explicit_kind = 1;
+  int32_t code = 0;
+  // The equivalent belongs to the stochastic data of the base model, which hands out the same
+  // one to later calls: it is never deleted here.
+  void *equivalent = ZKgetDeteqModelZ(&tpo->SOLVMODEL, &explicit_kind, &code);
+  if (equivalent == nullptr || code != 0) {
+    tpo->MSGINT[1] = code;
+    showMessage(tpo, kNoDeterministicEquivalent);
+    return;
+  }
+  int32_t n = 0, m = 0;
+  if (code = ZKgetDimensionsZ(&equivalent, &n, &m, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, nullptr);
+      code != 0) {
+    libraryFailed(tpo, code, "ZKgetDimensions");
+    return;
+  }
+  postSize(tpo, -1, n - tpo->SCLDUMMY);
+  postSize(tpo, -2, m + 1 - tpo->SCLDUMMY);
+  const int32_t count = scenarioCount(tpo, &tpo->SOLVMODEL);
+  if (count <= 0) return;
+  tpo->SPNSCEN = count;
+  void *const base = tpo->SOLVMODEL;
+  tpo->SOLVMODEL = equivalent;
+  int32_t status = 0;
+  SHOWSIZES(tpo, &status);
+  listAsModelText(work, tpo, 0, {false, false});
+  tpo->SOLVMODEL = base;
 }

@@ -1,7 +1,6 @@
 // The display and builder requests of the dispatcher (see display_requests.h).
 #include "engine/solve/display_requests.h"
 
-#include "engine/core/standin_services.h"
 #include "engine/display/derived_models.h"
 #include "engine/display/formulation_report.h"
 #include "engine/display/matrix_picture.h"
@@ -13,25 +12,9 @@ namespace {
 
 constexpr int32_t kTrue = -1;
 
-// The command or CALC statement that makes the request, for the stand-in's message.
-const char *requestKeyword(int32_t request) {
-  switch (request) {
-    case kRequestDeterministic:
-      return "XDETEQ";
-    case kRequestScenario:
-      return "SCENE";
-    case kRequestCalcDeterministic:
-      return "@GENXDET";
-    case kRequestCalcScenario:
-      return "@GENSCENE";
-    default:
-      return "";
-  }
-}
-
 }  // namespace
 
-int32_t carryOutDisplayRequest(WORKAREA *work, TPOTYPE *tpo, int32_t request, int32_t,
+int32_t carryOutDisplayRequest(WORKAREA *work, TPOTYPE *tpo, int32_t request, int32_t scenario,
                                const char *file, int32_t length) {
   switch (request) {
     case kRequestFormulation:
@@ -69,11 +52,13 @@ int32_t carryOutDisplayRequest(WORKAREA *work, TPOTYPE *tpo, int32_t request, in
     case kRequestCalcDual:
       MKDUAL(work, tpo);
       return kTrue;
-    case kRequestDeterministic:      // XDETEQMODEL
-    case kRequestCalcDeterministic:  // XDETEQMODEL
-    case kRequestScenario:           // SCENEMODEL for the scenario
-    case kRequestCalcScenario:       // SCENEMODEL for the scenario
-      showNotYetAvailable(work, tpo, requestKeyword(request));
+    case kRequestDeterministic:
+    case kRequestCalcDeterministic:
+      MKDETEQ(work, tpo);
+      return kTrue;
+    case kRequestScenario:
+    case kRequestCalcScenario:
+      MKSCENE(work, tpo, &scenario);
       return kTrue;
     case kRequestVector:
       return VECMODEL(work, tpo);

@@ -4,9 +4,7 @@
 // @SMPI) and the dual, vector, deterministic-equivalent and scenario models (DUAL, VECTOR,
 // XDETEQ, SCENE and their CALC forms).
 //
-// This is the one place where the dispatcher reaches them. The deterministic-equivalent and
-// scenario models are not built yet: their requests say that the command or statement is not
-// yet available.
+// This is the one place where the dispatcher reaches them.
 #ifndef ENGINE_SOLVE_DISPLAY_REQUESTS_H
 #define ENGINE_SOLVE_DISPLAY_REQUESTS_H
 

@@ -74,8 +74,11 @@ TEST_F(CalcModelActions, EachDisplayStatementMakesItsOwnRequest) {
     std::string shown;
   };
   const Case cases[] = {
-      {"@GEN( A);", " MODEL:"},      {"@STATS( A);", " Rows="},          {"@GENDUAL( A);", "X_LB"},
-      {"@GENXDET( A);", "@GENXDET"}, {"@GENSCENE( 7, A);", "@GENSCENE"},
+      {"@GEN( A);", " MODEL:"},
+      {"@STATS( A);", " Rows="},
+      {"@GENDUAL( A);", "X_LB"},
+      {"@GENXDET( A);", "not a stochastic program"},
+      {"@GENSCENE( 7, A);", "@GENSCENE"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.statement);

@@ -211,14 +211,6 @@ TEST_F(SolverCallsTest, RoutinesWithoutTheirLibraryFunctionAnswerNotSupported) {
   EXPECT_EQ(ZKsetModelStocIntParameterZ(&model, &one, &one), ZKERR_NOT_SUPPORTED);
   EXPECT_EQ(ZKsetModelStocDouParameterZ(&model, &one, &value), ZKERR_NOT_SUPPORTED);
   EXPECT_EQ(ZKwriteZUNKAFileZ(&model, name), ZKERR_NOT_SUPPORTED);
-  EXPECT_EQ(ZKwriteSMPIFileZ(&model, name, name, name), ZKERR_NOT_SUPPORTED);
-  EXPECT_EQ(ZKwriteSMPSFileZ(&model, name, name, name, &one), ZKERR_NOT_SUPPORTED);
-  int32_t error = 0;
-  EXPECT_EQ(ZKgetDeteqModelZ(&model, &one, &error), nullptr);
-  EXPECT_EQ(error, ZKERR_NOT_SUPPORTED);
-  error = 0;
-  EXPECT_EQ(ZKgetScenarioModelZ(&model, &one, &error), nullptr);
-  EXPECT_EQ(error, ZKERR_NOT_SUPPORTED);
 }
 
 TEST_F(SolverCallsTest, SolveThroughTheLayer) {

@@ -1,17 +1,24 @@
 // The derived models listed as model text: the dual leaves the user's text and the engine's
 // solver model as they were and refuses what has no linear dual, the vector form is written only
 // for linear and integer models, and the status window gets the derived model's sizes and class.
+// The deterministic equivalent and the scenario models of the farmer's stochastic program are
+// listed as text that compiles and solves to the stochastic program's optimum and to the
+// scenario's wait-and-see value.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/core/host_callbacks.h"
 #include "engine/core/model_text.h"
+#include "engine/core/solver_calls.h"
+#include "engine/core/tpo_solver.h"
 #include "engine/display/derived_models.h"
 #include "engine/solve/model_actions.h"
 #include "tests/engine/command_fixture.h"
+#include "zunka.h"
 
 namespace {
 
@@ -266,6 +273,144 @@ TEST_F(DerivedModels, VectorFormOfAModelWithoutConstraints) {
     EXPECT_TRUE(screenHas(line)) << line;
   }
   EXPECT_EQ(host.screen.back(), " END");
+}
+
+// The farmer's stochastic program (three crops, three equally likely yield scenarios) as the
+// solver library reads it from its SMPS files, put in place of the engine's solver model as the
+// generator's hand-over leaves a stochastic program.
+class StochasticDerivedModels : public DerivedModels {
+ protected:
+  ~StochasticDerivedModels() override {
+    if (tpo->SOLVMODEL == farmer_) tpo->SOLVMODEL = user_model_;
+    ZKdeleteModelZ(&farmer_);
+  }
+
+  void loadFarmer() {
+    enter(kLinearProgram);
+    ASSERT_TRUE(generate());
+    user_model_ = tpo->SOLVMODEL;
+    int32_t error = 0;
+    farmer_ = ZKcreateModelZ(&tpo->SOLVENV, &error);
+    ASSERT_NE(farmer_, nullptr);
+    const std::string base = std::string(ZK_TEST_FIXTURE_DIR) + "/stochastic/smps/farmer";
+    ASSERT_EQ(ZKreadSMPSFile(static_cast<SolverModel *>(farmer_), (base + ".cor").c_str(),
+                             (base + ".time").c_str(), (base + ".stoch").c_str(), 0),
+              0);
+    tpo->SOLVMODEL = farmer_;
+    tpo->STOCIND = 0;
+    host.screen.clear();
+    host.calls.clear();
+  }
+
+  // The model text listed on the screen, without the list style's leading blank.
+  Lines listedModel() const {
+    Lines text;
+    bool in_model = false;
+    for (const std::string &line : host.screen) {
+      in_model = in_model || line == " MODEL:";
+      if (in_model) text.push_back(line.substr(1));
+      if (line == " END") break;
+    }
+    return text;
+  }
+
+  // Enters the text as the model and solves it; the objective value.
+  double solvedObjective(const Lines &text) {
+    tpo->SOLVMODEL = user_model_;
+    Lines commands = text;
+    commands.push_back("SET TERSEO 1");
+    commands.push_back("GO");
+    run(commands);
+    EXPECT_EQ(tpo->SOLVSTAT, 1) << screenText();
+    return tpo->SOLOBJ[kSolObjective];
+  }
+
+  std::string screenText() const {
+    std::string text;
+    for (const std::string &line : host.screen) text += line + "\n";
+    return text;
+  }
+
+  void *user_model_ = nullptr;
+  void *farmer_ = nullptr;
+};
+
+TEST_F(StochasticDerivedModels, DeterministicEquivalentRecompilesToTheStochasticOptimum) {
+  loadFarmer();
+  const Lines text = modelText();
+  MKDETEQ(engine.work, tpo);
+  EXPECT_TRUE(messages().empty()) << screenText();
+  const Lines listed = listedModel();
+  ASSERT_FALSE(listed.empty()) << screenText();
+  EXPECT_EQ(listed.back(), "END");
+  // The user's text and the engine's solver model are back.
+  EXPECT_EQ(modelText(), text);
+  EXPECT_EQ(tpo->SOLVMODEL, farmer_);
+  // The status window shows the equivalent: three copies of the nine core columns.
+  EXPECT_EQ(posted(1), 3 * 9);
+  // Each copy's names end in its scenario number; the non-anticipativity rows are numbered.
+  for (const char *line :
+       {"[WHEAT_SC02] 2.5 * X1_SC2 + Y1_SC2 - W1_SC2 >= 200;", "[_NAC04] X1_SC1 - X1_SC3 = 0;"}) {
+    EXPECT_NE(std::find(listed.begin(), listed.end(), line), listed.end()) << line;
+  }
+  // The equivalent stays the library's: a second listing shows the same text.
+  host.screen.clear();
+  tpo->STOCIND = 0;
+  MKDETEQ(engine.work, tpo);
+  EXPECT_EQ(listedModel(), listed);
+  EXPECT_NEAR(solvedObjective(listed), -108390.0, 1e-6);
+}
+
+TEST_F(StochasticDerivedModels, ScenarioModelSolvesToItsWaitAndSeeValue) {
+  loadFarmer();
+  const int32_t second = 2;
+  MKSCENE(engine.work, tpo, &second);
+  EXPECT_TRUE(messages().empty()) << screenText();
+  const Lines listed = listedModel();
+  ASSERT_GE(listed.size(), 2u) << screenText();
+  EXPECT_EQ(listed[1].rfind("TITLE ", 0), 0u) << listed[1];
+  EXPECT_NE(listed[1].find("Scenario 2"), std::string::npos) << listed[1];
+  EXPECT_EQ(tpo->SOLVMODEL, farmer_);
+  EXPECT_NEAR(solvedObjective(listed), -118600.0, 1e-6);
+}
+
+TEST_F(StochasticDerivedModels, RefusalsLeaveTheModelAsItWas) {
+  struct Case {
+    const char *what;
+    int32_t scenario;  // 0: the deterministic equivalent
+    bool stochastic;
+    bool hidden;
+    std::vector<int32_t> shown;
+  };
+  const std::vector<Case> cases = {
+      {"scenario 0", 0, true, false, {314, 313}},
+      {"scenario above the count", 4, true, false, {314, 313}},
+      {"not stochastic, scenario", 1, false, false, {317}},
+      {"not stochastic, equivalent", -1, false, false, {317}},
+      {"hidden, scenario", 1, true, true, {111}},
+      {"hidden, equivalent", -1, true, true, {111}},
+  };
+  for (const Case &c : cases) {
+    loadFarmer();
+    const Lines text = modelText();
+    tpo->STOCIND = c.stochastic ? 0 : -1;
+    tpo->HIDDEN = c.hidden ? 1 : 0;
+    if (c.scenario >= 0) {
+      MKSCENE(engine.work, tpo, &c.scenario);
+    } else {
+      MKDETEQ(engine.work, tpo);
+    }
+    EXPECT_EQ(messages(), c.shown) << c.what;
+    if (c.scenario >= 0 && c.stochastic && !c.hidden) {
+      EXPECT_EQ(tpo->MSGINT[1], c.scenario);
+    }
+    EXPECT_TRUE(listedModel().empty()) << c.what;
+    EXPECT_EQ(modelText(), text) << c.what;
+    EXPECT_EQ(tpo->SOLVMODEL, farmer_) << c.what;
+    tpo->HIDDEN = 0;
+    tpo->SOLVMODEL = user_model_;
+    ZKdeleteModelZ(&farmer_);
+  }
 }
 
 }  // namespace
