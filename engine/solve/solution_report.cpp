@@ -19,6 +19,7 @@
 #include "engine/generator/squeeze.h"
 #include "engine/io/solution_values.h"
 #include "engine/solve/solve_status.h"
+#include "engine/solve/stochastic_reports.h"
 
 namespace {
 
@@ -34,6 +35,14 @@ constexpr std::string_view kProgressText = " Building solution report ...";
 
 bool messagesAllowed(const int32_t *flags) {
   return (*flags & 1) != 0;
+}
+
+// The stochastic reports need a solve that ended with a status (not unknown, unloaded or
+// loaded).
+bool hasStochasticSolution(const TPOTYPE *tpo) {
+  constexpr int32_t kStatusUnloaded = 13, kStatusLoaded = 14;
+  return tpo->SOLVSTAT != kStatusUnknown && tpo->SOLVSTAT != kStatusUnloaded &&
+         tpo->SOLVSTAT != kStatusLoaded;
 }
 
 bool hasDualValues(const TPOTYPE *tpo) {
@@ -340,6 +349,10 @@ void OUTSOL(WORKAREA *work, TPOTYPE *tpo, const int32_t *mode, const char *heade
     return;
   }
   report.rows(two_row_columns, width);
+  if (stochastic && hasStochasticSolution(tpo) && *pattern_length < 1 && messagesAllowed(flags)) {
+    STAGEREPORT(work, tpo);
+    DISTREPORT(work, tpo);
+  }
   outputBlankLine(tpo, tpo->OUTUNIT);
   PRINTB();
   TSBREMV();

@@ -14,6 +14,7 @@
 #include "engine/core/progress_fields.h"
 #include "engine/core/workmem.h"
 #include "engine/solve/solve_status.h"
+#include "engine/solve/stochastic_reports.h"
 #include "tests/engine/solve/solved_model.h"
 
 namespace {
@@ -296,6 +297,92 @@ TEST_F(SolutionReport, AStochasticProgramListsItsFirstStage) {
   EXPECT_EQ(report(), expected);
   RLSSTOCH(tpo);
   EXPECT_EQ(report().size(), 12u);
+}
+
+// A two-stage program whose demand C is a random variable of stage 1 (normal, mean 100,
+// deviation 15), A's stage declared and the rows' stages inferred but A_LIMIT's: after its
+// variable and row sections the report shows the staging and the distribution report, the stages
+// and the names ending in column LINLEN - 9; a name filter or a report without messages leaves
+// them out.
+TEST_F(SolutionReport, AStochasticProgramShowsItsStagesAndDistributions) {
+  storeProduction();
+  tpo->TERSEO = 1;
+  tpo->STOCIND = 0;
+  tpo->SPSTAGES = 2;
+  tpo->NRANDOM = 1;
+  const int32_t a = variable("A"), c = variable("C");
+  ASSERT_LT(a, c);
+  tpo->VARSTGBLK = engine.ints({0, -1});
+  tpo->VARSTGMARK = engine.ints({1, 1});
+  tpo->ROWSTGBLK = engine.ints({1, 0, 1, 1});
+  tpo->ROWSTGMARK = engine.ints({0, 1, 0, 0});
+  tpo->SPDATBLK = engine.doubles({2, 0, 0, 1, static_cast<double>(c), 100, 15});
+  tpo->SPDATCNT = 7;
+  tpo->SPDSTPOS = engine.ints({1});
+  tpo->SPDSTCNT = 1;
+  const std::vector<std::string> lines = report();
+  const std::vector<std::string> expected = {
+      "",
+      " Staging Report",
+      " --------------",
+      "",
+      "                                             Random Variable           Stage",
+      "                                                           C               1",
+      "",
+      "                                                    Variable           Stage",
+      "                                                           A               0",
+      "",
+      "                                                         Row           Stage",
+      "                                                      PROFIT               1*",
+      "                                                     A_LIMIT               0",
+      "                                                     C_LIMIT               1*",
+      "                                                       LABOR               1*",
+      "",
+      "                                                      (*) Stage was inferred",
+      "",
+      " Random Variable Distribution Report",
+      " -----------------------------------",
+      "",
+      "                                               Random Variable      Distribution",
+      "                                                             C      NORMAL,100,15",
+      "",
+  };
+  ASSERT_GE(lines.size(), expected.size());
+  EXPECT_EQ(
+      std::vector<std::string>(lines.end() - static_cast<ptrdiff_t>(expected.size()), lines.end()),
+      expected);
+  for (const std::string &line : lines) EXPECT_LE(line.size(), 85u) << line;
+  EXPECT_EQ(report(kReportAll, "", "A").size(), 8u);
+  EXPECT_EQ(report(kReportAll, "", "", 0).size(), lines.size() - expected.size() + 1);
+}
+
+// The distribution texts: parametric ones with their parameters (a triangular one's stored
+// first, third, second), a table's name and the variable's place in it when it has several.
+TEST_F(SolutionReport, DistributionTexts) {
+  storeProduction();
+  const int32_t a = variable("A"), c = variable("C");
+  const auto jc = static_cast<double>(c);
+  struct Case {
+    std::vector<double> data;
+    int32_t j;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {{2, 0, 0, 1, jc, 100, 15}, c, "NORMAL,100,15"},
+      {{4, 0, 0, 1, jc, 1, 3, 2}, c, "TRIANG,1,2,3"},
+      {{6, 0, 0, 1, jc, 2.5}, c, "POISSON,2.5"},
+      {{2, 0, 0, 1, jc, 100, 15}, a, ""},
+  };
+  for (const Case &k : cases) {
+    tpo->SPDATBLK = engine.doubles({0, 0, 0, 0, 0, 0, 0, 0});
+    for (size_t i = 0; i < k.data.size(); ++i) {
+      putBlkDbl(work, tpo, tpo->SPDATBLK, static_cast<int64_t>(i) + 1, k.data[i]);
+    }
+    tpo->SPDATCNT = static_cast<int32_t>(k.data.size());
+    tpo->SPDSTPOS = engine.ints({1});
+    tpo->SPDSTCNT = 1;
+    EXPECT_EQ(DISTTEXT(work, tpo, k.j), k.text) << k.text;
+  }
 }
 
 // The incumbent's values of a variable or attribute, while an integer or global solve has one.
