@@ -2,6 +2,8 @@
 // cut off a point, which keeps the cut valid whatever the slack's value.
 #include "mip/cut_slack_elimination.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -15,13 +17,31 @@
 
 namespace {
 
-// The structural part of the cut as a dense vector over the listed columns.
+// Bounds at or beyond this size are infinite.
+constexpr double kCutInfinity = 1e28;
+constexpr double kDoubleEpsilon = DBL_EPSILON;
+
+// The largest size a column takes within its finite bounds; 0 for an infinite range, whose
+// share of the rounding no bound can state.
+double column_reach(const SeparationWorkspace *ws, int j) {
+  const double lo = std::fabs(ws->lower[j]), up = std::fabs(ws->upper[j]);
+  if (!(lo < kCutInfinity) || !(up < kCutInfinity)) return 0;
+  return std::max(lo, up);
+}
+
+// The structural part of the cut as a dense vector over the listed columns. Beside the sums it
+// adds up the size of every term that went into them: the substituted rows' right-hand sides
+// can be far larger than the cut (1e10 in rows whose multiples cancel to a cut of 1e4), and
+// their rounding then moves the cut by more than the relaxation's tolerance.
 struct DenseCut {
   int *list;  // columns present, in order of arrival
   int count;
   double *dense;  // coefficient per column, meaningful where marked
   int *marks;     // ws->col_scratch: 1 for a listed column
   double rhs;
+  const SeparationWorkspace *ws;
+  double term_size = 0;  // sum of |terms| of the right-hand side and |a_j| times column reach
+  int sums = 1;          // rows summed into the cut, the cut itself counted
 
   void add(int j, double value) {
     if (!marks[j]) {
@@ -30,6 +50,19 @@ struct DenseCut {
       list[count++] = j;
     }
     dense[j] += value;
+    term_size += std::fabs(value) * column_reach(ws, j);
+  }
+  void add_to_rhs(double value) {
+    rhs += value;
+    term_size += std::fabs(value);
+  }
+  double dropped = 0;  // the largest size the terms dropped as zeros take within their bounds
+
+  // A bound on how far the rounding of the sums can have moved the cut at any point of the
+  // columns' bounds: each sum of k terms is off by at most k units in the last place of the
+  // sum of their sizes. A cut that took in no row was not summed at all.
+  double rounding() const {
+    return dropped + (sums > 1 ? 2.0 * (sums + 1) * kDoubleEpsilon * term_size : 0);
   }
 };
 
@@ -83,7 +116,8 @@ bool fixed_column(const SeparationWorkspace *ws, int j) {
 void substitute_model_row(const MipBnbContext *ctx, const SeparationWorkspace *ws, int i, double d,
                           DenseCut *cut) {
   const SparseMatrix *rm = ctx->lpdata.row_matrix;
-  cut->rhs += d * ws->row_rhs[i];
+  ++cut->sums;
+  cut->add_to_rhs(d * ws->row_rhs[i]);
   for (int p = rm->start[i]; p < rm->start[i + 1]; ++p) {
     const int j = lmatrix_plain_index(rm->index[p]);
     if (!fixed_column(ws, j)) cut->add(j, d * rm->value[p]);
@@ -97,13 +131,14 @@ void substitute_pool_cut(MipBnbContext *ctx, const SeparationWorkspace *ws, int 
   double *values = nullptr;
   double b = 0;
   cutpool_get_cut(ctx->model, k, nullptr, nullptr, nullptr, &length, &columns, &values, &b);
-  cut->rhs += d * b;
+  ++cut->sums;
+  cut->add_to_rhs(d * b);
   for (int p = 0; p < length; ++p) {
     const int j = columns[p];
     if (!fixed_column(ws, j))
       cut->add(j, d * values[p]);
     else if (ws->lower[j] != 0)
-      cut->rhs -= d * values[p] * ws->lower[j];
+      cut->add_to_rhs(-d * values[p] * ws->lower[j]);
   }
 }
 
@@ -114,11 +149,25 @@ int gather_cut(const MipBnbContext *ctx, DenseCut *cut, int *cols, double *coefs
   for (int p = 0; p < cut->count; ++p) {
     const int j = cut->list[p];
     cut->marks[j] = 0;
-    if (!(std::fabs(cut->dense[j]) > ctx->settings.zero_tol)) continue;
+    if (!(std::fabs(cut->dense[j]) > ctx->settings.zero_tol)) {
+      cut->dropped += std::fabs(cut->dense[j]) * column_reach(cut->ws, j);
+      continue;
+    }
     cols[out] = j;
     coefs[out++] = cut->dense[j];
   }
   return out;
+}
+
+// The rewritten cut's right-hand side, moved by the rounding of its sums and the terms dropped
+// as zeros to the side where the cut only weakens. An equation cut cannot be moved so: it is
+// given up when that amount exceeds zero_tol relative to its right-hand side.
+bool loosen_by_rounding(const MipBnbContext *ctx, const DenseCut &cut, int sense, double *rhs) {
+  const double slack = cut.rounding();
+  *rhs = cut.rhs;
+  if (sense > 0) *rhs += slack;
+  if (sense < 0) *rhs -= slack;
+  return sense != 0 || slack <= ctx->settings.zero_tol * std::max(1.0, std::fabs(cut.rhs));
 }
 
 }  // namespace
@@ -130,7 +179,8 @@ int divbandb_cut_eliminate_slacks(MipBnbContext *ctx, SeparationWorkspace *ws, d
   int pool_count = 0;
   cutpool_get_status(ctx->model, &pool_count, nullptr);
   const int structural = partition_slacks(n, *nnz, cols, coefs);
-  DenseCut cut{positions, 0, dense, ws->col_scratch, *rhs};
+  DenseCut cut{positions, 0, dense, ws->col_scratch, *rhs, ws};
+  cut.term_size = std::fabs(*rhs);
   for (int k = 0; k < structural; ++k) cut.add(cols[k], coefs[k]);
   for (int k = structural; k < *nnz; ++k) {
     const int r = cols[k] - n;
@@ -147,7 +197,10 @@ int divbandb_cut_eliminate_slacks(MipBnbContext *ctx, SeparationWorkspace *ws, d
       substitute_pool_cut(ctx, ws, r - m, -coefs[k], &cut);
   }
   *nnz = gather_cut(ctx, &cut, cols, coefs);
-  *rhs = cut.rhs;
+  if (!loosen_by_rounding(ctx, cut, sense, rhs)) {
+    *nnz = 0;
+    return 0;
+  }
   cutgen_strengthen_cut(*nnz, coefs, x, nullptr, nullptr, rhs, cols, sense, ctx->cuts.cut_small_tol,
                         nullptr, ctx, ws, 0);
   return 1;

@@ -15,11 +15,14 @@ struct SeparationWorkspace;
 // the row-wise matrix with the workspace's residual right-hand side (fixed columns left out) for
 // a model row, and from the pool for a cut (fixed columns moved to the right-hand side). The
 // surviving columns are sorted by index, entries not above zero_tol removed, and the cut goes
-// through cutgen_strengthen_cut at point x.
+// through cutgen_strengthen_cut at point x. The right-hand side moves, to the side where the cut
+// weakens, by a bound on the rounding of the substituted rows' sums and on the removed entries'
+// terms over the columns' finite bounds: rows of right-hand sides far larger than the cut leave
+// it no longer exact. An equation cut whose rounding exceeds zero_tol gives no cut.
 //  - cols and coefs need room for n entries; `positions` (n ints) and `dense` (n doubles) are
 //    scratch; ws->col_scratch is zero on entry and left so.
-// Returns 1 with the cut rewritten, 0 when a slack names neither a model row nor a pool cut
-// (then *nnz is 0: no cut).
+// Returns 1 with the cut rewritten, 0 when a slack names neither a model row nor a pool cut or an
+// equation cut is not exact enough (then *nnz is 0: no cut).
 int divbandb_cut_eliminate_slacks(MipBnbContext *ctx, SeparationWorkspace *ws, double *rhs,
                                   int *nnz, int *cols, double *coefs, int *positions, double *dense,
                                   int sense, const double *x);

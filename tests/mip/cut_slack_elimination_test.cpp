@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -90,6 +91,18 @@ struct Expected {
   double rhs;
 };
 
+// A substituted row moves the right-hand side by the rounding of its sums, and only to the side
+// where the cut weakens; an equation cut keeps it.
+void expect_right_hand_side(int sense, double rhs, double want, const char *name) {
+  if (sense == 0) {
+    EXPECT_EQ(rhs, want) << name;
+    return;
+  }
+  const double loosened = sense * (rhs - want);
+  EXPECT_GE(loosened, 0) << name;
+  EXPECT_LE(loosened, 1e-12 * (1 + std::fabs(want))) << name;
+}
+
 TEST(CutSlackElimination, WorkedCases) {
   constexpr int n = 3;
   const struct {
@@ -129,8 +142,30 @@ TEST(CutSlackElimination, WorkedCases) {
     EXPECT_EQ(f.eliminate(&cut, c.sense, x), 1) << c.name;
     EXPECT_EQ(cut.cols, c.want.cols) << c.name;
     EXPECT_EQ(cut.coefs, c.want.coefs) << c.name;
-    EXPECT_DOUBLE_EQ(cut.rhs, c.want.rhs) << c.name;
+    expect_right_hand_side(c.sense, cut.rhs, c.want.rhs, c.name);
     EXPECT_TRUE(f.marks_clear()) << c.name;
+  }
+}
+
+// A row of right-hand side beyond the int range taken in by a multiplier that is no short binary
+// fraction: the product's rounding (1e-6 at 1e10) would put the cut past points that meet the
+// row. The rewritten right-hand side never lies below the exact sum, whatever the multiplier.
+TEST(CutSlackElimination, TheRoundingOfLargeRowsWeakensTheCut) {
+  const double b = 10000000001;
+  const DenseLp lp{{{1, 1}}, "L", {b}, {0, 0}, {0, 0}, {2e10, 2e10}, 1, "CC"};
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> multiplier(0.01, 3);
+  for (int trial = 0; trial < 200; ++trial) {
+    SlackFixture f;
+    f.build(lp);
+    const double d = multiplier(rng);
+    OracleCut cut = f.cut_of({2}, {-d}, 1);
+    ASSERT_EQ(f.eliminate(&cut, 1, {0, 0}), 1);
+    // 1 + d b exactly: the product's rounding error by a fused multiply-add, summed apart.
+    const double product = d * b, product_error = std::fma(d, b, -product);
+    const long double exact = 1.0L + product + product_error;
+    EXPECT_GE(static_cast<long double>(cut.rhs), exact) << d;
+    EXPECT_LE(cut.rhs - product, 1 + 1e-14 * product) << d;
   }
 }
 
@@ -156,7 +191,7 @@ TEST(CutSlackElimination, PoolCutSlacks) {
     EXPECT_EQ(f.eliminate(&cut, 1, {1, 1, 2}), 1) << c.name;
     EXPECT_EQ(cut.cols, c.want.cols) << c.name;
     EXPECT_EQ(cut.coefs, c.want.coefs) << c.name;
-    EXPECT_DOUBLE_EQ(cut.rhs, c.want.rhs) << c.name;
+    expect_right_hand_side(1, cut.rhs, c.want.rhs, c.name);
   }
 }
 

@@ -243,6 +243,22 @@ std::vector<HugeBoundsCase> huge_bounds_cases() {
         1,
         "BBIII"},
        -9},
+      // min -3 x0 - 4 x1 + 4 x2 + x3 + x4, x3 within 1 of -1e10 and x4 within 1 of 1e10 by x0,
+      // -3 x2 - 2 x3 - x4 <= 1e10 - 3, x3 in [-1e10, 1e10], x4 in [1e10, 3e10]: the optimum -3
+      // at (1, 1, 1, -1e10, 1e10). A rounding cut over the tableau's slacks, rewritten over the
+      // columns by the rows of right-hand sides 1e10, came out as a cut of terms of 1e4 that the
+      // rounding of those sums had moved by 2e-6 past the optimum; with x3's row it left no room
+      // for x3 and the node of the optimum was pruned as infeasible, -2 came out optimal.
+      {"a cut rewritten over rows of right-hand sides beyond the int range",
+       {{{-1, 0, 0, 1, 0}, {1, 0, 0, 1, 0}, {-1, 0, 0, 0, 1}, {1, 0, 0, 0, 1}, {0, 0, -3, -2, -1}},
+        "GLGLL",
+        {-10000000002, -9999999998, 9999999999, 10000000001, 9999999997},
+        {-3, -4, 4, 1, 1},
+        {0, 0, 0, -1e10, 1e10},
+        {1, 1, 3, 1e10, 3e10},
+        1,
+        "BBIII"},
+       -3},
   };
 }
 
