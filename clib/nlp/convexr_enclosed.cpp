@@ -30,16 +30,6 @@ int32_t trunc_shortcut(const RelaxOperand &a, const RelaxOperand &b) {
   return a.is_const && a.point == 0 && !b.is_const ? kNumberCodeZero : 0;
 }
 
-// The first operand whose range lies below zero gets the row operand >= 0.
-int domain_row(SolverModel *model, const RelaxOperand (&operands)[2]) {
-  for (const RelaxOperand &o : operands) {
-    if (!(o.lo < 0 && o.hi < 0)) continue;
-    ZK_CALL(o.is_const ? convexr_push_value(model, o.point) : convexr_push_var(model, o.var));
-    return convexr_end_row(model, 'G');
-  }
-  return 0;
-}
-
 int relax_enclosed(const EnclosedShape &shape, const RelaxSite &site, RelaxStack *stack,
                    int32_t *top) {
   RelaxOperand operands[2];
@@ -57,7 +47,8 @@ int relax_enclosed(const EnclosedShape &shape, const RelaxSite &site, RelaxStack
       if (site.level == 1) {
         if (out.created) ZK_CALL(convexr_defining_row(site, out.operand));
       } else if (shape.domain_rows) {
-        ZK_CALL(domain_row(site.model, operands));
+        bool written = false;
+        ZK_CALL(convexr_negative_operand_row(site.model, operands, 2, &written));
       }
     }
   }

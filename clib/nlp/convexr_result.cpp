@@ -43,6 +43,19 @@ int convexr_bound_operand(const RelaxSite &site, const RelaxStack &stack, int32_
   return 0;
 }
 
+int convexr_negative_operand_row(SolverModel *model, const RelaxOperand *operands, int n,
+                                 bool *written) {
+  *written = false;
+  for (int i = 0; i < n; ++i) {
+    const RelaxOperand &o = operands[i];
+    if (!(o.lo < 0 && o.hi < 0)) continue;
+    *written = true;
+    ZK_CALL(o.is_const ? convexr_push_value(model, o.point) : convexr_push_var(model, o.var));
+    return convexr_end_row(model, 'G');
+  }
+  return 0;
+}
+
 int convexr_reduced_level(int level) {
   return level >= 12 ? level - 10 : level;
 }

@@ -46,6 +46,12 @@ struct RelaxOperand {
 int convexr_bound_operand(const RelaxSite &site, const RelaxStack &stack, int32_t top, int32_t n,
                           int32_t i, int32_t last_end, RelaxOperand *o);
 
+// The domain row of operators defined for operands at or above zero: the first operand whose
+// range lies wholly below zero gets the row operand >= 0 (its value when it is a number), which
+// no point of the box satisfies; *written tells whether one was. 0 or the row writer's code.
+int convexr_negative_operand_row(SolverModel *model, const RelaxOperand *operands, int n,
+                                 bool *written);
+
 // The level less 10 from 12 on: levels 3 and 13 bound the result and write no rows.
 int convexr_reduced_level(int level);
 // Whether a variable result gets the operator's bounding rows at this level.

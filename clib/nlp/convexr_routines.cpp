@@ -7,12 +7,14 @@
 #include "nlp/convexr_divide.h"
 #include "nlp/convexr_enclosed.h"
 #include "nlp/convexr_extremum.h"
+#include "nlp/convexr_financial.h"
 #include "nlp/convexr_if.h"
 #include "nlp/convexr_logic.h"
 #include "nlp/convexr_modulo.h"
 #include "nlp/convexr_multiply.h"
 #include "nlp/convexr_power.h"
 #include "nlp/convexr_psn.h"
+#include "nlp/convexr_queueing.h"
 #include "nlp/convexr_special.h"
 #include "nlp/convexr_steps.h"
 #include "nlp/convexr_sums.h"
@@ -107,6 +109,16 @@ RelaxRoutine convexr_routine_of(int32_t opcode) {
       return convexr_relax_floor;
     case EP_INT:
       return convexr_relax_int;
+    case EP_FPA:
+      return convexr_relax_fpa;
+    case EP_FPL:
+      return convexr_relax_fpl;
+    case EP_PEL:
+      return convexr_relax_pel;
+    case EP_PEB:
+      return convexr_relax_peb;
+    case EP_PPS:
+      return convexr_relax_pps;
     default:
       return nullptr;
   }

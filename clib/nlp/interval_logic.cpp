@@ -325,7 +325,8 @@ void opeval_ival_normcdf(double xa, double xb, double ma, double mb, double sa, 
 void opeval_ival_pel(double la, double lb, double sa, double sb, double *lo, double *up) {
   Ival load = zero_crossing({la, lb}), servers = zero_crossing({sa, sb});
   if (load.up <= 0) return put({0, 0}, lo, up);
-  if (servers.up <= 0) return put({1, 1}, lo, up);
+  // No servers lose every arrival, but a load of 0 none.
+  if (servers.up <= 0) return put({load.lo <= 0 ? 0.0 : 1.0, 1}, lo, up);
   if (!clip(&load) || !clip(&servers)) return put({0, 1}, lo, up);
   put(rounded(corner(pel_value, load.lo, servers.up, 0), corner(pel_value, load.up, servers.lo, 1)),
       lo, up);
@@ -334,7 +335,7 @@ void opeval_ival_pel(double la, double lb, double sa, double sb, double *lo, dou
 void opeval_ival_peb(double la, double lb, double sa, double sb, double *lo, double *up) {
   Ival load = zero_crossing({la, lb}), servers = zero_crossing({sa, sb});
   if (load.up <= 0) return put({0, 0}, lo, up);
-  if (servers.up <= 0 || load.lo > servers.up) return put({1, 1}, lo, up);
+  if (servers.up <= 0 || load.lo > servers.up) return put({load.lo <= 0 ? 0.0 : 1.0, 1}, lo, up);
   if (!clip(&load) || !clip(&servers)) return put({0, 1}, lo, up);
   put(rounded(corner(peb_value, load.lo, servers.up, 0), corner(peb_value, load.up, servers.lo, 1)),
       lo, up);

@@ -229,6 +229,9 @@ TEST(IntervalDistributions, EdgeCases) {
   expect_ival(one(opeval_ival_normsinv, 1, 2), 1e30, 1e30, "normsinv at 1");
   expect_ival(two(opeval_ival_pel, 0, 0, 1, 2), 0, 0, "pel without load");
   expect_ival(two(opeval_ival_pel, 1, 2, 0, 0), 1, 1, "pel without servers");
+  // A load of 0 has the value 0 even without servers.
+  expect_ival(two(opeval_ival_pel, 0, 2, 0, 0), 0, 1, "pel without servers, load from 0");
+  expect_ival(two(opeval_ival_peb, -1, 2, -1, 0), 0, 1, "peb without servers, load from 0");
   expect_ival(two(opeval_ival_peb, 3, 4, 1, 2), 1, 1, "peb overloaded");
   // Operands far beyond 1e30 cannot be clipped: each kernel answers its widest interval.
   expect_ival(two(opeval_ival_pel, 2e30, 3e30, 1, 2), 0, 1, "pel unclipped");

@@ -64,7 +64,9 @@ inline int32_t violated_row(SolverModel *model, int32_t first_row, const std::ve
                             double *value) {
   const InstructionList *rows = model->nlp_code->lists[1];
   for (int32_t r = first_row; r < rows->num_rows; ++r) {
-    if (rows->row_end[r] <= rows->row_begin[r]) continue;
+    // A free row binds nothing (the fixtures keep an operator's original expression in one,
+    // which has no value where the operator has none).
+    if (rows->row_end[r] <= rows->row_begin[r] || rows->row_type[r] == 'N') continue;
     double v = 0;
     if (!value_at(model, rows->row_begin[r], rows->row_end[r], x, &v)) return r;
     double scale = 1;
