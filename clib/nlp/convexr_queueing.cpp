@@ -1,7 +1,6 @@
 // PEL, PEB and PPS in the convex relaxation (see convexr_queueing.h).
 #include "nlp/convexr_queueing.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "core/error_path.h"

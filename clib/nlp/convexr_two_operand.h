@@ -1,9 +1,10 @@
-// The frame of the two-operand routines whose rows need only the two bounded operands (the
-// present-value and the queueing operators): both operands bounded, two numbers left as they
-// are (the operator applied to them, dependence 0), the operator's own shortcuts, else the
-// result protocol of convexr_result.h (an earlier definition, a number or a new variable bounded
-// by the enclosure), the defining row of a new variable at level 1 and the operator's rows at the
-// other levels. A routine that fails puts the counts back and leaves one slot of dependence 1.
+// The frame of the two-operand routines whose rows need only the two bounded operands (ATAN2,
+// LOGB, TRUNC, the present-value and the queueing operators): both operands bounded, two numbers
+// left as they are (the operator applied to them, dependence 0), the operator's own shortcuts,
+// else the result protocol of convexr_result.h (an earlier definition, a number or a new
+// variable bounded by the enclosure), the defining row of a new variable at level 1 and the
+// operator's rows at the other levels. A routine that fails puts the counts back and leaves one
+// slot of dependence 1.
 #ifndef NLP_CONVEXR_TWO_OPERAND_H
 #define NLP_CONVEXR_TWO_OPERAND_H
 

@@ -55,6 +55,24 @@ TEST_F(QueueingTest, RowsHoldOnQueueSizedBoxes) {
   }
 }
 
+TEST_F(QueueingTest, BoundsAreTheEnclosure) {
+  struct Case {
+    const char *expression;
+    double lo2, hi2;
+    double lower, upper;
+  } cases[] = {
+      {"2 x2 PEL", 1, 3, 0.2105263157894737, 0.6666666666666666},     // B(3, 2), B(1, 2)
+      {"1 x2 PEB", 2, 4, 0.020408163265306124, 0.33333333333333337},  // C(4, 1), C(2, 1)
+      {"3 x2 PPS", 2, 5, 0.42319008112684353, 0.9160820579686966},    // P(X <= 2), P(X <= 5)
+  };
+  for (const Case &c : cases) {
+    int32_t first = 0;
+    EXPECT_EQ(checked(c.expression, 0, 1, c.lo2, c.hi2, &first), "") << c.expression;
+    EXPECT_NEAR(vars().lower[8], c.lower, 1e-12 * c.lower) << c.expression;
+    EXPECT_NEAR(vars().upper[8], c.upper, 1e-12 * c.upper) << c.expression;
+  }
+}
+
 TEST_F(QueueingTest, OneStepOfAContinuousCountAtTheLowestLoad) {
   // The chord of PEL(1, s) over s in [2.2, 2.8] is exact at the load 1 only: as an equality it
   // would cut off every load above 1.
