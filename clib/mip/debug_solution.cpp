@@ -530,6 +530,41 @@ std::string broken_model_row(const MipBnbContext *ctx) {
   return "";
 }
 
+// The active pool cut that the point breaks the most, for the report of a prune or a bound that
+// removes a point its box holds. Its break may lie within the check's tolerance, which is relative
+// to the cut's terms, and still remove the point from the relaxation together with the rows:
+// a cut of terms of 1e4 that breaks it by 2e-6 does so beside a row that leaves its column no
+// room.
+std::string worst_cut_row(const MipBnbContext *ctx) {
+  int count = 0;
+  if (!ctx->model || cutpool_get_status(ctx->model, &count, nullptr) != 0) return "";
+  const std::vector<double> &x = ctx->debug->x;
+  int worst = -1;
+  double worst_break = 0;
+  uint8_t worst_type = 0;
+  for (int cut = 0; cut < count; ++cut) {
+    int8_t status = 0;
+    char sense = 0;
+    uint8_t type = 0;
+    int length = 0, *cols = nullptr;
+    double *coefs = nullptr, rhs = 0;
+    cutpool_get_cut(ctx->model, cut, &status, &sense, &type, &length, &cols, &coefs, &rhs);
+    if (status != 1) continue;
+    double activity = 0;
+    for (int k = 0; k < length; ++k)
+      if (cols[k] >= 0 && cols[k] < static_cast<int>(x.size())) activity += coefs[k] * x[cols[k]];
+    const double v = sense == 'L' ? activity - rhs : sense == 'G' ? rhs - activity : 0;
+    if (v > worst_break) {
+      worst = cut;
+      worst_break = v;
+      worst_type = type;
+    }
+  }
+  if (worst < 0) return "";
+  return "; pool cut " + std::to_string(worst) + " (type " + std::to_string(worst_type) +
+         ") breaks it by " + number_text(worst_break);
+}
+
 // Whether a tree node's own change keeps the point: a bound, or a cut row it holds in its
 // subtree; a change of a model row is taken to keep it.
 bool change_keeps(const MipBnbContext *ctx, const BnbChangeRecord &change) {
@@ -1134,7 +1169,8 @@ void mipdebug_check_prune(MipBnbContext *ctx, const char *reason) {
   set_node_holds(ctx, holds);
   if (!holds || !debug_usable(ctx)) return;
   ++ctx->debug->checks;
-  report_at_node(ctx, reason, "the node's box holds the point" + broken_model_row(ctx), 0);
+  report_at_node(ctx, reason,
+                 "the node's box holds the point" + broken_model_row(ctx) + worst_cut_row(ctx), 0);
 }
 
 void mipdebug_check_node_bound(MipBnbContext *ctx, double bound) {
@@ -1145,10 +1181,10 @@ void mipdebug_check_node_bound(MipBnbContext *ctx, double bound) {
   ++ctx->debug->checks;
   const double over = bound - ctx->debug->internal_obj;
   if (over > objective_tol(ctx))
-    report_at_node(
-        ctx, "node relaxation",
-        "bound " + number_text(bound) + " above the point's objective" + broken_model_row(ctx),
-        over);
+    report_at_node(ctx, "node relaxation",
+                   "bound " + number_text(bound) + " above the point's objective" +
+                       broken_model_row(ctx) + worst_cut_row(ctx),
+                   over);
 }
 
 MipSubDebug::MipSubDebug(MipDebugSolution *parent, SolverModel *model, const char *origin)

@@ -314,6 +314,25 @@ TEST_F(DebugSolutionTest, PrunedNodeHoldingThePointIsReported) {
   EXPECT_EQ(v->origin, "pruned node");
   EXPECT_EQ(v->node, 4);
   EXPECT_EQ(v->depth, 2);
+  EXPECT_EQ(v->what.find("pool cut"), std::string::npos) << v->what;
+}
+
+// A cut that breaks the point by less than the check's tolerance is no violation when it comes,
+// but once a node that holds the point is pruned it is the first suspect, and the report names it.
+TEST_F(DebugSolutionTest, APruneNamesTheCutThatBreaksThePointMost) {
+  attach();
+  at_node(2, 4);
+  const int cols[] = {0, 1};
+  const double coefs[] = {1, 1};
+  int count = 0;
+  std::vector<double> residual = mip.residual_rhs();
+  divbandb_add_cut(&mip.ctx, 100, 1, 1e-10, 3 - 5e-7, 2, cols, coefs, &count, 0, residual.data(), 0,
+                   "GMRY");
+  ASSERT_EQ(mipdebug_first_violation(&debug), nullptr);
+  mipdebug_check_prune(&mip.ctx, "pruned node");
+  const MipDebugViolation *v = mipdebug_first_violation(&debug);
+  ASSERT_NE(v, nullptr);
+  EXPECT_NE(v->what.find("pool cut 0 (type 7) breaks it by 5"), std::string::npos) << v->what;
 }
 
 // An objective-cut step that offers b + c + d <= 2, which cuts off the optimum, through the
