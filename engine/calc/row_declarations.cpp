@@ -30,24 +30,6 @@ constexpr int32_t kDefinedState = 6;  // fixed by an assignment, a definition or
 constexpr int32_t kSosLabelMax = 64;
 constexpr int32_t kCard = 4;
 
-// Makes block *blk (elements of the type) hold at least `needed` elements, doubling it (at least
-// to `least`); new elements are zero. False when the work memory ran out (block unchanged).
-bool growBlock(WORKAREA *work, TPOTYPE *tpo, int32_t type, int32_t *blk, int64_t needed,
-               int32_t least) {
-  const int64_t held = isLiveBlock(tpo, *blk) ? blkWords(tpo, *blk) * 4 / ELEMSIZE[type] : 0;
-  if (needed <= held) return true;
-  int64_t capacity = std::max<int64_t>(held, least);
-  while (capacity < needed) capacity *= 2;
-  if (capacity > MAXINT) return false;
-  auto count = static_cast<int32_t>(capacity);
-  int32_t status = 0;
-  SETBLK(&type, &count, work, tpo, blk, &status);
-  if (status != kBlkGranted) return false;
-  std::memset(blkBytes(work, tpo, *blk) + held * ELEMSIZE[type], 0,
-              static_cast<size_t>((capacity - held) * ELEMSIZE[type]));
-  return true;
-}
-
 // The bounds and integer flags of the variables: per variable a lower and an upper bound
 // (defaults 0 and the engine's infinity) and an integer flag. Made or grown to the
 // per-variable capacity when they do not cover variable j.
@@ -78,6 +60,22 @@ std::string number(int32_t v) {
 }
 
 }  // namespace
+
+bool growBlock(WORKAREA *work, TPOTYPE *tpo, int32_t type, int32_t *blk, int64_t needed,
+               int32_t least) {
+  const int64_t held = isLiveBlock(tpo, *blk) ? blkWords(tpo, *blk) * 4 / ELEMSIZE[type] : 0;
+  if (needed <= held) return true;
+  int64_t capacity = std::max<int64_t>(held, least);
+  while (capacity < needed) capacity *= 2;
+  if (capacity > MAXINT) return false;
+  auto count = static_cast<int32_t>(capacity);
+  int32_t status = 0;
+  SETBLK(&type, &count, work, tpo, blk, &status);
+  if (status != kBlkGranted) return false;
+  std::memset(blkBytes(work, tpo, *blk) + held * ELEMSIZE[type], 0,
+              static_cast<size_t>((capacity - held) * ELEMSIZE[type]));
+  return true;
+}
 
 void XBOUNDS(WORKAREA *work, TPOTYPE *tpo, const int32_t *j, const double *lower,
              const double *upper, int32_t *status) {
@@ -333,13 +331,7 @@ void StatementRun::declaration(int32_t code) {
   }
   if (!closed) return endWith(code == kOpWarn ? kExecBadWarn : kExecBadDomainUse);
   if (code == kOpWarn) return warn();
-  const int32_t nail = in_row_ ? nail_ : for_nail_[for_depth_];
-  const int32_t n = argumentCount(code);
-  if (pass_ != nail + 1) {
-    top_ = 0;
-    return;
-  }
-  if (!declarationArguments(code, n)) return;
+  if (!isDeclarationPass() || !declarationArguments(code, argumentCount(code))) return;
   switch (code) {
     case kOpBnd:
     case kOpSemic:
@@ -356,6 +348,13 @@ void StatementRun::declaration(int32_t code) {
     default:
       return sosMember(code);
   }
+}
+
+bool StatementRun::isDeclarationPass() {
+  const int32_t nail = in_row_ ? nail_ : for_nail_[for_depth_];
+  if (pass_ == nail + 1) return true;
+  top_ = 0;
+  return false;
 }
 
 // Checks the count, carries a deferred error on (the declaration is not recorded) and holds

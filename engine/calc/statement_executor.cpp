@@ -199,6 +199,7 @@ void StatementRun::otherCode(int32_t code) {
     return;
   }
   if (isInvalidHere(code)) return illegal(code);
+  if (code >= kOpSpDistWlcx && code <= kOpSpDistUnif) return stochasticDeclaration(code);
   switch (code) {
     case kOpNopComma:
       ++pos_;
@@ -296,6 +297,20 @@ void StatementRun::otherCode(int32_t code) {
     case kOpBnd:
     case kOpGin:
       return declaration(code);
+    case kOpSpDistTable:
+    case kOpCorrSpearman:
+    case kOpCorrKendall:
+    case kOpCorrPearson:
+    case kOpSpStgRow:
+    case kOpSpSampSize:
+    case kOpSpDistNorm:
+    case kOpSpTableInst:
+    case kOpSpTableOutc:
+    case kOpSpTableRndv:
+    case kOpSpTableShape:
+    case kOpSpStgRndv:
+    case kOpSpStgVar:
+      return stochasticDeclaration(code);
     default:
       return illegal(code);
   }

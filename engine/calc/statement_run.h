@@ -2,7 +2,8 @@
 // live in one file per concern: statement_executor.cpp (the main loop, control flow, pushes,
 // expressions and texts), row_declarations.cpp (rows, assignments and variable-domain
 // declarations), calc_statements.cpp (settings, output, text functions, solution queries and
-// ranking) and model_actions.cpp (the model actions of CALC sections).
+// ranking), model_actions.cpp (the model actions of CALC sections) and
+// stochastic_declarations.cpp (the stochastic declarations and the scenario functions).
 #ifndef ENGINE_CALC_STATEMENT_RUN_H
 #define ENGINE_CALC_STATEMENT_RUN_H
 
@@ -21,6 +22,11 @@ inline constexpr int32_t kExecTextMax = 128;  // temporary texts
 inline constexpr int32_t kExecForMax = 32;    // nested @FOR levels
 inline constexpr int32_t kExecLineMax = 799;  // characters of a text joined or written as one
 inline constexpr int32_t kNoFixingPass = MAXINT;
+
+// Makes block *blk (elements of the type) hold at least `needed` elements, doubling it (at least
+// to `least`); new elements are zero. False when the work memory ran out (block unchanged).
+bool growBlock(WORKAREA *work, TPOTYPE *tpo, int32_t type, int32_t *blk, int64_t needed,
+               int32_t least);
 
 // What the caller hands in and takes back (statement_executor.h, XECUTES).
 struct ExecInterface {
@@ -131,6 +137,9 @@ class StatementRun : public InstructionWalk<StatementRun>, private ValueEntries 
   bool markRowVariable(int32_t j);
   void noteFixedVariable(int32_t j);
   void declaration(int32_t code);
+  // Whether this pass records a declaration (the pass after the fixing of the variables its
+  // arguments depend on); false leaves it to its pass with an empty stack.
+  bool isDeclarationPass();
   bool declarationArguments(int32_t code, int32_t count);
   void boundDeclaration(int32_t code);
   void variableDeclaration(int32_t code);
@@ -165,6 +174,26 @@ class StatementRun : public InstructionWalk<StatementRun>, private ValueEntries 
   void writeToLink(int32_t per_row);
   void flushLink();
   void finishLink(int32_t code, bool output, int32_t status);
+
+  // ---- stochastic_declarations.cpp ----
+  void stochasticDeclaration(int32_t code);
+  bool stochasticArguments(int32_t least, int32_t most, int32_t status);
+  bool isNumberArgument(int32_t e) const;
+  void stageDeclaration(int32_t code);
+  bool haveStageWords(int32_t stage);
+  void sampleSize();
+  void correlation(int32_t code);
+  void parametricDistribution(int32_t code);
+  void tableShape();
+  void tableOutcome();
+  void tableInstance();
+  void tableRandoms();
+  void distributionTable(int32_t n);
+  bool assignRandoms(const std::vector<int32_t> &randoms);
+  int32_t argumentName(int32_t e, std::string *name);
+  void releaseArgumentTexts();
+  void scenarioQuery(int32_t code);
+  void loadScenario();
 
   // ---- model_actions.cpp ----
   void modelAction(int32_t code);

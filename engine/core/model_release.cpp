@@ -143,8 +143,9 @@ void releaseRunTimeInputLists(TPOTYPE *tpo) {
 
 // The stochastic declarations (the per-variable stage words go with the per-variable family).
 void releaseStochasticTables(TPOTYPE *tpo) {
-  for (int32_t *blk : {&tpo->ROWSTGBLK, &tpo->ROWSTGMARK, &tpo->SPDATBLK, &tpo->SPTABPOS,
-                       &tpo->SPDSTPOS, &tpo->SPCORBLK, &tpo->SPSAMPBLK, &tpo->SCENBLK}) {
+  for (int32_t *blk :
+       {&tpo->ROWSTGBLK, &tpo->ROWSTGMARK, &tpo->SPDATBLK, &tpo->SPTABPOS, &tpo->SPDSTPOS,
+        &tpo->SPCORBLK, &tpo->SPSAMPBLK, &tpo->SPINSTBLK, &tpo->SCENBLK, &tpo->SCENOUTBLK}) {
     RLSBLK(tpo, blk);
   }
   static_cast<TpoStochastic &>(*tpo) = TpoStochastic{};

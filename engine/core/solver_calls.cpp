@@ -1,10 +1,12 @@
 // The engine's solver-library call layer (see solver_calls.h).
 #include "engine/core/solver_calls.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "zunka.h"
 
@@ -65,6 +67,10 @@ int32_t readSizes(SolverModel *model, Sizes &sizes) {
 int32_t notSupported() {
   return ZKERR_NOT_SUPPORTED;
 }
+
+// The row and column with which the engine's random entries name their stochastic parameter.
+constexpr int kNoRandomRow = -1;
+constexpr int kParameterColumn = -8;
 
 // Copies each name (through its pointer, without its NUL) to the running write position at
 // the start of text, and records the running total in ends. The write position never passes
@@ -377,20 +383,20 @@ int32_t ZKloadNLPCodePtrZ(void *const *model, const int32_t *num_cons, const int
 
 // ---- Stochastic data ----
 
-int32_t ZKsetNumStagesZ(void *const *, const int32_t *) {
-  return notSupported();
+int32_t ZKsetNumStagesZ(void *const *model, const int32_t *stages) {
+  return ZKsetNumStages(modelOf(model), *stages);
 }
 
-int32_t ZKloadVariableStagesZ(void *const *, const int32_t *) {
-  return notSupported();
+int32_t ZKloadVariableStagesZ(void *const *model, const int32_t *stages) {
+  return ZKloadVariableStages(modelOf(model), stages);
 }
 
-int32_t ZKloadConstraintStagesZ(void *const *, const int32_t *) {
-  return notSupported();
+int32_t ZKloadConstraintStagesZ(void *const *model, const int32_t *stages) {
+  return ZKloadConstraintStages(modelOf(model), stages);
 }
 
-int32_t ZKloadStocParDataZ(void *const *, const int32_t *, const double *) {
-  return notSupported();
+int32_t ZKloadStocParDataZ(void *const *model, const int32_t *stages, const double *values) {
+  return ZKloadStocParData(modelOf(model), stages, values);
 }
 
 int32_t ZKgetVariableStagesZ(void *const *model, int32_t *stages) {
@@ -416,23 +422,46 @@ int32_t ZKgetCorrelationMatrixZ(void *const *model, const int32_t *flag, const i
   return ZKgetCorrelationMatrix(modelOf(model), *flag, *type, count, rows, cols, values);
 }
 
-int32_t ZKaddParamDistIndepZ(void *const *, const int32_t *, const int32_t *, const int32_t *,
-                             const int32_t *, const int32_t *, const double *, int32_t *) {
-  return notSupported();
+int32_t ZKaddParamDistIndepZ(void *const *model, const int32_t *row, const int32_t *column,
+                             const int32_t *parameter, const int32_t *code, const int32_t *count,
+                             const double *values, const int32_t *modification) {
+  return ZKaddParamDistIndep(modelOf(model), *row, *column, *parameter, *code, *count, values,
+                             *modification);
 }
 
-int32_t ZKaddDiscreteBlocksZ(void *const *, const int32_t *, const int32_t *, const double *,
-                             const int32_t *, const int32_t *, const double *, const int32_t *) {
-  return notSupported();
+// The engine names its random entries by stochastic parameter only; the library takes a row and
+// a column for each entry as well, the parameter column for a parameter.
+int32_t ZKaddDiscreteBlocksZ(void *const *model, const int32_t *stage, const int32_t *blocks,
+                             const double *probabilities, const int32_t *starts,
+                             const int32_t *parameters, const double *values,
+                             const int32_t *modification) {
+  const int32_t entries = *blocks > 0 ? starts[*blocks] : 0;
+  const std::vector<int> rows(static_cast<size_t>(std::max(entries, 1)), kNoRandomRow);
+  const std::vector<int> columns(rows.size(), kParameterColumn);
+  return ZKaddDiscreteBlocks(modelOf(model), *stage, *blocks, probabilities, starts, rows.data(),
+                             columns.data(), parameters, values, *modification);
 }
 
-int32_t ZKloadCorrelationMatrixZ(void *const *, const int32_t *, const int32_t *, const int32_t *,
-                                 const int32_t *, const int32_t *, const double *) {
-  return notSupported();
+int32_t ZKloadCorrelationMatrixZ(void *const *model, const int32_t *parameters, const int32_t *type,
+                                 const int32_t *count, const int32_t *first, const int32_t *second,
+                                 const double *coefficients) {
+  return ZKloadCorrelationMatrix(modelOf(model), *parameters, *type, *count, first, second,
+                                 coefficients);
 }
 
-int32_t ZKloadSampleSizesZ(void *const *, const int32_t *) {
-  return notSupported();
+int32_t ZKloadSampleSizesZ(void *const *model, const int32_t *sizes) {
+  return ZKloadSampleSizes(modelOf(model), sizes);
+}
+
+
+int32_t ZKgetStocParOutcomesZ(void *const *model, const int32_t *scenario, double *values,
+                              double *probability) {
+  return ZKgetStocParOutcomes(modelOf(model), *scenario, values, probability);
+}
+
+int32_t ZKgetScenarioPrimalSolutionZ(void *const *model, const int32_t *scenario, double *x,
+                                     double *objective) {
+  return ZKgetScenarioPrimalSolution(modelOf(model), *scenario, x, objective);
 }
 
 // ---- Parameters ----
@@ -453,12 +482,12 @@ int32_t ZKsetModelDouParameterZ(void *const *model, const int32_t *id, const dou
   return ZKsetModelDouParameter(modelOf(model), *id, *value);
 }
 
-int32_t ZKsetModelStocIntParameterZ(void *const *, const int32_t *, const int32_t *) {
-  return notSupported();
+int32_t ZKsetModelStocIntParameterZ(void *const *model, const int32_t *id, const int32_t *value) {
+  return ZKsetModelStocIntParameter(modelOf(model), *id, *value);
 }
 
-int32_t ZKsetModelStocDouParameterZ(void *const *, const int32_t *, const double *) {
-  return notSupported();
+int32_t ZKsetModelStocDouParameterZ(void *const *model, const int32_t *id, const double *value) {
+  return ZKsetModelStocDouParameter(modelOf(model), *id, *value);
 }
 
 int32_t ZKreadModelParameterZ(void *const *model, const char *file_name) {
@@ -491,8 +520,8 @@ int32_t ZKsolveGOPZ(void *const *, int32_t *) {
   return notSupported();
 }
 
-int32_t ZKsolveSPZ(void *const *, int32_t *) {
-  return notSupported();
+int32_t ZKsolveSPZ(void *const *model, int32_t *status) {
+  return ZKsolveSP(modelOf(model), status);
 }
 
 int32_t ZKgetPrimalSolutionZ(void *const *model, double *x) {
@@ -605,8 +634,8 @@ int32_t ZKwriteMPIFileZ(void *const *model, const char *file_name) {
   return ZKwriteMPIFile(modelOf(model), file_name);
 }
 
-int32_t ZKwriteZUNKAFileZ(void *const *, const char *) {
-  return notSupported();
+int32_t ZKwriteZUNKAFileZ(void *const *model, const char *file_name) {
+  return ZKwriteZUNKAFile(modelOf(model), file_name);
 }
 
 int32_t ZKwriteSMPIFileZ(void *const *model, const char *core_name, const char *time_name,
@@ -617,6 +646,11 @@ int32_t ZKwriteSMPIFileZ(void *const *model, const char *core_name, const char *
 int32_t ZKwriteSMPSFileZ(void *const *model, const char *core_name, const char *time_name,
                          const char *stoc_name, const int32_t *format) {
   return ZKwriteSMPSFile(modelOf(model), core_name, time_name, stoc_name, *format);
+}
+
+int32_t ZKwriteScenarioSolutionFileZ(void *const *model, const int32_t *scenario,
+                                     const char *file_name) {
+  return ZKwriteScenarioSolutionFile(modelOf(model), *scenario, file_name);
 }
 
 // ---- Derived models ----

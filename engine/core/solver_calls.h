@@ -170,10 +170,11 @@ int32_t ZKgetCorrelationCountZ(void *const *model, const int32_t *flag, const in
 int32_t ZKgetCorrelationMatrixZ(void *const *model, const int32_t *flag, const int32_t *type,
                                 int32_t *count, int32_t *rows, int32_t *cols, double *values);
 // A parametric distribution of one random parameter (zero-based among the random
-// parameters); the event index comes back in *event.
-int32_t ZKaddParamDistIndepZ(void *const *model, const int32_t *tree, const int32_t *node,
+// parameters; row and column -1 for a parameter of the instruction lists) with the modify rule
+// of its outcomes.
+int32_t ZKaddParamDistIndepZ(void *const *model, const int32_t *row, const int32_t *column,
                              const int32_t *parameter, const int32_t *code, const int32_t *count,
-                             const double *values, int32_t *event);
+                             const double *values, const int32_t *modification);
 // Blocks of joint outcomes at a stage: per block its probability, its start in the parameter
 // and value lists.
 int32_t ZKaddDiscreteBlocksZ(void *const *model, const int32_t *stage, const int32_t *blocks,
@@ -184,6 +185,12 @@ int32_t ZKloadCorrelationMatrixZ(void *const *model, const int32_t *parameters, 
                                  const int32_t *count, const int32_t *first, const int32_t *second,
                                  const double *coefficients);
 int32_t ZKloadSampleSizesZ(void *const *model, const int32_t *sizes);
+// The random parameters' outcomes in scenario *scenario (zero-based) and its probability.
+int32_t ZKgetStocParOutcomesZ(void *const *model, const int32_t *scenario, double *values,
+                              double *probability);
+// The primal values of scenario *scenario (zero-based) and its objective.
+int32_t ZKgetScenarioPrimalSolutionZ(void *const *model, const int32_t *scenario, double *x,
+                                     double *objective);
 
 // ---- Parameters ----
 
@@ -256,6 +263,9 @@ int32_t ZKwriteSMPIFileZ(void *const *model, const char *core_name, const char *
                          const char *stoc_name);
 int32_t ZKwriteSMPSFileZ(void *const *model, const char *core_name, const char *time_name,
                          const char *stoc_name, const int32_t *format);
+// The solution report of scenario *scenario (zero-based) of the last stochastic solve.
+int32_t ZKwriteScenarioSolutionFileZ(void *const *model, const int32_t *scenario,
+                                     const char *file_name);
 
 // ---- Derived models ----
 

@@ -263,12 +263,12 @@ bool HandOver::loadParametric(const SpDistributionRecord &d) {
     parameters.push_back(spData(work_, tpo_, d.parameters_at + k));
   }
   const int32_t none = -1;
+  const int32_t replace = 0;
   for (int32_t j : d.randoms) {
     const int32_t index = randomIndex(j);
-    int32_t event = 0;
     const int32_t code =
         calls_.addParamDistIndep(&tpo_->SOLVMODEL, &none, &none, &index, &info->solver_code,
-                                 &info->parameters, parameters.data(), &event);
+                                 &info->parameters, parameters.data(), &replace);
     if (code != 0) return solverFailure("ZKaddContinuousIndep", code);
   }
   return true;

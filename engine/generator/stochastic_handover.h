@@ -19,9 +19,9 @@ struct StochasticCalls {
   int32_t (*loadStocParData)(void *const *model, const int32_t *stages, const double *values);
   int32_t (*getVariableStages)(void *const *model, int32_t *stages);
   int32_t (*getConstraintStages)(void *const *model, int32_t *stages);
-  int32_t (*addParamDistIndep)(void *const *model, const int32_t *tree, const int32_t *node,
+  int32_t (*addParamDistIndep)(void *const *model, const int32_t *row, const int32_t *column,
                                const int32_t *parameter, const int32_t *code, const int32_t *count,
-                               const double *values, int32_t *event);
+                               const double *values, const int32_t *modification);
   int32_t (*addDiscreteBlocks)(void *const *model, const int32_t *stage, const int32_t *blocks,
                                const double *probabilities, const int32_t *starts,
                                const int32_t *parameters, const double *values,

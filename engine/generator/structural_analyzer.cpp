@@ -26,6 +26,7 @@
 #include "engine/core/tpotype.h"
 #include "engine/core/workmem.h"
 #include "engine/generator/compile_driver.h"
+#include "engine/generator/stochastic_records.h"
 #include "engine/generator/stop_requests.h"
 #include "engine/generator/strong_components.h"
 #include "engine/interpreter/fixed_variable_solver.h"
@@ -539,9 +540,9 @@ bool Analysis::solveFixed(int32_t pass) {
     const int32_t fixing = blockIntAt(work_, tpo_, tpo_->VARIBLK[kVarInt1], j);
     putBlkInt(work_, tpo_, tpo_->VARIBLK[kVarInt1], j, std::min(fixing, pass));
     putBlkInt(work_, tpo_, tpo_->VARIBLK[kVarStatus], j, kFixedStatus);
-    if (tpo_->IDXHIGH >= 0) {
-      putBlkInt(work_, tpo_, tpo_->VARIDXBLK[kVarIdx1], j, kUnassignedStage);
-      putBlkInt(work_, tpo_, tpo_->VARIDXBLK[kVarIdx2], j, 0);
+    if (tpo_->SPSTAGES > 0) {
+      putBlkInt(work_, tpo_, tpo_->VARSTGBLK, j, kUnassignedStage);
+      putBlkInt(work_, tpo_, tpo_->VARSTGMARK, j, 0);
     }
   }
   return true;
@@ -590,13 +591,11 @@ bool Analysis::writeOrders() {
     variable_fixed[static_cast<size_t>(pair.variable)] = 1;
     row_fixed[static_cast<size_t>(pair.row)] = 1;
   }
-  const auto stageless = [this](int32_t j) {
-    return tpo_->IDXHIGH >= 0 && blockIntAt(work_, tpo_, tpo_->VARIDXBLK[kVarIdx1], j) < 0;
-  };
+  const auto is_random = [this](int32_t j) { return isRandomStage(variableStage(work_, tpo_, j)); };
   std::vector<int32_t> random;
   for (int32_t j = 1; j <= top_; ++j) {
     if (!isVariable(j) || variable_fixed[static_cast<size_t>(j)] != 0) continue;
-    (stageless(j) ? random : columns).push_back(j);
+    (is_random(j) ? random : columns).push_back(j);
   }
   columns.insert(columns.end(), random.begin(), random.end());
   tpo_->NRANDOM = static_cast<int32_t>(random.size());

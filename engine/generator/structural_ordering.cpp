@@ -5,6 +5,7 @@
 
 #include "engine/core/host_unit.h"
 #include "engine/core/model_tables.h"
+#include "engine/generator/stochastic_records.h"
 #include "engine/generator/stop_requests.h"
 #include "engine/generator/structural_analyzer.h"
 #include "engine/interpreter/scalar_row.h"
@@ -41,7 +42,7 @@ class Matching {
         visits_(visits),
         scans_(scans),
         linear_(linearMode(tpo)),
-        stochastic_(tpo->IDXHIGH >= 0) {
+        stochastic_(tpo->SPSTAGES > 0) {
     if (linear_) code_ = copyInstructionList(work, tpo);
   }
 
@@ -73,7 +74,7 @@ class Matching {
   int32_t column(int32_t i, int32_t k) const { return columns_[start_[i] + k]; }
 
   bool eligible(int32_t i, int32_t j) {
-    if (stochastic_ && blockIntAt(work_, tpo_, tpo_->VARIDXBLK[kVarIdx1], j) < 0) return false;
+    if (stochastic_ && isRandomStage(variableStage(work_, tpo_, j))) return false;
     if (!linear_) return true;
     std::vector<int32_t> tuple;
     ScalarRowCode row;

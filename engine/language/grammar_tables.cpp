@@ -194,11 +194,6 @@ const GrammarTables &grammarTables() {
   return tables;
 }
 
-bool isStochasticFunction(int32_t token) {
-  const std::string_view text = compilerTokenText(token);
-  return text.size() > 3 && text.substr(0, 3) == "@SP" && text.back() == '(';
-}
-
 int32_t TOKMOD(int32_t token) {
   static const std::vector<int32_t> restricted = [] {
     std::vector<int32_t> r;

@@ -28,9 +28,6 @@ GrammarTables buildGrammarTables(std::string_view data);
 int32_t compilerTokenNumber(std::string_view text);
 // The text of token number `token` of the compiler's token table, empty when there is none.
 std::string_view compilerTokenText(int32_t token);
-// True for the functions of stochastic programs (every "@SP...(" token): their declarations and
-// scenario queries, which no engine run carries out until a stochastic solver exists.
-bool isStochasticFunction(int32_t token);
 // 1 when the token may stand in an ordinary model statement, 0 when only in data, init, CALC,
 // SETS or link contexts (tokens below 41 are always allowed).
 int32_t TOKMOD(int32_t token);

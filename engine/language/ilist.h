@@ -34,6 +34,10 @@ enum IlistCode : int32_t {
   kOpSpDistTable = -60,
   kOpBegSubscr = -59,
   kOpEndSubscr = -58,
+  // The parametric distributions other than the normal one, from @SPDISTWLCX to @SPDISTUNIF:
+  // distribution number -32 minus the code.
+  kOpSpDistWlcx = -57,
+  kOpSpDistUnif = -35,
   kOpCorrSpearman = -34,
   kOpCorrKendall = -33,
   kOpCorrPearson = -32,

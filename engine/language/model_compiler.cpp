@@ -105,8 +105,6 @@ enum Tok : int32_t {
 constexpr int32_t kListedAttribute = 5;  // an attribute @RANK( named, waiting for its ")"
 constexpr int32_t kStackCap = kOperatorStackMax + 8;  // room for one action's pushes past the limit
 constexpr int32_t kNoRelation = -16;
-// The status whose message says that a construct is not yet available (MSGTEXT names it).
-constexpr int32_t kNotYetAvailableStatus = kNotYetAvailableMessage - 10;
 constexpr int32_t kMinRowNames = 64;  // entries of the per-row-name blocks at least
 
 // The code of a data link: @OLE( to @POINTER( write OLE to POINTER in token order.
@@ -395,7 +393,6 @@ struct Compiler {
   int32_t openLink(int32_t state, int32_t calc);
   int32_t openDistributionTable(bool misplaced);
   void closeLink(int32_t t, int32_t arguments);
-  void refuseStochasticFunction(int32_t t);
   int32_t outputObject();
   int32_t outputModifier();
   int32_t outputEnd();
@@ -755,10 +752,6 @@ void Compiler::close() {
   const int32_t arguments = empty ? 0 : n < 0 ? -n : functionArgumentCount(construct.value);
   sp -= 2;
   const int32_t t = construct.value;
-  if ((construct.kind == 0 || construct.kind == 4) && isStochasticFunction(t)) {
-    refuseStochasticFunction(t);
-    return;
-  }
   if (construct.kind == 1 || construct.kind == 2 || construct.kind == 3) {
     put(kOpEndSubscr);
     if (construct.kind == 2) {
@@ -881,15 +874,6 @@ void Compiler::close() {
     return;
   }
   nerr = kCompilerNotBuilt;
-}
-
-// A stochastic program is compiled only once a solver of stochastic programs exists: until then
-// its functions are refused here rather than left for every run of the model to meet.
-void Compiler::refuseStochasticFunction(int32_t t) {
-  std::string_view text = compilerTokenText(t);
-  text.remove_suffix(1);  // the "(" of the token
-  setMessageText(tpo, text);
-  nerr = kNotYetAvailableStatus;
 }
 
 // The ")" of a link that reads data into the names assigned before "=": its code, the input

@@ -161,8 +161,8 @@ struct TpoGenerator {
 //      form 1 (explicit outcomes): values per outcome k, outcomes b, outcomes declared c, then c
 //              outcomes of k + 1 doubles each: the probability, then the k values;
 //      form 0 (outcomes from attribute data): the outcome attribute, whose elements hold the
-//              outcomes member by member (k values each), and the probability attribute (0 =
-//              none: the outcomes are equally likely);
+//              outcomes member by member (k values each), the probability attribute (0 =
+//              none: the outcomes are equally likely) and the number of instances made of it;
 //  - a distribution, starting at SPDSTPOS(i): the distribution number (SpDistribution), the
 //    outcome table (0 for a parametric distribution), the attribute whose elements are the
 //    random parameters (0 = they were named one by one), the number k of random parameters,
@@ -207,6 +207,8 @@ struct TpoStochastic {
   int32_t SPCORTYPE;  // correlation type of the model
   int32_t SPSAMPBLK;  // per stage 1 .. SPSTAGES - 1 its sample size (0 or less, or no block:
                       // the working SPSMSZ)
+  int32_t SPINSTBLK;  // per distribution instance (entry k of the binding names BNDNAMES) the
+                      // outcome table it copies
   // The scenario solutions that the stochastic solve keeps: SCENBLK (doubles) holds one record of
   // SCENVARS + SCENROWS + 2 doubles per scenario (SPNSCEN scenarios), scenario k's from (SCENVARS +
   // SCENROWS + 2) (k - 1) + 1 on: its probability, a second scenario value, SCENVARS variable
@@ -214,6 +216,7 @@ struct TpoStochastic {
   int32_t SCENBLK;
   int32_t SCENVARS;
   int32_t SCENROWS;
+  int32_t SCENOUTBLK;  // per scenario what its load left out (ScenarioOutcome, 0 = all loaded)
   // The size of the stochastic model that the solution report heads with: scenarios (leaf
   // nodes), and the sizes of the deterministic equivalent by status window counter (ModelStat).
   int32_t SPNSCEN;

@@ -87,10 +87,12 @@ const StochasticCalls kFake = {
                 g_rec->completed_constraint_stages.end(), stages);
       return g_rec->answer("getConstraintStages");
     },
-    [](void *const *, const int32_t *tree, const int32_t *node, const int32_t *parameter,
-       const int32_t *code, const int32_t *count, const double *values, int32_t *) {
-      EXPECT_EQ(*tree, -1);
-      EXPECT_EQ(*node, -1);
+    [](void *const *, const int32_t *row, const int32_t *column, const int32_t *parameter,
+       const int32_t *code, const int32_t *count, const double *values,
+       const int32_t *modification) {
+      EXPECT_EQ(*row, -1);
+      EXPECT_EQ(*column, -1);
+      EXPECT_EQ(*modification, 0);
       g_rec->continuous.push_back(
           {*parameter, *code, std::vector<double>(values, values + *count)});
       return g_rec->answer("addParamDistIndep");
