@@ -311,12 +311,13 @@ void StatementRun::otherCode(int32_t code) {
     case kOpSpStgRndv:
     case kOpSpStgVar:
       return stochasticDeclaration(code);
+    case kOpSpLoadScene:
+      return loadScenario();
     default:
       return illegal(code);
   }
 }
 
-// The executor runs no scenario query (@SPNUMSCENE, @SPPRBSCENE): those stay illegal here.
 void StatementRun::modelQuery(int32_t code) {
   switch (code) {
     case kOpDual:
@@ -325,7 +326,7 @@ void StatementRun::modelQuery(int32_t code) {
       return solutionQuery(code);
     case kOpSpNumScene:
     case kOpSpPrbScene:
-      return illegal(code);
+      return scenarioQuery(code);
     default:
       return pushNumber(runQueryValue(tpo_, code));
   }

@@ -17,6 +17,8 @@
 #include "engine/core/workmem.h"
 #include "engine/generator/stochastic_records.h"
 #include "engine/language/ilist.h"
+#include "engine/solve/scenario_solutions.h"
+#include "engine/solve/solve_status.h"
 
 namespace {
 
@@ -545,4 +547,45 @@ void StatementRun::distributionTable(int32_t n) {
   }
   putBlkDbl(work_, tpo_, tpo_->SPDATBLK, at + 3, made);
   top_ = 0;
+}
+
+// ---- Scenario functions ----
+
+// A scenario number of a solved stochastic program's scenarios: the run ends with status 8
+// without one, with status 4 for a text.
+static bool haveScenarios(const TPOTYPE *tpo) {
+  return isStochasticProgram(tpo) && tpo->SPNSCEN >= 1 && isLiveBlock(tpo, tpo->SCENBLK);
+}
+
+void StatementRun::scenarioQuery(int32_t code) {
+  if (code == kOpSpNumScene) {
+    if (!isStochasticProgram(tpo_)) return endWith(kExecBadDomainUse);
+    return pushNumber(tpo_->SPNSCEN);
+  }
+  if (!need(1) || raiseIfSpoilt(top_)) return;
+  if (!haveScenarios(tpo_)) return endWith(kExecBadDomainUse);
+  if (isText(top_)) return endWith(kExecTextArithmetic);
+  int32_t k = 0;
+  if (!wholeValue(val_[top_], &k) || k < 1 || k > tpo_->SPNSCEN) {
+    tpo_->MSGINT[1] = static_cast<int32_t>(std::clamp(val_[top_], -double{MAXINT}, double{MAXINT}));
+    return endWith(kExecScenarioRange);
+  }
+  const int64_t record = int64_t{tpo_->SCENVARS} + tpo_->SCENROWS + 2;
+  setNumber(top_, blockDblAt(work_, tpo_, tpo_->SCENBLK, record * (k - 1) + 1));
+}
+
+void StatementRun::loadScenario() {
+  ++pos_;
+  if (!need(1) || raiseIfSpoilt(top_)) return;
+  if (!haveScenarios(tpo_)) return endWith(kExecBadDomainUse);
+  if (isText(top_)) return endWith(kExecTextArithmetic);
+  int32_t k = 0;
+  if (!wholeValue(val_[top_], &k)) return endWith(kExecBadScenarioIndex);
+  tpo_->MSGINT[1] = k;
+  int32_t outcome = kScenarioLoaded;
+  int32_t status = 0;
+  SCENLOAD(work_, tpo_, &k, &outcome, &status);
+  if (status != 0) return endWith(kExecScenarioRange);
+  if ((outcome & kScenarioNoPrimal) != 0) return endWith(kExecNoScenarioSolution);
+  --top_;
 }

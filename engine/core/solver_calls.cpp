@@ -464,6 +464,10 @@ int32_t ZKgetScenarioPrimalSolutionZ(void *const *model, const int32_t *scenario
   return ZKgetScenarioPrimalSolution(modelOf(model), *scenario, x, objective);
 }
 
+int32_t ZKgetScenarioSlacksZ(void *const *model, const int32_t *scenario, double *slacks) {
+  return ZKgetScenarioSlacks(modelOf(model), *scenario, slacks);
+}
+
 // ---- Parameters ----
 
 int32_t ZKsetEnvIntParameterZ(void *const *env, const int32_t *id, const int32_t *value) {

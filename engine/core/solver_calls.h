@@ -191,6 +191,8 @@ int32_t ZKgetStocParOutcomesZ(void *const *model, const int32_t *scenario, doubl
 // The primal values of scenario *scenario (zero-based) and its objective.
 int32_t ZKgetScenarioPrimalSolutionZ(void *const *model, const int32_t *scenario, double *x,
                                      double *objective);
+// The constraints' slacks in scenario *scenario (zero-based).
+int32_t ZKgetScenarioSlacksZ(void *const *model, const int32_t *scenario, double *slacks);
 
 // ---- Parameters ----
 

@@ -25,12 +25,14 @@
 #include "engine/language/text_snapshot.h"
 #include "engine/solve/concurrent_solve.h"
 #include "engine/solve/model_actions.h"
+#include "engine/solve/scenario_solutions.h"
 #include "engine/solve/solution_store.h"
 #include "engine/solve/solve_progress.h"
 #include "engine/solve/solve_status.h"
 #include "engine/solve/solver_choice.h"
 #include "engine/solve/solver_params.h"
 #include "engine/solve/start_point.h"
+#include "engine/solve/stochastic_solve.h"
 #include "engine/solve/trace_models.h"
 #include "zunka.h"
 
@@ -108,6 +110,7 @@ class Solve {
   bool afterSolve(int32_t code);
   bool resolveInfeasibleOrUnbounded();
   bool readObjective();
+  bool keepScenarios();
   bool readSolution();
   void readRanges(bool have_duals);
   void scatterColumns(const std::vector<double> &primal, const std::vector<double> &reduced);
@@ -140,6 +143,11 @@ void Solve::run() {
   if (concurrent_refused_ || !afterSolve(code)) return;
   if (!integer() && tpo_->SOLVSTAT == kStatusInfeasibleOrUnbounded &&
       !resolveInfeasibleOrUnbounded()) {
+    return;
+  }
+  if (tpo_->STOCIND != -1) {
+    // A stochastic program's current values are those of its first scenario.
+    if (keepScenarios()) finalReports();
     return;
   }
   if (!readObjective()) return;
@@ -243,11 +251,7 @@ bool Solve::installCallbacks() {
 // model's information items.
 int32_t Solve::solve() {
   int32_t status = 0;
-  if (tpo_->STOCIND != -1) {
-    // The stochastic solver is not in the library: it answers "not supported", which the
-    // message-191 path reports.
-    return ZKsolveSPZ(&tpo_->SOLVMODEL, &status);
-  }
+  if (tpo_->STOCIND != -1) return solveStochasticProgram(tpo_);
   if (tpo_->SOLVKIND == kSolverGlobal) return ZKsolveGOPZ(&tpo_->SOLVMODEL, &status);
   if (integer()) {
     // Inside a K-best run the solution just saved is cut off and the next best one solved for.
@@ -354,6 +358,31 @@ bool Solve::readObjective() {
     showMessage(tpo_, kInternalErrorMessage);
   }
   return false;
+}
+
+// The expected-value figures, then every scenario's solution kept and the first one current.
+bool Solve::keepScenarios() {
+  readExpectedValues(tpo_);
+  tpo_->SOLOBJ[kSolObjective] = tpo_->SPRESULT[kSpEv];
+  int32_t result = kScenarioDone;
+  STORESCENES(work_, tpo_, &result);
+  if (result == kScenarioDone) {
+    const int32_t first = 1;
+    int32_t outcome = 0;
+    LOADSCENE(work_, tpo_, &first, &outcome, &result);
+  }
+  if (result == kScenarioNoMemory) {
+    modelLost(kOutOfMemoryMessage);
+    return false;
+  }
+  if (result != kScenarioDone) {
+    const std::string routine(tpo_->SCLFAILTXT, strnlen(tpo_->SCLFAILTXT, sizeof tpo_->SCLFAILTXT));
+    libraryFailed(routine.c_str(), tpo_->SCLSOLVERR);
+    return false;
+  }
+  tpo_->NSOLVARS = tpo_->NVARS;
+  tpo_->NSOLROWS = tpo_->NROWS;
+  return true;
 }
 
 bool Solve::readSolution() {

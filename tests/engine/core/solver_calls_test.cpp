@@ -204,13 +204,28 @@ TEST_F(SolverCallsTest, InfeasibleSetIsNotFetchedWhenTheSearchFails) {
   for (int32_t v : lists) EXPECT_EQ(v, -7);
 }
 
-TEST_F(SolverCallsTest, RoutinesWithoutTheirLibraryFunctionAnswerNotSupported) {
+// The stochastic routines reach the library, which refuses them for a model without stochastic
+// data (2309) or a stage count of 0 (2336), and its parameter setters for an unknown id.
+TEST_F(SolverCallsTest, StochasticRoutinesReachTheLibrary) {
+  loadLp();
   const int32_t one = 1;
+  const int32_t zero = 0;
   const double value = 1.0;
   const char *name = "unused";
-  EXPECT_EQ(ZKsetModelStocIntParameterZ(&model, &one, &one), ZKERR_NOT_SUPPORTED);
-  EXPECT_EQ(ZKsetModelStocDouParameterZ(&model, &one, &value), ZKERR_NOT_SUPPORTED);
-  EXPECT_EQ(ZKwriteZUNKAFileZ(&model, name), ZKERR_NOT_SUPPORTED);
+  int32_t status = 0;
+  EXPECT_EQ(ZKsetModelStocIntParameterZ(&model, &one, &one), ZKERR_PARAMETER_OUT_OF_RANGE);
+  EXPECT_EQ(ZKsetModelStocDouParameterZ(&model, &one, &value), ZKERR_PARAMETER_OUT_OF_RANGE);
+  EXPECT_EQ(ZKsolveSPZ(&model, &status), 2309);
+  EXPECT_EQ(ZKwriteSMPIFileZ(&model, name, name, name), 2309);
+  EXPECT_EQ(ZKwriteSMPSFileZ(&model, name, name, name, &one), 2309);
+  EXPECT_EQ(ZKwriteScenarioSolutionFileZ(&model, &zero, name), 2309);
+  int32_t error = 0;
+  EXPECT_EQ(ZKgetDeteqModelZ(&model, &one, &error), nullptr);
+  EXPECT_EQ(error, 2309);
+  error = 0;
+  EXPECT_EQ(ZKgetScenarioModelZ(&model, &one, &error), nullptr);
+  EXPECT_EQ(error, 2309);
+  EXPECT_EQ(ZKsetNumStagesZ(&model, &zero), 2336);
 }
 
 TEST_F(SolverCallsTest, SolveThroughTheLayer) {

@@ -538,30 +538,26 @@ TEST_F(CalcSections, ScenarioGenerationWords) {
       << "complete without a relation";
 }
 
-// No engine run carries out a stochastic function before a stochastic solver exists: the
-// compiler refuses each with the not-yet-available message naming it, wherever it stands.
-TEST_F(CalcSections, StochasticFunctionsAreNotYetAvailable) {
-  struct Case {
-    std::string line;
-    std::string name;
+// The stochastic declarations and scenario functions compile wherever they may stand; the
+// executor records or runs them.
+TEST_F(CalcSections, StochasticFunctionsCompile) {
+  const std::string cases[] = {
+      "@SPDISTTABLE( V, W);",
+      "@SPSTGVAR( 1, X);",
+      "@SPSTGRNDV( 1, X);",
+      "@SPDISTNORM( 0, 1, X);",
+      "@FOR( S(I): @SPSTGROW( 1, R(I)));",
+      "CALC: @WRITE( @SPNUMSCENE()); ENDCALC",
+      "CALC: @WRITE( @SPPRBSCENE( 1)); ENDCALC",
+      "CALC: @SPLOADSCENE( 1); ENDCALC",
   };
-  const Case cases[] = {
-      {"@SPDISTTABLE( V, W);", "@SPDISTTABLE"},
-      {"@SPSTGVAR( 1, X);", "@SPSTGVAR"},
-      {"@SPSTGRNDV( 1, X);", "@SPSTGRNDV"},
-      {"@SPDISTNORM( 0, 1, X);", "@SPDISTNORM"},
-      {"@FOR( S(I): @SPSTGROW( 1, R(I)));", "@SPSTGROW"},
-      {"CALC: @WRITE( @SPNUMSCENE()); ENDCALC", "@SPNUMSCENE"},
-      {"CALC: @WRITE( @SPPRBSCENE( 1)); ENDCALC", "@SPPRBSCENE"},
-      {"CALC: @SPLOADSCENE( 1); ENDCALC", "@SPLOADSCENE"},
-  };
-  for (const Case &c : cases) {
-    expectRefused(
-        {"SETS:", "S / A B /: V, W;", "ENDSETS", "@FOR( S(I): [R] X <= V(I));", c.line, "END"},
-        kNotYetAvailableMessage, c.line);
-    EXPECT_EQ(std::string(e.tpo->MSGTEXT, c.name.size() + 1), c.name + " ") << c.line;
+  for (const std::string &c : cases) {
+    e.tpo->TXTSNAPBLK[kSnapCompile] = 0;
+    load({"SETS:", "S / A B /: V, W;", "ENDSETS", "@FOR( S(I): [R] X <= V(I));", c, "END"});
+    messages();
+    EXPECT_EQ(compile(), kTrue) << c;
+    EXPECT_TRUE(messages().empty()) << c;
   }
-  EXPECT_EQ(g_runs, 0);
 }
 
 // An output function makes a statement complete without a relation, and the next statement is

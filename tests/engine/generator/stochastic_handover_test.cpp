@@ -282,12 +282,12 @@ TEST_F(StochasticHandOver, AnUnknownDistributionNumberIsAnInternalError) {
             (std::vector<std::string>{"SIGBOXF(UNKNOWN DISTRIBUTION)"}));
 }
 
-// Until the solver library has its stochastic functions, the engine's own calls refuse the
-// first of them with the library's code for a missing function.
-TEST_F(StochasticHandOver, TheEnginesCallsReportTheMissingLibraryFunction) {
+// The engine's own calls reach the library, which refuses the first of them for a missing
+// solver model.
+TEST_F(StochasticHandOver, TheEnginesCallsReachTheLibrary) {
   EXPECT_FALSE((STOCHANDOVER(m.e.work, m.e.tpo) & 1) != 0);
   EXPECT_EQ(m.e.tpo->MSGLAST, 191);
-  EXPECT_EQ(m.e.tpo->MSGINT[1], ZKERR_NOT_SUPPORTED);
+  EXPECT_EQ(m.e.tpo->MSGINT[1], ZKERR_NULL_POINTER);
   EXPECT_EQ(std::string(m.e.tpo->MSGTEXT, 14), "ZKsetNumStages");
 }
 
