@@ -484,7 +484,8 @@ void StatementRun::tableRandoms() {
     return endWith(kExecRandomCount);
   }
   if (!assignRandoms(randoms)) return;
-  if (!recordDistribution(work_, tpo_, kSpDistOutcomeTable, t, 0, randoms, {})) {
+  if (!recordDistribution(work_, tpo_, kSpDistOutcomeTable, t, 0, randoms,
+                          {static_cast<double>(instance)})) {
     return endWith(kExecNoMemory);
   }
   releaseArgumentTexts();
@@ -542,7 +543,8 @@ void StatementRun::distributionTable(int32_t n) {
   if (insertName(work_, tpo_, tpo_->BNDNAMES, instance.data(),
                  static_cast<int32_t>(instance.size())) != 0 ||
       !appendEntry(work_, tpo_, &tpo_->SPINSTBLK, &instances, t) ||
-      !recordDistribution(work_, tpo_, kSpDistFromAttributes, t, random_attribute, randoms, {})) {
+      !recordDistribution(work_, tpo_, kSpDistFromAttributes, t, random_attribute, randoms,
+                          {static_cast<double>(instances)})) {
     return endWith(kExecNoMemory);
   }
   putBlkDbl(work_, tpo_, tpo_->SPDATBLK, at + 3, made);

@@ -453,7 +453,6 @@ int32_t ZKloadSampleSizesZ(void *const *model, const int32_t *sizes) {
   return ZKloadSampleSizes(modelOf(model), sizes);
 }
 
-
 int32_t ZKgetStocParOutcomesZ(void *const *model, const int32_t *scenario, double *values,
                               double *probability) {
   return ZKgetStocParOutcomes(modelOf(model), *scenario, values, probability);

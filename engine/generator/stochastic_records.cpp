@@ -60,6 +60,9 @@ SpDistributionRecord spDistribution(const WORKAREA *work, const TPOTYPE *tpo, in
   const int32_t k = whole(spData(work, tpo, at + 3));
   for (int32_t r = 1; r <= k; ++r) record.randoms.push_back(whole(spData(work, tpo, at + 3 + r)));
   record.parameters_at = at + 4 + (k > 0 ? k : 0);
+  if (record.number == kSpDistOutcomeTable || record.number == kSpDistFromAttributes) {
+    record.instance = whole(spData(work, tpo, record.parameters_at));
+  }
   return record;
 }
 

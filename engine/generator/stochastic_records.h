@@ -37,6 +37,9 @@ struct SpDistributionRecord {
   int32_t random_attribute = 0;  // attribute of the random parameters, 0 = named one by one
   std::vector<int32_t> randoms;  // variable numbers
   int64_t parameters_at = 0;     // position of the first parameter in the distribution data
+  // An outcome table's distribution: its instance (entry of BNDNAMES, the record's one word
+  // after the random parameters), 0 when it was bound to the table itself.
+  int32_t instance = 0;
 };
 SpDistributionRecord spDistribution(const WORKAREA *work, const TPOTYPE *tpo, int32_t i);
 // The name a message gives distribution i: its outcome table's, else its declaration's.

@@ -3,11 +3,11 @@
 //
 // It reads the allowable increases and decreases that the solve left by loaded column
 // (VRNGLOBLK, VRNGUPBLK) and by loaded row (RRNGLOBLK, RRNGUPBLK; element 1 is the objective's
-// place, constraint c of the loaded model element c + 1; GETRNGS, generator/scalar_model.h), and
-// the current objective coefficients and right-hand sides of the loaded solver model. A model
-// variable is in the loaded model when its generator position less the fixed count (GENPOSBLK -
-// GENOFFSET) is a column; a model row when it has a constraint number (GENROWNOBLK). Values of 1e30
-// or more are unlimited.
+// place, constraint c of the loaded model element c + 1; GETRNGS, generator/scalar_model.h), and the
+// current objective coefficients and right-hand sides of the loaded solver model. A model variable
+// is in the loaded model when its generator position less the fixed count (GENPOSBLK - GENOFFSET)
+// is a column; a model row when it has a constraint number (GENROWNOBLK). Values of 1e30 or more
+// are unlimited.
 //
 // Geometry from LINLEN and PRECIS: column step O = max(PRECIS + 9, 12), number fields
 // C = PRECIS + 10 wide, name width W = LINLEN - 3 * O - 9; with the defaults 16, 17 and 28, and

@@ -125,10 +125,12 @@ int32_t loadScenario(WORKAREA *work, TPOTYPE *tpo, int32_t s, ScenarioLoad *load
 }  // namespace
 
 void LOADSCENE(WORKAREA *work, TPOTYPE *tpo, const int32_t *scenario, int32_t *outcome,
-               int32_t *result) {
+               double *probability, double *objective, int32_t *result) {
   ScenarioLoad load;
   *result = loadScenario(work, tpo, *scenario, &load);
   *outcome = load.outcome;
+  *probability = load.probability;
+  *objective = load.objective;
 }
 
 void STORESCENES(WORKAREA *work, TPOTYPE *tpo, int32_t *result) {

@@ -37,9 +37,10 @@ void STORESCENES(WORKAREA *work, TPOTYPE *tpo, int32_t *result);
 // Makes scenario *scenario (one-based) of the last stochastic solve the current solution from the
 // solver library: the random parameters take their outcomes, the other variables the scenario's
 // primal values, the rows its slacks and the objective row its objective. *outcome a
-// ScenarioOutcome sum, *result a ScenarioResult.
+// ScenarioOutcome sum; *probability the scenario's probability (-1 when the library could not
+// give it) and *objective its objective; *result a ScenarioResult.
 void LOADSCENE(WORKAREA *work, TPOTYPE *tpo, const int32_t *scenario, int32_t *outcome,
-               int32_t *result);
+               double *probability, double *objective, int32_t *result);
 // Makes kept scenario *k (one-based) current: status 1 when k is outside 1 .. SPNSCEN (nothing
 // changed), else 0 with the scenario's ScenarioOutcome in *outcome. Variables whose value is
 // fixed (state 4 or more) keep it.

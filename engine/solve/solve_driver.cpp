@@ -369,7 +369,8 @@ bool Solve::keepScenarios() {
   if (result == kScenarioDone) {
     const int32_t first = 1;
     int32_t outcome = 0;
-    LOADSCENE(work_, tpo_, &first, &outcome, &result);
+    double probability = 0.0, objective = 0.0;
+    LOADSCENE(work_, tpo_, &first, &outcome, &probability, &objective, &result);
   }
   if (result == kScenarioNoMemory) {
     modelLost(kOutOfMemoryMessage);

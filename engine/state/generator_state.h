@@ -166,7 +166,8 @@ struct TpoGenerator {
 //  - a distribution, starting at SPDSTPOS(i): the distribution number (SpDistribution), the
 //    outcome table (0 for a parametric distribution), the attribute whose elements are the
 //    random parameters (0 = they were named one by one), the number k of random parameters,
-//    their k variable numbers, then the distribution's parameters.
+//    their k variable numbers, then the distribution's parameters (for an outcome table, the
+//    one word of its instance: the entry of the binding names BNDNAMES, 0 for the table itself).
 // The name of outcome table t is entry t of the distribution name table DSTNAMES.
 enum SpTableForm : int32_t { kSpTableFromAttributes = 0, kSpTableExplicit = 1 };
 enum SpDistribution : int32_t {

@@ -12,32 +12,11 @@
 #include "engine/core/names.h"
 #include "engine/core/workmem.h"
 #include "engine/generator/stochastic_records.h"
+#include "tests/engine/farmer_model.h"
 #include "tests/engine/generating_engine.h"
 #include "zunka.h"
 
 namespace {
-
-// The farmer (three crops, minimum cost): plant before the yields are known, then buy or sell.
-const std::vector<std::string> kFarmer = {
-    "MIN = 150 * X1 + 230 * X2 + 260 * X3 + 238 * Y1 - 170 * W1 + 210 * Y2 - 150 * W2",
-    "      - 36 * W3 - 10 * W4;",
-    "[LAND] X1 + X2 + X3 <= 500;",
-    "[WHEAT] T1 * X1 + Y1 - W1 >= 200;",
-    "[CORN] T2 * X2 + Y2 - W2 >= 240;",
-    "[BEETS] T3 * X3 - W3 - W4 >= 0;",
-    "[QUOTA] W3 <= 6000;",
-    "@SPSTGVAR(0, X1); @SPSTGVAR(0, X2); @SPSTGVAR(0, X3);",
-    "@SPSTGVAR(1, Y1); @SPSTGVAR(1, Y2);",
-    "@SPSTGVAR(1, W1); @SPSTGVAR(1, W2); @SPSTGVAR(1, W3); @SPSTGVAR(1, W4);",
-    "@SPSTGROW(1, QUOTA);",
-    "@SPSTGRNDV(1, T1); @SPSTGRNDV(1, T2); @SPSTGRNDV(1, T3);",
-    "@SPTABLESHAPE('Yields', 3, 3);",
-    "@SPTABLEOUTC('YIELDS', 1/3, 3, 3.6, 24);",
-    "@SPTABLEOUTC('YIELDS', 1/3, 2.5, 3, 20);",
-    "@SPTABLEOUTC('YIELDS', 1/3, 2, 2.4, 16);",
-    "@SPTABLEINST('YIELDS', 'WEATHER');",
-    "@SPTABLERNDV('weather', T1, T2, T3);",
-    "END"};
 
 class StochasticDeclarations : public GeneratingEngine {
  protected:
@@ -55,18 +34,13 @@ class StochasticDeclarations : public GeneratingEngine {
     for (int64_t i = 0; i < n; ++i) values.push_back(spData(e.work, e.tpo, at + i));
     return values;
   }
-  // The model with `declarations` in place of the farmer's declarations of its random
-  // parameters.
   bool generateFarmerWith(const std::vector<std::string> &declarations) {
-    std::vector<std::string> lines(kFarmer.begin(), kFarmer.begin() + 11);
-    lines.insert(lines.end(), declarations.begin(), declarations.end());
-    lines.push_back("END");
-    return generate(lines);
+    return generate(farmerModel(declarations));
   }
 };
 
 TEST_F(StochasticDeclarations, TheFarmerFillsTheStochasticTablesAndSolves) {
-  ASSERT_TRUE(generate(kFarmer)) << screen();
+  ASSERT_TRUE(generate(farmerModel())) << screen();
   const TPOTYPE *t = e.tpo;
   EXPECT_EQ(t->SPSTAGES, 2);
   EXPECT_EQ(t->NRANDOM, 3);
@@ -84,6 +58,8 @@ TEST_F(StochasticDeclarations, TheFarmerFillsTheStochasticTablesAndSolves) {
   const SpDistributionRecord d = spDistribution(e.work, e.tpo, 1);
   EXPECT_EQ(d.number, kSpDistOutcomeTable);
   EXPECT_EQ(d.table, 1);
+  EXPECT_EQ(d.instance, 1);
+  EXPECT_EQ(nameTableEntry(e.work, e.tpo, e.tpo->BNDNAMES, 1), "WEATHER");
   EXPECT_EQ(d.randoms, (std::vector<int32_t>{variable("T1"), variable("T2"), variable("T3")}));
 
   SolverModel *model = static_cast<SolverModel *>(t->SOLVMODEL);
@@ -137,6 +113,7 @@ TEST_F(StochasticDeclarations, AnAttributeTableDrivesItsRandomParameter) {
   const SpDistributionRecord d = spDistribution(e.work, e.tpo, 1);
   EXPECT_EQ(d.number, kSpDistFromAttributes);
   EXPECT_EQ(d.randoms, std::vector<int32_t>{variable("R")});
+  EXPECT_EQ(d.instance, 1);
   EXPECT_EQ(nameTableEntry(e.work, e.tpo, e.tpo->BNDNAMES, 1), "D_P_1");
 }
 
