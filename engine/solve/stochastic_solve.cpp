@@ -6,6 +6,7 @@
 
 #include "engine/core/cfile.h"
 #include "engine/core/message_routine.h"
+#include "engine/core/progress_fields.h"
 #include "engine/core/solver_calls.h"
 #include "engine/generator/model_stats.h"
 #include "engine/generator/stochastic_records.h"
@@ -105,6 +106,7 @@ int32_t solveStochasticProgram(TPOTYPE *tpo) {
   if (ZKgetStocInfoZ(&tpo->SOLVMODEL, &kDeteqClassItem, &kNoIndex, &deteq_class) == 0 &&
       (deteq_class == 12 || deteq_class == 17)) {
     tpo->MODSTAT[kStatClass] += kStochasticClassStep;
+    tpo->SOLVPROGI[kProgModelClass] = tpo->MODSTAT[kStatClass];
   }
   readDeteqSizes(tpo);
   return code;
