@@ -1,6 +1,7 @@
 // CHKMODEL and MODEXPORT (see model_export.h).
 #include "engine/display/model_export.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -36,6 +37,18 @@ bool writable(const std::string &name) {
   if (file == nullptr) return false;
   CFCLOSE(&file);
   return true;
+}
+
+// The index file names the core, time and stochastic files for the programs that read the set:
+// its lines are written whole, not cut at the report line width.
+void writeIndexLines(TPOTYPE *tpo, const std::array<std::string, 4> &parts) {
+  const int32_t width = tpo->LINLEN;
+  for (size_t k = 1; k < parts.size(); ++k) {
+    const auto needed = static_cast<int32_t>(std::min<size_t>(parts[k].size() + 4, kCmdWidth));
+    tpo->LINLEN = std::max(width, needed);
+    outputLine(tpo, tpo->OUTUNIT, "    " + parts[k]);
+  }
+  tpo->LINLEN = width;
 }
 
 }  // namespace
@@ -123,7 +136,7 @@ void MODEXPORT(WORKAREA *work, TPOTYPE *tpo, const char *file, int32_t length,
     libraryFailed(tpo, status, writer);
     return;
   }
-  for (size_t k = 1; k < parts.size(); ++k) outputLine(tpo, tpo->OUTUNIT, "    " + parts[k]);
+  writeIndexLines(tpo, parts);
   DORVRT(tpo);
   if (tpo->TERSEO != 0) return;
   outputListText(tpo, tpo->SCRUNIT, "SP model written to the following files:");
