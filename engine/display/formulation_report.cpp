@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/core/cfile.h"
 #include "engine/core/host_unit.h"
@@ -20,6 +22,7 @@
 #include "engine/display/expression_text.h"
 #include "engine/display/formulation_rows.h"
 #include "engine/generator/stochastic_records.h"
+#include "zunka.h"
 
 namespace {
 
@@ -33,6 +36,13 @@ constexpr int32_t kTypeAllowance = 17;
 constexpr int32_t kBoundAllowance = 21;
 constexpr int32_t kFreeAllowance = 18;
 constexpr int32_t kPriorityAllowance = 24;
+constexpr int32_t kRandomStageAllowance = 25;
+constexpr int32_t kStageAllowance = 24;
+
+// The correlation statements by correlation type (ZK_CORR_PEARSON, _KENDALL, _SPEARMAN).
+constexpr const char *kCorrelationStatements[] = {"@SPCORRPEARSON(", "@SPCORRKENDALL(",
+                                                  "@SPCORRSPEARMAN("};
+constexpr int32_t kTriangular = 4;
 
 std::string numberText(double value) {
   char text[32];
@@ -83,6 +93,20 @@ class Report {
   bool typesAndBounds();
   bool bounds(int32_t column, char type, double lower, double upper);
   bool priorities();
+  bool stochasticStatements();
+  bool randomVariableStages();
+  bool variableStages();
+  bool rowStages();
+  bool outcomeTables();
+  bool outcomeTable(int32_t t);
+  bool bindings();
+  bool sampleSizes();
+  bool correlations();
+  // The name of engine variable j as the rows show it.
+  std::string engineVariableName(int32_t j) const {
+    return variableName(variablePosition(work_, tpo_, j) - tpo_->GENOFFSET - 1);
+  }
+  double value(int32_t j) const { return blockDblAt(work_, tpo_, tpo_->VARPRIMAL, j); }
 
   WORKAREA *work_;
   TPOTYPE *tpo_;
@@ -273,6 +297,231 @@ bool Report::priorities() {
   return true;
 }
 
+// The statements that declare a stochastic program's structure; nothing for another model.
+bool Report::stochasticStatements() {
+  if (tpo_->STOCIND < 0 || tpo_->SPSTAGES <= 0) return true;
+  return randomVariableStages() && variableStages() && rowStages() && outcomeTables() &&
+         bindings() && sampleSizes() && correlations();
+}
+
+bool Report::randomVariableStages() {
+  for (int32_t j = 1; j <= tpo_->NVARS; ++j) {
+    const int32_t word = variableStage(work_, tpo_, j);
+    if (!isRandomStage(word)) continue;
+    const std::string stage = integerText(-word);
+    const std::string name = engineVariableName(j);
+    if (!statement("@SPSTGRNDV( " + stage + ", " + name + "); ", stage.size() + name.size(),
+                   kRandomStageAllowance)) {
+      return false;
+    }
+  }
+  flush();
+  return true;
+}
+
+// The stages the library holds for the model's own columns, shown for those whose stage the
+// model declared.
+bool Report::variableStages() {
+  ScratchBlocks scratch(work_, tpo_);
+  const int32_t stages = scratch.take(kTypeInt, int64_t{data_.num_cols} + 1);
+  if (stages == 0) return fail(kFormNoWorkMemory);
+  const int32_t code = ZKgetVariableStagesZ(
+      &tpo_->SOLVMODEL, reinterpret_cast<int32_t *>(blkBytes(work_, tpo_, stages)));
+  if (code != 0) return queryFailed(code, "ZKgetVariableStages");
+  const int32_t last = std::min(tpo_->NGENCOLS - tpo_->NRANDOM, data_.num_cols);
+  for (int32_t j = 1; j <= tpo_->NVARS; ++j) {
+    const int32_t column = variablePosition(work_, tpo_, j) - tpo_->GENOFFSET;
+    if (column < 1 || column > last || blockIntAt(work_, tpo_, tpo_->VARSTGMARK, j) != 1) continue;
+    const std::string stage = integerText(getBlkInt(work_, tpo_, stages, column));
+    const std::string name = variableName(column - 1);
+    if (!statement("@SPSTGVAR( " + stage + ", " + name + "); ", stage.size() + name.size(),
+                   kStageAllowance)) {
+      return false;
+    }
+  }
+  flush();
+  return true;
+}
+
+// The rows' stages as the library holds them (the objective, which it does not hold, keeps the
+// engine's), shown for the rows whose stage the model declared.
+bool Report::rowStages() {
+  const int32_t held = std::max(tpo_->NROWS - tpo_->GENOFFSET, 0);
+  ScratchBlocks scratch(work_, tpo_);
+  const int32_t stages = scratch.take(kTypeInt, int64_t{held} + 1);
+  if (stages == 0) return fail(kFormNoWorkMemory);
+  const int32_t code = ZKgetConstraintStagesZ(
+      &tpo_->SOLVMODEL, reinterpret_cast<int32_t *>(blkBytes(work_, tpo_, stages)));
+  if (code != 0) return queryFailed(code, "ZKgetConstraintStages");
+  int32_t next = 1;
+  for (int32_t p = tpo_->GENOFFSET + 1; p <= tpo_->NROWS; ++p) {
+    const int32_t e = rowAtPosition(work_, tpo_, p);
+    const bool objective = e == tpo_->OBJROW;
+    const int32_t stage = objective ? blockIntAt(work_, tpo_, tpo_->ROWSTGBLK, e)
+                                    : getBlkInt(work_, tpo_, stages, next);
+    if (!objective) ++next;
+    if (blockIntAt(work_, tpo_, tpo_->ROWSTGMARK, e) < 1) continue;
+    const std::string text = integerText(stage);
+    const std::string name = cleanRowName(work_, tpo_, e);
+    if (!statement("@SPSTGROW( " + text + ", " + name + "); ", text.size() + name.size(),
+                   kStageAllowance)) {
+      return false;
+    }
+  }
+  flush();
+  return true;
+}
+
+bool Report::outcomeTables() {
+  for (int32_t t = 1; t <= tpo_->SPTABCNT; ++t) {
+    if (!outcomeTable(t)) return false;
+  }
+  return true;
+}
+
+// One outcome table: its shape, then one statement per outcome (probability, then the values).
+// A table given by attributes takes its outcomes from the outcome attribute's elements, member
+// by member, and its probabilities from the probability attribute (equal ones without it).
+bool Report::outcomeTable(int32_t t) {
+  const int64_t at = spTableStart(work_, tpo_, t);
+  const auto form = static_cast<int32_t>(spData(work_, tpo_, at));
+  const std::string name = nameTableEntry(work_, tpo_, tpo_->DSTNAMES, t);
+  int32_t n = 0, m = 0;
+  std::vector<std::vector<double>> outcomes;
+  if (form == kSpTableExplicit) {
+    m = static_cast<int32_t>(spData(work_, tpo_, at + 1));
+    n = static_cast<int32_t>(spData(work_, tpo_, at + 2));
+    const auto declared = static_cast<int32_t>(spData(work_, tpo_, at + 3));
+    for (int32_t o = 0; o < declared; ++o) {
+      std::vector<double> outcome;
+      for (int32_t k = 0; k <= m; ++k) {
+        outcome.push_back(spData(work_, tpo_, at + 4 + int64_t{o} * (m + 1) + k));
+      }
+      outcomes.push_back(std::move(outcome));
+    }
+  } else {
+    const auto outcome_attribute = static_cast<int32_t>(spData(work_, tpo_, at + 1));
+    const auto probability_attribute = static_cast<int32_t>(spData(work_, tpo_, at + 2));
+    const int32_t g = attributeSet(work_, tpo_, outcome_attribute);
+    const bool two_sets = setDimension(work_, tpo_, g) >= 2;
+    n = two_sets ? setMembers(work_, tpo_, setParent(work_, tpo_, g, 1))
+                 : setMembers(work_, tpo_, g);
+    m = two_sets ? setMembers(work_, tpo_, setParent(work_, tpo_, g, 2)) : 1;
+    const std::vector<int32_t> values = attributeElements(work_, tpo_, outcome_attribute);
+    const std::vector<int32_t> weights = probability_attribute > 0
+                                             ? attributeElements(work_, tpo_, probability_attribute)
+                                             : std::vector<int32_t>{};
+    for (int32_t o = 0; o < n; ++o) {
+      std::vector<double> outcome{static_cast<size_t>(o) < weights.size()
+                                      ? value(weights[static_cast<size_t>(o)])
+                                      : 1.0 / n};
+      for (int32_t k = 0; k < m; ++k) {
+        const size_t e = static_cast<size_t>(o) * static_cast<size_t>(m) + static_cast<size_t>(k);
+        outcome.push_back(e < values.size() ? value(values[e]) : 0.0);
+      }
+      outcomes.push_back(std::move(outcome));
+    }
+  }
+  flush();
+  if (!statement("@SPTABLESHAPE( '" + name + "', " + integerText(n) + ", " + integerText(m) + "); ",
+                 0, 0)) {
+    return false;
+  }
+  flush();
+  for (const std::vector<double> &outcome : outcomes) {
+    std::string text = "@SPTABLEOUTC( '" + name + "'";
+    for (double v : outcome) text += ", " + numberText(v);
+    if (!statement(text + "); ", 0, 0)) return false;
+    flush();
+  }
+  return true;
+}
+
+// Each distribution with its random variables: a table's instance and the variables it binds,
+// a parametric distribution with its parameters (a triangular one's stored first, third,
+// second) and its variable.
+bool Report::bindings() {
+  for (int32_t i = 1; i <= tpo_->SPDSTCNT; ++i) {
+    const SpDistributionRecord d = spDistribution(work_, tpo_, i);
+    std::string text;
+    if (d.number == kSpDistOutcomeTable || d.number == kSpDistFromAttributes) {
+      // Variables bound to the table itself name it in place of an instance.
+      std::string bound = nameTableEntry(work_, tpo_, tpo_->DSTNAMES, d.table);
+      if (d.instance > 0) {
+        const std::string instance = nameTableEntry(work_, tpo_, tpo_->BNDNAMES, d.instance);
+        if (!statement("@SPTABLEINST( '" + bound + "', '" + instance + "'); ", 0, 0)) {
+          return false;
+        }
+        flush();
+        bound = instance;
+      }
+      text = "@SPTABLERNDV( '" + bound + "'";
+      for (int32_t j : d.randoms) text += ", " + engineVariableName(j);
+      text += "); ";
+    } else if (d.number >= kSpDistFirstParametric && d.number <= kSpDistLastParametric &&
+               !d.randoms.empty()) {
+      const SpDistributionInfo *info = spDistributionInfo(d.number);
+      std::vector<double> parameters;
+      for (int32_t k = 0; k < info->parameters; ++k) {
+        parameters.push_back(spData(work_, tpo_, d.parameters_at + k));
+      }
+      if (d.number == kTriangular && parameters.size() == 3) {
+        std::swap(parameters[1], parameters[2]);
+      }
+      text = std::string(info->declaration) + "( ";
+      for (double v : parameters) text += numberText(v) + ", ";
+      text += engineVariableName(d.randoms.front()) + "); ";
+    } else {
+      continue;
+    }
+    if (!statement(text, 0, 0)) return false;
+    flush();
+  }
+  return true;
+}
+
+bool Report::sampleSizes() {
+  for (int32_t stage = 1; stage < tpo_->SPSTAGES; ++stage) {
+    const int32_t size = blockIntAt(work_, tpo_, tpo_->SPSAMPBLK, stage);
+    if (size <= 0) continue;
+    if (!statement("@SPSAMPSIZE( " + integerText(stage) + ", " + integerText(size) + "); ", 0, 0)) {
+      return false;
+    }
+  }
+  flush();
+  return true;
+}
+
+// The correlations the library holds, without the diagonal it adds; random parameter i
+// (zero-based) is the variable at position i + 1 after the model's other columns.
+bool Report::correlations() {
+  const int32_t flag = 0, target = -1;
+  int32_t count = 0;
+  int32_t code = ZKgetCorrelationCountZ(&tpo_->SOLVMODEL, &flag, &target, &count);
+  if (code == ZKERR_INFO_NOT_AVAILABLE || (code == 0 && count <= 0)) return true;
+  if (code != 0) return queryFailed(code, "ZKgetCorrelationMatrix");
+  std::vector<int32_t> rows(static_cast<size_t>(count)), cols(static_cast<size_t>(count));
+  std::vector<double> values(static_cast<size_t>(count));
+  code = ZKgetCorrelationMatrixZ(&tpo_->SOLVMODEL, &flag, &target, &count, rows.data(), cols.data(),
+                                 values.data());
+  if (code != 0) return queryFailed(code, "ZKgetCorrelationMatrix");
+  const std::string head = kCorrelationStatements[std::clamp(tpo_->SPCORTYPE, 0, 2)];
+  const int32_t first_random = tpo_->GENOFFSET + tpo_->NGENCOLS - tpo_->NRANDOM + 1;
+  const auto random = [&](int32_t i) {
+    return engineVariableName(variableAtPosition(work_, tpo_, first_random + i));
+  };
+  for (size_t k = 0; k < rows.size() && k < static_cast<size_t>(count); ++k) {
+    if (rows[k] == cols[k]) continue;
+    if (!statement(head + " " + random(rows[k]) + ", " + random(cols[k]) + ", " +
+                       numberText(values[k]) + "); ",
+                   0, 0)) {
+      return false;
+    }
+  }
+  flush();
+  return true;
+}
+
 void Report::run() {
   if (const int32_t status = LOADFORMDATA(work_, tpo_, &data_); status != kFormDone) {
     fail(status);
@@ -288,7 +537,10 @@ void Report::run() {
           ";");
   }
   if (!rows() || nonlinear_only_) return;
-  if (!semicontinuous() || !sets() || !typesAndBounds() || !priorities()) return;
+  if (!semicontinuous() || !sets() || !typesAndBounds() || !priorities() ||
+      !stochasticStatements()) {
+    return;
+  }
   outputListText(tpo_, tpo_->OUTUNIT, "END");
   outputBlankLine(tpo_, tpo_->OUTUNIT);
 }

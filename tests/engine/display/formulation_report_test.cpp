@@ -313,4 +313,32 @@ TEST_F(FormulationReport, NoWorkMemoryIsReported) {
   RLSBLK(e.tpo, &hog);
 }
 
+// A stochastic program's declarations follow the rows: the random variables' stages, the
+// declared stages of variables and rows, the outcome table with its outcomes and its instance,
+// the parametric distributions (a triangular one's lower bound, mode and upper bound as declared), the sample sizes
+// and the correlations without the diagonal.
+TEST_F(FormulationReport, StochasticDeclarationsFollowTheRows) {
+  generate({"MODEL:", "MIN = X + 2 * Y + Z;", "[COVER] X + Y >= D;", "[MORE] Y + Z >= E + F;",
+            "[LIMIT] X <= 10;", "@SPSTGVAR( 0, X); @SPSTGROW( 1, MORE);",
+            "@SPSTGRNDV( 1, D); @SPSTGRNDV( 1, E); @SPSTGRNDV( 1, F);",
+            "@SPTABLESHAPE( 'T', 2, 1);", "@SPTABLEOUTC( 'T', 0.25, 4);",
+            "@SPTABLEOUTC( 'T', 0.75, 12);", "@SPTABLEINST( 'T', 'DEMAND');",
+            "@SPTABLERNDV( 'DEMAND', D);", "@SPDISTNORM( 10, 2, E);", "@SPDISTTRIA( 1, 2, 3, F);",
+            "@SPSAMPSIZE( 1, 20);", "@SPCORRPEARSON( E, F, 0.3);", "END"});
+  const Lines lines = report();
+  const auto has = [&](const std::string &line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
+  for (const char *line :
+       {" @SPSTGRNDV( 1, D); @SPSTGRNDV( 1, E); @SPSTGRNDV( 1, F);", " @SPSTGVAR( 0, X);",
+        " @SPSTGROW( 1, MORE);", " @SPTABLESHAPE( 'T', 2, 1);", " @SPTABLEOUTC( 'T', 0.25, 4);",
+        " @SPTABLEOUTC( 'T', 0.75, 12);", " @SPTABLEINST( 'T', 'DEMAND');",
+        " @SPTABLERNDV( 'DEMAND', D);", " @SPDISTNORM( 10, 2, E);", " @SPDISTTRIA( 1, 2, 3, F);",
+        " @SPSAMPSIZE( 1, 20);", " @SPCORRPEARSON( E, F, 0.3);"}) {
+    EXPECT_TRUE(has(line)) << line;
+  }
+  EXPECT_EQ(lines.back(), "");
+  EXPECT_EQ(lines[lines.size() - 2], " END");
+}
+
 }  // namespace

@@ -1,0 +1,76 @@
+! The farmer's stochastic program (three crops, three equally likely yield scenarios): GEN lists
+! its stochastic declarations after the rows, XDETEQ its explicit deterministic equivalent and
+! SCENE 2 its second scenario as model text. Entered as models, the equivalent solves to the
+! stochastic program's optimum (-108390) and the scenario to its wait-and-see value (-118600).
+! SCENE 4 is out of range. The user's model text is the one listed at the end.
+MODEL:
+MIN = 150 * X1 + 230 * X2 + 260 * X3 + 238 * Y1 - 170 * W1 + 210 * Y2 - 150 * W2
+      - 36 * W3 - 10 * W4;
+[LAND] X1 + X2 + X3 <= 500;
+[WHEAT] T1 * X1 + Y1 - W1 >= 200;
+[CORN] T2 * X2 + Y2 - W2 >= 240;
+[BEETS] T3 * X3 - W3 - W4 >= 0;
+[QUOTA] W3 <= 6000;
+@SPSTGVAR(0, X1); @SPSTGVAR(0, X2); @SPSTGVAR(0, X3);
+@SPSTGVAR(1, Y1); @SPSTGVAR(1, Y2);
+@SPSTGVAR(1, W1); @SPSTGVAR(1, W2); @SPSTGVAR(1, W3); @SPSTGVAR(1, W4);
+@SPSTGROW(1, QUOTA);
+@SPSTGRNDV(1, T1); @SPSTGRNDV(1, T2); @SPSTGRNDV(1, T3);
+@SPTABLESHAPE('YIELDS', 3, 3);
+@SPTABLEOUTC('YIELDS', 1/3, 3, 3.6, 24);
+@SPTABLEOUTC('YIELDS', 1/3, 2.5, 3, 20);
+@SPTABLEOUTC('YIELDS', 1/3, 2, 2.4, 16);
+@SPTABLEINST('YIELDS', 'WEATHER');
+@SPTABLERNDV('WEATHER', T1, T2, T3);
+END
+GEN
+XDETEQ
+SCENE 2
+SCENE 4
+LOOK ALL
+MODEL:
+TITLE _DETEQ;
+[_1] MIN= 50 * X1_SC1 + 76.66666666666666 * X2_SC1 + 86.66666666666666 * X3_SC1
+ + 79.33333333333333 * Y1_SC1 - 56.66666666666666 * W1_SC1 + 70 * Y2_SC1 - 50 *
+ W2_SC1 - 12 * W3_SC1 - 3.333333333333333 * W4_SC1 + 50 * X1_SC2
+ + 76.66666666666666 * X2_SC2 + 86.66666666666666 * X3_SC2 + 79.33333333333333 *
+ Y1_SC2 - 56.66666666666666 * W1_SC2 + 70 * Y2_SC2 - 50 * W2_SC2 - 12 * W3_SC2
+ - 3.333333333333333 * W4_SC2 + 50 * X1_SC3 + 76.66666666666666 * X2_SC3
+ + 86.66666666666666 * X3_SC3 + 79.33333333333333 * Y1_SC3 - 56.66666666666666 *
+ W1_SC3 + 70 * Y2_SC3 - 50 * W2_SC3 - 12 * W3_SC3 - 3.333333333333333 * W4_SC3;
+[LAND_SC01] X1_SC1 + X2_SC1 + X3_SC1 <= 500;
+[WHEAT_SC01] 3 * X1_SC1 + Y1_SC1 - W1_SC1 >= 200;
+[CORN_SC01] 3.6 * X2_SC1 + Y2_SC1 - W2_SC1 >= 240;
+[BEETS_SC01] 24 * X3_SC1 - W3_SC1 - W4_SC1 >= 0;
+[QUOTA_SC01] W3_SC1 <= 6000;
+[LAND_SC02] X1_SC2 + X2_SC2 + X3_SC2 <= 500;
+[WHEAT_SC02] 2.5 * X1_SC2 + Y1_SC2 - W1_SC2 >= 200;
+[CORN_SC02] 3 * X2_SC2 + Y2_SC2 - W2_SC2 >= 240;
+[BEETS_SC02] 20 * X3_SC2 - W3_SC2 - W4_SC2 >= 0;
+[QUOTA_SC02] W3_SC2 <= 6000;
+[LAND_SC03] X1_SC3 + X2_SC3 + X3_SC3 <= 500;
+[WHEAT_SC03] 2 * X1_SC3 + Y1_SC3 - W1_SC3 >= 200;
+[CORN_SC03] 2.4 * X2_SC3 + Y2_SC3 - W2_SC3 >= 240;
+[BEETS_SC03] 16 * X3_SC3 - W3_SC3 - W4_SC3 >= 0;
+[QUOTA_SC03] W3_SC3 <= 6000;
+[_NAC01] X1_SC1 - X1_SC2 = 0;
+[_NAC02] X2_SC1 - X2_SC2 = 0;
+[_NAC03] X3_SC1 - X3_SC2 = 0;
+[_NAC04] X1_SC1 - X1_SC3 = 0;
+[_NAC05] X2_SC1 - X2_SC3 = 0;
+[_NAC06] X3_SC1 - X3_SC3 = 0;
+END
+TERSE
+GO
+MODEL:
+TITLE Scenario 2;
+[_1] MIN= 150 * X1 + 230 * X2 + 260 * X3 + 238 * Y1 - 170 * W1 + 210 * Y2 - 150 *
+ W2 - 36 * W3 - 10 * W4;
+[LAND] X1 + X2 + X3 <= 500;
+[WHEAT] 2.5 * X1 + Y1 - W1 >= 200;
+[CORN] 3 * X2 + Y2 - W2 >= 240;
+[BEETS] 20 * X3 - W3 - W4 >= 0;
+[QUOTA] W3 <= 6000;
+END
+GO
+QUIT
