@@ -29,6 +29,7 @@
 #include "engine/generator/sos_data.h"
 #include "engine/generator/squeeze.h"
 #include "engine/generator/stochastic_handover.h"
+#include "engine/generator/stochastic_listings.h"
 #include "engine/generator/stochastic_records.h"
 #include "engine/generator/stop_requests.h"
 #include "engine/generator/structural_analyzer.h"
@@ -693,6 +694,7 @@ int32_t PREPMODEL(WORKAREA *work, TPOTYPE *tpo, const int32_t *count, const int3
     outputBlankLine(tpo, tpo->OUTUNIT);
     outputLine(tpo, tpo->OUTUNIT, "   STAGE DETERMINATION AFTER COMPILATION:");
     SQZVAR(work, tpo);
+    SPSTAGELIST(work, tpo);
   }
   return kTrue;
 }

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "engine/core/host_unit.h"
@@ -17,7 +18,9 @@
 #include "engine/display/report_format.h"
 #include "engine/generator/model_stats.h"
 #include "engine/generator/squeeze.h"
+#include "engine/generator/stochastic_records.h"
 #include "engine/io/solution_values.h"
+#include "engine/solve/scenario_solutions.h"
 #include "engine/solve/solve_status.h"
 #include "engine/solve/stochastic_reports.h"
 
@@ -28,6 +31,9 @@ constexpr int32_t kNoDualsMessage = 196;
 constexpr int32_t kMayNotFitMessage = 92;
 constexpr int32_t kNonUniqueRootsMessage = 66;
 constexpr int32_t kUndefinedMessage = 88;
+constexpr int32_t kOutOfMemoryMessage = 0;
+constexpr int32_t kLibraryFailedMessage = 191;
+
 constexpr int32_t kZeroTiny = 1;
 constexpr int32_t kAligned = 1;
 constexpr int32_t kTextCapacity = 800;
@@ -189,6 +195,37 @@ struct Report {
   }
 };
 
+// The stochastic program's reports after its variables and rows: the staging and distribution
+// reports (not for a name filter, nor without messages), then one report per scenario, whose
+// failure becomes a message.
+void stochasticReports(WORKAREA *work, TPOTYPE *tpo, int32_t mode, const char *pattern,
+                       int32_t pattern_length, const int32_t *flags) {
+  if (pattern_length < 1 && messagesAllowed(flags)) {
+    STAGEREPORT(work, tpo);
+    DISTREPORT(work, tpo);
+  }
+  int32_t status = 0;
+  SCENREPORTS(work, tpo, &mode, pattern, &pattern_length, &status);
+  switch (status) {
+    case kScenarioDone:
+      return;
+    case kScenarioNoMemory:
+      showMessage(tpo, kOutOfMemoryMessage);
+      return;
+    case kScenarioLibraryError:
+      tpo->MSGINT[1] = tpo->SCLSOLVERR;
+      setMessageText(tpo->MSGTEXT, std::string(tpo->SCLFAILTXT,
+                                               strnlen(tpo->SCLFAILTXT, sizeof tpo->SCLFAILTXT)));
+      showMessage(tpo, kLibraryFailedMessage);
+      return;
+    default:
+      tpo->MSGINT[1] = status;
+      setMessageText(tpo->MSGTEXT, "ZKgetStocInfo");
+      showMessage(tpo, kLibraryFailedMessage);
+      return;
+  }
+}
+
 }  // namespace
 
 bool visitReportVariables(const WORKAREA *work, const TPOTYPE *tpo,
@@ -349,10 +386,8 @@ void OUTSOL(WORKAREA *work, TPOTYPE *tpo, const int32_t *mode, const char *heade
     return;
   }
   report.rows(two_row_columns, width);
-  if (stochastic && hasStochasticSolution(tpo) && *pattern_length < 1 && messagesAllowed(flags)) {
-    STAGEREPORT(work, tpo);
-    DISTREPORT(work, tpo);
-  }
+  if (stochastic && hasStochasticSolution(tpo))
+    stochasticReports(work, tpo, *mode, pattern, *pattern_length, flags);
   outputBlankLine(tpo, tpo->OUTUNIT);
   PRINTB();
   TSBREMV();

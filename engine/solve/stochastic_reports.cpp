@@ -2,16 +2,25 @@
 #include "engine/solve/stochastic_reports.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/core/cfile.h"
+#include "engine/core/host_unit.h"
 #include "engine/core/line_output.h"
 #include "engine/core/model_tables.h"
 #include "engine/core/names.h"
+#include "engine/core/numtext.h"
+#include "engine/core/solver_calls.h"
 #include "engine/core/solver_model.h"
 #include "engine/core/workmem.h"
+#include "engine/display/report_format.h"
 #include "engine/generator/stochastic_records.h"
+#include "engine/io/solution_values.h"
+#include "engine/solve/scenario_solutions.h"
+#include "engine/solve/solution_report.h"
+#include "zunka.h"
 
 namespace {
 
@@ -25,6 +34,9 @@ constexpr const char *kShortNames[] = {
     "LOGARITH", "BETA",    "CAUCHY",   "GAMMA",   "GUMBEL",  "LAPLACE",  "LOGNORM",
     "LOGISTIC", "PARETO",  "STBL PAR", "WEIBULL", "WILCOX"};
 constexpr int32_t kTriangular = 4;
+constexpr int32_t kAligned = 1;
+constexpr int32_t kZeroTiny = 1;
+constexpr int32_t kScenarioNumberWidth = 24;
 
 std::string blanks(int64_t n) {
   return std::string(static_cast<size_t>(std::max<int64_t>(n, 0)), ' ');
@@ -189,6 +201,127 @@ std::string attributeTableText(const WORKAREA *work, const TPOTYPE *tpo,
   return text;
 }
 
+// A number of the scenario heading: FMTNUM's text in 24 columns, aligned, without its blanks.
+std::string headingNumber(const TPOTYPE *tpo, double value) {
+  std::string field(kScenarioNumberWidth, ' ');
+  FMTNUM(tpo, &value, field.data(), &kScenarioNumberWidth, &kAligned);
+  const size_t first = field.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return field.substr(first, field.find_last_not_of(' ') - first + 1);
+}
+
+std::string integerText(int32_t value) {
+  char field[10];
+  int32_t length = 0;
+  FMTINT(&value, field, &length);
+  return std::string(field, static_cast<size_t>(length));
+}
+
+// One scenario's report, its solution made the engine's current values by LOADSCENE.
+class ScenarioReport {
+ public:
+  ScenarioReport(WORKAREA *work, TPOTYPE *tpo, int32_t mode, const char *pattern,
+                 int32_t pattern_length)
+      : work_(work), tpo_(tpo), mode_(mode), pattern_(pattern), pattern_length_(pattern_length) {}
+
+  int32_t run(int32_t scenario) {
+    int32_t outcome = 0, result = 0;
+    double probability = 0.0, objective = 0.0;
+    LOADSCENE(work_, tpo_, &scenario, &outcome, &probability, &objective, &result);
+    if (result != kScenarioDone) return result;
+    heading(scenario, probability, outcome == kScenarioLoaded ? &objective : nullptr);
+    if (outcome != kScenarioLoaded) {
+      list(" <WARNING: All or part of scenario's solution not available>");
+    }
+    blankLine();
+    const std::vector<int32_t> variables = generatedVariables(work_, tpo_);
+    if ((outcome & kScenarioNoOutcomes) == 0) randomVariables(variables);
+    blankLine();
+    if ((outcome & kScenarioNoPrimal) == 0) {
+      solutionVariables(variables);
+      rows();
+    }
+    return kScenarioDone;
+  }
+
+ private:
+  void list(const std::string &text) { outputListText(tpo_, tpo_->OUTUNIT, text); }
+  void blankLine() { outputBlankLine(tpo_, tpo_->OUTUNIT); }
+
+  // The heading and a dash line exactly as long.
+  void heading(int32_t scenario, double probability, const double *objective) {
+    const std::string number = integerText(scenario);
+    const std::string chance = headingNumber(tpo_, probability);
+    std::string text = " Scenario: " + number + "   Probability: " + chance;
+    if (objective != nullptr) text += "   Objective: " + headingNumber(tpo_, *objective);
+    blankLine();
+    list(text);
+    list(" " + std::string(text.size() - 1, '-'));
+  }
+
+  void variableLine(int32_t j, int32_t *titles_written, const char *title) {
+    const int32_t one_column = 0, names = -1;
+    const auto title_length = static_cast<int32_t>(std::strlen(title));
+    OUTVARLINE(work_, tpo_, &j, &one_column, pattern_, &pattern_length_, titles_written, &names,
+               title, &title_length);
+  }
+
+  void randomVariables(const std::vector<int32_t> &variables) {
+    int32_t titles_written = 0;
+    for (int32_t j : variables) {
+      if (isRandomStage(variableStage(work_, tpo_, j))) {
+        variableLine(j, &titles_written, "Random Variable");
+      }
+    }
+  }
+
+  void solutionVariables(const std::vector<int32_t> &variables) {
+    int32_t titles_written = 0;
+    for (int32_t j : variables) {
+      if (isRandomStage(variableStage(work_, tpo_, j))) continue;
+      double value = 0.0, reduced_cost = 0.0;
+      GETVSOL(work_, tpo_, &j, &value, &reduced_cost, &kZeroTiny);
+      if (mode_ == kReportAll || value != 0.0) variableLine(j, &titles_written, "");
+    }
+  }
+
+  // The rows after the fixed rows but the objective: those without slack, or all of them in
+  // mode 1, names passing the filter; their values are the slacks.
+  void rows() {
+    const int32_t l = tpo_->LINLEN, precision = tpo_->PRECIS;
+    const int32_t name_width = l - precision - 19;
+    const int32_t field_width = precision + 9;
+    bool titled = false;
+    for (int32_t p = tpo_->GENOFFSET + 1; p <= tpo_->NROWS; ++p) {
+      int32_t i = rowAtPosition(work_, tpo_, p);
+      if (i < 1 || i > tpo_->NROWS || i == tpo_->OBJROW) continue;
+      double slack = 0.0, dual = 0.0;
+      GETRSOL(work_, tpo_, &i, &slack, &dual, &kZeroTiny);
+      if (mode_ != kReportAll && slack != 0.0) continue;
+      const std::string name = rowName(work_, tpo_, i);
+      const auto name_length = static_cast<int32_t>(name.size());
+      int32_t matches = 0;
+      NAMEMATCH(pattern_, name.data(), &pattern_length_, &name_length, &matches);
+      if (matches == 0) continue;
+      if (!titled) {
+        blankLine();
+        list(blanks(int64_t{l} - precision - 22) + "Row" + blanks(int64_t{precision} + 4) +
+             "Value");
+        titled = true;
+      }
+      std::string field(static_cast<size_t>(std::max(field_width, 0)), ' ');
+      FMTNUM(tpo_, &slack, field.data(), &field_width, &kAligned);
+      list(rightJustified(name, name_width) + blanks(4) + field);
+    }
+  }
+
+  WORKAREA *work_;
+  TPOTYPE *tpo_;
+  int32_t mode_;
+  const char *pattern_;
+  int32_t pattern_length_;
+};
+
 }  // namespace
 
 void STAGEREPORT(WORKAREA *work, TPOTYPE *tpo) {
@@ -204,6 +337,7 @@ std::string DISTTEXT(const WORKAREA *work, const TPOTYPE *tpo, int32_t j) {
   if (d.number == kSpDistFromAttributes) return attributeTableText(work, tpo, d);
   if (d.number != kSpDistOutcomeTable) return "";
   std::string text = spTableName(work, tpo, d.table);
+  if (d.instance > 0) text += "," + nameTableEntry(work, tpo, tpo->BNDNAMES, d.instance);
   if (d.randoms.size() > 1) text += "," + std::to_string(position);
   return text;
 }
@@ -231,4 +365,33 @@ void DISTREPORT(WORKAREA *work, TPOTYPE *tpo) {
     list(blanks(g - n - 2) + name.substr(static_cast<size_t>(std::min(from - 1, n))) + blanks(6) +
          text);
   }
+}
+
+void SCENREPORT(WORKAREA *work, TPOTYPE *tpo, const int32_t *scenario, const int32_t *mode,
+                const char *pattern, const int32_t *pattern_length, int32_t *status) {
+  *status = kScenarioDone;
+  if (!hasStochasticPart(tpo)) return;
+  *status = ScenarioReport(work, tpo, *mode, pattern, *pattern_length).run(*scenario);
+}
+
+void SCENREPORTS(WORKAREA *work, TPOTYPE *tpo, const int32_t *mode, const char *pattern,
+                 const int32_t *pattern_length, int32_t *status) {
+  *status = kScenarioDone;
+  if (!hasStochasticPart(tpo)) return;
+  const int32_t item = ZK_DINFO_STOC_NUM_SCENARIOS, no_index = 0;
+  double count = 0.0;
+  if (const int32_t code = ZKgetStocInfoZ(&tpo->SOLVMODEL, &item, &no_index, &count); code != 0) {
+    *status = code;
+    return;
+  }
+  const auto scenarios = static_cast<int32_t>(count);
+  std::string text = " Writing scenario reports ...";
+  text.resize(30, ' ');
+  const auto text_length = static_cast<int32_t>(text.size());
+  TSBPOST(tpo, &scenarios, text.c_str(), &text_length);
+  for (int32_t s = 1; s <= scenarios && *status == kScenarioDone; ++s) {
+    SCENREPORT(work, tpo, &s, mode, pattern, pattern_length, status);
+    TSBUPDT(&s);
+  }
+  TSBREMV();
 }

@@ -28,4 +28,19 @@ void DISTREPORT(WORKAREA *work, TPOTYPE *tpo);
 // names for a distribution given by attributes; empty for a variable that no distribution holds.
 std::string DISTTEXT(const WORKAREA *work, const TPOTYPE *tpo, int32_t j);
 
+// The report of scenario *scenario (one-based): its solution is made the engine's current values
+// (LOADSCENE, which also writes the scenario's SPSOL file at trace level 2 or more), then the
+// heading with its probability and objective, the random variables' outcomes, the variables
+// (nonzero ones in *mode 0, all in mode 1) and the rows after the fixed rows but the objective
+// (those without slack in mode 0), names passing the solution report's filter (pattern,
+// *pattern_length characters). A scenario whose solution the library gives only in part is
+// reported with a warning and the sections it has. *status a ScenarioResult of LOADSCENE.
+void SCENREPORT(WORKAREA *work, TPOTYPE *tpo, const int32_t *scenario, const int32_t *mode,
+                const char *pattern, const int32_t *pattern_length, int32_t *status);
+
+// The reports of all scenarios, in order; the first failure ends them. *status 0, a
+// ScenarioResult, or the library's code when the number of scenarios cannot be had.
+void SCENREPORTS(WORKAREA *work, TPOTYPE *tpo, const int32_t *mode, const char *pattern,
+                 const int32_t *pattern_length, int32_t *status);
+
 #endif

@@ -303,7 +303,8 @@ TEST_F(SolutionReport, AStochasticProgramListsItsFirstStage) {
 // deviation 15), A's stage declared and the rows' stages inferred but A_LIMIT's: after its
 // variable and row sections the report shows the staging and the distribution report, the stages
 // and the names ending in column LINLEN - 9; a name filter or a report without messages leaves
-// them out.
+// them out. The scenario reports follow, and the library's refusal to count the scenarios of a
+// model it holds no stochastic data for is the solution report's message 191.
 TEST_F(SolutionReport, AStochasticProgramShowsItsStagesAndDistributions) {
   storeProduction();
   tpo->TERSEO = 1;
@@ -346,14 +347,24 @@ TEST_F(SolutionReport, AStochasticProgramShowsItsStagesAndDistributions) {
       "                                               Random Variable      Distribution",
       "                                                             C      NORMAL,100,15",
       "",
+      // The scenario reports ask the library for the scenarios, which it has none of here.
+      " [Error Code:  191]",
+      "",
+      "  The ZUNKA API returned the following error code:        2009",
+      "  ZUNKA API routine: ZKgetStocInfo",
+      "  Requested information is not available.",
+      "",
+      "",
   };
   ASSERT_GE(lines.size(), expected.size());
   EXPECT_EQ(
       std::vector<std::string>(lines.end() - static_cast<ptrdiff_t>(expected.size()), lines.end()),
       expected);
   for (const std::string &line : lines) EXPECT_LE(line.size(), 85u) << line;
-  EXPECT_EQ(report(kReportAll, "", "A").size(), 8u);
-  EXPECT_EQ(report(kReportAll, "", "", 0).size(), lines.size() - expected.size() + 1);
+  // A name filter, or a report without messages, leaves the staging and distribution reports
+  // out, not the scenario reports.
+  EXPECT_EQ(report(kReportAll, "", "A").size(), 8u + 7u);
+  EXPECT_EQ(report(kReportAll, "", "", 0).size(), lines.size() - 23u);
 }
 
 // The distribution texts: parametric ones with their parameters (a triangular one's stored
