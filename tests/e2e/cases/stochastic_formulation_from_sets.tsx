@@ -1,0 +1,48 @@
+! GEN of the farmer with its yields in set attributes (@SPDISTTABLE over a derived set) writes
+! the outcomes as an explicit outcome table with its instance; the listed text, entered as the
+! model, solves to the same expected value -108390.
+MODEL:
+SETS:
+SCEN /1..3/: P;
+CROP /WHEAT CORN BEETS/: T, X;
+SXC(SCEN, CROP): YIELD;
+ENDSETS
+DATA:
+P = 0.333333333333333 0.333333333333333 0.333333333333334;
+YIELD = 3 3.6 24  2.5 3 20  2 2.4 16;
+ENDDATA
+MIN = 150 * X(1) + 230 * X(2) + 260 * X(3) + 238 * Y1 - 170 * W1 + 210 * Y2 - 150 * W2
+      - 36 * W3 - 10 * W4;
+[LAND] @SUM(CROP(C): X(C)) <= 500;
+[WHEAT] T(1) * X(1) + Y1 - W1 >= 200;
+[CORN] T(2) * X(2) + Y2 - W2 >= 240;
+[BEETS] T(3) * X(3) - W3 - W4 >= 0;
+[QUOTA] W3 <= 6000;
+@FOR(CROP(C): @SPSTGVAR(0, X(C)); @SPSTGRNDV(1, T(C)));
+@SPSTGVAR(1, Y1); @SPSTGVAR(1, Y2);
+@SPSTGVAR(1, W1); @SPSTGVAR(1, W2); @SPSTGVAR(1, W3); @SPSTGVAR(1, W4);
+@SPDISTTABLE(YIELD, T, P);
+END
+GEN
+MODEL:
+[_1] MIN= 150 * X_WHEAT + 230 * X_CORN + 260 * X_BEETS + 238 * Y1 - 170 * W1 +
+ 210 * Y2 - 150 * W2 - 36 * W3 - 10 * W4;
+[LAND] ( X_WHEAT + X_CORN + X_BEETS) <= 500;
+[WHEAT] T_WHEAT * X_WHEAT + Y1 - W1 >= 200;
+[CORN] T_CORN * X_CORN + Y2 - W2 >= 240;
+[BEETS] T_BEETS * X_BEETS - W3 - W4 >= 0;
+[QUOTA] W3 <= 6000;
+@SPSTGRNDV( 1, T_WHEAT); @SPSTGRNDV( 1, T_CORN); @SPSTGRNDV( 1, T_BEETS);
+@SPSTGVAR( 1, Y1); @SPSTGVAR( 1, W1); @SPSTGVAR( 1, Y2); @SPSTGVAR( 1, W2);
+@SPSTGVAR( 1, W3); @SPSTGVAR( 1, W4); @SPSTGVAR( 0, X_WHEAT);
+@SPSTGVAR( 0, X_CORN); @SPSTGVAR( 0, X_BEETS);
+@SPTABLESHAPE( 'YIELD_P', 3, 3);
+@SPTABLEOUTC( 'YIELD_P', 0.333333333333333, 3, 3.6, 24);
+@SPTABLEOUTC( 'YIELD_P', 0.333333333333333, 2.5, 3, 20);
+@SPTABLEOUTC( 'YIELD_P', 0.333333333333334, 2, 2.4, 16);
+@SPTABLEINST( 'YIELD_P', 'YIELD_P_1');
+@SPTABLERNDV( 'YIELD_P_1', T_WHEAT, T_CORN, T_BEETS);
+END
+TERSE
+GO
+QUIT
