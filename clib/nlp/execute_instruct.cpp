@@ -2075,6 +2075,28 @@ int step(Frame *f, int32_t op, int32_t *pc) {
   }
 }
 
+// Sums, differences and products make up most rows; the value and tape passes without bounds
+// run them here, past the operator tables and their tests, with the results, faults and tape
+// records of binary_step.
+template <int K>
+bool is_plain_arithmetic(const Frame *f, int32_t op) {
+  if constexpr (K != kValues && K != kTape) return false;
+  return !f->interval && op >= EP_PLUS && op <= EP_MULTIPLY;
+}
+
+template <int K>
+int arithmetic_step(Frame *f, int32_t op) {
+  if (f->top < 1) return ZKERR_INSTRUCT_SYNTAX_ERROR;
+  const int32_t b = f->top--, a = f->top;
+  const double x = f->val[a], y = f->val[b];
+  double r = x * y, pa = y, pb = x;
+  if (op == EP_PLUS) r = x + y, pa = 1.0, pb = 1.0;
+  if (op == EP_MINUS) r = x - y, pa = 1.0, pb = -1.0;
+  if constexpr (K == kTape) ZK_CALL(devhescal_tape_record(f->code, 2, a, &f->tape_pos, pa, pb));
+  store_numeric<K>(f, op, a, b, r, pa, pb, Fault::kNone);
+  return 0;
+}
+
 template <int K>
 int run_loop(Frame *f, int32_t pc) {
   const int32_t *words = f->words;
@@ -2085,6 +2107,10 @@ int run_loop(Frame *f, int32_t pc) {
     if (op < kFirstOpcode || op > kLastOpcode) return ZKERR_INSTRUCT_SYNTAX_ERROR;
     f->op_nonlinear = 0;
     f->pc = pc;
+    if (is_plain_arithmetic<K>(f, op)) {
+      ZK_CALL(arithmetic_step<K>(f, op));
+      continue;
+    }
     const int code = step<K>(f, op, &pc);
     if (code == 1) {
       rc = 1;

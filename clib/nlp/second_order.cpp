@@ -153,6 +153,41 @@ void add_to_first(SecondOrderStack &s, int32_t count, const int32_t *slots, cons
   if (grows) first.swap(s.merged);
 }
 
+// A pass over one position (a piece of one variable, as each term of a separable sum is) at order
+// 1 or 2: its records hold at most a first and a second derivative, so the rules read and write
+// them directly, past the masks and the set unions that wider supports need; the formulas and
+// their order of operations are the general rules' at that position.
+bool has_one_position(const SecondOrderStack &s) {
+  return s.num_positions == 1 && s.order >= 1 && s.order <= 2;
+}
+
+// The derivatives of a slot's record at the only position.
+struct ScalarDerivatives {
+  double first, second;
+  bool in_support;
+};
+
+ScalarDerivatives scalar_derivatives(SecondOrderStack &s, int32_t slot) {
+  const double *rec = record(s, slot);
+  const int marker = static_cast<int>(rec[0]);
+  if (marker == kMarkerGeneral) {
+    if (s.support[slot].empty()) return {0.0, 0.0, false};
+    return {rec[deriv_first(0)], s.order >= 2 ? rec[deriv_second(1, 0, 0)] : 0.0, true};
+  }
+  return {marker == 2 ? 1.0 : 0.0, 0.0, marker == 2};
+}
+
+void store_scalar(SecondOrderStack &s, int32_t slot, bool in_support, double first, double second) {
+  double *rec = record(s, slot);
+  rec[0] = kMarkerGeneral;
+  std::vector<int32_t> &support = s.support[slot];
+  support.clear();
+  if (!in_support) return;
+  support.push_back(0);
+  if (s.order >= 2) rec[deriv_second(1, 0, 0)] = second;
+  rec[deriv_first(0)] = first;
+}
+
 }  // namespace
 
 int devhescal_reserve_slots(NlpCode *code, int32_t slots, int64_t length) {
@@ -201,6 +236,11 @@ int devhescal_marker(const NlpCode *code, int32_t slot) {
 
 void devhescal_unary(NlpCode *code, int32_t slot, double d1, double d2, double d3) {
   SecondOrderStack &s = *code->second_order;
+  if (has_one_position(s)) {
+    const ScalarDerivatives x = scalar_derivatives(s, slot);
+    store_scalar(s, slot, x.in_support, d1 * x.first, d1 * x.second + d2 * x.first * x.first);
+    return;
+  }
   mark_supports(s, 1, &slot);
   const View x = view(s, slot, 1);
   over_union(
@@ -218,6 +258,14 @@ void devhescal_unary(NlpCode *code, int32_t slot, double d1, double d2, double d
 
 void devhescal_binary(NlpCode *code, int32_t a, int32_t b, const BinaryPartials &p) {
   SecondOrderStack &s = *code->second_order;
+  if (has_one_position(s)) {
+    const ScalarDerivatives x = scalar_derivatives(s, a), y = scalar_derivatives(s, b);
+    const double xi = x.first, yi = y.first;
+    store_scalar(s, a, x.in_support || y.in_support, p.a * xi + p.b * yi,
+                 p.a * x.second + p.b * y.second + p.aa * xi * xi + p.ab * (xi * yi + xi * yi) +
+                     p.bb * yi * yi);
+    return;
+  }
   const int32_t slots[2] = {a, b};
   mark_supports(s, 2, slots);
   const View x = view(s, a, 1), y = view(s, b, 2);
@@ -245,6 +293,18 @@ void devhescal_binary(NlpCode *code, int32_t a, int32_t b, const BinaryPartials 
 
 void devhescal_linear(NlpCode *code, int32_t count, const int32_t *slots, const double *w) {
   SecondOrderStack &s = *code->second_order;
+  if (has_one_position(s)) {
+    double first = 0.0, second = 0.0;
+    bool in_support = false;
+    for (int32_t k = 0; k < count; ++k) {
+      const ScalarDerivatives x = scalar_derivatives(s, slots[k]);
+      first += w[k] * x.first;
+      second += w[k] * x.second;
+      in_support = in_support || x.in_support;
+    }
+    store_scalar(s, slots[0], in_support, first, second);
+    return;
+  }
   if (w[0] == 1.0 && devhescal_marker(code, slots[0]) == kMarkerGeneral) {
     add_to_first(s, count, slots, w);
     return;

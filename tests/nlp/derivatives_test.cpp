@@ -529,6 +529,44 @@ TEST_F(DerivativesTest, SecondOrderPassEdgeCases) {
   EXPECT_EQ(g, (std::vector<double>{0, 6, 1}));
 }
 
+// A row of one nonlinear variable runs its pass over one position without the support
+// bookkeeping of wider rows: its gradient and second derivative must be, to the bit, what the
+// general records give for the same expression beside a product of two other variables.
+TEST_F(DerivativesTest, OneVariableRowsMatchTheGeneralRecords) {
+  const std::vector<std::vector<int>> cases = {
+      {VAR, 0, VAR, 0, EP_MULTIPLY, VAR, 0, EP_MULTIPLY, NUM, 1, VAR, 0, EP_MULTIPLY, EP_MINUS},
+      {VAR, 0, NUM, 8, EP_POWER, NUM, 0, VAR, 0, EP_SQR, EP_MULTIPLY, EP_PLUS},
+      {NUM, 1, VAR, 0, EP_MINUS, EP_SQR, VAR, 0, EP_EXP, EP_DIVIDE},
+      {VAR, 0, VAR, 0, EP_PLUS, VAR, 0, EP_PLUS, EP_SIN, NUM, 3, EP_MULTIPLY},
+      {NUM, 0, NUM, 1, EP_MULTIPLY, VAR, 0, EP_PLUS, EP_LN, VAR, 0, EP_SQRT, EP_MULTIPLY},
+      {VAR, 0, NUM, 4, EP_MULTIPLY, VAR, 0, EP_SUM, 2, EP_ATAN, VAR, 0, EP_NEGATE, EP_MULTIPLY},
+  };
+  const std::vector<int> beside = {VAR, 1, VAR, 2, EP_MULTIPLY, EP_PLUS};
+  for (size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE(k);
+    for (const double x0 : {0.7, 1.9, -0.3}) {
+      if (x0 < 0 && k == 4) continue;
+      const Point x = {x0, 0.4, -1.1};
+      double first[2] = {}, second[2] = {};
+      for (int wide = 0; wide < 2; ++wide) {
+        std::vector<int> row = cases[k];
+        if (wide) row.insert(row.end(), beside.begin(), beside.end());
+        load(row);
+        std::vector<double> g;
+        ASSERT_EQ(second_order(1, x, &g), 0);
+        first[wide] = g[0];
+        ASSERT_EQ(second_order(2, x), 0);
+        EXPECT_EQ(lists().count, wide ? 3 : 1);
+        second[wide] = hessian(0, 0);
+        fresh_model();
+      }
+      EXPECT_EQ(first[0], first[1]) << x0;
+      EXPECT_EQ(second[0], second[1]) << x0;
+      EXPECT_NE(second[0], 0.0) << x0;
+    }
+  }
+}
+
 TEST_F(DerivativesTest, RowVariableListIsKeptUntilAnotherRowIsEvaluated) {
   load({VAR, 0, VAR, 1, EP_MULTIPLY}, {VAR, 2, EP_EXP});
   ASSERT_EQ(second_order(2, {1, 2, 3}), 0);
