@@ -27,6 +27,7 @@
 #include "nlp/nlp_eval.h"
 #include "nlp/nlp_params.h"
 #include "nlp/point_linearize.h"
+#include "presolve/lp_reduced_eval.h"
 #include "zunka.h"
 
 namespace {
@@ -149,7 +150,10 @@ int run_library(LocalNlpContext *ctx) {
   int rc = COIDEF_INI(cv) + define_problem(cv, *ctx) != 0 ? ZKERR_INTERNAL_ERROR : 0;
   if (rc == 0 && register_callbacks(cv, ctx) != 0) rc = ZKERR_INTERNAL_ERROR;
   if (rc == 0) {
+    // The library's layer flags new points exactly for its row evaluations.
+    genpre_vouch_point_flags(ctx->model, true);
     const int answer = COI_SOLVE(cv);
+    genpre_vouch_point_flags(ctx->model, false);
     if (answer == kLibraryOutOfMemory || answer == kLibraryNoResources)
       rc = ZKERR_OUT_OF_MEMORY;
     else if (answer == COI_ERR_NO_SOLVER)  // the library has said which part is missing

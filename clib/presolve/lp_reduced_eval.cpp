@@ -22,8 +22,8 @@ constexpr int kModeGradient = 2;
 constexpr int kModeBoth = 3;
 
 // Header of the int block: reduced rows, reduced columns, whether the cached point expanded
-// whole.
-constexpr int kHeaderInts = 3;
+// whole, whether the function routine's caller vouches for its new-point flag.
+constexpr int kHeaderInts = 4;
 
 // The routines' arrays inside the stack's blocks. Ints: the header, the row back-map, the column
 // back-map, the translated index list. Doubles: the expanded point, the replay's row slacks, row
@@ -105,10 +105,12 @@ void take_point(SolverModel *reduced, const PresolveStack *stack, const EvalArra
   a.header[2] = genpre_expand_point(stack, stack->model, a.x, x, a.residual);
 }
 
-// Whether x is not the cached point (or the caller says so): then it is taken.
+// Whether x is not the cached point (or the caller says so): then it is taken. A caller that
+// vouches for its flag (`flag_vouched`) is believed when it says the point is not new.
 bool refresh_point(SolverModel *reduced, const PresolveStack *stack, const EvalArrays &a,
-                   const double *x, int new_point) {
-  if (!new_point && same_values(x, a.point_cache, reduced->num_cols)) return false;
+                   const double *x, int new_point, bool flag_vouched = false) {
+  if (!new_point && (flag_vouched || same_values(x, a.point_cache, reduced->num_cols)))
+    return false;
   take_point(reduced, stack, a, x);
   return true;
 }
@@ -184,7 +186,7 @@ int genpre_eval_callback(SolverModel *model, void *data, int base, int row, int 
       (mode == kModeGradient || mode == kModeBoth) && vars && count > 0 && gradient;
   if (!wants_gradient) count = 0;
   const int r = row - base;
-  new_point = refresh_point(model, stack, a, x, new_point) ? 1 : 0;
+  new_point = refresh_point(model, stack, a, x, new_point, a.header[3] != 0) ? 1 : 0;
   if (is_linear(model, r)) {
     evaluate_linear(model, a, base, r, mode, x, vars, count, value, gradient);
     return 0;
@@ -254,6 +256,11 @@ ReducedEvaluation genpre_reduced_evaluation(const SolverModel *reduced) {
   const auto *stack = static_cast<const PresolveStack *>(reduced->funcalc_cb_data);
   const EvalArrays a = eval_arrays(stack);
   return {stack->model, a.row_back, a.col_back, stack->orig_ncols};
+}
+
+void genpre_vouch_point_flags(SolverModel *reduced, bool vouched) {
+  if (reduced->funcalc_cb != reinterpret_cast<ModelRoutine>(genpre_eval_callback)) return;
+  eval_arrays(static_cast<const PresolveStack *>(reduced->funcalc_cb_data)).header[3] = vouched;
 }
 
 const double *genpre_original_point(SolverModel *reduced, const double *x) {

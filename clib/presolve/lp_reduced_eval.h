@@ -71,6 +71,14 @@ struct ReducedEvaluation {
 };
 ReducedEvaluation genpre_reduced_evaluation(const SolverModel *reduced);
 
+// While `vouched` holds, a call of the function routine that says its point is not new is
+// believed without comparing the point with the cache: the local solver's layer keeps a point
+// cache of its own and flags a new point exactly, and the comparison over every reduced column
+// in each row's call made a pass over the rows cost rows times columns (a model of 30,000
+// columns and 20,000 rows spent three quarters of its solve there). No effect on a model whose
+// routines are not these.
+void genpre_vouch_point_flags(SolverModel *reduced, bool vouched);
+
 // The original point of the reduced model's point `x`, by the cache the routines above share, or
 // null when the point cannot be expanded whole.
 const double *genpre_original_point(SolverModel *reduced, const double *x);

@@ -143,6 +143,27 @@ TEST_F(ReducedEvaluation, TheSamePointTwiceIsNotReplayedAndAMovedPointIsNew) {
   EXPECT_DOUBLE_EQ(seen.x[1], 2);
 }
 
+// A caller that vouches for its flags (the local solver's layer) is believed when it says the
+// point is not new: nothing is compared or replayed; a new point is still taken, and once the
+// vouching ends a moved point is found by the comparison again.
+TEST_F(ReducedEvaluation, AVouchedFlagIsBelievedUntilTheVouchingEnds) {
+  double value = 0;
+  std::vector<double> g;
+  genpre_vouch_point_flags(reduced, true);
+  eval(0, 0, 1, {1, 1, 1}, 1, {}, &value, &g);
+  EXPECT_EQ(seen.new_point, 1);
+  eval(0, 0, 1, {1, 2, 1}, 0, {}, &value, &g);
+  EXPECT_EQ(seen.new_point, 0);
+  EXPECT_DOUBLE_EQ(seen.x[1], 1);  // the cached point
+  eval(0, 0, 1, {1, 2, 1}, 1, {}, &value, &g);
+  EXPECT_EQ(seen.new_point, 1);
+  EXPECT_DOUBLE_EQ(seen.x[1], 2);
+  genpre_vouch_point_flags(reduced, false);
+  eval(0, 0, 1, {1, 3, 1}, 0, {}, &value, &g);
+  EXPECT_EQ(seen.new_point, 1);
+  EXPECT_DOUBLE_EQ(seen.x[1], 3);
+}
+
 TEST_F(ReducedEvaluation, GradientEntriesOfABaseOneCallLandBelowTheirVariables) {
   double value = 0;
   std::vector<double> g;
