@@ -120,8 +120,11 @@ void StatementRun::modelAction(int32_t code) {
   afterAction(true);
 }
 
-void StatementRun::generateScene(int32_t n) {
-  if (n < 0 || top_ < n + 1) {
+// The statement's n arguments are on the stack: the scenario number first, then the n - 1
+// submodel references.
+void StatementRun::generateScene(int32_t arguments) {
+  const int32_t n = arguments - 1;
+  if (n < 0 || top_ < arguments) {
     tpo_->MSGINT[1] = code_pos_;
     return endWith(kExecBadAction);
   }

@@ -197,7 +197,7 @@ class StatementRun : public InstructionWalk<StatementRun>, private ValueEntries 
 
   // ---- model_actions.cpp ----
   void modelAction(int32_t code);
-  void generateScene(int32_t n);
+  void generateScene(int32_t arguments);
   void afterAction(bool solve);
 
   bool calc_;

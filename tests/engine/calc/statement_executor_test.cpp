@@ -592,10 +592,12 @@ TEST_F(StatementExecutor, ARowWaitsForTheVariablesOfItsCondition) {
 // The operands of a model action that cannot be handed to the dispatcher end the section.
 // (tests/engine/calc: the actions that reach it, on a compiled model.)
 TEST_F(StatementExecutor, ModelActionOperandsThatCannotBeHandedOverAreRefused) {
-  EXPECT_EQ(run(List{}.str("7").op(kOpPushSubm, 2).op(kOpGenScen, 1)).status, kExecBadAction);
+  EXPECT_EQ(run(List{}.str("7").op(kOpPushSubm, 2).op(kOpGenScen, 2)).status, kExecBadAction)
+      << "a text as the scenario";
   EXPECT_EQ(run(List{}.op(kOpSmps, 0).op(900)).status, kExecBadAction)
       << "a name longer than the line buffer is refused, not cut";
-  EXPECT_EQ(run(List{}.num(7).num(2).op(kOpGenScen, 1)).status, kExecBadAction);
+  EXPECT_EQ(run(List{}.num(7).num(2).op(kOpGenScen, 2)).status, kExecBadAction)
+      << "a number among the submodel references";
 }
 
 TEST_F(StatementExecutor, TheTimeAllowanceCountsFromTheRunStartOnTheMonotonicClock) {
