@@ -344,6 +344,7 @@ int filter_search(SolverModel *model, IisWork *work, IisRowPass row_pass) {
     return ZKERR_INTERNAL_ERROR;
   iisius_print_header(model, work);
   iis_log(model, *work, 3, "\nReoptimizing augmented model...\n");
+  if ((rc = iisius_prepare_start(model, work)) != 0) return rc;
   int verdict = -1;
   if ((rc = iisius_solve_submodel(model, work, &verdict)) != 0) return rc;
   if (verdict != 0) {
@@ -420,6 +421,7 @@ int deletion_cleanup(SolverModel *model, IisWork *work) {
     for (int k = 0; k < added; ++k) cols[k] = n + k;
     failed |= work->edits->delete_cols(model, added, cols.data());
   }
+  iisius_put_back_start(model, work);
   if (work->saved_row_types.size() == static_cast<size_t>(m + 1)) {
     for (int i = 0; i < m; ++i)
       if (model->con_types[i] != work->saved_row_types[i])
@@ -538,7 +540,8 @@ int solve_set_model(SolverModel *model, SolverModel *sub, const IisWork &work, i
 int confirm_infeasible_set(SolverModel *model, const IisWork &work) {
   SolverModel *sub = nullptr;
   int rc = 0;
-  if (work.is_lp || work.is_mip) {
+  const bool linear = !work.is_nlp && !work.is_qcp && !work.is_socp;
+  if (linear) {
     int error = 0;
     sub = model_create(model->env, &error);
     if (!sub) return ZKERR_OUT_OF_MEMORY;

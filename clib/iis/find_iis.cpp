@@ -145,10 +145,8 @@ int iis_find(SolverModel *model, int level, const IisModelEdits &edits) {
   if (rc == 0) rc = model_set_int_param(model, ZK_IPARAM_IIS_ANALYZE_LEVEL, level);
   iis->busy = 1;
   iis->start = tstamp_now();
-  // Integer sub-solves are linear branch and bound; the fast scan reads its set from a vertex of
-  // a linear system, which only an LP has.
-  const bool is_nonlinear_mip = is_mip && (is_nlp || is_qcp || is_socp);
-  if (rc == 0 && (is_nonlinear_mip || (method == 5 && !is_lp))) rc = ZKERR_NOT_SUPPORTED;
+  // The fast scan reads its set from a vertex of a linear system, which only an LP has.
+  if (rc == 0 && method == 5 && !is_lp) rc = ZKERR_NOT_SUPPORTED;
   if (rc == 0) {
     const IisStopRelay relay(model);
     // Only a linear model's filter starts warm from a basis.

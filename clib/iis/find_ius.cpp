@@ -65,6 +65,7 @@ void add_iterations(SolverModel *model, IusResult *ius) {
   if (!model->lp_solution) return;
   ius->sim_iters += model->lp_solution->sim_iters;
   ius->bar_iters += model->lp_solution->bar_iters;
+  ius->nlp_iters += model->lp_solution->nlp_iters;
 }
 
 // The status a sub-solve leaves when it settled nothing, one no solver reports: an integer
@@ -102,7 +103,9 @@ int ius_solve_mip_submodel(SolverModel *model, IisWork *work) {
 
 // One solve of the model as it now stands, within the search's budget. The method is the top
 // one for the first solve and the leaf one after it; a dual simplex that cannot tell
-// infeasibility from unboundedness (status 6) is followed by a primal simplex, which can.
+// infeasibility from unboundedness (status 6) is followed by a primal simplex, which can. A
+// nonlinear model is solved by the local solver, once, with the nonlinear iterations as its
+// budget.
 int ius_solve_submodel(SolverModel *model, IisWork *work) {
   if (work->is_mip) return ius_solve_mip_submodel(model, work);
   IusResult *ius = model->ius_result;
@@ -112,16 +115,18 @@ int ius_solve_submodel(SolverModel *model, IisWork *work) {
   request.use_cutoff = 0;
   int rc = 0, status = 0;
   for (int attempt = 0; attempt < 2; ++attempt) {
-    rc = iisius_apply_budget(model, ius->sim_iters + ius->bar_iters, ius->start, &request);
+    const double used = work->is_nlp ? ius->nlp_iters : ius->sim_iters + ius->bar_iters;
+    rc = iisius_apply_budget(model, used, ius->start, &request);
     if (rc != 0) break;
+    if (work->is_nlp) request.nlp_iteration_limit = request.lp_iteration_limit;
     request.method = method;
     SolveOutcome outcome;
     rc = dispatch_solve(model, request, &outcome);
     status = outcome.status;
     add_iterations(model, ius);
-    ++ius->num_lp_solves;
+    ++(work->is_nlp ? ius->num_nlp_solves : ius->num_lp_solves);
     if (rc == 0) rc = iisius_stop_code(model);
-    if (rc != 0 || status != 6 || method == 1) break;
+    if (rc != 0 || status != 6 || method == 1 || work->is_nlp) break;
     method = 1;
   }
   ++work->num_solves;
@@ -231,9 +236,12 @@ int sort_sufficient(SolverModel *model, IisWork *work) {
     if (put_back(model, bounds) != 0) return ZKERR_INTERNAL_ERROR;
     if (rc != 0) return rc;
     const int status = work->last_status;
+    // A local solver's optimum bounds the model near its point only: it proves no column
+    // sufficient, and neither does a feasible point.
+    const bool local_only = work->is_nlp && (status == 5 || status == 8);
     if (status == 1 || status == 2) {
       std::swap(ius->cols[k], ius->cols[ius->num_suf_cols++]);
-    } else if (!is_infeasible(status) && status != 4 && status != kUndecided) {
+    } else if (!is_infeasible(status) && status != 4 && status != kUndecided && !local_only) {
       // Any other status answers nothing, and an incomplete answer is not given.
       return ZKERR_NUMERIC_INSTABILITY;
     }
@@ -276,10 +284,14 @@ int ius_run(SolverModel *model, const IisModelEdits &edits, const SolveRequest &
     return ZKERR_INTERNAL_ERROR;
   work.is_lp = ius->is_lp;
   work.is_mip = ius->is_mip;
+  work.is_nlp = ius->is_nlp;
+  work.is_qcp = ius->is_qcp;
+  work.is_socp = ius->is_socp;
+  // A nonlinear model leaves the choice of its solver to the model.
   work.top_method = 0;
-  work.top_alt_method = 1;
-  work.leaf_method = 2;
-  work.leaf_alt_method = 1;
+  work.top_alt_method = work.is_nlp ? 0 : 1;
+  work.leaf_method = work.is_nlp ? 0 : 2;
+  work.leaf_alt_method = work.is_nlp ? 0 : 1;
   work.first_solve = 1;
   work.norm = work.method = 0;
   add_iterations(model, ius);
@@ -416,7 +428,10 @@ int ius_find(SolverModel *model, int level, const IisModelEdits &edits) {
   request.allow_break = 1;
   int rc = model_set_int_param(model, ZK_IPARAM_IUS_ANALYZE_LEVEL, level);
   ius->busy = 1;
-  if (rc == 0 && (ius->is_qcp || ius->is_nlp || ius->is_socp)) rc = ZKERR_NOT_SUPPORTED;
+  // The interior-point solver of quadratic and cone models answers an unbounded model with
+  // "infeasible or unbounded" (status 6), which decides no column's test; with nonlinear parts
+  // such a model goes to the local solver, which tells the two apart.
+  if (rc == 0 && (ius->is_qcp || ius->is_socp) && !ius->is_nlp) rc = ZKERR_NOT_SUPPORTED;
   if (rc == 0) {
     const IisStopRelay relay(model);
     rc = ius->is_mip ? ius_mip(model, print_level, edits, request) : ius_run(model, edits, request);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
 
 #include "core/alloc.h"
 #include "core/error_path.h"
@@ -19,6 +20,8 @@
 #include "model/query_solution.h"
 #include "model/solution_records.h"
 #include "model/solver_env.h"
+#include "model/start_point.h"
+#include "nlp/nlp_eval.h"
 #include "zunka.h"
 
 namespace {
@@ -248,6 +251,8 @@ int iisius_build_augmented_model(SolverModel *model, IisWork *work) {
   std::vector<double> values, costs(num_new), lower(num_new, 0.0), upper(num_new);
   const double cost = work->norm == 2 ? 0.0 : work->elastic_cost;
   const double up = work->norm == 4 ? 0.0 : kIisInfinity;
+  work->held_start = std::exchange(model->start_point, nullptr);
+  work->start_held = true;
   for (int k = 0; k < num_new; ++k) {
     begins[k] = static_cast<int>(rows.size());
     costs[k] = cost;
@@ -287,6 +292,54 @@ int iisius_build_augmented_model(SolverModel *model, IisWork *work) {
                             link_values.data(), cols.data(), rhs.data()) != 0)
     return ZKERR_INTERNAL_ERROR;
   return 0;
+}
+
+int iisius_prepare_start(SolverModel *model, IisWork *work) {
+  if (work->is_mip || !work->is_nlp || work->norm == 3 || work->num_elastic == 0) return 0;
+  LpSolution *sol = model->lp_solution;
+  if (!sol || !sol->x || !sol->slacks || sol->cols_held < model->num_cols ||
+      sol->rows_held < model->num_rows)
+    return 0;
+  double *x = sol->x;
+  for (int k = 0; k < work->num_elastic; ++k) x[work->elastic_cols[static_cast<size_t>(k)]] = 0.0;
+  std::vector<double> slacks(static_cast<size_t>(model->num_rows));
+  nlpeval_row_slacks(model, x, slacks.data(), nullptr, 0, 0);
+  const double tol = work->feas_tol;
+  for (int i = 0; i < work->m; ++i) {
+    // The slack is the right-hand side minus the activity: an L row is violated below -tol, a G
+    // row above tol, an E row on either side (its first elastic column takes an excess, its
+    // second a shortfall).
+    const double v = slacks[static_cast<size_t>(i)];
+    const int first = work->elastic_cols[static_cast<size_t>(i)];
+    switch (work->saved_row_types[static_cast<size_t>(i)]) {
+      case 'L':
+        if (v < -tol) x[first] = -v;
+        break;
+      case 'G':
+        if (v > tol) x[first] = v;
+        break;
+      case 'E':
+        if (v < -tol)
+          x[first] = -v;
+        else if (v > tol)
+          x[work->elastic_cols[static_cast<size_t>(work->m + eq_position(*work, i))]] = v;
+        break;
+      default:
+        break;
+    }
+  }
+  // The solution's slacks follow its point.
+  nlpeval_row_slacks(model, x, sol->slacks, nullptr, 0, 0);
+  ZK_CALL(ensure_start_point(model));
+  std::copy(x, x + model->num_cols, model->start_point);
+  return 0;
+}
+
+void iisius_put_back_start(SolverModel *model, IisWork *work) {
+  if (!work->start_held) return;
+  mem_free_and_null(&model->start_point);
+  start_point_put_back(model, std::exchange(work->held_start, nullptr));
+  work->start_held = false;
 }
 
 int iisius_reset_augmented_model(SolverModel *model, IisWork *work) {

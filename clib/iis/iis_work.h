@@ -76,7 +76,11 @@ struct IisWork {
   bool objective_qc_set_aside = false;
   int norm = 1, print_level = 0, method = 1, level = 1;
   int num_solves = 0;
-  bool augmented = false;     // the elastic columns and link rows are in the model
+  bool augmented = false;  // the elastic columns and link rows are in the model
+  // The caller's start point, held aside while the elastic columns are in the model (adding and
+  // deleting columns drops a model's start point); the clean-up puts it back.
+  double *held_start = nullptr;
+  bool start_held = false;
   bool bounds_found = false;  // the rows pass found the bounds of the set too
   std::string tag = "-";
   SolveRequest request;  // the search's sub-solves of the model: the caller's settings as the
@@ -98,6 +102,15 @@ int iisius_apply_model_defaults(SolverModel *model, IisWork *work);
 int iisius_default_methods(SolverModel *model, IisWork *work);
 // Zeroes the objective and appends the elastic columns (and link rows) of the norm.
 int iisius_build_augmented_model(SolverModel *model, IisWork *work);
+// The start of a nonlinear sub-model under the elastic columns (norms 1, 2 and 4): each row's
+// elastic column takes the violation of its row at the model's current point (where its last
+// solve stopped), so that the local solver starts inside the elastic model. The point goes into
+// the model's continuous solution, with its slacks, and becomes the model's start point for the
+// sub-solves (the caller's is held aside meanwhile). Integer models and norm 3 need nothing.
+// Returns 0 or 2001.
+int iisius_prepare_start(SolverModel *model, IisWork *work);
+// Puts the caller's start point back after the elastic columns have gone.
+void iisius_put_back_start(SolverModel *model, IisWork *work);
 // Enforces every row again and puts the original column bounds and types back.
 int iisius_reset_augmented_model(SolverModel *model, IisWork *work);
 // Switches original row i off or on in the sub-model; 0 or 2015.

@@ -4,6 +4,8 @@
 // data, its quadratic terms and its parameters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "model/callback_dispatch.h"
 #include "tests/iis/model_snapshot.h"
 #include "tests/support/model_fixture.h"
 #include "tests/support/temp_folder.h"
@@ -107,6 +110,29 @@ const char kObjectiveOnlyNonlinear[] =
     "  r3 L\n    EP_PUSH_VAR z\n    EP_PUSH_NUM 5\n    EP_MINUS\n"
     "ENDMODEL\n";
 
+// An integer x in [0, 10] with r0: x^2 <= 2.5 and r1: x >= 1.2 (the set: no integer lies in
+// [1.2, 1.58], which the continuous relaxation keeps), r2: y <= 5, r3: x + y >= 0; minimize y.
+const char kIntegerNonlinear[] =
+    "BEGINMODEL set\nVARIABLES\n  x 0 0 10 I\n  y -10 0 10 C\n"
+    "OBJECTIVES\n  obj MINIMIZE\n    EP_PUSH_VAR y\n"
+    "CONSTRAINTS\n"
+    "  r0 L\n    EP_PUSH_VAR x\n    EP_SQR\n    EP_PUSH_NUM 2.5\n    EP_MINUS\n"
+    "  r1 G\n    EP_PUSH_VAR x\n    EP_PUSH_NUM 1.2\n    EP_MINUS\n"
+    "  r2 L\n    EP_PUSH_VAR y\n    EP_PUSH_NUM 5\n    EP_MINUS\n"
+    "  r3 G\n    EP_PUSH_VAR x\n    EP_PUSH_VAR y\n    EP_PLUS\n"
+    "ENDMODEL\n";
+
+// The rows of kIntegerNonlinear with r0 a quadratic row: 1/2 (2 x^2) <= 2.5.
+void load_integer_qcp(SolverModel *model) {
+  const TinyLp lp{1,         0.0,          {0, 1},       {2.5, 1.2, 5, 0}, "LGLG",
+                  {0, 2, 4}, {1, 3, 2, 3}, {1, 1, 1, 1}, {0, -10},         {10, 10}};
+  ASSERT_EQ(load_tiny_lp(model, lp), 0);
+  const int rows[] = {0}, cols[] = {0};
+  const double values[] = {2};
+  ASSERT_EQ(ZKloadQCData(model, 1, rows, cols, cols, values), 0);
+  ASSERT_EQ(ZKloadVarType(model, "IC"), 0);
+}
+
 const std::string kLinearObjective = "    EP_PUSH_VAR z\n";
 const std::string kNonlinearObjective =
     "    EP_PUSH_VAR z\n    EP_PUSH_NUM 1\n    EP_MINUS\n    EP_SQR\n    EP_PUSH_VAR x\n"
@@ -133,6 +159,16 @@ class NonlinearIis : public ModelFixture {
     return [path](SolverModel *m) { ASSERT_EQ(ZKreadMPIFile(m, path.c_str()), 0); };
   }
 
+  // Solves the model by branch and bound when it has integer columns, else by the solver of its
+  // kind: its status.
+  static int solve(SolverModel *m) {
+    int ints = 0, bins = 0, status = 0;
+    ZKgetInfo(m, ZK_IINFO_NUM_INT, &ints);
+    ZKgetInfo(m, ZK_IINFO_NUM_BIN, &bins);
+    EXPECT_EQ(ints + bins > 0 ? ZKsolveMIP(m, &status) : ZKoptimize(m, 0, &status), 0);
+    return status;
+  }
+
   // Loads a fresh model, keeps only `rows` (the others free), drops its linear and quadratic
   // objective and solves it: whether it has a feasible point.
   bool feasible(const Loader &load, int m, const std::vector<int> &rows) {
@@ -154,8 +190,7 @@ class NonlinearIis : public ModelFixture {
     EXPECT_EQ(ZKmodifyObjective(copy, n, all.data(), zeros.data()), 0);
     const int objective = -1;
     EXPECT_EQ(ZKdeleteQCterms(copy, 1, &objective), 0);
-    int status = 0;
-    EXPECT_EQ(ZKoptimize(copy, 0, &status), 0);
+    const int status = solve(copy);
     EXPECT_EQ(ZKdeleteModel(&copy), 0);
     const bool found = status == 1 || status == 2 || status == 8;
     EXPECT_TRUE(found || status == 3 || status == 9) << status;
@@ -200,6 +235,8 @@ class NonlinearIisCases : public NonlinearIis {
          {0, 1, 2},
          true},
         {"nonlinear objective only", mpi_loader(kObjectiveOnlyNonlinear), {0, 1, 2}, true},
+        {"integer, nonlinear rows", mpi_loader(kIntegerNonlinear), {0, 1}, true},
+        {"integer, quadratic rows", load_integer_qcp, {0, 1}, false},
     };
   }
 
@@ -209,8 +246,7 @@ class NonlinearIisCases : public NonlinearIis {
     c.load(model);
     ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_IIS_METHOD, method), 0);
     ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_IIS_PRINT_LEVEL, 0), 0);
-    int status = 0;
-    ASSERT_EQ(ZKoptimize(model, 0, &status), 0) << c.what;
+    const int status = solve(model);
     ASSERT_TRUE(status == 3 || status == 9) << c.what << " " << status;
   }
 
@@ -275,6 +311,74 @@ TEST_F(NonlinearIisCases, EveryFilterFindsTheSetOfANonlinearModel) {
       ASSERT_EQ(search(c, 1), refused ? ZKERR_NOT_SUPPORTED : 0) << c.what << " " << method;
       if (!refused) expect_irreducible(c, method);
     }
+}
+
+// Instruction lists over x, y, z in [-10, 10]: r0: exp(x) <= 1, r1: x + y >= 1, r2: y = 0.5 (the
+// set) and r3: z^2 <= 4; minimize z.
+const char kEqualityRowModel[] =
+    "BEGINMODEL set\nVARIABLES\n  x -10 0 10 C\n  y -10 0 10 C\n  z -10 0 10 C\n"
+    "OBJECTIVES\n  obj MINIMIZE\n    EP_PUSH_VAR z\n"
+    "CONSTRAINTS\n"
+    "  r0 L\n    EP_PUSH_VAR x\n    EP_EXP\n    EP_PUSH_NUM 1\n    EP_MINUS\n"
+    "  r1 G\n    EP_PUSH_VAR x\n    EP_PUSH_VAR y\n    EP_PLUS\n    EP_PUSH_NUM 1\n"
+    "    EP_MINUS\n"
+    "  r2 E\n    EP_PUSH_VAR y\n    EP_PUSH_NUM 0.5\n    EP_MINUS\n"
+    "  r3 L\n    EP_PUSH_VAR z\n    EP_SQR\n    EP_PUSH_NUM 4\n    EP_MINUS\n"
+    "ENDMODEL\n";
+
+// The point a search's first sub-solve starts from, taken at the first progress report that
+// shows the elastic columns: the model's start point and its current point.
+struct SeenStart {
+  int columns = 0;  // of the caller's model
+  std::vector<double> start, point;
+  int answers = -1;  // of ZKgetVarStartPoint and ZKgetPrimalSolution
+  int location = -1;
+};
+
+int record_start(SolverModel *m, int location, void *data) {
+  auto *seen = static_cast<SeenStart *>(data);
+  int n = 0;
+  ZKgetInfo(m, ZK_IINFO_NUM_VARS, &n);
+  if (n > seen->columns && seen->start.empty()) {
+    seen->start.resize(static_cast<size_t>(n));
+    seen->point.resize(static_cast<size_t>(n));
+    seen->answers =
+        ZKgetVarStartPoint(m, seen->start.data()) | ZKgetPrimalSolution(m, seen->point.data());
+    seen->location = location;
+  }
+  return 0;
+}
+
+// The sub-solves start at the point where the model's own solve stopped, with each row's elastic
+// column at the row's violation there (an equality row's first column takes an excess, its
+// second a shortfall), not at the caller's start point, which the model gets back afterwards.
+TEST_F(NonlinearIisCases, SubSolvesStartAtTheLastPointWithTheViolationsInTheElasticColumns) {
+  const Case c{"equality row", mpi_loader(kEqualityRowModel), {0, 1, 2}, true};
+  load_infeasible(c, 0);
+  std::vector<double> x(3);
+  ASSERT_EQ(ZKgetPrimalSolution(model, x.data()), 0);
+  std::vector<double> given = {0.25, -0.75, 1.5}, back(3);
+  ASSERT_EQ(ZKloadVarStartPoint(model, given.data()), 0);
+  SeenStart seen;
+  seen.columns = 3;
+  ASSERT_EQ(ZKsetCallback(model, record_start, &seen), 0);
+  ASSERT_EQ(search(c, 1), 0);
+  expect_irreducible(c, 0);
+  // Columns x, y, z, the elastic columns of r0 to r3, the second one of r2.
+  ASSERT_EQ(seen.start.size(), 8u);
+  ASSERT_EQ(seen.answers, 0);
+  EXPECT_EQ(seen.point, seen.start);
+  // The presolve of the first sub-model reports before the local solver runs.
+  ASSERT_EQ(seen.location, kLocPresolve);
+  for (int j = 0; j < 3; ++j) EXPECT_DOUBLE_EQ(seen.start[j], x[j]) << j;
+  auto over = [](double v) { return std::max(v, 0.0); };
+  const double excess[] = {over(std::exp(x[0]) - 1), over(1 - x[0] - x[1]), over(x[1] - 0.5),
+                           over(x[2] * x[2] - 4)};
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(seen.start[3 + i], excess[i], 1e-6) << "row " << i;
+  EXPECT_NEAR(seen.start[7], over(0.5 - x[1]), 1e-6);
+  EXPECT_GT(excess[0] + excess[1] + excess[2] + seen.start[7], 1e-3);  // the point is infeasible
+  EXPECT_EQ(ZKgetVarStartPoint(model, back.data()), 0);
+  EXPECT_EQ(back, given);
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ struct IusFixture : PublicLpFixture {
       std::vector<int> less = s.cols;
       less.erase(less.begin() + static_cast<long>(k));
       const int status = status_with_only(less);
-      EXPECT_TRUE(status == 1 || status == 2 || status == 3)
+      EXPECT_TRUE(status == 1 || status == 2 || status == 3 || status == 8)
           << "member " << s.cols[k] << " " << status;
     }
   }
@@ -320,6 +320,79 @@ TEST_F(IusCases, TheSummaryCountsTheColumns) {
   log.clear();
   ASSERT_EQ(ZKfindIUS(model, 2), 0);
   EXPECT_EQ(log, "");
+}
+
+// min z - x  s.t.  r0: x - y^2 <= 0,  r1: z >= -1, with x and y free: x follows y^2 for ever, so
+// the set is {x, y} (y fixed at 0 leaves x <= 0, x fixed at 0 leaves the objective z alone).
+const char kUnboundedNonlinear[] =
+    "BEGINMODEL unbounded\nVARIABLES\n  x -1e30 0 1e30 C\n  y -1e30 0.5 1e30 C\n"
+    "  z -1 0 1e30 C\n"
+    "OBJECTIVES\n  obj MINIMIZE\n    EP_PUSH_VAR z\n    EP_PUSH_VAR x\n    EP_MINUS\n"
+    "CONSTRAINTS\n"
+    "  r0 L\n    EP_PUSH_VAR x\n    EP_PUSH_VAR y\n    EP_SQR\n    EP_MINUS\n"
+    "  r1 G\n    EP_PUSH_VAR z\n    EP_PUSH_NUM 1\n    EP_PLUS\n"
+    "ENDMODEL\n";
+
+// The matrix values of a model's nonlinear entries are the derivatives at the last point a solve
+// evaluated; its code stands for them.
+ModelData without_values(SolverModel *model) {
+  ModelData d = snapshot(model);
+  d.values.clear();
+  return d;
+}
+
+// A nonlinear model is searched by the column deletion filter on the local solver, which tells
+// an unbounded sub-model from a bounded one. Its local optima bound the model near their point
+// only, so they prove no column sufficient.
+TEST_F(IusCases, ANonlinearModelIsSearchedByTheLocalSolver) {
+  const std::string path = dir.write("unbounded.mpi", kUnboundedNonlinear);
+  for (int level : {2, 10}) {
+    fresh();
+    make = [path](SolverModel *m) { ASSERT_EQ(ZKreadMPIFile(m, path.c_str()), 0); };
+    make(model);
+    quiet();
+    solve_unbounded();
+    const ModelData before = without_values(model);
+    ASSERT_EQ(ZKfindIUS(model, level), 0) << level;
+    EXPECT_EQ(without_values(model), before) << level;
+    const Ius s = read_ius(model);
+    EXPECT_EQ(s.cols, (std::vector<int>{0, 1})) << level;
+    EXPECT_EQ(s.suf, 0) << level;
+    int solves = 0, linear = -1;
+    EXPECT_EQ(ZKgetInfo(model, ZK_IINFO_IUS_NLPCOUNT, &solves), 0);
+    EXPECT_EQ(ZKgetInfo(model, ZK_IINFO_IUS_LPCOUNT, &linear), 0);
+    EXPECT_EQ(solves, level == 10 ? 5 : 3) << level;
+    EXPECT_EQ(linear, 0) << level;
+    expect_irreducible(s);
+  }
+}
+
+// A quadratic model's interior-point solves answer an unbounded sub-model with "infeasible or
+// unbounded", which decides no test: the search is refused, also after a local solve that found
+// the model unbounded, and the model comes back as it was.
+TEST_F(IusCases, AQuadraticModelIsRefused) {
+  // min -x + z^2  s.t.  x - y <= 0,  z <= 5, all columns free.
+  const TinyLp lp{1,
+                  0.0,
+                  {-1, 0, 0},
+                  {0, 5},
+                  "LL",
+                  {0, 1, 2, 3},
+                  {0, 0, 1},
+                  {1, -1, 1},
+                  {-kInf, -kInf, -kInf},
+                  {kInf, kInf, kInf}};
+  load_lp(lp);
+  const int rows[] = {-1}, cols[] = {2};
+  const double values[] = {2};
+  ASSERT_EQ(ZKloadQCData(model, 1, rows, cols, cols, values), 0);
+  quiet();
+  int status = 0;
+  ASSERT_EQ(ZKoptimize(model, 4, &status), 0);
+  ASSERT_EQ(status, 4);
+  const ModelData before = snapshot(model);
+  EXPECT_EQ(ZKfindIUS(model, 2), ZKERR_NOT_SUPPORTED);
+  EXPECT_EQ(snapshot(model), before);
 }
 
 }  // namespace
