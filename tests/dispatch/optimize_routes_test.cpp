@@ -234,6 +234,29 @@ TEST(RouteLocation, TheClosingLocationFollowsTheMethodThatAnswered) {
         << static_cast<int>(c.route) << " " << c.method << " " << c.word;
 }
 
+// The presolve's reduced model holds no cones, so a cone model is solved whole whatever the
+// presolve levels say: the same optimum (max_lp under b >= |a|: a = b = 7/4, 35/4) and point
+// with both presolves on as with both off.
+TEST_F(RoutesTest, AConeModelIsSolvedWholeUnderThePresolve) {
+  const std::vector<Param> off = {{ZK_IPARAM_LP_PRELEVEL, 0}, {ZK_IPARAM_NLP_PRELEVEL, 0}};
+  const std::vector<Param> on = {{ZK_IPARAM_LP_PRELEVEL, 126}, {ZK_IPARAM_NLP_PRELEVEL, 126}};
+  for (const std::vector<Param> &params : {off, on}) {
+    fresh();
+    ASSERT_EQ(load_kind(model, Kind::kConic), 0);
+    set(params);
+    EXPECT_EQ(optimize_choose_route(model, solve_request_of(model, 0)), OptimizeRoute::kBarrier);
+    int status = -1;
+    ASSERT_EQ(ZKoptimize(model, 0, &status), 0);
+    EXPECT_TRUE(status == kSolStatusBasicOptimal || status == kSolStatusOptimal) << status;
+    double x[2] = {0, 0}, objective = 0;
+    ASSERT_EQ(ZKgetPrimalSolution(model, x), 0);
+    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_POBJ, &objective), 0);
+    EXPECT_NEAR(objective, 35.0 / 4.0, 1e-6);
+    EXPECT_NEAR(x[0], 7.0 / 4.0, 1e-6);
+    EXPECT_NEAR(x[1], 7.0 / 4.0, 1e-6);
+  }
+}
+
 TEST_F(RoutesTest, ARefusedRouteKeepsTheStoredSolution) {
   ASSERT_EQ(load_kind(model, Kind::kNlp), 0);
   set({{ZK_IPARAM_NLP_SOLVE_AS_LP, 1}});
