@@ -581,6 +581,7 @@ bool Generation::run(int32_t count, const int32_t *submodels) {
     if (tpo_->STOCIND < 0 && !names()) return false;
     model_class_ = modelClass(integers_, columns_, nl_nonzeros_, qc_nonzeros_);
     if (tpo_->STOCIND >= 0 && (STOCHANDOVER(work_, tpo_) & 1) == 0) return false;
+    if (tpo_->STOCIND >= 0 && tpo_->TRACELVL >= 2) SPDATALIST(work_, tpo_);
     if (!rowMap()) return false;
   }
   if (!semicontinuous()) return false;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,47 @@ TEST_F(StochasticListings, TraceListsTheStagesAfterCompilation) {
   EXPECT_EQ(
       std::vector<std::string>(lines.end() - static_cast<ptrdiff_t>(expected.size()), lines.end()),
       expected);
+}
+
+// At trace level 2 the generation lists the whole stochastic data: the stage count, the core
+// and the random variables, the rows, the distributions defined (parametric ones with their
+// parameters as the library takes them, the outcome table with its outcomes), each random
+// variable with the live distribution that holds it, the live distributions with their
+// instances, and the correlations.
+TEST_F(StochasticListings, TraceListsTheStochasticDataAfterGeneration) {
+  e.tpo->TRACELVL = 2;
+  std::vector<std::string> lines;
+  {
+    OutputCapture out(e.tpo);
+    ASSERT_TRUE(generate({"MIN = X + 2 * Y + Z;", "[COVER] X + Y >= D;", "[MORE] Y + Z >= E + F;",
+                          "@SPSTGVAR( 0, X);", "@SPSTGRNDV( 1, D); @SPSTGRNDV( 1, E);",
+                          "@SPSTGRNDV( 1, F);", "@SPTABLESHAPE( 'T', 2, 1);",
+                          "@SPTABLEOUTC( 'T', 0.25, 4);", "@SPTABLEOUTC( 'T', 0.75, 12);",
+                          "@SPTABLEINST( 'T', 'DEMAND');", "@SPTABLERNDV( 'DEMAND', D);",
+                          "@SPDISTNORM( 10, 2, E);", "@SPDISTTRIA( 1, 2, 3, F);",
+                          "@SPCORRKENDALL( E, F, 0.3);"}))
+        << screen();
+    lines = out.lines();
+  }
+  const auto at = std::find(lines.begin(), lines.end(), "    STOCHASTIC PROGRAMMING DATA:");
+  ASSERT_NE(at, lines.end());
+  const std::vector<std::string> listed(at, lines.end());
+  for (const char *line : {
+           "    NUMBER OF STAGES: 2",
+           "         4)   RV        1   D",
+           "         2)        1   MORE",
+           "    DIST:  1   TYPE: SPDISTNORM         PARAMS:         10         2",
+           "    DIST:  2   TYPE: SPDISTTRIA         PARAMS:          1         3         2",
+           "    DIST:  3   TYPE:  1   DIM:  1   SCENES:  2   DECLARED:  2",
+           "        0.25              4",
+           "         4)   D                                        1",
+           "         1)   T                                     DEMAND",
+           "                D",
+           "    CORRELATION TYPE: KENDALL",
+           "    E                      F                               0.3",
+       }) {
+    EXPECT_NE(std::find(listed.begin(), listed.end(), line), listed.end()) << line;
+  }
 }
 
 }  // namespace
