@@ -577,7 +577,13 @@ void Compiler::operand() {
       return;
     }
     case kSymSubmodel:
-      nerr = 237;
+      // A submodel reference is an operand of the CALC statements only (@GENSCENE).
+      if (!calc) {
+        nerr = 237;
+        return;
+      }
+      code(kOpPushSubm);
+      put(k);
       return;
     default:
       nerr = 1;

@@ -78,7 +78,7 @@ TEST_F(CalcModelActions, EachDisplayStatementMakesItsOwnRequest) {
       {"@STATS( A);", " Rows="},
       {"@GENDUAL( A);", "X_LB"},
       {"@GENXDET( A);", "not a stochastic program"},
-      {"@GENSCENE( 7, A);", "@GENSCENE"},
+      {"@GENSCENE( 7, A);", "not a stochastic program"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.statement);

@@ -538,6 +538,19 @@ TEST_F(CalcSections, ScenarioGenerationWords) {
       << "complete without a relation";
 }
 
+// A submodel named among @GENSCENE's arguments is a submodel reference of the CALC run; outside
+// a CALC section a submodel name is refused.
+TEST_F(CalcSections, ScenarioGenerationOfASubmodel) {
+  load({"SUBMODEL A:", "X >= 1;", "ENDSUBMODEL", "CALC:", "@GENSCENE( 1, A);", "ENDCALC", "END"});
+  ASSERT_EQ(compile(), kTrue) << screen();
+  double one = 1.0;
+  int32_t one_words[2];
+  std::memcpy(one_words, &one, sizeof one_words);
+  EXPECT_EQ(g_run_words, (std::vector<int32_t>{kOpBegRow, kOpPushN, one_words[0], one_words[1],
+                                               kOpPushSubm, 1, kOpGenScen, 2}));
+  expectRefused({"SUBMODEL A:", "X >= 1;", "ENDSUBMODEL", "Y >= A;", "END"}, 247, "Y >= A;");
+}
+
 // The stochastic declarations and scenario functions compile wherever they may stand; the
 // executor records or runs them.
 TEST_F(CalcSections, StochasticFunctionsCompile) {
