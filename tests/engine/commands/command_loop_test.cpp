@@ -118,12 +118,12 @@ TEST_F(CommandLoopTest, BadWordShowsAtMostSixtyFourCharacters) {
 
 TEST_F(CommandLoopTest, AbbreviationsReachTheirCommands) {
   enterModel();
-  // SET asks for a parameter; the empty answer disregards the command. NONZ finds no solution
-  // to report; DBPWD asks for the password.
+  // XDETEQ finds no stochastic program; SET asks for a parameter and the empty answer
+  // disregards the command. NONZ finds no solution to report; DBPWD asks for the password.
   run({"X", "N", "SE", "", "DBP", "secret"});
-  EXPECT_TRUE(screenHas("  Command not yet available: XDETEQ"));
+  EXPECT_TRUE(screenHas("  The model is not a stochastic program."));
   EXPECT_TRUE(screenHas("  Model not solved yet, or the model has been solved"));
-  EXPECT_EQ(messages(), (std::vector<int32_t>{kNotYetAvailableMessage, 104, 61}));
+  EXPECT_EQ(messages(), (std::vector<int32_t>{317, 104, 61}));
   EXPECT_EQ(tpo->DBPASSLEN, 6);
 }
 

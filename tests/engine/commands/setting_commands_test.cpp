@@ -137,8 +137,9 @@ TEST_F(SettingCommandTest, DatabaseLoginTextsKeepAtMost127Characters) {
 
 TEST_F(SettingCommandTest, ScenarioIndexMustBeWhole) {
   enterModel();
+  // A whole index reaches the scenario model, which the model, not stochastic, refuses.
   run({"SCENE 2.5", "SCENE -3", "SCENE", "x"});
-  EXPECT_EQ(messages(), (std::vector<int32_t>{61, kNotYetAvailableMessage}));
+  EXPECT_EQ(messages(), (std::vector<int32_t>{61, 317}));
 }
 
 TEST_F(SettingCommandTest, SolutionReportsNeedASolution) {
