@@ -20,6 +20,8 @@ namespace {
 // Bounds at or beyond this size are infinite.
 constexpr double kCutInfinity = 1e28;
 constexpr double kDoubleEpsilon = DBL_EPSILON;
+// Rounding of a rewritten cut, relative to its right-hand side, that is left to the tolerances.
+constexpr double kNegligibleRounding = 1e-9;
 
 // The largest size a column takes within its finite bounds; 0 for an infinite range, whose
 // share of the rounding no bound can state.
@@ -160,14 +162,17 @@ int gather_cut(const MipBnbContext *ctx, DenseCut *cut, int *cols, double *coefs
 }
 
 // The rewritten cut's right-hand side, moved by the rounding of its sums and the terms dropped
-// as zeros to the side where the cut only weakens. An equation cut cannot be moved so: it is
-// given up when that amount exceeds zero_tol relative to its right-hand side.
-bool loosen_by_rounding(const MipBnbContext *ctx, const DenseCut &cut, int sense, double *rhs) {
+// as zeros to the side where the cut only weakens. A bound within kNegligibleRounding of the
+// right-hand side is left to the tolerances every cut is held to: moving a cut of integral
+// coefficients and sides off its integer would cost it its rounding. An equation cut cannot be
+// moved: it is given up.
+bool loosen_by_rounding(const DenseCut &cut, int sense, double *rhs) {
   const double slack = cut.rounding();
   *rhs = cut.rhs;
-  if (sense > 0) *rhs += slack;
-  if (sense < 0) *rhs -= slack;
-  return sense != 0 || slack <= ctx->settings.zero_tol * std::max(1.0, std::fabs(cut.rhs));
+  if (slack <= kNegligibleRounding * std::max(1.0, std::fabs(cut.rhs))) return true;
+  if (sense == 0) return false;
+  *rhs += sense > 0 ? slack : -slack;
+  return true;
 }
 
 }  // namespace
@@ -197,7 +202,7 @@ int divbandb_cut_eliminate_slacks(MipBnbContext *ctx, SeparationWorkspace *ws, d
       substitute_pool_cut(ctx, ws, r - m, -coefs[k], &cut);
   }
   *nnz = gather_cut(ctx, &cut, cols, coefs);
-  if (!loosen_by_rounding(ctx, cut, sense, rhs)) {
+  if (!loosen_by_rounding(cut, sense, rhs)) {
     *nnz = 0;
     return 0;
   }

@@ -147,25 +147,25 @@ TEST(CutSlackElimination, WorkedCases) {
   }
 }
 
-// A row of right-hand side beyond the int range taken in by a multiplier that is no short binary
-// fraction: the product's rounding (1e-6 at 1e10) would put the cut past points that meet the
-// row. The rewritten right-hand side never lies below the exact sum, whatever the multiplier.
-TEST(CutSlackElimination, TheRoundingOfLargeRowsWeakensTheCut) {
-  const double b = 10000000001;
-  const DenseLp lp{{{1, 1}}, "L", {b}, {0, 0}, {0, 0}, {2e10, 2e10}, 1, "CC"};
+// Two rows of right-hand sides beyond the int range taken in by multipliers that are no short
+// binary fractions and cancel to a cut of right-hand side near 1: the products' rounding (1e-6
+// at 1e10) would put the cut past points that meet the rows. The rewritten right-hand side
+// never lies below the exact sum 1 + d (b0 - b1) = 1 + d, whatever the multiplier, and stays
+// close to it.
+TEST(CutSlackElimination, TheRoundingOfLargeRowsThatCancelWeakensTheCut) {
+  const double b0 = 10000000001, b1 = 10000000000;
+  const DenseLp lp{{{1, 1}, {1, 2}}, "LG", {b0, b1}, {0, 0}, {0, 0}, {2e10, 2e10}, 1, "CC"};
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> multiplier(0.01, 3);
   for (int trial = 0; trial < 200; ++trial) {
     SlackFixture f;
     f.build(lp);
     const double d = multiplier(rng);
-    OracleCut cut = f.cut_of({2}, {-d}, 1);
+    OracleCut cut = f.cut_of({2, 3}, {-d, d}, 1);
     ASSERT_EQ(f.eliminate(&cut, 1, {0, 0}), 1);
-    // 1 + d b exactly: the product's rounding error by a fused multiply-add, summed apart.
-    const double product = d * b, product_error = std::fma(d, b, -product);
-    const long double exact = 1.0L + product + product_error;
+    const long double exact = 1.0L + d;
     EXPECT_GE(static_cast<long double>(cut.rhs), exact) << d;
-    EXPECT_LE(cut.rhs - product, 1 + 1e-14 * product) << d;
+    EXPECT_LE(cut.rhs - (1 + d), 1e-3 * (1 + d)) << d;
   }
 }
 
