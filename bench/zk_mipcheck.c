@@ -5,7 +5,8 @@
  * Usage: zk_mipcheck <file.mps> <solution file> [free] [i<id>=<value> | d<id>=<value>]...
  * The file is read in fixed format, or in free format after "free". Prints "<status> <error>
  * <objective> <bound> <branches>" and exits 0 unless the set-up failed; the lines of a debug
- * solution (ZUNKA_MIP_DEBUG_SOLUTION) go to standard error. */
+ * solution (ZUNKA_MIP_DEBUG_SOLUTION) go to standard error, and with ZK_MIPCHECK_LOG set every
+ * line of the solve's log (give its print level as i320=<level>). */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -30,7 +31,8 @@ static int set_parameter(SolverModel *model, const char *argument) {
 static int debug_solution_lines(void *handle, const char *text, void *user_data) {
   (void)handle;
   (void)user_data;
-  if (strstr(text, "Debug solution") != NULL) fputs(text, stderr);
+  if (strstr(text, "Debug solution") != NULL || getenv("ZK_MIPCHECK_LOG") != NULL)
+    fputs(text, stderr);
   return 0;
 }
 

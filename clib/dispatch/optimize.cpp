@@ -197,16 +197,32 @@ struct Retry {
   double feas_tol;
 };
 
-// Runs the route; on numerical trouble (2019 or status 11) of a linear route, the other simplex
+bool checks_verdict(const SolverModel *model, const SolveRequest &request, OptimizeRoute route);
+int checked_verdict(SolverModel *model, const SolveRequest &request);
+
+// A run of the route whose claim of infeasibility or unboundedness, when it makes one, must pass
+// its check (checked_verdict); a claim refused is numerical trouble.
+int run_checked(SolverModel *model, OptimizeRoute route, const SolveRequest &request) {
+  const int rc = run_and_measure(model, route, request);
+  if (rc != 0 || !checks_verdict(model, request, route)) return rc;
+  return checked_verdict(model, request);
+}
+
+// Runs the route; on numerical trouble (2019 or status 11) of a linear or concurrent route, or a
+// claim of infeasibility or unboundedness that fails its check, the other simplex
 // method, then the method asked for with the scaling switched, then the primal simplex with the
 // request's scaling under the smallest feasibility tolerance the parameters allow
 // (ZK_DPARAM_LP_MIN_FEASTOL), each from a cold start. The last cures a model whose entries span
 // many orders: a column whose entries are huge may rest a tolerance's width past its bound, or have
 // a range narrower than the tolerance, and a row that could still move then looks held. The
-// iterations of every attempt count; *route becomes the route of the last attempt.
+// switch of the scaling cures rows whose activities lie near 1e10 without scaling: their
+// rounding (1e-6) is wider than the feasibility tolerance, the engine finds no point within it and
+// claims the model infeasible, which its check refuses. The iterations of every attempt count;
+// *route becomes the route of the last attempt.
 int solve_with_fallback(SolverModel *model, OptimizeRoute *route, const SolveRequest &request) {
-  int rc = run_and_measure(model, *route, request);
-  if (!optimize_route_is_linear(*route) || *route == OptimizeRoute::kBoundRule) return rc;
+  int rc = run_checked(model, *route, request);
+  const bool linear = optimize_route_is_linear(*route) || *route == OptimizeRoute::kConcurrent;
+  if (!linear || *route == OptimizeRoute::kBoundRule) return rc;
   const int method = request.method;
   const int32_t scaling = request.lp_scale;
   const double tight = std::min(request.feas_tol, model->simplex_params->lp_min_feastol);
@@ -223,7 +239,7 @@ int solve_with_fallback(SolverModel *model, OptimizeRoute *route, const SolveReq
     again.lp_scale = retry.scaling;
     again.feas_tol = retry.feas_tol;
     *route = optimize_choose_route(model, again);
-    rc = run_and_measure(model, *route, again);
+    rc = run_checked(model, *route, again);
     sol->sim_iters += sim;
     sol->bar_iters += bar;
   }
@@ -377,7 +393,6 @@ int optimize_model(SolverModel *model, const SolveRequest &request) {
   ZK_CALL(cut_rows.attach());
   int rc = prepare_solution(model);
   if (rc == 0) rc = solve_with_fallback(model, &route, request);
-  if (rc == 0 && checks_verdict(model, request, route)) rc = checked_verdict(model, request);
   close_solve(model, route, request, rc);
   return rc;
 }

@@ -90,6 +90,51 @@ TEST_F(ModelFixture, TrueInfeasibilityStandsOnEveryRoute) {
     }
 }
 
+// min -5 x0 + x1 - x2  s.t.  x1 within 1 of -13115920312 and x2 within 1 of 20505916397 by x0,
+// 2 x0 + x1 + 3 x2 <= 48401828875, x0 in [0, 1], x1 in [-3e10, -1e10], x2 in [1e10, 3e10]: the
+// optimum -33621836709 at (0, -13115920313, 20505916396). Without scaling the rows' activities
+// lie near 1e10, whose rounding (2e-6) is wider than the feasibility tolerance: the engine found
+// no point within it and claimed the model infeasible; the claim failed its check, the simplex
+// from the verdict LPs' feasible point claimed it again and the solve ended with 2019 where the
+// scaled simplex solves it at once. (A MIP root relaxation from the random differential tests.)
+TinyLp rows_near_1e10() {
+  return {1,
+          0.0,
+          {-5, 1, -1},
+          {-13115920313, -13115920311, 20505916396, 20505916398, 48401828875},
+          "GLGLL",
+          {0, 5, 8, 11},
+          {0, 1, 2, 3, 4, 0, 1, 4, 2, 3, 4},
+          {-1, 1, -1, 1, 2, 1, 1, 1, 1, 1, 3},
+          {0, -3e10, 1e10},
+          {1, -1e10, 3e10}};
+}
+
+TEST_F(ModelFixture, RowsNearTheRoundingOfTheirActivitiesSolveUnscaled) {
+  for (const int scaling : {0, 1})
+    for (const Route &route : kRoutes) {
+      SCOPED_TRACE(testing::Message() << route.name << ", scaling " << scaling);
+      fresh();
+      ASSERT_EQ(load_tiny_lp(model, rows_near_1e10()), 0);
+      for (const auto &[id, value] : route.params)
+        ASSERT_EQ(ZKsetModelIntParameter(model, id, value), 0);
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_SCALE, scaling), 0);
+      int status = -1;
+      double objective = 0;
+      if (route.mip) {
+        ASSERT_EQ(ZKloadVarType(model, "BII"), 0);
+        ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+        ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+        EXPECT_EQ(status, kSolStatusOptimal);
+      } else {
+        ASSERT_EQ(ZKoptimize(model, route.method, &status), 0);
+        ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_POBJ, &objective), 0);
+        EXPECT_TRUE(status == ZK_STATUS_OPTIMAL || status == ZK_STATUS_BASIC_OPTIMAL) << status;
+      }
+      EXPECT_NEAR(objective, -33621836709, 1e-9 * 33621836709);
+    }
+}
+
 // The verdict LPs alone, on an infeasible, an unbounded and a bounded model.
 TEST_F(ModelFixture, VerdictLpsDecideEachCase) {
   const struct {
