@@ -315,6 +315,15 @@ void RLSSTOCH(TPOTYPE *tpo) {
   for (int32_t k = 1; k <= kSpResults; ++k) tpo->SPRESULT[k] = -tpo->BIGNUM;
 }
 
+void RLSSTOCDECL(TPOTYPE *tpo) {
+  RLSBLK(tpo, &tpo->VARSTGBLK);
+  RLSBLK(tpo, &tpo->VARSTGMARK);
+  releaseNames(tpo, tpo->DSTNAMES);
+  releaseNames(tpo, tpo->BNDNAMES);
+  releaseStochasticTables(tpo);
+  RLSSTOCH(tpo);
+}
+
 void forgetSolution(TPOTYPE *tpo) {
   tpo->NSOLVARS = 0;
   tpo->NSOLROWS = 0;

@@ -37,6 +37,11 @@ void RLSSOSDATA(TPOTYPE *tpo);
 // and the sizes of the deterministic equivalent 0, the expected-value results undefined (minus
 // BIGNUM). Called by RLSMOD.
 void RLSSTOCH(TPOTYPE *tpo);
+// Releases the stochastic declarations of the compiled model (stage words of variables and rows,
+// outcome tables and their names, distributions and their instances, correlations, sample sizes)
+// and the scenario solutions, so that a new structural analysis records the declarations anew;
+// ends the stochastic life of the generated model as RLSSTOCH does.
+void RLSSTOCDECL(TPOTYPE *tpo);
 // Makes the solution of the last solve unavailable (no held variables or rows, no dual or range
 // values): its model is released or replaced, so the reports must not show it for another.
 void forgetSolution(TPOTYPE *tpo);

@@ -21,6 +21,7 @@
 #include "engine/core/host_unit.h"
 #include "engine/core/message_values.h"
 #include "engine/core/model_blocks.h"
+#include "engine/core/model_release.h"
 #include "engine/core/model_tables.h"
 #include "engine/core/numtext.h"
 #include "engine/core/tpotype.h"
@@ -210,6 +211,8 @@ bool Analysis::start() {
   tpo_->EXRUNCNT[kRowVariableList] = 0;
   tpo_->OBJROW = 0;
   tpo_->NNONUNIQ = 0;
+  // The stochastic declarations are statements of the model: this analysis records them again.
+  RLSSTOCDECL(tpo_);
   // A variable that an earlier analysis of this compiled model fixed is unknown again: its rows
   // and conditions must be found anew, as they were the first time.
   for (int32_t j = 1; j <= top_; ++j) {

@@ -1,6 +1,7 @@
 ! The scenario functions of a CALC section after a stochastic solve: the scenario count, a
 ! scenario's probability, and @SPLOADSCENE making scenario 2 (the average yields) the current
-! solution; scenario 4 does not exist (status 98).
+! solution; scenario 4 does not exist (status 98). The second @SOLVE generates the model again,
+! its declarations with it.
 MODEL:
 MIN = 150 * X1 + 230 * X2 + 260 * X3 + 238 * Y1 - 170 * W1 + 210 * Y2 - 150 * W2
       - 36 * W3 - 10 * W4;
@@ -21,6 +22,7 @@ MIN = 150 * X1 + 230 * X2 + 260 * X3 + 238 * Y1 - 170 * W1 + 210 * Y2 - 150 * W2
 @SPTABLERNDV('WEATHER', T1, T2, T3);
 CALC:
 @SET('TERSEO', 2);
+@SOLVE();
 @SOLVE();
 @WRITE('Scenarios: ', @SPNUMSCENE(), @NEWLINE(1));
 @SPLOADSCENE(2);

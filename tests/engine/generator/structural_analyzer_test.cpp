@@ -122,28 +122,23 @@ TEST_F(StructuralAnalyzer, ACalculationSectionAssignsAndItsValueIsData) {
   EXPECT_DOUBLE_EQ(value("Y"), 2.0);
 }
 
-// A random parameter (a negative stage word) is never fixed and goes last in the variable order;
-// a variable the analyzer fixes loses its stage.
+// A random parameter is never fixed and goes last in the variable order; a variable the
+// analyzer fixes loses its stage; a new analysis records the declarations anew.
 TEST_F(StructuralAnalyzer, RandomParametersStayUnfixedAndGoLast) {
-  compile({"X = 3;", "Y = X + 1;", "Z <= 4;", "END"});
+  compile({"X = 3;", "Y = X + 1;", "Z <= 4;", "@SPSTGVAR(1, X); @SPSTGVAR(1, Z);",
+           "@SPSTGRNDV(1, Y);", "END"});
   const int32_t x = variable("X"), y = variable("Y"), z = variable("Z");
-  e.tpo->SPSTAGES = 2;
-  e.tpo->VARSTGBLK = e.alloc(kTypeInt, e.tpo->VARCAP);
-  e.tpo->VARSTGMARK = e.alloc(kTypeInt, e.tpo->VARCAP);
-  for (int32_t j = 1; j <= e.tpo->VARCAP; ++j) {
-    putBlkInt(e.work, e.tpo, e.tpo->VARSTGBLK, j, 1);
-    putBlkInt(e.work, e.tpo, e.tpo->VARSTGMARK, j, 1);
+  for (int32_t analysis = 1; analysis <= 2; ++analysis) {
+    ASSERT_EQ(again(), kAnalysisDone) << screen();
+    EXPECT_EQ(e.tpo->GENOFFSET, 1);
+    EXPECT_EQ(status("Y"), 0);
+    EXPECT_EQ(e.tpo->NRANDOM, 1);
+    EXPECT_EQ(order(kColOrder), (std::vector<int32_t>{x, z, y}));
+    EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->VARSTGBLK, x), MAXINT) << "unassigned";
+    EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->VARSTGMARK, x), 0);
+    EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->VARSTGMARK, z), 1);
+    EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->VARSTGBLK, y), -1);
   }
-  putBlkInt(e.work, e.tpo, e.tpo->VARSTGBLK, y, -1);
-  ASSERT_EQ(again(), kAnalysisDone) << screen();
-  EXPECT_EQ(e.tpo->GENOFFSET, 1);
-  EXPECT_EQ(status("Y"), 0);
-  EXPECT_EQ(e.tpo->NRANDOM, 1);
-  EXPECT_EQ(order(kColOrder), (std::vector<int32_t>{x, z, y}));
-  EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->VARSTGBLK, x), MAXINT) << "unassigned";
-  EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->VARSTGMARK, x), 0);
-  EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->VARSTGMARK, z), 1);
-  e.tpo->SPSTAGES = 0;
 }
 
 TEST_F(StructuralAnalyzer, AttributeVariablesAtTheTopOfTheFamilyAreFixedInOrder) {
