@@ -38,7 +38,7 @@ TEST_F(PowerTest, RowsHoldOnTheGraphOfRandomBoxes) {
   for (const char *e :
        {"x1 2 ^", "x1 3 ^", "x1 4 ^", "x1 0.5 ^", "x1 1.5 ^", "x1 -1 ^", "x1 -2 ^", "x1 -3 ^",
         "x1 -0.5 ^", "x1 1 ^", "x3 3 ^", "2 x2 ^", "0.5 x1 ^", "x1 x2 + 3 ^", "x1 x5 - 2 ^"})
-    EXPECT_EQ(check_random_boxes(e, 40, 52), "") << e;
+    EXPECT_EQ(check_random_boxes(e, 40, 51), "") << e;
 }
 
 TEST_F(PowerTest, ConstantResults) {

@@ -22,6 +22,7 @@
 #include "model/nlp_code.h"
 #include "model/solver_model.h"
 #include "nlp/convexr_dispatch.h"
+#include "nlp/interval_kernels.h"
 #include "nlp/linearz_write.h"
 #include "tests/support/code_text.h"
 #include "tests/support/nlp_fixture.h"
@@ -122,9 +123,15 @@ struct RelaxRoutineTest : NlpModelFixture {
     append_row(expression, 'N');  // the original, for the comparison (no sense to hold)
     const int32_t original = list(1)->num_rows - 1;
     define_result(expression);
-    const std::string rows = relaxation_oracle::check_rows(model, kVars, first, 30, seed);
-    if (!rows.empty()) return rows + " [" + rows_from(first) + "]";
-    return same_value(original, first, seed);
+    const std::vector<double> lower(vars().lower, vars().lower + kVars);
+    const std::vector<double> upper(vars().upper, vars().upper + kVars);
+    sample_narrow_variables_at_their_number();
+    std::string failure = relaxation_oracle::check_rows(model, kVars, first, 30, seed);
+    if (!failure.empty()) failure += " [" + rows_from(first) + "]";
+    if (failure.empty()) failure = same_value(original, first, seed);
+    std::copy(lower.begin(), lower.end(), vars().lower);
+    std::copy(upper.begin(), upper.end(), vars().upper);
+    return failure;
   }
 
   // check_walk over `boxes` random boxes of x1 .. x5 (through 0, negative, wide, narrow,
@@ -163,6 +170,23 @@ struct RelaxRoutineTest : NlpModelFixture {
     return refused;
   }
 
+  // A variable narrower than the box tolerance is walked as the number of its start value (the
+  // operand rule of the relaxation), so its graph points are those of that number: sampled over
+  // its interval, a steep function of it would differ from rows made for the number by more
+  // than the oracle's tolerance. Its bounds become that number (check_walk puts them back).
+  void sample_narrow_variables_at_their_number() {
+    int subout = 0;
+    double boxtol = 0, flttol = 0;
+    ZKgetModelIntParameter(model, ZK_IPARAM_GOP_SUBOUT_MODE, &subout);
+    ZKgetModelDouParameter(model, ZK_DPARAM_GOP_BOXTOL, &boxtol);
+    ZKgetModelDouParameter(model, ZK_DPARAM_GOP_FLTTOL, &flttol);
+    if (subout == 0) return;
+    for (int j = 0; j < kVars; ++j) {
+      const double lo = vars().lower[j], hi = vars().upper[j], start = vars().start[j];
+      if (!(gopbbman_reldiff(2, hi, lo, flttol) < boxtol) || start < lo || start > hi) continue;
+      vars().lower[j] = vars().upper[j] = start;
+    }
+  }
   std::string check_random_boxes(const std::string &expression, int boxes, uint64_t seed,
                                  const std::function<void(int32_t)> &define = {}) {
     std::mt19937_64 rng(seed);
