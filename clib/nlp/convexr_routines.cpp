@@ -12,6 +12,7 @@
 #include "nlp/convexr_logic.h"
 #include "nlp/convexr_modulo.h"
 #include "nlp/convexr_multiply.h"
+#include "nlp/convexr_normal.h"
 #include "nlp/convexr_power.h"
 #include "nlp/convexr_psn.h"
 #include "nlp/convexr_queueing.h"
@@ -93,6 +94,16 @@ RelaxRoutine convexr_routine_of(int32_t opcode) {
       return convexr_relax_equal;
     case EP_PSN:
       return convexr_relax_psn;
+    case EP_PSL:
+      return convexr_relax_psl;
+    case EP_NORMDENS:
+      return convexr_relax_normdens;
+    case EP_NORMSINV:
+      return convexr_relax_normsinv;
+    case EP_NORMCDF:
+      return convexr_relax_normcdf;
+    case EP_NORMPDF:
+      return convexr_relax_normpdf;
     case EP_ATAN2:
       return convexr_relax_atan2;
     case EP_LOGB:

@@ -115,8 +115,8 @@ TEST_F(RelaxWalkTest, StackAfterOneRow) {
 }
 
 // Stand-in operator routines: each records its call and leaves its operands merged, as a routine
-// that writes no rows does; the one of EP_NORMCDF marks its slot -2, the marker that routine
-// leaves on an operator it keeps in place.
+// that writes no rows does; the one of EP_NORMCDF marks its slot -2, a negative marker that a
+// routine may leave on an operator it keeps in place.
 struct RoutineCall {
   int32_t opcode, code_pos, count, top;
   int level;
