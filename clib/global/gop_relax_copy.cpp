@@ -94,6 +94,7 @@ int take_settings(SolverModel *copy, SolverModel *src) {
   copy->reform_marker = src->reform_marker;
   copy->relax_base_rows = src->relax_base_rows;
   copy->relax_done_rows = src->relax_done_rows;
+  copy->sets_rows_written = src->sets_rows_written;
   copy->related_model1 = src->related_model1 ? src->related_model1 : src;
   copy->relax_source = src;
   copy->parent_model = src->parent_model ? src->parent_model : src;

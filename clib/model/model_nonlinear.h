@@ -83,6 +83,9 @@ struct ModelNonlinearData {
   // relaxation (0 until then).
   int32_t relax_base_rows;
   int32_t relax_done_rows;
+  // 1 once the rows of the semicontinuous variables and the sets stand in the instruction lists
+  // (they are written once per model; a copy made from the lists takes the mark with them).
+  int32_t sets_rows_written;
   // A relaxation routine's request to the global branch and bound: split the variable of
   // index branch_request_var (0 to the variable count less one) at branch_request_point, type 3;
   // type 0 is no request. The branch and bound sets the type back to 0 once it has read it.

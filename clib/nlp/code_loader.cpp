@@ -33,6 +33,7 @@
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "nlp/convexr_model.h"
+#include "nlp/convexr_sets.h"
 #include "nlp/instruct_routines.h"
 #include "nlp/linear_split.h"
 #include "nlp/linearz_emit.h"
@@ -522,6 +523,7 @@ int load_steps(SolverModel *model, const CodeArgs &a, NlpCode *strings, int32_t 
   bool quadratic = false;
   if (!rc) rc = install_code(model, &c, true, &quadratic);
   if (!rc && !quadratic) rc = convexr_relax_on_load(model);
+  if (!rc && !quadratic) rc = convexr_sets_on_load(model);
   if (!rc) rc = loadnlp_report_progress(model, kLocationLoadEnd, 1);
   if (rc) {
     if (c) *fault_row = c->fault_row;
