@@ -20,6 +20,8 @@ constexpr int kConvex = 1;
 constexpr int kConcave = 0;
 constexpr int kLowerRows = 1;
 constexpr int32_t kCodeOne = -6;
+// How far inside 0 and 1 the inverse distribution function's last tangent point lies.
+constexpr double kInsideEdge = 1e-6;
 
 double clamp_to_window(double t) {
   return std::clamp(t, -kWindow, kWindow);
@@ -113,8 +115,18 @@ int normsinv_rows(const UnaryRelax &r) {
   lo = std::max(lo, 0.0);
   if (hi > 1 && lo > 1) return convexr_unary_domain_row(r, kCodeOne, 'L');
   hi = std::min(hi, 1.0);
-  if (lo >= 0.5) return convexr_unary_end_tangents(r, lo, hi, 1, kConvex);
-  if (hi <= 0.5) return convexr_unary_end_tangents(r, lo, hi, 1, kConcave);
+  // The function has no value at 0 and 1: an interval that reaches one keeps the tangents of
+  // its side from points just inside it (a tangent of a convex or concave side bounds the
+  // whole side), without the chord.
+  if (lo >= 0.5) {
+    if (hi < 1) return convexr_unary_end_tangents(r, lo, hi, 1, kConvex);
+    return lo < 1 - kInsideEdge ? convexr_unary_end_tangents(r, lo, 1 - kInsideEdge, 0, kConvex)
+                                : 0;
+  }
+  if (hi <= 0.5) {
+    if (lo > 0) return convexr_unary_end_tangents(r, lo, hi, 1, kConcave);
+    return hi > kInsideEdge ? convexr_unary_end_tangents(r, kInsideEdge, hi, 0, kConcave) : 0;
+  }
   return convexr_unary_two_branch(r, lo, hi, 0.5, 1);
 }
 

@@ -178,8 +178,8 @@ TEST_F(NormalTest, KnownValuesOfAFixedStandardizedArgument) {
   at[1] = -3.3270366;
   ASSERT_TRUE(relaxation_oracle::set_auxiliaries(model, &at, kVars));
   double value = 0;
-  ASSERT_TRUE(relaxation_oracle::value_at(model, list(1)->row_begin[0], list(1)->row_end[0], at,
-                                          &value));
+  ASSERT_TRUE(
+      relaxation_oracle::value_at(model, list(1)->row_begin[0], list(1)->row_end[0], at, &value));
   EXPECT_NEAR(value, 0.2144561954, 1e-10);
   renew_model();
   load({"x1 1 x5 NORMCDF"});
@@ -290,8 +290,9 @@ TEST_F(NormalTest, InverseDistributionDomainRows) {
   struct Case {
     double lo, hi;
     const char *rows;  // "" for rows checked on the graph only
-  } cases[] = {{-0.5, -0.1, "x1 G"}, {1.5, 4, "x1 1 - L"}, {0.2, 1.3, ""},
-               {0.6, 0.9, ""},       {0.1, 0.4, ""},       {-0.2, 0.7, ""}};
+  } cases[] = {{-0.5, -0.1, "x1 G"}, {1.5, 4, "x1 1 - L"}, {0.2, 1.3, ""}, {0.6, 0.9, ""},
+               {0.1, 0.4, ""},       {-0.2, 0.7, ""},      {0.6, 1, ""},   {0.7, 1.5, ""},
+               {0, 0.3, ""},         {-1, 0.45, ""}};
   for (const Case &c : cases) {
     renew_model();
     load({"x1 NORMSINV"});
@@ -307,8 +308,8 @@ TEST_F(NormalTest, InverseDistributionDomainRows) {
     if (*c.rows != '\0') {
       EXPECT_EQ(rows_from(first), c.rows) << c.lo;
     } else {
-      // A box that reaches 0 or 1, where the function has no value, may get no rows at all.
-      if (c.lo > 0 && c.hi < 1) {
+      // A box across 0.5 that reaches 0 or 1, where the function has no value, gets no rows.
+      if (!(c.lo < 0.5 && c.hi > 0.5 && (c.lo <= 0 || c.hi >= 1))) {
         EXPECT_GT(list(1)->num_rows, first) << c.lo;
       }
       EXPECT_EQ(vars().lower[1], c.lo);
