@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/timestamp.h"
+#include "model/solution_records.h"
 #include "tests/support/nlp_fixture.h"
 
 namespace {
@@ -34,9 +36,10 @@ TEST(GopEquationsRule, ZeroObjectiveNeedsAgreeingEndsNearZero) {
 // Two variables in [0, 3] with the rows of x^2 + y^2 = 4, xy = 1 and the objective given.
 class GopEquationsTest : public NlpModelFixture {
  protected:
-  void load(const std::vector<std::pair<double, int>> &objective, double constant,
-            double bound = 3) {
+  void load(const std::vector<std::pair<double, int>> &objective, double constant, double bound = 3,
+            std::vector<double> start = {}) {
     CodeModel m;
+    m.start = std::move(start);
     m.num_vars = 2;
     m.objective(m.affine(objective, constant));
     m.constraint('E',
@@ -90,6 +93,56 @@ TEST_F(GopEquationsTest, ModelWithoutCodeIsNotZero) {
   double lo = 0, hi = 0;
   EXPECT_EQ(gopbbman_objective_interval(model, &lo, &hi), ZKERR_INSTRUCT_NOT_LOADED);
   EXPECT_EQ(gopbbman_objective_is_constant_zero(model, kFltTol, kBoxTol), 0);
+}
+
+GopEqnsolvCall continuous_call(double time_limit = -1) {
+  return {tstamp_now(), time_limit, 0, nullptr, 1, nullptr};
+}
+
+TEST_F(GopEquationsTest, PresolveSolvesTheSystem) {
+  load({}, 0, 3, {1.5, 1});
+  // The input model holds no answer yet: the point tested is the copy's.
+  ASSERT_EQ(model->lp_solution, nullptr);
+  SolverModel *r = nullptr;
+  GopEqnsolvResult out;
+  int status = -1;
+  ASSERT_EQ(gopbbman_eqnsolv_presolve(model, continuous_call(), &r, &status, &out), 0);
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(out.found, 1);
+  EXPECT_EQ(status, out.optstat);
+  ASSERT_EQ(out.x.size(), 2u);
+  const double big = std::max(out.x[0], out.x[1]), small = std::min(out.x[0], out.x[1]);
+  EXPECT_NEAR(big, 1.9318517, 1e-6);
+  EXPECT_NEAR(small, 0.5176381, 1e-6);
+  EXPECT_EQ(out.objval, 0);
+  ASSERT_NE(model->gop_solution, nullptr);
+  ASSERT_NE(model->lp_solution, nullptr);
+  EXPECT_NEAR(model->lp_solution->x[0], out.x[0], 1e-12);
+  ASSERT_EQ(ZKdeleteModel(&r), 0);
+}
+
+TEST_F(GopEquationsTest, PresolveThatFindsNothingLetsTheSearchGoOn) {
+  // x^2 + y^2 = 4 and xy = 1 have no solution in [0, 0.5]^2.
+  load({}, 0, 0.5);
+  SolverModel *r = nullptr;
+  GopEqnsolvResult out;
+  int status = -1;
+  ASSERT_EQ(gopbbman_eqnsolv_presolve(model, continuous_call(), &r, &status, &out), 0);
+  EXPECT_EQ(out.found, 0);
+  EXPECT_EQ(out.optstat, 0);
+  EXPECT_EQ(status, -1);
+  EXPECT_TRUE(out.x.empty());
+  ASSERT_EQ(ZKdeleteModel(&r), 0);
+}
+
+TEST_F(GopEquationsTest, PresolveWithTheTimeUsedUp) {
+  load({}, 0);
+  SolverModel *r = nullptr;
+  GopEqnsolvResult out;
+  GopEqnsolvCall late = continuous_call(0);
+  EXPECT_EQ(gopbbman_eqnsolv_presolve(model, late, &r, nullptr, &out), ZKERR_TIME_LIMIT);
+  EXPECT_EQ(out.found, 0);
+  ASSERT_EQ(ZKdeleteModel(&r), 0);
 }
 
 }  // namespace
