@@ -165,8 +165,10 @@ int fixed_value(const MipPresolveContext *ctx, const MipPresolveTolerances *sett
   const int on = a_x > 0 ? 1 : 0;
   double activity = 0;
   const double b = s * ctx->rhs[i];
+  // The row must hold at every such point, so the room is the absolute tolerance: one relative
+  // to a right-hand side of 2.6e8 let a row pass that every such point misses by 6.
   if (activity_with_literal_on(ctx, locks, i, s, x, a_x, tol, &activity) &&
-      activity <= b + feas_tol(settings) * (1 + std::fabs(b)))
+      activity <= b + feas_tol(settings))
     return on;
   return units_make_way(ctx, settings, locks, i, s, x, a_x) ? on : -1;
 }

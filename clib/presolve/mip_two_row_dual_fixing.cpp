@@ -116,7 +116,8 @@ std::vector<Move> stand_ins(const MipPresolveContext *ctx, const MipPresolveTole
     double term = 0;
     if (!free_to_move(locks, k, to) || !largest_term(ctx, k, a, &term)) continue;
     const double activity = largest - term + a * to;
-    if (activity > rhs + tol.feas_tol * (1 + std::fabs(rhs))) continue;
+    // Absolute: a room relative to a huge right-hand side would take a row the move breaks.
+    if (activity > rhs + tol.feas_tol) continue;
     out.push_back({k, to, std::max(0.0, move_cost(ctx, k, to))});
   }
   std::sort(out.begin(), out.end(), [](const Move &a, const Move &b) { return a.cost < b.cost; });

@@ -259,6 +259,21 @@ std::vector<HugeBoundsCase> huge_bounds_cases() {
         1,
         "BBIII"},
        -3},
+      // max 4 x0 - 2 x1 + 2 x2 - x3 + x4, x3 within 2 of 258860870 and x4 within 1 of
+      // -57061158583 by x0, x0 - 2 x1 - x3 <= -258860873, x3 in [0, 1e10], x4 at most 1e11: the
+      // optimum needs x1 = 1. The dual fixing of binaries of one row put x1 at 0, its cost's side,
+      // for the row's room of 1e-7 times its right-hand side (26), and called the model
+      // infeasible.
+      {"a dual fixing against a row of huge terms",
+       {{{-1, 0, 0, 1, 0}, {1, 0, 0, 1, 0}, {-1, 0, 0, 0, 1}, {1, 0, 0, 0, 1}, {1, -2, 0, -1, 0}},
+        "GLGLL",
+        {258860868, 258860872, -57061158584, -57061158582, -258860873},
+        {4, -2, 2, -1, 1},
+        {0, 0, 0, 0, -kInf},
+        {1, 1, 3, 1e10, 1e11},
+        -1,
+        "BBIII"},
+       -57320019449},
   };
 }
 
@@ -267,6 +282,9 @@ std::vector<HugeBoundsCase> huge_bounds_cases() {
 std::vector<Setting> branching_settings() {
   std::vector<Setting> settings = kSettings;
   settings.push_back({"every presolve level bit", {{ZK_IPARAM_MIP_PRELEVEL, 0x7FFFFFFE}}});
+  // The bound passes tighten the columns of a row before the dual fixing of binaries reads it.
+  settings.push_back(
+      {"dual fixing after the bound passes", {{ZK_IPARAM_MIP_PRELEVEL, 0x10000022}}});
   settings.push_back({"every tree presolve bit", {{ZK_IPARAM_MIP_PRELEVEL_TREE, 0x7fffffff}}});
   settings.push_back({"root tightening", {{ZK_IPARAM_MIP_PRELEVEL_TREE, 0x42}}});
   settings.push_back({"strong branching", {{ZK_IPARAM_MIP_STRONGBRANCHLEVEL, 10}}});

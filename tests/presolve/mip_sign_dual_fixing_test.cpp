@@ -157,6 +157,20 @@ TEST_F(SignDualFixing, TwinColumnsAreNotBothFixedOn) {
   EXPECT_EQ(mip_round_trip(ctx(), stack(), model, 1), "");
 }
 
+// -2x - y <= -258860873 with y from 258860868: x = 0, which its cost prefers, leaves the row up
+// to 5 short, so x stays, however small that is beside the right-hand side; with y from
+// 258860873 the row holds at x = 0 and x goes there.
+TEST_F(SignDualFixing, ARowOfHugeTermsIsHeldToTheAbsoluteTolerance) {
+  for (const double y_lower : {258860868.0, 258860873.0}) {
+    SCOPED_TRACE(y_lower);
+    const DenseLp model{{{-2, -1}},     "L", {-258860873}, {2, 0}, {0, y_lower},
+                        {1, 258860880}, 1,   "BI"};
+    const int result = run(model);
+    EXPECT_EQ(fixed_at(0), y_lower == 258860873.0 ? 0 : -1);
+    EXPECT_EQ(mip_round_trip(ctx(), stack(), model, result), "");
+  }
+}
+
 // x (column 0) in a x + y + z + w <= 3 only; y, z, w (1 to 3) cost -2 each and lie in row 1
 // too. With a = 2 one unit fits beside x: x = 1 is no worse when x's cost is at most -4 (the
 // two units it turns off), unless row 1 keeps a unit from turning off; with a = 3 none fits.
