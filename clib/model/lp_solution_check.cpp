@@ -25,7 +25,10 @@
 // are left to the other measures. Each move is a first-order estimate that the rows may cut short:
 // a multiplier within the tolerance is mostly the simplex's rounding, and over a wide room it
 // promises far more than is there (pilot87: 4e-8 over a room of 3e4, 4.5e-6 of an objective that
-// is 2.2e-7 above its optimum), so the optimizer holds those to a looser bound.
+// is 2.2e-7 above its optimum), so the optimizer holds those to a looser bound. A room is
+// measured beyond the rounding of the sums it comes from (four steps of the doubles at a row's
+// terms, a column's reach past its bound below): on rows of terms near 1e11 one step is 1.5e-5,
+// and a tight row's multiplier over that much rounding left 2e-6 of an optimum of 6.
 #include "model/lp_solution_check.h"
 
 #include <algorithm>
@@ -152,6 +155,11 @@ void multiply(const SolverModel *model, const LpSolution *sol, const Products &p
   }
 }
 
+// Four steps of the doubles at row i's sum of terms: what its recomputed activity cannot tell.
+double row_rounding(const Products &p, int32_t i) {
+  return 4 * std::numeric_limits<double>::epsilon() * p.row_terms[i];
+}
+
 // How far column j may lie past a bound by the rounding of its rows alone: the least, over the
 // rows that hold it, of four steps of the doubles at the row's sum of terms over the column's
 // coefficient there. Moving the column back onto its bound then changes no row by more than
@@ -165,7 +173,7 @@ double rounding_reach(const SolverModel *model, const Products &p, int32_t j) {
     const int32_t i = model->a_rows[k];
     const double a = std::fabs(model->a_values[k]);
     if (a == 0.0 || is_free_row(model, i)) continue;
-    reach = std::min(reach, 4 * std::numeric_limits<double>::epsilon() * p.row_terms[i] / a);
+    reach = std::min(reach, row_rounding(p, i) / a);
   }
   return std::isinf(reach) ? 0.0 : reach;
 }
@@ -178,8 +186,8 @@ void check_columns(const SolverModel *model, const LpSolution *sol, const Produc
     if (lower > -kSolverInfinity) primal->add(std::max(0.0, lower - x - reach), lower);
     if (upper < kSolverInfinity) primal->add(std::max(0.0, x - upper - reach), upper);
     const double d = model->obj_sense * p.reduced[j];
-    gap->add(d, x - bound_value(lower));
-    gap->add(-d, bound_value(upper) - x);
+    gap->add(d, x - bound_value(lower) - reach);
+    gap->add(-d, bound_value(upper) - x - reach);
     const bool at_lower = rests_on_lower(x, lower, tolerance);
     const bool at_upper = rests_on_upper(x, upper, tolerance);
     const double cost = model->obj_coef ? model->obj_coef[j] : 0.0;
@@ -202,8 +210,9 @@ void check_rows(const SolverModel *model, const LpSolution *sol, const Products 
     // A multiplier y > 0 gains by lowering the activity: down to the right-hand side of a >= row
     // (its slack), to the least activity otherwise; y < 0 by raising it.
     if (type != 'E' && p.row_terms[i] != kSkippedRow) {
-      gap->add(y, a - (type == 'G' ? b : p.lowest[i]));
-      gap->add(-y, (type == 'L' ? b : p.highest[i]) - a);
+      const double rounding = row_rounding(p, i);
+      gap->add(y, a - (type == 'G' ? b : p.lowest[i]) - rounding);
+      gap->add(-y, (type == 'L' ? b : p.highest[i]) - a - rounding);
     }
     switch (type) {
       case 'L':

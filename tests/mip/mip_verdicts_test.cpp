@@ -274,6 +274,21 @@ std::vector<HugeBoundsCase> huge_bounds_cases() {
         -1,
         "BBIII"},
        -57320019449},
+      // max 5 x0 + 4 x1 - 5 x2 - x3 + x4, x3 and x4 within 1 of -1e11 by x0, 2 x0 + 3 x2 + x3 +
+      // 2 x4 <= -3e11 - 1, x3, x4 at most 1e11: the optimum 5 at x0 = 0, x3 = -1e11 - 1, x4 =
+      // -1e11. The relaxation's optimum 6 came out one step of the doubles above it (1.5e-5 at
+      // 1e11), its tight rows' multipliers over that step failed the check of the objective they
+      // leave, and the root ended with error 2019.
+      {"a relaxation one step of the doubles off its optimum",
+       {{{-1, 0, 0, 1, 0}, {1, 0, 0, 1, 0}, {-1, 0, 0, 0, 1}, {1, 0, 0, 0, 1}, {2, 0, 3, 1, 2}},
+        "GLGLL",
+        {-100000000001, -99999999999, -100000000001, -99999999999, -300000000001},
+        {5, 4, -5, -1, 1},
+        {0, 0, 0, -kInf, -kInf},
+        {1, 1, 3, 1e11, 1e11},
+        -1,
+        "BBIII"},
+       5},
   };
 }
 

@@ -212,3 +212,33 @@ TEST_F(ModelFixture, TheObjectiveLeftByTheMultipliersIsMeasured) {
     EXPECT_NEAR(got.relative_tolerated_gap, c.tolerated_gap, 1e-9 * c.tolerated_gap + 1e-15);
   }
 }
+
+// A room is measured beyond the rounding of its row: min -x0, r0: x0 + x1 <= 1e11 + 0.5, x0 in
+// [0, 1], x1 fixed at 1e11, whose optimum x0 = 0.5 a solve from r0 gets to one step of the
+// doubles at 1e11 (2^-16); r0's multiplier -1 over that step promised 1e-5 of the objective 0.5,
+// beyond the optimizer's 1e-6. A point 0.1 short of the side still leaves that 0.1.
+TEST_F(ModelFixture, ARowsRoundingLeavesNoObjectiveToGain) {
+  const TinyLp lp{1,         0.0,    {-1, 0}, {1e11 + 0.5}, "L",
+                  {0, 1, 2}, {0, 0}, {1, 1},  {0, 1e11},    {1, 1e11}};
+  struct Case {
+    const char *name;
+    double x0, gap;
+  };
+  const Case cases[] = {{"one step of the doubles short of its side", 0.5 - 0x1p-16, 0.0},
+                        {"0.1 short of its side", 0.4, 0.1 / 1.4}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    ASSERT_EQ(load_tiny_lp(model, lp), 0);
+    ASSERT_EQ(model_alloc_lpsolution(model), 0);
+    LpSolution *sol = model->lp_solution;
+    sol->x[0] = c.x0;
+    sol->x[1] = 1e11;
+    sol->y[0] = -1;
+    LpCheck got{};
+    ASSERT_EQ(lp_check_solution(model, sol, 1e-9, &got), 0);
+    EXPECT_LT(got.relative_dual_violation, 1e-6);
+    EXPECT_LT(got.relative_primal_violation, 1e-6);
+    EXPECT_NEAR(got.relative_gap, c.gap, 1e-3 * c.gap);
+  }
+}
