@@ -1,0 +1,97 @@
+// The operator-kind scan and the objective variable of the global search's working models.
+#include "global/gop_working_models.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/support/nlp_fixture.h"
+
+namespace {
+
+class GopWorkingModelsTest : public NlpModelFixture {
+ protected:
+  // Variables x, y, z in [-2, 3]; one row x + y >= -1 unless rows are given.
+  void load(const std::vector<int> &objective, std::vector<std::vector<int>> rows = {},
+            const std::string &types = "") {
+    CodeModel m;
+    m.num_vars = 3;
+    m.numbers = {1, 2};
+    m.objective(objective);
+    if (rows.empty()) rows.push_back(m.affine({{1, 0}, {1, 1}}, -1));
+    for (const auto &r : rows) m.constraint(types.empty() ? 'G' : types[&r - rows.data()], r);
+    m.lower = {-2, -2, -2};
+    m.upper = {3, 3, 3};
+    ASSERT_EQ(m.load(model), 0);
+  }
+  int autoderiv() {
+    int v = -1;
+    EXPECT_EQ(ZKgetModelIntParameter(model, ZK_IPARAM_NLP_AUTODERIV, &v), 0);
+    return v;
+  }
+};
+
+TEST_F(GopWorkingModelsTest, ScanOfASmoothNonlinearModel) {
+  load({EP_PUSH_VAR, 0, EP_EXP, EP_PUSH_VAR, 1, EP_PUSH_VAR, 2, EP_MULTIPLY, EP_PLUS});
+  const int before = autoderiv();
+  GopOperatorKinds k{};
+  int logic = -1;
+  ASSERT_EQ(gopbbman_scan_operator_kinds(model, nullptr, &k, &logic), 0);
+  EXPECT_EQ(k.nonlinear, 1);
+  EXPECT_EQ(k.nonsmooth, 0);
+  EXPECT_EQ(logic, 0);
+  EXPECT_EQ(autoderiv(), before);
+}
+
+TEST(GopOperatorKinds, KindsOfARelaxedOperatorList) {
+  struct Case {
+    std::vector<int32_t> ops;
+    GopOperatorKinds kinds;
+  };
+  const Case cases[] = {
+      {{}, {0, 0, 0, 0}},
+      {{EP_EXP, EP_MULTIPLY}, {1, 0, 0, 0}},
+      {{EP_ABS, EP_MAX}, {0, 1, 1, 0}},
+      {{EP_PEL}, {1, 0, 0, 1}},
+  };
+  for (const Case &c : cases) {
+    const GopOperatorKinds k =
+        gopbbman_operator_kinds(c.ops.data(), static_cast<int>(c.ops.size()));
+    EXPECT_EQ(k.nonlinear, c.kinds.nonlinear) << c.ops.size();
+    EXPECT_EQ(k.linearizable, c.kinds.linearizable) << c.ops.size();
+    EXPECT_EQ(k.nonsmooth, c.kinds.nonsmooth) << c.ops.size();
+    EXPECT_EQ(k.pel_peb_pps, c.kinds.pel_peb_pps) << c.ops.size();
+  }
+}
+
+TEST_F(GopWorkingModelsTest, ObjectiveVariableAndItsDefiningRow) {
+  const std::vector<int> defining = {EP_PUSH_VAR, 0,           EP_PUSH_VAR, 1,
+                                     EP_MULTIPLY, EP_PUSH_VAR, 2,           EP_MINUS};
+  const std::vector<int> bounding = {EP_PUSH_VAR, 2, EP_PUSH_VAR, 0,
+                                     EP_PUSH_VAR, 1, EP_MULTIPLY, EP_MINUS};
+  struct Case {
+    std::vector<int> objective;
+    std::vector<std::vector<int>> rows;
+    std::string types;
+    int obj_var, obj_con;
+  };
+  const Case cases[] = {
+      {{EP_PUSH_VAR, 2}, {{EP_PUSH_VAR, 0, EP_PUSH_VAR, 1, EP_PLUS}, defining}, "GE", 2, 1},
+      {{EP_PUSH_VAR, 2}, {defining}, "G", 2, -1},  // not an equality
+      {{EP_PUSH_VAR, 2}, {bounding}, "E", 2, -1},  // z does not end the row
+      {{EP_PUSH_VAR, 2, EP_PUSH_NUM, 0, EP_PLUS}, {defining}, "E", -1, -1},
+  };
+  for (const Case &c : cases) {
+    ASSERT_EQ(ZKdeleteModel(&model), 0);
+    int error = 0;
+    model = ZKcreateModel(env, &error);
+    ASSERT_EQ(error, 0);
+    load(c.objective, c.rows, c.types);
+    int obj_var = 0, obj_con = 0;
+    gopbbman_objective_variable(model, &obj_var, &obj_con);
+    EXPECT_EQ(obj_var, c.obj_var) << c.types;
+    EXPECT_EQ(obj_con, c.obj_con) << c.types;
+  }
+}
+
+}  // namespace
