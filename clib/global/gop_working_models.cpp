@@ -2,6 +2,9 @@
 // gop_working_models.h).
 #include "global/gop_working_models.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/error_path.h"
 #include "global/gop_relax_copy.h"
 #include "model/nlp_code.h"
@@ -70,5 +73,38 @@ void gopbbman_objective_variable(const SolverModel *model, int *obj_var, int *ob
     if (len >= 4 && code[len - 3] == EP_PUSH_VAR && code[len - 2] == j && code[len - 1] == EP_MINUS)
       *obj_con = row;
     return;
+  }
+}
+
+int gopbbman_small_rhs_row(const SolverModel *model, double widtol, double *rhs) {
+  *rhs = 0;
+  const NlpCode *nc = model->nlp_code;
+  const InstructionList *cons = nc ? nc->lists[1] : nullptr;
+  if (!cons || !cons->row_rhs) return -1;
+  int found = -1;
+  for (int i = 0; i < cons->num_rows; ++i) {
+    const double r = cons->row_rhs[i];
+    if (cons->row_type[i] != 'E' || std::fabs(r) >= widtol || std::fabs(r) <= nc->zero_threshold)
+      continue;
+    if (found < 0 || r < *rhs) found = i, *rhs = r;
+  }
+  return found;
+}
+
+namespace {
+void clamp_pair(double *lo, double *hi, double bndlim) {
+  if (*lo < -bndlim && *hi >= -bndlim) *lo = -bndlim;
+  if (*hi > bndlim && *lo <= bndlim) *hi = bndlim;
+}
+}  // namespace
+
+void gopbbman_clamp_to_bound_limit(SolverModel *model, double bndlim, int skip) {
+  NlpVarTable *vars = model->nlp_code ? &model->nlp_code->vars : nullptr;
+  const int n = vars ? vars->count : model->num_cols;
+  for (int j = 0; j < n; ++j) {
+    if (j == skip) continue;
+    if (vars) clamp_pair(&vars->lower[j], &vars->upper[j], bndlim);
+    if (j < model->num_cols && model->lower && model->upper)
+      clamp_pair(&model->lower[j], &model->upper[j], bndlim);
   }
 }

@@ -32,4 +32,13 @@ int gopbbman_scan_operator_kinds(SolverModel *model, FILE *debug, GopOperatorKin
 // and ends with EP_PUSH_VAR obj_var, EP_MINUS, else -1.
 void gopbbman_objective_variable(const SolverModel *model, int *obj_var, int *obj_con);
 
+// The equality row of smallest (signed) right-hand side r among those with |r| below `widtol`
+// and above the instruction lists' zero threshold, -1 when none; *rhs receives its r.
+int gopbbman_small_rhs_row(const SolverModel *model, double widtol, double *rhs);
+
+// Bounds beyond +-`bndlim` are drawn in to it, in the columns and the variable table: a lower
+// bound below -bndlim when the upper bound is at least -bndlim, an upper bound above bndlim when
+// the lower bound is at most bndlim. Variable `skip` (-1 for none) keeps its bounds.
+void gopbbman_clamp_to_bound_limit(SolverModel *model, double bndlim, int skip);
+
 #endif

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "model/nlp_code.h"
 #include "tests/support/nlp_fixture.h"
 
 namespace {
@@ -92,6 +93,41 @@ TEST_F(GopWorkingModelsTest, ObjectiveVariableAndItsDefiningRow) {
     EXPECT_EQ(obj_var, c.obj_var) << c.types;
     EXPECT_EQ(obj_con, c.obj_con) << c.types;
   }
+}
+
+TEST_F(GopWorkingModelsTest, SmallRightHandSideAmongTheEqualities) {
+  // Rows x + y = 1e-4 (G here), x - y = 3e-5, x = -2e-5, y = 0, z = 0.5: the smallest signed
+  // right-hand side under the width tolerance that is not zero.
+  CodeModel m;
+  m.num_vars = 3;
+  m.objective({EP_PUSH_VAR, 2});
+  m.constraint('G', m.affine({{1, 0}, {1, 1}}, -1e-4));
+  m.constraint('E', m.affine({{1, 0}, {-1, 1}}, 3e-5));
+  m.constraint('E', m.affine({{1, 0}}, -2e-5));
+  m.constraint('E', m.affine({{1, 1}}, 0));
+  m.constraint('E', m.affine({{1, 2}}, 0.5));
+  ASSERT_EQ(m.load(model), 0);
+  double rhs = 0;
+  EXPECT_EQ(gopbbman_small_rhs_row(model, 1e-3, &rhs), 2);
+  EXPECT_DOUBLE_EQ(rhs, -2e-5);
+  EXPECT_EQ(gopbbman_small_rhs_row(model, 1e-5, &rhs), -1);
+}
+
+TEST_F(GopWorkingModelsTest, BoundsDrawnInToTheBoundLimit) {
+  load({EP_PUSH_VAR, 2});
+  const double lo[] = {-1e30, -1e12, -20}, hi[] = {1e30, -1e11, 1e30};
+  const int cols[] = {0, 1, 2};
+  ASSERT_EQ(ZKmodifyLowerBounds(model, 3, cols, lo), 0);
+  ASSERT_EQ(ZKmodifyUpperBounds(model, 3, cols, hi), 0);
+  NlpVarTable &v = model->nlp_code->vars;
+  for (int j = 0; j < 3; ++j) v.lower[j] = lo[j], v.upper[j] = hi[j];
+  gopbbman_clamp_to_bound_limit(model, 1e10, 2);
+  EXPECT_EQ(v.lower[0], -1e10);
+  EXPECT_EQ(v.upper[0], 1e10);
+  EXPECT_EQ(model->lower[0], -1e10);
+  EXPECT_EQ(model->upper[0], 1e10);
+  EXPECT_EQ(v.lower[1], -1e12);      // the whole range lies beyond the limit
+  EXPECT_EQ(model->upper[2], 1e30);  // the variable skipped
 }
 
 }  // namespace
