@@ -137,18 +137,31 @@ int cleanup_run(SolverModel *model, const SolveRequest &request, bool interior) 
   return rc;
 }
 
-// Measures the solution; a claimed optimum of the simplex that fails gets one cleanup run.
+// measure_once, with one step of iterative refinement of a simplex solution that fails before
+// the failure counts.
+int measure_refined(SolverModel *model, int rc, bool may_retry) {
+  const int measured = measure_once(model, rc, true);
+  if (measured != kNeedsCleanup) return measured;
+  if (simplex_refine_primal(model)) {
+    const int again = measure_once(model, rc, true);
+    if (again != kNeedsCleanup) return again;
+  }
+  return may_retry ? kNeedsCleanup : measure_once(model, rc, false);
+}
+
+// Measures the solution; a claimed optimum of the simplex that fails is refined, and if it still
+// fails gets one cleanup run.
 int measure_solution(SolverModel *model, const SolveRequest &request, int rc) {
   const bool by_simplex = model->num_rows > 0 && model->num_cols > 0;
   // A barrier that stalled short of its tolerances without crossover left a point worth
   // finishing from rather than a failure.
   const bool stalled =
       rc == ZKERR_STEP_TOO_SMALL && by_simplex && holds_interior_point(model->lp_solution);
-  rc = stalled ? kNeedsCleanup : measure_once(model, rc, by_simplex);
+  rc = stalled ? kNeedsCleanup : measure_refined(model, rc, by_simplex);
   if (rc != kNeedsCleanup) return rc;
   rc = cleanup_run(model, request, holds_interior_point(model->lp_solution));
   if (rc == ZKERR_OUT_OF_MEMORY || rc == ZKERR_INTERNAL_ERROR) return rc;
-  return measure_once(model, rc, false);
+  return measure_refined(model, rc, false);
 }
 
 // ---- The numerical fall-back loop -----------------------------------------------------------

@@ -186,6 +186,14 @@ int lpi_btran(LpiSolver *solver, double *vector);
 // lpi_ftran: on entry `vector` holds r over the rows; on return x over the basis positions with
 // B x = r.
 int lpi_ftran(LpiSolver *solver, double *vector);
+// One step of iterative refinement of the last run's primal values: the rows' residuals
+// r - A x, summed in extended precision, solved through the kept factorization and taken off
+// the basic variables. Where the columns' values are far larger than the rows' sizes (terms of
+// 1e11 in one row beside x0 + x3 <= 1), the engine's values miss the rows by their rounding
+// (1e-5), which a single step brings down to that of the sums. *refined is true when the
+// residuals shrank; otherwise the values are left as they were. Without a factorization, or
+// with hidden rows, it does nothing.
+int lpi_refine_primal(LpiSolver *solver, bool *refined);
 // Row `position` of the tableau B^-1 [A I]: its column part (num_cols entries) and its slack part
 // (num_rows entries, the row of B^-1), both computed by the engine itself.
 int lpi_tableau_row(LpiSolver *solver, int32_t position, double *col_part, double *slack_part);

@@ -1305,6 +1305,65 @@ int lpi_ftran(LpiSolver *solver, double *vector) {
   });
 }
 
+namespace {
+
+// How far each row's activity, as the engine keeps it, lies from the row of the columns' values:
+// r_i - sum_j a_ij x_j, summed in extended precision. Returns the largest size.
+double activity_residuals(const ClpSimplex &m, std::vector<double> &residual) {
+  const int rows = m.numberRows(), cols = m.numberColumns();
+  std::vector<long double> sum(static_cast<size_t>(rows), 0.0L);
+  const CoinPackedMatrix &a = *m.matrix();
+  const double *x = m.getColSolution();
+  for (int j = 0; j < cols; ++j)
+    for (CoinBigIndex k = a.getVectorStarts()[j];
+         k < a.getVectorStarts()[j] + a.getVectorLengths()[j]; ++k)
+      sum[a.getIndices()[k]] += static_cast<long double>(a.getElements()[k]) * x[j];
+  const double *activity = m.getRowActivity();
+  double largest = 0;
+  residual.resize(static_cast<size_t>(rows));
+  for (int i = 0; i < rows; ++i) {
+    residual[i] = static_cast<double>(activity[i] - sum[i]);
+    largest = std::max(largest, std::fabs(residual[i]));
+  }
+  return largest;
+}
+
+}  // namespace
+
+int lpi_refine_primal(LpiSolver *solver, bool *refined) {
+  *refined = false;
+  if (!lpi_is_factored(solver) || solver->rows.count > 0) return 0;
+  return guarded(solver, [&] {
+    ClpSimplex &m = *solver->clp;
+    std::vector<double> residual;
+    const double before = activity_residuals(m, residual);
+    if (before == 0) return 0;
+    const int cols = m.numberColumns();
+    std::vector<double> x(m.getColSolution(), m.getColSolution() + cols);
+    std::vector<double> r(m.getRowActivity(), m.getRowActivity() + m.numberRows());
+    // B d = e over [A I]: a basic column moves by d, a basic row's activity by -d (the slack
+    // reads b - A x), so that A x - r moves by e.
+    int rc = lpi_ftran(solver, residual.data());
+    if (rc != 0) return rc;
+    double *col_value = m.primalColumnSolution(), *row_activity = m.primalRowSolution();
+    const int *pivots = m.pivotVariable();
+    for (int p = 0; p < m.numberRows(); ++p) {
+      const int var = pivots[p];
+      if (var < cols)
+        col_value[var] += residual[p];
+      else
+        row_activity[var - cols] -= residual[p];
+    }
+    if (activity_residuals(m, residual) < before) {
+      *refined = true;
+      return 0;
+    }
+    std::copy(x.begin(), x.end(), col_value);
+    std::copy(r.begin(), r.end(), row_activity);
+    return 0;
+  });
+}
+
 int lpi_tableau_row(LpiSolver *solver, int32_t position, double *col_part, double *slack_part) {
   if (!lpi_is_factored(solver)) return ZKERR_INFO_NOT_AVAILABLE;
   if (position < 0 || position >= solver->clp->numberRows()) return ZKERR_INDEX_OUT_OF_RANGE;

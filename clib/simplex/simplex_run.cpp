@@ -2,8 +2,10 @@
 // the dispatcher, and the outcome turned into the continuous solution's statuses and error codes.
 #include "simplex/simplex_run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/blas_threads.h"
 #include "core/param_blocks.h"
@@ -235,4 +237,21 @@ int simplex_solve_at(SolverModel *model, SimplexMethod method, int location) {
 int simplex_solve_from_point(SolverModel *model, const double *col_value,
                              const double *row_activity, int location) {
   return solve_run(model, SimplexMethod::kPrimal, col_value, row_activity, location);
+}
+
+bool simplex_refine_primal(SolverModel *model) {
+  SimplexWork *w = model->simplex_work;
+  LpSolution *sol = model->lp_solution;
+  if (!w || !sol || !sol->x || !w->lpi || !lpi_has_problem(w->lpi) ||
+      w->num_cols != model->num_cols)
+    return false;
+  // The record may hold an earlier run's values (the barrier or a presolved solve made this
+  // solution): only its own solution is refined.
+  std::vector<double> x(static_cast<size_t>(w->num_cols));
+  lpi_get_primal(w->lpi, x.data(), nullptr);
+  if (!std::equal(x.begin(), x.end(), sol->x)) return false;
+  bool refined = false;
+  if (lpi_refine_primal(w->lpi, &refined) != 0 || !refined) return false;
+  putsolution(model);
+  return true;
 }

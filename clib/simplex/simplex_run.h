@@ -31,5 +31,9 @@ int simplex_solve_at(SolverModel *model, SimplexMethod method, int location);
 // (lpi_solve_from_point). The crossover from an interior point finishes this way.
 int simplex_solve_from_point(SolverModel *model, const double *col_value,
                              const double *row_activity, int location);
+// One step of iterative refinement of the model's LP solution (lpi_refine_primal), when the
+// solution is the one the record's last run left: its values are read again into the model's
+// LpSolution. True when the rows' residuals shrank.
+bool simplex_refine_primal(SolverModel *model);
 
 #endif
