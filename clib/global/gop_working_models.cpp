@@ -108,3 +108,27 @@ void gopbbman_clamp_to_bound_limit(SolverModel *model, double bndlim, int skip) 
       clamp_pair(&model->lower[j], &model->upper[j], bndlim);
   }
 }
+
+int gopbbman_operation_model_settings(SolverModel *omodel, int algreformmd, int relbrndmd,
+                                      double flttol) {
+  constexpr int kTightFeasibility = 8, kTightOptimality = 2;
+  if (relbrndmd & kTightFeasibility)
+    ZK_CALL(model_set_double_param(omodel, ZK_DPARAM_SOLVER_FEASTOL, flttol));
+  if (relbrndmd & kTightOptimality) {
+    ZK_CALL(model_set_double_param(omodel, ZK_DPARAM_SOLVER_OPTTOL, flttol));
+    ZK_CALL(model_set_double_param(omodel, ZK_DPARAM_NLP_FEASTOL, flttol));
+  }
+  ZK_CALL(model_set_int_param(omodel, ZK_IPARAM_NLP_CR_ALG_REFORM, algreformmd));
+  ZK_CALL(model_set_int_param(omodel, ZK_IPARAM_NLP_LINEARZ, 1));
+  if (relbrndmd & kTightOptimality) {
+    ZK_CALL(model_set_int_param(omodel, ZK_IPARAM_LP_PRELEVEL, 0));
+    ZK_CALL(model_set_int_param(omodel, ZK_IPARAM_NLP_PRELEVEL, 0));
+    ZK_CALL(model_set_double_param(omodel, ZK_DPARAM_MIP_INTTOL, flttol));
+    ZK_CALL(model_set_double_param(omodel, ZK_DPARAM_MIP_RELINTTOL, flttol));
+    ZK_CALL(model_set_int_param(omodel, ZK_IPARAM_MIP_PRELEVEL, 0));
+  }
+  for (const int id : {ZK_IPARAM_LP_PRINTLEVEL, ZK_IPARAM_NLP_PRINTLEVEL, ZK_IPARAM_MIP_PRINTLEVEL,
+                       ZK_IPARAM_MIP_PREPRINTLEVEL})
+    ZK_CALL(model_set_int_param(omodel, id, 0));
+  return 0;
+}

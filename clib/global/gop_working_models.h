@@ -41,4 +41,12 @@ int gopbbman_small_rhs_row(const SolverModel *model, double widtol, double *rhs)
 // the lower bound is at most bndlim. Variable `skip` (-1 for none) keeps its bounds.
 void gopbbman_clamp_to_bound_limit(SolverModel *model, double bndlim, int skip);
 
+// The sub-solve settings of the operation model: its feasibility tolerance FLTTOL with
+// `relbrndmd` bit 8; its optimality and nonlinear feasibility tolerances FLTTOL with bit 2, and
+// then also no LP, nonlinear or MIP presolve and integrality tolerances of FLTTOL; always the
+// reformulation mode `algreformmd`, the linearization 1 and silent LP, nonlinear and MIP logs.
+// Returns 0 or the code of a parameter call.
+int gopbbman_operation_model_settings(SolverModel *omodel, int algreformmd, int relbrndmd,
+                                      double flttol);
+
 #endif

@@ -130,4 +130,39 @@ TEST_F(GopWorkingModelsTest, BoundsDrawnInToTheBoundLimit) {
   EXPECT_EQ(model->upper[2], 1e30);  // the variable skipped
 }
 
+TEST_F(GopWorkingModelsTest, OperationModelSettingsByRelaxationBoundMode) {
+  load({EP_PUSH_VAR, 2});
+  struct Case {
+    int relbrndmd;
+    bool feastol, opttol;
+  };
+  const Case cases[] = {{0, false, false}, {8, true, false}, {2, false, true}, {10, true, true}};
+  for (const Case &c : cases) {
+    for (const int id : {ZK_IPARAM_MIP_PRINTLEVEL, ZK_IPARAM_LP_PRELEVEL, ZK_IPARAM_MIP_PRELEVEL})
+      ASSERT_EQ(ZKsetModelIntParameter(model, id, 1), 0);
+    ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_FEASTOL, 1e-7), 0);
+    ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_OPTTOL, 1e-7), 0);
+    ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_MIP_INTTOL, 1e-6), 0);
+    ASSERT_EQ(gopbbman_operation_model_settings(model, 5, c.relbrndmd, 1e-9), 0);
+    auto ip = [&](int id) {
+      int v = -1;
+      EXPECT_EQ(ZKgetModelIntParameter(model, id, &v), 0);
+      return v;
+    };
+    auto dp = [&](int id) {
+      double v = -1;
+      EXPECT_EQ(ZKgetModelDouParameter(model, id, &v), 0);
+      return v;
+    };
+    EXPECT_EQ(ip(ZK_IPARAM_NLP_CR_ALG_REFORM), 5);
+    EXPECT_EQ(ip(ZK_IPARAM_NLP_LINEARZ), 1);
+    EXPECT_EQ(ip(ZK_IPARAM_MIP_PRINTLEVEL), 0);
+    EXPECT_EQ(dp(ZK_DPARAM_SOLVER_FEASTOL), c.feastol ? 1e-9 : 1e-7) << c.relbrndmd;
+    EXPECT_EQ(dp(ZK_DPARAM_SOLVER_OPTTOL), c.opttol ? 1e-9 : 1e-7) << c.relbrndmd;
+    EXPECT_EQ(dp(ZK_DPARAM_MIP_INTTOL), c.opttol ? 1e-9 : 1e-6) << c.relbrndmd;
+    EXPECT_EQ(ip(ZK_IPARAM_LP_PRELEVEL), c.opttol ? 0 : 1) << c.relbrndmd;
+    EXPECT_EQ(ip(ZK_IPARAM_MIP_PRELEVEL), c.opttol ? 0 : 1) << c.relbrndmd;
+  }
+}
+
 }  // namespace
