@@ -1905,7 +1905,9 @@ ZK_API int ZKreadSMPIFile(SolverModel *model, const char *coreFile, const char *
  * file's name with "_<sample number>" before the extension of its last path component. Returns
  * 0; 2010; 2309 without stochastic data, or a STOCH file asked for a model without events or
  * scenarios; 2362 before the stages; 2002 for a file that cannot be opened; the codes of the
- * model writers and of the name lookups. */
+ * model writers and of the name lookups. ZKwriteSMPSFile refuses with 2029, writing no file, a
+ * model whose stochastic parameters stand in its instruction lists: an MPS core cannot hold
+ * them, so its TIME and STOCH files would not read back; ZKwriteSMPIFile writes that model. */
 ZK_API int ZKwriteSMPSFile(SolverModel *model, const char *coreFile, const char *timeFile,
                            const char *stocFile, int mpsType);
 ZK_API int ZKwriteSMPIFile(SolverModel *model, const char *coreFile, const char *timeFile,
