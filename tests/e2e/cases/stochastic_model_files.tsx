@@ -1,6 +1,7 @@
-! A stochastic program saved by SMPI and SMPS goes to its core, time and stochastic files and an
-! index file that names them, each named after the given name without its extension (the whole
-! name when it has none); the files are listed unless output is terse.
+! A stochastic program saved by SMPI goes to its core, time and stochastic files and an index
+! file that names them, each named after the given name without its extension (the whole name
+! when it has none); the files are listed unless output is terse. Its random values stand in
+! instruction lists, which an MPS core cannot hold, so SMPS is refused with the library's code.
 MODEL:
 MIN = 150 * X1 + 230 * X2 + 260 * X3 + 238 * Y1 - 170 * W1 + 210 * Y2 - 150 * W2
       - 36 * W3 - 10 * W4;
@@ -23,5 +24,5 @@ END
 SMPI farmer.mpi
 SMPS plan
 TERSE
-SMPS quiet.mps
+SMPI quiet.mpi
 QUIT
