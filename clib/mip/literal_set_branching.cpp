@@ -12,6 +12,7 @@
 #include "mip/branch_data.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
+#include "presolve/bb_records.h"
 
 namespace {
 
@@ -20,9 +21,15 @@ constexpr int kCutSenseG = -1;  // a 'G' row for the add-cut routines
 constexpr int kCutStored = 1;
 constexpr int kFracCountMax = 32767;
 
+// Whether the literals of column c may enter a set: an integer column free at the node whose int
+// bounds hold its bounds. Beyond the int range they are infinite stand-ins, which the set's row
+// and its fixed child would read as the column's bounds: a column in [-3e10, -1e10] was held at
+// -2147483648 and the child holding the optimum got a bound past it.
 bool int_free(const MipBnbContext *ctx, int c) {
   const int k = bnb_int_index(ctx, c);
-  return k >= 0 && ctx->ipdata.int_lower[k] != ctx->ipdata.int_upper[k];
+  if (k < 0) return false;
+  const int lower = ctx->ipdata.int_lower[k], upper = ctx->ipdata.int_upper[k];
+  return lower != upper && lower > kIntLowerInfinite && upper < kIntUpperInfinite;
 }
 
 // What the set is measured against: the incumbent (or the cutoff, or the dive limit) and the
@@ -85,7 +92,7 @@ int collect_entries(MipBnbContext *ctx, const LiteralSetCall &call, float vmax,
   const BnbReducedCostData &rc = ctx->rcdata;
   for (int k = 0; k < ctx->ipdata.int_col_count; ++k) {
     const int c = ctx->ipdata.int_col_list[k];
-    if (ctx->ipdata.int_lower[k] == ctx->ipdata.int_upper[k]) continue;
+    if (!int_free(ctx, c)) continue;
     ++nall;
     if (c == call.column || !rc.rc_data_valid || c >= static_cast<int>(rc.rc_up_cost.size()))
       continue;
@@ -102,7 +109,8 @@ int accepted_count(MipBnbContext *ctx, const std::vector<std::pair<float, int>> 
   const double scale = r.scale, grid = ctx->bounds.obj_grid;
   double lo = 2.0 * vmax;
   if (r.have_ref) {
-    const double v = std::min<double>(vmax, std::max(std::min<double>(vmax, scale / 10), 2.0 * vmin));
+    const double v =
+        std::min<double>(vmax, std::max(std::min<double>(vmax, scale / 10), 2.0 * vmin));
     lo = std::min(std::max<double>(vmin, scale / 50), 2 * v);
   }
   const double top = e[0].first;
@@ -185,7 +193,8 @@ int node_pick_literal_set(MipBnbContext *ctx, const LiteralSetCall &call,
     return kOutOfMemory;
   }
   if (e.size() < 2) return 0;
-  std::stable_sort(e.begin(), e.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+  std::stable_sort(e.begin(), e.end(),
+                   [](const auto &a, const auto &b) { return a.first > b.first; });
   if (e[0].first <= vmax) return 0;
   float last = 0;
   const int k = accepted_count(ctx, e, nall, r, vmin, vmax, call.root, &last);
@@ -199,7 +208,8 @@ int node_pick_literal_set(MipBnbContext *ctx, const LiteralSetCall &call,
         literals->push_back(call.list->values[p] >= 0 ? c : ~c);
       } else {
         const int c = e[i].second;
-        const bool at_lower = std::fabs(ctx->rcdata.rc_down_cost[c]) <= std::fabs(ctx->rcdata.rc_up_cost[c]);
+        const bool at_lower =
+            std::fabs(ctx->rcdata.rc_down_cost[c]) <= std::fabs(ctx->rcdata.rc_up_cost[c]);
         literals->push_back(at_lower ? c : ~c);
       }
     }

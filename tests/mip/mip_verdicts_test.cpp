@@ -356,8 +356,9 @@ TEST_F(MipVerdictTest, ADoubtfulIntegralRelaxationOffersItsPoint) {
 // -x2 - 3 x3 <= 3e10 - 1, x3 in [-3e10, -1e10], x4 in [1e10, 3e10]: the optimum 2 at (1, 1, 1,
 // -1e10, 1e10) is an objective made of terms of 1e10, and a child's relaxation that beat its
 // parent's bound by their rounding (1e-5) was taken for a failed solve; every node failed so and
-// the solve ended in error 2019. The literal-set branching (tree bit 0x10000) is left out: its
-// degradations over ranges of 2e10 still give a child that holds the optimum a bound above it.
+// the solve ended in error 2019. Under the literal-set branching (tree bit 0x10000) too: its sets
+// took x3, whose int bounds are infinite stand-ins, and the child that held the optimum got a
+// bound below it.
 TEST_F(MipVerdictTest, AnObjectiveOfTermsBeyondTheIntRangeReachesItsOptimum) {
   const DenseLp lp{
       {{-1, 0, 0, 1, 0}, {1, 0, 0, 1, 0}, {-1, 0, 0, 0, 1}, {1, 0, 0, 0, 1}, {0, 0, -1, -3, 0}},
@@ -368,9 +369,9 @@ TEST_F(MipVerdictTest, AnObjectiveOfTermsBeyondTheIntRangeReachesItsOptimum) {
       {1, 1, 3, -1e10, 3e10},
       -1,
       "BBIII"};
-  for (Setting setting : branching_settings()) {
-    for (auto &[id, value] : setting.params)
-      if (id == ZK_IPARAM_MIP_PRELEVEL_TREE) value &= ~ZK_MIP_TREE_LITERAL_SETS;
+  std::vector<Setting> settings = branching_settings();
+  settings.push_back({"literal sets", {{ZK_IPARAM_MIP_PRELEVEL_TREE, ZK_MIP_TREE_LITERAL_SETS}}});
+  for (const Setting &setting : settings) {
     SCOPED_TRACE(setting.name);
     ASSERT_EQ(solve(lp, setting), kOptimal);
     double objective = 0;
