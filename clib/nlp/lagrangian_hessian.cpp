@@ -37,41 +37,40 @@ void program_row(const NlpCode *c, int32_t i, int *program, int *r) {
 
 // The pieces a row's second derivatives are computed by. A row of one piece is computed whole
 // (its pass keeps the row's caches); the pieces of a split row must give back exactly the row's
-// pairs, or the row is computed whole after all.
+// pairs, or the row is computed whole after all. Piece k's pairs are pairs[start[k]] up to
+// pairs[start[k + 1]].
 struct RowPieces {
   std::vector<HessianPiece> ranges;  // begin -1: the whole row
-  std::vector<std::vector<std::pair<int32_t, int32_t>>> pairs;
+  const std::pair<int32_t, int32_t> *pairs = nullptr;
+  std::vector<int32_t> start;
 };
 
-int split_row(StructurePass *pass, int program, const InstructionList *list, const RowAnalysis &row,
-              RowAnalysis *piece, RowPieces *out) {
-  out->ranges.clear();
-  out->pairs.clear();
-  if (row.hessian_pieces.size() > 1) {
-    std::vector<std::pair<int32_t, int32_t>> joined;
-    for (const HessianPiece &range : row.hessian_pieces) {
-      ZK_CALL(pass->run(program, list->code, range.begin, range.end, piece));
-      joined.insert(joined.end(), piece->hessian_pairs.begin(), piece->hessian_pairs.end());
-      out->ranges.push_back(range);
-      out->pairs.push_back(piece->hessian_pairs);
-    }
-    std::sort(joined.begin(), joined.end());
-    joined.erase(std::unique(joined.begin(), joined.end()), joined.end());
-    if (joined == row.hessian_pairs) return 0;
-    out->ranges.clear();
-    out->pairs.clear();
-  }
-  out->ranges.push_back(HessianPiece{-1, -1, 1.0});
-  out->pairs.push_back(row.hessian_pairs);
-  return 0;
+bool pieces_cover_row(const RowAnalysis &row) {
+  std::vector<std::pair<int32_t, int32_t>> joined = row.piece_pairs;
+  std::sort(joined.begin(), joined.end());
+  joined.erase(std::unique(joined.begin(), joined.end()), joined.end());
+  return joined == row.hessian_pairs;
 }
 
-// The variables of a piece's pairs, each once and ascending: every variable the piece uses
-// nonlinearly, as each is coupled with itself or another.
-void add_piece_vars(const std::vector<std::pair<int32_t, int32_t>> &pairs, LagrangianPattern *p) {
+void split_row(const RowAnalysis &row, RowPieces *out) {
+  if (row.hessian_pieces.size() > 1 && pieces_cover_row(row)) {
+    out->ranges = row.hessian_pieces;
+    out->pairs = row.piece_pairs.data();
+    out->start = row.piece_pair_start;
+    return;
+  }
+  out->ranges.assign(1, HessianPiece{-1, -1, 1.0});
+  out->pairs = row.hessian_pairs.data();
+  out->start = {0, static_cast<int32_t>(row.hessian_pairs.size())};
+}
+
+// The variables of a piece's pairs [first, last), each once and ascending: every variable the
+// piece uses nonlinearly, as each is coupled with itself or another.
+void add_piece_vars(const std::pair<int32_t, int32_t> *first,
+                    const std::pair<int32_t, int32_t> *last, LagrangianPattern *p) {
   const size_t begin = p->vars.size();
-  for (const std::pair<int32_t, int32_t> &pair : pairs)
-    p->vars.insert(p->vars.end(), {pair.first, pair.second});
+  for (const std::pair<int32_t, int32_t> *pair = first; pair != last; ++pair)
+    p->vars.insert(p->vars.end(), {pair->first, pair->second});
   std::sort(p->vars.begin() + static_cast<std::ptrdiff_t>(begin), p->vars.end());
   p->vars.erase(std::unique(p->vars.begin() + static_cast<std::ptrdiff_t>(begin), p->vars.end()),
                 p->vars.end());
@@ -80,7 +79,7 @@ void add_piece_vars(const std::vector<std::pair<int32_t, int32_t>> &pairs, Lagra
 
 int build_pattern(NlpCode *c, LagrangianPattern *p) {
   StructurePass pass(c, false);
-  RowAnalysis row, piece;
+  RowAnalysis row;
   RowPieces pieces;
   std::map<std::pair<int32_t, int32_t>, int32_t> entry_of;
   *p = LagrangianPattern{};
@@ -94,9 +93,12 @@ int build_pattern(NlpCode *c, LagrangianPattern *p) {
     pass.record_hessian_pattern(kMaxPatternPairs - static_cast<int64_t>(p->pairs.size()));
     ZK_CALL(pass.run(program, list->code, list->row_begin[r], list->row_end[r], &row));
     if (row.hessian_pairs.empty()) continue;
-    ZK_CALL(split_row(&pass, program, list, row, &piece, &pieces));
+    split_row(row, &pieces);
     for (size_t k = 0; k < pieces.ranges.size(); ++k) {
-      for (const std::pair<int32_t, int32_t> &pair : pieces.pairs[k]) {
+      const std::pair<int32_t, int32_t> *first = pieces.pairs + pieces.start[k];
+      const std::pair<int32_t, int32_t> *last = pieces.pairs + pieces.start[k + 1];
+      for (const std::pair<int32_t, int32_t> *at = first; at != last; ++at) {
+        const std::pair<int32_t, int32_t> &pair = *at;
         const auto [it, added] = entry_of.emplace(pair, static_cast<int32_t>(p->rows.size()));
         if (added) {
           p->rows.push_back(pair.first);
@@ -110,7 +112,7 @@ int build_pattern(NlpCode *c, LagrangianPattern *p) {
       p->piece_end.push_back(pieces.ranges[k].end);
       p->piece_weight.push_back(pieces.ranges[k].weight);
       p->pair_start.push_back(static_cast<int32_t>(p->pairs.size()));
-      add_piece_vars(pieces.pairs[k], p);
+      add_piece_vars(first, last, p);
     }
   }
   return 0;

@@ -343,22 +343,24 @@ int StructurePass::collect_pattern(const Slot &s, RowAnalysis *out) {
     count += k.second < 0 ? first * (first + 1) / 2 : first * (k.second_end - k.second);
     if (count > max_pattern_pairs_) return ZKERR_OUT_OF_MEMORY;
   }
-  const auto add = [&](int32_t u, int32_t v) {
-    pairs.emplace_back(std::max(u, v), std::min(u, v));
-  };
-  for (int32_t b = s.block_head; b >= 0; b = blocks_[b].next) {
-    const Block &k = blocks_[b];
-    for (int32_t i = k.first; i < k.first_end; ++i) {
-      if (k.second < 0) {
-        for (int32_t j = k.first; j <= i; ++j) add(pattern_vars_[i], pattern_vars_[j]);
-      } else {
-        for (int32_t j = k.second; j < k.second_end; ++j) add(pattern_vars_[i], pattern_vars_[j]);
-      }
-    }
-  }
+  for (int32_t b = s.block_head; b >= 0; b = blocks_[b].next) add_block_pairs(blocks_[b], &pairs);
   std::sort(pairs.begin(), pairs.end());
   pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
   return 0;
+}
+
+void StructurePass::add_block_pairs(const Block &k,
+                                    std::vector<std::pair<int32_t, int32_t>> *pairs) const {
+  const auto add = [&](int32_t u, int32_t v) {
+    pairs->emplace_back(std::max(u, v), std::min(u, v));
+  };
+  for (int32_t i = k.first; i < k.first_end; ++i) {
+    if (k.second < 0) {
+      for (int32_t j = k.first; j <= i; ++j) add(pattern_vars_[i], pattern_vars_[j]);
+    } else {
+      for (int32_t j = k.second; j < k.second_end; ++j) add(pattern_vars_[i], pattern_vars_[j]);
+    }
+  }
 }
 
 // The slots the step pushed begin at its first word; a vector push's later slots begin inside
@@ -377,7 +379,7 @@ void StructurePass::close_pending_piece(int32_t end) {
   const int32_t begin = slot_begin_.back();
   if (begin < 0) pieces_split_ = false;
   const int32_t at = static_cast<int32_t>(pieces_.size());
-  pieces_.push_back(Piece{{begin, end, 1.0}, -1});
+  pieces_.push_back(Piece{{begin, end, 1.0}, -1, s.block_head, s.block_tail});
   s.piece_head = s.piece_tail = at;
 }
 
@@ -404,10 +406,29 @@ void StructurePass::join_small_pieces(Slot *s) {
 void StructurePass::collect_pieces(const Slot &s, int32_t begin, int32_t end, RowAnalysis *out) {
   std::vector<HessianPiece> &pieces = out->hessian_pieces;
   pieces.clear();
+  out->piece_pairs.clear();
+  out->piece_pair_start.clear();
   if (!record_pattern_ || out->hessian_pairs.empty()) return;
   for (int32_t p = s.piece_head; p >= 0 && pieces_split_; p = pieces_[p].next)
     pieces.push_back(pieces_[p].range);
   if (!pieces_split_ || pieces.empty()) pieces.assign(1, HessianPiece{begin, end, 1.0});
+  if (pieces.size() > 1) collect_piece_pairs(s, out);
+}
+
+void StructurePass::collect_piece_pairs(const Slot &s, RowAnalysis *out) const {
+  std::vector<std::pair<int32_t, int32_t>> &pairs = out->piece_pairs;
+  out->piece_pair_start.assign(1, 0);
+  for (int32_t p = s.piece_head; p >= 0; p = pieces_[p].next) {
+    const size_t begin = pairs.size();
+    for (int32_t b = pieces_[p].first_block; b >= 0; b = blocks_[b].next) {
+      add_block_pairs(blocks_[b], &pairs);
+      if (b == pieces_[p].last_block) break;
+    }
+    std::sort(pairs.begin() + static_cast<std::ptrdiff_t>(begin), pairs.end());
+    pairs.erase(std::unique(pairs.begin() + static_cast<std::ptrdiff_t>(begin), pairs.end()),
+                pairs.end());
+    out->piece_pair_start.push_back(static_cast<int32_t>(pairs.size()));
+  }
 }
 
 void StructurePass::note_opcode(int32_t op) {

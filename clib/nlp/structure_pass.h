@@ -56,6 +56,10 @@ struct RowAnalysis {
   // narrow terms costs its terms, not its width squared. A row whose terms cannot be told apart
   // is one piece over all its words; an affine row has none.
   std::vector<HessianPiece> hessian_pieces;
+  // With the row in more than one piece: the pairs each piece couples, each once, ascending,
+  // piece k's at [piece_pair_start[k], piece_pair_start[k + 1]) (empty for a row of one piece).
+  std::vector<std::pair<int32_t, int32_t>> piece_pairs;
+  std::vector<int32_t> piece_pair_start;
 };
 
 class StructurePass {
@@ -120,9 +124,13 @@ class StructurePass {
     int32_t second, second_end;
     int32_t next;
   };
+  // The piece's Hessian blocks are blocks_ first_block .. last_block along their links (none
+  // for first_block < 0): a chain only grows at its tail, so the run keeps them as they were.
   struct Piece {
     HessianPiece range;
     int32_t next;
+    int32_t first_block;
+    int32_t last_block;
   };
   static constexpr int32_t kPiecePending = -2;
 
@@ -149,7 +157,9 @@ class StructurePass {
   void mark_inner(Slot *r, int32_t op);
   int32_t copy_variables(const Slot &s);
   void add_block(Slot *s, int32_t first, int32_t second);
+  void add_block_pairs(const Block &k, std::vector<std::pair<int32_t, int32_t>> *pairs) const;
   int collect_pattern(const Slot &s, RowAnalysis *out);
+  void collect_piece_pairs(const Slot &s, RowAnalysis *out) const;
   void note_slot_begins(size_t before, int32_t pc);
   void close_pending_piece(int32_t end);
   void join_pieces(Slot *a, const Slot &b);

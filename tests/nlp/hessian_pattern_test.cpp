@@ -189,6 +189,52 @@ TEST_F(HessianPatternTest, RowsSplitIntoPiecesGiveTheirSecondDerivatives) {
   }
 }
 
+// Wide sums (more terms than are joined into one piece) of curved terms of every shape: each
+// piece's pairs, as the row's pass records them, are those of a pass over the piece's words
+// alone, and together they are the row's pairs.
+TEST_F(HessianPatternTest, EachPieceKeepsThePairsOfItsOwnWords) {
+  const std::vector<std::vector<int>> shapes = {
+      {VAR, 1, VAR, 4, EP_MULTIPLY},                                      // x1 x4
+      {VAR, 2, EP_EXP, NUM, 0, EP_MULTIPLY},                              // 2 exp(x2)
+      {VAR, 0, VAR, 3, EP_PLUS, EP_SQR},                                  // (x0 + x3)^2
+      {VAR, 5},                                                           // x5, no piece
+      {NUM, 2, VAR, 0, EP_SIN, EP_MULTIPLY},                              // 0 sin(x0): dropped
+      {VAR, 2, VAR, 2, EP_MULTIPLY, VAR, 1, EP_SQR, EP_PLUS, EP_LOG},     // log(x2 x2 + x1^2)
+      {VAR, 3, VAR, 5, EP_PLUS, VAR, 4, EP_MULTIPLY, NUM, 0, EP_DIVIDE},  // (x3 + x5) x4 / 2
+      {VAR, 0, EP_COS, VAR, 1, EP_MULTIPLY, VAR, 2, EP_SQR, EP_PLUS},     // cos(x0) x1 + x2^2
+  };
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<size_t> pick(0, shapes.size() - 1);
+  for (int trial = 0; trial < 20; ++trial) {
+    std::vector<int> row;
+    for (int t = 0; t < 12 + trial; ++t) {
+      const std::vector<int> &shape = shapes[pick(rng)];
+      row.insert(row.end(), shape.begin(), shape.end());
+      if (t > 0) row.push_back(trial % 3 == 2 && t % 4 == 0 ? EP_MINUS : EP_PLUS);
+    }
+    fresh_model();
+    load(row);
+    StructurePass pass(model->nlp_code, false);
+    pass.record_hessian_pattern();
+    RowAnalysis whole, alone;
+    ASSERT_EQ(pass.run(1, row.data(), 0, static_cast<int>(row.size()), &whole), 0);
+    const size_t pieces = whole.hessian_pieces.size();
+    ASSERT_GT(pieces, 1u) << trial;
+    ASSERT_EQ(whole.piece_pair_start.size(), pieces + 1) << trial;
+    Pairs joined;
+    for (size_t k = 0; k < pieces; ++k) {
+      const HessianPiece &range = whole.hessian_pieces[k];
+      ASSERT_EQ(pass.run(1, row.data(), range.begin, range.end, &alone), 0) << trial;
+      const std::vector<std::pair<int32_t, int32_t>> recorded(
+          whole.piece_pairs.begin() + whole.piece_pair_start[k],
+          whole.piece_pairs.begin() + whole.piece_pair_start[k + 1]);
+      EXPECT_EQ(recorded, alone.hessian_pairs) << trial << " piece " << k;
+      joined.insert(recorded.begin(), recorded.end());
+    }
+    EXPECT_EQ(joined, Pairs(whole.hessian_pairs.begin(), whole.hessian_pairs.end())) << trial;
+  }
+}
+
 // An objective sum_j x_j^4 + x_j x_j + x_j over more variables than a second-order pass can
 // hold the dense Hessian of: its Hessian comes term by term, diagonal.
 TEST_F(HessianPatternTest, WideSeparableSumHasItsDiagonalHessian) {
