@@ -143,6 +143,29 @@ int register_callbacks(int *cv, LocalNlpContext *ctx) {
   return rc;
 }
 
+// While it lives, the presolved model's routines believe the new-point flags they are given: for
+// the library's layer, which flags new points exactly, and for the rounds below over every row
+// at one point, which flag the first call only. Without it each row's call compared the point
+// over every column, a round costing rows times columns.
+class VouchedPointFlags {
+ public:
+  explicit VouchedPointFlags(SolverModel *model)
+      : model_(model), before_(genpre_vouch_point_flags(model, true)) {}
+  ~VouchedPointFlags() { genpre_vouch_point_flags(model_, before_); }
+  VouchedPointFlags(const VouchedPointFlags &) = delete;
+  VouchedPointFlags &operator=(const VouchedPointFlags &) = delete;
+
+ private:
+  SolverModel *model_;
+  bool before_;
+};
+
+// The row slacks at x, each row evaluated at x by the model's routine.
+void row_slacks_at(SolverModel *model, const double *x, double *slacks, int *failures) {
+  const VouchedPointFlags vouched(model);
+  nlpeval_row_slacks(model, x, slacks, failures, 0, 0);
+}
+
 // Describes the model to the library and runs its solve.
 int run_library(LocalNlpContext *ctx) {
   int *cv = static_cast<int *>(std::calloc(static_cast<size_t>(COIDEF_SIZE()), sizeof(int)));
@@ -150,10 +173,10 @@ int run_library(LocalNlpContext *ctx) {
   int rc = COIDEF_INI(cv) + define_problem(cv, *ctx) != 0 ? ZKERR_INTERNAL_ERROR : 0;
   if (rc == 0 && register_callbacks(cv, ctx) != 0) rc = ZKERR_INTERNAL_ERROR;
   if (rc == 0) {
-    // The library's layer flags new points exactly for its row evaluations.
-    genpre_vouch_point_flags(ctx->model, true);
-    const int answer = COI_SOLVE(cv);
-    genpre_vouch_point_flags(ctx->model, false);
+    const int answer = [&] {
+      const VouchedPointFlags vouched(ctx->model);
+      return COI_SOLVE(cv);
+    }();
     if (answer == kLibraryOutOfMemory || answer == kLibraryNoResources)
       rc = ZKERR_OUT_OF_MEMORY;
     else if (answer == COI_ERR_NO_SOLVER)  // the library has said which part is missing
@@ -180,6 +203,7 @@ bool count_large_derivatives(SolverModel *model, const double *x, int *count) {
   std::vector<int> index(n);
   int errors = 0;
   *count = 0;
+  const VouchedPointFlags vouched(model);
   return ctrylle_linearize(model, x, nullptr, &errors, deriv.data(), index.data(), nullptr,
                            count) == 0 &&
          errors == 0;
@@ -238,7 +262,7 @@ int run_attempt(LocalNlpContext *ctx, int *status, int *done, int *bad_row, bool
   // The prepared start point is the first candidate for the point kept over the attempts.
   if (prev == 0) first->x.assign(sol->x, sol->x + n);
   int failures = 0;
-  nlpeval_row_slacks(model, sol->x, sol->slacks, &failures, 0, 0);
+  row_slacks_at(model, sol->x, sol->slacks, &failures);
   const double violation = nlpeval_max_violation(model, sol->slacks, nullptr);
   if (prev == 0 && failures == 0) {
     int obj_failures = 0;
@@ -333,7 +357,7 @@ void restore_kept(SolverModel *model, const KeptPoint &kept) {
   LpSolution *sol = model->lp_solution;
   const double tol = model->nlp_params->nlp_feastol;
   std::copy(kept.x.begin(), kept.x.end(), sol->x);
-  nlpeval_row_slacks(model, sol->x, sol->slacks, nullptr, 0, 0);
+  row_slacks_at(model, sol->x, sol->slacks, nullptr);
   sol->pinfeas = kept.violation;
   sol->pobj = kept.objective;
   if (kept.violation <= tol) {
@@ -363,7 +387,7 @@ void local_nlp_check_feasibility(SolverModel *model) {
   LpSolution *sol = model->lp_solution;
   const double tol = model->nlp_params->nlp_feastol;
   const double reported = sol->pinfeas;
-  nlpeval_row_slacks(model, sol->x, sol->slacks, nullptr, 0, 0);
+  row_slacks_at(model, sol->x, sol->slacks, nullptr);
   const double p = nlpeval_max_violation(model, sol->slacks, nullptr);
   bool unknown = false, feasible_only = false;
   switch (model->nlp_params->nlp_feaschk) {

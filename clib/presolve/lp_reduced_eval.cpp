@@ -258,9 +258,13 @@ ReducedEvaluation genpre_reduced_evaluation(const SolverModel *reduced) {
   return {stack->model, a.row_back, a.col_back, stack->orig_ncols};
 }
 
-void genpre_vouch_point_flags(SolverModel *reduced, bool vouched) {
-  if (reduced->funcalc_cb != reinterpret_cast<ModelRoutine>(genpre_eval_callback)) return;
-  eval_arrays(static_cast<const PresolveStack *>(reduced->funcalc_cb_data)).header[3] = vouched;
+bool genpre_vouch_point_flags(SolverModel *reduced, bool vouched) {
+  if (reduced->funcalc_cb != reinterpret_cast<ModelRoutine>(genpre_eval_callback)) return false;
+  int32_t &flag =
+      eval_arrays(static_cast<const PresolveStack *>(reduced->funcalc_cb_data)).header[3];
+  const bool before = flag != 0;
+  flag = vouched;
+  return before;
 }
 
 const double *genpre_original_point(SolverModel *reduced, const double *x) {

@@ -76,8 +76,9 @@ ReducedEvaluation genpre_reduced_evaluation(const SolverModel *reduced);
 // cache of its own and flags a new point exactly, and the comparison over every reduced column
 // in each row's call made a pass over the rows cost rows times columns (a model of 30,000
 // columns and 20,000 rows spent three quarters of its solve there). No effect on a model whose
-// routines are not these.
-void genpre_vouch_point_flags(SolverModel *reduced, bool vouched);
+// routines are not these. Returns whether the flags were vouched for before (false for such a
+// model), so that a caller can hand the state back as it found it.
+bool genpre_vouch_point_flags(SolverModel *reduced, bool vouched);
 
 // The original point of the reduced model's point `x`, by the cache the routines above share, or
 // null when the point cannot be expanded whole.

@@ -145,11 +145,13 @@ TEST_F(ReducedEvaluation, TheSamePointTwiceIsNotReplayedAndAMovedPointIsNew) {
 
 // A caller that vouches for its flags (the local solver's layer) is believed when it says the
 // point is not new: nothing is compared or replayed; a new point is still taken, and once the
-// vouching ends a moved point is found by the comparison again.
+// vouching ends a moved point is found by the comparison again. Each call tells the state it
+// found, so that a vouching inside another hands the outer one back.
 TEST_F(ReducedEvaluation, AVouchedFlagIsBelievedUntilTheVouchingEnds) {
   double value = 0;
   std::vector<double> g;
-  genpre_vouch_point_flags(reduced, true);
+  EXPECT_FALSE(genpre_vouch_point_flags(reduced, true));
+  EXPECT_TRUE(genpre_vouch_point_flags(reduced, true));
   eval(0, 0, 1, {1, 1, 1}, 1, {}, &value, &g);
   EXPECT_EQ(seen.new_point, 1);
   eval(0, 0, 1, {1, 2, 1}, 0, {}, &value, &g);
@@ -158,7 +160,7 @@ TEST_F(ReducedEvaluation, AVouchedFlagIsBelievedUntilTheVouchingEnds) {
   eval(0, 0, 1, {1, 2, 1}, 1, {}, &value, &g);
   EXPECT_EQ(seen.new_point, 1);
   EXPECT_DOUBLE_EQ(seen.x[1], 2);
-  genpre_vouch_point_flags(reduced, false);
+  EXPECT_TRUE(genpre_vouch_point_flags(reduced, false));
   eval(0, 0, 1, {1, 3, 1}, 0, {}, &value, &g);
   EXPECT_EQ(seen.new_point, 1);
   EXPECT_DOUBLE_EQ(seen.x[1], 3);
