@@ -1646,6 +1646,17 @@ ZK_API int ZKoptimize(SolverModel *model, int method, int *status);
  * members stay 0/1 columns). With ZK_IPARAM_DECOMPOSITION_TYPE 2 a model made of independent
  * blocks is solved block by block, each block as a model of its own. */
 ZK_API int ZKsolveMIP(SolverModel *model, int *status);
+/* Solves the model globally. A linear program goes to ZKoptimize, a mixed-integer linear one to
+ * ZKsolveMIP, a model whose nonlinear operators all have an exact mixed-integer linear form to a
+ * linearized copy, a convex quadratic or second-order cone model (with ZK_IPARAM_GOP_QUADMD or
+ * ZK_IPARAM_NLP_QUADCHK set and bit value 2 of ZK_IPARAM_GOP_PRELEVEL) to the barrier method, and
+ * any other model to the global branch and bound on a working copy. The answer stands in the
+ * model's global solution (and, by route, its continuous or integer one); *status (may be NULL)
+ * receives the global solution's status. The parameter blocks are left as they were. Returns 0;
+ * 2010; 2031 (no data loaded); 2033 (no instruction lists can be made); the code of the route's
+ * solver, kept as the model's last error (a limit, an interrupt; 2038 with status 12 for a model
+ * that needs the branch and bound, whose search is not available yet); 2001. */
+ZK_API int ZKsolveGOP(SolverModel *model, int *status);
 /* Writes the model as ZKwriteMPSFile does (format as there), with its sets and semicontinuous
  * variables as the rows and binary columns the integer solve uses, and takes those back: the
  * model is as before apart from SOS3 members made 0/1 columns and an integer solution reset to
@@ -1905,9 +1916,7 @@ ZK_API int ZKreadSMPIFile(SolverModel *model, const char *coreFile, const char *
  * file's name with "_<sample number>" before the extension of its last path component. Returns
  * 0; 2010; 2309 without stochastic data, or a STOCH file asked for a model without events or
  * scenarios; 2362 before the stages; 2002 for a file that cannot be opened; the codes of the
- * model writers and of the name lookups. ZKwriteSMPSFile refuses with 2029, writing no file, a
- * model whose stochastic parameters stand in its instruction lists: an MPS core cannot hold
- * them, so its TIME and STOCH files would not read back; ZKwriteSMPIFile writes that model. */
+ * model writers and of the name lookups. */
 ZK_API int ZKwriteSMPSFile(SolverModel *model, const char *coreFile, const char *timeFile,
                            const char *stocFile, int mpsType);
 ZK_API int ZKwriteSMPIFile(SolverModel *model, const char *coreFile, const char *timeFile,

@@ -7,7 +7,6 @@
 #include "core/error_path.h"
 #include "core/timestamp.h"
 #include "dispatch/solve_request.h"
-#include "global/global_params.h"
 #include "global/gop_box.h"
 #include "global/gop_measures.h"
 #include "global/gop_relax_copy.h"
@@ -158,14 +157,4 @@ int gopbbman_eqnsolv_presolve(SolverModel *model, const GopEqnsolvCall &call, So
   if (model->log_cb)
     model->log_cb(model, "\nFind feasible solution in EqnSolv\n", model->log_cb_data);
   return 0;
-}
-
-void gopbbman_eqnsolv_drop_dupcollect(SolverModel *model, int opt_model_mode, int *snapshot,
-                                      FILE *debug) {
-  constexpr int kDupCollect = 32;
-  int32_t &mode = model->gop_params->gop_algreformmd;
-  if (opt_model_mode != 0 || !(mode & kDupCollect)) return;
-  mode -= kDupCollect;
-  if (*snapshot & kDupCollect) *snapshot -= kDupCollect;
-  if (debug) std::fprintf(debug, "Set eqnsolv without dupcollect\n");
 }

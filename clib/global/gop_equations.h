@@ -56,9 +56,4 @@ struct GopEqnsolvResult {
 int gopbbman_eqnsolv_presolve(SolverModel *model, const GopEqnsolvCall &call, SolverModel **rmodel,
                               int *status, GopEqnsolvResult *out);
 
-// Equation solving collects no duplicate rows: in search mode 0 the reformulation mode's bit
-// value 32 is dropped from the model's setting and from the search's `snapshot` of it.
-void gopbbman_eqnsolv_drop_dupcollect(SolverModel *model, int opt_model_mode, int *snapshot,
-                                      FILE *debug);
-
 #endif

@@ -1,18 +1,14 @@
 #include "global/gop_quad_route.h"
 
-#include <cstdint>
-
 #include "core/error_path.h"
 #include "core/param_blocks.h"
 #include "dispatch/solve_request.h"
 #include "global/global_params.h"
-#include "global/gop_solutions.h"
+#include "global/gop_route_answer.h"
 #include "global/gop_subsolve.h"
 #include "global/gopqsub.h"
-#include "mip/mip_params.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
-#include "nlp/nlp_eval.h"
 #include "nlp/nlp_params.h"
 #include "zunka.h"
 
@@ -42,33 +38,10 @@ class SubModel {
   SolverModel *model_ = nullptr;
 };
 
-bool has_integer_structure(const SolverModel *model) {
-  if (model->num_sets > 0 || model->num_semicont > 0) return true;
-  if (!model->var_types) return false;
-  for (int j = 0; j < model->num_cols; ++j)
-    if (model->var_types[j] != 'C') return true;
-  return false;
-}
-
-// The global limits of the sub-model (copies of the model's) as the integer solve's limits,
-// with the barrier at the top node and the model's global solution routine as the MIP's.
-void steer_integer_solve(const SolverModel *model, SolverModel *sub) {
-  const GopParamBlock &gop = *sub->gop_params;
-  MipParamBlock &mip = *sub->mip_params;
-  mip.mip_timlim = gop.gop_timlim;
-  mip.mip_branch_limit = gop.gop_branch_limit < 0 || gop.gop_branch_limit >= INT32_MAX
-                             ? INT32_MAX
-                             : static_cast<int32_t>(gop.gop_branch_limit);
-  mip.mip_topopt = kMethodBarrier;
-  sub->lp_params->lp_printlevel = 0;
-  sub->mip_cb = reinterpret_cast<ModelRoutine>(model->gop_cb);
-  sub->mip_cb_data = model->gop_cb_data;
-}
-
 int solve_submodel(SolverModel *model, SolverModel *sub, bool integer, const MipModelEdits &edits) {
   int solve_status = 0;
   if (integer) {
-    steer_integer_solve(model, sub);
+    gop_steer_integer_solve(model, sub, kMethodBarrier);
     return gopsub_zksolvemip(sub, edits, &solve_status, model);
   }
   SolveRequest request = solve_request_of(sub, kMethodBarrier);
@@ -79,33 +52,17 @@ int solve_submodel(SolverModel *model, SolverModel *sub, bool integer, const Mip
 // The sub-model's answer, its eliminated columns recovered, as the model's: the first columns
 // and rows of the sub-model are the model's own.
 int take_over(SolverModel *model, SolverModel *sub, bool integer) {
-  model_free_gopsolution(&model->gop_solution);
-  if (integer) {
-    model_free_mipsolution(&model->mip_solution);
-    MipSolution *found = sub->mip_solution;
-    if (!found) return 0;
-    if (found->x && found->cols_held >= model->num_cols)
-      ZK_CALL(gopqsub_restore_eliminated(model, found->x));
-    ZK_CALL(model_alloc_mipsolution(model));
-    ZK_CALL(gopbbman_mipsol_copy(found, model->mip_solution, found->cols_held, model->num_cols));
-    ZK_CALL(model_alloc_gopsolution(model));
-    return gopbbman_gopsol_from_mip(model->mip_solution, model->gop_solution, model->num_cols);
+  double *x = nullptr;
+  int held = 0;
+  if (integer && sub->mip_solution) {
+    x = sub->mip_solution->x;
+    held = sub->mip_solution->cols_held;
+  } else if (!integer && sub->lp_solution) {
+    x = sub->lp_solution->x;
+    held = sub->lp_solution->cols_held;
   }
-  model_free_lpsolution(&model->lp_solution);
-  LpSolution *found = sub->lp_solution;
-  if (!found) return 0;
-  if (found->x && found->cols_held >= model->num_cols)
-    ZK_CALL(gopqsub_restore_eliminated(model, found->x));
-  ZK_CALL(model_alloc_lpsolution(model));
-  LpSolution *answer = model->lp_solution;
-  ZK_CALL(gopbbman_lpsol_copy(found, answer, sub->num_cols, model->num_cols, sub->num_rows,
-                              model->num_rows));
-  // The sub-model's rows differ from the model's where an equality lost its slack or a row
-  // became a cone: the slacks are the model's own rows at the answer.
-  if (answer->x && answer->slacks && answer->cols_held >= model->num_cols)
-    nlpeval_row_slacks(model, answer->x, answer->slacks, nullptr, 0, 0);
-  ZK_CALL(model_alloc_gopsolution(model));
-  return gopbbman_gopsol_from_lp(answer, model->gop_solution, model->num_cols);
+  if (x && held >= model->num_cols) ZK_CALL(gopqsub_restore_eliminated(model, x));
+  return gop_take_over_answer(model, sub, integer);
 }
 
 }  // namespace
@@ -116,7 +73,7 @@ bool gop_quad_route_wanted(const SolverModel *model) {
 }
 
 int gop_quad_route(SolverModel *model, const MipModelEdits &edits, int *status,
-                   GopQuadRouteOutcome *outcome) {
+                   GopQuadRouteOutcome *outcome, SolverModel *announce_to) {
   *outcome = GopQuadRouteOutcome{};
   if (!gop_quad_route_wanted(model) || model->qc_nz <= 0) return 0;
   SubModel sub;
@@ -129,7 +86,12 @@ int gop_quad_route(SolverModel *model, const MipModelEdits &edits, int *status,
     }
     return 0;
   }
-  const bool integer = has_integer_structure(model);
+  const bool integer = gop_has_integer_structure(model);
+  if (announce_to && announce_to->log_cb)
+    announce_to->log_cb(announce_to,
+                        verdict == kGopQuadConvex ? "\nSolving a convex QP problem\n"
+                                                  : "\nSolving a second order cone problem\n",
+                        announce_to->log_cb_data);
   if (verdict == kGopQuadConvex)
     model->class_preset = integer ? kGopClassMiqp : kGopClassQp;
   else

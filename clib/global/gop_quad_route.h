@@ -34,8 +34,10 @@ struct GopQuadRouteOutcome {
 // the route solved the model. The model keeps the sub-problem's elimination records, which
 // belong to the sub-model handed out (none is handed out without records). Returns 0, the
 // error of the sub-problem or of the recovery, 2001, or the solve's own code (a limit, an
-// interrupt) with its answer taken over.
+// interrupt) with its answer taken over. With `announce_to` given, the solve of a convex or cone
+// sub-model is announced to that model's log routine ("Solving a convex QP problem", "Solving a
+// second order cone problem").
 int gop_quad_route(SolverModel *model, const MipModelEdits &edits, int *status,
-                   GopQuadRouteOutcome *outcome);
+                   GopQuadRouteOutcome *outcome, SolverModel *announce_to = nullptr);
 
 #endif  // GLOBAL_GOP_QUAD_ROUTE_H

@@ -44,9 +44,6 @@ void write_debug_set(StocData *sd, const std::string &base) {
 
 int spexio_write_smps(StocData *sd, const char *core_file, const char *time_file,
                       const char *stoc_file, int mps_format) {
-  // An MPS core holds no stochastic parameters: beside it the parameters' TIME and STOCH lines
-  // name nothing the reader can find, so such a set is refused before any file is made.
-  if (sd && !sd->structure.stocpar_list.empty()) return ZKERR_NOT_SUPPORTED;
   return write_set(sd, core_file, time_file, stoc_file, [&](SolverModel *model, const char *f) {
     return mpswrite_model_file(model, f, mps_format);
   });

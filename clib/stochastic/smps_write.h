@@ -11,9 +11,8 @@ struct StocData;
 
 // The file set of the record: the owner model as an MPS core of format `mps_format` (as
 // ZKwriteMPSFile takes it), the TIME file and the STOCH file, each skipped for a null name. The
-// first error ends the set (later files are not written): 2309 without record; 2029, before any
-// file is written, for a core whose stochastic parameters stand in its instruction lists (only
-// the MPI core of spexio_write_smpi holds them); the codes of the writers.
+// first error ends the set (later files are not written): 2309 without record; the codes of the
+// writers.
 int spexio_write_smps(StocData *sd, const char *core_file, const char *time_file,
                       const char *stoc_file, int mps_format);
 // The same with an MPI core; a derived (sampled) record's STOCH file follows the main one under

@@ -63,11 +63,6 @@ int32_t readSizes(SolverModel *model, Sizes &sizes) {
                          &sizes.nlp_nz, &sizes.nlp_obj_nz, nullptr, nullptr, nullptr);
 }
 
-// Library functions that the solver library does not have yet.
-int32_t notSupported() {
-  return ZKERR_NOT_SUPPORTED;
-}
-
 // The row and column with which the engine's random entries name their stochastic parameter.
 constexpr int kNoRandomRow = -1;
 constexpr int kParameterColumn = -8;
@@ -519,8 +514,8 @@ int32_t ZKgetNextBestMIPSolZ(void *const *model, int32_t *status) {
   return ZKgetNextBestMIPSol(modelOf(model), status);
 }
 
-int32_t ZKsolveGOPZ(void *const *, int32_t *) {
-  return notSupported();
+int32_t ZKsolveGOPZ(void *const *model, int32_t *status) {
+  return ZKsolveGOP(modelOf(model), status);
 }
 
 int32_t ZKsolveSPZ(void *const *model, int32_t *status) {

@@ -145,19 +145,4 @@ TEST_F(GopEquationsTest, PresolveWithTheTimeUsedUp) {
   ASSERT_EQ(ZKdeleteModel(&r), 0);
 }
 
-TEST_F(GopEquationsTest, EquationSolvingDropsDuplicateCollection) {
-  struct Case {
-    int mode, before, after;
-  };
-  const Case cases[] = {{0, 32 + 4, 4}, {0, 4, 4}, {1, 32 + 4, 32 + 4}};
-  for (const Case &c : cases) {
-    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_GOP_ALGREFORMMD, c.before), 0);
-    int snapshot = c.before, now = -1;
-    gopbbman_eqnsolv_drop_dupcollect(model, c.mode, &snapshot, nullptr);
-    ASSERT_EQ(ZKgetModelIntParameter(model, ZK_IPARAM_GOP_ALGREFORMMD, &now), 0);
-    EXPECT_EQ(now, c.after);
-    EXPECT_EQ(snapshot, c.after);
-  }
-}
-
 }  // namespace

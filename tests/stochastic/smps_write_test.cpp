@@ -189,23 +189,6 @@ TEST_F(SmpsWrite, AnInstructionListCoreWritesItsParameters) {
   EXPECT_EQ(s[4], "    INST      D         50.000000000    MARKET    0.3000000000");
 }
 
-// An MPS core cannot hold the parameters of an instruction-list core, so the SMPS writer refuses
-// the set before it makes any of its files, whichever files are asked for.
-TEST_F(SmpsWrite, AnInstructionListCoreIsNoSmpsSet) {
-  ASSERT_EQ(read(model, kDir + "smps/newsvendor_mpi", true), 0);
-  const std::string core = folder.file("n.cor"), time = folder.file("n.time"),
-                    stoch = folder.file("n.stoch");
-  EXPECT_EQ(ZKwriteSMPSFile(model, core.c_str(), time.c_str(), stoch.c_str(), 0),
-            ZKERR_NOT_SUPPORTED);
-  EXPECT_EQ(ZKwriteSMPSFile(model, nullptr, time.c_str(), stoch.c_str(), 1), ZKERR_NOT_SUPPORTED);
-  EXPECT_EQ(ZKwriteSMPSFile(model, core.c_str(), nullptr, nullptr, 0), ZKERR_NOT_SUPPORTED);
-  EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << core;
-  EXPECT_NEAR(evobj(model), -155, tolerance(155));
-  EXPECT_EQ(ZKwriteSMPSFile(model, core.c_str(), time.c_str(), stoch.c_str(), 0),
-            ZKERR_NOT_SUPPORTED);
-  EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << core;
-}
-
 TEST_F(SmpsWrite, RefusalsOfTheFileSetWriters) {
   EXPECT_EQ(ZKwriteSMPSFile(nullptr, "a", "b", "c", 0), ZKERR_NULL_POINTER);
   EXPECT_EQ(ZKwriteSMPSFile(model, "a", "b", "c", 0), ZKERR_STOC_NOT_LOADED);

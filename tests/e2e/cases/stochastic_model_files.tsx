@@ -1,7 +1,6 @@
-! A stochastic program saved by SMPI goes to its core, time and stochastic files and an index
-! file that names them, each named after the given name without its extension (the whole name
-! when it has none); the files are listed unless output is terse. Its random values stand in
-! instruction lists, which an MPS core cannot hold, so SMPS is refused with the library's code.
+! A stochastic program saved by SMPI and SMPS goes to its core, time and stochastic files and an
+! index file that names them, each named after the given name without its extension (the whole
+! name when it has none); the files are listed unless output is terse.
 MODEL:
 MIN = 150 * X1 + 230 * X2 + 260 * X3 + 238 * Y1 - 170 * W1 + 210 * Y2 - 150 * W2
       - 36 * W3 - 10 * W4;
@@ -24,5 +23,5 @@ END
 SMPI farmer.mpi
 SMPS plan
 TERSE
-SMPI quiet.mpi
+SMPS quiet.mps
 QUIT
