@@ -21,6 +21,7 @@
 #include "model/model_stats.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
+#include "nlp/data_to_instruct.h"
 #include "nlp/linearz_predicates.h"
 #include "nlp/nlp_params.h"
 #include "zunka.h"
@@ -328,7 +329,7 @@ int quadratic_origin_route(SolverModel *model, bool mip_mode, int *status,
 
 int nonlinear_route(SolverModel *model, bool mip_mode, int *status, const MipModelEdits &edits,
                     const EntryLog &log, Route *route) {
-  if (!model->instr_loaded) ZK_CALL(ZKloadData2Inst(model));
+  if (!model->instr_loaded) ZK_CALL(nlp_load_data_to_instruct(model));
   if (!model->instr_loaded || !model->nlp_code) return ZKERR_INSTRUCT_NOT_LOADED;
   if (is_totally_linearizable(model)) {
     log.line(__LINE__, "Check if total linearizable\n");

@@ -8,6 +8,8 @@
 // EP_PUSH_NUM coefficient, EP_PUSH_VAR j, EP_MULTIPLY, joined by EP_PLUS; a quadratic term (i, k,
 // q) stands for q x_i x_k, and for q/2 x_i^2 when i = k, as the quadratic data mean it. Range
 // constraints and cones have no single-row form and are refused with 2029.
+#include "nlp/data_to_instruct.h"
+
 #include <cstring>
 #include <new>
 #include <vector>
@@ -148,12 +150,16 @@ int convert(SolverModel *model) {
 
 }  // namespace
 
+int nlp_load_data_to_instruct(SolverModel *model) {
+  if (model->instr_loaded) return ZKERR_MODEL_ALREADY_LOADED;
+  if (model->num_cols < 1) return ZKERR_INFO_NOT_AVAILABLE;
+  if (has_ranges(model) || model->num_cones > 0) return ZKERR_NOT_SUPPORTED;
+  return convert(model);
+}
+
 extern "C" ZK_API int ZKloadData2Inst(SolverModel *model) {
   return zk_boundary([&]() -> int {
     if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    if (model->instr_loaded) return ZKERR_MODEL_ALREADY_LOADED;
-    if (model->num_cols < 1) return ZKERR_INFO_NOT_AVAILABLE;
-    if (has_ranges(model) || model->num_cones > 0) return ZKERR_NOT_SUPPORTED;
-    return convert(model);
+    return nlp_load_data_to_instruct(model);
   });
 }
