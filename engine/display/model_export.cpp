@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/core/cfile.h"
 #include "engine/core/host_unit.h"
@@ -38,6 +39,30 @@ bool writable(const std::string &name) {
   CFCLOSE(&file);
   return true;
 }
+
+// The files the check of writability made, which did not exist before it: removed again unless
+// the export keeps them, so that a write the library refuses leaves no empty files behind.
+class CheckedFiles {
+ public:
+  CheckedFiles() = default;
+  CheckedFiles(const CheckedFiles &) = delete;
+  CheckedFiles &operator=(const CheckedFiles &) = delete;
+  ~CheckedFiles() {
+    if (kept_) return;
+    for (const std::string &name : made_) std::remove(name.c_str());
+  }
+  bool writable(const std::string &name) {
+    const bool existed = CFEXIST(name.c_str()) != 0;
+    if (!::writable(name)) return false;
+    if (!existed) made_.push_back(name);
+    return true;
+  }
+  void keep() { kept_ = true; }
+
+ private:
+  std::vector<std::string> made_;
+  bool kept_ = false;
+};
 
 // The index file names the core, time and stochastic files for the programs that read the set:
 // its lines are written whole, not cut at the report line width.
@@ -91,15 +116,16 @@ void MODEXPORT(WORKAREA *work, TPOTYPE *tpo, const char *file, int32_t length,
   const std::string base = exportBaseName(name);
   const std::array<std::string, 4> parts = {base + (mps ? ".SMPS" : ".SMPI"), base + ".CORE",
                                             base + ".TIME", base + ".STOC"};
+  CheckedFiles checked;
   if (stochastic) {
     for (const std::string &part : parts) {
-      if (!writable(part)) {
+      if (!checked.writable(part)) {
         setMessageText(tpo->MSGTEXT, base);
         showMessage(tpo, kCannotOpen);
         return;
       }
     }
-  } else if (!writable(name)) {
+  } else if (!checked.writable(name)) {
     setMessageText(tpo->MSGTEXT, name);
     showMessage(tpo, kCannotOpen);
     return;
@@ -128,6 +154,7 @@ void MODEXPORT(WORKAREA *work, TPOTYPE *tpo, const char *file, int32_t length,
     libraryFailed(tpo, code, writer);
     return;
   }
+  checked.keep();
   if (!stochastic) return;
   const auto index_length = static_cast<int32_t>(parts[0].size());
   int32_t status = 0;

@@ -480,8 +480,9 @@ TEST_F(ModelFiles, ExportNeedsAModelAndKeepsTheNameAsGiven) {
 }
 
 // A stochastic model goes to four files named after the given name without its extension, each
-// checked (so created) before any is written; one that cannot be made stops the export and the
-// message names the base.
+// checked before any is written; one that cannot be made stops the export and the message names
+// the base. A model marked stochastic that the library holds no stochastic data for is refused
+// by its writer, and the files the check made go again.
 TEST_F(ModelFiles, StochasticExportNamesItsFourFiles) {
   run({"MODEL:", "MIN = X;", "X >= 1;", "END", "GEN"});
   host.calls.clear();
@@ -489,8 +490,9 @@ TEST_F(ModelFiles, StochasticExportNamesItsFourFiles) {
   const int32_t kind = kExportMps;
   const std::string target = path("plan.mps");
   MODEXPORT(engine.work, tpo, target.c_str(), static_cast<int32_t>(target.size()), &kind);
+  EXPECT_EQ(messages(), (std::vector<int32_t>{191}));
   for (const char *extension : {".SMPS", ".CORE", ".TIME", ".STOC"}) {
-    EXPECT_TRUE(std::filesystem::exists(path("plan") + extension)) << extension;
+    EXPECT_FALSE(std::filesystem::exists(path("plan") + extension)) << extension;
   }
 
   host.calls.clear();
@@ -501,21 +503,47 @@ TEST_F(ModelFiles, StochasticExportNamesItsFourFiles) {
   EXPECT_EQ(argument(tpo->MSGTEXT), path("no such folder/plan"));
 }
 
-// The farmer's stochastic program (three crops, three equally likely yield scenarios) exported
-// as an SMPI file set: the library reads the set back as the same stochastic program, whose
-// expected value is -108390; the index file names the three files.
+// The farmer's stochastic program (three crops, three equally likely yield scenarios).
+std::vector<std::string> farmer_model() {
+  return {"MODEL:",
+          "MIN = 150 * X1 + 230 * X2 + 260 * X3 + 238 * Y1 - 170 * W1 + 210 * Y2 - 150 * W2",
+          "      - 36 * W3 - 10 * W4;",
+          "[LAND] X1 + X2 + X3 <= 500;",
+          "[WHEAT] T1 * X1 + Y1 - W1 >= 200;",
+          "[CORN] T2 * X2 + Y2 - W2 >= 240;",
+          "[BEETS] T3 * X3 - W3 - W4 >= 0;",
+          "[QUOTA] W3 <= 6000;",
+          "@SPSTGVAR(0, X1); @SPSTGVAR(0, X2); @SPSTGVAR(0, X3);",
+          "@SPSTGRNDV(1, T1); @SPSTGRNDV(1, T2); @SPSTGRNDV(1, T3);",
+          "@SPTABLESHAPE('YIELDS', 3, 3);",
+          "@SPTABLEOUTC('YIELDS', 1/3, 3, 3.6, 24);",
+          "@SPTABLEOUTC('YIELDS', 1/3, 2.5, 3, 20);",
+          "@SPTABLEOUTC('YIELDS', 1/3, 2, 2.4, 16);",
+          "@SPTABLERNDV('YIELDS', T1, T2, T3);",
+          "END"};
+}
+
+// The farmer's random yields stand in its instruction lists, which an MPS core cannot hold: the
+// library refuses the SMPS set, and the files the export checked are not left behind empty.
+TEST_F(ModelFiles, ARefusedStochasticExportLeavesNoFiles) {
+  tpo->LINEAR = 0;
+  std::vector<std::string> script = farmer_model();
+  script.push_back("SMPS " + path("farmer.mps"));
+  run(script);
+  EXPECT_EQ(messages(), (std::vector<int32_t>{191}));
+  for (const char *extension : {".SMPS", ".CORE", ".TIME", ".STOC"})
+    EXPECT_FALSE(std::filesystem::exists(path("farmer") + extension)) << extension;
+}
+
+// The farmer's stochastic program exported as an SMPI file set: the library reads the set back as
+// the same stochastic program, whose expected value is -108390; the index file names the three
+// files.
 TEST_F(ModelFiles, StochasticExportReadsBackAsTheSameStochasticProgram) {
   // The random yields multiply the plantings: the model is generated as a general one.
   tpo->LINEAR = 0;
-  run({"MODEL:", "MIN = 150 * X1 + 230 * X2 + 260 * X3 + 238 * Y1 - 170 * W1 + 210 * Y2 - 150 * W2",
-       "      - 36 * W3 - 10 * W4;", "[LAND] X1 + X2 + X3 <= 500;",
-       "[WHEAT] T1 * X1 + Y1 - W1 >= 200;", "[CORN] T2 * X2 + Y2 - W2 >= 240;",
-       "[BEETS] T3 * X3 - W3 - W4 >= 0;", "[QUOTA] W3 <= 6000;",
-       "@SPSTGVAR(0, X1); @SPSTGVAR(0, X2); @SPSTGVAR(0, X3);",
-       "@SPSTGRNDV(1, T1); @SPSTGRNDV(1, T2); @SPSTGRNDV(1, T3);", "@SPTABLESHAPE('YIELDS', 3, 3);",
-       "@SPTABLEOUTC('YIELDS', 1/3, 3, 3.6, 24);", "@SPTABLEOUTC('YIELDS', 1/3, 2.5, 3, 20);",
-       "@SPTABLEOUTC('YIELDS', 1/3, 2, 2.4, 16);", "@SPTABLERNDV('YIELDS', T1, T2, T3);", "END",
-       "SMPI " + path("farmer.mpi")});
+  std::vector<std::string> script = farmer_model();
+  script.push_back("SMPI " + path("farmer.mpi"));
+  run(script);
   EXPECT_TRUE(messages().empty());
   EXPECT_EQ(fileLines("farmer.SMPI"),
             (Lines{"    " + path("farmer.CORE"), "    " + path("farmer.TIME"),
