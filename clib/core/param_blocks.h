@@ -57,6 +57,9 @@ struct LpParamBlock {
   int32_t dual_route_active; /* 1 while the explicit-dual route runs */
   int32_t cut_rows_flag;     /* 1: the solves of the model carry the cut pool's rows */
   int32_t relax_active;      /* 1 on the relaxation models the global optimizer works on */
+  /* 1 while the solve keeps the linear sub-solves of the nonlinear solvers away from the barrier
+   * method (the global optimizer's solves of equation systems ask for it on their request). */
+  int32_t barrier_off;
 };
 
 /* Environment-only settings (ids 701-707): no solver reads them, and models do not copy them. */

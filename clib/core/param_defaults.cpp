@@ -35,6 +35,7 @@ const LpParamBlock kLpParamDefaults = {
     .dual_route_active = 0,
     .cut_rows_flag = 0,
     .relax_active = 0,
+    .barrier_off = 0,
 };
 
 const EnvParamBlock kEnvParamDefaults = {

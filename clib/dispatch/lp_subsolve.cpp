@@ -90,7 +90,7 @@ class SubSolve {
 int SubSolve::chosen_method() const {
   const int method = model_->nlp_params->nlp_subsolver;
   if (method != 0) return method;
-  return model_->env->barrier_off ? kDualSimplex : kBarrier;
+  return request_.barrier_off ? kDualSimplex : kBarrier;
 }
 
 // Coefficients at the nonlinear positions and nonlinear costs the linear solver should not
@@ -167,7 +167,7 @@ int SubSolve::model_status() const {
 // A barrier solve that ended without a solution is tried once more. Returns the status.
 int SubSolve::retry(int method, int status, int *rc) {
   if (method != kBarrier || !status_has_no_solution(status)) return status;
-  if (model_->env->barrier_off) {
+  if (request_.barrier_off) {
     request_.ius_solution = 1;
     *rc = timed_optimize(kPrimalSimplex);
     return model_status();

@@ -19,9 +19,9 @@ using LpOptimizer = int (*)(SolverModel *model, const SolveRequest &request, Sol
 // does. The last `elastic_count` columns are left alone by the preparation and by
 // `zero_objective`, which solves with the other costs set to 0 and puts them back afterwards.
 // The method is ZK_IPARAM_NLP_SUBSOLVER, 0 choosing the barrier method (dual simplex while the
-// environment's barrier_off is set); a barrier solve ending without a solution is retried, with
-// the primal simplex while barrier_off is set, else with tolerances 1e5 times looser when
-// ZK_IPARAM_NLP_USE_ZUNKA_CRASH is 2. The time limit is what ZK_DPARAM_SOLVER_TIMLMT leaves
+// surrounding solve's request has barrier_off set); a barrier solve ending without a solution is
+// retried, with the primal simplex while barrier_off is set, else with tolerances 1e5 times looser
+// when ZK_IPARAM_NLP_USE_ZUNKA_CRASH is 2. The time limit is what ZK_DPARAM_SOLVER_TIMLMT leaves
 // after the surrounding solve's start (the stored solution's start stamp): none left gives 2017
 // without solving. *status receives the model status (14 when no solve ended), a feasible one as
 // 5; x receives the primal solution when the status carries one. The solve's settings (no

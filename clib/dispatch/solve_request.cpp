@@ -48,6 +48,7 @@ void write_request(const SolveRequest &r, const RequestBlocks &b) {
   barrier->ipm_check_convexity = r.ipm_check_convexity;
   lp->callbackfreq = r.callback_freq;
   lp->allow_cntrlbreak = r.allow_break;
+  lp->barrier_off = r.barrier_off;
 }
 
 }  // namespace
@@ -87,6 +88,7 @@ SolveRequest solve_request_of(const SolverModel *model, int method) {
   r.ipm_check_convexity = barrier->ipm_check_convexity;
   r.callback_freq = lp->callbackfreq;
   r.allow_break = lp->allow_cntrlbreak;
+  r.barrier_off = lp->barrier_off;
   return r;
 }
 

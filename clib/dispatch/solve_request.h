@@ -54,6 +54,10 @@ struct SolveRequest {
   int32_t ipm_check_convexity = 0;  // ZK_IPARAM_IPM_CHECK_CONVEXITY
   double callback_freq = 0.0;       // ZK_DPARAM_CALLBACKFREQ
   int32_t allow_break = 0;          // ZK_IPARAM_ALLOW_CNTRLBREAK
+  // The linear sub-solves of the nonlinear solvers keep away from the barrier method (the LP
+  // block's working marker barrier_off): a setting of this solve only, never of the other models
+  // of the environment.
+  int32_t barrier_off = 0;
 
   bool operator==(const SolveRequest &) const = default;
 };

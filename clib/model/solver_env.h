@@ -65,9 +65,6 @@ struct SolverEnv {
   ExitCallback exit_cb;             // not owned
   void *exit_cb_data;               // not owned
   ExternalSolverTable *ext_solver;  // NULL when no external LP solver is installed
-  // Set while the global solver solves systems of equations: the linear sub-solves of the
-  // nonlinear solvers then keep away from the barrier method.
-  int32_t barrier_off;
   void *java_handles[kJavaHandleKinds][kJavaHandlesPerKind];  // not owned
 };
 

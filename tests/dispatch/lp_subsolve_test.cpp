@@ -12,6 +12,7 @@
 
 #include "core/param_blocks.h"
 #include "core/timestamp.h"
+#include "dispatch/solve_request.h"
 #include "model/solution_records.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
@@ -73,18 +74,21 @@ struct SubSolveTest : ::testing::Test {
     ASSERT_EQ(error, 0);
     model = ZKcreateModel(env, &error);
     ASSERT_EQ(error, 0);
+    load(model);
+  }
+  void load(SolverModel *m) {
     // Stand-in coefficients 0.5 at the nonlinear positions and costs 0.
     const int begin[3] = {0, 2, 4}, len[2] = {2, 2}, rows[4] = {0, 1, 0, 1};
     const double values[4] = {0.5, 1.0, 0.5, 1.0}, cost[2] = {0.0, 0.0}, rhs[2] = {6.0, 4.0};
     const double lower[2] = {0.0, 0.0}, upper[2] = {10.0, 10.0};
-    ASSERT_EQ(ZKloadLPData(model, 2, 2, 1, 0.0, cost, rhs, "GL", 4, begin, len, values, rows, lower,
-                           upper),
-              0);
+    ASSERT_EQ(
+        ZKloadLPData(m, 2, 2, 1, 0.0, cost, rhs, "GL", 4, begin, len, values, rows, lower, upper),
+        0);
     const int nl_begin[2] = {0, 1}, nl_count[2] = {1, 1}, nl_rows[2] = {0, 0}, obj[2] = {0, 1};
-    ASSERT_EQ(ZKloadNLPData(model, nl_begin, nl_count, nullptr, nl_rows, 2, obj, nullptr), 0);
-    ASSERT_EQ(ZKsetFDECallback(model, evaluate, &fn), 0);
+    ASSERT_EQ(ZKloadNLPData(m, nl_begin, nl_count, nullptr, nl_rows, 2, obj, nullptr), 0);
+    ASSERT_EQ(ZKsetFDECallback(m, evaluate, &fn), 0);
     // The surrounding nonlinear solve has made the solution record.
-    ASSERT_EQ(model_alloc_lpsolution(model), 0);
+    ASSERT_EQ(model_alloc_lpsolution(m), 0);
   }
   void TearDown() override { ZKdeleteEnv(&env); }
 
@@ -266,10 +270,19 @@ struct StubbedSubSolve : SubSolveTest {
     SubSolveTest::TearDown();
   }
   int solve(int mode, double *x, int zero_objective = 0, int elastic = 0) {
+    return solve_on(model, mode, x, zero_objective, elastic);
+  }
+  int solve_on(SolverModel *m, int mode, double *x, int zero_objective = 0, int elastic = 0) {
     std::vector<double> d(4);
     std::vector<int> i(2);
-    return ctrylle_solve_lp(model, &status, mode, elastic, x, i.data(), d.data(), 2, 4,
-                            zero_objective, stub_optimize);
+    return ctrylle_solve_lp(m, &status, mode, elastic, x, i.data(), d.data(), 2, 4, zero_objective,
+                            stub_optimize);
+  }
+  // The request of a surrounding solve that keeps its sub-solves away from the barrier or not.
+  static SolveRequest request_with_barrier_off(const SolverModel *m, int barrier_off) {
+    SolveRequest request = solve_request_of(m, 0);
+    request.barrier_off = barrier_off;
+    return request;
   }
   Stub calls;
   int status = -1;
@@ -352,8 +365,8 @@ TEST_F(StubbedSubSolve, SettingsDuringTheSolveAndAfterIt) {
   EXPECT_EQ(model->lp_solution->nlp_pending_sim_iters, 0);
 }
 
-// The method: ZK_IPARAM_NLP_SUBSOLVER, 0 meaning barrier or, while the environment keeps away
-// from it, the dual simplex.
+// The method: ZK_IPARAM_NLP_SUBSOLVER, 0 meaning barrier or, while the surrounding solve keeps
+// away from it, the dual simplex.
 TEST_F(StubbedSubSolve, MethodChoice) {
   struct Case {
     int subsolver;
@@ -365,13 +378,37 @@ TEST_F(StubbedSubSolve, MethodChoice) {
   for (const Case &c : cases) {
     calls.runs.clear();
     ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_SUBSOLVER, c.subsolver), 0);
-    env->barrier_off = c.barrier_off;
+    const SolveRequestScope scope(model, request_with_barrier_off(model, c.barrier_off));
     double x[2] = {1.0, 1.0};
     ASSERT_EQ(solve(0, x), 0);
     ASSERT_FALSE(calls.runs.empty());
     EXPECT_EQ(calls.runs[0].method, c.method) << c.subsolver << " " << c.barrier_off;
     EXPECT_EQ(calls.runs[0].iusol, c.iusol) << c.subsolver << " " << c.barrier_off;
   }
+}
+
+// Keeping away from the barrier is a setting of one solve: another model of the environment,
+// solved meanwhile, still gets the barrier, and the model's own blocks do not keep it.
+TEST_F(StubbedSubSolve, KeepingAwayFromTheBarrierStaysWithItsSolve) {
+  int error = -1;
+  SolverModel *other = ZKcreateModel(env, &error);
+  ASSERT_EQ(error, 0);
+  load(other);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_SUBSOLVER, 0), 0);
+  ASSERT_EQ(ZKsetModelIntParameter(other, ZK_IPARAM_NLP_SUBSOLVER, 0), 0);
+  const ParamBlockBytes before = param_block_bytes(model);
+  double x[2] = {1.0, 1.0};
+  {
+    const SolveRequestScope scope(model, request_with_barrier_off(model, 1));
+    ASSERT_EQ(solve(0, x), 0);
+    ASSERT_EQ(solve_on(other, 0, x), 0);
+  }
+  ASSERT_EQ(solve(0, x), 0);
+  ASSERT_EQ(calls.runs.size(), 3u);
+  EXPECT_EQ(calls.runs[0].method, 2);
+  EXPECT_EQ(calls.runs[1].method, 3);
+  EXPECT_EQ(calls.runs[2].method, 3);
+  EXPECT_EQ(param_block_bytes(model), before);
 }
 
 // A barrier solve without a solution is tried again: with the primal simplex while barrier is
@@ -398,7 +435,7 @@ TEST_F(StubbedSubSolve, BarrierRetries) {
     calls.statuses = {c.first_status, kSolStatusOptimal};
     ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_SUBSOLVER, 3), 0);
     ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_USE_ZUNKA_CRASH, c.crash), 0);
-    env->barrier_off = c.barrier_off;
+    const SolveRequestScope scope(model, request_with_barrier_off(model, c.barrier_off));
     const double feastol = model->nlp_params->nlp_feastol;
     const double opttol = model->lp_params->solver_opttol;
     double x[2] = {1.0, 1.0};
