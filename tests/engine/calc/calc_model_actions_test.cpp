@@ -89,8 +89,10 @@ TEST_F(CalcModelActions, EachDisplayStatementMakesItsOwnRequest) {
 }
 
 // A model file statement hands over its file's whole name (it once went with a length of one
-// character, and the file was named by the first).
+// character, and the file was named by the first). An instruction-list file needs the model
+// generated as instruction lists.
 TEST_F(CalcModelActions, ModelFilesAreWrittenUnderTheirWholeName) {
+  e.tpo->LINEAR = 0;
   for (const std::string statement : {"@SMPI", "@SMPS"}) {
     SCOPED_TRACE(statement);
     const std::string file = folder.file(statement.substr(1) + std::string(60, 'f'));

@@ -523,18 +523,6 @@ std::vector<std::string> farmer_model() {
           "END"};
 }
 
-// The farmer's random yields stand in its instruction lists, which an MPS core cannot hold: the
-// library refuses the SMPS set, and the files the export checked are not left behind empty.
-TEST_F(ModelFiles, ARefusedStochasticExportLeavesNoFiles) {
-  tpo->LINEAR = 0;
-  std::vector<std::string> script = farmer_model();
-  script.push_back("SMPS " + path("farmer.mps"));
-  run(script);
-  EXPECT_EQ(messages(), (std::vector<int32_t>{191}));
-  for (const char *extension : {".SMPS", ".CORE", ".TIME", ".STOC"})
-    EXPECT_FALSE(std::filesystem::exists(path("farmer") + extension)) << extension;
-}
-
 // The farmer's stochastic program exported as an SMPI file set: the library reads the set back as
 // the same stochastic program, whose expected value is -108390; the index file names the three
 // files.
