@@ -20,6 +20,7 @@
 #include "engine/display/model_export.h"
 #include "engine/solve/model_file_load.h"
 #include "tests/engine/command_fixture.h"
+#include "tests/engine/farmer_model.h"
 #include "zunka.h"
 
 namespace {
@@ -503,33 +504,14 @@ TEST_F(ModelFiles, StochasticExportNamesItsFourFiles) {
   EXPECT_EQ(argument(tpo->MSGTEXT), path("no such folder/plan"));
 }
 
-// The farmer's stochastic program (three crops, three equally likely yield scenarios).
-std::vector<std::string> farmer_model() {
-  return {"MODEL:",
-          "MIN = 150 * X1 + 230 * X2 + 260 * X3 + 238 * Y1 - 170 * W1 + 210 * Y2 - 150 * W2",
-          "      - 36 * W3 - 10 * W4;",
-          "[LAND] X1 + X2 + X3 <= 500;",
-          "[WHEAT] T1 * X1 + Y1 - W1 >= 200;",
-          "[CORN] T2 * X2 + Y2 - W2 >= 240;",
-          "[BEETS] T3 * X3 - W3 - W4 >= 0;",
-          "[QUOTA] W3 <= 6000;",
-          "@SPSTGVAR(0, X1); @SPSTGVAR(0, X2); @SPSTGVAR(0, X3);",
-          "@SPSTGRNDV(1, T1); @SPSTGRNDV(1, T2); @SPSTGRNDV(1, T3);",
-          "@SPTABLESHAPE('YIELDS', 3, 3);",
-          "@SPTABLEOUTC('YIELDS', 1/3, 3, 3.6, 24);",
-          "@SPTABLEOUTC('YIELDS', 1/3, 2.5, 3, 20);",
-          "@SPTABLEOUTC('YIELDS', 1/3, 2, 2.4, 16);",
-          "@SPTABLERNDV('YIELDS', T1, T2, T3);",
-          "END"};
-}
-
 // The farmer's stochastic program exported as an SMPI file set: the library reads the set back as
 // the same stochastic program, whose expected value is -108390; the index file names the three
 // files.
 TEST_F(ModelFiles, StochasticExportReadsBackAsTheSameStochasticProgram) {
   // The random yields multiply the plantings: the model is generated as a general one.
   tpo->LINEAR = 0;
-  std::vector<std::string> script = farmer_model();
+  std::vector<std::string> script = farmerModel();
+  script.insert(script.begin(), "MODEL:");
   script.push_back("SMPI " + path("farmer.mpi"));
   run(script);
   EXPECT_TRUE(messages().empty());
