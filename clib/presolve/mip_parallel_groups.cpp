@@ -369,7 +369,10 @@ class UnitPart {
   }
   // Cost per unit of Y in the minimising sense.
   double unit_cost(int k) const { return ctx_->costs[list_[k]] * sign(k) * ctx_->lp->obj_sense; }
+  // Member k's bounds as the row sums count them (an integer member by its integer bounds).
   BbColumnBounds bounds(int k) const { return mippresl_column_bounds(ctx_, list_[k]); }
+  // Member k's bounds as they hold: an integer member beyond the int range by its double bounds.
+  BbColumnBounds held(int k) const { return mippresl_held_bounds(ctx_, list_[k]); }
 
   // The bounds the rows force on Y: *has_lb / *has_ub when a row gives one.
   void levels(bool *has_lb, double *lb, bool *has_ub, double *ub) const {
@@ -397,12 +400,13 @@ class UnitPart {
     }
   }
 
-  // The range of Y over the members' bounds (infinite as -1e30 / 1e30).
+  // The range of Y over the members' bounds as they hold (infinite as -1e30 / 1e30): a member
+  // beyond the int range has no room past its double bounds, whatever its integer bounds count.
   void range(double *ymin, double *ymax) const {
     *ymin = *ymax = 0;
     bool min_inf = false, max_inf = false;
     for (int k = 0; k < m_; ++k) {
-      const BbColumnBounds b = bounds(k);
+      const BbColumnBounds b = held(k);
       const bool lo_side_finite = sign(k) > 0 ? b.lo_finite : b.up_finite;
       const bool up_side_finite = sign(k) > 0 ? b.up_finite : b.lo_finite;
       min_inf = min_inf || !lo_side_finite;
@@ -476,7 +480,7 @@ bool close_range(UnitPart *u, bool up, double level, bool integer, double tol) {
     if (gap <= (std::fabs(level) + 1) * tol) break;
     const int k = u->pick(!up);
     if (k < 0) break;
-    const BbColumnBounds b = u->bounds(k);
+    const BbColumnBounds b = u->held(k);
     const double span = b.lo_finite && b.up_finite ? b.up - b.lo : kStoredInfinity;
     const double d = std::min(span, gap);
     if (100 * d > kShiftLimit) break;

@@ -289,6 +289,22 @@ std::vector<HugeBoundsCase> huge_bounds_cases() {
         -1,
         "BBIII"},
        5},
+      // min x0 + 3 x1, x0 + x1 - x2 = 1 - 1e10, 2 x1 <= 2, x0 in [-3e10, -1e10] and x1 in [0, 1]
+      // integer, x2 in [0, 1]: the optimum 3 - 1e10 needs x1 = 1. Once the second row became a
+      // bound, x0 and x1 were parallel, and the parallel columns' pass counted x0's room by its
+      // integer bounds, infinite beyond the int range: Y = x0 + x1 looked unbounded above, the
+      // costliest member x1 gave up its whole range to bring Y's maximum down to the row's side,
+      // and the model came out infeasible (a block of a random model, under the default settings).
+      {"parallel members beyond the int range",
+       {{{1, 1, -1}, {0, 2, 0}},
+        "EL",
+        {-9999999999, 2},
+        {1, 3, 0},
+        {-3e10, 0, 0},
+        {-1e10, 1, 1},
+        1,
+        "IIC"},
+       -9999999997},
   };
 }
 
