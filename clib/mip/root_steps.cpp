@@ -9,6 +9,7 @@
 #include "mip/bnb_context.h"
 #include "mip/bound_links.h"
 #include "mip/column_classes.h"
+#include "mip/debug_solution.h"
 #include "mip/enumeration_search.h"
 #include "mip/gap_test.h"
 #include "mip/incumbent.h"
@@ -238,6 +239,7 @@ int bandb_root_enumeration(MipBnbContext *ctx, int *error) {
                      static_cast<int>(ctx->relax.root_reduced_costs.size()) >= n;
   int status = kEnumerationNotRun, rc = 0;
   double unused_objective = 0;
+  const bool held = mipdebug_region_holds(ctx, nullptr);
   {
     const EnumerationAllowance allowance(ctx);
     rc = knapsolve_enumerate(ctx, ctx->relax.snapshot.x.data(),
@@ -253,6 +255,10 @@ int bandb_root_enumeration(MipBnbContext *ctx, int *error) {
     return 1;
   }
   if (status == kEnumerationNotRun) return 0;
+  // The search ran to its end: no point beats the incumbent, or the model has none.
+  const double best =
+      has_incumbent(ctx) ? ctx->lpdata.obj_sign * ctx->model->mip_solution->obj : 1e30;
+  mipdebug_check_region_claim(ctx, held, best, "root enumeration");
   if (!has_incumbent(ctx)) {
     ctx->outcome.mip_status = 2;
     ctx->model->mip_solution->status = kStatusInfeasible;

@@ -453,6 +453,46 @@ TEST(DebugSolutionSearch, EnumerationSolverClaimsAreChecked) {
   }
 }
 
+// Under the default solver the root's enumeration settles a covering model of the same shape
+// with equal costs (its relaxation fractional at 2.5; its optimum 3.01 at x = (0, 1, 0, 1, 1),
+// z = 1) once the heuristics, switched off here, have left it without an incumbent: its claim is
+// checked alike.
+TEST(DebugSolutionSearch, RootEnumerationClaimsAreChecked) {
+  const DenseLp covering{{{1, 1, 0, 0, 0, 0},
+                          {0, 1, 1, 0, 0, 0},
+                          {0, 0, 1, 1, 0, 0},
+                          {0, 0, 0, 1, 1, 0},
+                          {1, 0, 0, 0, 1, 0},
+                          {-1, -1, -1, 0, 0, 1}},
+                         "GGGGGE",
+                         {1, 1, 1, 1, 1, 0},
+                         {1, 1, 1, 1, 1, 0.01},
+                         {0, 0, 0, 0, 0, 0},
+                         {1, 1, 1, 1, 1, 10},
+                         1,
+                         "IIIIII"};
+  for (const auto &[point_objective, reported] : {std::pair{3.01, false}, std::pair{3.0, true}}) {
+    SCOPED_TRACE(point_objective);
+    TinyMip mip;
+    ASSERT_EQ(mip.build(covering), 0);
+    MipDebugSolution debug;
+    debug.x = {0, 1, 0, 1, 1, 1};
+    debug.objective = point_objective;
+    const std::string origin = run_search(
+        mip.model,
+        [&](MipBnbContext &ctx) {
+          ctx.settings.solver_type = 0;
+          ctx.settings.heu_level = 0;
+          mipdebug_attach(&ctx, &debug);
+        },
+        [&](MipBnbContext &ctx) {
+          EXPECT_NEAR(incumbent_objective(ctx), 3.01, 1e-9);
+          return debug.has_violation ? debug.first.origin : "";
+        });
+    EXPECT_EQ(origin, reported ? "root enumeration" : "");
+  }
+}
+
 // A solver of independent parts fixes x0 and x1 at what it claims is their part's best: a part
 // as good as the point's or better moves the point there when the rows hold; a worse part, or
 // one that breaks a row, is reported under the solver's name.
