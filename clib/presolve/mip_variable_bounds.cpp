@@ -16,7 +16,7 @@
 namespace {
 
 constexpr double kIntTol = 1e-6;       // how close to the next whole number a bound rounds up
-constexpr double kLargestValue = 2e9;  // a value beyond cannot be a bound of an integer column
+constexpr double kLargestValue = 2e9;  // int bounds cannot hold a value beyond
 constexpr int kFixedLinkTag = 102;     // names the removal of a link's fixed integer
 constexpr int kRoomRetries = 3;        // sweeps after the first that made room for merges
 constexpr double kImpliedLimit = 1e6;  // implied bounds of unbounded columns beyond are not set
@@ -99,9 +99,9 @@ Activity activity_without(const MipPresolveContext *ctx, int i, int a, int b) {
   return act;
 }
 
-// The whole number within the feasibility tolerance of v that lies in [lo, up], if any.
+// The whole number within the feasibility tolerance of v that lies in [lo, up], if any (v
+// within the int range).
 bool attainable(double v, int64_t lo, int64_t up, double feas_tol, int64_t *w) {
-  if (std::fabs(v) > kLargestValue) return false;
   const double r = std::round(v);
   if (std::fabs(v - r) > feas_tol) return false;
   *w = static_cast<int64_t>(r);
@@ -124,7 +124,13 @@ int link_binary_integer(const Pass &s, const TwoColumnRow &r) {
   if (kz < 0 || mippresl_column_nonlinear(ctx->lp, z)) return 0;
   const int64_t L = ctx->ip->int_lower[kz], U = ctx->ip->int_upper[kz];
   if (U - L < 2) return 0;
+  // The int bounds decide only where they hold z's bounds and its two values: beyond the int
+  // range they stand in for bounds they cannot hold (z in [-3e10, -1e10] at -1.17e10 was called
+  // infeasible).
+  const BbColumnBounds held = mippresl_held_bounds(ctx, z), ints = mippresl_column_bounds(ctx, z);
+  if (held.lo_finite != ints.lo_finite || held.up_finite != ints.up_finite) return 0;
   const double b = ctx->rhs[r.row];
+  if (std::fabs(b / r.q) > kLargestValue || std::fabs((b - r.t) / r.q) > kLargestValue) return 0;
   int64_t w0 = 0, w1 = 0;
   const bool at0 = attainable(b / r.q, L, U, s.feas_tol, &w0);
   const bool at1 = attainable((b - r.t) / r.q, L, U, s.feas_tol, &w1);

@@ -305,6 +305,21 @@ std::vector<HugeBoundsCase> huge_bounds_cases() {
         1,
         "IIC"},
        -9999999997},
+      // max -2 x0 - 5 x1 + 5 x2 - x3 + x4 over two pairs of rows that leave x3 and x4 one value
+      // each at x0 = 0 (x3 = -11700229529, x4 = 2013759423) and one at x0 = 1, with x3 in
+      // [-3e10, -1e10] (a random model). Once the duplicate rows made x3's pair an equation with
+      // x0, the link of a binary to an integer read x3's two values beyond the int range as none
+      // and called the model infeasible.
+      {"binary link to an integer beyond the int range",
+       {{{-1, 0, 0, 1, 0}, {1, 0, 0, 1, 0}, {-1, 0, 0, 0, 1}, {1, 0, 0, 0, 1}, {-3, 0, 0, -2, 0}},
+        "GLGLL",
+        {-11700229531, -11700229529, 2013759421, 2013759423, 23400459058},
+        {-2, -5, 5, -1, 1},
+        {0, 0, 0, -3e10, -1e10},
+        {1, 1, 3, -1e10, 1e10},
+        -1,
+        "BBIII"},
+       13713988967},
   };
 }
 
