@@ -1008,6 +1008,14 @@ void check_presolve_pass(void *data, const MipPresolveContext *ctx, const char *
   std::fill(debug->dual_moved.begin(), debug->dual_moved.end(), 0);
 }
 
+void note_infeasible_pass(void *data, const char *tag) {
+  auto *debug = static_cast<MipDebugSolution *>(data);
+  try {
+    debug->infeasible_pass = tag;
+  } catch (const std::bad_alloc &) {
+  }
+}
+
 // A dual reduction moves column j's bounds: the next pass check looks at it first.
 void note_dual_move(void *data, int column) {
   auto *debug = static_cast<MipDebugSolution *>(data);
@@ -1039,9 +1047,13 @@ bool mipdebug_check_presolve(MipDebugSolution *debug, MipPresolveOutcome outcome
           report(debug, "MIP presolve", "the model's tightened " + broken, amount, -1, -1);
         return true;
       }
-      case MipPresolveOutcome::kInfeasible:
-        report(debug, "MIP presolve", "the model declared infeasible", 0, -1, -1);
+      case MipPresolveOutcome::kInfeasible: {
+        const std::string origin = debug->infeasible_pass.empty()
+                                       ? std::string("MIP presolve")
+                                       : "MIP presolve pass " + debug->infeasible_pass;
+        report(debug, origin.c_str(), "the model declared infeasible", 0, -1, -1);
         return true;
+      }
       default:
         return true;
     }
@@ -1053,6 +1065,7 @@ bool mipdebug_check_presolve(MipDebugSolution *debug, MipPresolveOutcome outcome
 MipPassWatch mipdebug_presolve_watch(MipDebugSolution *debug) {
   MipPassWatch watch;
   watch.after_pass = check_presolve_pass;
+  watch.declared_infeasible = note_infeasible_pass;
   watch.data = debug;
   try {
     debug->dual_moved.assign(debug->x.size(), 0);

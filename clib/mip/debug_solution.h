@@ -67,6 +67,7 @@ struct MipDebugSolution {
   // The columns a dual reduction of the presolve moved since the last pass check, and whether
   // such a move left the point (another optimum is kept, so nothing after it is checked).
   std::vector<char> dual_moved;  // per column of the caller's model
+  std::string infeasible_pass;   // the presolve pass that showed the model infeasible, if one did
   bool left_by_dual = false;
   int tentative = 0;            // open MipDebugTentativeRows scopes
   int heuristic_regions = 0;    // open MipDebugHeuristicRegion scopes

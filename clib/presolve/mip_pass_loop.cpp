@@ -68,7 +68,11 @@ int log_stage(LoopState *s, MipPassStage stage) {
 int run_stage(const LoopState &s, MipPassStage stage) {
   const MipPassSlot &slot = s.table.slots[stage];
   if (!slot.run || (s.args.level & slot.code) == 0) return kPassNoChange;
-  return slot.run(s.table.data);
+  const int r = slot.run(s.table.data);
+  const MipPassWatch &watch = s.args.ctx->watch;
+  if (r == kPassInfeasible && watch.declared_infeasible)
+    watch.declared_infeasible(watch.data, slot.tag);
+  return r;
 }
 
 // The row divisor pass at one of the loop's points: 0 or a final result; *changed tells whether

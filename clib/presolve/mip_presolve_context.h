@@ -41,6 +41,8 @@ using MipDoubletonRowsMerge = int (*)(MipPresolveContext *ctx, PresolveStack *st
 struct MipPassWatch {
   void (*after_pass)(void *data, const MipPresolveContext *ctx, const char *tag) = nullptr;
   void (*dual_move)(void *data, int column) = nullptr;
+  // The pass `tag` showed the model infeasible.
+  void (*declared_infeasible)(void *data, const char *tag) = nullptr;
   void *data = nullptr;
   int32_t use_cutoff = 0;
   double cutoff = 0;

@@ -19,6 +19,7 @@
 #include "mip/bnb_context.h"
 #include "mip/branch_children.h"
 #include "mip/incumbent.h"
+#include "mip/mip_presolve_seam.h"
 #include "mip/node_changes.h"
 #include "mip/node_pool.h"
 #include "mip/node_tightening.h"
@@ -947,6 +948,23 @@ TEST_F(DebugSolutionTest, PresolvePassesThatRemoveThePointAreNamedByTheirTag) {
     if (!v) continue;
     EXPECT_EQ(v->origin, "MIP presolve pass sp1");
     EXPECT_EQ(v->what, c.what);
+  }
+}
+
+// A presolve that shows the model infeasible removes the point: the report names the pass that
+// said so, when one did.
+TEST_F(DebugSolutionTest, PresolveInfeasibilityNamesItsPass) {
+  for (const char *pass : {"", "sp3"}) {
+    SCOPED_TRACE(pass);
+    SetUp();
+    const MipPassWatch watch = mipdebug_presolve_watch(&debug);
+    if (*pass) watch.declared_infeasible(watch.data, pass);
+    mipdebug_check_presolve(&debug, MipPresolveOutcome::kInfeasible, nullptr, mip.model, nullptr,
+                            false, 0);
+    const MipDebugViolation *v = mipdebug_first_violation(&debug);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->origin, *pass ? "MIP presolve pass sp3" : "MIP presolve");
+    EXPECT_EQ(v->what, "the model declared infeasible");
   }
 }
 
