@@ -458,6 +458,8 @@ int solved_node(MipBnbContext *ctx, int *status, NodeWorkResult *w, const NodeFi
         w->nextra = 0;
         return branch_or_retire(ctx, status, w, in, state);
       }
+      // Closed on its point: taken as the incumbent, or refused with every integer fixed.
+      mipdebug_check_prune(ctx, "node closed at its relaxation point");
       if (in.restart_allowed) state->restart_wanted = bandb_tree_restart_wanted(ctx, 0, node);
       return 0;
     }
