@@ -3131,8 +3131,10 @@ ZK_API int ZKcomputeFunction(int opcode, double *args, double *result);
 /* Irreducible infeasible sets. ZKfindIIS isolates, in a model whose last solve found no
  * feasible point, a set of rows and bounds that is infeasible and becomes feasible without any
  * one of them; ZKgetIIS reads it. `level` is a bit set: 1 necessary rows, 2 necessary bounds, 4
- * sufficient rows, 8 sufficient bounds. The model comes back with its data and parameters as
- * they were, ZK_IPARAM_IIS_ANALYZE_LEVEL (left at `level`) excepted. Returns 0; 2010; 2009 when
+ * sufficient rows, 8 sufficient bounds. The search works on a copy of the model: the model and
+ * its parameters are only read, also by a progress or log routine while the search runs (which
+ * gets the model itself, never the copy), and only the set and its information items are
+ * written; the report of ZKwriteIIS follows the level of the search. Returns 0; 2010; 2009 when
  * the last solve found a feasible point or unboundedness, or the model holds no solution; 2024
  * for a level outside 1 to 15; 2029 for ZK_IPARAM_IIS_METHOD 2, for an infeasibility norm the
  * method cannot use (2 for methods 3 and 4, 3 for method 3, 2 to 4 for method 6; 1 and 2 for a
@@ -3160,10 +3162,11 @@ ZK_API int ZKfindIIS(SolverModel *model, int level);
  * while every other column is fixed at 0, and stops being unbounded when any one of them is fixed
  * at 0 too; ZKgetIUS reads it. ZK_IPARAM_IIS_METHOD 0 or 5 reads the set from the primal
  * simplex's unbounded ray (for a continuous linear model); any other method fixes the columns
- * one at a time in index order. `level` is kept in ZK_IPARAM_IUS_ANALYZE_LEVEL; its bit 8 sorts
- * out the sufficient columns of the set (fixing one of them alone at 0 gives the model an
- * optimum), which come first. A refused search keeps the set of the last one. The IIS print level, iteration and time limits apply. The model
- * comes back with its data and parameters as they were. Returns 0; 2010; 2009 when the last
+ * one at a time in index order. Bit 8 of `level` sorts out the sufficient columns of the set
+ * (fixing one of them alone at 0 gives the model an optimum), which come first. A refused search
+ * keeps the set of the last one. The IIS print level, iteration and time limits apply. The
+ * search works on a copy of the model, as ZKfindIIS does: the model and its parameters are only
+ * read, and only the set and its information items are written. Returns 0; 2010; 2009 when the last
  * solve did not end unbounded or the model holds no solution; 2024 for a level outside 1 to 15;
  * 2029 for models that are not linear, and for a MIP whose relaxation gives no set; 2016, 2017
  * when a limit stopped the search; 2019 when a test stayed undecided; 2015. A MIP's set is that

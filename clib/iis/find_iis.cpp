@@ -1,6 +1,6 @@
-// The search behind ZKfindIIS: prepares an infeasible model for the many sub-solves of the search,
-// runs the filter chosen by ZK_IPARAM_IIS_METHOD and gives the caller the model back with its data
-// and parameters as they were (the analysis level excepted).
+// The search behind ZKfindIIS: prepares a copy of an infeasible model for the many sub-solves of
+// the search (search_model.h), runs the filter chosen by ZK_IPARAM_IIS_METHOD on it and leaves
+// the set in the caller's IisResult; the caller's model is read, never written.
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include "dispatch/optimize.h"
 #include "iis/iis_params.h"
 #include "iis/iis_work.h"
+#include "iis/search_model.h"
 #include "model/callback_dispatch.h"
 #include "model/error_messages.h"
 #include "model/info_items.h"
@@ -94,6 +95,30 @@ int run_filter(SolverModel *model, int method, const IisModelEdits &edits,
   }
 }
 
+// Turns the search's copy of the model into the minimisation the filters handle, at the analysis
+// level of the call (2024 for a level outside 1 to 15).
+int prepare_search_model(SolverModel *search, int sense, int level) {
+  if (sense == -1) {
+    ZK_CALL(model_set_int_param(search, ZK_IPARAM_OBJSENSE, 1));
+    ZK_CALL(negate_costs(search));
+  }
+  return model_set_int_param(search, ZK_IPARAM_IIS_ANALYZE_LEVEL, level);
+}
+
+// Prepares the search's model and runs the filter on it.
+int search_on_copy(SolverModel *search, SolverModel *caller, int sense, int level, int method,
+                   bool is_lp, int print_level, const IisModelEdits &edits,
+                   const SolveRequest &request) {
+  ZK_CALL(prepare_search_model(search, sense, level));
+  search->aux_progress_cb = iisius_progress_callback;
+  // The fast scan reads its set from a vertex of a linear system, which only an LP has.
+  if (method == 5 && !is_lp) return ZKERR_NOT_SUPPORTED;
+  const IisStopRelay relay(search, caller);
+  // Only a linear model's filter starts warm from a basis.
+  if (is_lp) ZK_CALL(secure_basis(search, print_level, request));
+  return run_filter(search, method, edits, request);
+}
+
 }  // namespace
 
 int iis_find(SolverModel *model, int level, const IisModelEdits &edits) {
@@ -114,7 +139,6 @@ int iis_find(SolverModel *model, int level, const IisModelEdits &edits) {
   iis->is_qcp = is_qcp;
   iis->is_nlp = is_nlp;
   iis->is_socp = is_socp;
-  model->aux_progress_cb = iisius_progress_callback;
 
   int print_level = 0, method = 0, pre_level = 0;
   model_get_int_param(model, ZK_IPARAM_IIS_PRINT_LEVEL, &print_level);
@@ -137,24 +161,18 @@ int iis_find(SolverModel *model, int level, const IisModelEdits &edits) {
   request.allow_break = 1;
   request.callback_freq = kSearchCallbackFrequency;
 
-  int rc = 0;
-  if (sense == -1) {
-    rc = model_set_int_param(model, ZK_IPARAM_OBJSENSE, 1);
-    if (rc == 0) rc = negate_costs(model);
-  }
-  if (rc == 0) rc = model_set_int_param(model, ZK_IPARAM_IIS_ANALYZE_LEVEL, level);
+  IisSearchModel search;
+  int rc = search.open(model, IisSearchModel::Result::kIis);
   iis->busy = 1;
   iis->start = tstamp_now();
-  // The fast scan reads its set from a vertex of a linear system, which only an LP has.
-  if (rc == 0 && method == 5 && !is_lp) rc = ZKERR_NOT_SUPPORTED;
-  if (rc == 0) {
-    const IisStopRelay relay(model);
-    // Only a linear model's filter starts warm from a basis.
-    if (is_lp) rc = secure_basis(model, print_level, request);
-    if (rc == 0) rc = run_filter(model, method, edits, request);
-  }
-
-  model->aux_progress_cb = nullptr;
+  if (rc == 0)
+    rc = search_on_copy(search.model(), model, sense, level, method, is_lp, print_level, edits,
+                        request);
+  // The level the search ran with (1 after a failed elastic pre-filter), which the report of
+  // its set follows.
+  iis->search_level = level;
+  if (search.model())
+    model_get_int_param(search.model(), ZK_IPARAM_IIS_ANALYZE_LEVEL, &iis->search_level);
   const PackedTimeStamp now = tstamp_now();
   iis->elapsed = tstamp_diff(&now, &iis->start);
   if (rc != 0) {
@@ -162,7 +180,7 @@ int iis_find(SolverModel *model, int level, const IisModelEdits &edits) {
     model_error_message(model->env, rc, message);
     iis_log_at(model, print_level, "\n%s\n", message);
   }
-  if (rc == 0) model_get_int_param(model, ZK_IPARAM_IIS_ANALYZE_LEVEL, &iis->level);
+  if (rc == 0) iis->level = iis->search_level;
   iis->status = rc;
   callback_dispatch(model, iis->start, -1.0, kLocSolveEnd, 1);
   iis_log_at(model, print_level,
@@ -177,14 +195,6 @@ int iis_find(SolverModel *model, int level, const IisModelEdits &edits) {
              iis->bar_iters, iis->nlp_iters,
              std::max(iis->num_lp_solves, std::max(iis->num_nlp_solves, iis->num_mip_solves)),
              static_cast<int>(tstamp_seconds(iis->elapsed)));
-
-  int restore = 0;
-  if (sense == -1 && model->obj_sense != -1) {
-    restore |= negate_costs(model);
-    restore |= model_set_int_param(model, ZK_IPARAM_OBJSENSE, -1);
-  }
-  if (restore != 0 && rc == 0) rc = ZKERR_INTERNAL_ERROR;
-  iis->status = rc;
   iis->busy = 0;
   return rc;
 }

@@ -2,8 +2,9 @@
 // unbounded while every column outside the set is fixed at 0, and that stops being unbounded
 // when any one of its columns is fixed at 0 as well. Two methods: the columns of the primal
 // simplex's unbounded ray narrowed to such a set, and a deletion filter over all the columns. A
-// MIP is searched through its LP relaxation. The model leaves the search with its own data and
-// parameters (the IUS analysis level excepted).
+// MIP is searched through its LP relaxation. The search works on a copy of the model
+// (search_model.h) and leaves the set in the caller's IusResult; the caller's model is read,
+// never written.
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "core/timestamp.h"
 #include "dispatch/optimize.h"
 #include "iis/iis_work.h"
+#include "iis/search_model.h"
 #include "model/callback_dispatch.h"
 #include "model/info_items.h"
 #include "model/load_linear.h"
@@ -181,7 +183,12 @@ int ray_search(SolverModel *model, IisWork *work, std::vector<ColBounds> *fixed)
   IusResult *ius = model->ius_result;
   const int n = model->num_cols;
   std::vector<double> ray(n);
-  if (simplex_extreme_ray(model, nullptr, ray.data(), nullptr) != 0) {
+  int found = simplex_extreme_ray(model, nullptr, ray.data(), nullptr);
+  if (found != 0 && work->caller_ray.size() == static_cast<size_t>(n)) {
+    ray = work->caller_ray;
+    found = 0;
+  }
+  if (found != 0) {
     SolveRequest request = work->request;
     request.method = 1;
     SolveOutcome outcome;
@@ -273,11 +280,13 @@ int ius_search(SolverModel *model, IisWork *work, bool from_ray) {
 }
 
 // Chooses the method, runs it and writes the summary.
-int ius_run(SolverModel *model, const IisModelEdits &edits, const SolveRequest &request) {
+int ius_run(SolverModel *model, const IisModelEdits &edits, const SolveRequest &request,
+            const std::vector<double> &caller_ray) {
   IusResult *ius = model->ius_result;
   IisWork work;
   work.edits = &edits;
   work.request = request;
+  work.caller_ray = caller_ray;
   if (model_get_info(model, ZK_IINFO_NUM_VARS, &work.n) != 0 ||
       model_get_info(model, ZK_IINFO_NUM_CONS, &work.m) != 0 ||
       model_get_info(model, ZK_IINFO_NUM_NONZ, &work.nz) != 0)
@@ -358,7 +367,7 @@ int set_keeps_mip_unbounded(SolverModel *model, const IisModelEdits &edits,
 // w + 2x + 4y = 1 stays unbounded with w fixed at 0, the integer model has no point then): the
 // column types go and come back on every path.
 int ius_mip(SolverModel *model, int print_level, const IisModelEdits &edits,
-            const SolveRequest &request) {
+            const SolveRequest &request, const std::vector<double> &caller_ray) {
   IusResult *ius = model->ius_result;
   std::vector<char> types(model->num_cols + 1);
   ZK_CALL(query_var_types(model, types.data()));
@@ -377,7 +386,7 @@ int ius_mip(SolverModel *model, int print_level, const IisModelEdits &edits,
     iis_log_at(model, print_level, "\nSearching for an IUS in the unbounded LP relaxation ...");
     ius->sim_iters = ius->bar_iters = ius->nlp_iters = 0.0;
     ius->is_mip = 0;
-    rc = ius_run(model, edits, request);
+    rc = ius_run(model, edits, request, caller_ray);
     ius->is_mip = 1;
     searched = true;
   }
@@ -389,7 +398,30 @@ int ius_mip(SolverModel *model, int print_level, const IisModelEdits &edits,
     ZK_CALL(set_keeps_mip_unbounded(model, edits, request, &unbounded));
     if (unbounded) return 0;
   }
-  return ius_run(model, edits, request);
+  return ius_run(model, edits, request, {});
+}
+
+// The primal ray the caller's last solve left, or nothing.
+std::vector<double> ray_of(SolverModel *model) {
+  std::vector<double> ray(static_cast<size_t>(model->num_cols));
+  if (simplex_extreme_ray(model, nullptr, ray.data(), nullptr) != 0) ray.clear();
+  return ray;
+}
+
+// Sets the analysis level of the call on the search's copy of the model (2024 for a level
+// outside 1 to 15) and runs the search there.
+int search_on_copy(SolverModel *search, SolverModel *caller, int level, int print_level,
+                   const IisModelEdits &edits, const SolveRequest &request) {
+  ZK_CALL(model_set_int_param(search, ZK_IPARAM_IUS_ANALYZE_LEVEL, level));
+  IusResult *ius = caller->ius_result;
+  // The interior-point solver of quadratic and cone models answers an unbounded model with
+  // "infeasible or unbounded" (status 6), which decides no column's test; with nonlinear parts
+  // such a model goes to the local solver, which tells the two apart.
+  if ((ius->is_qcp || ius->is_socp) && !ius->is_nlp) return ZKERR_NOT_SUPPORTED;
+  const IisStopRelay relay(search, caller);
+  const std::vector<double> caller_ray = ray_of(caller);
+  return ius->is_mip ? ius_mip(search, print_level, edits, request, caller_ray)
+                     : ius_run(search, edits, request, caller_ray);
 }
 
 }  // namespace
@@ -426,16 +458,10 @@ int ius_find(SolverModel *model, int level, const IisModelEdits &edits) {
   request.restart = 0;
   request.ius_solution = 1;
   request.allow_break = 1;
-  int rc = model_set_int_param(model, ZK_IPARAM_IUS_ANALYZE_LEVEL, level);
+  IisSearchModel search;
+  int rc = search.open(model, IisSearchModel::Result::kIus);
   ius->busy = 1;
-  // The interior-point solver of quadratic and cone models answers an unbounded model with
-  // "infeasible or unbounded" (status 6), which decides no column's test; with nonlinear parts
-  // such a model goes to the local solver, which tells the two apart.
-  if (rc == 0 && (ius->is_qcp || ius->is_socp) && !ius->is_nlp) rc = ZKERR_NOT_SUPPORTED;
-  if (rc == 0) {
-    const IisStopRelay relay(model);
-    rc = ius->is_mip ? ius_mip(model, print_level, edits, request) : ius_run(model, edits, request);
-  }
+  if (rc == 0) rc = search_on_copy(search.model(), model, level, print_level, edits, request);
   ius->status = rc;
   ius->busy = 0;
   return rc;

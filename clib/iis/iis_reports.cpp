@@ -121,7 +121,7 @@ std::string header(SolverModel *model, const IisResult &iis) {
     int value;
   } items[] = {{"Filter algorithm     ", param(model, ZK_IPARAM_IIS_METHOD)},
                {"Infeasibility norm   ", param(model, ZK_IPARAM_IIS_INFEAS_NORM)},
-               {"Analysis level       ", param(model, ZK_IPARAM_IIS_ANALYZE_LEVEL)},
+               {"Analysis level       ", iis.search_level},
                {"Sensitivity filter   ", param(model, ZK_IPARAM_IIS_USE_SFILTER)},
                {nullptr, 0},
                {"Necessary rows       ", iis.num_iis_rows},
@@ -226,9 +226,8 @@ int iis_text_report(SolverModel *model, const IisResult &iis, const char *path) 
   }
   out += "\nEND\n";
   const double infinity = model->env ? model->env->infinity : kReportInfinity;
-  out += param(model, ZK_IPARAM_IIS_ANALYZE_LEVEL) & (2 | 8)
-             ? analysed_bounds(m, iis, names)
-             : unanalysed_bounds(m, names, infinity);
+  out += iis.search_level & (2 | 8) ? analysed_bounds(m, iis, names)
+                                    : unanalysed_bounds(m, names, infinity);
   return write_text(path, out);
 }
 

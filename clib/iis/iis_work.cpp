@@ -450,8 +450,11 @@ int iisius_classify_solve(SolverModel *model, IisWork *work) {
   }
 }
 
-IisStopRelay::IisStopRelay(SolverModel *model)
-    : model_(model), user_cb_(model->progress_cb), user_data_(model->progress_cb_data) {
+IisStopRelay::IisStopRelay(SolverModel *model, SolverModel *reported)
+    : model_(model),
+      reported_(reported),
+      user_cb_(model->progress_cb),
+      user_data_(model->progress_cb_data) {
   if (!user_cb_) return;
   model->progress_cb = relay;
   model->progress_cb_data = this;
@@ -463,9 +466,9 @@ IisStopRelay::~IisStopRelay() {
   model_->progress_cb_data = user_data_;
 }
 
-int IisStopRelay::relay(SolverModel *model, int location, void *data) {
+int IisStopRelay::relay(SolverModel *, int location, void *data) {
   auto *self = static_cast<IisStopRelay *>(data);
-  const int answer = self->user_cb_(model, location, self->user_data_);
+  const int answer = self->user_cb_(self->reported_, location, self->user_data_);
   if (answer != 0 && self->answer_ == 0) self->answer_ = answer;
   return answer;
 }

@@ -2,7 +2,8 @@
 // the elastic sub-model built over the caller's model, its solves and verdicts, the switching of
 // single rows and bounds, and the progress log.
 //
-// The search runs on the caller's model in place. The elastic sub-model appends one elastic
+// The search runs on its own copy of the caller's model (search_model.h), in place there: the
+// functions below take that copy as their `model`. The elastic sub-model appends one elastic
 // column per row (two per equality row) so that every row can be switched off and on by one
 // datum, by the infeasibility norm:
 //   1 elastic columns costed `elastic_cost`; a row is relaxed by making its columns' cost 0;
@@ -83,6 +84,9 @@ struct IisWork {
   bool start_held = false;
   bool bounds_found = false;  // the rows pass found the bounds of the set too
   std::string tag = "-";
+  // The primal ray of the caller's last solve, for an unbounded-set search whose own model holds
+  // no ray yet (its copy of the model has no simplex work); empty when the caller has none.
+  std::vector<double> caller_ray;
   SolveRequest request;  // the search's sub-solves of the model: the caller's settings as the
                          // search runs them (no cut-off, no presolve, quiet, cold starts)
 };
@@ -121,12 +125,13 @@ int iisius_enforce_row(SolverModel *model, IisWork *work, int i);
 // While a search runs, the user's progress routine is called through this relay, which keeps
 // the routine's first request to stop. A sub-solve asked to stop in its closing report has
 // finished already and returns success: without the relay the request would be lost and the
-// search would go on through all its other sub-solves.
+// search would go on through all its other sub-solves. The routine is handed the caller's model
+// whatever model the search is solving, so that what it reads is the caller's.
 class IisStopRelay {
  public:
   // Puts the relay in the place of `model`'s progress routine (when it has one) until the relay
-  // goes out of scope.
-  explicit IisStopRelay(SolverModel *model);
+  // goes out of scope; the routine is called with `reported`.
+  IisStopRelay(SolverModel *model, SolverModel *reported);
   ~IisStopRelay();
   IisStopRelay(const IisStopRelay &) = delete;
   IisStopRelay &operator=(const IisStopRelay &) = delete;
@@ -137,6 +142,7 @@ class IisStopRelay {
   friend bool iisius_share_stop_relay(SolverModel *model, SolverModel *sub);
 
   SolverModel *model_;
+  SolverModel *reported_;
   ModelProgressFn user_cb_;
   void *user_data_;
   int answer_ = 0;  // the user routine's first non-zero answer

@@ -219,6 +219,59 @@ int lpsolution_resize_to(LpSolution *sol, int32_t rows, int32_t cols) {
   return 0;
 }
 
+namespace {
+
+// A new block holding the first `count` values of `source`; a missing source stays missing.
+bool clone_ints(const int32_t *source, int32_t count, int32_t **copy) {
+  if (!source || count <= 0) return true;
+  if (mem_calloc_ints(copy, count, __FILE__, __LINE__) != 0) return false;
+  std::memcpy(*copy, source, sizeof(int32_t) * count);
+  return true;
+}
+
+bool clone_doubles(const double *source, uint64_t count, double **copy) {
+  if (!source || count == 0) return true;
+  if (mem_calloc_doubles(copy, count, __FILE__, __LINE__) != 0) return false;
+  std::memcpy(*copy, source, sizeof(double) * count);
+  return true;
+}
+
+// Both halves of a pair made by make_pair for `capacity` entries.
+bool clone_pair(const double *first, int32_t capacity, double **copy, double **second) {
+  if (!first || capacity <= 0) return true;
+  if (!clone_doubles(first, 2 * static_cast<uint64_t>(capacity), copy)) return false;
+  *second = *copy + capacity;
+  return true;
+}
+
+}  // namespace
+
+int lpsolution_clone(const LpSolution &source, LpSolution **copy) {
+  *copy = nullptr;
+  LpSolution *sol = nullptr;
+  if (mem_calloc_record(&sol) != 0) return ZKERR_OUT_OF_MEMORY;
+  *sol = source;
+  sol->col_basis = sol->row_basis = nullptr;
+  sol->x = sol->y = sol->slacks = sol->dj = sol->cone_values = nullptr;
+  sol->ipm_x = sol->ipm_y = sol->ipm_slacks = sol->ipm_dj = nullptr;
+  sol->row_scratch = nullptr;
+  const int32_t rows = source.row_capacity, cols = source.col_capacity;
+  const bool copied = clone_ints(source.col_basis, cols, &sol->col_basis) &&
+                      clone_ints(source.row_basis, rows, &sol->row_basis) &&
+                      clone_pair(source.dj, cols, &sol->dj, &sol->x) &&
+                      clone_pair(source.slacks, rows, &sol->slacks, &sol->y) &&
+                      clone_pair(source.ipm_dj, cols, &sol->ipm_dj, &sol->ipm_x) &&
+                      clone_pair(source.ipm_slacks, rows, &sol->ipm_slacks, &sol->ipm_y) &&
+                      clone_doubles(source.cone_values, static_cast<uint64_t>(std::max(cols, 0)),
+                                    &sol->cone_values);
+  if (!copied) {
+    model_free_lpsolution(&sol);
+    return ZKERR_OUT_OF_MEMORY;
+  }
+  *copy = sol;
+  return 0;
+}
+
 int model_alloc_lpsolution(SolverModel *model) {
   ZK_CALL(model->lp_solution ? model_resize_lpsolution(model) : make_lpsolution(model));
   LpSolution *sol = model->lp_solution;

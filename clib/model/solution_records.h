@@ -271,7 +271,10 @@ struct BlockStructure {
 // The last irreducible infeasible set found for the model.
 struct IisResult {
   int32_t status;  // error code of the last search, 0 when complete
-  int32_t level;
+  int32_t level;   // analysis level of the last search, set only when it completed
+  // The analysis level the last search ran with, also when it stopped early: its report
+  // follows it.
+  int32_t search_level;
   int32_t busy;  // 1 while a search runs: row additions and deletions keep the record then
   int32_t num_suf_rows;
   int32_t num_iis_rows;
@@ -354,6 +357,10 @@ int model_free_lpsolution(LpSolution **field);
 // its first min(old, new) entries, a change of the rows drops the solver's row scratch, and the
 // held counts follow. 0 or ZKERR_OUT_OF_MEMORY (the arrays remade so far keep their values).
 int lpsolution_resize_to(LpSolution *sol, int32_t rows, int32_t cols);
+// A record of its own holding everything `source` holds (values, bases, statuses, counters), for
+// a working model that goes on from the solve of another; the solver's row scratch is not
+// copied. 0 with *copy set, or ZKERR_OUT_OF_MEMORY with *copy NULL.
+int lpsolution_clone(const LpSolution &source, LpSolution **copy);
 
 int model_alloc_mipsolution(SolverModel *model);
 int model_reset_mipsolution(SolverModel *model);

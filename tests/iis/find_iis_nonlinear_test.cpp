@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "model/callback_dispatch.h"
+#include "model/solver_env.h"
+#include "model/solver_model.h"
 #include "tests/iis/model_snapshot.h"
 #include "tests/support/model_fixture.h"
 #include "tests/support/temp_folder.h"
@@ -327,7 +329,7 @@ const char kEqualityRowModel[] =
     "ENDMODEL\n";
 
 // The point a search's first sub-solve starts from, taken at the first progress report that
-// shows the elastic columns: the model's start point and its current point.
+// shows the elastic columns in the search's own model: its start point and its current point.
 struct SeenStart {
   int columns = 0;  // of the caller's model
   std::vector<double> start, point;
@@ -335,10 +337,19 @@ struct SeenStart {
   int location = -1;
 };
 
-int record_start(SolverModel *m, int location, void *data) {
+// The search's copy of the model, which the progress routine is not handed (it gets the
+// caller's model): the model of the environment beside the caller's with more columns.
+SolverModel *search_model(SolverModel *caller, int columns) {
+  for (const ModelListNode *node = caller->env->model_list; node; node = node->next)
+    if (node->model != caller && node->model->num_cols > columns) return node->model;
+  return nullptr;
+}
+
+int record_start(SolverModel *caller, int location, void *data) {
   auto *seen = static_cast<SeenStart *>(data);
+  SolverModel *m = search_model(caller, seen->columns);
   int n = 0;
-  ZKgetInfo(m, ZK_IINFO_NUM_VARS, &n);
+  if (m) ZKgetInfo(m, ZK_IINFO_NUM_VARS, &n);
   if (n > seen->columns && seen->start.empty()) {
     seen->start.resize(static_cast<size_t>(n));
     seen->point.resize(static_cast<size_t>(n));

@@ -150,9 +150,10 @@ TEST_P(IisOnFile, RowSetsAndRowBoundSetsAreIrreducibleAndTheModelComesBack) {
     const ModelData before = snapshot(model);
     ASSERT_EQ(ZKfindIIS(model, level), 0) << file << " level " << level;
     EXPECT_EQ(snapshot(model), before) << file;
+    // The level is the search's own: the caller's parameter keeps its default.
     int analyzed = 0;
     ZKgetModelIntParameter(model, ZK_IPARAM_IIS_ANALYZE_LEVEL, &analyzed);
-    EXPECT_EQ(analyzed, level);
+    EXPECT_EQ(analyzed, 1);
     const Iis s = read_iis(model);
     EXPECT_GT(s.rows + s.bnds, 0) << file;
     if (level == 1) {

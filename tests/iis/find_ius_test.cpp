@@ -220,7 +220,9 @@ TEST_F(IusCases, OnlyModelsWhoseLastSolveEndedUnboundedAreSearched) {
   EXPECT_EQ(ZKgetIUS(model, nullptr, nullptr, nullptr), ZKERR_INFO_NOT_AVAILABLE);
   solve_unbounded();
   ASSERT_EQ(ZKfindIUS(model, 2), 0);
-  // A refused search keeps the set of the last one.
+  // A refused search keeps the set of the last one: without the solution of the unbounded solve
+  // (which the search leaves with the model) the search is refused.
+  ZKfreeSolutionMemory(model);
   EXPECT_EQ(ZKfindIUS(model, 2), ZKERR_INFO_NOT_AVAILABLE);
   EXPECT_EQ(read_ius(model).cols, std::vector<int>{1});
   for (const TinyLp &lp : {infeasible_lp(), max_lp()}) {

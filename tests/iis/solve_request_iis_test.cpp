@@ -1,7 +1,7 @@
 // The infeasible-set and unbounded-set searches run their sub-solves on requests: the model's
-// parameter blocks come back byte for byte (the analysis level, which the search records, set
-// beforehand), also when the search ends early at its iteration or time budget or at a stop of
-// the progress callback, and for a maximising model whose sense the search turns round.
+// parameter blocks come back byte for byte, also when the search ends early at its iteration or
+// time budget or at a stop of the progress callback, and for a maximising model whose sense the
+// search turns round.
 #include <gtest/gtest.h>
 
 #include <functional>
