@@ -447,6 +447,8 @@ int solved_node(MipBnbContext *ctx, int *status, NodeWorkResult *w, const NodeFi
       if (in_block(ctx) || !improves) return retire_node(ctx, node);
       int error = 0;
       bool closed = true;
+      // The box as the node left it: an accepted point may move the model's bounds on.
+      const bool held = mipdebug_region_holds(ctx, nullptr);
       bandb_new_incumbent(ctx, ctx->relax.snapshot.x.data(), ctx->relax.snapshot.obj, node, 1, 1, 1,
                           in.time_limit, &error, kFoundInTree, &closed);
       state->iteration = 0;
@@ -459,7 +461,8 @@ int solved_node(MipBnbContext *ctx, int *status, NodeWorkResult *w, const NodeFi
         return branch_or_retire(ctx, status, w, in, state);
       }
       // Closed on its point: taken as the incumbent, or refused with every integer fixed.
-      mipdebug_check_prune(ctx, "node closed at its relaxation point");
+      mipdebug_check_region_claim(ctx, held, ctx->incumbent.incumbent_obj,
+                                  "node closed at its relaxation point");
       if (in.restart_allowed) state->restart_wanted = bandb_tree_restart_wanted(ctx, 0, node);
       return 0;
     }
