@@ -17,7 +17,6 @@
 #include "io/mpiwrite.h"
 #include "io/mpswrite.h"
 #include "io/mpswrite_int.h"
-#include "model/nlp_code.h"
 #include "model/param_access.h"
 #include "model/query_model.h"
 #include "model/solution_records.h"
@@ -241,26 +240,18 @@ std::string with_extension(const std::string &path, const char *extension) {
 }
 
 // The whole model as a model file (MPS, or MPI for a model of instruction lists) in which only
-// the rows of the set keep their types. The model's own row types, and those its instruction
-// lists keep, are swapped out for the write and always put back.
+// the rows of the set keep their types: the writers are handed the types to write, and the model
+// is only read.
 int iis_model_report(SolverModel *model, const IisResult &iis, const char *path, bool mpi) {
   const int m = model->num_rows;
   std::vector<char> types(static_cast<size_t>(m) + 1, 'N');
   for (int k = 0; k < iis.num_iis_rows; ++k) types[iis.rows[k]] = model->con_types[iis.rows[k]];
   types[m] = '\0';
-  InstructionList *constraints = mpi && model->nlp_code ? model->nlp_code->lists[1] : nullptr;
-  std::vector<char> list_types;
-  if (constraints) {
-    list_types.assign(constraints->row_type, constraints->row_type + constraints->num_rows);
-    for (int i = 0; i < constraints->num_rows && i < m; ++i) constraints->row_type[i] = types[i];
-  }
-  char *own = model->con_types;
-  model->con_types = types.data();
-  const int rc = mpi ? mpiwrite_model_file(model, with_extension(path, ".mpi").c_str())
-                     : mpswrite_model_file(model, with_extension(path, ".mps").c_str(), 0);
-  model->con_types = own;
-  if (constraints) std::copy(list_types.begin(), list_types.end(), constraints->row_type);
-  return rc;
+  if (mpi)
+    return mpiwrite_model_file_with_row_types(model, with_extension(path, ".mpi").c_str(),
+                                              types.data());
+  return mpswrite_model_file_with_row_types(model, with_extension(path, ".mps").c_str(), 0,
+                                            types.data());
 }
 
 }  // namespace

@@ -55,8 +55,8 @@ const char *name_in(const char *text, const int32_t *offsets, int32_t count, int
 
 class MpiWriter {
  public:
-  MpiWriter(SolverModel *model, std::FILE *file)
-      : model_(model), code_(model->nlp_code), file_(file) {}
+  MpiWriter(SolverModel *model, std::FILE *file, const char *row_types)
+      : model_(model), code_(model->nlp_code), file_(file), row_types_(row_types) {}
   int write(const char *path);
 
  private:
@@ -82,6 +82,7 @@ class MpiWriter {
   SolverModel *model_;
   const NlpCode *code_;
   std::FILE *file_;
+  const char *row_types_;  // the types to write in place of the lists' own, or null
   bool use_names_ = false;
   int width_ = kFixedNameWidth;
 };
@@ -252,7 +253,8 @@ void MpiWriter::write_lists() {
   std::fprintf(file_, "CONSTRAINTS\n");
   const InstructionList *constraints = code_->lists[1];
   for (int32_t i = 0; constraints && i < constraints->num_rows; ++i) {
-    const char type[2] = {constraints->row_type[i], '\0'};
+    const bool replaced = row_types_ && i < model_->num_rows;
+    const char type[2] = {replaced ? row_types_[i] : constraints->row_type[i], '\0'};
     const char *name = row_name(i);
     if (name && std::strlen(name) + kRowLineRest > kLongestReadLine) {
       std::fprintf(file_, "  %s %s\n", name, type);
@@ -278,12 +280,17 @@ int MpiWriter::write(const char *path) {
 }  // namespace
 
 int mpiwrite_model_file(SolverModel *model, const char *path) {
+  return mpiwrite_model_file_with_row_types(model, path, nullptr);
+}
+
+int mpiwrite_model_file_with_row_types(SolverModel *model, const char *path,
+                                       const char *row_types) {
   if (!model_is_valid(model) || !path) return ZKERR_NULL_POINTER;
   if (model->status == kModelStatusNoData || !model->instr_loaded || !model->nlp_code)
     return ZKERR_INFO_NOT_AVAILABLE;
   platform::AtomicFile file(path);
   if (!file.file()) return ZKERR_CANNOT_OPEN_FILE;
-  int rc = MpiWriter(model, file.file()).write(path);
+  int rc = MpiWriter(model, file.file(), row_types).write(path);
   // A model the format cannot hold leaves the file written up to the item refused.
   if (!file.commit() && rc == ZKERR_NO_ERROR) rc = ZKERR_CANNOT_OPEN_FILE;
   return rc;

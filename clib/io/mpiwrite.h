@@ -7,5 +7,8 @@
 struct SolverModel;
 
 int mpiwrite_model_file(SolverModel *model, const char *path);
+// The same with the constraints written with `row_types` (one letter per row of the model) in
+// place of their own types; the model is only read.
+int mpiwrite_model_file_with_row_types(SolverModel *model, const char *path, const char *row_types);
 
 #endif

@@ -513,13 +513,14 @@ bool has_writable_row_types(const MpsWriteModel &m) {
   return true;
 }
 
-int write_file(SolverModel *model, const char *path, int format) {
+int write_file(SolverModel *model, const char *path, int format, const char *row_types) {
   bool fixed = format != 0 && format != 2;
   int style = 0;
   int rc = model_get_int_param(model, ZK_IPARAM_MPS_OBJ_WRITESTYLE, &style);
   MpsWriteModel data;
   if (rc == 0) rc = mpswrite_take_model(model, fixed, &data);
   if (rc != 0) return rc;
+  if (row_types) data.row_types.assign(row_types, row_types + data.num_rows);
   // Checked before the file is made, so that a refused model leaves no half-written file.
   if (!has_writable_row_types(data)) return ZKERR_BAD_CONSTRAINT_TYPE;
   platform::AtomicFile file(path);
@@ -543,10 +544,15 @@ int write_file(SolverModel *model, const char *path, int format) {
 }  // namespace
 
 int mpswrite_model_file(SolverModel *model, const char *path, int format) {
+  return mpswrite_model_file_with_row_types(model, path, format, nullptr);
+}
+
+int mpswrite_model_file_with_row_types(SolverModel *model, const char *path, int format,
+                                       const char *row_types) {
   if (!model_is_valid(model) || !path) return ZKERR_NULL_POINTER;
   if (model->status == kModelStatusNoData || query_data_readable(model) != 0)
     return ZKERR_INFO_NOT_AVAILABLE;
-  return write_file(model, path, format);
+  return write_file(model, path, format, row_types);
 }
 
 extern "C" ZK_API int ZKwriteMPSFile(SolverModel *model, const char *path, int format) {

@@ -28,5 +28,9 @@ char *mpswrite_format_fixed_number(double value, char *buffer);
 // The work of ZKwriteMPSFile without the exported boundary, with its checks, for the library's own
 // callers: 0, 2010, 2009 for a model without readable data, or the writer's code.
 int mpswrite_model_file(SolverModel *model, const char *path, int format);
+// The same with the rows written with `row_types` (one letter per row of the model) in place of
+// their own types; the model is only read.
+int mpswrite_model_file_with_row_types(SolverModel *model, const char *path, int format,
+                                       const char *row_types);
 
 #endif

@@ -164,6 +164,49 @@ TEST_F(ReportFixture, AnIisOfAMipIsTheWholeModelWithItsOtherRowsFree) {
   }
 }
 
+// What a log routine reads of the row types while a report is written.
+struct RowTypeWatch {
+  std::string types;
+  int calls = 0, differing = 0;
+};
+
+std::string row_types_of(void *model) {
+  std::string types(4, '\0');
+  ZKgetLPData(static_cast<SolverModel *>(model), nullptr, nullptr, nullptr, nullptr, types.data(),
+              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  return types;
+}
+
+int watch_row_types(void *model, const char *, void *data) {
+  auto *watch = static_cast<RowTypeWatch *>(data);
+  ++watch->calls;
+  if (row_types_of(model) != watch->types) ++watch->differing;
+  return 0;
+}
+
+// The writer is handed the types of the report's rows; the model keeps its own all along, also
+// for the log routine that the writer's notice on a maximisation reaches during the write.
+TEST_F(ReportFixture, TheModelReportLeavesTheRowTypesOfTheModelAlone) {
+  TinyLp lp = two_row_iis_lp();
+  lp.sense = -1;
+  load(lp, true);
+  int status = 0;
+  ASSERT_EQ(ZKoptimize(model, 0, &status), 0);
+  ASSERT_EQ(ZKfindIIS(model, 1), 0);
+  model->iis_result->is_lp = 0;
+  model->iis_result->is_mip = 1;
+  RowTypeWatch watch;
+  watch.types = row_types_of(model);
+  ASSERT_EQ(ZKsetModelLogfunc(model, watch_row_types, &watch), 0);
+  ASSERT_EQ(ZKwriteIIS(model, path("iis.mps").c_str()), 0);
+  EXPECT_GT(watch.calls, 0);
+  EXPECT_EQ(watch.differing, 0);
+  EXPECT_EQ(row_types_of(model), watch.types);
+  const std::string text = file_text(path("iis.mps"));
+  EXPECT_NE(text.find("ROWS\n N       OBJ\n L  ROW1\n G  ROW2\n N  R3\n"), std::string::npos)
+      << text;
+}
+
 TEST_F(ReportFixture, AnIisOfANonlinearModelIsTheWholeModelAsAnInstructionFile) {
   load(two_row_iis_lp(), true);
   int status = 0;
