@@ -3,6 +3,7 @@
 
 #include "core/error_path.h"
 #include "dispatch/model_copy.h"
+#include "model/load_parts.h"
 #include "model/solution_records.h"
 #include "zunka.h"
 
@@ -23,6 +24,11 @@ int IisSearchModel::open(SolverModel *caller, Result result) {
   copy_ = model_copy_whole(caller, &error);
   if (!copy_) return error != 0 ? error : ZKERR_OUT_OF_MEMORY;
   *copy_->time_limit = *caller->time_limit;
+  // The branching order of the caller's integer sub-solves.
+  if (caller->var_priorities && load_var_priorities(copy_, caller->var_priorities) != 0) {
+    model_copy_discard(&copy_);
+    return ZKERR_OUT_OF_MEMORY;
+  }
   if (caller->log_cb) {
     copy_->log_cb = report_to_caller;
     copy_->log_cb_data = caller;

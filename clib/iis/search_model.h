@@ -5,7 +5,8 @@
 // the search is there to fill.
 //
 // The copy holds the caller's continuous solution (its basis starts a linear search warm, its
-// point starts a nonlinear one, its iterations count in the search's totals) and time limit, and
+// point starts a nonlinear one, its iterations count in the search's totals), time limit and
+// branching priorities, and
 // it holds the caller's result record of the search while it lives, so that the filters write
 // their sets and counters where the caller reads them. Its log routine reports to the caller's
 // with the caller's model; the progress routine goes through IisStopRelay, which does the same.

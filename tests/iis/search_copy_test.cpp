@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "model/solver_env.h"
+#include "model/solver_model.h"
 #include "tests/iis/model_snapshot.h"
 #include "tests/support/param_block_bytes.h"
 #include "tests/support/public_lps.h"
@@ -175,6 +177,32 @@ TEST_F(SearchCopy, TheCallersSolutionsStayAndTheSearchCanBeRepeated) {
     ASSERT_EQ(ZKgetInfo(model, count_item, &second), 0);
     EXPECT_EQ(second, first);
   }
+}
+
+// The priorities the search's own model holds, read from the model of the environment beside
+// the caller's (the progress routine is handed the caller's model).
+struct SeenPriorities {
+  std::vector<int> priorities;
+};
+
+int record_priorities(SolverModel *caller, int, void *data) {
+  auto *seen = static_cast<SeenPriorities *>(data);
+  for (const ModelListNode *node = caller->env->model_list; node; node = node->next) {
+    const SolverModel *search = node->model;
+    if (search == caller || !search->var_priorities || !seen->priorities.empty()) continue;
+    seen->priorities.assign(search->var_priorities, search->var_priorities + 2);
+  }
+  return 0;
+}
+
+TEST_F(SearchCopy, TheIntegerSubSolvesBranchByTheCallersPriorities) {
+  prepare(kCases[4]);
+  int priorities[] = {3, 7};
+  ASSERT_EQ(ZKloadVarPriorities(model, priorities), 0);
+  SeenPriorities seen;
+  ASSERT_EQ(ZKsetCallback(model, record_priorities, &seen), 0);
+  ASSERT_EQ(ZKfindIIS(model, 1), 0);
+  EXPECT_EQ(seen.priorities, (std::vector<int>{3, 7}));
 }
 
 TEST_F(SearchCopy, TheReportFollowsTheLevelOfTheSearch) {
