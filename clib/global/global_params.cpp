@@ -27,6 +27,10 @@ const GopParamBlock kGopParamDefaults = {
     .gop_use_nlpsolve = 1,
     .gop_lsolbranlim = -1,
     .gop_quadmd = 0,
+    .gop_rep_rat = 0.6,
+    .gop_obj_upper_limit = 1e30,
+    .gop_obj_lower_limit = -1e30,
+    .gop_sequence_no = 0,
 };
 
 int gopbbman_new_param_block(GopParamBlock **block) {

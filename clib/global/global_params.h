@@ -37,6 +37,12 @@ struct GopParamBlock {
   int32_t gop_use_nlpsolve; /* 423 */
   int32_t gop_lsolbranlim;  /* 424 */
   int32_t gop_quadmd;       /* 428 */
+  /* Words without parameter id, read by the branch and bound. */
+  double gop_rep_rat; /* box repeat ratio of the branching */
+  double
+      gop_obj_upper_limit; /* the objective is known to stay at most this (1e30: nothing known) */
+  double gop_obj_lower_limit; /* ... and at least this (-1e30) */
+  int32_t gop_sequence_no;    /* entries into the branch and bound, for its debug file names */
 };
 
 extern const GopParamBlock kGopParamDefaults;

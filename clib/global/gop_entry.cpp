@@ -7,9 +7,9 @@
 #include "core/error_path.h"
 #include "core/param_blocks.h"
 #include "dispatch/optimize.h"
-#include "dispatch/solve_request.h"
 #include "global/global_params.h"
 #include "global/gop_debug_files.h"
+#include "global/gop_linear_route.h"
 #include "global/gop_quad_route.h"
 #include "global/gop_relax_copy.h"
 #include "global/gop_route_answer.h"
@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr int kMethodFree = 0;
 constexpr int kLinearizeEverything = 3;  // ZK_IPARAM_NLP_LINEARZ
 constexpr int32_t kPrintToLog = 0x2;
 constexpr int32_t kPrintDebugFile = 0x4000;
@@ -135,32 +134,6 @@ class WorkingModel {
   SolverModel *model_ = nullptr;
 };
 
-// The integer solve of the model itself runs on the global limits: the MIP's time and branch
-// limits and the LP log are the model's own again when the solve ends, on every path.
-class IntegerLimitsScope {
- public:
-  explicit IntegerLimitsScope(SolverModel *model)
-      : model_(model),
-        time_limit_(model->mip_params->mip_timlim),
-        branch_limit_(model->mip_params->mip_branch_limit),
-        lp_print_(model->lp_params->lp_printlevel) {
-    gop_set_integer_limits(model);
-  }
-  ~IntegerLimitsScope() {
-    model_->mip_params->mip_timlim = time_limit_;
-    model_->mip_params->mip_branch_limit = branch_limit_;
-    model_->lp_params->lp_printlevel = lp_print_;
-  }
-  IntegerLimitsScope(const IntegerLimitsScope &) = delete;
-  IntegerLimitsScope &operator=(const IntegerLimitsScope &) = delete;
-
- private:
-  SolverModel *model_;
-  double time_limit_;
-  int32_t branch_limit_;
-  int32_t lp_print_;
-};
-
 // A setting of the nonlinear block that a copy takes from the model when it is built: set for
 // the build, the caller's value again afterwards.
 class NlpSettingScope {
@@ -175,20 +148,6 @@ class NlpSettingScope {
   int32_t saved_;
 };
 
-int global_record_from_lp(SolverModel *model) {
-  model_free_gopsolution(&model->gop_solution);
-  if (!model->lp_solution) return 0;
-  ZK_CALL(model_alloc_gopsolution(model));
-  return gopbbman_gopsol_from_lp(model->lp_solution, model->gop_solution, model->num_cols);
-}
-
-int global_record_from_mip(SolverModel *model) {
-  model_free_gopsolution(&model->gop_solution);
-  if (!model->mip_solution) return 0;
-  ZK_CALL(model_alloc_gopsolution(model));
-  return gopbbman_gopsol_from_mip(model->mip_solution, model->gop_solution, model->num_cols);
-}
-
 // The continuous record of the model made from its integer answer.
 int lp_record_from_mip(SolverModel *model) {
   if (!model->mip_solution) return 0;
@@ -198,38 +157,18 @@ int lp_record_from_mip(SolverModel *model) {
                                  model->mip_solution->cols_held, model->num_cols, model->num_rows);
 }
 
-// A continuous solve by the library's choice of method, on the global time limit.
-int solve_continuous(SolverModel *model, int *status) {
-  SolveRequest request = solve_request_of(model, kMethodFree);
-  request.time_limit = model->gop_params->gop_timlim;
-  model_free_lpsolution(&model->lp_solution);
-  SolveOutcome outcome;
-  const int rc = dispatch_solve(model, request, &outcome);
-  if (status) *status = outcome.status;
-  return rc;
-}
-
 int linear_route(SolverModel *model, bool mip_mode, int *status, const MipModelEdits &edits,
                  const EntryLog &log, Route *route) {
   if (mip_mode) {
     *route = Route::kMilp;
     log.say("\nThe problem is a MILP\n");
     log.line(__LINE__, "The problem is a MILP\n");
-    int rc = 0;
-    {
-      const IntegerLimitsScope limits(model);
-      model_free_mipsolution(&model->mip_solution);
-      rc = edits.solve_mip(model, status);
-    }
-    ZK_CALL(global_record_from_mip(model));
-    return rc;
+  } else {
+    *route = Route::kLp;
+    log.say("\nThe problem is LP\n");
+    log.line(__LINE__, "The problem is a LP\n");
   }
-  *route = Route::kLp;
-  log.say("\nThe problem is LP\n");
-  log.line(__LINE__, "The problem is a LP\n");
-  const int rc = solve_continuous(model, status);
-  ZK_CALL(global_record_from_lp(model));
-  return rc;
+  return gop_solve_linear_model(model, mip_mode, model->gop_params->gop_timlim, status, edits);
 }
 
 bool is_totally_linearizable(const SolverModel *model) {
@@ -272,7 +211,7 @@ int solve_linearized(SolverModel *model, SolverModel *copy, int *status, const M
   *route = Route::kLinearizedLp;
   log.say("\n\nThe problem be linearized as a LP\n");
   log.line(__LINE__, "The problem is linearized and reformulated as a LP\n");
-  const int rc = solve_continuous(copy, status);
+  const int rc = gop_solve_continuous(copy, copy->gop_params->gop_timlim, status);
   ZK_CALL(gop_take_over_answer(model, copy, false));
   return rc;
 }
