@@ -81,6 +81,10 @@ struct Products {
   double *highest;       // the largest
   double *reduced;       // c - A'y
   double *column_terms;  // sum over i of |a_ij y_i|
+  // Per row, non-zero when the gap of its multiplier reads the activity's range (lowest and
+  // highest are computed for those rows only: a multiplier of the right sign on a one-sided row,
+  // as nearly every row of an optimum has, measures its room to the row's side).
+  double *wants_range;
 };
 
 // The gap the multipliers leave: the largest objective one move along a reduced cost or a dual
@@ -94,6 +98,12 @@ struct Gap {
     if (!(rate > 0 && room > 0 && room < kUnbounded)) return;
     double &largest = rate > tolerance ? beyond : within;
     largest = std::max(largest, rate * room);
+  }
+  // Whether a gain of `rate` over `room` or any smaller room could raise the gap: the room's
+  // rounding (which only shrinks it) need not be measured otherwise.
+  bool may_grow(double rate, double room) const {
+    return rate > 0 && room > 0 && room < kUnbounded &&
+           rate * room > (rate > tolerance ? beyond : within);
   }
   static constexpr double kUnbounded = std::numeric_limits<double>::infinity();
 };
@@ -128,16 +138,27 @@ void add_activity_range(double a, double lower, double upper, const Products &p,
   p.highest[i] += std::max(at_lower, at_upper);
 }
 
+// Whether the gap of row i's multiplier reads the range of its activity (check_rows): a
+// multiplier that gains by lowering the activity of a row without a lower side, or by raising
+// that of a row without an upper side.
+bool wants_range(const SolverModel *model, const LpSolution *sol, int32_t i) {
+  const char type = model->con_types ? model->con_types[i] : 'N';
+  const double y = model->obj_sense * sol->y[i];
+  return type != 'E' && ((type != 'G' && y > 0) || (type != 'L' && y < 0));
+}
+
 // The arrays of Products in one pass over the columns.
 void multiply(const SolverModel *model, const LpSolution *sol, const Products &p) {
   for (int32_t i = 0; i < model->num_rows; ++i) {
     p.activity[i] = 0.0;
     p.row_terms[i] = is_free_row(model, i) && sol->y[i] == 0.0 ? kSkippedRow : 0.0;
     p.lowest[i] = p.highest[i] = 0.0;
+    p.wants_range[i] = wants_range(model, sol, i) ? 1.0 : 0.0;
   }
   for (int32_t j = 0; j < model->num_cols; ++j) {
     double d = model->obj_coef ? model->obj_coef[j] : 0.0;
     double terms = 0.0;
+    const double lower = lower_of(model, j), upper = upper_of(model, j);
     const int32_t begin = model->col_begin[j];
     for (int32_t k = begin; k < begin + model->col_len[j]; ++k) {
       const int32_t i = model->a_rows[k];
@@ -145,7 +166,7 @@ void multiply(const SolverModel *model, const LpSolution *sol, const Products &p
       const double term = model->a_values[k] * sol->x[j];
       p.activity[i] += term;
       p.row_terms[i] += std::fabs(term);
-      add_activity_range(model->a_values[k], lower_of(model, j), upper_of(model, j), p, i);
+      if (p.wants_range[i] != 0.0) add_activity_range(model->a_values[k], lower, upper, p, i);
       const double dual_term = model->a_values[k] * sol->y[i];
       d -= dual_term;
       terms += std::fabs(dual_term);
@@ -178,16 +199,40 @@ double rounding_reach(const SolverModel *model, const Products &p, int32_t j) {
   return std::isinf(reach) ? 0.0 : reach;
 }
 
+// Column j's rounding reach, measured the first time it is asked for: only a column past a
+// bound, or one whose room could raise the gap, needs it (another pass over its entries).
+class LazyReach {
+ public:
+  LazyReach(const SolverModel *model, const Products &p, int32_t j) : model_(model), p_(p), j_(j) {}
+  double operator()() {
+    if (reach_ < 0) reach_ = rounding_reach(model_, p_, j_);
+    return reach_;
+  }
+
+ private:
+  const SolverModel *model_;
+  const Products &p_;
+  int32_t j_;
+  double reach_ = -1.0;
+};
+
+// The gain of `rate` over `room` less the column's rounding reach.
+void add_column_gain(Gap *gap, double rate, double room, LazyReach &reach) {
+  if (gap->may_grow(rate, room)) gap->add(rate, room - reach());
+}
+
 void check_columns(const SolverModel *model, const LpSolution *sol, const Products &p,
                    double tolerance, Violations *primal, Violations *dual, Gap *gap) {
   for (int32_t j = 0; j < model->num_cols; ++j) {
     const double x = sol->x[j], lower = lower_of(model, j), upper = upper_of(model, j);
-    const double reach = rounding_reach(model, p, j);
-    if (lower > -kSolverInfinity) primal->add(std::max(0.0, lower - x - reach), lower);
-    if (upper < kSolverInfinity) primal->add(std::max(0.0, x - upper - reach), upper);
+    LazyReach reach(model, p, j);
+    if (lower > -kSolverInfinity && x < lower)
+      primal->add(std::max(0.0, lower - x - reach()), lower);
+    if (upper < kSolverInfinity && x > upper)
+      primal->add(std::max(0.0, x - upper - reach()), upper);
     const double d = model->obj_sense * p.reduced[j];
-    gap->add(d, x - bound_value(lower) - reach);
-    gap->add(-d, bound_value(upper) - x - reach);
+    add_column_gain(gap, d, x - bound_value(lower), reach);
+    add_column_gain(gap, -d, bound_value(upper) - x, reach);
     const bool at_lower = rests_on_lower(x, lower, tolerance);
     const bool at_upper = rests_on_upper(x, upper, tolerance);
     const double cost = model->obj_coef ? model->obj_coef[j] : 0.0;
@@ -239,11 +284,11 @@ int lp_check_solution(const SolverModel *model, const LpSolution *sol, double to
                       LpCheck *check) {
   const int32_t n = model->num_cols, m = model->num_rows;
   double *work = nullptr;
-  if (mem_alloc_doubles(&work, 2 * static_cast<uint64_t>(n) + 4 * static_cast<uint64_t>(m) + 1,
+  if (mem_alloc_doubles(&work, 2 * static_cast<uint64_t>(n) + 5 * static_cast<uint64_t>(m) + 1,
                         __FILE__, __LINE__) != 0)
     return ZKERR_OUT_OF_MEMORY;
-  const Products products{work,         work + m,     work + 2 * m,
-                          work + 3 * m, work + 4 * m, work + 4 * m + n};
+  const Products products{work,         work + m,         work + 2 * m,        work + 3 * m,
+                          work + 4 * m, work + 4 * m + n, work + 4 * m + 2 * n};
   multiply(model, sol, products);
   Violations primal, dual;
   Gap gap{model->lp_params ? model->lp_params->solver_opttol : 0.0};
