@@ -167,12 +167,6 @@ struct BnbSolveTest : ModelFixture {
   }
 };
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitizedBuild = true;
-#else
-constexpr bool kSanitizedBuild = false;
-#endif
-
 struct KnownOptimum {
   const char *name;
   double optimum;
@@ -215,8 +209,6 @@ TEST_F(BnbSolveTest, PublicInstancesReachTheirOptimumThroughCheckedIncumbents) {
 // rounding cuts complemented such a column by a fractional model bound while they rounded it as
 // an integer: the search cut the optimum off and ended optimal at 11.018859.
 TEST_F(BnbSolveTest, Blend2ReachesItsOptimumUnderTheDefaults) {
-  if (kSanitizedBuild)
-    GTEST_SKIP() << "minutes under the sanitizers; checked in builds without them";
   const double optimum = 7.598985, tol = 1e-6 * optimum + 1e-6;
   read("blend2");
   watch_solve(optimum);
