@@ -37,8 +37,13 @@ struct CopyCode {
   void add_row(const InstructionList *list, int32_t r, bool objective) {
     const int32_t b = list->row_begin[r], e = list->row_end[r];
     (objective ? obj_begin : con_begin).push_back(static_cast<int>(code.size()));
-    (objective ? obj_len : con_len).push_back(e - b);
-    code.insert(code.end(), list->code + b, list->code + e);
+    // A row a relaxation emptied binds nothing; the load refuses empty rows, so the copy holds
+    // it as the constant 0 and keeps every row at its index.
+    const int32_t zero_row[] = {EP_PUSH_NUM, kNumZero};
+    const int32_t *from = e > b ? list->code + b : zero_row;
+    const int32_t len = e > b ? e - b : 2;
+    (objective ? obj_len : con_len).push_back(len);
+    code.insert(code.end(), from, from + len);
     if (objective) {
       ++num_objs;
     } else {

@@ -1,12 +1,14 @@
-// The first services of the global branch and bound's working models: the scan of the operator
-// kinds its relaxation will meet, and the objective variable of the operation model with the
-// equality row that defines it.
+// The working models of the global branch and bound and what is sized to them: the scan of the
+// operator kinds its relaxation will meet, the operation model (local solves run on it) with its
+// objective variable and the equality row that defines it, the atomic model (its level-1
+// relaxation, from which the per-box relaxations are made), the working arrays and the box lists.
 #ifndef GLOBAL_GOP_WORKING_MODELS_H
 #define GLOBAL_GOP_WORKING_MODELS_H
 
 #include <cstdint>
 #include <cstdio>
 
+struct GopSearchState;
 struct SolverModel;
 
 // Which kinds occur in a list of relaxed operators.
@@ -28,8 +30,9 @@ int gopbbman_scan_operator_kinds(SolverModel *model, FILE *debug, GopOperatorKin
                                  int *logic_model);
 
 // *obj_var := j when the objective row is exactly EP_PUSH_VAR j, else -1. *obj_con := the first
-// equality row among the rows of obj_var's matrix column when that row has at least four words
-// and ends with EP_PUSH_VAR obj_var, EP_MINUS, else -1.
+// equality row that reads obj_var when that row has at least four words and ends with
+// EP_PUSH_VAR obj_var, EP_MINUS, else -1. The rows' code is read: an auxiliary variable of a
+// relaxation has no matrix column.
 void gopbbman_objective_variable(const SolverModel *model, int *obj_var, int *obj_con);
 
 // The equality row of smallest (signed) right-hand side r among those with |r| below `widtol`
@@ -48,5 +51,31 @@ void gopbbman_clamp_to_bound_limit(SolverModel *model, double bndlim, int skip);
 // Returns 0 or the code of a parameter call.
 int gopbbman_operation_model_settings(SolverModel *omodel, int algreformmd, int relbrndmd,
                                       double flttol);
+
+// The working models' phase of the search, after its GOP presolve: builds the operation model
+// `Omodel` of `Imodel` and its atomic model `Amodel` into the state (which owns them from the
+// moment they exist, so that a failure leaves nothing the state's release misses), with the
+// objective variable, the relaxation types, the working arrays, and then starts the search state:
+// a progress report, the box lists and the operation model's sub-solve limits.
+//   Optimization copies the model with its objective as one auxiliary variable; equation solving
+// copies it unrelaxed when an equality has a small nonzero right-hand side or the model is a
+// logic model, else makes it the level-1 relaxation of the minimal violation of its nonlinear
+// equalities (the state's `Rmodel` is deleted first). The operation model keeps Imodel's types;
+// its start point lies in its bounds; its limits are what is left of Imodel's; it gets the
+// search's sub-solve settings. The atomic model may use no operator the search cannot relax;
+// the integrality its rows imply raises the relaxation types.
+//   Method 9 of the nonlinear solver runs as method 7 in both models, their nonlinear-solve marks
+// cleared; state->nlp_switch keeps what was there for gopbbman_restore_nlp_solver.
+// Returns 0; 2017 when the time limit is spent (time_expired set); 2038 for an unsupported
+// operator; 2001; the progress report's code (its expired flag set); or the code of a model
+// build or a parameter call.
+int gopbbman_build_working_models(GopSearchState *state);
+
+// The open-box list's capacity for n variables: max(1, 100000 / n), integer division.
+int gopbbman_box_list_capacity(int n);
+
+// Gives Imodel (and Omodel, while it exists) back the nonlinear solver and mark that the build
+// switched; nothing when it switched none. Safe to call more than once.
+void gopbbman_restore_nlp_solver(GopSearchState *state);
 
 #endif

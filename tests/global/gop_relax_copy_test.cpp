@@ -85,6 +85,28 @@ TEST_F(RelaxCopyTest, CopyOfARelaxedModelIsNotRelaxedTwice) {
   EXPECT_EQ(copy->relax_done_rows, 0);
 }
 
+// The violation form of an equation system empties its equalities; a copy of it holds them as
+// the constant 0 at their indices, so that its own relaxation can run.
+TEST_F(RelaxCopyTest, RowsARelaxationEmptiedAreCopiedAsZero) {
+  CodeModel m;
+  m.num_vars = 2;
+  m.lower = {0, 0};
+  m.upper = {3, 3};
+  m.objective(parse_code("0", &m.numbers));
+  m.constraint('E', parse_code("x0 2 ^ x1 2 ^ + 4 -", &m.numbers));
+  m.constraint('E', parse_code("x0 x1 * 1 -", &m.numbers));
+  ASSERT_EQ(m.load(model), 0);
+  ASSERT_EQ(convexr_build_relax_model(&copy, model, -1), 0);
+  const InstructionList *rows = copy->nlp_code->lists[1];
+  ASSERT_EQ(rows->row_end[0], rows->row_begin[0]);  // the relaxation emptied the equality
+  SolverModel *second = nullptr;
+  ASSERT_EQ(convexr_build_relax_model(&second, copy, 1), 0);
+  EXPECT_EQ(row_text(second, 1, 0), "0");
+  EXPECT_EQ(row_text(second, 1, 1), "0");
+  EXPECT_EQ(second->nlp_code->lists[1]->row_type[2], rows->row_type[2]);
+  ZKdeleteModel(&second);
+}
+
 // The row being built (after the last closed row), a push of its variable and an expression, is
 // the copy's objective (the push) and its one equality.
 TEST_F(RelaxCopyTest, RowBeingBuiltBecomesAModel) {
