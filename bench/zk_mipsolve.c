@@ -10,9 +10,9 @@
  * solve's log reports, then the objective of the first incumbent and the processor seconds since
  * the start at which the MIP callback saw it, -1 when none was found, the search's time in primal
  * heuristics, the objective of the first relaxation and the best bound of the last progress line
- * before the first branch, the root's bound after its cuts, both from the log: nan without the
- * relaxation's line, the relaxation's objective without a progress line before the first branch)
- * and exits 0 when the model solved to optimality (status 1), else 1. */
+ * before the first with open nodes, the root's bound after its cuts, both from the log: nan without
+ * the relaxation's line, the relaxation's objective without a progress line before the tree) and
+ * exits 0 when the model solved to optimality (status 1), else 1. */
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -23,10 +23,10 @@
 
 /* What the solve's log tells: the presolve time of the line "\nTime Consumed in probing: <seconds>
  * (sec.)", the objective of "\nInitial continuous objective: <value>" and the best bound of the
- * progress lines "<branches> <nodes> <relaxations> <best bound> ..." while no branch was made. */
+ * progress lines "<branches> <nodes> <relaxations> <best bound> ..." while no node is open. */
 struct LogFacts {
   double presolve_seconds, relaxation, root_bound;
-  int branched;
+  int in_tree;
 };
 
 static int read_log(void *model, const char *text, void *data) {
@@ -40,10 +40,12 @@ static int read_log(void *model, const char *text, void *data) {
     facts->presolve_seconds = atof(text + sizeof presolve - 1);
   } else if (strncmp(text, relaxation, sizeof relaxation - 1) == 0) {
     facts->relaxation = atof(text + sizeof relaxation - 1);
-  } else if (!facts->branched &&
+  } else if (!facts->in_tree &&
              sscanf(text, "%d %d %d %lf", &branches, &nodes, &relaxations, &bound) == 4) {
-    if (branches > 0)
-      facts->branched = 1;
+    /* The branch count grows at the root as well (probing, strong branching and the heuristics
+     * branch before the tree): the tree has begun once a line shows open nodes. */
+    if (nodes > 0)
+      facts->in_tree = 1;
     else
       facts->root_bound = bound;
   }
