@@ -27,7 +27,7 @@ constexpr double kInfinite = 1e30;
 // Rows longer than these keep only the rounding-type methods.
 constexpr int kLongRow = 1000;
 constexpr int kVeryLongRow = 2000;
-// The least score the row methods offer a cut at.
+// The least score the row methods offer a cut at while the round's tolerance is above it.
 constexpr double kMethodTol = 0.1;
 // A cut of this violation is added whatever its length.
 constexpr double kStrongViolation = 0.5;
@@ -265,6 +265,15 @@ void hand_to_held(const TableauRowCall &call) {
   std::memcpy(h->tag, r->tag, sizeof h->tag);
 }
 
+// The least score the row methods offer a cut at: kMethodTol, or the round's tolerance once the
+// round loop has lowered it below. A rounding cut of a tableau row is scaled by its largest
+// coefficient, which its continuous entries make large, so that its score stays below 0.1 on
+// rows with many of them (misc06: 0.05 to 0.09 on every fractional row): with a fixed 0.1 the
+// rounds found no cut there and the root bound stayed at the relaxation's.
+double method_tol(const TableauRowCall &call) {
+  return std::min(kMethodTol, call.min_violation);
+}
+
 // Runs the row methods on the row in both directions (the row is an equation).
 void run_row_methods(TableauRowCall *call, double rhs, int count, int *idx, double *coefs,
                      const RowScan &scan, TableauArea area) {
@@ -281,10 +290,10 @@ void run_row_methods(TableauRowCall *call, double rhs, int count, int *idx, doub
   const int kind = scan.integer == count ? 2 : 1;
   const int n = ctx->lpdata.col_count;
   divbandb_row_cut_methods(1, coefs, call->x, nullptr, rhs, count, idx, call->lower,
-                           call->ws->upper, &buffers, call->level_bits, kMethodTol,
+                           call->ws->upper, &buffers, call->level_bits, method_tol(*call),
                            ctx->cuts.cut_small_tol, n, ctx, call->scratch, kind, 0, -1, call->ws);
   divbandb_row_cut_methods(-1, coefs, call->x, nullptr, rhs, count, idx, call->lower,
-                           call->ws->upper, &buffers, call->level_bits, kMethodTol,
+                           call->ws->upper, &buffers, call->level_bits, method_tol(*call),
                            ctx->cuts.cut_small_tol, n, ctx, call->scratch, 0, 0, -1, call->ws);
 }
 

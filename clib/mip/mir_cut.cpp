@@ -75,8 +75,10 @@ struct Greedy {
   int integers = 0, inside = 0, first_inside = -1;
 };
 
-// Step of the greedy complementing over the entries in order.
-Greedy complement_greedily(MirRow *r, double *cut) {
+// Step of the greedy complementing over the entries in order. With `closest_bound` every entry in
+// the upper half of its range is measured from its upper end whatever the right-hand side gains
+// (the bound substitution of the tableau rows' cuts).
+Greedy complement_greedily(MirRow *r, double *cut, bool closest_bound) {
   Greedy g;
   double o = dist_of(*r, r->beta);
   for (int k = 0; k < r->row.n; ++k) {
@@ -91,7 +93,7 @@ Greedy complement_greedily(MirRow *r, double *cut) {
     }
     const double w = link_of(*r, k);
     const bool may = 2 * u >= range && (w == 0 || u >= w);
-    if (may && dist_of(*r, r->beta - range * a) >= kGain * o) {
+    if (may && (closest_bound || dist_of(*r, r->beta - range * a) >= kGain * o)) {
       flip(r, k);
       o = dist_of(*r, r->beta);
     }
@@ -326,17 +328,39 @@ void divbandb_mir_cut(int count, double beta, int *cols, double *coefs, double *
   MirRow r{rounding_row(ctx, ws, count, cols, coefs, ranges, x, slacks, lower), beta, e, delta,
            n < 0 ? ctx->lpdata.col_count : n};
   r.row.ncols = r.ncols;
-  const Greedy g = complement_greedily(&r, cut);
+  const Greedy g = complement_greedily(&r, cut, false);
   double rhs = 0;
   int s = 0;
   if (single_inside_cut(&r, g, cut, &rhs)) {
-    s = -1;
-  } else {
-    complement_near_integral(&r);
-    complement_candidates(&r, work, marks, work_room);
-    s = general_cut(&r, g, cut, &rhs);
+    uncomplement(&r, cut, &rhs, true);
+    *cut_rhs = rhs;
+    *sense = -1;
+    return;
   }
+  complement_near_integral(&r);
+  complement_candidates(&r, work, marks, work_room);
+  s = general_cut(&r, g, cut, &rhs);
   uncomplement(&r, cut, &rhs, s != 0);
+  // The complementing that moves the right-hand side's fraction toward 1/2 leaves an entry at its
+  // upper end uncomplemented when complementing it does not move the fraction; on a row whose
+  // entries sit at their bounds (a row of the simplex tableau) each such entry lifts the cut's
+  // left side at the point by its whole range, and the cut is often not violated at all. The cut
+  // with every entry measured from its nearer end is formed as well (given the scratch for it),
+  // and the more violated of the two is kept.
+  if (work_room >= 3 * count) {
+    double *other = work + 2 * count, other_rhs = 0;
+    const Greedy h = complement_greedily(&r, other, true);
+    complement_near_integral(&r);
+    complement_candidates(&r, work, marks, 2 * count);
+    const int t = general_cut(&r, h, other, &other_rhs);
+    uncomplement(&r, other, &other_rhs, t != 0);
+    if (t != 0 && (s == 0 || divbandb_rounding_violation(r.row, t, other, other_rhs) >
+                                 divbandb_rounding_violation(r.row, s, cut, rhs))) {
+      std::copy(other, other + count, cut);
+      rhs = other_rhs;
+      s = t;
+    }
+  }
   if (s == 0) return;
   *cut_rhs = rhs;
   *sense = s;

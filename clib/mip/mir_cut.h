@@ -20,7 +20,9 @@ struct SeparationWorkspace;
 // (slacks may be null: 0). Integer entries are those of the context's integer index map or with
 // column flag 0x8. The cut comes back over the same entries in the uncomplemented variables as
 // sum cut_k y_k >= *cut_rhs with *sense -1 (0: no cut).
-//  - work: double scratch of work_room entries; the candidate complementing needs 2 count.
+//  - work: double scratch of work_room entries; the candidate complementing needs 2 count, and
+//    with 3 count the cut with every entry measured from its nearer end competes with the first
+//    (the more violated at the point is returned).
 //  - marks: int scratch of int_room entries (at least count).
 //  - e, delta: the zero tolerance and the bound rounding tolerance.
 //  - ws: the links (null: no column is linked).

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/timestamp.h"
-#include "mip/bnb_context.h"
 #include "mip/add_cut.h"
+#include "mip/bnb_context.h"
 #include "mip/bnb_setup.h"
 #include "mip/cut_round_loop.h"
 #include "mip/cut_statistics.h"
@@ -267,6 +267,17 @@ TEST(CutRoundPublic, RoundsWhoseCutsAllGoAgainStillMoveOn) {
 // time.
 TEST(RootCutRoundsPublic, CutsHoldAtTheOptimumAndTheBoundNeverFalls) {
   run_root_files({"p0033", "lseu", "flugpl", "stein27", "mod008", "vpm1", "egout", "pk1"});
+}
+
+// On misc06 no rounding cut of a tableau row was violated enough: entries at their upper bound
+// stayed measured from their lower one, and the row methods asked a score of 0.1 whatever the
+// round's tolerance, so the root bound stayed at the relaxation's 12841.69 (the optimum is
+// 12850.86). The cuts lift it by more than 3 and hold at the optimum.
+TEST(RootCutRoundsPublic, TableauRowCutsLiftTheBoundOfMisc06) {
+  FileOutcome o;
+  run_root_file("misc06", 20, &o);
+  report("misc06", o);
+  EXPECT_GT(o.after, o.before + 3);
 }
 
 // The rest of the public set, one test per file so that a single file can be run.

@@ -16,11 +16,14 @@
 
 namespace {
 
-MethodCut mir_cut(MipBnbContext *ctx, ShiftedRow *r, SeparationWorkspace *ws = nullptr) {
+// The cut with `work_per_entry` doubles of scratch per entry: 2 leaves out the cut with entries
+// measured from their nearer end, 3 lets it compete.
+MethodCut mir_cut(MipBnbContext *ctx, ShiftedRow *r, SeparationWorkspace *ws = nullptr,
+                  int work_per_entry = 2) {
   const int n = static_cast<int>(r->cols.size());
   MethodCut out;
   out.coefs.assign(n, 0);
-  std::vector<double> work(2 * n + 2);
+  std::vector<double> work(work_per_entry * n + 1);
   std::vector<int> marks(n + 1);
   divbandb_mir_cut(n, r->rhs, r->cols.data(), r->coefs.data(), out.coefs.data(), r->point.data(),
                    nullptr, r->lower.data(), r->ranges.data(), &out.rhs, &out.sense, work.data(),
@@ -136,10 +139,35 @@ TEST(MirCut, NoCut) {
   }
 }
 
+TEST(MirCut, EntriesAtTheirUpperEndAreMeasuredFromIt) {
+  // y + q = 1.5, y integer in [0, 10] at 0.5, q continuous in [0, 1] at its upper end (a row of
+  // the simplex tableau: q nonbasic at its upper bound). Complementing q does not move the
+  // fraction 1/2, so the rule toward 1/2 leaves it, and its cut 2 q >= 1 holds at the point.
+  // Measured from its upper end, q' = 1 - q, the row y - q' = 0.5 gives 2 q' >= 1, that is
+  // -2 q >= -1 (q <= 1/2: y = 1 is the only integer the row leaves), violated by 1.
+  RowCutContext f("IC");
+  ShiftedRow r = equation({1, 1}, {10, 1}, {0.5, 1}, 1.5);
+  const MethodCut toward_half = mir_cut(&f.ctx, &r);
+  ASSERT_EQ(toward_half.sense, -1);
+  EXPECT_EQ(toward_half.coefs, (std::vector<double>{0, 2}));
+  EXPECT_EQ(toward_half.rhs, 1);
+  const MethodCut nearer_end = mir_cut(&f.ctx, &r, nullptr, 3);
+  ASSERT_EQ(nearer_end.sense, -1);
+  EXPECT_EQ(nearer_end.coefs, (std::vector<double>{0, -2}));
+  EXPECT_EQ(nearer_end.rhs, -1);
+  EXPECT_EQ(r.coefs, (std::vector<double>{1, 1}));
+  EXPECT_EQ(r.cols, (std::vector<int>{0, 1}));
+}
+
 TEST(MirCutFuzz, CutsOfEquationsHoldForEveryFeasiblePoint) {
-  const FuzzCounts counts = fuzz_row_method(
-      [](MipBnbContext *ctx, ShiftedRow *r) { return mir_cut(ctx, r); }, 60, 3, true);
-  EXPECT_GT(counts.cuts, counts.rows / 5) << counts.rows;
+  for (int work_per_entry : {2, 3}) {
+    const FuzzCounts counts = fuzz_row_method(
+        [work_per_entry](MipBnbContext *ctx, ShiftedRow *r) {
+          return mir_cut(ctx, r, nullptr, work_per_entry);
+        },
+        60, 3, true);
+    EXPECT_GT(counts.cuts, counts.rows / 5) << counts.rows << " rows, " << work_per_entry;
+  }
 }
 
 // Columns: z0, z1, z2 binaries; x0 = 3 z0 continuous, x1 = 2 z1 integer, x2 in [z2, 3 z2]
@@ -200,7 +228,8 @@ TEST(MirCutFuzz, CutsOverLinkedColumnsHoldForEveryFeasiblePoint) {
       r.lower.assign(10, 0);
       r.rhs = rhs;
       const ShiftedRow before = r;
-      const MethodCut cut = mir_cut(&fixture.ctx, &r, links.get());
+      // Trials alternate between the two scratch sizes, so both complementings are checked.
+      const MethodCut cut = mir_cut(&fixture.ctx, &r, links.get(), 2 + t % 2);
       EXPECT_EQ(r.cols, before.cols);
       EXPECT_EQ(r.coefs, before.coefs);
       if (cut.sense == 0) continue;

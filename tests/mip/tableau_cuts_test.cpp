@@ -245,8 +245,9 @@ TEST(TableauCuts, StopOfTheSolveEndsTheCallBeforeACandidate) {
   }
 }
 
-// With bit 0x4000 strong Gomory cuts are held (one is added at the end); without it they go to
-// the pool as "GMRY RU" and "GMRY RD".
+// With bit 0x4000 the rows' mixed-integer rounding cuts ("MIGC") compete with the Gomory cuts,
+// and on p0033 they win; without it the Gomory cuts go to the pool as "GMRY RU" and "GMRY RD".
+// Every rounding cut holds and cuts off the vertex.
 TEST(TableauCuts, GomoryCutsOfP0033HoldAndCutOffTheVertex) {
   const DenseLp lp = read_p0033();
   ASSERT_EQ(lp.costs.size(), 33u);
@@ -258,7 +259,7 @@ TEST(TableauCuts, GomoryCutsOfP0033HoldAndCutOffTheVertex) {
     TableauCutsCall call = f.call(bits);
     ASSERT_EQ(divbandb_tableau_cuts(&f.mip.ctx, &call), 0);
     const std::vector<OracleCut> cuts = oracle_pool_cuts(f.mip.model);
-    int gomory = 0;
+    int gomory = 0, rounding = 0;
     for (int k = 0; k < static_cast<int>(cuts.size()); ++k) {
       uint8_t type = 0;
       cutpool_get_cut(f.mip.model, k, nullptr, nullptr, &type, nullptr, nullptr, nullptr, nullptr);
@@ -268,11 +269,12 @@ TEST(TableauCuts, GomoryCutsOfP0033HoldAndCutOffTheVertex) {
         EXPECT_LE(extreme, cut.rhs + 1e-6) << "cut " << k;
       else
         EXPECT_GE(extreme, cut.rhs - 1e-6) << "cut " << k;
-      if (type != kCutTypeGomory) continue;
-      ++gomory;
+      if (type != kCutTypeGomory && type != kCutTypeDisjunctive) continue;
+      gomory += type == kCutTypeGomory;
+      ++rounding;
       EXPECT_GT(oracle_violation(cut, vertex), 1e-6) << "cut " << k << " cuts off the vertex";
     }
-    EXPECT_GT(gomory, (bits & 0x4000) ? 0 : 2);
+    EXPECT_GT(rounding, (bits & 0x4000) ? 0 : 2);
     EXPECT_EQ(f.stats.gomory_cuts, static_cast<uint32_t>(gomory));
   }
 }
