@@ -15,6 +15,7 @@
 #include "mip/mip_params.h"
 #include "mip/neighbourhood_search.h"
 #include "mip/rins.h"
+#include "mip/submip_support.h"
 #include "mip/work_clock.h"
 #include "model/cut_pool.h"
 #include "model/solution_records.h"
@@ -25,6 +26,7 @@ namespace {
 constexpr int kStrongBranchCap = 10;
 constexpr double kStartTolerance = 0.05;
 constexpr int kColFlowColumn = 0x8000;
+constexpr double kNoTimeLimitLeft = 36000;
 
 bool in_heuristic_submip(const MipBnbContext *ctx) {
   return ctx->settings.is_submip && ctx->settings.submip_mode < 2;
@@ -139,7 +141,10 @@ class FixingDriver {
   double gap() const;
   bool gap_allows(double o) const;
   bool halted();
-  double elapsed() const { return start_.seconds(); }
+  // The stages' time: on the work clock, or on the wall clock when that ran ahead of it.
+  double elapsed() const {
+    return std::max(start_.seconds(), submip_wall_seconds(ctx_) - wall_start_);
+  }
   bool rule_a() const {
     return in_heuristic_submip(ctx_) || !allow_dive_ || ctx_->lpdata.has_nonlinear;
   }
@@ -164,6 +169,7 @@ class FixingDriver {
   CutStatistics *stats_;
   int *error_, *stop_;
   WorkMark start_{ctx_};
+  double wall_start_ = submip_wall_seconds(ctx_);
   std::vector<FixingCandidate> records_;
   std::vector<double> dwork_;
   std::vector<char> packing_;
@@ -182,6 +188,19 @@ class FixingDriver {
   int keep_dive_ = 1, no_success_ = 1, dive_failed_ = 0, shaped_ = 0, target8_ = -1;
   bool no_dive_done_ = false, w6_ran_ = false;
   int cut_round_ = 0;
+
+  // The time left before the solve's limits, on the clock nearer to them.
+  double seconds_left() const {
+    const double wall = submip_time_left(ctx_);
+    const double work = bnbwork_time_left(ctx_, kNoTimeLimitLeft);
+    return wall < 0 ? work : std::min(work, wall);
+  }
+  // Every sub-MIP of the stages ends by the cap on the wall clock too.
+  void hold_to_cap() {
+    double &deadline = ctx_->heuristics.wall_deadline;
+    const double end = wall_start_ + cap_;
+    deadline = deadline < 0 ? end : std::min(deadline, end);
+  }
 };
 
 // One run of the neighbourhood search over the columns of `mask`: 2 when it added cuts, else 0.
@@ -574,9 +593,9 @@ int FixingDriver::run(int first_call, int cut_round) {
   entry_gap_ = gap();
   entry_objective_ = ctx_->incumbent.incumbent_obj;
   cap_ = bnbheu_fixing_time_cap(bnbwork_root_seconds(ctx_), bnbwork_presolve_seconds(ctx_),
-                                bnbwork_time_left(ctx_, 36000),
-                                ctx_->model->mip_params->mip_heumintimlim,
+                                seconds_left(), ctx_->model->mip_params->mip_heumintimlim,
                                 in_heuristic_submip(ctx_));
+  hold_to_cap();
   *stop_ = 0;
   const int basis_rows = lpsolution_row_count(ctx_->model);
   if (work_len_ < n + basis_rows || bnbheu_get_basis(ctx_, ctx_->model, work_, work_ + n) != 0)
@@ -631,10 +650,12 @@ int bnbheu_fixing_driver(MipBnbContext *ctx, int *work, int work_len, int *cuts_
   int &strong_branch_level = ctx->settings.strong_branch_level;
   const int kept_level = strong_branch_level;
   strong_branch_level = std::min(strong_branch_level, kStrongBranchCap);
+  const double kept_deadline = ctx->heuristics.wall_deadline;
   FixingDriver driver(ctx, work, work_len, cuts_added, max_cuts, with_relaxation, time_factor,
                       allow_dive, frac_tol, stats, error, stop);
   const int outcome = driver.run(first_call, cut_round);
   strong_branch_level = kept_level;
+  ctx->heuristics.wall_deadline = kept_deadline;
   if (!in_heuristic_submip(ctx)) {
     const PackedTimeStamp now = tstamp_now();
     const PackedTimeStamp spent = tstamp_diff(&now, &start);

@@ -52,6 +52,11 @@ struct HeuristicsSeam {
   // driver's calls (the worker lowers it after a fruitless sub-MIP); -1 until the driver's
   // first call sets it to the integer columns.
   int fix_limit = -1;
+  // The end of the running heuristic's budget on the solve's wall clock, in seconds since the
+  // solve began, -1 while none runs under one: the fixing driver sets it for its stages, and
+  // every sub-MIP started before it passes takes no more than what is left of it
+  // (submip_time_left), whatever its work budget still allows.
+  double wall_deadline = -1;
   // The implication graph the fixing bookkeeping follows from a fixed binary
   // (bnbheu_propagate_fixing), and its walk's list: measured by the fix-and-solve worker at its
   // entry bounds, which its fixings only narrow, so what the walk fixes holds; without clique

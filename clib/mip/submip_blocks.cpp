@@ -141,7 +141,7 @@ class BlockPasses {
     SubMipSettings s = base_;
     s.parent_graph = second_pass ? ctx_->conflict_graph : nullptr;
     if (second_pass) s.in_fixing_driver = 0;
-    s.work_limit = work_limit;
+    submip_set_budget(&s, work_limit);
     s.cutoff_flag = kind;
     s.cutoff_objective = level;
     s.parent_cutoff = kNoCutoff;

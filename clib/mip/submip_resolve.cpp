@@ -282,7 +282,7 @@ int bnbheu_switched_parameter_submip(MipBnbContext *ctx, int *stop_reason, int l
   *stop_reason = 0;
   if (const int rc = node_flush_int_bounds(ctx)) return rc;
   const double s = ctx->lpdata.obj_sign;
-  // A budget on the work clock, the same on every run; the wall clock only keeps the user's limit.
+  // A budget on the work clock, the same on every run, held to as many seconds of wall time.
   const double c = bnbheu_switched_time_limit(bnbwork_limited(ctx), bnbwork_time_left(ctx, 0));
   SubMipReference r = submip_reference_of(ctx);
   const MipParamsScope params(ctx->model);
@@ -297,7 +297,7 @@ int bnbheu_switched_parameter_submip(MipBnbContext *ctx, int *stop_reason, int l
   if (const int rc = bandb_rows_from_equality(ctx, &changed)) return rc;
   SubMipSettings settings;
   settings.time_limit = settings.time_limit_copy = submip_time_left(ctx);
-  settings.work_limit = c;
+  submip_set_budget(&settings, c);
   submip_set_search_reference(ctx, r, &settings);
   settings.node_limit = kSwitchedNodeLimit;
   settings.presolve_level = kSwitchedPresolveLevel;

@@ -157,9 +157,9 @@ int solve_whole_model(MipBnbContext *ctx, double t, SubMipSettings *s, SubMipRep
   int parent_branch_limit = -1;
   if (ctx->settings.heu_mode == 2)
     whole_model_limits(ctx, branches_before, s, &parent_branch_limit);
-  // The budget is work, the same on every run; only the user's time limit stops the sub-MIP by
-  // the wall clock.
-  if (s->mode != kLimitModeWhole) s->work_limit = t + 2;
+  // The budget is work, the same on every run while the work clock keeps pace with the wall
+  // clock; the same seconds of wall time end it when it does not.
+  if (s->mode != kLimitModeWhole) submip_set_budget(s, t + 2);
   SubMipColumnChanges typed;
   type_whole_valued_objective_columns(ctx, &typed);
   s->parent_graph = ctx->conflict_graph;

@@ -39,11 +39,24 @@ double submip_bound_reference(const MipBnbContext *ctx) {
   return ctx->bounds.best_bound;
 }
 
-double submip_time_left(const MipBnbContext *ctx) {
-  if (!ctx->settings.has_time_limit) return -1;
+double submip_wall_seconds(const MipBnbContext *ctx) {
   const PackedTimeStamp now = tstamp_now();
-  const double spent = tstamp_seconds(tstamp_diff(&now, &ctx->stats.start_time));
-  return std::max(0.0, ctx->settings.timlim - spent);
+  return tstamp_seconds(tstamp_diff(&now, &ctx->stats.start_time));
+}
+
+double submip_time_left(const MipBnbContext *ctx) {
+  const double deadline = ctx->heuristics.wall_deadline;
+  if (!ctx->settings.has_time_limit && deadline < 0) return -1;
+  const double spent = submip_wall_seconds(ctx);
+  double left = ctx->settings.has_time_limit ? ctx->settings.timlim - spent : deadline - spent;
+  if (deadline >= 0) left = std::min(left, deadline - spent);
+  return std::max(0.0, left);
+}
+
+void submip_set_budget(SubMipSettings *s, double seconds) {
+  s->work_limit = seconds;
+  const double held = s->time_limit < 0 ? seconds : std::min(s->time_limit, seconds);
+  s->time_limit = s->time_limit_copy = held;
 }
 
 void submip_set_search_reference(const MipBnbContext *ctx, const SubMipReference &r,

@@ -41,8 +41,19 @@ bool submip_is_heuristic(const MipBnbContext *ctx);
 // both in bound mode 2 and above.
 double submip_bound_reference(const MipBnbContext *ctx);
 
-// Seconds left before the MIP time limit (never below 0), -1 without one.
+// Seconds on the wall clock since the solve of ctx began.
+double submip_wall_seconds(const MipBnbContext *ctx);
+
+// Seconds on the wall clock left before the MIP time limit and before the running heuristic's
+// deadline (HeuristicsSeam::wall_deadline), the nearer of both and never below 0; -1 without
+// either.
 double submip_time_left(const MipBnbContext *ctx);
+
+// Sets the sub-MIP's work budget (seconds on the work clock) and holds it to as many seconds on
+// the wall clock: the time limit becomes the nearer of the one the record has and the budget. A
+// search whose work the iterations undercount (many nodes of few iterations each) still ends
+// within its budget of the run's time.
+void submip_set_budget(SubMipSettings *s, double seconds);
 
 // The reference mode of a solve (its `ref_mode`): 0 for a solve that measures its gaps against
 // its incumbent (every top-level solve); for a sub-MIP started with a solution mode

@@ -5,7 +5,9 @@
 // that runs the heuristics repeats. Work counts the simplex (and barrier and nonlinear)
 // iterations of the solve, each weighted by the size of the model it runs on; work without
 // iterations (propagation, separation, node overhead) is not counted. The user's time limit
-// stays a wall clock: a sub-MIP still stops at it.
+// stays a wall clock: a sub-MIP still stops at it, and a heuristic's sub-MIP also stops once its
+// budget has passed on the wall clock, where the iterations undercount its work (many nodes of
+// few iterations each), so that its repeatability gives way to the run's time.
 #ifndef MIP_WORK_CLOCK_H
 #define MIP_WORK_CLOCK_H
 

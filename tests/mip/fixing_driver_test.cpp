@@ -1,9 +1,10 @@
 // The fixing heuristic driver: its time cap over a table; called as the root cut rounds call it
 // on random pure binary models with set-packing rows, both senses, with and without an
-// incumbent, it answers 0 to 2, gives the strong branching level and the parameters back,
-// leaves a feasible incumbent no worse than before, and every better point stays within the
-// bounds and satisfies every cut it added; with a short work area it changes nothing. Whole
-// searches of such models with the driver switched on end at the enumerated optimum.
+// incumbent, it answers 0 to 2, gives the strong branching level, its wall deadline and the
+// parameters back, leaves a feasible incumbent no worse than before, and every better point
+// stays within the bounds and satisfies every cut it added; with a short work area it changes
+// nothing. Whole searches of such models with the driver switched on end at the enumerated
+// optimum.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -103,6 +104,7 @@ TEST_F(FixingDriverRun, KeepsTheModelAndCutsOffNoBetterPoint) {
       EXPECT_LE(result, 2) << seed;
       EXPECT_EQ(error, 0) << seed;
       EXPECT_EQ(ctx.settings.strong_branch_level, 40) << seed;
+      EXPECT_EQ(ctx.heuristics.wall_deadline, -1) << seed << ": the cap ends with the driver";
       EXPECT_EQ(visible_state().params, before.params) << seed;
       with_cuts += cuts_added > 0;
     }

@@ -1,9 +1,10 @@
-// The restricted sub-MIP: its time arithmetic, presolve level and local-branching count over
-// tables; on random small MIPs (both senses) with some integer columns fixed at the values of a
-// feasible point, its answer is the enumerated optimum of the restricted model, a point only as
-// good as the incumbent is refused with the incumbent put back, and whatever way it ends the
-// model's parameters, its bounds (once the caller takes its fixings back), the cut pool and the
-// integer data are as they were; a closed gate solves nothing and still restores everything.
+// The restricted sub-MIP: its time arithmetic (with the wall time left and a budget held to it),
+// presolve level and local-branching count over tables; on random small MIPs (both senses) with
+// some integer columns fixed at the values of a feasible point, its answer is the enumerated
+// optimum of the restricted model, a point only as good as the incumbent is refused with the
+// incumbent put back, and whatever way it ends the model's parameters, its bounds (once the
+// caller takes its fixings back), the cut pool and the integer data are as they were; a closed
+// gate solves nothing and still restores everything, and so does a call with no time left.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -51,6 +52,46 @@ TEST(RestrictedSubMipTest, TimePresolveLevelAndLocalBranches) {
   for (const auto &[count, expected] :
        std::vector<std::pair<int, int>>{{21, 21}, {20, 5}, {1, 5}, {0, 0}})
     EXPECT_EQ(bnbheu_restricted_local_branches(count), expected) << count;
+}
+
+// The wall time a sub-MIP may take: the nearer of the solve's time limit and the running
+// heuristic's deadline, none without either; a work budget caps the wall time to the same
+// seconds. The clock runs from a start just taken, so a margin of 100 s holds on any machine.
+TEST(RestrictedSubMipTest, TimeLeftAndBudgetOnTheWallClock) {
+  struct Case {
+    int has_time_limit;
+    double time_limit, deadline, left;  // left -1: none
+  } cases[] = {
+      {0, 0, -1, -1},                       // neither
+      {1, 500, -1, 500},                    // the time limit
+      {0, 0, 300, 300},                     // the deadline alone
+      {1, 500, 300, 300},                   // the nearer of both
+      {1, 200, 1000, 200}, {1, 500, 0, 0},  // a deadline passed
+      {1, -5, 300, 0},                      // a limit passed: never below 0
+  };
+  MipBnbContext ctx;
+  ctx.stats.start_time = tstamp_now();
+  for (const Case &c : cases) {
+    ctx.settings.has_time_limit = c.has_time_limit;
+    ctx.settings.timlim = c.time_limit;
+    ctx.heuristics.wall_deadline = c.deadline;
+    const double left = submip_time_left(&ctx);
+    if (c.left <= 0) {
+      EXPECT_EQ(left, c.left) << c.time_limit << " " << c.deadline;
+    } else {
+      EXPECT_LE(left, c.left) << c.time_limit << " " << c.deadline;
+      EXPECT_GT(left, c.left - 100) << c.time_limit << " " << c.deadline;
+    }
+  }
+  const double budget_cases[][3] = {{-1, 3, 3}, {2, 3, 2}, {10, 3, 3}, {0, 3, 0}};
+  for (const auto &[time_limit, budget, held] : budget_cases) {
+    SubMipSettings s;
+    s.time_limit = s.time_limit_copy = time_limit;
+    submip_set_budget(&s, budget);
+    EXPECT_EQ(s.work_limit, budget) << time_limit;
+    EXPECT_EQ(s.time_limit, held) << time_limit;
+    EXPECT_EQ(s.time_limit_copy, held) << time_limit;
+  }
 }
 
 // The target handed to the restricted sub-MIP, over a table: none for a short whole-model
@@ -211,6 +252,59 @@ TEST_F(RestrictedRun, AgreesWithEnumerationOfTheRestrictedModel) {
   EXPECT_EQ(empty, 0);
 }
 
+// No time left, by a heuristic's deadline already passed or by a time limit already spent: the
+// sub-MIP stops at its first check and searches none of its region, where the same calls
+// with time settle their regions; the caller's parameters, bounds and deadline come back.
+TEST_F(RestrictedRun, NoTimeLeftSearchesNothing) {
+  struct Case {
+    const char *name;
+    double deadline;  // seconds since the solve began, -1 none
+    int has_time_limit;
+    double time_limit;
+  };
+  const Case cases[] = {
+      {"time left", -1, 0, 0},
+      {"deadline passed", 0, 0, 0},
+      {"time limit spent", -1, 1, 0},
+      {"deadline passed, time limit ahead", 0, 1, 1e6},
+  };
+  for (const Case &c : cases) {
+    int settled = 0, improved = 0, runs = 0;
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+      const DenseLp dense = search_test_mip(seed, 8, 5, 3, 5, 9);
+      std::vector<std::vector<double>> points;
+      enumerate_feasible_points(dense, dense.lower, dense.upper,
+                                [&](const std::vector<double> &x, double) { points.push_back(x); });
+      if (points.empty()) continue;
+      start(dense);
+      std::vector<double> lower, upper;
+      fix_every_other_at(points[seed % points.size()], &lower, &upper);
+      ctx.heuristics.wall_deadline = c.deadline;
+      ctx.settings.has_time_limit = c.has_time_limit;
+      ctx.settings.timlim = c.time_limit;
+      const std::vector<unsigned char> params = bytes_of(*model->mip_params);
+      const std::vector<double> fixed_bounds = model_bounds();
+      std::vector<double> saved_point(lp.costs.size());
+      const Outs o = solve_restricted(&ctx, 36000, ctx.ipdata.int_col_count / 2, &saved_point);
+      ++runs;
+      settled += o.exhausted != 0;
+      improved += o.improved;
+      EXPECT_EQ(bytes_of(*model->mip_params), params) << c.name << " " << seed;
+      EXPECT_EQ(model_bounds(), fixed_bounds) << c.name << " " << seed;
+      EXPECT_EQ(ctx.heuristics.wall_deadline, c.deadline) << c.name << " " << seed;
+      take_back_fixings();
+    }
+    ASSERT_GT(runs, 10) << c.name;
+    if (c.deadline < 0 && !c.has_time_limit) {
+      EXPECT_EQ(settled, runs) << c.name;
+      EXPECT_EQ(improved, runs) << c.name;
+    } else {
+      EXPECT_EQ(settled, 0) << c.name;
+      EXPECT_EQ(improved, 0) << c.name;
+    }
+  }
+}
+
 // A closed gate: the parameters are switched and given back, the outputs cleared, nothing is
 // solved and `improved` keeps its value.
 TEST_F(RestrictedRun, ClosedGateSolvesNothing) {
@@ -266,8 +360,14 @@ TEST_F(RestrictedRun, InfeasibleRegionEndsWithNoSolution) {
 // integer column for the sub-MIP only: min y - x0 with y = x0 + x1 + x2 and x1 + x2 >= 1 has
 // its optimum 1 (one of x1, x2 at 1), and y is continuous again afterwards.
 TEST_F(RestrictedRun, WholeValuedObjectiveColumnIsTypedOnlyForTheSubMip) {
-  const DenseLp dense{{{-1, -1, -1, 1}, {0, 1, 1, 0}}, "EG", {0, 1}, {-1, 0, 0, 1},
-                      {0, 0, 0, 0},                   {1, 1, 1, 3}, 1,     "BBBC"};
+  const DenseLp dense{{{-1, -1, -1, 1}, {0, 1, 1, 0}},
+                      "EG",
+                      {0, 1},
+                      {-1, 0, 0, 1},
+                      {0, 0, 0, 0},
+                      {1, 1, 1, 3},
+                      1,
+                      "BBBC"};
   start(dense);
   ctx.bounds.obj_grid = 1;
   ctx.lpdata.col_flags[3] |= kColIntegralValued;
