@@ -218,13 +218,14 @@ int solve_linearized(SolverModel *model, SolverModel *copy, int *status, const M
 
 // The branch and bound on a working model; its answer is copied back into the model whatever
 // the search answered (a limit keeps the best point found), and its code is the model's.
-int solve_by_search(SolverModel *model, SolverModel *working, int *status, const EntryLog &log) {
+int solve_by_search(SolverModel *model, SolverModel *working, int *status,
+                    const MipModelEdits &edits, const EntryLog &log) {
   log.line(__LINE__, "Continue ZKsolvGOP_main()\n");
   if (model->gop_cb) {
     working->gop_cb = model->gop_cb;
     working->gop_cb_data = model->gop_cb_data;
   }
-  const int rc = ZKsolvGOP_main(working, status);
+  const int rc = ZKsolvGOP_main(working, status, edits);
   const bool mip = gop_has_integer_structure(working);
   if (GopSolution *g = working->gop_solution; g && g->x && g->cols_held >= model->num_cols)
     ZK_CALL(gopqsub_restore_eliminated(model, g->x));
@@ -305,7 +306,7 @@ int nonlinear_route(SolverModel *model, bool mip_mode, int *status, const MipMod
   }
   *route = Route::kSearch;
   if (!search.get()) ZK_CALL(convexr_build_relax_model(search.slot(), model, 0));
-  return solve_by_search(model, search.get(), status, log);
+  return solve_by_search(model, search.get(), status, edits, log);
 }
 
 }  // namespace
