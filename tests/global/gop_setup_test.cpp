@@ -16,6 +16,7 @@
 
 #include "global/global_params.h"
 #include "global/gop_boxlist.h"
+#include "global/gop_search.h"
 #include "global/gop_search_state.h"
 #include "mip/mip_params.h"
 #include "mip/sets_rewrite.h"
@@ -196,34 +197,43 @@ class GopSetupTest : public NlpModelFixture {
   int status = -1;
 };
 
-// A model without nonlinear rows is solved at once, with the optimum of a direct solve, and the
-// model keeps its internal-use mark, its entry count and its settings.
+// A model without nonlinear rows is solved at once, by the set-up and by the search it begins,
+// with the optimum of a direct solve, and the model keeps its internal-use mark, its entry count
+// and its settings.
 TEST_F(GopSetupTest, LinearModelsAreSolvedByTheirSolvers) {
-  for (const bool integer : {false, true}) {
-    SCOPED_TRACE(integer ? "MILP" : "LP");
-    ZKdeleteModel(&model);
-    int error = 0;
-    model = ZKcreateModel(env, &error);
-    ASSERT_EQ(ZKsetModelLogfunc(model, collect_log, &texts), 0);
-    texts.clear();
-    load_small_lp(model, integer);
-    int direct_status = -1;
-    ASSERT_EQ(integer ? ZKsolveMIP(model, &direct_status) : ZKoptimize(model, 0, &direct_status),
-              0);
-    const double direct = integer ? model->mip_solution->obj : model->lp_solution->pobj;
-    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_GOP_TIMLIM, 60), 0);
-    const ParamBlockBytes before = param_block_bytes(model);
-    int returned = 0;
-    ASSERT_EQ(setup(&returned), 0);
-    EXPECT_EQ(returned, 1);
-    EXPECT_EQ(param_block_bytes(model), before);
-    EXPECT_EQ(model->gop_params->gop_sequence_no, 0);
-    EXPECT_EQ(model->nlp_params->internal_use, 0);
-    EXPECT_EQ(status, direct_status);
-    ASSERT_NE(model->gop_solution, nullptr);
-    EXPECT_EQ(model->gop_solution->status, direct_status);
-    EXPECT_NEAR(model->gop_solution->obj, direct, 1e-7);
-    EXPECT_TRUE(logged(integer ? "\nThe problem is a MILP\n" : "\nThe problem is LP\n"));
+  for (const bool through_search : {false, true}) {
+    for (const bool integer : {false, true}) {
+      SCOPED_TRACE(testing::Message()
+                   << (integer ? "MILP" : "LP") << (through_search ? " through the search" : ""));
+      ZKdeleteModel(&model);
+      int error = 0;
+      model = ZKcreateModel(env, &error);
+      ASSERT_EQ(ZKsetModelLogfunc(model, collect_log, &texts), 0);
+      texts.clear();
+      load_small_lp(model, integer);
+      int direct_status = -1;
+      ASSERT_EQ(integer ? ZKsolveMIP(model, &direct_status) : ZKoptimize(model, 0, &direct_status),
+                0);
+      const double direct = integer ? model->mip_solution->obj : model->lp_solution->pobj;
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_GOP_TIMLIM, 60), 0);
+      const ParamBlockBytes before = param_block_bytes(model);
+      int returned = 0;
+      status = -1;
+      if (through_search) {
+        ASSERT_EQ(ZKsolvGOP_main(model, &status, kEdits), 0);
+      } else {
+        ASSERT_EQ(setup(&returned), 0);
+        EXPECT_EQ(returned, 1);
+      }
+      EXPECT_EQ(param_block_bytes(model), before);
+      EXPECT_EQ(model->gop_params->gop_sequence_no, 0);
+      EXPECT_EQ(model->nlp_params->internal_use, 0);
+      EXPECT_EQ(status, direct_status);
+      ASSERT_NE(model->gop_solution, nullptr);
+      EXPECT_EQ(model->gop_solution->status, direct_status);
+      EXPECT_NEAR(model->gop_solution->obj, direct, 1e-7);
+      EXPECT_TRUE(logged(integer ? "\nThe problem is a MILP\n" : "\nThe problem is LP\n"));
+    }
   }
 }
 
