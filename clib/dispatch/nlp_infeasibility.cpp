@@ -604,10 +604,9 @@ int LinearSteps::solve_in_box(int stage, double T, int lp_count, int *lp_status,
     }
     ZK_CALL(ctrylle_shift_rhs(model_, *last_step));
   }
-  LpParamBlock *lp = model_->lp_params;
-  lp->solver_restart = 1;
+  // The box goes in without touching the caller's restart setting: the sub-solve asks for its
+  // cold start through its own request, and no bound change here reads the setting.
   int rc = ctrylle_set_bounds(model_, box_lo.data(), box_up.data(), 1);
-  lp->solver_restart = 0;
   if (rc == 0) {
     const int mode = attempt_ == 0 || lp_count == 0 ? 1 : 0;
     std::vector<double> deriv(static_cast<size_t>(n) + m);

@@ -3,6 +3,7 @@
 // coordinate search, and the acceptance of a point that is nearly feasible already.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "model/solver_model.h"
 #include "tests/support/nlp_expression.h"
 #include "tests/support/nlp_fixture.h"
+#include "tests/support/param_block_bytes.h"
 #include "zunka.h"
 
 namespace {
@@ -191,6 +193,64 @@ TEST_F(NlpInfeasibilityTest, TheLinearStepsWidenTheirBoxInSixStagesThenSolveWith
   EXPECT_EQ(std::vector<double>(model->lower, model->lower + 2), lo);
   EXPECT_EQ(std::vector<double>(model->upper, model->upper + 2), up);
   EXPECT_EQ(model->rhs[1], rhs1);
+}
+
+// What a sub-solve of the linear steps finds: the caller's restart setting as the model holds it,
+// and the restart its request asks for.
+struct RestartSeen {
+  int model_setting, requested;
+};
+std::vector<RestartSeen> restarts_seen;
+
+int record_restart(SolverModel *model, const SolveRequest &request, SolveOutcome *) {
+  restarts_seen.push_back({model->lp_params->solver_restart, request.restart});
+  model->lp_solution->model_status = kSolStatusInfeasible;
+  return 0;
+}
+
+// The caller's ZK_IPARAM_SOLVER_RESTART read by a progress routine.
+int watch_restart(SolverModel *model, int, void *seen) {
+  int value = -1;
+  ZKgetModelIntParameter(model, ZK_IPARAM_SOLVER_RESTART, &value);
+  static_cast<std::vector<int> *>(seen)->push_back(value);
+  return 0;
+}
+
+TEST_F(NlpInfeasibilityTest, TheLinearStepsAskTheirColdStartsWithoutChangingTheRestartSetting) {
+  const std::vector<double> lo(model->lower, model->lower + 2), up(model->upper, model->upper + 2);
+  for (const int setting : {0, 1}) {
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_RESTART, setting), 0);
+    std::vector<double> z = {1, 1}, q(5);
+    int status = 0, errors = 0, retry = 0;
+    double viol = 3, merit = 0, penalty = 256;
+    restarts_seen.clear();
+    ASSERT_EQ(ctrylle_lp_steps(model, 0, z.data(), lo.data(), up.data(), &status, &errors, q.data(),
+                               &viol, &merit, &penalty, 1e6, marks, 1, &retry, record_restart),
+              0);
+    ASSERT_EQ(restarts_seen.size(), 7u) << "setting " << setting;
+    for (const RestartSeen &seen : restarts_seen) {
+      EXPECT_EQ(seen.model_setting, setting);
+      EXPECT_EQ(seen.requested, 1) << "setting " << setting;
+    }
+    int after = -1;
+    ASSERT_EQ(ZKgetModelIntParameter(model, ZK_IPARAM_SOLVER_RESTART, &after), 0);
+    EXPECT_EQ(after, setting);
+  }
+
+  // The same through the optimization itself, a progress routine watching every report.
+  ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0.0), 0);
+  std::vector<int> seen;
+  ASSERT_EQ(ZKsetCallback(model, watch_restart, &seen), 0);
+  const ParamBlockBytes blocks_before = param_block_bytes(model);
+  std::vector<double> z = {1, 1}, q(5);
+  int status = 0, errors = 0, retry = 0;
+  double viol = 3, merit = 0, penalty = 256;
+  ASSERT_EQ(ctrylle_lp_steps(model, 0, z.data(), lo.data(), up.data(), &status, &errors, q.data(),
+                             &viol, &merit, &penalty, 1e6, marks, 1, &retry),
+            0);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), static_cast<long>(seen.size()));
+  EXPECT_EQ(param_block_bytes(model), blocks_before);
 }
 
 TEST_F(NlpInfeasibilityTest, BoundsRightHandSidesAndElasticCostsAreWrittenAsAsked) {
