@@ -20,6 +20,7 @@
 #include "mip/cut_state.h"
 #include "mip/heuristics_seam.h"
 #include "mip/incumbent_state.h"
+#include "mip/mip_params.h"
 #include "mip/model_structure.h"
 #include "mip/node_propagation_seam.h"
 #include "mip/node_state.h"
@@ -80,6 +81,11 @@ struct MipBnbContext {
   // null. Columns added later (auxiliary columns of a heuristic) are past graph->n.
   ConflictGraph *conflict_graph = nullptr;
 
+  // The MIP parameter block the search was started with (the caller's settings as the solve took
+  // them, or the block a sub-MIP was handed): the values the search reads beside `settings` and
+  // the block its own sub-MIPs start from, each with its changes made on a copy. No step of the
+  // search reads or writes the model's parameter blocks in its place.
+  MipParamBlock params{};
   BnbSettings settings;
   BnbModelStructure structure;
   BnbTreeState tree;

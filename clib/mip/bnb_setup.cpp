@@ -499,6 +499,7 @@ int bandb_setup(MipBnbContext *ctx, SolverModel *model, SolverModel *caller_mode
   ctx->settings.feas_tol = args.feas_tol;
   ctx->settings.zero_tol = kZeroTol;
   copy_settings(ctx, *args.settings);
+  ctx->params = args.search_params ? *args.search_params : *args.settings;
   if (model->lp_params) ctx->settings.lp_opt_tol = model->lp_params->solver_opttol;
   ctx->relax.request = args.request ? *args.request : solve_request_of(model, 0);
   SolverModel *callback_owner = caller_model ? caller_model : model;

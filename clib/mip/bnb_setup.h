@@ -16,9 +16,12 @@ struct SolverModel;
 
 // What the solve takes besides the models.
 struct BnbSetupArgs {
-  // The settings the solve uses: the caller's model's block when the working model is a
-  // presolved copy, never the copy's own.
+  // The settings the solve uses, a value its caller owns (the run's MIP settings, or a sub-MIP's
+  // copy): never a model's block, which the caller's program may change while the search runs.
   const MipParamBlock *settings = nullptr;
+  // The block the search keeps as its own (MipBnbContext::params); null: *settings. A sub-MIP
+  // keeps the block it was handed, before the lowering of its effort that `settings` carries.
+  const MipParamBlock *search_params = nullptr;
   double feas_tol = 1e-6;  // the MIP feasibility tolerance the entry point derived
   PackedTimeStamp start_time = {};
   PackedTimeStamp presolve_time = {};

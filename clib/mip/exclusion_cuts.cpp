@@ -136,16 +136,15 @@ void bnbheu_lower_submip_effort(MipParamBlock *p) {
 
 int bnbheu_search_under_lent_rows(MipBnbContext *ctx, const SubMipLentRows &rows, double time_limit,
                                   double time_left, int *error) {
-  SolverModel *model = ctx->model;
-  const MipParamsScope kept(model);
-  bnbheu_lower_submip_effort(model->mip_params);
-  model->mip_params->mip_heulevel = 1;
+  MipParamBlock submip = ctx->params;
+  bnbheu_lower_submip_effort(&submip);
+  submip.mip_heulevel = 1;
   std::vector<double> saved_point(ctx->lpdata.col_count);
   const double c0 = ctx->incumbent.incumbent_obj;
   int exhausted = 0, optimal = 0, stopped_early = 0, no_solution = 0, found = 0, presolved = 0;
   bnbheu_solve_restricted_submip(ctx, saved_point.data(), time_limit, time_left, time_left, 0,
                                  error, &exhausted, &optimal, &stopped_early, &no_solution, &found,
-                                 &presolved, nullptr, nullptr, nullptr, 1, nullptr, &rows);
+                                 &presolved, nullptr, nullptr, nullptr, 1, nullptr, &rows, &submip);
   ++ctx->stats.rc_search_submips;
   if (*error) return 0;
   // A point the incumbent check refused leaves its region unsettled.
@@ -154,11 +153,13 @@ int bnbheu_search_under_lent_rows(MipBnbContext *ctx, const SubMipLentRows &rows
   return exhausted ? 1 : 0;
 }
 
-void bnbheu_step_budget(MipBnbContext *ctx, int num_fixed, int candidate_count, double *budget,
-                        double *time_left) {
-  const MipParamsScope level(ctx->model);
+void bnbheu_step_budget(MipBnbContext *ctx, int heu_level, int num_fixed, int candidate_count,
+                        double *budget, double *time_left) {
+  MipParamBlock submip = ctx->params;
+  submip.mip_heulevel = heu_level;
   double left2 = 0, min_time = 0;
-  bnbheu_submip_time_budget(ctx, budget, time_left, &left2, &min_time, num_fixed, candidate_count);
+  bnbheu_submip_time_budget(ctx, &submip, budget, time_left, &left2, &min_time, num_fixed,
+                            candidate_count);
   if (!ctx->settings.has_time_limit) *time_left = kNoTimeLimitLeft;
 }
 
@@ -167,7 +168,7 @@ double bnbheu_exclusion_step_time(double budget, double time_left) {
 }
 
 int bnbheu_strengthen_exclusion_cut(MipBnbContext *ctx, int cut_index, double time_limit,
-                                    int *steps) {
+                                    int heu_level, int *steps) {
   *steps = 0;
   SolverModel *model = ctx->model;
   if (ctx->lpdata.has_nonlinear || cut_index < 0) return 0;
@@ -179,7 +180,7 @@ int bnbheu_strengthen_exclusion_cut(MipBnbContext *ctx, int cut_index, double ti
   int error = 0;
   for (int step = 0; step < kStrengthenSteps; ++step) {
     double budget = 0, left = 0;
-    bnbheu_step_budget(ctx, length, 0, &budget, &left);
+    bnbheu_step_budget(ctx, heu_level, length, 0, &budget, &left);
     if (left <= 0) break;
     const double most = bnbheu_exclusion_step_time(budget, left);
     SubMipLentRows equation;

@@ -49,7 +49,7 @@ int bnbheu_add_exclusion_cut(MipBnbContext *ctx, int cut_room, int *cut_count, i
 void bnbheu_lower_submip_effort(MipParamBlock *p);
 
 // Solves the working model within its present bounds as a restricted sub-MIP that obeys `rows`,
-// with the heuristic's effort and heuristic level 1, the parameters given back after. A better
+// with the heuristic's effort and heuristic level 1 on a copy of the search's parameters. A better
 // point it finds goes to the incumbent. Returns 1 when it searched its region completely (ended
 // optimal or proved infeasible, and a point it found became the incumbent), else 0; *error
 // receives the sub-MIP's error.
@@ -60,15 +60,16 @@ int bnbheu_search_under_lent_rows(MipBnbContext *ctx, const SubMipLentRows &rows
 // one, at most twice, while a sub-MIP over the model with the cut as an equation searches its
 // region without finding anything better: the first within time_limit and the budget, the second
 // within the budget. *steps is the number of raises. Nothing on a nonlinear model or for
-// cut_index -1. The caller reloads its basis. Returns 0 or the sub-MIP's error.
+// cut_index -1. heu_level is the heuristic level the caller's sub-MIPs start from, which the
+// budget rule reads. The caller reloads its basis. Returns 0 or the sub-MIP's error.
 int bnbheu_strengthen_exclusion_cut(MipBnbContext *ctx, int cut_index, double time_limit,
-                                    int *steps);
+                                    int heu_level, int *steps);
 
 // The heuristic time budget of a sub-MIP over num_fixed fixed columns (candidate_count as the
-// budget rule takes it) and the time left before the MIP time limit (36000 s without one); a
-// heuristic level the rule would raise stays as it is.
-void bnbheu_step_budget(MipBnbContext *ctx, int num_fixed, int candidate_count, double *budget,
-                        double *time_left);
+// budget rule takes it) whose heuristic level starts at heu_level, and the time left before the
+// MIP time limit (36000 s without one); a heuristic level the rule would raise is not kept.
+void bnbheu_step_budget(MipBnbContext *ctx, int heu_level, int num_fixed, int candidate_count,
+                        double *budget, double *time_left);
 
 // The time a sub-MIP of the exclusion cut's steps gets from a budget B and the time left L:
 // min(4B, L / 4) for a budget up to 20 s, else min(2B, L / 4).

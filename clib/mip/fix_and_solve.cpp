@@ -644,7 +644,7 @@ int bnbheu_fix_and_solve(MipBnbContext *ctx, double *dwork, int *iwork, int dwor
     if (!basis.saved) return 0;
   }
   const bool use_basis = use_relaxation && keeps_basis;
-  const int heu_saved = model->mip_params->mip_heulevel;
+  const int heu_saved = ctx->params.mip_heulevel;
   const double tol_gap = ctx->settings.relopttol + gap_offset;
   const double ftol = std::max(frac_tol, ctx->settings.inttol);
   const double *x = ctx->relax.snapshot.x.data();
@@ -803,14 +803,14 @@ int bnbheu_fix_and_solve(MipBnbContext *ctx, double *dwork, int *iwork, int dwor
           submip_setting(ctx, w.plan, base_budget, time_factor, fixed, n_onesided, no_cost_fixing,
                          heu_saved, *fail_count);
       const double left = setting.time_left, budget = setting.budget;
-      if (setting.heu_level >= 0) model->mip_params->mip_heulevel = setting.heu_level;
+      MipParamBlock submip = ctx->params;
+      if (setting.heu_level >= 0) submip.mip_heulevel = setting.heu_level;
       int optimal = 0, sub_no_solution = 0;
       const double before = ctx->incumbent.incumbent_obj;
-      bnbheu_solve_restricted_submip(ctx, scope.saved_point.data(), budget, left, left, fixed,
-                                     error, &exhausted, &optimal, stopped_early, &sub_no_solution,
-                                     &improved, presolve_solved, scope.saved_lb.data(),
-                                     scope.saved_ub.data(), nullptr, submip_mode, nullptr);
-      model->mip_params->mip_heulevel = heu_saved;
+      bnbheu_solve_restricted_submip(
+          ctx, scope.saved_point.data(), budget, left, left, fixed, error, &exhausted, &optimal,
+          stopped_early, &sub_no_solution, &improved, presolve_solved, scope.saved_lb.data(),
+          scope.saved_ub.data(), nullptr, submip_mode, nullptr, nullptr, &submip);
       if (*error == ZKERR_OUT_OF_MEMORY) return ZKERR_OUT_OF_MEMORY;
       if (ctx->incumbent.incumbent_obj < before) res = 1;
       if (bandb_user_tolerance_met(ctx)) {

@@ -157,11 +157,10 @@ int repair_point(SolverModel *model, MipSolution *mip, int n, const MipModelEdit
   return 0;
 }
 
-bool acceptable(SolverModel *model, const HeldPointCheck &c, double objective,
-                const double *kept_obj) {
+bool acceptable(SolverModel *model, const MipParamBlock &p, const HeldPointCheck &c,
+                double objective, const double *kept_obj) {
   const double feas = model->lp_params->solver_feastol;
   const double s = model->obj_sense < 0 ? -1 : 1;
-  const MipParamBlock &p = *model->mip_params;
   const bool rows_ok =
       c.infeasibility < feas ||
       (is_nonlinear(model) && c.infeasibility < std::min(model->nlp_params->nlp_feastol, 1e-3));
@@ -170,10 +169,10 @@ bool acceptable(SolverModel *model, const HeldPointCheck &c, double objective,
          (!kept_obj || s * *kept_obj > s * objective);
 }
 
-void install_incumbent(SolverModel *model, MipSolution *mip) {
+void install_incumbent(SolverModel *model, MipParamBlock *settings, MipSolution *mip) {
   mip->status = kStatusFeasible;
-  model->mip_params->mip_usecutoffobj = 2;
-  model->mip_params->mip_cutoffobj = mip->obj;
+  settings->mip_usecutoffobj = 2;
+  settings->mip_cutoffobj = mip->obj;
   if (model->mip_cb)
     reinterpret_cast<MipCallback>(model->mip_cb)(model, model->mip_cb_data, mip->obj, mip->x);
 }
@@ -308,8 +307,8 @@ int bnbsolve_round_mip_solution(SolverModel *model, double *x, double *objective
   return 0;
 }
 
-int bnbsolve_check_startpoint(SolverModel *model, int *accepted, int print_level,
-                              const MipModelEdits &edits) {
+int bnbsolve_check_startpoint(SolverModel *model, MipParamBlock *settings, int *accepted,
+                              int print_level, const MipModelEdits &edits) {
   MipSolution *mip = model->mip_solution;
   const int n = model->num_cols;
   if (!mip || !model->start_point || mip->cols_held < n) return 0;
@@ -321,7 +320,7 @@ int bnbsolve_check_startpoint(SolverModel *model, int *accepted, int print_level
   std::copy(model->start_point, model->start_point + n, mip->x);
   mip->obj = nlpeval_objective(model, mip->x, &failures);
   HeldPointCheck c = check_held_point(model);
-  const double feas = model->lp_params->solver_feastol, tol = model->mip_params->mip_inttol;
+  const double feas = model->lp_params->solver_feastol, tol = settings->mip_inttol;
   int rc = 0;
   if (!kept && c.checked && c.failures == 0 &&
       (c.infeasibility > feas || c.int_infeasibility > tol) &&
@@ -332,8 +331,8 @@ int bnbsolve_check_startpoint(SolverModel *model, int *accepted, int print_level
     if (rc == 0 && replaced) c = check_held_point(model);
   }
   const bool logging = print_level > 0 && model->log_cb;
-  if (rc == 0 && acceptable(model, c, mip->obj, kept ? &kept_obj : nullptr)) {
-    install_incumbent(model, mip);
+  if (rc == 0 && acceptable(model, *settings, c, mip->obj, kept ? &kept_obj : nullptr)) {
+    install_incumbent(model, settings, mip);
     *accepted = 1;
     if (logging) log_point(model, "", "", mip->obj, c);
     return 0;
@@ -347,7 +346,8 @@ int bnbsolve_check_startpoint(SolverModel *model, int *accepted, int print_level
   return rc;
 }
 
-int bnbsolve_check_current_solution(SolverModel *model, int *known, int print_level) {
+int bnbsolve_check_current_solution(SolverModel *model, MipParamBlock *settings, int *known,
+                                    int print_level) {
   MipSolution *mip = model->mip_solution;
   const bool examined = mip->status == kStatusFeasible || mip->status == 1;
   mem_free_and_null(&mip->row_basis);
@@ -369,13 +369,13 @@ int bnbsolve_check_current_solution(SolverModel *model, int *known, int print_le
   const double feas = model->lp_params->solver_feastol;
   const double row_tol = is_nonlinear(model) ? std::min(1e4 * feas, 1e-3) : feas;
   const double s = model->obj_sense < 0 ? -1 : 1;
-  const MipParamBlock &p = *model->mip_params;
+  const MipParamBlock &p = *settings;
   if (!(c.infeasibility < row_tol) || !(c.int_infeasibility < p.mip_inttol) ||
       (p.mip_usecutoffobj != 0 && !(s * mip->obj < s * p.mip_cutoffobj)))
     return 0;
   mip->pfeas = c.infeasibility;
   mip->int_pfeas = c.int_infeasibility;
-  install_incumbent(model, mip);
+  install_incumbent(model, settings, mip);
   *known = 1;
   if (print_level > 0 && model->log_cb) log_point(model, "", "", mip->obj, c, "current solution");
   return 0;

@@ -10,6 +10,8 @@
 #include "mip/sets_rewrite.h"
 #include "model/solver_model.h"
 
+struct MipParamBlock;
+
 // Whether the integer solution exists with a status that holds values: optimal, feasible or
 // locally optimal.
 bool bnbsolve_holds_solution(const MipSolution *mip);
@@ -47,15 +49,17 @@ int bnbsolve_round_mip_solution(SolverModel *model, double *x, double *objective
 // Evaluates the model's start point (the model holds one and a MipSolution): a nearly feasible
 // point is first repaired by rounding and, when the rows still fail, the fixed re-solve. A
 // feasible point that beats the cutoff and any solution already held becomes the incumbent
-// (status 5, the cutoff set to its objective, the MIP callback called, *accepted 1). With
-// print_level above 0 the outcome is logged. Returns 0, 2001, 2019 or a re-solve's error.
-int bnbsolve_check_startpoint(SolverModel *model, int *accepted, int print_level,
-                              const MipModelEdits &edits);
+// (status 5, the cutoff of `settings`, the solve's MIP settings, set to its objective, the MIP
+// callback called, *accepted 1). With print_level above 0 the outcome is logged. Returns 0,
+// 2001, 2019 or a re-solve's error.
+int bnbsolve_check_startpoint(SolverModel *model, MipParamBlock *settings, int *accepted,
+                              int print_level, const MipModelEdits &edits);
 
 // Examines an integer solution the model already holds (status 1 or 5): every field but its
 // objective and values is cleared (status 12), and a point that passes the row, bound,
-// integrality and cutoff tests becomes the incumbent as an accepted start point does (*known 1,
-// the line tagged "current solution"). Returns 0.
-int bnbsolve_check_current_solution(SolverModel *model, int *known, int print_level);
+// integrality and cutoff tests (of `settings`) becomes the incumbent as an accepted start point
+// does (*known 1, the line tagged "current solution"). Returns 0.
+int bnbsolve_check_current_solution(SolverModel *model, MipParamBlock *settings, int *known,
+                                    int print_level);
 
 #endif

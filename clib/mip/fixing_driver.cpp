@@ -549,11 +549,10 @@ Stage FixingDriver::final_stages() {
   const double e = elapsed(), o = gap();
   const BbLpData &lp = ctx_->lpdata;
   const int n_int = ctx_->ipdata.int_col_count;
-  const bool wanted =
-      ((presolve_solved_ || (infeasible_out_ && !has_incumbent(ctx_))) &&
-       (allow_dive_ || ctx_->settings.in_fixing_driver) &&
-       ((10 * basic_ < 9 * n_int && n_int > 500) || n_int < 10 * lp.col_count)) ||
-      (last_fixed_ == n_int && lp.has_nonlinear);
+  const bool wanted = ((presolve_solved_ || (infeasible_out_ && !has_incumbent(ctx_))) &&
+                       (allow_dive_ || ctx_->settings.in_fixing_driver) &&
+                       ((10 * basic_ < 9 * n_int && n_int > 500) || n_int < 10 * lp.col_count)) ||
+                      (last_fixed_ == n_int && lp.has_nonlinear);
   const bool extra =
       (wanted && last_ == 0 && *stop_ == 0 && 3 * cap_ > 2 * e && !stopped_early_ &&
        gap_allows(o)) ||
@@ -593,7 +592,7 @@ int FixingDriver::run(int first_call, int cut_round) {
   entry_gap_ = gap();
   entry_objective_ = ctx_->incumbent.incumbent_obj;
   cap_ = bnbheu_fixing_time_cap(bnbwork_root_seconds(ctx_), bnbwork_presolve_seconds(ctx_),
-                                seconds_left(), ctx_->model->mip_params->mip_heumintimlim,
+                                seconds_left(), ctx_->params.mip_heumintimlim,
                                 in_heuristic_submip(ctx_));
   hold_to_cap();
   *stop_ = 0;

@@ -125,7 +125,7 @@ HeuristicBudgetInput bnbheu_budget_input(MipBnbContext *ctx) {
   in.num_bin = ctx->ipdata.bin_count;
   cutpool_get_status(model, &in.cuts, nullptr);
   in.heu_level = s.heu_level;
-  in.model_heu_level = model->mip_params->mip_heulevel;
+  in.model_heu_level = ctx->params.mip_heulevel;
   in.extra_row_count = s.extra_cut_room;
   in.max_root_cuts = s.root_cut_limit;
   // Elapsed and left on the work clock: the budget is the same on every run.
@@ -146,16 +146,17 @@ HeuristicBudgetInput bnbheu_budget_input(MipBnbContext *ctx) {
   }
   bnbheu_free_special_row_lists(&groups);
   in.submip_level = model->mip_solution ? model->mip_solution->submip_depth : 0;
-  in.model_min_time = model->mip_params->mip_heumintimlim;
+  in.model_min_time = ctx->params.mip_heumintimlim;
   return in;
 }
 
-void bnbheu_submip_time_budget(MipBnbContext *ctx, double *budget, double *time_left,
-                               double *time_left2, double *min_time, int num_fixed,
-                               int candidate_count) {
-  const HeuristicBudget out =
-      bnbheu_budget_of(bnbheu_budget_input(ctx), num_fixed, candidate_count);
-  if (out.heu_level >= 0) ctx->model->mip_params->mip_heulevel = out.heu_level;
+void bnbheu_submip_time_budget(MipBnbContext *ctx, MipParamBlock *submip, double *budget,
+                               double *time_left, double *time_left2, double *min_time,
+                               int num_fixed, int candidate_count) {
+  HeuristicBudgetInput in = bnbheu_budget_input(ctx);
+  in.model_heu_level = submip->mip_heulevel;
+  const HeuristicBudget out = bnbheu_budget_of(in, num_fixed, candidate_count);
+  if (out.heu_level >= 0) submip->mip_heulevel = out.heu_level;
   *budget = out.budget;
   *time_left = *time_left2 = out.time_left;
   *min_time = out.min_time;

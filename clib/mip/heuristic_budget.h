@@ -8,6 +8,7 @@
 #define MIP_HEURISTIC_BUDGET_H
 
 struct MipBnbContext;
+struct MipParamBlock;
 
 // What the rule reads of the solve. A heuristic sub-MIP is a sub-MIP of bound mode 0 or 1.
 struct HeuristicBudgetInput {
@@ -16,7 +17,7 @@ struct HeuristicBudgetInput {
   int rows = 0, cols = 0, num_int = 0, num_bin = 0;
   int cuts = 0;             // cuts in the pool
   int heu_level = 0;        // the solve's own heuristic level
-  int model_heu_level = 0;  // the heuristic level parameter as set on the model now
+  int model_heu_level = 0;  // the heuristic level the coming sub-MIP starts from
   int extra_row_count = 0;  // rows and cuts below which a model counts as small
   int max_root_cuts = 0;
   int has_time_limit = 0;
@@ -56,10 +57,11 @@ HeuristicBudget bnbheu_budget_of(const HeuristicBudgetInput &in, int num_fixed,
                                  int candidate_count);
 
 // The budget for the solve of `ctx`: budget, the time left (twice, as the callers take it) and
-// the minimum heuristic time. A raised heuristic level is set on the model's parameter block;
-// the caller writes back the level it kept once its sub-MIP is over.
-void bnbheu_submip_time_budget(MipBnbContext *ctx, double *budget, double *time_left,
-                               double *time_left2, double *min_time, int num_fixed,
-                               int candidate_count);
+// the minimum heuristic time. `submip` is the parameter block the coming sub-MIP starts from (a
+// copy of the search's own, made by the caller): its heuristic level is the one the budget
+// starts from, and a raised level is set in it.
+void bnbheu_submip_time_budget(MipBnbContext *ctx, MipParamBlock *submip, double *budget,
+                               double *time_left, double *time_left2, double *min_time,
+                               int num_fixed, int candidate_count);
 
 #endif

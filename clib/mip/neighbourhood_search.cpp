@@ -240,17 +240,15 @@ int NeighbourhoodSearch::region_size() {
 
 // Fixes the first `count` list entries, solves the rest as a restricted sub-MIP and takes the
 // fixings back. The heuristic level of the sub-MIP is 1 (the budget rule may raise it from 1
-// while shrinking); the model's level is written back.
+// while shrinking).
 RegionOutcome NeighbourhoodSearch::solve_region(int count, int round, bool shrinking) {
   RegionOutcome out;
-  SolverModel *model = ctx_->model;
-  int &level = model->mip_params->mip_heulevel;
-  const int saved_level = level;
+  MipParamBlock submip = ctx_->params;
   double budget = 0, left = 0, left2 = 0, min_time = 0;
-  if (shrinking) level = 1;
-  bnbheu_submip_time_budget(ctx_, &budget, &left, &left2, &min_time, count, 0);
+  if (shrinking) submip.mip_heulevel = 1;
+  bnbheu_submip_time_budget(ctx_, &submip, &budget, &left, &left2, &min_time, count, 0);
   if (shrinking || round >= 1) budget *= 2;
-  if (!shrinking) level = 1;
+  if (!shrinking) submip.mip_heulevel = 1;
   bnbheu_fix_listed_columns(ctx_, count, list_);
   double *dbl_work = ctx_->work.work_d.data();
   int rc = bnbheu_restore_integer_bounds(ctx_, saved_lb_, saved_ub_, ip_.int_lower.data(),
@@ -261,9 +259,8 @@ RegionOutcome NeighbourhoodSearch::solve_region(int count, int round, bool shrin
     bnbheu_solve_restricted_submip(ctx_, dbl_work, budget, left, left, count, error_,
                                    &out.exhausted, &optimal, &stopped_early, &no_solution,
                                    &improved, &presolve_solved, saved_lb_, saved_ub_,
-                                   ctx_->relax.snapshot.x.data(), 1, nullptr);
+                                   ctx_->relax.snapshot.x.data(), 1, nullptr, nullptr, &submip);
   }
-  level = saved_level;
   const int back = bnbheu_restore_integer_bounds(ctx_, ip_.int_lower.data(), ip_.int_upper.data(),
                                                  saved_lb_, saved_ub_, cut_cols_.data(), dbl_work);
   bnbheu_restore_unfixed_bounds(ctx_, saved_lb_, saved_ub_);

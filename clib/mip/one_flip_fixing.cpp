@@ -123,7 +123,7 @@ int bnbheu_choose_one_flip_binaries(const MipBnbContext *ctx, int *columns, doub
 
 int bnbheu_one_flip_fixing(MipBnbContext *ctx, int *outcome, int exclusion_cut, int member_count,
                            int *saved_lb, int *saved_ub, double time_limit, int candidate_count,
-                           int *ran) {
+                           int heu_level, int *ran) {
   *outcome = kOneFlipNothing;
   const BnbReducedCostData &d = ctx->rcdata;
   if (d.rc_clique_count < 2) return 0;
@@ -132,7 +132,7 @@ int bnbheu_one_flip_fixing(MipBnbContext *ctx, int *outcome, int exclusion_cut, 
   const int chosen = bnbheu_choose_one_flip_binaries(ctx, columns.data(), coefficients.data());
   if (chosen < 1 || 2 * chosen <= member_count) return 0;
   double budget = 0, left = 0;
-  bnbheu_step_budget(ctx, member_count, candidate_count, &budget, &left);
+  bnbheu_step_budget(ctx, heu_level, member_count, candidate_count, &budget, &left);
   if (left <= 0) return 0;
   const double T = std::min(time_limit / 2, left / 4);
   *ran = 1;
@@ -147,7 +147,7 @@ int bnbheu_one_flip_fixing(MipBnbContext *ctx, int *outcome, int exclusion_cut, 
   // exclusion cut took away.
   SubMipLentRows remaining;
   if (!remaining.add_pool_cut(ctx->model, exclusion_cut, 0)) return 0;
-  bnbheu_step_budget(ctx, member_count, candidate_count, &budget, &left);
+  bnbheu_step_budget(ctx, heu_level, member_count, candidate_count, &budget, &left);
   if (left > 0 &&
       bnbheu_search_under_lent_rows(ctx, remaining, std::min(2 * T, left / 4), left, &error) &&
       !error)
@@ -165,7 +165,7 @@ int bnbheu_root_one_flip_fixing(MipBnbContext *ctx, int *outcome) {
   const int chosen = bnbheu_choose_one_flip_binaries(ctx, columns.data(), coefficients.data());
   if (chosen <= kRootLeastChoice || 10 * chosen <= ctx->ipdata.int_col_count) return 0;
   double budget = 0, left = 0;
-  bnbheu_step_budget(ctx, chosen, 0, &budget, &left);
+  bnbheu_step_budget(ctx, ctx->params.mip_heulevel, chosen, 0, &budget, &left);
   if (left <= 0) return 0;
   int pool = 0;
   cutpool_get_status(ctx->model, &pool, nullptr);

@@ -42,12 +42,12 @@ int bnbheu_choose_one_flip_binaries(const MipBnbContext *ctx, int *columns, doub
 
 // The fixing after an exclusion cut of member_count members (exclusion_cut: its pool index, -1
 // when it became a bound change). saved_lb / saved_ub (per integer index) receive the fixings as
-// well; time_limit is the iteration's sub-MIP time, candidate_count the budget rule's. *ran
-// becomes 1 once the sub-MIP starts. *outcome as above. Returns 0 or an error code. The caller
-// reloads its basis.
+// well; time_limit is the iteration's sub-MIP time, candidate_count and heu_level (the level
+// the iteration's sub-MIPs start from) the budget rule's. *ran becomes 1 once the sub-MIP
+// starts. *outcome as above. Returns 0 or an error code. The caller reloads its basis.
 int bnbheu_one_flip_fixing(MipBnbContext *ctx, int *outcome, int exclusion_cut, int member_count,
                            int *saved_lb, int *saved_ub, double time_limit, int candidate_count,
-                           int *ran);
+                           int heu_level, int *ran);
 
 // The fixing at the end of the root heuristic, with an incumbent on a linear model; the basis
 // comes back. *outcome as above. Returns 0 or an error code.

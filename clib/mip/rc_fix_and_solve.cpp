@@ -193,10 +193,11 @@ struct OneFlipCall {
 // relaxation point violates re-solve the relaxation. The basis kept before the fixing comes
 // back first.
 void one_flip_after_cut(MipBnbContext *ctx, OneFlipCall *call, BasisStore *basis, int cut_index,
-                        int members, int *saved_lb, int *saved_ub, double T, int one_sided) {
+                        int members, int *saved_lb, int *saved_ub, double T, int one_sided,
+                        int heu_level) {
   int outcome = kOneFlipNothing;
   *call->error = bnbheu_one_flip_fixing(ctx, &outcome, cut_index, members, saved_lb, saved_ub, T,
-                                        one_sided, call->ran);
+                                        one_sided, heu_level, call->ran);
   basis->load(ctx);
   if (*call->error) return;
   if (outcome == kOneFlipSettled) {
@@ -216,10 +217,10 @@ void one_flip_after_cut(MipBnbContext *ctx, OneFlipCall *call, BasisStore *basis
 
 // Raises the last exclusion cut's right-hand side while sub-MIPs over the cut as an equation
 // find nothing better, then solves the relaxation again with it. True when it was raised.
-bool strengthened(MipBnbContext *ctx, BasisStore *basis, int cut_index, double T, int cut_room,
-                  int *cut_count, int *fix_count, int *error, int *done) {
+bool strengthened(MipBnbContext *ctx, BasisStore *basis, int cut_index, double T, int heu_level,
+                  int cut_room, int *cut_count, int *fix_count, int *error, int *done) {
   int steps = 0;
-  *error = bnbheu_strengthen_exclusion_cut(ctx, cut_index, T, &steps);
+  *error = bnbheu_strengthen_exclusion_cut(ctx, cut_index, T, heu_level, &steps);
   basis->load(ctx);
   if (*error || steps == 0) return false;
   int unused = -1;
@@ -317,7 +318,6 @@ int bnbheu_reduced_cost_fix_and_solve(MipBnbContext *ctx, int *cut_count, int cu
                                       double eps, double bb, double granularity, int call_number,
                                       int time_factor, int iteration_limit, int *one_flip_ran) {
   BbIpData &ip = ctx->ipdata;
-  SolverModel *model = ctx->model;
   CallFrame c;
   c.n = ip.int_col_count;
   c.m = 2 * k < c.n ? 4 : 2;
@@ -353,8 +353,10 @@ int bnbheu_reduced_cost_fix_and_solve(MipBnbContext *ctx, int *cut_count, int cu
   }
   if (f == 0) return 0;
 
-  const MipParamsScope level(model);
-  const int kept_level = model->mip_params->mip_heulevel;
+  const int kept_level = ctx->params.mip_heulevel;
+  // The block the iteration's sub-MIPs start from: the search's own with the heuristic level the
+  // budget rule gives the iteration.
+  MipParamBlock submip = ctx->params;
   std::vector<double> saved_point(ctx->lpdata.col_count);
   std::vector<int> int_work(c.n);
   std::vector<double> dbl_work(c.n);
@@ -370,13 +372,13 @@ int bnbheu_reduced_cost_fix_and_solve(MipBnbContext *ctx, int *cut_count, int cu
   one_flip.ran = one_flip_ran;
   for (;;) {
     double budget = 0, left = 0, left2 = 0, min_time = 0;
-    model->mip_params->mip_heulevel = kept_level;
-    bnbheu_submip_time_budget(ctx, &budget, &left, &left2, &min_time, f, one_sided);
+    submip.mip_heulevel = kept_level;
+    bnbheu_submip_time_budget(ctx, &submip, &budget, &left, &left2, &min_time, f, one_sided);
     if (!bnbwork_limited(ctx)) left = kNoTimeLimitLeft;
     if (left <= 0) break;
     double T = submip_time_limit(c, budget, left, gap, t);
     last_T = T;
-    if (c.a == 1) model->mip_params->mip_heulevel = 1;
+    if (c.a == 1) submip.mip_heulevel = 1;
 
     const bool with_point =
         ctx->outcome.mip_status == 3 &&
@@ -399,11 +401,12 @@ int bnbheu_reduced_cost_fix_and_solve(MipBnbContext *ctx, int *cut_count, int cu
     const WorkMark started(ctx);
     int exhausted = 0, optimal = 0, stopped_early = 0, no_solution = 0, found = 0, presolved = 0;
     {
-      const MipParamsScope effort(model);
-      bnbheu_lower_submip_effort(model->mip_params);
+      MipParamBlock effort = submip;
+      bnbheu_lower_submip_effort(&effort);
       bnbheu_solve_restricted_submip(ctx, saved_point.data(), T, left, left, f, error, &exhausted,
                                      &optimal, &stopped_early, &no_solution, &found, &presolved,
-                                     saved_lb, saved_ub, reference_point, 1, nullptr);
+                                     saved_lb, saved_ub, reference_point, 1, nullptr, nullptr,
+                                     &effort);
     }
     ++ctx->stats.rc_search_submips;
     const double elapsed = started.seconds();
@@ -453,7 +456,7 @@ int bnbheu_reduced_cost_fix_and_solve(MipBnbContext *ctx, int *cut_count, int cu
             save_int_bounds(ctx, saved_lb, saved_ub);
             if (resolve && ctx->rcdata.rc_clique_count > 0 && !one_flip.fixed)
               one_flip_after_cut(ctx, &one_flip, &basis, cut_index, nnz, saved_lb, saved_ub, T,
-                                 one_sided);
+                                 one_sided, submip.mip_heulevel);
           }
           if (!*done && !*error) compact_candidates(ctx, list, &k, &next);
         } else {
@@ -496,7 +499,8 @@ int bnbheu_reduced_cost_fix_and_solve(MipBnbContext *ctx, int *cut_count, int cu
   if (applied) bnbheu_restore_unfixed_bounds(ctx, saved_lb, saved_ub);
   basis.load(ctx);
   if (may_strengthen && !limit_reached && !*error && !*done && last_cut >= 0 &&
-      strengthened(ctx, &basis, last_cut, last_T, cut_room, cut_count, &fix_count, error, done))
+      strengthened(ctx, &basis, last_cut, last_T, submip.mip_heulevel, cut_room, cut_count,
+                   &fix_count, error, done))
     last_cut = -1;
   const bool cut_kept = last_cut >= 0;
   return (fix_count > 0 ? 1 : 0) + (cut_kept ? 1 : 0) + (cut_kept && limit_reached ? 1 : 0);

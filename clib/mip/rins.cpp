@@ -60,10 +60,9 @@ int bnbheu_rins(MipBnbContext *ctx, const FixingCandidate *, int record_count, i
   const int count = agreeing_binaries(ctx, relaxed, mip->x, list);
   if (count == 0) return 0;
   const double cutoff_before = ctx->incumbent.incumbent_obj;
-  SolverModel *model = ctx->model;
-  const int level = model->mip_params->mip_heulevel;
+  MipParamBlock submip = ctx->params;
   double budget = 0, left = 0, left2 = 0, min_time = 0;
-  bnbheu_submip_time_budget(ctx, &budget, &left, &left2, &min_time, 0, n_int);
+  bnbheu_submip_time_budget(ctx, &submip, &budget, &left, &left2, &min_time, 0, n_int);
   bnbheu_fix_listed_columns(ctx, count, list);
   // The list is spent once the columns are fixed: its room batches the model's bound changes.
   double *dbl_work = ctx->work.work_d.data();
@@ -74,9 +73,9 @@ int bnbheu_rins(MipBnbContext *ctx, const FixingCandidate *, int record_count, i
         presolve_solved = 0;
     bnbheu_solve_restricted_submip(ctx, dbl_work, budget / 2, left, left, count, error, &exhausted,
                                    &optimal, &stopped_early, &no_solution, &improved,
-                                   &presolve_solved, saved_lb, saved_ub, relaxed, 1, nullptr);
+                                   &presolve_solved, saved_lb, saved_ub, relaxed, 1, nullptr,
+                                   nullptr, &submip);
   }
-  model->mip_params->mip_heulevel = level;
   const int back = bnbheu_restore_integer_bounds(ctx, ip.int_lower.data(), ip.int_upper.data(),
                                                  saved_lb, saved_ub, list, dbl_work);
   bnbheu_restore_unfixed_bounds(ctx, saved_lb, saved_ub);

@@ -87,8 +87,9 @@ bool objective_row_at(const MipBnbContext *ctx, double level, SubMipLentRows *ro
 }
 
 SubMipSettings level_settings(const MipBnbContext *ctx, const SubMipReference &r, double time_limit,
-                              const SubMipLentRows *row) {
+                              const SubMipLentRows *row, const MipParamBlock *params) {
   SubMipSettings s;
+  s.params = params;
   s.time_limit = time_limit + 2;
   s.time_limit_copy = time_limit;
   submip_set_search_reference(ctx, r, &s);
@@ -109,15 +110,16 @@ bool levels_exhausted(MipBnbContext *ctx) {
 
 // One level: the sub-MIP over the points of objective `level`. 1 when it found the incumbent
 // there, 0 when it proved there is no better point there, -1 when it settled nothing; *rc
-// receives a stop or an error.
-int search_level(MipBnbContext *ctx, double level, double time_limit, int *rc) {
+// receives a stop or an error. The sub-MIP starts from `params`.
+int search_level(MipBnbContext *ctx, double level, double time_limit, const MipParamBlock *params,
+                 int *rc) {
   SubMipLentRows row;
   if (!objective_row_at(ctx, level, &row)) return -1;
   const double s = ctx->lpdata.obj_sign;
   SubMipReference r = submip_reference_of(ctx);
   int changed = 0;
   if ((*rc = bandb_rows_from_equality(ctx, &changed)) != 0) return -1;
-  SubMipSettings settings = level_settings(ctx, r, time_limit, &row);
+  SubMipSettings settings = level_settings(ctx, r, time_limit, &row, params);
   SubMipReport report;
   const int code = submip_solve_counted(ctx, &settings, &report);
   const int back_rc = bandb_rows_to_equality(ctx);
@@ -162,8 +164,7 @@ int bnbheu_objective_level_search(MipBnbContext *ctx, double time_limit, int mod
       10 * std::fabs(ctx->bounds.best_bound) > 1e8 || ctx->lpdata.has_nonlinear)
     return 0;
   if (const int rc = node_flush_int_bounds(ctx)) return rc;
-  const MipParamsScope params(ctx->model);
-  MipParamBlock &p = *ctx->model->mip_params;
+  MipParamBlock p = ctx->params;
   p.mip_heulevel = 1;
   p.mip_branchrule = 2;
   p.mip_nodeselrule = 1;
@@ -174,7 +175,7 @@ int bnbheu_objective_level_search(MipBnbContext *ctx, double time_limit, int mod
       break;
     }
     const double level = node_round_objective_bound(ctx, ctx->bounds.best_bound);
-    const int found = search_level(ctx, level, time_limit, &rc);
+    const int found = search_level(ctx, level, time_limit, &p, &rc);
     if (rc != 0 || found < 0) break;
     if (found == 0) {
       // No point has the level's value: the next one on the grid is the least left.
@@ -230,11 +231,12 @@ int bnbheu_submip_resolve(MipBnbContext *ctx) {
   const double g = bnbheu_reference_gap(r.objective, ctx->bounds.best_bound, s);
   const int h =
       bnbheu_restart_heuristic_level(ctx->settings.heu_level, g, submip_is_heuristic(ctx));
-  const MipParamsScope params(ctx->model);
-  submip_keep_barrier_root(ctx, ctx->model->mip_params);
+  MipParamBlock params = ctx->params;
+  submip_keep_barrier_root(ctx, &params);
   int changed = 0;
   if (const int rc = bandb_rows_from_equality(ctx, &changed)) return rc;
   SubMipSettings settings = restart_settings(ctx, r, h);
+  settings.params = &params;
   SubMipCounters counters;
   SubMipReport report;
   const int code = submip_solve_counted(ctx, &settings, &report, &counters);
@@ -285,12 +287,11 @@ int bnbheu_switched_parameter_submip(MipBnbContext *ctx, int *stop_reason, int l
   // A budget on the work clock, the same on every run, held to as many seconds of wall time.
   const double c = bnbheu_switched_time_limit(bnbwork_limited(ctx), bnbwork_time_left(ctx, 0));
   SubMipReference r = submip_reference_of(ctx);
-  const MipParamsScope params(ctx->model);
-  MipParamBlock &p = *ctx->model->mip_params;
+  MipParamBlock p = ctx->params;
   p.mip_heulevel = level;
   if (level == 1) {
-    p.mip_strongbranchlevel = std::min(params.kept().mip_strongbranchlevel, 1);
-    p.mip_treereorderlevel = std::min(params.kept().mip_treereorderlevel, 1);
+    p.mip_strongbranchlevel = std::min(p.mip_strongbranchlevel, 1);
+    p.mip_treereorderlevel = std::min(p.mip_treereorderlevel, 1);
     p.mip_cutlevel_tree = 0;
   }
   int changed = 0;
@@ -302,6 +303,7 @@ int bnbheu_switched_parameter_submip(MipBnbContext *ctx, int *stop_reason, int l
   settings.node_limit = kSwitchedNodeLimit;
   settings.presolve_level = kSwitchedPresolveLevel;
   settings.heu_level = level;
+  settings.params = &p;
   settings.parent_graph = ctx->conflict_graph;
   settings.debug = ctx->debug;
   SubMipReport report;

@@ -50,8 +50,8 @@ void whole_model_limits(const MipBnbContext *ctx, int branches_before, SubMipSet
     s->itr_limit = ctx->settings.itr_limit;
   s->branch_limit = branches_before + kBranchAllowance;
   if (ctx->settings.branch_limit <= 0) return;
-  *parent_branch_limit = submip_is_heuristic(ctx) ? ctx->model->mip_params->mip_branch_limit
-                                                  : ctx->settings.branch_limit;
+  *parent_branch_limit =
+      submip_is_heuristic(ctx) ? ctx->params.mip_branch_limit : ctx->settings.branch_limit;
   if (*parent_branch_limit >= 0) s->branch_limit = std::min(s->branch_limit, *parent_branch_limit);
 }
 
@@ -255,13 +255,12 @@ void bnbheu_solve_restricted_submip(MipBnbContext *ctx, double *saved_point, dou
                                     int *no_solution, int *improved, int *presolve_solved,
                                     const int *saved_int_lb, const int *saved_int_ub,
                                     const double *reference_point, int mode, int *,
-                                    const SubMipLentRows *lent_rows) {
+                                    const SubMipLentRows *lent_rows, const MipParamBlock *params) {
   *exhausted = *optimal = *stopped_early = *no_solution = *presolve_solved = 0;
   const Outputs out{error, exhausted, optimal, stopped_early, no_solution, improved};
   SolverModel *model = ctx->model;
-  const MipParamsScope params(model);
-  const MipParamBlock &kept = params.kept();
-  MipParamBlock &p = *model->mip_params;
+  const MipParamBlock &kept = params ? *params : ctx->params;
+  MipParamBlock p = kept;
   p.mip_heumintimlim = kept.mip_heumintimlim / 2;
   p.mip_maxnonimp_cutpass = 0;
   const double t = bnbheu_restricted_time(kept.mip_heumintimlim, time_budget, time_left);
@@ -292,6 +291,7 @@ void bnbheu_solve_restricted_submip(MipBnbContext *ctx, double *saved_point, dou
   submip_set_search_reference(ctx, r, &s);
   s.node_limit = kRestrictedNodeLimit;
   s.lent_rows = lent_rows;
+  s.params = &p;
   SubMipReference block_reference = r;
   bool by_blocks = false;
   int code = 0;

@@ -4,11 +4,12 @@
 // (heuristic_budget.h), measured on the work clock (work_clock.h), and a better point it finds
 // goes to the incumbent update. For the time of the sub-MIP the model's MIP parameters are
 // switched (a lower minimum heuristic time, no passes without improvement, fewer local branches
-// and tree cut families; its cut rounds end on their pass limits, not on a share of its clock) and rows the search made equations get their inequality sense back; everything
-// is given back on every path. The sub-MIP works with its own cut pool: the solve's pool, the
-// objective cut and the tree cuts included, binds nothing in it and comes back as it was. The
-// caller's fixings stay in place; taking them back is the caller's work
-// (bnbheu_restore_integer_bounds with the arrays' roles swapped).
+// and tree cut families; its cut rounds end on their pass limits, not on a share of its clock) and
+// rows the search made equations get their inequality sense back; everything is given back on every
+// path. The sub-MIP works with its own cut pool: the solve's pool, the objective cut and the tree
+// cuts included, binds nothing in it and comes back as it was. The caller's fixings stay in place;
+// taking them back is the caller's work (bnbheu_restore_integer_bounds with the arrays' roles
+// swapped).
 //
 // A model that the search has split into independent blocks is solved block by block when the
 // caller hands its saved bounds (submip_blocks.h): the blocks take the parts of what each block's
@@ -20,6 +21,7 @@
 #define MIP_SUBMIP_RESTRICTED_H
 
 struct MipBnbContext;
+struct MipParamBlock;
 struct SubMipLentRows;
 struct SubMipSettings;
 
@@ -46,12 +48,12 @@ int bnbheu_restricted_local_branches(int count);
 
 // What the target of the restricted sub-MIP is drawn from.
 struct RestrictedTargetInput {
-  double time = 0;       // T, seconds
-  double root_time = 0;  // seconds of the root's relaxation
+  double time = 0;                           // T, seconds
+  double root_time = 0;                      // seconds of the root's relaxation
   double cutoff = 1e30, best_bound = -1e30;  // minimising sense
-  bool blocks = false;   // the search holds blocks
-  int ref_mode = 0;      // the solve's reference mode (submip_ref_mode)
-  double rel_tol = 0;    // relative optimality tolerance
+  bool blocks = false;                       // the search holds blocks
+  int ref_mode = 0;                          // the solve's reference mode (submip_ref_mode)
+  double rel_tol = 0;                        // relative optimality tolerance
   // The target this solve was itself given as a sub-MIP: seconds (-1 none) and gap.
   double own_target_time = -1, own_target_gap = 0;
   bool heuristic_submip = false;  // the solve is a heuristic's sub-MIP (submip_is_heuristic)
@@ -77,28 +79,31 @@ SubMipTarget bnbheu_restricted_target(const RestrictedTargetInput &in);
 
 // Solves the working model as a restricted sub-MIP. saved_point (lp.col_count doubles) keeps the
 // incumbent's point while the sub-MIP overwrites the MipSolution and receives an accepted point.
-// time_budget and time_left in seconds of the work clock; nothing is solved unless run_gate is positive. Outputs:
-// *error receives 2016, 2023 or 2037 of the sub-MIP, 2023 of the incumbent update, 2001 (it is
-// not cleared on entry); *exhausted 1 when the sub-MIP ended optimal without stopping at its
-// target gap, 2 when it proved its region infeasible (no error); *optimal 1 when it ended
-// optimal; *stopped_early 1 when it stopped at its gap tolerance with a solution; *no_solution
-// 1 when it ended with no solution and no error; *improved set to 1 when a point better than
-// the reference was accepted (never cleared); *presolve_solved 1 when the sub-MIP's presolve
-// settled it.
-// saved_int_lb, saved_int_ub (per integer index, the bounds before the caller's fixings; null:
-// the whole model is solved), reference_point (may be null) and mode (0: a first pass under the
-// caller's fixings inside the block; 1: a second pass without them after a first that found
-// nothing; 2 and above: the second pass alone) select the block passes (submip_blocks.h), in
-// which *exhausted, *optimal, *stopped_early and *no_solution stay 0. cut_indices receives the pool cuts switched off for the sub-MIP (none: the
-// sub-MIP never sees the pool). lent_rows: rows the sub-MIP must obey besides the model's (the
-// pool cuts a heuristic needs it to obey, submip_lent_rows.h).
+// time_budget and time_left in seconds of the work clock; nothing is solved unless run_gate is
+// positive. Outputs: *error receives 2016, 2023 or 2037 of the sub-MIP, 2023 of the incumbent
+// update, 2001 (it is not cleared on entry); *exhausted 1 when the sub-MIP ended optimal without
+// stopping at its target gap, 2 when it proved its region infeasible (no error); *optimal 1 when it
+// ended optimal; *stopped_early 1 when it stopped at its gap tolerance with a solution;
+// *no_solution 1 when it ended with no solution and no error; *improved set to 1 when a point
+// better than the reference was accepted (never cleared); *presolve_solved 1 when the sub-MIP's
+// presolve settled it. saved_int_lb, saved_int_ub (per integer index, the bounds before the
+// caller's fixings; null: the whole model is solved), reference_point (may be null) and mode (0: a
+// first pass under the caller's fixings inside the block; 1: a second pass without them after a
+// first that found nothing; 2 and above: the second pass alone) select the block passes
+// (submip_blocks.h), in which *exhausted, *optimal, *stopped_early and *no_solution stay 0.
+// cut_indices receives the pool cuts switched off for the sub-MIP (none: the sub-MIP never sees the
+// pool). lent_rows: rows the sub-MIP must obey besides the model's (the pool cuts a heuristic needs
+// it to obey, submip_lent_rows.h). params: the parameter block the sub-MIP starts from before the
+// restricted search's own changes (a copy of the search's own that the caller changed); null: the
+// search's own.
 void bnbheu_solve_restricted_submip(MipBnbContext *ctx, double *saved_point, double time_budget,
                                     double time_left, double run_gate, int num_fixed, int *error,
                                     int *exhausted, int *optimal, int *stopped_early,
                                     int *no_solution, int *improved, int *presolve_solved,
                                     const int *saved_int_lb, const int *saved_int_ub,
                                     const double *reference_point, int mode, int *cut_indices,
-                                    const SubMipLentRows *lent_rows = nullptr);
+                                    const SubMipLentRows *lent_rows = nullptr,
+                                    const MipParamBlock *params = nullptr);
 
 // Writes into the model the integer bounds of new_lb / new_ub (per integer index) that differ
 // from old_lb / old_ub (a value at or below -2147483646 becomes -1e30, at or above 2147483645

@@ -327,7 +327,8 @@ int bnbsolve_solve_submip(SolverModel *model, SubMipSettings *s, SubMipCounters 
   model_free_solver_memory(model);
   const int sense = objective_sense(model);
   const bool is_nonlinear = nonlinear(model);
-  MipParamBlock params = bnbsolve_submip_params(*model->mip_params, *s, c->parent_bound, sense);
+  const MipParamBlock &handed = s->params ? *s->params : *model->mip_params;
+  MipParamBlock params = bnbsolve_submip_params(handed, *s, c->parent_bound, sense);
   const PackedTimeStamp t0 = tstamp_now();
   const int n0 = model->num_cols, k0 = bbipdata_count_integers(model);
   MipSolution *mip = model->mip_solution;
@@ -385,6 +386,7 @@ int bnbsolve_solve_submip(SolverModel *model, SubMipSettings *s, SubMipCounters 
   SolveRequest request = solve_request_of(working, 0);
   BnbSetupArgs args;
   args.settings = &params;
+  args.search_params = &handed;
   args.feas_tol =
       is_nonlinear ? std::max(request.feas_tol, request.nlp_feas_tol) : request.feas_tol;
   args.start_time = tstamp_now();

@@ -3,11 +3,12 @@
 // its own context (its own generator, settings and cut pool), lowered effort, the outcome and
 // best point left in the model's MipSolution and the work counters handed back.
 //
-// The sub-MIP shares no mutable state with the solve that starts it. It never writes the
-// model's parameter blocks: the settings it switches (cutoff, node selection, heuristic level,
-// cut share) go into a copy the set-up reads. What it has to change on the model for its time
-// (the MIP callback, the cut pool and its rows, which the sub-MIP must neither use nor free) is
-// set aside by one guard each and given back on every path, whatever the outcome.
+// The sub-MIP shares no mutable state with the solve that starts it. Its settings come by value:
+// the block its caller hands it (SubMipSettings::params), of which the settings it switches
+// (cutoff, node selection, heuristic level, cut share) go into a copy the set-up reads; it never
+// reads or writes the model's parameter blocks for them. What it has to change on the model for its
+// time (the MIP callback, the cut pool and its rows, which the sub-MIP must neither use nor free)
+// is set aside by one guard each and given back on every path, whatever the outcome.
 #ifndef MIP_SUBMIP_SOLVE_H
 #define MIP_SUBMIP_SOLVE_H
 
@@ -44,7 +45,11 @@ struct SubMipSettings {
   int node_limit = -1;  // active-node limit, -1 none
   double aopt_time_limit = -1, aopt_time_limit2 = -1, aopt_gap = 0;
   int presolve_level = 0;  // MIP presolve level, 0 none
-  int heu_level = -1;  // heuristic level of the sub-MIP before its own lowering; -1: the model's
+  // The MIP parameter block the sub-MIP starts from: the starting search's own
+  // (MipBnbContext::params) with the changes the caller made on its copy. The sub-MIP reads it
+  // and never writes it; null: the model's block (only read).
+  const MipParamBlock *params = nullptr;
+  int heu_level = -1;  // heuristic level of the sub-MIP before its own lowering; -1: the block's
   // What the sub-MIP's gaps are measured against: 0 its incumbent (or the cutoff), 1 nothing
   // (every gap infinite: the search ends only when the tree is empty or a limit is hit), 2 or
   // more target_objective (model sense): the search ends once its bound shows that no point

@@ -108,6 +108,7 @@ int submip_solve_counted(MipBnbContext *ctx, SubMipSettings *s, SubMipReport *re
                          SubMipCounters *counters) {
   SubMipCounters c = submip_counters_of(ctx);
   if (s->in_fixing_driver < 0) s->in_fixing_driver = ctx->settings.in_fixing_driver;
+  if (!s->params) s->params = &ctx->params;
   const int code = bnbsolve_solve_submip(ctx->model, s, &c, report, ctx->msg_buf);
   submip_take_counters(ctx, c);
   if (counters) *counters = c;

@@ -1,7 +1,6 @@
 // What the searches that hand the working model to one sub-MIP (submip_solve.h) share: the
 // objective the sub-MIP must beat, kept beside the incumbent it may replace, the counters handed
-// to the sub-MIP and taken back, the end reason of its code, and the guard that writes the
-// model's MIP parameters back.
+// to the sub-MIP and taken back, and the end reason of its code.
 #ifndef MIP_SUBMIP_SUPPORT_H
 #define MIP_SUBMIP_SUPPORT_H
 
@@ -76,7 +75,8 @@ void submip_inherit_ref_mode(const MipBnbContext *ctx, SubMipSettings *s);
 SubMipCounters submip_counters_of(const MipBnbContext *ctx);
 void submip_take_counters(MipBnbContext *ctx, const SubMipCounters &c);
 
-// The sub-MIP solve of the working model under `s`, its work counted in the context's counters
+// The sub-MIP solve of the working model under `s` (from the search's own parameter block unless
+// `s` names another), its work counted in the context's counters
 // (handed over and taken back). *counters, when given, receives the counters as the sub-MIP left
 // them. Returns the sub-MIP's code.
 int submip_solve_counted(MipBnbContext *ctx, SubMipSettings *s, SubMipReport *report,
@@ -96,19 +96,5 @@ bool submip_holds_solution(int status);
 // race or a switch-over from a slow simplex, hands its sub-MIP's root straight to the barrier
 // (TOPOPT 3 in `p`, the block the sub-MIP's set-up reads); any other choice stays.
 void submip_keep_barrier_root(const MipBnbContext *ctx, MipParamBlock *p);
-
-// The model's MIP parameter block as it was, written back whatever way the caller leaves.
-class MipParamsScope {
- public:
-  explicit MipParamsScope(SolverModel *model) : model_(model), kept_(*model->mip_params) {}
-  MipParamsScope(const MipParamsScope &) = delete;
-  MipParamsScope &operator=(const MipParamsScope &) = delete;
-  ~MipParamsScope() { *model_->mip_params = kept_; }
-  const MipParamBlock &kept() const { return kept_; }
-
- private:
-  SolverModel *model_;
-  MipParamBlock kept_;
-};
 
 #endif

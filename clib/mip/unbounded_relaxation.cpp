@@ -54,13 +54,14 @@ bool nested_too_deep(const MipBnbContext *ctx) {
 // and leaves its status in the model's MipSolution.
 int search_integer_point(MipBnbContext *ctx) {
   SolverModel *model = ctx->model;
-  const MipParamsScope params(model);
-  model->mip_params->mip_usecutoffobj = 0;
+  MipParamBlock params = ctx->params;
+  params.mip_usecutoffobj = 0;
   const ZeroObjectiveScope objective(model);
   ZK_CALL(objective.error());
   SubMipSettings s;
+  s.params = &params;
   s.time_limit = s.time_limit_copy = submip_time_left(ctx);
-  s.presolve_level = params.kept().mip_prelevel;
+  s.presolve_level = params.mip_prelevel;
   SubMipReport report;
   return submip_solve_counted(ctx, &s, &report);
 }

@@ -168,8 +168,10 @@ struct StartPointTest : FixedResolveTest {
   }
   int check(std::vector<double> start, int *accepted, int print_level = 1) {
     EXPECT_EQ(ZKloadVarStartPoint(model, start.data()), 0);
-    return bnbsolve_check_startpoint(model, accepted, print_level, kEdits);
+    settings = *model->mip_params;
+    return bnbsolve_check_startpoint(model, &settings, accepted, print_level, kEdits);
   }
+  MipParamBlock settings{};
 };
 
 TEST_F(StartPointTest, FeasibleStartPointBecomesTheIncumbent) {
@@ -179,8 +181,10 @@ TEST_F(StartPointTest, FeasibleStartPointBecomesTheIncumbent) {
   EXPECT_EQ(accepted, 1);
   EXPECT_EQ(model->mip_solution->status, 5);
   EXPECT_EQ(model->mip_solution->obj, 2.5);
-  EXPECT_EQ(model->mip_params->mip_usecutoffobj, 2);
-  EXPECT_EQ(model->mip_params->mip_cutoffobj, 2.5);
+  // The cutoff is the solve's, never the caller's.
+  EXPECT_EQ(settings.mip_usecutoffobj, 2);
+  EXPECT_EQ(settings.mip_cutoffobj, 2.5);
+  EXPECT_EQ(model->mip_params->mip_usecutoffobj, 0);
   EXPECT_EQ(g_callbacks, 1);
   ASSERT_EQ(g_lines.size(), 3u);
   EXPECT_EQ(g_lines[0], "\nObjvalue                         : 2.500000e+00  (startpoint)");

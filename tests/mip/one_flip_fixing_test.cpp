@@ -143,8 +143,9 @@ TEST_F(OneFlipRun, FixingKeepsEveryBetterPoint) {
       const int fixings = ctx.stats.one_flip_fixings;
       std::vector<int> saved_lb = ctx.ipdata.int_lower, saved_ub = ctx.ipdata.int_upper;
       int outcome = 7, ran = 0;
-      const int error = bnbheu_one_flip_fixing(&ctx, &outcome, -1, 0, saved_lb.data(),
-                                               saved_ub.data(), 20, 0, &ran);
+      const int error =
+          bnbheu_one_flip_fixing(&ctx, &outcome, -1, 0, saved_lb.data(), saved_ub.data(), 20, 0,
+                                 ctx.params.mip_heulevel, &ran);
       ++runs;
       EXPECT_EQ(error, 0) << seed;
       EXPECT_EQ(model_rows(), rows) << seed;
@@ -208,7 +209,8 @@ TEST_F(OneFlipRun, StrengthenedCutKeepsEveryBetterPoint) {
       const HeuristicVisibleState state = visible_state();
       const int rows = model_rows();
       int steps = -1;
-      EXPECT_EQ(bnbheu_strengthen_exclusion_cut(&ctx, 0, 20, &steps), 0) << seed;
+      EXPECT_EQ(bnbheu_strengthen_exclusion_cut(&ctx, 0, 20, ctx.params.mip_heulevel, &steps), 0)
+          << seed;
       ++runs;
       EXPECT_EQ(model_rows(), rows) << seed;
       EXPECT_TRUE(visible_state() == state) << seed;

@@ -155,6 +155,7 @@ struct RestrictedRun : HeuristicContextRun {
     model->mip_params->mip_cutlevel_tree = 0x7fff;
     model->mip_params->mip_heumintimlim = 8;
     model->mip_params->mip_maxnonimp_cutpass = 4;
+    ctx.params = *model->mip_params;  // as the set-up takes them
   }
   std::vector<double> model_bounds() const {
     std::vector<double> b(model->lower, model->lower + model->num_cols);

@@ -1,7 +1,8 @@
 // The root method a solve hands its sub-MIPs: after a root that the automatic method choice left
 // to the barrier, the restart's and the restricted sub-MIP's roots take the barrier too
-// (ZK_IPARAM_MIP_TOPOPT 3 while they run); after a simplex root, or under a method the user
-// chose, the sub-MIP's choice is the solve's. The model's parameters come back as they were.
+// (ZK_IPARAM_MIP_TOPOPT 3 in the settings they start from); after a simplex root, or under a
+// method the user chose, the sub-MIP's choice is the solve's. The model's parameter reads the
+// caller's choice while they run, and the model's parameters are never written.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -46,6 +47,7 @@ struct RootMethodRun : HeuristicContextRun {
     start(dense);
     if (HasFatalFailure()) return w;
     model->mip_params->mip_topopt = topopt;
+    ctx.params.mip_topopt = topopt;
     ctx.relax.topopt = topopt;
     ctx.relax.root_lp_method = root_method;
     ctx.settings.has_time_limit = 1;  // the sub-MIP reports its start
@@ -77,10 +79,10 @@ TEST_F(RootMethodRun, SubMipRootTakesTheBarrierAfterAnAutomaticBarrierRoot) {
   struct Case {
     const char *what;
     int root_method, topopt;
-    int seen;  // TOPOPT while the sub-MIP runs
+    int seen;  // the model's TOPOPT while the sub-MIP runs: the caller's
     bool barrier;
   } cases[] = {
-      {"automatic choice, barrier root", 3, 0, 3, true},
+      {"automatic choice, barrier root", 3, 0, 0, true},
       {"automatic choice, dual root", 2, 0, 0, false},
       {"automatic choice, root not solved", -1, 0, 0, false},
       {"dual chosen by the user", 3, 2, 2, false},
