@@ -120,7 +120,7 @@ TEST(ParamIndex, RowsNameExactlyTheFieldsOfEachBlock) {
        field_count<BarrierParamBlock>(), 0},
       {"nlp", ParamHolder::kNlp, sizeof(NlpParamBlock), field_count<NlpParamBlock>(), 9},
       {"mip", ParamHolder::kMip, sizeof(MipParamBlock), field_count<MipParamBlock>(), 0},
-      {"gop", ParamHolder::kGop, sizeof(GopParamBlock), field_count<GopParamBlock>(), 0},
+      {"gop", ParamHolder::kGop, sizeof(GopParamBlock), field_count<GopParamBlock>(), 4},
       {"iis", ParamHolder::kIis, sizeof(IisParamBlock), field_count<IisParamBlock>(), 0},
       {"env", ParamHolder::kEnvBlock, sizeof(EnvParamBlock), field_count<EnvParamBlock>(), 0},
   };
