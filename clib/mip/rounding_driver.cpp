@@ -487,8 +487,10 @@ int bnbround_classify_columns(MipBnbContext *ctx) {
 }
 
 bool bnbround_wanted(const MipBnbContext *ctx) {
+  // The rounding keeps the linear rows only, and the incumbent check does not measure cones: on
+  // a model with cones it would offer points that break them.
   return ctx->settings.relaxation_rounding && ctx->settings.heu_level > 0 &&
-         ctx->heuristics.round_relaxation;
+         ctx->heuristics.round_relaxation && ctx->model->num_cones == 0;
 }
 
 int bnbround_round_point(MipBnbContext *ctx, const double *point, double point_objective,

@@ -44,7 +44,8 @@ int bnbround_round_by_block(MipBnbContext *ctx, const double *point, const doubl
 int bnbround_classify_columns(MipBnbContext *ctx);
 
 // Whether the search rounds its relaxations: the switch BnbSettings::relaxation_rounding is on,
-// the heuristic level is above 0 and the heuristics seam holds the rounding.
+// the heuristic level is above 0, the heuristics seam holds the rounding and the model has no
+// cones.
 bool bnbround_wanted(const MipBnbContext *ctx);
 
 // Rounds `point` (objective point_objective in the model's sense) over the num_candidates

@@ -64,14 +64,16 @@ struct Cones {
 std::string cone_violation(const Cones &c, const std::vector<double> &x) {
   for (size_t k = 0; k < c.types.size(); ++k) {
     double tail = 0;
-    for (int p = c.begins[k] + 1; p < c.begins[k + 1]; ++p) tail += x[c.members[p]] * x[c.members[p]];
+    for (int p = c.begins[k] + 1; p < c.begins[k + 1]; ++p)
+      tail += x[c.members[p]] * x[c.members[p]];
     if (x[c.members[c.begins[k]]] < std::sqrt(tail) - 1e-6) return "cone " + std::to_string(k);
   }
   return "";
 }
 
 struct QuadraticPresolveSolve : PresolveLevelSolve {
-  LevelSolved solve_with_terms(const DenseLp &lp, const QuadTerms &q, const Cones &c, int level) {
+  LevelSolved solve_with_terms(const DenseLp &lp, const QuadTerms &q, const Cones &c, int level,
+                               int tree_level = -1) {
     LevelSolved out;
     fresh();
     load_dense_lp(model, lp);
@@ -86,6 +88,9 @@ struct QuadraticPresolveSolve : PresolveLevelSolve {
                 0);
     }
     EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, level), 0);
+    if (tree_level >= 0) {
+      EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL_TREE, tree_level), 0);
+    }
     const int rc = ZKsolveMIP(model, &out.status);
     if (rc == ZKERR_NUMERIC_INSTABILITY) {
       out.status = kNumericalTrouble;
@@ -303,12 +308,18 @@ TEST_F(QuadraticPresolveSolve, ConesWithRemovedMembersKeepTheirOptimum) {
     c.add('Q', t.cone);
     const LevelSolved plain = solve_with_terms(t.lp, {}, c, 0);
     const LevelSolved with = solve_with_terms(t.lp, {}, c, kDefaultLevel | kMipLevelQuadraticCones);
+    // The rounding of relaxations, which knows no cones, stays out of such a model.
+    const LevelSolved rounded = solve_with_terms(
+        t.lp, {}, c, kDefaultLevel | kMipLevelQuadraticCones, 686 | ZK_MIP_TREE_RELAX_ROUNDING);
     ASSERT_EQ(plain.status, 1);
     ASSERT_EQ(with.status, 1);
+    ASSERT_EQ(rounded.status, 1);
     EXPECT_NEAR(plain.objective, t.optimum, 1e-6);
     EXPECT_NEAR(with.objective, t.optimum, 1e-6);
+    EXPECT_NEAR(rounded.objective, t.optimum, 1e-6);
     EXPECT_EQ(mip_point_violation(t.lp, with.x), "");
     EXPECT_EQ(cone_violation(c, with.x), "");
+    EXPECT_EQ(cone_violation(c, rounded.x), "");
   }
 }
 
