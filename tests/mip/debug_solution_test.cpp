@@ -415,82 +415,60 @@ TEST(DebugSolutionSearch, FewRowSolverClaimsAreChecked) {
   }
 }
 
-// The enumeration solver settles the covering model below (its optimum 7 at x = (1, 1, 0, 1, 0),
-// z = 2; z keeps the few-row routes from settling it first): it claims that no point beats the
-// one it offered. A point said to be better is reported under the solver's name; one as good
-// is not.
-TEST(DebugSolutionSearch, EnumerationSolverClaimsAreChecked) {
-  const DenseLp covering{{{1, 1, 0, 0, 0, 0},
-                          {0, 1, 1, 0, 0, 0},
-                          {0, 0, 1, 1, 0, 0},
-                          {0, 0, 0, 1, 1, 0},
-                          {1, 0, 0, 0, 1, 0},
-                          {-1, -1, -1, 0, 0, 1}},
-                         "GGGGGE",
-                         {1, 1, 1, 1, 1, 0},
-                         {3, 2, 4, 1, 5, 0.5},
-                         {0, 0, 0, 0, 0, 0},
-                         {1, 1, 1, 1, 1, 10},
-                         1,
-                         "IIIIII"};
-  for (const auto &[point_objective, reported] : {std::pair{7.0, false}, std::pair{6.0, true}}) {
-    SCOPED_TRACE(point_objective);
-    TinyMip mip;
-    ASSERT_EQ(mip.build(covering), 0);
-    MipDebugSolution debug;
-    debug.x = {1, 1, 0, 1, 0, 2};
-    debug.objective = point_objective;
-    const std::string origin = run_search(
-        mip.model,
-        [&](MipBnbContext &ctx) {
-          ctx.settings.solver_type = 2;
-          mipdebug_attach(&ctx, &debug);
-        },
-        [&](MipBnbContext &ctx) {
-          EXPECT_EQ(incumbent_objective(ctx), 7);
-          return debug.has_violation ? debug.first.origin : "";
-        });
-    EXPECT_EQ(origin, reported ? "enumeration solver" : "");
-  }
+// The covering of a five-cycle by x0..x4 with z = x0 + x1 + x2 (z keeps the few-row routes from
+// settling it first), under the costs given.
+DenseLp cycle_covering(const std::vector<double> &costs) {
+  return DenseLp{{{1, 1, 0, 0, 0, 0},
+                  {0, 1, 1, 0, 0, 0},
+                  {0, 0, 1, 1, 0, 0},
+                  {0, 0, 0, 1, 1, 0},
+                  {1, 0, 0, 0, 1, 0},
+                  {-1, -1, -1, 0, 0, 1}},
+                 "GGGGGE",
+                 {1, 1, 1, 1, 1, 0},
+                 costs,
+                 {0, 0, 0, 0, 0, 0},
+                 {1, 1, 1, 1, 1, 10},
+                 1,
+                 "IIIIII"};
 }
 
-// Under the default solver the root's enumeration settles a covering model of the same shape
-// with equal costs (its relaxation fractional at 2.5; its optimum 3.01 at x = (0, 1, 0, 1, 1),
-// z = 1) once the heuristics, switched off here, have left it without an incumbent: its claim is
-// checked alike.
-TEST(DebugSolutionSearch, RootEnumerationClaimsAreChecked) {
-  const DenseLp covering{{{1, 1, 0, 0, 0, 0},
-                          {0, 1, 1, 0, 0, 0},
-                          {0, 0, 1, 1, 0, 0},
-                          {0, 0, 0, 1, 1, 0},
-                          {1, 0, 0, 0, 1, 0},
-                          {-1, -1, -1, 0, 0, 1}},
-                         "GGGGGE",
-                         {1, 1, 1, 1, 1, 0},
-                         {1, 1, 1, 1, 1, 0.01},
-                         {0, 0, 0, 0, 0, 0},
-                         {1, 1, 1, 1, 1, 10},
-                         1,
-                         "IIIIII"};
-  for (const auto &[point_objective, reported] : {std::pair{3.01, false}, std::pair{3.0, true}}) {
-    SCOPED_TRACE(point_objective);
-    TinyMip mip;
-    ASSERT_EQ(mip.build(covering), 0);
-    MipDebugSolution debug;
-    debug.x = {0, 1, 0, 1, 1, 1};
-    debug.objective = point_objective;
-    const std::string origin = run_search(
-        mip.model,
-        [&](MipBnbContext &ctx) {
-          ctx.settings.solver_type = 0;
-          ctx.settings.heu_level = 0;
-          mipdebug_attach(&ctx, &debug);
-        },
-        [&](MipBnbContext &ctx) {
-          EXPECT_NEAR(incumbent_objective(ctx), 3.01, 1e-9);
-          return debug.has_violation ? debug.first.origin : "";
-        });
-    EXPECT_EQ(origin, reported ? "root enumeration" : "");
+// A search that enumerates the covering to its end claims that no point beats the one it
+// offered: the enumeration solver (optimum 7 at x = (1, 1, 0, 1, 0), z = 2) and, under the
+// default solver with the heuristics off, the root's enumeration (equal costs: the relaxation is
+// fractional at 2.5, the optimum 3.01 at x = (0, 1, 0, 1, 1), z = 1). A point said to be better
+// is reported under the solver's name; one as good is not.
+TEST(DebugSolutionSearch, EnumerationClaimsAreChecked) {
+  const struct {
+    const char *origin;
+    int solver_type;
+    std::vector<double> costs, point;
+    double optimum;
+  } solvers[] = {
+      {"enumeration solver", 2, {3, 2, 4, 1, 5, 0.5}, {1, 1, 0, 1, 0, 2}, 7},
+      {"root enumeration", 0, {1, 1, 1, 1, 1, 0.01}, {0, 1, 0, 1, 1, 1}, 3.01},
+  };
+  for (const auto &solver : solvers) {
+    for (const bool better : {false, true}) {
+      SCOPED_TRACE(std::string(solver.origin) + (better ? ", point said better" : ", as good"));
+      TinyMip mip;
+      ASSERT_EQ(mip.build(cycle_covering(solver.costs)), 0);
+      MipDebugSolution debug;
+      debug.x = solver.point;
+      debug.objective = solver.optimum - (better ? 1 : 0);
+      const std::string origin = run_search(
+          mip.model,
+          [&](MipBnbContext &ctx) {
+            ctx.settings.solver_type = solver.solver_type;
+            if (solver.solver_type == 0) ctx.settings.heu_level = 0;
+            mipdebug_attach(&ctx, &debug);
+          },
+          [&](MipBnbContext &ctx) {
+            EXPECT_NEAR(incumbent_objective(ctx), solver.optimum, 1e-9);
+            return debug.has_violation ? debug.first.origin : "";
+          });
+      EXPECT_EQ(origin, better ? solver.origin : "");
+    }
   }
 }
 
