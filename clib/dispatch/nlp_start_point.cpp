@@ -18,6 +18,7 @@
 #include "dispatch/lp_subsolve.h"
 #include "dispatch/nlp_infeasibility.h"
 #include "dispatch/nlp_start_point_int.h"
+#include "dispatch/nlp_start_point_work.h"
 #include "model/model_free.h"
 #include "model/modify.h"
 #include "model/nlp_code.h"
@@ -636,6 +637,21 @@ int solve_elastic(SolverModel *model, const NlpMarks &marks, int attempt, int *s
 
 }  // namespace
 
+namespace {
+
+int run_procedure(SolverModel *model, int *status, int *done, int *bad_row, int attempt) {
+  Release release{model};
+  NlpMarks marks;
+  mark_nlp(model, &marks);
+  DefinedVars defined;
+  ctrylle_find_defined_vars(model, 0, marks, &defined);
+  if (defined.determined)
+    return solve_determined(model, marks, defined, model->start_point, status, done, bad_row);
+  return solve_elastic(model, marks, attempt, status, done);
+}
+
+}  // namespace
+
 int ctrylle_start_point(SolverModel *model, int *status, int *done, int *bad_row, int attempt) {
   *bad_row = 0;
   if (!model->lp_solution) ZK_CALL(model_alloc_lpsolution(model));
@@ -647,12 +663,9 @@ int ctrylle_start_point(SolverModel *model, int *status, int *done, int *bad_row
     model_free_child_and_presolve(model);
     return 0;
   }
-  Release release{model};
-  NlpMarks marks;
-  mark_nlp(model, &marks);
-  DefinedVars defined;
-  ctrylle_find_defined_vars(model, 0, marks, &defined);
-  if (defined.determined)
-    return solve_determined(model, marks, defined, model->start_point, status, done, bad_row);
-  return solve_elastic(model, marks, attempt, status, done);
+  StartPointWork work(model);
+  ZK_CALL(work.open());
+  const int rc = run_procedure(work.model(), status, done, bad_row, attempt);
+  work.hand_back();
+  return rc;
 }

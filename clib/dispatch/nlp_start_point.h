@@ -60,8 +60,9 @@ void ctrylle_install_column_edits(const NlpColumnEdits *edits);
 // has no nonlinear parts), 1 (the procedure settled the solve: verdict or solution in the
 // continuous solution) or 0 (a start point is left in the primal values), and *bad_row the row
 // (from 1) whose evaluation failed, 0 none. `attempt` is the solve attempt (0 the first).
-// Right-hand sides the procedure changes are put back before it returns. Returns 0 or the error
-// of a sub-solve or allocation.
+// A caller's own model is only read while the procedure runs, on a working copy
+// (nlp_start_point_work.h); it receives the continuous solution and the coefficients at its
+// nonlinear positions. Returns 0 or the error of a sub-solve or allocation.
 int ctrylle_start_point(SolverModel *model, int *status, int *done, int *bad_row, int attempt);
 
 // Maps a linear sub-solve's status and error into *status (the table of the codes above).

@@ -1,11 +1,14 @@
 // The start-point procedure of the local nonlinear solver: the status mapping of its linear
 // sub-solves, models it leaves alone, determined models it solves by one linear program and
 // back-substitution (right-hand sides put back), the elastic columns of other models and the
-// model as it comes back, and when the driver runs it.
+// model as it comes back, the caller's model as a progress routine sees it while the procedure
+// runs, and when the driver runs it.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/param_blocks.h"
@@ -401,6 +404,97 @@ TEST_F(NlpStartPointTest, TheDriverSkipsTheProcedureForANearlyFeasibleStartPoint
     EXPECT_EQ(model->lp_solution->nlp_iters == 1, c.settled_by_procedure)
         << "iterations " << model->lp_solution->nlp_iters;
     EXPECT_EQ(model->start_point[1], c.start[1]);
+  }
+}
+
+// The caller's rows, columns, costs, bounds and right-hand sides.
+struct LinearData {
+  explicit LinearData(const SolverModel *model)
+      : cols(model->num_cols),
+        rows(model->num_rows),
+        costs(model->obj_coef, model->obj_coef + cols),
+        lower(model->lower, model->lower + cols),
+        upper(model->upper, model->upper + cols),
+        rhs(model->rhs, model->rhs + rows),
+        types(model->con_types, model->con_types + rows) {}
+  bool operator==(const LinearData &) const = default;
+  int cols, rows;
+  std::vector<double> costs, lower, upper, rhs;
+  std::string types;
+};
+
+// Every parameter of the model as ZKgetModelParameter gives it: id and value bits.
+std::vector<std::pair<int, uint64_t>> parameters(SolverModel *model) {
+  std::vector<std::pair<int, uint64_t>> values;
+  for (int id = 0; id < 5000; ++id) {
+    uint64_t bits = 0;
+    if (ZKgetModelParameter(model, id, &bits) == 0) values.emplace_back(id, bits);
+  }
+  return values;
+}
+
+// What a progress routine saw of the caller's model (its user data) in each call.
+struct CallerWatch {
+  SolverModel *caller;
+  LinearData before;
+  std::vector<std::pair<int, uint64_t>> params;
+  int calls = 0, linear_calls = 0, data_changed = 0, params_changed = 0;
+};
+
+int watch_caller(SolverModel *, int location, void *data) {
+  auto *w = static_cast<CallerWatch *>(data);
+  ++w->calls;
+  if (location >= 0 && location <= 3) ++w->linear_calls;  // a linear sub-solve's report
+  if (!(LinearData(w->caller) == w->before)) ++w->data_changed;
+  if (parameters(w->caller) != w->params) ++w->params_changed;
+  return 0;
+}
+
+TEST_F(NlpStartPointTest, AProgressRoutineSeesTheCallersModelUnchangedWhileTheProcedureRuns) {
+  struct Case {
+    const char *name;
+    bool determined;
+  };
+  // The determined model's linear program moves a right-hand side; the elastic path adds
+  // columns, writes boxes into the bounds and shifts the linear rows.
+  const Case cases[] = {{"determined", true}, {"elastic", false}};
+  for (const Case &c : cases) {
+    int error = 0;
+    ASSERT_EQ(ZKdeleteModel(&model), 0);
+    model = ZKcreateModel(env, &error);
+    ASSERT_EQ(error, 0);
+    if (c.determined) {
+      load_fixed_nonlinear();
+      std::vector<double> start = {2, -3};
+      ASSERT_EQ(ZKloadVarStartPoint(model, start.data()), 0);
+    } else {
+      // min x0 + 2 x1 subject to x0^2 + x1^2 <= 4 and x0 + x1 >= 1 from (9, -9): linear costs,
+      // which no linearization rewrites.
+      CodeModel code;
+      const NlpWriter w(&code);
+      code.num_vars = 2;
+      code.lower = {-10, -10};
+      code.upper = {10, 10};
+      code.objective((w.x(0) + w.c(2) * w.x(1)).words());
+      code.constraint('L', (sq(w.x(0)) + sq(w.x(1)) - w.c(4)).words());
+      code.constraint('G', (w.x(0) + w.x(1) - w.c(1)).words());
+      load(code);
+      std::vector<double> start = {9, -9};
+      ASSERT_EQ(ZKloadVarStartPoint(model, start.data()), 0);
+    }
+    // The procedure on the caller's model itself, not on a presolved one.
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_PRELEVEL, 0), 0);
+    ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0.0), 0);
+    CallerWatch watch{model, LinearData(model), parameters(model)};
+    ASSERT_EQ(ZKsetCallback(model, watch_caller, &watch), 0);
+    int status = 0;
+    ASSERT_EQ(ZKoptimize(model, 0, &status), 0) << c.name;
+    EXPECT_TRUE(status == kSolStatusOptimal || status == kSolStatusLocalOptimum)
+        << c.name << " status " << status;
+    EXPECT_GT(watch.linear_calls, 0) << c.name;
+    EXPECT_EQ(watch.data_changed, 0) << c.name << " of " << watch.calls << " calls";
+    EXPECT_EQ(watch.params_changed, 0) << c.name << " of " << watch.calls << " calls";
+    EXPECT_TRUE(LinearData(model) == watch.before) << c.name;
   }
 }
 
