@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "global/gop_reopt_values.h"
 #include "global/gop_setup_values.h"
 #include "zunka.h"
 
@@ -56,6 +57,10 @@ struct GopSearchState {
   // the call changed on Imodel, the time stamps, the second floor value and the objective limits.
   GopSetupState setup = {};
   GopNlpSolverSwitch nlp_switch = {};
+  // The re-optimizations' candidate values and counters (global/gop_reopt.h), and what the
+  // retries of the initial search changed on Imodel and Omodel, given back at exit.
+  GopReoptWork reopt;
+  GopRetrySaved retry_saved;
 
   // Shared state of the phases (names as the debug log prints them).
   int opt_model_mode = 1;          // |ZK_IPARAM_GOP_OPT_MODE|: 0 equations, 1 optimization,
