@@ -1,8 +1,9 @@
 // The phases of the global branch and bound that the library does not have yet, and the part of
-// its termination that the search needs meanwhile. The initial solution search, the local MINLP
-// search, the root box with its first propagation and the box loop are missing: a search that
-// reaches them has searched no box, so it proves nothing and finds nothing, and says so by its
-// status (12, unknown) and its code (2038, the model cannot be solved by the global solver).
+// its termination that the search needs meanwhile. The root box with its first propagation and
+// the box loop are missing: a search that reaches them has searched no box, so it proves
+// nothing, and says so by its code (2038, the model cannot be solved by the global solver); its
+// status is the one the initial solution search left (8 or 5 for an incumbent it found, a local
+// optimum or a feasible point, else 12, unknown).
 // Answers settled before the box loop (a solved system of equations, an unbounded or an
 // infeasible model) are reported as they were proved.
 #ifndef GLOBAL_GOP_PHASES_STANDIN_H
@@ -13,8 +14,8 @@ struct GopSearchState;
 // The code of a search that reached the missing box search.
 constexpr int kGopBoxSearchMissing = 2038;
 
-// Stands in for the initial solution search, the local MINLP search, the root box and the box
-// loop: no box is searched, the loop does not finish (flg_gopbandb_fin 0). Returns 2038.
+// Stands in for the root box and the box loop: no box is searched, the loop does not finish
+// (flg_gopbandb_fin 0). Returns 2038.
 int gop_box_search_standin(GopSearchState *state);
 
 // Stands in for the final settlement of the termination: the gap of a known incumbent, the

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "global/gop_incumbent_values.h"
 #include "global/gop_reopt_values.h"
 #include "global/gop_setup_values.h"
 #include "zunka.h"
@@ -87,6 +88,9 @@ struct GopSearchState {
   int search_settled = 0;          // 1 when a phase before the box loop settled the answer
   int barrier_off = 0;             // 1 while the equation solves keep the barrier off
   int32_t barrier_off_before = 0;  // Imodel's barrier-off word before the search set it
+
+  // The bookkeeping of the incumbent (global/gop_incumbent.h).
+  GopIncumbentWork incumbent;
 
   // The objective's interval over the box, from the set-up's constant-objective test; the
   // unboundedness pre-check reads it. [-1e30, 1e30] when it was not evaluated.

@@ -1,0 +1,64 @@
+#include "global/gop_candidate.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/error_path.h"
+#include "core/timestamp.h"
+#include "global/gop_relax_copy.h"
+#include "global/gop_search_state.h"
+#include "global/gop_solutions.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
+#include "zunka.h"
+
+void gop_candidate_take_times(GopSearchState *state) {
+  const double now = tstamp_cpu_seconds() - state->setup.cpu_start;
+  GopReoptWork &w = state->reopt;
+  w.latest_incumbent_time = now;
+  w.first_incumbent_time = std::min(w.first_incumbent_time, now);
+}
+
+void gop_candidate_notify(GopSearchState *state, const SolverModel *holder, int mip) {
+  SolverModel *im = state->Imodel;
+  if (!im->gop_cb || !holder) return;
+  if (mip) {
+    const MipSolution *r = holder->mip_solution;
+    if (r && r->x) im->gop_cb(im, im->gop_cb_data, r->obj, r->x);
+    return;
+  }
+  const LpSolution *r = holder->lp_solution;
+  if (r && r->x) im->gop_cb(im, im->gop_cb_data, r->pobj, r->x);
+}
+
+int gop_candidate_solve_seconds(GopSearchState *state, int *limit, double *elapsed) {
+  const PackedTimeStamp now = tstamp_now();
+  *elapsed = tstamp_seconds(tstamp_diff(&now, &state->setup.start));
+  *limit = state->reopt.subsolve_time_cap;
+  const double time_limit = state->setup.derived.time_limit;
+  if (time_limit < 0) return 0;
+  const double e = std::floor(*elapsed);
+  if (e >= time_limit) {
+    state->time_expired = 1;
+    return ZKERR_TIME_LIMIT;
+  }
+  *limit = static_cast<int>(std::min<double>(time_limit - e, *limit));
+  return 0;
+}
+
+int gop_candidate_local_model(GopSearchState *state, SolverModel **model) {
+  *model = state->Omodel;
+  if (state->obj_var < state->Omodel->num_cols) return 0;
+  if (!state->aux_model) ZK_CALL(convexr_build_relax_model(&state->aux_model, state->Imodel, 0));
+  *model = state->aux_model;
+  return 0;
+}
+
+int gop_candidate_take_local_answer(GopSearchState *state, SolverModel *model, int mip) {
+  if (model == state->Omodel) return 0;
+  if (mip ? !model->mip_solution : !model->lp_solution) {
+    if (mip) return model_free_mipsolution(&state->Omodel->mip_solution);
+    return model_free_lpsolution(&state->Omodel->lp_solution);
+  }
+  return gopbbman_copy_back_solution(model, state->Omodel, mip, -1);
+}
