@@ -9,10 +9,17 @@
 #include "global/global_params.h"
 #include "global/gop_incumbent.h"
 #include "global/gop_local_minlp.h"
+#include "global/gop_presolve.h"
 #include "global/gop_search_state.h"
+#include "global/gop_setup.h"
+#include "global/gop_working_models.h"
+#include "mip/sets_rewrite.h"
+#include "model/param_access.h"
+#include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "nlp/nlp_params.h"
 #include "tests/support/nlp_fixture.h"
+#include "tests/support/param_block_bytes.h"
 #include "zunka.h"
 
 namespace {
@@ -132,6 +139,60 @@ TEST_F(GopAcceptanceTest, AnUpdateWithoutAReoptimizationModelIsRefused) {
   EXPECT_EQ(gopbbman_incumbent_update(&s, 0), ZKERR_INTERNAL_ERROR);
   EXPECT_EQ(s.om_feas, 0);
   EXPECT_EQ(s.glob_objval, 1e30);
+}
+
+// The local MINLP search on the working models of min -xy s.t. x + y <= 7.5, x, y integer in
+// [0, 10]: an integral, feasible candidate no better than -12; the operation model's branch
+// limit is given back and the input model's settings are untouched.
+TEST_F(GopAcceptanceTest, TheLocalMinlpSearchLeavesAnIntegralCandidate) {
+  ZKdeleteModel(&model);
+  int error = -1;
+  model = ZKcreateModel(env, &error);
+  ASSERT_EQ(error, 0);
+  CodeModel c;
+  c.num_vars = 2;
+  c.numbers = {-1};
+  c.objective({EP_PUSH_NUM, 0, EP_PUSH_VAR, 0, EP_PUSH_VAR, 1, EP_MULTIPLY, EP_MULTIPLY});
+  c.constraint('L', c.affine({{1, 0}, {1, 1}}, 7.5));
+  c.var_types = "II";
+  c.lower = {0, 0};
+  c.upper = {10, 10};
+  ASSERT_EQ(c.load(model), 0);
+  const MipModelEdits edits = {ZKaddVariables, ZKaddConstraints, ZKdeleteVariables,
+                               ZKdeleteConstraints, ZKsolveMIP};
+  GopSearchState st;
+  st.Imodel = model;
+  st.edits = &edits;
+  int shortcut = 0;
+  ASSERT_EQ(gopbbman_setup(&st, nullptr, &shortcut), 0);
+  ASSERT_EQ(shortcut, 0);
+  ASSERT_EQ(gop_presolve_run(&st, nullptr), 0);
+  ASSERT_EQ(gopbbman_build_working_models(&st), 0);
+  ASSERT_EQ(st.om_mip, 1);
+  const ParamBlockBytes input_before = param_block_bytes(model);
+  int limit_before = 0;
+  ASSERT_EQ(model_get_int_param(st.Omodel, ZK_IPARAM_MIP_BRANCH_LIMIT, &limit_before), 0);
+  GopMinlpOutcome out{};
+  ASSERT_EQ(gopbbman_local_minlp_search(&st, &out), 0);
+  int limit_after = 0;
+  ASSERT_EQ(model_get_int_param(st.Omodel, ZK_IPARAM_MIP_BRANCH_LIMIT, &limit_after), 0);
+  EXPECT_EQ(limit_after, limit_before);
+  EXPECT_EQ(param_block_bytes(model), input_before);
+  EXPECT_EQ(out.unbounded, 0);
+  EXPECT_EQ(st.flg_gopbandb_fin, 1);
+  EXPECT_GE(st.reopt.counters.mip_count, 1);
+  ASSERT_EQ(st.flg_nonc_sol, 1);
+  const MipSolution *mip = st.Omodel->mip_solution;
+  ASSERT_NE(mip, nullptr);
+  const double x = mip->x[0], y = mip->x[1];
+  EXPECT_NEAR(x, std::round(x), 1e-6);
+  EXPECT_NEAR(y, std::round(y), 1e-6);
+  EXPECT_LE(x + y, 7.5 + 1e-6);
+  EXPECT_GE(st.reopt.objval, -12 - 1e-6);
+  EXPECT_NEAR(st.reopt.objval, -x * y, 1e-6);
+  EXPECT_LT(st.reopt.pfeas, 1e-6);
+  EXPECT_EQ(gopbbman_setup_restore(&st), 0);
+  gopbbman_restore_nlp_solver(&st);
 }
 
 }  // namespace
