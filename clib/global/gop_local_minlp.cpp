@@ -60,10 +60,6 @@ struct Pass {
   int second = 0;             // a solution is parked in Amodel
 };
 
-double reldiff(const GopSearchState &s, double a, double b) {
-  return gopbbman_reldiff(s.setup.snapshot.gop.gop_optchkmd, a, b, s.setup.snapshot.flttol);
-}
-
 // The counters of Omodel's MIP solve into the search's totals and records.
 void add_counts(GopSearchState *s, const SolverModel *om) {
   const MipSolution *mip = om->mip_solution;
@@ -109,16 +105,17 @@ int solve_once(GopSearchState *s, Pass *p) {
   return 0;
 }
 
-// Whether another pass follows the solve just made.
-bool wants_another_pass(const GopSearchState &s, const Pass &p) {
-  if (!linearz_is_soft_stop(p.rc)) return false;
+// The last solve as the pass decisions read it, in the search's sense.
+GopMinlpSolve last_solve(const GopSearchState &s, const Pass &p) {
   const MipSolution *mip = p.om->mip_solution;
-  if (!mip || !carries_point(mip->status)) return false;
   const double sense = s.setup.derived.sense;
-  const double opttol = s.setup.snapshot.gop.gop_opttol;
-  const double value = sense * mip->obj;
-  if (reldiff(s, value, sense * mip->best_bound) <= opttol) return false;
-  return reldiff(s, s.reopt.objval, value) > opttol;
+  if (!mip) return GopMinlpSolve{p.rc, kSolStatusUnknown, 1e30, -1e30};
+  return GopMinlpSolve{p.rc, mip->status, sense * mip->obj, sense * mip->best_bound};
+}
+
+GopMinlpTolerances tolerances(const GopSearchState &s) {
+  return GopMinlpTolerances{s.setup.snapshot.gop.gop_optchkmd, s.setup.snapshot.gop.gop_opttol,
+                            s.setup.snapshot.flttol};
 }
 
 // The solution parks in Amodel and the next solve must beat it by the cutoff with a third of
@@ -157,13 +154,11 @@ int prepare_next_pass(GopSearchState *s, Pass *p) {
 void keep_better_of_two(GopSearchState *s, const Pass &p) {
   if (!p.second) return;
   SolverModel *om = p.om;
-  const MipSolution *last = om->mip_solution;
   const MipSolution *parked = s->Amodel->mip_solution;
-  const double sense = s->setup.derived.sense;
-  const bool keep_last = linearz_is_soft_stop(p.rc) && last && carries_point(last->status) &&
-                         (!parked || reldiff(*s, sense * last->obj, sense * parked->obj) <=
-                                         s->setup.snapshot.gop.gop_opttol);
-  if (keep_last) return;
+  const double parked_objective = parked ? s->setup.derived.sense * parked->obj : 1e30;
+  if (gopbbman_minlp_keeps_last(last_solve(*s, p), parked != nullptr, parked_objective,
+                                tolerances(*s)))
+    return;
   model_free_mipsolution(&om->mip_solution);
   om->mip_solution = s->Amodel->mip_solution;
   s->Amodel->mip_solution = nullptr;
@@ -207,6 +202,20 @@ double gopbbman_minlp_cutoff(double objval, double sense, double opttol) {
   return sense * (objval - std::max(opttol, std::fabs(objval) * opttol));
 }
 
+int gopbbman_minlp_wants_another_pass(const GopMinlpSolve &last, double objval,
+                                      const GopMinlpTolerances &t) {
+  if (!linearz_is_soft_stop(last.rc) || !carries_point(last.status)) return 0;
+  if (gopbbman_reldiff(t.optchkmd, last.objective, last.bound, t.flttol) <= t.opttol) return 0;
+  return gopbbman_reldiff(t.optchkmd, objval, last.objective, t.flttol) > t.opttol;
+}
+
+int gopbbman_minlp_keeps_last(const GopMinlpSolve &last, int has_parked, double parked_objective,
+                              const GopMinlpTolerances &t) {
+  if (!linearz_is_soft_stop(last.rc) || !carries_point(last.status)) return 0;
+  return !has_parked ||
+         gopbbman_reldiff(t.optchkmd, last.objective, parked_objective, t.flttol) <= t.opttol;
+}
+
 int gopbbman_minlp_branch_limit(double branches) {
   return std::max(1, static_cast<int>(branches / 3));
 }
@@ -224,7 +233,8 @@ int gopbbman_local_minlp_search(GopSearchState *s, GopMinlpOutcome *out) {
     const BranchLimitScope branch_limit(om);
     for (;;) {
       ZK_CALL(solve_once(s, &pass));
-      if (!wants_another_pass(*s, pass)) break;
+      if (!gopbbman_minlp_wants_another_pass(last_solve(*s, pass), s->reopt.objval, tolerances(*s)))
+        break;
       ZK_CALL(prepare_next_pass(s, &pass));
     }
     keep_better_of_two(s, pass);

@@ -22,6 +22,29 @@ struct GopMinlpOutcome {
 // code of the MIP solve that is not a soft stop.
 int gopbbman_local_minlp_search(GopSearchState *state, GopMinlpOutcome *out);
 
+// A MIP solve of the search: its code, MIP status, objective and best bound in the search's
+// minimization sense.
+struct GopMinlpSolve {
+  int rc;
+  int status;
+  double objective;
+  double bound;
+};
+struct GopMinlpTolerances {
+  int optchkmd;  // ZK_IPARAM_GOP_OPTCHKMD
+  double opttol;
+  double flttol;
+};
+// 1 when another pass follows: the solve stopped softly at a point, it is not solved (its
+// objective is more than OPTTOL above its bound) and it improved on `objval` (the previous
+// pass's objective, or the incumbent's before the first) by more than OPTTOL.
+int gopbbman_minlp_wants_another_pass(const GopMinlpSolve &last, double objval,
+                                      const GopMinlpTolerances &t);
+// 1 when the last solve's point stays rather than the parked one: it stopped softly at a point
+// that is not worse than the parked one by more than OPTTOL (or nothing is parked).
+int gopbbman_minlp_keeps_last(const GopMinlpSolve &last, int has_parked, double parked_objective,
+                              const GopMinlpTolerances &t);
+
 // The objective cutoff of the next pass after a solve at `objval` (search sense): sense x
 // (objval - max(OPTTOL, |objval| x OPTTOL)), and the branch limit max(1, branches / 3).
 double gopbbman_minlp_cutoff(double objval, double sense, double opttol);

@@ -80,6 +80,51 @@ TEST(GopLocalMinlp, NextPassCutoffAndBranchLimit) {
   EXPECT_EQ(gopbbman_minlp_branch_limit(0), 1);
 }
 
+// The pass decisions of the local MINLP search, in the search's minimization sense (a
+// maximization comes with its values negated).
+TEST(GopLocalMinlp, PassDecisions) {
+  const GopMinlpTolerances t{2, 1e-6, 1e-10};
+  struct Case {
+    const char *name;
+    GopMinlpSolve last;
+    double objval;  // the previous pass's objective
+    int another;
+  };
+  const Case passes[] = {
+      {"first pass solved to its bound", {0, 1, 10, 10 - 1e-9}, 1e30, 0},
+      {"first pass with a gap", {0, 1, 10, 5}, 1e30, 1},
+      {"improved by more than OPTTOL", {0, 8, 9, 5}, 10, 1},
+      {"no improvement", {0, 8, 10 - 1e-8, 5}, 10, 0},
+      {"worse", {0, 8, 11, 5}, 10, 0},
+      {"branch limit, a point", {ZKERR_BRANCH_LIMIT, 8, 9, 5}, 10, 1},
+      {"interrupted", {ZKERR_USER_INTERRUPT, 8, 9, 5}, 10, 0},
+      {"no point", {0, 3, 1e30, -1e30}, 10, 0},
+  };
+  for (const Case &c : passes) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(gopbbman_minlp_wants_another_pass(c.last, c.objval, t), c.another);
+  }
+  struct Keep {
+    const char *name;
+    GopMinlpSolve last;
+    int parked;
+    double parked_objective;
+    int keep;
+  };
+  const Keep keeps[] = {
+      {"better than the parked one", {0, 8, 9, 5}, 1, 10, 1},
+      {"as good within OPTTOL", {0, 8, 10 + 1e-7, 5}, 1, 10, 1},
+      {"worse by more than OPTTOL: the first pass's point comes back", {0, 8, 10.1, 5}, 1, 10, 0},
+      {"no point under the cutoff", {0, 3, 1e30, -1e30}, 1, 10, 0},
+      {"stopped by an error", {ZKERR_USER_INTERRUPT, 8, 9, 5}, 1, 10, 0},
+      {"nothing parked", {0, 8, 9, 5}, 0, 1e30, 1},
+  };
+  for (const Keep &c : keeps) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(gopbbman_minlp_keeps_last(c.last, c.parked, c.parked_objective, t), c.keep);
+  }
+}
+
 // The test on a search state: the improvement test (more than OPTTOL/2, absolutely and by the
 // OPTCHKMD measure) and the floor come first, and a candidate no re-optimization model holds is
 // never taken.
