@@ -7,6 +7,7 @@
 // settings back byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -149,6 +150,29 @@ TEST_F(GopInitialSearch, AMaximizationIsReportedInItsOwnSense) {
       << found;
   EXPECT_GE(calls.count, 1);
   EXPECT_NEAR(calls.last, found, 1e-6);
+}
+
+int collect_log(void *, const char *text, void *texts) {
+  static_cast<std::vector<std::string> *>(texts)->push_back(text);
+  return 0;
+}
+
+// The log says that the search runs and what its first incumbent is worth, in the model's sense.
+TEST_F(GopInitialSearch, TheLogNamesTheSearchAndItsFirstObjective) {
+  read("two_wells.mpi");
+  std::vector<std::string> texts;
+  ASSERT_EQ(ZKsetModelLogfunc(model, collect_log, &texts), 0);
+  int status = -1;
+  solve(&status);
+  const double found = checked_incumbent(-0.3054284837, 1);
+  ASSERT_FALSE(std::isnan(found));
+  char line[64];
+  std::snprintf(line, sizeof line, "\nInitial objective value: %f\n", found);
+  const auto has = [&](const std::string &t) {
+    return std::find(texts.begin(), texts.end(), t) != texts.end();
+  };
+  EXPECT_TRUE(has("Searching for an initial solution...\n"));
+  EXPECT_TRUE(has(line)) << line;
 }
 
 // Switched off (PRELEVEL without its bit 2, or no local solves at all), the search runs no local
