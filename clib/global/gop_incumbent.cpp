@@ -206,7 +206,9 @@ int gopbbman_take_incumbent_point(GopSearchState *s, int mip) {
   int count = 0;
   const double *x = record_point(s->Rmodel, mip, &count);
   if (!x) return ZKERR_INTERNAL_ERROR;
-  const int n = s->Omodel ? s->Omodel->num_cols : count;
+  // Omodel's objective variable may live in its variable table only.
+  const SolverModel *om = s->Omodel;
+  const int n = !om ? count : om->nlp_code ? om->nlp_code->vars.count : om->num_cols;
   if (static_cast<int>(s->ptx.size()) < n) s->ptx.resize(n, 0.0);
   std::copy(x, x + std::min(count, n), s->ptx.begin());
   if (s->Rmodel->num_cols == n - 1 && s->obj_var == n - 1)

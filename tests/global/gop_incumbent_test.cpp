@@ -5,15 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "global/global_params.h"
+#include "global/gop_boxlist.h"
 #include "global/gop_incumbent.h"
 #include "global/gop_local_minlp.h"
 #include "global/gop_presolve.h"
+#include "global/gop_relax_copy.h"
 #include "global/gop_search_state.h"
 #include "global/gop_setup.h"
 #include "global/gop_working_models.h"
 #include "mip/sets_rewrite.h"
+#include "model/nlp_code.h"
 #include "model/param_access.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -236,6 +240,86 @@ TEST_F(GopAcceptanceTest, TheLocalMinlpSearchLeavesAnIntegralCandidate) {
   EXPECT_GE(st.reopt.objval, -12 - 1e-6);
   EXPECT_NEAR(st.reopt.objval, -x * y, 1e-6);
   EXPECT_LT(st.reopt.pfeas, 1e-6);
+  EXPECT_EQ(gopbbman_setup_restore(&st), 0);
+  gopbbman_restore_nlp_solver(&st);
+}
+
+int count_calls(SolverModel *, void *data, double objective, const double *) {
+  auto *seen = static_cast<std::vector<double> *>(data);
+  seen->push_back(objective);
+  return 0;
+}
+
+// The update after an acceptance on the working models of max -((x^2 - 1)^2 + 0.3 x) over
+// [-2, 2]: the incumbent's values, the input model's record (status 1 stored as 8), its global
+// record's point, the box widened to hold the point and marked as the incumbent's, the best box,
+// and the callback once, in the model's sense.
+TEST_F(GopAcceptanceTest, TheUpdateReachesEveryHolderOfTheIncumbent) {
+  ZKdeleteModel(&model);
+  int error = -1;
+  model = ZKcreateModel(env, &error);
+  ASSERT_EQ(error, 0);
+  CodeModel c;
+  c.sense = -1;
+  c.num_vars = 1;
+  c.numbers = {1, 0.3};
+  c.objective({EP_PUSH_VAR, 0, EP_SQR, EP_PUSH_NUM, 0, EP_MINUS, EP_SQR, EP_PUSH_NUM, 1,
+               EP_PUSH_VAR, 0, EP_MULTIPLY, EP_PLUS, EP_NEGATE});
+  c.constraint('N', {EP_PUSH_VAR, 0});
+  c.lower = {-2};
+  c.upper = {2};
+  ASSERT_EQ(c.load(model), 0);
+  std::vector<double> seen;
+  ASSERT_EQ(ZKsetGOPCallback(model, count_calls, &seen), 0);
+  const MipModelEdits edits = {ZKaddVariables, ZKaddConstraints, ZKdeleteVariables,
+                               ZKdeleteConstraints, ZKsolveMIP};
+  GopSearchState st;
+  st.Imodel = model;
+  st.edits = &edits;
+  int shortcut = 0;
+  ASSERT_EQ(gopbbman_setup(&st, nullptr, &shortcut), 0);
+  ASSERT_EQ(gop_presolve_run(&st, nullptr), 0);
+  ASSERT_EQ(gopbbman_build_working_models(&st), 0);
+  ASSERT_EQ(st.om_mip, 0);
+  // The candidate at x = -1.0355787 (the maximum 0.3054284837), held by Omodel and Rmodel.
+  const double x = -1.0355787, value = -((x * x - 1) * (x * x - 1) + 0.3 * x);
+  ASSERT_EQ(convexr_build_relax_model(&st.Rmodel, model, 0), 0);
+  for (SolverModel *holder : {st.Omodel, st.Rmodel}) {
+    ASSERT_EQ(model_alloc_lpsolution(holder), 0);
+    holder->lp_solution->x[0] = x;
+    holder->lp_solution->pobj = value;
+    holder->lp_solution->model_status = holder->lp_solution->primal_status = 1;
+  }
+  const int n = st.Omodel->nlp_code->vars.count;
+  ASSERT_EQ(gop_search_box_holder(&st.curr_box, 1, n), 0);
+  const std::vector<double> lb(n, 0.0), ub(n, 1.0);
+  ASSERT_EQ(gopbbman_box_set(st.curr_box, n, nullptr, nullptr, lb.data(), ub.data(), lb.data(),
+                             nullptr, nullptr, nullptr),
+            0);
+  st.flg_nonc_sol = 1;
+  st.reopt.objval = -value;
+  int better = 0;
+  ASSERT_EQ(gopbbman_acceptance_test(&st, 0, &better), 0);
+  ASSERT_EQ(better, 1);
+  ASSERT_EQ(gopbbman_incumbent_update(&st, 0), 0);
+  EXPECT_EQ(st.om_feas, 1);
+  EXPECT_DOUBLE_EQ(st.glob_objval, -value);
+  EXPECT_DOUBLE_EQ(st.glob_ceilval, -value);
+  EXPECT_EQ(st.incumbent.new_incumbent, 1);
+  EXPECT_EQ(st.incumbent.incumbent_iter, st.niter);
+  EXPECT_EQ(st.incumbent.status_candidate, 8);
+  ASSERT_NE(model->lp_solution, nullptr);
+  EXPECT_EQ(model->lp_solution->model_status, 8);
+  EXPECT_DOUBLE_EQ(model->lp_solution->x[0], x);
+  ASSERT_NE(model->gop_solution, nullptr);
+  EXPECT_DOUBLE_EQ(model->gop_solution->x[0], x);
+  EXPECT_LE(st.curr_box->lb[0], x);
+  EXPECT_EQ(st.curr_box->pt[0], x);
+  EXPECT_EQ(st.curr_box->mptype[0], 4);
+  EXPECT_EQ(st.best_box->pt[0], x);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_NEAR(seen[0], value, 1e-12);
+  EXPECT_GT(seen[0], 0);
   EXPECT_EQ(gopbbman_setup_restore(&st), 0);
   gopbbman_restore_nlp_solver(&st);
 }
