@@ -125,9 +125,19 @@ void push_rows(SimplexWork *w) {
 // Loads the problem with the engine's default bounds and costs, which the pushes then set one
 // by one: no temporary copies of them beside the engine's own.
 int load_engine(SimplexWork *w, const SolverModel *model) {
-  LpiProblem problem{w->num_rows,   w->num_cols,     model->col_begin, model->col_len,
-                     model->a_rows, model->a_values, nullptr,          nullptr,
-                     nullptr,       nullptr,         nullptr,          lends_matrix(model)};
+  LpiProblem problem{w->num_rows,
+                     w->num_cols,
+                     model->col_begin,
+                     model->col_len,
+                     model->a_rows,
+                     model->a_values,
+                     nullptr,
+                     nullptr,
+                     nullptr,
+                     nullptr,
+                     nullptr,
+                     lends_matrix(model),
+                     model->search_relaxation != 0};
   EngineMatrix compact;
   if (has_dropped_entries(w, model)) {
     problem.lend_matrix = false;
