@@ -228,22 +228,24 @@ void keep_start_on_flat_point(SolverModel *model, const double *start, int count
     if (nonlinear[j]) sol->x[j] = start[j];
 }
 
-// Runs the start-point procedure with the iterations of the earlier attempts counted as its own.
-int run_start_point(SolverModel *model, int *status, int *done, int *bad_row, int attempt) {
+// Runs the start-point procedure from the attempt's start point with the iterations of the
+// earlier attempts counted as its own.
+int run_start_point(SolverModel *model, const double *start, int *status, int *done, int *bad_row,
+                    int attempt) {
   LpSolution *sol = model->lp_solution;
   sol->nlp_iters = sol->nlp_base_iters;
   sol->nlp_base_iters = 0;
-  const int rc = ctrylle_start_point(model, status, done, bad_row, attempt);
+  const int rc = ctrylle_start_point(model, start, status, done, bad_row, attempt);
   sol->nlp_base_iters = sol->nlp_iters;
   sol->nlp_iters = 0;
   return rc;
 }
 
-// One attempt: the start point prepared (by the start-point procedure unless the given start
-// point is already nearly feasible on the first attempt), then the library's solve, unless the
-// procedure settled the solve itself.
-int run_attempt(LocalNlpContext *ctx, int *status, int *done, int *bad_row, bool restored,
-                KeptPoint *first, AttemptOutcome *outcome) {
+// One attempt from `start` (NULL none): the start point prepared (by the start-point procedure
+// unless the given start point is already nearly feasible on the first attempt), then the
+// library's solve, unless the procedure settled the solve itself.
+int run_attempt(LocalNlpContext *ctx, const double *start, int *status, int *done, int *bad_row,
+                bool restored, KeptPoint *first, AttemptOutcome *outcome) {
   SolverModel *model = ctx->model;
   outcome->crash_skipped = false;
   if (!model->lp_solution) ZK_CALL(model_alloc_lpsolution(model));
@@ -252,7 +254,6 @@ int run_attempt(LocalNlpContext *ctx, int *status, int *done, int *bad_row, bool
   const int prev = *done;
   *done = 0;
   const int n = model->num_cols;
-  const double *start = model_start_values(model);
   if (start) std::copy(start, start + n, sol->x);
   // The linearization at the start point, to compare with the procedure's point below.
   int count_at_start = 0;
@@ -282,10 +283,12 @@ int run_attempt(LocalNlpContext *ctx, int *status, int *done, int *bad_row, bool
       sol->dinfeas = 1.0;
       sol->pobj = sol->dobj = 0.0;
     }
-    const int rc = run_start_point(model, status, done, bad_row, prev);
+    // The procedure starts from a start point the model holds as such, not from the start
+    // values of an instruction-list model's variable table.
+    const double *procedure_start = model->start_point ? start : nullptr;
+    const int rc = run_start_point(model, procedure_start, status, done, bad_row, prev);
     // Only a start point left for the library: a settled solve keeps its solution.
-    if (start_measured && *done == 0)
-      keep_start_on_flat_point(model, model_start_values(model), count_at_start);
+    if (start_measured && *done == 0) keep_start_on_flat_point(model, start, count_at_start);
     if (rc != 0 && *done != 1) return rc;
     if (*done == 1 && *status == kStartPointUnbounded) {
       sol->primal_status = sol->model_status = kSolStatusUnbounded;
@@ -459,11 +462,10 @@ int local_nlp_solve(SolverModel *model, int, int, int *status, int *done, int *b
   ReducedLagrangian reduced;
   if (!ctx.quadratic && ReducedLagrangian::applies(model)) ctx.reduced = &reduced;
   const int n = model->num_cols;
-  // The start values are looked up afresh after every attempt: the start-point procedure's
-  // column changes may move the variable table of a model loaded as instruction lists.
+  // The attempts' start point: the model's, then where the last attempt ended (the origin on
+  // the fourth). It is the solve's own: the model's start point stays as the caller gave it.
   const double *given = model_start_values(model);
-  const std::vector<double> backup =
-      given ? std::vector<double>(given, given + n) : std::vector<double>();
+  std::vector<double> start = given ? std::vector<double>(given, given + n) : std::vector<double>();
   KeptPoint kept;
   int local_count = 0, result = 0, k = 0;
   bool restored = false;
@@ -482,15 +484,15 @@ int local_nlp_solve(SolverModel *model, int, int, int *status, int *done, int *b
       sol->model_status = sol->primal_status = kept.status;
     }
     restored = restore;
-    double *start = model_start_values(model);
-    if (k > 0 && start) {
+    if (k > 0 && !start.empty()) {
       if (k == kOriginAttempt)
-        std::fill(start, start + n, 0.0);
+        std::fill(start.begin(), start.end(), 0.0);
       else
-        std::copy(sol->x, sol->x + n, start);
+        std::copy(sol->x, sol->x + n, start.begin());
     }
     AttemptOutcome outcome;
-    result = run_attempt(&ctx, status, done, bad_row, restored, &kept, &outcome);
+    result = run_attempt(&ctx, start.empty() ? nullptr : start.data(), status, done, bad_row,
+                         restored, &kept, &outcome);
     sol->nlp_base_iters += sol->nlp_iters;
     sol->nlp_iters = 0;
     if (attempts_end(model, result, *done, outcome, local_count)) break;
@@ -519,7 +521,5 @@ int local_nlp_solve(SolverModel *model, int, int, int *status, int *done, int *b
     result = model->last_solve_error;
   else if (model->last_solve_error == 0)
     model->last_solve_error = result;
-  if (double *start = model_start_values(model); start && !backup.empty())
-    std::copy(backup.begin(), backup.end(), start);
   return close_driver(model, result);
 }

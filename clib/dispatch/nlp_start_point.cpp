@@ -491,7 +491,6 @@ class ElasticScope {
   ElasticScope(const ElasticScope &) = delete;
   ElasticScope &operator=(const ElasticScope &) = delete;
 
-  const double *start() const { return start_; }
   int *added() { return &added_; }
   // Returns 0 or the error of the deletion; a start point that no longer fits the model then goes.
   int close() {
@@ -581,12 +580,12 @@ void probe_unbounded(SolverModel *model, std::vector<double> &x, int *status, in
 
 // Any other nonlinear model: elastic columns on the nonlinear rows, the elastic linear program,
 // the infeasibility reduction from the start point (or 1.333 everywhere), then the final check.
-int solve_elastic(SolverModel *model, const NlpMarks &marks, int attempt, int *status, int *done) {
+int solve_elastic(SolverModel *model, const NlpMarks &marks, const double *start, int attempt,
+                  int *status, int *done) {
   const double penalty = model->nlp_params->nlp_elastic_penalty;
   const double bigm = model->lp_params->lp_bigm;
   const int m = model->num_rows;
   ElasticScope scope(model);
-  const double *start = scope.start();
   ZK_CALL(ctrylle_add_elastic_vars(model, penalty, scope.added()));
   const int nA = *scope.added(), all = model->num_cols, n = all - nA;
   const std::vector<double> lo(model->lower, model->lower + all);
@@ -639,20 +638,22 @@ int solve_elastic(SolverModel *model, const NlpMarks &marks, int attempt, int *s
 
 namespace {
 
-int run_procedure(SolverModel *model, int *status, int *done, int *bad_row, int attempt) {
+int run_procedure(SolverModel *model, const double *start, int *status, int *done, int *bad_row,
+                  int attempt) {
   Release release{model};
   NlpMarks marks;
   mark_nlp(model, &marks);
   DefinedVars defined;
   ctrylle_find_defined_vars(model, 0, marks, &defined);
   if (defined.determined)
-    return solve_determined(model, marks, defined, model->start_point, status, done, bad_row);
-  return solve_elastic(model, marks, attempt, status, done);
+    return solve_determined(model, marks, defined, start, status, done, bad_row);
+  return solve_elastic(model, marks, start, attempt, status, done);
 }
 
 }  // namespace
 
-int ctrylle_start_point(SolverModel *model, int *status, int *done, int *bad_row, int attempt) {
+int ctrylle_start_point(SolverModel *model, const double *start, int *status, int *done,
+                        int *bad_row, int attempt) {
   *bad_row = 0;
   if (!model->lp_solution) ZK_CALL(model_alloc_lpsolution(model));
   *done = 0;
@@ -664,8 +665,8 @@ int ctrylle_start_point(SolverModel *model, int *status, int *done, int *bad_row
     return 0;
   }
   StartPointWork work(model);
-  ZK_CALL(work.open());
-  const int rc = run_procedure(work.model(), status, done, bad_row, attempt);
+  ZK_CALL(work.open(start));
+  const int rc = run_procedure(work.model(), start, status, done, bad_row, attempt);
   work.hand_back();
   return rc;
 }

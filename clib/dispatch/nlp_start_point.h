@@ -59,11 +59,13 @@ void ctrylle_install_column_edits(const NlpColumnEdits *edits);
 // Runs the procedure on `model`. On return *status holds a code above, *done is -1 (the model
 // has no nonlinear parts), 1 (the procedure settled the solve: verdict or solution in the
 // continuous solution) or 0 (a start point is left in the primal values), and *bad_row the row
-// (from 1) whose evaluation failed, 0 none. `attempt` is the solve attempt (0 the first).
-// A caller's own model is only read while the procedure runs, on a working copy
-// (nlp_start_point_work.h); it receives the continuous solution and the coefficients at its
-// nonlinear positions. Returns 0 or the error of a sub-solve or allocation.
-int ctrylle_start_point(SolverModel *model, int *status, int *done, int *bad_row, int attempt);
+// (from 1) whose evaluation failed, 0 none. `start` is the attempt's start point (NULL none),
+// `attempt` the solve attempt (0 the first). A caller's own model is only read while the
+// procedure runs, on a working copy (nlp_start_point_work.h); it receives the continuous
+// solution and the coefficients at its nonlinear positions. Returns 0 or the error of a
+// sub-solve or allocation.
+int ctrylle_start_point(SolverModel *model, const double *start, int *status, int *done,
+                        int *bad_row, int attempt);
 
 // Maps a linear sub-solve's status and error into *status (the table of the codes above).
 void ctrylle_map_status(int lp_status, int error, int *status);

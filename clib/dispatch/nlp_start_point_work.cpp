@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "dispatch/model_copy.h"
 #include "model/solution_records.h"
@@ -57,8 +58,8 @@ bool same_places(const SolverModel *a, const SolverModel *b) {
   return k == 0 || std::equal(a->nlp_obj_cols, a->nlp_obj_cols + k, b->nlp_obj_cols);
 }
 
-// The values of `from` as they stand, into `to` (same places).
-int take_values(SolverModel *from, SolverModel *to) {
+// The values of `from` as they stand, into `to` (same places), with `start` as its start point.
+int take_values(const SolverModel *from, SolverModel *to, const double *start) {
   const int n = from->num_cols, m = from->num_rows;
   if (n > 0) {
     std::copy(from->obj_coef, from->obj_coef + n, to->obj_coef);
@@ -75,7 +76,9 @@ int take_values(SolverModel *from, SolverModel *to) {
   to->callback_query_mode = from->callback_query_mode;
   to->last_callback_stamp = from->last_callback_stamp;
   to->last_callback_mono_ms = from->last_callback_mono_ms;
-  return load_start_point(to, from->start_point);
+  if (!start) return load_start_point(to, nullptr);
+  std::vector<double> point(start, start + n);
+  return load_start_point(to, point.data());
 }
 
 }  // namespace
@@ -84,7 +87,7 @@ StartPointWork::~StartPointWork() {
   if (copy_) model_copy_discard(&copy_);
 }
 
-int StartPointWork::open() {
+int StartPointWork::open(const double *start) {
   if (caller_->parent_model) return 0;
   int error = 0;
   SolverModel *copy = model_copy_whole(caller_, &error);
@@ -94,7 +97,7 @@ int StartPointWork::open() {
     model_copy_discard(&copy);
     return 0;
   }
-  int rc = take_values(caller_, copy);
+  int rc = take_values(caller_, copy, start);
   if (rc == 0) rc = model_alloc_lpsolution(copy);
   if (rc != 0) {
     model_copy_discard(&copy);

@@ -19,11 +19,12 @@ class StartPointWork {
   StartPointWork(const StartPointWork &) = delete;
   StartPointWork &operator=(const StartPointWork &) = delete;
 
-  // Makes the working copy of a caller's own model, holding the caller's current values and its
-  // continuous solution. A model whose copy would not have its matrix entries in the same places
-  // (a model loaded as instruction lists and edited since) is worked on in place. The caller's
-  // model must have its continuous solution record. Returns 0 or 2001.
-  int open();
+  // Makes the working copy of a caller's own model, holding the caller's current values, its
+  // continuous solution and `start` (NULL none) as its start point. A model whose copy would not
+  // have its matrix entries in the same places (a model loaded as instruction lists and edited
+  // since) is worked on in place. The caller's model must have its continuous solution record.
+  // Returns 0 or 2001.
+  int open(const double *start);
   // The model to run the procedure on: the copy, or the model itself.
   SolverModel *model() const { return copy_ ? copy_ : caller_; }
   // Puts the results into the caller's model and discards the copy.

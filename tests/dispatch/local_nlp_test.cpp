@@ -177,11 +177,25 @@ TEST_F(LocalNlpTest, AStalledRunEndsAtTheStallLimit) {
 }
 
 // Every evaluation fails: the attempts run out, the fourth starting from the origin, and the
-// model's start point is back as it was at the end.
+// model's start point stays as it was, for a progress routine during the attempts as well.
 int failing_rows(SolverModel *, void *data, int, int, int, const double *x, int, const int *, int,
                  double *, double *, int *failed) {
   static_cast<std::vector<std::vector<double>> *>(data)->push_back({x[0], x[1]});
   ++*failed;
+  return 0;
+}
+
+// The caller's start point as each progress report finds it.
+struct StartWatch {
+  SolverModel *caller;
+  std::vector<std::vector<double>> seen;
+};
+
+int watch_start(SolverModel *, int, void *data) {
+  auto *w = static_cast<StartWatch *>(data);
+  std::vector<double> start(2, -1.0);
+  ZKgetVarStartPoint(w->caller, start.data());
+  w->seen.push_back(start);
   return 0;
 }
 
@@ -192,12 +206,17 @@ TEST_F(LocalNlpTest, AttemptsEndingInEvaluationErrorsRestartOnceFromTheOrigin) {
   ASSERT_NE(model->start_point, nullptr);
   std::vector<std::vector<double>> points;
   ASSERT_EQ(ZKsetFDECallback(model, failing_rows, &points), 0);
+  ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0.0), 0);
+  StartWatch watch{model, {}};
+  ASSERT_EQ(ZKsetCallback(model, watch_start, &watch), 0);
   int status = 0;
   EXPECT_EQ(solve(&status), 0);
   EXPECT_EQ(status, kSolStatusNumericalError);
   int at_origin = 0;
   for (const std::vector<double> &p : points) at_origin += p[0] == 0.0 && p[1] == 0.0;
   EXPECT_GT(at_origin, 0);
+  ASSERT_FALSE(watch.seen.empty());
+  for (const std::vector<double> &s : watch.seen) EXPECT_EQ(s, (std::vector<double>{1, 2}));
   EXPECT_EQ(model->start_point[0], 1.0);
   EXPECT_EQ(model->start_point[1], 2.0);
 }

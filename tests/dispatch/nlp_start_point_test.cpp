@@ -75,7 +75,7 @@ class NlpStartPointTest : public NlpModelFixture {
     }
   }
   int run(int *status, int *done, int *bad_row) {
-    return ctrylle_start_point(model, status, done, bad_row, 0);
+    return ctrylle_start_point(model, model->start_point, status, done, bad_row, 0);
   }
 };
 
