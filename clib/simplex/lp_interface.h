@@ -132,6 +132,16 @@ int lpi_load(LpiSolver *solver, const LpiProblem *problem);
 bool lpi_has_problem(const LpiSolver *solver);
 void lpi_set_log_hook(LpiSolver *solver, LpiLogHook hook, void *data);
 
+// A column's bounds and cost, or a row's bounds, as the caller computes them for lpi_fill.
+typedef void (*LpiColumnSource)(const void *data, int32_t j, double *lower, double *upper,
+                                double *cost);
+typedef void (*LpiRowSource)(const void *data, int32_t i, double *lower, double *upper);
+// Writes every column's bounds and cost and every row's bounds of the problem just loaded (with
+// NULL bounds and costs) straight into the engine's own arrays, as `column` and `row` give them:
+// the bounds of a large LP are neither copied beside the engine's nor handed over one edit at a
+// time. Only between lpi_load and the first run.
+void lpi_fill(LpiSolver *solver, LpiColumnSource column, LpiRowSource row, const void *data);
+
 // Edits of the loaded problem; each value equal to the current one changes nothing.
 void lpi_set_col_bounds(LpiSolver *solver, int32_t j, double lower, double upper);
 void lpi_set_row_bounds(LpiSolver *solver, int32_t i, double lower, double upper);

@@ -876,6 +876,23 @@ void lpi_set_log_hook(LpiSolver *solver, LpiLogHook hook, void *data) {
   solver->sink.set_hook(hook, data);
 }
 
+void lpi_fill(LpiSolver *solver, LpiColumnSource column, LpiRowSource row, const void *data) {
+  ClpSimplex &m = *solver->clp;
+  // Before the first run the engine has no work copies of these arrays to keep in step.
+  double *lower = m.columnLower(), *upper = m.columnUpper(), *cost = m.objective();
+  for (int j = 0; j < m.numberColumns(); ++j) {
+    column(data, j, &lower[j], &upper[j], &cost[j]);
+    lower[j] = to_clp_bound(lower[j]);
+    upper[j] = to_clp_bound(upper[j]);
+  }
+  double *row_lower = m.rowLower(), *row_upper = m.rowUpper();
+  for (int i = 0; i < m.numberRows(); ++i) {
+    row(data, i, &row_lower[i], &row_upper[i]);
+    row_lower[i] = to_clp_bound(row_lower[i]);
+    row_upper[i] = to_clp_bound(row_upper[i]);
+  }
+}
+
 void lpi_set_col_bounds(LpiSolver *solver, int32_t j, double lower, double upper) {
   ClpSimplex &m = *solver->clp;
   lower = to_clp_bound(lower);

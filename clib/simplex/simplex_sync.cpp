@@ -122,8 +122,16 @@ void push_rows(SimplexWork *w) {
   }
 }
 
-// Loads the problem with the engine's default bounds and costs, which the pushes then set one
-// by one: no temporary copies of them beside the engine's own.
+void engine_column_of(const void *data, int32_t j, double *lower, double *upper, double *cost) {
+  simplex_engine_column(static_cast<const SimplexWork *>(data), j, lower, upper, cost);
+}
+
+void engine_row_of(const void *data, int32_t i, double *lower, double *upper) {
+  simplex_engine_row(static_cast<const SimplexWork *>(data), i, lower, upper);
+}
+
+// Loads the problem without bounds and costs, which the fill then writes into the engine's own
+// arrays: no temporary copies of them beside the engine's.
 int load_engine(SimplexWork *w, const SolverModel *model) {
   LpiProblem problem{w->num_rows,
                      w->num_cols,
@@ -148,10 +156,7 @@ int load_engine(SimplexWork *w, const SolverModel *model) {
     problem.value = compact.value.data();
   }
   int rc = lpi_load(w->lpi, &problem);
-  if (rc == 0) {
-    push_columns(w);
-    push_rows(w);
-  }
+  if (rc == 0) lpi_fill(w->lpi, engine_column_of, engine_row_of, w);
   return rc;
 }
 
