@@ -63,7 +63,8 @@ struct GopReoptCall {
 // Rmodel keeps the bounds, types, start point and settings of its last attempt. Sub-solve
 // failures that are soft stops are "not found"; the interrupt (2023) and the time limit (2017)
 // seen by the progress check on Imodel before and after every sub-solve end the call.
-// Returns 0, 2023, 2017, 2001 or the first code of a model change, a parameter set or a solve.
+// Returns 0, 2023, 2017, 2001, 2015 (no edits for an integer model), or the first code of a
+// model change, a parameter set or a solve.
 int reopt_local_sol(const GopReoptCall &call, GopReoptCounters *counters, int *found,
                     double *objval);
 

@@ -55,10 +55,12 @@ struct GopAttemptExtras {
 // relaxed point sol" also raises st->glob_floorval. Imodel's settings are never written: the
 // re-solve's time budget is passed as a value. The members that the caller decides on (kReeval*,
 // kLoopNumErr, kStart00ConvSol) leave a found point in Rmodel (kept) with st->flg_nonc_sol 1 and
-// take nothing. Returns 0, 2017 (st->time_expired set) when an initial-phase member finds the
-// time spent before its sub-solve, 2023, or the first code of a model copy, parameter set, start
-// point load, re-solve, solution copy or progress check; on an error Rmodel may be left for the
-// run's exit to delete.
+// take nothing. st->curr_box and st->thin_box are made (one box over Omodel's columns) when
+// missing; the thin-box members use st->thin_box as the caller filled it. Returns 0, 2017
+// (st->time_expired set) when an initial-phase member finds the time spent before its sub-solve,
+// 2023, or the first code of a model copy, parameter set, start point load, re-solve, solution copy
+// or progress check (2015 without Imodel or Omodel); on an error Rmodel may be left for the run's
+// exit to delete.
 int gopbandb_reopt_attempt(GopSearchState *st, GopAttempt member,
                            const GopAttemptExtras &extras = GopAttemptExtras{});
 
