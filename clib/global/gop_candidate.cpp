@@ -8,6 +8,7 @@
 #include "global/gop_relax_copy.h"
 #include "global/gop_search_state.h"
 #include "global/gop_solutions.h"
+#include "model/param_access.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "zunka.h"
@@ -46,12 +47,41 @@ int gop_candidate_solve_seconds(GopSearchState *state, int *limit, double *elaps
   return 0;
 }
 
+namespace {
+
+// The settings of Omodel that the retries of the initial search and the MIP cutoff change.
+constexpr int kFollowedIntParams[] = {ZK_IPARAM_NLP_AUTODERIV, ZK_IPARAM_NLP_PRELEVEL,
+                                      ZK_IPARAM_MIP_PRELEVEL};
+constexpr int kFollowedDoubleParams[] = {ZK_DPARAM_NLP_FEASTOL};
+
+int follow_settings(SolverModel *from, SolverModel *to) {
+  for (const int id : kFollowedIntParams) {
+    int v = 0;
+    ZK_CALL(model_get_int_param(from, id, &v));
+    ZK_CALL(model_set_int_param(to, id, v));
+  }
+  for (const int id : kFollowedDoubleParams) {
+    double v = 0;
+    ZK_CALL(model_get_double_param(from, id, &v));
+    ZK_CALL(model_set_double_param(to, id, v));
+  }
+  // The cutoff only while Omodel uses one: setting it switches its use on.
+  int use = 0;
+  ZK_CALL(model_get_int_param(from, ZK_IPARAM_MIP_USECUTOFFOBJ, &use));
+  if (!use) return model_set_int_param(to, ZK_IPARAM_MIP_USECUTOFFOBJ, 0);
+  double cutoff = 0;
+  ZK_CALL(model_get_double_param(from, ZK_DPARAM_MIP_CUTOFFOBJ, &cutoff));
+  return model_set_double_param(to, ZK_DPARAM_MIP_CUTOFFOBJ, cutoff);
+}
+
+}  // namespace
+
 int gop_candidate_local_model(GopSearchState *state, SolverModel **model) {
   *model = state->Omodel;
   if (state->obj_var < state->Omodel->num_cols) return 0;
   if (!state->aux_model) ZK_CALL(convexr_build_relax_model(&state->aux_model, state->Imodel, 0));
   *model = state->aux_model;
-  return 0;
+  return follow_settings(state->Omodel, state->aux_model);
 }
 
 int gop_candidate_take_local_answer(GopSearchState *state, SolverModel *model, int mip) {

@@ -25,7 +25,9 @@ int gop_candidate_solve_seconds(GopSearchState *state, int *limit, double *elaps
 // The model a local solve of Omodel runs on: Omodel itself, or, when its objective variable has
 // no column (the relaxation adds it to the variable table only, and the local solvers, which see
 // the columns, would find the objective constant), an unrelaxed copy of the input model
-// (state->aux_model, made once). Returns 0 or the code of the copy.
+// (state->aux_model, made once), which then takes Omodel's settings of automatic derivatives,
+// nonlinear and MIP presolve, nonlinear feasibility tolerance and MIP cutoff (those a retry or a
+// cutoff changes). Returns 0 or the code of the copy or of a parameter call.
 int gop_candidate_local_model(GopSearchState *state, SolverModel **model);
 
 // The answer of the local model into Omodel's MIP record (mip 1) or continuous record; nothing

@@ -136,8 +136,11 @@ int prepare_next_pass(GopSearchState *s, Pass *p) {
   ZK_CALL(model_set_int_param(om, ZK_IPARAM_MIP_BRANCH_LIMIT, branches));
   const double cutoff =
       gopbbman_minlp_cutoff(s->reopt.objval, sense, s->setup.snapshot.gop.gop_opttol);
-  if (std::fabs(cutoff) < 1e30)
+  if (std::fabs(cutoff) < 1e30) {
     ZK_CALL(model_set_double_param(om, ZK_DPARAM_MIP_CUTOFFOBJ, cutoff));
+    if (om != s->Omodel)
+      ZK_CALL(model_set_double_param(s->Omodel, ZK_DPARAM_MIP_CUTOFFOBJ, cutoff));
+  }
   model_free_mipsolution(&s->Amodel->mip_solution);
   s->Amodel->mip_solution = om->mip_solution;
   om->mip_solution = nullptr;
