@@ -99,15 +99,41 @@ bool bounds_implied(const MipPresolveContext *ctx, int gone, int keep, double al
   return true;
 }
 
-// Whether a coefficient of the kept column (rows marked) would become a tiny non-zero value.
-bool risky_combination(const Substitution &S, int gone, double beta, int skip_row) {
-  const SparseMatrix *cw = S.ctx->lp->col_matrix;
+// A kept coefficient that cancels to a residue x at or below the zero tolerance is dropped, and
+// its term x * x_keep goes into the right-hand side at the value of x_keep that keeps every point
+// of the row: the term's least value in a row of at most, its largest in a row of at least, its
+// middle in an equation. On a column of large values even a residue of 1e-11 moves a row by more
+// than the feasibility tolerance, and a row left short by it can be declared infeasible once it
+// is empty. False when that value lies at an infinite bound.
+bool dropped_term_value(int sense, double x, const BbColumnBounds &k, double *term) {
+  *term = 0.0;
+  if (x == 0.0) return true;
+  if (sense == kSenseEqual) {
+    if (!k.lo_finite || !k.up_finite) return false;
+    *term = x * 0.5 * (k.lo + k.up);
+    return true;
+  }
+  const bool at_upper = (x < 0) == (sense == kSenseLess);
+  if (at_upper ? !k.up_finite : !k.lo_finite) return false;
+  *term = x * (at_upper ? k.up : k.lo);
+  return true;
+}
+
+// Whether a coefficient of the kept column (rows marked) would become a tiny non-zero value, or
+// cancel to a residue whose term cannot be bounded.
+bool risky_combination(const Substitution &S, int gone, int keep, double beta, int skip_row) {
+  const BbLpData *lp = S.ctx->lp;
+  const SparseMatrix *cw = lp->col_matrix;
+  const BbColumnBounds k = mippresl_column_bounds(S.ctx, keep);
   for (int p = cw->start[gone]; p < cw->start[gone + 1]; ++p) {
     if (!live_entry(S, p) || cw->index[p] == skip_row) continue;
     const int q = S.position[cw->index[p]];
     if (q < 0) continue;
-    const double e = std::fabs(cw->value[q] + beta * cw->value[p]);
+    const double x = cw->value[q] + beta * cw->value[p];
+    const double e = std::fabs(x);
     if (e > S.ztol && e < S.band) return true;
+    double term = 0;
+    if (e <= S.ztol && !dropped_term_value(lp->row_sense[cw->index[p]], x, k, &term)) return true;
   }
   return false;
 }
@@ -156,6 +182,11 @@ void substitute_out(Substitution *S, int gone, int keep, double alpha, double be
       const double old = cw->value[q];
       x += old;
       if (std::fabs(x) <= S->ztol) {
+        double term = 0;
+        dropped_term_value(lp->row_sense[i], x, k, &term);
+        ctx->rhs[i] -= term;
+        lp->min_residual[i] -= term;
+        lp->max_residual[i] -= term;
         x = 0.0;
         --ctx->col_status[keep];
         count_entries(S, -1);
@@ -247,7 +278,7 @@ int try_relation(Substitution *S, const MipColumnRelation &r) {
       !bounds_implied(ctx, b, a, -r.rho, r.w) || !fits(*S, b, S->free_slots))
     return 0;
   mark_rows(S, a);
-  if (risky_combination(*S, b, r.w, -1)) {
+  if (risky_combination(*S, b, a, r.w, -1)) {
     unmark_rows(S);
     return 0;
   }
@@ -302,7 +333,7 @@ int try_doubleton(Substitution *S, int p, std::vector<char> *used, int room) {
       !fits(*S, w, room))
     return 0;
   mark_rows(S, v);
-  if (risky_combination(*S, w, beta, p)) {
+  if (risky_combination(*S, w, v, beta, p)) {
     unmark_rows(S);
     return 0;
   }

@@ -200,6 +200,26 @@ std::vector<HugeBoundsCase> huge_bounds_cases() {
         -1,
         "BBIII"},
        -7},
+      // min -3 x0 - 5 x1 - 3 x2 + 4 x3 - 3 x4, x2 within 1 of 130403 and x3 within 1 of -1e6 by
+      // x0, 2 x2 + x3 - 2 x4 <= -739197, 2 x3 + 3 x4 = -1999994: probing brought x2's
+      // coefficient to that of x3 up to a residue of 2e-11; substituting x3 through x2 then
+      // cancelled it, and the term dropped with it, 2.5e-6 at x2 = 130403, left the emptied row
+      // short of its side, which the row pass called infeasible.
+      {"a cancelled coefficient on a column of large values",
+       {{{-1, 0, 1, 0, 0},
+         {1, 0, 1, 0, 0},
+         {-1, 0, 0, 1, 0},
+         {1, 0, 0, 1, 0},
+         {0, 0, 2, 1, -2},
+         {0, 0, 0, 2, 3}},
+        "GLGLLE",
+        {130402, 130404, -1000001, -999999, -739197, -1999994},
+        {-3, -5, -3, 4, -3},
+        {0, -2, 0, -1e6, -2},
+        {1, 2, 1e6, -1e5, 3},
+        1,
+        "BIIIC"},
+       -4391228},
       // max 3 x0 - x1 - 4 x2 + x3 - x4, x3 within 2 of -77514050789 and x4 within 2 of -1e10 by
       // x0, 3 x1 + 3 x2 - x3 - x4 >= 87514050791, x3 in [-1e12, 0], x4 in [-1e10, 1e10]: the
       // fixing heuristic's sub-MIP lost the bounds of x3 and x4 (infinite in the int bounds) and
