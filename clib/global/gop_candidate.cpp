@@ -5,6 +5,7 @@
 
 #include "core/error_path.h"
 #include "core/timestamp.h"
+#include "global/gop_measures.h"
 #include "global/gop_relax_copy.h"
 #include "global/gop_search_state.h"
 #include "global/gop_solutions.h"
@@ -23,13 +24,22 @@ void gop_candidate_take_times(GopSearchState *state) {
 void gop_candidate_notify(GopSearchState *state, const SolverModel *holder, int mip) {
   SolverModel *im = state->Imodel;
   if (!im->gop_cb || !holder) return;
-  if (mip) {
-    const MipSolution *r = holder->mip_solution;
-    if (r && r->x) im->gop_cb(im, im->gop_cb_data, r->obj, r->x);
-    return;
+  const double *x = nullptr;
+  double objective = 0;
+  if (mip && holder->mip_solution) {
+    x = holder->mip_solution->x;
+    objective = holder->mip_solution->obj;
+  } else if (!mip && holder->lp_solution) {
+    x = holder->lp_solution->x;
+    objective = holder->lp_solution->pobj;
   }
-  const LpSolution *r = holder->lp_solution;
-  if (r && r->x) im->gop_cb(im, im->gop_cb_data, r->pobj, r->x);
+  if (!x) return;
+  // The user hears of improving points only: one no better than the incumbent is no new
+  // solution of the model.
+  if (state->om_feas &&
+      !gopbbman_is_better(im, state->glob_objval, state->setup.derived.sense * objective))
+    return;
+  im->gop_cb(im, im->gop_cb_data, objective, x);
 }
 
 int gop_candidate_solve_seconds(GopSearchState *state, int *limit, double *elapsed) {

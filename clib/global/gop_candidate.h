@@ -13,8 +13,9 @@ void gop_candidate_take_times(GopSearchState *state);
 
 // The input model's global-solution callback, when installed, with the objective and primal
 // vector of `holder`'s MIP record (mip 1) or continuous record, as the record holds them: in the
-// model's own sense. Nothing when the record or its values are missing; the callback's return
-// value is not read.
+// model's own sense. Only a point that improves on the incumbent (any point while there is none)
+// is reported. Nothing when the record or its values are missing; the callback's return value is
+// not read.
 void gop_candidate_notify(GopSearchState *state, const SolverModel *holder, int mip);
 
 // The time limit of one local solve: the sub-solve time cap, or the whole seconds the search's

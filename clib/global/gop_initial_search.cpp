@@ -455,6 +455,7 @@ int take_incumbent(GopSearchState *s) {
                    __LINE__, w.objval, s->glob_objval);
       std::fprintf(s->debug, "  new_fes=%20.15f old_fes=%20.15f\n", w.pfeas, inc.old_fes);
     }
+    gop_candidate_notify(s, s->Rmodel, s->om_mip);
     s->om_feas = 1;
     inc.incumbent_iter = 0;
     inc.new_incumbent = 1;
