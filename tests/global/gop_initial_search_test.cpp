@@ -23,9 +23,12 @@
 #include "tests/dispatch/hock_schittkowski_models.h"
 #include "tests/support/nlp_fixture.h"
 #include "tests/support/param_block_bytes.h"
+#include "tests/support/temp_folder.h"
 #include "zunka.h"
 
 namespace {
+
+constexpr int kDebugFileBit = 0x4000;  // ZK_IPARAM_GOP_PRINTLEVEL: the per-run debug log
 
 // Set ZK_GOP_FIRST_INCUMBENTS to print the table of first incumbents beside the optima.
 bool print_table() {
@@ -173,6 +176,55 @@ TEST_F(GopInitialSearch, TheLogNamesTheSearchAndItsFirstObjective) {
   };
   EXPECT_TRUE(has("Searching for an initial solution...\n"));
   EXPECT_TRUE(has(line)) << line;
+}
+
+// The debug log of one global solve of the model.
+std::string debug_log_of(SolverModel *model) {
+  const zktest::TempFolder dir;
+  EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_GOP_PRINTLEVEL, 1 | kDebugFileBit), 0);
+  setenv("TARPO_TRACE_DIR", dir.path().c_str(), 1);
+  int status = -1;
+  ZKsolveGOP(model, &status);
+  unsetenv("TARPO_TRACE_DIR");
+  EXPECT_NE(status, 1);
+  std::ifstream in(dir.file("gopopt_1.log"));
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string start_line(const char *purpose) {
+  return std::string("Start0 reopt by Rmodel ") + purpose;
+}
+
+// A model whose local solve finds no point (its rows admit none) runs, with the default
+// switches, the numerical-error attempt, then "for relaxed point sol", "for good sol" and "for
+// narrow sol", in this order, each while no point has been found.
+TEST_F(GopInitialSearch, WithoutALocalPointTheAttemptsRunInOrder) {
+  read("infeasible_disk.mpi");
+  const std::string log = debug_log_of(model);
+  size_t at = 0;
+  for (const char *purpose :
+       {"due to NumErr/Inf in Omodel", "for relaxed point sol", "for good sol", "for narrow sol"}) {
+    SCOPED_TRACE(purpose);
+    const size_t found = log.find(start_line(purpose), at);
+    ASSERT_NE(found, std::string::npos);
+    at = found;
+  }
+}
+
+// A model with integer variables takes the local MINLP search in place of the continuous local
+// solve and of the relaxed attempts.
+TEST_F(GopInitialSearch, WithIntegersTheMinlpSearchTakesTheLocalSolvesPlace) {
+  read("int_bilinear.mpi");
+  const std::string log = debug_log_of(model);
+  EXPECT_NE(log.find("Starting local MINLP search"), std::string::npos);
+  EXPECT_EQ(log.find("Starting local NLP search"), std::string::npos);
+  for (const char *purpose :
+       {"for feasible sol", "for relaxed point sol", "for good sol", "for narrow sol"}) {
+    SCOPED_TRACE(purpose);
+    EXPECT_EQ(log.find(start_line(purpose)), std::string::npos);
+  }
 }
 
 // Switched off (PRELEVEL without its bit 2, or no local solves at all), the search runs no local
