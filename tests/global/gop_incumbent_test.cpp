@@ -324,4 +324,28 @@ TEST_F(GopAcceptanceTest, TheUpdateReachesEveryHolderOfTheIncumbent) {
   gopbbman_restore_nlp_solver(&st);
 }
 
+// A rejected candidate of a system of equations gives a box without the incumbent's point the
+// local point for branching; an optimization, or a box holding the incumbent, keeps its point.
+TEST_F(GopAcceptanceTest, ARejectedEquationPointStaysInTheBox) {
+  ASSERT_EQ(model_alloc_lpsolution(model), 0);
+  model->lp_solution->x[0] = 0.25;
+  ASSERT_EQ(gop_search_box_holder(&s.curr_box, 1, 1), 0);
+  const double lb = 0, ub = 1, pt = 0.5;
+  const int32_t none = 0;
+  ASSERT_EQ(
+      gopbbman_box_set(s.curr_box, 1, nullptr, nullptr, &lb, &ub, &pt, nullptr, nullptr, &none), 0);
+  s.reopt.objval = 0.125;
+  s.opt_model_mode = 1;
+  ASSERT_EQ(gopbbman_keep_local_point(&s, 0), 0);
+  EXPECT_EQ(s.curr_box->pt[0], 0.5);
+  s.opt_model_mode = 0;
+  ASSERT_EQ(gopbbman_keep_local_point(&s, 0), 0);
+  EXPECT_EQ(s.curr_box->pt[0], 0.25);
+  EXPECT_EQ(s.curr_box->mptype[0], 4);
+  EXPECT_EQ(s.curr_box->ptval[0], 0.125);
+  model->lp_solution->x[0] = 0.75;
+  ASSERT_EQ(gopbbman_keep_local_point(&s, 0), 0);
+  EXPECT_EQ(s.curr_box->pt[0], 0.25);
+}
+
 }  // namespace
