@@ -13,6 +13,7 @@
 #include "core/timestamp.h"
 #include "global/gop_boxlist.h"
 #include "global/gop_local_reopt.h"
+#include "global/gop_search.h"
 #include "global/gop_search_state.h"
 #include "global/gop_working_models.h"
 #include "mip/mip_params.h"
@@ -186,7 +187,11 @@ TEST_F(ReoptAttemptTest, SpentTimeEndsTheRunBeforeTheSubSolve) {
   GopSearchState st;
   build_state(&st, 1);
   st.setup.derived.time_limit = 0;
+  const ParamBlockBytes imodel = param_block_bytes(st.Imodel);
+  const ParamBlockBytes omodel = param_block_bytes(st.Omodel);
   EXPECT_EQ(gopbandb_reopt_attempt(&st, GopAttempt::kNumErr), ZKERR_TIME_LIMIT);
+  EXPECT_EQ(param_block_bytes(st.Imodel), imodel);
+  EXPECT_EQ(param_block_bytes(st.Omodel), omodel);
   EXPECT_EQ(st.time_expired, 1);
   EXPECT_EQ(st.reopt.counters.nlp_count + st.reopt.counters.lp_count, 0);
 }
@@ -266,6 +271,31 @@ TEST_F(ReoptAttemptTest, RetriesSwitchSettingsOnBothModelsAndGiveThemBack) {
   ASSERT_EQ(gopbandb_retry_restore_all(&st), 0);
   EXPECT_EQ(param_block_bytes(st.Imodel), imodel);
   EXPECT_EQ(param_block_bytes(st.Omodel), omodel);
+}
+
+// No point in the first pass: the retries switch automatic derivatives and the nonlinear presolve
+// of the input model for the next passes; the search gives them back, so a run on the model
+// itself (as the pre-checks and nested runs make) leaves its settings exactly as they were.
+TEST_F(ReoptAttemptTest, ASearchWhoseRetriesRanLeavesTheInputModelAsItWas) {
+  CodeModel m;  // x^2 + y^2 <= 1 and x y >= 2 over [-2, 2]^2: no point
+  m.num_vars = 2;
+  m.lower = {-2, -2};
+  m.upper = {2, 2};
+  m.objective(parse_code("x0 x1 +", &m.numbers));
+  m.constraint('L', parse_code("x0 2 ^ x1 2 ^ + 1 -", &m.numbers));
+  m.constraint('G', parse_code("x0 x1 * 2 -", &m.numbers));
+  ASSERT_EQ(m.load(model), 0);
+  ASSERT_EQ(model->gop_params->gop_sequence_no, 0);
+  const ParamBlockBytes before = param_block_bytes(model);
+  int status = -1;
+  const int rc = ZKsolvGOP_main(model, &status, kEdits);
+  EXPECT_TRUE(rc == 0 || rc == ZKERR_GOP_FUNC_NOT_SUPPORTED) << rc;
+  EXPECT_NE(status, 1);
+  EXPECT_NE(status, 8);
+  // The count of entries numbers the debug files of the calls and stays raised.
+  EXPECT_GT(model->gop_params->gop_sequence_no, 0);
+  model->gop_params->gop_sequence_no = 0;
+  EXPECT_EQ(param_block_bytes(model), before);
 }
 
 }  // namespace
