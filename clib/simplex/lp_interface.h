@@ -44,12 +44,6 @@ struct LpiProblem {
   // and hold no entry the engine would drop as too small nor a row twice in a column, and it never
   // writes into them.
   bool lend_matrix;
-  // The problem will be solved again and again after small edits (a search's relaxations): the
-  // engine keeps its factorization's arrays from one factorization to the next instead of
-  // allocating them afresh each time. Kept arrays that grow step by step raise the peak memory
-  // of a single solve (a random LP of 10,000 rows: 44 MB instead of 34), so a problem solved
-  // once does without them.
-  bool resolves_expected;
 };
 
 enum class LpiStatus : int8_t { kBasic, kAtLower, kAtUpper, kFree, kFixed, kSuperbasic };

@@ -823,10 +823,10 @@ int lpi_load(LpiSolver *solver, const LpiProblem *p) {
     solver->hot = HotStart{};
     solver->clp.reset();
     auto clp = std::make_unique<ClpSimplex>();
-    // Kept factorization arrays grow with room to spare: a search re-solves the same rows
-    // thousands of times, and fresh arrays per factorization cost page faults and allocator
-    // work. The engine takes the choice only before its first factorization.
-    if (p->resolves_expected) clp->factorization()->setPersistenceFlag(2);
+    // The factorization keeps its arrays from one run to the next and grows them with room to
+    // spare: a search re-solves the same rows thousands of times, and fresh arrays per
+    // factorization cost page faults and allocator work.
+    clp->factorization()->setPersistenceFlag(2);
     clp->passInMessageHandler(&solver->sink);
     solver->sink.setPrefix(false);  // the report lines without the engine's message numbers
     clp->setLogLevel(0);

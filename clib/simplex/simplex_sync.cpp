@@ -133,19 +133,9 @@ void engine_row_of(const void *data, int32_t i, double *lower, double *upper) {
 // Loads the problem without bounds and costs, which the fill then writes into the engine's own
 // arrays: no temporary copies of them beside the engine's.
 int load_engine(SimplexWork *w, const SolverModel *model) {
-  LpiProblem problem{w->num_rows,
-                     w->num_cols,
-                     model->col_begin,
-                     model->col_len,
-                     model->a_rows,
-                     model->a_values,
-                     nullptr,
-                     nullptr,
-                     nullptr,
-                     nullptr,
-                     nullptr,
-                     lends_matrix(model),
-                     model->search_relaxation != 0};
+  LpiProblem problem{w->num_rows,   w->num_cols,     model->col_begin, model->col_len,
+                     model->a_rows, model->a_values, nullptr,          nullptr,
+                     nullptr,       nullptr,         nullptr,          lends_matrix(model)};
   EngineMatrix compact;
   if (has_dropped_entries(w, model)) {
     problem.lend_matrix = false;

@@ -41,7 +41,6 @@ struct FreeRows {
             cost.data(),
             row_lower.data(),
             row_upper.data(),
-            false,
             false};
   }
   std::vector<int32_t> start, count, index;
@@ -158,7 +157,6 @@ TEST(EngineChoices, LargeDualRunsTightenTheBoundsAsClpsDriverDoesAndEndOnTheMode
                        cost.data(),
                        row_lower.data(),
                        row_upper.data(),
-                       false,
                        false};
     LpiSolver *solver = nullptr;
     ASSERT_EQ(lpi_create(&solver), 0);

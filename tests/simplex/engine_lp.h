@@ -18,13 +18,11 @@ struct EngineLp {
     row_lower.assign(rows, -kLpiInfinity);
   }
   LpiProblem problem() const {
-    return {lp.m(),           lp.n(),          lp.begin.data(),  count.data(), lp.rows.data(),
-            lp.values.data(), lp.lower.data(), lp.upper.data(),  cost.data(),  row_lower.data(),
-            lp.rhs.data(),    false,           resolves_expected};
+    return {lp.m(),           lp.n(),         lp.begin.data(), count.data(), lp.rows.data(),
+            lp.values.data(), lp.lower.data(), lp.upper.data(), cost.data(),  row_lower.data(),
+            lp.rhs.data(),    false};
   }
   TinyLp lp;
-  // The tests of re-solve series load it as a search loads its relaxations.
-  bool resolves_expected = true;
   std::vector<int32_t> count;
   std::vector<double> cost, row_lower;
 };
