@@ -13,6 +13,7 @@
 
 #include "core/param_blocks.h"
 #include "dispatch/nlp_start_point.h"
+#include "dispatch/nlp_start_point_work.h"
 #include "model/nlp_code.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -495,6 +496,68 @@ TEST_F(NlpStartPointTest, AProgressRoutineSeesTheCallersModelUnchangedWhileThePr
     EXPECT_EQ(watch.data_changed, 0) << c.name << " of " << watch.calls << " calls";
     EXPECT_EQ(watch.params_changed, 0) << c.name << " of " << watch.calls << " calls";
     EXPECT_TRUE(LinearData(model) == watch.before) << c.name;
+  }
+}
+
+TEST_F(NlpStartPointTest, ACopyWorksForTheCallersModelWhenItsEntriesKeepTheirPlaces) {
+  struct Case {
+    const char *name;
+    bool edited, working_model, copied;
+  };
+  // An entry added to a model loaded as instruction lists is not in its lists, so a copy rebuilt
+  // from them would lack it; a working model of the library is the solve's own.
+  const Case cases[] = {{"as loaded", false, false, true},
+                        {"edited since", true, false, false},
+                        {"working model", false, true, false}};
+  for (const Case &c : cases) {
+    int error = 0;
+    ASSERT_EQ(ZKdeleteModel(&model), 0);
+    model = ZKcreateModel(env, &error);
+    ASSERT_EQ(error, 0);
+    // The circle with a third row x0 <= 5.
+    CodeModel code;
+    const NlpWriter w(&code);
+    code.num_vars = 2;
+    code.lower = {-10, -10};
+    code.upper = {10, 10};
+    code.objective((sq(w.x(0) - w.c(1)) + sq(w.x(1) - w.c(2))).words());
+    code.constraint('L', (sq(w.x(0)) + sq(w.x(1)) - w.c(4)).words());
+    code.constraint('G', (w.x(0) + w.x(1) - w.c(1)).words());
+    code.constraint('L', (w.x(0) - w.c(5)).words());
+    load(code);
+    if (c.edited) {
+      const int rows[1] = {2};
+      const double values[1] = {1.0};
+      ASSERT_EQ(ZKmodifyAj(model, 1, 1, rows, values), 0);
+    }
+    if (c.working_model) model->parent_model = model;
+    ASSERT_EQ(model_alloc_lpsolution(model), 0);
+    // A coefficient at a nonlinear position as a linearization left it, and a solution value.
+    const int slot = model->col_begin[0] + model->nlp_slot_pos[model->nlp_col_begin[0]];
+    model->a_values[slot] = 7.5;
+    model->lp_solution->x[0] = 0.5;
+    const std::vector<double> start = {9, -9};
+    StartPointWork work(model);
+    ASSERT_EQ(work.open(start.data()), 0) << c.name;
+    SolverModel *copy = work.model();
+    ASSERT_EQ(copy != model, c.copied) << c.name;
+    EXPECT_EQ(copy->a_values[copy->col_begin[0] + copy->nlp_slot_pos[copy->nlp_col_begin[0]]], 7.5)
+        << c.name;
+    EXPECT_EQ(copy->lp_solution->x[0], 0.5) << c.name;
+    if (c.copied) {
+      ASSERT_NE(copy->start_point, nullptr);
+      EXPECT_EQ(std::vector<double>(copy->start_point, copy->start_point + 2), start);
+      EXPECT_EQ(copy->parent_model, model);
+      // The procedure's scratch and results in the copy: only the results come back.
+      copy->lower[0] = -1;
+      copy->a_values[copy->col_begin[0] + copy->nlp_slot_pos[copy->nlp_col_begin[0]]] = 3.25;
+      copy->lp_solution->x[0] = 42;
+      work.hand_back();
+      EXPECT_EQ(model->lower[0], -10);
+      EXPECT_EQ(model->a_values[slot], 3.25);
+      EXPECT_EQ(model->lp_solution->x[0], 42);
+    }
+    model->parent_model = nullptr;
   }
 }
 
