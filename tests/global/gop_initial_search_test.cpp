@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "global/gop_measures.h"
+#include "global/gop_search.h"
+#include "mip/sets_rewrite.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "tests/dispatch/hock_schittkowski_models.h"
@@ -224,6 +226,31 @@ TEST_F(GopInitialSearch, WithIntegersTheMinlpSearchTakesTheLocalSolvesPlace) {
        {"for feasible sol", "for relaxed point sol", "for good sol", "for narrow sol"}) {
     SCOPED_TRACE(purpose);
     EXPECT_EQ(log.find(start_line(purpose)), std::string::npos);
+  }
+}
+
+// The retries change the solvers' settings of the search's own model for a pass; a call on the
+// model itself gives every one of them back (only the count of its entries moves).
+TEST_F(GopInitialSearch, RetriesGiveTheModelsSettingsBack) {
+  const MipModelEdits edits = {ZKaddVariables, ZKaddConstraints, ZKdeleteVariables,
+                               ZKdeleteConstraints, ZKsolveMIP};
+  for (const char *file : {"infeasible_disk.mpi", "two_wells.mpi", "six_hump_camel.mpi"}) {
+    SCOPED_TRACE(file);
+    read(file);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_GOP_PRINTLEVEL, 1 | kDebugFileBit), 0);
+    const ParamBlockBytes before = param_block_bytes(model);
+    const int32_t entries = model->gop_params->gop_sequence_no;
+    const zktest::TempFolder dir;
+    setenv("TARPO_TRACE_DIR", dir.path().c_str(), 1);
+    int status = -1;
+    ZKsolvGOP_main(model, &status, edits);
+    unsetenv("TARPO_TRACE_DIR");
+    model->gop_params->gop_sequence_no = entries;
+    EXPECT_EQ(param_block_bytes(model), before);
+    std::ifstream in(dir.file("gopopt_1.log"));
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("Reopt0 with "), std::string::npos) << "no retry ran";
   }
 }
 
