@@ -332,4 +332,30 @@ TEST_F(LocalReoptTest, NestedRunOfAnIntegerModelGetsSixtySecondsWithoutALimit) {
   EXPECT_EQ(k.mip_count, 0);  // the nested run, not the integer solver
 }
 
+// The candidate at 0 breaks x >= 1.5: the boxes of width FLTTOL^2, FLTTOL and OPTTOL around it
+// hold no feasible point (each tried again with the other presolve), the column bounds of the
+// fourth attempt do.
+TEST_F(LocalReoptTest, AroundTheCandidateWidensAttemptByAttempt) {
+  CodeModel m;
+  m.num_vars = 1;
+  m.lower = {-2};
+  m.upper = {2};
+  m.objective(parse_code("x0 2 ^ 1 - 2 ^ 0.3 x0 * +", &m.numbers));
+  m.constraint('G', parse_code("x0 1.5 -", &m.numbers));
+  ASSERT_EQ(m.load(model), 0);
+  ASSERT_EQ(model_alloc_lpsolution(model), 0);
+  model->lp_solution->x[0] = 0;
+  ASSERT_EQ(convexr_build_relax_model(&rmodel, model, 0), 0);
+  Holder h(1);
+  GopReoptCounters k;
+  int found = 0;
+  double objval = 10;
+  ASSERT_EQ(reopt_local_sol(call_for(h.list, kReoptAroundCandidate), &k, &found, &objval), 0);
+  ASSERT_EQ(found, 1);
+  EXPECT_EQ(k.nlp_count, 3 * 2 + 1);
+  EXPECT_EQ(h.list->lb[0], -2);
+  EXPECT_EQ(h.list->ub[0], 2);
+  EXPECT_NEAR(rmodel->lp_solution->x[0], 1.5, 1e-6);
+}
+
 }  // namespace
