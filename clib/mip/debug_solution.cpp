@@ -31,8 +31,13 @@
 namespace {
 
 // A step removes the point when it excludes it by more than this, relative to the magnitude of
-// the bound or row (a cut built in floating point may shave a little off its exact form).
+// the bound or row (a cut built in floating point may shave a little off its exact form), up to
+// a magnitude of kRelativeUpTo; beyond it by that much and the rounding of sums of the size: at
+// a tolerance relative to terms of 9e10 alone, a cut that takes an integer point off by a whole
+// unit went unseen.
 constexpr double kPointTol = 1e-6;
+constexpr double kRelativeUpTo = 1e4;
+constexpr double kSumRounding = 1e-12;
 constexpr double kInfiniteBound = 1e20;
 constexpr double kIntegerBoundTol = 0.25;
 
@@ -44,7 +49,8 @@ std::string number_text(double v) {
 }
 
 double scaled_tol(double magnitude) {
-  return kPointTol * std::max(1.0, std::fabs(magnitude));
+  const double m = std::fabs(magnitude);
+  return kPointTol * std::clamp(m, 1.0, kRelativeUpTo) + kSumRounding * m;
 }
 
 // How far a bound of column j at `bound` may lie inside the point's value before it removes the
