@@ -167,14 +167,17 @@ MovedBounds moved_bounds(const MipPresolveContext *ctx, const Pair &p, double rh
 }
 
 // Step refusals that need no second row: a nonlinear x_d keeps its bounds, an integer x_d takes
-// no bound beyond the limit.
+// no bound beyond the limit on either side. Its moved bounds become int bounds: a lower bound of
+// 9.8e11, cast, was undefined, came out as the least int and crossed the upper one, and a model
+// with an optimum was called infeasible.
 bool bounds_refused(const MipPresolveContext *ctx, const Pair &p, const MovedBounds &mb) {
   const double ld = ctx->lower[p.d], ud = ctx->upper[p.d];
   if (mippresl_column_nonlinear(ctx->lp, p.d) &&
       ((mb.has_lower && mb.lower > ld) || (mb.has_upper && mb.upper < ud)))
     return true;
   if (mippresl_integer_index(ctx, p.d) >= 0 &&
-      ((mb.has_upper && mb.upper > kBoundLimit) || (mb.has_lower && mb.lower < -kBoundLimit)))
+      ((mb.has_upper && std::fabs(mb.upper) > kBoundLimit) ||
+       (mb.has_lower && std::fabs(mb.lower) > kBoundLimit)))
     return true;
   return false;
 }

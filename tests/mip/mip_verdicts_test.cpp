@@ -205,6 +205,20 @@ std::vector<HugeBoundsCase> huge_bounds_cases() {
       // coefficient to that of x3 up to a residue of 2e-11; substituting x3 through x2 then
       // cancelled it, and the term dropped with it, 2.5e-6 at x2 = 130403, left the emptied row
       // short of its side, which the row pass called infeasible.
+      // min 4 x0 - 2 x2 + x3 + x4, x3 within 2 of 0 and x4 within 1 of -18177844823 by x0,
+      // 2 x0 - 2 x1 - 2 x3 - x4 >= 18177844821, x3, x4 in [-1e12, 0]: with slack columns, x4
+      // shifted to its lower bound and its row's slack made a two-entry equation whose moved
+      // lower bound of 9.8e11 on x4, cast to an int, crossed its upper one.
+      {"a two-entry equation moving a bound beyond the int range",
+       {{{-1, 0, 0, 1, 0}, {1, 0, 0, 1, 0}, {-1, 0, 0, 0, 1}, {1, 0, 0, 0, 1}, {2, -2, 0, -2, -1}},
+        "GLGLG",
+        {-2, 2, -18177844824, -18177844822, 18177844821},
+        {4, 0, -2, 1, 1},
+        {0, 0, 0, -1e12, -1e12},
+        {1, 1, 3, 0, 0},
+        1,
+        "BBIII"},
+       -18177844832},
       {"a cancelled coefficient on a column of large values",
        {{{-1, 0, 1, 0, 0},
          {1, 0, 1, 0, 0},
@@ -351,6 +365,8 @@ std::vector<Setting> branching_settings() {
   // The bound passes tighten the columns of a row before the dual fixing of binaries reads it.
   settings.push_back(
       {"dual fixing after the bound passes", {{ZK_IPARAM_MIP_PRELEVEL, 0x10000022}}});
+  // Slack columns turn inequalities into two-entry equations for the doubleton step.
+  settings.push_back({"slack columns", {{ZK_IPARAM_MIP_PRELEVEL, 0x400006}}});
   settings.push_back({"every tree presolve bit", {{ZK_IPARAM_MIP_PRELEVEL_TREE, 0x7fffffff}}});
   settings.push_back({"root tightening", {{ZK_IPARAM_MIP_PRELEVEL_TREE, 0x42}}});
   settings.push_back({"strong branching", {{ZK_IPARAM_MIP_STRONGBRANCHLEVEL, 10}}});
