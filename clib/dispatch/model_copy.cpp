@@ -53,11 +53,36 @@ char **or_null(std::vector<char *> &names) {
   return names.empty() ? nullptr : names.data();
 }
 
-int copy_linear_data(SolverModel *source, SolverModel *copy) {
-  int rc = load_lp_data(copy, source->num_rows, source->num_cols, source->obj_sense,
-                        source->obj_const, source->obj_coef, source->rhs, source->con_types,
-                        source->num_nz, source->col_begin, source->col_len, source->a_values,
-                        source->a_rows, source->lower, source->upper);
+// The entries of the first `rows` rows, column by column: what the source holds beyond them
+// follows each column's own entries (rows lent from a cut pool).
+struct LeadingEntries {
+  std::vector<int> lengths;
+  int count = 0;
+};
+
+LeadingEntries leading_entries(const SolverModel *source, int rows) {
+  LeadingEntries e;
+  e.lengths.assign(source->col_len, source->col_len + source->num_cols);
+  if (rows >= source->num_rows) {
+    e.count = source->num_nz;
+    return e;
+  }
+  for (int j = 0; j < source->num_cols; ++j) {
+    const int32_t *r = source->a_rows + source->col_begin[j];
+    int k = 0;
+    while (k < e.lengths[j] && r[k] < rows) ++k;
+    e.lengths[j] = k;
+    e.count += k;
+  }
+  return e;
+}
+
+int copy_linear_data(SolverModel *source, SolverModel *copy, int rows) {
+  const LeadingEntries e = leading_entries(source, rows);
+  int rc = load_lp_data(copy, rows, source->num_cols, source->obj_sense, source->obj_const,
+                        source->obj_coef, source->rhs, source->con_types, e.count,
+                        source->col_begin, e.lengths.data(), source->a_values, source->a_rows,
+                        source->lower, source->upper);
   if (rc == 0) rc = load_var_types(copy, source->var_types);
   if (rc == 0) rc = load_start_point(copy, source->start_point);
   return rc;
@@ -126,12 +151,12 @@ int copy_nonlinear_structure(SolverModel *source, SolverModel *copy) {
                        obj_cols.data(), nullptr);
 }
 
-int copy_data(SolverModel *source, SolverModel *copy) {
+int copy_data(SolverModel *source, SolverModel *copy, int rows) {
   int rc = 0;
   if (source->instr_loaded && source->nlp_code) {
     rc = copy_instruction_lists(source, copy);
   } else {
-    rc = copy_linear_data(source, copy);
+    rc = copy_linear_data(source, copy, rows);
     if (rc == 0) rc = copy_nonlinear_structure(source, copy);
     if (rc == 0) rc = copy_quadratic_terms(source, copy);
     if (rc == 0) rc = copy_cones(source, copy);
@@ -142,9 +167,9 @@ int copy_data(SolverModel *source, SolverModel *copy) {
   return rc;
 }
 
-int copy_names(SolverModel *source, SolverModel *copy) {
+int copy_names(SolverModel *source, SolverModel *copy, int row_count) {
   std::vector<char *> rows =
-      name_pointers(source->conname_text, source->conname_offsets, source->num_rows);
+      name_pointers(source->conname_text, source->conname_offsets, row_count);
   std::vector<char *> cols =
       name_pointers(source->varname_text, source->varname_offsets, source->num_cols);
   int rc =
@@ -261,10 +286,18 @@ void model_copy_discard(SolverModel **model) {
 }
 
 SolverModel *model_copy_whole(SolverModel *source, int *error) {
+  return model_copy_leading_rows(source, source ? source->num_rows : 0, error);
+}
+
+SolverModel *model_copy_leading_rows(SolverModel *source, int rows, int *error) {
   if (!error) return nullptr;
   *error = 0;
   if (!model_is_valid(source) || !source->env) {
     *error = ZKERR_NULL_POINTER;
+    return nullptr;
+  }
+  if (rows < 0 || rows > source->num_rows) {
+    *error = ZKERR_INDEX_OUT_OF_RANGE;
     return nullptr;
   }
   SolverModel *copy = model_create(source->env, error);
@@ -272,8 +305,8 @@ SolverModel *model_copy_whole(SolverModel *source, int *error) {
   model_copy_parameter_blocks(source, copy);
   int rc = 0;
   try {
-    rc = copy_data(source, copy);
-    if (rc == 0) rc = copy_names(source, copy);
+    rc = copy_data(source, copy, rows);
+    if (rc == 0) rc = copy_names(source, copy, rows);
     if (rc == 0) rc = model_copy_callbacks(source, copy);
   } catch (...) {
     rc = zk_exception_code();

@@ -26,6 +26,10 @@ void model_copy_discard(SolverModel **model);
 // The work of ZKcopyModel without the exported boundary, with its checks, for the library's own
 // callers: the copy, or NULL with the code in *error (NULL as well for a NULL `error`).
 SolverModel *model_copy_whole(SolverModel *source, int *error);
+// The same copy of the source's first `rows` rows only (0 .. num_rows), for a model whose rows
+// beyond them are not its own (rows lent from a cut pool, whose entries follow each column's
+// own): the copy, or NULL with the code in *error.
+SolverModel *model_copy_leading_rows(SolverModel *source, int rows, int *error);
 // The work of ZKcopyPermutedModel without the exported boundary: a copy whose row i is the
 // source's row row_perm[i] and whose column j is its column col_perm[j], or NULL with the code in
 // *error.

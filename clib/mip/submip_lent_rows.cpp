@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "model/cut_pool.h"
-#include "model/model_free.h"
 #include "model/solver_model.h"
 #include "zunka.h"
 
@@ -28,50 +27,27 @@ bool SubMipLentRows::add_pool_cut(SolverModel *model, int cut, char sense) {
   return true;
 }
 
-LentRowsScope::LentRowsScope(SolverModel *model, const SubMipLentRows *rows) : model_(model) {
-  if (!rows || rows->count() == 0) return;
+int submip_lend_rows(SolverModel *model, const SubMipLentRows *rows) {
+  if (!rows || rows->count() == 0) return 0;
   // A sub-MIP that ran without rows it must obey would search too much: refuse it.
-  if (model->cut_pool || model->cuts_appended) {
-    error_ = ZKERR_INTERNAL_ERROR;
-    return;
-  }
+  if (model->cut_pool || model->cuts_appended) return ZKERR_INTERNAL_ERROR;
   const int n = rows->count();
-  cut_rows_flag_ = model->lp_params->cut_rows_flag;
-  error_ = cutpool_reserve_cuts(model, n, static_cast<int>(rows->columns.size()));
-  if (error_ == 0)
-    error_ = cutpool_add_cuts(model, n, nullptr, rows->senses.data(), rows->begin.data(),
-                              rows->coefficients.data(), rows->columns.data(), rows->rhs.data(), 0);
-  if (error_ == 0) {
+  const int cut_rows_flag = model->lp_params->cut_rows_flag;
+  int error = cutpool_reserve_cuts(model, n, static_cast<int>(rows->columns.size()));
+  if (error == 0)
+    error = cutpool_add_cuts(model, n, nullptr, rows->senses.data(), rows->begin.data(),
+                             rows->coefficients.data(), rows->columns.data(), rows->rhs.data(), 0);
+  if (error == 0) {
     model->lp_params->cut_rows_flag = 1;
     model->cut_pool_in_sync = 0;
-    error_ = cutpool_attach_rows(model);
+    error = cutpool_attach_rows(model);
   }
-  model->lp_params->cut_rows_flag = cut_rows_flag_;
-  if (error_ != 0 || !model->cuts_appended) {
-    cutpool_free(&model->cut_pool);
-    model->cuts_appended = 0;
-    model->cut_pool_in_sync = 0;
-    return;
-  }
-  // Hidden: the rows count as the model's own, and the sub-MIP's pool starts after them.
-  lent_ = model->cut_pool;
-  model->cut_pool = nullptr;
+  model->lp_params->cut_rows_flag = cut_rows_flag;
+  // The rows stay the model's own; the pool record that wrote them goes.
+  const bool lent = error == 0 && model->cuts_appended;
+  cutpool_free(&model->cut_pool);
   model->cuts_appended = 0;
   model->cut_pool_in_sync = 0;
-}
-
-LentRowsScope::~LentRowsScope() {
-  if (!lent_) return;
-  // Rows lent after ours go first: the pool's rows leave from the end.
-  CutPool *own = model_->cut_pool;
-  if (own && model_->cuts_appended) cutpool_detach_rows(model_);
-  model_->cut_pool = lent_;
-  model_->cuts_appended = 1;
-  cutpool_detach_rows(model_);
-  cutpool_free(&model_->cut_pool);
-  model_->cut_pool = own;
-  model_->cuts_appended = 0;
-  model_->cut_pool_in_sync = 0;
-  // The relaxation the sub-MIP left was built with the lent rows.
-  model_free_solver_memory(model_);
+  if (error == 0 && !lent) error = ZKERR_INTERNAL_ERROR;
+  return error;
 }

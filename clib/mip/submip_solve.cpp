@@ -18,7 +18,7 @@
 #include "mip/mip_params.h"
 #include "mip/mip_presolve_seam.h"
 #include "mip/search_outcome.h"
-#include "mip/submip_lent_rows.h"
+#include "mip/submip_problem.h"
 #include "mip/work_clock.h"
 #include "model/callback_dispatch.h"
 #include "model/cut_pool.h"
@@ -37,74 +37,6 @@ constexpr int kNodeSelBestFirst = 4;
 constexpr int kNodeSelSwitched = 6;
 constexpr int kCutBitsOffInHeuristics = 0x800 | 0x4000;
 constexpr int kTreeCutBitOffInHeuristics = 0x800;
-
-// The model's MIP callback replaced by the sub-MIP's for the time of the solve.
-class CallbackScope {
- public:
-  CallbackScope(SolverModel *model, MipCallback routine, void *data)
-      : model_(model), routine_(model->mip_cb), data_(model->mip_cb_data) {
-    model->mip_cb = reinterpret_cast<ModelRoutine>(routine);
-    model->mip_cb_data = data;
-  }
-  CallbackScope(const CallbackScope &) = delete;
-  CallbackScope &operator=(const CallbackScope &) = delete;
-  ~CallbackScope() {
-    model_->mip_cb = routine_;
-    model_->mip_cb_data = data_;
-  }
-
- private:
-  SolverModel *model_;
-  ModelRoutine routine_;
-  void *data_;
-};
-
-// The starting solve's cut pool set aside: the sub-MIP builds, uses and frees a pool of its own.
-// The pool's stored rows live in the room of the model's columns, which the sub-MIP may write,
-// so they are rebuilt at their next attach.
-class CutPoolScope {
- public:
-  explicit CutPoolScope(SolverModel *model)
-      : model_(model),
-        pool_(model->cut_pool),
-        appended_(model->cuts_appended != 0),
-        cut_rows_flag_(model->lp_params->cut_rows_flag) {
-    cutpool_detach_rows(model);
-    model->cut_pool = nullptr;
-    model->lp_params->cut_rows_flag = 0;
-  }
-  CutPoolScope(const CutPoolScope &) = delete;
-  CutPoolScope &operator=(const CutPoolScope &) = delete;
-  ~CutPoolScope() {
-    if (model_->cut_pool) ZKfreeCutpool(model_);
-    model_->cut_pool = pool_;
-    model_->lp_params->cut_rows_flag = cut_rows_flag_;
-    if (!pool_) return;
-    model_->cut_pool_in_sync = 0;
-    if (appended_) cutpool_attach_rows(model_);
-  }
-
- private:
-  SolverModel *model_;
-  CutPool *pool_;
-  bool appended_;
-  int cut_rows_flag_;
-};
-
-// The caller's nesting depth, `step` deeper for the time of the sub-MIP.
-class DepthScope {
- public:
-  DepthScope(MipSolution *mip, int step) : mip_(mip), saved_(mip->submip_depth) {
-    mip->submip_depth += step;
-  }
-  DepthScope(const DepthScope &) = delete;
-  DepthScope &operator=(const DepthScope &) = delete;
-  ~DepthScope() { mip_->submip_depth = saved_; }
-
- private:
-  MipSolution *mip_;
-  int saved_;
-};
 
 // The MIP presolve's data, released on every path once taken.
 class PresolveScope {
@@ -315,16 +247,13 @@ void bnbsolve_submip_lower_effort(BnbSettings *s, int cuts_in_heuristics, bool i
   s->abs_opt_tol = 0;
 }
 
-int bnbsolve_solve_submip(SolverModel *model, SubMipSettings *s, SubMipCounters *c,
-                          SubMipReport *report, char *message_buffer) {
-  *report = SubMipReport{};
-  const CallbackScope callback(model, s->callback, s->callback_data);
-  const CutPoolScope pool(model);
-  const LentRowsScope lent(model, s->lent_rows);
-  if (lent.error()) return lent.error();
+namespace {
+
+// The search of the sub-MIP's own problem `model`, whose record it writes.
+int search_own_problem(SolverModel *model, SubMipSettings *s, SubMipCounters *c,
+                       SubMipReport *report, char *message_buffer) {
   std::unique_ptr<MipBnbContext> ctx(new (std::nothrow) MipBnbContext());
   if (!ctx) return ZKERR_OUT_OF_MEMORY;
-  model_free_solver_memory(model);
   const int sense = objective_sense(model);
   const bool is_nonlinear = nonlinear(model);
   const MipParamBlock &handed = s->params ? *s->params : *model->mip_params;
@@ -395,10 +324,8 @@ int bnbsolve_solve_submip(SolverModel *model, SubMipSettings *s, SubMipCounters 
   args.is_submip = 1;
   args.msg_buf = message_buffer;
   if (presolve.data) args.conflict_graph = kMipPresolve.take_graph(presolve.data);
-  // The working model's record is one deeper than the caller's while the search runs; a
-  // presolved model lives no longer than the search.
-  const DepthScope depth(mip, presolved ? 0 : 1);
-  if (presolved) working->mip_solution->submip_depth = mip->submip_depth + 1;
+  // A presolved model is as deep as the problem it came from and lives no longer than the search.
+  if (presolved) working->mip_solution->submip_depth = mip->submip_depth;
   int rc = bandb_setup(ctx.get(), working, presolved ? model : nullptr, args);
   if (rc == 0) mipdebug_attach(ctx.get(), debug.get());
   bool work_limited = false;
@@ -434,4 +361,16 @@ int bnbsolve_solve_submip(SolverModel *model, SubMipSettings *s, SubMipCounters 
   bandb_free_context(ctx.get());
   const int release_rc = presolve.release();
   return rc ? rc : release_rc;
+}
+
+}  // namespace
+
+int bnbsolve_solve_submip(SolverModel *model, SubMipSettings *s, SubMipCounters *c,
+                          SubMipReport *report, char *message_buffer) {
+  *report = SubMipReport{};
+  SubMipProblem problem;
+  if (const int rc = problem.open(model, s->lent_rows, s->callback, s->callback_data)) return rc;
+  const int rc = search_own_problem(problem.get(), s, c, report, message_buffer);
+  problem.hand_back();
+  return rc;
 }

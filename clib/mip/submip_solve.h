@@ -6,9 +6,10 @@
 // The sub-MIP shares no mutable state with the solve that starts it. Its settings come by value:
 // the block its caller hands it (SubMipSettings::params), of which the settings it switches
 // (cutoff, node selection, heuristic level, cut share) go into a copy the set-up reads; it never
-// reads or writes the model's parameter blocks for them. What it has to change on the model for its
-// time (the MIP callback, the cut pool and its rows, which the sub-MIP must neither use nor free)
-// is set aside by one guard each and given back on every path, whatever the outcome.
+// reads or writes the model's parameter blocks for them. Its problem is its own too
+// (submip_problem.h): a copy of the model's own rows and its columns with the bounds they have
+// when the sub-MIP starts, the rows it is lent, its MIP callback and a cut pool of its own. The
+// model is only read while the sub-MIP runs; its record receives the sub-MIP's result at the end.
 #ifndef MIP_SUBMIP_SOLVE_H
 #define MIP_SUBMIP_SOLVE_H
 
@@ -40,7 +41,7 @@ struct SubMipSettings {
   int parent_node_count = 0;
   int submip_mode = 0;             // 0 ordinary, 1 the bound is the parent's, 2 or more the larger
   int node_sel_switch = 0;         // non-zero: node-selection rule 4 may become 6
-  MipCallback callback = nullptr;  // the model's MIP callback for the time of the solve
+  MipCallback callback = nullptr;  // the MIP callback of the sub-MIP's own problem
   void *callback_data = nullptr;
   int node_limit = -1;  // active-node limit, -1 none
   double aopt_time_limit = -1, aopt_time_limit2 = -1, aopt_gap = 0;
@@ -109,10 +110,10 @@ int bnbsolve_submip_heuristic_level(int h, int n0, int k0, int n1, int k1, bool 
 // when cuts_in_heuristics is 0 (a few families off at -1), and an optimality tolerance of 1e-8.
 void bnbsolve_submip_lower_effort(BnbSettings *s, int cuts_in_heuristics, bool is_nonlinear);
 
-// Solves `model` (which must carry a MipSolution) as a sub-MIP. The MipSolution receives the
-// status (1 optimal, 3 infeasible, 5 feasible), objective, point and bound; its submip_depth is
-// one more than at entry while the search runs (the working model's, when presolved) and is
-// given back on return. Rows lent by the record are rows of the model for the time of the solve.
+// Solves `model` (which must carry a MipSolution) as a sub-MIP, on its own copy of the model.
+// The MipSolution receives the status (1 optimal, 3 infeasible, 5 feasible), objective, point,
+// bound and counters; the copy's record, which the search and its callbacks see, is one level
+// deeper (submip_depth) than the model's. Rows lent by the record are rows of the copy.
 // Returns 0, 2001,
 // 2017 (time limit before the search, or the time or work limit hit), 2023 (stop asked by the
 // progress callback), or the error of the presolve, set-up, search or postsolve.

@@ -169,15 +169,12 @@ TEST_F(LentRowsRun, PoolCutsAreCopiedWithTheirSense) {
   EXPECT_EQ(lent.rhs, (std::vector<double>{lp.upper[0], lp.upper[0]}));
   EXPECT_EQ(lent.begin, (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(lent.columns, (std::vector<int>{0, 0}));
-  // The solve's pool not set aside: nothing is lent, and the sub-MIP must not run.
+  // A model that has a pool of its own is lent nothing: the sub-MIP must not run.
   const ModelRows before = rows_of(model);
-  {
-    const LentRowsScope scope(model, &lent);
-    EXPECT_EQ(scope.error(), ZKERR_INTERNAL_ERROR);
-  }
+  EXPECT_EQ(submip_lend_rows(model, &lent), ZKERR_INTERNAL_ERROR);
   EXPECT_TRUE(rows_of(model) == before);
-  const LentRowsScope none(model, nullptr);
-  EXPECT_EQ(none.error(), 0);
+  EXPECT_EQ(submip_lend_rows(model, nullptr), 0);
+  EXPECT_TRUE(rows_of(model) == before);
 }
 
 }  // namespace

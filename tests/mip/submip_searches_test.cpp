@@ -24,6 +24,7 @@
 #include "mip/submip_resolve.h"
 #include "model/cut_pool.h"
 #include "model/solution_records.h"
+#include "model/solver_env.h"
 #include "model/solver_model.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/search_run.h"
@@ -193,10 +194,16 @@ struct SeenPoints {
   int during = 0, after = 0, bad = 0;
 };
 
+// Whether the model's environment holds a model derived from it: the sub-MIP's own problem.
+bool derived_model_lives(const SolverModel *model) {
+  for (const ModelListNode *n = model->env->model_list; n; n = n->next)
+    if (n->model->parent_model == model) return true;
+  return false;
+}
+
 int record_point(SolverModel *model, void *data, double objective, const double *x) {
   auto *seen = static_cast<SeenPoints *>(data);
-  // While the sub-MIP runs the model carries the sub-MIP's callback.
-  (seen->model->mip_cb ? seen->during : seen->after)++;
+  (derived_model_lives(seen->model) ? seen->during : seen->after)++;
   const std::vector<double> point(x, x + seen->lp.costs.size());
   double f = 0;
   for (size_t j = 0; j < point.size(); ++j) f += seen->lp.costs[j] * point[j];

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "core/timestamp.h"
@@ -16,6 +17,7 @@
 #include "mip/bnb_setup.h"
 #include "mip/context_release.h"
 #include "mip/mip_params.h"
+#include "mip/submip_lent_rows.h"
 #include "mip/submip_solve.h"
 #include "model/cut_pool.h"
 #include "model/solution_records.h"
@@ -214,6 +216,130 @@ TEST_F(SubMipTest, LeavesTheRunningSolveAsItWas) {
   }
 }
 
+// The model's data as a sub-MIP must find it whenever it looks: rows, entries, bounds, costs,
+// types, the cut pool with its lent rows, the relaxation's working record and the MIP callback.
+struct ModelData {
+  int rows = 0, cols = 0, nonzeros = 0, appended = 0;
+  std::vector<int> lengths, entry_rows;
+  std::vector<double> entry_values, rhs, lower, upper, costs;
+  std::string row_types, col_types;
+  const void *pool = nullptr, *relaxation = nullptr;
+  ModelRoutine callback = nullptr;
+
+  static ModelData of(const SolverModel *m) {
+    ModelData d;
+    d.rows = m->num_rows;
+    d.cols = m->num_cols;
+    d.nonzeros = m->num_nz;
+    d.appended = m->cuts_appended;
+    for (int j = 0; j < m->num_cols; ++j) {
+      d.lengths.push_back(m->col_len[j]);
+      for (int k = 0; k < m->col_len[j]; ++k) {
+        d.entry_rows.push_back(m->a_rows[m->col_begin[j] + k]);
+        d.entry_values.push_back(m->a_values[m->col_begin[j] + k]);
+      }
+    }
+    d.rhs.assign(m->rhs, m->rhs + m->num_rows);
+    d.row_types.assign(m->con_types, m->con_types + m->num_rows);
+    d.lower.assign(m->lower, m->lower + m->num_cols);
+    d.upper.assign(m->upper, m->upper + m->num_cols);
+    d.costs.assign(m->obj_coef, m->obj_coef + m->num_cols);
+    d.col_types.assign(m->var_types, m->var_types + m->num_cols);
+    d.pool = m->cut_pool;
+    d.relaxation = m->simplex_work;
+    d.callback = m->mip_cb;
+    return d;
+  }
+  bool operator==(const ModelData &o) const {
+    return rows == o.rows && cols == o.cols && nonzeros == o.nonzeros && appended == o.appended &&
+           lengths == o.lengths && entry_rows == o.entry_rows && entry_values == o.entry_values &&
+           rhs == o.rhs && lower == o.lower && upper == o.upper && costs == o.costs &&
+           row_types == o.row_types && col_types == o.col_types && pool == o.pool &&
+           relaxation == o.relaxation && callback == o.callback;
+  }
+};
+
+struct ReadOnlyWatch {
+  const SolverModel *caller = nullptr;
+  ModelData before;
+  int calls = 0, changed = 0, on_caller = 0, rows_seen = 0;
+};
+
+int watch_the_caller(SolverModel *model, int, void *data) {
+  auto *w = static_cast<ReadOnlyWatch *>(data);
+  ++w->calls;
+  w->on_caller += model == w->caller;
+  w->changed += !(ModelData::of(w->caller) == w->before);
+  w->rows_seen = std::max(w->rows_seen, model->num_rows);
+  return 0;
+}
+
+// The sub-MIP searches a problem of its own: the progress callback, called at every relaxation,
+// hears from a model that is not the caller's, and the caller's model is the same in every call
+// and after it, with its pool's row lent to its relaxation or not, a row lent to the sub-MIP,
+// a fixing in the model's bounds and with or without a presolve. The sub-MIP's answer is the
+// optimum of the model under those bounds and the lent row.
+TEST_F(SubMipTest, TheCallersModelIsOnlyReadWhileTheSubMipRuns) {
+  int runs = 0;
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    const DenseLp lp = search_test_mip(seed, 10, 5, 3, 5, 9);
+    const int n = static_cast<int>(lp.costs.size());
+    // The fixing of the sub-MIP: x0 at its lower bound; the lent row: x1 + x2 >= 1.
+    DenseLp restricted = lp;
+    restricted.upper[0] = restricted.lower[0];
+    std::vector<double> row(n, 0.0);
+    row[1] = row[2] = 1;
+    restricted.a.push_back(row);
+    restricted.types.push_back('G');
+    restricted.rhs.push_back(1);
+    const double best = enumerated_optimum(restricted, restricted.lower, restricted.upper);
+    for (const int level : {0, 1022}) {
+      for (const bool lend_pool_rows : {false, true}) {
+        start(lp);
+        if (lend_pool_rows) {
+          model->lp_params->cut_rows_flag = 1;
+          ASSERT_EQ(cutpool_attach_rows(model), 0);
+          ASSERT_EQ(model->cuts_appended, 1);
+        }
+        const double fixed = lp.lower[0];
+        int first = 0;
+        ASSERT_EQ(ZKmodifyUpperBounds(model, 1, &first, &fixed), 0);
+        ReadOnlyWatch watch;
+        watch.caller = model;
+        watch.before = ModelData::of(model);
+        ASSERT_EQ(ZKsetCallback(model, watch_the_caller, &watch), 0);
+        model->lp_params->callbackfreq = 0;
+        SubMipLentRows lent;
+        const int cols[2] = {1, 2};
+        const double coefs[2] = {1, 1};
+        lent.add('G', 1, 2, cols, coefs);
+        SubMipSettings s;
+        s.presolve_level = level;
+        s.lent_rows = &lent;
+        s.time_limit = 100;
+        ASSERT_EQ(solve(&s), 0) << seed;
+        const std::string where = "seed " + std::to_string(seed) + " level " +
+                                  std::to_string(level) + " lent " + std::to_string(lend_pool_rows);
+        EXPECT_GT(watch.calls, 0) << where;
+        EXPECT_EQ(watch.on_caller, 0) << where;
+        EXPECT_EQ(watch.changed, 0) << where;
+        EXPECT_TRUE(ModelData::of(model) == watch.before) << where;
+        const MipSolution *mip = model->mip_solution;
+        if (best >= 1e30) {
+          EXPECT_EQ(mip->status, 3) << where;
+          continue;
+        }
+        ASSERT_EQ(mip->status, 1) << where;
+        EXPECT_NEAR(mip->obj * lp.sense, best, 1e-6) << where;
+        std::vector<double> x(mip->x, mip->x + n);
+        EXPECT_EQ(mip_point_violation(restricted, x), "") << where;
+        ++runs;
+      }
+    }
+  }
+  EXPECT_GT(runs, 20);
+}
+
 // The solution modes on random MIPs with a cutoff just worse than the worst feasible point: with
 // gaps against the incumbent (mode 0), with every gap infinite (mode 1) and with a target above
 // the optimum (mode 2) the sub-MIP ends at the enumerated optimum; a target below every bound
@@ -353,8 +479,11 @@ TEST(SubMipSettingsTest, SwitchedSettingsTables) {
     int level, number;
     bool nonlinear;
     int new_level, new_number;
-  } effort[] = {{10, 10, false, 4, 2}, {20, 10, false, 7, 10}, {20, 30, false, 7, 10},
-                {2, 3, false, 1, 0},   {10, 10, true, 1, 10}};
+  } effort[] = {{10, 10, false, 4, 2},
+                {20, 10, false, 7, 10},
+                {20, 30, false, 7, 10},
+                {2, 3, false, 1, 0},
+                {10, 10, true, 1, 10}};
   for (const auto &e : effort) {
     BnbSettings settings;
     settings.strong_branch_level = e.level;
@@ -368,8 +497,8 @@ TEST(SubMipSettingsTest, SwitchedSettingsTables) {
     int h, n0, k0, n1, k1;
     bool same;
     int level;
-  } heuristic[] = {{5, 1000, 200, 900, 80, false, 4}, {5, 1000, 200, 900, 80, true, 3},
-                   {5, 1000, 200, 90, 10, false, 3},  {5, 1000, 200, 300, 40, false, 3},
+  } heuristic[] = {{5, 1000, 200, 900, 80, false, 4},  {5, 1000, 200, 900, 80, true, 3},
+                   {5, 1000, 200, 90, 10, false, 3},   {5, 1000, 200, 300, 40, false, 3},
                    {3, 1000, 200, 900, 210, false, 1}, {1, 1000, 200, 900, 80, true, 1}};
   for (const auto &c : heuristic)
     EXPECT_EQ(bnbsolve_submip_heuristic_level(c.h, c.n0, c.k0, c.n1, c.k1, c.same), c.level)
