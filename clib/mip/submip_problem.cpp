@@ -2,10 +2,13 @@
 #include "mip/submip_problem.h"
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 #include "core/error_path.h"
 #include "dispatch/model_copy.h"
 #include "mip/submip_lent_rows.h"
+#include "mip/submip_solve.h"
 #include "model/cut_pool.h"
 #include "model/load_parts.h"
 #include "model/modify.h"
@@ -42,6 +45,14 @@ int take_current_data(const SolverModel *model, SolverModel *copy) {
       ZK_CALL(modify_constraint_types(copy, 1, &i, &model->con_types[i]));
   }
   return 0;
+}
+
+// The sub-MIP's own objective, its constant 0.
+int take_objective(const double *costs, SolverModel *copy) {
+  std::vector<int> cols(static_cast<size_t>(copy->num_cols));
+  std::iota(cols.begin(), cols.end(), 0);
+  ZK_CALL(modify_objective(copy, copy->num_cols, cols.data(), costs));
+  return modify_objective_constant(copy, 0);
 }
 
 // What the copy routine leaves to its caller: the marks of a model the MIP solve has worked on,
@@ -85,21 +96,21 @@ SubMipProblem::~SubMipProblem() {
   if (copy_) model_copy_discard(&copy_);
 }
 
-int SubMipProblem::open(SolverModel *model, const SubMipLentRows *lent_rows, MipCallback callback,
-                        void *callback_data) {
+int SubMipProblem::open(SolverModel *model, const SubMipSettings &s) {
   model_ = model;
   if (!model->mip_solution) return ZKERR_INTERNAL_ERROR;
   int error = 0;
   copy_ = model_copy_leading_rows(model, own_rows(model), &error);
   if (!copy_) return error != 0 ? error : ZKERR_OUT_OF_MEMORY;
   ZK_CALL(take_current_data(model, copy_));
+  if (s.costs) ZK_CALL(take_objective(s.costs, copy_));
   ZK_CALL(take_search_state(model, copy_));
-  copy_->mip_cb = reinterpret_cast<ModelRoutine>(callback);
-  copy_->mip_cb_data = callback_data;
+  copy_->mip_cb = reinterpret_cast<ModelRoutine>(s.callback);
+  copy_->mip_cb_data = s.callback_data;
   // The sub-MIP starts without a pool and builds its own after the rows it is lent.
   cutpool_free(&copy_->cut_pool);
   copy_->lp_params->cut_rows_flag = 0;
-  ZK_CALL(submip_lend_rows(copy_, lent_rows));
+  ZK_CALL(submip_lend_rows(copy_, s.lent_rows));
   ZK_CALL(model_alloc_mipsolution(copy_));
   take_record(*model->mip_solution, copy_->mip_solution);
   copy_->mip_solution->submip_depth = model->mip_solution->submip_depth + 1;

@@ -4,17 +4,16 @@
 // column with its bounds as they stand (the starting solve's fixings are the copy's bounds),
 // its types, priorities, sets, quadratic and nonlinear parts, names, parameter blocks and the
 // callbacks a copy keeps; the rows a heuristic lends the sub-MIP (submip_lent_rows.h) are
-// rows of the copy. The sub-MIP's own MIP callback and record are the copy's: the record starts
-// as the model's, one level deeper, and its result (status, objective, point, bound, counters)
-// is handed back to the model's record at the end. The copy is the model's derived working
-// model (its parent link), so that information queries and analysis hooks reach the caller.
+// rows of the copy, and an objective of its own, when it is given one, the copy's. The sub-MIP's
+// own MIP callback and record are the copy's: the record starts as the model's, one level deeper,
+// and its result (status, objective, point, bound, counters) is handed back to the model's record
+// at the end. The copy is the model's derived working model (its parent link), so that information
+// queries and analysis hooks reach the caller.
 #ifndef MIP_SUBMIP_PROBLEM_H
 #define MIP_SUBMIP_PROBLEM_H
 
-#include "zunka.h"
-
 struct SolverModel;
-struct SubMipLentRows;
+struct SubMipSettings;
 
 class SubMipProblem {
  public:
@@ -23,10 +22,10 @@ class SubMipProblem {
   SubMipProblem(const SubMipProblem &) = delete;
   SubMipProblem &operator=(const SubMipProblem &) = delete;
 
-  // Builds the copy of `model` (which must carry a MipSolution) with the lent rows (may be null)
-  // and `callback` as its MIP callback. Returns 0 or the error of the copy (2001, ...).
-  int open(SolverModel *model, const SubMipLentRows *lent_rows, MipCallback callback,
-           void *callback_data);
+  // Builds the copy of `model` (which must carry a MipSolution) for the sub-MIP of `s`: with
+  // its lent rows, its objective when it gives one and its MIP callback. Returns 0 or the error
+  // of the copy (2001, ...).
+  int open(SolverModel *model, const SubMipSettings &s);
   SolverModel *get() const { return copy_; }
   // The copy's record (status, objective, bound, counters, point) into the model's, whose
   // nesting depth stays.

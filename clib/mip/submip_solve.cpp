@@ -369,7 +369,7 @@ int bnbsolve_solve_submip(SolverModel *model, SubMipSettings *s, SubMipCounters 
                           SubMipReport *report, char *message_buffer) {
   *report = SubMipReport{};
   SubMipProblem problem;
-  if (const int rc = problem.open(model, s->lent_rows, s->callback, s->callback_data)) return rc;
+  if (const int rc = problem.open(model, *s)) return rc;
   const int rc = search_own_problem(problem.get(), s, c, report, message_buffer);
   problem.hand_back();
   return rc;

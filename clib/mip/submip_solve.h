@@ -63,6 +63,9 @@ struct SubMipSettings {
   // Rows every point of the sub-MIP must satisfy besides the model's (submip_lent_rows.h); null:
   // none.
   const SubMipLentRows *lent_rows = nullptr;
+  // The objective of the sub-MIP's own problem with its constant 0, one cost per column of the
+  // model; null: the model's. Only read.
+  const double *costs = nullptr;
   // The starting solve's conflict graph over the model's columns, or null: the sub-MIP's
   // presolve starts its own graph from it. Only read.
   const ConflictGraph *parent_graph = nullptr;

@@ -1,17 +1,13 @@
 // The verdict of a search whose relaxation is unbounded (see the header).
 #include "mip/unbounded_relaxation.h"
 
-#include <algorithm>
-#include <numeric>
 #include <vector>
 
-#include "core/error_path.h"
 #include "mip/bnb_context.h"
 #include "mip/debug_solution.h"
 #include "mip/root_bookkeeping.h"
 #include "mip/submip_solve.h"
 #include "mip/submip_support.h"
-#include "model/modify.h"
 #include "model/nlp_code.h"
 #include "model/solver_model.h"
 
@@ -19,30 +15,6 @@ namespace {
 
 constexpr int kStatusInfeasible = 3;
 constexpr int kStatusUnbounded = 4;
-
-// The working model's objective set to zero for a while, given back on every exit.
-class ZeroObjectiveScope {
- public:
-  explicit ZeroObjectiveScope(SolverModel *model)
-      : model_(model), cols_(static_cast<size_t>(model->num_cols)), costs_(cols_.size(), 0.0) {
-    std::iota(cols_.begin(), cols_.end(), 0);
-    if (model->obj_coef)
-      std::copy(model->obj_coef, model->obj_coef + costs_.size(), costs_.begin());
-    const std::vector<double> zeros(cols_.size(), 0.0);
-    error_ = modify_objective(model, count(), cols_.data(), zeros.data());
-  }
-  ~ZeroObjectiveScope() { modify_objective(model_, count(), cols_.data(), costs_.data()); }
-  ZeroObjectiveScope(const ZeroObjectiveScope &) = delete;
-  ZeroObjectiveScope &operator=(const ZeroObjectiveScope &) = delete;
-  int error() const { return error_; }
-
- private:
-  int count() const { return static_cast<int>(cols_.size()); }
-  SolverModel *model_;
-  std::vector<int> cols_;
-  std::vector<double> costs_;
-  int error_ = 0;
-};
 
 bool nested_too_deep(const MipBnbContext *ctx) {
   return ctx->model->mip_solution->submip_depth > kSubMipNestingLimit;
@@ -53,12 +25,11 @@ bool nested_too_deep(const MipBnbContext *ctx) {
 // the MIP callback (its points are not solutions of the model's objective). Returns its code
 // and leaves its status in the model's MipSolution.
 int search_integer_point(MipBnbContext *ctx) {
-  SolverModel *model = ctx->model;
   MipParamBlock params = ctx->params;
   params.mip_usecutoffobj = 0;
-  const ZeroObjectiveScope objective(model);
-  ZK_CALL(objective.error());
+  const std::vector<double> zero_costs(static_cast<size_t>(ctx->model->num_cols), 0.0);
   SubMipSettings s;
+  s.costs = zero_costs.data();
   s.params = &params;
   s.time_limit = s.time_limit_copy = submip_time_left(ctx);
   s.presolve_level = params.mip_prelevel;

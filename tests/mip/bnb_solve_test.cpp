@@ -276,6 +276,47 @@ TEST_F(BnbSolveTest, UnboundedRelaxationIsReportedUnbounded) {
   EXPECT_TRUE(logged("\nRoot node LP is unbounded. MIP is likely unbounded.\n"));
 }
 
+// The costs of the solved model as a progress routine reads them in every call.
+struct CostWatch {
+  SolverModel *model = nullptr;
+  std::vector<double> costs;
+  int calls = 0, changed = 0;
+};
+
+int watch_costs(SolverModel *, int, void *data) {
+  auto *w = static_cast<CostWatch *>(data);
+  std::vector<double> now(w->costs.size());
+  if (ZKgetLPData(w->model, nullptr, nullptr, now.data(), nullptr, nullptr, nullptr, nullptr,
+                  nullptr, nullptr, nullptr, nullptr) != 0 ||
+      now != w->costs)
+    ++w->changed;
+  ++w->calls;
+  return 0;
+}
+
+// The sub-MIP that looks for an integer point of an unbounded relaxation searches under a zero
+// objective of its own: the model keeps its costs in every progress call of the solve, with and
+// without the presolve.
+TEST_F(BnbSolveTest, UnboundedRelaxationLeavesTheCostsWhileItsSubMipRuns) {
+  for (const int level : {0, -1}) {
+    fresh();
+    load_dense_lp(model, DenseLp{{{1, -1}}, "L", {0.5}, {-1, -1}, {0, 0}, {1e30, 1e30}, 1, "II"});
+    if (level == 0) {
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, 0), 0);
+    }
+    CostWatch watch;
+    watch.model = model;
+    watch.costs = {-1, -1};
+    ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0), 0);
+    ASSERT_EQ(ZKsetCallback(model, watch_costs, &watch), 0);
+    int status = 0;
+    ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+    EXPECT_EQ(status, 4) << level;
+    EXPECT_GT(watch.calls, 0) << level;
+    EXPECT_EQ(watch.changed, 0) << level;
+  }
+}
+
 TEST_F(BnbSolveTest, IntegralRootRelaxationEndsAtTheRoot) {
   //   min x0 + x1  s.t. x0 + x1 >= 2: the relaxation's vertex is integral.
   load_dense_lp(model, DenseLp{{{1, 1}}, "G", {2}, {1, 1}, {0, 0}, {5, 5}, 1, "II"});
