@@ -14,8 +14,8 @@
 // The cut's right-hand side can be raised later: the cut says the columns' distances from their
 // fixing bounds sum to at least rhs, so when a sub-MIP over the model with the cut held as an
 // equation finds nothing better, rhs + 1 holds for every better point. The sub-MIPs that test
-// this (and the one-flip fixing's, one_flip_fixing.h) run with the solve's pool set aside: the
-// rows they must obey are lent to them (submip_lent_rows.h).
+// this (and the one-flip fixing's, one_flip_fixing.h) search without the solve's pool: the rows
+// they must obey are lent to them (submip_lent_rows.h).
 #ifndef MIP_EXCLUSION_CUTS_H
 #define MIP_EXCLUSION_CUTS_H
 
