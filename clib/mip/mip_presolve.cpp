@@ -996,6 +996,7 @@ int reduce(SolverModel *model, SolverModel **model_out, PresolveStack *stack,
   if (rc != 0) return rc;
   if (built == kMipReducedBuilt) *status = kMipPresolveReduced;
   if (built == kMipReducedAllRemoved) *status = kMipPresolveSolved;
+  if (built == kMipReducedInfeasible) *status = kMipPresolveInfeasible;
   if (built == kMipReducedNonlinearLost) discard(stack);
   return 0;
 }

@@ -281,6 +281,12 @@ int build(SolverModel **reduced, SolverModel *model, PresolveStack *stack, MipPr
   }
   for (int j = 0; j < lp.col_count; ++j)
     if (ctx->col_status[j] >= 0) d.col_orig.push_back(j);
+  // With every column gone a kept row is empty and fails at 0: the model has no point. Taken for
+  // a solved model, it was reported with a point that breaks that row.
+  if (d.col_orig.empty() && !d.row_orig.empty()) {
+    *outcome = kMipReducedInfeasible;
+    return 0;
+  }
   const bool changed = force || static_cast<int>(d.row_orig.size()) != model->num_rows ||
                        static_cast<int>(d.col_orig.size()) != model->num_cols ||
                        lp.col_count != model->num_cols;

@@ -21,6 +21,8 @@ constexpr int kMipReducedAllRemoved = 2;      // no model: the records give ever
 // No model: a quadratic objective term or a kept cone holds a column the passes took out
 // without fixing it (or, for a cone, at a value it cannot leave out); the model stays whole.
 constexpr int kMipReducedNonlinearLost = 3;
+// No model: every column went and a row left empty fails at 0.
+constexpr int kMipReducedInfeasible = 4;
 
 // The presolve level bit that lets a model whose only nonlinear data are quadratic objective
 // terms and cones through the MIP presolve (off by default).
@@ -34,14 +36,14 @@ constexpr double kMipReducedIntTol = 1e-6;
 // constant) and the cones `cone_keep` marks 0 (one mark per cone, null for a model without
 // cones), members renumbered; the objective terms of the columns the quadratic substitution
 // took out are replaced by the terms it wrote (`new_terms`, or null). `force` asks for a model
-// even when no row or column went (a column was shifted or transformed). With nothing removed each tightened bound of the caller's model is recorded
-// (kind 7) before it is changed, so that a failed push leaves the model as it was and the
-// postsolve given the model puts back every bound changed. Otherwise integer columns left in
-// [V, V + 1] with V not 0 are shifted to [0, 1] (kind 9), and the column map (kind 6) is pushed;
-// ctx->col_status then holds each kept column's new number. Free rows stay free ('N').
-// With every column removed the stack's solved objective is set. *outcome receives one of the
-// outcomes above. Returns 0, 2001, or the error of a failed load or
-// bound change; *reduced is null unless the outcome is kMipReducedBuilt.
+// even when no row or column went (a column was shifted or transformed). With nothing removed each
+// tightened bound of the caller's model is recorded (kind 7) before it is changed, so that a failed
+// push leaves the model as it was and the postsolve given the model puts back every bound changed.
+// Otherwise integer columns left in [V, V + 1] with V not 0 are shifted to [0, 1] (kind 9), and the
+// column map (kind 6) is pushed; ctx->col_status then holds each kept column's new number. Free
+// rows stay free ('N'). With every column removed the stack's solved objective is set. *outcome
+// receives one of the outcomes above. Returns 0, 2001, or the error of a failed load or bound
+// change; *reduced is null unless the outcome is kMipReducedBuilt.
 int mippre_build_reduced_model(SolverModel **reduced, SolverModel *model, PresolveStack *stack,
                                MipPresolveContext *ctx, const int32_t *cone_keep,
                                const PresolveQuadTerms *new_terms, int force, int *outcome);

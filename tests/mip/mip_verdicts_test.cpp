@@ -528,12 +528,29 @@ std::vector<RayCase> ray_cases() {
       {"whole difference along the ray",
        {{{1, -1}}, "E", {1}, {1, 1}, {0, 0}, {kInf, kInf}, -1, "II"},
        kUnbounded},
+      // min -4 x0 + 3 x1 - 3 x2 - x3, x0 + x3 >= 1, 1 <= 6 x0 - 6 x1 + 6 x2 <= 2, x3 >= 0 in no
+      // other row: no integer point. Without the basic passes the presolve's own passes took
+      // out every column and left the two rows empty, one of them failing at 0; taken for a
+      // solved model, the integer-point search found a point and the verdict was unbounded.
+      {"rows emptied by the presolve beside a free column",
+       {{{1, 0, 0, 1}, {6, -6, 6, 0}, {6, -6, 6, 0}},
+        "GGL",
+        {1, 1, 2},
+        {-4, 3, -3, -1},
+        {0, 0, 0, 0},
+        {3, 3, 1, kInf},
+        1,
+        "IIBC"},
+       kInfeasible},
   };
 }
 
 TEST_F(MipVerdictTest, UnboundedRelaxationIsSettledByTheIntegerPoints) {
+  std::vector<Setting> settings = kSettings;
+  settings.push_back({"eliminations, duplicates, divisors and slack columns alone",
+                      {{ZK_IPARAM_MIP_PRELEVEL, 0x400830}}});
   for (const RayCase &c : ray_cases()) {
-    for (const Setting &setting : kSettings) {
+    for (const Setting &setting : settings) {
       SCOPED_TRACE(std::string(c.name) + ", " + setting.name);
       EXPECT_EQ(solve(c.lp, setting), c.status);
     }

@@ -51,8 +51,14 @@ struct ReducedModel : DenseMipWork {
 struct ReducedGraph : ReducedModel {
   void SetUp() override {
     ReducedModel::SetUp();
-    load_model(DenseLp{{{1, 1, 1, 1, 1, 1}}, "L", {100}, {1, 1, 0, 1, 1, 1}, {0, 0, 0, 0, 0, 0},
-                       {1, 1, 1, 3, 1, 1}, 1, "BBBICB"});
+    load_model(DenseLp{{{1, 1, 1, 1, 1, 1}},
+                       "L",
+                       {100},
+                       {1, 1, 0, 1, 1, 1},
+                       {0, 0, 0, 0, 0, 0},
+                       {1, 1, 1, 3, 1, 1},
+                       1,
+                       "BBBICB"});
     bnbgraph_free(&mip.graph);
     mip.graph = bnbgraph_create(kGraphCols, 30);
     ASSERT_NE(mip.graph, nullptr);
@@ -145,6 +151,18 @@ TEST_F(ReducedModel, EveryColumnRemovedBuildsNoModelAndNoColumnMap) {
   EXPECT_EQ(outcome, kMipReducedAllRemoved);
   EXPECT_EQ(reduced, nullptr);
   EXPECT_EQ(stack().int_top, 0);
+}
+
+// With every column removed a row that fails at 0 (0 <= -1) leaves no point: the outcome says
+// so instead of a solved model whose records give a point that breaks the row.
+TEST_F(ReducedModel, EveryColumnRemovedUnderARowThatFailsIsInfeasible) {
+  load_model(
+      DenseLp{{{1, 1, 0}, {0, 0, 1}}, "LL", {3, -1}, {1, 1, 1}, {0, 0, 0}, {1, 1, 1}, 1, "BBC"});
+  for (int j = 0; j < 3; ++j) ctx().col_status[j] = -1;
+  int outcome = -7;
+  ASSERT_EQ(build(0, &outcome), 0);
+  EXPECT_EQ(outcome, kMipReducedInfeasible);
+  EXPECT_EQ(reduced, nullptr);
 }
 
 // Rows whose only column the presolve removed: an equation left at the rounding noise -2e-16 and
