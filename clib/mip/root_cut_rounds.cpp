@@ -38,7 +38,8 @@
 namespace {
 
 constexpr double kMinTolerance = 0.0055625;
-constexpr int kOuterRoundLimit = 2;
+// Outer rounds that run whatever the bound did; later ones run while the one before paid.
+constexpr int kOuterRoundsAlways = 2;
 constexpr double kDriverFracTol = 0.001;  // the fixing driver's fractionality tolerance
 constexpr int kStatusTimeLimit = 2017;
 constexpr int kStatusInterrupted = 2023;
@@ -88,15 +89,14 @@ bool may_report(const MipBnbContext *ctx, int level) {
 
 // Any cut counted other than the plant-location ones.
 bool reportable(const CutStatistics &s) {
-  const uint32_t counts[] = {s.obj_cuts,          s.contra_cuts,      s.gub_cuts,
-                             s.lift_cuts,         s.flow_cuts,        s.flos_cuts,
-                             s.pflow_cuts,        s.gomory_cuts,      s.mir_cuts,
-                             s.disjun_cuts,       s.gcd_cuts,         s.clique_cuts,
-                             s.disagg_cuts,       s.latice_cuts,      s.coef_cuts,
-                             s.cover_cuts,        s.disjun_basis_cuts, s.lift_basis_cuts,
-                             s.flow_basis_cuts,   s.flos_basis_cuts,  s.gcd_basis_cuts,
-                             s.latice_basis_cuts, s.coef_basis_cuts,  s.cover_basis_cuts,
-                             s.cardinality_cuts,  s.ecardinality_cuts};
+  const uint32_t counts[] = {
+      s.obj_cuts,          s.contra_cuts,       s.gub_cuts,        s.lift_cuts,
+      s.flow_cuts,         s.flos_cuts,         s.pflow_cuts,      s.gomory_cuts,
+      s.mir_cuts,          s.disjun_cuts,       s.gcd_cuts,        s.clique_cuts,
+      s.disagg_cuts,       s.latice_cuts,       s.coef_cuts,       s.cover_cuts,
+      s.disjun_basis_cuts, s.lift_basis_cuts,   s.flow_basis_cuts, s.flos_basis_cuts,
+      s.gcd_basis_cuts,    s.latice_basis_cuts, s.coef_basis_cuts, s.cover_basis_cuts,
+      s.cardinality_cuts,  s.ecardinality_cuts};
   return std::any_of(std::begin(counts), std::end(counts), [](uint32_t c) { return c != 0; });
 }
 
@@ -128,6 +128,9 @@ struct Phase : CutPassState {
   int resumed = 0;
   int fix_gain = 0;
   int cuts_at_round_end = 0;
+  // The best bound and the pass counter when the outer round's round loop began.
+  double bound_at_loop = 0;
+  int pass_at_loop = 0;
   int stop_code = 0;
   int active = 0, dropped = 0, bound_changes = 0, pass = 0, reactivated = 0, stall = 0;
   int cut_time_out = 0, lp_status = 0;
@@ -137,7 +140,6 @@ struct Phase : CutPassState {
   double heu_seconds = 0;
   PackedTimeStamp start = {};
   double time_share = -1;  // seconds the phase may spend, negative when the user's limit holds
-
 };
 
 enum class Next { kRound, kFinish, kCount, kFail };
@@ -530,6 +532,16 @@ void remove_fixed_columns(Phase *p) {
                                col_status.data(), objective_cut - 1);
 }
 
+RootOuterGate outer_gate(const Phase &p) {
+  RootOuterGate g;
+  g.outer_round = p.outer_round;
+  g.passes_ran = p.pass > p.pass_at_loop;
+  g.bound_before = p.bound_at_loop;
+  g.bound_after = p.ctx->bounds.best_bound;
+  g.obj_tol = p.ctx->settings.add_cut_obj_tol;
+  return g;
+}
+
 // One outer round; its result says where the call goes on.
 Next outer_round(Phase *p) {
   MipBnbContext *ctx = p->ctx;
@@ -557,6 +569,8 @@ Next outer_round(Phase *p) {
     ctx->settings.cut_time_limit = user_limit;
     return Next::kFinish;
   }
+  p->bound_at_loop = ctx->bounds.best_bound;
+  p->pass_at_loop = p->pass;
   c->err = divbandb_cut_round_loop(ctx, &loop);
   take_loop_counters(p, loop);
   if (settled(p->lp_status) && ctx->outcome.mip_status == 3) {
@@ -588,7 +602,7 @@ Next outer_round(Phase *p) {
       ((n_int < 2 * fixings && ctx->stats.lp_count < 1000) ||
        (n_int < 5 * fixings && n_int - fixings > 5)))
     return Next::kFinish;
-  if (gap_closed(ctx) || p->stall < 0 || p->outer_round >= kOuterRoundLimit ||
+  if (gap_closed(ctx) || p->stall < 0 || !divbandb_outer_round_wanted(outer_gate(*p)) ||
       (p->fix_gain == 0 && p->first_round_setup == 0))
     return Next::kFinish;
   if ((c->max_passes > 0 && p->pass >= c->max_passes) || c->err) return Next::kFinish;
@@ -623,9 +637,9 @@ int tree_call(Phase *p) {
     std::vector<int> work = driver_work(p);
     const int outer = p->ctx->settings.in_fixing_driver;
     p->ctx->settings.in_fixing_driver = 1;
-    result = bnbheu_fixing_driver(p->ctx, work.data(), static_cast<int>(work.size()),
-                                  &driver_cuts, 0, 0, 1, 0, 0, kDriverFracTol, &p->stats,
-                                  &p->call->err, &stop_code, 0);
+    result =
+        bnbheu_fixing_driver(p->ctx, work.data(), static_cast<int>(work.size()), &driver_cuts, 0, 0,
+                             1, 0, 0, kDriverFracTol, &p->stats, &p->call->err, &stop_code, 0);
     p->ctx->settings.in_fixing_driver = outer;
     if (result == 2) {
       p->room -= driver_cuts;
@@ -710,8 +724,7 @@ bool divbandb_root_driver_wanted(const RootDriverGate &g) {
   const bool detailed = g.muted_submip || (g.heu_level <= 2 && g.gap >= 0.1);
   if (!detailed) return true;
   const bool early_incumbent = g.has_incumbent && (g.muted_submip || g.n >= 2 * g.n_int) &&
-                               !g.repair_found && g.early_structure &&
-                               g.class_3_4_ints != g.n_int;
+                               !g.repair_found && g.early_structure && g.class_3_4_ints != g.n_int;
   const bool branching_model = !g.muted_submip && g.n_int > 49 && g.early_structure &&
                                g.barrier_iters == 0 && g.n_int >= g.strong_branch_count;
   if (early_incumbent || branching_model) return false;
@@ -744,15 +757,21 @@ bool divbandb_root_driver_wanted(const RootDriverGate &g) {
   return true;
 }
 
+bool divbandb_outer_round_wanted(const RootOuterGate &g) {
+  if (g.outer_round < kOuterRoundsAlways) return true;
+  const double rise = g.bound_after - g.bound_before;
+  return g.passes_ran && rise > g.obj_tol * (std::fabs(g.bound_before) + 1);
+}
+
 bool divbandb_root_cycles_wanted(const RootCycleGate &g) {
   if (g.heu_level < 2 || g.no_gain || g.cut_time_out) return false;
   if (g.muted_submip && (g.heu_found == 2 || g.outer_round > 0)) return false;
   const bool later_round_rule = g.outer_round > 0 && !g.gubs_disjoint && !g.step_exempt;
   if (!g.fresh_cuts && (g.heu_found != 0 || later_round_rule)) return false;
   if (later_round_rule && g.heu_seconds >= std::max(30.0, 10 * g.max_lp_seconds)) return false;
-  const bool gap_rule =
-      (g.has_incumbent && g.stall <= 0) ||
-      (g.heu_found != 0 && ((g.has_incumbent && g.stall > 0) || (!g.has_incumbent && g.use_cutoff > 0)));
+  const bool gap_rule = (g.has_incumbent && g.stall <= 0) ||
+                        (g.heu_found != 0 && ((g.has_incumbent && g.stall > 0) ||
+                                              (!g.has_incumbent && g.use_cutoff > 0)));
   if (gap_rule && !g.step_exempt &&
       ((g.outer_round > 0 && g.gap <= 0.01) || (g.outer_round == 0 && g.gap <= 1e-4)))
     return false;

@@ -1,10 +1,11 @@
 // The cut phase of the root node: once the root relaxation is solved, the driver hands it the
 // cut budget left for the whole solve. It builds the separation workspace, gives the primal
-// heuristics their first chance, and runs up to two outer rounds, each of which re-solves and
-// re-examines the node, runs the cut round loop with settings chosen for the size and state of
-// the problem, fixes columns by reduced costs, strengthens the pool's cuts and takes fixed
-// columns out of them. At the end it reports the cuts, adds its counts to the model's MIP
-// information and frees what it built. The pool keeps the cuts for the tree.
+// heuristics their first chance, and runs two outer rounds, more while they pay (see
+// divbandb_outer_round_wanted), each of which re-solves and re-examines the node, runs the cut
+// round loop with settings chosen for the size and state of the problem, fixes columns by
+// reduced costs, strengthens the pool's cuts and takes fixed columns out of them. At the end it
+// reports the cuts, adds its counts to the model's MIP information and frees what it built. The
+// pool keeps the cuts for the tree.
 //
 // Time: unless the user set a cut time limit, the round loop may spend half of the time the
 // solve has left (a tenth in a heuristic sub-MIP).
@@ -80,5 +81,19 @@ struct RootCycleGate {
 };
 // True when the heuristic cycles run after the round loop.
 bool divbandb_root_cycles_wanted(const RootCycleGate &g);
+
+// What the test for another outer round reads: the outer rounds done, whether the last one's
+// round loop ran passes, and the best bound (minimising) when that loop began and now.
+struct RootOuterGate {
+  int outer_round = 0;
+  int passes_ran = 0;
+  double bound_before = 0, bound_after = 0;
+  double obj_tol = 0;  // ZK_DPARAM_MIP_ADDCUTOBJTOL
+};
+// True when another outer round may run: always after the first; past the second while the last
+// one paid, its round loop having run passes and raised the best bound by more than obj_tol
+// relative to the bound. The pass limit and the cut time bound the outer rounds as they bound
+// the passes.
+bool divbandb_outer_round_wanted(const RootOuterGate &g);
 
 #endif
