@@ -26,6 +26,8 @@ constexpr double kInfinite = 1e30;
 constexpr double kBoundInfinity = 1e28;
 // A row of +-1 integer coefficients with a right-hand side beyond this gives no cut.
 constexpr double kHugeRhs = 1e8;
+// Terms of the shift beyond this leave a rounding of 1e-7 or more in the shifted right-hand side.
+constexpr double kShiftLimit = 1e9;
 // Column flag of BbLpData: the column takes integral values although it is not integer.
 constexpr int kColIntegerLike = 0x8;
 // The bits that may stay on for a row without integer entries.
@@ -101,8 +103,12 @@ void restore_row(const MethodRow &r, int done) {
 }
 
 // Shifts the row to the lower bounds: ranges, complemented columns, slack signs, the shifted
-// right-hand side. False (with everything restored) on a column without a finite bound.
+// right-hand side. False (with everything restored) on a column without a finite bound, and on a
+// shift through terms beyond kShiftLimit: the shifted right-hand side then keeps its fraction
+// only to the rounding of those terms (3e10 + 1/3 - 3e10 came out 0.33333206), and the rounding
+// methods, dividing by that fraction, formed a cut that took the optimum off by a whole unit.
 bool shift_row(const MethodRow &r, double *rhs) {
+  double largest = std::fabs(*rhs);
   for (int k = 0; k < r.count; ++k) {
     const int j = r.cols[k];
     if (j >= r.ncols) {
@@ -124,6 +130,11 @@ bool shift_row(const MethodRow &r, double *rhs) {
       r.ranges[k] = u >= kBoundInfinity ? kInfinite : u - l;
     }
     *rhs -= r.coefs[k] * r.lower[j];
+    largest = std::max(largest, std::fabs(r.coefs[k] * r.lower[j]));
+  }
+  if (largest > kShiftLimit) {
+    restore_row(r, r.count);
+    return false;
   }
   return true;
 }

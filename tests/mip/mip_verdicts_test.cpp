@@ -219,6 +219,20 @@ std::vector<HugeBoundsCase> huge_bounds_cases() {
         1,
         "BBIII"},
        -18177844832},
+      // min 5 x1 - 5 x2 - x3 - x4, x3 within 1 of 14927673797 and x4 within 1 of -3e10 by x0,
+      // 3 x0 + x2 - 3 x4 >= 90000000004, x3 in [1e10, 3e10], x4 in [-3e10, -1e10]: the rounding
+      // cut of the last row, shifted to x4's bound, read the fraction 1/3 of 3e10 + 1/3 as
+      // 0.33333206 and came out 3 x0 - 3 x4 >= 90000000004, a unit past the optimum.
+      {"a rounding cut shifted through a bound of 3e10",
+       {{{-1, 0, 0, 1, 0}, {1, 0, 0, 1, 0}, {-1, 0, 0, 0, 1}, {1, 0, 0, 0, 1}, {3, 0, 1, 0, -3}},
+        "GLGLG",
+        {14927673796, 14927673798, -30000000001, -29999999999, 90000000004},
+        {0, 5, -5, -1, -1},
+        {0, 0, 0, 1e10, -3e10},
+        {1, 1, 3, 3e10, -1e10},
+        1,
+        "BBIII"},
+       15072326188},
       {"a cancelled coefficient on a column of large values",
        {{{-1, 0, 1, 0, 0},
          {1, 0, 1, 0, 0},
@@ -365,6 +379,8 @@ std::vector<Setting> branching_settings() {
   // The bound passes tighten the columns of a row before the dual fixing of binaries reads it.
   settings.push_back(
       {"dual fixing after the bound passes", {{ZK_IPARAM_MIP_PRELEVEL, 0x10000022}}});
+  settings.push_back({"heuristics off and the root by the primal simplex",
+                      {{ZK_IPARAM_MIP_HEULEVEL, 0}, {ZK_IPARAM_MIP_TOPOPT, 1}}});
   // Slack columns turn inequalities into two-entry equations for the doubleton step.
   settings.push_back({"slack columns", {{ZK_IPARAM_MIP_PRELEVEL, 0x400006}}});
   settings.push_back({"every tree presolve bit", {{ZK_IPARAM_MIP_PRELEVEL_TREE, 0x7fffffff}}});
