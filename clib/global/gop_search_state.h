@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "global/gop_box_relax_values.h"
 #include "global/gop_incumbent_values.h"
 #include "global/gop_reopt_values.h"
 #include "global/gop_setup_values.h"
@@ -91,6 +92,9 @@ struct GopSearchState {
 
   // The bookkeeping of the incumbent (global/gop_incumbent.h).
   GopIncumbentWork incumbent;
+
+  // The lower-bound side of the current box (global/gop_box_lower_bound.h).
+  GopBoxRelax relax;
 
   // The objective's interval over the box, from the set-up's constant-objective test; the
   // unboundedness pre-check reads it. [-1e30, 1e30] when it was not evaluated.
