@@ -3,11 +3,13 @@
 #include <cstdio>
 
 #include "core/error_path.h"
+#include "global/gop_box_loop.h"
 #include "global/gop_initial_search.h"
 #include "global/gop_phases_standin.h"
 #include "global/gop_presolve.h"
 #include "global/gop_progress.h"
 #include "global/gop_reopt.h"
+#include "global/gop_root_box.h"
 #include "global/gop_search_state.h"
 #include "global/gop_setup.h"
 #include "global/gop_working_models.h"
@@ -114,6 +116,14 @@ int finish(GopSearchState *s, int rc, int *status) {
   return s->errorcode;
 }
 
+// The root box and the box loop over it; a root box proven empty ends the search without a box.
+int box_search(GopSearchState *s) {
+  int ended = 0;
+  ZK_CALL(gopbbman_root_box(s, &ended));
+  if (ended) return 0;
+  return gopbbman_box_loop(s);
+}
+
 }  // namespace
 
 int ZKsolvGOP_main(SolverModel *Imodel, int *status, const MipModelEdits &edits) {
@@ -126,6 +136,6 @@ int ZKsolvGOP_main(SolverModel *Imodel, int *status, const MipModelEdits &edits)
   if (rc == 0) rc = gop_presolve_run(&s, status);
   if (rc == 0 && !s.search_settled) rc = gopbbman_build_working_models(&s);
   if (rc == 0 && !s.search_settled) rc = gopbbman_initial_search(&s);
-  if (rc == 0 && !s.search_settled) rc = gop_box_search_standin(&s);
+  if (rc == 0 && !s.search_settled) rc = box_search(&s);
   return finish(&s, rc, status);
 }

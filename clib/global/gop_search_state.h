@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "global/gop_box_loop_values.h"
 #include "global/gop_box_relax_values.h"
 #include "global/gop_incumbent_values.h"
 #include "global/gop_reopt_values.h"
@@ -95,6 +96,9 @@ struct GopSearchState {
 
   // The lower-bound side of the current box (global/gop_box_lower_bound.h).
   GopBoxRelax relax;
+  // The shared state of the box loop: branching candidates, propagation switches, the marks of
+  // the pass (global/gop_box_loop_values.h).
+  GopBoxLoop loop;
 
   // The objective's interval over the box, from the set-up's constant-objective test; the
   // unboundedness pre-check reads it. [-1e30, 1e30] when it was not evaluated.
