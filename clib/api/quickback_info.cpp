@@ -289,14 +289,14 @@ RunningSolver running_solver(const SolverModel *model) {
   if (iis_in_progress(model)) return kIis;
   if (ius_in_progress(model)) return kIus;
   if (model->lp_params->relax_active) return kGop;
-  if (model->lp_params->mip_active) return kMip;
+  if (model->mip_active) return kMip;
   return model->global_work ? kLocal : kContinuous;
 }
 
 bool any_solver_runs(const SolverModel *model) {
   const LpParamBlock *lp = model->lp_params;
   return model->lp_params->relax_active || iis_in_progress(model) || ius_in_progress(model) ||
-         lp->mip_active || lp->nlp_active || model->global_work || lp->dual_route_active;
+         model->mip_active || lp->nlp_active || model->global_work || lp->dual_route_active;
 }
 
 StoredResult stored_result(const SolverModel *model) {

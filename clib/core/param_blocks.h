@@ -52,10 +52,8 @@ struct LpParamBlock {
   int32_t nlp_convex; /* 222 */
   /* Working markers: not parameters; a new model copies them with the block (all 0 in an
    * environment). */
-  int32_t mip_active; /* 1 once a MIP search has started on the model */
   int32_t nlp_active; /* 1 while a local nonlinear solve or the global optimizer works on it */
   int32_t dual_route_active; /* 1 while the explicit-dual route runs */
-  int32_t cut_rows_flag;     /* 1: the solves of the model carry the cut pool's rows */
   int32_t relax_active;      /* 1 on the relaxation models the global optimizer works on */
   /* 1 while the solve keeps the linear sub-solves of the nonlinear solvers away from the barrier
    * method (the global optimizer's solves of equation systems ask for it on their request). */

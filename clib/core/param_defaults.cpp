@@ -30,10 +30,8 @@ const LpParamBlock kLpParamDefaults = {
     .decomposition_type = 0,
     .sinfo_altfmt = 0,
     .nlp_convex = 1,
-    .mip_active = 0,
     .nlp_active = 0,
     .dual_route_active = 0,
-    .cut_rows_flag = 0,
     .relax_active = 0,
     .barrier_off = 0,
 };

@@ -77,7 +77,7 @@ int kind_in(const IterFamily &family, int item) {
 // ---- Solver state -----------------------------------------------------------------------
 
 bool mip_active(const SolverModel *m) {
-  return m->lp_params->mip_active != 0;
+  return m->mip_active != 0;
 }
 bool nlp_active(const SolverModel *m) {
   return m->lp_params->nlp_active != 0;

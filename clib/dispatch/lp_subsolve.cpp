@@ -142,7 +142,7 @@ int SubSolve::timed_optimize(int method) {
   const PackedTimeStamp start = model_->lp_solution ? model_->lp_solution->start : tstamp_now();
   SolveRequest request = request_;
   request.method = method;
-  if (model_->lp_params->cut_rows_flag) request.lp_presolve = kSubsolvePresolveLevel;
+  if (model_->cut_rows_flag) request.lp_presolve = kSubsolvePresolveLevel;
   const double tl = time_limit_;
   int rc = ZKERR_TIME_LIMIT;
   if (tl < 0) {

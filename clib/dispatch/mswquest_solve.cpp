@@ -664,7 +664,7 @@ int mswquest_solve(SolverModel *model, const SolveRequest &request) {
     return error;
   }
   c->request = request;
-  const bool again = model->lp_solution->msw_mark == 1 && model->lp_params->cut_rows_flag == 0;
+  const bool again = model->lp_solution->msw_mark == 1 && model->cut_rows_flag == 0;
   const int code = again ? reentry(c) : full_run(c, sizes);
   mswquest_free_context(c);
   return code;

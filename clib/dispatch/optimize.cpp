@@ -348,7 +348,7 @@ class CutRowsScope {
   CutRowsScope &operator=(const CutRowsScope &) = delete;
 
   int attach() {
-    if (model_->lp_params->cut_rows_flag == 0 || model_->cuts_appended) return 0;
+    if (model_->cut_rows_flag == 0 || model_->cuts_appended) return 0;
     ZK_CALL(cutpool_attach_rows(model_));
     attached_ = model_->cuts_appended != 0;
     pool_ = model_->cut_pool;

@@ -74,7 +74,8 @@ void share_settings(SolverModel *model, SolverModel *dual) {
   LpParamBlock *lp = dual->lp_params;
   lp->prob_to_solve = 1;
   lp->solver_usecutoffval = 0;
-  lp->mip_active = lp->nlp_active = 0;
+  lp->nlp_active = 0;
+  dual->cut_rows_flag = model->cut_rows_flag;
   lp->dual_route_active = 1;
   *dual->time_limit = *model->time_limit;
   dual->progress_cb = model->progress_cb;

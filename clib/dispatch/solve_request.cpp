@@ -93,31 +93,29 @@ SolveRequest solve_request_of(const SolverModel *model, int method) {
 }
 
 SolveRequestScope::SolveRequestScope(SolverModel *model, const SolveRequest &request)
-    : model_(model) {
-  if (solve_request_of(model, request.method) == request) return;
-  caller_lp_ = model->lp_params;
-  caller_simplex_ = model->simplex_params;
-  caller_barrier_ = model->barrier_params;
-  caller_nlp_ = model->nlp_params;
-  caller_time_limit_ = model->time_limit;
-  lp_ = *caller_lp_;
-  simplex_ = *caller_simplex_;
-  barrier_ = *caller_barrier_;
-  nlp_ = *caller_nlp_;
+    : model_(model), caller_(*model) {
+  lp_ = *model->lp_params;
+  simplex_ = *model->simplex_params;
+  barrier_ = *model->barrier_params;
+  nlp_ = *model->nlp_params;
   write_request(request, {&lp_, &simplex_, &barrier_, &nlp_, &time_limit_});
   model->lp_params = &lp_;
   model->simplex_params = &simplex_;
   model->barrier_params = &barrier_;
   model->nlp_params = &nlp_;
   model->time_limit = &time_limit_;
-  installed_ = true;
+  if (!model->caller_params) {
+    caller_.caller_params = nullptr;
+    model->caller_params = &caller_;
+    names_caller_ = true;
+  }
 }
 
 SolveRequestScope::~SolveRequestScope() {
-  if (!installed_) return;
-  model_->lp_params = caller_lp_;
-  model_->simplex_params = caller_simplex_;
-  model_->barrier_params = caller_barrier_;
-  model_->nlp_params = caller_nlp_;
-  model_->time_limit = caller_time_limit_;
+  model_->lp_params = caller_.lp_params;
+  model_->simplex_params = caller_.simplex_params;
+  model_->barrier_params = caller_.barrier_params;
+  model_->nlp_params = caller_.nlp_params;
+  model_->time_limit = caller_.time_limit;
+  if (names_caller_) model_->caller_params = nullptr;
 }

@@ -17,6 +17,7 @@
 
 #include "barlink/barrier_params.h"
 #include "core/param_blocks.h"
+#include "model/model_params.h"
 #include "nlp/nlp_params.h"
 #include "simplex/simplex_params.h"
 
@@ -68,9 +69,10 @@ SolveRequest solve_request_of(const SolverModel *model, int method);
 // The blocks of `model` as `request` asks for them, for the time of one solve: the scope copies
 // the model's blocks, writes the request's fields into the copies and points the model at them;
 // the destructor points it back at the caller's blocks on every path. Working markers a solver
-// raises on the copies go with them. A request that asks for nothing the blocks do not already
-// hold leaves the model on its own blocks, so that a setting a callback makes while a user's
-// solve runs stays.
+// raises on the copies go with them, also when the request asks for nothing the blocks do not
+// already hold: a solve never writes the caller's blocks. The outermost scope of a model names
+// the caller's blocks to the exported parameter functions (ModelParams::caller_params), so that
+// a callback reads the caller's settings while the solve runs and a setting it makes stays.
 class SolveRequestScope {
  public:
   SolveRequestScope(SolverModel *model, const SolveRequest &request);
@@ -80,12 +82,8 @@ class SolveRequestScope {
 
  private:
   SolverModel *model_;
-  bool installed_ = false;
-  LpParamBlock *caller_lp_ = nullptr;
-  SimplexParamBlock *caller_simplex_ = nullptr;
-  BarrierParamBlock *caller_barrier_ = nullptr;
-  NlpParamBlock *caller_nlp_ = nullptr;
-  double *caller_time_limit_ = nullptr;
+  ModelParams caller_{};       // the model's blocks as the scope found them
+  bool names_caller_ = false;  // the scope set the model's caller_params
   LpParamBlock lp_{};
   SimplexParamBlock simplex_{};
   BarrierParamBlock barrier_{};

@@ -287,7 +287,7 @@ int divbandb_add_subtree_cut(MipBnbContext *ctx, int node, int sense, double rhs
   if (rc != 1) return rc;
   // The subtree relies on the row: the pool's rows are in every relaxation from here on (without
   // root cut rounds they were not, and the subtree would search the node's box again).
-  ctx->model->lp_params->cut_rows_flag = 1;
+  ctx->model->cut_rows_flag = 1;
   if (node == ctx->tree.cur_node) return rc;
   const int k = pool_count(ctx) - 1;
   cutpool_deactivate_cuts(ctx->model, 1, &k);

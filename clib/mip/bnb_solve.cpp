@@ -224,7 +224,7 @@ void settle_on_tolerance(MipBnbContext *ctx) {
 // drop the model's solution record, which the search publishes to.
 bool root_pump_wanted(const MipBnbContext *ctx) {
   return !ctx->settings.is_submip && ctx->settings.fp_mode > 0 && ctx->ipdata.int_col_count > 5 &&
-         !ctx->lpdata.has_nonlinear && ctx->model->lp_params->mip_active;
+         !ctx->lpdata.has_nonlinear && ctx->model->mip_active;
 }
 
 // The pump's deadline: its own limit, and at most half the search's when the search has one.
@@ -576,7 +576,7 @@ void close_bound(MipBnbContext *ctx, int k) {
 
 int bandb_solve(MipBnbContext *ctx, int tree_flag) {
   const int k = ctx->ipdata.int_col_count;
-  const int cut_rows_flag = ctx->model->lp_params->cut_rows_flag;
+  const int cut_rows_flag = ctx->model->cut_rows_flag;
   int rc = 0;
   if (k > 0) {
     if ((rc = bandb_refresh_row_data(ctx)) != 0) return rc;
@@ -605,7 +605,7 @@ int bandb_solve(MipBnbContext *ctx, int tree_flag) {
   const PackedTimeStamp now = tstamp_now();
   ctx->stats.total_time = tstamp_diff(&now, &ctx->stats.start_time);
   if (ctx->model->cut_pool) divbandb_free_cutpool(ctx);
-  ctx->model->lp_params->cut_rows_flag = cut_rows_flag;
+  ctx->model->cut_rows_flag = cut_rows_flag;
   node_flush_int_bounds(ctx);
   bandb_restore_model(ctx);
   if (rc == 0 && k > 0 && ctx->outcome.mip_status == 1) rc = bandb_settle_unbounded_relaxation(ctx);

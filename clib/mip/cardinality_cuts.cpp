@@ -359,8 +359,7 @@ int cardgub2_cmp_value_asc(const void *a, const void *b) {
 int cardgub2_cardinality_cuts(MipBnbContext *ctx, int buckets, int max_cuts, int *cut_count,
                               double) {
   *cut_count = 0;
-  if (!divbandb_optimality_cuts_allowed(ctx) || !ctx->model->lp_params->cut_rows_flag ||
-      buckets <= 0)
+  if (!divbandb_optimality_cuts_allowed(ctx) || !ctx->model->cut_rows_flag || buckets <= 0)
     return 0;
   int model_status = 0;
   if (model_get_info(ctx->model, ZK_IINFO_MODEL_STATUS, &model_status) != 0 ||

@@ -1,5 +1,7 @@
-// ZKsolveMIP: the entry of the integer solve. It prepares the model (the caller's settings,
-// time limit and continuous solution are set aside and always put back), sizes the problem,
+// ZKsolveMIP: the entry of the integer solve. It prepares the model (the caller's continuous
+// solution is set aside and always put back; the caller's settings are only read: the run works
+// on copies of them, so that a callback reads them as the caller set them and a setting it makes
+// stays), sizes the problem,
 // sets up the branch-and-bound context on it, runs the search and reports the outcome in the
 // model's MipSolution and its log.
 //
@@ -83,8 +85,8 @@ constexpr int kEndIterationLimit = 7;
 constexpr int kEndMethodUnusable = 8;
 constexpr int kStopLastSolutionTime = 2;
 
-// The caller's parameter blocks, time limit and continuous solution, set aside for the solve and
-// put back on every return once taken; a solve that ends before taking them restores nothing.
+// The caller's continuous solution and the model's MIP mark, set aside for the solve and put back
+// on every return once taken; a solve that ends before taking them restores nothing.
 class CallerState {
  public:
   explicit CallerState(SolverModel *model) : model_(model) {}
@@ -93,12 +95,7 @@ class CallerState {
   ~CallerState() { restore(); }
 
   int take() {
-    lp_ = *model_->lp_params;
-    simplex_ = *model_->simplex_params;
-    barrier_ = *model_->barrier_params;
-    mip_ = *model_->mip_params;
-    nlp_ = *model_->nlp_params;
-    time_limit_ = *model_->time_limit;
+    mip_active_ = model_->mip_active;
     lp_solution_ = model_->lp_solution;
     model_->lp_solution = nullptr;
     taken_ = true;
@@ -108,12 +105,7 @@ class CallerState {
   void restore() {
     if (!taken_) return;
     taken_ = false;
-    *model_->lp_params = lp_;
-    *model_->simplex_params = simplex_;
-    *model_->barrier_params = barrier_;
-    *model_->mip_params = mip_;
-    *model_->nlp_params = nlp_;
-    *model_->time_limit = time_limit_;
+    model_->mip_active = mip_active_;
     model_free_solver_memory(model_);
     model_free_lpsolution(&model_->lp_solution);
     model_->lp_solution = lp_solution_;
@@ -122,12 +114,7 @@ class CallerState {
  private:
   SolverModel *model_;
   bool taken_ = false;
-  LpParamBlock lp_{};
-  SimplexParamBlock simplex_{};
-  BarrierParamBlock barrier_{};
-  MipParamBlock mip_{};
-  NlpParamBlock nlp_{};
-  double time_limit_ = -1;
+  int32_t mip_active_ = 0;
   LpSolution *lp_solution_ = nullptr;
 };
 
@@ -193,7 +180,7 @@ double prepare_settings(SolverModel *model, const Dimensions &d, SolveRun *run) 
   double feas_tol = request->feas_tol;
   const bool nonlinear = d.qnz + d.cone_nz + d.nlp_nz + d.nlp_obj_nz > 0;
   if (nonlinear) feas_tol = std::max(feas_tol, request->nlp_feas_tol);
-  model->lp_params->mip_active = 1;
+  model->mip_active = 1;
   return feas_tol;
 }
 

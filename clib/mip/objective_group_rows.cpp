@@ -385,7 +385,7 @@ int add_row(MipBnbContext *ctx, const std::vector<int> &cols, double rhs) {
                        coefs.data(), &stored, 0, nullptr, 0, "BRANCH") != kCutStored)
     return -1;
   // The children rely on the row: the pool's rows are in every relaxation from here on.
-  ctx->model->lp_params->cut_rows_flag = 1;
+  ctx->model->cut_rows_flag = 1;
   int count = 0;
   cutpool_get_status(ctx->model, &count, nullptr);
   const int cut = count - 1;

@@ -23,11 +23,10 @@ PumpColumnCountHide::~PumpColumnCountHide() {
   model_->num_cols = saved_count_;
 }
 
-PumpCutRowsOn::PumpCutRowsOn(SolverModel *model)
-    : params_(model->lp_params), saved_(model->lp_params->cut_rows_flag) {
-  params_->cut_rows_flag = 1;
+PumpCutRowsOn::PumpCutRowsOn(SolverModel *model) : model_(model), saved_(model->cut_rows_flag) {
+  model_->cut_rows_flag = 1;
 }
 
 PumpCutRowsOn::~PumpCutRowsOn() {
-  params_->cut_rows_flag = saved_;
+  model_->cut_rows_flag = saved_;
 }

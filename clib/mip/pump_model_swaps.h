@@ -51,7 +51,7 @@ class PumpCutRowsOn {
   PumpCutRowsOn &operator=(const PumpCutRowsOn &) = delete;
 
  private:
-  LpParamBlock *params_;
+  SolverModel *model_;
   int saved_;
 };
 

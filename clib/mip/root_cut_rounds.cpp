@@ -661,7 +661,7 @@ int divbandb_root_cut_rounds(MipBnbContext *ctx, RootCutCall *call) {
   p.reserve = call->reserve;
   p.time_share = phase_time_share(ctx);
   // The pool's cuts are rows of every relaxation from here on.
-  ctx->model->lp_params->cut_rows_flag = 1;
+  ctx->model->cut_rows_flag = 1;
   if (p.room != 0 && (call->err = cutpool_reserve_cuts(ctx->model, p.room, 0)) != 0) return 0;
   if (cutpool_build_special_row_list(&p.structure_rows, ctx) != 0) return 0;
   p.early_structure = structure_pass_first(p);

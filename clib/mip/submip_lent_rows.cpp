@@ -32,17 +32,17 @@ int submip_lend_rows(SolverModel *model, const SubMipLentRows *rows) {
   // A sub-MIP that ran without rows it must obey would search too much: refuse it.
   if (model->cut_pool || model->cuts_appended) return ZKERR_INTERNAL_ERROR;
   const int n = rows->count();
-  const int cut_rows_flag = model->lp_params->cut_rows_flag;
+  const int cut_rows_flag = model->cut_rows_flag;
   int error = cutpool_reserve_cuts(model, n, static_cast<int>(rows->columns.size()));
   if (error == 0)
     error = cutpool_add_cuts(model, n, nullptr, rows->senses.data(), rows->begin.data(),
                              rows->coefficients.data(), rows->columns.data(), rows->rhs.data(), 0);
   if (error == 0) {
-    model->lp_params->cut_rows_flag = 1;
+    model->cut_rows_flag = 1;
     model->cut_pool_in_sync = 0;
     error = cutpool_attach_rows(model);
   }
-  model->lp_params->cut_rows_flag = cut_rows_flag;
+  model->cut_rows_flag = cut_rows_flag;
   // The rows stay the model's own; the pool record that wrote them goes.
   const bool lent = error == 0 && model->cuts_appended;
   cutpool_free(&model->cut_pool);

@@ -109,7 +109,7 @@ int SubMipProblem::open(SolverModel *model, const SubMipSettings &s) {
   copy_->mip_cb_data = s.callback_data;
   // The sub-MIP starts without a pool and builds its own after the rows it is lent.
   cutpool_free(&copy_->cut_pool);
-  copy_->lp_params->cut_rows_flag = 0;
+  copy_->cut_rows_flag = 0;
   ZK_CALL(submip_lend_rows(copy_, s.lent_rows));
   ZK_CALL(model_alloc_mipsolution(copy_));
   take_record(*model->mip_solution, copy_->mip_solution);

@@ -67,7 +67,7 @@ int callback_dispatch(SolverModel *model, PackedTimeStamp start, double time_lim
                       int force) {
   const bool time_is_up = has_time_run_out(start, time_limit);
   const LpParamBlock *params = model->lp_params;
-  const bool dropped = location == kLocSolveEnd && params->mip_active;
+  const bool dropped = location == kLocSolveEnd && model->mip_active;
   if (!dropped && are_callbacks_due(model, params->callbackfreq, force)) {
     int result = run_callbacks(model, location);
     if (result != 0) return result > 0 ? -result : result;

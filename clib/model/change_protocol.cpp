@@ -8,7 +8,7 @@
 #include "zunka.h"
 
 bool change_inside_mip_solve(const SolverModel *model) {
-  return model->lp_params && model->lp_params->mip_active;
+  return model->lp_params && model->mip_active;
 }
 
 bool change_is_global_work_model(const SolverModel *model) {
@@ -18,7 +18,7 @@ bool change_is_global_work_model(const SolverModel *model) {
 bool change_mirrors_instruction_lists(const SolverModel *model) {
   if (!model->instr_loaded || !model->nlp_code) return false;
   const LpParamBlock *lp = model->lp_params;
-  if (lp && (lp->mip_active || lp->nlp_active)) return false;
+  if (model->mip_active || (lp && lp->nlp_active)) return false;
   return !change_is_global_work_model(model);
 }
 

@@ -148,6 +148,7 @@ void restore_state(SolverModel *m, const SolverModel &k) {
   m->nlp_params = k.nlp_params;
   m->gop_params = k.gop_params;
   m->iis_params = k.iis_params;
+  m->caller_params = k.caller_params;
   m->obj_sense = k.obj_sense;
   m->sol_report_style = k.sol_report_style;
   m->instruct_loadtype = k.instruct_loadtype;

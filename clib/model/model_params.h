@@ -28,6 +28,10 @@ struct ModelParams {
   IisParamBlock *iis_params;
   int32_t sol_report_style;
   int32_t instruct_loadtype;
+  // While a solve runs on copies of the blocks (dispatch/solve_request.h): the caller's own
+  // blocks, which the exported parameter functions read and write, so that a caller's program
+  // (a callback among them) sees its settings and keeps what it sets; null otherwise.
+  const ModelParams *caller_params;
 };
 
 #endif

@@ -42,6 +42,11 @@ struct ModelSolverWork {
   // 1 while a branch-and-bound search solves one of its relaxations on the model: the simplex
   // then takes the engine's shortcuts for a series of re-solves of one LP.
   int32_t search_relaxation;
+  // 1 while a MIP search works on the model (and on the working models made from it).
+  int32_t mip_active;
+  // 1: the solves of the model carry the cut pool's rows (the MIP search raises it; not a
+  // parameter, so that no parameter block a caller owns is written for it).
+  int32_t cut_rows_flag;
   int32_t gop_route_marker;  // -1 fresh
   EliminationStore elimination_store;
 };

@@ -286,7 +286,7 @@ int run_section(SolverModel *model, int (*section)(SolverModel *), bool needs_da
 
 bool model_is_working_copy(const SolverModel *model) {
   const LpParamBlock *lp = model->lp_params;
-  if (lp && (lp->mip_active || lp->nlp_active || lp->dual_route_active)) return true;
+  if (model->mip_active || (lp && (lp->nlp_active || lp->dual_route_active))) return true;
   if (model->lp_params && model->lp_params->relax_active) return true;
   return model->global_work || model->instr_loading;
 }

@@ -66,8 +66,24 @@ char *block_of(const Holder *h, ParamHolder holder) {
   return static_cast<char *>(block);
 }
 
-char *model_block(const SolverModel *model, ParamHolder holder) {
-  return block_of(model, holder);
+/* Which blocks an operation reaches: those the model points at (the library's own callers, which
+ * read a running solve's copies), or the caller's own (the exported functions: a caller's program
+ * calls them, also from a callback while a solve runs on copies of its blocks). While a solve runs
+ * on the model a working model came from (a presolved model, a sub-search's, a relaxation copy),
+ * the working model, which a callback is handed, answers with the blocks of the outermost such
+ * model as its caller owns them. */
+enum class View { kSolve, kCaller };
+
+const ModelParams &blocks_in(const SolverModel *model, View view) {
+  if (view == View::kSolve) return *model;
+  const ModelParams *caller = nullptr;
+  for (const SolverModel *m = model; m != nullptr; m = m->parent_model)
+    if (m->caller_params != nullptr) caller = m->caller_params;
+  return caller ? *caller : *model;
+}
+
+char *model_block(const ModelParams &blocks, ParamHolder holder) {
+  return block_of(&blocks, holder);
 }
 
 char *env_block(const SolverEnv *env, ParamHolder holder) {
@@ -95,14 +111,14 @@ void *model_field(SolverModel *model, ModelParamField field) {
   return nullptr;
 }
 
-void *model_place(SolverModel *model, const ParamSlot &slot) {
+void *model_place(SolverModel *model, const ModelParams &blocks, const ParamSlot &slot) {
   switch (slot.holder) {
     case ParamHolder::kModel:
       return model_field(model, slot.field);
     case ParamHolder::kTimeLimit:
-      return model->time_limit;
+      return blocks.time_limit;
     default: {
-      char *block = model_block(model, slot.holder);
+      char *block = model_block(blocks, slot.holder);
       return block == nullptr ? nullptr : block + slot.offset;
     }
   }
@@ -222,11 +238,12 @@ int before_model_store(SolverModel *model, const ParamEntry &p, double value) {
   return 0;
 }
 
-void after_model_store(SolverModel *model, const ParamEntry &p, double value) {
+void after_model_store(SolverModel *model, const ModelParams &blocks, const ParamEntry &p,
+                       double value) {
   switch (p.hook) {
     case ParamHook::kCutoffValue:
     case ParamHook::kMipCutoff:
-      *flag_in(model_block(model, p.slot.holder), p) = 1;
+      *flag_in(model_block(blocks, p.slot.holder), p) = 1;
       break;
     case ParamHook::kCtrlBreak:
       if (value == 1) callback_arm_break();
@@ -302,11 +319,9 @@ void forward_double(SolverModel *model, int id, double value) {
     table->set_dou_param(model, model->ext_solver_task, id, value);
 }
 
-}  // namespace
-
 /* ---- Generic operations ----------------------------------------------------------------- */
 
-int model_set_param(SolverModel *model, int id, const void *value) {
+int set_param(SolverModel *model, View view, int id, const void *value) {
   if (value == nullptr) return ZKERR_NULL_POINTER;
   const ParamEntry *p = param_find(*model->env->params, id);
   if (p == nullptr || p->level == ParamLevel::kEnvOnly) return ZKERR_PARAMETER_NOT_SETTABLE;
@@ -319,16 +334,17 @@ int model_set_param(SolverModel *model, int id, const void *value) {
   if (changes) {
     v = normalised(p->store, v);
     ZK_CALL(before_model_store(model, *p, v));
-    save_stored(model_place(model, p->slot), p->slot, v);
-    after_model_store(model, *p, v);
+    const ModelParams &blocks = blocks_in(model, view);
+    save_stored(model_place(model, blocks, p->slot), p->slot, v);
+    after_model_store(model, blocks, *p, v);
   }
   /* A working model derived from this one follows its settings; it may refuse what does not
    * apply to it. */
-  if (model->child_model != nullptr) model_set_param(model->child_model, id, value);
+  if (model->child_model != nullptr) set_param(model->child_model, view, id, value);
   return 0;
 }
 
-int model_get_param(SolverModel *model, int id, void *value) {
+int get_param(SolverModel *model, View view, int id, void *value) {
   if (value == nullptr) return ZKERR_NULL_POINTER;
   const ParamEntry *p = param_find(*model->env->params, id);
   if (p == nullptr || !is_readable_at_model(*p)) return ZKERR_INFO_NOT_AVAILABLE;
@@ -337,58 +353,85 @@ int model_get_param(SolverModel *model, int id, void *value) {
     *static_cast<int32_t *>(value) = version_number(id);
     return 0;
   }
-  if (has_no_value(*p, model_block(model, p->slot.holder))) return ZKERR_INFO_NOT_AVAILABLE;
-  hand_back(*p, p->read, load_stored(model_place(model, p->slot), p->slot), value);
+  const ModelParams &blocks = blocks_in(model, view);
+  if (has_no_value(*p, model_block(blocks, p->slot.holder))) return ZKERR_INFO_NOT_AVAILABLE;
+  hand_back(*p, p->read, load_stored(model_place(model, blocks, p->slot), p->slot), value);
   return 0;
 }
 
-int model_set_int_param(SolverModel *model, int id, int value) {
+int set_int_param(SolverModel *model, View view, int id, int value) {
   if (param_is_int_id(*model->env->params, id)) {
     forward_int(model, id, value);
-    return model_set_param(model, id, &value);
+    return set_param(model, view, id, &value);
   }
   if (spex_is_stoc_int_param(id)) return model_set_stoc_param(model, id, &value);
   return ZKERR_PARAMETER_OUT_OF_RANGE;
 }
 
-int model_set_double_param(SolverModel *model, int id, double value) {
+int set_double_param(SolverModel *model, View view, int id, double value) {
   if (param_is_double_id(*model->env->params, id)) {
     forward_double(model, id, value);
-    return model_set_param(model, id, &value);
+    return set_param(model, view, id, &value);
   }
   if (spex_is_stoc_dou_param(id)) return model_set_stoc_param(model, id, &value);
   return ZKERR_PARAMETER_OUT_OF_RANGE;
 }
 
-int model_get_int_param(SolverModel *model, int id, int *value) {
-  if (param_is_int_id(*model->env->params, id)) return model_get_param(model, id, value);
+int get_int_param(SolverModel *model, View view, int id, int *value) {
+  if (param_is_int_id(*model->env->params, id)) return get_param(model, view, id, value);
   if (spex_is_stoc_int_param(id)) return model_get_stoc_param(model, id, value);
   return ZKERR_PARAMETER_OUT_OF_RANGE;
 }
 
-int model_get_double_param(SolverModel *model, int id, double *value) {
-  if (param_is_double_id(*model->env->params, id)) return model_get_param(model, id, value);
+int get_double_param(SolverModel *model, View view, int id, double *value) {
+  if (param_is_double_id(*model->env->params, id)) return get_param(model, view, id, value);
   if (spex_is_stoc_dou_param(id)) return model_get_stoc_param(model, id, value);
   return ZKERR_PARAMETER_OUT_OF_RANGE;
 }
 
+}  // namespace
+
+int model_set_param(SolverModel *model, int id, const void *value) {
+  return set_param(model, View::kSolve, id, value);
+}
+
+int model_get_param(SolverModel *model, int id, void *value) {
+  return get_param(model, View::kSolve, id, value);
+}
+
+int model_set_int_param(SolverModel *model, int id, int value) {
+  return set_int_param(model, View::kSolve, id, value);
+}
+
+int model_set_double_param(SolverModel *model, int id, double value) {
+  return set_double_param(model, View::kSolve, id, value);
+}
+
+int model_get_int_param(SolverModel *model, int id, int *value) {
+  return get_int_param(model, View::kSolve, id, value);
+}
+
+int model_get_double_param(SolverModel *model, int id, double *value) {
+  return get_double_param(model, View::kSolve, id, value);
+}
+
 double model_param_stored(const SolverModel *model, int id) {
   const ParamEntry *p = param_find(*model->env->params, id);
-  const char *block = p == nullptr ? nullptr : model_block(model, p->slot.holder);
+  const char *block = p == nullptr ? nullptr : model_block(*model, p->slot.holder);
   return block == nullptr ? 0.0 : load_stored(block + p->slot.offset, p->slot);
 }
 
 extern "C" ZK_API int ZKsetModelParameter(SolverModel *model, int id, void *value) {
   return zk_boundary([&]() -> int {
     if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    return model_set_param(model, id, value);
+    return set_param(model, View::kCaller, id, value);
   });
 }
 
 extern "C" ZK_API int ZKgetModelParameter(SolverModel *model, int id, void *value) {
   return zk_boundary([&]() -> int {
     if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    return model_get_param(model, id, value);
+    return get_param(model, View::kCaller, id, value);
   });
 }
 
@@ -432,28 +475,28 @@ extern "C" ZK_API int ZKgetEnvParameter(SolverEnv *env, int id, void *value) {
 extern "C" ZK_API int ZKsetModelIntParameter(SolverModel *model, int id, int value) {
   return zk_boundary([&]() -> int {
     if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    return model_set_int_param(model, id, value);
+    return set_int_param(model, View::kCaller, id, value);
   });
 }
 
 extern "C" ZK_API int ZKsetModelDouParameter(SolverModel *model, int id, double value) {
   return zk_boundary([&]() -> int {
     if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    return model_set_double_param(model, id, value);
+    return set_double_param(model, View::kCaller, id, value);
   });
 }
 
 extern "C" ZK_API int ZKgetModelIntParameter(SolverModel *model, int id, int *value) {
   return zk_boundary([&]() -> int {
     if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    return model_get_int_param(model, id, value);
+    return get_int_param(model, View::kCaller, id, value);
   });
 }
 
 extern "C" ZK_API int ZKgetModelDouParameter(SolverModel *model, int id, double *value) {
   return zk_boundary([&]() -> int {
     if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    return model_get_double_param(model, id, value);
+    return get_double_param(model, View::kCaller, id, value);
   });
 }
 

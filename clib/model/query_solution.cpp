@@ -43,7 +43,7 @@ enum SolutionKind {
 int32_t solution_rows(const SolverModel *model) {
   int32_t rows = model->num_rows;
   bool cuts_in_solution =
-      model->lp_params && model->lp_params->mip_active && model->cut_pool && model->cuts_appended;
+      model->lp_params && model->mip_active && model->cut_pool && model->cuts_appended;
   if (cuts_in_solution) rows += model->cut_pool->count;
   return rows;
 }

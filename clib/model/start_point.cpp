@@ -19,7 +19,7 @@ namespace {
 // the nonlinear solvers start from.
 void copy_to_instruction_lists(SolverModel *model, const double *x) {
   NlpCode *code = model->nlp_code;
-  if (!model->instr_loaded || !code || !code->vars.start || model->lp_params->mip_active) return;
+  if (!model->instr_loaded || !code || !code->vars.start || model->mip_active) return;
   const int32_t count = std::min(model->num_cols, code->vars.count);
   std::copy(x, x + count, code->vars.start);
 }

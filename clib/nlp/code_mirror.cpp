@@ -298,7 +298,7 @@ int drop_trailing_zero_terms(InstructionList *list) {
 bool code_mirror_follows_added_columns(const SolverModel *model) {
   if (!model->instr_loaded || !model->nlp_code || !has_nonlinear_data(model)) return false;
   if (model->lp_params && model->lp_params->relax_active) return false;
-  return !(model->lp_params && model->lp_params->mip_active);
+  return !(model->lp_params && model->mip_active);
 }
 
 bool code_mirror_follows_deleted_columns(const SolverModel *model) {

@@ -77,6 +77,8 @@ char genpre_row_type(int sense) {
 
 void genpre_inherit_settings(SolverModel *original, SolverModel *reduced) {
   *reduced->lp_params = *original->lp_params;
+  reduced->mip_active = original->mip_active;
+  reduced->cut_rows_flag = original->cut_rows_flag;
   const ParamIndex &index = *original->env->params;
   param_block_assign(index, ParamHolder::kSimplex, reduced->simplex_params,
                      original->simplex_params);

@@ -84,7 +84,6 @@ TEST(ParamDefaults, KnownDefaultsOfTheSolvers) {
   EXPECT_EQ(kLpParamDefaults.solver_feastol, 1e-7);
   EXPECT_EQ(kLpParamDefaults.lp_aij_zerotol, 1e-16);
   EXPECT_EQ(kLpParamDefaults.lp_bigm, 1e6);
-  EXPECT_EQ(kLpParamDefaults.mip_active, 0);
   EXPECT_EQ(kMipParamDefaults.mip_usecutoffobj, 0);
   EXPECT_EQ(kMipParamDefaults.mip_cutoffobj, 0.0);
   EXPECT_EQ(kMipParamDefaults.mip_obj_threshold, -1e30);

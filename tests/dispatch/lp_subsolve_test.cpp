@@ -322,7 +322,7 @@ TEST_F(StubbedSubSolve, SettingsDuringTheSolveAndAfterIt) {
   lp->solver_cutoffval = 77.0;
   lp->solver_iusol = 1;
   lp->solver_ipmsol = 1;
-  lp->cut_rows_flag = 1;
+  model->cut_rows_flag = 1;
   lp->lp_prelevel = 4;
   *model->time_limit = -1;
   const double feastol = lp->solver_feastol, opttol = lp->solver_opttol;

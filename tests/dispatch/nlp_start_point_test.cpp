@@ -248,7 +248,7 @@ TEST_F(NlpStartPointTest, TheInstructionListsNeverLearnOfTheElasticColumnsInAnyS
     ASSERT_EQ(error, 0);
     load_circle();
     model->global_work = c.global_work;
-    model->lp_params->mip_active = c.mip_active;
+    model->mip_active = c.mip_active;
     const ModelShape before(model);
     int added = 0;
     ASSERT_EQ(ctrylle_add_elastic_vars(model, 256.0, &added), 0);
@@ -257,7 +257,7 @@ TEST_F(NlpStartPointTest, TheInstructionListsNeverLearnOfTheElasticColumnsInAnyS
     ASSERT_EQ(ctrylle_delete_elastic_vars(model, added), 0);
     EXPECT_TRUE(ModelShape(model) == before) << c.context;
     model->global_work = 0;
-    model->lp_params->mip_active = 0;
+    model->mip_active = 0;
   }
 }
 

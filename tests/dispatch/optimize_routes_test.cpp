@@ -547,7 +547,7 @@ TEST_F(RoutesTest, TheCutPoolIsHiddenWhileCutRowsAreLent) {
     ASSERT_EQ(load_tiny_lp(model, max_lp()), 0);
     CutPool *pool = model->cut_pool;
     ASSERT_NE(pool, nullptr);
-    model->lp_params->cut_rows_flag = flag;
+    model->cut_rows_flag = flag;
     Progress progress;
     ASSERT_EQ(ZKsetCallback(model, record_progress, &progress), 0);
     ASSERT_EQ(ZKoptimize(model, 2, nullptr), 0);

@@ -53,13 +53,30 @@ TEST_F(SolveRequestScopeTest, TheEnginesSeeTheRequestAndTheCallerGetsItsBlocksBa
   EXPECT_EQ(param_block_places(model), places);
 }
 
-TEST_F(SolveRequestScopeTest, ARequestOfTheModelsOwnSettingsLeavesTheModelOnItsBlocks) {
+TEST_F(SolveRequestScopeTest, ACallerReadsAndSetsItsOwnBlocksWhileASolveRunsOnCopies) {
   const ParamBlockPlaces places = param_block_places(model);
-  const SolveRequestScope scope(model, solve_request_of(model, 2));
+  SolveRequest request = solve_request_of(model, 2);
+  request.lp_print_level = 3;
+  {
+    // Even a request of the model's own settings runs on copies: a marker a solver raises
+    // never reaches the caller's blocks.
+    const SolveRequestScope same(model, solve_request_of(model, 2));
+    EXPECT_NE(param_block_places(model), places);
+    const SolveRequestScope scope(model, request);
+    int level = -1;
+    // The exported functions reach the caller's blocks, the library's own reads the request.
+    EXPECT_EQ(ZKgetModelIntParameter(model, ZK_IPARAM_LP_PRINTLEVEL, &level), 0);
+    EXPECT_EQ(level, 0);
+    EXPECT_EQ(model->lp_params->lp_printlevel, 3);
+    EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRINTLEVEL, 1), 0);
+    EXPECT_EQ(model->lp_params->lp_printlevel, 3);
+    model->lp_params->dual_route_active = 1;
+  }
+  // A setting made while the solve ran (by a callback, say) stays; the marker went with the copies.
   EXPECT_EQ(param_block_places(model), places);
-  // So a setting made while such a solve runs (by a callback, say) stays.
-  EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRINTLEVEL, 1), 0);
   EXPECT_EQ(model->lp_params->lp_printlevel, 1);
+  EXPECT_EQ(model->lp_params->dual_route_active, 0);
+  EXPECT_EQ(model->caller_params, nullptr);
 }
 
 int stop_at_once(SolverModel *, int, void *) {

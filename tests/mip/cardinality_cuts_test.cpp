@@ -156,9 +156,9 @@ TEST_F(CardinalityTest, NothingWithoutRoomBinariesOrCutRows) {
   EXPECT_EQ(run(1, 0), 0);  // no room, after the entry solve
   EXPECT_EQ(cut_count, 0);
   EXPECT_DOUBLE_EQ(mip.ctx.relax.snapshot.x[0], 0.5);
-  mip.model->lp_params->cut_rows_flag = 0;
+  mip.model->cut_rows_flag = 0;
   EXPECT_EQ(run(), 0);
-  mip.model->lp_params->cut_rows_flag = 1;
+  mip.model->cut_rows_flag = 1;
   mip.ctx.objective_cuts.optimality_cuts_off = 1;
   EXPECT_EQ(run(), 0);
   EXPECT_TRUE(cuts().empty());

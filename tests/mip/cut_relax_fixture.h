@@ -1,6 +1,7 @@
 // The tiny-MIP fixture made ready for cut routines that solve the relaxation again: the search's
-// relaxation request, the MIP solution record new incumbents go to, the pool's cuts lent to the model as rows around every solve, the set-up's
-// slack caps, the pool's row operations and renumbering, and a snapshot of the model's size.
+// relaxation request, the MIP solution record new incumbents go to, the pool's cuts lent to the
+// model as rows around every solve, the set-up's slack caps, the pool's row operations and
+// renumbering, and a snapshot of the model's size.
 #ifndef TESTS_MIP_CUT_RELAX_FIXTURE_H
 #define TESTS_MIP_CUT_RELAX_FIXTURE_H
 
@@ -16,8 +17,8 @@ inline int build_with_relaxation(TinyMip *mip, const DenseLp &lp) {
   MipBnbContext &ctx = mip->ctx;
   ctx.relax.request = solve_request_of(mip->model, 0);
   ctx.settings.itr_limit = -1;
-  mip->model->lp_params->cut_rows_flag = 1;
-  mip->model->lp_params->mip_active = 1;
+  mip->model->cut_rows_flag = 1;
+  mip->model->mip_active = 1;
   ctx.structure.row_slack_cap.assign(lp.a.size(), 1e30);
   bandb_install_cut_row_ops(&ctx);
   // The incumbent update publishes into the model's MIP solution.

@@ -117,7 +117,7 @@ struct RootFile {
     env = ZKcreateEnv(&error, nullptr);
     model = ZKcreateModel(env, &error);
     read_public_mip(model, folder, name.c_str());
-    model->lp_params->cut_rows_flag = 1;  // the pool's cuts are rows of the relaxation
+    model->cut_rows_flag = 1;  // the pool's cuts are rows of the relaxation
     BnbSetupArgs args;
     args.settings = model->mip_params;
     args.start_time = tstamp_now();

@@ -51,7 +51,7 @@ struct FixingDriverRun : HeuristicContextRun {
   void prepare(const DenseLp &dense) {
     start(dense);
     classify_rows();
-    model->lp_params->cut_rows_flag = 1;
+    model->cut_rows_flag = 1;
     ASSERT_EQ(cutpool_reserve_cuts(model, 50, 0), 0);
     ASSERT_EQ(divbandb_solve_cut_relaxation(&ctx, 0), 2);
     ASSERT_EQ(bnb_snapshot_fill(&ctx.relax.snapshot, &ctx, 1, nullptr), 0);

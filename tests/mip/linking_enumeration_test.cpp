@@ -53,7 +53,7 @@ struct LinkingRun : HeuristicContextRun {
   bool start_solved(const DenseLp &dense) {
     start(dense);
     if (::testing::Test::HasFatalFailure()) return false;
-    model->lp_params->mip_active = 1;
+    model->mip_active = 1;
     EXPECT_EQ(bandb_load_row_matrix(&ctx), 0);
     int status = 0, below = 0, error = 0;
     bandb_solve_relaxation(&ctx, &status, -1, -1, kRelaxCallRoot, ctx.work.work_i.data(), 0, &below,

@@ -9,10 +9,10 @@
 #include <cmath>
 #include <vector>
 
+#include "core/param_blocks.h"
 #include "mip/add_cut.h"
 #include "mip/node_changes.h"
 #include "mip/node_pool.h"
-#include "core/param_blocks.h"
 #include "model/cut_pool.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/search_run.h"
@@ -37,8 +37,8 @@ struct LiteralSetTest : SolvedRootFixture {
 
 // Five binaries under a knapsack row, and a general integer.
 DenseLp five_binaries() {
-  DenseLp lp{{{2, 3, 4, 5, 6, 1}}, "L", {9.5}, {-3, -4, -5, -6, -7, -1},
-             {0, 0, 0, 0, 0, 0},  {1, 1, 1, 1, 1, 3}, 1, "BBBBBI"};
+  DenseLp lp{{{2, 3, 4, 5, 6, 1}}, "L", {9.5},   {-3, -4, -5, -6, -7, -1}, {0, 0, 0, 0, 0, 0},
+             {1, 1, 1, 1, 1, 3},   1,   "BBBBBI"};
   return lp;
 }
 
@@ -92,7 +92,7 @@ TEST_F(LiteralSetTest, TheRowChildHoldsTheRowInItsSubtreeAndTheFixedChildTheBoun
 TEST_F(LiteralSetTest, SingleModeMakesOnlyTheRowChild) {
   ASSERT_NO_FATAL_FAILURE(start(five_binaries()));
   const int root = ctx.tree.root_node, open = ctx.tree.open_count, cuts = pool_size();
-  model->lp_params->cut_rows_flag = 0;
+  model->cut_rows_flag = 0;
   LiteralSetCall call;
   call.node = root;
   call.column = 4;
@@ -114,7 +114,7 @@ TEST_F(LiteralSetTest, SingleModeMakesOnlyTheRowChild) {
   EXPECT_EQ(ctx.tree.open_count, open);
   ASSERT_EQ(pool_size(), cuts + 1);
   EXPECT_EQ(codes(made.row), std::vector<int>{node_local_cut_code(&ctx, cuts)});
-  EXPECT_EQ(model->lp_params->cut_rows_flag, 1);
+  EXPECT_EQ(model->cut_rows_flag, 1);
 }
 
 TEST_F(LiteralSetTest, ASetHoldingTheBranchingColumnLeavesBothChildrenOpen) {

@@ -31,7 +31,7 @@ struct NeighbourhoodRun : HeuristicContextRun {
   void start_with_cut_rows(const DenseLp &dense) {
     start(dense);
     classify_rows();
-    model->lp_params->cut_rows_flag = 1;
+    model->cut_rows_flag = 1;
     ASSERT_EQ(cutpool_reserve_cuts(model, 50, 0), 0);
   }
   void solve_root() {

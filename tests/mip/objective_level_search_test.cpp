@@ -1,8 +1,9 @@
 // The objective level search on random small pure integer MIPs of both senses with integer
 // costs (an objective grid of 1), from a bound below the optimum, with no incumbent, a worse one
 // or the optimum: it ends proving the enumerated optimum, every bound it raises stays at or
-// below it (also where sub-MIP results can be lost, outside an integer solve), and the model's rows, bounds, parameters and cut pool come back as they were. Without
-// a grid, in another mode, or with the objective's columns all fixed it does nothing.
+// below it (also where sub-MIP results can be lost, outside an integer solve), and the model's
+// rows, bounds, parameters and cut pool come back as they were. Without a grid, in another mode, or
+// with the objective's columns all fixed it does nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,12 +49,12 @@ TEST_F(LevelRun, ProvesTheEnumeratedOptimum) {
       if (start_kind == 3) {
         // Outside an integer solve, with the pool's rows in the relaxation: a model change drops
         // the solution record, a sub-MIP's result too, which proves nothing about its level.
-        model->lp_params->mip_active = 0;
+        model->mip_active = 0;
         const int begin[2] = {0, 1}, column = 0;
         const double one = 1, rhs = lp.upper[0];
         const char sense = 'L';
         ASSERT_EQ(cutpool_add_cuts(model, 1, nullptr, &sense, begin, &one, &column, &rhs, 0), 0);
-        model->lp_params->cut_rows_flag = 1;
+        model->cut_rows_flag = 1;
         ASSERT_EQ(cutpool_attach_rows(model), 0);
       }
       const HeuristicVisibleState state = visible_state();

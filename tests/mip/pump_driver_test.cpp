@@ -59,8 +59,7 @@ TEST_F(PumpDriverTest, MovableColumnsTakeTheFractionalPartObjective) {
   EXPECT_EQ(mode, 1);
   // Without a point the rows give the objective (x_j -= a / max |a| in a >= row), then the
   // costs.
-  EXPECT_EQ(start_objective(nullptr, lp.costs.data(), &mode),
-            (std::vector<double>{1, 1, 4}));
+  EXPECT_EQ(start_objective(nullptr, lp.costs.data(), &mode), (std::vector<double>{1, 1, 4}));
   EXPECT_EQ(mode, 0);
 }
 
@@ -68,8 +67,14 @@ TEST_F(PumpDriverTest, MovableColumnsTakeTheFractionalPartObjective) {
 // knapsack row pushes its columns toward slack scaled by its largest coefficient. The costs
 // stay out: a column of the equality is not movable.
 TEST_F(PumpDriverTest, RowsGiveTheObjectiveOtherwise) {
-  const DenseLp m{{{1, 1, 1, 0}, {2, 0, 0, 4}}, "EL", {1, 5}, {1, 2, 3, 4},
-                  {0, 0, 0, 0},                 {1, 1, 1, 1}, 1, "BBBB"};
+  const DenseLp m{{{1, 1, 1, 0}, {2, 0, 0, 4}},
+                  "EL",
+                  {1, 5},
+                  {1, 2, 3, 4},
+                  {0, 0, 0, 0},
+                  {1, 1, 1, 1},
+                  1,
+                  "BBBB"};
   ASSERT_NO_FATAL_FAILURE(use(m));
   ctx.lpdata.row_class[0] = kRowSetPacking;
   ctx.lpdata.row_class[1] = kRowBinaryKnapsack;
@@ -113,13 +118,11 @@ TEST_F(PumpDriverTest, RandomCoveringModelsComeBackAsTheyWere) {
 // -x0 + x1 / 2 <= B + max(100, 5 |B|) bounds the second round, whose integral point x0 = -(that
 // right-hand side) becomes the incumbent. The cut is gone after the call.
 TEST_F(PumpDriverTest, AnUnboundedFirstRoundIsBoundedByOneObjectiveCut) {
-  const struct {
-    double best_bound, rhs;
-  } cases[] = {{-10, 90}, {-20, 80}, {-30, 120}, {5, 105}};
+  const struct { double best_bound, rhs; } cases[] = {{-10, 90}, {-20, 80}, {-30, 120}, {5, 105}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.best_bound);
-    const DenseLp m{{{2, 1, 0}, {1, 0, -4}}, "LG",  {10, -5}, {-1, 0.5, 0}, {-1e30, 0, -1e30},
-                    {1e30, 1e30, 1e30},        1, "ICC"};
+    const DenseLp m{{{2, 1, 0}, {1, 0, -4}}, "LG", {10, -5}, {-1, 0.5, 0}, {-1e30, 0, -1e30},
+                    {1e30, 1e30, 1e30},      1,    "ICC"};
     ASSERT_NO_FATAL_FAILURE(use(m));
     ASSERT_NO_FATAL_FAILURE(solve_root());
     ctx.bounds.best_bound = c.best_bound;
@@ -147,7 +150,7 @@ TEST_F(PumpDriverTest, RandomMipsEndAtTheirOptimum) {
           model,
           [fp_mode](MipBnbContext &ctx) {
             ctx.settings.fp_mode = fp_mode;
-            ctx.model->lp_params->mip_active = 1;  // as inside an integer solve
+            ctx.model->mip_active = 1;  // as inside an integer solve
           },
           incumbent_objective);
       if (optimum < 1e30) {

@@ -34,7 +34,7 @@ struct PumpRoundTest : RoundingFixture {
     build_classified(m);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(model_alloc_mipsolution(model), 0);  // where the incumbent update publishes
-    model->lp_params->mip_active = 1;              // as inside an integer solve
+    model->mip_active = 1;                         // as inside an integer solve
     ASSERT_EQ(bnb_snapshot_create(&point, model->num_cols, model->num_rows, 0), 0);
     col_list.resize(m.costs.size());
     std::iota(col_list.begin(), col_list.end(), 0);

@@ -245,7 +245,7 @@ TEST_F(RcSearchRun, RunsKeepTheModelAndTheOptimum) {
       start(dense);
       // As inside an integer solve, or (kind 2) outside one with the pool's rows in the
       // relaxation: there every model change drops the solution record, sub-MIP results too.
-      model->lp_params->mip_active = kind < 2;
+      model->mip_active = kind < 2;
       if (kind == 2) {
         const int begin[2] = {0, 1}, column = 0;
         const double one = 1, rhs = lp.upper[0];
@@ -313,7 +313,7 @@ TEST_F(RcSearchRun, SearchesReachTheOptimum) {
       const auto [objective, calls] = run_search(
           model,
           [inside](MipBnbContext &c) {
-            c.model->lp_params->mip_active = inside;
+            c.model->mip_active = inside;
             c.settings.reduced_cost_search = 1;
           },
           [](const MipBnbContext &c) {

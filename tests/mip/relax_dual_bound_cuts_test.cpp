@@ -22,7 +22,7 @@ struct DualBoundCutsTest : RelaxFixture {
   void SetUp() override {
     RelaxFixture::SetUp();
     load(two_rows());
-    model->lp_params->cut_rows_flag = 1;
+    model->cut_rows_flag = 1;
     // Cut 0, x + y <= 2.5, binds at the optimum; cut 1, x <= 9, is inactive.
     const char senses[] = {'L', 'L'};
     const int begin[] = {0, 2, 3};

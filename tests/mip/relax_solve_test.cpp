@@ -555,7 +555,7 @@ TEST_F(MiplibFixture, SlowRootSimplexGivesWayToTheBarrier) {
 // optimum of a cold solve of the same rows.
 TEST_F(MiplibFixture, RootResolvesAfterCutsStartFromTheLastBasis) {
   read("misc07");
-  model->lp_params->cut_rows_flag = 1;
+  model->cut_rows_flag = 1;
   ASSERT_EQ(run(-1, kRelaxCallRoot), kRelaxBasicOptimal);
   const double cold_iterations = ctx.stats.sim_iters;
   ASSERT_GT(cold_iterations, 50);

@@ -45,13 +45,13 @@ struct RootPumpFixture : RoundingFixture {
     build_classified(m);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(model_alloc_mipsolution(model), 0);  // where the incumbent update publishes
-    model->lp_params->mip_active = 1;              // as inside an integer solve
+    model->mip_active = 1;                         // as inside an integer solve
   }
   // The root relaxation into the context's snapshot, as the search leaves it for the pump.
   void solve_root() {
     int status = 0, below = 0;
-    bandb_solve_relaxation(&ctx, &status, -1, -1, kRelaxCallRoot, ctx.work.work_i.data(), 0,
-                           &below, 0, 0, 0);
+    bandb_solve_relaxation(&ctx, &status, -1, -1, kRelaxCallRoot, ctx.work.work_i.data(), 0, &below,
+                           0, 0, 0);
     ASSERT_TRUE(status == kRelaxOptimal || status == kRelaxBasicOptimal) << status;
     RelaxationSnapshot &snap = ctx.relax.snapshot;
     if (snap.x.size() < lp.costs.size()) {

@@ -71,7 +71,8 @@ TEST(StrongChildVerdict, EveryStatusOfAStoppedChild) {
     SbChildCall call;
     call.iter_allowance = c.allowance;
     call.child_obj = -1;
-    const int v = node_sb_stopped_verdict(&ctx, c.status, c.dual_infeas, 7.5, c.before_limit, &call);
+    const int v =
+        node_sb_stopped_verdict(&ctx, c.status, c.dual_infeas, 7.5, c.before_limit, &call);
     const std::string what = "status " + std::to_string(c.status) + " dinf " +
                              std::to_string(c.dual_infeas) + " L " + std::to_string(c.allowance);
     EXPECT_EQ(v, c.verdict) << what;
@@ -103,8 +104,8 @@ struct StrongBranchingRoot : ModelFixture {
     ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
     ASSERT_EQ(bandb_refresh_row_data(&ctx), 0);
     int status = 0, below = 0;
-    bandb_solve_relaxation(&ctx, &status, -1, -1, kRelaxCallRoot, ctx.work.work_i.data(), 0,
-                           &below, 0, -1e30, 1);
+    bandb_solve_relaxation(&ctx, &status, -1, -1, kRelaxCallRoot, ctx.work.work_i.data(), 0, &below,
+                           0, -1e30, 1);
     ASSERT_TRUE(status == kRelaxOptimal || status == kRelaxBasicOptimal);
     int error = 0;
     ASSERT_EQ(bandb_relaxation_outcome(&ctx, status, 1, &error), kOutcomeUsable);
@@ -177,33 +178,33 @@ TEST_F(StrongBranchingRoot, TheWalkLeavesTheModelBoundsSumsAndBasisOfTheNode) {
   ASSERT_GE(cols.size(), 2u);
   const size_t before = state_hash();
   for (int hot : {0, 1})
-  for (int budget : {50, 1}) {
-    ctx.settings.sb_hot_start = hot;
-    SbCall call;
-    call.count = static_cast<int>(cols.size());
-    std::vector<int> c = cols, f = floors;
-    std::vector<double> fr = fracs;
-    call.cand_col = c.data();
-    call.cand_frac = fr.data();
-    call.cand_int = f.data();
-    call.budget = budget;
-    call.mode = 1;
-    call.frac_base = call.count;
-    const BnbSearchStats counted = ctx.stats;
-    const int pos = node_strong_branching(&ctx, &call);
-    EXPECT_EQ(call.err, 0);
-    EXPECT_GE(call.evaluated, 1);
-    // The search counts the children the walk evaluated and their iterations.
-    const long children = ctx.stats.sb_children - counted.sb_children;
-    EXPECT_GE(children, call.evaluated);
-    EXPECT_LE(children, 2 * call.evaluated);
-    EXPECT_EQ(ctx.stats.sb_child_iters - counted.sb_child_iters, call.child_iterations);
-    EXPECT_GE(ctx.stats.sb_child_seconds, counted.sb_child_seconds);
-    EXPECT_EQ(call.status, 0);
-    EXPECT_EQ(call.count, static_cast<int>(cols.size())) << "no child may prune here";
-    EXPECT_GE(pos, 0);
-    EXPECT_EQ(state_hash(), before) << "budget " << budget << " hot start " << hot;
-  }
+    for (int budget : {50, 1}) {
+      ctx.settings.sb_hot_start = hot;
+      SbCall call;
+      call.count = static_cast<int>(cols.size());
+      std::vector<int> c = cols, f = floors;
+      std::vector<double> fr = fracs;
+      call.cand_col = c.data();
+      call.cand_frac = fr.data();
+      call.cand_int = f.data();
+      call.budget = budget;
+      call.mode = 1;
+      call.frac_base = call.count;
+      const BnbSearchStats counted = ctx.stats;
+      const int pos = node_strong_branching(&ctx, &call);
+      EXPECT_EQ(call.err, 0);
+      EXPECT_GE(call.evaluated, 1);
+      // The search counts the children the walk evaluated and their iterations.
+      const long children = ctx.stats.sb_children - counted.sb_children;
+      EXPECT_GE(children, call.evaluated);
+      EXPECT_LE(children, 2 * call.evaluated);
+      EXPECT_EQ(ctx.stats.sb_child_iters - counted.sb_child_iters, call.child_iterations);
+      EXPECT_GE(ctx.stats.sb_child_seconds, counted.sb_child_seconds);
+      EXPECT_EQ(call.status, 0);
+      EXPECT_EQ(call.count, static_cast<int>(cols.size())) << "no child may prune here";
+      EXPECT_GE(pos, 0);
+      EXPECT_EQ(state_hash(), before) << "budget " << budget << " hot start " << hot;
+    }
 }
 
 // One child of the root's first candidate, judged as below the root (with a time budget of its
@@ -252,7 +253,7 @@ TEST_F(StrongBranchingRoot, AChildBringsViolatedPoolCutsBackAsTheyWere) {
   const int begin[] = {0, 2}, columns[] = {j, k};
   const double coefs[] = {1, 1}, rhs = -1;
   ASSERT_EQ(cutpool_add_cuts(model, 1, &inactive, &sense, begin, coefs, columns, &rhs, 0), 0);
-  model->lp_params->cut_rows_flag = 1;  // the relaxations hold the pool's rows, as after root cuts
+  model->cut_rows_flag = 1;  // the relaxations hold the pool's rows, as after root cuts
   SbChildScratch scratch;
   ASSERT_EQ(node_sb_size_scratch(&ctx, &scratch), 0);
   SbChildCall call = child_call(&scratch, j, floors[0], 2, -1);
@@ -498,12 +499,12 @@ TEST_F(StrongBranchingRoot, TheRootCostUpdateKeepsTheLargerValidCost) {
     float up, down;  // the costs after the update, the previous case's left in place
   };
   const Case cases[] = {
-      {0, 0, 1, 10.5, 14, 4, 0},     // up child
+      {0, 0, 1, 10.5, 14, 4, 0},       // up child
       {0, 1, 0, 10.5, 12.5, 4, -2.5},  // down child
-      {0, 0, 1, 10.5, 13, 4, -2.5},  // a smaller raise keeps the larger cost
-      {0, 0, 1, 15, 14.5, 4, -2.5},  // a child below its parent teaches nothing
-      {0, 1, 1, 10.5, 20, 4, -2.5},  // not the bound next to the global one
-      {1, 0, 1, 10.5, 20, 0, 0},     // a general integer is left alone
+      {0, 0, 1, 10.5, 13, 4, -2.5},    // a smaller raise keeps the larger cost
+      {0, 0, 1, 15, 14.5, 4, -2.5},    // a child below its parent teaches nothing
+      {0, 1, 1, 10.5, 20, 4, -2.5},    // not the bound next to the global one
+      {1, 0, 1, 10.5, 20, 0, 0},       // a general integer is left alone
       {0, 0, 1, 10.5, 10.1, 4, -2.5},
   };
   for (const Case &c : cases) {
@@ -587,8 +588,8 @@ TEST_F(StrongBranchingRoot, ChildTighteningsKeepEveryPointBeatingTheIncumbent) {
         const int v = node_eval_sb_child(&ctx, &call);
         ASSERT_EQ(call.err, 0);
         ++judged;
-        const std::string what = std::to_string(t) + " col " + std::to_string(j) + " side " +
-                                 std::to_string(side);
+        const std::string what =
+            std::to_string(t) + " col " + std::to_string(j) + " side " + std::to_string(side);
         if (v == kChildPruned) {
           ++pruned;
           EXPECT_GE(beating, 1e30) << what;
@@ -648,8 +649,8 @@ TEST_F(StrongBranchingRoot, LearningAtRootChildrenKeepsEveryPointBeatingTheIncum
           ASSERT_EQ(call.err, 0);
           ++judged;
           learned += call.learned;
-          const std::string what = std::to_string(t) + " twin " + std::to_string(twin) +
-                                   " col " + std::to_string(j) + " at " + std::to_string(value);
+          const std::string what = std::to_string(t) + " twin " + std::to_string(twin) + " col " +
+                                   std::to_string(j) + " at " + std::to_string(value);
           EXPECT_EQ(bounds_hash(), before) << what;
           if (v == kChildPruned) {
             EXPECT_GE(beating, 1e30) << what;
@@ -879,8 +880,8 @@ TEST_F(StrongBranchingRoot, ThePartnerBoundOfAChildKeepsEveryOptimalPoint) {
         ASSERT_EQ(call.err, 0);
         ++judged;
         bounded += call.partner_bound;
-        const std::string what = std::to_string(t) + " col " + std::to_string(j) + " side " +
-                                 std::to_string(side);
+        const std::string what =
+            std::to_string(t) + " col " + std::to_string(j) + " side " + std::to_string(side);
         EXPECT_EQ(bounds_hash(), before) << what;
         if (!holds_optimum) continue;
         EXPECT_NE(v, kChildPruned) << what;
@@ -899,8 +900,8 @@ TEST_F(StrongBranchingRoot, ThePartnerBoundOfAChildKeepsEveryOptimalPoint) {
 // child that raises a column; releasing it puts the infinite bound back.
 TEST_F(StrongBranchingRoot, ThePartnerBoundIsTheRoomOfOneUnitOfTheColumn) {
   // min 2x + 3y over 2x + 3y - s = 7 (s >= 0), x + y <= 5, x, y in [0, 3].
-  const DenseLp lp{{{2, 3, -1}, {1, 1, 0}}, "EL", {7, 5}, {2, 3, 0}, {0, 0, 0},
-                   {3, 3, 1e30}, 1, "IIC"};
+  const DenseLp lp{
+      {{2, 3, -1}, {1, 1, 0}}, "EL", {7, 5}, {2, 3, 0}, {0, 0, 0}, {3, 3, 1e30}, 1, "IIC"};
   ASSERT_NO_FATAL_FAILURE(start(lp));
   TempPartnerBound b;
   ASSERT_EQ(node_temp_partner_bound(&ctx, 1, 2, 1, &b), 1);
@@ -961,7 +962,7 @@ TEST_F(StrongBranchingRoot, RootChildrenKeepEveryPoolCutValid) {
     ASSERT_EQ(cutpool_add_cuts(model, cuts, inactive.data(), senses.data(), begin.data(),
                                coefs.data(), columns.data(), rhs.data(), 0),
               0);
-    model->lp_params->cut_rows_flag = 1;
+    model->cut_rows_flag = 1;
     std::vector<int> cols, floors;
     std::vector<double> fracs;
     candidates(&cols, &fracs, &floors);
@@ -993,8 +994,7 @@ TEST_F(StrongBranchingRoot, RootChildrenKeepEveryPoolCutValid) {
       for (const auto &x : points) {
         double act = 0;
         for (int e = 0; e < length; ++e) act += ca[e] * x[cc[e]];
-        const bool holds = sense == 'L' ? act <= r + 1e-7 : sense == 'G' ? act >= r - 1e-7
-                                                                           : true;
+        const bool holds = sense == 'L' ? act <= r + 1e-7 : sense == 'G' ? act >= r - 1e-7 : true;
         ASSERT_TRUE(holds) << "case " << t << " cut " << k << " cuts off an integer point";
       }
     }

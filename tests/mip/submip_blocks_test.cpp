@@ -87,12 +87,12 @@ struct BlockModelRun : HeuristicContextRun {
     std::vector<int> cuts(8, -1);
     int error = 0, exhausted = -1, optimal = -1, stopped_early = -1, no_solution = -1,
         presolve_solved = -1;
-    model->lp_params->mip_active = 1;  // the types change as inside a solve
+    model->mip_active = 1;  // the types change as inside a solve
     bnbheu_solve_restricted_submip(&ctx, saved_point.data(), 10, 36000, 36000, 4, &error,
                                    &exhausted, &optimal, &stopped_early, &no_solution, improved,
                                    &presolve_solved, saved_lb.data(), saved_ub.data(), nullptr, 0,
                                    cuts.data());
-    model->lp_params->mip_active = 0;
+    model->mip_active = 0;
     return error;
   }
 };
@@ -176,7 +176,7 @@ TEST_P(BlockRestrictedRun, PartsAreTheBlocksEnumeratedOptima) {
       v.insert(v.end(), model->upper, model->upper + model->num_cols);
       return v;
     }();
-    model->lp_params->mip_active = 1;  // the types change as inside a solve
+    model->mip_active = 1;  // the types change as inside a solve
     std::vector<double> saved_point(point.size());
     std::vector<int> cuts(8, -1);
     int error = 0, exhausted = -1, optimal = -1, stopped_early = -1, no_solution = -1, improved = 0,
@@ -185,7 +185,7 @@ TEST_P(BlockRestrictedRun, PartsAreTheBlocksEnumeratedOptima) {
                                    &exhausted, &optimal, &stopped_early, &no_solution, &improved,
                                    &presolve_solved, saved_lb.data(), saved_ub.data(),
                                    c.with_reference ? point.data() : nullptr, c.mode, cuts.data());
-    model->lp_params->mip_active = 0;
+    model->mip_active = 0;
     EXPECT_EQ(error, 0);
     EXPECT_EQ(exhausted + optimal + stopped_early + no_solution, 0);
     EXPECT_EQ(improved, 1);

@@ -72,7 +72,7 @@ struct LentRowsRun : HeuristicContextRun {
     const char sense = 'L';
     ASSERT_EQ(cutpool_add_cuts(model, 1, nullptr, &sense, begin, &one, &column, &rhs, 0), 0);
     if (lend_pool_rows) {
-      model->lp_params->cut_rows_flag = 1;
+      model->cut_rows_flag = 1;
       ASSERT_EQ(cutpool_attach_rows(model), 0);
       ASSERT_EQ(model->cuts_appended, 1);
     }

@@ -374,9 +374,9 @@ TEST_F(RestrictedRun, WholeValuedObjectiveColumnIsTypedOnlyForTheSubMip) {
   ctx.lpdata.col_flags[3] |= kColIntegralValued;
   const std::vector<unsigned char> types(model->var_types, model->var_types + 4);
   std::vector<double> saved_point(4);
-  model->lp_params->mip_active = 1;  // the types change as inside a solve
+  model->mip_active = 1;  // the types change as inside a solve
   const Outs o = solve_restricted(&ctx, 36000, 0, &saved_point);
-  model->lp_params->mip_active = 0;
+  model->mip_active = 0;
   EXPECT_EQ(o.error, 0);
   EXPECT_EQ(std::vector<unsigned char>(model->var_types, model->var_types + 4), types);
   ASSERT_EQ(ctx.outcome.mip_status, 3);

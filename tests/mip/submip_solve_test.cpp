@@ -297,7 +297,7 @@ TEST_F(SubMipTest, TheCallersModelIsOnlyReadWhileTheSubMipRuns) {
       for (const bool lend_pool_rows : {false, true}) {
         start(lp);
         if (lend_pool_rows) {
-          model->lp_params->cut_rows_flag = 1;
+          model->cut_rows_flag = 1;
           ASSERT_EQ(cutpool_attach_rows(model), 0);
           ASSERT_EQ(model->cuts_appended, 1);
         }

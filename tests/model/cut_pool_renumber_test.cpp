@@ -57,7 +57,7 @@ TEST_F(CutPoolRenumberTest, DeletionReportsWhereEveryCutWent) {
 }
 
 TEST_F(CutPoolRenumberTest, StoredStatusesOfTheCutRowsMoveWithTheirCuts) {
-  model->lp_params->mip_active = 1;
+  model->mip_active = 1;
   ASSERT_EQ(model_alloc_lpsolution(model), 0);
   add_cuts(4);
   LpSolution *sol = model->lp_solution;

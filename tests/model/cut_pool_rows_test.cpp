@@ -94,7 +94,7 @@ struct CutRowsTest : ModelFixture {
     ModelFixture::SetUp();
     ASSERT_EQ(load_tiny_lp(model, base_lp()), 0);
     ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRELEVEL, 0), 0);
-    model->lp_params->cut_rows_flag = 1;
+    model->cut_rows_flag = 1;
   }
   // The objective of the base LP with `rows` as ordinary rows, in a model of its own.
   double reference(const std::vector<CutRow> &rows) {
@@ -132,7 +132,7 @@ TEST_F(CutRowsTest, AttachAndDetachChangeOnlyTheCounts) {
   EXPECT_EQ(std::vector<int>(cut_rows, cut_rows + 3), (std::vector<int>{2, 3, 4}));
   EXPECT_EQ(std::vector<double>(values, values + 3), (std::vector<double>{1, 1, 1}));
   // Without the model's flag no cut row is lent, whatever the pool holds.
-  model->lp_params->cut_rows_flag = 0;
+  model->cut_rows_flag = 0;
   ASSERT_EQ(cutpool_attach_rows(model), 0);
   EXPECT_EQ(model->cuts_appended, 0);
   EXPECT_EQ(model->num_rows, rows);
@@ -211,7 +211,7 @@ TEST_F(CutRowsTest, AnAddedCutRebuildsTheRows) {
 // statuses: loaded again it keeps the work and its warm start. Read without them (the binding
 // cut's row taken as basic) it would hold one basic too many and be refused.
 TEST_F(CutRowsTest, ABasisReadBetweenSolvesReloadsWithItsCutRows) {
-  model->lp_params->mip_active = 1;
+  model->mip_active = 1;
   ASSERT_EQ(add_cuts(model, {kBinding, kLoose}), 0);
   solve(model);
   const SimplexWork *work = model->simplex_work;
@@ -252,8 +252,7 @@ TEST_F(CutRowsTest, InactiveCutsFollowCostChangesAndANewColumnRebuildsTheWork) {
   // A third column z in r1 (3x + y + z <= 6) with cost -10 and bound 10.
   const int begin[] = {0, 1}, len[] = {1}, row[] = {1};
   const double value[] = {1}, costs[] = {-10}, lower[] = {0}, upper[] = {10};
-  ASSERT_EQ(ZKaddVariables(model, 1, "C", nullptr, begin, len, value, row, costs, lower, upper),
-            0);
+  ASSERT_EQ(ZKaddVariables(model, 1, "C", nullptr, begin, len, value, row, costs, lower, upper), 0);
   EXPECT_EQ(model->simplex_work, nullptr);
   // max x + 3y + 10z = 60 - 29x - 7y with z = 6 - 3x - y: x = y = 0, z = 6.
   EXPECT_NEAR(solve(model).objective, -60, 1e-9);

@@ -94,7 +94,7 @@ struct SelectTest : ModelFixture {
   }
   // A stored basis whose cut rows have the given statuses (>= 0 basic).
   void give_basis(const std::vector<int> &cut_rows) {
-    model->lp_params->mip_active = 1;
+    model->mip_active = 1;
     ASSERT_EQ(model_alloc_lpsolution(model), 0);
     LpSolution *sol = model->lp_solution;
     ASSERT_GE(sol->row_capacity, model->num_rows + static_cast<int>(cut_rows.size()));

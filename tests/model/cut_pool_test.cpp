@@ -302,7 +302,7 @@ namespace {
 // The row of a new cut starts basic in the stored basis, also when the continuous solution has
 // room for it already (a stale status of a deleted cut would leave two nonbasic rows too many).
 TEST_F(CutPoolTest, NewCutRowsStartBasic) {
-  model->lp_params->mip_active = 1;
+  model->mip_active = 1;
   ASSERT_EQ(model_alloc_lpsolution(model), 0);
   const CutBatch two = CutBatch().add('L', {1, 0, 0, 0}, 1).add('G', {0, 1, 0, 0}, 0);
   ASSERT_EQ(two.store(model), 0);  // the solution grows room for cut rows

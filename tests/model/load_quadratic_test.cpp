@@ -159,10 +159,10 @@ TEST_F(LoadQcTest, LoadInvalidatesSolutionsAndSolverWork) {
 
 TEST_F(LoadQcTest, MipSearchKeepsItsSolution) {
   ASSERT_EQ(model_alloc_mipsolution(model), 0);
-  model->lp_params->mip_active = 1;
+  model->mip_active = 1;
   ASSERT_EQ(QcTerms().add(-1, 0, 0, 1.0).load(model), 0);
   EXPECT_NE(model->mip_solution, nullptr);
-  model->lp_params->mip_active = 0;
+  model->mip_active = 0;
 }
 
 TEST_F(LoadQcTest, FailedAllocationLeavesTheTermsLoadedBefore) {

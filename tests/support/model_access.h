@@ -48,7 +48,7 @@ inline void set_running_solve(SolverModel *model, RunningSolve kind, bool on) {
   const int32_t mark = on ? 1 : 0;
   switch (kind) {
     case RunningSolve::kMip:
-      model->lp_params->mip_active = mark;
+      model->mip_active = mark;
       break;
     case RunningSolve::kNonlinear:
       model->lp_params->nlp_active = mark;
