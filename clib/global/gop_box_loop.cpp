@@ -6,6 +6,7 @@
 
 #include "core/error_path.h"
 #include "core/timestamp.h"
+#include "global/gop_box_lower_bound.h"
 #include "global/gop_box_propagation.h"
 #include "global/gop_boxlist.h"
 #include "global/gop_debug_files.h"
@@ -199,7 +200,7 @@ int reset_for_box(GopSearchState *s) {
   s->flg_nonc_sol = 0;
   s->reopt.objval = s->curr_box->floorval[0];
   s->relax.pure_lp_int = 0;
-  s->relax.improved_bound = 0;
+  gop_box_relax_take(s);
   if (s->flg_entry_model) ZK_CALL(model_set_int_param(s->Omodel, ZK_IPARAM_NLP_USE_ZUNKA_CRASH, 0));
   return model_set_double_param(s->Omodel, ZK_DPARAM_NLP_FEASTOL, s->loop.saved_feastol);
 }

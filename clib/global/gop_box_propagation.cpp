@@ -122,9 +122,10 @@ int load_box(GopSearchState *s) {
   const int variant = s->flg_entry_model && s->niter == 1 ? 1 : 0;
   ZK_CALL(gopbbman_init_aux_bounds(s->Amodel, om_count(*s), variant));
   if (s->debug) std::fprintf(s->debug, "Line %d: After Amodel bound eval\n", __LINE__);
-  const NlpVarTable &av = s->Amodel->nlp_code->vars;
-  if (av.start) {
-    s->relax.tgc_pt.assign(av.start, av.start + av.count);
+  // The cut rounds start from the atomic model's point of the box.
+  const SolverModel *am = s->Amodel;
+  if (am->start_point) {
+    s->relax.tgc_pt.assign(am->start_point, am->start_point + am->num_cols);
     s->relax.cut_pt = s->relax.tgc_pt;
   }
   return 0;

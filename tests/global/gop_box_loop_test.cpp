@@ -95,13 +95,15 @@ TEST_F(GopBoxLoop, BranchingCandidatesAreTheVariablesOfNonlinearTerms) {
 }
 
 struct KnownOptimum {
-  const char *file;
+  std::string file;
   double optimum;
   std::vector<std::vector<double>> points;  // the optimal points (the model's columns)
 };
 
-const std::vector<KnownOptimum> &known_optima() {
-  static const std::vector<KnownOptimum> cases = {
+// The optimal points optima.tsv gives (its third column: the coordinates, comma-separated)
+// and those of the models it gives none for.
+std::vector<KnownOptimum> known_optima() {
+  std::vector<KnownOptimum> cases = {
       {"rastrigin2.mpi", 0, {{0, 0}}},
       {"six_hump_camel.mpi",
        -1.0316284535,
@@ -109,8 +111,24 @@ const std::vector<KnownOptimum> &known_optima() {
       {"branin.mpi", 0.397887358, {{-M_PI, 12.275}, {M_PI, 2.275}, {3 * M_PI, 2.475}}},
       {"int_bilinear.mpi", -12, {{3, 4}, {4, 3}}},
   };
+  std::ifstream in(std::string(ZK_TEST_FIXTURE_DIR) + "/global/optima.tsv");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string name, value, point;
+    if (!(fields >> name >> value >> point)) continue;
+    std::vector<double> x;
+    std::istringstream coords(point);
+    for (std::string c; std::getline(coords, c, ',');) x.push_back(std::stod(c));
+    cases.push_back({"", std::stod(value), {x}});
+    cases.back().file = name;
+  }
   return cases;
 }
+
+// The published points carry seven significant digits at least.
+constexpr double kPointTol = 1e-6;
 
 // 1 when x lies in slot 0 of the box over the model's first columns, within `tol` scaled by
 // the coordinate's size.
@@ -149,7 +167,7 @@ void check_first_pass(SolverModel *model, const KnownOptimum &k, bool all_passes
     ASSERT_EQ(gopbbman_root_box(&s, &ended), 0);
     EXPECT_EQ(ended, 0) << "a feasible model's root box was declared empty";
     EXPECT_LE(s.curr_box->floorval[0], k.optimum + tol);
-    for (const std::vector<double> &x : k.points) EXPECT_TRUE(box_holds(s.curr_box, x, 1e-7));
+    for (const std::vector<double> &x : k.points) EXPECT_TRUE(box_holds(s.curr_box, x, kPointTol));
     if (s.om_feas) {
       EXPECT_TRUE(gopbbman_box_contains(s.curr_box, s.ptx.data(), nullptr));
     }
@@ -161,7 +179,8 @@ void check_first_pass(SolverModel *model, const KnownOptimum &k, bool all_passes
       ASSERT_EQ(gopbbman_box_propagation(&s, &dropped), 0);
       EXPECT_EQ(dropped, 0) << "the box of the optimal points was dropped";
       EXPECT_LE(s.curr_box->floorval[0], k.optimum + tol);
-      for (const std::vector<double> &x : k.points) EXPECT_TRUE(box_holds(s.curr_box, x, 1e-7));
+      for (const std::vector<double> &x : k.points)
+        EXPECT_TRUE(box_holds(s.curr_box, x, kPointTol));
       if (s.om_feas) {
         EXPECT_EQ(s.relax.bestin, 1);
         EXPECT_TRUE(gopbbman_box_contains(s.curr_box, s.ptx.data(), nullptr));
