@@ -60,17 +60,7 @@ TEST(GopRootBoxLimit, BoundsAreLimitedOnlyWhereTheLimitLiesInTheirRange) {
 
 class GopBoxLoop : public NlpModelFixture {
  protected:
-  void fresh() {
-    ZKdeleteModel(&model);
-    int error = -1;
-    model = ZKcreateModel(env, &error);
-    ASSERT_EQ(error, 0);
-  }
-  void read(const std::string &file) {
-    fresh();
-    ASSERT_EQ(ZKreadMPIFile(model, (std::string(ZK_TEST_FIXTURE_DIR) + "/global/" + file).c_str()),
-              0);
-  }
+  void read(const std::string &file) { read_global_file(file); }
 };
 
 // min x*y + z s.t. x^2 + z <= 4 over [0, 2]^3 with a fourth, unused column w: x and y enter

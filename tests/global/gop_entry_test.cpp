@@ -126,10 +126,7 @@ int collect_log(void *, const char *text, void *texts) {
 class GopEntry : public NlpModelFixture {
  protected:
   void fresh() {
-    ZKdeleteModel(&model);
-    int error = -1;
-    model = ZKcreateModel(env, &error);
-    ASSERT_EQ(error, 0);
+    NlpModelFixture::fresh();
     texts.clear();
     ASSERT_EQ(ZKsetModelLogfunc(model, collect_log, &texts), 0);
   }

@@ -67,17 +67,7 @@ int record_call(SolverModel *, void *data, double objective, const double *) {
 
 class GopInitialSearch : public NlpModelFixture {
  protected:
-  void fresh() {
-    ZKdeleteModel(&model);
-    int error = -1;
-    model = ZKcreateModel(env, &error);
-    ASSERT_EQ(error, 0);
-  }
-  void read(const std::string &file) {
-    fresh();
-    ASSERT_EQ(ZKreadMPIFile(model, (std::string(ZK_TEST_FIXTURE_DIR) + "/global/" + file).c_str()),
-              0);
-  }
+  void read(const std::string &file) { read_global_file(file); }
   // The global solve through the entry; the caller's settings must come back unchanged.
   int solve(int *status) {
     const ParamBlockBytes before = param_block_bytes(model);
