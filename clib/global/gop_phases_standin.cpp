@@ -18,14 +18,16 @@ int final_status(const GopSearchState &s) {
   if (s.glob_optimality) return kSolStatusOptimal;
   if (!s.flg_gopbandb_fin && s.errorcode != 0) return s.GOPstatus;
   if (s.GOPstatus == kSolStatusUnbounded || s.GOPstatus == kGopStatusBounded) return s.GOPstatus;
-  if (s.n_incumbent_sol > 0 || s.clinearity == 0) return s.GOPstatus;
+  // A search that holds an incumbent never calls the model infeasible, whatever became of the
+  // incumbent's box.
+  if (s.n_incumbent_sol > 0 || s.om_feas || s.clinearity == 0) return s.GOPstatus;
   if (s.errorcode == 0 && !stopped_by_limit(s)) return kSolStatusInfeasible;
   return s.GOPstatus;
 }
 
 }  // namespace
 
-int gop_box_search_standin(GopSearchState *state) {
+int gop_box_pass_standin(GopSearchState *state) {
   state->flg_gopbandb_fin = 0;
   return kGopBoxSearchMissing;
 }

@@ -1,8 +1,10 @@
 // The phases of the global branch and bound that the library does not have yet, and the part of
-// its termination that the search needs meanwhile. The initial solution search, the local MINLP
-// search, the root box with its first propagation and the box loop are missing: a search that
-// reaches them has searched no box, so it proves nothing and finds nothing, and says so by its
-// status (12, unknown) and its code (2038, the model cannot be solved by the global solver).
+// its termination that the search needs meanwhile. A pass of the box loop that keeps its box
+// after propagation has nothing to bound, search or split it with: the search then stops at
+// that box, proves nothing more, and says so by its code (2038, the model cannot be solved by
+// the global solver); its status is the one the search reached (8 or 5 for an incumbent, a
+// local optimum or a feasible point, else 12, unknown). Boxes the loop settled before (dropped
+// by their floor or by propagation, stored as optimal) are settled soundly.
 // Answers settled before the box loop (a solved system of equations, an unbounded or an
 // infeasible model) are reported as they were proved.
 #ifndef GLOBAL_GOP_PHASES_STANDIN_H
@@ -10,12 +12,12 @@
 
 struct GopSearchState;
 
-// The code of a search that reached the missing box search.
+// The code of a search that reached a box it cannot settle.
 constexpr int kGopBoxSearchMissing = 2038;
 
-// Stands in for the initial solution search, the local MINLP search, the root box and the box
-// loop: no box is searched, the loop does not finish (flg_gopbandb_fin 0). Returns 2038.
-int gop_box_search_standin(GopSearchState *state);
+// Stands in for the rest of a pass after propagation (the bound of the box, its local search,
+// pruning and branching): the loop ends unfinished (flg_gopbandb_fin 0). Returns 2038.
+int gop_box_pass_standin(GopSearchState *state);
 
 // Stands in for the final settlement of the termination: the gap of a known incumbent, the
 // global-optimality test, the status rule (1 proven, 4 or 15 as a check found, 3 for a search

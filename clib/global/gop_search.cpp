@@ -3,9 +3,13 @@
 #include <cstdio>
 
 #include "core/error_path.h"
+#include "global/gop_box_loop.h"
+#include "global/gop_initial_search.h"
 #include "global/gop_phases_standin.h"
 #include "global/gop_presolve.h"
 #include "global/gop_progress.h"
+#include "global/gop_reopt.h"
+#include "global/gop_root_box.h"
 #include "global/gop_search_state.h"
 #include "global/gop_setup.h"
 #include "global/gop_working_models.h"
@@ -94,7 +98,9 @@ int finish(GopSearchState *s, int rc, int *status) {
   gop_termination_standin(s);
   gopbbman_restore_nlp_solver(s);
   gop_search_barrier_back(s);
+  const int retries = gopbandb_retry_restore_all(s);
   const int restored = gopbbman_setup_restore(s);
+  if (s->errorcode == 0) s->errorcode = retries;
   if (s->errorcode == 0) s->errorcode = restored;
   const int records = write_record_statuses(s);
   if (s->errorcode == 0) s->errorcode = records;
@@ -110,6 +116,14 @@ int finish(GopSearchState *s, int rc, int *status) {
   return s->errorcode;
 }
 
+// The root box and the box loop over it; a root box proven empty ends the search without a box.
+int box_search(GopSearchState *s) {
+  int ended = 0;
+  ZK_CALL(gopbbman_root_box(s, &ended));
+  if (ended) return 0;
+  return gopbbman_box_loop(s);
+}
+
 }  // namespace
 
 int ZKsolvGOP_main(SolverModel *Imodel, int *status, const MipModelEdits &edits) {
@@ -121,6 +135,7 @@ int ZKsolvGOP_main(SolverModel *Imodel, int *status, const MipModelEdits &edits)
   if (returned) return rc;
   if (rc == 0) rc = gop_presolve_run(&s, status);
   if (rc == 0 && !s.search_settled) rc = gopbbman_build_working_models(&s);
-  if (rc == 0 && !s.search_settled) rc = gop_box_search_standin(&s);
+  if (rc == 0 && !s.search_settled) rc = gopbbman_initial_search(&s);
+  if (rc == 0 && !s.search_settled) rc = box_search(&s);
   return finish(&s, rc, status);
 }

@@ -13,6 +13,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "global/gop_box_loop_values.h"
+#include "global/gop_box_relax_values.h"
+#include "global/gop_incumbent_values.h"
+#include "global/gop_reopt_values.h"
 #include "global/gop_setup_values.h"
 #include "zunka.h"
 
@@ -56,6 +60,10 @@ struct GopSearchState {
   // the call changed on Imodel, the time stamps, the second floor value and the objective limits.
   GopSetupState setup = {};
   GopNlpSolverSwitch nlp_switch = {};
+  // The re-optimizations' candidate values and counters (global/gop_reopt.h), and what the
+  // retries of the initial search changed on Imodel and Omodel, given back at exit.
+  GopReoptWork reopt;
+  GopRetrySaved retry_saved;
 
   // Shared state of the phases (names as the debug log prints them).
   int opt_model_mode = 1;          // |ZK_IPARAM_GOP_OPT_MODE|: 0 equations, 1 optimization,
@@ -82,6 +90,15 @@ struct GopSearchState {
   int search_settled = 0;          // 1 when a phase before the box loop settled the answer
   int barrier_off = 0;             // 1 while the equation solves keep the barrier off
   int32_t barrier_off_before = 0;  // Imodel's barrier-off word before the search set it
+
+  // The bookkeeping of the incumbent (global/gop_incumbent.h).
+  GopIncumbentWork incumbent;
+
+  // The lower-bound side of the current box (global/gop_box_lower_bound.h).
+  GopBoxRelax relax;
+  // The shared state of the box loop: branching candidates, propagation switches, the marks of
+  // the pass (global/gop_box_loop_values.h).
+  GopBoxLoop loop;
 
   // The objective's interval over the box, from the set-up's constant-objective test; the
   // unboundedness pre-check reads it. [-1e30, 1e30] when it was not evaluated.

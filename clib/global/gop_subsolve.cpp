@@ -4,6 +4,7 @@
 #include "dispatch/optimize.h"
 #include "dispatch/solve_request.h"
 #include "global/gop_progress.h"
+#include "global/gop_search.h"
 #include "mip/mip_solve.h"
 #include "model/callback_dispatch.h"
 #include "model/info_items.h"
@@ -45,7 +46,10 @@ LentGopSolution::LentGopSolution(SolverModel *sub, SolverModel *owner) : sub_(su
 }
 
 LentGopSolution::~LentGopSolution() {
-  if (owner_) owner_->gop_solution = sub_->gop_solution;
+  if (owner_)
+    owner_->gop_solution = sub_->gop_solution;
+  else
+    model_free_gopsolution(&sub_->gop_solution);  // a record the solve made for itself
   sub_->gop_solution = nullptr;
 }
 
@@ -71,10 +75,10 @@ int gopsub_zksolvemip(SolverModel *sub, const MipModelEdits &edits, int *status,
   return rc;
 }
 
-int gopsub_zksolvegop(SolverModel *sub, int *status, SolverModel *parent) {
+int gopsub_zksolvegop(SolverModel *sub, const MipModelEdits &edits, int *status,
+                      SolverModel *parent) {
   LentGopSolution lent(sub, parent);
-  if (status) *status = kSolStatusUnknown;
-  return ZKERR_NOT_SUPPORTED;
+  return ZKsolvGOP_main(sub, status, edits);
 }
 
 int gopbbman_speedy_mip_callback(SolverModel *sub, int location, void *user_data) {

@@ -34,9 +34,11 @@ int gopsub_zkoptimize(SolverModel *sub, const SolveRequest &request, int *status
 // on the entry model asks to stop as well. Returns the solve's code.
 int gopsub_zksolvemip(SolverModel *sub, const MipModelEdits &edits, int *status,
                       SolverModel *parent);
-// A nested global solve of `sub` (parent may be NULL). The global search's entry is not part of
-// the library yet: it answers 2029 with the record lent and taken back.
-int gopsub_zksolvegop(SolverModel *sub, int *status, SolverModel *parent);
+// A nested run of the global branch and bound on `sub` with `parent`'s global solution record
+// lent (parent may be NULL: nothing lent); its integer solves use `edits`. *status (may be NULL)
+// receives the run's status. Returns the run's code.
+int gopsub_zksolvegop(SolverModel *sub, const MipModelEdits &edits, int *status,
+                      SolverModel *parent);
 
 // The progress routine installed on the relaxation's MIP solve (user data: the parent model):
 // at location 5 the MIP's best bound becomes the parent's global bound, and the user's callback

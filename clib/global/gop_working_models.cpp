@@ -415,32 +415,9 @@ int build_atomic_model(GopSearchState *st) {
   return gopbbman_analyse_relaxation_rows(am);
 }
 
-GopProgress start_progress(const GopSearchState *st) {
-  GopProgress p{};
-  p.list = nullptr;
-  p.start = st->setup.start;
-  p.callback_start = st->setup.callback_start;
-  p.sense = st->setup.derived.sense;
-  p.objective = st->glob_objval;
-  p.status = st->GOPstatus;
-  p.gap = st->opt_gap;
-  p.bound = st->glob_floorval;
-  p.sim_iters = st->sim_iters;
-  p.bar_iters = st->bar_iters;
-  p.nlp_iters = st->nlp_iters;
-  p.lu_ok = st->lu_ok;
-  p.lu_stable = st->lu_stable;
-  p.lu_total = st->lu_total;
-  p.time_limit = static_cast<int>(st->setup.derived.time_limit);
-  p.branch_limit = st->setup.snapshot.gop.gop_branch_limit;
-  p.last_solution_iteration = -1;
-  p.branches_since_solution = -1;
-  return p;
-}
-
 int report_start(GopSearchState *st) {
   GopExpired expired{};
-  const int rc = gopbbman_update_progress(st->Imodel, start_progress(st), &expired);
+  const int rc = gopbbman_update_progress(st->Imodel, gopbbman_search_progress(st), &expired);
   st->time_expired |= expired.time;
   st->iter_expired |= expired.iterations;
   st->branch_expired |= expired.branches;
@@ -475,6 +452,29 @@ int gopbbman_build_working_models(GopSearchState *st) {
   ZK_CALL(report_start(st));
   ZK_CALL(make_box_lists(st));
   return set_subsolve_limits(st);
+}
+
+GopProgress gopbbman_search_progress(const GopSearchState *st) {
+  GopProgress p{};
+  p.list = nullptr;
+  p.start = st->setup.start;
+  p.callback_start = st->setup.callback_start;
+  p.sense = st->setup.derived.sense;
+  p.objective = st->glob_objval;
+  p.status = st->GOPstatus;
+  p.gap = st->opt_gap;
+  p.bound = st->glob_floorval;
+  p.sim_iters = st->sim_iters;
+  p.bar_iters = st->bar_iters;
+  p.nlp_iters = st->nlp_iters;
+  p.lu_ok = st->lu_ok;
+  p.lu_stable = st->lu_stable;
+  p.lu_total = st->lu_total;
+  p.time_limit = static_cast<int>(st->setup.derived.time_limit);
+  p.branch_limit = st->setup.snapshot.gop.gop_branch_limit;
+  p.last_solution_iteration = -1;
+  p.branches_since_solution = -1;
+  return p;
 }
 
 int gopbbman_box_list_capacity(int n) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "global/gop_progress.h"
+
 struct GopSearchState;
 struct SolverModel;
 
@@ -73,6 +75,10 @@ int gopbbman_build_working_models(GopSearchState *state);
 
 // The open-box list's capacity for n variables: max(1, 100000 / n), integer division.
 int gopbbman_box_list_capacity(int n);
+
+// Where the search stands for the progress update: no open-box list, the search's bounds, gap,
+// status, iteration totals and limits; the counts of the later phases at zero.
+GopProgress gopbbman_search_progress(const GopSearchState *state);
 
 // Gives Imodel (and Omodel, while it exists) back the nonlinear solver and mark that the build
 // switched; nothing when it switched none. Safe to call more than once.

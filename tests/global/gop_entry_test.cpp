@@ -126,10 +126,7 @@ int collect_log(void *, const char *text, void *texts) {
 class GopEntry : public NlpModelFixture {
  protected:
   void fresh() {
-    ZKdeleteModel(&model);
-    int error = -1;
-    model = ZKcreateModel(env, &error);
-    ASSERT_EQ(error, 0);
+    NlpModelFixture::fresh();
     texts.clear();
     ASSERT_EQ(ZKsetModelLogfunc(model, collect_log, &texts), 0);
   }
@@ -205,15 +202,17 @@ TEST_F(GopEntry, ALinearizableModelReachesItsOptimumAsAMip) {
               logged("\n\nThe problem is linearized and reformulated as a MILP\n"));
 }
 
-// The search is not available: status 12 and its code, in the return value and the model's last
+// Without the box search nothing is proved: the answer is the initial search's incumbent as a
+// local optimum (status 8) with the box search's code, in the return value and the model's last
 // error, never the code of a missing function.
-TEST_F(GopEntry, AModelForTheSearchEndsWithItsCodeAndNoAnswer) {
+TEST_F(GopEntry, AModelForTheSearchEndsWithItsCodeAndNoClaim) {
   fresh();
   ASSERT_EQ(integer_bilinear().load(model), 0);
   EXPECT_EQ(solve_global(), ZKERR_GOP_FUNC_NOT_SUPPORTED);
-  EXPECT_EQ(status, 12);
+  EXPECT_EQ(status, 8);
   ASSERT_NE(model->gop_solution, nullptr);
-  EXPECT_EQ(model->gop_solution->status, 12);
+  EXPECT_EQ(model->gop_solution->status, 8);
+  EXPECT_GE(model->gop_solution->obj, -12 - 1e-6);
   EXPECT_EQ(model->last_solve_error, ZKERR_GOP_FUNC_NOT_SUPPORTED);
 }
 

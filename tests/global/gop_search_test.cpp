@@ -165,9 +165,10 @@ TEST_F(GopSearch, EveryCallOnTheModelStartsAfresh) {
   EXPECT_EQ(status, 1);
 }
 
-// Until the box search exists, a model it would have to search ends with status 12 and the box
-// search's code, through the entry and on the model itself; a model the pre-checks settle may
-// say so (infeasible 3, unbounded 4) with code 0. Never a claimed optimum.
+// Until the box search exists, a model it would have to search ends with the box search's code
+// and the status the initial search left (12, or 8 / 5 at an incumbent it found), through the
+// entry and on the model itself; a model the pre-checks settle may say so (infeasible 3,
+// unbounded 4) with code 0. Never a claimed optimum.
 TEST_F(GopSearch, ModelsThatNeedTheBoxSearchClaimNothing) {
   struct Case {
     const char *name;
@@ -189,8 +190,12 @@ TEST_F(GopSearch, ModelsThatNeedTheBoxSearchClaimNothing) {
       ASSERT_NE(model->gop_solution, nullptr);
       EXPECT_EQ(model->gop_solution->status, status);
       EXPECT_LE(model->gop_solution->best_bound, c.optimum + 1e-9);
-      if (status == 12) {
+      if (status == 12 || status == 8 || status == 5) {
         EXPECT_EQ(rc, ZKERR_GOP_FUNC_NOT_SUPPORTED);
+        // An incumbent of the initial search is a point, never better than the optimum.
+        if (status != 12) {
+          EXPECT_GE(model->gop_solution->obj, c.optimum - 1e-6 * std::fabs(c.optimum));
+        }
       } else {
         EXPECT_EQ(status, c.proven);
         EXPECT_EQ(rc, 0);
@@ -222,7 +227,7 @@ TEST_F(GopSearch, ARecursiveRunLeavesItsCallersMark) {
   model->nlp_params->internal_use = 1;
   int status = -1;
   EXPECT_EQ(solve(false, &status), ZKERR_GOP_FUNC_NOT_SUPPORTED);
-  EXPECT_EQ(status, 12);
+  EXPECT_NE(status, 1);
   model->nlp_params->internal_use = 0;
 }
 

@@ -74,15 +74,16 @@ TEST_F(GopSubSolveTest, IntegerSolveOnAWorkingCopy) {
   ASSERT_EQ(ZKdeleteModel(&copy), 0);
 }
 
-TEST_F(GopSubSolveTest, NestedGlobalSolveIsNotAvailableYet) {
-  GopSolution *record = model->gop_solution;
+TEST_F(GopSubSolveTest, NestedGlobalSolveLendsTheRecordAndGivesItBack) {
   int status = 0;
-  EXPECT_EQ(gopsub_zksolvegop(sub, &status, model), 2029);
-  EXPECT_EQ(status, 12);
+  // A linear sub-model: the nested run answers it by the continuous solver at once.
+  EXPECT_EQ(gopsub_zksolvegop(sub, kEdits, &status, model), 0);
+  EXPECT_EQ(status, 2);  // a basic optimum
   EXPECT_EQ(sub->gop_solution, nullptr);
-  EXPECT_EQ(model->gop_solution, record);
+  ASSERT_NE(model->gop_solution, nullptr);
+  EXPECT_DOUBLE_EQ(model->gop_solution->obj, 1.5);
   ASSERT_EQ(model_alloc_gopsolution(sub), 0);
-  EXPECT_EQ(gopsub_zksolvegop(sub, nullptr, nullptr), 2029);
+  EXPECT_EQ(gopsub_zksolvegop(sub, kEdits, nullptr, nullptr), 0);
   EXPECT_EQ(sub->gop_solution, nullptr);  // its own record is dropped, none lent
 }
 

@@ -23,6 +23,19 @@ class NlpModelFixture : public ::testing::Test {
     ASSERT_EQ(error, 0);
   }
   void TearDown() override { ZKdeleteEnv(&env); }
+  // Replaces the model by a new one of the same environment.
+  void fresh() {
+    ZKdeleteModel(&model);
+    int error = -1;
+    model = ZKcreateModel(env, &error);
+    ASSERT_EQ(error, 0);
+  }
+  // A fresh model read from the model file `file` of tests/fixtures/global/.
+  void read_global_file(const std::string &file) {
+    fresh();
+    ASSERT_EQ(ZKreadMPIFile(model, (std::string(ZK_TEST_FIXTURE_DIR) + "/global/" + file).c_str()),
+              0);
+  }
 
   SolverEnv *env = nullptr;
   SolverModel *model = nullptr;
