@@ -9,6 +9,7 @@
 #include "global/gop_relax_copy.h"
 #include "global/gop_search_state.h"
 #include "global/gop_solutions.h"
+#include "model/nlp_code.h"
 #include "model/param_access.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -87,11 +88,19 @@ int follow_settings(SolverModel *from, SolverModel *to) {
 }  // namespace
 
 int gop_candidate_local_model(GopSearchState *state, SolverModel **model) {
-  *model = state->Omodel;
-  if (state->obj_var < state->Omodel->num_cols) return 0;
-  if (!state->aux_model) ZK_CALL(convexr_build_relax_model(&state->aux_model, state->Imodel, 0));
+  SolverModel *om = state->Omodel;
+  *model = om;
+  if (om->nlp_code->vars.count <= om->num_cols) return 0;
+  if (state->obj_var >= om->num_cols) {
+    if (!state->aux_model) ZK_CALL(convexr_build_relax_model(&state->aux_model, state->Imodel, 0));
+  } else {
+    // Omodel as it stands now (bounds, start point), with a column for each of its variables.
+    if (state->aux_model) ZK_CALL(model_delete(&state->aux_model));
+    ZK_CALL(convexr_build_relax_model(&state->aux_model, om, 0));
+    state->aux_model->relax_source = nullptr;  // read by a relaxing load only
+  }
   *model = state->aux_model;
-  return follow_settings(state->Omodel, state->aux_model);
+  return follow_settings(om, state->aux_model);
 }
 
 int gop_candidate_take_local_answer(GopSearchState *state, SolverModel *model, int mip) {
@@ -101,4 +110,18 @@ int gop_candidate_take_local_answer(GopSearchState *state, SolverModel *model, i
     return model_free_lpsolution(&state->Omodel->lp_solution);
   }
   return gopbbman_copy_back_solution(model, state->Omodel, mip, -1);
+}
+
+std::vector<double> gop_candidate_table_point(const GopSearchState &state) {
+  const SolverModel *om = state.Omodel;
+  const LpSolution *record = om->lp_solution;
+  if (!record || !record->x) return {};
+  const NlpVarTable &vars = om->nlp_code->vars;
+  const int held = std::min(record->cols_held, om->num_cols);
+  std::vector<double> point(static_cast<size_t>(std::max(vars.count, held)), 0.0);
+  std::copy(record->x, record->x + held, point.begin());
+  for (int j = held; j < vars.count; ++j) point[j] = vars.start ? vars.start[j] : 0.0;
+  if (state.obj_var >= held && state.obj_var < static_cast<int>(point.size()))
+    point[state.obj_var] = record->pobj;
+  return point;
 }

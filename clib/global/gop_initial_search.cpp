@@ -166,9 +166,11 @@ int local_solve(GopSearchState *s) {
                    s->flg_nonc_sol, s->reopt.objval, s->reopt.pfeas);
       double avg = 0, max = 0;
       int row = -1;
-      if (om->lp_solution->x)
-        gopbbman_point_infeasibility(om, s->obj_var, s->obj_con, om->lp_solution->x, &avg, &max,
-                                     &row, nullptr);
+      // The rows read the whole variable table, the record holds the columns only.
+      std::vector<double> point = gop_candidate_table_point(*s);
+      if (!point.empty())
+        gopbbman_point_infeasibility(om, s->obj_var, s->obj_con, point.data(), &avg, &max, &row,
+                                     nullptr);
     }
   }
   return 0;

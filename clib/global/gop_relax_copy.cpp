@@ -216,3 +216,15 @@ int convexr_build_relax_model(SolverModel **out, SolverModel *src, int mode) {
   *out = copy;
   return 0;
 }
+
+int convexr_give_every_variable_a_column(SolverModel **model) {
+  SolverModel *m = *model;
+  if (!m->nlp_code || m->nlp_code->vars.count <= m->num_cols) return 0;
+  SolverModel *loaded = nullptr;
+  ZK_CALL(convexr_build_relax_model(&loaded, m, 0));
+  model_delete(model);
+  // The relaxed model it was loaded from is gone: the copy must not keep its link to it.
+  loaded->relax_source = nullptr;
+  *model = loaded;
+  return 0;
+}

@@ -22,4 +22,11 @@ struct SolverModel;
 // *out is NULL and nothing of the copy is left; the source is never changed.
 int convexr_build_relax_model(SolverModel **out, SolverModel *src, int mode);
 
+// Gives every variable of *model's table a column. A relaxation adds its auxiliary variables to
+// the variable table only, while the local solvers see the columns and the rows and objective
+// read every variable of the table: such a model is replaced by its unrelaxed copy (mode 0),
+// whose load makes a column of each variable. Nothing when every variable has one. Returns 0 or
+// the code of the copy (*model is then as it was).
+int convexr_give_every_variable_a_column(SolverModel **model);
+
 #endif

@@ -336,10 +336,12 @@ void make_operation_arrays(GopSearchState *st) {
   else
     st->start_point.assign(n, 0.0);
   st->var_flags.assign(n, 0);
-  if (om->obj_coef)
-    st->obj_coefs.assign(om->obj_coef, om->obj_coef + om->num_cols);
-  else
-    st->obj_coefs.assign(static_cast<size_t>(om->num_cols), 0.0);
+  // One coefficient per variable of the table, as the objective cutoff reads them: the
+  // variables the relaxation added without a column (the objective variable among them) have
+  // no linear objective coefficient.
+  const size_t cols = static_cast<size_t>(std::max(om->num_cols, 0));
+  st->obj_coefs.assign(std::max(n, cols), 0.0);
+  if (om->obj_coef) std::copy(om->obj_coef, om->obj_coef + cols, st->obj_coefs.begin());
   st->mat_coefs.clear();
   // Every stored coefficient, gaps between the columns included.
   if (om->a_values) st->mat_coefs.assign(om->a_values, om->a_values + std::max(om->nz_storage, 0));

@@ -68,6 +68,40 @@ TEST_F(RelaxCopyTest, CopyIsRelaxedAndTheSourceKept) {
   EXPECT_EQ(asked, -1);
 }
 
+// A relaxation adds its auxiliary variables to the table only; the solvers, which see the
+// columns, need one for each variable the rows read.
+TEST_F(RelaxCopyTest, EveryVariableOfARelaxedCopyGetsAColumn) {
+  load();
+  for (const int mode : {-1, -5}) {
+    SCOPED_TRACE(mode);
+    ZKdeleteModel(&copy);
+    ASSERT_EQ(convexr_build_relax_model(&copy, model, mode), 0);
+    const NlpVarTable &before = copy->nlp_code->vars;
+    ASSERT_EQ(before.count, 4);
+    ASSERT_EQ(copy->num_cols, 3);
+    const std::string objective = row_text(copy, 0, 0);
+    const int rows = copy->nlp_code->lists[1]->num_rows;
+    std::vector<std::string> texts;
+    for (int i = 0; i < rows; ++i) texts.push_back(row_text(copy, 1, i));
+    const double lower = before.lower[3], upper = before.upper[3];
+    ASSERT_EQ(convexr_give_every_variable_a_column(&copy), 0);
+    const NlpVarTable &after = copy->nlp_code->vars;
+    ASSERT_EQ(after.count, 4);
+    EXPECT_EQ(copy->num_cols, 4);
+    EXPECT_EQ(copy->lower[3], lower);
+    EXPECT_EQ(copy->upper[3], upper);
+    EXPECT_EQ(row_text(copy, 0, 0), objective);
+    ASSERT_EQ(copy->nlp_code->lists[1]->num_rows, rows);
+    for (int i = 0; i < rows; ++i) EXPECT_EQ(row_text(copy, 1, i), texts[i]) << i;
+    EXPECT_EQ(copy->relax_source, nullptr);  // the relaxed copy it came from is gone
+    EXPECT_EQ(copy->related_model1, model);
+  }
+  // A model whose variables all have columns stays as it is.
+  SolverModel *const kept = copy;
+  ASSERT_EQ(convexr_give_every_variable_a_column(&copy), 0);
+  EXPECT_EQ(copy, kept);
+}
+
 TEST_F(RelaxCopyTest, CopyOfARelaxedModelIsNotRelaxedTwice) {
   load();
   ASSERT_EQ(convexr_build_relax_model(&copy, model, 1), 0);

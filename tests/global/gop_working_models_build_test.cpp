@@ -148,6 +148,12 @@ TEST_F(WorkingModelsTest, OperationModelOfAnIntegerBilinearModel) {
   EXPECT_EQ(st.start_point.size(), n);
   EXPECT_EQ(st.mat_coefs.size(), static_cast<size_t>(om->nz_storage));
   EXPECT_GE(om->nz_storage, om->num_nz);
+  // The objective cutoff reads a coefficient for every variable of the table, also for the
+  // objective variable that has no column.
+  ASSERT_EQ(st.obj_coefs.size(), n);
+  ASSERT_GE(static_cast<size_t>(st.obj_var), static_cast<size_t>(om->num_cols));
+  for (int j = 0; j < om->num_cols; ++j) EXPECT_EQ(st.obj_coefs[j], om->obj_coef[j]) << j;
+  for (size_t j = static_cast<size_t>(om->num_cols); j < n; ++j) EXPECT_EQ(st.obj_coefs[j], 0) << j;
   EXPECT_EQ(st.am_x1.size(), static_cast<size_t>(st.Amodel->nlp_code->vars.count));
   // The atomic model replaced the product by an auxiliary with its relaxation rows.
   EXPECT_GT(st.Amodel->nlp_code->vars.count, om->nlp_code->vars.count);
