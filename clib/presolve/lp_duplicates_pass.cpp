@@ -4,6 +4,7 @@
 // their classes with one grouping of the matrix; pairwise work happens only inside a class.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "model/duplicate_columns.h"
@@ -39,6 +40,34 @@ std::vector<std::vector<int>> classes_of(const std::vector<int> &link, Opens ope
     if (list.size() >= 2) out.push_back(std::move(list));
   }
   return out;
+}
+
+// Whether no two vectors of `a` with a non-empty considered part (the stored entries less the
+// last skip[k], as the grouping reads them) share their pattern: every class then holds one such
+// vector, and the grouping, whose pattern stage costs several times this hash of each pattern,
+// has nothing to find. Two patterns of one hash only send the caller to the grouping.
+bool patterns_distinct(const SparseMatrix *a, const int *skip) {
+  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
+  const int n = a->num_vectors;
+  size_t size = 64;
+  while (size < 2 * static_cast<size_t>(n)) size *= 2;
+  std::vector<uint64_t> table(size, 0);  // 0 marks a free slot
+  for (int k = 0; k < n; ++k) {
+    const int begin = a->start[k];
+    const int length = a->start[k + 1] - begin - (skip ? skip[k] : 0);
+    if (length <= 0) continue;
+    uint64_t h = static_cast<uint64_t>(length) * kMultiplier;
+    for (int p = begin; p < begin + length; ++p) {
+      h = (h ^ static_cast<uint32_t>(a->index[p])) * kMultiplier;
+      h ^= h >> 29;
+    }
+    h |= 1;
+    size_t slot = h & (size - 1);
+    for (; table[slot] != 0; slot = (slot + 1) & (size - 1))
+      if (table[slot] == h) return false;
+    table[slot] = h;
+  }
+  return true;
 }
 
 // ---- Parallel columns --------------------------------------------------------------------------
@@ -494,30 +523,34 @@ int combine_parallel_rows(RowPair &pr, std::vector<int> list) {
 }
 
 // Moves the singleton entries of row i (linear columns of status 1) behind the others, keeping
-// both groups in order. Returns their number.
-int singletons_last(LpPresolveContext *ctx, int i) {
+// both groups in order; *moved is set when an entry changed its place. `tail` is scratch.
+// Returns their number.
+int singletons_last(LpPresolveContext *ctx, int i, std::vector<std::pair<int32_t, double>> *tail,
+                    bool *moved) {
   SparseMatrix *rw = ctx->lp.row_matrix;
-  std::vector<std::pair<int32_t, double>> tail;
+  tail->clear();
   int at = rw->start[i];
   for (int p = rw->start[i]; p < rw->start[i + 1]; ++p) {
     const int k = rw->index[p];
     const double v = rw->value[p];
     if (v != 0.0 && ctx->col_status[k] == 1 && !is_quadratic(ctx, k)) {
-      tail.emplace_back(k, v);
+      tail->emplace_back(k, v);
       continue;
     }
+    if (at != p) *moved = true;
     rw->index[at] = k;
     rw->value[at++] = v;
   }
-  for (const auto &[k, v] : tail) rw->index[at] = k, rw->value[at++] = v;
-  return static_cast<int>(tail.size());
+  for (const auto &[k, v] : *tail) rw->index[at] = k, rw->value[at++] = v;
+  return static_cast<int>(tail->size());
 }
 
 int duplicate_rows(LpPresolveContext *ctx, PresolveCounters *counters) {
   BbLpData &lp = ctx->lp;
   std::vector<int> singletons;
   std::vector<std::vector<int>> classes;
-  const bool grouped = geneli_parallel_row_classes(ctx, &singletons, &classes);
+  bool reordered = false;
+  const bool grouped = geneli_parallel_row_classes(ctx, &singletons, &classes, &reordered);
   int result = kPassNoChange;
   if (grouped) {
     int combined = 0;
@@ -529,9 +562,9 @@ int duplicate_rows(LpPresolveContext *ctx, PresolveCounters *counters) {
       if (rc != kPassNoChange) result = kPassChanged;
     }
   }
-  const bool any_singleton =
-      std::any_of(singletons.begin(), singletons.end(), [](int s) { return s > 0; });
-  if (any_singleton || result == kPassChanged) {
+  // The copies come in compacted and in step (the pass loop compacts after every change), so
+  // rows whose singletons stood last already leave nothing to rebuild.
+  if (reordered || result == kPassChanged) {
     if (!mippresl_compact_rows(&lp, ctx->col_status, 1) || !presolve_rebuild_rowwise(&lp))
       return kPassNoMemory;
   }
@@ -545,6 +578,8 @@ bool geneli_parallel_column_classes(const LpPresolveContext *ctx,
   const BbLpData &lp = ctx->lp;
   const SparseMatrix *cw = lp.col_matrix;
   const int n = lp.col_count;
+  classes->clear();
+  if (patterns_distinct(cw, nullptr)) return true;
   std::vector<int> work(lmatrix_duplicate_work_size(lp.row_count, n)), link(n);
   if (lmatrix_find_duplicate_columns(cw, lp.row_count, work.data(), link.data(), nullptr, 1,
                                      tolerances(ctx).ztol) <= 0)
@@ -556,14 +591,20 @@ bool geneli_parallel_column_classes(const LpPresolveContext *ctx,
 }
 
 bool geneli_parallel_row_classes(LpPresolveContext *ctx, std::vector<int> *singletons,
-                                 std::vector<std::vector<int>> *classes) {
+                                 std::vector<std::vector<int>> *classes, bool *reordered) {
   const BbLpData &lp = ctx->lp;
   const int m = lp.row_count, n = lp.col_count;
   singletons->assign(m, 0);
+  std::vector<std::pair<int32_t, double>> tail;
+  bool moved = false;
   for (int i = 0; i < m; ++i)
-    if (!row_dead(ctx, i) && !row_excluded(ctx, i)) (*singletons)[i] = singletons_last(ctx, i);
-  std::vector<int> work(lmatrix_duplicate_work_size(n, m)), link(m);
+    if (!row_dead(ctx, i) && !row_excluded(ctx, i))
+      (*singletons)[i] = singletons_last(ctx, i, &tail, &moved);
+  if (reordered) *reordered = moved;
+  classes->clear();
   const SparseMatrix *rw = lp.row_matrix;
+  if (patterns_distinct(rw, singletons->data())) return true;
+  std::vector<int> work(lmatrix_duplicate_work_size(n, m)), link(m);
   if (lmatrix_find_duplicate_columns(rw, n, work.data(), link.data(), singletons->data(), 1,
                                      tolerances(ctx).ztol) <= 0)
     return false;

@@ -121,8 +121,9 @@ bool geneli_parallel_column_classes(const LpPresolveContext *ctx,
                                     std::vector<std::vector<int>> *classes);
 // The classes of equations parallel apart from their singleton entries (entries of linear
 // columns with status 1): moves every row's singleton entries behind its others, in order, and
-// stores their counts in *singletons. False when the grouping could not allocate its scratch.
+// stores their counts in *singletons; *reordered (when given) tells whether an entry moved.
+// False when the grouping could not allocate its scratch.
 bool geneli_parallel_row_classes(LpPresolveContext *ctx, std::vector<int> *singletons,
-                                 std::vector<std::vector<int>> *classes);
+                                 std::vector<std::vector<int>> *classes, bool *reordered = nullptr);
 
 #endif
