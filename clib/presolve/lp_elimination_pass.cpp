@@ -764,16 +764,26 @@ int deferred_key(Elimination &el, int j) {
   return std::min(std::max(d + 1, status), el.lp().row_count);
 }
 
-int candidate_key(Elimination &el, int j) {
+// The key of column j in the column phase's order, or -1 when it is no candidate now; *waits is
+// set when an allowance that may still grow is what keeps it out.
+int candidate_key(Elimination &el, int j, bool *waits) {
   LpPresolveContext *ctx = el.ctx;
   const int status = ctx->col_status[j];
   const uint8_t st = el.state[j];
-  if (status < 1 || status > el.length_allow || ctx->lower[j] == ctx->upper[j] || el.nonlinear(j))
+  if (status < 1 || ctx->lower[j] == ctx->upper[j] || el.nonlinear(j)) return -1;
+  const bool tested_bound = (st & kTested) && !(st & kImpliedFree);
+  if (status > el.length_allow) {
+    if (!tested_bound) *waits = true;
     return -1;
+  }
   if (st & kTested) {
-    if (!(st & kImpliedFree)) return -1;
+    if (tested_bound) return -1;
     if (status < 4) return (st & kFillDeferred) ? deferred_key(el, j) : status;
-    if (st & kFillDeferred) return el.fill_allow < el.deferred[j] ? -1 : deferred_key(el, j);
+    if (st & kFillDeferred) {
+      if (el.fill_allow >= el.deferred[j]) return deferred_key(el, j);
+      *waits = true;
+      return -1;
+    }
     if (st & kRefused) return -1;
     return markowitz_key(el, j);
   }
@@ -782,7 +792,8 @@ int candidate_key(Elimination &el, int j) {
 }
 
 // The candidates of the column phase by ascending key (a counting sort; ties by column).
-std::vector<int32_t> order_candidates(Elimination &el) {
+// *waiting tells whether a column is kept out only by the allowances.
+std::vector<int32_t> order_candidates(Elimination &el, bool *waiting) {
   LpPresolveContext *ctx = el.ctx;
   BbLpData &lp = ctx->lp;
   for (int r = 0; r < lp.row_count; ++r) {
@@ -795,8 +806,9 @@ std::vector<int32_t> order_candidates(Elimination &el) {
   }
   const int n = lp.col_count, m = std::max(lp.row_count, 1);
   std::vector<int> keys(n), count(m + 2, 0);
+  *waiting = false;
   for (int j = 0; j < n; ++j) {
-    keys[j] = candidate_key(el, j);
+    keys[j] = candidate_key(el, j, waiting);
     if (keys[j] >= 1) ++count[std::min(keys[j], m)];
   }
   for (int k = 1; k <= m + 1; ++k) count[k] += count[k - 1];
@@ -870,9 +882,12 @@ int run_schedule(Elimination &el) {
     }
     if (el.restricted) el.length_allow = 1;
     const int before = el.eliminated;
-    const std::vector<int32_t> candidates = order_candidates(el);
+    bool waiting = false;
+    const std::vector<int32_t> candidates = order_candidates(el, &waiting);
     bool nothing = candidates.empty();
-    if (nothing && (raises > 0 || el.restricted)) break;
+    // With no candidate and none waiting for larger allowances, nothing changes before the
+    // schedule ends: the further rounds would only grow the allowances.
+    if (nothing && (raises > 0 || el.restricted || !waiting)) break;
     if (!nothing) {
       const int rc = eliminate_columns(el, candidates, &no_memory);
       if (no_memory) return kPassNoMemory;
