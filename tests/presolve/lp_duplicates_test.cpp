@@ -318,6 +318,40 @@ TEST_F(Duplicates, RowsAreBackInColumnOrderWhenNothingCombines) {
   EXPECT_EQ(rw->index[rw->start[0]], 0);
 }
 
+TEST_F(Duplicates, CopiesLeaveThePassInStepWhetherOrNotARowMoved) {
+  struct Case {
+    const char *name;
+    DenseLp lp;
+  };
+  // Rows of one pattern apart from their singleton columns but not parallel, so nothing
+  // combines: in the first the singleton of row 0 (column 0) stands first and moves last while
+  // the pass groups; in the second the singletons (columns 2 and 3) stand last already.
+  const Case cases[] = {
+      {"singleton first",
+       {{{1, 1, 2, 0}, {0, 1, 1, 1}}, "EE", {3, 2}, {1, 1, 1, 1}, {0, 0, 0, 0}, {5, 5, 5, 5}}},
+      {"singletons last",
+       {{{1, 2, 1, 0}, {1, 1, 0, 1}}, "EE", {3, 2}, {1, 1, 1, 1}, {0, 0, 0, 0}, {5, 5, 5, 5}}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    load(c.lp);
+    EXPECT_EQ(rows(), kPassNoChange);
+    const SparseMatrix *rw = ctx()->lp.row_matrix, *cw = ctx()->lp.col_matrix;
+    std::vector<std::vector<std::pair<int, double>>> from_rows(4), from_columns(4);
+    for (int i = 0; i < 2; ++i)
+      for (int p = rw->start[i]; p < rw->start[i + 1]; ++p) {
+        if (p > rw->start[i]) {
+          EXPECT_LT(rw->index[p - 1], rw->index[p]) << "row " << i;
+        }
+        from_rows[rw->index[p]].emplace_back(i, rw->value[p]);
+      }
+    for (int j = 0; j < 4; ++j)
+      for (int p = cw->start[j]; p < cw->start[j + 1]; ++p)
+        from_columns[j].emplace_back(cw->index[p], cw->value[p]);
+    EXPECT_EQ(from_rows, from_columns);
+  }
+}
+
 TEST_F(Duplicates, FailedPushIsReportedAsOutOfMemory) {
   struct Case {
     const char *name;

@@ -185,6 +185,31 @@ TEST_F(Elimination, PivotIsTheShortestRowThenTheLargestCoefficient) {
   }
 }
 
+TEST_F(Elimination, AColumnLongerThanTheFirstAllowanceIsTakenOnceItGrows) {
+  // x free and every column in three rows or more: no column is a candidate at the first length
+  // allowance (2), so the pass must go on to the next one. x + y + z = 6, x + 2y + z = 8,
+  // x + y + 3z = 10 and y + z <= 20 + k (k = 0..4; eight rows, so that the allowance grows step
+  // by step) with y, z in [0, 10]: x goes through row 0.
+  DenseLp lp{{{1, 1, 1}, {1, 2, 1}, {1, 1, 3}},
+             "EEE",
+             {6, 8, 10},
+             {1, 1, 1},
+             {-kInf, 0, 0},
+             {kInf, 10, 10}};
+  for (int k = 0; k < 5; ++k) {
+    lp.a.push_back({0, 1, 1});
+    lp.types += 'L';
+    lp.rhs.push_back(20 + k);
+  }
+  load(lp);
+  EXPECT_EQ(run(0), kPassChanged);
+  const auto recs = stack_records(work->stack);
+  ASSERT_FALSE(recs.empty());
+  EXPECT_EQ(recs[0].kind, kRecElimination);
+  EXPECT_EQ(ctx()->col_status[0], -1);
+  expect_consistent();
+}
+
 TEST_F(Elimination, FixedColumnMovesTheSumsOfItsFillRows) {
   // x free: x + y = 1, x + 2y = 3, x + z + t + q = 5. x goes through row 0, which leaves y = 2
   // in row 1 and gives y a new entry in row 2; fixing y must move row 2's sums too.
