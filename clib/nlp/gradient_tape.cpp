@@ -53,8 +53,24 @@ int devhescal_tape_put_int(IntStack *stack, int32_t position, int32_t value) {
 int devhescal_tape_record(NlpCode *code, int arity, int32_t slot, int32_t *tape_pos,
                           double partial1, double partial2) {
   if (arity != 1 && arity != 2) return ZKERR_INTERNAL_ERROR;
-  const double partials[2] = {partial1, partial2};
-  return devhescal_tape_record_many(code, slot, arity, partials, tape_pos);
+  // Every operator of one or two operands records here, so the record is written directly
+  // rather than through the general loop of devhescal_tape_record_many.
+  const int32_t first = *tape_pos + 1;
+  ZK_CALL(reserve_entries(code, first + arity));
+  double *partial = code->deriv_stack.data + first;
+  int32_t *link = code->linear_head.data + first;
+  int32_t *node = code->quad_head.data + slot;
+  partial[0] = partial1;
+  link[0] = node[0];
+  if (arity == 2) {
+    partial[1] = partial2;
+    link[1] = node[1];
+  }
+  partial[arity] = 0.0;
+  link[arity] = arity;
+  *tape_pos = first + arity;
+  node[0] = kTapeComputed;
+  return 0;
 }
 
 int devhescal_tape_record_many(NlpCode *code, int32_t slot, int32_t count, const double *partials,
@@ -87,21 +103,32 @@ int devhescal_tape_gradient(NlpCode *code, int32_t end, double *grad) {
 int devhescal_tape_gradient_add(NlpCode *code, int32_t end, double *grad,
                                 std::vector<int32_t> *touched) {
   if (end < 0) return 0;
-  int rc = 0;
+  // The tape's arrays stay put during the sweep; the pending stack's may grow, and its pointers
+  // and room are kept in locals so that the stores into it and into grad do not force the
+  // code's fields to be read again at every record.
+  const double *partials = code->deriv_stack.data;
+  const int32_t *links = code->linear_head.data;
+  double *pending_w = code->value_stack.data;
+  int32_t *pending_node = code->quad_head.data;
+  int64_t room = std::min(code->value_stack.capacity, code->quad_head.capacity);
+  bool finite = true;
   int32_t cursor = end, pending = 0, node = kTapeComputed;
   double w = 1.0;
   while (true) {
-    if (!std::isfinite(w)) rc = 11;
+    finite = finite && std::isfinite(w);
     if (node == kTapeComputed && cursor >= 0) {
-      const double *partials = code->deriv_stack.data;
-      const int32_t *links = code->linear_head.data;
       const int32_t arity = links[cursor], base = cursor - arity - 1;
       if (arity < 1 || base < -1) return ZKERR_INTERNAL_ERROR;
       if (arity > 1) {
-        ZK_CALL(reserve_pending(code, pending + arity - 2));
+        if (static_cast<int64_t>(pending) + arity > room) {
+          ZK_CALL(reserve_pending(code, pending + arity - 2));
+          pending_w = code->value_stack.data;
+          pending_node = code->quad_head.data;
+          room = std::min(code->value_stack.capacity, code->quad_head.capacity);
+        }
         for (int32_t m = 1; m < arity; ++m, ++pending) {
-          code->value_stack.data[pending] = w * partials[base + m];
-          code->quad_head.data[pending] = links[base + m];
+          pending_w[pending] = w * partials[base + m];
+          pending_node[pending] = links[base + m];
         }
       }
       w *= partials[base + arity];
@@ -115,8 +142,8 @@ int devhescal_tape_gradient_add(NlpCode *code, int32_t end, double *grad,
     }
     if (pending == 0) break;
     --pending;
-    w = code->value_stack.data[pending];
-    node = code->quad_head.data[pending];
+    w = pending_w[pending];
+    node = pending_node[pending];
   }
-  return rc;
+  return finite ? 0 : 11;
 }

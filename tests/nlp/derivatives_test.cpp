@@ -3,6 +3,7 @@
 // random points, over a table of operators; plus the edge cases of each pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -14,6 +15,7 @@
 #include "nlp/derivative_index.h"
 #include "nlp/derivative_records.h"
 #include "nlp/eval_routines.h"
+#include "nlp/gradient_tape.h"
 #include "nlp/instruct_routines.h"
 #include "nlp/row_structure.h"
 #include "tests/support/nlp_fixture.h"
@@ -461,6 +463,37 @@ TEST_F(DerivativesTest, TapeGivesTheWholeGradientInOnePass) {
     EXPECT_EQ(g, c.gradient);
     fresh_model();
   }
+}
+
+// A record over as many operands as the stacks hold, whose last operand is another such record:
+// the sweep's pending operands outgrow the stacks it borrows from, which grow (and may move)
+// while the sweep runs. Each variable's derivative is the sum of its partials along its paths.
+TEST_F(DerivativesTest, TapeSweepGrowsItsPendingOperandsPastTheStacks) {
+  load({VAR, 0, VAR, 1, EP_MULTIPLY});
+  std::vector<double> g;
+  ASSERT_EQ(tape(1, {1, 2, 3}, &g), 0);
+  NlpCode *code = model->nlp_code;
+  const int32_t k = std::min(code->quad_head.capacity, code->value_stack.capacity);
+  ASSERT_GE(k, 2);
+  std::vector<double> inner_partials(k), outer_partials(k), expected(kVars, 0.0);
+  for (int32_t m = 0; m < k; ++m) {
+    inner_partials[m] = 1.0 + m;
+    outer_partials[m] = 0.5 * (m + 1);
+  }
+  int32_t tape_pos = -1;
+  for (int32_t m = 0; m < k; ++m) code->quad_head.data[m] = m % kVars;
+  ASSERT_EQ(devhescal_tape_record_many(code, 0, k, inner_partials.data(), &tape_pos), 0);
+  for (int32_t m = 0; m < k - 1; ++m) code->quad_head.data[m] = (m + 1) % kVars;
+  code->quad_head.data[k - 1] = kTapeComputed;
+  ASSERT_EQ(devhescal_tape_record_many(code, 0, k, outer_partials.data(), &tape_pos), 0);
+  for (int32_t m = 0; m < k - 1; ++m) expected[(m + 1) % kVars] += outer_partials[m];
+  for (int32_t m = 0; m < k; ++m) expected[m % kVars] += outer_partials[k - 1] * inner_partials[m];
+  std::vector<double> grad(kVars, 0.0);
+  std::vector<int32_t> touched;
+  ASSERT_EQ(devhescal_tape_gradient_add(code, tape_pos, grad.data(), &touched), 0);
+  EXPECT_GT(std::min(code->quad_head.capacity, code->value_stack.capacity), k);
+  EXPECT_EQ(touched.size(), static_cast<size_t>(2 * k - 1));
+  for (int v = 0; v < kVars; ++v) EXPECT_NEAR(grad[v], expected[v], 1e-9 * std::fabs(expected[v]));
 }
 
 TEST_F(DerivativesTest, SecondOrderPassEdgeCases) {

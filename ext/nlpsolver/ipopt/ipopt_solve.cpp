@@ -357,7 +357,7 @@ void set_options(Ipopt::IpoptApplication *app, const NlpProblem &p) {
 std::vector<double> reduced_costs(NlpProblem *p, const CoiTnlp &tnlp) {
   const int n = p->num_vars();
   std::vector<double> d(n, 0.0);
-  p->set_point(tnlp.x_final().data(), true);
+  p->go_to(tnlp.x_final().data());
   const double s = p->sense();
   for (int r = 0; r <= p->num_rows(); ++r) {
     const int i = r == 0 ? -1 : tnlp.ipopt_index(r);
@@ -389,7 +389,7 @@ void report(NlpProblem *p, const CoiTnlp &tnlp, Verdict verdict) {
   std::vector<double> dj = reduced_costs(p, tnlp);
   std::vector<double> yval(m + 1, 0.0), ymar(m + 1, 0.0);
   std::vector<int> xbas(n), ybas(m + 1, COI_BAS_BETWEEN), xsta(n, 0), ysta(m + 1, 0);
-  p->set_point(x.data(), true);
+  p->go_to(x.data());
   double objective = 0.0;
   if (!p->objective(&objective)) objective = 0.0;
   for (int r = 1; r <= m; ++r) {

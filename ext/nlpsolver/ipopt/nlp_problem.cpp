@@ -159,6 +159,13 @@ void NlpProblem::set_point(const double *x, bool new_x) {
   ++point_id_;
 }
 
+void NlpProblem::go_to(const double *x) {
+  const bool same =
+      point_id_ > 0 &&
+      (n_ == 0 || std::memcmp(x, point_.data(), sizeof(double) * static_cast<size_t>(n_)) == 0);
+  set_point(x, !same);
+}
+
 bool NlpProblem::fdeval(int r, int mode, double *value) {
   const int begin = nl_begin_[r];
   const int count = nl_begin_[r + 1] - begin;
@@ -371,7 +378,7 @@ void NlpProblem::violation_from_cache(int *count, double *sum) const {
 }
 
 double NlpProblem::max_violation_at(const double *x) {
-  set_point(x, true);
+  go_to(x);
   double worst = 0.0;
   for (int r = 1; r < m1_; ++r) {
     double v = 0.0;

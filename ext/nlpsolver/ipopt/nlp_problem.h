@@ -54,6 +54,9 @@ class NlpProblem {
 
   // Makes x the point of the following evaluations (a new point when `new_x`).
   void set_point(const double *x, bool new_x);
+  // Makes x the point; what was evaluated at the point stays when x is the point already, bit
+  // for bit (the run's last iterate, which the reports after the run evaluate again).
+  void go_to(const double *x);
   const double *point() const { return point_.data(); }
   // Value of row r at the point (the objective row without its constant). False when FDEVAL
   // failed.

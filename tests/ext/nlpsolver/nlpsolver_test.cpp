@@ -200,6 +200,35 @@ TEST(NlpSolverLayer, ProgressComesFromIterationZeroAndCanStopTheSolve) {
   EXPECT_EQ(stopped.calls.back(), "SOLUTION");
 }
 
+// The reports after the run (objective, row values, reduced costs) are of its last iterate, which
+// the run evaluated already: they ask nothing more of the evaluation routine there, and the
+// objective is exactly what the routine gives at the reported point. With the optimum on a bound
+// (x1 <= 0.25 for the circle), the reported point may be the iterate put back inside its bounds,
+// which is evaluated anew.
+TEST(NlpSolverLayer, ReportsOfTheLastIterateReuseItsEvaluations) {
+  for (const bool on_bound : {false, true}) {
+    SCOPED_TRACE(on_bound ? "optimum on a bound" : "optimum inside the bounds");
+    CoiTestProblem p = circle_problem();
+    if (on_bound) p.upper = {0.25, COI_INFINITY}, p.lower = {-COI_INFINITY, -COI_INFINITY};
+    const auto eval = p.eval;
+    std::vector<size_t> progress_seen;  // progress calls made before each evaluation
+    p.eval = [&](int row, const double *x, double *value, double *grad) {
+      progress_seen.push_back(p.progress_iterations.size());
+      return eval(row, x, value, grad);
+    };
+    ASSERT_EQ(p.solve(), 0);
+    ASSERT_EQ(p.modsta, COI_MODSTA_LOCAL_OPTIMAL);
+    ASSERT_FALSE(p.progress_iterations.empty());
+    double value = 0.0;
+    std::vector<double> grad(2, 0.0);
+    ASSERT_TRUE(eval(0, p.x.data(), &value, grad.data()));
+    EXPECT_EQ(p.objval, value);
+    if (on_bound) continue;
+    EXPECT_EQ(std::count(progress_seen.begin(), progress_seen.end(), p.progress_iterations.size()),
+              0);
+  }
+}
+
 TEST(NlpSolverLayer, TheIterationLimitEndsWithSolverStatus2) {
   CoiTestProblem p = circle_problem();
   p.start = {-30.0, 40.0};
