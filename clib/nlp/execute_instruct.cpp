@@ -554,7 +554,7 @@ int double_stack(Stack *s, int64_t capacity) {
 
 // Makes room for one more slot: every stack doubles when the top would come within two slots
 // of its capacity; the second-order records follow the slots.
-int grow_for_push(Frame *f) {
+int grow_stacks(Frame *f) {
   NlpCode *c = f->code;
   if (f->kind == kSecondOrder && f->top + 2 > c->second_order->num_slots)
     ZK_CALL(devhescal_reserve_slots(c, 2 * (f->top + 2), 0));
@@ -571,6 +571,15 @@ int grow_for_push(Frame *f) {
   ZK_CALL(double_stack(&c->value_stack, grown));
   f->bind();
   return 0;
+}
+
+// Every push asks for room; it is there but for a few pushes of a pass, so the test is made
+// where the push is and the stacks grow out of line.
+[[gnu::always_inline]] inline int grow_for_push(Frame *f) {
+  const NlpCode *c = f->code;
+  const bool slots_ready = f->kind != kSecondOrder || f->top + 2 <= c->second_order->num_slots;
+  if (slots_ready && f->top + 2 < c->value_stack.capacity) return 0;
+  return grow_stacks(f);
 }
 
 // Pushes a constant; `infinite_fault` counts the value 1e30 as a fault (kind 1 without bounds).
@@ -608,8 +617,10 @@ int push_number(Frame *f, int32_t *pc) {
   return push_constant<K>(f, v, c == kNumInfinity);
 }
 
+// Pushes of variables and the products, sums and differences of their values make up most of
+// a row's steps: they are inlined into the passes' loops.
 template <int K>
-int push_variable(Frame *f, int32_t *pc) {
+[[gnu::always_inline]] inline int push_variable(Frame *f, int32_t *pc) {
   int32_t v = 0;
   ZK_CALL(operand_word(f, pc, &v));
   if (v < 0 || v >= f->code->vars.count) return ZKERR_INSTRUCT_SYNTAX_ERROR;
@@ -694,8 +705,8 @@ void drop_quadratic(Frame *f) {
 
 // Applies a numeric result to slot a (b = -1 for one operand).
 template <int K>
-void store_numeric(Frame *f, int32_t op, int32_t a, int32_t b, double r, double pa, double pb,
-                   Fault rule) {
+[[gnu::always_inline]] inline void store_numeric(Frame *f, int32_t op, int32_t a, int32_t b,
+                                                 double r, double pa, double pb, Fault rule) {
   f->val[a] = r;
   if (b < 0) {
     if (rule == Fault::kSetOne) f->fault[a] = 1;
@@ -2111,7 +2122,7 @@ int run_loop(Frame *f, int32_t pc) {
       ZK_CALL(arithmetic_step<K>(f, op));
       continue;
     }
-    const int code = step<K>(f, op, &pc);
+    const int code = op == EP_PUSH_VAR ? push_variable<K>(f, &pc) : step<K>(f, op, &pc);
     if (code == 1) {
       rc = 1;
     } else if (code) {
