@@ -6,7 +6,9 @@
 // with hand-written exact derivatives of the same model, one after the other in the same run, three
 // times in turn. Reported per model: iterations to the optimum, total processor time (of the
 // fastest run) and time per iteration of each, and the ratio of the times per iteration (goal: at
-// most 1.2, with iteration counts within 10 %).
+// most 1.2, with iteration counts within 10 %). Each side's time spans what its solve does: the
+// library's from loading the lists to the end of ZKoptimize (which makes and releases its Ipopt
+// application), Ipopt's from making its application to releasing it.
 //
 // The models (n variables):
 //   sum       min sum_i x_i^4 + x_i^2 - c_i x_i, c_i = 1 + i mod 7: one wide row, diagonal Hessian
@@ -792,24 +794,28 @@ class ModelTnlp : public Ipopt::TNLP {
   std::vector<Entry> jac_, hess_;
 };
 
+// The application is made, set up and released inside the timed span, as the library's solve
+// makes and releases its own: a standalone program pays for both.
 RunResult solve_with_ipopt(const Model &m) {
-  Ipopt::SmartPtr<Ipopt::IpoptApplication> app = new Ipopt::IpoptApplication(false);
-  app->Options()->SetStringValue("sb", "yes");
-  app->Options()->SetIntegerValue("print_level", 0);
-  // The tolerances the library's solver hands over by default.
-  app->Options()->SetNumericValue("tol", 1e-7);
-  app->Options()->SetNumericValue("constr_viol_tol", 1e-6);
-  app->Options()->SetNumericValue("dual_inf_tol", 1e-7);
-  std::istringstream no_file;
   RunResult r;
   const double t0 = thread_seconds();
-  if (app->Initialize(no_file) != Ipopt::Solve_Succeeded) return r;
-  Ipopt::SmartPtr<ModelTnlp> tnlp = new ModelTnlp(m);
-  const Ipopt::ApplicationReturnStatus status = app->OptimizeTNLP(GetRawPtr(tnlp));
+  {
+    Ipopt::SmartPtr<Ipopt::IpoptApplication> app = new Ipopt::IpoptApplication(false);
+    app->Options()->SetStringValue("sb", "yes");
+    app->Options()->SetIntegerValue("print_level", 0);
+    // The tolerances the library's solver hands over by default.
+    app->Options()->SetNumericValue("tol", 1e-7);
+    app->Options()->SetNumericValue("constr_viol_tol", 1e-6);
+    app->Options()->SetNumericValue("dual_inf_tol", 1e-7);
+    std::istringstream no_file;
+    if (app->Initialize(no_file) != Ipopt::Solve_Succeeded) return r;
+    Ipopt::SmartPtr<ModelTnlp> tnlp = new ModelTnlp(m);
+    const Ipopt::ApplicationReturnStatus status = app->OptimizeTNLP(GetRawPtr(tnlp));
+    r.ok = status == Ipopt::Solve_Succeeded;
+    r.objective = tnlp->objective;
+    r.iterations = tnlp->iterations;
+  }
   r.seconds = thread_seconds() - t0;
-  r.ok = status == Ipopt::Solve_Succeeded;
-  r.objective = tnlp->objective;
-  r.iterations = tnlp->iterations;
   return r;
 }
 
