@@ -4,6 +4,7 @@
 
 #include "global/gop_boxlist.h"
 #include "global/gop_search_state.h"
+#include "model/nlp_code.h"
 #include "model/solver_model.h"
 
 namespace {
@@ -27,9 +28,14 @@ void gop_box_relax_take(GopSearchState *s) {
   r.entry_floor = s->curr_box ? s->curr_box->floorval[0] : -1e30;
   r.cut_round_floor = r.entry_floor;
   r.relax_obj = r.entry_floor;
+  gop_box_relax_start_points(s);
+}
+
+void gop_box_relax_start_points(GopSearchState *s) {
+  GopBoxRelax &r = s->relax;
+  r.tgc_pt.clear();
   const SolverModel *am = s->Amodel;
-  const int n = am ? am->num_cols : 0;
-  r.tgc_pt.assign(n, 0.0);
-  if (am && am->start_point) std::copy(am->start_point, am->start_point + n, r.tgc_pt.begin());
+  const NlpVarTable *v = am && am->nlp_code ? &am->nlp_code->vars : nullptr;
+  if (v && v->start) r.tgc_pt.assign(v->start, v->start + v->count);
   r.cut_pt = r.tgc_pt;
 }

@@ -23,4 +23,9 @@ enum class GopBoxVerdict {
 // and cut_pt := Amodel's variable start values. Call after the box is loaded and bestin decided.
 void gop_box_relax_take(GopSearchState *state);
 
+// tgc_pt and cut_pt := the start values of every variable of Amodel's table (the auxiliaries
+// its relaxation added included: the cut rounds evaluate and cut at points of the whole table);
+// empty without a table.
+void gop_box_relax_start_points(GopSearchState *state);
+
 #endif  // GLOBAL_GOP_BOX_LOWER_BOUND_H

@@ -10,6 +10,7 @@
 #include "global/consprop_windows.h"
 #include "global/gop_bound_services.h"
 #include "global/gop_box.h"
+#include "global/gop_box_lower_bound.h"
 #include "global/gop_boxlist.h"
 #include "global/gop_local_reopt.h"
 #include "global/gop_model_bounds.h"
@@ -123,11 +124,7 @@ int load_box(GopSearchState *s) {
   ZK_CALL(gopbbman_init_aux_bounds(s->Amodel, om_count(*s), variant));
   if (s->debug) std::fprintf(s->debug, "Line %d: After Amodel bound eval\n", __LINE__);
   // The cut rounds start from the atomic model's point of the box.
-  const SolverModel *am = s->Amodel;
-  if (am->start_point) {
-    s->relax.tgc_pt.assign(am->start_point, am->start_point + am->num_cols);
-    s->relax.cut_pt = s->relax.tgc_pt;
-  }
+  gop_box_relax_start_points(s);
   return 0;
 }
 

@@ -28,6 +28,7 @@
 #include "global/gop_setup.h"
 #include "global/gop_working_models.h"
 #include "mip/sets_rewrite.h"
+#include "model/nlp_code.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "tests/support/nlp_fixture.h"
@@ -168,6 +169,10 @@ void check_first_pass(SolverModel *model, const KnownOptimum &k, bool all_passes
       int dropped = 0;
       ASSERT_EQ(gopbbman_box_propagation(&s, &dropped), 0);
       EXPECT_EQ(dropped, 0) << "the box of the optimal points was dropped";
+      // The cut rounds evaluate their points over Amodel's whole table, auxiliaries included.
+      const NlpVarTable &av = s.Amodel->nlp_code->vars;
+      ASSERT_EQ(s.relax.tgc_pt.size(), static_cast<size_t>(av.count));
+      EXPECT_EQ(s.relax.cut_pt, s.relax.tgc_pt);
       EXPECT_LE(s.curr_box->floorval[0], k.optimum + tol);
       for (const std::vector<double> &x : k.points)
         EXPECT_TRUE(box_holds(s.curr_box, x, kPointTol));
