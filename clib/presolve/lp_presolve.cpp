@@ -324,6 +324,38 @@ int pass_loop(Run &r, int *out_changed) {
   return r.stop ? r.stop : result;
 }
 
+// Puts the slack columns from `first_slack` on into the row-wise copy, each behind the entries
+// of its row. The copies were in step, and every slack column comes after every other column,
+// so this is the transpose a rebuild would make, for one move of the entries. False when the
+// copy has no room.
+bool append_slack_entries(LpPresolveContext *ctx, int first_slack) {
+  BbLpData &lp = ctx->lp;
+  SparseMatrix *rw = lp.row_matrix;
+  const SparseMatrix *cw = lp.col_matrix;
+  const int m = lp.row_count;
+  auto slack_of = [&](int i) {
+    const int s = ctx->row_slack[i] - 1;
+    return s >= first_slack ? s : -1;
+  };
+  int shift = 0;
+  for (int i = 0; i < m; ++i) shift += slack_of(i) >= 0 ? 1 : 0;
+  rw->num_vectors = m;
+  if (rw->start[m] + shift > rw->nz_capacity) return false;
+  for (int i = m - 1; i >= 0 && shift > 0; --i) {
+    const int begin = rw->start[i], end = rw->start[i + 1];
+    const int s = slack_of(i);
+    if (s >= 0) {
+      rw->index[end + shift - 1] = s;
+      rw->value[end + shift - 1] = cw->value[cw->start[s]];
+      --shift;
+    }
+    std::memmove(rw->index + begin + shift, rw->index + begin, sizeof(int) * (end - begin));
+    std::memmove(rw->value + begin + shift, rw->value + begin, sizeof(double) * (end - begin));
+    rw->start[i + 1] = end + shift + (s >= 0 ? 1 : 0);
+  }
+  return true;
+}
+
 // "ini": one slack column per inequality row. Returns 1 when a slack was added, 0 when none,
 // 3 when a push failed.
 int add_slacks(Run &r) {
@@ -332,6 +364,7 @@ int add_slacks(Run &r) {
   // The record and the column counts leave the copies in step and ordered.
   if (!compact_in_step(r, true)) return kPassNoMemory;
   SparseMatrix *cw = lp.col_matrix;
+  const int first_slack = lp.col_count;
   int added = 0;
   for (int i = 0; i < lp.row_count; ++i) {
     const int sense = lp.row_sense[i];
@@ -370,7 +403,7 @@ int add_slacks(Run &r) {
     ++r.counters.nnz;
     added = 1;
   }
-  if (!presolve_rebuild_rowwise(&lp)) return kPassNoMemory;
+  if (!append_slack_entries(ctx, first_slack)) return kPassNoMemory;
   return added;
 }
 

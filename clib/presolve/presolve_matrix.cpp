@@ -43,10 +43,29 @@ int keep_entries(SparseMatrix *m, int begin, int end, int pos, Keep keep) {
   return pos;
 }
 
+// The first vector from which a compaction changes the copy: one that starts out of place,
+// is dropped with entries or holds an entry that goes (num_vectors when none).
+template <typename Keep, typename Dropped>
+int first_changed_vector(const SparseMatrix *m, Dropped vector_dropped, Keep keep) {
+  if (m->start[0] != 0) return 0;
+  for (int k = 0; k < m->num_vectors; ++k) {
+    const int begin = m->start[k], end = m->start[k + 1];
+    if (begin == end) continue;
+    if (vector_dropped(k)) return k;
+    for (int p = begin; p < end; ++p)
+      if (!keep(m->index[p], m->value[p])) return k;
+  }
+  return m->num_vectors;
+}
+
+// Copies that hold nothing to drop are only read: compactions that find nothing are the common
+// case on a model the presolve cannot reduce.
 template <typename Keep, typename Dropped>
 void compact(SparseMatrix *m, Dropped vector_dropped, Keep keep) {
-  int pos = 0, begin = m->start[0];
-  for (int k = 0; k < m->num_vectors; ++k) {
+  const int first = first_changed_vector(m, vector_dropped, keep);
+  if (first == m->num_vectors && m->start[0] == 0) return;
+  int pos = first == 0 ? 0 : m->start[first], begin = m->start[first];
+  for (int k = first; k < m->num_vectors; ++k) {
     const int end = m->start[k + 1];
     m->start[k] = pos;
     if (!vector_dropped(k)) pos = keep_entries(m, begin, end, pos, keep);

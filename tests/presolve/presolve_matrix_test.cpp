@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "presolve/presolve_matrix.h"
 #include "tests/presolve/work_copy.h"
@@ -37,6 +39,42 @@ TEST_F(Matrix, CompactionDropsFreeSlotsAndDeletedRowsButKeepsNaN) {
   EXPECT_EQ(std::vector<int>(cstart(), cstart() + 4), (std::vector<int>{0, 2, 2, 3}));
   EXPECT_TRUE(std::isnan(lp().col_matrix->value[0]));
   EXPECT_EQ(lp().row_matrix->start[3], 3);
+}
+
+TEST_F(Matrix, CompactionKeepsWhatStandsBeforeTheFirstChange) {
+  // x0: r0 1, r1 1; x1: r0 2; x2: r1 -1, r2 3 (slots 0..4).
+  struct Case {
+    const char *name;
+    int removed_column;  // -1: none
+    int deleted_row;     // -1: none
+    int offset;          // the copy starts this many slots in
+    std::vector<int> starts, rows;
+    std::vector<double> values;
+  };
+  const Case cases[] = {
+      {"nothing to drop", -1, -1, 0, {0, 2, 3, 5}, {0, 1, 0, 1, 2}, {1, 1, 2, -1, 3}},
+      {"last entry dead", -1, 2, 0, {0, 2, 3, 4}, {0, 1, 0, 1}, {1, 1, 2, -1}},
+      {"middle column removed", 1, -1, 0, {0, 2, 2, 4}, {0, 1, 1, 2}, {1, 1, -1, 3}},
+      {"copy starting one slot in", -1, -1, 1, {0, 2, 3, 5}, {0, 1, 0, 1, 2}, {1, 1, 2, -1, 3}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    WorkCopy copy;
+    copy.build(model);
+    BbLpData &data = copy.ctx.lp;
+    SparseMatrix *cw = data.col_matrix;
+    if (c.offset > 0) {
+      std::memmove(cw->index + c.offset, cw->index, sizeof(int) * 5);
+      std::memmove(cw->value + c.offset, cw->value, sizeof(double) * 5);
+      for (int k = 0; k <= 3; ++k) cw->start[k] += c.offset;
+    }
+    if (c.removed_column >= 0) copy.status[c.removed_column] = -1;
+    if (c.deleted_row >= 0) data.row_flags[c.deleted_row] |= kRowIgnored;
+    ASSERT_EQ(mippresl_compact_columns(&data, copy.status.data(), 0), 1);
+    EXPECT_EQ(std::vector<int>(cw->start, cw->start + 4), c.starts);
+    EXPECT_EQ(std::vector<int>(cw->index, cw->index + cw->start[3]), c.rows);
+    EXPECT_EQ(std::vector<double>(cw->value, cw->value + cw->start[3]), c.values);
+  }
 }
 
 TEST_F(Matrix, ColumnReserveReusesBorrowsOrMoves) {
