@@ -228,7 +228,9 @@ int load_lp_steps(SolverModel *model, int32_t sense, double constant, LpArgs a,
   // The row lookup block and the statistics describe the data just replaced.
   model_free_rowwise_data(model);
   if (model->model_stats) model->model_stats->complete = 0;
-  return model_report_sizes(model);
+  // A file reader that hands its matrix over loads more after it and reports the sizes once its
+  // whole model is in.
+  return handover ? 0 : model_report_sizes(model);
 }
 
 // Makes var_types hold max(n, col_capacity) letters, keeping what it held.

@@ -27,7 +27,8 @@ struct LpMatrixHandover {
 };
 
 // ZKloadLPData (model checks and refusals alike) for a model that is valid and empty, with the
-// matrix handed over instead of copied: a file reader's model is then not held twice.
+// matrix handed over instead of copied: a file reader's model is then not held twice. The size
+// statistics are left to the reader, which reports them once the rest of its model is loaded.
 int load_lp_handing_over(SolverModel *model, int m, int n, int sense, double constant,
                          const double *costs, const double *rhs, const char *types, int nnz,
                          LpMatrixHandover matrix, const double *lower, const double *upper);

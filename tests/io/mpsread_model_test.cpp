@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/model_stats.h"
 #include "model/solver_model.h"
 #include "tests/support/model_fixture.h"
 #include "tests/support/mps_test_files.h"
@@ -21,7 +22,6 @@ using mpstest::ReadModel;
 using zktest::TempFolder;
 
 struct ModelRead : ModelFixture {
-
   // n, m and nonzeros of the model, or -1 each when it holds no data.
   std::vector<int> dimensions() {
     int n = -1, m = -1, nz = -1;
@@ -246,6 +246,31 @@ TEST_F(ModelRead, TheLogGetsTheReaderLinesAndTheStatisticsOnce) {
   EXPECT_EQ(ZKreadMPSFile(other, dir.write("b.mps", "ROWS\n").c_str(), 0), ZKERR_MPS_FILE_ERROR);
   EXPECT_EQ(lines, std::vector<std::string>{"\nMPS Reader: There is an error in the MPS file."});
   log_lines = nullptr;
+}
+
+TEST_F(ModelRead, TheSizeStatisticsDescribeTheWholeModelAsRead) {
+  // The sizes are reported once, after the types, bounds and ranges are in: a second report on
+  // the loaded model finds the same figures.
+  for (const char *file :
+       {"netlib/boeing2.mps.gz", "miplib3/p0033.mps.gz", "miplib3/vpm1.mps.gz"}) {
+    SCOPED_TRACE(file);
+    ASSERT_EQ(ZKreadMPSFile(model, dir.write("m.mps", mpstest::fixture_text(file)).c_str(), 1), 0);
+    const ModelStats read = *model->model_stats;
+    ASSERT_EQ(model_report_sizes(model), 0);
+    const ModelStats &again = *model->model_stats;
+    EXPECT_EQ(
+        std::vector<int>({read.rows_le, read.rows_eq, read.rows_ge, read.rows_ne, read.rows_range,
+                          read.vars_lb, read.vars_ub, read.vars_boxed, read.vars_fixed,
+                          read.vars_free, read.nonzeros, read.bad_scale}),
+        std::vector<int>({again.rows_le, again.rows_eq, again.rows_ge, again.rows_ne,
+                          again.rows_range, again.vars_lb, again.vars_ub, again.vars_boxed,
+                          again.vars_fixed, again.vars_free, again.nonzeros, again.bad_scale}));
+    EXPECT_EQ(std::vector<double>(read.scaled_ranges, read.scaled_ranges + 10),
+              std::vector<double>(again.scaled_ranges, again.scaled_ranges + 10));
+    ZKdeleteModel(&model);
+    int error = 0;
+    model = ZKcreateModel(env, &error);
+  }
 }
 
 struct ModelReadNetlibLp : ModelRead, ::testing::WithParamInterface<NetlibLp> {};
