@@ -146,6 +146,7 @@ struct Walk {
   int lstar = -1;
   bool reload = false, decisive = false, decided = false, stop = false, stop_after = false;
   bool last_stop_verdict = false;
+  bool trusted = false;  // the candidate just passed over has trusted pseudo-costs
   double I0 = 0, spent_before = 0;
   PackedTimeStamp S0 = {};
   Ranked best, least, fewest;  // best score, best smaller child, fewest fractional
@@ -239,7 +240,10 @@ bool selected(Walk &w, int k, int p) {
   if ((unreliable && D <= 20) || (unreliable && D >= 21 && D <= 99 && balanced) ||
       (2 * hi <= R && 2 * D <= std::min(50, ctx->ipdata.int_col_count)) || !both)
     return true;
-  return mode == 1 && k <= w.donum;
+  // A candidate whose pseudo-costs are trusted competes with them instead of its children.
+  if (unreliable) return mode == 1 && k <= w.donum;
+  w.trusted = true;
+  return false;
 }
 
 // The iteration allowance and the pseudo-cost weight of the candidate.
@@ -565,6 +569,36 @@ void log_candidate(Walk &w, int p, const ChildResult &dn, const ChildResult &up)
   w.call->log->push_back(e);
 }
 
+// The score of a candidate whose children degrade the node's objective by lo and hi (internal
+// sense, lo <= hi).
+double degradation_score(const Walk &w, double lo, double hi) {
+  const MipBnbContext *ctx = w.ctx;
+  const double d_lo = std::max(0.0, lo), d_hi = std::max(0.0, hi);
+  const double a = bnb_pscost_weight_max(ctx), b = bnb_pscost_weight_min(ctx);
+  double score = b * d_lo + a * d_hi;
+  const int rule = ctx->branch.pseudocost_rule;
+  if ((rule == 0 || rule == 3) && w.G < 1e30 && a != 0 && b != 0)
+    score += b * (d_hi - d_lo) * d_hi / w.G + a * d_lo * d_lo / w.G;
+  return score;
+}
+
+// A candidate with trusted pseudo-costs ranked by their estimates, as if its children had been
+// solved to them: it may become the best score (without children to hand on), and the walk's
+// look-ahead then counts from it.
+void rank_by_pseudo_costs(Walk &w, int p) {
+  float est_min = 0, est_max = 0;
+  pscost_estimates(w, p, &est_min, &est_max);
+  const double score = degradation_score(w, est_min, est_max);
+  if (w.best.pos >= 0 && score <= w.best.score) return;
+  Ranked here;
+  here.pos = p;
+  here.score = score;
+  here.min_obj = w.zs + est_min;
+  w.best = here;
+  w.cutoffs_since_best = 0;
+  w.evals_at_best = w.e;
+}
+
 // The candidate's children ranked: the best score and the best smaller child objective, with the
 // decisive test after a new best score.
 void rank_candidate(Walk &w, int p, int d, const ChildResult r[2]) {
@@ -572,13 +606,7 @@ void rank_candidate(Walk &w, int p, int d, const ChildResult r[2]) {
   const ChildResult &dn = d == 1 ? r[0] : r[1];
   const ChildResult &up = d == 1 ? r[1] : r[0];
   const double o0 = w.s * dn.obj, o1 = w.s * up.obj;
-  const double d_lo = std::max(0.0, std::min(o0, o1) - w.zs);
-  const double d_hi = std::max(0.0, std::max(o0, o1) - w.zs);
-  const double a = bnb_pscost_weight_max(ctx), b = bnb_pscost_weight_min(ctx);
-  double score = b * d_lo + a * d_hi;
-  const int rule = ctx->branch.pseudocost_rule;
-  if ((rule == 0 || rule == 3) && w.G < 1e30 && a != 0 && b != 0)
-    score += b * (d_hi - d_lo) * d_hi / w.G + a * d_lo * d_lo / w.G;
+  const double score = degradation_score(w, std::min(o0, o1) - w.zs, std::max(o0, o1) - w.zs);
   const bool pair = dn.solved && up.solved;
   if (w.call->log) log_candidate(w, p, dn, up);
   SbOutcome o;
@@ -922,7 +950,11 @@ int node_strong_branching(MipBnbContext *ctx, SbCall *call) {
       ++w.maxdo;
       continue;
     }
-    if (!selected(w, k, p)) continue;
+    w.trusted = false;
+    if (!selected(w, k, p)) {
+      if (w.trusted) rank_by_pseudo_costs(w, p);
+      continue;
+    }
     evaluate_candidate(w, k, p);
     if (w.stop || w.stop_after) break;
     budget_rules(w, k);

@@ -510,6 +510,25 @@ TEST_F(BranchingTest, PseudoCostLearning) {
   node_update_branch_scores(root, &ctx, 0);
 }
 
+// A branch child whose degradation was measured counts toward the trust of its direction's
+// pseudo-cost as a strong-branching child does; a cut-off child of a direction observed before
+// only raises the pseudo-cost, and a first one without a reference objective teaches nothing:
+// neither counts.
+TEST_F(BranchingTest, MeasuredBranchChildrenCountTowardTrust) {
+  node_update_branch_scores(child(root, kChangeIntLower, 1, 12, 0.25f), &ctx, 0);
+  node_update_branch_scores(child(root, kChangeIntLower, 1, 11, 0.5f), &ctx, 0);
+  node_update_branch_scores(child(root, kChangeIntUpper, 1, 10.5, 0.5f), &ctx, 0);
+  EXPECT_EQ(bnb_sb_count_up(&ctx, 1), 2);
+  EXPECT_EQ(bnb_sb_count_down(&ctx, 1), 1);
+  node_update_branch_scores(child(root, kChangeIntLower, 1, 1e30, 0.5f), &ctx, -1);
+  EXPECT_EQ(bnb_sb_count_up(&ctx, 1), 2);
+  node_update_branch_scores(child(root, kChangeIntLower, 3, 1e30, 0.5f), &ctx, -1);
+  EXPECT_EQ(bnb_sb_count_up(&ctx, 3), 0);
+  node_update_branch_scores(root, &ctx, 0);
+  EXPECT_EQ(bnb_sb_count_up(&ctx, 1), 2);
+  EXPECT_EQ(bnb_sb_count_down(&ctx, 1), 1);
+}
+
 TEST_F(BranchingTest, SetPackingSideScores) {
   // Row 0 has slot 0; side a is index -1 - 0, side b index -1 - (rows + 0).
   ctx.branch.row_pack_slot = {1};

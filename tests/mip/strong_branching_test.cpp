@@ -21,6 +21,7 @@
 #include "mip/bound_change_nodes.h"
 #include "mip/context_release.h"
 #include "mip/node_select.h"
+#include "mip/pseudo_costs.h"
 #include "mip/reduced_cost_data.h"
 #include "mip/relax_solve.h"
 #include "mip/relaxation_snapshot.h"
@@ -205,6 +206,61 @@ TEST_F(StrongBranchingRoot, TheWalkLeavesTheModelBoundsSumsAndBasisOfTheNode) {
       EXPECT_GE(pos, 0);
       EXPECT_EQ(state_hash(), before) << "budget " << budget << " hot start " << hot;
     }
+}
+
+// A candidate whose pseudo-costs are trusted in both directions is judged by them instead of by
+// its children: with estimates far above any child's degradation it is the choice, without
+// children to hand on; with estimates of nothing a solved candidate beats it. Observed too rarely,
+// it is solved however large its pseudo-costs.
+TEST_F(StrongBranchingRoot, TrustedPseudoCostsStandInForTheChildren) {
+  ASSERT_NO_FATAL_FAILURE(start(knapsack_pair()));
+  std::vector<int> cols, floors;
+  std::vector<double> fracs;
+  candidates(&cols, &fracs, &floors);
+  ASSERT_GE(cols.size(), 2u);
+  const int j = cols[0], k = bnb_int_index(&ctx, j);
+  ASSERT_GE(k, 0);
+  struct Case {
+    int observations;
+    float pscost;
+    bool solved;
+    int chosen;  // 1 chosen, 0 not, -1 either
+  };
+  const Case cases[] = {{20, 1e6f, false, 1}, {20, 0, false, 0}, {2, 1e6f, true, -1}};
+  for (const Case &c : cases) {
+    const std::string what = "observations " + std::to_string(c.observations) + " pseudo-cost " +
+                             std::to_string(c.pscost);
+    ctx.ipdata.int_stat_flags[k] |= kIntUpObserved | kIntDownObserved;
+    bnb_sb_count_up(&ctx, k) = bnb_sb_count_down(&ctx, k) = c.observations;
+    bnb_pscost_up(&ctx, k) = bnb_pscost_down(&ctx, k) = c.pscost;
+    std::vector<int> cc = cols, f = floors;
+    std::vector<double> fr = fracs;
+    std::vector<SbLogEntry> log;
+    SbCall call;
+    call.count = static_cast<int>(cols.size());
+    call.cand_col = cc.data();
+    call.cand_frac = fr.data();
+    call.cand_int = f.data();
+    call.budget = 50;
+    call.mode = 1;
+    call.frac_base = call.count;
+    call.log = &log;
+    const int pos = node_strong_branching(&ctx, &call);
+    ASSERT_EQ(call.err, 0) << what;
+    ASSERT_EQ(call.status, 0) << what;
+    ASSERT_GE(pos, 0) << what;
+    bool solved = false;
+    for (const SbLogEntry &e : log) solved = solved || e.column == j;
+    EXPECT_EQ(solved, c.solved) << what;
+    EXPECT_GE(call.evaluated, c.solved ? 1 : 0) << what;
+    if (c.chosen >= 0) {
+      EXPECT_EQ(cc[pos] == j, c.chosen == 1) << what;
+    }
+    if (cc[pos] == j && !c.solved) {
+      EXPECT_EQ(call.outcome.down_done, 0) << what;
+      EXPECT_EQ(call.outcome.up_done, 0) << what;
+    }
+  }
 }
 
 // One child of the root's first candidate, judged as below the root (with a time budget of its
