@@ -12,6 +12,7 @@
 #include "mip/bnb_context.h"
 #include "mip/bound_links.h"
 #include "mip/column_classes.h"
+#include "mip/heuristic_clock.h"
 #include "mip/incumbent.h"
 #include "mip/objective_step.h"
 #include "mip/pump_round.h"
@@ -114,7 +115,7 @@ class BigMScope {
  public:
   explicit BigMScope(MipBnbContext *ctx)
       : ctx_(ctx),
-        start_(tstamp_now()),
+        clock_(ctx, HeuristicKind::kBigMPump),
         row_mark_(ctx->lpdata.row_count, 0),
         col_mark_(ctx->lpdata.col_count, 0),
         saved_rhs_(ctx->lpdata.row_count, 0.0) {
@@ -127,9 +128,6 @@ class BigMScope {
   ~BigMScope() {
     restore_rows();
     if (basis_saved_) load_install_basis(ctx_->model, col_status_.data(), row_status_.data());
-    const PackedTimeStamp now = tstamp_now();
-    const PackedTimeStamp spent = tstamp_diff(&now, &start_);
-    ctx_->stats.heuristic_time = tstamp_sum(&ctx_->stats.heuristic_time, &spent);
   }
   BigMScope(const BigMScope &) = delete;
   BigMScope &operator=(const BigMScope &) = delete;
@@ -152,7 +150,7 @@ class BigMScope {
   }
 
   MipBnbContext *ctx_;
-  PackedTimeStamp start_;
+  const HeuristicClock clock_;
   std::vector<int> row_mark_, col_mark_;
   std::vector<double> saved_rhs_;
   std::vector<int> col_status_, row_status_;
@@ -204,14 +202,14 @@ class BigMPump {
     int stall = 0;
     for (int pass = 0;;) {
       if (!bnbheu_bigm_adjust(ctx_, static_cast<int>(cols_.size()), cols_.data(), M_.data(),
-                              x_.data(), px_.data(), marks, kFactor,
-                              ctx_->settings.feas_tol, &stall))
+                              x_.data(), px_.data(), marks, kFactor, ctx_->settings.feas_tol,
+                              &stall))
         return 0;
       pass += 1;
       if (pass >= 2) px_ = x_;
       int status = 0, below = 0;
-      bandb_solve_relaxation(ctx_, &status, deadline_, -1, kRelaxCallTree,
-                             ctx_->work.work_i.data(), 2, &below, 0, bandb_block_cutoff(ctx_), 1);
+      bandb_solve_relaxation(ctx_, &status, deadline_, -1, kRelaxCallTree, ctx_->work.work_i.data(),
+                             2, &below, 0, bandb_block_cutoff(ctx_), 1);
       if (status == ZKERR_OUT_OF_MEMORY || status == 2016 || status == ZKERR_USER_INTERRUPT)
         return status;
       if (status != kRelaxOptimal && status != kRelaxBasicOptimal && status != kRelaxUnreliable)
@@ -287,7 +285,8 @@ int bnbheu_vub_row_columns(int row, const MipBnbContext *ctx, int *binary_col, i
 }
 
 int bnbheu_bigm_adjust(MipBnbContext *ctx, int count, const int *cols, double *M, const double *x,
-                       const double *px, BigMRowMarks marks, double factor, double tol, int *stall) {
+                       const double *px, BigMRowMarks marks, double factor, double tol,
+                       int *stall) {
   std::vector<Step> shrinks;
   shrinks.reserve(count);
   int changed = 0, fallback = -1;
@@ -299,7 +298,8 @@ int bnbheu_bigm_adjust(MipBnbContext *ctx, int count, const int *cols, double *M
     if ((v <= pv + tol && std::fabs(v - m) > tol) || m == U) {
       if (!integral) {
         const double s = factor * std::max(0.0, m - v);
-        if (s > tol && m - s > std::max(0.001 * U, -3.0)) shrinks.push_back({z, std::min(s, kStepCap) + tol});
+        if (s > tol && m - s > std::max(0.001 * U, -3.0))
+          shrinks.push_back({z, std::min(s, kStepCap) + tol});
         continue;
       }
       const double s = integral_shrink(m, v, factor, tol);

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "core/sparse_matrix.h"
-#include "core/timestamp.h"
 #include "mip/bnb_context.h"
 #include "mip/fix_and_solve.h"
 #include "mip/fixing_bookkeeping.h"
 #include "mip/gap_test.h"
+#include "mip/heuristic_clock.h"
 #include "mip/mip_params.h"
 #include "mip/neighbourhood_search.h"
 #include "mip/rins.h"
@@ -644,7 +644,8 @@ int bnbheu_fixing_driver(MipBnbContext *ctx, int *work, int work_len, int *cuts_
                          int with_relaxation, int time_factor, int allow_dive, int first_call,
                          double frac_tol, CutStatistics *stats, int *error, int *stop,
                          int cut_round) {
-  const PackedTimeStamp start = tstamp_now();
+  // Inside a heuristic sub-MIP the driver's time is the caller's heuristic's.
+  const HeuristicClock clock(ctx, HeuristicKind::kFixingDriver, !in_heuristic_submip(ctx));
   *error = 0;
   int &strong_branch_level = ctx->settings.strong_branch_level;
   const int kept_level = strong_branch_level;
@@ -655,10 +656,5 @@ int bnbheu_fixing_driver(MipBnbContext *ctx, int *work, int work_len, int *cuts_
   const int outcome = driver.run(first_call, cut_round);
   strong_branch_level = kept_level;
   ctx->heuristics.wall_deadline = kept_deadline;
-  if (!in_heuristic_submip(ctx)) {
-    const PackedTimeStamp now = tstamp_now();
-    const PackedTimeStamp spent = tstamp_diff(&now, &start);
-    ctx->stats.heuristic_time = tstamp_sum(&ctx->stats.heuristic_time, &spent);
-  }
   return outcome;
 }

@@ -40,6 +40,7 @@
 #include "mip/context_release.h"
 #include "mip/debug_solution.h"
 #include "mip/fixed_resolve.h"
+#include "mip/heuristic_stats.h"
 #include "mip/log_format.h"
 #include "mip/mip_dual.h"
 #include "mip/mip_params.h"
@@ -123,7 +124,11 @@ struct SearchStats {
   int branch_count = 0, lp_count = 0, cutoff_node_count = 0;
   double sim_iters = 0, bar_iters = 0, nlp_iters = 0;
   PackedTimeStamp total_time = {};
+  HeuristicStats heuristics;
 };
+
+// The print level from which the statistics show each heuristic's calls and what they found.
+constexpr int kHeuristicStatsPrintLevel = 5;
 
 // What one call keeps besides the context.
 struct SolveRun {
@@ -557,6 +562,8 @@ void log_statistics(const SearchStats &ctx, const SolveRun &run) {
     run.log("Number of nodes cutoff of cutoff obj: " + log_int(ctx.cutoff_node_count) + "\n");
   run.log("Total time(seconds) used in BB : " +
           log_fixed(tstamp_centiseconds(ctx.total_time) / 100.0, 2) + "\n");
+  if (run.print_level >= kHeuristicStatsPrintLevel)
+    for (const std::string &line : heuristic_stats_lines(ctx.heuristics)) run.log(line);
 }
 
 // The search's outcome on the presolved model, in the caller's record: its status, bound and
@@ -634,7 +641,7 @@ int search(SolveRun *run, MipBnbContext *ctx, double feas_tol, bool known_soluti
   run->stats =
       SearchStats{ctx->stats.branch_count, ctx->stats.lp_count,  ctx->stats.cutoff_node_count,
                   ctx->stats.sim_iters,    ctx->stats.bar_iters, ctx->stats.nlp_iters,
-                  ctx->stats.total_time};
+                  ctx->stats.total_time,   ctx->stats.heuristics};
   if (run->logging()) log_outcome(*ctx, *run, ctx->settings.solver_type);
   publish_outcome(*ctx, mip);
   if (presolved) {

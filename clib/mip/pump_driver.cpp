@@ -285,7 +285,7 @@ int bnbheu_root_pump(MipBnbContext *ctx, int *found, double time_limit, double s
   // The round's relaxation works on the linear model only.
   if (lp.has_nonlinear || lp.cone_count > 0) return 0;
   if (ctx->relax.snapshot.x.size() < static_cast<size_t>(lp.col_count)) return 0;
-  const HeuristicClock clock(ctx);
+  const HeuristicClock clock(ctx, HeuristicKind::kRootPump);
   const RootPumpScope scope(ctx);
   const double incumbent_at_entry = ctx->incumbent.incumbent_obj;
   std::vector<double> objective(lp.col_count);

@@ -175,7 +175,7 @@ int bnbheu_root_reduced_cost_search(MipBnbContext *ctx, int *cut_count, int cut_
   if (!worth_running(ctx, g)) return 0;
   const int n = ctx->ipdata.int_col_count;
   const int cols = ctx->lpdata.col_count;
-  const HeuristicClock clock(ctx);
+  const HeuristicClock clock(ctx, HeuristicKind::kReducedCostSearch);
   const PoolAndBasisScope scope(ctx);
   std::vector<double> reference(cols), cut_coefficients(n);
   std::vector<int> list(n), saved_lb(n), saved_ub(n), cut_indices(n);

@@ -7,12 +7,12 @@
 #include <new>
 #include <vector>
 
-#include "core/timestamp.h"
 #include "mip/bnb_context.h"
 #include "mip/class_rounding.h"
 #include "mip/column_classes.h"
 #include "mip/covering_rounding.h"
 #include "mip/fractional_resolution.h"
+#include "mip/heuristic_clock.h"
 #include "mip/paired_rounding.h"
 #include "mip/partition_rounding.h"
 #include "mip/point_checks.h"
@@ -497,16 +497,12 @@ int bnbround_round_point(MipBnbContext *ctx, const double *point, double point_o
                          int num_candidates, const int *candidates, int max_hard, int *found) {
   *found = 0;
   BnbWorkArrays &work = ctx->work;
-  const PackedTimeStamp start = tstamp_now();
+  const HeuristicClock clock(ctx, HeuristicKind::kRounding);
   const int int_size = std::min(work.work_i_len, static_cast<int>(work.work_i.size()));
   const int dbl_size = std::min(work.work_d_len, static_cast<int>(work.work_d.size()));
-  const int status = bnbround_round_by_block(ctx, point, nullptr, point_objective, num_candidates,
-                                             0, 0, candidates, found, work.work_i.data(),
-                                             work.work_d.data(), int_size, dbl_size, max_hard);
-  const PackedTimeStamp now = tstamp_now();
-  const PackedTimeStamp spent = tstamp_diff(&now, &start);
-  ctx->stats.heuristic_time = tstamp_sum(&ctx->stats.heuristic_time, &spent);
-  return status;
+  return bnbround_round_by_block(ctx, point, nullptr, point_objective, num_candidates, 0, 0,
+                                 candidates, found, work.work_i.data(), work.work_d.data(),
+                                 int_size, dbl_size, max_hard);
 }
 
 int bnbround_round_snapshot(MipBnbContext *ctx, int num_candidates, int max_hard, int *found) {

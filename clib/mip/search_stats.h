@@ -4,15 +4,16 @@
 #ifndef MIP_SEARCH_STATS_H
 #define MIP_SEARCH_STATS_H
 
+#include "mip/heuristic_stats.h"
 #include "zunka.h"
 
 struct BnbSearchStats {
   int lp_count = 0;
   int branch_count = 0;
   int cutoff_node_count = 0;
-  int subtree_fixings = 0;  // bounds tightened by the subtree reduced-cost fixing
+  int subtree_fixings = 0;     // bounds tightened by the subtree reduced-cost fixing
   int reorder_placements = 0;  // opposite decisions the tree reordering placed or made global
-  int sb_bound_reorders = 0;    // strong-branching bounds placed above their node by it
+  int sb_bound_reorders = 0;   // strong-branching bounds placed above their node by it
   // Strong-branching children that bounded a partner slack (node_temp_partner_bound), and root
   // children whose implication learning fixed columns and solved them again.
   int sb_partner_bounds = 0, sb_child_learnings = 0;
@@ -21,7 +22,7 @@ struct BnbSearchStats {
   // strong branching pays.
   long sb_children = 0;
   double sb_child_iters = 0, sb_child_seconds = 0;
-  int sb_child_edges = 0;  // conflict edges the root children learnt into the search's graph
+  int sb_child_edges = 0;   // conflict edges the root children learnt into the search's graph
   int subtree_solves = 0;   // node subtrees solved as sub-MIPs (remaining_problem.h)
   int tree_cut_passes = 0;  // cut passes of the tree (node_cut_passes.h) run below the root
   // Steps of every enumeration search of the solve: the clock is read every hundred of them,
@@ -52,6 +53,7 @@ struct BnbSearchStats {
   PackedTimeStamp start_time = {};
   PackedTimeStamp relax_time_total = {};  // time spent in relaxation solves
   PackedTimeStamp heuristic_time = {};    // time spent in primal heuristics
+  HeuristicStats heuristics;              // the same, per heuristic, with what each found
   PackedTimeStamp presolve_time = {};
   PackedTimeStamp total_time = {};
 };
