@@ -122,6 +122,13 @@ bool pool_cut_may_partner(const MipBnbContext *ctx, const SeparationWorkspace *w
   return std::all_of(c.cols, c.cols + c.length, [n](int j) { return j >= 0 && j < n; });
 }
 
+// A partner the scans may rate: no longer than the longest row they rate. Dense cuts, which the
+// scans would only read to turn away, stay out of the index.
+bool indexed_partner(const MipBnbContext *ctx, const SeparationWorkspace *ws, int k,
+                     const PoolCut &c) {
+  return c.length < kRatedRowLength && pool_cut_may_partner(ctx, ws, k, c);
+}
+
 }  // namespace
 
 bool divbandb_read_pool_partner(MipBnbContext *ctx, const SeparationWorkspace *ws, int k,
@@ -154,7 +161,7 @@ void divbandb_index_pool_partners(MipBnbContext *ctx, const SeparationWorkspace 
     std::vector<int> start(n + 1, 0);
     for (int k = 0; k < count; ++k) {
       const PoolCut c = read_pool_cut(ctx, k);
-      if (!pool_cut_may_partner(ctx, ws, k, c)) continue;
+      if (!indexed_partner(ctx, ws, k, c)) continue;
       for (int t = 0; t < c.length; ++t) ++start[c.cols[t] + 1];
     }
     for (int j = 0; j < n; ++j) start[j + 1] += start[j];
@@ -163,7 +170,7 @@ void divbandb_index_pool_partners(MipBnbContext *ctx, const SeparationWorkspace 
     std::vector<int> fill(start.begin(), start.end() - 1);
     for (int k = 0; k < count; ++k) {
       const PoolCut c = read_pool_cut(ctx, k);
-      if (!pool_cut_may_partner(ctx, ws, k, c)) continue;
+      if (!indexed_partner(ctx, ws, k, c)) continue;
       for (int t = 0; t < c.length; ++t) cuts[fill[c.cols[t]]++] = k;
     }
     index->start = std::move(start);

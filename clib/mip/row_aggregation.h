@@ -34,7 +34,8 @@ constexpr int kAggregationFinalNone = -1;
 
 // The pool cuts that may be partners, by column: those that hold in the whole tree (neither
 // kCutFlagLocal nor kCutFlagExcluded), are active (an inactive cut is a free row of the
-// relaxation), lie over structural columns and whose rows m + k the workspace's row_used covers.
+// relaxation), lie over structural columns and whose rows m + k the workspace's row_used covers,
+// and that are short enough for a partner scan to rate them (fewer than 100 entries).
 // Column j's cuts are cuts[start[j]] .. cuts[start[j + 1] - 1] in pool order; cuts stored after
 // the build are not listed.
 struct PoolPartnerIndex {

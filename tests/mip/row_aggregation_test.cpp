@@ -512,6 +512,29 @@ TEST(RowAggregation, PoolPartnerIndexListsCutsThatHoldEverywhere) {
   EXPECT_EQ(cuts_of(3), std::vector<int>{});
 }
 
+// A pool cut of 100 entries or more is never rated as a partner, so the index leaves it out;
+// one entry less and it is listed under each of its columns.
+TEST(RowAggregation, PoolPartnerIndexLeavesDenseCutsOut) {
+  DenseLp d = empty_model(std::string(120, 'C'), std::vector<double>(120, 1));
+  add_row(&d, std::vector<double>(120, 1), 'L', 60);
+  AggregationFixture f;
+  f.load(d);
+  f.add_pool_cut(std::vector<double>(99, 1), 'L', 50);
+  f.add_pool_cut(std::vector<double>(100, 1), 'L', 50);
+  f.add_pool_cut(std::vector<double>(120, 1), 'L', 55);
+  PoolPartnerIndex index;
+  divbandb_index_pool_partners(&f.mip.ctx, &f.ws, &index);
+  ASSERT_EQ(index.start.size(), static_cast<size_t>(f.mip.cols()) + 1);
+  for (const int j : {0, 50, 98}) {
+    SCOPED_TRACE(j);
+    EXPECT_EQ(std::vector<int>(index.cuts.begin() + index.start[j],
+                               index.cuts.begin() + index.start[j + 1]),
+              std::vector<int>{0});
+  }
+  EXPECT_EQ(index.start[120] - index.start[99], 0);
+  EXPECT_EQ(index.cuts.size(), 99u);
+}
+
 // Random models tight at a random point: every cut the worker stores and every combined row it
 // returns holds at every feasible point.
 TEST(RowAggregation, EveryCutAndRowHoldsAtEveryFeasiblePoint) {
