@@ -15,7 +15,6 @@
 
 #include "api/model_edits.h"
 #include "core/error_path.h"
-#include "core/param_blocks.h"
 #include "dispatch/callback_info.h"
 #include "model/callback_info.h"
 #include "model/handle_check.h"
@@ -288,15 +287,14 @@ bool is_progress_item(int item) {
 RunningSolver running_solver(const SolverModel *model) {
   if (iis_in_progress(model)) return kIis;
   if (ius_in_progress(model)) return kIus;
-  if (model->lp_params->relax_active) return kGop;
+  if (model->relax_active) return kGop;
   if (model->mip_active) return kMip;
   return model->global_work ? kLocal : kContinuous;
 }
 
 bool any_solver_runs(const SolverModel *model) {
-  const LpParamBlock *lp = model->lp_params;
-  return model->lp_params->relax_active || iis_in_progress(model) || ius_in_progress(model) ||
-         model->mip_active || lp->nlp_active || model->global_work || lp->dual_route_active;
+  return model->relax_active || iis_in_progress(model) || ius_in_progress(model) ||
+         model->mip_active || model->nlp_active || model->global_work || model->dual_route_active;
 }
 
 StoredResult stored_result(const SolverModel *model) {

@@ -1,8 +1,9 @@
 /*
- * param_blocks.h: the parameter blocks kept in core: the LP block and the environment's own.
+ * param_blocks.h: the parameter blocks kept in core: the LP block and the environment's own (the
+ * MIP block, which the solve request carries, is in core/mip_param_block.h).
  *
  * Every tunable setting is a numbered parameter whose value lives in a plain record: these, or
- * the blocks declared beside their solvers (simplex/simplex_params.h, mip/mip_params.h, ...).
+ * the blocks declared beside their solvers (simplex/simplex_params.h, nlp/nlp_params.h, ...).
  * The environment holds one set (the defaults for new models) and every model a private copy,
  * made by copying the records whole, so they hold no pointers. The comment after each field
  * names the parameter id(s) that reach it; where two ids are given (an integer and a double id),
@@ -50,11 +51,6 @@ struct LpParamBlock {
   /* Derived by the model loaders from the data; a setting of the nonlinear solvers, kept here
    * because the loaders below them write it. */
   int32_t nlp_convex; /* 222 */
-  /* Working markers: not parameters; a new model copies them with the block (all 0 in an
-   * environment). */
-  int32_t nlp_active; /* 1 while a local nonlinear solve or the global optimizer works on it */
-  int32_t dual_route_active; /* 1 while the explicit-dual route runs */
-  int32_t relax_active;      /* 1 on the relaxation models the global optimizer works on */
   /* 1 while the solve keeps the linear sub-solves of the nonlinear solvers away from the barrier
    * method (the global optimizer's solves of equation systems ask for it on their request). */
   int32_t barrier_off;

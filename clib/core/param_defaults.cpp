@@ -30,9 +30,6 @@ const LpParamBlock kLpParamDefaults = {
     .decomposition_type = 0,
     .sinfo_altfmt = 0,
     .nlp_convex = 1,
-    .nlp_active = 0,
-    .dual_route_active = 0,
-    .relax_active = 0,
     .barrier_off = 0,
 };
 

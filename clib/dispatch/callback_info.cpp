@@ -80,10 +80,10 @@ bool mip_active(const SolverModel *m) {
   return m->mip_active != 0;
 }
 bool nlp_active(const SolverModel *m) {
-  return m->lp_params->nlp_active != 0;
+  return m->nlp_active != 0;
 }
 bool relax_active(const SolverModel *m) {
-  return m->lp_params->relax_active != 0;
+  return m->relax_active != 0;
 }
 bool global_work(const SolverModel *m) {
   return m->global_work != 0;

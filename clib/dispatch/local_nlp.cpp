@@ -48,16 +48,20 @@ constexpr double kIterationCap = 3000;
 constexpr int kLibraryOutOfMemory = 113;
 constexpr int kLibraryNoResources = 105;
 
-// Clears the model's solving flag on every way out of the driver.
+// Raises the model's solving mark for the driver and puts back the one it found (a driver that
+// runs inside another's solve leaves the outer one marked) on every way out.
 class SolvingFlag {
  public:
-  explicit SolvingFlag(SolverModel *model) : lp_(model->lp_params) { lp_->nlp_active = 1; }
-  ~SolvingFlag() { lp_->nlp_active = 0; }
+  explicit SolvingFlag(SolverModel *model) : model_(model), outer_(model->nlp_active) {
+    model_->nlp_active = 1;
+  }
+  ~SolvingFlag() { model_->nlp_active = outer_; }
   SolvingFlag(const SolvingFlag &) = delete;
   SolvingFlag &operator=(const SolvingFlag &) = delete;
 
  private:
-  LpParamBlock *lp_;
+  SolverModel *model_;
+  int32_t outer_;
 };
 
 // The point kept over the attempts: its values, violation (-1 none yet), objective and status.

@@ -241,8 +241,7 @@ void model_copy_parameter_blocks(const SolverModel *source, SolverModel *target)
   param_block_assign(index, ParamHolder::kGop, target->gop_params, source->gop_params);
   param_block_assign(index, ParamHolder::kIis, target->iis_params, source->iis_params);
   // The marks of the solves running on the source go with its settings.
-  target->mip_active = source->mip_active;
-  target->cut_rows_flag = source->cut_rows_flag;
+  model_copy_solve_marks(*source, target);
 }
 
 int model_copy_callbacks(const SolverModel *source, SolverModel *target) {

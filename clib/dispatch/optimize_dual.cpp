@@ -35,16 +35,20 @@ constexpr int kMethodPrimal = 1;
 // The continuous solution's method word of the barrier (method 3, plus 1).
 constexpr int32_t kBarrierMethodWord = 4;
 
-// Raises the model's dual_route_active marker for the route's duration.
+// Raises the model's dual_route_active mark for the route's duration and puts back the one it
+// found.
 class DualRouteMark {
  public:
-  explicit DualRouteMark(SolverModel *model) : lp_(model->lp_params) { lp_->dual_route_active = 1; }
-  ~DualRouteMark() { lp_->dual_route_active = 0; }
+  explicit DualRouteMark(SolverModel *model) : model_(model), outer_(model->dual_route_active) {
+    model_->dual_route_active = 1;
+  }
+  ~DualRouteMark() { model_->dual_route_active = outer_; }
   DualRouteMark(const DualRouteMark &) = delete;
   DualRouteMark &operator=(const DualRouteMark &) = delete;
 
  private:
-  LpParamBlock *lp_;
+  SolverModel *model_;
+  int32_t outer_;
 };
 
 // A working model of the environment, deleted with the scope.
@@ -74,9 +78,9 @@ void share_settings(SolverModel *model, SolverModel *dual) {
   LpParamBlock *lp = dual->lp_params;
   lp->prob_to_solve = 1;
   lp->solver_usecutoffval = 0;
-  lp->nlp_active = 0;
-  dual->cut_rows_flag = model->cut_rows_flag;
-  lp->dual_route_active = 1;
+  model_copy_solve_marks(*model, dual);
+  dual->mip_active = dual->nlp_active = 0;
+  dual->dual_route_active = 1;
   *dual->time_limit = *model->time_limit;
   dual->progress_cb = model->progress_cb;
   dual->progress_cb_data = model->progress_cb_data;

@@ -12,6 +12,7 @@ struct RequestBlocks {
   SimplexParamBlock *simplex;
   BarrierParamBlock *barrier;
   NlpParamBlock *nlp;
+  MipParamBlock *mip;
   double *time_limit;
 };
 
@@ -49,6 +50,7 @@ void write_request(const SolveRequest &r, const RequestBlocks &b) {
   lp->callbackfreq = r.callback_freq;
   lp->allow_cntrlbreak = r.allow_break;
   lp->barrier_off = r.barrier_off;
+  *b.mip = r.mip;
 }
 
 }  // namespace
@@ -89,6 +91,7 @@ SolveRequest solve_request_of(const SolverModel *model, int method) {
   r.callback_freq = lp->callbackfreq;
   r.allow_break = lp->allow_cntrlbreak;
   r.barrier_off = lp->barrier_off;
+  r.mip = *model->mip_params;
   return r;
 }
 
@@ -98,11 +101,12 @@ SolveRequestScope::SolveRequestScope(SolverModel *model, const SolveRequest &req
   simplex_ = *model->simplex_params;
   barrier_ = *model->barrier_params;
   nlp_ = *model->nlp_params;
-  write_request(request, {&lp_, &simplex_, &barrier_, &nlp_, &time_limit_});
+  write_request(request, {&lp_, &simplex_, &barrier_, &nlp_, &mip_, &time_limit_});
   model->lp_params = &lp_;
   model->simplex_params = &simplex_;
   model->barrier_params = &barrier_;
   model->nlp_params = &nlp_;
+  model->mip_params = &mip_;
   model->time_limit = &time_limit_;
   if (!model->caller_params) {
     caller_.caller_params = nullptr;
@@ -116,6 +120,7 @@ SolveRequestScope::~SolveRequestScope() {
   model_->simplex_params = caller_.simplex_params;
   model_->barrier_params = caller_.barrier_params;
   model_->nlp_params = caller_.nlp_params;
+  model_->mip_params = caller_.mip_params;
   model_->time_limit = caller_.time_limit;
   if (names_caller_) model_->caller_params = nullptr;
 }

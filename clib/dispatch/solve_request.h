@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "barlink/barrier_params.h"
+#include "core/mip_param_block.h"
 #include "core/param_blocks.h"
 #include "model/model_params.h"
 #include "nlp/nlp_params.h"
@@ -59,6 +60,9 @@ struct SolveRequest {
   // block's working marker barrier_off): a setting of this solve only, never of the other models
   // of the environment.
   int32_t barrier_off = 0;
+  // The MIP search's settings (the MIP block): the search reads them here, and its own sub-solves
+  // take them with the rest of the request.
+  MipParamBlock mip{};
 
   bool operator==(const SolveRequest &) const = default;
 };
@@ -88,6 +92,7 @@ class SolveRequestScope {
   SimplexParamBlock simplex_{};
   BarrierParamBlock barrier_{};
   NlpParamBlock nlp_{};
+  MipParamBlock mip_{};
   double time_limit_ = -1.0;
 };
 

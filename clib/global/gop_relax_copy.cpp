@@ -108,7 +108,7 @@ int take_settings(SolverModel *copy, SolverModel *src) {
   ZK_CALL(model_copy_callbacks(src, copy));
   model_copy_parameter_blocks(src, copy);
   copy->mip_active = 0;
-  copy->lp_params->nlp_active = 0;
+  copy->nlp_active = 0;
   *copy->time_limit = *src->time_limit;
   return model_set_int_param(copy, ZK_IPARAM_NLP_CONVEX, 0);
 }

@@ -189,8 +189,7 @@ void copy_blocks(const SolverModel *from, SolverModel *r) {
   *r->nlp_params = *from->nlp_params;
   *r->gop_params = *from->gop_params;
   if (r->time_limit && from->time_limit) *r->time_limit = *from->time_limit;
-  r->mip_active = from->mip_active;
-  r->cut_rows_flag = from->cut_rows_flag;
+  model_copy_solve_marks(*from, r);
 }
 
 int iteration_budget(const GopSearchState &st, SolverModel *r, bool plus) {
@@ -217,8 +216,7 @@ int prepare(GopSearchState *st, const MemberSpec &m, const GopAttemptExtras &ext
   SolverModel *r = st->Rmodel, *im = st->Imodel;
   if (m.prep & kP1) copy_blocks(m.source == kSrcCmodel ? st->Cmodel : st->Omodel, r);
   if (m.prep & kP6) {
-    r->mip_active = 0;
-    r->lp_params->nlp_active = 0;
+    r->mip_active = r->nlp_active = 0;
     ZK_CALL(model_set_int_param(r, ZK_IPARAM_NLP_CONVEX, 0));
   }
   if ((m.prep & kStartPt) && st->Omodel->start_point)

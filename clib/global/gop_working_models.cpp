@@ -313,13 +313,13 @@ int switch_nlp_solver(GopSearchState *st) {
   ZK_CALL(model_get_int_param(st->Imodel, ZK_IPARAM_NLP_SOLVER, &imodel_solver));
   kept.omodel_nlp_solver = omodel_solver;
   kept.imodel_nlp_solver = imodel_solver;
-  kept.imodel_nlp_mark = st->Imodel->lp_params->nlp_active;
+  kept.imodel_nlp_mark = st->Imodel->nlp_active;
   if (omodel_solver != kNlpSolverMethod9) return 0;
   kept.nlp_solver_switched = 1;
   ZK_CALL(model_set_int_param(st->Omodel, ZK_IPARAM_NLP_SOLVER, kNlpSolverMethod7));
   ZK_CALL(model_set_int_param(st->Imodel, ZK_IPARAM_NLP_SOLVER, kNlpSolverMethod7));
-  st->Omodel->lp_params->nlp_active = 0;
-  st->Imodel->lp_params->nlp_active = 0;
+  st->Omodel->nlp_active = 0;
+  st->Imodel->nlp_active = 0;
   return 0;
 }
 
@@ -487,7 +487,7 @@ void gopbbman_restore_nlp_solver(GopSearchState *st) {
   GopNlpSolverSwitch &kept = st->nlp_switch;
   if (!kept.nlp_solver_switched) return;
   model_set_int_param(st->Imodel, ZK_IPARAM_NLP_SOLVER, kept.imodel_nlp_solver);
-  st->Imodel->lp_params->nlp_active = kept.imodel_nlp_mark;
+  st->Imodel->nlp_active = kept.imodel_nlp_mark;
   if (st->Omodel) model_set_int_param(st->Omodel, ZK_IPARAM_NLP_SOLVER, kept.omodel_nlp_solver);
   kept.nlp_solver_switched = 0;
 }

@@ -9,7 +9,6 @@
 
 #include "core/alloc.h"
 #include "core/error_path.h"
-#include "core/param_index.h"
 #include "core/timestamp.h"
 #include "dispatch/optimize.h"
 #include "model/callback_dispatch.h"
@@ -587,25 +586,17 @@ int iisius_solve_mip(SolverModel *model, const IisModelEdits &edits, const Solve
                      bool with_presolve, int *status) {
   *status = 0;
   if (!edits.solve_mip) return ZKERR_NOT_SUPPORTED;
-  MipParamBlock *caller = model->mip_params;
-  MipParamBlock *quiet = nullptr;
-  ZK_CALL(param_block_clone(*model->env->params, ParamHolder::kMip, caller, &quiet));
-  model->mip_params = quiet;
-  int rc = model_set_int_param(model, ZK_IPARAM_MIP_PRINTLEVEL, 0);
-  if (rc == 0) rc = model_set_int_param(model, ZK_IPARAM_MIP_PREPRINTLEVEL, 0);
-  if (rc == 0 && !with_presolve) rc = model_set_int_param(model, ZK_IPARAM_MIP_PRELEVEL, 0);
-  if (rc == 0 && request.time_limit >= 0)
-    rc = model_set_int_param(model, ZK_IPARAM_MIP_TIMLIM,
-                             std::max(1, static_cast<int>(std::ceil(request.time_limit))));
-  if (rc == 0 && request.lp_iteration_limit >= 0)
-    rc = model_set_double_param(model, ZK_DPARAM_MIP_ITRLIM, request.lp_iteration_limit);
-  if (rc == 0) {
-    const SolveRequestScope settings(model, request);
-    rc = edits.solve_mip(model, status);
-  }
-  model->mip_params = caller;
-  mem_free_and_null(&quiet);
-  return rc;
+  // The sub-solve's MIP settings are the request's: quiet, without the presolve when asked, and
+  // under the request's time and iteration limits. The caller's block is not written.
+  SolveRequest quiet = request;
+  MipParamBlock &mip = quiet.mip;
+  mip.mip_printlevel = 0;
+  mip.mip_preprintlevel = 0;
+  if (!with_presolve) mip.mip_prelevel = 0;
+  if (request.time_limit >= 0) mip.mip_timlim = std::max(1.0, std::ceil(request.time_limit));
+  if (request.lp_iteration_limit >= 0) mip.mip_itrlim = request.lp_iteration_limit;
+  const SolveRequestScope settings(model, quiet);
+  return edits.solve_mip(model, status);
 }
 
 namespace {

@@ -198,8 +198,7 @@ void bnbdec_hand_over(SolverModel *model, SolverModel *block_model, const Packed
   block_model->mip_cb = model->mip_cb;
   block_model->mip_cb_data = model->mip_cb_data;
   *block_model->lp_params = *model->lp_params;
-  block_model->mip_active = model->mip_active;
-  block_model->cut_rows_flag = model->cut_rows_flag;
+  model_copy_solve_marks(*model, block_model);
   *block_model->simplex_params = *model->simplex_params;
   *block_model->barrier_params = *model->barrier_params;
   *block_model->mip_params = *model->mip_params;

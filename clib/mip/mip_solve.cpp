@@ -149,11 +149,10 @@ struct SolveRun {
   double print_mul = 1;
   PackedTimeStamp start = {};
   SearchStats stats;
-  SolveRequest request;  // the settings every solve of the run starts from
-  // The MIP settings of the run: the caller's as the solve took them, with the cutoff of an
-  // accepted solution. The search and its presolve read them here; the caller's block is never
-  // written.
-  MipParamBlock mip_settings{};
+  // The settings every solve of the run starts from. Its MIP block is the run's MIP settings: the
+  // caller's as the solve took them, with the cutoff of an accepted solution. The search and its
+  // presolve read them here; the caller's block is never written.
+  SolveRequest request;
   // The known point the run's steps are checked against (debug_solution.h), or null.
   std::unique_ptr<MipDebugSolution> debug;
 
@@ -172,10 +171,9 @@ int read_dimensions(SolverModel *model, Dimensions *d) {
                           &d->nlp_obj_nz, nullptr, nullptr, nullptr);
 }
 
-// The settings every solve of the run must run under, in the run's request and MIP settings,
+// The settings every solve of the run must run under, in the run's request (its MIP block too),
 // and the MIP feasibility tolerance derived from the model's class.
 double prepare_settings(SolverModel *model, const Dimensions &d, SolveRun *run) {
-  run->mip_settings = *model->mip_params;
   SolveRequest *request = &run->request;
   *request = solve_request_of(model, 0);
   request->nlp_feas_check = 0;
@@ -208,7 +206,7 @@ void log_original_size(SolveRun *run, const Dimensions &d, int presolve_level) {
 // The presolve's request: the presolve print level, half the MIP time limit when there is one,
 // the caller's cutoff.
 MipPresolveRequest presolve_request(const SolveRun &run, int level) {
-  const MipParamBlock &p = run.mip_settings;
+  const MipParamBlock &p = run.request.mip;
   const SolverModel *model = run.model;
   MipPresolveRequest request;
   request.level = level;
@@ -266,7 +264,7 @@ bool presolve_point_breaks_model(SolveRun *run, double feas_tol) {
   mip->int_pfeas = int_violation;
   run->log("\nInfeasibility of solution: " + log_short_e(violation));
   run->log("\nInteger infeasibility of solution: " + log_short_e(int_violation) + "\n\n");
-  const double int_tol = run->mip_settings.mip_inttol;
+  const double int_tol = run->request.mip.mip_inttol;
   const bool breaks = !(violation <= std::max(kDistrustedViolation, 100 * feas_tol)) ||
                       !(int_violation <= std::max(kDistrustedViolation, 100 * int_tol));
   if (breaks) {
@@ -368,7 +366,7 @@ bool take_outcome(SolveRun *run, MipPresolveOutcome outcome, SolverModel *reduce
 // knows one as good: the held solution or start point, its own search's point, the cutoff.
 void check_presolve_on_debug_point(SolveRun *run, MipPresolveOutcome outcome) {
   const MipSolution &mip = *run->model->mip_solution;
-  const MipParamBlock &p = run->mip_settings;
+  const MipParamBlock &p = run->request.mip;
   bool has_cutoff = mip.status == kStatusFeasible || mip.status == kStatusOptimal;
   double cutoff = mip.obj;
   if (p.mip_usecutoffobj && (!has_cutoff || run->sense * (p.mip_cutoffobj - cutoff) < 0))
@@ -402,8 +400,8 @@ int presolve_stage(SolveRun *run, const Dimensions &d, bool known, double feas_t
   run->search_wanted = take_outcome(run, outcome, reduced, known || run->presolve_point, &text);
   if (run->debug) check_presolve_on_debug_point(run, outcome);
   if (run->presolve_point) {
-    run->mip_settings.mip_usecutoffobj = 2;
-    run->mip_settings.mip_cutoffobj = run->model->mip_solution->obj;
+    run->request.mip.mip_usecutoffobj = 2;
+    run->request.mip.mip_cutoffobj = run->model->mip_solution->obj;
   }
   if (run->working != run->model) {
     log_reduced_size(*run, *run->working);
@@ -457,7 +455,7 @@ void set_relaxation_print_levels(SolveRun *run, SolveRequest *request) {
   const bool quiet = run->int_count > 0 || run->print_level == 0;
   request->nlp_print_level = quiet ? 0 : 1;
   if (!quiet && !run->nonlinear) request->lp_print_level = 1;
-  run->model->mip_solution->heu_level = 2 * run->mip_settings.mip_heulevel;
+  run->model->mip_solution->heu_level = 2 * run->request.mip.mip_heulevel;
 }
 
 // The result of the search mapped through its end reason.
@@ -595,7 +593,7 @@ int search(SolveRun *run, MipBnbContext *ctx, double feas_tol, bool known_soluti
   SolverModel *caller = run->model;
   const bool presolved = model != caller;
   BnbSetupArgs args;
-  args.settings = &run->mip_settings;
+  args.settings = &run->request.mip;
   args.feas_tol = feas_tol;
   args.start_time = run->start;
   args.print_level = run->print_level;
@@ -719,12 +717,12 @@ int bnbsolve_solve_mip(SolverModel *model, int *status, const MipModelEdits &edi
     // as the cutoff.
     int accepted = 0;
     if (model->mip_solution)
-      rc = bnbsolve_check_current_solution(model, &run.mip_settings, &accepted, run.print_level);
+      rc = bnbsolve_check_current_solution(model, &run.request.mip, &accepted, run.print_level);
     else
       rc = model_alloc_mipsolution(model);
     if (rc == 0) {
       if (model->start_point)
-        rc = bnbsolve_check_startpoint(model, &run.mip_settings, &accepted, run.print_level, edits);
+        rc = bnbsolve_check_startpoint(model, &run.request.mip, &accepted, run.print_level, edits);
     }
     int decomposed = 0;
     // A decomposition route that fails leaves the model to the ordinary search.

@@ -1,24 +1,22 @@
 // The steps of the change protocol (see change_protocol.h).
 #include "model/change_protocol.h"
 
-#include "core/param_blocks.h"
 #include "model/model_free.h"
 #include "model/model_stats.h"
 #include "model/solution_records.h"
 #include "zunka.h"
 
 bool change_inside_mip_solve(const SolverModel *model) {
-  return model->lp_params && model->mip_active;
+  return model->mip_active != 0;
 }
 
 bool change_is_global_work_model(const SolverModel *model) {
-  return (model->lp_params && model->lp_params->relax_active) || model->global_work;
+  return model->relax_active || model->global_work;
 }
 
 bool change_mirrors_instruction_lists(const SolverModel *model) {
   if (!model->instr_loaded || !model->nlp_code) return false;
-  const LpParamBlock *lp = model->lp_params;
-  if (model->mip_active || (lp && lp->nlp_active)) return false;
+  if (model->mip_active || model->nlp_active) return false;
   return !change_is_global_work_model(model);
 }
 

@@ -210,9 +210,7 @@ bool tell_task_rhs(SolverModel *model, int n, const int *index, const double *va
 
 int cutpool_attach_rows(SolverModel *model) {
   CutPool *pool = model->cut_pool;
-  if (!pool || pool->count == 0 || model->cuts_appended || !model->lp_params ||
-      model->cut_rows_flag == 0)
-    return 0;
+  if (!pool || pool->count == 0 || model->cuts_appended || model->cut_rows_flag == 0) return 0;
   if (!model->cut_pool_in_sync) ZK_CALL(rebuild_cut_rows(model));
   count_cut_rows_in(model, 1);
   model->cuts_appended = 1;

@@ -349,8 +349,7 @@ bool is_global_item(int code) {
 // While the global optimizer works on a relaxation copy without a solution of its own, its
 // items are those of the model it came from.
 bool answers_from_parent(const SolverModel *model, int code) {
-  return is_global_item(code) && model->lp_params && model->lp_params->relax_active &&
-         !model->gop_solution && model->parent_model;
+  return is_global_item(code) && model->relax_active && !model->gop_solution && model->parent_model;
 }
 
 bool is_parameter_item(int code) {

@@ -479,7 +479,7 @@ int info_lp_item(SolverModel *model, int code, void *result) {
 
 int info_mip_item(SolverModel *model, int code, void *result) {
   if (code == 1355) {
-    if (!model->lp_params || !model->mip_active) return kNA;
+    if (!model->mip_active) return kNA;
     return put_int(result, mip_stage(model->mip_solution));
   }
   int rc = mip_value_item(model, code, result);

@@ -258,7 +258,7 @@ void clip_binary_bounds(SolverModel *model, const char *types) {
 // The integer solution belongs to the old types; a MIP search that works on the model keeps
 // its own.
 void drop_integer_solution(SolverModel *model) {
-  if (model->lp_params && model->mip_active) return;
+  if (model->mip_active) return;
   model_free_mipsolution(&model->mip_solution);
 }
 

@@ -8,8 +8,8 @@
 #include "core/param_blocks.h"
 
 // Declared beside their solvers (simplex/simplex_params.h, barlink/barrier_params.h,
-// nlp/nlp_params.h, mip/mip_params.h, global/global_params.h, iis/iis_params.h); only those and
-// the index name their fields.
+// nlp/nlp_params.h, global/global_params.h, iis/iis_params.h) or, for the MIP block that the solve
+// request carries, in core/mip_param_block.h; only those and the index name their fields.
 struct SimplexParamBlock;
 struct BarrierParamBlock;
 struct NlpParamBlock;

@@ -42,13 +42,26 @@ struct ModelSolverWork {
   // 1 while a branch-and-bound search solves one of its relaxations on the model: the simplex
   // then takes the engine's shortcuts for a series of re-solves of one LP.
   int32_t search_relaxation;
-  // 1 while a MIP search works on the model (and on the working models made from it).
-  int32_t mip_active;
-  // 1: the solves of the model carry the cut pool's rows (the MIP search raises it; not a
-  // parameter, so that no parameter block a caller owns is written for it).
+  // The marks of the solves that run on the model: working state, not parameters, so that no
+  // parameter block a caller owns is written for them. A working model that takes its source's
+  // settings takes them too (model_copy_solve_marks).
+  int32_t mip_active;         // 1 while a MIP search works on the model
+  int32_t nlp_active;         // 1 while a local nonlinear solve or the global optimizer works on it
+  int32_t dual_route_active;  // 1 while the explicit-dual route runs
+  int32_t relax_active;       // 1 on the relaxation models the global optimizer works on
+  // 1: the solves of the model carry the cut pool's rows (the MIP search raises it).
   int32_t cut_rows_flag;
   int32_t gop_route_marker;  // -1 fresh
   EliminationStore elimination_store;
 };
+
+// The marks of the solves running on `source`, for a working model made from it.
+inline void model_copy_solve_marks(const ModelSolverWork &source, ModelSolverWork *target) {
+  target->mip_active = source.mip_active;
+  target->nlp_active = source.nlp_active;
+  target->dual_route_active = source.dual_route_active;
+  target->relax_active = source.relax_active;
+  target->cut_rows_flag = source.cut_rows_flag;
+}
 
 #endif

@@ -285,10 +285,8 @@ int run_section(SolverModel *model, int (*section)(SolverModel *), bool needs_da
 }  // namespace
 
 bool model_is_working_copy(const SolverModel *model) {
-  const LpParamBlock *lp = model->lp_params;
-  if (model->mip_active || (lp && (lp->nlp_active || lp->dual_route_active))) return true;
-  if (model->lp_params && model->lp_params->relax_active) return true;
-  return model->global_work || model->instr_loading;
+  return model->mip_active || model->nlp_active || model->dual_route_active ||
+         model->relax_active || model->global_work || model->instr_loading;
 }
 
 int model_report_sizes(SolverModel *model) {

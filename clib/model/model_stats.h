@@ -15,8 +15,8 @@
 
 struct SolverModel;
 
-// True when a working-copy marker is set: the mip_active, nlp_active or dual_route_active flag
-// of the LP block (relax_active among them), global_work or instr_loading.
+// True when a working-copy mark is set: the marks of the solves running on the model
+// (mip_active, nlp_active, dual_route_active, relax_active), global_work or instr_loading.
 bool model_is_working_copy(const SolverModel *model);
 
 // Every section below in order, stopping at the first error; sets the record's completion

@@ -42,8 +42,7 @@ enum SolutionKind {
 // plus the cut rows while a MIP search has them appended.
 int32_t solution_rows(const SolverModel *model) {
   int32_t rows = model->num_rows;
-  bool cuts_in_solution =
-      model->lp_params && model->mip_active && model->cut_pool && model->cuts_appended;
+  bool cuts_in_solution = model->mip_active && model->cut_pool && model->cuts_appended;
   if (cuts_in_solution) rows += model->cut_pool->count;
   return rows;
 }

@@ -30,7 +30,7 @@ bool has_cones(const SolverModel *model) {
 
 // Cuts count as rows of the continuous solution while a MIP search works on the model.
 bool counts_cut_rows(const SolverModel *model) {
-  return model->lp_params != nullptr && model->mip_active && model->cut_pool != nullptr;
+  return model->mip_active && model->cut_pool != nullptr;
 }
 
 // A value pair: one block of 2 * capacity doubles, zero-filled, second half at `capacity`.

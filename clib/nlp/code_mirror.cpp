@@ -13,7 +13,6 @@
 
 #include "core/alloc.h"
 #include "core/error_path.h"
-#include "core/param_blocks.h"
 #include "model/nlp_code.h"
 #include "model/opcodes.h"
 #include "model/solver_model.h"
@@ -297,13 +296,12 @@ int drop_trailing_zero_terms(InstructionList *list) {
 
 bool code_mirror_follows_added_columns(const SolverModel *model) {
   if (!model->instr_loaded || !model->nlp_code || !has_nonlinear_data(model)) return false;
-  if (model->lp_params && model->lp_params->relax_active) return false;
-  return !(model->lp_params && model->mip_active);
+  return !model->relax_active && !model->mip_active;
 }
 
 bool code_mirror_follows_deleted_columns(const SolverModel *model) {
   if (!model->instr_loaded || !model->nlp_code || !has_nonlinear_data(model)) return false;
-  return !((model->lp_params && model->lp_params->relax_active) || model->global_work);
+  return !(model->relax_active || model->global_work);
 }
 
 int code_mirror_prepare_columns(SolverModel *model, int count, bool types_given,

@@ -77,8 +77,7 @@ char genpre_row_type(int sense) {
 
 void genpre_inherit_settings(SolverModel *original, SolverModel *reduced) {
   *reduced->lp_params = *original->lp_params;
-  reduced->mip_active = original->mip_active;
-  reduced->cut_rows_flag = original->cut_rows_flag;
+  model_copy_solve_marks(*original, reduced);
   const ParamIndex &index = *original->env->params;
   param_block_assign(index, ParamHolder::kSimplex, reduced->simplex_params,
                      original->simplex_params);

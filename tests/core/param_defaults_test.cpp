@@ -100,7 +100,6 @@ TEST(ParamDefaults, KnownDefaultsOfTheSolvers) {
   EXPECT_EQ(kNlpParamDefaults.nlp_rel_obj_tol, 1e-8);
   EXPECT_EQ(kGopParamDefaults.gop_optchkmd, 2);
   EXPECT_EQ(kGopParamDefaults.gop_algreformmd, 18);
-  EXPECT_EQ(kLpParamDefaults.relax_active, 0);
   EXPECT_EQ(kIisParamDefaults.ius_analyze_level, 2);
   EXPECT_EQ(kIisParamDefaults.iis_iter_limit, -1.0);
 }

@@ -113,7 +113,7 @@ struct BlockFields {
 // all the fields of the block: a field without a row, or a row into padding, shows here.
 TEST(ParamIndex, RowsNameExactlyTheFieldsOfEachBlock) {
   const BlockFields blocks[] = {
-      {"lp", ParamHolder::kLp, sizeof(LpParamBlock), field_count<LpParamBlock>(), 4},
+      {"lp", ParamHolder::kLp, sizeof(LpParamBlock), field_count<LpParamBlock>(), 1},
       {"simplex", ParamHolder::kSimplex, sizeof(SimplexParamBlock),
        field_count<SimplexParamBlock>(), 0},
       {"barrier", ParamHolder::kBarrier, sizeof(BarrierParamBlock),

@@ -57,7 +57,7 @@ struct DualModelTest : PublicLpFixture {
     EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_PROB_TO_SOLVE, 2), 0);
     int status = -1;
     EXPECT_EQ(ZKoptimize(model, method, &status), 0);
-    EXPECT_EQ(model->lp_params->dual_route_active, 0);
+    EXPECT_EQ(model->dual_route_active, 0);
     return status;
   }
   SolverModel *dual = nullptr;
@@ -334,8 +334,7 @@ TEST_F(DualModelTest, TheRoutesMarkerIsRaisedWhileItWorks) {
                   auto *s = static_cast<Seen *>(data);
                   if (m == s->model) return 0;
                   ++s->calls;
-                  if (m->parent_model == s->model && s->model->lp_params->dual_route_active)
-                    ++s->marked;
+                  if (m->parent_model == s->model && s->model->dual_route_active) ++s->marked;
                   return 0;
                 },
                 &seen),

@@ -65,7 +65,7 @@ TEST_F(LocalNlpTest, ASmallModelSolvesToItsLocalOptimumWithDuals) {
   EXPECT_NEAR(sol->slacks[0], 0.0, 1e-6);
   EXPECT_NEAR(sol->slacks[1], 1.5, 1e-6);
   EXPECT_GT(sol->nlp_iters, 0);
-  EXPECT_EQ(model->lp_params->nlp_active, 0);
+  EXPECT_EQ(model->nlp_active, 0);
 }
 
 // x0^2 + x1^2 <= 1 and x0 + x1 >= 3 leave no point.
@@ -120,7 +120,7 @@ TEST_F(LocalNlpTest, TheTimeLimitStopsTheSolveWith2017) {
   int status = 0;
   EXPECT_EQ(solve(&status), ZKERR_TIME_LIMIT);
   EXPECT_NE(status, kSolStatusLocalOptimum);
-  EXPECT_EQ(model->lp_params->nlp_active, 0);
+  EXPECT_EQ(model->nlp_active, 0);
 }
 
 int stop_at_third(SolverModel *, int location, void *data) {

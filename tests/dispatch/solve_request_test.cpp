@@ -33,13 +33,17 @@ TEST_F(SolveRequestScopeTest, TheEnginesSeeTheRequestAndTheCallerGetsItsBlocksBa
   request.time_limit = 3;
   request.nlp_solver = 7;
   request.lp_scale = 0;
+  request.mip.mip_heulevel = 1;
   {
     const SolveRequestScope scope(model, request);
     EXPECT_EQ(model->simplex_params->lp_itrlmt, 7);
     EXPECT_EQ(*model->time_limit, 3);
     EXPECT_EQ(model->nlp_params->nlp_solver, 7);
+    EXPECT_EQ(model->mip_params->mip_heulevel, 1);
     EXPECT_EQ(solve_request_of(model, 1), request);
-    model->lp_params->dual_route_active = 1;  // a marker raised on the copies goes with them
+    // What a solver writes on the copies goes with them.
+    model->lp_params->solver_restart = 1;
+    model->mip_params->mip_usecutoffobj = 2;
   }
   EXPECT_EQ(param_block_bytes(model), before);
   EXPECT_EQ(param_block_places(model), places);
@@ -57,8 +61,11 @@ TEST_F(SolveRequestScopeTest, ACallerReadsAndSetsItsOwnBlocksWhileASolveRunsOnCo
   const ParamBlockPlaces places = param_block_places(model);
   SolveRequest request = solve_request_of(model, 2);
   request.lp_print_level = 3;
+  const int caller_heu_level = model->mip_params->mip_heulevel;
+  const int caller_restart = model->lp_params->solver_restart;
+  request.mip.mip_heulevel = caller_heu_level + 1;
   {
-    // Even a request of the model's own settings runs on copies: a marker a solver raises
+    // Even a request of the model's own settings runs on copies: what a solver writes on them
     // never reaches the caller's blocks.
     const SolveRequestScope same(model, solve_request_of(model, 2));
     EXPECT_NE(param_block_places(model), places);
@@ -70,12 +77,18 @@ TEST_F(SolveRequestScopeTest, ACallerReadsAndSetsItsOwnBlocksWhileASolveRunsOnCo
     EXPECT_EQ(model->lp_params->lp_printlevel, 3);
     EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRINTLEVEL, 1), 0);
     EXPECT_EQ(model->lp_params->lp_printlevel, 3);
-    model->lp_params->dual_route_active = 1;
+    EXPECT_EQ(ZKgetModelIntParameter(model, ZK_IPARAM_MIP_HEULEVEL, &level), 0);
+    EXPECT_EQ(level, caller_heu_level);
+    EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_HEULEVEL, caller_heu_level + 2), 0);
+    EXPECT_EQ(model->mip_params->mip_heulevel, caller_heu_level + 1);
+    model->lp_params->solver_restart = caller_restart + 1;
   }
-  // A setting made while the solve ran (by a callback, say) stays; the marker went with the copies.
+  // A setting made while the solve ran (by a callback, say) stays; the solver's write went with
+  // the copies.
   EXPECT_EQ(param_block_places(model), places);
   EXPECT_EQ(model->lp_params->lp_printlevel, 1);
-  EXPECT_EQ(model->lp_params->dual_route_active, 0);
+  EXPECT_EQ(model->mip_params->mip_heulevel, caller_heu_level + 2);
+  EXPECT_EQ(model->lp_params->solver_restart, caller_restart);
   EXPECT_EQ(model->caller_params, nullptr);
 }
 

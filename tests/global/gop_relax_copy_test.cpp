@@ -229,7 +229,7 @@ TEST_F(RelaxCopyTest, CopyIsAnInternalWorkingModel) {
   ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0.0), 0);
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRINTLEVEL, 2), 0);
   // Markers of solves running on the source, and the optimizer's working-copy word.
-  model->mip_active = model->lp_params->nlp_active = 1;
+  model->mip_active = model->nlp_active = 1;
   model->nlp_params->internal_use = 1;
   const std::string structures = structures_of(model);
 
@@ -251,17 +251,17 @@ TEST_F(RelaxCopyTest, CopyIsAnInternalWorkingModel) {
   EXPECT_EQ(copy->submodel_depth, 1);
   EXPECT_EQ(copy->parent_model, model);
   EXPECT_EQ(copy->mip_active, 0);
-  EXPECT_EQ(copy->lp_params->nlp_active, 0);
+  EXPECT_EQ(copy->nlp_active, 0);
   EXPECT_EQ(copy->nlp_params->internal_use, 1);
   EXPECT_EQ(model->mip_active, 1);
-  EXPECT_EQ(model->lp_params->nlp_active, 1);
+  EXPECT_EQ(model->nlp_active, 1);
   // A copy of the copy stands one deeper and names the user's model as its parent.
   SolverModel *second = nullptr;
   ASSERT_EQ(convexr_build_relax_model(&second, copy, -6), 0);
   EXPECT_EQ(second->submodel_depth, 2);
   EXPECT_EQ(second->parent_model, model);
   ZKdeleteModel(&second);
-  model->mip_active = model->lp_params->nlp_active = 0;
+  model->mip_active = model->nlp_active = 0;
 }
 
 // A refused allocation anywhere in the build gives no copy and leaves the source's sets and

@@ -261,7 +261,7 @@ TEST_F(WorkingModelsTest, LimitsAndSettingsOfTheOperationModel) {
   load_continuous();
   model->simplex_params->lp_itrlmt = 1000;
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_SOLVER, 9), 0);
-  model->lp_params->nlp_active = 1;
+  model->nlp_active = 1;
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_CR_ALG_REFORM, 3), 0);
   const auto settings = [&](GopSearchState *st) {
     prepare(st);
@@ -299,12 +299,12 @@ TEST_F(WorkingModelsTest, LimitsAndSettingsOfTheOperationModel) {
   EXPECT_EQ(solver, 7);
   ASSERT_EQ(ZKgetModelIntParameter(model, ZK_IPARAM_NLP_SOLVER, &solver), 0);
   EXPECT_EQ(solver, 7);
-  EXPECT_EQ(model->lp_params->nlp_active, 0);
+  EXPECT_EQ(model->nlp_active, 0);
   gopbbman_restore_nlp_solver(&st);
   gopbbman_restore_nlp_solver(&st);
   ASSERT_EQ(ZKgetModelIntParameter(model, ZK_IPARAM_NLP_SOLVER, &solver), 0);
   EXPECT_EQ(solver, 9);
-  EXPECT_EQ(model->lp_params->nlp_active, 1);
+  EXPECT_EQ(model->nlp_active, 1);
   // A spent time limit ends the build.
   GopSearchState spent;
   settings(&spent);

@@ -51,10 +51,10 @@ inline void set_running_solve(SolverModel *model, RunningSolve kind, bool on) {
       model->mip_active = mark;
       break;
     case RunningSolve::kNonlinear:
-      model->lp_params->nlp_active = mark;
+      model->nlp_active = mark;
       break;
     case RunningSolve::kGlobalRelaxation:
-      model->lp_params->relax_active = mark;
+      model->relax_active = mark;
       break;
     case RunningSolve::kGlobalWork:
       model->global_work = mark;
