@@ -21,6 +21,7 @@
 #include "mip/relaxation_snapshot.h"
 #include "mip/semicont_levels.h"
 #include "mip/submip_restricted.h"
+#include "mip/submip_shape.h"
 #include "mip/tree_bounds.h"
 #include "mip/tree_search_support.h"
 #include "mip/work_clock.h"
@@ -788,9 +789,11 @@ int bnbheu_fix_and_solve(MipBnbContext *ctx, double *dwork, int *iwork, int dwor
 
     int exhausted = 0, improved = 0;
     if (!skip_submip) {
-      if (scope.push_fixings() != 0) {
-        *error = ZKERR_INTERNAL_ERROR;
-        return 0;
+      // The fixings are the bounds of the sub-MIP's own problem; the model keeps its own.
+      SubMipShape fixings;
+      if (!bnbheu_shape_with_int_bounds(ctx, ip.int_lower.data(), ip.int_upper.data(), &fixings)) {
+        *error = ZKERR_OUT_OF_MEMORY;
+        return ZKERR_OUT_OF_MEMORY;
       }
       if (!ctx->settings.is_submip && 50 * m < ni && ni < 2 * fixed && use_relaxation &&
           w.plan.force == 0 && !lp.has_nonlinear)
@@ -810,7 +813,7 @@ int bnbheu_fix_and_solve(MipBnbContext *ctx, double *dwork, int *iwork, int dwor
       bnbheu_solve_restricted_submip(
           ctx, scope.saved_point.data(), budget, left, left, fixed, error, &exhausted, &optimal,
           stopped_early, &sub_no_solution, &improved, presolve_solved, scope.saved_lb.data(),
-          scope.saved_ub.data(), nullptr, submip_mode, nullptr, nullptr, &submip);
+          scope.saved_ub.data(), nullptr, submip_mode, nullptr, nullptr, &submip, &fixings);
       if (*error == ZKERR_OUT_OF_MEMORY) return ZKERR_OUT_OF_MEMORY;
       if (ctx->incumbent.incumbent_obj < before) res = 1;
       if (bandb_user_tolerance_met(ctx)) {

@@ -10,6 +10,7 @@
 #include "mip/bnb_context.h"
 #include "mip/node_changes.h"
 #include "mip/probe_closure.h"
+#include "mip/submip_shape.h"
 #include "mip/tree_bounds.h"
 #include "model/query_solution.h"
 #include "model/solver_model.h"
@@ -376,21 +377,50 @@ int bnbheu_tighten_int_data(MipBnbContext *ctx, const BbObjectiveLimits &objecti
                                      ctx->node.col_upper.data(), nullptr, nullptr, nullptr, fixed);
 }
 
-int bnbheu_push_int_bounds(MipBnbContext *ctx, const int *lb, const int *ub) {
+namespace {
+
+// Visits (j, lo, up) for every integer column, lo and up its bounds of lb / ub in the model's
+// terms, with whether the whole part of the `lower` / `upper` it has differs from each.
+template <typename Visit>
+int for_each_int_bound_push(const MipBnbContext *ctx, const int *lb, const int *ub,
+                            const double *lower, const double *upper, Visit visit) {
   const BbIpData &ip = ctx->ipdata;
-  const SolverModel *model = ctx->model;
   for (int p = 0; p < ip.int_col_count; ++p) {
-    int j = ip.int_col_list[p];
+    const int j = ip.int_col_list[p];
     // An int bound that counts as infinite leaves the column's own bound, which may lie beyond
     // the int range: written as infinite, x in [-1e12, 0] lost its lower bound in the sub-MIP.
     const double lo = node_model_lower(ctx, j, lb[p]), up = node_model_upper(ctx, j, ub[p]);
     // Compared as integers: a model bound with a fraction counts as its integer part.
-    if (std::trunc(model->lower[j]) != lo && bandb_modify_lower_bounds(ctx, 1, &j, &lo))
-      return ZKERR_INTERNAL_ERROR;
-    if (std::trunc(model->upper[j]) != up && bandb_modify_upper_bounds(ctx, 1, &j, &up))
-      return ZKERR_INTERNAL_ERROR;
+    if (const int rc = visit(j, lo, up, std::trunc(lower[j]) != lo, std::trunc(upper[j]) != up))
+      return rc;
   }
   return 0;
+}
+
+}  // namespace
+
+int bnbheu_push_int_bounds(MipBnbContext *ctx, const int *lb, const int *ub) {
+  const SolverModel *model = ctx->model;
+  return for_each_int_bound_push(ctx, lb, ub, model->lower, model->upper,
+                                 [&](int j, double lo, double up, bool l, bool u) {
+                                   if (l && bandb_modify_lower_bounds(ctx, 1, &j, &lo))
+                                     return ZKERR_INTERNAL_ERROR;
+                                   if (u && bandb_modify_upper_bounds(ctx, 1, &j, &up))
+                                     return ZKERR_INTERNAL_ERROR;
+                                   return 0;
+                                 });
+}
+
+bool bnbheu_shape_with_int_bounds(const MipBnbContext *ctx, const int *lb, const int *ub,
+                                  SubMipShape *shape) {
+  if (!shape->take(ctx->model)) return false;
+  for_each_int_bound_push(ctx, lb, ub, shape->lower.data(), shape->upper.data(),
+                          [&](int j, double lo, double up, bool l, bool u) {
+                            if (l) shape->lower[j] = lo;
+                            if (u) shape->upper[j] = up;
+                            return 0;
+                          });
+  return true;
 }
 
 FixingImplicationsScope::FixingImplicationsScope(MipBnbContext *ctx) : ctx_(ctx) {

@@ -14,6 +14,7 @@
 
 struct BbObjectiveLimits;
 struct MipBnbContext;
+struct SubMipShape;
 struct SolverModel;
 
 // Propagates the fixing of binary `column` through its rows: a set-packing row (class 3, or 15
@@ -100,5 +101,11 @@ int bnbheu_tighten_int_data(MipBnbContext *ctx, const BbObjectiveLimits &objecti
 // Writes the integer bounds lb / ub (per integer index) into the model where they differ from
 // the model's bounds (compared as integers). Returns 0 or 2015.
 int bnbheu_push_int_bounds(MipBnbContext *ctx, const int *lb, const int *ub);
+
+// The shape of a restricted sub-MIP's problem (submip_shape.h): the model's, with the integer
+// bounds lb / ub written as bnbheu_push_int_bounds would write them into the model. False when
+// the room cannot be had.
+bool bnbheu_shape_with_int_bounds(const MipBnbContext *ctx, const int *lb, const int *ub,
+                                  SubMipShape *shape);
 
 #endif

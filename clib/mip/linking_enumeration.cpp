@@ -11,6 +11,7 @@
 #include "mip/bnb_context.h"
 #include "mip/node_bound_propagation.h"
 #include "mip/submip_restricted.h"
+#include "mip/submip_shape.h"
 #include "model/callback_dispatch.h"
 #include "model/solver_model.h"
 #include "presolve/bblpdata_activity.h"
@@ -102,35 +103,33 @@ class LinkingSearch {
   int leaf(bool *settled);
 };
 
-// A complete assignment: the rest solved as a restricted sub-MIP on the working model, which gets
-// the assignment's bounds for the time of the solve. *settled: the assignment holds no point
+// A complete assignment: the rest solved as a restricted sub-MIP whose own problem takes the
+// assignment's bounds; the working model keeps its own. *settled: the assignment holds no point
 // better than the incumbent beyond the ones the sub-MIP handed over.
 int LinkingSearch::leaf(bool *settled) {
   *settled = false;
   BbIpData &ip = ctx_->ipdata;
-  int rc = bnbheu_restore_integer_bounds(ctx_, start_lower_.data(), start_upper_.data(),
-                                         ip.int_lower.data(), ip.int_upper.data(), nullptr,
-                                         nullptr);
-  if (rc == 0) {
-    const double elapsed = seconds_since(ctx_->stats.start_time);
-    const double left = ctx_->settings.has_time_limit ? ctx_->settings.timlim - elapsed
-                                                      : kNoTimeLimitLeft;
-    const double budget = deadline_ < 0 ? left : std::max(deadline_ - elapsed, 0.0);
-    int fixed = 0;
-    for (int p = 0; p < ip.int_col_count; ++p) fixed += ip.int_lower[p] == ip.int_upper[p];
-    const double cutoff_before = ctx_->incumbent.incumbent_obj;
-    int exhausted = 0, optimal = 0, stopped_early = 0, no_solution = 0, found = 0, presolved = 0;
-    bnbheu_solve_restricted_submip(ctx_, saved_point_.data(), budget, left, left, fixed, &rc,
-                                   &exhausted, &optimal, &stopped_early, &no_solution, &found,
-                                   &presolved, nullptr, nullptr, nullptr, 1, nullptr);
-    // A point the sub-MIP found and the incumbent check refused leaves its region unsettled.
-    const bool refused = found && !(ctx_->incumbent.incumbent_obj < cutoff_before);
-    *settled = exhausted != 0 && !refused;
-  }
-  const int back = bnbheu_restore_integer_bounds(ctx_, ip.int_lower.data(), ip.int_upper.data(),
-                                                 start_lower_.data(), start_upper_.data(),
-                                                 nullptr, nullptr);
-  return rc != 0 ? rc : back;
+  SubMipShape assignment;
+  if (!bnbheu_shape_with_fixings(ctx_, start_lower_.data(), start_upper_.data(),
+                                 ip.int_lower.data(), ip.int_upper.data(), &assignment))
+    return ZKERR_OUT_OF_MEMORY;
+  const double elapsed = seconds_since(ctx_->stats.start_time);
+  const double left =
+      ctx_->settings.has_time_limit ? ctx_->settings.timlim - elapsed : kNoTimeLimitLeft;
+  const double budget = deadline_ < 0 ? left : std::max(deadline_ - elapsed, 0.0);
+  int fixed = 0;
+  for (int p = 0; p < ip.int_col_count; ++p) fixed += ip.int_lower[p] == ip.int_upper[p];
+  const double cutoff_before = ctx_->incumbent.incumbent_obj;
+  int rc = 0, exhausted = 0, optimal = 0, stopped_early = 0, no_solution = 0, found = 0,
+      presolved = 0;
+  bnbheu_solve_restricted_submip(ctx_, saved_point_.data(), budget, left, left, fixed, &rc,
+                                 &exhausted, &optimal, &stopped_early, &no_solution, &found,
+                                 &presolved, nullptr, nullptr, nullptr, 1, nullptr, nullptr,
+                                 nullptr, &assignment);
+  // A point the sub-MIP found and the incumbent check refused leaves its region unsettled.
+  const bool refused = found && !(ctx_->incumbent.incumbent_obj < cutoff_before);
+  *settled = exhausted != 0 && !refused;
+  return rc;
 }
 
 int LinkingSearch::run(const double *point, int *complete, int stop_at_first) {
@@ -141,8 +140,8 @@ int LinkingSearch::run(const double *point, int *complete, int stop_at_first) {
   for (int q = 0; q < depth; ++q) {
     const int j = order_[q];
     low[q] = ctx_->ipdata.int_lower[position(j)];
-    const bool up = point ? point[j] - low[q] >= 0.5 : bblpdata_objective_coef(&ctx_->lpdata, j) *
-                                                              ctx_->lpdata.obj_sign <= 0;
+    const bool up = point ? point[j] - low[q] >= 0.5
+                          : bblpdata_objective_coef(&ctx_->lpdata, j) * ctx_->lpdata.obj_sign <= 0;
     first[q] = low[q] + (up ? 1 : 0);
   }
   bool all_settled = true, cut_short = false;
@@ -205,7 +204,8 @@ int knapsolve_solve_by_submip(MipBnbContext *ctx, int count, const int *columns,
     std::vector<int> order(columns, columns + count);
     std::vector<double> weight(lp.col_count, 0.0);
     for (int j : order) weight[j] = priority(ctx, j, point, weights);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return weight[a] > weight[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return weight[a] > weight[b]; });
     std::stable_partition(order.begin(), order.end(),
                           [&](int j) { return in_packing_row(ctx, j); });
     LinkingSearch search(ctx, std::move(order), deadline);

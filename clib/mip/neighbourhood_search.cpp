@@ -22,6 +22,7 @@
 #include "mip/root_bookkeeping.h"
 #include "mip/root_steps.h"
 #include "mip/submip_restricted.h"
+#include "mip/submip_shape.h"
 #include "mip/tree_search_support.h"
 #include "model/cut_pool.h"
 #include "model/solution_records.h"
@@ -135,7 +136,7 @@ class NeighbourhoodSearch {
   bool use_fix_costs_ = false;
 
   std::vector<int> rows_;
-  std::vector<int> cut_cols_;  // the exclusion cut's columns; also batches the bound pushes
+  std::vector<int> cut_cols_;  // the exclusion cut's columns
   std::vector<double> cut_coefs_;
   std::vector<double> fix_costs_;  // per list position, for the first shrink
   KeptBasis basis_;
@@ -250,22 +251,20 @@ RegionOutcome NeighbourhoodSearch::solve_region(int count, int round, bool shrin
   if (shrinking || round >= 1) budget *= 2;
   if (!shrinking) submip.mip_heulevel = 1;
   bnbheu_fix_listed_columns(ctx_, count, list_);
-  double *dbl_work = ctx_->work.work_d.data();
-  int rc = bnbheu_restore_integer_bounds(ctx_, saved_lb_, saved_ub_, ip_.int_lower.data(),
-                                         ip_.int_upper.data(), cut_cols_.data(), dbl_work);
   const double c0 = ctx_->incumbent.incumbent_obj;
-  if (rc == 0) {
+  // The fixings are the bounds of the sub-MIP's own problem; the model keeps its own.
+  SubMipShape fixings;
+  if (bnbheu_shape_with_fixings(ctx_, saved_lb_, saved_ub_, ip_.int_lower.data(),
+                                ip_.int_upper.data(), &fixings)) {
     int optimal = 0, stopped_early = 0, no_solution = 0, improved = 0, presolve_solved = 0;
-    bnbheu_solve_restricted_submip(ctx_, dbl_work, budget, left, left, count, error_,
-                                   &out.exhausted, &optimal, &stopped_early, &no_solution,
-                                   &improved, &presolve_solved, saved_lb_, saved_ub_,
-                                   ctx_->relax.snapshot.x.data(), 1, nullptr, nullptr, &submip);
+    bnbheu_solve_restricted_submip(
+        ctx_, ctx_->work.work_d.data(), budget, left, left, count, error_, &out.exhausted, &optimal,
+        &stopped_early, &no_solution, &improved, &presolve_solved, saved_lb_, saved_ub_,
+        ctx_->relax.snapshot.x.data(), 1, nullptr, nullptr, &submip, &fixings);
+  } else if (*error_ == 0) {
+    *error_ = ZKERR_OUT_OF_MEMORY;
   }
-  const int back = bnbheu_restore_integer_bounds(ctx_, ip_.int_lower.data(), ip_.int_upper.data(),
-                                                 saved_lb_, saved_ub_, cut_cols_.data(), dbl_work);
   bnbheu_restore_unfixed_bounds(ctx_, saved_lb_, saved_ub_);
-  if (rc == 0) rc = back;
-  if (rc != 0 && *error_ == 0) *error_ = rc;
   out.improved = ctx_->incumbent.incumbent_obj < c0 - (std::fabs(c0) + 1) * kImprovementFactor;
   return out;
 }

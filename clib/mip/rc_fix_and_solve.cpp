@@ -17,6 +17,7 @@
 #include "mip/root_steps.h"
 #include "mip/special_row_lists.h"
 #include "mip/submip_restricted.h"
+#include "mip/submip_shape.h"
 #include "mip/submip_support.h"
 #include "mip/tree_search_support.h"
 #include "mip/work_clock.h"
@@ -358,8 +359,7 @@ int bnbheu_reduced_cost_fix_and_solve(MipBnbContext *ctx, int *cut_count, int cu
   // budget rule gives the iteration.
   MipParamBlock submip = ctx->params;
   std::vector<double> saved_point(ctx->lpdata.col_count);
-  std::vector<int> int_work(c.n);
-  std::vector<double> dbl_work(c.n);
+  SubMipShape fixings;
   int count = 0, quick = 0, fix_count = 0, last_cut = -1, limit = iteration_limit;
   bool applied = false, limit_reached = false, may_strengthen = true;
   double gap = abs_gap, last_T = 0;
@@ -392,10 +392,12 @@ int bnbheu_reduced_cost_fix_and_solve(MipBnbContext *ctx, int *cut_count, int cu
       bnbheu_fix_candidates(ctx, f, list);
       applied = true;
     }
-    if ((*error = bnbheu_restore_integer_bounds(ctx, saved_lb, saved_ub, ip.int_lower.data(),
-                                                ip.int_upper.data(), int_work.data(),
-                                                dbl_work.data())) != 0)
+    // The fixings are the bounds of the sub-MIP's own problem; the model keeps its own.
+    if (!bnbheu_shape_with_fixings(ctx, saved_lb, saved_ub, ip.int_lower.data(),
+                                   ip.int_upper.data(), &fixings)) {
+      *error = ZKERR_OUT_OF_MEMORY;
       break;
+    }
 
     const double c0 = ctx->incumbent.incumbent_obj;
     const WorkMark started(ctx);
@@ -406,7 +408,7 @@ int bnbheu_reduced_cost_fix_and_solve(MipBnbContext *ctx, int *cut_count, int cu
       bnbheu_solve_restricted_submip(ctx, saved_point.data(), T, left, left, f, error, &exhausted,
                                      &optimal, &stopped_early, &no_solution, &found, &presolved,
                                      saved_lb, saved_ub, reference_point, 1, nullptr, nullptr,
-                                     &effort);
+                                     &effort, &fixings);
     }
     ++ctx->stats.rc_search_submips;
     const double elapsed = started.seconds();
@@ -414,10 +416,6 @@ int bnbheu_reduced_cost_fix_and_solve(MipBnbContext *ctx, int *cut_count, int cu
         elapsed < 0.9 * T)
       quick = 1;
     if (bandb_user_tolerance_met(ctx)) *done = 2;
-    const int back =
-        bnbheu_restore_integer_bounds(ctx, ip.int_lower.data(), ip.int_upper.data(), saved_lb,
-                                      saved_ub, int_work.data(), dbl_work.data());
-    if (!*error) *error = back;
     const bool improved = improved_cutoff(c0, ctx->incumbent.incumbent_obj);
     if (*error) break;
     // A point the sub-MIP found and the incumbent check refused leaves its region unsettled.

@@ -8,9 +8,11 @@
 #include "mip/heuristic_budget.h"
 #include "mip/mip_params.h"
 #include "mip/submip_restricted.h"
+#include "mip/submip_shape.h"
 #include "model/cut_pool.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
+#include "zunka.h"
 
 namespace {
 
@@ -64,23 +66,20 @@ int bnbheu_rins(MipBnbContext *ctx, const FixingCandidate *, int record_count, i
   double budget = 0, left = 0, left2 = 0, min_time = 0;
   bnbheu_submip_time_budget(ctx, &submip, &budget, &left, &left2, &min_time, 0, n_int);
   bnbheu_fix_listed_columns(ctx, count, list);
-  // The list is spent once the columns are fixed: its room batches the model's bound changes.
-  double *dbl_work = ctx->work.work_d.data();
-  int rc = bnbheu_restore_integer_bounds(ctx, saved_lb, saved_ub, ip.int_lower.data(),
-                                         ip.int_upper.data(), list, dbl_work);
-  if (rc == 0) {
+  // The fixings are the bounds of the sub-MIP's own problem; the model keeps its own.
+  SubMipShape fixings;
+  if (bnbheu_shape_with_fixings(ctx, saved_lb, saved_ub, ip.int_lower.data(), ip.int_upper.data(),
+                                &fixings)) {
     int exhausted = 0, optimal = 0, stopped_early = 0, no_solution = 0, improved = 0,
         presolve_solved = 0;
-    bnbheu_solve_restricted_submip(ctx, dbl_work, budget / 2, left, left, count, error, &exhausted,
-                                   &optimal, &stopped_early, &no_solution, &improved,
-                                   &presolve_solved, saved_lb, saved_ub, relaxed, 1, nullptr,
-                                   nullptr, &submip);
+    bnbheu_solve_restricted_submip(ctx, ctx->work.work_d.data(), budget / 2, left, left, count,
+                                   error, &exhausted, &optimal, &stopped_early, &no_solution,
+                                   &improved, &presolve_solved, saved_lb, saved_ub, relaxed, 1,
+                                   nullptr, nullptr, &submip, &fixings);
+  } else if (*error == 0) {
+    *error = ZKERR_OUT_OF_MEMORY;
   }
-  const int back = bnbheu_restore_integer_bounds(ctx, ip.int_lower.data(), ip.int_upper.data(),
-                                                 saved_lb, saved_ub, list, dbl_work);
   bnbheu_restore_unfixed_bounds(ctx, saved_lb, saved_ub);
   bnbheu_put_basis_back(ctx, &basis);
-  if (rc == 0) rc = back;
-  if (rc != 0 && *error == 0) *error = rc;
   return ctx->incumbent.incumbent_obj != cutoff_before ? 1 : 0;
 }

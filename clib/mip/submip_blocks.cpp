@@ -10,9 +10,9 @@
 #include "mip/independent_blocks.h"
 #include "mip/probe_closure.h"
 #include "mip/submip_column_changes.h"
+#include "mip/submip_shape.h"
 #include "mip/submip_solve.h"
 #include "mip/submip_support.h"
-#include "mip/tree_bounds.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "zunka.h"
@@ -22,8 +22,9 @@ namespace {
 constexpr double kNoCutoff = 1e30;
 
 // A column of an integer type that the passes may make continuous and type back.
-bool integer_type(const SolverModel *m, int j) {
-  return m->var_types && m->var_types[j] != 'C' && submip_retypable(m->var_types[j]);
+bool integer_type(const SubMipShape &shape, int j) {
+  return !shape.col_types.empty() && shape.col_types[j] != 'C' &&
+         submip_retypable(shape.col_types[j]);
 }
 
 // One pass over the blocks: the caller's data, the objective's dense costs and the undo record.
@@ -61,7 +62,7 @@ class BlockPasses {
       if (bl.block_status[b] == kBlockClosed) continue;
       code = solve_block(b, reference, improved);
       if (code == ZKERR_ITERATION_LIMIT || code == ZKERR_USER_INTERRUPT ||
-          code == ZKERR_BRANCH_LIMIT || *call_.error)
+          code == ZKERR_BRANCH_LIMIT)
         break;
     }
     return code;
@@ -73,7 +74,7 @@ class BlockPasses {
   // The columns outside block b held at the reference point: the objective the sub-MIP must
   // beat, the block's own stored part included when it has one; *kind 2 then, else 0.
   double hold_at_reference(int b, const double *ref, int *kind) {
-    const SolverModel *m = ctx_->model;
+    const SubMipShape &m = *call_.shape;
     const BnbNodeState &g = ctx_->node;
     double level = ctx_->lpdata.obj_constant;
     for (int j = 0; j < ctx_->lpdata.col_count; ++j) {
@@ -86,8 +87,8 @@ class BlockPasses {
       const double v = std::clamp(ref[j], g.col_lower[j], g.col_upper[j]);
       level += cost_[j] * v;
       // Both bounds meet the value, whatever the caller's fixings made of them.
-      if (m->lower[j] != v) outside_.set_lower(m, j, v);
-      if (m->upper[j] != v) outside_.set_upper(m, j, v);
+      if (m.lower[j] != v) outside_.set_lower(m, j, v);
+      if (m.upper[j] != v) outside_.set_upper(m, j, v);
     }
     *kind = 0;
     if (ctx_->blocks.block_status[b] == kBlockHasPart) {
@@ -102,13 +103,13 @@ class BlockPasses {
   template <typename Take>
   void take_back_fixings(SubMipColumnChanges *changes, Take take) {
     const BbIpData &ip = ctx_->ipdata;
-    const SolverModel *m = ctx_->model;
+    const SubMipShape &m = *call_.shape;
     for (int p = 0; p < ip.int_col_count; ++p) {
       const int j = ip.int_col_list[p];
       if (!take(j)) continue;
-      if (call_.saved_lb[p] != ip.int_lower[p] && m->lower[j] != ctx_->node.col_lower[j])
+      if (call_.saved_lb[p] != ip.int_lower[p] && m.lower[j] != ctx_->node.col_lower[j])
         changes->set_lower(m, j, ctx_->node.col_lower[j]);
-      if (call_.saved_ub[p] != ip.int_upper[p] && m->upper[j] != ctx_->node.col_upper[j])
+      if (call_.saved_ub[p] != ip.int_upper[p] && m.upper[j] != ctx_->node.col_upper[j])
         changes->set_upper(m, j, ctx_->node.col_upper[j]);
     }
   }
@@ -116,7 +117,7 @@ class BlockPasses {
   // The integer columns outside block b made continuous, the caller's fixings on them taken
   // back.
   void relax_other_blocks(int b) {
-    const SolverModel *m = ctx_->model;
+    const SubMipShape &m = *call_.shape;
     const BbIpData &ip = ctx_->ipdata;
     for (int p = 0; p < ip.int_col_count; ++p) {
       const int j = ip.int_col_list[p];
@@ -174,13 +175,8 @@ class BlockPasses {
     return error;
   }
 
-  int note_change(int rc) {
-    if (rc && !*call_.error) *call_.error = rc;
-    return rc;
-  }
-
   // For the offer of a second pass's point: the caller's fixings inside block b taken back in
-  // the integer data as well (the model holds the pass's bounds still), so that the block part
+  // the integer data as well (the shape holds the pass's bounds still), so that the block part
   // they exclude counts as integral; narrow_int_bounds puts them back.
   void widen_int_bounds(int b) {
     const BbIpData &ip = ctx_->ipdata;
@@ -203,33 +199,30 @@ class BlockPasses {
       level = hold_at_reference(b, ref, &kind);
     else
       relax_other_blocks(b);
-    int code = note_change(outside_.apply(ctx_));
+    outside_.apply(call_.shape);
+    int code = 0;
     bool found = false, second = false;
-    if (code == 0 && call_.mode < 2) {
+    if (call_.mode < 2) {
       code = solve_pass(call_.time + 2, kind, level, false);
       found = submip_holds_solution(ctx_->model->mip_solution->status);
     }
     if (code == 0 && (call_.mode >= 2 || (call_.mode == 1 && !found))) {
       take_back_fixings(&inside_, [&](int j) { return in_block(j, b); });
-      code = note_change(inside_.apply(ctx_));
+      inside_.apply(call_.shape);
       second = true;
-      if (code == 0)
-        code =
-            solve_pass(bnbheu_block_second_pass_time(call_.time, ctx_->blocks.block_count,
-                                                     int_columns_in(b), ctx_->ipdata.int_col_count),
-                       kind, level, true);
+      code =
+          solve_pass(bnbheu_block_second_pass_time(call_.time, ctx_->blocks.block_count,
+                                                   int_columns_in(b), ctx_->ipdata.int_col_count),
+                     kind, level, true);
     }
-    if (note_change(outside_.undo(ctx_))) {
-      inside_.undo(ctx_);
-      return *call_.error;
-    }
+    outside_.undo(call_.shape);
+    inside_.undo(call_.shape);
     int offered = 0;
     if (submip_holds_solution(ctx_->model->mip_solution->status)) {
       if (second) widen_int_bounds(b);
       offered = offer(improved);
       narrow_int_bounds();
     }
-    if (note_change(inside_.undo(ctx_))) return *call_.error;
     return code ? code : offered;
   }
 
@@ -253,8 +246,7 @@ bool bnbheu_block_mode_applies(const MipBnbContext *ctx, const int *saved_lb, co
   const BnbBlockState &bl = ctx->blocks;
   const size_t k = static_cast<size_t>(std::max(bl.block_count, 0));
   return bl.block_count > 1 && submip_ref_mode(ctx) == 0 && saved_lb && saved_ub &&
-         bl.block_status.size() >= k &&
-         bl.block_inc_obj.size() >= k &&
+         bl.block_status.size() >= k && bl.block_inc_obj.size() >= k &&
          bl.col_block.size() >= static_cast<size_t>(ctx->lpdata.col_count) &&
          bl.block_solution.size() >= static_cast<size_t>(ctx->lpdata.col_count);
 }

@@ -8,6 +8,7 @@
 #include "core/error_path.h"
 #include "dispatch/model_copy.h"
 #include "mip/submip_lent_rows.h"
+#include "mip/submip_shape.h"
 #include "mip/submip_solve.h"
 #include "model/cut_pool.h"
 #include "model/load_parts.h"
@@ -17,15 +18,9 @@
 
 namespace {
 
-// The model's own rows: those its cut pool lends it stay out.
-int own_rows(const SolverModel *model) {
-  const bool lent = model->cut_pool && model->cuts_appended;
-  return model->num_rows - (lent ? model->cut_pool->count : 0);
-}
-
 // The costs, bounds, right-hand sides and types as the model holds them now: a copy rebuilt from
 // instruction lists starts from the data the lists were loaded with, which the search may have
-// changed since (a zero objective, fixings, rows made equations, columns retyped).
+// changed since (its node bounds, rows made equations).
 int take_current_data(const SolverModel *model, SolverModel *copy) {
   if (copy->obj_const != model->obj_const)
     ZK_CALL(modify_objective_constant(copy, model->obj_const));
@@ -75,6 +70,34 @@ int take_search_state(SolverModel *model, SolverModel *copy) {
   return 0;
 }
 
+// The entries of `want` that differ from the copy's `have`, as one modify call.
+template <typename T, typename Modify>
+int take_differing(const T *have, const std::vector<T> &want, SolverModel *copy, Modify modify) {
+  std::vector<int> index;
+  std::vector<T> values;
+  for (int k = 0; k < static_cast<int>(want.size()); ++k) {
+    if (have[k] == want[k]) continue;
+    index.push_back(k);
+    values.push_back(want[k]);
+  }
+  if (index.empty()) return 0;
+  return modify(copy, static_cast<int>(index.size()), index.data(), values.data());
+}
+
+// The sub-MIP's shape: its bounds, then its column types and its row senses. Taken after the
+// relaxation's solution, whose statuses then follow the bounds as they would in the model.
+int take_shape(const SubMipShape &shape, SolverModel *copy) {
+  if (shape.lower.size() != static_cast<size_t>(copy->num_cols) ||
+      shape.upper.size() != shape.lower.size() ||
+      shape.row_types.size() > static_cast<size_t>(copy->num_rows))
+    return ZKERR_INTERNAL_ERROR;
+  ZK_CALL(take_differing(copy->lower, shape.lower, copy, modify_lower_bounds));
+  ZK_CALL(take_differing(copy->upper, shape.upper, copy, modify_upper_bounds));
+  if (copy->var_types && shape.col_types.size() == shape.lower.size())
+    ZK_CALL(take_differing(copy->var_types, shape.col_types, copy, modify_variable_types));
+  return take_differing(copy->con_types, shape.row_types, copy, modify_constraint_types);
+}
+
 // `from`'s record into `to`'s, whose arrays stay its own: the values of `from`'s point as far as
 // both hold columns.
 void take_record(const MipSolution &from, MipSolution *to) {
@@ -100,11 +123,12 @@ int SubMipProblem::open(SolverModel *model, const SubMipSettings &s) {
   model_ = model;
   if (!model->mip_solution) return ZKERR_INTERNAL_ERROR;
   int error = 0;
-  copy_ = model_copy_leading_rows(model, own_rows(model), &error);
+  copy_ = model_copy_leading_rows(model, submip_own_row_count(model), &error);
   if (!copy_) return error != 0 ? error : ZKERR_OUT_OF_MEMORY;
   ZK_CALL(take_current_data(model, copy_));
   if (s.costs) ZK_CALL(take_objective(s.costs, copy_));
   ZK_CALL(take_search_state(model, copy_));
+  if (s.shape) ZK_CALL(take_shape(*s.shape, copy_));
   copy_->mip_cb = reinterpret_cast<ModelRoutine>(s.callback);
   copy_->mip_cb_data = s.callback_data;
   // The sub-MIP starts without a pool and builds its own after the rows it is lent.

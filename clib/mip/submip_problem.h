@@ -1,9 +1,10 @@
 // A sub-MIP's own problem: a copy of the model it searches, so that the solve that starts it
 // never lends its model to the search. The copy holds the model's own rows (the rows the
 // starting solve lent from its cut pool stay out: the sub-MIP builds a pool of its own), every
-// column with its bounds as they stand (the starting solve's fixings are the copy's bounds),
-// its types, priorities, sets, quadratic and nonlinear parts, names, parameter blocks and the
-// callbacks a copy keeps; the rows a heuristic lends the sub-MIP (submip_lent_rows.h) are
+// column with its bounds as they stand, its types, priorities, sets, quadratic and nonlinear
+// parts, names, parameter blocks and the callbacks a copy keeps; the shape its settings give
+// (submip_shape.h: the starting solve's fixings, columns retyped, rows given their own senses)
+// is written into the copy alone; the rows a heuristic lends the sub-MIP (submip_lent_rows.h) are
 // rows of the copy, and an objective of its own, when it is given one, the copy's. The sub-MIP's
 // own MIP callback and record are the copy's: the record starts as the model's, one level deeper,
 // and its result (status, objective, point, bound, counters) is handed back to the model's record

@@ -13,6 +13,7 @@
 #include "mip/node_changes.h"
 #include "mip/root_bookkeeping.h"
 #include "mip/submip_lent_rows.h"
+#include "mip/submip_shape.h"
 #include "mip/submip_solve.h"
 #include "mip/submip_support.h"
 #include "mip/tree_bounds.h"
@@ -117,12 +118,15 @@ int search_level(MipBnbContext *ctx, double level, double time_limit, const MipP
   if (!objective_row_at(ctx, level, &row)) return -1;
   const double s = ctx->lpdata.obj_sign;
   SubMipReference r = submip_reference_of(ctx);
-  int changed = 0;
-  if ((*rc = bandb_rows_from_equality(ctx, &changed)) != 0) return -1;
+  SubMipShape shape;
+  if (!submip_shape_with_own_senses(ctx, &shape)) {
+    *rc = ZKERR_OUT_OF_MEMORY;
+    return -1;
+  }
   SubMipSettings settings = level_settings(ctx, r, time_limit, &row, params);
+  settings.shape = &shape;
   SubMipReport report;
   const int code = submip_solve_counted(ctx, &settings, &report);
-  const int back_rc = bandb_rows_to_equality(ctx);
   MipSolution *mip = ctx->model->mip_solution;
   int found = -1, offer_error = 0;
   // Only a search to its end proves that the level holds nothing better than the reference.
@@ -151,7 +155,7 @@ int search_level(MipBnbContext *ctx, double level, double time_limit, const MipP
   } else if (code == ZKERR_OUT_OF_MEMORY || code == 2015 || code == 2037) {
     *rc = code;
   } else {
-    *rc = offer_error ? offer_error : back_rc;
+    *rc = offer_error;
   }
   return found;
 }
@@ -294,9 +298,10 @@ int bnbheu_switched_parameter_submip(MipBnbContext *ctx, int *stop_reason, int l
     p.mip_treereorderlevel = std::min(p.mip_treereorderlevel, 1);
     p.mip_cutlevel_tree = 0;
   }
-  int changed = 0;
-  if (const int rc = bandb_rows_from_equality(ctx, &changed)) return rc;
+  SubMipShape shape;
+  if (!submip_shape_with_own_senses(ctx, &shape)) return ZKERR_OUT_OF_MEMORY;
   SubMipSettings settings;
+  settings.shape = &shape;
   settings.time_limit = settings.time_limit_copy = submip_time_left(ctx);
   submip_set_budget(&settings, c);
   submip_set_search_reference(ctx, r, &settings);
@@ -308,7 +313,6 @@ int bnbheu_switched_parameter_submip(MipBnbContext *ctx, int *stop_reason, int l
   settings.debug = ctx->debug;
   SubMipReport report;
   const int code = submip_solve_counted(ctx, &settings, &report);
-  const int back_rc = bandb_rows_to_equality(ctx);
   MipSolution *mip = ctx->model->mip_solution;
   mip->lp_count = ctx->stats.lp_count;
   mip->branch_count = ctx->stats.branch_count;
@@ -335,5 +339,5 @@ int bnbheu_switched_parameter_submip(MipBnbContext *ctx, int *stop_reason, int l
   *stop_reason = reason < 0 ? kEndUnfinished : reason;
   if (reason < 0) return 0;
   if (code) return code;
-  return offer_error ? offer_error : back_rc;
+  return offer_error;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "core/timestamp.h"
@@ -13,7 +14,7 @@
 #include "mip/node_changes.h"
 #include "mip/objective_step.h"
 #include "mip/submip_blocks.h"
-#include "mip/submip_column_changes.h"
+#include "mip/submip_shape.h"
 #include "mip/submip_solve.h"
 #include "mip/submip_support.h"
 #include "mip/tree_bounds.h"
@@ -131,27 +132,23 @@ void take_outcome(MipBnbContext *ctx, const SubMipReference &r, double am, doubl
 }
 
 // On an objective grid every costed column takes whole values: the continuous ones the root
-// proved so (and that are not fixed) are integer columns for the sub-MIP. Nothing is typed when
-// the room for the records or a type change fails.
-void type_whole_valued_objective_columns(MipBnbContext *ctx, SubMipColumnChanges *typed) {
-  const SolverModel *m = ctx->model;
+// proved so (and that are not fixed) are integer columns of the sub-MIP's problem.
+void type_whole_valued_objective_columns(const MipBnbContext *ctx, SubMipShape *shape) {
   const BbLpData &lp = ctx->lpdata;
-  if (!(ctx->bounds.obj_grid > 0) || !m->var_types) return;
-  if (!typed->reserve(static_cast<int>(lp.obj_index.size()))) return;
+  if (!(ctx->bounds.obj_grid > 0) || shape->col_types.empty()) return;
   for (const int j : lp.obj_index) {
     const bool whole =
         j < static_cast<int>(lp.col_flags.size()) && (lp.col_flags[j] & kColIntegralValued);
-    if (m->var_types[j] == 'C' && whole && ctx->node.col_lower[j] != ctx->node.col_upper[j])
-      typed->retype(m, j, 'I');
+    if (shape->col_types[j] == 'C' && whole && ctx->node.col_lower[j] != ctx->node.col_upper[j])
+      shape->col_types[j] = 'I';
   }
-  if (typed->apply(ctx) != 0) typed->undo(ctx);
 }
 
 // The whole model as one sub-MIP: with heuristic mode 2 under the iteration and branch limits
 // drawn from the root, else under T + 2 seconds of work. Returns the sub-MIP's code, a limit of
 // mode 2 reported as the time limit.
-int solve_whole_model(MipBnbContext *ctx, double t, SubMipSettings *s, SubMipReport *report,
-                      int *presolve_solved) {
+int solve_whole_model(MipBnbContext *ctx, double t, SubMipShape *shape, SubMipSettings *s,
+                      SubMipReport *report, int *presolve_solved) {
   MipSolution *mip = ctx->model->mip_solution;
   const int branches_before = mip->branch_count;
   int parent_branch_limit = -1;
@@ -160,11 +157,9 @@ int solve_whole_model(MipBnbContext *ctx, double t, SubMipSettings *s, SubMipRep
   // The budget is work, the same on every run while the work clock keeps pace with the wall
   // clock; the same seconds of wall time end it when it does not.
   if (s->mode != kLimitModeWhole) submip_set_budget(s, t + 2);
-  SubMipColumnChanges typed;
-  type_whole_valued_objective_columns(ctx, &typed);
+  type_whole_valued_objective_columns(ctx, shape);
   s->parent_graph = ctx->conflict_graph;
   int code = submip_solve_counted(ctx, s, report);
-  if (const int rc = typed.undo(ctx); rc && !code) code = rc;
   *presolve_solved = report->solved_in_presolve;
   charge_branches(ctx, mip->branch_count - branches_before, parent_branch_limit);
   if (s->mode == kLimitModeWhole && (code == ZKERR_ITERATION_LIMIT || code == ZKERR_BRANCH_LIMIT))
@@ -228,6 +223,19 @@ SubMipTarget bnbheu_restricted_target(const RestrictedTargetInput &in) {
 
 namespace {
 
+// The caller's shape, or the model's own, with the rows the search made equations given their
+// own senses.
+bool shape_of(const MipBnbContext *ctx, const SubMipShape *fixings, SubMipShape *shape) {
+  if (!fixings) return submip_shape_with_own_senses(ctx, shape);
+  try {
+    *shape = *fixings;
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  bandb_own_row_types(ctx, shape->row_types.data(), static_cast<int>(shape->row_types.size()));
+  return true;
+}
+
 SubMipTarget target_of(const MipBnbContext *ctx, double t, double root_time,
                        const MipParamBlock &kept, int mode) {
   RestrictedTargetInput in;
@@ -255,7 +263,8 @@ void bnbheu_solve_restricted_submip(MipBnbContext *ctx, double *saved_point, dou
                                     int *no_solution, int *improved, int *presolve_solved,
                                     const int *saved_int_lb, const int *saved_int_ub,
                                     const double *reference_point, int mode, int *,
-                                    const SubMipLentRows *lent_rows, const MipParamBlock *params) {
+                                    const SubMipLentRows *lent_rows, const MipParamBlock *params,
+                                    const SubMipShape *fixings) {
   *exhausted = *optimal = *stopped_early = *no_solution = *presolve_solved = 0;
   const Outputs out{error, exhausted, optimal, stopped_early, no_solution, improved};
   SolverModel *model = ctx->model;
@@ -282,11 +291,12 @@ void bnbheu_solve_restricted_submip(MipBnbContext *ctx, double *saved_point, dou
   s.aopt_gap = target.gap;
   s.presolve_level = bnbheu_restricted_presolve_level(bnbwork_presolve_seconds(ctx), root_time,
                                                       num_fixed, ctx->ipdata.int_col_count);
-  int changed = 0;
-  if (const int rc = bandb_rows_from_equality(ctx, &changed)) {
-    *error = rc;
+  SubMipShape shape;
+  if (!shape_of(ctx, fixings, &shape)) {
+    *error = ZKERR_OUT_OF_MEMORY;
     return;
   }
+  s.shape = &shape;
   s.time_limit = s.time_limit_copy = submip_time_left(ctx);
   submip_set_search_reference(ctx, r, &s);
   s.node_limit = kRestrictedNodeLimit;
@@ -296,17 +306,12 @@ void bnbheu_solve_restricted_submip(MipBnbContext *ctx, double *saved_point, dou
   bool by_blocks = false;
   int code = 0;
   if (bnbheu_block_mode_applies(ctx, saved_int_lb, saved_int_ub)) {
-    int change_error = 0;
     const SubMipBlockCall call{t,    saved_int_lb, saved_int_ub, reference_point,
-                               mode, saved_point,  &change_error};
+                               mode, saved_point,  &shape};
     code = bnbheu_solve_blocks(ctx, s, &block_reference, call, improved, &by_blocks);
-    if (change_error) *error = change_error;
   }
   SubMipReport report;
-  if (!by_blocks) code = solve_whole_model(ctx, t, &s, &report, presolve_solved);
-  if (changed) {
-    if (const int rc = bandb_rows_to_equality(ctx)) *error = rc;
-  }
+  if (!by_blocks) code = solve_whole_model(ctx, t, &shape, &s, &report, presolve_solved);
   if (code == ZKERR_ITERATION_LIMIT || code == ZKERR_USER_INTERRUPT || code == ZKERR_BRANCH_LIMIT)
     *error = code;
   if (by_blocks) {
@@ -322,35 +327,58 @@ void bnbheu_solve_restricted_submip(MipBnbContext *ctx, double *saved_point, dou
   if (*exhausted) mipdebug_check_region_claim(ctx, region_held, region_best, "restricted sub-MIP");
 }
 
+namespace {
+
+// Visits (j, v) for every integer bound on one side of `after` (per integer index) that differs
+// from `before`, v in the model's terms.
+template <typename Visit>
+void for_each_changed_int_bound(const MipBnbContext *ctx, bool lower, const int *before,
+                                const int *after, Visit visit) {
+  const BbIpData &ip = ctx->ipdata;
+  for (int p = 0; p < ip.int_col_count; ++p) {
+    if (before[p] == after[p]) continue;
+    const int j = ip.int_col_list[p];
+    visit(j, lower ? node_model_lower(ctx, j, after[p]) : node_model_upper(ctx, j, after[p]));
+  }
+}
+
+int modify_side(MipBnbContext *ctx, bool lower, int n, const int *cols, const double *values) {
+  return lower ? bandb_modify_lower_bounds(ctx, n, cols, values)
+               : bandb_modify_upper_bounds(ctx, n, cols, values);
+}
+
+}  // namespace
+
 int bnbheu_restore_integer_bounds(MipBnbContext *ctx, const int *old_lb, const int *old_ub,
                                   const int *new_lb, const int *new_ub, int *int_work,
                                   double *dbl_work) {
-  const BbIpData &ip = ctx->ipdata;
   const bool batched = int_work && dbl_work;
   int rc = 0;
   for (const bool lower : {true, false}) {
-    const int *before = lower ? old_lb : old_ub;
-    const int *after = lower ? new_lb : new_ub;
     int n = 0;
-    for (int p = 0; p < ip.int_col_count; ++p) {
-      if (before[p] == after[p]) continue;
-      int j = ip.int_col_list[p];
-      double v = lower ? node_model_lower(ctx, j, after[p]) : node_model_upper(ctx, j, after[p]);
-      if (batched) {
-        int_work[n] = j;
-        dbl_work[n++] = v;
-        continue;
-      }
-      const int r = lower ? bandb_modify_lower_bounds(ctx, 1, &j, &v)
-                          : bandb_modify_upper_bounds(ctx, 1, &j, &v);
-      if (r && !rc) rc = ZKERR_INTERNAL_ERROR;
-    }
-    if (!batched) continue;
-    const int r = lower ? bandb_modify_lower_bounds(ctx, n, int_work, dbl_work)
-                        : bandb_modify_upper_bounds(ctx, n, int_work, dbl_work);
-    if (r && !rc) rc = ZKERR_INTERNAL_ERROR;
+    for_each_changed_int_bound(ctx, lower, lower ? old_lb : old_ub, lower ? new_lb : new_ub,
+                               [&](int j, double v) {
+                                 if (batched) {
+                                   int_work[n] = j;
+                                   dbl_work[n++] = v;
+                                 } else if (modify_side(ctx, lower, 1, &j, &v) && !rc) {
+                                   rc = ZKERR_INTERNAL_ERROR;
+                                 }
+                               });
+    if (batched && modify_side(ctx, lower, n, int_work, dbl_work) && !rc) rc = ZKERR_INTERNAL_ERROR;
   }
   return rc;
+}
+
+bool bnbheu_shape_with_fixings(const MipBnbContext *ctx, const int *old_lb, const int *old_ub,
+                               const int *new_lb, const int *new_ub, SubMipShape *shape) {
+  if (!shape->take(ctx->model)) return false;
+  for (const bool lower : {true, false}) {
+    std::vector<double> &bound = lower ? shape->lower : shape->upper;
+    for_each_changed_int_bound(ctx, lower, lower ? old_lb : old_ub, lower ? new_lb : new_ub,
+                               [&](int j, double v) { bound[j] = v; });
+  }
+  return true;
 }
 
 void bnbheu_fix_listed_columns(MipBnbContext *ctx, int count, const int *list) {

@@ -1,15 +1,14 @@
 // The restricted sub-MIP: the step every fixing heuristic ends with. The heuristic has tightened
-// integer bounds of the branch-and-bound data and pushed them into the working model; the rest is
-// solved as a short sub-MIP (submip_solve.h) under the heuristic's time budget
-// (heuristic_budget.h), measured on the work clock (work_clock.h), and a better point it finds
-// goes to the incumbent update. For the time of the sub-MIP the model's MIP parameters are
-// switched (a lower minimum heuristic time, no passes without improvement, fewer local branches
-// and tree cut families; its cut rounds end on their pass limits, not on a share of its clock) and
-// rows the search made equations get their inequality sense back; everything is given back on every
-// path. The sub-MIP works with its own cut pool: the solve's pool, the objective cut and the tree
-// cuts included, binds nothing in it and comes back as it was. The caller's fixings stay in place;
-// taking them back is the caller's work (bnbheu_restore_integer_bounds with the arrays' roles
-// swapped).
+// integer bounds of the branch-and-bound data and hands them as the bounds of the sub-MIP's own
+// problem (a shape, submip_shape.h, built by bnbheu_shape_with_fixings); the rest is solved as a
+// short sub-MIP (submip_solve.h) under the heuristic's time budget (heuristic_budget.h),
+// measured on the work clock (work_clock.h), and a better point it finds goes to the incumbent
+// update. The sub-MIP's settings are a copy of the search's with a lower minimum heuristic time,
+// no passes without improvement, fewer local branches and tree cut families (its cut rounds end
+// on their pass limits, not on a share of its clock); in its problem the rows the search made
+// equations have their inequality sense back. The search's model is only read: its bounds, types
+// and row senses stay as they are. The sub-MIP works with its own cut pool: the solve's pool, the
+// objective cut and the tree cuts included, binds nothing in it and comes back as it was.
 //
 // A model that the search has split into independent blocks is solved block by block when the
 // caller hands its saved bounds (submip_blocks.h): the blocks take the parts of what each block's
@@ -24,6 +23,7 @@ struct MipBnbContext;
 struct MipParamBlock;
 struct SubMipLentRows;
 struct SubMipSettings;
+struct SubMipShape;
 
 // Presolve levels of the restricted sub-MIP: 766, or 762 when the presolve took long against
 // the root and fewer than half of the integer columns are fixed.
@@ -77,7 +77,8 @@ struct SubMipTarget {
 // it first, the search has blocks, a reference mode or a derived gap, and mode is below 2.
 SubMipTarget bnbheu_restricted_target(const RestrictedTargetInput &in);
 
-// Solves the working model as a restricted sub-MIP. saved_point (lp.col_count doubles) keeps the
+// Solves the working model, with the bounds of `fixings` (null: the model's own), as a
+// restricted sub-MIP. saved_point (lp.col_count doubles) keeps the
 // incumbent's point while the sub-MIP overwrites the MipSolution and receives an accepted point.
 // time_budget and time_left in seconds of the work clock; nothing is solved unless run_gate is
 // positive. Outputs: *error receives 2016, 2023 or 2037 of the sub-MIP, 2023 of the incumbent
@@ -103,7 +104,14 @@ void bnbheu_solve_restricted_submip(MipBnbContext *ctx, double *saved_point, dou
                                     const int *saved_int_lb, const int *saved_int_ub,
                                     const double *reference_point, int mode, int *cut_indices,
                                     const SubMipLentRows *lent_rows = nullptr,
-                                    const MipParamBlock *params = nullptr);
+                                    const MipParamBlock *params = nullptr,
+                                    const SubMipShape *fixings = nullptr);
+
+// The shape of a restricted sub-MIP's problem (submip_shape.h): the model's, with the integer
+// bounds of new_lb / new_ub (per integer index) that differ from old_lb / old_ub, in the model's
+// terms as bnbheu_restore_integer_bounds would write them. False when the room cannot be had.
+bool bnbheu_shape_with_fixings(const MipBnbContext *ctx, const int *old_lb, const int *old_ub,
+                               const int *new_lb, const int *new_ub, SubMipShape *shape);
 
 // Writes into the model the integer bounds of new_lb / new_ub (per integer index) that differ
 // from old_lb / old_ub (a value at or below -2147483646 becomes -1e30, at or above 2147483645

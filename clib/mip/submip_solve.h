@@ -8,7 +8,8 @@
 // (cutoff, node selection, heuristic level, cut share) go into a copy the set-up reads; it never
 // reads or writes the model's parameter blocks for them. Its problem is its own too
 // (submip_problem.h): a copy of the model's own rows and its columns with the bounds they have
-// when the sub-MIP starts, the rows it is lent, its MIP callback and a cut pool of its own. The
+// when the sub-MIP starts, or those of the shape its caller gives (submip_shape.h), the rows it is
+// lent, its MIP callback and a cut pool of its own. The
 // model is only read while the sub-MIP runs; its record receives the sub-MIP's result at the end.
 #ifndef MIP_SUBMIP_SOLVE_H
 #define MIP_SUBMIP_SOLVE_H
@@ -21,6 +22,7 @@ struct MipDebugSolution;
 struct ConflictGraph;
 struct SolverModel;
 struct SubMipLentRows;
+struct SubMipShape;
 
 // The settings of one sub-MIP, filled by the caller. The solve writes back cutoff_flag and
 // cutoff_objective only.
@@ -66,6 +68,10 @@ struct SubMipSettings {
   // The objective of the sub-MIP's own problem with its constant 0, one cost per column of the
   // model; null: the model's. Only read.
   const double *costs = nullptr;
+  // The bounds, types and row senses of the sub-MIP's own problem in place of the model's
+  // (submip_shape.h): a heuristic's fixings and the restricted sub-MIP's changes; null: the
+  // model's. Only read.
+  const SubMipShape *shape = nullptr;
   // The starting solve's conflict graph over the model's columns, or null: the sub-MIP's
   // presolve starts its own graph from it. Only read.
   const ConflictGraph *parent_graph = nullptr;

@@ -6,6 +6,8 @@
 #include "core/timestamp.h"
 #include "mip/bnb_context.h"
 #include "mip/root_bookkeeping.h"
+#include "mip/submip_shape.h"
+#include "mip/tree_bounds.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "zunka.h"
@@ -102,6 +104,12 @@ void submip_take_counters(MipBnbContext *ctx, const SubMipCounters &c) {
   ctx->stats.nlp_iters = c.nlp_iters;
   ctx->outcome.stop_cause = c.stop_cause;
   ctx->incumbent.last_incumbent_time = c.last_incumbent_time;
+}
+
+bool submip_shape_with_own_senses(const MipBnbContext *ctx, SubMipShape *shape) {
+  if (!shape->take(ctx->model)) return false;
+  bandb_own_row_types(ctx, shape->row_types.data(), static_cast<int>(shape->row_types.size()));
+  return true;
 }
 
 int submip_solve_counted(MipBnbContext *ctx, SubMipSettings *s, SubMipReport *report,

@@ -10,6 +10,8 @@
 #include "mip/submip_solve.h"
 #include "model/solver_model.h"
 
+struct SubMipShape;
+
 struct MipBnbContext;
 
 // MipSolution statuses a sub-MIP leaves.
@@ -74,6 +76,11 @@ void submip_inherit_ref_mode(const MipBnbContext *ctx, SubMipSettings *s);
 // The context's counters as the sub-MIP takes them, and its totals taken back.
 SubMipCounters submip_counters_of(const MipBnbContext *ctx);
 void submip_take_counters(MipBnbContext *ctx, const SubMipCounters &c);
+
+// The shape of a sub-MIP's problem (submip_shape.h) that searches the search's model with the
+// rows the search made equations given their own senses, the model untouched. False when the
+// room cannot be had.
+bool submip_shape_with_own_senses(const MipBnbContext *ctx, SubMipShape *shape);
 
 // The sub-MIP solve of the working model under `s` (from the search's own parameter block unless
 // `s` names another), its work counted in the context's counters

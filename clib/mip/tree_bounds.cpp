@@ -76,24 +76,32 @@ int raise_global_bound(MipBnbContext *ctx, double x) {
   return 1;
 }
 
-// The rows the search holds otherwise than their senses say: made equations (kRowTight) or taken
-// out of the model at the root (kRowDroppedAtNode; the search is back at the root when this
-// runs, so no node's drop is applied). to_equality gives them the search's types, else their own.
-int set_row_types(MipBnbContext *ctx, bool to_equality, int *changed) {
+// Visits (i, own, held) for the rows the search holds otherwise than their senses say: made
+// equations (kRowTight) or taken out of the model at the root (kRowDroppedAtNode; the search is
+// back at the root when this runs, so no node's drop is applied), with their own type and the one
+// the search holds.
+template <typename Visit>
+int for_each_held_row(const MipBnbContext *ctx, Visit visit) {
   const BbLpData &lp = ctx->lpdata;
   for (int i = 0; i < lp.row_count; ++i) {
     const int sign = lp.row_sense[i];
     const int flags = lp.row_flags[i];
     if (!(flags & (kRowTight | kRowDroppedAtNode)) || (sign != kSenseLess && sign != kSenseGreater))
       continue;
-    const char own = sign == kSenseGreater ? 'G' : 'L';
-    const char held = flags & kRowTight ? 'E' : 'N';
-    const char type = to_equality ? held : own;
-    const int rc = modify_constraint_types(ctx->model, 1, &i, &type);
-    if (rc) return rc;
-    if (changed) *changed = 1;
+    if (const int rc = visit(i, sign == kSenseGreater ? 'G' : 'L', flags & kRowTight ? 'E' : 'N'))
+      return rc;
   }
   return 0;
+}
+
+// to_equality gives the held rows the search's types, else their own.
+int set_row_types(MipBnbContext *ctx, bool to_equality, int *changed) {
+  return for_each_held_row(ctx, [&](int i, char own, char held) {
+    const char type = to_equality ? held : own;
+    const int rc = modify_constraint_types(ctx->model, 1, &i, &type);
+    if (rc == 0 && changed) *changed = 1;
+    return rc;
+  });
 }
 
 }  // namespace
@@ -113,6 +121,13 @@ int bandb_rows_to_equality(MipBnbContext *ctx) {
 int bandb_rows_from_equality(MipBnbContext *ctx, int *changed) {
   *changed = 0;
   return set_row_types(ctx, false, changed);
+}
+
+void bandb_own_row_types(const MipBnbContext *ctx, char *types, int count) {
+  for_each_held_row(ctx, [&](int i, char own, char) {
+    if (i < count) types[i] = own;
+    return 0;
+  });
 }
 
 double node_round_objective_bound(const MipBnbContext *ctx, double x) {

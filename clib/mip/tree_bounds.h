@@ -16,6 +16,9 @@ int bandb_modify_upper_bounds(MipBnbContext *ctx, int n, const int *columns, con
 // change; bandb_rows_from_equality sets *changed to 1 when a row changed.
 int bandb_rows_to_equality(MipBnbContext *ctx);
 int bandb_rows_from_equality(MipBnbContext *ctx, int *changed);
+// The same rows' own types written into `types` (count rows, say a sub-MIP's shape), the model
+// untouched.
+void bandb_own_row_types(const MipBnbContext *ctx, char *types, int count);
 
 // The bound x (internal sense) raised to the next objective value an integer-feasible solution
 // can have: the grid obj_grid above the constant (when obj_step > 0 and 1000 obj_grid is whole),

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/timestamp.h"
@@ -39,6 +40,47 @@ struct HeuristicVisibleState {
            upper == o.upper && params == o.params && cuts == o.cuts;
   }
 };
+
+// What a progress callback finds of the search's model while the sub-MIP runs: its bounds,
+// column types and row senses in every call, against those it had when the sub-MIP started.
+struct SearchModelWatch {
+  const SolverModel *search = nullptr;
+  std::vector<double> bounds;
+  std::string col_types, row_types;
+  int calls = 0, changed = 0;
+  // The column types and row senses of the sub-MIP's own model in the last call that heard from
+  // one of the search model's size (a presolved one may be smaller).
+  std::string sub_col_types, sub_row_types;
+
+  static std::vector<double> bounds_of(const SolverModel *m) {
+    std::vector<double> b(m->lower, m->lower + m->num_cols);
+    b.insert(b.end(), m->upper, m->upper + m->num_cols);
+    return b;
+  }
+  void take(const SolverModel *m) {
+    search = m;
+    bounds = bounds_of(m);
+    col_types.assign(m->var_types, m->var_types + m->num_cols);
+    row_types.assign(m->con_types, m->con_types + m->num_rows);
+  }
+  bool same() const {
+    return bounds_of(search) == bounds &&
+           col_types == std::string(search->var_types, search->var_types + search->num_cols) &&
+           row_types == std::string(search->con_types, search->con_types + search->num_rows);
+  }
+};
+
+inline int watch_the_search_model(SolverModel *sub, int, void *data) {
+  auto *w = static_cast<SearchModelWatch *>(data);
+  ++w->calls;
+  w->changed += !w->same();
+  if (sub != w->search && sub->num_cols == w->search->num_cols &&
+      sub->num_rows >= w->search->num_rows) {
+    w->sub_col_types.assign(sub->var_types, sub->var_types + sub->num_cols);
+    w->sub_row_types.assign(sub->con_types, sub->con_types + w->search->num_rows);
+  }
+  return 0;
+}
 
 struct HeuristicContextRun : ModelFixture {
   MipBnbContext ctx;

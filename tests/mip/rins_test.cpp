@@ -3,7 +3,8 @@
 // incumbent afterwards is the better of the old one and the enumerated optimum of the region
 // where exactly the agreeing binaries are fixed; the result says whether it changed, the new
 // point holds the model, and the integer data, the model's bounds, the parameters and the pool
-// are as before. Calls that cannot run change nothing.
+// are as before, and as before in every callback while its sub-MIP runs. Calls that cannot run
+// change nothing.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -41,7 +42,7 @@ std::vector<double> relaxation_near(const std::vector<double> &incumbent, uint32
 }
 
 TEST_F(RinsRun, EndsAtTheOptimumOfTheAgreeingRegion) {
-  int improved = 0, kept = 0, nothing_fixed = 0;
+  int improved = 0, kept = 0, nothing_fixed = 0, watched = 0;
   for (uint32_t seed = 1; seed <= 120; ++seed) {
     DenseLp dense = oracle_random_mip(seed, 8, 0, 4);
     dense.sense = seed % 2 ? 1 : -1;
@@ -66,7 +67,15 @@ TEST_F(RinsRun, EndsAtTheOptimumOfTheAgreeingRegion) {
     const double expected =
         agreeing == 0 ? before : std::min(before, enumerated_optimum(lp, lower, upper));
     const HeuristicVisibleState state = visible_state();
+    // The fixings are the sub-MIP's bounds only: the model is the same in every call.
+    SearchModelWatch watch;
+    watch.take(model);
+    ASSERT_EQ(ZKsetCallback(model, watch_the_search_model, &watch), 0);
+    model->lp_params->callbackfreq = 0;
     const int result = run();
+    ASSERT_EQ(ZKsetCallback(model, nullptr, nullptr), 0);
+    EXPECT_EQ(watch.changed, 0) << seed;
+    watched += watch.calls > 0;
     EXPECT_EQ(error, 0) << seed;
     EXPECT_TRUE(visible_state() == state) << seed;
     EXPECT_NEAR(incumbent_min_objective(), expected, 1e-6) << seed;
@@ -82,6 +91,7 @@ TEST_F(RinsRun, EndsAtTheOptimumOfTheAgreeingRegion) {
   EXPECT_GT(improved, 10);
   EXPECT_GT(kept, 5);
   EXPECT_GT(nothing_fixed, 0);
+  EXPECT_GT(watched, 10);
 }
 
 // min -x0 - 2 x1 - x2 with x1 + x2 <= 1 and the incumbent (1, 0, 1) of -2: a binary at 0.9 in

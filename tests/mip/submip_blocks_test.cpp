@@ -255,21 +255,29 @@ INSTANTIATE_TEST_SUITE_P(Modes, BlockRestrictedRun,
                                   (info.param.with_reference ? "WithReference" : "Relaxed");
                          });
 
-// Which block's pass runs, read from the model's types (a pass makes the integer columns of the
-// other blocks continuous), and a stop asked in the pass of one block.
+// Which block's pass runs, read from the types of the model the callback hears from (a pass
+// makes the integer columns of the other blocks continuous in the sub-MIP's own problem; a
+// presolved one, with fewer columns, tells nothing), and a stop asked in the pass of one block.
+// The caller's model keeps its types in every call.
 struct PassWatch {
   const SolverModel *model = nullptr;
+  std::vector<unsigned char> types;  // the caller's, before the passes
   int blocks = 0;
   int stop_in = -1;
+  int retyped_caller = 0;
   std::vector<int> calls;  // per block
 };
 
-int watch_passes(SolverModel *, int, void *data) {
+int watch_passes(SolverModel *sub, int, void *data) {
   auto *w = static_cast<PassWatch *>(data);
+  w->retyped_caller +=
+      std::vector<unsigned char>(w->model->var_types, w->model->var_types + w->model->num_cols) !=
+      w->types;
+  if (sub->num_cols != w->model->num_cols) return 0;
   int current = -1, typed = 0;
   for (int b = 0; b < w->blocks; ++b) {
     bool integer = false;
-    for (int k = 0; k < 5; ++k) integer = integer || w->model->var_types[5 * b + k] != 'C';
+    for (int k = 0; k < 5; ++k) integer = integer || sub->var_types[5 * b + k] != 'C';
     if (integer) current = b, ++typed;
   }
   if (typed != 1) return 0;
@@ -297,6 +305,7 @@ TEST_F(BlockModelRun, StopInTheSecondBlockLeavesTheThirdUnsolved) {
     model->lp_params->callbackfreq = 0;
     PassWatch watch;
     watch.model = model;
+    watch.types = types();
     watch.blocks = 3;
     watch.stop_in = 1;
     watch.calls.assign(3, 0);
@@ -310,6 +319,7 @@ TEST_F(BlockModelRun, StopInTheSecondBlockLeavesTheThirdUnsolved) {
     EXPECT_GT(watch.calls[0], 0);
     EXPECT_GT(watch.calls[1], 0);
     EXPECT_EQ(watch.calls[2], 0) << "the third block was solved";
+    EXPECT_EQ(watch.retyped_caller, 0);
     EXPECT_EQ(ctx.blocks.block_status[0], kBlockHasPart);
     EXPECT_EQ(improved, 1);
     EXPECT_TRUE(visible_state() == before) << "integer data, bounds, parameters and pool back";
@@ -346,6 +356,7 @@ TEST_F(BlockModelRun, BlockPassSubMipSolvesTheWholeModel) {
     model->lp_params->callbackfreq = 0;
     PassWatch watch;
     watch.model = model;
+    watch.types = types();
     watch.blocks = count;
     watch.calls.assign(count, 0);
     ASSERT_EQ(ZKsetCallback(model, watch_passes, &watch), 0);
@@ -353,6 +364,7 @@ TEST_F(BlockModelRun, BlockPassSubMipSolvesTheWholeModel) {
     EXPECT_EQ(solve_blocks(&improved), 0);
     ASSERT_EQ(ZKsetCallback(model, nullptr, nullptr), 0);
     EXPECT_EQ(improved, 1);
+    EXPECT_EQ(watch.retyped_caller, 0);
     for (int b = 0; b < count; ++b) {
       if (ref_mode == 0) {
         EXPECT_GT(watch.calls[b], 0) << b;

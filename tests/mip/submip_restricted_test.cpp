@@ -7,7 +7,9 @@
 // gate solves nothing and still restores everything, and so does a call with no time left.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/timestamp.h"
@@ -18,8 +20,10 @@
 #include "mip/mip_params.h"
 #include "mip/objective_step.h"
 #include "mip/submip_restricted.h"
+#include "mip/submip_shape.h"
 #include "mip/submip_solve.h"
 #include "mip/submip_support.h"
+#include "mip/tree_bounds.h"
 #include "model/cut_pool.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -253,6 +257,77 @@ TEST_F(RestrictedRun, AgreesWithEnumerationOfTheRestrictedModel) {
   EXPECT_EQ(empty, 0);
 }
 
+// The fixings are the bounds of the sub-MIP's own problem: with them in the integer data and in
+// the shape alone, a progress callback called at every relaxation of the sub-MIP finds the
+// search's model as it was in every call, and the answer is still the enumerated optimum of the
+// model under the fixings. With the fixings in the model instead (the shape taken from it), the
+// answer is the same.
+TEST_F(RestrictedRun, FixingsReachTheSubMipAsItsOwnBounds) {
+  int runs = 0;
+  for (uint32_t seed = 1; seed <= 16; ++seed) {
+    DenseLp dense = search_test_mip(seed, 8, 5, 3, 5, 9);
+    dense.sense = seed % 2 ? 1 : -1;
+    std::vector<std::vector<double>> points;
+    enumerate_feasible_points(dense, dense.lower, dense.upper,
+                              [&](const std::vector<double> &x, double) { points.push_back(x); });
+    if (points.empty()) continue;
+    for (const bool in_model : {false, true}) {
+      start(dense);
+      std::vector<double> lower, upper;
+      fix_every_other_at(points[seed % points.size()], &lower, &upper);
+      double best = 1e30;
+      enumerate_feasible_points(lp, lower, upper, [&](const std::vector<double> &, double obj) {
+        best = std::min(best, obj);
+      });
+      ASSERT_LT(best, 1e30);
+      SubMipShape fixings;
+      const BbIpData &ip = ctx.ipdata;
+      // The shape of the fixings, built before they leave the model so that it holds them.
+      ASSERT_TRUE(bnbheu_shape_with_fixings(&ctx, saved_lb.data(), saved_ub.data(),
+                                            ip.int_lower.data(), ip.int_upper.data(), &fixings));
+      if (!in_model) {
+        ASSERT_NO_FATAL_FAILURE(take_back_fixings());
+      }
+      for (int j = 0; j < model->num_cols; ++j) {
+        EXPECT_EQ(fixings.lower[j], lower[j]) << seed << " column " << j;
+        EXPECT_EQ(fixings.upper[j], upper[j]) << seed << " column " << j;
+      }
+      SearchModelWatch watch;
+      watch.take(model);
+      ASSERT_EQ(ZKsetCallback(model, watch_the_search_model, &watch), 0);
+      model->lp_params->callbackfreq = 0;
+      std::vector<double> saved_point(lp.costs.size());
+      Outs o;
+      bnbheu_solve_restricted_submip(
+          &ctx, saved_point.data(), 10, 36000, 36000, ip.int_col_count / 2, &o.error, &o.exhausted,
+          &o.optimal, &o.stopped_early, &o.no_solution, &o.improved, &o.presolve_solved, nullptr,
+          nullptr, nullptr, 0, nullptr, nullptr, nullptr, in_model ? nullptr : &fixings);
+      const std::string where = std::to_string(seed) + (in_model ? " in the model" : " shape");
+      EXPECT_EQ(o.error, 0) << where;
+      EXPECT_EQ(watch.changed, 0) << where;
+      EXPECT_TRUE(watch.same()) << where;
+      if (!o.presolve_solved) {
+        EXPECT_GT(watch.calls, 0) << where;
+      }
+      ASSERT_EQ(ctx.outcome.mip_status, 3) << where;
+      EXPECT_NEAR(incumbent_objective(ctx) * lp.sense, best, 1e-6) << where;
+      EXPECT_EQ(o.exhausted, 1) << where;
+      const std::vector<double> x(ctx.incumbent.incumbent_x.begin(),
+                                  ctx.incumbent.incumbent_x.begin() + lp.costs.size());
+      for (int j = 0; j < model->num_cols; ++j) {
+        EXPECT_GE(x[j], lower[j] - 1e-9) << where << " column " << j;
+        EXPECT_LE(x[j], upper[j] + 1e-9) << where << " column " << j;
+      }
+      ASSERT_EQ(ZKsetCallback(model, nullptr, nullptr), 0);
+      if (in_model) {
+        ASSERT_NO_FATAL_FAILURE(take_back_fixings());
+      }
+      ++runs;
+    }
+  }
+  EXPECT_GT(runs, 20);
+}
+
 // No time left, by a heuristic's deadline already passed or by a time limit already spent: the
 // sub-MIP stops at its first check and searches none of its region, where the same calls
 // with time settle their regions; the caller's parameters, bounds and deadline come back.
@@ -359,11 +434,14 @@ TEST_F(RestrictedRun, InfeasibleRegionEndsWithNoSolution) {
 
 // On an objective grid the continuous objective column the root proved whole-valued is an
 // integer column for the sub-MIP only: min y - x0 with y = x0 + x1 + x2 and x1 + x2 >= 1 has
-// its optimum 1 (one of x1, x2 at 1), and y is continuous again afterwards.
-TEST_F(RestrictedRun, WholeValuedObjectiveColumnIsTypedOnlyForTheSubMip) {
-  const DenseLp dense{{{-1, -1, -1, 1}, {0, 1, 1, 0}},
-                      "EG",
-                      {0, 1},
+// its optimum 1 (one of x1, x2 at 1). A row the search made an equation (x1 + x2 <= 1, held as
+// = 1, as every optimum has it) is an inequality for the sub-MIP only. A progress callback finds
+// the search's model with its own types and senses in every call, while the sub-MIP's model holds y
+// as an integer and the row as an inequality.
+TEST_F(RestrictedRun, RetypedColumnsAndRowSensesAreTheSubMipsOnly) {
+  const DenseLp dense{{{-1, -1, -1, 1}, {0, 1, 1, 0}, {0, 1, 1, 0}},
+                      "EGL",
+                      {0, 1, 1},
                       {-1, 0, 0, 1},
                       {0, 0, 0, 0},
                       {1, 1, 1, 3},
@@ -372,16 +450,27 @@ TEST_F(RestrictedRun, WholeValuedObjectiveColumnIsTypedOnlyForTheSubMip) {
   start(dense);
   ctx.bounds.obj_grid = 1;
   ctx.lpdata.col_flags[3] |= kColIntegralValued;
-  const std::vector<unsigned char> types(model->var_types, model->var_types + 4);
-  std::vector<double> saved_point(4);
+  ctx.lpdata.row_flags[2] |= kRowTight;
   model->mip_active = 1;  // the types change as inside a solve
+  ASSERT_EQ(bandb_rows_to_equality(&ctx), 0);
+  ASSERT_EQ(model->con_types[2], 'E');
+  SearchModelWatch watch;
+  watch.take(model);
+  ASSERT_EQ(ZKsetCallback(model, watch_the_search_model, &watch), 0);
+  model->lp_params->callbackfreq = 0;
+  std::vector<double> saved_point(4);
   const Outs o = solve_restricted(&ctx, 36000, 0, &saved_point);
   model->mip_active = 0;
   EXPECT_EQ(o.error, 0);
-  EXPECT_EQ(std::vector<unsigned char>(model->var_types, model->var_types + 4), types);
+  EXPECT_GT(watch.calls, 0);
+  EXPECT_EQ(watch.changed, 0);
+  EXPECT_TRUE(watch.same());
+  EXPECT_EQ(watch.sub_col_types, "BBBI");
+  EXPECT_EQ(watch.sub_row_types, "EGL");
   ASSERT_EQ(ctx.outcome.mip_status, 3);
   EXPECT_NEAR(incumbent_objective(ctx), 1, 1e-9);
   EXPECT_EQ(o.optimal, 1);
+  ASSERT_EQ(ZKsetCallback(model, nullptr, nullptr), 0);
 }
 
 // The reference mode a solve was started with (its gaps against its incumbent, against
