@@ -211,7 +211,9 @@ void run_root_file(const std::string &name, double time_limit, FileOutcome *out)
   check_at_optimum(name, file.model, file.n, file.sgn, out, ctx.incumbent.incumbent_obj);
 }
 
+// The rounds' figures help read a failure; a passing run stays silent.
 void report(const std::string &name, const FileOutcome &o) {
+  if (!::testing::Test::HasFailure()) return;
   std::printf("%-9s root bound %.10g -> %.10g, %d cuts in %d rounds, %.3f s\n", name.c_str(),
               o.before, o.after, o.cuts, o.rounds, o.seconds);
   for (const CutRoundReport &r : o.reports)
