@@ -248,6 +248,10 @@ class NonlinearIisCases : public NonlinearIis {
     c.load(model);
     ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_IIS_METHOD, method), 0);
     ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_IIS_PRINT_LEVEL, 0), 0);
+    // Without a time limit of the search, each integer sub-solve gets one second of the wall
+    // clock, which a loaded machine under the sanitizers can spend on these small models; the
+    // cases are bounded, so the search's own limit lets every sub-solve end by itself.
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_IIS_TIME_LIMIT, 600), 0);
     const int status = solve(model);
     ASSERT_TRUE(status == 3 || status == 9) << c.what << " " << status;
   }
