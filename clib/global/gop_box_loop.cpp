@@ -357,6 +357,17 @@ int gopbbman_box_loop(GopSearchState *s) {
     int dropped = 0;
     ZK_CALL(gopbbman_box_propagation(s, &dropped));
     if (dropped) continue;
-    return gop_box_pass_standin(s);
+    GopBoxVerdict verdict = GopBoxVerdict::kOpen;
+    ZK_CALL(gopbandb_box_lower_side(s, &verdict));
+    switch (verdict) {
+      case GopBoxVerdict::kClosed:
+      case GopBoxVerdict::kClosedOptimal:
+        continue;
+      case GopBoxVerdict::kSearchEnds:
+        return 0;
+      case GopBoxVerdict::kOpen:
+      default:
+        return gop_box_pass_standin(s);
+    }
   }
 }

@@ -19,13 +19,18 @@ enum class GopBoxVerdict {
 };
 
 // Resets the per-box state (state->relax) when the loop takes a box: the marks and flags that
-// live for one box, tgc_iter 1 with its limit 10, the entry floor := the box's floor, and tgc_pt
-// and cut_pt := Amodel's variable start values. Call after the box is loaded and bestin decided.
+// live for one box, tgc_iter 0 with its limit, the entry floor := the box's floor, and tgc_pt and
+// cut_pt := Amodel's variable start values. Call after the box is loaded and bestin decided.
 void gop_box_relax_take(GopSearchState *state);
 
 // tgc_pt and cut_pt := the start values of every variable of Amodel's table (the auxiliaries
 // its relaxation added included: the cut rounds evaluate and cut at points of the whole table);
 // empty without a table.
 void gop_box_relax_start_points(GopSearchState *state);
+
+// Runs the relaxation of the current box, its cut rounds and the repair of its point. Writes
+// *verdict. Returns 0 or the code that ends the search (2017 with time_expired, 2038 with a
+// relaxation that is not linear, any failing call's code).
+int gopbandb_box_lower_side(GopSearchState *state, GopBoxVerdict *verdict);
 
 #endif  // GLOBAL_GOP_BOX_LOWER_BOUND_H

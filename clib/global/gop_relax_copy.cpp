@@ -217,9 +217,16 @@ int convexr_build_relax_model(SolverModel **out, SolverModel *src, int mode) {
   return 0;
 }
 
-int convexr_give_every_variable_a_column(SolverModel **model) {
+int convexr_load_lp_data_from_lists(SolverModel **model) {
   SolverModel *m = *model;
-  if (!m->nlp_code || m->nlp_code->vars.count <= m->num_cols) return 0;
+  if (!m->nlp_code) return 0;
+  const InstructionList *rows = m->nlp_code->lists[1];
+  const bool rows_held = !rows || rows->num_rows <= m->num_rows;
+  // A relaxation may also rewrite rows in place: the nonlinear entries of a relaxed copy's LP
+  // data may be those of its rows before the relaxation. A copy loaded here has no source left,
+  // so its data are its lists' own.
+  const bool stale_nonlinear = m->relax_source && (m->nlp_nz != 0 || m->nlp_obj_nz != 0);
+  if (m->nlp_code->vars.count <= m->num_cols && rows_held && !stale_nonlinear) return 0;
   SolverModel *loaded = nullptr;
   ZK_CALL(convexr_build_relax_model(&loaded, m, 0));
   model_delete(model);

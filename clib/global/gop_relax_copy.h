@@ -22,11 +22,14 @@ struct SolverModel;
 // *out is NULL and nothing of the copy is left; the source is never changed.
 int convexr_build_relax_model(SolverModel **out, SolverModel *src, int mode);
 
-// Gives every variable of *model's table a column. A relaxation adds its auxiliary variables to
-// the variable table only, while the local solvers see the columns and the rows and objective
-// read every variable of the table: such a model is replaced by its unrelaxed copy (mode 0),
-// whose load makes a column of each variable. Nothing when every variable has one. Returns 0 or
-// the code of the copy (*model is then as it was).
-int convexr_give_every_variable_a_column(SolverModel **model);
+// Makes *model's LP data those of its instruction lists. A relaxation adds its auxiliary
+// variables and its rows to the lists only, while the solvers see the columns and LP rows and
+// the rows and objective read every variable of the table: such a model (a variable without a
+// column, more rows in the constraint list than LP rows, or a relaxed copy whose LP data hold
+// nonlinear entries, which may be those of its rows before the relaxation rewrote them in place)
+// is replaced by its unrelaxed copy
+// (mode 0), whose load makes a column of each variable and an LP row of each row. Nothing when
+// the LP data hold them all. Returns 0 or the code of the copy (*model is then as it was).
+int convexr_load_lp_data_from_lists(SolverModel **model);
 
 #endif

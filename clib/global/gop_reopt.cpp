@@ -482,7 +482,7 @@ int make_rmodel(GopSearchState *st, const MemberSpec &m, const GopAttemptExtras 
     ZK_CALL(gop_search_box_holder(&st->curr_box, 1, n));
   ZK_CALL(convexr_build_relax_model(&st->Rmodel, src, m.build_mode));
   // The objective variable of the feasibility copy is one the relaxation added.
-  ZK_CALL(convexr_give_every_variable_a_column(&st->Rmodel));
+  ZK_CALL(convexr_load_lp_data_from_lists(&st->Rmodel));
   ZK_CALL(prepare(st, m, extras));
   if (m.box == kBoxCurrReset || m.box == kBoxCurrClamped) reset_box(st);
   if (m.box == kBoxCurrClamped) {

@@ -92,14 +92,11 @@ struct KnownOptimum {
 };
 
 // The optimal points optima.tsv gives (its third column: the coordinates, comma-separated)
-// and those of the models it gives none for.
+// and the other optimal points of models with more than one, and of those it gives none for.
 std::vector<KnownOptimum> known_optima() {
   std::vector<KnownOptimum> cases = {
-      {"rastrigin2.mpi", 0, {{0, 0}}},
-      {"six_hump_camel.mpi",
-       -1.0316284535,
-       {{0.0898420131, -0.7126564030}, {-0.0898420131, 0.7126564030}}},
-      {"branin.mpi", 0.397887358, {{-M_PI, 12.275}, {M_PI, 2.275}, {3 * M_PI, 2.475}}},
+      {"six_hump_camel.mpi", -1.0316284535, {{-0.0898420131, 0.7126564030}}},
+      {"branin.mpi", 0.397887358, {{-M_PI, 12.275}, {M_PI, 2.275}}},
       {"int_bilinear.mpi", -12, {{3, 4}, {4, 3}}},
   };
   std::ifstream in(std::string(ZK_TEST_FIXTURE_DIR) + "/global/optima.tsv");

@@ -202,18 +202,18 @@ TEST_F(GopEntry, ALinearizableModelReachesItsOptimumAsAMip) {
               logged("\n\nThe problem is linearized and reformulated as a MILP\n"));
 }
 
-// Without the box search nothing is proved: the answer is the initial search's incumbent as a
-// local optimum (status 8) with the box search's code, in the return value and the model's last
-// error, never the code of a missing function.
-TEST_F(GopEntry, AModelForTheSearchEndsWithItsCodeAndNoClaim) {
+// A model that needs the box search ends with the search's answer, in the return value, the
+// status and the model's last error alike: here its proved optimum, with a bound not above it.
+TEST_F(GopEntry, AModelForTheSearchEndsWithItsProvedOptimum) {
   fresh();
   ASSERT_EQ(integer_bilinear().load(model), 0);
-  EXPECT_EQ(solve_global(), ZKERR_GOP_FUNC_NOT_SUPPORTED);
-  EXPECT_EQ(status, 8);
+  EXPECT_EQ(solve_global(), 0);
+  EXPECT_EQ(status, 1);
   ASSERT_NE(model->gop_solution, nullptr);
-  EXPECT_EQ(model->gop_solution->status, 8);
-  EXPECT_GE(model->gop_solution->obj, -12 - 1e-6);
-  EXPECT_EQ(model->last_solve_error, ZKERR_GOP_FUNC_NOT_SUPPORTED);
+  EXPECT_EQ(model->gop_solution->status, 1);
+  EXPECT_NEAR(model->gop_solution->obj, -12, 1e-6);
+  EXPECT_LE(model->gop_solution->best_bound, -12 + 1e-6);
+  EXPECT_EQ(model->last_solve_error, 0);
 }
 
 TEST_F(GopEntry, AModelWithoutDataIsRefused) {

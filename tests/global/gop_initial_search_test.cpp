@@ -170,15 +170,14 @@ TEST_F(GopInitialSearch, TheLogNamesTheSearchAndItsFirstObjective) {
   EXPECT_TRUE(has(line)) << line;
 }
 
-// The debug log of one global solve of the model.
-std::string debug_log_of(SolverModel *model) {
+// The debug log of one global solve of the model; *status is the solve's status.
+std::string debug_log_of(SolverModel *model, int *status) {
   const zktest::TempFolder dir;
   EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_GOP_PRINTLEVEL, 1 | kDebugFileBit), 0);
   setenv("TARPO_TRACE_DIR", dir.path().c_str(), 1);
-  int status = -1;
-  ZKsolveGOP(model, &status);
+  *status = -1;
+  ZKsolveGOP(model, status);
   unsetenv("TARPO_TRACE_DIR");
-  EXPECT_NE(status, 1);
   std::ifstream in(dir.file("gopopt_1.log"));
   std::stringstream text;
   text << in.rdbuf();
@@ -194,7 +193,9 @@ std::string start_line(const char *purpose) {
 // narrow sol", in this order, each while no point has been found.
 TEST_F(GopInitialSearch, WithoutALocalPointTheAttemptsRunInOrder) {
   read("infeasible_disk.mpi");
-  const std::string log = debug_log_of(model);
+  int status = -1;
+  const std::string log = debug_log_of(model, &status);
+  EXPECT_NE(status, 1);
   size_t at = 0;
   for (const char *purpose :
        {"due to NumErr/Inf in Omodel", "for relaxed point sol", "for good sol", "for narrow sol"}) {
@@ -209,7 +210,10 @@ TEST_F(GopInitialSearch, WithoutALocalPointTheAttemptsRunInOrder) {
 // solve and of the relaxed attempts.
 TEST_F(GopInitialSearch, WithIntegersTheMinlpSearchTakesTheLocalSolvesPlace) {
   read("int_bilinear.mpi");
-  const std::string log = debug_log_of(model);
+  int status = -1;
+  const std::string log = debug_log_of(model, &status);
+  // The box search may prove the optimum; whatever it claims holds against the published one.
+  EXPECT_FALSE(std::isnan(checked_incumbent(-12, 1)));
   EXPECT_NE(log.find("Starting local MINLP search"), std::string::npos);
   EXPECT_EQ(log.find("Starting local NLP search"), std::string::npos);
   for (const char *purpose :

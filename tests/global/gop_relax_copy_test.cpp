@@ -84,7 +84,7 @@ TEST_F(RelaxCopyTest, EveryVariableOfARelaxedCopyGetsAColumn) {
     std::vector<std::string> texts;
     for (int i = 0; i < rows; ++i) texts.push_back(row_text(copy, 1, i));
     const double lower = before.lower[3], upper = before.upper[3];
-    ASSERT_EQ(convexr_give_every_variable_a_column(&copy), 0);
+    ASSERT_EQ(convexr_load_lp_data_from_lists(&copy), 0);
     const NlpVarTable &after = copy->nlp_code->vars;
     ASSERT_EQ(after.count, 4);
     EXPECT_EQ(copy->num_cols, 4);
@@ -98,7 +98,7 @@ TEST_F(RelaxCopyTest, EveryVariableOfARelaxedCopyGetsAColumn) {
   }
   // A model whose variables all have columns stays as it is.
   SolverModel *const kept = copy;
-  ASSERT_EQ(convexr_give_every_variable_a_column(&copy), 0);
+  ASSERT_EQ(convexr_load_lp_data_from_lists(&copy), 0);
   EXPECT_EQ(copy, kept);
 }
 

@@ -165,21 +165,22 @@ TEST_F(GopSearch, EveryCallOnTheModelStartsAfresh) {
   EXPECT_EQ(status, 1);
 }
 
-// Until the box search exists, a model it would have to search ends with the box search's code
-// and the status the initial search left (12, or 8 / 5 at an incumbent it found), through the
-// entry and on the model itself; a model the pre-checks settle may say so (infeasible 3,
-// unbounded 4) with code 0. Never a claimed optimum.
-TEST_F(GopSearch, ModelsThatNeedTheBoxSearchClaimNothing) {
+// A model that needs the box search ends with what the search settled, through the entry and on
+// the model itself: a proved optimum (1) at the model's optimum, or what a pre-check proves
+// (infeasible 3, unbounded 4), with code 0; a search left open ends with the box search's code
+// and the status the initial search left (12, or 8 / 5 at an incumbent it found). A bound never
+// lies above the optimum.
+TEST_F(GopSearch, ModelsThatNeedTheBoxSearchClaimOnlyWhatHolds) {
   struct Case {
     const char *name;
     int (*load)(SolverModel *);
-    int proven;      // the status a pre-check may prove
+    int proven;      // the status the search or a pre-check may prove
     double optimum;  // 1e30 for an infeasible model: no bound may lie above it
   };
   const Case cases[] = {{"infeasible disk", load_infeasible_disk, 3, 1e30},
                         {"unsolvable equations", load_unsolvable_equations, 3, 1e30},
                         {"unbounded product", load_unbounded_product, 4, -1e30},
-                        {"integer bilinear", load_integer_bilinear, 12, -12}};
+                        {"integer bilinear", load_integer_bilinear, 1, -12}};
   for (const Case &c : cases) {
     for (const bool entry : {true, false}) {
       SCOPED_TRACE(std::string(c.name) + (entry ? " ZKsolveGOP" : " ZKsolvGOP_main"));
@@ -199,6 +200,9 @@ TEST_F(GopSearch, ModelsThatNeedTheBoxSearchClaimNothing) {
       } else {
         EXPECT_EQ(status, c.proven);
         EXPECT_EQ(rc, 0);
+        if (status == 1) {
+          EXPECT_NEAR(model->gop_solution->obj, c.optimum, 1e-6 * std::fabs(c.optimum));
+        }
       }
     }
   }
@@ -226,8 +230,9 @@ TEST_F(GopSearch, ARecursiveRunLeavesItsCallersMark) {
   fresh(load_integer_bilinear);
   model->nlp_params->internal_use = 1;
   int status = -1;
-  EXPECT_EQ(solve(false, &status), ZKERR_GOP_FUNC_NOT_SUPPORTED);
-  EXPECT_NE(status, 1);
+  EXPECT_EQ(solve(false, &status), 0);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(model->nlp_params->internal_use, 1);
   model->nlp_params->internal_use = 0;
 }
 

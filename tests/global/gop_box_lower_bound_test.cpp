@@ -1,0 +1,214 @@
+// The lower-bound side of the global box loop on the benchmark set's model files that come with
+// an optimal point: over the root box and over random boxes around that point the relaxation's
+// bound never exceeds the published optimum and never closes the box, and a box that cannot
+// hold the optimum is closed once an incumbent at the optimum is known.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "global/gop_box_lower_bound.h"
+#include "global/gop_boxlist.h"
+#include "global/gop_local_reopt.h"
+#include "global/gop_presolve.h"
+#include "global/gop_search_state.h"
+#include "global/gop_setup.h"
+#include "global/gop_working_models.h"
+#include "mip/sets_rewrite.h"
+#include "model/solver_model.h"
+#include "tests/support/nlp_fixture.h"
+#include "tests/support/param_block_bytes.h"
+#include "zunka.h"
+
+namespace {
+
+struct Published {
+  std::string file;
+  double optimum;
+  std::vector<double> point;
+};
+
+// The rows of optima.tsv that give an optimal point.
+std::vector<Published> published_points() {
+  std::ifstream in(std::string(ZK_TEST_FIXTURE_DIR) + "/global/optima.tsv");
+  std::vector<Published> rows;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string name, value, point;
+    std::getline(fields, name, '\t');
+    std::getline(fields, value, '\t');
+    if (!std::getline(fields, point, '\t') || point.empty()) continue;
+    Published p{name, std::strtod(value.c_str(), nullptr), {}};
+    std::istringstream coords(point);
+    std::string c;
+    while (std::getline(coords, c, ',')) p.point.push_back(std::strtod(c.c_str(), nullptr));
+    rows.push_back(p);
+  }
+  return rows;
+}
+
+const MipModelEdits kEdits = {ZKaddVariables, ZKaddConstraints, ZKdeleteVariables,
+                              ZKdeleteConstraints, ZKsolveMIP};
+
+class GopBoxLowerBound : public NlpModelFixture {
+ protected:
+  void read(const std::string &file) {
+    ZKdeleteModel(&model);
+    int error = -1;
+    model = ZKcreateModel(env, &error);
+    ASSERT_EQ(error, 0);
+    ASSERT_EQ(ZKreadMPIFile(model, (std::string(ZK_TEST_FIXTURE_DIR) + "/global/" + file).c_str()),
+              0);
+  }
+
+  // The search state up to the box loop, with the current box made from Amodel's bounds.
+  void prepare(GopSearchState *st) {
+    st->Imodel = model;
+    st->edits = &kEdits;
+    int shortcut = 0;
+    ASSERT_EQ(gopbbman_setup(st, nullptr, &shortcut), 0);
+    ASSERT_EQ(shortcut, 0);
+    ASSERT_EQ(gop_presolve_run(st, nullptr), 0);
+    ASSERT_FALSE(st->search_settled);
+    ASSERT_EQ(gopbbman_build_working_models(st), 0);
+    ASSERT_EQ(gop_search_box_holder(&st->curr_box, 1, st->Amodel->num_cols), 0);
+    root_lower_.assign(st->Amodel->lower, st->Amodel->lower + st->Amodel->num_cols);
+    root_upper_.assign(st->Amodel->upper, st->Amodel->upper + st->Amodel->num_cols);
+  }
+
+  // Amodel's own variables narrowed to [lo, hi]; the auxiliaries keep the root's bounds, which
+  // hold over every sub-box.
+  void load_box(GopSearchState *st, const std::vector<double> &lo, const std::vector<double> &hi) {
+    const int n = static_cast<int>(lo.size());
+    std::vector<int> cols(n);
+    for (int j = 0; j < n; ++j) cols[j] = j;
+    ASSERT_EQ(ZKmodifyLowerBounds(st->Amodel, n, cols.data(), lo.data()), 0);
+    ASSERT_EQ(ZKmodifyUpperBounds(st->Amodel, n, cols.data(), hi.data()), 0);
+    ASSERT_EQ(gopbbman_box_from_vartable(st->Amodel, st->curr_box), 0);
+    st->curr_box->floorval[0] = -1e30;
+    gop_box_relax_take(st);
+  }
+
+  std::vector<double> root_lower_, root_upper_;
+};
+
+double tolerance(double optimum) {
+  return 1e-5 * std::max(1.0, std::fabs(optimum));
+}
+
+// Every box around the published point keeps it: the bound stays at or below the optimum.
+TEST_F(GopBoxLowerBound, BoundsOfBoxesHoldingTheOptimumStayBelowIt) {
+  const std::vector<Published> rows = published_points();
+  ASSERT_GE(rows.size(), 6u);
+  std::mt19937 rng(20261231);
+  std::uniform_real_distribution<double> share(0.0, 1.0);
+  for (const Published &p : rows) {
+    SCOPED_TRACE(p.file);
+    read(p.file);
+    GopSearchState st;
+    prepare(&st);
+    if (HasFatalFailure()) return;
+    const int n = static_cast<int>(p.point.size());
+    ASSERT_LE(n, st.Amodel->num_cols);
+    std::vector<double> lo(root_lower_.begin(), root_lower_.begin() + n);
+    std::vector<double> hi(root_upper_.begin(), root_upper_.begin() + n);
+    for (int trial = 0; trial < 6; ++trial) {
+      SCOPED_TRACE(trial);
+      if (trial > 0) {
+        // A random sub-box of the root box that holds the point (a finite side is pulled in
+        // towards it; an infinite one becomes finite).
+        for (int j = 0; j < n; ++j) {
+          const double x = p.point[j];
+          const double below = std::min(x - root_lower_[j], 1e3);
+          const double above = std::min(root_upper_[j] - x, 1e3);
+          lo[j] = x - share(rng) * below;
+          hi[j] = x + share(rng) * above;
+        }
+      }
+      load_box(&st, lo, hi);
+      if (HasFatalFailure()) return;
+      GopBoxVerdict verdict = GopBoxVerdict::kSearchEnds;
+      ASSERT_EQ(gopbandb_box_lower_side(&st, &verdict), 0);
+      EXPECT_EQ(verdict, GopBoxVerdict::kOpen);
+      EXPECT_LE(st.curr_box->floorval[0], p.optimum + tolerance(p.optimum));
+    }
+    EXPECT_EQ(gopbbman_setup_restore(&st), 0);
+    gopbbman_restore_nlp_solver(&st);
+  }
+}
+
+// Once an incumbent at the optimum is known, a box whose relaxation cannot reach it is closed:
+// min -x - y over x in [0, 1], y in [0, 4] is at least -5 above -6.67.
+TEST_F(GopBoxLowerBound, ABoxThatCannotImproveOnTheIncumbentIsClosed) {
+  read("bilinear_xy4.mpi");
+  GopSearchState st;
+  prepare(&st);
+  if (HasFatalFailure()) return;
+  const ParamBlockBytes before = param_block_bytes(model);
+  st.om_feas = 1;
+  st.glob_objval = st.glob_ceilval = -20.0 / 3;
+  st.ptx = {6, 2.0 / 3};
+  load_box(&st, {0, 0}, {1, 4});
+  if (HasFatalFailure()) return;
+  GopBoxVerdict verdict = GopBoxVerdict::kOpen;
+  ASSERT_EQ(gopbandb_box_lower_side(&st, &verdict), 0);
+  EXPECT_EQ(verdict, GopBoxVerdict::kClosed);
+  // The box around the optimum: its bound reaches the incumbent, so nothing better lies in it.
+  // Unmarked it is closed; marked as holding the incumbent it is closed around it.
+  load_box(&st, {5, 0}, {6, 4});
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(gopbandb_box_lower_side(&st, &verdict), 0);
+  EXPECT_EQ(verdict, GopBoxVerdict::kClosed);
+  EXPECT_LE(st.curr_box->floorval[0], -20.0 / 3 + 1e-5);
+  EXPECT_EQ(st.n_incumbent_sol, 0);
+  load_box(&st, {5, 0}, {6, 4});
+  if (HasFatalFailure()) return;
+  st.relax.bestin = 1;
+  ASSERT_EQ(gopbandb_box_lower_side(&st, &verdict), 0);
+  EXPECT_EQ(verdict, GopBoxVerdict::kClosedOptimal);
+  EXPECT_LE(st.curr_box->floorval[0], -20.0 / 3 + 1e-5);
+  EXPECT_EQ(st.n_incumbent_sol, 1);
+  EXPECT_EQ(param_block_bytes(model), before);
+  EXPECT_EQ(gopbbman_setup_restore(&st), 0);
+  gopbbman_restore_nlp_solver(&st);
+}
+
+// A relaxation that comes out infeasible in a box the search knows to hold a feasible point
+// failed numerically: the box stays open and its floor is not lifted to the incumbent. Here the
+// incumbent value is put below what any point of the box reaches (-100 against -6.67), so the
+// relaxation with its cutoff has no point while the box is marked as holding the incumbent.
+TEST_F(GopBoxLowerBound, AnInfeasibleRelaxationAroundTheIncumbentLeavesTheBoxOpen) {
+  read("bilinear_xy4.mpi");
+  GopSearchState st;
+  prepare(&st);
+  if (HasFatalFailure()) return;
+  st.om_feas = 1;
+  st.glob_objval = st.glob_ceilval = -100;
+  st.ptx = {6, 2.0 / 3};
+  load_box(&st, {5, 0}, {6, 4});
+  if (HasFatalFailure()) return;
+  st.relax.bestin = 1;
+  GopBoxVerdict verdict = GopBoxVerdict::kSearchEnds;
+  ASSERT_EQ(gopbandb_box_lower_side(&st, &verdict), 0);
+  EXPECT_EQ(verdict, GopBoxVerdict::kOpen);
+  EXPECT_EQ(st.n_incumbent_sol, 0);
+  EXPECT_LE(st.curr_box->floorval[0], -20.0 / 3 + 1e-5);
+  // The same box without the mark is closed: no point of it can beat the incumbent.
+  load_box(&st, {5, 0}, {6, 4});
+  if (HasFatalFailure()) return;
+  st.relax.bestin = 0;
+  ASSERT_EQ(gopbandb_box_lower_side(&st, &verdict), 0);
+  EXPECT_EQ(verdict, GopBoxVerdict::kClosed);
+  EXPECT_EQ(gopbbman_setup_restore(&st), 0);
+  gopbbman_restore_nlp_solver(&st);
+}
+
+}  // namespace
