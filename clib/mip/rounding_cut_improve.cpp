@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "mip/rounding_cut_divisor.h"
+#include "mip/rounding_cut_mixed.h"
 
 namespace {
 
@@ -86,6 +87,7 @@ void divbandb_rounding_divisor_tightened(const RoundingRow &row, double beta, do
   DivisorOutcome out;
   divbandb_rounding_divisor(copy, req, work, 0, &out);
   if (out.status != -1) return;
+  if (!std::equal(tight, tight + n, row.a)) divbandb_rounding_drop_linked_negatives(copy, work);
   *cut_rhs = out.cut_rhs;
   *status = -1;
 }
@@ -147,6 +149,7 @@ bool quick_update(ImproveState *s, int32_t k, double flipped_beta, double whole)
   double beta = *s->beta;
   rounding_flip_entry(&row, k, &beta);
   s->c[k] = c2;
+  if (capped < -a) divbandb_rounding_drop_linked_negatives(row, s->c);
   *s->beta = flipped_beta;
   s->c0 = whole;
   s->v0 = divbandb_rounding_violation(row, -1, s->c, s->c0);

@@ -187,11 +187,12 @@ void divbandb_rounding_coefficients(const RoundingRow &row, double *c, double de
       row,  c,          delta,  cap,   f, coefficient_tau(row, eps), std::max(1e-5, eps),
       mode, shift_mode, ratios, trials};
   for (int32_t k = 0; k < row.n; ++k) compute_entry(&p, k, eps);
-  if (p.capped > 0 && p.linked_negative > 0) {
-    // The cap does not count the switched negative terms: they leave the cut.
-    for (int32_t k = 0; k < row.n; ++k) {
-      if (c[k] < 0 && !rounding_is_integer_like(row, k)) c[k] = 0;
-    }
+  if (p.capped > 0 && p.linked_negative > 0) divbandb_rounding_drop_linked_negatives(row, c);
+}
+
+void divbandb_rounding_drop_linked_negatives(const RoundingRow &row, double *c) {
+  for (int32_t k = 0; k < row.n; ++k) {
+    if (c[k] < 0 && !rounding_is_integer_like(row, k)) c[k] = 0;
   }
 }
 

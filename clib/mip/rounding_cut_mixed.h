@@ -60,6 +60,15 @@ void divbandb_rounding_coefficients(const RoundingRow &row, double *c, double de
                                     double eps, double f, int32_t mode, int32_t shift_mode,
                                     RoundingRatios *ratios, RoundingTrials *trials);
 
+// Zeroes the cut coefficients of the continuous entries with a negative coefficient. Such an
+// entry has a coefficient of its own only through its switch's level, which stands for the
+// switching binary's term in the row (s >= level z) with that binary then taken out through
+// s <= upper z. A cap or a tightening by the row's largest slack over its integer entries alone
+// leaves that binary's term out, and with both in one cut a feasible point with the column at its
+// top is cut off; without the level the entries are dropped as the rounding drops every such
+// entry, which holds beside any cap.
+void divbandb_rounding_drop_linked_negatives(const RoundingRow &row, double *c);
+
 // Whether the trial divisor improves the integer part of the cut c at the point, counting the
 // change of right-hand side; *gain receives the weighted improvement. Returns 1 or 0.
 int32_t divbandb_rounding_try_divisor(const RoundingRow &row, const double *c, double cap,

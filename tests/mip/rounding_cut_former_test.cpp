@@ -511,12 +511,11 @@ DenseLp switched_mip(uint32_t seed, const std::vector<Switch> &switches) {
   return lp;
 }
 
-TEST(RoundingFormerFuzz, CutsWithSwitchedColumnsHoldForEveryFeasiblePoint) {
-  // Column 4's lower link carries a negative coefficient, which names no minimum level.
-  const std::vector<Switch> switches = {
-      {3, 1.5, 4, false}, {4, -1.5, 4, false}, {0, 2, 3, false}, {1, 2, 3, true}};
+// Forms and checks the cuts of the random rows of `seeds` MIPs whose columns the switches
+// switch, the links in the workspace and the semi-continuous levels in the context.
+void fuzz_switched_rows(const std::vector<Switch> &switches, uint32_t seeds) {
   int attempts = 0, formed = 0;
-  for (uint32_t seed = 1; seed <= 25; ++seed) {
+  for (uint32_t seed = 1; seed <= seeds; ++seed) {
     std::mt19937 gen(seed);
     const DenseLp lp = switched_mip(seed, switches);
     TinyMip mip;
@@ -550,4 +549,85 @@ TEST(RoundingFormerFuzz, CutsWithSwitchedColumnsHoldForEveryFeasiblePoint) {
   EXPECT_GT(formed, attempts / 3);
 }
 
+TEST(RoundingFormerFuzz, CutsWithSwitchedColumnsHoldForEveryFeasiblePoint) {
+  // Column 4's lower link carries a negative coefficient, which names no minimum level.
+  fuzz_switched_rows({{3, 1.5, 4, false}, {4, -1.5, 4, false}, {0, 2, 3, false}, {1, 2, 3, true}},
+                     25);
+}
+
+// Levels close to the top of their columns: the switched term is then nearly all of the
+// column's reach, and a cut that reads the level beside a cap by the integer entries' slack
+// cuts off the column at its top.
+TEST(RoundingFormerFuzz, CutsWithHighLevelSwitchesHoldForEveryFeasiblePoint) {
+  fuzz_switched_rows({{3, 3, 3.5, false}, {4, 2.5, 3, false}}, 80);
+}
+
+// A knapsack-like row over three binaries and one continuous column s that a binary z outside
+// the row switches, s = 0 or level <= s <= upper with the level close to the upper bound: whole
+// coefficients of both signs, and a right-hand side that the row can meet.
+DenseLp switched_knapsack_row(std::mt19937 *gen) {
+  std::uniform_int_distribution<int> coef(-8, 8), cont(1, 4), sign(0, 1), room(0, 4);
+  const double levels[][2] = {{3, 3.5}, {1.5, 2}, {2.5, 4}};
+  const auto &lu = levels[(*gen)() % 3];
+  DenseLp lp;
+  lp.costs = {0, 0, 0, 0, 0};
+  lp.lower = {0, 0, 0, 0, 0};
+  lp.upper = {1, 1, 1, lu[1], 1};
+  lp.var_types = "BBBCB";
+  std::vector<double> row(5, 0.0);
+  for (int j = 0; j < 3; ++j) row[j] = coef(*gen);
+  row[3] = sign(*gen) ? cont(*gen) : -cont(*gen);
+  double lowest = 0;  // the row's least activity
+  for (int j = 0; j < 4; ++j) lowest += std::min(0.0, row[j] * lp.upper[j]);
+  lp.a = {row, {0, 0, 0, 1, -lu[1]}, {0, 0, 0, 1, -lu[0]}};
+  lp.types = "LLG";
+  lp.rhs = {lowest + lu[0] * std::fabs(row[3]) + room(*gen), 0, 0};
+  return lp;
+}
+
+TEST(RoundingFormerFuzz, CutsOfKnapsackRowsWithASwitchedColumnHoldForEveryFeasiblePoint) {
+  int attempts = 0, formed = 0;
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    std::mt19937 gen(seed);
+    const DenseLp lp = switched_knapsack_row(&gen);
+    TinyMip mip;
+    ASSERT_EQ(mip.build(lp), 0) << seed;
+    SeparationWorkspace ws;
+    ASSERT_EQ(divbandb_sepwork_init(&ws, &mip.ctx, 0), 1);
+    ws.vub_link[3] = ws.vlb_link[3] = 4 + 1;
+    ws.vlb_coef[3] = -lp.a[2][4];  // the level
+    FuzzRow row = fuzz_row(lp, lp.a[0], 'L', lp.rhs[0]);
+    row.lp.a = lp.a, row.lp.types = lp.types, row.lp.rhs = lp.rhs;
+    fuzz_one_row(&mip, &ws, row, 6, &gen, &attempts, &formed, "seed " + std::to_string(seed));
+    divbandb_sepwork_free(&ws);
+  }
+  EXPECT_GT(formed, attempts / 10);
+}
+
 }  // namespace
+
+// 3 y1 + 6 y2 + 2 s <= 7 with y binary and s switched by a binary z that is not in the row:
+// s = 0 or 3 <= s <= 3.5. The point y = 0, s = 3.5 is feasible, so every cut must allow it;
+// a cut of the row that reads the level 3 as if z were in the row can take it off.
+TEST(RoundingFormer, SwitchedColumnOfHighLevelKeepsItsTopPoint) {
+  DenseLp lp;
+  lp.costs = {0, 0, 0, 0};
+  lp.lower = {0, 0, 0, 0};
+  lp.upper = {1, 1, 3.5, 1};
+  lp.var_types = "BBCB";
+  lp.a = {{3, 6, 2, 0}, {0, 0, 1, -3.5}, {0, 0, 1, -3}};
+  lp.types = "LLG";
+  lp.rhs = {7, 0, 0};
+  TinyMip mip;
+  ASSERT_EQ(mip.build(lp), 0);
+  SeparationWorkspace ws;
+  ASSERT_EQ(divbandb_sepwork_init(&ws, &mip.ctx, 0), 1);
+  ws.vub_link[2] = ws.vlb_link[2] = 3 + 1;
+  ws.vlb_coef[2] = 3;
+  FuzzRow row = fuzz_row(lp, lp.a[0], 'L', 7);
+  row.lp.a = lp.a, row.lp.types = lp.types, row.lp.rhs = lp.rhs;
+  std::mt19937 gen(7);
+  int attempts = 0, formed = 0;
+  fuzz_one_row(&mip, &ws, row, 200, &gen, &attempts, &formed, "switched row");
+  divbandb_sepwork_free(&ws);
+}
