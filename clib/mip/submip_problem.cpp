@@ -50,15 +50,22 @@ int take_objective(const double *costs, SolverModel *copy) {
   return modify_objective_constant(copy, 0);
 }
 
+// The marks of the rewriting of sets and semicontinuous columns. They come before the current
+// data: while the rewriting holds, the search changes a semicontinuous column's bounds (its
+// binary switches it), and without the marks the copy refuses those bounds, so that a sub-MIP
+// of such a model never started.
+void take_rewriting_marks(const SolverModel *model, SolverModel *copy) {
+  copy->sets_rewritten = model->sets_rewritten;
+  copy->sc_loading = model->sc_loading;
+  copy->inserted_rows = model->inserted_rows;
+  copy->inserted_columns = model->inserted_columns;
+}
+
 // What the copy routine leaves to its caller: the marks of a model the MIP solve has worked on,
 // the priorities, the time limit and the callback clock, the relaxation's last solution.
 int take_search_state(SolverModel *model, SolverModel *copy) {
   copy->parent_model = model;
   copy->obj_print_mul = model->obj_print_mul;
-  copy->sets_rewritten = model->sets_rewritten;
-  copy->sc_loading = model->sc_loading;
-  copy->inserted_rows = model->inserted_rows;
-  copy->inserted_columns = model->inserted_columns;
   *copy->time_limit = *model->time_limit;
   copy->last_callback_stamp = model->last_callback_stamp;
   copy->last_callback_mono_ms = model->last_callback_mono_ms;
@@ -125,6 +132,7 @@ int SubMipProblem::open(SolverModel *model, const SubMipSettings &s) {
   int error = 0;
   copy_ = model_copy_leading_rows(model, submip_own_row_count(model), &error);
   if (!copy_) return error != 0 ? error : ZKERR_OUT_OF_MEMORY;
+  take_rewriting_marks(model, copy_);
   ZK_CALL(take_current_data(model, copy_));
   if (s.costs) ZK_CALL(take_objective(s.costs, copy_));
   ZK_CALL(take_search_state(model, copy_));

@@ -59,10 +59,12 @@ int raise_bound(MipBnbContext *ctx, double x, const char *origin) {
   return bandb_update_best_bound(ctx, x, nullptr, -1, 0, 0);
 }
 
-// The end reason and result of the sub-MIP's code.
+// The end reason and result of the sub-MIP's code. A code that is no stop (a set-up the sub-MIP
+// refused, say) searched nothing: the search is left unfinished, never finished, since the
+// restart took the tree away first and a finished search would claim its incumbent optimal.
 int result_of(MipBnbContext *ctx, int code) {
   const int reason = submip_end_reason_of(code);
-  ctx->outcome.end_reason = std::max(reason, kEndFinished);
+  ctx->outcome.end_reason = reason < 0 ? kEndUnfinished : reason;
   if (reason <= kEndFinished) return 0;
   if (ctx->outcome.mip_status == 5) ctx->outcome.mip_status = 3;
   return code;

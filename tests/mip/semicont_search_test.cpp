@@ -235,7 +235,10 @@ struct SemicontFiles : ModelFixture {};
 // end of the semicontinuous index (a read the sanitizer reports). In the random model the
 // presolve's probing rescaled the continuous column C0000007 to a 0/1 column after it had written
 // it through C0000004, then substituted the old equation: C0000004 was fixed at 3 and the solve
-// ended at 22.
+// ended at 22. In the last file the search fixed the semicontinuous column that no row holds at
+// its lower bound; the sub-MIP copy of the tree's restart took that bound before the marks of the
+// rewriting and refused it, and the refused restart passed for a finished search: optimal at 5,
+// where x3 = 0 holds 6.
 TEST_F(SemicontFiles, TheFaultyModelsReachTheirOptima) {
   const struct {
     const char *file;
@@ -256,6 +259,9 @@ TEST_F(SemicontFiles, TheFaultyModelsReachTheirOptima) {
        {{ZK_IPARAM_MIP_PRELEVEL, 0}},
        -214.184126984},
       {"random_mip/semicontinuous_probing_wrong_optimum.mps", {}, 20},
+      {"random_mip/semicontinuous_switched_column_restart_wrong_optimum.mps",
+       {{ZK_IPARAM_MIP_PRELEVEL, 0}, {ZK_IPARAM_MIP_CUTLEVEL_TOP, 0}},
+       6},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.file);
