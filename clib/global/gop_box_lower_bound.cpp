@@ -260,14 +260,7 @@ void reset_attempt(Pass &p) {
 }
 
 void add_counts(GopSearchState *s, const SolverModel *cm) {
-  const LpSolution *lp = cm->lp_solution;
-  if (!lp) return;
-  s->sim_iters += lp->sim_iters;
-  s->bar_iters += lp->bar_iters;
-  s->nlp_iters += lp->nlp_iters;
-  s->lu_ok += lp->refactor_ok;
-  s->lu_stable += lp->refactor_stb;
-  s->lu_total += lp->refactor_total;
+  if (cm->lp_solution) gop_search_add_solve_counts(s, *cm->lp_solution);
 }
 
 // Step F.1: the interval of Cmodel's objective over its bounds raises the floor.

@@ -255,15 +255,8 @@ int gopbbman_incumbent_update(GopSearchState *s, int box_mip) {
     if (!s->om_mip) ZK_CALL(gopbbman_incumbent_progress(s));
   }
   ZK_CALL(mark_box(s));
-  if (s->Rmodel->lp_solution && s->Imodel->lp_solution) {
-    const LpSolution &r = *s->Rmodel->lp_solution;
-    s->sim_iters += r.sim_iters;
-    s->bar_iters += r.bar_iters;
-    s->nlp_iters += r.nlp_iters;
-    s->lu_ok += r.refactor_ok;
-    s->lu_stable += r.refactor_stb;
-    s->lu_total += r.refactor_total;
-  }
+  if (s->Rmodel->lp_solution && s->Imodel->lp_solution)
+    gop_search_add_solve_counts(s, *s->Rmodel->lp_solution);
   s->incumbent.status_candidate =
       gopbbman_incumbent_status(input_status(s->Imodel), s->Imodel->mip_solution ? box_mip : 0);
   ZK_CALL(global_record_point(s));

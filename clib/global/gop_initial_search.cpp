@@ -93,12 +93,7 @@ int pass_limits(GopSearchState *s) {
 void add_local_counts(GopSearchState *s) {
   const LpSolution *lp = s->Omodel->lp_solution;
   if (!lp) return;
-  s->sim_iters += lp->sim_iters;
-  s->bar_iters += lp->bar_iters;
-  s->nlp_iters += lp->nlp_iters;
-  s->lu_ok += lp->refactor_ok;
-  s->lu_stable += lp->refactor_stb;
-  s->lu_total += lp->refactor_total;
+  gop_search_add_solve_counts(s, *lp);
   SolverModel *im = s->Imodel;
   if (GopSolution *g = im->gop_solution) {
     g->sim_iters = s->sim_iters;

@@ -4,6 +4,7 @@
 
 #include "core/param_blocks.h"
 #include "global/gop_boxlist.h"
+#include "model/solution_records.h"
 #include "model/solver_model.h"
 
 namespace {
@@ -49,4 +50,13 @@ void gop_search_barrier_back(GopSearchState *state) {
   if (!state->barrier_off) return;
   state->Imodel->lp_params->barrier_off = state->barrier_off_before;
   state->barrier_off = 0;
+}
+
+void gop_search_add_solve_counts(GopSearchState *state, const LpSolution &solution) {
+  state->sim_iters += solution.sim_iters;
+  state->bar_iters += solution.bar_iters;
+  state->nlp_iters += solution.nlp_iters;
+  state->lu_ok += solution.refactor_ok;
+  state->lu_stable += solution.refactor_stb;
+  state->lu_total += solution.refactor_total;
 }

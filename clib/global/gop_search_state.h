@@ -20,6 +20,8 @@
 #include "global/gop_setup_values.h"
 #include "zunka.h"
 
+struct LpSolution;
+
 // GOPstatus of an unboundedness check that found the objective bounded over a box.
 constexpr int kGopStatusBounded = 15;
 
@@ -147,6 +149,9 @@ int gop_search_box_holder(GopBoxList **slot, int capacity, int nvars);
 // Gives Imodel's barrier-off word back the value it had before the search set it (nothing when
 // the search did not set it).
 void gop_search_barrier_back(GopSearchState *state);
+
+// Adds a continuous sub-solve's iterations and factorization counts to the search's totals.
+void gop_search_add_solve_counts(GopSearchState *state, const LpSolution &solution);
 
 // Deletes every working model, frees every box list and closes the debug log; the pointers
 // become NULL. Imodel is left alone. Safe to call more than once.
