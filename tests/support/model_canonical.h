@@ -128,8 +128,8 @@ inline std::string model_canonical(SolverModel *model) {
                                               sc_upper.data())) != 0)
     return failed(rc);
   for (int k = 0; k < semicont; ++k) {
-    std::snprintf(text, sizeof text, "semicont %s %.17g %.17g", col_names[sc_cols[k]].c_str(),
-                  sc_lower[k], sc_upper[k]);
+    std::snprintf(text, sizeof text, "semicont %s %s %s", col_names[sc_cols[k]].c_str(),
+                  bound_text(sc_lower[k]).c_str(), bound_text(sc_upper[k]).c_str());
     add();
   }
   std::sort(lines.begin(), lines.end());
