@@ -1862,7 +1862,10 @@ ZK_API int ZKreadMPIFile(SolverModel *model, const char *path);
  * Names are the model's when ZK_IPARAM_USE_NAMEDATA is not 0, else "C%07d", "R%07d" and
  * "SP%06d"; objectives are named "OBJ%05d". Returns 0; 2010 for a NULL model or path; 2009 when
  * the model holds no instruction lists; 2002 when the file cannot be made or written; 2057 for a
- * name longer than 256 characters; 2008 for a model without bounds. */
+ * name longer than 256 characters, or a name or string whose line does not fit the 255
+ * characters the reader keeps even with its items one blank apart (the rest of the file is
+ * written all the same); 2008 for a model without bounds. A line too long for its usual layout is
+ * written with its items one blank apart. */
 ZK_API int ZKwriteMPIFile(SolverModel *model, const char *path);
 /* The names of a stochastic model are copied into the caller's buffer of ZK_STOC_NAME_SIZE
  * bytes: at most ZK_STOC_NAME_SIZE - 1 characters and the terminating NUL (a longer name is

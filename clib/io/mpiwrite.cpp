@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -23,14 +24,10 @@ namespace {
 
 constexpr int kFixedNameWidth = 12;
 constexpr size_t kLongestNameWidth = 256;
-// The reader keeps lines of at most this many characters; a variable line holds its padded name
-// and this many characters more (indent, three numbers of 20 and the type).
+// The reader keeps lines of at most this many characters. A line whose laid-out form (indent,
+// padded names and numbers) is longer goes as its bare tokens with single blanks, which is never
+// longer than the line the reader took it from.
 constexpr size_t kLongestReadLine = 255;
-constexpr size_t kVariableLineRest = 3 + 1 + 3 * 21 + 8;
-// A constraint line holds its name, then its type after four blanks and padded to ten; a name
-// too long for that goes with one blank and the bare type.
-constexpr size_t kRowLineRest = 2 + 4 + 10;
-constexpr size_t kShortestRowLineRest = 2 + 1 + 1;
 
 // printf's "%.<precision>g" as the "C" locale writes it.
 std::string general_text(double value, int precision) {
@@ -38,6 +35,50 @@ std::string general_text(double value, int precision) {
   auto result =
       std::to_chars(text, text + sizeof text, value, std::chars_format::general, precision);
   return std::string(text, result.ptr);
+}
+
+// The shortest text the reader takes for the value written with six significant digits: fixed
+// or scientific, whichever is shorter, with the exponent's sign and leading zeros and a
+// fraction's leading zero left out. No longer than any text that reads as the value.
+std::string tight_general(double value) {
+  double rounded = value;
+  const std::string six = general_text(value, 6);
+  std::from_chars(six.data(), six.data() + six.size(), rounded);
+  std::string best;
+  for (auto format : {std::chars_format::fixed, std::chars_format::scientific}) {
+    char text[400];
+    auto result = std::to_chars(text, text + sizeof text, rounded, format);
+    std::string candidate(text, result.ptr);
+    const size_t e = candidate.find('e');
+    if (e != std::string::npos) {
+      size_t digits = e + 1;
+      const bool negative = digits < candidate.size() && candidate[digits] == '-';
+      if (digits < candidate.size() && (candidate[digits] == '+' || negative)) ++digits;
+      size_t first = digits;
+      while (first + 1 < candidate.size() && candidate[first] == '0') ++first;
+      candidate = candidate.substr(0, e + 1) + (negative ? "-" : "") + candidate.substr(first);
+    }
+    const size_t zero = candidate[0] == '-' ? 1 : 0;
+    if (candidate.compare(zero, 2, "0.") == 0) candidate.erase(zero, 1);
+    if (best.empty() || candidate.size() < best.size()) best = candidate;
+  }
+  return best;
+}
+
+// printf into a string.
+template <typename... Args>
+std::string formatted(const char *format, Args... args) {
+  const int size = std::snprintf(nullptr, 0, format, args...);
+  std::string text(static_cast<size_t>(std::max(size, 0)), '\0');
+  std::snprintf(text.data(), text.size() + 1, format, args...);
+  return text;
+}
+
+// The tokens with single blanks between them.
+std::string tight_line(std::initializer_list<std::string> tokens) {
+  std::string text;
+  for (const std::string &token : tokens) text += (text.empty() ? "" : " ") + token;
+  return text;
 }
 
 // "%<width>g" with printf's default precision of six digits.
@@ -77,7 +118,10 @@ class MpiWriter {
   double number(int32_t operand) const;
   double start_value(int32_t j) const;
   std::string column_text(int32_t j) const;
-  void line(const std::string &text) { std::fprintf(file_, "%s\n", text.c_str()); }
+  std::string string_text(int32_t k) const {
+    return code_->strings.text + code_->strings.text_offset[k];
+  }
+  void put(const std::string &laid_out, const std::string &tight);
 
   SolverModel *model_;
   const NlpCode *code_;
@@ -85,7 +129,16 @@ class MpiWriter {
   const char *row_types_;  // the types to write in place of the lists' own, or null
   bool use_names_ = false;
   int width_ = kFixedNameWidth;
+  int line_error_ = ZKERR_NO_ERROR;  // a line that no form fits into what the reader keeps
 };
+
+// A line in its laid-out form when the reader keeps it whole, else as its bare tokens; a line
+// too long even so cannot read back and fails the write.
+void MpiWriter::put(const std::string &laid_out, const std::string &tight) {
+  const std::string &text = laid_out.size() <= kLongestReadLine ? laid_out : tight;
+  if (text.size() > kLongestReadLine) line_error_ = ZKERR_NAME_TOO_LONG;
+  std::fprintf(file_, "%s\n", text.c_str());
+}
 
 std::string MpiWriter::stoc_name(int32_t k) const {
   char name[kLongestNameWidth + 16];
@@ -105,7 +158,7 @@ void MpiWriter::write_header(const char *path) {
     const char *file = std::max(slash ? slash + 1 : path, back ? back + 1 : path);
     title.assign(file, std::strcspn(file, "."));
   }
-  std::fprintf(file_, "BEGINMODEL   %-12s\n", title.c_str());
+  put(formatted("BEGINMODEL   %-12s", title.c_str()), tight_line({"BEGINMODEL", title}));
   const InstructionList *objectives = code_->lists[0];
   const InstructionList *constraints = code_->lists[1];
   std::fprintf(file_, "! %8s %8d\n",
@@ -131,13 +184,9 @@ int MpiWriter::write_variables() {
     size_t widest = kFixedNameWidth;
     for (int32_t j = 0; j < model_->num_cols; ++j)
       widest = std::max(widest, std::strlen(column_name(j)));
-    // A name too wide for a line that reads back is refused, not written unreadable: a column
-    // name pads every variable line, a row name stands on its own line beside its type.
-    if (widest > kLongestNameWidth || widest + kVariableLineRest > kLongestReadLine)
-      return ZKERR_NAME_TOO_LONG;
-    for (int32_t i = 0; i < model_->num_rows; ++i)
-      if (row_name(i) && std::strlen(row_name(i)) + kShortestRowLineRest > kLongestReadLine)
-        return ZKERR_NAME_TOO_LONG;
+    // A column name pads every variable line; one wider than the format's names is refused
+    // before any variable is written.
+    if (widest > kLongestNameWidth) return ZKERR_NAME_TOO_LONG;
     width_ = static_cast<int>(widest);
     std::fprintf(file_, "!  %-*s %20s %20s %20s %8s\n", width_, "Name", "Lower Bound",
                  "Initial Point", "Upper Bound", "Type");
@@ -147,20 +196,16 @@ int MpiWriter::write_variables() {
   }
   if (!model_->lower || !model_->upper) return ZKERR_MPI_FILE_ERROR;
   for (int32_t j = 0; j < code_->vars.count; ++j) {
-    const char *name = column_name(j);
-    if (name)
-      std::fprintf(file_, "   %-*s ", width_, name);
-    else
-      std::fprintf(file_, "   %-12s ", column_text(j).c_str());
-    double start = start_value(j);
-    std::fprintf(file_, "%s %s %s ", padded_general(model_->lower[j], 20).c_str(),
-                 padded_general(start, 20).c_str(), padded_general(model_->upper[j], 20).c_str());
-    if (model_->var_types)
-      std::fprintf(file_, "%8c\n", model_->var_types[j]);
-    else
-      std::fprintf(file_, "%8s\n", "C");
+    const std::string name = column_text(j);
+    const double start = start_value(j);
+    const std::string type(1, model_->var_types ? model_->var_types[j] : 'C');
+    put(formatted("   %-*s %s %s %s %8s", column_name(j) ? width_ : kFixedNameWidth, name.c_str(),
+                  padded_general(model_->lower[j], 20).c_str(), padded_general(start, 20).c_str(),
+                  padded_general(model_->upper[j], 20).c_str(), type.c_str()),
+        tight_line({name, tight_general(model_->lower[j]), tight_general(start),
+                    tight_general(model_->upper[j]), type}));
   }
-  return ZKERR_NO_ERROR;
+  return line_error_;
 }
 
 // The start value the loader keeps with the variable, else the model's start point, else 0.
@@ -193,18 +238,18 @@ int32_t MpiWriter::write_instruction(int program, const int32_t *word) {
                    general_text(number(word[1]), program == 0 ? 16 : 20).c_str());
       return 2;
     case EP_PUSH_VAR: {
-      const char *column = column_name(word[1]);
-      std::fprintf(file_, column ? "    %-12s %s\n" : "    %-12s %-12s\n", name,
-                   column_text(word[1]).c_str());
+      const std::string column = column_text(word[1]);
+      put(formatted(column_name(word[1]) ? "    %-12s %s" : "    %-12s %-12s", name,
+                    column.c_str()),
+          tight_line({name, column}));
       return 2;
     }
     case EP_PUSH_STR:
-      std::fprintf(file_, "    %-12s %s\n", name,
-                   code_->strings.text + code_->strings.text_offset[word[1]]);
+    case EP_PUSH_SVAR: {
+      const std::string operand = op == EP_PUSH_STR ? string_text(word[1]) : stoc_name(word[1]);
+      put(formatted("    %-12s %s", name, operand.c_str()), tight_line({name, operand}));
       return 2;
-    case EP_PUSH_SVAR:
-      std::fprintf(file_, "    %-12s %s\n", name, stoc_name(word[1]).c_str());
-      return 2;
+    }
     default:
       break;
   }
@@ -222,11 +267,10 @@ int32_t MpiWriter::write_instruction(int program, const int32_t *word) {
         if (op == EP_VPUSH_NUM)
           std::fprintf(file_, "      %s \n", general_text(number(element), 20).c_str());
         else if (op == EP_VPUSH_VAR)
-          std::fprintf(file_, column_name(element) ? "  %s\n" : "  %-12s\n",
-                       column_text(element).c_str());
+          put(formatted(column_name(element) ? "  %s" : "  %-12s", column_text(element).c_str()),
+              column_text(element));
         else
-          std::fprintf(file_, "    %s\n",
-                       code_->strings.text + code_->strings.text_offset[element]);
+          put("    " + string_text(element), string_text(element));
       }
       return 2 + word[1];
     case InlineWords::kNone:
@@ -256,10 +300,8 @@ void MpiWriter::write_lists() {
     const bool replaced = row_types_ && i < model_->num_rows;
     const char type[2] = {replaced ? row_types_[i] : constraints->row_type[i], '\0'};
     const char *name = row_name(i);
-    if (name && std::strlen(name) + kRowLineRest > kLongestReadLine) {
-      std::fprintf(file_, "  %s %s\n", name, type);
-    } else if (name) {
-      std::fprintf(file_, "  %s    %-10s\n", name, type);
+    if (name) {
+      put(formatted("  %s    %-10s", name, type), tight_line({name, type}));
     } else {
       char generated[16];
       std::snprintf(generated, sizeof generated, "R%07d", static_cast<int>(i));
@@ -274,7 +316,7 @@ int MpiWriter::write(const char *path) {
   write_header(path);
   int rc = write_variables();
   if (rc == ZKERR_NO_ERROR) write_lists();
-  return rc;
+  return rc != ZKERR_NO_ERROR ? rc : line_error_;
 }
 
 }  // namespace

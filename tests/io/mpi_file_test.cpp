@@ -315,16 +315,22 @@ TEST_F(MpiFileTest, TitleFromThePathAndOverlongNames) {
 }
 
 // The column names pad every variable line to the widest of them; a row name stands on its own
-// line. The reader keeps lines of 255 characters, so the writer refuses a name whose line would
-// not read back, and writes every row name the reader can take.
+// line. The reader keeps lines of 255 characters, so a line whose laid-out form is longer goes as
+// its bare tokens, and the writer refuses only a name whose line no form fits.
 TEST_F(MpiFileTest, NamesAsWideAsAReadableLineWriteAndReadBack) {
   struct Case {
     size_t column_width, row_width;
     int written;
   };
-  const Case cases[] = {{180, 1, 0},  {1, 180, 0}, {181, 1, ZKERR_NAME_TOO_LONG},
-                        {1, 200, 0},  {1, 251, 0}, {1, 252, ZKERR_NAME_TOO_LONG},
-                        {180, 240, 0}};
+  // x1's bare instruction line is "EP_PUSH_VAR " and its name; a row's line is its name and " L".
+  const Case cases[] = {{180, 1, 0},
+                        {181, 1, 0},
+                        {243, 1, 0},
+                        {244, 1, ZKERR_NAME_TOO_LONG},
+                        {1, 200, 0},
+                        {1, 253, 0},
+                        {1, 254, ZKERR_NAME_TOO_LONG},
+                        {243, 253, 0}};
   const std::string source = dir.write("small.mpi", kSmallModel);
   for (const Case &c : cases) {
     int error = 0;
@@ -345,6 +351,29 @@ TEST_F(MpiFileTest, NamesAsWideAsAReadableLineWriteAndReadBack) {
       ZKdeleteModel(&copy);
     }
     ZKdeleteModel(&named);
+  }
+}
+
+// Every line the reader takes writes again: lines of exactly 255 characters whose names fill
+// them, beside numbers in their shortest forms (which six significant digits must not lengthen),
+// read, write and read back to the same model.
+TEST_F(MpiFileTest, LinesAsLongAsTheReaderKeepsWriteAgain) {
+  const char *const numbers[] = {"-1e5 .5 1e5", "-.25 0 1e30", "1e-5 100000 123456789",
+                                 "-1e30 -0 7e22", "-1e400 -1e-400 3.5"};
+  for (const char *values : numbers) {
+    const std::string tail = std::string(" ") + values + " I";
+    const std::string column(255 - tail.size(), 'x');
+    const std::string title(255 - 11, 't'), text(255 - 12, 's'), row(255 - 2, 'r');
+    const std::string file = "BEGINMODEL " + title + "\nVARIABLES\n" + column + tail +
+                             "\nOBJECTIVES\no MIN\nEP_PUSH_VAR " + column + "\nEP_VPUSH_VAR 1\n" +
+                             column + "\nEP_PLUS\nCONSTRAINTS\n" + row + " E\nEP_PUSH_STR " + text +
+                             "\nEP_PUSH_STR " + text + "\nEP_EQUAL\nENDMODEL\n";
+    fresh();
+    ASSERT_EQ(read(file), 0) << values << "\n" << log;
+    expect_round_trip(model, env, dir, "long");
+    const std::string written = file_text(dir.file("long_1.mpi"));
+    EXPECT_NE(written.find(title), std::string::npos) << values;
+    EXPECT_NE(written.find("\n" + row + " E\n"), std::string::npos) << values;
   }
 }
 
