@@ -664,6 +664,7 @@ int use_relaxation(Pass &p) {
     ZK_CALL(solve_relaxation(p, &out));
     if (p.verdict != GopBoxVerdict::kOpen) return 0;
   }
+  r.outcome = out;
   if (out == kInfeasible) {
     // The box holds the incumbent, whose lifted point satisfies every row of a sound relaxation
     // and the cutoff (which lies at or above its objective): an infeasible relaxation then tells
@@ -816,6 +817,7 @@ void gop_box_relax_take(GopSearchState *s) {
   r.sharp = 0;
   r.flg_impvd_lbnd = 0;
   r.flg_conv_sol = 0;
+  r.outcome = 0;
   r.tgc_iter = 1;
   r.tmx_tgc_iter = kFirstCutRounds;
   r.entry_floor = s->curr_box ? s->curr_box->floorval[0] : -1e30;

@@ -32,6 +32,7 @@ struct GopBoxRelax {
   int box_reduce_ok = 1;         // the wide nonlinear bounds may still be reduced once
   int lp_method = 0;             // method of the next LP solve of Cmodel
   int optstat = 0;               // status of the relaxation after classification
+  int outcome = 0;               // of the box's last relaxation: 1 a bound, 2 infeasible, 0 none
   double relax_obj = -1e30;      // internal-sense objective of conv_sol
   std::vector<double> conv_sol;  // the relaxation's point over Cmodel's columns
   std::vector<double> conv_sol_copy;  // its copy (refreshed while lbn_flag is 1)

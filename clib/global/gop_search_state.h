@@ -15,6 +15,7 @@
 
 #include "global/gop_box_loop_values.h"
 #include "global/gop_box_relax_values.h"
+#include "global/gop_box_upper_values.h"
 #include "global/gop_incumbent_values.h"
 #include "global/gop_reopt_values.h"
 #include "global/gop_setup_values.h"
@@ -101,6 +102,9 @@ struct GopSearchState {
   // The shared state of the box loop: branching candidates, propagation switches, the marks of
   // the pass (global/gop_box_loop_values.h).
   GopBoxLoop loop;
+  // The upper-bound side of the box loop: local search, re-checks, repeats
+  // (global/gop_box_recheck.h).
+  GopBoxUpper upper;
 
   // The objective's interval over the box, from the set-up's constant-objective test; the
   // unboundedness pre-check reads it. [-1e30, 1e30] when it was not evaluated.
