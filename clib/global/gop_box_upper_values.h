@@ -22,8 +22,8 @@ struct GopBoxUpper {
   int repeat_autodev = 0;
   int repeat_nlppres = 0;
   int repeat_mippres = 0;
-  // The local search of the pass ran (the later steps of the pass read its candidate).
-  int searched = 0;
+  // The repeats that ran in the current box, a bit each (autodev 1, nlppres 2, mippres 4).
+  int repeats_tried = 0;
 };
 
 #endif  // GLOBAL_GOP_BOX_UPPER_VALUES_H

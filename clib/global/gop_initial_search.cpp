@@ -293,20 +293,6 @@ int reevaluate(GopSearchState *s, int *objective_range) {
   return 0;
 }
 
-// Step 15: the objective is pinned to a narrow range.
-int objective_pinned(const GopSearchState &s) {
-  if (s.opt_model_mode == 0) return 1;
-  if (s.setup.snapshot.opt_mode == 0) return 1;
-  if (s.obj_var < 0) return 0;
-  const NlpVarTable &ov = s.Omodel->nlp_code->vars;
-  const double tol = s.width_tol;
-  if (s.obj_var < ov.count && reldiff(s, ov.upper[s.obj_var], ov.lower[s.obj_var]) <= tol) return 1;
-  const NlpVarTable &iv = s.Imodel->nlp_code->vars;
-  if (s.obj_var < iv.count && iv.start_lower && iv.start_upper)
-    return reldiff(s, iv.start_upper[s.obj_var], iv.start_lower[s.obj_var]) <= tol;
-  return 0;
-}
-
 // A retry frees Omodel's work and records; the next pass starts from scratch.
 void free_omodel_work(GopSearchState *s) {
   model_free_solver_memory(s->Omodel);
@@ -527,7 +513,7 @@ int one_pass(GopSearchState *s, Passes *p, int *retry) {
   ZK_CALL(large_point_attempt(s));
   int objective_range = 0;
   ZK_CALL(reevaluate(s, &objective_range));
-  objective_range = objective_range || objective_pinned(*s);
+  objective_range = objective_range || gopbbman_objective_pinned(*s);
   ZK_CALL(good_point_retries(s, p, objective_range, retry));
   if (*retry) return 0;
   if (s->flg_nonc_sol) {
@@ -564,6 +550,19 @@ int settle(GopSearchState *s) {
 }
 
 }  // namespace
+
+int gopbbman_objective_pinned(const GopSearchState &s) {
+  if (s.opt_model_mode == 0) return 1;
+  if (s.setup.snapshot.opt_mode == 0) return 1;
+  if (s.obj_var < 0) return 0;
+  const NlpVarTable &ov = s.Omodel->nlp_code->vars;
+  const double tol = s.width_tol;
+  if (s.obj_var < ov.count && reldiff(s, ov.upper[s.obj_var], ov.lower[s.obj_var]) <= tol) return 1;
+  const NlpVarTable &iv = s.Imodel->nlp_code->vars;
+  if (s.obj_var < iv.count && iv.start_lower && iv.start_upper)
+    return reldiff(s, iv.start_upper[s.obj_var], iv.start_lower[s.obj_var]) <= tol;
+  return 0;
+}
 
 int gopbbman_gap_open(const GopSearchState &s) {
   return reldiff(s, s.glob_objval, s.glob_floorval) > opttol(s);

@@ -22,4 +22,9 @@ int gopbbman_initial_search(GopSearchState *state);
 // The gap test of the search's attempts: reldiff(glob_objval, glob_floorval) > OPTTOL.
 int gopbbman_gap_open(const GopSearchState &state);
 
+// 1 when the objective is pinned to a narrow range: a system of equations, a model without
+// optimization mode, or an objective variable whose range (in Omodel's variable table, else in
+// the input model's starting bounds) is within the box width tolerance.
+int gopbbman_objective_pinned(const GopSearchState &state);
+
 #endif  // GLOBAL_GOP_INITIAL_SEARCH_H

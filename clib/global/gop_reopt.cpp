@@ -41,9 +41,11 @@ constexpr double kPfeasLimit = 0.001;  // standard rule: an incumbent exists, th
                                        // replace the old only this feasible
 constexpr int kNlpMethod = 4;          // ZKoptimize's method of the nonlinear sub-solves
 constexpr int kStart00LpMethod = 1;
-constexpr int kLogBit = 2;             // ZK_IPARAM_GOP_PRINTLEVEL: progress to the log callback
-constexpr int kBetterSolSeconds = 30;  // sub-solve cap after the autodev retry for better sol
-constexpr int kPresolveAlt = 126;      // presolve level of a retry when the level was off
+constexpr int kLogBit = 2;                // ZK_IPARAM_GOP_PRINTLEVEL: progress to the log callback
+constexpr int kBetterSolSeconds = 30;     // sub-solve cap after the autodev retry for better sol
+constexpr int kPresolveAlt = 126;         // presolve level of a retry when the level was off
+constexpr double kNarrowLoopLimit = 1e6;  // bound limit of the box loop's narrow attempt
+constexpr int kNestedRunsBit = 32;        // ZK_IPARAM_GOP_PRELEVEL: relaxed-point (nested) runs
 
 enum Source { kSrcImodel, kSrcOmodel, kSrcCmodel };
 enum BoxUse { kBoxCurrReset, kBoxCurr, kBoxCurrClamped, kBoxThin, kBoxTemp, kBoxNone };
@@ -407,8 +409,9 @@ void raise_floors(GopSearchState *st) {
   st->glob_floorval = std::max(st->glob_floorval, bound);
 }
 
-// The narrow member's pre-solve; *done when its point settles the attempt (nothing taken).
-int narrow_presolve(GopSearchState *st, bool *done) {
+// The narrow member's pre-solve; *done when its point settles the attempt (nothing taken). Else
+// *limit := the bound limit refitted to the magnitude of its point.
+int narrow_presolve(GopSearchState *st, bool *done, double *limit_out) {
   SolverModel *r = st->Rmodel;
   *done = false;
   const int saved_prelevel = r->nlp_params->nlp_prelevel;
@@ -446,12 +449,42 @@ int narrow_presolve(GopSearchState *st, bool *done) {
   if (usable)
     for (int j = 0; j < std::min(r->num_cols, s->cols_held); ++j)
       big = std::max(big, std::fabs(s->x[j]));
-  const double old_limit = r->gop_params->gop_bndlim;
-  const double new_limit = gopbandb_narrow_bound_limit(big, old_limit);
+  *limit_out = gopbandb_narrow_bound_limit(big, r->gop_params->gop_bndlim);
+  return 0;
+}
+
+int narrow_initial(GopSearchState *st, bool *done) {
+  double limit = 0;
+  ZK_CALL(narrow_presolve(st, done, &limit));
+  if (*done) return 0;
   if (st->debug)
     std::fprintf(st->debug, "Line %d: 0Reopt for narrow sol, reset bndlim at %e from %e\n",
-                 __LINE__, new_limit, old_limit);
-  return model_set_double_param(r, ZK_DPARAM_GOP_BNDLIM, new_limit);
+                 __LINE__, limit, st->Rmodel->gop_params->gop_bndlim);
+  return model_set_double_param(st->Rmodel, ZK_DPARAM_GOP_BNDLIM, limit);
+}
+
+// The box loop's narrow member: the input model's MIP time, no log lines, and a bound limit of
+// 1e6 beside a candidate or an incumbent, else refitted to the point of a pre-solve; the nested
+// run's bound mode 1 and no nested runs of its own.
+int narrow_in_loop(GopSearchState *st, bool *done) {
+  SolverModel *r = st->Rmodel;
+  *done = false;
+  ZK_CALL(model_set_double_param(r, ZK_DPARAM_MIP_TIMLIM,
+                                 std::trunc(st->Imodel->mip_params->mip_timlim)));
+  const int level = r->gop_params->gop_printlevel;
+  if (level & kLogBit) ZK_CALL(model_set_int_param(r, ZK_IPARAM_GOP_PRINTLEVEL, level - kLogBit));
+  double limit = kNarrowLoopLimit;
+  if (!st->flg_nonc_sol && !st->om_feas) {
+    ZK_CALL(narrow_presolve(st, done, &limit));
+    if (*done) return 0;
+  }
+  if (st->debug)
+    std::fprintf(st->debug, "Line %d: 1Reopt for narrow sol, reset bndlim at %e from %e\n",
+                 __LINE__, limit, r->gop_params->gop_bndlim);
+  ZK_CALL(model_set_double_param(r, ZK_DPARAM_GOP_BNDLIM, limit));
+  ZK_CALL(model_set_int_param(r, ZK_IPARAM_GOP_BNDLIM_MODE, 1));
+  const int pre = r->gop_params->gop_prelevel;
+  return model_set_int_param(r, ZK_IPARAM_GOP_PRELEVEL, pre & ~kNestedRunsBit);
 }
 
 // A temporary one-box holder over n variables, freed on every path.
@@ -560,7 +593,8 @@ int gopbandb_reopt_attempt(GopSearchState *st, GopAttempt member, const GopAttem
   int load_mode = m.load_mode;
   if (member == GopAttempt::kLoopThinStartBox) load_mode = extras.load_mode;
   bool settled = false;
-  if (member == GopAttempt::kNarrowSol) ZK_CALL(narrow_presolve(st, &settled));
+  if (member == GopAttempt::kNarrowSol) ZK_CALL(narrow_initial(st, &settled));
+  if (member == GopAttempt::kLoopNarrowSol) ZK_CALL(narrow_in_loop(st, &settled));
   int found = 0;
   double scratch = w.objval;
   if (!settled)
@@ -704,12 +738,52 @@ int gopbandb_restore_autodev(GopSearchState *st) {
   return first_error(a, first_error(b, c));
 }
 
-int gopbandb_retry_nlppres(GopSearchState *st) {
+namespace {
+
+int switch_nlppres(GopSearchState *st, const char *text) {
   GopRetrySaved &s = st->retry_saved;
   clear_omodel(st);
-  if (st->debug) std::fprintf(st->debug, "Line %d: Reopt0 with nlppres for good sol\n", __LINE__);
+  if (st->debug) std::fprintf(st->debug, "Line %d: %s with nlppres for good sol\n", __LINE__, text);
   const int value = switched_presolve(st->Imodel->nlp_params->nlp_prelevel);
   return switch_int(st, ZK_IPARAM_NLP_PRELEVEL, s.nlp_prelevel, &s.nlp_prelevel_held, value);
+}
+
+int switch_mippres(GopSearchState *st, const char *text) {
+  GopRetrySaved &s = st->retry_saved;
+  clear_omodel(st);
+  if (st->debug) std::fprintf(st->debug, "Line %d: %s with mippres for good sol\n", __LINE__, text);
+  const int value = switched_presolve(st->Imodel->mip_params->mip_prelevel);
+  return switch_int(st, ZK_IPARAM_MIP_PRELEVEL, s.mip_prelevel, &s.mip_prelevel_held, value);
+}
+
+}  // namespace
+
+int gopbandb_retry_nlppres(GopSearchState *st) {
+  return switch_nlppres(st, "Reopt0");
+}
+
+int gopbandb_repeat_nlppres(GopSearchState *st) {
+  return switch_nlppres(st, "Reopt1");
+}
+
+int gopbandb_repeat_mippres(GopSearchState *st) {
+  return switch_mippres(st, "Reopt1");
+}
+
+int gopbandb_repeat_autodev(GopSearchState *st) {
+  GopRetrySaved &s = st->retry_saved;
+  clear_omodel(st);
+  if (!s.feastol_held) {
+    s.nlp_feastol[0] = st->Imodel->nlp_params->nlp_feastol;
+    s.nlp_feastol[1] = st->Omodel->nlp_params->nlp_feastol;
+    s.feastol_held = 1;
+  }
+  if (st->debug) std::fprintf(st->debug, "Line %d: Reopt1 with autodev for good sol\n", __LINE__);
+  const double flttol = st->setup.snapshot.flttol;
+  ZK_CALL(model_set_double_param(st->Imodel, ZK_DPARAM_NLP_FEASTOL, flttol));
+  ZK_CALL(model_set_double_param(st->Omodel, ZK_DPARAM_NLP_FEASTOL, flttol));
+  const int value = st->Imodel->nlp_params->nlp_autoderiv != 0 ? 0 : st->setup.saved.nlp_autoderiv;
+  return switch_int(st, ZK_IPARAM_NLP_AUTODERIV, s.autoderiv, &s.autoderiv_held, value);
 }
 
 int gopbandb_restore_nlppres(GopSearchState *st) {
@@ -718,11 +792,7 @@ int gopbandb_restore_nlppres(GopSearchState *st) {
 }
 
 int gopbandb_retry_mippres(GopSearchState *st) {
-  GopRetrySaved &s = st->retry_saved;
-  clear_omodel(st);
-  if (st->debug) std::fprintf(st->debug, "Line %d: Reopt0 with mippres for good sol\n", __LINE__);
-  const int value = switched_presolve(st->Imodel->mip_params->mip_prelevel);
-  return switch_int(st, ZK_IPARAM_MIP_PRELEVEL, s.mip_prelevel, &s.mip_prelevel_held, value);
+  return switch_mippres(st, "Reopt0");
 }
 
 int gopbandb_restore_mippres(GopSearchState *st) {

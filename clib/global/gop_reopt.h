@@ -123,4 +123,12 @@ int gopbandb_retry_mippres(GopSearchState *st);
 int gopbandb_restore_mippres(GopSearchState *st);
 int gopbandb_retry_restore_all(GopSearchState *st);
 
+// The box loop's repeats of a box's local search, given back by the same give-backs:
+// "Reopt1 with autodev for good sol": AUTODERIV of both := 0 when Imodel's is nonzero, else the
+// value Imodel had when the search began; NLP_FEASTOL of both := FLTTOL (both saved first).
+int gopbandb_repeat_autodev(GopSearchState *st);
+// "Reopt1 with nlppres for good sol" and "Reopt1 with mippres for good sol": as the retries.
+int gopbandb_repeat_nlppres(GopSearchState *st);
+int gopbandb_repeat_mippres(GopSearchState *st);
+
 #endif  // GLOBAL_GOP_REOPT_H
