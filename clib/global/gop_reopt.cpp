@@ -103,8 +103,12 @@ const MemberSpec kMembers[] = {
      kP1 | kP4, kTimeRmodel, kCaller},
     {"Start00 reopt ConvSol by Rmodel", "Start00", false, kSrcCmodel, 0, kBoxTemp, 6,
      kP1 | kP6 | kConvSol | kP4, kTimeRmodel, kCaller},
-    {"with thin stpt box", "thin stpt box", false, kSrcOmodel, 0, kBoxThin, 3, kP1 | kP6 | kP4,
-     kTimeRmodel, kStd},
+    // The box's local search runs it only without a candidate: its point is the box's candidate
+    // (the standard rule would drop every point beside an incumbent, a better one too). Its box
+    // is around the copy's start point, Omodel's (the relaxation's point): a copy of Imodel, made
+    // when Omodel's objective has no column, would start from Imodel's own.
+    {"with thin stpt box", "thin stpt box", false, kSrcOmodel, 0, kBoxThin, 3,
+     kP1 | kP6 | kP4 | kStartPt, kTimeRmodel, kAny},
     {"due to NumErr/Inf in Omodel", "Im", false, kSrcImodel, 0, kBoxCurr, 0, kP1 | kP6 | kP4,
      kTimeNone, kCaller},
     {"for narrow sol", "narrow sol", false, kSrcImodel, 0, kBoxNone, -4, kP1 | kP6, kTimeRmodel,

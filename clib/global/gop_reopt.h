@@ -29,7 +29,7 @@ enum class GopAttempt : int {
   kReeval0Eqnsolv,  // "Re-eval0 Start final sol for eqnsolv"; the caller takes it
   // Box loop.
   kStart00ConvSol,    // "Start00 reopt ConvSol by Rmodel": Cmodel at the convex solution
-  kLoopThinStartBox,  // "with thin stpt box": Omodel, thin box; standard rule
+  kLoopThinStartBox,  // "with thin stpt box": Omodel, thin box; take-any
   kLoopNumErr,        // "due to NumErr/Inf in Omodel": Imodel, current box; the caller decides
   kLoopNarrowSol,     // "for narrow sol": Imodel, no box; standard rule
   kLoopGoodSol,       // "for good sol": mode -2 relaxation of Omodel; take-any

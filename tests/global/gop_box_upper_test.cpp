@@ -275,6 +275,27 @@ TEST_F(GopBoxUpper, IncumbentsOfBoxesAreFeasibleAndNeverBeatTheOptimum) {
   EXPECT_GT(found, 5);
 }
 
+// The two-well function (min (x^2 - 1)^2 + 0.3x on [-2, 2]) with the incumbent in the worse
+// well (0.294 at x = 0.96) and the relaxation's point at x = -1, feasible and far from it: the
+// thin-box re-optimization around that point gives the better well, and it becomes the
+// incumbent although an incumbent exists (a rule that drops a new point beside an incumbent
+// would lose it).
+TEST_F(GopBoxUpper, AThinBoxPointBesideAnIncumbentBecomesTheIncumbent) {
+  read("two_wells.mpi");
+  SearchInBox search(model);
+  ASSERT_TRUE(search.start(true));
+  GopSearchState &s = search.state();
+  ASSERT_EQ(s.om_feas, 1);
+  ASSERT_GT(s.glob_objval, 0.29);
+  ASSERT_TRUE(search.bound());
+  ASSERT_TRUE(s.relax.flg_conv_sol);
+  s.relax.conv_sol[0] = -1;
+  ASSERT_EQ(gopbandb_box_upper_side(&s), 0);
+  EXPECT_LT(s.glob_objval, -0.29);
+  EXPECT_GE(s.glob_objval, -0.3054284837 - 1e-6);
+  EXPECT_EQ(s.loop.marks.new_incumbent, 1);
+}
+
 // A box whose floor lies above every point it holds keeps no candidate: min -x - y with xy <= 4
 // is at least -6.67, so with the floor at -1 the local search's point (-6.67) is dropped.
 TEST_F(GopBoxUpper, ACandidateBelowTheFloorIsDropped) {
