@@ -112,7 +112,7 @@ int best_bounds_pass(GopSearchState *s, int *dropped) {
   GopBoxList *b = s->curr_box;
   const double tol = s->setup.snapshot.gop.gop_maxwidmd == 1 ? s->setup.snapshot.widtol
                                                              : s->setup.snapshot.gop.gop_boxtol;
-  const int n = std::min(b->nvars, s->Cmodel->num_cols);
+  const int n = std::min({b->nvars, s->Cmodel->num_cols, static_cast<int>(s->ptx.size())});
   bool empty = false;
   for (int j = 0; j < n; ++j) {
     if (b->ub[j] - b->lb[j] < tol) continue;

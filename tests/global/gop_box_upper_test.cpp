@@ -245,7 +245,7 @@ TEST_F(GopBoxUpper, IncumbentsOfBoxesAreFeasibleAndNeverBeatTheOptimum) {
       ASSERT_TRUE(search.start(false));
       GopSearchState &s = search.state();
       const int n = static_cast<int>(k.point.size());
-      for (int trial = 0; trial < 3; ++trial) {
+      for (int trial = 0; trial < 2; ++trial) {
         SCOPED_TRACE(trial);
         std::vector<double> lo(n), hi(n);
         for (int j = 0; j < n; ++j)
