@@ -530,6 +530,7 @@ struct Frame {
   int32_t nonlinear_seen = 0, quadratic_ok = 0, op_nonlinear = 0;
   int32_t tape_pos = -1;
   const int32_t *position = nullptr;  // second order: each variable's position in the row
+  bool one_position = false;          // second order over one position without bounds
 
   void bind() {
     val = code->value_stack.data;
@@ -836,6 +837,8 @@ int derivative_step(Frame *f, int32_t op, int32_t a, int32_t b, double x, double
       p.b = pb;
       if (has_kernel_partials(op))
         kernel_higher_partials(op, x, y, &p);
+      else if (op == EP_POWER && devhescal_marker(c, b) == kMarkerConstant)
+        devhescal_power_base_partials(x, y, &p);
       else
         devhescal_binary_partials(op, x, y, &p);
       constant_operand_step(c, a, b, p);
@@ -2086,11 +2089,13 @@ int step(Frame *f, int32_t op, int32_t *pc) {
   }
 }
 
-// Sums, differences and products make up most rows; the value and tape passes without bounds
-// run them here, past the operator tables and their tests, with the results, faults and tape
+// Sums, differences and products make up most rows; the value and tape passes without bounds,
+// and the second-order passes over one position (the terms of a separable sum), run them here,
+// past the operator tables and their tests, with the results, faults, tape and second-order
 // records of binary_step.
 template <int K>
 bool is_plain_arithmetic(const Frame *f, int32_t op) {
+  if constexpr (K == kSecondOrder) return f->one_position && op >= EP_PLUS && op <= EP_MULTIPLY;
   if constexpr (K != kValues && K != kTape) return false;
   return !f->interval && op >= EP_PLUS && op <= EP_MULTIPLY;
 }
@@ -2104,6 +2109,7 @@ int arithmetic_step(Frame *f, int32_t op) {
   if (op == EP_PLUS) r = x + y, pa = 1.0, pb = 1.0;
   if (op == EP_MINUS) r = x - y, pa = 1.0, pb = -1.0;
   if constexpr (K == kTape) ZK_CALL(devhescal_tape_record(f->code, 2, a, &f->tape_pos, pa, pb));
+  if constexpr (K == kSecondOrder) devhescal_arithmetic(f->code, op, a, b, pa, pb);
   store_numeric<K>(f, op, a, b, r, pa, pb, Fault::kNone);
   return 0;
 }
@@ -2220,6 +2226,7 @@ int second_order_setup(Frame *f, int row, int start, int end, bool *done) {
   ZK_CALL(devhescal_reserve_slots(c, 10, len));
   devhescal_begin_pass(c, n, order);
   f->position = c->row_var_lists->map.data();
+  f->one_position = !f->interval && devhescal_is_one_position(c);
   if (order >= 2 && row >= 0 && c->lists[f->program]->row_kind[row] != kRowKindLinear) {
     int quadratic = 0;
     ZK_CALL(devhescal_row_quadratic(f->model, row, f->program, len, &quadratic));

@@ -188,11 +188,39 @@ void store_scalar(SecondOrderStack &s, int32_t slot, bool in_support, double fir
   rec[deriv_first(0)] = first;
 }
 
+// z = w[0] x[0] + ... + w[count-1] x[count-1] at the only position.
+void scalar_linear(SecondOrderStack &s, int32_t count, const int32_t *slots, const double *w) {
+  double first = 0.0, second = 0.0;
+  bool in_support = false;
+  for (int32_t k = 0; k < count; ++k) {
+    const ScalarDerivatives x = scalar_derivatives(s, slots[k]);
+    first += w[k] * x.first;
+    second += w[k] * x.second;
+    in_support = in_support || x.in_support;
+  }
+  store_scalar(s, slots[0], in_support, first, second);
+}
+
+// z = phi(a, b) into slot a at the only position.
+void scalar_binary(SecondOrderStack &s, int32_t a, int32_t b, const BinaryPartials &p) {
+  const ScalarDerivatives x = scalar_derivatives(s, a), y = scalar_derivatives(s, b);
+  const double xi = x.first, yi = y.first;
+  store_scalar(s, a, x.in_support || y.in_support, p.a * xi + p.b * yi,
+               p.a * x.second + p.b * y.second + p.aa * xi * xi + p.ab * (xi * yi + xi * yi) +
+                   p.bb * yi * yi);
+}
+
 }  // namespace
 
 int devhescal_reserve_slots(NlpCode *code, int32_t slots, int64_t length) {
-  SecondOrderStack &s = devhescal_second_order(code);
   length = std::max<int64_t>(length, kMinSlotLength);
+  // Every pass asks; but for its first passes over the widest rows, the records are there.
+  const SecondOrderStack *held = code->second_order;
+  const RowDerivBlock *held_block = code->row_deriv;
+  if (held && held_block && slots <= held->num_slots && length <= held->slot_len &&
+      static_cast<int64_t>(held_block->data.size()) >= length)
+    return 0;
+  SecondOrderStack &s = devhescal_second_order(code);
   const int64_t want_slots = std::max<int64_t>(slots, s.num_slots);
   const int64_t want_len = std::max(length, s.slot_len);
   if (want_len > kMaxPassDoubles / std::max<int64_t>(want_slots, 1)) return ZKERR_OUT_OF_MEMORY;
@@ -259,11 +287,7 @@ void devhescal_unary(NlpCode *code, int32_t slot, double d1, double d2, double d
 void devhescal_binary(NlpCode *code, int32_t a, int32_t b, const BinaryPartials &p) {
   SecondOrderStack &s = *code->second_order;
   if (has_one_position(s)) {
-    const ScalarDerivatives x = scalar_derivatives(s, a), y = scalar_derivatives(s, b);
-    const double xi = x.first, yi = y.first;
-    store_scalar(s, a, x.in_support || y.in_support, p.a * xi + p.b * yi,
-                 p.a * x.second + p.b * y.second + p.aa * xi * xi + p.ab * (xi * yi + xi * yi) +
-                     p.bb * yi * yi);
+    scalar_binary(s, a, b, p);
     return;
   }
   const int32_t slots[2] = {a, b};
@@ -294,15 +318,7 @@ void devhescal_binary(NlpCode *code, int32_t a, int32_t b, const BinaryPartials 
 void devhescal_linear(NlpCode *code, int32_t count, const int32_t *slots, const double *w) {
   SecondOrderStack &s = *code->second_order;
   if (has_one_position(s)) {
-    double first = 0.0, second = 0.0;
-    bool in_support = false;
-    for (int32_t k = 0; k < count; ++k) {
-      const ScalarDerivatives x = scalar_derivatives(s, slots[k]);
-      first += w[k] * x.first;
-      second += w[k] * x.second;
-      in_support = in_support || x.in_support;
-    }
-    store_scalar(s, slots[0], in_support, first, second);
+    scalar_linear(s, count, slots, w);
     return;
   }
   if (w[0] == 1.0 && devhescal_marker(code, slots[0]) == kMarkerGeneral) {
@@ -325,6 +341,29 @@ void devhescal_linear(NlpCode *code, int32_t count, const int32_t *slots, const 
       [&](int64_t i, int64_t j) { return sum([&](const View &r) { return r.second(i, j); }); },
       [&](int64_t i) { return sum([&](const View &r) { return r.first(i); }); });
   finish(s, slots[0]);
+}
+
+bool devhescal_is_one_position(const NlpCode *code) {
+  return has_one_position(*code->second_order);
+}
+
+void devhescal_arithmetic(NlpCode *code, int32_t op, int32_t a, int32_t b, double pa, double pb) {
+  SecondOrderStack &s = *code->second_order;
+  const int32_t slots[2] = {a, b};
+  const double w[2] = {pa, pb};
+  // A product with a constant factor is linear in the other; only a product of two
+  // variable-dependent operands has a cross term.
+  const bool linear = op != EP_MULTIPLY || devhescal_marker(code, a) == kMarkerConstant ||
+                      devhescal_marker(code, b) == kMarkerConstant;
+  if (linear) {
+    scalar_linear(s, 2, slots, w);
+    return;
+  }
+  BinaryPartials p;
+  p.a = pa;
+  p.b = pb;
+  p.ab = 1.0;
+  scalar_binary(s, a, b, p);
 }
 
 void devhescal_nary(NlpCode *code, int32_t count, const int32_t *slots, const double *g,
@@ -383,6 +422,13 @@ void devhescal_store_result(NlpCode *code, double value) {
   block[1] = value;
   if (marker >= 2 && s.order >= 1) block[deriv_first(marker - 2)] = 1.0;
   if (marker != kMarkerGeneral) return;
+  if (has_one_position(s)) {
+    const ScalarDerivatives x = scalar_derivatives(s, 0);
+    if (!x.in_support) return;
+    if (s.order >= 2) block[deriv_second(1, 0, 0)] = x.second;
+    block[deriv_first(0)] = x.first;
+    return;
+  }
   const int32_t zero = 0;
   mark_supports(s, 1, &zero);
   const View x = view(s, 0, 1);

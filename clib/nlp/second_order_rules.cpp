@@ -48,12 +48,16 @@ void comparison_partials(int32_t op, double a, double b, BinaryPartials *p) {
   difference_partials(sigma * slope * q1, sigma * slope * slope * q2, p);
 }
 
+void power_base_partials(double a, double b, BinaryPartials *p) {
+  p->aa = scaled_power(b * (b - 1), a, b - 2);
+  p->aaa = scaled_power(b * (b - 1) * (b - 2), a, b - 3);
+}
+
 void power_partials(double a, double b, BinaryPartials *p) {
   const double lambda = a > 0 ? std::log(a) : 0.0, ab = opeval_power(a, b);
-  p->aa = scaled_power(b * (b - 1), a, b - 2);
+  power_base_partials(a, b, p);
   p->ab = scaled_power(1 + b * lambda, a, b - 1);
   p->bb = ab * lambda * lambda;
-  p->aaa = scaled_power(b * (b - 1) * (b - 2), a, b - 3);
   p->aab = scaled_power(2 * b - 1 + b * (b - 1) * lambda, a, b - 2);
   p->abb = scaled_power(lambda * (2 + b * lambda), a, b - 1);
   p->bbb = ab * lambda * lambda * lambda;
@@ -277,6 +281,10 @@ void devhescal_binary_partials(int32_t op, double a, double b, BinaryPartials *p
     default:
       return;
   }
+}
+
+void devhescal_power_base_partials(double a, double b, BinaryPartials *p) {
+  power_base_partials(a, b, p);
 }
 
 bool devhescal_is_linear_op(int32_t op) {

@@ -20,6 +20,10 @@ UnaryRule devhescal_unary_partials(int32_t op, double x, double r, double *d2, d
 // partials already.
 void devhescal_binary_partials(int32_t op, double a, double b, BinaryPartials *p);
 
+// The partials of a^b in the base alone (p->aa, p->aaa), as devhescal_binary_partials gives
+// them: all that the rules read of a power whose exponent is a constant of the row.
+void devhescal_power_base_partials(double a, double b, BinaryPartials *p);
+
 // True for the opcodes whose result is a linear combination of their operands (the combination
 // rule applies).
 bool devhescal_is_linear_op(int32_t op);

@@ -573,6 +573,10 @@ TEST_F(DerivativesTest, OneVariableRowsMatchTheGeneralRecords) {
       {VAR, 0, VAR, 0, EP_PLUS, VAR, 0, EP_PLUS, EP_SIN, NUM, 3, EP_MULTIPLY},
       {NUM, 0, NUM, 1, EP_MULTIPLY, VAR, 0, EP_PLUS, EP_LN, VAR, 0, EP_SQRT, EP_MULTIPLY},
       {VAR, 0, NUM, 4, EP_MULTIPLY, VAR, 0, EP_SUM, 2, EP_ATAN, VAR, 0, EP_NEGATE, EP_MULTIPLY},
+      // A product of two constants is no constant record; times the variable it is a product
+      // of two records, then a difference with the constant first.
+      {NUM,         4,   NUM, 1,        EP_MULTIPLY, VAR, 0,   EP_MULTIPLY, VAR,      0,
+       EP_MULTIPLY, NUM, 0,   EP_MINUS, NUM,         1,   VAR, 0,           EP_MINUS, EP_MULTIPLY},
   };
   const std::vector<int> beside = {VAR, 1, VAR, 2, EP_MULTIPLY, EP_PLUS};
   for (size_t k = 0; k < cases.size(); ++k) {
