@@ -259,10 +259,13 @@ int run_attempt(LocalNlpContext *ctx, const double *start, int *status, int *don
   *done = 0;
   const int n = model->num_cols;
   if (start) std::copy(start, start + n, sol->x);
-  // The linearization at the start point, to compare with the procedure's point below.
+  // The linearization at the start point, to compare with the procedure's point below; a run
+  // in which the procedure cannot start needs none.
+  const bool procedure_allowed =
+      !ctx->quadratic && !restored && model->nlp_params->nlp_use_zunka_crash;
   int count_at_start = 0;
-  const bool start_measured =
-      start && prev == 0 && count_large_derivatives(model, sol->x, &count_at_start);
+  const bool start_measured = start && prev == 0 && procedure_allowed &&
+                              count_large_derivatives(model, sol->x, &count_at_start);
   clamp_to_bounds(model);
   // The prepared start point is the first candidate for the point kept over the attempts.
   if (prev == 0) first->x.assign(sol->x, sol->x + n);
@@ -281,7 +284,7 @@ int run_attempt(LocalNlpContext *ctx, const double *start, int *status, int *don
   sol->dinfeas = 1.0;
   sol->pobj = sol->dobj = 0.0;
   const bool near_feasible = start && prev <= 0 && violation <= kNearFeasible;
-  if (!near_feasible && !ctx->quadratic && !restored && model->nlp_params->nlp_use_zunka_crash) {
+  if (!near_feasible && procedure_allowed) {
     if (!start && prev == 0) {
       sol->pinfeas = 1.0;
       sol->dinfeas = 1.0;
