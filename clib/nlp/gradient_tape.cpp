@@ -50,27 +50,8 @@ int devhescal_tape_put_int(IntStack *stack, int32_t position, int32_t value) {
   return 0;
 }
 
-int devhescal_tape_record(NlpCode *code, int arity, int32_t slot, int32_t *tape_pos,
-                          double partial1, double partial2) {
-  if (arity != 1 && arity != 2) return ZKERR_INTERNAL_ERROR;
-  // Every operator of one or two operands records here, so the record is written directly
-  // rather than through the general loop of devhescal_tape_record_many.
-  const int32_t first = *tape_pos + 1;
-  ZK_CALL(reserve_entries(code, first + arity));
-  double *partial = code->deriv_stack.data + first;
-  int32_t *link = code->linear_head.data + first;
-  int32_t *node = code->quad_head.data + slot;
-  partial[0] = partial1;
-  link[0] = node[0];
-  if (arity == 2) {
-    partial[1] = partial2;
-    link[1] = node[1];
-  }
-  partial[arity] = 0.0;
-  link[arity] = arity;
-  *tape_pos = first + arity;
-  node[0] = kTapeComputed;
-  return 0;
+int devhescal_tape_reserve(NlpCode *code, int32_t last) {
+  return reserve_entries(code, last);
 }
 
 int devhescal_tape_record_many(NlpCode *code, int32_t slot, int32_t count, const double *partials,

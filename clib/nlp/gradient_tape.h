@@ -13,9 +13,8 @@
 #include <cstdint>
 #include <vector>
 
-struct NlpCode;
-struct DoubleStack;
-struct IntStack;
+#include "model/nlp_code.h"
+#include "zunka.h"
 
 constexpr int32_t kTapeConstant = -2;
 constexpr int32_t kTapeComputed = -1;
@@ -25,12 +24,39 @@ constexpr int32_t kTapeComputed = -1;
 int devhescal_tape_put_double(DoubleStack *stack, int32_t position, double value);
 int devhescal_tape_put_int(IntStack *stack, int32_t position, int32_t value);
 
+// Room for the tape entries up to `last` in both arrays of the tape, so that a record's entries
+// are written without a check each. Returns 0, 2001, or 2015 for a negative `last`.
+int devhescal_tape_reserve(NlpCode *code, int32_t last);
+
 // Appends the record of a one- or two-operand operator whose operands are in `slot` (and
 // slot + 1); *tape_pos is the last used position and moves to the record's end; the slot's tape
 // node becomes -1. partial2 is not read for arity 1. Returns 0, 2001, or 2015 for another arity
-// (nothing written).
-int devhescal_tape_record(NlpCode *code, int arity, int32_t slot, int32_t *tape_pos,
-                          double partial1, double partial2);
+// (nothing written). Every operator of one or two operands records here, so the record is
+// written in place and only the growth of the arrays is out of line.
+inline int devhescal_tape_record(NlpCode *code, int arity, int32_t slot, int32_t *tape_pos,
+                                 double partial1, double partial2) {
+  if (arity != 1 && arity != 2) return ZKERR_INTERNAL_ERROR;
+  const int32_t first = *tape_pos + 1, last = first + arity;
+  const int64_t room = static_cast<int64_t>(last) + 2;
+  if (last < 0 || code->deriv_stack.capacity < room || code->linear_head.capacity < room) {
+    const int rc = devhescal_tape_reserve(code, last);
+    if (rc != 0) return rc;
+  }
+  double *partial = code->deriv_stack.data + first;
+  int32_t *link = code->linear_head.data + first;
+  int32_t *node = code->quad_head.data + slot;
+  partial[0] = partial1;
+  link[0] = node[0];
+  if (arity == 2) {
+    partial[1] = partial2;
+    link[1] = node[1];
+  }
+  partial[arity] = 0.0;
+  link[arity] = arity;
+  *tape_pos = last;
+  node[0] = kTapeComputed;
+  return 0;
+}
 
 // Appends the record of an operator over `count` operands in slots slot..slot+count-1 with the
 // given partials (NULL: every partial 1.0). Returns 0 or 2001.
