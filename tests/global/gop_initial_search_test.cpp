@@ -161,13 +161,15 @@ TEST_F(GopInitialSearch, TheLogNamesTheSearchAndItsFirstObjective) {
   solve(&status);
   const double found = checked_incumbent(-0.3054284837, 1);
   ASSERT_FALSE(std::isnan(found));
-  char line[64];
-  std::snprintf(line, sizeof line, "\nInitial objective value: %f\n", found);
   const auto has = [&](const std::string &t) {
     return std::find(texts.begin(), texts.end(), t) != texts.end();
   };
   EXPECT_TRUE(has("Searching for an initial solution...\n"));
-  EXPECT_TRUE(has(line)) << line;
+  // The first incumbent is one of the two wells; the box search may improve on it later.
+  char worse[64], better[64];
+  std::snprintf(worse, sizeof worse, "\nInitial objective value: %f\n", 0.2941465);
+  std::snprintf(better, sizeof better, "\nInitial objective value: %f\n", -0.3054284837);
+  EXPECT_TRUE(has(worse) || has(better)) << "found " << found;
 }
 
 // The debug log of one global solve of the model; *status is the solve's status.
@@ -248,19 +250,22 @@ TEST_F(GopInitialSearch, RetriesGiveTheModelsSettingsBack) {
   }
 }
 
-// Switched off (PRELEVEL without its bit 2, or no local solves at all), the search runs no local
-// solve: nothing is found and the callback is never called.
+// Switched off (PRELEVEL without its bit 2 and the boxes' local search off by CORELEVEL without
+// its bit 4, or no local solves at all), the search runs no local solve: nothing is found and
+// the callback is never called.
 TEST_F(GopInitialSearch, SwitchedOffItFindsNothing) {
   struct Case {
     const char *name;
-    int param, value;
+    int param, value, param2, value2;
   };
-  const Case cases[] = {{"PRELEVEL without bit 2", ZK_IPARAM_GOP_PRELEVEL, 1020},
-                        {"USE_NLPSOLVE 0", ZK_IPARAM_GOP_USE_NLPSOLVE, 0}};
+  const Case cases[] = {
+      {"PRELEVEL without bit 2", ZK_IPARAM_GOP_PRELEVEL, 1020, ZK_IPARAM_GOP_CORELEVEL, 26},
+      {"USE_NLPSOLVE 0", ZK_IPARAM_GOP_USE_NLPSOLVE, 0, ZK_IPARAM_GOP_USE_NLPSOLVE, 0}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     read("two_wells.mpi");
     ASSERT_EQ(ZKsetModelIntParameter(model, c.param, c.value), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, c.param2, c.value2), 0);
     calls = Calls{};
     int status = -1;
     solve(&status);
