@@ -323,6 +323,26 @@ int switch_nlp_solver(GopSearchState *st) {
   return 0;
 }
 
+// The objective cutoff takes a variable out of its row (or the objective) by its coefficient and
+// bounds the rest by intervals with the variable at 0. That holds only for a variable that enters
+// linearly: for one that also enters nonlinearly the stored coefficient is the loader's linear
+// value (x^2 - 2x keeps -2 for x), and the rest without x would cut off feasible points. Such
+// entries get no coefficient.
+void drop_nonlinear_coefficients(const SolverModel *om, std::vector<double> *obj,
+                                 std::vector<double> *mat) {
+  if (!om->nlp_col_begin || !om->nlp_col_len || !om->nlp_slot_pos) return;
+  for (int32_t j = 0; j < om->num_cols; ++j)
+    for (int32_t k = 0; k < om->nlp_col_len[j]; ++k) {
+      const size_t slot =
+          static_cast<size_t>(om->col_begin[j] + om->nlp_slot_pos[om->nlp_col_begin[j] + k]);
+      if (slot < mat->size()) (*mat)[slot] = 0.0;
+    }
+  for (int32_t k = 0; om->nlp_obj_cols && k < om->nlp_obj_nz; ++k) {
+    const size_t col = static_cast<size_t>(om->nlp_obj_cols[k]);
+    if (col < obj->size()) (*obj)[col] = 0.0;
+  }
+}
+
 void make_operation_arrays(GopSearchState *st) {
   const SolverModel *om = st->Omodel;
   const NlpVarTable &v = om->nlp_code->vars;
@@ -345,6 +365,7 @@ void make_operation_arrays(GopSearchState *st) {
   st->mat_coefs.clear();
   // Every stored coefficient, gaps between the columns included.
   if (om->a_values) st->mat_coefs.assign(om->a_values, om->a_values + std::max(om->nz_storage, 0));
+  drop_nonlinear_coefficients(om, &st->obj_coefs, &st->mat_coefs);
 }
 
 int prepare_operation_model(GopSearchState *st) {
