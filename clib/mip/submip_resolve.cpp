@@ -239,10 +239,13 @@ int bnbheu_submip_resolve(MipBnbContext *ctx) {
       bnbheu_restart_heuristic_level(ctx->settings.heu_level, g, submip_is_heuristic(ctx));
   MipParamBlock params = ctx->params;
   submip_keep_barrier_root(ctx, &params);
-  int changed = 0;
-  if (const int rc = bandb_rows_from_equality(ctx, &changed)) return rc;
+  // The rows the search holds as equations are the sub-MIP's with their own senses, in its
+  // problem alone.
+  SubMipShape shape;
+  if (!submip_shape_with_own_senses(ctx, &shape)) return ZKERR_OUT_OF_MEMORY;
   SubMipSettings settings = restart_settings(ctx, r, h);
   settings.params = &params;
+  settings.shape = &shape;
   SubMipCounters counters;
   SubMipReport report;
   const int code = submip_solve_counted(ctx, &settings, &report, &counters);

@@ -22,11 +22,13 @@
 #include "mip/remaining_problem.h"
 #include "mip/root_bookkeeping.h"
 #include "mip/submip_resolve.h"
+#include "mip/tree_bounds.h"
 #include "model/cut_pool.h"
 #include "model/solution_records.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
 #include "tests/mip/enumerated_optimum.h"
+#include "tests/mip/heuristic_context_fixture.h"
 #include "tests/mip/search_run.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/presolve/mip_replay.h"
@@ -236,6 +238,41 @@ TEST_F(SwitchedSubMipTest, RestartReportsItsIncumbentsToTheCallback) {
     during += seen.during;
   }
   EXPECT_GT(during, 6);
+}
+
+// The restart's sub-MIP searches the rows the search holds as equations with their own senses,
+// in its own problem: the search's model keeps its bounds, types and held rows in every callback
+// of the sub-MIP and after it, and the sub-MIP's answer is the optimum under the own senses.
+// Model: min -x0 + x3, -x0 - x1 - x2 + x3 = 0 (row 0), x1 + x2 >= 1 (row 1), x1 + x2 <= 1
+// (row 2, held as an equation), x0..x2 binary, x3 in [0, 3]: optimum 1 (x3 = x0 + 1).
+TEST_F(SwitchedSubMipTest, TheRestartsHeldRowsHaveTheirOwnSensesInItsProblemOnly) {
+  const DenseLp lp{{{-1, -1, -1, 1}, {0, 1, 1, 0}, {0, 1, 1, 0}},
+                   "EGL",
+                   {0, 1, 1},
+                   {-1, 0, 0, 1},
+                   {0, 0, 0, 0},
+                   {1, 1, 1, 3},
+                   1,
+                   "BBBC"};
+  start(lp);
+  ctx.lpdata.row_flags[2] |= kRowTight;
+  model->mip_active = 1;  // the types change as inside a solve
+  ASSERT_EQ(bandb_rows_to_equality(&ctx), 0);
+  ASSERT_EQ(model->con_types[2], 'E');
+  SearchModelWatch watch;
+  watch.take(model);
+  ASSERT_EQ(ZKsetCallback(model, watch_the_search_model, &watch), 0);
+  model->lp_params->callbackfreq = 0;
+  const int rc = bnbheu_submip_resolve(&ctx);
+  model->mip_active = 0;
+  ASSERT_EQ(rc, 0);
+  EXPECT_GT(watch.calls, 0);
+  EXPECT_EQ(watch.changed, 0);
+  EXPECT_TRUE(watch.same());
+  EXPECT_EQ(watch.sub_row_types, "EGL");
+  ASSERT_EQ(ctx.outcome.mip_status, 3);
+  EXPECT_NEAR(incumbent_objective(ctx), 1, 1e-9);
+  ASSERT_EQ(ZKsetCallback(model, nullptr, nullptr), 0);
 }
 
 struct SubtreeTest : SwitchedSubMipTest {};
