@@ -1,5 +1,7 @@
-// The caller's MIP callback over a presolved model (see caller_callback.h).
+// The caller's MIP callback over the search's own model (see caller_callback.h).
 #include "mip/caller_callback.h"
+
+#include <algorithm>
 
 #include "mip/bnb_context.h"
 #include "mip/mip_presolve_seam.h"
@@ -8,7 +10,10 @@
 int bnbsolve_call_with_callers_point(SolverModel *, void *data, double objective,
                                      const double *x_reduced) {
   auto *c = static_cast<CallerCallback *>(data);
-  if (kMipPresolve.postsolve(c->presolve_data, x_reduced, c->x.data()) != 0) return 0;
+  if (!c->presolve_data)
+    std::copy(x_reduced, x_reduced + c->x.size(), c->x.begin());
+  else if (kMipPresolve.postsolve(c->presolve_data, x_reduced, c->x.data()) != 0)
+    return 0;
   return c->routine(c->model, c->user_data, objective, c->x.data());
 }
 

@@ -1,6 +1,7 @@
-// The caller's MIP callback while the search works on a presolved model: every incumbent the
-// search hands to its callback is first carried back through the presolve into the caller's
-// columns, and the caller's routine gets the caller's model and its own user data.
+// The caller's MIP callback while the search works on a model of its own (the run's copy of the
+// caller's model, or the presolved one): every incumbent the search hands to its callback is first
+// carried into the caller's columns (through the presolve, when there is one; the copy has the
+// caller's columns), and the caller's routine gets the caller's model and its own user data.
 #ifndef MIP_CALLER_CALLBACK_H
 #define MIP_CALLER_CALLBACK_H
 
@@ -14,17 +15,18 @@ struct CallerCallback {
   SolverModel *model = nullptr;  // the caller's model, whose routine is called
   MipCallback routine = nullptr;
   void *user_data = nullptr;
-  void *presolve_data = nullptr;  // the MIP presolve's data that maps the points back
+  void *presolve_data = nullptr;  // the MIP presolve's data that maps the points back; null: none
   std::vector<double> x;          // one value per column of the caller's model
 };
 
-// The callback the search of the presolved model calls (data: a CallerCallback). A point the
-// presolve cannot carry back is not reported (0).
+// The callback the search of its own model calls (data: a CallerCallback). A point the presolve
+// cannot carry back is not reported (0).
 int bnbsolve_call_with_callers_point(SolverModel *, void *data, double objective,
                                      const double *x_reduced);
 
 // Installs `callback` as the incumbent callback of the search of ctx, when the caller has a
-// routine: the caller's model `caller`, its routine and user data, the presolve's data.
+// routine: the caller's model `caller`, its routine and user data, the presolve's data (null when
+// the search's model has the caller's columns).
 void bnbsolve_install_caller_callback(MipBnbContext *ctx, SolverModel *caller, MipCallback routine,
                                       void *user_data, void *presolve_data,
                                       CallerCallback *callback);

@@ -14,10 +14,14 @@
 // With ZK_IPARAM_DECOMPOSITION_TYPE 2 a model that splits into independent blocks is solved
 // block by block (block_decomposition.h) and the search is skipped.
 //
-// Above presolve level 0 the MIP presolve (mip_presolve_seam.h) runs first: the search then
-// works on the presolved model, its points (the incumbents the MIP callback sees, the solution
-// it ends with) are carried back to the caller's columns, and the presolve is released on every
-// path, which also puts back the caller's bounds it tightened in place.
+// The presolve and the search work on the run's own problem, a copy of the caller's model
+// (problem_copy.h), never on the caller's model: their bounds, types, rows and cuts stay there,
+// and the search's outcome is handed to the caller's record at its end.
+//
+// Above presolve level 0 the MIP presolve (mip_presolve_seam.h) runs first, on that copy: the
+// search then works on the presolved model, its points (the incumbents the MIP callback sees, the
+// solution it ends with) are carried back to the caller's columns, and the presolve is released
+// on every path.
 //
 // Unlike a run-time-global switch, nothing here changes process-wide state: the number texts
 // always carry two-digit exponents, and randomness belongs to the solve that uses it.
@@ -47,6 +51,7 @@
 #include "mip/mip_presolve_seam.h"
 #include "mip/mip_solve.h"
 #include "mip/point_checks.h"
+#include "mip/problem_copy.h"
 #include "mip/search_outcome.h"
 #include "mip/sets_rewrite.h"
 #include "model/callback_dispatch.h"
@@ -133,8 +138,17 @@ constexpr int kHeuristicStatsPrintLevel = 5;
 // What one call keeps besides the context.
 struct SolveRun {
   SolverModel *model = nullptr;
-  SolverModel *working = nullptr;  // the model the search solves: `model` or the presolved one
-  void *presolve_data = nullptr;   // the presolve's data while it lives
+  // The run's own problem: a copy of the caller's model with its sets rewritten, which the
+  // presolve reads and the search solves when the presolve reduces nothing, so that neither the
+  // presolve's tightened bounds nor the search's node bounds, retyped columns, rows and cuts
+  // ever reach the caller's model: a callback reading it while the solve runs finds the caller's
+  // data. A working model of the library's own and a model the copy cannot hold as it is (an
+  // instruction-list model changed since it was loaded) are worked on in place, as they always
+  // were: the problem then stays empty.
+  MipProblemCopy problem;
+  // The model the search solves: the run's problem (or the caller's model) or the presolved one.
+  SolverModel *working = nullptr;
+  void *presolve_data = nullptr;  // the presolve's data while it lives
   bool solved_in_presolve = false;
   bool presolve_point = false;  // the presolve's search gave the incumbent the search starts from
   bool search_wanted = true;
@@ -156,6 +170,10 @@ struct SolveRun {
   // The known point the run's steps are checked against (debug_solution.h), or null.
   std::unique_ptr<MipDebugSolution> debug;
 
+  // The model is a caller's own, which the run copies into its problem.
+  bool callers_model = false;
+  // The model the presolve reads and the search solves unless the presolve reduces it.
+  SolverModel *own() const { return problem.get() ? problem.get() : model; }
   bool logging() const { return print_level > 0 && model->log_cb; }
   void log(const std::string &text) const {
     if (logging()) model_forward_log_line(model, text.c_str());
@@ -334,6 +352,9 @@ bool take_outcome(SolveRun *run, MipPresolveOutcome outcome, SolverModel *reduce
   MipSolution *mip = run->model->mip_solution;
   switch (outcome) {
     case MipPresolveOutcome::kReduced:
+      // The presolved model answers information queries and parameter calls from the caller's
+      // model, not from the run's problem it was made from.
+      reduced->parent_model = run->model;
       run->working = reduced;
       return true;
     case MipPresolveOutcome::kSolved:
@@ -371,16 +392,33 @@ void check_presolve_on_debug_point(SolveRun *run, MipPresolveOutcome outcome) {
   double cutoff = mip.obj;
   if (p.mip_usecutoffobj && (!has_cutoff || run->sense * (p.mip_cutoffobj - cutoff) < 0))
     cutoff = p.mip_cutoffobj, has_cutoff = true;
-  if (!mipdebug_check_presolve(run->debug.get(), outcome, run->presolve_data, run->model,
+  if (!mipdebug_check_presolve(run->debug.get(), outcome, run->presolve_data, run->own(),
                                run->working, has_cutoff, cutoff))
     run->debug.reset();
+}
+
+// The run's problem, made from the caller's model as the run's earlier steps left it, with the
+// caller's record (a held solution or start point accepted as the first incumbent).
+int open_problem(SolveRun *run) {
+  SolverModel *model = run->model;
+  if (!run->callers_model) return 0;
+  ZK_CALL(run->problem.open(model, model->num_rows));
+  SolverModel *problem = run->problem.get();
+  if (!mipcopy_holds_entries(model, problem)) {
+    run->problem.close();
+    return 0;
+  }
+  ZK_CALL(model_alloc_mipsolution(problem));
+  mipcopy_take_record(*model->mip_solution, problem->mip_solution);
+  return 0;
 }
 
 // The presolve stage: with level 0 the size line and a blank line; above 0 the presolve, whose
 // outcome decides the model the search solves (run->working) and whether it runs at all.
 // Returns 0 or the presolve's error.
 int presolve_stage(SolveRun *run, const Dimensions &d, bool known, double feas_tol) {
-  run->working = run->model;
+  ZK_CALL(open_problem(run));
+  run->working = run->own();
   int level = 0;
   model_get_int_param(run->model, ZK_IPARAM_MIP_PRELEVEL, &level);
   log_original_size(run, d, level);
@@ -392,7 +430,7 @@ int presolve_stage(SolveRun *run, const Dimensions &d, bool known, double feas_t
   SolverModel *reduced = nullptr;
   MipPresolveRequest request = presolve_request(*run, level);
   if (run->debug) request.watch = mipdebug_presolve_watch(run->debug.get());
-  int rc = kMipPresolve.presolve(run->model, request, &outcome, &reduced, &run->presolve_data);
+  int rc = kMipPresolve.presolve(run->own(), request, &outcome, &reduced, &run->presolve_data);
   if (rc != 0) return rc;
   rc = take_presolve_point(run);
   if (rc != 0) return rc;
@@ -403,7 +441,7 @@ int presolve_stage(SolveRun *run, const Dimensions &d, bool known, double feas_t
     run->request.mip.mip_usecutoffobj = 2;
     run->request.mip.mip_cutoffobj = run->model->mip_solution->obj;
   }
-  if (run->working != run->model) {
+  if (run->working != run->own()) {
     log_reduced_size(*run, *run->working);
   } else {
     run->log("\n");
@@ -429,7 +467,7 @@ class PresolveRelease {
   ~PresolveRelease() {
     if (run_->presolve_data) rc_ = kMipPresolve.release(run_->presolve_data);
     run_->presolve_data = nullptr;
-    run_->working = run_->model;
+    run_->working = run_->own();
     if (result_) *result_ = rc_;
   }
   // Where the release's error goes once the block ends.
@@ -455,7 +493,9 @@ void set_relaxation_print_levels(SolveRun *run, SolveRequest *request) {
   const bool quiet = run->int_count > 0 || run->print_level == 0;
   request->nlp_print_level = quiet ? 0 : 1;
   if (!quiet && !run->nonlinear) request->lp_print_level = 1;
-  run->model->mip_solution->heu_level = 2 * run->request.mip.mip_heulevel;
+  const int heu_level = 2 * run->request.mip.mip_heulevel;
+  run->model->mip_solution->heu_level = heu_level;
+  run->working->mip_solution->heu_level = heu_level;
 }
 
 // The result of the search mapped through its end reason.
@@ -585,13 +625,24 @@ int carry_back(SolveRun *run, const MipBnbContext &ctx, bool found, double feas_
   return 0;
 }
 
+// The record of the search of the run's problem into the caller's, whose nesting depth stays.
+void hand_back_record(const MipSolution &searched, MipSolution *mip) {
+  const int depth = mip->submip_depth;
+  mipcopy_take_record(searched, mip);
+  mip->submip_depth = depth;
+}
+
 // Set-up, the search and the reading of its outcome, on the run's working model. Returns the
 // result of the solve.
 int search(SolveRun *run, MipBnbContext *ctx, double feas_tol, bool known_solution,
            const MipModelEdits &edits) {
   SolverModel *model = run->working;
   SolverModel *caller = run->model;
-  const bool presolved = model != caller;
+  const bool presolved = model != run->own();
+  const bool own_problem = model != caller;
+  // The run's problem starts from the caller's record as the steps before left it: the held or
+  // start point, the presolve's point, a point put back.
+  if (own_problem && !presolved) mipcopy_take_record(*caller->mip_solution, model->mip_solution);
   BnbSetupArgs args;
   args.settings = &run->request.mip;
   args.feas_tol = feas_tol;
@@ -608,9 +659,10 @@ int search(SolveRun *run, MipBnbContext *ctx, double feas_tol, bool known_soluti
   publish_problem_size(*ctx, mip, run->sense);
   if (presolved) publish_problem_size(*ctx, caller->mip_solution, run->sense);
   CallerCallback callback;
-  if (presolved)
+  if (own_problem)
     bnbsolve_install_caller_callback(ctx, caller, reinterpret_cast<MipCallback>(caller->mip_cb),
-                                     caller->mip_cb_data, run->presolve_data, &callback);
+                                     caller->mip_cb_data, presolved ? run->presolve_data : nullptr,
+                                     &callback);
   if (ctx->settings.has_time_limit) {
     const int answer = callback_dispatch(model, run->start, ctx->settings.timlim, kLocMip, 1);
     if (answer < 0) return ZKERR_USER_INTERRUPT;
@@ -645,6 +697,8 @@ int search(SolveRun *run, MipBnbContext *ctx, double feas_tol, bool known_soluti
   if (presolved) {
     const int back = carry_back(run, *ctx, found, feas_tol);
     if (rc == 0) rc = back;
+  } else if (own_problem) {
+    hand_back_record(*mip, caller->mip_solution);
   }
   return rc;
 }
@@ -679,6 +733,9 @@ int bnbsolve_solve_mip(SolverModel *model, int *status, const MipModelEdits &edi
     return ZKERR_INTERNAL_ERROR;
   run.sense = run.sense < 0 ? -1 : 1;
   const bool driven_by_other_solver = model_is_working_copy(model);
+  // A working model of the library's own (a sub-MIP's problem, a presolved or relaxed model) is
+  // no caller's: it is searched in place, without a copy per solve.
+  run.callers_model = !driven_by_other_solver && !model->parent_model;
   run.start = tstamp_now();
   if (status) *status = kStatusUnknown;
   std::unique_ptr<MipBnbContext> ctx(new (std::nothrow) MipBnbContext());

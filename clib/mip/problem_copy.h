@@ -1,0 +1,44 @@
+// A copy of a model that an integer search works on in place of the model itself, so that the
+// search never writes the model it was handed: its node bounds, retyped columns, rows made
+// equations, cut rows and relaxations all stay in the copy. The copy holds the model's first
+// `rows` rows (rows a cut pool lends the model stay out), every column with its costs, bounds and
+// types as they stand now, priorities, sets, quadratic and nonlinear parts, names, parameter
+// blocks, the callbacks a copy keeps, the marks of a rewriting of sets and semicontinuous columns,
+// the time limit, the callback clock and the relaxation's last solution; its own fresh cut pool,
+// no MIP callback and no MIP record (its user makes one once it has shaped the copy: a change of
+// the copy's data may drop the record). The copy is the model's derived working model (its parent
+// link), so that information queries, parameter calls and analysis hooks reach the model.
+#ifndef MIP_PROBLEM_COPY_H
+#define MIP_PROBLEM_COPY_H
+
+struct MipSolution;
+struct SolverModel;
+
+class MipProblemCopy {
+ public:
+  MipProblemCopy() = default;
+  ~MipProblemCopy();
+  MipProblemCopy(const MipProblemCopy &) = delete;
+  MipProblemCopy &operator=(const MipProblemCopy &) = delete;
+
+  // Builds the copy of `model` with its first `rows` rows. Returns 0 or the error of the copy
+  // (2001, ...); on an error no copy is held.
+  int open(SolverModel *model, int rows);
+  SolverModel *get() const { return copy_; }
+  // Discards the copy.
+  void close();
+
+ private:
+  SolverModel *copy_ = nullptr;
+};
+
+// Whether `copy` holds all of the model's rows and columns with the same entries in the same
+// places. A copy rebuilt from instruction lists holds the rows the lists were loaded with: rows
+// added or coefficients changed since are not in it.
+bool mipcopy_holds_entries(const SolverModel *model, const SolverModel *copy);
+
+// `from`'s record into `to`'s, whose arrays stay its own: every value, and the point as far as
+// both hold columns.
+void mipcopy_take_record(const MipSolution &from, MipSolution *to);
+
+#endif
