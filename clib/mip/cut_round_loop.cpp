@@ -159,6 +159,10 @@ TableauCutsCall tableau_call(Loop *l, TableauCutRecord *scratch) {
   c.stats = l->in->stats;
   c.level_bits = l->in->cut_level;
   c.scratch = scratch;
+  // The pool-density gate belongs to the short rounds that run under a time budget; rounds
+  // without one (a second outer round at the root, the tree) read the tableau whatever the
+  // counted cuts weigh.
+  c.round_mode = l->in->time_budget;
   return c;
 }
 

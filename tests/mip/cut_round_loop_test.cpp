@@ -180,6 +180,39 @@ TEST(CutRoundLoop, CutsBelowTheRootAreLocalAndHoldInTheSubtree) {
   EXPECT_GT(with_cuts, 3);
 }
 
+uint32_t tableau_cuts(const CutStatistics &s) {
+  return s.gomory_cuts + s.disjun_basis_cuts + s.lift_basis_cuts + s.flow_basis_cuts +
+         s.flos_basis_cuts + s.cover_basis_cuts + s.coef_basis_cuts + s.gcd_basis_cuts +
+         s.latice_basis_cuts;
+}
+
+// With the counted cuts long and heavy against the model, the tableau rows stay closed to a
+// round under a time budget (the short first round at the root) and open to one without a
+// budget; the cuts found hold either way.
+TEST(CutRoundLoop, DensePoolClosesTheTableauOnlyUnderATimeBudget) {
+  for (int budget : {0, -1}) {
+    SCOPED_TRACE(budget);
+    uint32_t found = 0;
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+      SCOPED_TRACE(seed);
+      CutRoundFixture f;
+      f.build(oracle_random_mip(seed, 7, 2, 5));
+      if (::testing::Test::HasFatalFailure()) return;
+      MipBnbContext &ctx = f.mip.ctx;
+      ctx.settings.add_cut_per = 0.75;
+      ctx.structure.row_matrix_nnz = 10;
+      ctx.cuts.counted_cuts = 1;
+      ctx.cuts.counted_cut_nnz = 1000;
+      CutRoundLoop loop = f.loop(kRoundAllBits | 0x4000, 8);
+      loop.time_budget = budget;
+      EXPECT_EQ(divbandb_cut_round_loop(&ctx, &loop), 0);
+      EXPECT_EQ(oracle_check_pool(f.mip, f.mip.lower(), f.mip.upper()), "");
+      found += tableau_cuts(f.stats);
+    }
+    EXPECT_EQ(found > 0, budget < 0);
+  }
+}
+
 TEST(CutRoundLoop, DeleteLastCutsKeepsTheOthers) {
   CutRoundFixture f;
   f.build(knapsack_pair());

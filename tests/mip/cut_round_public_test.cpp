@@ -66,34 +66,60 @@ double cut_scale(const OracleCut &cut, const std::vector<double> &x) {
 
 struct FileOutcome {
   double before = 0, after = 0, seconds = 0;
-  int cuts = 0, rounds = 0, violated = 0;
+  int cuts = 0, rounds = 0;
   std::vector<CutRoundReport> reports;
 };
 
+bool within_bounds(const SolverModel *model, const std::vector<double> &x) {
+  for (size_t j = 0; j < x.size(); ++j)
+    if (x[j] < model->lower[j] - 1e-9 || x[j] > model->upper[j] + 1e-9) return false;
+  return true;
+}
+
+uint8_t cut_type(SolverModel *model, size_t i) {
+  uint8_t type = 0;
+  cutpool_get_cut(model, static_cast<int>(i), nullptr, nullptr, &type, nullptr, nullptr, nullptr,
+                  nullptr);
+  return type;
+}
+
+bool cuts_off(const OracleCut &cut, const std::vector<double> &x) {
+  return oracle_violation(cut, x) > 1e-6 * cut_scale(cut, x);
+}
+
+// Whether x lies outside the region the search still has to cover once it holds an incumbent
+// as good as x: outside the root's bounds (reduced-cost fixing may fix a column away from its
+// value at x) or cut off by a heuristic's exclusion cut (its sub-MIP searched that region to the
+// end).
+bool outside_search_region(SolverModel *model, const std::vector<OracleCut> &pool,
+                           const std::vector<double> &x) {
+  if (!within_bounds(model, x)) return true;
+  for (size_t i = 0; i < pool.size(); ++i)
+    if (cut_type(model, i) == kCutTypeHeuristic && cuts_off(pool[i], x)) return true;
+  return false;
+}
+
 // Every pool cut holds at the file's published optimal point, and the relaxation with the cuts
-// still bounds the optimum; the bound never fell. A heuristic's exclusion cut takes out a region
-// its sub-MIP searched to the end, so it may cut off the optimum once an incumbent as good is
-// held (`held`, in the minimising sense).
+// still bounds the optimum; the bound never fell. Once an incumbent as good as the optimum is
+// held (`held`, in the minimising sense) the optimum may leave the search region, and a point
+// outside it is no test of the cuts: the tableau rows combine the rows of the relaxation, the
+// exclusion cuts and the fixed columns among them, so their cuts may cut the point off as well.
+// On lseu two exclusion cuts removed the optimum (1120, the incumbent's value), and three
+// tableau cuts made from the relaxation with them cut it off by up to 0.38; each of them is
+// implied by the file's rows with the cuts made before it.
 void check_at_optimum(const std::string &name, SolverModel *model, int n, double sgn,
                       FileOutcome *out, double held = 1e30) {
   const std::vector<OracleCut> pool = oracle_pool_cuts(model);
   out->cuts = static_cast<int>(pool.size());
   const KnownOptimum opt = read_optimum(name, n);
+  const double opt_min = sgn * opt.objective;
+  const bool as_good_held = held <= opt_min + 1e-6 * (1 + std::fabs(opt_min));
   if (opt.found) {
-    for (size_t i = 0; i < pool.size(); ++i) {
-      const double v = oracle_violation(pool[i], opt.x);
-      if (v > 1e-6 * cut_scale(pool[i], opt.x)) {
-        ++out->violated;
-        uint8_t type = 0;
-        cutpool_get_cut(model, static_cast<int>(i), nullptr, nullptr, &type, nullptr, nullptr,
-                        nullptr, nullptr);
-        const double opt_min = sgn * opt.objective;
-        if (type == kCutTypeHeuristic && held <= opt_min + 1e-6 * (1 + std::fabs(opt_min)))
-          continue;
-        ADD_FAILURE() << name << ": cut " << i << " of type " << int(type)
-                      << " cuts off the optimum by " << v;
-      }
-    }
+    const bool exempt = as_good_held && outside_search_region(model, pool, opt.x);
+    for (size_t i = 0; i < pool.size() && !exempt; ++i)
+      if (cuts_off(pool[i], opt.x))
+        ADD_FAILURE() << name << ": cut " << i << " of type " << int(cut_type(model, i))
+                      << " cuts off the optimum by " << oracle_violation(pool[i], opt.x);
     // The relaxation with cuts still bounds the optimum.
     EXPECT_LE(sgn * out->after, sgn * opt.objective + 1e-6 * (1 + std::fabs(opt.objective)));
   }
