@@ -6,6 +6,7 @@
 #include "dispatch/basis_install.h"
 #include "mip/bnb_context.h"
 #include "mip/node_changes.h"
+#include "model/cut_pool.h"
 #include "model/log_callbacks.h"
 #include "model/query_solution.h"
 #include "model/solver_model.h"
@@ -17,6 +18,9 @@ constexpr int kLower = -1;
 constexpr int kFree = -3;
 constexpr double kInfinity = 1e30;
 constexpr int kDepthForGrowth = 49;
+// Cuts shorter than this stay active however long their rows stay basic: they cost the
+// relaxation little.
+constexpr int kLeastRetiredCutLength = 3;
 
 // The rows of a node's basis: the model's and every cut the pool holds now (the pool grows
 // below the root), as the basis loader reads them.
@@ -32,6 +36,13 @@ bool size_work(MipBnbContext *ctx) {
     return false;
   }
   return true;
+}
+
+// The row statuses cover the model's rows and every cut of the pool.
+bool covers_pool(const MipBnbContext *ctx, int rows) {
+  int cuts = 0;
+  cutpool_get_status(ctx->model, &cuts, nullptr);
+  return cuts > 0 && rows >= ctx->model->num_rows + cuts;
 }
 
 // How many slots the store may add for a node of `depth`: 1 normally (it doubles when full),
@@ -62,8 +73,8 @@ int bandb_save_node_basis(MipBnbContext *ctx, int node) {
     if (n) n->basis_slot = -1;
     return -1;
   }
-  if (!size_work(ctx) ||
-      query_basis_with_cut_rows(ctx->model, ctx->tree.basis_cols.data(), ctx->tree.basis_rows.data())) {
+  if (!size_work(ctx) || query_basis_with_cut_rows(ctx->model, ctx->tree.basis_cols.data(),
+                                                   ctx->tree.basis_rows.data())) {
     if (n) n->basis_slot = -1;
     return -1;
   }
@@ -113,4 +124,26 @@ int bandb_load_node_basis(MipBnbContext *ctx, int node, int flush, int *changed)
     return 0;
   ctx->relax.relax_valid = 2;
   return rows;
+}
+
+int bandb_match_cuts_to_basis(MipBnbContext *ctx, int rows) {
+  if (!covers_pool(ctx, rows)) return 0;
+  const int *status = ctx->tree.basis_rows.data();
+  const int age_limit = ctx->settings.makecut_inactive_count;
+  int activated = 0;
+  if (age_limit > 0)
+    activated =
+        cutpool_update_active_cuts(ctx->model, status, age_limit, 0, kLeastRetiredCutLength);
+  if (activated == 0)
+    activated =
+        cutpool_update_active_cuts(ctx->model, status, age_limit, 1, kLeastRetiredCutLength);
+  return activated > 0 ? 1 : 0;
+}
+
+void bandb_age_pool_cuts(MipBnbContext *ctx) {
+  if (ctx->structure.nonlinear || !covers_pool(ctx, status_rows(ctx)) || !size_work(ctx)) return;
+  if (query_basis_with_cut_rows(ctx->model, ctx->tree.basis_cols.data(),
+                                ctx->tree.basis_rows.data()) != 0)
+    return;
+  cutpool_age_active_cuts(ctx->model, ctx->tree.basis_rows.data());
 }

@@ -18,4 +18,16 @@ int bandb_save_node_basis(MipBnbContext *ctx, int node);
 // (0 when nothing was loaded).
 int bandb_load_node_basis(MipBnbContext *ctx, int node, int flush, int *changed);
 
+// Brings the pool's cuts in line with the basis just loaded (`rows` row statuses, as
+// bandb_load_node_basis returned them): inactive cuts whose rows the basis holds binding become
+// active, and, while settings.makecut_inactive_count is positive, active cuts of 3 or more
+// coefficients whose rows have stayed basic for that many relaxation solves leave the
+// relaxation (they stay in the pool). Nothing when the basis does not cover every pool cut.
+// Returns 1 when cuts were activated, else 0.
+int bandb_match_cuts_to_basis(MipBnbContext *ctx, int rows);
+
+// After a relaxation solve: the active cuts age by the working model's basis (a binding row
+// back to age 0, any other one year older). Nothing when the model keeps no basis.
+void bandb_age_pool_cuts(MipBnbContext *ctx);
+
 #endif

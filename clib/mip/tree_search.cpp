@@ -295,7 +295,8 @@ int process_node(MipBnbContext *ctx, TreeSearchState *st, double time_limit, int
     st->error_exit = 1;
     return rc;
   }
-  if (node != root ? load_basis : block_mode(ctx)) bandb_load_node_basis(ctx, node, 0, nullptr);
+  if (node != root ? load_basis : block_mode(ctx))
+    bandb_match_cuts_to_basis(ctx, bandb_load_node_basis(ctx, node, 0, nullptr));
   const double s = ctx->lpdata.obj_sign;
   int resolves = 0;
   double ranges = bandb_integer_range_sum(ctx);
@@ -325,6 +326,7 @@ int process_node(MipBnbContext *ctx, TreeSearchState *st, double time_limit, int
       int below = 0;
       bandb_solve_relaxation(ctx, &status, time_limit, -1, kRelaxCallTreeNode,
                              ctx->work.work_i.data(), 1, &below, 1, at(ctx, node).bound, 1);
+      if (status == kRelaxOptimal || status == kRelaxBasicOptimal) bandb_age_pool_cuts(ctx);
     }
     MipSolution *mip = solution(ctx);
     switch (status) {

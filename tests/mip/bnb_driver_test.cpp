@@ -12,6 +12,7 @@
 #include "mip/bnb_context.h"
 #include "mip/bnb_setup.h"
 #include "mip/context_release.h"
+#include "mip/cut_row_ops.h"
 #include "mip/incumbent.h"
 #include "mip/node_bases.h"
 #include "mip/node_outcome.h"
@@ -23,6 +24,7 @@
 #include "mip/tree_path.h"
 #include "mip/tree_search.h"
 #include "mip/tree_setup.h"
+#include "model/cut_pool.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "tests/presolve/lp_model.h"
@@ -446,6 +448,60 @@ TEST_F(DriverTest, NodeBasesRoundTrip) {
   ctx.tree.pool.nodes[root].basis_slot = -1;
   EXPECT_EQ(bandb_load_node_basis(&ctx, root, 0, nullptr), 0);
   EXPECT_EQ(g_lines.size(), 1u);
+}
+
+// The pool's cuts follow the bases of the tree. Each solve ages the active cuts by its basis (a
+// binding row back to 0, a basic one a year older); a node's stored basis, once loaded, makes the
+// cuts it holds binding active again and, with an age limit, takes out of the relaxation the cuts
+// of 3 or more entries whose rows stayed basic that long, the short ones staying. The cuts leave
+// the relaxation, not the pool, and its optimum stays.
+struct PoolCutsTest : DriverTest {
+  void follow_bases(int age_limit) {
+    setup(three_columns());
+    model->cut_rows_flag = 1;
+    model->mip_active = 1;
+    bandb_install_cut_row_ops(&ctx);
+    // cut 0: x0 + x1 + x2 >= 2 (binding at the optimum 2); cut 1: x0 + x1 + x2 <= 9 and
+    // cut 2: x0 + x1 <= 8, both slack.
+    const int begin[] = {0, 3, 6, 8}, columns[] = {0, 1, 2, 0, 1, 2, 0, 1};
+    const double values[] = {1, 1, 1, 1, 1, 1, 1, 1}, rhs[] = {2, 9, 8};
+    ASSERT_EQ(cutpool_add_cuts(model, 3, nullptr, "GLL", begin, values, columns, rhs, 0), 0);
+    solve_root();
+    ASSERT_DOUBLE_EQ(ctx.relax.relax_primal_objective, 2);
+    ctx.settings.makecut_inactive_count = age_limit;
+    const CutPool *pool = model->cut_pool;
+    for (int solve = 0; solve < 2; ++solve) bandb_age_pool_cuts(&ctx);
+    EXPECT_EQ(pool->age[0], 0);
+    EXPECT_EQ(pool->age[1], 2);
+    EXPECT_EQ(pool->age[2], 2);
+    const int child = node(ctx.tree.root_node, 2);
+    ASSERT_GE(bandb_save_node_basis(&ctx, child), 0);
+    const int binding = 0;
+    ASSERT_EQ(cutpool_deactivate_cuts(model, 1, &binding), 0);
+    EXPECT_EQ(bandb_match_cuts_to_basis(&ctx, bandb_load_node_basis(&ctx, child, 0, nullptr)), 1);
+    EXPECT_EQ(pool->status[0], 1);
+    EXPECT_EQ(pool->status[1], age_limit > 0 ? 0 : 1);
+    EXPECT_EQ(pool->status[2], 1);
+    EXPECT_EQ(pool->count, 3);
+    int status = 0, below = 0;
+    bandb_solve_relaxation(&ctx, &status, -1, -1, kRelaxCallTree, ctx.work.work_i.data(), 1, &below,
+                           0, -1e30, 1);
+    ASSERT_TRUE(status == kRelaxOptimal || status == kRelaxBasicOptimal);
+    EXPECT_DOUBLE_EQ(ctx.relax.relax_primal_objective, 2);
+    // A basis that predates a cut of the pool says nothing about that cut: nothing changes.
+    const int loose = 1;
+    ASSERT_EQ(cutpool_deactivate_cuts(model, 1, &loose), 0);
+    EXPECT_EQ(bandb_match_cuts_to_basis(&ctx, model->num_rows + 2), 0);
+    EXPECT_EQ(pool->status[1], 0);
+  }
+};
+
+TEST_F(PoolCutsTest, AgedLongCutsLeaveTheRelaxation) {
+  follow_bases(2);
+}
+
+TEST_F(PoolCutsTest, WithoutAnAgeLimitCutsOnlyComeBack) {
+  follow_bases(0);
 }
 
 // An unbounded or failed node relaxation sends the node back to the heap flagged benign, with
