@@ -26,6 +26,7 @@
 #include "model/solution_records.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
+#include "nlp/interval_ops.h"
 #include "nlp/nlp_params.h"
 #include "platform/os_sync.h"
 #include "simplex/simplex_params.h"
@@ -122,6 +123,9 @@ SolverEnv *create_env(int *error) {
   // column changes of this layer.
   static const NlpColumnEdits kNlpColumnEdits = {api_add_variables, api_delete_variables};
   ctrylle_install_column_edits(&kNlpColumnEdits);
+  // The interval evaluation of the global search's relaxations narrows a defined variable by a
+  // nested global run, which stands above the interpreter.
+  executenlp_set_bounds_subsolve(api_var_bounds_subsolve);
   int rc = build_env(env);
   if (rc != 0) {
     release_env(env);

@@ -20,5 +20,8 @@ int api_delete_constraints(SolverModel *model, int count, const int *rows);
 int api_delete_variables(SolverModel *model, int count, const int *cols);
 int api_solve_mip(SolverModel *model, int *status);
 int quickback_info_get(SolverModel *model, int location, int item, void *result);
+// The global optimizer's bound sub-solve of one variable with this layer's changes for its
+// integer solves: the routine the interpreter's interval mode -3 calls (nlp/interval_ops.h).
+int api_var_bounds_subsolve(SolverModel *model, int variable, double *lower, double *upper);
 
 #endif

@@ -1,8 +1,10 @@
 // ZKsolveGOP: the global solve of a loaded model, handed the row and column changes of this
-// layer for the integer solves of its routes.
+// layer for the integer solves of its routes; and the bound sub-solve of the interpreter's
+// interval mode -3, whose nested global runs get the same changes.
 #include "api/model_edits.h"
 #include "core/error_path.h"
 #include "global/gop_entry.h"
+#include "global/gop_var_bounds_subsolve.h"
 #include "mip/sets_rewrite.h"
 #include "model/handle_check.h"
 #include "zunka.h"
@@ -13,6 +15,10 @@ const MipModelEdits kMipEdits = {api_add_variables, api_add_constraints, api_del
                                  api_delete_constraints, api_solve_mip};
 
 }  // namespace
+
+int api_var_bounds_subsolve(SolverModel *model, int variable, double *lower, double *upper) {
+  return linearz_var_bounds_by_subsolve(model, variable, lower, upper, kMipEdits);
+}
 
 extern "C" ZK_API int ZKsolveGOP(SolverModel *model, int *status) {
   return zk_boundary([&]() -> int {

@@ -61,26 +61,30 @@ CopyCode whole_code(const NlpCode *c) {
   return out;
 }
 
-// The row the source is building, after its last closed constraint row: its first two words are
-// the objective, the rest an equality.
-CopyCode open_row_code(const NlpCode *c) {
+// A row of `len` words as a model: its first two words are the objective, the rest an equality.
+CopyCode row_model_code(const int32_t *row, int32_t len) {
   CopyCode out;
-  const InstructionList *con = c->lists[1];
-  const int32_t from = con->num_rows > 0 ? con->row_end[con->num_rows - 1] : 0;
-  const int32_t split = std::min(from + 2, con->code_len);
-  out.code.assign(con->code + from, con->code + con->code_len);
+  const int32_t split = std::min(2, len);
+  out.code.assign(row, row + len);
   out.obj_begin = {0};
-  out.obj_len = {split - from};
-  out.con_begin = {split - from};
-  out.con_len = {con->code_len - split};
+  out.obj_len = {split};
+  out.con_begin = {split};
+  out.con_len = {len - split};
   out.con_types = "E";
   out.num_objs = out.num_cons = 1;
   return out;
 }
 
-int load_copy(SolverModel *copy, const SolverModel *src, const CopyCode &k) {
+// The row the source is building, after its last closed constraint row.
+CopyCode open_row_code(const NlpCode *c) {
+  const InstructionList *con = c->lists[1];
+  const int32_t from = con->num_rows > 0 ? con->row_end[con->num_rows - 1] : 0;
+  return row_model_code(con->code + from, con->code_len - from);
+}
+
+int load_copy(SolverModel *copy, const SolverModel *src, const CopyCode &k,
+              const NumberTable &numbers) {
   const NlpVarTable &vars = src->nlp_code->vars;
-  const NumberTable &numbers = src->nlp_code->numbers;
   const int sense = src->obj_sense;
   return loadnlp_load_code(
       copy, {k.num_cons, k.num_objs, vars.count, numbers.count, &sense, k.con_types.data(),
@@ -176,19 +180,26 @@ int load_relaxed(SolverModel *copy, const SolverModel *src) {
   int asked = 0;
   ZK_CALL(model_get_int_param(copy, ZK_IPARAM_NLP_CONVEXRELAX, &asked));
   ZK_CALL(model_set_int_param(copy, ZK_IPARAM_NLP_CONVEXRELAX, 0));
-  ZK_CALL(load_copy(copy, src, whole_code(src->nlp_code)));
+  ZK_CALL(load_copy(copy, src, whole_code(src->nlp_code), src->nlp_code->numbers));
   take_row_flags(copy, src);
   ZK_CALL(model_set_int_param(copy, ZK_IPARAM_NLP_CONVEXRELAX, asked));
   return convexr_relax_on_load(copy);
 }
 
+// The copy loaded with one row as its model, unrelaxed.
+int build_row_model(SolverModel *copy, SolverModel *src, const CopyCode &row,
+                    const NumberTable &numbers, PackedTimeStamp start) {
+  ZK_CALL(take_settings(copy, src));
+  ZK_CALL(set_load_mode(copy, kOneOpenRow));
+  ZK_CALL(load_copy(copy, src, row, numbers));
+  return pass_remaining_time(copy, src, start);
+}
+
 int build(SolverModel *copy, SolverModel *src, int mode, PackedTimeStamp start) {
+  if (mode == kOneOpenRow)
+    return build_row_model(copy, src, open_row_code(src->nlp_code), src->nlp_code->numbers, start);
   ZK_CALL(take_settings(copy, src));
   ZK_CALL(set_load_mode(copy, mode));
-  if (mode == kOneOpenRow) {
-    ZK_CALL(load_copy(copy, src, open_row_code(src->nlp_code)));
-    return pass_remaining_time(copy, src, start);
-  }
   ZK_CALL(take_strings(copy, src));
   ZK_CALL(model_lend_sets_and_semicont(src, copy, src->nlp_code->vars.count));
   int rc = load_relaxed(copy, src);
@@ -199,22 +210,38 @@ int build(SolverModel *copy, SolverModel *src, int mode, PackedTimeStamp start) 
   return pass_remaining_time(copy, src, start);
 }
 
-}  // namespace
-
-int convexr_build_relax_model(SolverModel **out, SolverModel *src, int mode) {
+// A new model of the source's environment made by `make`; on failure nothing of it is left.
+template <typename Make>
+int make_copy(SolverModel **out, SolverModel *src, Make make) {
   *out = nullptr;
   if (!src->instr_loaded || !src->nlp_code) return ZKERR_INSTRUCT_NOT_LOADED;
   const PackedTimeStamp start = tstamp_now();
   int rc = 0;
   SolverModel *copy = model_create(src->env, &rc);
   if (!copy) return ZKERR_OUT_OF_MEMORY;
-  rc = build(copy, src, mode, start);
+  rc = make(copy, start);
   if (rc) {
     model_delete(&copy);
     return rc;
   }
   *out = copy;
   return 0;
+}
+
+}  // namespace
+
+int convexr_build_relax_model(SolverModel **out, SolverModel *src, int mode) {
+  return make_copy(out, src, [&](SolverModel *copy, PackedTimeStamp start) {
+    return build(copy, src, mode, start);
+  });
+}
+
+int convexr_build_row_model(SolverModel **out, SolverModel *src, const int32_t *row, int32_t len,
+                            const NumberTable &numbers) {
+  if (!row || len < 0) return ZKERR_INTERNAL_ERROR;
+  return make_copy(out, src, [&](SolverModel *copy, PackedTimeStamp start) {
+    return build_row_model(copy, src, row_model_code(row, len), numbers, start);
+  });
 }
 
 int convexr_load_lp_data_from_lists(SolverModel **model) {

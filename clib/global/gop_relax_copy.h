@@ -4,6 +4,9 @@
 #ifndef GLOBAL_GOP_RELAX_COPY_H
 #define GLOBAL_GOP_RELAX_COPY_H
 
+#include <cstdint>
+
+struct NumberTable;
 struct SolverModel;
 
 // Builds the copy of `src` relaxed with `mode` into *out (owned by the caller, deleted with
@@ -21,6 +24,13 @@ struct SolverModel;
 // kept. Returns 0; 2001; 2017 when the source's time limit is spent; the load's code. On failure
 // *out is NULL and nothing of the copy is left; the source is never changed.
 int convexr_build_relax_model(SolverModel **out, SolverModel *src, int mode);
+
+// Mode -8 with the row given: the `len` words at `row` (numbers from `numbers`, which stands in
+// for the source's table) become the copy's model, the first two words its objective, the rest
+// an equality. For a caller that must leave the source's lists and numbers as they are (an
+// evaluation of them may be running). Returns as convexr_build_relax_model; 2015 for a NULL row.
+int convexr_build_row_model(SolverModel **out, SolverModel *src, const int32_t *row, int32_t len,
+                            const NumberTable &numbers);
 
 // Makes *model's LP data those of its instruction lists. A relaxation adds its auxiliary
 // variables and its rows to the lists only, while the solvers see the columns and LP rows and

@@ -26,7 +26,8 @@ void executenlp_ival_saturate(int32_t op, int opt_mode, double operand_up, doubl
 // The relaxed sub-solve that improves one variable's bounds (the bound tightening of EP_POWER in
 // mode -3): 0 with the improved pair in *lower and *upper, or an error code (the bounds are then
 // left as they are). The global optimizer installs it for the process; while none is installed
-// mode -3 tightens nothing.
+// mode -3 tightens nothing. The sub-solve reads the other variables' bounds from the model's
+// variable table: mode -3 evaluates over the table's bounds.
 using VarBoundsSubsolve = int (*)(SolverModel *model, int variable, double *lower, double *upper);
 void executenlp_set_bounds_subsolve(VarBoundsSubsolve subsolve);
 VarBoundsSubsolve executenlp_bounds_subsolve();

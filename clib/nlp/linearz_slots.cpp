@@ -244,12 +244,17 @@ int linearz_make_temp_defs(int32_t first_temporary, InstructionList **list) {
 
 namespace {
 
+// Whether `row` is an equality expression - v = 0. A row of another type that ends in "- v" only
+// bounds v (a relaxation writes such rows beside v's definition): its expression is not v.
+bool defines(const InstructionList *list, int32_t row, int32_t v, int32_t *end) {
+  return list->row_type[row] == 'E' && convexr_defined_var(list, row, end) == v;
+}
+
 // The definition row of v: the guessed row when it defines v, else the last row that does.
 int32_t definition_row(const InstructionList *list, int32_t v, int32_t guess, int32_t *end) {
-  if (guess >= 0 && guess < list->num_rows && convexr_defined_var(list, guess, end) == v)
-    return guess;
+  if (guess >= 0 && guess < list->num_rows && defines(list, guess, v, end)) return guess;
   for (int32_t row = list->num_rows - 1; row >= 0; --row)
-    if (convexr_defined_var(list, row, end) == v) return row;
+    if (defines(list, row, v, end)) return row;
   return -1;
 }
 

@@ -243,6 +243,12 @@ TEST_F(SlotWriterTest, ExpandsNestedDefinitions) {
   const int32_t model_begin = out->code_len;
   ASSERT_EQ(linearz_expand_definition(defs, out, &code()->numbers, v, kDefinitionsOfModel), 0);
   EXPECT_EQ(code_text(code(), out->code, model_begin, out->code_len), "x0 1 + 3 ^");
+  // A later row of another type that ends in "- x6" only bounds x6: the definition stays.
+  for (int w : parse_code("x0 x6 -", nullptr)) ASSERT_EQ(linearz_push_word(defs, w), 0);
+  ASSERT_EQ(linearz_end_row(defs, 'G'), 0);
+  const int32_t bounded_begin = out->code_len;
+  ASSERT_EQ(linearz_expand_definition(defs, out, &code()->numbers, v, kDefinitionsOfModel), 0);
+  EXPECT_EQ(code_text(code(), out->code, bounded_begin, out->code_len), "x0 1 + 3 ^");
 }
 
 TEST_F(SlotWriterTest, RefusesWhatHasNoDefinition) {
