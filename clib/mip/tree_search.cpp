@@ -190,6 +190,22 @@ bool stop_after_node(MipBnbContext *ctx, int *rc) {
   return true;
 }
 
+// A heuristic sub-MIP's active-node limit (kinds 0 and 1, a limit of at least 1): it stops as at
+// its time limit once more nodes are open than the limit, or than half of it while it has no
+// incumbent, or than a fifth of it once a thousand relaxations passed since its last point was
+// offered and that point lies within a tenth of the reference bound: a tree that grows that
+// wide is unlikely to pay for the time it takes.
+bool submip_node_limit_reached(const MipBnbContext *ctx, const TreeSearchState &st) {
+  const BnbSettings &s = ctx->settings;
+  const int n = s.submip_node_limit, c = ctx->tree.open_count;
+  if (!s.is_submip || s.submip_mode > 1 || n < 1) return false;
+  if (n < c) return true;
+  if (ctx->outcome.mip_status != 3) return n / 2 < c;
+  const double incumbent = ctx->lpdata.obj_sign * ctx->incumbent.incumbent_user_obj;
+  return n / 5 < c && ctx->stats.lp_count - ctx->incumbent.lp_at_incumbent >= 1001 &&
+         incumbent < st.ref_bound + (std::fabs(st.ref_bound) + 1) * 0.1;
+}
+
 // The order switch once both held lists ran empty.
 void switch_order(MipBnbContext *ctx, TreeSearchState *st) {
   NodeOrderCounters &c = st->order;
@@ -636,6 +652,11 @@ int bandb_tree_search(MipBnbContext *ctx, double time_limit, int is_top_level) {
     }
     if (stop_after_node(ctx, &rc)) break;
     if (time_limit != -1 && (rc = dispatch(ctx, time_limit, 0)) != 0) break;
+    if (submip_node_limit_reached(ctx, st)) {
+      ctx->outcome.end_reason = kEndLimit;
+      rc = ZKERR_TIME_LIMIT;
+      break;
+    }
     if (st.iteration >= 1000) {
       st.iteration = 0;
       bandb_refresh_best_bound(ctx);

@@ -397,6 +397,52 @@ TEST_F(SubMipTest, SolutionModesAgainstEnumeration) {
   EXPECT_GT(sooner, 3);
 }
 
+// The active-node limit: a heuristic sub-MIP (modes 0 and 1) whose tree grows wider than its
+// limit stops as at its time limit, sooner than without the limit and with any point it kept
+// feasible; one that searches the remaining problem (mode 2) goes on to the optimum. The
+// searches branch themselves: no restart hands the tree to a sub-MIP of its own and no
+// heuristic starts one.
+TEST_F(SubMipTest, ActiveNodeLimitStopsAHeuristicSubMip) {
+  int limited = 0;
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    const DenseLp lp =
+        seed % 2 ? dense_binary_model(seed, 30, 6) : search_test_mip(seed, 24, 12, 3, 5, 9);
+    start(lp);
+    MipParamBlock params = *model->mip_params;
+    params.mip_prelevel_tree |= ZK_MIP_TREE_NO_RESTART | ZK_MIP_TREE_NO_FIXING_DRIVER;
+    SubMipSettings unlimited;
+    unlimited.params = &params;
+    unlimited.heu_level = 0;
+    ASSERT_EQ(solve(&unlimited), 0) << seed;
+    const int branches = counters.branch_count;
+    const double optimum = model->mip_solution->obj;
+    if (branches < 40) continue;
+    for (const int mode : {0, 1, 2}) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " mode " << mode);
+      start(lp);
+      SubMipSettings s = unlimited;
+      s.node_limit = 4;
+      s.submip_mode = mode;
+      const int rc = solve(&s);
+      const MipSolution *mip = model->mip_solution;
+      if (mode == 2) {
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(mip->status, 1);
+        EXPECT_NEAR(mip->obj, optimum, 1e-6);
+        continue;
+      }
+      EXPECT_EQ(rc, ZKERR_TIME_LIMIT);
+      EXPECT_LT(counters.branch_count, branches);
+      if (mip->status == 5) {
+        std::vector<double> x(mip->x, mip->x + lp.costs.size());
+        EXPECT_EQ(mip_point_violation(lp, x), "");
+      }
+      ++limited;
+    }
+  }
+  EXPECT_GE(limited, 4);
+}
+
 // Models of many set packing rows solved as presolved sub-MIPs that inherit the graph of the
 // literal pairs their rows exclude: the answer agrees with enumeration, and the parent's graph
 // is as it was.
