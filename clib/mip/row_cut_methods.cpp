@@ -26,8 +26,6 @@ constexpr double kInfinite = 1e30;
 constexpr double kBoundInfinity = 1e28;
 // A row of +-1 integer coefficients with a right-hand side beyond this gives no cut.
 constexpr double kHugeRhs = 1e8;
-// Terms of the shift beyond this leave a rounding of 1e-7 or more in the shifted right-hand side.
-constexpr double kShiftLimit = 1e9;
 // Column flag of BbLpData: the column takes integral values although it is not integer.
 constexpr int kColIntegerLike = 0x8;
 // The bits that may stay on for a row without integer entries.
@@ -104,7 +102,7 @@ void restore_row(const MethodRow &r, int done) {
 
 // Shifts the row to the lower bounds: ranges, complemented columns, slack signs, the shifted
 // right-hand side. False (with everything restored) on a column without a finite bound, and on a
-// shift through terms beyond kShiftLimit: the shifted right-hand side then keeps its fraction
+// shift through terms beyond kRowCutTermLimit: the shifted right-hand side then keeps its fraction
 // only to the rounding of those terms (3e10 + 1/3 - 3e10 came out 0.33333206), and the rounding
 // methods, dividing by that fraction, formed a cut that took the optimum off by a whole unit.
 bool shift_row(const MethodRow &r, double *rhs) {
@@ -132,7 +130,7 @@ bool shift_row(const MethodRow &r, double *rhs) {
     *rhs -= r.coefs[k] * r.lower[j];
     largest = std::max(largest, std::fabs(r.coefs[k] * r.lower[j]));
   }
-  if (largest > kShiftLimit) {
+  if (largest > kRowCutTermLimit) {
     restore_row(r, r.count);
     return false;
   }

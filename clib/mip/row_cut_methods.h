@@ -25,6 +25,11 @@ enum RowCutMethod : int {
   kRowCutLattice = 6,      // "LATC", divbandb_lattice_cut (never a cut)
 };
 
+// A right-hand side summed through terms beyond this (a shift to the bounds, a combination of
+// rows) keeps its fraction only to a rounding of 1e-7 or more, which the methods, dividing by
+// that fraction, would read as part of the row: such a row gives no cut.
+constexpr double kRowCutTermLimit = 1e9;
+
 // Cut-level bits that select the methods.
 constexpr int kRowCutBitCovers = 0x8;    // knapsack covers and the lifted cover cut
 constexpr int kRowCutBitLattice = 0x80;  // the lattice cut, on rows of other origins

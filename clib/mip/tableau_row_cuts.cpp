@@ -448,6 +448,29 @@ void plain_with_slacks(const TableauRowCall &call, Combination *comb, int count,
   row->rhs = plain->rhs;
 }
 
+// Whether the rows' right-hand sides enter the combination through a term beyond
+// kRowCutTermLimit (a fixed column's term of a pool cut included): the combined right-hand side
+// then keeps its fraction only to the rounding of that term. 1/3 of -299999999993 plus
+// 99999999999 came out 3.3333435 for 10/3, and the coefficient cut read the excess as room for
+// a second unit, cutting off the optimum by a whole unit; the bound steps and the integrality
+// proof read the same noise.
+bool rhs_beyond_precision(const TableauRowCall &call, int count, const int *rows,
+                          const double *multipliers) {
+  for (int k = 0; k < count; ++k) {
+    const CombinedRow row = read_row(call, rows[k], false);
+    if (!row.takes_part) continue;
+    const double u = std::fabs(multipliers[k]);
+    if (u * std::fabs(row.rhs) > kRowCutTermLimit) return true;
+    if (!row.is_cut) continue;
+    for (int p = 0; p < row.length; ++p) {
+      const int j = column_of(row, p);
+      if (is_fixed(call, j) && u * std::fabs(row.vals[p] * call.lower[j]) > kRowCutTermLimit)
+        return true;
+    }
+  }
+  return false;
+}
+
 int combined_cuts_with_bits(TableauRowCall *call, const TableauRow &row, int count, int entries,
                             int bits) {
   const int kept = call->level_bits;
@@ -488,6 +511,7 @@ int divbandb_tableau_row_cuts(TableauRowCall *call, int count, const int *rows,
   MipBnbContext *ctx = call->ctx;
   const int entries = entry_count(ctx);
   if (!combination_fits(*call, entries, count)) return kTableauNoRoom;
+  if (rhs_beyond_precision(*call, count, rows, multipliers)) return kTableauNothing;
   int bits = call->level_bits;
   TableauRow row;
   if (call->attempt == 0 && all_slacks_integer(ctx, count, rows)) {

@@ -368,6 +368,22 @@ std::vector<HugeBoundsCase> huge_bounds_cases() {
         -1,
         "BBIII"},
        13713988967},
+      // max x0 + 3 x1 + 4 x2 - x3 + x4, x3 and x4 within 1 of -1e11 by x0, 3 (x1 + x2 + x4 - x0)
+      // <= -3e11 + 7, x3, x4 in [-1e12, 0]: the optimum 13 at x0 = 1, x2 = 3, x3 = x4 = -1e11. A
+      // tableau row took the last row by 1/3 and the row that bounds x4 from below, and its
+      // right-hand side 10/3 came out 3.3333435; the coefficient cut read the excess as room for a
+      // second unit of a slack and cut the optimum off (12 was called optimal with the heuristics
+      // off).
+      {"a combined tableau row through right-hand sides of 1e11",
+       {{{-1, 0, 0, 1, 0}, {1, 0, 0, 1, 0}, {-1, 0, 0, 0, 1}, {1, 0, 0, 0, 1}, {-3, 3, 3, 0, 3}},
+        "GLGLL",
+        {-100000000001, -99999999999, -100000000001, -99999999999, -299999999993},
+        {1, 3, 4, -1, 1},
+        {0, 0, 0, -1e12, -1e12},
+        {1, 1, 3, 0, 0},
+        -1,
+        "BBIII"},
+       13},
   };
 }
 
