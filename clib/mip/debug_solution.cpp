@@ -27,6 +27,7 @@
 #include "presolve/mip_records.h"
 #include "presolve/mip_reduction_support.h"
 #include "presolve/presolve_stack.h"
+#include "zunka.h"
 
 namespace {
 
@@ -757,6 +758,8 @@ std::unique_ptr<MipDebugSolution> mipdebug_read_file(const char *path, SolverMod
     }
     int failures = 0;
     debug->objective = nlpeval_objective(model, debug->x.data(), &failures);
+    for (int j = 0; model->obj_coef && j < columns; ++j)
+      debug->objective_size += std::fabs(model->obj_coef[j] * debug->x[j]);
     if (failures) {
       *why = "the objective cannot be evaluated at the point";
       return nullptr;
@@ -1087,6 +1090,21 @@ void mipdebug_check_settled_optimum(MipDebugSolution *debug, double settled_obje
   if (worse > scaled_tol(debug->objective))
     report(debug, "MIP presolve", "the settled optimum " + number_text(settled_objective), worse,
            -1, -1);
+}
+
+void mipdebug_check_verdict(MipDebugSolution *debug, const MipDebugVerdict &verdict) {
+  const double point = debug->objective;
+  const double tol =
+      std::max({scaled_tol(point) + bbipdata_value_precision(debug->objective_size),
+                verdict.abs_tol, verdict.rel_tol * std::max(std::fabs(verdict.objective), 1.0)});
+  if (verdict.status == ZK_STATUS_OPTIMAL) {
+    const double worse = debug->sense * (verdict.objective - point);
+    if (worse > tol)
+      report(debug, "final verdict", "optimal at " + number_text(verdict.objective), worse, -1, -1);
+  } else if (verdict.status == ZK_STATUS_INFEASIBLE) {
+    if (!verdict.has_cutoff || debug->sense * (verdict.cutoff - point) > tol)
+      report(debug, "final verdict", "infeasible while the point holds", 0, -1, -1);
+  }
 }
 
 void mipdebug_attach(MipBnbContext *ctx, MipDebugSolution *debug) {

@@ -57,7 +57,10 @@ struct MipDebugSolution {
   std::vector<double> x;
   double objective = 0;     // c'x + constant of that model, in the model's own sense
   double internal_obj = 0;  // the objective in the search's minimising sense (set on attach)
-  int sense = 1;            // the model's sense, +1 minimise
+  // The sum of |c_j x_j| over the caller's linear objective at the point: the objective of a
+  // point near it is known to no better than the rounding of a sum of that size.
+  double objective_size = 0;
+  int sense = 1;                     // the model's sense, +1 minimise
   SolverModel *log_model = nullptr;  // the caller's model: its log routine gets the line
   bool stop_on_violation = false;
   bool has_violation = false;
@@ -117,6 +120,23 @@ MipPassWatch mipdebug_presolve_watch(MipDebugSolution *debug);
 // The presolve settled the model at `settled_objective` (the model's sense `sense`, +1
 // minimise) without a search: an optimum worse than the point's objective is its violation.
 void mipdebug_check_settled_optimum(MipDebugSolution *debug, double settled_objective, int sense);
+
+// The verdict a solve ends with: its MIP status, objective (the model's sense), the cutoff it
+// searched under, if any, and its optimality tolerances (absolute, and relative to the objective).
+struct MipDebugVerdict {
+  int status = 0;
+  double objective = 0;
+  bool has_cutoff = false;
+  double cutoff = 0;
+  double abs_tol = 0;
+  double rel_tol = 0;
+};
+
+// The solve's verdict against the point, which holds on the caller's model: "optimal" at an
+// objective worse than the point's by more than the tolerances, or "infeasible" while the point
+// beats the cutoff (when there is one), is the verdict's violation. A search that drops the point
+// where no step is checked ends so.
+void mipdebug_check_verdict(MipDebugSolution *debug, const MipDebugVerdict &verdict);
 
 // Hands the debug solution to a search set up on its model: the point is checked against the
 // set-up model's bounds and rows, its objective taken in the search's sense, and the checking

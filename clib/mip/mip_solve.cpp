@@ -167,8 +167,10 @@ struct SolveRun {
   // caller's as the solve took them, with the cutoff of an accepted solution. The search and its
   // presolve read them here; the caller's block is never written.
   SolveRequest request;
-  // The known point the run's steps are checked against (debug_solution.h), or null.
-  std::unique_ptr<MipDebugSolution> debug;
+  // The known point of the run (debug_solution.h), or null: the final verdict is checked against
+  // it, and its steps while `debug` points to it (null once a step may remove the point).
+  std::unique_ptr<MipDebugSolution> debug_point;
+  MipDebugSolution *debug = nullptr;
 
   // The model is a caller's own, which the run copies into its problem.
   bool callers_model = false;
@@ -392,9 +394,9 @@ void check_presolve_on_debug_point(SolveRun *run, MipPresolveOutcome outcome) {
   double cutoff = mip.obj;
   if (p.mip_usecutoffobj && (!has_cutoff || run->sense * (p.mip_cutoffobj - cutoff) < 0))
     cutoff = p.mip_cutoffobj, has_cutoff = true;
-  if (!mipdebug_check_presolve(run->debug.get(), outcome, run->presolve_data, run->own(),
-                               run->working, has_cutoff, cutoff))
-    run->debug.reset();
+  if (!mipdebug_check_presolve(run->debug, outcome, run->presolve_data, run->own(), run->working,
+                               has_cutoff, cutoff))
+    run->debug = nullptr;
 }
 
 // The run's problem, made from the caller's model as the run's earlier steps left it, with the
@@ -429,7 +431,7 @@ int presolve_stage(SolveRun *run, const Dimensions &d, bool known, double feas_t
   MipPresolveOutcome outcome = MipPresolveOutcome::kUnchanged;
   SolverModel *reduced = nullptr;
   MipPresolveRequest request = presolve_request(*run, level);
-  if (run->debug) request.watch = mipdebug_presolve_watch(run->debug.get());
+  if (run->debug) request.watch = mipdebug_presolve_watch(run->debug);
   int rc = kMipPresolve.presolve(run->own(), request, &outcome, &reduced, &run->presolve_data);
   if (rc != 0) return rc;
   rc = take_presolve_point(run);
@@ -452,7 +454,7 @@ int presolve_stage(SolveRun *run, const Dimensions &d, bool known, double feas_t
   if (run->solved_in_presolve) {
     rc = take_presolve_solution(run, feas_tol);
     if (rc == 0 && run->debug && !run->presolve_distrusted)
-      mipdebug_check_settled_optimum(run->debug.get(), run->model->mip_solution->obj, run->sense);
+      mipdebug_check_settled_optimum(run->debug, run->model->mip_solution->obj, run->sense);
   }
   return rc;
 }
@@ -653,7 +655,7 @@ int search(SolveRun *run, MipBnbContext *ctx, double feas_tol, bool known_soluti
   if (run->presolve_data) args.conflict_graph = kMipPresolve.take_graph(run->presolve_data);
   int rc = bandb_setup(ctx, model, presolved ? caller : nullptr, args);
   if (rc) return rc;
-  mipdebug_attach(ctx, run->debug.get());
+  mipdebug_attach(ctx, run->debug);
   ctx->hooks.model_edits = &edits;
   MipSolution *mip = model->mip_solution;
   publish_problem_size(*ctx, mip, run->sense);
@@ -705,7 +707,24 @@ int search(SolveRun *run, MipBnbContext *ctx, double feas_tol, bool known_soluti
 
 // A step removed the debug point and the stop setting asks for a loud failure.
 bool debug_stop(const SolveRun &run) {
-  return run.debug && run.debug->has_violation && run.debug->stop_on_violation;
+  const MipDebugSolution *debug = run.debug_point.get();
+  return debug && debug->has_violation && debug->stop_on_violation;
+}
+
+// The verdict the solve ends with, against the debug point: a search can drop the point where no
+// step is checked and still end "optimal" at a worse objective, or "infeasible".
+void check_verdict_on_debug_point(const SolveRun &run) {
+  const MipSolution *mip = run.model->mip_solution;
+  if (!run.debug_point || !mip) return;
+  const MipParamBlock &p = run.request.mip;
+  MipDebugVerdict verdict;
+  verdict.status = mip->status;
+  verdict.objective = mip->obj;
+  verdict.has_cutoff = p.mip_usecutoffobj != 0;
+  verdict.cutoff = p.mip_cutoffobj;
+  verdict.abs_tol = p.mip_absopttol;
+  verdict.rel_tol = std::max(p.mip_relopttol, p.mip_peropttol);
+  mipdebug_check_verdict(run.debug_point.get(), verdict);
 }
 
 void log_closing_lines(const SolveRun &run, const MipBnbContext *ctx, int rc) {
@@ -753,15 +772,20 @@ int bnbsolve_solve_mip(SolverModel *model, int *status, const MipModelEdits &edi
   Dimensions d;
   if (rc == 0) rc = read_dimensions(model, &d);
   // The debug point names the caller's columns: it is read before sets add their own.
-  if (rc == 0 && !driven_by_other_solver) run.debug = mipdebug_from_environment(model, d.n);
+  if (rc == 0 && !driven_by_other_solver) {
+    run.debug_point = mipdebug_from_environment(model, d.n);
+    run.debug = run.debug_point.get();
+  }
   double feas_tol = 0;
   if (rc == 0) {
     feas_tol = prepare_settings(model, d, &run);
     rc = bnbsolve_insert_sets_sc(model, nullptr, edits);
   }
   if (rc == 0 && run.debug && model->inserted_columns > 0 &&
-      !mipdebug_follow_rewriting(run.debug.get(), model, d.n))
-    run.debug.reset();
+      !mipdebug_follow_rewriting(run.debug, model, d.n)) {
+    run.debug_point.reset();
+    run.debug = nullptr;
+  }
   if (rc == 0) rc = read_dimensions(model, &d);
   int release_rc = 0;
   if (rc == 0) {
@@ -795,11 +819,12 @@ int bnbsolve_solve_mip(SolverModel *model, int *status, const MipModelEdits &edi
     }
     if (rc == 0 && run.presolve_distrusted) {
       // The debug point now lies in the presolved model's columns.
-      run.debug.reset();
+      run.debug = nullptr;
       rc = search(&run, ctx.get(), feas_tol, accepted != 0 || run.presolve_point, edits);
       if (ctx->model) bandb_free_context(ctx.get());
     }
   }
+  if (rc == 0) check_verdict_on_debug_point(run);
   if (rc == 0 && debug_stop(run)) rc = ZKERR_INTERNAL_ERROR;
   if (rc == 0) rc = release_rc;
   const int removal_rc = bnbsolve_remove_added_rows_columns(model, edits);

@@ -968,6 +968,70 @@ TEST_F(DebugSolutionTest, PresolveInfeasibilityNamesItsPass) {
   }
 }
 
+// The verdict a solve ends with against the point (objective -9, minimised; maximised as 9): an
+// optimum worse than the point beyond the tolerances, or "infeasible" while the point beats the
+// cutoff the solve had, is reported; a verdict within the tolerances, one the cutoff explains,
+// and the verdicts that claim nothing about the point (a limited run's point, unbounded) are not.
+TEST(DebugSolutionVerdict, FinalVerdictsWorseThanThePointAreReported) {
+  constexpr int kOptimal = ZK_STATUS_OPTIMAL, kInfeasible = ZK_STATUS_INFEASIBLE;
+  const struct {
+    const char *what;
+    int sense;
+    MipDebugVerdict verdict;  // status, objective, has_cutoff, cutoff, abs_tol, rel_tol
+    bool reported;
+  } cases[] = {
+      {"optimal at the point's objective", 1, {kOptimal, -9, false, 0, 0, 1e-6}, false},
+      {"optimal a whole unit worse", 1, {kOptimal, -8, false, 0, 0, 1e-6}, true},
+      {"optimal worse within the relative tolerance",
+       1,
+       {kOptimal, -8.9999, false, 0, 0, 1e-4},
+       false},
+      {"optimal worse within the absolute tolerance",
+       1,
+       {kOptimal, -8, false, 0, 1.5, 1e-6},
+       false},
+      {"optimal better than the point", 1, {kOptimal, -10, false, 0, 0, 1e-6}, false},
+      {"maximised, optimal a unit worse", -1, {kOptimal, 8, false, 0, 0, 1e-6}, true},
+      {"maximised, optimal at the point", -1, {kOptimal, 9, false, 0, 0, 1e-6}, false},
+      {"infeasible", 1, {kInfeasible, 0, false, 0, 0, 1e-6}, true},
+      {"infeasible under a cutoff the point beats", 1, {kInfeasible, 0, true, -8, 0, 1e-6}, true},
+      {"infeasible under a cutoff the point misses",
+       1,
+       {kInfeasible, 0, true, -10, 0, 1e-6},
+       false},
+      {"a limited run's worse point", 1, {ZK_STATUS_FEASIBLE, -8, false, 0, 0, 1e-6}, false},
+      {"unbounded", 1, {ZK_STATUS_UNBOUNDED, 0, false, 0, 0, 1e-6}, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    MipDebugSolution debug;
+    debug.x = kOptimum;
+    debug.sense = c.sense;
+    debug.objective = c.sense * kOptimalObjective;
+    debug.objective_size = 9;
+    mipdebug_check_verdict(&debug, c.verdict);
+    const MipDebugViolation *v = mipdebug_first_violation(&debug);
+    ASSERT_EQ(v != nullptr, c.reported);
+    if (v) {
+      EXPECT_EQ(v->origin, "final verdict");
+    }
+  }
+}
+
+// A point whose objective sums terms of 1e11 to 13 is known to some 1e-4 only: a verdict off by
+// that rounding is no fault, one off by a unit is.
+TEST(DebugSolutionVerdict, ToleranceCoversTheRoundingOfLargeObjectiveTerms) {
+  for (const double found : {13 - 6e-5, 12.0}) {
+    SCOPED_TRACE(found);
+    MipDebugSolution debug;
+    debug.sense = -1;
+    debug.objective = 13;
+    debug.objective_size = 2e11;
+    mipdebug_check_verdict(&debug, {ZK_STATUS_OPTIMAL, found, false, 0, 0, 1e-6});
+    EXPECT_EQ(mipdebug_first_violation(&debug) != nullptr, found == 12.0);
+  }
+}
+
 TEST_F(DebugSolutionTest, FileIsReadByColumnNameAndRefusedWhenItDoesNotFit) {
   const zktest::TempFolder folder;
   // The model has no names: its columns are C0, C1, C2 as the solution writer names them.
