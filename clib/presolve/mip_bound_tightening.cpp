@@ -1,6 +1,7 @@
 // The bound tightening pass (presolve/mip_bound_tightening.h).
 #include "presolve/mip_bound_tightening.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -183,7 +184,11 @@ ColumnStep continuous_column(TighteningPass &P, int j) {
     out.result = -1;
     return out;
   }
-  if (finite && std::fabs(iu - il) < ztol * scale) {
+  // A range within the zero tolerance relative to the column's size is fixed at its middle, but
+  // never one wider than the feasibility tolerance: at 1e10 the relative width is a whole unit,
+  // and the middle of [9999999999, 1e10] broke the rows that hold at 1e10 alone, so a feasible
+  // model was called infeasible.
+  if (finite && std::fabs(iu - il) < std::min(ztol * scale, ftol)) {
     out.changed = out.again = true;
     if (!fix_continuous(P, j, (il + iu) / 2)) out.result = 3;
     return out;

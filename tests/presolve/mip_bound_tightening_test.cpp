@@ -1,6 +1,7 @@
 // The bound tightening pass under a cutoff: the objective row c.x + constant <= cutoff (>= when
 // maximising) bounds the integer columns, read over the costs the presolve holds after its own
-// transformations; random small MIPs with the cutoff at their optimum keep it.
+// transformations; random small MIPs with the cutoff at their optimum keep it. A continuous
+// column's implied range is fixed at its middle only when that moves no row.
 #include "presolve/mip_bound_tightening.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,22 @@ TEST_F(CutoffTightening, RandomSmallMipsWithTheCutoffAtTheirOptimumKeepIt) {
   }
   EXPECT_GT(tried, 200);
   EXPECT_GT(moved, tried / 4);
+}
+
+// min -x0 - y,  y - x0 >= 9999999999,  3 x0 - y >= -9999999997,  x0 in [0, 1], y in [0, 1e10],
+// all continuous: the rows leave y in [9999999999, 1e10], whose width 1 lies within the zero
+// tolerance relative to 1e10, and the only point is (1, 1e10). Fixed at the middle of that
+// range, y broke the rows and the model was called infeasible.
+TEST_F(CutoffTightening, AContinuousRangeOfAUnitAt1e10IsNoFixedValue) {
+  const DenseLp model{
+      {{-1, 1}, {3, -1}}, "GG", {9999999999, -9999999997}, {-1, -1}, {0, 0}, {1, 1e10}, 1, "CC"};
+  load_model(model);
+  const int result = tighten(0, 0);
+  ASSERT_TRUE(result >= 0 && result <= 2) << result;
+  for (const auto &[j, value] : {std::pair{0, 1.0}, std::pair{1, 1e10}}) {
+    EXPECT_LE(ctx().lower[j], value) << j;
+    EXPECT_GE(ctx().upper[j], value) << j;
+  }
 }
 
 }  // namespace
