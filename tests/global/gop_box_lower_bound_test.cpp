@@ -145,6 +145,58 @@ TEST_F(GopBoxLowerBound, BoundsOfBoxesHoldingTheOptimumStayBelowIt) {
   }
 }
 
+// A box of width `width` on variable j that holds x and lies in the root box.
+void narrow_side(double x, double width, double share, double root_lo, double root_hi, double *lo,
+                 double *hi) {
+  *lo = std::max(root_lo, x - share * width);
+  *hi = std::min(root_hi, *lo + width);
+  *lo = std::min(*lo, std::max(root_lo, *hi - width));
+}
+
+// Boxes that many splits leave behind: every variable narrow, or one narrow and the others wide.
+// A narrow variable must not cut the optimal point out of the relaxation: the box stays open and
+// its bound stays at or below the optimum.
+TEST_F(GopBoxLowerBound, NarrowBoxesHoldingTheOptimumStayOpenBelowIt) {
+  const std::vector<Published> rows = published_points();
+  std::mt19937 rng(7051);
+  std::uniform_real_distribution<double> share(0.0, 1.0);
+  for (const Published &p : rows) {
+    SCOPED_TRACE(p.file);
+    read(p.file);
+    GopSearchState st;
+    prepare(&st);
+    if (HasFatalFailure()) return;
+    const int n = static_cast<int>(p.point.size());
+    for (const double width : {1e-7, 2e-8, 1e-9}) {
+      // narrow = -1: all variables narrow; else only variable `narrow`.
+      for (int narrow = -1; narrow < n; ++narrow) {
+        for (int trial = 0; trial < 3; ++trial) {
+          SCOPED_TRACE(testing::Message()
+                       << "width " << width << " narrow " << narrow << " trial " << trial);
+          std::vector<double> lo(n), hi(n);
+          for (int j = 0; j < n; ++j) {
+            const double x = p.point[j];
+            if (narrow < 0 || narrow == j) {
+              narrow_side(x, width, share(rng), root_lower_[j], root_upper_[j], &lo[j], &hi[j]);
+            } else {
+              lo[j] = x - share(rng) * std::min(x - root_lower_[j], 1e3);
+              hi[j] = x + share(rng) * std::min(root_upper_[j] - x, 1e3);
+            }
+          }
+          load_box(&st, lo, hi);
+          if (HasFatalFailure()) return;
+          GopBoxVerdict verdict = GopBoxVerdict::kSearchEnds;
+          ASSERT_EQ(gopbandb_box_lower_side(&st, &verdict), 0);
+          EXPECT_EQ(verdict, GopBoxVerdict::kOpen);
+          EXPECT_LE(st.curr_box->floorval[0], p.optimum + tolerance(p.optimum));
+        }
+      }
+    }
+    EXPECT_EQ(gopbbman_setup_restore(&st), 0);
+    gopbbman_restore_nlp_solver(&st);
+  }
+}
+
 // Once an incumbent at the optimum is known, a box whose relaxation cannot reach it is closed:
 // min -x - y over x in [0, 1], y in [0, 4] is at least -5 above -6.67.
 TEST_F(GopBoxLowerBound, ABoxThatCannotImproveOnTheIncumbentIsClosed) {
