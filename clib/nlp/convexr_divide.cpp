@@ -104,18 +104,18 @@ class Quotient {
     return 0;
   }
 
-  // The divisor as a number when its width is below the box tolerance, else as a variable.
+  // The divisor as a number when its interval is a point, else as a variable.
   int bound_divisor() {
-    if (gopbbman_reldiff(2, d_.hi, d_.lo, tol_.flttol) < tol_.boxtol) {
+    if (convexr_interval_is_point(d_.lo, d_.hi, tol_.flttol)) {
       d_value_ = d_.point();
       return write_number(divisor_, site_.code_pos, d_value_);
     }
     return variable_operand(divisor_, site_.code_pos, &d_var_, &d_value_, &d_);
   }
-  // The numerator as a number when narrower than the floating tolerance; in the same-variable
-  // case its code stays (the whole quotient is rewritten).
+  // The numerator as a number when its interval is a point; in the same-variable case its code
+  // stays (the whole quotient is rewritten).
   int bound_numerator(bool same) {
-    if (gopbbman_reldiff(2, n_.hi, n_.lo, tol_.flttol) < tol_.flttol) {
+    if (convexr_interval_is_point(n_.lo, n_.hi, tol_.flttol)) {
       n_value_ = n_.point();
       return write_number(site_.start, divisor_, n_value_);
     }

@@ -5,7 +5,6 @@
 
 #include "core/error_path.h"
 #include "model/nlp_code.h"
-#include "model/param_access.h"
 #include "model/solver_model.h"
 #include "nlp/code_compare.h"
 #include "nlp/execute_instruct.h"
@@ -16,14 +15,10 @@
 
 namespace {
 
-// Ten times the machine epsilon: an interval at most this wide is a number whatever the
-// settings say.
+// Ten times the machine epsilon.
 constexpr double kPointWidth = 2.220446049250313e-15;
 constexpr int kDomainFault = 11;  // the interpreter's value went through a domain fault
 
-// The reformulation's copies (0x2) and the rows walked with them (0x4) use the narrower
-// tolerance.
-constexpr int32_t kFlagsOfCopies = 0x2 | 0x4;
 constexpr int32_t kFlagCopy = 0x2;
 
 CodeTables tables_of(const NlpCode *c) {
@@ -32,18 +27,6 @@ CodeTables tables_of(const NlpCode *c) {
 
 int32_t flags_of(const InstructionList *list, int32_t row) {
   return row >= 0 && list->row_flags ? list->row_flags[row] : 0;
-}
-
-bool is_number(SolverModel *model, int32_t flags, double lo, double hi) {
-  const double flttol = model->nlp_params->gop_flttol;
-  double boxtol = 0;
-  int subout = 0;
-  model_get_double_param(model, ZK_DPARAM_GOP_BOXTOL, &boxtol);
-  model_get_int_param(model, ZK_IPARAM_GOP_SUBOUT_MODE, &subout);
-  const double tol = flags & kFlagsOfCopies ? flttol : boxtol;
-  const double width = gopbbman_reldiff(2, hi, lo, flttol);
-  if (std::isnan(width)) return false;
-  return width <= kPointWidth || (subout != 0 && width < tol);
 }
 
 void blank(InstructionList *list, int32_t from, int32_t to) {
@@ -98,7 +81,12 @@ void type_implied_integer(SolverModel *model) {
 
 }  // namespace
 
-int convexr_operand_var(SolverModel *model, int list, int32_t row, int32_t begin, int32_t end,
+bool convexr_interval_is_point(double lo, double hi, double flttol) {
+  const double width = gopbbman_reldiff(2, hi, lo, flttol);
+  return !std::isnan(width) && width <= kPointWidth;
+}
+
+int convexr_operand_var(SolverModel *model, int list, int32_t /*row*/, int32_t begin, int32_t end,
                         int32_t *var, double *point, double *lo, double *hi, int *is_const,
                         int *counter) {
   NlpCode *c = model->nlp_code;
@@ -108,7 +96,7 @@ int convexr_operand_var(SolverModel *model, int list, int32_t row, int32_t begin
                                 vars.upper, &f0, nullptr, lo, hi);
   if (rc != 0 && rc != kDomainFault) return rc;
   InstructionList *walked = c->lists[list];
-  if (is_number(model, flags_of(walked, row), *lo, *hi)) {
+  if (convexr_interval_is_point(*lo, *hi, model->nlp_params->gop_flttol)) {
     *is_const = 1;
     *var = -1;
     *point = *lo <= f0 && f0 <= *hi ? f0 : 0.5 * (*lo + *hi);

@@ -12,14 +12,20 @@ struct SolverModel;
 struct InstructionList;
 struct NlpVarTable;
 
-// The operand [begin, end) of row `row` of list `list` (whose flag word chooses the tolerance):
-// *is_const 1 and *point its value when it was made a number (*var -1); else *var the variable
+// The operand [begin, end) of row `row` of list `list`: *is_const 1 and *point its value when
+// its interval is a point and it was made a number (*var -1); else *var the variable
 // that now stands for it. [*lo, *hi] is its interval over the box (for a lone variable its
 // bounds). *counter (may be NULL) drops by one for a number. Returns 0 or the code of the
 // interpreter (before anything is written) or of the row toolkit.
 int convexr_operand_var(SolverModel *model, int list, int32_t row, int32_t begin, int32_t end,
                         int32_t *var, double *point, double *lo, double *hi, int *is_const,
                         int *counter);
+
+// [lo, hi] is one number up to rounding (relative width at most ten machine epsilons). Only
+// such an operand may be written as a number: any wider one, however narrow next to the box
+// tolerance, would pin the relaxation to one value and, through rows with large coefficients or
+// other narrow variables, cut off feasible points of the box.
+bool convexr_interval_is_point(double lo, double hi, double flttol);
 
 // The variable of a relaxation row that defines the expression [begin, end) of `walked`, -1
 // when none (excluded: `exclude_row` of the constraint list, -1 for none, and rows flagged

@@ -24,12 +24,10 @@ namespace {
 
 constexpr double kHuge = 1e30;
 constexpr double kSteep = 1e29;  // tangent ranges end where values or slopes pass this
-constexpr double kPointWidth = 2.220446049250313e-15;
 constexpr int kDomainFault = 11;
 constexpr int32_t kNumberCodeMinusOne = -7;
 constexpr int32_t kNumberCodeZeroBand = -5;  // the interpreter's band of zero (5e-15)
 constexpr int32_t kSplitAtPoint = 3;         // the branching request's type
-constexpr int32_t kFlagsOfCopies = 0x2 | 0x4;
 
 // One operand after its bounding.
 struct Operand {
@@ -76,8 +74,8 @@ class Power {
       }
     }
     int counter = 2;
-    ZK_CALL(bound(&a_, true, &counter));
-    ZK_CALL(bound(&b_, false, &counter));
+    ZK_CALL(bound(&a_, &counter));
+    ZK_CALL(bound(&b_, &counter));
     if (a_.is_const && b_.is_const) return constant_power(flag);
     NlpCode *c = model()->nlp_code;
     int32_t y = -1;
@@ -115,12 +113,8 @@ class Power {
     ZK_CALL(model_get_double_param(model(), ZK_DPARAM_GOP_WIDTOL, &widtol_));
     double bndlim = 0;
     ZK_CALL(model_get_double_param(model(), ZK_DPARAM_GOP_BNDLIM, &bndlim));
-    ZK_CALL(model_get_int_param(model(), ZK_IPARAM_GOP_SUBOUT_MODE, &subout_));
     bound_limit_ = (1 + flttol_) * bndlim;
     result_limit_ = 100 * bound_limit_;
-    const InstructionList *w = walked();
-    const int32_t flags = site_.row >= 0 && w->row_flags ? w->row_flags[site_.row] : 0;
-    tol_ = flags & kFlagsOfCopies ? flttol_ : boxtol_;
     zero_band_ = linearz_model_number(model(), kNumberCodeZeroBand);
     return 0;
   }
@@ -161,13 +155,10 @@ class Power {
     return o.end - o.begin >= 2;
   }
 
-  // The operand as a number (narrower than the tolerance), a lone variable, a value near zero
+  // The operand as a number (its interval a point), a lone variable, a value near zero
   // (kept as it is), or the variable of an earlier or a new defining row.
-  int bound(Operand *o, bool base, int *counter) {
-    const double width = d(o->hi, o->lo);
-    const bool constant =
-        base ? width <= kPointWidth || (subout_ != 0 && width < tol_) : width < tol_;
-    if (constant) {
+  int bound(Operand *o, int *counter) {
+    if (convexr_interval_is_point(o->lo, o->hi, flttol_)) {
       o->is_const = true;
       o->c = o->lo <= o->value && o->value <= o->hi ? o->value : 0.5 * (o->lo + o->hi);
       --*counter;
@@ -472,9 +463,8 @@ class Power {
   RelaxStack *stack_;
   int32_t *top_;
   Operand a_, b_;
-  double flttol_ = 0, boxtol_ = 0, widtol_ = 0, tol_ = 0, zero_band_ = 0;
+  double flttol_ = 0, boxtol_ = 0, widtol_ = 0, zero_band_ = 0;
   double bound_limit_ = 0, result_limit_ = 0;
-  int subout_ = 0;
   int level_ = 2;
 };
 

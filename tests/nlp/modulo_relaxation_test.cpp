@@ -86,7 +86,7 @@ TEST_F(ModuloTest, PlainAnswers) {
       {"x1 x1 WRAP", 1, 5, 2, "x1", 1},
       {"x1 x1 WRAP", 1, 5, 12, "x1", 1},
       // Operands of no width are numbers: the operator stays, no row.
-      {"x1 x1 2 * MOD", 3, 3 + 1e-9, 2, "3.0000000005 6.000000001 MOD", 0},
+      {"x1 x1 2 * MOD", 3, 3, 2, "3 6 MOD", 0},
   };
   for (const Case &c : cases) {
     renew_model();

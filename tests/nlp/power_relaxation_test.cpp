@@ -59,8 +59,8 @@ TEST_F(PowerTest, ConstantResults) {
     EXPECT_EQ(vars().count, kVars);
   }
   // Two operands of no width: the value at the start point.
-  relax("x1 x2 ^", 2, 2 + 1e-9, 3, 3 + 1e-9);
-  EXPECT_EQ(dense(1, 0).substr(0, 6), "8.0000");
+  relax("x1 x2 ^", 2, 2, 3, 3);
+  EXPECT_EQ(dense(1, 0), "8");
   EXPECT_EQ(stack.dependence[0], 0);
 }
 
@@ -218,9 +218,9 @@ TEST_F(PowerTest, LevelsAndIntegerResults) {
   EXPECT_EQ(vars().types[8], 'I');
 }
 
-// The defining row a ^ b - y = 0 relaxed again in a box where the exponent is too narrow to
-// matter, with the value 0: a ^ 0 is bounded by y's bounds, and the walk succeeds (it ended
-// with a code that is no error at all).
+// The defining row a ^ b - y = 0 relaxed again in a box where the exponent is the number 0:
+// a ^ 0 is bounded by y's bounds, and the walk succeeds (it ended with a code that is no error
+// at all).
 TEST_F(PowerTest, ExponentOfZeroMetAgainInANarrowBox) {
   load({"x1 x2 ^"});
   bound(1, 1, 3);
@@ -228,8 +228,7 @@ TEST_F(PowerTest, ExponentOfZeroMetAgainInANarrowBox) {
   model->relax_base_rows = list(1)->num_rows;
   ASSERT_EQ(walk(0, 1), 0);
   model->relax_done_rows = list(1)->num_rows;
-  bound(2, -1e-8, 1e-8);
-  vars().start[2] = 0;
+  bound(2, 0, 0);
   const int32_t first = list(1)->num_rows;
   EXPECT_EQ(walk(first - 1, 2), 0);
   EXPECT_EQ(list(1)->num_rows, first);

@@ -213,9 +213,11 @@ TEST_F(ProductTest, PlainAnswers) {
     int dependence;
     int new_vars;
   } cases[] = {
-      // A factor too narrow to matter is a number: a linear term stays.
-      {"x1 x2 *", 2, 2 + 1e-9, 0, 1, 2, "2.0000000005 x2 *", 1, 0},
-      {"x1 x2 *", 2, 2 + 1e-9, 3, 3 + 1e-9, 2, "2.0000000005 3.0000000005 *", 0, 0},
+      // A factor of no width is a number: a linear term stays.
+      {"x1 x2 *", 2, 2, 0, 1, 2, "2 x2 *", 1, 0},
+      {"x1 x2 *", 2, 2, 3, 3, 2, "2 3 *", 0, 0},
+      // A factor narrow but not a point stays a variable: the product is relaxed.
+      {"x1 x2 *", 2, 2 + 1e-9, 0, 1, 2, "x8", 1, 1},
       // The same product met again is the same variable.
       {"x1 x2 * x1 x2 * -", 0, 1, 0, 1, 1, "x8 x8 -", 2, 1},
       // A product narrower than ten times the floating tolerance is its midpoint.

@@ -292,7 +292,8 @@ TEST_F(RelaxWalkTest, NarrowOperandsBecomeNumbers) {
   EXPECT_EQ(o.point, 2);
   EXPECT_EQ(o.counter, 1);
   EXPECT_EQ(row(1, 0), "2 x2 +");
-  // [1, 1 + 5e-7]: a number with the substitution on, a variable with it off or for a copy row.
+  // [1, 1 + 5e-7] stays a variable whatever the substitution mode and the row's flags: as a number
+  // it would hold the relaxation at one value of an interval that is not a point.
   vars().lower[1] = 1;
   vars().upper[1] = 1 + 5e-7;
   vars().start[1] = 7;  // outside: the point is the midpoint
@@ -301,7 +302,7 @@ TEST_F(RelaxWalkTest, NarrowOperandsBecomeNumbers) {
     int subout;
     int32_t flags;
     int is_const;
-  } cases[] = {{1, 0, 1}, {0, 0, 0}, {1, 0x2, 0}};
+  } cases[] = {{1, 0, 0}, {0, 0, 0}, {1, 0x2, 0}};
   for (int r = 1; r <= 3; ++r) {  // a row of its own for each case: a number rewrites it
     const Case &c = cases[r - 1];
     ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_GOP_SUBOUT_MODE, c.subout), 0);
