@@ -80,7 +80,6 @@ TEST_F(NormalTest, SplitRowsHoldOnTheGraphAfterBothPasses) {
       load_box();
       ASSERT_EQ(both_passes(), 0) << where;
       ASSERT_EQ(relaxation_oracle::define_split_parts(model), 0);
-      sample_narrow_variables_at_their_number();
       EXPECT_EQ(relaxation_oracle::check_rows(model, kVars, model->relax_base_rows, 30, box), "")
           << where << ": " << rows_from(model->relax_base_rows);
     }

@@ -125,7 +125,6 @@ struct RelaxRoutineTest : NlpModelFixture {
     define_result(expression);
     const std::vector<double> lower(vars().lower, vars().lower + kVars);
     const std::vector<double> upper(vars().upper, vars().upper + kVars);
-    sample_narrow_variables_at_their_number();
     std::string failure = relaxation_oracle::check_rows(model, kVars, first, 30, seed);
     if (!failure.empty()) failure += " [" + rows_from(first) + "]";
     if (failure.empty()) failure = same_value(original, first, seed);
@@ -134,10 +133,6 @@ struct RelaxRoutineTest : NlpModelFixture {
     return failure;
   }
 
-  // check_walk over `boxes` random boxes of x1 .. x5 (through 0, negative, wide, narrow,
-  // integral for x3 and x4), every third at level 1 and the others at level 2; every eighth box
-  // puts x1 at [-BNDLIM, BNDLIM] and every eighth (from the fourth) x2 at [0, BNDLIM]. "" or the
-  // first failure.
   // Walks `text` at `level` with the n-th allocation refused, n = 1, 2, ..., until a walk
   // succeeds, each time on a fresh load whose box `set_box` gives and whose arrays have no room
   // to spare (every append has to grow its array). Each refused walk must answer 2001 and leave
@@ -170,23 +165,10 @@ struct RelaxRoutineTest : NlpModelFixture {
     return refused;
   }
 
-  // A variable narrower than the box tolerance is walked as the number of its start value (the
-  // operand rule of the relaxation), so its graph points are those of that number: sampled over
-  // its interval, a steep function of it would differ from rows made for the number by more
-  // than the oracle's tolerance. Its bounds become that number (check_walk puts them back).
-  void sample_narrow_variables_at_their_number() {
-    int subout = 0;
-    double boxtol = 0, flttol = 0;
-    ZKgetModelIntParameter(model, ZK_IPARAM_GOP_SUBOUT_MODE, &subout);
-    ZKgetModelDouParameter(model, ZK_DPARAM_GOP_BOXTOL, &boxtol);
-    ZKgetModelDouParameter(model, ZK_DPARAM_GOP_FLTTOL, &flttol);
-    if (subout == 0) return;
-    for (int j = 0; j < kVars; ++j) {
-      const double lo = vars().lower[j], hi = vars().upper[j], start = vars().start[j];
-      if (!(gopbbman_reldiff(2, hi, lo, flttol) < boxtol) || start < lo || start > hi) continue;
-      vars().lower[j] = vars().upper[j] = start;
-    }
-  }
+  // check_walk over `boxes` random boxes of x1 .. x5 (through 0, negative, wide, narrow,
+  // integral for x3 and x4), every third at level 1 and the others at level 2; every eighth box
+  // puts x1 at [-BNDLIM, BNDLIM], every eighth (from the fourth) x2 at [0, BNDLIM] and every
+  // eighth (from the sixth) x1 at a width of 1e-9. "" or the first failure.
   std::string check_random_boxes(const std::string &expression, int boxes, uint64_t seed,
                                  const std::function<void(int32_t)> &define = {}) {
     std::mt19937_64 rng(seed);
@@ -201,6 +183,7 @@ struct RelaxRoutineTest : NlpModelFixture {
       }
       if (box % 8 == 7) bound(1, -1e10, 1e10);
       if (box % 8 == 3) bound(2, 0, 1e10);
+      if (box % 8 == 5) bound(1, vars().lower[1], vars().lower[1] + 1e-9);
       const std::string failure = check_walk(expression, level, seed * 1000 + box, define);
       if (!failure.empty())
         return expression + " box " + std::to_string(box) + " level " + std::to_string(level) +
