@@ -48,18 +48,6 @@ constexpr int kErrorMarkMip = 4;
 constexpr int kErrorMarkNlp = 5;
 constexpr int kListingCount = 10;
 
-double reldiff(const GopSearchState &s, double a, double b) {
-  return gopbbman_reldiff(s.setup.snapshot.gop.gop_optchkmd, a, b, s.setup.snapshot.flttol);
-}
-
-double opttol(const GopSearchState &s) {
-  return s.setup.snapshot.gop.gop_opttol;
-}
-
-double cpu_time(const GopSearchState &s) {
-  return tstamp_cpu_seconds() - s.setup.cpu_start;
-}
-
 bool has_point(int status, bool mip) {
   if (mip) return status == 1 || status == 5 || status == 8;
   return status == 1 || status == 2 || status == 5 || status == 8;
@@ -73,7 +61,7 @@ int cut_objective_bound(GopSearchState *s) {
   NlpVarTable &t = om->nlp_code->vars;
   if (j >= t.count) return 0;
   const double sense = s->setup.derived.sense;
-  const double v = sense * (s->glob_objval - kCutoffShare * opttol(*s));
+  const double v = sense * (s->glob_objval - kCutoffShare * gop_search_opttol(*s));
   if (sense > 0) {
     const double upper = std::min(v, t.upper[j]);
     if (upper < t.lower[j]) return 0;
@@ -134,7 +122,7 @@ int solve_settings(GopSearchState *s, const StartMeasures &m) {
     return model_set_double_param(om, ZK_DPARAM_LP_ITRLMT, kIterationsPerSize * size);
   }
   const double floor = s->curr_box->floorval[0];
-  const double gap = reldiff(*s, s->glob_objval, floor);
+  const double gap = gop_search_reldiff(*s, s->glob_objval, floor);
   if (s->debug) {
     const double rise = std::fabs(s->glob_floorval) < s->setup.snapshot.flttol
                             ? floor
@@ -220,7 +208,7 @@ int solve_seconds(GopSearchState *s, int *limit, double *elapsed) {
 }
 
 double cutoff_value(const GopSearchState &s) {
-  return s.setup.derived.sense * (opttol(s) + s.glob_ceilval);
+  return s.setup.derived.sense * (gop_search_opttol(s) + s.glob_ceilval);
 }
 
 void numerical_trouble(GopSearchState *s, int mark) {
@@ -229,21 +217,7 @@ void numerical_trouble(GopSearchState *s, int mark) {
 }
 
 void take_mip_counts(GopSearchState *s, const SolverModel *m) {
-  const MipSolution *mip = m->mip_solution;
-  if (!mip) return;
-  s->sim_iters += mip->sim_iters;
-  s->bar_iters += mip->bar_iters;
-  s->nlp_iters += mip->nlp_iters;
-  s->reopt.counters.mip_branch += mip->branch_count;
-  s->lu_ok += mip->refactor_ok;
-  s->lu_stable += mip->refactor_stb;
-  s->lu_total += mip->refactor_total;
-  SolverModel *im = s->Imodel;
-  if (GopSolution *g = im->gop_solution) {
-    g->sim_iters = s->sim_iters;
-    g->bar_iters = s->bar_iters;
-    g->nlp_iters = s->nlp_iters;
-  }
+  if (m->mip_solution) gop_search_add_mip_counts(s, *m->mip_solution);
 }
 
 void take_lp_counts(GopSearchState *s, const SolverModel *m) {
@@ -371,7 +345,8 @@ int thin_box_attempt(GopSearchState *s, const StartMeasures &m, bool *done) {
   const int n = s->Omodel->num_cols;
   ZK_CALL(gop_search_box_holder(&s->thin_box, 1, n));
   GopAttemptExtras extras;
-  extras.load_mode = reldiff(*s, s->glob_objval, m.sub_obj) > opttol(*s) ? 3 : -3;
+  extras.load_mode =
+      gop_search_reldiff(*s, s->glob_objval, m.sub_obj) > gop_search_opttol(*s) ? 3 : -3;
   ZK_CALL(gopbandb_reopt_attempt(s, GopAttempt::kLoopThinStartBox, extras));
   *done = s->flg_nonc_sol != 0;
   return 0;
@@ -381,11 +356,11 @@ int thin_box_attempt(GopSearchState *s, const StartMeasures &m, bool *done) {
 int choose_and_solve(GopSearchState *s, const StartMeasures &m) {
   const GopBoxRelax &r = s->relax;
   if (!r.flg_conv_sol || m.avg_inf > kFarPoint || m.int_infeas > kFarPoint) return local_solve(s);
-  const double to_incumbent = reldiff(*s, s->glob_objval, m.sub_obj);
-  if (s->loop.box_mip ? to_incumbent <= opttol(*s)
+  const double to_incumbent = gop_search_reldiff(*s, s->glob_objval, m.sub_obj);
+  if (s->loop.box_mip ? to_incumbent <= gop_search_opttol(*s)
                       : std::fabs(to_incumbent) <= s->setup.snapshot.widtol)
     return local_solve(s);
-  if (reldiff(*s, s->glob_objval, s->curr_box->floorval[0]) > opttol(*s)) {
+  if (gop_search_reldiff(*s, s->glob_objval, s->curr_box->floorval[0]) > gop_search_opttol(*s)) {
     bool done = false;
     ZK_CALL(thin_box_attempt(s, m, &done));
     if (done) return 0;
@@ -409,7 +384,7 @@ int gopbandb_box_local_search_wanted(const GopSearchState &s) {
 int gopbandb_box_local_search(GopSearchState *s) {
   if (s->debug)
     std::fprintf(s->debug, "Line %d: Begin local search om_mip=%d niter=%d CPUtime=%8.2f\n",
-                 __LINE__, s->loop.box_mip, s->niter, cpu_time(*s));
+                 __LINE__, s->loop.box_mip, s->niter, gop_search_cpu_time(*s));
   delete_rmodel(s);
   ZK_CALL(cut_objective_bound(s));
   if (s->om_mip && !gop_has_integer_structure(s->Omodel)) s->loop.box_mip = 0;

@@ -37,10 +37,6 @@ constexpr int kStatusBoundedCheck = 15;
 const double kBoundedFloor = std::nextafter(-1e29, -1e30);
 constexpr double kReducedBoundFloor = -9.999e29;
 
-double reldiff(const GopSearchState &s, double a, double b) {
-  return gopbbman_reldiff(s.setup.snapshot.gop.gop_optchkmd, a, b, s.setup.snapshot.flttol);
-}
-
 int elapsed_seconds(const GopSearchState &s) {
   const PackedTimeStamp now = tstamp_now();
   return static_cast<int>(tstamp_whole_seconds(tstamp_diff(&now, &s.setup.start)));
@@ -151,7 +147,7 @@ int store_optimal_box(GopSearchState *s, double d) {
   s->n_incumbent_sol += 1;
   ZK_CALL(gopbbman_box_append(s->incumbent_boxes, s->curr_box, 0));
   if (GopSolution *g = s->Imodel->gop_solution) g->n_incumbent_sol = s->n_incumbent_sol;
-  record_gap(s, reldiff(*s, s->curr_box->ptval[0], s->curr_box->floorval[0]));
+  record_gap(s, gop_search_reldiff(*s, s->curr_box->ptval[0], s->curr_box->floorval[0]));
   s->niter += 1;
   return 0;
 }
@@ -240,8 +236,8 @@ GopPassStart unboundedness_by_box(GopSearchState *s) {
 GopPassStart unboundedness_by_floor(GopSearchState *s) {
   if (s->opt_model_mode != 2 || s->obj_var < 0 || s->niter < 2) return GopPassStart::kProcess;
   const double f = s->setup.snapshot.flttol, sf = s->setup.derived.sense * s->glob_floorval;
-  const bool off = s->Omodel->obj_sense == -1 ? reldiff(*s, s->setup.obj_unb, sf) > f
-                                              : reldiff(*s, sf, s->setup.obj_lbn) > f;
+  const bool off = s->Omodel->obj_sense == -1 ? gop_search_reldiff(*s, s->setup.obj_unb, sf) > f
+                                              : gop_search_reldiff(*s, sf, s->setup.obj_lbn) > f;
   const char *text = off ? "888-21 Check current model to be not unbounded:"
                          : "888-30 Check current model to be unbounded:";
   if (!off && !s->relax.narrow_repeat) return GopPassStart::kProcess;
@@ -318,7 +314,7 @@ int prepare_box(GopSearchState *s, GopPassStart *next) {
                  s->curr_box->node_no[0], s->box_list->max_depth);
   floor_on_objective(s);
   s->loop.maxwidth = box_max_width(*s->curr_box);
-  const double d = reldiff(*s, s->glob_objval, s->curr_box->floorval[0]);
+  const double d = gop_search_reldiff(*s, s->glob_objval, s->curr_box->floorval[0]);
   const BoxTest test = test_box(*s, d);
   if (test != BoxTest::kKeep) {
     *next = GopPassStart::kNextPass;

@@ -35,25 +35,13 @@ constexpr int kValueMode = 1;
 constexpr int kObjectiveProgram = 0;
 constexpr int kListingCount = 10;
 
-double reldiff(const GopSearchState &s, double a, double b) {
-  return gopbbman_reldiff(s.setup.snapshot.gop.gop_optchkmd, a, b, s.setup.snapshot.flttol);
-}
-
-double opttol(const GopSearchState &s) {
-  return s.setup.snapshot.gop.gop_opttol;
-}
-
-double cpu_time(const GopSearchState &s) {
-  return tstamp_cpu_seconds() - s.setup.cpu_start;
-}
-
 double &floor_of(GopSearchState *s) {
   return s->curr_box->floorval[0];
 }
 
 // The gap test of the stages: the box may still hold a better point.
 bool gap_open(GopSearchState *s) {
-  return reldiff(*s, s->glob_objval, floor_of(s)) > opttol(*s);
+  return gop_search_reldiff(*s, s->glob_objval, floor_of(s)) > gop_search_opttol(*s);
 }
 
 bool recheck_path(const GopSearchState &s) {
@@ -165,7 +153,7 @@ bool box_is_narrow(const GopSearchState &s) {
   for (int j = 0; j < n; ++j) {
     if (!flags[j]) continue;
     const double lo = b->lb[j], hi = b->ub[j];
-    if (reldiff(s, hi, lo) < s.setup.snapshot.widtol) continue;
+    if (gop_search_reldiff(s, hi, lo) < s.setup.snapshot.widtol) continue;
     const bool moderate = lo >= -kModerate && hi <= kModerate;
     const bool beyond = lo >= kModerate || hi <= -kModerate;
     if (moderate || beyond) return false;
@@ -270,7 +258,9 @@ int equation_finish(GopSearchState *s, Candidate *c) {
   if (s->opt_model_mode != 0 || !s->flg_nonc_sol || s->upper.incumbent_stands_in || !s->Rmodel)
     return 0;
   if (!gopbbman_is_better(s->Imodel, s->glob_objval, s->reopt.objval)) return 0;
-  if (!(reldiff(*s, s->reopt.objval, s->incumbent.known_obj_limit) < opttol(*s))) return 0;
+  if (!(gop_search_reldiff(*s, s->reopt.objval, s->incumbent.known_obj_limit) <
+        gop_search_opttol(*s)))
+    return 0;
   ZK_CALL(copy_rmodel_into_omodel(s, c));
   ZK_CALL(thin_box_around_candidate(s, *c));
   return gopbandb_reopt_attempt(s, GopAttempt::kReeval1Eqnsolv);
@@ -307,8 +297,8 @@ void debug_gaps(GopSearchState *s) {
   const double rise = std::fabs(s->glob_floorval) < s->setup.snapshot.flttol
                           ? floor
                           : (floor - s->glob_floorval) / std::fabs(s->glob_floorval);
-  std::fprintf(s->debug, "dtemp=%20.18f dtemp1=%20.18f \n", reldiff(*s, s->glob_objval, floor),
-               rise);
+  std::fprintf(s->debug, "dtemp=%20.18f dtemp1=%20.18f \n",
+               gop_search_reldiff(*s, s->glob_objval, floor), rise);
 }
 
 // One repeat: its flag is 1 while its setting is changed; each runs at most once per box.
@@ -337,7 +327,7 @@ int gopbandb_box_recheck(GopSearchState *s) {
   floor_test(s);
   if (s->debug)
     std::fprintf(s->debug, "Line %d: End of re-checks - flg_nonc_sol=%d CPUtime=%8.2f\n", __LINE__,
-                 s->flg_nonc_sol, cpu_time(*s));
+                 s->flg_nonc_sol, gop_search_cpu_time(*s));
   return 0;
 }
 

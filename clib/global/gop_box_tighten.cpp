@@ -40,14 +40,6 @@ constexpr int kEventBestBoundsMiss = 9;
 constexpr int kEventMinmaxEmpty = 10;
 constexpr int kEventMinmaxMiss = 11;
 
-double reldiff(const GopSearchState &s, double a, double b) {
-  return gopbbman_reldiff(s.setup.snapshot.gop.gop_optchkmd, a, b, s.setup.snapshot.flttol);
-}
-
-double cpu_time(const GopSearchState &s) {
-  return tstamp_cpu_seconds() - s.setup.cpu_start;
-}
-
 bool holds_incumbent(const GopSearchState &s) {
   return s.om_feas && gopbbman_box_contains(s.curr_box, s.ptx.data(), nullptr);
 }
@@ -163,8 +155,8 @@ bool minmax_wanted(const GopSearchState &s) {
 // A box whose floor has not moved and already meets the incumbent gains nothing.
 bool floor_settled(const GopSearchState &s, int repeat_done) {
   const double floor = s.curr_box->floorval[0];
-  return !repeat_done && reldiff(s, s.glob_objval, floor) <= kUnmovedFloor &&
-         reldiff(s, floor, s.relax.entry_floor) <= kUnmovedFloor;
+  return !repeat_done && gop_search_reldiff(s, s.glob_objval, floor) <= kUnmovedFloor &&
+         gop_search_reldiff(s, floor, s.relax.entry_floor) <= kUnmovedFloor;
 }
 
 // A relaxation whose simplex took long is built afresh from Amodel.
@@ -281,7 +273,7 @@ int gopbandb_box_tighten(GopSearchState *s, int repeat_done, int *dropped) {
   *dropped = 0;
   if (s->debug)
     std::fprintf(s->debug, "Line %d: Begin postprocessing  CPUtime=%8.2f\n", __LINE__,
-                 cpu_time(*s));
+                 gop_search_cpu_time(*s));
   ZK_CALL(gopbbman_incumbent_progress(s));
   ZK_CALL(best_bounds_pass(s, dropped));
   if (*dropped) return 0;

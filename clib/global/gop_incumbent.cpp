@@ -24,10 +24,6 @@ namespace {
 constexpr double kCutoffMargin = 1e-4;
 constexpr int kLocalOptimum = 8;
 
-double reldiff(const GopSearchState &s, double a, double b) {
-  return gopbbman_reldiff(s.setup.snapshot.gop.gop_optchkmd, a, b, s.setup.snapshot.flttol);
-}
-
 // The point of a record of `m` (the MIP record with mip set), or NULL.
 const double *record_point(const SolverModel *m, int mip, int *count) {
   *count = 0;
@@ -89,7 +85,8 @@ namespace {
 // For a system of equations only a point that solves it goes into the input model's records.
 bool solves_input(const GopSearchState &s) {
   return s.opt_model_mode != 0 ||
-         reldiff(s, s.glob_objval, s.incumbent.known_obj_limit) < s.setup.snapshot.gop.gop_opttol;
+         gop_search_reldiff(s, s.glob_objval, s.incumbent.known_obj_limit) <
+             s.setup.snapshot.gop.gop_opttol;
 }
 
 int input_status(const SolverModel *im) {
@@ -176,7 +173,7 @@ int gopbbman_acceptance_test(GopSearchState *s, int box_mip, int *better) {
   m.old_fes = s->incumbent.old_fes;
   m.dnorm =
       gopbbman_rms_reldiff(std::min<int>(count, static_cast<int>(s->ptx.size())), s->ptx.data(), x);
-  m.obj_improv = reldiff(*s, s->glob_objval, s->reopt.objval);
+  m.obj_improv = gop_search_reldiff(*s, s->glob_objval, s->reopt.objval);
   if (s->debug)
     std::fprintf(s->debug, "Line %d: new pfeas=%e dnorm=%e obj_improv=%e\n", __LINE__, m.pfeas,
                  m.dnorm, m.obj_improv);

@@ -49,21 +49,9 @@ struct Passes {
   int mippres_used = 0;
 };
 
-double reldiff(const GopSearchState &s, double a, double b) {
-  return gopbbman_reldiff(s.setup.snapshot.gop.gop_optchkmd, a, b, s.setup.snapshot.flttol);
-}
-
-double opttol(const GopSearchState &s) {
-  return s.setup.snapshot.gop.gop_opttol;
-}
-
-double cpu_time(const GopSearchState &s) {
-  return tstamp_cpu_seconds() - s.setup.cpu_start;
-}
-
 void debug_line(const GopSearchState &s, const char *format, int line, int flag) {
   if (!s.debug) return;
-  std::fprintf(s.debug, format, line, flag, cpu_time(s));
+  std::fprintf(s.debug, format, line, flag, gop_search_cpu_time(s));
   std::fflush(s.debug);
 }
 
@@ -273,7 +261,7 @@ int reevaluate(GopSearchState *s, int *objective_range) {
       std::fprintf(s->debug,
                    "Line %d: Re-check better sol by Rmodel: flg_nonc_sol=%d inf_row=%d infeas=%e "
                    "CPUtime=%8.2f\n",
-                   __LINE__, s->flg_nonc_sol, row, infeas, cpu_time(*s));
+                   __LINE__, s->flg_nonc_sol, row, infeas, gop_search_cpu_time(*s));
     }
     if (s->setup.snapshot.gop.gop_relbrndmd & kRigorousCheck) {
       s->flg_nonc_sol = gopbbman_check_integrality(s->Rmodel, source);
@@ -347,7 +335,8 @@ int good_point_retries(GopSearchState *s, Passes *p, int objective_range, int *r
 // Step 18: a system of equations takes its point through the final equation re-optimization.
 int equation_final(GopSearchState *s) {
   if (s->opt_model_mode != 0 || !s->flg_nonc_sol) return 0;
-  if (!(reldiff(*s, s->reopt.objval, s->incumbent.known_obj_limit) < opttol(*s)) ||
+  if (!(gop_search_reldiff(*s, s->reopt.objval, s->incumbent.known_obj_limit) <
+        gop_search_opttol(*s)) ||
       !gopbbman_is_better(s->Omodel, s->glob_objval, s->reopt.objval))
     return 0;
   debug_line(*s, "Line %d: Re-eval0 Start final sol for eqnsolv: flg_nonc_sol=%d CPUtime=%8.2f\n",
@@ -364,7 +353,7 @@ void improvement_test(GopSearchState *s) {
   if (!s->flg_nonc_sol || !s->om_feas) return;
   if (gopbbman_is_better(s->Omodel, s->glob_objval, s->reopt.objval)) return;
   if (s->opt_model_mode != 0 ||
-      reldiff(*s, s->glob_objval, s->reopt.objval) <= s->setup.snapshot.flttol)
+      gop_search_reldiff(*s, s->glob_objval, s->reopt.objval) <= s->setup.snapshot.flttol)
     s->flg_nonc_sol = 0;
 }
 
@@ -384,7 +373,7 @@ int omodel_start_from_solution(GopSearchState *s) {
 // Step 20 e: the point into the input model's records, with matching prices from a linearized
 // re-solve for a continuous model.
 int copy_into_input(GopSearchState *s) {
-  if (s->opt_model_mode == 0 && !(s->glob_objval < opttol(*s))) return 0;
+  if (s->opt_model_mode == 0 && !(s->glob_objval < gop_search_opttol(*s))) return 0;
   ZK_CALL(gopbbman_copy_incumbent_into_input(s, s->om_mip));
   if (!s->om_mip)
     ZK_CALL(gopbbman_linearized_resolve(s->Rmodel, s->Imodel, &s->sim_iters, &s->bar_iters,
@@ -424,7 +413,7 @@ int take_incumbent(GopSearchState *s) {
         std::fprintf(s->debug, "\n0-0Discard infeasible new sol: row=%d violation=%e\n", row,
                      violation);
     } else if (s->om_feas && w.pfeas > s->Omodel->nlp_params->nlp_feastol &&
-               reldiff(*s, s->glob_objval, w.objval) < 10 * opttol(*s)) {
+               gop_search_reldiff(*s, s->glob_objval, w.objval) < 10 * gop_search_opttol(*s)) {
       s->flg_nonc_sol = 0;
       if (s->debug)
         std::fprintf(s->debug, "\n0-0Discard poor new sol: flg_nonc_sol=%d peas=%8.2f\n",
@@ -443,7 +432,8 @@ int take_incumbent(GopSearchState *s) {
     inc.incumbent_iter = 0;
     inc.new_incumbent = 1;
     v = s->setup.derived.sense * v;
-    if (s->opt_model_mode == 0 && !s->om_mip && reldiff(*s, w.objval, 0) <= opttol(*s))
+    if (s->opt_model_mode == 0 && !s->om_mip &&
+        gop_search_reldiff(*s, w.objval, 0) <= gop_search_opttol(*s))
       w.relaxed_solve = 1;
     if (v < s->glob_objval) {
       inc.old_fes = w.pfeas;
@@ -476,11 +466,12 @@ int better_point_retry(GopSearchState *s, Passes *p, int *retry) {
   delete_rmodel(s);
   const bool mode_ok =
       s->opt_model_mode == 1 ||
-      (s->opt_model_mode == 0 && reldiff(*s, s->glob_objval, s->reopt.start_floorval) > opttol(*s));
+      (s->opt_model_mode == 0 &&
+       gop_search_reldiff(*s, s->glob_objval, s->reopt.start_floorval) > gop_search_opttol(*s));
   const bool mip_ok =
-      !s->om_mip ||
-      (s->nonsmooth_ops && s->reopt.ever_found &&
-       (t <= 10 || reldiff(*s, s->glob_objval, s->reopt.lowest_mip_bound) > opttol(*s)));
+      !s->om_mip || (s->nonsmooth_ops && s->reopt.ever_found &&
+                     (t <= 10 || gop_search_reldiff(*s, s->glob_objval, s->reopt.lowest_mip_bound) >
+                                     gop_search_opttol(*s)));
   if (sw.reopt_autoderiv && s->flg_nonc_sol && !p->autodev_used && !s->reopt.relaxed_solve &&
       gopbbman_gap_open(*s) && mode_ok && mip_ok) {
     p->autodev_used = 1;
@@ -502,13 +493,13 @@ int one_pass(GopSearchState *s, Passes *p, int *retry) {
   *retry = 0;
   if (s->debug)
     std::fprintf(s->debug, "Line %d: Begin of pre-solving  CPUtime=%8.2f\n", __LINE__,
-                 cpu_time(*s));
+                 gop_search_cpu_time(*s));
   ZK_CALL(pass_limits(s));
   ZK_CALL(first_solve(s));
   if (s->search_settled) return 0;
   if (s->debug)
     std::fprintf(s->debug, "Line %d: End of presolving1 - flg_nonc_sol=%d CPUtime=%8.2f\n",
-                 __LINE__, s->flg_nonc_sol, cpu_time(*s));
+                 __LINE__, s->flg_nonc_sol, gop_search_cpu_time(*s));
   if (!s->reopt.relaxed_solve) ZK_CALL(further_attempts(s));
   ZK_CALL(large_point_attempt(s));
   int objective_range = 0;
@@ -557,15 +548,17 @@ int gopbbman_objective_pinned(const GopSearchState &s) {
   if (s.obj_var < 0) return 0;
   const NlpVarTable &ov = s.Omodel->nlp_code->vars;
   const double tol = s.width_tol;
-  if (s.obj_var < ov.count && reldiff(s, ov.upper[s.obj_var], ov.lower[s.obj_var]) <= tol) return 1;
+  if (s.obj_var < ov.count &&
+      gop_search_reldiff(s, ov.upper[s.obj_var], ov.lower[s.obj_var]) <= tol)
+    return 1;
   const NlpVarTable &iv = s.Imodel->nlp_code->vars;
   if (s.obj_var < iv.count && iv.start_lower && iv.start_upper)
-    return reldiff(s, iv.start_upper[s.obj_var], iv.start_lower[s.obj_var]) <= tol;
+    return gop_search_reldiff(s, iv.start_upper[s.obj_var], iv.start_lower[s.obj_var]) <= tol;
   return 0;
 }
 
 int gopbbman_gap_open(const GopSearchState &s) {
-  return reldiff(s, s.glob_objval, s.glob_floorval) > opttol(s);
+  return gop_search_reldiff(s, s.glob_objval, s.glob_floorval) > gop_search_opttol(s);
 }
 
 int gopbbman_initial_search(GopSearchState *s) {

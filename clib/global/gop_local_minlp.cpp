@@ -64,19 +64,8 @@ struct Pass {
 void add_counts(GopSearchState *s, const SolverModel *om) {
   const MipSolution *mip = om->mip_solution;
   if (!mip) return;
-  s->sim_iters += mip->sim_iters;
-  s->bar_iters += mip->bar_iters;
-  s->nlp_iters += mip->nlp_iters;
-  s->reopt.counters.mip_branch += mip->branch_count;
-  s->lu_ok += mip->refactor_ok;
-  s->lu_stable += mip->refactor_stb;
-  s->lu_total += mip->refactor_total;
+  gop_search_add_mip_counts(s, *mip);
   SolverModel *im = s->Imodel;
-  if (GopSolution *g = im->gop_solution) {
-    g->sim_iters = s->sim_iters;
-    g->bar_iters = s->bar_iters;
-    g->nlp_iters = s->nlp_iters;
-  }
   if (im->mip_solution) gopbbman_mipsol_add_stats(mip, im->mip_solution);
   // Both in the search's sense: the initial search compares the incumbent with it.
   s->reopt.lowest_mip_bound =

@@ -3,9 +3,11 @@
 #include <cstdlib>
 
 #include "core/param_blocks.h"
+#include "core/timestamp.h"
 #include "global/gop_boxlist.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
+#include "nlp/interval_kernels.h"
 
 namespace {
 
@@ -59,4 +61,31 @@ void gop_search_add_solve_counts(GopSearchState *state, const LpSolution &soluti
   state->lu_ok += solution.refactor_ok;
   state->lu_stable += solution.refactor_stb;
   state->lu_total += solution.refactor_total;
+}
+
+void gop_search_add_mip_counts(GopSearchState *state, const MipSolution &mip) {
+  state->sim_iters += mip.sim_iters;
+  state->bar_iters += mip.bar_iters;
+  state->nlp_iters += mip.nlp_iters;
+  state->reopt.counters.mip_branch += mip.branch_count;
+  state->lu_ok += mip.refactor_ok;
+  state->lu_stable += mip.refactor_stb;
+  state->lu_total += mip.refactor_total;
+  if (GopSolution *g = state->Imodel->gop_solution) {
+    g->sim_iters = state->sim_iters;
+    g->bar_iters = state->bar_iters;
+    g->nlp_iters = state->nlp_iters;
+  }
+}
+
+double gop_search_reldiff(const GopSearchState &state, double a, double b) {
+  return gopbbman_reldiff(state.setup.snapshot.gop.gop_optchkmd, a, b, state.setup.snapshot.flttol);
+}
+
+double gop_search_opttol(const GopSearchState &state) {
+  return state.setup.snapshot.gop.gop_opttol;
+}
+
+double gop_search_cpu_time(const GopSearchState &state) {
+  return tstamp_cpu_seconds() - state.setup.cpu_start;
 }

@@ -22,6 +22,7 @@
 #include "zunka.h"
 
 struct LpSolution;
+struct MipSolution;
 
 // GOPstatus of an unboundedness check that found the objective bounded over a box.
 constexpr int kGopStatusBounded = 15;
@@ -156,6 +157,17 @@ void gop_search_barrier_back(GopSearchState *state);
 
 // Adds a continuous sub-solve's iterations and factorization counts to the search's totals.
 void gop_search_add_solve_counts(GopSearchState *state, const LpSolution &solution);
+
+// Adds a MIP solve's iterations, branches and factorization counts to the search's totals and
+// writes the iteration totals into Imodel's global record.
+void gop_search_add_mip_counts(GopSearchState *state, const MipSolution &mip);
+
+// The search's relative difference of a and b, by its optimality-check mode and tolerance.
+double gop_search_reldiff(const GopSearchState &state, double a, double b);
+// The search's optimality tolerance.
+double gop_search_opttol(const GopSearchState &state);
+// The processor seconds since the search started.
+double gop_search_cpu_time(const GopSearchState &state);
 
 // Deletes every working model, frees every box list and closes the debug log; the pointers
 // become NULL. Imodel is left alone. Safe to call more than once.
