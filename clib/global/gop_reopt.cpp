@@ -678,16 +678,21 @@ int first_error(int a, int b) {
   return a ? a : b;
 }
 
+// Keeps Imodel's and Omodel's NLP feasibility tolerances for the give-back, once.
+void hold_nlp_feastol(GopSearchState *st) {
+  GopRetrySaved &s = st->retry_saved;
+  if (s.feastol_held) return;
+  s.nlp_feastol[0] = st->Imodel->nlp_params->nlp_feastol;
+  s.nlp_feastol[1] = st->Omodel->nlp_params->nlp_feastol;
+  s.feastol_held = 1;
+}
+
 }  // namespace
 
 int gopbandb_retry_autodev_good(GopSearchState *st) {
   GopRetrySaved &s = st->retry_saved;
   clear_omodel(st);
-  if (!s.feastol_held) {
-    s.nlp_feastol[0] = st->Imodel->nlp_params->nlp_feastol;
-    s.nlp_feastol[1] = st->Omodel->nlp_params->nlp_feastol;
-    s.feastol_held = 1;
-  }
+  hold_nlp_feastol(st);
   if (st->debug) std::fprintf(st->debug, "Line %d: Reopt0 with autodev for good sol\n", __LINE__);
   return switch_int(st, ZK_IPARAM_NLP_AUTODERIV, s.autoderiv, &s.autoderiv_held,
                     switched_autoderiv(*st));
@@ -777,11 +782,7 @@ int gopbandb_repeat_mippres(GopSearchState *st) {
 int gopbandb_repeat_autodev(GopSearchState *st) {
   GopRetrySaved &s = st->retry_saved;
   clear_omodel(st);
-  if (!s.feastol_held) {
-    s.nlp_feastol[0] = st->Imodel->nlp_params->nlp_feastol;
-    s.nlp_feastol[1] = st->Omodel->nlp_params->nlp_feastol;
-    s.feastol_held = 1;
-  }
+  hold_nlp_feastol(st);
   if (st->debug) std::fprintf(st->debug, "Line %d: Reopt1 with autodev for good sol\n", __LINE__);
   const double flttol = st->setup.snapshot.flttol;
   ZK_CALL(model_set_double_param(st->Imodel, ZK_DPARAM_NLP_FEASTOL, flttol));
