@@ -375,18 +375,6 @@ void model_abs_ranges(int32_t n, int32_t m, double limit, const double *rhs, con
   vector_range(upper, n, limit, kSolverInfinity, u_max, u_min);
 }
 
-void ModelAbsRange::add(double value) {
-  const double a = std::fabs(value);
-  if (a == 0.0) return;
-  seen = true;
-  if (a > hi) hi = a;
-  if (a < lo) lo = a;
-}
-
-void ModelAbsRange::add_below(double value, double limit) {
-  if (std::fabs(value) < limit) add(value);
-}
-
 void ModelAbsRange::report(double empty, double *max, double *min) const {
   *max = seen ? hi : empty;
   *min = seen ? lo : empty;

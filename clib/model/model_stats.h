@@ -11,6 +11,7 @@
 #ifndef MODEL_MODEL_STATS_H
 #define MODEL_MODEL_STATS_H
 
+#include <cmath>
 #include <cstdint>
 
 struct SolverModel;
@@ -73,8 +74,17 @@ struct ModelAbsRange {
   double hi = 0.0;
   double lo = 1e30;
   bool seen = false;
-  void add(double value);
-  void add_below(double value, double limit);
+  // Inline: a solve's scaling report adds every entry and bound of the model.
+  void add(double value) {
+    const double a = std::fabs(value);
+    if (a == 0.0) return;
+    seen = true;
+    if (a > hi) hi = a;
+    if (a < lo) lo = a;
+  }
+  void add_below(double value, double limit) {
+    if (std::fabs(value) < limit) add(value);
+  }
   // The vectors' result: hi and lo, or `empty` for both when nothing was counted.
   void report(double empty, double *max, double *min) const;
 };

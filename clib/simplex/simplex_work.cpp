@@ -26,21 +26,18 @@ void size_arrays(SimplexWork *w) {
   w->negated.resize(w->num_cols);
 }
 
-// A column is held negated when only its upper bound is finite.
-void mark_negated_columns(SimplexWork *w) {
-  for (int32_t j = 0; j < w->num_cols; ++j) {
-    double lower, upper;
-    simplex_var_bounds(w, j, &lower, &upper);
-    w->negated[j] = lower <= -w->infinity && upper < w->infinity ? 1 : 0;
-  }
-}
-
-void install_slack_basis(SimplexWork *w) {
+// One pass over the columns: a column is held negated when only its upper bound is finite, and
+// rests nonbasic where its bounds allow; every slack is basic in its own row. A usable basis of
+// the solution replaces these statuses afterwards.
+void mark_columns_and_slack_basis(SimplexWork *w) {
   const double inf = w->infinity;
   for (int32_t j = 0; j < w->num_cols; ++j) {
     double lower, upper;
-    simplex_var_bounds(w, j, &lower, &upper);
-    w->status[j] = simplex_resting_status(lower, upper, inf);
+    simplex_model_bounds(w, j, &lower, &upper);
+    const bool negated = lower <= -inf && upper < inf;
+    w->negated[j] = negated ? 1 : 0;
+    w->status[j] = negated ? simplex_resting_status(-upper, -lower, inf)
+                           : simplex_resting_status(lower, upper, inf);
   }
   for (int32_t i = 0; i < w->num_rows; ++i) {
     w->status[w->num_cols + i] = i;
@@ -96,8 +93,8 @@ void fill_record(SimplexWork *w, const SolverModel *model, const SimplexSettings
   w->obj_scale = 1.0;
   w->sense = model->obj_sense < 0 ? -1 : 1;
   w->zero_tol = settings.matrix_zero_tol;
-  mark_negated_columns(w);
-  if (!install_solution_basis(w, model)) install_slack_basis(w);
+  mark_columns_and_slack_basis(w);
+  install_solution_basis(w, model);
   w->basis_state = kWorkBasisNotFactored;
   w->ray_entering = -1;
 }
@@ -115,45 +112,7 @@ int32_t solution_code(const SimplexWork *w, int32_t v) {
   return code;
 }
 
-char row_type(const SimplexWork *w, int32_t i) {
-  return w->model->con_types ? w->model->con_types[i] : 'N';
-}
-
 }  // namespace
-
-void simplex_model_bounds(const SimplexWork *w, int32_t j, double *lower, double *upper) {
-  const SolverModel *model = w->model;
-  *lower = simplex_work_lower(w, model->lower ? model->lower[j] : 0.0);
-  *upper = simplex_work_upper(w, model->upper ? model->upper[j] : w->infinity);
-}
-
-void simplex_var_bounds(const SimplexWork *w, int32_t v, double *lower, double *upper) {
-  if (v < w->num_cols) {
-    double lo, up;
-    simplex_model_bounds(w, v, &lo, &up);
-    const bool negated = w->negated[v] != 0;
-    *lower = negated ? -up : lo;
-    *upper = negated ? -lo : up;
-    return;
-  }
-  const char type = row_type(w, v - w->num_cols);
-  *lower = type == 'N' ? -w->infinity : 0.0;
-  *upper = type == 'E' ? 0.0 : w->infinity;
-}
-
-double simplex_cost(const SimplexWork *w, int32_t j) {
-  const double c = w->model->obj_coef ? w->model->obj_coef[j] : 0.0;
-  const double cost = w->obj_scale * w->sense * c;
-  return w->negated[j] ? -cost : cost;
-}
-
-double simplex_rhs(const SimplexWork *w, int32_t i) {
-  return w->model->rhs ? w->model->rhs[i] : 0.0;
-}
-
-double simplex_sigma(const SimplexWork *w, int32_t i) {
-  return row_type(w, i) == 'G' ? -1.0 : 1.0;
-}
 
 int simplex_build_work(SolverModel *model, const SimplexSettings &settings) {
   SimplexWork *w = nullptr;

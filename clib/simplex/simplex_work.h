@@ -142,16 +142,48 @@ inline double simplex_work_lower(const SimplexWork *w, double value) {
 inline double simplex_work_upper(const SimplexWork *w, double value) {
   return value >= w->bound_infinity ? w->infinity : value;
 }
+// The accessors below are read once per variable in every load, status pass and read-back of
+// a solve, so they are inline: on LPs of a million columns the calls alone were a tenth of the
+// way into the engine and back.
+
 // Column j's model bounds in the work's form, in the model's orientation.
-void simplex_model_bounds(const SimplexWork *w, int32_t j, double *lower, double *upper);
+inline void simplex_model_bounds(const SimplexWork *w, int32_t j, double *lower, double *upper) {
+  const SolverModel *model = w->model;
+  *lower = simplex_work_lower(w, model->lower ? model->lower[j] : 0.0);
+  *upper = simplex_work_upper(w, model->upper ? model->upper[j] : w->infinity);
+}
+// Row i's type ('N' when the model holds no types).
+inline char simplex_row_type(const SimplexWork *w, int32_t i) {
+  return w->model->con_types ? w->model->con_types[i] : 'N';
+}
 // Bounds of work variable v (a column in the work's orientation, or a slack) from the model's
 // current data.
-void simplex_var_bounds(const SimplexWork *w, int32_t v, double *lower, double *upper);
+inline void simplex_var_bounds(const SimplexWork *w, int32_t v, double *lower, double *upper) {
+  if (v < w->num_cols) {
+    double lo, up;
+    simplex_model_bounds(w, v, &lo, &up);
+    const bool negated = w->negated[v] != 0;
+    *lower = negated ? -up : lo;
+    *upper = negated ? -lo : up;
+    return;
+  }
+  const char type = simplex_row_type(w, v - w->num_cols);
+  *lower = type == 'N' ? -w->infinity : 0.0;
+  *upper = type == 'E' ? 0.0 : w->infinity;
+}
 // The work's cost of column j (in the work's orientation).
-double simplex_cost(const SimplexWork *w, int32_t j);
+inline double simplex_cost(const SimplexWork *w, int32_t j) {
+  const double c = w->model->obj_coef ? w->model->obj_coef[j] : 0.0;
+  const double cost = w->obj_scale * w->sense * c;
+  return w->negated[j] ? -cost : cost;
+}
 // Right-hand side b of row i and the coefficient sigma of its slack.
-double simplex_rhs(const SimplexWork *w, int32_t i);
-double simplex_sigma(const SimplexWork *w, int32_t i);
+inline double simplex_rhs(const SimplexWork *w, int32_t i) {
+  return w->model->rhs ? w->model->rhs[i] : 0.0;
+}
+inline double simplex_sigma(const SimplexWork *w, int32_t i) {
+  return simplex_row_type(w, i) == 'G' ? -1.0 : 1.0;
+}
 
 // Calls f(row, value) for each entry of structural column j that the record holds, in the
 // model's orientation (a negated column's vector in the work is the negative of these).
