@@ -232,59 +232,6 @@ bool bblpdata_row_sums_exact(const BbLpData &data, int r) {
          ((cls == 2 || cls == 25) && (data.row_flags[r] & kRowIntegralCoefs));
 }
 
-BbColumnBounds bblpdata_column_bounds(int j, const double *lower, const double *upper,
-                                      const int *int_map, const int *int_lower,
-                                      const int *int_upper) {
-  if (int_map && int_map[j] >= 0) {
-    int lo = int_lower[int_map[j]], up = int_upper[int_map[j]];
-    return {static_cast<double>(lo), static_cast<double>(up), lo > kIntLowerInfinite,
-            up < kIntUpperInfinite};
-  }
-  return {lower[j], upper[j], lower[j] > -kActivityInfinity, upper[j] < kActivityInfinity};
-}
-
-void bblpdata_add_term(double a, const BbColumnBounds &b, BbActivity *act) {
-  act->terms += 1;
-  if (b.lo_finite) {
-    if (a > 0) {
-      act->min_finite += 1;
-      act->min_residual -= a * b.lo;
-    } else {
-      act->max_finite += 1;
-      act->max_residual -= a * b.lo;
-    }
-  }
-  if (b.up_finite) {
-    if (a < 0) {
-      act->min_finite += 1;
-      act->min_residual -= a * b.up;
-    } else {
-      act->max_finite += 1;
-      act->max_residual -= a * b.up;
-    }
-  }
-}
-
-BbColumnEntries bblpdata_column_entries(const BbLpData *data, int j) {
-  if (data->col_matrix) {
-    const SparseMatrix *cm = data->col_matrix;
-    int s = cm->start[j];
-    return {cm->index + s, cm->value + s, cm->start[j + 1] - s};
-  }
-  const SolverModel *model = data->model;
-  if (!model || !model->col_begin) return {};
-  int s = model->col_begin[j];
-  return {model->a_rows + s, model->a_values + s, model->col_len[j]};
-}
-
-double bblpdata_objective_coef(const BbLpData *data, int j) {
-  if (!data->obj_dense.empty()) return data->obj_dense[j];
-  // A column appended to the copy (a presolve's slack) has no cost in the model.
-  const SolverModel *m = data->obj_model;
-  if (m && m->obj_coef && j < m->num_cols) return m->obj_coef[j];
-  return 0;
-}
-
 void bblpdata_mark_stale(BbLpData *data, int row) {
   if (data->row_flags[row] & kRowStale) return;
   data->row_flags[row] |= kRowStale;

@@ -12,6 +12,8 @@
 #ifndef PRESOLVE_BBLPDATA_ACTIVITY_H
 #define PRESOLVE_BBLPDATA_ACTIVITY_H
 
+#include "core/sparse_matrix.h"
+#include "model/solver_model.h"
 #include "presolve/bb_records.h"
 
 // Activity data of one row or of the objective, as the "without one column" queries return them.
@@ -39,12 +41,43 @@ struct BbColumnBounds {
   double lo, up;
   bool lo_finite, up_finite;
 };
-BbColumnBounds bblpdata_column_bounds(int j, const double *lower, const double *upper,
-                                      const int *int_map, const int *int_lower,
-                                      const int *int_upper);
+//
+// This accessor and the ones below are inline: every pass of the presolves reads them once per
+// column or entry, and on LPs of a million columns their calls were a large part of the passes
+// that find nothing.
+inline BbColumnBounds bblpdata_column_bounds(int j, const double *lower, const double *upper,
+                                             const int *int_map, const int *int_lower,
+                                             const int *int_upper) {
+  if (int_map && int_map[j] >= 0) {
+    int lo = int_lower[int_map[j]], up = int_upper[int_map[j]];
+    return {static_cast<double>(lo), static_cast<double>(up), lo > kIntLowerInfinite,
+            up < kIntUpperInfinite};
+  }
+  return {lower[j], upper[j], lower[j] > -kActivityInfinity, upper[j] < kActivityInfinity};
+}
 
 // Adds the term a*x (x with bounds b) to one side's counts and residuals.
-void bblpdata_add_term(double a, const BbColumnBounds &b, BbActivity *act);
+inline void bblpdata_add_term(double a, const BbColumnBounds &b, BbActivity *act) {
+  act->terms += 1;
+  if (b.lo_finite) {
+    if (a > 0) {
+      act->min_finite += 1;
+      act->min_residual -= a * b.lo;
+    } else {
+      act->max_finite += 1;
+      act->max_residual -= a * b.lo;
+    }
+  }
+  if (b.up_finite) {
+    if (a < 0) {
+      act->min_finite += 1;
+      act->min_residual -= a * b.up;
+    } else {
+      act->max_finite += 1;
+      act->max_residual -= a * b.up;
+    }
+  }
+}
 
 // The entries of column j: from col_matrix, else from the model's column arrays (rows may be
 // stored complemented; take lmatrix_plain_index of them).
@@ -53,11 +86,27 @@ struct BbColumnEntries {
   const double *values = nullptr;
   int count = 0;
 };
-BbColumnEntries bblpdata_column_entries(const BbLpData *data, int j);
+inline BbColumnEntries bblpdata_column_entries(const BbLpData *data, int j) {
+  if (data->col_matrix) {
+    const SparseMatrix *cm = data->col_matrix;
+    int s = cm->start[j];
+    return {cm->index + s, cm->value + s, cm->start[j + 1] - s};
+  }
+  const SolverModel *model = data->model;
+  if (!model || !model->col_begin) return {};
+  int s = model->col_begin[j];
+  return {model->a_rows + s, model->a_values + s, model->col_len[j]};
+}
 
 // The objective coefficient of column j: obj_dense, else the model's cost (0 for a column
 // appended beyond the model's), else 0.
-double bblpdata_objective_coef(const BbLpData *data, int j);
+inline double bblpdata_objective_coef(const BbLpData *data, int j) {
+  if (!data->obj_dense.empty()) return data->obj_dense[j];
+  // A column appended to the copy (a presolve's slack) has no cost in the model.
+  const SolverModel *m = data->obj_model;
+  if (m && m->obj_coef && j < m->num_cols) return m->obj_coef[j];
+  return 0;
+}
 
 // Marks a row stale (once) and keeps stale_count.
 void bblpdata_mark_stale(BbLpData *data, int row);
