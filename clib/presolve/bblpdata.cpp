@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 
 #include "core/sparse_matrix.h"
 #include "model/param_access.h"
@@ -191,19 +192,22 @@ int create_record(SolverModel *model, int with_bounds, int with_activity, BbLpDa
   if (qc_nz > 0 && (rc = mark_quadratic(model, data, qc_nz)) != 0) return rc;
   if (data->cone_count > 0) mark_cones(model, data, cone_nz);
 
-  std::vector<double> costs(n), rhs(m), lower(n), upper(n);
+  // The bounds and right-hand sides are read only for a record that keeps its own copy of them.
+  std::vector<double> costs(n), rhs(with_bounds ? m : 0), lower(with_bounds ? n : 0),
+      upper(with_bounds ? n : 0);
   std::vector<char> types(m + 1, 0);
-  if (query_lp_data(model, &data->obj_sense, &data->obj_constant, costs.data(), rhs.data(),
-                    types.data(), nullptr, nullptr, nullptr, nullptr, lower.data(),
-                    upper.data()) != 0)
+  if (query_lp_data(model, &data->obj_sense, &data->obj_constant, costs.data(),
+                    with_bounds ? rhs.data() : nullptr, types.data(), nullptr, nullptr, nullptr,
+                    nullptr, with_bounds ? lower.data() : nullptr,
+                    with_bounds ? upper.data() : nullptr) != 0)
     return kInternal;
   if (data->obj_sense == -1) data->obj_sign = -1.0;
   if (with_bounds) {
-    data->lower = lower;
-    data->upper = upper;
+    data->lower = std::move(lower);
+    data->upper = std::move(upper);
     data->lower.resize(n + extra_cols, 0.0);
     data->upper.resize(n + extra_cols, 0.0);
-    data->rhs = rhs;
+    data->rhs = std::move(rhs);
     data->row_type.assign(types.begin(), types.begin() + m);
   }
   if (data->col_flags.empty()) data->col_flags.assign(n + extra_cols + 1, 0);

@@ -706,7 +706,9 @@ int genpre_presolve(SolverModel *model, SolverModel **reduced, PresolveStack *st
   ContextArrays arrays;
   LpPresolveContext *ctx = &arrays.ctx;
   const double zero_tol = std::max(1e-10, model->lp_params->lp_aij_zerotol);
-  rc = bblpdata_create(model, 1, 1, &ctx->lp, 0, k, spare, zero_tol / 100, 1, 0);
+  // The passes keep their bounds and right-hand sides in the context (read_model): the record
+  // holds no second copy of them.
+  rc = bblpdata_create(model, 0, 1, &ctx->lp, 0, k, spare, zero_tol / 100, 1, 0);
   if (rc != 0) return rc;
   BbLpData &lp = ctx->lp;
   lp.coef_tol = zero_tol;
