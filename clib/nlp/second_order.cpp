@@ -210,6 +210,162 @@ void scalar_binary(SecondOrderStack &s, int32_t a, int32_t b, const BinaryPartia
                    p.bb * yi * yi);
 }
 
+// A pass over a few positions (a term of a chained or block-separable sum, a row of two to four
+// variables) at order 1 or 2: the rules copy their operands into dense records of a size fixed
+// at compile time, with the support as a bit mask, past the position masks and the set unions of
+// wider supports. Each entry is formed by the general rules' formula in their order of
+// operations, so the records are the general rules' to the bit.
+constexpr int kFewPositions = 4;
+
+bool has_few_positions(const SecondOrderStack &s) {
+  return s.num_positions >= 2 && s.num_positions <= kFewPositions && s.order >= 1 && s.order <= 2;
+}
+
+constexpr int pair_index(int i, int j) {
+  return i * (i + 1) / 2 + j;
+}
+
+// A record over N positions, 0 outside its support (bit p: position p).
+template <int N>
+struct DenseRecord {
+  uint32_t support;
+  double first[N];
+  double second[N * (N + 1) / 2];
+};
+
+constexpr bool has_bit(uint32_t mask, int p) {
+  return ((mask >> p) & 1u) != 0;
+}
+
+template <int N>
+void load_dense(const SecondOrderStack &s, int32_t slot, DenseRecord<N> *d) {
+  const double *rec = s.records.data() + static_cast<int64_t>(slot) * s.slot_len;
+  const int marker = static_cast<int>(rec[0]);
+  uint32_t support = 0;
+  if (marker >= 2) {
+    support = 1u << (marker - 2);
+  } else if (marker == kMarkerGeneral) {
+    for (int32_t p : s.support[slot]) support |= 1u << p;
+  }
+  d->support = support;
+  const bool general = marker == kMarkerGeneral;
+  for (int i = 0; i < N; ++i) {
+    d->first[i] = !has_bit(support, i) ? 0.0 : (general ? rec[deriv_first(i)] : 1.0);
+    if (s.order < 2) continue;
+    for (int j = 0; j <= i; ++j)
+      d->second[pair_index(i, j)] =
+          general && has_bit(support, i) && has_bit(support, j) ? rec[deriv_second(N, i, j)] : 0.0;
+  }
+}
+
+// Writes the entries of z on its support that touch a position of `changed` into the slot,
+// which becomes a general record with that support.
+template <int N>
+void store_dense(SecondOrderStack &s, int32_t slot, uint32_t changed, const DenseRecord<N> &z) {
+  double *rec = record(s, slot);
+  std::vector<int32_t> &support = s.support[slot];
+  support.clear();
+  for (int i = 0; i < N; ++i) {
+    if (!has_bit(z.support, i)) continue;
+    support.push_back(i);
+    if (has_bit(changed, i)) rec[deriv_first(i)] = z.first[i];
+    if (s.order < 2) continue;
+    for (int j = 0; j <= i; ++j)
+      if (has_bit(z.support, j) && (has_bit(changed, i) || has_bit(changed, j)))
+        rec[deriv_second(N, i, j)] = z.second[pair_index(i, j)];
+  }
+  rec[0] = kMarkerGeneral;
+}
+
+template <int N>
+void few_unary(SecondOrderStack &s, int32_t slot, double d1, double d2) {
+  DenseRecord<N> x, z;
+  load_dense(s, slot, &x);
+  z.support = x.support;
+  for (int i = 0; i < N; ++i) {
+    z.first[i] = d1 * x.first[i];
+    if (s.order < 2) continue;
+    for (int j = 0; j <= i; ++j)
+      z.second[pair_index(i, j)] = d1 * x.second[pair_index(i, j)] + d2 * x.first[i] * x.first[j];
+  }
+  store_dense(s, slot, z.support, z);
+}
+
+template <int N>
+void few_binary(SecondOrderStack &s, int32_t a, int32_t b, const BinaryPartials &p) {
+  DenseRecord<N> x, y, z;
+  load_dense(s, a, &x);
+  load_dense(s, b, &y);
+  z.support = x.support | y.support;
+  for (int i = 0; i < N; ++i) {
+    z.first[i] = p.a * x.first[i] + p.b * y.first[i];
+    if (s.order < 2) continue;
+    for (int j = 0; j <= i; ++j) {
+      const double xi = x.first[i], xj = x.first[j], yi = y.first[i], yj = y.first[j];
+      z.second[pair_index(i, j)] = p.a * x.second[pair_index(i, j)] +
+                                   p.b * y.second[pair_index(i, j)] + p.aa * xi * xj +
+                                   p.ab * (xi * yj + xj * yi) + p.bb * yi * yj;
+    }
+  }
+  store_dense(s, a, z.support, z);
+}
+
+// The general rule; for w[0] = 1 on a general first operand, the entries that no other operand
+// touches stay as they are, as add_to_first leaves them.
+template <int N>
+void few_linear(SecondOrderStack &s, int32_t count, const int32_t *slots, const double *w) {
+  DenseRecord<N> v[kMaxLinearOperands], z;
+  for (int32_t k = 0; k < count; ++k) load_dense(s, slots[k], &v[k]);
+  uint32_t others = 0;
+  for (int32_t k = 1; k < count; ++k) others |= v[k].support;
+  const bool keeps_first = w[0] == 1.0 && record(s, slots[0])[0] == kMarkerGeneral;
+  z.support = v[0].support | others;
+  for (int i = 0; i < N; ++i) {
+    double first = 0.0;
+    for (int32_t k = 0; k < count; ++k) first += w[k] * v[k].first[i];
+    z.first[i] = first;
+    if (s.order < 2) continue;
+    for (int j = 0; j <= i; ++j) {
+      double second = 0.0;
+      for (int32_t k = 0; k < count; ++k) second += w[k] * v[k].second[pair_index(i, j)];
+      z.second[pair_index(i, j)] = second;
+    }
+  }
+  store_dense(s, slots[0], keeps_first ? others : z.support, z);
+}
+
+// Runs rule<N> for the pass's number of positions.
+template <template <int> class Rule, typename... Args>
+void with_few_positions(SecondOrderStack &s, Args... args) {
+  switch (s.num_positions) {
+    case 2:
+      return Rule<2>::run(s, args...);
+    case 3:
+      return Rule<3>::run(s, args...);
+    default:
+      return Rule<4>::run(s, args...);
+  }
+}
+
+template <int N>
+struct FewUnary {
+  static void run(SecondOrderStack &s, int32_t slot, double d1, double d2) {
+    few_unary<N>(s, slot, d1, d2);
+  }
+};
+template <int N>
+struct FewBinary {
+  static void run(SecondOrderStack &s, int32_t a, int32_t b, const BinaryPartials *p) {
+    few_binary<N>(s, a, b, *p);
+  }
+};
+template <int N>
+struct FewLinear {
+  static void run(SecondOrderStack &s, int32_t count, const int32_t *slots, const double *w) {
+    few_linear<N>(s, count, slots, w);
+  }
+};
+
 }  // namespace
 
 int devhescal_reserve_slots(NlpCode *code, int32_t slots, int64_t length) {
@@ -269,6 +425,10 @@ void devhescal_unary(NlpCode *code, int32_t slot, double d1, double d2, double d
     store_scalar(s, slot, x.in_support, d1 * x.first, d1 * x.second + d2 * x.first * x.first);
     return;
   }
+  if (has_few_positions(s)) {
+    with_few_positions<FewUnary>(s, slot, d1, d2);
+    return;
+  }
   mark_supports(s, 1, &slot);
   const View x = view(s, slot, 1);
   over_union(
@@ -288,6 +448,10 @@ void devhescal_binary(NlpCode *code, int32_t a, int32_t b, const BinaryPartials 
   SecondOrderStack &s = *code->second_order;
   if (has_one_position(s)) {
     scalar_binary(s, a, b, p);
+    return;
+  }
+  if (has_few_positions(s)) {
+    with_few_positions<FewBinary>(s, a, b, &p);
     return;
   }
   const int32_t slots[2] = {a, b};
@@ -319,6 +483,10 @@ void devhescal_linear(NlpCode *code, int32_t count, const int32_t *slots, const 
   SecondOrderStack &s = *code->second_order;
   if (has_one_position(s)) {
     scalar_linear(s, count, slots, w);
+    return;
+  }
+  if (has_few_positions(s)) {
+    with_few_positions<FewLinear>(s, count, slots, w);
     return;
   }
   if (w[0] == 1.0 && devhescal_marker(code, slots[0]) == kMarkerGeneral) {

@@ -604,6 +604,62 @@ TEST_F(DerivativesTest, OneVariableRowsMatchTheGeneralRecords) {
   }
 }
 
+// Rows of two to four nonlinear variables run their passes on dense records of their few
+// positions: gradient and Hessian must be, to the bit, what the general records give for the
+// same expression beside a product of three more variables.
+TEST_F(DerivativesTest, FewVariableRowsMatchTheGeneralRecords) {
+  const std::vector<std::vector<int>> cases = {
+      // 10 (x1 - x0 x0)^2 + (2 - x0)^2: a constant factor, differences, a sum of records.
+      {NUM, 3, VAR, 1, VAR, 0, VAR, 0, EP_MULTIPLY, EP_MINUS, EP_SQR, EP_MULTIPLY, NUM, 0, VAR, 0,
+       EP_MINUS, EP_SQR, EP_PLUS},
+      // x0 / x1 + x2^3 - exp(x0 x2): quotient, power, exponential, a record minus a record.
+      {VAR, 0, VAR, 1, EP_DIVIDE, VAR, 2, NUM, 1, EP_POWER, EP_PLUS, VAR, 0, VAR, 2, EP_MULTIPLY,
+       EP_EXP, EP_MINUS},
+      // x2 - sin(x0) x1 + sum(x0 x1, x1 x2, x0): a lone variable first, a three-term sum.
+      {VAR, 2, VAR, 0, EP_SIN,      VAR, 1, EP_MULTIPLY, EP_MINUS, VAR,    0, VAR, 1, EP_MULTIPLY,
+       VAR, 1, VAR, 2, EP_MULTIPLY, VAR, 0, EP_SUM,      3,        EP_PLUS},
+      // max(x0 x1, x2) times 0.5 x2 plus x1: a selected operand, then a product of records.
+      {VAR, 0, VAR, 1, EP_MULTIPLY, VAR, 2, EP_MAX, 2, NUM, 4, VAR, 2, EP_MULTIPLY, EP_MULTIPLY,
+       VAR, 1, EP_PLUS},
+  };
+  const std::vector<int> beside = {VAR, 3, VAR, 4, EP_MULTIPLY, VAR, 5, EP_MULTIPLY, EP_PLUS};
+  constexpr int kWide = 6;
+  for (size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE(k);
+    for (const double x0 : {0.7, 1.9, -0.3}) {
+      const Point x = {x0, 0.4, -1.1, 0.8, 1.3, -0.6};
+      std::vector<double> results[2];
+      int counts[2] = {};
+      for (int wide = 0; wide < 2; ++wide) {
+        CodeModel m;
+        m.num_vars = kWide;
+        m.numbers = kNumbers;
+        m.objective({VAR, 0});
+        std::vector<int> row = cases[k];
+        if (wide) row.insert(row.end(), beside.begin(), beside.end());
+        m.constraint('L', row);
+        ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_LINEARZ, 1), 0);
+        ASSERT_EQ(m.load(model), 0);
+        std::vector<double> g(kWide, 0.0);
+        ASSERT_EQ(ZKexecuteInstruct(model, 4, 1, 0, 1, 0, 0, x.data(), nullptr, nullptr, nullptr,
+                                    g.data(), nullptr, nullptr),
+                  0);
+        results[wide].assign(g.begin(), g.begin() + 3);
+        ASSERT_EQ(ZKexecuteInstruct(model, 4, 1, 0, 2, 0, 0, x.data(), nullptr, nullptr, nullptr,
+                                    nullptr, nullptr, nullptr),
+                  0);
+        counts[wide] = lists().count;
+        for (int u = 0; u < 3; ++u)
+          for (int v = 0; v <= u; ++v) results[wide].push_back(hessian(u, v));
+        fresh_model();
+      }
+      EXPECT_EQ(results[0], results[1]) << x0;
+      EXPECT_GE(counts[0], 2);
+      EXPECT_EQ(counts[1], counts[0] + 3);
+    }
+  }
+}
+
 TEST_F(DerivativesTest, RowVariableListIsKeptUntilAnotherRowIsEvaluated) {
   load({VAR, 0, VAR, 1, EP_MULTIPLY}, {VAR, 2, EP_EXP});
   ASSERT_EQ(second_order(2, {1, 2, 3}), 0);
