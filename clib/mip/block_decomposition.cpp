@@ -416,6 +416,12 @@ int bnbdec_solve_total(SolverModel *model, int type, BlockMipSolve solve) {
   return rc;
 }
 
+bool bnbsolve_asks_decomposition(SolverModel *model) {
+  int type = 0;
+  if (model_get_int_param(model, ZK_IPARAM_DECOMPOSITION_TYPE, &type) != 0) return false;
+  return type == kTotalDecomposition || type == kLinkedDecomposition;
+}
+
 int bnbsolve_try_decomposition(SolverModel *model, const MipModelEdits &edits, int *solved) {
   *solved = 0;
   int type = 0;

@@ -19,6 +19,8 @@ using BlockMipSolve = int (*)(SolverModel *model, int *status);
 // returned 0 and left a MIP status other than 12, and the caller then takes the model as
 // solved; otherwise it goes on with the ordinary search.
 int bnbsolve_try_decomposition(SolverModel *model, const MipModelEdits &edits, int *solved);
+// Whether the model's ZK_IPARAM_DECOMPOSITION_TYPE names one of the routes above.
+bool bnbsolve_asks_decomposition(SolverModel *model);
 
 // Total decomposition (type 2). A model with quadratic, conic or nonlinear parts, with one block
 // only, or with columns in no block is left to the ordinary search (0, status unchanged).

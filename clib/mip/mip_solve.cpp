@@ -5,18 +5,19 @@
 // sets up the branch-and-bound context on it, runs the search and reports the outcome in the
 // model's MipSolution and its log.
 //
-// Sets and semicontinuous columns are rewritten as rows and binaries for the time of the solve
-// (sets_rewrite.h) and taken back on every path.
+// Every step works on the run's own problem, a copy of the caller's model (problem_copy.h), never
+// on the caller's model: the rewriting's rows and binaries, the bounds, types, rows and cuts of
+// the presolve and the search stay there, and the run's record is handed to the caller's at the
+// end.
+//
+// Sets and semicontinuous columns are rewritten as rows and binaries in that problem
+// (sets_rewrite.h); a model worked on in place has them taken back on every path.
 //
 // An integer solution the model already holds, and then a start point, are checked
 // (fixed_resolve.h); a feasible one becomes the first incumbent and the cutoff.
 //
 // With ZK_IPARAM_DECOMPOSITION_TYPE 2 a model that splits into independent blocks is solved
 // block by block (block_decomposition.h) and the search is skipped.
-//
-// The presolve and the search work on the run's own problem, a copy of the caller's model
-// (problem_copy.h), never on the caller's model: their bounds, types, rows and cuts stay there,
-// and the search's outcome is handed to the caller's record at its end.
 //
 // Above presolve level 0 the MIP presolve (mip_presolve_seam.h) runs first, on that copy: the
 // search then works on the presolved model, its points (the incumbents the MIP callback sees, the
@@ -138,13 +139,14 @@ constexpr int kHeuristicStatsPrintLevel = 5;
 // What one call keeps besides the context.
 struct SolveRun {
   SolverModel *model = nullptr;
-  // The run's own problem: a copy of the caller's model with its sets rewritten, which the
-  // presolve reads and the search solves when the presolve reduces nothing, so that neither the
-  // presolve's tightened bounds nor the search's node bounds, retyped columns, rows and cuts
-  // ever reach the caller's model: a callback reading it while the solve runs finds the caller's
-  // data. A working model of the library's own and a model the copy cannot hold as it is (an
-  // instruction-list model changed since it was loaded) are worked on in place, as they always
-  // were: the problem then stays empty.
+  // The run's own problem: a copy of the caller's model, in which the sets are rewritten, the
+  // known points checked, which the presolve reads and the search solves when the presolve
+  // reduces nothing, and which holds the run's record, so that neither the rewriting nor the
+  // re-solve's fixings, the presolve's tightened bounds or the search's node bounds, retyped
+  // columns, rows and cuts ever reach the caller's model: a callback reading it while the solve
+  // runs finds the caller's data. A working model of the library's own and a model the copy cannot
+  // hold as it is (an instruction-list model changed since it was loaded) are worked on in place,
+  // as they always were: the problem then stays empty.
   MipProblemCopy problem;
   // The model the search solves: the run's problem (or the caller's model) or the presolved one.
   SolverModel *working = nullptr;
@@ -177,6 +179,12 @@ struct SolveRun {
   // The model the presolve reads and the search solves unless the presolve reduces it.
   SolverModel *own() const { return problem.get() ? problem.get() : model; }
   bool logging() const { return print_level > 0 && model->log_cb; }
+  // The caller's MIP callback told of a point of the run's problem, whose first columns are the
+  // caller's: its answer, 0 without a callback.
+  int tell_caller(double objective, const double *x) const {
+    if (!model->mip_cb) return 0;
+    return reinterpret_cast<MipCallback>(model->mip_cb)(model, model->mip_cb_data, objective, x);
+  }
   void log(const std::string &text) const {
     if (logging()) model_forward_log_line(model, text.c_str());
   }
@@ -276,7 +284,7 @@ void put_back_point(const HeldPoint &held, MipSolution *mip) {
 // reduction, and reporting it as a solution would report a failure as success. Logs the point's
 // measures either way.
 bool presolve_point_breaks_model(SolveRun *run, double feas_tol) {
-  SolverModel *model = run->model;
+  SolverModel *model = run->own();
   double violation = 0, int_violation = 0;
   if (!mippre_check_point(model, &violation, &int_violation, nullptr, 0)) return false;
   MipSolution *mip = model->mip_solution;
@@ -299,7 +307,7 @@ bool presolve_point_breaks_model(SolveRun *run, double feas_tol) {
 // The model the presolve settled: every column has its value from the records; the solution
 // is optimal, unless the point breaks the model (the model is then searched whole).
 int take_presolve_solution(SolveRun *run, double feas_tol) {
-  SolverModel *model = run->model;
+  SolverModel *model = run->own();
   MipSolution *mip = model->mip_solution;
   const int n = model->num_cols;
   if (!mip->x || mip->cols_held < n) return ZKERR_INTERNAL_ERROR;
@@ -318,8 +326,7 @@ int take_presolve_solution(SolveRun *run, double feas_tol) {
     return 0;
   }
   mip->presolved_rows = mip->presolved_cols = mip->presolved_nz = mip->presolved_int = 0;
-  if (model->mip_cb)
-    reinterpret_cast<MipCallback>(model->mip_cb)(model, model->mip_cb_data, mip->obj, mip->x);
+  run->tell_caller(mip->obj, mip->x);
   run->log("Optimal obj value found in MIP presolve=" + log_fixed(mip->obj * run->print_mul) +
            " \n\n");
   return 0;
@@ -333,25 +340,21 @@ int take_presolve_point(SolveRun *run) {
   double objective = 0;
   const double *x = kMipPresolve.found_point(run->presolve_data, &objective);
   if (!x) return 0;
-  SolverModel *model = run->model;
-  MipSolution *mip = model->mip_solution;
-  const int n = model->num_cols;
+  MipSolution *mip = run->own()->mip_solution;
+  const int n = run->own()->num_cols;
   if (!mip->x || mip->cols_held < n) return ZKERR_INTERNAL_ERROR;
   std::copy(x, x + n, mip->x);
   mip->obj = objective;
   mip->status = kStatusFeasible;
   run->presolve_point = true;
-  if (model->mip_cb && reinterpret_cast<MipCallback>(model->mip_cb)(model, model->mip_cb_data,
-                                                                    objective, mip->x) != 0)
-    return ZKERR_USER_INTERRUPT;
-  return 0;
+  return run->tell_caller(objective, mip->x) != 0 ? ZKERR_USER_INTERRUPT : 0;
 }
 
 // What the presolve's outcome leaves to the solve; false when the search is not to run. The
 // text is the presolve's line of the log.
 bool take_outcome(SolveRun *run, MipPresolveOutcome outcome, SolverModel *reduced, bool known,
                   std::string *text) {
-  MipSolution *mip = run->model->mip_solution;
+  MipSolution *mip = run->own()->mip_solution;
   switch (outcome) {
     case MipPresolveOutcome::kReduced:
       // The presolved model answers information queries and parameter calls from the caller's
@@ -388,7 +391,7 @@ bool take_outcome(SolveRun *run, MipPresolveOutcome outcome, SolverModel *reduce
 // The presolve's outcome against the debug point. The presolve may remove the point once it
 // knows one as good: the held solution or start point, its own search's point, the cutoff.
 void check_presolve_on_debug_point(SolveRun *run, MipPresolveOutcome outcome) {
-  const MipSolution &mip = *run->model->mip_solution;
+  const MipSolution &mip = *run->own()->mip_solution;
   const MipParamBlock &p = run->request.mip;
   bool has_cutoff = mip.status == kStatusFeasible || mip.status == kStatusOptimal;
   double cutoff = mip.obj;
@@ -399,8 +402,8 @@ void check_presolve_on_debug_point(SolveRun *run, MipPresolveOutcome outcome) {
     run->debug = nullptr;
 }
 
-// The run's problem, made from the caller's model as the run's earlier steps left it, with the
-// caller's record (a held solution or start point accepted as the first incumbent).
+// The run's problem, made from the caller's model as the caller handed it, with the caller's
+// record when it holds one (a held solution the run examines).
 int open_problem(SolveRun *run) {
   SolverModel *model = run->model;
   if (!run->callers_model) return 0;
@@ -410,8 +413,66 @@ int open_problem(SolveRun *run) {
     run->problem.close();
     return 0;
   }
+  if (!model->mip_solution) return 0;
   ZK_CALL(model_alloc_mipsolution(problem));
   mipcopy_take_record(*model->mip_solution, problem->mip_solution);
+  return 0;
+}
+
+// Sets and semicontinuous columns rewritten as rows and binaries in the model the run works on,
+// with the debug point following them; *d the dimensions after the rewriting.
+int rewrite_sets(SolveRun *run, const MipModelEdits &edits, Dimensions *d) {
+  SolverModel *own = run->own();
+  const int n = d->n;
+  ZK_CALL(bnbsolve_insert_sets_sc(own, nullptr, edits));
+  if (run->debug && own->inserted_columns > 0 && !mipdebug_follow_rewriting(run->debug, own, n)) {
+    run->debug_point.reset();
+    run->debug = nullptr;
+  }
+  ZK_CALL(read_dimensions(own, d));
+  run->nonlinear = d->qnz + d->cone_nz + d->nlp_nz + d->nlp_obj_nz > 0;
+  run->int_count = bbipdata_count_integers(own);
+  return 0;
+}
+
+// The held solution, then the start point, checked in the model the run works on (the start
+// point's fixed re-solve changes only its bounds); one accepted reaches the search as status 5
+// and as the cutoff (*accepted 1), and the caller's MIP callback with the caller's model.
+int check_known_points(SolveRun *run, const MipModelEdits &edits, int *accepted) {
+  SolverModel *own = run->own();
+  CallerCallback callback;
+  if (own != run->model) bnbsolve_lend_caller_callback(own, run->model, &callback);
+  MipParamBlock *settings = &run->request.mip;
+  int rc = own->mip_solution
+               ? bnbsolve_check_current_solution(own, settings, accepted, run->print_level)
+               : model_alloc_mipsolution(own);
+  if (rc == 0 && own->start_point)
+    rc = bnbsolve_check_startpoint(own, settings, accepted, run->print_level, edits);
+  if (own != run->model) bnbsolve_take_back_caller_callback(own);
+  return rc;
+}
+
+// The caller's record, made when it holds none, for a step that writes it.
+int caller_record(SolveRun *run) {
+  return run->model->mip_solution ? 0 : model_alloc_mipsolution(run->model);
+}
+
+// The decomposition routes on the model as the run solves it. The run's problem holds no stored
+// block structure (the linked route reads the caller's): unless the rewriting added rows or
+// columns to the problem, which the blocks need, the routes work on the caller's model, the
+// same data, and the record goes there and back.
+int try_decomposition(SolveRun *run, const MipModelEdits &edits, int *decomposed) {
+  SolverModel *own = run->own();
+  *decomposed = 0;
+  if (!bnbsolve_asks_decomposition(run->model)) return 0;
+  if (own == run->model || own->inserted_rows != 0 || own->inserted_columns != 0) {
+    bnbsolve_try_decomposition(own, edits, decomposed);
+    return 0;
+  }
+  ZK_CALL(caller_record(run));
+  mipcopy_take_record(*own->mip_solution, run->model->mip_solution);
+  bnbsolve_try_decomposition(run->model, edits, decomposed);
+  mipcopy_take_record(*run->model->mip_solution, own->mip_solution);
   return 0;
 }
 
@@ -419,7 +480,6 @@ int open_problem(SolveRun *run) {
 // outcome decides the model the search solves (run->working) and whether it runs at all.
 // Returns 0 or the presolve's error.
 int presolve_stage(SolveRun *run, const Dimensions &d, bool known, double feas_tol) {
-  ZK_CALL(open_problem(run));
   run->working = run->own();
   int level = 0;
   model_get_int_param(run->model, ZK_IPARAM_MIP_PRELEVEL, &level);
@@ -441,7 +501,7 @@ int presolve_stage(SolveRun *run, const Dimensions &d, bool known, double feas_t
   if (run->debug) check_presolve_on_debug_point(run, outcome);
   if (run->presolve_point) {
     run->request.mip.mip_usecutoffobj = 2;
-    run->request.mip.mip_cutoffobj = run->model->mip_solution->obj;
+    run->request.mip.mip_cutoffobj = run->own()->mip_solution->obj;
   }
   if (run->working != run->own()) {
     log_reduced_size(*run, *run->working);
@@ -454,7 +514,7 @@ int presolve_stage(SolveRun *run, const Dimensions &d, bool known, double feas_t
   if (run->solved_in_presolve) {
     rc = take_presolve_solution(run, feas_tol);
     if (rc == 0 && run->debug && !run->presolve_distrusted)
-      mipdebug_check_settled_optimum(run->debug, run->model->mip_solution->obj, run->sense);
+      mipdebug_check_settled_optimum(run->debug, run->own()->mip_solution->obj, run->sense);
   }
   return rc;
 }
@@ -496,7 +556,7 @@ void set_relaxation_print_levels(SolveRun *run, SolveRequest *request) {
   request->nlp_print_level = quiet ? 0 : 1;
   if (!quiet && !run->nonlinear) request->lp_print_level = 1;
   const int heu_level = 2 * run->request.mip.mip_heulevel;
-  run->model->mip_solution->heu_level = heu_level;
+  run->own()->mip_solution->heu_level = heu_level;
   run->working->mip_solution->heu_level = heu_level;
 }
 
@@ -612,8 +672,8 @@ void log_statistics(const SearchStats &ctx, const SolveRun &run) {
 // model to be searched whole.
 int carry_back(SolveRun *run, const MipBnbContext &ctx, bool found, double feas_tol) {
   const MipSolution *work = run->working->mip_solution;
-  MipSolution *mip = run->model->mip_solution;
-  const int n = run->model->num_cols;
+  MipSolution *mip = run->own()->mip_solution;
+  const int n = run->own()->num_cols;
   if (found && (!mip->x || mip->cols_held < n)) return ZKERR_INTERNAL_ERROR;
   const HeldPoint held = found ? hold_point(*mip, n) : HeldPoint{};
   publish_outcome(ctx, mip);
@@ -627,11 +687,17 @@ int carry_back(SolveRun *run, const MipBnbContext &ctx, bool found, double feas_
   return 0;
 }
 
-// The record of the search of the run's problem into the caller's, whose nesting depth stays.
-void hand_back_record(const MipSolution &searched, MipSolution *mip) {
+// The record of the run's problem into the caller's, whose nesting depth stays. Returns 0 or
+// 2001.
+int hand_back_record(SolveRun *run) {
+  const SolverModel *problem = run->problem.get();
+  if (!problem || !problem->mip_solution) return 0;
+  ZK_CALL(caller_record(run));
+  MipSolution *mip = run->model->mip_solution;
   const int depth = mip->submip_depth;
-  mipcopy_take_record(searched, mip);
+  mipcopy_take_record(*problem->mip_solution, mip);
   mip->submip_depth = depth;
+  return 0;
 }
 
 // Set-up, the search and the reading of its outcome, on the run's working model. Returns the
@@ -642,9 +708,6 @@ int search(SolveRun *run, MipBnbContext *ctx, double feas_tol, bool known_soluti
   SolverModel *caller = run->model;
   const bool presolved = model != run->own();
   const bool own_problem = model != caller;
-  // The run's problem starts from the caller's record as the steps before left it: the held or
-  // start point, the presolve's point, a point put back.
-  if (own_problem && !presolved) mipcopy_take_record(*caller->mip_solution, model->mip_solution);
   BnbSetupArgs args;
   args.settings = &run->request.mip;
   args.feas_tol = feas_tol;
@@ -653,18 +716,18 @@ int search(SolveRun *run, MipBnbContext *ctx, double feas_tol, bool known_soluti
   args.request = &run->request;
   // Over the columns of the model searched, whichever the presolve left.
   if (run->presolve_data) args.conflict_graph = kMipPresolve.take_graph(run->presolve_data);
-  int rc = bandb_setup(ctx, model, presolved ? caller : nullptr, args);
+  int rc = bandb_setup(ctx, model, presolved ? run->own() : nullptr, args);
   if (rc) return rc;
   mipdebug_attach(ctx, run->debug);
   ctx->hooks.model_edits = &edits;
   MipSolution *mip = model->mip_solution;
   publish_problem_size(*ctx, mip, run->sense);
-  if (presolved) publish_problem_size(*ctx, caller->mip_solution, run->sense);
+  if (presolved) publish_problem_size(*ctx, run->own()->mip_solution, run->sense);
   CallerCallback callback;
   if (own_problem)
     bnbsolve_install_caller_callback(ctx, caller, reinterpret_cast<MipCallback>(caller->mip_cb),
                                      caller->mip_cb_data, presolved ? run->presolve_data : nullptr,
-                                     &callback);
+                                     run->own()->num_cols, &callback);
   if (ctx->settings.has_time_limit) {
     const int answer = callback_dispatch(model, run->start, ctx->settings.timlim, kLocMip, 1);
     if (answer < 0) return ZKERR_USER_INTERRUPT;
@@ -672,7 +735,7 @@ int search(SolveRun *run, MipBnbContext *ctx, double feas_tol, bool known_soluti
   }
   set_relaxation_print_levels(run, &ctx->relax.request);
   run->search_ran = true;
-  const double known_objective = caller->mip_solution->obj;
+  const double known_objective = run->own()->mip_solution->obj;
   {
     // One console-break handler for the whole search: the relaxations' own scopes nest in it
     // instead of installing and removing the handler around every solve.
@@ -699,8 +762,6 @@ int search(SolveRun *run, MipBnbContext *ctx, double feas_tol, bool known_soluti
   if (presolved) {
     const int back = carry_back(run, *ctx, found, feas_tol);
     if (rc == 0) rc = back;
-  } else if (own_problem) {
-    hand_back_record(*mip, caller->mip_solution);
   }
   return rc;
 }
@@ -777,37 +838,19 @@ int bnbsolve_solve_mip(SolverModel *model, int *status, const MipModelEdits &edi
     run.debug = run.debug_point.get();
   }
   double feas_tol = 0;
-  if (rc == 0) {
-    feas_tol = prepare_settings(model, d, &run);
-    rc = bnbsolve_insert_sets_sc(model, nullptr, edits);
-  }
-  if (rc == 0 && run.debug && model->inserted_columns > 0 &&
-      !mipdebug_follow_rewriting(run.debug, model, d.n)) {
-    run.debug_point.reset();
-    run.debug = nullptr;
-  }
-  if (rc == 0) rc = read_dimensions(model, &d);
+  if (rc == 0) feas_tol = prepare_settings(model, d, &run);
   int release_rc = 0;
   if (rc == 0) {
     // The model's blocks carry the run's request while the run works on the model; the caller's
-    // blocks are not written.
+    // blocks are not written. The run's problem is made under them and keeps them.
     const SolveRequestScope settings(model, run.request);
-    run.nonlinear = d.qnz + d.cone_nz + d.nlp_nz + d.nlp_obj_nz > 0;
-    run.int_count = bbipdata_count_integers(model);
-    // A held solution or a start point that is accepted reaches the search as status 5 and
-    // as the cutoff.
+    rc = open_problem(&run);
+    if (rc == 0) rc = rewrite_sets(&run, edits, &d);
     int accepted = 0;
-    if (model->mip_solution)
-      rc = bnbsolve_check_current_solution(model, &run.request.mip, &accepted, run.print_level);
-    else
-      rc = model_alloc_mipsolution(model);
-    if (rc == 0) {
-      if (model->start_point)
-        rc = bnbsolve_check_startpoint(model, &run.request.mip, &accepted, run.print_level, edits);
-    }
+    if (rc == 0) rc = check_known_points(&run, edits, &accepted);
     int decomposed = 0;
     // A decomposition route that fails leaves the model to the ordinary search.
-    if (rc == 0 && edits.solve_mip) bnbsolve_try_decomposition(model, edits, &decomposed);
+    if (rc == 0 && edits.solve_mip) rc = try_decomposition(&run, edits, &decomposed);
     if (rc == 0 && !decomposed) {
       PresolveRelease presolve(&run);
       presolve.report_to(&release_rc);
@@ -824,10 +867,14 @@ int bnbsolve_solve_mip(SolverModel *model, int *status, const MipModelEdits &edi
       if (ctx->model) bandb_free_context(ctx.get());
     }
   }
+  const int record_rc = hand_back_record(&run);
+  if (rc == 0) rc = record_rc;
   if (rc == 0) check_verdict_on_debug_point(run);
   if (rc == 0 && debug_stop(run)) rc = ZKERR_INTERNAL_ERROR;
   if (rc == 0) rc = release_rc;
-  const int removal_rc = bnbsolve_remove_added_rows_columns(model, edits);
+  // The run's problem goes with the run, rewriting and all; only a model worked on in place
+  // holds rows and columns of the rewriting.
+  const int removal_rc = run.problem.get() ? 0 : bnbsolve_remove_added_rows_columns(model, edits);
   if (rc == 0) rc = removal_rc;
   MipSolution *mip = model->mip_solution;
   if (mip) {

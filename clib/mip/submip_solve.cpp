@@ -333,7 +333,7 @@ int search_own_problem(SolverModel *model, SubMipSettings *s, SubMipCounters *c,
   CallerCallback caller_callback;
   if (rc == 0 && presolved)
     bnbsolve_install_caller_callback(ctx.get(), model, s->callback, s->callback_data, presolve.data,
-                                     &caller_callback);
+                                     model->num_cols, &caller_callback);
   if (rc == 0) {
     take_record(ctx.get(), *s, *c, params.mip_use_cuts_heu, is_nonlinear);
     work_limited = take_work_limit(ctx.get(), *s);

@@ -1,14 +1,17 @@
 // The integer solve never writes the caller's model: a progress callback and a MIP callback that
 // read the caller's rows, entries, right-hand sides, bounds, types and costs while ZKsolveMIP
 // runs find them as the caller loaded them in every call, also when the presolve is off or leaves
-// the model as it is and the search works on the caller's columns; the MIP callback gets the
-// caller's model and a point of its columns, and the solve's answer is the model's optimum.
+// the model as it is and the search works on the caller's columns, when sets and semicontinuous
+// columns are rewritten as rows and binaries, and when a start point is repaired by a re-solve
+// with its integers fixed; the MIP callback gets the caller's model and a point of its columns,
+// and the solve's answer is the model's optimum.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "model/solver_model.h"
+#include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"
 #include "tests/support/mps_test_files.h"
 #include "tests/support/temp_folder.h"
@@ -133,6 +136,83 @@ TEST_F(CallerModelWatchTest, TheCallersModelIsOnlyReadWhileTheSearchRuns) {
     EXPECT_EQ(watch.changed, 0) << "of " << watch.calls << " calls, the first "
                                 << watch.first_change;
     EXPECT_TRUE(CallerData::of(model) == watch.before);
+  }
+}
+
+// Max 3 x0 + 4 x1 + 2 x2 + 3 y + 2 s + 2.5 x3 + 3 x4 + 2.4 x5 over
+//   x0 + x1 + x2 + 2 y + s <= 12,  x3 + x4 + x5 + y <= 6,
+// x0, x2 in [0, 10], x1 in [0, 12], y integer in [0, 5], s in [0, 8], x3, x5 in [0, 4], x4 in
+// [0, 1]. Alone: x1 = 12, x3 = 4, x4 = 1, x5 = 1, 63.4. With {x0, x1, x2} an SOS1 set,
+// {x3, x4, x5} an SOS2 set and s semicontinuous from 3, x5 must go (x3 and x5 are no neighbours):
+// 61. The start point (y just below 1, x1 just above 10) rounds to y = 1, which breaks the first
+// row until x1 is re-solved down to 10.
+void load_sets_model(SolverModel *model, bool sets) {
+  DenseLp lp{{{1, 1, 1, 2, 1, 0, 0, 0}, {0, 0, 0, 1, 0, 1, 1, 1}},
+             "LL",
+             {12, 6},
+             {3, 4, 2, 3, 2, 2.5, 3, 2.4},
+             {0, 0, 0, 0, 0, 0, 0, 0},
+             {10, 12, 10, 5, 8, 4, 1, 4},
+             -1,
+             "CCCICCCC"};
+  load_dense_lp(model, lp);
+  if (!sets) return;
+  const char types[] = {1, 2};
+  const int begins[] = {0, 3, 6};
+  const int cols[] = {0, 1, 2, 5, 6, 7};
+  ASSERT_EQ(ZKloadSETSData(model, 2, types, nullptr, begins, cols), 0);
+  const int sc_col = 4;
+  const double sc_lower = 3, sc_upper = 8;
+  ASSERT_EQ(ZKloadSemiContData(model, 1, &sc_col, &sc_lower, &sc_upper), 0);
+}
+
+struct RewriteCase {
+  bool sets;
+  int presolve_level;  // -1: the default
+  bool start_point;    // one the solve repairs with its integers fixed
+  double optimum;
+};
+
+TEST_F(CallerModelWatchTest, SetsAndTheStartPointsRepairAreWorkedOutInTheRunsOwnProblem) {
+  const RewriteCase cases[] = {
+      {true, 0, false, 61}, {true, -1, false, 61},  {true, 0, true, 61},
+      {true, -1, true, 61}, {false, 0, true, 63.4},
+  };
+  for (const RewriteCase &c : cases) {
+    SCOPED_TRACE(std::string(c.sets ? "sets" : "no sets") + ", presolve " +
+                 std::to_string(c.presolve_level) + (c.start_point ? ", start point" : ""));
+    fresh();
+    load_sets_model(model, c.sets);
+    if (c.presolve_level >= 0) {
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, c.presolve_level), 0);
+    }
+    double start[] = {0, 10.0005, 0, 0.9995, 0, 4, 1, 0};
+    if (c.start_point) {
+      ASSERT_EQ(ZKloadVarStartPoint(model, start), 0);
+    }
+    ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0), 0);
+    ModelWatch watch;
+    watch.caller = model;
+    watch.before = CallerData::of(model);
+    ASSERT_EQ(ZKsetCallback(model, watch_progress, &watch), 0);
+    ASSERT_EQ(ZKsetMIPCallback(model, watch_incumbent, &watch), 0);
+    int status = 0;
+    ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+    EXPECT_EQ(status, 1);
+    double objective = 0;
+    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+    EXPECT_NEAR(objective, c.optimum, 1e-6);
+    EXPECT_GT(watch.calls, 0);
+    EXPECT_GT(watch.incumbents, 0);
+    EXPECT_EQ(watch.foreign_incumbents, 0);
+    EXPECT_EQ(watch.changed, 0) << "of " << watch.calls << " calls, the first "
+                                << watch.first_change;
+    EXPECT_TRUE(CallerData::of(model) == watch.before);
+    std::vector<double> kept(8);
+    if (c.start_point) {
+      ASSERT_EQ(ZKgetVarStartPoint(model, kept.data()), 0);
+      EXPECT_EQ(kept, std::vector<double>(start, start + 8));
+    }
   }
 }
 
