@@ -225,6 +225,24 @@ void choose_solve(Pass &p) {
   }
 }
 
+// Step C.3, and the LP presolve of a relaxation whose feasibility tolerance is looser than its
+// source's. The presolve reduces with that tolerance: at WIDTOL it drops one of two equations
+// whose sides differ by less and fixes a column at a value its bounds miss by as much, so the
+// reduced LP is no longer a relaxation of the box and the point it gives back may lie above the
+// relaxation's minimum (a box of x^y 1e-6 wide got a floor 1.3e-6 above its minimum). Without
+// the presolve the loose tolerance only widens the relaxation, which keeps its bound.
+int presolve_switch(Pass &p) {
+  GopSearchState *s = p.s;
+  SolverModel *source = p.r.from_omodel ? s->Omodel : s->Amodel;
+  double own = 0, used = 0;
+  ZK_CALL(model_get_double_param(source, ZK_DPARAM_SOLVER_FEASTOL, &own));
+  ZK_CALL(model_get_double_param(s->Cmodel, ZK_DPARAM_SOLVER_FEASTOL, &used));
+  const bool no_sol_yet = s->flg_entry_model && !s->om_feas && p.r.cm_mip == 0 && !p.r.speedy;
+  if (no_sol_yet) debug(*s, "Skip LP Presolve due to no solution yet.\n%.0d", 0);
+  if (no_sol_yet || used > own) ZK_CALL(model_set_int_param(s->Cmodel, ZK_IPARAM_LP_PRELEVEL, 0));
+  return 0;
+}
+
 int add_cut_rows(GopSearchState *s, double *trial, const double *previous, int first_round) {
   const NlpRowEdits edits{s->edits->add_rows};
   const int rc = convexc_cut_rows(edits, s->Cmodel, s->Amodel, trial, previous, first_round);
@@ -698,6 +716,7 @@ int relax_pass(Pass &p, Entry entry) {
         return 0;
       }
       choose_solve(p);
+      ZK_CALL(presolve_switch(p));
       ZK_CALL(first_cuts(p));
     }
   }

@@ -104,6 +104,14 @@ double tolerance(double optimum) {
   return 1e-5 * std::max(1.0, std::fabs(optimum));
 }
 
+// How far a box floor may lie above the optimum: the search's optimality tolerance, relative
+// beyond magnitude 1 as its relative difference takes it. The loop drops a box whose floor
+// exceeds the incumbent by more than this, so a floor above the optimum by more drops the box
+// that holds it once the incumbent reaches the optimum.
+double optimality_slack(const GopSearchState &st, double optimum) {
+  return st.setup.snapshot.gop.gop_opttol * std::max(1.0, std::fabs(optimum));
+}
+
 // Every box around the published point keeps it: the bound stays at or below the optimum.
 TEST_F(GopBoxLowerBound, BoundsOfBoxesHoldingTheOptimumStayBelowIt) {
   const std::vector<Published> rows = published_points();
@@ -154,8 +162,11 @@ void narrow_side(double x, double width, double share, double root_lo, double ro
 }
 
 // Boxes that many splits leave behind: every variable narrow, or one narrow and the others wide.
-// A narrow variable must not cut the optimal point out of the relaxation: the box stays open and
-// its bound stays at or below the optimum.
+// Each box comes first while no incumbent is known, then again as a box repeated for its
+// narrowness beside a poorer incumbent: both relax the feasibility tolerance of the relaxation's
+// LP. A narrow variable must not cut the optimal point out of the relaxation, nor be held at one
+// end of its range: the box stays open and its bound stays below the optimum within the
+// optimality tolerance.
 TEST_F(GopBoxLowerBound, NarrowBoxesHoldingTheOptimumStayOpenBelowIt) {
   const std::vector<Published> rows = published_points();
   std::mt19937 rng(7051);
@@ -167,7 +178,7 @@ TEST_F(GopBoxLowerBound, NarrowBoxesHoldingTheOptimumStayOpenBelowIt) {
     prepare(&st);
     if (HasFatalFailure()) return;
     const int n = static_cast<int>(p.point.size());
-    for (const double width : {1e-7, 2e-8, 1e-9}) {
+    for (const double width : {1e-6, 3e-7, 1e-7, 2e-8, 1e-9}) {
       // narrow = -1: all variables narrow; else only variable `narrow`.
       for (int narrow = -1; narrow < n; ++narrow) {
         for (int trial = 0; trial < 3; ++trial) {
@@ -183,18 +194,48 @@ TEST_F(GopBoxLowerBound, NarrowBoxesHoldingTheOptimumStayOpenBelowIt) {
               hi[j] = x + share(rng) * std::min(root_upper_[j] - x, 1e3);
             }
           }
-          load_box(&st, lo, hi);
-          if (HasFatalFailure()) return;
-          GopBoxVerdict verdict = GopBoxVerdict::kSearchEnds;
-          ASSERT_EQ(gopbandb_box_lower_side(&st, &verdict), 0);
-          EXPECT_EQ(verdict, GopBoxVerdict::kOpen);
-          EXPECT_LE(st.curr_box->floorval[0], p.optimum + tolerance(p.optimum));
+          for (const bool repeated : {false, true}) {
+            SCOPED_TRACE(repeated ? "repeated beside an incumbent" : "no incumbent");
+            st.om_feas = repeated ? 1 : 0;
+            st.glob_objval = st.glob_ceilval =
+                repeated ? p.optimum + 1 + std::fabs(p.optimum) : 1e30;
+            load_box(&st, lo, hi);
+            if (HasFatalFailure()) return;
+            st.relax.narrow_repeat = repeated ? 1 : 0;
+            GopBoxVerdict verdict = GopBoxVerdict::kSearchEnds;
+            ASSERT_EQ(gopbandb_box_lower_side(&st, &verdict), 0);
+            EXPECT_EQ(verdict, GopBoxVerdict::kOpen);
+            EXPECT_LE(st.curr_box->floorval[0], p.optimum + optimality_slack(st, p.optimum));
+          }
         }
       }
     }
     EXPECT_EQ(gopbbman_setup_restore(&st), 0);
     gopbbman_restore_nlp_solver(&st);
   }
+}
+
+// Columns narrower than the LP's tolerances keep their range: held at their lower ends, the
+// columns of x1, x2 and x4 would lift the floor by their costs times their widths (-16.99986).
+TEST_F(GopBoxLowerBound, ColumnsNarrowerThanTheLpTolerancesKeepTheirRange) {
+  read("ex2_1_1.mpi");
+  GopSearchState st;
+  prepare(&st);
+  if (HasFatalFailure()) return;
+  for (const bool repeated : {false, true}) {
+    SCOPED_TRACE(repeated ? "repeated beside an incumbent" : "no incumbent");
+    st.om_feas = repeated ? 1 : 0;
+    st.glob_objval = st.glob_ceilval = repeated ? -16.5 : 1e30;
+    load_box(&st, {0.99999933, 0.99999905, 0, 0.99999918, 0}, {1, 1, 6.9e-7, 1, 9.5e-7});
+    if (HasFatalFailure()) return;
+    st.relax.narrow_repeat = repeated ? 1 : 0;
+    GopBoxVerdict verdict = GopBoxVerdict::kSearchEnds;
+    ASSERT_EQ(gopbandb_box_lower_side(&st, &verdict), 0);
+    EXPECT_EQ(verdict, GopBoxVerdict::kOpen);
+    EXPECT_LE(st.curr_box->floorval[0], -17 + optimality_slack(st, -17));
+  }
+  EXPECT_EQ(gopbbman_setup_restore(&st), 0);
+  gopbbman_restore_nlp_solver(&st);
 }
 
 // Once an incumbent at the optimum is known, a box whose relaxation cannot reach it is closed:
