@@ -12,7 +12,6 @@
 #include "nlp/convexr_operand.h"
 #include "nlp/convexr_result.h"
 #include "nlp/execute_instruct.h"
-#include "nlp/interval_kernels.h"
 #include "nlp/linearz_predicates.h"
 #include "nlp/linearz_univariate.h"
 #include "nlp/linearz_write.h"
@@ -143,8 +142,9 @@ class Product {
     return 0;
   }
 
-  // A product enclosure of one number: its special code for 0, 1 and -1, else the midpoint of
-  // one narrower than ten times the floating tolerance.
+  // A product enclosure of one number: its special code for 0, 1 and -1, else its value. A
+  // narrow enclosure that is not a point stays a variable: its middle would move every row that
+  // scales the product by the product's spread.
   int number_result(double lo, double hi, bool *number, int32_t *code) const {
     *number = true;
     if (lo == 0 && hi == 0) {
@@ -153,7 +153,7 @@ class Product {
       *code = kNumberCodeOne;
     } else if (lo == -1 && hi == -1) {
       *code = kNumberCodeMinusOne;
-    } else if (gopbbman_reldiff(2, hi, lo, set_.flttol) < 10 * set_.flttol) {
+    } else if (convexr_interval_is_point(lo, hi, set_.flttol)) {
       return linearz_add_number(&model()->nlp_code->numbers, 0.5 * (lo + hi), code);
     } else {
       *number = false;

@@ -234,7 +234,7 @@ class Power {
       *code = kNumberCodeOne;
     } else if (lo == -1 && hi == -1) {
       *code = kNumberCodeMinusOne;
-    } else if (d(hi, lo) < 10 * flttol_) {
+    } else if (convexr_interval_is_point(lo, hi, flttol_)) {
       return linearz_add_number(&model()->nlp_code->numbers, 0.5 * (lo + hi), code);
     } else {
       *number = false;

@@ -8,8 +8,8 @@
 #include "model/nlp_code.h"
 #include "model/param_access.h"
 #include "model/solver_model.h"
+#include "nlp/convexr_operand.h"
 #include "nlp/execute_instruct.h"
-#include "nlp/interval_kernels.h"
 #include "nlp/linearz_write.h"
 #include "nlp/nlp_params.h"
 #include "zunka.h"
@@ -126,7 +126,7 @@ int convexr_find_or_make_result(const RelaxSite &site, char type, RelaxOutcome *
     f0 = 0;
   }
   const double flttol = model->nlp_params->gop_flttol;
-  if (!failed && (is_special_point(lo, hi) || gopbbman_reldiff(2, hi, lo, flttol) < 10 * flttol)) {
+  if (!failed && (is_special_point(lo, hi) || convexr_interval_is_point(lo, hi, flttol))) {
     return linearz_add_number(&c->numbers, is_special_point(lo, hi) ? lo : 0.5 * (lo + hi),
                               &out->operand);
   }

@@ -168,11 +168,12 @@ int result_interval(const UnaryRelax &r, double *f0, double *lo, double *hi, boo
   return 0;
 }
 
-// A result interval that is one number (exactly 0, 1 or -1, or narrower than ten times the
-// floating tolerance): *constant and its operand code in *code (a special code for 0, 1, -1).
+// A result interval that is one number (exactly 0, 1 or -1, or a point up to rounding): *constant
+// and its operand code in *code (a special code for 0, 1, -1). A narrow result that is not a
+// point keeps its range as a variable.
 int constant_result(const UnaryRelax &r, double lo, double hi, bool *constant, int32_t *code) {
   const bool special = lo == hi && (lo == 0 || lo == 1 || lo == -1);
-  *constant = special || gopbbman_reldiff(2, hi, lo, r.flttol) < 10 * r.flttol;
+  *constant = special || convexr_interval_is_point(lo, hi, r.flttol);
   if (!*constant) return 0;
   return linearz_add_number(&r.model->nlp_code->numbers, lo + (hi - lo) / 2, code);
 }

@@ -220,8 +220,9 @@ TEST_F(ProductTest, PlainAnswers) {
       {"x1 x2 *", 2, 2 + 1e-9, 0, 1, 2, "x8", 1, 1},
       // The same product met again is the same variable.
       {"x1 x2 * x1 x2 * -", 0, 1, 0, 1, 1, "x8 x8 -", 2, 1},
-      // A product narrower than ten times the floating tolerance is its midpoint.
-      {"x1 x2 *", 0, 1e-5, 0, 1e-5, 2, "5e-11", 0, 0},
+      // A product narrower than ten times the floating tolerance but not a point stays a
+      // variable: its midpoint would move every row that scales it.
+      {"x1 x2 *", 0, 1e-5, 0, 1e-5, 2, "x8", 1, 1},
       // The square's defining row is a power.
       {"x1 x1 *", 0, 1, 0, 1, 3, "x8", 1, 1},
   };

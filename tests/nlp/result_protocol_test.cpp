@@ -69,6 +69,31 @@ TEST_F(ResultProtocolTest, BoundOnlyLevels) {
   }
 }
 
+// A result whose enclosure is narrower than ten floating tolerances but not one number keeps
+// every value of it: a row that scales it up (here by 1e5, after the constant part cancels)
+// keeps the expression's value at each point of the box (walked at the defining-row level, where
+// every auxiliary has a row the check can evaluate). As the middle of its enclosure the result
+// would move such a row by up to 5e-6 at the box's corners, fifty times the LP's tolerance.
+TEST_F(ResultProtocolTest, NarrowResultsKeepEveryValueOfTheirRange) {
+  struct Narrow {
+    const char *expression;
+    double lo, hi;  // of x1 and x2
+  } cases[] = {
+      {"x1 x2 * 100000 *", 0, 1e-5},                // product
+      {"x1 x5 ^ 100000 *", 0, 1e-5},                // power, x5 in [2, 3]
+      {"x1 EXP 1 - 100000 *", 0, 1e-10},            // unary function
+      {"x1 x2 MIN(2) 1 - 100000 *", 1, 1 + 1e-10},  // a routine's own result
+  };
+  for (const Narrow &c : cases) {
+    renew_model();
+    load({c.expression});
+    bound(1, c.lo, c.hi);
+    bound(2, c.lo, c.hi);
+    bound(5, 2, 3);
+    EXPECT_EQ(check_walk(c.expression, 1, 17), "") << c.expression;
+  }
+}
+
 // An allocation refused anywhere in a routine ends the walk with 2001 and the counts of
 // variables, auxiliaries, integers and rows as they were when it began.
 TEST_F(ResultProtocolTest, CountsPutBackWhenMemoryRunsOut) {

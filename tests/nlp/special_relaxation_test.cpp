@@ -328,10 +328,11 @@ TEST_F(SpecialRelaxTest, KnownCases) {
       {"x0 SQRT", 1, 1, 2, "1 NO_OP", 1, 0, 0, 0},   // exactly 1: the number, no variable
       {"x0 SQRT", 0, 0, 2, "0 NO_OP", 1, 0, 0, 0},   // exactly 0
       {"x0 ACOSH", 1, 1, 1, "0 NO_OP", 1, 0, 0, 0},  // acosh 1 = 0
-      {"x0 EXP", -30, -25, 2, "6.99076004733e-12 NO_OP", 0, 0, 0, 0},  // e^x below 1e-9 is a number
-      {"x0 EXP", 0, 2, 3, "x3 NO_OP", 1, 0, 0, 0},                     // level 3 writes no row
-      {"x0 EXP", 0, 2, 13, "x3 NO_OP", 1, 0, 0, 0},                    // nor does 13
-      {"x0 EXP", 70, 80, 2, "x3 NO_OP", 1, 0, 0, 0},                   // every row past 1e29
+      // e^x below 1e-9 is narrow but no point: a variable with its rows
+      {"x0 EXP", -30, -25, 2, "x3 NO_OP", 1, -1, -1, 0},
+      {"x0 EXP", 0, 2, 3, "x3 NO_OP", 1, 0, 0, 0},    // level 3 writes no row
+      {"x0 EXP", 0, 2, 13, "x3 NO_OP", 1, 0, 0, 0},   // nor does 13
+      {"x0 EXP", 70, 80, 2, "x3 NO_OP", 1, 0, 0, 0},  // every row past 1e29
       {"x0 COSH", 70, 80, 2, "x3 NO_OP", 1, 0, 0, 0},
       {"x0 TAN", 1, 2, 2, "x3 NO_OP", 1, 0, 0, 0},        // holds the pole pi/2
       {"x0 TAN", -0.5, 2.6, 2, "x3 NO_OP", 1, 0, 0, 0},   // 2.6 lies in the next branch
