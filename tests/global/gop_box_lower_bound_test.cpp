@@ -100,10 +100,6 @@ class GopBoxLowerBound : public NlpModelFixture {
   std::vector<double> root_lower_, root_upper_;
 };
 
-double tolerance(double optimum) {
-  return 1e-5 * std::max(1.0, std::fabs(optimum));
-}
-
 // How far a box floor may lie above the optimum: the search's optimality tolerance, relative
 // beyond magnitude 1 as its relative difference takes it. The loop drops a box whose floor
 // exceeds the incumbent by more than this, so a floor above the optimum by more drops the box
@@ -112,7 +108,8 @@ double optimality_slack(const GopSearchState &st, double optimum) {
   return st.setup.snapshot.gop.gop_opttol * std::max(1.0, std::fabs(optimum));
 }
 
-// Every box around the published point keeps it: the bound stays at or below the optimum.
+// Every box around the published point keeps it: the bound stays below the optimum within the
+// optimality tolerance, first over the root box, then over random sub-boxes.
 TEST_F(GopBoxLowerBound, BoundsOfBoxesHoldingTheOptimumStayBelowIt) {
   const std::vector<Published> rows = published_points();
   ASSERT_GE(rows.size(), 6u);
@@ -146,7 +143,14 @@ TEST_F(GopBoxLowerBound, BoundsOfBoxesHoldingTheOptimumStayBelowIt) {
       GopBoxVerdict verdict = GopBoxVerdict::kSearchEnds;
       ASSERT_EQ(gopbandb_box_lower_side(&st, &verdict), 0);
       EXPECT_EQ(verdict, GopBoxVerdict::kOpen);
-      EXPECT_LE(st.curr_box->floorval[0], p.optimum + tolerance(p.optimum));
+      EXPECT_LE(st.curr_box->floorval[0], p.optimum + optimality_slack(st, p.optimum));
+      // The root box's bound goes to the test report (--gtest_output), one value per problem.
+      if (trial == 0) {
+        std::ostringstream bound;
+        bound.precision(10);
+        bound << st.curr_box->floorval[0];
+        RecordProperty("root_bound:" + p.file, bound.str());
+      }
     }
     EXPECT_EQ(gopbbman_setup_restore(&st), 0);
     gopbbman_restore_nlp_solver(&st);
