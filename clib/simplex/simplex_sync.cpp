@@ -12,12 +12,6 @@
 
 namespace {
 
-double engine_bound(const SimplexWork *w, double value) {
-  if (value >= w->infinity) return kLpiInfinity;
-  if (value <= -w->infinity) return -kLpiInfinity;
-  return value;
-}
-
 bool is_negated(const SimplexWork *w, int32_t j) {
   return w->negated[j] != 0;
 }
@@ -171,23 +165,13 @@ int32_t nonbasic_in_work(const SimplexWork *w, int32_t v, LpiStatus status) {
 
 }  // namespace
 
-void simplex_engine_column(const SimplexWork *w, int32_t j, double *lower, double *upper,
-                           double *cost) {
-  // The engine holds every column in the model's orientation.
-  double lo, up;
-  simplex_model_bounds(w, j, &lo, &up);
-  *lower = engine_bound(w, lo);
-  *upper = engine_bound(w, up);
-  *cost = (is_negated(w, j) ? -1.0 : 1.0) * simplex_cost(w, j) / w->obj_scale;
-}
-
 void simplex_engine_row(const SimplexWork *w, int32_t i, double *lower, double *upper) {
   // a x = b - sigma * s.
   const double sigma = simplex_sigma(w, i), b = simplex_rhs(w, i);
   double s_lo, s_up;
   simplex_var_bounds(w, w->num_cols + i, &s_lo, &s_up);
-  s_lo = engine_bound(w, s_lo);
-  s_up = engine_bound(w, s_up);
+  s_lo = simplex_engine_bound(w, s_lo);
+  s_up = simplex_engine_bound(w, s_up);
   // The slack's bound that gives the row's lower bound, and the one that gives its upper bound.
   const double for_lower = sigma > 0 ? s_up : s_lo, for_upper = sigma > 0 ? s_lo : s_up;
   *lower = std::fabs(for_lower) >= kLpiInfinity ? -kLpiInfinity : b - sigma * for_lower;

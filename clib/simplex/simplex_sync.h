@@ -10,14 +10,32 @@
 #ifndef SIMPLEX_SIMPLEX_SYNC_H
 #define SIMPLEX_SIMPLEX_SYNC_H
 
+#include <cmath>
 #include <cstdint>
 
-struct SimplexWork;
+#include "simplex/lp_interface.h"
+#include "simplex/simplex_work.h"
+
 struct SolverModel;
 
+// A work bound as the engine holds it (its own infinity beyond the work's).
+inline double simplex_engine_bound(const SimplexWork *w, double value) {
+  if (value >= w->infinity) return kLpiInfinity;
+  if (value <= -w->infinity) return -kLpiInfinity;
+  return value;
+}
+
 // Column j's bounds and minimised cost as the engine holds them (the model's orientation).
-void simplex_engine_column(const SimplexWork *work, int32_t j, double *lower, double *upper,
-                           double *cost);
+// Inline, as the accessors it reads: a load and its status pass read every column.
+inline void simplex_engine_column(const SimplexWork *w, int32_t j, double *lower, double *upper,
+                                  double *cost) {
+  double lo, up;
+  simplex_model_bounds(w, j, &lo, &up);
+  *lower = simplex_engine_bound(w, lo);
+  *upper = simplex_engine_bound(w, up);
+  *cost = (w->negated[j] != 0 ? -1.0 : 1.0) * simplex_cost(w, j) / w->obj_scale;
+}
+
 // Row i's activity bounds as the engine holds them, from the slack's bounds.
 void simplex_engine_row(const SimplexWork *work, int32_t i, double *lower, double *upper);
 
