@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 
@@ -81,10 +82,12 @@ struct Products {
   double *highest;       // the largest
   double *reduced;       // c - A'y
   double *column_terms;  // sum over i of |a_ij y_i|
-  // Per row, non-zero when the gap of its multiplier reads the activity's range (lowest and
+  // Per row, kRangeRow when the gap of its multiplier reads the activity's range (lowest and
   // highest are computed for those rows only: a multiplier of the right sign on a one-sided row,
-  // as nearly every row of an optimum has, measures its room to the row's side).
-  double *wants_range;
+  // as nearly every row of an optimum has, measures its room to the row's side), kSkippedRow for
+  // a row that is never measured, else kPlainRow. One byte a row, so that the test of each entry
+  // stays in the nearest cache where the row arrays of a large model do not.
+  uint8_t *row_mark;
 };
 
 // The gap the multipliers leave: the largest objective one move along a reduced cost or a dual
@@ -108,10 +111,10 @@ struct Gap {
   static constexpr double kUnbounded = std::numeric_limits<double>::infinity();
 };
 
-// Marks in row_terms a free row whose multiplier is zero: its activity is never measured and its
-// entries add nothing to a reduced cost, so the pass over the columns skips them (a search lends
-// its inactive cuts as such rows, often the larger part of the matrix).
-constexpr double kSkippedRow = -1.0;
+// A free row whose multiplier is zero: its activity is never measured and its entries add nothing
+// to a reduced cost, so the pass over the columns skips them (a search lends its inactive cuts as
+// such rows, often the larger part of the matrix).
+constexpr uint8_t kPlainRow = 0, kRangeRow = 1, kSkippedRow = 2;
 
 bool is_free_row(const SolverModel *model, int32_t i) {
   const char type = model->con_types ? model->con_types[i] : 'N';
@@ -151,9 +154,11 @@ bool wants_range(const SolverModel *model, const LpSolution *sol, int32_t i) {
 void multiply(const SolverModel *model, const LpSolution *sol, const Products &p) {
   for (int32_t i = 0; i < model->num_rows; ++i) {
     p.activity[i] = 0.0;
-    p.row_terms[i] = is_free_row(model, i) && sol->y[i] == 0.0 ? kSkippedRow : 0.0;
+    p.row_terms[i] = 0.0;
     p.lowest[i] = p.highest[i] = 0.0;
-    p.wants_range[i] = wants_range(model, sol, i) ? 1.0 : 0.0;
+    p.row_mark[i] = is_free_row(model, i) && sol->y[i] == 0.0 ? kSkippedRow
+                    : wants_range(model, sol, i)              ? kRangeRow
+                                                              : kPlainRow;
   }
   for (int32_t j = 0; j < model->num_cols; ++j) {
     double d = model->obj_coef ? model->obj_coef[j] : 0.0;
@@ -162,11 +167,12 @@ void multiply(const SolverModel *model, const LpSolution *sol, const Products &p
     const int32_t begin = model->col_begin[j];
     for (int32_t k = begin; k < begin + model->col_len[j]; ++k) {
       const int32_t i = model->a_rows[k];
-      if (p.row_terms[i] == kSkippedRow) continue;
+      const uint8_t mark = p.row_mark[i];
+      if (mark == kSkippedRow) continue;
       const double term = model->a_values[k] * sol->x[j];
       p.activity[i] += term;
       p.row_terms[i] += std::fabs(term);
-      if (p.wants_range[i] != 0.0) add_activity_range(model->a_values[k], lower, upper, p, i);
+      if (mark == kRangeRow) add_activity_range(model->a_values[k], lower, upper, p, i);
       const double dual_term = model->a_values[k] * sol->y[i];
       d -= dual_term;
       terms += std::fabs(dual_term);
@@ -254,7 +260,7 @@ void check_rows(const SolverModel *model, const LpSolution *sol, const Products 
     const double allowance = tolerance * (1.0 + size);
     // A multiplier y > 0 gains by lowering the activity: down to the right-hand side of a >= row
     // (its slack), to the least activity otherwise; y < 0 by raising it.
-    if (type != 'E' && p.row_terms[i] != kSkippedRow) {
+    if (type != 'E' && p.row_mark[i] != kSkippedRow) {
       const double rounding = row_rounding(p, i);
       gap->add(y, a - (type == 'G' ? b : p.lowest[i]) - rounding);
       gap->add(-y, (type == 'L' ? b : p.highest[i]) - a - rounding);
@@ -284,11 +290,18 @@ int lp_check_solution(const SolverModel *model, const LpSolution *sol, double to
                       LpCheck *check) {
   const int32_t n = model->num_cols, m = model->num_rows;
   double *work = nullptr;
-  if (mem_alloc_doubles(&work, 2 * static_cast<uint64_t>(n) + 5 * static_cast<uint64_t>(m) + 1,
-                        __FILE__, __LINE__) != 0)
+  // The row marks, one byte each, behind the doubles.
+  const uint64_t doubles = 2 * static_cast<uint64_t>(n) + 4 * static_cast<uint64_t>(m);
+  const uint64_t mark_doubles = (static_cast<uint64_t>(m) + sizeof(double) - 1) / sizeof(double);
+  if (mem_alloc_doubles(&work, doubles + mark_doubles + 1, __FILE__, __LINE__) != 0)
     return ZKERR_OUT_OF_MEMORY;
-  const Products products{work,         work + m,         work + 2 * m,        work + 3 * m,
-                          work + 4 * m, work + 4 * m + n, work + 4 * m + 2 * n};
+  const Products products{work,
+                          work + m,
+                          work + 2 * m,
+                          work + 3 * m,
+                          work + 4 * m,
+                          work + 4 * m + n,
+                          reinterpret_cast<uint8_t *>(work + doubles)};
   multiply(model, sol, products);
   Violations primal, dual;
   Gap gap{model->lp_params ? model->lp_params->solver_opttol : 0.0};
