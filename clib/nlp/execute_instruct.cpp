@@ -530,7 +530,7 @@ struct Frame {
   int32_t nonlinear_seen = 0, quadratic_ok = 0, op_nonlinear = 0;
   int32_t tape_pos = -1;
   const int32_t *position = nullptr;  // second order: each variable's position in the row
-  bool one_position = false;          // second order over one position without bounds
+  bool plain_records = false;         // second order over one to four positions without bounds
 
   void bind() {
     val = code->value_stack.data;
@@ -2090,12 +2090,12 @@ int step(Frame *f, int32_t op, int32_t *pc) {
 }
 
 // Sums, differences and products make up most rows; the value and tape passes without bounds,
-// and the second-order passes over one position (the terms of a separable sum), run them here,
-// past the operator tables and their tests, with the results, faults, tape and second-order
-// records of binary_step.
+// and the second-order passes over one to four positions (the terms of a separable or chained
+// sum, rows of a few variables), run them here, past the operator tables and their tests, with
+// the results, faults, tape and second-order records of binary_step.
 template <int K>
 bool is_plain_arithmetic(const Frame *f, int32_t op) {
-  if constexpr (K == kSecondOrder) return f->one_position && op >= EP_PLUS && op <= EP_MULTIPLY;
+  if constexpr (K == kSecondOrder) return f->plain_records && op >= EP_PLUS && op <= EP_MULTIPLY;
   if constexpr (K != kValues && K != kTape) return false;
   return !f->interval && op >= EP_PLUS && op <= EP_MULTIPLY;
 }
@@ -2226,7 +2226,7 @@ int second_order_setup(Frame *f, int row, int start, int end, bool *done) {
   ZK_CALL(devhescal_reserve_slots(c, 10, len));
   devhescal_begin_pass(c, n, order);
   f->position = c->row_var_lists->map.data();
-  f->one_position = !f->interval && devhescal_is_one_position(c);
+  f->plain_records = !f->interval && devhescal_takes_arithmetic(c);
   if (order >= 2 && row >= 0 && c->lists[f->program]->row_kind[row] != kRowKindLinear) {
     int quadratic = 0;
     ZK_CALL(devhescal_row_quadratic(f->model, row, f->program, len, &quadratic));

@@ -366,6 +366,21 @@ struct FewLinear {
   }
 };
 
+// devhescal_arithmetic over a few positions; out of line, so that the one-position rules it
+// serves far more often keep a lean frame.
+[[gnu::noinline]] void few_arithmetic(SecondOrderStack &s, bool linear, const int32_t *slots,
+                                      const double *w) {
+  if (linear) {
+    with_few_positions<FewLinear>(s, 2, slots, w);
+    return;
+  }
+  BinaryPartials p;
+  p.a = w[0];
+  p.b = w[1];
+  p.ab = 1.0;
+  with_few_positions<FewBinary>(s, slots[0], slots[1], &p);
+}
+
 }  // namespace
 
 int devhescal_reserve_slots(NlpCode *code, int32_t slots, int64_t length) {
@@ -511,8 +526,8 @@ void devhescal_linear(NlpCode *code, int32_t count, const int32_t *slots, const 
   finish(s, slots[0]);
 }
 
-bool devhescal_is_one_position(const NlpCode *code) {
-  return has_one_position(*code->second_order);
+bool devhescal_takes_arithmetic(const NlpCode *code) {
+  return has_one_position(*code->second_order) || has_few_positions(*code->second_order);
 }
 
 void devhescal_arithmetic(NlpCode *code, int32_t op, int32_t a, int32_t b, double pa, double pb) {
@@ -523,6 +538,11 @@ void devhescal_arithmetic(NlpCode *code, int32_t op, int32_t a, int32_t b, doubl
   // variable-dependent operands has a cross term.
   const bool linear = op != EP_MULTIPLY || devhescal_marker(code, a) == kMarkerConstant ||
                       devhescal_marker(code, b) == kMarkerConstant;
+  // The caller holds devhescal_takes_arithmetic: more than one position are a few.
+  if (s.num_positions > 1) {
+    few_arithmetic(s, linear, slots, w);
+    return;
+  }
   if (linear) {
     scalar_linear(s, 2, slots, w);
     return;

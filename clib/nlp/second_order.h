@@ -46,12 +46,12 @@ void devhescal_binary(NlpCode *code, int32_t a, int32_t b, const BinaryPartials 
 // the supports join. Cheaper than the general rule when w[0] is 1: entries of x[0] that no other
 // operand touches stay as they are.
 void devhescal_linear(NlpCode *code, int32_t count, const int32_t *slots, const double *w);
-// Whether the pass runs over one position at order 1 or 2: its records hold one first and one
-// second derivative, and +, - and * may take devhescal_arithmetic.
-bool devhescal_is_one_position(const NlpCode *code);
+// Whether the pass runs over one to four positions at order 1 or 2, whose records the rules
+// write directly: +, - and * may then take devhescal_arithmetic.
+bool devhescal_takes_arithmetic(const NlpCode *code);
 // z = a + b, a - b or a * b (op EP_PLUS, EP_MINUS or EP_MULTIPLY, with its partials pa and pb)
-// into slot a, in a pass over one position: the result of devhescal_linear or devhescal_binary
-// for that operator, without the dispatch of the general rules.
+// into slot a, in a pass that takes arithmetic: the result of devhescal_linear or
+// devhescal_binary for that operator, without the interpreter's dispatch of the general rules.
 void devhescal_arithmetic(NlpCode *code, int32_t op, int32_t a, int32_t b, double pa, double pb);
 // z = phi(x[0], ..., x[count-1]) into slot `slots[0]` (at most 7 distinct slots) from phi's
 // partials at the operands: g[a], hessian[a * count + b] and, for a pass of order 3, third[(a *
