@@ -585,7 +585,7 @@ int grow_stacks(Frame *f) {
 
 // Pushes a constant; `infinite_fault` counts the value 1e30 as a fault (kind 1 without bounds).
 template <int K>
-int push_constant(Frame *f, double v, bool infinite_fault) {
+[[gnu::always_inline]] inline int push_constant(Frame *f, double v, bool infinite_fault) {
   ZK_CALL(grow_for_push(f));
   const int32_t s = ++f->top;
   if constexpr (K != kBoundsOnly) {
@@ -608,10 +608,14 @@ int operand_word(const Frame *f, int32_t *pc, int32_t *word) {
   return 0;
 }
 
+// Numbers are pushed on every pass of most rows: an entry of the number table is read in place,
+// the named constants through the table's reader.
 template <int K>
-int push_number(Frame *f, int32_t *pc) {
+[[gnu::always_inline]] inline int push_number(Frame *f, int32_t *pc) {
   int32_t c = 0;
   ZK_CALL(operand_word(f, pc, &c));
+  const NumberTable &numbers = f->code->numbers;
+  if (c >= 0 && c < numbers.count) return push_constant<K>(f, numbers.values[c], false);
   bool ok = false;
   const double v = loadnlp_number_value(f->code, c, &ok);
   if (!ok) return ZKERR_INSTRUCT_SYNTAX_ERROR;
@@ -2114,6 +2118,18 @@ int arithmetic_step(Frame *f, int32_t op) {
   return 0;
 }
 
+// x^2 by its own operator, as common as the products in the same passes.
+template <int K>
+int square_step(Frame *f) {
+  if (f->top < 0) return ZKERR_INSTRUCT_SYNTAX_ERROR;
+  const int32_t a = f->top;
+  const double x = f->val[a], r = x * x, pa = 2 * x;
+  if constexpr (K == kTape) ZK_CALL(devhescal_tape_record(f->code, 1, a, &f->tape_pos, pa, 0.0));
+  if constexpr (K == kSecondOrder) devhescal_unary(f->code, a, pa, 2.0, 0.0);
+  store_numeric<K>(f, EP_SQR, a, -1, r, pa, 0.0, Fault::kNone);
+  return 0;
+}
+
 template <int K>
 int run_loop(Frame *f, int32_t pc) {
   const int32_t *words = f->words;
@@ -2128,7 +2144,17 @@ int run_loop(Frame *f, int32_t pc) {
       ZK_CALL(arithmetic_step<K>(f, op));
       continue;
     }
-    const int code = op == EP_PUSH_VAR ? push_variable<K>(f, &pc) : step<K>(f, op, &pc);
+    if (op == EP_SQR && is_plain_arithmetic<K>(f, EP_MULTIPLY)) {
+      ZK_CALL(square_step<K>(f));
+      continue;
+    }
+    int code = 0;
+    if (op == EP_PUSH_VAR)
+      code = push_variable<K>(f, &pc);
+    else if (op == EP_PUSH_NUM)
+      code = push_number<K>(f, &pc);
+    else
+      code = step<K>(f, op, &pc);
     if (code == 1) {
       rc = 1;
     } else if (code) {
