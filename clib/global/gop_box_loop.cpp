@@ -8,11 +8,14 @@
 #include "core/timestamp.h"
 #include "global/gop_box_lower_bound.h"
 #include "global/gop_box_propagation.h"
+#include "global/gop_box_prune.h"
+#include "global/gop_box_recheck.h"
+#include "global/gop_box_tighten.h"
 #include "global/gop_boxlist.h"
+#include "global/gop_branching.h"
 #include "global/gop_debug_files.h"
 #include "global/gop_incumbent.h"
 #include "global/gop_iterlog.h"
-#include "global/gop_phases_standin.h"
 #include "global/gop_search_state.h"
 #include "global/gop_split.h"
 #include "model/param_access.h"
@@ -88,10 +91,12 @@ void write_log_line(GopSearchState *s) {
                          s->glob_floorval);
 }
 
-// The global lower bound from the open boxes and the current one; with an incumbent it never
-// passes the incumbent's value (a box dropped for a floor above it bounds nothing).
+// The global lower bound from the open boxes and the current one; it never passes the floor of a
+// box finished unproven for its narrowness, and with an incumbent never the incumbent's value (a
+// box dropped for a floor above it bounds nothing).
 void refresh_floor(GopSearchState *s) {
   gopbbman_update_floor(s->box_list, s->curr_box, &s->glob_floorval);
+  s->glob_floorval = std::min(s->glob_floorval, s->loop.narrow_floor);
   if (s->om_feas) s->glob_floorval = std::min(s->glob_floorval, s->glob_objval);
 }
 
@@ -137,17 +142,7 @@ void incumbent_as_box_point(GopSearchState *s) {
 }
 
 int store_optimal_box(GopSearchState *s, double d) {
-  if (s->debug)
-    std::fprintf(s->debug,
-                 "Line %d: 555-0-4 Current box reaches global optimality, gceil - cflr = %20.19f  "
-                 "boxpttyp=%d\n",
-                 __LINE__, d, s->curr_box->mptype[0]);
-  incumbent_as_box_point(s);
-  s->loop.marks.box = 1;
-  s->n_incumbent_sol += 1;
-  ZK_CALL(gopbbman_box_append(s->incumbent_boxes, s->curr_box, 0));
-  if (GopSolution *g = s->Imodel->gop_solution) g->n_incumbent_sol = s->n_incumbent_sol;
-  record_gap(s, gop_search_reldiff(*s, s->curr_box->ptval[0], s->curr_box->floorval[0]));
+  ZK_CALL(gopbbman_keep_incumbent_box(s, "555-0-4", d));
   s->niter += 1;
   return 0;
 }
@@ -302,6 +297,9 @@ int fetch_box(GopSearchState *s, GopPassStart *next) {
   ZK_CALL(gopbbman_box_take_next(s->box_list, s->curr_box, s->setup.snapshot.gop.gop_bbsrchmd));
   s->loop.fetched_floor = s->curr_box->floorval[0];
   s->relax.narrow_repeat = 0;
+  s->loop.repeat_done = 0;
+  s->loop.box_repeats = 0;
+  s->upper.decomp_pt = s->decomp_pt_mode;
   *next = GopPassStart::kProcess;
   return 0;
 }
@@ -336,6 +334,36 @@ int prepare_box(GopSearchState *s, GopPassStart *next) {
   return 0;
 }
 
+// The head of a pass that processes the same box once more: the limits, the log line of the
+// pass before and the floor, then the box's preparation as after a fetch.
+int repeat_head(GopSearchState *s, GopPassStart *next) {
+  ZK_CALL(check_limits(s));
+  write_log_line(s);
+  refresh_floor(s);
+  return prepare_box(s, next);
+}
+
+// The first box of the loop (the root box) is kept: splits scale widths by it.
+int keep_branch_root(GopSearchState *s) {
+  if (s->branch_root || s->box_list->box_ndx < 0) return 0;
+  ZK_CALL(gop_search_box_holder(&s->branch_root, 1, s->box_list->nvars));
+  return gopbbman_box_copy(s->box_list, s->branch_root);
+}
+
+// The rest of a pass for a box its lower bound left open: its local search, the optimality
+// test, bound tightening and branching.
+int settle_open_box(GopSearchState *s, GopBranchResult *result) {
+  *result = GopBranchResult::kNextBox;
+  ZK_CALL(gopbandb_box_upper_side(s));
+  GopBoxFate fate = GopBoxFate::kGoOn;
+  ZK_CALL(gopbbman_box_optimality(s, &fate));
+  if (fate == GopBoxFate::kFinished) return 0;
+  int dropped = 0;
+  ZK_CALL(gopbandb_box_tighten(s, s->loop.repeat_done, &dropped));
+  if (dropped) return 0;
+  return gopbbman_branch_box(s, result);
+}
+
 }  // namespace
 
 int gopbbman_box_loop_head(GopSearchState *s, GopPassStart *next) {
@@ -345,9 +373,12 @@ int gopbbman_box_loop_head(GopSearchState *s, GopPassStart *next) {
 }
 
 int gopbbman_box_loop(GopSearchState *s) {
+  ZK_CALL(keep_branch_root(s));
+  bool repeat = false;
   for (;;) {
     GopPassStart next = GopPassStart::kProcess;
-    ZK_CALL(gopbbman_box_loop_head(s, &next));
+    ZK_CALL(repeat ? repeat_head(s, &next) : gopbbman_box_loop_head(s, &next));
+    repeat = false;
     if (next == GopPassStart::kLoopEnds) return 0;
     if (next == GopPassStart::kNextPass) continue;
     int dropped = 0;
@@ -363,7 +394,11 @@ int gopbbman_box_loop(GopSearchState *s) {
         return 0;
       case GopBoxVerdict::kOpen:
       default:
-        return gop_box_pass_standin(s);
+        break;
     }
+    GopBranchResult result = GopBranchResult::kNextBox;
+    ZK_CALL(settle_open_box(s, &result));
+    if (result == GopBranchResult::kLoopEnds) return 0;
+    repeat = result == GopBranchResult::kRepeat;
   }
 }

@@ -23,6 +23,13 @@ struct GopBoxLoop {
   int debug_renewed_at = 0;       // the pass at which the debug log was last begun afresh
   int debug_renewed = 0;          // the loop made the debug log it writes now
   int pass_file_made = 0;         // the loop made the file of the latest pass
+  // Branching and the optimality test of a box.
+  int repeat_done = 0;  // the box is processed again after its bound tightening shrank it
+  int box_repeats = 0;  // passes the current box was repeated
+  int epsx_state = 0;   // the loosening of a linearized relaxation's DELTATOL: 0, 1, 2
+  // The lowest floor of the boxes finished because they became too narrow to split: they leave
+  // the open list unproven, so the global lower bound never passes their floors.
+  double narrow_floor = 1e30;
 };
 
 #endif  // GLOBAL_GOP_BOX_LOOP_VALUES_H

@@ -5,13 +5,13 @@
 #include "core/error_path.h"
 #include "global/gop_box_loop.h"
 #include "global/gop_initial_search.h"
-#include "global/gop_phases_standin.h"
 #include "global/gop_presolve.h"
 #include "global/gop_progress.h"
 #include "global/gop_reopt.h"
 #include "global/gop_root_box.h"
 #include "global/gop_search_state.h"
 #include "global/gop_setup.h"
+#include "global/gop_termination.h"
 #include "global/gop_working_models.h"
 #include "model/callback_dispatch.h"
 #include "model/solution_records.h"
@@ -95,7 +95,7 @@ int finish(GopSearchState *s, int rc, int *status) {
   SolverModel *im = s->Imodel;
   s->errorcode = rc;
   note_limit(s);
-  gop_termination_standin(s);
+  gopbbman_settle_search(s);
   gopbbman_restore_nlp_solver(s);
   gop_search_barrier_back(s);
   const int retries = gopbandb_retry_restore_all(s);

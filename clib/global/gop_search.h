@@ -1,9 +1,8 @@
 // The global branch and bound (ZKsolvGOP_main): the frame that runs its phases in order on one
 // shared state record (global/gop_search_state.h) and ends every call in one exit. The phases:
 // the set-up, the GOP presolve, the working models, the initial solution search, the root box
-// and the box loop, then the termination; the rest of a box pass and the termination's final
-// steps stand in (global/gop_phases_standin.h) while the library lacks them. The search works on
-// copies of its input model and leaves its answer in the input model's solution records.
+// and the box loop, then the termination (global/gop_termination.h). The search works on copies
+// of its input model and leaves its answer in the input model's solution records.
 #ifndef GLOBAL_GOP_SEARCH_H
 #define GLOBAL_GOP_SEARCH_H
 

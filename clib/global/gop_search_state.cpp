@@ -33,7 +33,7 @@ void gop_search_release(GopSearchState *state) {
     delete_model(model);
   for (GopBoxList **list :
        {&state->root_box, &state->box_list, &state->curr_box, &state->incumbent_boxes,
-        &state->best_box, &state->thin_box, &state->spare_box})
+        &state->best_box, &state->thin_box, &state->spare_box, &state->branch_root})
     free_box_list(list);
   if (state->debug) std::fclose(state->debug);
   state->debug = nullptr;

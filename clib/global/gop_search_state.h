@@ -59,6 +59,7 @@ struct GopSearchState {
   GopBoxList *best_box = nullptr;         // copy of the box of the incumbent
   GopBoxList *thin_box = nullptr;         // thin box around a point for re-optimizations
   GopBoxList *spare_box = nullptr;        // further one-box holder of the phases
+  GopBoxList *branch_root = nullptr;  // the first box of the box loop: the widths splits scale by
 
   // The set-up's values: the settings snapshot, the derived values, the feature switches, what
   // the call changed on Imodel, the time stamps, the second floor value and the objective limits.

@@ -69,7 +69,10 @@ class GopInitialSearch : public NlpModelFixture {
  protected:
   void read(const std::string &file) { read_global_file(file); }
   // The global solve through the entry; the caller's settings must come back unchanged.
+  // The initial search is what these tests look at: the box search after it stops after a few
+  // passes.
   int solve(int *status) {
+    EXPECT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_GOP_BRANCH_LIMIT, 20), 0);
     const ParamBlockBytes before = param_block_bytes(model);
     ZKsetGOPCallback(model, record_call, &calls);
     const int rc = ZKsolveGOP(model, status);
@@ -176,6 +179,7 @@ TEST_F(GopInitialSearch, TheLogNamesTheSearchAndItsFirstObjective) {
 std::string debug_log_of(SolverModel *model, int *status) {
   const zktest::TempFolder dir;
   EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_GOP_PRINTLEVEL, 1 | kDebugFileBit), 0);
+  EXPECT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_GOP_BRANCH_LIMIT, 20), 0);
   setenv("TARPO_TRACE_DIR", dir.path().c_str(), 1);
   *status = -1;
   ZKsolveGOP(model, status);
@@ -234,6 +238,7 @@ TEST_F(GopInitialSearch, RetriesGiveTheModelsSettingsBack) {
     SCOPED_TRACE(file);
     read(file);
     ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_GOP_PRINTLEVEL, 1 | kDebugFileBit), 0);
+    ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_GOP_BRANCH_LIMIT, 20), 0);
     const ParamBlockBytes before = param_block_bytes(model);
     const int32_t entries = model->gop_params->gop_sequence_no;
     const zktest::TempFolder dir;
