@@ -15,6 +15,7 @@
 #include "mip/log_format.h"
 #include "mip/mip_params.h"
 #include "mip/point_checks.h"
+#include "mip/problem_copy.h"
 #include "model/log_callbacks.h"
 #include "model/model_free.h"
 #include "model/modify.h"
@@ -177,6 +178,46 @@ void install_incumbent(SolverModel *model, MipParamBlock *settings, MipSolution 
     reinterpret_cast<MipCallback>(model->mip_cb)(model, model->mip_cb_data, mip->obj, mip->x);
 }
 
+// The fixed re-solve on `model` itself: its sets rewritten and its integer columns fixed for the
+// time of the solve, both taken back.
+int resolve_fixed_in(SolverModel *model, double *point, int *status, const MipModelEdits &edits) {
+  MipSolution *mip = model->mip_solution;
+  LpSolution *lp = model->lp_solution;
+  model_free_solver_memory(model);
+  model->lp_solution = nullptr;
+  model->mip_solution = nullptr;
+  const int n = model->num_cols;
+  // A model the integer solve has already rewritten keeps its rewriting (and owner).
+  const bool rewrite = (model->num_sets > 0 || model->num_semicont > 0) &&
+                       model->inserted_rows == 0 && model->inserted_columns == 0;
+  double *copy = nullptr;
+  int rc = 0;
+  if (rewrite) {
+    if (mem_alloc_doubles(&copy, static_cast<uint64_t>(n), __FILE__, __LINE__) != 0) {
+      rc = ZKERR_OUT_OF_MEMORY;
+    } else {
+      std::copy(point, point + n, copy);
+      rc = bnbsolve_insert_sets_sc(model, &copy, edits);
+    }
+  }
+  if (rc == 0) {
+    double *work = copy ? copy : point;
+    rc = fix_and_solve(model, n, work, status);
+    if (copy && has_point(*status)) std::copy(copy, copy + n, point);
+  }
+  model_free_solver_memory(model);
+  model_free_lpsolution(&model->lp_solution);
+  if (rewrite) {
+    const int removal_rc = bnbsolve_remove_added_rows_columns(model, edits);
+    if (rc == 0) rc = removal_rc;
+  }
+  mem_free_and_null(&copy);
+  model->lp_solution = lp;
+  model->mip_solution = mip;
+  model->last_solve_error = 0;
+  return rc;
+}
+
 }  // namespace
 
 bool bnbsolve_holds_solution(const MipSolution *mip) {
@@ -238,41 +279,16 @@ int bnbsolve_resolve_fixed(SolverModel *model, double *point, int *status,
                            const MipModelEdits &edits) {
   *status = kStatusUnknown;
   if (is_nonlinear(model)) return ZKERR_NOT_SUPPORTED;
-  MipSolution *mip = model->mip_solution;
-  LpSolution *lp = model->lp_solution;
-  model_free_solver_memory(model);
-  model->lp_solution = nullptr;
-  model->mip_solution = nullptr;
-  const int n = model->num_cols;
-  // A model the integer solve has already rewritten keeps its rewriting (and owner).
-  const bool rewrite = (model->num_sets > 0 || model->num_semicont > 0) &&
-                       model->inserted_rows == 0 && model->inserted_columns == 0;
-  double *copy = nullptr;
-  int rc = 0;
-  if (rewrite) {
-    if (mem_alloc_doubles(&copy, static_cast<uint64_t>(n), __FILE__, __LINE__) != 0) {
-      rc = ZKERR_OUT_OF_MEMORY;
-    } else {
-      std::copy(point, point + n, copy);
-      rc = bnbsolve_insert_sets_sc(model, &copy, edits);
-    }
+  if (!mipcopy_is_callers_model(model)) return resolve_fixed_in(model, point, status, edits);
+  // A caller's model is only read: the rewriting and the fixings go to a copy of it, unless the
+  // copy cannot hold it as it is (an instruction-list model changed since it was loaded).
+  MipProblemCopy problem;
+  ZK_CALL(problem.open(model, model->num_rows));
+  if (!mipcopy_holds_entries(model, problem.get())) {
+    problem.close();
+    return resolve_fixed_in(model, point, status, edits);
   }
-  if (rc == 0) {
-    double *work = copy ? copy : point;
-    rc = fix_and_solve(model, n, work, status);
-    if (copy && has_point(*status)) std::copy(copy, copy + n, point);
-  }
-  model_free_solver_memory(model);
-  model_free_lpsolution(&model->lp_solution);
-  if (rewrite) {
-    const int removal_rc = bnbsolve_remove_added_rows_columns(model, edits);
-    if (rc == 0) rc = removal_rc;
-  }
-  mem_free_and_null(&copy);
-  model->lp_solution = lp;
-  model->mip_solution = mip;
-  model->last_solve_error = 0;
-  return rc;
+  return resolve_fixed_in(problem.get(), point, status, edits);
 }
 
 int bnbsolve_round_mip_solution(SolverModel *model, double *x, double *objective, double *violation,

@@ -1,9 +1,10 @@
 // A point with integral integer columns re-optimised over the continuous columns, the rounding of
 // a point to a MIP solution, and the evaluation of a start point before the integer search.
 //
-// Each leaves the model as it found it apart from what it reports: bounds, the LP and nonlinear
-// settings, the set rewriting, the continuous and integer solution records and the start point
-// are put back before it returns.
+// Each leaves the model as it found it apart from what it reports: a caller's own model is only
+// read (the fixed re-solve works on a copy of it), and a working model of the library's gets its
+// bounds, the LP and nonlinear settings, the set rewriting, the continuous and integer solution
+// records and the start point back before it returns.
 #ifndef MIP_FIXED_RESOLVE_H
 #define MIP_FIXED_RESOLVE_H
 

@@ -815,7 +815,7 @@ int bnbsolve_solve_mip(SolverModel *model, int *status, const MipModelEdits &edi
   const bool driven_by_other_solver = model_is_working_copy(model);
   // A working model of the library's own (a sub-MIP's problem, a presolved or relaxed model) is
   // no caller's: it is searched in place, without a copy per solve.
-  run.callers_model = !driven_by_other_solver && !model->parent_model;
+  run.callers_model = mipcopy_is_callers_model(model);
   run.start = tstamp_now();
   if (status) *status = kStatusUnknown;
   std::unique_ptr<MipBnbContext> ctx(new (std::nothrow) MipBnbContext());

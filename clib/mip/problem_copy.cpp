@@ -6,6 +6,7 @@
 #include "core/error_path.h"
 #include "dispatch/model_copy.h"
 #include "model/load_parts.h"
+#include "model/model_stats.h"
 #include "model/modify.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -86,6 +87,10 @@ int MipProblemCopy::open(SolverModel *model, int rows) {
   error = fill(model, copy_);
   if (error != 0) close();
   return error;
+}
+
+bool mipcopy_is_callers_model(const SolverModel *model) {
+  return !model_is_working_copy(model) && !model->parent_model;
 }
 
 bool mipcopy_holds_entries(const SolverModel *model, const SolverModel *copy) {

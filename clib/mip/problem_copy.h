@@ -32,6 +32,11 @@ class MipProblemCopy {
   SolverModel *copy_ = nullptr;
 };
 
+// Whether `model` is a caller's own: not a working model of the library's (a copy another solver
+// works on, a sub-MIP's problem, a presolved or relaxed model, which name their source). A step
+// that would change a caller's model works on a copy of it instead.
+bool mipcopy_is_callers_model(const SolverModel *model);
+
 // Whether `copy` holds all of the model's rows and columns with the same entries in the same
 // places. A copy rebuilt from instruction lists holds the rows the lists were loaded with: rows
 // added or coefficients changed since are not in it.

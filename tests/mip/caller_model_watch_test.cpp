@@ -216,4 +216,33 @@ TEST_F(CallerModelWatchTest, SetsAndTheStartPointsRepairAreWorkedOutInTheRunsOwn
   }
 }
 
+// The rounding's re-solve fixes the integer columns (and rewrites the sets) of a copy: a progress
+// callback reading the caller's model while ZKgetRoundMIPsolution runs finds it unchanged. Both
+// models re-solve to x1 = 10, x3 = 4, x4 = 1 around y = 1: 56.
+TEST_F(CallerModelWatchTest, TheRoundingsReSolveOnlyReadsTheCallersModel) {
+  for (const bool sets : {false, true}) {
+    SCOPED_TRACE(sets ? "sets" : "no sets");
+    fresh();
+    load_sets_model(model, sets);
+    ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0), 0);
+    ModelWatch watch;
+    watch.caller = model;
+    watch.before = CallerData::of(model);
+    ASSERT_EQ(ZKsetCallback(model, watch_progress, &watch), 0);
+    double x[] = {0, 10.0005, 0, 0.9995, 0, 4, 1, 0};
+    double objective = 0, violation = 1;
+    int status = 0;
+    ASSERT_EQ(ZKgetRoundMIPsolution(model, x, nullptr, &objective, &violation, &status, 1), 0);
+    EXPECT_EQ(status, ZK_STATUS_BASIC_OPTIMAL);
+    EXPECT_NEAR(objective, 56, 1e-6);
+    EXPECT_NEAR(x[1], 10, 1e-6);
+    EXPECT_EQ(x[3], 1);
+    EXPECT_LE(violation, 1e-6);
+    EXPECT_GT(watch.calls, 0);
+    EXPECT_EQ(watch.changed, 0) << "of " << watch.calls << " calls, the first "
+                                << watch.first_change;
+    EXPECT_TRUE(CallerData::of(model) == watch.before);
+  }
+}
+
 }  // namespace
