@@ -415,6 +415,39 @@ int bblpdata_tighten_bounds(BbLpData *data, double *lower, double *upper, const 
   return result;
 }
 
+bool bblpdata_implied_bounds_may_meet(int column, BbLpData *data, const double *lower,
+                                      const double *upper, const double *rhs, const int *mask_a,
+                                      double tol) {
+  if (lower[column] == upper[column] || masked(mask_a, column)) return true;
+  const Ctx c = make_ctx(data, lower, upper, rhs, BbObjectiveLimits{0, 0, 0}, nullptr, nullptr,
+                         nullptr, mask_a);
+  const Derivation dv =
+      start(column, bblpdata_column_bounds(column, lower, upper, nullptr, nullptr, nullptr));
+  const double h = std::max(1e-10, data->coef_tol);
+  // The derivation keeps a candidate only when it improves on the column's bound and on what it
+  // found, so its interval holds [lo, up], the tightest of all candidates.
+  double lo = dv.b.lo, up = dv.b.up;
+  const BbColumnEntries col = bblpdata_column_entries(data, column);
+  for (int k = 0; k < col.count; ++k) {
+    const int i = lmatrix_plain_index(col.rows[k]);
+    const double a = col.values[k];
+    if (!row_takes_part(data, i, a)) continue;
+    refresh_row(c, i);
+    // The verification's test of a source, cheapest part first.
+    if (source_terms(data, i) < 100 && (source_inexact(data, i) || at_risk(data, dv, i, a, h)) &&
+        !bblpdata_row_sums_exact(*data, i))
+      return true;
+    const Candidates cand = candidates_of(row_source(data, i, a), dv.b);
+    if (cand.upper_valid) up = std::min(up, cand.upper);
+    if (cand.lower_valid) lo = std::max(lo, cand.lower);
+  }
+  // A derived upper bound lies below kImposeLimit or at the tightest candidate's magnitude, else
+  // the column's own finite bound is the upper end.
+  const double magnitude =
+      std::max({std::fabs(up), kImposeLimit, dv.b.up_finite ? std::fabs(dv.b.up) : 0.0});
+  return !(up - lo >= (magnitude + 1) * tol);
+}
+
 int bblpdata_column_implied_bounds(int column, BbLpData *data, const double *lower,
                                    const double *upper, const double *rhs,
                                    const BbObjectiveLimits &obj, const int *int_map,

@@ -41,6 +41,15 @@ struct BbImpliedBounds {
   double lower = -1e30, upper = 1e30;
   int lower_row = -2, upper_row = -2;
 };
+// Whether the bounds bblpdata_column_implied_bounds derives for continuous column `column`
+// without the objective (mask_a as there) may cross or lie within tol * (1 + |upper|) of each
+// other. A screen over the column's rows that costs a fraction of the derivation: false only
+// when no row's sums are doubtful enough for the verification to recompute them (which may move
+// a bound by any amount) and even the tightest candidate of every row leaves the bounds that far
+// apart. Stale rows are recomputed, as the derivation does.
+bool bblpdata_implied_bounds_may_meet(int column, BbLpData *data, const double *lower,
+                                      const double *upper, const double *rhs, const int *mask_a,
+                                      double tol);
 int bblpdata_column_implied_bounds(int column, BbLpData *data, const double *lower,
                                    const double *upper, const double *rhs,
                                    const BbObjectiveLimits &obj, const int *int_map,

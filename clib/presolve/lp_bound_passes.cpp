@@ -148,6 +148,11 @@ int forcing_rows(LpPresolveContext *ctx, PresolveCounters *counters) {
     const int c = worklist[--work_count];
     listed[c] = 0;
     if (!live_column(ctx, c) || std::fabs(ctx->lower[c] - ctx->upper[c]) <= t.ztol) continue;
+    // Only bounds that cross or nearly meet lead anywhere below: a column whose rows keep them
+    // apart is passed over without the verified derivation.
+    if (!bblpdata_implied_bounds_may_meet(c, &ctx->lp, ctx->lower, ctx->upper, ctx->rhs,
+                                          ctx->col_status, t.ztol))
+      continue;
     BbImpliedBounds ib;
     if (!implied_bounds(ctx, c, t.feastol, &ib)) continue;
     const double l = ctx->lower[c], u = ctx->upper[c];

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <vector>
 
 #include "mip/row_classes.h"
@@ -313,6 +315,99 @@ TEST_F(TightenTest, ContinuousPartIntegral) {
     EXPECT_EQ(bblpdata_continuous_part_integral(&data, &ip, model, nullptr, nullptr), c.result);
     bbipdata_free(&ip);
   }
+}
+
+// The LP presolve's zero tolerance, which its forcing-row pass screens with.
+constexpr double kScreenTol = 1e-10;
+
+TEST_F(TightenTest, ScreenLetsThroughBoundsThatMeetOrCross) {
+  struct Case {
+    const char *name;
+    DenseLp lp;
+    bool may_meet;
+  };
+  const Case cases[] = {
+      // x + y <= 0 over [0, 5]: the row forces x to 0, its lower bound.
+      {"forcing row", {{{1, 1}}, "L", {0}, {1, 1}, {0, 0}, {5, 5}}, true},
+      // x + y <= -1 over [0, 5]: the bounds cross.
+      {"crossing", {{{1, 1}}, "L", {-1}, {1, 1}, {0, 0}, {5, 5}}, true},
+      // x <= 4 from the row, x >= 0: far apart, also without an upper bound of its own.
+      {"apart", {{{1, 1}}, "L", {4}, {1, 1}, {0, 0}, {kInf, kInf}}, false},
+      // Two rows with y fixed at 0: x <= 3 and x >= 3.
+      {"two rows meet", {{{1, 1}, {1, -1}}, "LG", {3, 3}, {1, 1}, {0, 0}, {10, 0}}, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    bblpdata_free(&data);
+    create(c.lp);
+    EXPECT_EQ(bblpdata_implied_bounds_may_meet(0, &data, lower.data(), upper.data(), rhs.data(),
+                                               nullptr, kScreenTol),
+              c.may_meet);
+  }
+}
+
+TEST_F(TightenTest, ImpliedBoundsKeptApartByTheScreenNeverMeet) {
+  // Random LPs with forcing rows among them (the right-hand side at an end of the row's
+  // activity, so that the derived bounds meet), fractional coefficients and infinite bounds: a
+  // column the screen passes over must have derived bounds that neither cross nor come within
+  // the tolerance, and the screen must let through columns whose bounds do meet.
+  std::mt19937 rng(20261231);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  const double tol = kScreenTol;
+  int met = 0, passed_over = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    SCOPED_TRACE(trial);
+    const int m = 1 + pick(4), n = 2 + pick(4);
+    DenseLp lp{{}, "", {}, std::vector<double>(n, 1.0), {}, {}};
+    for (int j = 0; j < n; ++j) {
+      const int kind = pick(4);
+      lp.lower.push_back(kind == 3 ? -kInf : pick(3) - 1.0);
+      lp.upper.push_back(kind == 2 ? kInf : lp.lower.back() + 1 + pick(5) + (pick(2) ? 0.5 : 0));
+      if (kind == 3) lp.upper.back() = kInf * (pick(2) ? 1 : 0) + pick(4);
+    }
+    for (int i = 0; i < m; ++i) {
+      std::vector<double> row(n, 0.0);
+      for (int j = 0; j < n; ++j)
+        if (pick(3) != 0) row[j] = (pick(2) ? 1.0 : -1.0) * (1 + pick(3)) * (pick(4) ? 1.0 : 0.5);
+      double low = 0, high = 0;
+      for (int j = 0; j < n; ++j) {
+        const double a = row[j];
+        const double at_lower = a * lp.lower[j], at_upper = a * lp.upper[j];
+        low += std::fabs(lp.lower[j]) >= kInf || std::fabs(lp.upper[j]) >= kInf
+                   ? -kInf
+                   : std::min(at_lower, at_upper);
+        high += std::fabs(lp.lower[j]) >= kInf || std::fabs(lp.upper[j]) >= kInf
+                    ? kInf
+                    : std::max(at_lower, at_upper);
+      }
+      const char type = "LGE"[pick(3)];
+      double b = pick(7) - 3.0;
+      if (pick(2) && low > -kInf) b = low + (pick(2) ? 0 : 1.0 / 4096);
+      if (pick(3) == 0 && high < kInf) b = high;
+      lp.a.push_back(row);
+      lp.types += type;
+      lp.rhs.push_back(b);
+    }
+    fresh();
+    bblpdata_free(&data);
+    create(lp);
+    for (int j = 0; j < n; ++j) {
+      const bool may = bblpdata_implied_bounds_may_meet(j, &data, lower.data(), upper.data(),
+                                                        rhs.data(), nullptr, tol);
+      BbImpliedBounds b;
+      bblpdata_column_implied_bounds(j, &data, lower.data(), upper.data(), rhs.data(), kNoObjective,
+                                     nullptr, nullptr, nullptr, 1e-9, nullptr, nullptr, &b);
+      const bool meet = b.upper - b.lower < (std::fabs(b.upper) + 1) * tol;
+      if (!may) {
+        ++passed_over;
+        EXPECT_FALSE(meet) << "column " << j << ": [" << b.lower << ", " << b.upper << "]";
+      }
+      if (meet && lower[j] != upper[j]) ++met;
+    }
+  }
+  EXPECT_GT(met, 20);
+  EXPECT_GT(passed_over, 100);
 }
 
 }  // namespace
