@@ -21,6 +21,10 @@ constexpr int kDepthForGrowth = 49;
 // Cuts shorter than this stay active however long their rows stay basic: they cost the
 // relaxation little.
 constexpr int kLeastRetiredCutLength = 3;
+// Cuts this long (the tableau's, made at the root whatever the pool weighed) slow every node's
+// relaxation: they leave it as soon as a node's basis holds them basic, whatever their age, and
+// come back when a node's point violates them.
+constexpr int kDenseCutLength = 50;
 
 // The rows of a node's basis: the model's and every cut the pool holds now (the pool grows
 // below the root), as the basis loader reads them.
@@ -137,6 +141,7 @@ int bandb_match_cuts_to_basis(MipBnbContext *ctx, int rows) {
   if (activated == 0)
     activated =
         cutpool_update_active_cuts(ctx->model, status, age_limit, 1, kLeastRetiredCutLength);
+  if (age_limit > 0) cutpool_update_active_cuts(ctx->model, status, 0, 0, kDenseCutLength);
   return activated > 0 ? 1 : 0;
 }
 

@@ -22,7 +22,9 @@ int bandb_load_node_basis(MipBnbContext *ctx, int node, int flush, int *changed)
 // bandb_load_node_basis returned them): inactive cuts whose rows the basis holds binding become
 // active, and, while settings.makecut_inactive_count is positive, active cuts of 3 or more
 // coefficients whose rows have stayed basic for that many relaxation solves leave the
-// relaxation (they stay in the pool). Nothing when the basis does not cover every pool cut.
+// relaxation (they stay in the pool), and so do active cuts of 50 or more coefficients whose
+// rows this basis holds basic, whatever their age. Nothing when the basis does not cover every
+// pool cut.
 // Returns 1 when cuts were activated, else 0.
 int bandb_match_cuts_to_basis(MipBnbContext *ctx, int rows);
 

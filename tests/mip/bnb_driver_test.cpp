@@ -504,6 +504,57 @@ TEST_F(PoolCutsTest, WithoutAnAgeLimitCutsOnlyComeBack) {
   follow_bases(0);
 }
 
+// Cuts of 50 or more entries leave the relaxation as soon as a loaded basis holds them basic,
+// young as they are; a short young cut stays, and so does a dense cut the basis holds binding.
+// Without an age limit nothing leaves.
+TEST_F(PoolCutsTest, DenseBasicCutsLeaveAtOnce) {
+  const int n = 60;
+  for (int age_limit : {20, 0}) {
+    SCOPED_TRACE(age_limit);
+    TearDown();
+    SetUp();
+    DenseLp lp{{std::vector<double>(n, 1.0)},
+               "G",
+               {1.5},
+               std::vector<double>(n, 1.0),
+               std::vector<double>(n, 0.0),
+               std::vector<double>(n, 3.0),
+               1,
+               std::string(n, 'I')};
+    setup(lp);
+    model->cut_rows_flag = 1;
+    model->mip_active = 1;
+    bandb_install_cut_row_ops(&ctx);
+    // cut 0: the sum of all columns <= 500 (slack); cut 1: x0 + x1 + x2 <= 9 (slack); cut 2: the
+    // sum of all columns >= 2 (binding at the optimum 2).
+    std::vector<int> begin{0, n, n + 3, 2 * n + 3}, columns;
+    for (int j = 0; j < n; ++j) columns.push_back(j);
+    for (int j = 0; j < 3; ++j) columns.push_back(j);
+    for (int j = 0; j < n; ++j) columns.push_back(j);
+    const std::vector<double> values(columns.size(), 1.0);
+    const double rhs[] = {500, 9, 2};
+    ASSERT_EQ(cutpool_add_cuts(model, 3, nullptr, "LLG", begin.data(), values.data(),
+                               columns.data(), rhs, 0),
+              0);
+    solve_root();
+    ASSERT_DOUBLE_EQ(ctx.relax.relax_primal_objective, 2);
+    ctx.settings.makecut_inactive_count = age_limit;
+    const CutPool *pool = model->cut_pool;
+    const int child = node(ctx.tree.root_node, 2);
+    ASSERT_GE(bandb_save_node_basis(&ctx, child), 0);
+    bandb_match_cuts_to_basis(&ctx, bandb_load_node_basis(&ctx, child, 0, nullptr));
+    EXPECT_EQ(pool->status[0], age_limit > 0 ? 0 : 1);
+    EXPECT_EQ(pool->status[1], 1);
+    EXPECT_EQ(pool->status[2], 1);
+    EXPECT_EQ(pool->count, 3);
+    int status = 0, below = 0;
+    bandb_solve_relaxation(&ctx, &status, -1, -1, kRelaxCallTree, ctx.work.work_i.data(), 1, &below,
+                           0, -1e30, 1);
+    ASSERT_TRUE(status == kRelaxOptimal || status == kRelaxBasicOptimal);
+    EXPECT_DOUBLE_EQ(ctx.relax.relax_primal_objective, 2);
+  }
+}
+
 // An unbounded or failed node relaxation sends the node back to the heap flagged benign, with
 // status 20 for the tree search.
 TEST_F(DriverTest, BenignNodeGoesBackToTheHeap) {
