@@ -155,7 +155,6 @@ bool patch_simplex_work(const BoundCall &c, const std::vector<ChangedBound> &cha
     else
       work_usable = work_patch_upper(model, b.col, b.old_value, code) && work_usable;
   }
-  work_patch_data_done(model);
   return work_usable;
 }
 

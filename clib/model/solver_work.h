@@ -33,7 +33,8 @@ struct SimplexWorkHooks {
   // Column j's upper bound changed from `old_value`. False when the record cannot hold the
   // column any more: the caller then releases the solver memory.
   bool (*patch_upper)(SolverModel *model, int32_t j, double old_value, int32_t code);
-  // Bounds or costs changed: the next run passes them to the engine.
+  // Costs changed: the next run passes every column to the engine again (a bound change
+  // reaches it through patch_lower and patch_upper).
   void (*patch_data_done)(SolverModel *model);
   // Right-hand sides or row types changed.
   void (*patch_rows_done)(SolverModel *model);

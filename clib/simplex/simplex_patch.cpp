@@ -36,6 +36,14 @@ void set_column_status(SimplexWork *w, int32_t j, int32_t code) {
   if (!w->heading.empty() && w->heading[j] < 0) w->heading[j] = w->status[j];
 }
 
+// Column j goes to the engine at the next run.
+void mark_moved(SimplexWork *w, int32_t j) {
+  if (w->moved_cols.size() < w->moved_cols.capacity())
+    w->moved_cols.push_back(j);
+  else
+    w->data_changed = 1;
+}
+
 // The status of column j follows its bounds when they moved; `old_lower`/`old_upper` are its
 // model bounds (work form) before the change, read with the orientation it had then.
 void follow_bounds(SimplexWork *w, int32_t j, double old_lower, double old_upper, bool was_negated,
@@ -44,7 +52,9 @@ void follow_bounds(SimplexWork *w, int32_t j, double old_lower, double old_upper
   const double before_upper = was_negated ? -old_lower : old_upper;
   double lower, upper;
   simplex_var_bounds(w, j, &lower, &upper);
-  if (lower != before_lower || upper != before_upper) set_column_status(w, j, code);
+  if (lower == before_lower && upper == before_upper) return;
+  set_column_status(w, j, code);
+  mark_moved(w, j);
 }
 
 // The nonbasic status of a row's slack of each type.
@@ -86,7 +96,7 @@ void simplex_patch_data_done(SolverModel *model) {
 }
 
 void simplex_patch_rows_done(SolverModel *model) {
-  if (model->simplex_work) model->simplex_work->data_changed = model->simplex_work->rhs_changed = 1;
+  if (model->simplex_work) model->simplex_work->rhs_changed = 1;
 }
 
 void simplex_patch_row_type(SolverModel *model, int32_t i) {
@@ -98,7 +108,7 @@ void simplex_patch_row_type(SolverModel *model, int32_t i) {
     w->status[v] = nonbasic;
     if (!w->heading.empty() && w->heading[v] < 0) w->heading[v] = nonbasic;
   }
-  w->data_changed = w->rhs_changed = 1;
+  w->rhs_changed = 1;
 }
 
 namespace {

@@ -22,7 +22,8 @@ void simplex_patch_lower(SolverModel *model, int32_t j, double old_value, int32_
 // negated and the change leaves it without a finite bound on that side: the work cannot hold it
 // any more and the caller releases the solver memory.
 bool simplex_patch_upper(SolverModel *model, int32_t j, double old_value, int32_t code);
-// Marks bound and cost changes for the next run.
+// Marks a change of costs for the next run: every column goes to the engine again. (A bound
+// change marks its own column in the patches above.)
 void simplex_patch_data_done(SolverModel *model);
 // Marks right-hand-side and row-type changes for the next run.
 void simplex_patch_rows_done(SolverModel *model);

@@ -99,13 +99,21 @@ bool lends_matrix(const SolverModel *model) {
   return model->nlp_nz == 0 && model->nlp_obj_nz == 0 && !model_has_nonlinear_code(model);
 }
 
+void push_column(SimplexWork *w, int32_t j) {
+  double lower, upper, cost;
+  simplex_engine_column(w, j, &lower, &upper, &cost);
+  lpi_set_col_bounds(w->lpi, j, lower, upper);
+  lpi_set_cost(w->lpi, j, cost);
+}
+
+// Every column after a cost change, else only those whose bounds moved: a search moves a few
+// bounds between runs of a model with thousands of columns.
 void push_columns(SimplexWork *w) {
-  for (int32_t j = 0; j < w->num_cols; ++j) {
-    double lower, upper, cost;
-    simplex_engine_column(w, j, &lower, &upper, &cost);
-    lpi_set_col_bounds(w->lpi, j, lower, upper);
-    lpi_set_cost(w->lpi, j, cost);
+  if (w->data_changed) {
+    for (int32_t j = 0; j < w->num_cols; ++j) push_column(w, j);
+    return;
   }
+  for (int32_t j : w->moved_cols) push_column(w, j);
 }
 
 void push_rows(SimplexWork *w) {
@@ -187,9 +195,10 @@ int simplex_sync_engine(SimplexWork *w, const SolverModel *model) {
     int rc = load_engine(w, model);
     if (rc != 0) return rc;
   } else {
-    // Every change of a row (right-hand side or type) raises rhs_changed, and a change of
-    // column data data_changed alone: the searches change bounds between most runs, rows seldom.
-    if (w->data_changed) push_columns(w);
+    // A change of a row (right-hand side or type) raises rhs_changed, a cost change
+    // data_changed and a bound change lists its column: the searches change bounds between most
+    // runs, rows seldom.
+    push_columns(w);
     if (w->rhs_changed) push_rows(w);
   }
   std::vector<LpiStatus> cols(w->num_cols), rows(w->num_rows);
@@ -206,6 +215,7 @@ int simplex_sync_engine(SimplexWork *w, const SolverModel *model) {
   }
   lpi_set_basis(w->lpi, cols.data(), rows.data());
   w->data_changed = w->rhs_changed = 0;
+  w->moved_cols.clear();
   w->supplied_basis = w->basis_invalid = 0;
   std::vector<int32_t>().swap(w->heading);  // the supplied basis is the engine's now
   return 0;

@@ -24,6 +24,7 @@ void size_arrays(SimplexWork *w) {
   w->status.resize(w->num_vars);
   w->basic.resize(w->num_rows);
   w->negated.resize(w->num_cols);
+  w->moved_cols.reserve(w->num_cols);
 }
 
 // One pass over the columns: a column is held negated when only its upper bound is finite, and

@@ -89,8 +89,12 @@ struct SimplexWork {
   int32_t counter;         // runs made on the record
 
   // Change marks read by the next run.
-  int32_t data_changed;  // column bounds or costs (raised by every change)
+  int32_t data_changed;  // every column's bounds or costs (a cost change)
   int32_t rhs_changed;   // a row's right-hand side or type
+  // Columns whose bounds moved since the engine last took them (repeats allowed). Room for
+  // num_cols entries is reserved with the record, so a patch never allocates: a list that fills
+  // up raises data_changed instead.
+  std::vector<int32_t> moved_cols;
 
   // Running values of the current (or last) run, for progress queries.
   double phase1_iters;

@@ -1,9 +1,11 @@
 // Warm restarts after edits written into the model in place, with the work record's marks set as
-// the bound, right-hand side and cost modifiers set them between the nodes of a search: each re-solve must reach the same
-// optimum as a cold solve of the edited model, and usually in few iterations.
+// the bound, right-hand side and cost modifiers set them between the nodes of a search: each
+// re-solve must reach the same optimum as a cold solve of the edited model, and usually in few
+// iterations.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "core/timestamp.h"
@@ -106,6 +108,78 @@ TEST_F(WarmStartTest, EditsInPlaceReSolveToTheColdOptimum) {
     }
     // A warm restart after one edit takes a handful of iterations, not a cold solve's.
     EXPECT_LT(warm_iterations / 40, 15) << method;
+  }
+}
+
+// A dive and its way back through the public modifiers, as the branch-and-bound moves between
+// nodes: each step tightens or frees a few columns' bounds (a lower bound to minus infinity makes
+// the record hold the column negated), the way back restores them in reverse order, and a cost
+// change now and then sends every column. The engine is kept throughout; each re-solve must
+// match a cold solve of the model as it stands, with a point inside the node's bounds.
+TEST_F(WarmStartTest, BoundMovesThroughTheModifiersReachTheKeptEngine) {
+  ASSERT_EQ(load_tiny_lp(model, random_lp(kRows, kCols, 5)), 0);
+  ASSERT_EQ(ZKoptimize(model, 2, nullptr), 0);
+  const SimplexWork *work = model->simplex_work;
+  ASSERT_NE(work, nullptr);
+  struct Move {
+    int col;
+    bool lower_side;
+    double old_value;
+  };
+  std::vector<Move> path;
+  Random random{29u};
+  auto set_bound = [&](int j, bool lower_side, double value) {
+    path.push_back({j, lower_side, lower_side ? model->lower[j] : model->upper[j]});
+    ASSERT_EQ(lower_side ? ZKmodifyLowerBounds(model, 1, &j, &value)
+                         : ZKmodifyUpperBounds(model, 1, &j, &value),
+              0);
+  };
+  auto check_against_cold = [&](const std::string &where) {
+    SCOPED_TRACE(where);
+    int warm_status = -1, cold_status = -1;
+    ASSERT_EQ(ZKoptimize(model, 2, &warm_status), 0);
+    ASSERT_EQ(model->simplex_work, work);  // re-solved in the same engine
+    const double cold = cold_optimum(&cold_status);
+    ASSERT_EQ(warm_status, cold_status);
+    if (cold_status != kSolStatusBasicOptimal) return;
+    EXPECT_NEAR(model->lp_solution->pobj, cold, 1e-7 * (1 + std::fabs(cold)));
+    for (int j = 0; j < kCols; ++j) {
+      EXPECT_GE(model->lp_solution->x[j], model->lower[j] - 1e-7) << j;
+      EXPECT_LE(model->lp_solution->x[j], model->upper[j] + 1e-7) << j;
+    }
+  };
+  for (int step = 0; step < 24; ++step) {
+    const int j = random.below(kCols);
+    const double x = model->lp_solution->x[j];
+    switch (random.below(4)) {
+      case 0:
+        set_bound(j, false, std::floor(x / 2));
+        break;
+      case 1:
+        set_bound(j, true, std::min(model->upper[j], std::ceil(x) + 1.0));
+        break;
+      case 2:
+        set_bound(j, true, -kInf);  // only the upper bound left
+        break;
+      default:
+        set_bound(j, true, std::min(model->upper[j], 2.0));
+        set_bound(j, false, model->lower[j]);  // fixed
+        break;
+    }
+    if (step % 7 == 6) {
+      const double cost = 0.5 + random.below(100) / 10.0;
+      ASSERT_EQ(ZKmodifyObjective(model, 1, &j, &cost), 0);
+    }
+    check_against_cold("down, step " + std::to_string(step));
+  }
+  while (!path.empty()) {
+    const Move m = path.back();
+    path.pop_back();
+    int j = m.col;
+    ASSERT_EQ(m.lower_side ? ZKmodifyLowerBounds(model, 1, &j, &m.old_value)
+                           : ZKmodifyUpperBounds(model, 1, &j, &m.old_value),
+              0);
+    check_against_cold("back, " + std::to_string(path.size()) + " moves left");
   }
 }
 
