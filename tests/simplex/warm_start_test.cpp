@@ -117,7 +117,7 @@ TEST_F(WarmStartTest, EditsInPlaceReSolveToTheColdOptimum) {
 // change now and then sends every column. The engine is kept throughout; each re-solve must
 // match a cold solve of the model as it stands, with a point inside the node's bounds.
 TEST_F(WarmStartTest, BoundMovesThroughTheModifiersReachTheKeptEngine) {
-  ASSERT_EQ(load_tiny_lp(model, random_lp(kRows, kCols, 5)), 0);
+  ASSERT_EQ(load_tiny_lp(model, random_lp(kRows, kCols, 3)), 0);
   ASSERT_EQ(ZKoptimize(model, 2, nullptr), 0);
   const SimplexWork *work = model->simplex_work;
   ASSERT_NE(work, nullptr);
