@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "core/alloc.h"
 #include "model/nlp_code.h"
@@ -195,7 +196,9 @@ TEST_F(BoundsTest, AChangedBoundMarksTheSolutionsAndKeepsTheSimplexWork) {
   ASSERT_EQ(ZKmodifyLowerBounds(model, 1, &col, &value), 0);
   EXPECT_EQ(model->simplex_work, work);
   EXPECT_EQ(work_bounds(work, 1).first, 0.5);
-  EXPECT_EQ(work->data_changed, 1);
+  // Only the moved column goes to the engine at the next run.
+  EXPECT_EQ(work->data_changed, 0);
+  EXPECT_EQ(work->moved_cols, std::vector<int32_t>{col});
   const LpSolution *sol = model->lp_solution;
   EXPECT_EQ(sol->model_status, kSolStatusDataChanged);
   EXPECT_EQ(sol->basis_status, kSolStatusDataChanged);

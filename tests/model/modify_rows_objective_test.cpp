@@ -60,7 +60,7 @@ TEST_F(RowsTest, RightHandSidesAreCheckedThenPatchedIntoTheWork) {
   EXPECT_EQ(model->rhs[0], 4.0);
   EXPECT_EQ(model->simplex_work, work);
   EXPECT_EQ(simplex_rhs(work, 0), 4.0);
-  EXPECT_EQ(work->data_changed, 1);
+  EXPECT_EQ(work->data_changed, 0);  // the columns stay as the engine holds them
   EXPECT_EQ(work->rhs_changed, 1);
   EXPECT_EQ(model->lp_solution->basis_status, kSolStatusDataChanged);
   EXPECT_EQ(model->lp_solution->model_status, kSolStatusDataChanged);
@@ -90,7 +90,8 @@ TEST_F(RowsTest, ARowTypeChangeRebuildsItsSlackAndKeepsTheBasis) {
   EXPECT_EQ(lower, 0.0);
   EXPECT_EQ(upper, 0.0);
   EXPECT_EQ(model->simplex_work, work);
-  EXPECT_EQ(work->data_changed + work->rhs_changed, 2);
+  EXPECT_EQ(work->data_changed, 0);
+  EXPECT_EQ(work->rhs_changed, 1);
   const LpSolution *sol = model->lp_solution;
   EXPECT_EQ(sol->basis_status, kSolStatusDataChanged);
   EXPECT_EQ(sol->primal_status, kSolStatusDataChanged);
