@@ -290,10 +290,7 @@ int run_attempt(LocalNlpContext *ctx, const double *start, int *status, int *don
       sol->dinfeas = 1.0;
       sol->pobj = sol->dobj = 0.0;
     }
-    // The procedure starts from a start point the model holds as such, not from the start
-    // values of an instruction-list model's variable table.
-    const double *procedure_start = model->start_point ? start : nullptr;
-    const int rc = run_start_point(model, procedure_start, status, done, bad_row, prev);
+    const int rc = run_start_point(model, start, status, done, bad_row, prev);
     // Only a start point left for the library: a settled solve keeps its solution.
     if (start_measured && *done == 0) keep_start_on_flat_point(model, start, count_at_start);
     if (rc != 0 && *done != 1) return rc;

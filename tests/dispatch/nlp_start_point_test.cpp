@@ -408,6 +408,59 @@ TEST_F(NlpStartPointTest, TheDriverSkipsTheProcedureForANearlyFeasibleStartPoint
   }
 }
 
+// The primal values as the first progress report of the library's solve finds them: the point
+// the solve starts from.
+struct FirstLibraryPoint {
+  std::vector<double> x;
+};
+
+int record_first_library_point(SolverModel *model, int location, void *data) {
+  auto *first = static_cast<FirstLibraryPoint *>(data);
+  if (location == 4 && first->x.empty())
+    first->x.assign(model->lp_solution->x, model->lp_solution->x + model->num_cols);
+  return 0;
+}
+
+TEST_F(NlpStartPointTest, TheProcedureStartsFromTheStartValuesOfTheVariableTable) {
+  // min (x0 - 1)^2 + (x1 - 2)^2 subject to x0^2 + x1^2 >= 4 from (1.3, 1.3): violation 0.62, so
+  // the procedure runs and, its coordinate search off (level 2), takes the point as it is (the
+  // origin, the other point it weighs, violates the row by 4). Without a start it would begin
+  // from 1.333 everywhere and the elastic linear program's point.
+  struct Case {
+    const char *name;
+    bool in_variable_table;
+  };
+  const Case cases[] = {{"loaded start point", false}, {"variable table", true}};
+  const std::vector<double> start = {1.3, 1.3};
+  for (const Case &c : cases) {
+    int error = 0;
+    ASSERT_EQ(ZKdeleteModel(&model), 0);
+    model = ZKcreateModel(env, &error);
+    ASSERT_EQ(error, 0);
+    CodeModel code;
+    const NlpWriter w(&code);
+    code.num_vars = 2;
+    code.lower = {-10, -10};
+    code.upper = {10, 10};
+    if (c.in_variable_table) code.start = start;
+    code.objective((sq(w.x(0) - w.c(1)) + sq(w.x(1) - w.c(2))).words());
+    code.constraint('G', (sq(w.x(0)) + sq(w.x(1)) - w.c(4)).words());
+    load(code);
+    if (!c.in_variable_table) {
+      std::vector<double> s = start;
+      ASSERT_EQ(ZKloadVarStartPoint(model, s.data()), 0);
+    }
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_PRELEVEL, 0), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_USE_ZUNKA_CRASH, 2), 0);
+    ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0.0), 0);
+    FirstLibraryPoint first;
+    ASSERT_EQ(ZKsetCallback(model, record_first_library_point, &first), 0);
+    int status = 0;
+    ASSERT_EQ(ZKoptimize(model, 0, &status), 0) << c.name;
+    EXPECT_EQ(first.x, start) << c.name;
+  }
+}
+
 // The caller's rows, columns, costs, bounds and right-hand sides.
 struct LinearData {
   explicit LinearData(const SolverModel *model)
