@@ -245,4 +245,113 @@ TEST_F(CallerModelWatchTest, TheRoundingsReSolveOnlyReadsTheCallersModel) {
   }
 }
 
+// The dual side of an integer solution fixes the integer columns (and the columns the sets and
+// the semicontinuous column switched off) of a copy: a progress callback reading the caller's
+// model while ZKgetDualMIPsolution solves the fixed LP finds it unchanged, and the fixed LP's
+// point is the solution's.
+TEST_F(CallerModelWatchTest, TheDualSolutionsFixedLpOnlyReadsTheCallersModel) {
+  for (const bool sets : {false, true}) {
+    SCOPED_TRACE(sets ? "sets" : "no sets");
+    fresh();
+    load_sets_model(model, sets);
+    int status = 0;
+    ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+    ASSERT_EQ(status, 1);
+    std::vector<double> solution(8);
+    ASSERT_EQ(ZKgetMIPPrimalSolution(model, solution.data()), 0);
+    ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0), 0);
+    ModelWatch watch;
+    watch.caller = model;
+    watch.before = CallerData::of(model);
+    ASSERT_EQ(ZKsetCallback(model, watch_progress, &watch), 0);
+    std::vector<double> primal(8), duals(2), reduced_costs(8);
+    std::vector<int> col_status(8), row_status(2);
+    ASSERT_EQ(ZKgetDualMIPsolution(model, primal.data(), duals.data(), reduced_costs.data(),
+                                   col_status.data(), row_status.data()),
+              0);
+    for (int j = 0; j < 8; ++j) EXPECT_NEAR(primal[j], solution[j], 1e-6) << "column " << j;
+    EXPECT_GT(watch.calls, 0);
+    EXPECT_EQ(watch.changed, 0) << "of " << watch.calls << " calls, the first "
+                                << watch.first_change;
+    EXPECT_TRUE(CallerData::of(model) == watch.before);
+  }
+}
+
+// What a callback reads and sets through the handle it is handed while ZKsolveMIP runs: the
+// caller's settings. Every progress and MIP call reads the caller's heuristic level and cut-off
+// settings (the search lowers its own heuristic level and sets its own cut-off on the way), and a
+// value the first progress call sets stays the caller's after the solve.
+struct ParameterWatch {
+  const SolverModel *caller = nullptr;
+  int cutoff_rc = 0;  // what the caller reads for the cut-off before the solve
+  double cutoff = 0;
+  int calls = 0, foreign_values = 0, foreign_incumbent_handles = 0;
+  bool set_done = false;
+
+  void look(SolverModel *handed) {
+    ++calls;
+    int heu_level = -1, use_cutoff = -1;
+    double now_cutoff = 0;
+    const bool read = ZKgetModelIntParameter(handed, ZK_IPARAM_MIP_HEULEVEL, &heu_level) == 0 &&
+                      ZKgetModelIntParameter(handed, ZK_IPARAM_MIP_USECUTOFFOBJ, &use_cutoff) == 0;
+    const int rc = ZKgetModelDouParameter(handed, ZK_DPARAM_MIP_CUTOFFOBJ, &now_cutoff);
+    foreign_values += !read || heu_level != 3 || use_cutoff != 0 || rc != cutoff_rc ||
+                      (rc == 0 && now_cutoff != cutoff);
+    if (set_done) return;
+    set_done = ZKsetModelDouParameter(handed, ZK_DPARAM_MIP_LBIGM, 7.5e6) == 0;
+  }
+};
+
+int parameters_progress(SolverModel *handed, int, void *data) {
+  static_cast<ParameterWatch *>(data)->look(handed);
+  return 0;
+}
+
+int parameters_incumbent(SolverModel *handed, void *data, double, const double *) {
+  auto *w = static_cast<ParameterWatch *>(data);
+  w->look(handed);
+  w->foreign_incumbent_handles += handed != w->caller;
+  return 0;
+}
+
+TEST_F(CallerModelWatchTest, ACallbackReadsAndSetsTheCallersParameters) {
+  const WatchCase cases[] = {
+      {"lseu", 0, 1120},
+      {"lseu", -1, 1120},
+      {"p0033", -1, 3089},
+  };
+  for (const WatchCase &c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " presolve " + std::to_string(c.presolve_level));
+    fresh();
+    read(c.file);
+    if (c.presolve_level >= 0) {
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, c.presolve_level), 0);
+    }
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_HEULEVEL, 3), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_USECUTOFFOBJ, 0), 0);
+    ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0), 0);
+    ParameterWatch watch;
+    watch.caller = model;
+    watch.cutoff_rc = ZKgetModelDouParameter(model, ZK_DPARAM_MIP_CUTOFFOBJ, &watch.cutoff);
+    ASSERT_EQ(ZKsetCallback(model, parameters_progress, &watch), 0);
+    ASSERT_EQ(ZKsetMIPCallback(model, parameters_incumbent, &watch), 0);
+    int status = 0;
+    ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+    EXPECT_EQ(status, 1);
+    double objective = 0;
+    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+    EXPECT_NEAR(objective, c.optimum, 1e-4);
+    EXPECT_GT(watch.calls, 0);
+    EXPECT_EQ(watch.foreign_values, 0) << "of " << watch.calls << " calls";
+    EXPECT_EQ(watch.foreign_incumbent_handles, 0);
+    ASSERT_TRUE(watch.set_done);
+    double big_m = 0;
+    ASSERT_EQ(ZKgetModelDouParameter(model, ZK_DPARAM_MIP_LBIGM, &big_m), 0);
+    EXPECT_EQ(big_m, 7.5e6);
+    int heu_level = 0;
+    ASSERT_EQ(ZKgetModelIntParameter(model, ZK_IPARAM_MIP_HEULEVEL, &heu_level), 0);
+    EXPECT_EQ(heu_level, 3);
+  }
+}
+
 }  // namespace
