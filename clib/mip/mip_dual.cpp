@@ -1,7 +1,8 @@
 // The dual side of an integer solution: the LP left when every integer column is fixed at its
 // value (and the sets and semicontinuous columns at the choice the solution made) is solved
-// once, and its primal values, duals, reduced costs and basis stand for the solution's. The
-// model is put back as it was whatever the solve did.
+// once, and its primal values, duals, reduced costs and basis stand for the solution's. A
+// caller's own model is only read (the fixed LP is a copy of it); a working model of the
+// library's is fixed in place and put back as it was whatever the solve did.
 #include "mip/mip_dual.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "dispatch/optimize.h"
 #include "mip/fixed_resolve.h"
 #include "mip/mip_params.h"
+#include "mip/problem_copy.h"
 #include "mip/sets_rewrite.h"
 #include "model/handle_check.h"
 #include "model/model_free.h"
@@ -245,11 +247,10 @@ int solve_and_copy(SolverModel *model, const MipSolution &mip, Fixing *fx, doubl
   return rc != 0 ? rc : restore_rc;
 }
 
-int dual_mip_solution(SolverModel *model, const Outputs &out) {
+// The fixed LP of `mip`'s point solved on `model`, whose bounds and records are put back.
+int dual_solution_on(SolverModel *model, const MipSolution &mip, const Outputs &out) {
   const double f = model->lp_params->solver_feastol;
   model_free_solver_memory(model);
-  MipSolution *mip = model->mip_solution;
-  if (!bnbsolve_holds_solution(mip)) return ZKERR_INFO_NOT_AVAILABLE;
   const size_t n = static_cast<size_t>(model->num_cols), m = static_cast<size_t>(model->num_rows);
   Fixing fx;
   fx.lower.resize(n);
@@ -261,11 +262,12 @@ int dual_mip_solution(SolverModel *model, const Outputs &out) {
   fx.new_lower = fx.lower;
   fx.new_upper = fx.upper;
   LpSolution *lp = model->lp_solution;
+  MipSolution *own_mip = model->mip_solution;
   model->lp_solution = nullptr;
   model->mip_solution = nullptr;
   int rc = 0;
   try {
-    rc = solve_and_copy(model, *mip, &fx, f, types, out);
+    rc = solve_and_copy(model, mip, &fx, f, types, out);
   } catch (...) {
     rc = zk_exception_code();
     model_free_solver_memory(model);
@@ -273,10 +275,25 @@ int dual_mip_solution(SolverModel *model, const Outputs &out) {
     if (fx.own.lower.size() == fx.touched.size()) apply_bounds(model, fx.touched, fx.own);
   }
   model->lp_solution = lp;
-  model->mip_solution = mip;
+  model->mip_solution = own_mip;
   model_free_solver_memory(model);
   model->last_solve_error = 0;
   return rc;
+}
+
+int dual_mip_solution(SolverModel *model, const Outputs &out) {
+  const MipSolution *mip = model->mip_solution;
+  if (!bnbsolve_holds_solution(mip)) return ZKERR_INFO_NOT_AVAILABLE;
+  if (!mipcopy_is_callers_model(model)) return dual_solution_on(model, *mip, out);
+  // A caller's model is only read: the fixings and the solve go to a copy of it, unless the copy
+  // cannot hold it as it is (an instruction-list model changed since it was loaded).
+  MipProblemCopy problem;
+  ZK_CALL(problem.open(model, model->num_rows));
+  if (!mipcopy_holds_entries(model, problem.get())) {
+    problem.close();
+    return dual_solution_on(model, *mip, out);
+  }
+  return dual_solution_on(problem.get(), *mip, out);
 }
 
 }  // namespace
