@@ -96,6 +96,40 @@ struct CallerModelWatchTest : ModelFixture {
         folder.write(name + ".mps", mpstest::fixture_text("miplib3/" + name + ".mps.gz"));
     ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 1), 0);
   }
+
+  // Hands the caller's model as it stands to the watch, heard by the progress callback at every
+  // chance and, with `incumbents`, by the MIP callback.
+  void watch_model(ModelWatch &watch, bool incumbents) {
+    ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0), 0);
+    watch.caller = model;
+    watch.before = CallerData::of(model);
+    ASSERT_EQ(ZKsetCallback(model, watch_progress, &watch), 0);
+    if (incumbents) {
+      ASSERT_EQ(ZKsetMIPCallback(model, watch_incumbent, &watch), 0);
+    }
+  }
+
+  // The watch was called and saw the caller's model unchanged in every call and after the run.
+  void expect_unchanged(const ModelWatch &watch) {
+    EXPECT_GT(watch.calls, 0);
+    EXPECT_EQ(watch.changed, 0) << "of " << watch.calls << " calls, the first "
+                                << watch.first_change;
+    EXPECT_TRUE(CallerData::of(model) == watch.before);
+  }
+
+  // Solves the watched model to its optimum; every incumbent is heard with the caller's handle
+  // and a point, and the caller's model stays unchanged.
+  void expect_watched_optimum(const ModelWatch &watch, double optimum, double tolerance) {
+    int status = 0;
+    ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+    EXPECT_EQ(status, 1);
+    double objective = 0;
+    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+    EXPECT_NEAR(objective, optimum, tolerance);
+    EXPECT_GT(watch.incumbents, 0);
+    EXPECT_EQ(watch.foreign_incumbents, 0);
+    expect_unchanged(watch);
+  }
 };
 
 struct WatchCase {
@@ -118,24 +152,9 @@ TEST_F(CallerModelWatchTest, TheCallersModelIsOnlyReadWhileTheSearchRuns) {
     if (c.presolve_level >= 0) {
       ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, c.presolve_level), 0);
     }
-    ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0), 0);
     ModelWatch watch;
-    watch.caller = model;
-    watch.before = CallerData::of(model);
-    ASSERT_EQ(ZKsetCallback(model, watch_progress, &watch), 0);
-    ASSERT_EQ(ZKsetMIPCallback(model, watch_incumbent, &watch), 0);
-    int status = 0;
-    ASSERT_EQ(ZKsolveMIP(model, &status), 0);
-    EXPECT_EQ(status, 1);
-    double objective = 0;
-    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
-    EXPECT_NEAR(objective, c.optimum, 1e-4);
-    EXPECT_GT(watch.calls, 0);
-    EXPECT_GT(watch.incumbents, 0);
-    EXPECT_EQ(watch.foreign_incumbents, 0);
-    EXPECT_EQ(watch.changed, 0) << "of " << watch.calls << " calls, the first "
-                                << watch.first_change;
-    EXPECT_TRUE(CallerData::of(model) == watch.before);
+    watch_model(watch, true);
+    expect_watched_optimum(watch, c.optimum, 1e-4);
   }
 }
 
@@ -190,24 +209,9 @@ TEST_F(CallerModelWatchTest, SetsAndTheStartPointsRepairAreWorkedOutInTheRunsOwn
     if (c.start_point) {
       ASSERT_EQ(ZKloadVarStartPoint(model, start), 0);
     }
-    ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0), 0);
     ModelWatch watch;
-    watch.caller = model;
-    watch.before = CallerData::of(model);
-    ASSERT_EQ(ZKsetCallback(model, watch_progress, &watch), 0);
-    ASSERT_EQ(ZKsetMIPCallback(model, watch_incumbent, &watch), 0);
-    int status = 0;
-    ASSERT_EQ(ZKsolveMIP(model, &status), 0);
-    EXPECT_EQ(status, 1);
-    double objective = 0;
-    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
-    EXPECT_NEAR(objective, c.optimum, 1e-6);
-    EXPECT_GT(watch.calls, 0);
-    EXPECT_GT(watch.incumbents, 0);
-    EXPECT_EQ(watch.foreign_incumbents, 0);
-    EXPECT_EQ(watch.changed, 0) << "of " << watch.calls << " calls, the first "
-                                << watch.first_change;
-    EXPECT_TRUE(CallerData::of(model) == watch.before);
+    watch_model(watch, true);
+    expect_watched_optimum(watch, c.optimum, 1e-6);
     std::vector<double> kept(8);
     if (c.start_point) {
       ASSERT_EQ(ZKgetVarStartPoint(model, kept.data()), 0);
@@ -224,11 +228,8 @@ TEST_F(CallerModelWatchTest, TheRoundingsReSolveOnlyReadsTheCallersModel) {
     SCOPED_TRACE(sets ? "sets" : "no sets");
     fresh();
     load_sets_model(model, sets);
-    ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0), 0);
     ModelWatch watch;
-    watch.caller = model;
-    watch.before = CallerData::of(model);
-    ASSERT_EQ(ZKsetCallback(model, watch_progress, &watch), 0);
+    watch_model(watch, false);
     double x[] = {0, 10.0005, 0, 0.9995, 0, 4, 1, 0};
     double objective = 0, violation = 1;
     int status = 0;
@@ -238,10 +239,7 @@ TEST_F(CallerModelWatchTest, TheRoundingsReSolveOnlyReadsTheCallersModel) {
     EXPECT_NEAR(x[1], 10, 1e-6);
     EXPECT_EQ(x[3], 1);
     EXPECT_LE(violation, 1e-6);
-    EXPECT_GT(watch.calls, 0);
-    EXPECT_EQ(watch.changed, 0) << "of " << watch.calls << " calls, the first "
-                                << watch.first_change;
-    EXPECT_TRUE(CallerData::of(model) == watch.before);
+    expect_unchanged(watch);
   }
 }
 
@@ -259,21 +257,15 @@ TEST_F(CallerModelWatchTest, TheDualSolutionsFixedLpOnlyReadsTheCallersModel) {
     ASSERT_EQ(status, 1);
     std::vector<double> solution(8);
     ASSERT_EQ(ZKgetMIPPrimalSolution(model, solution.data()), 0);
-    ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0), 0);
     ModelWatch watch;
-    watch.caller = model;
-    watch.before = CallerData::of(model);
-    ASSERT_EQ(ZKsetCallback(model, watch_progress, &watch), 0);
+    watch_model(watch, false);
     std::vector<double> primal(8), duals(2), reduced_costs(8);
     std::vector<int> col_status(8), row_status(2);
     ASSERT_EQ(ZKgetDualMIPsolution(model, primal.data(), duals.data(), reduced_costs.data(),
                                    col_status.data(), row_status.data()),
               0);
     for (int j = 0; j < 8; ++j) EXPECT_NEAR(primal[j], solution[j], 1e-6) << "column " << j;
-    EXPECT_GT(watch.calls, 0);
-    EXPECT_EQ(watch.changed, 0) << "of " << watch.calls << " calls, the first "
-                                << watch.first_change;
-    EXPECT_TRUE(CallerData::of(model) == watch.before);
+    expect_unchanged(watch);
   }
 }
 
