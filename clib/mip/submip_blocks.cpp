@@ -60,6 +60,10 @@ class BlockPasses {
     int code = 0;
     for (int b = 0; b < bl.block_count; ++b) {
       if (bl.block_status[b] == kBlockClosed) continue;
+      // A block whose pass ends at its own limit leaves the next block its turn, but not once
+      // the solve's time or the caller's deadline is spent: every further block would start a
+      // search that stops at once, one after another, far past the limit on many blocks.
+      if (submip_time_left(ctx_) == 0) return ZKERR_TIME_LIMIT;
       code = solve_block(b, reference, improved);
       if (code == ZKERR_ITERATION_LIMIT || code == ZKERR_USER_INTERRUPT ||
           code == ZKERR_BRANCH_LIMIT)
@@ -140,6 +144,10 @@ class BlockPasses {
   // fixing driver.
   int solve_pass(double work_limit, int kind, double level, bool second_pass) {
     SubMipSettings s = base_;
+    // The time left now, not when the first block began.
+    const double left = submip_time_left(ctx_);
+    if (left >= 0)
+      s.time_limit = s.time_limit_copy = s.time_limit < 0 ? left : std::min(s.time_limit, left);
     s.parent_graph = second_pass ? ctx_->conflict_graph : nullptr;
     if (second_pass) s.in_fixing_driver = 0;
     submip_set_budget(&s, work_limit);

@@ -264,6 +264,8 @@ struct PassWatch {
   std::vector<unsigned char> types;  // the caller's, before the passes
   int blocks = 0;
   int stop_in = -1;
+  MipBnbContext *ctx = nullptr;  // whose deadline passes in block deadline_in's pass
+  int deadline_in = -1;
   int retyped_caller = 0;
   std::vector<int> calls;  // per block
 };
@@ -282,6 +284,7 @@ int watch_passes(SolverModel *sub, int, void *data) {
   }
   if (typed != 1) return 0;
   ++w->calls[current];
+  if (current == w->deadline_in) w->ctx->heuristics.wall_deadline = 0;
   return current == w->stop_in ? 1 : 0;
 }
 
@@ -323,6 +326,46 @@ TEST_F(BlockModelRun, StopInTheSecondBlockLeavesTheThirdUnsolved) {
     EXPECT_EQ(ctx.blocks.block_status[0], kBlockHasPart);
     EXPECT_EQ(improved, 1);
     EXPECT_TRUE(visible_state() == before) << "integer data, bounds, parameters and pool back";
+    EXPECT_EQ(types(), types_before);
+    EXPECT_EQ(model_bounds(), bounds_before);
+    ASSERT_NO_FATAL_FAILURE(take_back_fixings());
+  }
+  EXPECT_EQ(runs, 4);
+}
+
+// Three blocks, the caller's deadline passing while the first block's sub-MIP runs: the passes
+// end with 2017 after that block, and neither later block starts a search.
+TEST_F(BlockModelRun, PassedDeadlineLeavesTheLaterBlocksUnsolved) {
+  std::mt19937 gen(5531);
+  int runs = 0;
+  for (int round = 0; round < 40 && runs < 4; ++round) {
+    RandomBlockMip r;
+    std::vector<double> point;
+    if (!draw_fixed(gen, 3, &r, &point)) continue;
+    ASSERT_FALSE(HasFatalFailure());
+    SCOPED_TRACE(round);
+    ++runs;
+    ctx.settings.has_time_limit = 1;
+    ctx.settings.timlim = 3600;
+    model->lp_params->callbackfreq = 0;
+    PassWatch watch;
+    watch.model = model;
+    watch.types = types();
+    watch.blocks = 3;
+    watch.ctx = &ctx;
+    watch.deadline_in = 0;
+    watch.calls.assign(3, 0);
+    ASSERT_EQ(ZKsetCallback(model, watch_passes, &watch), 0);
+    const std::vector<unsigned char> types_before = types();
+    const std::vector<double> bounds_before = model_bounds();
+    int improved = 0;
+    // The deadline is no error of the restricted solve.
+    EXPECT_EQ(solve_blocks(&improved), 0);
+    ASSERT_EQ(ZKsetCallback(model, nullptr, nullptr), 0);
+    ctx.heuristics.wall_deadline = -1;
+    EXPECT_GT(watch.calls[0], 0);
+    EXPECT_EQ(watch.calls[1], 0) << "the second block was solved";
+    EXPECT_EQ(watch.calls[2], 0) << "the third block was solved";
     EXPECT_EQ(types(), types_before);
     EXPECT_EQ(model_bounds(), bounds_before);
     ASSERT_NO_FATAL_FAILURE(take_back_fixings());
