@@ -127,15 +127,14 @@ int convexc_cut_divide(const CutContext &c, int32_t, int32_t k, const RelaxStack
   if (!moved) return 0;
   const int32_t y = convexc_defining_var(c, k);
   if (y < 0) return 0;
-  const bool narrow = is_constant(n) || gopbbman_reldiff(2, n.hi, n.lo, c.flttol) < c.flttol;
-  if (narrow) {
+  if (is_constant(n)) {
     if ((n.lo > 0 || n.hi < 0) && (m.lo >= 0 || m.hi <= 0)) {
       const int sense = (n.lo > 0 && m.lo >= 0) || (n.hi < 0 && m.hi <= 0) ? kConvex : kConcave;
-      const double q = (is_constant(n) ? n.mid : c.trial[n.var]) / c.trial[m.var];
+      const double q = n.mid / c.trial[m.var];
       if (sense == kConvex ? q < c.trial[y] : c.trial[y] < q) return 0;
       return convexc_tangents(c, n.begin, k + 1, y, m.var, m.lo, m.mid, m.hi, sense);
     }
-    if (is_constant(n)) return 0;
+    return 0;
   }
   if ((n.lo <= 0 && 0 <= n.hi) || (m.lo <= 0 && 0 <= m.hi)) return 0;
   if (c.trial[n.var] == 0 || c.trial[m.var] == 0) return 0;

@@ -40,8 +40,10 @@ struct CutOperand {
 using CutRule = int (*)(const CutContext &c, int32_t op, int32_t k, const RelaxStack *stack,
                         int32_t top);
 
-// The operand [begin, end): range over the relaxed model's bounds, constant when narrower than
-// ten times FLTTOL (mid its middle), else a single variable when its code is one push of it.
+// The operand [begin, end): range over the relaxed model's bounds, constant only when that range
+// is one number up to rounding (mid its middle), else a single variable when its code is one
+// push of it. A narrow operand held at one value would give cuts that miss the graph at its
+// other values.
 // Returns 0 or the interpreter's error (a domain fault still gives a range).
 int convexc_operand(const CutContext &c, int32_t begin, int32_t end, CutOperand *out);
 // Whether v moved by BOXTOL (relative difference, floor FLTTOL) since the previous pass.

@@ -8,6 +8,7 @@
 #include "model/solver_model.h"
 #include "nlp/convexc_rule_aids.h"
 #include "nlp/convexr_dispatch.h"
+#include "nlp/convexr_operand.h"
 #include "nlp/execute_instruct.h"
 #include "nlp/interval_kernels.h"
 #include "nlp/linearz_bound_rows.h"
@@ -67,7 +68,7 @@ int convexc_operand(const CutContext &c, int32_t begin, int32_t end, CutOperand 
   if (rc != 0 && rc != kEvalDomainFault) return rc;
   out->kind = OperandKind::kOther;
   out->var = -1;
-  if (gopbbman_reldiff(2, out->hi, out->lo, c.flttol) < 10 * c.flttol) {
+  if (convexr_interval_is_point(out->lo, out->hi, c.flttol)) {
     out->kind = OperandKind::kConstant;
   } else if (is_single_push(code_of(c), begin, end) && out->hi > out->lo) {
     out->kind = OperandKind::kVariable;

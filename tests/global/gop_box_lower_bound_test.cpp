@@ -97,6 +97,13 @@ class GopBoxLowerBound : public NlpModelFixture {
     gop_box_relax_take(st);
   }
 
+  // The box [lo, hi] first while no incumbent is known, then again as a box repeated for its
+  // narrowness beside the poorer incumbent `poorer`: both relax the feasibility tolerance of the
+  // relaxation's LP. Each time the box must stay open with its bound below `optimum` within the
+  // optimality tolerance.
+  void expect_open_below(GopSearchState *st, const std::vector<double> &lo,
+                         const std::vector<double> &hi, double optimum, double poorer);
+
   std::vector<double> root_lower_, root_upper_;
 };
 
@@ -106,6 +113,23 @@ class GopBoxLowerBound : public NlpModelFixture {
 // that holds it once the incumbent reaches the optimum.
 double optimality_slack(const GopSearchState &st, double optimum) {
   return st.setup.snapshot.gop.gop_opttol * std::max(1.0, std::fabs(optimum));
+}
+
+void GopBoxLowerBound::expect_open_below(GopSearchState *st, const std::vector<double> &lo,
+                                         const std::vector<double> &hi, double optimum,
+                                         double poorer) {
+  for (const bool repeated : {false, true}) {
+    SCOPED_TRACE(repeated ? "repeated beside an incumbent" : "no incumbent");
+    st->om_feas = repeated ? 1 : 0;
+    st->glob_objval = st->glob_ceilval = repeated ? poorer : 1e30;
+    load_box(st, lo, hi);
+    if (HasFatalFailure()) return;
+    st->relax.narrow_repeat = repeated ? 1 : 0;
+    GopBoxVerdict verdict = GopBoxVerdict::kSearchEnds;
+    EXPECT_EQ(gopbandb_box_lower_side(st, &verdict), 0);
+    EXPECT_EQ(verdict, GopBoxVerdict::kOpen);
+    EXPECT_LE(st->curr_box->floorval[0], optimum + optimality_slack(*st, optimum));
+  }
 }
 
 // Every box around the published point keeps it: the bound stays below the optimum within the
@@ -198,19 +222,8 @@ TEST_F(GopBoxLowerBound, NarrowBoxesHoldingTheOptimumStayOpenBelowIt) {
               hi[j] = x + share(rng) * std::min(root_upper_[j] - x, 1e3);
             }
           }
-          for (const bool repeated : {false, true}) {
-            SCOPED_TRACE(repeated ? "repeated beside an incumbent" : "no incumbent");
-            st.om_feas = repeated ? 1 : 0;
-            st.glob_objval = st.glob_ceilval =
-                repeated ? p.optimum + 1 + std::fabs(p.optimum) : 1e30;
-            load_box(&st, lo, hi);
-            if (HasFatalFailure()) return;
-            st.relax.narrow_repeat = repeated ? 1 : 0;
-            GopBoxVerdict verdict = GopBoxVerdict::kSearchEnds;
-            ASSERT_EQ(gopbandb_box_lower_side(&st, &verdict), 0);
-            EXPECT_EQ(verdict, GopBoxVerdict::kOpen);
-            EXPECT_LE(st.curr_box->floorval[0], p.optimum + optimality_slack(st, p.optimum));
-          }
+          expect_open_below(&st, lo, hi, p.optimum, p.optimum + 1 + std::fabs(p.optimum));
+          if (HasFatalFailure()) return;
         }
       }
     }
@@ -226,17 +239,34 @@ TEST_F(GopBoxLowerBound, ColumnsNarrowerThanTheLpTolerancesKeepTheirRange) {
   GopSearchState st;
   prepare(&st);
   if (HasFatalFailure()) return;
-  for (const bool repeated : {false, true}) {
-    SCOPED_TRACE(repeated ? "repeated beside an incumbent" : "no incumbent");
-    st.om_feas = repeated ? 1 : 0;
-    st.glob_objval = st.glob_ceilval = repeated ? -16.5 : 1e30;
-    load_box(&st, {0.99999933, 0.99999905, 0, 0.99999918, 0}, {1, 1, 6.9e-7, 1, 9.5e-7});
+  expect_open_below(&st, {0.99999933, 0.99999905, 0, 0.99999918, 0}, {1, 1, 6.9e-7, 1, 9.5e-7}, -17,
+                    -16.5);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(gopbbman_setup_restore(&st), 0);
+  gopbbman_restore_nlp_solver(&st);
+}
+
+// Integer variables in boxes around the optimum (3, 4) that are narrow in one or both of them,
+// some narrower than the loose tolerance of a narrow repeat or of a search without an incumbent:
+// they keep their ranges, and the bound stays below the optimum.
+TEST_F(GopBoxLowerBound, NarrowBoxesOfIntegerVariablesStayOpenBelowTheOptimum) {
+  read("int_bilinear.mpi");
+  GopSearchState st;
+  prepare(&st);
+  if (HasFatalFailure()) return;
+  const struct {
+    std::vector<double> lo, hi;
+  } boxes[] = {
+      {{3 - 1e-7, 4 - 1e-7}, {3 + 1e-7, 4 + 1e-7}},
+      {{3 - 3e-5, 0}, {3 + 2e-5, 10}},
+      {{0, 4 - 1e-9}, {10, 4 + 1e-9}},
+      {{2.99999, 3.99999}, {3.00002, 4.00001}},
+  };
+  for (const auto &b : boxes) {
+    SCOPED_TRACE(testing::Message() << "x in [" << b.lo[0] << ", " << b.hi[0] << "], y in ["
+                                    << b.lo[1] << ", " << b.hi[1] << "]");
+    expect_open_below(&st, b.lo, b.hi, -12, -11);
     if (HasFatalFailure()) return;
-    st.relax.narrow_repeat = repeated ? 1 : 0;
-    GopBoxVerdict verdict = GopBoxVerdict::kSearchEnds;
-    ASSERT_EQ(gopbandb_box_lower_side(&st, &verdict), 0);
-    EXPECT_EQ(verdict, GopBoxVerdict::kOpen);
-    EXPECT_LE(st.curr_box->floorval[0], -17 + optimality_slack(st, -17));
   }
   EXPECT_EQ(gopbbman_setup_restore(&st), 0);
   gopbbman_restore_nlp_solver(&st);

@@ -225,4 +225,30 @@ TEST_F(CutWalkTest, CutsNeverCutOffAPointOfTheGraph) {
   }
 }
 
+// An operand narrower than any tolerance but not one number stays a variable: a cut written with
+// it at its trial value misses the graph at the operand's other values by more than rounding
+// once the function amplifies that difference (a large exponent or a large power). The trial
+// point sits at the corner the oracle samples, with x1 at its upper end.
+TEST_F(CutWalkTest, NarrowOperandsAreNotHeldAtTheirTrialValue) {
+  const struct {
+    const char *expression;
+    double lo0, hi0, lo1, hi1;
+  } cases[] = {
+      {"x1 x0 ^", 300, 301, 1.1, 1.1 * (1 + 9.9e-10)},  // a narrow base under a large exponent
+      {"x0 x1 ^", 1e5, 2e5, 5, 5 + 4.9e-9},             // a narrow exponent
+      {"x0 x1 /", 1e-3, 2e-3, 1, 1 + 1e-10},            // a narrow denominator
+      {"x1 x0 /", 1, 2, 1e6, 1e6 * (1 + 5e-10)},        // a narrow numerator
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.expression);
+    load(c.expression, c.lo0, c.hi0, c.lo1, c.hi1);
+    std::vector<double> at = {c.lo0, c.hi1, 0};
+    double f = 0;
+    ASSERT_TRUE(
+        relaxation_oracle::value_at(model, rows()->row_begin[1], rows()->row_end[1] - 3, at, &f));
+    ASSERT_EQ(cut(at[0], at[1], f * (1 - 1e-3), c.lo0 - 1), 0);
+    EXPECT_EQ(relaxation_oracle::check_rows(model, kOwnVars, 2, 60, 5), "");
+  }
+}
+
 }  // namespace
