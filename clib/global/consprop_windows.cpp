@@ -12,6 +12,7 @@
 #include "global/consprop_interval.h"
 #include "global/gop_box.h"
 #include "global/gop_boxlist.h"
+#include "global/gop_model_bounds.h"
 #include "model/nlp_code.h"
 #include "model/solver_model.h"
 
@@ -54,13 +55,7 @@ int special_argument(const InstructionList *cons, int i, int *op) {
 }
 
 void store(SolverModel *relax, GopBoxList *box, int a, double lo, double hi) {
-  NlpVarTable &vars = relax->nlp_code->vars;
-  vars.lower[a] = lo;
-  vars.upper[a] = hi;
-  if (a < relax->num_cols) {
-    relax->lower[a] = lo;
-    relax->upper[a] = hi;
-  }
+  gopbbman_set_var_bounds(relax, a, lo, hi);
   if (box && a < box->nvars) {
     box->lb[a] = lo;
     box->ub[a] = hi;

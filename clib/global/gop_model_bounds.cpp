@@ -118,6 +118,16 @@ int gopbbman_eval_aux_values(SolverModel *model, int first_row, double *x) {
   return 0;
 }
 
+void gopbbman_set_var_bounds(SolverModel *model, int j, double lo, double hi) {
+  NlpVarTable &vars = model->nlp_code->vars;
+  vars.lower[j] = lo;
+  vars.upper[j] = hi;
+  if (j < model->num_cols) {
+    model->lower[j] = lo;
+    model->upper[j] = hi;
+  }
+}
+
 void gopbbman_clamp_infinite(double lo, double hi, double *out_lo, double *out_hi) {
   *out_lo = std::clamp(lo, -kInfinity, kInfinity);
   *out_hi = std::clamp(hi, -kInfinity, kInfinity);

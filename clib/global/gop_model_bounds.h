@@ -21,6 +21,8 @@ int gopbbman_init_aux_bounds(SolverModel *model, int n, int variant);
 int gopbbman_eval_aux_values(SolverModel *model, int first_row, double *x);
 // [lo, hi] with both ends clamped into [-1e30, 1e30].
 void gopbbman_clamp_infinite(double lo, double hi, double *out_lo, double *out_hi);
+// Variable j's bounds in the variable table and, for a column, in the column bounds as well.
+void gopbbman_set_var_bounds(SolverModel *model, int j, double lo, double hi);
 // Binary variables of the variable table get bounds inside [0, 1], there and in the columns.
 int gopbbman_clamp_binary_bounds(SolverModel *model);
 // Column bounds that are huge on one side and moderate on the other become infinite (1e30).

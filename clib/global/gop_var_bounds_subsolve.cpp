@@ -12,6 +12,7 @@
 #include "core/timestamp.h"
 #include "dispatch/optimize.h"
 #include "global/global_params.h"
+#include "global/gop_model_bounds.h"
 #include "global/gop_relax_copy.h"
 #include "global/gop_search.h"
 #include "model/model_free.h"
@@ -110,16 +111,6 @@ std::vector<char> read_variables(const NlpCode *code) {
   return read;
 }
 
-void set_bounds(SolverModel *sub, int32_t j, double lo, double hi) {
-  NlpVarTable &vars = sub->nlp_code->vars;
-  vars.lower[j] = lo;
-  vars.upper[j] = hi;
-  if (j < sub->num_cols) {
-    sub->lower[j] = lo;
-    sub->upper[j] = hi;
-  }
-}
-
 // A variable v's definition does not read plays no part in the sub-solve: it is fixed at its
 // start value, or at the midpoint of its bounds when the start lies outside them. A variable the
 // definition reads keeps its range, also when it has no linear entry in the row: fixing it would
@@ -131,7 +122,7 @@ void fix_unread_variables(SolverModel *sub) {
     if (read[static_cast<size_t>(j)]) continue;
     const double lo = vars.lower[j], hi = vars.upper[j], start = vars.start[j];
     const double x = start >= lo && start <= hi ? start : (lo + hi) / 2;
-    set_bounds(sub, j, x, x);
+    gopbbman_set_var_bounds(sub, j, x, x);
   }
 }
 
@@ -219,7 +210,7 @@ int solve_side(BoundSolve *s, int sense) {
   model_free_solver_memory(sub);
   ZK_CALL(model_free_lpsolution(&sub->lp_solution));
   if (sub->gop_solution) sub->gop_solution->status = kSolStatusUnknown;
-  set_bounds(sub, s->v, s->lower, s->upper);
+  gopbbman_set_var_bounds(sub, s->v, s->lower, s->upper);
   NlpVarTable &vars = sub->nlp_code->vars;
   std::free(vars.start_lower);
   std::free(vars.start_upper);
