@@ -1,7 +1,9 @@
 // Tangent, chord and corner-plane rows and the cuts at a point (see linearz_bound_rows.h).
 #include "nlp/linearz_bound_rows.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "core/error_path.h"
@@ -121,6 +123,20 @@ int integer_secant_chords(const NlpRowEdits &edits, SolverModel *R, SolverModel 
   return push_integer_chord(edits, R, M, program, start, end, X, y, x, h, f_h, 1, type);
 }
 
+// The intercept c of the chord y = s x + c through (x0, f0) and (x1, f1). Far from 0 the two
+// ends give different intercepts after rounding, and one formed from products of the ends
+// (f0 x1 - f1 x0) / (x1 - x0) can miss both by far more than the chord's rounding (x^2 near
+// 6.7e5: 0.16 below the graph). So c is f - s x at both ends, the one on the row's side kept
+// ('L' above both ends, 'G' below both) and moved out by a few rounding units when they differ.
+double chord_intercept(double s, double x0, double f0, double x1, double f1, char type) {
+  const double c0 = f0 - s * x0, c1 = f1 - s * x1;
+  if (c0 == c1 || type == 'E') return c0;
+  const double scale = std::max({std::fabs(c0), std::fabs(c1), std::fabs(s * x0), std::fabs(s * x1),
+                                 std::fabs(f0), std::fabs(f1)});
+  const double margin = 4 * std::numeric_limits<double>::epsilon() * scale;
+  return type == 'L' ? std::max(c0, c1) + margin : std::min(c0, c1) - margin;
+}
+
 }  // namespace
 
 int linearz_push_tangent_row(InstructionList *list, NumberTable *table, int32_t y, int32_t x,
@@ -142,7 +158,7 @@ int linearz_push_secant_row(InstructionList *list, NumberTable *table, double to
                             int32_t x, double x0, double f0, double x1, double f1, char type) {
   if (!within(f0, kValueLimit) || !within(f1, kValueLimit) || !(std::fabs(x1 - x0) > tol)) return 0;
   const double s = (f1 - f0) / (x1 - x0);
-  const double c = (f0 * x1 - f1 * x0) / (x1 - x0);
+  const double c = chord_intercept(s, x0, f0, x1, f1, type);
   if (!within(s, kChordSlopeLimit) || !std::isfinite(c)) return 0;
   ZK_CALL(linearz_push_op(list, EP_PUSH_VAR, y));
   ZK_CALL(push_var_times(list, table, s, x));

@@ -76,6 +76,32 @@ TEST_F(BoundingRowsTest, ChordRowsAreTheSameFromEitherEndAndRefuseNarrowOrSteepO
   EXPECT_EQ(forward, "x1 3 x0 * - -1 -");
 }
 
+// Far from 0 the chord's intercept is the difference of nearly equal large numbers: a row that
+// misses the graph at an end by even a little is magnified when the relaxation divides by the
+// box's width (a floor of -x^2 over [665155.85, 665165.64] came out 21810 above its corner). So
+// the ends of the graph must satisfy the row exactly, not within a tolerance.
+TEST_F(BoundingRowsTest, ChordsFarFromZeroKeepBothEndsOfTheGraph) {
+  load("x0 x0 *");
+  const struct {
+    double lo, hi;
+  } ranges[] = {{665155.85, 665165.64}, {-96090.07, -96090.0}, {1e7, 1e7 + 3.3}, {2.5, 7.25},
+                {-3e5 - 0.7, -3e5 + 0.2}};
+  for (const auto &r : ranges) {
+    SCOPED_TRACE(r.lo);
+    const auto ends = bounding_rows::graph_points(model, 0, g_begin(), g_end(), kX, kY, r.lo, r.hi,
+                                                  1u, 2);
+    ASSERT_EQ(ends.size(), 2u);
+    for (char type : {'L', 'G'}) {  // the chord above the ends, and below them
+      const int32_t first = rows()->num_rows;
+      ASSERT_EQ(linearz_push_secant_row(rows(), numbers(), 1e-9, kY, kX, r.lo, r.lo * r.lo, r.hi,
+                                        r.hi * r.hi, type),
+                0);
+      ASSERT_EQ(rows()->num_rows, first + 1);
+      EXPECT_TRUE(bounding_rows::rows_hold(model, first, first + 1, ends, 0.0));
+    }
+  }
+}
+
 TEST_F(BoundingRowsTest, CornerPlanesOfAProductAreItsEnvelope) {
   load("x0");
   // z = x y on [1, 3] x [-2, 5]: corner values -2, 5, -6, 15.
