@@ -262,17 +262,38 @@ struct Pivot {
   bool usable = false;
 };
 
+// The implied-free test of column j, whose live entries (row, coefficient) `for_entries` visits:
+// a free column passes; otherwise each finite bound must be implied by one of its rows (within
+// 1e-10), the implied bounds more than the feasibility tolerance apart and a finite range wider
+// than a hundred tolerances.
+template <typename ForEntries>
+bool implied_free(const LpPresolveContext *ctx, double feastol, int j, ForEntries for_entries) {
+  const BbLpData &lp = ctx->lp;
+  const double l = ctx->lower[j], u = ctx->upper[j];
+  if (u >= kSoftInf && l <= -kSoftInf) return true;
+  double iu = u, il = l;
+  bool upper_found = false, lower_found = false;
+  for_entries([&](int r, double a) {
+    if (row_dead(ctx, r) || row_excluded(ctx, r)) return;
+    if ((lp.row_flags[r] & kRowStale) || std::fabs(a) <= 1e-4) return;
+    const RowImplied im = row_implied(ctx, r, j, a);
+    if (im.has_upper && ((iu + 1e-10 >= im.upper && !upper_found) || iu >= im.upper) && iu <= 1e8)
+      iu = im.upper, upper_found = true;
+    if (im.has_lower && ((im.lower >= il - 1e-10 && !lower_found) || im.lower >= il) && il >= -1e8)
+      il = im.lower, lower_found = true;
+  });
+  return (l <= -kInf || (lower_found && il >= l - 1e-10)) &&
+         (u >= kInf || (upper_found && iu <= u + 1e-10)) && iu > il + feastol &&
+         (l <= -kSoftInf || u >= kSoftInf || u - l > 100 * feastol);
+}
+
 Pivot pick_pivot_row(Elimination &el, int j, const std::vector<Entry> &list, int max_terms,
                      long fill_bound) {
   LpPresolveContext *ctx = el.ctx;
   const BbLpData &lp = ctx->lp;
-  const double l = ctx->lower[j], u = ctx->upper[j];
-  const bool free = u >= kSoftInf && l <= -kSoftInf;
   Pivot pv;
   int cp = 0;
   double bp = 0, lo = -1, hi = 0;
-  double iu = u, il = l;
-  bool upper_found = false, lower_found = false;
   const long n = static_cast<long>(list.size());
   for (const Entry &e : list) {
     const int r = e.index;
@@ -291,23 +312,45 @@ Pivot pick_pivot_row(Elimination &el, int j, const std::vector<Entry> &list, int
       cp = static_cast<int>(c);
       bp = b;
     }
-    if (!(lp.row_flags[r] & kRowStale) && b > 1e-4) {
-      const RowImplied im = row_implied(ctx, r, j, e.value);
-      if (im.has_upper && ((iu + 1e-10 >= im.upper && !upper_found) || iu >= im.upper) && iu <= 1e8)
-        iu = im.upper, upper_found = true;
-      if (im.has_lower && ((im.lower >= il - 1e-10 && !lower_found) || im.lower >= il) &&
-          il >= -1e8)
-        il = im.lower, lower_found = true;
-    }
   }
-  const double f = el.tol.feastol;
-  pv.implied = free || ((l <= -kInf || (lower_found && il >= l - 1e-10)) &&
-                        (u >= kInf || (upper_found && iu <= u + 1e-10)) && iu > il + f &&
-                        (l <= -kSoftInf || u >= kSoftInf || u - l > 100 * f));
+  pv.implied = implied_free(ctx, el.tol.feastol, j, [&](auto visit) {
+    for (const Entry &e : list) visit(e.index, e.value);
+  });
   el.state[j] |= kTested;
   if (pv.implied) el.state[j] |= kImpliedFree;
   pv.usable = pv.row >= 0 && (pv.implied || cp == 2) && lo > 1e-8 * bp && hi < 1e8 * bp;
   return pv;
+}
+
+// Whether a call can eliminate nothing, read from the model as the call finds it (every row
+// refreshed, no fill yet). A pivot is usable only for an implied free column or in an equation
+// of two terms, and the short-row phase starts from the equations of one or two live entries:
+// with neither, every test of the call fails, so the call changes nothing in the model. In
+// restricted mode only one-entry columns are tested.
+bool nothing_to_eliminate(const LpPresolveContext *ctx, bool restricted) {
+  const BbLpData &lp = ctx->lp;
+  for (int r = 0; r < lp.row_count; ++r) {
+    if (row_dead(ctx, r) || row_excluded(ctx, r) || lp.row_sense[r] != kSenseEqual) continue;
+    if (lp.term_count[r] == 2) return false;
+    int count = 0;
+    for_row(ctx, r, [&](int, double) { ++count; });
+    if (count == 1 || count == 2) return false;
+  }
+  const SparseMatrix *m = lp.col_matrix;
+  const double feastol = tolerances(ctx).feastol;
+  for (int j = 0; j < lp.col_count; ++j) {
+    const int status = ctx->col_status[j];
+    if (status < 1 || (restricted && status > 1) || ctx->lower[j] == ctx->upper[j] ||
+        is_quadratic(ctx, j))
+      continue;
+    // The column's live range ends at its first negative row index, as in the call.
+    const bool passes = implied_free(ctx, feastol, j, [&](auto visit) {
+      for (int p = m->start[j]; p < m->start[j + 1] && m->index[p] >= 0; ++p)
+        if (!row_dead(ctx, m->index[p]) && m->value[p] != 0.0) visit(m->index[p], m->value[p]);
+    });
+    if (passes) return false;
+  }
+  return true;
 }
 
 // ---- Substitution test -------------------------------------------------------------------------
@@ -1005,4 +1048,18 @@ int geneli_elimination_pass(LpPresolveContext *ctx, PresolveCounters *counters, 
   *infeasible = 0;
   return guarded(
       [&] { return elimination_pass(ctx, counters, restricted, fill_limit, infeasible); });
+}
+
+int geneli_screened_elimination_pass(LpPresolveContext *ctx, PresolveCounters *counters,
+                                     int restricted, int fill_limit, int *infeasible) {
+  *infeasible = 0;
+  BbLpData &lp = ctx->lp;
+  for (int r = 0; r < lp.row_count; ++r) refresh_row(ctx, r);
+  const SparseMatrix *cw = lp.col_matrix;
+  if (cw->nz_capacity > cw->start[lp.col_count] && nothing_to_eliminate(ctx, restricted != 0)) {
+    // The call's first candidate ordering clears the marks of cancelled coefficients.
+    for (int r = 0; r < lp.row_count; ++r) lp.row_flags[r] &= ~kRowCancelled;
+    return kPassNoChange;
+  }
+  return geneli_elimination_pass(ctx, counters, restricted, fill_limit, infeasible);
 }

@@ -113,6 +113,11 @@ int geneli_duplicate_rows(LpPresolveContext *ctx, PresolveCounters *counters);
 // it). *infeasible is set when a one-column equation forces its column outside its bounds.
 int geneli_elimination_pass(LpPresolveContext *ctx, PresolveCounters *counters, int restricted,
                             int fill_limit, int *infeasible);
+// The same, with the model screened first: when no equation has one or two live entries or two
+// terms and no column the pass would test is implied free, every test of the pass would fail,
+// and it returns at once with the results the whole pass gives.
+int geneli_screened_elimination_pass(LpPresolveContext *ctx, PresolveCounters *counters,
+                                     int restricted, int fill_limit, int *infeasible);
 
 // The classes of parallel columns the duplicate-column pass treats: live linear columns with one
 // non-empty pattern and proportional values, each class in the grouping's chain order. False

@@ -39,7 +39,7 @@ constexpr GenprePasses kDefaultPasses = {.row_pass = genpre_row_pass,
                                          .dual_bounds = geneli_dual_bounds_pass,
                                          .duplicate_rows = geneli_duplicate_rows,
                                          .duplicate_columns = geneli_duplicate_columns,
-                                         .elimination = geneli_elimination_pass,
+                                         .elimination = geneli_screened_elimination_pass,
                                          .quadratic_substitution = genpre_quadratic_substitution,
                                          .build_reduced_model = build_reduced};
 const GenprePasses *g_passes = &kDefaultPasses;
