@@ -322,6 +322,26 @@ Pivot pick_pivot_row(Elimination &el, int j, const std::vector<Entry> &list, int
   return pv;
 }
 
+// Whether column j is free or some row of it could imply each finite bound of j: a row implies a
+// lower or an upper bound only when the terms of its other columns are finite on the side that
+// bound reads, which its counts of finite terms tell (as row_implied reads them). A column for
+// which this fails cannot pass the implied-free test, whose row sums need not be read then.
+template <typename ForEntries>
+bool bounds_may_be_implied(const LpPresolveContext *ctx, int j, ForEntries for_entries) {
+  const BbLpData &lp = ctx->lp;
+  const double l = ctx->lower[j], u = ctx->upper[j];
+  if (u >= kSoftInf && l <= -kSoftInf) return true;
+  const int lf = l > -kSoftInf ? 1 : 0, uf = u < kSoftInf ? 1 : 0;
+  bool lower = l <= -kInf, upper = u >= kInf;
+  for_entries([&](int r, double a) {
+    const int min_infinite = lp.term_count[r] - lp.min_finite[r];
+    const int max_infinite = lp.term_count[r] - lp.max_finite[r];
+    lower = lower || (a > 0 ? max_infinite : min_infinite) == 1 - uf;
+    upper = upper || (a > 0 ? min_infinite : max_infinite) == 1 - lf;
+  });
+  return lower && upper;
+}
+
 // Whether a call can eliminate nothing, read from the model as the call finds it (every row
 // refreshed, no fill yet). A pivot is usable only for an implied free column or in an equation
 // of two terms, and the short-row phase starts from the equations of one or two live entries:
@@ -344,11 +364,12 @@ bool nothing_to_eliminate(const LpPresolveContext *ctx, bool restricted) {
         is_quadratic(ctx, j))
       continue;
     // The column's live range ends at its first negative row index, as in the call.
-    const bool passes = implied_free(ctx, feastol, j, [&](auto visit) {
+    auto entries = [&](auto visit) {
       for (int p = m->start[j]; p < m->start[j + 1] && m->index[p] >= 0; ++p)
         if (!row_dead(ctx, m->index[p]) && m->value[p] != 0.0) visit(m->index[p], m->value[p]);
-    });
-    if (passes) return false;
+    };
+    if (bounds_may_be_implied(ctx, j, entries) && implied_free(ctx, feastol, j, entries))
+      return false;
   }
   return true;
 }

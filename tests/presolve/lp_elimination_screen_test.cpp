@@ -102,6 +102,11 @@ TEST_F(ScreenedElimination, SmallLpsGiveTheWholePassesResults) {
        {{{1, 1, 1}, {1, -1, 2}}, "EE", {4, 1}, {1, 2, 3}, {-kInf, 0, 0}, {kInf, kInf, kInf}},
        0,
        kPassChanged},
+      // Bounds beyond 1e28 count as infinite where the row sums are read.
+      {"free column with bounds of 1e29",
+       {{{1, 1, 1}, {1, -1, 2}}, "EE", {4, 1}, {1, 2, 3}, {-1e29, 0, 0}, {1e29, kInf, kInf}},
+       0,
+       kPassChanged},
       // x + y + z = 4 with y, z in [0, 1]: x lies in [2, 4] within its own [0, 10].
       {"implied free column",
        {{{1, 1, 1}, {1, 2, -1}}, "EE", {4, 3}, {1, 2, 3}, {0, 0, 0}, {10, 1, 1}},
@@ -130,8 +135,9 @@ TEST_F(ScreenedElimination, SmallLpsGiveTheWholePassesResults) {
 }
 
 // A random LP of small integers whose rows are mostly equations of three or more entries and
-// whose columns are mostly bounded on one side, so that many calls find nothing to eliminate
-// and others a free, implied free or doubleton column.
+// whose columns are mostly bounded on one side (a few free, some of them by bounds beyond 1e28),
+// so that many calls find nothing to eliminate and others a free, implied free or doubleton
+// column.
 DenseLp random_lp(std::mt19937 &rng) {
   std::uniform_int_distribution<int> rows(2, 6), cols(3, 8), coef(-3, 3), pick(0, 9), rhs(-4, 12);
   const int m = rows(rng), n = cols(rng);
@@ -147,7 +153,7 @@ DenseLp random_lp(std::mt19937 &rng) {
   for (int j = 0; j < n; ++j) {
     lp.costs.push_back(coef(rng));
     const int b = pick(rng);
-    lp.lower.push_back(b == 0 ? -kInf : b < 8 ? 0 : -2);
+    lp.lower.push_back(b == 0 ? -kInf : b == 1 ? -1e29 : b < 8 ? 0 : -2);
     lp.upper.push_back(b < 5 ? kInf : b < 8 ? 5 : 3);
   }
   return lp;
