@@ -510,8 +510,6 @@ struct ContextArrays {
     std::free(ctx.row_basis);
     std::free(ctx.row_slack);
     std::free(ctx.slack_row);
-    std::free(ctx.int_work);
-    std::free(ctx.double_work);
     free_queue(&ctx.changed_rows);
     free_queue(&ctx.changed_cols);
     bblpdata_free(&ctx.lp);
@@ -545,12 +543,6 @@ int read_model(SolverModel *model, LpPresolveContext *ctx, int n, int m, int k, 
   if (rc == 0) rc = zeroed(&ctx->col_status, cols);
   if (rc == 0) rc = zeroed(&ctx->row_slack, m);
   if (rc == 0) rc = zeroed(&ctx->slack_row, cols);
-  if (rc == 0)
-    rc =
-        zeroed(&ctx->int_work, 5 * cols + 2 * static_cast<int64_t>(m) + std::max<int64_t>(cols, m));
-  if (rc == 0)
-    rc = zeroed(&ctx->double_work,
-                3 * static_cast<int64_t>(m) + 5 * cols + std::max(0, 2 * (m - n)));
   if (rc == 0) rc = make_queue(&ctx->changed_rows, m);
   if (rc == 0) rc = make_queue(&ctx->changed_cols, static_cast<int>(cols));
   if (rc != 0) return rc;
@@ -604,6 +596,17 @@ int count_nonlinear_entries(SolverModel *model, ContextArrays *arrays, PresolveS
   return 0;
 }
 
+// The row sums over the bounds the context holds (read_model copied them from the model); the
+// right-hand sides are read into a scratch block that leaves with the call.
+int compute_row_sums(SolverModel *model, LpPresolveContext *ctx) {
+  double *scratch = nullptr;
+  if (zeroed(&scratch, model->num_rows) != 0) return ZKERR_OUT_OF_MEMORY;
+  const int read = bblpdata_reset_rows(&ctx->lp, model, scratch, 0, ctx->lower, ctx->upper, nullptr,
+                                       nullptr, nullptr);
+  std::free(scratch);
+  return read ? 0 : ZKERR_INTERNAL_ERROR;
+}
+
 int stop_code(int stop) {
   return stop == kStopUser ? ZKERR_USER_INTERRUPT : ZKERR_TIME_LIMIT;
 }
@@ -640,8 +643,6 @@ int run_passes(Run &r, PresolveStack *stack, SolverModel **reduced, int *status,
       removed = true;
     }
   }
-  std::free(ctx->double_work);
-  ctx->double_work = nullptr;
   if (!(removed || (changed && *status < 0 && keep_going))) return 0;
   const int e = remove_slacks(r);
   if (e == kPassNoMemory) return ZKERR_OUT_OF_MEMORY;
@@ -736,8 +737,7 @@ int genpre_presolve(SolverModel *model, SolverModel **reduced, PresolveStack *st
   if (rc == 0 && !linear && model->nlp_nz > 0) rc = count_nonlinear_entries(model, &arrays, stack);
   if (rc != 0) return rc;
   if (!count_columns(lp, ctx->col_status, linear)) return ZKERR_OUT_OF_MEMORY;
-  if (!bblpdata_reset_rows_model(&lp, model, ctx->double_work, 0, nullptr, nullptr, nullptr))
-    return ZKERR_INTERNAL_ERROR;
+  if ((rc = compute_row_sums(model, ctx)) != 0) return rc;
   Run r{};
   r.model = model;
   r.ctx = ctx;

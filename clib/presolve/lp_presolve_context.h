@@ -75,8 +75,6 @@ struct LpPresolveContext {
   int32_t *row_basis;
   int32_t *row_slack;  // one-based slack column of the row, 0 for none
   int32_t *slack_row;  // one-based row of a slack column
-  int32_t *int_work;   // work arrays of the passes
-  double *double_work;
   ChangeQueue changed_rows;
   ChangeQueue changed_cols;
   PresolveStack *stack;
