@@ -554,20 +554,17 @@ int local_nlp_2ddir(const double *x, const double *dx, double *d2g, int rowno, c
 namespace {
 
 // The instruction lists' Lagrangian: its structure once per solve, proved at the start point
-// (a row too wide for its second-order records answers no derivatives there).
+// (a row too wide for its second-order records answers no derivatives anywhere).
 int instruction_2dlagr(SolverModel *model, const double *x, const double *u, int *hsrw, int *hscl,
-                       double *hsvl, int *nodrv, int m, int *nhess, int mode) {
+                       double *hsvl, int *nodrv, int *nhess, int mode) {
   *nodrv = 0;
   if (mode == 1) {
     int count = 0;
-    std::vector<double> probe;
-    const std::vector<double> ones(static_cast<size_t>(m) + 1, 1.0);
-    if (executenlp_lagrangian_pattern(model, &count) != 0) {
+    if (executenlp_lagrangian_pattern(model, &count) != 0 ||
+        !executenlp_lagrangian_computable(model, x)) {
       *nodrv = 1;
       return 0;
     }
-    probe.assign(static_cast<size_t>(count), 0.0);
-    if (executenlp_lagrangian_values(model, x, ones.data(), probe.data()) != 0) *nodrv = 1;
     *nhess = count;
   }
   if (mode == 2) executenlp_lagrangian_entries(model, hsrw, hscl);
@@ -591,13 +588,13 @@ int reduced_2dlagr(ReducedLagrangian *lagrangian, SolverModel *model, const doub
 }  // namespace
 
 int local_nlp_2dlagr(const double *x, const double *u, int *hsrw, int *hscl, double *hsvl,
-                     int *nodrv, int, int m, int *nhess, int mode, void *usrmem) {
+                     int *nodrv, int, int, int *nhess, int mode, void *usrmem) {
   const LocalNlpContext *ctx = context_of(usrmem);
   if (ctx->reduced)
     return reduced_2dlagr(ctx->reduced, ctx->model, x, u, hsrw, hscl, hsvl, nodrv, nhess, mode);
   const QuadraticRows *quadratic = ctx->quadratic;
   if (!quadratic)
-    return instruction_2dlagr(model_of(usrmem), x, u, hsrw, hscl, hsvl, nodrv, m, nhess, mode);
+    return instruction_2dlagr(model_of(usrmem), x, u, hsrw, hscl, hsvl, nodrv, nhess, mode);
   const int count = quadratic->hessian_size();
   if (mode == 1) *nhess = count;
   if (mode == 2) {

@@ -35,8 +35,8 @@ bool ReducedLagrangian::prepare(SolverModel *model, const double *x) {
   }
   original_values_.assign(static_cast<size_t>(count), 0.0);
   original_u_.assign(static_cast<size_t>(original->num_rows) + 1, 0.0);
-  const std::vector<double> ones(static_cast<size_t>(model->num_rows) + 1, 1.0);
-  return original_values(model, x, ones.data());
+  const double *point = genpre_original_point(model, x);
+  return point && executenlp_lagrangian_computable(original, point);
 }
 
 void ReducedLagrangian::entries(int *rows, int *cols) const {

@@ -15,8 +15,9 @@ class ReducedLagrangian {
   // Whether `model` is a reduced model whose original's lists give the Lagrangian whole.
   static bool applies(const SolverModel *model);
   // Reads the structure (the entries of the original's pattern between kept columns) and proves
-  // it at the reduced point x. False when the original's lists cannot give it there: the solver
-  // is then told that no second derivatives exist.
+  // it at the reduced point x. False when the point does not expand or the original's lists give
+  // no second derivatives at any point (executenlp_lagrangian_computable): the solver is then
+  // told that none exist.
   bool prepare(SolverModel *model, const double *x);
   int size() const { return static_cast<int>(rows_.size()); }
   void entries(int *rows, int *cols) const;

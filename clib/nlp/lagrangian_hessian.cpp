@@ -183,3 +183,18 @@ int executenlp_lagrangian_values(SolverModel *model, const double *x, const doub
     return ZKERR_OUT_OF_MEMORY;
   }
 }
+
+bool executenlp_lagrangian_computable(SolverModel *model, const double *x) {
+  if (!model->nlp_code || !model->nlp_code->row_deriv) return false;
+  try {
+    const LagrangianPattern &p = model->nlp_code->row_deriv->lagrangian;
+    for (size_t k = 0; k < p.piece_row.size(); ++k) {
+      if (p.pair_start[k] == p.pair_start[k + 1] || p.piece_weight[k] == 0.0) continue;
+      const int rc = piece_second_order(model, p, k, x);
+      if (rc != 0 && rc != 11) return false;
+    }
+    return true;
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+}

@@ -25,4 +25,11 @@ void executenlp_lagrangian_entries(const SolverModel *model, int *rows, int *col
 int executenlp_lagrangian_values(SolverModel *model, const double *x, const double *u,
                                  double *values);
 
+// Whether the second-order passes of every curved piece run at x, as the solver asks before it
+// takes exact second derivatives. A pass that meets a domain fault (code 11: a logarithm or root
+// of a negative number) fails for x alone and still answers at the points the solver visits,
+// which never include one where the rows fault; a pass refused for its size or for memory fails
+// at every point.
+bool executenlp_lagrangian_computable(SolverModel *model, const double *x);
+
 #endif
