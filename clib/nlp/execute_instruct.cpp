@@ -576,9 +576,10 @@ int grow_stacks(Frame *f) {
 
 // Every push asks for room; it is there but for a few pushes of a pass, so the test is made
 // where the push is and the stacks grow out of line.
+template <int K>
 [[gnu::always_inline]] inline int grow_for_push(Frame *f) {
   const NlpCode *c = f->code;
-  const bool slots_ready = f->kind != kSecondOrder || f->top + 2 <= c->second_order->num_slots;
+  const bool slots_ready = K != kSecondOrder || f->top + 2 <= c->second_order->num_slots;
   if (slots_ready && f->top + 2 < c->value_stack.capacity) return 0;
   return grow_stacks(f);
 }
@@ -586,7 +587,7 @@ int grow_stacks(Frame *f) {
 // Pushes a constant; `infinite_fault` counts the value 1e30 as a fault (kind 1 without bounds).
 template <int K>
 [[gnu::always_inline]] inline int push_constant(Frame *f, double v, bool infinite_fault) {
-  ZK_CALL(grow_for_push(f));
+  ZK_CALL(grow_for_push<K>(f));
   const int32_t s = ++f->top;
   if constexpr (K != kBoundsOnly) {
     f->val[s] = v;
@@ -629,7 +630,7 @@ template <int K>
   int32_t v = 0;
   ZK_CALL(operand_word(f, pc, &v));
   if (v < 0 || v >= f->code->vars.count) return ZKERR_INSTRUCT_SYNTAX_ERROR;
-  ZK_CALL(grow_for_push(f));
+  ZK_CALL(grow_for_push<K>(f));
   const int32_t s = ++f->top;
   if constexpr (K == kStructure) {
     int32_t node = -1;
@@ -2093,15 +2094,20 @@ int step(Frame *f, int32_t op, int32_t *pc) {
   }
 }
 
-// Sums, differences and products make up most rows; the value and tape passes without bounds,
-// and the second-order passes over one to four positions (the terms of a separable or chained
-// sum, rows of a few variables), run them here, past the operator tables and their tests, with
-// the results, faults, tape and second-order records of binary_step.
+// Sums, differences, products and squares make up most rows; the value and tape passes without
+// bounds, and the second-order passes over one to four positions (the terms of a separable or
+// chained sum, rows of a few variables), run them in the loop, past the operator tables and
+// their tests, with the results, faults, tape and second-order records of binary_step. Whether
+// a pass does is fixed for its run.
 template <int K>
-bool is_plain_arithmetic(const Frame *f, int32_t op) {
-  if constexpr (K == kSecondOrder) return f->plain_records && op >= EP_PLUS && op <= EP_MULTIPLY;
+bool takes_plain_arithmetic(const Frame *f) {
+  if constexpr (K == kSecondOrder) return f->plain_records;
   if constexpr (K != kValues && K != kTape) return false;
-  return !f->interval && op >= EP_PLUS && op <= EP_MULTIPLY;
+  return !f->interval;
+}
+
+bool is_arithmetic(int32_t op) {
+  return op >= EP_PLUS && op <= EP_MULTIPLY;
 }
 
 template <int K>
@@ -2133,28 +2139,31 @@ int square_step(Frame *f) {
 template <int K>
 int run_loop(Frame *f, int32_t pc) {
   const int32_t *words = f->words;
+  const bool plain = takes_plain_arithmetic<K>(f);
   int rc = 0;
   for (; pc < f->end; ++pc) {
     const int32_t op = words[pc];
     if (op == EP_NO_OP) continue;
     if (op < kFirstOpcode || op > kLastOpcode) return ZKERR_INSTRUCT_SYNTAX_ERROR;
-    f->op_nonlinear = 0;
-    f->pc = pc;
-    if (is_plain_arithmetic<K>(f, op)) {
+    if (plain && is_arithmetic(op)) {
       ZK_CALL(arithmetic_step<K>(f, op));
       continue;
     }
-    if (op == EP_SQR && is_plain_arithmetic<K>(f, EP_MULTIPLY)) {
+    if (plain && op == EP_SQR) {
       ZK_CALL(square_step<K>(f));
       continue;
     }
     int code = 0;
-    if (op == EP_PUSH_VAR)
+    if (op == EP_PUSH_VAR) {
       code = push_variable<K>(f, &pc);
-    else if (op == EP_PUSH_NUM)
+    } else if (op == EP_PUSH_NUM) {
       code = push_number<K>(f, &pc);
-    else
+    } else {
+      // What the operator tables' steps read of the operator being run.
+      f->op_nonlinear = 0;
+      f->pc = pc;
       code = step<K>(f, op, &pc);
+    }
     if (code == 1) {
       rc = 1;
     } else if (code) {

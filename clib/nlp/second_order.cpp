@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <type_traits>
 
 #include "model/nlp_code.h"
 #include "model/solver_model.h"
@@ -167,7 +168,10 @@ struct ScalarDerivatives {
   bool in_support;
 };
 
-ScalarDerivatives scalar_derivatives(SecondOrderStack &s, int32_t slot) {
+// The one-position rules run for most operators of a separable sum's pieces: they are inlined
+// into their callers, whose operands and stores then stay in registers.
+[[gnu::always_inline]] inline ScalarDerivatives scalar_derivatives(SecondOrderStack &s,
+                                                                   int32_t slot) {
   const double *rec = record(s, slot);
   const int marker = static_cast<int>(rec[0]);
   if (marker == kMarkerGeneral) {
@@ -177,7 +181,8 @@ ScalarDerivatives scalar_derivatives(SecondOrderStack &s, int32_t slot) {
   return {marker == 2 ? 1.0 : 0.0, 0.0, marker == 2};
 }
 
-void store_scalar(SecondOrderStack &s, int32_t slot, bool in_support, double first, double second) {
+[[gnu::always_inline]] inline void store_scalar(SecondOrderStack &s, int32_t slot, bool in_support,
+                                                double first, double second) {
   double *rec = record(s, slot);
   rec[0] = kMarkerGeneral;
   std::vector<int32_t> &support = s.support[slot];
@@ -189,7 +194,8 @@ void store_scalar(SecondOrderStack &s, int32_t slot, bool in_support, double fir
 }
 
 // z = w[0] x[0] + ... + w[count-1] x[count-1] at the only position.
-void scalar_linear(SecondOrderStack &s, int32_t count, const int32_t *slots, const double *w) {
+[[gnu::always_inline]] inline void scalar_linear(SecondOrderStack &s, int32_t count,
+                                                 const int32_t *slots, const double *w) {
   double first = 0.0, second = 0.0;
   bool in_support = false;
   for (int32_t k = 0; k < count; ++k) {
@@ -202,7 +208,8 @@ void scalar_linear(SecondOrderStack &s, int32_t count, const int32_t *slots, con
 }
 
 // z = phi(a, b) into slot a at the only position.
-void scalar_binary(SecondOrderStack &s, int32_t a, int32_t b, const BinaryPartials &p) {
+[[gnu::always_inline]] inline void scalar_binary(SecondOrderStack &s, int32_t a, int32_t b,
+                                                 const BinaryPartials &p) {
   const ScalarDerivatives x = scalar_derivatives(s, a), y = scalar_derivatives(s, b);
   const double xi = x.first, yi = y.first;
   store_scalar(s, a, x.in_support || y.in_support, p.a * xi + p.b * yi,
@@ -237,8 +244,12 @@ constexpr bool has_bit(uint32_t mask, int p) {
   return ((mask >> p) & 1u) != 0;
 }
 
+// The dense records are loaded and stored a few times per operator: inlined into the rules, their
+// loops over N and the pass's order unfold.
 template <int N>
-void load_dense(const SecondOrderStack &s, int32_t slot, DenseRecord<N> *d) {
+[[gnu::always_inline]] inline void load_dense(const SecondOrderStack &s, int32_t slot,
+                                              DenseRecord<N> *d) {
+  const int order = s.order;
   const double *rec = s.records.data() + static_cast<int64_t>(slot) * s.slot_len;
   const int marker = static_cast<int>(rec[0]);
   uint32_t support = 0;
@@ -251,7 +262,7 @@ void load_dense(const SecondOrderStack &s, int32_t slot, DenseRecord<N> *d) {
   const bool general = marker == kMarkerGeneral;
   for (int i = 0; i < N; ++i) {
     d->first[i] = !has_bit(support, i) ? 0.0 : (general ? rec[deriv_first(i)] : 1.0);
-    if (s.order < 2) continue;
+    if (order < 2) continue;
     for (int j = 0; j <= i; ++j)
       d->second[pair_index(i, j)] =
           general && has_bit(support, i) && has_bit(support, j) ? rec[deriv_second(N, i, j)] : 0.0;
@@ -261,7 +272,9 @@ void load_dense(const SecondOrderStack &s, int32_t slot, DenseRecord<N> *d) {
 // Writes the entries of z on its support that touch a position of `changed` into the slot,
 // which becomes a general record with that support.
 template <int N>
-void store_dense(SecondOrderStack &s, int32_t slot, uint32_t changed, const DenseRecord<N> &z) {
+[[gnu::always_inline]] inline void store_dense(SecondOrderStack &s, int32_t slot, uint32_t changed,
+                                               const DenseRecord<N> &z) {
+  const int order = s.order;
   double *rec = record(s, slot);
   std::vector<int32_t> &support = s.support[slot];
   support.clear();
@@ -269,7 +282,7 @@ void store_dense(SecondOrderStack &s, int32_t slot, uint32_t changed, const Dens
     if (!has_bit(z.support, i)) continue;
     support.push_back(i);
     if (has_bit(changed, i)) rec[deriv_first(i)] = z.first[i];
-    if (s.order < 2) continue;
+    if (order < 2) continue;
     for (int j = 0; j <= i; ++j)
       if (has_bit(z.support, j) && (has_bit(changed, i) || has_bit(changed, j)))
         rec[deriv_second(N, i, j)] = z.second[pair_index(i, j)];
@@ -279,12 +292,13 @@ void store_dense(SecondOrderStack &s, int32_t slot, uint32_t changed, const Dens
 
 template <int N>
 void few_unary(SecondOrderStack &s, int32_t slot, double d1, double d2) {
+  const int order = s.order;
   DenseRecord<N> x, z;
   load_dense(s, slot, &x);
   z.support = x.support;
   for (int i = 0; i < N; ++i) {
     z.first[i] = d1 * x.first[i];
-    if (s.order < 2) continue;
+    if (order < 2) continue;
     for (int j = 0; j <= i; ++j)
       z.second[pair_index(i, j)] = d1 * x.second[pair_index(i, j)] + d2 * x.first[i] * x.first[j];
   }
@@ -293,13 +307,14 @@ void few_unary(SecondOrderStack &s, int32_t slot, double d1, double d2) {
 
 template <int N>
 void few_binary(SecondOrderStack &s, int32_t a, int32_t b, const BinaryPartials &p) {
+  const int order = s.order;
   DenseRecord<N> x, y, z;
   load_dense(s, a, &x);
   load_dense(s, b, &y);
   z.support = x.support | y.support;
   for (int i = 0; i < N; ++i) {
     z.first[i] = p.a * x.first[i] + p.b * y.first[i];
-    if (s.order < 2) continue;
+    if (order < 2) continue;
     for (int j = 0; j <= i; ++j) {
       const double xi = x.first[i], xj = x.first[j], yi = y.first[i], yj = y.first[j];
       z.second[pair_index(i, j)] = p.a * x.second[pair_index(i, j)] +
@@ -311,9 +326,11 @@ void few_binary(SecondOrderStack &s, int32_t a, int32_t b, const BinaryPartials 
 }
 
 // The general rule; for w[0] = 1 on a general first operand, the entries that no other operand
-// touches stay as they are, as add_to_first leaves them.
-template <int N>
-void few_linear(SecondOrderStack &s, int32_t count, const int32_t *slots, const double *w) {
+// touches stay as they are, as add_to_first leaves them. `count` is an int32_t, or a constant
+// (the two operands of a sum or difference) whose loops unfold.
+template <int N, typename Count>
+void few_linear(SecondOrderStack &s, Count count, const int32_t *slots, const double *w) {
+  const int order = s.order;
   DenseRecord<N> v[kMaxLinearOperands], z;
   for (int32_t k = 0; k < count; ++k) load_dense(s, slots[k], &v[k]);
   uint32_t others = 0;
@@ -324,7 +341,7 @@ void few_linear(SecondOrderStack &s, int32_t count, const int32_t *slots, const 
     double first = 0.0;
     for (int32_t k = 0; k < count; ++k) first += w[k] * v[k].first[i];
     z.first[i] = first;
-    if (s.order < 2) continue;
+    if (order < 2) continue;
     for (int j = 0; j <= i; ++j) {
       double second = 0.0;
       for (int32_t k = 0; k < count; ++k) second += w[k] * v[k].second[pair_index(i, j)];
@@ -365,13 +382,19 @@ struct FewLinear {
     few_linear<N>(s, count, slots, w);
   }
 };
+template <int N>
+struct FewPairLinear {
+  static void run(SecondOrderStack &s, const int32_t *slots, const double *w) {
+    few_linear<N>(s, std::integral_constant<int32_t, 2>{}, slots, w);
+  }
+};
 
 // devhescal_arithmetic over a few positions; out of line, so that the one-position rules it
 // serves far more often keep a lean frame.
 [[gnu::noinline]] void few_arithmetic(SecondOrderStack &s, bool linear, const int32_t *slots,
                                       const double *w) {
   if (linear) {
-    with_few_positions<FewLinear>(s, 2, slots, w);
+    with_few_positions<FewPairLinear>(s, slots, w);
     return;
   }
   BinaryPartials p;
@@ -419,13 +442,6 @@ void devhescal_begin_pass(NlpCode *code, int32_t n, int order) {
   s.num_positions = n;
   s.order = order;
   s.in_a.assign(static_cast<size_t>(n), 0);
-}
-
-void devhescal_push(NlpCode *code, int32_t slot, int32_t position) {
-  SecondOrderStack &s = *code->second_order;
-  record(s, slot)[0] = position >= 0 ? position + 2 : kMarkerConstant;
-  s.support[slot].clear();
-  if (position >= 0) s.support[slot].push_back(position);
 }
 
 int devhescal_marker(const NlpCode *code, int32_t slot) {

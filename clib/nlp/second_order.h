@@ -11,11 +11,14 @@
 #ifndef NLP_SECOND_ORDER_H
 #define NLP_SECOND_ORDER_H
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
-struct NlpCode;
+#include "model/nlp_code.h"
+#include "nlp/derivative_records.h"
+
 struct SolverModel;
-struct SecondOrderStack;
 
 // The partial derivatives of a two-operand function at its operands' values.
 struct BinaryPartials {
@@ -35,8 +38,16 @@ int devhescal_reserve_slots(NlpCode *code, int32_t slots, int64_t length);
 void devhescal_begin_pass(NlpCode *code, int32_t n, int order);
 
 // A pushed constant (marker 0), or a pushed variable at `position` (marker position + 2; a
-// variable outside the row, position -1, is a constant of the row).
-void devhescal_push(NlpCode *code, int32_t slot, int32_t position);
+// variable outside the row, position -1, is a constant of the row). Every push of a pass makes
+// one, so it is written where the push is.
+[[gnu::always_inline]] inline void devhescal_push(NlpCode *code, int32_t slot, int32_t position) {
+  SecondOrderStack &s = *code->second_order;
+  s.records[static_cast<size_t>(static_cast<int64_t>(slot) * s.slot_len)] =
+      position >= 0 ? position + 2 : kMarkerConstant;
+  std::vector<int32_t> &support = s.support[static_cast<size_t>(slot)];
+  support.clear();
+  if (position >= 0) support.push_back(position);
+}
 
 // z = phi(x) in place, with phi', phi'' and phi''' at x.
 void devhescal_unary(NlpCode *code, int32_t slot, double d1, double d2, double d3);
