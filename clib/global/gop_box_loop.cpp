@@ -193,6 +193,8 @@ int reset_for_box(GopSearchState *s) {
   s->relax.pure_lp_int = 0;
   gop_box_relax_take(s);
   if (s->flg_entry_model) ZK_CALL(model_set_int_param(s->Omodel, ZK_IPARAM_NLP_USE_ZUNKA_CRASH, 0));
+  // The lower side of the previous box may have loosened them to its width tolerance.
+  ZK_CALL(model_set_double_param(s->Omodel, ZK_DPARAM_SOLVER_FEASTOL, s->loop.saved_lp_feastol));
   return model_set_double_param(s->Omodel, ZK_DPARAM_NLP_FEASTOL, s->loop.saved_feastol);
 }
 

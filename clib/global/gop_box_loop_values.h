@@ -1,6 +1,6 @@
 // The state of the box loop of the global branch and bound that its head, the root box and the
 // propagation over a box share: the branching candidates, the switches of the propagation passes,
-// the feasibility tolerance every box starts with and the marks the iteration log shows for a
+// the feasibility tolerances every box starts with and the marks the iteration log shows for a
 // pass. Plain data; the search's state record holds one.
 #ifndef GLOBAL_GOP_BOX_LOOP_VALUES_H
 #define GLOBAL_GOP_BOX_LOOP_VALUES_H
@@ -17,6 +17,7 @@ struct GopBoxLoop {
   int cons_prop_lp_mode = 0;      // 0 none, 1 before the loop, 2 also in every box
   int cons_prop_nl_mode = 0;      // the nonlinear propagation in every box
   double saved_feastol = 0;       // Omodel's feasibility tolerance, given back at every box
+  double saved_lp_feastol = 0;    // Omodel's LP feasibility tolerance, likewise
   GopIterMarks marks = {};        // the marks of the pass, shown by the next log line
   double fetched_floor = -1e30;   // the floor of the box as it was taken
   double maxwidth = 0;            // the widest range of the box

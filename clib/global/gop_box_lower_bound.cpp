@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "core/error_path.h"
 #include "core/timestamp.h"
@@ -225,17 +226,73 @@ void choose_solve(Pass &p) {
   }
 }
 
-// Step C.3, and the LP presolve of a relaxation whose feasibility tolerance is looser than its
-// source's. The presolve reduces with that tolerance: at WIDTOL it drops one of two equations
-// whose sides differ by less and fixes a column at a value its bounds miss by as much, so the
-// reduced LP is no longer a relaxation of the box and the point it gives back may lie above the
-// relaxation's minimum (a box of x^y 1e-6 wide got a floor 1.3e-6 above its minimum). Without
-// the presolve the loose tolerance only widens the relaxation, which keeps its bound.
+// Raises the model's tolerance `id` to `to` when it is tighter; *from gets the value it had and
+// *raised tells whether it changed.
+int raise_tolerance(SolverModel *m, int id, double to, double *from, bool *raised) {
+  ZK_CALL(model_get_double_param(m, id, from));
+  *raised = to > *from;
+  return *raised ? model_set_double_param(m, id, to) : 0;
+}
+
+// Step C.1: in a box whose nonlinear variables are all narrower (relatively) than the width
+// threshold the functions hardly vary, and Omodel's nonlinear solves of the box need no tighter
+// feasibility than the width tolerance. The relaxation keeps its own: its LP solved at the width
+// tolerance, hundreds of times the box's widths, handed back points outside the box whose
+// objective lay above the box's minimum (maximizing x^2 - 2x, the box x in [2.999999428, 3] got
+// the floor -2.9999966 over its minimum -3 in the search's sense), and a floor above the minimum
+// loses the box's best points.
+int narrow_box_switch(Pass &p) {
+  GopSearchState *s = p.s;
+  const GopBoxList *b = s->curr_box;
+  const std::vector<int> &nonlinear = s->loop.branch_flags;
+  if (static_cast<int>(nonlinear.size()) < b->nvars) return 0;
+  double maxwidth = -1e30;
+  int dir = -1;
+  gopbbman_box_widest_var_rel(b, nonlinear.data(), &maxwidth, &dir);
+  if (s->debug) std::fprintf(s->debug, "curr box NL maxwidth=%20.18f dir=%d\n", maxwidth, dir);
+  if (s->width_tol < maxwidth) return 0;
+  const double w = p.t.widtol;
+  double from = 0;
+  bool raised = false;
+  ZK_CALL(raise_tolerance(s->Omodel, ZK_DPARAM_NLP_FEASTOL, w, &from, &raised));
+  if (raised && s->debug)
+    std::fprintf(s->debug, "rel maxwidth lt %e, switch nlp pfeas from %e to %e\n", s->width_tol,
+                 from, w);
+  return 0;
+}
+
+// Step C.2: a linear Amodel leaves the relaxation and Omodel linear programs, solved at the width
+// tolerance.
+int linear_atomic_switch(Pass &p) {
+  GopSearchState *s = p.s;
+  if (!is_linear(s->Amodel)) return 0;
+  const int nlinearity = 1;  // Amodel's linearity as the texts report it
+  const double w = p.t.widtol;
+  double from = 0;
+  bool raised = false;
+  ZK_CALL(raise_tolerance(s->Cmodel, ZK_DPARAM_SOLVER_FEASTOL, w, &from, &raised));
+  if (raised && s->debug)
+    std::fprintf(s->debug, "\n Am linear: nlinearity=%d, switch Cm lp pfeas from %e to %e\n",
+                 nlinearity, from, w);
+  ZK_CALL(raise_tolerance(s->Omodel, ZK_DPARAM_SOLVER_FEASTOL, w, &from, &raised));
+  if (raised && s->debug)
+    std::fprintf(s->debug, "Am linear: nlinearity=%d, switch Om lp pfeas from %e to %e\n",
+                 nlinearity, from, w);
+  return 0;
+}
+
+// Step C.3, and the LP presolve of a relaxation whose feasibility tolerance is looser than the
+// working models' own, which Amodel keeps (no box loosens it; Omodel's is loosened by the switches
+// above, and a Cmodel rebuilt from Omodel inherits that). The presolve reduces with the
+// relaxation's tolerance: at WIDTOL it drops one of two equations whose sides differ by less and
+// fixes a column at a value its bounds miss by as much, so the reduced LP is no longer a
+// relaxation of the box and the point it gives back may lie above the relaxation's minimum (a box
+// of x^y 1e-6 wide got a floor 1.3e-6 above its minimum). Without the presolve the loose
+// tolerance only widens the relaxation, which keeps its bound.
 int presolve_switch(Pass &p) {
   GopSearchState *s = p.s;
-  SolverModel *source = p.r.from_omodel ? s->Omodel : s->Amodel;
   double own = 0, used = 0;
-  ZK_CALL(model_get_double_param(source, ZK_DPARAM_SOLVER_FEASTOL, &own));
+  ZK_CALL(model_get_double_param(s->Amodel, ZK_DPARAM_SOLVER_FEASTOL, &own));
   ZK_CALL(model_get_double_param(s->Cmodel, ZK_DPARAM_SOLVER_FEASTOL, &used));
   const bool no_sol_yet = s->flg_entry_model && !s->om_feas && p.r.cm_mip == 0 && !p.r.speedy;
   if (no_sol_yet) debug(*s, "Skip LP Presolve due to no solution yet.\n%.0d", 0);
@@ -716,6 +773,8 @@ int relax_pass(Pass &p, Entry entry) {
         return 0;
       }
       choose_solve(p);
+      ZK_CALL(narrow_box_switch(p));
+      ZK_CALL(linear_atomic_switch(p));
       ZK_CALL(presolve_switch(p));
       ZK_CALL(first_cuts(p));
     }

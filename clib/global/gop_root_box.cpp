@@ -301,6 +301,7 @@ int gopbbman_root_box(GopSearchState *s, int *ended) {
   ZK_CALL(keep_incumbent(s, "curr_box", "6", &outside));
   ZK_CALL(place_root_box(s));
   ZK_CALL(model_get_double_param(s->Omodel, ZK_DPARAM_NLP_FEASTOL, &l.saved_feastol));
+  ZK_CALL(model_get_double_param(s->Omodel, ZK_DPARAM_SOLVER_FEASTOL, &l.saved_lp_feastol));
   s->flg_gopbandb_fin = 0;
   return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -17,10 +18,13 @@
 #include "global/gop_boxlist.h"
 #include "global/gop_local_reopt.h"
 #include "global/gop_presolve.h"
+#include "global/gop_root_box.h"
 #include "global/gop_search_state.h"
 #include "global/gop_setup.h"
 #include "global/gop_working_models.h"
 #include "mip/sets_rewrite.h"
+#include "model/nlp_code.h"
+#include "model/param_access.h"
 #include "model/solver_model.h"
 #include "tests/support/nlp_fixture.h"
 #include "tests/support/param_block_bytes.h"
@@ -80,6 +84,9 @@ class GopBoxLowerBound : public NlpModelFixture {
     ASSERT_FALSE(st->search_settled);
     ASSERT_EQ(gopbbman_build_working_models(st), 0);
     ASSERT_EQ(gop_search_box_holder(&st->curr_box, 1, st->Amodel->num_cols), 0);
+    // The nonlinear variables, as the root box marks them; the box's other columns are none.
+    gopbbman_branch_candidates(st->Omodel, &st->loop.branch_flags);
+    st->loop.branch_flags.resize(st->curr_box->nvars, 0);
     root_lower_.assign(st->Amodel->lower, st->Amodel->lower + st->Amodel->num_cols);
     root_upper_.assign(st->Amodel->upper, st->Amodel->upper + st->Amodel->num_cols);
   }
@@ -97,12 +104,14 @@ class GopBoxLowerBound : public NlpModelFixture {
     gop_box_relax_take(st);
   }
 
-  // The box [lo, hi] first while no incumbent is known, then again as a box repeated for its
-  // narrowness beside the poorer incumbent `poorer`: both relax the feasibility tolerance of the
-  // relaxation's LP. Each time the box must stay open with its bound below `optimum` within the
-  // optimality tolerance.
+  // The box [lo, hi] while no incumbent is known and then again as a box repeated for its
+  // narrowness beside the poorer incumbent `poorer` (both relax the feasibility tolerance of the
+  // relaxation's LP), and with `all_narrow` (every variable narrow) also as a first visit beside
+  // it, where only Omodel's nonlinear tolerance is loosened. Each time the box must stay open with
+  // its bound below `optimum` within the optimality tolerance.
   void expect_open_below(GopSearchState *st, const std::vector<double> &lo,
-                         const std::vector<double> &hi, double optimum, double poorer);
+                         const std::vector<double> &hi, double optimum, double poorer,
+                         bool all_narrow = false);
 
   std::vector<double> root_lower_, root_upper_;
 };
@@ -117,14 +126,23 @@ double optimality_slack(const GopSearchState &st, double optimum) {
 
 void GopBoxLowerBound::expect_open_below(GopSearchState *st, const std::vector<double> &lo,
                                          const std::vector<double> &hi, double optimum,
-                                         double poorer) {
-  for (const bool repeated : {false, true}) {
-    SCOPED_TRACE(repeated ? "repeated beside an incumbent" : "no incumbent");
-    st->om_feas = repeated ? 1 : 0;
-    st->glob_objval = st->glob_ceilval = repeated ? poorer : 1e30;
+                                         double poorer, bool all_narrow) {
+  const struct {
+    const char *name;
+    int incumbent, repeated;
+  } visits[] = {
+      {"no incumbent", 0, 0},
+      {"repeated beside an incumbent", 1, 1},
+      {"beside an incumbent", 1, 0},
+  };
+  for (const auto &v : visits) {
+    if (v.incumbent && !v.repeated && !all_narrow) continue;
+    SCOPED_TRACE(v.name);
+    st->om_feas = v.incumbent;
+    st->glob_objval = st->glob_ceilval = v.incumbent ? poorer : 1e30;
     load_box(st, lo, hi);
     if (HasFatalFailure()) return;
-    st->relax.narrow_repeat = repeated ? 1 : 0;
+    st->relax.narrow_repeat = v.repeated;
     GopBoxVerdict verdict = GopBoxVerdict::kSearchEnds;
     EXPECT_EQ(gopbandb_box_lower_side(st, &verdict), 0);
     EXPECT_EQ(verdict, GopBoxVerdict::kOpen);
@@ -191,10 +209,10 @@ void narrow_side(double x, double width, double share, double root_lo, double ro
 
 // Boxes that many splits leave behind: every variable narrow, or one narrow and the others wide.
 // Each box comes first while no incumbent is known, then again as a box repeated for its
-// narrowness beside a poorer incumbent: both relax the feasibility tolerance of the relaxation's
-// LP. A narrow variable must not cut the optimal point out of the relaxation, nor be held at one
-// end of its range: the box stays open and its bound stays below the optimum within the
-// optimality tolerance.
+// narrowness beside a poorer incumbent (both relax the feasibility tolerance of the relaxation's
+// LP), and with every variable narrow also as a first visit beside it. A narrow variable must not
+// cut the optimal point out of the relaxation, nor be held at one end of its range: the box stays
+// open and its bound stays below the optimum within the optimality tolerance.
 TEST_F(GopBoxLowerBound, NarrowBoxesHoldingTheOptimumStayOpenBelowIt) {
   const std::vector<Published> rows = published_points();
   std::mt19937 rng(7051);
@@ -222,7 +240,8 @@ TEST_F(GopBoxLowerBound, NarrowBoxesHoldingTheOptimumStayOpenBelowIt) {
               hi[j] = x + share(rng) * std::min(root_upper_[j] - x, 1e3);
             }
           }
-          expect_open_below(&st, lo, hi, p.optimum, p.optimum + 1 + std::fabs(p.optimum));
+          expect_open_below(&st, lo, hi, p.optimum, p.optimum + 1 + std::fabs(p.optimum),
+                            narrow < 0);
           if (HasFatalFailure()) return;
         }
       }
@@ -334,6 +353,162 @@ TEST_F(GopBoxLowerBound, AnInfeasibleRelaxationAroundTheIncumbentLeavesTheBoxOpe
   st.relax.bestin = 0;
   ASSERT_EQ(gopbandb_box_lower_side(&st, &verdict), 0);
   EXPECT_EQ(verdict, GopBoxVerdict::kClosed);
+  EXPECT_EQ(gopbbman_setup_restore(&st), 0);
+  gopbbman_restore_nlp_solver(&st);
+}
+
+// The feasibility tolerances and the LP presolve level the box's solves work at, read from the
+// models after the lower side, and what it wrote to the debug log.
+struct SolveSettings {
+  double cm_lp = 0, om_lp = 0, om_nlp = 0;
+  int cm_presolve = -1;
+  std::string log;
+};
+
+SolveSettings settings_after(const GopSearchState &st) {
+  SolveSettings t;
+  EXPECT_EQ(model_get_double_param(st.Cmodel, ZK_DPARAM_SOLVER_FEASTOL, &t.cm_lp), 0);
+  EXPECT_EQ(model_get_int_param(st.Cmodel, ZK_IPARAM_LP_PRELEVEL, &t.cm_presolve), 0);
+  EXPECT_EQ(model_get_double_param(st.Omodel, ZK_DPARAM_SOLVER_FEASTOL, &t.om_lp), 0);
+  EXPECT_EQ(model_get_double_param(st.Omodel, ZK_DPARAM_NLP_FEASTOL, &t.om_nlp), 0);
+  std::fflush(st.debug);
+  std::rewind(st.debug);
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, st.debug)) > 0;) t.log.append(buf, n);
+  std::rewind(st.debug);
+  return t;
+}
+
+// A log that starts empty for the next call (the state closes it).
+void fresh_debug_log(GopSearchState *st) {
+  if (st->debug) std::fclose(st->debug);
+  st->debug = std::tmpfile();
+  ASSERT_NE(st->debug, nullptr);
+}
+
+// The working models' own settings, which the loop gives back to Omodel at every box.
+struct OwnSettings {
+  double lp = 0, nlp = 0;
+  int presolve = 0;
+};
+
+OwnSettings own_settings(const GopSearchState &st) {
+  OwnSettings o;
+  EXPECT_EQ(model_get_double_param(st.Amodel, ZK_DPARAM_SOLVER_FEASTOL, &o.lp), 0);
+  EXPECT_EQ(model_get_double_param(st.Omodel, ZK_DPARAM_NLP_FEASTOL, &o.nlp), 0);
+  EXPECT_EQ(model_get_int_param(st.Amodel, ZK_IPARAM_LP_PRELEVEL, &o.presolve), 0);
+  return o;
+}
+
+void give_back(GopSearchState *st, const OwnSettings &o) {
+  ASSERT_EQ(model_set_double_param(st->Omodel, ZK_DPARAM_SOLVER_FEASTOL, o.lp), 0);
+  ASSERT_EQ(model_set_double_param(st->Omodel, ZK_DPARAM_NLP_FEASTOL, o.nlp), 0);
+}
+
+std::string sci(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%e", v);
+  return text;
+}
+
+// Beside an incumbent, on a first visit: a box whose nonlinear variables are all narrower than
+// the width threshold has Omodel's nonlinear solves loosened to the width tolerance, while the
+// relaxation keeps its own tolerance and presolve (the loose LP gave floors above the box's
+// minimum), and its floor stays below the optimum; a box with a wide nonlinear variable leaves
+// every tolerance as it was.
+TEST_F(GopBoxLowerBound, OnlyABoxOfNarrowNonlinearVariablesLoosensOmodelsNonlinearSolves) {
+  read("bilinear_xy4.mpi");
+  GopSearchState st;
+  prepare(&st);
+  if (HasFatalFailure()) return;
+  const OwnSettings own = own_settings(st);
+  const double widtol = st.setup.snapshot.widtol, threshold = st.width_tol;
+  ASSERT_LT(own.nlp, widtol);
+  ASSERT_LT(threshold, widtol);
+  const double optimum = -20.0 / 3;
+  const struct {
+    const char *name;
+    std::vector<double> lo, hi;
+    bool narrow;
+  } boxes[] = {
+      {"both narrow", {6 - 1e-7, 2.0 / 3 - 5e-8}, {6, 2.0 / 3 + 5e-8}, true},
+      {"x narrow, y wide", {6 - 1e-7, 0}, {6, 4}, false},
+      {"y narrow, x wide", {0, 2.0 / 3 - 5e-8}, {6, 2.0 / 3 + 5e-8}, false},
+      {"both wide", {5, 0}, {6, 4}, false},
+  };
+  for (const auto &b : boxes) {
+    SCOPED_TRACE(b.name);
+    give_back(&st, own);
+    fresh_debug_log(&st);
+    if (HasFatalFailure()) return;
+    st.om_feas = 1;
+    st.glob_objval = st.glob_ceilval = -6;
+    st.ptx = {6, 1.0 / 3};
+    load_box(&st, b.lo, b.hi);
+    if (HasFatalFailure()) return;
+    GopBoxVerdict verdict = GopBoxVerdict::kSearchEnds;
+    ASSERT_EQ(gopbandb_box_lower_side(&st, &verdict), 0);
+    EXPECT_EQ(verdict, GopBoxVerdict::kOpen);
+    EXPECT_LE(st.curr_box->floorval[0], optimum + optimality_slack(st, optimum));
+    const SolveSettings t = settings_after(st);
+    EXPECT_NE(t.log.find("curr box NL maxwidth="), std::string::npos);
+    const std::string nlp_text = "rel maxwidth lt " + sci(threshold) + ", switch nlp pfeas from " +
+                                 sci(own.nlp) + " to " + sci(widtol) + "\n";
+    EXPECT_EQ(t.log.find(nlp_text) != std::string::npos, b.narrow) << t.log;
+    EXPECT_EQ(t.log.find("switch lp pfeas"), std::string::npos) << t.log;
+    EXPECT_EQ(t.om_nlp, b.narrow ? widtol : own.nlp);
+    EXPECT_EQ(t.cm_lp, own.lp);
+    EXPECT_EQ(t.om_lp, own.lp);
+    EXPECT_EQ(t.cm_presolve, own.presolve);
+  }
+  EXPECT_EQ(gopbbman_setup_restore(&st), 0);
+  gopbbman_restore_nlp_solver(&st);
+}
+
+// A linear atomic model has the relaxation's and Omodel's LPs solved at the width tolerance, the
+// relaxation without its presolve; a relaxation built again from the loosened Omodel inherits its
+// tolerance and must stay without the presolve too. No model of the public route reaches the box
+// loop with a linear atomic model today (a linear input is solved at once, and the atomic model
+// keeps the defining rows of its operators), so the call sees Amodel's nonlinear entries counted
+// out.
+TEST_F(GopBoxLowerBound, ALinearAtomicModelIsSolvedAtTheWidthTolerance) {
+  read("bilinear_xy4.mpi");
+  GopSearchState st;
+  prepare(&st);
+  if (HasFatalFailure()) return;
+  const OwnSettings own = own_settings(st);
+  const double widtol = st.setup.snapshot.widtol;
+  ASSERT_NE(own.presolve, 0);
+  st.om_feas = 1;
+  st.glob_objval = st.glob_ceilval = -6;
+  st.ptx = {6, 1.0 / 3};
+  const int nonlinear_entries = st.Amodel->nlp_nz;
+  for (const bool from_omodel : {false, true}) {
+    SCOPED_TRACE(from_omodel ? "built from Omodel" : "built from Amodel");
+    fresh_debug_log(&st);
+    if (HasFatalFailure()) return;
+    load_box(&st, {5, 0}, {6, 4});
+    if (HasFatalFailure()) return;
+    st.relax.from_omodel = from_omodel ? 1 : 0;
+    st.Amodel->nlp_nz = 0;
+    GopBoxVerdict verdict = GopBoxVerdict::kSearchEnds;
+    const int rc = gopbandb_box_lower_side(&st, &verdict);
+    st.Amodel->nlp_nz = nonlinear_entries;
+    ASSERT_EQ(rc, 0);
+    const SolveSettings t = settings_after(st);
+    EXPECT_EQ(t.cm_lp, widtol);
+    EXPECT_EQ(t.om_lp, widtol);
+    EXPECT_EQ(t.om_nlp, own.nlp);
+    EXPECT_EQ(t.cm_presolve, 0);
+    EXPECT_LE(st.curr_box->floorval[0], -20.0 / 3 + optimality_slack(st, -20.0 / 3));
+    // Omodel was loosened by the first call: the second shows only the relaxation's switch.
+    const std::string cm_text = "\n Am linear: nlinearity=1, switch Cm lp pfeas from " +
+                                sci(from_omodel ? widtol : own.lp) + " to " + sci(widtol) + "\n";
+    const std::string om_text =
+        "Am linear: nlinearity=1, switch Om lp pfeas from " + sci(own.lp) + " to " + sci(widtol);
+    EXPECT_EQ(t.log.find(cm_text) != std::string::npos, !from_omodel) << t.log;
+    EXPECT_EQ(t.log.find(om_text) != std::string::npos, !from_omodel) << t.log;
+  }
   EXPECT_EQ(gopbbman_setup_restore(&st), 0);
   gopbbman_restore_nlp_solver(&st);
 }
