@@ -67,7 +67,9 @@ struct LpiSettings {
   double iteration_limit;  // negative: none
   double time_limit;       // wall-clock seconds; negative: none
   bool use_cutoff;
-  double cutoff;  // the dual simplex stops once its objective (minimised) passes it
+  // The dual simplex stops once its objective (minimised) passes it. Primal legs run without it
+  // (their objective bounds nothing): an optimum above it is the caller's to call cut off.
+  double cutoff;
   double primal_tolerance;
   double dual_tolerance;
   int scaling;             // 0 off, 1 automatic, 2 geometric, 3 equilibrium

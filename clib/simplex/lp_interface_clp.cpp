@@ -336,7 +336,6 @@ void apply_settings(LpiSolver *solver, const LpiSettings &s) {
   double limit = s.iteration_limit;
   m.setMaximumIterations(limit < 0 || limit >= INT_MAX ? INT_MAX : static_cast<int>(limit));
   m.setMaximumWallSeconds(s.time_limit > 0 ? s.time_limit : COIN_DBL_MAX);
-  m.setDualObjectiveLimit(s.use_cutoff ? s.cutoff : COIN_DBL_MAX);
   m.setPrimalTolerance(s.primal_tolerance);
   m.setDualTolerance(s.dual_tolerance);
   const int scaling = clp_scaling_mode(s.scaling);
@@ -479,11 +478,21 @@ bool costs_fit_engine(const ClpSimplex &m) {
   return true;
 }
 
+// The objective limit of a leg. The dual simplex may stop at the cut-off: at each dual feasible
+// basis its objective bounds the optimum from below. The primal's objective bounds nothing, and
+// Clp's primal stops at the limit with the status of an infeasible problem (even at a feasible
+// optimum above it), a claim that nothing proves; so primal legs (a primal run, the settling of a
+// dual's claim, a crossover) run to their own end, and lpi_solve's caller calls an optimum
+// above the cut-off cut off.
+double leg_objective_limit(const LpiSettings &s, bool primal) {
+  return s.use_cutoff && !primal ? s.cutoff : COIN_DBL_MAX;
+}
+
 // One simplex leg from the current statuses, keeping the factorization at the end. It starts from
 // the factorization the last run kept when the basis is still the one it factorized
 // (lpi_set_basis drops it otherwise), and from the work arrays the last leg kept when it was of
 // the same algorithm and nothing else has changed since.
-void run_leg(LpiSolver *solver, bool primal) {
+void run_leg(LpiSolver *solver, const LpiSettings &s, bool primal) {
   solver->run.primal_method = primal;
   solver->run.last_refactor_iteration = 0;
   const LpiMethod method = primal ? LpiMethod::kPrimal : LpiMethod::kDual;
@@ -491,6 +500,7 @@ void run_leg(LpiSolver *solver, bool primal) {
   if (solver->factored) options |= kClpKeptFactorization;
   if (solver->rim_method == method) options |= kClpKeptWorkArrays;
   ClpSimplex &m = *solver->clp;
+  m.setDualObjectiveLimit(leg_objective_limit(s, primal));
   if (primal)
     m.primal(0, options);
   else
@@ -1235,15 +1245,15 @@ int solve(LpiSolver *solver, LpiMethod method, const double *col_value, const do
       solver->rim_method.reset();  // the point goes into Clp's unscaled arrays, not its work arrays
       SavedBounds resting;
       fix_resting(m, &resting);
-      run_leg(solver, true);
+      run_leg(solver, *settings, true);
       release_resting(m, resting);
       if (!solver->run.stopped_by_hook && m.status() != 3 && m.status() != 5) {
         solver->run.iteration_base += m.numberIterations();
         rest_superbasic(m);
-        run_leg(solver, true);
+        run_leg(solver, *settings, true);
       }
     } else {
-      run_leg(solver, !dual);
+      run_leg(solver, *settings, !dual);
     }
     if (solver->choices.bounds_tightened) {
       // A nonbasic column resting on a tightened bound is off its own bounds once they are back:
@@ -1253,13 +1263,13 @@ int solve(LpiSolver *solver, LpiMethod method, const double *col_value, const do
       if (settle && m.status() == 0 && !solver->run.stopped_by_hook) {
         solver->run.iteration_base += m.numberIterations();
         solver->factored = holds_factorization(m);
-        run_leg(solver, true);
+        run_leg(solver, *settings, true);
       }
     }
     bool settled_by_primal = false;
     if (dual && !solver->run.stopped_by_hook && needs_primal_verdict(m, *settings)) {
       solver->run.iteration_base += m.numberIterations();
-      run_leg(solver, true);
+      run_leg(solver, *settings, true);
       settled_by_primal = true;
     }
     result->outcome = outcome_of(solver, *settings, dual && !settled_by_primal);
