@@ -410,6 +410,15 @@ int propagate_integers(GopSearchState *st) {
   return 0;
 }
 
+// The atomic model's auxiliaries, from the operation model's variable count on, are defined by
+// its relaxation rows: with these marks the interpreter's interval mode -3 asks for a defined
+// variable's bounds by a sub-solve, and the sub-solve expands a definition down to the operation
+// model's variables.
+void mark_definitions(InstructionList *rows, int32_t own_vars, int32_t first_row) {
+  rows->first_def_var = rows->relax_first_aux = own_vars;
+  rows->relax_count = std::max(rows->num_rows - first_row, 0);
+}
+
 int build_atomic_model(GopSearchState *st) {
   SolverModel *om = st->Omodel;
   const int32_t om_nz = om->num_nz;
@@ -435,6 +444,7 @@ int build_atomic_model(GopSearchState *st) {
   InstructionList *rows = am->nlp_code->lists[1];
   rows->own_vars = om->nlp_code->vars.count;
   rows->own_rows = am->relax_base_rows;
+  mark_definitions(rows, rows->own_vars, am->relax_base_rows);
   return gopbbman_analyse_relaxation_rows(am);
 }
 

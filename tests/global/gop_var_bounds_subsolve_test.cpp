@@ -3,7 +3,8 @@
 // over the variable table's box (random boxes through 0, negative, wide, narrow and integer,
 // every variable the definition reads free over its range), the model is left as it was, and
 // the errors: a variable outside the table, one without a definition, a spent time limit. The
-// interpreter's interval mode -3 reaches it for a defined variable raised to the power 1.
+// interpreter's interval mode -3 reaches it for a defined variable raised to the power 1, and the
+// global search's first pass over a model asks for it.
 #include "global/gop_var_bounds_subsolve.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "model/nlp_code.h"
 #include "model/solver_model.h"
 #include "nlp/execute_instruct.h"
+#include "nlp/interval_ops.h"
 #include "tests/support/code_text.h"
 #include "tests/support/nlp_fixture.h"
 #include "tests/support/propagation_oracle.h"
@@ -272,6 +274,46 @@ TEST_F(DefinedBoundsTest, IntervalModeMinus3NarrowsThePowerOfADefinedVariable) {
   EXPECT_GE(lo, lo3);
   EXPECT_LE(hi, hi3);
   EXPECT_LE(lo, -1);
+}
+
+// Counts the calls of the installed bound sub-solve while it is in place.
+class CountingSubsolve {
+ public:
+  CountingSubsolve() : inner_(executenlp_bounds_subsolve()) {
+    installed_ = this;
+    executenlp_set_bounds_subsolve(count);
+  }
+  ~CountingSubsolve() {
+    executenlp_set_bounds_subsolve(inner_);
+    installed_ = nullptr;
+  }
+  int calls() const { return calls_; }
+
+ private:
+  static int count(SolverModel *model, int v, double *lower, double *upper) {
+    ++installed_->calls_;
+    return installed_->inner_(model, v, lower, upper);
+  }
+  static inline CountingSubsolve *installed_ = nullptr;
+  VarBoundsSubsolve inner_;
+  int calls_ = 0;
+};
+
+using SearchAsksTest = NlpModelFixture;
+
+// The global search marks its atomic model's definitions: on the first pass over the entry
+// model's box, the power 1 that closes a rewritten polynomial asks for the bounds of the
+// polynomial's variable by a sub-solve, and the search still proves the optimum
+// (x^3 - 3x over [-2, 2]: -2).
+TEST_F(SearchAsksTest, TheSearchAsksForTheBoundsOfARewrittenPolynomial) {
+  read_global_file("odd_power.mpi");
+  CountingSubsolve counter;
+  int status = -1;
+  ASSERT_EQ(ZKsolveGOP(model, &status), 0);
+  EXPECT_GE(counter.calls(), 1);
+  EXPECT_EQ(status, kSolStatusOptimal);
+  ASSERT_NE(model->gop_solution, nullptr);
+  EXPECT_NEAR(model->gop_solution->obj, -2, 1e-6);
 }
 
 }  // namespace
