@@ -35,6 +35,9 @@ constexpr double kNoBound = 1e30;
 // A side whose bound lies beyond this has nothing a sub-solve could start from.
 constexpr double kSolvedSideLimit = 1e20;
 constexpr int kSubBranchLimit = 200;
+// The search closes a narrow box whose floor lies within this many optimality tolerances of the
+// incumbent.
+constexpr double kClosedBoxGaps = 10;
 // The default level 1022 without the nested-run attempts (bits 32 and 64): a sub-solve starts no
 // searches of its own.
 constexpr int kSubPrelevel = 926;
@@ -179,17 +182,22 @@ int set_objective_sense(SolverModel *sub, int sense) {
 
 // The best bound of a run in its sense, when the run proved one: an optimum (1, 2), or a point
 // (5, 8) after the search itself ran (its floor is the least of its open boxes'; the continuous
-// route of a linear sub-model reports its last objective in that place). Moved outward by the
-// sub-model's feasibility tolerance: the relaxations' solvers stop within it.
+// route of a linear sub-model reports its last objective in that place). Moved outward by what
+// the run leaves unproven: a search closes a box whose floor comes within its optimality
+// tolerance of the incumbent (within ten times that for a narrow box) and then reports the
+// incumbent as its bound, and the relaxations' solvers stop within the feasibility tolerance.
 bool proven_bound(SolverModel *sub, int sense, double *bound) {
   const GopSolution *g = sub->gop_solution;
   const bool optimum = g->status == kSolStatusOptimal || g->status == kSolStatusBasicOptimal;
   const bool searched = (g->status == kSolStatusFeasible || g->status == kSolStatusLocalOptimum) &&
                         !model_is_linear(sub);
   if (!(optimum || searched) || !(std::fabs(g->best_bound) < kSolvedSideLimit)) return false;
-  double feastol = 0;
-  if (model_get_double_param(sub, ZK_DPARAM_SOLVER_FEASTOL, &feastol) != 0) return false;
-  const double margin = feastol * std::max(1.0, std::fabs(g->best_bound));
+  double feastol = 0, opttol = 0;
+  if (model_get_double_param(sub, ZK_DPARAM_SOLVER_FEASTOL, &feastol) != 0 ||
+      model_get_double_param(sub, ZK_DPARAM_GOP_OPTTOL, &opttol) != 0)
+    return false;
+  const double margin =
+      (feastol + kClosedBoxGaps * opttol) * std::max(1.0, std::fabs(g->best_bound));
   *bound = sense == kMinimize ? g->best_bound - margin : g->best_bound + margin;
   return true;
 }

@@ -7,7 +7,8 @@
 //
 // Only proven bounds are taken. A side's new bound is the nested run's best bound in that sense
 // (its floor, never its incumbent, which may lie anywhere within the optimality gap), moved
-// outward by the sub-model's feasibility tolerance, and only from a run that proved its optimum or
+// outward by what the run leaves unproven (the gap within which it closes boxes, ten optimality
+// tolerances, and the feasibility tolerance), and only from a run that proved its optimum or
 // stopped softly after its own search: a run that leaves its box open keeps the incoming bound.
 // The answer always lies inside the interval passed in, so a call can only tighten it; an infinite
 // bound is passed as +-1e30 (0 is a bound like any other).

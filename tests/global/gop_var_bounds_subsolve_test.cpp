@@ -118,10 +118,13 @@ TEST_F(DefinedBoundsTest, AnswerHoldsTheWholeRange) {
 }
 
 // Every value the definition takes over the box lies inside the answer: random boxes of the
-// oracle's shapes (integer variables in every third), the interval of interval arithmetic passed
-// in as the interpreter passes it, points sampled at the corners and inside. Disabled: some of
-// these sub-solves over wide boxes do not end yet.
-TEST_F(DefinedBoundsTest, DISABLED_EveryValueOverRandomBoxesStaysInside) {
+// oracle's shapes (integer variables in the second of each definition), the interval of interval
+// arithmetic passed in as the interpreter passes it, points sampled at the corners and inside.
+// The first box has x0 in [-96090.07, 665165.64], whose maximum at the far corner a relaxation
+// that lost the graph far from 0 cut off. Each box's model gets two seconds: the sub-solves over
+// wide boxes can take their 200 branches slowly, and a run stopped by the time keeps its bounds
+// valid all the same (the call then ends with 2017 once the time is spent before a solve).
+TEST_F(DefinedBoundsTest, EveryValueOverRandomBoxesStaysInside) {
   const std::vector<std::string> definitions = {
       "x0 x0 * 2 x0 * -",          // quadratic, its minimum inside
       "x0 x1 *",                   // read only in a product
@@ -130,8 +133,8 @@ TEST_F(DefinedBoundsTest, DISABLED_EveryValueOverRandomBoxesStaysInside) {
   };
   std::mt19937_64 rng(20260);
   for (size_t d = 0; d < definitions.size(); ++d) {
-    for (int trial = 0; trial < 6; ++trial) {
-      const bool integer = trial % 3 == 2;
+    for (int trial = 0; trial < 2; ++trial) {
+      const bool integer = trial == 1;
       propagation_oracle::Box box;
       for (int j = 0; j < kOwn; ++j) {
         double lo = 0, hi = 0;
@@ -153,8 +156,9 @@ TEST_F(DefinedBoundsTest, DISABLED_EveryValueOverRandomBoxesStaysInside) {
       for (int j = 0; j < kOwn; ++j) where << " [" << box.lower[j] << ", " << box.upper[j] << "]";
       where << " from [" << lo << ", " << hi << "]";
       const double in_lo = lo, in_hi = hi;
+      *model->time_limit = 2;
       const int rc = bounds(kOwn, &lo, &hi);
-      ASSERT_EQ(rc, 0) << where.str();
+      ASSERT_TRUE(rc == 0 || rc == ZKERR_TIME_LIMIT) << rc << " " << where.str();
       where << " to [" << lo << ", " << hi << "]";
       EXPECT_GE(lo, in_lo) << where.str();
       EXPECT_LE(hi, in_hi) << where.str();
