@@ -398,14 +398,18 @@ void gopbbman_take_snapshot(const SolverModel *model, GopSnapshot *snap) {
   snap->opt_mode = nlp.gop_opt_mode;
 }
 
+double gopbbman_nlp_iteration_cap(double nlp_itrlmt, int cols) {
+  const double cap = std::min(100.0 * cols, 1000.0);
+  return nlp_itrlmt > cap ? cap : nlp_itrlmt;
+}
+
 GopDerived gopbbman_derive_values(const GopSnapshot &snap, double nlp_itrlmt, int cols, int rows) {
   GopDerived d{};
   const double opttol = snap.gop.gop_opttol;
   d.epsl = 10 * opttol < 0.999 ? 10 * opttol : 0.999;
   d.epsl_initial = d.epsl;
   d.wide_opttol = 1000 * opttol < 0.999 ? 1000 * opttol : 0.999;
-  const double cap = std::min(100.0 * cols, 1000.0);
-  d.nlp_iter_cap = nlp_itrlmt > cap ? cap : nlp_itrlmt;
+  d.nlp_iter_cap = gopbbman_nlp_iteration_cap(nlp_itrlmt, cols);
   d.lp_iter_cap = 1000.0 * std::max({10, cols, rows});
   d.subsolve_time_cap = kSubsolveTimeCap;
   d.rep_ratio_limit = std::min(1.4 * snap.gop.gop_rep_rat, kRepRatioCap);

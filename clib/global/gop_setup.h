@@ -42,6 +42,10 @@ int gopbbman_setup_restore(GopSearchState *st);
 // Copies the model's global settings.
 void gopbbman_take_snapshot(const SolverModel *model, GopSnapshot *snap);
 
+// The NLP iteration cap of the local solves of a model with `cols` columns whose NLP iteration
+// limit is `nlp_itrlmt`: that limit, lowered to 100 per column and at most 1000.
+double gopbbman_nlp_iteration_cap(double nlp_itrlmt, int cols);
+
 // The derived values of a model with `cols` columns and `rows` rows whose NLP iteration limit
 // is `nlp_itrlmt`; the sense factor is 1 (gopbbman_sense_factor gives the model's).
 GopDerived gopbbman_derive_values(const GopSnapshot &snap, double nlp_itrlmt, int cols, int rows);

@@ -15,6 +15,7 @@
 #include "global/gop_model_bounds.h"
 #include "global/gop_relax_copy.h"
 #include "global/gop_search.h"
+#include "global/gop_setup.h"
 #include "model/model_free.h"
 #include "model/modify.h"
 #include "model/nlp_code.h"
@@ -145,6 +146,16 @@ int relax_integers(SolverModel *sub) {
   return modify_variable_types(sub, static_cast<int>(cols.size()), cols.data(), continuous.data());
 }
 
+// The nested runs' local solves keep to the search's NLP iteration cap of local solves: on a
+// definition far from 0 the local solver can stall short of a corner, where the values are too
+// large for its tolerances, and spend its whole iteration limit there (twice: once more in the
+// presolve retry) for one bound of one variable.
+int cap_nlp_iterations(SolverModel *sub) {
+  const double own = sub->nlp_params->nlp_itrlmt;
+  const double cap = gopbbman_nlp_iteration_cap(own < 0 ? HUGE_VAL : own, sub->num_cols);
+  return model_set_double_param(sub, ZK_DPARAM_NLP_ITRLMT, cap);
+}
+
 // The settings of the sub-model's runs: the environment's default global settings, no relaxation
 // stages of the source, quiet, at most 200 branches, no nested runs of its own.
 int prepare_sub_model(SolverModel *sub, const SolverModel *model) {
@@ -156,6 +167,7 @@ int prepare_sub_model(SolverModel *sub, const SolverModel *model) {
   ZK_CALL(model_set_int_param(sub, ZK_IPARAM_GOP_SUBOUT_MODE, 0));
   ZK_CALL(model_set_int_param(sub, ZK_IPARAM_GOP_PRELEVEL, kSubPrelevel));
   ZK_CALL(model_set_int_param(sub, ZK_IPARAM_GOP_PRINTLEVEL, 0));
+  ZK_CALL(cap_nlp_iterations(sub));
   ZK_CALL(relax_integers(sub));
   fix_unread_variables(sub);
   sub->nlp_params->gop_opt_mode = kSubOptMode;
