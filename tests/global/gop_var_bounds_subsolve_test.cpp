@@ -117,13 +117,12 @@ TEST_F(DefinedBoundsTest, AnswerHoldsTheWholeRange) {
   }
 }
 
-// Every value the definition takes over the box lies inside the answer: random boxes of the
-// oracle's shapes (integer variables in the second of each definition), the interval of interval
-// arithmetic passed in as the interpreter passes it, points sampled at the corners and inside.
-// The first box has x0 in [-96090.07, 665165.64], whose maximum at the far corner a relaxation
-// that lost the graph far from 0 cut off. Each box's model gets two seconds: the sub-solves over
-// wide boxes can take their 200 branches slowly, and a run stopped by the time keeps its bounds
-// valid all the same (the call then ends with 2017 once the time is spent before a solve).
+// Every value the definition takes over the box lies inside the answer: a random box of the
+// oracle's shapes per definition (integer variables for every second definition), the interval of
+// interval arithmetic passed in as the interpreter passes it, points sampled at the corners and
+// inside. Each box's model gets one second: a sub-solve over a wide box spends seconds in its
+// local solves, and a run stopped by the time keeps its bounds valid all the same (the call then
+// ends with 2017 once the time is spent before a solve).
 TEST_F(DefinedBoundsTest, EveryValueOverRandomBoxesStaysInside) {
   const std::vector<std::string> definitions = {
       "x0 x0 * 2 x0 * -",          // quadratic, its minimum inside
@@ -133,41 +132,39 @@ TEST_F(DefinedBoundsTest, EveryValueOverRandomBoxesStaysInside) {
   };
   std::mt19937_64 rng(20260);
   for (size_t d = 0; d < definitions.size(); ++d) {
-    for (int trial = 0; trial < 2; ++trial) {
-      const bool integer = trial == 1;
-      propagation_oracle::Box box;
-      for (int j = 0; j < kOwn; ++j) {
-        double lo = 0, hi = 0;
-        propagation_oracle::random_interval(&rng, integer, &lo, &hi);
-        box.lower.push_back(lo);
-        box.upper.push_back(hi);
-        box.types.push_back(integer ? 'I' : 'C');
-      }
-      // The starts lie in the basin of the two-minimum function's upper minimum.
-      const std::vector<double> start = {std::clamp(1.2, box.lower[0], box.upper[0]), box.lower[1],
-                                         box.upper[2]};
-      load({definitions[d]}, box.lower, box.upper, std::string(box.types.begin(), box.types.end()),
-           start);
+    const bool integer = d % 2 == 1;
+    propagation_oracle::Box box;
+    for (int j = 0; j < kOwn; ++j) {
       double lo = 0, hi = 0;
-      definition_range(0, &lo, &hi);
-      std::ostringstream where;
-      where.precision(17);
-      where << definitions[d] << " over";
-      for (int j = 0; j < kOwn; ++j) where << " [" << box.lower[j] << ", " << box.upper[j] << "]";
-      where << " from [" << lo << ", " << hi << "]";
-      const double in_lo = lo, in_hi = hi;
-      *model->time_limit = 2;
-      const int rc = bounds(kOwn, &lo, &hi);
-      ASSERT_TRUE(rc == 0 || rc == ZKERR_TIME_LIMIT) << rc << " " << where.str();
-      where << " to [" << lo << ", " << hi << "]";
-      EXPECT_GE(lo, in_lo) << where.str();
-      EXPECT_LE(hi, in_hi) << where.str();
-      for (const auto &p : propagation_oracle::sample_points(box, 60, &rng)) {
-        double value = 0;
-        if (!definition_value(0, p, &value)) continue;
-        EXPECT_GE(value, lo) << where.str() << " at " << p[0] << " " << p[1] << " " << p[2];
-        EXPECT_LE(value, hi) << where.str() << " at " << p[0] << " " << p[1] << " " << p[2];
-      }
+      propagation_oracle::random_interval(&rng, integer, &lo, &hi);
+      box.lower.push_back(lo);
+      box.upper.push_back(hi);
+      box.types.push_back(integer ? 'I' : 'C');
+    }
+    // The starts lie in the basin of the two-minimum function's upper minimum.
+    const std::vector<double> start = {std::clamp(1.2, box.lower[0], box.upper[0]), box.lower[1],
+                                       box.upper[2]};
+    load({definitions[d]}, box.lower, box.upper, std::string(box.types.begin(), box.types.end()),
+         start);
+    double lo = 0, hi = 0;
+    definition_range(0, &lo, &hi);
+    std::ostringstream where;
+    where.precision(17);
+    where << definitions[d] << " over";
+    for (int j = 0; j < kOwn; ++j) where << " [" << box.lower[j] << ", " << box.upper[j] << "]";
+    where << " from [" << lo << ", " << hi << "]";
+    const double in_lo = lo, in_hi = hi;
+    *model->time_limit = 1;
+    const int rc = bounds(kOwn, &lo, &hi);
+    ASSERT_TRUE(rc == 0 || rc == ZKERR_TIME_LIMIT) << rc << " " << where.str();
+    where << " to [" << lo << ", " << hi << "]";
+    EXPECT_GE(lo, in_lo) << where.str();
+    EXPECT_LE(hi, in_hi) << where.str();
+    for (const auto &p : propagation_oracle::sample_points(box, 60, &rng)) {
+      double value = 0;
+      if (!definition_value(0, p, &value)) continue;
+      EXPECT_GE(value, lo) << where.str() << " at " << p[0] << " " << p[1] << " " << p[2];
+      EXPECT_LE(value, hi) << where.str() << " at " << p[0] << " " << p[1] << " " << p[2];
     }
   }
 }

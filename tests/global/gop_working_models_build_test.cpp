@@ -163,6 +163,27 @@ TEST_F(WorkingModelsTest, OperationModelOfAnIntegerBilinearModel) {
   EXPECT_EQ(types(model), "IIC");
 }
 
+// The propagation's steps over the defining rows see the atomic model's relaxation rows: the
+// product of the two integers is whole wherever its row holds, so its auxiliary is an integer.
+TEST_F(WorkingModelsTest, TheProductOfTwoIntegersIsAnIntegerAuxiliary) {
+  load_integer_bilinear();
+  GopSearchState st;
+  prepare(&st);
+  st.linearizable_ops = 1;
+  ASSERT_EQ(build(&st), 0);
+  const SolverModel *am = st.Amodel;
+  const InstructionList *rows = am->nlp_code->lists[1];
+  EXPECT_EQ(rows->first_def_row, am->relax_base_rows);
+  int products = 0;
+  for (int r = am->relax_base_rows; r < rows->num_rows; ++r) {
+    const int v = rows->code[rows->row_end[r] - 2];
+    if (row_text(am, 1, r) != "x0 x1 * x" + std::to_string(v) + " -") continue;
+    EXPECT_EQ(types(am)[v], 'I') << v;
+    ++products;
+  }
+  EXPECT_EQ(products, 1);
+}
+
 // Every relaxation row of the atomic model holds at the input model's graph: sampled points of
 // its box (random boxes through 0, negative, wide, narrow; whole numbers for the integers) with
 // the auxiliaries taken from their defining rows.
