@@ -412,11 +412,12 @@ int propagate_integers(GopSearchState *st) {
 
 // The atomic model's auxiliaries, from the operation model's variable count on, are defined by
 // its relaxation rows: with these marks the interpreter's interval mode -3 asks for a defined
-// variable's bounds by a sub-solve, and the sub-solve expands a definition down to the operation
-// model's variables.
+// variable's bounds by a sub-solve, the sub-solve expands a definition down to the operation
+// model's variables, and the propagation's steps over defining rows see those rows.
 void mark_definitions(InstructionList *rows, int32_t own_vars, int32_t first_row) {
   rows->first_def_var = rows->relax_first_aux = own_vars;
   rows->relax_count = std::max(rows->num_rows - first_row, 0);
+  rows->first_def_row = first_row < rows->num_rows ? first_row : -1;
 }
 
 int build_atomic_model(GopSearchState *st) {
