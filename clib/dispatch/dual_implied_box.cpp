@@ -71,6 +71,31 @@ int solve_boxed(SolverModel *model, const ImpliedBox &box, const SolveRequest &r
   return dispatch_solve(model, request, nullptr);
 }
 
+// Whether column j, nonbasic with status `code` in the boxed solve, rests on a bound of its own
+// that the box left in place: the box fixed it only where its own bounds fix it (a fixed column
+// is dual feasible whatever its reduced cost), and a free one kept both infinite bounds (a
+// superbasic one would be moved).
+bool rests_on_own_bound(const SolverModel *model, const ImpliedBox &box, int j, int32_t code) {
+  const double lower = model->lower[j], upper = model->upper[j];
+  const bool not_fixed_by_box = box.lower[j] < box.upper[j] || lower == upper;
+  if (code == ZK_BASTYPE_ATLO) return box.lower[j] == lower && not_fixed_by_box;
+  if (code == ZK_BASTYPE_ATUP) return box.upper[j] == upper && not_fixed_by_box;
+  return code == ZK_BASTYPE_FNUL && box.lower[j] == lower && box.upper[j] == upper;
+}
+
+// Whether the boxed solve's optimal basis is optimal over the model's own bounds as it stands:
+// every nonbasic column rests on a bound of its own, the basic columns lie within the box and so
+// within their own bounds, and every reduced cost keeps the sign its bound asks for. The primal
+// simplex would take no pivot from it.
+bool optimal_over_own_bounds(const SolverModel *model, const ImpliedBox &box) {
+  const LpSolution *sol = model->lp_solution;
+  if (sol->basis_status != kSolStatusBasicOptimal || !sol->col_basis) return false;
+  for (int j = 0; j < model->num_cols; ++j)
+    if (sol->col_basis[j] < 0 && !rests_on_own_bound(model, box, j, sol->col_basis[j]))
+      return false;
+  return true;
+}
+
 // The primal simplex from the boxed solve's basis over the model's own bounds.
 int settle_own_bounds(SolverModel *model, const SolveRequest &request) {
   LpSolution *sol = model->lp_solution;
@@ -97,6 +122,6 @@ int dual_solve_in_implied_box(SolverModel *model, const SolveRequest &request) {
   const int rc = implied_box(model, &box);
   if (rc != 0 || box.lower.empty()) return dispatch_solve(model, request, nullptr);
   const int boxed = solve_boxed(model, box, request);
-  if (boxed != 0 || !model->lp_solution) return boxed;
+  if (boxed != 0 || !model->lp_solution || optimal_over_own_bounds(model, box)) return boxed;
   return settle_own_bounds(model, request);
 }

@@ -9,11 +9,11 @@ struct SolverModel;
 // Solves `model` (a presolved working model, quiet, without a presolve of its own) by the dual
 // simplex with every column boxed by the bounds its rows imply, widened so far that no point
 // satisfying the rows reaches them: a boxed column is dual feasible at either bound, which spares
-// the dual most of its first phase. The columns' own bounds are then restored and the reached
-// basis settled by the primal simplex, which takes no pivot when no column ended at a widened
-// bound, so the answer, its status and any certificate are those of the model as it stands.
-// Returns what dispatch_solve returns; the counts are those of both solves, the method word the
-// dual's.
+// the dual most of its first phase. The columns' own bounds are then restored. An optimal basis
+// whose nonbasic columns all rest on bounds of their own is optimal for the model as it stands
+// and is kept; any other end is settled by the primal simplex from the reached basis, so the
+// answer, its status and any certificate are those of the model as it stands. Returns what
+// dispatch_solve returns; the counts are those of the solves run, the method word the dual's.
 int dual_solve_in_implied_box(SolverModel *model, const SolveRequest &request);
 
 #endif

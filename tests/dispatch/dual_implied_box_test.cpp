@@ -24,6 +24,7 @@ struct DualImpliedBoxTest : ModelFixture {
     ASSERT_EQ(dual_solve_in_implied_box(model, dual_request()), 0);
     const LpSolution boxed = *model->lp_solution;
     const std::vector<double> x(boxed.x, boxed.x + lp.n());
+    const std::vector<int32_t> basis(boxed.col_basis, boxed.col_basis + lp.n());
     for (int j = 0; j < lp.n(); ++j) {
       EXPECT_EQ(model->lower[j], lp.lower[j]) << "lower " << j;
       EXPECT_EQ(model->upper[j], lp.upper[j]) << "upper " << j;
@@ -41,6 +42,14 @@ struct DualImpliedBoxTest : ModelFixture {
     for (int j = 0; j < lp.n(); ++j) {
       EXPECT_GE(x[j], lp.lower[j] - 1e-9) << j;
       EXPECT_LE(x[j], lp.upper[j] + 1e-9) << j;
+      // The basis is one of the model's own bounds: a nonbasic column rests on its own bound
+      // (up to the engine's unscaling), never on a bound of the box.
+      if (basis[j] == ZK_BASTYPE_ATLO) {
+        EXPECT_NEAR(x[j], lp.lower[j], 1e-9) << j;
+      }
+      if (basis[j] == ZK_BASTYPE_ATUP) {
+        EXPECT_NEAR(x[j], lp.upper[j], 1e-9) << j;
+      }
     }
   }
 };
