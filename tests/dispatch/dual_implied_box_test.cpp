@@ -16,11 +16,24 @@
 namespace {
 
 struct DualImpliedBoxTest : ModelFixture {
-  SolveRequest dual_request() const { return solve_request_of(model, kMethodDual); }
+  // The route's request: the reduced model has no presolve of its own.
+  SolveRequest dual_request() const {
+    SolveRequest request = solve_request_of(model, kMethodDual);
+    request.lp_presolve = 0;
+    return request;
+  }
+
+  // Loads `lp` with the column types `var_types` (NULL: all continuous).
+  void load(const TinyLp &lp, const char *var_types) {
+    ASSERT_EQ(load_tiny_lp(model, lp), 0);
+    if (var_types) {
+      ASSERT_EQ(ZKloadVarType(model, var_types), 0);
+    }
+  }
 
   // Solves `lp` in the box and then plainly on a fresh model; both must agree.
-  void expect_same_as_plain(const TinyLp &lp) {
-    ASSERT_EQ(load_tiny_lp(model, lp), 0);
+  void expect_same_as_plain(const TinyLp &lp, const char *var_types = nullptr) {
+    load(lp, var_types);
     ASSERT_EQ(dual_solve_in_implied_box(model, dual_request()), 0);
     const LpSolution boxed = *model->lp_solution;
     const std::vector<double> x(boxed.x, boxed.x + lp.n());
@@ -31,7 +44,7 @@ struct DualImpliedBoxTest : ModelFixture {
     }
     EXPECT_EQ(boxed.method, 3) << "the method word is the dual's";
     fresh();
-    ASSERT_EQ(load_tiny_lp(model, lp), 0);
+    load(lp, var_types);
     ASSERT_EQ(dispatch_solve(model, dual_request(), nullptr), 0);
     const LpSolution &plain = *model->lp_solution;
     EXPECT_EQ(boxed.model_status, plain.model_status);
@@ -74,6 +87,14 @@ TinyLp infeasible_with_a_boxed_column() {
           {kInf, kInf, kInf}};
 }
 
+// max x  s.t.  2x + y <= 3,  x - y <= 2,  x, y >= 0, with x an integer column: the LP optimum is
+// x = 1.5, but the box rounds x's implied bound 1.5 down to 1 (and widens it to 1.01), where the
+// dual stops.
+TinyLp fractional_optimum_of_an_integer_column() {
+  return {-1,        0.0,          {1, 0},        {3, 2}, "LL",
+          {0, 2, 4}, {0, 1, 0, 1}, {2, 1, 1, -1}, {0, 0}, {kInf, kInf}};
+}
+
 // random_lp's columns with the row bounds alone (a column in no row keeps its own bound).
 TinyLp random_lp_without_upper_bounds(int m, int n, unsigned seed) {
   TinyLp lp = random_lp(m, n, seed);
@@ -99,6 +120,12 @@ TEST_F(DualImpliedBoxTest, PaperInfeasibleAndUnboundedLpsGiveThePlainAnswer) {
     fresh();
     expect_same_as_plain(c.lp);
   }
+}
+
+// The box of an integer column holds only its integer values, so the boxed optimum can rest on a
+// bound of the box that is none of the column's own: the relaxation's optimum lies beyond it.
+TEST_F(DualImpliedBoxTest, AnOptimumOnABoundOfTheBoxIsSettledOverTheOwnBounds) {
+  expect_same_as_plain(fractional_optimum_of_an_integer_column(), "IC");
 }
 
 TEST_F(DualImpliedBoxTest, RandomLpsGiveThePlainOptimumWithinTheirOwnBounds) {
