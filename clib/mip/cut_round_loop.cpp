@@ -41,6 +41,12 @@ constexpr int kTableauEvery = 20;
 constexpr int kViolatedLengthLimit = 100;
 constexpr int kSlackDropEvery = 5;
 constexpr int kCardinalityPasses = 3;
+// A tableau pass that reads the tableau while the pool is too dense for the density gate (a
+// round without a time budget at the root) pays when it closes at least this share of the gap
+// to the target for each model's worth of entries its cuts add. Measured over the public files:
+// the passes of misc06, fixnet6, qiu and rentacar mostly close 2e-3 to 7e-2 of it per model's
+// worth, those of misc07 (cuts over 85 % of the columns) mostly 2e-4 to 2e-3.
+constexpr double kUngatedGainPerEntries = 2e-3;
 constexpr const char *kPoolEmptySlack =
     "\n WARNING: The cut pool is empty, deleting cuts with slack num=%u ";
 constexpr const char *kPoolEmpty =
@@ -56,6 +62,15 @@ struct RoundCost {
   double separation_seconds = 0, resolve_seconds = 0, iterations = 0;
   bool rebuilt = false;
   int resolves = 0;
+  bool past_gate = false;
+};
+
+// The tableau pass of the round that ran past the density gate, judged after the round's
+// re-solve: the relaxation objective its cuts were made at and the entries they hold.
+struct UngatedPass {
+  bool open = false;
+  double objective = 0;
+  long long entries = 0;
 };
 
 // The loop's state for one call.
@@ -72,6 +87,11 @@ struct Loop {
   bool reactivated = false;  // the round re-activated pool cuts or added implied-bound cuts
   bool last_added = true;    // the previous round added cuts
   RoundCost cost = {};       // of the current round
+  UngatedPass ungated = {};
+  // Ungated tableau passes in a row that did not pay; at max_nonimp of them the density gate
+  // holds for the rest of the call whatever the round's time budget.
+  int unpaid_passes = 0;
+  bool gate_kept = false;
   int rc = 0;
 };
 
@@ -161,8 +181,8 @@ TableauCutsCall tableau_call(Loop *l, TableauCutRecord *scratch) {
   c.scratch = scratch;
   // The pool-density gate belongs to the short rounds that run under a time budget; rounds
   // without one (a second outer round at the root, the tree) read the tableau whatever the
-  // counted cuts weigh.
-  c.round_mode = l->in->time_budget;
+  // counted cuts weigh, until such passes stop paying for their entries.
+  c.round_mode = l->gate_kept ? 0 : l->in->time_budget;
   return c;
 }
 
@@ -173,15 +193,60 @@ bool tableau_allowed(const Loop &l) {
          (in->tableau_pass_limit < 0 || l.tableau_passes < in->tableau_pass_limit);
 }
 
-// One try of the tableau cuts; false when an error or an infeasible node ends the loop.
+// The entries of the pool's last `count` cuts.
+long long last_cut_entries(MipBnbContext *ctx, int count) {
+  long long entries = 0;
+  const int pool = pool_count(ctx);
+  for (int i = std::max(0, pool - count); i < pool; ++i) {
+    int len = 0;
+    cutpool_get_cut(ctx->model, i, nullptr, nullptr, nullptr, &len, nullptr, nullptr, nullptr);
+    entries += len;
+  }
+  return entries;
+}
+
+// One try of the tableau cuts; false when an error or an infeasible node ends the loop. A try
+// that runs past the density gate and adds cuts is kept for judging after the re-solve.
 bool tableau_try(Loop *l, bool *infeasible) {
   TableauCutRecord scratch;
   TableauCutsCall call = tableau_call(l, &scratch);
+  const bool ungated = call.round_mode < 0 && divbandb_tableau_pool_too_dense(l->ctx);
+  l->cost.past_gate = l->cost.past_gate || ungated;
+  const int cuts_before = l->in->counts.round_cuts;
   l->last_tableau_pass = l->in->pass;
   l->tableau_passes += 1;
   l->rc = divbandb_tableau_cuts(l->ctx, &call);
   *infeasible = call.result < 0;
+  const int added = l->in->counts.round_cuts - cuts_before;
+  if (ungated && added > 0) {
+    l->ungated.open = true;
+    l->ungated.objective = relaxation_objective(l->ctx);
+    l->ungated.entries += last_cut_entries(l->ctx, added);
+  }
   return l->rc == 0 && !*infeasible;
+}
+
+// After the re-solve of a round with an ungated tableau pass: the pass pays when its bound gain
+// is at least kUngatedGainPerEntries times the gap to the target (|objective| + 1 without one)
+// times its entries over the model's at set-up (those the gate weighs the pool against). After
+// max_nonimp passes in a row that do not pay (at least one), the gate is kept for the rest of
+// the call.
+void judge_ungated_pass(Loop *l) {
+  UngatedPass &u = l->ungated;
+  if (!u.open) return;
+  MipBnbContext *ctx = l->ctx;
+  const double sgn = ctx->lpdata.obj_sign;
+  const double gain = (relaxation_objective(ctx) - u.objective) * sgn;
+  const bool target = ctx->outcome.mip_status == 3 || ctx->incumbent.usecutoffobj > 0;
+  const double gap = target ? std::fabs(ctx->incumbent.incumbent_obj * sgn - u.objective)
+                            : std::fabs(u.objective) + 1;
+  const double model_entries = static_cast<double>(ctx->structure.row_matrix_nnz);
+  const double share = model_entries > 0 ? static_cast<double>(u.entries) / model_entries : 0;
+  if (gain >= kUngatedGainPerEntries * gap * share)
+    l->unpaid_passes = 0;
+  else if (++l->unpaid_passes >= std::max(1, l->in->max_nonimp))
+    l->gate_kept = true;
+  u = UngatedPass{};
 }
 
 void count_rule(Loop *l, bool *deep_tried) {
@@ -619,6 +684,7 @@ void record_round(Loop *l) {
   r.rebuilt = l->cost.rebuilt;
   r.resolve_iterations = l->cost.iterations;
   r.resolves = l->cost.resolves;
+  r.past_gate = l->cost.past_gate;
   r.objective = relaxation_objective(l->ctx);
   l->in->reports->push_back(r);
 }
@@ -671,6 +737,7 @@ RoundEnd resolve_cuts(Loop *l, int *status) {
 RoundEnd after_resolve(Loop *l, bool deep_tried, int status, int added) {
   MipBnbContext *ctx = l->ctx;
   CutRoundLoop *in = l->in;
+  judge_ungated_pass(l);
   if (in->in_tree == 0 && added > 0) cutpool_age_active_cuts(ctx->model, nullptr);
   cutgen_update_variable_bounds(ctx, in->ws, ctx->relax.snapshot.x.data());
   if (status == kRelaxOptimal || !l->reactivated) bookkeep_objective(l);

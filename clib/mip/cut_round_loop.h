@@ -3,7 +3,9 @@
 // dispatcher, the bound candidates, the re-solve, the heuristic step, and the progress rules
 // that decide from the change of the relaxation objective, the size of the pool, the time used
 // and the status of the relaxation whether another round is worth its cost. A round whose
-// dispatcher finds a single cut is re-solved at once, before its second chance. The cut time
+// dispatcher finds a single cut is re-solved at once, before its second chance. A round
+// without a time budget at the root reads the tableau past the pool-density gate while such
+// passes pay for the entries they add (at most max_nonimp in a row that do not). The cut time
 // limit is tested at the end of each round and between the separators of a round, whose cuts
 // found so far are then re-solved before the loop leaves. It owns no storage:
 // the workspace, the statistics, the work buffer, the scratch and the candidate are the
@@ -34,6 +36,9 @@ struct CutRoundReport {
   double resolve_iterations = 0;
   int resolves = 0;      // 2 when the round's one cut was re-solved before its second chance
   double objective = 0;  // the relaxation objective after the round (model sense)
+  // The round's tableau pass read the tableau while the pool was too dense for its density gate
+  // (a round without a time budget at the root).
+  bool past_gate = false;
 };
 
 // The loop's inputs and the caller's counters (in/out), one record.

@@ -378,6 +378,11 @@ int divbandb_tableau_basis(MipBnbContext *ctx, int *col_status, int *row_status)
   return 0;
 }
 
+bool divbandb_tableau_pool_too_dense(const MipBnbContext *ctx) {
+  return ctx->cuts.cut_node_depth <= 0 && pool_cuts_longer_than(ctx, 50) &&
+         pool_entries_above(ctx, 2.0 / 3.0);
+}
+
 int divbandb_grow_cut_record(TableauCutRecord *rec, int entries) {
   if (rec->cut.capacity >= entries && rec->cut.cols && rec->cut.coefs) return 0;
   try {
@@ -396,9 +401,7 @@ int divbandb_tableau_cuts(MipBnbContext *ctx, TableauCutsCall *call) {
   call->result = 0;
   if (ctx->lpdata.nonlinear_rows > 0 || ctx->lpdata.quad_terms > 0) return 0;
   const bool at_root = ctx->cuts.cut_node_depth <= 0;
-  if (at_root && call->round_mode >= 0 && pool_cuts_longer_than(ctx, 50) &&
-      pool_entries_above(ctx, 2.0 / 3.0))
-    return 0;
+  if (call->round_mode >= 0 && divbandb_tableau_pool_too_dense(ctx)) return 0;
   if (at_root && *call->cut_count == 0 && pool_is_dense(ctx)) {
     const int rc = clean_pool(ctx, call);
     if (rc == 1) return 0;

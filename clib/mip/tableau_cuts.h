@@ -29,6 +29,11 @@ struct TableauCutRecord {
 // working model holds no factorized basis over its rows and the pool's cuts.
 int divbandb_tableau_basis(MipBnbContext *ctx, int *col_status, int *row_status);
 
+// The density gate of the driver's first step: at the root, the pool's counted cuts average
+// more than 50 entries and hold more than 2/3 of the model's entries at set-up times the pool
+// size factor. A call whose round mode is 0 or more then reads no tableau row.
+bool divbandb_tableau_pool_too_dense(const MipBnbContext *ctx);
+
 // Grows the record's arrays to at least `entries` (+1000 room when they must grow). Returns 0
 // or 2001 (the record keeps its arrays).
 int divbandb_grow_cut_record(TableauCutRecord *rec, int entries);

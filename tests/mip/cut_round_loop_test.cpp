@@ -213,6 +213,56 @@ TEST(CutRoundLoop, DensePoolClosesTheTableauOnlyUnderATimeBudget) {
   }
 }
 
+// Rounds past the density gate: how many of a loop's rounds read the tableau while the counted
+// cuts made the pool too dense for the gate.
+int rounds_past_gate(const std::vector<CutRoundReport> &reports) {
+  int count = 0;
+  for (const CutRoundReport &r : reports) count += r.past_gate;
+  return count;
+}
+
+// A round without a time budget reads the tableau past the density gate only while such passes
+// pay for their entries: against a target far beyond any bound the cuts can reach, no pass pays,
+// and after max_nonimp such rounds in a row the gate holds; without a target the passes that
+// raise the bound go on.
+TEST(CutRoundLoop, TableauPassesPastTheDensityGateStopOnceTheyDoNotPay) {
+  const struct {
+    const char *name;
+    bool far_target;
+    int max_nonimp;
+  } cases[] = {{"far target, 1", true, 1}, {"far target, 2", true, 2}, {"no target, 2", false, 2}};
+  int past_far = 0, past_open = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+      SCOPED_TRACE(seed);
+      CutRoundFixture f;
+      f.build(oracle_random_mip(seed, 7, 2, 5));
+      if (::testing::Test::HasFatalFailure()) return;
+      MipBnbContext &ctx = f.mip.ctx;
+      ctx.settings.add_cut_per = 0.75;
+      ctx.structure.row_matrix_nnz = 10;
+      ctx.cuts.counted_cuts = 1;
+      ctx.cuts.counted_cut_nnz = 1000;
+      if (c.far_target) {
+        ctx.outcome.mip_status = 3;
+        ctx.incumbent.incumbent_obj = 1e6;
+      }
+      std::vector<CutRoundReport> reports;
+      CutRoundLoop loop = f.loop(kRoundAllBits | 0x4000, 30);
+      loop.time_budget = -1;
+      loop.max_nonimp = c.max_nonimp;
+      loop.reports = &reports;
+      EXPECT_EQ(divbandb_cut_round_loop(&ctx, &loop), 0);
+      EXPECT_EQ(oracle_check_pool(f.mip, f.mip.lower(), f.mip.upper()), "");
+      const int past = rounds_past_gate(reports);
+      if (c.far_target) EXPECT_LE(past, c.max_nonimp);
+      if (c.max_nonimp == 2) (c.far_target ? past_far : past_open) += past;
+    }
+  }
+  EXPECT_GT(past_open, past_far);
+}
+
 TEST(CutRoundLoop, DeleteLastCutsKeepsTheOthers) {
   CutRoundFixture f;
   f.build(knapsack_pair());
