@@ -20,6 +20,7 @@
 #include "model/handle_check.h"
 #include "model/info_items.h"
 #include "model/param_access.h"
+#include "model/routine_handle.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "model/stoc_progress.h"
@@ -321,6 +322,8 @@ int quickback_info_get(SolverModel *model, int location, int item, void *result)
   if (!model_is_valid(model) || !result) return ZKERR_NULL_POINTER;
   if (StocData *record = spex_running_record(model))
     return spex_progress_summary(record, model, location, item, result, quickback_info_get);
+  // The summary is of the solve, answered by the model a user's routine runs for.
+  model = routine_answering_model(model);
   if (!any_solver_runs(model)) return query_best_solution_info(model, item, result);
   if (!is_progress_item(item)) return ZKERR_INFO_NOT_AVAILABLE;
   const Answer &a = kRunningAnswers[item - kFirstItem][running_solver(model)];

@@ -21,6 +21,7 @@
 #include "model/external_solver.h"
 #include "model/handle_check.h"
 #include "model/info_items.h"
+#include "model/routine_handle.h"
 #include "model/solution_records.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
@@ -315,13 +316,16 @@ bool ius_in_progress(const SolverModel *model) {
          (parent && parent->ius_result && parent->ius_result->busy);
 }
 
+// The solve's items are answered by the model a user's routine runs for (routine_handle.h), the
+// loaders' and the model's own by the model asked.
 int callback_info_get(SolverModel *model, int location, int item, void *result) {
   if (!model_is_valid(model) || !result) return ZKERR_NULL_POINTER;
   if (location >= kLoadStart && location <= kLoadEnd) return loading_item(model, item, result);
-  if (location == kPresolve) return presolve_item(model, item, result);
+  SolverModel *solve = routine_answering_model(model);
+  if (location == kPresolve) return presolve_item(solve, item, result);
   const int rc = model_get_info(model, item, result);
   if (rc != 0 || answers_as_get_info(location)) return rc;
-  return adjust(model, location, item, result);
+  return adjust(solve, location, item, result);
 }
 
 extern "C" ZK_API int ZKgetCallbackInfo(SolverModel *model, int location, int item, void *result) {

@@ -104,6 +104,8 @@ int StartPointWork::open(const double *start) {
     return rc;
   }
   copy->parent_model = caller_;
+  // The copy solves in the caller's place: the user's routines get the caller's handle.
+  copy->hands_parent_handle = 1;
   // The copy carries on from the caller's solution: the solve's start stamp, the counters and
   // the start values the procedure reads.
   std::swap(*caller_->lp_solution, *copy->lp_solution);

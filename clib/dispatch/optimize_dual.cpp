@@ -88,6 +88,8 @@ void share_settings(SolverModel *model, SolverModel *dual) {
   dual->user_log_cb = model->user_log_cb;
   dual->log_cb_data = model->log_cb_data;
   dual->parent_model = model;
+  // The dual solves in the model's place: the user's routines get the model's handle.
+  dual->hands_parent_handle = 1;
 }
 
 // Where column j rests when it is nonbasic without a bound multiplier in the dual's basis.

@@ -5,15 +5,17 @@
 
 #include "mip/bnb_context.h"
 #include "mip/mip_presolve_seam.h"
+#include "model/routine_handle.h"
 #include "model/solver_model.h"
 
-int bnbsolve_call_with_callers_point(SolverModel *, void *data, double objective,
+int bnbsolve_call_with_callers_point(SolverModel *searched, void *data, double objective,
                                      const double *x_reduced) {
   auto *c = static_cast<CallerCallback *>(data);
   if (!c->presolve_data)
     std::copy(x_reduced, x_reduced + c->x.size(), c->x.begin());
   else if (kMipPresolve.postsolve(c->presolve_data, x_reduced, c->x.data()) != 0)
     return 0;
+  const RoutineHandleScope handle(c->model, searched);
   return c->routine(c->model, c->user_data, objective, c->x.data());
 }
 

@@ -1,7 +1,8 @@
 // The caller's MIP callback while the search works on a model of its own (the run's copy of the
 // caller's model, or the presolved one): every incumbent the search hands to its callback is first
 // carried into the caller's columns (through the presolve, when there is one; the copy has the
-// caller's columns), and the caller's routine gets the caller's model and its own user data.
+// caller's columns), and the caller's routine gets the caller's model and its own user data; the
+// queries it makes through the caller's model about the solve reach the model searched.
 #ifndef MIP_CALLER_CALLBACK_H
 #define MIP_CALLER_CALLBACK_H
 
@@ -21,8 +22,9 @@ struct CallerCallback {
   std::vector<double> x;
 };
 
-// The callback the search of its own model calls (data: a CallerCallback). A point the presolve
-// cannot carry back is not reported (0).
+// The callback the search of its own model calls (data: a CallerCallback), with the model
+// searched, which answers the queries the caller's routine makes about the solve. A point the
+// presolve cannot carry back is not reported (0).
 int bnbsolve_call_with_callers_point(SolverModel *, void *data, double objective,
                                      const double *x_reduced);
 

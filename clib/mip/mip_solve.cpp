@@ -63,6 +63,7 @@
 #include "model/model_stats.h"
 #include "model/param_access.h"
 #include "model/query_model.h"
+#include "model/routine_handle.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "nlp/nlp_params.h"
@@ -178,15 +179,23 @@ struct SolveRun {
   bool callers_model = false;
   // The model the presolve reads and the search solves unless the presolve reduces it.
   SolverModel *own() const { return problem.get() ? problem.get() : model; }
+  // The model holding the run's records now: the presolved one while it is searched.
+  SolverModel *running() const { return working ? working : own(); }
   bool logging() const { return print_level > 0 && model->log_cb; }
   // The caller's MIP callback told of a point of the run's problem, whose first columns are the
-  // caller's: its answer, 0 without a callback.
+  // caller's (the problem answers the routine's queries about the solve): its answer, 0 without a
+  // callback.
   int tell_caller(double objective, const double *x) const {
     if (!model->mip_cb) return 0;
+    const RoutineHandleScope handle(model, own());
     return reinterpret_cast<MipCallback>(model->mip_cb)(model, model->mip_cb_data, objective, x);
   }
+  // A line of the run's own to the caller's log routine, which reads the running model through
+  // the caller's handle.
   void log(const std::string &text) const {
-    if (logging()) model_forward_log_line(model, text.c_str());
+    if (!logging()) return;
+    const RoutineHandleScope handle(model, running());
+    model_forward_log_line(model, text.c_str());
   }
 };
 

@@ -48,9 +48,11 @@ void take_rewriting_marks(const SolverModel *model, SolverModel *copy) {
 }
 
 // What the copy routine leaves to its caller: the marks of a model the MIP solve has worked on,
-// the priorities, the time limit and the callback clock, the relaxation's last solution.
+// the priorities, the time limit and the callback clock, the relaxation's last solution; the
+// user's routines the copy calls get the model's handle.
 int take_search_state(SolverModel *model, SolverModel *copy) {
   copy->parent_model = model;
+  copy->hands_parent_handle = 1;
   copy->obj_print_mul = model->obj_print_mul;
   *copy->time_limit = *model->time_limit;
   copy->last_callback_stamp = model->last_callback_stamp;

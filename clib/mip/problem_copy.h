@@ -7,7 +7,8 @@
 // the time limit, the callback clock and the relaxation's last solution; its own fresh cut pool,
 // no MIP callback and no MIP record (its user makes one once it has shaped the copy: a change of
 // the copy's data may drop the record). The copy is the model's derived working model (its parent
-// link), so that information queries, parameter calls and analysis hooks reach the model.
+// link), so that information queries, parameter calls and analysis hooks reach the model, and the
+// user's routines it calls get the model's handle.
 #ifndef MIP_PROBLEM_COPY_H
 #define MIP_PROBLEM_COPY_H
 

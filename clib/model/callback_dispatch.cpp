@@ -16,6 +16,7 @@
 
 #include "core/param_blocks.h"
 #include "core/timestamp.h"
+#include "model/routine_handle.h"
 #include "model/solver_model.h"
 #include "platform/clock.h"
 
@@ -47,12 +48,15 @@ bool are_callbacks_due(const SolverModel *model, double frequency, int force) {
   return tstamp_seconds(tstamp_diff(&now, &model->last_callback_stamp)) >= frequency;
 }
 
-// Runs the user's callback on the model and the analysis hook on the root model; returns the
-// user callback's result (0 without one).
+// Runs the user's callback for the model (with the handle routine_handle.h gives it) and the
+// analysis hook on the root model; returns the user callback's result (0 without one).
 int run_callbacks(SolverModel *model, int location) {
   model->query_state = model->callback_query_mode;
-  int result =
-      model->progress_cb ? model->progress_cb(model, location, model->progress_cb_data) : 0;
+  int result = 0;
+  if (model->progress_cb) {
+    const RoutineHandleScope handle(model);
+    result = model->progress_cb(handle.handle(), location, model->progress_cb_data);
+  }
   SolverModel *root = model->parent_model ? model->parent_model : model;
   if (root->aux_progress_cb) root->aux_progress_cb(root, location, root->progress_cb_data);
   model->query_state = 0;

@@ -46,7 +46,8 @@ enum ProgressLocation {
 constexpr int kDispatchTimeLimit = 1;
 constexpr int kDispatchConsoleBreak = -1;
 
-// Reports progress of a loop working on `model` (for a working copy, the copy) at `location`.
+// Reports progress of a loop working on `model` (for a working copy, the copy) at `location`;
+// the user's callback gets the handle model/routine_handle.h gives the model's routines.
 // `start` is the wall-clock stamp (tstamp_now) from which the loop's `time_limit` in seconds
 // counts; a negative limit tests none. `force` non-zero runs the callbacks whatever
 // ZK_DPARAM_CALLBACKFREQ says. Returns 0 to go on, kDispatchTimeLimit when the time limit has

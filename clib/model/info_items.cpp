@@ -13,6 +13,7 @@
 #include "model/nlp_code.h"
 #include "model/param_access.h"
 #include "model/query_model.h"
+#include "model/routine_handle.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "model/stoc_info.h"
@@ -336,10 +337,18 @@ int class_item(SolverModel *model, int code, void *result) {
   return rc;
 }
 
-// The readers of the model's own items, in the order they are asked.
-int (*const kModelReaders[])(SolverModel *, int, void *) = {
-    dimension_item,   stats_item, presolved_item, model_count_item, iis_item,      ius_item,
-    instruction_item, text_item,  class_item,     info_lp_item,     info_mip_item, info_gop_item,
+// The readers of the items, in the order they are asked. The items of a solve (its records and
+// the analyses') are answered by the model a user's routine runs for (routine_handle.h); those of
+// the model itself by the model asked.
+struct ItemReader {
+  int (*read)(SolverModel *, int, void *);
+  bool of_solve;
+};
+constexpr ItemReader kItemReaders[] = {
+    {dimension_item, false},   {stats_item, false},   {presolved_item, true},
+    {model_count_item, false}, {iis_item, true},      {ius_item, true},
+    {instruction_item, false}, {text_item, false},    {class_item, false},
+    {info_lp_item, true},      {info_mip_item, true}, {info_gop_item, true},
 };
 
 bool is_global_item(int code) {
@@ -360,10 +369,13 @@ bool is_parameter_item(int code) {
 
 int model_get_info(SolverModel *model, int code, void *result) {
   if (!result) return ZKERR_NULL_POINTER;
+  // Decided on the model asked: the model answering for it may be a working model below it,
+  // whose parent link leads back to it.
   if (answers_from_parent(model, code)) return model_get_info(model->parent_model, code, result);
+  SolverModel *solve = routine_answering_model(model);
   if (is_parameter_item(code)) return model_get_int_param(model, code, static_cast<int *>(result));
-  for (auto reader : kModelReaders) {
-    int rc = reader(model, code, result);
+  for (const ItemReader &reader : kItemReaders) {
+    int rc = reader.read(reader.of_solve ? solve : model, code, result);
     if (rc != kInfoNotMine) return rc;
   }
   return stoc_model_info(model, code, -1, result);

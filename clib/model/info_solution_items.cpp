@@ -14,6 +14,7 @@
 #include "core/timestamp.h"
 #include "model/handle_check.h"
 #include "model/info_items.h"
+#include "model/routine_handle.h"
 #include "model/solution_records.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
@@ -522,7 +523,7 @@ int model_get_solution_info(SolverModel *model, int *method, int *elapsed, int *
                             int *bar_iters, int *nlp_iters, int *primal_status, int *dual_status,
                             int *basic_status, double *pobj, double *dobj, double *pinfeas,
                             double *dinfeas) {
-  const LpSolution *lp = model->lp_solution;
+  const LpSolution *lp = routine_answering_model(model)->lp_solution;
   if (!lp) return kNA;
   bool no_primal =
       lp->primal_status == kSolStatusNone || lp->primal_status == kSolStatusDataChanged;
@@ -574,7 +575,7 @@ int model_get_mip_solution_info(SolverModel *model, int *status, double *objecti
                                 int *coef_reduction_cuts, int *disagg_cuts,
                                 int *plant_location_cuts, int *lattice_cuts, int *cuts_extra2) {
   if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-  const MipSolution *mip = model->mip_solution;
+  const MipSolution *mip = routine_answering_model(model)->mip_solution;
   if (model->status == kModelStatusNoData || !mip) return kNA;
   put_if(status, mip_status(mip));
   put_if(objective, mip_objective(mip));

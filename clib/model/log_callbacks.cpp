@@ -3,6 +3,7 @@
 
 #include "core/error_path.h"
 #include "model/handle_check.h"
+#include "model/routine_handle.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
 #include "zunka.h"
@@ -12,9 +13,14 @@ int model_log_adaptor(SolverModel *model, const char *text, void *user_data) {
     model->query_state = 0;
     return model->callback_query_mode;
   }
-  // While the user's routine runs, queries it makes on the model see the callback state.
+  // While the user's routine runs, queries it makes on the model see the callback state; it gets
+  // the handle routine_handle.h gives it.
   model->query_state = model->callback_query_mode;
-  int result = model->user_log_cb(model, text, user_data);
+  int result = 0;
+  {
+    const RoutineHandleScope handle(model);
+    result = model->user_log_cb(handle.handle(), text, user_data);
+  }
   model->query_state = 0;
   return result;
 }

@@ -6,8 +6,9 @@
 
 struct SolverModel;
 
-// Calls the model's user log routine with (model, text, user_data) in the callback query state
-// of the model and returns its result; without a user routine returns callback_query_mode.
+// Calls the model's user log routine with (handle, text, user_data) in the callback query state
+// of the model, the handle being the one model/routine_handle.h gives the model's routines, and
+// returns its result; without a user routine returns callback_query_mode.
 // query_state is 0 afterwards.
 int model_log_adaptor(SolverModel *model, const char *text, void *user_data);
 // Sends `text` to the log routine of `model` (a SolverModel given as the stream handle); does

@@ -41,6 +41,12 @@ struct ModelCallbacks {
   // Monotonic clock (milliseconds) at the same moments: the progress dispatcher reads the costly
   // process clock only once this cheap clock says that the callback interval may have passed.
   int64_t last_callback_mono_ms;
+  // A working model that solves in place of its parent_model (the integer solve's own problem, a
+  // presolved model) hands the user's routines it calls its parent's handle (routine_handle.h).
+  int32_t hands_parent_handle;
+  // While a user's routine runs with this model's handle for a working model that handed it out:
+  // that working model, which answers the routine's queries about the solve; null otherwise.
+  SolverModel *answering_model;
 };
 
 #endif

@@ -87,6 +87,9 @@ void genpre_inherit_settings(SolverModel *original, SolverModel *reduced) {
   param_block_assign(index, ParamHolder::kNlp, reduced->nlp_params, original->nlp_params);
   param_block_assign(index, ParamHolder::kGop, reduced->gop_params, original->gop_params);
   reduced->parent_model = original;
+  // The reduced model solves in the original's place: the user's routines get the original's
+  // handle.
+  reduced->hands_parent_handle = 1;
   reduced->progress_cb = original->progress_cb;
   reduced->progress_cb_data = original->progress_cb_data;
   reduced->mip_cb = original->mip_cb;

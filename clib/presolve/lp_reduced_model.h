@@ -17,7 +17,7 @@ constexpr int kReducedNotEvaluable = -2;
 char genpre_row_type(int sense);
 
 // The reduced model works like the original: same parameters, same callbacks; its parent link
-// is the original.
+// is the original, whose handle the user's routines it calls get.
 void genpre_inherit_settings(SolverModel *original, SolverModel *reduced);
 
 // Turns the working copy of `ctx` after the passes into *reduced, a model in the original's

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "model/routine_handle.h"
 #include "model/solution_records.h"
 #include "simplex/simplex_basis.h"
 #include "tests/support/model_access.h"
@@ -316,8 +317,9 @@ INSTANTIATE_TEST_SUITE_P(Infeasible, DualRouteInfeasible,
                                             ::testing::ValuesIn(kSimplexMethods)),
                          zktest::ParamName());
 
-// The progress routine runs on the dual, a working model whose parent is the model; the model's
-// marker is up meanwhile.
+// The progress routine the dual calls gets the model's handle, through which the dual, a working
+// model whose parent is the model, answers the solve's queries; the model's marker is up
+// meanwhile.
 TEST_F(DualModelTest, TheRoutesMarkerIsRaisedWhileItWorks) {
   ASSERT_EQ(load_tiny_lp(model, random_lp(20, 30, 5)), 0);
   // The plain route is watched here: the presolve reports at its own location and solves a
@@ -326,15 +328,18 @@ TEST_F(DualModelTest, TheRoutesMarkerIsRaisedWhileItWorks) {
   ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0.0), 0);
   struct Seen {
     SolverModel *model;
-    int calls = 0, marked = 0;
+    int calls = 0, marked = 0, foreign = 0;
   } seen{model};
   ASSERT_EQ(ZKsetCallback(
                 model,
                 [](SolverModel *m, int, void *data) {
                   auto *s = static_cast<Seen *>(data);
-                  if (m == s->model) return 0;
+                  const SolverModel *answering = routine_answering_model(m);
+                  s->foreign += m != s->model;
+                  if (answering == m) return 0;
                   ++s->calls;
-                  if (m->parent_model == s->model && s->model->dual_route_active) ++s->marked;
+                  if (answering->parent_model == s->model && s->model->dual_route_active)
+                    ++s->marked;
                   return 0;
                 },
                 &seen),
@@ -342,6 +347,8 @@ TEST_F(DualModelTest, TheRoutesMarkerIsRaisedWhileItWorks) {
   EXPECT_EQ(solve_dual_route(2), kSolStatusBasicOptimal);
   EXPECT_GT(seen.calls, 0);
   EXPECT_EQ(seen.marked, seen.calls);
+  EXPECT_EQ(seen.foreign, 0);
+  EXPECT_EQ(routine_answering_model(model), model);
 }
 
 // The choice 0 (the optimizer's) and 1 solve the model as it stands.

@@ -4,12 +4,16 @@
 // the model as it is and the search works on the caller's columns, when sets and semicontinuous
 // columns are rewritten as rows and binaries, and when a start point is repaired by a re-solve
 // with its integers fixed; the MIP callback gets the caller's model and a point of its columns,
-// and the solve's answer is the model's optimum.
+// and the solve's answer is the model's optimum. The progress and log routines get the caller's
+// model too, through which they read the running solve's counts and best objective.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "model/routine_handle.h"
 #include "model/solver_model.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"
@@ -343,6 +347,160 @@ TEST_F(CallerModelWatchTest, ACallbackReadsAndSetsTheCallersParameters) {
     int heu_level = 0;
     ASSERT_EQ(ZKgetModelIntParameter(model, ZK_IPARAM_MIP_HEULEVEL, &heu_level), 0);
     EXPECT_EQ(heu_level, 3);
+  }
+}
+
+// What a progress and a log routine read through the handle they are handed while a solve runs:
+// the handle is the caller's in every call, its dimensions are the caller's (a presolved model has
+// fewer columns), and its counts are the running solve's: they rise while the solve runs, and the
+// last one read before the closing reports is the solve's final count (the caller's own record
+// holds nothing of the run until the end). Every incumbent the MIP callback hears of is the best
+// objective read through the same handle, and the integer location's calls that tell of a new
+// best bound say so through it. After the solve, also one the progress routine stops, the handle
+// answers for the caller's model alone.
+struct LiveWatch {
+  SolverModel *caller = nullptr;
+  bool mip = true;
+  int columns = 0;
+  int stop_at = 0;  // the count read at which the progress routine stops the solve; 0: never
+  int calls = 0, lines = 0, foreign_handles = 0, foreign_columns = 0, failed_reads = 0;
+  int incumbents = 0, foreign_objectives = 0;
+  int bound_reports = 0;    // integer-location calls that tell of a new best bound
+  double incumbent = 0;     // the objective of the last incumbent the MIP callback heard of
+  std::vector<int> counts;  // branches (MIP) or simplex iterations (LP), per progress call
+
+  int count(SolverModel *handed, int location) {
+    int value = 0;
+    const int item = mip ? ZK_IINFO_MIP_BRANCHCOUNT : ZK_IINFO_SIM_ITER;
+    failed_reads += ZKgetCallbackInfo(handed, location, item, &value) != 0;
+    return value;
+  }
+  void check_handle(SolverModel *handed) {
+    foreign_handles += handed != caller;
+    int n = 0;
+    failed_reads += ZKgetInfo(handed, ZK_IINFO_NUM_VARS, &n) != 0;
+    foreign_columns += n != columns;
+  }
+  // The best objective read through the handle, against the last incumbent heard of.
+  void check_objective(SolverModel *handed) {
+    if (incumbents == 0) return;
+    double best = 0;
+    failed_reads += ZKgetInfo(handed, ZK_DINFO_MIP_OBJ, &best) != 0;
+    foreign_objectives += std::abs(best - incumbent) > 1e-9 * (1 + std::abs(incumbent));
+  }
+  int progress(SolverModel *handed, int location) {
+    ++calls;
+    check_handle(handed);
+    // The presolve's location answers the presolve's items only.
+    if (location == 11 || location == 12) return 0;
+    counts.push_back(count(handed, location));
+    if (mip) check_objective(handed);
+    if (mip && location == 5) {
+      int news = 0;
+      failed_reads += ZKgetCallbackInfo(handed, location, ZK_IINFO_MIP_NEWIPSOL, &news) != 0;
+      bound_reports += news == 9;
+    }
+    return stop_at > 0 && counts.back() >= stop_at ? 1 : 0;
+  }
+  int distinct_counts() const {
+    std::vector<int> c = counts;
+    std::sort(c.begin(), c.end());
+    return static_cast<int>(std::unique(c.begin(), c.end()) - c.begin());
+  }
+};
+
+int live_progress(SolverModel *handed, int location, void *data) {
+  return static_cast<LiveWatch *>(data)->progress(handed, location);
+}
+
+int live_log(void *handed, const char *, void *data) {
+  auto *w = static_cast<LiveWatch *>(data);
+  ++w->lines;
+  w->check_handle(static_cast<SolverModel *>(handed));
+  return 0;
+}
+
+int live_incumbent(SolverModel *handed, void *data, double objective, const double *) {
+  auto *w = static_cast<LiveWatch *>(data);
+  ++w->incumbents;
+  w->incumbent = objective;
+  w->check_handle(handed);
+  w->check_objective(handed);
+  return 0;
+}
+
+struct LiveCase {
+  const char *file;
+  int presolve_level;  // MIP presolve, or LP presolve for an LP run; -1: the default
+  bool mip;
+  bool reduced;      // the presolve leaves fewer columns: the solve runs on a presolved model
+  int branch_limit;  // -1: none (the search ends optimal)
+  int stop_at;       // the count at which the progress routine stops the solve, 0: never
+};
+
+TEST_F(CallerModelWatchTest, ProgressAndLogRoutinesGetTheCallersHandleAndReadTheRunningSolve) {
+  const LiveCase cases[] = {
+      {"miplib3/lseu", 0, true, false, -1, 0},
+      {"miplib3/blend2", -1, true, true, 400, 0},
+      {"miplib3/blend2", -1, true, true, -1, 150},
+      {"netlib/sc105", -1, false, true, -1, 0},
+  };
+  for (const LiveCase &c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " presolve " + std::to_string(c.presolve_level));
+    fresh();
+    const std::string path =
+        folder.write("live.mps", mpstest::fixture_text(std::string(c.file) + ".mps.gz"));
+    ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 1), 0);
+    const int presolve = c.mip ? ZK_IPARAM_MIP_PRELEVEL : ZK_IPARAM_LP_PRELEVEL;
+    if (c.presolve_level >= 0) {
+      ASSERT_EQ(ZKsetModelIntParameter(model, presolve, c.presolve_level), 0);
+    }
+    ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0), 0);
+    LiveWatch watch;
+    watch.caller = model;
+    watch.mip = c.mip;
+    watch.stop_at = c.stop_at;
+    ASSERT_EQ(ZKgetInfo(model, ZK_IINFO_NUM_VARS, &watch.columns), 0);
+    ASSERT_EQ(ZKsetCallback(model, live_progress, &watch), 0);
+    ASSERT_EQ(ZKsetModelLogfunc(model, live_log, &watch), 0);
+    int final_count = 0;
+    if (c.mip) {
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRINTLEVEL, 2), 0);
+      ASSERT_EQ(ZKsetMIPCallback(model, live_incumbent, &watch), 0);
+      if (c.branch_limit >= 0) {
+        ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_BRANCH_LIMIT, c.branch_limit), 0);
+      }
+      int status = 0;
+      const int rc = ZKsolveMIP(model, &status);
+      if (c.stop_at > 0) {
+        EXPECT_EQ(rc, ZKERR_USER_INTERRUPT);
+      } else {
+        EXPECT_EQ(rc, c.branch_limit >= 0 ? ZKERR_BRANCH_LIMIT : 0);
+        EXPECT_EQ(status, c.branch_limit >= 0 ? 5 : 1);
+      }
+      ASSERT_EQ(ZKgetInfo(model, ZK_IINFO_MIP_BRANCHCOUNT, &final_count), 0);
+      EXPECT_GT(watch.incumbents, 0);
+      EXPECT_GT(watch.lines, 0);
+      // Told by the model that holds the bound's record: the run's problem when presolved.
+      EXPECT_GT(watch.bound_reports, 0);
+    } else {
+      int status = 0;
+      ASSERT_EQ(ZKoptimize(model, 1, &status), 0);
+      EXPECT_EQ(status, ZK_STATUS_BASIC_OPTIMAL);
+      ASSERT_EQ(ZKgetInfo(model, ZK_IINFO_SIM_ITER, &final_count), 0);
+    }
+    int reduced_columns = 0;
+    ASSERT_EQ(ZKgetInfo(model, ZK_IINFO_NUM_RDVARS, &reduced_columns), 0);
+    EXPECT_EQ(reduced_columns < watch.columns, c.reduced) << reduced_columns << " columns";
+    EXPECT_GT(watch.calls, 0);
+    EXPECT_EQ(watch.foreign_handles, 0) << "of " << watch.calls + watch.lines << " calls";
+    EXPECT_EQ(watch.foreign_columns, 0);
+    EXPECT_EQ(watch.failed_reads, 0);
+    EXPECT_EQ(watch.foreign_objectives, 0) << "of " << watch.incumbents << " incumbents";
+    EXPECT_TRUE(std::is_sorted(watch.counts.begin(), watch.counts.end()));
+    EXPECT_GE(watch.distinct_counts(), 3);
+    EXPECT_EQ(watch.counts.back(), final_count);
+    EXPECT_EQ(routine_answering_model(model), model);
   }
 }
 

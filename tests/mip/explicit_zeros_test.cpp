@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "model/routine_handle.h"
 #include "tests/support/model_fixture.h"
 #include "zunka.h"
 
@@ -26,11 +27,12 @@ int stop_at_once(SolverModel *, int, void *) {
   return 1;
 }
 
-// The fewest nonzeros the model reported to a progress callback during the solve.
-int watch_nonzeros(SolverModel *model, int, void *user_data) {
+// The fewest nonzeros of the model the search works on, which answers through the handle a
+// progress callback gets, during the solve.
+int watch_nonzeros(SolverModel *handed, int, void *user_data) {
   int nz = 0;
-  if (ZKgetDimensions(model, nullptr, nullptr, nullptr, &nz, nullptr, nullptr, nullptr, nullptr,
-                      nullptr, nullptr, nullptr) == 0) {
+  if (ZKgetDimensions(routine_answering_model(handed), nullptr, nullptr, nullptr, &nz, nullptr,
+                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) == 0) {
     int *fewest = static_cast<int *>(user_data);
     if (*fewest < 0 || nz < *fewest) *fewest = nz;
   }
@@ -111,7 +113,7 @@ TEST_F(ExplicitZerosTest, TheCallersMatrixIsTheSameAfterEveryEndOfTheSolve) {
 
 TEST_F(ExplicitZerosTest, TheSolveWorksWithoutTheZerosAndReachesTheOptimum) {
   load();
-  // The caller's model itself is what the search works on, without a presolve's reductions.
+  // The search works on the caller's model as it stands, without a presolve's reductions.
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, 0), 0);
   int fewest = -1;
   ASSERT_EQ(ZKsetCallback(model, watch_nonzeros, &fewest), 0);

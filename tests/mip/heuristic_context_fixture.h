@@ -20,6 +20,7 @@
 #include "mip/row_classes.h"
 #include "mip/submip_restricted.h"
 #include "model/cut_pool.h"
+#include "model/routine_handle.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "presolve/bblpdata.h"
@@ -70,8 +71,10 @@ struct SearchModelWatch {
   }
 };
 
-inline int watch_the_search_model(SolverModel *sub, int, void *data) {
+// The callback gets the caller's handle; the sub-MIP's own model answers through it.
+inline int watch_the_search_model(SolverModel *handed, int, void *data) {
   auto *w = static_cast<SearchModelWatch *>(data);
+  const SolverModel *sub = routine_answering_model(handed);
   ++w->calls;
   w->changed += !w->same();
   if (sub != w->search && sub->num_cols == w->search->num_cols &&

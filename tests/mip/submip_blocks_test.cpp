@@ -17,6 +17,7 @@
 #include "mip/submip_blocks.h"
 #include "mip/submip_restricted.h"
 #include "model/cut_pool.h"
+#include "model/routine_handle.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "tests/mip/enumerated_optimum.h"
@@ -270,8 +271,10 @@ struct PassWatch {
   std::vector<int> calls;  // per block
 };
 
-int watch_passes(SolverModel *sub, int, void *data) {
+// The callback gets the caller's handle; the block's sub-MIP answers through it.
+int watch_passes(SolverModel *handed, int, void *data) {
   auto *w = static_cast<PassWatch *>(data);
+  const SolverModel *sub = routine_answering_model(handed);
   w->retyped_caller +=
       std::vector<unsigned char>(w->model->var_types, w->model->var_types + w->model->num_cols) !=
       w->types;

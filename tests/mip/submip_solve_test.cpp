@@ -20,6 +20,7 @@
 #include "mip/submip_lent_rows.h"
 #include "mip/submip_solve.h"
 #include "model/cut_pool.h"
+#include "model/routine_handle.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "tests/mip/enumerated_optimum.h"
@@ -262,20 +263,23 @@ struct ModelData {
 struct ReadOnlyWatch {
   const SolverModel *caller = nullptr;
   ModelData before;
-  int calls = 0, changed = 0, on_caller = 0, rows_seen = 0;
+  int calls = 0, changed = 0, foreign_handles = 0, on_caller = 0, rows_seen = 0;
 };
 
-int watch_the_caller(SolverModel *model, int, void *data) {
+int watch_the_caller(SolverModel *handed, int, void *data) {
   auto *w = static_cast<ReadOnlyWatch *>(data);
+  const SolverModel *answering = routine_answering_model(handed);
   ++w->calls;
-  w->on_caller += model == w->caller;
+  w->foreign_handles += handed != w->caller;
+  w->on_caller += answering == w->caller;
   w->changed += !(ModelData::of(w->caller) == w->before);
-  w->rows_seen = std::max(w->rows_seen, model->num_rows);
+  w->rows_seen = std::max(w->rows_seen, answering->num_rows);
   return 0;
 }
 
 // The sub-MIP searches a problem of its own: the progress callback, called at every relaxation,
-// hears from a model that is not the caller's, and the caller's model is the same in every call
+// gets the caller's handle, through which a model that is not the caller's answers for the solve,
+// and the caller's model is the same in every call
 // and after it, with its pool's row lent to its relaxation or not, a row lent to the sub-MIP,
 // a fixing in the model's bounds and with or without a presolve. The sub-MIP's answer is the
 // optimum of the model under those bounds and the lent row.
@@ -321,6 +325,7 @@ TEST_F(SubMipTest, TheCallersModelIsOnlyReadWhileTheSubMipRuns) {
         const std::string where = "seed " + std::to_string(seed) + " level " +
                                   std::to_string(level) + " lent " + std::to_string(lend_pool_rows);
         EXPECT_GT(watch.calls, 0) << where;
+        EXPECT_EQ(watch.foreign_handles, 0) << where;
         EXPECT_EQ(watch.on_caller, 0) << where;
         EXPECT_EQ(watch.changed, 0) << where;
         EXPECT_TRUE(ModelData::of(model) == watch.before) << where;
@@ -476,12 +481,13 @@ TEST_F(SubMipTest, APresolvedSubMipReadsTheParentGraphAndLeavesIt) {
   EXPECT_GT(optimal, 20);
 }
 
-int record_depth(SolverModel *model, int, void *data) {
-  *static_cast<int *>(data) = model->mip_solution->submip_depth;
+int record_depth(SolverModel *handed, int, void *data) {
+  *static_cast<int *>(data) = routine_answering_model(handed)->mip_solution->submip_depth;
   return 0;
 }
 
-// The depth word: the model the progress callback hears from is one deeper than the caller's
+// The depth word: the model answering through the progress callback's handle is one deeper than
+// the caller's
 // while the sub-MIP runs, with and without a presolve, and the caller's word is given back.
 TEST_F(SubMipTest, DepthWordIsOneDeeperWhileTheSearchRuns) {
   const DenseLp lp = search_test_mip(7, 12, 6, 3, 5, 9);
