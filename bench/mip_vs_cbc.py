@@ -9,14 +9,15 @@ objective, best bound, nodes and time of each program, and the size each search 
 presolved rows, columns and nonzeros with the presolve's seconds, Cbc's preprocessed model as its
 log reports it), the processor seconds at which each program found its first incumbent and that
 incumbent's gap to the published optimum (ours from the MIP callback, Cbc's from its first log
-line "Integer solution of X found by ... (Y seconds)"), our share of the search's time spent in
-primal heuristics, the objective of the first relaxation and the root's bound after its cuts (ours
-from the log, Cbc's from its lines "Continuous objective value is A" and "Cuts at root node changed
-objective from A to B"), then the instances each program solved and the geometric mean of the time
-ratios ours / Cbc's over the instances both solved. With --before, a second build of zk_mipsolve
-(or a script that runs it with other arguments, e.g. `exec zk_mipsolve "$1" "$2" 0 0` for the
-solve without cuts) runs beside ours and its columns come first (without sizes when that build
-does not print them).
+line "Integer solution of X found by ... (Y seconds)"), our incumbents' gaps to the optimum at 1
+and 10 processor seconds (from the MIP callback; "-" before the first), our share of the search's
+time spent in primal heuristics, the objective of the first relaxation and the root's bound after
+its cuts (ours from the log, Cbc's from its lines "Continuous objective value is A" and "Cuts at
+root node changed objective from A to B"), then the instances each program solved and the
+geometric mean of the time ratios ours / Cbc's over the instances both solved. With --before, a
+second build of zk_mipsolve (or a script that runs it with other arguments, e.g. `exec zk_mipsolve
+"$1" "$2" 0 0` for the solve without cuts) runs beside ours and its columns come first (without
+sizes when that build does not print them).
 
 Our solve runs with its default settings (MIP presolve, root and tree cuts; the rounding of
 relaxations is built but switched off by default); Cbc uses all of its own. The ratio is that of
@@ -64,6 +65,15 @@ OPTIMA = {
     "air04": 56137,
     "mod011": -54558535,
     "nw04": 16862,
+    "blend2": 7.598985,
+    "10teams": 924,
+    "cap6000": -2451377,
+    "fixnet6": 3983,
+    "pp08a": 7350,
+    "modglob": 20740508.086,
+    "gesa2_o": 25779856.372,
+    "misc06": 12850.860737,
+    "rentacar": 30356760.984,
 }
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_DATA = os.path.join(HERE, "..", "tests", "fixtures", "mps", "miplib3")
@@ -82,13 +92,15 @@ class Run:
     best bound and nodes (None when not reported)."""
 
     def __init__(self, seconds, done=False, objective=None, bound=None, nodes=None, size=None,
-                 presolve=None, first=None, heuristic=None, relaxation=None, root=None):
+                 presolve=None, first=None, heuristic=None, relaxation=None, root=None,
+                 by_one=None, by_ten=None):
         self.seconds, self.done, self.objective = seconds, done, objective
         self.bound, self.nodes = bound, nodes
         self.size, self.presolve = size, presolve  # (rows, columns, nonzeros) searched, seconds
         self.first = first  # (objective, processor seconds) of the first incumbent, or None
         self.heuristic = heuristic  # seconds of the search spent in primal heuristics
         self.relaxation, self.root = relaxation, root  # first relaxation, root bound after cuts
+        self.by_one, self.by_ten = by_one, by_ten  # incumbents at 1 and 10 processor seconds
 
 
 def timed(command, limit):
@@ -122,8 +134,9 @@ def run_ours(program, path, limit):
     first = (float(out[10]), float(out[11])) if len(out) >= 12 and float(out[11]) >= 0 else None
     heuristic = float(out[12]) if len(out) >= 13 else None
     relaxation, root = (finite(out[13]), finite(out[14])) if len(out) >= 15 else (None, None)
+    by_one, by_ten = (finite(out[15]), finite(out[16])) if len(out) >= 17 else (None, None)
     return Run(seconds, status == 1 and error == 0, float(out[2]), float(out[3]), int(out[4]), size,
-               presolve, first, heuristic, relaxation, root)
+               presolve, first, heuristic, relaxation, root, by_one, by_ten)
 
 
 def run_cbc(path, limit):
@@ -168,11 +181,20 @@ def first_columns(run, name):
     return f" {run.first[1]:6.2f} {gap:7.3g}"
 
 
+def gap_columns(run, name):
+    """Our incumbents' gaps to the published optimum in per cent at 1 and 10 seconds."""
+    optimum = OPTIMA[name]
+    gaps = [None if v is None else 100 * abs(v - optimum) / max(1.0, abs(optimum))
+            for v in (run.by_one, run.by_ten)]
+    return "".join(f" {number(g, 7, 3)}" for g in gaps)
+
+
 def columns(run, name, with_presolve=True):
     heuristic = ""
     if with_presolve:
+        heuristic = gap_columns(run, name)
         share = None if run.heuristic is None else 100 * run.heuristic / max(run.seconds, 0.01)
-        heuristic = f" {number(share, 5, 3)}"
+        heuristic += f" {number(share, 5, 3)}"
     return (f"{'opt' if solved(run, name) else 'no':>4} {number(run.objective, 13)} "
             f"{number(run.bound, 13)} {number(run.nodes, 8, 8)} {run.seconds:7.2f}"
             + size_columns(run, with_presolve) + first_columns(run, name) + heuristic
@@ -207,7 +229,7 @@ def main():
             f"{'cols':>6} {'nz':>7}")
     first = f"{'first':>6} {'gap%':>7}"
     bounds = f"{'relaxation':>13} {'root':>13}"
-    ours = f"{head} {'pre':>5} {first} {'heu%':>5} {bounds}"
+    ours = f"{head} {'pre':>5} {first} {'gap1s':>7} {'gap10s':>7} {'heu%':>5} {bounds}"
     print(f"{'instance':<10} " + (f"before: {ours}  " if args.before else "") +
           f"ours: {ours}  cbc: {head} {first} {bounds} {'ratio':>7}")
     with tempfile.TemporaryDirectory() as folder:

@@ -11,7 +11,8 @@
  * the start at which the MIP callback saw it, -1 when none was found, the search's time in primal
  * heuristics, the objective of the first relaxation and the best bound of the last progress line
  * before the first with open nodes, the root's bound after its cuts, both from the log: nan without
- * the relaxation's line, the relaxation's objective without a progress line before the tree) and
+ * the relaxation's line, the relaxation's objective without a progress line before the tree, then
+ * the objectives of the last incumbents found by 1 and by 10 processor seconds, nan before any) and
  * exits 0 when the model solved to optimality (status 1), else 1. */
 #include <math.h>
 #include <stdio.h>
@@ -52,10 +53,11 @@ static int read_log(void *model, const char *text, void *data) {
   return 0;
 }
 
-/* The objective and processor seconds of the first incumbent. */
+/* The objective and processor seconds of the first incumbent, and the objectives of the last ones
+ * found by 1 and by 10 processor seconds (each callback brings a better point). */
 struct FirstIncumbent {
   int seen;
-  double objective, seconds;
+  double objective, seconds, by_one, by_ten;
 };
 
 static int note_first_incumbent(SolverModel *model, void *data, double objective,
@@ -63,11 +65,14 @@ static int note_first_incumbent(SolverModel *model, void *data, double objective
   struct FirstIncumbent *first = data;
   (void)model;
   (void)primal;
+  const double seconds = (double)clock() / CLOCKS_PER_SEC;
   if (!first->seen) {
     first->seen = 1;
     first->objective = objective;
-    first->seconds = (double)clock() / CLOCKS_PER_SEC;
+    first->seconds = seconds;
   }
+  if (seconds <= 1.0) first->by_one = objective;
+  if (seconds <= 10.0) first->by_ten = objective;
   return 0;
 }
 
@@ -95,7 +100,7 @@ int main(int argc, char **argv) {
   if (rc == 0 && argc > 6)
     rc = ZKsetModelIntParameter(model, ZK_IPARAM_MIP_BRANCHRULE, atoi(argv[6]));
   if (rc == 0) rc = ZKsetModelLogfunc(model, read_log, &facts);
-  struct FirstIncumbent first = {0, 0.0, -1.0};
+  struct FirstIncumbent first = {0, 0.0, -1.0, NAN, NAN};
   if (rc == 0) rc = ZKsetMIPCallback(model, note_first_incumbent, &first);
   if (rc == 0) rc = ZKsolveMIP(model, &status);
   double objective = 0.0, bound = 0.0, heuristic_seconds = 0.0;
@@ -110,10 +115,11 @@ int main(int argc, char **argv) {
     ZKgetInfo(model, ZK_IINFO_MIP_LPCOUNT, &relaxations);
     ZKgetInfo(model, ZK_DINFO_MIP_HEU_TIME, &heuristic_seconds);
   }
-  printf("%d %d %.12g %.12g %d %d %d %d %d %.2f %.12g %.2f %.2f %.12g %.12g\n", status, rc,
-         objective, bound, branches, relaxations, rows, columns, nonzeros, facts.presolve_seconds,
-         first.objective, first.seconds, heuristic_seconds, facts.relaxation,
-         isnan(facts.root_bound) ? facts.relaxation : facts.root_bound);
+  printf("%d %d %.12g %.12g %d %d %d %d %d %.2f %.12g %.2f %.2f %.12g %.12g %.12g %.12g\n", status,
+         rc, objective, bound, branches, relaxations, rows, columns, nonzeros,
+         facts.presolve_seconds, first.objective, first.seconds, heuristic_seconds,
+         facts.relaxation, isnan(facts.root_bound) ? facts.relaxation : facts.root_bound,
+         first.by_one, first.by_ten);
   if (env) ZKdeleteEnv(&env);
   return rc == 0 && status == 1 ? 0 : 1;
 }

@@ -10,8 +10,16 @@
 // ZK_RANDOM_MIP_PEER (a program that answers a model too large to enumerate, given the file of
 // write_peer_model); ZK_RANDOM_MIP_KIND (a kind's number) runs one kind alone. It prints the
 // counts of models, settings, runs and wrong answers by kind and setting.
+//
+// With ZK_RANDOM_MIP_FAMILIES naming a folder, the program writes the generated families that
+// the speed tables of bench/mip_families.py solve: ZK_RANDOM_MIP_FAMILY_MODELS models (3) of
+// every kind at each scale of ZK_RANDOM_MIP_FAMILY_SCALES ("800,1600,2500": most models solve
+// within a second there, the largest semicontinuous, semi-integer, big-M and SOS2 ones take
+// seconds to minutes), as MPS files <kind>-s<scale>-<index>.mps in fixed columns (which the
+// standalone Cbc program reads too), the same files on every run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -203,6 +211,45 @@ TEST(RandomMipHunt, CountsWrongAnswersByKindAndSetting) {
   std::printf("%d wrong answers\n", total);
   ZKdeleteEnv(&env);
   EXPECT_EQ(total, 0);
+}
+
+// "800,1600,2500" -> {800, 1600, 2500}.
+std::vector<int> scales_of(const std::string &text) {
+  std::vector<int> scales;
+  for (size_t at = 0; at < text.size();) {
+    const size_t comma = std::min(text.find(',', at), text.size());
+    const int scale = std::atoi(text.substr(at, comma - at).c_str());
+    if (scale > 0) scales.push_back(scale);
+    at = comma + 1;
+  }
+  return scales;
+}
+
+TEST(RandomMipFamilies, WritesTheGeneratedFamilies) {
+  const std::string folder = env_text("ZK_RANDOM_MIP_FAMILIES");
+  if (folder.empty()) GTEST_SKIP() << "the family files need ZK_RANDOM_MIP_FAMILIES";
+  const int models = env_int("ZK_RANDOM_MIP_FAMILY_MODELS", 3);
+  const std::string scales = env_text("ZK_RANDOM_MIP_FAMILY_SCALES");
+  int error = 0;
+  SolverEnv *env = ZKcreateEnv(&error, nullptr);
+  ASSERT_NE(env, nullptr);
+  for (int scale : scales_of(scales.empty() ? "800,1600,2500" : scales))
+    for (int kind = 0; kind < kNumMipKinds; ++kind) {
+      const MipKind k = static_cast<MipKind>(kind);
+      std::mt19937 gen(scale * 1000 + kind);
+      for (int m = 0; m < models; ++m) {
+        const RandomMip mip = random_mip(gen, k, scale);
+        SolverModel *model = ZKcreateModel(env, &error);
+        ASSERT_NE(model, nullptr);
+        ASSERT_EQ(load_random_mip(model, mip), "");
+        const std::string path = folder + "/" + mip_kind_name(k) + "-s" + std::to_string(scale) +
+                                 "-" + std::to_string(m) + ".mps";
+        ZKsetModelIntParameter(model, ZK_IPARAM_MPS_OBJ_WRITESTYLE, 1);
+        EXPECT_EQ(ZKwriteMPSFile(model, path.c_str(), 1), 0) << path;
+        ZKdeleteModel(&model);
+      }
+    }
+  ZKdeleteEnv(&env);
 }
 
 }  // namespace
