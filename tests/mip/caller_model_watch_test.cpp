@@ -480,7 +480,9 @@ TEST_F(CallerModelWatchTest, ProgressAndLogRoutinesGetTheCallersHandleAndReadThe
       }
       ASSERT_EQ(ZKgetInfo(model, ZK_IINFO_MIP_BRANCHCOUNT, &final_count), 0);
       // A run the routine stops early may end before its first incumbent.
-      if (c.stop_at == 0) EXPECT_GT(watch.incumbents, 0);
+      if (c.stop_at == 0) {
+        EXPECT_GT(watch.incumbents, 0);
+      }
       EXPECT_GT(watch.lines, 0);
       // Told by the model that holds the bound's record: the run's problem when presolved.
       EXPECT_GT(watch.bound_reports, 0);

@@ -186,6 +186,18 @@ uint32_t tableau_cuts(const CutStatistics &s) {
          s.latice_basis_cuts;
 }
 
+// A random model of seed `seed` whose counted cuts weigh a hundred times its entries: a pool
+// too dense for the tableau's density gate.
+void build_with_dense_pool(CutRoundFixture *f, uint32_t seed) {
+  f->build(oracle_random_mip(seed, 7, 2, 5));
+  if (::testing::Test::HasFatalFailure()) return;
+  MipBnbContext &ctx = f->mip.ctx;
+  ctx.settings.add_cut_per = 0.75;
+  ctx.structure.row_matrix_nnz = 10;
+  ctx.cuts.counted_cuts = 1;
+  ctx.cuts.counted_cut_nnz = 1000;
+}
+
 // With the counted cuts long and heavy against the model, the tableau rows stay closed to a
 // round under a time budget (the short first round at the root) and open to one without a
 // budget; the cuts found hold either way.
@@ -196,13 +208,9 @@ TEST(CutRoundLoop, DensePoolClosesTheTableauOnlyUnderATimeBudget) {
     for (uint32_t seed = 1; seed <= 12; ++seed) {
       SCOPED_TRACE(seed);
       CutRoundFixture f;
-      f.build(oracle_random_mip(seed, 7, 2, 5));
+      build_with_dense_pool(&f, seed);
       if (::testing::Test::HasFatalFailure()) return;
       MipBnbContext &ctx = f.mip.ctx;
-      ctx.settings.add_cut_per = 0.75;
-      ctx.structure.row_matrix_nnz = 10;
-      ctx.cuts.counted_cuts = 1;
-      ctx.cuts.counted_cut_nnz = 1000;
       CutRoundLoop loop = f.loop(kRoundAllBits | 0x4000, 8);
       loop.time_budget = budget;
       EXPECT_EQ(divbandb_cut_round_loop(&ctx, &loop), 0);
@@ -237,13 +245,9 @@ TEST(CutRoundLoop, TableauPassesPastTheDensityGateStopOnceTheyDoNotPay) {
     for (uint32_t seed = 1; seed <= 12; ++seed) {
       SCOPED_TRACE(seed);
       CutRoundFixture f;
-      f.build(oracle_random_mip(seed, 7, 2, 5));
+      build_with_dense_pool(&f, seed);
       if (::testing::Test::HasFatalFailure()) return;
       MipBnbContext &ctx = f.mip.ctx;
-      ctx.settings.add_cut_per = 0.75;
-      ctx.structure.row_matrix_nnz = 10;
-      ctx.cuts.counted_cuts = 1;
-      ctx.cuts.counted_cut_nnz = 1000;
       if (c.far_target) {
         ctx.outcome.mip_status = 3;
         ctx.incumbent.incumbent_obj = 1e6;
@@ -256,7 +260,9 @@ TEST(CutRoundLoop, TableauPassesPastTheDensityGateStopOnceTheyDoNotPay) {
       EXPECT_EQ(divbandb_cut_round_loop(&ctx, &loop), 0);
       EXPECT_EQ(oracle_check_pool(f.mip, f.mip.lower(), f.mip.upper()), "");
       const int past = rounds_past_gate(reports);
-      if (c.far_target) EXPECT_LE(past, c.max_nonimp);
+      if (c.far_target) {
+        EXPECT_LE(past, c.max_nonimp);
+      }
       if (c.max_nonimp == 2) (c.far_target ? past_far : past_open) += past;
     }
   }
