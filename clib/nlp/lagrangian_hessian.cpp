@@ -13,6 +13,7 @@
 #include "nlp/derivative_records.h"
 #include "nlp/execute_instruct.h"
 #include "nlp/instruct_routines.h"
+#include "nlp/linearz_bound_rows.h"
 #include "nlp/row_structure.h"
 #include "nlp/structure_pass.h"
 #include "zunka.h"
@@ -191,7 +192,7 @@ bool executenlp_lagrangian_computable(SolverModel *model, const double *x) {
     for (size_t k = 0; k < p.piece_row.size(); ++k) {
       if (p.pair_start[k] == p.pair_start[k + 1] || p.piece_weight[k] == 0.0) continue;
       const int rc = piece_second_order(model, p, k, x);
-      if (rc != 0 && rc != 11) return false;
+      if (rc != 0 && rc != kEvalDomainFault) return false;
     }
     return true;
   } catch (const std::bad_alloc &) {
