@@ -77,6 +77,15 @@ struct LagrangianPattern {
   std::vector<int32_t> pair_start;
   std::vector<std::pair<int32_t, int32_t>> pairs;
   std::vector<int32_t> entry;
+  // The check before a solve runs every piece at the start point, where the solver's first
+  // evaluation asks as a rule: what it found is kept for that evaluation, which reads it in place
+  // of the same passes and drops it.
+  struct Checked {
+    std::vector<double> point;
+    std::vector<uint8_t> piece;   // per piece: computed
+    std::vector<uint8_t> listed;  // per pair: the piece's pass listed both its variables
+    std::vector<double> second;   // per pair: its second derivative
+  } checked;
 };
 
 // `writes` counts the writes of `data`; the Hessian routine keeps the row, point and count of

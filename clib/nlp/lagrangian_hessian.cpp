@@ -130,22 +130,64 @@ int piece_second_order(SolverModel *model, const LagrangianPattern &p, size_t k,
                         nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
+// f(e, second derivative) for each pair e of piece k whose variables the pass just run listed.
+template <typename Visit>
+void visit_piece_pairs(const NlpCode *c, const LagrangianPattern &p, size_t k, Visit f) {
+  const RowVarLists &lists = *c->row_var_lists;
+  const double *block = c->row_deriv->data.data();
+  for (int32_t e = p.pair_start[k]; e < p.pair_start[k + 1]; ++e) {
+    const int32_t a = lists.map[p.pairs[e].first], b = lists.map[p.pairs[e].second];
+    if (a < 0 || b < 0) continue;
+    f(e, block[deriv_second(lists.count, std::max(a, b), std::min(a, b))]);
+  }
+}
+
+bool at_checked_point(const NlpCode *c, const LagrangianPattern::Checked &held, const double *x) {
+  const size_t n = static_cast<size_t>(c->vars.count);
+  return !held.piece.empty() && held.point.size() == n &&
+         std::equal(held.point.begin(), held.point.end(), x);
+}
+
 int add_lagrangian_values(SolverModel *model, const double *x, const double *u, double *values) {
   NlpCode *c = model->nlp_code;
-  const LagrangianPattern &p = c->row_deriv->lagrangian;
+  LagrangianPattern &p = c->row_deriv->lagrangian;
+  const LagrangianPattern::Checked held = std::move(p.checked);
+  p.checked = {};
+  const bool checked = at_checked_point(c, held, x);
   const int32_t objectives = c->lists[0]->num_rows;
   for (size_t k = 0; k < p.piece_row.size(); ++k) {
     const int32_t i = p.piece_row[k];
     const double w = u[i < objectives ? 0 : i - objectives + 1] * p.piece_weight[k];
     if (p.pair_start[k] == p.pair_start[k + 1] || w == 0.0) continue;
-    ZK_CALL(piece_second_order(model, p, k, x));
-    const RowVarLists &lists = *c->row_var_lists;
-    const double *block = c->row_deriv->data.data();
-    for (int32_t e = p.pair_start[k]; e < p.pair_start[k + 1]; ++e) {
-      const int32_t a = lists.map[p.pairs[e].first], b = lists.map[p.pairs[e].second];
-      if (a < 0 || b < 0) continue;
-      values[p.entry[e]] += w * block[deriv_second(lists.count, std::max(a, b), std::min(a, b))];
+    if (checked && held.piece[k]) {
+      for (int32_t e = p.pair_start[k]; e < p.pair_start[k + 1]; ++e)
+        if (held.listed[e]) values[p.entry[e]] += w * held.second[e];
+      continue;
     }
+    ZK_CALL(piece_second_order(model, p, k, x));
+    visit_piece_pairs(c, p, k, [&](int32_t e, double d) { values[p.entry[e]] += w * d; });
+  }
+  return 0;
+}
+
+int check_pieces(SolverModel *model, const double *x) {
+  NlpCode *c = model->nlp_code;
+  LagrangianPattern &p = c->row_deriv->lagrangian;
+  LagrangianPattern::Checked &held = p.checked;
+  held.point.assign(x, x + c->vars.count);
+  held.piece.assign(p.piece_row.size(), 0);
+  held.listed.assign(p.pairs.size(), 0);
+  held.second.assign(p.pairs.size(), 0.0);
+  for (size_t k = 0; k < p.piece_row.size(); ++k) {
+    if (p.pair_start[k] == p.pair_start[k + 1] || p.piece_weight[k] == 0.0) continue;
+    const int rc = piece_second_order(model, p, k, x);
+    if (rc == kEvalDomainFault) continue;
+    if (rc != 0) return rc;
+    held.piece[k] = 1;
+    visit_piece_pairs(c, p, k, [&](int32_t e, double d) {
+      held.listed[e] = 1;
+      held.second[e] = d;
+    });
   }
   return 0;
 }
@@ -188,14 +230,9 @@ int executenlp_lagrangian_values(SolverModel *model, const double *x, const doub
 bool executenlp_lagrangian_computable(SolverModel *model, const double *x) {
   if (!model->nlp_code || !model->nlp_code->row_deriv) return false;
   try {
-    const LagrangianPattern &p = model->nlp_code->row_deriv->lagrangian;
-    for (size_t k = 0; k < p.piece_row.size(); ++k) {
-      if (p.pair_start[k] == p.pair_start[k + 1] || p.piece_weight[k] == 0.0) continue;
-      const int rc = piece_second_order(model, p, k, x);
-      if (rc != 0 && rc != kEvalDomainFault) return false;
-    }
-    return true;
+    if (check_pieces(model, x) == 0) return true;
   } catch (const std::bad_alloc &) {
-    return false;
   }
+  model->nlp_code->row_deriv->lagrangian.checked = {};
+  return false;
 }

@@ -29,7 +29,8 @@ int executenlp_lagrangian_values(SolverModel *model, const double *x, const doub
 // takes exact second derivatives. A pass that meets a domain fault (code 11: a logarithm or root
 // of a negative number) fails for x alone and still answers at the points the solver visits,
 // which never include one where the rows fault; a pass refused for its size or for memory fails
-// at every point.
+// at every point. What the passes find is kept for the next executenlp_lagrangian_values, which
+// reads it when called at the same x (the solver's first evaluation, as a rule).
 bool executenlp_lagrangian_computable(SolverModel *model, const double *x);
 
 #endif

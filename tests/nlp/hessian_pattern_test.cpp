@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -185,6 +186,55 @@ TEST_F(HessianPatternTest, RowsSplitIntoPiecesGiveTheirSecondDerivatives) {
       down[cols[k]] -= h;
       const double fd = u[1] * (gradient(up)[rows[k]] - gradient(down)[rows[k]]) / (2 * h);
       EXPECT_NEAR(values[k], fd, 1e-6) << c.name << ": " << rows[k] << "," << cols[k];
+    }
+  }
+}
+
+// The check before a solve runs every curved piece at its point and keeps what it found for the
+// next evaluation: at that point the values are exactly those of the pieces' own passes (a
+// piece that met a domain fault there is run again and faults again), at another point they are
+// computed afresh. Rows of one piece, and a wide sum of exp(x_a x_b) split into many.
+TEST_F(HessianPatternTest, EvaluationAfterTheCheckMatchesItsOwnPasses) {
+  std::vector<PatternCase> cases = pattern_cases();
+  PatternCase wide{"sum of exp(x_a x_b)", {}, {}};
+  for (int t = 0; t < 14; ++t) {
+    wide.words.insert(wide.words.end(),
+                      {VAR, t % kVars, VAR, (t + 1) % kVars, EP_MULTIPLY, EP_EXP});
+    if (t > 0) wide.words.push_back(EP_PLUS);
+  }
+  cases.push_back(wide);
+  const std::vector<double> x = {0.4, 0.9, 1.1, 0.7, 0.3, 1.3};
+  const std::vector<double> y = {1.4, 0.2, 0.6, 1.7, 0.8, 0.5};
+  const std::vector<double> log_fault = {-0.5, 0.9, 1.1, 0.7, 0.3, 1.3};  // log(x0) faults
+  const double u[2] = {0.0, -1.7};
+  struct Evaluation {
+    int rc;
+    std::vector<double> values;
+    bool operator==(const Evaluation &) const = default;
+  };
+  // The values at `at` of a fresh pattern, after a check at `checked` when one is given.
+  const auto evaluate = [&](const std::vector<double> &at, const std::vector<double> *checked) {
+    int count = 0;
+    EXPECT_EQ(executenlp_lagrangian_pattern(model, &count), 0);
+    if (checked) {
+      EXPECT_TRUE(executenlp_lagrangian_computable(model, checked->data()));
+    }
+    Evaluation e{0, std::vector<double>(count, 0.0)};
+    e.rc = executenlp_lagrangian_values(model, at.data(), u, e.values.data());
+    return e;
+  };
+  for (const PatternCase &c : cases) {
+    fresh_model();
+    load(c.words);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTOHESS, 1), 0);
+    if (std::string(c.name).rfind("log", 0) == 0) {
+      EXPECT_EQ(evaluate(log_fault, nullptr).rc, 11);
+    }
+    for (const std::vector<double> *checked : {&x, &log_fault}) {
+      for (const std::vector<double> *at : {&x, &y, &log_fault}) {
+        const Evaluation plain = evaluate(*at, nullptr);
+        EXPECT_TRUE(evaluate(*at, checked) == plain) << c.name;
+      }
     }
   }
 }
