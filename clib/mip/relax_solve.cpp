@@ -42,10 +42,6 @@ double iterations_used(const MipBnbContext *ctx) {
   return ctx->stats.sim_iters + ctx->stats.bar_iters + ctx->stats.nlp_iters;
 }
 
-bool budget_exhausted(const MipBnbContext *ctx) {
-  return ctx->settings.itr_limit > -1 && iterations_used(ctx) >= ctx->settings.itr_limit;
-}
-
 bool budget_overrun(const MipBnbContext *ctx) {
   return ctx->settings.itr_limit > -1 && iterations_used(ctx) > ctx->settings.itr_limit;
 }
@@ -265,7 +261,8 @@ void solve_attempt(RelaxCall &c) {
 void switchover_stop(RelaxCall &c) {
   MipBnbContext *ctx = c.ctx;
   const int kind = c.sw.limit_kind;
-  if ((kind != 1 && kind != 2) || c.rc != ZKERR_ITERATION_LIMIT || budget_exhausted(ctx)) return;
+  if ((kind != 1 && kind != 2) || c.rc != ZKERR_ITERATION_LIMIT || bandb_iteration_limit_spent(ctx))
+    return;
   ctx->relax.request.lp_iteration_limit = c.lp_limit;
   c.sw.switch_kind = 2;
   c.rc = ZKERR_TIME_LIMIT;
@@ -658,7 +655,7 @@ bool enter(RelaxCall &c) {
   ++ctx->stats.lp_count;
   ++ctx->relax.relax_solves;
   publish_progress(ctx, c.call_kind);
-  if (budget_exhausted(ctx)) {
+  if (bandb_iteration_limit_spent(ctx)) {
     *c.status = ZKERR_ITERATION_LIMIT;
     return false;
   }
@@ -799,6 +796,10 @@ void bandb_set_switchover_limits(MipBnbContext *ctx, SwitchoverState *state, dou
   if (cap < std::max(n, k) && n > 2 * root_rows) cap *= 2;
   ctx->relax.request.lp_iteration_limit = clamp_int(cap);
   state->limit_kind = 2;
+}
+
+bool bandb_iteration_limit_spent(const MipBnbContext *ctx) {
+  return ctx->settings.itr_limit > -1 && iterations_used(ctx) >= ctx->settings.itr_limit;
 }
 
 int bandb_solve_relaxation(MipBnbContext *ctx, int *status, double deadline, int lp_itr_limit,

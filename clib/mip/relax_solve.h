@@ -46,6 +46,10 @@ int bandb_solve_relaxation(MipBnbContext *ctx, int *status, double deadline, int
                            int call_kind, int *work, int check_mode, int *below_reference,
                            int check_bound, double reference_bound, int use_cutoff);
 
+// Whether the search has spent its own iteration limit (BnbSettings::itr_limit, -1 none): its
+// simplex, barrier and nonlinear iterations, those of its sub-MIPs included, reach it.
+bool bandb_iteration_limit_spent(const MipBnbContext *ctx);
+
 // One attempt's view of the switch-over limits.
 struct SwitchoverState {
   int method = 0;             // method of the attempt

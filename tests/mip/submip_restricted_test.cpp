@@ -4,7 +4,8 @@
 // optimum of the restricted model, a point only as good as the incumbent is refused with the
 // incumbent put back, and whatever way it ends the model's parameters, its bounds (once the
 // caller takes its fixings back), the cut pool and the integer data are as they were; a closed
-// gate solves nothing and still restores everything, and so does a call with no time left.
+// gate solves nothing and still restores everything, and so does a call with no time left; a
+// sub-MIP stopped at its own iteration limit is no error of a caller with iterations left.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -379,6 +380,41 @@ TEST_F(RestrictedRun, NoTimeLeftSearchesNothing) {
       EXPECT_EQ(improved, 0) << c.name;
     }
   }
+}
+
+// A sub-MIP of a whole random model (30 columns) that stops at the iteration limit of its parameter
+// block (one iteration) ends the heuristic, not the caller's search: without an iteration limit of
+// its own the caller gets no error; once the sub-MIP's iterations spend the caller's own limit too,
+// the caller gets 2016. Either way a sub-MIP stopped at its limit does not claim its region
+// searched.
+TEST_F(RestrictedRun, SubMipIterationLimitIsTheCallersOnlyWhenItsOwnIsSpent) {
+  constexpr int kSeeds = 20;
+  int stopped = 0, errors_without_own_limit = 0, searched_without_own_limit = 0,
+      searched_with_own_limit = 0;
+  for (uint32_t seed = 1; seed <= kSeeds; ++seed) {
+    const DenseLp dense = search_test_mip(seed, 30, 20, 3, 5, 9);
+    for (const double own_limit : {-1.0, 1.0}) {
+      start(dense);
+      ctx.params.mip_itrlim = 1;
+      ctx.settings.itr_limit = own_limit;
+      std::vector<double> saved_point(lp.costs.size());
+      const Outs o = solve_restricted(&ctx, 36000, 0, &saved_point);
+      if (own_limit < 0) {
+        errors_without_own_limit += o.error != 0;
+        searched_without_own_limit += o.exhausted != 0;
+      } else {
+        EXPECT_TRUE(o.error == 0 || o.error == ZKERR_ITERATION_LIMIT) << seed;
+        if (o.error == ZKERR_ITERATION_LIMIT) {
+          ++stopped;
+          EXPECT_EQ(o.exhausted, 0) << seed;
+        }
+        searched_with_own_limit += o.exhausted != 0;
+      }
+    }
+  }
+  EXPECT_GT(stopped, kSeeds / 2);
+  EXPECT_EQ(errors_without_own_limit, 0);
+  EXPECT_EQ(searched_without_own_limit, searched_with_own_limit);
 }
 
 // A closed gate: the parameters are switched and given back, the outputs cleared, nothing is
