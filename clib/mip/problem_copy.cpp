@@ -2,9 +2,13 @@
 #include "mip/problem_copy.h"
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 #include "core/error_path.h"
 #include "dispatch/model_copy.h"
+#include "mip/linked_blocks.h"
+#include "mip/sets_rewrite.h"
 #include "model/load_parts.h"
 #include "model/model_stats.h"
 #include "model/modify.h"
@@ -35,6 +39,21 @@ int take_current_data(const SolverModel *model, SolverModel *copy) {
       ZK_CALL(modify_constraint_types(copy, 1, &i, &model->con_types[i]));
   }
   return 0;
+}
+
+// The model's rows from the copy's row count up to `rows`, appended to the copy as the model holds
+// them (types, right-hand sides, entries, names): a copy rebuilt from instruction lists has the
+// rows the lists were loaded with, not the rows added to the model since. A copy whose columns
+// differ is left as it is (the search then works on the model itself).
+int take_added_rows(SolverModel *model, int rows, SolverModel *copy, const MipModelEdits &edits) {
+  if (rows <= copy->num_rows || copy->num_cols != model->num_cols) return 0;
+  std::vector<int> added(static_cast<size_t>(rows - copy->num_rows));
+  std::iota(added.begin(), added.end(), copy->num_rows);
+  std::vector<char *> names;
+  if (model->conname_text && model->conname_offsets)
+    for (int i : added) names.push_back(model->conname_text + model->conname_offsets[i]);
+  return bnbdec_copy_rows(copy, model, added.data(), static_cast<int>(added.size()),
+                          names.empty() ? nullptr : names.data(), edits);
 }
 
 // The marks of the rewriting of sets and semicontinuous columns. They come before the current
@@ -81,12 +100,13 @@ void MipProblemCopy::close() {
   if (copy_) model_copy_discard(&copy_);
 }
 
-int MipProblemCopy::open(SolverModel *model, int rows) {
+int MipProblemCopy::open(SolverModel *model, int rows, const MipModelEdits *edits) {
   close();
   int error = 0;
   copy_ = model_copy_leading_rows(model, rows, &error);
   if (!copy_) return error != 0 ? error : ZKERR_OUT_OF_MEMORY;
-  error = fill(model, copy_);
+  if (edits && edits->add_rows) error = take_added_rows(model, rows, copy_, *edits);
+  if (error == 0) error = fill(model, copy_);
   if (error != 0) close();
   return error;
 }

@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "model/nlp_code.h"
 #include "model/routine_handle.h"
 #include "model/solver_model.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"
 #include "tests/support/mps_test_files.h"
+#include "tests/support/nlp_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "zunka.h"
 
@@ -99,6 +101,46 @@ struct CallerModelWatchTest : ModelFixture {
     const std::string path =
         folder.write(name + ".mps", mpstest::fixture_text("miplib3/" + name + ".mps.gz"));
     ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 1), 0);
+  }
+
+  // `name` loaded as instruction lists without its last row that has entries, which is then added
+  // as a linear row: a model whose lists no longer hold all of its rows.
+  void load_lists_and_add_a_row(const std::string &name) {
+    read(name);
+    const int m = model->num_rows, n = model->num_cols;
+    std::vector<std::vector<std::pair<double, int>>> rows(m);
+    for (int j = 0; j < n; ++j)
+      for (int e = model->col_begin[j]; e < model->col_begin[j] + model->col_len[j]; ++e)
+        rows[model->a_rows[e]].emplace_back(model->a_values[e], j);
+    int added = m - 1;
+    while (rows[added].empty()) --added;
+    std::vector<std::pair<double, int>> costs;
+    for (int j = 0; j < n; ++j)
+      if (model->obj_coef[j] != 0) costs.emplace_back(model->obj_coef[j], j);
+    CodeModel code;
+    code.num_vars = n;
+    code.var_types.assign(model->var_types, model->var_types + n);
+    code.lower.assign(model->lower, model->lower + n);
+    code.upper.assign(model->upper, model->upper + n);
+    code.objective(code.affine(costs, 0));
+    for (int i = 0; i < m; ++i)
+      if (i != added) code.constraint(model->con_types[i], code.affine(rows[i], model->rhs[i]));
+    const char type = model->con_types[added];
+    const double rhs = model->rhs[added];
+    const int begins[] = {0, static_cast<int>(rows[added].size())};
+    std::vector<int> cols;
+    std::vector<double> values;
+    for (const auto &[value, j] : rows[added]) {
+      values.push_back(value);
+      cols.push_back(j);
+    }
+    fresh();
+    ASSERT_EQ(code.load(model), 0);
+    ASSERT_EQ(ZKaddConstraints(model, 1, &type, nullptr, begins, values.data(), cols.data(), &rhs),
+              0);
+    ASSERT_TRUE(model->instr_loaded);
+    ASSERT_EQ(model->num_rows, m);
+    ASSERT_EQ(model->nlp_code->lists[1]->num_rows, m - 1);
   }
 
   // Hands the caller's model as it stands to the watch, heard by the progress callback at every
@@ -347,6 +389,54 @@ TEST_F(CallerModelWatchTest, ACallbackReadsAndSetsTheCallersParameters) {
     int heu_level = 0;
     ASSERT_EQ(ZKgetModelIntParameter(model, ZK_IPARAM_MIP_HEULEVEL, &heu_level), 0);
     EXPECT_EQ(heu_level, 3);
+  }
+}
+
+// The caller's data and settings, watched together.
+struct DataAndSettingsWatch {
+  ModelWatch data;
+  ParameterWatch settings;
+};
+
+int data_and_settings_progress(SolverModel *handed, int, void *data) {
+  auto *w = static_cast<DataAndSettingsWatch *>(data);
+  w->data.look();
+  w->settings.look(handed);
+  return 0;
+}
+
+int data_and_settings_incumbent(SolverModel *handed, void *data, double objective,
+                                const double *x) {
+  auto *w = static_cast<DataAndSettingsWatch *>(data);
+  w->settings.look(handed);
+  return watch_incumbent(handed, &w->data, objective, x);
+}
+
+// A model loaded as instruction lists and given a row since is searched in the run's own problem
+// too: the copy rebuilt from the lists takes the added row, so the progress and MIP callbacks find
+// the caller's rows, entries, bounds, types, costs and settings unchanged in every call, and the
+// solve ends at the optimum of all the rows.
+TEST_F(CallerModelWatchTest, AnInstructionListModelGivenARowSinceItsLoadingIsSearchedInACopy) {
+  for (const int presolve_level : {0, -1}) {
+    SCOPED_TRACE("presolve " + std::to_string(presolve_level));
+    fresh();
+    load_lists_and_add_a_row("p0033");
+    if (presolve_level >= 0) {
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, presolve_level), 0);
+    }
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_HEULEVEL, 3), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_USECUTOFFOBJ, 0), 0);
+    DataAndSettingsWatch watch;
+    watch_model(watch.data, true);
+    watch.settings.caller = model;
+    watch.settings.cutoff_rc =
+        ZKgetModelDouParameter(model, ZK_DPARAM_MIP_CUTOFFOBJ, &watch.settings.cutoff);
+    watch.settings.set_done = true;  // it only reads
+    ASSERT_EQ(ZKsetCallback(model, data_and_settings_progress, &watch), 0);
+    ASSERT_EQ(ZKsetMIPCallback(model, data_and_settings_incumbent, &watch), 0);
+    expect_watched_optimum(watch.data, 3089, 1e-4);
+    EXPECT_GT(watch.settings.calls, 0);
+    EXPECT_EQ(watch.settings.foreign_values, 0) << "of " << watch.settings.calls << " calls";
   }
 }
 
