@@ -17,7 +17,8 @@
 // (fixed_resolve.h); a feasible one becomes the first incumbent and the cutoff.
 //
 // With ZK_IPARAM_DECOMPOSITION_TYPE 2 a model that splits into independent blocks is solved
-// block by block (block_decomposition.h) and the search is skipped.
+// block by block (block_decomposition.h), with 3 as blocks joined by linking columns
+// (linked_blocks.h), in that problem too, and the search is skipped.
 //
 // Above presolve level 0 the MIP presolve (mip_presolve_seam.h) runs first, on that copy: the
 // search then works on the presolved model, its points (the incumbents the MIP callback sees, the
@@ -467,23 +468,17 @@ int caller_record(SolveRun *run) {
   return run->model->mip_solution ? 0 : model_alloc_mipsolution(run->model);
 }
 
-// The decomposition routes on the model as the run solves it. The run's problem holds no stored
-// block structure (the linked route reads the caller's): unless the rewriting added rows or
-// columns to the problem, which the blocks need, the routes work on the caller's model, the
-// same data, and the record goes there and back.
-int try_decomposition(SolveRun *run, const MipModelEdits &edits, int *decomposed) {
-  SolverModel *own = run->own();
+// The decomposition routes on the run's problem (the caller's model is only read: the routes
+// store the block structure they find in the model they split). The blocks' points are not the
+// caller's, so the caller's MIP routine hears of the solution put together from them.
+void try_decomposition(SolveRun *run, const MipModelEdits &edits, int *decomposed) {
   *decomposed = 0;
-  if (!bnbsolve_asks_decomposition(run->model)) return 0;
-  if (own == run->model || own->inserted_rows != 0 || own->inserted_columns != 0) {
-    bnbsolve_try_decomposition(own, edits, decomposed);
-    return 0;
-  }
-  ZK_CALL(caller_record(run));
-  mipcopy_take_record(*own->mip_solution, run->model->mip_solution);
-  bnbsolve_try_decomposition(run->model, edits, decomposed);
-  mipcopy_take_record(*run->model->mip_solution, own->mip_solution);
-  return 0;
+  if (!bnbsolve_asks_decomposition(run->model)) return;
+  SolverModel *own = run->own();
+  bnbsolve_try_decomposition(own, edits, decomposed);
+  const MipSolution *mip = own->mip_solution;
+  if (*decomposed && (mip->status == kStatusOptimal || mip->status == kStatusFeasible))
+    run->tell_caller(mip->obj, mip->x);
 }
 
 // The presolve stage: with level 0 the size line and a blank line; above 0 the presolve, whose
@@ -860,7 +855,7 @@ int bnbsolve_solve_mip(SolverModel *model, int *status, const MipModelEdits &edi
     if (rc == 0) rc = check_known_points(&run, edits, &accepted);
     int decomposed = 0;
     // A decomposition route that fails leaves the model to the ordinary search.
-    if (rc == 0 && edits.solve_mip) rc = try_decomposition(&run, edits, &decomposed);
+    if (rc == 0 && edits.solve_mip) try_decomposition(&run, edits, &decomposed);
     if (rc == 0 && !decomposed) {
       PresolveRelease presolve(&run);
       presolve.report_to(&release_rc);

@@ -32,6 +32,7 @@ struct CallerData {
   std::vector<int> lengths, entry_rows;
   std::vector<double> entry_values, rhs, lower, upper, costs;
   std::string row_types, col_types;
+  const void *block_structure = nullptr;
 
   static CallerData of(const SolverModel *m) {
     CallerData d;
@@ -51,6 +52,7 @@ struct CallerData {
     d.upper.assign(m->upper, m->upper + m->num_cols);
     d.costs.assign(m->obj_coef, m->obj_coef + m->num_cols);
     if (m->var_types) d.col_types.assign(m->var_types, m->var_types + m->num_cols);
+    d.block_structure = m->block_structure;
     return d;
   }
   bool operator==(const CallerData &) const = default;
@@ -77,7 +79,8 @@ struct ModelWatch {
         (now.lengths == before.lengths && now.entry_values == before.entry_values ? "same"
                                                                                   : "changed") +
         ", right-hand sides " + (now.rhs == before.rhs ? "same" : "changed") + ", costs " +
-        (now.costs == before.costs ? "same" : "changed");
+        (now.costs == before.costs ? "same" : "changed") + ", block structure " +
+        (now.block_structure == before.block_structure ? "same" : "changed");
   }
 };
 
@@ -437,6 +440,64 @@ TEST_F(CallerModelWatchTest, AnInstructionListModelGivenARowSinceItsLoadingIsSea
     expect_watched_optimum(watch.data, 3089, 1e-4);
     EXPECT_GT(watch.settings.calls, 0);
     EXPECT_EQ(watch.settings.foreign_values, 0) << "of " << watch.settings.calls << " calls";
+  }
+}
+
+// Max 2 x0 + 3 x1 + x2 + 4 x3 (+ z) over x0 + x1 (+ z) <= 3, x2 + 2 x3 (+ z) <= 4, x integer in
+// [0, 2] (z binary): two blocks, with z their linking column; 16 at x = (1, 2, 0, 2) (z = 0).
+// Rows and columns are named, as the linked route needs.
+void load_two_blocks(SolverModel *model, bool linked) {
+  DenseLp lp{{{1, 1, 0, 0}, {0, 0, 1, 2}},
+             "LL",
+             {3, 4},
+             {2, 3, 1, 4},
+             {0, 0, 0, 0},
+             {2, 2, 2, 2},
+             -1,
+             "IIII"};
+  if (linked) {
+    for (std::vector<double> &row : lp.a) row.push_back(1);
+    lp.costs.push_back(1);
+    lp.lower.push_back(0);
+    lp.upper.push_back(1);
+    lp.var_types += 'B';
+  }
+  load_dense_lp(model, lp);
+  char r0[] = "R0", r1[] = "R1", c0[] = "C0", c1[] = "C1", c2[] = "C2", c3[] = "C3", c4[] = "C4";
+  char *rows[] = {r0, r1}, *cols[] = {c0, c1, c2, c3, c4};
+  ASSERT_EQ(
+      ZKloadNameData(model, "blocks", nullptr, nullptr, nullptr, nullptr, rows, cols, nullptr), 0);
+}
+
+// The decomposition routes split the run's own problem: the block structure they find stays
+// there, and a progress callback reading the caller's model finds it as loaded in every call; the
+// MIP callback hears of the solution put together from the blocks, with the caller's handle and a
+// point of the caller's columns (a block's point is not one).
+int keep_line(void *, const char *text, void *data) {
+  static_cast<std::vector<std::string> *>(data)->emplace_back(text);
+  return 0;
+}
+
+TEST_F(CallerModelWatchTest, TheDecompositionRoutesSplitTheRunsOwnProblem) {
+  const struct {
+    int route;
+    const char *line;  // the route's line that says it ran
+  } cases[] = {{2, "\nSolving subproblem 2\n"}, {3, "\nsolving with linking rows\n"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE("route " + std::to_string(c.route));
+    fresh();
+    load_two_blocks(model, c.route == 3);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_DECOMPOSITION_TYPE, c.route), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRINTLEVEL, 1), 0);
+    std::vector<std::string> lines;
+    ASSERT_EQ(ZKsetModelLogfunc(model, keep_line, &lines), 0);
+    ModelWatch watch;
+    watch_model(watch, true);
+    expect_watched_optimum(watch, 16, 1e-9);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end());
+    double x[5] = {};
+    ASSERT_EQ(ZKgetMIPPrimalSolution(model, x), 0);
+    EXPECT_EQ(std::vector<double>(x, x + 4), (std::vector<double>{1, 2, 0, 2}));
   }
 }
 
