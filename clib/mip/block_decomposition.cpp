@@ -195,6 +195,8 @@ void bnbdec_hand_over(SolverModel *model, SolverModel *block_model, const Packed
   block_model->log_cb = model->log_cb;
   block_model->user_log_cb = model->user_log_cb;
   block_model->log_cb_data = model->log_cb_data;
+  block_model->parent_model = model;
+  block_model->hands_parent_handle = 1;
   *block_model->lp_params = *model->lp_params;
   model_copy_solve_marks(*model, block_model);
   *block_model->simplex_params = *model->simplex_params;

@@ -48,8 +48,9 @@ int bnbdec_load_block_named(SolverModel *model, SolverModel *block_model, int bl
 
 // The given model's progress and log routines and parameter blocks on a model made from it, with
 // the decomposition and the cutoff switched off there and the MIP time limit cut to what is left
-// of the given model's since `start`. The made model gets no MIP routine: its points are a
-// block's, not points of the given model's columns.
+// of the given model's since `start`. The made model solves a part of the given one in its place:
+// its parent is the given model, whose handle the routines it calls get (routine_handle.h). It
+// gets no MIP routine: its points are a block's, not points of the given model's columns.
 void bnbdec_hand_over(SolverModel *model, SolverModel *block_model, const PackedTimeStamp &start);
 
 // A line of the decomposition routes to the model's log callback, when `on` and one is set.

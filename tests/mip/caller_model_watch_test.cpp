@@ -469,15 +469,32 @@ void load_two_blocks(SolverModel *model, bool linked) {
       ZKloadNameData(model, "blocks", nullptr, nullptr, nullptr, nullptr, rows, cols, nullptr), 0);
 }
 
-// The decomposition routes split the run's own problem: the block structure they find stays
-// there, and a progress callback reading the caller's model finds it as loaded in every call; the
-// MIP callback hears of the solution put together from the blocks, with the caller's handle and a
-// point of the caller's columns (a block's point is not one).
-int keep_line(void *, const char *text, void *data) {
-  static_cast<std::vector<std::string> *>(data)->emplace_back(text);
+// The caller's model and the handles the progress and log routines get, watched together.
+struct RouteWatch {
+  ModelWatch data;
+  std::vector<std::string> lines;
+  int foreign_handles = 0;
+};
+
+int route_progress(SolverModel *handed, int location, void *data) {
+  auto *w = static_cast<RouteWatch *>(data);
+  w->foreign_handles += handed != w->data.caller;
+  return watch_progress(handed, location, &w->data);
+}
+
+int route_line(void *handed, const char *text, void *data) {
+  auto *w = static_cast<RouteWatch *>(data);
+  w->foreign_handles += handed != w->data.caller;
+  w->lines.emplace_back(text);
   return 0;
 }
 
+// The decomposition routes split the run's own problem: the block structure they find stays
+// there, and a progress callback reading the caller's model finds it as loaded in every call; the
+// MIP callback hears of the solution put together from the blocks, with the caller's handle and a
+// point of the caller's columns (a block's point is not one). The blocks and the joint model solve
+// parts of the caller's model in its place: the progress and log routines they call get the
+// caller's handle too.
 TEST_F(CallerModelWatchTest, TheDecompositionRoutesSplitTheRunsOwnProblem) {
   const struct {
     int route;
@@ -488,13 +505,15 @@ TEST_F(CallerModelWatchTest, TheDecompositionRoutesSplitTheRunsOwnProblem) {
     fresh();
     load_two_blocks(model, c.route == 3);
     ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_DECOMPOSITION_TYPE, c.route), 0);
-    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRINTLEVEL, 1), 0);
-    std::vector<std::string> lines;
-    ASSERT_EQ(ZKsetModelLogfunc(model, keep_line, &lines), 0);
-    ModelWatch watch;
-    watch_model(watch, true);
-    expect_watched_optimum(watch, 16, 1e-9);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end());
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRINTLEVEL, 2), 0);
+    RouteWatch watch;
+    watch_model(watch.data, true);
+    ASSERT_EQ(ZKsetCallback(model, route_progress, &watch), 0);
+    ASSERT_EQ(ZKsetModelLogfunc(model, route_line, &watch), 0);
+    expect_watched_optimum(watch.data, 16, 1e-9);
+    EXPECT_NE(std::find(watch.lines.begin(), watch.lines.end(), c.line), watch.lines.end());
+    EXPECT_EQ(watch.foreign_handles, 0)
+        << "of " << watch.data.calls << " progress calls and " << watch.lines.size() << " lines";
     double x[5] = {};
     ASSERT_EQ(ZKgetMIPPrimalSolution(model, x), 0);
     EXPECT_EQ(std::vector<double>(x, x + 4), (std::vector<double>{1, 2, 0, 2}));
