@@ -94,9 +94,10 @@ int load_copy(SolverModel *copy, const SolverModel *src, const CopyCode &k,
 }
 
 // What a copy takes over from its source before the load. The copy is an internal working
-// model: its parent is the user's model (a copy of a copy names the first), a user routine that
-// receives it cannot query it, and it stands one deeper than its source, so that its load
-// reports nothing to the user's routines. The markers of solves running on the source (a MIP
+// model: its parent is the user's model (a copy of a copy names the first), in whose place it
+// solves, so the user's routines it calls get the user's handle (routine_handle.h); it cannot be
+// queried itself, and it stands one deeper than its source, so that its load reports nothing to
+// the user's routines. The markers of solves running on the source (a MIP
 // search, a nonlinear or global solve) come with the LP block and are cleared: no solve runs on
 // the copy yet. The global optimizer's working-copy word comes with the nonlinear block.
 int take_settings(SolverModel *copy, SolverModel *src) {
@@ -107,6 +108,7 @@ int take_settings(SolverModel *copy, SolverModel *src) {
   copy->related_model1 = src->related_model1 ? src->related_model1 : src;
   copy->relax_source = src;
   copy->parent_model = src->parent_model ? src->parent_model : src;
+  copy->hands_parent_handle = 1;
   copy->callback_query_mode = kQueriesRefused;
   copy->submodel_depth = src->submodel_depth + 1;
   ZK_CALL(model_copy_callbacks(src, copy));

@@ -22,8 +22,10 @@ int copy_settings(SolverModel *model, SolverModel *sub) {
   if (model->time_limit && sub->time_limit) *sub->time_limit = *model->time_limit;
   model_copy_parameter_blocks(model, sub);
   ZK_CALL(model_copy_callbacks(model, sub));
-  // The parent link makes the sub-model's solves internal ones; the root is the user's model.
+  // The parent link makes the sub-model's solves internal ones; the root is the user's model. The
+  // sub-model solves in its parent's place: the user's routines it calls get the parent's handle.
   sub->parent_model = model;
+  sub->hands_parent_handle = 1;
   sub->related_model1 = model->related_model1 ? model->related_model1 : model;
   return 0;
 }

@@ -216,6 +216,59 @@ TEST_F(GopEntry, AModelForTheSearchEndsWithItsProvedOptimum) {
   EXPECT_EQ(model->last_solve_error, 0);
 }
 
+// The handles the user's progress and log routines get while a global solve runs, and how many
+// were not the user's model.
+struct HandleWatch {
+  SolverModel *user = nullptr;
+  int calls = 0, lines = 0, foreign = 0;
+};
+
+int watch_progress(SolverModel *handed, int, void *data) {
+  auto *w = static_cast<HandleWatch *>(data);
+  ++w->calls;
+  w->foreign += handed != w->user;
+  return 0;
+}
+
+int watch_line(void *handed, const char *, void *data) {
+  auto *w = static_cast<HandleWatch *>(data);
+  ++w->lines;
+  w->foreign += handed != w->user;
+  return 0;
+}
+
+// The search's working models and the linearized copy solve in the user's place: the progress and
+// log routines they call get the user's handle, through the box search, the linearized integer
+// solve and the relaxations and local solves beneath them.
+TEST_F(GopEntry, TheUsersRoutinesGetTheUsersHandleThroughout) {
+  const struct {
+    const char *what;
+    const char *file;  // of tests/fixtures/global; null: the linearizable lists
+  } cases[] = {{"box search", "haverly1.mpi"},
+               {"box search", "six_hump_camel.mpi"},
+               {"linearized MIP", nullptr}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " " + (c.file ? c.file : ""));
+    if (c.file) {
+      read_global_file(c.file);
+    } else {
+      fresh();
+      ASSERT_EQ(linearizable().load(model), 0);
+    }
+    HandleWatch watch;
+    watch.user = model;
+    ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRINTLEVEL, 2), 0);
+    ASSERT_EQ(ZKsetCallback(model, watch_progress, &watch), 0);
+    ASSERT_EQ(ZKsetModelLogfunc(model, watch_line, &watch), 0);
+    status = -1;
+    ASSERT_EQ(ZKsolveGOP(model, &status), 0);
+    EXPECT_EQ(status, 1);
+    EXPECT_GT(watch.calls, 0);
+    EXPECT_EQ(watch.foreign, 0) << "of " << watch.calls << " calls and " << watch.lines << " lines";
+  }
+}
+
 TEST_F(GopEntry, AModelWithoutDataIsRefused) {
   fresh();
   EXPECT_EQ(solve_global(), ZKERR_MODEL_NOT_LOADED);

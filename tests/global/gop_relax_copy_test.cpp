@@ -14,6 +14,7 @@
 #include "core/param_blocks.h"
 #include "global/gop_relax_copy.h"
 #include "model/nlp_code.h"
+#include "model/routine_handle.h"
 #include "model/solver_model.h"
 #include "nlp/linearz_write.h"
 #include "nlp/nlp_params.h"
@@ -168,23 +169,28 @@ TEST_F(RelaxCopyTest, SpentTimeLimitGivesNoCopy) {
   EXPECT_LE(left, 100.0);
 }
 
-// What the user's routines see of a copy's build: every call for a model that is not the
-// user's, whether that model could be queried, and the sets the copy held at that moment.
+// What the user's routines see of a copy's build: every call made by a model that is not the
+// user's (the copy answers the handle's queries about the solve while the routine runs), the
+// handles those calls got, whether the copy itself could be queried, and the sets the copy held
+// at that moment.
 struct SeenByUser {
   SolverModel *user = nullptr;
   std::vector<int> locations;
+  int foreign_handles = 0;
   int answered_queries = 0;
   int32_t lent_sets = -1, lent_semicont = -1;
   int copy_log_lines = 0;
 
   static int progress(SolverModel *m, int location, void *data) {
     auto *seen = static_cast<SeenByUser *>(data);
-    if (m == seen->user) return 0;
+    SolverModel *caller = routine_answering_model(m);
+    if (caller == seen->user) return 0;
+    seen->foreign_handles += m != seen->user;
     seen->locations.push_back(location);
-    std::vector<char> types(static_cast<size_t>(m->num_cols) + 1);
-    if (ZKgetVarType(m, types.data()) == 0) ++seen->answered_queries;
-    seen->lent_sets = m->num_sets;
-    seen->lent_semicont = m->num_semicont;
+    std::vector<char> types(static_cast<size_t>(caller->num_cols) + 1);
+    if (ZKgetVarType(caller, types.data()) == 0) ++seen->answered_queries;
+    seen->lent_sets = caller->num_sets;
+    seen->lent_semicont = caller->num_semicont;
     return 0;
   }
   static int log(void *handle, const char *, void *data) {
@@ -235,9 +241,11 @@ TEST_F(RelaxCopyTest, CopyIsAnInternalWorkingModel) {
 
   ASSERT_EQ(convexr_build_relax_model(&copy, model, 1), 0);
   // The load reported nothing (7 to 9); the relaxation's checks ran (10) on a copy that could
-  // not be queried, holding the source's sets and semicontinuous variable.
+  // not be queried, holding the source's sets and semicontinuous variable, and handed the user's
+  // routine the user's handle.
   ASSERT_FALSE(seen.locations.empty());
   for (int location : seen.locations) EXPECT_EQ(location, 10);
+  EXPECT_EQ(seen.foreign_handles, 0);
   EXPECT_EQ(seen.answered_queries, 0);
   EXPECT_EQ(seen.lent_sets, 1);
   EXPECT_EQ(seen.lent_semicont, 1);
