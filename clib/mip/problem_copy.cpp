@@ -68,10 +68,12 @@ void take_rewriting_marks(const SolverModel *model, SolverModel *copy) {
 
 // What the copy routine leaves to its caller: the marks of a model the MIP solve has worked on,
 // the priorities, the time limit and the callback clock, the relaxation's last solution; the
-// user's routines the copy calls get the model's handle.
+// user's routines the copy calls get the model's handle, whose solution records are the copy's
+// while they run.
 int take_search_state(SolverModel *model, SolverModel *copy) {
   copy->parent_model = model;
   copy->hands_parent_handle = 1;
+  copy->holds_parent_columns = 1;
   copy->obj_print_mul = model->obj_print_mul;
   *copy->time_limit = *model->time_limit;
   copy->last_callback_stamp = model->last_callback_stamp;

@@ -158,6 +158,7 @@ void restore_state(SolverModel *m, const SolverModel &k) {
   m->callback_query_mode = k.callback_query_mode;
   m->parent_model = k.parent_model;
   m->hands_parent_handle = k.hands_parent_handle;
+  m->holds_parent_columns = k.holds_parent_columns;
   m->submodel_depth = k.submodel_depth;
   m->progress_cb = k.progress_cb;
   m->aux_progress_cb = k.aux_progress_cb;

@@ -44,6 +44,10 @@ struct ModelCallbacks {
   // A working model that solves in place of its parent_model (the integer solve's own problem, a
   // presolved model) hands the user's routines it calls its parent's handle (routine_handle.h).
   int32_t hands_parent_handle;
+  // 1 for such a model whose first columns are its parent's, in their order (the integer solve's
+  // own problem, a copy of its parent): while a user's routine runs with the parent's handle for
+  // it, the handle's solution records are its records (routine_handle.h).
+  int32_t holds_parent_columns;
   // While a user's routine runs with this model's handle for a working model that handed it out:
   // that working model, which answers the routine's queries about the solve; null otherwise.
   SolverModel *answering_model;

@@ -6,7 +6,9 @@
 // Every getter checks its arguments, then that the result exists and may be read now, and only
 // then copies into the caller's buffers, sized by the model's dimensions. Row vectors hold the
 // model's rows; while a MIP search has its cut rows appended to the model's solution, the cut
-// rows follow them. Copies never read past what the solution record holds.
+// rows follow them. Copies never read past what the solution record holds. While a user's routine
+// runs with the model's handle for a copy of it that solves in its place, the records read are
+// the copy's, the running solve's (routine_handle.h).
 #include "model/query_solution.h"
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "model/cut_pool.h"
 #include "model/handle_check.h"
 #include "model/info_items.h"
+#include "model/routine_handle.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "zunka.h"
@@ -54,7 +57,7 @@ void copy_held(const T *from, int32_t count, int32_t held, T *to) {
 
 // The checks shared by the vector getters after the argument check, with the array they copy.
 int check_lp_vector(const SolverModel *model, const void *array) {
-  const LpSolution *lp = model->lp_solution;
+  const LpSolution *lp = routine_record_model(model)->lp_solution;
   if (!lp || lp->model_status == kSolStatusInfeasibleOrUnbounded || !array ||
       model->status == kModelStatusNoData || lp->primal_status == kSolStatusNone ||
       model->query_state < 0)
@@ -62,22 +65,25 @@ int check_lp_vector(const SolverModel *model, const void *array) {
   return 0;
 }
 
-bool uses_main_values_for_ipm(const SolverModel *model) {
-  return model->qc_nz > 0 || model->lp_params->solver_ipmsol != 0;
+// Of the model holding the records.
+bool uses_main_values_for_ipm(const SolverModel *records) {
+  return records->qc_nz > 0 || records->lp_params->solver_ipmsol != 0;
 }
 
-bool basic_solution_available(const SolverModel *model) {
-  return model->lp_params->solver_ipmsol == 0 && model->lp_solution->basis_status != kSolStatusNone;
+bool basic_solution_available(const SolverModel *records) {
+  return records->lp_params->solver_ipmsol == 0 &&
+         records->lp_solution->basis_status != kSolStatusNone;
 }
 
-bool ipm_solution_available(const SolverModel *model) {
-  return uses_main_values_for_ipm(model) || model->lp_solution->ipm_status != kSolStatusNone;
+bool ipm_solution_available(const SolverModel *records) {
+  return uses_main_values_for_ipm(records) || records->lp_solution->ipm_status != kSolStatusNone;
 }
 
 // The source array and length of a solution kind, or NULL for an unknown kind.
 const double *kind_source(const SolverModel *model, int kind, int32_t *count, int32_t *held) {
-  const LpSolution *lp = model->lp_solution;
-  bool main = uses_main_values_for_ipm(model);
+  const SolverModel *records = routine_record_model(model);
+  const LpSolution *lp = records->lp_solution;
+  bool main = uses_main_values_for_ipm(records);
   bool row_vector =
       kind == kBasicDual || kind == kBasicSlack || kind == kIpmDual || kind == kIpmSlack;
   *count = row_vector ? solution_rows(model) : model->num_cols;
@@ -105,7 +111,7 @@ const double *kind_source(const SolverModel *model, int kind, int32_t *count, in
 }
 
 int check_mip_primal(const SolverModel *model) {
-  const MipSolution *mip = model->mip_solution;
+  const MipSolution *mip = routine_record_model(model)->mip_solution;
   if (!mip || !mip->x || model->query_state < 0 || !query_readable_status(mip->status)) return kNA;
   return 0;
 }
@@ -119,7 +125,7 @@ bool query_readable_status(int32_t status) {
 
 int query_primal_solution(SolverModel *model, double *x) {
   if (!x) return ZKERR_NULL_POINTER;
-  const LpSolution *lp = model->lp_solution;
+  const LpSolution *lp = routine_record_model(model)->lp_solution;
   if (!lp || lp->model_status == kSolStatusInfeasibleOrUnbounded ||
       model->status == kModelStatusNoData || (!lp->x && model->num_cols != 0) ||
       lp->primal_status == kSolStatusNone || model->query_state < 0)
@@ -130,7 +136,7 @@ int query_primal_solution(SolverModel *model, double *x) {
 
 int query_objective(SolverModel *model, double *value) {
   if (!value) return ZKERR_NULL_POINTER;
-  const LpSolution *lp = model->lp_solution;
+  const LpSolution *lp = routine_record_model(model)->lp_solution;
   if (model->status == kModelStatusNoData || model->query_state < 0 || !lp ||
       lp->model_status == kSolStatusInfeasibleOrUnbounded)
     return kNA;
@@ -154,8 +160,9 @@ extern "C" ZK_API int ZKgetObjective(SolverModel *model, double *value) {
 
 int query_dual_solution(SolverModel *model, double *y) {
   if (!y) return ZKERR_NULL_POINTER;
-  ZK_CALL(check_lp_vector(model, model->lp_solution ? model->lp_solution->y : nullptr));
-  copy_held(model->lp_solution->y, solution_rows(model), model->lp_solution->row_capacity, y);
+  const LpSolution *lp = routine_record_model(model)->lp_solution;
+  ZK_CALL(check_lp_vector(model, lp ? lp->y : nullptr));
+  copy_held(lp->y, solution_rows(model), lp->row_capacity, y);
   return 0;
 }
 
@@ -168,8 +175,9 @@ extern "C" ZK_API int ZKgetDualSolution(SolverModel *model, double *y) {
 
 int query_slacks(SolverModel *model, double *s) {
   if (!s) return ZKERR_NULL_POINTER;
-  ZK_CALL(check_lp_vector(model, model->lp_solution ? model->lp_solution->slacks : nullptr));
-  copy_held(model->lp_solution->slacks, model->num_rows, model->lp_solution->row_capacity, s);
+  const LpSolution *lp = routine_record_model(model)->lp_solution;
+  ZK_CALL(check_lp_vector(model, lp ? lp->slacks : nullptr));
+  copy_held(lp->slacks, model->num_rows, lp->row_capacity, s);
   return 0;
 }
 
@@ -182,8 +190,9 @@ extern "C" ZK_API int ZKgetSlacks(SolverModel *model, double *s) {
 
 int query_reduced_costs(SolverModel *model, double *d) {
   if (!d) return ZKERR_NULL_POINTER;
-  ZK_CALL(check_lp_vector(model, model->lp_solution ? model->lp_solution->dj : nullptr));
-  copy_held(model->lp_solution->dj, model->num_cols, model->lp_solution->col_capacity, d);
+  const LpSolution *lp = routine_record_model(model)->lp_solution;
+  ZK_CALL(check_lp_vector(model, lp ? lp->dj : nullptr));
+  copy_held(lp->dj, model->num_cols, lp->col_capacity, d);
   return 0;
 }
 
@@ -197,7 +206,7 @@ extern "C" ZK_API int ZKgetReducedCosts(SolverModel *model, double *d) {
 extern "C" ZK_API int ZKgetReducedCostsCone(SolverModel *model, double *d) {
   return zk_boundary([&]() -> int {
     if (!model_is_valid(model) || !d) return ZKERR_NULL_POINTER;
-    const LpSolution *lp = model->lp_solution;
+    const LpSolution *lp = routine_record_model(model)->lp_solution;
     ZK_CALL(check_lp_vector(model, lp ? lp->dj : nullptr));
     if (model->num_cones > 0 && lp->cone_values)
       copy_held(lp->cone_values, model->num_cols, lp->col_capacity, d);
@@ -210,8 +219,9 @@ extern "C" ZK_API int ZKgetReducedCostsCone(SolverModel *model, double *d) {
 extern "C" ZK_API int ZKgetSolutionStatus(SolverModel *model, int *status) {
   return zk_boundary([&]() -> int {
     if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    if (model->query_state < 0 || !model->lp_solution) return kNA;
-    if (status) *status = model->lp_solution->primal_status;
+    const LpSolution *lp = routine_record_model(model)->lp_solution;
+    if (model->query_state < 0 || !lp) return kNA;
+    if (status) *status = lp->primal_status;
     return 0;
   });
 }
@@ -219,7 +229,7 @@ extern "C" ZK_API int ZKgetSolutionStatus(SolverModel *model, int *status) {
 extern "C" ZK_API int ZKgetErrorRowIndex(SolverModel *model, int *row) {
   return zk_boundary([&]() -> int {
     if (!model_is_valid(model) || !row) return ZKERR_NULL_POINTER;
-    const LpSolution *lp = model->lp_solution;
+    const LpSolution *lp = routine_record_model(model)->lp_solution;
     if (model->query_state < 0 || !lp || lp->model_status != kSolStatusNumericalError ||
         lp->error_row < kErrorRowObjective)
       return kNA;
@@ -231,7 +241,7 @@ extern "C" ZK_API int ZKgetErrorRowIndex(SolverModel *model, int *row) {
 namespace {
 
 int copy_basis(SolverModel *model, int32_t r, int *col_status, int *row_status) {
-  const LpSolution *lp = model->lp_solution;
+  const LpSolution *lp = routine_record_model(model)->lp_solution;
   if (model->status == kModelStatusNoData || !lp) return kNA;
   const int32_t n = model->num_cols;
   if ((n > 0 && !lp->col_basis && col_status) || (r > 0 && !lp->row_basis && row_status) ||
@@ -261,15 +271,16 @@ extern "C" ZK_API int ZKgetBasis(SolverModel *model, int *col_status, int *row_s
 
 int query_solution(SolverModel *model, int kind, double *values) {
   if (!values) return ZKERR_NULL_POINTER;
-  const LpSolution *lp = model->lp_solution;
+  const SolverModel *records = routine_record_model(model);
+  const LpSolution *lp = records->lp_solution;
   if (!lp || lp->model_status == kSolStatusInfeasibleOrUnbounded ||
       model->status == kModelStatusNoData || lp->primal_status == kSolStatusNone ||
       model->query_state < 0)
     return kNA;
   bool basic_kind = kind >= kBasicPrimal && kind <= kBasicReducedCost;
   bool ipm_kind = kind >= kIpmPrimal && kind <= kIpmReducedCost;
-  if ((basic_kind && !basic_solution_available(model)) ||
-      (ipm_kind && !ipm_solution_available(model)))
+  if ((basic_kind && !basic_solution_available(records)) ||
+      (ipm_kind && !ipm_solution_available(records)))
     return kNA;
   int32_t count = 0, held = 0;
   const double *source = kind_source(model, kind, &count, &held);
@@ -287,7 +298,7 @@ extern "C" ZK_API int ZKgetSolution(SolverModel *model, int kind, double *values
 extern "C" ZK_API int ZKgetMIPSolutionStatus(SolverModel *model, int *status) {
   return zk_boundary([&]() -> int {
     if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    const MipSolution *mip = model->mip_solution;
+    const MipSolution *mip = routine_record_model(model)->mip_solution;
     if (!mip) return kNA;
     if (!status) return 0;
     if (mip->alt_flag)
@@ -303,8 +314,8 @@ extern "C" ZK_API int ZKgetMIPSolutionStatus(SolverModel *model, int *status) {
 int query_mip_primal_solution(SolverModel *model, double *x) {
   if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
   int rc = check_mip_primal(model);
-  if (rc == 0 && x)
-    copy_held(model->mip_solution->x, model->num_cols, model->mip_solution->cols_held, x);
+  const MipSolution *mip = routine_record_model(model)->mip_solution;
+  if (rc == 0 && x) copy_held(mip->x, model->num_cols, mip->cols_held, x);
   return rc;
 }
 
@@ -315,8 +326,9 @@ extern "C" ZK_API int ZKgetMIPPrimalSolution(SolverModel *model, double *x) {
 int query_mip_solution(SolverModel *model, double *objective, double *x) {
   if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
   ZK_CALL(check_mip_primal(model));
-  if (objective) *objective = model->mip_solution->obj;
-  if (x) copy_held(model->mip_solution->x, model->num_cols, model->mip_solution->cols_held, x);
+  const MipSolution *mip = routine_record_model(model)->mip_solution;
+  if (objective) *objective = mip->obj;
+  if (x) copy_held(mip->x, model->num_cols, mip->cols_held, x);
   return 0;
 }
 

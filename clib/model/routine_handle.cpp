@@ -28,6 +28,13 @@ SolverModel *routine_answering_model(SolverModel *model) {
   return model->answering_model ? model->answering_model : model;
 }
 
+const SolverModel *routine_record_model(const SolverModel *model) {
+  const SolverModel *answering = model->answering_model;
+  if (answering && answering->holds_parent_columns && answering->parent_model == model)
+    return answering;
+  return model;
+}
+
 RoutineHandleScope::RoutineHandleScope(SolverModel *working) {
   SolverModel *below = nullptr;
   handle_ = handle_of(working, &below);

@@ -22,6 +22,11 @@ struct SolverModel;
 // The model that answers the queries about the solve made through `model`: the one named for it
 // while a user's routine runs with this handle, else `model` itself.
 SolverModel *routine_answering_model(SolverModel *model);
+// The model whose solution records (points, bases, statuses) answer the record queries made
+// through `model`: the answering model when it holds `model`'s columns first (a copy of it, which
+// the handle's buffers fit), else `model` itself. A model of other columns (a presolved one)
+// answers the scalar items only.
+const SolverModel *routine_record_model(const SolverModel *model);
 
 // For as long as it lives, a user's routine called by a working model runs with handle(), and the
 // queries it makes through the handle about the solve are answered by the model the scope names,

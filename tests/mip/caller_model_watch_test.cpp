@@ -526,8 +526,11 @@ TEST_F(CallerModelWatchTest, TheDecompositionRoutesSplitTheRunsOwnProblem) {
 // last one read before the closing reports is the solve's final count (the caller's own record
 // holds nothing of the run until the end). Every incumbent the MIP callback hears of is the best
 // objective read through the same handle, and the integer location's calls that tell of a new
-// best bound say so through it. After the solve, also one the progress routine stops, the handle
-// answers for the caller's model alone.
+// best bound say so through it; so is the integer solution read through it, given while the
+// search runs on the run's problem, which holds the caller's columns, as is the relaxation's point
+// (a presolved search gives neither: its points are of the presolved columns).
+// After the solve, also one the progress routine stops, the handle answers for the caller's model
+// alone.
 struct LiveWatch {
   SolverModel *caller = nullptr;
   bool mip = true;
@@ -535,9 +538,13 @@ struct LiveWatch {
   int stop_at = 0;  // the count read at which the progress routine stops the solve; 0: never
   int calls = 0, lines = 0, foreign_handles = 0, foreign_columns = 0, failed_reads = 0;
   int incumbents = 0, foreign_objectives = 0;
-  int bound_reports = 0;    // integer-location calls that tell of a new best bound
-  double incumbent = 0;     // the objective of the last incumbent the MIP callback heard of
-  std::vector<int> counts;  // branches (MIP) or simplex iterations (LP), per progress call
+  // Progress calls after the first incumbent that read the solve's integer solution through the
+  // handle, how many found none, and how many another objective.
+  int record_reads = 0, unanswered_records = 0, foreign_records = 0;
+  int relaxation_reads = 0;  // progress calls that read a relaxation's point through the handle
+  int bound_reports = 0;     // integer-location calls that tell of a new best bound
+  double incumbent = 0;      // the objective of the last incumbent the MIP callback heard of
+  std::vector<int> counts;   // branches (MIP) or simplex iterations (LP), per progress call
 
   int count(SolverModel *handed, int location) {
     int value = 0;
@@ -558,6 +565,19 @@ struct LiveWatch {
     failed_reads += ZKgetInfo(handed, ZK_DINFO_MIP_OBJ, &best) != 0;
     foreign_objectives += std::abs(best - incumbent) > 1e-9 * (1 + std::abs(incumbent));
   }
+  // The solve's integer solution and a relaxation's point, read through the handle into buffers
+  // of the caller's columns.
+  void check_records(SolverModel *handed) {
+    std::vector<double> x(static_cast<size_t>(columns));
+    relaxation_reads += ZKgetSolution(handed, 11, x.data()) == 0;
+    if (incumbents == 0) return;
+    ++record_reads;
+    double objective = 0;
+    const int rc = ZKgetMIPSolution(handed, &objective, x.data());
+    unanswered_records += rc != 0;
+    foreign_records +=
+        rc == 0 && std::abs(objective - incumbent) > 1e-9 * (1 + std::abs(incumbent));
+  }
   int progress(SolverModel *handed, int location) {
     ++calls;
     check_handle(handed);
@@ -565,6 +585,7 @@ struct LiveWatch {
     if (location == 11 || location == 12) return 0;
     counts.push_back(count(handed, location));
     if (mip) check_objective(handed);
+    if (mip) check_records(handed);
     if (mip && location == 5) {
       int news = 0;
       failed_reads += ZKgetCallbackInfo(handed, location, ZK_IINFO_MIP_NEWIPSOL, &news) != 0;
@@ -604,16 +625,17 @@ struct LiveCase {
   int presolve_level;  // MIP presolve, or LP presolve for an LP run; -1: the default
   bool mip;
   bool reduced;      // the presolve leaves fewer columns: the solve runs on a presolved model
+  bool relaxations;  // the relaxations are solved in the run's problem, of the caller's columns
   int branch_limit;  // -1: none (the search ends optimal)
   int stop_at;       // the count at which the progress routine stops the solve, 0: never
 };
 
 TEST_F(CallerModelWatchTest, ProgressAndLogRoutinesGetTheCallersHandleAndReadTheRunningSolve) {
   const LiveCase cases[] = {
-      {"miplib3/lseu", 0, true, false, -1, 0},
-      {"miplib3/blend2", -1, true, true, 400, 0},
-      {"miplib3/blend2", -1, true, true, -1, 150},
-      {"netlib/sc105", -1, false, true, -1, 0},
+      {"miplib3/lseu", 0, true, false, true, -1, 0},
+      {"miplib3/blend2", -1, true, true, false, 400, 0},
+      {"miplib3/blend2", -1, true, true, false, -1, 150},
+      {"netlib/sc105", -1, false, true, false, -1, 0},
   };
   for (const LiveCase &c : cases) {
     SCOPED_TRACE(std::string(c.file) + " presolve " + std::to_string(c.presolve_level));
@@ -670,6 +692,14 @@ TEST_F(CallerModelWatchTest, ProgressAndLogRoutinesGetTheCallersHandleAndReadThe
     EXPECT_EQ(watch.foreign_columns, 0);
     EXPECT_EQ(watch.failed_reads, 0);
     EXPECT_EQ(watch.foreign_objectives, 0) << "of " << watch.incumbents << " incumbents";
+    EXPECT_EQ(watch.foreign_records, 0) << "of " << watch.record_reads << " reads";
+    // A presolved search keeps its points in the presolved columns until it ends: the handle then
+    // has none to give.
+    if (c.mip && !c.reduced) {
+      EXPECT_GT(watch.record_reads, 0);
+      EXPECT_EQ(watch.unanswered_records, 0) << "of " << watch.record_reads << " reads";
+    }
+    EXPECT_EQ(watch.relaxation_reads > 0, c.relaxations);
     EXPECT_TRUE(std::is_sorted(watch.counts.begin(), watch.counts.end()));
     EXPECT_GE(watch.distinct_counts(), 3);
     EXPECT_EQ(watch.counts.back(), final_count);
