@@ -134,6 +134,13 @@ RowOutcome aggregate_direction(const AggregationCutPass &pass, int r, int direct
   worker.start = r;
   worker.class_rows_seen = &class_rows_seen;
   const int rc = divbandb_aggregate_rows(worker, &row);
+  if (rc == kAggregationCutStored) {
+    // The rows of a stored cut are used as with a cut of the fallback: each of them, taken as
+    // the start row, would aggregate the same rows into the same cut (on lot-sizing chains the
+    // same cut was stored once per row of the chain, and the copies filled the round).
+    pass.worker.trials.ws->row_used[r] = 1;
+    mark_list_used(pass, *worker.n_rows);
+  }
   if (rc == kAggregationCutStored || rc < 0) return RowOutcome::kNextRow;
   if (class_rows_seen) *pass.class_rows_seen = 1;
   if (rc != kAggregationRowReturned) return RowOutcome::kNextDirection;

@@ -1,8 +1,8 @@
 // The aggregation cut separator: the cut-level bits it runs under, the reading order of an
 // equation by its dual, the rows it never hands to the worker (the continuous share among them),
-// the store of a held cut (counted by its tag, the worker's rows marked used, the cut limit),
-// and a fuzz in which every cut the pass stores holds at every feasible point (the enumeration
-// oracle).
+// the store of a held cut (counted by its tag, the worker's rows marked used, the cut limit), the
+// rows of a cut the worker stored marked used, and a fuzz in which every cut the pass stores
+// holds at every feasible point (the enumeration oracle).
 #include "mip/aggregation_cuts.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +131,25 @@ TEST(AggregationCuts, GreaterRowIsHandedOnInItsDirection) {
     EXPECT_EQ(f.round_cuts, 1) << d.types[0];
     EXPECT_EQ(f.pool_verdict(), "");
   }
+}
+
+// The worker stores the rounding of rounding_pair's combined row from its start row 0; both rows
+// of the combination are then used, so that the balance row 1, which as a start row aggregates
+// the same two rows, does not store that cut again.
+TEST(AggregationCuts, RowsOfACutTheWorkerStoredAreUsed) {
+  AggregationFixture f;
+  f.load(rounding_pair());
+  std::vector<double> x(f.mip.cols(), 0);
+  x[0] = 1.8, x[1] = 1, x[2] = 1.3;
+  f.at(x);
+  Pass p(f);
+  p.pass.end = 2;
+  EXPECT_EQ(p.run(), 0);
+  EXPECT_EQ(f.pool_cuts(), 1);
+  EXPECT_EQ(f.round_cuts, 1);
+  EXPECT_EQ(f.ws.row_used[0], 1);
+  EXPECT_EQ(f.ws.row_used[1], 1);
+  EXPECT_EQ(f.pool_verdict(), "");
 }
 
 TEST(AggregationCuts, ReadingOrderBySenseAndDual) {
