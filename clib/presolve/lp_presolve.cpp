@@ -115,19 +115,18 @@ int compact_both(Run &r) {
   return compact_columns(r) && presolve_rebuild_colwise(&r.ctx->lp);
 }
 
-// The compaction of copies that are in step and hold every column in ascending row order (as
-// the record is made, and as every step before the first singleton loop leaves them): when it
-// drops nothing, the copies already are what the rebuilds would make of them, and the
-// transposes are left out. On an LP the presolve cannot reduce they were a sixth of its work.
-// With `both` the column-wise copy is rebuilt as well, as compact_both does.
-int compact_in_step(Run &r, bool both) {
+// compact_both for copies that are in step and hold every column in ascending row order (as
+// the record is made): when the compaction drops nothing, the copies already are what the
+// rebuilds would make of them, and the transposes are left out. On an LP the presolve cannot
+// reduce they were a sixth of its work.
+int compact_in_step(Run &r) {
   BbLpData &lp = r.ctx->lp;
   const SparseMatrix *cw = lp.col_matrix;
   const bool packed = cw->start[0] == 0;
   const int held = cw->start[cw->num_vectors];
   mippresl_compact_columns(&lp, r.ctx->col_status, 0);
   if (packed && cw->start[cw->num_vectors] == held) return 1;
-  return presolve_rebuild_rowwise(&lp) && (!both || presolve_rebuild_colwise(&lp));
+  return presolve_rebuild_rowwise(&lp) && presolve_rebuild_colwise(&lp);
 }
 
 int bound_pass(Run &r) {
@@ -138,13 +137,14 @@ int bound_pass(Run &r) {
 
 // The row and column passes until neither asks for more, then the bound pass; returns 0, 3,
 // or a negative result. *doubleton_acted reports a doubleton elimination of the row pass.
-// `in_step`: the copies are in step and ordered on entry (see compact_in_step).
-int singleton_loop(Run &r, int eli_started, int first, bool in_step, int *out_changed,
+// `compacted`: the copies are compacted, in step and ordered on entry, so there is nothing to
+// compact (as the slack step leaves them).
+int singleton_loop(Run &r, int eli_started, int first, bool compacted, int *out_changed,
                    int *doubleton_acted) {
   LpPresolveContext *ctx = r.ctx;
   *out_changed = 0;
   *doubleton_acted = 0;
-  if (!(in_step ? compact_in_step(r, false) : compact_columns(r))) return kPassNoMemory;
+  if (!compacted && !compact_columns(r)) return kPassNoMemory;
   bool any = false;
   for (;;) {
     bool unbounded = false, sweep = false;
@@ -205,10 +205,10 @@ int singleton_loop(Run &r, int eli_started, int first, bool in_step, int *out_ch
 
 // Runs the singleton loop and folds its outcome into the round: returns true when the caller
 // must return *result at once.
-bool run_singletons(Run &r, int eli_started, int first, bool in_step, int *changed, int *limit,
+bool run_singletons(Run &r, int eli_started, int first, bool compacted, int *changed, int *limit,
                     int d, int *result) {
   int acted = 0;
-  const int g = singleton_loop(r, eli_started, first, in_step, changed, &acted);
+  const int g = singleton_loop(r, eli_started, first, compacted, changed, &acted);
   if (acted) *limit = std::max(*limit, d);
   if (g < 0 || g > 2) {
     *result = g;
@@ -227,8 +227,9 @@ int pass_loop(Run &r, int *out_changed) {
   *out_changed = 0;
   int result = 0;
   if (lp.has_nonlinear && r.fill_limit > 100) r.fill_limit = std::max(100, r.fill_limit / 10);
-  // The slack step left the copies in step and ordered.
-  if (!compact_in_step(r, true)) return kPassNoMemory;
+  // The slack step compacted the copies and left them in step and ordered, and it removes
+  // nothing: they need no second compaction here, nor in the first singleton loop (on an LP the
+  // presolve cannot reduce, each was a scan of the whole matrix that found nothing).
   bool deleted = false;
   for (int i = 0; i < lp.row_count; ++i) {
     if (lp.row_sense[i] != -2 || (lp.row_flags[i] & (kRowIgnored | kRowNonlinear))) continue;
@@ -362,7 +363,7 @@ int add_slacks(Run &r) {
   LpPresolveContext *ctx = r.ctx;
   BbLpData &lp = ctx->lp;
   // The record and the column counts leave the copies in step and ordered.
-  if (!compact_in_step(r, true)) return kPassNoMemory;
+  if (!compact_in_step(r)) return kPassNoMemory;
   SparseMatrix *cw = lp.col_matrix;
   const int first_slack = lp.col_count;
   int added = 0;
