@@ -322,23 +322,40 @@ Pivot pick_pivot_row(Elimination &el, int j, const std::vector<Entry> &list, int
   return pv;
 }
 
+// Per row, which of its sides (as row_implied reads them) hold no infinite term or one: bit
+// 0 (1) for none (one) on the minimum side, bit 2 (3) for none (one) on the maximum side; 0 for a
+// deleted row, whose entries the test below would skip.
+std::vector<uint8_t> infinite_count_codes(const LpPresolveContext *ctx) {
+  const BbLpData &lp = ctx->lp;
+  std::vector<uint8_t> codes(lp.row_count, 0);
+  auto code = [](int infinite) { return infinite == 0 ? 1 : infinite == 1 ? 2 : 0; };
+  for (int r = 0; r < lp.row_count; ++r)
+    if (!row_dead(ctx, r))
+      codes[r] = static_cast<uint8_t>(code(lp.term_count[r] - lp.min_finite[r]) |
+                                      code(lp.term_count[r] - lp.max_finite[r]) << 2);
+  return codes;
+}
+
 // Whether column j is free or some row of it could imply each finite bound of j: a row implies a
 // lower or an upper bound only when the terms of its other columns are finite on the side that
-// bound reads, which its counts of finite terms tell (as row_implied reads them). A column for
-// which this fails cannot pass the implied-free test, whose row sums need not be read then.
-template <typename ForEntries>
-bool bounds_may_be_implied(const LpPresolveContext *ctx, int j, ForEntries for_entries) {
-  const BbLpData &lp = ctx->lp;
+// bound reads, which its counts of finite terms tell (`codes`, as row_implied reads them): the
+// lower bound reads the maximum side of a row where the coefficient is positive, and it needs
+// no infinite term there besides the column's own (one when the column's upper bound is
+// infinite). A column for which this fails cannot pass the implied-free test, whose row sums
+// need not be read then. The column's live range ends at its first negative row index.
+bool bounds_may_be_implied(const LpPresolveContext *ctx, const uint8_t *codes, int j) {
   const double l = ctx->lower[j], u = ctx->upper[j];
   if (u >= kSoftInf && l <= -kSoftInf) return true;
   const int lf = l > -kSoftInf ? 1 : 0, uf = u < kSoftInf ? 1 : 0;
   bool lower = l <= -kInf, upper = u >= kInf;
-  for_entries([&](int r, double a) {
-    const int min_infinite = lp.term_count[r] - lp.min_finite[r];
-    const int max_infinite = lp.term_count[r] - lp.max_finite[r];
-    lower = lower || (a > 0 ? max_infinite : min_infinite) == 1 - uf;
-    upper = upper || (a > 0 ? min_infinite : max_infinite) == 1 - lf;
-  });
+  const SparseMatrix *m = ctx->lp.col_matrix;
+  for (int p = m->start[j]; p < m->start[j + 1] && m->index[p] >= 0; ++p) {
+    const double a = m->value[p];
+    if (a == 0.0) continue;
+    const int c = codes[m->index[p]];
+    lower = lower || ((c >> ((a > 0 ? 2 : 0) + 1 - uf)) & 1);
+    upper = upper || ((c >> ((a > 0 ? 0 : 2) + 1 - lf)) & 1);
+  }
   return lower && upper;
 }
 
@@ -349,15 +366,19 @@ bool bounds_may_be_implied(const LpPresolveContext *ctx, int j, ForEntries for_e
 // restricted mode only one-entry columns are tested.
 bool nothing_to_eliminate(const LpPresolveContext *ctx, bool restricted) {
   const BbLpData &lp = ctx->lp;
+  const SparseMatrix *rw = lp.row_matrix;
   for (int r = 0; r < lp.row_count; ++r) {
     if (row_dead(ctx, r) || row_excluded(ctx, r) || lp.row_sense[r] != kSenseEqual) continue;
     if (lp.term_count[r] == 2) return false;
+    // Live entries counted up to three: only one or two matter.
     int count = 0;
-    for_row(ctx, r, [&](int, double) { ++count; });
+    for (int p = rw->start[r]; p < rw->start[r + 1] && count < 3; ++p)
+      if (rw->value[p] != 0.0 && live_column(ctx, rw->index[p])) ++count;
     if (count == 1 || count == 2) return false;
   }
   const SparseMatrix *m = lp.col_matrix;
   const double feastol = tolerances(ctx).feastol;
+  const std::vector<uint8_t> codes = infinite_count_codes(ctx);
   for (int j = 0; j < lp.col_count; ++j) {
     const int status = ctx->col_status[j];
     if (status < 1 || (restricted && status > 1) || ctx->lower[j] == ctx->upper[j] ||
@@ -368,7 +389,7 @@ bool nothing_to_eliminate(const LpPresolveContext *ctx, bool restricted) {
       for (int p = m->start[j]; p < m->start[j + 1] && m->index[p] >= 0; ++p)
         if (!row_dead(ctx, m->index[p]) && m->value[p] != 0.0) visit(m->index[p], m->value[p]);
     };
-    if (bounds_may_be_implied(ctx, j, entries) && implied_free(ctx, feastol, j, entries))
+    if (bounds_may_be_implied(ctx, codes.data(), j) && implied_free(ctx, feastol, j, entries))
       return false;
   }
   return true;
@@ -1077,7 +1098,12 @@ int geneli_screened_elimination_pass(LpPresolveContext *ctx, PresolveCounters *c
   BbLpData &lp = ctx->lp;
   for (int r = 0; r < lp.row_count; ++r) refresh_row(ctx, r);
   const SparseMatrix *cw = lp.col_matrix;
-  if (cw->nz_capacity > cw->start[lp.col_count] && nothing_to_eliminate(ctx, restricted != 0)) {
+  const int nothing =
+      cw->nz_capacity > cw->start[lp.col_count]
+          ? guarded([&] { return nothing_to_eliminate(ctx, restricted != 0) ? 1 : 0; })
+          : 0;
+  if (nothing == kPassNoMemory) return kPassNoMemory;
+  if (nothing == 1) {
     // The call's first candidate ordering clears the marks of cancelled coefficients.
     for (int r = 0; r < lp.row_count; ++r) lp.row_flags[r] &= ~kRowCancelled;
     return kPassNoChange;

@@ -112,6 +112,12 @@ TEST_F(ScreenedElimination, SmallLpsGiveTheWholePassesResults) {
        {{{1, 1, 1}, {1, 2, -1}}, "EE", {4, 3}, {1, 2, 3}, {0, 0, 0}, {10, 1, 1}},
        0,
        kPassChanged},
+      // The same with x unbounded above: x's own term is the one infinite term on the rows'
+      // maximum side, and its lower bound is implied by a row holding one such term.
+      {"implied free column without an upper bound",
+       {{{1, 1, 1}, {1, 2, -1}}, "EE", {4, 3}, {1, 2, 3}, {0, 0, 0}, {kInf, 1, 1}},
+       0,
+       kPassChanged},
       // The same column, but the restricted pass tests only one-entry columns.
       {"implied free column of two entries, restricted",
        {{{1, 1, 1}, {1, 2, -1}}, "EE", {4, 3}, {1, 2, 3}, {0, 0, 0}, {10, 1, 1}},
