@@ -53,8 +53,9 @@ struct Candidates {
   bool upper_valid, lower_valid;
 };
 
-// Removes the column's contributions (bounds b) and forms both candidates.
-Candidates candidates_of(Source s, const BbColumnBounds &b) {
+// Removes the column's contributions (bounds b) and forms both candidates; inline, as the
+// bound-meeting test calls it for every entry of a model.
+inline Candidates candidates_of(Source s, const BbColumnBounds &b) {
   if (s.t > 0) {
     if (b.lo_finite) s.min_count -= 1, s.min_res += s.t * b.lo;
     if (b.up_finite) s.max_count -= 1, s.max_res += s.t * b.up;
@@ -200,8 +201,7 @@ bool cancels(double a, double bound, bool finite, double residual, double h) {
   return big > 1e8 && big * h > std::fabs(residual + a * bound);
 }
 
-bool at_risk(const BbLpData *d, const Derivation &dv, int src, double a, double h) {
-  const BbColumnBounds &b = dv.b;
+bool at_risk(const BbLpData *d, const BbColumnBounds &b, int src, double a, double h) {
   if (src == kObjectiveSource) {
     if (d->obj_sign > 0)
       return (a < 0 && cancels(a, b.up, b.up_finite, d->obj_min_residual, h)) ||
@@ -282,9 +282,9 @@ void verify(const Ctx &c, Derivation *dv) {
     const double a = coefficient_in(d, dv->column, src);
     const int terms = source_terms(d, src);
     const bool both = dv->found_lo && dv->found_up;
-    const bool recompute = (both && dv->L - h > dv->U) ||
-                           (both && std::fabs(dv->L - dv->U) <= h && terms < 1000) ||
-                           ((at_risk(d, *dv, src, a, h) || source_inexact(d, src)) && terms < 100);
+    const bool recompute =
+        (both && dv->L - h > dv->U) || (both && std::fabs(dv->L - dv->U) <= h && terms < 1000) ||
+        ((at_risk(d, dv->b, src, a, h) || source_inexact(d, src)) && terms < 100);
     const bool same = dv->src_lo == dv->src_up && dv->found_lo && dv->found_up;
     if (!recompute) {
       if (same) upper_settled = true;
@@ -419,32 +419,32 @@ bool bblpdata_implied_bounds_may_meet(int column, BbLpData *data, const double *
                                       const double *upper, const double *rhs, const int *mask_a,
                                       double tol) {
   if (lower[column] == upper[column] || masked(mask_a, column)) return true;
-  const Ctx c = make_ctx(data, lower, upper, rhs, BbObjectiveLimits{0, 0, 0}, nullptr, nullptr,
-                         nullptr, mask_a);
-  const Derivation dv =
-      start(column, bblpdata_column_bounds(column, lower, upper, nullptr, nullptr, nullptr));
+  // The pass over every column of a model calls this once per column: it reads the row sums
+  // directly, with no derivation state, as most calls end in "no".
+  const BbColumnBounds b = bblpdata_column_bounds(column, lower, upper, nullptr, nullptr, nullptr);
   const double h = std::max(1e-10, data->coef_tol);
   // The derivation keeps a candidate only when it improves on the column's bound and on what it
   // found, so its interval holds [lo, up], the tightest of all candidates.
-  double lo = dv.b.lo, up = dv.b.up;
+  double lo = b.lo, up = b.up;
   const BbColumnEntries col = bblpdata_column_entries(data, column);
   for (int k = 0; k < col.count; ++k) {
     const int i = lmatrix_plain_index(col.rows[k]);
     const double a = col.values[k];
     if (!row_takes_part(data, i, a)) continue;
-    refresh_row(c, i);
+    if (data->row_flags[i] & kRowStale)
+      bblpdata_recompute_row(data, rhs, lower, upper, nullptr, nullptr, nullptr, i, mask_a);
     // The verification's test of a source, cheapest part first.
-    if (source_terms(data, i) < 100 && (source_inexact(data, i) || at_risk(data, dv, i, a, h)) &&
+    if (source_terms(data, i) < 100 && (source_inexact(data, i) || at_risk(data, b, i, a, h)) &&
         !bblpdata_row_sums_exact(*data, i))
       return true;
-    const Candidates cand = candidates_of(row_source(data, i, a), dv.b);
+    const Candidates cand = candidates_of(row_source(data, i, a), b);
     if (cand.upper_valid) up = std::min(up, cand.upper);
     if (cand.lower_valid) lo = std::max(lo, cand.lower);
   }
   // A derived upper bound lies below kImposeLimit or at the tightest candidate's magnitude, else
   // the column's own finite bound is the upper end.
   const double magnitude =
-      std::max({std::fabs(up), kImposeLimit, dv.b.up_finite ? std::fabs(dv.b.up) : 0.0});
+      std::max({std::fabs(up), kImposeLimit, b.up_finite ? std::fabs(b.up) : 0.0});
   return !(up - lo >= (magnitude + 1) * tol);
 }
 
