@@ -282,14 +282,8 @@ void reset_rows(BbLpData *data, const double *rhs, double *max_coef, int first, 
       double a = col.values[k];
       if (i < first || a == 0 || data->row_sense[i] == kSenseFree) continue;
       max_coef[i] = std::max(max_coef[i], std::fabs(a));
-      BbActivity act{data->term_count[i], data->max_finite[i], data->min_finite[i],
-                     data->max_residual[i], data->min_residual[i]};
-      bblpdata_add_term(a, b, &act);
-      data->term_count[i] = act.terms;
-      data->max_finite[i] = act.max_finite;
-      data->min_finite[i] = act.min_finite;
-      data->max_residual[i] = act.max_residual;
-      data->min_residual[i] = act.min_residual;
+      bblpdata_add_term(a, b, data->term_count[i], data->min_finite[i], data->min_residual[i],
+                        data->max_finite[i], data->max_residual[i]);
     }
   }
 }

@@ -56,27 +56,33 @@ inline BbColumnBounds bblpdata_column_bounds(int j, const double *lower, const d
   return {lower[j], upper[j], lower[j] > -kActivityInfinity, upper[j] < kActivityInfinity};
 }
 
-// Adds the term a*x (x with bounds b) to one side's counts and residuals.
-inline void bblpdata_add_term(double a, const BbColumnBounds &b, BbActivity *act) {
-  act->terms += 1;
+// Adds the term a*x (x with bounds b) to one side's counts and residuals, given in place: only
+// the side a bound acts on is read and written.
+inline void bblpdata_add_term(double a, const BbColumnBounds &b, int &terms, int &min_finite,
+                              double &min_residual, int &max_finite, double &max_residual) {
+  terms += 1;
   if (b.lo_finite) {
     if (a > 0) {
-      act->min_finite += 1;
-      act->min_residual -= a * b.lo;
+      min_finite += 1;
+      min_residual -= a * b.lo;
     } else {
-      act->max_finite += 1;
-      act->max_residual -= a * b.lo;
+      max_finite += 1;
+      max_residual -= a * b.lo;
     }
   }
   if (b.up_finite) {
     if (a < 0) {
-      act->min_finite += 1;
-      act->min_residual -= a * b.up;
+      min_finite += 1;
+      min_residual -= a * b.up;
     } else {
-      act->max_finite += 1;
-      act->max_residual -= a * b.up;
+      max_finite += 1;
+      max_residual -= a * b.up;
     }
   }
+}
+inline void bblpdata_add_term(double a, const BbColumnBounds &b, BbActivity *act) {
+  bblpdata_add_term(a, b, act->terms, act->min_finite, act->min_residual, act->max_finite,
+                    act->max_residual);
 }
 
 // The entries of column j: from col_matrix, else from the model's column arrays (rows may be
