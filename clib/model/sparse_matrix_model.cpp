@@ -31,6 +31,8 @@ class ModelMatrix {
   int num_nz() const { return model_->num_nz; }
 
   int count(int j) const { return model_->col_len[j]; }
+  const int *rows_of(int j) const { return model_->a_rows + model_->col_begin[j]; }
+  const double *values_of(int j) const { return model_->a_values + model_->col_begin[j]; }
   int row(int j, int k) const { return model_->a_rows[model_->col_begin[j] + k]; }
   double value(int j, int k) const { return model_->a_values[model_->col_begin[j] + k]; }
 
@@ -85,38 +87,27 @@ bool rows_in_range(const ModelMatrix &mm, int j) {
   return true;
 }
 
-// Copies every column into m at consecutive positions (start[j] set for every column).
-void copy_columns(const ModelMatrix &mm, SparseMatrix *m) {
-  int pos = 0;
-  for (int j = 0; j < mm.num_cols(); ++j) {
-    m->start[j] = pos;
-    for (int k = 0; k < mm.count(j); ++k, ++pos) {
-      m->index[pos] = mm.row(j, k);
-      m->value[pos] = mm.value(j, k);
-    }
-  }
-  m->start[mm.num_cols()] = pos;
-}
-
-// Applies the keep rule to the copied columns in place, closing the gaps. Returns the number of
+// Copies the entries of every column that the keep rule keeps into m at consecutive positions
+// (start[j] set for every column), in one pass over the model's arrays. Returns the number of
 // entries dropped.
-int drop_entries_in_place(const ModelMatrix &mm, SparseMatrix *m, double tol, bool ones,
-                          bool drop_zeros) {
+int copy_kept_columns(const ModelMatrix &mm, SparseMatrix *m, double tol, bool ones,
+                      bool drop_zeros) {
   int kept = 0;
   int dropped = 0;
   for (int j = 0; j < mm.num_cols(); ++j) {
-    const int begin = m->start[j];
-    const int end = m->start[j + 1];
     m->start[j] = kept;
     KeepRule rule(mm, j, tol, drop_zeros);
-    for (int k = begin; k < end; ++k) {
+    const int count = mm.count(j);
+    const int *rows = mm.rows_of(j);
+    const double *values = mm.values_of(j);
+    for (int k = 0; k < count; ++k) {
       bool nonlinear = false;
-      if (!rule.keeps(m->index[k], m->value[k], &nonlinear)) {
+      if (!rule.keeps(rows[k], values[k], &nonlinear)) {
         ++dropped;
         continue;
       }
-      m->index[kept] = m->index[k];
-      m->value[kept] = ones && nonlinear && std::fabs(m->value[k]) <= tol ? 1.0 : m->value[k];
+      m->index[kept] = rows[k];
+      m->value[kept] = ones && nonlinear && std::fabs(values[k]) <= tol ? 1.0 : values[k];
       ++kept;
     }
   }
@@ -205,8 +196,7 @@ SparseMatrix *lmatrix_load_model_columns(const SolverModel *model, int extra_vec
   SparseMatrix *m = lmatrix_create(mm.num_cols(), static_cast<int>(vector_capacity),
                                    static_cast<int>(nz_capacity));
   if (!m) return nullptr;
-  copy_columns(mm, m);
-  *dropped = drop_entries_in_place(mm, m, tol, ones_for_nonlinear != 0, drop_zeros != 0);
+  *dropped = copy_kept_columns(mm, m, tol, ones_for_nonlinear != 0, drop_zeros != 0);
   return m;
 }
 
