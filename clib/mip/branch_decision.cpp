@@ -267,7 +267,7 @@ int node_strong_branching_wanted(const MipBnbContext *ctx, int depth, int cand_c
 int node_strong_branching_budget(const MipBnbContext *ctx, int depth, bool top, int mode,
                                  int level) {
   const bool light = ctx->settings.is_submip && ctx->settings.submip_mode <= 1;
-  if (mode == 2) return light ? 0 : 4;
+  if (mode == 2) return light || node_sb_quota_share(ctx) >= 1 ? 0 : 4;
   if (top && (!light || ctx->incumbent.usecutoffobj > 1)) return 50;
   const int s = ctx->settings.strong_branch_level;
   const int64_t ints = ctx->ipdata.int_col_count, m = ctx->lpdata.row_count;

@@ -133,6 +133,10 @@ struct SearchStats {
   double sim_iters = 0, bar_iters = 0, nlp_iters = 0;
   PackedTimeStamp total_time = {};
   HeuristicStats heuristics;
+  // The strong-branching children: how many, their simplex iterations and their seconds, so
+  // that the run shows what share of its time strong branching took.
+  long sb_children = 0;
+  double sb_child_iters = 0, sb_child_seconds = 0;
 };
 
 // The print level from which the statistics show each heuristic's calls and what they found.
@@ -665,6 +669,10 @@ void log_statistics(const SearchStats &ctx, const SolveRun &run) {
     run.log("Number of nlp     iter    : " + log_general(ctx.nlp_iters) + "\n");
   if (ctx.cutoff_node_count != 0)
     run.log("Number of nodes cutoff of cutoff obj: " + log_int(ctx.cutoff_node_count) + "\n");
+  if (ctx.sb_children != 0)
+    run.log("Strong branching children : " + log_int(ctx.sb_children) + ", " +
+            log_general(ctx.sb_child_iters) + " simplex iter, " +
+            log_fixed(ctx.sb_child_seconds, 2) + " seconds\n");
   run.log("Total time(seconds) used in BB : " +
           log_fixed(tstamp_centiseconds(ctx.total_time) / 100.0, 2) + "\n");
   if (run.print_level >= kHeuristicStatsPrintLevel)
@@ -758,10 +766,11 @@ int search(SolveRun *run, MipBnbContext *ctx, double feas_tol, bool known_soluti
   }
   const PackedTimeStamp now = tstamp_now();
   ctx->stats.total_time = tstamp_diff(&now, &run->start);
-  run->stats =
-      SearchStats{ctx->stats.branch_count, ctx->stats.lp_count,  ctx->stats.cutoff_node_count,
-                  ctx->stats.sim_iters,    ctx->stats.bar_iters, ctx->stats.nlp_iters,
-                  ctx->stats.total_time,   ctx->stats.heuristics};
+  run->stats = SearchStats{
+      ctx->stats.branch_count,   ctx->stats.lp_count,        ctx->stats.cutoff_node_count,
+      ctx->stats.sim_iters,      ctx->stats.bar_iters,       ctx->stats.nlp_iters,
+      ctx->stats.total_time,     ctx->stats.heuristics,      ctx->stats.sb_children,
+      ctx->stats.sb_child_iters, ctx->stats.sb_child_seconds};
   if (run->logging()) log_outcome(*ctx, *run, ctx->settings.solver_type);
   publish_outcome(*ctx, mip);
   if (presolved) {

@@ -22,6 +22,11 @@ struct BnbSearchStats {
   // strong branching pays.
   long sb_children = 0;
   double sb_child_iters = 0, sb_child_seconds = 0;
+  // Simplex iterations of the tree nodes' own re-solves by the search loop: the measure of what
+  // the strong-branching children below the root (sb_tree_child_iters) may spend
+  // (node_sb_quota_share).
+  double node_solve_iters = 0;
+  double sb_tree_child_iters = 0;  // the iterations of the strong-branching children below the root
   int sb_child_edges = 0;   // conflict edges the root children learnt into the search's graph
   int subtree_solves = 0;   // node subtrees solved as sub-MIPs (remaining_problem.h)
   int tree_cut_passes = 0;  // cut passes of the tree (node_cut_passes.h) run below the root

@@ -31,6 +31,10 @@ constexpr int kMostPruned = 7;
 // Column classes whose objective makes one direction free of cost.
 constexpr int kClassCostDown = 3;
 constexpr int kClassCostUp = 4;
+// The tree children's quota: this share of the tree nodes' re-solve iterations, plus the root
+// relaxation's iterations, at least kLeastFreeIterations.
+constexpr double kTreeChildQuota = 0.5;
+constexpr double kLeastFreeIterations = 50000;
 
 double seconds_since(const PackedTimeStamp &start) {
   const PackedTimeStamp now = tstamp_now();
@@ -218,7 +222,7 @@ bool selected(Walk &w, int k, int p) {
   const int i = int_pos(w, w.call->cand_col[p]);
   const int lo = std::min(bnb_sb_count_down(ctx, i), bnb_sb_count_up(ctx, i));
   const int hi = std::max(bnb_sb_count_down(ctx, i), bnb_sb_count_up(ctx, i));
-  const int R = ctx->branch.sb_reliability;
+  const int R = w.root ? ctx->branch.sb_reliability : node_sb_reliability(ctx);
   const uint8_t flags = bnb_int_flags(ctx, i);
   const bool both = (flags & kIntUpObserved) && (flags & kIntDownObserved);
   const double f = down_distance(w.call->cand_frac[p]);
@@ -468,6 +472,7 @@ bool evaluate_child(Walk &w, int p, int c, int d, int L, double weight, int prop
   ++ctx->stats.sb_children;
   ctx->stats.sb_child_iters += ctx->stats.sim_iters - sim0;
   ctx->stats.sb_child_seconds += seconds_since(started);
+  if (!w.root) ctx->stats.sb_tree_child_iters += ctx->stats.sim_iters - sim0;
   w.last_stop_verdict = v == kChildStop;
   if (cc.solved || v == kChildBudget) {
     load_parent_basis(ctx, &w.basis);
@@ -912,6 +917,19 @@ void node_sb_update_root_redcost(MipBnbContext *ctx, int col, int down_side, int
     const double r = (child_obj - d.root_objective) * s;
     if (value == 1 && r > std::fabs(d.rc_up_cost[col])) d.rc_up_cost[col] = kept(r);
   }
+}
+
+double node_sb_quota_share(const MipBnbContext *ctx) {
+  const double root = std::max<double>(kLeastFreeIterations, ctx->relax.root_simplex_iterations);
+  return ctx->stats.sb_tree_child_iters / (kTreeChildQuota * ctx->stats.node_solve_iters + root);
+}
+
+int node_sb_reliability(const MipBnbContext *ctx) {
+  const int R = ctx->branch.sb_reliability;
+  const double share = node_sb_quota_share(ctx);
+  if (share <= 0.5) return R;
+  if (share >= 1) return 0;
+  return static_cast<int>(std::lround(2 * (1 - share) * R));
 }
 
 int node_strong_branching(MipBnbContext *ctx, SbCall *call) {

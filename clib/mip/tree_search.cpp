@@ -340,8 +340,10 @@ int process_node(MipBnbContext *ctx, TreeSearchState *st, double time_limit, int
       solution(ctx)->last_branch_status = kRelaxInfeasible;
     } else {
       int below = 0;
+      const double iterations = ctx->stats.sim_iters;
       bandb_solve_relaxation(ctx, &status, time_limit, -1, kRelaxCallTreeNode,
                              ctx->work.work_i.data(), 1, &below, 1, at(ctx, node).bound, 1);
+      ctx->stats.node_solve_iters += ctx->stats.sim_iters - iterations;
       if (status == kRelaxOptimal || status == kRelaxBasicOptimal) bandb_age_pool_cuts(ctx);
     }
     MipSolution *mip = solution(ctx);

@@ -851,6 +851,16 @@ TEST_F(BranchingTest, StrongBranchingBudgetFollowsTheLevelItIsGiven) {
     EXPECT_EQ(node_strong_branching_budget(&shape, c.depth, c.top, c.mode, c.level), c.budget)
         << c.what;
   }
+  // Past their quota the pseudo-cost mode's children are not solved; strong branching proper
+  // keeps its budget.
+  MipBnbContext spent;
+  spent.settings.strong_branch_level = 2;
+  spent.stats.node_solve_iters = 40000;
+  spent.stats.sb_tree_child_iters = 70000;
+  EXPECT_EQ(node_strong_branching_budget(&spent, 4, false, 2, 1), 0);
+  EXPECT_EQ(node_strong_branching_budget(&spent, 0, true, 1, 1), 50);
+  spent.stats.sb_tree_child_iters = 69000;
+  EXPECT_EQ(node_strong_branching_budget(&spent, 4, false, 2, 1), 4);
 }
 
 TEST_F(BranchingTest, StrongBranchingKeepsBoundColumnsAndWidensSmallGroups) {

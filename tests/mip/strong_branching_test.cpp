@@ -263,6 +263,76 @@ TEST_F(StrongBranchingRoot, TrustedPseudoCostsStandInForTheChildren) {
   }
 }
 
+// Below the root the pseudo-cost mode solves a candidate observed twice each way while its
+// children stay within their quota, and trusts its pseudo-costs instead once they passed it.
+TEST_F(StrongBranchingRoot, PastTheQuotaACandidateObservedEachWayIsNotSolvedAgain) {
+  ASSERT_NO_FATAL_FAILURE(start(knapsack_pair()));
+  int node = -1;
+  // A bound the node's relaxation already holds: the node keeps the root's point.
+  ASSERT_EQ(node_new_bound_change(&ctx, ctx.tree.root_node, 1, 0, 5, &node, 1, 1, 1, 0, -1e30), 0);
+  std::vector<int> cols, floors;
+  std::vector<double> fracs;
+  candidates(&cols, &fracs, &floors);
+  ASSERT_GE(cols.size(), 2u);
+  const int j = cols[0], k = bnb_int_index(&ctx, j);
+  ASSERT_GE(k, 0);
+  for (const bool past : {false, true}) {
+    ctx.ipdata.int_stat_flags[k] |= kIntUpObserved | kIntDownObserved;
+    bnb_sb_count_up(&ctx, k) = bnb_sb_count_down(&ctx, k) = 2;
+    ctx.stats.sb_tree_child_iters = past ? 1e9 : 0;
+    std::vector<int> cc = cols, f = floors;
+    std::vector<double> fr = fracs;
+    std::vector<SbLogEntry> log;
+    SbCall call;
+    call.count = static_cast<int>(cols.size());
+    call.cand_col = cc.data();
+    call.cand_frac = fr.data();
+    call.cand_int = f.data();
+    call.budget = 4;
+    call.mode = 2;
+    call.node = node;
+    call.frac_base = call.count;
+    call.log = &log;
+    node_strong_branching(&ctx, &call);
+    ASSERT_EQ(call.err, 0) << "past " << past;
+    bool solved = false;
+    for (const SbLogEntry &e : log) solved = solved || e.column == j;
+    EXPECT_EQ(solved, !past) << "past " << past;
+  }
+}
+
+// The quota of the strong-branching children below the root: half of the tree nodes' re-solves plus
+// the root's (at least 50000). Up to half of it a candidate needs the full reliability; from there
+// the need falls with the share, to one observation each way at the quota.
+TEST(StrongBranchingQuota, TheReliabilityFallsAsTheTreeChildrenNearTheirQuota) {
+  struct Case {
+    double child_iters, node_iters;
+    int root_iters;
+    double share;
+    int reliability;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0, 7},
+      {25000, 0, 0, 0.5, 7},        // the least free iterations alone
+      {25000, 100000, 0, 0.25, 7},  // quota 100000
+      {75000, 100000, 0, 0.75, 4},  // 2 x 0.25 x 7 = 3.5, rounded up
+      {90000, 100000, 0, 0.9, 1},
+      {100000, 100000, 0, 1, 0},  // at the quota
+      {300000, 100000, 0, 3, 0},
+      {150000, 100000, 250000, 0.5, 7},  // a large root widens the quota
+  };
+  for (const Case &c : cases) {
+    MipBnbContext ctx;
+    ctx.stats.sb_tree_child_iters = c.child_iters;
+    ctx.stats.node_solve_iters = c.node_iters;
+    ctx.relax.root_simplex_iterations = c.root_iters;
+    const std::string what = "children " + std::to_string(c.child_iters) + " nodes " +
+                             std::to_string(c.node_iters) + " root " + std::to_string(c.root_iters);
+    EXPECT_DOUBLE_EQ(node_sb_quota_share(&ctx), c.share) << what;
+    EXPECT_EQ(node_sb_reliability(&ctx), c.reliability) << what;
+  }
+}
+
 // One child of the root's first candidate, judged as below the root (with a time budget of its
 // own).
 SbChildCall child_call(SbChildScratch *scratch, int col, int value, int side, int allowance) {
