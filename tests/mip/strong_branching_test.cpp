@@ -157,6 +157,34 @@ struct StrongBranchingRoot : ModelFixture {
   }
 };
 
+// One strong-branching walk over copies of the candidates (the walk reorders them), with the log
+// of the children it solved.
+struct CandidateWalk {
+  std::vector<int> cols, floors;
+  std::vector<double> fracs;
+  std::vector<SbLogEntry> log;
+  SbCall call;
+  CandidateWalk(const std::vector<int> &c, const std::vector<double> &fr, const std::vector<int> &f,
+                int budget, int mode)
+      : cols(c), floors(f), fracs(fr) {
+    call.count = static_cast<int>(cols.size());
+    call.cand_col = cols.data();
+    call.cand_frac = fracs.data();
+    call.cand_int = floors.data();
+    call.budget = budget;
+    call.mode = mode;
+    call.frac_base = call.count;
+    call.log = &log;
+  }
+  CandidateWalk(const CandidateWalk &) = delete;
+  CandidateWalk &operator=(const CandidateWalk &) = delete;
+  bool solved(int column) const {
+    for (const SbLogEntry &e : log)
+      if (e.column == column) return true;
+    return false;
+  }
+};
+
 // A knapsack-like model whose root has fractional candidates and no child that is infeasible
 // (every column alone fits at its upper bound): max 5a + 4b + 3c + 6d + 2e over
 // 2a + 3b + 2c + 4d + 3e <= 30.5, 3a + b + 4c + 2d + e <= 27.5, integers in [0, 5].
@@ -233,30 +261,18 @@ TEST_F(StrongBranchingRoot, TrustedPseudoCostsStandInForTheChildren) {
     ctx.ipdata.int_stat_flags[k] |= kIntUpObserved | kIntDownObserved;
     bnb_sb_count_up(&ctx, k) = bnb_sb_count_down(&ctx, k) = c.observations;
     bnb_pscost_up(&ctx, k) = bnb_pscost_down(&ctx, k) = c.pscost;
-    std::vector<int> cc = cols, f = floors;
-    std::vector<double> fr = fracs;
-    std::vector<SbLogEntry> log;
-    SbCall call;
-    call.count = static_cast<int>(cols.size());
-    call.cand_col = cc.data();
-    call.cand_frac = fr.data();
-    call.cand_int = f.data();
-    call.budget = 50;
-    call.mode = 1;
-    call.frac_base = call.count;
-    call.log = &log;
-    const int pos = node_strong_branching(&ctx, &call);
+    CandidateWalk walk(cols, fracs, floors, 50, 1);
+    const SbCall &call = walk.call;
+    const int pos = node_strong_branching(&ctx, &walk.call);
     ASSERT_EQ(call.err, 0) << what;
     ASSERT_EQ(call.status, 0) << what;
     ASSERT_GE(pos, 0) << what;
-    bool solved = false;
-    for (const SbLogEntry &e : log) solved = solved || e.column == j;
-    EXPECT_EQ(solved, c.solved) << what;
+    EXPECT_EQ(walk.solved(j), c.solved) << what;
     EXPECT_GE(call.evaluated, c.solved ? 1 : 0) << what;
     if (c.chosen >= 0) {
-      EXPECT_EQ(cc[pos] == j, c.chosen == 1) << what;
+      EXPECT_EQ(walk.cols[pos] == j, c.chosen == 1) << what;
     }
-    if (cc[pos] == j && !c.solved) {
+    if (walk.cols[pos] == j && !c.solved) {
       EXPECT_EQ(call.outcome.down_done, 0) << what;
       EXPECT_EQ(call.outcome.up_done, 0) << what;
     }
@@ -280,24 +296,11 @@ TEST_F(StrongBranchingRoot, PastTheQuotaACandidateObservedEachWayIsNotSolvedAgai
     ctx.ipdata.int_stat_flags[k] |= kIntUpObserved | kIntDownObserved;
     bnb_sb_count_up(&ctx, k) = bnb_sb_count_down(&ctx, k) = 2;
     ctx.stats.sb_tree_child_iters = past ? 1e9 : 0;
-    std::vector<int> cc = cols, f = floors;
-    std::vector<double> fr = fracs;
-    std::vector<SbLogEntry> log;
-    SbCall call;
-    call.count = static_cast<int>(cols.size());
-    call.cand_col = cc.data();
-    call.cand_frac = fr.data();
-    call.cand_int = f.data();
-    call.budget = 4;
-    call.mode = 2;
-    call.node = node;
-    call.frac_base = call.count;
-    call.log = &log;
-    node_strong_branching(&ctx, &call);
-    ASSERT_EQ(call.err, 0) << "past " << past;
-    bool solved = false;
-    for (const SbLogEntry &e : log) solved = solved || e.column == j;
-    EXPECT_EQ(solved, !past) << "past " << past;
+    CandidateWalk walk(cols, fracs, floors, 4, 2);
+    walk.call.node = node;
+    node_strong_branching(&ctx, &walk.call);
+    ASSERT_EQ(walk.call.err, 0) << "past " << past;
+    EXPECT_EQ(walk.solved(j), !past) << "past " << past;
   }
 }
 
