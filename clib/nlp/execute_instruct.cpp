@@ -526,6 +526,9 @@ struct Frame {
   const double *point, *lower, *upper;
   double *val, *der, *lo, *up;
   int32_t *fault, *okind, *lin, *quad;
+  // Only a code with a string table can push a string: without one every operand is a number
+  // and the passes keep no operand kinds (kind_of, set_kind).
+  bool strings = false;
   int32_t top = -1;
   int32_t nonlinear_seen = 0, quadratic_ok = 0, op_nonlinear = 0;
   int32_t tape_pos = -1;
@@ -543,6 +546,24 @@ struct Frame {
     quad = code->quad_head.data;
   }
 };
+
+int combine(int32_t ka, int32_t kb, int32_t op) {
+  return (ka | kb) == 0 ? 0 : loadnlp_combine_kinds(ka, kb, op);  // numbers give a number
+}
+
+// Slot s's operand kind (0 a number, 1 a string, -1 mixed).
+int32_t kind_of(const Frame *f, int32_t s) {
+  return f->strings ? f->okind[s] : 0;
+}
+
+void set_kind(Frame *f, int32_t s, int32_t kind) {
+  if (f->strings) f->okind[s] = kind;
+}
+
+// Slot a takes the kind of a op b.
+void combine_into(Frame *f, int32_t a, int32_t b, int32_t op) {
+  if (f->strings) f->okind[a] = combine(f->okind[a], f->okind[b], op);
+}
 
 // Grows a stack to `capacity`; one that is larger already (a tape) keeps its size.
 template <typename Stack>
@@ -591,7 +612,7 @@ template <int K>
   const int32_t s = ++f->top;
   if constexpr (K != kBoundsOnly) {
     f->val[s] = v;
-    f->okind[s] = 0;
+    set_kind(f, s, 0);
     f->fault[s] = K == kValues && !f->interval && infinite_fault && std::fabs(v) >= kBig;
   }
   if constexpr (K == kStructure) f->lin[s] = f->quad[s] = -1;
@@ -644,7 +665,10 @@ template <int K>
   } else if constexpr (K != kBoundsOnly) {
     f->val[s] = f->point[v];
   }
-  if constexpr (K != kBoundsOnly) f->fault[s] = f->okind[s] = 0;
+  if constexpr (K != kBoundsOnly) {
+    f->fault[s] = 0;
+    set_kind(f, s, 0);
+  }
   if constexpr (K == kDerivative) f->der[s] = v == f->extra ? 1.0 : 0.0;
   if constexpr (K == kTape) f->quad[s] = v;
   if constexpr (K == kSecondOrder) devhescal_push(f->code, s, f->position[v]);
@@ -663,7 +687,7 @@ int push_string(Frame *f, int32_t *pc) {
   ZK_CALL(operand_word(f, pc, &s));
   if (s < 0 || s >= strings.count) return ZKERR_INSTRUCT_SYNTAX_ERROR;
   ZK_CALL(push_constant<K>(f, strings.values[s], false));
-  if constexpr (K != kBoundsOnly) f->okind[f->top] = 1;
+  if constexpr (K != kBoundsOnly) set_kind(f, f->top, 1);
   return 0;
 }
 
@@ -699,10 +723,6 @@ int push_stoc_param(Frame *f, int32_t *pc) {
   return push_constant<K>(f, v, false);
 }
 
-int combine(int32_t ka, int32_t kb, int32_t op) {
-  return (ka | kb) == 0 ? 0 : loadnlp_combine_kinds(ka, kb, op);  // numbers give a number
-}
-
 // The structure pass drops every quadratic chain at the first operation that is not quadratic.
 void drop_quadratic(Frame *f) {
   if (f->quadchk && f->quadratic_ok) executenlp_release_slot_chains(f->quad, f->top, f->pool);
@@ -728,11 +748,12 @@ template <int K>
   if (rule == Fault::kKeepFirst) return;
   // A product with an exact zero factor is 0 whatever the other factor holds.
   if (op == EP_MULTIPLY && (pa == 0.0 || pb == 0.0)) {
-    f->fault[a] = f->okind[a] = 0;
+    f->fault[a] = 0;
+    set_kind(f, a, 0);
     return;
   }
   f->fault[a] = rule == Fault::kSetOne ? 1 : f->fault[a] + f->fault[b] + (rule == Fault::kAdd);
-  f->okind[a] = combine(f->okind[a], f->okind[b], op);
+  combine_into(f, a, b, op);
 }
 
 // Appends the tape entry of the operand in `slot` with its partial; the operands of a record
@@ -864,7 +885,7 @@ int make_nonlinear(Frame *f, int32_t op, int32_t a, int32_t b) {
   f->val[a] = 0.0;
   if (b >= 0) {
     f->fault[a] += f->fault[b];
-    f->okind[a] = combine(f->okind[a], f->okind[b], op);
+    combine_into(f, a, b, op);
   }
   return 0;
 }
@@ -898,7 +919,7 @@ int structure_sum(Frame *f, int32_t a, int32_t b, int32_t op) {
   ZK_CALL(executenlp_merge_terms(&linear, &f->lin[b], &f->lin[a], &f->lin[a], f->pool));
   f->val[a] += f->val[b];
   f->fault[a] += f->fault[b];
-  f->okind[a] = combine(f->okind[a], f->okind[b], op);
+  combine_into(f, a, b, op);
   return 0;
 }
 
@@ -909,7 +930,8 @@ void structure_zero_product(Frame *f, int32_t a, int32_t b) {
   executenlp_release_chain(f->lin[b], f->pool);
   f->lin[a] = -1;
   f->val[a] = 0.0;
-  f->fault[a] = f->okind[a] = 0;
+  f->fault[a] = 0;
+  set_kind(f, a, 0);
   f->op_nonlinear = 0;
   if (!f->quadchk) return;
   executenlp_release_quad_chain(&f->quad[a], f->pool);
@@ -936,7 +958,7 @@ int structure_multiply(Frame *f, int32_t a, int32_t b) {
     f->quad[a] = f->quad[var_slot];
     f->val[a] *= f->val[b];
     f->fault[a] += f->fault[b];
-    f->okind[a] = combine(f->okind[a], f->okind[b], EP_MULTIPLY);
+    combine_into(f, a, b, EP_MULTIPLY);
     return 0;
   }
   if (may_stay_quadratic(f) && f->quad[a] < 0 && f->quad[b] < 0) {
@@ -948,7 +970,7 @@ int structure_multiply(Frame *f, int32_t a, int32_t b) {
     ZK_CALL(executenlp_merge_terms(&f->op_nonlinear, &f->lin[b], &f->lin[a], &f->lin[a], f->pool));
     f->val[a] = 0.0;
     f->fault[a] += f->fault[b];
-    f->okind[a] = combine(f->okind[a], f->okind[b], EP_MULTIPLY);
+    combine_into(f, a, b, EP_MULTIPLY);
     return 0;
   }
   return make_nonlinear(f, EP_MULTIPLY, a, b);
@@ -969,7 +991,8 @@ int structure_divide(Frame *f, int32_t a, int32_t b) {
       if (f->pool->inner[n] < 1) f->pool->coef[n] = quotient(f->pool->coef[n]);
     f->val[a] = quotient(f->val[a]);
   } else if (f->val[a] == 0.0) {
-    f->fault[a] = f->okind[a] = 0;
+    f->fault[a] = 0;
+    set_kind(f, a, 0);
   } else {
     f->val[a] = std::fabs(f->val[a]) < kEps && zero ? kBig : quotient(f->val[a]);
   }
@@ -1000,7 +1023,7 @@ int structure_power(Frame *f, int32_t a, int32_t b) {
   if (f->lin[b] < 0 && f->val[b] == 2.0 && may_square(f, a)) {
     ZK_CALL(structure_square(f, EP_POWER, a));
     f->fault[a] += f->fault[b];
-    f->okind[a] = combine(f->okind[a], f->okind[b], EP_POWER);
+    combine_into(f, a, b, EP_POWER);
     return 0;
   }
   return make_nonlinear(f, EP_POWER, a, b);
@@ -1155,7 +1178,7 @@ int sum_top(Frame *f, int32_t n, double scale) {
   if constexpr (K != kBoundsOnly) {
     double total = f->val[f->top], deriv = 0.0;
     if constexpr (K == kDerivative) deriv = f->der[f->top];
-    int32_t faults = f->fault[f->top], kind = f->okind[f->top];
+    int32_t faults = f->fault[f->top], kind = kind_of(f, f->top);
     for (int32_t s = f->top; s > base; --s) {
       if constexpr (K == kStructure) {
         if (f->quadchk && (f->quad[s - 1] >= 0 || f->quad[s] >= 0) &&
@@ -1172,11 +1195,11 @@ int sum_top(Frame *f, int32_t n, double scale) {
       total += f->val[s - 1];
       if constexpr (K == kDerivative) deriv += f->der[s - 1];
       faults += f->fault[s - 1];
-      kind = combine(f->okind[s - 1], kind, EP_SUM);
+      kind = combine(kind_of(f, s - 1), kind, EP_SUM);
     }
     f->val[base] = total * scale;
     f->fault[base] = faults;
-    f->okind[base] = kind;
+    set_kind(f, base, kind);
     if constexpr (K == kStructure) {
       if (scale != 1.0) {
         scale_linear(f->pool, f->lin[base], scale, true);
@@ -1224,7 +1247,7 @@ int apply_sum(Frame *f, int32_t *pc, bool average) {
 void combine_operands(Frame *f, int32_t op, int32_t base) {
   for (int32_t s = base + 1; s <= f->top; ++s) {
     f->fault[base] += f->fault[s];
-    f->okind[base] = combine(f->okind[base], f->okind[s], op);
+    combine_into(f, base, s, op);
   }
 }
 
@@ -1791,7 +1814,7 @@ int apply_sumif(Frame *f, int32_t *pc) {
       }
       total += f->val[v];
       faults += f->fault[base] + f->fault[base + j] + f->fault[v];
-      kind = combine(kind, f->okind[v], EP_MULTIPLY);
+      kind = combine(kind, kind_of(f, v), EP_MULTIPLY);
     }
     if constexpr (K == kStructure) {
       // The selected values' chains add up as in a sum.
@@ -1802,7 +1825,7 @@ int apply_sumif(Frame *f, int32_t *pc) {
         f->lin[to] = f->lin[v];
         f->quad[to] = selected(j) ? f->quad[v] : -1;
         f->fault[to] = 0;
-        f->okind[to] = 0;
+        set_kind(f, to, 0);
       }
       f->top = base + m - 1;
       ZK_CALL(sum_top<K>(f, m, 1.0));
@@ -1812,7 +1835,7 @@ int apply_sumif(Frame *f, int32_t *pc) {
     }
     f->val[base] = total;
     f->fault[base] = faults;
-    f->okind[base] = kind;
+    set_kind(f, base, kind);
   }
   if (f->interval) sumif_bounds(f, base, m);
   f->top = base;
@@ -1861,11 +1884,11 @@ int apply_vlookup(Frame *f, int32_t *pc) {
     if (chosen >= 0) {
       f->val[base] = f->val[chosen];
       f->fault[base] = f->fault[chosen];
-      f->okind[base] = f->okind[chosen];
+      set_kind(f, base, kind_of(f, chosen));
     } else {
       f->val[base] = kBig;
       f->fault[base] = K == kValues && !f->interval;
-      f->okind[base] = 0;
+      set_kind(f, base, 0);
     }
   }
   if (f->interval) vlookup_bounds(f, base, m, flag);
@@ -1904,7 +1927,7 @@ int apply_user(Frame *f, int32_t *pc) {
       f->top = base;
       f->val[base] = 0.0;
     }
-    f->okind[base] = 0;
+    set_kind(f, base, 0);
     return 0;
   }
   if constexpr (K != kBoundsOnly) {
@@ -1950,7 +1973,7 @@ int apply_user(Frame *f, int32_t *pc) {
     combine_operands(f, EP_USER, base);
     f->val[base] = rc == 0 ? f0 : kBig;
     if (rc) f->fault[base] = 1;
-    f->okind[base] = 0;
+    set_kind(f, base, 0);
   }
   if (f->interval) {
     f->lo[base] = -kBig;
@@ -1985,9 +2008,10 @@ int apply_if(Frame *f) {
       executenlp_note_opcode(f->model, EP_IF);
       f->val[c0] = 0.0;
       if (f->fault[c1] && f->fault[c2]) f->fault[c0] += f->fault[c1] + f->fault[c2];
-      const bool numbers = f->okind[c0] == 0 && f->okind[c1] == 0 && f->okind[c2] == 0;
-      const bool strings = f->okind[c0] == 0 && f->okind[c1] == 1 && f->okind[c2] == 1;
-      f->okind[c0] = numbers ? 0 : (strings ? 1 : -1);
+      const int32_t k0 = kind_of(f, c0), k1 = kind_of(f, c1), k2 = kind_of(f, c2);
+      const bool numbers = k0 == 0 && k1 == 0 && k2 == 0;
+      const bool strings = k0 == 0 && k1 == 1 && k2 == 1;
+      set_kind(f, c0, numbers ? 0 : (strings ? 1 : -1));
       return rc;
     }
   }
@@ -2020,7 +2044,7 @@ int apply_if(Frame *f) {
     }
     f->val[c0] = f->val[chosen];
     f->fault[c0] += f->fault[chosen];
-    f->okind[c0] = f->okind[c0] == 0 ? f->okind[chosen] : -1;
+    set_kind(f, c0, kind_of(f, c0) == 0 ? kind_of(f, chosen) : -1);
   }
   if (f->interval)
     opeval_ival_if(f->lo[c0], f->up[c0], f->lo[c1], f->up[c1], f->lo[c2], f->up[c2], &f->lo[c0],
@@ -2318,6 +2342,7 @@ int run_checked(SolverModel *model, int mode, int program, int row, int extra, i
   f.begin = begin;
   f.tighten_power = mode == -3;
   f.opt_mode = model->nlp_params->gop_opt_mode;
+  f.strings = code->strings.values != nullptr;
   ZK_CALL(decode_kind(&f, mode, extra, point, grad_out, value_out));
   if (f.kind == kStructure && code->term_pool.capacity == 0)
     ZK_CALL(executenlp_reserve_term_pool(&code->term_pool, code->vars.count));
@@ -2331,7 +2356,7 @@ int run_checked(SolverModel *model, int mode, int program, int row, int extra, i
   if (rc && rc != 11 && rc != 1) return rc;
   const bool report = !f.interval || value_out;
   if (report && f.fault[0] > 0 && f.kind != kBoundsOnly) rc = 11;
-  if (report && f.okind[0] != 0 && f.kind != kBoundsOnly) rc = ZKERR_BAD_STRING_OPERATION;
+  if (report && kind_of(&f, 0) != 0 && f.kind != kBoundsOnly) rc = ZKERR_BAD_STRING_OPERATION;
   if (f.kind == kStructure && row >= 0) {
     int32_t *kinds = model->nlp_code->lists[program]->row_kind;
     kinds[row] = f.quadchk

@@ -10,6 +10,7 @@
 
 #include "model/nlp_code.h"
 #include "model/solver_model.h"
+#include "model/string_table.h"
 #include "nlp/term_chains.h"
 #include "tests/support/nlp_fixture.h"
 
@@ -567,6 +568,42 @@ TEST_F(ExecuteInstructTest, RefusesBadCallsAndBadCode) {
                                 nullptr, nullptr),
               b.rc)
         << b.name;
+  }
+}
+
+// Strings are operands of comparisons only: a row whose result is a string, or that computes
+// with one, is refused by every pass that evaluates, and a comparison of strings is a number.
+TEST_F(ExecuteInstructTest, StringOperandsInEveryEvaluatingPass) {
+  // The built values of the strings "beta", "alpha", "beta".
+  const double built[] = {2, 1, 2};
+  ASSERT_EQ(loadnlp_load_string_values(model, 3, built), 0);
+  constexpr int STR = EP_PUSH_STR;
+  const std::vector<ValueCase> cases = {
+      {"a string", {STR, 1}, 0, ZKERR_BAD_STRING_OPERATION},
+      {"string plus variable", {STR, 1, VAR, 0, EP_PLUS}, 0, ZKERR_BAD_STRING_OPERATION},
+      {"variable times string", {VAR, 0, STR, 1, EP_MULTIPLY}, 0, ZKERR_BAD_STRING_OPERATION},
+      {"sum over a string", {VAR, 0, STR, 0, VAR, 1, EP_SUM, 3}, 0, ZKERR_BAD_STRING_OPERATION},
+      {"if between strings", {VAR, 0, STR, 0, STR, 1, EP_IF}, 0, ZKERR_BAD_STRING_OPERATION},
+      {"equal strings plus x0", {STR, 0, STR, 2, EP_EQUAL, VAR, 0, EP_PLUS}, 3, 0},
+      {"unequal strings plus x0", {STR, 0, STR, 1, EP_EQUAL, VAR, 0, EP_PLUS}, 2, 0},
+      {"if on a comparison of strings", {STR, 0, STR, 2, EP_EQUAL, VAR, 0, VAR, 1, EP_IF}, 2, 0},
+  };
+  const std::vector<double> x = {2, 5, 7};
+  for (const ValueCase &c : cases) {
+    double v = 0;
+    std::vector<double> g(3, 0.0);
+    EXPECT_EQ(value(c.words, x, &v), c.rc) << c.name;
+    if (c.rc == 0) {
+      EXPECT_EQ(v, c.expected) << c.name;
+    }
+    EXPECT_EQ(ZKexecuteInstruct(model, 1, 1, 0, 0, 0, 0, x.data(), nullptr, nullptr, &v, g.data(),
+                                nullptr, nullptr),
+              c.rc)
+        << c.name << " (derivative)";
+    EXPECT_EQ(ZKexecuteInstruct(model, -2, 1, 0, 0, 0, 0, x.data(), nullptr, nullptr, &v, g.data(),
+                                nullptr, nullptr),
+              c.rc)
+        << c.name << " (tape)";
   }
 }
 
