@@ -2130,21 +2130,18 @@ bool takes_plain_arithmetic(const Frame *f) {
   return !f->interval;
 }
 
-bool is_arithmetic(int32_t op) {
-  return op >= EP_PLUS && op <= EP_MULTIPLY;
-}
-
-template <int K>
-int arithmetic_step(Frame *f, int32_t op) {
+// One of +, - and * (Op), with its partials fixed at compile time.
+template <int K, int32_t Op>
+int arithmetic_step(Frame *f) {
   if (f->top < 1) return ZKERR_INSTRUCT_SYNTAX_ERROR;
   const int32_t b = f->top--, a = f->top;
   const double x = f->val[a], y = f->val[b];
   double r = x * y, pa = y, pb = x;
-  if (op == EP_PLUS) r = x + y, pa = 1.0, pb = 1.0;
-  if (op == EP_MINUS) r = x - y, pa = 1.0, pb = -1.0;
+  if constexpr (Op == EP_PLUS) r = x + y, pa = 1.0, pb = 1.0;
+  if constexpr (Op == EP_MINUS) r = x - y, pa = 1.0, pb = -1.0;
   if constexpr (K == kTape) ZK_CALL(devhescal_tape_record(f->code, 2, a, &f->tape_pos, pa, pb));
-  if constexpr (K == kSecondOrder) devhescal_arithmetic(f->code, op, a, b, pa, pb);
-  store_numeric<K>(f, op, a, b, r, pa, pb, Fault::kNone);
+  if constexpr (K == kSecondOrder) devhescal_arithmetic(f->code, Op, a, b, pa, pb);
+  store_numeric<K>(f, Op, a, b, r, pa, pb, Fault::kNone);
   return 0;
 }
 
@@ -2160,6 +2157,18 @@ int square_step(Frame *f) {
   return 0;
 }
 
+// The operator at words[*pc] through the operator tables.
+template <int K>
+int table_step(Frame *f, int32_t op, int32_t *pc) {
+  if (op < kFirstOpcode || op > kLastOpcode) return ZKERR_INSTRUCT_SYNTAX_ERROR;
+  // What the operator tables' steps read of the operator being run.
+  f->op_nonlinear = 0;
+  f->pc = *pc;
+  return step<K>(f, op, pc);
+}
+
+// The most common words are told apart by one switch; the plain steps of +, -, * and x^2 are
+// instantiated per operator, so that each tests only what its operator needs.
 template <int K>
 int run_loop(Frame *f, int32_t pc) {
   const int32_t *words = f->words;
@@ -2167,26 +2176,31 @@ int run_loop(Frame *f, int32_t pc) {
   int rc = 0;
   for (; pc < f->end; ++pc) {
     const int32_t op = words[pc];
-    if (op == EP_NO_OP) continue;
-    if (op < kFirstOpcode || op > kLastOpcode) return ZKERR_INSTRUCT_SYNTAX_ERROR;
-    if (plain && is_arithmetic(op)) {
-      ZK_CALL(arithmetic_step<K>(f, op));
-      continue;
-    }
-    if (plain && op == EP_SQR) {
-      ZK_CALL(square_step<K>(f));
-      continue;
-    }
     int code = 0;
-    if (op == EP_PUSH_VAR) {
-      code = push_variable<K>(f, &pc);
-    } else if (op == EP_PUSH_NUM) {
-      code = push_number<K>(f, &pc);
-    } else {
-      // What the operator tables' steps read of the operator being run.
-      f->op_nonlinear = 0;
-      f->pc = pc;
-      code = step<K>(f, op, &pc);
+    switch (op) {
+      case EP_NO_OP:
+        continue;
+      case EP_PUSH_VAR:
+        code = push_variable<K>(f, &pc);
+        break;
+      case EP_PUSH_NUM:
+        code = push_number<K>(f, &pc);
+        break;
+      case EP_PLUS:
+        code = plain ? arithmetic_step<K, EP_PLUS>(f) : table_step<K>(f, op, &pc);
+        break;
+      case EP_MINUS:
+        code = plain ? arithmetic_step<K, EP_MINUS>(f) : table_step<K>(f, op, &pc);
+        break;
+      case EP_MULTIPLY:
+        code = plain ? arithmetic_step<K, EP_MULTIPLY>(f) : table_step<K>(f, op, &pc);
+        break;
+      case EP_SQR:
+        code = plain ? square_step<K>(f) : table_step<K>(f, op, &pc);
+        break;
+      default:
+        code = table_step<K>(f, op, &pc);
+        break;
     }
     if (code == 1) {
       rc = 1;
