@@ -14,10 +14,17 @@ and 10 processor seconds (from the MIP callback; "-" before the first), our shar
 time spent in primal heuristics, the objective of the first relaxation and the root's bound after
 its cuts (ours from the log, Cbc's from its lines "Continuous objective value is A" and "Cuts at
 root node changed objective from A to B"), then the instances each program solved and the
-geometric mean of the time ratios ours / Cbc's over the instances both solved. With --before, a
+geometric mean of the time ratios ours / Cbc's over the instances both solved. Cbc's last
+column, "tree", is its nodes less those of its "complete fathoming" (see below). With --before, a
 second build of zk_mipsolve (or a script that runs it with other arguments, e.g. `exec zk_mipsolve
 "$1" "$2" 0 0` for the solve without cuts) runs beside ours and its columns come first (without
 sizes when that build does not print them).
+
+Cbc's node count is not our branch count: once few integer columns are left free, Cbc enumerates
+the rest inside its LP engine, each node a bound change and a dual simplex re-solve without cuts,
+propagation or a branching choice, and counts those nodes among its own (97-99 % of them on pk1,
+mas74, mas76, noswot and bell5 at 20 s). A comparison of nodes per second says which of its two
+counts it uses.
 
 Our solve runs with its default settings (MIP presolve, root and tree cuts; the rounding of
 relaxations is built but switched off by default); Cbc uses all of its own. The ratio is that of
@@ -93,9 +100,10 @@ class Run:
 
     def __init__(self, seconds, done=False, objective=None, bound=None, nodes=None, size=None,
                  presolve=None, first=None, heuristic=None, relaxation=None, root=None,
-                 by_one=None, by_ten=None):
+                 by_one=None, by_ten=None, tree_nodes=None):
         self.seconds, self.done, self.objective = seconds, done, objective
         self.bound, self.nodes = bound, nodes
+        self.tree_nodes = tree_nodes  # Cbc: its nodes less those of its complete fathoming
         self.size, self.presolve = size, presolve  # (rows, columns, nonzeros) searched, seconds
         self.first = first  # (objective, processor seconds) of the first incumbent, or None
         self.heuristic = heuristic  # seconds of the search spent in primal heuristics
@@ -144,6 +152,7 @@ def run_cbc(path, limit):
     found = re.search(r"Objective value:\s+(\S+)", text)
     bound = re.search(r"Lower bound:\s+(\S+)", text)
     nodes = re.search(r"Enumerated nodes:\s+(\d+)", text)
+    fathomed = re.search(r"complete fathoming \d+ times, (\d+) nodes", text)
     size = re.search(r"processed model has (\d+) rows, (\d+) columns .*? and (\d+) elements", text)
     first = re.search(r"Integer solution of (\S+) found .*?\(([\d.]+) seconds\)", text)
     relaxation = re.search(r"Continuous objective value is (\S+)", text)
@@ -155,7 +164,9 @@ def run_cbc(path, limit):
                tuple(int(v) for v in size.groups()) if size else None,
                first=(float(first.group(1)), float(first.group(2))) if first else None,
                relaxation=float(relaxation.group(1)) if relaxation else None,
-               root=float(root.group(1)) if root else None)
+               root=float(root.group(1)) if root else None,
+               tree_nodes=int(nodes.group(1)) - (int(fathomed.group(1)) if fathomed else 0)
+               if nodes else None)
 
 
 def solved(run, name):
@@ -198,7 +209,8 @@ def columns(run, name, with_presolve=True):
     return (f"{'opt' if solved(run, name) else 'no':>4} {number(run.objective, 13)} "
             f"{number(run.bound, 13)} {number(run.nodes, 8, 8)} {run.seconds:7.2f}"
             + size_columns(run, with_presolve) + first_columns(run, name) + heuristic
-            + f" {number(run.relaxation, 13)} {number(run.root, 13)}")
+            + f" {number(run.relaxation, 13)} {number(run.root, 13)}"
+            + ("" if with_presolve else f" {number(run.tree_nodes, 8, 8)}"))
 
 
 def solve_file(args, folder, name):
@@ -231,7 +243,7 @@ def main():
     bounds = f"{'relaxation':>13} {'root':>13}"
     ours = f"{head} {'pre':>5} {first} {'gap1s':>7} {'gap10s':>7} {'heu%':>5} {bounds}"
     print(f"{'instance':<10} " + (f"before: {ours}  " if args.before else "") +
-          f"ours: {ours}  cbc: {head} {first} {bounds} {'ratio':>7}")
+          f"ours: {ours}  cbc: {head} {first} {bounds} {'tree':>8} {'ratio':>7}")
     with tempfile.TemporaryDirectory() as folder:
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
             runs = list(pool.map(lambda n: solve_file(args, folder, n), names))
