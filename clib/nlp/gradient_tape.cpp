@@ -96,11 +96,14 @@ int devhescal_tape_gradient_add(NlpCode *code, int32_t end, double *grad,
   int32_t cursor = end, pending = 0, node = kTapeComputed;
   double w = 1.0;
   while (true) {
-    finite = finite && std::isfinite(w);
     if (node == kTapeComputed && cursor >= 0) {
       const int32_t arity = links[cursor], base = cursor - arity - 1;
       if (arity < 1 || base < -1) return ZKERR_INTERNAL_ERROR;
-      if (arity > 1) {
+      // Most records are of two operands: one pending, no loop.
+      if (arity == 2 && static_cast<int64_t>(pending) + 2 <= room) {
+        pending_w[pending] = w * partials[base + 1];
+        pending_node[pending++] = links[base + 1];
+      } else if (arity > 1) {
         if (static_cast<int64_t>(pending) + arity > room) {
           ZK_CALL(reserve_pending(code, pending + arity - 2));
           pending_w = code->value_stack.data;
@@ -117,6 +120,10 @@ int devhescal_tape_gradient_add(NlpCode *code, int32_t end, double *grad,
       cursor = base;
       continue;
     }
+    // Every multiplier is the product of the one above it and a partial, and an infinite or NaN
+    // factor keeps the product infinite or NaN: testing the multipliers where the walk ends
+    // finds every one that became so.
+    finite = finite && std::isfinite(w);
     if (node >= 0) {
       grad[node] += w;
       if (touched) touched->push_back(node);
