@@ -2172,9 +2172,10 @@ int table_step(Frame *f, int32_t op, int32_t *pc) {
 template <int K>
 int run_loop(Frame *f, int32_t pc) {
   const int32_t *words = f->words;
+  const int32_t end = f->end;  // the steps' stores of int32 values could alias f->end
   const bool plain = takes_plain_arithmetic<K>(f);
   int rc = 0;
-  for (; pc < f->end; ++pc) {
+  for (; pc < end; ++pc) {
     const int32_t op = words[pc];
     int code = 0;
     switch (op) {
