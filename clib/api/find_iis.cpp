@@ -2,13 +2,14 @@
 #include "api/model_edits.h"
 #include "core/error_path.h"
 #include "iis/iis_work.h"
+#include "model/add_rows_cols.h"
 #include "model/handle_check.h"
 #include "zunka.h"
 
 extern "C" ZK_API int ZKfindIIS(SolverModel *model, int level) {
   return zk_boundary([&]() -> int {
     if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    static const IisModelEdits kEdits = {api_add_variables,    api_add_constraints,
+    static const IisModelEdits kEdits = {api_add_variables,    modify_add_rows,
                                          api_delete_variables, api_delete_constraints,
                                          quickback_info_get,   api_solve_mip};
     return iis_find(model, level, kEdits);

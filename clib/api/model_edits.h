@@ -1,17 +1,14 @@
 // The row and column changes of this layer and its integer solve, for the library's own callers:
-// the work of ZKaddConstraints, ZKaddVariables, ZKdeleteConstraints, ZKdeleteVariables,
-// ZKsolveMIP and ZKgetQuickbackInfo without the exported boundary, with their handle checks and
-// codes. The edit tables that this layer hands the solvers below it (the integer solve, the
-// infeasible-set search, the nonlinear start point) name these routines, since those solvers
-// cannot call upward.
+// the work of ZKaddVariables, ZKdeleteConstraints, ZKdeleteVariables, ZKsolveMIP and
+// ZKgetQuickbackInfo without the exported boundary, with their handle checks and codes. The edit
+// tables that this layer hands the solvers below it (the integer solve, the infeasible-set search,
+// the nonlinear start point) name these routines, since those solvers cannot call upward; the row
+// addition they name is the model layer's (model/add_rows_cols.h).
 #ifndef API_MODEL_EDITS_H
 #define API_MODEL_EDITS_H
 
 struct SolverModel;
 
-int api_add_constraints(SolverModel *model, int count, const char *types, char **names,
-                        const int *row_begins, const double *values, const int *cols,
-                        const double *rhs);
 int api_add_variables(SolverModel *model, int count, const char *types, char **names,
                       const int *col_begins, const int *col_lens, const double *values,
                       const int *rows, const double *costs, const double *lower,

@@ -9,12 +9,13 @@
 #include "mip/kbest_solutions.h"
 #include "mip/mip_solve.h"
 #include "mip/sets_rewrite.h"
+#include "model/add_rows_cols.h"
 #include "model/handle_check.h"
 #include "zunka.h"
 
 namespace {
 
-const MipModelEdits kMipEdits = {api_add_variables, api_add_constraints, api_delete_variables,
+const MipModelEdits kMipEdits = {api_add_variables, modify_add_rows, api_delete_variables,
                                  api_delete_constraints, api_solve_mip};
 
 // The rewriting is taken back whatever the insertion or the writer answered.

@@ -10,6 +10,7 @@
 #include "core/error_path.h"
 #include "dispatch/block_structure_find.h"
 #include "mip/sets_rewrite.h"
+#include "model/add_rows_cols.h"
 #include "model/handle_check.h"
 #include "model/param_access.h"
 #include "model/query_solution.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-const MipModelEdits kMipEdits = {api_add_variables, api_add_constraints, api_delete_variables,
+const MipModelEdits kMipEdits = {api_add_variables, modify_add_rows, api_delete_variables,
                                  api_delete_constraints, api_solve_mip};
 
 int solve_sp(SolverModel *model, int *status) {

@@ -3,6 +3,13 @@
 // copy is rebuilt through the library's own load exports rather than by copying memory, so it
 // is a freshly loaded model with its own arrays, capacities and status.
 //
+// A model loaded as instruction lists is rebuilt from its lists and then given what the lists do
+// not follow: the rows added since its loading, columns added to a model without nonlinear data,
+// the changed coefficients, right-hand sides, costs, constant and column types. When the lists
+// still hold rows or columns the model has lost since (its deletions of rows, and of columns of a
+// model without nonlinear data), a model whose lists are all linear is copied from its data as a
+// model loaded as arrays (its linear data are the whole model); one with nonlinear rows is refused.
+//
 // What it receives: the five parameter blocks; the linear data, types and start point (or the
 // instruction lists of a model loaded as such); the nonlinear structure, quadratic terms and
 // cones; sets and semicontinuous variables; every name; and the log, progress, evaluation,
@@ -24,9 +31,11 @@
 #include "core/error_path.h"
 #include "core/param_blocks.h"
 #include "core/param_index.h"
+#include "model/add_rows_cols.h"
 #include "model/handle_check.h"
 #include "model/load_linear.h"
 #include "model/load_parts.h"
+#include "model/modify.h"
 #include "model/nlp_code.h"
 #include "model/param_access.h"
 #include "model/query_model.h"
@@ -151,10 +160,128 @@ int copy_nonlinear_structure(SolverModel *source, SolverModel *copy) {
                        obj_cols.data(), nullptr);
 }
 
-int copy_data(SolverModel *source, SolverModel *copy, int rows) {
+// ---- What the lists do not follow -----------------------------------------------------------
+
+// The source's entries of column j in rows below `rows`, as (row, value) pairs in its order.
+std::vector<std::pair<int, double>> column_entries(const SolverModel *m, int j, int rows) {
+  std::vector<std::pair<int, double>> entries;
+  for (int e = m->col_begin[j]; e < m->col_begin[j] + m->col_len[j]; ++e)
+    if (m->a_rows[e] < rows) entries.emplace_back(m->a_rows[e], m->a_values[e]);
+  return entries;
+}
+
+// The source's columns from the copy's column count on, with their entries in the copy's rows (the
+// names of the rows and columns come with the copy's names).
+int take_added_columns(const SolverModel *source, SolverModel *copy) {
+  const int first = copy->num_cols, count = source->num_cols - first;
+  if (count <= 0) return 0;
+  std::vector<int> begins{0}, rows;
+  std::vector<double> values;
+  for (int j = first; j < source->num_cols; ++j) {
+    for (const auto &[i, value] : column_entries(source, j, copy->num_rows)) {
+      rows.push_back(i);
+      values.push_back(value);
+    }
+    begins.push_back(static_cast<int>(rows.size()));
+  }
+  const NewColumns columns{count,
+                           source->var_types ? source->var_types + first : nullptr,
+                           nullptr,
+                           begins.data(),
+                           nullptr,
+                           values.data(),
+                           rows.data(),
+                           source->obj_coef + first,
+                           source->lower + first,
+                           source->upper + first};
+  int task_rc = 0;
+  ZK_CALL(modify_check_columns(copy, columns));
+  return modify_append_columns(copy, columns, &task_rc);
+}
+
+// The source's rows from the copy's row count up to `rows`, over all columns.
+int take_added_rows(const SolverModel *source, SolverModel *copy, int rows) {
+  const int first = copy->num_rows, count = rows - first;
+  if (count <= 0) return 0;
+  std::vector<std::vector<std::pair<int, double>>> entries(count);
+  for (int j = 0; j < source->num_cols; ++j)
+    for (const auto &[i, value] : column_entries(source, j, rows))
+      if (i >= first) entries[i - first].emplace_back(j, value);
+  std::vector<int> begins{0}, cols;
+  std::vector<double> values;
+  for (const auto &row : entries) {
+    for (const auto &[j, value] : row) {
+      cols.push_back(j);
+      values.push_back(value);
+    }
+    begins.push_back(static_cast<int>(cols.size()));
+  }
+  return modify_add_rows(copy, count, source->con_types + first, nullptr, begins.data(),
+                         values.data(), cols.data(), source->rhs + first);
+}
+
+// Each column's entries as the source holds them in the copy's rows: the entries the copy holds
+// beyond them go, the others take the source's values (added where the copy lacks them).
+int take_entries(const SolverModel *source, SolverModel *copy) {
+  const int rows = copy->num_rows;
+  for (int j = 0; j < source->num_cols; ++j) {
+    const auto want = column_entries(source, j, rows);
+    const auto have = column_entries(copy, j, rows);
+    if (want == have) continue;
+    std::vector<char> wanted(rows, 0);
+    std::vector<int> want_rows, drop_rows;
+    std::vector<double> want_values;
+    for (const auto &[i, value] : want) {
+      wanted[i] = 1;
+      want_rows.push_back(i);
+      want_values.push_back(value);
+    }
+    for (const auto &entry : have)
+      if (!wanted[entry.first]) drop_rows.push_back(entry.first);
+    ZK_CALL(modify_delete_entries(copy, j, static_cast<int>(drop_rows.size()), drop_rows.data()));
+    ZK_CALL(modify_column(copy, j, static_cast<int>(want_rows.size()), want_rows.data(),
+                          want_values.data()));
+  }
+  return 0;
+}
+
+// The costs, constant, bounds, right-hand sides and row and column types as the source holds them
+// now (the lists keep the ones they were loaded with, and a search working on the source changes
+// its bounds and types without them). Written in place: the copy holds no solution or solver
+// memory yet, and its bounds are the source's whatever the rewriting marks of a search allow.
+int take_values(const SolverModel *source, SolverModel *copy) {
+  const int n = source->num_cols, m = copy->num_rows;
+  if (source->var_types) ZK_CALL(load_var_types(copy, source->var_types));
+  std::copy(source->obj_coef, source->obj_coef + n, copy->obj_coef);
+  std::copy(source->lower, source->lower + n, copy->lower);
+  std::copy(source->upper, source->upper + n, copy->upper);
+  std::copy(source->rhs, source->rhs + m, copy->rhs);
+  std::copy(source->con_types, source->con_types + m, copy->con_types);
+  copy->obj_const = source->obj_const;
+  return 0;
+}
+
+// The source's edits since its lists were loaded, into the copy rebuilt from them. *whole is false
+// (and the copy left as it is) when the lists hold rows or columns the source no longer has.
+int take_edits_since_loading(SolverModel *source, SolverModel *copy, int rows, bool *whole) {
+  *whole = copy->num_rows <= rows && copy->num_cols <= source->num_cols;
+  if (!*whole) return 0;
+  ZK_CALL(take_added_columns(source, copy));
+  ZK_CALL(take_added_rows(source, copy, rows));
+  ZK_CALL(take_entries(source, copy));
+  return take_values(source, copy);
+}
+
+bool copies_from_lists(const SolverModel *source) {
+  return source->instr_loaded && source->nlp_code;
+}
+
+int copy_data(SolverModel *source, SolverModel *copy, int rows, bool from_lists, bool *whole) {
   int rc = 0;
-  if (source->instr_loaded && source->nlp_code) {
+  *whole = true;
+  if (from_lists) {
     rc = copy_instruction_lists(source, copy);
+    if (rc == 0) rc = take_edits_since_loading(source, copy, rows, whole);
   } else {
     rc = copy_linear_data(source, copy, rows);
     if (rc == 0) rc = copy_nonlinear_structure(source, copy);
@@ -197,6 +324,33 @@ int copy_stage_names(const SolverModel *source, SolverModel *copy) {
   std::memcpy(copy->stagename_offsets, source->stagename_offsets, sizeof(int32_t) * count);
   copy->num_stage_names = count;
   return 0;
+}
+
+// The code build_copy answers for instruction lists that hold rows or columns the source has lost
+// since their loading: no code of the library's, never handed out.
+constexpr int kListsHoldLostParts = -1;
+
+// The copy of the source's first `rows` rows, rebuilt from its instruction lists or from its
+// data; null with *error set on a failure.
+SolverModel *build_copy(SolverModel *source, int rows, bool from_lists, int *error) {
+  SolverModel *copy = model_create(source->env, error);
+  if (!copy) return nullptr;
+  model_copy_parameter_blocks(source, copy);
+  int rc = 0;
+  try {
+    bool whole = true;
+    rc = copy_data(source, copy, rows, from_lists, &whole);
+    if (rc == 0 && !whole) rc = kListsHoldLostParts;
+    if (rc == 0) rc = copy_names(source, copy, rows);
+    if (rc == 0) rc = model_copy_callbacks(source, copy);
+  } catch (...) {
+    rc = zk_exception_code();
+  }
+  if (rc != 0) {
+    *error = rc;
+    model_copy_discard(&copy);
+  }
+  return copy;
 }
 
 // The member columns of sets and semicontinuous variables as the target numbers them.
@@ -302,22 +456,13 @@ SolverModel *model_copy_leading_rows(SolverModel *source, int rows, int *error) 
     *error = ZKERR_INDEX_OUT_OF_RANGE;
     return nullptr;
   }
-  SolverModel *copy = model_create(source->env, error);
-  if (!copy) return nullptr;
-  model_copy_parameter_blocks(source, copy);
-  int rc = 0;
-  try {
-    rc = copy_data(source, copy, rows);
-    if (rc == 0) rc = copy_names(source, copy, rows);
-    if (rc == 0) rc = model_copy_callbacks(source, copy);
-  } catch (...) {
-    rc = zk_exception_code();
+  SolverModel *copy = build_copy(source, rows, copies_from_lists(source), error);
+  if (copy || *error != kListsHoldLostParts) return copy;
+  if (model_has_nonlinear_code(source)) {
+    *error = ZKERR_NOT_SUPPORTED;
+    return nullptr;
   }
-  if (rc != 0) {
-    *error = rc;
-    model_copy_discard(&copy);
-  }
-  return copy;
+  return build_copy(source, rows, false, error);
 }
 
 extern "C" ZK_API SolverModel *ZKcopyModel(SolverModel *source, int *error) {

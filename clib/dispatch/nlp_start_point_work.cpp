@@ -2,7 +2,7 @@
 //
 // The copy comes from model_copy_whole. A model loaded as arrays is copied entry for entry; one
 // loaded as instruction lists is rebuilt from its lists, which puts its entries where the first
-// load put them. Either way the copy is used only when every column holds the same rows in the
+// load put them, and given the entries changed since. Either way the copy is used only when every column holds the same rows in the
 // same order, with the same nonlinear entries: the procedure's linear programs then see the same
 // matrix, and a nonlinear entry has the same place in both models. The values are then taken from
 // the caller's model as they stand now (a coefficient at a nonlinear position holds the last

@@ -3,12 +3,15 @@
 // nothing in the environment.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "model/solution_records.h"
 #include "tests/support/lp_fixture.h"
+#include "tests/support/nlp_fixture.h"
 
 namespace {
 
@@ -195,6 +198,122 @@ TEST_F(CopyModelTest, InstructionListsCopyAsInstructionLists) {
   EXPECT_EQ(std::vector<double>(permuted->obj_coef, permuted->obj_coef + 2),
             (std::vector<double>{-1, 2}));
   EXPECT_EQ(permuted->rhs[0], 3);
+}
+
+// A model's rows, columns, entries (column by column, in row order), right-hand sides, row and
+// column types, costs and bounds.
+struct ModelData {
+  int rows = 0, cols = 0;
+  std::vector<std::vector<std::pair<int, double>>> columns;
+  std::vector<double> rhs, costs, lower, upper;
+  std::string row_types, col_types;
+  double constant = 0;
+
+  static ModelData of(const SolverModel *m) {
+    ModelData d;
+    d.rows = m->num_rows;
+    d.cols = m->num_cols;
+    for (int j = 0; j < m->num_cols; ++j) {
+      std::vector<std::pair<int, double>> column;
+      for (int e = m->col_begin[j]; e < m->col_begin[j] + m->col_len[j]; ++e)
+        column.emplace_back(m->a_rows[e], m->a_values[e]);
+      std::sort(column.begin(), column.end());
+      d.columns.push_back(column);
+    }
+    d.rhs.assign(m->rhs, m->rhs + m->num_rows);
+    d.row_types.assign(m->con_types, m->con_types + m->num_rows);
+    d.costs.assign(m->obj_coef, m->obj_coef + m->num_cols);
+    d.lower.assign(m->lower, m->lower + m->num_cols);
+    d.upper.assign(m->upper, m->upper + m->num_cols);
+    if (m->var_types) d.col_types.assign(m->var_types, m->var_types + m->num_cols);
+    d.constant = m->obj_const;
+    return d;
+  }
+  bool operator==(const ModelData &) const = default;
+};
+
+// Min x0 + 2 x1 + 3 x2 over x0 + x1 >= 2, x1 + x2 >= 3, x in [0, 10], loaded as instruction
+// lists: 6 at x1 = 3.
+void load_listed_lp(SolverModel *model) {
+  CodeModel code;
+  code.num_vars = 3;
+  code.lower = {0, 0, 0};
+  code.upper = {10, 10, 10};
+  code.objective(code.affine({{1, 0}, {2, 1}, {3, 2}}, 0));
+  code.constraint('G', code.affine({{1, 0}, {1, 1}}, 2));
+  code.constraint('G', code.affine({{1, 1}, {1, 2}}, 3));
+  ASSERT_EQ(code.load(model), 0);
+}
+
+struct ListEditCase {
+  const char *edit;
+  std::function<int(SolverModel *)> apply;
+  double optimum;
+  bool keeps_lists;
+};
+
+// A copy of an instruction-list model changed since its loading holds the model as it stands,
+// not as its lists were loaded, and solves to its optimum: rows added, coefficients changed,
+// columns added, right-hand sides and costs changed. A model that lost a row the lists still hold
+// is copied from its data, without lists.
+TEST_F(CopyModelTest, AnInstructionListModelIsCopiedWithItsEditsSinceLoading) {
+  const ListEditCase cases[] = {
+      {"row added",
+       [](SolverModel *m) {
+         // x0 - x1 >= 1: 10 along x0 = x1 + 1, x2 = 3 - x1.
+         const int begins[] = {0, 2}, cols[] = {0, 1};
+         const double values[] = {1, -1}, rhs = 1;
+         return ZKaddConstraints(m, 1, "G", nullptr, begins, values, cols, &rhs);
+       },
+       10, true},
+      {"coefficient changed",
+       [](SolverModel *m) {
+         // 0.5 x1 + x2 >= 3: 10 at x1 = 2, x2 = 2.
+         const int row = 1;
+         const double value = 0.5;
+         return ZKmodifyAj(m, 1, 1, &row, &value);
+       },
+       10, true},
+      {"column added",
+       [](SolverModel *m) {
+         // x3 in [0, 10] at cost 1 in the second row: 5 at x0 = 2, x3 = 3.
+         const int begins[] = {0, 1}, rows[] = {1};
+         const double values[] = {1}, cost = 1, lower = 0, upper = 10;
+         return ZKaddVariables(m, 1, "C", nullptr, begins, nullptr, values, rows, &cost, &lower,
+                               &upper);
+       },
+       5, true},
+      {"right-hand side and cost changed",
+       [](SolverModel *m) {
+         // x0 + x1 >= 4 and x0 at cost 0.5: 6.5 at x0 = 1, x1 = 3.
+         const int index = 0;
+         const double rhs = 4, cost = 0.5;
+         const int rc = ZKmodifyRHS(m, 1, &index, &rhs);
+         return rc != 0 ? rc : ZKmodifyObjective(m, 1, &index, &cost);
+       },
+       6.5, true},
+      {"row deleted",
+       [](SolverModel *m) {
+         const int row = 0;
+         return ZKdeleteConstraints(m, 1, &row);
+       },
+       6, false},
+  };
+  for (const ListEditCase &c : cases) {
+    SCOPED_TRACE(c.edit);
+    int error = 0;
+    SolverModel *source = ZKcreateModel(env, &error);
+    load_listed_lp(source);
+    ASSERT_EQ(c.apply(source), 0);
+    SolverModel *copy = ZKcopyModel(source, &error);
+    ASSERT_NE(copy, nullptr) << error;
+    EXPECT_TRUE(ModelData::of(copy) == ModelData::of(source));
+    EXPECT_EQ(copy->instr_loaded != 0, c.keeps_lists);
+    EXPECT_NEAR(optimum(copy), c.optimum, 1e-9);
+    EXPECT_NEAR(optimum(source), c.optimum, 1e-9);
+    ASSERT_EQ(ZKdeleteModel(&copy), 0);
+    ASSERT_EQ(ZKdeleteModel(&source), 0);
+  }
 }
 
 // The nonlinear structure as ZKgetNLPData hands it out: begins, counts and rows of the

@@ -557,10 +557,10 @@ TEST_F(NlpStartPointTest, ACopyWorksForTheCallersModelWhenItsEntriesKeepTheirPla
     const char *name;
     bool edited, working_model, copied;
   };
-  // An entry added to a model loaded as instruction lists is not in its lists, so a copy rebuilt
-  // from them would lack it; a working model of the library is the solve's own.
+  // An entry added to a model loaded as instruction lists is not in its lists, but the copy takes
+  // it from the model; a working model of the library is the solve's own.
   const Case cases[] = {{"as loaded", false, false, true},
-                        {"edited since", true, false, false},
+                        {"edited since", true, false, true},
                         {"working model", false, true, false}};
   for (const Case &c : cases) {
     int error = 0;

@@ -1,5 +1,7 @@
-// ZKaddConstraints and ZKaddVariables: rows and columns appended to a loaded model (or to an
-// empty one, which they build up). Every index and value is checked before anything changes.
+// ZKaddConstraints and the model's part of ZKaddVariables: rows and columns appended to a loaded
+// model (or to an empty one, which they build up). Every index and value is checked before
+// anything changes. The instruction-list mirror of added columns stands above this layer, with the
+// export of the column addition.
 //
 // Rows append at the ends of the columns, so sorted columns stay sorted and no other column
 // moves unless a column lacks free slots (it is then spread with modify_reserve_column_space);
@@ -16,7 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "api/model_edits.h"
+#include "model/add_rows_cols.h"
+
 #include "core/alloc.h"
 #include "core/error_path.h"
 #include "model/change_protocol.h"
@@ -29,7 +32,6 @@
 #include "model/set_rules.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
-#include "nlp/code_mirror.h"
 #include "zunka.h"
 
 namespace {
@@ -192,24 +194,9 @@ int append_rows(SolverModel *model, const RowArgs &a, int32_t touched) {
 
 // ---- Columns -------------------------------------------------------------------------------
 
-struct ColArgs {
-  int count;
-  const char *types;
-  char **names;
-  const int *begins;
-  const int *lengths;
-  const double *values;
-  const int *rows;
-  const double *costs;
-  const double *lower;
-  const double *upper;
-
-  int32_t length(int k) const { return lengths ? lengths[k] : begins[k + 1] - begins[k]; }
-};
-
 // A binary column must keep 0 or 1 within its bounds, as the types loader requires of the
 // model read back from a saved file.
-int check_col_types(const ColArgs &a) {
+int check_col_types(const NewColumns &a) {
   if (!a.types) return 0;
   for (int k = 0; k < a.count; ++k) {
     if (a.types[k] != 'C' && a.types[k] != 'I' && a.types[k] != 'B')
@@ -220,7 +207,7 @@ int check_col_types(const ColArgs &a) {
   return 0;
 }
 
-int check_col_lengths(const ColArgs &a) {
+int check_col_lengths(const NewColumns &a) {
   if (!a.lengths) return 0;
   for (int k = 0; k < a.count; ++k)
     if (a.lengths[k] < 0 || a.lengths[k] > a.begins[k + 1] - a.begins[k])
@@ -230,7 +217,7 @@ int check_col_lengths(const ColArgs &a) {
 
 // 2012 for a row out of range, 2032 for a row twice in one new column (two entries for one
 // coefficient would be summed by no one and read twice by every solver).
-int check_col_rows(const SolverModel *model, const ColArgs &a) {
+int check_col_rows(const SolverModel *model, const NewColumns &a) {
   int32_t *marks = nullptr;
   if (mem_calloc_ints(&marks, static_cast<uint64_t>(model->num_rows) + 1, __FILE__, __LINE__) != 0)
     return ZKERR_OUT_OF_MEMORY;
@@ -253,7 +240,7 @@ int check_col_rows(const SolverModel *model, const ColArgs &a) {
   return rc;
 }
 
-int check_cols(const SolverModel *model, const ColArgs &a) {
+int check_cols(const SolverModel *model, const NewColumns &a) {
   ZK_CALL(names_check(a.names, a.count));
   int rc = check_col_types(a);
   for (const double *numbers : {a.costs, a.lower, a.upper})
@@ -267,7 +254,7 @@ int check_cols(const SolverModel *model, const ColArgs &a) {
   return check_col_rows(model, a);
 }
 
-int make_col_room(SolverModel *model, const ColArgs &a) {
+int make_col_room(SolverModel *model, const NewColumns &a) {
   const int32_t n_new = model->num_cols + a.count;
   int rc = 0;
   if (n_new > model->col_capacity)
@@ -295,7 +282,7 @@ int make_col_room(SolverModel *model, const ColArgs &a) {
   return rc;
 }
 
-void write_column(SolverModel *model, const ColArgs &a, int k) {
+void write_column(SolverModel *model, const NewColumns &a, int k) {
   const int32_t i = model->num_cols + k;
   if (model->nlp_col_order) model->nlp_col_order[i] = 0;
   if (model->nlp_col_len) model->nlp_col_len[i] = 0;
@@ -350,7 +337,7 @@ void update_solutions_for_cols(SolverModel *model) {
   change_drop_rowwise_copies(model);
 }
 
-int append_cols(SolverModel *model, const ColArgs &a) {
+int append_cols(SolverModel *model, const NewColumns &a) {
   ZK_CALL(make_col_room(model, a));
   const int32_t n = model->num_cols;
   if (n == 0) model->col_begin[0] = 0;
@@ -365,9 +352,9 @@ int append_cols(SolverModel *model, const ColArgs &a) {
 
 }  // namespace
 
-int api_add_constraints(SolverModel *model, int count, const char *types, char **names,
-                        const int *row_begins, const double *values, const int *cols,
-                        const double *rhs) {
+int modify_add_rows(SolverModel *model, int count, const char *types, char **names,
+                    const int *row_begins, const double *values, const int *cols,
+                    const double *rhs) {
   if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
   if (count <= 0) return 0;
   if (exceeds_model_size(model->num_rows, count)) return ZKERR_OUT_OF_MEMORY;
@@ -395,50 +382,28 @@ extern "C" ZK_API int ZKaddConstraints(SolverModel *model, int count, const char
                                        char **names, const int *row_begins, const double *values,
                                        const int *cols, const double *rhs) {
   return zk_boundary([&]() -> int {
-    return api_add_constraints(model, count, types, names, row_begins, values, cols, rhs);
+    return modify_add_rows(model, count, types, names, row_begins, values, cols, rhs);
   });
 }
 
-int api_add_variables(SolverModel *model, int count, const char *types, char **names,
-                      const int *col_begins, const int *col_lens, const double *values,
-                      const int *rows, const double *costs, const double *lower,
-                      const double *upper) {
-  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-  if (count < 1) return 0;
-  if (exceeds_model_size(model->num_cols, count)) return ZKERR_OUT_OF_MEMORY;
-  const ColArgs args{count, types, names, col_begins, col_lens, values, rows, costs, lower, upper};
-  ColumnMirror mirror{};
-  int rc = check_cols(model, args);
-  if (rc == 0)
-    rc = code_mirror_prepare_columns(model, count, types != nullptr, col_begins, col_lens, rows,
-                                     costs, &mirror);
-  if (rc == 0) rc = append_cols(model, args);
-  if (rc != 0) {
-    code_mirror_release(&mirror);
-    return rc;
-  }
+int modify_check_columns(const SolverModel *model, const NewColumns &a) {
+  if (exceeds_model_size(model->num_cols, a.count)) return ZKERR_OUT_OF_MEMORY;
+  return check_cols(model, a);
+}
+
+int modify_append_columns(SolverModel *model, const NewColumns &a, int *task_rc) {
+  *task_rc = 0;
+  ZK_CALL(append_cols(model, a));
   model->qc_cone_state = 0;
   model_free_varhash(model);
   model_free_rowwise_data(model);
   change_drop_mip_result(model);
   change_drop_derived_models(model);
-  rc = change_inform_task(model, &ExternalSolverTable::add_variables, count, col_begins, col_lens,
-                          values, rows, costs, lower, upper);
+  *task_rc = change_inform_task(model, &ExternalSolverTable::add_variables, a.count, a.begins,
+                                a.lengths, a.values, a.rows, a.costs, a.lower, a.upper);
   change_release_solver_memory(model);
   model_free_blockstruct(&model->block_structure);
-  code_mirror_add_columns(model, &mirror, count, types, col_begins, col_lens, values, rows, costs,
-                          lower, upper);
   change_cut_pool_out_of_sync(model, false);
   change_statistics_stale(model);
-  return rc;
-}
-
-extern "C" ZK_API int ZKaddVariables(SolverModel *model, int count, const char *types, char **names,
-                                     const int *col_begins, const int *col_lens,
-                                     const double *values, const int *rows, const double *costs,
-                                     const double *lower, const double *upper) {
-  return zk_boundary([&]() -> int {
-    return api_add_variables(model, count, types, names, col_begins, col_lens, values, rows, costs,
-                             lower, upper);
-  });
+  return 0;
 }
