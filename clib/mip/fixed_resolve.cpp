@@ -280,15 +280,9 @@ int bnbsolve_resolve_fixed(SolverModel *model, double *point, int *status,
   *status = kStatusUnknown;
   if (is_nonlinear(model)) return ZKERR_NOT_SUPPORTED;
   if (!mipcopy_is_callers_model(model)) return resolve_fixed_in(model, point, status, edits);
-  // A caller's model is only read: the rewriting and the fixings go to a copy of it, unless the
-  // copy cannot hold it as it is (an instruction-list model whose coefficients changed since it
-  // was loaded).
+  // A caller's model is only read: the rewriting and the fixings go to a copy of it.
   MipProblemCopy problem;
-  ZK_CALL(problem.open(model, model->num_rows, &edits));
-  if (!mipcopy_holds_entries(model, problem.get())) {
-    problem.close();
-    return resolve_fixed_in(model, point, status, edits);
-  }
+  ZK_CALL(problem.open(model, model->num_rows));
   return resolve_fixed_in(problem.get(), point, status, edits);
 }
 

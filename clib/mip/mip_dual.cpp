@@ -285,14 +285,9 @@ int dual_mip_solution(SolverModel *model, const Outputs &out) {
   const MipSolution *mip = model->mip_solution;
   if (!bnbsolve_holds_solution(mip)) return ZKERR_INFO_NOT_AVAILABLE;
   if (!mipcopy_is_callers_model(model)) return dual_solution_on(model, *mip, out);
-  // A caller's model is only read: the fixings and the solve go to a copy of it, unless the copy
-  // cannot hold it as it is (an instruction-list model changed since it was loaded).
+  // A caller's model is only read: the fixings and the solve go to a copy of it.
   MipProblemCopy problem;
   ZK_CALL(problem.open(model, model->num_rows));
-  if (!mipcopy_holds_entries(model, problem.get())) {
-    problem.close();
-    return dual_solution_on(model, *mip, out);
-  }
   return dual_solution_on(problem.get(), *mip, out);
 }
 

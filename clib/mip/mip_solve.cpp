@@ -150,9 +150,8 @@ struct SolveRun {
   // reduces nothing, and which holds the run's record, so that neither the rewriting nor the
   // re-solve's fixings, the presolve's tightened bounds or the search's node bounds, retyped
   // columns, rows and cuts ever reach the caller's model: a callback reading it while the solve
-  // runs finds the caller's data. A working model of the library's own and a model the copy cannot
-  // hold as it is (an instruction-list model whose coefficients changed since it was loaded) are
-  // worked on in place, as they always were: the problem then stays empty.
+  // runs finds the caller's data. A working model of the library's own is worked on in place: the
+  // problem then stays empty.
   MipProblemCopy problem;
   // The model the search solves: the run's problem (or the caller's model) or the presolved one.
   SolverModel *working = nullptr;
@@ -416,18 +415,14 @@ void check_presolve_on_debug_point(SolveRun *run, MipPresolveOutcome outcome) {
     run->debug = nullptr;
 }
 
-// The run's problem, made from the caller's model as the caller handed it (rows added to an
-// instruction-list model since its loading too), with the caller's record when it holds one (a
-// held solution the run examines).
-int open_problem(SolveRun *run, const MipModelEdits &edits) {
+// The run's problem, made from the caller's model as the caller handed it (an instruction-list
+// model with its edits since its loading), with the caller's record when it holds one (a held
+// solution the run examines).
+int open_problem(SolveRun *run) {
   SolverModel *model = run->model;
   if (!run->callers_model) return 0;
-  ZK_CALL(run->problem.open(model, model->num_rows, &edits));
+  ZK_CALL(run->problem.open(model, model->num_rows));
   SolverModel *problem = run->problem.get();
-  if (!mipcopy_holds_entries(model, problem)) {
-    run->problem.close();
-    return 0;
-  }
   if (!model->mip_solution) return 0;
   ZK_CALL(model_alloc_mipsolution(problem));
   mipcopy_take_record(*model->mip_solution, problem->mip_solution);
@@ -858,7 +853,7 @@ int bnbsolve_solve_mip(SolverModel *model, int *status, const MipModelEdits &edi
     // The model's blocks carry the run's request while the run works on the model; the caller's
     // blocks are not written. The run's problem is made under them and keeps them.
     const SolveRequestScope settings(model, run.request);
-    rc = open_problem(&run, edits);
+    rc = open_problem(&run);
     if (rc == 0) rc = rewrite_sets(&run, edits, &d);
     int accepted = 0;
     if (rc == 0) rc = check_known_points(&run, edits, &accepted);

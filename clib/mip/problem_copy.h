@@ -12,7 +12,6 @@
 #ifndef MIP_PROBLEM_COPY_H
 #define MIP_PROBLEM_COPY_H
 
-struct MipModelEdits;
 struct MipSolution;
 struct SolverModel;
 
@@ -23,11 +22,10 @@ class MipProblemCopy {
   MipProblemCopy(const MipProblemCopy &) = delete;
   MipProblemCopy &operator=(const MipProblemCopy &) = delete;
 
-  // Builds the copy of `model` with its first `rows` rows. A model loaded from instruction lists
-  // is rebuilt from its lists, which hold the rows it was loaded with; with `edits` naming the row
-  // addition, the rows added to it since (up to `rows`) are appended to the copy as the model
-  // holds them. Returns 0 or the error of the copy (2001, ...); on an error no copy is held.
-  int open(SolverModel *model, int rows, const MipModelEdits *edits = nullptr);
+  // Builds the copy of `model` with its first `rows` rows (dispatch/model_copy.h: a model loaded
+  // from instruction lists with its edits since). Returns 0 or the error of the copy (2001, ...);
+  // on an error no copy is held.
+  int open(SolverModel *model, int rows);
   SolverModel *get() const { return copy_; }
   // Discards the copy.
   void close();
@@ -40,12 +38,6 @@ class MipProblemCopy {
 // works on, a sub-MIP's problem, a presolved or relaxed model, which name their source). A step
 // that would change a caller's model works on a copy of it instead.
 bool mipcopy_is_callers_model(const SolverModel *model);
-
-// Whether `copy` holds all of the model's rows and columns with the same entries in the same
-// places. A copy rebuilt from instruction lists holds the rows and columns the lists give, and the
-// rows added since when it was opened with the row addition: coefficients changed since, and
-// columns added to a model whose lists do not follow them, are not in it.
-bool mipcopy_holds_entries(const SolverModel *model, const SolverModel *copy);
 
 // `from`'s record into `to`'s, whose arrays stay its own: every value, and the point as far as
 // both hold columns.

@@ -106,44 +106,69 @@ struct CallerModelWatchTest : ModelFixture {
     ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 1), 0);
   }
 
-  // `name` loaded as instruction lists without its last row that has entries, which is then added
-  // as a linear row: a model whose lists no longer hold all of its rows.
-  void load_lists_and_add_a_row(const std::string &name) {
+  // `name` loaded as instruction lists and edited since, so that its lists no longer give it: its
+  // last row with entries left out of the lists and added as a linear row, its first entry loaded
+  // one larger and changed back, or its last column left out and added.
+  enum class Edit { kRowAdded, kCoefficientChanged, kColumnAdded };
+  void load_lists_and_edit(const std::string &name, Edit edit) {
     read(name);
     const int m = model->num_rows, n = model->num_cols;
+    const int listed_cols = edit == Edit::kColumnAdded ? n - 1 : n;
     std::vector<std::vector<std::pair<double, int>>> rows(m);
-    for (int j = 0; j < n; ++j)
+    for (int j = 0; j < listed_cols; ++j)
       for (int e = model->col_begin[j]; e < model->col_begin[j] + model->col_len[j]; ++e)
         rows[model->a_rows[e]].emplace_back(model->a_values[e], j);
     int added = m - 1;
     while (rows[added].empty()) --added;
+    if (edit != Edit::kRowAdded) added = -1;
+    int changed_row = 0;
+    while (rows[changed_row].empty()) ++changed_row;
+    const auto [true_value, changed_col] = rows[changed_row].front();
+    if (edit == Edit::kCoefficientChanged) rows[changed_row].front().first += 1;
     std::vector<std::pair<double, int>> costs;
-    for (int j = 0; j < n; ++j)
+    for (int j = 0; j < listed_cols; ++j)
       if (model->obj_coef[j] != 0) costs.emplace_back(model->obj_coef[j], j);
     CodeModel code;
-    code.num_vars = n;
-    code.var_types.assign(model->var_types, model->var_types + n);
-    code.lower.assign(model->lower, model->lower + n);
-    code.upper.assign(model->upper, model->upper + n);
+    code.num_vars = listed_cols;
+    code.var_types.assign(model->var_types, model->var_types + listed_cols);
+    code.lower.assign(model->lower, model->lower + listed_cols);
+    code.upper.assign(model->upper, model->upper + listed_cols);
     code.objective(code.affine(costs, 0));
     for (int i = 0; i < m; ++i)
       if (i != added) code.constraint(model->con_types[i], code.affine(rows[i], model->rhs[i]));
-    const char type = model->con_types[added];
-    const double rhs = model->rhs[added];
-    const int begins[] = {0, static_cast<int>(rows[added].size())};
-    std::vector<int> cols;
-    std::vector<double> values;
-    for (const auto &[value, j] : rows[added]) {
-      values.push_back(value);
-      cols.push_back(j);
-    }
-    fresh();
+    SolverModel *whole = model;
+    int error = 0;
+    model = ZKcreateModel(env, &error);
+    ASSERT_NE(model, nullptr);
     ASSERT_EQ(code.load(model), 0);
-    ASSERT_EQ(ZKaddConstraints(model, 1, &type, nullptr, begins, values.data(), cols.data(), &rhs),
-              0);
+    if (edit == Edit::kRowAdded) {
+      const char type = whole->con_types[added];
+      const double rhs = whole->rhs[added];
+      const int begins[] = {0, static_cast<int>(rows[added].size())};
+      std::vector<int> cols;
+      std::vector<double> values;
+      for (const auto &[value, j] : rows[added]) {
+        values.push_back(value);
+        cols.push_back(j);
+      }
+      ASSERT_EQ(
+          ZKaddConstraints(model, 1, &type, nullptr, begins, values.data(), cols.data(), &rhs), 0);
+      ASSERT_EQ(model->nlp_code->lists[1]->num_rows, m - 1);
+    } else if (edit == Edit::kCoefficientChanged) {
+      ASSERT_EQ(ZKmodifyAj(model, changed_col, 1, &changed_row, &true_value), 0);
+    } else {
+      const int j = n - 1, begin = whole->col_begin[j];
+      const int begins[] = {0, whole->col_len[j]};
+      ASSERT_EQ(ZKaddVariables(model, 1, whole->var_types + j, nullptr, begins, nullptr,
+                               whole->a_values + begin, whole->a_rows + begin, whole->obj_coef + j,
+                               whole->lower + j, whole->upper + j),
+                0);
+      ASSERT_EQ(model->nlp_code->vars.count, n - 1);
+    }
+    ASSERT_EQ(ZKdeleteModel(&whole), 0);
     ASSERT_TRUE(model->instr_loaded);
     ASSERT_EQ(model->num_rows, m);
-    ASSERT_EQ(model->nlp_code->lists[1]->num_rows, m - 1);
+    ASSERT_EQ(model->num_cols, n);
   }
 
   // Hands the caller's model as it stands to the watch, heard by the progress callback at every
@@ -415,31 +440,49 @@ int data_and_settings_incumbent(SolverModel *handed, void *data, double objectiv
   return watch_incumbent(handed, &w->data, objective, x);
 }
 
-// A model loaded as instruction lists and given a row since is searched in the run's own problem
-// too: the copy rebuilt from the lists takes the added row, so the progress and MIP callbacks find
-// the caller's rows, entries, bounds, types, costs and settings unchanged in every call, and the
-// solve ends at the optimum of all the rows.
-TEST_F(CallerModelWatchTest, AnInstructionListModelGivenARowSinceItsLoadingIsSearchedInACopy) {
-  for (const int presolve_level : {0, -1}) {
-    SCOPED_TRACE("presolve " + std::to_string(presolve_level));
-    fresh();
-    load_lists_and_add_a_row("p0033");
-    if (presolve_level >= 0) {
-      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, presolve_level), 0);
+// A model loaded as instruction lists and edited since (a row added, a coefficient changed, a
+// column added) is searched in the run's own problem too: its copy takes the edits, so the
+// progress and MIP callbacks find the caller's rows, entries, bounds, types, costs and settings
+// unchanged in every call, and the solve ends at the optimum of the model as it stands. The dual
+// side of its solution fixes a copy as well.
+TEST_F(CallerModelWatchTest, AnInstructionListModelEditedSinceItsLoadingIsSearchedInACopy) {
+  const std::pair<const char *, Edit> edits[] = {{"row added", Edit::kRowAdded},
+                                                 {"coefficient changed", Edit::kCoefficientChanged},
+                                                 {"column added", Edit::kColumnAdded}};
+  for (const auto &[what, edit] : edits) {
+    for (const int presolve_level : {0, -1}) {
+      SCOPED_TRACE(std::string(what) + ", presolve " + std::to_string(presolve_level));
+      fresh();
+      load_lists_and_edit("p0033", edit);
+      if (presolve_level >= 0) {
+        ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, presolve_level), 0);
+      }
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_HEULEVEL, 3), 0);
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_USECUTOFFOBJ, 0), 0);
+      DataAndSettingsWatch watch;
+      watch_model(watch.data, true);
+      watch.settings.caller = model;
+      watch.settings.cutoff_rc =
+          ZKgetModelDouParameter(model, ZK_DPARAM_MIP_CUTOFFOBJ, &watch.settings.cutoff);
+      watch.settings.set_done = true;  // it only reads
+      ASSERT_EQ(ZKsetCallback(model, data_and_settings_progress, &watch), 0);
+      ASSERT_EQ(ZKsetMIPCallback(model, data_and_settings_incumbent, &watch), 0);
+      expect_watched_optimum(watch.data, 3089, 1e-4);
+      EXPECT_GT(watch.settings.calls, 0);
+      EXPECT_EQ(watch.settings.foreign_values, 0) << "of " << watch.settings.calls << " calls";
+
+      ModelWatch dual_watch;
+      watch_model(dual_watch, false);
+      const int n = model->num_cols, m = model->num_rows;
+      std::vector<double> solution(n), primal(n), duals(m), reduced_costs(n);
+      std::vector<int> col_status(n), row_status(m);
+      ASSERT_EQ(ZKgetMIPPrimalSolution(model, solution.data()), 0);
+      ASSERT_EQ(ZKgetDualMIPsolution(model, primal.data(), duals.data(), reduced_costs.data(),
+                                     col_status.data(), row_status.data()),
+                0);
+      for (int j = 0; j < n; ++j) EXPECT_NEAR(primal[j], solution[j], 1e-6) << "column " << j;
+      expect_unchanged(dual_watch);
     }
-    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_HEULEVEL, 3), 0);
-    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_USECUTOFFOBJ, 0), 0);
-    DataAndSettingsWatch watch;
-    watch_model(watch.data, true);
-    watch.settings.caller = model;
-    watch.settings.cutoff_rc =
-        ZKgetModelDouParameter(model, ZK_DPARAM_MIP_CUTOFFOBJ, &watch.settings.cutoff);
-    watch.settings.set_done = true;  // it only reads
-    ASSERT_EQ(ZKsetCallback(model, data_and_settings_progress, &watch), 0);
-    ASSERT_EQ(ZKsetMIPCallback(model, data_and_settings_incumbent, &watch), 0);
-    expect_watched_optimum(watch.data, 3089, 1e-4);
-    EXPECT_GT(watch.settings.calls, 0);
-    EXPECT_EQ(watch.settings.foreign_values, 0) << "of " << watch.settings.calls << " calls";
   }
 }
 
