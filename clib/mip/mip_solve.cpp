@@ -94,16 +94,19 @@ constexpr int kEndIterationLimit = 7;
 constexpr int kEndMethodUnusable = 8;
 constexpr int kStopLastSolutionTime = 2;
 
-// The caller's continuous solution and the model's MIP mark, set aside for the solve and put back
-// on every return once taken; a solve that ends before taking them restores nothing.
-class CallerState {
+// The continuous solution and the MIP mark of a model searched in place (a working model of the
+// library's own), set aside for the solve and put back on every return once taken, with the
+// solver memory the search leaves released; a solve that ends before taking them restores nothing.
+// A caller's model is searched in its run's problem, which holds the run's own solution and mark.
+class InPlaceState {
  public:
-  explicit CallerState(SolverModel *model) : model_(model) {}
-  CallerState(const CallerState &) = delete;
-  CallerState &operator=(const CallerState &) = delete;
-  ~CallerState() { restore(); }
+  explicit InPlaceState(SolverModel *model) : model_(model) {}
+  InPlaceState(const InPlaceState &) = delete;
+  InPlaceState &operator=(const InPlaceState &) = delete;
+  ~InPlaceState() { restore(); }
 
   int take() {
+    model_free_solver_memory(model_);
     mip_active_ = model_->mip_active;
     lp_solution_ = model_->lp_solution;
     model_->lp_solution = nullptr;
@@ -224,7 +227,6 @@ double prepare_settings(SolverModel *model, const Dimensions &d, SolveRun *run) 
   double feas_tol = request->feas_tol;
   const bool nonlinear = d.qnz + d.cone_nz + d.nlp_nz + d.nlp_obj_nz > 0;
   if (nonlinear) feas_tol = std::max(feas_tol, request->nlp_feas_tol);
-  model->mip_active = 1;
   return feas_tol;
 }
 
@@ -417,12 +419,16 @@ void check_presolve_on_debug_point(SolveRun *run, MipPresolveOutcome outcome) {
 
 // The run's problem, made from the caller's model as the caller handed it (an instruction-list
 // model with its edits since its loading), with the caller's record when it holds one (a held
-// solution the run examines).
+// solution the run examines); then the model the run works on, the problem or the model searched
+// in place, carries the MIP mark.
 int open_problem(SolveRun *run) {
   SolverModel *model = run->model;
   if (!run->callers_model) return 0;
   ZK_CALL(run->problem.open(model, model->num_rows));
   SolverModel *problem = run->problem.get();
+  // The run starts from no continuous solution of its own, whatever the caller's last solve left.
+  model_free_lpsolution(&problem->lp_solution);
+  ZK_CALL(model_alloc_lpsolution(problem));
   if (!model->mip_solution) return 0;
   ZK_CALL(model_alloc_mipsolution(problem));
   mipcopy_take_record(*model->mip_solution, problem->mip_solution);
@@ -829,15 +835,14 @@ int bnbsolve_solve_mip(SolverModel *model, int *status, const MipModelEdits &edi
   if (status) *status = kStatusUnknown;
   std::unique_ptr<MipBnbContext> ctx(new (std::nothrow) MipBnbContext());
   int rc = ctx ? 0 : ZKERR_OUT_OF_MEMORY;
-  CallerState caller(model);
+  InPlaceState in_place(model);
   if (rc) {
     run.print_level = kNoDataPrintLevel;
   } else {
     if (model->mip_solution) drop_fixed_lp_arrays(model->mip_solution);
-    model_free_solver_memory(model);
     model_get_int_param(model, ZK_IPARAM_MIP_PRINTLEVEL, &run.print_level);
     model_get_double_param(model, ZK_DPARAM_OBJPRINTMUL, &run.print_mul);
-    rc = caller.take();
+    if (!run.callers_model) rc = in_place.take();
   }
   Dimensions d;
   if (rc == 0) rc = read_dimensions(model, &d);
@@ -854,6 +859,7 @@ int bnbsolve_solve_mip(SolverModel *model, int *status, const MipModelEdits &edi
     // blocks are not written. The run's problem is made under them and keeps them.
     const SolveRequestScope settings(model, run.request);
     rc = open_problem(&run);
+    if (rc == 0) run.own()->mip_active = 1;
     if (rc == 0) rc = rewrite_sets(&run, edits, &d);
     int accepted = 0;
     if (rc == 0) rc = check_known_points(&run, edits, &accepted);
@@ -891,8 +897,12 @@ int bnbsolve_solve_mip(SolverModel *model, int *status, const MipModelEdits &edi
     mip->tot_time = tstamp_diff(&now, &run.start);
   }
   if (run.search_ran && run.statistics_allowed) log_statistics(run.stats, run);
-  if (mip && model->progress_cb) callback_dispatch(model, run.start, -1, kLocMip, 1);
-  caller.restore();
+  if (mip && model->progress_cb) {
+    // The closing call reads the run's counts and record, which its problem holds.
+    const RoutineHandleScope handle(model, run.own());
+    callback_dispatch(model, run.start, -1, kLocMip, 1);
+  }
+  in_place.restore();
   log_closing_lines(run, ctx.get(), rc);
   if (status && mip) *status = mip->status;
   if (!driven_by_other_solver) callback_dispatch(model, run.start, -1, kLocSolveEnd, 1);

@@ -486,6 +486,62 @@ TEST_F(CallerModelWatchTest, AnInstructionListModelEditedSinceItsLoadingIsSearch
   }
 }
 
+// What the caller's model holds of its last continuous solve, watched while ZKsolveMIP runs: its
+// solution record, its simplex work and no MIP mark.
+struct SolveStateWatch {
+  const SolverModel *caller = nullptr;
+  const void *lp_solution = nullptr, *simplex_work = nullptr;
+  double objective = 0;
+  int calls = 0, changed = 0;
+
+  void look() {
+    ++calls;
+    changed += caller->lp_solution != lp_solution || caller->simplex_work != simplex_work ||
+               caller->mip_active != 0 || caller->lp_solution->pobj != objective;
+  }
+};
+
+int state_progress(SolverModel *, int, void *data) {
+  static_cast<SolveStateWatch *>(data)->look();
+  return 0;
+}
+
+int state_incumbent(SolverModel *, void *data, double, const double *) {
+  static_cast<SolveStateWatch *>(data)->look();
+  return 0;
+}
+
+// The integer solve keeps its continuous solution, its MIP mark and its solver memory in its own
+// problem: the caller's last continuous solve, its simplex work and its unmarked state stay as
+// they were in every callback and after the solve, which still reaches the optimum.
+TEST_F(CallerModelWatchTest, TheCallersContinuousSolveStaysWhileTheSearchRuns) {
+  for (const int presolve_level : {0, -1}) {
+    SCOPED_TRACE("presolve " + std::to_string(presolve_level));
+    fresh();
+    read("p0033");
+    if (presolve_level >= 0) {
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, presolve_level), 0);
+    }
+    int status = 0;
+    ASSERT_EQ(ZKoptimize(model, 2, &status), 0);
+    ASSERT_NE(model->lp_solution, nullptr);
+    ASSERT_NE(model->simplex_work, nullptr);
+    SolveStateWatch watch{model, model->lp_solution, model->simplex_work, model->lp_solution->pobj};
+    ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0), 0);
+    ASSERT_EQ(ZKsetCallback(model, state_progress, &watch), 0);
+    ASSERT_EQ(ZKsetMIPCallback(model, state_incumbent, &watch), 0);
+    ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+    EXPECT_EQ(status, 1);
+    double objective = 0;
+    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+    EXPECT_NEAR(objective, 3089, 1e-4);
+    EXPECT_GT(watch.calls, 0);
+    EXPECT_EQ(watch.changed, 0) << "of " << watch.calls << " calls";
+    watch.look();
+    EXPECT_EQ(watch.changed, 0) << "after the solve";
+  }
+}
+
 // Max 2 x0 + 3 x1 + x2 + 4 x3 (+ z) over x0 + x1 (+ z) <= 3, x2 + 2 x3 (+ z) <= 4, x integer in
 // [0, 2] (z binary): two blocks, with z their linking column; 16 at x = (1, 2, 0, 2) (z = 0).
 // Rows and columns are named, as the linked route needs.
