@@ -38,8 +38,8 @@ constexpr double kNoTimeLimitLeft = 36000;
 
 // The typed buffers of one call and what it restores on every exit: the integer bounds, the
 // model's bounds of the integer columns and the basis. The model is the one the search solves
-// (the run's problem or a presolved or sub-MIP model; the caller's only when it is searched in
-// place), whose relaxation the fixings re-solve warm from the search's basis.
+// (the run's problem or a presolved or sub-MIP model, never a caller's), whose relaxation the
+// fixings re-solve warm from the search's basis.
 class FixingScope {
  public:
   FixingScope(MipBnbContext *ctx, KeptBasis *basis) : ctx_(ctx), basis_(basis) {
