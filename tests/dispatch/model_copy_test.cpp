@@ -11,6 +11,7 @@
 
 #include "model/solution_records.h"
 #include "tests/support/lp_fixture.h"
+#include "tests/support/nlp_expression.h"
 #include "tests/support/nlp_fixture.h"
 
 namespace {
@@ -307,6 +308,7 @@ TEST_F(CopyModelTest, AnInstructionListModelIsCopiedWithItsEditsSinceLoading) {
     ASSERT_EQ(c.apply(source), 0);
     SolverModel *copy = ZKcopyModel(source, &error);
     ASSERT_NE(copy, nullptr) << error;
+    EXPECT_EQ(error, 0);
     EXPECT_TRUE(ModelData::of(copy) == ModelData::of(source));
     EXPECT_EQ(copy->instr_loaded != 0, c.keeps_lists);
     EXPECT_NEAR(optimum(copy), c.optimum, 1e-9);
@@ -314,6 +316,29 @@ TEST_F(CopyModelTest, AnInstructionListModelIsCopiedWithItsEditsSinceLoading) {
     ASSERT_EQ(ZKdeleteModel(&copy), 0);
     ASSERT_EQ(ZKdeleteModel(&source), 0);
   }
+}
+
+// Lists with a nonlinear row cannot give a copy of a model that lost one of their rows since:
+// min x0^2 + x1 over x0 + x1 >= 1, x1 <= 5 with the first row deleted is refused (2029), and
+// nothing is left in the environment.
+TEST_F(CopyModelTest, NonlinearListsThatLostARowAreNotCopied) {
+  int error = 0;
+  SolverModel *source = ZKcreateModel(env, &error);
+  CodeModel code;
+  const NlpWriter w(&code);
+  code.num_vars = 2;
+  code.lower = {-10, -10};
+  code.upper = {10, 10};
+  code.objective((sq(w.x(0)) + w.x(1)).words());
+  code.constraint('G', (w.x(0) + w.x(1) - w.c(1)).words());
+  code.constraint('L', (w.x(1) - w.c(5)).words());
+  ASSERT_EQ(code.load(source), 0);
+  const int row = 0;
+  ASSERT_EQ(ZKdeleteConstraints(source, 1, &row), 0);
+  const int models = model_count();
+  EXPECT_EQ(ZKcopyModel(source, &error), nullptr);
+  EXPECT_EQ(error, ZKERR_NOT_SUPPORTED);
+  EXPECT_EQ(model_count(), models);
 }
 
 // The nonlinear structure as ZKgetNLPData hands it out: begins, counts and rows of the
