@@ -64,7 +64,9 @@ class BlockPasses {
       // the solve's time or the caller's deadline is spent: every further block would start a
       // search that stops at once, one after another, far past the limit on many blocks.
       if (submip_time_left(ctx_) == 0) return ZKERR_TIME_LIMIT;
-      code = solve_block(b, reference, improved);
+      // A block's pass that ends at its own iteration limit leaves the next block its turn as
+      // a pass at its time budget does; the caller's limit spent ends the passes.
+      code = submip_callers_code(ctx_, solve_block(b, reference, improved));
       if (code == ZKERR_ITERATION_LIMIT || code == ZKERR_USER_INTERRUPT ||
           code == ZKERR_BRANCH_LIMIT)
         break;

@@ -13,7 +13,6 @@
 #include "mip/incumbent.h"
 #include "mip/node_changes.h"
 #include "mip/objective_step.h"
-#include "mip/relax_solve.h"
 #include "mip/submip_blocks.h"
 #include "mip/submip_shape.h"
 #include "mip/submip_solve.h"
@@ -313,9 +312,8 @@ void bnbheu_solve_restricted_submip(MipBnbContext *ctx, double *saved_point, dou
   }
   SubMipReport report;
   if (!by_blocks) code = solve_whole_model(ctx, t, &shape, &s, &report, presolve_solved);
-  // A sub-MIP that ends at its own iteration limit ends this heuristic, not the caller's search:
-  // the stop is the caller's only once the caller's own limit is spent as well.
-  if (code == ZKERR_ITERATION_LIMIT && !bandb_iteration_limit_spent(ctx)) code = ZKERR_TIME_LIMIT;
+  // A sub-MIP that ends at its own iteration limit ends this heuristic, not the caller's search.
+  code = submip_callers_code(ctx, code);
   if (code == ZKERR_ITERATION_LIMIT || code == ZKERR_USER_INTERRUPT || code == ZKERR_BRANCH_LIMIT)
     *error = code;
   if (by_blocks) {

@@ -5,6 +5,7 @@
 
 #include "core/timestamp.h"
 #include "mip/bnb_context.h"
+#include "mip/relax_solve.h"
 #include "mip/root_bookkeeping.h"
 #include "mip/submip_shape.h"
 #include "mip/tree_bounds.h"
@@ -112,12 +113,28 @@ bool submip_shape_with_own_senses(const MipBnbContext *ctx, SubMipShape *shape) 
   return true;
 }
 
+namespace {
+
+// A sub-MIP of mode 0 counts from zero and hands back its own work alone: the caller's counts
+// added make the totals that a sub-MIP of another mode, seeded with them, hands back.
+void add_caller_work(const SubMipCounters &caller, SubMipCounters *c) {
+  c->lp_count += caller.lp_count;
+  c->branch_count += caller.branch_count;
+  c->sim_iters += caller.sim_iters;
+  c->bar_iters += caller.bar_iters;
+  c->nlp_iters += caller.nlp_iters;
+}
+
+}  // namespace
+
 int submip_solve_counted(MipBnbContext *ctx, SubMipSettings *s, SubMipReport *report,
                          SubMipCounters *counters) {
-  SubMipCounters c = submip_counters_of(ctx);
+  const SubMipCounters caller = submip_counters_of(ctx);
+  SubMipCounters c = caller;
   if (s->in_fixing_driver < 0) s->in_fixing_driver = ctx->settings.in_fixing_driver;
   if (!s->params) s->params = &ctx->params;
   const int code = bnbsolve_solve_submip(ctx->model, s, &c, report, ctx->msg_buf);
+  if (s->submip_mode == 0) add_caller_work(caller, &c);
   submip_take_counters(ctx, c);
   if (counters) *counters = c;
   return code;
@@ -154,6 +171,11 @@ int submip_end_reason_of(int code) {
     default:
       return -1;
   }
+}
+
+int submip_callers_code(const MipBnbContext *ctx, int code) {
+  return code == ZKERR_ITERATION_LIMIT && !bandb_iteration_limit_spent(ctx) ? ZKERR_TIME_LIMIT
+                                                                            : code;
 }
 
 bool submip_holds_solution(int status) {

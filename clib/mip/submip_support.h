@@ -83,9 +83,9 @@ void submip_take_counters(MipBnbContext *ctx, const SubMipCounters &c);
 bool submip_shape_with_own_senses(const MipBnbContext *ctx, SubMipShape *shape);
 
 // The sub-MIP solve of the working model under `s` (from the search's own parameter block unless
-// `s` names another), its work counted in the context's counters
-// (handed over and taken back). *counters, when given, receives the counters as the sub-MIP left
-// them. Returns the sub-MIP's code.
+// `s` names another), its work added to the context's counters whatever its mode (a mode-0
+// sub-MIP counts from zero, the others from the context's counts). *counters, when given,
+// receives the totals and the stop state as the sub-MIP left them. Returns the sub-MIP's code.
 int submip_solve_counted(MipBnbContext *ctx, SubMipSettings *s, SubMipReport *report,
                          SubMipCounters *counters = nullptr);
 
@@ -95,6 +95,11 @@ void submip_put_back(MipBnbContext *ctx, const SubMipReference &r);
 // The end reason a sub-MIP's code gives its caller (0 finished, 1 limit, 2 interrupt, 3 error
 // or branch limit, 7 iteration limit); -1 for a code that is no stop.
 int submip_end_reason_of(int code);
+
+// The code a sub-MIP's stop gives its caller: a sub-MIP that ends at its own iteration limit (its
+// parameter block's, not the caller's) stops as at its time budget (2017), and 2016 stays only
+// once the caller's own limit is spent as well (bandb_iteration_limit_spent). Other codes pass.
+int submip_callers_code(const MipBnbContext *ctx, int code);
 
 // Whether a MipSolution status holds a point (1, 5 or 8).
 bool submip_holds_solution(int status);

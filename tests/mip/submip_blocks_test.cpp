@@ -3,12 +3,14 @@
 // block's stored part is the enumerated optimum of the block as its passes see it (with the
 // caller's fixings in a first pass, without them in a second), with or without a reference
 // point; the parts compose a feasible incumbent; and the model's types, bounds (the caller's
-// fixings stay), parameters, cut pool and the integer data come back as they were.
+// fixings stay), parameters, cut pool and the integer data come back as they were; a block's
+// pass stopped at its own iteration limit leaves the later blocks their passes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "mip/block_state.h"
@@ -24,6 +26,7 @@
 #include "tests/mip/heuristic_context_fixture.h"
 #include "tests/mip/random_block_mip.h"
 #include "tests/presolve/mip_replay.h"
+#include "zunka.h"
 
 namespace {
 
@@ -374,6 +377,58 @@ TEST_F(BlockModelRun, PassedDeadlineLeavesTheLaterBlocksUnsolved) {
     ASSERT_NO_FATAL_FAILURE(take_back_fixings());
   }
   EXPECT_EQ(runs, 4);
+}
+
+// Three blocks whose sub-MIPs start from a parameter block with an iteration limit of 0, so
+// that a pass that solves a relaxation stops at that limit: while the caller has no limit of its
+// own every block gets its pass and the passes end without error; with the caller's own limit
+// spent the first pass that stops ends the passes with 2016, the later blocks starting no search.
+TEST_F(BlockModelRun, BlockIterationLimitLeavesTheLaterBlocksTheirTurn) {
+  for (const double own_limit : {-1.0, 0.0}) {
+    std::mt19937 gen(4409);
+    int runs = 0, stops = 0;
+    for (int round = 0; round < 60 && runs < 8; ++round) {
+      RandomBlockMip r;
+      std::vector<double> point;
+      if (!draw_fixed(gen, 3, &r, &point)) continue;
+      ASSERT_FALSE(HasFatalFailure());
+      SCOPED_TRACE("round " + std::to_string(round) + ", own limit " + std::to_string(own_limit));
+      ++runs;
+      ctx.params.mip_itrlim = 0;
+      ctx.settings.itr_limit = own_limit;
+      ctx.settings.has_time_limit = 1;
+      ctx.settings.timlim = 3600;
+      model->lp_params->callbackfreq = 0;
+      PassWatch watch;
+      watch.model = model;
+      watch.types = types();
+      watch.blocks = 3;
+      watch.calls.assign(3, 0);
+      ASSERT_EQ(ZKsetCallback(model, watch_passes, &watch), 0);
+      int improved = 0;
+      const int error = solve_blocks(&improved);
+      ASSERT_EQ(ZKsetCallback(model, nullptr, nullptr), 0);
+      EXPECT_GT(watch.calls[0], 0);
+      if (own_limit < 0) {
+        EXPECT_EQ(error, 0);
+        EXPECT_GT(watch.calls[1], 0) << "the second block was not solved";
+        EXPECT_GT(watch.calls[2], 0) << "the third block was not solved";
+      } else {
+        EXPECT_TRUE(error == 0 || error == ZKERR_ITERATION_LIMIT) << error;
+        stops += error == ZKERR_ITERATION_LIMIT;
+        // The blocks that ran come first: none runs after one that did not.
+        EXPECT_FALSE(watch.calls[1] == 0 && watch.calls[2] > 0);
+        if (error == 0) {
+          EXPECT_GT(watch.calls[2], 0) << "the passes ended early without a stop";
+        }
+      }
+      ASSERT_NO_FATAL_FAILURE(take_back_fixings());
+    }
+    EXPECT_EQ(runs, 8);
+    if (own_limit >= 0) {
+      EXPECT_GT(stops, 0);
+    }
+  }
 }
 
 // A search that itself serves a block pass (reference mode 1: every gap infinite) solves the

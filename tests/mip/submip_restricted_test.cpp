@@ -5,7 +5,8 @@
 // incumbent put back, and whatever way it ends the model's parameters, its bounds (once the
 // caller takes its fixings back), the cut pool and the integer data are as they were; a closed
 // gate solves nothing and still restores everything, and so does a call with no time left; a
-// sub-MIP stopped at its own iteration limit is no error of a caller with iterations left.
+// sub-MIP stopped at its own iteration limit is no error of a caller with iterations left, and a
+// sub-MIP's work adds to the caller's counts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -415,6 +416,46 @@ TEST_F(RestrictedRun, SubMipIterationLimitIsTheCallersOnlyWhenItsOwnIsSpent) {
   EXPECT_GT(stopped, kSeeds / 2);
   EXPECT_EQ(errors_without_own_limit, 0);
   EXPECT_EQ(searched_without_own_limit, searched_with_own_limit);
+}
+
+// After a sub-MIP the caller's counts are its own plus the sub-MIP's work, whatever the mode: a
+// sub-MIP of mode 0 counts from zero (its work, measured from a caller with no counts, is added
+// to the caller's), one of mode 1 from the caller's counts.
+TEST_F(RestrictedRun, SubMipWorkAddsToTheCallersCounts) {
+  struct Counts {
+    int lps, branches;
+    double iterations;
+  };
+  const auto counts = [&] {
+    return Counts{ctx.stats.lp_count, ctx.stats.branch_count, ctx.stats.sim_iters};
+  };
+  const auto run = [&](uint32_t seed, int mode, const Counts &seeded) {
+    start(search_test_mip(seed, 12, 8, 3, 5, 9));
+    ctx.stats.lp_count = seeded.lps;
+    ctx.stats.branch_count = seeded.branches;
+    ctx.stats.sim_iters = seeded.iterations;
+    SubMipSettings s;
+    s.submip_mode = mode;
+    SubMipReport report;
+    SubMipCounters handed;
+    EXPECT_EQ(submip_solve_counted(&ctx, &s, &report, &handed), 0) << seed;
+    EXPECT_EQ(handed.lp_count, ctx.stats.lp_count) << seed;
+    EXPECT_EQ(handed.sim_iters, ctx.stats.sim_iters) << seed;
+    return counts();
+  };
+  const Counts caller{100000, 30000, 5e6};
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    const Counts own = run(seed, 0, Counts{0, 0, 0});
+    ASSERT_GT(own.lps, 0) << seed;
+    const Counts total = run(seed, 0, caller);
+    EXPECT_EQ(total.lps, caller.lps + own.lps) << seed;
+    EXPECT_EQ(total.branches, caller.branches + own.branches) << seed;
+    EXPECT_EQ(total.iterations, caller.iterations + own.iterations) << seed;
+    const Counts seeded = run(seed, 1, caller);
+    EXPECT_GT(seeded.lps, caller.lps) << seed;
+    EXPECT_GE(seeded.branches, caller.branches) << seed;
+    EXPECT_GE(seeded.iterations, caller.iterations) << seed;
+  }
 }
 
 // A closed gate: the parameters are switched and given back, the outputs cleared, nothing is
