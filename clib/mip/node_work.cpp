@@ -139,10 +139,11 @@ bool cut_off_on_divisor(MipBnbContext *ctx, int status) {
   return base + steps * g >= cutoff_limit(ctx) - 1e-9 * (1 + std::fabs(cutoff_limit(ctx)));
 }
 
-// The rounding heuristic on the node's relaxation point. Returns 0 or the incumbent update's
-// error; a point it finds is offered without a node, so the node outcome prunes against it.
+// The rounding heuristic on the node's relaxation point, when its share of the time allows.
+// Returns 0 or the incumbent update's error; a point it finds is offered without a node, so the
+// node outcome prunes against it.
 int round_node_relaxation(MipBnbContext *ctx, int frac_count) {
-  if (frac_count == 0 || !bnbround_wanted(ctx)) return 0;
+  if (frac_count == 0 || !bnbround_wanted(ctx) || !bnbround_node_turn(ctx)) return 0;
   int found = 0;
   return ctx->heuristics.round_relaxation(ctx, frac_count, kRoundingEffortNodes, &found);
 }

@@ -21,6 +21,7 @@
 #include "mip/row_repair_maps.h"
 #include "mip/row_repair_toolkit.h"
 #include "mip/single_row_rounding.h"
+#include "mip/submip_support.h"
 #include "model/solver_model.h"
 #include "nlp/nlp_eval.h"
 
@@ -491,6 +492,16 @@ bool bnbround_wanted(const MipBnbContext *ctx) {
   // a model with cones it would offer points that break them.
   return ctx->settings.relaxation_rounding && ctx->settings.heu_level > 0 &&
          ctx->heuristics.round_relaxation && ctx->model->num_cones == 0;
+}
+
+bool bnbround_node_turn(const MipBnbContext *ctx) {
+  const HeuristicCounter &spent = ctx->stats.heuristics.of(HeuristicKind::kRounding);
+  if (spent.seconds > kNodeRoundingShare * submip_wall_seconds(ctx) + kNodeRoundingStart)
+    return false;
+  const double left = submip_time_left(ctx);
+  if (left < 0) return true;
+  const double mean_call = spent.calls > 0 ? spent.seconds / spent.calls : 0;
+  return left > 0 && mean_call <= kNodeRoundingShare * left;
 }
 
 int bnbround_round_point(MipBnbContext *ctx, const double *point, double point_objective,

@@ -59,7 +59,7 @@ int node_tentative_solve(MipBnbContext *ctx, double deadline, int confirm, Tenta
 }
 
 int node_round_trial_point(MipBnbContext *ctx, const double *x, double objective, int *frac_list) {
-  if (!bnbround_wanted(ctx) || !ctx->heuristics.round_point) return 0;
+  if (!bnbround_wanted(ctx) || !ctx->heuristics.round_point || !bnbround_node_turn(ctx)) return 0;
   int fixed_fractional = 0;
   const int count = bbipdata_collect_fractional(&ctx->ipdata, x, frac_list, nullptr,
                                                 &fixed_fractional, ctx->settings.inttol,

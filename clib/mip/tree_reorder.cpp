@@ -283,7 +283,8 @@ int solve_box(Walk &w, double *z) {
                                                      nullptr, &weak, ctx->settings.inttol,
                                                      ctx->settings.rel_int_tol);
   if (fractional > 0) {
-    if (ctx->settings.heu_level >= 1 && bnbround_wanted(ctx) && ctx->heuristics.round_relaxation) {
+    if (ctx->settings.heu_level >= 1 && bnbround_wanted(ctx) && ctx->heuristics.round_relaxation &&
+        bnbround_node_turn(ctx)) {
       int found = 0;
       if (const int rc = ctx->heuristics.round_relaxation(ctx, fractional, 20, &found))
         w.error = rc;

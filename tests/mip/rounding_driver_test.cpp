@@ -1,25 +1,104 @@
 // The rounding heuristic driver and its class passes, each case in both senses: the single
 // equality row, the class-12 and one-sided passes, the work-size and effort limits, the tail pass,
 // success read from the call's own offer, the block loop, and random small MIPs whose every
-// rounded incumbent is checked against the dense model and never beats the enumerated optimum.
+// rounded incumbent is checked against the dense model and never beats the enumerated optimum;
+// the node rounding's turn, held to its share of the time and to the search's time limit.
 #include "mip/rounding_driver.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "core/timestamp.h"
+#include "mip/bnb_context.h"
 #include "mip/class_rounding.h"
 #include "mip/covering_rounding.h"
+#include "mip/heuristic_clock.h"
 #include "mip/incumbent.h"
 #include "mip/partition_rounding.h"
 #include "mip/single_row_rounding.h"
+#include "mip/submip_support.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/rounding_fixture.h"
 
 namespace {
+
+// The node rounding's turn over the rounding's seconds so far, the search's age and its time
+// limit (-1 none).
+TEST(NodeRoundingTurn, ShareAndTimeLeftTable) {
+  struct Case {
+    const char *name;
+    double spent;
+    int calls;
+    int age;  // whole seconds since the search began
+    double time_limit;
+    bool turn;
+  };
+  const Case cases[] = {
+      {"nothing spent", 0, 0, 0, -1, true},
+      {"the start allowance", 0.9 * kNodeRoundingStart, 3, 0, -1, true},
+      {"past the start allowance", 2 * kNodeRoundingStart, 3, 0, -1, false},
+      {"within the share of an old search", 0.9 * kNodeRoundingShare * 100, 50, 100, -1, true},
+      {"past the share of an old search", 1.2 * kNodeRoundingShare * 100 + kNodeRoundingStart, 50,
+       100, -1, false},
+      {"time left for a mean call", 0.01, 10, 10, 11, true},
+      {"a mean call above its share of the time left", 0.05, 5, 10, 10.1, false},
+      {"less left than a mean call", 0.5, 1, 10, 10.2, false},
+      {"no time left", 0, 0, 10, 5, false},
+  };
+  for (const Case &c : cases) {
+    MipBnbContext ctx;
+    ctx.stats.start_time = tstamp_now();
+    ctx.stats.start_time.seconds -= c.age;
+    HeuristicCounter &r = ctx.stats.heuristics.of(HeuristicKind::kRounding);
+    r.seconds = c.spent;
+    r.calls = c.calls;
+    ctx.settings.has_time_limit = c.time_limit >= 0 ? 1 : 0;
+    ctx.settings.timlim = c.time_limit;
+    EXPECT_EQ(bnbround_node_turn(&ctx), c.turn) << c.name;
+  }
+}
+
+// Nodes that round whenever their turn comes, each rounding 3 ms of wall time on the rounding's
+// clock between 2 ms of other work, under a time limit of 0.25 s: the rounding's seconds never
+// pass its share of the search's time by more than the call that crossed it, and no call starts
+// once a mean call would take more than its share of the time left.
+TEST(NodeRoundingTurn, NoCallRunsPastTheShareOrTheTimeLimit) {
+  const auto busy = [](double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+    }
+  };
+  MipBnbContext ctx;
+  ctx.stats.start_time = tstamp_now();
+  ctx.settings.has_time_limit = 1;
+  ctx.settings.timlim = 0.25;
+  const HeuristicCounter &r = ctx.stats.heuristics.of(HeuristicKind::kRounding);
+  double last_call = 0;
+  int late_starts = 0;
+  while (submip_wall_seconds(&ctx) < ctx.settings.timlim + 0.05) {
+    busy(0.002);
+    if (!bnbround_node_turn(&ctx)) continue;
+    const double mean = r.calls > 0 ? r.seconds / r.calls : 0;
+    late_starts += mean > kNodeRoundingShare * (ctx.settings.timlim - submip_wall_seconds(&ctx));
+    const double before = r.seconds;
+    {
+      const HeuristicClock clock(&ctx, HeuristicKind::kRounding);
+      busy(0.003);
+    }
+    last_call = r.seconds - before;
+    EXPECT_LE(r.seconds, kNodeRoundingShare * submip_wall_seconds(&ctx) + kNodeRoundingStart +
+                             last_call + 1e-3);
+  }
+  EXPECT_GT(r.calls, 0);
+  EXPECT_EQ(late_starts, 0);
+  EXPECT_LE(r.seconds, kNodeRoundingShare * submip_wall_seconds(&ctx) + kNodeRoundingStart +
+                           last_call + 1e-3);
+}
 
 struct RoundingDriverTest : RoundingFixture {
   // The independent blocks of the columns' block numbers (from 1), as the block split leaves
