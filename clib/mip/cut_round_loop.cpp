@@ -47,6 +47,13 @@ constexpr int kCardinalityPasses = 3;
 // the passes of misc06, fixnet6, qiu and rentacar mostly close 2e-3 to 7e-2 of it per model's
 // worth, those of misc07 (cuts over 85 % of the columns) mostly 2e-4 to 2e-3.
 constexpr double kUngatedGainPerEntries = 2e-3;
+// A root round whose several dispatcher cuts move the bound by less than this share of the gap
+// to the target (of |objective| + 1 without one) still gives the tableau cuts their second
+// chance. Measured over 32 public files (share of the root gap closed, mean 0.479 -> 0.482,
+// median 0.376 -> 0.419): mod011 0.33 -> 0.46, blend2 0.15 -> 0.21, harp2 0.42 -> 0.45, arki001
+// 0.37 -> 0.31. A share of 1e-2 and more lost more than it gained (mod008 0.80 -> 0.45, air04,
+// lseu): tableau cuts after useful rounds took the room of the separators' better cuts.
+constexpr double kWeakRoundShare = 1e-3;
 constexpr const char *kPoolEmptySlack =
     "\n WARNING: The cut pool is empty, deleting cuts with slack num=%u ";
 constexpr const char *kPoolEmpty =
@@ -61,7 +68,7 @@ bool solved(int s) {
 struct RoundCost {
   double separation_seconds = 0, resolve_seconds = 0, iterations = 0;
   bool rebuilt = false;
-  int resolves = 0;
+  int resolves = 0, first_resolve_cuts = 0;
   bool past_gate = false;
 };
 
@@ -226,6 +233,21 @@ bool tableau_try(Loop *l, bool *infeasible) {
   return l->rc == 0 && !*infeasible;
 }
 
+// The gain of the relaxation objective since `before` (positive when the bound moved) and the
+// gap it is measured against: that to the target, |before| + 1 without one.
+struct BoundGain {
+  double gain = 0, gap = 1;
+};
+
+BoundGain gain_since(const MipBnbContext *ctx, double before) {
+  const double sgn = ctx->lpdata.obj_sign;
+  const bool target = ctx->outcome.mip_status == 3 || ctx->incumbent.usecutoffobj > 0;
+  BoundGain g;
+  g.gain = (relaxation_objective(ctx) - before) * sgn;
+  g.gap = target ? std::fabs(ctx->incumbent.incumbent_obj * sgn - before) : std::fabs(before) + 1;
+  return g;
+}
+
 // After the re-solve of a round with an ungated tableau pass: the pass pays when its bound gain
 // is at least kUngatedGainPerEntries times the gap to the target (|objective| + 1 without one)
 // times its entries over the model's at set-up (those the gate weighs the pool against). After
@@ -235,14 +257,10 @@ void judge_ungated_pass(Loop *l) {
   UngatedPass &u = l->ungated;
   if (!u.open) return;
   MipBnbContext *ctx = l->ctx;
-  const double sgn = ctx->lpdata.obj_sign;
-  const double gain = (relaxation_objective(ctx) - u.objective) * sgn;
-  const bool target = ctx->outcome.mip_status == 3 || ctx->incumbent.usecutoffobj > 0;
-  const double gap = target ? std::fabs(ctx->incumbent.incumbent_obj * sgn - u.objective)
-                            : std::fabs(u.objective) + 1;
+  const BoundGain g = gain_since(ctx, u.objective);
   const double model_entries = static_cast<double>(ctx->structure.row_matrix_nnz);
   const double share = model_entries > 0 ? static_cast<double>(u.entries) / model_entries : 0;
-  if (gain >= kUngatedGainPerEntries * gap * share)
+  if (g.gain >= kUngatedGainPerEntries * g.gap * share)
     l->unpaid_passes = 0;
   else if (++l->unpaid_passes >= std::max(1, l->in->max_nonimp))
     l->gate_kept = true;
@@ -321,6 +339,10 @@ bool second_chance(Loop *l, bool *deep_tried, bool *infeasible) {
   return true;
 }
 
+// Whether a round's cuts are re-solved before its second chance: never, always (its one cut), or
+// when they moved the bound little.
+enum class AtOnce { kNo, kOneCut, kIfWeak };
+
 // The mid-round check: a round whose dispatcher found exactly one cut, without tableau cuts in
 // the round, is re-solved at once so that the second chance reads the new point, while the
 // basis is factored and the counted cuts stay short (100 entries on average) and few (4 / 3 of
@@ -335,9 +357,27 @@ bool resolve_at_once(const Loop &l) {
          counted_nnz <= 4.0 / 3.0 * ctx->structure.row_matrix_nnz * ctx->settings.add_cut_per;
 }
 
+// Whether the dispatcher's several cuts of a root round without tableau cuts are re-solved at
+// once, so that the tableau cuts still get their second chance at the new point when those cuts
+// moved the bound little: weak cuts of the separators would otherwise take the round from the
+// tableau cuts.
+bool weak_check_due(const Loop &l) {
+  const MipBnbContext *ctx = l.ctx;
+  const CutRoundLoop *in = l.in;
+  return in->in_tree == 0 && in->counts.round_cuts > 1 && in->bound_cands->bound_count == 0 &&
+         linear(ctx) && advanced_basis_is_factored(ctx->model) == 1 && tableau_allowed(l) &&
+         !cut_time_is_up(l);
+}
+
+// The bound moved by less than kWeakRoundShare of the gap since `before`.
+bool moved_little(const Loop &l, double before) {
+  const BoundGain g = gain_since(l.ctx, before);
+  return g.gain < kWeakRoundShare * g.gap;
+}
+
 // The separation of one round; false when the loop leaves (an error, or a settled node).
-// *at_once is set when the round's one cut is to be re-solved before the second chance.
-bool separate(Loop *l, bool *deep_tried, bool *infeasible, bool *at_once) {
+// *at_once says whether the round's cuts are re-solved before the second chance.
+bool separate(Loop *l, bool *deep_tried, bool *infeasible, AtOnce *at_once) {
   MipBnbContext *ctx = l->ctx;
   CutRoundLoop *in = l->in;
   const int level_now = l->level;
@@ -373,7 +413,10 @@ bool separate(Loop *l, bool *deep_tried, bool *infeasible, bool *at_once) {
     }
     if (in->counts.round_cuts == 0 && linear(ctx) && !tableau_done)
       return second_chance(l, deep_tried, infeasible);
-    *at_once = !tableau_done && resolve_at_once(*l);
+    if (!tableau_done)
+      *at_once = resolve_at_once(*l)  ? AtOnce::kOneCut
+                 : weak_check_due(*l) ? AtOnce::kIfWeak
+                                      : AtOnce::kNo;
   }
   return true;
 }
@@ -684,6 +727,7 @@ void record_round(Loop *l) {
   r.rebuilt = l->cost.rebuilt;
   r.resolve_iterations = l->cost.iterations;
   r.resolves = l->cost.resolves;
+  r.first_resolve_cuts = l->cost.resolves > 1 ? l->cost.first_resolve_cuts : 0;
   r.past_gate = l->cost.past_gate;
   r.objective = relaxation_objective(l->ctx);
   l->in->reports->push_back(r);
@@ -770,21 +814,25 @@ RoundEnd resolve_round(Loop *l, bool deep_tried) {
   return after_resolve(l, deep_tried, status, added);
 }
 
-// The round whose one cut is re-solved at once: on a point that keeps a basis the second chance
-// runs, its bound candidates follow, and its cuts get a re-solve of their own; the round's cuts
+// The round whose cuts are re-solved at once: on a point that keeps a basis (and, for several
+// dispatcher cuts, after a bound gain below kWeakRoundShare of the gap) the second chance runs,
+// its bound candidates follow, and its cuts get a re-solve of their own; the round's cuts
 // together then meet the progress rules. Each re-solve closes the bookkeeping of the cuts it
 // solved, so that no cut is counted twice.
-RoundEnd mid_round(Loop *l, bool deep_tried) {
+RoundEnd mid_round(Loop *l, bool deep_tried, AtOnce at_once) {
   CutRoundLoop *in = l->in;
   start_resolve(l);
   const int added_first = in->counts.round_cuts;
+  const double before = relaxation_objective(l->ctx);
   int status = 0;
   RoundEnd end = resolve_cuts(l, &status);
-  if (end == RoundEnd::kLeave || status != kRelaxBasicOptimal) {
+  if (end == RoundEnd::kLeave || status != kRelaxBasicOptimal ||
+      (at_once == AtOnce::kIfWeak && !moved_little(*l, before))) {
     record_round(l);
     return end == RoundEnd::kLeave ? end : after_resolve(l, deep_tried, status, added_first);
   }
   const int first = in->counts.round_cuts;
+  l->cost.first_resolve_cuts = first;
   in->counts.round_cuts = in->counts.reserved_cuts = 0;
   const PackedTimeStamp again = tstamp_now();
   bool infeasible = false;
@@ -841,15 +889,16 @@ RoundEnd round(Loop *l) {
     l->reactivated = true;
     if (l->rc != 0) return RoundEnd::kLeave;
   } else if (in->counts.round_cuts == 0) {
-    bool infeasible = false, at_once = false;
+    bool infeasible = false;
+    AtOnce at_once = AtOnce::kNo;
     if (!separate(l, &deep_tried, &infeasible, &at_once)) {
       if (infeasible) settle_infeasible(l);
       return RoundEnd::kLeave;
     }
-    if (at_once) {
+    if (at_once != AtOnce::kNo) {
       l->last_added = true;
       l->cost.separation_seconds = elapsed(separation_start);
-      if (mid_round(l, deep_tried) == RoundEnd::kLeave) return RoundEnd::kLeave;
+      if (mid_round(l, deep_tried, at_once) == RoundEnd::kLeave) return RoundEnd::kLeave;
       return end_of_round(l) ? RoundEnd::kLeave : RoundEnd::kNext;
     }
     if (!apply_bound_candidates(l)) {

@@ -3,7 +3,9 @@
 // dispatcher, the bound candidates, the re-solve, the heuristic step, and the progress rules
 // that decide from the change of the relaxation objective, the size of the pool, the time used
 // and the status of the relaxation whether another round is worth its cost. A round whose
-// dispatcher finds a single cut is re-solved at once, before its second chance. A round
+// dispatcher finds a single cut is re-solved at once, before its second chance; so is a root
+// round whose dispatcher finds several, the second chance then running when they moved the
+// bound little. A round
 // without a time budget at the root reads the tableau past the pool-density gate while such
 // passes pay for the entries they add (at most max_nonimp in a row that do not). The cut time
 // limit is tested at the end of each round and between the separators of a round, whose cuts
@@ -34,8 +36,9 @@ struct CutRoundReport {
   double resolve_seconds = 0;  // the re-solve, the rebuild of the relaxation included
   bool rebuilt = false;        // the re-solve built the relaxation anew (new cut rows)
   double resolve_iterations = 0;
-  int resolves = 0;      // 2 when the round's one cut was re-solved before its second chance
-  double objective = 0;  // the relaxation objective after the round (model sense)
+  int resolves = 0;            // 2 when the round's cuts were re-solved before its second chance
+  int first_resolve_cuts = 0;  // with 2 re-solves, the cuts of the first
+  double objective = 0;        // the relaxation objective after the round (model sense)
   // The round's tableau pass read the tableau while the pool was too dense for its density gate
   // (a round without a time budget at the root).
   bool past_gate = false;

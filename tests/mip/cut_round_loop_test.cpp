@@ -127,6 +127,41 @@ TEST(CutRoundLoop, OneDispatcherCutIsResolvedBeforeTheSecondChance) {
   }
 }
 
+// The rounds that re-solved the dispatcher's several cuts before a second chance that found
+// more.
+int weak_rounds_with_second_chance(const std::vector<CutRoundReport> &reports) {
+  int count = 0;
+  for (const CutRoundReport &r : reports)
+    count += r.resolves == 2 && r.first_resolve_cuts >= 2 && r.cuts > r.first_resolve_cuts;
+  return count;
+}
+
+// Against a target far beyond any bound the cuts reach, every round's dispatcher cuts move the
+// bound little: a round whose dispatcher finds several is re-solved at once and the tableau cuts
+// get their second chance at the new point (never without tableau cuts). The cuts hold either
+// way.
+TEST(CutRoundLoop, WeakDispatcherCutsLeaveTheTableauItsSecondChance) {
+  for (int level : {kRoundAllBits | 0x4000, (kRoundAllBits | 0x4000) & ~0x1000}) {
+    SCOPED_TRACE(level);
+    int weak = 0;
+    for (uint32_t seed = 1; seed <= 30; ++seed) {
+      SCOPED_TRACE(seed);
+      CutRoundFixture f;
+      f.build(oracle_random_mip(seed, 7, 2, 5));
+      if (::testing::Test::HasFatalFailure()) return;
+      f.mip.ctx.outcome.mip_status = 3;
+      f.mip.ctx.incumbent.incumbent_obj = 1e6;
+      std::vector<CutRoundReport> reports;
+      CutRoundLoop loop = f.loop(level, 8);
+      loop.reports = &reports;
+      EXPECT_EQ(divbandb_cut_round_loop(&f.mip.ctx, &loop), 0);
+      EXPECT_EQ(oracle_check_pool(f.mip, f.mip.lower(), f.mip.upper()), "");
+      weak += weak_rounds_with_second_chance(reports);
+    }
+    EXPECT_EQ(weak > 0, (level & 0x1000) != 0);
+  }
+}
+
 // A relaxation below the best bound in two rounds at the root raises the restart question: the
 // loop leaves with restart_due only when the caller allows a restart.
 TEST(CutRoundLoop, RestartCheckLeavesOnlyWhenTheCallerAllowsIt) {
