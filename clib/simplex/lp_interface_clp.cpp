@@ -744,12 +744,18 @@ bool needs_primal_verdict(ClpSimplex &m, const LpiSettings &s) {
   return !basis_proves_infeasibility(m);
 }
 
-// Our infinite bounds as Clp's, in place in the arrays Clp copied.
-void infinite_bounds_for_clp(ClpSimplex *m) {
-  for (double *bounds : {m->columnLower(), m->columnUpper()})
-    for (int j = 0; j < m->numberColumns(); ++j) bounds[j] = to_clp_bound(bounds[j]);
-  for (double *bounds : {m->rowLower(), m->rowUpper()})
-    for (int i = 0; i < m->numberRows(); ++i) bounds[i] = to_clp_bound(bounds[i]);
+// Our infinite bounds as Clp's, in place in the arrays Clp copied from the problem. An array the
+// problem left NULL holds Clp's own defaults, which are in its terms already: a load that lpi_fill
+// completes passes over none of them.
+void infinite_bounds_for_clp(ClpSimplex *m, const LpiProblem &p) {
+  const auto convert = [](const double *given, double *bounds, int count) {
+    if (!given) return;
+    for (int k = 0; k < count; ++k) bounds[k] = to_clp_bound(bounds[k]);
+  };
+  convert(p.col_lower, m->columnLower(), m->numberColumns());
+  convert(p.col_upper, m->columnUpper(), m->numberColumns());
+  convert(p.row_lower, m->rowLower(), m->numberRows());
+  convert(p.row_upper, m->rowUpper(), m->numberRows());
 }
 
 // The caller's column-wise matrix read in place: the values and row indices are the caller's
@@ -870,7 +876,7 @@ int lpi_load(LpiSolver *solver, const LpiProblem *p) {
                        p->row_lower, p->row_upper);
     }
     solver->lent = lent_entries >= 0;
-    infinite_bounds_for_clp(clp.get());
+    infinite_bounds_for_clp(clp.get(), *p);
     clp->createStatus();
     solver->clp = std::move(clp);
     solver->loaded = true;
