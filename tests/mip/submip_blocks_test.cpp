@@ -294,6 +294,19 @@ int watch_passes(SolverModel *handed, int, void *data) {
   return current == w->stop_in ? 1 : 0;
 }
 
+// Gives the run a time limit, so that the sub-MIP asks the callback at its start, its presolve
+// and relaxations at every report, and hears each block's pass through `watch`.
+void watch_block_passes(BlockModelRun *run, PassWatch *watch, int blocks) {
+  run->ctx.settings.has_time_limit = 1;
+  run->ctx.settings.timlim = 3600;
+  run->model->lp_params->callbackfreq = 0;
+  watch->model = run->model;
+  watch->types = run->types();
+  watch->blocks = blocks;
+  watch->calls.assign(blocks, 0);
+  ASSERT_EQ(ZKsetCallback(run->model, watch_passes, watch), 0);
+}
+
 // Three blocks, a stop asked while the second block's sub-MIP runs: the passes end there with
 // 2023, the third block's pass never runs, the first keeps the part its pass stored, and the
 // model comes back as it was.
@@ -307,18 +320,9 @@ TEST_F(BlockModelRun, StopInTheSecondBlockLeavesTheThirdUnsolved) {
     ASSERT_FALSE(HasFatalFailure());
     SCOPED_TRACE(round);
     ++runs;
-    // The sub-MIP asks the callback at its start once the solve has a time limit, its
-    // presolve and relaxations at every report.
-    ctx.settings.has_time_limit = 1;
-    ctx.settings.timlim = 3600;
-    model->lp_params->callbackfreq = 0;
     PassWatch watch;
-    watch.model = model;
-    watch.types = types();
-    watch.blocks = 3;
     watch.stop_in = 1;
-    watch.calls.assign(3, 0);
-    ASSERT_EQ(ZKsetCallback(model, watch_passes, &watch), 0);
+    ASSERT_NO_FATAL_FAILURE(watch_block_passes(this, &watch, 3));
     const HeuristicVisibleState before = visible_state();
     const std::vector<unsigned char> types_before = types();
     const std::vector<double> bounds_before = model_bounds();
@@ -351,17 +355,10 @@ TEST_F(BlockModelRun, PassedDeadlineLeavesTheLaterBlocksUnsolved) {
     ASSERT_FALSE(HasFatalFailure());
     SCOPED_TRACE(round);
     ++runs;
-    ctx.settings.has_time_limit = 1;
-    ctx.settings.timlim = 3600;
-    model->lp_params->callbackfreq = 0;
     PassWatch watch;
-    watch.model = model;
-    watch.types = types();
-    watch.blocks = 3;
     watch.ctx = &ctx;
     watch.deadline_in = 0;
-    watch.calls.assign(3, 0);
-    ASSERT_EQ(ZKsetCallback(model, watch_passes, &watch), 0);
+    ASSERT_NO_FATAL_FAILURE(watch_block_passes(this, &watch, 3));
     const std::vector<unsigned char> types_before = types();
     const std::vector<double> bounds_before = model_bounds();
     int improved = 0;
@@ -396,15 +393,8 @@ TEST_F(BlockModelRun, BlockIterationLimitLeavesTheLaterBlocksTheirTurn) {
       ++runs;
       ctx.params.mip_itrlim = 0;
       ctx.settings.itr_limit = own_limit;
-      ctx.settings.has_time_limit = 1;
-      ctx.settings.timlim = 3600;
-      model->lp_params->callbackfreq = 0;
       PassWatch watch;
-      watch.model = model;
-      watch.types = types();
-      watch.blocks = 3;
-      watch.calls.assign(3, 0);
-      ASSERT_EQ(ZKsetCallback(model, watch_passes, &watch), 0);
+      ASSERT_NO_FATAL_FAILURE(watch_block_passes(this, &watch, 3));
       int improved = 0;
       const int error = solve_blocks(&improved);
       ASSERT_EQ(ZKsetCallback(model, nullptr, nullptr), 0);
@@ -452,15 +442,8 @@ TEST_F(BlockModelRun, BlockPassSubMipSolvesTheWholeModel) {
     fixed.upper.assign(model->upper, model->upper + model->num_cols);
     const double expected = enumerated_optimum(fixed, fixed.lower, fixed.upper);
     ctx.progress.log_mode = ref_mode;
-    ctx.settings.has_time_limit = 1;
-    ctx.settings.timlim = 3600;
-    model->lp_params->callbackfreq = 0;
     PassWatch watch;
-    watch.model = model;
-    watch.types = types();
-    watch.blocks = count;
-    watch.calls.assign(count, 0);
-    ASSERT_EQ(ZKsetCallback(model, watch_passes, &watch), 0);
+    ASSERT_NO_FATAL_FAILURE(watch_block_passes(this, &watch, count));
     int improved = 0;
     EXPECT_EQ(solve_blocks(&improved), 0);
     ASSERT_EQ(ZKsetCallback(model, nullptr, nullptr), 0);
