@@ -9,7 +9,10 @@
 #include <new>
 
 #include "core/error_path.h"
+#include "mip/caller_callback.h"
+#include "mip/problem_copy.h"
 #include "mip/solution_report.h"
+#include "model/routine_handle.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 
@@ -38,18 +41,18 @@ struct KeptSolution {
   std::vector<double> x;
 };
 
-// Appends the exclusion row of the model's MIP solution. *added false (and 0) when the model has
-// no type letters or no 0/1 column.
-int append_exclusion_row(SolverModel *model, ExclusionRow *row, const MipModelEdits &edits,
-                         bool *added) {
-  *added = false;
-  if (!model->var_types || !bnbsolve_exclusion_row(model, model->mip_solution->x, row)) return 0;
-  const int begins[2] = {0, static_cast<int>(row->cols.size())};
+// Appends `row` to the model.
+int add_exclusion_row(SolverModel *model, const ExclusionRow &row, const MipModelEdits &edits) {
+  const int begins[2] = {0, static_cast<int>(row.cols.size())};
   char type = 'G';
-  const int rc = edits.add_rows(model, 1, &type, nullptr, begins, row->values.data(),
-                                row->cols.data(), &row->rhs);
-  *added = rc == 0;
-  return rc;
+  return edits.add_rows(model, 1, &type, nullptr, begins, row.values.data(), row.cols.data(),
+                        &row.rhs);
+}
+
+// The exclusion row of the model's MIP solution into *row. False when the model has no type
+// letters or no 0/1 column.
+bool exclusion_row_of(const SolverModel *model, ExclusionRow *row) {
+  return model->var_types && bnbsolve_exclusion_row(model, model->mip_solution->x, row);
 }
 
 // Writes solution k to "<base>_<k>.sol"; a file that cannot be written is passed over.
@@ -78,44 +81,90 @@ int put_back(SolverModel *model, const KeptSolution &first) {
 }
 
 struct KBestRun {
-  SolverModel *model;
+  SolverModel *caller;
   const std::string *base;  // null: no files
   KBestCallback callback;
   void *user_data;
   int k;
   const MipModelEdits *edits;
-  int added = 0;  // exclusion rows in the model
+  // Every solve works on a fresh copy of the caller's model holding the exclusion rows so far, as
+  // a solve of the caller's model starts from a problem of its own: nothing of the solve before
+  // (cuts, search state) carries over. The copy solved last, and the one made next.
+  CallerCallback lent{};  // the caller's MIP routine, lent to the copies
+  MipProblemCopy copies[2]{};
+  int last = -1;  // none yet
+  std::vector<ExclusionRow> rows{};
+  int added = 0;  // exclusion rows in the last copy
   unsigned found = 0;
+
+  // The model holding the last solution: the last copy, or the caller's model before the first.
+  SolverModel *model() const { return last < 0 ? caller : copies[last].get(); }
 };
 
-// The search loop: ends with 0 when no further solution can be cut off or found, or K were
-// found; with the error of a row change or a solve; with 2023 when the callback asks.
-int search_further(KBestRun *run, ExclusionRow *row) {
-  SolverModel *model = run->model;
-  for (;;) {
-    bool appended = false;
-    ZK_CALL(append_exclusion_row(model, row, *run->edits, &appended));
-    if (!appended) return 0;
+// The next copy: the caller's model with the last solution's record, the caller's MIP routine
+// and every exclusion row of the run; the copy before it goes.
+int open_next(KBestRun *run) {
+  const int next = run->last < 0 ? 0 : 1 - run->last;
+  ZK_CALL(run->copies[next].open(run->caller, run->caller->num_rows));
+  SolverModel *copy = run->copies[next].get();
+  ZK_CALL(model_alloc_mipsolution(copy));
+  mipcopy_take_record(*run->model()->mip_solution, copy->mip_solution);
+  bnbsolve_lend_caller_callback(copy, run->caller, &run->lent);
+  if (run->last >= 0) run->copies[run->last].close();
+  run->last = next;
+  run->added = 0;
+  for (const ExclusionRow &row : run->rows) {
+    ZK_CALL(add_exclusion_row(copy, row, *run->edits));
     ++run->added;
+  }
+  return 0;
+}
+
+// The user's routine gets the caller's handle; its queries about the solve reach the copy.
+int tell_caller(const KBestRun &run, const MipSolution &mip) {
+  if (!run.callback) return 0;
+  const RoutineHandleScope handle(run.caller, run.model());
+  return run.callback(run.caller, run.user_data, mip.obj, mip.x);
+}
+
+// The search loop: ends with 0 when no further solution can be cut off or found, or K were
+// found; with the error of a copy, a row change or a solve; with 2023 when the callback asks.
+int search_further(KBestRun *run, ExclusionRow *row) {
+  for (;;) {
+    if (!exclusion_row_of(run->model(), row)) return 0;
+    try {
+      run->rows.push_back(*row);
+    } catch (const std::bad_alloc &) {
+      return ZKERR_OUT_OF_MEMORY;
+    }
+    ZK_CALL(open_next(run));
+    SolverModel *model = run->model();
     ZK_CALL(run->edits->solve_mip(model, nullptr));
     const MipSolution *mip = model->mip_solution;
     if (!holds_start(mip)) return 0;
     ++run->found;
     if (run->base) write_numbered_file(model, *run->base, run->found);
-    if (run->callback && run->callback(model, run->user_data, mip->obj, mip->x) != 0)
-      return ZKERR_USER_INTERRUPT;
+    if (tell_caller(*run, *mip) != 0) return ZKERR_USER_INTERRUPT;
     if (static_cast<int64_t>(run->found) >= run->k) return 0;
   }
 }
 
-// Deletes the run's rows from the last down to the first. Returns 0 or the first failure.
+// Deletes the rows of the last copy from the last down to the first, so that its record is the
+// one of the model without them. Returns 0 or the first failure.
 int delete_exclusion_rows(const KBestRun &run, int first_row) {
   int rc = 0;
   for (int i = first_row + run.added - 1; i >= first_row; --i) {
-    const int deleted = run.edits->delete_rows(run.model, 1, &i);
+    const int deleted = run.edits->delete_rows(run.model(), 1, &i);
     if (rc == 0) rc = deleted;
   }
   return rc;
+}
+
+// The run's outcome in the caller's record, which the run started from: the last copy's record,
+// and the code of the last solve.
+void hand_back(const SolverModel *copy, SolverModel *caller) {
+  caller->last_solve_error = copy->last_solve_error;
+  if (copy->mip_solution) mipcopy_take_record(*copy->mip_solution, caller->mip_solution);
 }
 
 }  // namespace
@@ -169,8 +218,10 @@ int bnbsolve_kbest_solutions(SolverModel *model, const char *file_base, KBestCal
   first.obj = mip->obj;
   KBestRun run{model, file_base ? &base : nullptr, callback, user_data, k, &edits};
   int rc = search_further(&run, &row);
+  if (run.last < 0) return rc;
   const int deleted = delete_exclusion_rows(run, m);
   if (rc == 0) rc = deleted;
+  hand_back(run.model(), model);
   if (first_comes_back(model, first) && put_back(model, first) != 0) rc = ZKERR_OUT_OF_MEMORY;
   return rc;
 }
@@ -186,9 +237,9 @@ int bnbsolve_next_best_solution(SolverModel *model, int *status, const MipModelE
   } catch (const std::bad_alloc &) {
     return ZKERR_OUT_OF_MEMORY;
   }
-  bool appended = false;
-  ZK_CALL(append_exclusion_row(model, &row, edits, &appended));
-  return appended ? edits.solve_mip(model, status) : 0;
+  if (!exclusion_row_of(model, &row)) return 0;
+  ZK_CALL(add_exclusion_row(model, row, edits));
+  return edits.solve_mip(model, status);
 }
 
 int bnbsolve_solve_and_write(SolverModel *model, const char *path, const MipModelEdits &edits) {

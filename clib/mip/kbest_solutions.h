@@ -1,7 +1,7 @@
 // Further integer solutions after an optimal or feasible one: the 0/1 assignment of a found
 // solution is cut off by an exclusion row and the MIP is solved again. The K-best run does this
-// up to K times and gives the model back its rows; the next-best step does it once and leaves
-// its row in the model, so that repeated steps walk through the solutions one by one.
+// up to K times on a copy of the model, which it only reads; the next-best step does it once and
+// leaves its row in the model, so that repeated steps walk through the solutions one by one.
 //
 // The exclusion row of a solution x covers the 0/1 columns (type I or B with bounds exactly 0
 // and 1), in column order: -1 on a column at 1 (|x_j - 1| < 0.1), +1 on one at 0, type G and
@@ -38,11 +38,13 @@ int bnbsolve_kbest_file_base(const char *file_base, unsigned last, std::string *
 // The body of ZKgetKBestMIPSols and ZKsolveNextBestMIPsols for a valid handle: up to K further
 // solutions (at least one further solve), each written to "<base>_<k>.sol" when `file_base` is
 // given (a file that cannot be written does not stop the run) and handed to `callback` (may be
-// NULL; a non-zero answer stops the run with 2023). The exclusion rows are deleted on every
-// path; the first solution comes back unless it was only feasible (status 5) and the last one
-// found is at least as good. Returns 0; 2031 without data; 2009 without a MIP solution of
-// status 1 or 5; 2057 for a file base too long for its file names (before anything is solved);
-// 2001; or the code of a row change or a solve.
+// NULL; a non-zero answer stops the run with 2023). The rows and solves go to a copy of the
+// model: the user's routines (the callback, the model's MIP routine) get `model` as their handle,
+// whose queries about the solve reach the copy, and only the MIP record and the last solve's code
+// are written to `model`, at the end. The first solution comes back unless it was only feasible
+// (status 5) and the last one found is at least as good. Returns 0; 2031 without data; 2009
+// without a MIP solution of status 1 or 5; 2057 for a file base too long for its file names
+// (before anything is solved); 2001; or the code of the copy, of a row change or of a solve.
 int bnbsolve_kbest_solutions(SolverModel *model, const char *file_base, KBestCallback callback,
                              void *user_data, int k, const MipModelEdits &edits);
 

@@ -337,6 +337,63 @@ TEST_F(KBestTest, NextBestStepsKeepTheirRows) {
   EXPECT_EQ(values, (std::vector<double>{1, -1, 1}));
 }
 
+// What the user's routines find in the model they are handed while the run searches: the
+// caller's handle with its rows and costs as loaded, and (for the K-best routine) the solution it
+// is told of as the model's MIP solution.
+struct Watch {
+  SolverModel *caller = nullptr;
+  int rows = 0;
+  int calls = 0;
+  int departures = 0;
+};
+
+void watch_model(SolverModel *model, Watch *watch) {
+  ++watch->calls;
+  int n = 0, m = 0;
+  ZKgetDimensions(model, &n, &m, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                  nullptr, nullptr);
+  std::vector<double> costs(3, -1);
+  if (n == 3) {
+    ZKgetLPData(model, nullptr, nullptr, costs.data(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                nullptr, nullptr, nullptr);
+  }
+  if (model != watch->caller || m != watch->rows || costs != std::vector<double>{1, 2, 4})
+    ++watch->departures;
+}
+
+int watch_kbest(SolverModel *model, void *data, double objective, const double *primal) {
+  auto *watch = static_cast<Watch *>(data);
+  watch_model(model, watch);
+  double recorded = 0;
+  std::vector<double> x(3);
+  if (ZKgetMIPSolution(model, &recorded, x.data()) != 0 || recorded != objective ||
+      x != std::vector<double>(primal, primal + 3))
+    ++watch->departures;
+  return 0;
+}
+
+int watch_incumbent(SolverModel *model, void *data, double, const double *) {
+  watch_model(model, static_cast<Watch *>(data));
+  return 0;
+}
+
+TEST_F(KBestTest, RoutinesSeeTheCallersModelWhileTheRunSearches) {
+  solve_first(ranked_binaries());
+  Watch incumbents{model, 1};
+  ASSERT_EQ(ZKsetMIPCallback(model, watch_incumbent, &incumbents), 0);
+  Watch ranked{model, 1};
+  EXPECT_EQ(ZKgetKBestMIPSols(model, nullptr, watch_kbest, &ranked, 3), 0);
+  EXPECT_EQ(ranked.calls, 3);
+  EXPECT_EQ(ranked.departures, 0);
+  EXPECT_GT(incumbents.calls, 0);
+  EXPECT_EQ(incumbents.departures, 0);
+  // The next-best step's row is its result: the solve sees it, and nothing else changes.
+  incumbents = Watch{model, 2};
+  ASSERT_EQ(ZKgetNextBestMIPSol(model, nullptr), 0);
+  EXPECT_GT(incumbents.calls, 0);
+  EXPECT_EQ(incumbents.departures, 0);
+}
+
 TEST_F(KBestTest, NextBestWithoutUsableSolutionJustSolves) {
   //   x0 + x1 >= 3 over two binaries: infeasible (status 3); the next step solves it again.
   load_dense_lp(model, DenseLp{{{1, 1}}, "G", {3}, {1, 1}, {0, 0}, {1, 1}, 1, "BB"});
