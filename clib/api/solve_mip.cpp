@@ -8,9 +8,11 @@
 #include "mip/fixed_resolve.h"
 #include "mip/kbest_solutions.h"
 #include "mip/mip_solve.h"
+#include "mip/problem_copy.h"
 #include "mip/sets_rewrite.h"
 #include "model/add_rows_cols.h"
 #include "model/handle_check.h"
+#include "model/solver_model.h"
 #include "zunka.h"
 
 namespace {
@@ -18,12 +20,15 @@ namespace {
 const MipModelEdits kMipEdits = {api_add_variables, modify_add_rows, api_delete_variables,
                                  api_delete_constraints, api_solve_mip};
 
-// The rewriting is taken back whatever the insertion or the writer answered.
+// The rewriting is made in a copy, so that the caller's model is only read; a model without sets
+// or semicontinuous columns is written as it is.
 int write_with_sets_and_sc(SolverModel *model, const char *path, int format) {
-  int rc = bnbsolve_insert_sets_sc(model, nullptr, kMipEdits);
-  if (rc == 0) rc = mpswrite_model_file(model, path, format);
-  const int removal_rc = bnbsolve_remove_added_rows_columns(model, kMipEdits);
-  return rc != 0 ? rc : removal_rc;
+  if (model->num_sets <= 0 && model->num_semicont <= 0)
+    return mpswrite_model_file(model, path, format);
+  MipProblemCopy copy;
+  ZK_CALL(copy.open(model, model->num_rows));
+  ZK_CALL(bnbsolve_insert_sets_sc(copy.get(), nullptr, kMipEdits));
+  return mpswrite_model_file(copy.get(), path, format);
 }
 
 // The two K-best exports share one body.

@@ -40,7 +40,8 @@ bool bnbsolve_set_qualifies(char type, int members, int card);
 // Without it, a MIP solution is widened (status unknown) and a start point gets zeros for them.
 // A model already rewritten, or with nothing that qualifies, is left alone. Returns 0, 2001, or
 // the code of the bound propagation or of a model change; after a failed addition the record
-// names what did reach the model. Every call is paired with bnbsolve_remove_added_rows_columns.
+// names what did reach the model. Every call on a model that outlives the rewriting is paired
+// with bnbsolve_remove_added_rows_columns.
 int bnbsolve_insert_sets_sc(SolverModel *model, double **solution, const MipModelEdits &edits);
 
 // Writes the values the rewriting implies for its binaries into x[n ..) from the values of the

@@ -281,6 +281,39 @@ TEST_F(SetsRewriteTest, IntegerSolveLeavesTheModelAsItWas) {
   EXPECT_EQ(d.col_types, "CCCC");
 }
 
+// The writer rewrites a copy: the caller's solution records, taken before the write, read the
+// same after it, and its sets are still sets.
+TEST_F(SetsRewriteTest, WriterLeavesTheCallersRecordsAlone) {
+  load();
+  sets({1}, {}, {0, 3}, {0, 1, 2});
+  int status = 0;
+  ASSERT_EQ(ZKoptimize(model, 0, &status), 0);
+  ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+  ASSERT_EQ(status, 1);
+  auto records = [&](int *mip_status, int *basic_status, double *objective) {
+    EXPECT_EQ(ZKgetInfo(model, ZK_IINFO_MIP_STATUS, mip_status), 0);
+    EXPECT_EQ(ZKgetInfo(model, ZK_IINFO_BASIC_STATUS, basic_status), 0);
+    std::vector<double> x(4, -1);
+    EXPECT_EQ(ZKgetMIPSolution(model, objective, x.data()), 0);
+    return x;
+  };
+  int mip_before = 0, basic_before = 0;
+  double objective_before = -1;
+  const std::vector<double> x_before = records(&mip_before, &basic_before, &objective_before);
+  zktest::TempFolder folder;
+  ASSERT_EQ(ZKwriteWithSetsAndSC(model, folder.file("sets.mps").c_str(), 0), 0);
+  int mip_after = 0, basic_after = 0;
+  double objective_after = -1;
+  EXPECT_EQ(records(&mip_after, &basic_after, &objective_after), x_before);
+  EXPECT_EQ(mip_after, mip_before);
+  EXPECT_EQ(basic_after, basic_before);
+  EXPECT_EQ(objective_after, objective_before);
+  int num_sets = -1;
+  ASSERT_EQ(ZKgetSETSData(model, &num_sets, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+            0);
+  EXPECT_EQ(num_sets, 1);
+}
+
 // Writing with only SOS3 sets appends one row per set and no column, and takes it back.
 TEST_F(SetsRewriteTest, WriterTakesTheRewritingBack) {
   load();
