@@ -263,25 +263,6 @@ int bnbdec_add_linking_rows(SolverModel *target, SolverModel *const *block_model
   return modify_objective(target, static_cast<int>(copies.size()), copies.data(), zeros.data());
 }
 
-int bnbdec_copy_rows(SolverModel *target, SolverModel *source, const int *rows, int count,
-                     char **names, const MipModelEdits &edits) {
-  if (!target || !source || (count > 0 && !rows)) return ZKERR_NULL_POINTER;
-  if (target->num_cols != source->num_cols) return ZKERR_COLUMN_INDEX_OUT_OF_RANGE;
-  std::vector<int> cols(static_cast<size_t>(source->num_cols) + 1);
-  std::vector<double> values(cols.size());
-  for (int k = 0; k < count; ++k) {
-    char type = 'E';
-    double rhs = 0;
-    int entries = 0;
-    ZK_CALL(query_lp_row(source, rows[k], &type, &rhs, &entries, cols.data(), values.data()));
-    const int begin[2] = {0, entries};
-    char *name = names ? names[k] : nullptr;
-    ZK_CALL(edits.add_rows(target, 1, &type, names ? &name : nullptr, begin, values.data(),
-                           cols.data(), &rhs));
-  }
-  return 0;
-}
-
 int bnbdec_solve_linked(SolverModel *model, const MipModelEdits &edits) {
   if (!model) return ZKERR_NULL_POINTER;
   if (has_nonlinear_parts(model)) return 0;

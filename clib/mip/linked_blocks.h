@@ -35,11 +35,4 @@ int bnbdec_append_model(SolverModel *target, SolverModel *source, const MipModel
 int bnbdec_add_linking_rows(SolverModel *target, SolverModel *const *block_models, int block_count,
                             const MipModelEdits &edits);
 
-// Copies the listed rows of source (types, right-hand sides, entries) to the end of target, row
-// k named names[k] when names is given; stops at the first failure. Returns 0, 2010, 2049 (the
-// models differ in their number of columns; nothing copied), 2001, or the code of a row query or
-// an addition.
-int bnbdec_copy_rows(SolverModel *target, SolverModel *source, const int *rows, int count,
-                     char **names, const MipModelEdits &edits);
-
 #endif

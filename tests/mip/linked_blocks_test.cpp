@@ -244,41 +244,4 @@ TEST_F(LinkedBlocksTest, ModelsWithoutNamesAreLeftToTheOrdinarySearch) {
   EXPECT_DOUBLE_EQ(objective, 9);
 }
 
-TEST_F(LinkedBlocksTest, RowsAreCopiedOnlyBetweenModelsOfTheSameColumns) {
-  load_dense_lp(model, three_linked_blocks());
-  int error = 0;
-  SolverModel *target = made(&error);
-  DenseLp narrow{{{1, 1}}, "L", {1}, {1, 1}, {0, 0}, {1, 1}, 1, "BB"};
-  load_dense_lp(target, narrow);
-  const int rows[2] = {3, 0};
-  EXPECT_EQ(bnbdec_copy_rows(target, model, rows, 2, nullptr, library_edits()),
-            ZKERR_COLUMN_INDEX_OUT_OF_RANGE);
-  EXPECT_EQ(target->num_rows, 1);
-  EXPECT_EQ(bnbdec_copy_rows(nullptr, model, rows, 2, nullptr, library_edits()),
-            ZKERR_NULL_POINTER);
-  ZKdeleteModel(&target);
-
-  target = made(&error);
-  DenseLp wide = three_linked_blocks();
-  wide.a.resize(1);
-  wide.types = "G";
-  wide.rhs = {0};
-  load_dense_lp(target, wide);
-  name_rows_and_columns(target);
-  std::string first = "copy3", second = "copy0";
-  char *names[2] = {first.data(), second.data()};
-  ASSERT_EQ(bnbdec_copy_rows(target, model, rows, 2, names, library_edits()), 0);
-  ASSERT_EQ(target->num_rows, 3);
-  EXPECT_EQ(row_name(target, 1), "copy3");
-  char type = 0;
-  double rhs = 0;
-  int count = 0, cols[8];
-  double values[8];
-  ASSERT_EQ(ZKgetLPConstraintDatai(target, 1, &type, &rhs, &count, cols, values), 0);
-  EXPECT_EQ(type, 'L');
-  EXPECT_EQ(rhs, 2);
-  EXPECT_EQ(count, 3);
-  ZKdeleteModel(&target);
-}
-
 }  // namespace
