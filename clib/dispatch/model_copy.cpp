@@ -224,11 +224,11 @@ int take_added_rows(const SolverModel *source, SolverModel *copy, int rows) {
 // beyond them go, the others take the source's values (added where the copy lacks them).
 int take_entries(const SolverModel *source, SolverModel *copy) {
   const int rows = copy->num_rows;
+  std::vector<char> wanted(rows, 0);  // the rows of the column in hand, cleared after it
   for (int j = 0; j < source->num_cols; ++j) {
     const auto want = column_entries(source, j, rows);
     const auto have = column_entries(copy, j, rows);
     if (want == have) continue;
-    std::vector<char> wanted(rows, 0);
     std::vector<int> want_rows, drop_rows;
     std::vector<double> want_values;
     for (const auto &[i, value] : want) {
@@ -238,6 +238,7 @@ int take_entries(const SolverModel *source, SolverModel *copy) {
     }
     for (const auto &entry : have)
       if (!wanted[entry.first]) drop_rows.push_back(entry.first);
+    for (const int i : want_rows) wanted[i] = 0;
     ZK_CALL(modify_delete_entries(copy, j, static_cast<int>(drop_rows.size()), drop_rows.data()));
     ZK_CALL(modify_column(copy, j, static_cast<int>(want_rows.size()), want_rows.data(),
                           want_values.data()));
