@@ -20,6 +20,7 @@
 #include "mip/cut_state.h"
 #include "mip/heuristics_seam.h"
 #include "mip/incumbent_state.h"
+#include "mip/mip_components.h"
 #include "mip/mip_params.h"
 #include "mip/model_structure.h"
 #include "mip/node_propagation_seam.h"
@@ -111,6 +112,8 @@ struct MipBnbContext {
   NodePropagationSeam propagation;
   HeuristicsSeam heuristics;
   BnbDriverHooks hooks;
+  // Calls, time and findings of every component, one row per member of each family's table.
+  MipComponentStats components;
 
   // The known point every step that removes points is checked against (debug_solution.h);
   // not owned, null without one (and in the heuristics' sub-MIPs).
