@@ -2130,9 +2130,18 @@ bool takes_plain_arithmetic(const Frame *f) {
   return !f->interval;
 }
 
-// One of +, - and * (Op), with its partials fixed at compile time.
+// The passes in which a plain step stores, besides its records, only its result's value, faults
+// and kind.
+template <int K>
+constexpr bool takes_clean_results() {
+  return K == kValues || K == kTape || K == kSecondOrder;
+}
+
+// One of +, - and * (Op), with its partials fixed at compile time. While the run is `clean`
+// (no step that can leave a fault or a string has run), every slot holds a number without
+// faults, and so does the result: only its value is stored.
 template <int K, int32_t Op>
-int arithmetic_step(Frame *f) {
+int arithmetic_step(Frame *f, bool clean) {
   if (f->top < 1) return ZKERR_INSTRUCT_SYNTAX_ERROR;
   const int32_t b = f->top--, a = f->top;
   const double x = f->val[a], y = f->val[b];
@@ -2141,18 +2150,26 @@ int arithmetic_step(Frame *f) {
   if constexpr (Op == EP_MINUS) r = x - y, pa = 1.0, pb = -1.0;
   if constexpr (K == kTape) ZK_CALL(devhescal_tape_record(f->code, 2, a, &f->tape_pos, pa, pb));
   if constexpr (K == kSecondOrder) devhescal_arithmetic(f->code, Op, a, b, pa, pb);
+  if (takes_clean_results<K>() && clean) {
+    f->val[a] = r;
+    return 0;
+  }
   store_numeric<K>(f, Op, a, b, r, pa, pb, Fault::kNone);
   return 0;
 }
 
 // x^2 by its own operator, as common as the products in the same passes.
 template <int K>
-int square_step(Frame *f) {
+int square_step(Frame *f, bool clean) {
   if (f->top < 0) return ZKERR_INSTRUCT_SYNTAX_ERROR;
   const int32_t a = f->top;
   const double x = f->val[a], r = x * x, pa = 2 * x;
   if constexpr (K == kTape) ZK_CALL(devhescal_tape_record(f->code, 1, a, &f->tape_pos, pa, 0.0));
   if constexpr (K == kSecondOrder) devhescal_unary(f->code, a, pa, 2.0, 0.0);
+  if (takes_clean_results<K>() && clean) {
+    f->val[a] = r;
+    return 0;
+  }
   store_numeric<K>(f, EP_SQR, a, -1, r, pa, 0.0, Fault::kNone);
   return 0;
 }
@@ -2174,6 +2191,9 @@ int run_loop(Frame *f, int32_t pc) {
   const int32_t *words = f->words;
   const int32_t end = f->end;  // the steps' stores of int32 values could alias f->end
   const bool plain = takes_plain_arithmetic<K>(f);
+  // Pushes of variables and numbers and the plain steps leave no faults and no strings; the
+  // first other step, or a pushed 1e30 counted as a fault, ends the clean part of the run.
+  bool clean = true;
   int rc = 0;
   for (; pc < end; ++pc) {
     const int32_t op = words[pc];
@@ -2186,20 +2206,22 @@ int run_loop(Frame *f, int32_t pc) {
         break;
       case EP_PUSH_NUM:
         code = push_number<K>(f, &pc);
+        if constexpr (K == kValues) clean = clean && code == 0 && f->fault[f->top] == 0;
         break;
       case EP_PLUS:
-        code = plain ? arithmetic_step<K, EP_PLUS>(f) : table_step<K>(f, op, &pc);
+        code = plain ? arithmetic_step<K, EP_PLUS>(f, clean) : table_step<K>(f, op, &pc);
         break;
       case EP_MINUS:
-        code = plain ? arithmetic_step<K, EP_MINUS>(f) : table_step<K>(f, op, &pc);
+        code = plain ? arithmetic_step<K, EP_MINUS>(f, clean) : table_step<K>(f, op, &pc);
         break;
       case EP_MULTIPLY:
-        code = plain ? arithmetic_step<K, EP_MULTIPLY>(f) : table_step<K>(f, op, &pc);
+        code = plain ? arithmetic_step<K, EP_MULTIPLY>(f, clean) : table_step<K>(f, op, &pc);
         break;
       case EP_SQR:
-        code = plain ? square_step<K>(f) : table_step<K>(f, op, &pc);
+        code = plain ? square_step<K>(f, clean) : table_step<K>(f, op, &pc);
         break;
       default:
+        clean = false;
         code = table_step<K>(f, op, &pc);
         break;
     }

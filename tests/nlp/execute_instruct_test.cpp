@@ -152,6 +152,8 @@ TEST_F(ExecuteInstructTest, ValuesAndDomainFaultsOfTheOperators) {
       {"percent(5)", {NUM, 2, EP_PERCENT}, 0.05, 0},
       {"sqrt(-4)*0 clears the fault", {NUM, 4, EP_SQRT, NUM, 3, EP_MULTIPLY}, 0, 0},
       {"push of 1e30", {NUM, -3}, 1e30, 11},
+      {"1e30 pushed, then a sum", {NUM, -3, NUM, 0, EP_PLUS}, 1e30, 11},
+      {"2 * 1e30 pushed", {NUM, 0, NUM, -3, EP_MULTIPLY}, 2e30, 11},
       {"if(0,2,3)", {NUM, 3, NUM, 0, NUM, 1, EP_IF}, 3, 0},
       {"if(2.5,2,3)", {NUM, 14, NUM, 0, NUM, 1, EP_IF}, 2, 0},
       {"if(nan,2,3)",
