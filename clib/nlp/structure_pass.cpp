@@ -364,11 +364,13 @@ void StructurePass::add_block_pairs(const Block &k,
 }
 
 // The slots the step pushed begin at its first word; a vector push's later slots begin inside
-// its words, where no range of their own starts.
+// its words, where no range of their own starts. An operator's result begins where its first
+// operand does, whose entry stays; entries above the stack are left over and never read.
 void StructurePass::note_slot_begins(size_t before, int32_t pc) {
-  slot_begin_.resize(slots_.size(), -1);
-  if (slots_.size() > before) slot_begin_[before] = pc;
-  for (size_t k = before + 1; k < slots_.size(); ++k) slot_begin_[k] = -1;
+  if (slots_.size() <= before) return;
+  slot_begin_.resize(slots_.size());
+  slot_begin_[before] = pc;
+  std::fill(slot_begin_.begin() + static_cast<std::ptrdiff_t>(before) + 1, slot_begin_.end(), -1);
 }
 
 // A non-affine operator's result, now that its last word is known, is the piece from the first
@@ -376,7 +378,7 @@ void StructurePass::note_slot_begins(size_t before, int32_t pc) {
 void StructurePass::close_pending_piece(int32_t end) {
   if (slots_.empty() || slots_.back().piece_head != kPiecePending) return;
   Slot &s = slots_.back();
-  const int32_t begin = slot_begin_.back();
+  const int32_t begin = slot_begin_[slots_.size() - 1];
   if (begin < 0) pieces_split_ = false;
   const int32_t at = static_cast<int32_t>(pieces_.size());
   pieces_.push_back(Piece{{begin, end, 1.0}, -1, s.block_head, s.block_tail});

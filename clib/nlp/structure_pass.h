@@ -188,8 +188,8 @@ class StructurePass {
   std::vector<int32_t> pattern_vars_;
   std::vector<int8_t> in_block_;
   std::vector<Piece> pieces_;
-  // Per slot, the word its value's computation begins at (-1 for the later slots of a vector
-  // push, which begin inside another push's words).
+  // Per slot of the stack, the word its value's computation begins at (-1 for the later slots of
+  // a vector push, which begin inside another push's words); entries past the top are stale.
   std::vector<int32_t> slot_begin_;
   bool pieces_split_ = true;  // every piece so far is a range of its own
 };
