@@ -45,12 +45,8 @@ struct View {
   }
 };
 
-double *record(SecondOrderStack &s, int32_t slot) {
-  return s.records.data() + static_cast<int64_t>(slot) * s.slot_len;
-}
-
 View view(SecondOrderStack &s, int32_t slot, uint8_t bit) {
-  const double *rec = record(s, slot);
+  const double *rec = devhescal_slot_record(s, slot);
   return {rec, static_cast<int>(rec[0]), s.in_a.data(), bit, s.num_positions};
 }
 
@@ -76,7 +72,7 @@ void mark_supports(SecondOrderStack &s, int32_t count, const int32_t *slots) {
 void finish(SecondOrderStack &s, int32_t slot) {
   for (int32_t p : s.merged) s.in_a[p] = 0;
   s.support[slot].assign(s.merged.begin(), s.merged.end());
-  record(s, slot)[0] = kMarkerGeneral;
+  devhescal_slot_record(s, slot)[0] = kMarkerGeneral;
 }
 
 // The result's third and second derivatives over the union, then its first, each tuple once;
@@ -130,7 +126,7 @@ void add_to_first(SecondOrderStack &s, int32_t count, const int32_t *slots, cons
     for (int32_t k = 0; k < count; ++k) z += w[k] * entry(v[k]);
     return z;
   };
-  double *out = record(s, slots[0]);
+  double *out = devhescal_slot_record(s, slots[0]);
   const int64_t n = s.num_positions;
   const auto touched = [&](int64_t p) { return (mask[p] & kTouched) != 0; };
   if (s.order >= 3)
@@ -152,69 +148,6 @@ void add_to_first(SecondOrderStack &s, int32_t count, const int32_t *slots, cons
       out[deriv_first(o)] = sum([&](const View &r) { return r.first(o); });
   for (int32_t p : s.touched) mask[p] = 0;
   if (grows) first.swap(s.merged);
-}
-
-// A pass over one position (a piece of one variable, as each term of a separable sum is) at order
-// 1 or 2: its records hold at most a first and a second derivative, so the rules read and write
-// them directly, past the masks and the set unions that wider supports need; the formulas and
-// their order of operations are the general rules' at that position.
-bool has_one_position(const SecondOrderStack &s) {
-  return s.num_positions == 1 && s.order >= 1 && s.order <= 2;
-}
-
-// The derivatives of a slot's record at the only position.
-struct ScalarDerivatives {
-  double first, second;
-  bool in_support;
-};
-
-// The one-position rules run for most operators of a separable sum's pieces: they are inlined
-// into their callers, whose operands and stores then stay in registers.
-[[gnu::always_inline]] inline ScalarDerivatives scalar_derivatives(SecondOrderStack &s,
-                                                                   int32_t slot) {
-  const double *rec = record(s, slot);
-  const int marker = static_cast<int>(rec[0]);
-  if (marker == kMarkerGeneral) {
-    if (s.support[slot].empty()) return {0.0, 0.0, false};
-    return {rec[deriv_first(0)], s.order >= 2 ? rec[deriv_second(1, 0, 0)] : 0.0, true};
-  }
-  return {marker == 2 ? 1.0 : 0.0, 0.0, marker == 2};
-}
-
-[[gnu::always_inline]] inline void store_scalar(SecondOrderStack &s, int32_t slot, bool in_support,
-                                                double first, double second) {
-  double *rec = record(s, slot);
-  rec[0] = kMarkerGeneral;
-  std::vector<int32_t> &support = s.support[slot];
-  support.clear();
-  if (!in_support) return;
-  support.push_back(0);
-  if (s.order >= 2) rec[deriv_second(1, 0, 0)] = second;
-  rec[deriv_first(0)] = first;
-}
-
-// z = w[0] x[0] + ... + w[count-1] x[count-1] at the only position.
-[[gnu::always_inline]] inline void scalar_linear(SecondOrderStack &s, int32_t count,
-                                                 const int32_t *slots, const double *w) {
-  double first = 0.0, second = 0.0;
-  bool in_support = false;
-  for (int32_t k = 0; k < count; ++k) {
-    const ScalarDerivatives x = scalar_derivatives(s, slots[k]);
-    first += w[k] * x.first;
-    second += w[k] * x.second;
-    in_support = in_support || x.in_support;
-  }
-  store_scalar(s, slots[0], in_support, first, second);
-}
-
-// z = phi(a, b) into slot a at the only position.
-[[gnu::always_inline]] inline void scalar_binary(SecondOrderStack &s, int32_t a, int32_t b,
-                                                 const BinaryPartials &p) {
-  const ScalarDerivatives x = scalar_derivatives(s, a), y = scalar_derivatives(s, b);
-  const double xi = x.first, yi = y.first;
-  store_scalar(s, a, x.in_support || y.in_support, p.a * xi + p.b * yi,
-               p.a * x.second + p.b * y.second + p.aa * xi * xi + p.ab * (xi * yi + xi * yi) +
-                   p.bb * yi * yi);
 }
 
 // A pass over a few positions (a term of a chained or block-separable sum, a row of two to four
@@ -275,7 +208,7 @@ template <int N>
 [[gnu::always_inline]] inline void store_dense(SecondOrderStack &s, int32_t slot, uint32_t changed,
                                                const DenseRecord<N> &z) {
   const int order = s.order;
-  double *rec = record(s, slot);
+  double *rec = devhescal_slot_record(s, slot);
   std::vector<int32_t> &support = s.support[slot];
   support.clear();
   for (int i = 0; i < N; ++i) {
@@ -335,7 +268,7 @@ void few_linear(SecondOrderStack &s, Count count, const int32_t *slots, const do
   for (int32_t k = 0; k < count; ++k) load_dense(s, slots[k], &v[k]);
   uint32_t others = 0;
   for (int32_t k = 1; k < count; ++k) others |= v[k].support;
-  const bool keeps_first = w[0] == 1.0 && record(s, slots[0])[0] == kMarkerGeneral;
+  const bool keeps_first = w[0] == 1.0 && devhescal_slot_record(s, slots[0])[0] == kMarkerGeneral;
   z.support = v[0].support | others;
   for (int i = 0; i < N; ++i) {
     double first = 0.0;
@@ -389,10 +322,10 @@ struct FewPairLinear {
   }
 };
 
-// devhescal_arithmetic over a few positions; out of line, so that the one-position rules it
-// serves far more often keep a lean frame.
-[[gnu::noinline]] void few_arithmetic(SecondOrderStack &s, bool linear, const int32_t *slots,
-                                      const double *w) {
+}  // namespace
+
+void devhescal_few_arithmetic(SecondOrderStack &s, bool linear, const int32_t *slots,
+                              const double *w) {
   if (linear) {
     with_few_positions<FewPairLinear>(s, slots, w);
     return;
@@ -403,8 +336,6 @@ struct FewPairLinear {
   p.ab = 1.0;
   with_few_positions<FewBinary>(s, slots[0], slots[1], &p);
 }
-
-}  // namespace
 
 int devhescal_reserve_slots(NlpCode *code, int32_t slots, int64_t length) {
   length = std::max<int64_t>(length, kMinSlotLength);
@@ -421,7 +352,8 @@ int devhescal_reserve_slots(NlpCode *code, int32_t slots, int64_t length) {
   if (want_len > s.slot_len) {
     std::vector<double> grown(static_cast<size_t>(want_slots * want_len), 0.0);
     for (int32_t k = 0; k < s.num_slots; ++k)
-      std::copy(record(s, k), record(s, k) + s.slot_len, grown.data() + k * want_len);
+      std::copy(devhescal_slot_record(s, k), devhescal_slot_record(s, k) + s.slot_len,
+                grown.data() + k * want_len);
     s.records.swap(grown);
     s.slot_len = want_len;
   } else if (want_slots > s.num_slots) {
@@ -444,16 +376,12 @@ void devhescal_begin_pass(NlpCode *code, int32_t n, int order) {
   s.in_a.assign(static_cast<size_t>(n), 0);
 }
 
-int devhescal_marker(const NlpCode *code, int32_t slot) {
-  const SecondOrderStack &s = *code->second_order;
-  return static_cast<int>(s.records[static_cast<size_t>(slot * s.slot_len)]);
-}
-
 void devhescal_unary(NlpCode *code, int32_t slot, double d1, double d2, double d3) {
   SecondOrderStack &s = *code->second_order;
-  if (has_one_position(s)) {
-    const ScalarDerivatives x = scalar_derivatives(s, slot);
-    store_scalar(s, slot, x.in_support, d1 * x.first, d1 * x.second + d2 * x.first * x.first);
+  if (devhescal_one_position(s)) {
+    const ScalarDerivatives x = devhescal_scalar_derivatives(s, slot);
+    devhescal_store_scalar(s, slot, x.in_support, d1 * x.first,
+                           d1 * x.second + d2 * x.first * x.first);
     return;
   }
   if (has_few_positions(s)) {
@@ -463,7 +391,7 @@ void devhescal_unary(NlpCode *code, int32_t slot, double d1, double d2, double d
   mark_supports(s, 1, &slot);
   const View x = view(s, slot, 1);
   over_union(
-      s, record(s, slot),
+      s, devhescal_slot_record(s, slot),
       [&](int64_t i, int64_t j, int64_t k) {
         return d1 * x.third(i, j, k) +
                d2 * (x.second(i, j) * x.first(k) + x.second(i, k) * x.first(j) +
@@ -477,8 +405,8 @@ void devhescal_unary(NlpCode *code, int32_t slot, double d1, double d2, double d
 
 void devhescal_binary(NlpCode *code, int32_t a, int32_t b, const BinaryPartials &p) {
   SecondOrderStack &s = *code->second_order;
-  if (has_one_position(s)) {
-    scalar_binary(s, a, b, p);
+  if (devhescal_one_position(s)) {
+    devhescal_scalar_binary(s, a, b, p);
     return;
   }
   if (has_few_positions(s)) {
@@ -506,14 +434,14 @@ void devhescal_binary(NlpCode *code, int32_t a, int32_t b, const BinaryPartials 
            p.ab * (xi * yj + xj * yi) + p.bb * yi * yj;
   };
   auto first = [&](int64_t i) { return p.a * x.first(i) + p.b * y.first(i); };
-  over_union(s, record(s, a), third, second, first);
+  over_union(s, devhescal_slot_record(s, a), third, second, first);
   finish(s, a);
 }
 
 void devhescal_linear(NlpCode *code, int32_t count, const int32_t *slots, const double *w) {
   SecondOrderStack &s = *code->second_order;
-  if (has_one_position(s)) {
-    scalar_linear(s, count, slots, w);
+  if (devhescal_one_position(s)) {
+    devhescal_scalar_linear(s, count, slots, w);
     return;
   }
   if (has_few_positions(s)) {
@@ -533,7 +461,7 @@ void devhescal_linear(NlpCode *code, int32_t count, const int32_t *slots, const 
     return z;
   };
   over_union(
-      s, record(s, slots[0]),
+      s, devhescal_slot_record(s, slots[0]),
       [&](int64_t i, int64_t j, int64_t k) {
         return sum([&](const View &r) { return r.third(i, j, k); });
       },
@@ -543,31 +471,7 @@ void devhescal_linear(NlpCode *code, int32_t count, const int32_t *slots, const 
 }
 
 bool devhescal_takes_arithmetic(const NlpCode *code) {
-  return has_one_position(*code->second_order) || has_few_positions(*code->second_order);
-}
-
-void devhescal_arithmetic(NlpCode *code, int32_t op, int32_t a, int32_t b, double pa, double pb) {
-  SecondOrderStack &s = *code->second_order;
-  const int32_t slots[2] = {a, b};
-  const double w[2] = {pa, pb};
-  // A product with a constant factor is linear in the other; only a product of two
-  // variable-dependent operands has a cross term.
-  const bool linear = op != EP_MULTIPLY || devhescal_marker(code, a) == kMarkerConstant ||
-                      devhescal_marker(code, b) == kMarkerConstant;
-  // The caller holds devhescal_takes_arithmetic: more than one position are a few.
-  if (s.num_positions > 1) {
-    few_arithmetic(s, linear, slots, w);
-    return;
-  }
-  if (linear) {
-    scalar_linear(s, 2, slots, w);
-    return;
-  }
-  BinaryPartials p;
-  p.a = pa;
-  p.b = pb;
-  p.ab = 1.0;
-  scalar_binary(s, a, b, p);
+  return devhescal_one_position(*code->second_order) || has_few_positions(*code->second_order);
 }
 
 void devhescal_nary(NlpCode *code, int32_t count, const int32_t *slots, const double *g,
@@ -578,7 +482,7 @@ void devhescal_nary(NlpCode *code, int32_t count, const int32_t *slots, const do
   for (int32_t k = 0; k < count; ++k) v[k] = view(s, slots[k], static_cast<uint8_t>(1u << k));
   const auto h = [&](int32_t a, int32_t b) { return hessian[a * count + b]; };
   over_union(
-      s, record(s, slots[0]),
+      s, devhescal_slot_record(s, slots[0]),
       [&](int64_t i, int64_t j, int64_t k) {
         double z = 0.0;
         for (int32_t a = 0; a < count; ++a) {
@@ -626,8 +530,8 @@ void devhescal_store_result(NlpCode *code, double value) {
   block[1] = value;
   if (marker >= 2 && s.order >= 1) block[deriv_first(marker - 2)] = 1.0;
   if (marker != kMarkerGeneral) return;
-  if (has_one_position(s)) {
-    const ScalarDerivatives x = scalar_derivatives(s, 0);
+  if (devhescal_one_position(s)) {
+    const ScalarDerivatives x = devhescal_scalar_derivatives(s, 0);
     if (!x.in_support) return;
     if (s.order >= 2) block[deriv_second(1, 0, 0)] = x.second;
     block[deriv_first(0)] = x.first;
