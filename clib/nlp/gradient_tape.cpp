@@ -125,8 +125,8 @@ int devhescal_tape_gradient_add(NlpCode *code, int32_t end, double *grad,
     // finds every one that became so.
     finite = finite && std::isfinite(w);
     if (node >= 0) {
+      if (touched && grad[node] == 0.0) touched->push_back(node);
       grad[node] += w;
-      if (touched) touched->push_back(node);
     }
     if (pending == 0) break;
     --pending;

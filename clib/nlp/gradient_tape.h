@@ -68,9 +68,10 @@ int devhescal_tape_record_many(NlpCode *code, int32_t slot, int32_t count, const
 // 0, 11 when a multiplier became infinite or NaN (the gradient is still complete), or 2001.
 int devhescal_tape_gradient(NlpCode *code, int32_t end, double *grad);
 
-// The same sweep added into grad without clearing it: only the entries of the variables the
-// tape reaches change, and each is appended to `touched` (once per time it is reached), so that
-// a caller that keeps grad zero pays for the row, not for every variable of the code.
+// The same sweep added into grad, which the caller keeps zero: only the entries of the variables
+// the tape reaches change, and each is appended to `touched` whenever it is reached while still
+// zero (once for most), so that the caller pays for the row, not for every variable of the code,
+// and clears what `touched` lists.
 int devhescal_tape_gradient_add(NlpCode *code, int32_t end, double *grad,
                                 std::vector<int32_t> *touched);
 

@@ -15,6 +15,7 @@
 #include "nlp/derivative_index.h"
 #include "nlp/derivative_records.h"
 #include "nlp/eval_routines.h"
+#include "nlp/execute_instruct.h"
 #include "nlp/gradient_tape.h"
 #include "nlp/instruct_routines.h"
 #include "nlp/row_structure.h"
@@ -492,8 +493,41 @@ TEST_F(DerivativesTest, TapeSweepGrowsItsPendingOperandsPastTheStacks) {
   std::vector<int32_t> touched;
   ASSERT_EQ(devhescal_tape_gradient_add(code, tape_pos, grad.data(), &touched), 0);
   EXPECT_GT(std::min(code->quad_head.capacity, code->value_stack.capacity), k);
-  EXPECT_EQ(touched.size(), static_cast<size_t>(2 * k - 1));
-  for (int v = 0; v < kVars; ++v) EXPECT_NEAR(grad[v], expected[v], 1e-9 * std::fabs(expected[v]));
+  std::sort(touched.begin(), touched.end());
+  EXPECT_EQ(std::adjacent_find(touched.begin(), touched.end()), touched.end());
+  for (int v = 0; v < kVars; ++v) {
+    EXPECT_NEAR(grad[v], expected[v], 1e-9 * std::fabs(expected[v]));
+    EXPECT_TRUE(std::binary_search(touched.begin(), touched.end(), v));
+  }
+}
+
+// The gradient added into a zero array lists every entry it leaves non-zero, a variable met many
+// times once, one whose entry went back to zero again when met next; the list clears the array.
+TEST_F(DerivativesTest, TapeGradientAddListsTheEntriesItChanges) {
+  const struct {
+    const char *name;
+    std::vector<int> row;
+    size_t listed;
+  } cases[] = {
+      {"x0 x1 + x2", {VAR, 0, VAR, 1, EP_MULTIPLY, VAR, 2, EP_PLUS}, 3},
+      {"x0 x0 x0 + x1", {VAR, 0, VAR, 0, EP_MULTIPLY, VAR, 0, EP_MULTIPLY, VAR, 1, EP_PLUS}, 2},
+      {"x0 + (x0 - x0)", {VAR, 0, VAR, 0, VAR, 0, EP_MINUS, EP_PLUS}, 2},
+  };
+  const Point x = {1.5, -2, 3};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh_model();
+    load(c.row);
+    std::vector<double> dense;
+    ASSERT_EQ(tape(1, x, &dense), 0);
+    std::vector<double> grad(kVars, 0.0);
+    std::vector<int32_t> touched;
+    ASSERT_EQ(executenlp_row_gradient_add(model, 1, 0, x.data(), grad.data(), &touched), 0);
+    EXPECT_EQ(grad, dense);
+    EXPECT_EQ(touched.size(), c.listed);
+    for (int32_t j : touched) grad[j] = 0.0;
+    EXPECT_EQ(grad, std::vector<double>(kVars, 0.0));
+  }
 }
 
 TEST_F(DerivativesTest, SecondOrderPassEdgeCases) {
