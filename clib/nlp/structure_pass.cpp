@@ -123,6 +123,12 @@ int StructurePass::push_operand_words(int32_t op, const int32_t *words, int32_t 
   return 0;
 }
 
+// Pops an operator's operands but the first, at `base`, which holds its result (a shrink, never
+// a growth, so no slot is constructed).
+void StructurePass::keep_result(int32_t base) {
+  slots_.erase(slots_.begin() + base + 1, slots_.end());
+}
+
 // The faults of the slots below position `index`.
 int32_t StructurePass::faults_below(int32_t index) const {
   return index > 0 ? slots_[index - 1].faults_through : 0;
@@ -513,7 +519,7 @@ int StructurePass::apply_fixed(int32_t op, int operands) {
                                : (slots_[base + i].kind == 0 ? a.kind : -1);
       a.value = value;
   }
-  slots_.resize(base + 1);
+  keep_result(base);
   return 0;
 }
 
@@ -557,7 +563,7 @@ int StructurePass::apply_counted(int32_t op, int32_t n) {
       make_unknown(base, n);
     }
   }
-  slots_.resize(base + 1);
+  keep_result(base);
   return 0;
 }
 
@@ -574,7 +580,7 @@ int StructurePass::apply_sumprod(int32_t length, int32_t vectors) {
     lower.kind = loadnlp_combine_kinds(lower.kind, slots_[base + i].kind, EP_SUM);
     add_into(&lower, &slots_[base + i], 1.0);
   }
-  slots_.resize(base + 1);
+  keep_result(base);
   return 0;
 }
 
@@ -591,7 +597,7 @@ int StructurePass::apply_table(int32_t op, int32_t length, int32_t flag) {
     keys_constant = keys_constant && is_constant(slots_[base + i]);
   if (!keys_constant) {
     make_nonlinear(op, base, static_cast<int32_t>(operands));
-    slots_.resize(base + 1);
+    keep_result(base);
     return 0;
   }
   const double key = slots_[base].value;
@@ -615,7 +621,7 @@ int StructurePass::apply_table(int32_t op, int32_t length, int32_t flag) {
     }
   }
   slots_[base] = result;
-  slots_.resize(base + 1);
+  keep_result(base);
   return 0;
 }
 

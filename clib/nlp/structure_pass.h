@@ -141,6 +141,7 @@ class StructurePass {
   int push_string(int32_t operand);
   int push_stoc_param(int program, int32_t position, int32_t operand);
   void push_constant(double value, int32_t kind);
+  void keep_result(int32_t base);
   int32_t faults_below(int32_t index) const;
   int32_t own_faults(int32_t index) const;
   int apply_fixed(int32_t op, int operands);
