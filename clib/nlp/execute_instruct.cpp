@@ -534,8 +534,13 @@ struct Frame {
   int32_t tape_pos = -1;
   const int32_t *position = nullptr;  // second order: each variable's position in the row
   bool plain_records = false;         // second order over one to four positions without bounds
+  // Read by every push: the code's variable count, and the stacks' capacity when last bound
+  // (stacks only grow, so a push that finds room here has it).
+  int32_t num_vars = 0, capacity = 0;
 
   void bind() {
+    num_vars = code->vars.count;
+    capacity = code->value_stack.capacity;
     val = code->value_stack.data;
     der = code->deriv_stack.data;
     lo = code->lower_stack.data;
@@ -601,7 +606,7 @@ template <int K>
 [[gnu::always_inline]] inline int grow_for_push(Frame *f) {
   const NlpCode *c = f->code;
   const bool slots_ready = K != kSecondOrder || f->top + 2 <= c->second_order->num_slots;
-  if (slots_ready && f->top + 2 < c->value_stack.capacity) return 0;
+  if (slots_ready && f->top + 2 < f->capacity) return 0;
   return grow_stacks(f);
 }
 
@@ -650,7 +655,7 @@ template <int K>
 [[gnu::always_inline]] inline int push_variable(Frame *f, int32_t *pc) {
   int32_t v = 0;
   ZK_CALL(operand_word(f, pc, &v));
-  if (v < 0 || v >= f->code->vars.count) return ZKERR_INSTRUCT_SYNTAX_ERROR;
+  if (v < 0 || v >= f->num_vars) return ZKERR_INSTRUCT_SYNTAX_ERROR;
   ZK_CALL(grow_for_push<K>(f));
   const int32_t s = ++f->top;
   if constexpr (K == kStructure) {
