@@ -439,7 +439,9 @@ void StructurePass::collect_piece_pairs(const Slot &s, RowAnalysis *out) const {
   }
 }
 
+// A row repeats its operators: the one noted last is tested first.
 void StructurePass::note_opcode(int32_t op) {
+  if (!used_opcodes_.empty() && used_opcodes_.back() == op) return;
   if (std::find(used_opcodes_.begin(), used_opcodes_.end(), op) == used_opcodes_.end())
     used_opcodes_.push_back(op);
 }
