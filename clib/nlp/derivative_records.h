@@ -20,8 +20,8 @@ struct RowVarLists {
   std::vector<int32_t> row_start;  // num_cons + 1: entry 0 ends the objective's part
   std::vector<int32_t> vars;       // the objective's variables, then each row's
   std::vector<int32_t> map;        // per variable: its position in the current row, or -1
-  std::vector<int32_t> list;       // per position of the current row: its variable
-  int32_t count = 0;               // positions of the current row
+  std::vector<int32_t> list;  // per position of the current row (the first `count`): its variable
+  int32_t count = 0;          // positions of the current row
   // The code range a caller gave the current list for (range_begin -1: none), which a pass over
   // that range takes as it is.
   int32_t range_program = -1, range_begin = -1, range_end = -1;

@@ -197,9 +197,13 @@ void devhescal_set_range_varlist(NlpCode *code, int program, int start, int end,
   lists.map.resize(static_cast<size_t>(code->vars.count), -1);
   for (int32_t p = 0; p < lists.count; ++p) lists.map[lists.list[p]] = -1;
   code->row_list_key = kRowListKeyNone;
-  lists.list.assign(vars, vars + count);
+  // A piece's list is set before each of its passes: the list keeps its room.
+  if (lists.list.size() < static_cast<size_t>(count)) lists.list.resize(static_cast<size_t>(count));
   lists.count = count;
-  for (int32_t p = 0; p < count; ++p) lists.map[vars[p]] = p;
+  for (int32_t p = 0; p < count; ++p) {
+    lists.list[p] = vars[p];
+    lists.map[vars[p]] = p;
+  }
   lists.range_program = program;
   lists.range_begin = start;
   lists.range_end = end;

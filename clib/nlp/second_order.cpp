@@ -373,7 +373,9 @@ void devhescal_begin_pass(NlpCode *code, int32_t n, int order) {
   SecondOrderStack &s = devhescal_second_order(code);
   s.num_positions = n;
   s.order = order;
-  s.in_a.assign(static_cast<size_t>(n), 0);
+  // The pass reads the marks of its n positions only: those are cleared, the room kept.
+  if (s.in_a.size() < static_cast<size_t>(n)) s.in_a.resize(static_cast<size_t>(n));
+  std::fill_n(s.in_a.begin(), n, uint8_t{0});
 }
 
 void devhescal_unary(NlpCode *code, int32_t slot, double d1, double d2, double d3) {
