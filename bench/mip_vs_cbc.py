@@ -30,8 +30,12 @@ Our solve runs with its default settings (MIP presolve, root and tree cuts; the 
 relaxations is built but switched off by default); Cbc uses all of its own. The ratio is that of
 whole runs, so for the smallest files it is mostly start-up.
 
+With --stats our solve also prints its statistics (`zk_mipsolve --stats`: one row per presolve
+pass and per component of the search that ran, with calls, exclusive seconds, found and used,
+and the sums of the rows against the solve's wall seconds), shown per file after the table.
+
 Run: bench/mip_vs_cbc.py build/bench/zk_mipsolve [--time-limit SECONDS] [--data FOLDER]
-         [--jobs N] [--before OTHER_ZK_MIPSOLVE]
+         [--jobs N] [--before OTHER_ZK_MIPSOLVE] [--stats]
 """
 import argparse
 import concurrent.futures
@@ -100,7 +104,7 @@ class Run:
 
     def __init__(self, seconds, done=False, objective=None, bound=None, nodes=None, size=None,
                  presolve=None, first=None, heuristic=None, relaxation=None, root=None,
-                 by_one=None, by_ten=None, tree_nodes=None):
+                 by_one=None, by_ten=None, tree_nodes=None, stats=None):
         self.seconds, self.done, self.objective = seconds, done, objective
         self.bound, self.nodes = bound, nodes
         self.tree_nodes = tree_nodes  # Cbc: its nodes less those of its complete fathoming
@@ -109,6 +113,7 @@ class Run:
         self.heuristic = heuristic  # seconds of the search spent in primal heuristics
         self.relaxation, self.root = relaxation, root  # first relaxation, root bound after cuts
         self.by_one, self.by_ten = by_one, by_ten  # incumbents at 1 and 10 processor seconds
+        self.stats = stats  # the lines of the statistics table, or None
 
 
 def timed(command, limit):
@@ -131,9 +136,10 @@ def finite(text):
     return value if math.isfinite(value) else None
 
 
-def run_ours(program, path, limit):
-    seconds, text = timed([program, path, str(limit)], limit)
-    out = text.split()
+def run_ours(program, path, limit, stats=False):
+    seconds, text = timed([program] + (["--stats"] if stats else []) + [path, str(limit)], limit)
+    lines = text.splitlines()
+    out = lines[0].split() if lines else []
     if len(out) < 5:
         return Run(seconds)
     status, error = int(out[0]), int(out[1])
@@ -144,7 +150,8 @@ def run_ours(program, path, limit):
     relaxation, root = (finite(out[13]), finite(out[14])) if len(out) >= 15 else (None, None)
     by_one, by_ten = (finite(out[15]), finite(out[16])) if len(out) >= 17 else (None, None)
     return Run(seconds, status == 1 and error == 0, float(out[2]), float(out[3]), int(out[4]), size,
-               presolve, first, heuristic, relaxation, root, by_one, by_ten)
+               presolve, first, heuristic, relaxation, root, by_one, by_ten,
+               stats=lines[1:] if stats else None)
 
 
 def run_cbc(path, limit):
@@ -219,7 +226,8 @@ def solve_file(args, folder, name):
     with gzip.open(source, "rb") as f_in, open(path, "wb") as f_out:
         f_out.write(f_in.read())
     before = run_ours(args.before, path, args.time_limit) if args.before else None
-    return before, run_ours(args.program, path, args.time_limit), run_cbc(path, args.time_limit)
+    return (before, run_ours(args.program, path, args.time_limit, args.stats),
+            run_cbc(path, args.time_limit))
 
 
 def geometric_mean(ratios):
@@ -233,6 +241,8 @@ def main():
     parser.add_argument("--data", default=DEFAULT_DATA)
     parser.add_argument("--jobs", type=int, default=4, help="files solved at the same time")
     parser.add_argument("--before", help="another build of zk_mipsolve to run beside ours")
+    parser.add_argument("--stats", action="store_true",
+                        help="print our solve's statistics table per file")
     args = parser.parse_args()
     if shutil.which("cbc") is None:
         sys.exit("cbc not found (Debian package coinor-cbc)")
@@ -272,6 +282,10 @@ def main():
     if before_ratios:
         print(f"geometric mean of time ratios before / cbc over {len(before_ratios)} instances: "
               f"{geometric_mean(before_ratios):.2f}")
+    if args.stats:
+        for name, (_, ours, _) in zip(names, runs):
+            print(f"\nstatistics of {name}:")
+            print("\n".join(ours.stats or ["(none)"]))
 
 
 if __name__ == "__main__":

@@ -2,7 +2,7 @@
  * program in the MIPLIB benchmark: reads an unpacked MPS file (the benchmark script unpacks the
  * public files first) and solves it with ZKsolveMIP.
  *
- * Usage: zk_mipsolve <file.mps> [time limit in seconds] [cut level at the root node]
+ * Usage: zk_mipsolve [--stats] <file.mps> [time limit in seconds] [cut level at the root node]
  *        [cut level at tree nodes]
  * Prints "<status> <error> <objective> <bound> <branches> <relaxations> <rows> <columns>
  * <nonzeros> <presolve seconds> <first objective> <first seconds> <heuristic seconds>
@@ -13,7 +13,10 @@
  * before the first with open nodes, the root's bound after its cuts, both from the log: nan without
  * the relaxation's line, the relaxation's objective without a progress line before the tree, then
  * the objectives of the last incumbents found by 1 and by 10 processor seconds, nan before any) and
- * exits 0 when the model solved to optimality (status 1), else 1. */
+ * exits 0 when the model solved to optimality (status 1), else 1. With --stats the solve's
+ * statistics follow that line: one line per row (family, name, calls, exclusive seconds, found,
+ * used), then the sums of the presolve's and the search's rows and the wall seconds of
+ * ZKsolveMIP. */
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -53,6 +56,39 @@ static int read_log(void *model, const char *text, void *data) {
   return 0;
 }
 
+static double wall_seconds(void) {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (double)now.tv_sec + 1e-9 * (double)now.tv_nsec;
+}
+
+/* The statistics rows of the solve and their sums against the solve's wall seconds. */
+static void print_statistics(SolverModel *model, double solve_seconds) {
+  static const char *const families[] = {"search",     "separator", "heuristic",
+                                         "propagator", "branching", "presolve"};
+  int count = 0;
+  double presolve = 0.0, search = 0.0;
+  if (ZKgetMIPStatisticsCount(model, &count) != 0) return;
+  printf("%-11s %-31s %10s %10s %10s %10s\n", "family", "name", "calls", "seconds", "found",
+         "used");
+  for (int r = 0; r < count; ++r) {
+    char name[ZK_MIP_STAT_NAME_LENGTH];
+    int family = 0;
+    double calls = 0.0, seconds = 0.0, found = 0.0, used = 0.0;
+    if (ZKgetMIPStatisticsRow(model, r, name, &family, &calls, &seconds, &found, &used) != 0)
+      return;
+    if (family == ZK_MIP_STAT_PRESOLVE)
+      presolve += seconds;
+    else
+      search += seconds;
+    printf("%-11s %-31s %10.0f %10.3f %10.0f %10.0f\n",
+           family >= 0 && family <= ZK_MIP_STAT_PRESOLVE ? families[family] : "?", name, calls,
+           seconds, found, used);
+  }
+  printf("presolve passes %.3f s, search rows %.3f s, ZKsolveMIP %.3f s\n", presolve, search,
+         solve_seconds);
+}
+
 /* The objective and processor seconds of the first incumbent, and the objectives of the last ones
  * found by 1 and by 10 processor seconds (each callback brings a better point). */
 struct FirstIncumbent {
@@ -77,10 +113,15 @@ static int note_first_incumbent(SolverModel *model, void *data, double objective
 }
 
 int main(int argc, char **argv) {
+  const int statistics = argc > 1 && strcmp(argv[1], "--stats") == 0;
+  if (statistics) {
+    --argc;
+    ++argv;
+  }
   if (argc < 2) {
     fprintf(stderr,
-            "usage: %s <file.mps> [time limit] [root cut level] [tree cut level] [tree presolve "
-            "level] [branching rule]\n",
+            "usage: %s [--stats] <file.mps> [time limit] [root cut level] [tree cut level] "
+            "[tree presolve level] [branching rule]\n",
             argv[0]);
     return 2;
   }
@@ -102,7 +143,9 @@ int main(int argc, char **argv) {
   if (rc == 0) rc = ZKsetModelLogfunc(model, read_log, &facts);
   struct FirstIncumbent first = {0, 0.0, -1.0, NAN, NAN};
   if (rc == 0) rc = ZKsetMIPCallback(model, note_first_incumbent, &first);
+  const double solve_start = wall_seconds();
   if (rc == 0) rc = ZKsolveMIP(model, &status);
+  const double solve_seconds = wall_seconds() - solve_start;
   double objective = 0.0, bound = 0.0, heuristic_seconds = 0.0;
   int branches = 0, relaxations = 0, rows = 0, columns = 0, nonzeros = 0;
   if (model) {
@@ -120,6 +163,7 @@ int main(int argc, char **argv) {
          facts.presolve_seconds, first.objective, first.seconds, heuristic_seconds,
          facts.relaxation, isnan(facts.root_bound) ? facts.relaxation : facts.root_bound,
          first.by_one, first.by_ten);
+  if (model && statistics) print_statistics(model, solve_seconds);
   if (env) ZKdeleteEnv(&env);
   return rc == 0 && status == 1 ? 0 : 1;
 }

@@ -2180,6 +2180,26 @@ ZK_API int ZKgetMIPBasis(SolverModel *model, int *col_status, int *row_status);
 /* The row slacks of the integer solution (m): right-hand side minus activity at its primal
  * values; 2009 unless its status is optimal, basic optimal, feasible or locally optimal. */
 ZK_API int ZKgetMIPSlacks(SolverModel *model, double *slacks);
+/* The statistics of the last integer solve: one row per pass of the MIP presolve and per
+ * component of the search that ran (a row never called is left out), presolve passes first.
+ * ZKgetMIPStatisticsCount writes the number of rows; ZKgetMIPStatisticsRow writes row `row`
+ * (0 to the count less one): its name (at most ZK_MIP_STAT_NAME_LENGTH characters with the
+ * terminating zero), its family (ZK_MIP_STAT_...), its calls, its wall seconds exclusive of the
+ * other rows' (the search's rows add up to the search's time), what it found and what of that
+ * the solve used: cuts offered and stored, points offered and made the incumbent, bound changes
+ * found and applied, children proposed and made; for a presolve pass the runs that reduced and
+ * the rows and columns it removed. Each output may be NULL. Return 2009 before an integer solve,
+ * 2010 for a NULL model, 2012 for a row out of range. */
+#define ZK_MIP_STAT_NAME_LENGTH 32
+#define ZK_MIP_STAT_SEARCH      0 /* the search's own: relaxation solves, tree and bookkeeping */
+#define ZK_MIP_STAT_SEPARATOR   1
+#define ZK_MIP_STAT_HEURISTIC   2
+#define ZK_MIP_STAT_PROPAGATOR  3
+#define ZK_MIP_STAT_BRANCHING   4
+#define ZK_MIP_STAT_PRESOLVE    5
+ZK_API int ZKgetMIPStatisticsCount(SolverModel *model, int *count);
+ZK_API int ZKgetMIPStatisticsRow(SolverModel *model, int row, char *name, int *family,
+                                 double *calls, double *seconds, double *found, double *used);
 /* Solves the LP left when the integer columns are fixed at the integer solution (and the set
  * members and semicontinuous columns it switched off are fixed at 0) and writes its primal
  * values (n), duals (m), reduced costs (n) and, only when both arrays are given, its column and

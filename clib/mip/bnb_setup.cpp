@@ -13,6 +13,7 @@
 #include "mip/column_classes.h"
 #include "mip/cut_row_ops.h"
 #include "mip/mip_params.h"
+#include "mip/mip_search_rows.h"
 #include "mip/relax_method.h"
 #include "mip/row_classes.h"
 #include "mip/semicont_levels.h"
@@ -491,6 +492,7 @@ int bandb_mark_singleton_slacks(MipBnbContext *ctx) {
 int bandb_setup(MipBnbContext *ctx, SolverModel *model, SolverModel *caller_model,
                 const BnbSetupArgs &args) {
   *ctx = MipBnbContext{};
+  mip_search_rows_declare(ctx->components);
   ctx->conflict_graph = args.conflict_graph;
   ctx->msg_buf = args.msg_buf;
   ctx->settings.print_level = args.print_level;

@@ -774,6 +774,7 @@ int pass_loop(const MipPresolveArgs &args, PresolveWork *w, int first_call = 1) 
   loop.first_call = first_call;
   loop.main_call = first_call ? args.build_model : 0;
   loop.slack = &w->slack;
+  loop.counts = args.pass_counts;
   return mippre_pass_loop(loop, table, nullptr);
 }
 
@@ -1027,6 +1028,7 @@ struct SeamData {
   bool bounds_in_place = false;    // the records are those of the caller's bounds tightened
   MipPresolvePoint found;          // the search's point, in the caller's columns
   ConflictGraph *graph = nullptr;  // for the search, until it is taken
+  MipPassCounts passes[kStageCount];
 };
 
 }  // namespace
@@ -1081,6 +1083,7 @@ int mippre_seam_presolve(SolverModel *model, const MipPresolveRequest &request,
   args.parent_graph = request.parent_graph;
   args.graph_out = &d->graph;
   args.watch = request.watch;
+  args.pass_counts = d->passes;
   int status = kMipPresolveNoModel;
   const int rc = mippre_presolve(model, &d->reduced, &d->stack, args, &status);
   *data = d;
@@ -1121,6 +1124,11 @@ const double *mippre_seam_found_point(void *data, double *objective) {
   if (!d || d->found.x.empty()) return nullptr;
   *objective = d->found.objective;
   return d->found.x.data();
+}
+
+const MipPassCounts *mippre_seam_pass_counts(void *data) {
+  const auto *d = static_cast<const SeamData *>(data);
+  return d ? d->passes : nullptr;
 }
 
 int mippre_seam_forward(void *data, const double *x, double *x_reduced) {

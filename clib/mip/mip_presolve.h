@@ -29,6 +29,8 @@
 #include "presolve/mip_presolve_context.h"
 #include "presolve/presolve_stack.h"
 
+struct MipPassCounts;
+
 struct ConflictGraph;
 struct SolverModel;
 struct MipPresolveRequest;
@@ -83,6 +85,8 @@ struct MipPresolveArgs {
   ConflictGraph **graph_out = nullptr;
   // Hears of every pass of the rounds that reduced; its cutoff fields are the presolve's own.
   MipPassWatch watch;
+  // Null, or kStageCount rows the runs of the rounds' passes are added to.
+  MipPassCounts *pass_counts = nullptr;
 };
 
 // Presolves `model` (left unchanged but for bounds tightened in place under kind 7 records when
@@ -103,6 +107,7 @@ int mippre_seam_presolve(SolverModel *model, const MipPresolveRequest &request,
                          MipPresolveOutcome *outcome, SolverModel **reduced, void **data);
 int mippre_seam_postsolve(void *data, const double *x_reduced, double *x);
 const double *mippre_seam_found_point(void *data, double *objective);
+const MipPassCounts *mippre_seam_pass_counts(void *data);
 int mippre_seam_forward(void *data, const double *x, double *x_reduced);
 ConflictGraph *mippre_seam_take_graph(void *data);
 int mippre_seam_release(void *data);

@@ -56,6 +56,9 @@ struct MipPresolveSeam {
   // against the caller's model and better than the cutoff the request gave, with its objective
   // in *objective; null when it found none (the array lives as long as `data`).
   const double *(*found_point)(void *data, double *objective) = nullptr;
+  // The rounds' passes, kStageCount rows in the order of MipPassStage (their runs, reductions
+  // and seconds), for the solve's statistics; null without data.
+  const MipPassCounts *(*pass_counts)(void *data) = nullptr;
   // The presolve's conflict graph over the columns of the model the search goes on with (the
   // reduced model, else the caller's), handed over: the caller owns it from then on. Null when
   // there is none or it was taken; release frees one not taken.
@@ -67,8 +70,8 @@ struct MipPresolveSeam {
 };
 
 // The presolve the integer solve runs.
-inline constexpr MipPresolveSeam kMipPresolve{mippre_seam_presolve,   mippre_seam_postsolve,
-                                              mippre_seam_forward,    mippre_seam_found_point,
-                                              mippre_seam_take_graph, mippre_seam_release};
+inline constexpr MipPresolveSeam kMipPresolve{
+    mippre_seam_presolve,    mippre_seam_postsolve,  mippre_seam_forward, mippre_seam_found_point,
+    mippre_seam_pass_counts, mippre_seam_take_graph, mippre_seam_release};
 
 #endif

@@ -28,6 +28,7 @@
 // Unlike a run-time-global switch, nothing here changes process-wide state: the number texts
 // always carry two-digit exponents, and randomness belongs to the solve that uses it.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -48,9 +49,11 @@
 #include "mip/fixed_resolve.h"
 #include "mip/heuristic_stats.h"
 #include "mip/log_format.h"
+#include "mip/mip_component_report.h"
 #include "mip/mip_dual.h"
 #include "mip/mip_params.h"
 #include "mip/mip_presolve_seam.h"
+#include "mip/mip_search_rows.h"
 #include "mip/mip_solve.h"
 #include "mip/point_checks.h"
 #include "mip/problem_copy.h"
@@ -144,6 +147,9 @@ struct SearchStats {
 
 // The print level from which the statistics show each heuristic's calls and what they found.
 constexpr int kHeuristicStatsPrintLevel = 5;
+// The print level from which the statistics show the table of the presolve's passes and the
+// search's components.
+constexpr int kComponentStatsPrintLevel = 5;
 
 // What one call keeps besides the context.
 struct SolveRun {
@@ -173,6 +179,8 @@ struct SolveRun {
   double print_mul = 1;
   PackedTimeStamp start = {};
   SearchStats stats;
+  // The presolve's passes and the last search's components, for the record at the end.
+  MipComponentReport report;
   // The settings every solve of the run starts from. Its MIP block is the run's MIP settings: the
   // caller's as the solve took them, with the cutoff of an accepted solution. The search and its
   // presolve read them here; the caller's block is never written.
@@ -504,6 +512,7 @@ int presolve_stage(SolveRun *run, const Dimensions &d, bool known, double feas_t
   if (run->debug) request.watch = mipdebug_presolve_watch(run->debug);
   int rc = kMipPresolve.presolve(run->own(), request, &outcome, &reduced, &run->presolve_data);
   if (rc != 0) return rc;
+  mip_report_take_passes(kMipPresolve.pass_counts(run->presolve_data), &run->report);
   rc = take_presolve_point(run);
   if (rc != 0) return rc;
   std::string text;
@@ -678,6 +687,8 @@ void log_statistics(const SearchStats &ctx, const SolveRun &run) {
           log_fixed(tstamp_centiseconds(ctx.total_time) / 100.0, 2) + "\n");
   if (run.print_level >= kHeuristicStatsPrintLevel)
     for (const std::string &line : heuristic_stats_lines(ctx.heuristics)) run.log(line);
+  if (run.print_level >= kComponentStatsPrintLevel && run.model->mip_solution)
+    for (const std::string &line : mip_report_lines(*run.model->mip_solution)) run.log(line);
 }
 
 // The search's outcome on the presolved model, in the caller's record: its status, bound and
@@ -730,6 +741,8 @@ int search(SolveRun *run, MipBnbContext *ctx, double feas_tol, bool known_soluti
   args.request = &run->request;
   // Over the columns of the model searched, whichever the presolve left.
   if (run->presolve_data) args.conflict_graph = kMipPresolve.take_graph(run->presolve_data);
+  // The search's time, which its component rows add up to, runs from its set-up to its end.
+  const auto search_start = std::chrono::steady_clock::now();
   int rc = bandb_setup(ctx, model, presolved ? run->own() : nullptr, args);
   if (rc) return rc;
   mipdebug_attach(ctx, run->debug);
@@ -756,6 +769,10 @@ int search(SolveRun *run, MipBnbContext *ctx, double feas_tol, bool known_soluti
     const BreakScope breaks(model);
     rc = result_of_search(ctx, mip, bandb_solve(ctx, 1), run);
   }
+  mip_search_rows_close(
+      ctx->components,
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - search_start).count());
+  run->report.components = ctx->components.rows();
   const bool found = mip_outcome_has_point(ctx->outcome.mip_status);
   // A search that found nothing better than the solution known before it stands on that one.
   if (known_solution && !found) {
@@ -882,6 +899,7 @@ int bnbsolve_solve_mip(SolverModel *model, int *status, const MipModelEdits &edi
       if (ctx->model) bandb_free_context(ctx.get());
     }
   }
+  if (MipSolution *own_record = run.own()->mip_solution) mip_report_store(run.report, own_record);
   const int record_rc = hand_back_record(&run);
   if (rc == 0) rc = record_rc;
   if (rc == 0) check_verdict_on_debug_point(run);

@@ -11,6 +11,7 @@
 #include "core/timestamp.h"
 #include "mip/bnb_context.h"
 #include "mip/gap_test.h"
+#include "mip/mip_search_rows.h"
 #include "mip/node_changes.h"
 #include "mip/progress_log.h"
 #include "mip/relax_accuracy.h"
@@ -805,6 +806,10 @@ bool bandb_iteration_limit_spent(const MipBnbContext *ctx) {
 int bandb_solve_relaxation(MipBnbContext *ctx, int *status, double deadline, int lp_itr_limit,
                            int call_kind, int *work, int check_mode, int *below_reference,
                            int check_bound, double reference_bound, int use_cutoff) {
+  // Every relaxation solve passes here, those a component asks for through the view too: its
+  // time is the relaxation row's and taken out of the caller's.
+  const MipComponentCall timing(ctx->components, MipFamily::kSearch,
+                                mip_search_row(MipSearchRow::kRelaxation));
   RelaxCall c;
   c.ctx = ctx;
   c.model = ctx->model;

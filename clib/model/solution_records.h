@@ -133,6 +133,19 @@ enum MipCutKind {
 // SB, integer knapsack, knapsack, nonlinear, continuous).
 constexpr int kNumMipRowClasses = 9;
 
+// One row of an integer solve's statistics: a component of the search, or a pass of the MIP
+// presolve, that ran in the solve. Kept in the record, so that the rows outlive the search.
+constexpr int kMipStatNameChars = 32;  // the name with its terminating zero
+constexpr int kMipStatRowsHeld = 192;  // rows beyond these are not kept
+struct MipStatRow {
+  char name[kMipStatNameChars];
+  int32_t family;  // ZK_MIP_STAT_SEARCH ... ZK_MIP_STAT_PRESOLVE
+  double calls;
+  double seconds;  // exclusive wall seconds
+  double found;
+  double used;
+};
+
 // The integer solution. row_basis, col_basis, y and dj belong to the LP with the integers fixed
 // and are made on demand by the MIP dual queries.
 struct MipSolution {
@@ -197,6 +210,9 @@ struct MipSolution {
   // caller's depth plus one for its time, so a heuristic can tell how deep it runs.
   int32_t submip_depth;
   PackedTimeStamp relax_time;  // time spent in relaxation solves
+  // The statistics of the last solve: the presolve's passes, then the search's components.
+  int32_t stat_row_count;
+  MipStatRow stat_rows[kMipStatRowsHeld];
 };
 
 // The global optimizer's solution.

@@ -2,6 +2,7 @@
 #include "presolve/mip_pass_loop.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "model/callback_dispatch.h"
@@ -64,11 +65,33 @@ int log_stage(LoopState *s, MipPassStage stage) {
   return mippre_log_pass(a.ctx, a.counters, s->table.slots[stage].tag, a.time_limit, a.t0, a.print);
 }
 
+// One run of the pass of `stage`: its level pass at `level` when `level` is not negative, else
+// its plain pass; with counts, the run, its reduction, the rows and columns it took out and its
+// wall time are added to the stage's row.
+int counted_run(const LoopState &s, MipPassStage stage, int level) {
+  const MipPassSlot &slot = s.table.slots[stage];
+  const auto run = [&] {
+    return level < 0 ? slot.run(s.table.data) : slot.run_at_level(s.table.data, level);
+  };
+  MipPassCounts *counts = s.args.counts;
+  if (!counts) return run();
+  const PresolveCounters &c = *s.args.counters;
+  const long long before = static_cast<long long>(c.rows) + c.cols;
+  const auto start = std::chrono::steady_clock::now();
+  const int r = run();
+  MipPassCounts &row = counts[stage];
+  row.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ++row.runs;
+  if (r == kPassChanged || r == kPassRepeat) ++row.reduced;
+  row.removed += before - c.rows - c.cols;
+  return r;
+}
+
 // The pass of `stage`, or 0 for an empty slot or a group the level switches off.
 int run_stage(const LoopState &s, MipPassStage stage) {
   const MipPassSlot &slot = s.table.slots[stage];
   if (!slot.run || (s.args.level & slot.code) == 0) return kPassNoChange;
-  const int r = slot.run(s.table.data);
+  const int r = counted_run(s, stage, -1);
   const MipPassWatch &watch = s.args.ctx->watch;
   if (r == kPassInfeasible && watch.declared_infeasible)
     watch.declared_infeasible(watch.data, slot.tag);
@@ -254,7 +277,7 @@ int clique_stage(LoopState *s, MipPassStage stage, int level) {
   const MipPassSlot &slot = s->table.slots[stage];
   int r = kPassNoChange;
   if (slot.run_at_level && (s->args.level & slot.code) != 0)
-    r = slot.run_at_level(s->table.data, level);
+    r = counted_run(*s, stage, level);
   else
     r = run_stage(*s, stage);
   if (final_result(r) || r == kPassNoChange) return r;
@@ -475,6 +498,36 @@ MipPassTable mippre_pass_table() {
   };
   for (int k = 0; k < kStageCount; ++k) t.slots[k] = slots[k];
   return t;
+}
+
+const char *mippre_stage_name(MipPassStage stage) {
+  static const char *const kNames[kStageCount] = {
+      "sp1 rows",
+      "sp1 columns",
+      "spb bounds",
+      "spk knapsack",
+      "spg cliques",
+      "spe integer equations",
+      "sp4 integer rows",
+      "eli elimination",
+      "pro probing",
+      "coe coefficients",
+      "sp5 two-row integers",
+      "sp3 variable bounds",
+      "sob one-binary rows",
+      "spd dual fixing",
+      "spi implied integers",
+      "sp0 first round",
+      "sgs pair equations",
+      "sgs set packing",
+      "dcp duplicate columns",
+      "drp duplicate rows",
+      "sca scaling",
+      "sgc graph pairs",
+      "sg2 clique merging",
+      "sg3 cover rows",
+  };
+  return stage >= 0 && stage < kStageCount ? kNames[stage] : "";
 }
 
 void mippre_write_pass_line(const PresolveCounters &counters, const char *tag) {

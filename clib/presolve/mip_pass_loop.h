@@ -143,6 +143,18 @@ struct MipSlackSwitch {
   int candidate = 0;
 };
 
+// A pass's counters over the calls of the loop that were handed them: its runs, the runs that
+// reduced, the rows and columns those runs removed and the wall seconds of its runs.
+struct MipPassCounts {
+  long long runs = 0;
+  long long reduced = 0;
+  long long removed = 0;
+  double seconds = 0;
+};
+
+// The short name of the slot `stage` for the statistics: its log tag and what it does.
+const char *mippre_stage_name(MipPassStage stage);
+
 struct MipPassLoopArgs {
   MipPresolveContext *ctx = nullptr;
   PresolveCounters *counters = nullptr;  // counters->model receives the log and progress calls
@@ -153,6 +165,7 @@ struct MipPassLoopArgs {
   int first_call = 0;               // the presolve's first call: the first-round steps run
   int main_call = 1;                // the main solve's presolve (not a sub-MIP's)
   MipSlackSwitch *slack = nullptr;  // null: the column slot never eliminates slacks
+  MipPassCounts *counts = nullptr;  // null, or kStageCount rows the passes' runs are added to
 };
 
 // What a call did, besides its result.

@@ -107,6 +107,7 @@ struct PassLoop : DenseMipWork {
     a.first_call = first_call;
     a.main_call = main_call;
     a.slack = script.slack;
+    a.counts = counts;
     return mippre_pass_loop(a, table, &stats);
   }
   int count(int stage) const {
@@ -122,6 +123,7 @@ struct PassLoop : DenseMipWork {
   Script script;
   MipPassTable table{};
   MipPassLoopStats stats;
+  MipPassCounts *counts = nullptr;
   std::string log;
 };
 
@@ -135,6 +137,29 @@ const std::vector<int> kQuietRound = {
     kStageTwoRowIntegers, kStageVariableBounds,   kStageOneBinaryRows,
     kStageDualFixing,     kStageDuplicateColumns, kStageDuplicateRows,
     kStageImpliedIntegers};
+
+// With counters every run of a slot is added to its row, the level passes' too: its runs, the
+// runs that reduced and the rows they took out (one per reduction here), over several calls.
+TEST_F(PassLoop, CountersAddEveryRunOfEachSlot) {
+  std::vector<MipPassCounts> rows(kStageCount);
+  counts = rows.data();
+  table.slots[kStageCliqueMerging].run_at_level = scripted_merging;
+  script.answers[kStageRows] = {2, 0};
+  script.answers[kStageProbing] = {1};
+  script.answers[kStageCliqueMerging] = {1};
+  run(0x1fe, 1);
+  run();
+  for (int k = 0; k < kStageCount; ++k) {
+    SCOPED_TRACE(mippre_stage_name(static_cast<MipPassStage>(k)));
+    EXPECT_EQ(rows[k].runs, count(k));
+    EXPECT_GE(rows[k].seconds, 0);
+    const int reductions = k == kStageRows || k == kStageProbing || k == kStageCliqueMerging;
+    EXPECT_EQ(rows[k].reduced, reductions);
+    EXPECT_EQ(rows[k].removed, reductions);
+  }
+  EXPECT_GT(rows[kStageCliqueMerging].runs, 0);
+  EXPECT_EQ(std::string(mippre_stage_name(kStageProbing)), "pro probing");
+}
 
 TEST_F(PassLoop, AQuietRoundRunsEveryStageOnceInScheduleOrder) {
   EXPECT_EQ(run(), kPassNoChange);
