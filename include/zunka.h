@@ -2188,8 +2188,8 @@ ZK_API int ZKgetMIPSlacks(SolverModel *model, double *slacks);
  * other rows' (the search's rows add up to the search's time), what it found and what of that
  * the solve used: cuts offered and stored, points offered and made the incumbent, bound changes
  * found and applied, children proposed and made; for a presolve pass the runs that reduced and
- * the rows and columns it removed. Each output may be NULL. Return 2009 before an integer solve,
- * 2010 for a NULL model, 2012 for a row out of range. */
+ * the rows and columns it removed. Each output may be NULL. Both return 2009 before an integer
+ * solve, 2010 for a NULL model, 2012 for a row out of range. */
 #define ZK_MIP_STAT_NAME_LENGTH 32
 #define ZK_MIP_STAT_SEARCH      0 /* the search's own: relaxation solves, tree and bookkeeping */
 #define ZK_MIP_STAT_SEPARATOR   1
