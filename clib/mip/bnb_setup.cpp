@@ -10,6 +10,7 @@
 #include "core/param_blocks.h"
 #include "core/sparse_matrix.h"
 #include "mip/bnb_context.h"
+#include "mip/branching_family.h"
 #include "mip/column_classes.h"
 #include "mip/cut_row_ops.h"
 #include "mip/mip_params.h"
@@ -510,6 +511,7 @@ int bandb_setup(MipBnbContext *ctx, SolverModel *model, SolverModel *caller_mode
   ctx->model = model;
   ctx->orig_model = caller_model;
   bandb_install_cut_row_ops(ctx);
+  branching_declare(ctx->components);
   ctx->stats.start_time = args.start_time;
   if (!model->mip_solution) {
     const int rc = model_alloc_mipsolution(model);

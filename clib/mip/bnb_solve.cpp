@@ -10,6 +10,7 @@
 #include "mip/bigm_pump.h"
 #include "mip/block_structure.h"
 #include "mip/bnb_context.h"
+#include "mip/branching_family.h"
 #include "mip/debug_solution.h"
 #include "mip/enumeration_search.h"
 #include "mip/few_row_solver.h"
@@ -21,7 +22,6 @@
 #include "mip/node_changes.h"
 #include "mip/point_rounding.h"
 #include "mip/progress_log.h"
-#include "mip/pseudo_costs.h"
 #include "mip/pump_driver.h"
 #include "mip/reduced_cost_data.h"
 #include "mip/relax_solve.h"
@@ -501,7 +501,8 @@ int search_tree(MipBnbContext *ctx, int tree_flag) {
   // The tree searches the blocks one at a time, from the first.
   if (ctx->blocks.block_count > 0) ctx->blocks.cur_block = 0;
   bandb_refresh_block_cutoffs(ctx);
-  bandb_init_pseudocosts(ctx);
+  BranchingCall start;
+  branching_run(ctx, BranchingId::kPseudoCostStart, MipCallPlace::kRootEnd, start);
   const double limit = ctx->settings.has_time_limit ? ctx->settings.timlim : -1;
   // The tree's relaxations take the tree's rules of the method choice (ZK_IPARAM_MIP_REOPT).
   ctx->relax.solve_phase = kSolvePhaseTree;

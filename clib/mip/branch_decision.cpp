@@ -13,6 +13,7 @@
 #include "mip/branch_data.h"
 #include "mip/branch_groups.h"
 #include "mip/branch_step.h"
+#include "mip/branching_family.h"
 #include "mip/candidate_tightening.h"
 #include "mip/column_classes.h"
 #include "mip/objective_branching.h"
@@ -176,9 +177,19 @@ int tighten_before_group(MipBnbContext *ctx, int node, int sb, int *cnt, std::ve
   } catch (const std::bad_alloc &) {
     return 2001;
   }
-  int asked = 0;
-  *M = node_tighten_candidates(ctx, cnt, 0, nullptr, cols->data(), fracs->data(), floors->data(),
-                               keep, node, &asked, work.data(), &rc);
+  BranchingCall call;
+  call.node = node;
+  call.cand_count = *cnt;
+  call.cand_cols = cols->data();
+  call.cand_fracs = fracs->data();
+  call.cand_floors = floors->data();
+  call.keep = *keep;
+  call.work = work.data();
+  call.rc = &rc;
+  *M = branching_run(ctx, BranchingId::kCandidateTightening, MipCallPlace::kBranching, call);
+  *cnt = call.cand_count;
+  *keep = call.keep;
+  const int asked = call.asked;
   if (*M == kTightenOutOfMemory) return 2001;
   if (*M == kTightenModelRefused) return 2015;
   if (*M == kTightenInfeasible) {
@@ -198,6 +209,7 @@ struct StrongPick {
   int open = 0;   // candidates of the group still open (the group's last entries)
   bool reprocess = false;
   SbOutcome outcome;
+  BranchingId chooser = BranchingId::kStrong;  // the mode that made the pick
 };
 
 // Strong branching over the group (the last k entries of the list). Returns 0 or an error.
@@ -220,8 +232,11 @@ int run_strong_branching(MipBnbContext *ctx, int node, int k, int *cols, double 
   call.try_estimate = ctx->settings.sb_dual_estimates;
   call.log = &ctx->branch.sb_log;
   const double incumbent = ctx->incumbent.incumbent_obj;
-  pick->best = call.budget > 0 ? node_strong_branching(ctx, &call) : -1;
   if (call.budget <= 0) return 0;
+  pick->chooser = sb ? BranchingId::kStrong : BranchingId::kPseudoCostStrong;
+  BranchingCall walk;
+  walk.strong = &call;
+  pick->best = branching_run(ctx, pick->chooser, MipCallPlace::kBranching, walk);
   // At the solve's iteration or time limit the pseudo-costs pick; the next solve ends the search.
   const bool limit = call.err == ZKERR_ITERATION_LIMIT || call.err == ZKERR_TIME_LIMIT;
   if (call.err && !limit) return call.err;
@@ -302,8 +317,13 @@ namespace {
 int split_beyond_int_range(MipBnbContext *ctx, int node, int j, double v) {
   const double lower = ctx->model->lower[j], upper = ctx->model->upper[j];
   const double f = std::max(std::min(std::floor(v), upper - 1), lower);
-  return node_create_children(ctx, node, 1, j, f, std::clamp(v - f, 1e-5, 1 - 1e-5), nullptr,
-                              nullptr);
+  BranchingCall call;
+  call.node = node;
+  call.frac_count = 1;
+  call.column = j;
+  call.floor = f;
+  call.frac = std::clamp(v - f, 1e-5, 1 - 1e-5);
+  return branching_run(ctx, BranchingId::kColumnSplit, MipCallPlace::kBranching, call);
 }
 
 }  // namespace
@@ -391,16 +411,31 @@ int node_select_branching(MipBnbContext *ctx, int node, const int *candidates, i
     *reprocess = 1;
     return 0;
   }
+  // The rule whose pick the node is branched on, if any.
+  bool picked = false;
+  BranchingId chooser = pick.chooser;
   if (pick.best >= 0) {
     best = off + pick.best;
+    picked = true;
   } else if (k > 1) {
-    best = off + node_pick_by_pscost(ctx, k, cols.data() + off, fracs.data() + off,
-                                     floors.data() + off, nullptr, z, depth);
+    BranchingCall by_pscost;
+    by_pscost.cand_count = k;
+    by_pscost.cand_cols = cols.data() + off;
+    by_pscost.cand_fracs = fracs.data() + off;
+    by_pscost.cand_floors = floors.data() + off;
+    by_pscost.objective = z;
+    by_pscost.depth = depth;
+    best = off + branching_run(ctx, BranchingId::kPseudoCostPick, MipCallPlace::kBranching,
+                               by_pscost, x, z);
     const MipSolution *mip = ctx->model ? ctx->model->mip_solution : nullptr;
     if (ctx->settings.branchrule != 2 && ctx->outcome.mip_status == 3 && mip && mip->x &&
-        pick_again(ctx, cols[best], fracs[best], z))
-      best = off + node_pick_by_pscost(ctx, k, cols.data() + off, fracs.data() + off,
-                                       floors.data() + off, mip->x, z, depth);
+        pick_again(ctx, cols[best], fracs[best], z)) {
+      by_pscost.reference = mip->x;
+      best = off + branching_run(ctx, BranchingId::kPseudoCostPick, MipCallPlace::kBranching,
+                                 by_pscost, x, z);
+    }
+    picked = true;
+    chooser = BranchingId::kPseudoCostPick;
   }
   if (!ctx->branch.sb_log.empty() && (ctx->settings.cut_level_tree & kCutLevelObjective) &&
       (ctx->settings.prelevel_tree & kObjectiveBranchingBit)) {
@@ -431,5 +466,20 @@ int node_select_branching(MipBnbContext *ctx, int node, const int *candidates, i
   step.rc_list = ctx->branch.rc_list.values.empty() ? nullptr : &ctx->branch.rc_list;
   const int e = node_branching_step(ctx, &step);
   *reprocess = step.reprocess;
+  if (e == 0 && !step.reprocess && picked) branching_used(ctx, chooser, 1);
   return e;
+}
+
+int branch_decision_run(const MipView &view, BranchingCall &call) {
+  const int rc = node_select_branching(view.records, call.node, call.candidates, call.cand_count,
+                                       &call.reprocess, &call.infeasible);
+  if (rc == 0 && !call.reprocess && !call.infeasible) call.found = call.used = 1;
+  return rc;
+}
+
+int branch_column_split_run(const MipView &view, BranchingCall &call) {
+  const int rc = node_create_children(view.records, call.node, call.frac_count, call.column,
+                                      call.floor, call.frac, call.outcome, &call.linked);
+  if (rc == 0) call.found = call.used = 1;
+  return rc;
 }

@@ -18,6 +18,8 @@
 #ifndef MIP_BRANCH_DECISION_H
 #define MIP_BRANCH_DECISION_H
 
+struct BranchingCall;
+struct MipView;
 struct MipBnbContext;
 struct SbOutcome;
 
@@ -52,5 +54,10 @@ int node_strong_branching_budget(const MipBnbContext *ctx, int depth, bool top, 
 // 2001, or an error of the branching step's tentative solves.
 int node_select_branching(MipBnbContext *ctx, int node, const int *candidates, int cand_count,
                           int *reprocess, int *infeasible);
+
+// The family's members (branching_family.h): the decision over the call's candidates (found and
+// used: the node was branched) and the split on the call's column (found and used: the split).
+int branch_decision_run(const MipView &view, BranchingCall &call);
+int branch_column_split_run(const MipView &view, BranchingCall &call);
 
 #endif

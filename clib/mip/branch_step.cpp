@@ -10,9 +10,8 @@
 #include "mip/add_cut.h"
 #include "mip/bnb_context.h"
 #include "mip/branch_children.h"
-#include "mip/branch_decision.h"
-#include "mip/child_presolve.h"
 #include "mip/bnb_services.h"
+#include "mip/branching_family.h"
 #include "mip/fixing_set_eval.h"
 #include "mip/literal_set_branching.h"
 #include "mip/node_pool.h"
@@ -115,17 +114,29 @@ int fixing_set_stage(MipBnbContext *ctx, BranchStepCall *call, int *split_at) {
   } catch (const std::bad_alloc &) {
     return kOutOfMemory;
   }
-  int len = 0, err = 0;
-  double obj = call->objective;
-  const int v = node_try_fixing_set(ctx, &len, list.data(), call->column, call->cand_count,
-                                    call->cand_cols, call->x, kFixingSetRepeat, &obj,
-                                    is_top_node(ctx, call->node) ? -1 : call->node, &err, &s);
-  if (err) return err;
+  BranchingCall trial;
+  trial.node = is_top_node(ctx, call->node) ? -1 : call->node;
+  trial.column = call->column;
+  trial.cand_count = call->cand_count;
+  trial.candidates = call->cand_cols;
+  trial.x = call->x;
+  trial.objective = call->objective;
+  trial.fixings = list.data();
+  trial.fixing_mode = kFixingSetRepeat;
+  trial.fixing_scratch = &s;
+  const int v = branching_run(ctx, BranchingId::kFixingSet, MipCallPlace::kBranching, trial,
+                              call->x, call->objective);
+  if (trial.err) return trial.err;
+  const int len = trial.fixing_count;
+  const double obj = trial.objective;
   if (v != 0) ++ctx->stats.fixing_sets;
   if (v != -1 || len <= 0) return 0;
   ++ctx->stats.fixing_set_conflicts;
   if (root) {
-    if (add_conflict_row(ctx, len, list.data(), &cols, &coefs)) call->reprocess = 1;
+    if (add_conflict_row(ctx, len, list.data(), &cols, &coefs)) {
+      call->reprocess = 1;
+      branching_used(ctx, BranchingId::kFixingSet, 1);
+    }
     return 0;
   }
   // Below the root the conflict holds in the node's subtree only: a single child under the row
@@ -146,6 +157,7 @@ int fixing_set_stage(MipBnbContext *ctx, BranchStepCall *call, int *split_at) {
   LiteralSetChildren made;
   if (const int rc = node_create_literal_set_children(ctx, set, literals, obj, &made)) return rc;
   if (!is_top_node(ctx, call->node)) ctx->tree.pool.nodes[call->node].basis_slot = -1;
+  if (made.made) branching_used(ctx, BranchingId::kFixingSet, 1);
   *split_at = made.row;
   return 0;
 }
@@ -183,7 +195,12 @@ int presolve_children(MipBnbContext *ctx, const BranchStepCall &call, int node,
     if (!side.done || !(ctx->tree.pool.nodes[node].flags & side.flag) ||
         !(side.passes != 0 || ctx->tree.pool.nodes[side.child].bound > bound_before))
       continue;
-    const int r = node_child_presolve(ctx, side.child, side.passes, work.data());
+    BranchingCall presolve;
+    presolve.node = side.child;
+    presolve.passes = side.passes;
+    presolve.work = work.data();
+    const int r =
+        branching_run(ctx, BranchingId::kChildPresolve, MipCallPlace::kBranching, presolve);
     ++ctx->stats.presolved_children;
     if (r == -2) return kModelRefused;
     if (r != 0) *changed = 1;
@@ -213,7 +230,14 @@ int pack_split_stage(MipBnbContext *ctx, const BranchStepCall &call, int node) {
     return 0;
   const int up = n.child0, down = n.child1;
   PackRowPick pick;
-  if (node_pick_pack_row(ctx, call.column, call.cand_count, call.cand_cols, call.x, &pick))
+  BranchingCall by_row;
+  by_row.column = call.column;
+  by_row.cand_count = call.cand_count;
+  by_row.candidates = call.cand_cols;
+  by_row.x = call.x;
+  by_row.pack_pick = &pick;
+  if (branching_run(ctx, BranchingId::kPackingSplit, MipCallPlace::kBranching, by_row, call.x,
+                    call.objective))
     return kOutOfMemory;
   if (pick.row < 0) return 0;
   const int c = pick.coef_side ? down : up;
@@ -225,6 +249,7 @@ int pack_split_stage(MipBnbContext *ctx, const BranchStepCall &call, int node) {
     node_basis_store_release(&ctx->tree.basis_store, slot);
   ctx->tree.pool.nodes[c].basis_slot = -1;
   ++ctx->stats.pack_splits;
+  branching_used(ctx, BranchingId::kPackingSplit, 1);
   return 0;
 }
 
@@ -263,9 +288,13 @@ int objective_row_stage(MipBnbContext *ctx, const BranchStepCall &call, int *spl
   row.outcome = call.outcome;
   row.root = n.parent == -1;
   ObjectiveRowSplit split;
-  int err = 0;
-  const int r = node_try_objective_row(ctx, row, &split, &err);
-  if (err) return err;
+  BranchingCall trial;
+  trial.node = call.node;
+  trial.objective_row = &row;
+  trial.row_split = &split;
+  const int r = branching_run(ctx, BranchingId::kObjectiveRow, MipCallPlace::kBranching, trial,
+                              call.x, call.objective);
+  if (trial.err) return trial.err;
   if (r == kObjectiveRowTighten) {
     ++ctx->stats.objective_row_tightenings;
     *cont = true;
@@ -273,12 +302,14 @@ int objective_row_stage(MipBnbContext *ctx, const BranchStepCall &call, int *spl
       // Valid for the whole solve: an ordinary cut from now on.
       const uint8_t flag = kCutFlagBranch;
       cutpool_clear_flags(ctx->model, 1, &split.cut, &flag);
+      branching_used(ctx, BranchingId::kObjectiveRow, 1);
       return 0;
     }
     int held = -1;
     if (const int rc = node_insert_row_node(ctx, call.node, split.cut, call.cand_count, &held))
       return rc;
     ++ctx->branch.branch_row_nodes;
+    branching_used(ctx, BranchingId::kObjectiveRow, 1);
     return 0;
   }
   if (r != kObjectiveRowBranch) return 0;
@@ -290,6 +321,7 @@ int objective_row_stage(MipBnbContext *ctx, const BranchStepCall &call, int *spl
           split.equal_g, split.min_activity, &l, &g))
     return rc;
   ctx->branch.branch_row_nodes += 2;
+  branching_used(ctx, BranchingId::kObjectiveRow, 1);
   if (!is_top_node(ctx, call.node)) ctx->tree.pool.nodes[call.node].basis_slot = -1;
   if (split.consume_g || split.consume_l) {
     *split_at = split.consume_g ? g : l;
@@ -318,13 +350,20 @@ int literal_set_stage(MipBnbContext *ctx, const BranchStepCall &call, int *split
   set.root = root;
   set.frac_count = call.cand_count;
   std::vector<int> &literals = ctx->branch.literal_set;
-  double bound = 0;
-  if (node_pick_literal_set(ctx, set, &literals, &bound)) return kOutOfMemory;
+  BranchingCall pick;
+  pick.node = call.node;
+  pick.literal_set = &set;
+  pick.literals = &literals;
+  if (branching_run(ctx, BranchingId::kLiteralSet, MipCallPlace::kBranching, pick, call.x,
+                    call.objective))
+    return kOutOfMemory;
   if (literals.empty()) return 0;
   LiteralSetChildren made;
-  if (const int rc = node_create_literal_set_children(ctx, set, literals, bound, &made)) return rc;
+  if (const int rc = node_create_literal_set_children(ctx, set, literals, pick.bound, &made))
+    return rc;
   if (!made.made) return 0;
   ++ctx->stats.literal_sets;
+  branching_used(ctx, BranchingId::kLiteralSet, 1);
   if (!is_top_node(ctx, call.node)) ctx->tree.pool.nodes[call.node].basis_slot = -1;
   *split_at = made.cont ? made.fixed : -1;
   return 0;
@@ -335,9 +374,17 @@ int literal_set_stage(MipBnbContext *ctx, const BranchStepCall &call, int *split
 int variable_split_stage(MipBnbContext *ctx, const BranchStepCall &call, int node, bool cont) {
   const double bound_before = ctx->tree.pool.nodes[node].bound;
   int linked = 0, changed = 0;
-  if (const int rc = node_create_children(ctx, node, call.frac_count, call.column, call.floor,
-                                          call.frac, call.outcome, &linked))
+  BranchingCall split;
+  split.node = node;
+  split.frac_count = call.frac_count;
+  split.column = call.column;
+  split.floor = call.floor;
+  split.frac = call.frac;
+  split.outcome = call.outcome;
+  if (const int rc = branching_run(ctx, BranchingId::kColumnSplit, MipCallPlace::kBranching, split,
+                                   call.x, call.objective))
     return rc;
+  linked = split.linked;
   if (cont) return bandb_grow_work_arrays(ctx);
   if (linked) return 0;
   if (const int rc = presolve_children(ctx, call, node, bound_before, &changed)) return rc;
@@ -368,9 +415,12 @@ int node_branching_step(MipBnbContext *ctx, BranchStepCall *call) {
     dive.x = std::fabs(call->frac);
     dive.parent_obj = call->objective;
     dive.outcome = call->outcome;
-    int err = 0;
-    const int made = node_row_dive_branch(ctx, dive, &err);
-    if (err) return err;
+    BranchingCall trial;
+    trial.node = node;
+    trial.row_dive = &dive;
+    const int made = branching_run(ctx, BranchingId::kRowDive, MipCallPlace::kBranching, trial,
+                                   call->x, call->objective);
+    if (trial.err) return trial.err;
     if (made == 3) {
       ++ctx->stats.row_dive_branchings;
       return 0;

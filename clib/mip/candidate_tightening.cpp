@@ -12,6 +12,7 @@
 
 #include "mip/bnb_context.h"
 #include "mip/bound_change_nodes.h"
+#include "mip/branching_family.h"
 #include "mip/strong_child_eval.h"
 
 namespace {
@@ -183,4 +184,12 @@ int node_tighten_candidates(MipBnbContext *ctx, int *first_count, int second_sta
                            floors + second_start}
                  .remove_where(ctx, outside);
   return total;
+}
+
+int cand_tighten_run(const MipView &view, BranchingCall &call) {
+  const int removed = node_tighten_candidates(
+      view.records, &call.cand_count, 0, nullptr, call.cand_cols, call.cand_fracs, call.cand_floors,
+      &call.keep, call.node, &call.asked, call.work, call.rc);
+  if (removed > 0) call.found = call.used = removed;
+  return removed;
 }

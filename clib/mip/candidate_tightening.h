@@ -13,6 +13,8 @@
 #ifndef MIP_CANDIDATE_TIGHTENING_H
 #define MIP_CANDIDATE_TIGHTENING_H
 
+struct BranchingCall;
+struct MipView;
 struct MipBnbContext;
 struct RcRecord;
 
@@ -41,5 +43,9 @@ int node_tighten_candidates(MipBnbContext *ctx, int *first_count, int second_sta
 // is never removed by a range tightening: its integer part moves into the new range.
 int node_tighten_candidate_list(MipBnbContext *ctx, int node, int *n, int *columns, double *fracs,
                                 int *floors, int *work);
+
+// The family's member (branching_family.h): node_tighten_candidates over the call's list (found
+// and used: the candidates removed).
+int cand_tighten_run(const MipView &view, BranchingCall &call);
 
 #endif

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "mip/bnb_context.h"
+#include "mip/branching_family.h"
 #include "mip/int_tightening_records.h"
 #include "mip/node_bound_propagation.h"
 #include "mip/redcost_gap.h"
@@ -165,4 +166,10 @@ int node_child_presolve(MipBnbContext *ctx, int child, int passes, int *work) {
     if (node_switch_path(child, start, ctx, nullptr)) return -2;
   }
   return result;
+}
+
+int childpre_presolve_run(const MipView &view, BranchingCall &call) {
+  const int r = node_child_presolve(view.records, call.node, call.passes, call.work);
+  if (r > 0 || r == -1) call.found = call.used = 1;
+  return r;
 }

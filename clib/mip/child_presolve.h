@@ -12,6 +12,8 @@
 #ifndef MIP_CHILD_PRESOLVE_H
 #define MIP_CHILD_PRESOLVE_H
 
+struct BranchingCall;
+struct MipView;
 struct MipBnbContext;
 
 // Integer bounds by position tightened by reduced costs `dj` (model sense) of a relaxation with
@@ -37,5 +39,9 @@ int node_record_tightenings(MipBnbContext *ctx, int node, const int *lo_before,
 // infeasible, -2 when the working model refused a change (the caller ends the solve). The
 // working model stands at its node again on return.
 int node_child_presolve(MipBnbContext *ctx, int child, int passes, int *work);
+
+// The family's member (branching_family.h): the presolve of child call.node (found and used: the
+// child was tightened or proved infeasible).
+int childpre_presolve_run(const MipView &view, BranchingCall &call);
 
 #endif

@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "mip/bnb_context.h"
+#include "mip/branching_family.h"
 #include "mip/child_presolve.h"
 #include "mip/node_bases.h"
 #include "mip/node_bound_propagation.h"
@@ -367,4 +368,12 @@ int node_try_fixing_set(MipBnbContext *ctx, int *list_len, int *list, int exclud
   }
   *list_len = taken;
   return v < 0 ? v : 1;
+}
+
+int fixset_try_run(const MipView &view, BranchingCall &call) {
+  const int v = node_try_fixing_set(view.records, &call.fixing_count, call.fixings, call.column,
+                                    call.cand_count, call.candidates, call.x, call.fixing_mode,
+                                    &call.objective, call.node, &call.err, call.fixing_scratch);
+  if (v == -1 && call.fixing_count > 0) call.found = 1;
+  return v;
 }

@@ -26,6 +26,8 @@
 
 #include "mip/tentative_child.h"
 
+struct BranchingCall;
+struct MipView;
 struct MipBnbContext;
 
 // Fixing-list entries: c fixes column c to 0, ~c fixes it to 1.
@@ -74,5 +76,9 @@ int node_eval_fixing_set(MipBnbContext *ctx, int len, int *list, int *undone, do
 int node_try_fixing_set(MipBnbContext *ctx, int *list_len, int *list, int exclude_col,
                         int cand_count, const int *cand_cols, const double *x, int mode,
                         double *child_obj, int node, int *err, FixingSetScratch *s);
+
+// The family's member (branching_family.h): node_try_fixing_set over the call's candidates
+// (found: a conflict).
+int fixset_try_run(const MipView &view, BranchingCall &call);
 
 #endif

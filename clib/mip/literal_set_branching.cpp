@@ -10,6 +10,7 @@
 #include "mip/bnb_services.h"
 #include "mip/branch_children.h"
 #include "mip/branch_data.h"
+#include "mip/branching_family.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "presolve/bb_records.h"
@@ -293,4 +294,10 @@ int node_create_literal_set_children(MipBnbContext *ctx, const LiteralSetCall &c
   }
   if (int rc = node_place_child(ctx, fixed, node_children_to_heap(ctx, p))) return rc;
   return bandb_grow_work_arrays(ctx);
+}
+
+int litset_pick_run(const MipView &view, BranchingCall &call) {
+  const int rc = node_pick_literal_set(view.records, *call.literal_set, call.literals, &call.bound);
+  if (rc == 0 && !call.literals->empty()) call.found = 1;
+  return rc;
 }

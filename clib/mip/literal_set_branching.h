@@ -14,6 +14,8 @@
 
 #include <vector>
 
+struct BranchingCall;
+struct MipView;
 struct MipBnbContext;
 struct RcCandidateList;
 struct SbOutcome;
@@ -51,5 +53,8 @@ struct LiteralSetChildren {
 int node_create_literal_set_children(MipBnbContext *ctx, const LiteralSetCall &call,
                                      const std::vector<int> &literals, double bound,
                                      LiteralSetChildren *out);
+
+// The family's member (branching_family.h): the pick of call.literal_set (found: a set).
+int litset_pick_run(const MipView &view, BranchingCall &call);
 
 #endif

@@ -8,7 +8,7 @@
 
 #include "mip/block_selection.h"
 #include "mip/bnb_context.h"
-#include "mip/branch_decision.h"
+#include "mip/branching_family.h"
 #include "mip/debug_solution.h"
 #include "mip/incumbent.h"
 #include "mip/independent_blocks.h"
@@ -16,7 +16,6 @@
 #include "mip/node_changes.h"
 #include "mip/node_order.h"
 #include "mip/node_work.h"
-#include "mip/pseudo_costs.h"
 #include "mip/relax_accuracy.h"
 #include "mip/relax_solve.h"
 #include "mip/root_steps.h"
@@ -38,6 +37,14 @@ BnbNode &at(MipBnbContext *ctx, int node) {
 
 void mark_finished(MipBnbContext *ctx, int node) {
   at(ctx, node).flags |= kNodeAuxiliary;
+}
+
+// What the node's relaxation, ending as `outcome`, teaches the pseudo-costs.
+void update_branch_scores(MipBnbContext *ctx, int node, int outcome) {
+  BranchingCall update;
+  update.node = node;
+  update.node_outcome = outcome;
+  branching_run(ctx, BranchingId::kPseudoCostUpdate, MipCallPlace::kNodeRelaxation, update);
 }
 
 // The node gives back its reference on its basis slot, and the slot goes when unused.
@@ -262,7 +269,7 @@ int pruned_node(MipBnbContext *ctx, const NodeFinishInput &in) {
   ctx->relax.relax_valid = 0;
   --ctx->tree.open_count;
   mark_finished(ctx, node);
-  node_update_branch_scores(node, ctx, kPrunedOutcome);
+  update_branch_scores(ctx, node, kPrunedOutcome);
   if (ctx->incumbent.new_incumbent_pending) {
     ctx->incumbent.new_incumbent_pending = 0;
     if (const int rc = bandb_prune_open_nodes(ctx)) return rc;
@@ -313,9 +320,14 @@ int branch_node(MipBnbContext *ctx, int *status, NodeWorkResult *w, const NodeFi
   }
   w->nextra = extra;
   if (!resolve) {
-    int reprocess = 0, infeasible = 0;
     const MipDebugBox before = mipdebug_box_now(ctx);
-    const int rc = node_select_branching(ctx, node, list, w->frac_count, &reprocess, &infeasible);
+    BranchingCall decision;
+    decision.node = node;
+    decision.candidates = list;
+    decision.cand_count = w->frac_count;
+    const int rc = branching_run(ctx, BranchingId::kDecision, MipCallPlace::kBranching, decision,
+                                 ctx->relax.snapshot.x.data(), ctx->relax.snapshot.obj);
+    const int reprocess = decision.reprocess, infeasible = decision.infeasible;
     if (rc) {
       state->stop = 1;
       return rc;
@@ -442,7 +454,7 @@ int solved_node(MipBnbContext *ctx, int *status, NodeWorkResult *w, const NodeFi
       mark_finished(ctx, node);
       release_basis(ctx, node);
       --ctx->tree.open_count;
-      node_update_branch_scores(node, ctx, kIntegerOutcome);
+      update_branch_scores(ctx, node, kIntegerOutcome);
       // A block's integral part went to the block offer before the node came here.
       if (in_block(ctx) || !improves) return retire_node(ctx, node);
       int error = 0;
@@ -470,7 +482,7 @@ int solved_node(MipBnbContext *ctx, int *status, NodeWorkResult *w, const NodeFi
   mark_finished(ctx, node);
   release_basis(ctx, node);
   --ctx->tree.open_count;
-  node_update_branch_scores(node, ctx, kSolvedOutcome);
+  update_branch_scores(ctx, node, kSolvedOutcome);
   return branch_or_retire(ctx, status, w, in, state);
 }
 

@@ -12,6 +12,7 @@
 #include "mip/bnb_context.h"
 #include "mip/branch_children.h"
 #include "mip/branch_data.h"
+#include "mip/branching_family.h"
 #include "mip/debug_solution.h"
 #include "mip/node_bases.h"
 #include "mip/node_changes.h"
@@ -693,4 +694,11 @@ int node_try_objective_row(MipBnbContext *ctx, const ObjectiveRowCall &call,
     *err = kOutOfMemory;
     return 0;
   }
+}
+
+int objrow_try_run(const MipView &view, BranchingCall &call) {
+  const int r =
+      node_try_objective_row(view.records, *call.objective_row, call.row_split, &call.err);
+  if (r != kObjectiveRowNone) call.found = 1;
+  return r;
 }

@@ -21,6 +21,8 @@
 #ifndef MIP_OBJECTIVE_GROUP_ROWS_H
 #define MIP_OBJECTIVE_GROUP_ROWS_H
 
+struct BranchingCall;
+struct MipView;
 struct MipBnbContext;
 struct SbOutcome;
 
@@ -55,5 +57,9 @@ enum ObjectiveRowResult : int {
 // ObjectiveRowResult.
 int node_try_objective_row(MipBnbContext *ctx, const ObjectiveRowCall &call,
                            ObjectiveRowSplit *split, int *err);
+
+// The family's member (branching_family.h): the test of call.objective_row (found: a row split
+// or a row held at the node).
+int objrow_try_run(const MipView &view, BranchingCall &call);
 
 #endif

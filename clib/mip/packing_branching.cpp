@@ -7,6 +7,7 @@
 
 #include "core/sparse_matrix.h"
 #include "mip/bnb_context.h"
+#include "mip/branching_family.h"
 #include "mip/context_rows.h"
 #include "mip/fixing_chain.h"
 
@@ -192,4 +193,11 @@ int node_create_pack_split(MipBnbContext *ctx, int node, int count, int column,
   return node_create_row_split(ctx, node, count, static_cast<int>(s.second.size()),
                                static_cast<int>(s.first.size()), s.second.data(), s.first.data(),
                                -1e30 * ctx->lpdata.obj_sign, pick.row);
+}
+
+int packsplit_pick_run(const MipView &view, BranchingCall &call) {
+  const int rc = node_pick_pack_row(view.records, call.column, call.cand_count, call.candidates,
+                                    call.x, call.pack_pick);
+  if (rc == 0 && call.pack_pick->row >= 0) call.found = 1;
+  return rc;
 }

@@ -8,6 +8,8 @@
 #ifndef MIP_PACKING_BRANCHING_H
 #define MIP_PACKING_BRANCHING_H
 
+struct BranchingCall;
+struct MipView;
 struct MipBnbContext;
 
 // The row chosen for the split of a binary column.
@@ -32,5 +34,9 @@ int node_pick_pack_row(MipBnbContext *ctx, int column, int cnt, const int *cand_
 // `count` becomes their fractional count. Returns 0 or 2001.
 int node_create_pack_split(MipBnbContext *ctx, int node, int count, int column,
                            const PackRowPick &pick);
+
+// The family's member (branching_family.h): the pick of the row for the split of call.column
+// (found: a row).
+int packsplit_pick_run(const MipView &view, BranchingCall &call);
 
 #endif

@@ -10,6 +10,7 @@
 #include "mip/bnb_context.h"
 #include "mip/branch_children.h"
 #include "mip/branch_data.h"
+#include "mip/branching_family.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 
@@ -463,4 +464,29 @@ int node_pick_branch_by_scores(int node, MipBnbContext *ctx) {
                        : node == ctx->tree.root_node;
   if (!top) ctx->tree.pool.nodes[node].basis_slot = -1;
   return 0;
+}
+
+int pscost_start_run(const MipView &view, BranchingCall &) {
+  bandb_init_pseudocosts(view.records);
+  return 0;
+}
+
+int pscost_score_split_run(const MipView &view, BranchingCall &call) {
+  MipBnbContext *ctx = view.records;
+  const int rc = node_pick_branch_by_scores(call.node, ctx);
+  const BnbNode &n = ctx->tree.pool.nodes[call.node];
+  if (rc == 0 && (n.flags & (kNodeChild0 | kNodeChild1))) call.found = call.used = 1;
+  return rc;
+}
+
+int pscost_update_run(const MipView &view, BranchingCall &call) {
+  node_update_branch_scores(call.node, view.records, call.node_outcome);
+  return 0;
+}
+
+int pscost_pick_run(const MipView &view, BranchingCall &call) {
+  const int p = node_pick_by_pscost(view.records, call.cand_count, call.cand_cols, call.cand_fracs,
+                                    call.cand_floors, call.reference, call.objective, call.depth);
+  if (p >= 0) call.found = 1;
+  return p;
 }

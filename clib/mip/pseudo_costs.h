@@ -14,6 +14,8 @@
 #ifndef MIP_PSEUDO_COSTS_H
 #define MIP_PSEUDO_COSTS_H
 
+struct BranchingCall;
+struct MipView;
 struct MipBnbContext;
 
 // Bits of the per-integer flag byte: an up / a down observation has been made.
@@ -102,5 +104,13 @@ constexpr double kFallbackInfinity = 1e30;
 // (down child x <= value): the middle of a finite range, however wide; at 0, or twice as far from
 // 0 as the finite end, of an infinite one.
 double bnb_fallback_split_value(double lb, double ub);
+
+// The family's members (branching_family.h): the starting pseudo-costs, the split of a node
+// without a relaxation (found: a split made), the update from a node's relaxation and the pick
+// by the pseudo-costs over the call's candidates (found: a candidate picked).
+int pscost_start_run(const MipView &view, BranchingCall &call);
+int pscost_score_split_run(const MipView &view, BranchingCall &call);
+int pscost_update_run(const MipView &view, BranchingCall &call);
+int pscost_pick_run(const MipView &view, BranchingCall &call);
 
 #endif

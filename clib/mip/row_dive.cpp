@@ -9,6 +9,7 @@
 #include "core/sparse_matrix.h"
 #include "mip/bnb_context.h"
 #include "mip/branch_data.h"
+#include "mip/branching_family.h"
 #include "mip/fixing_chain.h"
 #include "mip/fixing_set_eval.h"
 #include "mip/node_bases.h"
@@ -334,4 +335,10 @@ int node_row_dive_branch(MipBnbContext *ctx, const RowDiveCall &call, int *err) 
   *err = node_create_row_split(ctx, call.node, frac, len, n2, list.data(), list2.data(),
                                call.parent_obj, row);
   return *err ? 0 : kMadeChildren;
+}
+
+int rowdive_branch_run(const MipView &view, BranchingCall &call) {
+  const int made = node_row_dive_branch(view.records, *call.row_dive, &call.err);
+  if (made == 3) call.found = call.used = 1;
+  return made;
 }

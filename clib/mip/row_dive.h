@@ -14,6 +14,8 @@
 #ifndef MIP_ROW_DIVE_H
 #define MIP_ROW_DIVE_H
 
+struct BranchingCall;
+struct MipView;
 struct MipBnbContext;
 struct SbOutcome;
 struct TentativeScratch;
@@ -40,5 +42,9 @@ int node_row_dive_branch(MipBnbContext *ctx, const RowDiveCall &call, int *err);
 int node_row_dive(MipBnbContext *ctx, int row, double parent_obj, double threshold, int *len,
                   int *list, double *est, double *child_obj, int *frac_count, int *solved,
                   int *err, TentativeScratch *s);
+
+// The family's member (branching_family.h): node_row_dive_branch of call.row_dive (found and
+// used: the children were made).
+int rowdive_branch_run(const MipView &view, BranchingCall &call);
 
 #endif

@@ -11,9 +11,9 @@
 #include "dispatch/basis_install.h"
 #include "mip/bound_change_nodes.h"
 #include "mip/branch_children.h"
+#include "mip/branching_family.h"
 #include "mip/column_classes.h"
 #include "mip/dual_estimates.h"
-#include "mip/incumbent.h"
 #include "mip/node_pool.h"
 #include "mip/pseudo_costs.h"
 #include "mip/strong_prepick.h"
@@ -136,6 +136,7 @@ void restore_last_solve(BnbRelaxState *r, const LastSolve &l) {
 
 struct Walk {
   MipBnbContext *ctx = nullptr;
+  const MipView *view = nullptr;  // the search's services: an integral child's point goes there
   SbCall *call = nullptr;
   bool root = true;
   int node = -1;  // where bounds are recorded: -1 globally
@@ -362,9 +363,13 @@ void prune_child(Walk &w, int p, int c, int d) {
 bool offer_child(Walk &w, const SbChildCall &cc) {
   MipBnbContext *ctx = w.ctx;
   const double before = ctx->incumbent.incumbent_obj;
+  MipPointOffer point;
+  point.x = cc.scratch->x.data();
+  point.objective = cc.child_obj;
+  point.time_limit = ctx->settings.timlim;
+  point.location = kIncumbentLocation;
   int error = 0;
-  bandb_new_incumbent(ctx, cc.scratch->x.data(), cc.child_obj, -1, 1, 0, 0, ctx->settings.timlim,
-                      &error, kIncumbentLocation);
+  w.view->offer_point(point, &error);
   if (error) {
     w.call->err = error;
     w.stop = true;
@@ -932,7 +937,8 @@ int node_sb_reliability(const MipBnbContext *ctx) {
   return static_cast<int>(std::lround(2 * (1 - share) * R));
 }
 
-int node_strong_branching(MipBnbContext *ctx, SbCall *call) {
+int node_strong_branching(const MipView &view, SbCall *call) {
+  MipBnbContext *ctx = view.records;
   call->status = call->eliminated = call->err = call->evaluated = 0;
   call->child_iterations = 0;
   call->outcome = SbOutcome{};
@@ -942,6 +948,7 @@ int node_strong_branching(MipBnbContext *ctx, SbCall *call) {
     return -1;
   }
   Walk w;
+  w.view = &view;
   if (int rc = start_walk(ctx, call, &w)) {
     call->err = rc;
     return -1;
@@ -980,4 +987,10 @@ int node_strong_branching(MipBnbContext *ctx, SbCall *call) {
   const int pos = finish_walk(w);
   restore_last_solve(&ctx->relax, last);
   return pos;
+}
+
+int sb_strong_run(const MipView &view, BranchingCall &call) {
+  const int p = node_strong_branching(view, call.strong);
+  if (p >= 0) call.found = 1;
+  return p;
 }

@@ -21,6 +21,9 @@
 #include "mip/bnb_context.h"
 #include "mip/strong_child_eval.h"
 
+struct BranchingCall;
+struct MipView;
+
 // One call of node_strong_branching.
 struct SbCall {
   // The candidates (rewritten in place; an eliminated candidate's column becomes -1 - column
@@ -65,8 +68,13 @@ void node_sb_update_root_redcost(MipBnbContext *ctx, int col, int down_side, int
 double node_sb_quota_share(const MipBnbContext *ctx);
 int node_sb_reliability(const MipBnbContext *ctx);
 
-// The walk (see above). Returns the position of the chosen candidate in the compacted list, or
-// -1 (none, or status not 0); call->count receives the candidates left.
-int node_strong_branching(MipBnbContext *ctx, SbCall *call);
+// The walk (see above) at the search's view, whose services take an integral child's point.
+// Returns the position of the chosen candidate in the compacted list, or -1 (none, or status not
+// 0); call->count receives the candidates left.
+int node_strong_branching(const MipView &view, SbCall *call);
+
+// The family's members (branching_family.h), one per mode: the walk of call.strong (found: a
+// candidate chosen).
+int sb_strong_run(const MipView &view, BranchingCall &call);
 
 #endif

@@ -8,6 +8,7 @@
 #include "core/timestamp.h"
 #include "mip/block_selection.h"
 #include "mip/bnb_context.h"
+#include "mip/branching_family.h"
 #include "mip/debug_solution.h"
 #include "mip/gap_test.h"
 #include "mip/incumbent.h"
@@ -22,7 +23,6 @@
 #include "mip/node_work.h"
 #include "mip/path_compaction.h"
 #include "mip/progress_log.h"
-#include "mip/pseudo_costs.h"
 #include "mip/relax_solve.h"
 #include "mip/remaining_problem.h"
 #include "mip/root_bookkeeping.h"
@@ -276,7 +276,11 @@ int process_node(MipBnbContext *ctx, TreeSearchState *st, double time_limit, int
   while (at(ctx, ctx->tree.cur_node).flags & kNodeBenign) {
     const int node = ctx->tree.cur_node;
     rc = node_switch_path(ctx->tree.last_node, node, ctx, nullptr);
-    if (rc == 0) rc = node_pick_branch_by_scores(node, ctx);
+    if (rc == 0) {
+      BranchingCall split;
+      split.node = node;
+      rc = branching_run(ctx, BranchingId::kScoreSplit, MipCallPlace::kNodeStart, split);
+    }
     if (rc) {
       log_text(ctx, "All active nodes are benign-error flagged.\n");
       ctx->tree.cur_node = ctx->tree.last_node;

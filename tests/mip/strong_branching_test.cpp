@@ -20,6 +20,7 @@
 #include "mip/bnb_setup.h"
 #include "mip/bound_change_nodes.h"
 #include "mip/context_release.h"
+#include "mip/mip_view_services.h"
 #include "mip/node_select.h"
 #include "mip/pseudo_costs.h"
 #include "mip/reduced_cost_data.h"
@@ -38,6 +39,11 @@
 #include "zunka.h"
 
 namespace {
+
+// The walk as the search calls it, at its view of the branching.
+int strong_branching_at(MipBnbContext *ctx, SbCall *call) {
+  return node_strong_branching(mip_view_at(ctx, MipCallPlace::kBranching, nullptr, 0), call);
+}
 
 TEST(StrongChildVerdict, EveryStatusOfAStoppedChild) {
   MipBnbContext ctx;
@@ -220,7 +226,7 @@ TEST_F(StrongBranchingRoot, TheWalkLeavesTheModelBoundsSumsAndBasisOfTheNode) {
       call.mode = 1;
       call.frac_base = call.count;
       const BnbSearchStats counted = ctx.stats;
-      const int pos = node_strong_branching(&ctx, &call);
+      const int pos = strong_branching_at(&ctx, &call);
       EXPECT_EQ(call.err, 0);
       EXPECT_GE(call.evaluated, 1);
       // The search counts the children the walk evaluated and their iterations.
@@ -263,7 +269,7 @@ TEST_F(StrongBranchingRoot, TrustedPseudoCostsStandInForTheChildren) {
     bnb_pscost_up(&ctx, k) = bnb_pscost_down(&ctx, k) = c.pscost;
     CandidateWalk walk(cols, fracs, floors, 50, 1);
     const SbCall &call = walk.call;
-    const int pos = node_strong_branching(&ctx, &walk.call);
+    const int pos = strong_branching_at(&ctx, &walk.call);
     ASSERT_EQ(call.err, 0) << what;
     ASSERT_EQ(call.status, 0) << what;
     ASSERT_GE(pos, 0) << what;
@@ -298,7 +304,7 @@ TEST_F(StrongBranchingRoot, PastTheQuotaACandidateObservedEachWayIsNotSolvedAgai
     ctx.stats.sb_tree_child_iters = past ? 1e9 : 0;
     CandidateWalk walk(cols, fracs, floors, 4, 2);
     walk.call.node = node;
-    node_strong_branching(&ctx, &walk.call);
+    strong_branching_at(&ctx, &walk.call);
     ASSERT_EQ(walk.call.err, 0) << "past " << past;
     EXPECT_EQ(walk.solved(j), !past) << "past " << past;
   }
@@ -460,7 +466,7 @@ TEST_F(StrongBranchingRoot, APrunedRootChildFixesItsColumnGlobally) {
   call.budget = 50;
   call.mode = 1;
   call.frac_base = call.count;
-  node_strong_branching(&ctx, &call);
+  strong_branching_at(&ctx, &call);
   EXPECT_EQ(call.err, 0);
   // x0 = 0 makes 2 x0 - x3 >= 0.6 impossible: x0 is 1 in the global bounds.
   EXPECT_EQ(ctx.node.col_lower[0], 1);
@@ -495,7 +501,7 @@ TEST_F(StrongBranchingRoot, APrunedChildBelowTheRootFixesItsColumnAtTheNode) {
   call.mode = 1;
   call.frac_base = call.count;
   call.node = node;
-  node_strong_branching(&ctx, &call);
+  strong_branching_at(&ctx, &call);
   EXPECT_EQ(call.err, 0);
   EXPECT_EQ(ctx.tree.cur_node, node);
   EXPECT_EQ(ctx.node.col_lower[0], 0);
@@ -528,7 +534,7 @@ TEST_F(StrongBranchingRoot, TheCutoffInterpolatedThroughAChildBoundsItsColumn) {
   call.mode = 1;
   call.frac_base = 1;
   call.may_tighten = 1;
-  node_strong_branching(&ctx, &call);
+  strong_branching_at(&ctx, &call);
   EXPECT_EQ(call.err, 0);
   const int p = ctx.ipdata.int_map[0];
   EXPECT_EQ(ctx.node.col_lower[0], 1);
@@ -591,7 +597,7 @@ TEST_F(StrongBranchingRoot, RootChildrenRaiseTheRecordedCostsOnlyToValidBounds) 
     call.budget = 50;
     call.mode = 1;
     call.frac_base = call.count;
-    node_strong_branching(&ctx, &call);
+    strong_branching_at(&ctx, &call);
     ASSERT_EQ(call.err, 0);
     const double root = -d.root_objective;  // minimising sense
     for (int j = 0; j < 7; ++j) {
@@ -1104,7 +1110,7 @@ TEST_F(StrongBranchingRoot, RootChildrenKeepEveryPoolCutValid) {
       call.budget = 50;
       call.mode = 1;
       call.frac_base = call.count;
-      node_strong_branching(&ctx, &call);
+      strong_branching_at(&ctx, &call);
       ASSERT_EQ(call.err, 0) << "case " << t;
     }
     int count = 0;
