@@ -13,7 +13,7 @@
 #include "mip/bound_links.h"
 #include "mip/column_classes.h"
 #include "mip/heuristic_clock.h"
-#include "mip/incumbent.h"
+#include "mip/heuristic_family.h"
 #include "mip/objective_step.h"
 #include "mip/pump_round.h"
 #include "mip/relax_solve.h"
@@ -115,7 +115,7 @@ class BigMScope {
  public:
   explicit BigMScope(MipBnbContext *ctx)
       : ctx_(ctx),
-        clock_(ctx, HeuristicKind::kBigMPump),
+        clock_(ctx),
         row_mark_(ctx->lpdata.row_count, 0),
         col_mark_(ctx->lpdata.col_count, 0),
         saved_rhs_(ctx->lpdata.row_count, 0.0) {
@@ -245,7 +245,7 @@ class BigMPump {
   int offer(int status) {
     if (status == kRelaxUnreliable && point_.pinf >= 10 * ctx_->settings.feas_tol) return 0;
     int error = 0;
-    bandb_new_incumbent(ctx_, x_.data(), point_.obj, -1, 1, 0, 0, -1.0, &error, kFoundByPump);
+    heuristic_offer_point(ctx_, heuristic_point(x_.data(), point_.obj, kFoundByPump), &error);
     return error;
   }
 
@@ -372,4 +372,8 @@ int bnbheu_bigm_heuristic(MipBnbContext *ctx, double time_limit, int *ran_out) {
   BigMScope scope(ctx);
   BigMPump pump(ctx, time_limit, std::move(cols), std::move(M));
   return pump.run(scope.marks());
+}
+
+int bnbheu_bigm_run(const MipView &view, HeuristicCall &call) {
+  return bnbheu_bigm_heuristic(view.records, call.time_limit, &call.result);
 }

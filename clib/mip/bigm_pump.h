@@ -12,7 +12,9 @@
 #ifndef MIP_BIGM_PUMP_H
 #define MIP_BIGM_PUMP_H
 
+struct HeuristicCall;
 struct MipBnbContext;
+struct MipView;
 
 // The root heuristic. time_limit: the seconds it may spend (-1 none), the deadline of each
 // relaxation solve and of a time check every tenth pass; its running out ends the heuristic
@@ -45,5 +47,8 @@ int bnbheu_bigm_adjust(MipBnbContext *ctx, int count, const int *cols, double *M
 // coefficients and the normalised residual right-hand side. Columns are -1 when missing.
 int bnbheu_vub_row_columns(int row, const MipBnbContext *ctx, int *binary_col, int *other_col,
                            double *binary_coef, double *other_coef, double *residual);
+
+// The big-M heuristic as a member of the heuristic family (heuristic_family.h).
+int bnbheu_bigm_run(const MipView &view, HeuristicCall &call);
 
 #endif

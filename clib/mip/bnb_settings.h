@@ -64,7 +64,7 @@ struct BnbSettings {
   // bit ZK_MIP_TREE_INT_COMPACTION.
   int compact_int_columns = 0;
   // The rounding heuristic on relaxations with the column classification it reads (the
-  // heuristics seam's prepare_rounding and round_relaxation): bit ZK_MIP_TREE_RELAX_ROUNDING.
+  // heuristics' preparation and the rounding member): bit ZK_MIP_TREE_RELAX_ROUNDING.
   int relaxation_rounding = 0;
   // The reduced-cost fix-and-solve heuristic in the root passes (reduced_cost_search.h), at
   // heuristic level 2 and above: bit ZK_MIP_TREE_REDCOST_SEARCH. Off by default: on the public

@@ -13,6 +13,7 @@
 #include "mip/branching_family.h"
 #include "mip/column_classes.h"
 #include "mip/cut_row_ops.h"
+#include "mip/heuristic_family.h"
 #include "mip/mip_params.h"
 #include "mip/mip_search_rows.h"
 #include "mip/relax_method.h"
@@ -513,6 +514,7 @@ int bandb_setup(MipBnbContext *ctx, SolverModel *model, SolverModel *caller_mode
   bandb_install_cut_row_ops(ctx);
   branching_declare(ctx->components);
   ctx->stats.start_time = args.start_time;
+  heuristic_declare(ctx->components);
   if (!model->mip_solution) {
     const int rc = model_alloc_mipsolution(model);
     if (rc) return rc;

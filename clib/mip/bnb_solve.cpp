@@ -7,29 +7,21 @@
 
 #include "core/error_path.h"
 #include "core/timestamp.h"
-#include "mip/bigm_pump.h"
 #include "mip/block_structure.h"
 #include "mip/bnb_context.h"
 #include "mip/branching_family.h"
 #include "mip/debug_solution.h"
-#include "mip/enumeration_search.h"
-#include "mip/few_row_solver.h"
 #include "mip/gap_test.h"
+#include "mip/heuristic_family.h"
 #include "mip/incumbent.h"
 #include "mip/independent_blocks.h"
-#include "mip/linking_columns.h"
-#include "mip/linking_enumeration.h"
 #include "mip/node_changes.h"
-#include "mip/point_rounding.h"
 #include "mip/progress_log.h"
-#include "mip/pump_driver.h"
 #include "mip/reduced_cost_data.h"
 #include "mip/relax_solve.h"
 #include "mip/root_bookkeeping.h"
 #include "mip/root_cut_rounds.h"
 #include "mip/root_steps.h"
-#include "mip/rounding_driver.h"
-#include "mip/submip_resolve.h"
 #include "mip/tree_bounds.h"
 #include "mip/tree_search.h"
 #include "mip/tree_search_support.h"
@@ -147,7 +139,7 @@ bool gap_closed(MipBnbContext *ctx, int min_cutoff_mode) {
 // The rounding of the root relaxation: true when its incumbent meets the user's tolerance, or when
 // the incumbent update reported an error (*rc set).
 bool rounding_settled(MipBnbContext *ctx, int status, int *rc) {
-  if (!bnbround_wanted(ctx)) return false;
+  if (!heuristic_wanted(ctx, HeuristicId::kRounding, MipCallPlace::kRootRelaxation)) return false;
   if (status != kRelaxOptimal && status != kRelaxBasicOptimal) return false;
   BbIpData &ip = ctx->ipdata;
   if (static_cast<int>(ip.int_fractional_list.size()) < ip.int_col_count) return false;
@@ -156,10 +148,12 @@ bool rounding_settled(MipBnbContext *ctx, int status, int *rc) {
       &ip, ctx->relax.snapshot.x.data(), ip.int_fractional_list.data(), nullptr, &fixed_fractional,
       ctx->settings.inttol, ctx->settings.rel_int_tol);
   if (fractional == 0) return false;
-  int found = 0;
-  *rc = ctx->heuristics.round_relaxation(ctx, fractional, kRoundingEffortRoot, &found);
+  HeuristicCall call;
+  call.num_candidates = fractional;
+  call.max_hard = kRoundingEffortRoot;
+  *rc = heuristic_run(ctx, HeuristicId::kRounding, MipCallPlace::kRootRelaxation, call);
   if (*rc) return true;
-  if (!found || !bandb_user_tolerance_met(ctx)) return false;
+  if (!call.result || !bandb_user_tolerance_met(ctx)) return false;
   settle_optimal(ctx);
   return true;
 }
@@ -241,12 +235,14 @@ double root_pump_time_limit(const MipBnbContext *ctx) {
 // steps after them read the model's relaxation solution. Returns 0 or the heuristics' error.
 int run_root_heuristics(MipBnbContext *ctx) {
   if (!root_pump_wanted(ctx)) return 0;
-  int bigm_ran = 0;
-  ZK_CALL(bnbheu_bigm_heuristic(ctx, root_pump_time_limit(ctx), &bigm_ran));
-  if (!bigm_ran) {
-    const double soft_limit = std::max(1.0, 200 * tstamp_seconds(ctx->relax.root_relax_time));
-    int found = 0;
-    ZK_CALL(bnbheu_root_pump(ctx, &found, root_pump_time_limit(ctx), soft_limit));
+  HeuristicCall bigm;
+  bigm.time_limit = root_pump_time_limit(ctx);
+  ZK_CALL(heuristic_run(ctx, HeuristicId::kBigM, MipCallPlace::kRootRelaxation, bigm));
+  if (!bigm.result) {
+    HeuristicCall pump;
+    pump.time_limit = root_pump_time_limit(ctx);
+    pump.soft_limit = std::max(1.0, 200 * tstamp_seconds(ctx->relax.root_relax_time));
+    ZK_CALL(heuristic_run(ctx, HeuristicId::kRootPump, MipCallPlace::kRootRelaxation, pump));
   }
   int status = 0, below = 0;
   bandb_solve_relaxation(ctx, &status, ctx->settings.timlim, -1, kRelaxCallRoot,
@@ -264,19 +260,19 @@ double search_time_limit(const MipBnbContext *ctx) {
 // or when it failed, with *rc set.
 bool linking_settled(MipBnbContext *ctx, int *rc) {
   const BnbRelaxState &r = ctx->relax;
-  const int count = static_cast<int>(r.link_columns.size());
-  if (!knapsolve_linking_enumeration_wanted(ctx, count, r.link_bin_split)) return false;
+  if (!heuristic_wanted(ctx, HeuristicId::kLinkingSolve, MipCallPlace::kRootRelaxation))
+    return false;
   const double limit = search_time_limit(ctx);
-  const double deadline = r.link_bin_split ? limit : bandb_time_budget(ctx, limit, 600);
   const RelaxationSnapshot &snap = r.snapshot;
   const int n = ctx->lpdata.col_count;
   const double *point = static_cast<int>(snap.x.size()) >= n ? snap.x.data() : nullptr;
-  const double *weights = point && static_cast<int>(snap.dj.size()) >= n ? snap.dj.data() : nullptr;
-  int complete = 0;
-  if ((*rc = knapsolve_solve_by_submip(ctx, count, r.link_columns.data(), point, weights, &complete,
-                                       0, deadline)) != 0)
+  HeuristicCall call;
+  call.time_limit = r.link_bin_split ? limit : bandb_time_budget(ctx, limit, 600);
+  call.costs = point && static_cast<int>(snap.dj.size()) >= n ? snap.dj.data() : nullptr;
+  if ((*rc = heuristic_run(ctx, HeuristicId::kLinkingSolve, MipCallPlace::kRootRelaxation, call,
+                           point)) != 0)
     return true;
-  if (!complete) return false;
+  if (!call.result) return false;
   if (ctx->outcome.mip_status == 3)
     *rc = bandb_update_best_bound(ctx, ctx->incumbent.incumbent_user_obj * sign(ctx), nullptr, -1,
                                   0, 0);
@@ -396,10 +392,12 @@ bool few_row_settled(MipBnbContext *ctx, int *rc) {
   const bool had_rows = ctx->lpdata.row_matrix != nullptr;
   if ((*rc = bandb_load_row_matrix(ctx)) != 0) return true;
   if (!ctx->lpdata.has_nonlinear) {
-    int verdict = kRootContinue;
     const bool held = mipdebug_region_holds(ctx, nullptr);
-    if ((*rc = knapsolve_solve_root(ctx, &verdict, search_time_limit(ctx))) != 0) return true;
-    if (verdict == kRootSettled) {
+    HeuristicCall call;
+    call.time_limit = search_time_limit(ctx);
+    if ((*rc = heuristic_run(ctx, HeuristicId::kFewRow, MipCallPlace::kBeforeRoot, call)) != 0)
+      return true;
+    if (call.result) {
       // The solver claims that no point beats the one it offered, or that the model has none.
       const double best = ctx->outcome.mip_status == 3 ? sign(ctx) * solution(ctx)->obj : 1e30;
       mipdebug_check_region_claim(ctx, held, best, "few-row solver");
@@ -407,7 +405,10 @@ bool few_row_settled(MipBnbContext *ctx, int *rc) {
       return true;
     }
   }
-  if (ctx->blocks.block_count == 0) knapsolve_detect_linking_columns(ctx, &ctx->relax.link_columns);
+  if (ctx->blocks.block_count == 0) {
+    HeuristicCall call;
+    heuristic_run(ctx, HeuristicId::kLinkingColumns, MipCallPlace::kBeforeRoot, call);
+  }
   if (!had_rows) bblpdata_free_rowwise(&ctx->lpdata);
   return false;
 }
@@ -419,23 +420,18 @@ bool enumeration_settled(MipBnbContext *ctx, int *rc) {
   BbLpData &lp = ctx->lpdata;
   BbIpData &ip = ctx->ipdata;
   if ((*rc = bandb_load_row_matrix(ctx)) != 0) return true;
-  const int n = lp.col_count, m = lp.row_count;
-  std::vector<double> rhs_work(m + 1), dwork(n + std::max(m, 2 * ip.int_col_count));
-  std::vector<int> iwork(n + m);
+  std::vector<double> rhs_work(lp.row_count + 1);
   if (bblpdata_reset_rows(&lp, ctx->model, rhs_work.data(), 0, ctx->node.col_lower.data(),
                           ctx->node.col_upper.data(), ip.int_map.data(), ip.int_lower.data(),
                           ip.int_upper.data()) != 1) {
     *rc = ZKERR_INTERNAL_ERROR;
     return true;
   }
-  int status = kEnumerationNotRun;
-  double unused_objective = 0;
   const bool held = mipdebug_region_holds(ctx, nullptr);
-  *rc = knapsolve_enumerate(ctx, nullptr, nullptr, &status, iwork.data(), dwork.data(),
-                            static_cast<int>(iwork.size()), static_cast<int>(dwork.size()), 0, 0,
-                            nullptr, nullptr, &unused_objective, nullptr);
+  HeuristicCall call;
+  *rc = heuristic_run(ctx, HeuristicId::kEnumeration, MipCallPlace::kBeforeRoot, call);
   if (*rc != 0) return true;
-  if (status == kEnumerationNotRun) {
+  if (!call.result) {
     *rc = ZKERR_NOT_SUPPORTED;
     return true;
   }
@@ -451,12 +447,9 @@ bool enumeration_settled(MipBnbContext *ctx, int *rc) {
 int round_after_limited_search(MipBnbContext *ctx) {
   const MipSolution *mip = solution(ctx);
   if (ctx->tree.open_count <= 0 || ctx->outcome.mip_status != 3 || !mip->x) return 0;
-  const int n = ctx->lpdata.col_count;
-  std::vector<double> work(2 * static_cast<size_t>(n) + ctx->lpdata.row_count);
-  std::copy(mip->x, mip->x + n, work.begin());
-  int found = 0;
-  return bnbround_round_point(ctx, work.data(), mip->obj, &found, work.data() + n,
-                              static_cast<int>(work.size()) - n);
+  HeuristicCall call;
+  return heuristic_run(ctx, HeuristicId::kIncumbentRounding, MipCallPlace::kTreeSearch, call,
+                       mip->x, mip->obj);
 }
 
 bool limit_code(int rc) {
@@ -508,7 +501,8 @@ int search_tree(MipBnbContext *ctx, int tree_flag) {
   ctx->relax.solve_phase = kSolvePhaseTree;
   int rc = 0;
   if (bandb_restart_wanted(ctx) || ctx->outcome.resolve_request) {
-    rc = bnbheu_submip_resolve(ctx);
+    HeuristicCall call;
+    rc = heuristic_run(ctx, HeuristicId::kSubmipResolve, MipCallPlace::kTreeSearch, call);
   } else {
     rc = bandb_tree_search(ctx, limit, tree_flag);
     if (rc == 0 || limit_code(rc)) {
@@ -581,9 +575,7 @@ int bandb_solve(MipBnbContext *ctx, int tree_flag) {
   int rc = 0;
   if (k > 0) {
     if ((rc = bandb_refresh_row_data(ctx)) != 0) return rc;
-    if (ctx->settings.relaxation_rounding && ctx->heuristics.prepare_rounding &&
-        (rc = ctx->heuristics.prepare_rounding(ctx)) != 0)
-      return rc;
+    if ((rc = heuristic_prepare(ctx)) != 0) return rc;
     bandb_relax_linked_bounds(ctx, 1);
   }
   ctx->outcome.end_reason = kEndUnfinished;

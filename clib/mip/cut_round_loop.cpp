@@ -13,13 +13,13 @@
 #include "mip/cut_statistics.h"
 #include "mip/cut_work_buffer.h"
 #include "mip/gap_test.h"
+#include "mip/heuristic_family.h"
 #include "mip/one_binary_cuts.h"
 #include "mip/progress_log.h"
 #include "mip/relax_solve.h"
 #include "mip/relaxation_snapshot.h"
 #include "mip/separation_dispatcher.h"
 #include "mip/separation_workspace.h"
-#include "mip/shift_heuristic.h"
 #include "mip/tableau_cuts.h"
 #include "mip/tree_search_support.h"
 #include "mip/variable_bounds.h"
@@ -533,19 +533,23 @@ bool heuristic_step(Loop *l) {
   const bool sixth = l->round_no % 6 == 0;
   const int mode = ctx->settings.enum_heu_mode;
   bool enumerate = in->in_tree ? (mode == 2 || mode == 4) : (!sixth && mode >= 1);
-  if (sixth && in->in_tree == 0 && in->heu_level > 0 && ctx->lpdata.nonlinear_rows == 0)
-    bnbheu_shift_relaxation_point(ctx, &l->rc);
+  if (sixth && in->in_tree == 0 && in->heu_level > 0 && ctx->lpdata.nonlinear_rows == 0) {
+    HeuristicCall shift;
+    l->rc = heuristic_run(ctx, HeuristicId::kShift, MipCallPlace::kRootCutRound, shift);
+  }
   l->round_no += 1;
   if (l->rc != 0) return false;
-  if (!enumerate || ctx->heuristics.enumerate_fractional == nullptr) return true;
-  int error = 0, outcome = 0;
+  if (!enumerate) return true;
+  HeuristicCall call;
+  call.mode = in->in_tree ? 0 : 1;
+  call.arg = 1;
+  l->rc =
+      heuristic_run(ctx, HeuristicId::kFractionalEnumeration,
+                    in->in_tree ? MipCallPlace::kNodeCutRound : MipCallPlace::kRootCutRound, call);
   // The enumeration's exclusion cuts are active rows of the relaxation it solved again under them.
-  const int added =
-      ctx->heuristics.enumerate_fractional(ctx, &error, &outcome, in->in_tree ? 0 : 1, 1);
-  in->counts.active_cuts += added;
-  in->counts.room -= added;
-  l->rc = error;
-  return error == 0;
+  in->counts.active_cuts += call.result;
+  in->counts.room -= call.result;
+  return l->rc == 0;
 }
 
 enum class Progress { kGoOn, kLeave, kLeaveCounted };

@@ -8,7 +8,7 @@
 
 #include "core/sparse_matrix.h"
 #include "mip/bnb_context.h"
-#include "mip/incumbent.h"
+#include "mip/heuristic_family.h"
 #include "model/callback_dispatch.h"
 #include "model/solver_model.h"
 #include "presolve/bblpdata_activity.h"
@@ -389,8 +389,9 @@ int EnumSearch::leaf(int private_mode, int *found, double *best_objective, doubl
     } else {
       int error = 0;
       const double limit = ctx_->settings.has_time_limit ? ctx_->settings.timlim : -1;
-      bandb_new_incumbent(ctx_, x_.data(), objective, -1, 1, 0, 0, limit, &error,
-                          kFoundByEnumeration);
+      MipPointOffer offer = heuristic_point(x_.data(), objective, kFoundByEnumeration);
+      offer.time_limit = limit;
+      heuristic_offer_point(ctx_, offer, &error);
       limit_ = ctx_->incumbent.incumbent_obj;
       rc = error;
     }
@@ -567,4 +568,18 @@ int knapsolve_enumerate(MipBnbContext *ctx, const double *point, const double *w
   } catch (const std::bad_alloc &) {
     return ZKERR_OUT_OF_MEMORY;
   }
+}
+
+int knapsolve_enumeration_run(const MipView &view, HeuristicCall &call) {
+  MipBnbContext *ctx = view.records;
+  const int n = ctx->lpdata.col_count, m = ctx->lpdata.row_count;
+  std::vector<double> dwork(static_cast<size_t>(n + std::max(m, 2 * ctx->ipdata.int_col_count)));
+  std::vector<int> iwork(static_cast<size_t>(n + m));
+  int status = kEnumerationNotRun;
+  double unused_objective = 0;
+  const int rc = knapsolve_enumerate(ctx, view.x, call.costs, &status, iwork.data(), dwork.data(),
+                                     static_cast<int>(iwork.size()), static_cast<int>(dwork.size()),
+                                     0, 0, nullptr, nullptr, &unused_objective, nullptr);
+  call.result = status != kEnumerationNotRun ? 1 : 0;
+  return rc;
 }

@@ -10,7 +10,9 @@
 #ifndef MIP_ENUMERATION_SEARCH_H
 #define MIP_ENUMERATION_SEARCH_H
 
+struct HeuristicCall;
 struct MipBnbContext;
+struct MipView;
 
 // Where a leaf of the enumeration goes to bandb_new_incumbent from.
 constexpr int kFoundByEnumeration = 9;
@@ -43,5 +45,9 @@ int knapsolve_enumerate(MipBnbContext *ctx, const double *point, const double *w
                         int *iwork, double *dwork, int iwork_len, int dwork_len, int stop_at_first,
                         int private_mode, int *found, const double *rhs, double *best_objective,
                         double *best_x);
+
+// The enumeration as a member of the heuristic family (heuristic_family.h), on the view's point
+// (null before the root) with the call's costs: result 1 when it ran to its end.
+int knapsolve_enumeration_run(const MipView &view, HeuristicCall &call);
 
 #endif

@@ -13,6 +13,7 @@
 #include "mip/bnb_context.h"
 #include "mip/debug_solution.h"
 #include "mip/enumeration_search.h"
+#include "mip/heuristic_family.h"
 #include "mip/incumbent.h"
 #include "mip/one_row_solver.h"
 #include "mip/root_bookkeeping.h"
@@ -42,8 +43,9 @@ int offer(MipBnbContext *ctx, const std::vector<double> &x, double objective, in
     return 0;
   }
   int error = 0;
-  bandb_new_incumbent(ctx, x.data(), objective + ctx->lpdata.obj_constant, -1, 1, 0, 0, -1.0,
-                      &error, kFoundByFewRowSolver);
+  heuristic_offer_point(
+      ctx, heuristic_point(x.data(), objective + ctx->lpdata.obj_constant, kFoundByFewRowSolver),
+      &error);
   *verdict = kRootSettled;
   return error;
 }
@@ -398,4 +400,11 @@ int knapsolve_solve_root(MipBnbContext *ctx, int *verdict, double time_limit) {
     *verdict = 3;
     return ZKERR_OUT_OF_MEMORY;
   }
+}
+
+int knapsolve_few_row_run(const MipView &view, HeuristicCall &call) {
+  int verdict = kRootContinue;
+  const int rc = knapsolve_solve_root(view.records, &verdict, call.time_limit);
+  call.result = verdict == kRootSettled ? 1 : 0;
+  return rc;
 }

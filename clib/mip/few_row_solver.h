@@ -13,7 +13,9 @@
 
 #include <vector>
 
+struct HeuristicCall;
 struct MipBnbContext;
+struct MipView;
 
 // Where a point of the few-row solver goes to bandb_new_incumbent from.
 constexpr int kFoundByFewRowSolver = 2;
@@ -38,5 +40,9 @@ int knapsolve_residual_rhs(MipBnbContext *ctx, std::vector<double> *rhs, const d
 // another status of a whole-model route (branch and bound goes on). Returns 0, 2001, 2017, 2023
 // or the error of bandb_new_incumbent.
 int knapsolve_solve_root(MipBnbContext *ctx, int *verdict, double time_limit);
+
+// The few-row solve as a member of the heuristic family (heuristic_family.h): result 1 when it
+// settled the solve.
+int knapsolve_few_row_run(const MipView &view, HeuristicCall &call);
 
 #endif

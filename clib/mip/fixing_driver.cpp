@@ -12,6 +12,7 @@
 #include "mip/fixing_bookkeeping.h"
 #include "mip/gap_test.h"
 #include "mip/heuristic_clock.h"
+#include "mip/heuristic_family.h"
 #include "mip/mip_params.h"
 #include "mip/neighbourhood_search.h"
 #include "mip/rins.h"
@@ -645,7 +646,7 @@ int bnbheu_fixing_driver(MipBnbContext *ctx, int *work, int work_len, int *cuts_
                          double frac_tol, CutStatistics *stats, int *error, int *stop,
                          int cut_round) {
   // Inside a heuristic sub-MIP the driver's time is the caller's heuristic's.
-  const HeuristicClock clock(ctx, HeuristicKind::kFixingDriver, !in_heuristic_submip(ctx));
+  const HeuristicClock clock(ctx, !in_heuristic_submip(ctx));
   *error = 0;
   int &strong_branch_level = ctx->settings.strong_branch_level;
   const int kept_level = strong_branch_level;
@@ -657,4 +658,12 @@ int bnbheu_fixing_driver(MipBnbContext *ctx, int *work, int work_len, int *cuts_
   strong_branch_level = kept_level;
   ctx->heuristics.wall_deadline = kept_deadline;
   return outcome;
+}
+
+int bnbheu_fixing_driver_run(const MipView &view, HeuristicCall &call) {
+  call.result =
+      bnbheu_fixing_driver(view.records, call.work, call.work_len, call.cuts, call.room,
+                           call.with_relaxation, call.time_factor, call.allow_dive, call.first_call,
+                           call.frac_tol, call.stats, &call.error, call.stop, call.cut_round);
+  return call.error;
 }

@@ -13,7 +13,9 @@
 #define MIP_FIXING_DRIVER_H
 
 struct CutStatistics;
+struct HeuristicCall;
 struct MipBnbContext;
+struct MipView;
 
 // The cap of the driver's later stages, in seconds on the work clock (work_clock.h), as are its
 // inputs and the time the stages have spent: from the root relaxation's time T and the
@@ -46,5 +48,8 @@ int bnbheu_fixing_driver(MipBnbContext *ctx, int *work, int work_len, int *cuts_
                          int with_relaxation, int time_factor, int allow_dive, int first_call,
                          double frac_tol, CutStatistics *stats, int *error, int *stop,
                          int cut_round);
+
+// The driver as a member of the heuristic family (heuristic_family.h).
+int bnbheu_fixing_driver_run(const MipView &view, HeuristicCall &call);
 
 #endif

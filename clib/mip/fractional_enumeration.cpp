@@ -12,6 +12,7 @@
 #include "mip/column_classes.h"
 #include "mip/cut_resolve.h"
 #include "mip/enumeration_search.h"
+#include "mip/heuristic_family.h"
 #include "mip/relax_solve.h"
 #include "mip/relaxation_snapshot.h"
 #include "mip/rounding_passes.h"
@@ -271,10 +272,11 @@ int bnbheu_enumerate_fractional(MipBnbContext *ctx, int *iwork, int iwork_len, i
   }
 }
 
-int bnbheu_enumerate_fractional_slot(MipBnbContext *ctx, int *error, int *outcome, int, int arg) {
+int bnbheu_fractional_enumeration_run(const MipView &view, HeuristicCall &call) {
   int cuts = 0, relaxation_status = 0;
-  bnbheu_enumerate_fractional(ctx, nullptr, 0, kSlotCutLimit, &cuts, error, &relaxation_status,
-                              arg);
-  *outcome = relaxation_status;
-  return cuts;
+  bnbheu_enumerate_fractional(view.records, nullptr, 0, kSlotCutLimit, &cuts, &call.error,
+                              &relaxation_status, call.arg);
+  call.result = cuts;
+  call.outcome = relaxation_status;
+  return call.error;
 }

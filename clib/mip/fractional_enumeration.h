@@ -14,7 +14,9 @@
 #ifndef MIP_FRACTIONAL_ENUMERATION_H
 #define MIP_FRACTIONAL_ENUMERATION_H
 
+struct HeuristicCall;
 struct MipBnbContext;
+struct MipView;
 
 // Fractional unit-range columns at which the enumeration is not tried.
 constexpr int kEnumerationFractionalLimit = 15;
@@ -31,10 +33,10 @@ constexpr int kEnumerationFreeLimit = 12;
 int bnbheu_enumerate_fractional(MipBnbContext *ctx, int *iwork, int iwork_len, int cut_limit,
                                 int *cut_count, int *error, int *relaxation_status, int resolve);
 
-// The search's slot (HeuristicsSeam::enumerate_fractional): arg 1 re-solves after each cut (the
-// cut rounds), 0 leaves that to the caller (the node enumeration step). Returns the cuts added;
-// *outcome 1 when the re-solve settled the node, -1 when it left it unsolved.
-int bnbheu_enumerate_fractional_slot(MipBnbContext *ctx, int *error, int *outcome, int mode,
-                                     int arg);
+// The enumeration as a member of the heuristic family (heuristic_family.h), at most ten cuts:
+// the call's arg 1 re-solves after each cut (the cut rounds), 0 leaves that to the caller (the
+// node enumeration step); result: the cuts added; outcome 1 when the re-solve settled the node,
+// -1 when it left it unsolved.
+int bnbheu_fractional_enumeration_run(const MipView &view, HeuristicCall &call);
 
 #endif

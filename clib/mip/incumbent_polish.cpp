@@ -9,7 +9,7 @@
 #include "dispatch/basis_install.h"
 #include "mip/bnb_context.h"
 #include "mip/column_classes.h"
-#include "mip/incumbent.h"
+#include "mip/heuristic_family.h"
 #include "mip/relax_solve.h"
 #include "mip/relaxation_snapshot.h"
 #include "mip/rounding_passes.h"
@@ -126,7 +126,7 @@ bool better_than_incumbent(const PolishRun &r, double z) {
 
 int offer(PolishRun &r, const double *x, double z) {
   int error = 0;
-  bandb_new_incumbent(r.ctx, x, z, -1, 1, 0, 0, -1.0, &error, kFoundByPolish);
+  heuristic_offer_point(r.ctx, heuristic_point(x, z, kFoundByPolish), &error);
   return error;
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/sparse_matrix.h"
 #include "mip/bnb_context.h"
+#include "mip/heuristic_family.h"
 #include "mip/row_blocks.h"
 #include "presolve/bblpdata_activity.h"
 
@@ -123,4 +124,10 @@ int knapsolve_detect_linking_columns(MipBnbContext *ctx, std::vector<int> *colum
   } catch (const std::bad_alloc &) {
     return 0;
   }
+}
+
+int knapsolve_linking_columns_run(const MipView &view, HeuristicCall &call) {
+  MipBnbContext *ctx = view.records;
+  call.result = knapsolve_detect_linking_columns(ctx, &ctx->relax.link_columns);
+  return 0;
 }

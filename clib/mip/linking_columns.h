@@ -6,7 +6,9 @@
 
 #include <vector>
 
+struct HeuristicCall;
 struct MipBnbContext;
+struct MipView;
 
 // Finds the linking columns under the global bounds: binaries heavier than the average (their
 // entries, plus the length less one of each of their switch rows) whose removal, with the rows
@@ -16,5 +18,9 @@ struct MipBnbContext;
 // that does not split, or memory running out leaves everything as it was. The global bounds
 // come back unchanged.
 int knapsolve_detect_linking_columns(MipBnbContext *ctx, std::vector<int> *columns);
+
+// The scan as a member of the heuristic family (heuristic_family.h): the columns go to
+// relax.link_columns, their count to result.
+int knapsolve_linking_columns_run(const MipView &view, HeuristicCall &call);
 
 #endif

@@ -9,6 +9,7 @@
 #include "core/sparse_matrix.h"
 #include "core/timestamp.h"
 #include "mip/bnb_context.h"
+#include "mip/heuristic_family.h"
 #include "mip/node_bound_propagation.h"
 #include "mip/submip_restricted.h"
 #include "mip/submip_shape.h"
@@ -213,4 +214,11 @@ int knapsolve_solve_by_submip(MipBnbContext *ctx, int count, const int *columns,
   } catch (const std::bad_alloc &) {
     return ZKERR_OUT_OF_MEMORY;
   }
+}
+
+int knapsolve_linking_solve_run(const MipView &view, HeuristicCall &call) {
+  MipBnbContext *ctx = view.records;
+  const std::vector<int> &columns = ctx->relax.link_columns;
+  return knapsolve_solve_by_submip(ctx, static_cast<int>(columns.size()), columns.data(), view.x,
+                                   call.costs, &call.result, 0, call.time_limit);
 }

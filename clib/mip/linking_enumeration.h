@@ -13,7 +13,9 @@
 #ifndef MIP_LINKING_ENUMERATION_H
 #define MIP_LINKING_ENUMERATION_H
 
+struct HeuristicCall;
 struct MipBnbContext;
+struct MipView;
 
 // The most linking columns the enumeration takes on.
 constexpr int kLinkingEnumerationLimit = 29;
@@ -35,5 +37,9 @@ bool knapsolve_linking_enumeration_wanted(const MipBnbContext *ctx, int count, i
 int knapsolve_solve_by_submip(MipBnbContext *ctx, int count, const int *columns,
                               const double *point, const double *weights, int *complete,
                               int stop_at_first, double deadline);
+
+// The block solve as a member of the heuristic family (heuristic_family.h): over
+// relax.link_columns from the view's point, result 1 when it settled every assignment.
+int knapsolve_linking_solve_run(const MipView &view, HeuristicCall &call);
 
 #endif

@@ -27,6 +27,12 @@ MipComponentCounters &MipComponentStats::of(MipFamily family, int index) {
   return rows[index].counts;
 }
 
+const MipComponentCounters &MipComponentStats::of(MipFamily family, int index) const {
+  const std::vector<MipComponentRow> &rows = rows_[static_cast<int>(family)];
+  if (index < 0 || index >= static_cast<int>(rows.size())) return spare_;
+  return rows[index].counts;
+}
+
 std::vector<MipComponentRow> MipComponentStats::rows() const {
   std::vector<MipComponentRow> all;
   for (const std::vector<MipComponentRow> &family : rows_)

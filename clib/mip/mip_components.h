@@ -79,6 +79,7 @@ class MipComponentStats {
   // The row of member `index` of `family`; a member outside the declared table has one shared
   // row that is never reported.
   MipComponentCounters &of(MipFamily family, int index);
+  const MipComponentCounters &of(MipFamily family, int index) const;
 
   // Every declared row, family by family in the order of MipFamily, members in table order.
   std::vector<MipComponentRow> rows() const;

@@ -47,7 +47,6 @@
 #include "mip/context_release.h"
 #include "mip/debug_solution.h"
 #include "mip/fixed_resolve.h"
-#include "mip/heuristic_stats.h"
 #include "mip/log_format.h"
 #include "mip/mip_component_report.h"
 #include "mip/mip_dual.h"
@@ -138,15 +137,12 @@ struct SearchStats {
   int branch_count = 0, lp_count = 0, cutoff_node_count = 0;
   double sim_iters = 0, bar_iters = 0, nlp_iters = 0;
   PackedTimeStamp total_time = {};
-  HeuristicStats heuristics;
   // The strong-branching children: how many, their simplex iterations and their seconds, so
   // that the run shows what share of its time strong branching took.
   long sb_children = 0;
   double sb_child_iters = 0, sb_child_seconds = 0;
 };
 
-// The print level from which the statistics show each heuristic's calls and what they found.
-constexpr int kHeuristicStatsPrintLevel = 5;
 // The print level from which the statistics show the table of the presolve's passes and the
 // search's components.
 constexpr int kComponentStatsPrintLevel = 5;
@@ -685,8 +681,6 @@ void log_statistics(const SearchStats &ctx, const SolveRun &run) {
             log_fixed(ctx.sb_child_seconds, 2) + " seconds\n");
   run.log("Total time(seconds) used in BB : " +
           log_fixed(tstamp_centiseconds(ctx.total_time) / 100.0, 2) + "\n");
-  if (run.print_level >= kHeuristicStatsPrintLevel)
-    for (const std::string &line : heuristic_stats_lines(ctx.heuristics)) run.log(line);
   if (run.print_level >= kComponentStatsPrintLevel && run.model->mip_solution)
     for (const std::string &line : mip_report_lines(*run.model->mip_solution)) run.log(line);
 }
@@ -784,11 +778,11 @@ int search(SolveRun *run, MipBnbContext *ctx, double feas_tol, bool known_soluti
   }
   const PackedTimeStamp now = tstamp_now();
   ctx->stats.total_time = tstamp_diff(&now, &run->start);
-  run->stats = SearchStats{
-      ctx->stats.branch_count,   ctx->stats.lp_count,        ctx->stats.cutoff_node_count,
-      ctx->stats.sim_iters,      ctx->stats.bar_iters,       ctx->stats.nlp_iters,
-      ctx->stats.total_time,     ctx->stats.heuristics,      ctx->stats.sb_children,
-      ctx->stats.sb_child_iters, ctx->stats.sb_child_seconds};
+  run->stats =
+      SearchStats{ctx->stats.branch_count,    ctx->stats.lp_count,    ctx->stats.cutoff_node_count,
+                  ctx->stats.sim_iters,       ctx->stats.bar_iters,   ctx->stats.nlp_iters,
+                  ctx->stats.total_time,      ctx->stats.sb_children, ctx->stats.sb_child_iters,
+                  ctx->stats.sb_child_seconds};
   if (run->logging()) log_outcome(*ctx, *run, ctx->settings.solver_type);
   publish_outcome(*ctx, mip);
   if (presolved) {

@@ -11,6 +11,7 @@
 #include "mip/bnb_context.h"
 #include "mip/cut_round_loop.h"
 #include "mip/dual_row_fixing.h"
+#include "mip/heuristic_family.h"
 #include "mip/incumbent.h"
 #include "mip/integer_completion.h"
 #include "mip/node_cut_passes.h"
@@ -18,7 +19,6 @@
 #include "mip/node_vub.h"
 #include "mip/quick_node_cuts.h"
 #include "mip/relax_solve.h"
-#include "mip/rounding_driver.h"
 #include "model/cut_pool.h"
 #include "model/query_solution.h"
 #include "model/solver_model.h"
@@ -143,9 +143,13 @@ bool cut_off_on_divisor(MipBnbContext *ctx, int status) {
 // Returns 0 or the incumbent update's error; a point it finds is offered without a node, so the
 // node outcome prunes against it.
 int round_node_relaxation(MipBnbContext *ctx, int frac_count) {
-  if (frac_count == 0 || !bnbround_wanted(ctx) || !bnbround_node_turn(ctx)) return 0;
-  int found = 0;
-  return ctx->heuristics.round_relaxation(ctx, frac_count, kRoundingEffortNodes, &found);
+  if (frac_count == 0 ||
+      !heuristic_wanted(ctx, HeuristicId::kRounding, MipCallPlace::kNodeRelaxation))
+    return 0;
+  HeuristicCall call;
+  call.num_candidates = frac_count;
+  call.max_hard = kRoundingEffortNodes;
+  return heuristic_run(ctx, HeuristicId::kRounding, MipCallPlace::kNodeRelaxation, call);
 }
 
 // Pool cuts the point violates back into the relaxation, solved again when any came back: 1

@@ -5,8 +5,8 @@
 // (node_preprocess.h, through the propagation seam, while bit 0x4 of settings.prelevel_tree is set)
 // with the relaxation solved again after a change; the cutoff test, before any heuristic or cut
 // runs; the snapshot of the relaxation, the branching candidates in the integer data's fractional
-// list; the rounding of the relaxation point (the heuristics' round_relaxation slot, effort
-// kRoundingEffortNodes) while bnbround_wanted holds; the dual tightening of the variable-bound
+// list; the rounding of the relaxation point (the heuristic family's rounding, effort
+// kRoundingEffortNodes) while the family wants it; the dual tightening of the variable-bound
 // rows (node_vub.h, while settings.node_vub_rows is on); the repair of a doubtful relaxation; the
 // reactivation of violated pool cuts (the cut seam's slot, when one is registered); the
 // strengthening of the variable-bound rows the point violates (node_vub.h, with the same switch);

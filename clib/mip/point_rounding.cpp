@@ -8,6 +8,7 @@
 #include "mip/bnb_context.h"
 #include "mip/column_classes.h"
 #include "mip/flip_improvement.h"
+#include "mip/heuristic_family.h"
 #include "mip/point_checks.h"
 #include "mip/rounding_offer.h"
 #include "mip/rounding_passes.h"
@@ -123,4 +124,13 @@ int bnbround_round_point(MipBnbContext *ctx, const double *point, double objecti
   bnbround_round_nearly_integral(ctx, w, s);
   if (!(largest < bnbround_acceptance_tolerance(ctx))) return 0;
   return bnbround_offer_point(ctx, w, s, found);
+}
+
+int bnbround_incumbent_rounding_run(const MipView &view, HeuristicCall &call) {
+  MipBnbContext *ctx = view.records;
+  const int n = ctx->lpdata.col_count;
+  std::vector<double> work(2 * static_cast<size_t>(n) + ctx->lpdata.row_count);
+  std::copy(view.x, view.x + n, work.begin());
+  return bnbround_round_point(ctx, work.data(), view.x_objective, &call.result, work.data() + n,
+                              static_cast<int>(work.size()) - n);
 }

@@ -9,7 +9,9 @@
 #ifndef MIP_POINT_ROUNDING_H
 #define MIP_POINT_ROUNDING_H
 
+struct HeuristicCall;
 struct MipBnbContext;
+struct MipView;
 
 // Tries to improve `point` (num_cols values, read only) of objective `objective` (model sense).
 // `work` (work_size doubles, at least num_cols + num_rows) receives the working point and its
@@ -20,5 +22,9 @@ struct MipBnbContext;
 // have yet: then nothing is offered.
 int bnbround_round_point(MipBnbContext *ctx, const double *point, double objective, int *found,
                          double *work, int work_size);
+
+// The rounding of the view's point (the incumbent after a limited tree search) as a member of
+// the heuristic family (heuristic_family.h).
+int bnbround_incumbent_rounding_run(const MipView &view, HeuristicCall &call);
 
 #endif

@@ -18,6 +18,7 @@
 #include "mip/debug_solution.h"
 #include "mip/gap_test.h"
 #include "mip/heuristic_clock.h"
+#include "mip/heuristic_family.h"
 #include "mip/incumbent_polish.h"
 #include "mip/objective_pump.h"
 #include "mip/pump_measures.h"
@@ -285,7 +286,7 @@ int bnbheu_root_pump(MipBnbContext *ctx, int *found, double time_limit, double s
   // The round's relaxation works on the linear model only.
   if (lp.has_nonlinear || lp.cone_count > 0) return 0;
   if (ctx->relax.snapshot.x.size() < static_cast<size_t>(lp.col_count)) return 0;
-  const HeuristicClock clock(ctx, HeuristicKind::kRootPump);
+  const HeuristicClock clock(ctx);
   const RootPumpScope scope(ctx);
   const double incumbent_at_entry = ctx->incumbent.incumbent_obj;
   std::vector<double> objective(lp.col_count);
@@ -325,4 +326,8 @@ int bnbheu_root_pump(MipBnbContext *ctx, int *found, double time_limit, double s
   }
   bnb_snapshot_free(&point);
   return rc;
+}
+
+int bnbheu_root_pump_run(const MipView &view, HeuristicCall &call) {
+  return bnbheu_root_pump(view.records, &call.result, call.time_limit, call.soft_limit);
 }

@@ -11,7 +11,9 @@
 #ifndef MIP_PUMP_DRIVER_H
 #define MIP_PUMP_DRIVER_H
 
+struct HeuristicCall;
 struct MipBnbContext;
+struct MipView;
 
 // The root pump. *found is 1 when a round produced or improved an incumbent. `time_limit`
 // (seconds, negative none) bounds every round, the polish and the objective pump; `soft_limit`
@@ -28,5 +30,8 @@ int bnbheu_root_pump(MipBnbContext *ctx, int *found, double time_limit, double s
 // member up and the others down, other inequalities push their integer columns toward slack.
 void bnbheu_pump_start_objective(const MipBnbContext *ctx, const double *point, double *objective,
                                  const double *costs, int *binary_mode);
+
+// The root pump as a member of the heuristic family (heuristic_family.h).
+int bnbheu_root_pump_run(const MipView &view, HeuristicCall &call);
 
 #endif

@@ -7,6 +7,7 @@
 
 #include "core/error_path.h"
 #include "mip/bnb_context.h"
+#include "mip/heuristic_family.h"
 #include "mip/incumbent.h"
 #include "mip/independent_blocks.h"
 #include "mip/point_checks.h"
@@ -214,8 +215,9 @@ int offer_integral(MipBnbContext *ctx, const double *x, const double *costs) {
       violation <= bandb_candidate_tolerances(ctx).feasibility;
   if (!snap) value = nlpeval_objective(model, x, &failures);
   int error = 0;
-  bandb_new_incumbent(ctx, snap ? snapped.data() : x, value, -1, 1, 1, 1, -1.0, &error,
-                      kFoundByPump);
+  MipPointOffer offer = heuristic_point(snap ? snapped.data() : x, value, kFoundByPump);
+  offer.fix_after = offer.fix_arg = 1;
+  heuristic_offer_point(ctx, offer, &error);
   return error;
 }
 

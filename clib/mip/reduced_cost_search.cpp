@@ -11,6 +11,7 @@
 #include "mip/gap_test.h"
 #include "mip/heuristic_basis.h"
 #include "mip/heuristic_clock.h"
+#include "mip/heuristic_family.h"
 #include "mip/one_flip_fixing.h"
 #include "mip/rc_fix_and_solve.h"
 #include "mip/root_steps.h"
@@ -175,7 +176,7 @@ int bnbheu_root_reduced_cost_search(MipBnbContext *ctx, int *cut_count, int cut_
   if (!worth_running(ctx, g)) return 0;
   const int n = ctx->ipdata.int_col_count;
   const int cols = ctx->lpdata.col_count;
-  const HeuristicClock clock(ctx, HeuristicKind::kReducedCostSearch);
+  const HeuristicClock clock(ctx);
   const PoolAndBasisScope scope(ctx);
   std::vector<double> reference(cols), cut_coefficients(n);
   std::vector<int> list(n), saved_lb(n), saved_ub(n), cut_indices(n);
@@ -210,4 +211,10 @@ int bnbheu_root_reduced_cost_search(MipBnbContext *ctx, int *cut_count, int cut_
   *error = bnbheu_root_one_flip_fixing(ctx, &outcome);
   if (outcome == kOneFlipSettled) *done = 1;
   return outcome > 0 ? 1 : result;
+}
+
+int bnbheu_reduced_cost_search_run(const MipView &view, HeuristicCall &call) {
+  bnbheu_root_reduced_cost_search(view.records, call.cuts, call.room, 1, call.time_factor,
+                                  &call.error, &call.result);
+  return call.error;
 }

@@ -15,7 +15,9 @@
 
 #include "mip/heuristic_compare.h"
 
+struct HeuristicCall;
 struct MipBnbContext;
+struct MipView;
 
 // Collects the candidates of the relaxation point `point`: for each free integer column at its
 // lower bound the plain index with its up cost, at its upper bound the complement with minus its
@@ -35,5 +37,8 @@ void bnbheu_collect_reduced_cost_candidates(const MipBnbContext *ctx, const doub
 // fixed binaries, else 0.
 int bnbheu_root_reduced_cost_search(MipBnbContext *ctx, int *cut_count, int cut_room, int resolve,
                                     int time_factor, int *error, int *done);
+
+// The search as a member of the heuristic family (heuristic_family.h), with a re-solve.
+int bnbheu_reduced_cost_search_run(const MipView &view, HeuristicCall &call);
 
 #endif

@@ -8,7 +8,7 @@
 #include "core/sparse_matrix.h"
 #include "dispatch/basis_install.h"
 #include "mip/bnb_context.h"
-#include "mip/submip_resolve.h"
+#include "mip/heuristic_family.h"
 #include "model/query_solution.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -110,8 +110,10 @@ int bandb_solve_subtree(MipBnbContext *ctx, int *settled) {
   std::vector<int> row_status(static_cast<size_t>(rows) + 1);
   const bool with_basis =
       !ctx->lpdata.has_nonlinear && query_basis_with_cut_rows(model, col_status.data(), row_status.data()) == 0;
-  int outcome = 0;
-  const int rc = bnbheu_switched_parameter_submip(ctx, &outcome, kSubtreeLevel);
+  HeuristicCall call;
+  call.mode = kSubtreeLevel;
+  const int rc = heuristic_run(ctx, HeuristicId::kSwitchedSubmip, MipCallPlace::kTreeSearch, call);
+  const int outcome = call.result;
   if (with_basis && lpsolution_row_count(model) == rows)
     load_install_basis(model, col_status.data(), row_status.data());
   if (rc == ZKERR_USER_INTERRUPT || rc == ZKERR_ITERATION_LIMIT || rc == ZKERR_BRANCH_LIMIT)

@@ -12,13 +12,13 @@
 #include "mip/bnb_context.h"
 #include "mip/bnb_setup.h"
 #include "mip/gap_test.h"
+#include "mip/heuristic_family.h"
 #include "mip/incumbent.h"
 #include "mip/log_format.h"
 #include "mip/node_preprocess.h"
 #include "mip/progress_log.h"
 #include "mip/relax_solve.h"
 #include "mip/root_structure.h"
-#include "mip/rounding_driver.h"
 #include "mip/row_classes.h"
 #include "mip/tree_bounds.h"
 #include "mip/tree_search_support.h"
@@ -507,9 +507,12 @@ int bandb_root_node_loop(MipBnbContext *ctx, int extra_passes, int first_time, i
         ctx->outcome.end_reason = kEndFinished;
         return 1;
       }
-      if (fractional > 0 && bnbround_wanted(ctx)) {
-        int found = 0;
-        *error = ctx->heuristics.round_relaxation(ctx, fractional, kRoundingEffortNodes, &found);
+      if (fractional > 0 &&
+          heuristic_wanted(ctx, HeuristicId::kRounding, MipCallPlace::kRootCutRound)) {
+        HeuristicCall call;
+        call.num_candidates = fractional;
+        call.max_hard = kRoundingEffortNodes;
+        *error = heuristic_run(ctx, HeuristicId::kRounding, MipCallPlace::kRootCutRound, call);
         if (*error) return 1;
       }
       const PackedTimeStamp took = tstamp_diff(&t1, &t0);

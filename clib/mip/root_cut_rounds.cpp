@@ -15,8 +15,8 @@
 #include "mip/cut_resolve.h"
 #include "mip/cut_statistics.h"
 #include "mip/cut_work_buffer.h"
-#include "mip/fixing_driver.h"
 #include "mip/gap_test.h"
+#include "mip/heuristic_family.h"
 #include "mip/node_fixing.h"
 #include "mip/pool_strengthening.h"
 #include "mip/relax_solve.h"
@@ -26,7 +26,6 @@
 #include "mip/row_cut_methods.h"
 #include "mip/separation_dispatcher.h"
 #include "mip/separation_workspace.h"
-#include "mip/shift_heuristic.h"
 #include "mip/tree_search_support.h"
 #include "mip/variable_bounds.h"
 #include "model/cut_pool.h"
@@ -226,6 +225,18 @@ std::vector<int> driver_work(Phase *p) {
   return std::vector<int>(static_cast<size_t>(std::min<long long>(size, INT_MAX)), 0);
 }
 
+// The fixing driver's call over `work`, adding its cuts to *cuts and its counts to the phase's
+// statistics; the caller sets the switches of its place.
+HeuristicCall driver_call(Phase *p, std::vector<int> &work, int *cuts) {
+  HeuristicCall call;
+  call.work = work.data();
+  call.work_len = static_cast<int>(work.size());
+  call.cuts = cuts;
+  call.frac_tol = kDriverFracTol;
+  call.stats = &p->stats;
+  return call;
+}
+
 // One run of the fixing driver at the root (with the relaxation, dives allowed), when it is
 // switched on: its cuts lower the room, its time counts in heu_seconds; a stop it reports
 // waits in stop_code.
@@ -234,9 +245,15 @@ int run_driver(Phase *p) {
   int driver_cuts = 0;
   const PackedTimeStamp t = tstamp_now();
   std::vector<int> work = driver_work(p);
-  const int result = bnbheu_fixing_driver(
-      p->ctx, work.data(), static_cast<int>(work.size()), &driver_cuts, p->room, 1, 1, 1,
-      p->driver_first, kDriverFracTol, &p->stats, &p->call->err, &p->stop_code, p->driver_runs);
+  HeuristicCall call = driver_call(p, work, &driver_cuts);
+  call.room = p->room;
+  call.with_relaxation = call.time_factor = call.allow_dive = 1;
+  call.first_call = p->driver_first;
+  call.stop = &p->stop_code;
+  call.cut_round = p->driver_runs;
+  p->call->err =
+      heuristic_run(p->ctx, HeuristicId::kFixingDriver, MipCallPlace::kRootCutRound, call);
+  const int result = call.result;
   p->driver_first = 0;
   ++p->driver_runs;
   p->heu_seconds += seconds_since(t);
@@ -319,8 +336,10 @@ StructureOutcome structure_pass(Phase *p) {
 bool heuristics_before_rounds(Phase *p) {
   MipBnbContext *ctx = p->ctx;
   RootCutCall *c = p->call;
-  if (c->heu_level > 0 && bnbheu_shift_relaxation_point(ctx, &c->err) == 2) {
-    if (bandb_node_fixing(ctx, 0, &c->err) > 0) p->fixed_by_heuristic = 1;
+  if (c->heu_level > 0) {
+    HeuristicCall shift;
+    c->err = heuristic_run(ctx, HeuristicId::kShift, MipCallPlace::kRootCutRound, shift);
+    if (shift.result == 2 && bandb_node_fixing(ctx, 0, &c->err) > 0) p->fixed_by_heuristic = 1;
   }
   if (c->err) return false;
   int answer = 0;
@@ -637,9 +656,12 @@ int tree_call(Phase *p) {
     std::vector<int> work = driver_work(p);
     const int outer = p->ctx->settings.in_fixing_driver;
     p->ctx->settings.in_fixing_driver = 1;
-    result =
-        bnbheu_fixing_driver(p->ctx, work.data(), static_cast<int>(work.size()), &driver_cuts, 0, 0,
-                             1, 0, 0, kDriverFracTol, &p->stats, &p->call->err, &stop_code, 0);
+    HeuristicCall call = driver_call(p, work, &driver_cuts);
+    call.time_factor = 1;
+    call.stop = &stop_code;
+    p->call->err =
+        heuristic_run(p->ctx, HeuristicId::kFixingDriver, MipCallPlace::kNodeCutRound, call);
+    result = call.result;
     p->ctx->settings.in_fixing_driver = outer;
     if (result == 2) {
       p->room -= driver_cuts;

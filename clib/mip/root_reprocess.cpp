@@ -9,6 +9,7 @@
 #include "dispatch/basis_install.h"
 #include "mip/bnb_context.h"
 #include "mip/dual_row_fixing.h"
+#include "mip/heuristic_family.h"
 #include "mip/incumbent.h"
 #include "mip/node_bases.h"
 #include "mip/node_changes.h"
@@ -20,7 +21,6 @@
 #include "mip/relax_solve.h"
 #include "mip/relaxation_snapshot.h"
 #include "mip/root_bookkeeping.h"
-#include "mip/rounding_driver.h"
 #include "mip/tree_bounds.h"
 #include "mip/tree_path.h"
 #include "model/cut_pool.h"
@@ -140,9 +140,13 @@ int offer_or_round(MipBnbContext *ctx, int *root_settled) {
       *root_settled = 1;
     return error;
   }
-  if (ctx->settings.heu_level < 1 || !bnbround_wanted(ctx)) return 0;
-  int found = 0;
-  return ctx->heuristics.round_relaxation(ctx, fractional, kRoundingEffortNodes, &found);
+  if (ctx->settings.heu_level < 1 ||
+      !heuristic_wanted(ctx, HeuristicId::kRounding, MipCallPlace::kRootRelaxation))
+    return 0;
+  HeuristicCall call;
+  call.num_candidates = fractional;
+  call.max_hard = kRoundingEffortNodes;
+  return heuristic_run(ctx, HeuristicId::kRounding, MipCallPlace::kRootRelaxation, call);
 }
 
 // One cut step at the root: the violated pool cuts back into the relaxation without root cut

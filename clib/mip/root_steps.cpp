@@ -10,15 +10,13 @@
 #include "mip/bound_links.h"
 #include "mip/column_classes.h"
 #include "mip/debug_solution.h"
-#include "mip/enumeration_search.h"
 #include "mip/gap_test.h"
+#include "mip/heuristic_family.h"
 #include "mip/incumbent.h"
 #include "mip/node_preprocess.h"
 #include "mip/reduced_cost_data.h"
-#include "mip/reduced_cost_search.h"
 #include "mip/relax_solve.h"
 #include "mip/root_bookkeeping.h"
-#include "mip/rounding_driver.h"
 #include "mip/submip_solve.h"
 #include "model/cut_pool.h"
 #include "model/solution_records.h"
@@ -98,9 +96,12 @@ int settled_by_relaxation(MipBnbContext *ctx, int status, int *error) {
     ctx->outcome.end_reason = kEndFinished;
     return 1;
   }
-  if (fractional > 0 && bnbround_wanted(ctx)) {
-    int found = 0;
-    *error = ctx->heuristics.round_relaxation(ctx, fractional, kRoundingEffortNodes, &found);
+  if (fractional > 0 &&
+      heuristic_wanted(ctx, HeuristicId::kRounding, MipCallPlace::kRootCutRound)) {
+    HeuristicCall call;
+    call.num_candidates = fractional;
+    call.max_hard = kRoundingEffortNodes;
+    *error = heuristic_run(ctx, HeuristicId::kRounding, MipCallPlace::kRootCutRound, call);
   }
   return 0;
 }
@@ -231,22 +232,17 @@ int bandb_root_enumeration(MipBnbContext *ctx, int *error) {
       (left >= 0 && left <= 10))
     return 0;
   if (!enumeration_fits(ctx)) return 0;
-  const BbLpData &lp = ctx->lpdata;
-  const int n = lp.col_count, m = lp.row_count;
-  std::vector<double> dwork(static_cast<size_t>(n + std::max(m, 2 * ctx->ipdata.int_col_count)));
-  std::vector<int> iwork(static_cast<size_t>(n + m));
+  const int n = ctx->lpdata.col_count;
   const bool costs = ctx->relax.root_reduced_costs_valid &&
                      static_cast<int>(ctx->relax.root_reduced_costs.size()) >= n;
-  int status = kEnumerationNotRun, rc = 0;
-  double unused_objective = 0;
+  HeuristicCall call;
+  call.costs = costs ? ctx->relax.root_reduced_costs.data() : nullptr;
+  int rc = 0;
   const bool held = mipdebug_region_holds(ctx, nullptr);
   {
     const EnumerationAllowance allowance(ctx);
-    rc = knapsolve_enumerate(ctx, ctx->relax.snapshot.x.data(),
-                             costs ? ctx->relax.root_reduced_costs.data() : nullptr, &status,
-                             iwork.data(), dwork.data(), static_cast<int>(iwork.size()),
-                             static_cast<int>(dwork.size()), 0, 0, nullptr, nullptr,
-                             &unused_objective, nullptr);
+    rc = heuristic_run(ctx, HeuristicId::kEnumeration, MipCallPlace::kRootRelaxation, call,
+                       ctx->relax.snapshot.x.data(), ctx->relax.snapshot.obj);
   }
   if (rc == ZKERR_TIME_LIMIT) return 0;
   if (rc != 0) {
@@ -254,7 +250,7 @@ int bandb_root_enumeration(MipBnbContext *ctx, int *error) {
     ctx->outcome.end_reason = kEndUnfinished;
     return 1;
   }
-  if (status == kEnumerationNotRun) return 0;
+  if (!call.result) return 0;
   // The search ran to its end: no point beats the incumbent, or the model has none.
   const double best =
       has_incumbent(ctx) ? ctx->lpdata.obj_sign * ctx->model->mip_solution->obj : 1e30;
@@ -297,11 +293,15 @@ namespace {
 // *error is set).
 int settled_by_reduced_cost_search(MipBnbContext *ctx, int time_factor, int *error) {
   if (!ctx->settings.reduced_cost_search || ctx->settings.heu_level < 2) return 0;
-  int cuts = 0, done = 0;
+  int cuts = 0;
   cutpool_get_status(ctx->model, &cuts, nullptr);
-  const int room = ctx->settings.root_cut_limit - cuts;
+  HeuristicCall call;
+  call.cuts = &cuts;
+  call.room = ctx->settings.root_cut_limit - cuts;
+  call.time_factor = time_factor;
   const int submips = ctx->stats.rc_search_submips;
-  bnbheu_root_reduced_cost_search(ctx, &cuts, room, 1, time_factor, error, &done);
+  *error = heuristic_run(ctx, HeuristicId::kReducedCostSearch, MipCallPlace::kRootCutRound, call);
+  const int done = call.result;
   if (*error) {
     ctx->outcome.end_reason = kEndUnfinished;
     return 1;

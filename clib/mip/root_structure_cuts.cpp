@@ -5,6 +5,7 @@
 // decides which of them bind; those that stay slack leave the pool again. The generators prove
 // each cut from the row over the current bounds, so no cut depends on the point.
 #include "mip/root_structure_cuts.h"
+#include "mip/heuristic_family.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +26,6 @@
 #include "mip/progress_log.h"
 #include "mip/relax_solve.h"
 #include "mip/relaxation_snapshot.h"
-#include "mip/rounding_driver.h"
 #include "mip/separation_dispatcher.h"
 #include "mip/separation_workspace.h"
 #include "mip/structure_row_cuts.h"
@@ -227,14 +227,18 @@ void undo_cuts(Pass *p) {
 // The rounding heuristic on the new point; returns 0 or the incumbent update's error.
 int round_new_point(MipBnbContext *ctx) {
   BbIpData &ip = ctx->ipdata;
-  if (!bnbround_wanted(ctx) || static_cast<int>(ip.int_fractional_list.size()) < ip.int_col_count)
+  if (!heuristic_wanted(ctx, HeuristicId::kRounding, MipCallPlace::kRootCutRound) ||
+      static_cast<int>(ip.int_fractional_list.size()) < ip.int_col_count)
     return 0;
-  int fixed_fractional = 0, found = 0;
+  int fixed_fractional = 0;
   const int fractional = bbipdata_collect_fractional(
       &ip, ctx->relax.snapshot.x.data(), ip.int_fractional_list.data(), nullptr, &fixed_fractional,
       ctx->settings.inttol, ctx->settings.rel_int_tol);
   if (fractional == 0) return 0;
-  return ctx->heuristics.round_relaxation(ctx, fractional, kRoundingEffortNodes, &found);
+  HeuristicCall call;
+  call.num_candidates = fractional;
+  call.max_hard = kRoundingEffortNodes;
+  return heuristic_run(ctx, HeuristicId::kRounding, MipCallPlace::kRootCutRound, call);
 }
 
 // The slack cuts of the pass leave the pool; the caller's counters get them back.

@@ -13,6 +13,7 @@
 #include "mip/covering_rounding.h"
 #include "mip/fractional_resolution.h"
 #include "mip/heuristic_clock.h"
+#include "mip/heuristic_family.h"
 #include "mip/paired_rounding.h"
 #include "mip/partition_rounding.h"
 #include "mip/point_checks.h"
@@ -491,16 +492,21 @@ bool bnbround_wanted(const MipBnbContext *ctx) {
   // The rounding keeps the linear rows only, and the incumbent check does not measure cones: on
   // a model with cones it would offer points that break them.
   return ctx->settings.relaxation_rounding && ctx->settings.heu_level > 0 &&
-         ctx->heuristics.round_relaxation && ctx->model->num_cones == 0;
+         ctx->model->num_cones == 0;
 }
 
 bool bnbround_node_turn(const MipBnbContext *ctx) {
-  const HeuristicCounter &spent = ctx->stats.heuristics.of(HeuristicKind::kRounding);
-  if (spent.seconds > kNodeRoundingShare * submip_wall_seconds(ctx) + kNodeRoundingStart)
-    return false;
+  // Both rows are the rounding's: of the snapshot's point and of the points beside the nodes.
+  const MipComponentCounters &snapshot =
+      ctx->components.of(MipFamily::kHeuristic, static_cast<int>(HeuristicId::kRounding));
+  const MipComponentCounters &beside =
+      ctx->components.of(MipFamily::kHeuristic, static_cast<int>(HeuristicId::kPointRounding));
+  const double seconds = snapshot.seconds + beside.seconds;
+  const long long calls = snapshot.calls + beside.calls;
+  if (seconds > kNodeRoundingShare * submip_wall_seconds(ctx) + kNodeRoundingStart) return false;
   const double left = submip_time_left(ctx);
   if (left < 0) return true;
-  const double mean_call = spent.calls > 0 ? spent.seconds / spent.calls : 0;
+  const double mean_call = calls > 0 ? seconds / calls : 0;
   return left > 0 && mean_call <= kNodeRoundingShare * left;
 }
 
@@ -508,7 +514,7 @@ int bnbround_round_point(MipBnbContext *ctx, const double *point, double point_o
                          int num_candidates, const int *candidates, int max_hard, int *found) {
   *found = 0;
   BnbWorkArrays &work = ctx->work;
-  const HeuristicClock clock(ctx, HeuristicKind::kRounding);
+  const HeuristicClock clock(ctx);
   const int int_size = std::min(work.work_i_len, static_cast<int>(work.work_i.size()));
   const int dbl_size = std::min(work.work_d_len, static_cast<int>(work.work_d.size()));
   return bnbround_round_by_block(ctx, point, nullptr, point_objective, num_candidates, 0, 0,
@@ -524,4 +530,13 @@ int bnbround_round_snapshot(MipBnbContext *ctx, int num_candidates, int max_hard
     return 0;
   return bnbround_round_point(ctx, snap.x.data(), snap.obj, num_candidates,
                               ctx->ipdata.int_fractional_list.data(), max_hard, found);
+}
+
+int bnbround_rounding_run(const MipView &view, HeuristicCall &call) {
+  return bnbround_round_snapshot(view.records, call.num_candidates, call.max_hard, &call.result);
+}
+
+int bnbround_point_rounding_run(const MipView &view, HeuristicCall &call) {
+  return bnbround_round_point(view.records, view.x, view.x_objective, call.num_candidates,
+                              call.candidates, call.max_hard, &call.result);
 }

@@ -12,12 +12,9 @@
 #ifndef MIP_ROUNDING_DRIVER_H
 #define MIP_ROUNDING_DRIVER_H
 
-struct MipBnbContext;
+#include "mip/heuristic_family.h"
 
-// The hard general candidates the driver rounds itself: 20 at tree nodes and in the root node
-// loop, 100 after the root relaxation.
-constexpr int kRoundingEffortNodes = 20;
-constexpr int kRoundingEffortRoot = 100;
+struct MipBnbContext;
 
 // Rounds `point` (num_cols values, objective `point_objective` in the model's sense;
 // `point_slacks`, right-hand side minus activity, may be null) over the integer columns
@@ -70,5 +67,10 @@ int bnbround_round_point(MipBnbContext *ctx, const double *point, double point_o
 // Rounds the relaxation point of the snapshot over the first num_candidates columns of
 // ipdata.int_fractional_list (bnbround_round_point).
 int bnbround_round_snapshot(MipBnbContext *ctx, int num_candidates, int max_hard, int *found);
+
+// The rounding of the snapshot's point and of a point beside the node as members of the heuristic
+// family (heuristic_family.h).
+int bnbround_rounding_run(const MipView &view, HeuristicCall &call);
+int bnbround_point_rounding_run(const MipView &view, HeuristicCall &call);
 
 #endif

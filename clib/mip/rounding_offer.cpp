@@ -6,7 +6,7 @@
 
 #include "mip/bnb_context.h"
 #include "mip/column_classes.h"
-#include "mip/incumbent.h"
+#include "mip/heuristic_family.h"
 #include "mip/independent_blocks.h"
 #include "mip/point_checks.h"
 #include "mip/rounding_passes.h"
@@ -146,7 +146,7 @@ int bnbround_offer_point(MipBnbContext *ctx, double *w, double *s, int *found) {
   } else {
     const double objective = nlpeval_objective(ctx->model, w, &failures);
     if (failures) return 0;
-    bandb_new_incumbent(ctx, w, objective, -1, 1, 0, 0, -1.0, &status, kFoundByRounding);
+    heuristic_offer_point(ctx, heuristic_point(w, objective, kFoundByRounding), &status);
   }
   *found = ctx->incumbent.new_incumbent_pending > before ? 1 : 0;
   return status;

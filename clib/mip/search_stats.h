@@ -4,7 +4,6 @@
 #ifndef MIP_SEARCH_STATS_H
 #define MIP_SEARCH_STATS_H
 
-#include "mip/heuristic_stats.h"
 #include "zunka.h"
 
 struct BnbSearchStats {
@@ -58,7 +57,6 @@ struct BnbSearchStats {
   PackedTimeStamp start_time = {};
   PackedTimeStamp relax_time_total = {};  // time spent in relaxation solves
   PackedTimeStamp heuristic_time = {};    // time spent in primal heuristics
-  HeuristicStats heuristics;              // the same, per heuristic, with what each found
   PackedTimeStamp presolve_time = {};
   PackedTimeStamp total_time = {};
 };

@@ -12,7 +12,7 @@
 #include "mip/column_classes.h"
 #include "mip/cut_arith.h"
 #include "mip/heuristic_compare.h"
-#include "mip/incumbent.h"
+#include "mip/heuristic_family.h"
 #include "mip/rounding_offer.h"
 #include "mip/rounding_passes.h"
 #include "mip/shift_moves.h"
@@ -671,7 +671,7 @@ int bnbheu_shift_heuristic(MipBnbContext *ctx, int *iwork, int iwork_len, int m,
   const double z = nlpeval_objective(ctx->model, x.data(), &failures);
   if (failures > 0 || !worth_offering(ctx, z)) return 1;
   const double before = ctx->incumbent.incumbent_obj;
-  bandb_new_incumbent(ctx, x.data(), z, -1, 1, 0, 0, -1.0, error, kFoundByRounding);
+  heuristic_offer_point(ctx, heuristic_point(x.data(), z, kFoundByRounding), error);
   return ctx->incumbent.incumbent_obj < before ? 2 : 1;
 }
 
@@ -684,4 +684,9 @@ int bnbheu_shift_relaxation_point(MipBnbContext *ctx, int *error) {
   return bnbheu_shift_heuristic(ctx, iwork.data(), static_cast<int>(iwork.size()), m,
                                 ctx->settings.feas_tol, counts.data(), ctx->node.col_lower.data(),
                                 ctx->node.col_upper.data(), snap.x.data(), snap.dj.data(), error);
+}
+
+int bnbheu_shift_run(const MipView &view, HeuristicCall &call) {
+  call.result = bnbheu_shift_relaxation_point(view.records, &call.error);
+  return call.error;
 }

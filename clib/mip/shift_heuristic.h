@@ -14,7 +14,9 @@
 #ifndef MIP_SHIFT_HEURISTIC_H
 #define MIP_SHIFT_HEURISTIC_H
 
+struct HeuristicCall;
 struct MipBnbContext;
+struct MipView;
 
 // The ints bnbheu_shift_heuristic needs in its int work: the column list, a queued flag per row,
 // the row queue and a scan position per row.
@@ -42,5 +44,8 @@ int bnbheu_shift_search(MipBnbContext *ctx, int m, double *point, const int *row
 // The same driver on the snapshot's point and reduced costs with the current bounds and the
 // model rows, its work arrays its own: what the cut rounds call.
 int bnbheu_shift_relaxation_point(MipBnbContext *ctx, int *error);
+
+// The shift of the relaxation point as a member of the heuristic family (heuristic_family.h).
+int bnbheu_shift_run(const MipView &view, HeuristicCall &call);
 
 #endif

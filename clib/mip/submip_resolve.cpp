@@ -8,6 +8,7 @@
 #include "core/timestamp.h"
 #include "mip/bnb_context.h"
 #include "mip/debug_solution.h"
+#include "mip/heuristic_family.h"
 #include "mip/incumbent.h"
 #include "mip/mip_params.h"
 #include "mip/node_changes.h"
@@ -27,6 +28,14 @@ namespace {
 
 // The debug point's name of the bounds the restart's sub-MIP proves.
 constexpr const char *kRestartOrigin = "restart sub-MIP";
+
+// The sub-MIP's point offered without a progress row.
+void offer_quietly(MipBnbContext *ctx, const double *x, double objective, int location,
+                   int *error) {
+  MipPointOffer offer = heuristic_point(x, objective, location);
+  offer.log_progress = 0;
+  heuristic_offer_point(ctx, offer, error);
+}
 
 SubMipSettings restart_settings(MipBnbContext *ctx, const SubMipReference &r, int heu_level) {
   SubMipSettings s;
@@ -141,7 +150,7 @@ int search_level(MipBnbContext *ctx, double level, double time_limit, const MipP
     } else {
       const std::vector<double> x(mip->x, mip->x + ctx->lpdata.col_count);
       const double c0 = ctx->incumbent.incumbent_obj;
-      bandb_new_incumbent(ctx, x.data(), mip->obj, -1, 0, 0, 0, -1.0, &offer_error, kFoundBySubMip);
+      offer_quietly(ctx, x.data(), mip->obj, kFoundBySubMip, &offer_error);
       r.saved = false;
       if (ctx->incumbent.incumbent_obj < c0) found = 1;
     }
@@ -264,7 +273,7 @@ int bnbheu_submip_resolve(MipBnbContext *ctx) {
   if (submip_holds_solution(status)) {
     if (!r.saved || s * mip->obj < s * r.saved_objective) {
       const std::vector<double> x(mip->x, mip->x + ctx->lpdata.col_count);
-      bandb_new_incumbent(ctx, x.data(), mip->obj, -1, 0, 0, 0, -1.0, &offer_error, kFoundInTree);
+      offer_quietly(ctx, x.data(), mip->obj, kFoundInTree, &offer_error);
       r.saved = false;
     }
     if (report.tolerance_stop) ctx->outcome.mip_status = 5;
@@ -329,7 +338,7 @@ int bnbheu_switched_parameter_submip(MipBnbContext *ctx, int *stop_reason, int l
     mip->status = kSubMipStatusFeasible;
     if (!r.saved || s * r.saved_objective > s * mip->obj) {
       const std::vector<double> x(mip->x, mip->x + ctx->lpdata.col_count);
-      bandb_new_incumbent(ctx, x.data(), mip->obj, -1, 0, 0, 0, -1.0, &offer_error, kFoundBySubMip);
+      offer_quietly(ctx, x.data(), mip->obj, kFoundBySubMip, &offer_error);
       r.saved = false;
     }
   } else {
@@ -345,4 +354,16 @@ int bnbheu_switched_parameter_submip(MipBnbContext *ctx, int *stop_reason, int l
   if (reason < 0) return 0;
   if (code) return code;
   return offer_error;
+}
+
+int bnbheu_objective_levels_run(const MipView &view, HeuristicCall &call) {
+  return bnbheu_objective_level_search(view.records, call.time_limit, -1, &call.result);
+}
+
+int bnbheu_submip_resolve_run(const MipView &view, HeuristicCall &) {
+  return bnbheu_submip_resolve(view.records);
+}
+
+int bnbheu_switched_submip_run(const MipView &view, HeuristicCall &call) {
+  return bnbheu_switched_parameter_submip(view.records, &call.result, call.mode);
 }

@@ -24,7 +24,9 @@
 #ifndef MIP_SUBMIP_RESOLVE_H
 #define MIP_SUBMIP_RESOLVE_H
 
+struct HeuristicCall;
 struct MipBnbContext;
+struct MipView;
 struct SolverModel;
 
 // The presolve levels of the restart's and of the switched-parameter sub-MIP, and the latter's
@@ -73,5 +75,11 @@ int bnbheu_switched_parameter_submip(MipBnbContext *ctx, int *stop_reason, int l
 // 0, 2023 when the incumbent update or the sub-MIP asked to stop, or the sub-MIP's error (2001,
 // 2015, 2037).
 int bnbheu_objective_level_search(MipBnbContext *ctx, double time_limit, int mode, int *optimal);
+
+// The sub-MIPs of the whole problem as members of the heuristic family (heuristic_family.h);
+// the switched sub-MIP takes its level from the call's mode.
+int bnbheu_objective_levels_run(const MipView &view, HeuristicCall &call);
+int bnbheu_submip_resolve_run(const MipView &view, HeuristicCall &call);
+int bnbheu_switched_submip_run(const MipView &view, HeuristicCall &call);
 
 #endif

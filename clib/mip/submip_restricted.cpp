@@ -10,6 +10,7 @@
 #include "mip/bnb_context.h"
 #include "mip/debug_solution.h"
 #include "mip/gap_test.h"
+#include "mip/heuristic_family.h"
 #include "mip/incumbent.h"
 #include "mip/node_changes.h"
 #include "mip/objective_step.h"
@@ -118,7 +119,9 @@ void take_outcome(MipBnbContext *ctx, const SubMipReference &r, double am, doubl
   int offer_error = 0;
   const double incumbent_before = ctx->incumbent.incumbent_user_obj;
   const int status_before = ctx->outcome.mip_status;
-  bandb_new_incumbent(ctx, saved_point, z, -1, 0, 0, 0, -1.0, &offer_error, kFoundBySubMip);
+  MipPointOffer offer = heuristic_point(saved_point, z, kFoundBySubMip);
+  offer.log_progress = 0;
+  heuristic_offer_point(ctx, offer, &offer_error);
   if (offer_error == ZKERR_USER_INTERRUPT) *out.error = offer_error;
   // A refused point must not stay in the record as the model's solution: the point that the
   // search holds (or none) comes back. A point of x4 = 0 against a row that held x4 near -1e10

@@ -5,11 +5,11 @@
 #include <new>
 
 #include "mip/bnb_context.h"
+#include "mip/heuristic_family.h"
 #include "mip/incumbent.h"
 #include "mip/node_bound_propagation.h"
 #include "mip/node_propagation_data.h"
 #include "mip/relax_solve.h"
-#include "mip/rounding_driver.h"
 #include "mip/strong_child_eval.h"
 #include "model/query_solution.h"
 #include "presolve/bbipdata.h"
@@ -59,15 +59,18 @@ int node_tentative_solve(MipBnbContext *ctx, double deadline, int confirm, Tenta
 }
 
 int node_round_trial_point(MipBnbContext *ctx, const double *x, double objective, int *frac_list) {
-  if (!bnbround_wanted(ctx) || !ctx->heuristics.round_point || !bnbround_node_turn(ctx)) return 0;
+  if (!heuristic_wanted(ctx, HeuristicId::kPointRounding, MipCallPlace::kBesideNode)) return 0;
   int fixed_fractional = 0;
   const int count = bbipdata_collect_fractional(&ctx->ipdata, x, frac_list, nullptr,
                                                 &fixed_fractional, ctx->settings.inttol,
                                                 ctx->settings.rel_int_tol);
   if (count == 0) return 0;
-  int found = 0;
-  return ctx->heuristics.round_point(ctx, x, objective, count, frac_list, kRoundingEffortNodes,
-                                     &found);
+  HeuristicCall call;
+  call.num_candidates = count;
+  call.candidates = frac_list;
+  call.max_hard = kRoundingEffortNodes;
+  return heuristic_run(ctx, HeuristicId::kPointRounding, MipCallPlace::kBesideNode, call, x,
+                       objective);
 }
 
 int node_tentative_verdict(MipBnbContext *ctx, int status, int before_limit, double *child_obj,

@@ -9,6 +9,7 @@
 #include "mip/bnb_context.h"
 #include "mip/bound_change_nodes.h"
 #include "mip/column_classes.h"
+#include "mip/heuristic_family.h"
 #include "mip/incumbent.h"
 #include "mip/independent_blocks.h"
 #include "mip/int_tightening_records.h"
@@ -22,7 +23,6 @@
 #include "mip/relax_accuracy.h"
 #include "mip/relax_solve.h"
 #include "mip/relaxation_snapshot.h"
-#include "mip/rounding_driver.h"
 #include "mip/tree_bounds.h"
 #include "mip/tree_path.h"
 #include "model/query_solution.h"
@@ -283,10 +283,13 @@ int solve_box(Walk &w, double *z) {
                                                      nullptr, &weak, ctx->settings.inttol,
                                                      ctx->settings.rel_int_tol);
   if (fractional > 0) {
-    if (ctx->settings.heu_level >= 1 && bnbround_wanted(ctx) && ctx->heuristics.round_relaxation &&
-        bnbround_node_turn(ctx)) {
-      int found = 0;
-      if (const int rc = ctx->heuristics.round_relaxation(ctx, fractional, 20, &found))
+    if (ctx->settings.heu_level >= 1 &&
+        heuristic_wanted(ctx, HeuristicId::kRounding, MipCallPlace::kNodeRelaxation)) {
+      HeuristicCall call;
+      call.num_candidates = fractional;
+      call.max_hard = kRoundingEffortNodes;
+      if (const int rc =
+              heuristic_run(ctx, HeuristicId::kRounding, MipCallPlace::kNodeRelaxation, call))
         w.error = rc;
     }
     return 0;

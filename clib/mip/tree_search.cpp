@@ -11,6 +11,7 @@
 #include "mip/branching_family.h"
 #include "mip/debug_solution.h"
 #include "mip/gap_test.h"
+#include "mip/heuristic_family.h"
 #include "mip/incumbent.h"
 #include "mip/independent_blocks.h"
 #include "mip/log_format.h"
@@ -27,7 +28,6 @@
 #include "mip/remaining_problem.h"
 #include "mip/root_bookkeeping.h"
 #include "mip/root_reprocess.h"
-#include "mip/submip_resolve.h"
 #include "mip/tree_path.h"
 #include "mip/tree_search_support.h"
 #include "mip/tree_setup.h"
@@ -460,8 +460,11 @@ int reprocess_root(MipBnbContext *ctx, TreeSearchState *st, double time_limit, b
     const int node = ctx->tree.cur_node, root = ctx->tree.root_node;
     if (const int rc = node_switch_path(node, root, ctx, nullptr)) return rc;
     ctx->tree.cur_node = root;
-    int optimal = 0;
-    const int level_rc = bnbheu_objective_level_search(ctx, time_limit, -1, &optimal);
+    HeuristicCall levels;
+    levels.time_limit = time_limit;
+    const int level_rc =
+        heuristic_run(ctx, HeuristicId::kObjectiveLevels, MipCallPlace::kTreeSearch, levels);
+    const int optimal = levels.result;
     if (const int rc = node_switch_path(root, node, ctx, nullptr)) return rc;
     ctx->tree.cur_node = node;
     if (level_rc == ZKERR_USER_INTERRUPT) {
@@ -489,7 +492,8 @@ int restart_from_root(MipBnbContext *ctx) {
         return rc;
   }
   ++ctx->stats.tree_restarts;
-  return bnbheu_submip_resolve(ctx);
+  HeuristicCall call;
+  return heuristic_run(ctx, HeuristicId::kSubmipResolve, MipCallPlace::kTreeSearch, call);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/timestamp.h"
 #include "mip/bnb_context.h"
 #include "mip/gap_test.h"
+#include "mip/heuristic_family.h"
 #include "mip/progress_log.h"
 #include "mip/root_bookkeeping.h"
 #include "mip/tree_path.h"
@@ -118,7 +119,6 @@ int bandb_user_tolerance_met(MipBnbContext *ctx) {
 int bandb_node_enum_step(MipBnbContext *ctx, int *error, int *outcome, int mode, int arg) {
   *error = 0;
   *outcome = 0;
-  if (!ctx->heuristics.enumerate_fractional) return 0;
   const int root = ctx->blocks.block_count > 0 && ctx->blocks.cur_block >= 0
                        ? ctx->blocks.block_root[ctx->blocks.cur_block]
                        : ctx->tree.root_node;
@@ -129,7 +129,13 @@ int bandb_node_enum_step(MipBnbContext *ctx, int *error, int *outcome, int mode,
       return 0;
     }
   }
-  const int r = ctx->heuristics.enumerate_fractional(ctx, error, outcome, mode, arg);
+  HeuristicCall call;
+  call.mode = mode;
+  call.arg = arg;
+  *error =
+      heuristic_run(ctx, HeuristicId::kFractionalEnumeration, MipCallPlace::kNodeRelaxation, call);
+  *outcome = call.outcome;
+  const int r = call.result;
   if (mode > 0) {
     const int rc = node_switch_path(root, ctx->tree.cur_node, ctx, nullptr);
     if (rc) {

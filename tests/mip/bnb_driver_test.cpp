@@ -82,7 +82,7 @@ struct DriverTest : ModelFixture {
     ctx.incumbent.mip_callback_data = model->mip_cb_data;
     // The node mechanics without the rounding heuristic, whose incumbents would prune the nodes
     // these cases look at.
-    ctx.heuristics.round_relaxation = nullptr;
+    ctx.settings.relaxation_rounding = 0;
   }
   // The root relaxation solved and stored as the tree's root.
   void solve_root() {

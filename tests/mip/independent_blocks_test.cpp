@@ -70,7 +70,7 @@ struct BlocksTest : ModelFixture {
     args.settings = model->mip_params;
     args.start_time = tstamp_now();
     ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
-    ctx.heuristics.round_relaxation = nullptr;
+    ctx.settings.relaxation_rounding = 0;
     split(groups);
   }
   // The block data as the block split leaves it: no parts, no bounds, no active block.

@@ -98,44 +98,6 @@ TEST_F(MipSolveTest, SmallModelIsSolvedWithItsLog) {
   EXPECT_EQ(ZKsolveMIP(model, nullptr), 0);  // a null status is allowed
 }
 
-// The statistics show what each heuristic did from the developer print level on, and nothing of
-// it below: seven binaries whose relaxation is fractional, searched by branch and bound, so that
-// the root heuristics run.
-//   min -x0 - ... - x6  s.t.  2 x0 + ... + 2 x6 <= 7,  x0 + x1 <= 1,  x binary
-TEST_F(MipSolveTest, HeuristicStatisticsShowFromTheDeveloperPrintLevel) {
-  const DenseLp model7{{{2, 2, 2, 2, 2, 2, 2}, {1, 1, 0, 0, 0, 0, 0}},
-                       "LL",
-                       {7, 1},
-                       std::vector<double>(7, -1),
-                       std::vector<double>(7, 0),
-                       std::vector<double>(7, 1),
-                       1,
-                       "IIIIIII"};
-  for (const int print_level : {4, 5}) {
-    SCOPED_TRACE(print_level);
-    fresh();
-    g_lines.clear();
-    load_dense_lp(model, model7);
-    logging(print_level);
-    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, 0), 0);
-    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_CUTLEVEL_TOP, 0), 0);
-    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_SOLVERTYPE, 1), 0);
-    int status = -7;
-    ASSERT_EQ(ZKsolveMIP(model, &status), 0);
-    EXPECT_EQ(status, 1);
-    double objective = 0;
-    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
-    EXPECT_DOUBLE_EQ(objective, -3);
-    const auto shown = std::count_if(g_lines.begin(), g_lines.end(), [](const std::string &l) {
-      return l.find(" heuristic: calls ") != std::string::npos;
-    });
-    if (print_level < 5)
-      EXPECT_EQ(shown, 0);
-    else
-      EXPECT_GT(shown, 0);
-  }
-}
-
 TEST_F(MipSolveTest, PresolveLevelAboveZeroReportsTheModelUnchanged) {
   load_dense_lp(model, small_mip());
   logging(1);

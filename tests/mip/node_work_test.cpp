@@ -19,6 +19,7 @@
 #include "mip/root_bookkeeping.h"
 #include "mip/tree_setup.h"
 #include "model/solver_model.h"
+#include "tests/mip/heuristic_table.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"
 
@@ -27,8 +28,7 @@ namespace {
 int g_rounding_calls = 0, g_activation_calls = 0, g_activations_left = 0;
 int g_preprocess_calls = 0, g_preprocess_changes = 0;
 
-int count_rounding(MipBnbContext *, int, int, int *found) {
-  *found = 0;
+int count_rounding(const MipView &, HeuristicCall &) {
   ++g_rounding_calls;
   return 0;
 }
@@ -56,6 +56,7 @@ int leave_mark(MipBnbContext *ctx, int, int, NodePreprocessOutcome *out) {
 
 struct NodeWork : ModelFixture {
   MipBnbContext ctx;
+  HeuristicTable heuristics{HeuristicId::kRounding, count_rounding};
   void SetUp() override {
     ModelFixture::SetUp();
     g_rounding_calls = g_activation_calls = g_activations_left = 0;
@@ -68,7 +69,7 @@ struct NodeWork : ModelFixture {
     ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
     ctx.settings.relaxation_rounding = 1;
     ctx.settings.heu_level = 1;
-    ctx.heuristics.round_relaxation = count_rounding;
+    ctx.heuristics.members = heuristics.entries;
     ctx.cuts.separation.activate_violated_cuts = count_activation;
     ctx.propagation.node_preprocess = count_preprocess;
     // The cut passes would add turns of their own; these tests count the calls of the others.

@@ -17,7 +17,6 @@
 #include "mip/bnb_context.h"
 #include "mip/class_rounding.h"
 #include "mip/covering_rounding.h"
-#include "mip/heuristic_clock.h"
 #include "mip/incumbent.h"
 #include "mip/partition_rounding.h"
 #include "mip/single_row_rounding.h"
@@ -26,6 +25,10 @@
 #include "tests/mip/rounding_fixture.h"
 
 namespace {
+
+MipComponentCounters &rounding_row(MipBnbContext &ctx) {
+  return ctx.components.of(MipFamily::kHeuristic, static_cast<int>(HeuristicId::kRounding));
+}
 
 // The node rounding's turn over the rounding's seconds so far, the search's age and its time
 // limit (-1 none).
@@ -52,9 +55,10 @@ TEST(NodeRoundingTurn, ShareAndTimeLeftTable) {
   };
   for (const Case &c : cases) {
     MipBnbContext ctx;
+    heuristic_declare(ctx.components);
     ctx.stats.start_time = tstamp_now();
     ctx.stats.start_time.seconds -= c.age;
-    HeuristicCounter &r = ctx.stats.heuristics.of(HeuristicKind::kRounding);
+    MipComponentCounters &r = rounding_row(ctx);
     r.seconds = c.spent;
     r.calls = c.calls;
     ctx.settings.has_time_limit = c.time_limit >= 0 ? 1 : 0;
@@ -74,10 +78,11 @@ TEST(NodeRoundingTurn, NoCallRunsPastTheShareOrTheTimeLimit) {
     }
   };
   MipBnbContext ctx;
+  heuristic_declare(ctx.components);
   ctx.stats.start_time = tstamp_now();
   ctx.settings.has_time_limit = 1;
   ctx.settings.timlim = 0.25;
-  const HeuristicCounter &r = ctx.stats.heuristics.of(HeuristicKind::kRounding);
+  const MipComponentCounters &r = rounding_row(ctx);
   double last_call = 0;
   int late_starts = 0;
   while (submip_wall_seconds(&ctx) < ctx.settings.timlim + 0.05) {
@@ -87,7 +92,8 @@ TEST(NodeRoundingTurn, NoCallRunsPastTheShareOrTheTimeLimit) {
     late_starts += mean > kNodeRoundingShare * (ctx.settings.timlim - submip_wall_seconds(&ctx));
     const double before = r.seconds;
     {
-      const HeuristicClock clock(&ctx, HeuristicKind::kRounding);
+      const MipComponentCall clock(ctx.components, MipFamily::kHeuristic,
+                                   static_cast<int>(HeuristicId::kRounding));
       busy(0.003);
     }
     last_call = r.seconds - before;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "mip/bnb_context.h"
-#include "mip/rounding_driver.h"
+#include "mip/heuristic_family.h"
 #include "model/solver_model.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/search_run.h"
@@ -19,22 +19,18 @@ namespace {
 int g_runs = 0, g_found = 0;
 int g_point_runs = 0, g_point_found = 0;  // the points the branching solves beside the nodes
 
-// The rounding as the search calls it, at its nodes and on the points the branching solves
-// beside them (strong-branching children, tentative solves), counted.
-int counted_rounding(MipBnbContext *ctx, int num_candidates, int max_hard, int *found) {
-  ++g_runs;
-  const int rc = bnbround_round_snapshot(ctx, num_candidates, max_hard, found);
-  g_found += *found;
-  return rc;
-}
-
-int counted_point_rounding(MipBnbContext *ctx, const double *point, double objective,
-                           int num_candidates, const int *candidates, int max_hard, int *found) {
-  ++g_runs, ++g_point_runs;
-  const int rc =
-      bnbround_round_point(ctx, point, objective, num_candidates, candidates, max_hard, found);
-  g_found += *found, g_point_found += *found;
-  return rc;
+// The rounding's calls and the points of them that became the incumbent, at its nodes and on the
+// points the branching solves beside them (strong-branching children, tentative solves), added
+// to the counts from the search's rows.
+void count_rounding(const MipBnbContext &ctx) {
+  const MipComponentCounters &nodes =
+      ctx.components.of(MipFamily::kHeuristic, static_cast<int>(HeuristicId::kRounding));
+  const MipComponentCounters &beside =
+      ctx.components.of(MipFamily::kHeuristic, static_cast<int>(HeuristicId::kPointRounding));
+  g_runs += static_cast<int>(nodes.calls + beside.calls);
+  g_found += static_cast<int>(nodes.used + beside.used);
+  g_point_runs += static_cast<int>(beside.calls);
+  g_point_found += static_cast<int>(beside.used);
 }
 
 struct RoundingSearch : ModelFixture {
@@ -49,10 +45,11 @@ struct RoundingSearch : ModelFixture {
           if (strong_branch_level >= 0) ctx.settings.strong_branch_level = strong_branch_level;
           ctx.settings.prelevel_tree |= tree_bits;
           ctx.settings.relaxation_rounding = 1;
-          ctx.heuristics.round_relaxation = counted_rounding;
-          ctx.heuristics.round_point = counted_point_rounding;
         },
-        incumbent_objective);
+        [](const MipBnbContext &ctx) {
+          count_rounding(ctx);
+          return incumbent_objective(ctx);
+        });
   }
 };
 

@@ -13,6 +13,7 @@
 #include "mip/node_order.h"
 #include "mip/tree_path.h"
 #include "model/solution_records.h"
+#include "tests/mip/heuristic_table.h"
 #include "tests/mip/tree_fixture.h"
 
 namespace {
@@ -176,10 +177,13 @@ TEST_F(SupportTest, EnumerationStepRunsAtTheRootAndComesBack) {
   ASSERT_EQ(node_switch_path(root, child, &ctx, nullptr), 0);
   ctx.tree.cur_node = child;
   static double seen_upper;
-  ctx.heuristics.enumerate_fractional = [](MipBnbContext *c, int *, int *, int, int) {
-    seen_upper = c->model->upper[0];
-    return 1;
-  };
+  static const HeuristicTable enumeration(HeuristicId::kFractionalEnumeration,
+                                          [](const MipView &view, HeuristicCall &call) {
+                                            seen_upper = view.records->model->upper[0];
+                                            call.result = 1;
+                                            return 0;
+                                          });
+  ctx.heuristics.members = enumeration.entries;
   ctx.hooks.solve_relaxation = [](MipBnbContext *, int *status, double, double) {
     *status = 3;
     return 0;

@@ -1,0 +1,138 @@
+// The registration of the primal heuristics and the small solvers: one entry per member, in the
+// order one solve first meets them, and the driver that runs and counts them.
+#include "mip/heuristic_family.h"
+
+#include <iterator>
+
+#include "mip/bigm_pump.h"
+#include "mip/bnb_context.h"
+#include "mip/enumeration_search.h"
+#include "mip/few_row_solver.h"
+#include "mip/fixing_driver.h"
+#include "mip/fractional_enumeration.h"
+#include "mip/linking_columns.h"
+#include "mip/linking_enumeration.h"
+#include "mip/mip_view_services.h"
+#include "mip/point_rounding.h"
+#include "mip/pump_driver.h"
+#include "mip/reduced_cost_search.h"
+#include "mip/rounding_driver.h"
+#include "mip/shift_heuristic.h"
+#include "mip/submip_resolve.h"
+
+namespace {
+
+constexpr unsigned kRoot = mip_place_bit(MipCallPlace::kRootRelaxation);
+constexpr unsigned kRootRound = mip_place_bit(MipCallPlace::kRootCutRound);
+constexpr unsigned kTree = mip_place_bit(MipCallPlace::kTreeSearch);
+
+const HeuristicEntry kHeuristicMembers[] = {
+    {"few-row", mip_place_bit(MipCallPlace::kBeforeRoot), knapsolve_few_row_run},
+    {"linking columns", mip_place_bit(MipCallPlace::kBeforeRoot), knapsolve_linking_columns_run},
+    {"enumeration", mip_place_bit(MipCallPlace::kBeforeRoot) | kRoot, knapsolve_enumeration_run},
+    {"rounding", kRoot | kRootRound | mip_place_bit(MipCallPlace::kNodeRelaxation),
+     bnbround_rounding_run},
+    {"linking solve", kRoot, knapsolve_linking_solve_run},
+    {"big-m", kRoot, bnbheu_bigm_run},
+    {"root pump", kRoot, bnbheu_root_pump_run},
+    {"reduced-cost search", kRoot | kRootRound, bnbheu_reduced_cost_search_run},
+    {"shift", kRootRound, bnbheu_shift_run},
+    {"fixing driver", kRootRound | mip_place_bit(MipCallPlace::kNodeCutRound),
+     bnbheu_fixing_driver_run},
+    {"fractional enumeration",
+     kRootRound | mip_place_bit(MipCallPlace::kNodeCutRound) |
+         mip_place_bit(MipCallPlace::kNodeRelaxation),
+     bnbheu_fractional_enumeration_run},
+    {"point rounding", mip_place_bit(MipCallPlace::kBesideNode), bnbround_point_rounding_run},
+    {"objective levels", kTree, bnbheu_objective_levels_run},
+    {"sub-mip resolve", kTree, bnbheu_submip_resolve_run},
+    {"switched sub-mip", kTree, bnbheu_switched_submip_run},
+    {"incumbent rounding", kTree, bnbround_incumbent_rounding_run},
+};
+
+static_assert(std::size(kHeuristicMembers) == kHeuristicCount);
+
+constexpr int at(HeuristicId id) {
+  return static_cast<int>(id);
+}
+static_assert(at(HeuristicId::kFewRow) == 0);
+static_assert(at(HeuristicId::kLinkingColumns) == 1);
+static_assert(at(HeuristicId::kEnumeration) == 2);
+static_assert(at(HeuristicId::kRounding) == 3);
+static_assert(at(HeuristicId::kLinkingSolve) == 4);
+static_assert(at(HeuristicId::kBigM) == 5);
+static_assert(at(HeuristicId::kRootPump) == 6);
+static_assert(at(HeuristicId::kReducedCostSearch) == 7);
+static_assert(at(HeuristicId::kShift) == 8);
+static_assert(at(HeuristicId::kFixingDriver) == 9);
+static_assert(at(HeuristicId::kFractionalEnumeration) == 10);
+static_assert(at(HeuristicId::kPointRounding) == 11);
+static_assert(at(HeuristicId::kObjectiveLevels) == 12);
+static_assert(at(HeuristicId::kSubmipResolve) == 13);
+static_assert(at(HeuristicId::kSwitchedSubmip) == 14);
+static_assert(at(HeuristicId::kIncumbentRounding) == 15);
+
+// The running member's counters for the offers it makes, nested calls each their own.
+class OpenCall {
+ public:
+  OpenCall(HeuristicsSeam &seam, MipComponentCall &call) : seam_(seam), outer_(seam.open_call) {
+    seam_.open_call = &call;
+  }
+  ~OpenCall() { seam_.open_call = outer_; }
+  OpenCall(const OpenCall &) = delete;
+  OpenCall &operator=(const OpenCall &) = delete;
+
+ private:
+  HeuristicsSeam &seam_;
+  MipComponentCall *outer_;
+};
+
+}  // namespace
+
+const HeuristicEntry *heuristic_members() {
+  return kHeuristicMembers;
+}
+
+void heuristic_declare(MipComponentStats &stats) {
+  stats.declare(MipFamily::kHeuristic, kHeuristicMembers);
+}
+
+int heuristic_run(MipBnbContext *ctx, HeuristicId id, MipCallPlace place, HeuristicCall &call,
+                  const double *x, double x_objective) {
+  const HeuristicEntry *members =
+      ctx->heuristics.members ? ctx->heuristics.members : kHeuristicMembers;
+  const MipView view = mip_view_at(ctx, place, x, x_objective);
+  MipComponentCall counted(ctx->components, MipFamily::kHeuristic, at(id));
+  const OpenCall open(ctx->heuristics, counted);
+  return members[at(id)].run(view, call);
+}
+
+bool heuristic_wanted(const MipBnbContext *ctx, HeuristicId id, MipCallPlace place) {
+  switch (id) {
+    case HeuristicId::kRounding:
+    case HeuristicId::kPointRounding:
+      // At the tree's nodes the rounding also waits for its share of the time.
+      if (!bnbround_wanted(ctx)) return false;
+      return (place != MipCallPlace::kNodeRelaxation && place != MipCallPlace::kBesideNode) ||
+             bnbround_node_turn(ctx);
+    case HeuristicId::kLinkingSolve:
+      return knapsolve_linking_enumeration_wanted(
+          ctx, static_cast<int>(ctx->relax.link_columns.size()), ctx->relax.link_bin_split);
+    default:
+      return true;
+  }
+}
+
+int heuristic_prepare(MipBnbContext *ctx) {
+  return ctx->settings.relaxation_rounding ? bnbround_classify_columns(ctx) : 0;
+}
+
+int heuristic_offer_point(MipBnbContext *ctx, const MipPointOffer &point, int *error) {
+  const double before = ctx->incumbent.incumbent_obj;
+  const int result = mip_search_services().offer_point(ctx, point, error);
+  if (MipComponentCall *running = ctx->heuristics.open_call) {
+    running->found(1);
+    if (ctx->incumbent.incumbent_obj < before) running->used(1);
+  }
+  return result;
+}
