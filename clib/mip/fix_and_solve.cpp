@@ -6,7 +6,6 @@
 #include <new>
 #include <vector>
 
-#include "mip/add_cut.h"
 #include "mip/bnb_context.h"
 #include "mip/cut_statistics.h"
 #include "mip/fixing_bookkeeping.h"

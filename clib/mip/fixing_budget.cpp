@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "core/sparse_matrix.h"
-#include "mip/add_cut.h"
 #include "mip/bnb_context.h"
 #include "mip/fixing_rows.h"
 #include "mip/heuristic_budget.h"
+#include "mip/heuristic_family.h"
 #include "mip/probe_closure.h"
 #include "mip/tree_bounds.h"
 #include "presolve/bb_tighten.h"
@@ -289,9 +289,10 @@ int bnbheu_add_exclusion_cut(MipBnbContext *ctx, int max_cuts, double rhs, int c
   const bool at_root = ctx->cuts.cut_node_depth == 0;
   std::vector<double> residual;
   if (at_root && count == 1) residual.assign(ctx->node.row_rhs.begin(), ctx->node.row_rhs.end());
-  const int r =
-      divbandb_add_cut(ctx, max_cuts, -1, ctx->settings.zero_tol, rhs, count, columns, coef,
-                       cuts_added, 0, residual.empty() ? nullptr : residual.data(), 0, "HEU");
+  MipCutOffer cut = heuristic_cut(-1, rhs, count, columns, coef, "HEU", max_cuts,
+                                  ctx->settings.zero_tol, cuts_added);
+  cut.row_residual = residual.empty() ? nullptr : residual.data();
+  const int r = heuristic_add_cut(ctx, cut);
   if (r == 1) return 1;
   if (r == 2 && p >= 0 && (ip.int_lower[p] != lo || ip.int_upper[p] != up)) return 2;
   return r < 0 ? -1 : 0;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/timestamp.h"
-#include "mip/add_cut.h"
 #include "mip/bnb_context.h"
 #include "mip/bnb_services.h"
 #include "mip/column_classes.h"
@@ -259,9 +258,9 @@ int bnbheu_enumerate_fractional(MipBnbContext *ctx, int *iwork, int iwork_len, i
     const bool moved = ctx->incumbent.incumbent_obj != c0;
     if (!(violation > 0.001 || (moved && violation > 0.0001))) return result;
     const std::vector<int> &cols = fe.cols();
-    if (divbandb_add_cut(ctx, cut_limit, 1, ctx->settings.zero_tol, rhs,
-                         static_cast<int>(cols.size()), cols.data(), fe.coefs().data(), cut_count,
-                         0, nullptr, 0, "ENUM") != 1)
+    if (heuristic_add_cut(ctx, heuristic_cut(1, rhs, static_cast<int>(cols.size()), cols.data(),
+                                             fe.coefs().data(), "ENUM", cut_limit,
+                                             ctx->settings.zero_tol, cut_count)) != 1)
       return result;
     result = 1;
     if ((*error = bandb_grow_work_arrays(ctx)) != 0) return result;

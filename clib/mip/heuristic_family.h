@@ -8,6 +8,7 @@
 #ifndef MIP_HEURISTIC_FAMILY_H
 #define MIP_HEURISTIC_FAMILY_H
 
+#include "mip/heuristic_family.h"
 #include "mip/mip_components.h"
 #include "mip/mip_view.h"
 
@@ -128,6 +129,29 @@ inline MipPointOffer heuristic_point(const double *x, double objective, int loca
 // Offers a point a member found as the incumbent (the search's offer_point) and counts it for the
 // running member: found, and used when it became the incumbent. Returns what offer_point returns.
 int heuristic_offer_point(MipBnbContext *ctx, const MipPointOffer &point, int *error);
+
+// The cut `sense` (the pool's code) `rhs` over nnz columns `cols` with `coefs`, tagged `tag`,
+// offered with the round's limit max_cuts and counter *cut_count, the search's zero tolerance
+// `drop_tol`, no residual and not counted by the cut statistics.
+inline MipCutOffer heuristic_cut(int sense, double rhs, int nnz, const int *cols,
+                                 const double *coefs, const char *tag, int max_cuts,
+                                 double drop_tol, int *cut_count) {
+  MipCutOffer cut;
+  cut.sense = sense;
+  cut.rhs = rhs;
+  cut.nnz = nnz;
+  cut.cols = cols;
+  cut.coefs = coefs;
+  cut.tag = tag;
+  cut.max_cuts = max_cuts;
+  cut.drop_tol = drop_tol;
+  cut.cut_count = cut_count;
+  return cut;
+}
+
+// Adds a member's cut to the pool (the search's add_cut). Returns what add_cut returns: 1
+// stored, 2 nothing to store, -1 refused.
+int heuristic_add_cut(MipBnbContext *ctx, const MipCutOffer &cut);
 
 // The row of each member in the solve's counters; called once when the context is made.
 void heuristic_declare(MipComponentStats &stats);

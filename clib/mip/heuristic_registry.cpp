@@ -136,3 +136,7 @@ int heuristic_offer_point(MipBnbContext *ctx, const MipPointOffer &point, int *e
   }
   return result;
 }
+
+int heuristic_add_cut(MipBnbContext *ctx, const MipCutOffer &cut) {
+  return mip_search_services().add_cut(ctx, cut);
+}

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "core/sparse_matrix.h"
-#include "mip/add_cut.h"
 #include "mip/bnb_context.h"
 #include "mip/bnb_services.h"
 #include "mip/cut_resolve.h"
 #include "mip/heuristic_basis.h"
 #include "mip/heuristic_budget.h"
+#include "mip/heuristic_family.h"
 #include "mip/mip_params.h"
 #include "mip/objective_cuts.h"
 #include "mip/point_rounding.h"
@@ -284,8 +284,9 @@ int NeighbourhoodSearch::add_exclusion_cut(int count, double *violation) {
   }
   *violation = activity - rhs;
   if (*violation <= kMinCutViolation || !cuts_allowed_ || *cuts_added_ >= max_cuts_) return 0;
-  return divbandb_add_cut(ctx_, max_cuts_, 1, ctx_->settings.zero_tol, rhs, count, cut_cols_.data(),
-                          cut_coefs_.data(), cuts_added_, 0, nullptr, 0, "HEU");
+  return heuristic_add_cut(
+      ctx_, heuristic_cut(1, rhs, count, cut_cols_.data(), cut_coefs_.data(), "HEU", max_cuts_,
+                          ctx_->settings.zero_tol, cuts_added_));
 }
 
 void NeighbourhoodSearch::next_limit_after_cut(int o, int count, bool improved) {

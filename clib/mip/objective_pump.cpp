@@ -9,7 +9,6 @@
 
 #include "core/timestamp.h"
 #include "dispatch/basis_install.h"
-#include "mip/add_cut.h"
 #include "mip/bnb_context.h"
 #include "mip/bnb_random.h"
 #include "mip/bnb_services.h"
@@ -18,6 +17,7 @@
 #include "mip/debug_solution.h"
 #include "mip/gap_test.h"
 #include "mip/general_pump.h"
+#include "mip/heuristic_family.h"
 #include "mip/incumbent_polish.h"
 #include "mip/point_rounding.h"
 #include "mip/progress_log.h"
@@ -331,8 +331,8 @@ bool add_exclusion_cut(ObjectivePump &r, double slack) {
   if (count <= 0) return true;
   int stored = 0;
   const MipDebugTentativeRows own(ctx);
-  if (divbandb_add_cut(ctx, 1, -1, ctx->settings.zero_tol, rhs + slack, count, w.work_i.data(),
-                       w.work_d.data(), &stored, 0, nullptr, 0, "HEU") != 1)
+  if (heuristic_add_cut(ctx, heuristic_cut(-1, rhs + slack, count, w.work_i.data(), w.work_d.data(),
+                                           "HEU", 1, ctx->settings.zero_tol, &stored)) != 1)
     return true;
   if ((r.result = bandb_grow_work_arrays(ctx)) != 0) return false;
   r.exclusion = cut_count(r.model) - 1;

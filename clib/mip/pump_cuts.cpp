@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "core/sparse_matrix.h"
-#include "mip/add_cut.h"
 #include "mip/bnb_context.h"
 #include "mip/bnb_services.h"
 #include "mip/debug_solution.h"
+#include "mip/heuristic_family.h"
 #include "model/cut_pool.h"
 #include "model/solver_model.h"
 
@@ -142,8 +142,8 @@ int bnbheu_add_objective_cut(MipBnbContext *ctx, PumpCutInfo *cut, double *rhs_o
   int stored = 0;
   // The pump's target, no cut: it asks for points below it.
   const MipDebugTentativeRows own(ctx);
-  if (divbandb_add_cut(ctx, 1, 1, ctx->settings.zero_tol, target, nnz, cols, coefs, &stored, 0,
-                       nullptr, 0, "OBJ") != 1)
+  if (heuristic_add_cut(ctx, heuristic_cut(1, target, nnz, cols, coefs, "OBJ", 1,
+                                           ctx->settings.zero_tol, &stored)) != 1)
     return 0;
   const int grow = bandb_grow_work_arrays(ctx);
   *rhs_out = target;
@@ -274,8 +274,8 @@ int bnbheu_pump_exclusion_cut(MipBnbContext *ctx, const double *rounded, const d
   int stored = 0;
   // It keeps the pump from its rounded point, which may be a solution: no cut.
   const MipDebugTentativeRows own(ctx);
-  if (divbandb_add_cut(ctx, 1, -1, ctx->settings.zero_tol, rhs, count, cols, coefs, &stored, 0,
-                       nullptr, 0, "HEU") != 1)
+  if (heuristic_add_cut(ctx, heuristic_cut(-1, rhs, count, cols, coefs, "HEU", 1,
+                                           ctx->settings.zero_tol, &stored)) != 1)
     return 0;
   *grow_out = bandb_grow_work_arrays(ctx);
   *index_out = pool_cut_count(ctx->model) - 1;

@@ -10,7 +10,6 @@
 #include "core/sparse_matrix.h"
 #include "core/timestamp.h"
 #include "dispatch/basis_install.h"
-#include "mip/add_cut.h"
 #include "mip/bnb_context.h"
 #include "mip/bnb_services.h"
 #include "mip/column_classes.h"
@@ -250,8 +249,9 @@ int add_unbounded_cut(MipBnbContext *ctx, const double *costs) {
   if (cols.empty()) return 0;
   int stored = 0;
   const MipDebugTentativeRows own(ctx);
-  if (divbandb_add_cut(ctx, 1, 1, ctx->settings.zero_tol, rhs, static_cast<int>(cols.size()),
-                       cols.data(), coefs.data(), &stored, 0, nullptr, 0, "OBJ") != 1)
+  if (heuristic_add_cut(
+          ctx, heuristic_cut(1, rhs, static_cast<int>(cols.size()), cols.data(), coefs.data(),
+                             "OBJ", 1, ctx->settings.zero_tol, &stored)) != 1)
     return 0;
   if (bandb_grow_work_arrays(ctx) == 0) return 1;
   // The row-sized work arrays cannot hold the new row: the cut goes at once.
