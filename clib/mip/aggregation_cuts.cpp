@@ -12,7 +12,9 @@
 #include "mip/cut_statistics.h"
 #include "mip/rounding_bound_substitution.h"
 #include "mip/row_cut_methods.h"
+#include "mip/separation_dispatcher.h"
 #include "mip/separation_workspace.h"
+#include "mip/separator_family.h"
 #include "model/callback_dispatch.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -236,4 +238,73 @@ int divbandb_aggregation_cuts(const AggregationCutPass &pass) {
     }
   }
   return 0;
+}
+
+namespace {
+
+constexpr int kAggRowLimitFloor = 10;
+
+AggregationCutPass aggregation_pass(const SeparationCall &c, int *class_rows_seen, int *agg_tried,
+                                    int *n_rows) {
+  MipBnbContext *ctx = c.ctx;
+  SeparationScratch *s = c.scratch;
+  AggregationCutPass pass;
+  RowAggregationCall &w = pass.worker;
+  w.trials = divbandb_aggregated_row_trials(c);
+  w.work_ints = s->agg_ints.data();
+  w.work_ints_size = static_cast<int>(s->agg_ints.size());
+  w.lam = s->agg_lam.data();
+  w.lam_cap = static_cast<int>(s->agg_lam.size());
+  w.rows = s->agg_rows.data();
+  w.n_rows = n_rows;
+  w.agg_limit = c.agg_limit;
+  w.agg_row_limit = ctx->cuts.agg_row_limit;
+  w.retry = c.retry;
+  pass.first = c.ws->special_rows_a;
+  pass.end = c.ws->special_rows_a + c.ws->special_rows_b + c.ws->special_rows_c;
+  pass.reserve = *c.reserve;
+  pass.cols = s->agg_cols.data();
+  pass.coefs = s->agg_coefs.data();
+  pass.row_room = static_cast<int>(s->agg_cols.size());
+  pass.save_cols = s->agg_save_cols.data();
+  pass.save_coefs = s->agg_save_coefs.data();
+  pass.save_int_cap = pass.save_dbl_cap = static_cast<int>(s->agg_save_cols.size());
+  pass.finite_variant = c.no_time_budget;
+  pass.class_rows_seen = class_rows_seen;
+  pass.agg_tried = agg_tried;
+  pass.err = c.err;
+  return pass;
+}
+
+// The loop; false when an error ends it.
+bool aggregation_loop(const SeparationCall &c, int disagg) {
+  if (*c.round_cuts - disagg >= kAggregationSkipCuts) return true;
+  int mode = 0, slack_mode = 0, agg_tried = 0;
+  const int r0 = *c.round_cuts;
+  for (int i = 0;; ++i) {
+    int class_rows_seen = 0, n_rows = 0;
+    AggregationCutPass pass = aggregation_pass(c, &class_rows_seen, &agg_tried, &n_rows);
+    pass.worker.mode = mode;
+    pass.worker.trials.slack_mode = slack_mode;
+    pass.worker.retry = i;
+    divbandb_aggregation_cuts(pass);
+    if (mode >= 3 || divbandb_cut_time_is_up(c)) break;
+    const int cuts = *c.round_cuts - disagg;
+    if (cuts >= 5 && (i > 0 || *c.round_cuts != r0) &&
+        (10 * c.min_tol <= c.sep_tol || mode != 0 || cuts >= 10))
+      break;
+    mode += 1;
+    slack_mode = 1 - slack_mode;
+    if (class_rows_seen == 0 && mode == 1) mode = 2;
+    if (*c.err != 0) return false;
+  }
+  int &limit = c.ctx->cuts.agg_row_limit;
+  if (agg_tried == -1 && limit > kAggRowLimitFloor) limit /= 2;
+  return true;
+}
+
+}  // namespace
+
+int divbandb_aggregation_run(const MipView &, SeparatorCall &call) {
+  return aggregation_loop(*call.pass, call.disagg_cuts) ? 0 : *call.pass->err;
 }

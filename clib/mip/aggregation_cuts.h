@@ -7,6 +7,9 @@
 
 #include "mip/row_aggregation.h"
 
+struct MipView;
+struct SeparatorCall;
+
 // Cut-level bits under which the pass runs (either one).
 constexpr int kCutBitAggregation = 0x40;
 constexpr int kCutBitAggregationRounding = 0x100;
@@ -70,5 +73,13 @@ constexpr int kAggregationStoreEnd = -1;  // the cut limit or the pool refused: 
 // counters. Marks r used whatever the outcome, and when stored every row of the worker's list,
 // adds one to round_cuts and counts the cut by its tag.
 int divbandb_store_aggregation_cut(const AggregationCutPass &pass, int r);
+
+// The aggregation loop as a member of the separator family (separator_family.h): unless the
+// round holds kAggregationSkipCuts cuts besides the disaggregation separator's, at most four
+// calls of the aggregation separator (modes 0 to 3, mode 1 skipped when the first call saw no
+// set-aside rows), ended early by the cut time or by enough cuts; afterwards the aggregation row
+// limit is halved (not below 10) when the worker ran. Returns the error that ended the loop, else
+// 0.
+int divbandb_aggregation_run(const MipView &view, SeparatorCall &call);
 
 #endif

@@ -19,6 +19,7 @@
 #include "mip/relax_method.h"
 #include "mip/row_classes.h"
 #include "mip/semicont_levels.h"
+#include "mip/separator_family.h"
 #include "mip/tree_bounds.h"
 #include "model/duplicate_columns.h"
 #include "model/log_callbacks.h"
@@ -513,6 +514,8 @@ int bandb_setup(MipBnbContext *ctx, SolverModel *model, SolverModel *caller_mode
   ctx->orig_model = caller_model;
   bandb_install_cut_row_ops(ctx);
   branching_declare(ctx->components);
+  separator_declare(ctx->components);
+  separator_install(ctx->cuts.separation);
   ctx->stats.start_time = args.start_time;
   heuristic_declare(ctx->components);
   if (!model->mip_solution) {

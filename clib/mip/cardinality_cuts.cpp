@@ -17,6 +17,7 @@
 #include "mip/relax_solve.h"
 #include "mip/relaxation_snapshot.h"
 #include "mip/search_stop.h"
+#include "mip/separator_family.h"
 #include "model/cut_pool.h"
 #include "model/info_items.h"
 #include "model/solver_model.h"
@@ -378,4 +379,9 @@ int cardgub2_cardinality_cuts(MipBnbContext *ctx, int buckets, int max_cuts, int
     if (rc != 1) return rc;
   }
   return 0;
+}
+
+int cardgub2_cardinality_run(const MipView &view, SeparatorCall &call) {
+  constexpr int kRoundBuckets = 10;
+  return cardgub2_cardinality_cuts(view.records, kRoundBuckets, call.room, &call.count, call.tol);
 }

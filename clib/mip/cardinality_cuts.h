@@ -15,6 +15,8 @@
 #define MIP_CARDINALITY_CUTS_H
 
 struct MipBnbContext;
+struct MipView;
+struct SeparatorCall;
 
 // One binary column and its value at the point.
 struct CardRecord {
@@ -33,5 +35,10 @@ int cardgub2_cmp_value_asc(const void *a, const void *b);
 // stored cut failed, whose cut is then taken out again; the error of an allocation.
 int cardgub2_cardinality_cuts(MipBnbContext *ctx, int buckets, int max_cuts, int *cut_count,
                               double sep_tol);
+
+// The cardinality cuts as a member of the separator family (separator_family.h), as the cut
+// round loop asks for them: ten buckets, call.room cuts at most, call.tol; the cuts stored in
+// call.count. Returns what cardgub2_cardinality_cuts returns.
+int cardgub2_cardinality_run(const MipView &view, SeparatorCall &call);
 
 #endif

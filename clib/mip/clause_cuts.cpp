@@ -18,7 +18,10 @@
 
 #include "mip/add_cut.h"
 #include "mip/clique_rows.h"
+#include "mip/cut_statistics.h"
+#include "mip/separation_dispatcher.h"
 #include "mip/separation_workspace.h"
+#include "mip/separator_family.h"
 
 namespace {
 
@@ -337,4 +340,16 @@ int cutgen_clause_cuts(MipBnbContext *ctx, SeparationWorkspace *ws, int *cut_cou
     return 0;
   ClauseSeparator separator(ctx, ws, min_violation, coefs, cols, x, marks, lists);
   return separator.run(cut_count, room);
+}
+
+int cutgen_clause_run(const MipView &view, SeparatorCall &call) {
+  const SeparationCall &c = *call.pass;
+  SeparationScratch *s = c.scratch;
+  const int before = *c.round_cuts;
+  if (cutgen_clause_cuts(view.records, c.ws, c.round_cuts, *c.room, c.sep_tol,
+                         s->clique_coefs.data(), s->clique_cols.data(), c.x, s->clause_marks.data(),
+                         static_cast<int>(s->clause_marks.size()), s->clause_lists.data(),
+                         static_cast<int>(s->clause_lists.size())) != 0)
+    c.stats->gub_cuts += *c.round_cuts - before;
+  return 0;
 }

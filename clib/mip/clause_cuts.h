@@ -11,7 +11,9 @@
 #define MIP_CLAUSE_CUTS_H
 
 struct MipBnbContext;
+struct MipView;
 struct SeparationWorkspace;
+struct SeparatorCall;
 
 // One pass over the clauses of the context's BbLpData at the point x within the workspace's
 // bounds, with the workspace's residual right-hand sides; the rows of a cut get their used mark
@@ -23,5 +25,9 @@ struct SeparationWorkspace;
 int cutgen_clause_cuts(MipBnbContext *ctx, SeparationWorkspace *ws, int *cut_count, int room,
                        double min_violation, double *coefs, int *cols, const double *x, int *marks,
                        int marks_capacity, int *lists, int lists_capacity);
+
+// The clause cuts as a member of the separator family (separator_family.h), with the pass's
+// room, tolerance and the scratch's clique and clause arrays; counted as GUB cuts. Returns 0.
+int cutgen_clause_run(const MipView &view, SeparatorCall &call);
 
 #endif

@@ -12,8 +12,13 @@
 #include "mip/clique_growth.h"
 #include "mip/clique_row_triples.h"
 #include "mip/clique_rows.h"
+#include "mip/context_implications.h"
 #include "mip/cut_acceptance.h"
+#include "mip/cut_statistics.h"
 #include "mip/cut_work_buffer.h"
+#include "mip/separation_dispatcher.h"
+#include "mip/separation_workspace.h"
+#include "mip/separator_family.h"
 #include "presolve/conflict_graph.h"
 
 namespace {
@@ -367,4 +372,17 @@ int cutgen_clique_gub_row_cut(MipBnbContext *ctx, int *cut_count, int cut_limit,
     if (r < m) counters[r] = 0;
   });
   return added;
+}
+
+int cutgen_clique_run(const MipView &view, SeparatorCall &call) {
+  const SeparationCall &c = *call.pass;
+  MipBnbContext *ctx = view.records;
+  const int before = *c.round_cuts;
+  call.clique_cuts = 0;
+  if (cutgen_clique_cuts(ctx, bandb_cut_graph(ctx), c.ws->lower, c.ws->upper, c.round_cuts, *c.room,
+                         c.sep_tol, c.x, c.bound_cands, c.scratch->clique) != 0) {
+    c.stats->clique_cuts += *c.round_cuts - before;
+    call.clique_cuts = *c.round_cuts - before;
+  }
+  return 0;
 }

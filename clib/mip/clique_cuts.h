@@ -11,6 +11,8 @@
 struct ConflictGraph;
 struct CutCandidate;
 struct MipBnbContext;
+struct MipView;
+struct SeparatorCall;
 
 // The caller's arrays of one clique separation (n columns, m rows of the context's BbLpData).
 // The separator clears what it relies on; nothing needs to be zero on entry.
@@ -64,5 +66,10 @@ int cutgen_clique_gub_row_cut(MipBnbContext *ctx, int *cut_count, int cut_limit,
                               int count, const int *state, int *used, int *counters, int *row_used,
                               int *row_list, int row_list_capacity, double *row_sums,
                               int row_sum_capacity, double promising);
+
+// The clique cuts as a member of the separator family (separator_family.h), on the solve's cut
+// graph with the pass's workspace bounds, room and tolerance; the cuts they added go to
+// call.clique_cuts and the clique cut count. Returns 0.
+int cutgen_clique_run(const MipView &view, SeparatorCall &call);
 
 #endif

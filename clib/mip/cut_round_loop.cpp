@@ -9,7 +9,6 @@
 #include "core/sparse_matrix.h"
 #include "mip/bnb_context.h"
 #include "mip/bound_candidates.h"
-#include "mip/cardinality_cuts.h"
 #include "mip/cut_statistics.h"
 #include "mip/cut_work_buffer.h"
 #include "mip/gap_test.h"
@@ -20,6 +19,7 @@
 #include "mip/relaxation_snapshot.h"
 #include "mip/separation_dispatcher.h"
 #include "mip/separation_workspace.h"
+#include "mip/separator_family.h"
 #include "mip/tableau_cuts.h"
 #include "mip/tree_search_support.h"
 #include "mip/variable_bounds.h"
@@ -222,7 +222,11 @@ bool tableau_try(Loop *l, bool *infeasible) {
   const int cuts_before = l->in->counts.round_cuts;
   l->last_tableau_pass = l->in->pass;
   l->tableau_passes += 1;
-  l->rc = divbandb_tableau_cuts(l->ctx, &call);
+  SeparatorCall tableau;
+  tableau.tableau = &call;
+  tableau.round_cuts = call.cut_count;
+  l->rc = separator_run(l->ctx, SeparatorId::kTableau, divbandb_cut_round_place(l->ctx), tableau,
+                        l->ctx->relax.snapshot.x.data(), relaxation_objective(l->ctx));
   *infeasible = call.result < 0;
   const int added = l->in->counts.round_cuts - cuts_before;
   if (ungated && added > 0) {
@@ -325,8 +329,13 @@ bool second_chance(Loop *l, bool *deep_tried, bool *infeasible) {
       in->counts.room - in->counts.reserve >= 1 && in->counts.round_cuts == 0 && in->tableau_ok &&
       linear(ctx) && l->card_passes < kCardinalityPasses && l->card_live) {
     l->card_passes += 1;
-    int found = 0;
-    const int rc = cardgub2_cardinality_cuts(ctx, 10, in->counts.room, &found, l->sep_tol);
+    SeparatorCall cardinality;
+    cardinality.room = in->counts.room;
+    cardinality.tol = l->sep_tol;
+    const int rc =
+        separator_run(ctx, SeparatorId::kCardinality, divbandb_cut_round_place(ctx), cardinality,
+                      ctx->relax.snapshot.x.data(), relaxation_objective(ctx));
+    const int found = cardinality.count;
     if (rc > 0) {
       l->rc = rc;
       return false;
@@ -931,7 +940,7 @@ int exit_steps(Loop *l) {
   MipBnbContext *ctx = l->ctx;
   CutRoundLoop *in = l->in;
   if (ctx->cuts.cut_node_depth == 0 && in->stop && ctx->cuts.separation.objective_cuts)
-    ctx->cuts.separation.objective_cuts(ctx, 0, in->cut_level);
+    ctx->cuts.separation.objective_cuts(ctx, MipCallPlace::kRootCutRound, 0, in->cut_level);
   if (ctx->cuts.cut_node_depth == 0 && l->last_added) count_pass(l);
   if (l->last_added && l->rc == 0 && l->max_passes != 0 && may_log(*l)) {
     const int rc = bandb_progress_log(ctx, 0, ctx->settings.timlim, 202);

@@ -1,19 +1,15 @@
 // Where the cut manager meets the search: the separation it runs for the search (objective cuts,
 // the pool cuts a relaxation point violates) and the operations through which node changes reach
-// the rows of the cut pool. The search calls these slots and nothing else of the cut code; the
-// cut manager sets them here (the member initialisers are the registration) and keeps its
-// working data, the pool and the separators' own state, behind `data` and `pool`. The order in
-// which the separators run inside one call (the separation dispatcher and its cut-level bits)
-// stays with the cut manager.
-//
-// The objective cut's update and the activation of violated pool cuts (quick_node_cuts.h) are
-// registered here; a separation slot left null is skipped by its callers, and a node change on a cut row fails with 2015 until the cut-row operations are
-// installed, so a node never believes a cut is active when it is not.
+// the rows of the cut pool. The search calls these slots and nothing else of the cut code. The
+// separator family fills the slots at set-up (separator_install, separator_family.h), so that
+// every call runs and is counted as a member of the family; the cut manager keeps its working
+// data, the pool and the separators' own state, behind `data` and `pool`. A separation slot left
+// null is skipped by its callers, and a node change on a cut row fails with 2015 until the
+// cut-row operations are installed, so a node never believes a cut is active when it is not.
 #ifndef MIP_CUT_SEPARATION_SEAM_H
 #define MIP_CUT_SEPARATION_SEAM_H
 
-#include "mip/objective_cuts.h"
-#include "mip/quick_node_cuts.h"
+#include "mip/mip_components.h"
 
 struct MipBnbContext;
 
@@ -24,13 +20,12 @@ struct CutSeparationSeam {
   // Objective cuts from the incumbent, the best bound and the objective lattice; run when the
   // best bound is published and at the end of the root passes. The update raises the remembered
   // objective cut to the new bound; nothing happens while no objective cut is remembered.
-  void (*objective_cuts)(MipBnbContext *ctx, int mode,
-                         int cut_level) = divbandb_objective_cuts_update;
+  void (*objective_cuts)(MipBnbContext *ctx, MipCallPlace place, int mode, int cut_level) = nullptr;
   // Activates the pool cuts that the last relaxation solution violates by more than `tol`;
   // returns how many it activated (the relaxation is then solved again). `work` is the caller's
   // int work array.
-  int (*activate_violated_cuts)(MipBnbContext *ctx, int *work,
-                                double tol) = divbandb_activate_violated_slot;
+  int (*activate_violated_cuts)(MipBnbContext *ctx, MipCallPlace place, int *work,
+                                double tol) = nullptr;
 };
 
 // How node changes reach the rows of the cut pool (kinds 7 and 10 to 12 on a row numbered after

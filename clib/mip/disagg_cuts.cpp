@@ -23,7 +23,9 @@
 #include "mip/bnb_context.h"
 #include "mip/cut_statistics.h"
 #include "mip/link_cut_terms.h"
+#include "mip/separation_dispatcher.h"
 #include "mip/separation_workspace.h"
+#include "mip/separator_family.h"
 #include "model/cut_pool.h"
 #include "presolve/bb_records.h"
 
@@ -382,4 +384,14 @@ int divbandb_disagg_cuts(MipBnbContext *ctx, SeparationWorkspace *ws, const int 
     return result;
   }
   return result;
+}
+
+int divbandb_disagg_run(const MipView &view, SeparatorCall &call) {
+  const SeparationCall &c = *call.pass;
+  const int before = *c.round_cuts;
+  int stop = 0;
+  divbandb_disagg_cuts(view.records, c.ws, c.scratch->disagg_order.data(), 0, c.scratch->m, *c.room,
+                       c.x, c.sep_tol, c.stats, c.round_cuts, &stop);
+  call.disagg_cuts = *c.round_cuts - before;
+  return 0;
 }

@@ -9,7 +9,9 @@
 
 struct CutStatistics;
 struct MipBnbContext;
+struct MipView;
 struct SeparationWorkspace;
+struct SeparatorCall;
 
 // The used mark of the disaggregation cuts: the column is the subject of a disaggregation cut of
 // the current separation call (no second one is made on it). It is the one bit of
@@ -55,5 +57,10 @@ int divbandb_disagg_row_cut(MipBnbContext *ctx, int max_cuts, int nnz, const int
 int divbandb_disagg_cuts(MipBnbContext *ctx, SeparationWorkspace *ws, const int *order, int first,
                          int m, int max_cuts, const double *x, double tol, CutStatistics *stats,
                          int *cut_count, int *stop);
+
+// The disaggregation cuts as a member of the separator family (separator_family.h) over every
+// model row in the scratch's order (the one-binary classes first), with the pass's room and
+// tolerance; the cuts they added go to call.disagg_cuts. Returns 0.
+int divbandb_disagg_run(const MipView &view, SeparatorCall &call);
 
 #endif

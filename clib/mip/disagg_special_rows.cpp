@@ -21,7 +21,9 @@
 #include "mip/cut_statistics.h"
 #include "mip/disagg_cuts.h"
 #include "mip/link_cut_terms.h"
+#include "mip/separation_dispatcher.h"
 #include "mip/separation_workspace.h"
+#include "mip/separator_family.h"
 #include "presolve/bb_records.h"
 
 namespace {
@@ -456,4 +458,22 @@ int divbandb_find_linked_row(const MipBnbContext *ctx, const double *lower, cons
     *linked = scratch;
   }
   return static_cast<int>(linked->size());
+}
+
+namespace {
+
+int special_rows_pass(MipBnbContext *ctx, const SeparationCall &c, int mode) {
+  divbandb_disagg_special_rows(ctx, c.ws, nullptr, 0, c.scratch->m, *c.room, c.x, c.sep_tol,
+                               c.stats, c.round_cuts, c.scratch->special, mode);
+  return 0;
+}
+
+}  // namespace
+
+int divbandb_special_rows_run(const MipView &view, SeparatorCall &call) {
+  return special_rows_pass(view.records, *call.pass, 1);
+}
+
+int divbandb_special_rows_closing_run(const MipView &view, SeparatorCall &call) {
+  return special_rows_pass(view.records, *call.pass, 0);
 }

@@ -13,7 +13,9 @@
 
 struct CutStatistics;
 struct MipBnbContext;
+struct MipView;
 struct SeparationWorkspace;
+struct SeparatorCall;
 
 // The special-row list: per entry a row code (row r, or -r - 1 for the same row) and a flag
 // word; an entry with a negative flag word is passed over unless a per-row array is asked for.
@@ -78,5 +80,11 @@ int divbandb_find_linked_row(const MipBnbContext *ctx, const double *lower, cons
                              const double *row_rhs, const int *vub_link, int col, int binary,
                              int complemented, const double *x, double tol,
                              std::vector<int> *linked);
+
+// The special-row disaggregation as members of the separator family (separator_family.h) over
+// every model row with the pass's room and tolerance: the pass in the disaggregation block
+// (mode 1) and the closing pass (mode 0). Both return 0.
+int divbandb_special_rows_run(const MipView &view, SeparatorCall &call);
+int divbandb_special_rows_closing_run(const MipView &view, SeparatorCall &call);
 
 #endif

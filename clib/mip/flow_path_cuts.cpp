@@ -17,7 +17,9 @@
 #include "mip/flow_cover_row_cut.h"
 #include "mip/path_flow_terms.h"
 #include "mip/row_relaxation.h"
+#include "mip/separation_dispatcher.h"
 #include "mip/separation_workspace.h"
+#include "mip/separator_family.h"
 #include "presolve/bb_records.h"
 
 namespace {
@@ -639,4 +641,42 @@ int divbandb_flow_path_cuts(FlowPathCall &call) {
     for (int q = 0; q < call.n_rows; ++q) ws->row_used[call.rows[q]] = kRowUsedByCut;
   }
   return found;
+}
+
+namespace {
+
+constexpr int kFlowPathKeepCuts = 3;  // fewer flow path cuts on an early pass switch them off
+constexpr int kFlowPathEarlyPasses = 3;
+
+}  // namespace
+
+int divbandb_flow_path_run(const MipView &view, SeparatorCall &call) {
+  const SeparationCall &c = *call.pass;
+  SeparationWorkspace *ws = c.ws;
+  if (ws->flow_path_rows.empty()) return 0;
+  SeparationScratch *s = c.scratch;
+  FlowPathCall fp;
+  fp.trials = divbandb_aggregated_row_trials(c);
+  fp.slacks = mip_relaxation_slacks(view.records);
+  fp.vals = s->path_vals.data();
+  fp.vals_size = static_cast<int>(s->path_vals.size());
+  fp.ints = s->agg_ints.data();
+  fp.ints_size = static_cast<int>(s->agg_ints.size());
+  fp.rows = s->agg_rows.data();
+  fp.row_room = static_cast<int>(s->agg_rows.size());
+  fp.cols = s->agg_cols.data();
+  fp.coefs = s->agg_coefs.data();
+  fp.capacity = static_cast<int>(std::min(s->agg_cols.size(), s->agg_coefs.size()));
+  fp.agg_setting = c.agg_limit;
+  fp.reserved = *c.reserve;
+  fp.err = c.err;
+  const int before = *c.round_cuts;
+  const int found = divbandb_flow_path_cuts(fp);
+  int f = 0;
+  if (found > 0) {
+    f = *c.round_cuts - before;
+    divbandb_charge_reserve(c, before);
+  }
+  if (c.pass_no < kFlowPathEarlyPasses && f < kFlowPathKeepCuts) ws->flow_path_active = 0;
+  return *c.err;
 }

@@ -14,6 +14,9 @@
 
 #include "mip/aggregated_row_cuts.h"
 
+struct MipView;
+struct SeparatorCall;
+
 // What one pass works with, all the caller's.
 struct FlowPathCall {
   // The context, workspace (its flow_path_rows, row marks, residual right-hand sides, links,
@@ -90,5 +93,11 @@ int divbandb_flow_path_score_row(const MipBnbContext *ctx, const SeparationWorks
                                  double mu, int length, const int *row_cols,
                                  const double *row_coefs, int eliminated, double S, double t,
                                  FlowPathRowScore *score);
+
+// The flow path cuts as a member of the separator family (separator_family.h), when the
+// workspace lists flow path rows: the trials of the pass with its scratch, the aggregation limit
+// and the reserve; their cuts count against the reserve while one is held, and fewer than three
+// on one of the first three passes switch the flow paths off for the call. Returns *err.
+int divbandb_flow_path_run(const MipView &view, SeparatorCall &call);
 
 #endif

@@ -16,9 +16,12 @@
 
 #include "mip/add_cut.h"
 #include "mip/clique_rows.h"
+#include "mip/cut_statistics.h"
 #include "mip/cut_strengthen.h"
 #include "mip/row_classes.h"
+#include "mip/separation_dispatcher.h"
 #include "mip/separation_workspace.h"
+#include "mip/separator_family.h"
 #include "model/cut_pool.h"
 
 namespace {
@@ -596,4 +599,19 @@ int cutgen_gub_cover_cuts(MipBnbContext *ctx, SeparationWorkspace *ws, const dou
   } catch (const std::bad_alloc &) {
     return -1;
   }
+}
+
+int cutgen_gub_cover_run(const MipView &view, SeparatorCall &call) {
+  const SeparationCall &c = *call.pass;
+  SeparationWorkspace *ws = c.ws;
+  const int room_left = *c.room - *c.reserve;
+  const bool gub_rows = !ws->clique_cuts.empty() || c.scratch->packing_rows > 0;
+  if (!gub_rows || c.resumed != 0 || room_left <= 0 || c.dispatch_flag == 0) return 0;
+  const int g = cutgen_gub_cover_cuts(view.records, ws, c.x, room_left, c.round_cuts, c.agg_tol);
+  call.gub_result = g;
+  if (g > 0) {
+    *c.dispatch_count = g;
+    c.stats->gub_cuts += g;
+  }
+  return 0;
 }

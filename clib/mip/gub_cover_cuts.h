@@ -7,7 +7,9 @@
 #define MIP_GUB_COVER_CUTS_H
 
 struct MipBnbContext;
+struct MipView;
 struct SeparationWorkspace;
+struct SeparatorCall;
 
 // Bit of BbLpData::row_flags set by the separator (never cleared): two of the row's free binaries
 // lie in one GUB, so the row is worth a GUB cover.
@@ -24,5 +26,11 @@ constexpr int kRowGubOverlap = 0x100000;
 // ends the pass), or -1 when working storage could not be obtained.
 int cutgen_gub_cover_cuts(MipBnbContext *ctx, SeparationWorkspace *ws, const double *x, int room,
                           int *cut_count, double min_violation);
+
+// The GUB covers as a member of the separator family (separator_family.h), when the pass has GUB
+// rows (workspace clique cuts or set-packing rows), is not resumed, has room left past the
+// reserve and the dispatch flag: the covers with that room and the GUB tolerance; their result
+// goes to call.gub_result and a positive one to *dispatch_count and the GUB cut count. Returns 0.
+int cutgen_gub_cover_run(const MipView &view, SeparatorCall &call);
 
 #endif

@@ -45,7 +45,9 @@
 #include "mip/disagg_cuts.h"
 #include "mip/flow_cuts.h"
 #include "mip/link_cut_terms.h"
+#include "mip/separation_dispatcher.h"
 #include "mip/separation_workspace.h"
+#include "mip/separator_family.h"
 #include "model/callback_dispatch.h"
 #include "presolve/bb_records.h"
 
@@ -1116,4 +1118,30 @@ int cutgen_implied_bound_pass(const ImpliedBoundCall &call, SeparationWorkspace 
     return added;
   }
   return added;
+}
+
+namespace {
+
+void implied_bound_rows(const SeparationCall &c, int start, int end, int mode) {
+  const ImpliedBoundCall ib = divbandb_implied_bound_call(c);
+  const int before = *c.round_cuts;
+  if (cutgen_implied_bound_pass(ib, c.ws, start, end, mode, c.err) > 0)
+    divbandb_charge_reserve(c, before);
+}
+
+}  // namespace
+
+int cutgen_implied_bound_wide_run(const MipView &, SeparatorCall &call) {
+  const SeparationCall &c = *call.pass;
+  const SeparationWorkspace *ws = c.ws;
+  const int listed = ws->special_rows_a + ws->special_rows_b + ws->special_rows_c;
+  implied_bound_rows(c, std::min(ws->special_rows_a, call.first_integer), listed, 1);
+  return *c.err;
+}
+
+int cutgen_implied_bound_run(const MipView &, SeparatorCall &call) {
+  const SeparationCall &c = *call.pass;
+  const SeparationWorkspace *ws = c.ws;
+  implied_bound_rows(c, ws->special_rows_a, ws->special_rows_a + ws->special_rows_b, 0);
+  return *c.err;
 }

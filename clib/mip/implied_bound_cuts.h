@@ -10,7 +10,9 @@
 struct CutCandidate;
 struct CutStatistics;
 struct MipBnbContext;
+struct MipView;
 struct SeparationWorkspace;
+struct SeparatorCall;
 
 // The mode of a call, as the separation passes hand it: 1 and 0 the dispatcher's two calls, 2
 // and -2 the node pass's; in mode -2 the disaggregation cuts are formed without a violation test.
@@ -158,5 +160,13 @@ int cutgen_single_binary_disagg_cuts(const ImpliedBoundCall &call, const Separat
 // add ends the call. Returns the number of cuts added to the pool.
 int cutgen_truncation_cuts(const ImpliedBoundCall &call, SeparationWorkspace *ws,
                            const NormalizedRow &row, const int *cand, int cand_count, int mode);
+
+// The implied-bound passes as members of the separator family (separator_family.h), with the
+// pass's point, room and tolerances; the cuts they add count against the reserve while one is
+// held. The wide pass (mode 1) reads the listed special rows from the first set-aside or
+// integer-class row to the end of the list, the other (mode 0) the second section. Both return
+// *err.
+int cutgen_implied_bound_wide_run(const MipView &view, SeparatorCall &call);
+int cutgen_implied_bound_run(const MipView &view, SeparatorCall &call);
 
 #endif

@@ -157,8 +157,8 @@ int round_node_relaxation(MipBnbContext *ctx, int frac_count) {
 int activate_violated_cuts(MipBnbContext *ctx, double deadline, int *status, int *changed) {
   *changed = 0;
   if (!ctx->cuts.separation.activate_violated_cuts) return 0;
-  if (ctx->cuts.separation.activate_violated_cuts(ctx, ctx->work.work_i.data(),
-                                                  kActivateViolation) <= 0)
+  if (ctx->cuts.separation.activate_violated_cuts(ctx, MipCallPlace::kNodeRelaxation,
+                                                  ctx->work.work_i.data(), kActivateViolation) <= 0)
     return 0;
   *changed = 1;
   return resolve(ctx, deadline, status);

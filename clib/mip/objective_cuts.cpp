@@ -12,6 +12,7 @@
 #include "mip/relax_solve.h"
 #include "mip/relaxation_snapshot.h"
 #include "mip/root_bookkeeping.h"
+#include "mip/separator_family.h"
 #include "model/cut_pool.h"
 #include "model/solver_model.h"
 #include "presolve/bbipdata.h"
@@ -196,8 +197,9 @@ int divbandb_objective_cuts(MipBnbContext *ctx, int force_new, int fix_after, in
                                     node_done, grown);
 }
 
-void divbandb_objective_cuts_update(MipBnbContext *ctx, int, int cut_level) {
+int divbandb_objective_update_run(const MipView &view, SeparatorCall &call) {
   int outcome = 0;
-  divbandb_objective_cuts(ctx, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, 0, cut_level, 0,
-                          &outcome);
+  divbandb_objective_cuts(view.records, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, 0,
+                          call.cut_level, 0, &outcome);
+  return 0;
 }

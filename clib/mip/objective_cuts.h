@@ -9,6 +9,8 @@
 #define MIP_OBJECTIVE_CUTS_H
 
 struct MipBnbContext;
+struct MipView;
+struct SeparatorCall;
 
 // Cut-level bit that lets the generators add a new objective cut.
 constexpr int kCutLevelObjective = 0x800;
@@ -55,9 +57,10 @@ struct ObjectiveResolve {
 int divbandb_objective_resolve(MipBnbContext *ctx, const ObjectiveResolve &a, int *lp_status,
                                int *node_done, int grow_result);
 
-// The slot of the separation seam: the update mode that the bound publication and the tree
-// search call when the best bound rose (mode and cut level as they pass them).
-void divbandb_objective_cuts_update(MipBnbContext *ctx, int mode, int cut_level);
+// The update mode as a member of the separator family (separator_family.h), which the bound
+// publication, the tree search and the end of the root cut rounds call through the separation
+// seam when the best bound rose (cut level call.cut_level). Returns 0.
+int divbandb_objective_update_run(const MipView &view, SeparatorCall &call);
 
 // Whether the generators of optimality-based cuts (objective, lattice and cardinality cuts) may
 // run: not while the solve wants further solutions, not with independent blocks, not on a

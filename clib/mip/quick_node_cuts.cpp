@@ -14,6 +14,7 @@
 #include "mip/objective_bound_cuts.h"
 #include "mip/objective_cuts.h"
 #include "mip/separation_dispatcher.h"
+#include "mip/separator_family.h"
 #include "mip/structure_row_cuts.h"
 #include "mip/wh_cuts.h"
 #include "model/cut_pool.h"
@@ -164,13 +165,15 @@ int divbandb_activate_violated_cuts(MipBnbContext *ctx, const double *point, int
   return 1;
 }
 
-int divbandb_activate_violated_slot(MipBnbContext *ctx, int *work, double tol) {
+int divbandb_violated_pool_cuts_run(const MipView &view, SeparatorCall &call) {
+  MipBnbContext *ctx = view.records;
   QuickCutData *data = quick_data(ctx);
   if (!data || query_primal_solution(ctx->model, data->point.data()) != 0) return 0;
   int error = 0;
-  const int count =
-      activate_listed(ctx, data->point.data(), work, 2 * ctx->lpdata.col_count, tol, -1, &error);
-  return error ? 0 : count;
+  const int count = activate_listed(ctx, data->point.data(), call.work, 2 * ctx->lpdata.col_count,
+                                    call.tol, -1, &error);
+  call.activated = error ? 0 : count;
+  return 0;
 }
 
 int divbandb_node_quick_cuts(MipBnbContext *ctx, int *cuts_added, int cut_limit, int cut_level,

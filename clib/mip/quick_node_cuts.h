@@ -12,6 +12,8 @@
 #define MIP_QUICK_NODE_CUTS_H
 
 struct MipBnbContext;
+struct MipView;
+struct SeparatorCall;
 
 // Lists the inactive pool cuts violated at `point` by more than `tol` (at most `capacity` of
 // them into `list`, of any length), within the working model's bounds, and activates them.
@@ -21,10 +23,11 @@ struct MipBnbContext;
 int divbandb_activate_violated_cuts(MipBnbContext *ctx, const double *point, int *error, int *list,
                                     int capacity, double tol);
 
-// The activation slot of the cut seam (cut_separation_seam.h): the pool cuts the working model's
-// last relaxation solution violates by more than `tol`, listed into `work` (room for 2n entries, n
-// the columns). Returns how many it activated.
-int divbandb_activate_violated_slot(MipBnbContext *ctx, int *work, double tol);
+// The activation of the cut seam (cut_separation_seam.h) as a member of the separator family
+// (separator_family.h): the pool cuts the working model's last relaxation solution violates by
+// more than call.tol, listed into call.work (room for 2n entries, n the columns); how many it
+// activated in call.activated. Returns 0.
+int divbandb_violated_pool_cuts_run(const MipView &view, SeparatorCall &call);
 
 // The quick cuts at the current node, with ctx->cuts.cut_node_depth the node's depth: violated
 // pool cuts of at most 100 entries, then, while the relaxation has room for more rows, the

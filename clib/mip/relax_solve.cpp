@@ -447,7 +447,9 @@ Verdict reference_check(RelaxCall &c) {
     *c.status = kRelaxFailed;
   } else if (c.work && ctx->cuts.separation.activate_violated_cuts) {
     const double cut_tol = std::min(std::max(1e-7, ctx->settings.feas_tol), 1e-5);
-    if (ctx->cuts.separation.activate_violated_cuts(ctx, c.work, cut_tol) > 0)
+    const MipCallPlace place = ctx->cuts.cut_node_depth == 0 ? MipCallPlace::kRootRelaxation
+                                                             : MipCallPlace::kNodeRelaxation;
+    if (ctx->cuts.separation.activate_violated_cuts(ctx, place, c.work, cut_tol) > 0)
       return Verdict::kAgain;
   }
   if (v >= 0) ctx->relax.relax_violation = v;

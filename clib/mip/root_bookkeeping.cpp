@@ -308,7 +308,7 @@ int bandb_update_best_bound(MipBnbContext *ctx, double x, const double *, double
   const int answer = callback_dispatch(target, ctx->stats.start_time, time_limit, kLocMip, force);
   if (mip) mip->new_ip_sol = 0;
   if (objective_cuts && ctx->cuts.separation.objective_cuts)
-    ctx->cuts.separation.objective_cuts(ctx, 0, -1);
+    ctx->cuts.separation.objective_cuts(ctx, MipCallPlace::kBestBound, 0, -1);
   if (answer < 0) return ZKERR_USER_INTERRUPT;
   return answer > 0 ? ZKERR_TIME_LIMIT : 0;
 }

@@ -155,8 +155,8 @@ int cut_step(MipBnbContext *ctx, int lp_status, int *error, int *root_settled) {
   const BnbSettings &s = ctx->settings;
   if (s.cut_level_top == 0) {
     if (!ctx->cuts.separation.activate_violated_cuts) return 0;
-    return ctx->cuts.separation.activate_violated_cuts(ctx, ctx->work.work_i.data(),
-                                                       kRootViolation) > 0;
+    return ctx->cuts.separation.activate_violated_cuts(ctx, MipCallPlace::kRootCutRound,
+                                                       ctx->work.work_i.data(), kRootViolation) > 0;
   }
   NodeCutCall call;
   call.cut_limit =

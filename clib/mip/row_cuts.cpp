@@ -17,6 +17,7 @@
 #include "mip/row_aggregation.h"
 #include "mip/separation_dispatcher.h"
 #include "mip/separation_workspace.h"
+#include "mip/separator_family.h"
 #include "mip/vub_substitution.h"
 #include "model/solver_model.h"
 #include "presolve/bb_records.h"
@@ -431,4 +432,10 @@ int divbandb_row_cuts(const SeparationCall &c, int start, int path_rows) {
     if (row_families(c, &w) == Step::kEnd) break;
   }
   return path_found;
+}
+
+int divbandb_row_cuts_run(const MipView &, SeparatorCall &call) {
+  const SeparationCall &c = *call.pass;
+  divbandb_row_cuts(c, c.ws->special_rows_a, call.first_integer);
+  return 0;
 }

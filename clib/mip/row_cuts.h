@@ -9,7 +9,9 @@
 #ifndef MIP_ROW_CUTS_H
 #define MIP_ROW_CUTS_H
 
+struct MipView;
 struct SeparationCall;
+struct SeparatorCall;
 
 // Runs the pass over the listed rows from position `start` on (the path pass from
 // min(start, path_rows)). Returns 1 when the path pass stored a cut, else 0; a stop of the
@@ -17,5 +19,10 @@ struct SeparationCall;
 // or 2023 and returns 0. The pass ends at the end of the list, at an add the pool refuses and
 // when the round's room less its reserve is used up.
 int divbandb_row_cuts(const SeparationCall &call, int start, int path_rows);
+
+// The row cut separator as a member of the separator family (separator_family.h): the rows from
+// the first section's start, the path rows up to the row loop's first integer-class row.
+// Returns 0.
+int divbandb_row_cuts_run(const MipView &view, SeparatorCall &call);
 
 #endif

@@ -1,11 +1,12 @@
-// The separation dispatcher: one separation pass of a cut round. It calls the cut separators in
-// a fixed order, each gated by the cut-level bits and by the room left for cuts, and counts
-// the cuts of the families it calls directly into the round's CutStatistics: the GUB covers,
-// clique and clause cuts, the objective-based "WH" cuts, the row loop over the mixed rows (the
-// structure-row cuts, the flow covers and the rounding family of the row cut methods), the
-// implied-bound and disaggregation passes, the flow path cuts, the row cut separator, the
-// aggregation separator and the closing variable-lower-bound cuts. Every cut goes to the pool
-// through divbandb_add_cut, so below the root each cut is local to the node's subtree.
+// The separation dispatcher: one separation pass of a cut round. It walks the separator family's
+// members of the pass in their table order (separator_family.h), each gated by its entry's
+// cut-level bit and walk rules and by the room left for cuts: the GUB covers, clique and clause
+// cuts, the objective-based "WH" cuts, the row loop over the mixed rows (the structure-row cuts,
+// the flow covers and the rounding family of the row cut methods), the implied-bound and
+// disaggregation passes, the flow path cuts, the row cut separator, the aggregation separator and
+// the closing variable-lower-bound cuts. The members count their cuts into the round's
+// CutStatistics. Every cut goes to the pool through divbandb_add_cut, so below the root each cut
+// is local to the node's subtree.
 #ifndef MIP_SEPARATION_DISPATCHER_H
 #define MIP_SEPARATION_DISPATCHER_H
 
@@ -17,13 +18,16 @@
 #include "mip/cut_arith.h"
 #include "mip/disagg_special_rows.h"
 #include "mip/implied_bound_cuts.h"
+#include "mip/mip_components.h"
 #include "mip/row_cut_methods.h"
 
 struct CutCandidate;
 struct CutStatistics;
 struct CutWorkBuffer;
 struct MipBnbContext;
+struct MipView;
 struct SeparationWorkspace;
+struct SeparatorCall;
 
 // Cut-level bits the dispatcher and its row loop test themselves (the others are tested by the
 // separators it hands the level to).
@@ -118,6 +122,18 @@ AggregatedRowCall divbandb_aggregated_row_trials(const SeparationCall &call);
 // aggregation worker ran while it was above 10).
 int divbandb_separate(const SeparationCall &call);
 
+// The call place of a cut round at the context's cut depth.
+MipCallPlace divbandb_cut_round_place(const MipBnbContext *ctx);
+
+// Whether the call's cut time has run out.
+bool divbandb_cut_time_is_up(const SeparationCall &call);
+
+// Adds the growth of the round's cuts since `before` to *reserved_cuts while a reserve is held.
+void divbandb_charge_reserve(const SeparationCall &call, int before);
+
+// Clears `flag` in every column's flags.
+void divbandb_clear_col_flag(MipBnbContext *ctx, int flag);
+
 // The row loop over the first section of the workspace's special rows: for each usable row the
 // structure families in their order of preference, then the flow covers and the rounding
 // family, whose best cut is added here. gub_result is the GUB cover separator's result (-1 when
@@ -130,10 +146,8 @@ int divbandb_separate(const SeparationCall &call);
 int divbandb_separation_row_loop(const SeparationCall &call, int gub_result, int clique_cuts,
                                  int *first_integer);
 
-// The closing variable-lower-bound cuts: for each column j without kColOneBinaryUsed whose
-// workspace link x_j >= c l (l = y or 1 - y of a binary y, c > 0, lower bound exactly 0) the
-// point violates by more than sep_tol, the cut c y - x_j <= 0 (-c y - x_j <= -c for 1 - y),
-// "DISAGG". Returns the number stored; a refused add ends the step.
-int divbandb_variable_lower_bound_cuts(const SeparationCall &call);
+// The row loop as a member of the separator family: the loop with the GUB covers' result and
+// the clique cuts handed on, then the binary-row clique marks cleared. Returns *err.
+int divbandb_row_loop_run(const MipView &view, SeparatorCall &call);
 
 #endif

@@ -16,6 +16,7 @@
 #include "mip/search_stop.h"
 #include "mip/separation_dispatcher.h"
 #include "mip/separation_workspace.h"
+#include "mip/separator_family.h"
 #include "mip/vub_substitution.h"
 #include "model/solver_model.h"
 #include "presolve/bb_records.h"
@@ -296,4 +297,14 @@ int divbandb_separation_row_loop(const SeparationCall &c, int g, int q, int *fir
     outcome = separate_row(c, &row, g, q, *first_integer);
   }
   return outcome;
+}
+
+int divbandb_row_loop_run(const MipView &view, SeparatorCall &call) {
+  const SeparationCall &c = *call.pass;
+  call.first_integer = c.scratch->m;
+  const int last =
+      divbandb_separation_row_loop(c, call.gub_result, call.clique_cuts, &call.first_integer);
+  call.usable_row = last != -1;
+  divbandb_clear_col_flag(view.records, kColBinRowCliqueUsed);
+  return *c.err;
 }

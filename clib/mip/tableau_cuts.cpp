@@ -20,6 +20,7 @@
 #include "mip/relaxation_snapshot.h"
 #include "mip/search_stop.h"
 #include "mip/separation_workspace.h"
+#include "mip/separator_family.h"
 #include "mip/tableau_cut_terms.h"
 #include "mip/tableau_row_cuts.h"
 #include "mip/tableau_row_multipliers.h"
@@ -476,4 +477,8 @@ int divbandb_tableau_cuts(MipBnbContext *ctx, TableauCutsCall *call) {
   }
   call->result += add_held_cut(&d, &held.cut);
   return 0;
+}
+
+int divbandb_tableau_run(const MipView &view, SeparatorCall &call) {
+  return divbandb_tableau_cuts(view.records, call.tableau);
 }

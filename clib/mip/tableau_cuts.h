@@ -14,7 +14,9 @@
 struct CutStatistics;
 struct CutWorkBuffer;
 struct MipBnbContext;
+struct MipView;
 struct SeparationWorkspace;
+struct SeparatorCall;
 
 // A CutCandidate with arrays of its own that the driver grows.
 struct TableauCutRecord {
@@ -77,5 +79,9 @@ std::vector<TableauCandidate> divbandb_tableau_candidates(const MipBnbContext *c
 // Runs the driver. Returns 0 or an error: 2001 (a record could not grow), 2017 or 2023 (the
 // time limit or a stop request seen between candidates or by a re-solve).
 int divbandb_tableau_cuts(MipBnbContext *ctx, TableauCutsCall *call);
+
+// The tableau cuts as a member of the separator family (separator_family.h) on call.tableau.
+// Returns what divbandb_tableau_cuts returns.
+int divbandb_tableau_run(const MipView &view, SeparatorCall &call);
 
 #endif

@@ -103,7 +103,8 @@ void bandb_refresh_best_bound(MipBnbContext *ctx) {
   bandb_publish_counters(ctx, target, seconds_left);
   callback_dispatch(target, ctx->stats.start_time, -1, kLocMip, 1);
   set_new_solution(target, 0);
-  if (ctx->cuts.separation.objective_cuts) ctx->cuts.separation.objective_cuts(ctx, 0, -1);
+  if (ctx->cuts.separation.objective_cuts)
+    ctx->cuts.separation.objective_cuts(ctx, MipCallPlace::kBestBound, 0, -1);
 }
 
 int bandb_log_progress(MipBnbContext *ctx) {

@@ -35,9 +35,12 @@
 #include "mip/bnb_context.h"
 #include "mip/column_classes.h"
 #include "mip/context_rows.h"
+#include "mip/cut_statistics.h"
 #include "mip/knapsack_solver.h"
 #include "mip/objective_cuts.h"
+#include "mip/separation_dispatcher.h"
 #include "mip/separation_workspace.h"
+#include "mip/separator_family.h"
 #include "presolve/bb_records.h"
 #include "presolve/bblpdata_activity.h"
 
@@ -558,4 +561,12 @@ int cutgen_pair_cuts(MipBnbContext *ctx, int *cut_count, int room, const double 
     return rows_cut;
   }
   return rows_cut;
+}
+
+int cutgen_wh_run(const MipView &view, SeparatorCall &call) {
+  const SeparationCall &c = *call.pass;
+  const int before = *c.round_cuts;
+  if (cutgen_wh_cuts(view.records, c.round_cuts, *c.room, c.x, c.ws, c.sep_tol) != 0)
+    c.stats->disagg_cuts += *c.round_cuts - before;
+  return 0;
 }

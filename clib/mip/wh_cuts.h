@@ -15,7 +15,9 @@
 #include "mip/cut_work_buffer.h"
 
 struct MipBnbContext;
+struct MipView;
 struct SeparationWorkspace;
+struct SeparatorCall;
 
 // Bit of BbLpData::col_flags: the column is a candidate of these cuts.
 constexpr int kColWhCandidate = 0x40;
@@ -62,5 +64,9 @@ void cutgen_pair_candidates(const MipBnbContext *ctx, const double *x,
 // at once on a -1 of the row cut; 0 when the optimality cuts are off.
 int cutgen_pair_cuts(MipBnbContext *ctx, int *cut_count, int room, const double *x,
                      double min_violation, int column);
+
+// The "WH" cuts as a member of the separator family (separator_family.h), with the pass's room
+// and tolerance; counted as disaggregation cuts. Returns 0.
+int cutgen_wh_run(const MipView &view, SeparatorCall &call);
 
 #endif

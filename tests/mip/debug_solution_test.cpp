@@ -361,7 +361,7 @@ TEST_F(DebugSolutionTest, APruneNamesTheCutThatBreaksThePointMost) {
 // An objective-cut step that offers b + c + d <= 2, which cuts off the optimum, through the
 // ordinary cut-adding path: the search records it under the cut's tag and, with the stop on,
 // fails with 2015 instead of settling the model.
-void offer_invalid_cut(MipBnbContext *ctx, int, int) {
+void offer_invalid_cut(MipBnbContext *ctx, MipCallPlace, int, int) {
   const int cols[] = {1, 2, 3};
   const double coefs[] = {1, 1, 1};
   int count = 0;

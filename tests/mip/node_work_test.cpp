@@ -33,7 +33,7 @@ int count_rounding(const MipView &, HeuristicCall &) {
   return 0;
 }
 
-int count_activation(MipBnbContext *, int *, double) {
+int count_activation(MipBnbContext *, MipCallPlace, int *, double) {
   ++g_activation_calls;
   if (g_activations_left == 0) return 0;
   --g_activations_left;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mip/objective_step.h"
+#include "mip/separator_family.h"
 #include "model/cut_pool.h"
 #include "tests/mip/cut_relax_fixture.h"
 #include "tests/mip_aid/validity_oracle.h"
@@ -145,26 +146,28 @@ TEST_F(ObjectiveCutTest, RememberedCutMovesOnlyUp) {
 
 // The search's update slot raises the remembered cut when the best bound rose.
 TEST_F(ObjectiveCutTest, UpdateSlotRaisesTheRememberedCut) {
-  ASSERT_EQ(mip.ctx.cuts.separation.objective_cuts, divbandb_objective_cuts_update);
-  mip.ctx.cuts.separation.objective_cuts(&mip.ctx, 0, -1);  // nothing remembered: nothing
+  separator_install(mip.ctx.cuts.separation);
+  // Nothing remembered: nothing.
+  mip.ctx.cuts.separation.objective_cuts(&mip.ctx, MipCallPlace::kBestBound, 0, -1);
   EXPECT_EQ(oracle_pool_cuts(mip.model).size(), 0u);
   mip.ctx.bounds.best_bound = 2.5;
   ASSERT_EQ(call(2, 0), 0);
   ASSERT_EQ(remembered_rhs(), 4);
   mip.ctx.bounds.best_bound = 4.5;
-  mip.ctx.cuts.separation.objective_cuts(&mip.ctx, 0, -1);
+  mip.ctx.cuts.separation.objective_cuts(&mip.ctx, MipCallPlace::kBestBound, 0, -1);
   EXPECT_EQ(remembered_rhs(), 6);
   EXPECT_DOUBLE_EQ(mip.ctx.bounds.best_bound, 6);
   expect_optimal_set_kept();
 }
 
 TEST_F(ObjectiveCutTest, DeletedCutIsNoLongerRemembered) {
+  separator_install(mip.ctx.cuts.separation);
   ASSERT_EQ(call(2, 0), 0);
   const int gone[] = {0};
   ASSERT_EQ(cutpool_delete_cuts(mip.model, 1, gone), 0);
   EXPECT_EQ(mip.ctx.cuts.remembered_cuts[kRememberedObjectiveCut], 0);
   mip.ctx.bounds.best_bound = 4.5;
-  mip.ctx.cuts.separation.objective_cuts(&mip.ctx, 0, -1);
+  mip.ctx.cuts.separation.objective_cuts(&mip.ctx, MipCallPlace::kBestBound, 0, -1);
   EXPECT_EQ(oracle_pool_cuts(mip.model).size(), 0u);
 }
 

@@ -243,7 +243,7 @@ TEST_F(RelaxSolveTest, BelowTheReferenceBound) {
 
 // Counts the activations the cut manager is asked for and activates nothing.
 int activations_asked = 0;
-int no_cut_activated(MipBnbContext *, int *, double) {
+int no_cut_activated(MipBnbContext *, MipCallPlace, int *, double) {
   ++activations_asked;
   return 0;
 }

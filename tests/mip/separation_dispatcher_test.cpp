@@ -9,6 +9,8 @@
 #include "core/timestamp.h"
 #include "mip/aggregation_cuts.h"
 #include "mip/separation_dispatcher.h"
+#include "mip/separator_family.h"
+#include "mip/variable_lower_bound_cuts.h"
 #include "tests/mip/aggregation_fixture.h"
 #include "tests/mip/cut_round_fixture.h"
 #include "tests/mip_aid/validity_oracle.h"
@@ -270,6 +272,41 @@ TEST(SeparationDispatcher, EveryStoredCutHoldsOnRandomMips) {
     divbandb_separate(k.call(f, kRoundAllBits | 0x4000));
     EXPECT_EQ(k.err, 0);
     EXPECT_EQ(oracle_check_pool(f.mip, f.mip.lower(), f.mip.upper()), "");
+  }
+}
+
+// A pass counts one call for each member it walks to and the cuts each one added: at the GUB-only
+// level only the GUB family runs; the members' found cuts add up to the round's cuts and their
+// used cuts to the pool's.
+TEST(SeparationDispatcher, PassCountsEveryMemberItRuns) {
+  const struct {
+    int level;
+    SeparatorId last;
+  } cases[] = {{kCutLevelGubOnly, SeparatorId::kClause},
+               {kRoundAllBits, SeparatorId::kVariableLowerBound}};
+  for (const auto &c : cases) {
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
+      SCOPED_TRACE(::testing::Message() << "level " << c.level << " seed " << seed);
+      CutRoundFixture f;
+      f.build(oracle_random_mip(seed, 6, 2, 5));
+      if (::testing::Test::HasFatalFailure()) return;
+      MipComponentStats &stats = f.mip.ctx.components;
+      separator_declare(stats);
+      Counters k;
+      divbandb_separate(k.call(f, c.level));
+      long long found = 0, used = 0;
+      for (int i = 0; i < kSeparatorCount; ++i) {
+        const MipComponentCounters &row = stats.of(MipFamily::kSeparator, i);
+        found += row.found;
+        used += row.used;
+        if (i == static_cast<int>(SeparatorId::kTableau) || i > static_cast<int>(c.last)) {
+          EXPECT_EQ(row.calls, 0) << separator_entry(static_cast<SeparatorId>(i)).name;
+        }
+      }
+      EXPECT_EQ(stats.of(MipFamily::kSeparator, static_cast<int>(SeparatorId::kClique)).calls, 1);
+      EXPECT_EQ(found, k.round_cuts);
+      EXPECT_EQ(used, f.pool_size());
+    }
   }
 }
 
