@@ -15,12 +15,11 @@
 #include "mip/cut_statistics.h"
 #include "mip/cut_work_buffer.h"
 #include "mip/gap_test.h"
-#include "mip/objective_bound_cuts.h"
-#include "mip/objective_cuts.h"
 #include "mip/relax_solve.h"
 #include "mip/row_cut_methods.h"
 #include "mip/separation_dispatcher.h"
 #include "mip/separation_workspace.h"
+#include "mip/separator_family.h"
 #include "mip/tree_search_support.h"
 #include "mip/variable_bounds.h"
 #include "model/cut_pool.h"
@@ -125,16 +124,18 @@ void objective_cuts(NodePass *p) {
   if (!applies || !c->full || c->cuts_added != 0 || c->error != 0 || p->room <= 0 ||
       (p->in_tree && c->lp_status == kRelaxUnreliable))
     return;
-  int added = 0, node_done = 0, outcome = 0;
+  SeparatorCall call;
+  call.room = p->room;
+  call.cut_level = c->cut_level;
+  call.lp_status = &c->lp_status;
+  const MipCallPlace place = divbandb_cut_round_place(ctx);
   if (!(ctx->settings.is_submip && ctx->incumbent.usecutoffobj <= 1)) {
-    const int global = !p->in_tree && ctx->cuts.cut_node_depth == 0;
-    c->error = divbandb_objective_cuts(ctx, 0, 0, 1, &p->room, &added, &c->lp_status, &node_done,
-                                       0, c->cut_level, global, &outcome);
+    call.global = !p->in_tree && ctx->cuts.cut_node_depth == 0;
+    c->error = separator_run(ctx, SeparatorId::kObjectiveCut, place, call);
     if (c->error) return;
   }
-  if (added == 0)
-    c->error = divbandb_objective_bound_cuts(ctx, 1, p->room, &added, &c->lp_status, &node_done,
-                                             c->cut_level);
+  if (call.count == 0) c->error = separator_run(ctx, SeparatorId::kObjectiveBound, place, call);
+  const int added = call.count;
   c->cuts_added += added;
   p->room -= added;
   p->stats.obj_cuts += static_cast<uint32_t>(added);

@@ -11,6 +11,7 @@
 #include "mip/bnb_context.h"
 #include "mip/bnb_services.h"
 #include "mip/objective_cuts.h"
+#include "mip/separator_family.h"
 #include "model/cut_pool.h"
 #include "model/solver_model.h"
 #include "presolve/bb_records.h"
@@ -346,4 +347,10 @@ int divbandb_objective_bound_cuts(MipBnbContext *ctx, int resolve, int limit, in
   const int grown = bandb_grow_work_arrays(ctx);
   if (!resolve || grown) return grown;
   return divbandb_objective_resolve(ctx, {0, 0, 0, 0}, lp_status, node_done, grown);
+}
+
+int divbandb_objective_bound_run(const MipView &view, SeparatorCall &call) {
+  int node_done = 0;
+  return divbandb_objective_bound_cuts(view.records, 1, call.room, &call.count, call.lp_status,
+                                       &node_done, call.cut_level);
 }

@@ -15,6 +15,8 @@
 #include <vector>
 
 struct MipBnbContext;
+struct MipView;
+struct SeparatorCall;
 
 // One facet P X + Q Y <= c of the lattice hull, in the (X, Y) plane.
 struct LatticeFacet {
@@ -39,5 +41,10 @@ int divbandb_objective_bound_cuts(MipBnbContext *ctx, int resolve, int limit, in
 // The objective's magnitudes as the lattice generator needs them (BnbObjectiveCuts: integral,
 // bounded, coef_a, coef_b), looked at once per solve over the bounds of the first call.
 void divbandb_analyse_objective(MipBnbContext *ctx);
+
+// The lattice generator as a member of the separator family (separator_family.h): a re-solve
+// after a stored cut (status in *call.lp_status), the limit call.room, the cuts stored in
+// call.count, cut level call.cut_level. Returns what divbandb_objective_bound_cuts returns.
+int divbandb_objective_bound_run(const MipView &view, SeparatorCall &call);
 
 #endif

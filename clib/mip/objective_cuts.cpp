@@ -203,3 +203,9 @@ int divbandb_objective_update_run(const MipView &view, SeparatorCall &call) {
                           call.cut_level, 0, &outcome);
   return 0;
 }
+
+int divbandb_objective_cut_run(const MipView &view, SeparatorCall &call) {
+  int node_done = 0, outcome = 0;
+  return divbandb_objective_cuts(view.records, 0, 0, 1, &call.room, &call.count, call.lp_status,
+                                 &node_done, 0, call.cut_level, call.global ? 1 : 0, &outcome);
+}

@@ -67,4 +67,10 @@ int divbandb_objective_update_run(const MipView &view, SeparatorCall &call);
 // nonlinear or quadratic objective.
 bool divbandb_optimality_cuts_allowed(const MipBnbContext *ctx);
 
+// The objective cut as a member of the separator family (separator_family.h): force_new 0, no
+// fixing, a re-solve after a change (status in *call.lp_status), the limit call.room, the cuts
+// stored in call.count, cut level call.cut_level, global bound call.global. Returns what
+// divbandb_objective_cuts returns.
+int divbandb_objective_cut_run(const MipView &view, SeparatorCall &call);
+
 #endif

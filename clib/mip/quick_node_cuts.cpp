@@ -11,8 +11,6 @@
 #include "mip/context_implications.h"
 #include "mip/cut_work_buffer.h"
 #include "mip/node_structure_cuts.h"
-#include "mip/objective_bound_cuts.h"
-#include "mip/objective_cuts.h"
 #include "mip/separation_dispatcher.h"
 #include "mip/separator_family.h"
 #include "mip/structure_row_cuts.h"
@@ -96,18 +94,15 @@ bool row_room(const MipBnbContext *ctx, int pool_cuts) {
   return limit == -1 || pool_cuts + ctx->lpdata.row_count < limit - 1;
 }
 
-int clique_cuts(MipBnbContext *ctx, QuickCutData *data, int *cuts_added, int cut_limit) {
-  return cutgen_clique_cuts(ctx, bandb_cut_graph(ctx), ctx->model->lower, ctx->model->upper, cuts_added,
-                            cut_limit, kCliqueViolation, ctx->relax.snapshot.x.data(), nullptr,
-                            data->scratch.clique);
-}
-
-int pair_cuts(MipBnbContext *ctx, int *cuts_added, int cut_limit) {
-  int stored = 0;
-  const int rows = cutgen_pair_cuts(ctx, &stored, cut_limit - *cuts_added,
-                                    ctx->relax.snapshot.x.data(), kPairViolation, kEveryPairColumn);
-  *cuts_added += stored;
-  return rows;
+// One quick separator at the node on the snapshot's point; *cuts_added grows by its cuts.
+int node_separator(MipBnbContext *ctx, SeparatorId id, int *cuts_added, int cut_limit,
+                   int cut_level) {
+  SeparatorCall call;
+  call.round_cuts = cuts_added;
+  call.room = cut_limit;
+  call.cut_level = cut_level;
+  return separator_run(ctx, id, MipCallPlace::kNodeRelaxation, call, ctx->relax.snapshot.x.data(),
+                       ctx->relax.snapshot.obj);
 }
 
 // The cuts of the node's structure, then its cliques and its pairs, each only while nothing
@@ -118,16 +113,17 @@ bool node_row_cuts(MipBnbContext *ctx, int *cuts_added, int cut_limit, int cut_l
     return changed;
   QuickCutData *data = quick_data(ctx);
   if (!data) return changed;
-  if (divbandb_node_structure_cuts(ctx, &data->structure, &data->scratch, cuts_added, cut_limit,
-                                   cut_level)) {
+  if (node_separator(ctx, SeparatorId::kNodeStructure, cuts_added, cut_limit, cut_level)) {
     structure_clear_used_marks(ctx);
     return true;
   }
   const int before = *cuts_added;
   if ((cut_level & kCutBitCliques) && !changed && *cuts_added < cut_limit)
-    changed = clique_cuts(ctx, data, cuts_added, cut_limit) != 0 || *cuts_added > before;
+    changed =
+        node_separator(ctx, SeparatorId::kNodeClique, cuts_added, cut_limit, cut_level) != 0 ||
+        *cuts_added > before;
   if ((cut_level & kCutBitPairs) && !changed && *cuts_added < cut_limit)
-    changed = pair_cuts(ctx, cuts_added, cut_limit) > 0;
+    changed = node_separator(ctx, SeparatorId::kNodePairs, cuts_added, cut_limit, cut_level) > 0;
   return changed;
 }
 
@@ -140,16 +136,22 @@ bool objective_cuts_apply(const MipBnbContext *ctx) {
 // error that ended the step; *added the cuts stored.
 int objective_cuts(MipBnbContext *ctx, int limit, int cut_level, int *lp_status, int *added) {
   *added = 0;
+  SeparatorCall call;
+  call.room = limit;
+  call.cut_level = cut_level;
+  call.lp_status = lp_status;
   const bool muted = ctx->settings.is_submip && ctx->incumbent.usecutoffobj <= 1;
   if (!muted) {
-    int node_done = 0, outcome = 0;
-    const int rc = divbandb_objective_cuts(ctx, 0, 0, 1, &limit, added, lp_status, &node_done, 0,
-                                           cut_level, 0, &outcome);
+    const int rc =
+        separator_run(ctx, SeparatorId::kObjectiveCut, MipCallPlace::kNodeRelaxation, call);
+    *added = call.count;
     if (rc) return rc;
     if (*added > 0) return 0;
   }
-  int node_done = 0;
-  return divbandb_objective_bound_cuts(ctx, 1, limit, added, lp_status, &node_done, cut_level);
+  const int rc =
+      separator_run(ctx, SeparatorId::kObjectiveBound, MipCallPlace::kNodeRelaxation, call);
+  *added = call.count;
+  return rc;
 }
 
 }  // namespace
@@ -196,4 +198,28 @@ int divbandb_node_quick_cuts(MipBnbContext *ctx, int *cuts_added, int cut_limit,
   if (!changed) return 0;
   if (*error == 0) *error = bandb_grow_work_arrays(ctx);
   return 1;
+}
+
+int divbandb_node_structure_run(const MipView &view, SeparatorCall &call) {
+  MipBnbContext *ctx = view.records;
+  QuickCutData *data = quick_data(ctx);
+  return divbandb_node_structure_cuts(ctx, &data->structure, &data->scratch, call.round_cuts,
+                                      call.room, call.cut_level);
+}
+
+int divbandb_node_clique_run(const MipView &view, SeparatorCall &call) {
+  MipBnbContext *ctx = view.records;
+  QuickCutData *data = quick_data(ctx);
+  return cutgen_clique_cuts(ctx, bandb_cut_graph(ctx), ctx->model->lower, ctx->model->upper,
+                            call.round_cuts, call.room, kCliqueViolation,
+                            ctx->relax.snapshot.x.data(), nullptr, data->scratch.clique);
+}
+
+int divbandb_node_pairs_run(const MipView &view, SeparatorCall &call) {
+  int stored = 0;
+  const int rows =
+      cutgen_pair_cuts(view.records, &stored, call.room - *call.round_cuts,
+                       view.records->relax.snapshot.x.data(), kPairViolation, kEveryPairColumn);
+  *call.round_cuts += stored;
+  return rows;
 }

@@ -29,6 +29,15 @@ int divbandb_activate_violated_cuts(MipBnbContext *ctx, const double *point, int
 // activated in call.activated. Returns 0.
 int divbandb_violated_pool_cuts_run(const MipView &view, SeparatorCall &call);
 
+// The quick cuts' separators as members of the separator family (separator_family.h), at the
+// current node on the snapshot's point with the quick cuts' scratch (built by their first
+// call): at most call.room cuts in all, *call.round_cuts growing by the cuts stored. The
+// structure-row cuts (cut level call.cut_level) and the clique cuts return what their routines
+// return, the pair cuts the rows they used.
+int divbandb_node_structure_run(const MipView &view, SeparatorCall &call);
+int divbandb_node_clique_run(const MipView &view, SeparatorCall &call);
+int divbandb_node_pairs_run(const MipView &view, SeparatorCall &call);
+
 // The quick cuts at the current node, with ctx->cuts.cut_node_depth the node's depth: violated
 // pool cuts of at most 100 entries, then, while the relaxation has room for more rows, the
 // structure cuts (cut-level bits 0x10 and 0x20) and while nothing changed the clique cuts (bit

@@ -34,10 +34,15 @@ enum class SeparatorId {
   kSpecialRowsClosing,  // the closing special-row pass
   kVariableLowerBound,  // the closing variable-lower-bound cuts
   kCardinality,         // cardinality cuts, in the round's second chance
-  kObjective,           // the update of the remembered objective cut
+  kObjectiveUpdate,     // the update of the remembered objective cut
   kViolatedPoolCuts,    // pool cuts the last relaxation solution violates, activated
+  kObjectiveCut,        // the objective cut with a re-solve, after a node's cut rounds
+  kObjectiveBound,      // the objective bound cuts with a re-solve, when no objective cut came
+  kNodeStructure,       // the quick cuts' structure-row cuts at a tree node
+  kNodeClique,          // the quick cuts' clique cuts at a tree node
+  kNodePairs,           // the quick cuts' pair cuts of the objective at a tree node
 };
-constexpr int kSeparatorCount = 18;
+constexpr int kSeparatorCount = 23;
 
 // The walk rules of a member of the separation pass (SeparatorEntry::walk).
 constexpr unsigned kSepAfterUsableRow = 0x1;  // only after a row loop whose last row was usable
@@ -62,13 +67,14 @@ struct SeparatorCall {
   bool gub_only = false;    // the pass ended after the GUB family at the GUB-only level
 
   TableauCutsCall *tableau = nullptr;  // the tableau cuts' call
-  int mode = 0;                        // the objective cut's update mode
-  int cut_level = 0;                   // the objective cut's level
-  int room = 0;                        // the cardinality cuts' room
+  int cut_level = 0;                   // the cut level of a member outside the pass
+  int room = 0;                        // cut room (the most cuts, or the cut limit of a node)
   double tol = 0;                      // least violation (cardinality, violated pool cuts)
   int *work = nullptr;                 // int work array of the violated pool cuts (2n entries)
+  int *lp_status = nullptr;            // the objective cuts' re-solve status
+  bool global = false;                 // the objective cut's re-solve bounds the whole problem
 
-  int count = 0;      // out: cardinality cuts stored
+  int count = 0;      // out: cardinality or objective cuts stored
   int activated = 0;  // out: pool cuts activated
 };
 

@@ -15,6 +15,7 @@
 #include "mip/gub_cover_cuts.h"
 #include "mip/implied_bound_cuts.h"
 #include "mip/mip_view_services.h"
+#include "mip/objective_bound_cuts.h"
 #include "mip/objective_cuts.h"
 #include "mip/quick_node_cuts.h"
 #include "mip/row_cuts.h"
@@ -28,6 +29,7 @@ namespace {
 
 constexpr unsigned kInRounds =
     mip_place_bit(MipCallPlace::kRootCutRound) | mip_place_bit(MipCallPlace::kNodeCutRound);
+constexpr unsigned kAtNodes = mip_place_bit(MipCallPlace::kNodeRelaxation);
 
 constexpr SeparatorEntry kSeparatorMembers[] = {
     {"tableau", kInRounds, divbandb_tableau_run, 0, 0},
@@ -53,13 +55,18 @@ constexpr SeparatorEntry kSeparatorMembers[] = {
      kSepFirstTry},
     {"variable lower bound", kInRounds, divbandb_variable_lower_bound_run, 0, 0},
     {"cardinality", mip_place_bit(MipCallPlace::kRootCutRound), cardgub2_cardinality_run, 0, 0},
-    {"objective",
+    {"objective update",
      mip_place_bit(MipCallPlace::kRootCutRound) | mip_place_bit(MipCallPlace::kBestBound),
      divbandb_objective_update_run, 0, 0},
     {"violated pool cuts",
      mip_place_bit(MipCallPlace::kRootCutRound) | mip_place_bit(MipCallPlace::kRootRelaxation) |
          mip_place_bit(MipCallPlace::kNodeRelaxation),
      divbandb_violated_pool_cuts_run, 0, 0},
+    {"objective cut", kInRounds | kAtNodes, divbandb_objective_cut_run, 0, 0},
+    {"objective bound", kInRounds | kAtNodes, divbandb_objective_bound_run, 0, 0},
+    {"node structure", kAtNodes, divbandb_node_structure_run, 0, 0},
+    {"node clique", kAtNodes, divbandb_node_clique_run, 0, 0},
+    {"node pairs", kAtNodes, divbandb_node_pairs_run, 0, 0},
 };
 
 constexpr int kMembers = static_cast<int>(sizeof kSeparatorMembers / sizeof kSeparatorMembers[0]);
@@ -86,8 +93,13 @@ static_assert(named(SeparatorId::kAggregation, "aggregation"), "table order");
 static_assert(named(SeparatorId::kSpecialRowsClosing, "special rows closing"), "table order");
 static_assert(named(SeparatorId::kVariableLowerBound, "variable lower bound"), "table order");
 static_assert(named(SeparatorId::kCardinality, "cardinality"), "table order");
-static_assert(named(SeparatorId::kObjective, "objective"), "table order");
+static_assert(named(SeparatorId::kObjectiveUpdate, "objective update"), "table order");
 static_assert(named(SeparatorId::kViolatedPoolCuts, "violated pool cuts"), "table order");
+static_assert(named(SeparatorId::kObjectiveCut, "objective cut"), "table order");
+static_assert(named(SeparatorId::kObjectiveBound, "objective bound"), "table order");
+static_assert(named(SeparatorId::kNodeStructure, "node structure"), "table order");
+static_assert(named(SeparatorId::kNodeClique, "node clique"), "table order");
+static_assert(named(SeparatorId::kNodePairs, "node pairs"), "table order");
 
 int pool_size(MipBnbContext *ctx) {
   int count = 0;
@@ -95,11 +107,10 @@ int pool_size(MipBnbContext *ctx) {
   return count;
 }
 
-void objective_slot(MipBnbContext *ctx, MipCallPlace place, int mode, int cut_level) {
+void objective_slot(MipBnbContext *ctx, MipCallPlace place, int, int cut_level) {
   SeparatorCall call;
-  call.mode = mode;
   call.cut_level = cut_level;
-  separator_run(ctx, SeparatorId::kObjective, place, call);
+  separator_run(ctx, SeparatorId::kObjectiveUpdate, place, call);
 }
 
 int violated_cuts_slot(MipBnbContext *ctx, MipCallPlace place, int *work, double tol) {
