@@ -39,10 +39,10 @@ struct BnbSettings {
   int prelevel_tree = 0;
   // The switches of the search's steps, read from bits of prelevel_tree at set-up
   // (ZK_MIP_TREE_... in zunka.h); a sub-MIP reads them from its own copy of the parameters.
-  // Bound propagation at tree nodes (the propagation seam's propagate_node): bit
+  // Bound propagation at tree nodes (the propagator family's node propagation): bit
   // ZK_MIP_TREE_NODE_PROPAGATION.
   int node_propagation = 0;
-  // Node preprocessing (the propagation seam's node_preprocess) at tree nodes below the root, in
+  // Node preprocessing (the propagator family's node preprocess) at tree nodes below the root, in
   // the node work: bit ZK_MIP_TREE_NODE_PROBING; at the root node it runs with bit 0x4 of
   // prelevel_tree alone.
   int node_probing = 0;
@@ -54,8 +54,8 @@ struct BnbSettings {
   // The drop of pool cuts with a large slack after a node's work below the strong-branching
   // levels: bit ZK_MIP_TREE_SLACK_CUT_DROP.
   int node_slack_cut_drop = 0;
-  // Bound tightening of the global bounds after the root relaxation (the propagation seam's
-  // root_tighten_bounds): bit ZK_MIP_TREE_ROOT_TIGHTENING, with bit 0x2 of prelevel_tree.
+  // Bound tightening of the global bounds after the root relaxation (the propagator family's
+  // root tightening): bit ZK_MIP_TREE_ROOT_TIGHTENING, with bit 0x2 of prelevel_tree.
   int root_tightening = 0;
   // Reduced-cost fixing for the subtree of every branched tree node from its own relaxation
   // (subtree_redcost_fixing.h); bit ZK_MIP_TREE_NO_SUBTREE_REDCOST switches it off.
@@ -115,7 +115,7 @@ struct BnbSettings {
   // the default search. The set-packing slots and marks are built either way.
   int search_structure = 0;
   // The search reads its conflict graph (ctx->conflict_graph: the presolve's edges and those the
-  // strong-branching root children learn) in the implication walk of the propagation seam and
+  // strong-branching root children learn) in the implication walk of the propagator family and
   // the root tightening (context_implications.h), with bit 0x80 of prelevel_tree and bit
   // ZK_MIP_TREE_GRAPH_WALK, and in the clique cuts of the separation rounds and the quick node
   // cuts, with bit ZK_MIP_TREE_GRAPH_CUTS. Off by default: on the public MIPLIB files at 20 s

@@ -16,6 +16,7 @@
 #include "mip/heuristic_family.h"
 #include "mip/mip_params.h"
 #include "mip/mip_search_rows.h"
+#include "mip/propagator_family.h"
 #include "mip/relax_method.h"
 #include "mip/row_classes.h"
 #include "mip/semicont_levels.h"
@@ -496,6 +497,7 @@ int bandb_setup(MipBnbContext *ctx, SolverModel *model, SolverModel *caller_mode
                 const BnbSetupArgs &args) {
   *ctx = MipBnbContext{};
   mip_search_rows_declare(ctx->components);
+  propagator_declare(ctx->components);
   ctx->conflict_graph = args.conflict_graph;
   ctx->msg_buf = args.msg_buf;
   ctx->settings.print_level = args.print_level;

@@ -17,6 +17,7 @@
 #include "mip/independent_blocks.h"
 #include "mip/node_changes.h"
 #include "mip/progress_log.h"
+#include "mip/propagator_family.h"
 #include "mip/reduced_cost_data.h"
 #include "mip/relax_solve.h"
 #include "mip/root_bookkeeping.h"
@@ -469,7 +470,8 @@ int search_tree(MipBnbContext *ctx, int tree_flag) {
   bandb_mark_linked_rows(ctx);
   if (ctx->outcome.mip_status == 3 || ctx->incumbent.usecutoffobj != 0) {
     int error = 0;
-    const int fixed = ctx->propagation.node_fixing(ctx, 0, &error);
+    const int fixed =
+        propagator_run_mode(ctx, PropagatorId::kNodeFixing, MipCallPlace::kRootEnd, 0, &error);
     if (error) return error;
     if (fixed < 0) {
       int rc = 0;

@@ -8,6 +8,7 @@
 #include "mip/bnb_context.h"
 #include "mip/context_release.h"
 #include "mip/node_changes.h"
+#include "mip/propagator_family.h"
 #include "mip/tree_bounds.h"
 #include "model/solver_model.h"
 #include "presolve/bblpdata_activity.h"
@@ -142,10 +143,9 @@ int apply_integer(MipBnbContext *ctx, int j, int p, bool is_lower, double o, int
   if (ctx->ipdata.int_lower[p] != ctx->ipdata.int_upper[p]) return 0;
   ++t->fixings;
   ++ctx->cuts.fixings;
-  auto *follow = ctx->propagation.propagate_implications;
-  if (!was_binary || !follow || !probe_work) return 0;
-  const int found =
-      follow(ctx, j, probe_work, -1, ctx->node.col_lower.data(), ctx->node.col_upper.data());
+  if (!was_binary || !probe_work) return 0;
+  const int found = propagator_implications(ctx, MipCallPlace::kRootCutRound, j, probe_work, -1,
+                                            ctx->node.col_lower.data(), ctx->node.col_upper.data());
   if (found < 0) return -1;
   t->fixings += found;
   ctx->cuts.fixings += found;

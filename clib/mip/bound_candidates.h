@@ -19,8 +19,8 @@ struct MipBnbContext;
 // Below the root nothing is applied and the result is 0: a bound there holds only in the node's
 // subtree and needs a change record of the node (the node code's part), as the one-variable rule
 // of divbandb_add_cut does.
-// A binary fixed at the root has its implications followed through
-// ctx->propagation.propagate_implications (when set) with `probe_work` (room for n ints).
+// A binary fixed at the root has its implications followed through the propagator family's
+// implications member with `probe_work` (room for n ints).
 // `row_residual` (one per model row, or null) is rebuilt when a column became fixed.
 // Returns -1 when the node is infeasible (crossing integer bounds, or a contradiction found by
 // the implications, which ends the routine at once), -2 when the working model refused a

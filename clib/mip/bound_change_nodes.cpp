@@ -7,6 +7,7 @@
 #include "mip/branch_children.h"
 #include "mip/node_changes.h"
 #include "mip/node_pool.h"
+#include "mip/propagator_family.h"
 #include "mip/tree_path.h"
 
 namespace {
@@ -92,11 +93,9 @@ int node_record_int_tightening(MipBnbContext *ctx, int a, int side, int col, int
   }
   if (infeasible) return -1;
   const bool propagate = a >= 0 ? work != nullptr : true;
-  if (!propagate || !(ctx->settings.prelevel_tree & 0x80) ||
-      !ctx->propagation.propagate_implications)
-    return 0;
-  const int r = ctx->propagation.propagate_implications(
-      ctx, col, work, a, ctx->node.col_lower.data(), ctx->node.col_upper.data());
+  if (!propagate || !(ctx->settings.prelevel_tree & 0x80)) return 0;
+  const int r = propagator_implications(ctx, MipCallPlace::kBranching, col, work, a,
+                                        ctx->node.col_lower.data(), ctx->node.col_upper.data());
   return r < 0 ? -1 : r;
 }
 
@@ -159,7 +158,6 @@ int node_new_bound_change(MipBnbContext *ctx, int a, int side, int col, int valu
 
 int node_tighten_implied_bounds(MipBnbContext *ctx, int a, int skip, int count, const int *cols,
                                 int *work) {
-  if (!ctx->propagation.implied_int_bounds) return 0;
   int changes = 0;
   for (int q = 0; q < count; ++q) {
     const int col = cols[q];
@@ -167,7 +165,7 @@ int node_tighten_implied_bounds(MipBnbContext *ctx, int a, int skip, int count, 
     const int k = bnb_int_index(ctx, col);
     if (k < 0 || ctx->ipdata.int_lower[k] == ctx->ipdata.int_upper[k]) continue;
     int lo = ctx->ipdata.int_lower[k], up = ctx->ipdata.int_upper[k];
-    const int r = ctx->propagation.implied_int_bounds(ctx, col, &lo, &up);
+    const int r = propagator_implied_bounds(ctx, MipCallPlace::kBranching, col, &lo, &up);
     if (r == -1) return -1;
     if (r < 1 || r > 3) continue;
     if (lo != ctx->ipdata.int_lower[k]) {
@@ -193,17 +191,16 @@ int node_sb_fix_root(MipBnbContext *ctx, int col, int k, int count0, int *count,
   const int p = bnb_int_index(ctx, col);
   if (ctx->ipdata.int_lower[p] == ctx->ipdata.int_upper[p]) ++ctx->branch.fix_events;
   int n = 0;
-  if (is_binary(ctx, col) && (ctx->settings.prelevel_tree & 0x80) &&
-      ctx->propagation.propagate_implications)
-    n = ctx->propagation.propagate_implications(ctx, col, work, -1, ctx->node.col_lower.data(),
-                                                ctx->node.col_upper.data());
+  if (is_binary(ctx, col) && (ctx->settings.prelevel_tree & 0x80))
+    n = propagator_implications(ctx, MipCallPlace::kBranching, col, work, -1,
+                                ctx->node.col_lower.data(), ctx->node.col_upper.data());
   if (n >= 0) {
     const int r = node_tighten_implied_bounds(ctx, -1, k, count0, cand_col, work);
     n = r == -2 ? n + 1 : r < 0 ? -1 : n + r;
   }
   const auto rc_fixing = [&](double bound, const double *dj) {
-    if (n < 0 || *error || !ctx->propagation.reduced_cost_fixing) return;
-    const int r = ctx->propagation.reduced_cost_fixing(ctx, bound, dj, error);
+    if (n < 0 || *error) return;
+    const int r = propagator_reduced_cost_fixing(ctx, MipCallPlace::kBranching, bound, dj, error);
     n = r < 0 ? -1 : n + r;
   };
   if (rc_valid) rc_fixing(rc_bound, rc);

@@ -25,7 +25,7 @@ int node_new_bound_change(MipBnbContext *ctx, int a, int side, int col, int valu
 // One tightening of integer column `col` to `value` on `side` (1 upper, 0 lower), kept at node a
 // (in a's own change record when it moves the same bound, else in a bound-change node inserted
 // above a; for a binary an entry of a's fixing list) or, with a < 0, globally. A binary's fixing
-// then follows its implications (bit 0x80 of prelevel_tree, through the propagation seam; at a
+// then follows its implications (bit 0x80 of prelevel_tree, through the propagator family; at a
 // node only with `work`, room for one int per column). Returns the bounds changed by that walk,
 // -1 when the node is infeasible, -2 without memory.
 int node_record_int_tightening(MipBnbContext *ctx, int a, int side, int col, int value, int *work);

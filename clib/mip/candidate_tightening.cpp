@@ -13,6 +13,7 @@
 #include "mip/bnb_context.h"
 #include "mip/bound_change_nodes.h"
 #include "mip/branching_family.h"
+#include "mip/propagator_family.h"
 #include "mip/strong_child_eval.h"
 
 namespace {
@@ -96,7 +97,6 @@ bool entry_leaves(const CandidateList &list, int i, int *nl, int *nu, int lower,
 
 int node_tighten_candidate_list(MipBnbContext *ctx, int node, int *n, int *columns, double *fracs,
                                 int *floors, int *work) {
-  if (!ctx->propagation.implied_int_bounds) return 0;
   const CandidateList list{n, columns, fracs, floors};
   int removed = 0, implied = 0;
   for (int i = 0; i < *n;) {
@@ -113,7 +113,7 @@ int node_tighten_candidate_list(MipBnbContext *ctx, int node, int *n, int *colum
     }
     const int lower = ctx->ipdata.int_lower[q], upper = ctx->ipdata.int_upper[q];
     int nl = lower, nu = upper;
-    const int r = ctx->propagation.implied_int_bounds(ctx, j, &nl, &nu);
+    const int r = propagator_implied_bounds(ctx, MipCallPlace::kBranching, j, &nl, &nu);
     if (r == -1) return kTightenInfeasible;
     if (r < 1 || r > 3) {
       ++i;
@@ -165,11 +165,12 @@ int node_tighten_candidates(MipBnbContext *ctx, int *first_count, int second_sta
   if (total == 0) return 0;
   // The node's own reduced costs: the snapshot's are the root's below it, and it records no bound
   // for them, so that fixing by them would reach past the gap.
-  if (!(ctx->relax.snapshot.dinf < std::min(1e-6, ctx->settings.feas_tol)) ||
-      !ctx->propagation.reduced_cost_fixing || !rc || !rc->valid || !rc->rc)
+  if (!(ctx->relax.snapshot.dinf < std::min(1e-6, ctx->settings.feas_tol)) || !rc || !rc->valid ||
+      !rc->rc)
     return total;
   int error = 0;
-  const int fixed = ctx->propagation.reduced_cost_fixing(ctx, rc->bound, rc->rc, &error);
+  const int fixed =
+      propagator_reduced_cost_fixing(ctx, MipCallPlace::kBranching, rc->bound, rc->rc, &error);
   if (error) return kTightenModelRefused;
   if (fixed < 0) return kTightenInfeasible;
   if (fixed == 0) return total;

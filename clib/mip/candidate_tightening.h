@@ -1,5 +1,5 @@
 // Candidate bound tightening: before a node is branched, the integer bounds the rows and the
-// cutoff imply for each of its branching candidates (the propagation seam's implied_int_bounds).
+// cutoff imply for each of its branching candidates (the propagator family's implied bounds).
 // A candidate whose column becomes fixed leaves the list, a tightened one may leave it too, and
 // every tightening is kept where it holds: at the root (or the current block's root) in the
 // global bounds, below it in the tree for the node's subtree (a 0-1 column on the node's fixing

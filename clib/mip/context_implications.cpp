@@ -19,3 +19,9 @@ int bandb_walk_context_implications(MipBnbContext *ctx, int column, int *work, i
                                upper, ImplicationOutputs{});
   return count;
 }
+
+int bandb_walk_context_implications_run(const MipView &view, PropagatorCall &call) {
+  return propagator_counted(
+      call, bandb_walk_context_implications(view.records, call.column, call.work, call.node,
+                                            call.lower, call.upper));
+}

@@ -7,10 +7,10 @@
 #include "mip/bnb_context.h"
 #include "mip/few_row_solver.h"
 #include "mip/incumbent.h"
-#include "mip/node_fixing.h"
 #include "mip/one_binary_cuts.h"
 #include "mip/pool_cleanup.h"
 #include "mip/pool_refresh.h"
+#include "mip/propagator_family.h"
 #include "mip/relax_solve.h"
 #include "mip/relaxation_snapshot.h"
 #include "mip/root_bookkeeping.h"
@@ -136,8 +136,8 @@ int settle(MipBnbContext *ctx, ResolveAfterCuts *call) {
       return error;
     }
     if (!root_log || call->ws == nullptr || resolves >= kSettleResolves) return 0;
-    if (ctx->propagation.node_fixing == nullptr ||
-        ctx->propagation.node_fixing(ctx, 2, &error) <= 0)
+    if (propagator_run_mode(ctx, PropagatorId::kNodeFixing, MipCallPlace::kRootCutRound, 2,
+                            &error) <= 0)
       return error;
     cutgen_clear_binary_links(ctx, call->ws);
     divbandb_residual_rhs(ctx, call->ws->row_rhs, ctx->model->lower, ctx->model->upper);

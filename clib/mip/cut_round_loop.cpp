@@ -15,6 +15,7 @@
 #include "mip/heuristic_family.h"
 #include "mip/one_binary_cuts.h"
 #include "mip/progress_log.h"
+#include "mip/propagator_family.h"
 #include "mip/relax_solve.h"
 #include "mip/relaxation_snapshot.h"
 #include "mip/separation_dispatcher.h"
@@ -440,9 +441,10 @@ bool apply_bound_candidates(Loop *l) {
   std::vector<int> probe(ctx->lpdata.col_count + 1);
   if (divbandb_apply_bound_candidates(ctx, in->bound_cands, in->ws->row_rhs, probe.data()) < 0)
     return false;
-  if (in->in_tree == 0 && ctx->propagation.node_fixing) {
+  if (in->in_tree == 0) {
     int error = 0;
-    const int fixed = ctx->propagation.node_fixing(ctx, 1, &error);
+    const int fixed =
+        propagator_run_mode(ctx, PropagatorId::kNodeFixing, MipCallPlace::kRootCutRound, 1, &error);
     if (fixed < 0) return false;
     if (fixed > 0)
       divbandb_residual_rhs(ctx, in->ws->row_rhs, ctx->model->lower, ctx->model->upper);

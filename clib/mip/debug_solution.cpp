@@ -430,85 +430,98 @@ int checked(MipBnbContext *ctx, const char *origin, Call call, int infeasible_at
   return result;
 }
 
-int checked_node_fixing(MipBnbContext *ctx, int mode, int *error) {
-  return checked(
-      ctx, mode == 0 ? "node fixing (root)" : "node fixing (tree)",
-      [&] { return ctx->debug->inner.node_fixing(ctx, mode, error); }, -1);
+// The routine the slot of `id` held before the checks took it.
+int inner_run(PropagatorId id, const MipView &view, PropagatorCall &call) {
+  return view.records->debug->inner.slot(id)(view, call);
 }
 
-int checked_root_probing(MipBnbContext *ctx, int *error) {
+int checked_node_fixing(const MipView &view, PropagatorCall &call) {
   return checked(
-      ctx, "probing", [&] { return ctx->debug->inner.root_probing(ctx, error); }, -1);
+      view.records, call.mode == 0 ? "node fixing (root)" : "node fixing (tree)",
+      [&] { return inner_run(PropagatorId::kNodeFixing, view, call); }, -1);
 }
 
-int checked_node_preprocess(MipBnbContext *ctx, int pass, int first_pass,
-                            NodePreprocessOutcome *out) {
+int checked_root_probing(const MipView &view, PropagatorCall &call) {
+  return checked(
+      view.records, "probing", [&] { return inner_run(PropagatorId::kRootProbing, view, call); },
+      -1);
+}
+
+int checked_node_preprocess(const MipView &view, PropagatorCall &call) {
+  MipBnbContext *ctx = view.records;
   const MipDebugBox before = mipdebug_box_now(ctx);
-  const int rc = ctx->debug->inner.node_preprocess(ctx, pass, first_pass, out);
-  if (rc == 0 && out && out->changes < 0)
+  const int rc = inner_run(PropagatorId::kNodePreprocess, view, call);
+  if (rc == 0 && call.outcome.changes < 0)
     mipdebug_check_infeasible(ctx, before, "node preprocessing");
   mipdebug_box_after(ctx, before, "node preprocessing");
   return rc;
 }
 
-int checked_implied_int_bounds(MipBnbContext *ctx, int column, int *lower, int *upper) {
+int checked_implied_int_bounds(const MipView &view, PropagatorCall &call) {
+  MipBnbContext *ctx = view.records;
   const MipDebugBox before = mipdebug_box_now(ctx);
-  const int r = ctx->debug->inner.implied_int_bounds(ctx, column, lower, upper);
+  const int r = inner_run(PropagatorId::kImpliedIntBounds, view, call);
   const char *origin = "implied integer bounds";
+  const int column = call.column;
   if (r < 0) mipdebug_check_infeasible(ctx, before, origin);
   if (r > 0 && before.local && debug_usable(ctx) &&
       column < static_cast<int>(ctx->debug->x.size())) {
     const double v = ctx->debug->x[column];
-    if ((r & 1) && v < *lower - bound_tol(ctx->model, column, *lower))
+    const int lower = call.implied_lower, upper = call.implied_upper;
+    if ((r & 1) && v < lower - bound_tol(ctx->model, column, lower))
       report_at_node(ctx, origin, "implied lower bound of " + column_text(ctx->model, column),
-                     *lower - v);
-    if ((r & 2) && v > *upper + bound_tol(ctx->model, column, *upper))
+                     lower - v);
+    if ((r & 2) && v > upper + bound_tol(ctx->model, column, upper))
       report_at_node(ctx, origin, "implied upper bound of " + column_text(ctx->model, column),
-                     v - *upper);
+                     v - upper);
   }
   return r;
 }
 
-int checked_propagate_implications(MipBnbContext *ctx, int column, int *work, int node,
-                                   double *lower, double *upper) {
+int checked_propagate_implications(const MipView &view, PropagatorCall &call) {
   return checked(
-      ctx, "implications of a fixed binary",
-      [&] {
-        return ctx->debug->inner.propagate_implications(ctx, column, work, node, lower, upper);
-      },
-      -1);
+      view.records, "implications of a fixed binary",
+      [&] { return inner_run(PropagatorId::kImplications, view, call); }, -1);
 }
 
-int checked_propagate_node(MipBnbContext *ctx, int node, int *error) {
+int checked_propagate_node(const MipView &view, PropagatorCall &call) {
   return checked(
-      ctx, "node propagation", [&] { return ctx->debug->inner.propagate_node(ctx, node, error); },
-      -1);
+      view.records, "node propagation",
+      [&] { return inner_run(PropagatorId::kNodePropagation, view, call); }, -1);
 }
 
-int checked_root_tighten_bounds(MipBnbContext *ctx, int *error) {
+int checked_root_tighten_bounds(const MipView &view, PropagatorCall &call) {
   return checked(
-      ctx, "root tightening", [&] { return ctx->debug->inner.root_tighten_bounds(ctx, error); },
-      -1);
+      view.records, "root tightening",
+      [&] { return inner_run(PropagatorId::kRootTightening, view, call); }, -1);
 }
 
-int checked_reduced_cost_fixing(MipBnbContext *ctx, double bound, const double *dj, int *error) {
+int checked_reduced_cost_fixing(const MipView &view, PropagatorCall &call) {
   return checked(
-      ctx, "reduced-cost fixing",
-      [&] { return ctx->debug->inner.reduced_cost_fixing(ctx, bound, dj, error); }, -1);
+      view.records, "reduced-cost fixing",
+      [&] { return inner_run(PropagatorId::kReducedCostFixing, view, call); }, -1);
 }
 
-// Each slot that is set gets its wrapper; a missing slot stays missing (its callers skip it).
+int checked_subtree_fixing(const MipView &view, PropagatorCall &call) {
+  MipBnbContext *ctx = view.records;
+  const MipDebugBox before = mipdebug_box_now(ctx);
+  const int rc = inner_run(PropagatorId::kSubtreeFixing, view, call);
+  if (rc == 0) mipdebug_box_after(ctx, before, "subtree reduced-cost fixing");
+  return rc;
+}
+
 void wrap_propagation_slots(MipBnbContext *ctx) {
   NodePropagationSeam &seam = ctx->propagation;
   ctx->debug->inner = seam;
-  if (seam.node_fixing) seam.node_fixing = checked_node_fixing;
-  if (seam.root_probing) seam.root_probing = checked_root_probing;
-  if (seam.node_preprocess) seam.node_preprocess = checked_node_preprocess;
-  if (seam.implied_int_bounds) seam.implied_int_bounds = checked_implied_int_bounds;
-  if (seam.propagate_implications) seam.propagate_implications = checked_propagate_implications;
-  if (seam.propagate_node) seam.propagate_node = checked_propagate_node;
-  if (seam.root_tighten_bounds) seam.root_tighten_bounds = checked_root_tighten_bounds;
-  if (seam.reduced_cost_fixing) seam.reduced_cost_fixing = checked_reduced_cost_fixing;
+  seam.slot(PropagatorId::kNodeFixing) = checked_node_fixing;
+  seam.slot(PropagatorId::kRootProbing) = checked_root_probing;
+  seam.slot(PropagatorId::kNodePreprocess) = checked_node_preprocess;
+  seam.slot(PropagatorId::kImpliedIntBounds) = checked_implied_int_bounds;
+  seam.slot(PropagatorId::kImplications) = checked_propagate_implications;
+  seam.slot(PropagatorId::kNodePropagation) = checked_propagate_node;
+  seam.slot(PropagatorId::kRootTightening) = checked_root_tighten_bounds;
+  seam.slot(PropagatorId::kReducedCostFixing) = checked_reduced_cost_fixing;
+  seam.slot(PropagatorId::kSubtreeFixing) = checked_subtree_fixing;
 }
 
 void set_node_holds(MipBnbContext *ctx, bool holds) {

@@ -11,6 +11,7 @@
 #include "mip/fixing_budget.h"
 #include "mip/heuristic_budget.h"
 #include "mip/mip_params.h"
+#include "mip/propagator_family.h"
 #include "mip/reduced_cost_data.h"
 #include "mip/relax_solve.h"
 #include "mip/root_bookkeeping.h"
@@ -48,8 +49,7 @@ int keep_root_reduced_costs(MipBnbContext *ctx) {
 
 // Node fixing on the root's reduced costs: the columns fixed, -1 when nothing better remains.
 int node_fixing(MipBnbContext *ctx, int *error) {
-  if (!ctx->propagation.node_fixing) return 0;
-  return ctx->propagation.node_fixing(ctx, 0, error);
+  return propagator_run_mode(ctx, PropagatorId::kNodeFixing, MipCallPlace::kRootCutRound, 0, error);
 }
 
 // The re-solve after a cut: node fixing, then up to four relaxations while node fixing on their

@@ -16,6 +16,7 @@
 #include "mip/mip_params.h"
 #include "mip/point_rounding.h"
 #include "mip/probe_closure.h"
+#include "mip/propagator_family.h"
 #include "mip/relax_solve.h"
 #include "mip/relaxation_snapshot.h"
 #include "mip/semicont_levels.h"
@@ -858,9 +859,10 @@ int bnbheu_fix_and_solve(MipBnbContext *ctx, double *dwork, int *iwork, int dwor
     scope.restore();
     // After a better point the root's reduced-cost fixings follow; columns they fixed leave the
     // cut with their part in its right-hand side.
-    if (res > 0 && ctx->cuts.cut_node_depth == 0 && ctx->propagation.node_fixing) {
+    if (res > 0 && ctx->cuts.cut_node_depth == 0) {
       int err = 0;
-      if (ctx->propagation.node_fixing(ctx, 1, &err) > 0)
+      if (propagator_run_mode(ctx, PropagatorId::kNodeFixing, MipCallPlace::kNewIncumbent, 1,
+                              &err) > 0)
         drop_fixed_columns(ctx, &cut_count, cut_coef, scope.cut_cols.data(), &cut_rhs);
       if (err != 0) *error = err;
     }

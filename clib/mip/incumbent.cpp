@@ -15,6 +15,7 @@
 #include "mip/integer_completion.h"
 #include "mip/point_checks.h"
 #include "mip/progress_log.h"
+#include "mip/propagator_family.h"
 #include "mip/tree_bounds.h"
 #include "mip/tree_path.h"
 #include "mip/tree_search_support.h"
@@ -464,7 +465,8 @@ int bandb_new_incumbent(MipBnbContext *ctx, const double *x, double objective, i
   ctx->incumbent.heap_at_incumbent = held_node_count(ctx);
   if (!fix_after || ctx->ipdata.int_col_count <= 0) return 0;
   int fix_error = 0;
-  const int fixed = ctx->propagation.node_fixing(ctx, fix_arg, &fix_error);
+  const int fixed = propagator_run_mode(ctx, PropagatorId::kNodeFixing, MipCallPlace::kNewIncumbent,
+                                        fix_arg, &fix_error);
   if (*error == 0) *error = fix_error;
   return fix_error ? 0 : fixed;
 }

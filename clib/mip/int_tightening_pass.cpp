@@ -217,3 +217,11 @@ int bandb_implied_int_bounds(MipBnbContext *ctx, int column, int *lower, int *up
   if (r.found_up) *upper = r.nu;
   return (r.found_lo ? 1 : 0) | (r.found_up ? 2 : 0);
 }
+
+int bandb_implied_int_bounds_run(const MipView &view, PropagatorCall &call) {
+  const int r =
+      bandb_implied_int_bounds(view.records, call.column, &call.implied_lower, &call.implied_upper);
+  if (r < 0) call.infeasible = true;
+  if (r > 0) call.changes = (r & 1) + (r >> 1);
+  return r;
+}

@@ -16,6 +16,7 @@
 #include "mip/objective_cuts.h"
 #include "mip/point_rounding.h"
 #include "mip/pool_cleanup.h"
+#include "mip/propagator_family.h"
 #include "mip/relax_solve.h"
 #include "mip/relaxation_snapshot.h"
 #include "mip/rins.h"
@@ -351,9 +352,9 @@ int NeighbourhoodSearch::shrink(int count, bool *ended) {
 // fixing and node preprocessing; a pass runs only when the one before changed bounds.
 void NeighbourhoodSearch::resolve_under_cuts() {
   bnbheu_put_basis_back(ctx_, &basis_);
-  NodePropagationSeam &seam = ctx_->propagation;
   int err = 0;
-  if (ctx_->node.node_cut_depth == 0 && seam.node_fixing) seam.node_fixing(ctx_, 0, &err);
+  if (ctx_->node.node_cut_depth == 0)
+    propagator_run_mode(ctx_, PropagatorId::kNodeFixing, MipCallPlace::kRootCutRound, 0, &err);
   if (err != 0) {
     *error_ = err;
     return;
@@ -381,15 +382,16 @@ void NeighbourhoodSearch::examine(int status, int pass, bool *progress) {
     return;
   }
   if (!is_solved(status)) return;
-  NodePropagationSeam &seam = ctx_->propagation;
   const double sign = ctx_->lpdata.obj_sign;
   RelaxationSnapshot &snap = ctx_->relax.snapshot;
   bnb_snapshot_fill(&snap, ctx_, 1, nullptr);
   int err = 0, fixed = 0;
-  if (ctx_->node.node_cut_depth == 0 && seam.reduced_cost_fixing)
-    fixed = seam.reduced_cost_fixing(ctx_, snap.obj * sign, snap.dj.data(), &err);
-  if (err == 0 && fixed >= 0 && pass < 2 && seam.node_fixing) {
-    fixed = seam.node_fixing(ctx_, 0, &err);
+  if (ctx_->node.node_cut_depth == 0)
+    fixed = propagator_reduced_cost_fixing(ctx_, MipCallPlace::kRootCutRound, snap.obj * sign,
+                                           snap.dj.data(), &err);
+  if (err == 0 && fixed >= 0 && pass < 2) {
+    fixed =
+        propagator_run_mode(ctx_, PropagatorId::kNodeFixing, MipCallPlace::kRootCutRound, 0, &err);
     if (fixed > 0) *progress = true;
   }
   if (err != 0) {

@@ -9,6 +9,7 @@
 #include "mip/node_changes.h"
 #include "mip/node_pool.h"
 #include "mip/node_propagation_data.h"
+#include "mip/propagator_family.h"
 #include "mip/row_checks.h"
 #include "mip/tree_bounds.h"
 #include "presolve/bb_tighten.h"
@@ -140,15 +141,15 @@ BbObjectiveLimits objective_limits(const MipBnbContext *ctx) {
 }
 
 bool walk_enabled(const MipBnbContext *ctx) {
-  return (ctx->settings.prelevel_tree & kWalkEnabled) && ctx->propagation.propagate_implications;
+  return (ctx->settings.prelevel_tree & kWalkEnabled) != 0;
 }
 
-// The implications of fixed binary j through the seam's walk: the count, negative when they
+// The implications of fixed binary j through the family's walk: the count, negative when they
 // contradict. They go to the integer arrays like the rows' fixings, which the caller records or
 // undoes (a trial's propagation must leave the node and the global bounds alone).
 int walk_from(MipBnbContext *ctx, int j, BoundPropagationWork *w, double *lower, double *upper) {
-  return ctx->propagation.propagate_implications(ctx, j, w->walk.data(), kWalkInArrays, lower,
-                                                 upper);
+  return propagator_implications(ctx, MipCallPlace::kNodeStart, j, w->walk.data(), kWalkInArrays,
+                                 lower, upper);
 }
 
 void mark_blocks(const MipBnbContext *ctx, BoundPropagationWork *w) {
@@ -459,8 +460,9 @@ int bandb_fix_gub_partners(int j, MipBnbContext *ctx, int *work, int *new_lower,
       if (new_lower) new_lower[pk] = ip.int_lower[pk];
       if (new_upper) new_upper[pk] = ip.int_upper[pk];
       if (!walk_enabled(ctx) || !work) continue;
-      const int n = ctx->propagation.propagate_implications(
-          ctx, k, work, ctx->tree.cur_node, ctx->node.col_lower.data(), ctx->node.col_upper.data());
+      const int n =
+          propagator_implications(ctx, MipCallPlace::kNodeStart, k, work, ctx->tree.cur_node,
+                                  ctx->node.col_lower.data(), ctx->node.col_upper.data());
       if (n < 0) return -1;
       fixed += n;
     }
@@ -706,4 +708,8 @@ int bandb_node_propagate(MipBnbContext *ctx, int node, int *error) {
     return *error ? 0 : -1;
   }
   return r == 0 ? 0 : record_found(ctx, node, d, error);
+}
+
+int bandb_node_propagate_run(const MipView &view, PropagatorCall &call) {
+  return propagator_counted(call, bandb_node_propagate(view.records, call.node, &call.error));
 }

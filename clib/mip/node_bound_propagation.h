@@ -38,7 +38,7 @@ struct BoundPropagationInput {
   int seed_count = -1;
   // The binary column the caller just fixed (-1 none), and the integer bounds by position before
   // the caller's change (may be null): fixed binaries have their conflict-graph implications
-  // followed through the propagation seam's walk when bit 0x80 of prelevel_tree is set.
+  // followed through the propagator family's walk when bit 0x80 of prelevel_tree is set.
   int fixed_column = -1;
   const int *prev_lower = nullptr;
   const int *prev_upper = nullptr;

@@ -10,6 +10,7 @@
 #include "mip/int_compaction.h"
 #include "mip/int_tightening_records.h"
 #include "mip/node_changes.h"
+#include "mip/propagator_family.h"
 #include "mip/redcost_gap.h"
 #include "mip/semicont_levels.h"
 #include "mip/tree_path.h"
@@ -152,10 +153,10 @@ int fix_at_root(MipBnbContext *ctx, int mode, int *error) {
                              model_holds_global_bounds(ctx);
   int changed = fix_from_reduced_costs(ctx, ctx->relax.root_objective_for_fixing,
                                        ctx->relax.root_reduced_costs.data(), implied_range, error);
-  if (*error || mode != 1 || !ctx->settings.root_tightening ||
-      !ctx->propagation.root_tighten_bounds || !model_holds_global_bounds(ctx))
+  if (*error || mode != 1 || !ctx->settings.root_tightening || !model_holds_global_bounds(ctx))
     return changed;
-  const int tightened = ctx->propagation.root_tighten_bounds(ctx, error);
+  const int tightened =
+      propagator_run_mode(ctx, PropagatorId::kRootTightening, MipCallPlace::kNodeStart, 0, error);
   return tightened < 0 ? -1 : changed + tightened;
 }
 
@@ -242,4 +243,13 @@ int bandb_node_fixing(MipBnbContext *ctx, int mode, int *error) {
   if (*error == 0 && changed >= 0 && mode != 0 && ctx->settings.compact_int_columns)
     *error = bandb_compact_int_columns(ctx, nullptr);
   return *error ? 0 : changed;
+}
+
+int bandb_node_fixing_run(const MipView &view, PropagatorCall &call) {
+  return propagator_counted(call, bandb_node_fixing(view.records, call.mode, &call.error));
+}
+
+int bandb_reduced_cost_fixing_run(const MipView &view, PropagatorCall &call) {
+  return propagator_counted(
+      call, bandb_reduced_cost_fixing(view.records, call.bound, call.dj, &call.error));
 }

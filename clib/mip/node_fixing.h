@@ -20,6 +20,8 @@
 #ifndef MIP_NODE_FIXING_H
 #define MIP_NODE_FIXING_H
 
+#include "mip/propagator_family.h"
+
 struct MipBnbContext;
 
 // Reduced-cost fixing at the current node (the root when no node is current) from objective
@@ -45,6 +47,11 @@ int bandb_reduced_cost_fixing(MipBnbContext *ctx, double bound, const double *dj
 // outside the root passes' mode then compacts the integer positions (int_compaction.h); its 2001
 // is the pass's error.
 int bandb_node_fixing(MipBnbContext *ctx, int mode, int *error);
+
+// The two as members of the propagator family: node fixing with call.mode, reduced-cost fixing
+// with call.bound and call.dj; both with call.error.
+int bandb_node_fixing_run(const MipView &view, PropagatorCall &call);
+int bandb_reduced_cost_fixing_run(const MipView &view, PropagatorCall &call);
 
 // The same argument for the continuous columns at the root, on working bounds lower and upper
 // (the row data follows): from the root's reduced costs, a column that a point beating the

@@ -16,10 +16,10 @@
 #include "mip/node_changes.h"
 #include "mip/node_order.h"
 #include "mip/node_work.h"
+#include "mip/propagator_family.h"
 #include "mip/relax_accuracy.h"
 #include "mip/relax_solve.h"
 #include "mip/root_steps.h"
-#include "mip/subtree_redcost_fixing.h"
 #include "mip/tree_bounds.h"
 #include "mip/tree_path.h"
 #include "mip/tree_reorder.h"
@@ -361,7 +361,8 @@ int branch_node(MipBnbContext *ctx, int *status, NodeWorkResult *w, const NodeFi
     if (const int rc = bandb_prune_open_nodes(ctx)) return rc;
     if (!ctx->structure.nonlinear) {
       int error = 0;
-      const int fixed = ctx->propagation.node_fixing(ctx, 1, &error);
+      const int fixed = propagator_run_mode(ctx, PropagatorId::kNodeFixing,
+                                            MipCallPlace::kNewIncumbent, 1, &error);
       if (error) return error;
       if (fixed < 0) {
         state->tree_done = 1;
@@ -408,13 +409,13 @@ int branch_or_retire(MipBnbContext *ctx, int *status, NodeWorkResult *w, const N
   int unused = -1;
   bandb_propagate_bound_up(ctx, node, b, &unused);
   if (*status != kRelaxUnreliable) {
-    int fixed = 0;
-    const MipDebugBox before = mipdebug_box_now(ctx);
-    if (const int rc = bandb_subtree_reduced_cost_fixing(ctx, &fixed, node)) {
+    PropagatorCall call;
+    call.node = node;
+    if (const int rc = propagator_run(ctx, PropagatorId::kSubtreeFixing,
+                                      MipCallPlace::kNodeRelaxation, call)) {
       state->stop = 1;
       return rc;
     }
-    mipdebug_box_after(ctx, before, "subtree reduced-cost fixing");
   }
   return branch_node(ctx, status, w, in, state);
 }

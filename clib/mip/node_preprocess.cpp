@@ -703,3 +703,13 @@ int bandb_root_probing(MipBnbContext *ctx, int *error) {
   *error = bandb_node_preprocess(ctx, 1, 0, &out);
   return *error ? 0 : out.changes;
 }
+
+int bandb_node_preprocess_run(const MipView &view, PropagatorCall &call) {
+  const int rc = bandb_node_preprocess(view.records, call.pass, call.first_pass, &call.outcome);
+  if (rc == 0) propagator_counted(call, call.outcome.changes);
+  return rc;
+}
+
+int bandb_root_probing_run(const MipView &view, PropagatorCall &call) {
+  return propagator_counted(call, bandb_root_probing(view.records, &call.error));
+}

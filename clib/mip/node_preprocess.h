@@ -34,14 +34,9 @@
 #ifndef MIP_NODE_PREPROCESS_H
 #define MIP_NODE_PREPROCESS_H
 
-struct MipBnbContext;
+#include "mip/propagator_family.h"
 
-// What one node preprocessing pass reports.
-struct NodePreprocessOutcome {
-  int changes = 0;    // bounds or rows changed, -1 when the node is infeasible
-  int processed = 0;  // candidates and set rows probed
-  int status = -1;    // relaxation status it left, -1: it solved no relaxation
-};
+struct MipBnbContext;
 
 // One pass at the current node (the root when no node is current), on the relaxation kept in
 // the snapshot. `pass` counts the passes made at this node before (a later pass skips the
@@ -55,5 +50,10 @@ int bandb_node_preprocess(MipBnbContext *ctx, int pass, int first_pass, NodePrep
 // when it changed bounds or rows, -1 when it proved the root infeasible; *error 2001, 2015, 2017
 // or 2023.
 int bandb_root_probing(MipBnbContext *ctx, int *error);
+
+// The two as members of the propagator family: node preprocessing with call.pass,
+// call.first_pass and the report in call.outcome; root probing with call.error.
+int bandb_node_preprocess_run(const MipView &view, PropagatorCall &call);
+int bandb_root_probing_run(const MipView &view, PropagatorCall &call);
 
 #endif

@@ -9,6 +9,7 @@
 #include "mip/debug_solution.h"
 #include "mip/int_tightening_records.h"
 #include "mip/node_bound_propagation.h"
+#include "mip/propagator_family.h"
 #include "mip/redcost_gap.h"
 #include "mip/reduced_cost_data.h"
 #include "model/solver_model.h"
@@ -180,12 +181,14 @@ int implication_step(MipBnbContext *ctx, PassState *st) {
 // fixes nothing; none while the node store holds more than pool_node_limit records (a negative
 // limit: no limit). Negative when the node is infeasible.
 int propagation_rounds(MipBnbContext *ctx, PassState *st, int pool_node_limit) {
-  if (!ctx->propagation.propagate_node ||
-      (pool_node_limit >= 0 && ctx->tree.pool.used > pool_node_limit))
-    return 0;
+  if (pool_node_limit >= 0 && ctx->tree.pool.used > pool_node_limit) return 0;
   const int many = std::max(50, ctx->lpdata.row_count / 10);
   for (int round = 0; round < kMostRounds; ++round) {
-    const int r = ctx->propagation.propagate_node(ctx, st->node, st->error);
+    PropagatorCall call;
+    call.node = st->node;
+    const int r =
+        propagator_run(ctx, PropagatorId::kNodePropagation, MipCallPlace::kNodeStart, call);
+    *st->error = call.error;
     if (r < 0 || *st->error) return r;
     if (r == 0) return 0;
     st->fixings += r;
@@ -238,4 +241,10 @@ int bandb_node_tightening(MipBnbContext *ctx, int pool_node_limit, int frequency
   if (*error == 0 && r < 0) mipdebug_check_infeasible(ctx, before, "node tightening");
   mipdebug_box_after(ctx, before, "node tightening");
   return r;
+}
+
+int bandb_node_tightening_run(const MipView &view, PropagatorCall &call) {
+  return propagator_counted(
+      call, bandb_node_tightening(view.records, call.node_limit, call.frequency, call.node,
+                                  call.force, &call.error, &call.full_pass));
 }

@@ -20,6 +20,8 @@
 #ifndef MIP_NODE_TIGHTENING_H
 #define MIP_NODE_TIGHTENING_H
 
+#include "mip/propagator_family.h"
+
 struct MipBnbContext;
 
 // Reduced-cost fixing at `node` (-1 or the root: the top node, globally) from reduced costs
@@ -39,5 +41,9 @@ int bandb_node_reduced_cost_fixing(MipBnbContext *ctx, double dual_value,
 // *full_pass 1 when the full pass ran.
 int bandb_node_tightening(MipBnbContext *ctx, int pool_node_limit, int frequency, int node,
                           int force, int *error, int *full_pass);
+
+// The pass as a member of the propagator family: call.node_limit, call.frequency, call.node and
+// call.force; call.error and call.full_pass.
+int bandb_node_tightening_run(const MipView &view, PropagatorCall &call);
 
 #endif

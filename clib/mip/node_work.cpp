@@ -17,6 +17,7 @@
 #include "mip/node_cut_passes.h"
 #include "mip/node_select.h"
 #include "mip/node_vub.h"
+#include "mip/propagator_family.h"
 #include "mip/quick_node_cuts.h"
 #include "mip/relax_solve.h"
 #include "model/cut_pool.h"
@@ -78,17 +79,19 @@ int preprocess_node(MipBnbContext *ctx, double deadline, int *status) {
   const int node = ctx->tree.cur_node;
   const bool at_root = node == ctx->tree.root_node;
   if (node < 0 || (!at_root && !ctx->settings.node_probing) || ctx->blocks.block_count > 1 ||
-      !(ctx->settings.prelevel_tree & kProbingBit) || !ctx->propagation.node_preprocess)
+      !(ctx->settings.prelevel_tree & kProbingBit))
     return 0;
-  NodePreprocessOutcome pre;
-  const int error = ctx->propagation.node_preprocess(ctx, 0, 1, &pre);
+  PropagatorCall pre;
+  pre.first_pass = 1;
+  const int error =
+      propagator_run(ctx, PropagatorId::kNodePreprocess, MipCallPlace::kNodeRelaxation, pre);
   assert_marks_clear(ctx);
   if (error) return error;
-  if (pre.changes < 0) {
+  if (pre.outcome.changes < 0) {
     *status = kRelaxInfeasible;
     return 0;
   }
-  return pre.changes > 0 ? resolve(ctx, deadline, status) : 0;
+  return pre.outcome.changes > 0 ? resolve(ctx, deadline, status) : 0;
 }
 
 // What a node must stay below to be worth its work: the cutoff, or the incumbent's own value when

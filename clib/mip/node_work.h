@@ -2,7 +2,7 @@
 // it: dual row fixing (dual_row_fixing.h: rows the root's duals prove tight against a new cutoff
 // become equations) with the relaxation solved again after a change; at the root node of the tree
 // (below it too while settings.node_probing is on, off by default), node preprocessing
-// (node_preprocess.h, through the propagation seam, while bit 0x4 of settings.prelevel_tree is set)
+// (node_preprocess.h, through the propagator family, while bit 0x4 of settings.prelevel_tree is set)
 // with the relaxation solved again after a change; the cutoff test, before any heuristic or cut
 // runs; the snapshot of the relaxation, the branching candidates in the integer data's fractional
 // list; the rounding of the relaxation point (the heuristic family's rounding, effort

@@ -9,6 +9,7 @@
 #include "mip/bnb_context.h"
 #include "mip/bnb_services.h"
 #include "mip/incumbent.h"
+#include "mip/propagator_family.h"
 #include "mip/relax_solve.h"
 #include "mip/relaxation_snapshot.h"
 #include "mip/root_bookkeeping.h"
@@ -130,9 +131,10 @@ int divbandb_objective_resolve(MipBnbContext *ctx, const ObjectiveResolve &a, in
     bandb_new_incumbent(ctx, snap.x.data(), snap.obj, -1, 1, 0, 0, -1, &error,
                         kLocationObjectiveCut);
   }
-  if (a.fix_after && ctx->propagation.reduced_cost_fixing && !snap.dj.empty()) {
+  if (a.fix_after && !snap.dj.empty()) {
     int fix_error = 0;
-    ctx->propagation.reduced_cost_fixing(ctx, s * snap.obj, snap.dj.data(), &fix_error);
+    propagator_reduced_cost_fixing(ctx, MipCallPlace::kBestBound, s * snap.obj, snap.dj.data(),
+                                   &fix_error);
     if (error == 0) error = fix_error;
   }
   return error;

@@ -9,6 +9,7 @@
 #include "mip/exclusion_cuts.h"
 #include "mip/heuristic_basis.h"
 #include "mip/node_changes.h"
+#include "mip/propagator_family.h"
 #include "mip/reduced_cost_data.h"
 #include "mip/submip_lent_rows.h"
 #include "mip/tree_search_support.h"
@@ -63,8 +64,8 @@ int fix_chosen(MipBnbContext *ctx, int count, const int *columns, const double *
 // After the fixings: node fixing on the reduced costs, and whether the relaxation point still
 // lies within the bounds.
 int outcome_after_fixing(MipBnbContext *ctx, int *error) {
-  if (!ctx->propagation.node_fixing) return kOneFlipFixed;
-  const int k = ctx->propagation.node_fixing(ctx, 0, error);
+  const int k =
+      propagator_run_mode(ctx, PropagatorId::kNodeFixing, MipCallPlace::kRootRelaxation, 0, error);
   if (*error) return kOneFlipFixed;
   if (k < 0) return kOneFlipSettled;
   const SolverModel *model = ctx->model;

@@ -15,8 +15,8 @@
 #include "mip/heuristic_family.h"
 #include "mip/incumbent.h"
 #include "mip/log_format.h"
-#include "mip/node_preprocess.h"
 #include "mip/progress_log.h"
+#include "mip/propagator_family.h"
 #include "mip/relax_solve.h"
 #include "mip/root_structure.h"
 #include "mip/row_classes.h"
@@ -434,7 +434,9 @@ int bandb_root_node_loop(MipBnbContext *ctx, int extra_passes, int first_time, i
   for (int pass = 0;; ++pass) {
     int fresh = 0, changes = 0, first_tight = m;
     if (pass == 0 && first_time) {
-      if (fixing) last = ctx->propagation.node_fixing(ctx, 0, error);
+      if (fixing)
+        last = propagator_run_mode(ctx, PropagatorId::kNodeFixing, MipCallPlace::kRootRelaxation, 0,
+                                   error);
       if (*error) return 1;
       if (last < 0) {
         bandb_settle_root(ctx);
@@ -442,22 +444,29 @@ int bandb_root_node_loop(MipBnbContext *ctx, int extra_passes, int first_time, i
       }
       for (int i = 0; i < m && first_tight == m; ++i)
         if (ctx->lpdata.row_flags[i] & kRowTight) first_tight = i;
-      if (last == 0) last = ctx->propagation.root_probing(ctx, error);
+      if (last == 0)
+        last = propagator_run_mode(ctx, PropagatorId::kRootProbing, MipCallPlace::kRootRelaxation,
+                                   0, error);
       if (*error) return 1;
       if (last == 0 && ctx->settings.root_tightening) {
-        last = ctx->propagation.root_tighten_bounds(ctx, error);
+        last = propagator_run_mode(ctx, PropagatorId::kRootTightening,
+                                   MipCallPlace::kRootRelaxation, 0, error);
         if (*error) return 1;
       }
     }
     // A heuristic sub-MIP skips node preprocessing; that says nothing about feasibility.
     if (!(ctx->settings.is_submip && ctx->settings.submip_mode <= 1)) {
-      NodePreprocessOutcome pre;
-      *error = ctx->propagation.node_preprocess(ctx, pass, pass == 0 ? 1 : 0, &pre);
+      PropagatorCall pre;
+      pre.pass = pass;
+      pre.first_pass = pass == 0 ? 1 : 0;
+      *error =
+          propagator_run(ctx, PropagatorId::kNodePreprocess, MipCallPlace::kRootRelaxation, pre);
       if (*error) return 1;
-      changes = pre.changes;
-      if (pre.status != -1) fresh = 1;
-      if (changes != 0 && (pre.processed > 10 || pass == 0)) {
-        last = ctx->propagation.root_probing(ctx, error);
+      changes = pre.outcome.changes;
+      if (pre.outcome.status != -1) fresh = 1;
+      if (changes != 0 && (pre.outcome.processed > 10 || pass == 0)) {
+        last = propagator_run_mode(ctx, PropagatorId::kRootProbing, MipCallPlace::kRootRelaxation,
+                                   0, error);
         if (*error) return 1;
         if (last != 0) fresh = 0;
       }
@@ -518,7 +527,8 @@ int bandb_root_node_loop(MipBnbContext *ctx, int extra_passes, int first_time, i
       const PackedTimeStamp took = tstamp_diff(&t1, &t0);
       if (2 * tstamp_centiseconds(took) > tstamp_centiseconds(ctx->relax.root_relax_time)) return 0;
       if (fixing && pass <= 10 && !no_more_fixing) {
-        const int fixed = ctx->propagation.node_fixing(ctx, 0, error);
+        const int fixed = propagator_run_mode(ctx, PropagatorId::kNodeFixing,
+                                              MipCallPlace::kRootRelaxation, 0, error);
         if (*error) return 1;
         if (fixed < 0) {
           ctx->outcome.end_reason = kEndFinished;

@@ -17,8 +17,8 @@
 #include "mip/cut_work_buffer.h"
 #include "mip/gap_test.h"
 #include "mip/heuristic_family.h"
-#include "mip/node_fixing.h"
 #include "mip/pool_strengthening.h"
+#include "mip/propagator_family.h"
 #include "mip/relax_solve.h"
 #include "mip/relaxation_snapshot.h"
 #include "mip/root_bookkeeping.h"
@@ -339,7 +339,10 @@ bool heuristics_before_rounds(Phase *p) {
   if (c->heu_level > 0) {
     HeuristicCall shift;
     c->err = heuristic_run(ctx, HeuristicId::kShift, MipCallPlace::kRootCutRound, shift);
-    if (shift.result == 2 && bandb_node_fixing(ctx, 0, &c->err) > 0) p->fixed_by_heuristic = 1;
+    if (shift.result == 2 &&
+        propagator_run_mode(ctx, PropagatorId::kNodeFixing, MipCallPlace::kRootCutRound, 0,
+                            &c->err) > 0)
+      p->fixed_by_heuristic = 1;
   }
   if (c->err) return false;
   int answer = 0;
@@ -512,7 +515,8 @@ Next fix_and_strengthen(Phase *p) {
   RootCutCall *c = p->call;
   if (c->err != 0) return Next::kRound;
   if (ctx->outcome.mip_status == 3) {
-    const int fixed = bandb_node_fixing(ctx, 0, &c->err);
+    const int fixed = propagator_run_mode(ctx, PropagatorId::kNodeFixing,
+                                          MipCallPlace::kRootCutRound, 0, &c->err);
     if (c->err) return Next::kFinish;
     if (p->outer_round == 0 || c->cuts_added > p->cuts_at_round_end)
       p->fix_gain = std::max(p->fix_gain, fixed);
@@ -603,7 +607,7 @@ Next outer_round(Phase *p) {
   // An error of the loop (a stop asked for at a new incumbent) is not overwritten by the fixing.
   if (c->err == 0 && ctx->outcome.mip_status == 3 &&
       (status_before != 3 || ctx->incumbent.incumbent_obj < incumbent_before)) {
-    bandb_node_fixing(ctx, 0, &c->err);
+    propagator_run_mode(ctx, PropagatorId::kNodeFixing, MipCallPlace::kRootCutRound, 0, &c->err);
     if (c->err) return Next::kFinish;
   }
   if (interrupted(c->err)) return Next::kCount;
@@ -706,7 +710,9 @@ int divbandb_root_cut_rounds(MipBnbContext *ctx, RootCutCall *call) {
     return call->err ? 0 : call->stop;
   }
   // Reduced-cost fixing against an incumbent that came before the phase.
-  if (!p.fixed_by_heuristic && p.heu_found == 0 && bandb_node_fixing(ctx, 0, &call->err) > 0)
+  if (!p.fixed_by_heuristic && p.heu_found == 0 &&
+      propagator_run_mode(ctx, PropagatorId::kNodeFixing, MipCallPlace::kRootCutRound, 0,
+                          &call->err) > 0)
     p.fixed_by_heuristic = 1;
   if (structure_ok && !p.early_structure && call->err == 0) {
     const int pool_before = pool_count(ctx);

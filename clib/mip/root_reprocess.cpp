@@ -14,9 +14,9 @@
 #include "mip/node_bases.h"
 #include "mip/node_changes.h"
 #include "mip/node_cut_passes.h"
-#include "mip/node_preprocess.h"
 #include "mip/packed_basis.h"
 #include "mip/path_compaction.h"
+#include "mip/propagator_family.h"
 #include "mip/reduced_cost_data.h"
 #include "mip/relax_solve.h"
 #include "mip/relaxation_snapshot.h"
@@ -214,7 +214,8 @@ int root_passes(MipBnbContext *ctx, int root, int *root_settled) {
           s * ctx->relax.snapshot.obj >= s * ctx->rcdata.root_objective)
         if (const int rc = bandb_reduced_cost_data(ctx, 0)) return rc;
       int error = 0;
-      const int fixed = ctx->propagation.node_fixing(ctx, 1, &error);
+      const int fixed =
+          propagator_run_mode(ctx, PropagatorId::kNodeFixing, MipCallPlace::kRootEnd, 1, &error);
       if (error) return error;
       if (fixed < 0) {
         *root_settled = 1;
@@ -225,17 +226,20 @@ int root_passes(MipBnbContext *ctx, int root, int *root_settled) {
       const int tight = bandb_dual_row_fixing(ctx, whole ? slack.data() : nullptr, &error);
       if (error) return error;
       fixed_and_tight = fixed + tight;
-      NodePreprocessOutcome pre;
-      if (const int rc = ctx->propagation.node_preprocess(ctx, pass, pass == 0 ? 1 : 0, &pre))
+      PropagatorCall pre;
+      pre.pass = pass;
+      pre.first_pass = pass == 0 ? 1 : 0;
+      if (const int rc =
+              propagator_run(ctx, PropagatorId::kNodePreprocess, MipCallPlace::kRootEnd, pre))
         return rc;
-      if (pre.changes < 0) {
+      if (pre.outcome.changes < 0) {
         *root_settled = 1;
         return 0;
       }
-      preprocess_changes = pre.changes;
-      if (pre.status == -1) break;
+      preprocess_changes = pre.outcome.changes;
+      if (pre.outcome.status == -1) break;
       ++pass;
-      status = pre.status;
+      status = pre.outcome.status;
     }
     bool again = fixed_and_tight > kManyChanges || preprocess_changes != 0;
     if (cut_steps == 0 && preprocess_changes == 0) {

@@ -13,7 +13,7 @@
 #include "mip/gap_test.h"
 #include "mip/heuristic_family.h"
 #include "mip/incumbent.h"
-#include "mip/node_preprocess.h"
+#include "mip/propagator_family.h"
 #include "mip/reduced_cost_data.h"
 #include "mip/relax_solve.h"
 #include "mip/root_bookkeeping.h"
@@ -108,7 +108,8 @@ int settled_by_relaxation(MipBnbContext *ctx, int status, int *error) {
 
 // Node fixing at the root; 1 when it proved the root infeasible (the bound closed) or failed.
 int settled_by_node_fixing(MipBnbContext *ctx, int *error) {
-  const int fixed = ctx->propagation.node_fixing(ctx, 0, error);
+  const int fixed =
+      propagator_run_mode(ctx, PropagatorId::kNodeFixing, MipCallPlace::kRootRelaxation, 0, error);
   if (*error) return 1;
   if (fixed >= 0) return 0;
   *error = bandb_close_on_infeasible(ctx);
@@ -186,29 +187,32 @@ bool enumeration_fits(const MipBnbContext *ctx) {
 
 int bandb_root_node_step(MipBnbContext *ctx, int *round, int *error) {
   *error = 0;
-  NodePreprocessOutcome pre;
-  *error = ctx->propagation.node_preprocess(ctx, *round, *round == 0 ? 1 : 0, &pre);
+  PropagatorCall pre;
+  pre.pass = *round;
+  pre.first_pass = *round == 0 ? 1 : 0;
+  *error = propagator_run(ctx, PropagatorId::kNodePreprocess, MipCallPlace::kRootRelaxation, pre);
   if (*error) {
     ctx->outcome.end_reason = kEndUnfinished;
     return 1;
   }
   int probed = 0;
-  if (pre.changes > 0) {
-    probed = ctx->propagation.root_probing(ctx, error);
+  if (pre.outcome.changes > 0) {
+    probed = propagator_run_mode(ctx, PropagatorId::kRootProbing, MipCallPlace::kRootRelaxation, 0,
+                                 error);
     if (*error) {
       ctx->outcome.end_reason = kEndUnfinished;
       return 1;
     }
   }
-  if (pre.changes < 0 || probed < 0) {
+  if (pre.outcome.changes < 0 || probed < 0) {
     *error = bandb_close_on_infeasible(ctx);
     ctx->outcome.end_reason = kEndFinished;
     return 1;
   }
   ++*round;
-  const bool resolved = pre.status != -1 && probed == 0;
-  if (pre.changes == 0 && probed == 0 && !resolved) return 0;
-  const int status = resolved ? pre.status : resolve_root(ctx);
+  const bool resolved = pre.outcome.status != -1 && probed == 0;
+  if (pre.outcome.changes == 0 && probed == 0 && !resolved) return 0;
+  const int status = resolved ? pre.outcome.status : resolve_root(ctx);
   if (settled_by_relaxation(ctx, status, error)) return 1;
   if (*error || !solved(status) || !incumbent_or_cutoff(ctx)) return 0;
   if ((*error = bandb_reduced_cost_data(ctx, 1)) != 0) return 1;

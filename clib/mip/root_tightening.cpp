@@ -274,3 +274,7 @@ int bandb_root_tighten_bounds(MipBnbContext *ctx, int *error) {
   bandb_update_row_slack_bounds(ctx, ctx->node.col_lower.data(), ctx->node.col_upper.data(), 1);
   return verdict < 0 ? -1 : result;
 }
+
+int bandb_root_tighten_bounds_run(const MipView &view, PropagatorCall &call) {
+  return propagator_counted(call, bandb_root_tighten_bounds(view.records, &call.error));
+}

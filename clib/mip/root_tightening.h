@@ -20,6 +20,8 @@
 #ifndef MIP_ROOT_TIGHTENING_H
 #define MIP_ROOT_TIGHTENING_H
 
+#include "mip/propagator_family.h"
+
 struct MipBnbContext;
 
 // One run at the root (no node current); a model with nonlinear terms is left alone. Returns -1
@@ -27,5 +29,9 @@ struct MipBnbContext;
 // relaxation must take into account, 0 otherwise; *error receives 2001 when memory runs out and
 // 2015 when the working model refuses a change (the run then stops with 0), else 0.
 int bandb_root_tighten_bounds(MipBnbContext *ctx, int *error);
+
+// The same as a member of the propagator family, with call.error (a run that changed bounds
+// counts as one change).
+int bandb_root_tighten_bounds_run(const MipView &view, PropagatorCall &call);
 
 #endif

@@ -14,6 +14,7 @@
 #include "mip/node_vub.h"
 #include "mip/objective_step.h"
 #include "mip/path_compaction.h"
+#include "mip/propagator_family.h"
 #include "mip/redcost_gap.h"
 #include "mip/semicont_levels.h"
 #include "model/query_solution.h"
@@ -199,10 +200,9 @@ bool reduced_cost_bounds(const MipBnbContext *ctx, const FixingRule &rule, int p
 // The bounds the rows and the cutoff imply for the column: 1 when they tighten [*lo, *up], 0 when
 // they tighten nothing, -1 when they prove the node infeasible.
 int implied_bounds(MipBnbContext *ctx, int j, int *lo, int *up) {
-  if (!(ctx->settings.prelevel_tree & kImpliedBoundsBit) || !ctx->propagation.implied_int_bounds)
-    return 0;
+  if (!(ctx->settings.prelevel_tree & kImpliedBoundsBit)) return 0;
   const int lb = *lo, ub = *up;
-  const int r = ctx->propagation.implied_int_bounds(ctx, j, lo, up);
+  const int r = propagator_implied_bounds(ctx, MipCallPlace::kNodeRelaxation, j, lo, up);
   if (r < 0) return -1;
   if (r == 0) {
     *lo = lb;
@@ -241,13 +241,12 @@ int record_bounds(MipBnbContext *ctx, const FixingRule &rule, Scratch *w, int p,
 void follow_implications(MipBnbContext *ctx, const FixingRule &rule, Scratch *w, int p, int j,
                          int *count) {
   const BbIpData &ip = ctx->ipdata;
-  if (!(ctx->settings.prelevel_tree & kImplicationBit) ||
-      !ctx->propagation.propagate_implications || ip.int_lower[p] != ip.int_upper[p] ||
+  if (!(ctx->settings.prelevel_tree & kImplicationBit) || ip.int_lower[p] != ip.int_upper[p] ||
       ctx->node.col_lower[j] != 0 || ctx->node.col_upper[j] != 1)
     return;
-  const int r = ctx->propagation.propagate_implications(ctx, j, w->queue, rule.top ? -1 : rule.node,
-                                                        ctx->node.col_lower.data(),
-                                                        ctx->node.col_upper.data());
+  const int r = propagator_implications(ctx, MipCallPlace::kNodeRelaxation, j, w->queue,
+                                        rule.top ? -1 : rule.node, ctx->node.col_lower.data(),
+                                        ctx->node.col_upper.data());
   if (r > 0) *count += r;
 }
 
@@ -436,4 +435,10 @@ int bandb_subtree_reduced_cost_fixing(MipBnbContext *ctx, int *count, int node) 
   const size_t m = ctx->lpdata.row_count, n = ctx->lpdata.col_count;
   if (d.size() < m + n || !read_reduced_costs(ctx, d.data() + m)) return 0;
   return bandb_subtree_fixing_from_costs(ctx, d.data() + m, count, node);
+}
+
+int bandb_subtree_fixing_run(const MipView &view, PropagatorCall &call) {
+  const int rc = bandb_subtree_reduced_cost_fixing(view.records, &call.changes, call.node);
+  call.applied = call.changes;
+  return rc;
 }

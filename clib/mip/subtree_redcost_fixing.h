@@ -14,8 +14,8 @@
 // of the node's compacted path (path_compaction.h: the path's own branching on that bound takes
 // the new value; what both sides of the path's branching ancestor share was lifted to it first)
 // or in a change-only node inserted above the node. Before it the
-// integer bounds the rows and the cutoff imply for the column (the propagation seam's
-// implied_int_bounds, with bit 0x2 of settings.prelevel_tree) are asked for; the column keeps
+// integer bounds the rows and the cutoff imply for the column (the propagator family's implied
+// bounds, with bit 0x2 of settings.prelevel_tree) are asked for; the column keeps
 // the tighter of those and the reduced-cost bounds on each side. A semicontinuous integer column
 // at 0 (semicont_levels.h), or one a binary switches (column_links.h), reads the new bounds with
 // its level: one that must leave 0 takes at least the level, one that cannot reach it stays at 0.
@@ -28,6 +28,8 @@
 // literal on when that literal is a column at 1 (the column rises to at least 1).
 #ifndef MIP_SUBTREE_REDCOST_FIXING_H
 #define MIP_SUBTREE_REDCOST_FIXING_H
+
+#include "mip/propagator_family.h"
 
 struct MipBnbContext;
 
@@ -48,5 +50,9 @@ int bandb_subtree_fixing_from_costs(MipBnbContext *ctx, const double *dj, int *c
 // outcome runs (the snapshot of a tree node keeps no reduced costs); nothing is done when that
 // solve is not the snapshot's. Borrows rows + columns doubles of work.work_d.
 int bandb_subtree_reduced_cost_fixing(MipBnbContext *ctx, int *count, int node);
+
+// The same as a member of the propagator family at call.node: the tightenings made are its
+// changes, the result 0 or 2015.
+int bandb_subtree_fixing_run(const MipView &view, PropagatorCall &call);
 
 #endif

@@ -20,10 +20,10 @@
 #include "mip/node_order.h"
 #include "mip/node_outcome.h"
 #include "mip/node_select.h"
-#include "mip/node_tightening.h"
 #include "mip/node_work.h"
 #include "mip/path_compaction.h"
 #include "mip/progress_log.h"
+#include "mip/propagator_family.h"
 #include "mip/relax_solve.h"
 #include "mip/remaining_problem.h"
 #include "mip/root_bookkeeping.h"
@@ -238,10 +238,12 @@ constexpr int kNodeProvedInfeasible = -1;
 // an error.
 int propagate_at_node(MipBnbContext *ctx, int node) {
   if (!ctx->settings.node_propagation) return 0;
-  int error = 0, full_pass = 0;
-  const int limit = std::max(10 * ctx->lpdata.col_count, 100000);
-  const int r = bandb_node_tightening(ctx, limit, 50, node, 0, &error, &full_pass);
-  if (error) return error;
+  PropagatorCall call;
+  call.node_limit = std::max(10 * ctx->lpdata.col_count, 100000);
+  call.frequency = 50;
+  call.node = node;
+  const int r = propagator_run(ctx, PropagatorId::kNodeTightening, MipCallPlace::kNodeStart, call);
+  if (call.error) return call.error;
   return r < 0 ? kNodeProvedInfeasible : 0;
 }
 
@@ -653,7 +655,9 @@ int bandb_tree_search(MipBnbContext *ctx, double time_limit, int is_top_level) {
     if (lists_empty(ctx)) switch_order(ctx, &st);
     if (ctx->outcome.mip_status == 3 && ctx->incumbent.incumbent_obj != st.last_fixing_cutoff) {
       st.last_fixing_cutoff = ctx->incumbent.incumbent_obj;
-      if (ctx->propagation.node_fixing(ctx, 1, &rc) < 0 || rc) {
+      const int fixed =
+          propagator_run_mode(ctx, PropagatorId::kNodeFixing, MipCallPlace::kNewIncumbent, 1, &rc);
+      if (fixed < 0 || rc) {
         if (rc) break;
         settle_proven(ctx);
         st.tree_done = 1;
@@ -672,7 +676,9 @@ int bandb_tree_search(MipBnbContext *ctx, double time_limit, int is_top_level) {
       bandb_refresh_best_bound(ctx);
       if (st.iteration_thousands == 9000) {
         st.iteration_thousands = 0;
-        if (ctx->propagation.node_fixing(ctx, 1, &rc) < 0 || rc) {
+        const int fixed =
+            propagator_run_mode(ctx, PropagatorId::kNodeFixing, MipCallPlace::kNodeStart, 1, &rc);
+        if (fixed < 0 || rc) {
           if (rc) break;
           settle_proven(ctx);
           st.tree_done = 1;

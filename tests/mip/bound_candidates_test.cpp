@@ -146,10 +146,10 @@ TEST_F(BoundCandidatesTest, CrossingBoundsMakeTheNodeInfeasible) {
 TEST_F(BoundCandidatesTest, FixedBinaryFollowsItsImplicationsAndTheResidualFollows) {
   static int calls = 0;
   calls = 0;
-  mip.ctx.propagation.propagate_implications = [](MipBnbContext *, int column, int *, int node,
-                                                  double *, double *) {
-    EXPECT_EQ(column, 1);
-    EXPECT_EQ(node, -1);
+  mip.ctx.propagation.slot(PropagatorId::kImplications) = [](const MipView &,
+                                                             PropagatorCall &call) {
+    EXPECT_EQ(call.column, 1);
+    EXPECT_EQ(call.node, -1);
     ++calls;
     return 1;
   };
@@ -168,8 +168,9 @@ TEST_F(BoundCandidatesTest, FixedBinaryFollowsItsImplicationsAndTheResidualFollo
 }
 
 TEST_F(BoundCandidatesTest, AContradictionOfTheImplicationsEndsTheRoutine) {
-  mip.ctx.propagation.propagate_implications = [](MipBnbContext *, int, int *, int, double *,
-                                                  double *) { return -1; };
+  mip.ctx.propagation.slot(PropagatorId::kImplications) = [](const MipView &, PropagatorCall &) {
+    return -1;
+  };
   upper_bound(1, 0);
   lower_bound(0, 10);
   EXPECT_EQ(apply(), -1);

@@ -404,14 +404,14 @@ TEST_F(BranchingTest, BoundChangeNodes) {
 }
 
 // The cutoff implies x0 >= 1 and x3 <= 20.
-int implied_bounds(MipBnbContext *, int column, int *lower, int *upper) {
-  if (column == 0) *lower = 1;
-  if (column == 3) *upper = 20;
-  return column == 0 ? 1 : column == 3 ? 2 : 0;
+int implied_bounds(const MipView &, PropagatorCall &call) {
+  if (call.column == 0) call.implied_lower = 1;
+  if (call.column == 3) call.implied_upper = 20;
+  return call.column == 0 ? 1 : call.column == 3 ? 2 : 0;
 }
 
 TEST_F(BranchingTest, ImpliedBoundsAtTheRootAreGlobal) {
-  ctx.propagation.implied_int_bounds = implied_bounds;
+  ctx.propagation.slot(PropagatorId::kImpliedIntBounds) = implied_bounds;
   const int cols[] = {0, 1, 3};
   const int used = ctx.tree.pool.used, bins_free = ctx.tree.pool.bin_free_count;
   EXPECT_EQ(node_tighten_implied_bounds(&ctx, -1, -1, 3, cols, nullptr), 2);
@@ -425,7 +425,7 @@ TEST_F(BranchingTest, ImpliedBoundsAtTheRootAreGlobal) {
 }
 
 TEST_F(BranchingTest, ImpliedBoundsAtANodeStayThere) {
-  ctx.propagation.implied_int_bounds = implied_bounds;
+  ctx.propagation.slot(PropagatorId::kImpliedIntBounds) = implied_bounds;
   const int a = add_node(root, int_upper(1, 4, 5));
   const int cols[] = {0, 3};
   EXPECT_EQ(node_tighten_implied_bounds(&ctx, a, -1, 2, cols, nullptr), 2);
@@ -465,8 +465,8 @@ TEST_F(BranchingTest, RootFixingFromStrongBranching) {
   EXPECT_EQ(count, 2);
 }
 
-int refusing_fixing(MipBnbContext *, double, const double *, int *error) {
-  *error = 2015;
+int refusing_fixing(const MipView &, PropagatorCall &call) {
+  call.error = 2015;
   return 0;
 }
 
@@ -478,7 +478,7 @@ TEST_F(BranchingTest, RootFixingReportsARefusedReducedCostFixing) {
   int cand[] = {1, 3};
   int count = 2, eliminated = 0, error = 0;
   const std::vector<double> rc(ctx.lpdata.col_count, 1);
-  ctx.propagation.reduced_cost_fixing = refusing_fixing;
+  ctx.propagation.slot(PropagatorId::kReducedCostFixing) = refusing_fixing;
   node_sb_fix_root(&ctx, 3, 1, 2, &count, &eliminated, cand, &fixing, 1, 0, rc.data(), nullptr, 0,
                    &error);
   EXPECT_EQ(error, 2015);

@@ -22,22 +22,22 @@ struct ScriptedBounds {
 std::vector<ScriptedBounds> g_script;
 int g_rc_fixing_calls = 0;
 
-int scripted_bounds(MipBnbContext *, int column, int *lower, int *upper) {
-  if (column >= static_cast<int>(g_script.size())) return 0;
-  const ScriptedBounds &s = g_script[column];
-  if (s.code & 1) *lower = s.lower;
-  if (s.code & 2) *upper = s.upper;
+int scripted_bounds(const MipView &, PropagatorCall &call) {
+  if (call.column >= static_cast<int>(g_script.size())) return 0;
+  const ScriptedBounds &s = g_script[call.column];
+  if (s.code & 1) call.implied_lower = s.lower;
+  if (s.code & 2) call.implied_upper = s.upper;
   return s.code;
 }
 
 double g_rc_bound = 0;
 const double *g_rc_costs = nullptr;
 
-int counting_rc_fixing(MipBnbContext *, double bound, const double *dj, int *error) {
-  *error = 0;
+int counting_rc_fixing(const MipView &, PropagatorCall &call) {
+  call.error = 0;
   ++g_rc_fixing_calls;
-  g_rc_bound = bound;
-  g_rc_costs = dj;
+  g_rc_bound = call.bound;
+  g_rc_costs = call.dj;
   return 0;
 }
 
@@ -56,8 +56,8 @@ struct TighteningTest : TreeFixture {
     build(tightening_lp());
     root = add_node(-1);
     ctx.tree.root_node = root;
-    ctx.propagation.implied_int_bounds = scripted_bounds;
-    ctx.propagation.reduced_cost_fixing = counting_rc_fixing;
+    ctx.propagation.slot(PropagatorId::kImpliedIntBounds) = scripted_bounds;
+    ctx.propagation.slot(PropagatorId::kReducedCostFixing) = counting_rc_fixing;
     g_script.assign(4, ScriptedBounds{});
     g_rc_fixing_calls = 0;
   }

@@ -247,72 +247,60 @@ int tighten_x0(MipBnbContext *ctx) {
   node_tighten_int_upper(&rec, ctx, 0, 0, &infeasible);
   return g_result;
 }
-int fake_node_fixing(MipBnbContext *ctx, int, int *) {
-  return tighten_x0(ctx);
+int fake_change(const MipView &view, PropagatorCall &) {
+  return tighten_x0(view.records);
 }
-int fake_root_probing(MipBnbContext *ctx, int *) {
-  return tighten_x0(ctx);
-}
-int fake_preprocess(MipBnbContext *ctx, int, int, NodePreprocessOutcome *out) {
-  out->changes = tighten_x0(ctx);
+int fake_preprocess(const MipView &view, PropagatorCall &call) {
+  call.outcome.changes = tighten_x0(view.records);
   return 0;
 }
-int fake_propagate_node(MipBnbContext *ctx, int, int *) {
-  return tighten_x0(ctx);
-}
-int fake_root_tighten(MipBnbContext *ctx, int *) {
-  return tighten_x0(ctx);
-}
-int fake_redcost(MipBnbContext *ctx, double, const double *, int *) {
-  return tighten_x0(ctx);
-}
-int fake_implied(MipBnbContext *, int, int *lower, int *upper) {
-  *lower = 0;
-  *upper = g_new_upper;
+int fake_implied(const MipView &, PropagatorCall &call) {
+  call.implied_lower = 0;
+  call.implied_upper = g_new_upper;
   return g_result < 0 ? -1 : 2;
 }
 
 TEST_F(DebugSolutionTest, BoundChangesThatRemoveThePointAreNamedByTheirSlot) {
+  using Id = PropagatorId;
   struct Case {
+    Id id;
     const char *origin;
     int new_upper, result;
     bool reported;
   };
   const Case cases[] = {
-      {"node fixing (tree)", 1, 1, true},      {"node fixing (tree)", 2, 1, false},
-      {"node fixing (tree)", 2, -1, true},     {"probing", 1, 1, true},
-      {"node preprocessing", 1, 1, true},      {"node propagation", 1, 1, true},
-      {"node propagation", 2, -1, true},       {"root tightening", 1, 1, true},
-      {"reduced-cost fixing", 1, 1, true},     {"reduced-cost fixing", 2, 1, false},
-      {"implied integer bounds", 1, 1, true},  {"implied integer bounds", 2, 1, false},
-      {"implied integer bounds", 2, -1, true},
+      {Id::kNodeFixing, "node fixing (tree)", 1, 1, true},
+      {Id::kNodeFixing, "node fixing (tree)", 2, 1, false},
+      {Id::kNodeFixing, "node fixing (tree)", 2, -1, true},
+      {Id::kRootProbing, "probing", 1, 1, true},
+      {Id::kNodePreprocess, "node preprocessing", 1, 1, true},
+      {Id::kNodePropagation, "node propagation", 1, 1, true},
+      {Id::kNodePropagation, "node propagation", 2, -1, true},
+      {Id::kRootTightening, "root tightening", 1, 1, true},
+      {Id::kReducedCostFixing, "reduced-cost fixing", 1, 1, true},
+      {Id::kReducedCostFixing, "reduced-cost fixing", 2, 1, false},
+      {Id::kImpliedIntBounds, "implied integer bounds", 1, 1, true},
+      {Id::kImpliedIntBounds, "implied integer bounds", 2, 1, false},
+      {Id::kImpliedIntBounds, "implied integer bounds", 2, -1, true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.origin) + " to " + std::to_string(c.new_upper) + " returning " +
                  std::to_string(c.result));
     SetUp();
     NodePropagationSeam &seam = mip.ctx.propagation;
-    seam.node_fixing = fake_node_fixing;
-    seam.root_probing = fake_root_probing;
-    seam.node_preprocess = fake_preprocess;
-    seam.propagate_node = fake_propagate_node;
-    seam.root_tighten_bounds = fake_root_tighten;
-    seam.reduced_cost_fixing = fake_redcost;
-    seam.implied_int_bounds = fake_implied;
+    for (PropagatorRun &run : seam.run) run = fake_change;
+    seam.slot(Id::kNodePreprocess) = fake_preprocess;
+    seam.slot(Id::kImpliedIntBounds) = fake_implied;
     attach();
     at_node(3, 5);
     g_new_upper = c.new_upper;
     g_result = c.result;
-    int error = 0, lower = 0, upper = 0;
-    NodePreprocessOutcome out;
-    const std::string origin = c.origin;
-    if (origin == "node fixing (tree)") seam.node_fixing(&mip.ctx, 1, &error);
-    if (origin == "probing") seam.root_probing(&mip.ctx, &error);
-    if (origin == "node preprocessing") seam.node_preprocess(&mip.ctx, 0, 1, &out);
-    if (origin == "node propagation") seam.propagate_node(&mip.ctx, 5, &error);
-    if (origin == "root tightening") seam.root_tighten_bounds(&mip.ctx, &error);
-    if (origin == "reduced-cost fixing") seam.reduced_cost_fixing(&mip.ctx, 0, nullptr, &error);
-    if (origin == "implied integer bounds") seam.implied_int_bounds(&mip.ctx, 0, &lower, &upper);
+    PropagatorCall call;
+    call.mode = 1;
+    call.first_pass = 1;
+    call.node = 5;
+    call.column = 0;
+    propagator_run(&mip.ctx, c.id, MipCallPlace::kNodeStart, call);
     const MipDebugViolation *v = mipdebug_first_violation(&debug);
     ASSERT_EQ(v != nullptr, c.reported);
     if (!v) continue;
@@ -687,9 +675,9 @@ TEST_F(DebugSolutionTest, NodeClosedOnItsOfferedPointIsChecked) {
 // A step inside node tightening that goes around the checked slots (the set rows' partner
 // fixing, the row test) is named by the tightening as a whole.
 int g_unchecked_calls = 0;
-int unchecked_propagation(MipBnbContext *ctx, int, int *) {
+int unchecked_propagation(const MipView &view, PropagatorCall &) {
   ++g_unchecked_calls;
-  return tighten_x0(ctx);
+  return tighten_x0(view.records);
 }
 
 TEST_F(DebugSolutionTest, NodeTighteningThatRemovesThePointIsReported) {
@@ -698,7 +686,7 @@ TEST_F(DebugSolutionTest, NodeTighteningThatRemovesThePointIsReported) {
     SetUp();
     attach();
     at_node(1, 4);
-    mip.ctx.propagation.propagate_node = unchecked_propagation;
+    mip.ctx.propagation.slot(PropagatorId::kNodePropagation) = unchecked_propagation;
     mip.ctx.settings.prelevel_tree |= 0x2;
     g_new_upper = new_upper;
     g_result = 1;

@@ -323,9 +323,9 @@ TEST_F(BelowTheRootFixing, APathTheFixingsCutOffIsDeletedInTheTreesMode) {
 int g_tightening_node = -2;
 int g_tightening_verdict = 0;
 
-int tightening_spy(MipBnbContext *ctx, int *error) {
-  *error = 0;
-  g_tightening_node = ctx->tree.cur_node;
+int tightening_spy(const MipView &view, PropagatorCall &call) {
+  call.error = 0;
+  g_tightening_node = view.records->tree.cur_node;
   return g_tightening_verdict;
 }
 
@@ -354,7 +354,7 @@ TEST_F(BelowTheRootFixing, TheTreesModeTightensAtTheRoot) {
     ctx.relax.root_reduced_costs_valid = 1;
     ctx.relax.root_objective_for_fixing = -4;
     ctx.settings.root_tightening = c.on;
-    ctx.propagation.root_tighten_bounds = tightening_spy;
+    ctx.propagation.slot(PropagatorId::kRootTightening) = tightening_spy;
     g_tightening_node = -2, g_tightening_verdict = c.verdict;
     if (c.root_change) {
       // The third column, outside the fixings, narrowed in the model only.
@@ -486,7 +486,7 @@ TEST(NodeFixing, TheImpliedRangeStep) {
   }
 }
 
-// Node fixing reads the root's reduced costs and is installed in the seam with the reduced-cost
+// Node fixing reads the root's reduced costs and is installed in the family with the reduced-cost
 // fixing.
 TEST(ReducedCostFixing, NodeFixingTakesTheRootsReducedCosts) {
   const DenseLp lp{{{1, 1}}, "L", {5}, {4, -4}, {0, 0}, {1, 1}, 1, "BB"};
@@ -494,16 +494,21 @@ TEST(ReducedCostFixing, NodeFixingTakesTheRootsReducedCosts) {
   ASSERT_EQ(mip.build(lp), 0);
   set_cutoff(mip, -4 + 1);
   int error = -1;
-  EXPECT_EQ(mip.ctx.propagation.node_fixing(&mip.ctx, 0, &error), 0) << "no root reduced costs";
+  const auto node_fixing = [&] {
+    return propagator_run_mode(&mip.ctx, PropagatorId::kNodeFixing, MipCallPlace::kRootRelaxation,
+                               0, &error);
+  };
+  EXPECT_EQ(node_fixing(), 0) << "no root reduced costs";
   EXPECT_EQ(error, 0);
   mip.ctx.relax.root_reduced_costs = lp.costs;
   mip.ctx.relax.root_reduced_costs_valid = 1;
   mip.ctx.relax.root_objective_for_fixing = -4;
-  EXPECT_EQ(mip.ctx.propagation.node_fixing(&mip.ctx, 0, &error), 2);
+  EXPECT_EQ(node_fixing(), 2);
   EXPECT_EQ(error, 0);
   EXPECT_EQ(mip.upper(), (std::vector<double>{0, 1}));
   EXPECT_EQ(mip.lower(), (std::vector<double>{0, 1}));
-  EXPECT_EQ(mip.ctx.propagation.reduced_cost_fixing, &bandb_reduced_cost_fixing);
+  EXPECT_EQ(mip.ctx.propagation.slot(PropagatorId::kReducedCostFixing),
+            &bandb_reduced_cost_fixing_run);
 }
 
 }  // namespace

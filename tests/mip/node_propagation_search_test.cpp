@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mip/bnb_context.h"
+#include "mip/node_bound_propagation_slot.h"
 #include "model/solver_model.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/search_run.h"
@@ -19,9 +20,9 @@ namespace {
 int g_propagations = 0;
 
 // The propagation as the search calls it, counted.
-int counted_propagation(MipBnbContext *ctx, int node, int *error) {
+int counted_propagation(const MipView &view, PropagatorCall &call) {
   ++g_propagations;
-  return bandb_node_propagate(ctx, node, error);
+  return bandb_node_propagate(view.records, call.node, &call.error);
 }
 
 struct PropagatingSearch : ModelFixture {
@@ -34,7 +35,7 @@ struct PropagatingSearch : ModelFixture {
         model,
         [propagate](MipBnbContext &ctx) {
           ctx.settings.node_propagation = propagate ? 1 : 0;
-          ctx.propagation.propagate_node = counted_propagation;
+          ctx.propagation.slot(PropagatorId::kNodePropagation) = counted_propagation;
         },
         incumbent_objective);
   }

@@ -40,17 +40,17 @@ int count_activation(MipBnbContext *, MipCallPlace, int *, double) {
   return 1;
 }
 
-int count_preprocess(MipBnbContext *, int, int, NodePreprocessOutcome *out) {
+int count_preprocess(const MipView &, PropagatorCall &call) {
   ++g_preprocess_calls;
-  *out = NodePreprocessOutcome{};
-  out->changes = g_preprocess_changes;
+  call.outcome = NodePreprocessOutcome{};
+  call.outcome.changes = g_preprocess_changes;
   return 0;
 }
 
 // A preprocessing pass that leaves one of its column marks behind.
-int leave_mark(MipBnbContext *ctx, int, int, NodePreprocessOutcome *out) {
-  *out = NodePreprocessOutcome{};
-  ctx->work.work_i2[0] = 1;
+int leave_mark(const MipView &view, PropagatorCall &call) {
+  call.outcome = NodePreprocessOutcome{};
+  view.records->work.work_i2[0] = 1;
   return 0;
 }
 
@@ -71,7 +71,7 @@ struct NodeWork : ModelFixture {
     ctx.settings.heu_level = 1;
     ctx.heuristics.members = heuristics.entries;
     ctx.cuts.separation.activate_violated_cuts = count_activation;
-    ctx.propagation.node_preprocess = count_preprocess;
+    ctx.propagation.slot(PropagatorId::kNodePreprocess) = count_preprocess;
     // The cut passes would add turns of their own; these tests count the calls of the others.
     ctx.settings.cut_level_top = 0;
     int status = 0, below = 0;
@@ -144,7 +144,7 @@ TEST_F(NodeWork, PreprocessingRunsAtTheRootNodeAndBelowItWhenAskedWithItsBitOnly
 // Debug builds stop at a preprocessing pass that leaves its column marks set.
 TEST_F(NodeWork, PreprocessingMarksLeftBehindStopADebugBuild) {
   ctx.settings.prelevel_tree = 686;
-  ctx.propagation.node_preprocess = leave_mark;
+  ctx.propagation.slot(PropagatorId::kNodePreprocess) = leave_mark;
   int status = 0;
   EXPECT_DEBUG_DEATH(work(&status), "mark == 0");
   ctx.work.work_i2[0] = 0;

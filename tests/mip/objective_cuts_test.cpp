@@ -108,16 +108,16 @@ TEST_F(ObjectiveCutTest, LatticeObjectiveGivesAPinnedCutAndABetterBound) {
 int g_fixing_calls = 0;
 int g_fixing_error = 0;
 
-int fixing_spy(MipBnbContext *, double, const double *, int *error) {
+int fixing_spy(const MipView &, PropagatorCall &call) {
   ++g_fixing_calls;
-  *error = g_fixing_error;
+  call.error = g_fixing_error;
   return 0;
 }
 
 // With fixing after the re-solve, the reduced-cost fixing runs on the re-solved relaxation, and a
 // change the working model refused there is the call's error, not dropped.
 TEST_F(ObjectiveCutTest, TheFixingAfterTheResolveReportsARefusedChange) {
-  mip.ctx.propagation.reduced_cost_fixing = fixing_spy;
+  mip.ctx.propagation.slot(PropagatorId::kReducedCostFixing) = fixing_spy;
   g_fixing_calls = 0, g_fixing_error = 2015;
   EXPECT_EQ(divbandb_objective_cuts(&mip.ctx, 0, 1, 1, &limit, &count, &lp_status, &node_done, 0,
                                     kCutLevelObjective, 1, &outcome),

@@ -148,13 +148,13 @@ TEST_F(StrengthenTest, BelowTheRootNothingIsDerived) {
   EXPECT_EQ(run(), -1);
 }
 
-int conflicting_implications(MipBnbContext *, int, int *, int, double *, double *) {
+int conflicting_implications(const MipView &, PropagatorCall &) {
   return -1;
 }
 
 // A binary fixed by a derived bound whose implications conflict makes the node infeasible.
 TEST_F(StrengthenTest, ConflictOfTheImplicationsEndsThePass) {
-  mip.ctx.propagation.propagate_implications = conflicting_implications;
+  mip.ctx.propagation.slot(PropagatorId::kImplications) = conflicting_implications;
   mip.ctx.work.work_i.assign(8, 0);
   add('L', {3, 4}, {3, 1}, 2.5);  // y3 <= 0.83: y3 fixed at 0
   EXPECT_EQ(run(), -1);

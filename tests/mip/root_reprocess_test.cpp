@@ -130,20 +130,20 @@ struct Probe {
   ModelState before, after;
 };
 
-int fail_fixing(MipBnbContext *, int, int *error) {
-  *error = ZKERR_OUT_OF_MEMORY;
+int fail_fixing(const MipView &, PropagatorCall &call) {
+  call.error = ZKERR_OUT_OF_MEMORY;
   return 0;
 }
-int prove_infeasible(MipBnbContext *, int, int *error) {
-  *error = 0;
+int prove_infeasible(const MipView &, PropagatorCall &call) {
+  call.error = 0;
   return -1;
 }
-int fail_preprocess(MipBnbContext *, int, int, NodePreprocessOutcome *) {
+int fail_preprocess(const MipView &, PropagatorCall &) {
   return ZKERR_INTERNAL_ERROR;
 }
-int preprocess_proves_infeasible(MipBnbContext *, int, int, NodePreprocessOutcome *out) {
-  *out = NodePreprocessOutcome{};
-  out->changes = -1;
+int preprocess_proves_infeasible(const MipView &, PropagatorCall &call) {
+  call.outcome = NodePreprocessOutcome{};
+  call.outcome.changes = -1;
   return 0;
 }
 
@@ -178,16 +178,16 @@ void run_inside(Probe *p) {
       set_rows(ctx->model, *p->lp, false, &old_rhs);
       break;
     case Injected::kFixingProof:
-      ctx->propagation.node_fixing = prove_infeasible;
+      ctx->propagation.slot(PropagatorId::kNodeFixing) = prove_infeasible;
       break;
     case Injected::kFixingFails:
-      ctx->propagation.node_fixing = fail_fixing;
+      ctx->propagation.slot(PropagatorId::kNodeFixing) = fail_fixing;
       break;
     case Injected::kPreprocessFails:
-      ctx->propagation.node_preprocess = fail_preprocess;
+      ctx->propagation.slot(PropagatorId::kNodePreprocess) = fail_preprocess;
       break;
     case Injected::kPreprocessProof:
-      ctx->propagation.node_preprocess = preprocess_proves_infeasible;
+      ctx->propagation.slot(PropagatorId::kNodePreprocess) = preprocess_proves_infeasible;
       break;
     case Injected::kNothing:
       break;

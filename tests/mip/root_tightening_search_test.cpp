@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mip/bnb_context.h"
+#include "mip/root_tightening.h"
 #include "model/solver_model.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/search_run.h"
@@ -21,9 +22,9 @@ namespace {
 int g_runs = 0, g_changes = 0;
 
 // The tightening as the root passes call it, counted.
-int counted_tightening(MipBnbContext *ctx, int *error) {
+int counted_tightening(const MipView &view, PropagatorCall &call) {
   ++g_runs;
-  const int r = bandb_root_tighten_bounds(ctx, error);
+  const int r = bandb_root_tighten_bounds(view.records, &call.error);
   g_changes += r > 0;
   return r;
 }
@@ -38,7 +39,7 @@ struct TighteningSearch : ModelFixture {
         model,
         [](MipBnbContext &ctx) {
           ctx.settings.root_tightening = 1;
-          ctx.propagation.root_tighten_bounds = counted_tightening;
+          ctx.propagation.slot(PropagatorId::kRootTightening) = counted_tightening;
         },
         incumbent_objective);
   }

@@ -3,6 +3,8 @@
 // keeps behind its seam goes back through the component's own release with the context.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/timestamp.h"
 #include "mip/bnb_context.h"
 #include "mip/bnb_setup.h"
@@ -38,10 +40,10 @@ struct SeamsTest : ModelFixture {
 int g_fixing_calls = 0;
 int g_fixing_mode = -1;
 
-int fixing_spy(MipBnbContext *, int mode, int *error) {
-  *error = 0;
+int fixing_spy(const MipView &, PropagatorCall &call) {
+  call.error = 0;
   ++g_fixing_calls;
-  g_fixing_mode = mode;
+  g_fixing_mode = call.mode;
   return 0;
 }
 
@@ -49,7 +51,7 @@ int fixing_spy(MipBnbContext *, int mode, int *error) {
 // finder's mode; a refused point runs nothing.
 TEST_F(SeamsTest, RegisteredNodeFixingRunsAfterAnAcceptedIncumbent) {
   g_fixing_calls = 0;
-  ctx.propagation.node_fixing = fixing_spy;
+  ctx.propagation.slot(PropagatorId::kNodeFixing) = fixing_spy;
   const double infeasible[2] = {0, 0};
   int error = -1;
   bandb_new_incumbent(&ctx, infeasible, 0, -1, 0, 1, 1, -1, &error, kFoundAtRoot);
@@ -59,6 +61,54 @@ TEST_F(SeamsTest, RegisteredNodeFixingRunsAfterAnAcceptedIncumbent) {
   EXPECT_EQ(error, 0);
   EXPECT_EQ(g_fixing_calls, 1);
   EXPECT_EQ(g_fixing_mode, 1);
+}
+
+int g_member_result = 0;
+
+int applying_member(const MipView &, PropagatorCall &call) {
+  return propagator_counted(call, g_member_result);
+}
+int proposing_member(const MipView &, PropagatorCall &call) {
+  call.changes = 2;
+  return 3;
+}
+
+// The propagator driver counts each call of a member under the member's row: the changes it
+// reports as found, those it applied as used, a proof of infeasibility as one of each. A call
+// record used again starts with no counts, and a member never called keeps its row.
+TEST_F(SeamsTest, ThePropagatorDriverCountsEachMembersCallsAndChanges) {
+  ctx.propagation.slot(PropagatorId::kReducedCostFixing) = applying_member;
+  ctx.propagation.slot(PropagatorId::kImpliedIntBounds) = proposing_member;
+  PropagatorCall call;
+  for (const int result : {3, 0, -1}) {
+    g_member_result = result;
+    EXPECT_EQ(
+        propagator_run(&ctx, PropagatorId::kReducedCostFixing, MipCallPlace::kNodeStart, call),
+        result);
+  }
+  EXPECT_EQ(propagator_run(&ctx, PropagatorId::kImpliedIntBounds, MipCallPlace::kBranching, call),
+            3);
+  std::vector<MipComponentRow> rows;
+  for (const MipComponentRow &row : ctx.components.rows())
+    if (row.family == MipFamily::kPropagator) rows.push_back(row);
+  ASSERT_EQ(static_cast<int>(rows.size()), kPropagatorCount);
+  for (int i = 0; i < kPropagatorCount; ++i)
+    EXPECT_STREQ(rows[i].name, propagator_entry(static_cast<PropagatorId>(i)).name);
+  const struct {
+    PropagatorId id;
+    long long calls, found, used;
+  } expected[] = {
+      {PropagatorId::kReducedCostFixing, 3, 4, 4},
+      {PropagatorId::kImpliedIntBounds, 1, 2, 0},
+      {PropagatorId::kNodeFixing, 0, 0, 0},
+  };
+  for (const auto &e : expected) {
+    const MipComponentCounters &c = rows[static_cast<int>(e.id)].counts;
+    SCOPED_TRACE(rows[static_cast<int>(e.id)].name);
+    EXPECT_EQ(c.calls, e.calls);
+    EXPECT_EQ(c.found, e.found);
+    EXPECT_EQ(c.used, e.used);
+  }
 }
 
 int g_released[3] = {};
@@ -80,7 +130,7 @@ TEST_F(SeamsTest, ComponentDataIsReleasedWithTheContext) {
   g_released[0] = g_released[1] = g_released[2] = 0;
   ctx.propagation.data = &propagation_data;
   ctx.propagation.release = release_first;
-  ctx.propagation.node_fixing = fixing_spy;
+  ctx.propagation.slot(PropagatorId::kNodeFixing) = fixing_spy;
   ctx.heuristics.data = &heuristics_data;
   ctx.heuristics.release = release_second;
   ctx.cuts.separation.data = &cuts_data;
@@ -90,7 +140,8 @@ TEST_F(SeamsTest, ComponentDataIsReleasedWithTheContext) {
   EXPECT_EQ(g_released[1], 2);
   EXPECT_EQ(g_released[2], 3);
   EXPECT_EQ(ctx.propagation.data, nullptr);
-  EXPECT_EQ(ctx.propagation.node_fixing, &bandb_node_fixing);
+  EXPECT_EQ(ctx.propagation.slot(PropagatorId::kNodeFixing),
+            propagator_entry(PropagatorId::kNodeFixing).run);
   EXPECT_EQ(bandb_free_context(&ctx), 0);
   EXPECT_EQ(g_released[0], 1);
 }
