@@ -1,19 +1,12 @@
-// The integer bounds the rows and the cutoff imply for one integer column, in the form the
-// propagator family asks for (propagator_family.h); built by the integer bound
-// tightening pass (int_tightening_pass.h).
+// The integer bounds the rows and the cutoff imply for one integer column; built by the integer
+// bound tightening pass (int_tightening_pass.h).
 #ifndef MIP_IMPLIED_INT_BOUNDS_H
 #define MIP_IMPLIED_INT_BOUNDS_H
-
-#include "mip/propagator_family.h"
 
 struct MipBnbContext;
 
 // Rounded as in the pass and not applied: 1 lower, 2 upper, 3 both found (with *lower and
 // *upper set), 0 nothing, -1 when they cross.
 int bandb_implied_int_bounds(MipBnbContext *ctx, int column, int *lower, int *upper);
-
-// The same as a member of the propagator family for call.column, the bounds in
-// call.implied_lower and call.implied_upper. The caller applies them: they count as found only.
-int bandb_implied_int_bounds_run(const MipView &view, PropagatorCall &call);
 
 #endif

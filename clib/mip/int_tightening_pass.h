@@ -13,6 +13,7 @@
 #include "mip/implied_int_bounds.h"
 #include "mip/int_multiple_rule.h"
 #include "mip/int_tightening_records.h"
+#include "mip/propagator_family.h"
 #include "presolve/conflict_graph.h"
 
 // What one pass works with besides the context. lower and upper are the double bounds of every
@@ -56,5 +57,9 @@ int bandb_int_tightening_pass(MipBnbContext *ctx, const IntPassInput &in, int *e
 int bandb_retighten_row_columns(MipBnbContext *ctx, const IntPassInput &in,
                                 const IntRecordTarget &t, int count, const int *cols, int *result,
                                 int *error);
+
+// The same as a member of the propagator family for call.column, the bounds in
+// call.implied_lower and call.implied_upper. The caller applies them: they count as found only.
+int bandb_implied_int_bounds_run(const MipView &view, PropagatorCall &call);
 
 #endif

@@ -17,7 +17,7 @@
 
 #include "mip/bnb_context.h"
 #include "mip/int_multiple_rule.h"
-#include "mip/node_bound_propagation_slot.h"
+#include "mip/propagator_family.h"
 
 // Proves a row infeasible from its activity bounds. tol is the feasibility tolerance, zt the
 // zero threshold; a row whose verdict rests on inexact sums is recomputed first, and a row
@@ -105,10 +105,13 @@ void bandb_sync_continuous_bounds(MipBnbContext *ctx, double *lower, double *upp
 int bandb_round_integral_continuous_bounds(MipBnbContext *ctx, double *lower, double *upper,
                                            double *ref_lower, double *ref_upper, int to_model);
 
-// bandb_node_propagate (node_bound_propagation_slot.h), the seam's node slot, propagates the
-// changes that made `node` (its own change and fixings, and those of the auxiliary nodes just
-// above it) and keeps what it finds as change records of the node. Returns the bounds tightened, -1
-// when the node is infeasible (nothing is kept then), 0 with *error set (2001, 2015) when it could
-// not finish.
+// Propagates the changes that made `node` (its own change and fixings, and those of the
+// auxiliary nodes just above it) and keeps what it finds as change records of the node. Returns
+// the bounds tightened, -1 when the node is infeasible (nothing is kept then), 0 with *error set
+// (2001, 2015) when it could not finish.
+int bandb_node_propagate(MipBnbContext *ctx, int node, int *error);
+
+// The same as a member of the propagator family, on call.node, with call.error.
+int bandb_node_propagate_run(const MipView &view, PropagatorCall &call);
 
 #endif

@@ -1,8 +1,8 @@
 // The members of the propagator family in the order a solve first meets them (see
 // propagator_family.h): the only file that names them.
 #include "mip/context_implications.h"
-#include "mip/implied_int_bounds.h"
-#include "mip/node_bound_propagation_slot.h"
+#include "mip/int_tightening_pass.h"
+#include "mip/node_bound_propagation.h"
 #include "mip/node_fixing.h"
 #include "mip/node_preprocess.h"
 #include "mip/node_propagation_seam.h"

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "mip/aggregation_cuts.h"
 #include "mip/bnb_context.h"
 #include "mip/context_rows.h"
 #include "mip/cut_statistics.h"

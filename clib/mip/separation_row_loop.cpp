@@ -1,4 +1,4 @@
-// The row loop of the separation dispatcher (see separation_dispatcher.h).
+// The row loop of the separation pass (see separation_row_loop.h).
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -14,7 +14,7 @@
 #include "mip/one_binary_cuts.h"
 #include "mip/plant_location_cuts.h"
 #include "mip/search_stop.h"
-#include "mip/separation_dispatcher.h"
+#include "mip/separation_row_loop.h"
 #include "mip/separation_workspace.h"
 #include "mip/separator_family.h"
 #include "mip/vub_substitution.h"

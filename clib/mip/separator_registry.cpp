@@ -20,6 +20,7 @@
 #include "mip/quick_node_cuts.h"
 #include "mip/row_cuts.h"
 #include "mip/separation_dispatcher.h"
+#include "mip/separation_row_loop.h"
 #include "mip/tableau_cuts.h"
 #include "mip/variable_lower_bound_cuts.h"
 #include "mip/wh_cuts.h"

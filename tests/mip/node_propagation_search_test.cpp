@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "mip/bnb_context.h"
-#include "mip/node_bound_propagation_slot.h"
+#include "mip/node_bound_propagation.h"
 #include "model/solver_model.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/search_run.h"
