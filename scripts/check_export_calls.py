@@ -24,6 +24,8 @@ import subprocess
 import sys
 import tempfile
 
+from allowed_list import read_allowed
+
 OBJECTS = 'clib/CMakeFiles/zk_*.dir/*/*.o'
 ALLOWED = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'export_calls_allowed.txt')
 EXPORT = re.compile(r'ZK[A-Za-z]\w*$')
@@ -70,21 +72,6 @@ def export_references(build, root):
                   if name in exports)
 
 
-def read_allowed(path):
-    """(source file, export) -> reason, from lines 'source export reason'; # starts a comment."""
-    allowed = {}
-    with open(path) as f:
-        for number, line in enumerate(f, 1):
-            line = line.split('#', 1)[0].strip()
-            if not line:
-                continue
-            fields = line.split(None, 2)
-            if len(fields) < 3:
-                raise SystemExit(f'{path}:{number}: a line names a source, an export and a reason')
-            allowed[(fields[0], fields[1])] = fields[2]
-    return allowed
-
-
 def findings(refs, allowed):
     """Lines for the references not allowed and the allowed ones not found."""
     found = [f'{source} -> {name}' for source, name in refs if (source, name) not in allowed]
@@ -98,7 +85,7 @@ def check(build, root):
     if not refs and not glob.glob(os.path.join(build, OBJECTS)):
         print(f'no object files under {build}')
         return 1
-    found = findings(refs, read_allowed(ALLOWED))
+    found = findings(refs, read_allowed(ALLOWED, 'a source, an export'))
     for line in found:
         print(line)
     print(len(found), 'internal references to exports not in', os.path.basename(ALLOWED))

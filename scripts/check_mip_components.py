@@ -35,6 +35,8 @@ import re
 import sys
 import tempfile
 
+from allowed_list import read_allowed
+
 SOURCE_SUFFIXES = ('.c', '.cpp', '.h', '.hpp', '.inc', '.def')
 HEADER_SUFFIXES = ('.h', '.hpp')
 # Folders of the library's and the programs' code; tests reach members directly on purpose.
@@ -257,23 +259,6 @@ def refused_includes(tree, members):
     return refused
 
 
-def read_allowed(path):
-    """(file, include as written) -> reason, from lines 'file header reason'; # starts a comment."""
-    allowed = {}
-    if not os.path.exists(path):
-        return allowed
-    with open(path) as f:
-        for number, line in enumerate(f, 1):
-            line = line.split('#', 1)[0].strip()
-            if not line:
-                continue
-            fields = line.split(None, 2)
-            if len(fields) < 3:
-                raise SystemExit(f'{path}:{number}: a line names a file, a header and a reason')
-            allowed[(fields[0], fields[1])] = fields[2]
-    return allowed
-
-
 def violations(root, allowed):
     tree = Tree(root)
     members, found = registered_members(tree)
@@ -293,7 +278,7 @@ def violations(root, allowed):
 
 
 def check(root):
-    members, found = violations(root, read_allowed(ALLOWED))
+    members, found = violations(root, read_allowed(ALLOWED, 'a file, a header'))
     for line in found:
         print(line)
     registries = len({m.registry for m in members})
