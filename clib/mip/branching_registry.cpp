@@ -38,22 +38,26 @@ constexpr BranchingEntry kBranchingMembers[] = {
 constexpr int at(BranchingId id) {
   return static_cast<int>(id);
 }
+constexpr bool row_of(BranchingId id, decltype(BranchingEntry::run) run) {
+  return kBranchingMembers[at(id)].run == run;
+}
+static_assert(row_of(BranchingId::kPseudoCostStart, pscost_start_run) &&
+                  row_of(BranchingId::kScoreSplit, pscost_score_split_run) &&
+                  row_of(BranchingId::kPseudoCostUpdate, pscost_update_run) &&
+                  row_of(BranchingId::kDecision, branch_decision_run) &&
+                  row_of(BranchingId::kCandidateTightening, cand_tighten_run) &&
+                  row_of(BranchingId::kStrong, sb_strong_run) &&
+                  row_of(BranchingId::kPseudoCostStrong, sb_strong_run) &&
+                  row_of(BranchingId::kPseudoCostPick, pscost_pick_run) &&
+                  row_of(BranchingId::kObjectiveRow, objrow_try_run) &&
+                  row_of(BranchingId::kLiteralSet, litset_pick_run) &&
+                  row_of(BranchingId::kFixingSet, fixset_try_run) &&
+                  row_of(BranchingId::kRowDive, rowdive_branch_run) &&
+                  row_of(BranchingId::kColumnSplit, branch_column_split_run) &&
+                  row_of(BranchingId::kChildPresolve, childpre_presolve_run) &&
+                  row_of(BranchingId::kPackingSplit, packsplit_pick_run),
+              "each id is its member's row of the table");
 
-static_assert(at(BranchingId::kPseudoCostStart) == 0);
-static_assert(at(BranchingId::kScoreSplit) == 1);
-static_assert(at(BranchingId::kPseudoCostUpdate) == 2);
-static_assert(at(BranchingId::kDecision) == 3);
-static_assert(at(BranchingId::kCandidateTightening) == 4);
-static_assert(at(BranchingId::kStrong) == 5);
-static_assert(at(BranchingId::kPseudoCostStrong) == 6);
-static_assert(at(BranchingId::kPseudoCostPick) == 7);
-static_assert(at(BranchingId::kObjectiveRow) == 8);
-static_assert(at(BranchingId::kLiteralSet) == 9);
-static_assert(at(BranchingId::kFixingSet) == 10);
-static_assert(at(BranchingId::kRowDive) == 11);
-static_assert(at(BranchingId::kColumnSplit) == 12);
-static_assert(at(BranchingId::kChildPresolve) == 13);
-static_assert(at(BranchingId::kPackingSplit) == 14);
 static_assert(sizeof(kBranchingMembers) / sizeof(kBranchingMembers[0]) == 15);
 
 }  // namespace

@@ -26,7 +26,7 @@ constexpr unsigned kRoot = mip_place_bit(MipCallPlace::kRootRelaxation);
 constexpr unsigned kRootRound = mip_place_bit(MipCallPlace::kRootCutRound);
 constexpr unsigned kTree = mip_place_bit(MipCallPlace::kTreeSearch);
 
-const HeuristicEntry kHeuristicMembers[] = {
+constexpr HeuristicEntry kHeuristicMembers[] = {
     {"few-row", mip_place_bit(MipCallPlace::kBeforeRoot), knapsolve_few_row_run},
     {"linking columns", mip_place_bit(MipCallPlace::kBeforeRoot), knapsolve_linking_columns_run},
     {"enumeration", mip_place_bit(MipCallPlace::kBeforeRoot) | kRoot, knapsolve_enumeration_run},
@@ -55,22 +55,26 @@ static_assert(std::size(kHeuristicMembers) == kHeuristicCount);
 constexpr int at(HeuristicId id) {
   return static_cast<int>(id);
 }
-static_assert(at(HeuristicId::kFewRow) == 0);
-static_assert(at(HeuristicId::kLinkingColumns) == 1);
-static_assert(at(HeuristicId::kEnumeration) == 2);
-static_assert(at(HeuristicId::kRounding) == 3);
-static_assert(at(HeuristicId::kLinkingSolve) == 4);
-static_assert(at(HeuristicId::kBigM) == 5);
-static_assert(at(HeuristicId::kRootPump) == 6);
-static_assert(at(HeuristicId::kReducedCostSearch) == 7);
-static_assert(at(HeuristicId::kShift) == 8);
-static_assert(at(HeuristicId::kFixingDriver) == 9);
-static_assert(at(HeuristicId::kFractionalEnumeration) == 10);
-static_assert(at(HeuristicId::kPointRounding) == 11);
-static_assert(at(HeuristicId::kObjectiveLevels) == 12);
-static_assert(at(HeuristicId::kSubmipResolve) == 13);
-static_assert(at(HeuristicId::kSwitchedSubmip) == 14);
-static_assert(at(HeuristicId::kIncumbentRounding) == 15);
+constexpr bool row_of(HeuristicId id, decltype(HeuristicEntry::run) run) {
+  return kHeuristicMembers[at(id)].run == run;
+}
+static_assert(row_of(HeuristicId::kFewRow, knapsolve_few_row_run) &&
+                  row_of(HeuristicId::kLinkingColumns, knapsolve_linking_columns_run) &&
+                  row_of(HeuristicId::kEnumeration, knapsolve_enumeration_run) &&
+                  row_of(HeuristicId::kRounding, bnbround_rounding_run) &&
+                  row_of(HeuristicId::kLinkingSolve, knapsolve_linking_solve_run) &&
+                  row_of(HeuristicId::kBigM, bnbheu_bigm_run) &&
+                  row_of(HeuristicId::kRootPump, bnbheu_root_pump_run) &&
+                  row_of(HeuristicId::kReducedCostSearch, bnbheu_reduced_cost_search_run) &&
+                  row_of(HeuristicId::kShift, bnbheu_shift_run) &&
+                  row_of(HeuristicId::kFixingDriver, bnbheu_fixing_driver_run) &&
+                  row_of(HeuristicId::kFractionalEnumeration, bnbheu_fractional_enumeration_run) &&
+                  row_of(HeuristicId::kPointRounding, bnbround_point_rounding_run) &&
+                  row_of(HeuristicId::kObjectiveLevels, bnbheu_objective_levels_run) &&
+                  row_of(HeuristicId::kSubmipResolve, bnbheu_submip_resolve_run) &&
+                  row_of(HeuristicId::kSwitchedSubmip, bnbheu_switched_submip_run) &&
+                  row_of(HeuristicId::kIncumbentRounding, bnbround_incumbent_rounding_run),
+              "each id is its member's row of the table");
 
 // The running member's counters for the offers it makes, nested calls each their own.
 class OpenCall {
