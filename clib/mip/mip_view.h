@@ -1,6 +1,7 @@
 // What a component of the search sees of it: the point it works on, the bounds that hold there,
 // the incumbent, and the services through which it acts on the search: add a cut, offer a
-// point, change a bound, solve the relaxation, start a sub-solve. The search fills the services
+// point, solve the relaxation (a service is added when a component needs one the search has;
+// none stands in for a node's change records yet). The search fills the services
 // (mip_view_services.h); a component reaches the search only through them, never through the
 // search's own headers (the tree, the node changes, the relaxation solve, the incumbent update),
 // so that a component can be written, read and tested without the search.
@@ -15,10 +16,6 @@
 #include "mip/mip_components.h"
 
 struct MipBnbContext;
-struct SolverModel;
-struct SubMipSettings;
-struct SubMipCounters;
-struct SubMipReport;
 
 // A row offered to the cut pool (the arguments of divbandb_add_cut, add_cut.h, which holds their
 // meaning): sense 'L', 'G' or 'E' as the pool codes it, and the round's cut count to raise.
@@ -62,15 +59,6 @@ struct MipRelaxationRequest {
   int use_cutoff = 0;
 };
 
-// A sub-MIP on `model` (the arguments of bnbsolve_solve_submip, submip_solve.h).
-struct MipSubsolveRequest {
-  SolverModel *model = nullptr;
-  SubMipSettings *settings = nullptr;
-  SubMipCounters *counters = nullptr;
-  SubMipReport *report = nullptr;
-  char *message_buffer = nullptr;
-};
-
 // The search's side of the view: filled by the search (mip_view_services.h). Every service
 // returns what the routine it stands for returns.
 struct MipServices {
@@ -78,15 +66,9 @@ struct MipServices {
   int (*add_cut)(MipBnbContext *search, const MipCutOffer &cut) = nullptr;
   // The fixing result (fixings, -1 infeasible), else 0; *error 0 or the update's error.
   int (*offer_point)(MipBnbContext *search, const MipPointOffer &point, int *error) = nullptr;
-  // Tightens the bound `side` ('L' lower, 'U' upper) of `column` to `value` where the search
-  // is: globally at the root, as a change record of the current node below it. 1 changed, 0 no
-  // change, -1 the bounds cross (the node is infeasible), or an error code above 1.
-  int (*change_bound)(MipBnbContext *search, int column, char side, double value) = nullptr;
   // 0; the outcome in *status.
   int (*solve_relaxation)(MipBnbContext *search, const MipRelaxationRequest &request,
                           int *status) = nullptr;
-  // 0 or an error.
-  int (*start_subsolve)(MipBnbContext *search, const MipSubsolveRequest &request) = nullptr;
 };
 
 struct MipView {
@@ -107,14 +89,8 @@ struct MipView {
   int offer_point(const MipPointOffer &point, int *error) const {
     return services->offer_point(records, point, error);
   }
-  int change_bound(int column, char side, double value) const {
-    return services->change_bound(records, column, side, value);
-  }
   int solve_relaxation(const MipRelaxationRequest &request, int *status) const {
     return services->solve_relaxation(records, request, status);
-  }
-  int start_subsolve(const MipSubsolveRequest &request) const {
-    return services->start_subsolve(records, request);
   }
 };
 

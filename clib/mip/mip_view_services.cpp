@@ -5,7 +5,6 @@
 #include "mip/bnb_context.h"
 #include "mip/incumbent.h"
 #include "mip/relax_solve.h"
-#include "mip/submip_solve.h"
 #include "model/solver_model.h"
 
 namespace {
@@ -16,19 +15,15 @@ int add_cut(MipBnbContext *ctx, const MipCutOffer &c) {
 }
 
 int offer_point(MipBnbContext *ctx, const MipPointOffer &p, int *error) {
-  return bandb_new_incumbent(ctx, p.x, p.objective, p.node, p.log_progress, p.fix_after,
-                             p.fix_arg, p.time_limit, error, p.location, p.node_closed);
+  return bandb_new_incumbent(ctx, p.x, p.objective, p.node, p.log_progress, p.fix_after, p.fix_arg,
+                             p.time_limit, error, p.location, p.node_closed);
 }
 
 int solve_relaxation(MipBnbContext *ctx, const MipRelaxationRequest &r, int *status) {
   int below_reference = 0;
   return bandb_solve_relaxation(ctx, status, r.deadline, r.lp_itr_limit, r.call_kind, r.work,
-                                r.check_mode, &below_reference, r.check_bound,
-                                r.reference_bound, r.use_cutoff);
-}
-
-int start_subsolve(MipBnbContext *, const MipSubsolveRequest &r) {
-  return bnbsolve_solve_submip(r.model, r.settings, r.counters, r.report, r.message_buffer);
+                                r.check_mode, &below_reference, r.check_bound, r.reference_bound,
+                                r.use_cutoff);
 }
 
 MipServices make_services() {
@@ -36,7 +31,6 @@ MipServices make_services() {
   s.add_cut = add_cut;
   s.offer_point = offer_point;
   s.solve_relaxation = solve_relaxation;
-  s.start_subsolve = start_subsolve;
   return s;
 }
 

@@ -6,8 +6,8 @@
 
 #include "mip/mip_view.h"
 
-// The services of the search: the cut pool's offer, the incumbent update, the relaxation solve
-// and the sub-MIP solve (change_bound stays null until a component needs it).
+// The services of the search: the cut pool's offer, the incumbent update and the relaxation
+// solve.
 const MipServices &mip_search_services();
 
 // The view at `place` of point x (null: the relaxation point of the working model's solution,
