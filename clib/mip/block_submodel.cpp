@@ -10,8 +10,8 @@
 #include "core/sparse_matrix.h"
 #include "core/timestamp.h"
 #include "mip/bnb_context.h"
-#include "mip/mip_solve.h"
-#include "mip/root_bookkeeping.h"
+#include "mip/mip_view.h"
+#include "mip/search_stop.h"
 #include "model/callback_dispatch.h"
 #include "model/load_linear.h"
 #include "model/param_access.h"
@@ -174,7 +174,7 @@ int knapsolve_solve_block_submodel(MipBnbContext *ctx, int block, const int *blo
           load_var_types(sub, b.col_types.c_str()) == 0;
       model_set_double_param(sub, ZK_DPARAM_MIP_OBJ_THRESHOLD, -1e30);
       int status = 0;
-      const int solve_rc = loaded ? bnbsolve_solve_mip(sub, &status, MipModelEdits{}) : -1;
+      const int solve_rc = loaded ? ctx->services->solve_model(ctx, sub, &status) : -1;
       if (solve_rc == ZKERR_USER_INTERRUPT) {
         rc = ZKERR_USER_INTERRUPT;
       } else if (solve_rc == 0 && sub->mip_solution) {

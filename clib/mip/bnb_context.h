@@ -39,6 +39,7 @@
 #include "zunka.h"
 
 struct MipDebugSolution;
+struct MipServices;
 struct MipModelEdits;
 struct SolverModel;
 
@@ -114,6 +115,9 @@ struct MipBnbContext {
   BnbDriverHooks hooks;
   // Calls, time and findings of every component, one row per member of each family's table.
   MipComponentStats components;
+  // The search's services (mip_view.h): how a component offers a point, adds a cut, solves the
+  // relaxation or starts a sub-MIP. Set by whoever makes the context for a search; not owned.
+  const MipServices *services = nullptr;
 
   // The known point every step that removes points is checked against (debug_solution.h);
   // not owned, null without one (and in the heuristics' sub-MIPs).

@@ -500,6 +500,7 @@ int bandb_setup(MipBnbContext *ctx, SolverModel *model, SolverModel *caller_mode
   propagator_declare(ctx->components);
   ctx->conflict_graph = args.conflict_graph;
   ctx->msg_buf = args.msg_buf;
+  ctx->services = args.services;
   ctx->settings.print_level = args.print_level;
   ctx->stats.presolve_time = args.presolve_time;
   ctx->settings.is_submip = args.is_submip;

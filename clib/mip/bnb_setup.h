@@ -11,6 +11,7 @@
 struct ConflictGraph;
 struct MipBnbContext;
 struct MipParamBlock;
+struct MipServices;
 struct SolveRequest;
 struct SolverModel;
 
@@ -28,6 +29,8 @@ struct BnbSetupArgs {
   int print_level = 0;
   int is_submip = 0;
   char *msg_buf = nullptr;  // the caller's message buffer; not owned
+  // The search's services for its components (mip_view.h); not owned.
+  const MipServices *services = nullptr;
   // The request the relaxations start from; NULL: the one the working model's settings make.
   const SolveRequest *request = nullptr;
   // The MIP presolve's conflict graph over the working model's columns, or null; handed over:

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "mip/bnb_context.h"
-#include "mip/context_release.h"
 #include "mip/node_changes.h"
 #include "mip/propagator_family.h"
+#include "mip/row_data.h"
 #include "mip/tree_bounds.h"
 #include "model/solver_model.h"
 #include "presolve/bblpdata_activity.h"

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "mip/bnb_context.h"
-#include "mip/branch_children.h"
 #include "mip/node_changes.h"
 #include "mip/node_pool.h"
 #include "mip/propagator_family.h"

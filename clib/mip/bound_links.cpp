@@ -10,8 +10,6 @@
 #include "core/sparse_matrix.h"
 #include "mip/bnb_context.h"
 #include "mip/column_classes.h"
-#include "mip/disagg_special_rows.h"
-#include "mip/flow_cuts.h"
 #include "mip/objective_step.h"
 #include "presolve/bblpdata_activity.h"
 

@@ -80,4 +80,11 @@ int bandb_mark_flow_rows(MipBnbContext *ctx);
 // only with x at 1 or more. Returns 1, or 0 when the arrays cannot be had (then both are empty).
 int bandb_singleton_column_links(MipBnbContext *ctx);
 
+// Bit of BbLpData::row_flags: every free column of the row is switched by a pure on/off link
+// and the row forces them (the rows the linked-row search reads).
+constexpr int kRowForcingLinks = 0x20000;
+
+// Bit of BbLpData::row_flags: the row belongs to a flow structure.
+constexpr int kRowFlowStructure = 0x10000;
+
 #endif

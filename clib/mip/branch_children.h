@@ -13,11 +13,6 @@
 struct MipBnbContext;
 struct SbOutcome;
 
-// Bit of the per-integer flag byte: the column was branched on (or carries a bound-change node).
-constexpr unsigned char kIntBranched = 0x10;
-// Flag of a BRANCH row in the cut pool.
-constexpr int kCutFlagBranch = 8;
-
 // The split x <= floor (down child, kind 1) and x >= floor + 1 (up child, kind 2) of `node` on
 // integer column `column`; a fixed column gets one up child with a change that changes nothing.
 // `count` becomes the children's fractional count; `outcome` (may be null) raises the children's

@@ -9,9 +9,18 @@
 #include <utility>
 #include <vector>
 
-#include "mip/tentative_child.h"
-
 // A lower bound that a binary implies: when `trigger` is at 1, `target` is at least `value`.
+// The scratch of the tentative solves of one branching step, sized once for the context.
+struct TentativeScratch {
+  std::vector<int> save_lower, save_upper;  // per integer position: the node's bounds
+  std::vector<int> cur_lower, cur_upper;    // per integer position: the bounds being tried
+  std::vector<int> int_buffer;              // per integer position
+  std::vector<double> double_buffer;        // per integer position
+  std::vector<double> x;                    // per column: the solved point
+  std::vector<int> frac_list;               // per integer position: the point's fractional columns
+  std::vector<int> relax_work;              // the relaxation solve's int work (2 x columns)
+};
+
 struct ImpliedLowerRecord {
   int32_t trigger = -1;
   int32_t target = -1;
@@ -113,5 +122,11 @@ struct BnbBranchState {
   // candidate's pseudo-costs are trusted (the counts are ipdata.int_stats, pseudo_costs.h).
   int sb_reliability = 7;
 };
+
+// Bit of the per-integer flag byte: the column was branched on (or carries a bound-change node).
+constexpr unsigned char kIntBranched = 0x10;
+
+// Flag of a BRANCH row in the cut pool.
+constexpr int kCutFlagBranch = 8;
 
 #endif

@@ -6,7 +6,7 @@
 #include "mip/child_presolve.h"
 #include "mip/fixing_set_eval.h"
 #include "mip/literal_set_branching.h"
-#include "mip/mip_view_services.h"
+#include "mip/mip_view.h"
 #include "mip/objective_group_rows.h"
 #include "mip/packing_branching.h"
 #include "mip/pseudo_costs.h"

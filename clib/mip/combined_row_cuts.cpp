@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "mip/add_cut.h"
+#include "mip/best_bound.h"
 #include "mip/bnb_context.h"
 #include "mip/cut_acceptance.h"
 #include "mip/cut_slack_elimination.h"
@@ -14,7 +15,6 @@
 #include "mip/row_cut_methods.h"
 #include "mip/separation_workspace.h"
 #include "mip/tableau_cut_terms.h"
-#include "mip/tree_search_support.h"
 #include "model/cut_pool.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"

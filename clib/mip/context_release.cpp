@@ -59,28 +59,3 @@ int bandb_free_context(MipBnbContext *ctx) {
   *ctx = MipBnbContext{};
   return rc;
 }
-
-void bandb_update_row_slack_bounds(MipBnbContext *ctx, const double *lower, const double *upper,
-                                   int with_cuts) {
-  BbLpData &lp = ctx->lpdata;
-  const BbIpData &ip = ctx->ipdata;
-  const int *int_map = ip.int_map.empty() ? nullptr : ip.int_map.data();
-  for (int i = 0; i < lp.row_count; ++i) {
-    const int sign = lp.row_sense[i];
-    if (sign != kSenseLess && sign != kSenseGreater) continue;
-    if (lp.row_flags[i] & kRowStale)
-      bblpdata_recompute_row_model(ctx->model, &lp, lower, upper, ctx->node.row_rhs.data(), int_map,
-                                   ip.int_lower.data(), ip.int_upper.data(), i);
-    double c = 1e30;
-    if (sign == kSenseGreater && lp.term_count[i] == lp.max_finite[i]) c = -lp.max_residual[i];
-    if (sign == kSenseLess && lp.term_count[i] == lp.min_finite[i]) c = lp.min_residual[i];
-    const int row_int = int_map && lp.col_count + i < static_cast<int>(ip.int_map.size())
-                            ? int_map[lp.col_count + i]
-                            : -1;
-    if (c < 1e8 && row_int >= 0) c = std::trunc(c + ctx->settings.inttol);
-    if (lp.row_flags[i] & kRowTight) c = 0;
-    if (c < ctx->structure.row_slack_cap[i] && c < 1e8) ctx->structure.row_slack_cap[i] = c;
-  }
-  if (with_cuts && ctx->cuts.cut_ops.update_slack_bounds)
-    ctx->cuts.cut_ops.update_slack_bounds(ctx->cuts.cut_ops.pool, lower, upper);
-}

@@ -12,10 +12,4 @@ struct MipBnbContext;
 // 2015 when that restore failed (the context is released all the same).
 int bandb_free_context(MipBnbContext *ctx);
 
-// Per inequality row: the largest slack the bounds allow (integral rows rounded down, rows
-// flagged to become equalities 0), kept in row_slack_cap when smaller and below 1e8 (caps only
-// shrink). Stale rows are recomputed first. With `with_cuts` the cut pool's caps follow.
-void bandb_update_row_slack_bounds(MipBnbContext *ctx, const double *lower, const double *upper,
-                                   int with_cuts);
-
 #endif

@@ -13,6 +13,7 @@
 #include "mip/propagator_family.h"
 #include "mip/relax_solve.h"
 #include "mip/relaxation_snapshot.h"
+#include "mip/residual_rhs.h"
 #include "mip/root_bookkeeping.h"
 #include "mip/separation_workspace.h"
 #include "mip/tree_bounds.h"
@@ -151,14 +152,6 @@ int settle(MipBnbContext *ctx, ResolveAfterCuts *call) {
 
 }  // namespace
 
-int divbandb_solve_cut_relaxation(MipBnbContext *ctx, int in_tree) {
-  int status = 0, below = 0;
-  bandb_solve_relaxation(ctx, &status, ctx->settings.has_time_limit ? ctx->settings.timlim : -1, -1,
-                         in_tree ? kRelaxCallTree : kRelaxCallRoot, ctx->work.work_i.data(), 0,
-                         &below, 0, bandb_block_cutoff(ctx), 1);
-  return status;
-}
-
 int divbandb_resolve_after_cuts(MipBnbContext *ctx, ResolveAfterCuts *call) {
   CutRoundCounts *k = call->counts;
   call->limit_flag = call->frac_count = call->first_solve_basic = 0;
@@ -196,12 +189,4 @@ int divbandb_refresh_implied_bound_cuts(MipBnbContext *ctx, SeparationWorkspace 
   call.max_cuts = room;
   call.cut_count = &stored;
   return divbandb_refresh_pool_cuts(call);
-}
-
-int divbandb_residual_rhs(MipBnbContext *ctx, double *dst, const double *lower,
-                          const double *upper) {
-  std::vector<double> rhs, costs;
-  if (!knapsolve_residual_rhs(ctx, &rhs, lower, upper, &costs)) return 0;
-  std::copy(rhs.begin(), rhs.end(), dst);
-  return 1;
 }

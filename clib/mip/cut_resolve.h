@@ -47,20 +47,10 @@ struct ResolveAfterCuts {
 // other than 1, 2, 50, 2016, 2017 and 2023 is left in call->status without bookkeeping.
 int divbandb_resolve_after_cuts(MipBnbContext *ctx, ResolveAfterCuts *call);
 
-// The relaxation solve of the cut code (reason codes only mark the call; the model's own state
-// gives the warm start). Returns the status.
-int divbandb_solve_cut_relaxation(MipBnbContext *ctx, int in_tree);
-
 // The refresh of the pool's disaggregation (first_pass) and implied-bound cuts at the
 // snapshot's point (divbandb_refresh_pool_cuts; room limits the new local cuts below the root).
 // Returns the number of cuts refreshed; 0 without a workspace.
 int divbandb_refresh_implied_bound_cuts(MipBnbContext *ctx, SeparationWorkspace *ws,
                                         CutCandidate *record, int room, int first_pass);
-
-// The right-hand sides of the working model less the terms of every column fixed at a non-zero
-// value, one per model row, into dst. Returns 1, or 0 (dst untouched) when the working model's
-// LP data cannot be read.
-int divbandb_residual_rhs(MipBnbContext *ctx, double *dst, const double *lower,
-                          const double *upper);
 
 #endif

@@ -94,17 +94,4 @@ struct CutRoundLoop {
 // failed.
 int divbandb_cut_round_loop(MipBnbContext *ctx, CutRoundLoop *loop);
 
-// Deactivates the active pool cuts slack at `point` (at most rows + columns of them, by
-// cutpool_find_slack_cuts with `threshold` and `min_length`); with 0 <= keep < found < columns
-// only the `keep` of largest slack. Counts them in *dropped_cuts (when given) and off
-// *active_cuts. Returns the number deactivated.
-int divbandb_drop_slack_cuts(MipBnbContext *ctx, int *active_cuts, const double *point,
-                             double threshold, int keep, int *dropped_cuts, int min_length);
-// Raises *room to at least the starting room less the cuts added since the start that are
-// still active.
-void divbandb_restore_cut_room(MipBnbContext *ctx, int *room, int room_at_start, int pool_at_start);
-// Deletes the pool's last n cuts (cutpool_delete_cuts, which renumbers every remembered
-// position). Returns 0 or 2001.
-int divbandb_delete_last_cuts(MipBnbContext *ctx, int n);
-
 #endif

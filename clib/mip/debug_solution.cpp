@@ -11,7 +11,6 @@
 #include <new>
 
 #include "mip/bnb_context.h"
-#include "mip/branch_children.h"
 #include "mip/mip_presolve_seam.h"
 #include "mip/node_pool.h"
 #include "mip/sets_rewrite.h"

@@ -11,6 +11,8 @@
 
 #include <vector>
 
+#include "mip/bound_links.h"
+
 struct CutStatistics;
 struct MipBnbContext;
 struct MipView;
@@ -28,10 +30,6 @@ struct DisaggSpecialRows {
 // for the special-row cuts; a row carrying both is passed over.
 constexpr unsigned char kRowMarkNoSpecialDisagg = 0x20;
 constexpr int kRowNoSpecialDisagg = 0x4000;
-// Bit of BbLpData::row_flags: every free column of the row is switched by a pure on/off link
-// and the row forces them (the rows the linked-row search reads).
-constexpr int kRowForcingLinks = 0x20000;
-
 // Lists the rows of the classes a special row can have (7, 19, 27, and 20), flag words 0.
 void divbandb_list_special_rows(const MipBnbContext *ctx, DisaggSpecialRows *list);
 

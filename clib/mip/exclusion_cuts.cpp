@@ -11,10 +11,11 @@
 #include "mip/fixing_budget.h"
 #include "mip/heuristic_budget.h"
 #include "mip/mip_params.h"
+#include "mip/mip_view.h"
 #include "mip/propagator_family.h"
 #include "mip/reduced_cost_data.h"
 #include "mip/relax_solve.h"
-#include "mip/root_bookkeeping.h"
+#include "mip/search_outcome.h"
 #include "mip/submip_lent_rows.h"
 #include "mip/submip_restricted.h"
 #include "mip/submip_support.h"
@@ -78,7 +79,8 @@ bool resolve_with_cut(MipBnbContext *ctx, int node_fixing_on, int *error, int *d
         *done = 1;
       return false;
     }
-    if (bandb_relaxation_outcome(ctx, status, 0, error) != kOutcomeUsable || *error) return false;
+    if (ctx->services->settle_relaxation(ctx, status, error) != kOutcomeUsable || *error)
+      return false;
     if ((*error = keep_root_reduced_costs(ctx)) != 0) return false;
     if (!node_fixing_on) return true;
     const int k = node_fixing(ctx, error);

@@ -24,17 +24,6 @@ constexpr int kFoundByFewRowSolver = 2;
 constexpr int kRootSettled = 0;   // solved, or a block proved infeasible
 constexpr int kRootContinue = 1;  // branch and bound goes on (solved blocks stay fixed)
 
-// Reads the costs and right-hand sides of the working model, sets lower and upper to its bounds
-// tightened by the global bounds of the search, and takes each column fixed at a value other
-// than 0 off its rows' right-hand sides. 1, or 0 when the model could not be read.
-int knapsolve_residual_rhs_merged_bounds(MipBnbContext *ctx, std::vector<double> *rhs,
-                                         std::vector<double> *lower, std::vector<double> *upper,
-                                         std::vector<double> *costs);
-
-// The same with the given bounds.
-int knapsolve_residual_rhs(MipBnbContext *ctx, std::vector<double> *rhs, const double *lower,
-                           const double *upper, std::vector<double> *costs);
-
 // The solver, once at the root of a linear model with integer columns. *verdict: kRootSettled
 // (the outcome is in the context: an incumbent, or none when infeasible), kRootContinue, or
 // another status of a whole-model route (branch and bound goes on). Returns 0, 2001, 2017, 2023

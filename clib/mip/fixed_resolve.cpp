@@ -220,10 +220,6 @@ int resolve_fixed_in(SolverModel *model, double *point, int *status, const MipMo
 
 }  // namespace
 
-bool bnbsolve_holds_solution(const MipSolution *mip) {
-  return mip && (mip->status == 1 || mip->status == 5 || mip->status == 8);
-}
-
 int bnbsolve_solve_ladder(SolverModel *model, int *status) {
   SolveRequest request = solve_request_of(model, model->mip_params->mip_topopt);
   const double loose = std::min(kRelaxedFeasTolCap, 10 * request.feas_tol);

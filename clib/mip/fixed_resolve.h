@@ -13,10 +13,6 @@
 
 struct MipParamBlock;
 
-// Whether the integer solution exists with a status that holds values: optimal, feasible or
-// locally optimal.
-bool bnbsolve_holds_solution(const MipSolution *mip);
-
 // A solve with the MIP's root method under the request the model's settings make, retried
 // unscaled or without LP presolve under a looser tolerance, and once more with another method
 // while the status says infeasible, unbounded or numerically failed; the model's settings are not

@@ -14,10 +14,9 @@
 #ifndef MIP_FLOW_CUTS_H
 #define MIP_FLOW_CUTS_H
 
+#include "mip/bound_links.h"
 #include "mip/implied_bound_cuts.h"
 
-// Bit of BbLpData::row_flags: the row belongs to a flow structure.
-constexpr int kRowFlowStructure = 0x10000;
 // Cut-level bit that lets the implied-bound cuts hand rows of a flow structure to the flow cuts.
 constexpr int kCutLevelFlowCuts = 0x4;
 

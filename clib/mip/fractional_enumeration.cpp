@@ -9,7 +9,6 @@
 #include "mip/bnb_context.h"
 #include "mip/bnb_services.h"
 #include "mip/column_classes.h"
-#include "mip/cut_resolve.h"
 #include "mip/enumeration_search.h"
 #include "mip/heuristic_family.h"
 #include "mip/relax_solve.h"

@@ -134,3 +134,8 @@ void bandb_get_bounds(MipBnbContext *ctx, double *best_bound, double *reference)
     *reference =
         ctx->incumbent.usecutoffobj ? ctx->incumbent.cutoffobj : ctx->incumbent.incumbent_user_obj;
 }
+
+int bandb_user_tolerance_met(MipBnbContext *ctx) {
+  if (ctx->outcome.mip_status != 3 && ctx->incumbent.usecutoffobj == 0) return 0;
+  return bandb_tolerance_test(ctx);
+}

@@ -32,4 +32,8 @@ int bandb_tolerance_test(MipBnbContext *ctx);
 // new point must beat: the incumbent tightened by a user cutoff.
 void bandb_get_bounds(MipBnbContext *ctx, double *best_bound, double *reference);
 
+// 1 when the gap between the incumbent (or the cutoff) and the best bound already meets the
+// model's ZK_DPARAM_MIP_RELOPTTOL or ZK_DPARAM_MIP_ABSOPTTOL (read on every call), else 0.
+int bandb_user_tolerance_met(MipBnbContext *ctx);
+
 #endif

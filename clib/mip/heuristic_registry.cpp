@@ -12,7 +12,7 @@
 #include "mip/fractional_enumeration.h"
 #include "mip/linking_columns.h"
 #include "mip/linking_enumeration.h"
-#include "mip/mip_view_services.h"
+#include "mip/mip_view.h"
 #include "mip/point_rounding.h"
 #include "mip/pump_driver.h"
 #include "mip/reduced_cost_search.h"
@@ -133,7 +133,7 @@ int heuristic_prepare(MipBnbContext *ctx) {
 
 int heuristic_offer_point(MipBnbContext *ctx, const MipPointOffer &point, int *error) {
   const double before = ctx->incumbent.incumbent_obj;
-  const int result = mip_search_services().offer_point(ctx, point, error);
+  const int result = ctx->services->offer_point(ctx, point, error);
   if (MipComponentCall *running = ctx->heuristics.open_call) {
     running->found(1);
     if (ctx->incumbent.incumbent_obj < before) running->used(1);
@@ -142,5 +142,5 @@ int heuristic_offer_point(MipBnbContext *ctx, const MipPointOffer &point, int *e
 }
 
 int heuristic_add_cut(MipBnbContext *ctx, const MipCutOffer &cut) {
-  return mip_search_services().add_cut(ctx, cut);
+  return ctx->services->add_cut(ctx, cut);
 }

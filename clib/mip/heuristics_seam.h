@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "mip/probe_closure.h"
+#include "mip/set_row_graph.h"
 
 class MipComponentCall;
 struct HeuristicEntry;

@@ -104,71 +104,15 @@ bool reaches_cutoff(const MipBnbContext *ctx, double bound) {
          ctx->lpdata.obj_sign * ctx->incumbent.cutoffobj < bound;
 }
 
-bool is_integer(const SolverModel *model, int j) {
-  return model->var_types && model->var_types[j] != 'C';
-}
-
-// The distance of an integer column's value v from its nearest whole number, 0 within the
-// precision of a double at v (no relaxation can hold 20000000001 closer than 4e-6).
-double integer_excess(double v) {
-  const double d = std::fabs(v - mippre_round_nearest(v));
-  return d <= bbipdata_value_precision(v) ? 0 : d;
-}
-
-// The measures of x; false when they were not taken (cones, whose violation the search does not
-// measure, or memory).
-bool measure_candidate(SolverModel *model, const double *x, PointCheck *check) {
-  *check = PointCheck{};
-  if (model->num_cones > 0) return false;
-  std::vector<double> residuals;
-  try {
-    residuals.resize(static_cast<size_t>(model->num_rows));
-  } catch (const std::bad_alloc &) {
-    return false;
-  }
-  nlpeval_row_slacks(model, x, residuals.data(), &check->failures, 0, 0);
-  check->row_infeasibility = mippre_max_row_violation_at_precision(residuals.data(), model, x);
-  for (int j = 0; j < model->num_cols; ++j) {
-    check->bound_infeasibility =
-        std::max({check->bound_infeasibility, model->lower[j] - x[j], x[j] - model->upper[j]});
-    if (is_integer(model, j))
-      check->int_infeasibility = std::max(check->int_infeasibility, integer_excess(x[j]));
-  }
-  check->infeasibility = std::max(check->row_infeasibility, check->bound_infeasibility);
-  return true;
-}
-
 // Whether x may give the independent blocks their parts: the blocks test their own columns'
 // integrality, but a point that breaks a row or a bound would hand a block a part it cannot
 // have (and a cutoff that prunes its optimum).
 bool holds_rows_and_bounds(const MipBnbContext *ctx, const double *x) {
   if (ctx->blocks.block_count == 0) return false;
   PointCheck check;
-  if (!measure_candidate(ctx->model, x, &check)) return true;
+  if (!bandb_measure_candidate(ctx->model, x, &check)) return true;
   const double tol = ctx->settings.feas_tol;
   return check.failures == 0 && check.bound_infeasibility <= tol && check.row_infeasibility <= tol;
-}
-
-// Whether x with every integer column its bounds leave free at its nearest integer keeps the rows
-// and bounds within the feasibility tolerance. A column the bounds fix stays where it is: its
-// distance from the fixed value is noise on a bound, judged by the bound test as for any column,
-// and no branch could take it away (a node's relaxation may leave a column the node fixed a
-// little off its value). True when that cannot be measured (memory): the point is then judged by
-// its own measures.
-bool holds_at_integers(SolverModel *model, const double *x, double feasibility) {
-  std::vector<double> rounded;
-  try {
-    rounded.assign(x, x + model->num_cols);
-  } catch (const std::bad_alloc &) {
-    return true;
-  }
-  for (int j = 0; j < model->num_cols; ++j)
-    if (is_integer(model, j) && model->lower[j] != model->upper[j])
-      rounded[j] = mippre_round_nearest(x[j]);
-  PointCheck check;
-  if (!measure_candidate(model, rounded.data(), &check)) return true;
-  return check.failures == 0 && check.bound_infeasibility <= feasibility &&
-         check.row_infeasibility <= feasibility;
 }
 
 // The objective of x by the search's objective list (model sense); false when the list is not
@@ -204,7 +148,7 @@ bool snap_integers(const MipBnbContext *ctx, const double *x, double objective,
   bool moved = false;
   for (int p = 0; p < ip.int_col_count; ++p) {
     const int j = ip.int_col_list[p];
-    if (integer_excess(x[j]) > tol) return false;
+    if (bandb_integer_excess(x[j]) > tol) return false;
     moved = moved || snaps(j);
   }
   double own = 0;
@@ -275,35 +219,10 @@ bool judgement_settles_node(const MipBnbContext *ctx, int node) {
 
 }  // namespace
 
-CandidateVerdict bandb_check_candidate(SolverModel *model, const double *x,
-                                       const CandidateTolerances &tol, PointCheck *check) {
-  if (!measure_candidate(model, x, check)) return CandidateVerdict::kNotMeasured;
-  if (check->failures != 0) return CandidateVerdict::kEvaluationFailed;
-  if (!(check->bound_infeasibility <= tol.feasibility)) return CandidateVerdict::kBoundViolated;
-  if (!(check->int_infeasibility <= tol.integrality)) return CandidateVerdict::kNotIntegral;
-  if (!(check->row_infeasibility <= tol.feasibility)) return CandidateVerdict::kRowViolated;
-  if (check->int_infeasibility > 0 && !holds_at_integers(model, x, tol.feasibility))
-    return CandidateVerdict::kFailsAtIntegers;
-  return CandidateVerdict::kFeasible;
-}
-
 int bandb_inexact_integer_columns(MipBnbContext *ctx, const double *x, int *list, int count) {
   if (bandb_search_verdict(ctx, x) != CandidateVerdict::kFailsAtIntegers) return 0;
   const auto inexact = [x](int j) { return x[j] != mippre_round_nearest(x[j]); };
   return static_cast<int>(std::stable_partition(list, list + count, inexact) - list);
-}
-
-CandidateTolerances bandb_candidate_tolerances(const MipBnbContext *ctx) {
-  return CandidateTolerances{ctx->settings.inttol, ctx->settings.feas_tol};
-}
-
-CandidateVerdict bandb_search_verdict(MipBnbContext *ctx, const double *x) {
-  PointCheck check;
-  return bandb_check_candidate(ctx->model, x, bandb_candidate_tolerances(ctx), &check);
-}
-
-bool bandb_verdict_takes(CandidateVerdict verdict) {
-  return verdict == CandidateVerdict::kFeasible || verdict == CandidateVerdict::kNotMeasured;
 }
 
 double bandb_cutoff_after(const MipBnbContext *ctx, double cutoff, double w) {

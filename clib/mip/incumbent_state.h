@@ -30,4 +30,10 @@ struct BnbIncumbentState {
   void *mip_callback_data = nullptr;
 };
 
+// Where a point came from: its code is published as the MIP solution's location word. A code
+// of 100 or more (or below -100) carries an offset that skips the independent-block check.
+constexpr int kFoundInTree = 1;
+constexpr int kFoundAtRoot = 5;
+constexpr int kFoundBySubMip = 7;
+
 #endif

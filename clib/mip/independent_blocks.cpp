@@ -6,10 +6,10 @@
 #include <new>
 #include <vector>
 
+#include "mip/best_bound.h"
 #include "mip/bnb_context.h"
-#include "mip/incumbent.h"
+#include "mip/mip_view.h"
 #include "mip/tree_path.h"
-#include "mip/tree_search_support.h"
 #include "model/solver_model.h"
 #include "nlp/nlp_eval.h"
 #include "presolve/bb_records.h"
@@ -147,8 +147,13 @@ int bandb_offer_block_solution(MipBnbContext *ctx, const double *x, int origin, 
   if (beats_incumbent(ctx, bl.block_objective)) {
     int rc = 0;
     const int location = origin >= 0 ? origin + kSkipBlockCheck : origin - kSkipBlockCheck;
-    bandb_new_incumbent(ctx, bl.block_solution.data(), bl.block_objective, -1, log, 0, 0,
-                        dispatch_limit, &rc, location);
+    ctx->services->offer_point(ctx,
+                               {.x = bl.block_solution.data(),
+                                .objective = bl.block_objective,
+                                .log_progress = log,
+                                .time_limit = dispatch_limit,
+                                .location = location},
+                               &rc);
     if (error) *error = rc;
   }
   if (!stored) return result;

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "mip/bnb_context.h"
 #include "mip/bound_change_nodes.h"
-#include "mip/branch_children.h"
 #include "mip/node_changes.h"
 #include "mip/node_pool.h"
 #include "presolve/bblpdata_activity.h"

@@ -11,7 +11,7 @@
 #include "dispatch/solve_request.h"
 #include "mip/bnb_context.h"
 #include "mip/point_checks.h"
-#include "mip/root_bookkeeping.h"
+#include "mip/search_stop.h"
 #include "model/load_linear.h"
 #include "model/param_access.h"
 #include "model/query_solution.h"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "core/sparse_matrix.h"
+#include "mip/best_bound.h"
 #include "mip/bnb_context.h"
-#include "mip/incumbent.h"
 #include "mip/knapsack_solver.h"
+#include "mip/mip_view.h"
 #include "mip/point_checks.h"
-#include "mip/root_bookkeeping.h"
 
 namespace {
 
@@ -205,8 +205,12 @@ int offer_point(MipBnbContext *ctx, int solved, KnapsackWork *w) {
   const double objective = point_objective(ctx, *w);
   if (lp.obj_sign * objective >= ctx->incumbent.incumbent_obj) return 0;
   int error = 0;
-  bandb_new_incumbent(ctx, w->point.data(), objective, -1, 1, 0, 0, ctx->settings.timlim, &error,
-                      kFoundAtRoot);
+  ctx->services->offer_point(ctx,
+                             {.x = w->point.data(),
+                              .objective = objective,
+                              .time_limit = ctx->settings.timlim,
+                              .location = kFoundAtRoot},
+                             &error);
   return error;
 }
 

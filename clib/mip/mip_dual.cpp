@@ -14,6 +14,7 @@
 #include "dispatch/optimize.h"
 #include "mip/fixed_resolve.h"
 #include "mip/mip_params.h"
+#include "mip/point_checks.h"
 #include "mip/problem_copy.h"
 #include "mip/sets_rewrite.h"
 #include "model/handle_check.h"

@@ -10,7 +10,6 @@
 #include "core/sparse_matrix.h"
 #include "core/timestamp.h"
 #include "mip/column_classes.h"
-#include "mip/fixed_resolve.h"
 #include "mip/gub_refresh.h"
 #include "mip/mip_presolve_seam.h"
 #include "mip/pair_reductions.h"

@@ -54,6 +54,7 @@
 #include "mip/mip_presolve_seam.h"
 #include "mip/mip_search_rows.h"
 #include "mip/mip_solve.h"
+#include "mip/mip_view_services.h"
 #include "mip/point_checks.h"
 #include "mip/problem_copy.h"
 #include "mip/search_outcome.h"
@@ -733,6 +734,7 @@ int search(SolveRun *run, MipBnbContext *ctx, double feas_tol, bool known_soluti
   args.start_time = run->start;
   args.print_level = run->print_level;
   args.request = &run->request;
+  args.services = &mip_search_services();
   // Over the columns of the model searched, whichever the presolve left.
   if (run->presolve_data) args.conflict_graph = kMipPresolve.take_graph(run->presolve_data);
   // The search's time, which its component rows add up to, runs from its set-up to its end.

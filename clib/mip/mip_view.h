@@ -59,8 +59,14 @@ struct MipRelaxationRequest {
   int use_cutoff = 0;
 };
 
-// The search's side of the view: filled by the search (mip_view_services.h). Every service
-// returns what the routine it stands for returns.
+struct SolverModel;
+struct SubMipCounters;
+struct SubMipReport;
+struct SubMipSettings;
+
+// The search's side of the view: filled by the search (mip_view_services.h) and held by the
+// context (MipBnbContext::services). Every service returns what the routine it stands for
+// returns.
 struct MipServices {
   // 1 stored, 2 nothing to store, -1 refused.
   int (*add_cut)(MipBnbContext *search, const MipCutOffer &cut) = nullptr;
@@ -69,6 +75,16 @@ struct MipServices {
   // 0; the outcome in *status.
   int (*solve_relaxation)(MipBnbContext *search, const MipRelaxationRequest &request,
                           int *status) = nullptr;
+  // Takes the outcome `status` of a relaxation the component solved for the search's own model
+  // as the search's (bandb_relaxation_outcome below the root): kOutcomeUsable, kOutcomeSettled
+  // or kOutcomeRestored (search_outcome.h); *error 0 or the error that ended it.
+  int (*settle_relaxation)(MipBnbContext *search, int status, int *error) = nullptr;
+  // A whole MIP solve of another model (a block of the search's model that stands alone):
+  // what bnbsolve_solve_mip returns; *status the solution status.
+  int (*solve_model)(MipBnbContext *search, SolverModel *model, int *status) = nullptr;
+  // A sub-MIP on the search's model (submip_request.h): what bnbsolve_solve_submip returns.
+  int (*start_subsolve)(MipBnbContext *search, SubMipSettings *settings, SubMipCounters *counters,
+                        SubMipReport *report) = nullptr;
 };
 
 struct MipView {
@@ -93,5 +109,10 @@ struct MipView {
     return services->solve_relaxation(records, request, status);
   }
 };
+
+// The view at `place` of point x (null: the relaxation point of the working model's solution,
+// when there is one) with objective x_objective: the working model's bounds, the incumbent
+// while there is one, the cut depth of the current node and the context's services.
+MipView mip_view_at(MipBnbContext *ctx, MipCallPlace place, const double *x, double x_objective);
 
 #endif

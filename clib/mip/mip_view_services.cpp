@@ -4,7 +4,10 @@
 #include "mip/add_cut.h"
 #include "mip/bnb_context.h"
 #include "mip/incumbent.h"
+#include "mip/mip_solve.h"
 #include "mip/relax_solve.h"
+#include "mip/root_bookkeeping.h"
+#include "mip/submip_solve.h"
 #include "model/solver_model.h"
 
 namespace {
@@ -26,11 +29,26 @@ int solve_relaxation(MipBnbContext *ctx, const MipRelaxationRequest &r, int *sta
                                 r.use_cutoff);
 }
 
+int start_subsolve(MipBnbContext *ctx, SubMipSettings *s, SubMipCounters *c, SubMipReport *r) {
+  return bnbsolve_solve_submip(ctx->model, s, c, r, ctx->msg_buf);
+}
+
+int settle_relaxation(MipBnbContext *ctx, int status, int *error) {
+  return bandb_relaxation_outcome(ctx, status, 0, error);
+}
+
+int solve_model(MipBnbContext *, SolverModel *model, int *status) {
+  return bnbsolve_solve_mip(model, status, MipModelEdits{});
+}
+
 MipServices make_services() {
   MipServices s;
   s.add_cut = add_cut;
   s.offer_point = offer_point;
   s.solve_relaxation = solve_relaxation;
+  s.settle_relaxation = settle_relaxation;
+  s.solve_model = solve_model;
+  s.start_subsolve = start_subsolve;
   return s;
 }
 
@@ -39,20 +57,4 @@ MipServices make_services() {
 const MipServices &mip_search_services() {
   static const MipServices services = make_services();
   return services;
-}
-
-MipView mip_view_at(MipBnbContext *ctx, MipCallPlace place, const double *x, double x_objective) {
-  MipView v;
-  v.cols = ctx->lpdata.col_count;
-  v.x = x;
-  v.x_objective = x_objective;
-  v.lower = ctx->model->lower;
-  v.upper = ctx->model->upper;
-  if (!ctx->incumbent.incumbent_x.empty()) v.incumbent = ctx->incumbent.incumbent_x.data();
-  v.incumbent_objective = ctx->incumbent.incumbent_obj;
-  v.depth = ctx->cuts.cut_node_depth;
-  v.place = place;
-  v.records = ctx;
-  v.services = &mip_search_services();
-  return v;
 }

@@ -8,6 +8,7 @@
 #include "core/sparse_matrix.h"
 #include "core/timestamp.h"
 #include "mip/bnb_context.h"
+#include "mip/residual_rhs.h"
 #include "mip/bnb_services.h"
 #include "mip/cut_pass_state.h"
 #include "mip/cut_resolve.h"

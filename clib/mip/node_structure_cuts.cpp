@@ -6,8 +6,8 @@
 
 #include "mip/bnb_context.h"
 #include "mip/context_rows.h"
-#include "mip/cut_resolve.h"
 #include "mip/disagg_special_rows.h"
+#include "mip/residual_rhs.h"
 #include "mip/separation_dispatcher.h"
 #include "mip/separation_workspace.h"
 #include "mip/structure_row_cuts.h"

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "mip/root_structure_cuts.h"
+#include "mip/structure_row_cuts.h"
 
 struct MipBnbContext;
 struct SeparationScratch;

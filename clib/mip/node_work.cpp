@@ -9,7 +9,6 @@
 
 #include "core/sparse_matrix.h"
 #include "mip/bnb_context.h"
-#include "mip/cut_round_loop.h"
 #include "mip/dual_row_fixing.h"
 #include "mip/heuristic_family.h"
 #include "mip/incumbent.h"
@@ -17,6 +16,7 @@
 #include "mip/node_cut_passes.h"
 #include "mip/node_select.h"
 #include "mip/node_vub.h"
+#include "mip/pool_cleanup.h"
 #include "mip/propagator_family.h"
 #include "mip/quick_node_cuts.h"
 #include "mip/relax_solve.h"

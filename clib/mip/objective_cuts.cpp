@@ -6,13 +6,13 @@
 
 #include "core/error_path.h"
 #include "mip/add_cut.h"
+#include "mip/best_bound.h"
 #include "mip/bnb_context.h"
 #include "mip/bnb_services.h"
-#include "mip/incumbent.h"
+#include "mip/mip_view.h"
 #include "mip/propagator_family.h"
 #include "mip/relax_solve.h"
 #include "mip/relaxation_snapshot.h"
-#include "mip/root_bookkeeping.h"
 #include "mip/separator_family.h"
 #include "model/cut_pool.h"
 #include "model/solver_model.h"
@@ -128,8 +128,9 @@ int divbandb_objective_resolve(MipBnbContext *ctx, const ObjectiveResolve &a, in
   if (bbipdata_is_integral(&ctx->ipdata, snap.x.data(), ctx->settings.inttol,
                            ctx->settings.rel_int_tol, nullptr)) {
     if (node_done) *node_done = 1;
-    bandb_new_incumbent(ctx, snap.x.data(), snap.obj, -1, 1, 0, 0, -1, &error,
-                        kLocationObjectiveCut);
+    ctx->services->offer_point(
+        ctx, {.x = snap.x.data(), .objective = snap.obj, .location = kLocationObjectiveCut},
+        &error);
   }
   if (a.fix_after && !snap.dj.empty()) {
     int fix_error = 0;

@@ -12,7 +12,6 @@
 #include "mip/propagator_family.h"
 #include "mip/reduced_cost_data.h"
 #include "mip/submip_lent_rows.h"
-#include "mip/tree_search_support.h"
 #include "model/cut_pool.h"
 #include "model/solver_model.h"
 

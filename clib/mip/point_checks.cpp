@@ -267,3 +267,7 @@ int mippre_round_point(SolverModel *model, const double *x, double *rounded, dou
   if (rounded) std::copy(point.begin(), point.end(), rounded);
   return 1;
 }
+
+bool bnbsolve_holds_solution(const MipSolution *mip) {
+  return mip && (mip->status == 1 || mip->status == 5 || mip->status == 8);
+}

@@ -9,6 +9,7 @@
 #ifndef MIP_POINT_CHECKS_H
 #define MIP_POINT_CHECKS_H
 
+struct MipSolution;
 struct SolverModel;
 struct BbLpData;
 
@@ -52,5 +53,9 @@ int mippre_check_point(SolverModel *model, double *max_violation, double *int_vi
 // evaluation failed, -1 when memory ran out.
 int mippre_round_point(SolverModel *model, const double *x, double *rounded, double *max_violation,
                        double *objective, int *failures);
+
+// Whether the integer solution exists with a status that holds values: optimal, feasible or
+// locally optimal.
+bool bnbsolve_holds_solution(const MipSolution *mip);
 
 #endif

@@ -84,6 +84,12 @@ void forget_counted(MipBnbContext *ctx, const CutFacts &f) {
   ctx->cuts.counted_cut_nnz -= f.length;
 }
 
+int pool_count(MipBnbContext *ctx) {
+  int count = 0;
+  cutpool_get_status(ctx->model, &count, nullptr);
+  return count;
+}
+
 }  // namespace
 
 int divbandb_drop_weak_cuts(MipBnbContext *ctx, int round_cuts, int *list, CutStatistics *stats,
@@ -148,4 +154,52 @@ int divbandb_remove_loose_cuts(MipBnbContext *ctx, int *list, int *removed, int 
   *removed += found;
   *remaining -= found;
   return found;
+}
+
+int divbandb_drop_slack_cuts(MipBnbContext *ctx, int *active_cuts, const double *point,
+                             double threshold, int keep, int *dropped_cuts, int min_length) {
+  const int n = ctx->lpdata.col_count;
+  const int limit = ctx->lpdata.row_count + n;
+  std::vector<CutSlack> records(limit + 1);
+  int count = 0;
+  cutpool_find_slack_cuts(ctx->model, point, ctx->model->lower, ctx->model->upper,
+                          ctx->cuts.cut_node_depth, records.data(), &count, limit, threshold,
+                          min_length);
+  if (count == 0) return 0;
+  int taken = count;
+  if (keep >= 0 && count > keep && count < n) {
+    std::stable_sort(records.begin(), records.begin() + count,
+                     [](const CutSlack &a, const CutSlack &b) { return a.slack < b.slack; });
+    std::move(records.begin() + count - keep, records.begin() + count, records.begin());
+    taken = keep;
+  }
+  std::vector<int> index(taken);
+  for (int i = 0; i < taken; ++i) index[i] = records[i].cut;
+  cutpool_deactivate_cuts(ctx->model, taken, index.data());
+  if (dropped_cuts) {
+    *active_cuts -= taken;
+    *dropped_cuts += taken;
+  }
+  return taken;
+}
+
+void divbandb_restore_cut_room(MipBnbContext *ctx, int *room, int room_at_start,
+                               int pool_at_start) {
+  const int count = pool_count(ctx);
+  int inactive = 0;
+  for (int i = std::max(0, pool_at_start); i < count; ++i) {
+    int8_t status = 0;
+    cutpool_get_cut(ctx->model, i, &status, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    inactive += status == 0;
+  }
+  *room = std::max(*room, room_at_start + pool_at_start + inactive - count);
+}
+
+int divbandb_delete_last_cuts(MipBnbContext *ctx, int n) {
+  const int count = pool_count(ctx);
+  std::vector<int> index;
+  for (int i = std::max(0, count - n); i < count; ++i) index.push_back(i);
+  return index.empty()
+             ? 0
+             : cutpool_delete_cuts(ctx->model, static_cast<int>(index.size()), index.data());
 }

@@ -1,6 +1,7 @@
-// The two clean-ups that take cuts which no longer bind out of the cut pool: the drop of weak
-// cuts after a relaxation solve of the cut rounds, and the removal of a caller's list of cuts,
-// or of those of it that are loose at a point, with a new solve of the relaxation.
+// The clean-ups that take cuts which no longer bind out of the cut pool or out of its active
+// set: the drop of weak cuts after a relaxation solve of the cut rounds, the removal of a
+// caller's list of cuts, or of those of it that are loose at a point, with a new solve of the
+// relaxation, the deactivation of the cuts slack at a point and the deletion of the last cuts.
 //
 // Everything that names pool positions follows the deletion through the pool itself: the
 // stored basis keeps each remaining cut's row status, and the renumbering of cut_positions.h
@@ -33,5 +34,20 @@ int divbandb_drop_weak_cuts(MipBnbContext *ctx, int round_cuts, int *list, CutSt
 int divbandb_remove_loose_cuts(MipBnbContext *ctx, int *list, int *removed, int *remaining,
                                const double *x, double tol, const int *candidates, int count,
                                int *lp_status);
+
+// Deactivates the active pool cuts slack at `point` (at most rows + columns of them, by
+// cutpool_find_slack_cuts with `threshold` and `min_length`); with 0 <= keep < found < columns
+// only the `keep` of largest slack. Counts them in *dropped_cuts (when given) and off
+// *active_cuts. Returns the number deactivated.
+int divbandb_drop_slack_cuts(MipBnbContext *ctx, int *active_cuts, const double *point,
+                             double threshold, int keep, int *dropped_cuts, int min_length);
+
+// Raises *room to at least the starting room less the cuts added since the start that are
+// still active.
+void divbandb_restore_cut_room(MipBnbContext *ctx, int *room, int room_at_start, int pool_at_start);
+
+// Deletes the pool's last n cuts (cutpool_delete_cuts, which renumbers every remembered
+// position). Returns 0 or 2001.
+int divbandb_delete_last_cuts(MipBnbContext *ctx, int n);
 
 #endif

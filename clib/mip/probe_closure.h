@@ -23,19 +23,9 @@
 
 #include <vector>
 
+#include "mip/set_row_graph.h"
+
 struct MipBnbContext;
-
-// Bits of SetRowGraph::sides.
-constexpr unsigned char kCliqueSideLess = 0x1;     // the row as "<=" is a clique side
-constexpr unsigned char kCliqueSideGreater = 0x2;  // the row as ">=" is a clique side
-
-// The pass-local graph; sized once for the context's rows and columns, rebuilt by every pass.
-struct SetRowGraph {
-  std::vector<unsigned char> sides;  // per row: its clique sides at the node
-  std::vector<int> member_stamp;     // per column: `stamp` for a free binary at the build
-  int stamp = 0;
-  int clique_sides = 0;  // the clique sides of the last build
-};
 
 // Sizes the graph's arrays: 0, or 2001 when memory runs out.
 int bandb_size_set_row_graph(const MipBnbContext *ctx, SetRowGraph *g);

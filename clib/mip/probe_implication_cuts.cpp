@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "mip/add_cut.h"
 #include "mip/bnb_context.h"
+#include "mip/mip_view.h"
 #include "model/solver_model.h"
 
 namespace {
@@ -54,9 +54,16 @@ int bandb_add_disagg_cuts(MipBnbContext *ctx, int count, const ProbeImplication 
     const int cols[2] = {x_first ? r.column : r.binary, x_first ? r.binary : r.column};
     const double coefs[2] = {x_first ? 1 : cut.cy, x_first ? cut.cy : 1};
     int cut_count = 0;
-    if (divbandb_add_cut(ctx, 1, cut.sense, ctx->settings.zero_tol, cut.rhs, 2, cols, coefs,
-                         &cut_count, 0, nullptr, 0, "DISAGG") != 1)
-      break;
+    const MipCutOffer offer{.sense = cut.sense,
+                            .rhs = cut.rhs,
+                            .nnz = 2,
+                            .cols = cols,
+                            .coefs = coefs,
+                            .tag = "DISAGG",
+                            .max_cuts = 1,
+                            .drop_tol = ctx->settings.zero_tol,
+                            .cut_count = &cut_count};
+    if (ctx->services->add_cut(ctx, offer) != 1) break;
     ++added;
   }
   return added;

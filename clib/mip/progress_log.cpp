@@ -5,10 +5,10 @@
 #include <string>
 
 #include "core/timestamp.h"
+#include "mip/best_bound.h"
 #include "mip/bnb_context.h"
 #include "mip/gap_test.h"
 #include "mip/log_format.h"
-#include "mip/tree_search_support.h"
 #include "model/callback_dispatch.h"
 #include "model/log_callbacks.h"
 #include "model/param_access.h"

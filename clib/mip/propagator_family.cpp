@@ -2,7 +2,7 @@
 #include "mip/propagator_family.h"
 
 #include "mip/bnb_context.h"
-#include "mip/mip_view_services.h"
+#include "mip/mip_view.h"
 
 int propagator_run(MipBnbContext *ctx, PropagatorId id, MipCallPlace place, PropagatorCall &call,
                    const double *x, double x_objective) {

@@ -7,9 +7,10 @@
 
 #include "core/error_path.h"
 #include "mip/bnb_context.h"
+#include "mip/candidate_check.h"
 #include "mip/heuristic_family.h"
-#include "mip/incumbent.h"
 #include "mip/independent_blocks.h"
+#include "mip/mip_view.h"
 #include "mip/point_checks.h"
 #include "mip/pump_cuts.h"
 #include "mip/pump_model_swaps.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/sparse_matrix.h"
+#include "mip/best_bound.h"
 #include "mip/bnb_context.h"
-#include "mip/root_bookkeeping.h"
 #include "mip/structure_passes.h"
 #include "model/solver_model.h"
 #include "presolve/bblpdata_activity.h"

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "mip/bnb_context.h"
-#include "mip/cut_round_loop.h"
 #include "mip/gap_test.h"
 #include "mip/heuristic_basis.h"
 #include "mip/heuristic_clock.h"
 #include "mip/heuristic_family.h"
 #include "mip/one_flip_fixing.h"
+#include "mip/pool_cleanup.h"
 #include "mip/rc_fix_and_solve.h"
-#include "mip/root_steps.h"
+#include "mip/restart_test.h"
 #include "model/cut_pool.h"
 #include "model/solver_model.h"
 

@@ -842,3 +842,11 @@ int bandb_solve_relaxation(MipBnbContext *ctx, int *status, double deadline, int
   if (!attempt_loop(c)) return 0;
   return leave(c, true);
 }
+
+int divbandb_solve_cut_relaxation(MipBnbContext *ctx, int in_tree) {
+  int status = 0, below = 0;
+  bandb_solve_relaxation(ctx, &status, ctx->settings.has_time_limit ? ctx->settings.timlim : -1, -1,
+                         in_tree ? kRelaxCallTree : kRelaxCallRoot, ctx->work.work_i.data(), 0,
+                         &below, 0, bandb_block_cutoff(ctx), 1);
+  return status;
+}

@@ -67,4 +67,8 @@ struct SwitchoverState {
 // switchover_off, or for a factor (time or iteration) of 0.
 void bandb_set_switchover_limits(MipBnbContext *ctx, SwitchoverState *state, double t0);
 
+// The relaxation solve of the cut code (reason codes only mark the call; the model's own state
+// gives the warm start). Returns the status.
+int divbandb_solve_cut_relaxation(MipBnbContext *ctx, int in_tree);
+
 #endif

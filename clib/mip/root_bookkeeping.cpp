@@ -286,46 +286,6 @@ int bandb_relaxation_outcome(MipBnbContext *ctx, int status, int root, int *erro
   }
 }
 
-int bandb_update_best_bound(MipBnbContext *ctx, double x, const double *, double time_limit,
-                            int objective_cuts, int force) {
-  if (x == ctx->bounds.best_bound && !force) return 0;
-  const double s = sign(ctx);
-  if (ctx->settings.submip_mode != 0 && has_incumbent(ctx)) {
-    const double ref = x > ctx->bounds.parent_bound && ctx->settings.submip_mode > 1
-                           ? x
-                           : ctx->bounds.parent_bound;
-    if (ctx->incumbent.incumbent_user_obj * s < ref) x = ctx->incumbent.incumbent_user_obj * s;
-  }
-  ctx->bounds.best_bound = std::max(ctx->bounds.best_bound, std::min(x, ctx->bounds.bound_limit));
-  double gap = 0, seconds_left = -1;
-  bandb_gap_test(ctx, &gap, &seconds_left);
-  bandb_publish_counters(ctx, ctx->model, seconds_left);
-  bandb_publish_best_bound(ctx, ctx->bounds.best_bound * s);
-  SolverModel *target = ctx->orig_model ? ctx->orig_model : ctx->model;
-  MipSolution *mip = target->mip_solution;
-  if (mip) mip->new_ip_sol = force ? kLocationForced : kLocationBound;
-  bandb_publish_counters(ctx, target, seconds_left);
-  const int answer = callback_dispatch(target, ctx->stats.start_time, time_limit, kLocMip, force);
-  if (mip) mip->new_ip_sol = 0;
-  if (objective_cuts && ctx->cuts.separation.objective_cuts)
-    ctx->cuts.separation.objective_cuts(ctx, MipCallPlace::kBestBound, 0, -1);
-  if (answer < 0) return ZKERR_USER_INTERRUPT;
-  return answer > 0 ? ZKERR_TIME_LIMIT : 0;
-}
-
-double bandb_current_bound(const MipBnbContext *ctx) {
-  if (ctx->blocks.block_count > 0 && ctx->blocks.cur_block >= 0)
-    return ctx->blocks.block_best_bound[ctx->blocks.cur_block];
-  return ctx->bounds.best_bound;
-}
-
-double bandb_time_budget(const MipBnbContext *ctx, double limit, double allowance) {
-  const PackedTimeStamp now = tstamp_now();
-  const double elapsed = tstamp_seconds(tstamp_diff(&now, &ctx->stats.start_time));
-  if (limit <= -1) return elapsed + allowance;
-  return elapsed + std::max(0.1, std::min(limit / 2, allowance));
-}
-
 double bandb_objective_bound(const MipBnbContext *ctx, const double *a, const double *b) {
   const BbLpData &lp = ctx->lpdata;
   const double s = sign(ctx);
@@ -343,38 +303,6 @@ double bandb_objective_bound(const MipBnbContext *ctx, const double *a, const do
     }
   }
   return sum;
-}
-
-int bandb_refresh_row_data(MipBnbContext *ctx) {
-  BbLpData &lp = ctx->lpdata;
-  BbIpData &ip = ctx->ipdata;
-  if (ip.int_col_count <= 0) return 0;
-  std::vector<double> rhs_work;
-  try {
-    rhs_work.resize(static_cast<size_t>(lp.row_count) + 1);
-  } catch (const std::bad_alloc &) {
-    return ZKERR_INTERNAL_ERROR;
-  }
-  if (bblpdata_reset_rows(&lp, ctx->model, rhs_work.data(), 0, ctx->node.col_lower.data(),
-                          ctx->node.col_upper.data(), ip.int_map.data(), ip.int_lower.data(),
-                          ip.int_upper.data()) != 1)
-    return ZKERR_INTERNAL_ERROR;
-  BbRowClassInput in;
-  in.model = ctx->model;
-  in.feas_tol = ctx->settings.feas_tol;
-  in.int_map = ip.int_map.data();
-  in.int_lower = ip.int_lower.data();
-  in.int_upper = ip.int_upper.data();
-  in.lower = ctx->node.col_lower.data();
-  in.upper = ctx->node.col_upper.data();
-  if (static_cast<int>(ctx->work.bin_work.size()) >= lp.col_count)
-    in.col_row_link = ctx->work.bin_work.data();
-  BbRowClassResult out;
-  return bblpdata_classify_rows(&lp, lp.row_class.data(), in, &out) ? ZKERR_INTERNAL_ERROR : 0;
-}
-
-int bandb_load_row_matrix(MipBnbContext *ctx) {
-  return bblpdata_ensure_rowwise(&ctx->lpdata) ? 0 : ZKERR_OUT_OF_MEMORY;
 }
 
 int bandb_relax_linked_bounds(MipBnbContext *ctx, int mode) {

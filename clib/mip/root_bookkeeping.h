@@ -7,22 +7,12 @@
 #ifndef MIP_ROOT_BOOKKEEPING_H
 #define MIP_ROOT_BOOKKEEPING_H
 
+#include "mip/best_bound.h"
+#include "mip/row_data.h"
+#include "mip/search_outcome.h"
+#include "mip/search_stop.h"
+
 struct MipBnbContext;
-
-// End reasons the driver leaves in the context.
-constexpr int kEndFinished = 0;
-constexpr int kEndLimit = 1;
-constexpr int kEndInterrupt = 2;
-constexpr int kEndUnfinished = 3;
-constexpr int kEndNumerics = 5;
-constexpr int kEndNotConvex = 6;
-constexpr int kEndIterations = 7;
-constexpr int kEndMethod = 8;
-
-// Results of bandb_relaxation_outcome.
-constexpr int kOutcomeUsable = 1;
-constexpr int kOutcomeSettled = -1;
-constexpr int kOutcomeRestored = -2;
 
 // Interprets relaxation status `status` (root: the root relaxation, whose solution also starts
 // the bound and the objective analysis). *error receives the error the status stands for. A
@@ -31,30 +21,8 @@ constexpr int kOutcomeRestored = -2;
 // the working model was restored).
 int bandb_relaxation_outcome(MipBnbContext *ctx, int status, int root, int *error);
 
-// Raises the best bound to x (never lowers it; capped by bound_limit), publishes it with the
-// counters and runs the progress callback (location word 11 when forced, else 9). `point` (may
-// be null) is the relaxation point that gave x. Returns 0, 2023 (the callback asked to stop) or
-// 2017 (time limit `time_limit`, -1 none). The same bound again without `force` returns at once.
-// The plain two-argument form of tree_bounds.h raises without publishing.
-int bandb_update_best_bound(MipBnbContext *ctx, double x, const double *point, double time_limit,
-                            int objective_cuts, int force);
-
-// The bound of the active block in block mode, else the best bound.
-double bandb_current_bound(const MipBnbContext *ctx);
-
-// The deadline of a sub-step with allowance A under the time limit L (seconds, -1 none), in
-// seconds since the start of the solve: now plus A without a limit, else now plus
-// max(0.1, min(L / 2, A)).
-double bandb_time_budget(const MipBnbContext *ctx, double limit, double allowance);
-
 // The objective over the current box with the columns where a and b agree fixed at that value.
 double bandb_objective_bound(const MipBnbContext *ctx, const double *a, const double *b);
-
-// Row activities from the global and integer bounds, and the row classes. 0 or 2015.
-int bandb_refresh_row_data(MipBnbContext *ctx);
-
-// The row-wise matrix of the working model in the branch-and-bound data. 0 or 2001.
-int bandb_load_row_matrix(MipBnbContext *ctx);
 
 // Mode 1: the model's upper bound of a column that a two-entry row bounds through a binary is
 // relaxed just beyond the bound the row implies (the row keeps it), so the relaxation does not

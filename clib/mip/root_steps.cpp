@@ -17,7 +17,7 @@
 #include "mip/reduced_cost_data.h"
 #include "mip/relax_solve.h"
 #include "mip/root_bookkeeping.h"
-#include "mip/submip_solve.h"
+#include "mip/submip_request.h"
 #include "model/cut_pool.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -43,12 +43,6 @@ bool solved(int status) {
 
 bool heuristic_submip(const MipBnbContext *ctx) {
   return ctx->settings.is_submip && ctx->settings.submip_mode <= 1;
-}
-
-// A restart is a sub-MIP: it may start only while the nesting allows one more.
-bool nested_too_deep(const MipBnbContext *ctx) {
-  const MipSolution *mip = ctx->model ? ctx->model->mip_solution : nullptr;
-  return mip && mip->submip_depth > kSubMipNestingLimit;
 }
 
 double seconds_since_start(const MipBnbContext *ctx) {
@@ -115,32 +109,6 @@ int settled_by_node_fixing(MipBnbContext *ctx, int *error) {
   *error = bandb_close_on_infeasible(ctx);
   ctx->outcome.end_reason = kEndFinished;
   return 1;
-}
-
-// The gap the restart is judged by: 1e30 without an incumbent or a known cutoff solution.
-double restart_gap(MipBnbContext *ctx) {
-  double gap = 0, seconds_left = -1;
-  bandb_gap_test(ctx, &gap, &seconds_left);
-  return gap;
-}
-
-// The part of the restart decision the root passes share: a gap is left and the root fixed
-// enough integer columns for a sub-MIP on the reduced model to pay.
-bool restart_pays(MipBnbContext *ctx) {
-  const double gap = restart_gap(ctx);
-  if ((gap < 0.001 && ctx->settings.is_submip) || gap < 1e-5) return false;
-  const long a = ctx->ipdata.int_col_count, d = bandb_fixed_integer_count(ctx);
-  const long m = ctx->lpdata.row_count, n = ctx->lpdata.col_count;
-  int cuts = 0;
-  cutpool_get_status(ctx->model, &cuts, nullptr);
-  if (ctx->settings.sparse_int_mode) {
-    if (a >= 2 * d) return false;
-  } else if (a >= 2 * d) {
-    const bool large = a > 1000 && (a < 5 * d || (a < 6 * d && ctx->outcome.restart_relax_flag));
-    if (!large && (a >= 4 * d || m >= 100 || n > 4999 || ctx->settings.is_submip)) return false;
-    if (10L * cuts >= m) return false;
-  }
-  return a - d > 5;
 }
 
 // The short enumeration's allowance: max(0.1, min(1, T / 2)) seconds under the time limit T,
@@ -275,20 +243,6 @@ int bandb_mark_linked_rows(MipBnbContext *ctx) {
   return ctx->lpdata.row_count;
 }
 
-int bandb_fixed_integer_count(const MipBnbContext *ctx) {
-  const BbIpData &ip = ctx->ipdata;
-  int fixed = 0;
-  for (int p = 0; p < ip.int_col_count; ++p) fixed += ip.int_lower[p] == ip.int_upper[p];
-  return fixed;
-}
-
-int bandb_restart_wanted(MipBnbContext *ctx) {
-  if (ctx->outcome.restart_disabled || ctx->outcome.resolve_request || nested_too_deep(ctx))
-    return 0;
-  if (ctx->settings.heu_level < 2 || !restart_pays(ctx)) return 0;
-  return !ctx->settings.is_submip || ctx->settings.submip_mode > 1 ? 1 : 0;
-}
-
 namespace {
 
 // The reduced-cost fix-and-solve heuristic with the sub-MIP time factor `time_factor`. A run
@@ -342,15 +296,15 @@ int bandb_root_cut_heuristic_pass(MipBnbContext *ctx, int *error) {
 
 int bandb_tree_restart_wanted(MipBnbContext *ctx, int after_incumbent, int node) {
   const BnbOutcome &o = ctx->outcome;
-  if (!ctx->settings.tree_restart || ctx->blocks.block_count > 0 ||
-      ctx->settings.sparse_int_mode || o.restart_disabled || o.resolve_request ||
-      heuristic_submip(ctx) || nested_too_deep(ctx))
+  if (!ctx->settings.tree_restart || ctx->blocks.block_count > 0 || ctx->settings.sparse_int_mode ||
+      o.restart_disabled || o.resolve_request || heuristic_submip(ctx) ||
+      bandb_nested_too_deep(ctx))
     return 0;
   const long ints = ctx->ipdata.int_col_count, fixed = globally_fixed_integers(ctx);
   const int open = ctx->tree.open_count;
   const bool few_relaxations = ctx->stats.lp_count < 1000;
   if (after_incumbent)
-    return ints < 2 * fixed && few_relaxations && restart_gap(ctx) > 0.0005 && fixed > 50 &&
+    return ints < 2 * fixed && few_relaxations && bandb_restart_gap(ctx) > 0.0005 && fixed > 50 &&
            open < 1000;
   const double bb = ctx->bounds.best_bound, z = std::max(ctx->incumbent.incumbent_obj, bb);
   const double rel = std::fabs(bb - z) / (std::fabs(z) + 1);
@@ -378,7 +332,7 @@ int bandb_root_passes(MipBnbContext *ctx, int *error) {
     ++pass;
     if (!(ctx->incumbent.incumbent_obj < cutoff)) return 0;
     if (o.restart_disabled || o.resolve_request) continue;
-    if (restart_pays(ctx)) return 0;
+    if (bandb_restart_pays(ctx)) return 0;
   }
   return 0;
 }

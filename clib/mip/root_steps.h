@@ -9,6 +9,8 @@
 #ifndef MIP_ROOT_STEPS_H
 #define MIP_ROOT_STEPS_H
 
+#include "mip/restart_test.h"
+
 struct MipBnbContext;
 
 // One root pass: node preprocessing at the root (afresh when *round is 0), root probing when it
@@ -32,18 +34,6 @@ int bandb_root_enumeration(MipBnbContext *ctx, int *error);
 // against the row's sense (kRowForcingLinks, bound_links.h) with the bounds the root left.
 // Returns the row count, 0 without links.
 int bandb_mark_linked_rows(MipBnbContext *ctx);
-
-// The integer columns whose global integer bounds are equal.
-int bandb_fixed_integer_count(const MipBnbContext *ctx);
-
-// 1 when the reduced model is worth solving again as a sub-MIP instead of searching the tree:
-// a gap is left (1e-5, 0.001 in a sub-MIP), heuristics at level 2 or more, and the root fixed
-// enough integer columns (more than half of them, or on a large model a fifth, a sixth with
-// restart_relax_flag; on a model of fewer than 100 rows and 5000 columns a quarter) while the
-// cut pool holds fewer than a tenth of the row count, with more than 5 columns left open. Never
-// while restart_disabled or resolve_request is set, nor in a sub-MIP of mode 1, nor in a sub-MIP
-// nested deeper than kSubMipNestingLimit.
-int bandb_restart_wanted(MipBnbContext *ctx);
 
 // Asked by the node outcome of a top-level tree search after a new incumbent (after_incumbent 1)
 // or an integer-feasible node (0): 1 when the rest of the tree is worth replacing by one sub-MIP

@@ -19,17 +19,17 @@
 #include "mip/bound_candidates.h"
 #include "mip/context_rows.h"
 #include "mip/cut_resolve.h"
-#include "mip/cut_round_loop.h"
 #include "mip/cut_statistics.h"
 #include "mip/disagg_special_rows.h"
+#include "mip/gap_test.h"
 #include "mip/implied_bound_cuts.h"
+#include "mip/pool_cleanup.h"
 #include "mip/progress_log.h"
 #include "mip/relax_solve.h"
 #include "mip/relaxation_snapshot.h"
 #include "mip/separation_dispatcher.h"
 #include "mip/separation_workspace.h"
 #include "mip/structure_row_cuts.h"
-#include "mip/tree_search_support.h"
 #include "model/cut_pool.h"
 #include "model/query_solution.h"
 #include "model/solver_model.h"
@@ -41,7 +41,6 @@ namespace {
 constexpr double kPassTolerance = 0.000055625;
 // A tolerance every pair or column passes: the generators then offer every cut their row proves.
 constexpr double kEveryCut = -1e30;
-constexpr double kZeroRhs = 1e-10;
 constexpr int kProgressStructurePass = 207;
 constexpr int kStatusStopped = 2016;
 constexpr int kStatusTimeLimit = 2017;
@@ -323,30 +322,6 @@ void count_pass(Pass *p) {
 }
 
 }  // namespace
-
-int cutpool_build_special_row_list(StructureRowList *list, const MipBnbContext *ctx) {
-  *list = StructureRowList{};
-  try {
-    for (int r = 0; r < ctx->lpdata.row_count; ++r) {
-      const int cls = mip_row_class(ctx, r);
-      const bool zero_rhs = cls == kRowOneBinaryTight && std::fabs(ctx->model->rhs[r]) < kZeroRhs;
-      if (structure_facility_class(cls)) {
-        list->facility_rows.push_back({r, 0});
-      } else if (structure_switch_class(cls) || zero_rhs) {
-        list->disagg_rows.push_back({r, 0});
-      } else if (cls == kRowOneBinaryMixed || cls == kRowOneBinaryTight) {
-        list->other_rows.push_back(r);
-      }
-    }
-  } catch (const std::bad_alloc &) {
-    *list = StructureRowList{};
-    return 2001;
-  }
-  list->facility_count = static_cast<int>(list->facility_rows.size());
-  list->disagg_count = static_cast<int>(list->disagg_rows.size());
-  list->other_count = static_cast<int>(list->other_rows.size());
-  return 0;
-}
 
 int divbandb_root_structure_cuts(MipBnbContext *ctx, RootStructureCall *call) {
   Pass p;

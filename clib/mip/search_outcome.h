@@ -32,4 +32,19 @@ inline bool mip_outcome_has_point(int outcome) {
 // found nothing better (an infeasible search under it proves that point optimal).
 int mip_solution_status(int outcome, int current, bool known_point);
 
+// End reasons the driver leaves in the context.
+constexpr int kEndFinished = 0;
+constexpr int kEndLimit = 1;
+constexpr int kEndInterrupt = 2;
+constexpr int kEndUnfinished = 3;
+constexpr int kEndNumerics = 5;
+constexpr int kEndNotConvex = 6;
+constexpr int kEndIterations = 7;
+constexpr int kEndMethod = 8;
+
+// Results of bandb_relaxation_outcome.
+constexpr int kOutcomeUsable = 1;
+constexpr int kOutcomeSettled = -1;
+constexpr int kOutcomeRestored = -2;
+
 #endif

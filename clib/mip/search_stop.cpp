@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/timestamp.h"
 #include "mip/bnb_context.h"
 #include "model/callback_dispatch.h"
 #include "zunka.h"
@@ -26,4 +27,11 @@ double bandb_deadline_within_limit(const MipBnbContext *ctx, double deadline) {
   const double limit = time_limit(ctx);
   if (limit < 0) return deadline;
   return deadline < 0 ? limit : std::min(deadline, limit);
+}
+
+double bandb_time_budget(const MipBnbContext *ctx, double limit, double allowance) {
+  const PackedTimeStamp now = tstamp_now();
+  const double elapsed = tstamp_seconds(tstamp_diff(&now, &ctx->stats.start_time));
+  if (limit <= -1) return elapsed + allowance;
+  return elapsed + std::max(0.1, std::min(limit / 2, allowance));
 }

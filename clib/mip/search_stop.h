@@ -15,4 +15,9 @@ int bandb_check_stop(MipBnbContext *ctx);
 // A step's deadline (seconds from the solve's start, -1 none) held to the solve's time limit.
 double bandb_deadline_within_limit(const MipBnbContext *ctx, double deadline);
 
+// The deadline of a sub-step with allowance A under the time limit L (seconds, -1 none), in
+// seconds since the start of the solve: now plus A without a limit, else now plus
+// max(0.1, min(L / 2, A)).
+double bandb_time_budget(const MipBnbContext *ctx, double limit, double allowance);
+
 #endif

@@ -14,7 +14,7 @@
 #include "mip/flow_path_cuts.h"
 #include "mip/gub_cover_cuts.h"
 #include "mip/implied_bound_cuts.h"
-#include "mip/mip_view_services.h"
+#include "mip/mip_view.h"
 #include "mip/objective_bound_cuts.h"
 #include "mip/objective_cuts.h"
 #include "mip/quick_node_cuts.h"

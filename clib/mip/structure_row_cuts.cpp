@@ -11,9 +11,12 @@
 #include "mip/one_binary_cuts.h"
 #include "mip/plant_location_cuts.h"
 #include "mip/separation_dispatcher.h"
+#include "model/solver_model.h"
 #include "presolve/bb_records.h"
 
 namespace {
+
+constexpr double kZeroRhs = 1e-10;
 
 bool is_binary(const StructureRowCuts &c, int j) {
   return bnb_int_index(c.ctx, j) >= 0 && c.lower[j] == 0 && c.upper[j] == 1;
@@ -98,4 +101,28 @@ void structure_clear_used_marks(MipBnbContext *ctx) {
   std::vector<int> &flags = ctx->lpdata.col_flags;
   for (int j = 0; j < ctx->lpdata.col_count && j < static_cast<int>(flags.size()); ++j)
     flags[j] &= ~kColOneBinaryUsed;
+}
+
+int cutpool_build_special_row_list(StructureRowList *list, const MipBnbContext *ctx) {
+  *list = StructureRowList{};
+  try {
+    for (int r = 0; r < ctx->lpdata.row_count; ++r) {
+      const int cls = mip_row_class(ctx, r);
+      const bool zero_rhs = cls == kRowOneBinaryTight && std::fabs(ctx->model->rhs[r]) < kZeroRhs;
+      if (structure_facility_class(cls)) {
+        list->facility_rows.push_back({r, 0});
+      } else if (structure_switch_class(cls) || zero_rhs) {
+        list->disagg_rows.push_back({r, 0});
+      } else if (cls == kRowOneBinaryMixed || cls == kRowOneBinaryTight) {
+        list->other_rows.push_back(r);
+      }
+    }
+  } catch (const std::bad_alloc &) {
+    *list = StructureRowList{};
+    return 2001;
+  }
+  list->facility_count = static_cast<int>(list->facility_rows.size());
+  list->disagg_count = static_cast<int>(list->disagg_rows.size());
+  list->other_count = static_cast<int>(list->other_rows.size());
+  return 0;
 }

@@ -9,6 +9,8 @@
 #ifndef MIP_STRUCTURE_ROW_CUTS_H
 #define MIP_STRUCTURE_ROW_CUTS_H
 
+#include <vector>
+
 struct MipBnbContext;
 struct SeparationScratch;
 
@@ -41,5 +43,27 @@ int structure_one_binary_row_cuts(const StructureRowCuts &c, int row, int max_bi
 
 // Clears the one-binary cuts' used mark (kColOneBinaryUsed) of every column.
 void structure_clear_used_marks(MipBnbContext *ctx);
+
+// A row of the structure-row list with the number of cuts the pass drew from it.
+struct StructureRow {
+  int row = 0;
+  int cuts = 0;
+};
+
+// The rows the pass works on, by their class, in the order of the rows.
+struct StructureRowList {
+  int facility_count = 0;  // rows of classes 6 and 26
+  int disagg_count = 0;    // rows of classes 7, 19 and 27, and of class 20 with right-hand side 0
+  int other_count = 0;     // rows of classes 8 and 21, and the other rows of class 20
+  std::vector<StructureRow> facility_rows;
+  std::vector<StructureRow> disagg_rows;
+  std::vector<int> other_rows;
+};
+
+// Fills the list from the context's row classes (class 20 by its right-hand side in the working
+// model: absolute value below 1e-10 to the disaggregation rows), clearing it first. Facility
+// rows of class 26 (class 6 read from the other side of an equation) are listed with those of
+// class 6. Returns 0, or 2001 when memory ran out (the list is then empty).
+int cutpool_build_special_row_list(StructureRowList *list, const MipBnbContext *ctx);
 
 #endif

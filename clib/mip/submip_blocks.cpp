@@ -6,12 +6,11 @@
 #include <vector>
 
 #include "mip/bnb_context.h"
-#include "mip/incumbent.h"
 #include "mip/independent_blocks.h"
 #include "mip/probe_closure.h"
 #include "mip/submip_column_changes.h"
+#include "mip/submip_request.h"
 #include "mip/submip_shape.h"
-#include "mip/submip_solve.h"
 #include "mip/submip_support.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"

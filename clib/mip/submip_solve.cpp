@@ -17,6 +17,7 @@
 #include "mip/debug_solution.h"
 #include "mip/mip_params.h"
 #include "mip/mip_presolve_seam.h"
+#include "mip/mip_view_services.h"
 #include "mip/search_outcome.h"
 #include "mip/submip_problem.h"
 #include "mip/work_clock.h"
@@ -316,6 +317,7 @@ int search_own_problem(SolverModel *model, SubMipSettings *s, SubMipCounters *c,
   BnbSetupArgs args;
   args.settings = &params;
   args.search_params = &handed;
+  args.services = &mip_search_services();
   args.feas_tol =
       is_nonlinear ? std::max(request.feas_tol, request.nlp_feas_tol) : request.feas_tol;
   args.start_time = tstamp_now();

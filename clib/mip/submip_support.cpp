@@ -5,8 +5,9 @@
 
 #include "core/timestamp.h"
 #include "mip/bnb_context.h"
+#include "mip/mip_view.h"
 #include "mip/relax_solve.h"
-#include "mip/root_bookkeeping.h"
+#include "mip/search_outcome.h"
 #include "mip/submip_shape.h"
 #include "mip/tree_bounds.h"
 #include "model/solution_records.h"
@@ -133,7 +134,7 @@ int submip_solve_counted(MipBnbContext *ctx, SubMipSettings *s, SubMipReport *re
   SubMipCounters c = caller;
   if (s->in_fixing_driver < 0) s->in_fixing_driver = ctx->settings.in_fixing_driver;
   if (!s->params) s->params = &ctx->params;
-  const int code = bnbsolve_solve_submip(ctx->model, s, &c, report, ctx->msg_buf);
+  const int code = ctx->services->start_subsolve(ctx, s, &c, report);
   if (s->submip_mode == 0) add_caller_work(caller, &c);
   submip_take_counters(ctx, c);
   if (counters) *counters = c;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "mip/mip_params.h"
-#include "mip/submip_solve.h"
+#include "mip/submip_request.h"
 #include "model/solver_model.h"
 
 struct SubMipShape;

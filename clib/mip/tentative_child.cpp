@@ -6,7 +6,7 @@
 
 #include "mip/bnb_context.h"
 #include "mip/heuristic_family.h"
-#include "mip/incumbent.h"
+#include "mip/mip_view.h"
 #include "mip/node_bound_propagation.h"
 #include "mip/node_propagation_data.h"
 #include "mip/relax_solve.h"
@@ -89,8 +89,12 @@ int node_tentative_verdict(MipBnbContext *ctx, int status, int before_limit, dou
       return status == kRelaxUnreliable ? kChildBound : kChildFractional;
     }
     int error = 0;
-    bandb_new_incumbent(ctx, s->x.data(), *child_obj, -1, 1, 0, 0, ctx->settings.timlim, &error,
-                        kIncumbentLocation);
+    ctx->services->offer_point(ctx,
+                               {.x = s->x.data(),
+                                .objective = *child_obj,
+                                .time_limit = ctx->settings.timlim,
+                                .location = kIncumbentLocation},
+                               &error);
     if (error) *err = error;
     return kChildIntegral;
   }

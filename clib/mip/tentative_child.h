@@ -8,18 +8,9 @@
 
 #include <vector>
 
-struct MipBnbContext;
+#include "mip/branch_state.h"
 
-// The scratch of the tentative solves of one branching step, sized once for the context.
-struct TentativeScratch {
-  std::vector<int> save_lower, save_upper;  // per integer position: the node's bounds
-  std::vector<int> cur_lower, cur_upper;    // per integer position: the bounds being tried
-  std::vector<int> int_buffer;              // per integer position
-  std::vector<double> double_buffer;        // per integer position
-  std::vector<double> x;                    // per column: the solved point
-  std::vector<int> frac_list;               // per integer position: the point's fractional columns
-  std::vector<int> relax_work;              // the relaxation solve's int work (2 x columns)
-};
+struct MipBnbContext;
 
 // Sizes the scratch. Returns 0 or 2001.
 int node_tentative_size_scratch(const MipBnbContext *ctx, TentativeScratch *s);

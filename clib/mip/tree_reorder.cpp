@@ -10,9 +10,9 @@
 #include "mip/bound_change_nodes.h"
 #include "mip/column_classes.h"
 #include "mip/heuristic_family.h"
-#include "mip/incumbent.h"
 #include "mip/independent_blocks.h"
 #include "mip/int_tightening_records.h"
+#include "mip/mip_view.h"
 #include "mip/node_bases.h"
 #include "mip/node_bound_propagation.h"
 #include "mip/node_changes.h"
@@ -295,8 +295,8 @@ int solve_box(Walk &w, double *z) {
     return 0;
   }
   int error = 0;
-  bandb_new_incumbent(ctx, snap.x.data(), snap.obj, -1, 1, 0, 0, -1.0, &error,
-                      kFoundByTreeReorder);
+  ctx->services->offer_point(
+      ctx, {.x = snap.x.data(), .objective = snap.obj, .location = kFoundByTreeReorder}, &error);
   w.error = error;
   return -1;
 }

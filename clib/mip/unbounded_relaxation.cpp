@@ -6,7 +6,7 @@
 #include "mip/bnb_context.h"
 #include "mip/debug_solution.h"
 #include "mip/root_bookkeeping.h"
-#include "mip/submip_solve.h"
+#include "mip/submip_request.h"
 #include "mip/submip_support.h"
 #include "model/nlp_code.h"
 #include "model/solver_model.h"

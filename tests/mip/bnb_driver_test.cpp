@@ -14,6 +14,7 @@
 #include "mip/context_release.h"
 #include "mip/cut_row_ops.h"
 #include "mip/incumbent.h"
+#include "mip/mip_view_services.h"
 #include "mip/node_bases.h"
 #include "mip/node_outcome.h"
 #include "mip/node_select.h"
@@ -29,6 +30,7 @@
 #include "model/solver_model.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"
+#include "tests/mip_aid/search_context.h"
 
 namespace {
 
@@ -58,7 +60,7 @@ DenseLp three_columns() {
 }
 
 struct DriverTest : ModelFixture {
-  MipBnbContext ctx;
+  SearchContext ctx;
   void SetUp() override {
     ModelFixture::SetUp();
     g_lines.clear();
@@ -74,6 +76,7 @@ struct DriverTest : ModelFixture {
     ASSERT_EQ(ZKsetCallback(model, count_progress, nullptr), 0);
     ASSERT_EQ(ZKsetMIPCallback(model, count_incumbent, nullptr), 0);
     BnbSetupArgs args;
+    args.services = &mip_search_services();
     args.settings = model->mip_params;
     args.start_time = tstamp_now();
     args.print_level = print_level;

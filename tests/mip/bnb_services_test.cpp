@@ -9,6 +9,7 @@
 #include "model/cut_pool.h"
 #include "model/solver_model.h"
 #include "tests/support/model_fixture.h"
+#include "tests/mip_aid/search_context.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ TEST(BnbComparators, OrderByTheirKeys) {
 }
 
 struct WorkArrayTest : ModelFixture {
-  MipBnbContext ctx;
+  SearchContext ctx;
   void SetUp() override {
     ModelFixture::SetUp();
     ctx.model = model;

@@ -17,10 +17,12 @@
 #include "mip/column_classes.h"
 #include "mip/context_release.h"
 #include "mip/mip_params.h"
+#include "mip/mip_view_services.h"
 #include "model/solver_model.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"
 #include "zunka.h"
+#include "tests/mip_aid/search_context.h"
 
 namespace {
 
@@ -50,7 +52,7 @@ TEST(BnbCutLimits, FollowTheModelsShape) {
 }
 
 struct BnbSetupTest : ModelFixture {
-  MipBnbContext ctx;
+  SearchContext ctx;
   MipParamBlock settings{};
   void TearDown() override {
     bandb_free_context(&ctx);
@@ -64,6 +66,7 @@ struct BnbSetupTest : ModelFixture {
   ConflictGraph *graph = nullptr;  // handed to the set-up when set
   int run(int print_level) {
     BnbSetupArgs args;
+    args.services = &mip_search_services();
     args.conflict_graph = graph;
     args.settings = &settings;
     args.start_time = tstamp_now();

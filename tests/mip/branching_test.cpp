@@ -13,6 +13,7 @@
 #include "mip/node_order.h"
 #include "mip/pseudo_costs.h"
 #include "tests/mip/tree_fixture.h"
+#include "tests/mip_aid/search_context.h"
 
 namespace {
 
@@ -841,7 +842,7 @@ TEST_F(BranchingTest, StrongBranchingBudgetFollowsTheLevelItIsGiven) {
       {"many relaxations a branch, many open nodes", 4, 1, 5, 4, 1, 0, 1, 100, 2000, 6},
   };
   for (const Case &c : cases) {
-    MipBnbContext shape;
+    SearchContext shape;
     shape.settings.strong_branch_level = 2;
     shape.ipdata.int_col_count = c.ints;
     shape.lpdata.row_count = c.rows;
@@ -853,7 +854,7 @@ TEST_F(BranchingTest, StrongBranchingBudgetFollowsTheLevelItIsGiven) {
   }
   // Past their quota the pseudo-cost mode's children are not solved; strong branching proper
   // keeps its budget.
-  MipBnbContext spent;
+  SearchContext spent;
   spent.settings.strong_branch_level = 2;
   spent.stats.node_solve_iters = 40000;
   spent.stats.sb_tree_child_iters = 70000;

@@ -12,11 +12,13 @@
 #include "mip/bnb_setup.h"
 #include "mip/context_release.h"
 #include "mip/incumbent.h"
+#include "mip/mip_view_services.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"
+#include "tests/mip_aid/search_context.h"
 
 namespace {
 
@@ -290,10 +292,11 @@ TEST_F(CandidateCheckTest, TolerancesDecideTheBorderline) {
 }
 
 struct IncumbentRoadTest : CandidateCheckTest {
-  MipBnbContext ctx;
+  SearchContext ctx;
   void SetUp() override {
     CandidateCheckTest::SetUp();
     BnbSetupArgs args;
+    args.services = &mip_search_services();
     args.settings = model->mip_params;
     args.start_time = tstamp_now();
     ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
@@ -351,8 +354,9 @@ TEST_F(CandidateCheckTest, IntegerNoiseIsSnappedAwayWhenTheRowsAllowIt) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    MipBnbContext ctx;
+    SearchContext ctx;
     BnbSetupArgs args;
+    args.services = &mip_search_services();
     args.settings = model->mip_params;
     args.start_time = tstamp_now();
     ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mip/cut_round_loop.h"
+#include "mip/pool_cleanup.h"
 #include "model/cut_pool.h"
 #include "tests/mip/cut_round_fixture.h"
 #include "tests/mip_aid/validity_oracle.h"

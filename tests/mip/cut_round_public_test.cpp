@@ -15,10 +15,12 @@
 #include "core/timestamp.h"
 #include "mip/add_cut.h"
 #include "mip/bnb_context.h"
+#include "mip/residual_rhs.h"
 #include "mip/bnb_setup.h"
 #include "mip/cut_round_loop.h"
 #include "mip/cut_statistics.h"
 #include "mip/cut_work_buffer.h"
+#include "mip/mip_view_services.h"
 #include "mip/relax_solve.h"
 #include "mip/relaxation_snapshot.h"
 #include "mip/root_bookkeeping.h"
@@ -33,6 +35,7 @@
 #include "tests/support/mps_test_files.h"
 #include "tests/support/temp_folder.h"
 #include "zunka.h"
+#include "tests/mip_aid/search_context.h"
 
 namespace {
 
@@ -131,7 +134,7 @@ struct RootFile {
   zktest::TempFolder folder;
   SolverEnv *env = nullptr;
   SolverModel *model = nullptr;
-  MipBnbContext ctx;
+  SearchContext ctx;
   int n = 0;
   double sgn = 1;
   ~RootFile() {
@@ -145,6 +148,7 @@ struct RootFile {
     read_public_mip(model, folder, name.c_str());
     model->cut_rows_flag = 1;  // the pool's cuts are rows of the relaxation
     BnbSetupArgs args;
+    args.services = &mip_search_services();
     args.settings = model->mip_params;
     args.start_time = tstamp_now();
     ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);

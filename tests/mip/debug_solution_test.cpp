@@ -20,6 +20,7 @@
 #include "mip/branch_children.h"
 #include "mip/incumbent.h"
 #include "mip/mip_presolve_seam.h"
+#include "mip/mip_view_services.h"
 #include "mip/node_changes.h"
 #include "mip/node_pool.h"
 #include "mip/node_tightening.h"
@@ -37,6 +38,7 @@
 #include "tests/support/mps_test_files.h"
 #include "tests/support/temp_folder.h"
 #include "zunka.h"
+#include "tests/mip_aid/search_context.h"
 
 namespace {
 
@@ -852,8 +854,9 @@ TEST_F(DebugSolutionSets, StepsOnTheRewritingAreCheckedAndTheSolveKeepsTheOptimu
     debug.x = {0, 0, 3, 3};
     debug.objective = -12;
     ASSERT_TRUE(mipdebug_follow_rewriting(&debug, model, 4));
-    MipBnbContext ctx;
+    SearchContext ctx;
     BnbSetupArgs args;
+    args.services = &mip_search_services();
     args.settings = model->mip_params;
     args.start_time = tstamp_now();
     ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);

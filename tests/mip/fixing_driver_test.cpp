@@ -12,6 +12,7 @@
 #include "mip/cut_resolve.h"
 #include "mip/cut_statistics.h"
 #include "mip/fixing_driver.h"
+#include "mip/relax_solve.h"
 #include "mip/relaxation_snapshot.h"
 #include "mip/rins.h"
 #include "tests/mip/enumerated_optimum.h"

@@ -9,11 +9,12 @@
 #include "core/timestamp.h"
 #include "mip/bnb_context.h"
 #include "tests/support/model_fixture.h"
+#include "tests/mip_aid/search_context.h"
 
 namespace {
 
 struct GapTest : ModelFixture {
-  MipBnbContext ctx;
+  SearchContext ctx;
   void SetUp() override {
     ModelFixture::SetUp();
     ctx.model = model;

@@ -17,6 +17,7 @@
 #include "mip/context_release.h"
 #include "mip/incumbent.h"
 #include "mip/mip_params.h"
+#include "mip/mip_view_services.h"
 #include "mip/row_classes.h"
 #include "mip/submip_restricted.h"
 #include "model/cut_pool.h"
@@ -25,6 +26,7 @@
 #include "model/solver_model.h"
 #include "presolve/bblpdata.h"
 #include "presolve/bblpdata_activity.h"
+#include "tests/mip_aid/search_context.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/presolve/mip_replay.h"
 #include "tests/support/model_fixture.h"
@@ -86,7 +88,7 @@ inline int watch_the_search_model(SolverModel *handed, int, void *data) {
 }
 
 struct HeuristicContextRun : ModelFixture {
-  MipBnbContext ctx;
+  SearchContext ctx;
   DenseLp lp;
 
   void TearDown() override {
@@ -95,7 +97,7 @@ struct HeuristicContextRun : ModelFixture {
   }
   void start(const DenseLp &dense) {
     bandb_free_context(&ctx);
-    ctx = MipBnbContext();
+    ctx = SearchContext();
     lp = dense;
     fresh();
     load_dense_lp(model, lp);
@@ -103,6 +105,7 @@ struct HeuristicContextRun : ModelFixture {
       ASSERT_EQ(model_alloc_mipsolution(model), 0);
     }
     BnbSetupArgs args;
+    args.services = &mip_search_services();
     args.settings = model->mip_params;
     args.start_time = tstamp_now();
     ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);

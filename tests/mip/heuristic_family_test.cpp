@@ -15,10 +15,12 @@
 #include "mip/bnb_context.h"
 #include "mip/bnb_setup.h"
 #include "mip/context_release.h"
+#include "mip/mip_view_services.h"
 #include "tests/mip/heuristic_table.h"
 #include "tests/mip/search_run.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"
+#include "tests/mip_aid/search_context.h"
 
 namespace {
 
@@ -34,12 +36,13 @@ std::vector<MipComponentRow> heuristic_rows(const MipBnbContext &ctx) {
 }
 
 struct HeuristicFamily : ModelFixture {
-  MipBnbContext ctx;
+  SearchContext ctx;
   // min x0 + x1  s.t.  x0 + x1 >= 1,  x binary: (1, 1) is feasible at 2, (1, 0) at 1.
   void SetUp() override {
     ModelFixture::SetUp();
     load_dense_lp(model, {{{1, 1}}, "G", {1}, {1, 1}, {0, 0}, {1, 1}, 1, "II"});
     BnbSetupArgs args;
+    args.services = &mip_search_services();
     args.settings = model->mip_params;
     args.start_time = tstamp_now();
     ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);

@@ -18,6 +18,7 @@
 #include "mip/context_release.h"
 #include "mip/incumbent.h"
 #include "mip/independent_blocks.h"
+#include "mip/mip_view_services.h"
 #include "mip/node_heap.h"
 #include "mip/node_pool.h"
 #include "mip/relax_solve.h"
@@ -28,6 +29,7 @@
 #include "tests/mip/random_block_mip.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"
+#include "tests/mip_aid/search_context.h"
 
 namespace {
 
@@ -59,7 +61,7 @@ double violation_of(const DenseLp &lp, const std::vector<double> &x) {
 }
 
 struct BlocksTest : ModelFixture {
-  MipBnbContext ctx;
+  SearchContext ctx;
   void TearDown() override {
     bandb_free_context(&ctx);
     ModelFixture::TearDown();
@@ -67,6 +69,7 @@ struct BlocksTest : ModelFixture {
   void setup(const DenseLp &lp, const std::vector<std::vector<int>> &groups = {{0, 1}, {2, 3}}) {
     load_dense_lp(model, lp);
     BnbSetupArgs args;
+    args.services = &mip_search_services();
     args.settings = model->mip_params;
     args.start_time = tstamp_now();
     ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
@@ -299,7 +302,7 @@ TEST_F(BlocksTest, OffersComposeTheBestPartOfEveryBlock) {
     std::shuffle(points.begin(), points.end(), gen);
     points.resize(std::max<size_t>(1, points.size() / 3));
     fresh();
-    ctx = MipBnbContext{};
+    ctx = SearchContext{};
     setup(r.whole, {{0, 1, 2, 3, 4}, {5, 6, 7, 8, 9}});
     const int s = r.whole.sense;
     double best_single = 1e30, best_part[2] = {1e30, 1e30};

@@ -14,6 +14,7 @@
 
 #include "mip/cut_resolve.h"
 #include "mip/neighbourhood_search.h"
+#include "mip/relax_solve.h"
 #include "mip/relaxation_snapshot.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/heuristic_context_fixture.h"

@@ -18,6 +18,7 @@
 #include "mip/bound_change_nodes.h"
 #include "mip/bound_links.h"
 #include "mip/context_release.h"
+#include "mip/mip_view_services.h"
 #include "mip/node_select.h"
 #include "mip/relax_solve.h"
 #include "mip/root_bookkeeping.h"
@@ -30,6 +31,7 @@
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "tests/mip_aid/search_context.h"
 
 namespace {
 
@@ -74,7 +76,7 @@ DenseLp switched_column(const std::vector<double> &costs, double cap) {
 }
 
 struct NodeVub : ModelFixture {
-  MipBnbContext ctx;
+  SearchContext ctx;
   int root = -1;
   uint64_t root_hash = 0;
 
@@ -86,6 +88,7 @@ struct NodeVub : ModelFixture {
   void build(const DenseLp &lp) {
     load_dense_lp(model, lp);
     BnbSetupArgs args;
+    args.services = &mip_search_services();
     args.settings = model->mip_params;
     args.start_time = tstamp_now();
     ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);

@@ -14,6 +14,7 @@
 #include "mip/bnb_setup.h"
 #include "mip/branch_children.h"
 #include "mip/context_release.h"
+#include "mip/mip_view_services.h"
 #include "mip/node_select.h"
 #include "mip/relax_solve.h"
 #include "mip/root_bookkeeping.h"
@@ -22,6 +23,7 @@
 #include "tests/mip/heuristic_table.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"
+#include "tests/mip_aid/search_context.h"
 
 namespace {
 
@@ -55,7 +57,7 @@ int leave_mark(const MipView &view, PropagatorCall &call) {
 }
 
 struct NodeWork : ModelFixture {
-  MipBnbContext ctx;
+  SearchContext ctx;
   HeuristicTable heuristics{HeuristicId::kRounding, count_rounding};
   void SetUp() override {
     ModelFixture::SetUp();
@@ -64,6 +66,7 @@ struct NodeWork : ModelFixture {
     // Two integer columns and a continuous one; the root relaxation is 1.5, fractional.
     load_dense_lp(model, {{{1, 1, 1}}, "G", {1.5}, {1, 1, 2}, {0, 0, 0}, {3, 3, 10}, 1, "IIC"});
     BnbSetupArgs args;
+    args.services = &mip_search_services();
     args.settings = model->mip_params;
     args.start_time = tstamp_now();
     ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
@@ -243,8 +246,9 @@ TEST_F(NodeWorkDivisor, TheObjectiveDivisorCutsOffANodeAboveTheFixedPart) {
   for (const auto &c : cases) {
     fresh();
     load_dense_lp(model, {{{2, 4, 0}}, "G", {6.4}, {2, 4, 3}, {0, 0, 1}, {9, 9, 1}, 1, "III"});
-    MipBnbContext ctx;
+    SearchContext ctx;
     BnbSetupArgs args;
+    args.services = &mip_search_services();
     args.settings = model->mip_params;
     args.start_time = tstamp_now();
     ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);

@@ -13,6 +13,7 @@
 #include "model/cut_pool.h"
 #include "tests/mip/cut_relax_fixture.h"
 #include "tests/mip_aid/validity_oracle.h"
+#include "tests/mip_aid/search_context.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ struct TargetCase {
 // Granularity 1 with a positive step: 10.2 goes up to 11; 10.004 lies within 0.005 of 10 and
 // stays at 10, still a strong change; exactly 10 is no change.
 TEST(ObjectiveCutTarget, RoundsTheBoundToTheGranularity) {
-  MipBnbContext ctx;
+  SearchContext ctx;
   ctx.bounds.obj_grid = 1;
   ctx.bounds.obj_step = 0.999;
   const TargetCase cases[] = {{10.2, 11, true}, {10.004, 10, true}, {10, 10, false}};

@@ -12,16 +12,18 @@
 #include "mip/bnb_context.h"
 #include "mip/bnb_setup.h"
 #include "mip/context_release.h"
+#include "mip/mip_view_services.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/search_run.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "tests/mip_aid/search_context.h"
 
 namespace {
 
 struct ObjectiveStep : ModelFixture {
-  MipBnbContext ctx;
+  SearchContext ctx;
   zktest::TempFolder folder;
 
   void TearDown() override {
@@ -30,6 +32,7 @@ struct ObjectiveStep : ModelFixture {
   }
   void set_up_context() {
     BnbSetupArgs args;
+    args.services = &mip_search_services();
     args.settings = model->mip_params;
     args.start_time = tstamp_now();
     ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
@@ -66,7 +69,7 @@ TEST_F(ObjectiveStep, StepRules) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     fresh();
-    ctx = MipBnbContext{};
+    ctx = SearchContext{};
     ASSERT_NO_FATAL_FAILURE(analyse(c.lp));
     EXPECT_NEAR(ctx.bounds.obj_grid, c.grid, 1e-12);
     EXPECT_NEAR(ctx.bounds.obj_step, c.step, 1e-12);
@@ -95,7 +98,7 @@ TEST_F(ObjectiveStep, LatticeCorner) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.sense);
     fresh();
-    ctx = MipBnbContext{};
+    ctx = SearchContext{};
     DenseLp lp{{{1, 1, 1}}, "L", {10}, {5, -7, 5}, {1, 0, 2}, {3, 2, 2}, c.sense, "IIC"};
     load_dense_lp(model, lp);
     ASSERT_NO_FATAL_FAILURE(set_up_context());

@@ -15,6 +15,7 @@
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "tests/support/model_fixture.h"
+#include "tests/mip_aid/search_context.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ bool row_matches(const std::string &row, const std::string &expected) {
 }
 
 struct ProgressLogTest : ModelFixture {
-  MipBnbContext ctx;
+  SearchContext ctx;
   void SetUp() override {
     ModelFixture::SetUp();
     ASSERT_EQ(model_alloc_mipsolution(model), 0);

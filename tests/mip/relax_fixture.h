@@ -15,9 +15,10 @@
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"
 #include "zunka.h"
+#include "tests/mip_aid/search_context.h"
 
 struct RelaxFixture : ModelFixture {
-  MipBnbContext ctx;
+  SearchContext ctx;
 
   void TearDown() override {
     bblpdata_free(&ctx.lpdata);

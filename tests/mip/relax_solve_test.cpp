@@ -22,6 +22,7 @@
 #include "tests/support/mps_test_files.h"
 #include "tests/support/param_block_bytes.h"
 #include "tests/support/temp_folder.h"
+#include "tests/mip_aid/search_context.h"
 
 namespace {
 
@@ -401,7 +402,7 @@ TEST_F(RelaxSolveTest, NonConvexRootRelaxation) {
   for (const Case &c : cases) {
     bblpdata_free(&ctx.lpdata);
     bbipdata_free(&ctx.ipdata);
-    ctx = MipBnbContext{};
+    ctx = SearchContext{};
     fresh();
     load_search(small_lp());
     const int row = -1, col = 0;

@@ -23,6 +23,7 @@
 #include "tests/mip/search_run.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"
+#include "tests/mip_aid/search_context.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ TEST(RootReprocessTrigger, FiresOnceTheRoundedBoundIsAStepPastTheIncumbent) {
       {"user cutoff not passed", 1, 1, 1e30, 10, 0, 0, 0x800, 0, 2, 10, false},
   };
   for (const Case &c : cases) {
-    MipBnbContext ctx;
+    SearchContext ctx;
     ctx.lpdata.obj_sign = c.sense;
     ctx.bounds.obj_grid = c.grid;
     ctx.bounds.obj_step = c.grid > 0 ? c.grid - 1e-6 : 0;
@@ -73,7 +74,7 @@ TEST(RootReprocessTrigger, FiresOnceTheRoundedBoundIsAStepPastTheIncumbent) {
 
 TEST(RootReprocess, DoesNothingWithBlocksOrANonlinearModel) {
   for (const bool blocks : {true, false}) {
-    MipBnbContext ctx;
+    SearchContext ctx;
     if (blocks) {
       ctx.blocks.block_count = 2;
     } else {

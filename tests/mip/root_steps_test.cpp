@@ -13,6 +13,7 @@
 
 #include "mip/bnb_context.h"
 #include "mip/incumbent.h"
+#include "mip/mip_view_services.h"
 #include "mip/relax_solve.h"
 #include "mip/root_bookkeeping.h"
 #include "mip/root_steps.h"
@@ -26,6 +27,7 @@
 #include "tests/presolve/mip_replay.h"
 #include "tests/presolve/random_small_mip.h"
 #include "tests/support/model_fixture.h"
+#include "tests/mip_aid/search_context.h"
 
 namespace {
 
@@ -59,7 +61,7 @@ TEST_F(RootStepsTest, RestartDecisionTable) {
       {"sub-MIP mode 2", 40, 21, 50, 100, 3, 1, 2, 0, 0, 0, 0, 100, 1, 1},
   };
   auto decide = [&](const Case &c) {
-    MipBnbContext ctx;
+    SearchContext ctx;
     ctx.model = model;
     ctx.lpdata.obj_sign = 1;
     ctx.lpdata.row_count = c.rows;
@@ -129,7 +131,7 @@ TEST_F(RootStepsTest, TreeRestartDecisionTable) {
       {"integral root of a sub-MIP", 0, 21, 1, 100, 100, 0, 0, 0, 2, 0, 0, 1, 21},
   };
   for (const Case &c : cases) {
-    MipBnbContext ctx;
+    SearchContext ctx;
     ctx.model = model;
     ctx.lpdata.obj_sign = 1;
     ctx.lpdata.col_count = 100;
@@ -348,8 +350,9 @@ TEST_F(RootStepsTest, RootEnumerationAgreesWithEnumeration) {
     const double best = enumerated_optimum(lp, lp.lower, lp.upper);
     fresh();
     load_dense_lp(model, lp);
-    MipBnbContext ctx;
+    SearchContext ctx;
     BnbSetupArgs args;
+    args.services = &mip_search_services();
     args.settings = model->mip_params;
     args.start_time = tstamp_now();
     ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
@@ -382,8 +385,9 @@ TEST_F(RootStepsTest, RootEnumerationAgreesWithEnumeration) {
 TEST_F(RootStepsTest, IntegralRootSettlesAsOptimal) {
   //   min x0 + 2 x1  s.t. x0 + x1 >= 1, binaries: the relaxation's point (1, 0) is integral.
   load_dense_lp(model, DenseLp{{{1, 1}}, "G", {1}, {1, 2}, {0, 0}, {1, 1}, 1, "BB"});
-  MipBnbContext ctx;
+  SearchContext ctx;
   BnbSetupArgs args;
+  args.services = &mip_search_services();
   args.settings = model->mip_params;
   args.start_time = tstamp_now();
   ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);

@@ -9,13 +9,15 @@
 #include "mip/bnb_context.h"
 #include "mip/bnb_setup.h"
 #include "mip/context_release.h"
+#include "mip/mip_view_services.h"
 #include "mip/root_bookkeeping.h"
 #include "model/solver_model.h"
+#include "tests/mip_aid/search_context.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"
 
 struct RootStructureFixture : ModelFixture {
-  MipBnbContext ctx;
+  SearchContext ctx;
 
   void TearDown() override {
     bandb_free_context(&ctx);
@@ -25,6 +27,7 @@ struct RootStructureFixture : ModelFixture {
   void set_up_context() {
     bandb_free_context(&ctx);
     BnbSetupArgs args;
+    args.services = &mip_search_services();
     args.settings = model->mip_params;
     args.start_time = tstamp_now();
     ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);

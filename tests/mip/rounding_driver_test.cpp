@@ -23,6 +23,7 @@
 #include "mip/submip_support.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/rounding_fixture.h"
+#include "tests/mip_aid/search_context.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST(NodeRoundingTurn, ShareAndTimeLeftTable) {
       {"no time left", 0, 0, 10, 5, false},
   };
   for (const Case &c : cases) {
-    MipBnbContext ctx;
+    SearchContext ctx;
     heuristic_declare(ctx.components);
     ctx.stats.start_time = tstamp_now();
     ctx.stats.start_time.seconds -= c.age;
@@ -77,7 +78,7 @@ TEST(NodeRoundingTurn, NoCallRunsPastTheShareOrTheTimeLimit) {
     while (std::chrono::steady_clock::now() < end) {
     }
   };
-  MipBnbContext ctx;
+  SearchContext ctx;
   heuristic_declare(ctx.components);
   ctx.stats.start_time = tstamp_now();
   ctx.settings.has_time_limit = 1;

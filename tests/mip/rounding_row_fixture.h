@@ -9,9 +9,10 @@
 
 #include "mip/bnb_context.h"
 #include "mip/rounding_cut_measures.h"
+#include "tests/mip_aid/search_context.h"
 
 struct RoundingRowFixture {
-  MipBnbContext ctx;
+  SearchContext ctx;
   std::vector<int32_t> idx;
   std::vector<double> a, u, x, lower;
 

@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "mip/bnb_context.h"
+#include "tests/mip_aid/search_context.h"
 
 struct RowCutContext {
-  MipBnbContext ctx;
+  SearchContext ctx;
 
   explicit RowCutContext(const std::string &kinds, const std::vector<int> &row_senses = {},
                          const std::vector<double> &slack_widths = {},

@@ -10,9 +10,12 @@
 #include "mip/bnb_setup.h"
 #include "mip/context_release.h"
 #include "mip/incumbent.h"
+#include "mip/mip_view_services.h"
+#include "mip/propagator_family.h"
 #include "model/solver_model.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"
+#include "tests/mip_aid/search_context.h"
 
 namespace {
 
@@ -22,11 +25,12 @@ DenseLp one_row() {
 }
 
 struct SeamsTest : ModelFixture {
-  MipBnbContext ctx;
+  SearchContext ctx;
   void SetUp() override {
     ModelFixture::SetUp();
     load_dense_lp(model, one_row());
     BnbSetupArgs args;
+    args.services = &mip_search_services();
     args.settings = model->mip_params;
     args.start_time = tstamp_now();
     ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);

@@ -17,7 +17,9 @@
 #include "mip/bnb_setup.h"
 #include "mip/bnb_solve.h"
 #include "mip/context_release.h"
+#include "mip/mip_view_services.h"
 #include "model/solver_model.h"
+#include "tests/mip_aid/search_context.h"
 #include "tests/mip_aid/validity_oracle.h"
 #include "tests/support/mps_test_files.h"
 #include "tests/support/temp_folder.h"
@@ -26,8 +28,9 @@
 // With `rc` the search's code goes there (a limit may stop it), else it must be 0.
 template <typename Configure, typename Read>
 auto run_search(SolverModel *model, Configure configure, Read read, int *rc = nullptr) {
-  MipBnbContext ctx;
+  SearchContext ctx;
   BnbSetupArgs args;
+  args.services = &mip_search_services();
   args.settings = model->mip_params;
   args.start_time = tstamp_now();
   EXPECT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);

@@ -7,6 +7,7 @@
 #include "core/timestamp.h"
 #include "model/solver_model.h"
 #include "tests/mip_aid/tiny_mip.h"
+#include "tests/mip_aid/search_context.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ TEST(SearchStop, StepDeadlineWithinTheTimeLimit) {
       {1, 5, -1, 5},   {1, 5, 7, 5},   // a step without a deadline, or past the limit
       {1, 5, 3, 3},
   };
-  MipBnbContext ctx;
+  SearchContext ctx;
   for (const Case &c : cases) {
     ctx.settings.has_time_limit = c.has_time_limit;
     ctx.settings.timlim = c.time_limit;

@@ -14,10 +14,12 @@
 #include "mip/bnb_context.h"
 #include "mip/bnb_setup.h"
 #include "mip/context_release.h"
+#include "mip/mip_view_services.h"
 #include "model/solver_model.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/mip_aid/validity_oracle.h"
 #include "tests/support/model_fixture.h"
+#include "tests/mip_aid/search_context.h"
 
 namespace {
 
@@ -44,8 +46,9 @@ TEST_F(SemicontLevels, TheSetUpTakesTheModelsSemicontinuousIntegerColumns) {
     const int cols[] = {1};
     const double lower[] = {c.threshold}, upper[] = {10};
     ASSERT_EQ(ZKloadSemiContData(model, 1, cols, lower, upper), 0) << c.what;
-    MipBnbContext ctx;
+    SearchContext ctx;
     BnbSetupArgs args;
+    args.services = &mip_search_services();
     args.settings = model->mip_params;
     args.start_time = tstamp_now();
     ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0) << c.what;

@@ -10,13 +10,15 @@
 #include "mip/bnb_context.h"
 #include "mip/bnb_setup.h"
 #include "mip/context_release.h"
+#include "mip/mip_view_services.h"
 #include "mip/root_bookkeeping.h"
 #include "model/solver_model.h"
+#include "tests/mip_aid/search_context.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"
 
 struct SmallMipFixture : ModelFixture {
-  MipBnbContext ctx;
+  SearchContext ctx;
   bool built = false;
 
   void TearDown() override {
@@ -27,9 +29,10 @@ struct SmallMipFixture : ModelFixture {
   // Loads `lp` and sets the context up over it.
   void build(const DenseLp &lp) {
     if (built) bandb_free_context(&ctx);
-    ctx = MipBnbContext{};
+    ctx = SearchContext{};
     load_dense_lp(model, lp);
     BnbSetupArgs args;
+    args.services = &mip_search_services();
     args.settings = model->mip_params;
     args.start_time = tstamp_now();
     ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);

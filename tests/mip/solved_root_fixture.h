@@ -11,22 +11,25 @@
 #include "mip/bnb_context.h"
 #include "mip/bnb_setup.h"
 #include "mip/context_release.h"
+#include "mip/mip_view_services.h"
 #include "mip/node_select.h"
 #include "mip/relax_solve.h"
 #include "mip/relaxation_snapshot.h"
 #include "mip/root_bookkeeping.h"
 #include "mip/tree_setup.h"
 #include "model/solver_model.h"
+#include "tests/mip_aid/search_context.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"
 
 struct SolvedRootFixture : ModelFixture {
-  MipBnbContext ctx;
+  SearchContext ctx;
   DenseLp lp;
   void start(const DenseLp &model_lp) {
     lp = model_lp;
     load_dense_lp(model, lp);
     BnbSetupArgs args;
+    args.services = &mip_search_services();
     args.settings = model->mip_params;
     args.start_time = tstamp_now();
     ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
@@ -49,8 +52,8 @@ struct SolvedRootFixture : ModelFixture {
   // Starts again on a new model, for tests that loop over cases.
   void restart(const DenseLp &model_lp) {
     bandb_free_context(&ctx);
-    ctx.~MipBnbContext();
-    new (&ctx) MipBnbContext();
+    ctx.~SearchContext();
+    new (&ctx) SearchContext();
     ModelFixture::TearDown();
     ModelFixture::SetUp();
     start(model_lp);

@@ -37,6 +37,7 @@
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"
 #include "zunka.h"
+#include "tests/mip_aid/search_context.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ int strong_branching_at(MipBnbContext *ctx, SbCall *call) {
 }
 
 TEST(StrongChildVerdict, EveryStatusOfAStoppedChild) {
-  MipBnbContext ctx;
+  SearchContext ctx;
   ctx.settings.relopttol = 1e-6;
   struct Case {
     int status;
@@ -100,12 +101,13 @@ TEST(StrongChildVerdict, EveryStatusOfAStoppedChild) {
 
 // A solve set up to its root node, its relaxation solved, as the branching decision sees it.
 struct StrongBranchingRoot : ModelFixture {
-  MipBnbContext ctx;
+  SearchContext ctx;
   DenseLp lp;
   void start(const DenseLp &model_lp) {
     lp = model_lp;
     load_dense_lp(model, lp);
     BnbSetupArgs args;
+    args.services = &mip_search_services();
     args.settings = model->mip_params;
     args.start_time = tstamp_now();
     ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
@@ -331,7 +333,7 @@ TEST(StrongBranchingQuota, TheReliabilityFallsAsTheTreeChildrenNearTheirQuota) {
       {150000, 100000, 250000, 0.5, 7},  // a large root widens the quota
   };
   for (const Case &c : cases) {
-    MipBnbContext ctx;
+    SearchContext ctx;
     ctx.stats.sb_tree_child_iters = c.child_iters;
     ctx.stats.node_solve_iters = c.node_iters;
     ctx.relax.root_simplex_iterations = c.root_iters;
@@ -577,8 +579,8 @@ TEST_F(StrongBranchingRoot, RootChildrenRaiseTheRecordedCostsOnlyToValidBounds) 
     const DenseLp lp = random_binary_mip(gen);
     if (t > 0) {
       fresh();
-      ctx.~MipBnbContext();
-      new (&ctx) MipBnbContext();
+      ctx.~SearchContext();
+      new (&ctx) SearchContext();
     }
     ASSERT_NO_FATAL_FAILURE(start(lp));
     ASSERT_EQ(bandb_reduced_cost_data(&ctx, 0), 0);
@@ -691,8 +693,8 @@ TEST_F(StrongBranchingRoot, ChildTighteningsKeepEveryPointBeatingTheIncumbent) {
     if (best >= 1e30) continue;
     if (judged > 0) {
       fresh();
-      ctx.~MipBnbContext();
-      new (&ctx) MipBnbContext();
+      ctx.~SearchContext();
+      new (&ctx) SearchContext();
     }
     ASSERT_NO_FATAL_FAILURE(start(lp));
     ctx.incumbent.incumbent_obj = best + 1e-3;  // the optimum alone beats it
@@ -757,8 +759,8 @@ TEST_F(StrongBranchingRoot, LearningAtRootChildrenKeepsEveryPointBeatingTheIncum
       }
       if (started++ > 0) {
         fresh();
-        ctx.~MipBnbContext();
-        new (&ctx) MipBnbContext();
+        ctx.~SearchContext();
+        new (&ctx) SearchContext();
       }
       ASSERT_NO_FATAL_FAILURE(start(lp));
       ctx.incumbent.incumbent_obj = best + 1e-3;
@@ -899,8 +901,8 @@ TEST_F(StrongBranchingRoot, RootChildrenLearnOnlyEdgesEveryFeasiblePointKeeps) {
       }
       if (started++ > 0) {
         fresh();
-        ctx.~MipBnbContext();
-        new (&ctx) MipBnbContext();
+        ctx.~SearchContext();
+        new (&ctx) SearchContext();
       }
       ASSERT_NO_FATAL_FAILURE(start(lp));
       if (t % 2 == 0) {
@@ -993,8 +995,8 @@ TEST_F(StrongBranchingRoot, ThePartnerBoundOfAChildKeepsEveryOptimalPoint) {
                               });
     if (started++ > 0) {
       fresh();
-      ctx.~MipBnbContext();
-      new (&ctx) MipBnbContext();
+      ctx.~SearchContext();
+      new (&ctx) SearchContext();
     }
     ASSERT_NO_FATAL_FAILURE(start(m.with_slacks));
     std::vector<int> cols, floors;
@@ -1070,8 +1072,8 @@ TEST_F(StrongBranchingRoot, RootChildrenKeepEveryPoolCutValid) {
     if (points.empty()) continue;
     if (walks > 0) {
       fresh();
-      ctx.~MipBnbContext();
-      new (&ctx) MipBnbContext();
+      ctx.~SearchContext();
+      new (&ctx) SearchContext();
     }
     ASSERT_NO_FATAL_FAILURE(start(lp));
     ++walks;

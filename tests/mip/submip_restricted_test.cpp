@@ -36,6 +36,7 @@
 #include "tests/presolve/lp_model.h"
 #include "tests/presolve/mip_replay.h"
 #include "tests/support/model_fixture.h"
+#include "tests/mip_aid/search_context.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ TEST(RestrictedSubMipTest, TimeLeftAndBudgetOnTheWallClock) {
       {1, 200, 1000, 200}, {1, 500, 0, 0},  // a deadline passed
       {1, -5, 300, 0},                      // a limit passed: never below 0
   };
-  MipBnbContext ctx;
+  SearchContext ctx;
   ctx.stats.start_time = tstamp_now();
   for (const Case &c : cases) {
     ctx.settings.has_time_limit = c.has_time_limit;

@@ -18,6 +18,7 @@
 #include "mip/context_release.h"
 #include "mip/incumbent.h"
 #include "mip/mip_params.h"
+#include "mip/mip_view_services.h"
 #include "mip/probe_closure.h"
 #include "mip/remaining_problem.h"
 #include "mip/root_bookkeeping.h"
@@ -33,6 +34,7 @@
 #include "tests/presolve/lp_model.h"
 #include "tests/presolve/mip_replay.h"
 #include "tests/support/model_fixture.h"
+#include "tests/mip_aid/search_context.h"
 
 namespace {
 
@@ -72,7 +74,7 @@ TEST(SubMipSearchesTest, SwitchedTimeLimit) {
 }
 
 struct SwitchedSubMipTest : ModelFixture {
-  MipBnbContext ctx;
+  SearchContext ctx;
 
   void TearDown() override {
     bandb_free_context(&ctx);
@@ -81,13 +83,14 @@ struct SwitchedSubMipTest : ModelFixture {
   // `lp` set up as a running solve sees it, with one cut (x0 <= upper) in the pool.
   void start(const DenseLp &lp) {
     bandb_free_context(&ctx);
-    ctx = MipBnbContext();
+    ctx = SearchContext();
     fresh();
     load_dense_lp(model, lp);
     if (!model->mip_solution) {
       ASSERT_EQ(model_alloc_mipsolution(model), 0);
     }
     BnbSetupArgs args;
+    args.services = &mip_search_services();
     args.settings = model->mip_params;
     args.start_time = tstamp_now();
     ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);

@@ -17,6 +17,7 @@
 #include "mip/bnb_setup.h"
 #include "mip/context_release.h"
 #include "mip/mip_params.h"
+#include "mip/mip_view_services.h"
 #include "mip/submip_lent_rows.h"
 #include "mip/submip_solve.h"
 #include "model/cut_pool.h"
@@ -31,6 +32,7 @@
 #include "tests/presolve/random_small_mip.h"
 #include "tests/presolve/row_conflict_graph.h"
 #include "tests/support/model_fixture.h"
+#include "tests/mip_aid/search_context.h"
 
 namespace {
 
@@ -89,7 +91,7 @@ struct StateCopy {
 };
 
 struct SubMipTest : ModelFixture {
-  MipBnbContext outer;
+  SearchContext outer;
   int incumbents = 0;
 
   void TearDown() override {
@@ -100,7 +102,7 @@ struct SubMipTest : ModelFixture {
   // a cut pool holding one cut (x0 <= upper).
   void start(const DenseLp &lp) {
     bandb_free_context(&outer);
-    outer = MipBnbContext();
+    outer = SearchContext();
     fresh();
     load_dense_lp(model, lp);
     ASSERT_EQ(ZKsetMIPCallback(model, count_incumbents, &incumbents), 0);
@@ -108,6 +110,7 @@ struct SubMipTest : ModelFixture {
       ASSERT_EQ(model_alloc_mipsolution(model), 0);
     }
     BnbSetupArgs args;
+    args.services = &mip_search_services();
     args.settings = model->mip_params;
     args.start_time = tstamp_now();
     ASSERT_EQ(bandb_setup(&outer, model, nullptr, args), 0);

@@ -24,6 +24,7 @@
 #include "mip/column_classes.h"
 #include "mip/column_links.h"
 #include "mip/context_release.h"
+#include "mip/mip_view_services.h"
 #include "mip/node_select.h"
 #include "mip/objective_step.h"
 #include "mip/redcost_gap.h"
@@ -38,6 +39,7 @@
 #include "tests/presolve/random_small_mip.h"
 #include "tests/support/model_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "tests/mip_aid/search_context.h"
 
 namespace {
 
@@ -301,7 +303,7 @@ TEST_F(SwitchedRuleCases, AColumnHeldAtItsUpperBoundKeepsItsLiteralOn) {
 }
 
 TEST(TreeRedcostFactor, FollowsTheGapTheDualsAndTheObjectiveStep) {
-  MipBnbContext ctx;
+  SearchContext ctx;
   ctx.settings.redcost_fix_cutoff_tree = 0.95;
   const struct {
     double dinf, step, rel, factor;
@@ -321,18 +323,19 @@ TEST(TreeRedcostFactor, FollowsTheGapTheDualsAndTheObjectiveStep) {
 
 // A search context over a random small MIP, its root relaxation solved and the root current.
 struct SubtreeNodeFixing : ModelFixture {
-  MipBnbContext ctx;
+  SearchContext ctx;
   int root = -1;
 
   void TearDown() override {
     bandb_free_context(&ctx);
-    ctx = MipBnbContext{};
+    ctx = SearchContext{};
     ModelFixture::TearDown();
   }
 
   bool build(const DenseLp &lp) {
     load_dense_lp(model, lp);
     BnbSetupArgs args;
+    args.services = &mip_search_services();
     args.settings = model->mip_params;
     args.start_time = tstamp_now();
     if (bandb_setup(&ctx, model, nullptr, args) != 0 || bandb_refresh_row_data(&ctx) != 0 ||

@@ -17,9 +17,10 @@
 #include "presolve/bbipdata.h"
 #include "presolve/bblpdata.h"
 #include "tests/presolve/lp_model.h"
+#include "tests/mip_aid/search_context.h"
 
 struct TreeFixture : ModelFixture {
-  MipBnbContext ctx;
+  SearchContext ctx;
 
   void TearDown() override {
     release_propagation();
@@ -33,7 +34,7 @@ struct TreeFixture : ModelFixture {
 
   // Loads `lp` and builds the context over it with a pool of `capacity` nodes.
   void build(const DenseLp &lp, int capacity = 16) {
-    ctx = MipBnbContext{};
+    ctx = SearchContext{};
     load_dense_lp(model, lp);
     ctx.model = model;
     ctx.relax.request = solve_request_of(model, 0);

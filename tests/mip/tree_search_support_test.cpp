@@ -2,6 +2,8 @@
 // bound under each sub-MIP mode, the progress line's header and formats, the tolerance test,
 // and the enumeration step's moves to the root and back.
 #include "mip/tree_search_support.h"
+#include "mip/best_bound.h"
+#include "mip/gap_test.h"
 
 #include <gtest/gtest.h>
 

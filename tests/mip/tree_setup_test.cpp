@@ -11,6 +11,7 @@
 #include "mip/node_changes.h"
 #include "mip/node_order.h"
 #include "mip/relax_method.h"
+#include "mip/row_data.h"
 #include "tests/mip/tree_fixture.h"
 
 namespace {

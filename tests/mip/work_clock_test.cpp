@@ -13,19 +13,21 @@
 #include "mip/bnb_context.h"
 #include "mip/bnb_setup.h"
 #include "mip/context_release.h"
+#include "mip/mip_view_services.h"
 #include "mip/submip_solve.h"
 #include "mip/work_clock.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"
+#include "tests/mip_aid/search_context.h"
 
 namespace {
 
 TEST(WorkClockTest, SecondsIterationsAndTimeLeft) {
   EXPECT_DOUBLE_EQ(bnbwork_iteration_units(10, 20, 70), kIterationOverheadUnits + 100);
   EXPECT_DOUBLE_EQ(bnbwork_iteration_units(0, 0, 0), kIterationOverheadUnits);
-  MipBnbContext ctx;
+  SearchContext ctx;
   ctx.lpdata.row_count = 100;
   ctx.lpdata.col_count = 0;
   ctx.lpdata.nonzero_count = 0;
@@ -106,7 +108,7 @@ struct RunResult {
 struct WorkRun {
   SolverEnv *env = nullptr;
   SolverModel *model = nullptr;
-  MipBnbContext outer;
+  SearchContext outer;
 
   explicit WorkRun(const DenseLp &lp) {
     int error = 0;
@@ -115,6 +117,7 @@ struct WorkRun {
     load_dense_lp(model, lp);
     if (!model->mip_solution) model_alloc_mipsolution(model);
     BnbSetupArgs args;
+    args.services = &mip_search_services();
     args.settings = model->mip_params;
     args.start_time = tstamp_now();
     setup_rc = bandb_setup(&outer, model, nullptr, args);

@@ -7,6 +7,7 @@
 #include "model/solver_model.h"
 #include "presolve/bbipdata.h"
 #include "presolve/bblpdata.h"
+#include "tests/mip_aid/search_context.h"
 
 TinyMip::~TinyMip() {
   release();
@@ -18,7 +19,7 @@ void TinyMip::release() {
   if (seam.data && seam.release) seam.release(seam.data);
   bblpdata_free(&ctx.lpdata);
   bbipdata_free(&ctx.ipdata);
-  ctx = MipBnbContext{};
+  ctx = SearchContext{};
   if (env_) ZKdeleteEnv(&env_);
   model = nullptr;
 }

@@ -12,6 +12,7 @@
 #include "mip/bnb_context.h"
 #include "tests/presolve/lp_model.h"
 #include "zunka.h"
+#include "tests/mip_aid/search_context.h"
 
 class TinyMip {
  public:
@@ -39,7 +40,7 @@ class TinyMip {
   std::vector<double> lower() const;
   std::vector<double> upper() const;
 
-  MipBnbContext ctx;
+  SearchContext ctx;
   SolverModel *model = nullptr;
 
  private:
