@@ -19,11 +19,11 @@
 
 #include "bench/netlib_files.h"
 #include "core/timestamp.h"
-#include "mip/bnb_context.h"
-#include "mip/relax_accuracy.h"
-#include "mip/relax_solve.h"
-#include "presolve/bbipdata.h"
-#include "presolve/bblpdata.h"
+#include "mip/context/bnb_context.h"
+#include "mip/relaxation/relax_accuracy.h"
+#include "mip/relaxation/relax_solve.h"
+#include "mipdata/bbipdata.h"
+#include "mipdata/bblpdata.h"
 #include "zunka.h"
 
 namespace {

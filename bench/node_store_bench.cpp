@@ -11,10 +11,10 @@
 
 #include <cstdint>
 
-#include "mip/bnb_context.h"
-#include "mip/node_heap.h"
-#include "mip/node_order.h"
-#include "mip/node_pool.h"
+#include "mip/context/bnb_context.h"
+#include "mip/context/node_heap.h"
+#include "mip/context/node_pool.h"
+#include "mip/nodes/node_order.h"
 
 namespace {
 

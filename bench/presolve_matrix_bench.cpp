@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/sparse_matrix.h"
-#include "presolve/bblpdata.h"
-#include "presolve/bblpdata_activity.h"
+#include "mipdata/bblpdata.h"
+#include "mipdata/bblpdata_activity.h"
 #include "presolve/presolve_matrix.h"
 
 namespace {

@@ -106,7 +106,7 @@ def self_test():
     cases = {
         'clib/dispatch/upward.cpp': '#include "../mip/bnb_context.h"\n',
         'engine/core/beside.cpp': '#include "./names.h"\n',
-        'clib/mip/stray_clp.cpp': '#include <coin/ClpSimplex.hpp>\n',
+        'clib/mip/tree/stray_clp.cpp': '#include <coin/ClpSimplex.hpp>\n',
         'engine/solve/stray_coin.cpp': '#include "CoinPackedMatrix.hpp"\n',
         'engine/state/layer_header.h': '#include <cstdint>\n'
                                        '#include "engine/generator/scalar_model.h"\n',
@@ -117,7 +117,7 @@ def self_test():
     }
     allowed = {
         'clib/simplex/lp_interface_clp.cpp': '#include "ClpSimplex.hpp"\n',
-        'clib/mip/fine.cpp': '#include "mip/bnb_context.h"\n#include <vector>\n',
+        'clib/mip/tree/fine.cpp': '#include "mip/context/bnb_context.h"\n#include <vector>\n',
         'bench/peer.cpp': '#include <ClpSimplex.hpp>\n',
         'engine/state/fine_state.h': '// Fields (blocks) of the record.\n#include <cstdint>\n'
                                      '#include <cstddef>\n#include "engine/state/name_table.h"\n'

@@ -2,8 +2,8 @@
 """Checks that the MIP's components (separators, heuristics, propagators, branching rules) are
 called through their family's interface only, and that they stay out of the search's internals.
 
-Each family names its members in a registration file, clib/mip/<family>_registry.cpp, whose table
-holds one entry {"name", places, run routine} per member. The file that defines a member's run
+Each family names its members in a registration file, clib/mip/<folder>/<family>_registry.cpp,
+whose table holds one entry {"name", places, run routine} per member. The file that defines a member's run
 routine is the member's file, and the header of the same name beside it, if there is one, the
 member's header. The check fails when
   - a run routine is named anywhere but in its registry, its member's file and its member's
@@ -43,24 +43,29 @@ HEADER_SUFFIXES = ('.h', '.hpp')
 CODE_FOLDERS = ('clib', 'engine', 'ext', 'platform', 'callable', 'runner', 'java', 'gui')
 # Quoted includes name their folder from one of these roots (or the including file's folder).
 INCLUDE_ROOTS = ('clib', 'include', '')
-REGISTRIES = 'clib/mip/*_registry.cpp'
+REGISTRIES = 'clib/mip/**/*_registry.cpp'
 ALLOWED = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'mip_components_allowed.txt')
 
 # The headers of the search's own driver files, which a member reaches through the view's
 # services instead. The data records a component reads (bnb_context.h and its sub-records, the
 # conflict graph) are not among them.
-SEARCH_INTERNALS = frozenset('mip/' + name for name in (
+SEARCH_INTERNALS = frozenset((
     # the solve, its set-up and release, the sub-solve
-    'bnb_solve.h', 'bnb_setup.h', 'tree_setup.h', 'context_release.h', 'mip_solve.h',
-    'submip_solve.h', 'mip_view_services.h',
+    'mip/tree/bnb_solve.h', 'mip/tree/bnb_setup.h', 'mip/tree/tree_setup.h',
+    'mip/tree/context_release.h', 'mip/entry/mip_solve.h',
+    'mip/entry/submip_solve.h', 'mip/entry/mip_view_services.h',
     # the tree search, its node loop, the node changes and tree edits it makes, the incumbent
-    'tree_search.h', 'tree_search_support.h', 'node_select.h', 'node_work.h', 'node_outcome.h',
-    'tree_reorder.h', 'node_changes.h', 'tree_path.h', 'bound_change_nodes.h', 'incumbent.h',
+    'mip/tree/tree_search.h', 'mip/tree/tree_search_support.h', 'mip/tree/node_select.h',
+    'mip/tree/node_work.h', 'mip/tree/node_outcome.h',
+    'mip/branching/tree_reorder.h', 'mip/nodes/node_changes.h', 'mip/nodes/tree_path.h',
+    'mip/propagation/bound_change_nodes.h', 'mip/tree/incumbent.h',
     # the root passes, the cut rounds and their re-solve
-    'root_bookkeeping.h', 'root_steps.h', 'root_reprocess.h', 'root_cut_rounds.h',
-    'cut_round_loop.h', 'node_cut_passes.h', 'cut_resolve.h',
+    'mip/tree/root_bookkeeping.h', 'mip/tree/root_steps.h', 'mip/tree/root_reprocess.h',
+    'mip/tree/root_cut_rounds.h',
+    'mip/tree/cut_round_loop.h', 'mip/tree/node_cut_passes.h', 'mip/tree/cut_resolve.h',
     # the relaxation solve
-    'relax_solve.h', 'relax_method.h', 'relax_accuracy.h'))
+    'mip/relaxation/relax_solve.h', 'mip/relaxation/relax_method.h',
+    'mip/relaxation/relax_accuracy.h'))
 
 INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*"([^"]+)"', re.M)
 COMMENT_OR_STRING = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'',
@@ -181,7 +186,7 @@ def registered_members(tree):
     """The members of every registry, and the lines for the registries and entries that name
     none."""
     members, found = [], []
-    for path in sorted(glob.glob(os.path.join(tree.root, REGISTRIES))):
+    for path in sorted(glob.glob(os.path.join(tree.root, REGISTRIES), recursive=True)):
         rel = os.path.relpath(path, tree.root).replace(os.sep, '/')
         text = blank(tree.code[rel], keep_strings=True)
         if not TABLE.search(text):
@@ -289,14 +294,14 @@ def check(root):
 
 # The fixture: two families, three members, the search calling them through their drivers.
 CLEAN_TREE = {
-    'clib/mip/separator_family.h':
-        '#include "mip/mip_view.h"\nstruct SeparatorCall { int found; };\n'
+    'clib/mip/cuts/separator_family.h':
+        '#include "mip/context/mip_view.h"\nstruct SeparatorCall { int found; };\n'
         'struct SeparatorEntry {\n  const char *name;\n  unsigned places;\n'
         '  int (*run)(const MipView &view, SeparatorCall &call);\n};\n'
         'int separator_run(MipBnbContext *ctx, int id, SeparatorCall &call);\n',
-    'clib/mip/separator_registry.cpp':
-        '#include "mip/separator_family.h"\n#include "mip/clique_cuts.h"\n'
-        '#include "mip/cover_cuts.h"\n'
+    'clib/mip/cuts/separator_registry.cpp':
+        '#include "mip/cuts/separator_family.h"\n#include "mip/cuts/clique_cuts.h"\n'
+        '#include "mip/cuts/cover_cuts.h"\n'
         'static const SeparatorEntry kSeparatorMembers[] = {\n'
         '    {"clique", mip_place_bit(MipCallPlace::kRootCutRound) |\n'
         '                   mip_place_bit(MipCallPlace::kNodeCutRound), sepclique_run},\n'
@@ -304,102 +309,102 @@ CLEAN_TREE = {
         '     mip_place_bit(MipCallPlace::kRootCutRound), &sepcover_run},\n};\n'
         'int separator_run(MipBnbContext *ctx, int id, SeparatorCall &call) {\n'
         '  return kSeparatorMembers[id].run(mip_view_at(ctx), call);\n}\n',
-    'clib/mip/clique_cuts.h':
-        '#include "mip/separator_family.h"\n'
+    'clib/mip/cuts/clique_cuts.h':
+        '#include "mip/cuts/separator_family.h"\n'
         'int sepclique_run(const MipView &view, SeparatorCall &call);\n',
-    'clib/mip/clique_cuts.cpp':
-        '#include "mip/clique_cuts.h"\n#include "mip/bnb_context.h"\n'
-        '#include "mip/cover_cuts.h"\n'
+    'clib/mip/cuts/clique_cuts.cpp':
+        '#include "mip/cuts/clique_cuts.h"\n#include "mip/context/bnb_context.h"\n'
+        '#include "mip/cuts/cover_cuts.h"\n'
         'int sepclique_run(const MipView &view, SeparatorCall &call) {\n'
         '  return cover_lift(view, call);\n}\n',
-    'clib/mip/cover_cuts.h':
-        '#include "mip/separator_family.h"\n'
+    'clib/mip/cuts/cover_cuts.h':
+        '#include "mip/cuts/separator_family.h"\n'
         'int sepcover_run(const MipView &view, SeparatorCall &call);\n'
         'int cover_lift(const MipView &view, SeparatorCall &call);\n',
-    'clib/mip/cover_cuts.cpp':
-        '#include "mip/cover_cuts.h"\n'
+    'clib/mip/cuts/cover_cuts.cpp':
+        '#include "mip/cuts/cover_cuts.h"\n'
         'int cover_lift(const MipView &view, SeparatorCall &call) { return 0; }\n'
         'int sepcover_run(const MipView &view,\n                 SeparatorCall &call) {\n'
         '  return cover_lift(view, call);\n}\n',
     # A member without a header: its registry declares its run routine.
-    'clib/mip/heuristic_registry.cpp':
-        '#include "mip/heuristic_family.h"\n'
+    'clib/mip/heuristics/heuristic_registry.cpp':
+        '#include "mip/heuristics/heuristic_family.h"\n'
         'int heurpump_run(const MipView &view, HeuristicCall &call);\n'
         'constexpr HeuristicEntry kHeuristicMembers[] = {\n'
         '    {.name = "root pump", .places = 0u, .run = heurpump_run},\n};\n',
-    'clib/mip/heuristic_family.h': 'struct HeuristicCall { int found; };\n',
-    'clib/mip/pump_driver.cpp':
-        '#include "mip/pump_rounds.h"\n#include "mip/incumbent.h"\n'
+    'clib/mip/heuristics/heuristic_family.h': 'struct HeuristicCall { int found; };\n',
+    'clib/mip/heuristics/pump_driver.cpp':
+        '#include "mip/heuristics/pump_rounds.h"\n#include "mip/tree/incumbent.h"\n'
         'int heurpump_run(const MipView &view, HeuristicCall &call) { return 0; }\n',
-    'clib/mip/pump_rounds.h': 'int pump_round(const MipView &view);\n',
-    'clib/mip/incumbent.h': 'int bandb_new_incumbent(MipBnbContext *ctx);\n',
-    'clib/mip/tree_search.h': 'int bandb_search(MipBnbContext *ctx);\n',
-    'clib/mip/node_changes.h': 'int bandb_apply(MipBnbContext *ctx);\n',
-    'clib/mip/bnb_context.h': 'struct MipBnbContext { int cols; };\n',
-    'clib/mip/mip_view.h': 'struct MipView { int cols; };\n',
+    'clib/mip/heuristics/pump_rounds.h': 'int pump_round(const MipView &view);\n',
+    'clib/mip/tree/incumbent.h': 'int bandb_new_incumbent(MipBnbContext *ctx);\n',
+    'clib/mip/tree/tree_search.h': 'int bandb_search(MipBnbContext *ctx);\n',
+    'clib/mip/nodes/node_changes.h': 'int bandb_apply(MipBnbContext *ctx);\n',
+    'clib/mip/context/bnb_context.h': 'struct MipBnbContext { int cols; };\n',
+    'clib/mip/context/mip_view.h': 'struct MipView { int cols; };\n',
     # The search names a member only in comments and strings.
-    'clib/mip/cut_round_loop.cpp':
-        '#include "mip/separator_family.h"\n#include "mip/tree_search.h"\n'
+    'clib/mip/tree/cut_round_loop.cpp':
+        '#include "mip/cuts/separator_family.h"\n#include "mip/tree/tree_search.h"\n'
         '// separator_run calls sepclique_run for us.\n'
         'int round(MipBnbContext *ctx, SeparatorCall &call) {\n'
         '  log("sepclique_run");\n  return separator_run(ctx, 0, call);\n}\n',
-    'clib/mip/node_work.cpp': '#include "mip/node_changes.h"\nint node(MipBnbContext *ctx) '
+    'clib/mip/tree/node_work.cpp': '#include "mip/nodes/node_changes.h"\nint node(MipBnbContext *ctx) '
                               '{ return 0; }\n',
-    'clib/mip/root_bookkeeping.cpp': '#include "mip/tree_search.h"\n',
-    'clib/mip/cut_separation_seam.h': 'struct CutSeparationSeam { void *data; };\n',
+    'clib/mip/tree/root_bookkeeping.cpp': '#include "mip/tree/tree_search.h"\n',
+    'clib/mip/context/cut_separation_seam.h': 'struct CutSeparationSeam { void *data; };\n',
     # A test reaches the member directly.
-    'tests/mip/clique_cuts_test.cpp': '#include "mip/clique_cuts.h"\n'
+    'tests/mip/clique_cuts_test.cpp': '#include "mip/cuts/clique_cuts.h"\n'
                                       'int t() { return sepclique_run(view, call); }\n',
 }
-CLEAN_ALLOWED = {('clib/mip/pump_driver.cpp', 'mip/incumbent.h'): 'offers its points itself'}
+CLEAN_ALLOWED = {('clib/mip/heuristics/pump_driver.cpp', 'mip/tree/incumbent.h'): 'offers its points itself'}
 
 # Each fault: the files it changes or adds, and the files its findings must name.
 FAULTS = {
     'a direct call of a run routine': (
-        {'clib/mip/node_work.cpp': '#include "mip/node_changes.h"\nint node(MipBnbContext *ctx) '
+        {'clib/mip/tree/node_work.cpp': '#include "mip/nodes/node_changes.h"\nint node(MipBnbContext *ctx) '
                                    '{ return sepclique_run(view, call); }\n'},
-        {'clib/mip/node_work.cpp'}),
+        {'clib/mip/tree/node_work.cpp'}),
     'a run routine declared in the family header': (
-        {'clib/mip/separator_family.h': CLEAN_TREE['clib/mip/separator_family.h'] +
+        {'clib/mip/cuts/separator_family.h': CLEAN_TREE['clib/mip/cuts/separator_family.h'] +
          'int sepcover_run(const MipView &view, SeparatorCall &call);\n'},
-        {'clib/mip/separator_family.h'}),
+        {'clib/mip/cuts/separator_family.h'}),
     'the search including a member\'s header': (
-        {'clib/mip/root_bookkeeping.cpp': '#include "mip/tree_search.h"\n'
-                                          '#include "mip/clique_cuts.h"\n'},
-        {'clib/mip/root_bookkeeping.cpp'}),
+        {'clib/mip/tree/root_bookkeeping.cpp': '#include "mip/tree/tree_search.h"\n'
+                                          '#include "mip/cuts/clique_cuts.h"\n'},
+        {'clib/mip/tree/root_bookkeeping.cpp'}),
     'a seam header including a member\'s header': (
-        {'clib/mip/cut_separation_seam.h': '#include "mip/cover_cuts.h"\n'},
-        {'clib/mip/cut_separation_seam.h'}),
+        {'clib/mip/context/cut_separation_seam.h': '#include "mip/cuts/cover_cuts.h"\n'},
+        {'clib/mip/context/cut_separation_seam.h'}),
     'a run routine declared in a header that is not the member\'s': (
-        {'clib/mip/pump_rounds.h': CLEAN_TREE['clib/mip/pump_rounds.h'] +
+        {'clib/mip/heuristics/pump_rounds.h': CLEAN_TREE['clib/mip/heuristics/pump_rounds.h'] +
          'int heurpump_run(const MipView &view, HeuristicCall &call);\n'},
-        {'clib/mip/pump_rounds.h'}),
+        {'clib/mip/heuristics/pump_rounds.h'}),
     'a member\'s file including the search\'s internals': (
-        {'clib/mip/clique_cuts.cpp': '#include "mip/tree_search.h"\n' +
-         CLEAN_TREE['clib/mip/clique_cuts.cpp']},
-        {'clib/mip/clique_cuts.cpp'}),
+        {'clib/mip/cuts/clique_cuts.cpp': '#include "mip/tree/tree_search.h"\n' +
+         CLEAN_TREE['clib/mip/cuts/clique_cuts.cpp']},
+        {'clib/mip/cuts/clique_cuts.cpp'}),
     'a member\'s header including the search\'s internals': (
-        {'clib/mip/cover_cuts.h': '#include "mip/node_changes.h"\n' +
-         CLEAN_TREE['clib/mip/cover_cuts.h']},
-        {'clib/mip/cover_cuts.h'}),
+        {'clib/mip/cuts/cover_cuts.h': '#include "mip/nodes/node_changes.h"\n' +
+         CLEAN_TREE['clib/mip/cuts/cover_cuts.h']},
+        {'clib/mip/cuts/cover_cuts.h'}),
     'an allowed include that is gone': (
-        {'clib/mip/pump_driver.cpp': '#include "mip/pump_rounds.h"\n'
+        {'clib/mip/heuristics/pump_driver.cpp': '#include "mip/heuristics/pump_rounds.h"\n'
          'int heurpump_run(const MipView &view, HeuristicCall &call) { return 0; }\n'},
-        {'clib/mip/pump_driver.cpp'}),
+        {'clib/mip/heuristics/pump_driver.cpp'}),
     'a registry entry whose routine no file defines': (
-        {'clib/mip/heuristic_registry.cpp': CLEAN_TREE['clib/mip/heuristic_registry.cpp']
+        {'clib/mip/heuristics/heuristic_registry.cpp': CLEAN_TREE['clib/mip/heuristics/heuristic_registry.cpp']
          .replace('};', '    {"gone", 0u, heurgone_run},\n};')},
-        {'clib/mip/heuristic_registry.cpp'}),
+        {'clib/mip/heuristics/heuristic_registry.cpp'}),
     # With its member unread, the member's allowed include is refused by no rule either.
     'a registry whose table cannot be read': (
-        {'clib/mip/heuristic_registry.cpp': CLEAN_TREE['clib/mip/heuristic_registry.cpp']
+        {'clib/mip/heuristics/heuristic_registry.cpp': CLEAN_TREE['clib/mip/heuristics/heuristic_registry.cpp']
          .replace('HeuristicEntry kHeuristicMembers[] =',
                   'std::array<HeuristicEntry, 1> kHeuristicMembers =')},
-        {'clib/mip/heuristic_registry.cpp', 'clib/mip/pump_driver.cpp'}),
+        {'clib/mip/heuristics/heuristic_registry.cpp', 'clib/mip/heuristics/pump_driver.cpp'}),
     'a registry entry without a run routine': (
-        {'clib/mip/heuristic_registry.cpp': CLEAN_TREE['clib/mip/heuristic_registry.cpp']
+        {'clib/mip/heuristics/heuristic_registry.cpp': CLEAN_TREE['clib/mip/heuristics/heuristic_registry.cpp']
          .replace('};', '    {"empty", 0u, nullptr},\n};')},
-        {'clib/mip/heuristic_registry.cpp'}),
+        {'clib/mip/heuristics/heuristic_registry.cpp'}),
 }
 
 

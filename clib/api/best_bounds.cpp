@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "core/error_path.h"
-#include "mip/mip_params.h"
+#include "mip/context/mip_params.h"
+#include "mipdata/implied_bounds.h"
 #include "model/duplicate_columns.h"
 #include "model/handle_check.h"
 #include "model/load_linear.h"
 #include "model/solver_model.h"
-#include "presolve/implied_bounds.h"
 #include "zunka.h"
 
 namespace {

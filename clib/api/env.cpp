@@ -19,7 +19,7 @@
 #include "dispatch/nlp_start_point.h"
 #include "global/global_params.h"
 #include "iis/iis_params.h"
-#include "mip/mip_params.h"
+#include "mip/context/mip_params.h"
 #include "model/external_solver.h"
 #include "model/handle_check.h"
 #include "model/model_free.h"

@@ -5,7 +5,7 @@
 #include "core/error_path.h"
 #include "global/gop_entry.h"
 #include "global/gop_var_bounds_subsolve.h"
-#include "mip/sets_rewrite.h"
+#include "mip/context/sets_rewrite.h"
 #include "model/add_rows_cols.h"
 #include "model/handle_check.h"
 #include "zunka.h"

@@ -9,7 +9,7 @@
 #include "api/model_edits.h"
 #include "core/error_path.h"
 #include "dispatch/block_structure_find.h"
-#include "mip/sets_rewrite.h"
+#include "mip/context/sets_rewrite.h"
 #include "model/add_rows_cols.h"
 #include "model/handle_check.h"
 #include "model/param_access.h"

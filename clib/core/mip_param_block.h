@@ -1,7 +1,7 @@
 // The MIP search's parameter block. It is declared in core, below the layer of the search,
 // because the solve request of the dispatch layer carries it by value: every solve the search
 // runs, and the search itself, read the MIP settings from a request they own. Its defaults and
-// its rows in the parameter table stay beside the search (mip/mip_params.h).
+// its rows in the parameter table stay beside the search (mip/context/mip_params.h).
 #ifndef CORE_MIP_PARAM_BLOCK_H
 #define CORE_MIP_PARAM_BLOCK_H
 

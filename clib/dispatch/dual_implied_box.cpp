@@ -11,9 +11,9 @@
 #include "core/param_blocks.h"
 #include "dispatch/optimize.h"
 #include "dispatch/optimize_routes.h"
+#include "mipdata/implied_bounds.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
-#include "presolve/implied_bounds.h"
 #include "zunka.h"
 
 namespace {

@@ -11,14 +11,14 @@
 #include "core/sparse_matrix.h"
 #include "dispatch/lp_subsolve.h"
 #include "dispatch/nlp_start_point_int.h"
+#include "mipdata/bb_tighten.h"
+#include "mipdata/bblpdata.h"
 #include "model/callback_dispatch.h"
 #include "model/modify.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "model/sparse_matrix_model.h"
 #include "nlp/nlp_params.h"
-#include "presolve/bb_tighten.h"
-#include "presolve/bblpdata.h"
 #include "zunka.h"
 
 namespace {

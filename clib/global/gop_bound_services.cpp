@@ -7,7 +7,7 @@
 
 #include "core/error_path.h"
 #include "global/gop_boxlist.h"
-#include "mip/sets_rewrite.h"
+#include "mip/context/sets_rewrite.h"
 #include "model/nlp_code.h"
 #include "model/param_access.h"
 #include "model/solver_model.h"

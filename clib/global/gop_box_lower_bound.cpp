@@ -21,7 +21,8 @@
 #include "global/gop_relax_copy.h"
 #include "global/gop_search_state.h"
 #include "global/gop_subsolve.h"
-#include "mip/sets_rewrite.h"
+#include "mip/context/sets_rewrite.h"
+#include "mipdata/bbipdata.h"
 #include "model/load_linear.h"
 #include "model/model_free.h"
 #include "model/modify.h"
@@ -33,7 +34,6 @@
 #include "nlp/interval_kernels.h"
 #include "nlp/linearz_bound_rows.h"
 #include "nlp/linearz_predicates.h"
-#include "presolve/bbipdata.h"
 #include "zunka.h"
 
 namespace {

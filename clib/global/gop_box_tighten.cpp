@@ -17,13 +17,13 @@
 #include "global/gop_relax_copy.h"
 #include "global/gop_search_state.h"
 #include "global/gop_var_minmax.h"
-#include "mip/mip_params.h"
+#include "mip/context/mip_params.h"
+#include "mipdata/implied_bounds.h"
 #include "model/modify.h"
 #include "model/nlp_code.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "nlp/interval_kernels.h"
-#include "presolve/implied_bounds.h"
 #include "zunka.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include "global/gop_measures.h"
 #include "global/gop_reopt.h"
 #include "global/gop_search_state.h"
+#include "mipdata/bbipdata.h"
 #include "model/param_access.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
-#include "presolve/bbipdata.h"
 #include "zunka.h"
 
 namespace {

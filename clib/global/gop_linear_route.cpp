@@ -8,8 +8,8 @@
 #include "dispatch/solve_request.h"
 #include "global/gop_route_answer.h"
 #include "global/gop_solutions.h"
-#include "mip/mip_params.h"
-#include "mip/sets_rewrite.h"
+#include "mip/context/mip_params.h"
+#include "mip/context/sets_rewrite.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 

@@ -15,7 +15,7 @@
 #include "global/gop_measures.h"
 #include "global/gop_solutions.h"
 #include "global/gop_subsolve.h"
-#include "mip/mip_params.h"
+#include "mip/context/mip_params.h"
 #include "model/model_free.h"
 #include "model/modify.h"
 #include "model/nlp_code.h"

@@ -7,7 +7,7 @@
 
 #include "core/alloc.h"
 #include "global/global_params.h"
-#include "mip/mip_params.h"
+#include "mip/context/mip_params.h"
 #include "model/nlp_code.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"

@@ -10,7 +10,7 @@
 #include "global/gop_search.h"
 #include "global/gop_search_state.h"
 #include "global/gop_working_models.h"
-#include "mip/sets_rewrite.h"
+#include "mip/context/sets_rewrite.h"
 #include "model/nlp_code.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"

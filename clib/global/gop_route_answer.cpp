@@ -6,7 +6,7 @@
 #include "core/param_blocks.h"
 #include "global/global_params.h"
 #include "global/gop_solutions.h"
-#include "mip/mip_params.h"
+#include "mip/context/mip_params.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "nlp/nlp_eval.h"

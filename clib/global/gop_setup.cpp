@@ -22,7 +22,7 @@
 #include "global/gop_linear_route.h"
 #include "global/gop_route_answer.h"
 #include "global/gop_search_state.h"
-#include "mip/mip_params.h"
+#include "mip/context/mip_params.h"
 #include "model/nlp_code.h"
 #include "model/param_access.h"
 #include "model/solution_records.h"

@@ -5,7 +5,7 @@
 #include "dispatch/solve_request.h"
 #include "global/gop_progress.h"
 #include "global/gop_search.h"
-#include "mip/mip_solve.h"
+#include "mip/entry/mip_solve.h"
 #include "model/callback_dispatch.h"
 #include "model/info_items.h"
 #include "model/nlp_code.h"

@@ -13,6 +13,7 @@
 #include "global/gop_progress.h"
 #include "global/gop_relax_copy.h"
 #include "global/gop_search_state.h"
+#include "mipdata/bbipdata.h"
 #include "model/model_free.h"
 #include "model/modify.h"
 #include "model/nlp_code.h"
@@ -21,7 +22,6 @@
 #include "model/solver_model.h"
 #include "nlp/linearz_code.h"
 #include "nlp/linearz_predicates.h"
-#include "presolve/bbipdata.h"
 #include "simplex/simplex_params.h"
 #include "zunka.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "mip/mip_params.h"
+#include "mip/context/mip_params.h"
 #include "model/solver_model.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "core/sparse_matrix.h"
-#include "presolve/bblpdata_activity.h"
+#include "mipdata/bblpdata_activity.h"
 #include "presolve/presolve_matrix.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "presolve/bb_tighten.h"
+#include "mipdata/bb_tighten.h"
 #include "presolve/lp_pass_support.h"
 #include "presolve/lp_passes.h"
 

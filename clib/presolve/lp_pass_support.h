@@ -8,7 +8,7 @@
 #include <new>
 
 #include "core/param_blocks.h"
-#include "presolve/bblpdata_activity.h"
+#include "mipdata/bblpdata_activity.h"
 #include "presolve/lp_presolve.h"
 #include "presolve/lp_presolve_context.h"
 

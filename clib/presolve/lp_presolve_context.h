@@ -5,11 +5,11 @@
 #include <cstdint>
 
 #include "core/sparse_matrix.h"
-#include "presolve/bblpdata.h"
+#include "mipdata/bblpdata.h"
 #include "zunka.h"
 
 // Row flags of the working copy that belong to the LP presolve (the shared bits are in
-// presolve/bb_records.h; a deleted row carries kRowIgnored, a quadratic or nonlinear row, which
+// mipdata/bb_records.h; a deleted row carries kRowIgnored, a quadratic or nonlinear row, which
 // the presolve never uses for bounds, kRowNonlinear).
 constexpr int kRowTouched = 0x200;  // a column of the row was touched, for a caller's later pass
 // Row class of a deleted row.

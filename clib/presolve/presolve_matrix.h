@@ -5,7 +5,7 @@
 // entry whose value is exactly 0.0 is a free slot (a NaN counts as nonzero). Compaction
 // squeezes both out in one linear pass, and a pass calls it when its own policy says so.
 //
-// Activity convention (presolve/bb_records.h): every row is read as a.x + s = rhs, where a <= row
+// Activity convention (mipdata/bb_records.h): every row is read as a.x + s = rhs, where a <= row
 // has a slack s in [0, inf) and a >= row one in (-inf, 0]. min_residual (max_residual) is rhs
 // minus the sum of the finite minimum-side (maximum-side) contributions and min_finite
 // (max_finite) counts them; the minimum activity is finite exactly when min_finite == term_count.
@@ -18,8 +18,8 @@
 
 #include <cstdint>
 
-#include "presolve/bblpdata.h"
-#include "presolve/mip_presolve_context.h"
+#include "mipdata/bblpdata.h"
+#include "mipdata/mip_presolve_context.h"
 
 // Compacts the column-wise copy: removed columns (negative status) get empty ranges, entries
 // of deleted rows and free slots go. With `rebuild` the row-wise copy is rebuilt as its

@@ -26,7 +26,7 @@
 //                                cols of i (b), other rows of j (n-1), b, n, j, p, i, 16
 //                                | their coefficients, q, c_j, rhs_i, up_j, low_j
 // ~k (= -k - 1) marks a column whose both bounds came from one row holding only this column.
-// MIP kinds (presolve/mip_records.h):
+// MIP kinds (mippresolve/mip_records.h):
 //   3  j fixed at x:             j, 3 | x
 //   4  j fixed at integer v:     v, j, 4 | -
 //   5  j from an equation:       i_1..i_m, m, intflag, j, 5 | a_1..a_m, a_j, rhs, low_j, up_j

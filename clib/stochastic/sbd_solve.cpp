@@ -10,8 +10,8 @@
 
 #include "core/error_path.h"
 #include "core/timestamp.h"
-#include "mip/mip_params.h"
-#include "mip/sets_rewrite.h"
+#include "mip/context/mip_params.h"
+#include "mip/context/sets_rewrite.h"
 #include "model/callback_dispatch.h"
 #include "model/callback_info.h"
 #include "model/info_items.h"

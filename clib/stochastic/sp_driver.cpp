@@ -7,7 +7,7 @@
 
 #include "core/error_path.h"
 #include "core/timestamp.h"
-#include "mip/mip_params.h"
+#include "mip/context/mip_params.h"
 #include "model/callback_info.h"
 #include "model/info_items.h"
 #include "model/solver_model.h"

@@ -12,7 +12,7 @@
 #include "barlink/barrier_params.h"
 #include "core/param_blocks.h"
 #include "ext/barrier/barrier_testing.h"
-#include "mip/mip_params.h"
+#include "mip/context/mip_params.h"
 #include "model/external_solver.h"
 #include "model/solution_records.h"
 #include "model/solver_env.h"

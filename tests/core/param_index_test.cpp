@@ -18,7 +18,7 @@
 #include "core/param_general_rows.h"
 #include "global/global_params.h"
 #include "iis/iis_params.h"
-#include "mip/mip_params.h"
+#include "mip/context/mip_params.h"
 #include "nlp/nlp_params.h"
 #include "simplex/simplex_params.h"
 

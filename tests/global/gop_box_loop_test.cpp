@@ -27,7 +27,7 @@
 #include "global/gop_setup.h"
 #include "global/gop_termination.h"
 #include "global/gop_working_models.h"
-#include "mip/sets_rewrite.h"
+#include "mip/context/sets_rewrite.h"
 #include "model/nlp_code.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"

@@ -22,7 +22,7 @@
 #include "global/gop_search_state.h"
 #include "global/gop_setup.h"
 #include "global/gop_working_models.h"
-#include "mip/sets_rewrite.h"
+#include "mip/context/sets_rewrite.h"
 #include "model/nlp_code.h"
 #include "model/param_access.h"
 #include "model/solver_model.h"

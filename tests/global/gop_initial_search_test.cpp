@@ -19,7 +19,7 @@
 
 #include "global/gop_measures.h"
 #include "global/gop_search.h"
-#include "mip/sets_rewrite.h"
+#include "mip/context/sets_rewrite.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "tests/dispatch/hock_schittkowski_models.h"

@@ -13,7 +13,7 @@
 #include "global/gop_boxlist.h"
 #include "global/gop_relax_copy.h"
 #include "global/gop_solutions.h"
-#include "mip/sets_rewrite.h"
+#include "mip/context/sets_rewrite.h"
 #include "model/nlp_code.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"

@@ -10,7 +10,7 @@
 #include "global/gop_bound_services.h"
 #include "global/gop_box.h"
 #include "global/gop_model_bounds.h"
-#include "mip/sets_rewrite.h"
+#include "mip/context/sets_rewrite.h"
 #include "model/nlp_code.h"
 #include "model/solver_model.h"
 #include "tests/support/code_text.h"

@@ -12,8 +12,8 @@
 
 #include "core/param_blocks.h"
 #include "global/gopqsub.h"
-#include "mip/mip_params.h"
-#include "mip/sets_rewrite.h"
+#include "mip/context/mip_params.h"
+#include "mip/context/sets_rewrite.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "tests/support/nlp_fixture.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "global/gop_search.h"
-#include "mip/sets_rewrite.h"
+#include "mip/context/sets_rewrite.h"
 #include "model/solution_records.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "dispatch/solve_request.h"
-#include "mip/sets_rewrite.h"
+#include "mip/context/sets_rewrite.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "tests/support/nlp_fixture.h"

@@ -13,7 +13,7 @@
 #include "global/gop_search.h"
 #include "global/gop_search_state.h"
 #include "global/gop_termination.h"
-#include "mip/sets_rewrite.h"
+#include "mip/context/sets_rewrite.h"
 #include "model/model_params.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"

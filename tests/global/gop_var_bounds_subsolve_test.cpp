@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "mip/sets_rewrite.h"
+#include "mip/context/sets_rewrite.h"
 #include "model/nlp_code.h"
 #include "model/solver_model.h"
 #include "nlp/execute_instruct.h"

@@ -1,7 +1,7 @@
 // The add-cut routine on tiny MIPs: the tag table, the one-variable rule at the root and below
 // it, the row limit with the slot kept for the objective cut, the flags and the integral-slack
 // entry, the counters; every cut it stores is checked by the validity oracle.
-#include "mip/add_cut.h"
+#include "mip/cuts/add_cut.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "mip/cut_statistics.h"
+#include "mip/context/cut_statistics.h"
 #include "model/cut_pool.h"
 #include "model/solver_model.h"
 #include "tests/mip_aid/tiny_mip.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "mip/add_cut.h"
+#include "mip/cuts/add_cut.h"
 #include "model/cut_pool.h"
 #include "tests/mip/aggregation_fixture.h"
 

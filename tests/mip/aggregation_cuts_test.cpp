@@ -3,7 +3,7 @@
 // the store of a held cut (counted by its tag, the worker's rows marked used, the cut limit), the
 // rows of a cut the worker stored marked used, and a fuzz in which every cut the pass stores
 // holds at every feasible point (the enumeration oracle).
-#include "mip/aggregation_cuts.h"
+#include "mip/cuts/aggregation_cuts.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "mip/add_cut.h"
-#include "mip/bnb_context.h"
-#include "presolve/bb_records.h"
+#include "mip/context/bnb_context.h"
+#include "mip/cuts/add_cut.h"
+#include "mipdata/bb_records.h"
 #include "tests/mip/aggregation_fixture.h"
 
 namespace {

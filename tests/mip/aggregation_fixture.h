@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "mip/aggregated_row_cuts.h"
-#include "mip/cut_statistics.h"
-#include "mip/cut_work_buffer.h"
-#include "mip/row_cut_methods.h"
-#include "mip/separation_workspace.h"
+#include "mip/context/cut_statistics.h"
+#include "mip/context/cut_work_buffer.h"
+#include "mip/context/separation_workspace.h"
+#include "mip/cuts/aggregated_row_cuts.h"
+#include "mip/cuts/row_cut_methods.h"
 #include "model/cut_pool.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"

@@ -8,10 +8,10 @@
 
 #include <vector>
 
-#include "mip/column_classes.h"
-#include "mip/row_classes.h"
-#include "presolve/bbipdata.h"
-#include "presolve/bblpdata.h"
+#include "mipdata/bbipdata.h"
+#include "mipdata/bblpdata.h"
+#include "mipdata/column_classes.h"
+#include "mipdata/row_classes.h"
 #include "tests/presolve/lp_model.h"
 
 struct BbTestModel : ModelFixture {

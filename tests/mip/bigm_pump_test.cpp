@@ -4,7 +4,7 @@
 // model, every coefficient and right-hand side it rewrote is back when it returns, and rows that
 // are not variable-upper-bound rows are never changed; whole solves in which it runs at the root
 // end at the enumerated optimum.
-#include "mip/bigm_pump.h"
+#include "mip/heuristics/bigm_pump.h"
 
 #include <gtest/gtest.h>
 

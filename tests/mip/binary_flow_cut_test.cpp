@@ -2,7 +2,7 @@
 // their flows, terms dropped, a complemented literal, the row left as it came when no cut
 // arises, and a fuzz in which every rewritten row holds at every feasible point of its model
 // (the enumeration oracle).
-#include "mip/binary_flow_cut.h"
+#include "mip/cuts/binary_flow_cut.h"
 
 #include <gtest/gtest.h>
 

@@ -7,15 +7,15 @@
 #include <random>
 #include <string>
 
-#include "presolve/mip_binary_expression_rows.h"
-#include "presolve/mip_sign_dual_fixing.h"
+#include "mippresolve/mip_binary_expression_rows.h"
+#include "mippresolve/mip_sign_dual_fixing.h"
 #include "tests/mip/presolve_level_solve.h"
-#include "tests/presolve/random_two_row_binaries.h"
 #include "tests/presolve/random_expression_rows.h"
 #include "tests/presolve/random_odd_binary_row.h"
 #include "tests/presolve/random_small_mip.h"
 #include "tests/presolve/random_switched_mip.h"
 #include "tests/presolve/random_threshold_rows.h"
+#include "tests/presolve/random_two_row_binaries.h"
 
 namespace {
 

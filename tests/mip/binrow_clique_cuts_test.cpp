@@ -3,7 +3,7 @@
 // the same dispatcher call, rows that are not all binary, a light literal too light to overflow
 // the capacity, and a seeded fuzzer over random binary rows at the root and below it. Every
 // stored cut is checked by the validity oracle.
-#include "mip/binrow_clique_cuts.h"
+#include "mip/cuts/binrow_clique_cuts.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "mip/add_cut.h"
-#include "mip/separation_workspace.h"
+#include "mip/context/separation_workspace.h"
+#include "mip/cuts/add_cut.h"
 #include "model/cut_pool.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/mip_aid/validity_oracle.h"

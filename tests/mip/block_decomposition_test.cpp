@@ -4,7 +4,7 @@
 //
 // The block solve here is a stand-in for the integer search: it solves the block's relaxation,
 // whose optimum is integral in these models, and reports it with the status the test asks for.
-#include "mip/block_decomposition.h"
+#include "mip/blocks/block_decomposition.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "mip/linked_blocks.h"
-#include "mip/mip_params.h"
-#include "mip/sets_rewrite.h"
+#include "mip/blocks/linked_blocks.h"
+#include "mip/context/mip_params.h"
+#include "mip/context/sets_rewrite.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "tests/mip/random_block_mip.h"

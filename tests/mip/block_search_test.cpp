@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "mip/bnb_context.h"
-#include "mip/mip_params.h"
+#include "mip/context/bnb_context.h"
+#include "mip/context/mip_params.h"
 #include "tests/mip/random_block_mip.h"
 #include "tests/mip/search_run.h"
 #include "tests/presolve/lp_model.h"

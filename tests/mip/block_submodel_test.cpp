@@ -1,7 +1,7 @@
 // The block sub-model route: a block solved as a model of its own gives its optimum, its work
 // shows in the search's counters, free rows stay out and the row marks come back zero; an
 // infeasible block says so.
-#include "mip/block_submodel.h"
+#include "mip/blocks/block_submodel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // Sort comparators of the branch and bound and the growth of its work arrays.
-#include "mip/bnb_services.h"
+#include "mip/context/bnb_services.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "mip/bnb_context.h"
+#include "mip/context/bnb_context.h"
 #include "model/cut_pool.h"
 #include "model/solver_model.h"
-#include "tests/support/model_fixture.h"
 #include "tests/mip_aid/search_context.h"
+#include "tests/support/model_fixture.h"
 
 namespace {
 

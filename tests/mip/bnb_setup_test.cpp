@@ -3,7 +3,7 @@
 // the model, the continuous model's class line, the equality rows whose slack is a
 // free-standing continuous column, and the search steps switched by bits of the tree presolve
 // level.
-#include "mip/bnb_setup.h"
+#include "mip/tree/bnb_setup.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +13,16 @@
 
 #include "core/param_blocks.h"
 #include "core/timestamp.h"
-#include "mip/bnb_context.h"
-#include "mip/column_classes.h"
-#include "mip/context_release.h"
-#include "mip/mip_params.h"
-#include "mip/mip_view_services.h"
+#include "mip/context/bnb_context.h"
+#include "mip/context/mip_params.h"
+#include "mip/entry/mip_view_services.h"
+#include "mip/tree/context_release.h"
+#include "mipdata/column_classes.h"
 #include "model/solver_model.h"
+#include "tests/mip_aid/search_context.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"
 #include "zunka.h"
-#include "tests/mip_aid/search_context.h"
 
 namespace {
 

@@ -2,16 +2,16 @@
 // nothing, crossing integer bounds, every change reaching the working model and the global
 // bounds, the residual right-hand sides after a fixing, the implications of a fixed binary, and
 // nothing applied below the root.
-#include "mip/bound_candidates.h"
+#include "mip/cuts/bound_candidates.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "mip/cut_acceptance.h"
+#include "mip/cuts/cut_acceptance.h"
+#include "mipdata/bblpdata_activity.h"
 #include "model/modify.h"
 #include "model/solver_model.h"
-#include "presolve/bblpdata_activity.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/mip_aid/validity_oracle.h"
 

@@ -1,7 +1,7 @@
 // The variable-bound links of the root: which literal is primary and how it is stored, when the
 // array doubles, and random models where every stored link holds at every feasible point (the
 // enumeration oracle checks x <= u l for each link of x to literal l).
-#include "mip/bound_links.h"
+#include "mip/analysis/bound_links.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "mip/bnb_context.h"
+#include "mip/context/bnb_context.h"
 #include "tests/mip/root_structure_fixture.h"
 #include "tests/mip_aid/validity_oracle.h"
 #include "tests/presolve/lp_model.h"

@@ -4,7 +4,7 @@
 // sends every child to the heap, a row split makes an inequality an equation only through its
 // marker; and whole solves of random set-packing models, where fixing sets and row dives are
 // tried, reach the optimum enumeration finds.
-#include "mip/branch_step.h"
+#include "mip/branching/branch_step.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "mip/fixing_chain.h"
-#include "mip/node_pool.h"
-#include "mip/row_dive.h"
-#include "mip/tentative_child.h"
+#include "mip/branching/fixing_chain.h"
+#include "mip/branching/row_dive.h"
+#include "mip/branching/tentative_child.h"
+#include "mip/context/node_pool.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/random_packing_mip.h"
 #include "tests/mip/search_run.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "mip/branching_family.h"
+#include "mip/branching/branching_family.h"
 #include "tests/mip/search_run.h"
 #include "tests/support/model_fixture.h"
 

@@ -6,12 +6,12 @@
 #include <cmath>
 #include <vector>
 
-#include "mip/bound_change_nodes.h"
-#include "mip/branch_children.h"
-#include "mip/branch_decision.h"
-#include "mip/branch_groups.h"
-#include "mip/node_order.h"
-#include "mip/pseudo_costs.h"
+#include "mip/branching/branch_children.h"
+#include "mip/branching/branch_decision.h"
+#include "mip/branching/branch_groups.h"
+#include "mip/branching/pseudo_costs.h"
+#include "mip/nodes/node_order.h"
+#include "mip/propagation/bound_change_nodes.h"
 #include "tests/mip/tree_fixture.h"
 #include "tests/mip_aid/search_context.h"
 

@@ -8,17 +8,17 @@
 #include <vector>
 
 #include "core/timestamp.h"
-#include "mip/bnb_context.h"
-#include "mip/bnb_setup.h"
-#include "mip/context_release.h"
-#include "mip/incumbent.h"
-#include "mip/mip_view_services.h"
+#include "mip/context/bnb_context.h"
+#include "mip/entry/mip_view_services.h"
+#include "mip/tree/bnb_setup.h"
+#include "mip/tree/context_release.h"
+#include "mip/tree/incumbent.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
+#include "tests/mip_aid/search_context.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"
-#include "tests/mip_aid/search_context.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "mip/candidate_tightening.h"
-#include "mip/strong_child_eval.h"
+#include "mip/branching/candidate_tightening.h"
+#include "mip/branching/strong_child_eval.h"
 #include "tests/mip/tree_fixture.h"
 #include "tests/presolve/random_small_mip.h"
 

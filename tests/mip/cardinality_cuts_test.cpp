@@ -3,14 +3,14 @@
 // oracle), the solve after a stored cut that runs out of time, the end of the call once the solve
 // must stop, the calls that store nothing, the record order, and the solve's own generator behind
 // the random thresholds.
-#include "mip/cardinality_cuts.h"
+#include "mip/cuts/cardinality_cuts.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "mip/column_classes.h"
+#include "mipdata/column_classes.h"
 #include "model/cut_pool.h"
 #include "tests/mip/cut_relax_fixture.h"
 #include "tests/mip_aid/validity_oracle.h"

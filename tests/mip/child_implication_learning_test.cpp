@@ -3,7 +3,7 @@
 // fixings of a child keep every point of the child at least as good as the cutoff; below a
 // branching fixing, or from fixings that do not follow from the rows, nothing lasting is learnt;
 // without a cutoff the edges still come; at most 1000 rows are collected.
-#include "mip/child_implication_learning.h"
+#include "mip/branching/child_implication_learning.h"
 
 #include <gtest/gtest.h>
 

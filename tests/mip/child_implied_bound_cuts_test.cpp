@@ -2,16 +2,16 @@
 // holds at every feasible point of the model (enumeration), at the root and below it under a
 // child's temporary bounds; the pair cut keeps every optimal point but cuts off feasible ones;
 // the rows and points that give no cut.
-#include "mip/child_implied_bound_cuts.h"
+#include "mip/branching/child_implied_bound_cuts.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
-#include "mip/bound_links.h"
-#include "mip/column_classes.h"
-#include "mip/disagg_special_rows.h"
+#include "mip/analysis/bound_links.h"
+#include "mip/cuts/disagg_special_rows.h"
+#include "mipdata/column_classes.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "tests/mip/enumerated_optimum.h"

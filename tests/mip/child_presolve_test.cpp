@@ -3,14 +3,14 @@
 // list, the branching column's own bound merged into its record, another column in a node above
 // it); without kept reduced costs nothing is recorded; an infeasible child is reported; the
 // working model is back at the node every time.
-#include "mip/child_presolve.h"
+#include "mip/branching/child_presolve.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "mip/branch_children.h"
-#include "mip/tree_path.h"
+#include "mip/branching/branch_children.h"
+#include "mip/nodes/tree_path.h"
 #include "model/query_solution.h"
 #include "model/solver_model.h"
 #include "tests/mip/solved_root_fixture.h"

@@ -2,7 +2,7 @@
 // and the four-literal family with their weighted cuts, families that do not close, a family
 // whose clause counts look regular but leave a pair without a clause, and a seeded fuzzer. Every
 // stored cut is checked by the validity oracle.
-#include "mip/clause_cuts.h"
+#include "mip/cuts/clause_cuts.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "mip/row_classes.h"
-#include "mip/separation_workspace.h"
+#include "mip/context/separation_workspace.h"
+#include "mipdata/row_classes.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/mip_aid/validity_oracle.h"
 

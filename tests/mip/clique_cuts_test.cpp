@@ -4,7 +4,7 @@
 // capacity guards and the refusal of the pool. Every cut stored is checked by the validity
 // oracle, and a seeded fuzzer checks every depth on random set-packing models whose graph holds
 // exactly the conflicts that enumeration proves.
-#include "mip/clique_cuts.h"
+#include "mip/cuts/clique_cuts.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "mip/clique_growth.h"
-#include "mip/clique_row_triples.h"
-#include "mip/row_classes.h"
+#include "mip/cuts/clique_growth.h"
+#include "mip/cuts/clique_row_triples.h"
+#include "mipdata/conflict_graph.h"
+#include "mipdata/row_classes.h"
 #include "model/solver_model.h"
-#include "presolve/conflict_graph.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/mip_aid/validity_oracle.h"
 

@@ -2,7 +2,7 @@
 // checked by brute force: the reduced model keeps the optimum and postsolves to a feasible
 // optimal point of the original, and both sparse copies agree with the counts and with the
 // activity data a fresh computation gives.
-#include "presolve/mip_clique_merging.h"
+#include "mippresolve/mip_clique_merging.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <random>
 #include <vector>
 
-#include "mip/gub_refresh.h"
-#include "presolve/mip_gub_lists.h"
+#include "mippresolve/gub_refresh.h"
+#include "mippresolve/mip_gub_lists.h"
 #include "tests/mip/gub_rows_fixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include <random>
 
-#include "presolve/mip_clique_pass.h"
-#include "presolve/mip_row_clique_reduce.h"
+#include "mippresolve/mip_clique_pass.h"
+#include "mippresolve/mip_row_clique_reduce.h"
 #include "tests/mip/presolve_level_solve.h"
 #include "tests/presolve/random_bound_row_mip.h"
 #include "tests/presolve/random_clique_rows.h"

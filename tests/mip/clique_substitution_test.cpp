@@ -1,14 +1,14 @@
 // Shortening a packing row by an equation it nearly holds: the rewritten row must keep the
 // optimum of the model (brute force), both sparse copies must agree, and the marks must be clear
 // on every return.
-#include "presolve/mip_clique_substitution.h"
+#include "mippresolve/mip_clique_substitution.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <vector>
 
-#include "mip/gub_refresh.h"
+#include "mippresolve/gub_refresh.h"
 #include "tests/mip/gub_rows_fixture.h"
 
 namespace {

@@ -1,14 +1,14 @@
 // The coefficient cut on rows worked out by hand (the relaxation, the two-level rounding, the
 // reduction against beta, the facet of two integer entries, the GUB step) and the fuzz of
 // row_method_fuzz.h.
-#include "mip/coefficient_cut.h"
+#include "mip/cuts/coefficient_cut.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "mip/separation_workspace.h"
+#include "mip/context/separation_workspace.h"
 #include "tests/mip/row_cut_fixture.h"
 #include "tests/mip/row_method_fuzz.h"
 

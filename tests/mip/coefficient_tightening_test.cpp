@@ -5,7 +5,7 @@
 // 2 x0 + x1 + x2 <= 2; set rows and rows the tree has touched are left alone; a change the model
 // refuses is reported; a rewritten row loses the whole-slack mark its new coefficients no longer
 // earn, and a random model whose cut rounding read such a slack as whole reaches its optimum.
-#include "mip/coefficient_tightening.h"
+#include "mip/propagation/coefficient_tightening.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "core/sparse_matrix.h"
-#include "mip/root_classes.h"
-#include "mip/row_classes.h"
+#include "mip/analysis/root_classes.h"
+#include "mipdata/bblpdata.h"
+#include "mipdata/row_classes.h"
 #include "model/solver_model.h"
-#include "presolve/bblpdata.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/mip_aid/validity_oracle.h"
 #include "tests/support/model_fixture.h"

@@ -1,6 +1,6 @@
 // Column classes on small classified models: lock classes, partner rows, variable-bound locks,
 // switches, set-packing orientations, the refinement of class 6 columns and big-M marks.
-#include "mip/column_classes.h"
+#include "mipdata/column_classes.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // every bound found holds at every feasible integer point (the enumeration oracle), the limits on
 // first bounds and the pack flag, the objective sides, and the exact re-derivation that corrects
 // a drifted sum and marks its row stale.
-#include "mip/column_implied_bounds.h"
+#include "mip/propagation/column_implied_bounds.h"
 
 #include <gtest/gtest.h>
 

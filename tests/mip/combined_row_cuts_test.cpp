@@ -1,13 +1,13 @@
 // The cuts of a combined tableau row given directly: the bounds the row implies for its basic
 // column (with the rounding margin), the integrality proof and what it settles at the root and
 // below it, and the cuts of random tiny MIPs' tableau rows checked by the enumeration oracle.
-#include "mip/combined_row_cuts.h"
+#include "mip/cuts/combined_row_cuts.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "mip/tableau_row_multipliers.h"
+#include "mip/cuts/tableau_row_multipliers.h"
 #include "model/solution_records.h"
 #include "tests/mip/tableau_fixture.h"
 

@@ -1,7 +1,7 @@
 // The cover row pass over small binary MIPs, checked by brute force (optimum kept, postsolved
 // point feasible and optimal) and for the agreement of both sparse copies with the counts and
 // the activity data.
-#include "presolve/mip_cover_rows.h"
+#include "mippresolve/mip_cover_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "mip/gub_refresh.h"
+#include "mippresolve/gub_refresh.h"
 #include "tests/mip/gub_rows_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // fixed columns, the integer range, the list's rule for repeated columns and its room), the
 // rejections, the replacement rule of the stored cut with its scores and tag factors, and an
 // oracle fuzz on random MIPs: every bound candidate and stored cut holds for all integer points.
-#include "mip/cut_acceptance.h"
+#include "mip/cuts/cut_acceptance.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The cut code's shared helpers: combination rounding, divisors, comparators and the key sort,
 // on the values worked out by hand in their comments.
-#include "mip/cut_arith.h"
+#include "mip/context/cut_arith.h"
 
 #include <gtest/gtest.h>
 

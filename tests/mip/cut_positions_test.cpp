@@ -1,15 +1,15 @@
 // The search's positions of pool cuts after deletions: the remembered slots (signs kept, a slot
 // of a deleted cut emptied), the local cuts with their nodes and the integral-slack entries of
 // the cut rows all follow the pool's compaction, whichever routine deletes.
-#include "mip/cut_positions.h"
+#include "mip/cuts/cut_positions.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "mip/add_cut.h"
-#include "mip/cut_row_ops.h"
-#include "mip/node_pool.h"
+#include "mip/context/node_pool.h"
+#include "mip/cuts/add_cut.h"
+#include "mip/cuts/cut_row_ops.h"
 #include "model/cut_pool.h"
 #include "tests/mip_aid/tiny_mip.h"
 

@@ -5,9 +5,9 @@
 #ifndef TESTS_MIP_CUT_RELAX_FIXTURE_H
 #define TESTS_MIP_CUT_RELAX_FIXTURE_H
 
-#include "mip/cut_row_ops.h"
-#include "mip/relax_solve.h"
-#include "mip/relaxation_snapshot.h"
+#include "mip/context/relaxation_snapshot.h"
+#include "mip/cuts/cut_row_ops.h"
+#include "mip/relaxation/relax_solve.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "tests/mip_aid/tiny_mip.h"

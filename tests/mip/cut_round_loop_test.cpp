@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "mip/cut_round_loop.h"
-#include "mip/pool_cleanup.h"
+#include "mip/cuts/pool_cleanup.h"
+#include "mip/tree/cut_round_loop.h"
 #include "model/cut_pool.h"
 #include "tests/mip/cut_round_fixture.h"
 #include "tests/mip_aid/validity_oracle.h"

@@ -1,12 +1,12 @@
 // Node changes on cut rows reach the working model's cut pool once the pool's operations are
 // installed, as the set-up of the search installs them.
-#include "mip/cut_row_ops.h"
+#include "mip/cuts/cut_row_ops.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "mip/node_changes.h"
+#include "mip/nodes/node_changes.h"
 #include "model/cut_pool.h"
 #include "tests/mip/tree_fixture.h"
 

@@ -2,7 +2,7 @@
 // cut, replaced by its model row or pool cut otherwise, the slacks of equations, free rows and
 // equation cuts, fixed columns, merging and cancellation, a slack naming nothing), and an oracle
 // fuzz: identities over random rows and their raw slacks come back as valid structural cuts.
-#include "mip/cut_slack_elimination.h"
+#include "mip/cuts/cut_slack_elimination.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "mip/separation_workspace.h"
+#include "mip/context/separation_workspace.h"
 #include "model/cut_pool.h"
 #include "model/solver_model.h"
 #include "tests/mip_aid/tiny_mip.h"

@@ -1,7 +1,7 @@
 // The cut statistics of a phase: counting by tag, the report through the model's log routine and
 // the transfer into the MIP solution's counters; and the separation workspace's build, release
 // and choice of flow-path rows.
-#include "mip/cut_statistics.h"
+#include "mip/context/cut_statistics.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "mip/separation_workspace.h"
+#include "mip/context/separation_workspace.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "tests/mip_aid/tiny_mip.h"

@@ -3,7 +3,7 @@
 // of small coefficients), the cuts it leaves alone, the "COFR" tag, the raw slack orientation,
 // the rounding of recorded bounds, and an oracle fuzz: the strengthened rows of random MIPs and
 // every bound they prove hold for all feasible points.
-#include "mip/cut_strengthen.h"
+#include "mip/cuts/cut_strengthen.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "mip/separation_workspace.h"
+#include "mip/context/separation_workspace.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/mip_aid/validity_oracle.h"
 

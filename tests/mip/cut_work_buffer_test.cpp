@@ -1,7 +1,7 @@
 // The separation round's scratch buffer: its sizing rule on a one-row model, growth only where a
 // round needs more, the refusal of sizes beyond the int range and of failed allocations, and the
 // orders of the sort comparators.
-#include "mip/cut_work_buffer.h"
+#include "mip/context/cut_work_buffer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // column x0 forces objective columns up through rows W x0 - y + a z <= b, every bound the pass
 // lowers keeps every integer point as good as the cutoff (enumeration), and bounds do fall; the
 // pass needs an incumbent and at least two rows with distinct objective columns.
-#include "mip/cutoff_pair_tightening.h"
+#include "mip/propagation/cutoff_pair_tightening.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // slot that made it, at its node and depth), the steps that may remove it left alone (a box that
 // excludes it, an incumbent as good), and whole solves of public MIPLIB 3 files under their
 // optimal points with no step reported.
-#include "mip/debug_solution.h"
+#include "mip/context/debug_solution.h"
 
 #include <gtest/gtest.h>
 
@@ -15,30 +15,30 @@
 #include <utility>
 #include <vector>
 
-#include "mip/add_cut.h"
-#include "mip/bnb_context.h"
-#include "mip/branch_children.h"
-#include "mip/incumbent.h"
-#include "mip/mip_presolve_seam.h"
-#include "mip/mip_view_services.h"
-#include "mip/node_changes.h"
-#include "mip/node_pool.h"
-#include "mip/node_tightening.h"
-#include "mip/sets_rewrite.h"
-#include "mip/submip_lent_rows.h"
+#include "mip/branching/branch_children.h"
+#include "mip/context/bnb_context.h"
+#include "mip/context/node_pool.h"
+#include "mip/context/sets_rewrite.h"
+#include "mip/context/submip_lent_rows.h"
+#include "mip/cuts/add_cut.h"
+#include "mip/entry/mip_view_services.h"
+#include "mip/nodes/node_changes.h"
+#include "mip/propagation/node_tightening.h"
+#include "mip/tree/incumbent.h"
+#include "mippresolve/mip_merged_columns.h"
+#include "mippresolve/mip_presolve_seam.h"
+#include "mippresolve/mip_records.h"
 #include "model/cut_pool.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
-#include "presolve/mip_merged_columns.h"
-#include "presolve/mip_records.h"
 #include "tests/mip/search_run.h"
+#include "tests/mip_aid/search_context.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/presolve/mip_context.h"
 #include "tests/support/model_fixture.h"
 #include "tests/support/mps_test_files.h"
 #include "tests/support/temp_folder.h"
 #include "zunka.h"
-#include "tests/mip_aid/search_context.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // stored cut, no statistics flag, the one-variable rule at the root, the cut limit, the scratch
 // gate of the adder with slacks and its rewrite of a slack entry; every stored cut is checked by
 // the enumeration oracle.
-#include "mip/direct_cut_adders.h"
+#include "mip/cuts/direct_cut_adders.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "mip/add_cut.h"
+#include "mip/cuts/add_cut.h"
 #include "model/cut_pool.h"
 #include "tests/mip/aggregation_fixture.h"
 

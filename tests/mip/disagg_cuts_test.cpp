@@ -5,7 +5,7 @@
 // worked row, a column of lower bound 1, the two-term cut of a linked column, the class gate
 // that ends the scan, and the aggregated cut of a weak switch row with its fuzzer. Every stored cut
 // is checked by the validity oracle.
-#include "mip/disagg_cuts.h"
+#include "mip/cuts/disagg_cuts.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "mip/cut_statistics.h"
-#include "mip/separation_workspace.h"
+#include "mip/context/cut_statistics.h"
+#include "mip/context/separation_workspace.h"
+#include "mipdata/bb_records.h"
 #include "model/cut_pool.h"
-#include "presolve/bb_records.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/mip_aid/validity_oracle.h"
 

@@ -4,7 +4,7 @@
 // the root and a seeded fuzzer over random special rows; every stored cut is checked by the
 // validity oracle. The linked-row search: the linked columns of the best equation, a column of
 // lower bound 1, and missing literal links.
-#include "mip/disagg_special_rows.h"
+#include "mip/cuts/disagg_special_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "mip/cut_contract.h"
-#include "mip/cut_statistics.h"
-#include "mip/disagg_cuts.h"
-#include "mip/separation_workspace.h"
+#include "mip/context/cut_contract.h"
+#include "mip/context/cut_statistics.h"
+#include "mip/context/separation_workspace.h"
+#include "mip/cuts/disagg_cuts.h"
+#include "mipdata/bb_records.h"
 #include "model/cut_pool.h"
-#include "presolve/bb_records.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/mip_aid/validity_oracle.h"
 

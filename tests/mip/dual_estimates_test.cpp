@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "mip/dual_estimates.h"
-#include "mip/pseudo_costs.h"
+#include "mip/branching/dual_estimates.h"
+#include "mip/branching/pseudo_costs.h"
 #include "model/cut_pool.h"
 #include "tests/mip/cut_relax_fixture.h"
 #include "tests/mip/relax_fixture.h"

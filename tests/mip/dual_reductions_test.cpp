@@ -4,15 +4,15 @@
 // pair rule drops the dearer literal (of two equal ones the other column's), the single-row rule
 // fixes a column at the bound its objective prefers in both working bounds, and a dual bound caps a
 // column where every row it could violate holds.
-#include "mip/dual_reductions.h"
+#include "mip/propagation/dual_reductions.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "mip/node_bound_propagation.h"
+#include "mip/propagation/node_bound_propagation.h"
+#include "mipdata/bblpdata.h"
 #include "model/solver_model.h"
-#include "presolve/bblpdata.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/mip_aid/validity_oracle.h"

@@ -2,7 +2,7 @@
 // against an exhaustive search, leaves offered as incumbents outside it (in both senses),
 // continuous columns set from their rows at a leaf, stop at the first leaf, and the row
 // activity bounds given back as found on every exit, the time limit's too.
-#include "mip/enumeration_search.h"
+#include "mip/heuristics/enumeration_search.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The few-row root solver: independent blocks solved and their optimum offered as one incumbent,
 // a model that does not split solved whole, solved blocks fixed with the row activity bounds
 // told of every fixing, and the relaxation snapshot and the reduced-cost data left as they were.
-#include "mip/few_row_solver.h"
+#include "mip/heuristics/few_row_solver.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "presolve/bblpdata.h"
+#include "mipdata/bblpdata.h"
 #include "tests/mip/small_mip_fixture.h"
 
 namespace {

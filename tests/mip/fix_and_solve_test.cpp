@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "mip/cut_statistics.h"
-#include "mip/fix_and_solve.h"
-#include "mip/fixing_budget.h"
-#include "mip/mip_params.h"
-#include "mip/reduced_cost_data.h"
-#include "mip/root_structure.h"
+#include "mip/context/cut_statistics.h"
+#include "mip/context/mip_params.h"
+#include "mip/heuristics/fix_and_solve.h"
+#include "mip/heuristics/fixing_budget.h"
+#include "mip/propagation/reduced_cost_data.h"
+#include "mip/tree/root_structure.h"
 #include "model/cut_pool.h"
 #include "model/query_solution.h"
 #include "tests/mip/enumerated_optimum.h"

@@ -1,14 +1,14 @@
 // Rounding a point to a MIP solution, the fixed-integer re-solve around it, and the start point
 // taken as the first incumbent: rounding rules, fixing windows, the model left as it was after
 // a failed re-solve, and the acceptance and repair of start points.
-#include "mip/fixed_resolve.h"
+#include "mip/relaxation/fixed_resolve.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "mip/mip_params.h"
+#include "mip/context/mip_params.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "tests/presolve/lp_model.h"

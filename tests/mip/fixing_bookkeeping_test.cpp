@@ -11,8 +11,8 @@
 #include <random>
 #include <vector>
 
-#include "mip/fixing_bookkeeping.h"
-#include "mip/probe_closure.h"
+#include "mip/heuristics/fixing_bookkeeping.h"
+#include "mip/propagation/probe_closure.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/tree_fixture.h"
 #include "tests/presolve/random_small_mip.h"

@@ -9,10 +9,10 @@
 #include <random>
 #include <vector>
 
-#include "mip/fixing_budget.h"
-#include "mip/heuristic_budget.h"
-#include "mip/probe_closure.h"
-#include "mip/work_clock.h"
+#include "mip/context/work_clock.h"
+#include "mip/heuristics/fixing_budget.h"
+#include "mip/heuristics/heuristic_budget.h"
+#include "mip/propagation/probe_closure.h"
 #include "tests/mip/tree_fixture.h"
 
 namespace {

@@ -9,12 +9,12 @@
 
 #include <vector>
 
-#include "mip/cut_resolve.h"
-#include "mip/cut_statistics.h"
-#include "mip/fixing_driver.h"
-#include "mip/relax_solve.h"
-#include "mip/relaxation_snapshot.h"
-#include "mip/rins.h"
+#include "mip/context/cut_statistics.h"
+#include "mip/context/relaxation_snapshot.h"
+#include "mip/heuristics/fixing_driver.h"
+#include "mip/heuristics/rins.h"
+#include "mip/relaxation/relax_solve.h"
+#include "mip/tree/cut_resolve.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/heuristic_context_fixture.h"
 #include "tests/mip/random_packing_mip.h"

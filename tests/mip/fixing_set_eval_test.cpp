@@ -2,7 +2,7 @@
 // fixings it does not use, in one pass or with re-solves; on random 0-1 models the conflict left
 // is always infeasible on its own, and the node's bounds are back after every evaluation; a set
 // needs two qualifying binaries.
-#include "mip/fixing_set_eval.h"
+#include "mip/branching/fixing_set_eval.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "mip/relax_solve.h"
-#include "mip/strong_child_eval.h"
+#include "mip/branching/strong_child_eval.h"
+#include "mip/relaxation/relax_solve.h"
 #include "model/solver_model.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/solved_root_fixture.h"

@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "mip/fixing_steps.h"
-#include "mip/probe_closure.h"
+#include "mip/heuristics/fixing_steps.h"
+#include "mip/propagation/probe_closure.h"
 #include "tests/mip/tree_fixture.h"
 
 namespace {

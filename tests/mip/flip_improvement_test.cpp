@@ -1,7 +1,7 @@
 // Flip improvement and compensating moves, each case in both senses: the one-step flip, rows
 // that block it (equality rows always), a compensating move by several partners and its 0.1
 // margin, and the second phase's paying flips with its gates and its limit of 20 repairs.
-#include "mip/flip_improvement.h"
+#include "mip/heuristics/flip_improvement.h"
 
 #include <gtest/gtest.h>
 

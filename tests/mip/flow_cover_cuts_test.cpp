@@ -3,7 +3,7 @@
 // the two modes (insertion counts by tag and marks the row used, record-only leaves both), the
 // row classes without flow covers, and a fuzz in which every cut the driver adds to the pool
 // holds at every feasible point (the enumeration oracle).
-#include "mip/flow_cover_cuts.h"
+#include "mip/cuts/flow_cover_cuts.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "mip/cut_statistics.h"
-#include "mip/cut_work_buffer.h"
-#include "mip/row_cut_methods.h"
+#include "mip/context/cut_statistics.h"
+#include "mip/context/cut_work_buffer.h"
+#include "mip/cuts/row_cut_methods.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "tests/mip/flow_cover_fixture.h"

@@ -3,7 +3,7 @@
 // literal, the complementing of a kept column near its upper bound (the range test the stage
 // uses) and of an outflow, the row left as it came, and a fuzz in which every rewritten row
 // holds at every feasible point of its model (the enumeration oracle).
-#include "mip/flow_cover_row_cut.h"
+#include "mip/cuts/flow_cover_row_cut.h"
 
 #include <gtest/gtest.h>
 

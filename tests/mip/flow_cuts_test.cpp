@@ -3,7 +3,7 @@
 // on, rows whose sides share a path or have none, a one-sided row with an inflow path, the
 // generator handing a flagged row to them, and a seeded fuzzer over random flow rows. Every
 // stored cut is checked by the validity oracle.
-#include "mip/flow_cuts.h"
+#include "mip/cuts/flow_cuts.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "mip/cut_statistics.h"
-#include "mip/separation_workspace.h"
-#include "presolve/bb_records.h"
+#include "mip/context/cut_statistics.h"
+#include "mip/context/separation_workspace.h"
+#include "mipdata/bb_records.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/mip_aid/validity_oracle.h"
 

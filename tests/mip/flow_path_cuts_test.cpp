@@ -4,7 +4,7 @@
 // cut through a middle node of a small network design model, and a fuzz on random fixed-charge
 // networks in which every stored cut holds at every feasible point (the enumeration oracle) and
 // every mark is back on return.
-#include "mip/flow_path_cuts.h"
+#include "mip/cuts/flow_path_cuts.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "mip/row_aggregation.h"
-#include "mip/variable_bounds.h"
+#include "mip/cuts/row_aggregation.h"
+#include "mip/cuts/variable_bounds.h"
 #include "tests/mip/aggregation_fixture.h"
 
 namespace {

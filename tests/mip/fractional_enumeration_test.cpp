@@ -3,7 +3,7 @@
 // integer bounds and the row data are as they were after every call; and on random models of
 // unit-range columns from random points, every cut it adds keeps every feasible point better
 // than the incumbent it leaves.
-#include "mip/fractional_enumeration.h"
+#include "mip/heuristics/fractional_enumeration.h"
 
 #include <gtest/gtest.h>
 

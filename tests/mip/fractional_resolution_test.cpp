@@ -2,14 +2,14 @@
 // (only from three columns on, and its failure), the column walk's objective side, its
 // one-partner repair, the end of a walk that an unflagged equality row blocks, and the marks
 // left zero after every call.
-#include "mip/fractional_resolution.h"
+#include "mip/heuristics/fractional_resolution.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "mip/row_repair_toolkit.h"
+#include "mip/heuristics/row_repair_toolkit.h"
 #include "tests/mip/rounding_fixture.h"
 
 namespace {

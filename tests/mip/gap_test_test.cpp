@@ -2,14 +2,14 @@
 // (minimising and maximising, infinite bounds, a zero incumbent, user cutoffs, sub-MIP bound
 // modes), the absolute tolerance, the approximate-optimality allowance, the objective threshold
 // and the time since the last incumbent; and the bounds a new point is judged against.
-#include "mip/gap_test.h"
+#include "mip/context/gap_test.h"
 
 #include <gtest/gtest.h>
 
 #include "core/timestamp.h"
-#include "mip/bnb_context.h"
-#include "tests/support/model_fixture.h"
+#include "mip/context/bnb_context.h"
 #include "tests/mip_aid/search_context.h"
+#include "tests/support/model_fixture.h"
 
 namespace {
 

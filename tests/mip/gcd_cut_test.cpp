@@ -1,6 +1,6 @@
 // The common-divisor cut on rows worked out by hand (the whole-row divisor, the divisor of part
 // of the row, the even rounding, the refusals, the <= form) and the fuzz of row_method_fuzz.h.
-#include "mip/gcd_cut.h"
+#include "mip/cuts/gcd_cut.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // integral first point ends the loop unless its rules let it go on; the MIP time limit ends both
 // pumps with 2017; the progress record shows a running pump; and whole searches with the pump end
 // at the enumerated optimum in both senses.
-#include "mip/general_pump.h"
+#include "mip/heuristics/general_pump.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,12 @@
 #include <numeric>
 #include <vector>
 
-#include "mip/objective_pump.h"
-#include "mip/pump_cuts.h"
-#include "mip/pump_rounding.h"
-#include "mip/pump_visit_store.h"
-#include "mip/relaxation_snapshot.h"
-#include "mip/sets_rewrite.h"
+#include "mip/context/relaxation_snapshot.h"
+#include "mip/context/sets_rewrite.h"
+#include "mip/heuristics/objective_pump.h"
+#include "mip/heuristics/pump_cuts.h"
+#include "mip/heuristics/pump_rounding.h"
+#include "mip/heuristics/pump_visit_store.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/presolve_level_solve.h"
 #include "tests/mip/root_pump_fixture.h"

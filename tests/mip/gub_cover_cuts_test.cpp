@@ -2,15 +2,15 @@
 // stays once set, loose rows and rows without a shared GUB passed over, and a seeded fuzzer over
 // random knapsack rows and GUBs (complemented members included). Every stored cut is checked by
 // the validity oracle.
-#include "mip/gub_cover_cuts.h"
+#include "mip/cuts/gub_cover_cuts.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
-#include "mip/row_classes.h"
-#include "mip/separation_workspace.h"
+#include "mip/context/separation_workspace.h"
+#include "mipdata/row_classes.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/mip_aid/validity_oracle.h"
 

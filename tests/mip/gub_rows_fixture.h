@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "core/sparse_matrix.h"
-#include "presolve/bblpdata_activity.h"
+#include "mipdata/bblpdata_activity.h"
+#include "mippresolve/mip_reduction_support.h"
 #include "presolve/lp_presolve.h"
-#include "presolve/mip_reduction_support.h"
 #include "tests/presolve/mip_dense_work.h"
 #include "tests/presolve/mip_round_trip.h"
 

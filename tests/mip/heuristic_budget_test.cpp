@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "mip/heuristic_budget.h"
-#include "mip/special_row_lists.h"
-#include "presolve/bb_records.h"
+#include "mip/analysis/special_row_lists.h"
+#include "mip/heuristics/heuristic_budget.h"
+#include "mipdata/bb_records.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "mip/heuristic_compare.h"
+#include "mip/heuristics/heuristic_compare.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // the driver counts a member's calls and the points it offers (found) and those that became the
 // incumbent (used), each nested call in its own row; and whole searches of public files, whose
 // heuristic rows agree with the solve's heuristic time and hold to the heuristics' budgets.
-#include "mip/heuristic_family.h"
+#include "mip/heuristics/heuristic_family.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "core/timestamp.h"
-#include "mip/bnb_context.h"
-#include "mip/bnb_setup.h"
-#include "mip/context_release.h"
-#include "mip/mip_view_services.h"
+#include "mip/context/bnb_context.h"
+#include "mip/entry/mip_view_services.h"
+#include "mip/tree/bnb_setup.h"
+#include "mip/tree/context_release.h"
 #include "tests/mip/heuristic_table.h"
 #include "tests/mip/search_run.h"
+#include "tests/mip_aid/search_context.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"
-#include "tests/mip_aid/search_context.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "mip/heuristic_family.h"
+#include "mip/heuristics/heuristic_family.h"
 
 struct HeuristicTable {
   HeuristicTable(HeuristicId id, int (*run)(const MipView &view, HeuristicCall &call)) {

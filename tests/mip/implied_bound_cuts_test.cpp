@@ -13,7 +13,7 @@
 // modes on a flow row, a free column, the two-variable cut through the generator, and a seeded
 // fuzzer over random linked rows of both senses. The pass: an equation from both sides, and the
 // poll of the time limit at the 200th row, not the 100th.
-#include "mip/implied_bound_cuts.h"
+#include "mip/cuts/implied_bound_cuts.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
-#include "mip/cut_contract.h"
-#include "mip/cut_statistics.h"
-#include "mip/disagg_cuts.h"
-#include "mip/separation_workspace.h"
+#include "mip/context/cut_contract.h"
+#include "mip/context/cut_statistics.h"
+#include "mip/context/separation_workspace.h"
+#include "mip/cuts/disagg_cuts.h"
 #include "model/cut_pool.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/mip_aid/validity_oracle.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "presolve/mip_implied_integers.h"
+#include "mippresolve/mip_implied_integers.h"
 #include "tests/mip_aid/validity_oracle.h"
 #include "tests/presolve/mip_dense_work.h"
 #include "tests/presolve/mip_round_trip.h"

@@ -3,7 +3,7 @@
 // senses, a poor incumbent is polished to at least the best continuous completion of its integer
 // assignment (most of them further, by flips), never worsens, stays feasible, and the model
 // (bounds, basis, cuts) and the integer bounds come back as they were.
-#include "mip/incumbent_polish.h"
+#include "mip/heuristics/incumbent_polish.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "mip/incumbent.h"
+#include "mip/tree/incumbent.h"
 #include "tests/mip/root_pump_fixture.h"
 
 namespace {

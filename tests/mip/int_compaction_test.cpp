@@ -2,16 +2,16 @@
 // new order of the positions, which only the positions fixed for the whole solve leave, and a
 // search with the compaction on ends at the enumerated optimum with the nodes of a search
 // without it.
-#include "mip/int_compaction.h"
+#include "mip/propagation/int_compaction.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "mip/bnb_context.h"
-#include "mip/column_classes.h"
-#include "mip/node_changes.h"
+#include "mip/context/bnb_context.h"
+#include "mip/nodes/node_changes.h"
+#include "mipdata/column_classes.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/search_run.h"
 #include "tests/mip/tree_fixture.h"

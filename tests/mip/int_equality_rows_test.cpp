@@ -2,7 +2,7 @@
 // column outside the common divisor (stored at the root, bounds rounded at a node), rows that
 // give no rule, the lifting of one side, strict mode, and on random equality rows every bound
 // kept by every integer point of the row (checked by enumeration).
-#include "mip/int_equality_rows.h"
+#include "mip/propagation/int_equality_rows.h"
 
 #include <gtest/gtest.h>
 

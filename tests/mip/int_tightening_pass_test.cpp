@@ -3,16 +3,16 @@
 // enumeration; the activity sums equal a recompute afterwards; the rounding margin; a column
 // whose rows are all redundant goes to the bound its objective prefers; crossing bounds; the
 // multiple rule; and the one-column form that applies nothing.
-#include "mip/int_tightening_pass.h"
+#include "mip/propagation/int_tightening_pass.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "mip/dual_fixing.h"
+#include "mip/propagation/dual_fixing.h"
+#include "mipdata/bblpdata.h"
 #include "model/solver_model.h"
-#include "presolve/bblpdata.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/mip_aid/validity_oracle.h"

@@ -3,7 +3,7 @@
 // that does not beat its reference; and the implication walk over the conflict graph: transitive
 // fixings that every feasible point keeps (the enumeration oracle), contradictions, fixings older
 // than the walk, and the activity sums equal to a recompute after every change.
-#include "mip/int_tightening_records.h"
+#include "mip/propagation/int_tightening_records.h"
 
 #include <gtest/gtest.h>
 

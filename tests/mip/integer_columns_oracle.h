@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "mip/row_classes.h"
+#include "mipdata/row_classes.h"
 #include "tests/mip/parallel_columns_oracle.h"
 
 struct IntegerColumnsWork : ParallelColumnsWork {

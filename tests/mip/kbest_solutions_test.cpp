@@ -1,7 +1,7 @@
 // Further integer solutions after a first one: the exclusion row over the 0/1 columns, the ranked
 // solutions of the K-best run with its files, callback and the rows and first solution it gives
 // back, the next-best step that keeps its row, and the solve that writes its solution file.
-#include "mip/kbest_solutions.h"
+#include "mip/entry/kbest_solutions.h"
 
 #include <gtest/gtest.h>
 

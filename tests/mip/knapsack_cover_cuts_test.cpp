@@ -4,7 +4,7 @@
 // the weight and configuration inequalities as written, the packing-row improvement, a failed
 // knapsack solve, and seeded fuzzers over random rows. Every cut the separator offers, and every
 // bound candidate it leaves in the record, is checked by the validity oracle.
-#include "mip/knapsack_cover_cuts.h"
+#include "mip/cuts/knapsack_cover_cuts.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "mip/cut_acceptance.h"
-#include "mip/knapsack_cover_lifting.h"
-#include "mip/knapsack_cover_variants.h"
-#include "mip/row_classes.h"
-#include "mip/separation_workspace.h"
+#include "mip/context/separation_workspace.h"
+#include "mip/cuts/cut_acceptance.h"
+#include "mip/cuts/knapsack_cover_lifting.h"
+#include "mip/cuts/knapsack_cover_variants.h"
+#include "mipdata/row_classes.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/mip_aid/validity_oracle.h"
 

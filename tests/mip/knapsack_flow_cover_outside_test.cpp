@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "mip/knapsack_flow_cover.h"
+#include "mip/cuts/knapsack_flow_cover.h"
 #include "tests/mip/flow_cover_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // the rows that give no cut, the implied upper bound of an unbounded flow, and a fuzz in which
 // every cut of random flow rows at random points holds at every feasible point (the
 // enumeration oracle).
-#include "mip/knapsack_flow_cover.h"
+#include "mip/cuts/knapsack_flow_cover.h"
 
 #include <gtest/gtest.h>
 

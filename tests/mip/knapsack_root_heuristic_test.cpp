@@ -1,7 +1,7 @@
 // The knapsack root heuristic: when it runs, the bound an equality row gives (never a cutoff),
 // the point of inequality rows that it offers, and random pure 0-1 models where every bound it
 // raises stays at or below the enumerated optimum and every point it offers is feasible.
-#include "mip/knapsack_root_heuristic.h"
+#include "mip/heuristics/knapsack_root_heuristic.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "mip/bnb_context.h"
-#include "mip/root_structure.h"
+#include "mip/context/bnb_context.h"
+#include "mip/tree/root_structure.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/root_structure_fixture.h"
 #include "tests/mip/search_run.h"

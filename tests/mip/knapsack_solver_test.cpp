@@ -2,7 +2,7 @@
 // capacity programme on random rows of both senses and all signs, and the statuses and contracts
 // of the entry (the caller's weights unchanged, short work areas, a full state store, rows that
 // cannot be met).
-#include "mip/knapsack_solver.h"
+#include "mip/small_solvers/knapsack_solver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The lifted cover cut on rows worked out by hand (cover and up-lifting, down-lifting of an
 // entry at 1, the >= form, the refusals) and the fuzz of row_method_fuzz.h.
-#include "mip/lifted_cover_cut.h"
+#include "mip/cuts/lifted_cover_cut.h"
 
 #include <gtest/gtest.h>
 

@@ -3,14 +3,14 @@
 // no cut, the lifting function and pairs, and a fuzz in which every cut of random flow rows at
 // random points, offered to a candidate or stored in the pool, holds at every feasible point
 // (the enumeration oracle).
-#include "mip/lifted_flow_cover.h"
+#include "mip/cuts/lifted_flow_cover.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
-#include "mip/flow_cover_lifting.h"
+#include "mip/cuts/flow_cover_lifting.h"
 #include "model/cut_pool.h"
 #include "tests/mip/flow_cover_fixture.h"
 

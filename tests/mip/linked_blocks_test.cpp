@@ -2,7 +2,7 @@
 // columns first), the joint model they are appended into, the rows that tie the copies of each
 // linking column together, the solve of the joint model as the given model's, and the copy of
 // listed rows between models.
-#include "mip/linked_blocks.h"
+#include "mip/blocks/linked_blocks.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "mip/block_decomposition.h"
-#include "mip/sets_rewrite.h"
+#include "mip/blocks/block_decomposition.h"
+#include "mip/context/sets_rewrite.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "tests/mip/random_block_mip.h"

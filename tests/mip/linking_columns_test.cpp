@@ -1,13 +1,13 @@
 // Linking-column detection: the one heavy binary that joins two blocks is found and the split
 // counts as easy; models without a heavy binary or without a split record nothing; the global
 // bounds come back as they were.
-#include "mip/linking_columns.h"
+#include "mip/heuristics/linking_columns.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "mip/row_blocks.h"
+#include "mip/blocks/row_blocks.h"
 #include "tests/mip/small_mip_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // enumerated optimum, every point offered holds the model, and the integer bounds, the model's
 // bounds, its parameters and the cut pool are as they were; a stop after the first leaf leaves
 // the enumeration incomplete; whole solves of such models reach the enumerated optimum.
-#include "mip/linking_enumeration.h"
+#include "mip/heuristics/linking_enumeration.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <random>
 #include <vector>
 
-#include "mip/relax_solve.h"
-#include "mip/root_bookkeeping.h"
-#include "mip/tree_bounds.h"
+#include "mip/nodes/tree_bounds.h"
+#include "mip/relaxation/relax_solve.h"
+#include "mip/tree/root_bookkeeping.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/heuristic_context_fixture.h"
 #include "tests/mip/presolve_level_solve.h"

@@ -2,7 +2,7 @@
 // the row "at least one literal leaves its bound", inactive until the search enters the row
 // child's subtree; a set holding the branching column leaves both children open; and whole
 // searches with the stage on end at the enumerated optimum.
-#include "mip/literal_set_branching.h"
+#include "mip/branching/literal_set_branching.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/param_blocks.h"
-#include "mip/add_cut.h"
-#include "mip/node_changes.h"
-#include "mip/node_pool.h"
+#include "mip/context/node_pool.h"
+#include "mip/cuts/add_cut.h"
+#include "mip/nodes/node_changes.h"
 #include "model/cut_pool.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/search_run.h"

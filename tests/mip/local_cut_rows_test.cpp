@@ -4,11 +4,11 @@
 // cut whose node entry cannot be had is not kept.
 #include <gtest/gtest.h>
 
-#include "mip/add_cut.h"
-#include "mip/cut_positions.h"
-#include "mip/cut_row_ops.h"
-#include "mip/node_changes.h"
-#include "mip/tree_path.h"
+#include "mip/cuts/add_cut.h"
+#include "mip/cuts/cut_positions.h"
+#include "mip/cuts/cut_row_ops.h"
+#include "mip/nodes/node_changes.h"
+#include "mip/nodes/tree_path.h"
 #include "model/cut_pool.h"
 #include "tests/mip/tree_fixture.h"
 

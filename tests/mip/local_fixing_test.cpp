@@ -2,11 +2,11 @@
 // undoes it when it leaves the subtree, and the column stays one the node store tracks, so the
 // flag of a fixing for the whole solve (which takes a column out of the store's tracking) goes
 // only to the fixings of the root.
-#include "mip/node_fixing.h"
+#include "mip/propagation/node_fixing.h"
 
 #include <gtest/gtest.h>
 
-#include "mip/tree_path.h"
+#include "mip/nodes/tree_path.h"
 #include "tests/mip/tree_fixture.h"
 
 namespace {

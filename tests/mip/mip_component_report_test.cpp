@@ -2,7 +2,7 @@
 // component that ran, presolve passes first and rows never called left out; the search's rows
 // add up to the search's time by construction; the log shows their table from the developer
 // print level on.
-#include "mip/mip_component_report.h"
+#include "mip/context/mip_component_report.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "mip/mip_search_rows.h"
+#include "mip/context/mip_search_rows.h"
 #include "model/solution_records.h"
 #include "tests/support/model_fixture.h"
 #include "tests/support/mps_test_files.h"

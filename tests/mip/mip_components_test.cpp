@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "mip/mip_components.h"
+#include "mip/context/mip_components.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The duplicate-column pass of the MIP presolve: merges and dominance fixings of parallel
 // continuous columns, which columns it groups, and random models through the pass and through
 // the whole presolve, each checked by the oracle of parallel_columns_oracle.h.
-#include "presolve/mip_duplicate_columns.h"
+#include "mippresolve/mip_duplicate_columns.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "mip/mip_presolve.h"
+#include "mippresolve/mip_postsolve.h"
+#include "mippresolve/mip_presolve.h"
 #include "presolve/lp_presolve.h"
-#include "presolve/mip_postsolve.h"
 #include "tests/mip/parallel_columns_oracle.h"
 
 namespace {

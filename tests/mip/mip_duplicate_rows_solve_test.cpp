@@ -13,7 +13,7 @@
 #include <random>
 #include <vector>
 
-#include "presolve/mip_duplicate_rows.h"
+#include "mippresolve/mip_duplicate_rows.h"
 #include "tests/mip/presolve_level_solve.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/presolve/mip_replay.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "presolve/mip_continuous_merge.h"
-#include "presolve/mip_row_divisors.h"
+#include "mippresolve/mip_continuous_merge.h"
+#include "mippresolve/mip_row_divisors.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/presolve/mip_replay.h"
 #include "tests/support/model_fixture.h"

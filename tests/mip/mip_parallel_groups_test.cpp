@@ -1,15 +1,15 @@
 // The parts of the duplicate-column reductions: the key orders and the merged-columns record,
 // the bound redundancy test, the group bound tightening and the unit-ratio shifts.
-#include "presolve/mip_parallel_groups.h"
+#include "mippresolve/mip_parallel_groups.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "mippresolve/mip_merged_columns.h"
+#include "mippresolve/mip_postsolve.h"
 #include "presolve/lp_presolve.h"
-#include "presolve/mip_merged_columns.h"
-#include "presolve/mip_postsolve.h"
 #include "tests/mip/parallel_columns_oracle.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The integer side of the duplicate-column pass: merges of parallel integer columns, the three
 // dominance rules, and random models with parallel integer columns through the pass, each
 // checked against the original model and the enumeration oracle.
-#include "presolve/mip_parallel_integers.h"
+#include "mippresolve/mip_parallel_integers.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "mippresolve/mip_integer_dominance.h"
 #include "presolve/lp_presolve.h"
-#include "presolve/mip_integer_dominance.h"
 #include "tests/mip/integer_columns_oracle.h"
 #include "tests/mip/parallel_integer_models.h"
 

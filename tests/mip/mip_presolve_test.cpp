@@ -3,7 +3,7 @@
 // enumeration of the original, level 0 building nothing, and ZKsolveMIP at a presolve level
 // above 0 reaching the public optima with the reduced size in its log, the caller's MIP
 // callback seeing points of the caller's columns, and the caller's bounds as they were.
-#include "mip/mip_presolve.h"
+#include "mippresolve/mip_presolve.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,10 @@
 #include <tuple>
 #include <vector>
 
-#include "mip/pair_reductions.h"
+#include "mippresolve/mip_postsolve.h"
+#include "mippresolve/mip_reduced_model.h"
+#include "mippresolve/pair_reductions.h"
 #include "model/solver_model.h"
-#include "presolve/mip_postsolve.h"
-#include "presolve/mip_reduced_model.h"
 #include "tests/mip/parallel_integer_models.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/presolve/mip_replay.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "presolve/mip_reduced_model.h"
+#include "mippresolve/mip_reduced_model.h"
 #include "tests/mip/presolve_level_solve.h"
 #include "tests/presolve/random_small_mip.h"
 #include "zunka.h"

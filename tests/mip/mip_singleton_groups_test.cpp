@@ -1,7 +1,7 @@
 // Groups of single-row columns of one row: the integer merges and dominance fixings, the merges
 // of continuous columns with the elimination through an equation, the one-row dual fixing, and
 // random rows of single-row columns, each checked against the original and the oracle.
-#include "presolve/mip_singleton_groups.h"
+#include "mippresolve/mip_singleton_groups.h"
 
 #include <gtest/gtest.h>
 

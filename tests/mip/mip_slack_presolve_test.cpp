@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "presolve/mip_pass_loop.h"
-#include "presolve/mip_slack_columns.h"
+#include "mippresolve/mip_pass_loop.h"
+#include "mippresolve/mip_slack_columns.h"
 #include "tests/mip_aid/validity_oracle.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/presolve/mip_replay.h"

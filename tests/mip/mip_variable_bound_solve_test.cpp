@@ -11,8 +11,8 @@
 #include <random>
 #include <vector>
 
-#include "presolve/mip_variable_bounds.h"
-#include "presolve/mip_vub_aggregation.h"
+#include "mippresolve/mip_variable_bounds.h"
+#include "mippresolve/mip_vub_aggregation.h"
 #include "tests/mip/presolve_level_solve.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/presolve/mip_replay.h"

@@ -2,7 +2,7 @@
 // side, the single entry inside its range, the rounding of an all-integer cut, the refusals) and
 // two fuzzes checked by enumeration: the rows of row_method_fuzz.h as equations, and equations
 // over columns linked to binaries (x = w z), beside columns whose binary only bounds them.
-#include "mip/mir_cut.h"
+#include "mip/cuts/mir_cut.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "mip/separation_workspace.h"
+#include "mip/context/separation_workspace.h"
 #include "tests/mip/row_cut_fixture.h"
 #include "tests/mip/row_method_fuzz.h"
 

@@ -1,7 +1,7 @@
 // The integer-scaled rounding cut on rows worked out by hand (the divisor choice, the scale, the
 // complementing, the refusals) and the fuzz of row_method_fuzz.h on equations of random rows
 // with a slack column of their own.
-#include "mip/mir_scaled_cut.h"
+#include "mip/cuts/mir_scaled_cut.h"
 
 #include <gtest/gtest.h>
 

@@ -12,10 +12,10 @@
 
 #include <vector>
 
-#include "mip/cut_resolve.h"
-#include "mip/neighbourhood_search.h"
-#include "mip/relax_solve.h"
-#include "mip/relaxation_snapshot.h"
+#include "mip/context/relaxation_snapshot.h"
+#include "mip/heuristics/neighbourhood_search.h"
+#include "mip/relaxation/relax_solve.h"
+#include "mip/tree/cut_resolve.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/heuristic_context_fixture.h"
 #include "tests/mip/random_packing_mip.h"

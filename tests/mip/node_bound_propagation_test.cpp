@@ -4,16 +4,16 @@
 // tolerances and its skipped rows; the partners of a fixed set-packing binary; the integer
 // arrays pushed to the model with their infinities; and at a tree node the tightenings kept as
 // the node's change records, undone when the search leaves the node.
-#include "mip/node_bound_propagation.h"
+#include "mip/propagation/node_bound_propagation.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "mip/node_changes.h"
+#include "mip/nodes/node_changes.h"
+#include "mipdata/bblpdata.h"
+#include "mipdata/bblpdata_activity.h"
 #include "model/solver_model.h"
-#include "presolve/bblpdata.h"
-#include "presolve/bblpdata_activity.h"
 #include "tests/mip/tree_fixture.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/mip_aid/validity_oracle.h"

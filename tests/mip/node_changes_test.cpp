@@ -2,7 +2,7 @@
 // bounds and the activity sums exactly as they were; the infeasibility margin of fixed columns;
 // infinite integer bounds; deferred changes and their flush; right-hand sides that would loosen
 // a row; redundant fixing entries; the opposite node; cut rows without a cut manager.
-#include "mip/node_changes.h"
+#include "mip/nodes/node_changes.h"
 
 #include <gtest/gtest.h>
 

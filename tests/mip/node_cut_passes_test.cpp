@@ -8,9 +8,9 @@
 #include <cmath>
 #include <vector>
 
-#include "mip/node_changes.h"
-#include "mip/node_cut_passes.h"
-#include "mip/quick_node_cuts.h"
+#include "mip/cuts/quick_node_cuts.h"
+#include "mip/nodes/node_changes.h"
+#include "mip/tree/node_cut_passes.h"
 #include "model/cut_pool.h"
 #include "tests/mip/cut_round_fixture.h"
 #include "tests/mip/enumerated_optimum.h"

@@ -6,7 +6,7 @@
 // made free (an equality never for an inequality); insertions that cannot get memory are
 // skipped with their right-hand-side moves; below the root nothing is applied unless the
 // candidates hold for the whole model.
-#include "mip/node_disaggregation.h"
+#include "mip/propagation/node_disaggregation.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 
 #include "core/alloc.h"
 #include "core/sparse_matrix.h"
-#include "mip/node_pool.h"
+#include "mip/context/node_pool.h"
 #include "model/solver_model.h"
 #include "tests/mip/probe_fixture.h"
 

@@ -3,7 +3,7 @@
 // integer point that beats the cutoff leaves the new bounds, and columns do get fixed or
 // shortened; a column fixed below the root is fixed in the node's record, not in the global
 // bounds, while node fixing on the root's reduced costs fixes for the whole tree.
-#include "mip/node_fixing.h"
+#include "mip/propagation/node_fixing.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <cmath>
 #include <vector>
 
-#include "mip/node_propagation_seam.h"
-#include "mip/tree_path.h"
+#include "mip/context/node_propagation_seam.h"
+#include "mip/nodes/tree_path.h"
 #include "tests/mip/tree_fixture.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/mip_aid/validity_oracle.h"

@@ -1,7 +1,7 @@
 // The open-node heap: order and positions against a sorted reference under random inserts,
 // removals and pops; the local-branching overflow list with its threshold and refills; benign
 // nodes taken last; rebuild under a new comparator.
-#include "mip/node_heap.h"
+#include "mip/context/node_heap.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <set>
 #include <vector>
 
-#include "mip/bnb_context.h"
+#include "mip/context/bnb_context.h"
 
 namespace {
 

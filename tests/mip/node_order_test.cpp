@@ -1,7 +1,7 @@
 // Node order: the comparators' rules (benign last, the incumbent's sibling, the cutoff band,
 // the depth preference around the reference bound), the comparator of each selection rule, the
 // active-node switch and its way back, the end of long dives, and the score orders.
-#include "mip/node_order.h"
+#include "mip/nodes/node_order.h"
 
 #include <gtest/gtest.h>
 

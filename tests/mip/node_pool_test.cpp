@@ -1,6 +1,6 @@
 // The node pool: free lists before the array end, fixing entries returned with their node, the
 // bin array size for models with few binaries, doubling with its log line, and node_init.
-#include "mip/node_pool.h"
+#include "mip/context/node_pool.h"
 
 #include <gtest/gtest.h>
 

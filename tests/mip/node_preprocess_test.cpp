@@ -6,7 +6,7 @@
 // doubling steps; a set row that must hold with equality becomes one; the time limit stops a
 // pass; a set row another active set row contains leaves the model, below the root for the
 // subtree, at the root until the end of the solve turns it back.
-#include "mip/node_preprocess.h"
+#include "mip/propagation/node_preprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +16,11 @@
 #include <utility>
 #include <vector>
 
-#include "mip/node_propagation_data.h"
-#include "mip/reduced_cost_data.h"
-#include "mip/row_classes.h"
-#include "mip/tree_bounds.h"
-#include "mip/tree_path.h"
+#include "mip/nodes/tree_bounds.h"
+#include "mip/nodes/tree_path.h"
+#include "mip/propagation/node_propagation_data.h"
+#include "mip/propagation/reduced_cost_data.h"
+#include "mipdata/row_classes.h"
 #include "tests/mip/tree_fixture.h"
 #include "tests/mip_aid/validity_oracle.h"
 #include "zunka.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "mip/bnb_context.h"
-#include "mip/node_bound_propagation.h"
+#include "mip/context/bnb_context.h"
+#include "mip/propagation/node_bound_propagation.h"
 #include "model/solver_model.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/search_run.h"

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "mip/node_structure_cuts.h"
-#include "mip/quick_node_cuts.h"
+#include "mip/cuts/node_structure_cuts.h"
+#include "mip/cuts/quick_node_cuts.h"
 #include "model/cut_pool.h"
 #include "tests/mip/cut_round_fixture.h"
 #include "tests/mip/random_facility_mip.h"

@@ -6,7 +6,7 @@
 // satisfies with equality into equations. The pair rule prices a binary by the continuous
 // partner its variable-bound row holds off the bound the partner's reduced cost points at, and
 // keeps every point that beats the cutoff (enumeration with an LP over the continuous columns).
-#include "mip/node_tightening.h"
+#include "mip/propagation/node_tightening.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "mip/dual_row_fixing.h"
-#include "mip/reduced_cost_data.h"
-#include "mip/row_classes.h"
-#include "mip/tree_path.h"
-#include "presolve/bblpdata_activity.h"
+#include "mip/nodes/tree_path.h"
+#include "mip/propagation/dual_row_fixing.h"
+#include "mip/propagation/reduced_cost_data.h"
+#include "mipdata/bblpdata_activity.h"
+#include "mipdata/row_classes.h"
 #include "model/solution_records.h"
 #include "tests/mip/tree_fixture.h"
 #include "tests/mip_aid/validity_oracle.h"

@@ -4,7 +4,7 @@
 // the root: leaving the node's subtree gives back the model exactly, and coming back brings the
 // changes again. Searches with the work switched on end at the optimum that enumeration, or the
 // search without it, finds.
-#include "mip/node_vub.h"
+#include "mip/propagation/node_vub.h"
 
 #include <gtest/gtest.h>
 
@@ -13,25 +13,25 @@
 #include <vector>
 
 #include "core/timestamp.h"
-#include "mip/bnb_context.h"
-#include "mip/bnb_setup.h"
-#include "mip/bound_change_nodes.h"
-#include "mip/bound_links.h"
-#include "mip/context_release.h"
-#include "mip/mip_view_services.h"
-#include "mip/node_select.h"
-#include "mip/relax_solve.h"
-#include "mip/root_bookkeeping.h"
-#include "mip/tree_bounds.h"
-#include "mip/tree_path.h"
-#include "mip/tree_setup.h"
+#include "mip/analysis/bound_links.h"
+#include "mip/context/bnb_context.h"
+#include "mip/entry/mip_view_services.h"
+#include "mip/nodes/tree_bounds.h"
+#include "mip/nodes/tree_path.h"
+#include "mip/propagation/bound_change_nodes.h"
+#include "mip/relaxation/relax_solve.h"
+#include "mip/tree/bnb_setup.h"
+#include "mip/tree/context_release.h"
+#include "mip/tree/node_select.h"
+#include "mip/tree/root_bookkeeping.h"
+#include "mip/tree/tree_setup.h"
 #include "model/solver_model.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/search_run.h"
+#include "tests/mip_aid/search_context.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"
 #include "tests/support/temp_folder.h"
-#include "tests/mip_aid/search_context.h"
 
 namespace {
 

@@ -5,25 +5,25 @@
 // at or below the cut depth with few fractional columns to the quick cuts; with an integral
 // objective the relaxation's objective rounded up to the open columns' common divisor above the
 // fixed part cuts a node off that cannot reach a value below the incumbent.
-#include "mip/node_work.h"
+#include "mip/tree/node_work.h"
 
 #include <gtest/gtest.h>
 
 #include "core/timestamp.h"
-#include "mip/bnb_context.h"
-#include "mip/bnb_setup.h"
-#include "mip/branch_children.h"
-#include "mip/context_release.h"
-#include "mip/mip_view_services.h"
-#include "mip/node_select.h"
-#include "mip/relax_solve.h"
-#include "mip/root_bookkeeping.h"
-#include "mip/tree_setup.h"
+#include "mip/branching/branch_children.h"
+#include "mip/context/bnb_context.h"
+#include "mip/entry/mip_view_services.h"
+#include "mip/relaxation/relax_solve.h"
+#include "mip/tree/bnb_setup.h"
+#include "mip/tree/context_release.h"
+#include "mip/tree/node_select.h"
+#include "mip/tree/root_bookkeeping.h"
+#include "mip/tree/tree_setup.h"
 #include "model/solver_model.h"
 #include "tests/mip/heuristic_table.h"
+#include "tests/mip_aid/search_context.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"
-#include "tests/mip_aid/search_context.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // analysis, and the generator on a two-magnitude objective (hull facet, class bounds, the cut
 // rewritten in place on the next call, nothing below the root), every cut checked by the
 // validity oracle against the points that beat the incumbent.
-#include "mip/objective_bound_cuts.h"
+#include "mip/cuts/objective_bound_cuts.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "mip/objective_cuts.h"
+#include "mip/cuts/objective_cuts.h"
 #include "model/cut_pool.h"
 #include "tests/mip/cut_relax_fixture.h"
 #include "tests/mip_aid/validity_oracle.h"

@@ -3,7 +3,7 @@
 // nothing below the root, no cut from a candidate with a child the walk did not solve, and a
 // best-bound raise for a wider objective only from both children of the chosen column; whole
 // searches with it end at the enumerated optimum.
-#include "mip/objective_branching.h"
+#include "mip/branching/objective_branching.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "mip/add_cut.h"
+#include "mip/cuts/add_cut.h"
 #include "model/cut_pool.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/search_run.h"

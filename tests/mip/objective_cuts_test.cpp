@@ -2,18 +2,18 @@
 // lattice objective (checked by the validity oracle against the optimal set), the update of a
 // remembered cut with the half-step rule of inactive cuts, the entry tests, the update slot the
 // search calls, and a deleted cut that is no longer remembered.
-#include "mip/objective_cuts.h"
+#include "mip/cuts/objective_cuts.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "mip/objective_step.h"
-#include "mip/separator_family.h"
+#include "mip/analysis/objective_step.h"
+#include "mip/cuts/separator_family.h"
 #include "model/cut_pool.h"
 #include "tests/mip/cut_relax_fixture.h"
-#include "tests/mip_aid/validity_oracle.h"
 #include "tests/mip_aid/search_context.h"
+#include "tests/mip_aid/validity_oracle.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // side, blocks never get a row, the rows and sides found at random roots hold every feasible
 // point (a split's sides exactly once each, by enumeration), and whole searches with the stage
 // on (alone, and with the fixing sets) end at the enumerated optimum in both senses.
-#include "mip/objective_group_rows.h"
+#include "mip/branching/objective_group_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/timestamp.h"
-#include "mip/bnb_context.h"
+#include "mip/context/bnb_context.h"
 #include "model/cut_pool.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/random_packing_mip.h"

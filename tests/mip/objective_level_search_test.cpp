@@ -10,8 +10,8 @@
 #include <cmath>
 #include <vector>
 
-#include "mip/bnb_context.h"
-#include "mip/submip_resolve.h"
+#include "mip/context/bnb_context.h"
+#include "mip/heuristics/submip_resolve.h"
 #include "model/cut_pool.h"
 #include "model/solver_model.h"
 #include "tests/mip/enumerated_optimum.h"

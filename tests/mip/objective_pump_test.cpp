@@ -3,7 +3,7 @@
 // root relaxation's point and from a given one, every incumbent it makes holds the model, the
 // incumbent never gets worse, and the model (objective, bounds, cut pool, basis) is the same
 // after the run, errors and cuts of its own included.
-#include "mip/objective_pump.h"
+#include "mip/heuristics/objective_pump.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/timestamp.h"
-#include "mip/incumbent.h"
-#include "mip/sets_rewrite.h"
+#include "mip/context/sets_rewrite.h"
+#include "mip/tree/incumbent.h"
 #include "tests/mip/root_pump_fixture.h"
 
 namespace {

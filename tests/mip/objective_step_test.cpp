@@ -1,7 +1,7 @@
 // The objective's step, grid and two-step lattice at the root: the table of the step rules, the
 // lattice's corner in both senses, the public p0033, and searches with the lattice on that end
 // at the enumerated optimum.
-#include "mip/objective_step.h"
+#include "mip/analysis/objective_step.h"
 
 #include <gtest/gtest.h>
 
@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "core/timestamp.h"
-#include "mip/bnb_context.h"
-#include "mip/bnb_setup.h"
-#include "mip/context_release.h"
-#include "mip/mip_view_services.h"
+#include "mip/context/bnb_context.h"
+#include "mip/entry/mip_view_services.h"
+#include "mip/tree/bnb_setup.h"
+#include "mip/tree/context_release.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/search_run.h"
+#include "tests/mip_aid/search_context.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"
 #include "tests/support/temp_folder.h"
-#include "tests/mip_aid/search_context.h"
 
 namespace {
 

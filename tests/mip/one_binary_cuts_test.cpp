@@ -3,7 +3,7 @@
 // columns already used in the same separation call, rows without a usable binary, the local
 // mark below the root and a seeded fuzzer over random mixed rows. Every
 // stored cut is checked by the validity oracle.
-#include "mip/one_binary_cuts.h"
+#include "mip/cuts/one_binary_cuts.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "mip/cut_arith.h"
+#include "mip/context/cut_arith.h"
 #include "model/cut_pool.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/mip_aid/validity_oracle.h"

@@ -1,6 +1,6 @@
 // The one-row reduction route: knapsack rows with and without cost rows folded into them, each
 // point checked here against the model, and the statuses of the shapes it refuses.
-#include "mip/one_row_solver.h"
+#include "mip/small_solvers/one_row_solver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The packed basis store: the mode chosen for a model's shape, random bases packed and unpacked
 // unchanged in each mode, padding rows, slot reuse and growth, malformed slots, and a simplex
 // basis that, packed and loaded again, restarts the solve at its optimum.
-#include "mip/packed_basis.h"
+#include "mip/context/packed_basis.h"
 
 #include <gtest/gtest.h>
 

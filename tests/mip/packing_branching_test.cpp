@@ -3,7 +3,7 @@
 // fractional candidate, or every candidate in the first half when the row has other free
 // binaries too), the two children of a split child hold every feasible point of it exactly once
 // (enumeration), and whole searches under branching rule 2 end at the enumerated optimum.
-#include "mip/packing_branching.h"
+#include "mip/branching/packing_branching.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "core/sparse_matrix.h"
-#include "mip/branch_children.h"
-#include "mip/context_rows.h"
-#include "mip/node_pool.h"
+#include "mip/analysis/context_rows.h"
+#include "mip/branching/branch_children.h"
+#include "mip/context/node_pool.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/search_run.h"
 #include "tests/mip/solved_root_fixture.h"

@@ -3,7 +3,7 @@
 // the reduced model must keep the optimum and postsolve to a feasible optimal point (brute
 // force), and both sparse copies must still be transposes of each other with activity data that
 // a fresh computation confirms.
-#include "mip/pair_reductions.h"
+#include "mippresolve/pair_reductions.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "core/sparse_matrix.h"
-#include "mip/gub_refresh.h"
-#include "presolve/bblpdata_activity.h"
+#include "mipdata/bblpdata_activity.h"
+#include "mippresolve/gub_refresh.h"
+#include "mippresolve/mip_reduction_support.h"
 #include "presolve/lp_presolve.h"
-#include "presolve/mip_reduction_support.h"
 #include "tests/mip/gub_rows_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // breaks nothing, the first value otherwise, the repair of the rows the first value breaks, an
 // unrepairable candidate put back and listed (or the pass ended), candidates already at their
 // target, and the spare area that is too small.
-#include "mip/paired_rounding.h"
+#include "mip/heuristics/paired_rounding.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "presolve/mip_duplicate_columns.h"
-#include "presolve/mip_postsolve.h"
+#include "mippresolve/mip_duplicate_columns.h"
+#include "mippresolve/mip_postsolve.h"
 #include "tests/mip_aid/validity_oracle.h"
 #include "tests/presolve/mip_dense_work.h"
 #include "tests/presolve/mip_replay.h"

@@ -3,7 +3,7 @@
 // on a small network design model that only the walk through the middle node finds, and a fuzz
 // on random fixed-charge networks in which every cut stored holds at every feasible point (the
 // enumeration oracle).
-#include "mip/path_aggregation.h"
+#include "mip/cuts/path_aggregation.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "mip/row_aggregation.h"
+#include "mip/cuts/row_aggregation.h"
 #include "tests/mip/aggregation_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The path worker's column choice: entries that must go before those that may stay, the
 // heavier of two, the shorter of two close ones, columns of one entry and eliminated columns
 // passed over, the starting row's slack only while nothing better is chosen.
-#include "mip/path_column_pick.h"
+#include "mip/cuts/path_column_pick.h"
 
 #include <gtest/gtest.h>
 

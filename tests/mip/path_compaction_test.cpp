@@ -8,7 +8,7 @@
 // shortened chain, and a void ancestor with two children hands them to its parent. The root's
 // chain of single children goes into the global bounds while every leaf keeps its bounds, up to
 // the first node that is open or holds what no global bound can take.
-#include "mip/path_compaction.h"
+#include "mip/propagation/path_compaction.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // of a stored cut marked used, path cuts on a small network design model, and a fuzz on random
 // fixed-charge networks in which every stored cut holds at every feasible point (the
 // enumeration oracle).
-#include "mip/path_cuts.h"
+#include "mip/cuts/path_cuts.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "mip/row_aggregation.h"
+#include "mip/cuts/row_aggregation.h"
 #include "tests/mip/aggregation_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "mip/aggregated_row_cuts.h"
+#include "mip/cuts/aggregated_row_cuts.h"
 #include "tests/mip_aid/validity_oracle.h"
 
 struct PathRow {

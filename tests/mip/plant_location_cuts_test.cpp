@@ -3,7 +3,7 @@
 // assignment bounds do not force the assignment off with the facility, the local mark below the
 // root and a seeded fuzzer over random facility rows. Every stored cut is checked by the validity
 // oracle.
-#include "mip/plant_location_cuts.h"
+#include "mip/cuts/plant_location_cuts.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "mip/add_cut.h"
-#include "mip/binrow_clique_cuts.h"
+#include "mip/cuts/add_cut.h"
+#include "mip/cuts/binrow_clique_cuts.h"
 #include "model/cut_pool.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/mip_aid/validity_oracle.h"

@@ -2,16 +2,16 @@
 // violations by sense and by type (free rows never count), the relative norm, cone violations,
 // the one-unit inward move of rounded columns and the check of the MIP solution's point with its
 // repair.
-#include "mip/point_checks.h"
+#include "mippresolve/point_checks.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
+#include "mipdata/bb_records.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
-#include "presolve/bb_records.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"
 #include "zunka.h"

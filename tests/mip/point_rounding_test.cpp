@@ -3,7 +3,7 @@
 // columns, halves), an equal objective not offered, rows read on their slack column, success
 // read from this call's own offer, and random MIPs whose every polished point is checked against
 // the model and against the optimum found by enumeration.
-#include "mip/point_rounding.h"
+#include "mip/heuristics/point_rounding.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "mip/incumbent.h"
+#include "mip/tree/incumbent.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/rounding_fixture.h"
 #include "tests/mip_aid/validity_oracle.h"

@@ -4,15 +4,15 @@
 // dropped cut move down, the pool's room comes back) and the removal of loose cuts (tolerance 0
 // removes every candidate and zeroes a remembered slot of a removed cut, a tolerance keeps the
 // candidates that are not loose, the relaxation is solved again).
-#include "mip/pool_cleanup.h"
+#include "mip/cuts/pool_cleanup.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "mip/add_cut.h"
-#include "mip/cut_statistics.h"
+#include "mip/context/cut_statistics.h"
+#include "mip/cuts/add_cut.h"
 #include "model/cut_pool.h"
 #include "tests/mip/cut_relax_fixture.h"
 

@@ -1,7 +1,7 @@
 // The purge of aged cuts: only at the root, only long counted cuts that are inactive and slack at
 // the point; the counters forget them, the relaxation is solved again, and the remembered
 // positions of the cuts behind them (the lattice cuts' included) move to their new places.
-#include "mip/pool_purge.h"
+#include "mip/cuts/pool_purge.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // binaries is never touched; without the first pass and a record nothing is listed; an
 // implied-bound cut whose refresh the generator tags "DISAGG" comes back as a disaggregation
 // cut. Every cut in the pool holds where its flags say (the enumeration oracle).
-#include "mip/pool_refresh.h"
+#include "mip/cuts/pool_refresh.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <random>
 #include <vector>
 
-#include "mip/add_cut.h"
-#include "mip/disagg_cuts.h"
+#include "mip/cuts/add_cut.h"
+#include "mip/cuts/disagg_cuts.h"
 #include "tests/mip/aggregation_fixture.h"
 
 namespace {

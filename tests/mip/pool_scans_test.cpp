@@ -2,16 +2,16 @@
 // are listed for the GUB cover separator and when the list is left as it was, and which binding
 // pool cut becomes the mark of a variable-bounded column (length, score, the link through the
 // complement or through the branching link, and the cuts that never mark anything).
-#include "mip/pool_scans.h"
+#include "mip/cuts/pool_scans.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "mip/add_cut.h"
-#include "mip/cut_statistics.h"
-#include "mip/separation_workspace.h"
+#include "mip/context/cut_statistics.h"
+#include "mip/context/separation_workspace.h"
+#include "mip/cuts/add_cut.h"
 #include "model/cut_pool.h"
 #include "tests/mip_aid/tiny_mip.h"
 

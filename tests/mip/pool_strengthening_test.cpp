@@ -2,7 +2,7 @@
 // their rounding on integer columns, the coefficient rules and their acceptance, nothing derived
 // below the root, a conflict of the implications ending the pass, and (as a fuzzer) every cut it
 // strengthens and every bound it derives checked by the validity oracle on random MIPs.
-#include "mip/pool_strengthening.h"
+#include "mip/cuts/pool_strengthening.h"
 
 #include <gtest/gtest.h>
 

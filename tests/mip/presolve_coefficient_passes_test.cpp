@@ -8,8 +8,8 @@
 #include <cmath>
 #include <vector>
 
-#include "presolve/mip_coefficient_pass.h"
-#include "presolve/mip_coefficient_tightening.h"
+#include "mippresolve/mip_coefficient_pass.h"
+#include "mippresolve/mip_coefficient_tightening.h"
 #include "tests/mip/presolve_level_solve.h"
 #include "tests/mip_aid/validity_oracle.h"
 #include "tests/presolve/lp_model.h"

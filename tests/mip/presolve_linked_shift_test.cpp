@@ -1,14 +1,14 @@
 // The lower-bound shift of the columns a binary switches: which flagged columns are shifted to
 // start at zero (bounds and the largest coefficient met so far keep the shift well scaled), and
 // the postsolve giving them their values back.
-#include "mip/presolve_linked_shift.h"
+#include "mippresolve/presolve_linked_shift.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "mip/column_classes.h"
+#include "mipdata/column_classes.h"
 #include "tests/presolve/mip_dense_work.h"
 #include "tests/presolve/mip_replay.h"
 

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "mip/mip_presolve.h"
-#include "presolve/mip_postsolve.h"
+#include "mippresolve/mip_postsolve.h"
+#include "mippresolve/mip_presolve.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"
 #include "zunka.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "mip/mip_presolve.h"
+#include "mippresolve/mip_presolve.h"
 #include "presolve/presolve_stack.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"

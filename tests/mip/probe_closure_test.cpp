@@ -4,7 +4,7 @@
 // (enumeration over random clique rows, complements, equations and ">=" rows); in a pass, a
 // chain of implications longer than the rounds of the row propagation fixes the binary that
 // starts it, and a binary whose two values each exclude another candidate is not probed.
-#include "mip/probe_closure.h"
+#include "mip/propagation/probe_closure.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "mip/node_preprocess.h"
+#include "mip/propagation/node_preprocess.h"
 #include "tests/mip/tree_fixture.h"
 #include "tests/presolve/random_clique_rows.h"
 

@@ -3,7 +3,7 @@
 // probe under a node's branching fixing adds nothing, the orientation bits of the set-packing
 // rows, and the edges between binaries whose states force disjoint ranges of a continuous column
 // bounded by ten or more rows.
-#include "mip/probe_conflict_edges.h"
+#include "mip/propagation/probe_conflict_edges.h"
 
 #include <gtest/gtest.h>
 

@@ -3,14 +3,14 @@
 // trial's bounds, and a trial found infeasible holds no optimal point, at the root and below a
 // branching fixing; the rule's bounds do cut off feasible points, which is why its trials give no
 // conflict edges; worked cases of its moves and of what stops it; off unless the caller asks.
-#include "mip/probe_dual_rule.h"
+#include "mip/propagation/probe_dual_rule.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
-#include "mip/probe_propagation.h"
+#include "mip/propagation/probe_propagation.h"
 #include "model/solver_model.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/probe_fixture.h"

@@ -8,10 +8,10 @@
 
 #include <vector>
 
-#include "mip/node_bound_propagation.h"
-#include "mip/row_classes.h"
-#include "presolve/bblpdata_activity.h"
-#include "presolve/conflict_graph.h"
+#include "mip/propagation/node_bound_propagation.h"
+#include "mipdata/bblpdata_activity.h"
+#include "mipdata/conflict_graph.h"
+#include "mipdata/row_classes.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/mip_aid/validity_oracle.h"
 

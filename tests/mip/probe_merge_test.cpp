@@ -3,14 +3,14 @@
 // column one trial tightened keeps its bound, a binary both trials fix the same way is fixed and
 // counted, no implication is listed for a binary; the cut of each kind and side of an
 // implication, added only above its violation threshold, and local below the root.
-#include "mip/probe_merge.h"
+#include "mip/propagation/probe_merge.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "mip/cut_contract.h"
-#include "mip/probe_implication_cuts.h"
+#include "mip/context/cut_contract.h"
+#include "mip/propagation/probe_implication_cuts.h"
 #include "model/cut_pool.h"
 #include "model/solver_model.h"
 #include "tests/mip/probe_fixture.h"

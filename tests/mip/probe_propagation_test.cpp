@@ -4,13 +4,13 @@
 // (enumeration); a column fixed in the model returns at once, unit partners of a class-6 row are
 // left alone, a row a binary switches off forces its columns to 0, and a row side of 1e8 or more
 // is not used.
-#include "mip/probe_propagation.h"
+#include "mip/propagation/probe_propagation.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "mip/probe_conflict_edges.h"
+#include "mip/propagation/probe_conflict_edges.h"
 #include "model/solver_model.h"
 #include "tests/mip/probe_fixture.h"
 

@@ -2,7 +2,7 @@
 // bound only) and each head (tree, cut pass, feasibility pump), the source tags with and without
 // the sub-MIP minus marker, the maximising sense and the print multiplier, the header every 25
 // calls whether printed or not, and the publication of counters and bound.
-#include "mip/progress_log.h"
+#include "mip/context/progress_log.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "core/timestamp.h"
-#include "mip/bnb_context.h"
+#include "mip/context/bnb_context.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
-#include "tests/support/model_fixture.h"
 #include "tests/mip_aid/search_context.h"
+#include "tests/support/model_fixture.h"
 
 namespace {
 

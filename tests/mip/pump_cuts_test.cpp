@@ -3,7 +3,7 @@
 // against an enumeration of the 0/1 points (it cuts off the rounded point and only points that
 // agree with it on its columns, set-packing implications left out), agreement, loose mode and the
 // sign test against an earlier cut.
-#include "mip/pump_cuts.h"
+#include "mip/heuristics/pump_cuts.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // makes holds the model and the model is the same after the call (objective, columns, rows,
 // bounds, cut pool, basis); an unbounded first round is repaired by one objective cut that is
 // gone afterwards; and whole searches with the pump at their root end at the enumerated optimum.
-#include "mip/pump_driver.h"
+#include "mip/heuristics/pump_driver.h"
 
 #include <gtest/gtest.h>
 

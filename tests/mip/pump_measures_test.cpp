@@ -1,14 +1,14 @@
 // The pump's point measures and its fixing pass: the integer distance over unit or all columns
 // (fixed columns never count), the objective of a point with its constant, and the fixing pass
 // that measures against the model's own objective and gives the working model its objective back.
-#include "mip/pump_measures.h"
+#include "mip/heuristics/pump_measures.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "mip/pump_model_swaps.h"
-#include "mip/pump_visit_store.h"
+#include "mip/heuristics/pump_model_swaps.h"
+#include "mip/heuristics/pump_visit_store.h"
 #include "model/solver_model.h"
 #include "tests/mip/rounding_fixture.h"
 #include "tests/mip/tree_fixture.h"

@@ -2,14 +2,14 @@
 // landing on integers), equality rows and rows no such column can fix left alone, too small work
 // arrays refused with the point unchanged, and the continuous improvement on random models: it
 // never moves an integer column, never breaks a row and never makes the objective worse.
-#include "mip/pump_repair.h"
+#include "mip/heuristics/pump_repair.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "mip/relaxation_snapshot.h"
+#include "mip/context/relaxation_snapshot.h"
 #include "tests/mip/rounding_fixture.h"
 
 namespace {

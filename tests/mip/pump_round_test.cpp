@@ -3,7 +3,7 @@
 // makes holds the model; the distance objective's terms and constant; an objective loaded as it
 // is; the relaxation settings and the column count given back; the auxiliary columns of general
 // integers with the effective values they give.
-#include "mip/pump_round.h"
+#include "mip/heuristics/pump_round.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,11 @@
 #include <thread>
 #include <vector>
 
-#include "mip/pump_cuts.h"
-#include "mip/pump_rounding.h"
-#include "mip/pump_visit_store.h"
-#include "mip/relaxation_snapshot.h"
-#include "mip/sets_rewrite.h"
+#include "mip/context/relaxation_snapshot.h"
+#include "mip/context/sets_rewrite.h"
+#include "mip/heuristics/pump_cuts.h"
+#include "mip/heuristics/pump_rounding.h"
+#include "mip/heuristics/pump_visit_store.h"
 #include "model/cut_pool.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"

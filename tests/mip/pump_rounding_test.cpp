@@ -3,7 +3,7 @@
 // nine times in ten), the tie rule, the variable-upper-bound repair, the flip with its limits,
 // weights and row propagation, the restart, and the solve's own generator: the same seed gives
 // the same roundings, and the row marks are clear after every call.
-#include "mip/pump_rounding.h"
+#include "mip/heuristics/pump_rounding.h"
 
 #include <gtest/gtest.h>
 

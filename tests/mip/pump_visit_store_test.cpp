@@ -2,7 +2,7 @@
 // sequences, both comparison modes), the empty key, general columns compared only with all_int,
 // growth past the first capacities with every point kept in order, a revisit returning the
 // previous visit's values, the rebase after a fixing pass, and the capped start size.
-#include "mip/pump_visit_store.h"
+#include "mip/heuristics/pump_visit_store.h"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,8 @@
 #include <random>
 #include <vector>
 
-#include "mip/node_changes.h"
-#include "mip/tree_path.h"
+#include "mip/nodes/node_changes.h"
+#include "mip/nodes/tree_path.h"
 #include "tests/mip/tree_fixture.h"
 
 // Columns of random_tree_mip: integers, binaries, then the continuous column.

@@ -4,7 +4,7 @@
 // off its bound has an objective at least the relaxation's plus the cost), at the root and after
 // a merge below it; the strengthening does raise costs; the clique list needs an incumbent; a
 // barrier set with a large dual infeasibility is ignored.
-#include "mip/reduced_cost_data.h"
+#include "mip/propagation/reduced_cost_data.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "mip/relaxation_snapshot.h"
+#include "mip/context/relaxation_snapshot.h"
 #include "model/solution_records.h"
 #include "tests/mip/probe_fixture.h"
 

@@ -13,14 +13,14 @@
 #include <random>
 #include <vector>
 
-#include "mip/bnb_context.h"
-#include "mip/exclusion_cuts.h"
-#include "mip/fixing_budget.h"
-#include "mip/rc_fix_and_solve.h"
-#include "mip/reduced_cost_data.h"
-#include "mip/reduced_cost_search.h"
-#include "mip/relax_solve.h"
-#include "mip/root_bookkeeping.h"
+#include "mip/context/bnb_context.h"
+#include "mip/heuristics/exclusion_cuts.h"
+#include "mip/heuristics/fixing_budget.h"
+#include "mip/heuristics/rc_fix_and_solve.h"
+#include "mip/heuristics/reduced_cost_search.h"
+#include "mip/propagation/reduced_cost_data.h"
+#include "mip/relaxation/relax_solve.h"
+#include "mip/tree/root_bookkeeping.h"
 #include "model/cut_pool.h"
 #include "model/solver_model.h"
 #include "tests/mip/enumerated_optimum.h"

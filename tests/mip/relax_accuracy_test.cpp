@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "core/timestamp.h"
-#include "mip/bnb_context.h"
-#include "mip/relax_accuracy.h"
-#include "presolve/bbipdata.h"
-#include "presolve/bblpdata.h"
+#include "mip/context/bnb_context.h"
+#include "mip/relaxation/relax_accuracy.h"
+#include "mipdata/bbipdata.h"
+#include "mipdata/bblpdata.h"
 #include "tests/mip/relax_fixture.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"

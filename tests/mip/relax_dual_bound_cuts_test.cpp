@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "mip/relax_accuracy.h"
+#include "mip/relaxation/relax_accuracy.h"
 #include "model/cut_pool.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"

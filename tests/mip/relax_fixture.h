@@ -8,14 +8,14 @@
 
 #include <string>
 
-#include "mip/bnb_context.h"
-#include "mip/relax_accuracy.h"
-#include "presolve/bbipdata.h"
-#include "presolve/bblpdata.h"
+#include "mip/context/bnb_context.h"
+#include "mip/relaxation/relax_accuracy.h"
+#include "mipdata/bbipdata.h"
+#include "mipdata/bblpdata.h"
+#include "tests/mip_aid/search_context.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"
 #include "zunka.h"
-#include "tests/mip_aid/search_context.h"
 
 struct RelaxFixture : ModelFixture {
   SearchContext ctx;

@@ -12,17 +12,17 @@
 #include <vector>
 
 #include "core/timestamp.h"
-#include "mip/cut_resolve.h"
-#include "mip/relax_solve.h"
+#include "mip/relaxation/relax_solve.h"
+#include "mip/tree/cut_resolve.h"
 #include "model/cut_pool.h"
 #include "model/model_free.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "tests/mip/relax_fixture.h"
+#include "tests/mip_aid/search_context.h"
 #include "tests/support/mps_test_files.h"
 #include "tests/support/param_block_bytes.h"
 #include "tests/support/temp_folder.h"
-#include "tests/mip_aid/search_context.h"
 
 namespace {
 

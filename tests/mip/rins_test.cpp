@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "mip/rins.h"
+#include "mip/heuristics/rins.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/heuristic_context_fixture.h"
 #include "tests/mip_aid/validity_oracle.h"

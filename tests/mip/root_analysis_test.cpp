@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "mip/bnb_context.h"
-#include "mip/bound_links.h"
-#include "mip/column_classes.h"
-#include "mip/root_classes.h"
-#include "mip/root_locks.h"
-#include "mip/root_priorities.h"
-#include "mip/root_structure.h"
+#include "mip/analysis/bound_links.h"
+#include "mip/analysis/root_classes.h"
+#include "mip/analysis/root_locks.h"
+#include "mip/analysis/root_priorities.h"
+#include "mip/context/bnb_context.h"
+#include "mip/tree/root_structure.h"
+#include "mipdata/column_classes.h"
 #include "model/param_access.h"
 #include "model/solver_model.h"
 #include "tests/mip/enumerated_optimum.h"

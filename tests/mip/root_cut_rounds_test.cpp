@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "mip/root_cut_rounds.h"
+#include "mip/tree/root_cut_rounds.h"
 #include "model/cut_pool.h"
 #include "tests/mip/cut_round_fixture.h"
 #include "tests/mip/enumerated_optimum.h"

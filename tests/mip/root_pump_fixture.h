@@ -9,8 +9,8 @@
 
 #include <vector>
 
-#include "mip/relax_solve.h"
-#include "mip/relaxation_snapshot.h"
+#include "mip/context/relaxation_snapshot.h"
+#include "mip/relaxation/relax_solve.h"
 #include "model/cut_pool.h"
 #include "model/query_solution.h"
 #include "model/solution_records.h"

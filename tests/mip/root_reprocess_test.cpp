@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "dispatch/basis_install.h"
-#include "mip/bnb_context.h"
-#include "mip/node_changes.h"
-#include "mip/root_reprocess.h"
+#include "mip/context/bnb_context.h"
+#include "mip/nodes/node_changes.h"
+#include "mip/tree/root_reprocess.h"
 #include "model/modify.h"
 #include "model/query_model.h"
 #include "model/query_solution.h"
@@ -21,9 +21,9 @@
 #include "model/solver_model.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/search_run.h"
+#include "tests/mip_aid/search_context.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"
-#include "tests/mip_aid/search_context.h"
 
 namespace {
 

@@ -11,23 +11,23 @@
 #include <utility>
 #include <vector>
 
-#include "mip/bnb_context.h"
-#include "mip/incumbent.h"
-#include "mip/mip_view_services.h"
-#include "mip/relax_solve.h"
-#include "mip/root_bookkeeping.h"
-#include "mip/root_steps.h"
-#include "mip/submip_resolve.h"
-#include "mip/submip_solve.h"
+#include "mip/context/bnb_context.h"
+#include "mip/entry/mip_view_services.h"
+#include "mip/entry/submip_solve.h"
+#include "mip/heuristics/submip_resolve.h"
+#include "mip/relaxation/relax_solve.h"
+#include "mip/tree/incumbent.h"
+#include "mip/tree/root_bookkeeping.h"
+#include "mip/tree/root_steps.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/search_run.h"
+#include "tests/mip_aid/search_context.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/presolve/mip_replay.h"
 #include "tests/presolve/random_small_mip.h"
 #include "tests/support/model_fixture.h"
-#include "tests/mip_aid/search_context.h"
 
 namespace {
 

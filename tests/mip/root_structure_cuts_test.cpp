@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "dispatch/basis_install.h"
-#include "mip/cut_statistics.h"
-#include "mip/root_cut_rounds.h"
-#include "mip/root_structure_cuts.h"
+#include "mip/context/cut_statistics.h"
+#include "mip/tree/root_cut_rounds.h"
+#include "mip/tree/root_structure_cuts.h"
 #include "model/cut_pool.h"
 #include "model/query_solution.h"
 #include "model/solution_records.h"

@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "core/timestamp.h"
-#include "mip/bnb_context.h"
-#include "mip/bnb_setup.h"
-#include "mip/context_release.h"
-#include "mip/mip_view_services.h"
-#include "mip/root_bookkeeping.h"
+#include "mip/context/bnb_context.h"
+#include "mip/entry/mip_view_services.h"
+#include "mip/tree/bnb_setup.h"
+#include "mip/tree/context_release.h"
+#include "mip/tree/root_bookkeeping.h"
 #include "model/solver_model.h"
 #include "tests/mip_aid/search_context.h"
 #include "tests/presolve/lp_model.h"

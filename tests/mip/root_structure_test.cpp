@@ -1,6 +1,6 @@
 // The root structure analysis: the network test, the mixed-row test and the continuous columns
 // it proves integral, each on small models that show one rule.
-#include "mip/root_structure.h"
+#include "mip/tree/root_structure.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "mip/bnb_context.h"
-#include "mip/mir_cut.h"
-#include "mip/objective_step.h"
+#include "mip/analysis/objective_step.h"
+#include "mip/context/bnb_context.h"
+#include "mip/cuts/mir_cut.h"
 #include "model/solver_model.h"
 #include "tests/mip/root_structure_fixture.h"
 #include "tests/mip/search_run.h"

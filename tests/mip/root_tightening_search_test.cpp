@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "mip/bnb_context.h"
-#include "mip/root_tightening.h"
+#include "mip/context/bnb_context.h"
+#include "mip/propagation/root_tightening.h"
 #include "model/solver_model.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/search_run.h"

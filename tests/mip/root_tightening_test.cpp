@@ -3,14 +3,14 @@
 // for every integer column and the activity sums equal a recompute from the global bounds; a
 // model the rows prove infeasible gives -1; without its bit nothing runs; rows change only in a
 // working model of the solve's own.
-#include "mip/root_tightening.h"
+#include "mip/propagation/root_tightening.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "mipdata/bblpdata.h"
 #include "model/solver_model.h"
-#include "presolve/bblpdata.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/mip_aid/validity_oracle.h"

@@ -3,7 +3,7 @@
 // one, merging, fixed columns, the fixed-charge drop, the results that give no row), and an
 // oracle fuzz: every rewritten row of a small model with variable bounds holds at all its
 // feasible points.
-#include "mip/rounding_bound_substitution.h"
+#include "mip/cuts/rounding_bound_substitution.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "mip/separation_workspace.h"
+#include "mip/context/separation_workspace.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/mip_aid/validity_oracle.h"
 

@@ -4,7 +4,7 @@
 // feasible point of its row, and the row comes back as it went in, for random mixed rows with
 // bounds shifted away from 0 or reflected, integer rows with larger coefficients, rows with a
 // slack entry, and rows with binary-switched and semi-continuous columns.
-#include "mip/rounding_cut_former.h"
+#include "mip/cuts/rounding_cut_former.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "mip/separation_workspace.h"
+#include "mip/context/separation_workspace.h"
 #include "model/cut_pool.h"
 #include "tests/mip/rounding_row_fixture.h"
 #include "tests/mip_aid/tiny_mip.h"

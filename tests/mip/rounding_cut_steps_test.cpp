@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "mip/rounding_cut_divisor.h"
-#include "mip/rounding_cut_improve.h"
-#include "mip/rounding_cut_measures.h"
-#include "mip/rounding_cut_mixed.h"
-#include "mip/rounding_cut_pure.h"
-#include "mip/separation_workspace.h"
+#include "mip/context/separation_workspace.h"
+#include "mip/cuts/rounding_cut_divisor.h"
+#include "mip/cuts/rounding_cut_improve.h"
+#include "mip/cuts/rounding_cut_measures.h"
+#include "mip/cuts/rounding_cut_mixed.h"
+#include "mip/cuts/rounding_cut_pure.h"
 #include "tests/mip/rounding_row_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // success read from the call's own offer, the block loop, and random small MIPs whose every
 // rounded incumbent is checked against the dense model and never beats the enumerated optimum;
 // the node rounding's turn, held to its share of the time and to the search's time limit.
-#include "mip/rounding_driver.h"
+#include "mip/heuristics/rounding_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "core/timestamp.h"
-#include "mip/bnb_context.h"
-#include "mip/class_rounding.h"
-#include "mip/covering_rounding.h"
-#include "mip/incumbent.h"
-#include "mip/partition_rounding.h"
-#include "mip/single_row_rounding.h"
-#include "mip/submip_support.h"
+#include "mip/context/bnb_context.h"
+#include "mip/heuristics/class_rounding.h"
+#include "mip/heuristics/covering_rounding.h"
+#include "mip/heuristics/partition_rounding.h"
+#include "mip/heuristics/single_row_rounding.h"
+#include "mip/heuristics/submip_support.h"
+#include "mip/tree/incumbent.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/rounding_fixture.h"
 #include "tests/mip_aid/search_context.h"

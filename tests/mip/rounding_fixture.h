@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "mip/column_classes.h"
-#include "mip/row_classes.h"
+#include "mipdata/column_classes.h"
+#include "mipdata/row_classes.h"
 #include "tests/mip/small_mip_fixture.h"
 
 // The same model with the objective negated and the sense turned: the same points are optimal.

@@ -1,7 +1,7 @@
 // The move passes of the rounding heuristics, each case in both senses: the push of one-sided
 // columns (bound reached, row limit, tiny steps, the integer reference rule, unlimited room),
 // the flip of refined binaries with and without repairs, and the short-column shift.
-#include "mip/rounding_passes.h"
+#include "mip/heuristics/rounding_passes.h"
 
 #include <gtest/gtest.h>
 

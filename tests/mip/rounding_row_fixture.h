@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "mip/bnb_context.h"
-#include "mip/rounding_cut_measures.h"
+#include "mip/context/bnb_context.h"
+#include "mip/cuts/rounding_cut_measures.h"
 #include "tests/mip_aid/search_context.h"
 
 struct RoundingRowFixture {

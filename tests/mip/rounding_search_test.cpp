@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "mip/bnb_context.h"
-#include "mip/heuristic_family.h"
+#include "mip/context/bnb_context.h"
+#include "mip/heuristics/heuristic_family.h"
 #include "model/solver_model.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/search_run.h"

@@ -5,7 +5,7 @@
 // against its sense, pool cuts as partners (by the index and through the binding marks; never a
 // local cut, nor in slack mode), and fuzzes, without and with pool cuts, in which every cut
 // stored and every combined row returned holds at every feasible point (the enumeration oracle).
-#include "mip/row_aggregation.h"
+#include "mip/cuts/row_aggregation.h"
 
 #include <gtest/gtest.h>
 

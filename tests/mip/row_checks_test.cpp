@@ -1,13 +1,13 @@
 // Row checks after bound changes on small classified models: the scaled second test of a
 // violation, final violations in exact classes, rows never judged, inactive rows and the removal
 // of slack set-packing rows with their links.
-#include "mip/row_checks.h"
+#include "mip/propagation/row_checks.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "presolve/bblpdata_activity.h"
+#include "mipdata/bblpdata_activity.h"
 #include "tests/mip/bb_test_model.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "mip/row_classes.h"
-#include "presolve/bbipdata.h"
-#include "presolve/bblpdata.h"
+#include "mipdata/bbipdata.h"
+#include "mipdata/bblpdata.h"
+#include "mipdata/row_classes.h"
 #include "tests/support/model_fixture.h"
 #include "tests/support/mps_test_files.h"
 

@@ -1,15 +1,15 @@
 // Row classification on one-row models worked out by hand: every class the rules give, the
 // marks and links they leave, infeasible and redundant rows, the integral flags, stale rows and
 // the two single-row forms.
-#include "mip/row_classes.h"
+#include "mipdata/row_classes.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "presolve/bbipdata.h"
-#include "presolve/bblpdata.h"
-#include "presolve/bblpdata_activity.h"
+#include "mipdata/bbipdata.h"
+#include "mipdata/bblpdata.h"
+#include "mipdata/bblpdata_activity.h"
 #include "tests/mip/bb_test_model.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // set packing, covering and partitioning models, each checked by brute force (optimum kept,
 // postsolved point feasible and optimal) and for the agreement of both sparse copies with the
 // counts and the activity data.
-#include "presolve/mip_row_clique_reduce.h"
+#include "mippresolve/mip_row_clique_reduce.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <random>
 #include <vector>
 
-#include "mip/gub_refresh.h"
+#include "mippresolve/gub_refresh.h"
+#include "mippresolve/mip_group_coefficients.h"
+#include "mippresolve/mip_removal.h"
 #include "presolve/lp_presolve.h"
-#include "presolve/mip_group_coefficients.h"
-#include "presolve/mip_removal.h"
 #include "presolve/presolve_matrix.h"
 #include "tests/mip/gub_rows_fixture.h"
 

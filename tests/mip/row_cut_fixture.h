@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "mip/bnb_context.h"
+#include "mip/context/bnb_context.h"
 #include "tests/mip_aid/search_context.h"
 
 struct RowCutContext {

@@ -4,7 +4,7 @@
 // coefficients, the point and the lower bounds come back as they went in, for rows of random
 // MIPs over shifted, fixed and upper-bounded-only columns, as inequalities and as equations with
 // their slack.
-#include "mip/row_cut_methods.h"
+#include "mip/cuts/row_cut_methods.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "mip/cut_work_buffer.h"
-#include "mip/separation_workspace.h"
+#include "mip/context/cut_work_buffer.h"
+#include "mip/context/separation_workspace.h"
 #include "tests/mip/row_method_fuzz.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/mip_aid/validity_oracle.h"

@@ -2,13 +2,13 @@
 // tight partner rows of y and of x so that both columns cancel, and the combined row goes to the
 // flow covers; a row with any column outside the block being solved is left alone. Every cut
 // stored holds for every integer point (the enumeration oracle).
-#include "mip/row_cuts.h"
+#include "mip/cuts/row_cuts.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "mip/separation_dispatcher.h"
+#include "mip/cuts/separation_dispatcher.h"
 #include "tests/mip/cut_round_fixture.h"
 #include "tests/mip_aid/validity_oracle.h"
 

@@ -2,7 +2,7 @@
 // the give-up cases) and a fuzz: every row it returns is implied by the MIP the row came from
 // (checked by enumeration), for combinations of model rows with the slacks of other rows; and
 // the violation score with its slack scaling and the sense 0 reading.
-#include "mip/row_relaxation.h"
+#include "mip/cuts/row_relaxation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The repair-column map (largest room, ties by cost, rows skipped by their sense or flags, the
 // equality-row rules) and the cone-row map (largest |x| per row, coefficient sign, no cones),
 // each case in both senses.
-#include "mip/row_repair_maps.h"
+#include "mip/heuristics/row_repair_maps.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "mip/row_repair_toolkit.h"
+#include "mip/heuristics/row_repair_toolkit.h"
 #include "tests/mip/rounding_fixture.h"
 
 namespace {

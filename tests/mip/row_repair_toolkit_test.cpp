@@ -3,7 +3,7 @@
 // in equality rows, the push of one column (whole units, half room at zero cost, unlimited rooms)
 // and the unit-move directions. Every repaired point is checked against the feasible points of
 // the model by enumeration.
-#include "mip/row_repair_toolkit.h"
+#include "mip/heuristics/row_repair_toolkit.h"
 
 #include <gtest/gtest.h>
 

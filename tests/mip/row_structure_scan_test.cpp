@@ -2,7 +2,7 @@
 // feasible point and which only at an optimum, the proof's tolerance, the class row list with its
 // groups and counts, models it does not scan, and a seeded check by enumeration that a column
 // marked integral at every feasible point is integral at every feasible point.
-#include "mip/row_structure_scan.h"
+#include "mip/analysis/row_structure_scan.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "presolve/bb_records.h"
+#include "mipdata/bb_records.h"
 #include "tests/mip_aid/tiny_mip.h"
 
 namespace {

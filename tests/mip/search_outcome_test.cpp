@@ -2,7 +2,7 @@
 // search: the driver of the whole solve and the sub-MIP publish through the same table.
 #include <gtest/gtest.h>
 
-#include "mip/search_outcome.h"
+#include "mip/context/search_outcome.h"
 #include "zunka.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "core/timestamp.h"
-#include "mip/bnb_context.h"
-#include "mip/bnb_setup.h"
-#include "mip/bnb_solve.h"
-#include "mip/context_release.h"
-#include "mip/mip_view_services.h"
+#include "mip/context/bnb_context.h"
+#include "mip/entry/mip_view_services.h"
+#include "mip/tree/bnb_setup.h"
+#include "mip/tree/bnb_solve.h"
+#include "mip/tree/context_release.h"
 #include "model/solver_model.h"
 #include "tests/mip_aid/search_context.h"
 #include "tests/mip_aid/validity_oracle.h"

@@ -1,13 +1,13 @@
 // The search's stop test: the solve's time limit and the progress callback (a callback stop wins
 // over the time limit), and a step's own deadline held to the time limit.
-#include "mip/search_stop.h"
+#include "mip/context/search_stop.h"
 
 #include <gtest/gtest.h>
 
 #include "core/timestamp.h"
 #include "model/solver_model.h"
-#include "tests/mip_aid/tiny_mip.h"
 #include "tests/mip_aid/search_context.h"
+#include "tests/mip_aid/tiny_mip.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // read them: the set-up takes the levels from the model's semicontinuous integer columns, and at
 // the root a column at 0 that must leave 0 takes at least its level, one that cannot reach its
 // level stays at 0; every bound still keeps every feasible point that beats the cutoff.
-#include "mip/node_fixing.h"
+#include "mip/propagation/node_fixing.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "core/timestamp.h"
-#include "mip/bnb_context.h"
-#include "mip/bnb_setup.h"
-#include "mip/context_release.h"
-#include "mip/mip_view_services.h"
+#include "mip/context/bnb_context.h"
+#include "mip/entry/mip_view_services.h"
+#include "mip/tree/bnb_setup.h"
+#include "mip/tree/context_release.h"
 #include "model/solver_model.h"
+#include "tests/mip_aid/search_context.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/mip_aid/validity_oracle.h"
 #include "tests/support/model_fixture.h"
-#include "tests/mip_aid/search_context.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/timestamp.h"
-#include "mip/aggregation_cuts.h"
-#include "mip/separation_dispatcher.h"
-#include "mip/separator_family.h"
-#include "mip/variable_lower_bound_cuts.h"
+#include "mip/cuts/aggregation_cuts.h"
+#include "mip/cuts/separation_dispatcher.h"
+#include "mip/cuts/separator_family.h"
+#include "mip/cuts/variable_lower_bound_cuts.h"
 #include "tests/mip/aggregation_fixture.h"
 #include "tests/mip/cut_round_fixture.h"
 #include "tests/mip_aid/validity_oracle.h"

@@ -2,7 +2,7 @@
 // one representative, a column represents at most one row and sits in it on the row's active
 // side (its fraction toward the inactive side below 0.49); an incumbent stops every assignment;
 // a model without set rows gets marks only from its class 3/4 columns.
-#include "mip/set_row_structure.h"
+#include "mip/heuristics/set_row_structure.h"
 
 #include <gtest/gtest.h>
 

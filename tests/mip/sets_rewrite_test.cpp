@@ -1,7 +1,7 @@
 // Sets and semicontinuous variables as appended rows and binaries: which groups qualify, the
 // exact rows and columns they become, the clipped link bounds, the values implied for the new
 // binaries, the exact removal, and the integer solve and the writer taking the rewriting back.
-#include "mip/sets_rewrite.h"
+#include "mip/context/sets_rewrite.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // and on random small MIPs from random points: every point it finds holds the model, the model
 // and the branch-and-bound data are as they were after the call, and the searches that run it
 // in their cut rounds end at the enumerated optimum.
-#include "mip/shift_heuristic.h"
+#include "mip/heuristics/shift_heuristic.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/sparse_matrix.h"
-#include "mip/mip_params.h"
-#include "mip/shift_moves.h"
+#include "mip/context/mip_params.h"
+#include "mip/heuristics/shift_moves.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/rounding_fixture.h"
 #include "tests/mip/search_run.h"

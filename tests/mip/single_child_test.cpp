@@ -8,9 +8,9 @@
 
 #include <vector>
 
-#include "mip/node_changes.h"
-#include "mip/node_outcome.h"
-#include "mip/tree_path.h"
+#include "mip/nodes/node_changes.h"
+#include "mip/nodes/tree_path.h"
+#include "mip/tree/node_outcome.h"
 #include "tests/mip/tree_fixture.h"
 
 namespace {

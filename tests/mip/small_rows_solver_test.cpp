@@ -1,7 +1,7 @@
 // The small-rows programme: exact optima against an exhaustive search on random models with
 // small integer ranges and equality slacks, and the statuses of the models it refuses or proves
 // infeasible.
-#include "mip/small_rows_solver.h"
+#include "mip/small_solvers/small_rows_solver.h"
 
 #include <gtest/gtest.h>
 

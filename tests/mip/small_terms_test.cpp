@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "mip/separation_workspace.h"
-#include "mip/tableau_cut_terms.h"
+#include "mip/context/separation_workspace.h"
+#include "mip/cuts/tableau_cut_terms.h"
 #include "tests/mip/row_cut_fixture.h"
 #include "tests/mip_aid/validity_oracle.h"
 

@@ -1,6 +1,6 @@
 // Solution files: the full report of the continuous and integer solutions (status lines, number
 // texts, names, basis column, ranges, error block) and the short solution file.
-#include "mip/solution_report.h"
+#include "mip/entry/solution_report.h"
 
 #include <gtest/gtest.h>
 

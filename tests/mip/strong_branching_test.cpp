@@ -3,7 +3,7 @@
 // model's bounds, the integer arrays, the activity sums and the loaded basis are those of the node
 // again after a walk; a child pruned at the root fixes its column for the whole solve; and whole
 // solves of random small MIPs with strong branching reach the optimum that enumeration finds.
-#include "mip/strong_branching.h"
+#include "mip/branching/strong_branching.h"
 
 #include <gtest/gtest.h>
 
@@ -16,28 +16,28 @@
 
 #include "core/timestamp.h"
 #include "dispatch/basis_install.h"
-#include "mip/bnb_context.h"
-#include "mip/bnb_setup.h"
-#include "mip/bound_change_nodes.h"
-#include "mip/context_release.h"
-#include "mip/mip_view_services.h"
-#include "mip/node_select.h"
-#include "mip/pseudo_costs.h"
-#include "mip/reduced_cost_data.h"
-#include "mip/relax_solve.h"
-#include "mip/relaxation_snapshot.h"
-#include "mip/root_bookkeeping.h"
-#include "mip/tree_setup.h"
+#include "mip/branching/pseudo_costs.h"
+#include "mip/context/bnb_context.h"
+#include "mip/context/relaxation_snapshot.h"
+#include "mip/entry/mip_view_services.h"
+#include "mip/propagation/bound_change_nodes.h"
+#include "mip/propagation/reduced_cost_data.h"
+#include "mip/relaxation/relax_solve.h"
+#include "mip/tree/bnb_setup.h"
+#include "mip/tree/context_release.h"
+#include "mip/tree/node_select.h"
+#include "mip/tree/root_bookkeeping.h"
+#include "mip/tree/tree_setup.h"
 #include "model/cut_pool.h"
 #include "model/query_solution.h"
 #include "model/solver_model.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/presolve_level_solve.h"
 #include "tests/mip/search_run.h"
+#include "tests/mip_aid/search_context.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"
 #include "zunka.h"
-#include "tests/mip_aid/search_context.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "mip/pseudo_costs.h"
-#include "mip/strong_prepick.h"
+#include "mip/branching/pseudo_costs.h"
+#include "mip/branching/strong_prepick.h"
 #include "tests/mip/tree_fixture.h"
 
 namespace {

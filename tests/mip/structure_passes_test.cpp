@@ -1,6 +1,6 @@
 // Structure passes on small classified models: variable-bound pairs and their checks, rows that
 // can be made tight, and lower-bound proposals from integer equality rows.
-#include "mip/structure_passes.h"
+#include "mip/analysis/structure_passes.h"
 
 #include <gtest/gtest.h>
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "mip/block_state.h"
-#include "mip/block_structure.h"
-#include "mip/bnb_context.h"
-#include "mip/submip_blocks.h"
-#include "mip/submip_restricted.h"
+#include "mip/blocks/block_structure.h"
+#include "mip/context/block_state.h"
+#include "mip/context/bnb_context.h"
+#include "mip/heuristics/submip_blocks.h"
+#include "mip/heuristics/submip_restricted.h"
 #include "model/cut_pool.h"
 #include "model/routine_handle.h"
 #include "model/solution_records.h"

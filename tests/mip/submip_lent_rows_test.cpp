@@ -9,9 +9,9 @@
 #include <random>
 #include <vector>
 
-#include "mip/bnb_context.h"
-#include "mip/submip_lent_rows.h"
-#include "mip/submip_restricted.h"
+#include "mip/context/bnb_context.h"
+#include "mip/context/submip_lent_rows.h"
+#include "mip/heuristics/submip_restricted.h"
 #include "model/cut_pool.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"

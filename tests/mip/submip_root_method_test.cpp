@@ -9,9 +9,9 @@
 #include <set>
 #include <vector>
 
-#include "mip/bnb_context.h"
-#include "mip/submip_resolve.h"
-#include "mip/submip_restricted.h"
+#include "mip/context/bnb_context.h"
+#include "mip/heuristics/submip_resolve.h"
+#include "mip/heuristics/submip_restricted.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "tests/mip/enumerated_optimum.h"

@@ -6,7 +6,7 @@
 // enumeration: no point of the node's box better than the cutoff is removed, and leaving the
 // node for the root gives back the root's bounds exactly; whole searches with the fixing end at
 // the enumerated optimum.
-#include "mip/subtree_redcost_fixing.h"
+#include "mip/propagation/subtree_redcost_fixing.h"
 
 #include <gtest/gtest.h>
 
@@ -18,28 +18,28 @@
 #include <vector>
 
 #include "core/timestamp.h"
-#include "mip/bnb_context.h"
-#include "mip/bnb_setup.h"
-#include "mip/bound_change_nodes.h"
-#include "mip/column_classes.h"
-#include "mip/column_links.h"
-#include "mip/context_release.h"
-#include "mip/mip_view_services.h"
-#include "mip/node_select.h"
-#include "mip/objective_step.h"
-#include "mip/redcost_gap.h"
-#include "mip/relax_solve.h"
-#include "mip/root_bookkeeping.h"
-#include "mip/tree_path.h"
-#include "mip/tree_setup.h"
+#include "mip/analysis/column_links.h"
+#include "mip/analysis/objective_step.h"
+#include "mip/context/bnb_context.h"
+#include "mip/entry/mip_view_services.h"
+#include "mip/nodes/tree_path.h"
+#include "mip/propagation/bound_change_nodes.h"
+#include "mip/propagation/redcost_gap.h"
+#include "mip/relaxation/relax_solve.h"
+#include "mip/tree/bnb_setup.h"
+#include "mip/tree/context_release.h"
+#include "mip/tree/node_select.h"
+#include "mip/tree/root_bookkeeping.h"
+#include "mip/tree/tree_setup.h"
+#include "mipdata/column_classes.h"
 #include "model/solver_model.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/search_run.h"
 #include "tests/mip/tree_fixture.h"
+#include "tests/mip_aid/search_context.h"
 #include "tests/presolve/random_small_mip.h"
 #include "tests/support/model_fixture.h"
 #include "tests/support/temp_folder.h"
-#include "tests/mip_aid/search_context.h"
 
 namespace {
 

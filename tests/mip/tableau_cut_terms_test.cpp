@@ -1,7 +1,7 @@
 // Rows shifted to their bounds (columns, reflected columns, slacks of model and cut rows), the
 // efficacy of a formed cut and the removal of its terms at 0 or 1 bounds: worked cases, and a
 // fuzz over random rows of tiny MIPs that the enumeration oracle checks after the removal.
-#include "mip/tableau_cut_terms.h"
+#include "mip/cuts/tableau_cut_terms.h"
 
 #include <gtest/gtest.h>
 

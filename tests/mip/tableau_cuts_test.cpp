@@ -3,7 +3,7 @@
 // of date), and whole calls on random tiny MIPs (every cut and bound checked by the enumeration
 // oracle, at the root and below it) and on p0033 (every Gomory cut holds for the MIP and cuts
 // off the relaxation's vertex; a solve that must stop ends the call before a candidate).
-#include "mip/tableau_cuts.h"
+#include "mip/cuts/tableau_cuts.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/timestamp.h"
-#include "mip/add_cut.h"
+#include "mip/cuts/add_cut.h"
 #include "model/cut_pool.h"
 #include "model/solver_model.h"
 #include "tests/mip/tableau_fixture.h"

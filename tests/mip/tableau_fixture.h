@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "mip/cut_statistics.h"
-#include "mip/cut_work_buffer.h"
-#include "mip/row_classes.h"
-#include "mip/separation_workspace.h"
-#include "mip/tableau_cuts.h"
-#include "mip/tableau_row_cuts.h"
+#include "mip/context/cut_statistics.h"
+#include "mip/context/cut_work_buffer.h"
+#include "mip/context/separation_workspace.h"
+#include "mip/cuts/tableau_cuts.h"
+#include "mip/cuts/tableau_row_cuts.h"
+#include "mipdata/row_classes.h"
 #include "model/cut_pool.h"
 #include "simplex/simplex_work.h"
 #include "tests/mip/cut_relax_fixture.h"

@@ -3,7 +3,7 @@
 // every point), with cut rows attached (one inactive) and scaling on; the variant multipliers'
 // rounding; Gomory cuts of random tiny MIPs hold for every integer point (the enumeration
 // oracle) and cut off the relaxation's vertex.
-#include "mip/tableau_row_cuts.h"
+#include "mip/cuts/tableau_row_cuts.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <random>
 #include <vector>
 
-#include "mip/add_cut.h"
-#include "mip/tableau_row_multipliers.h"
+#include "mip/cuts/add_cut.h"
+#include "mip/cuts/tableau_row_multipliers.h"
 #include "model/cut_pool.h"
 #include "model/query_solution.h"
 #include "simplex/simplex_params.h"

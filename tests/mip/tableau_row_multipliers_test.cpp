@@ -1,7 +1,7 @@
 // The multipliers of tableau rows after a relaxation solve with cut rows attached: the row of
 // the basis inverse at each position satisfies y'B = e_p over the model and cut rows (scaling on),
 // and below the root the rows that hold only at the node get multiplier 0.
-#include "mip/tableau_row_multipliers.h"
+#include "mip/cuts/tableau_row_multipliers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Tree bounds: rounding of objective bounds to the grid and the lattice, propagation of node
 // bounds up the tree and after a removal, the switch of flagged rows to equalities, and the
 // relaxation snapshot's cleaning of reduced costs by the basis.
-#include "mip/tree_bounds.h"
+#include "mip/nodes/tree_bounds.h"
 
 #include <gtest/gtest.h>
 

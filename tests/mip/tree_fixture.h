@@ -8,16 +8,16 @@
 
 #include <vector>
 
-#include "mip/bnb_context.h"
-#include "mip/node_heap.h"
-#include "mip/packed_basis.h"
-#include "mip/relaxation_snapshot.h"
-#include "mip/row_classes.h"
+#include "mip/context/bnb_context.h"
+#include "mip/context/node_heap.h"
+#include "mip/context/packed_basis.h"
+#include "mip/context/relaxation_snapshot.h"
+#include "mipdata/bbipdata.h"
+#include "mipdata/bblpdata.h"
+#include "mipdata/row_classes.h"
 #include "model/solver_model.h"
-#include "presolve/bbipdata.h"
-#include "presolve/bblpdata.h"
-#include "tests/presolve/lp_model.h"
 #include "tests/mip_aid/search_context.h"
+#include "tests/presolve/lp_model.h"
 
 struct TreeFixture : ModelFixture {
   SearchContext ctx;

@@ -4,7 +4,7 @@
 // single cases: a node and itself, parent to child, siblings with an infeasible side, a change-
 // only parent of the same depth, nodes of different trees, parent insertion with merge, splicing
 // and a deep subtree.
-#include "mip/tree_path.h"
+#include "mip/nodes/tree_path.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <random>
 #include <vector>
 
-#include "mip/node_changes.h"
-#include "mip/node_order.h"
+#include "mip/nodes/node_changes.h"
+#include "mip/nodes/node_order.h"
 #include "tests/mip/random_tree_fixture.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <random>
 #include <vector>
 
-#include "mip/bnb_context.h"
-#include "mip/node_changes.h"
-#include "mip/reduced_cost_data.h"
-#include "mip/tree_path.h"
-#include "mip/tree_reorder.h"
+#include "mip/branching/tree_reorder.h"
+#include "mip/context/bnb_context.h"
+#include "mip/nodes/node_changes.h"
+#include "mip/nodes/tree_path.h"
+#include "mip/propagation/reduced_cost_data.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/search_run.h"
 #include "tests/mip/tree_fixture.h"

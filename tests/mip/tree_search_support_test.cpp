@@ -1,9 +1,9 @@
 // Tree-search support: the best bound refreshed from the open nodes never falls, the published
 // bound under each sub-MIP mode, the progress line's header and formats, the tolerance test,
 // and the enumeration step's moves to the root and back.
-#include "mip/tree_search_support.h"
-#include "mip/best_bound.h"
-#include "mip/gap_test.h"
+#include "mip/context/best_bound.h"
+#include "mip/context/gap_test.h"
+#include "mip/tree/tree_search_support.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/timestamp.h"
-#include "mip/node_order.h"
-#include "mip/tree_path.h"
+#include "mip/nodes/node_order.h"
+#include "mip/nodes/tree_path.h"
 #include "model/solution_records.h"
 #include "tests/mip/heuristic_table.h"
 #include "tests/mip/tree_fixture.h"

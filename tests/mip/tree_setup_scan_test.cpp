@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "mip/tree_setup.h"
+#include "mip/tree/tree_setup.h"
 #include "model/cut_pool.h"
 #include "tests/mip/small_mip_fixture.h"
 

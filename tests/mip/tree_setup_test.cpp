@@ -1,17 +1,17 @@
 // Tree set-up, context release, row slack caps and the relaxation method choice: roots and heaps
 // with and without blocks, the comparator of the selection rule, the basis store, the bounds a
 // released context gives back, the slack caps, and the method rules of the root and the tree.
-#include "mip/tree_setup.h"
+#include "mip/tree/tree_setup.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "mip/context_release.h"
-#include "mip/node_changes.h"
-#include "mip/node_order.h"
-#include "mip/relax_method.h"
-#include "mip/row_data.h"
+#include "mip/analysis/row_data.h"
+#include "mip/nodes/node_changes.h"
+#include "mip/nodes/node_order.h"
+#include "mip/relaxation/relax_method.h"
+#include "mip/tree/context_release.h"
 #include "tests/mip/tree_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "mip/add_cut.h"
+#include "mip/cuts/add_cut.h"
 #include "tests/mip_aid/tiny_mip.h"
 
 namespace {

@@ -5,7 +5,7 @@
 // their keys, the propagation through rows without binaries, the column scores, the refresh after
 // bound changes, the node variant, and an oracle fuzz: every link found holds for all feasible
 // points of random MIPs with variable-bound structure.
-#include "mip/variable_bounds.h"
+#include "mip/cuts/variable_bounds.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "mip/row_classes.h"
-#include "mip/separation_workspace.h"
-#include "mip/vub_substitution.h"
+#include "mip/context/separation_workspace.h"
+#include "mip/cuts/vub_substitution.h"
+#include "mipdata/row_classes.h"
 #include "model/solver_model.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/mip_aid/validity_oracle.h"

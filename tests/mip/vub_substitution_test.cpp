@@ -3,7 +3,7 @@
 // binary of a complemented link taken at its literal's value), the final scaling, and an oracle
 // fuzz: every substituted row holds for all feasible points of random MIPs with
 // variable-upper-bound rows.
-#include "mip/vub_substitution.h"
+#include "mip/cuts/vub_substitution.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "mip/separation_workspace.h"
+#include "mip/context/separation_workspace.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/mip_aid/validity_oracle.h"
 

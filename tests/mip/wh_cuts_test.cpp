@@ -4,7 +4,7 @@
 // solutions are wanted; a seeded fuzzer over random MIPs with random costs. These cuts hold at
 // the optima only: every cut is checked against every optimal point of the fixture, found by
 // enumeration.
-#include "mip/wh_cuts.h"
+#include "mip/cuts/wh_cuts.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "mip/separation_workspace.h"
-#include "presolve/bb_records.h"
+#include "mip/context/separation_workspace.h"
+#include "mipdata/bb_records.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/mip_aid/validity_oracle.h"
 

@@ -4,8 +4,8 @@
 #ifndef TESTS_MIP_AID_SEARCH_CONTEXT_H
 #define TESTS_MIP_AID_SEARCH_CONTEXT_H
 
-#include "mip/bnb_context.h"
-#include "mip/mip_view_services.h"
+#include "mip/context/bnb_context.h"
+#include "mip/entry/mip_view_services.h"
 
 struct SearchContext : MipBnbContext {
   SearchContext() { services = &mip_search_services(); }

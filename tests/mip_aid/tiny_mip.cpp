@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "mip/node_pool.h"
+#include "mip/context/node_pool.h"
+#include "mipdata/bbipdata.h"
+#include "mipdata/bblpdata.h"
 #include "model/solver_model.h"
-#include "presolve/bbipdata.h"
-#include "presolve/bblpdata.h"
 #include "tests/mip_aid/search_context.h"
 
 TinyMip::~TinyMip() {

@@ -9,10 +9,10 @@
 
 #include <vector>
 
-#include "mip/bnb_context.h"
+#include "mip/context/bnb_context.h"
+#include "tests/mip_aid/search_context.h"
 #include "tests/presolve/lp_model.h"
 #include "zunka.h"
-#include "tests/mip_aid/search_context.h"
 
 class TinyMip {
  public:

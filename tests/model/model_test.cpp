@@ -10,7 +10,7 @@
 #include "core/param_blocks.h"
 #include "global/global_params.h"
 #include "iis/iis_params.h"
-#include "mip/mip_params.h"
+#include "mip/context/mip_params.h"
 #include "model/cut_pool.h"
 #include "model/solution_records.h"
 #include "model/solver_env.h"

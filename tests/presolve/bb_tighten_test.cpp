@@ -1,7 +1,7 @@
 // Bound tightening on hand-made models with known results: continuous and integer passes,
 // rounding margins, near-fixing, crossing bounds, the 1e8 limit, the objective row as a
 // constraint and the verification of a stale source.
-#include "presolve/bb_tighten.h"
+#include "mipdata/bb_tighten.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <random>
 #include <vector>
 
-#include "mip/row_classes.h"
+#include "mipdata/bbipdata.h"
+#include "mipdata/bblpdata.h"
+#include "mipdata/bblpdata_activity.h"
+#include "mipdata/row_classes.h"
 #include "model/solver_model.h"
-#include "presolve/bbipdata.h"
-#include "presolve/bblpdata.h"
-#include "presolve/bblpdata_activity.h"
 #include "tests/presolve/lp_model.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The branch-and-bound integer data: creation (binaries first, bounds rounded to ints), the
 // integrality tests of a point, the fractional lists and the branching split values.
-#include "presolve/bbipdata.h"
+#include "mipdata/bbipdata.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "presolve/bblpdata.h"
+#include "mipdata/bblpdata.h"
 #include "tests/presolve/lp_model.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Incremental row activity bounds: after every step of long random sequences of bound changes
 // the kept data equal a from-scratch computation (or the row is marked stale), and the stale
 // and update rules hold on hand-made cases.
-#include "presolve/bblpdata_activity.h"
+#include "mipdata/bblpdata_activity.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "presolve/bblpdata.h"
+#include "mipdata/bblpdata.h"
 #include "tests/presolve/lp_model.h"
 
 namespace {

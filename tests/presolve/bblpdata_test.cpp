@@ -1,6 +1,6 @@
 // The branch-and-bound LP data: creation from a model (objective list, senses, levels,
 // nonlinear marks) and the row activity data computed from scratch.
-#include "presolve/bblpdata.h"
+#include "mipdata/bblpdata.h"
 
 #include <gtest/gtest.h>
 

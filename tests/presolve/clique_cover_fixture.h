@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "core/sparse_matrix.h"
-#include "presolve/mip_clique_cover_greedy.h"
-#include "presolve/mip_gub_lists.h"
-#include "presolve/mip_gub_rows.h"
-#include "presolve/mip_reduction_support.h"
+#include "mippresolve/mip_clique_cover_greedy.h"
+#include "mippresolve/mip_gub_lists.h"
+#include "mippresolve/mip_gub_rows.h"
+#include "mippresolve/mip_reduction_support.h"
 #include "tests/presolve/gub_pass_fixture.h"
 
 struct CliqueCoverFixture : GubPassFixture {

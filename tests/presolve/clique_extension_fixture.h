@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "presolve/mip_clique_extension.h"
-#include "presolve/mip_clique_extension_state.h"
-#include "presolve/mip_clique_fixing.h"
-#include "presolve/mip_gub_lists.h"
-#include "presolve/mip_gub_support.h"
+#include "mippresolve/mip_clique_extension.h"
+#include "mippresolve/mip_clique_extension_state.h"
+#include "mippresolve/mip_clique_fixing.h"
+#include "mippresolve/mip_gub_lists.h"
+#include "mippresolve/mip_gub_support.h"
 #include "tests/presolve/gub_pass_fixture.h"
 
 struct CliqueExtensionFixture : GubPassFixture {

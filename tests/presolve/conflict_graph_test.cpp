@@ -1,7 +1,7 @@
 // The conflict graph of binary literals: literal and complement edges, the slot lists with their
 // free stack, the slot limit, growth, removal of a node's edges, copies under a column map and
 // compaction.
-#include "presolve/conflict_graph.h"
+#include "mipdata/conflict_graph.h"
 
 #include <gtest/gtest.h>
 

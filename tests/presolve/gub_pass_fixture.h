@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "mip/gub_refresh.h"
+#include "mippresolve/gub_refresh.h"
 #include "presolve/lp_presolve.h"
 #include "tests/presolve/mip_copy_consistency.h"
 #include "tests/presolve/mip_dense_work.h"

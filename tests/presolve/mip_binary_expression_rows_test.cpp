@@ -3,7 +3,7 @@
 // goes, two rows bounding it from opposite sides give the conflict
 // edges of the binary values at which their bounds cross; random models of such rows keep their
 // optimum, and every edge excludes only value pairs that no feasible point takes.
-#include "presolve/mip_binary_expression_rows.h"
+#include "mippresolve/mip_binary_expression_rows.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // column they fix), and random binary rows are tightened until nothing changes, after which
 // the reduced model must keep the optimum and postsolve feasibly (brute force), with both
 // sparse copies and the activity data in step.
-#include "presolve/mip_binary_rows.h"
+#include "mippresolve/mip_binary_rows.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The bound propagation pass: continuous bounds handed back and tightened again on the next call,
 // the sign a free column keeps, removals, integer bounds kept, the rounding of implied-integer
 // bounds, the coefficient mode, and random small MIPs through the round trip in both modes.
-#include "presolve/mip_bound_propagation.h"
+#include "mippresolve/mip_bound_propagation.h"
 
 #include <gtest/gtest.h>
 

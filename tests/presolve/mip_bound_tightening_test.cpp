@@ -2,7 +2,7 @@
 // maximising) bounds the integer columns, read over the costs the presolve holds after its own
 // transformations; random small MIPs with the cutoff at their optimum keep it. A continuous
 // column's implied range is fixed at its middle only when that moves no row.
-#include "presolve/mip_bound_tightening.h"
+#include "mippresolve/mip_bound_tightening.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "presolve/mip_records.h"
+#include "mippresolve/mip_records.h"
 #include "tests/presolve/mip_dense_work.h"
 #include "tests/presolve/mip_replay.h"
 #include "tests/presolve/mip_round_trip.h"

@@ -5,7 +5,7 @@
 // rows, and of packing rows alone, through the whole pass, after which the reduced model must
 // keep the optimum and postsolve feasibly (brute force), both sparse copies and the activity
 // data in step.
-#include "presolve/mip_clique_bound_rows.h"
+#include "mippresolve/mip_clique_bound_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "presolve/mip_clique_pass.h"
+#include "mippresolve/mip_clique_pass.h"
 #include "tests/presolve/gub_pass_fixture.h"
 #include "tests/presolve/random_bound_row_mip.h"
 #include "tests/presolve/random_clique_rows.h"

@@ -5,7 +5,7 @@
 // makes it a clique), the restarts; and random packing models whose covering, followed by the
 // append of the literals every cover row shares, must keep exactly the model's integer points,
 // and whose second look lists only fixings that every integer point satisfies.
-#include "presolve/mip_clique_cover_greedy.h"
+#include "mippresolve/mip_clique_cover_greedy.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "presolve/mip_packing_append.h"
+#include "mippresolve/mip_packing_append.h"
 #include "tests/presolve/clique_cover_fixture.h"
 
 namespace {

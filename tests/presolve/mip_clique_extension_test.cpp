@@ -4,7 +4,7 @@
 // make the row an exact choice), rows the extension does not take, the deferred mode's listed
 // fixings, and random models of clique rows through the brute-force round trip with every mark
 // zero again afterwards.
-#include "presolve/mip_clique_extension.h"
+#include "mippresolve/mip_clique_extension.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "presolve/mip_gub_support.h"
+#include "mippresolve/mip_gub_support.h"
 #include "tests/presolve/clique_extension_fixture.h"
 #include "tests/presolve/random_clique_rows.h"
 

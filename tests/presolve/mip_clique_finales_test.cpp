@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "presolve/mip_clique_extension_state.h"
-#include "presolve/mip_gub_rows.h"
+#include "mippresolve/mip_clique_extension_state.h"
+#include "mippresolve/mip_gub_rows.h"
 #include "tests/presolve/clique_extension_fixture.h"
 #include "tests/presolve/random_clique_rows.h"
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/sparse_matrix.h"
+#include "mippresolve/mip_clique_fixing.h"
+#include "mippresolve/mip_clique_rows.h"
+#include "mippresolve/mip_reduction_support.h"
 #include "presolve/lp_presolve.h"
-#include "presolve/mip_clique_fixing.h"
-#include "presolve/mip_clique_rows.h"
-#include "presolve/mip_reduction_support.h"
 #include "presolve/presolve_matrix.h"
 #include "tests/presolve/mip_dense_work.h"
 #include "tests/support/test_heap.h"

@@ -4,7 +4,7 @@
 // opposite-sign candidates, the rows it checks against the grown pivot), and random models of
 // clique rows, after which the reduced model must keep the optimum and postsolve feasibly
 // (brute force), both sparse copies and the activity data in step.
-#include "presolve/mip_clique_pair_reductions.h"
+#include "mippresolve/mip_clique_pair_reductions.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "presolve/mip_clique_near_containment.h"
-#include "presolve/mip_gub_support.h"
+#include "mippresolve/mip_clique_near_containment.h"
+#include "mippresolve/mip_gub_support.h"
 #include "tests/presolve/gub_pass_fixture.h"
 #include "tests/presolve/random_clique_rows.h"
 

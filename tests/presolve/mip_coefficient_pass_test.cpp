@@ -2,7 +2,7 @@
 // that must not lose a solution, and random small MIPs of knapsack, covering, integer and
 // equation rows whose integer points keep exactly their feasibility through the pass (so every
 // optimum stays), with the fixings postsolved.
-#include "presolve/mip_coefficient_pass.h"
+#include "mippresolve/mip_coefficient_pass.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Coefficient tightening of integer columns: the rows of the examples, the acceptance test of a
 // proposed coefficient, the rows left alone, and random small MIPs whose integer points keep
 // exactly their feasibility (so every optimum stays) through the sweep.
-#include "presolve/mip_coefficient_tightening.h"
+#include "mippresolve/mip_coefficient_tightening.h"
 
 #include <gtest/gtest.h>
 

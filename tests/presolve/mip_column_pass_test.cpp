@@ -1,7 +1,7 @@
 // The column pass: empty columns fixed at the bound their cost favours (or reported when that
 // bound is infinite), columns whose bounds cross, and single-row columns handed to their
 // reduction; every fixing replays to the value the column took.
-#include "presolve/mip_column_pass.h"
+#include "mippresolve/mip_column_pass.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Cones after the MIP presolve removed members: the bound an open head gets from a fixed tail,
 // the zero head that fixes its tail, the rotated cone's open head, cones wholly removed (held,
 // violated, or with a negative head), and partly removed cones whose removed members come back.
-#include "presolve/mip_cone_bounds.h"
+#include "mippresolve/mip_cone_bounds.h"
 
 #include <gtest/gtest.h>
 

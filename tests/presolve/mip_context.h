@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "presolve/mip_presolve_context.h"
+#include "mipdata/mip_presolve_context.h"
 #include "tests/presolve/work_copy.h"
 
 struct MipWork {

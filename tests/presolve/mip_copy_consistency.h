@@ -10,9 +10,9 @@
 #include <utility>
 
 #include "core/sparse_matrix.h"
-#include "presolve/bblpdata_activity.h"
+#include "mipdata/bblpdata_activity.h"
+#include "mippresolve/mip_reduction_support.h"
 #include "presolve/lp_presolve_context.h"
-#include "presolve/mip_reduction_support.h"
 
 // Row i's live entries as (column, value).
 inline std::map<int, double> live_row(const MipPresolveContext &ctx, int i) {

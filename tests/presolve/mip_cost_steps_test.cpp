@@ -2,7 +2,7 @@
 // equation moved into the objective constant (checked against enumeration of every 0-1 point:
 // the objective with the constant is unchanged at each feasible one), the rescaling of dominant
 // continuous costs with its record, and the log header.
-#include "presolve/mip_cost_steps.h"
+#include "mippresolve/mip_cost_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "presolve/mip_postsolve.h"
-#include "presolve/mip_records.h"
+#include "mippresolve/mip_postsolve.h"
+#include "mippresolve/mip_records.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/presolve/mip_context.h"
 #include "tests/presolve/mip_replay.h"

@@ -4,7 +4,7 @@
 // others do and the columns left are integer. Every point of the reduced model must be a point
 // of the original (the row only grows tighter), and the optimum must stay, on a table of cases
 // and on random models of that shape.
-#include "presolve/mip_divisibility_step.h"
+#include "mippresolve/mip_divisibility_step.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "presolve/mip_dual_bounds.h"
+#include "mippresolve/mip_dual_bounds.h"
 #include "tests/presolve/mip_dense_work.h"
 #include "tests/presolve/mip_round_trip.h"
 

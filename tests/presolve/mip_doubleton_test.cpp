@@ -2,7 +2,7 @@
 // stay whole or only tighten the kept column, the kept column's whole bounds, the substitution
 // into the eliminated column's second row, set packing pairs, and random small MIPs whose
 // reduced optimum equals the original one and whose postsolved optimum is feasible.
-#include "presolve/mip_doubleton.h"
+#include "mippresolve/mip_doubleton.h"
 
 #include <gtest/gtest.h>
 

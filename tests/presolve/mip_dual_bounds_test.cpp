@@ -3,7 +3,7 @@
 // equations blocking both, satisfied rows deleted with the bounds they rely on kept, integer
 // columns tightened and fixed from their rows; random small MIPs reduced by the passes (forward
 // and backward) keep their optimum and postsolve feasibly.
-#include "presolve/mip_dual_bounds.h"
+#include "mippresolve/mip_dual_bounds.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "presolve/mip_bound_tightening.h"
-#include "presolve/mip_divisibility_step.h"
-#include "presolve/mip_two_row_integers.h"
+#include "mippresolve/mip_bound_tightening.h"
+#include "mippresolve/mip_divisibility_step.h"
+#include "mippresolve/mip_two_row_integers.h"
 #include "tests/presolve/mip_dense_work.h"
 #include "tests/presolve/mip_round_trip.h"
 #include "tests/presolve/random_small_mip.h"

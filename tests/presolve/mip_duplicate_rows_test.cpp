@@ -2,7 +2,7 @@
 // one deleted, opposite inequalities that meet made one equation, infeasible pairs found),
 // rows of tiny coefficients not taken as parallel, and random models with parallel copies of
 // their rows through the round trip.
-#include "presolve/mip_duplicate_rows.h"
+#include "mippresolve/mip_duplicate_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "mip/gub_refresh.h"
+#include "mippresolve/gub_refresh.h"
+#include "mippresolve/mip_reduction_support.h"
 #include "presolve/lp_presolve.h"
-#include "presolve/mip_reduction_support.h"
 #include "tests/presolve/mip_copy_consistency.h"
 #include "tests/presolve/mip_dense_work.h"
 #include "tests/presolve/mip_round_trip.h"

@@ -2,7 +2,7 @@
 // pivot, the acceptance test's numerical guard, the substitution with its bound transfer, and
 // the whole pass against enumeration of small MIPs (every postsolved optimum must satisfy the
 // original and keep its objective).
-#include "presolve/mip_elimination.h"
+#include "mippresolve/mip_elimination.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "presolve/mip_elimination_work.h"
-#include "presolve/mip_postsolve.h"
-#include "presolve/mip_records.h"
+#include "mippresolve/mip_elimination_work.h"
+#include "mippresolve/mip_postsolve.h"
+#include "mippresolve/mip_records.h"
 #include "tests/presolve/mip_dense_work.h"
 #include "tests/presolve/mip_round_trip.h"
 #include "tests/support/test_heap.h"

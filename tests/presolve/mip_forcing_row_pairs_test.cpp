@@ -2,7 +2,7 @@
 // lowered by one, the shared unit literals dropped from the row with the same large literal,
 // the pairs left alone (one shared column, a literal read differently, equations), and random
 // pairs of forcing rows through the round trip.
-#include "presolve/mip_forcing_row_pairs.h"
+#include "mippresolve/mip_forcing_row_pairs.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "presolve/mip_variable_bounds.h"
+#include "mippresolve/mip_variable_bounds.h"
 #include "tests/presolve/mip_copy_consistency.h"
 #include "tests/presolve/mip_dense_work.h"
 #include "tests/presolve/mip_round_trip.h"

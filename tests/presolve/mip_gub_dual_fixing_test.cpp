@@ -2,7 +2,7 @@
 // column fixed (or the lock class written), and random models of set packing, covering,
 // implication and knapsack rows go through both steps, after which the reduced model must keep
 // the optimum and postsolve feasibly (brute force), both sparse copies in step.
-#include "presolve/mip_gub_dual_fixing.h"
+#include "mippresolve/mip_gub_dual_fixing.h"
 
 #include <gtest/gtest.h>
 

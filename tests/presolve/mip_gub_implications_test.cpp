@@ -3,7 +3,7 @@
 // included) go through the step for every column, after which the reduced model must keep the
 // optimum and postsolve feasibly (brute force) and every edge added must hold at every feasible
 // point.
-#include "presolve/mip_gub_implications.h"
+#include "mippresolve/mip_gub_implications.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // tightened and binaries fixed through the pass, and random binary models of packing, covering,
 // implication and knapsack rows, after which the reduced model must keep the optimum and
 // postsolve feasibly (brute force), with both sparse copies and the activity data in step.
-#include "presolve/mip_gub_list_pass.h"
+#include "mippresolve/mip_gub_list_pass.h"
 
 #include <gtest/gtest.h>
 

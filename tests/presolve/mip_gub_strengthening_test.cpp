@@ -4,7 +4,7 @@
 // conflict edge of an equation, the second level through flagged columns), and random models of
 // GUB, cover and unit rows, after which the reduced model must keep the optimum and postsolve
 // feasibly (brute force), both sparse copies and the activity data in step.
-#include "presolve/mip_gub_strengthening.h"
+#include "mippresolve/mip_gub_strengthening.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "presolve/mip_gub_dual_fixing.h"
-#include "presolve/mip_gub_row_extension.h"
-#include "presolve/mip_gub_support.h"
+#include "mippresolve/mip_gub_dual_fixing.h"
+#include "mippresolve/mip_gub_row_extension.h"
+#include "mippresolve/mip_gub_support.h"
 #include "tests/presolve/gub_pass_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // two-column GUB equation to the two-entry reduction, and the substitution of a three-column GUB
 // equation into the other row of a cost-free binary; each case must keep the optimum and
 // postsolve feasibly (brute force) with both sparse copies in step.
-#include "presolve/mip_gub_two_rows.h"
+#include "mippresolve/mip_gub_two_rows.h"
 
 #include <gtest/gtest.h>
 

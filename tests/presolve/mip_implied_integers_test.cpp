@@ -3,7 +3,7 @@
 // column modulo its row's divisor, the rating stage for columns of several rows, the inward
 // rounding of the marked bounds, and random small MIPs whose continuous columns are defined by
 // equations: marked as integer, the reduced model keeps the optimum and postsolves feasibly.
-#include "presolve/mip_implied_integers.h"
+#include "mippresolve/mip_implied_integers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-#include "presolve/mip_records.h"
+#include "mippresolve/mip_records.h"
 #include "tests/presolve/mip_dense_work.h"
 #include "tests/presolve/mip_replay.h"
 #include "tests/presolve/mip_round_trip.h"

@@ -1,7 +1,7 @@
 // Divisibility bounds of integral equations: the gap cases of one odd term and of two terms,
 // the rows that do not qualify, the negated reading, the int range, and random small integral
 // equations whose feasible points must all stay within the tightened bounds.
-#include "presolve/mip_integer_equations.h"
+#include "mippresolve/mip_integer_equations.h"
 
 #include <gtest/gtest.h>
 

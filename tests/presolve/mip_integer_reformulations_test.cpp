@@ -1,7 +1,7 @@
 // The implied-integer pass: marked continuous columns' bounds rounded inward, and columns that
 // an equation forces whole turned into integer columns in their place of the integer list;
 // columns whose marks hold only at some points stay continuous.
-#include "presolve/mip_integer_reformulations.h"
+#include "mippresolve/mip_integer_reformulations.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "presolve/mip_reduction_support.h"
+#include "mippresolve/mip_reduction_support.h"
 #include "tests/presolve/mip_dense_work.h"
 #include "tests/presolve/mip_round_trip.h"
 #include "tests/presolve/stack_records.h"

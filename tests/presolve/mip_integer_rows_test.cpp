@@ -2,7 +2,7 @@
 // which row is the pivot, the net fill, the coefficient limits, the single-row removal that
 // follows, the bounds of two continuous columns of an equation, and random small integer MIPs
 // whose optimum survives the pass and postsolves feasibly.
-#include "presolve/mip_integer_rows.h"
+#include "mippresolve/mip_integer_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "presolve/mip_postsolve.h"
+#include "mippresolve/mip_postsolve.h"
 #include "tests/presolve/mip_dense_work.h"
 #include "tests/presolve/mip_round_trip.h"
 

@@ -1,7 +1,7 @@
 // Knapsack fixing of a model of one row: packed and empty items fixed from the relaxation and the
 // greedy point, the negated and complemented forms, the models that do not qualify, and random
 // one-row models (ties of value per weight included) that keep their optimum through postsolve.
-#include "presolve/mip_knapsack_fixing.h"
+#include "mippresolve/mip_knapsack_fixing.h"
 
 #include <gtest/gtest.h>
 

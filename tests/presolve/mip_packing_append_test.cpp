@@ -2,7 +2,7 @@
 // side for a row of each sign factor and for complemented literals, the order kept, nothing
 // marked, literals that cannot join (nothing changes then), a full copy that refuses, and
 // columns short of a slot made room for in one widening.
-#include "presolve/mip_packing_append.h"
+#include "mippresolve/mip_packing_append.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/sparse_matrix.h"
-#include "presolve/mip_clique_fixing.h"
+#include "mippresolve/mip_clique_fixing.h"
 #include "tests/presolve/gub_pass_fixture.h"
 
 namespace {

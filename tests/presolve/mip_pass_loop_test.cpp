@@ -2,7 +2,7 @@
 // stages, one log line per reducing pass, the end of the rounds (a quiet round, the implied
 // integer pass starting one more, 21 rounds without a change of the counts), final results and
 // stops of the progress callback, the level bits, and the binaries the log step counts.
-#include "presolve/mip_pass_loop.h"
+#include "mippresolve/mip_pass_loop.h"
 
 #include <gtest/gtest.h>
 

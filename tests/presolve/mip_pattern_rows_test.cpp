@@ -1,7 +1,7 @@
 // The class rules of a pattern group, through the duplicate-row pass over classified rows: set
 // rows against knapsack rows, switch rows against the other rows of their binary, pairs of
 // two-term variable-bound rows merged; random groups of these kinds through the round trip.
-#include "presolve/mip_pattern_rows.h"
+#include "mippresolve/mip_pattern_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "presolve/mip_duplicate_rows.h"
+#include "mippresolve/mip_duplicate_rows.h"
 #include "tests/presolve/gub_pass_fixture.h"
 
 namespace {

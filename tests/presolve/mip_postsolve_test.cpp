@@ -2,15 +2,15 @@
 // pin its arithmetic, the caller's bounds put back only when the model is passed, and invalid
 // records that stop the replay. The random round trips of the reductions (mip_round_trip.h)
 // replay their stacks through it as well.
-#include "presolve/mip_postsolve.h"
+#include "mippresolve/mip_postsolve.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "presolve/mip_records.h"
-#include "presolve/mip_removal.h"
+#include "mippresolve/mip_records.h"
+#include "mippresolve/mip_removal.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"
 #include "zunka.h"

@@ -13,13 +13,13 @@
 
 #include "core/sparse_matrix.h"
 #include "core/timestamp.h"
-#include "mip/column_classes.h"
-#include "mip/row_classes.h"
-#include "presolve/bb_tighten.h"
-#include "presolve/bblpdata_activity.h"
-#include "presolve/mip_probe_column.h"
-#include "presolve/mip_probe_setup.h"
-#include "presolve/mip_probing.h"
+#include "mipdata/bb_tighten.h"
+#include "mipdata/bblpdata_activity.h"
+#include "mipdata/column_classes.h"
+#include "mipdata/row_classes.h"
+#include "mippresolve/mip_probe_column.h"
+#include "mippresolve/mip_probe_setup.h"
+#include "mippresolve/mip_probing.h"
 #include "tests/presolve/mip_dense_work.h"
 
 // The arrays of one probe, laid out as the driver lays them out.

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "core/sparse_matrix.h"
-#include "presolve/conflict_graph.h"
-#include "presolve/mip_probe_implications.h"
-#include "presolve/mip_probe_lifting.h"
-#include "presolve/mip_reduction_support.h"
-#include "presolve/mip_removal.h"
+#include "mipdata/conflict_graph.h"
+#include "mippresolve/mip_probe_implications.h"
+#include "mippresolve/mip_probe_lifting.h"
+#include "mippresolve/mip_reduction_support.h"
+#include "mippresolve/mip_removal.h"
 #include "tests/presolve/mip_probe_fixture.h"
 #include "tests/presolve/mip_round_trip.h"
 #include "tests/presolve/random_lifting_mip.h"

@@ -2,7 +2,7 @@
 // which ends one above the last level probed), a disabled probing, a stop, and random small MIPs
 // visited several times at both efforts, whose reduced optimum and postsolved point the
 // enumeration oracle checks.
-#include "presolve/mip_probing_pass.h"
+#include "mippresolve/mip_probing_pass.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 // levels, whose reduced optimum and postsolved point the enumeration oracle checks and whose
 // activity sums equal a recompute after every call. A removal that runs out of memory leaves every
 // bound and sum at the snapshot.
-#include "presolve/mip_probing.h"
+#include "mippresolve/mip_probing.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +16,14 @@
 #include <vector>
 
 #include "core/timestamp.h"
-#include "mip/column_classes.h"
-#include "mip/row_classes.h"
+#include "mipdata/bb_tighten.h"
+#include "mipdata/bblpdata_activity.h"
+#include "mipdata/column_classes.h"
+#include "mipdata/row_classes.h"
+#include "mippresolve/mip_probe_column.h"
+#include "mippresolve/mip_probe_setup.h"
+#include "mippresolve/mip_probe_steps.h"
 #include "model/solver_model.h"
-#include "presolve/bb_tighten.h"
-#include "presolve/bblpdata_activity.h"
-#include "presolve/mip_probe_column.h"
-#include "presolve/mip_probe_setup.h"
-#include "presolve/mip_probe_steps.h"
 #include "tests/presolve/mip_dense_work.h"
 #include "tests/presolve/mip_probe_fixture.h"
 #include "tests/presolve/mip_round_trip.h"

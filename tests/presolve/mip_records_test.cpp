@@ -1,7 +1,7 @@
 // The MIP record pushers: each record's layout read back from the stack, what the removal and
 // the transformation do to the working copy, the conflict graph and the counters, and pushes
 // that fail without changing anything.
-#include "presolve/mip_records.h"
+#include "mippresolve/mip_records.h"
 
 #include <gtest/gtest.h>
 

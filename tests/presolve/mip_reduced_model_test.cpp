@@ -2,7 +2,7 @@
 // records that put them back (also when the record stack cannot grow), no model and no column
 // map when every column went, integer columns of a unit range shifted to binaries, free rows kept
 // free, and the forward map of points that the postsolve undoes.
-#include "presolve/mip_reduced_model.h"
+#include "mippresolve/mip_reduced_model.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "presolve/mip_point_map.h"
-#include "presolve/mip_postsolve.h"
-#include "presolve/mip_records.h"
+#include "mippresolve/mip_point_map.h"
+#include "mippresolve/mip_postsolve.h"
+#include "mippresolve/mip_records.h"
 #include "tests/presolve/mip_dense_work.h"
 #include "tests/presolve/row_conflict_graph.h"
 #include "tests/support/test_heap.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "presolve/mip_doubleton.h"
-#include "presolve/mip_implied_integers.h"
-#include "presolve/mip_row_processing.h"
+#include "mippresolve/mip_doubleton.h"
+#include "mippresolve/mip_implied_integers.h"
+#include "mippresolve/mip_row_processing.h"
 #include "tests/presolve/mip_dense_work.h"
 #include "tests/support/test_heap.h"
 

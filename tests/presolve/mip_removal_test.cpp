@@ -2,7 +2,7 @@
 // replay turns back into a feasible point), fixings followed through the conflict graph and
 // through set packing rows, row deletion with its reclassification and singleton processing,
 // and binary links.
-#include "presolve/mip_removal.h"
+#include "mippresolve/mip_removal.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <random>
 #include <vector>
 
-#include "presolve/bblpdata_activity.h"
-#include "presolve/mip_records.h"
+#include "mipdata/bblpdata_activity.h"
+#include "mippresolve/mip_records.h"
 #include "tests/presolve/mip_dense_work.h"
 #include "tests/presolve/mip_replay.h"
 #include "tests/support/test_heap.h"

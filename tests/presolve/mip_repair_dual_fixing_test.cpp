@@ -1,7 +1,7 @@
 // Columns fixed by repairing their rows: a column whose rows that matter leave one direction
 // free moves to its bound that way when its gain per unit covers the cost of restoring its
 // repairable rows through their free-moving continuous columns (the dearest of them per row).
-#include "presolve/mip_repair_dual_fixing.h"
+#include "mippresolve/mip_repair_dual_fixing.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/sparse_matrix.h"
-#include "presolve/mip_presolve_context.h"
+#include "mipdata/mip_presolve_context.h"
 #include "presolve/presolve_stack.h"
 #include "tests/presolve/lp_model.h"
 

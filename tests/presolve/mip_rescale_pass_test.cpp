@@ -2,7 +2,7 @@
 // shifted or scaled, rows of tiny coefficients multiplied by a power of two, coefficients too
 // small to matter over their column's range dropped, and the columns' values given back by the
 // postsolve.
-#include "presolve/mip_rescale_pass.h"
+#include "mippresolve/mip_rescale_pass.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "presolve/mip_postsolve.h"
+#include "mippresolve/mip_postsolve.h"
 #include "tests/presolve/mip_replay.h"
 
 // The optimum of the reduced model over its live columns (all integer here) and a point that

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/timestamp.h"
+#include "mippresolve/mip_pass_loop.h"
 #include "presolve/lp_presolve.h"
-#include "presolve/mip_pass_loop.h"
 #include "tests/presolve/mip_dense_work.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The row divisor pass: right-hand sides of integral rows rounded to the divisor of their
 // coefficients, equations that no multiple meets, rows divided by their divisor, the rows it
 // leaves alone, and random integral rows whose every feasible point stays feasible.
-#include "presolve/mip_row_divisors.h"
+#include "mippresolve/mip_row_divisors.h"
 
 #include <gtest/gtest.h>
 

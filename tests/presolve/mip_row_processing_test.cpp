@@ -2,7 +2,7 @@
 // tightening of short rows, the redundancy test, and random small MIPs processed from a queue of
 // changed columns whose reduced optimum equals the original one and whose postsolved optimum is
 // feasible.
-#include "presolve/mip_row_processing.h"
+#include "mippresolve/mip_row_processing.h"
 
 #include <gtest/gtest.h>
 

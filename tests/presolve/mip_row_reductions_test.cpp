@@ -3,7 +3,7 @@
 // substitution of two-entry set partitioning equations, and the memo of undecided rows; random
 // small MIPs reduced by the pass (with the column pass) keep their optimum and postsolve
 // feasibly.
-#include "presolve/mip_row_reductions.h"
+#include "mippresolve/mip_row_reductions.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "mippresolve/mip_column_pass.h"
 #include "presolve/lp_presolve.h"
-#include "presolve/mip_column_pass.h"
 #include "tests/presolve/mip_dense_work.h"
 #include "tests/presolve/mip_round_trip.h"
 #include "tests/presolve/random_small_mip.h"

@@ -1,7 +1,7 @@
 // The read-only row tests of the MIP presolve: redundancy and infeasibility from the activity
 // sums, the common divisors of a row, whole multiples of its smallest coefficient and the
 // acceptance of a coefficient that a substitution would write.
-#include "presolve/mip_row_tests.h"
+#include "mippresolve/mip_row_tests.h"
 
 #include <gtest/gtest.h>
 

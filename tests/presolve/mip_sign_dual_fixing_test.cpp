@@ -4,7 +4,7 @@
 // reduced by the pass keep their optimum and postsolve feasibly. The unit binaries of an
 // odd-binary row are tied to its odd binary where the row is an equation or they may turn on
 // freely.
-#include "presolve/mip_sign_dual_fixing.h"
+#include "mippresolve/mip_sign_dual_fixing.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "presolve/mip_pass_loop.h"
-#include "presolve/mip_two_row_dual_fixing.h"
+#include "mippresolve/mip_pass_loop.h"
+#include "mippresolve/mip_two_row_dual_fixing.h"
 #include "tests/presolve/gub_pass_fixture.h"
 #include "tests/presolve/mip_round_trip.h"
 #include "tests/presolve/presolve_stop.h"

@@ -2,7 +2,7 @@
 // eliminated through their rows (and integer ones only when the row keeps them whole),
 // equations that take a column as their slack, and random small MIPs whose reduced optimum
 // equals the original one and whose postsolved point is feasible.
-#include "presolve/mip_singleton_columns.h"
+#include "mippresolve/mip_singleton_columns.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <random>
 #include <vector>
 
-#include "presolve/bblpdata_activity.h"
-#include "presolve/mip_removal.h"
+#include "mipdata/bblpdata_activity.h"
+#include "mippresolve/mip_removal.h"
 #include "tests/presolve/mip_dense_work.h"
 #include "tests/presolve/mip_replay.h"
 

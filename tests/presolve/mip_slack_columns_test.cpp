@@ -2,7 +2,7 @@
 // the extra column room), the slack taken out again where its row implies a bound (and kept where
 // it binds, or where the row would be left free), and the rows that alone block an integer
 // column's cost-favoured move.
-#include "presolve/mip_slack_columns.h"
+#include "mippresolve/mip_slack_columns.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/sparse_matrix.h"
-#include "presolve/bblpdata_activity.h"
+#include "mipdata/bblpdata_activity.h"
 #include "tests/presolve/mip_dense_work.h"
 
 namespace {

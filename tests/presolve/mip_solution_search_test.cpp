@@ -1,7 +1,7 @@
 // The presolve's bound and repair search: the examples, the models it does not search, and random
 // one-way-locked models whose candidate is always a feasible point of the model with the objective
 // it claims (checked against the dense model, independently of the working copy).
-#include "presolve/mip_solution_search.h"
+#include "mippresolve/mip_solution_search.h"
 
 #include <gtest/gtest.h>
 

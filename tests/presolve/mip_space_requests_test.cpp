@@ -1,7 +1,7 @@
 // The space requests of the MIP presolve: granted requests open zero slots at the end of the
 // vectors that asked (growing a copy by its requests plus 1000 when short), requests of dead
 // vectors are dropped, and a discard leaves both copies compact and ordered.
-#include "presolve/mip_space_requests.h"
+#include "mippresolve/mip_space_requests.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // leave their rows to the kept column (entries combined, cancelled or new, in row order), the
 // records give them back, and substitutions that would lose a bound or integrality, or need
 // more room than there is, are given up.
-#include "presolve/mip_substitution.h"
+#include "mippresolve/mip_substitution.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // Parallel columns switched by binaries: three or more alike merge into one column with a
 // counting switch, and the postsolve hands the merged value back to the columns with their
 // switches on; fewer columns, other costs or bounds, or too few switch rows leave the model.
-#include "presolve/mip_switched_parallel_columns.h"
+#include "mippresolve/mip_switched_parallel_columns.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "presolve/mip_postsolve.h"
+#include "mippresolve/mip_postsolve.h"
 #include "tests/presolve/mip_dense_work.h"
 #include "tests/presolve/mip_replay.h"
 

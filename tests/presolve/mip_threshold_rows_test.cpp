@@ -3,7 +3,7 @@
 // becomes an appended column with that lower bound (its definition row, the implied threshold
 // rows deleted, the others two-term rows), without room the implied rows go. Random models keep
 // their optimum, the appended column taking the value its definition gives it.
-#include "presolve/mip_threshold_rows.h"
+#include "mippresolve/mip_threshold_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "presolve/mip_binary_expression_rows.h"
+#include "mippresolve/mip_binary_expression_rows.h"
 #include "tests/presolve/mip_dense_work.h"
 #include "tests/presolve/mip_round_trip.h"
 #include "tests/presolve/random_threshold_rows.h"

@@ -2,7 +2,7 @@
 // three-term equation, the elimination of an integer column through its equation when its
 // bounds and integrality follow, columns in more rows left alone, and random small models of
 // these shapes through the round trip.
-#include "presolve/mip_two_row_integer_pass.h"
+#include "mippresolve/mip_two_row_integer_pass.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Two-term rows over one column pair: parallel pairs by their senses and right-hand sides,
 // dominance between inequalities over the shifted columns, rows of tiny coefficients not taken
 // as parallel, and random models of many two-term rows through the round trip.
-#include "presolve/mip_two_term_rows.h"
+#include "mippresolve/mip_two_term_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "mippresolve/mip_reduction_support.h"
 #include "presolve/lp_presolve.h"
-#include "presolve/mip_reduction_support.h"
 #include "tests/presolve/mip_dense_work.h"
 #include "tests/presolve/mip_round_trip.h"
 

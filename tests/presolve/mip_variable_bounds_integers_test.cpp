@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "presolve/mip_reduction_support.h"
-#include "presolve/mip_variable_bounds.h"
+#include "mippresolve/mip_reduction_support.h"
+#include "mippresolve/mip_variable_bounds.h"
 #include "tests/presolve/mip_copy_consistency.h"
 #include "tests/presolve/mip_dense_work.h"
 #include "tests/presolve/mip_round_trip.h"

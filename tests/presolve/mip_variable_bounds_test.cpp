@@ -2,7 +2,7 @@
 // binary in a single two-column inequality, the upper bounds a variable upper bound gives through
 // the binary's other rows, the aggregation of a binary's variable upper bounds, and random small
 // MIPs of these shapes through the round trip.
-#include "presolve/mip_variable_bounds.h"
+#include "mippresolve/mip_variable_bounds.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "presolve/mip_pass_loop.h"
+#include "mippresolve/mip_pass_loop.h"
 #include "tests/presolve/mip_copy_consistency.h"
 #include "tests/presolve/mip_dense_work.h"
 #include "tests/presolve/mip_round_trip.h"

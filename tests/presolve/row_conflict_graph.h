@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "presolve/conflict_graph.h"
+#include "mipdata/conflict_graph.h"
 #include "tests/presolve/lp_model.h"
 
 using GraphEdge = std::pair<int, int>;

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "presolve/bblpdata.h"
+#include "mipdata/bblpdata.h"
 #include "presolve/lp_presolve_context.h"
 #include "presolve/presolve_matrix.h"
 #include "presolve/presolve_stack.h"

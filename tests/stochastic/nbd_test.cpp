@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "mip/sets_rewrite.h"
+#include "mip/context/sets_rewrite.h"
 #include "model/solver_model.h"
 #include "model/stoc_data.h"
 #include "model/stoc_record.h"

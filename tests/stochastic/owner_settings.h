@@ -8,7 +8,7 @@
 #include "barlink/barrier_params.h"
 #include "global/global_params.h"
 #include "iis/iis_params.h"
-#include "mip/mip_params.h"
+#include "mip/context/mip_params.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
 #include "nlp/nlp_params.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "mip/mip_params.h"
-#include "mip/sets_rewrite.h"
+#include "mip/context/mip_params.h"
+#include "mip/context/sets_rewrite.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
 #include "model/stoc_record.h"

@@ -10,7 +10,7 @@
 #include "core/param_blocks.h"
 #include "global/global_params.h"
 #include "iis/iis_params.h"
-#include "mip/mip_params.h"
+#include "mip/context/mip_params.h"
 #include "model/solver_model.h"
 #include "nlp/nlp_params.h"
 #include "simplex/simplex_params.h"

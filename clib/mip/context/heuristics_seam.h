@@ -1,0 +1,42 @@
+// The state the primal heuristics keep across their calls in one search. The search calls the
+// heuristics through their family's driver (heuristic_family.h), never through this record; a
+// heuristic that keeps working data creates it at set-up behind `data`, which bandb_free_context
+// hands to `release`.
+#ifndef MIP_HEURISTICS_SEAM_H
+#define MIP_HEURISTICS_SEAM_H
+
+#include <vector>
+
+#include "mip/context/set_row_graph.h"
+
+class MipComponentCall;
+struct HeuristicEntry;
+
+struct HeuristicsSeam {
+  void *data = nullptr;                   // the heuristics' working data, not the search's
+  void (*release)(void *data) = nullptr;  // frees `data`; null when there is nothing to free
+  // The most integer columns the fix-and-solve worker's dives may fix, kept across the fixing
+  // driver's calls (the worker lowers it after a fruitless sub-MIP); -1 until the driver's
+  // first call sets it to the integer columns.
+  int fix_limit = -1;
+  // The end of the running heuristic's budget on the solve's wall clock, in seconds since the
+  // solve began, -1 while none runs under one: the fixing driver sets it for its stages, and
+  // every sub-MIP started before it passes takes no more than what is left of it
+  // (submip_time_left), whatever its work budget still allows.
+  double wall_deadline = -1;
+  // The implication graph the fixing bookkeeping follows from a fixed binary
+  // (bnbheu_propagate_fixing), and its walk's list: measured by the fix-and-solve worker at its
+  // entry bounds, which its fixings only narrow, so what the walk fixes holds; without clique
+  // sides outside a worker's run.
+  SetRowGraph fixing_graph;
+  std::vector<int> fixing_walk;
+
+  // The table the driver runs the members from: null for the registration table
+  // (heuristic_registry.cpp); a test may point it at a copy with a member replaced.
+  const HeuristicEntry *members = nullptr;
+  // The counters of the member the driver is running, for the points it offers; null outside a
+  // member's run.
+  MipComponentCall *open_call = nullptr;
+};
+
+#endif

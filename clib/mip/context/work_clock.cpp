@@ -1,0 +1,62 @@
+// The work clock (see work_clock.h).
+#include "mip/context/work_clock.h"
+
+#include <algorithm>
+
+#include "mip/context/bnb_context.h"
+
+double bnbwork_iteration_units(int rows, int cols, int nonzeros) {
+  return kIterationOverheadUnits + std::max(rows, 0) + std::max(cols, 0) + std::max(nonzeros, 0);
+}
+
+double bnbwork_iteration_weight(const MipBnbContext *ctx) {
+  const BbLpData &lp = ctx->lpdata;
+  return bnbwork_iteration_units(lp.row_count, lp.col_count, lp.nonzero_count);
+}
+
+double bnbwork_seconds_of(const MipBnbContext *ctx, double iterations) {
+  return iterations * bnbwork_iteration_weight(ctx) / kWorkUnitsPerSecond;
+}
+
+double bnbwork_iterations_of(const MipBnbContext *ctx, double seconds) {
+  return seconds * kWorkUnitsPerSecond / bnbwork_iteration_weight(ctx);
+}
+
+double bnbwork_iterations_done(const MipBnbContext *ctx) {
+  const BnbSearchStats &s = ctx->stats;
+  return s.sim_iters + s.bar_iters + s.nlp_iters - s.start_iterations;
+}
+
+double bnbwork_elapsed(const MipBnbContext *ctx) {
+  return bnbwork_seconds_of(ctx, bnbwork_iterations_done(ctx));
+}
+
+double bnbwork_root_seconds(const MipBnbContext *ctx) {
+  const BnbRelaxState &r = ctx->relax;
+  const int root = r.root_simplex_iterations >= 0 ? r.root_simplex_iterations
+                                                  : r.root_barrier_iterations;
+  return bnbwork_seconds_of(ctx, std::max(root, 0) + r.root_nlp_iterations);
+}
+
+double bnbwork_presolve_seconds(const MipBnbContext *ctx) {
+  return bnbwork_seconds_of(ctx, kPresolveIterations);
+}
+
+bool bnbwork_limited(const MipBnbContext *ctx) {
+  return ctx->settings.has_time_limit || ctx->settings.work_limit >= 0;
+}
+
+double bnbwork_time_left(const MipBnbContext *ctx, double none_left) {
+  if (!bnbwork_limited(ctx)) return none_left;
+  const double spent = bnbwork_elapsed(ctx);
+  const BnbSettings &s = ctx->settings;
+  double left = s.has_time_limit ? s.timlim - spent : s.work_limit - spent;
+  if (s.work_limit >= 0) left = std::min(left, s.work_limit - spent);
+  return std::max(0.0, left);
+}
+
+WorkMark::WorkMark(const MipBnbContext *ctx) : ctx_(ctx), start_(bnbwork_iterations_done(ctx)) {}
+
+double WorkMark::seconds() const {
+  return bnbwork_seconds_of(ctx_, bnbwork_iterations_done(ctx_) - start_);
+}

@@ -1,0 +1,67 @@
+// The pieces the cuts on variable-bound links share.
+#include "mip/cuts/link_cut_terms.h"
+
+#include <cstddef>
+#include <utility>
+
+#include "mip/context/bnb_context.h"
+#include "mip/context/separation_workspace.h"
+#include "mip/cuts/disagg_cuts.h"
+
+namespace {
+
+// Column z of literal code `code` (k + 1 column k, n + k + 1 its complement); -1 for any other.
+int literal_column(int code, int n, bool *complemented) {
+  if (code < 1 || code > 2 * n) return -1;
+  *complemented = code > n;
+  return *complemented ? code - 1 - n : code - 1;
+}
+
+}  // namespace
+
+int link_upper_binary(const MipBnbContext *ctx, const SeparationWorkspace &ws, int j,
+                      bool *complemented) {
+  if (ws.col_marks && (ws.col_marks[j] & kColMarkScaledBound)) return -1;
+  return literal_column(ws.vub_link[j], ctx->lpdata.col_count, complemented);
+}
+
+int link_lower_binary(const MipBnbContext *ctx, const SeparationWorkspace &ws, int j,
+                      bool *complemented) {
+  if (!ws.vlb_coef || (ws.col_marks && (ws.col_marks[j] & kColMarkScaledLowerBound))) return -1;
+  return literal_column(ws.vlb_link[j], ctx->lpdata.col_count, complemented);
+}
+
+bool link_cut_used(const MipBnbContext *ctx, int j) {
+  const auto &flags = ctx->lpdata.col_flags;
+  return static_cast<size_t>(j) < flags.size() && (flags[j] & kColDisaggUsed);
+}
+
+void link_cut_mark(MipBnbContext *ctx, int j) {
+  auto &flags = ctx->lpdata.col_flags;
+  if (static_cast<size_t>(j) < flags.size()) flags[j] |= kColDisaggUsed;
+}
+
+LinkCut link_cut(int j, int y, bool complemented, double r) {
+  LinkCut cut{{j, y}, {1, complemented ? r : -r}, complemented ? r : 0};
+  if (cut.cols[0] > cut.cols[1]) {
+    std::swap(cut.cols[0], cut.cols[1]);
+    std::swap(cut.coefs[0], cut.coefs[1]);
+  }
+  return cut;
+}
+
+void merge_repeated_columns(std::vector<int> *cols, std::vector<double> *coefs) {
+  size_t kept = 0;
+  for (size_t i = 0; i < cols->size(); ++i) {
+    size_t at = 0;
+    while (at < kept && (*cols)[at] != (*cols)[i]) ++at;
+    if (at < kept) {
+      (*coefs)[at] += (*coefs)[i];
+      continue;
+    }
+    (*cols)[kept] = (*cols)[i];
+    (*coefs)[kept++] = (*coefs)[i];
+  }
+  cols->resize(kept);
+  coefs->resize(kept);
+}

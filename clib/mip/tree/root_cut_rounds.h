@@ -1,0 +1,99 @@
+// The cut phase of the root node: once the root relaxation is solved, the driver hands it the
+// cut budget left for the whole solve. It builds the separation workspace, gives the primal
+// heuristics their first chance, and runs two outer rounds, more while they pay (see
+// divbandb_outer_round_wanted), each of which re-solves and re-examines the node, runs the cut
+// round loop with settings chosen for the size and state of the problem, fixes columns by
+// reduced costs, strengthens the pool's cuts and takes fixed columns out of them. At the end it
+// reports the cuts, adds its counts to the model's MIP information and frees what it built. The
+// pool keeps the cuts for the tree.
+//
+// Time: unless the user set a cut time limit, the round loop may spend half of the time the
+// solve has left (a tenth in a heuristic sub-MIP).
+#ifndef MIP_ROOT_CUT_ROUNDS_H
+#define MIP_ROOT_CUT_ROUNDS_H
+
+#include <vector>
+
+#include "mip/tree/cut_round_loop.h"
+
+struct MipBnbContext;
+
+// One call: the budget in, the counters and outcome out.
+struct RootCutCall {
+  int room = 0;        // cuts that may still be added in the whole solve; negative is read as 0
+  int reserve = 0;     // part of room held back for reserved cuts
+  int max_passes = 0;  // pass limit of the round loop
+  int cut_level = 0;   // cut-level bits of the root
+  int heu_level = 0;   // heuristic level at the root
+  int root_call = 1;   // 0: the tree's call, which runs only the heuristic driver
+  std::vector<CutRoundReport> *reports = nullptr;  // null: no per-round reports
+  // Out.
+  int cuts_added = 0;     // cuts this call added to the pool (those later deactivated included)
+  int reserved_used = 0;  // cuts charged to the reserve
+  int err = 0;
+  int stop = 0;  // 1 the node was settled (infeasible, cut off or solved), 2 the user's
+                 // optimality tolerance is met
+  int outer_rounds = 0;
+  double seconds = 0;  // time the call took
+};
+
+// Runs the call. Returns 1 when the root call ran to its end (also when a relaxation hit the
+// time limit or an interrupt, err then 2017 or 2023) or when the problem has no integer
+// columns; 0 when an allocation failed, the pool could not reserve room (err holds the code) or
+// a re-solve reported an error; for the tree call, the heuristic driver's result (at least 0).
+int divbandb_root_cut_rounds(MipBnbContext *ctx, RootCutCall *call);
+
+// Discards every cut: frees the model's cut pool.
+void divbandb_free_cutpool(MipBnbContext *ctx);
+
+// What the gate of the heuristic driver before the rounds reads.
+struct RootDriverGate {
+  int heu_level = 0;
+  int muted_submip = 0;  // a heuristic sub-MIP (kinds 0 and 1)
+  int is_submip = 0;
+  double gap = 1e30;  // relative gap of the latest gap test
+  int n = 0, m = 0, n_int = 0;
+  int flow_path_count = 0, flow_path_many = 0, short_row_mode = 0;
+  int has_incumbent = 0, use_cutoff = 0;
+  int repair_found = 0, early_structure = 1, class_3_4_ints = 0;
+  int barrier_iters = 0, strong_branch_count = 0;
+  double max_lp_seconds = 0, presolve_seconds = 0, seconds_left = 1e30;
+  int reserved_cut_limit = 0;
+};
+// True when the driver runs before the first outer round.
+bool divbandb_root_driver_wanted(const RootDriverGate &g);
+
+// What the gate of the heuristic cycles after a round loop reads.
+struct RootCycleGate {
+  int heu_level = 0;
+  int no_gain = 0, cut_time_out = 0;
+  int muted_submip = 0;
+  int heu_found = 0;  // 0 nothing; 1 the driver found something; 2 its result was 2
+  int outer_round = 0;
+  int fresh_cuts = 0;  // cuts were added since the end of the previous outer round
+  int gubs_disjoint = 0;
+  int step_exempt = 0;  // a positive objective step with restarts allowed
+  double heu_seconds = 0, max_lp_seconds = 0;
+  int has_incumbent = 0, use_cutoff = 0;
+  int stall = 0;
+  double gap = 1e30;
+  int driver_ran = 0;
+};
+// True when the heuristic cycles run after the round loop.
+bool divbandb_root_cycles_wanted(const RootCycleGate &g);
+
+// What the test for another outer round reads: the outer rounds done, whether the last one's
+// round loop ran passes, and the best bound (minimising) when that loop began and now.
+struct RootOuterGate {
+  int outer_round = 0;
+  int passes_ran = 0;
+  double bound_before = 0, bound_after = 0;
+  double obj_tol = 0;  // ZK_DPARAM_MIP_ADDCUTOBJTOL
+};
+// True when another outer round may run: always after the first; past the second while the last
+// one paid, its round loop having run passes and raised the best bound by more than obj_tol
+// relative to the bound. The pass limit and the cut time bound the outer rounds as they bound
+// the passes.
+bool divbandb_outer_round_wanted(const RootOuterGate &g);
+
+#endif
