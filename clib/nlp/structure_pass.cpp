@@ -341,13 +341,17 @@ void StructurePass::add_block(Slot *s, int32_t first, int32_t second) {
 int StructurePass::collect_pattern(const Slot &s, RowAnalysis *out) {
   std::vector<std::pair<int32_t, int32_t>> &pairs = out->hessian_pairs;
   pairs.clear();
+  out->pattern_past_limit = false;
   if (!record_pattern_) return 0;
   int64_t count = 0;
   for (int32_t b = s.block_head; b >= 0; b = blocks_[b].next) {
     const Block &k = blocks_[b];
     const int64_t first = k.first_end - k.first;
     count += k.second < 0 ? first * (first + 1) / 2 : first * (k.second_end - k.second);
-    if (count > max_pattern_pairs_) return ZKERR_OUT_OF_MEMORY;
+    if (count <= max_pattern_pairs_) continue;
+    if (refuse_past_limit_) return ZKERR_OUT_OF_MEMORY;
+    out->pattern_past_limit = true;
+    return 0;
   }
   for (int32_t b = s.block_head; b >= 0; b = blocks_[b].next) add_block_pairs(blocks_[b], &pairs);
   std::sort(pairs.begin(), pairs.end());
