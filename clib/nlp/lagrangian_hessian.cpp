@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <new>
 #include <utility>
@@ -48,6 +49,10 @@ struct RowPieces {
 };
 
 bool pieces_cover_row(const RowAnalysis &row) {
+  // Pieces over variables in the row's order (a separable sum) list the row's pairs as they are.
+  if (std::adjacent_find(row.piece_pairs.begin(), row.piece_pairs.end(),
+                         std::greater_equal<>()) == row.piece_pairs.end())
+    return row.piece_pairs == row.hessian_pairs;
   std::vector<std::pair<int32_t, int32_t>> joined = row.piece_pairs;
   std::sort(joined.begin(), joined.end());
   joined.erase(std::unique(joined.begin(), joined.end()), joined.end());

@@ -354,7 +354,8 @@ int StructurePass::collect_pattern(const Slot &s, RowAnalysis *out) {
     return 0;
   }
   for (int32_t b = s.block_head; b >= 0; b = blocks_[b].next) add_block_pairs(blocks_[b], &pairs);
-  std::sort(pairs.begin(), pairs.end());
+  // Blocks met in the order of their variables (a separable sum) come sorted already.
+  if (!std::is_sorted(pairs.begin(), pairs.end())) std::sort(pairs.begin(), pairs.end());
   pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
   return 0;
 }
@@ -436,9 +437,11 @@ void StructurePass::collect_piece_pairs(const Slot &s, RowAnalysis *out) const {
       add_block_pairs(blocks_[b], &pairs);
       if (b == pieces_[p].last_block) break;
     }
-    std::sort(pairs.begin() + static_cast<std::ptrdiff_t>(begin), pairs.end());
-    pairs.erase(std::unique(pairs.begin() + static_cast<std::ptrdiff_t>(begin), pairs.end()),
-                pairs.end());
+    if (pairs.size() - begin > 1) {
+      std::sort(pairs.begin() + static_cast<std::ptrdiff_t>(begin), pairs.end());
+      pairs.erase(std::unique(pairs.begin() + static_cast<std::ptrdiff_t>(begin), pairs.end()),
+                  pairs.end());
+    }
     out->piece_pair_start.push_back(static_cast<int32_t>(pairs.size()));
   }
 }
