@@ -686,15 +686,18 @@ RunResult solve_with_library(const Model &m) {
   int sense = 1;
   RunResult r;
   const double t0 = thread_seconds();
-  int rc =
-      ZKloadNLPCode(model, rows, 1, n, static_cast<int>(code.numbers.size()), &sense, types.data(),
-                    nullptr, code.words.data(), static_cast<int>(code.words.size()), nullptr,
-                    code.numbers.data(), start.data(), &code.begin[0], &code.len[0],
-                    code.begin.data() + 1, code.len.data() + 1, lower.data(), upper.data());
-  if (rc == 0) rc = ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTODERIV, 2);
+  // The settings come first, as a program that knows them would give them: a load that knows
+  // exact second derivatives are wanted makes their pattern with its own analysis.
+  int rc = ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTODERIV, 2);
   if (rc == 0) rc = ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTOHESS, 1);
   if (rc == 0) rc = ZKsetModelIntParameter(model, ZK_IPARAM_NLP_MAXLOCALSEARCH, 1);
   if (rc == 0) rc = ZKsetModelIntParameter(model, ZK_IPARAM_NLP_USE_ZUNKA_CRASH, 0);
+  if (rc == 0)
+    rc =
+        ZKloadNLPCode(model, rows, 1, n, static_cast<int>(code.numbers.size()), &sense,
+                      types.data(), nullptr, code.words.data(), static_cast<int>(code.words.size()),
+                      nullptr, code.numbers.data(), start.data(), &code.begin[0], &code.len[0],
+                      code.begin.data() + 1, code.len.data() + 1, lower.data(), upper.data());
   int status = 0;
   if (rc == 0) rc = ZKoptimize(model, 0, &status);
   r.seconds = thread_seconds() - t0;

@@ -35,6 +35,7 @@
 #include "nlp/convexr_model.h"
 #include "nlp/convexr_sets.h"
 #include "nlp/instruct_routines.h"
+#include "nlp/lagrangian_hessian.h"
 #include "nlp/linear_split.h"
 #include "nlp/linearz_emit.h"
 #include "nlp/linearz_model.h"
@@ -192,21 +193,26 @@ int reserve_lists(NlpCode *c, const CodeArgs &a) {
   return 0;
 }
 
-// The affine parts of every row into `rows`, with each row's marks written in its list.
-int analyse_rows(SolverModel *model, NlpCode *c, StructurePass *pass, LinearRows *rows,
-                 bool report) {
+// The affine parts of every row into `rows`, with each row's marks written in its list; with
+// `pattern` the passes also make the Hessian pattern of the Lagrangian.
+int analyse_rows(SolverModel *model, NlpCode *c, StructurePass *pass, LinearRows *rows, bool report,
+                 LagrangianPatternRecorder *pattern = nullptr) {
   const int64_t total = c->lists[0]->num_rows + c->lists[1]->num_rows;
   int64_t done = 0, nonzeros = 0, nonlinear = 0;
   RowAnalysis row;
   for (int program = 0; program < 2; ++program) {
     InstructionList *list = c->lists[program];
     for (int32_t i = 0; i < list->num_rows; ++i) {
+      if (pattern) pattern->arm(pass, false);
       int rc = pass->run(program, list->code, list->row_begin[i], list->row_end[i], &row);
       if (rc == ZKERR_NUMERIC_INSTABILITY) c->fault_row = program == 0 ? kErrorRowObjective : i;
       if (rc) return rc;
       list->row_kind[i] = row.nonlinear ? kRowKindNonlinear : kRowKindLinear;
       list->row_nonlinear[i] = row.nonlinear && !row.nl_vars.empty();
       list->row_rhs[i] = -row.constant;
+      if (pattern) pattern->check(row);
+      if (pattern && list->row_nonlinear[i])
+        pattern->add(program == 0 ? i : c->lists[0]->num_rows + i, row);
       if (program == 0) {
         rows->add_objective(row);
       } else {
@@ -465,11 +471,17 @@ int install_steps(SolverModel *model, NlpCode *c, bool report, bool *quadratic) 
   ZK_CALL(linearize_on_load(model, c));
   LinearRows rows(c->vars.count);
   StructurePass pass(c, true);
-  ZK_CALL(analyse_rows(model, c, &pass, &rows, report));
+  // With exact second derivatives asked already, the load's passes make the Hessian pattern
+  // too (recording costs about as much again as the analysis, which a later pass for the pattern
+  // alone would repeat whole).
+  const bool hessian = model->nlp_params->nlp_autohess == 1;
+  LagrangianPatternRecorder pattern;
+  ZK_CALL(analyse_rows(model, c, &pass, &rows, report, hessian ? &pattern : nullptr));
   if (quadratic) {
     ZK_CALL(load_quadratic_model(model, c, quadratic));
     if (*quadratic) return 0;
   }
+  if (hessian) pattern.keep(c);
   ZK_CALL(record_entry_lists(c, rows));
   const int sense = c->lists[0]->row_type[0] == 'G' ? -1 : 1;
   ZK_CALL(loadnlp_load_linear_rows(model, &rows, sense, c->vars.lower, c->vars.upper,

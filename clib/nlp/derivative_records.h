@@ -77,6 +77,15 @@ struct LagrangianPattern {
   std::vector<int32_t> pair_start;
   std::vector<std::pair<int32_t, int32_t>> pairs;
   std::vector<int32_t> entry;
+  // What the pattern was made from: both lists' words, row ranges and nonlinear marks, and the
+  // table counts and the number, constant and string values a structure pass reads. The
+  // pattern is taken as it is while the code still matches bit for bit, since rewriters change
+  // the lists in place.
+  struct Source {
+    std::vector<int32_t> words;
+    std::vector<double> values;
+    bool held = false;
+  } source;
   // The check before a solve runs every piece at the start point, where the solver's first
   // evaluation asks as a rule: what it found is kept for that evaluation, which reads it in place
   // of the same passes and drops it.

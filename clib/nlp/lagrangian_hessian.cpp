@@ -2,6 +2,8 @@
 #include "nlp/lagrangian_hessian.h"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <new>
 #include <utility>
@@ -47,6 +49,10 @@ struct RowPieces {
 };
 
 bool pieces_cover_row(const RowAnalysis &row) {
+  // Pieces over variables in the row's order (a separable sum) list the row's pairs as they are.
+  if (std::adjacent_find(row.piece_pairs.begin(), row.piece_pairs.end(),
+                         std::greater_equal<>()) == row.piece_pairs.end())
+    return row.piece_pairs == row.hessian_pairs;
   std::vector<std::pair<int32_t, int32_t>> joined = row.piece_pairs;
   std::sort(joined.begin(), joined.end());
   joined.erase(std::unique(joined.begin(), joined.end()), joined.end());
@@ -78,44 +84,84 @@ void add_piece_vars(const std::pair<int32_t, int32_t> *first,
   p->var_start.push_back(static_cast<int32_t>(p->vars.size()));
 }
 
-int build_pattern(NlpCode *c, LagrangianPattern *p) {
+// The code a pattern is made from, in the order LagrangianPattern::Source holds it: sink.words
+// and sink.values take each part.
+template <typename Sink>
+void visit_source(const NlpCode *c, Sink *sink) {
+  for (const InstructionList *list : c->lists) {
+    const int32_t counts[2] = {list->num_rows, list->code_len};
+    sink->words(counts, 2);
+    sink->words(list->code, list->code_len);
+    sink->words(list->row_begin, list->num_rows);
+    sink->words(list->row_end, list->num_rows);
+    sink->words(list->row_nonlinear, list->num_rows);
+  }
+  const int32_t tables[3] = {c->numbers.count, c->strings.values ? c->strings.count : -1,
+                             c->vars.count};
+  sink->words(tables, 3);
+  sink->values(c->numbers.values, c->numbers.count);
+  sink->values(c->constants, kConstantBlockSize);
+  if (c->strings.values) sink->values(c->strings.values, c->strings.count);
+}
+
+struct SourceCopy {
+  LagrangianPattern::Source *out;
+  void words(const int32_t *w, int32_t n) { out->words.insert(out->words.end(), w, w + n); }
+  void values(const double *v, int32_t n) {
+    const size_t at = out->values.size();
+    out->values.resize(at + static_cast<size_t>(n));
+    if (n > 0) std::memcpy(out->values.data() + at, v, static_cast<size_t>(n) * sizeof(double));
+  }
+};
+
+// Compares bit for bit, without a copy.
+struct SourceMatch {
+  const LagrangianPattern::Source &held;
+  size_t word_at = 0, value_at = 0;
+  bool same = true;
+  void words(const int32_t *w, int32_t n) {
+    const size_t k = static_cast<size_t>(n);
+    same = same && held.words.size() - word_at >= k &&
+           (k == 0 || std::memcmp(held.words.data() + word_at, w, k * sizeof(int32_t)) == 0);
+    word_at += same ? k : 0;
+  }
+  void values(const double *v, int32_t n) {
+    const size_t k = static_cast<size_t>(n);
+    same = same && held.values.size() - value_at >= k &&
+           (k == 0 || std::memcmp(held.values.data() + value_at, v, k * sizeof(double)) == 0);
+    value_at += same ? k : 0;
+  }
+};
+
+void describe_source(const NlpCode *c, LagrangianPattern::Source *out) {
+  *out = {};
+  SourceCopy copy{out};
+  visit_source(c, &copy);
+  out->held = true;
+}
+
+bool pattern_current(const NlpCode *c, const LagrangianPattern &p) {
+  if (!p.source.held) return false;
+  SourceMatch match{p.source};
+  visit_source(c, &match);
+  return match.same && match.word_at == p.source.words.size() &&
+         match.value_at == p.source.values.size();
+}
+
+int build_pattern(NlpCode *c) {
   StructurePass pass(c, false);
   RowAnalysis row;
-  RowPieces pieces;
-  std::map<std::pair<int32_t, int32_t>, int32_t> entry_of;
-  *p = LagrangianPattern{};
-  p->pair_start.assign(1, 0);
-  p->var_start.assign(1, 0);
+  LagrangianPatternRecorder recorder;
   for (int32_t i = 0; i < pattern_rows(c); ++i) {
     int program = 0, r = 0;
     program_row(c, i, &program, &r);
     const InstructionList *list = c->lists[program];
     if (!list->row_nonlinear[r]) continue;
-    pass.record_hessian_pattern(kMaxPatternPairs - static_cast<int64_t>(p->pairs.size()));
+    recorder.arm(&pass, true);
     ZK_CALL(pass.run(program, list->code, list->row_begin[r], list->row_end[r], &row));
-    if (row.hessian_pairs.empty()) continue;
-    split_row(row, &pieces);
-    for (size_t k = 0; k < pieces.ranges.size(); ++k) {
-      const std::pair<int32_t, int32_t> *first = pieces.pairs + pieces.start[k];
-      const std::pair<int32_t, int32_t> *last = pieces.pairs + pieces.start[k + 1];
-      for (const std::pair<int32_t, int32_t> *at = first; at != last; ++at) {
-        const std::pair<int32_t, int32_t> &pair = *at;
-        const auto [it, added] = entry_of.emplace(pair, static_cast<int32_t>(p->rows.size()));
-        if (added) {
-          p->rows.push_back(pair.first);
-          p->cols.push_back(pair.second);
-        }
-        p->pairs.push_back(pair);
-        p->entry.push_back(it->second);
-      }
-      p->piece_row.push_back(i);
-      p->piece_begin.push_back(pieces.ranges[k].begin);
-      p->piece_end.push_back(pieces.ranges[k].end);
-      p->piece_weight.push_back(pieces.ranges[k].weight);
-      p->pair_start.push_back(static_cast<int32_t>(p->pairs.size()));
-      add_piece_vars(first, last, p);
-    }
+    recorder.add(i, row);
   }
+  recorder.keep(c);
   return 0;
 }
 
@@ -199,12 +245,68 @@ bool executenlp_serves_lagrangian(const SolverModel *model) {
          model->hessdc_cb == reinterpret_cast<ModelRoutine>(executenlp_hesscalc);
 }
 
+LagrangianPattern LagrangianPatternRecorder::start_pattern() {
+  LagrangianPattern p;
+  p.pair_start.assign(1, 0);
+  p.var_start.assign(1, 0);
+  return p;
+}
+
+void LagrangianPatternRecorder::arm(StructurePass *pass, bool refuse_past_limit) const {
+  pass->record_hessian_pattern(kMaxPatternPairs - static_cast<int64_t>(pattern_.pairs.size()),
+                               refuse_past_limit);
+}
+
+void LagrangianPatternRecorder::check(const RowAnalysis &row) {
+  dropped_ = dropped_ || row.pattern_past_limit || row.uses_stoc_param;
+}
+
+void LagrangianPatternRecorder::add(int32_t i, const RowAnalysis &row) {
+  if (dropped_ || row.hessian_pairs.empty()) return;
+  LagrangianPattern *p = &pattern_;
+  RowPieces pieces;
+  split_row(row, &pieces);
+  for (size_t k = 0; k < pieces.ranges.size(); ++k) {
+    const std::pair<int32_t, int32_t> *first = pieces.pairs + pieces.start[k];
+    const std::pair<int32_t, int32_t> *last = pieces.pairs + pieces.start[k + 1];
+    for (const std::pair<int32_t, int32_t> *at = first; at != last; ++at) {
+      const std::pair<int32_t, int32_t> &pair = *at;
+      const auto [it, added] = entry_of_.emplace(pair, static_cast<int32_t>(p->rows.size()));
+      if (added) {
+        p->rows.push_back(pair.first);
+        p->cols.push_back(pair.second);
+      }
+      p->pairs.push_back(pair);
+      p->entry.push_back(it->second);
+    }
+    p->piece_row.push_back(i);
+    p->piece_begin.push_back(pieces.ranges[k].begin);
+    p->piece_end.push_back(pieces.ranges[k].end);
+    p->piece_weight.push_back(pieces.ranges[k].weight);
+    p->pair_start.push_back(static_cast<int32_t>(p->pairs.size()));
+    add_piece_vars(first, last, p);
+  }
+}
+
+void LagrangianPatternRecorder::keep(NlpCode *code) {
+  if (dropped_) return;
+  LagrangianPattern &held = devhescal_row_block(code).lagrangian;
+  held = std::move(pattern_);
+  describe_source(code, &held.source);
+}
+
 int executenlp_lagrangian_pattern(SolverModel *model, int *count) {
   NlpCode *c = model->nlp_code;
   if (!c || !c->lists[0] || !c->lists[1]) return ZKERR_INSTRUCT_NOT_LOADED;
   try {
-    LagrangianPattern &p = devhescal_row_block(c).lagrangian;
-    ZK_CALL(build_pattern(c, &p));
+    LagrangianPattern &held = devhescal_row_block(c).lagrangian;
+    if (pattern_current(c, held)) {
+      held.checked = {};
+    } else {
+      held = LagrangianPattern{};
+      ZK_CALL(build_pattern(c));
+    }
+    const LagrangianPattern &p = c->row_deriv->lagrangian;
     *count = static_cast<int>(p.rows.size());
   } catch (const std::bad_alloc &) {
     return ZKERR_OUT_OF_MEMORY;

@@ -341,16 +341,21 @@ void StructurePass::add_block(Slot *s, int32_t first, int32_t second) {
 int StructurePass::collect_pattern(const Slot &s, RowAnalysis *out) {
   std::vector<std::pair<int32_t, int32_t>> &pairs = out->hessian_pairs;
   pairs.clear();
+  out->pattern_past_limit = false;
   if (!record_pattern_) return 0;
   int64_t count = 0;
   for (int32_t b = s.block_head; b >= 0; b = blocks_[b].next) {
     const Block &k = blocks_[b];
     const int64_t first = k.first_end - k.first;
     count += k.second < 0 ? first * (first + 1) / 2 : first * (k.second_end - k.second);
-    if (count > max_pattern_pairs_) return ZKERR_OUT_OF_MEMORY;
+    if (count <= max_pattern_pairs_) continue;
+    if (refuse_past_limit_) return ZKERR_OUT_OF_MEMORY;
+    out->pattern_past_limit = true;
+    return 0;
   }
   for (int32_t b = s.block_head; b >= 0; b = blocks_[b].next) add_block_pairs(blocks_[b], &pairs);
-  std::sort(pairs.begin(), pairs.end());
+  // Blocks met in the order of their variables (a separable sum) come sorted already.
+  if (!std::is_sorted(pairs.begin(), pairs.end())) std::sort(pairs.begin(), pairs.end());
   pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
   return 0;
 }
@@ -432,9 +437,11 @@ void StructurePass::collect_piece_pairs(const Slot &s, RowAnalysis *out) const {
       add_block_pairs(blocks_[b], &pairs);
       if (b == pieces_[p].last_block) break;
     }
-    std::sort(pairs.begin() + static_cast<std::ptrdiff_t>(begin), pairs.end());
-    pairs.erase(std::unique(pairs.begin() + static_cast<std::ptrdiff_t>(begin), pairs.end()),
-                pairs.end());
+    if (pairs.size() - begin > 1) {
+      std::sort(pairs.begin() + static_cast<std::ptrdiff_t>(begin), pairs.end());
+      pairs.erase(std::unique(pairs.begin() + static_cast<std::ptrdiff_t>(begin), pairs.end()),
+                  pairs.end());
+    }
     out->piece_pair_start.push_back(static_cast<int32_t>(pairs.size()));
   }
 }

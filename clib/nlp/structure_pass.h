@@ -60,6 +60,9 @@ struct RowAnalysis {
   // piece k's at [piece_pair_start[k], piece_pair_start[k + 1]) (empty for a row of one piece).
   std::vector<std::pair<int32_t, int32_t>> piece_pairs;
   std::vector<int32_t> piece_pair_start;
+  // The pattern would have passed the limit of a pass that gives it up quietly: the row's pairs
+  // and pieces are then empty, the rest of the analysis stands.
+  bool pattern_past_limit = false;
 };
 
 class StructurePass {
@@ -87,10 +90,13 @@ class StructurePass {
   // (x, y), and exp(x y) + z^2 couples x and y with each other and themselves, and z with itself.
   // The runs also split the row into its curved pieces. A row that couples more than
   // `max_pairs` pairs (before a pair met twice is counted once) is refused with 2001 before its
-  // pairs are listed: a dense row over thousands of variables would take gigabytes.
-  void record_hessian_pattern(int64_t max_pairs = INT64_MAX) {
+  // pairs are listed: a dense row over thousands of variables would take gigabytes. With
+  // `refuse_past_limit` false such a row is analysed all the same, without its pattern
+  // (RowAnalysis::pattern_past_limit).
+  void record_hessian_pattern(int64_t max_pairs = INT64_MAX, bool refuse_past_limit = true) {
     record_pattern_ = true;
     max_pattern_pairs_ = max_pairs;
+    refuse_past_limit_ = refuse_past_limit;
   }
 
  private:
@@ -185,6 +191,7 @@ class StructurePass {
   int32_t fault_change_ = 0;  // faults the running operator added (or dropped, when negative)
   bool record_pattern_ = false;
   int64_t max_pattern_pairs_ = INT64_MAX;
+  bool refuse_past_limit_ = true;
   std::vector<Block> blocks_;
   std::vector<int32_t> pattern_vars_;
   std::vector<int8_t> in_block_;

@@ -319,7 +319,8 @@ TEST_F(HessianPatternTest, WideSeparableSumHasItsDiagonalHessian) {
 }
 
 // exp(x_0 + ... + x_2999) couples 4.5 million pairs: the pattern is refused with 2001 before its
-// pairs are listed (the solve then approximates the Hessian) instead of taking gigabytes.
+// pairs are listed (the solve then approximates the Hessian) instead of taking gigabytes. A load
+// told beforehand that exact second derivatives are wanted still loads the row.
 TEST_F(HessianPatternTest, DenseRowBeyondThePatternLimitIsRefused) {
   constexpr int kDense = 3000;
   CodeModel m;
@@ -332,10 +333,137 @@ TEST_F(HessianPatternTest, DenseRowBeyondThePatternLimitIsRefused) {
   objective.push_back(EP_EXP);
   m.objective(objective);
   m.constraint('L', {VAR, 0});
-  ASSERT_EQ(m.load(model), 0);
-  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTOHESS, 1), 0);
-  int count = -1;
-  EXPECT_EQ(executenlp_lagrangian_pattern(model, &count), ZKERR_OUT_OF_MEMORY);
+  for (const bool before_load : {false, true}) {
+    fresh_model();
+    if (before_load) {
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTOHESS, 1), 0);
+    }
+    ASSERT_EQ(m.load(model), 0) << before_load;
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTOHESS, 1), 0);
+    int count = -1;
+    EXPECT_EQ(executenlp_lagrangian_pattern(model, &count), ZKERR_OUT_OF_MEMORY) << before_load;
+  }
+}
+
+// Everything the Lagrangian's pattern holds, as a request leaves it.
+struct PatternRecord {
+  std::vector<int> rows, cols, piece_row, piece_begin, piece_end, var_start, vars, pair_start,
+      entry;
+  std::vector<double> piece_weight;
+  std::vector<std::pair<int32_t, int32_t>> pairs;
+  bool operator==(const PatternRecord &) const = default;
+};
+
+PatternRecord record_of(const LagrangianPattern &p) {
+  return {p.rows, p.cols,       p.piece_row, p.piece_begin,  p.piece_end, p.var_start,
+          p.vars, p.pair_start, p.entry,     p.piece_weight, p.pairs};
+}
+
+// A load told beforehand that exact second derivatives are wanted makes the pattern with its own
+// passes: the request then finds it made, and it is exactly the pattern a request makes after a
+// plain load (entries, pieces and their pairs), for every case in both rows and for a wide sum.
+TEST_F(HessianPatternTest, PatternMadeByTheLoadIsThePatternMadeOnRequest) {
+  std::vector<std::vector<int>> objectives = {
+      {VAR, 0}, {VAR, 0, VAR, 1, EP_MULTIPLY, VAR, 5, EP_SQR, EP_PLUS}};
+  std::vector<int> wide;
+  for (int j = 0; j < kVars; ++j) {
+    wide.insert(wide.end(), {VAR, j, VAR, (j + 1) % kVars, EP_MULTIPLY, EP_EXP});
+    if (j > 0) wide.push_back(EP_PLUS);
+  }
+  objectives.push_back(wide);
+  for (const std::vector<int> &objective : objectives) {
+    for (const PatternCase &c : pattern_cases()) {
+      PatternRecord made[2];
+      for (const bool before_load : {false, true}) {
+        fresh_model();
+        CodeModel m;
+        m.num_vars = kVars;
+        m.numbers = kNumbers;
+        m.objective(objective);
+        m.constraint('L', c.words);
+        ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_LINEARZ, 1), 0);
+        if (before_load) {
+          ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTOHESS, 1), 0);
+        }
+        ASSERT_EQ(m.load(model), 0) << c.name;
+        const RowDerivBlock *block = model->nlp_code->row_deriv;
+        EXPECT_EQ(block && block->lagrangian.source.held, before_load) << c.name;
+        ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTOHESS, 1), 0);
+        int count = 0;
+        ASSERT_EQ(executenlp_lagrangian_pattern(model, &count), 0) << c.name;
+        made[before_load] = record_of(model->nlp_code->row_deriv->lagrangian);
+        EXPECT_EQ(count, static_cast<int>(made[before_load].rows.size())) << c.name;
+      }
+      EXPECT_TRUE(made[0] == made[1]) << c.name << " with objective of " << objective.size();
+    }
+  }
+}
+
+// The pattern is kept between requests while the code stays as it was made from, and made again
+// when a rewriter changes it in place: an operand word, an operator, or a number the structure
+// pass folds (x_0 ^ 2 becomes x_0 ^ 1, affine).
+TEST_F(HessianPatternTest, KeptPatternFollowsTheCodeChangedInPlace) {
+  struct Change {
+    const char *name;
+    std::vector<int> objective;
+    int32_t word_at;  // -1: the number change
+    int32_t word;
+    Pairs before, after;
+  };
+  const std::vector<Change> changes = {
+      {"operand",
+       {VAR, 0, VAR, 1, EP_MULTIPLY, VAR, 2, EP_SQR, EP_PLUS},
+       6,
+       3,
+       {{1, 0}, {2, 2}},
+       {{1, 0}, {3, 3}}},
+      {"operator",
+       {VAR, 0, VAR, 1, EP_MULTIPLY, VAR, 2, EP_EXP, EP_PLUS},
+       4,
+       EP_PLUS,
+       {{1, 0}, {2, 2}},
+       {{2, 2}}},
+      {"number",
+       {VAR, 0, NUM, 0, EP_POWER, VAR, 1, EP_MULTIPLY},
+       -1,
+       0,
+       {{0, 0}, {1, 0}},
+       {{1, 0}}},
+  };
+  const auto entries = [this]() {
+    int count = 0;
+    EXPECT_EQ(executenlp_lagrangian_pattern(model, &count), 0);
+    std::vector<int> rows(count), cols(count);
+    executenlp_lagrangian_entries(model, rows.data(), cols.data());
+    Pairs out;
+    for (int k = 0; k < count; ++k) out.insert({rows[k], cols[k]});
+    return out;
+  };
+  for (const Change &c : changes) {
+    for (const bool before_load : {false, true}) {
+      fresh_model();
+      CodeModel m;
+      m.num_vars = kVars;
+      m.numbers = kNumbers;
+      m.objective(c.objective);
+      m.constraint('L', {VAR, 4, VAR, 5, EP_PLUS});
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_LINEARZ, 1), 0);
+      if (before_load) {
+        ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTOHESS, 1), 0);
+      }
+      ASSERT_EQ(m.load(model), 0) << c.name;
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTOHESS, 1), 0);
+      EXPECT_EQ(entries(), c.before) << c.name;
+      EXPECT_EQ(entries(), c.before) << c.name;
+      NlpCode *code = model->nlp_code;
+      if (c.word_at >= 0) {
+        code->lists[0]->code[code->lists[0]->row_begin[0] + c.word_at] = c.word;
+      } else {
+        code->numbers.values[0] = 1.0;
+      }
+      EXPECT_EQ(entries(), c.after) << c.name << " " << before_load;
+    }
+  }
 }
 
 }  // namespace
