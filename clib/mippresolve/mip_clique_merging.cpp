@@ -42,6 +42,9 @@ struct MergePass {
   std::vector<int> hits;         // per row: pivot columns it holds
   std::vector<int> cols, rows, settled;
   std::vector<GubLiteral> lits;
+  int free_row_room = 0;  // free slots of the row-wise copy, which the rebuild fills
+  int added = 0;          // entries the rewrites of this call added
+  int level = 1;
   bool changed = false;
 };
 
@@ -99,6 +102,43 @@ void clear_marks(MergePass *s) {
   s->settled.clear();
 }
 
+// A literal with its weight in a rewritten row.
+struct WeightedLiteral {
+  GubLiteral lit;
+  int weight;
+};
+
+// Rewrites `row` as the sum of the weighted literals (ascending by column) at most (for an
+// equation: equal to) `bound`, taking the slots of `donors`, which are then deleted, or free
+// slots. True when written; false when an entry found no slot (nothing changed).
+bool write_literals(MergePass *s, int row, const std::vector<WeightedLiteral> &lits, int bound,
+                    const std::vector<int> &donors, int row_class) {
+  std::vector<std::pair<int, double>> entries;
+  double rhs = bound;
+  for (const WeightedLiteral &w : lits) {
+    entries.push_back({w.lit.col, static_cast<double>(w.lit.sign * w.weight)});
+    if (w.lit.sign < 0) rhs -= w.weight;
+  }
+  const int sense = is_equation(*s, row) ? kSenseEqual : kSenseLess;
+  if (!mipgub_write_row(s->ctx, s->counters, row, entries, donors, sense, rhs, kRowBinaryKnapsack))
+    return false;
+  s->dirty[row] = 1;
+  s->rewritten.push_back(row);
+  s->final_class.push_back(row_class);
+  return true;
+}
+
+// The literals of U, ascending by column, each weighted by coef(column).
+template <typename Coef>
+std::vector<WeightedLiteral> union_literals(const MergePass &s, Coef coef) {
+  std::vector<int> cols = s.cols;
+  std::sort(cols.begin(), cols.end());
+  std::vector<WeightedLiteral> out;
+  for (int j : cols)
+    if (s.col_mark[j] != 0) out.push_back({{j, s.col_mark[j] > 0 ? 1 : -1}, coef(j)});
+  return out;
+}
+
 // Rewrites `row` over the marked columns of U, ascending, as the sum of their literals, each
 // times coef(column), at most (for an equation: equal to) `bound`, taking the slots of
 // `donors`, which are then deleted. 1 done, 0 no slot (nothing changed), or a final result of a
@@ -106,23 +146,7 @@ void clear_marks(MergePass *s) {
 template <typename Coef>
 int merge_into(MergePass *s, int row, const std::vector<int> &donors, Coef coef, int bound,
                int row_class) {
-  std::vector<int> cols = s->cols;
-  std::sort(cols.begin(), cols.end());
-  std::vector<std::pair<int, double>> entries;
-  double rhs = bound;
-  for (int j : cols) {
-    if (s->col_mark[j] == 0) continue;
-    const int sign = s->col_mark[j] > 0 ? 1 : -1;
-    const int a = coef(j);
-    entries.push_back({j, static_cast<double>(sign * a)});
-    if (sign < 0) rhs -= a;
-  }
-  const int sense = is_equation(*s, row) ? kSenseEqual : kSenseLess;
-  if (!mipgub_write_row(s->ctx, s->counters, row, entries, donors, sense, rhs, kRowBinaryKnapsack))
-    return 0;
-  s->dirty[row] = 1;
-  s->rewritten.push_back(row);
-  s->final_class.push_back(row_class);
+  if (!write_literals(s, row, union_literals(*s, coef), bound, donors, row_class)) return 0;
   for (int h : donors) {
     const int r = delete_row(s, h);
     if (final_result(r)) return r;
@@ -450,17 +474,86 @@ int grow_set(MergePass *s, int p, const std::vector<GubLiteral> &pivot, int leas
   }
 }
 
-// Merges the settled rows into their first when the union of their literals is a clique: 1
-// changed, 0 nothing, or a final result.
+// A settled pair row other than `pair` that holds a's column, or -1.
+int partner_pair_row(MergePass *s, int pair, GubLiteral a) {
+  std::vector<GubLiteral> lits;
+  for (int o : s->settled)
+    if (o != pair && two_literal_row(*s, o, &lits) &&
+        (lits[0].col == a.col || lits[1].col == a.col))
+      return o;
+  return -1;
+}
+
+// o + s for pair rows o and s that share a literal, ascending by column: 2 a + b + c.
+std::vector<WeightedLiteral> pair_sum(const std::vector<GubLiteral> &o,
+                                      const std::vector<GubLiteral> &s) {
+  std::vector<WeightedLiteral> sum;
+  for (const GubLiteral &l : o) sum.push_back({l, 1});
+  for (const GubLiteral &l : s) {
+    auto same = std::find_if(sum.begin(), sum.end(),
+                             [&](const WeightedLiteral &w) { return w.lit.col == l.col; });
+    if (same != sum.end())
+      ++same->weight;
+    else
+      sum.push_back({l, 1});
+  }
+  std::sort(sum.begin(), sum.end(), [](const WeightedLiteral &x, const WeightedLiteral &y) {
+    return x.lit.col < y.lit.col;
+  });
+  return sum;
+}
+
+// Summed, the settled inequalities (every literal of U in w of their m rows, w not dividing m)
+// say that at most N = floor(m / w) literals of U are 1. A settled pair row s = {a, b} takes that
+// row, and a settled pair row o = {a, c} keeps what s said as o + s, 2 a + b + c <= 2, which for
+// binaries holds exactly when both pairs do. 1 rewritten, 0 nothing (no such pair of rows, or no
+// room: nothing changed).
+int aggregate_settled(MergePass *s, int n_bound) {
+  std::vector<GubLiteral> pair_lits, other_lits;
+  int pair = -1, other = -1;
+  for (auto it = s->settled.rbegin(); it != s->settled.rend() && other < 0; ++it) {
+    if (!two_literal_row(*s, *it, &pair_lits)) continue;
+    for (size_t k = 0; k < pair_lits.size() && other < 0; ++k) {
+      other = partner_pair_row(s, *it, pair_lits[k]);
+      pair = *it;
+    }
+  }
+  if (other < 0) return 0;
+  two_literal_row(*s, other, &other_lits);
+  const std::vector<WeightedLiteral> sum = pair_sum(other_lits, pair_lits);
+  const std::vector<WeightedLiteral> all = union_literals(*s, [](int) { return 1; });
+  // The new entries: U's columns outside s in s, and s's other literal in o.
+  auto holds = [](const std::vector<GubLiteral> &lits, int j) {
+    return std::any_of(lits.begin(), lits.end(), [&](const GubLiteral &l) { return l.col == j; });
+  };
+  std::vector<int> fresh;
+  for (const WeightedLiteral &w : all)
+    if (!holds(pair_lits, w.lit.col)) fresh.push_back(w.lit.col);
+  for (const WeightedLiteral &w : sum)
+    if (!holds(other_lits, w.lit.col)) fresh.push_back(w.lit.col);
+  const int count = static_cast<int>(fresh.size());
+  if (s->free_row_room - s->added < count || !mipgub_reserve_free_slots(s->ctx, fresh)) return 0;
+  // Each column has a slot for the one row that gains it (s holds o's new column), so neither
+  // write can fail now.
+  write_literals(s, other, sum, 2, {}, kRowMixed);
+  write_literals(s, pair, all, n_bound, {}, kRowMixed);
+  s->added += count;
+  s->changed = true;
+  return 1;
+}
+
+// Merges the settled rows into their first when the union of their literals is a clique, or, at
+// level 2, writes the aggregated bound on U: 1 changed, 0 nothing, or a final result.
 int merge_settled(MergePass *s) {
   prune(s);
   const auto [v, w] = count_range(*s);
   const int m = static_cast<int>(s->settled.size());
   int equations = 0;
   for (int h : s->settled) equations += is_equation(*s, h);
-  if (v != w || w < 2 || m < 2 || (equations > 0 && equations != m) || m / w != 1) return 0;
+  if (v != w || w < 2 || m < 2 || (equations > 0 && equations != m)) return 0;
   // Summed, m equations say that w times the sum over U is m, which no binary point meets.
-  if (equations == m && w < m) return kPassInfeasible;
+  if (equations == m && m % w != 0) return kPassInfeasible;
+  if (m / w >= 2) return m % w != 0 && s->level >= 2 ? aggregate_settled(s, m / w) : 0;
   const std::vector<int> donors(s->settled.begin() + 1, s->settled.end());
   if (w < m)
     return merge_into(
@@ -576,6 +669,8 @@ int mipgub_clique_merging_pass(MipPresolveContext *ctx, PresolveStack *stack,
   s.hits.assign(m, 0);
   s.col_mark.assign(n, 0);
   s.in_pivot.assign(n, 0);
+  s.level = level;
+  s.free_row_room = lp.row_matrix->nz_capacity - lp.row_matrix->start[lp.row_count];
   if (stars || force) {
     const int r = merge_stars(&s);
     if (final_result(r)) return finish(&s, r);

@@ -10,11 +10,16 @@
 // packing rows grown around p in which every literal of their union U lies in the same number w
 // of rows, with fewer than 2w rows, says that any two literals of U share a row, so U is a
 // clique and one row over U replaces them. Equations are merged only with equations; a set of m
-// equations with w < m < 2w cannot all hold (their sum says w times the sum over U equals m),
-// which proves the model infeasible.
+// equations with m not a multiple of w cannot all hold (their sum says w times the sum over U
+// equals m), which proves the model infeasible. At level 2 a set of m >= 2w inequalities, w not
+// dividing m, gives the aggregated row "at most floor(m / w) literals of U are 1" in place of one
+// of its pair rows, whose pair joins another pair row of the set sharing a literal (o + s:
+// 2 a + b + c <= 2 holds for binaries exactly when both pairs do), so the model's binary points
+// stay the same; these rewrites take free slots, reserved first, and are made whole or not at
+// all.
 //
 // Every entry a merged row gains takes the slot that a row deleted with it held in the same
-// column, so a merge needs no room; the pass rebuilds both copies when it changed something. A
+// column, so a merge needs no room (the aggregated rows excepted); the pass rebuilds both copies when it changed something. A
 // row rewritten in a call is not read again in that call.
 #ifndef PRESOLVE_MIP_CLIQUE_MERGING_H
 #define PRESOLVE_MIP_CLIQUE_MERGING_H
@@ -41,7 +46,8 @@ constexpr int kMergeRowList = 100;
 constexpr int kMergeRowEntries = 20;
 
 // The pass. `stars`: phase 1 runs (the force flag also runs it, and skips phase 2); `level` 0
-// skips phase 2 (the model is the one the pass last found nothing in), 1 and 2 run it. The row
+// skips phase 2 (the model is the one the pass last found nothing in), 1 and 2 run it, 2 with the
+// aggregated rows. The row
 // classes must be current. Returns 2 when something changed, 0 when nothing did, -1 when the
 // model is infeasible, 3 when a record or a rebuild found no room; changes made before a final
 // result stay.

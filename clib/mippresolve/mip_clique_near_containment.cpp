@@ -176,12 +176,23 @@ int inequality_pivot(Near *s, const Literals &p, const Candidate &c) {
     return kPassNoChange;
   }
   Literals collected;
-  for (const GubLiteral &l : mipgub_conflicting_literals(s->ctx, c.lambda))
+  for (const GubLiteral &l : mipgub_conflicting_literals(s->ctx, c.lambda)) {
+    if (mipgub_holds_literal(c.outside, complement(l)) && p.size() >= 3) {
+      // lambda implies B's literal ~l, which B keeps apart from the rest of P: P says no more
+      // than lambda + l <= 1 beside B.
+      if (!mipgub_rewrite_clique_pair(s->ctx, s->counters, s->pivot, c.lambda.col,
+                                      l.sign > 0 ? l.col : ~l.col))
+        continue;
+      *s->extended = 1;
+      note(s, kPassRepeat);
+      return kPassRepeat;
+    }
     if (mipgub_holds_literal(c.outside, l) && !mipgub_holds_literal(collected, l)) {
       collected.push_back(l);
       std::sort(collected.begin(), collected.end(),
                 [](const GubLiteral &a, const GubLiteral &b) { return a.col < b.col; });
     }
+  }
   if (collected.empty() || !mipgub_add_literals(s->ctx, s->counters, s->pivot, collected))
     return kPassNoChange;
   *s->extended = 1;

@@ -7,7 +7,10 @@
 //   lambda the only literal of P that can be 1 (P's other literals go to 0, P goes); a row
 //   holding 1 - lambda and all of T makes B redundant (an equation B first fixes that row's
 //   literals outside P and B and makes P and the row equations); literals of T that share a
-//   row with lambda, or conflict with it in the graph, conflict with all of P and join it;
+//   row with lambda, or conflict with it in the graph, conflict with all of P and join it; when
+//   the graph says first that lambda implies a literal t of T, P (three literals or more)
+//   becomes the pair lambda + (1 - t) <= 1, which with B says all P said (t = 1 leaves P's
+//   other literals at 0);
 // - for an equation P: a literal of T in a row with lambda, or conflicting with lambda, is 0;
 //   a row holding 1 - lambda and the complement of a literal of T fixes lambda to 1; a row of
 //   lambda and the complement of t in T (lambda implies t) fixes B's other literals of T and

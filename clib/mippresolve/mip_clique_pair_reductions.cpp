@@ -8,6 +8,7 @@
 #include "core/sparse_matrix.h"
 #include "mippresolve/mip_clique_fixing.h"
 #include "mippresolve/mip_clique_near_containment.h"
+#include "mippresolve/mip_clique_rows.h"
 #include "mippresolve/mip_gub_rows.h"
 #include "mippresolve/mip_gub_support.h"
 #include "mippresolve/mip_reduction_support.h"
@@ -328,22 +329,36 @@ int equation_beside_row(Pairs *s, const Literals &p, const Literals &r, const Sh
 }
 
 // The literals of P outside R that conflict with w: from the conflict graph, else from the
-// first clique row of w that holds some.
-Literals conflicting_pivot_literals(const Pairs &s, const Literals &p, const Literals &r, int r_row,
-                                    GubLiteral w) {
+// first clique row of w that holds some. A neighbour of w met first in the graph that is the
+// complement of such a literal (w implies a literal of P outside R, which P keeps apart from R's
+// other literals) instead rewrites R as the pair of w and that neighbour, when R holds three
+// literals or more and the neighbour can join: *rewritten then becomes true.
+Literals conflicting_pivot_literals(Pairs *s, const Literals &p, const Literals &r, int r_row,
+                                    GubLiteral w, bool *rewritten) {
   Literals found;
+  auto outside_r = [&](const GubLiteral &l) {
+    return mipgub_holds_literal(p, l) && mipgub_literal_sign(r, l.col) == 0;
+  };
   auto take = [&](const GubLiteral &l) {
-    if (mipgub_holds_literal(p, l) && mipgub_literal_sign(r, l.col) == 0 &&
-        !mipgub_holds_literal(found, l)) {
+    if (outside_r(l) && !mipgub_holds_literal(found, l)) {
       found.push_back(l);
       sort_literals(&found);
     }
   };
-  for (const GubLiteral &l : mipgub_conflicting_literals(s.ctx, w)) take(l);
+  *rewritten = false;
+  for (const GubLiteral &l : mipgub_conflicting_literals(s->ctx, w)) {
+    if (outside_r(complement(l)) && r.size() >= 3 &&
+        mipgub_rewrite_clique_pair(s->ctx, s->counters, r_row, w.col, l.sign > 0 ? l.col : ~l.col)) {
+      *rewritten = true;
+      s->changed = true;
+      return {};
+    }
+    take(l);
+  }
   if (!found.empty()) return found;
   Literals q;
-  for (int qi : mipgub_rows_of_column(s.ctx, w.col, r_row, s.args.pivot)) {
-    if (!read(s, qi, &q) || !mipgub_holds_literal(q, w)) continue;
+  for (int qi : mipgub_rows_of_column(s->ctx, w.col, r_row, s->args.pivot)) {
+    if (!read(*s, qi, &q) || !mipgub_holds_literal(q, w)) continue;
     for (const GubLiteral &l : q) take(l);
     if (!found.empty()) return found;
   }
@@ -355,8 +370,9 @@ Literals conflicting_pivot_literals(const Pairs &s, const Literals &p, const Lit
 int one_literal_outside(Pairs *s, const Literals &p, int r_row, const Literals &r,
                         const Shape &sh) {
   const GubLiteral w = sh.outside.front();
-  const Literals found = conflicting_pivot_literals(*s, p, r, r_row, w);
-  if (found.empty() || sh.same + found.size() != p.size()) return kPassNoChange;
+  bool rewritten = false;
+  const Literals found = conflicting_pivot_literals(s, p, r, r_row, w, &rewritten);
+  if (rewritten || found.empty() || sh.same + found.size() != p.size()) return kPassNoChange;
   if (equation(*s, s->args.pivot)) {
     // w conflicts with every literal of P, one of which is 1.
     if (const int f = fix(s, w, 0, 1); f != 0) return f;

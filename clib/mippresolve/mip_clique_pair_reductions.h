@@ -17,7 +17,10 @@
 //   P \ {y} a clique, so y = 1 - sum stays a binary) or makes every literal of R outside P
 //   conflict with the complement of y. R holding all of P but one literal w outside collects
 //   the literals of P that conflict with w (conflict graph, else a clique row of w): with all
-//   of P accounted for, w is 0 (P an equation) or joins P as R takes the rest (P goes).
+//   of P accounted for, w is 0 (P an equation) or joins P as R takes the rest (P goes). When the
+//   graph says first that w implies a literal l of P outside R, R (three literals or more)
+//   becomes the pair w + (1 - l) <= 1: with P it says all R said, as l = 1 leaves R's other
+//   literals at 0.
 // - The candidates that hold all but one of P's literals go to the near containment
 //   (mippresolve/mip_clique_near_containment.h), unless more than kNearCandidateLimit qualify.
 // In restricted mode only containment without fixing and the near containment's sort are done.

@@ -183,6 +183,32 @@ int mipgub_extend_clique_row(MipPresolveContext *ctx, int r, int *marks, int *li
   return 1;
 }
 
+int mipgub_rewrite_clique_pair(MipPresolveContext *ctx, PresolveCounters *counters, int r, int keep,
+                               int literal) {
+  BbLpData *lp = ctx->lp;
+  if (!is_clique_row(lp, r) || !column_in_row(ctx, keep, r)) return 0;
+  // The one fallible step comes first: when the literal cannot join, nothing has changed.
+  int lit = literal;
+  if (!mipgub_extend_clique_row(ctx, r, nullptr, &lit, 1, counters, nullptr)) return 0;
+  const int orient = mipgub_row_orientation(lp, r);
+  const SparseMatrix *rw = lp->row_matrix;
+  SparseMatrix *cw = lp->col_matrix;
+  for (int p = rw->start[r]; p < rw->start[r + 1]; ++p) {
+    const int j = rw->index[p];
+    const double a = rw->value[p];
+    if (!live_row_entry(ctx, rw, p) || j == keep || j == decoded(literal)) continue;
+    // A complemented literal takes its constant back from the right-hand side.
+    if (orient * a < 0) ctx->rhs[r] -= a;
+    rw->value[p] = 0.0;
+    for (int q = cw->start[j]; q < cw->start[j + 1]; ++q)
+      if (cw->index[q] == r) cw->value[q] = 0.0;
+    --ctx->col_status[j];
+    if (counters) --counters->nnz;
+  }
+  recompute_row(ctx, r);
+  return 1;
+}
+
 int mipgub_add_column_to_clique_rows(MipPresolveContext *ctx, PresolveCounters *counters, int x,
                                      int count, int *list) {
   BbLpData *lp = ctx->lp;

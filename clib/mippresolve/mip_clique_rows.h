@@ -26,6 +26,13 @@
 int mipgub_extend_clique_row(MipPresolveContext *ctx, int r, int *marks, int *literals, int n,
                              PresolveCounters *counters, int *work);
 
+// Rewrites clique row r as the two-literal row of its literal of column `keep` and `literal`
+// (coded as above): the literal joins first, then every other live entry of r leaves both copies
+// and the counts. 1 when rewritten, 0 with nothing changed (no room, or the literal cannot join,
+// or r holds no live entry of `keep`).
+int mipgub_rewrite_clique_pair(MipPresolveContext *ctx, PresolveCounters *counters, int r, int keep,
+                               int literal);
+
 // Adds the literal of binary column x to each listed clique row: an entry i means x joins row i,
 // ~i that 1 - x does (the list is sorted in place). Listed rows that are deleted or no longer
 // clique rows are passed over. 1 when done, 0 when nothing changed.

@@ -37,6 +37,14 @@ int donor_position(const BbLpData *lp, int j, const std::vector<char> &donor) {
   return -1;
 }
 
+// Position of a free slot of column j (a zero or an entry of a deleted row), or -1.
+int free_position(const BbLpData *lp, int j) {
+  const SparseMatrix *cw = lp->col_matrix;
+  for (int p = cw->start[j]; p < cw->start[j + 1]; ++p)
+    if (cw->value[p] == 0.0 || mippresl_row_deleted(lp, cw->index[p])) return p;
+  return -1;
+}
+
 }  // namespace
 
 bool mipgub_is_packing_class(int row_class) {
@@ -182,17 +190,20 @@ bool mipgub_write_row(MipPresolveContext *ctx, PresolveCounters *counters, int r
   std::vector<char> donor(static_cast<size_t>(lp->row_count), 0);
   for (int h : donors) donor[h] = 1;
   std::vector<int> slot(entries.size());
+  std::vector<char> held(entries.size(), 0);
   for (size_t e = 0; e < entries.size(); ++e) {
     const int j = entries[e].first;
     slot[e] = column_position(lp, j, row);
+    held[e] = slot[e] >= 0;
     if (slot[e] < 0) slot[e] = donor_position(lp, j, donor);
+    if (slot[e] < 0 && donors.empty()) slot[e] = free_position(lp, j);
     if (slot[e] < 0) return false;
   }
   std::vector<char> listed(static_cast<size_t>(lp->col_count), 0);
   for (size_t e = 0; e < entries.size(); ++e) {
     const int j = entries[e].first;
     listed[j] = 1;
-    if (cw->index[slot[e]] != row) {
+    if (!held[e]) {
       cw->index[slot[e]] = row;
       ++ctx->col_status[j];
       if (counters) ++counters->nnz;
@@ -213,6 +224,17 @@ bool mipgub_write_row(MipPresolveContext *ctx, PresolveCounters *counters, int r
   lp->row_class[row] = static_cast<char>(row_class);
   ctx->rhs[row] = rhs;
   bblpdata_mark_stale(lp, row);
+  return true;
+}
+
+bool mipgub_reserve_free_slots(MipPresolveContext *ctx, const std::vector<int> &cols) {
+  BbLpData *lp = ctx->lp;
+  for (int j : cols)
+    if (free_position(lp, j) < 0 && !mippresl_ensure_column_space(lp, ctx->col_status, j, 1))
+      return false;
+  // A compaction for a later column takes the zeros given to the earlier ones.
+  for (int j : cols)
+    if (free_position(lp, j) < 0) return false;
   return true;
 }
 

@@ -9,8 +9,9 @@
 // free unit binaries with coefficients +-1 and whose right-hand side still says "one" counts.
 //
 // The passes write rows in the column-wise copy only, and every entry they add takes the slot
-// that a row deleted in the same step holds in that column, so no write needs room. At the end
-// of a pass that changed something both copies are rebuilt (mipgub_rebuild_copies).
+// that a row deleted in the same step holds in that column, so such a write needs no room; a
+// write without donors takes free slots reserved before it. At the end of a pass that changed
+// something both copies are rebuilt (mipgub_rebuild_copies).
 #ifndef PRESOLVE_MIP_GUB_ROWS_H
 #define PRESOLVE_MIP_GUB_ROWS_H
 
@@ -94,16 +95,22 @@ inline bool mipgub_row_is_equation(const BbLpData *lp, int i) {
 
 // Writes row `row` in the column-wise copy as sum over `entries` of value * x_col ("sense"
 // `sense`, right-hand side `rhs`, class `row_class`): an entry whose column holds `row` takes
-// its new value; any other takes the slot of a row of `donors` in its column (that column gains
-// an active row and the nonzero counter one); a live entry of `row` not listed becomes 0 (the
+// its new value; any other takes the slot of a row of `donors` in its column or, when no donors
+// are given, a free slot there (a zero, or an entry of a deleted row; mipgub_reserve_free_slots
+// makes them; the caller keeps room in the row-wise copy for the rebuild), and that column gains
+// an active row and the nonzero counter one; a live entry of `row` not listed becomes 0 (the
 // column loses an active row, the counter one). The caller deletes the donors right after
 // (mippresl_delete_row, which takes back what their moved entries added), so the counts come
 // out right. The row is flagged stale; its row-wise copy is brought up by
-// mipgub_rebuild_copies. Nothing changes and false is returned when an entry finds neither its
-// row nor a donor's slot.
+// mipgub_rebuild_copies. Nothing changes and false is returned when an entry finds no slot.
 bool mipgub_write_row(MipPresolveContext *ctx, PresolveCounters *counters, int row,
                       const std::vector<std::pair<int, double>> &entries,
                       const std::vector<int> &donors, int sense, double rhs, int row_class);
+
+// Gives each listed column (distinct) of the column-wise copy a free slot when it has none (the
+// copy's columns may move, entries of deleted rows and zeros may go); false, with only that
+// rearranged, when one is left without.
+bool mipgub_reserve_free_slots(MipPresolveContext *ctx, const std::vector<int> &cols);
 
 // Rebuilds the row-wise copy from the column-wise one and then the column-wise copy from it, so
 // that both hold their entries in order, and recomputes the activity data of the listed rows.

@@ -209,6 +209,53 @@ int dominate_group(MipPresolveContext *ctx, PresolveStack *stack, PresolveCounte
   return outcome;
 }
 
+// Groups of this many switched members or more get no edges.
+constexpr int kEdgeGroupLimit = 100;
+
+// The node of switch literal s on (`on`) or off in the conflict graph.
+int literal_node(const ConflictGraph *g, const Switch &s, bool on) {
+  return s.complemented == on ? s.binary + g->n : s.binary;
+}
+
+// Switched columns a and b parallel over their other rows (a's coefficients r times b's, r > 0),
+// both at lower bound 0, b able to take all of a (r u_a <= u_b): with a's literal on and b's
+// off, moving a's value t onto b as r t and swapping the literals leaves every row as it was
+// (each switch is in its row alone) and changes the objective by (c_b - c_a) - d t, d = cost[a]
+// - r cost[b] and c the literals' costs (minimisation). When that is below 0 for every t in
+// [0, u_a], no optimal point has a on and b off: the edge between a's literal on and b's off
+// says so. 1 a new edge, 0 none.
+int switch_edge(MipPresolveContext *ctx, double eps, const Member &a, const Member &b) {
+  ConflictGraph *g = ctx->graph;
+  if (!g || a.sw.binary >= g->n || b.sw.binary >= g->n) return 0;
+  const double r = parallel_ratio(a, b);
+  if (r == 0) return 0;
+  const double tol = 10 * eps, ua = ctx->upper[a.column];
+  if (r * ua > ctx->upper[b.column] * (1 + kAgreeTol)) return 0;
+  const double swap = literal_cost(ctx, b.sw) - literal_cost(ctx, a.sw);
+  const double d = ctx->lp->obj_sense * (ctx->costs[a.column] - r * ctx->costs[b.column]);
+  if (swap > -tol || swap - d * ua > -tol) return 0;
+  return bnbgraph_add_edge(g, literal_node(g, a.sw, true), literal_node(g, b.sw, false), 1, 0) == 1;
+}
+
+// The edges between the live switched members of one pattern group, each ordered pair once;
+// groups of kEdgeGroupLimit members or more are passed over. 0 or 1.
+int edge_group(MipPresolveContext *ctx, double eps, const std::vector<Member> &members,
+               const std::vector<int> &group) {
+  if (static_cast<int>(group.size()) >= kEdgeGroupLimit) return kPassNoChange;
+  int outcome = kPassNoChange;
+  for (int ta : group)
+    for (int tb : group) {
+      const Member &a = members[ta], &b = members[tb];
+      // Members fixed or merged before are passed over (a merged group's switch counts).
+      if (ta == tb || ctx->col_status[a.column] < 0 || ctx->col_status[b.column] < 0 ||
+          ctx->col_status[a.sw.binary] < 0 || ctx->col_status[b.sw.binary] < 0 ||
+          !mippresl_unit_binary(ctx, a.sw.binary) || !mippresl_unit_binary(ctx, b.sw.binary))
+        continue;
+      if (switch_edge(ctx, eps, a, b)) outcome = kPassChanged;
+    }
+  return outcome;
+}
+
 struct Part {
   const Member *member;
   double ratio;
@@ -368,10 +415,12 @@ int mipdup_pass_switched_columns(MipPresolveContext *ctx, PresolveStack *stack,
       if (r == kPassNoMemory) return r;
       if (r != kPassNoChange) outcome = kPassChanged;
     }
-    if (static_cast<int>(group.second.size()) < kSwitchedMergeSize) continue;
-    const int r = merge_group(ctx, stack, counters, members, group.second);
-    if (r == kPassNoMemory) return r;
-    if (r != kPassNoChange) outcome = kPassChanged;
+    if (static_cast<int>(group.second.size()) >= kSwitchedMergeSize) {
+      const int r = merge_group(ctx, stack, counters, members, group.second);
+      if (r == kPassNoMemory) return r;
+      if (r != kPassNoChange) outcome = kPassChanged;
+    }
+    if (edge_group(ctx, eps, members, group.second) != kPassNoChange) outcome = kPassChanged;
   }
   return outcome;
 }

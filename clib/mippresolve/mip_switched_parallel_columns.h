@@ -13,7 +13,11 @@
 // fixed by cost dominance: at 0 when it costs more per unit moved and the other column's upper
 // bound does not bind; at its upper bound u when it costs d less per unit, the other column's
 // lower bound does not bind and its switch literal costs at most u d / r (moving onto it from 0
-// turns the literal on, so a cheaper column alone does not justify it).
+// turns the literal on, so a cheaper column alone does not justify it). Two switched members a
+// and b of one pattern, both able to leave 0, b's bound taking all of a, get the conflict-graph
+// edge "not (a's literal on and b's off)" when moving a onto b and swapping the literals lowers
+// the objective at every value of a (b's literal costs less than a's by more than a's cheaper
+// unit cost, if it is cheaper, can make up): no optimal point is then cut off.
 #ifndef PRESOLVE_MIP_SWITCHED_PARALLEL_COLUMNS_H
 #define PRESOLVE_MIP_SWITCHED_PARALLEL_COLUMNS_H
 
@@ -27,7 +31,7 @@ constexpr int kSwitchRowsNeeded = 10;
 constexpr int kSwitchedMergeSize = 3;
 
 // The pass over every switch row. `settings` null: the defaults. Returns 0 nothing changed, 1
-// columns were fixed or merged, 3 out of memory.
+// columns were fixed or merged or edges added, 3 out of memory.
 int mipdup_pass_switched_columns(MipPresolveContext *ctx, PresolveStack *stack,
                                  const MipPresolveTolerances *settings, PresolveCounters *counters);
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <random>
 #include <vector>
@@ -262,6 +263,63 @@ TEST_F(CliqueMergingFixture, SetsThatAreNoCliqueOrMixEquationsStay) {
 TEST_F(CliqueMergingFixture, EquationsOverlappingLikeACliqueProveInfeasibility) {
   // The triangle rows as equations sum to 2 (x1 + x2 + x3 + x4) = 3.
   load_model(binaries(triangle_rows(), "EEEL", {1, 1, 1, 1}, {-1, -2, -3, -2, -4, -1}));
+  const int r = run(0, 1);
+  EXPECT_EQ(r, kPassInfeasible);
+  expect_sound(r);
+}
+
+// Two triples and three pair rows over x0..x5 with every literal in two of the five rows (sum:
+// 2 (x0 + ... + x5) <= 5, so at most two are 1), and x0 + x6 <= 1 putting x0 in a third list so
+// that the pass takes the first triple up. `complemented` writes x4 as 1 - x4 throughout.
+DenseLp five_rows(const char *types, bool complemented) {
+  const double c = complemented ? -1 : 1;
+  const std::vector<std::vector<double>> a = {{1, 1, 1, 0, 0, 0, 0}, {1, 1, 0, 1, 0, 0, 0},
+                                              {0, 0, 1, 0, c, 0, 0}, {0, 0, 0, 0, c, 1, 0},
+                                              {0, 0, 0, 1, 0, 1, 0}, {1, 0, 0, 0, 0, 0, 1}};
+  std::vector<double> rhs(a.size(), 1.0);
+  if (complemented) rhs[2] = rhs[3] = 0;
+  return binaries(a, types, rhs, {-2, -1, -3, -1, -2, -1, -3});
+}
+
+TEST_F(CliqueMergingFixture, SetsOfTwiceTheirCountGiveTheAggregatedRowAtLevelTwo) {
+  const struct {
+    const char *name;
+    bool complemented;
+    int level;
+    bool aggregated;
+  } cases[] = {
+      {"level one leaves the set", false, 1, false},
+      {"level two aggregates it", false, 2, true},
+      {"complemented literals keep their meaning", true, 2, true},
+  };
+  for (const auto &c : cases) {
+    load_model(five_rows("LLLLLL", c.complemented));
+    const int rows = live_rows();
+    const int r = run(0, c.level);
+    EXPECT_EQ(r, c.aggregated ? kPassRepeat : kPassNoChange) << c.name;
+    EXPECT_EQ(live_rows(), rows) << c.name;
+    int aggregated = -1, folded = -1;
+    for (int i = 0; i < lp().row_count; ++i) {
+      if (deleted(i)) continue;
+      if (row(i).size() == 6) aggregated = i;
+      for (const auto &[j, v] : row(i))
+        if (std::fabs(v) == 2) folded = i;
+    }
+    EXPECT_EQ(aggregated >= 0, c.aggregated) << c.name;
+    EXPECT_EQ(folded >= 0, c.aggregated) << c.name;
+    if (aggregated >= 0) {
+      // At most two literals of x0..x5 are 1; 1 - x4 moves one to the right-hand side.
+      EXPECT_EQ(ctx().rhs[aggregated], c.complemented ? 1 : 2) << c.name;
+      EXPECT_EQ(row(aggregated).at(4), c.complemented ? -1 : 1) << c.name;
+    }
+    if (folded >= 0) {
+      // The pair row that gave way lives on in o + s, 2 a + b + c <= 2.
+      EXPECT_EQ(row(folded).size(), 3u) << c.name;
+    }
+    expect_sound(r, c.name);
+  }
+  // As equations the five rows say 2 (x0 + ... + x5) = 5.
+  load_model(five_rows("EEEEEL", false));
   const int r = run(0, 1);
   EXPECT_EQ(r, kPassInfeasible);
   expect_sound(r);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -150,6 +151,38 @@ TEST_F(CliquePairs, MoreThanAHundredNearCandidatesAreLeftAlone) {
   }
 }
 
+// A graph over n columns with one edge between the nodes of two literals (column, or column + n
+// for its complement).
+void one_edge(CliquePairs *f, int n, int a, int b) {
+  f->mip.graph = bnbgraph_create(n, 16);
+  f->ctx().graph = f->mip.graph;
+  bnbgraph_add_edge(f->mip.graph, a, b, 1, 0);
+}
+
+TEST_F(CliquePairs, ARowWhoseOutsideLiteralImpliesAPivotLiteralBecomesAPair) {
+  // Pivot x0 + x1 + x2 + x3 <= 1, R = x0 + x1 + w <= 1 (w = col 4); w <= v <= x2 through two
+  // rows of their own (v = col 5), and the graph's edge between w and 1 - x2 says w implies x2.
+  // With the pivot, w + (1 - x2) <= 1 says all R said, and R becomes that pair. Without the edge
+  // nothing changes.
+  for (bool edge : {true, false}) {
+    SCOPED_TRACE(edge);
+    const DenseLp d = binary_dense_lp({{1, 1, 1, 1, 0, 0},
+                                       {1, 1, 0, 0, 1, 0},
+                                       {0, 0, 0, 0, 1, -1},
+                                       {0, 0, -1, 0, 0, 1}},
+                                      "LLLL", {1, 1, 0, 0}, {-1, -2, -1, -3, -2, 1});
+    ASSERT_TRUE(load_model(d));
+    if (edge) one_edge(this, 6, 4, 2 + 6);
+    const int r = run();
+    EXPECT_EQ(r, edge ? 1 : 0);
+    EXPECT_EQ(row(1), edge ? (std::map<int, double>{{2, -1}, {4, 1}})
+                           : (std::map<int, double>{{0, 1}, {1, 1}, {4, 1}}));
+    EXPECT_EQ(ctx().rhs[1], edge ? 0 : 1);
+    EXPECT_EQ(row(0).size(), 4u);
+    EXPECT_EQ(checked(d, r), "");
+  }
+}
+
 struct NearContainment : CliquePairs {
   int near(std::vector<MipNearCandidate> list, int restricted = 0) {
     MipNearContainmentArgs args;
@@ -205,6 +238,31 @@ TEST_F(NearContainment, TheGrownPivotIsComparedWithTheRecordedRows) {
     const int r = near({{1, 2}});
     EXPECT_EQ(r, c.result);
     EXPECT_EQ(checked(c.model, r), "");
+  }
+}
+
+TEST_F(NearContainment, APivotWhoseMissingLiteralImpliesTheCandidatesBecomesAPair) {
+  // Pivot x0 + x1 + x2 <= 1 and B = x0 + x1 + z <= 1 (z = col 3) miss x2 and z; x2 <= w <= z
+  // through rows of their own (w = col 4), and the graph's edge between x2 and 1 - z says x2
+  // implies z. With B, x2 + (1 - z) <= 1 says all the pivot said, and the pivot becomes that
+  // pair (result 2, the pivot's literals changed). With the edge the other way round (z implies
+  // x2, which proves nothing here) nothing changes.
+  for (bool implies : {true, false}) {
+    SCOPED_TRACE(implies);
+    const DenseLp d =
+        binary_dense_lp({{1, 1, 1, 0, 0}, {1, 1, 0, 1, 0}, {0, 0, 1, 0, -1}, {0, 0, 0, -1, 1}},
+                        "LLLL", {1, 1, 0, 0}, {-2, -1, -3, -1, 1});
+    ASSERT_TRUE(load_model(d));
+    if (implies)
+      one_edge(this, 5, 2, 3 + 5);
+    else
+      one_edge(this, 5, 3, 2 + 5);
+    const int r = near({{1, 2}});
+    EXPECT_EQ(r, implies ? 2 : 0);
+    EXPECT_EQ(extended, implies ? 1 : 0);
+    EXPECT_EQ(row(0), implies ? (std::map<int, double>{{2, 1}, {3, -1}})
+                              : (std::map<int, double>{{0, 1}, {1, 1}, {2, 1}}));
+    EXPECT_EQ(checked(d, r), "");
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,13 @@ TEST_F(SwitchedParallelColumns, ThreeAlikeColumnsMergeIntoOneWithACountingSwitch
   EXPECT_LT(ctx().col_status[13], 0);
   EXPECT_LT(ctx().col_status[14], 0);
   EXPECT_EQ(ctx().binary_marks[12], 0);
+  // The merged switches keep no edge (the fixture's graph joins every node to an anchor): they
+  // left at 0 only in name, so an edge of theirs would state a falsehood.
+  for (int y : {13, 14}) {
+    EXPECT_EQ(bnbgraph_neighbors(ctx().graph, y, nullptr, nullptr), 0);
+    EXPECT_EQ(bnbgraph_neighbors(ctx().graph, bnbgraph_complement(ctx().graph, y), nullptr, nullptr),
+              0);
+  }
   // The merged value 12 with three switches on goes out as 5, 5 and 2.
   std::vector<double> reduced(24, 0.0);
   reduced[0] = 12;
@@ -137,6 +145,7 @@ TEST_F(SwitchedParallelColumns, OnlyAlikeColumnsOfEnoughSwitchRowsMerge) {
     std::string name;
     SwitchedModel shape;
     bool merged;
+    bool edges = false;  // switches of other costs give edges instead
   };
   std::vector<Case> cases;
   cases.push_back({"ratios 1, 2, 1/2 with costs and bounds scaled alike", {}, true});
@@ -150,7 +159,7 @@ TEST_F(SwitchedParallelColumns, OnlyAlikeColumnsOfEnoughSwitchRowsMerge) {
   cases.back().shape.sense = -1;
   cases.push_back({"two columns only", {}, false});
   cases.back().shape.parallel = 2;
-  cases.push_back({"another switch cost", {}, false});
+  cases.push_back({"another switch cost", {}, false, true});
   cases.back().shape.y_cost = {2, 3, 2};
   cases.push_back({"another column cost", {}, false});
   cases.back().shape.x_cost = {1, 1.5, 1};
@@ -161,7 +170,56 @@ TEST_F(SwitchedParallelColumns, OnlyAlikeColumnsOfEnoughSwitchRowsMerge) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     const DenseLp model = c.shape.build();
-    EXPECT_EQ(run(model), c.merged ? 1 : 0);
+    EXPECT_EQ(run(model), c.merged || c.edges ? 1 : 0);
+    EXPECT_EQ(ctx().col_status[1] < 0, c.merged);
+  }
+}
+
+// Whether the context's conflict graph joins nodes u and v.
+bool has_edge(const ConflictGraph *g, int u, int v) {
+  std::vector<int> out(static_cast<size_t>(2 * g->n));
+  int count = 0;
+  bnbgraph_neighbors(g, u, &count, out.data());
+  return std::find(out.begin(), out.begin() + count, v) != out.begin() + count;
+}
+
+TEST_F(SwitchedParallelColumns, TwoParallelSwitchedColumnsGetAnEdgeWhenSwappingAlwaysPays) {
+  // x_0 and x_1 parallel over x_0 + x_1 >= 4; y_1 on with y_0 off is never optimal when moving
+  // x_1 onto x_0 and swapping the switches lowers the cost at every value of x_1.
+  struct Case {
+    std::string name;
+    std::vector<double> y_cost, x_cost, upper;
+    bool complemented_first;
+    bool edge;
+  };
+  const std::vector<Case> cases = {
+      {"switches of cost 1 and 2", {1, 2}, {1, 1}, {5, 5}, false, true},
+      {"a complemented cheaper switch", {-1, 2}, {1, 1}, {5, 5}, true, true},
+      {"x_0 cannot take all of x_1", {1, 2}, {1, 1}, {3, 5}, false, false},
+      {"x_1's cheaper units outweigh the switch", {1, 2}, {1, 0.5}, {5, 5}, false, false},
+      {"switches of equal cost", {2, 2}, {1, 1}, {5, 5}, false, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    SwitchedModel shape;
+    shape.parallel = 2;
+    shape.ratio = {1, 1};
+    shape.y_cost = c.y_cost;
+    shape.x_cost = c.x_cost;
+    shape.upper = c.upper;
+    shape.complemented = {c.complemented_first, false};
+    shape.demand = 4;
+    const DenseLp model = shape.build();
+    EXPECT_EQ(run(model), c.edge ? 1 : 0);
+    const ConflictGraph *g = ctx().graph;
+    ASSERT_NE(g, nullptr);
+    // y_1 on (node 13) and x_0's switch literal off: y_0 = 0 (node 12 + n), or y_0 = 1 when
+    // x_0 is switched by 1 - y_0.
+    const int first_off = c.complemented_first ? 12 : bnbgraph_complement(g, 12);
+    EXPECT_EQ(has_edge(g, 13, first_off), c.edge);
+    // No edge the other way round: turning x_0's switch off never pays here.
+    EXPECT_FALSE(has_edge(g, c.complemented_first ? bnbgraph_complement(g, 12) : 12,
+                          bnbgraph_complement(g, 13)));
   }
 }
 
