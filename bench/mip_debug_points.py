@@ -46,6 +46,8 @@ SETTINGS = {
     "tree-all-bits": ["i351=%d" % 0x7FFFFFFF],
     # The default cut levels with the set-packing groups and the bound-row flows of the row cuts.
     "row-cut-groups": ["i314=%d" % (22526 | 0x18000), "i315=%d" % (20478 | 0x18000)],
+    # The default cut levels with the row variants of the tableau rows.
+    "tableau-row-variants": ["i314=%d" % (22526 | 0x20000), "i315=%d" % (20478 | 0x20000)],
 }
 
 # Groups of one setting per bit, named in --settings like a setting: each presolve level bit that

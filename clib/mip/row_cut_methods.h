@@ -42,6 +42,8 @@ constexpr int kRowCutBitMir = 0x4000;
 constexpr int kRowCutBitGubGroups = 0x8000;
 // Flows of the lifted flow cover switched through a two-column variable-bound row.
 constexpr int kRowCutBitBoundRowFlows = 0x10000;
+// The row variant separator (row_variant_cuts.h) on the rows of the tableau cuts.
+constexpr int kRowCutBitRowVariants = 0x20000;
 
 // The set-packing groups the cut code reads under the cut-level bits `flags`: per column 0, or
 // +(g + 1) for a member of set-packing row g, -(g + 1) for a member entering it complemented;
