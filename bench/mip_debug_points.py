@@ -44,6 +44,10 @@ SETTINGS = {
     "strong-branching-off": ["i324=0"],
     "strong-branching-high": ["i324=30", "i366=10"],
     "tree-all-bits": ["i351=%d" % 0x7FFFFFFF],
+    # The default cut levels with the set-packing groups and the bound-row flows of the row cuts.
+    "row-cut-groups": ["i314=%d" % (22526 | 0x18000), "i315=%d" % (20478 | 0x18000)],
+    # The default cut levels with the row variants of the tableau rows.
+    "tableau-row-variants": ["i314=%d" % (22526 | 0x20000), "i315=%d" % (20478 | 0x20000)],
 }
 
 # Groups of one setting per bit, named in --settings like a setting: each presolve level bit that

@@ -149,8 +149,9 @@ TEST(CoefficientCutFuzz, CutsOfShortIntegerRowsHoldForEveryFeasiblePoint) {
 }
 
 // Rows over binaries in two GUB groups ({y0, y1} and {y2, y3}, each at most one) and a
-// continuous z in [0, 2] (which keeps the roundings of all-integer rows out), with points at their bounds or between, the groups handed over every second
-// time: the reduction within groups and the cover with lifting of dropped 0/1 entries.
+// continuous z in [0, 2] (which keeps the roundings of all-integer rows out), with points at their
+// bounds or between, the groups handed over every second time: the reduction within groups and the
+// cover with lifting of dropped 0/1 entries.
 TEST(CoefficientCutFuzz, CutsOverGubGroupsHoldForEveryFeasiblePoint) {
   int cuts = 0;
   for (uint32_t seed = 1; seed <= 400; ++seed) {
@@ -192,6 +193,68 @@ TEST(CoefficientCutFuzz, CutsOverGubGroupsHoldForEveryFeasiblePoint) {
     EXPECT_TRUE(v.valid) << "seed " << seed << ": " << row_fuzz::describe(lp, c, v);
   }
   EXPECT_GT(cuts, 40);
+}
+
+// Groups whose members enter complemented ({y0 or 1 - y0, y1 or 1 - y1} and the same for y2,
+// y3, each at most one), and now and then y4 fixed at 1 and marked as a member of the second
+// group although its row does not hold it, as a column fixed when its row was classified is:
+// the step must pass over a member without range.
+TEST(CoefficientCutFuzz, CutsOverOrientedGubGroupsHoldForEveryFeasiblePoint) {
+  int cuts = 0, grouped = 0;
+  for (uint32_t seed = 1; seed <= 600; ++seed) {
+    std::mt19937 gen(seed);
+    DenseLp lp;
+    lp.var_types = "BBBBBC";
+    lp.lower.assign(6, 0);
+    lp.upper = {1, 1, 1, 1, 1, 2};
+    lp.costs.assign(6, 0);
+    const bool fixed_member = seed % 3 == 0;
+    if (fixed_member) lp.lower[4] = 1;
+    std::vector<double> row(6);
+    for (double &a : row) a = std::uniform_int_distribution<int>(-9, 9)(gen);
+    const bool less = gen() % 2 == 0;
+    std::vector<int> col_gub = {1, 1, 2, 2, fixed_member ? 2 : 0, 0};
+    std::vector<double> pack1(6, 0), pack2(6, 0);
+    double rhs1 = 1, rhs2 = 1;
+    for (int j = 0; j < 4; ++j) {
+      const bool complemented = gen() % 2 == 0;
+      if (complemented) col_gub[j] = -col_gub[j];
+      (j < 2 ? pack1 : pack2)[j] = complemented ? -1 : 1;
+      (j < 2 ? rhs1 : rhs2) -= complemented ? 1 : 0;
+    }
+    lp.a = {row, pack1, pack2};
+    lp.types = std::string(less ? "L" : "G") + "LL";
+    lp.rhs = {static_cast<double>(std::uniform_int_distribution<int>(-8, 8)(gen)), rhs1, rhs2};
+    std::vector<double> x;
+    for (int j = 0; j < 6; ++j) {
+      const int pick = static_cast<int>(gen() % 3);
+      x.push_back(lp.lower[j] == lp.upper[j] ? lp.lower[j]
+                  : pick == 0                ? 0
+                  : pick == 1                ? lp.upper[j]
+                              : std::uniform_real_distribution<double>(0, lp.upper[j])(gen));
+    }
+    TinyMip mip;
+    ASSERT_EQ(mip.build(lp), 0);
+    SeparationWorkspace ws;
+    ASSERT_EQ(divbandb_sepwork_init(&ws, &mip.ctx, 10), 1);
+    ws.lower = lp.lower.data();
+    ws.upper = lp.upper.data();
+    ShiftedRow r = row_fuzz::hand_over(lp, x, {});
+    const std::vector<double> coefs = r.coefs;
+    ShiftedRow plain_row = r;
+    const MethodCut plain = coefficient_cut(&mip.ctx, &plain_row, nullptr, &ws);
+    const MethodCut cut = coefficient_cut(&mip.ctx, &r, col_gub.data(), &ws);
+    divbandb_sepwork_free(&ws);
+    EXPECT_EQ(r.coefs, coefs) << seed;
+    if (cut.sense == 0) continue;
+    ++cuts;
+    grouped += cut.coefs != plain.coefs || cut.rhs != plain.rhs;
+    const OracleCut c = row_fuzz::in_columns(lp, r, cut, {});
+    const OracleVerdict v = oracle_check_cut(lp, c, lp.lower, lp.upper);
+    EXPECT_TRUE(v.valid) << "seed " << seed << ": " << row_fuzz::describe(lp, c, v);
+  }
+  EXPECT_GT(cuts, 60);
+  EXPECT_GT(grouped, 5);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "mip/cuts/row_cut_methods.h"
 #include "mip/cuts/tableau_row_multipliers.h"
 #include "model/solution_records.h"
 #include "tests/mip/tableau_fixture.h"
@@ -136,37 +137,43 @@ TEST(CombinedRowCuts, IntegralityProofSettlesTheSolveOnlyAtTheRoot) {
 // The cut search on every basic column's tableau row of random MIPs with continuous columns:
 // every cut stored, held or listed as a bound holds for every integer point, at the root and
 // (as a local cut) below it.
+// With the default bits, and with the row variants of each row besides (whose cuts go through
+// the same rewriting, scoring and adding).
 TEST(CombinedRowCuts, TableauRowCutsOfRandomMipsHold) {
-  int cuts = 0;
+  constexpr int kBits = 0x100 | 0x200 | 0x400 | 0x4000;
+  int cuts[2] = {0, 0};
   for (uint32_t seed = 1; seed <= 40; ++seed) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     DenseLp lp = oracle_random_mip(seed, 4, 2, 4);
     for (size_t j = 0; j < lp.costs.size(); ++j) lp.costs[j] = double((seed * 7 + j * 3) % 5) - 3;
-    TableauFixture f;
-    f.build(lp);
-    f.read_basis();
-    const int rows = f.mip.rows();
-    for (int g = 0; g < f.mip.cols(); ++g) {
-      if (f.col_status[g] < 0) continue;
-      std::vector<int32_t> mrows(rows);
-      std::vector<double> mult(rows);
-      int32_t count = 0;
-      ASSERT_EQ(divbandb_tableau_row_multipliers(&f.mip.ctx, f.col_status[g], &count, mrows.data(),
-                                                 mult.data()),
-                0);
-      for (int attempt : {0, 1}) {
-        TableauRowCall call = f.row_call();
-        call.column = g;
-        call.attempt = attempt;
-        const int r = divbandb_tableau_row_cuts(&call, count, mrows.data(), mult.data());
-        EXPECT_NE(r, kTableauNoRoom);
+    for (int variants = 0; variants < 2; ++variants) {
+      TableauFixture f;
+      f.build(lp);
+      f.read_basis();
+      const int rows = f.mip.rows();
+      for (int g = 0; g < f.mip.cols(); ++g) {
+        if (f.col_status[g] < 0) continue;
+        std::vector<int32_t> mrows(rows);
+        std::vector<double> mult(rows);
+        int32_t count = 0;
+        ASSERT_EQ(divbandb_tableau_row_multipliers(&f.mip.ctx, f.col_status[g], &count,
+                                                   mrows.data(), mult.data()),
+                  0);
+        for (int attempt : {0, 1}) {
+          TableauRowCall call = f.row_call(kBits | (variants ? kRowCutBitRowVariants : 0));
+          call.column = g;
+          call.attempt = attempt;
+          const int r = divbandb_tableau_row_cuts(&call, count, mrows.data(), mult.data());
+          EXPECT_NE(r, kTableauNoRoom);
+        }
       }
+      cuts[variants] += f.pool_size();
+      EXPECT_EQ(f.pool_verdict(), "") << "variants " << variants;
+      EXPECT_EQ(f.bound_verdict(), "") << "variants " << variants;
     }
-    cuts += f.pool_size();
-    EXPECT_EQ(f.pool_verdict(), "");
-    EXPECT_EQ(f.bound_verdict(), "");
   }
-  EXPECT_GT(cuts, 5);
+  EXPECT_GT(cuts[0], 5);
+  EXPECT_GT(cuts[1], 5);
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ struct FlowRowModel {
   double rhs = 0;
   // 'F' terms whose binaries form one set-packing row (their sum at most 1), last in the model.
   std::vector<int> packing;
+  // The right-hand side of every link row x_i - u_i y_i <= link_rhs.
+  double link_rhs = 0;
 
   int flows() const {
     int f = 0;
@@ -69,7 +71,7 @@ struct FlowRowModel {
       link[b++] = -terms[j].upper;
       d.a.push_back(link);
       d.types.push_back('L');
-      d.rhs.push_back(0);
+      d.rhs.push_back(link_rhs);
     }
     for (int j = k; j < n; ++j) {
       d.lower.push_back(0);
@@ -126,6 +128,13 @@ struct FlowCutCall {
   void relink() {
     for (int j = 0; j < static_cast<int>(model.terms.size()); ++j)
       if (model.binary_of(j) >= 0) ws.vub_link[j] = model.binary_of(j) + 1;
+  }
+  // Every flow linked to its row instead (~r, as the variable bounds mark a row that bounds a
+  // column through another column).
+  void link_to_rows() {
+    const int k = static_cast<int>(model.terms.size());
+    for (int j = 0; j < k; ++j)
+      if (model.binary_of(j) >= 0) ws.vub_link[j] = ~(1 + model.binary_of(j) - k);
   }
   void clear_candidate() {
     cand.sense = 0;

@@ -201,6 +201,121 @@ TEST(LiftedFlowCover, EveryCutHoldsAtEveryFeasiblePoint) {
   EXPECT_GT(stored, 50);
 }
 
+// The flows read through their link rows x_i - u_i y_i <= 0 (row references in the workspace,
+// the bound-row reading on) give the cuts of the flows linked to their binaries, which hold;
+// without the reading they have no binary.
+TEST(LiftedFlowCover, FlowsThroughTheirBoundRowsCutAsLinkedFlows) {
+  int compared = 0;
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    std::mt19937 gen(seed);
+    const FlowRowModel row = flow_fuzz::random_row(&gen);
+    bool shifted_flow = false;
+    for (const FlowTerm &t : row.terms) shifted_flow = shifted_flow || (t.kind == 'F' && t.lower);
+    const int own = row.type == 'L' ? 1 : -1;
+    FlowCutCall call;
+    call.load(row);
+    std::vector<int> cols = call.row_cols();
+    std::vector<double> coefs = call.row_coefs();
+    double rhs = call.model.rhs;
+    if (own < 0) {
+      for (double &c : coefs) c = -c;
+      rhs = -rhs;
+    }
+    const int n = static_cast<int>(cols.size());
+    std::vector<OracleCut> found;
+    for (int trial = 0; trial < 4; ++trial) {
+      const std::vector<double> x = flow_fuzz::random_point(row, &gen);
+      FlosPoint pt = point_of(x, 1e-4);
+      std::vector<int> linked_cols, row_cols;
+      std::vector<double> linked_coefs, row_coefs;
+      double linked_rhs = 0, row_rhs = 0;
+      call.relink();
+      const int linked =
+          divbandb_lifted_flow_cover(&call.mip.ctx, &call.ws, pt, n, cols.data(), coefs.data(), rhs,
+                                     &linked_cols, &linked_coefs, &linked_rhs);
+      call.link_to_rows();
+      FlowSet plain;
+      divbandb_flow_cover_set(&call.mip.ctx, &call.ws, pt, n, cols.data(), coefs.data(), rhs,
+                              &plain);
+      for (const FlowItem &it : plain.items) {
+        if (it.type == 1 || it.type == -1) {
+          EXPECT_EQ(it.binary, -1) << seed;
+        }
+      }
+      call.link_to_rows();
+      pt.bound_rows = true;
+      const int through_rows =
+          divbandb_lifted_flow_cover(&call.mip.ctx, &call.ws, pt, n, cols.data(), coefs.data(), rhs,
+                                     &row_cols, &row_coefs, &row_rhs);
+      if (!shifted_flow) {
+        ++compared;
+        EXPECT_EQ(through_rows, linked) << seed;
+        EXPECT_EQ(row_cols, linked_cols) << seed;
+        EXPECT_EQ(row_coefs, linked_coefs) << seed;
+        EXPECT_DOUBLE_EQ(row_rhs, linked_rhs) << seed;
+      }
+      if (through_rows > 0) found.push_back({row_cols, row_coefs, 'L', row_rhs});
+    }
+    if (found.empty()) continue;
+    FlowRowModel as_read = row;
+    as_read.type = 'L';
+    if (own < 0) {
+      as_read.rhs = rhs;
+      for (FlowTerm &t : as_read.terms) t.coef = -t.coef;
+    }
+    const std::vector<OracleVerdict> v =
+        oracle_check_cuts(as_read.lp(), found, call.lower, call.upper);
+    for (size_t c = 0; c < v.size(); ++c) {
+      EXPECT_EQ(v[c].error, "");
+      EXPECT_TRUE(v[c].valid) << "seed " << seed << ": "
+                              << flow_fuzz::describe(as_read, found[c], v[c]);
+    }
+  }
+  EXPECT_GT(compared, 300);
+}
+
+// A link row with a right-hand side off 0: a small negative one leaves the flow x - I switched
+// by its binary, with the offset carried into the cut; a positive one would let the flow go
+// below 0 at x = 0, and the flow stays without binary.
+TEST(LiftedFlowCover, BoundRowOffsets) {
+  const struct {
+    double link_rhs;
+    bool switched;
+  } table[] = {{-1e-7, true}, {0, true}, {1e-7, false}};
+  for (const auto &c : table) {
+    FlowCutCall call;
+    FlowRowModel m{{{'F', 1, 3}, {'F', 1, 3}}, 'L', 4};
+    m.link_rhs = c.link_rhs;
+    call.load(m);
+    call.link_to_rows();
+    // x_i <= 3 y_i + I with x_i <= 3 + I: the row's coefficient covers the range above I.
+    if (c.link_rhs < 0) call.upper[0] = call.upper[1] = 3 + c.link_rhs;
+    const std::vector<double> x = {2, 2, 2.0 / 3, 2.0 / 3};
+    FlosPoint pt = point_of(x);
+    pt.bound_rows = true;
+    const std::vector<int> row = call.row_cols();
+    const std::vector<double> a = call.row_coefs();
+    FlowSet set;
+    divbandb_flow_cover_set(&call.mip.ctx, &call.ws, pt, 2, row.data(), a.data(), 4, &set);
+    ASSERT_EQ(set.items.size(), 2u) << c.link_rhs;
+    EXPECT_EQ(set.items[0].binary, c.switched ? 2 : -1) << c.link_rhs;
+    if (!c.switched) continue;
+    EXPECT_DOUBLE_EQ(set.items[0].offset, c.link_rhs) << c.link_rhs;
+    EXPECT_DOUBLE_EQ(set.beta, 4 - 2 * c.link_rhs) << c.link_rhs;
+    call.link_to_rows();
+    std::vector<int> cols;
+    std::vector<double> coefs;
+    double rhs = 0;
+    ASSERT_EQ(divbandb_lifted_flow_cover(&call.mip.ctx, &call.ws, pt, 2, row.data(), a.data(), 4,
+                                         &cols, &coefs, &rhs),
+              4)
+        << c.link_rhs;
+    const OracleCut cut{cols, coefs, 'L', rhs};
+    EXPECT_GT(oracle_violation(cut, x), 0.5) << c.link_rhs;
+    EXPECT_TRUE(oracle_check_cut(m.lp(), cut, call.lower, call.upper).valid) << c.link_rhs;
+  }
+}
+
 TEST(LiftedFlowCover, SetPackingFlowsJoinTheirRepresentative) {
   // x0 + x1 + x2 <= 4 with x_i <= 3 y_i and y1 + y2 <= 1, at x = (2, 1.2, 1.2), y = (2/3, 0.4,
   // 0.4): the cover {x0, x1} (excess 2); x2 outside it shares the group of x1 and joins it with

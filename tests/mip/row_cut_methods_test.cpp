@@ -211,6 +211,87 @@ TEST(RowCutMethods, ComplementedColumnComesBackInItsOwnVariable) {
   EXPECT_NEAR(call.best.rhs, 2, 1e-12);
 }
 
+TEST(RowCutMethods, SetPackingGroupsNeedTheirBitAndEveryColumn) {
+  MethodsCall call;
+  call.load(one_row_lp("BBC", {1, 1, 1}, 'L', 1, {0, 0, 0}, {1, 1, 1}));
+  const std::vector<int> groups = {1, -1, 0};
+  const struct {
+    const char *name;
+    std::vector<int> marks;
+    int flags;
+    bool handed;
+  } table[] = {
+      {"bit and groups", groups, kRowCutBitGubGroups, true},
+      {"groups without the bit", groups, kAllBits, false},
+      {"bit without groups", {}, kRowCutBitGubGroups, false},
+      {"groups of fewer columns than the model's", {1, -1}, kRowCutBitGubGroups, false},
+  };
+  for (const auto &c : table) {
+    call.mip.ctx.branch.col_pack_row = c.marks;
+    const int *got = divbandb_gub_groups(&call.mip.ctx, c.flags);
+    EXPECT_EQ(got != nullptr, c.handed) << c.name;
+    if (got) {
+      EXPECT_EQ(got, call.mip.ctx.branch.col_pack_row.data()) << c.name;
+    }
+  }
+}
+
+// Rows over binaries y0 .. y3 in two set-packing rows (rows 1 and 2 of the model, members
+// entering as themselves or complemented) and a continuous z: the coefficient cut reads the
+// groups the root marked in branch.col_pack_row only under their bit, and its cuts hold either
+// way; the groups change some of them.
+TEST(RowCutMethodsFuzz, SetPackingGroupsReachTheCoefficientCut) {
+  int cuts = 0, changed = 0;
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    std::mt19937 gen(seed);
+    DenseLp lp =
+        one_row_lp("BBBBC", {}, gen() % 2 ? 'L' : 'G', 0, {0, 0, 0, 0, 0}, {1, 1, 1, 1, 2});
+    std::vector<double> row(5);
+    for (double &a : row) a = std::uniform_int_distribution<int>(-9, 9)(gen);
+    lp.rhs[0] = std::uniform_int_distribution<int>(-8, 8)(gen);
+    std::vector<int> marks(5, 0);
+    std::vector<double> pack1(5, 0), pack2(5, 0);
+    double rhs1 = 1, rhs2 = 1;
+    for (int j = 0; j < 4; ++j) {
+      const bool complemented = gen() % 3 == 0;
+      marks[j] = (j < 2 ? 2 : 3) * (complemented ? -1 : 1);
+      (j < 2 ? pack1 : pack2)[j] = complemented ? -1 : 1;
+      (j < 2 ? rhs1 : rhs2) -= complemented ? 1 : 0;
+    }
+    lp.a = {row, pack1, pack2};
+    lp.types += "LL";
+    lp.rhs.push_back(rhs1);
+    lp.rhs.push_back(rhs2);
+    std::vector<double> x;
+    for (int j = 0; j < 5; ++j) {
+      const int pick = static_cast<int>(gen() % 3);
+      x.push_back(pick == 0   ? 0
+                  : pick == 1 ? lp.upper[j]
+                              : std::uniform_real_distribution<double>(0, lp.upper[j])(gen));
+    }
+    MethodsCall call;
+    call.load(lp);
+    if (call.cols.empty()) continue;
+    call.mip.ctx.branch.col_pack_row = marks;
+    call.x = x;
+    std::vector<OracleCut> found;
+    for (const int flags : {kRowCutBitCoefficient, kRowCutBitCoefficient | kRowCutBitGubGroups}) {
+      if (call.run(flags, 0, 0) == 1 && call.best.sense != 0) found.push_back(call.stored());
+    }
+    if (found.size() == 2 && (found[0].coefs != found[1].coefs || found[0].rhs != found[1].rhs))
+      ++changed;
+    if (found.empty()) continue;
+    cuts += static_cast<int>(found.size());
+    const std::vector<OracleVerdict> v = oracle_check_cuts(lp, found, lp.lower, lp.upper);
+    for (size_t c = 0; c < found.size(); ++c) {
+      ASSERT_EQ(v[c].error, "") << seed;
+      EXPECT_TRUE(v[c].valid) << "seed " << seed << ": " << row_fuzz::describe(lp, found[c], v[c]);
+    }
+  }
+  EXPECT_GT(cuts, 40);
+  EXPECT_GT(changed, 3);
+}
+
 // The fuzz: every row of row_method_fuzz.h's MIPs, columns handed over with the lower bound
 // -1e30 at random, all bits, each kind (rows of other origin as equations with their slack).
 TEST(RowCutMethodsFuzz, StoredCutsHoldAndInputsComeBack) {

@@ -49,6 +49,8 @@ struct RowTrials {
     pt.slacks = mip_relaxation_slacks(call.ctx);
     pt.min_score = call.sep_tol;
     pt.eps = call.ctx->cuts.cut_small_tol;
+    pt.col_gub = divbandb_gub_groups(call.ctx, call.cut_bits);
+    pt.bound_rows = (call.cut_bits & kRowCutBitBoundRowFlows) != 0;
     return pt;
   }
 

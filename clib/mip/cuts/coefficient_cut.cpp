@@ -387,9 +387,11 @@ struct GubScan {
   int groups;  // groups the workspace has room for
 };
 
+// A member without range is left out: it may have been fixed when its row was classified, and
+// then its term was not one of the literals that sum to at most 1.
 int group_of(const int *col_gub, const CoefRow &r, int k, int groups) {
   const int j = r.row.idx[k];
-  if (j >= r.ncols || col_gub[j] == 0) return -1;
+  if (j < 0 || j >= r.ncols || col_gub[j] == 0 || !(r.row.u[k] > 0)) return -1;
   const int g = std::abs(col_gub[j]) - 1;
   return g < groups ? g : -1;
 }

@@ -19,8 +19,8 @@ struct SeparationWorkspace;
 // or 0 (none).
 //  - marks: int scratch of `room` entries (at least count).
 //  - col_gub: per column 0, or +-(g + 1) for the GUB group g (at most one member 1) with its
-//    orientation; null: no groups. The groups' counters are the workspace's list_block,
-//    value_block and items, cleared again before return.
+//    orientation; null: no groups. Members with range 0 are passed over. The groups' counters are
+//    the workspace's list_block, value_block and items, cleared again before return.
 // coefs is negated during the call and holds its input on return.
 void divbandb_coefficient_cut(MipBnbContext *ctx, int count, double *coefs, const double *x,
                               const double *slacks, const double *lower, double rhs, int direction,

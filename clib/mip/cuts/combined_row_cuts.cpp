@@ -14,6 +14,7 @@
 #include "mip/cuts/cut_slack_elimination.h"
 #include "mip/cuts/cut_strengthen.h"
 #include "mip/cuts/row_cut_methods.h"
+#include "mip/cuts/row_variant_cuts.h"
 #include "mip/cuts/tableau_cut_terms.h"
 #include "model/cut_pool.h"
 #include "model/solution_records.h"
@@ -297,6 +298,45 @@ void run_row_methods(TableauRowCall *call, double rhs, int count, int *idx, doub
                            ctx->cuts.cut_small_tol, n, ctx, call->scratch, 0, 0, -1, call->ws);
 }
 
+// Whether the scratch record holds a rounding cut strong enough that the variants are not tried.
+bool holds_strong_rounding(const CutCandidate *r) {
+  return r->sense != 0 && r->score >= kStrongViolation &&
+         (std::strcmp(r->tag, "MIGC") == 0 || std::strcmp(r->tag, "GMRY") == 0);
+}
+
+// The row variant separator on the row, read both ways (the row is an equation), the plain row
+// left out since the methods had it. Its form of the row takes the front of the areas, the
+// methods' buffers and the substitutions' column positions the rest.
+void run_row_variants(TableauRowCall *call, double rhs, int count, const int *idx,
+                      const double *coefs, TableauArea area) {
+  MipBnbContext *ctx = call->ctx;
+  const int n = ctx->lpdata.col_count;
+  if (holds_strong_rounding(call->scratch) || area.int_room < 2 * (count + n) ||
+      area.double_room < 5 * count)
+    return;
+  RowCutBuffers buffers;
+  buffers.cut = area.doubles + count;
+  buffers.ranges = area.doubles + 2 * count;
+  buffers.room = 2 * count;
+  buffers.work = area.doubles + 4 * count;
+  buffers.work_room = area.double_room - 4 * count;
+  buffers.ints = area.ints + count + n;
+  buffers.int_room = (area.int_room - count - n) / 2;
+  RowVariantCall v;
+  v.ctx = ctx;
+  v.ws = call->ws;
+  v.x = call->x;
+  v.lower = call->lower;
+  v.buffers = &buffers;
+  v.cols = area.ints;
+  v.coefs = area.doubles;
+  v.positions = area.ints + count;
+  v.bits = call->level_bits;
+  v.min_score = method_tol(*call);
+  v.record = call->scratch;
+  divbandb_row_variant_cuts(v, 1, 1, count, idx, coefs, rhs, 1);
+}
+
 // The scratch record's cut over columns only, with its efficacy; false when it has none left.
 bool rewrite_in_columns(TableauRowCall *call, TableauArea area, double *violation) {
   MipBnbContext *ctx = call->ctx;
@@ -394,6 +434,8 @@ int divbandb_combined_row_cuts(TableauRowCall *call, double rhs, int complete, i
   clear_record(call->scratch);
   if (area.double_room < 4 * count) return kTableauNothing;
   if (!skip) run_row_methods(&methods, rhs, count, idx, coefs, scan, area);
+  if ((bits & kRowCutBitRowVariants) && area.double_room > 2 * count)
+    run_row_variants(&methods, rhs, count, idx, coefs, area);
   CutCandidate *r = call->scratch;
   if (r->sense == 0 || r->nnz == 0) return kTableauNothing;
   double violation = 0;

@@ -195,6 +195,8 @@ int divbandb_flow_cover_cuts(MipBnbContext *ctx, const FlowCoverRow &row, int ma
   pt.slacks = slacks;
   pt.min_score = min_score;
   pt.eps = ctx->cuts.cut_small_tol;
+  pt.col_gub = divbandb_gub_groups(ctx, cut_level);
+  pt.bound_rows = (cut_level & kRowCutBitBoundRowFlows) != 0;
   FlowCoverPass covers{ctx, ws, pt, max_cuts, cut_count, cand};
   const bool flow_covers = (cut_level & kCutBitFlowCovers) && !flow_covers_skip_class(ctx, row.row);
   int slack_added = 0, d = row.direction;

@@ -216,7 +216,10 @@ int write_cut(MipBnbContext *ctx, SeparationWorkspace *ws, const FlowSet &set, d
       if (std::fabs(it.a) > eps || std::fabs(it.k) > eps) w.add(it.col, it.k + it.q * it.a);
       continue;
     }
-    if (std::fabs(it.a) > eps) w.add(it.col, it.q * it.a);
+    if (std::fabs(it.a) > eps) {
+      w.add(it.col, it.q * it.a);
+      rhs += it.q * it.a * it.offset;
+    }
     if (!(std::fabs(it.k) > eps)) continue;
     if (it.binary < 0) {
       rhs -= it.k;

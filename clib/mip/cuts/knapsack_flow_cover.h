@@ -47,6 +47,9 @@ struct FlosPoint {
   // members' literals sum to at most 1; null when there are none. Only the lifted flow cover
   // reads it.
   const int *col_gub = nullptr;
+  // Whether the lifted flow cover reads a column whose upper bound a two-column row with a
+  // binary gives (a variable-bound row reference in the workspace) as a flow of that binary.
+  bool bound_rows = false;
 };
 
 // Reads the row sum coefs[k] v_cols[k] <= rhs (direction -1: >= rhs, negated first) as a flow

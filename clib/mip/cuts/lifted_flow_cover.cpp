@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/sparse_matrix.h"
 #include "mip/context/bnb_context.h"
 #include "mip/context/cut_arith.h"
 #include "mip/context/separation_workspace.h"
@@ -24,6 +25,9 @@ namespace {
 constexpr double kNoRatio = 1e8;
 constexpr double kExchangeGain = 1e-4;
 constexpr double kFilledShare = 1.01;
+// A variable-bound row's offset counts as near 0 below this many bound rounding tolerances
+// (scaled by |beta| + 1).
+constexpr double kBoundRowOffsetShare = 10;
 
 // Steps 1 to 5 of the flow set for one entry; false when the row gives no cut.
 struct ItemReader {
@@ -68,6 +72,8 @@ struct ItemReader {
     if (binary) {
       it.binary = j;
       binary_item = true;
+    } else if (!slack && ws->vub_link[j] < 0) {
+      if (pt.bound_rows) bound_row_binary(j, l, shifted ? u - l : u, shifted, &it);
     } else if (!slack && !link_binary(j, u, &it)) {
       return false;
     }
@@ -78,6 +84,49 @@ struct ItemReader {
 
   bool linked_column(int j) const {
     return ws->vub_link[j] > 0 && !(ws->col_marks[j] & kColMarkScaledBound);
+  }
+
+  // The binary of the variable-bound row ~vub_link[j] when it holds only column j (coefficient
+  // H) and a free binary g (J), and bounds the flow x (measured from its shift) by
+  // x <= I + Y g with Y = -J / H and an offset I = R' / H near 0 (R' the right-hand side less
+  // the shift's term, the row read in the sense in which H is positive). The flow is then
+  // x - I in [0, min(w - I, Y) g] for the range w: the offset moves into beta and into the
+  // cut's right-hand side. The offset must not be positive: x - I would go below 0 at x = 0.
+  // Only a row whose matrix holds these two entries alone is read, so that its residual
+  // right-hand side has no term of a column fixed since it was taken.
+  void bound_row_binary(int j, double l, double w, bool shifted, FlowItem *it) {
+    const int r = ~ws->vub_link[j];
+    const SparseMatrix *rows = ctx->lpdata.row_matrix;
+    if (r < 0 || r >= ctx->lpdata.row_count || !rows || rows->start[r + 1] - rows->start[r] != 2)
+      return;
+    int g = -1;
+    double h = 0, b = 0;
+    for (int e = rows->start[r]; e < rows->start[r + 1]; ++e) {
+      const int c = lmatrix_plain_index(rows->index[e]);
+      if (c == j)
+        h = rows->value[e];
+      else
+        g = c, b = rows->value[e];
+    }
+    const int sense = ctx->lpdata.row_sense[r];
+    const double s = sense == kSenseEqual ? (h > 0 ? 1 : -1) : sense == kSenseLess ? 1 : -1;
+    if (g < 0 || g >= n || !flow_is_binary(ctx, ws, g) || !(s * h > 0) || sense == kSenseFree)
+      return;
+    const double rest = s * (ws->row_rhs[r] - (shifted ? l * h : 0));
+    const double offset = rest / (s * h), y_coef = -b / h;
+    const double near =
+        kBoundRowOffsetShare * ctx->cuts.bound_round_tol * (std::fabs(set->beta) + 1);
+    if (!(std::fabs(offset) < near) || offset > 0 || !(y_coef > 0) ||
+        !((w - offset) - y_coef < ctx->settings.zero_tol))
+      return;
+    const double q = it->q * (it->type > 0 ? 1 : -1);
+    it->binary = g;
+    it->y = pt.x[g];
+    it->offset = offset;
+    it->u = it->q * std::min(w - offset, y_coef);
+    it->v = it->q * std::max((shifted ? pt.x[j] - l : pt.x[j]) - offset, 0.0);
+    set->beta -= q * offset;
+    linked = true;
   }
 
   // The binary of a variable upper bound link x_j <= u lit (lit a binary or its complement).

@@ -25,6 +25,9 @@ struct FlowItem {
   double v = 0;  // flow value
   int binary = -1;
   bool complemented = false;
+  // The offset I of a flow switched through a two-column variable-bound row H x + J y <= R
+  // (x <= I + (-J / H) y, I = R / H at most 0): the flow is the column less I, 0 otherwise.
+  double offset = 0;
   int status = 0;    // 0, 1 or 2 while the cover is chosen
   double ratio = 0;  // cost of putting the flow into the cover
   int z = 0;         // in the cover; after the choice, for a negative flow: in the subtracted part

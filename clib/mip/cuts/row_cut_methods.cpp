@@ -215,7 +215,7 @@ MethodCut run_method(const FormerRow &row, RowCutBuffers *b, double tol, double 
     case kRowCutCoefficient:
       divbandb_coefficient_cut(ctx, n, row.coefs, row.x, row.slack_values, row.lower, row.rhs,
                                row.direction, b->ranges, b->cut, &m.rhs, row.cols, &m.sense, ws,
-                               kCoefficientNearBound, b->ints, b->int_room, nullptr);
+                               kCoefficientNearBound, b->ints, b->int_room, row.col_gub);
       break;
     case kRowCutGcd:
       divbandb_gcd_cut(ctx, n, row.coefs, row.rhs, row.direction, b->ranges, b->cut, &m.rhs,
@@ -291,6 +291,14 @@ int divbandb_form_row_cut(const FormerRow &row, RowCutBuffers *buffers, double t
                           buffers->ranges, ctx->lpdata.col_count, 0, ctx);
 }
 
+const int *divbandb_gub_groups(const MipBnbContext *ctx, int flags) {
+  const std::vector<int> &groups = ctx->branch.col_pack_row;
+  if (!(flags & kRowCutBitGubGroups) || groups.empty() ||
+      static_cast<int>(groups.size()) < ctx->lpdata.col_count)
+    return nullptr;
+  return groups.data();
+}
+
 int divbandb_row_cut_methods(int sense, double *coefs, double *x, const double *slack_values,
                              double rhs, int count, const int *cols, double *lower,
                              const double *upper, RowCutBuffers *buffers, int flags, double tol,
@@ -334,6 +342,7 @@ int divbandb_row_cut_methods(int sense, double *coefs, double *x, const double *
     fr.cols = const_cast<int *>(cols);
     fr.kind = kind;
     fr.row = row;
+    fr.col_gub = divbandb_gub_groups(ctx, flags);
     double last = 0;
     const auto form = [&](int method, int direction) {
       FormerRow m = fr;

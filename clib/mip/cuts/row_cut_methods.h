@@ -19,7 +19,7 @@ struct SeparationWorkspace;
 enum RowCutMethod : int {
   kRowCutLiftedCover = 1,  // "LIFT", divbandb_lifted_cover_cut
   kRowCutGomory = 2,       // "GMRY", divbandb_form_rounding_cut
-  kRowCutCoefficient = 3,  // "COFR", divbandb_coefficient_cut (no GUB groups yet)
+  kRowCutCoefficient = 3,  // "COFR", divbandb_coefficient_cut
   kRowCutGcd = 4,          // "GCDC", divbandb_gcd_cut
   kRowCutMir = 5,          // "MIGC", divbandb_mir_scaled_cut, then divbandb_mir_cut
   kRowCutLattice = 6,      // "LATC", divbandb_lattice_cut (never a cut)
@@ -37,6 +37,20 @@ constexpr int kRowCutBitGomory = 0x100;  // the Gomory rounding cut
 constexpr int kRowCutBitCoefficient = 0x200;
 constexpr int kRowCutBitGcd = 0x400;
 constexpr int kRowCutBitMir = 0x4000;
+// The set-packing groups of the root (branch.col_pack_row) in the coefficient cut's reduction
+// and the lifted flow cover's strengthening.
+constexpr int kRowCutBitGubGroups = 0x8000;
+// Flows of the lifted flow cover switched through a two-column variable-bound row.
+constexpr int kRowCutBitBoundRowFlows = 0x10000;
+// The row variant separator (row_variant_cuts.h) on the rows of the tableau cuts.
+constexpr int kRowCutBitRowVariants = 0x20000;
+
+// The set-packing groups the cut code reads under the cut-level bits `flags`: per column 0, or
+// +(g + 1) for a member of set-packing row g, -(g + 1) for a member entering it complemented;
+// null when the bit is off, the root found no set-packing row, or columns were added since.
+// A member whose current range is 0 may have been fixed when the row was classified, so that
+// its term was not among the row's literals: the readers pass over such members.
+const int *divbandb_gub_groups(const MipBnbContext *ctx, int flags);
 
 // The caller's buffers of one call.
 struct RowCutBuffers {
@@ -86,6 +100,7 @@ struct FormerRow {
   int *cols = nullptr;
   int kind = 0;
   int row = -1;
+  const int *col_gub = nullptr;  // divbandb_gub_groups, for the coefficient cut
 };
 
 // Runs method `method` on the row, scores its cut, strengthens it and offers it to best; the
