@@ -1,11 +1,11 @@
-// Node preprocessing: every bound and every row made an equality holds at every integer point of
-// the box it was found in (enumeration), at the root for the whole model and below it for the
-// node's subtree, and with recorded reduced costs and a cutoff at every such point that beats the
-// cutoff; below the root the changes are change records of the node, so that a move back to the
-// root leaves the model's rows and bounds as they were; a general integer's bound is pushed on in
-// doubling steps; a set row that must hold with equality becomes one; the time limit stops a
-// pass; a set row another active set row contains leaves the model, below the root for the
-// subtree, at the root until the end of the solve turns it back.
+// Node preprocessing: every bound, every row made an equality and every implied-bound cut holds
+// at every integer point of the box it was found in (enumeration), at the root for the whole model
+// and below it for the node's subtree, and with recorded reduced costs and a cutoff at every such
+// point that beats the cutoff; below the root the changes are change records of the node, so that a
+// move back to the root leaves the model's rows and bounds as they were; a general integer's bound
+// is pushed on in doubling steps; a set row that must hold with equality becomes one; the time
+// limit stops a pass; a set row another active set row contains leaves the model, below the root
+// for the subtree, at the root until the end of the solve turns it back.
 #include "mip/propagation/node_preprocess.h"
 
 #include <gtest/gtest.h>
@@ -150,7 +150,7 @@ DenseLp with_objective_row(DenseLp lp, double cutoff) {
 }
 
 TEST_F(NodePreprocess, KeepsEveryPointOfTheBoxAtTheRootAndBelowIt) {
-  int changes = 0, infeasible = 0;
+  int changes = 0, infeasible = 0, pool_cuts = 0;
   double width[2] = {0, 0};  // the widths of the boxes the passes left
   for (uint32_t seed = 1; seed <= 60; ++seed) {
     for (int priced = 0; priced < 2; ++priced) {
@@ -158,6 +158,7 @@ TEST_F(NodePreprocess, KeepsEveryPointOfTheBoxAtTheRootAndBelowIt) {
         TearDown();
         SetUp();
         make(oracle_random_mip(seed, 6, seed % 3 == 0 ? 2 : 0, 4));
+        ctx.settings.cut_level_top = 0x20;  // the implications' cuts as well
         const double cutoff = cutoff_inside(lp, seed);
         if (priced) price(cutoff);
         const DenseLp kept = priced ? with_objective_row(lp, cutoff) : lp;
@@ -183,7 +184,11 @@ TEST_F(NodePreprocess, KeepsEveryPointOfTheBoxAtTheRootAndBelowIt) {
           changes += out.changes;
           for (size_t j = 0; j < lp.lower.size(); ++j)
             width[priced] += model->upper[j] - model->lower[j];
-          expect_valid(kept, kept_cuts(), lower, upper, what);
+          std::vector<OracleCut> cuts = kept_cuts();
+          const std::vector<OracleCut> pool = oracle_pool_cuts(model);
+          pool_cuts += static_cast<int>(pool.size());
+          cuts.insert(cuts.end(), pool.begin(), pool.end());
+          expect_valid(kept, cuts, lower, upper, what);
         }
         if (depth == 1) {
           ASSERT_EQ(node_switch_path(ctx.tree.cur_node, root, &ctx, nullptr), 0);
@@ -194,6 +199,7 @@ TEST_F(NodePreprocess, KeepsEveryPointOfTheBoxAtTheRootAndBelowIt) {
   }
   EXPECT_GT(changes, 20);
   EXPECT_GT(infeasible, 0);
+  EXPECT_GT(pool_cuts, 0);
   EXPECT_LT(width[1], width[0]) << "the cutoff drops sides";
 }
 
@@ -280,6 +286,38 @@ TEST_F(NodePreprocess, AGeneralIntegersBoundIsPushedOnInDoublingSteps) {
   EXPECT_EQ(model->upper[0], 5);
   EXPECT_EQ(ctx.node.col_upper[0], 5) << "at the root the bound is global";
   EXPECT_GE(out.changes, 5);
+}
+
+// x continuous in [0, 10], y binary: x <= 10 y and x + 5 y <= 11. The trial at 1 leaves x <= 6,
+// the trial at 0 fixes x at 0, so at the root x <= 6 holds for the whole solve; the point
+// (3, 0.3) violates what the trial at 0 implies, x <= 6 y, which becomes a cut with bit 0x20 of
+// the root cut level (and holds at every point of the box).
+TEST_F(NodePreprocess, BothTrialsBoundAContinuousColumnAndTheirImplicationIsCut) {
+  const DenseLp dense{{{1, -10}, {1, 5}}, "LL", {0, 11}, {-1, 0}, {0, 0}, {10, 1}, 1, "CB"};
+  for (const int cut_level : {0x20, 0}) {
+    TearDown();
+    SetUp();
+    make(dense);
+    ctx.settings.cut_level_top = cut_level;
+    ctx.relax.snapshot.x = {3, 0.3};
+    NodePreprocessOutcome out;
+    ASSERT_EQ(bandb_node_preprocess(&ctx, 0, 1, &out), 0);
+    const std::string what = "cut level " + std::to_string(cut_level);
+    EXPECT_EQ(model->upper[0], 6) << what;
+    EXPECT_EQ(ctx.node.col_upper[0], 6) << what << ": at the root the bound is global";
+    const std::vector<OracleCut> cuts = oracle_pool_cuts(model);
+    EXPECT_EQ(out.changes, cut_level ? 2 : 1) << what;
+    if (!cut_level) {
+      EXPECT_TRUE(cuts.empty()) << what;
+      continue;
+    }
+    ASSERT_EQ(cuts.size(), 1u) << what;
+    EXPECT_EQ(cuts[0].cols, (std::vector<int>{0, 1})) << what;
+    EXPECT_EQ(cuts[0].coefs, (std::vector<double>{1, -6})) << what;
+    EXPECT_EQ(cuts[0].sense, 'L') << what;
+    EXPECT_EQ(cuts[0].rhs, 0) << what;
+    expect_valid(dense, cuts, dense.lower, dense.upper, what);
+  }
 }
 
 TEST_F(NodePreprocess, WithoutTheProbingBitNothingHappens) {

@@ -12,6 +12,7 @@
 
 #include "dispatch/basis_install.h"
 #include "mip/context/bnb_context.h"
+#include "mip/context/mip_components.h"
 #include "mip/nodes/node_changes.h"
 #include "mip/tree/root_reprocess.h"
 #include "model/modify.h"
@@ -29,7 +30,7 @@ namespace {
 
 struct RootReprocessTest : ModelFixture {};
 
-TEST(RootReprocessTrigger, FiresOnceTheRoundedBoundIsAStepPastTheIncumbent) {
+TEST(RootReprocessTrigger, FiresOnceOnlyTheLastLevelBelowTheIncumbentIsLeft) {
   struct Case {
     const char *name;
     int sense;
@@ -38,22 +39,26 @@ TEST(RootReprocessTrigger, FiresOnceTheRoundedBoundIsAStepPastTheIncumbent) {
     double cutoff;
     bool wanted;
   } cases[] = {
-      {"bound a step past", 1, 1, 10, 11, 3, 0, 0x800, 0, 0, 1e30, true},
-      {"bound rounds up past", 1, 1, 10, 10.2, 3, 0, 0x800, 0, 0, 1e30, true},
-      {"bound at the incumbent", 1, 1, 10, 10, 3, 0, 0x800, 0, 0, 1e30, false},
-      {"bound on the grid just under", 1, 1, 10, 9.99999, 3, 0, 0x800, 0, 0, 1e30, false},
-      {"grid of 5, bound past", 1, 5, 10, 12, 3, 0, 0x800, 0, 0, 1e30, true},
-      {"maximising, a step past", -1, 1, 10, -9.5, 3, 0, 0x800, 0, 0, 1e30, true},
-      {"maximising, at the incumbent", -1, 1, 10, -10, 3, 0, 0x800, 0, 0, 1e30, false},
-      {"no incumbent", 1, 1, 1e30, 11, 0, 0, 0x800, 0, 0, 1e30, false},
+      {"one level left", 1, 1, 10, 8.5, 3, 0, 0x800, 0, 0, 1e30, true},
+      {"bound on the last level", 1, 1, 10, 9, 3, 0, 0x800, 0, 0, 1e30, true},
+      {"bound rounds up to the incumbent", 1, 1, 10, 9.2, 3, 0, 0x800, 0, 0, 1e30, true},
+      {"bound on the grid just under the last level", 1, 1, 10, 8.99999, 3, 0, 0x800, 0, 0, 1e30,
+       true},
+      {"two levels left", 1, 1, 10, 8, 3, 0, 0x800, 0, 0, 1e30, false},
+      {"two levels left, bound between", 1, 1, 10, 7.5, 3, 0, 0x800, 0, 0, 1e30, false},
+      {"grid of 5, one level left", 1, 5, 10, 3, 3, 0, 0x800, 0, 0, 1e30, true},
+      {"grid of 5, two levels left", 1, 5, 10, -1, 3, 0, 0x800, 0, 0, 1e30, false},
+      {"maximising, one level left", -1, 1, 10, -11.5, 3, 0, 0x800, 0, 0, 1e30, true},
+      {"maximising, two levels left", -1, 1, 10, -12, 3, 0, 0x800, 0, 0, 1e30, false},
+      {"no incumbent", 1, 1, 1e30, 9, 0, 0, 0x800, 0, 0, 1e30, false},
       {"no incumbent, maximising", -1, 1, -1e30, -1e20, 0, 0, 0x800, 0, 0, 1e30, false},
-      {"no grid", 1, 0, 10, 11, 3, 0, 0x800, 0, 0, 1e30, false},
-      {"blocks", 1, 1, 10, 11, 3, 2, 0x800, 0, 0, 1e30, false},
-      {"no objective-cut bit", 1, 1, 10, 11, 3, 0, 0x7ff, 0, 0, 1e30, false},
-      {"nonlinear", 1, 1, 10, 11, 3, 0, 0x800, 1, 0, 1e30, false},
-      {"user cutoff passed", 1, 1, 1e30, 11, 0, 0, 0x800, 0, 2, 10, true},
-      {"user cutoff, use 1", 1, 1, 1e30, 11, 0, 0, 0x800, 0, 1, 10, false},
-      {"user cutoff not passed", 1, 1, 1e30, 10, 0, 0, 0x800, 0, 2, 10, false},
+      {"no grid", 1, 0, 10, 9, 3, 0, 0x800, 0, 0, 1e30, false},
+      {"blocks", 1, 1, 10, 9, 3, 2, 0x800, 0, 0, 1e30, false},
+      {"no objective-cut bit", 1, 1, 10, 9, 3, 0, 0x7ff, 0, 0, 1e30, false},
+      {"nonlinear", 1, 1, 10, 9, 3, 0, 0x800, 1, 0, 1e30, false},
+      {"user cutoff, one level left", 1, 1, 1e30, 9, 0, 0, 0x800, 0, 2, 10, true},
+      {"user cutoff, use 1", 1, 1, 1e30, 9, 0, 0, 0x800, 0, 1, 10, false},
+      {"user cutoff, two levels left", 1, 1, 1e30, 8, 0, 0, 0x800, 0, 2, 10, false},
   };
   for (const Case &c : cases) {
     SearchContext ctx;
@@ -89,12 +94,12 @@ TEST(RootReprocess, DoesNothingWithBlocksOrANonlinearModel) {
 // What the routine is made to meet when it runs in the middle of a search.
 enum class Injected {
   kNothing,
-  kInfeasibleRow,     // a row no point of the box holds: the root relaxation is infeasible
-  kFixingProof,       // global fixing proves the root infeasible
-  kFixingFails,       // global fixing reports an error
-  kPreprocessFails,   // node preprocessing reports an error
-  kPreprocessProof,   // node preprocessing proves the root infeasible
-  kTightenedRows,     // every row's right-hand side rounded down to the integer points' bound
+  kInfeasibleRow,    // a row no point of the box holds: the root relaxation is infeasible
+  kFixingProof,      // global fixing proves the root infeasible
+  kFixingFails,      // global fixing reports an error
+  kPreprocessFails,  // node preprocessing reports an error
+  kPreprocessProof,  // node preprocessing proves the root infeasible
+  kTightenedRows,    // every row's right-hand side rounded down to the integer points' bound
 };
 
 // The working model's state at a node, as the routine must leave it.
@@ -158,7 +163,8 @@ void set_rows(SolverModel *model, const DenseLp &lp, bool empty, std::vector<dou
     rows[i] = i;
     double plus = 0, minus = 0;
     for (const double a : lp.a[i]) (a > 0 ? plus : minus) += a;
-    const double tight = lp.types[i] == 'L' ? std::floor(lp.rhs[i] + 1e-9) : std::ceil(lp.rhs[i] - 1e-9);
+    const double tight =
+        lp.types[i] == 'L' ? std::floor(lp.rhs[i] + 1e-9) : std::ceil(lp.rhs[i] - 1e-9);
     rhs[i] = !empty ? tight : lp.types[i] == 'L' ? minus - 1 : plus + 1;
   }
   old->assign(lp.rhs.begin(), lp.rhs.end());
@@ -320,7 +326,8 @@ TEST_P(RootReprocessMidSearch, LeavesASearchThatEndsAtTheOptimum) {
       Probe probe;
       probe.injected = c.injected;
       const Ended ended = search_with_probe(model, lp, &probe);
-      const std::string where = "seed " + std::to_string(seed) + " sense " + std::to_string(lp.sense);
+      const std::string where =
+          "seed " + std::to_string(seed) + " sense " + std::to_string(lp.sense);
       if (best >= 1e30) {
         EXPECT_EQ(ended.status, 2) << where;
       } else {
@@ -376,6 +383,66 @@ TEST_P(RootReprocessMidSearch, LeavesASearchThatEndsAtTheOptimum) {
   if (c.injected == Injected::kTightenedRows) {
     EXPECT_GT(settled, 0);
     EXPECT_GT(offered, 0);
+  }
+}
+
+// The calls the search made of the objective levels, which only the re-processing runs.
+long long level_search_calls(const MipBnbContext &ctx) {
+  long long calls = 0;
+  for (const MipComponentRow &row : ctx.components.rows())
+    if (row.family == MipFamily::kHeuristic && std::string(row.name) == "objective levels")
+      calls += row.counts.calls;
+  return calls;
+}
+
+// In a real search the tree's own trigger runs the re-processing (at most once) when the rounded
+// bound reaches the last level below the incumbent and the tree has spent its patience there,
+// and the search still ends at the optimum; without the tree cut level's objective-cut bit, or
+// with a patience these trees never exhaust, it never runs.
+TEST_F(RootReprocessTest, TheTreeSearchRunsItWhenOneLevelIsLeft) {
+  struct Case {
+    bool bit;
+    int patience;
+  };
+  for (const Case c : {Case{true, 0}, Case{false, 0}, Case{true, 1 << 30}}) {
+    const bool bit = c.bit && c.patience == 0;
+    int searches_with_it = 0;
+    for (uint32_t seed = 1; seed < 25; ++seed) {
+      const DenseLp lp = dense_binary_model(seed, 12, 2 + seed % 2);
+      const double best = enumerated_optimum(lp, lp.lower, lp.upper);
+      fresh();
+      load_dense_lp(model, lp);
+      struct Seen {
+        int status;
+        double objective;
+        long long calls;
+      };
+      const Seen seen = run_search(
+          model,
+          [c](MipBnbContext &ctx) {
+            ctx.settings.tree_restart = 0;
+            ctx.settings.root_reprocess_patience = c.patience;
+            if (!c.bit) ctx.settings.cut_level_tree &= ~0x800;
+          },
+          [](const MipBnbContext &ctx) {
+            return Seen{ctx.outcome.mip_status, incumbent_objective(ctx), level_search_calls(ctx)};
+          });
+      const std::string where = "seed " + std::to_string(seed) + (c.bit ? " with" : " without") +
+                                " patience " + std::to_string(c.patience);
+      if (best >= 1e30) {
+        EXPECT_EQ(seen.status, 2) << where;
+      } else {
+        EXPECT_EQ(seen.status, 4) << where;
+        EXPECT_NEAR(seen.objective * lp.sense, best, 1e-6) << where;
+      }
+      EXPECT_LE(seen.calls, 1) << where;
+      searches_with_it += seen.calls > 0;
+    }
+    if (bit) {
+      EXPECT_GT(searches_with_it, 0);
+    } else {
+      EXPECT_EQ(searches_with_it, 0);
+    }
   }
 }
 

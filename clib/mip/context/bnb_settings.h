@@ -51,6 +51,13 @@ struct BnbSettings {
   // ZK_MIP_TREE_NO_NODE_VUB_ROWS switches them off. On by default: egout takes 5328 branches
   // instead of 25408; files without such rows search as before.
   int node_vub_rows = 1;
+  // The branches the tree search spends while only the last objective level below the incumbent
+  // is left before it re-processes the root (root_reprocess.h): ten times the node limit of the
+  // level's sub-MIP, so that the sub-MIP costs at most a tenth of what the tree spent there. A
+  // tree that closes the level sooner is cheaper: at once the re-processing took p0033 from 2 to
+  // 1440 branches and stein27 from 3989 to 15757, and lost stein45 at 60 s; after 1000 branches
+  // stein45 took 197789 instead of 58050.
+  int root_reprocess_patience = 100000;
   // The drop of pool cuts with a large slack after a node's work below the strong-branching
   // levels: bit ZK_MIP_TREE_SLACK_CUT_DROP.
   int node_slack_cut_drop = 0;

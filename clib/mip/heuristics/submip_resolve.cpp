@@ -114,6 +114,22 @@ SubMipSettings level_settings(const MipBnbContext *ctx, const SubMipReference &r
   return s;
 }
 
+// Whether the sub-MIP can hold the objective row at one level: a term of the row as large as
+// kLevelTermLimit in magnitude leaves too few digits for the levels a grid step apart (the terms
+// of huge columns cancel to the small objective), and a proof that a level is empty would rest
+// on rounding.
+constexpr double kLevelTermLimit = 1e8;
+bool level_row_exact(const MipBnbContext *ctx) {
+  const BbLpData &lp = ctx->lpdata;
+  for (int k = 0; k < lp.obj_count; ++k) {
+    const int j = lp.obj_index[k];
+    const double reach =
+        std::max(std::fabs(ctx->node.col_lower[j]), std::fabs(ctx->node.col_upper[j]));
+    if (std::fabs(lp.obj_value[k]) * reach >= kLevelTermLimit) return false;
+  }
+  return true;
+}
+
 // Whether no point better than the incumbent (or the cutoff) can lie at or above the bound.
 bool levels_exhausted(MipBnbContext *ctx) {
   const double cutoff = ctx->incumbent.incumbent_obj, tol = 1e-9 * (std::fabs(cutoff) + 1);
@@ -177,7 +193,8 @@ int search_level(MipBnbContext *ctx, double level, double time_limit, const MipP
 int bnbheu_objective_level_search(MipBnbContext *ctx, double time_limit, int mode, int *optimal) {
   *optimal = 0;
   if (mode != -1 || ctx->bounds.obj_grid <= 0 || ctx->bounds.obj_step <= 0 ||
-      10 * std::fabs(ctx->bounds.best_bound) > 1e8 || ctx->lpdata.has_nonlinear)
+      10 * std::fabs(ctx->bounds.best_bound) > 1e8 || ctx->lpdata.has_nonlinear ||
+      !level_row_exact(ctx))
     return 0;
   if (const int rc = node_flush_int_bounds(ctx)) return rc;
   MipParamBlock p = ctx->params;

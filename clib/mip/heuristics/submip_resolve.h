@@ -70,10 +70,10 @@ int bnbheu_switched_parameter_submip(MipBnbContext *ctx, int *stop_reason, int l
 
 // The objective level search with time_limit seconds for each sub-MIP (mode -1, the only one).
 // *optimal becomes 1 when no point better than the incumbent (or the cutoff) is left. Nothing
-// runs without an objective grid, with a bound beyond 1e7 in magnitude or an objective of fixed
-// columns only. A sub-MIP that stops at its own limits ends the search without a result. Returns
-// 0, 2023 when the incumbent update or the sub-MIP asked to stop, or the sub-MIP's error (2001,
-// 2015, 2037).
+// runs without an objective grid, with a bound beyond 1e7 in magnitude, an objective term that can
+// reach 1e8 in magnitude, or an objective of fixed columns only. A sub-MIP that stops at its own
+// limits ends the search without a result. Returns 0, 2023 when the incumbent update or the sub-MIP
+// asked to stop, or the sub-MIP's error (2001, 2015, 2037).
 int bnbheu_objective_level_search(MipBnbContext *ctx, double time_limit, int mode, int *optimal);
 
 // The sub-MIPs of the whole problem as members of the heuristic family (heuristic_family.h);

@@ -7,6 +7,7 @@
 
 #include "core/sparse_matrix.h"
 #include "mip/context/bnb_context.h"
+#include "mip/context/bnb_services.h"
 #include "mip/context/node_pool.h"
 #include "mip/nodes/node_changes.h"
 #include "mip/propagation/int_tightening_records.h"
@@ -16,6 +17,7 @@
 #include "mip/propagation/probe_containment.h"
 #include "mip/propagation/probe_merge.h"
 #include "mip/propagation/probe_objective_test.h"
+#include "mip/propagation/probe_propagation.h"
 #include "mipdata/bbipdata.h"
 #include "mipdata/bblpdata_activity.h"
 #include "model/callback_dispatch.h"
@@ -36,6 +38,8 @@ constexpr int kSubMipLimit = 200;
 constexpr int kContainmentColumnLimit = 50;  // entries of the column the containment test walks
 constexpr float kClearlyFractional = 0.01f;
 constexpr double kFractionalSlack = 0.001;
+constexpr int kDisaggCutsBit = 0x20;     // of the root cut level
+constexpr int kLeastImplications = 100;  // room for the merged trials' implications
 
 int size_scratch(const MipBnbContext *ctx, NodeProbeScratch *s) {
   if (s->sized) return 0;
@@ -52,7 +56,9 @@ int size_scratch(const MipBnbContext *ctx, NodeProbeScratch *s) {
       bandb_assign_zeroed(&s->row_count, m) || bandb_assign_zeroed(&s->row_epoch, m) ||
       bandb_assign_zeroed(&s->member_marks, n) || bandb_assign_zeroed(&s->equal_epoch, m) ||
       bandb_assign_zeroed(&s->closure_list, n) || bandb_assign_zeroed(&s->merged_cols, n) ||
-      bandb_assign_zeroed(&s->listed_marks, n) || bandb_size_set_row_graph(ctx, &s->graph))
+      bandb_assign_zeroed(&s->listed_marks, n) ||
+      bandb_assign_zeroed(&s->implications, std::max(kLeastImplications, n)) ||
+      bandb_size_set_row_graph(ctx, &s->graph))
     return kOutOfMemory;
   s->sized = 1;
   return 0;
@@ -95,6 +101,8 @@ struct Pass {
   int rows_made_equal = 0;
   int rows_dropped = 0;
   int probed = 0;
+  int implications = 0;  // records in the scratch's implication buffer
+  int cuts = 0;          // implied-bound cuts added from them
   bool infeasible = false;
 };
 
@@ -160,10 +168,28 @@ int trial(Pass &P, int p, int lo, int up) {
   return seeds < 0 ? -1 : propagate_trial(P, seeds);
 }
 
+// After the row propagation of a binary's trial: the single-row bounds its own rows now imply
+// for the continuous columns, in the tentative bounds (the copies), so that the merge of the two
+// trials and their implications see them. Negative when the trial is infeasible, else the count
+// of bounds moved.
+int continuous_consequences(Pass &P, int p) {
+  ColumnPropagationInput in;
+  in.rules = &P.d->rules;
+  in.work = P.s->closure_list.data();
+  in.tentative_lower = P.s->copy_lower.data();
+  in.tentative_upper = P.s->copy_upper.data();
+  return bandb_propagate_column(P.ctx->ipdata.int_col_list[p], P.ctx, in);
+}
+
 // The trial of binary position p at v; a feasible trial whose box cannot beat the cutoff counts
 // as an infeasible one, and at the root a feasible one teaches the recorded cost of its side.
 int binary_trial(Pass &P, int p, int v) {
-  const int r = trial(P, p, v, v);
+  int r = trial(P, p, v, v);
+  if (r >= 0) {
+    const int moved = continuous_consequences(P, p);
+    if (moved < 0) return -1;
+    if (moved > 0) r = 1;
+  }
   if (r < 0 || (!P.objective.usable && !P.objective.learns_costs)) return r;
   const double increase =
       bandb_probe_side_increase(P.ctx, P.s->saved_lower.data(), P.s->saved_upper.data());
@@ -304,10 +330,12 @@ int follow_merged_fixings(Pass &P, int p, int listed) {
 int probe_binary(Pass &P, int p, double x) {
   MipBnbContext *ctx = P.ctx;
   NodeProbeScratch &s = *P.s;
-  int merged = 0, implications = 0;
+  int merged = 0;
   ProbeTrialList list{0, s.trial_cols.data(), s.trial_pairs.data()};
   ProbeMergeCall call;
   call.list = &list;
+  call.tentative_lower = s.copy_lower.data();
+  call.tentative_upper = s.copy_upper.data();
   call.snapshot_lower = s.saved_lower.data();
   call.snapshot_upper = s.saved_upper.data();
   call.lower_node_of = s.lower_node_of.data();
@@ -315,7 +343,9 @@ int probe_binary(Pass &P, int p, double x) {
   call.changes = &merged;
   call.probed = ctx->ipdata.int_col_list[p];
   call.x = ctx->relax.snapshot.x.data();
-  call.implication_count = &implications;
+  call.implications = s.implications.data();
+  call.implication_count = &P.implications;
+  call.implication_capacity = static_cast<int>(s.implications.size());
   const bool try_up = x<1, try_down = x> 0;
   int up = 0;
   if (try_up) {
@@ -665,6 +695,18 @@ NodeProbeScratch *start_pass(MipBnbContext *ctx, int node, int *error) {
   return &s;
 }
 
+// The implied-bound cuts of the implications the merges found that the point violates, with
+// bit 0x20 of the root cut level: below the root the add-cut routine keeps them in the node's
+// subtree. The work arrays grow with the pool.
+int add_implication_cuts(Pass &P) {
+  MipBnbContext *ctx = P.ctx;
+  if (P.implications == 0 || P.infeasible || !(ctx->settings.cut_level_top & kDisaggCutsBit))
+    return 0;
+  P.cuts = bandb_add_disagg_cuts(ctx, P.implications, P.s->implications.data(),
+                                 ctx->relax.snapshot.x.data());
+  return P.cuts > 0 ? bandb_grow_work_arrays(ctx) : 0;
+}
+
 void end_pass(Pass &P) {
   NodeProbeScratch &s = *P.s;
   std::fill(s.lower_node_of.begin(), s.lower_node_of.end(), 0);
@@ -692,9 +734,10 @@ int bandb_node_preprocess(MipBnbContext *ctx, int pass, int first_pass,
          s->graph.clique_sides > 0};
   error = probe_set_rows(P, first_pass != 0 || pass == 0);
   if (error == 0 && !P.infeasible) error = probe_columns(P);
+  if (error == 0) error = add_implication_cuts(P);
   end_pass(P);
   out->processed = P.probed;
-  out->changes = P.infeasible ? -1 : P.fixings + P.rows_made_equal + P.rows_dropped;
+  out->changes = P.infeasible ? -1 : P.fixings + P.rows_made_equal + P.rows_dropped + P.cuts;
   return error;
 }
 

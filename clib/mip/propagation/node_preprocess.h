@@ -6,7 +6,10 @@
 // fractional integer columns on both sides of their relaxation value: a binary at 1 and at 0, a
 // general integer above and below its value, followed by a search that pushes a bound on in
 // doubling steps while the trials stay infeasible. An infeasible side fixes or tightens the column;
-// when both sides of a binary propagate, the bounds valid on both sides are kept (probe_merge.h). A
+// when both sides of a binary propagate, the bounds valid on both sides are kept (probe_merge.h),
+// the continuous ones from the single-row bounds of the probed column's rows, and with bit 0x20
+// of the root cut level the trials' implications the point violates become cuts
+// (probe_implication_cuts.h). A
 // side of a binary whose box cannot beat the cutoff by the recorded reduced costs counts as
 // infeasible (probe_objective_test.h), and at the root a feasible side raises the recorded cost
 // of its side. With bit 0x80 a pass builds the implication graph of the

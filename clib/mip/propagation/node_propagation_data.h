@@ -10,6 +10,7 @@
 #include "mip/analysis/int_multiple_rule.h"
 #include "mip/propagation/node_bound_propagation.h"
 #include "mip/propagation/probe_closure.h"
+#include "mip/propagation/probe_implication_cuts.h"
 
 struct MipBnbContext;
 
@@ -45,6 +46,8 @@ struct NodeProbeScratch {
   std::vector<int> closure_list;  // per column: the implication walk's list
   std::vector<int> merged_cols;   // per column: the trial at 1's list, kept for the merge
   std::vector<int> listed_marks;  // per column: 1 for a column scored as a candidate
+  // The implications of the pass's merged trials that the relaxation point violates.
+  std::vector<ProbeImplication> implications;
 };
 
 struct NodePropagationData {

@@ -32,6 +32,8 @@ namespace {
 
 constexpr double kInfinity = 1e30;
 constexpr int kTreeObjectiveCuts = 0x800;
+// Room for the rounding of the bound and the reference when counting the grid levels between.
+constexpr double kLevelTolerance = 1e-6;
 constexpr double kRootViolation = 0.00055625;
 constexpr int kManyChanges = 100;
 constexpr int kMostRoundCuts = 100;
@@ -274,11 +276,16 @@ bool bandb_root_reprocess_wanted(const MipBnbContext *ctx) {
   if (!(step > 0) || ctx->blocks.block_count > 0 ||
       !(ctx->settings.cut_level_tree & kTreeObjectiveCuts) || ctx->structure.nonlinear)
     return false;
+  // The turn's tolerance test has ended the search once the bound reaches the reference, so
+  // the re-processing can only act while a level remains: it runs when the rounded bound is the
+  // last grid level below the reference, where one level search settles the tree.
   const double s = ctx->lpdata.obj_sign;
   const double r = node_round_objective_bound(ctx, ctx->bounds.best_bound);
-  if (ctx->outcome.mip_status == 3 && (s * ctx->incumbent.incumbent_user_obj - r) / step <= -1)
-    return true;
-  return ctx->incumbent.usecutoffobj > 1 && (s * ctx->incumbent.cutoffobj - r) / step <= -1;
+  const auto last_level = [&](double reference) {
+    return (s * reference - r) / step <= 1 + kLevelTolerance;
+  };
+  if (ctx->outcome.mip_status == 3 && last_level(ctx->incumbent.incumbent_user_obj)) return true;
+  return ctx->incumbent.usecutoffobj > 1 && last_level(ctx->incumbent.cutoffobj);
 }
 
 int bandb_root_reprocess(MipBnbContext *ctx, int *root_settled) {

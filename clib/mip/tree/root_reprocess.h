@@ -1,5 +1,5 @@
 // Root re-processing: once in a tree search, when on a granular objective the best bound has
-// passed the incumbent by a full objective step, the search goes back to the root and repeats
+// come within one objective step of the incumbent, the search goes back to the root and repeats
 // there what the root driver does after a relaxation, with every cut the pool holds now: the
 // root relaxation solved again and its basis stored again, the best bound raised, an integral
 // point offered (else the rounding heuristic), the reduced-cost data refreshed, global fixing,
@@ -11,8 +11,9 @@
 struct MipBnbContext;
 
 // The tree search's trigger: a granular objective, no independent blocks, the tree cut level's
-// objective-cut bit, a linear model, and the rounded best bound at least one objective step past
-// the incumbent (or, with use_cutoff_obj above 1, past the user cutoff).
+// objective-cut bit, a linear model, and the rounded best bound within one objective step of the
+// incumbent (or, with use_cutoff_obj above 1, of the user cutoff): only the last level below it
+// is left to search.
 bool bandb_root_reprocess_wanted(const MipBnbContext *ctx);
 
 // Re-processes the root (see above). *root_settled becomes 1 when the root relaxation is

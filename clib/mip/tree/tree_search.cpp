@@ -54,6 +54,7 @@ struct TreeSearchState {
   int tree_done = 0;
   int restart = 0;  // the node outcome asked for the remaining problem as one sub-MIP
   int root_reprocess_done = 0;
+  int last_level_since = -1;  // the branch count when only the last objective level was left
   int iteration = 0;
   int iteration_thousands = 0;
   int ref_lp = 0;
@@ -636,8 +637,11 @@ int bandb_tree_search(MipBnbContext *ctx, double time_limit, int is_top_level) {
       }
     }
     if (!st.root_reprocess_done && is_top_level && bandb_root_reprocess_wanted(ctx)) {
-      rc = reprocess_root(ctx, &st, time_limit, &ended);
-      if (rc || ended) break;
+      if (st.last_level_since < 0) st.last_level_since = ctx->stats.branch_count;
+      if (ctx->stats.branch_count - st.last_level_since >= ctx->settings.root_reprocess_patience) {
+        rc = reprocess_root(ctx, &st, time_limit, &ended);
+        if (rc || ended) break;
+      }
     }
     int last_status = 0;
     rc = process_node(ctx, &st, time_limit, is_top_level, &ended, &last_status);
