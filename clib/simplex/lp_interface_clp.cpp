@@ -533,6 +533,17 @@ ClpSimplex::Status nearer_bound(double value, double lower, double upper) {
   return has_upper ? ClpSimplex::atUpperBound : ClpSimplex::isFree;
 }
 
+// The start value of a variable with bounds [lower, upper] from the point's `value`, clipped to
+// the bounds. A value the point does not hold (NaN, or infinite from an interior point that
+// diverged) starts at the bound it lies beyond, or at 0 clipped to the bounds when that bound is
+// infinite too: the engine's piecewise costs take no infinite value.
+double start_value(double value, double lower, double upper) {
+  if (std::isnan(value)) value = 0;
+  value = std::min(std::max(value, lower), upper);
+  if (std::fabs(value) < kLpiInfinity) return value;
+  return std::min(std::max(0.0, lower), upper);
+}
+
 // Puts the engine at the point `col_value` with the row activities `row_activity` (both clipped
 // to their bounds); nonbasic variables away from their bounds become superbasic.
 void place_point(ClpSimplex &m, const double *col_value, const double *row_activity) {
@@ -541,7 +552,7 @@ void place_point(ClpSimplex &m, const double *col_value, const double *row_activ
   const double *lower = m.columnLower(), *upper = m.columnUpper();
   double *x = m.primalColumnSolution();
   for (int j = 0; j < n; ++j) {
-    double value = std::min(std::max(col_value[j], lower[j]), upper[j]);
+    double value = start_value(col_value[j], lower[j], upper[j]);
     if (m.getColumnStatus(j) != ClpSimplex::basic)
       m.setColumnStatus(j, resting_status(value, lower[j], upper[j], tolerance));
     x[j] = value;
@@ -549,7 +560,7 @@ void place_point(ClpSimplex &m, const double *col_value, const double *row_activ
   const double *row_lower = m.rowLower(), *row_upper = m.rowUpper();
   double *activity = m.primalRowSolution();
   for (int i = 0; i < nrows; ++i) {
-    double value = std::min(std::max(row_activity[i], row_lower[i]), row_upper[i]);
+    double value = start_value(row_activity[i], row_lower[i], row_upper[i]);
     if (m.getRowStatus(i) != ClpSimplex::basic)
       m.setRowStatus(i, resting_status(value, row_lower[i], row_upper[i], tolerance));
     activity[i] = value;

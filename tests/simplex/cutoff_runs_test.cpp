@@ -5,6 +5,8 @@
 // the cut-off and the run read its stop as a claim of infeasibility that nothing proved.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <string>
 #include <vector>
 
@@ -68,6 +70,23 @@ TEST_F(CutoffRunTest, ACrossoverFromAFeasiblePointEndsAtTheCutOff) {
     load_node_lp(c.cutoff);
     ASSERT_EQ(simplex_solve_from_point(model, point.data(), activity.data(), kLocPrimalSimplex), 0);
     EXPECT_EQ(model->lp_solution->model_status, c.status);
+  }
+}
+
+// An interior point that diverged hands the crossover values no start can hold: NaN and
+// infinities of either sign, in the columns and the rows. Each starts within its bounds, and the
+// primal simplex ends at the optimum from there.
+TEST_F(CutoffRunTest, ACrossoverFromAPointWithoutFiniteValuesEndsAtTheOptimum) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const double bad : {nan, inf, -inf, 1e200, -1e200}) {
+    SCOPED_TRACE(testing::Message() << "start value " << bad);
+    load_node_lp(1e30);
+    const std::vector<double> point(static_cast<size_t>(model->num_cols), bad);
+    const std::vector<double> activity(static_cast<size_t>(model->num_rows), bad);
+    ASSERT_EQ(simplex_solve_from_point(model, point.data(), activity.data(), kLocPrimalSimplex), 0);
+    EXPECT_EQ(model->lp_solution->model_status, kSolStatusBasicOptimal);
+    EXPECT_NEAR(model->lp_solution->pobj, kNodeOptimum, 1e-6);
   }
 }
 
