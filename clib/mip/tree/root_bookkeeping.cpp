@@ -37,8 +37,6 @@ namespace {
 constexpr double kInfinity = 1e30;
 constexpr int kStatusOptimal = 1;
 constexpr int kStatusInfeasible = 3;
-constexpr int kLocationBound = 9;
-constexpr int kLocationForced = 11;
 constexpr int kColVbDownLockClass = 14;
 constexpr int kColNoRelax = 0x8;
 
