@@ -419,8 +419,9 @@ void local_nlp_check_feasibility(SolverModel *model) {
 
 namespace {
 
-// The closing of the driver: counters, the closing log line and progress report, the objective.
-int close_driver(SolverModel *model, int result) {
+// The closing of the driver: counters, the closing log line and progress report, the objective
+// (as the library evaluated it last when the solution is the library's latest point).
+int close_driver(SolverModel *model, EvaluationRecord *record, int result) {
   LpSolution *sol = model->lp_solution;
   sol->nlp_iters = sol->nlp_base_iters;
   sol->nlp_base_iters = 0;
@@ -438,7 +439,8 @@ int close_driver(SolverModel *model, int result) {
   }
   if (has_status(sol->model_status, {1, 2, 5, 8})) {
     int failures = 0;
-    sol->pobj = nlpeval_objective(model, sol->x, &failures);
+    sol->pobj = nlpeval_objective_by(model, EvaluationRecord::routine_for(model), record, sol->x,
+                                     &failures);
     sol->dobj = sol->pobj;
   }
   return result;
@@ -525,5 +527,5 @@ int local_nlp_solve(SolverModel *model, int, int, int *status, int *done, int *b
     result = model->last_solve_error;
   else if (model->last_solve_error == 0)
     model->last_solve_error = result;
-  return close_driver(model, result);
+  return close_driver(model, &ctx.record, result);
 }

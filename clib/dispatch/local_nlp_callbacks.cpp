@@ -212,7 +212,11 @@ int local_nlp_fdeval(const double *x, double *g, double *jac, int rowno, const i
     ++*errcnt;
     return 0;
   }
+  const int errors_before = *errcnt;
   routine(model, model->funcalc_cb_data, 0, rowno - 1, mode, x, newpt, jcnm, nj, g, jac, errcnt);
+  if (!quadratic)
+    static_cast<LocalNlpContext *>(usrmem)->record.note(model, rowno, mode, x, newpt, jcnm, nj,
+                                                        g ? *g : 0.0, jac, *errcnt - errors_before);
   return 0;
 }
 
@@ -286,9 +290,9 @@ int local_nlp_status(int modsta, int solsta, int iter, double objval, void *usrm
 namespace {
 
 // Slacks of the rows at x: the right-hand side minus the linear activity, and for the rows with
-// nonlinear entries minus the evaluation routine's value. The first failing row becomes the
-// error row. Returns the number of failed evaluations.
-int solution_slacks(SolverModel *model, const double *x) {
+// nonlinear entries minus the evaluation routine's value (from the record where it holds it). The
+// first failing row becomes the error row. Returns the number of failed evaluations.
+int solution_slacks(SolverModel *model, EvaluationRecord *record, const double *x) {
   LpSolution *sol = model->lp_solution;
   if (model->qc_nz > 0) {
     // The evaluators take the quadratic terms from the blocks themselves.
@@ -301,15 +305,14 @@ int solution_slacks(SolverModel *model, const double *x) {
   for (int j = 0; j < model->num_cols; ++j)
     for (int k = model->col_begin[j]; k < model->col_begin[j] + model->col_len[j]; ++k)
       sol->slacks[model->a_rows[k]] -= model->a_values[k] * x[j];
-  const FdeRoutine routine = model_fde_routine(model);
+  const FdeRoutine routine = EvaluationRecord::routine_for(model);
   int failures = 0, new_point = 1;
   for (int i = 0; i < m; ++i) {
     if (model->nlp_nz == 0 || !model->nlp_row_count || model->nlp_row_count[i] <= 0) continue;
     double value = 0.0;
     int failed = routine ? 0 : 1;
     if (routine)
-      routine(model, model->funcalc_cb_data, 0, i, 1, x, new_point, nullptr, 0, &value, nullptr,
-              &failed);
+      routine(model, record, 0, i, 1, x, new_point, nullptr, 0, &value, nullptr, &failed);
     new_point = 0;
     if (failed > 0) {
       if (failures++ == 0) sol->error_row = i;
@@ -342,11 +345,13 @@ int local_nlp_solution(const double *xval, const double *xmar, const int *xbas, 
                        const double *, const double *ymar, const int *ybas, const int *, int n,
                        int m, void *usrmem) {
   SolverModel *model = model_of(usrmem);
+  EvaluationRecord *record = &static_cast<LocalNlpContext *>(usrmem)->record;
   if (!model->lp_solution && model_alloc_lpsolution(model) != 0) return 1;
   LpSolution *sol = model->lp_solution;
   if (model_fde_routine(model)) {
     int errors = 0;
-    ctrylle_linearize(model, xval, sol, &errors, nullptr, nullptr, nullptr, nullptr);
+    ctrylle_linearize_by(model, EvaluationRecord::routine_for(model), record, xval, sol, &errors,
+                         nullptr, nullptr, nullptr, nullptr);
   }
   std::copy(xval, xval + n, sol->x);
   std::copy(xmar, xmar + n, sol->dj);
@@ -354,8 +359,9 @@ int local_nlp_solution(const double *xval, const double *xmar, const int *xbas, 
   const int32_t verdicts[] = {
       kSolStatusOptimal,      kSolStatusInfeasible,        kSolStatusUnbounded, kSolStatusFeasible,
       kSolStatusLocalOptimum, kSolStatusLocallyInfeasible, kSolStatusUnknown};
-  if (solution_slacks(model, xval) > 0 && std::find(std::begin(verdicts), std::end(verdicts),
-                                                    sol->model_status) != std::end(verdicts)) {
+  if (solution_slacks(model, record, xval) > 0 &&
+      std::find(std::begin(verdicts), std::end(verdicts), sol->model_status) !=
+          std::end(verdicts)) {
     sol->primal_status = sol->dual_status = kSolStatusUnknown;
     sol->model_status = kSolStatusNumericalError;
   }

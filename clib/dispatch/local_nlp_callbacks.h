@@ -4,6 +4,8 @@
 #ifndef DISPATCH_LOCAL_NLP_CALLBACKS_H
 #define DISPATCH_LOCAL_NLP_CALLBACKS_H
 
+#include "dispatch/local_nlp_record.h"
+
 class QuadraticRows;
 class ReducedLagrangian;
 struct SolverModel;
@@ -18,13 +20,16 @@ struct IterationTimes {
 };
 
 // What the callbacks of one solve work on: the model, its quadratic terms when it has some, the
-// Lagrangian of its original when it is a reduced model of instruction lists, and the times of
-// its iterations over all attempts (the attempts solve the same model).
+// Lagrangian of its original when it is a reduced model of instruction lists, the times of its
+// iterations over all attempts (the attempts solve the same model), and what the model's routine
+// answered the library at its latest point (nothing for a model with quadratic terms, whose
+// blocks answer some rows themselves).
 struct LocalNlpContext {
   SolverModel *model;
   const QuadraticRows *quadratic;
   ReducedLagrangian *reduced = nullptr;
   IterationTimes times{};
+  EvaluationRecord record{};
 };
 
 // Option table handed over position by position, from the last down to the first.

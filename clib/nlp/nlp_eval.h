@@ -5,7 +5,7 @@
 #ifndef NLP_NLP_EVAL_H
 #define NLP_NLP_EVAL_H
 
-struct SolverModel;
+#include "zunka.h"
 
 // The slack of every constraint row at x (n values): right-hand side minus the row's activity,
 // the linear part plus 1/2 x'Q_i x of its quadratic terms; a row with nonlinear parts takes its
@@ -20,6 +20,10 @@ void nlpeval_row_slacks(SolverModel *model, const double *x, double *slacks, int
 // The objective value at x: constant + c'x + 1/2 x'Qx, or constant + the evaluation routine's
 // value when the objective has nonlinear parts. *failures as above.
 double nlpeval_objective(SolverModel *model, const double *x, int *failures);
+// The same with the value of a nonlinear objective from `routine` called with `data` as its
+// user data, in place of the model's evaluation routine.
+double nlpeval_objective_by(SolverModel *model, FdeRoutine routine, void *data, const double *x,
+                            int *failures);
 // The work of ZKcalcObjFunc without the exported boundary, with its checks: the objective at x
 // into *value (0 first), 2010 for a missing argument, 2019 when an evaluation failed.
 int nlpeval_calc_objective(SolverModel *model, const double *x, double *value);

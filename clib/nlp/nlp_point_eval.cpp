@@ -36,12 +36,11 @@ bool is_nonlinear_row(const SolverModel *model, int32_t i) {
 
 // The value of row `row` (-1 the objective) from the evaluation routine: false when the
 // routine failed; *value then holds what the routine left there (0 when it wrote nothing).
-bool routine_value(SolverModel *model, FdeRoutine routine, int32_t row, const double *x,
+bool routine_value(SolverModel *model, FdeRoutine routine, void *data, int32_t row, const double *x,
                    int new_point, double *value) {
   int failed = 0;
   *value = 0.0;
-  routine(model, model->funcalc_cb_data, 0, row, kValueMode, x, new_point, nullptr, 0, value,
-          nullptr, &failed);
+  routine(model, data, 0, row, kValueMode, x, new_point, nullptr, 0, value, nullptr, &failed);
   return failed == 0;
 }
 
@@ -76,7 +75,7 @@ void nlpeval_row_slacks(SolverModel *model, const double *x, double *slacks, int
     if (!skip_nonlinear && is_nonlinear_row(model, i)) {
       if (!routine)
         count_failure(failures);
-      else if (!routine_value(model, routine, i, x, new_point, &value))
+      else if (!routine_value(model, routine, model->funcalc_cb_data, i, x, new_point, &value))
         count_failure(failures);
       new_point = 0;
     }
@@ -85,12 +84,16 @@ void nlpeval_row_slacks(SolverModel *model, const double *x, double *slacks, int
 }
 
 double nlpeval_objective(SolverModel *model, const double *x, int *failures) {
+  return nlpeval_objective_by(model, model_fde_routine(model), model->funcalc_cb_data, x, failures);
+}
+
+double nlpeval_objective_by(SolverModel *model, FdeRoutine routine, void *data, const double *x,
+                            int *failures) {
   if (failures) *failures = 0;
   if (model->nlp_obj_nz > 0) {
-    const FdeRoutine routine = model_fde_routine(model);
     double value = 0.0;
     if (routine) {
-      if (!routine_value(model, routine, -1, x, 1, &value)) count_failure(failures);
+      if (!routine_value(model, routine, data, -1, x, 1, &value)) count_failure(failures);
       return model->obj_const + value;
     }
     count_failure(failures);

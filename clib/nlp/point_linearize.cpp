@@ -60,15 +60,16 @@ struct StatusWords {
 
 // The costs of the nonlinear objective columns become the objective's derivatives at x.
 // Returns the error of the cost update (0 when the evaluation failed and nothing was changed).
-int linearize_objective(SolverModel *model, FdeRoutine routine, const double *x, int *new_point,
-                        int *eval_errors, double *deriv, int *index, DerivativeStats *stats) {
+int linearize_objective(SolverModel *model, FdeRoutine routine, void *data, const double *x,
+                        int *new_point, int *eval_errors, double *deriv, int *index,
+                        DerivativeStats *stats) {
   const int k = model->nlp_obj_cols ? model->nlp_obj_nz : 0;
   if (k <= 0) return 0;
   std::copy(model->nlp_obj_cols, model->nlp_obj_cols + k, index);
   int failed = 0;
   double value = 0.0;
-  routine(model, model->funcalc_cb_data, 0, -1, kValueAndDerivatives, x, *new_point, index, k,
-          &value, deriv, &failed);
+  routine(model, data, 0, -1, kValueAndDerivatives, x, *new_point, index, k, &value, deriv,
+          &failed);
   *new_point = 0;
   *eval_errors += failed;
   int rc = 0;
@@ -106,7 +107,7 @@ int nonlinear_slot(const SolverModel *model, int c, int i, int *cursor) {
 }
 
 // The coefficients at the nonlinear positions of every nonlinear row become its derivatives.
-void linearize_rows(SolverModel *model, FdeRoutine routine, const SparseMatrix *pattern,
+void linearize_rows(SolverModel *model, FdeRoutine routine, void *data, const SparseMatrix *pattern,
                     const double *x, int *new_point, double *deriv, int *cursor,
                     DerivativeStats *stats) {
   const int m = std::min(model->num_rows, pattern->num_vectors);
@@ -118,8 +119,8 @@ void linearize_rows(SolverModel *model, FdeRoutine routine, const SparseMatrix *
     for (int t = 0; t < len; ++t) deriv[cols[t]] = 0.0;
     int failed = 0;
     double value = 0.0;
-    routine(model, model->funcalc_cb_data, 0, i, kValueAndDerivatives, x, *new_point, cols, len,
-            &value, deriv, &failed);
+    routine(model, data, 0, i, kValueAndDerivatives, x, *new_point, cols, len, &value, deriv,
+            &failed);
     *new_point = 0;
     for (int t = 0; t < len; ++t) {
       const int c = cols[t];
@@ -139,12 +140,18 @@ void linearize_rows(SolverModel *model, FdeRoutine routine, const SparseMatrix *
 
 int ctrylle_linearize(SolverModel *model, const double *x, LpSolution *work_from, int *eval_errors,
                       double *deriv_work, int *index_work, double *max_abs, int *count_large) {
+  return ctrylle_linearize_by(model, model_fde_routine(model), model->funcalc_cb_data, x, work_from,
+                              eval_errors, deriv_work, index_work, max_abs, count_large);
+}
+
+int ctrylle_linearize_by(SolverModel *model, FdeRoutine routine, void *data, const double *x,
+                         LpSolution *work_from, int *eval_errors, double *deriv_work,
+                         int *index_work, double *max_abs, int *count_large) {
   DerivativeStats stats(max_abs, count_large);
   if (model->qc_nz > 0) return 0;
   const StatusWords words(model->lp_solution);
   *eval_errors = 0;
   int rc = 0;
-  const FdeRoutine routine = model_fde_routine(model);
   const int n = model->num_cols;
   if (routine) {
     if (!model->rowwise_matrix1) model->rowwise_matrix1 = lmatrix_nlp_pattern(model, 0);
@@ -155,8 +162,10 @@ int ctrylle_linearize(SolverModel *model, const double *x, LpSolution *work_from
       std::fill(deriv, deriv + n, 0.0);
       std::fill(index, index + n, 0);
       int new_point = 1;
-      rc = linearize_objective(model, routine, x, &new_point, eval_errors, deriv, index, &stats);
-      if (pattern) linearize_rows(model, routine, pattern, x, &new_point, deriv, index, &stats);
+      rc = linearize_objective(model, routine, data, x, &new_point, eval_errors, deriv, index,
+                               &stats);
+      if (pattern)
+        linearize_rows(model, routine, data, pattern, x, &new_point, deriv, index, &stats);
     }
   }
   words.restore(model->lp_solution);

@@ -5,8 +5,9 @@
 #ifndef NLP_POINT_LINEARIZE_H
 #define NLP_POINT_LINEARIZE_H
 
+#include "zunka.h"
+
 struct LpSolution;
-struct SolverModel;
 
 // Linearizes `model` at x (n values) through its evaluation routine. deriv_work holds n doubles
 // and index_work n ints of scratch; when `work_from` is given, its primal values and column
@@ -20,5 +21,10 @@ struct SolverModel;
 // cost update.
 int ctrylle_linearize(SolverModel *model, const double *x, LpSolution *work_from, int *eval_errors,
                       double *deriv_work, int *index_work, double *max_abs, int *count_large);
+// The same with the derivatives from `routine` called with `data` as its user data, in place of
+// the model's evaluation routine: a caller that already holds derivatives at x serves them.
+int ctrylle_linearize_by(SolverModel *model, FdeRoutine routine, void *data, const double *x,
+                         LpSolution *work_from, int *eval_errors, double *deriv_work,
+                         int *index_work, double *max_abs, int *count_large);
 
 #endif
