@@ -9,6 +9,7 @@
 #include "model/query_model.h"
 #include "model/solver_model.h"
 #include "presolve/lp_postsolve.h"
+#include "presolve/lp_reduced_eval.h"
 #include "zunka.h"
 
 namespace {
@@ -64,7 +65,7 @@ struct Evaluator {
   }
 };
 
-int fill(SolverModel *model, const OriginalVectors &v) {
+int fill(SolverModel *model, const PresolveStack *stack, const OriginalVectors &v) {
   const auto routine = reinterpret_cast<FdeRoutine>(model->funcalc_cb);
   if (!routine) return ZKERR_NUMERIC_INSTABILITY;
   NonlinearRows rows;
@@ -81,7 +82,9 @@ int fill(SolverModel *model, const OriginalVectors &v) {
   }
   if (model->nlp_obj_nz > 0) {
     const std::vector<int> cols(model->nlp_obj_cols, model->nlp_obj_cols + model->nlp_obj_nz);
-    e.take_gradient(-1, cols);
+    if (!genpre_answered_objective_gradient(stack, v.x, cols.data(), model->nlp_obj_nz,
+                                            e.gradient.data()))
+      e.take_gradient(-1, cols);
     for (int j : cols) v.d[j] += e.gradient[j] - model->obj_coef[j];
   }
   return e.failed == 0 ? 0 : ZKERR_NUMERIC_INSTABILITY;
@@ -93,21 +96,25 @@ bool genpre_has_nonlinear_part(const SolverModel *model) {
   return model->nlp_nz > 0 || model->nlp_obj_nz > 0 || model->instr_loaded != 0;
 }
 
-int genpre_nonlinear_solution(SolverModel *model, const OriginalVectors &v) {
+int genpre_nonlinear_solution(SolverModel *model, const PresolveStack *stack,
+                              const OriginalVectors &v) {
   try {
-    return fill(model, v);
+    return fill(model, stack, v);
   } catch (const std::bad_alloc &) {
     return ZKERR_OUT_OF_MEMORY;
   }
 }
 
-int genpre_nonlinear_objective(SolverModel *model, const double *x, double *value) {
+int genpre_nonlinear_objective(SolverModel *model, const PresolveStack *stack, const double *x,
+                               double *value) {
   const auto routine = reinterpret_cast<FdeRoutine>(model->funcalc_cb);
   *value = model->obj_const;
   if (!routine) return ZKERR_NUMERIC_INSTABILITY;
   double v = 0.0;
   int failed = 0;
-  routine(model, model->funcalc_cb_data, 0, -1, kModeValue, x, 1, nullptr, 0, &v, nullptr, &failed);
+  if (!genpre_answered_objective(stack, x, &v))
+    routine(model, model->funcalc_cb_data, 0, -1, kModeValue, x, 1, nullptr, 0, &v, nullptr,
+            &failed);
   *value += v;
   return failed == 0 ? 0 : ZKERR_NUMERIC_INSTABILITY;
 }

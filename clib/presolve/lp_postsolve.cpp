@@ -803,16 +803,17 @@ bool replay(const PresolveStack *stack, SolverModel *original, const OriginalVec
             const ReducedVectors &in, int *nonlinear_rc) {
   const bool ok = genpre_replay_stack(stack, original, out, in) != 0;
   if (!genpre_has_nonlinear_part(original)) return ok;
-  const int rc = genpre_nonlinear_solution(original, out);
+  const int rc = genpre_nonlinear_solution(original, stack, out);
   if (*nonlinear_rc == 0) *nonlinear_rc = rc;
   return ok;
 }
 
-double objective_at(SolverModel *original, const double *x, int *nonlinear_rc) {
+double objective_at(const PresolveStack *stack, SolverModel *original, const double *x,
+                    int *nonlinear_rc) {
   if (!genpre_has_nonlinear_part(original) || original->nlp_obj_nz == 0)
     return primal_objective(original, x);
   double value = 0.0;
-  const int rc = genpre_nonlinear_objective(original, x, &value);
+  const int rc = genpre_nonlinear_objective(original, stack, x, &value);
   if (*nonlinear_rc == 0) *nonlinear_rc = rc;
   return value;
 }
@@ -838,7 +839,7 @@ bool map_first_set(const PresolveStack *stack, SolverModel *original, const LpSo
     o->basis_status = read_basis && rs ? kSolStatusDataChanged : kSolStatusNone;
     o->dobj = dual_objective(original, out);
   }
-  o->pobj = objective_at(original, o->x, nonlinear_rc);
+  o->pobj = objective_at(stack, original, o->x, nonlinear_rc);
   return ok;
 }
 
@@ -900,7 +901,7 @@ int genpre_postsolve(SolverModel *reduced, SolverModel *original, const Presolve
       OriginalVectors out = first_set(o);
       out.col_basis = out.row_basis = nullptr;
       ok = replay(stack, original, out, reduced_first(rs, false), &nonlinear_rc);
-      o->pobj = objective_at(original, o->x, &nonlinear_rc);
+      o->pobj = objective_at(stack, original, o->x, &nonlinear_rc);
       double unused = 0;
       genpre_measure_solution(original, out, 0, 0, &o->pinfeas, &unused);
     }
@@ -918,7 +919,7 @@ int genpre_postsolve(SolverModel *reduced, SolverModel *original, const Presolve
     ok = replay(stack, original, out, in, &nonlinear_rc) && ok;
     genpre_measure_solution(original, out, 1, 0, &o->ipm_pinfeas, &o->ipm_dinfeas);
     o->ipm_dobj = dual_objective(original, out);
-    o->ipm_pobj = objective_at(original, out.x, &nonlinear_rc);
+    o->ipm_pobj = objective_at(stack, original, out.x, &nonlinear_rc);
   }
   if (nonlinear_rc == ZKERR_OUT_OF_MEMORY) return nonlinear_rc;
   return ok ? result : ZKERR_INTERNAL_ERROR;

@@ -28,22 +28,32 @@ constexpr int kHeaderInts = 4;
 // The routines' arrays inside the stack's blocks. Ints: the header, the row back-map, the column
 // back-map, the translated index list. Doubles: the expanded point, the replay's row slacks, row
 // duals and reduced costs, the original's gradient, the point and direction caches, the
-// expanded direction, the reduced rows' residuals and the shifts of their right-hand sides, and
-// the shifts of the reduced columns' costs.
+// expanded direction, the reduced rows' residuals and the shifts of their right-hand sides, the
+// shifts of the reduced columns' costs, and what the original's routine answered for its
+// objective at the expanded point (the answers: the point's number, counted up from 1 as the
+// point is expanded, the number at which the value was answered and the value; the derivatives
+// by column, each with the number of the point it was answered at).
 struct EvalArrays {
   int32_t *header;
   int32_t *row_back, *col_back, *index;
   double *x, *s, *y, *d, *gradient;
   double *point_cache, *vector_cache, *vector;
   double *residual, *row_shift, *cost_shift;
+  double *answers, *objective_gradient, *gradient_point;
 };
+
+// The slots of EvalArrays::answers.
+constexpr int kAnswerPoint = 0;
+constexpr int kAnswerValuePoint = 1;
+constexpr int kAnswerValue = 2;
+constexpr int kAnswerSlots = 3;
 
 int64_t int_count(int m, int n) {
   return kHeaderInts + int64_t{m} + 2 * int64_t{n} + 1;
 }
 
 int64_t double_count(int orig_m, int orig_n, int m, int n) {
-  return 5 * int64_t{orig_n} + 2 * int64_t{orig_m} + 3 * int64_t{n} + 2 * int64_t{m};
+  return 7 * int64_t{orig_n} + 2 * int64_t{orig_m} + 3 * int64_t{n} + 2 * int64_t{m} + kAnswerSlots;
 }
 
 EvalArrays eval_arrays(const PresolveStack *stack) {
@@ -72,6 +82,9 @@ EvalArrays eval_arrays(const PresolveStack *stack) {
   a.residual = take(m);
   a.row_shift = take(m);
   a.cost_shift = take(n);
+  a.answers = take(kAnswerSlots);
+  a.objective_gradient = take(orig_n);
+  a.gradient_point = take(orig_n);
   return a;
 }
 
@@ -103,6 +116,30 @@ void take_point(SolverModel *reduced, const PresolveStack *stack, const EvalArra
   std::copy(x, x + reduced->num_cols, a.point_cache);
   linear_residuals(reduced, x, a.residual);
   a.header[2] = genpre_expand_point(stack, stack->model, a.x, x, a.residual);
+  a.answers[kAnswerPoint] += 1.0;
+}
+
+// Notes what the original's routine answered for its objective at the expanded point: the value
+// as the routine gave it (mode 1 or 3), the derivatives of the columns listed in a.index.
+void note_objective(const EvalArrays &a, int mode, double value, int listed, int failures) {
+  if (failures > 0) return;
+  const double point = a.answers[kAnswerPoint];
+  if (mode == kModeValue || mode == kModeBoth) {
+    a.answers[kAnswerValuePoint] = point;
+    a.answers[kAnswerValue] = value;
+  }
+  for (int k = 0; k < listed; ++k) {
+    const int j = a.index[k];
+    a.objective_gradient[j] = a.gradient[j];
+    a.gradient_point[j] = point;
+  }
+}
+
+// Whether x (the original's columns) is the expanded point the answers were given at.
+bool at_answered_point(const PresolveStack *stack, const EvalArrays &a, const double *x) {
+  const size_t n = static_cast<size_t>(stack->orig_ncols);
+  return a.header[2] != 0 && a.answers[kAnswerPoint] > 0 &&
+         (n == 0 || std::memcmp(x, a.x, n * sizeof(double)) == 0);
 }
 
 // Whether x is not the cached point (or the caller says so): then it is taken. A caller that
@@ -207,8 +244,11 @@ int genpre_eval_callback(SolverModel *model, void *data, int base, int row, int 
       gradient[j] = linear_coefficient(model, r, j);
   }
   const int orig_row = r < 0 ? -1 : a.row_back[r];
+  const int failures_before = *failed;
   const int rc = routine(original, original->funcalc_cb_data, 0, orig_row, mode, a.x, new_point,
                          a.index, listed, value, a.gradient, failed);
+  if (orig_row < 0)
+    note_objective(a, mode, value ? *value : 0.0, listed, *failed - failures_before);
   for (int k = 0; k < count; ++k) {
     const int j = vars[k] - base, orig = a.col_back[j];
     if (orig >= stack->orig_ncols) continue;
@@ -272,6 +312,27 @@ const double *genpre_original_point(SolverModel *reduced, const double *x) {
   const EvalArrays a = eval_arrays(stack);
   refresh_point(reduced, stack, a, x, 0);
   return a.header[2] != 0 ? a.x : nullptr;
+}
+
+bool genpre_answered_objective(const PresolveStack *stack, const double *x, double *value) {
+  if (!stack->back_maps || !stack->eval_work) return false;
+  const EvalArrays a = eval_arrays(stack);
+  if (!at_answered_point(stack, a, x) || a.answers[kAnswerValuePoint] != a.answers[kAnswerPoint])
+    return false;
+  *value = a.answers[kAnswerValue];
+  return true;
+}
+
+bool genpre_answered_objective_gradient(const PresolveStack *stack, const double *x,
+                                        const int *cols, int count, double *gradient) {
+  if (!stack->back_maps || !stack->eval_work) return false;
+  const EvalArrays a = eval_arrays(stack);
+  if (!at_answered_point(stack, a, x)) return false;
+  const double point = a.answers[kAnswerPoint];
+  for (int k = 0; k < count; ++k)
+    if (a.gradient_point[cols[k]] != point) return false;
+  for (int k = 0; k < count; ++k) gradient[cols[k]] = a.objective_gradient[cols[k]];
+  return true;
 }
 
 namespace {

@@ -59,6 +59,15 @@ int genpre_hessian_callback(SolverModel *model, void *data, int row, const doubl
                             const double *direction, const double *lower, const double *upper,
                             int new_point, int count, const int *index, double *values);
 
+// What the original's routine last answered the reduced model's evaluations for its objective,
+// when x (the original's columns) is the point they expanded last, bit for bit: its value as the
+// routine gave it (without the constant), or its derivatives for the `count` columns `cols` into
+// gradient[cols[k]] when each of them was asked at that point. False, with nothing written,
+// otherwise (and for a stack whose reduced model has no such evaluations).
+bool genpre_answered_objective(const PresolveStack *stack, const double *x, double *value);
+bool genpre_answered_objective_gradient(const PresolveStack *stack, const double *x,
+                                        const int *cols, int count, double *gradient);
+
 // What a solver of a reduced model needs to take the original's second derivatives whole rather
 // than along directions: the original, and the back-maps of the reduced rows and columns to the
 // original's (a column at orig_ncols or beyond is an appended slack). All null for a model whose

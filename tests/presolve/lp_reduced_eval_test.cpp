@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "model/solver_model.h"
+#include "presolve/lp_nonlinear_solution.h"
+#include "presolve/lp_postsolve.h"
 #include "presolve/lp_presolve.h"
 #include "presolve/lp_reduced_eval.h"
 #include "presolve/presolve_stack.h"
@@ -147,6 +149,51 @@ TEST_F(ReducedEvaluation, TheSamePointTwiceIsNotReplayedAndAMovedPointIsNew) {
 // point is not new: nothing is compared or replayed; a new point is still taken, and once the
 // vouching ends a moved point is found by the comparison again. Each call tells the state it
 // found, so that a vouching inside another hands the outer one back.
+// The postsolve evaluates the original at the point the reduced solve ended on; what the
+// original's routine answered there for the objective is taken as it was answered, and anything
+// it was not asked at that point is evaluated.
+TEST_F(ReducedEvaluation, ThePostsolveTakesTheObjectiveAsTheOriginalAnsweredItAtThePoint) {
+  const std::vector<double> x = {0.5, 1.0 / 3.0, 2.5};
+  double value = 0;
+  std::vector<double> g;
+  eval(0, -1, 1, x, 1, {}, &value, &g);
+  eval(0, -1, 2, x, 0, {0, 1, 2}, &value, &g);
+  eval(0, 0, 3, x, 0, {0}, &value, &g);  // a row's answer leaves the objective's alone
+  std::vector<double> full = seen.x;
+  seen.calls = 0;
+  double objective = 0;
+  ASSERT_EQ(genpre_nonlinear_objective(model, &stack, full.data(), &objective), 0);
+  EXPECT_EQ(objective, 5 + objective_part(full.data()));
+  const int cols[3] = {0, 1, 5};
+  std::vector<double> served(6, -1.0);
+  ASSERT_TRUE(genpre_answered_objective_gradient(&stack, full.data(), cols, 3, served.data()));
+  EXPECT_EQ(served, (std::vector<double>{2 * (full[0] - 1), 2 * (full[1] - 2), -1, -1, -1,
+                                         2 * (full[5] - 3)}));
+  EXPECT_EQ(seen.calls, 0);
+  // The reduced costs of the objective's columns take the answered derivatives; the nonlinear
+  // row is evaluated (its value and its derivatives).
+  std::vector<double> s(3, 0.0), y = {0.0, 0.0, 0.0}, d(6, 0.0);
+  const OriginalVectors v{full.data(), s.data(), y.data(), d.data(), nullptr, nullptr};
+  ASSERT_EQ(genpre_nonlinear_solution(model, &stack, v), 0);
+  EXPECT_EQ(seen.calls, 2);
+  EXPECT_EQ(d[1], 2 * (full[1] - 2));
+  // What was not answered at the point goes to the routine.
+  const int with_fixed[2] = {0, 3};
+  EXPECT_FALSE(
+      genpre_answered_objective_gradient(&stack, full.data(), with_fixed, 2, served.data()));
+  std::vector<double> moved = full;
+  moved[1] = std::nextafter(moved[1], 1.0);
+  EXPECT_FALSE(genpre_answered_objective(&stack, moved.data(), &value));
+  EXPECT_FALSE(genpre_answered_objective_gradient(&stack, moved.data(), cols, 3, served.data()));
+  eval(0, -1, 2, {1, 1, 1}, 1, {0, 1, 2}, &value, &g);  // a new point without the value
+  EXPECT_FALSE(genpre_answered_objective(&stack, seen.x.data(), &value));
+  EXPECT_FALSE(genpre_answered_objective(&stack, full.data(), &value));
+  seen.calls = 0;
+  ASSERT_EQ(genpre_nonlinear_objective(model, &stack, full.data(), &objective), 0);
+  EXPECT_EQ(seen.calls, 1);
+  EXPECT_EQ(objective, 5 + objective_part(full.data()));
+}
+
 TEST_F(ReducedEvaluation, AVouchedFlagIsBelievedUntilTheVouchingEnds) {
   double value = 0;
   std::vector<double> g;
