@@ -37,7 +37,9 @@ int bandb_reduced_cost_fixing(MipBnbContext *ctx, double bound, const double *dj
 // global bounds, for the whole solve: between tree nodes (the working model at the last node)
 // the model moves to the root for it and back. Not with independent blocks. mode is the
 // caller's (0 root passes, 1 tree). In mode 1 the root bound tightening follows the fixings on
-// the new global bounds while settings.root_tightening is on, and when the way back no longer
+// the new global bounds while settings.root_tightening is on, then the fixings from the reduced
+// costs the last branched node saved, where they bound the global box (saved_relaxation.h), and
+// when the way back no longer
 // fits the new bounds from some node down, that node's subtree (which holds the last node) is
 // deleted and the model stands at the node's parent, the current node then. Returns the bounds
 // changed (one more for a tightening that changed bounds), -1 when the tightening proves the
