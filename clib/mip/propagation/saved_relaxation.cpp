@@ -17,8 +17,7 @@ bool has_active_local_row(const SolverModel *model) {
   const CutPool *pool = model->cut_pool;
   if (!pool) return false;
   for (int k = 0; k < pool->count; ++k)
-    if (pool->status[k] != 0 && (pool->flags[k] & (kCutFlagLocal | kCutFlagExcluded)))
-      return true;
+    if (pool->status[k] != 0 && (pool->flags[k] & (kCutFlagLocal | kCutFlagExcluded))) return true;
   return false;
 }
 
