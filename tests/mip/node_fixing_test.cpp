@@ -369,6 +369,93 @@ TEST_F(BelowTheRootFixing, TheTreesModeTightensAtTheRoot) {
   }
 }
 
+// The reduced costs the last branched node saved fix for the whole tree after the root
+// tightening, on the bound they give over the global box (its dual value plus each cost at the
+// bound it points at: 0 - 4 = -4 here, below the cutoff -3). Nothing is fixed from a relaxation
+// whose value does not hold globally (a local row carried a dual), from a bound at the cutoff,
+// in the root passes' mode or with the tightening off. The root's own costs fix nothing here.
+TEST_F(BelowTheRootFixing, TheLastBranchedNodesReducedCostsFixAfterTheTightening) {
+  const struct {
+    const char *what;
+    int mode, on, global;
+    double dual_value;
+    int result;
+  } cases[] = {
+      {"held globally", 1, 1, 1, 0, 2},         {"a local row's dual", 1, 1, 0, 0, 0},
+      {"a bound at the cutoff", 1, 1, 1, 1, 0}, {"root passes' mode", 0, 1, 1, 0, 0},
+      {"tightening off", 1, 0, 1, 0, 0},
+  };
+  bool first = true;
+  for (const auto &c : cases) {
+    if (!first) TearDown(), SetUp();  // a fresh tree for every case
+    first = false;
+    ctx.relax.root_reduced_costs.assign(3, 0.0);
+    ctx.relax.root_reduced_costs_valid = 1;
+    ctx.relax.root_objective_for_fixing = -4;
+    ctx.settings.root_tightening = c.on;
+    ctx.propagation.slot(PropagatorId::kRootTightening) = tightening_spy;
+    g_tightening_node = -2, g_tightening_verdict = 0;
+    ctx.branch.saved_redcost = lp.costs;
+    ctx.branch.saved_redcost_valid = 1;
+    ctx.branch.saved_redcost_global = c.global;
+    ctx.branch.saved_redcost_dual_value = c.dual_value;
+    int error = -1;
+    EXPECT_EQ(bandb_node_fixing(&ctx, c.mode, &error), c.result) << c.what;
+    EXPECT_EQ(error, 0) << c.what;
+    EXPECT_EQ(ctx.node.col_upper[0], c.result ? 0 : 1) << c.what;
+    EXPECT_EQ(ctx.node.col_lower[1], c.result ? 1 : 0) << c.what;
+    EXPECT_EQ(ctx.tree.cur_node, child) << c.what;
+  }
+}
+
+// The fixture's model with its third column continuous.
+struct BelowTheRootMixedFixing : TreeFixture {
+  const DenseLp lp{{{1, 1, 1}}, "L", {5}, {4, -4, 0}, {0, 0, 0}, {1, 1, 1}, 1, "BBC"};
+  int root = -1, child = -1;
+  void SetUp() override {
+    TreeFixture::SetUp();
+    build(lp);
+    root = add_node(-1), child = add_node(root);
+    ctx.tree.root_node = root;
+    ctx.tree.cur_node = ctx.tree.last_node = root;
+    ctx.outcome.mip_status = 3;
+    ctx.incumbent.incumbent_obj = -4 + 1;
+    ctx.settings.redcost_fix_cutoff = 0.99;
+    ctx.settings.root_tightening = 1;
+    ctx.relax.root_reduced_costs = lp.costs;
+    ctx.relax.root_reduced_costs_valid = 1;
+    ctx.relax.root_objective_for_fixing = -4;
+    ctx.propagation.slot(PropagatorId::kRootTightening) = tightening_spy;
+    g_tightening_node = -2, g_tightening_verdict = 0;
+  }
+};
+
+// A continuous bound narrowed in the global bounds only (the relaxation keeps the weaker one) is
+// no change of the root node: the tree-mode tightening still runs. A model bound narrower than
+// the global one is such a change, which the tightening's write-back would drop: it does not.
+TEST_F(BelowTheRootMixedFixing, AContinuousBoundNarrowedGloballyOnlyKeepsTheTightening) {
+  const struct {
+    const char *what;
+    double model_upper, global_upper;
+    bool runs;
+  } cases[] = {
+      {"the same bound", 1, 1, true},
+      {"narrower in the global bounds", 1, 0.5, true},
+      {"narrower in the model", 0.5, 1, false},
+  };
+  bool first = true;
+  for (const auto &c : cases) {
+    if (!first) TearDown(), SetUp();  // a fresh tree for every case
+    first = false;
+    model->upper[2] = c.model_upper;
+    ctx.node.col_upper[2] = c.global_upper;
+    int error = -1;
+    EXPECT_EQ(bandb_node_fixing(&ctx, 1, &error), 2) << c.what;
+    EXPECT_EQ(error, 0) << c.what;
+    EXPECT_EQ(g_tightening_node, c.runs ? root : -2) << c.what;
+  }
+}
+
 // A random MIP at the root with its box bound and costs as the root's reduced costs, an
 // incumbent `above` the bound, and the implied-range step on or off.
 struct RootFixingRun {

@@ -20,6 +20,7 @@
 #include "mip/context/branch_data.h"
 #include "mip/cuts/objective_cuts.h"
 #include "mip/nodes/tree_path.h"
+#include "mip/propagation/saved_relaxation.h"
 #include "mipdata/bbipdata.h"
 #include "mipdata/column_classes.h"
 #include "model/query_solution.h"
@@ -360,6 +361,7 @@ int node_select_branching(MipBnbContext *ctx, int node, const int *candidates, i
   if (read_node_reduced_costs(ctx, &ctx->branch.saved_redcost, &rc)) return 2001;
   ctx->branch.saved_redcost_obj = rc.bound;
   ctx->branch.saved_redcost_valid = rc.valid;
+  bandb_note_saved_relaxation(ctx);
   build_rc_list(ctx, node, rc);
   int keep = 1, M = 0;
   try {

@@ -102,6 +102,11 @@ struct BnbBranchState {
   std::vector<double> saved_redcost;
   double saved_redcost_obj = -1e30;
   int saved_redcost_valid = 0;
+  // When no row that holds only in that node's subtree carried a dual: the relaxation's
+  // objective less its reduced costs' terms at its point (model sense), with which the reduced
+  // costs bound the objective over any box (node_fixing.h); saved_redcost_global says it holds.
+  double saved_redcost_dual_value = 0;
+  int saved_redcost_global = 0;
   std::vector<int> step_work;  // the branching step's int scratch (branch_step.h)
   std::vector<SbLogEntry> sb_log;  // the last strong-branching walk's candidates
   PackSplitScratch pack_split;

@@ -9,11 +9,13 @@
 #include "mip/context/bnb_context.h"
 #include "mip/nodes/node_changes.h"
 #include "mip/nodes/tree_path.h"
+#include "mip/propagation/dual_link_bounds.h"
 #include "mip/propagation/implied_int_bounds.h"
 #include "mip/propagation/int_compaction.h"
 #include "mip/propagation/int_tightening_records.h"
 #include "mip/propagation/propagator_family.h"
 #include "mip/propagation/redcost_gap.h"
+#include "mip/propagation/saved_relaxation.h"
 #include "mipdata/bblpdata_activity.h"
 #include "model/solver_model.h"
 
@@ -127,37 +129,61 @@ int fix_from_reduced_costs(MipBnbContext *ctx, double bound, const double *dj, b
   return changed;
 }
 
+// The fixings from the reduced costs the last branched node saved, over the global bounds
+// (saved_relaxation.h). A bound at or past the cutoff fixes nothing: it would say that no point
+// beats the cutoff, which the search proves on its own.
+int fix_from_saved_relaxation(MipBnbContext *ctx, int *error) {
+  double bound = 0;
+  if (!bandb_saved_relaxation_bound(ctx, &bound) || bound >= bandb_redcost_cutoff(ctx)) return 0;
+  return fix_from_reduced_costs(ctx, bound, ctx->branch.saved_redcost.data(), false, error);
+}
+
 // Whether the working model holds the global bounds. A root node that took over the change of
 // its single child holds that change too: the root tightening, which writes the global bounds
 // into the model, would lose it, and the implied ranges, read from the model's activity sums,
-// would hold only below that change.
-bool model_holds_global_bounds(const MipBnbContext *ctx) {
+// would hold only below that change. With `looser_continuous` a continuous bound of the model
+// may lie outside the global one: the root tightening and the dual link bounds narrow those in
+// the global bounds only (the relaxation keeps the weaker bound), which is no change of the
+// root node that a write-back could lose.
+bool model_holds_global_bounds(const MipBnbContext *ctx, bool looser_continuous) {
   const auto same = [](double a, double b) {
     return a == b ||
            (std::fabs(a) >= kActivityInfinity && std::fabs(b) >= kActivityInfinity && a * b > 0);
   };
   const SolverModel *m = ctx->model;
-  for (int j = 0; j < ctx->lpdata.col_count; ++j)
-    if (!same(m->lower[j], ctx->node.col_lower[j]) || !same(m->upper[j], ctx->node.col_upper[j]))
+  for (int j = 0; j < ctx->lpdata.col_count; ++j) {
+    const double lo = ctx->node.col_lower[j], up = ctx->node.col_upper[j];
+    if (looser_continuous && bnb_int_index(ctx, j) < 0) {
+      if (m->lower[j] > lo && !same(m->lower[j], lo)) return false;
+      if (m->upper[j] < up && !same(m->upper[j], up)) return false;
+    } else if (!same(m->lower[j], lo) || !same(m->upper[j], up)) {
       return false;
+    }
+  }
   return true;
 }
 
-// The root's fixings and, in the tree's mode with the root tightening on, the root bound
-// tightening on the new global bounds, with the model at the root. -1 when the tightening
-// proves the remaining problem infeasible, else the bounds the fixings changed plus one for a
+// The root's fixings and, in the tree's mode with the root tightening on, the upper bounds the
+// root's row duals give the partners of binaries (dual_link_bounds.h), the root bound
+// tightening on the new global bounds and the fixings from the last branched node's reduced
+// costs, with the model at the root. -1 when the tightening proves the remaining problem
+// infeasible, else the bounds the fixings and the dual link bounds changed plus one for a
 // tightening that changed bounds.
 int fix_at_root(MipBnbContext *ctx, int mode, int *error) {
   const bool implied_range = ctx->settings.root_tightening &&
                              (ctx->settings.prelevel_tree & kImpliedRangeEnabled) &&
-                             model_holds_global_bounds(ctx);
+                             model_holds_global_bounds(ctx, false);
   int changed = fix_from_reduced_costs(ctx, ctx->relax.root_objective_for_fixing,
                                        ctx->relax.root_reduced_costs.data(), implied_range, error);
-  if (*error || mode != 1 || !ctx->settings.root_tightening || !model_holds_global_bounds(ctx))
+  if (*error || mode != 1 || !ctx->settings.root_tightening ||
+      !model_holds_global_bounds(ctx, true))
     return changed;
+  changed += bandb_dual_link_bounds(ctx, ctx->node.col_lower.data(), ctx->node.col_upper.data());
   const int tightened =
       propagator_run_mode(ctx, PropagatorId::kRootTightening, MipCallPlace::kNodeStart, 0, error);
-  return tightened < 0 ? -1 : changed + tightened;
+  if (tightened < 0) return -1;
+  if (*error) return changed;
+  return changed + tightened + fix_from_saved_relaxation(ctx, error);
 }
 
 // In the tree's mode the path back from the root may no longer fit the new bounds from node

@@ -36,16 +36,19 @@ int bandb_reduced_cost_fixing(MipBnbContext *ctx, double bound, const double *dj
 // bandb_reduced_cost_fixing, with the implied-range step while the working model holds the
 // global bounds, for the whole solve: between tree nodes (the working model at the last node)
 // the model moves to the root for it and back. Not with independent blocks. mode is the
-// caller's (0 root passes, 1 tree). In mode 1 the root bound tightening follows the fixings on
-// the new global bounds while settings.root_tightening is on, and when the way back no longer
-// fits the new bounds from some node down, that node's subtree (which holds the last node) is
-// deleted and the model stands at the node's parent, the current node then. Returns the bounds
-// changed (one more for a tightening that changed bounds), -1 when the tightening proves the
-// remaining problem infeasible; *error receives 2001 or 2015 when the move between the node and
-// the root, a fixing or the tightening fails (the result is then 0 and the working model may
-// stand at neither node), else 0. With settings.compact_int_columns on (off by default), a pass
-// outside the root passes' mode then compacts the integer positions (int_compaction.h); its 2001
-// is the pass's error.
+// caller's (0 root passes, 1 tree). In mode 1, while settings.root_tightening is on and the
+// model holds no change of the root node of its own, the fixings are followed by the upper
+// bounds the root's row duals give the partners of binaries (dual_link_bounds.h), the root bound
+// tightening on the new global bounds, and the fixings from the reduced costs the last branched
+// node saved, where they bound the global box (saved_relaxation.h); and when the way back no
+// longer fits the new bounds from some node down, that node's subtree (which holds the last
+// node) is deleted and the model stands at the node's parent, the current node then. Returns
+// the bounds changed (one more for a tightening that changed bounds), -1 when the tightening
+// proves the remaining problem infeasible; *error receives 2001 or 2015 when the move between
+// the node and the root, a fixing or the tightening fails (the result is then 0 and the working
+// model may stand at neither node), else 0. With settings.compact_int_columns on (off by
+// default), a pass outside the root passes' mode then compacts the integer positions
+// (int_compaction.h); its 2001 is the pass's error.
 int bandb_node_fixing(MipBnbContext *ctx, int mode, int *error);
 
 // The two as members of the propagator family: node fixing with call.mode, reduced-cost fixing

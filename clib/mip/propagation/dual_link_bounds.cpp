@@ -1,0 +1,92 @@
+// Upper bounds from the root's row duals on variable-bound rows (see dual_link_bounds.h).
+#include "mip/propagation/dual_link_bounds.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/sparse_matrix.h"
+#include "mip/context/bnb_context.h"
+#include "mip/propagation/redcost_gap.h"
+#include "mipdata/bblpdata_activity.h"
+
+namespace {
+
+constexpr double kLeastWeight = 1e-3;  // rows with a smaller dual weight cap nothing useful
+constexpr double kLeastChange = 1e-3;
+
+// Row i in the <= orientation: the free binary y with its coefficient, the one other non-fixed
+// column x with its, and the right-hand side less the fixed columns' terms. False when the row
+// holds another free column.
+struct LinkRow {
+  int y = -1, x = -1;
+  double a_y = 0, a_x = 0, rest = 0;
+};
+
+bool read_link_row(const MipBnbContext *ctx, int i, const double *lower, const double *upper,
+                   LinkRow *row) {
+  const BbLpData &lp = ctx->lpdata;
+  const BbIpData &ip = ctx->ipdata;
+  const double o = lp.row_sense[i] == kSenseLess ? 1 : -1;
+  const SparseMatrix *rows = lp.row_matrix;
+  row->rest = o * ctx->node.row_rhs[i];
+  for (int e = rows->start[i]; e < rows->start[i + 1]; ++e) {
+    const int j = lmatrix_plain_index(rows->index[e]);
+    const double a = o * rows->value[e];
+    const int p = bnb_int_index(ctx, j);
+    const double lo = p >= 0 ? ip.int_lower[p] : lower[j];
+    const double up = p >= 0 ? ip.int_upper[p] : upper[j];
+    if (lo == up) {
+      row->rest -= a * lo;
+    } else if (p >= 0 && lo == 0 && up == 1) {
+      if (row->y >= 0) return false;
+      row->y = j, row->a_y = a;
+    } else {
+      if (row->x >= 0) return false;
+      row->x = j, row->a_x = a;
+    }
+  }
+  return row->y >= 0 && row->x >= 0;
+}
+
+// |w_i| when the root's dual weight of row i fits its sense, else 0.
+double fitting_weight(const MipBnbContext *ctx, int i) {
+  const double w = ctx->rcdata.row_dual_weight[i];
+  const int sense = ctx->lpdata.row_sense[i];
+  if (sense == kSenseGreater) return std::max(0.0, w);
+  if (sense == kSenseLess) return std::max(0.0, -w);
+  return 0;
+}
+
+}  // namespace
+
+int bandb_dual_link_bounds(MipBnbContext *ctx, const double *lower, double *upper) {
+  BbLpData &lp = ctx->lpdata;
+  const BnbReducedCostData &d = ctx->rcdata;
+  const double cutoff = bandb_redcost_cutoff(ctx);
+  if (cutoff >= 1e30 || !d.rc_data_valid || lp.has_nonlinear || ctx->structure.nonlinear ||
+      !lp.row_matrix || lp.row_class.empty() ||
+      static_cast<int>(d.row_dual_weight.size()) < lp.row_count ||
+      ctx->settings.redcost_fix_cutoff <= 0)
+    return 0;
+  const double gap = cutoff - lp.obj_sign * d.root_objective;
+  if (gap < 0) return 0;
+  const double g = bandb_redcost_gap_factor(ctx, gap, cutoff, 0);
+  if (g <= 0) return 0;
+  const double margin = gap + bandb_redcost_margin_scale(ctx) * std::max(1.0, gap);
+  int changed = 0;
+  for (int i = 0; i < lp.row_count; ++i) {
+    if (static_cast<unsigned char>(lp.row_class[i]) != kRowVariableBound) continue;
+    const double w = fitting_weight(ctx, i);
+    LinkRow row;
+    if (w <= kLeastWeight || !read_link_row(ctx, i, lower, upper, &row) || row.a_x >= 0 ||
+        bnb_int_index(ctx, row.x) >= 0)
+      continue;
+    const double h = margin / (w * g);
+    const double u = (h - row.rest + std::max(0.0, row.a_y)) / -row.a_x;
+    if (!(u < upper[row.x] - kLeastChange) || u < lower[row.x] || std::fabs(u) >= 1e8) continue;
+    bblpdata_upper_bound_changed(&lp, row.x, upper[row.x], u);
+    upper[row.x] = u;
+    ++changed;
+  }
+  return changed;
+}
