@@ -1278,6 +1278,68 @@ TEST_F(StrongBranchingSearch, LearntEdgesKeepTheEnumeratedOptimum) {
   EXPECT_GT(learnt, 5) << "too few searches learnt edges";
 }
 
+// A 0-1 maximisation of eight columns under four packing rows of small positive coefficients
+// on about half the columns: a column at 1 pushes others to 0 through one row, which leaves
+// other rows slack, so that they disaggregate on that column.
+DenseLp packing_rows_mip(std::mt19937 &gen) {
+  std::uniform_int_distribution<int> coef(1, 5), cost(1, 9), bit(0, 1);
+  DenseLp lp;
+  const int n = 8;
+  lp.sense = -1;
+  for (int j = 0; j < n; ++j) {
+    lp.costs.push_back(cost(gen));
+    lp.lower.push_back(0);
+    lp.upper.push_back(1);
+    lp.var_types.push_back('B');
+  }
+  for (int i = 0; i < 4; ++i) {
+    std::vector<double> row(n);
+    double sum = 0, largest = 0;
+    for (int j = 0; j < n; ++j) {
+      row[j] = bit(gen) ? coef(gen) : 0;
+      sum += row[j];
+      largest = std::max(largest, row[j]);
+    }
+    lp.a.push_back(row);
+    lp.types.push_back('L');
+    lp.rhs.push_back(std::max(largest, std::floor(sum / 2)));
+  }
+  return lp;
+}
+
+// The searches with the rows the root's children disaggregate (applied after each walk at the
+// root, the root solved again when they cut its point): the search still reaches the enumerated
+// optimum, and without the tree level's disaggregation bit no row changes.
+TEST_F(StrongBranchingSearch, RowsDisaggregatedByRootChildrenKeepTheEnumeratedOptimum) {
+  std::mt19937 gen(6121);
+  int disaggregated = 0;
+  for (int t = 0; t < 40; ++t) {
+    const DenseLp lp = packing_rows_mip(gen);
+    const double optimum = enumerated_optimum(lp, lp.lower, lp.upper);
+    for (int bit : {ZK_MIP_TREE_DISAGGREGATION, 0}) {
+      fresh();
+      load_dense_lp(model, lp);
+      const auto got = run_search(
+          model,
+          [&](MipBnbContext &ctx) {
+            ctx.settings.strong_branch_level = 100;
+            int &level = ctx.settings.prelevel_tree;
+            level = (level & ~ZK_MIP_TREE_DISAGGREGATION) | bit;
+          },
+          [](const MipBnbContext &ctx) {
+            return std::make_pair(incumbent_objective(ctx), ctx.stats.sb_disagg_coefs);
+          });
+      const std::string what = "case " + std::to_string(t) + " bit " + std::to_string(bit);
+      EXPECT_NEAR(got.first, optimum * lp.sense, 1e-6) << what;
+      if (bit == 0) {
+        EXPECT_EQ(got.second, 0) << what;
+      }
+      disaggregated += got.second > 0;
+    }
+  }
+  EXPECT_GT(disaggregated, 5) << "too few searches disaggregated rows";
+}
+
 // Public files searched with strong branching at every depth and the graph's readers on: the
 // edges the root children learn (without presolve, the search's only ones) keep the optimum.
 TEST_F(StrongBranchingSearch, PublicFilesKeepTheirOptimumWithTheGraphsReaders) {
