@@ -1,8 +1,10 @@
-// Implication learning at a binary child: on random MIPs the edges and the disaggregated rows of
-// root children hold at every feasible point of the model (enumeration), and the reduced-cost
-// fixings of a child keep every point of the child at least as good as the cutoff; below a
-// branching fixing, or from fixings that do not follow from the rows, nothing lasting is learnt;
-// without a cutoff the edges still come; at most 1000 rows are collected.
+// Implication learning at a binary child: on random MIPs the edges of root children and the rows
+// their collected items disaggregate, all applied at once, hold at every feasible point of the
+// model (enumeration), and the reduced-cost fixings of a child keep every point of the child at
+// least as good as the cutoff; below a branching fixing, or from fixings that do not follow from
+// the rows, nothing lasting is learnt; without a cutoff the edges still come; a row gives one
+// item however many children find it, and the node is worth solving again only when the items
+// cut its point; at most 1000 rows are collected.
 #include "mip/branching/child_implication_learning.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +25,27 @@ constexpr int kDisaggBit = 0x200;
 struct LearningFixture : ProbeFixture {
   std::vector<DisaggCandidate> items = std::vector<DisaggCandidate>(kChildDisaggRows);
   std::vector<int> graph_marks;  // the column marks with the room for a neighbour list
+  ChildDisaggregation found;
 
   void build(const DenseLp &lp) {
     ASSERT_NO_FATAL_FAILURE(ProbeFixture::build(lp));
     graph_marks.assign(3 * mip.cols(), 0);
+    ASSERT_EQ(node_size_child_disaggregation(&mip.ctx, &found), 0);
   }
 
-  ChildLearningOutcome learn(int j, int v, int from_rows, int status = 0, double objective = 1e30) {
+  // The collected items applied to the rows: whether they cut the node's point by much.
+  int apply_found() {
+    DisaggregationOutcome out;
+    const int cut =
+        node_apply_child_disaggregation(&ctx(), &found, row_marks.data(), graph_marks.data(), &out);
+    EXPECT_EQ(out.error, 0);
+    EXPECT_TRUE(found.items.empty());
+    return cut;
+  }
+
+  // The child learns; its items are applied at once unless `collect_only`.
+  ChildLearningOutcome learn(int j, int v, int from_rows, int status = 0, double objective = 1e30,
+                             bool collect_only = false) {
     ChildLearningCall call;
     call.column = j, call.value = v;
     call.status = status, call.objective = objective;
@@ -37,9 +53,10 @@ struct LearningFixture : ProbeFixture {
     call.start_lower = start_lower.data(), call.start_upper = start_upper.data();
     call.fixings_from_rows = from_rows;
     call.row_marks = row_marks.data(), call.col_marks = graph_marks.data();
-    call.disagg_items = items.data();
+    call.disagg = &found;
     ChildLearningOutcome out;
     node_learn_implications(&ctx(), call, &out);
+    if (!collect_only) apply_found();
     return out;
   }
 
@@ -99,7 +116,8 @@ std::vector<OracleCut> integer_bound_cuts(const MipBnbContext &ctx, int n) {
   return cuts;
 }
 
-// Every binary's children at the root, each propagated through the rows before it learns.
+// Every binary's children at the root, each propagated through the rows before it learns; the
+// rows change once all children have collected their items, as after a strong-branching walk.
 TEST(ChildImplicationLearning, EdgesAndRowsOfRootChildrenHoldEverywhere) {
   int edges = 0, rows_changed = 0;
   for (uint32_t seed = 1; seed <= 80; ++seed) {
@@ -113,13 +131,12 @@ TEST(ChildImplicationLearning, EdgesAndRowsOfRootChildrenHoldEverywhere) {
       if (f.start_lower[q] != 0 || f.start_upper[q] != 1) continue;
       for (int v = 0; v < 2; ++v) {
         if (f.trial(p, v) >= 0) {
-          const ChildLearningOutcome out = f.learn(p, v, 1);
-          EXPECT_EQ(out.error, 0);
-          edges += out.edges;
+          edges += f.learn(p, v, 1, 0, 1e30, true).edges;
         }
         f.restore();
       }
     }
+    f.apply_found();
     const std::vector<OracleCut> after = model_rows(f.ctx());
     for (size_t r = 0; r < after.size(); ++r)
       rows_changed += after[r].coefs != before[r].coefs || after[r].rhs != before[r].rhs;
@@ -279,6 +296,33 @@ TEST(ChildImplicationLearning, AKnownNeighbourGetsNoSecondEdge) {
   ASSERT_EQ(bnbgraph_add_edge(f.graph, 0, 1, 0, 0), 1);  // x0 = 1 and x1 = 1 exclude each other
   ASSERT_GE(f.trial(0, 1), 0);
   EXPECT_EQ(f.learn(0, 1, 1).edges, 1);  // only x2
+}
+
+// Both rows of knapsack_pair are slack by 1 at x0 = 1: the items raise x0's coefficients by 1,
+// which cuts a node point with x0 near 1 by 1/4 + 1/3 of the right-hand sides and one with x0 =
+// 0.5 by half of that. A second child that finds the same rows adds nothing.
+TEST(ChildImplicationLearning, ARowGivesOneItemAndTheEstimateJudgesTheNodesPoint) {
+  const struct {
+    double x0;
+    int cut;
+  } cases[] = {{1, 1}, {0.5, 0}, {0, 0}};
+  for (const auto &c : cases) {
+    LearningFixture f;
+    ASSERT_NO_FATAL_FAILURE(f.build(knapsack_pair()));
+    MipBnbContext &ctx = f.ctx();
+    ctx.settings.prelevel_tree = kDisaggBit;
+    ctx.relax.snapshot.x = {c.x0, 0, 0, 0};
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_GE(f.trial(0, 1), 0);
+      EXPECT_EQ(f.learn(0, 1, 1, 0, 1e30, true).disagg_items, round == 0 ? 2 : 0) << c.x0;
+      f.restore();
+    }
+    EXPECT_NEAR(f.found.estimate, c.x0 * (1.0 / 4 + 1.0 / 3), 1e-12);
+    EXPECT_EQ(f.apply_found(), c.cut) << c.x0;
+    const std::vector<OracleCut> rows = model_rows(ctx);
+    EXPECT_EQ(rows[0].coefs, (std::vector<double>{4, 2, 2})) << c.x0;
+    EXPECT_EQ(rows[1].coefs, (std::vector<double>{2, 1, 1, 1})) << c.x0;
+  }
 }
 
 TEST(ChildImplicationLearning, AtMostAThousandRowsAreCollected) {

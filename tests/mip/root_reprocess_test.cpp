@@ -254,6 +254,9 @@ Ended search_with_probe(SolverModel *model, const DenseLp &lp, Probe *probe) {
       [probe](MipBnbContext &ctx) {
         ctx.settings.heu_level = 0;
         ctx.settings.tree_restart = 0;
+        // The injected right-hand sides are derived from the model's own rows, and the old ones
+        // are put back: the rows must not change before, as root children's disaggregation does.
+        ctx.settings.prelevel_tree &= ~ZK_MIP_TREE_DISAGGREGATION;
         probe->ctx = &ctx;
       },
       [probe](const MipBnbContext &ctx) {

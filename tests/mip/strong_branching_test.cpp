@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/sparse_matrix.h"
 #include "core/timestamp.h"
 #include "dispatch/basis_install.h"
 #include "mip/branching/pseudo_costs.h"
@@ -28,6 +29,7 @@
 #include "mip/tree/node_select.h"
 #include "mip/tree/root_bookkeeping.h"
 #include "mip/tree/tree_setup.h"
+#include "mipdata/bb_records.h"
 #include "model/cut_pool.h"
 #include "model/query_solution.h"
 #include "model/solver_model.h"
@@ -242,6 +244,60 @@ TEST_F(StrongBranchingRoot, TheWalkLeavesTheModelBoundsSumsAndBasisOfTheNode) {
       EXPECT_GE(pos, 0);
       EXPECT_EQ(state_hash(), before) << "budget " << budget << " hot start " << hot;
     }
+}
+
+// Two groups of 0-1 columns in which every pair conflicts (at most one per group), four columns
+// and three, maximising 3, 2, 2, 2 and 1, 1, 1: the root point is 0.5 everywhere and so is each
+// child's in the other group, so no child is integral. A root child at 1 forces the rest of its
+// group to 0, which leaves the group's rows without its column slack by 1: the column joins
+// them, each cutting the root point by 0.5. The walk changes the rows once its solves are over
+// and asks for the root to be solved again instead of choosing; every integer point of the model
+// still satisfies every row.
+TEST_F(StrongBranchingRoot, RowsTheRootChildrenDisaggregateHaveTheRootSolvedAgain) {
+  const int n = 7;
+  DenseLp lp;
+  lp.costs = {3, 2, 2, 2, 1, 1, 1};
+  lp.lower.assign(n, 0);
+  lp.upper.assign(n, 1);
+  lp.sense = -1;
+  lp.var_types = std::string(n, 'B');
+  for (const auto &group : {std::vector<int>{0, 1, 2, 3}, std::vector<int>{4, 5, 6}})
+    for (size_t a = 0; a < group.size(); ++a)
+      for (size_t b = a + 1; b < group.size(); ++b) {
+        std::vector<double> row(n, 0);
+        row[group[a]] = row[group[b]] = 1;
+        lp.a.push_back(row), lp.types += 'L', lp.rhs.push_back(1);
+      }
+  ASSERT_NO_FATAL_FAILURE(start(lp));
+  ctx.settings.prelevel_tree |= ZK_MIP_TREE_DISAGGREGATION;
+  std::vector<int> cols, floors;
+  std::vector<double> fracs;
+  candidates(&cols, &fracs, &floors);
+  ASSERT_EQ(cols.size(), 7u);
+  CandidateWalk walk(cols, fracs, floors, 50, 1);
+  EXPECT_EQ(strong_branching_at(&ctx, &walk.call), -1);
+  EXPECT_EQ(walk.call.err, 0);
+  EXPECT_EQ(walk.call.status, 1);
+  EXPECT_GE(ctx.stats.sb_disagg_coefs, 2);
+  const SparseMatrix *rows = ctx.lpdata.row_matrix;
+  int longer = 0;
+  std::vector<OracleCut> now;
+  for (int r = 0; r < ctx.lpdata.row_count; ++r) {
+    const int sense = ctx.lpdata.row_sense[r];
+    if (sense == kSenseFree) continue;
+    longer += rows->start[r + 1] - rows->start[r] > 2;
+    OracleCut cut;
+    for (int e = rows->start[r]; e < rows->start[r + 1]; ++e)
+      cut.cols.push_back(lmatrix_plain_index(rows->index[e])), cut.coefs.push_back(rows->value[e]);
+    cut.sense = sense == kSenseLess ? 'L' : sense == kSenseGreater ? 'G' : 'E';
+    cut.rhs = ctx.node.row_rhs[r];
+    now.push_back(cut);
+  }
+  EXPECT_GE(longer, 1) << "no row took a column in";
+  for (const OracleVerdict &v : oracle_check_cuts(lp, now, lp.lower, lp.upper)) {
+    EXPECT_TRUE(v.error.empty()) << v.error;
+    EXPECT_TRUE(v.valid);
+  }
 }
 
 // A candidate whose pseudo-costs are trusted in both directions is judged by them instead of by
@@ -1276,6 +1332,68 @@ TEST_F(StrongBranchingSearch, LearntEdgesKeepTheEnumeratedOptimum) {
     }
   }
   EXPECT_GT(learnt, 5) << "too few searches learnt edges";
+}
+
+// A 0-1 maximisation of eight columns under four packing rows of small positive coefficients
+// on about half the columns: a column at 1 pushes others to 0 through one row, which leaves
+// other rows slack, so that they disaggregate on that column.
+DenseLp packing_rows_mip(std::mt19937 &gen) {
+  std::uniform_int_distribution<int> coef(1, 5), cost(1, 9), bit(0, 1);
+  DenseLp lp;
+  const int n = 8;
+  lp.sense = -1;
+  for (int j = 0; j < n; ++j) {
+    lp.costs.push_back(cost(gen));
+    lp.lower.push_back(0);
+    lp.upper.push_back(1);
+    lp.var_types.push_back('B');
+  }
+  for (int i = 0; i < 4; ++i) {
+    std::vector<double> row(n);
+    double sum = 0, largest = 0;
+    for (int j = 0; j < n; ++j) {
+      row[j] = bit(gen) ? coef(gen) : 0;
+      sum += row[j];
+      largest = std::max(largest, row[j]);
+    }
+    lp.a.push_back(row);
+    lp.types.push_back('L');
+    lp.rhs.push_back(std::max(largest, std::floor(sum / 2)));
+  }
+  return lp;
+}
+
+// The searches with the rows the root's children disaggregate (applied after each walk at the
+// root, the root solved again when they cut its point): the search still reaches the enumerated
+// optimum, and without the tree level's disaggregation bit no row changes.
+TEST_F(StrongBranchingSearch, RowsDisaggregatedByRootChildrenKeepTheEnumeratedOptimum) {
+  std::mt19937 gen(6121);
+  int disaggregated = 0;
+  for (int t = 0; t < 40; ++t) {
+    const DenseLp lp = packing_rows_mip(gen);
+    const double optimum = enumerated_optimum(lp, lp.lower, lp.upper);
+    for (int bit : {ZK_MIP_TREE_DISAGGREGATION, 0}) {
+      fresh();
+      load_dense_lp(model, lp);
+      const auto got = run_search(
+          model,
+          [&](MipBnbContext &ctx) {
+            ctx.settings.strong_branch_level = 100;
+            int &level = ctx.settings.prelevel_tree;
+            level = (level & ~ZK_MIP_TREE_DISAGGREGATION) | bit;
+          },
+          [](const MipBnbContext &ctx) {
+            return std::make_pair(incumbent_objective(ctx), ctx.stats.sb_disagg_coefs);
+          });
+      const std::string what = "case " + std::to_string(t) + " bit " + std::to_string(bit);
+      EXPECT_NEAR(got.first, optimum * lp.sense, 1e-6) << what;
+      if (bit == 0) {
+        EXPECT_EQ(got.second, 0) << what;
+      }
+      disaggregated += got.second > 0;
+    }
+  }
+  EXPECT_GT(disaggregated, 5) << "too few searches disaggregated rows";
 }
 
 // Public files searched with strong branching at every depth and the graph's readers on: the

@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
+#include "core/sparse_matrix.h"
 #include "mip/context/bnb_context.h"
+#include "mip/context/debug_solution.h"
 #include "mip/propagation/probe_conflict_edges.h"
 #include "mip/propagation/redcost_gap.h"
 #include "mip/relaxation/relax_accuracy.h"
@@ -16,6 +19,7 @@
 namespace {
 
 constexpr int kDisaggEnabled = 0x200;
+constexpr int kOutOfMemory = 2001;
 constexpr int kIncumbentFound = 3;
 constexpr double kNoObjective = 1e30;
 constexpr double kNonlinearLowering = 0.2;
@@ -144,32 +148,40 @@ int neighbour_columns(const ConflictGraph *graph, int j, int v, int *adjacent, i
 
 bool disaggregation_allowed(const MipBnbContext *ctx, const ChildLearningCall &call) {
   const BnbSettings &st = ctx->settings;
-  return call.disagg_items && (st.prelevel_tree & kDisaggEnabled) && ctx->lpdata.col_matrix &&
+  return call.disagg && (st.prelevel_tree & kDisaggEnabled) && ctx->lpdata.col_matrix &&
          ctx->blocks.block_count == 0 && !(st.is_submip && st.submip_mode <= 1);
 }
 
-// The disaggregation pass of the child, the first item of each row kept; the marks serve as
-// its scratch and are zero again on return.
-void disaggregate(MipBnbContext *ctx, const ChildLearningCall &call, ChildLearningOutcome *out) {
+// What item d moves the row by at the node's value xj of its column, relative to the row's
+// right-hand side: positive when the change cuts the node's point.
+double item_estimate(const MipBnbContext *ctx, const DisaggCandidate &d, double xj) {
+  const double o = std::max(1.0, std::fabs(ctx->node.row_rhs[d.row]));
+  const double a = d.coef_change, k = d.rhs_change;
+  return ctx->lpdata.row_sense[d.row] == kSenseGreater ? -(a * xj + k) / o : (a * xj - k) / o;
+}
+
+double node_value(const MipBnbContext *ctx, int j) {
+  const std::vector<double> &snap = ctx->relax.snapshot.x;
+  return j < static_cast<int>(snap.size()) ? snap[j] : 0;
+}
+
+// The child's items join the collection, those of rows it holds an item of already left out.
+void collect_disaggregation(MipBnbContext *ctx, const ChildLearningCall &call,
+                            ChildLearningOutcome *out) {
+  ChildDisaggregation *found = call.disagg;
   double estimate = 0;
   int count = 0;
-  node_collect_disagg_rows(ctx, &count, call.disagg_items, call.value != 0, call.column, &estimate);
-  int kept = 0;
+  node_collect_disagg_rows(ctx, &count, found->child_items.data(), call.value != 0, call.column,
+                           &estimate);
+  const double xj = node_value(ctx, call.column);
   for (int k = 0; k < count; ++k) {
-    const DisaggCandidate &c = call.disagg_items[k];
-    if (call.row_marks[c.row]) continue;
-    call.row_marks[c.row] = 1;
-    call.disagg_items[kept++] = c;
+    const DisaggCandidate &c = found->child_items[k];
+    if (found->row_listed[c.row]) continue;
+    found->row_listed[c.row] = 1;
+    found->items.push_back(c);
+    found->estimate += item_estimate(ctx, c, xj);
+    ++out->disagg_items;
   }
-  for (int k = 0; k < kept; ++k) call.row_marks[call.disagg_items[k].row] = 0;
-  if (kept == 0) return;
-  DisaggregationOutcome d;
-  const int changed = bandb_disaggregate_rows(ctx, kept, call.disagg_items, call.row_marks,
-                                              call.col_marks, 0, 1, &d);
-  std::fill(call.row_marks, call.row_marks + ctx->lpdata.row_count, 0);
-  std::fill(call.col_marks, call.col_marks + ctx->lpdata.col_count, 0);
-  out->error = d.error;
-  if (changed && estimate > kEstimateWanted) out->disagg_done = 1;
 }
 
 // Whether the sums of row i (sense s) leave exactly one term open on the side its sense reads
@@ -180,6 +192,23 @@ bool slack_at_child(const BbLpData &lp, int i, int s, double t) {
   return lp.max_residual[i] > t && lp.max_finite[i] == lp.term_count[i] - 1;
 }
 
+// The rows that had an item, as they now stand, against the debug solution's point.
+void check_listed_rows(MipBnbContext *ctx, const std::vector<char> &listed) {
+  if (!ctx->debug) return;
+  const SparseMatrix *rows = ctx->lpdata.row_matrix;
+  std::vector<int> cols;
+  std::vector<double> coefs;
+  for (int r = 0; r < static_cast<int>(listed.size()); ++r) {
+    const int sense = ctx->lpdata.row_sense[r];
+    if (!listed[r] || sense == kSenseFree) continue;
+    cols.clear(), coefs.clear();
+    for (int e = rows->start[r]; e < rows->start[r + 1]; ++e)
+      cols.push_back(lmatrix_plain_index(rows->index[e])), coefs.push_back(rows->value[e]);
+    mipdebug_check_cut(ctx, sense, ctx->node.row_rhs[r], static_cast<int>(cols.size()), cols.data(),
+                       coefs.data(), "disaggregated row of a root child");
+  }
+}
+
 }  // namespace
 
 int node_collect_disagg_rows(MipBnbContext *ctx, int *count, DisaggCandidate *items, int at_one,
@@ -187,8 +216,7 @@ int node_collect_disagg_rows(MipBnbContext *ctx, int *count, DisaggCandidate *it
   BbLpData &lp = ctx->lpdata;
   const BbIpData &ip = ctx->ipdata;
   const double t = std::max(kSmallExcess, 100 * ctx->settings.feas_tol);
-  const std::vector<double> &snap = ctx->relax.snapshot.x;
-  const double xj = j < static_cast<int>(snap.size()) ? snap[j] : 0;
+  const double xj = node_value(ctx, j);
   *count = 0;
   for (int i = 0; i < lp.row_count && *count < kChildDisaggRows; ++i) {
     const int flags = lp.row_flags[i], s = lp.row_sense[i];
@@ -207,9 +235,8 @@ int node_collect_disagg_rows(MipBnbContext *ctx, int *count, DisaggCandidate *it
       if (std::fabs(excess) < (std::fabs(rhs) + 1) * kSmallExcess || k == 0) continue;
       a = k;
     }
-    const double o = std::max(1.0, std::fabs(rhs));
-    *estimate += s == kSenseGreater ? -(a * xj + k) / o : (a * xj - k) / o;
-    items[(*count)++] = DisaggCandidate{j, i, a, k};
+    items[*count] = DisaggCandidate{j, i, a, k};
+    *estimate += item_estimate(ctx, items[(*count)++], xj);
   }
   return *count;
 }
@@ -235,10 +262,7 @@ int node_learn_implications(MipBnbContext *ctx, const ChildLearningCall &call,
                                                  call.start_lower, call.start_upper);
     bandb_clear_probe_marks(ctx, call.row_marks, call.col_marks, adjacent, count, j);
   }
-  if (lasting && disaggregation_allowed(ctx, call)) {
-    disaggregate(ctx, call, out);
-    if (out->error) return 0;
-  }
+  if (lasting && disaggregation_allowed(ctx, call)) collect_disaggregation(ctx, call, out);
   if (!sol || !sol->x || !sol->dj) return 0;
   const ChildFixing fixing{ctx, call, sol->x, sol->dj, reduced_cost_gap(ctx, call, sol->x)};
   if (fixing.g.d <= 0) return 0;
@@ -246,4 +270,35 @@ int node_learn_implications(MipBnbContext *ctx, const ChildLearningCall &call,
   out->fixed = fixing.implied_lower_triggers() + fixing.integer_columns();
   set_column_marks(call.col_marks, adjacent, count, 0);
   return out->fixed;
+}
+
+int node_size_child_disaggregation(const MipBnbContext *ctx, ChildDisaggregation *found) {
+  try {
+    const size_t rows = static_cast<size_t>(ctx->lpdata.row_count);
+    found->items.clear();
+    found->items.reserve(rows);  // one item per row at most: collecting never allocates
+    found->child_items.resize(kChildDisaggRows);
+    found->row_listed.assign(rows, 0);
+  } catch (const std::bad_alloc &) {
+    return kOutOfMemory;
+  }
+  found->estimate = 0;
+  return 0;
+}
+
+int node_apply_child_disaggregation(MipBnbContext *ctx, ChildDisaggregation *found, int *row_work,
+                                    int *col_work, DisaggregationOutcome *out) {
+  *out = DisaggregationOutcome{};
+  const int count = static_cast<int>(found->items.size());
+  const double estimate = found->estimate;
+  int changed = 0;
+  if (count > 0) {
+    changed =
+        bandb_disaggregate_rows(ctx, count, found->items.data(), row_work, col_work, 0, 1, out);
+    if (changed) check_listed_rows(ctx, found->row_listed);
+  }
+  found->items.clear();
+  std::fill(found->row_listed.begin(), found->row_listed.end(), 0);
+  found->estimate = 0;
+  return changed && estimate > kEstimateWanted ? 1 : 0;
 }

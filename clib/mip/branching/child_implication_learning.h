@@ -4,9 +4,10 @@
 // - conflict edges "j = v forces b" for every binary b the child fixed, unless j's rows or the
 //   graph say so already (probe_conflict_edges.h), only when the child started from the global
 //   bounds and its fixings follow from the rows alone;
-// - the disaggregation of rows that the child leaves slack (node_collect_disagg_rows, applied by
-//   node_disaggregation.h), under bit 0x200 of prelevel_tree, with the same conditions: the rows
-//   change for the whole tree;
+// - the disaggregation of rows that the child leaves slack (node_collect_disagg_rows), under bit
+//   0x200 of prelevel_tree, with the same conditions: the items are collected for the caller,
+//   who applies them (node_apply_child_disaggregation) when no solve of the node's basis or
+//   factorization is under way, for the rows change for the whole tree;
 // - reduced-cost fixings in the child (its integer arrays and row sums, which the child
 //   evaluation restores): a column whose reduced cost, times a safety factor, exceeds the gap to
 //   the cutoff is fixed at the bound it sits at, and the trigger of an implied lower bound whose
@@ -16,6 +17,8 @@
 #ifndef MIP_CHILD_IMPLICATION_LEARNING_H
 #define MIP_CHILD_IMPLICATION_LEARNING_H
 
+#include <vector>
+
 #include "mip/propagation/node_disaggregation.h"
 #include "mipdata/conflict_graph.h"
 
@@ -23,6 +26,19 @@ struct MipBnbContext;
 
 // The most rows the disaggregation collects at one child.
 constexpr int kChildDisaggRows = 1000;
+
+// The disaggregation items the children of one node collect: at most one per row (the first
+// found), each valid on the rows as they stood when it was found, so that all of them apply at
+// once. `estimate` sums the items' effect at the node's point (node_collect_disagg_rows).
+struct ChildDisaggregation {
+  std::vector<DisaggCandidate> items;
+  std::vector<DisaggCandidate> child_items;  // one child's items (room for kChildDisaggRows)
+  std::vector<char> row_listed;              // per row: an item of the row is in `items`
+  double estimate = 0;
+};
+
+// Sizes the collection for the context's rows and empties it. Returns 0 or 2001.
+int node_size_child_disaggregation(const MipBnbContext *ctx, ChildDisaggregation *found);
 
 // What one learning call reads and writes besides the context.
 struct ChildLearningCall {
@@ -40,20 +56,27 @@ struct ChildLearningCall {
   // marks are zero on return.
   int *row_marks = nullptr;
   int *col_marks = nullptr;
-  DisaggCandidate *disagg_items = nullptr;  // room for kChildDisaggRows (null: no disaggregation)
+  ChildDisaggregation *disagg = nullptr;  // the items go there (null: no disaggregation)
 };
 
 // What one learning call did.
 struct ChildLearningOutcome {
-  int fixed = 0;        // columns fixed through reduced costs
-  int edges = 0;        // conflict edges added
-  int disagg_done = 0;  // 1 when the disaggregation changed rows and its estimate exceeded 0.5
-  int error = 0;        // 2015 when the working model refused a row change (the call stops there)
+  int fixed = 0;         // columns fixed through reduced costs
+  int edges = 0;         // conflict edges added
+  int disagg_items = 0;  // items added to the collection
 };
 
 // Learns from the child (see above). Returns out->fixed.
 int node_learn_implications(MipBnbContext *ctx, const ChildLearningCall &call,
                             ChildLearningOutcome *out);
+
+// Applies the collected items to the rows for the whole tree (bandb_disaggregate_rows with the
+// plain row classifier; row_work one int per row, col_work one per column) and empties the
+// collection. Returns 1 when rows changed and the estimate exceeded 0.5 (the changes cut the
+// node's point: the node is worth solving again), else 0; out tells what changed (error 2015
+// when the working model refused a change).
+int node_apply_child_disaggregation(MipBnbContext *ctx, ChildDisaggregation *found, int *row_work,
+                                    int *col_work, DisaggregationOutcome *out);
 
 // The disaggregation items of the child's rows, in row order while fewer than kChildDisaggRows:
 // a 'G' ('L') row whose minimal (maximal) activity over the child's bounds has every structural

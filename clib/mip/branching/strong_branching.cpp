@@ -11,6 +11,7 @@
 #include "dispatch/basis_install.h"
 #include "mip/branching/branch_children.h"
 #include "mip/branching/branching_family.h"
+#include "mip/branching/child_implication_learning.h"
 #include "mip/branching/dual_estimates.h"
 #include "mip/branching/pseudo_costs.h"
 #include "mip/branching/strong_prepick.h"
@@ -21,6 +22,7 @@
 #include "model/query_solution.h"
 #include "model/solver_model.h"
 #include "simplex/simplex_hot_start.h"
+#include "zunka.h"
 
 namespace {
 
@@ -80,10 +82,12 @@ class HotStartMark {
   HotStartMark() = default;
   HotStartMark(const HotStartMark &) = delete;
   HotStartMark &operator=(const HotStartMark &) = delete;
-  ~HotStartMark() {
-    if (model_) simplex_unmark_hot_start(model_);
-  }
+  ~HotStartMark() { release(); }
   void mark(SolverModel *model) { model_ = simplex_mark_hot_start(model) ? model : nullptr; }
+  void release() {
+    if (model_) simplex_unmark_hot_start(model_);
+    model_ = nullptr;
+  }
 
  private:
   SolverModel *model_ = nullptr;
@@ -162,6 +166,9 @@ struct Walk {
   SbChildScratch scratch;
   ParentBasis basis;
   HotStartMark hot;
+  // The rows the root's children would disaggregate, applied when the walk's solves are over.
+  ChildDisaggregation disagg;
+  bool collects = false;
 };
 
 int int_pos(const Walk &w, int j) {
@@ -469,6 +476,7 @@ bool evaluate_child(Walk &w, int p, int c, int d, int L, double weight, int prop
   cc.cand_floor = w.cand_floor.data();
   cc.cand_frac = w.cand_frac.data();
   cc.scratch = &w.scratch;
+  cc.disagg = w.collects ? &w.disagg : nullptr;
   cc.child_obj = w.z;
   const double sim0 = ctx->stats.sim_iters;
   const PackedTimeStamp started = tstamp_now();
@@ -839,6 +847,9 @@ int start_walk(MipBnbContext *ctx, SbCall *call, Walk *w) {
     return kOutOfMemory;
   }
   if (int rc = node_sb_size_scratch(ctx, &w->scratch)) return rc;
+  w->collects = w->root && (ctx->settings.prelevel_tree & ZK_MIP_TREE_DISAGGREGATION);
+  if (w->collects)
+    if (int rc = node_size_child_disaggregation(ctx, &w->disagg)) return rc;
   for (int p = 0; p < call->count; ++p) w->cand_id[int_pos(*w, call->cand_col[p])] = p + 1;
   save_parent_basis(ctx, &w->basis);
   if (ctx->settings.sb_hot_start) w->hot.mark(ctx->model);
@@ -897,6 +908,27 @@ int finish_walk(Walk &w) {
     return -1;
   }
   return pos;
+}
+
+// The rows the root's children collected change for the whole tree once the walk no longer
+// solves from the node's factorization. The walk's choice stays sound (the rows only grew
+// tighter), so it stands unless the changes cut the node's point by much (the collection's
+// estimate), which asks for the node to be solved again on them (status 1).
+int apply_disaggregation(Walk &w, int pos) {
+  if (w.disagg.items.empty() || w.call->err) return pos;
+  MipBnbContext *ctx = w.ctx;
+  DisaggregationOutcome out;
+  const int cut = node_apply_child_disaggregation(ctx, &w.disagg, w.scratch.learn_row_marks.data(),
+                                                  w.scratch.learn_col_marks.data(), &out);
+  ctx->stats.sb_disagg_coefs += out.coefs_changed;
+  if (out.error) {
+    w.call->err = out.error;
+    return -1;
+  }
+  if (!cut) return pos;
+  if (w.call->status == 0) w.call->status = 1;
+  w.call->outcome = SbOutcome{};
+  return -1;
 }
 
 }  // namespace
@@ -986,7 +1018,8 @@ int node_strong_branching(const MipView &view, SbCall *call) {
   }
   const int pos = finish_walk(w);
   restore_last_solve(&ctx->relax, last);
-  return pos;
+  w.hot.release();
+  return apply_disaggregation(w, pos);
 }
 
 int sb_strong_run(const MipView &view, BranchingCall &call) {

@@ -255,8 +255,8 @@ bool is_binary(const MipBnbContext *ctx, int j) {
 // The implication learning of a root child that fixes a binary, after its solve: 1 when it fixed
 // columns (the child's bounds, propagated once more, are in the working model then), 0 when not,
 // -1 when the child became infeasible, or an error code above 1. The edges it learns go into the
-// search's conflict graph (created on first need). No rows are disaggregated: the walk would
-// have to end and the node be solved again on the changed rows.
+// search's conflict graph (created on first need), the rows it would disaggregate into the
+// walk's collection (the walk applies them once its solves from the node's basis are over).
 int learn_in_child(MipBnbContext *ctx, SbChildCall *call, int status, bool changed,
                    bool from_rows) {
   const bool optimal = status == kRelaxOptimal || status == kRelaxBasicOptimal;
@@ -282,11 +282,12 @@ int learn_in_child(MipBnbContext *ctx, SbChildCall *call, int status, bool chang
   lc.row_marks = s->learn_row_marks.data();
   lc.col_marks = s->learn_col_marks.data();
   lc.graph = &ctx->conflict_graph;
+  lc.disagg = call->disagg;
   ChildLearningOutcome out;
   const int fixed = node_learn_implications(ctx, lc, &out);
   s->save_lower[p] = saved_lower, s->save_upper[p] = saved_upper;
   ctx->stats.sb_child_edges += out.edges;
-  if (fixed == 0) return out.error;
+  if (fixed == 0) return 0;
   ++call->learned;
   ++ctx->stats.sb_child_learnings;
   const int r = propagate_learned(ctx, call);

@@ -17,6 +17,7 @@
 
 #include <vector>
 
+struct ChildDisaggregation;
 struct MipBnbContext;
 
 // Child verdicts.
@@ -96,6 +97,9 @@ struct SbChildCall {
   const int *cand_floor = nullptr;
   const double *cand_frac = nullptr;
   SbChildScratch *scratch = nullptr;
+  // With learn: where the implication learning collects the rows it would disaggregate (null:
+  // none are collected).
+  ChildDisaggregation *disagg = nullptr;
 
   // Outputs.
   double child_obj = 0;  // the child's objective (model sense) for verdicts 0, 1 and 2

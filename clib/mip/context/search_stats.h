@@ -27,6 +27,7 @@ struct BnbSearchStats {
   double node_solve_iters = 0;
   double sb_tree_child_iters = 0;  // the iterations of the strong-branching children below the root
   int sb_child_edges = 0;   // conflict edges the root children learnt into the search's graph
+  int sb_disagg_coefs = 0;  // row coefficients the root children's disaggregation changed
   int subtree_solves = 0;   // node subtrees solved as sub-MIPs (remaining_problem.h)
   int tree_cut_passes = 0;  // cut passes of the tree (node_cut_passes.h) run below the root
   // Steps of every enumeration search of the solve: the clock is read every hundred of them,
