@@ -727,6 +727,9 @@ struct LiveCase {
   bool relaxations;  // the relaxations are solved in the run's problem, of the caller's columns
   int branch_limit;  // -1: none (the search ends optimal)
   int stop_at;       // the count at which the progress routine stops the solve, 0: never
+  // The count rises from call to call; not when a sub-search does the branching, whose branches
+  // reach the run's count when it returns.
+  bool rising = true;
 };
 
 TEST_F(CallerModelWatchTest, ProgressAndLogRoutinesGetTheCallersHandleAndReadTheRunningSolve) {
@@ -734,6 +737,12 @@ TEST_F(CallerModelWatchTest, ProgressAndLogRoutinesGetTheCallersHandleAndReadThe
       {"miplib3/lseu", 0, true, false, true, -1, 0},
       {"miplib3/blend2", -1, true, true, false, 400, 0},
       {"miplib3/blend2", -1, true, true, false, -1, 150},
+      // The run's problem tells of new bounds while the presolved model is searched: its record
+      // holds each incumbent the MIP callback was told of.
+      {"miplib3/bell5", -1, true, true, false, 400, 0},
+      // The restart's sub-MIP finds the later incumbents: the run's record holds each before the
+      // MIP callback is told of it.
+      {"miplib3/mod008", -1, true, false, true, -1, 0, false},
       {"netlib/sc105", -1, false, true, false, -1, 0},
   };
   for (const LiveCase &c : cases) {
@@ -800,7 +809,9 @@ TEST_F(CallerModelWatchTest, ProgressAndLogRoutinesGetTheCallersHandleAndReadThe
     }
     EXPECT_EQ(watch.relaxation_reads > 0, c.relaxations);
     EXPECT_TRUE(std::is_sorted(watch.counts.begin(), watch.counts.end()));
-    EXPECT_GE(watch.distinct_counts(), 3);
+    if (c.rising) {
+      EXPECT_GE(watch.distinct_counts(), 3);
+    }
     EXPECT_EQ(watch.counts.back(), final_count);
     EXPECT_EQ(routine_answering_model(model), model);
   }

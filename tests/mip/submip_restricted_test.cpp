@@ -61,6 +61,24 @@ TEST(RestrictedSubMipTest, TimePresolveLevelAndLocalBranches) {
     EXPECT_EQ(bnbheu_restricted_local_branches(count), expected) << count;
 }
 
+// A heuristic sub-MIP's branch limit after its nested solve: the nested branches raise it, but
+// never past the user's limit, which the whole run's count is held to.
+TEST(RestrictedSubMipTest, ChargedBranchLimitStaysWithinTheUsersLimit) {
+  struct Case {
+    int limit, made, parent, user, expected;
+  } cases[] = {
+      {50, 6, -1, -1, 56},       // no limit above: grown by the nested branches
+      {50, 56, -1, 50, 50},      // the user's limit of 50 holds
+      {30, 6, -1, 50, 36},       // below the user's limit
+      {10, 200, 150, -1, 150},   // many nested branches: up to the parent's limit
+      {10, 200, 150, 100, 100},  // and not past the user's
+      {10, 50, 150, -1, 10},     // few: unchanged
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(bnbheu_charged_branch_limit(c.limit, c.made, c.parent, c.user), c.expected)
+        << c.limit << " " << c.made << " " << c.parent << " " << c.user;
+}
+
 // The wall time a sub-MIP may take: the nearer of the solve's time limit and the running
 // heuristic's deadline, none without either; a work budget caps the wall time to the same
 // seconds. The clock runs from a start just taken, so a margin of 100 s holds on any machine.

@@ -52,6 +52,12 @@ struct BnbDriverHooks {
   // The exported layer's row and column changes, handed down by the integer solve's entry (the
   // general-integer pump adds and deletes its auxiliary columns through them); null: none.
   const MipModelEdits *model_edits = nullptr;
+  // Writes a new incumbent (the search's columns, its objective and location code) into the
+  // record of the model that tells the caller's progress routine of new bounds while a presolved
+  // search runs (the caller's model before presolve), before any routine hears of the point;
+  // null: the search's own record is that model's.
+  void (*carry_incumbent)(void *data, const double *x, double objective, int code) = nullptr;
+  void *carry_data = nullptr;
 };
 
 // The strong-branching outcome of the chosen column, down half first: whether the half holds an

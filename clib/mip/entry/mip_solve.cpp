@@ -686,16 +686,39 @@ void log_statistics(const SearchStats &ctx, const SolveRun &run) {
     for (const std::string &line : mip_report_lines(*run.model->mip_solution)) run.log(line);
 }
 
+// Whether the caller's record (before presolve) holds points of all its columns.
+bool holds_callers_points(const SolveRun &run) {
+  const MipSolution *mip = run.own()->mip_solution;
+  return mip && mip->x && mip->cols_held >= run.own()->num_cols;
+}
+
+// The presolved search's new incumbent in the caller's columns, in the caller's record (the
+// driver's carry hook, data: the run). A point the presolve cannot carry back leaves the record.
+void carry_incumbent(void *data, const double *x, double objective, int code) {
+  auto *run = static_cast<SolveRun *>(data);
+  MipSolution *mip = run->own()->mip_solution;
+  std::vector<double> back;
+  try {
+    back.assign(static_cast<size_t>(run->own()->num_cols), 0.0);
+  } catch (const std::bad_alloc &) {
+    return;
+  }
+  if (kMipPresolve.postsolve(run->presolve_data, x, back.data()) != 0) return;
+  std::copy(back.begin(), back.end(), mip->x);
+  mip->obj = objective;
+  mip->status = kStatusFeasible;
+  mip->ltype = code;
+}
+
 // The search's outcome on the presolved model, in the caller's record: its status, bound and
 // counters, and, when the search found a solution, the solution in the caller's columns with its
-// measures there. A solution that breaks the caller's model leaves the record as it was and the
-// model to be searched whole.
-int carry_back(SolveRun *run, const MipBnbContext &ctx, bool found, double feas_tol) {
+// measures there. A solution that breaks the caller's model leaves the record as it was before
+// the search (`held`) and the model to be searched whole.
+int carry_back(SolveRun *run, const MipBnbContext &ctx, bool found, double feas_tol,
+               const HeldPoint &held) {
   const MipSolution *work = run->working->mip_solution;
   MipSolution *mip = run->own()->mip_solution;
-  const int n = run->own()->num_cols;
-  if (found && (!mip->x || mip->cols_held < n)) return ZKERR_INTERNAL_ERROR;
-  const HeldPoint held = found ? hold_point(*mip, n) : HeldPoint{};
+  if (found && !holds_callers_points(*run)) return ZKERR_INTERNAL_ERROR;
   publish_outcome(ctx, mip);
   mip->best_bound = work->best_bound;
   if (!found) return 0;
@@ -703,7 +726,10 @@ int carry_back(SolveRun *run, const MipBnbContext &ctx, bool found, double feas_
   if (rc != 0) return rc;
   mip->obj = work->obj;
   mip->ltype = work->ltype;
-  if (presolve_point_breaks_model(run, feas_tol)) put_back_point(held, mip);
+  if (presolve_point_breaks_model(run, feas_tol)) {
+    put_back_point(held, mip);
+    mip->best_bound = work->best_bound;
+  }
   return 0;
 }
 
@@ -746,6 +772,14 @@ int search(SolveRun *run, MipBnbContext *ctx, double feas_tol, bool known_soluti
   MipSolution *mip = model->mip_solution;
   publish_problem_size(*ctx, mip, run->sense);
   if (presolved) publish_problem_size(*ctx, run->own()->mip_solution, run->sense);
+  // The caller's record before the search, and every incumbent carried into it as it comes: the
+  // run's problem tells the caller's progress routine of new bounds.
+  HeldPoint held;
+  if (presolved && holds_callers_points(*run)) {
+    held = hold_point(*run->own()->mip_solution, run->own()->num_cols);
+    ctx->hooks.carry_incumbent = &carry_incumbent;
+    ctx->hooks.carry_data = run;
+  }
   CallerCallback callback;
   if (own_problem)
     bnbsolve_install_caller_callback(ctx, caller, reinterpret_cast<MipCallback>(caller->mip_cb),
@@ -788,7 +822,7 @@ int search(SolveRun *run, MipBnbContext *ctx, double feas_tol, bool known_soluti
   if (run->logging()) log_outcome(*ctx, *run, ctx->settings.solver_type);
   publish_outcome(*ctx, mip);
   if (presolved) {
-    const int back = carry_back(run, *ctx, found, feas_tol);
+    const int back = carry_back(run, *ctx, found, feas_tol, held);
     if (rc == 0) rc = back;
   }
   return rc;

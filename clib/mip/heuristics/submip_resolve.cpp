@@ -225,10 +225,10 @@ int bnbheu_objective_level_search(MipBnbContext *ctx, double time_limit, int mod
 }
 
 int bnbheu_submip_postsolve_callback(SolverModel *, void *data, double objective, const double *x) {
-  const MipBnbContext *ctx = static_cast<const MipBnbContext *>(data);
-  if (!ctx->incumbent.mip_callback) return 0;
-  return reinterpret_cast<MipCallback>(ctx->incumbent.mip_callback)(
-      ctx->model, ctx->incumbent.mip_callback_data, objective, x);
+  auto *ctx = static_cast<MipBnbContext *>(data);
+  int error = 0;
+  offer_quietly(ctx, x, objective, kFoundInTree, &error);
+  return error == ZKERR_USER_INTERRUPT ? 1 : 0;
 }
 
 int bnbheu_restart_heuristic_level(int h0, double g, bool in_heuristic_submip) {

@@ -48,9 +48,10 @@ double bnbheu_switched_time_limit(int has_time_limit, double time_left);
 // g between its reference objective and the best bound.
 int bnbheu_restart_heuristic_level(int h0, double g, bool heuristic_submip);
 
-// The MIP callback of the restart's sub-MIP (data: the restarting solve's context): hands each
-// incumbent of the sub-MIP (a point of the working model) to the solve's own incumbent callback,
-// which the caller's routine sees in the caller's columns. 0 when the solve has none.
+// The MIP callback of the restart's sub-MIP (data: the restarting solve's context): offers each
+// incumbent of the sub-MIP (a point of the working model) to the restarting solve, whose record
+// holds it before its own incumbent callback tells the caller's routine of it (in the caller's
+// columns); a point the solve refuses is told to no one. Nonzero when the routine asks to stop.
 int bnbheu_submip_postsolve_callback(SolverModel *model, void *data, double objective,
                                      const double *x);
 

@@ -61,10 +61,8 @@ void whole_model_limits(const MipBnbContext *ctx, int branches_before, SubMipSet
 void charge_branches(MipBnbContext *ctx, int made, int parent_branch_limit) {
   int &limit = ctx->settings.branch_limit;
   if (!submip_is_heuristic(ctx) || limit < 0) return;
-  if (parent_branch_limit < 0)
-    limit += made;
-  else if (made > 10 * limit)
-    limit = std::min(limit + made, parent_branch_limit);
+  limit =
+      bnbheu_charged_branch_limit(limit, made, parent_branch_limit, ctx->params.mip_branch_limit);
 }
 
 struct Outputs {
@@ -181,6 +179,16 @@ int bnbheu_restricted_presolve_level(double presolve_time, double root_time, int
   return presolve_time > 10 * std::max(10.0, root_time) && 2 * num_fixed < num_int
              ? kRestrictedPresolveLevelSlow
              : kRestrictedPresolveLevel;
+}
+
+int bnbheu_charged_branch_limit(int limit, int made, int parent_branch_limit,
+                                int user_branch_limit) {
+  if (parent_branch_limit < 0)
+    limit += made;
+  else if (made > 10 * limit)
+    limit = std::min(limit + made, parent_branch_limit);
+  // Every level's branches count towards the user's limit: no growth passes it.
+  return user_branch_limit >= 0 ? std::min(limit, user_branch_limit) : limit;
 }
 
 int bnbheu_restricted_local_branches(int count) {

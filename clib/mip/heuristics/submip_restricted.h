@@ -46,6 +46,13 @@ int bnbheu_restricted_presolve_level(double presolve_time, double root_time, int
 // The local-branching count of the sub-MIP: 5 for a count of 1 to 20, else the count itself.
 int bnbheu_restricted_local_branches(int count);
 
+// A heuristic sub-MIP's branch limit after a nested solve made `made` branches (the counts run
+// on from the parent's, so every limit is one of the whole run): grown by them without a parent
+// limit, else up to that limit when they are more than ten times the limit; never above the
+// user's branch limit (-1: none).
+int bnbheu_charged_branch_limit(int limit, int made, int parent_branch_limit,
+                                int user_branch_limit);
+
 // What the target of the restricted sub-MIP is drawn from.
 struct RestrictedTargetInput {
   double time = 0;                           // T, seconds

@@ -44,6 +44,8 @@ double bound_to_publish(const MipBnbContext *ctx) {
   return ctx->bounds.best_bound;
 }
 
+// The new incumbent in the search's record and, through the driver's hook, in the caller's
+// before presolve, so that no routine reads an older state than it is told of.
 void publish_solution(MipBnbContext *ctx, const double *x, double objective, int code,
                       const PointCheck &check) {
   MipSolution *mip = ctx->model->mip_solution;
@@ -61,6 +63,8 @@ void publish_solution(MipBnbContext *ctx, const double *x, double objective, int
   if (ctx->settings.submip_mode == 0) mip->best_bound = s * std::min(ctx->bounds.bound_limit, m);
   if (ctx->settings.submip_mode >= 2) mip->best_bound = s * m;
   mip->ltype = code;
+  if (ctx->hooks.carry_incumbent)
+    ctx->hooks.carry_incumbent(ctx->hooks.carry_data, x, objective, code);
 }
 
 // Hands the new incumbent to the user's routine and to the progress callback; 2023 when
