@@ -48,6 +48,8 @@ SETTINGS = {
     "row-cut-groups": ["i314=%d" % (22526 | 0x18000), "i315=%d" % (20478 | 0x18000)],
     # The default cut levels with the row variants of the tableau rows.
     "tableau-row-variants": ["i314=%d" % (22526 | 0x20000), "i315=%d" % (20478 | 0x20000)],
+    # The default cut levels with the re-selection of the variable-bound links.
+    "reselect-bounds": ["i314=%d" % (22526 | 0x100000), "i315=%d" % (20478 | 0x100000)],
 }
 
 # Groups of one setting per bit, named in --settings like a setting: each presolve level bit that
