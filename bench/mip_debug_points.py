@@ -48,6 +48,12 @@ SETTINGS = {
     "row-cut-groups": ["i314=%d" % (22526 | 0x18000), "i315=%d" % (20478 | 0x18000)],
     # The default cut levels with the row variants of the tableau rows.
     "tableau-row-variants": ["i314=%d" % (22526 | 0x20000), "i315=%d" % (20478 | 0x20000)],
+    # The default cut levels with the re-selection of the variable-bound links.
+    "reselect-bounds": ["i314=%d" % (22526 | 0x100000), "i315=%d" % (20478 | 0x100000)],
+    # The default cut levels with the FLOP cuts raised by the inflows' least flows.
+    "flop-inflows": ["i314=%d" % (22526 | 0x200000), "i315=%d" % (20478 | 0x200000)],
+    # The default cut levels with the knapsack covers stored in the pool at once.
+    "direct-covers": ["i314=%d" % (22526 | 0x400000), "i315=%d" % (20478 | 0x400000)],
 }
 
 # Groups of one setting per bit, named in --settings like a setting: each presolve level bit that

@@ -1,8 +1,8 @@
 // The flow cuts on tiny MIPs whose flow paths are set-packing rows: the FLOP cut of an outflow
-// that must carry the row's deficit, the FLOW cut of an outflow bounded by the inflow that is
-// on, rows whose sides share a path or have none, a one-sided row with an inflow path, the
-// generator handing a flagged row to them, and a seeded fuzzer over random flow rows. Every
-// stored cut is checked by the validity oracle.
+// that must carry the row's deficit, raised by the least flows of inflows, the FLOW cut of an
+// outflow bounded by the inflow that is on, rows whose sides share a path or have none, a
+// one-sided row with an inflow path, the generator handing a flagged row to them, and seeded
+// fuzzers over random flow rows. Every stored cut is checked by the validity oracle.
 #include "mip/cuts/flow_cuts.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +51,7 @@ struct FlowFixture {
     return c;
   }
   // Row 0 of the model, normalized (every column at lower bound 0).
-  int separate(const std::vector<double> &x, bool two_sided) {
+  int separate(const std::vector<double> &x, bool two_sided, int cut_level = 0) {
     std::vector<int> cols;
     std::vector<double> coefs;
     for (int j = 0; j < mip.cols(); ++j)
@@ -63,6 +63,7 @@ struct FlowFixture {
                             mip.lp().rhs[0]};
     const std::vector<double> point = x;
     ImpliedBoundCall c = call(point);
+    c.cut_level = cut_level;
     return cutgen_flow_cuts(c, ws, row, two_sided);
   }
   std::string pool_check() { return oracle_check_pool(mip, lower, upper); }
@@ -106,6 +107,47 @@ TEST(FlowCuts, FlopCutOfTheDeficit) {
     if (c.cuts) {
       EXPECT_NEAR(oracle_violation(cuts[0], {1, 0, 1, 0}), 4, 1e-9);
       EXPECT_EQ(fx.stats.flow_cuts, 1u);
+    }
+    EXPECT_EQ(fx.pool_check(), "");
+  }
+}
+
+// s - 2 x1 - 2 x2 <= c with x_i <= 10 y_i, y1 + y2 <= 1 (the outflows' path), the inflow s
+// <= 10 z and its least flow s >= 3 z. At y1 = 0.9, z = 0.8 both keys are on together: x1 must
+// carry what s brings less c, -2 x1 - c y1 + 3 (y1 + z - 1) <= 0 (violated by 1.7 - 0.9 c);
+// the oracle refuses +c y1 for c = 1 (y1 = z = 1, s = 3, x1 = 1). Without the bit, or with the
+// least flow by another literal than s's key, nothing: the row has no deficit.
+TEST(FlowCuts, FlopCutRaisedByTheLeastFlowOfAnInflow) {
+  const struct {
+    const char *name;
+    double c;
+    int level, lower_link, cuts;
+    double violation;
+  } cases[] = {
+      {"balanced row", 0, kCutBitFlopInflows, 5 + 1, 1, 1.7},
+      {"row with a surplus", 1, kCutBitFlopInflows, 5 + 1, 1, 0.8},
+      {"bit off", 0, 0, 5 + 1, 0, 0},
+      {"least flow by another literal", 0, kCutBitFlopInflows, 3 + 1, 0, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    FlowFixture fx;
+    fx.build(flow_lp({{1, -2, -2, 0, 0, 0},
+                      {0, 1, 0, -10, 0, 0},
+                      {0, 0, 1, 0, -10, 0},
+                      {1, 0, 0, 0, 0, -10},
+                      {-1, 0, 0, 0, 0, 3},
+                      {0, 0, 0, 1, 1, 0}},
+                     "LLLLLL", {c.c, 0, 0, 0, 0, 1}, {10, 10, 10, 1, 1, 1}, "CCCBBB"),
+             {5 + 1, 3 + 1, 4 + 1, 0, 0, 0}, {0, 0, 0, 6, 6, 0});
+    fx.ws.vlb_link[0] = c.lower_link;
+    fx.ws.vlb_coef[0] = 3;
+    const std::vector<double> x = {2.4, 0.2, 1.0, 0.9, 0.1, 0.8};
+    EXPECT_EQ(fx.separate(x, false, c.level), c.cuts);
+    const auto cuts = oracle_pool_cuts(fx.mip.model);
+    ASSERT_EQ(cuts.size(), static_cast<size_t>(c.cuts));
+    if (c.cuts) {
+      EXPECT_NEAR(oracle_violation(cuts[0], x), c.violation, 1e-9);
     }
     EXPECT_EQ(fx.pool_check(), "");
   }
@@ -248,6 +290,65 @@ TEST(FlowCuts, Fuzzer) {
     }
   }
   EXPECT_GT(stored, 5);
+}
+
+// Random rows of two outflows on one path and two inflows whose keys lie outside it, each inflow
+// with a random least flow by its key (or none), any right-hand side: every FLOP cut raised by
+// the inflows holds at every feasible point.
+TEST(FlowCuts, FuzzerOfRaisedFlopCuts) {
+  std::mt19937 gen(206);
+  std::uniform_int_distribution<int> coef(1, 4), width(2, 8), rhs(-4, 4);
+  std::uniform_real_distribution<double> unit(0, 1);
+  int stored = 0;
+  for (int trial = 0; trial < 120; ++trial) {
+    constexpr int n = 8;  // x0, x1 outflows, s2, s3 inflows, y4, y5, z6, z7 their keys
+    std::vector<double> upper(n, 1);
+    std::vector<std::vector<double>> a(1, std::vector<double>(n, 0));
+    std::vector<double> b = {static_cast<double>(rhs(gen))};
+    std::string senses = "L";
+    std::vector<int> links(n, 0), pack(n, 0);
+    FlowFixture fx;
+    std::vector<double> least(n, 0);
+    for (int j = 0; j < 4; ++j) {
+      upper[j] = width(gen);
+      a[0][j] = j < 2 ? -coef(gen) : coef(gen);
+      std::vector<double> link(n, 0);
+      link[j] = 1;
+      link[4 + j] = -upper[j];
+      a.push_back(link);
+      b.push_back(0);
+      senses += 'L';
+      links[j] = 4 + j + 1;
+      if (j >= 2 && unit(gen) < 0.8) {
+        least[j] = 1 + static_cast<int>(unit(gen) * (upper[j] - 1));
+        std::vector<double> floor(n, 0);
+        floor[j] = -1;
+        floor[4 + j] = least[j];
+        a.push_back(floor);
+        b.push_back(0);
+        senses += 'L';
+      }
+    }
+    std::vector<double> packing(n, 0);
+    packing[4] = packing[5] = 1;
+    a.push_back(packing);
+    b.push_back(1);
+    senses += 'L';
+    pack[4] = pack[5] = static_cast<int>(a.size());
+    fx.build(flow_lp(a, senses, b, upper, "CCCCBBBB"), links, pack);
+    for (int j = 2; j < 4; ++j)
+      if (least[j] > 0) {
+        fx.ws.vlb_link[j] = 4 + j + 1;
+        fx.ws.vlb_coef[j] = least[j];
+      }
+    for (int p = 0; p < 4; ++p) {
+      std::vector<double> x(n);
+      for (int j = 0; j < n; ++j) x[j] = unit(gen) * upper[j];
+      stored += fx.separate(x, false, kCutBitFlopInflows);
+      ASSERT_EQ(fx.pool_check(), "") << "trial " << trial;
+    }
+  }
+  EXPECT_GT(stored, 10);
 }
 
 }  // namespace

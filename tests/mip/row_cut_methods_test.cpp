@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "mip/context/cut_statistics.h"
 #include "mip/context/cut_work_buffer.h"
 #include "mip/context/separation_workspace.h"
+#include "mip/cuts/knapsack_cover_items.h"
 #include "tests/mip/row_method_fuzz.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/mip_aid/validity_oracle.h"
@@ -110,6 +112,47 @@ DenseLp one_row_lp(const std::string &kinds, std::vector<double> row, char type,
   lp.types = std::string(1, type);
   lp.rhs = {rhs};
   return lp;
+}
+
+// The covers go straight to the pool under kRowCutBitDirectCovers with a way there: 3 y1 + 3 y2
+// + 3 y3 <= 7 at (0.9, 0.9, 0.5) stores y1 + y2 + y3 <= 2 at once (counted, tagged "COV") and
+// leaves the record to the lifted cover cut of bit 0x8; the pool's limit reached stores nothing;
+// without the bit or without the way the cover goes to the record.
+TEST(RowCutMethods, DirectCoversGoStraightToThePool) {
+  const DenseLp lp = one_row_lp("BBB", {3, 3, 3}, 'L', 7, {0, 0, 0}, {1, 1, 1});
+  const struct {
+    const char *name;
+    int flags, limit;
+    bool way;
+    int stored;
+    bool in_record;
+  } cases[] = {
+      {"direct", kRowCutBitCovers | kRowCutBitDirectCovers, 10, true, 1, false},
+      {"pool limit reached", kRowCutBitCovers | kRowCutBitDirectCovers, 0, true, 0, false},
+      {"bit off", kRowCutBitCovers, 10, true, 0, true},
+      {"no way to the pool", kRowCutBitCovers | kRowCutBitDirectCovers, 10, false, 0, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    MethodsCall m;
+    m.load(lp);
+    m.x = {0.9, 0.9, 0.5};
+    int added = 0;
+    CutStatistics stats;
+    const CoverDirectAdd direct{&added, c.limit, &stats};
+    m.buffers.direct_covers = c.way ? &direct : nullptr;
+    m.run(c.flags, 0, 0);
+    EXPECT_EQ(added, c.stored);
+    EXPECT_EQ(stats.cover_cuts, static_cast<unsigned>(c.stored));
+    EXPECT_EQ(std::string(m.best.tag), c.in_record ? "COV" : "LIFT");
+    const std::vector<OracleCut> pool = oracle_pool_cuts(m.mip.model);
+    ASSERT_EQ(pool.size(), static_cast<size_t>(c.stored));
+    if (c.stored) {
+      EXPECT_NEAR(oracle_violation(pool[0], m.x), 0.3, 1e-9);
+      EXPECT_DOUBLE_EQ(pool[0].rhs, 2);
+    }
+    EXPECT_EQ(oracle_check_pool(m.mip, m.lower, m.upper), "");
+  }
 }
 
 TEST(RowCutMethods, BitsAndKindChooseTheMethods) {

@@ -3,8 +3,8 @@
 // state every pass leaves (no link on a free binary or a column with a lower bound other than 0),
 // the store kept for the whole solve, the released coefficient arrays, the candidate groups and
 // their keys, the propagation through rows without binaries, the column scores, the refresh after
-// bound changes, the node variant, and an oracle fuzz: every link found holds for all feasible
-// points of random MIPs with variable-bound structure.
+// bound changes, the node variant, the re-selection, and an oracle fuzz: every link found holds for
+// all feasible points of random MIPs with variable-bound structure.
 #include "mip/cuts/variable_bounds.h"
 
 #include <gtest/gtest.h>
@@ -518,6 +518,111 @@ TEST(VariableBoundDetection, FoundUpperBoundIsSubstituted) {
   EXPECT_DOUBLE_EQ(rhs, 0);
 }
 
+// The re-selection under its cut-level bit: a later variable-bound row (class 12) or bound by a
+// general integer (class 17) whose literal is at most 1e-4 above the current link's takes the
+// link over; a later switch row (class 19) never does; without the bit the first row keeps it.
+TEST(VariableBoundReselection, LaterRowOfNearlyEqualValueTakesTheLink) {
+  // Columns x0 in [0, 10], y1, y2 binary, z3 in [0, 2] integer, w4 in [0, 10].
+  const DenseLp bound_rows{{{1, -10, 0, 0, 0}, {1, 0, -10, 0, 0}},
+                           "LL",
+                           {0, 0},
+                           {0, 0, 0, 0, 0},
+                           {0, 0, 0, 0, 0},
+                           {10, 1, 1, 2, 10},
+                           1,
+                           "CBBIC"};
+  // The third row keeps a bound by z3 stored, so that the root pass keeps its coefficients.
+  const DenseLp integer_row{{{1, -10, 0, 0, 0}, {1, 0, 0, -5, 0}, {0, 0, 0, -5, 1}},
+                            "LLL",
+                            {0, 0, 0},
+                            {0, 0, 0, 0, 0},
+                            {0, 0, 0, 0, 0},
+                            {10, 1, 1, 2, 10},
+                            1,
+                            "CBBIC"};
+  const DenseLp switch_row{{{1, -10, 0, 0, 0}, {1, 0, -20, 0, 1}},
+                           "LL",
+                           {0, 0},
+                           {0, 0, 0, 0, 0},
+                           {0, 0, 0, 0, 0},
+                           {10, 1, 1, 2, 10},
+                           1,
+                           "CBBIC"};
+  const struct {
+    const char *name;
+    const DenseLp *lp;
+    int second_class;
+    double y2, z3;
+    bool bit;
+    int expected;
+    bool scaled;
+  } table[] = {
+      {"nearly equal binary", &bound_rows, kRowVariableBound, 0.50005, 0, true, 2 + 1, false},
+      {"bit off", &bound_rows, kRowVariableBound, 0.50005, 0, false, 1 + 1, false},
+      {"binary too far above", &bound_rows, kRowVariableBound, 0.5002, 0, true, 1 + 1, false},
+      {"general integer", &integer_row, kRowIntegerContinuous, 0, 1, true, 3 + 1, true},
+      {"switch row", &switch_row, kRowBinarySwitchTight, 0.50005, 0, true, 1 + 1, false},
+  };
+  for (const auto &c : table) {
+    VbFixture f;
+    f.build(*c.lp);
+    ASSERT_EQ(f.row_class(0), kRowVariableBound) << c.name;
+    ASSERT_EQ(f.row_class(1), c.second_class) << c.name;
+    f.mip.ctx.settings.cut_level_top = c.bit ? kCutBitReselectBounds : 0;
+    f.x = {4, 0.5, c.y2, c.z3, 0};
+    f.find();
+    EXPECT_EQ(f.ws.vub_link[0], c.expected) << c.name;
+    EXPECT_EQ((f.ws.col_marks[0] & kColMarkScaledBound) != 0, c.scaled) << c.name;
+    if (c.scaled) {
+      EXPECT_DOUBLE_EQ(f.ws.vub_coef[0], 5) << c.name;
+    }
+    EXPECT_TRUE(std::all_of(f.ws.col_scratch, f.ws.col_scratch + f.n(), [](int v) {
+      return v == 0;
+    })) << c.name;
+    expect_links_valid(f, c.name);
+  }
+}
+
+// The re-selection reports a change, rescores, and leaves no link on a free binary or on a
+// column whose lower bound is not 0.
+TEST(VariableBoundReselection, ChangeIsReportedAndRescored) {
+  VbFixture f;
+  f.build(DenseLp{
+      {{1, -10, 0}, {1, 0, -10}}, "LL", {0, 0}, {0, 0, 0}, {0, 0, 0}, {10, 1, 1}, 1, "CBB"});
+  f.x = {4, 0.5, 0.5};
+  f.find();
+  ASSERT_EQ(f.ws.vub_link[0], 1 + 1);
+  std::vector<int> given_by(f.n());
+  f.x[2] = 0.50005;
+  f.ws.col_values[0] = -1;
+  EXPECT_EQ(cutgen_reselect_variable_bounds(&f.mip.ctx, &f.ws, f.x.data(), given_by.data()), 1);
+  EXPECT_EQ(f.ws.vub_link[0], 2 + 1);
+  EXPECT_EQ(given_by[0], 1);
+  EXPECT_GE(f.ws.col_values[0], 0);
+  EXPECT_EQ(cutgen_reselect_variable_bounds(&f.mip.ctx, &f.ws, f.x.data(), given_by.data()), 0);
+}
+
+// The node variant keeps no coefficients, so a bound by a general integer (class 17) gives a
+// link only where the node left the integer binary: x0 - 2 z1 <= 0 with z1 in [0, 3] would
+// otherwise hand x0 the literal code of z1, read as x0 <= u_x0 z1 with z1 a binary.
+TEST(VariableBoundNodeVariant, BoundByAnIntegerNeedsOneFreeBinary) {
+  const struct {
+    double ux, uz;
+    int expected;
+  } table[] = {{6, 3, 0}, {2, 1, 1 + 1}};
+  for (const auto &c : table) {
+    VbFixture f;
+    f.build(DenseLp{{{1, -2}}, "L", {0}, {0, 0}, {0, 0}, {6, 3}, 1, "CI"});
+    ASSERT_EQ(f.row_class(0), kRowIntegerContinuous);
+    f.mip.model->upper[0] = c.ux;
+    f.mip.model->upper[1] = c.uz;
+    f.x = {1, 0.5};
+    std::vector<double> scratch(1);
+    cutgen_find_variable_bounds_local(&f.mip.ctx, &f.ws, f.x.data(), scratch.data());
+    EXPECT_EQ(f.ws.vub_link[0], c.expected) << c.uz;
+  }
+}
+
 // Random MIPs built from variable-bound shapes (direct and complemented bounds, bounds by a
 // general integer, chains, sums, switch rows, rows of several binaries and random rows): every
 // link the root pass, the refresh and the node variant keep holds for every feasible point.
@@ -582,6 +687,9 @@ TEST(VariableBoundFuzz, EveryLinkHoldsForEveryFeasiblePoint) {
     expect_links_valid(f, "root pass, seed " + std::to_string(seed));
     cutgen_update_variable_bounds(&f.mip.ctx, &f.ws, f.x.data());
     expect_links_valid(f, "refresh, seed " + std::to_string(seed));
+    std::vector<int> given_by(n);
+    cutgen_reselect_variable_bounds(&f.mip.ctx, &f.ws, f.x.data(), given_by.data());
+    expect_links_valid(f, "re-selection, seed " + std::to_string(seed));
     std::vector<double> scratch(f.mip.rows());
     cutgen_find_variable_bounds_local(&f.mip.ctx, &f.ws, f.x.data(), scratch.data());
     expect_links_valid(f, "node variant, seed " + std::to_string(seed));

@@ -10,6 +10,10 @@
 //  - The exchanged form, outflow h of capacity e on: the other outflows are 0, so
 //    sum_in a x <= c + e and x_k <= (c + e) / a_k.
 //  - FLOP, c < 0: with outflow j's key on the other outflows are 0, so |a_j| x_j >= -c.
+//  - FLOP extended by inflows: an inflow k whose key z_k also gives it a least flow
+//    x_k >= m_k z_k (its lower link by the same literal) adds a_k m_k (y_j + z_k - 1) to the
+//    bound: with y_j on |a_j| x_j >= sum_in a x - c >= sum_k a_k m_k z_k - c; with y_j off
+//    x_j = 0 and each added term is at most 0.
 #include "mip/cuts/flow_cuts.h"
 
 #include <cmath>
@@ -185,21 +189,77 @@ int flow_step(const ImpliedBoundCall &call, const std::vector<Entry> &partners,
   return added;
 }
 
-// The FLOP cuts |a_j| x_j >= -c key_j of the linked outflows, written as <= rows; *formed
-// counts the cuts formed.
-int flop_step(const ImpliedBoundCall &call, const std::vector<Entry> &out, double c, double mu,
-              int *formed) {
+// An inflow whose key also gives it a least flow: its lower link x_k >= m_k key_k is by the
+// literal of its upper link, so with its key on it brings at least `least` = a_k m_k.
+struct Candidate {
+  Key key;
+  double least;
+};
+
+// Up to kMaxCandidates linked inflows at lower bound 0 with a key value above 0.1 and such a
+// lower link.
+std::vector<Candidate> flop_candidates(const ImpliedBoundCall &call, const SeparationWorkspace &ws,
+                                       const std::vector<Entry> &in) {
+  constexpr size_t kMaxCandidates = 100;
+  std::vector<Candidate> candidates;
+  for (const Entry &k : in) {
+    if (candidates.size() >= kMaxCandidates) break;
+    if (!k.linked || call.lower[k.col] != 0 || !(key_value(call, k.key) > 0.1)) continue;
+    bool complemented = false;
+    if (link_lower_binary(call.ctx, ws, k.col, &complemented) != k.key.y ||
+        complemented != k.key.complemented)
+      continue;
+    const double least = k.a * std::fmin(ws.vlb_coef[k.col], k.upper);
+    if (least > 0) candidates.push_back({k.key, least});
+  }
+  return candidates;
+}
+
+// The FLOP cut of outflow j extended by the candidates whose keys are on together with j's:
+// -|a_j| x_j - c y_j + sum_k least_k (y_j + z_k - 1) <= 0. With y_j on the other outflows are
+// off, so |a_j| x_j >= sum_in a x - c >= sum_k least_k z_k - c; with y_j off x_j = 0 and every
+// term is at most 0. Returns the cut's violation, the cut in cols, coefs and *rhs.
+double extended_flop_cut(const ImpliedBoundCall &call, const Entry &j,
+                         const std::vector<Candidate> &candidates, double c, double mu,
+                         std::vector<int> *cols, std::vector<double> *coefs, double *rhs) {
+  const double yj = key_value(call, j.key);
+  double sum = 0, violation = -j.a * call.x[j.col] - c * yj;
+  *cols = {j.col};
+  *coefs = {-j.a};
+  *rhs = 0;
+  for (const Candidate &k : candidates) {
+    const double zk = key_value(call, k.key);
+    if (!(yj + zk > 1 + mu)) continue;
+    sum += k.least;
+    violation += k.least * (yj + zk - 1);
+    add_literal(cols, coefs, rhs, k.key, k.least);
+  }
+  if (!(sum > 0)) return 0;
+  *rhs += sum;
+  add_literal(cols, coefs, rhs, j.key, sum - c);
+  merge_repeated_columns(cols, coefs);
+  return violation;
+}
+
+// The FLOP cuts of the linked outflows: |a_j| x_j >= -c key_j when the row has a deficit, else,
+// with `candidates`, the extended cut; *formed counts the cuts formed.
+int flop_step(const ImpliedBoundCall &call, const std::vector<Entry> &out,
+              const std::vector<Candidate> &candidates, double c, double mu, int *formed) {
   int added = 0;
-  if (!(c < -mu)) return 0;
+  if (!(c < -mu) && candidates.empty()) return 0;
   for (const Entry &j : out) {
     if (!j.linked) continue;
-    const double violation = -c * key_value(call, j.key) - j.a * call.x[j.col];
-    if (!(violation > call.min_violation)) continue;
     std::vector<int> cols = {j.col};
     std::vector<double> coefs = {-j.a};
     double rhs = 0;
-    add_literal(&cols, &coefs, &rhs, j.key, -c);
-    merge_repeated_columns(&cols, &coefs);
+    double violation = c < -mu ? -c * key_value(call, j.key) - j.a * call.x[j.col] : 0;
+    if (violation > call.min_violation) {
+      add_literal(&cols, &coefs, &rhs, j.key, -c);
+      merge_repeated_columns(&cols, &coefs);
+    } else if (!candidates.empty() && key_value(call, j.key) > call.min_violation) {
+      violation = extended_flop_cut(call, j, candidates, c, mu, &cols, &coefs, &rhs);
+    }
+    if (!(violation > call.min_violation)) continue;
     ++*formed;
     const int taken = cutgen_hand_on_cut(call, static_cast<int>(cols.size()), cols.data(),
                                          coefs.data(), rhs, violation, "FLOP");
@@ -234,7 +294,10 @@ int cutgen_flow_cuts(const ImpliedBoundCall &call, const SeparationWorkspace &ws
   }
   if (sides.out.size() < 2 || !distinct_keys(sides.out)) return 0;
   int formed = 0;
-  const int added = flop_step(call, sides.out, row.rhs, mu, &formed);
+  const std::vector<Candidate> candidates = (call.cut_level & kCutBitFlopInflows)
+                                                ? flop_candidates(call, ws, sides.in)
+                                                : std::vector<Candidate>();
+  const int added = flop_step(call, sides.out, candidates, row.rhs, mu, &formed);
   if (formed > 0) return added;
   return flow_step(call, sides.out, sides.in, row.rhs, mu);
 }

@@ -8,9 +8,9 @@
 //    that inflow brings beyond the right-hand side: x_h <= v y_h + t (1 - z_k) (a two-sided row);
 //    with the sides exchanged, one outflow's key on bounds each inflow.
 //  - "FLOP": with an outflow's key on the other outflows are off, so it carries at least the
-//    row's deficit: |a_j| x_j >= |c| y_j.
-// The flow components that would extend the FLOP cuts by inflows are not kept by the context,
-// so those cuts are not formed.
+//    row's deficit: |a_j| x_j >= |c| y_j; under kCutBitFlopInflows raised by the least flows of
+//    the inflows whose keys are on together with it (an inflow's least flow is its lower link
+//    x_k >= m_k z_k by its own key z_k).
 #ifndef MIP_FLOW_CUTS_H
 #define MIP_FLOW_CUTS_H
 
@@ -19,6 +19,8 @@
 
 // Cut-level bit that lets the implied-bound cuts hand rows of a flow structure to the flow cuts.
 constexpr int kCutLevelFlowCuts = 0x4;
+// Cut-level bit that extends the FLOP cuts by the least flows of the inflows.
+constexpr int kCutBitFlopInflows = 0x200000;
 
 // The flow cuts of the normalized row (every entry uncomplemented, shifted from lower bound 0
 // where it is linked), two_sided when the row also holds as >= (an equation, or kRowTight). The

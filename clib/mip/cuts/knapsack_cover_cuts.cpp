@@ -289,7 +289,7 @@ bool CoverSeparator::lifted_cover(CutCandidate *rec, int source_row) {
   if (!(row_weight >= row_.capacity + g - (g + 1) * tol_.rhs_tol)) return true;
   double violation = 0;
   cutgen_cut_violation(nnz, coef, rhs, x_, idx, &violation);
-  knapsack_offer_cut(ctx_, ws_, rec, x_, tol_, nnz, idx, coef, rhs, violation);
+  knapsack_offer_cut(ctx_, ws_, rec, s_->direct, x_, tol_, nnz, idx, coef, rhs, violation);
   return true;
 }
 
@@ -447,10 +447,12 @@ int cutgen_find_cover(MipBnbContext *ctx, KnapsackScratch *s, const KnapsackTole
 int cutgen_knapsack_cover_cuts(MipBnbContext *ctx, SeparationWorkspace *ws, const double *x, int n,
                                int sense, double rhs, const int *idx, const double *coefs,
                                CutWorkBuffer *scratch, double delta, double min_violation,
-                               CutCandidate *rec, int source_row, CoverKnapsackSolve solve) {
+                               CutCandidate *rec, int source_row, CoverKnapsackSolve solve,
+                               const CoverDirectAdd *direct) {
   KnapsackScratch s;
   if (n < 2 || !knapsack_scratch_carve(&s, scratch, n)) return 0;
   s.solve = solve;
+  s.direct = direct;
   const KnapsackTolerances tol = knapsack_tolerances(ctx, delta, min_violation);
   CoverSeparator separator(ctx, ws, x, n, idx, coefs, &s, tol);
   return separator.run(sense, rhs, rec, source_row);

@@ -27,13 +27,16 @@ struct SeparationWorkspace;
 //  - source_row: the model row the entries come from, or -1 (the packing-row improvement passes
 //    it by).
 //  - solve: the knapsack routine.
+//  - direct: null, or the way straight to the pool that every cover inequality then takes
+//    (the record sees none of them).
 // Returns 0, or the nonzero return code of a knapsack solve (2001, 2017, 2023 ...), which ends
 // the work on the row; any other failure of the solve gives no cut and 0.
 int cutgen_knapsack_cover_cuts(MipBnbContext *ctx, SeparationWorkspace *ws, const double *x, int n,
                                int sense, double rhs, const int *idx, const double *coefs,
                                CutWorkBuffer *scratch, double delta, double min_violation,
                                CutCandidate *rec, int source_row,
-                               CoverKnapsackSolve solve = knapsolve_knapsack);
+                               CoverKnapsackSolve solve = knapsolve_knapsack,
+                               const CoverDirectAdd *direct = nullptr);
 
 // The least-cost cover search over the fractional items [0, items.front) of s for the target v:
 // a set of weight at least v of least total cost t. Items the search proves useless are set

@@ -7,6 +7,7 @@
 #include "mip/context/bnb_context.h"
 #include "mip/context/separation_workspace.h"
 #include "mip/cuts/cut_acceptance.h"
+#include "mip/cuts/direct_cut_adders.h"
 
 namespace {
 
@@ -92,9 +93,14 @@ void knapsack_set_aside(KnapsackItems *it, int i) {
 }
 
 int knapsack_offer_cut(MipBnbContext *ctx, const SeparationWorkspace *ws, CutCandidate *rec,
-                       const double *x, const KnapsackTolerances &tol, int nnz, const int *idx,
-                       double *coef, double rhs, double violation) {
+                       const CoverDirectAdd *direct, const double *x, const KnapsackTolerances &tol,
+                       int nnz, const int *idx, double *coef, double rhs, double violation) {
   if (!(violation > tol.min_violation)) return 0;
+  if (direct)
+    return divbandb_add_column_cut(ctx, direct->limit, 1, rhs, nnz, idx, coef, direct->added, "COV",
+                                   direct->stats, nullptr) == 1
+               ? 1
+               : 0;
   return cutgen_check_cut(rec, 1, nnz, idx, coef, rhs, "COV", violation, tol.min_violation,
                           tol.zero_tol, tol.int_tol, ws->lower, ws->upper, x, nullptr,
                           ctx->lpdata.col_count, 1, ctx);

@@ -12,6 +12,7 @@
 #include "zunka.h"
 
 struct CutCandidate;
+struct CutStatistics;
 struct MipBnbContext;
 struct SeparationWorkspace;
 struct SolverModel;
@@ -30,6 +31,15 @@ struct KnapsackItems {
   double *weight = nullptr;        // a >= 0 (0 while a stage has set the item aside)
   double *cost = nullptr;          // t: 1 - the value of y_i at the point, in [0, 1]
   double *saved_weight = nullptr;  // the weight of an item set aside, else 0
+};
+
+// The cover inequalities' way straight to the pool: each one the separator derives is stored at
+// once (divbandb_add_column_cut with `limit` on *added, counted in `stats` by its tag) instead of
+// competing for the caller's record.
+struct CoverDirectAdd {
+  int *added = nullptr;
+  int limit = 0;
+  CutStatistics *stats = nullptr;
 };
 
 // The tolerances of one row: Y = max(1e-5, rhs_tol) and eps = min(1e-8, rhs_tol) from the
@@ -83,6 +93,7 @@ struct KnapsackScratch {
   int32_t *iwork = nullptr;
   int dwork_len = 0, iwork_len = 0;
   CoverKnapsackSolve solve = nullptr;
+  const CoverDirectAdd *direct = nullptr;  // null: the cuts go to the record
 };
 
 // Carves the scratch of a row of n entries out of buf. Returns 0 when the buffer is too small
@@ -112,11 +123,12 @@ void knapsack_restore_weights(KnapsackItems *it, const double *x, const double *
 // Sets item i aside: its weight is saved and becomes 0, its cost 1.
 void knapsack_set_aside(KnapsackItems *it, int i);
 
-// Offers the cut sum coef_k x_idx[k] <= rhs on columns to rec through cutgen_check_cut under the
-// tag "COV" when `violation` exceeds the minimum violation (drop tolerance zero_tol, the
-// workspace's bounds, no widths). Returns 1 when it became the record's cut, else 0.
+// Offers the cut sum coef_k x_idx[k] <= rhs on columns under the tag "COV" when `violation`
+// exceeds the minimum violation: to rec through cutgen_check_cut (drop tolerance zero_tol, the
+// workspace's bounds, no widths), or with `direct` straight to the pool. Returns 1 when it
+// became the record's cut or was stored, else 0.
 int knapsack_offer_cut(MipBnbContext *ctx, const SeparationWorkspace *ws, CutCandidate *rec,
-                       const double *x, const KnapsackTolerances &tol, int nnz, const int *idx,
-                       double *coef, double rhs, double violation);
+                       const CoverDirectAdd *direct, const double *x, const KnapsackTolerances &tol,
+                       int nnz, const int *idx, double *coef, double rhs, double violation);
 
 #endif

@@ -469,7 +469,7 @@ int cutgen_weight_cover_step(MipBnbContext *ctx, SeparationWorkspace *ws, Knapsa
                         0);
   double violation = 0;
   cutgen_scaled_violation(nnz, coef, rhs, x, ws->lower, ws->upper, idx, &violation, 1);
-  knapsack_offer_cut(ctx, ws, rec, x, tol, nnz, idx, coef, rhs, violation);
+  knapsack_offer_cut(ctx, ws, rec, s->direct, x, tol, nnz, idx, coef, rhs, violation);
   return 1;
 }
 
@@ -528,7 +528,7 @@ int cutgen_config_cover_step(MipBnbContext *ctx, SeparationWorkspace *ws, Knapsa
   std::fill(it.marks, it.marks + it.count, 0);
   double violation = 0;
   cutgen_cut_violation(nnz, coef, rhs, x, idx, &violation);
-  knapsack_offer_cut(ctx, ws, rec, x, tol, nnz, idx, coef, rhs, violation);
+  knapsack_offer_cut(ctx, ws, rec, s->direct, x, tol, nnz, idx, coef, rhs, violation);
   return 0;
 }
 

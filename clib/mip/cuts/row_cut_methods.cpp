@@ -310,9 +310,10 @@ int divbandb_row_cut_methods(int sense, double *coefs, double *x, const double *
   if ((flags & kRowCutBitCovers) && best && count != 0 && buffers->cover && sepwork) {
     const double score_before = best->score;
     const int sense_before = best->sense;
-    buffers->cover_rc =
-        cutgen_knapsack_cover_cuts(ctx, sepwork, x, count, sense > 0 ? 1 : -1, rhs, cols, coefs,
-                                   buffers->cover, small_tol, tol, best, row);
+    buffers->cover_rc = cutgen_knapsack_cover_cuts(
+        ctx, sepwork, x, count, sense > 0 ? 1 : -1, rhs, cols, coefs, buffers->cover, small_tol,
+        tol, best, row, knapsolve_knapsack,
+        (flags & kRowCutBitDirectCovers) ? buffers->direct_covers : nullptr);
     covered = best->sense != sense_before || best->score != score_before;
     if (buffers->cover_rc != 0) return covered ? 1 : 0;
   }

@@ -12,6 +12,7 @@
 #include "mip/context/cut_contract.h"
 #include "mip/context/cut_work_buffer.h"
 
+struct CoverDirectAdd;
 struct MipBnbContext;
 struct SeparationWorkspace;
 
@@ -44,6 +45,9 @@ constexpr int kRowCutBitGubGroups = 0x8000;
 constexpr int kRowCutBitBoundRowFlows = 0x10000;
 // The row variant separator (row_variant_cuts.h) on the rows of the tableau cuts.
 constexpr int kRowCutBitRowVariants = 0x20000;
+// The knapsack covers of the model rows stored in the pool at once (RowCutBuffers::direct_covers)
+// rather than competing for the row's best cut.
+constexpr int kRowCutBitDirectCovers = 0x400000;
 
 // The set-packing groups the cut code reads under the cut-level bits `flags`: per column 0, or
 // +(g + 1) for a member of set-packing row g, -(g + 1) for a member entering it complemented;
@@ -62,6 +66,9 @@ struct RowCutBuffers {
   int *ints = nullptr;  // int scratch of the methods
   int int_room = 0;
   CutWorkBuffer *cover = nullptr;  // the knapsack cover generator's buffer (null: no covers)
+  // With kRowCutBitDirectCovers in the flags, where the covers go straight to the pool (null:
+  // to the record).
+  const CoverDirectAdd *direct_covers = nullptr;
   // Set to the nonzero code of a knapsack solve of the cover generator, which ended the row
   // (0 otherwise).
   int cover_rc = 0;

@@ -12,10 +12,12 @@
 #include "mip/cuts/add_cut.h"
 #include "mip/cuts/aggregation_cuts.h"
 #include "mip/cuts/flow_cover_cuts.h"
+#include "mip/cuts/knapsack_cover_items.h"
 #include "mip/cuts/one_binary_cuts.h"
 #include "mip/cuts/path_cuts.h"
 #include "mip/cuts/rounding_bound_substitution.h"
 #include "mip/cuts/row_aggregation.h"
+#include "mip/cuts/row_cut_methods.h"
 #include "mip/cuts/separation_dispatcher.h"
 #include "mip/cuts/separator_family.h"
 #include "mip/cuts/vub_substitution.h"
@@ -144,10 +146,14 @@ Step methods_and_add(const SeparationCall &c, WorkRow *w, int z, bool *stored) {
   MipBnbContext *ctx = c.ctx;
   CutCandidate *best = c.bound_cands;
   clear_best(best);
+  const CoverDirectAdd direct{c.round_cuts, *c.room, c.stats};
+  RowCutBuffers *buffers = &c.scratch->buffers;
+  buffers->direct_covers = &direct;
   divbandb_row_cut_methods(z, w->coefs, c.x, mip_relaxation_slacks(ctx), w->rhs, w->len, w->cols,
-                           ctx->model->lower, c.ws->upper, &c.scratch->buffers, w->flags, c.sep_tol,
+                           ctx->model->lower, c.ws->upper, buffers, w->flags, c.sep_tol,
                            ctx->cuts.cut_small_tol, ctx->lpdata.col_count, ctx, best, 0, 0, w->r,
                            c.ws);
+  buffers->direct_covers = nullptr;
   *stored = false;
   if (best->sense == 0 || !(best->score > c.sep_tol)) return Step::kNext;
   const int rc =

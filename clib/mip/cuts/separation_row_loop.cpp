@@ -13,8 +13,10 @@
 #include "mip/cuts/binrow_clique_cuts.h"
 #include "mip/cuts/flow_cover_cuts.h"
 #include "mip/cuts/implied_bound_cuts.h"
+#include "mip/cuts/knapsack_cover_items.h"
 #include "mip/cuts/one_binary_cuts.h"
 #include "mip/cuts/plant_location_cuts.h"
+#include "mip/cuts/row_cut_methods.h"
 #include "mip/cuts/separation_row_loop.h"
 #include "mip/cuts/separator_family.h"
 #include "mip/cuts/vub_substitution.h"
@@ -185,10 +187,14 @@ void rounding_pass(const SeparationCall &c, ReducedRow *row, int d) {
       count == 0)
     return;
   row->len = count;
+  const CoverDirectAdd direct{c.round_cuts, *c.room - *c.reserve, c.stats};
+  RowCutBuffers *buffers = &c.scratch->buffers;
+  buffers->direct_covers = &direct;
   divbandb_row_cut_methods(d, row->coefs, c.x, mip_relaxation_slacks(ctx), row->rhs, count,
-                           row->cols, ctx->model->lower, c.ws->upper, &c.scratch->buffers,
-                           c.cut_level, c.sep_tol, ctx->cuts.cut_small_tol, ctx->lpdata.col_count,
-                           ctx, c.bound_cands, 0, 0, row->r, c.ws);
+                           row->cols, ctx->model->lower, c.ws->upper, buffers, c.cut_level,
+                           c.sep_tol, ctx->cuts.cut_small_tol, ctx->lpdata.col_count, ctx,
+                           c.bound_cands, 0, 0, row->r, c.ws);
+  buffers->direct_covers = nullptr;
 }
 
 void rounding_family(const SeparationCall &c, ReducedRow *row) {

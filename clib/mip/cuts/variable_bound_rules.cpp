@@ -95,27 +95,36 @@ void lone_binary_lower_bound(VbPass *p, int x, int y) {
   set_explicit_lower(p, x, y + 1, 1);
 }
 
+// The literal code of R12a (x <= u_x y: y + 1) or R12b (x <= u_x (1 - y): n + y + 1) for the
+// row's y and x, 0 when neither holds.
+int binary_upper_code(const VbPass &p, int r, int y, double ay, int x, double ax) {
+  const double w = row_sign(p, r), b = p.rhs[r], ux = upper(p, x);
+  const double u_limit = p.mode == VbMode::kRefresh ? kHugeBound : kInfiniteBound;
+  if (std::fabs(b) <= p.rhs_tol && w * ay < 0 && w * ax > 0 && ux < u_limit &&
+      ux + (ay - b) / ax < p.zero_tol)
+    return y + 1;
+  if (std::fabs(ay - b) <= p.rhs_tol && w * ay > 0 && w * ax > 0 && ux < kHugeBound &&
+      ux - b / ax < p.zero_tol)
+    return p.n + y + 1;
+  return 0;
+}
+
 // R12a and R12b: x <= u_x y and x <= u_x (1 - y). Returns whether one applied.
 bool binary_upper_bound(VbPass *p, int r, int y, double ay, int x, double ax) {
-  const double w = row_sign(*p, r), b = p->rhs[r], ux = upper(*p, x);
+  const int code = binary_upper_code(*p, r, y, ay, x, ax);
+  if (code == 0) return false;
   const bool root = p->mode == VbMode::kRoot;
-  const double u_limit = p->mode == VbMode::kRefresh ? kHugeBound : kInfiniteBound;
-  if (std::fabs(b) <= p->rhs_tol && w * ay < 0 && w * ax > 0 && ux < u_limit &&
-      ux + (ay - b) / ax < p->zero_tol) {
-    vb_offer_upper(p, x, y + 1, p->x[y], root ? kNoCap : kHugeBound, 0);
+  if (code == y + 1) {
+    vb_offer_upper(p, x, code, p->x[y], root ? kNoCap : kHugeBound, 0);
     if (root) {
-      p->ws->row_link_c[r] = y + 1;
+      p->ws->row_link_c[r] = code;
       lone_binary_lower_bound(p, x, y);
     }
     return true;
   }
-  if (std::fabs(ay - b) <= p->rhs_tol && w * ay > 0 && w * ax > 0 && ux < kHugeBound &&
-      ux - b / ax < p->zero_tol) {
-    vb_offer_upper(p, x, p->n + y + 1, 1 - p->x[y], kHugeBound, 0);
-    if (root) p->ws->row_link_c[r] = p->n + y + 1;
-    return true;
-  }
-  return false;
+  vb_offer_upper(p, x, code, 1 - p->x[y], kHugeBound, 0);
+  if (root) p->ws->row_link_c[r] = code;
+  return true;
 }
 
 // R12c: x >= (-a_y / a_x) y. Returns whether it applied.
@@ -251,25 +260,91 @@ void vb_count_free(const VbPass &p, int r, int *free_count, int *binary_count) {
   *binary_count = b;
 }
 
+namespace {
+
+// The two free columns a rule of a two-column row reads: the binary (class 12) or the general
+// integer (class 17) `s` and the other column x.
+struct RulePair {
+  int s = -1, x = -1;
+  double as = 0, ax = 0;
+};
+
+// The binary y and the other column x of a class-12 row.
+bool bound_row_pair(const VbPass &p, int r, RulePair *out) {
+  const TwoColumns t = first_two_free(p, r);
+  if (t.second < 0) return false;
+  const bool first_is_binary = vb_is_free_binary(p, t.first);
+  *out = first_is_binary ? RulePair{t.first, t.second, t.a_first, t.a_second}
+                         : RulePair{t.second, t.first, t.a_second, t.a_first};
+  return vb_is_free_binary(p, out->s) && !vb_is_free_binary(p, out->x);
+}
+
+// The general integer z and the continuous column x of a class-17 row.
+bool integer_row_pair(const VbPass &p, int r, RulePair *out) {
+  const TwoColumns t = first_two_free(p, r);
+  if (t.second < 0 || vb_is_integer(p, t.first) == vb_is_integer(p, t.second)) return false;
+  const bool first_is_integer = vb_is_integer(p, t.first);
+  *out = first_is_integer ? RulePair{t.first, t.second, t.a_first, t.a_second}
+                          : RulePair{t.second, t.first, t.a_second, t.a_first};
+  return true;
+}
+
+// R17a's shape, x <= rho z with both columns at lower bound 0 (rho = |a_z / a_x|).
+bool integer_upper_shape(const VbPass &p, int r, const RulePair &q) {
+  const double w = row_sign(p, r);
+  return p.rhs[r] == 0 && p.ws->vub_coef && w * q.as < 0 && w * q.ax > 0 && lower(p, q.s) == 0 &&
+         lower(p, q.x) == 0;
+}
+
+// The literal a switch row of one free binary offers the other columns (y + 1, or n + y + 1 when
+// the binary at 1 switches them off), 0 when the row is no switch; *y_out the binary, *pos_out
+// its position in the row.
+int switch_row_code(const VbPass &p, int r, int *y_out, int *pos_out) {
+  const int sense = p.lp->row_sense[r];
+  if (sense != kSenseLess && sense != kSenseGreater) return 0;
+  int y = -1;
+  double ay = 0;
+  for (int e = row_begin(p, r); e < row_end(p, r); ++e) {
+    if (vb_is_free_binary(p, entry_column(p, e))) {
+      y = entry_column(p, e), ay = entry_value(p, e), *pos_out = e - row_begin(p, r);
+      break;
+    }
+  }
+  if (y < 0) return 0;
+  const double w = row_sign(p, r), b = p.rhs[r], v = w * ay;
+  bool complement;
+  if (v <= 0 && std::fabs(b) < p.zero_tol)
+    complement = false;
+  else if (v > 0 && std::fabs(b - ay) < p.zero_tol)
+    complement = true;
+  else
+    return 0;
+  if (!is_switch_shape(p, r, y)) return 0;
+  *y_out = y;
+  return complement ? p.n + y + 1 : y + 1;
+}
+
+// Whether the switch row's literal may go to column j of the row.
+bool switch_target(const VbPass &p, int j) {
+  return vb_is_free(p, j) && upper(p, j) < kHugeBound;
+}
+
+}  // namespace
+
 void vb_variable_bound_row(VbPass *p, int r) {
-  const TwoColumns t = first_two_free(*p, r);
-  if (t.second < 0) return;
-  const bool first_is_binary = vb_is_free_binary(*p, t.first);
-  const int y = first_is_binary ? t.first : t.second, x = first_is_binary ? t.second : t.first;
-  const double ay = first_is_binary ? t.a_first : t.a_second;
-  const double ax = first_is_binary ? t.a_second : t.a_first;
-  if (!vb_is_free_binary(*p, y) || vb_is_free_binary(*p, x)) return;
+  RulePair q;
+  if (!bound_row_pair(*p, r, &q)) return;
+  const int y = q.s, x = q.x;
+  const double ay = q.as, ax = q.ax;
   if (binary_upper_bound(p, r, y, ay, x, ax) || binary_lower_bound(p, r, y, ay, x, ax)) return;
   if (!vb_is_integer(*p, x)) continuous_row_links(p, r, y, ay, x, ax);
 }
 
 void vb_integer_continuous_row(VbPass *p, int r) {
-  const TwoColumns t = first_two_free(*p, r);
-  if (t.second < 0 || vb_is_integer(*p, t.first) == vb_is_integer(*p, t.second)) return;
-  const bool first_is_integer = vb_is_integer(*p, t.first);
-  const int z = first_is_integer ? t.first : t.second, x = first_is_integer ? t.second : t.first;
-  const double az = first_is_integer ? t.a_first : t.a_second;
-  const double ax = first_is_integer ? t.a_second : t.a_first;
+  RulePair q;
+  if (!integer_row_pair(*p, r, &q)) return;
+  const int z = q.s, x = q.x;
+  const double az = q.as, ax = q.ax;
   SeparationWorkspace *ws = p->ws;
   const double w = row_sign(*p, r), b = p->rhs[r], rho = std::fabs(az / ax);
   const double lz = lower(*p, z), lx = lower(*p, x), ux = upper(*p, x), uz = upper(*p, z);
@@ -286,7 +361,7 @@ void vb_integer_continuous_row(VbPass *p, int r) {
     return;
   }
   const double new_value = p->x[z] * rho / std::min(ux, kHugeBound);
-  const bool upper_shape = b == 0 && ws->vub_coef && w * az < 0 && w * ax > 0 && lz == 0 && lx == 0;
+  const bool upper_shape = integer_upper_shape(*p, r, q);
   if (p->mode == VbMode::kRoot && upper_shape && rho < kHugeBound) {
     ws->row_marks[r] |= kRowMarkExplicitBound;
     if (ws->vub_link[x] > 0 && vb_upper_link_value(*p, x, kHugeBound) <= new_value) return;
@@ -319,40 +394,47 @@ void vb_integer_continuous_row(VbPass *p, int r) {
 }
 
 void vb_switch_row(VbPass *p, int r) {
-  const int sense = p->lp->row_sense[r];
-  if (sense != kSenseLess && sense != kSenseGreater) return;
   int y = -1, pos = 0;
-  double ay = 0;
-  for (int e = row_begin(*p, r); e < row_end(*p, r); ++e) {
-    if (vb_is_free_binary(*p, entry_column(*p, e))) {
-      y = entry_column(*p, e), ay = entry_value(*p, e), pos = e - row_begin(*p, r);
-      break;
-    }
-  }
-  if (y < 0) return;
-  const double w = row_sign(*p, r), b = p->rhs[r], v = w * ay;
-  bool complement;
-  if (v <= 0 && std::fabs(b) < p->zero_tol)
-    complement = false;
-  else if (v > 0 && std::fabs(b - ay) < p->zero_tol)
-    complement = true;
-  else
-    return;
-  if (!is_switch_shape(*p, r, y)) return;
-  const int code = complement ? p->n + y + 1 : y + 1;
-  const double value = complement ? 1 - p->x[y] : p->x[y];
+  const int code = switch_row_code(*p, r, &y, &pos);
+  if (code == 0) return;
+  const double w = row_sign(*p, r);
+  const double value = vb_literal_value(*p, code);
   const int row_link = row_class(*p, r) == kRowBinarySwitchWeak ? r + 1 : 0;
   bool all_unit = true;
   for (int e = row_begin(*p, r); e < row_end(*p, r); ++e) {
     const int j = entry_column(*p, e);
     if (j == y) continue;
     if (entry_value(*p, e) * w != 1) all_unit = false;
-    if (vb_is_free(*p, j) && upper(*p, j) < kHugeBound)
-      vb_offer_upper(p, j, code, value, kHugeBound, row_link);
+    if (switch_target(*p, j)) vb_offer_upper(p, j, code, value, kHugeBound, row_link);
   }
   if (p->mode != VbMode::kRoot) return;
   p->ws->row_link_c[r] = y + 1;
   p->ws->row_link_b[r] = all_unit ? -(pos + 1) : pos + 1;
+}
+
+void vb_row_upper_offers(const VbPass &p, int r, std::vector<VbUpperOffer> *out) {
+  out->clear();
+  const int cls = row_class(p, r);
+  RulePair q;
+  if (cls == kRowVariableBound) {
+    if (!bound_row_pair(p, r, &q)) return;
+    const int code = binary_upper_code(p, r, q.s, q.as, q.x, q.ax);
+    if (code != 0) out->push_back({q.x, code, vb_literal_value(p, code), 0});
+  } else if (cls == kRowIntegerContinuous) {
+    if (!integer_row_pair(p, r, &q) || !integer_upper_shape(p, r, q)) return;
+    const double rho = std::fabs(q.as / q.ax);
+    if (!(rho < kHugeBound)) return;
+    out->push_back({q.x, q.s + 1, p.x[q.s] * rho / std::min(upper(p, q.x), kHugeBound), rho});
+  } else if (cls == kRowBinarySwitchTight || cls == kRowOneBinaryTight ||
+             cls == kRowBinarySwitchWeak) {
+    int y = -1, pos = 0;
+    const int code = switch_row_code(p, r, &y, &pos);
+    if (code == 0) return;
+    for (int e = row_begin(p, r); e < row_end(p, r); ++e) {
+      const int j = entry_column(p, e);
+      if (j != y && switch_target(p, j)) out->push_back({j, code, vb_literal_value(p, code), 0});
+    }
+  }
 }
 
 void vb_two_entry_rows(VbPass *p) {

@@ -4,6 +4,8 @@
 #ifndef MIP_VARIABLE_BOUND_RULES_H
 #define MIP_VARIABLE_BOUND_RULES_H
 
+#include <vector>
+
 struct BbLpData;
 struct MipBnbContext;
 struct SeparationWorkspace;
@@ -49,6 +51,15 @@ void vb_set_upper(VbPass *p, int j, int code, int row_link);
 void vb_variable_bound_row(VbPass *p, int r);      // class 12
 void vb_integer_continuous_row(VbPass *p, int r);  // class 17
 void vb_switch_row(VbPass *p, int r);              // classes 19, 20, 27
+// An upper link a row's rule offers: column, literal code (z + 1 for a bound by a general
+// integer z, with its coefficient), and the value the replacement rule compares.
+struct VbUpperOffer {
+  int col = -1, code = 0;
+  double value = 0, coef = 0;
+};
+// The upper links row r offers by the rules of its class (12: R12a and R12b, 17: the bound by
+// the general integer, 19, 20, 27: the switch), written to `out`; nothing is stored.
+void vb_row_upper_offers(const VbPass &p, int r, std::vector<VbUpperOffer> *out);
 // Chains through two-entry rows of classes 16 and 24.
 void vb_two_entry_rows(VbPass *p);
 // The implied lower bounds of the context's store, where they beat the ones found.

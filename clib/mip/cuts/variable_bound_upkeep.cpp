@@ -3,6 +3,7 @@
 // variant.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/sparse_matrix.h"
 #include "mip/context/bnb_context.h"
@@ -17,6 +18,8 @@ constexpr double kHugeBound = 1e8;
 constexpr double kInfiniteBound = 1e28;
 constexpr double kNoScore = 1e30;
 constexpr double kIntegralTol = 1e-5;
+// How much larger a later row's literal may be and still take over a column's upper link.
+constexpr double kReselectSlack = 1e-4;
 
 int row_class(const VbPass &p, int r) {
   return static_cast<unsigned char>(p.lp->row_class[r]);
@@ -294,24 +297,82 @@ void drop_stale_links(VbPass *p) {
   }
 }
 
-// The rules of the refresh (step 3) and of the node variant (step 3) by class.
+// The rules of the refresh (step 3) and of the node variant (step 3) by class. The node variant
+// keeps no coefficients, so its links are literal codes read as binaries: a row of a general
+// integer and a continuous column takes part only where the node left the integer binary.
 void apply_row_rules(VbPass *p, int r, bool require_one_binary) {
   const int cls = row_class(*p, r);
   int f = 0, b = 0;
   vb_count_free(*p, r, &f, &b);
-  if (f < 2) return;
+  if (f < 2 || (require_one_binary && b != 1)) return;
   if (cls == kRowIntegerContinuous) {
     if (f == 2) vb_integer_continuous_row(p, r);
     return;
   }
-  if (require_one_binary && b != 1) return;
   if (cls == kRowVariableBound && f == 2)
     vb_variable_bound_row(p, r);
   else if (cls == kRowBinarySwitchTight || cls == kRowOneBinaryTight || cls == kRowBinarySwitchWeak)
     vb_switch_row(p, r);
 }
 
+// The rows whose upper links the re-selection compares, with the counts the root pass asks.
+bool reselection_row(const VbPass &p, int r) {
+  const int cls = row_class(p, r);
+  int f = 0, b = 0;
+  vb_count_free(p, r, &f, &b);
+  if (cls == kRowIntegerContinuous) return f == 2;
+  if (cls == kRowVariableBound) return f == 2 && b == 1;
+  return (cls == kRowBinarySwitchTight || cls == kRowOneBinaryTight ||
+          cls == kRowBinarySwitchWeak) &&
+         f >= 2 && b == 1;
+}
+
+// Offers of class 17 carry the coefficient of their general integer.
+bool is_current_link(const VbPass &p, const VbUpperOffer &o) {
+  return p.ws->vub_link[o.col] == o.code && vb_has_scaled_upper(p, o.col) == (o.coef > 0);
+}
+
+void take_link(VbPass *p, const VbUpperOffer &o) {
+  vb_set_upper(p, o.col, o.code, 0);
+  if (!(o.coef > 0)) return;
+  p->ws->vub_coef[o.col] = o.coef;
+  p->ws->col_marks[o.col] |= kColMarkScaledBound;
+}
+
 }  // namespace
+
+int cutgen_reselect_variable_bounds(MipBnbContext *ctx, SeparationWorkspace *ws, const double *x,
+                                    int *given_by) {
+  if (!ctx->lpdata.row_matrix) return 0;
+  VbPass p = vb_make_pass(ctx, ws, x, ws->row_rhs, VbMode::kRoot);
+  std::fill(given_by, given_by + p.n, -1);
+  std::vector<VbUpperOffer> offers;
+  int changed = 0;
+  for (int r = 0; r < p.m; ++r) {
+    if (!reselection_row(p, r)) continue;
+    const int cls = row_class(p, r);
+    const bool may_take = cls == kRowVariableBound || cls == kRowIntegerContinuous;
+    vb_row_upper_offers(p, r, &offers);
+    for (const VbUpperOffer &o : offers) {
+      const int j = o.col;
+      if (ws->vub_link[j] <= 0) continue;
+      if (given_by[j] < 0) {
+        if (is_current_link(p, o)) given_by[j] = r;
+        continue;
+      }
+      if (!may_take || is_current_link(p, o) ||
+          !(o.value <= vb_upper_link_value(p, j, kHugeBound) + kReselectSlack))
+        continue;
+      take_link(&p, o);
+      given_by[j] = r;
+      changed = 1;
+    }
+  }
+  if (changed) cutgen_column_scores(ctx, ws, x);
+  cutgen_clear_binary_links(ctx, ws);
+  vb_clear_lower_bounded(&p);
+  return changed;
+}
 
 int cutgen_propagate_variable_bounds(MipBnbContext *ctx, SeparationWorkspace *ws, const double *x,
                                      int *row_marks) {

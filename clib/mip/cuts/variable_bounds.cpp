@@ -205,5 +205,10 @@ void cutgen_find_variable_bounds(MipBnbContext *ctx, SeparationWorkspace *ws, co
   std::fill(ws->col_scratch, ws->col_scratch + p.n, 0);
   vb_build_candidate_groups(&p, ws->row_link_a, continuous_group);
   vb_clear_lower_bounded(&p);
+  const int level = node_flag == 0 ? ctx->settings.cut_level_top : ctx->settings.cut_level_tree;
+  if ((level & kCutBitReselectBounds) &&
+      cutgen_reselect_variable_bounds(ctx, ws, x, ws->col_scratch) != 0)
+    vb_resort_candidate_groups(&p);
+  std::fill(ws->col_scratch, ws->col_scratch + p.n, 0);
   if (node_flag == 0 && ctx->cuts.cut_node_depth == 0) store_root_links(&p);
 }

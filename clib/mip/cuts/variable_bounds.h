@@ -33,6 +33,10 @@
 struct MipBnbContext;
 struct SeparationWorkspace;
 
+// Cut-level bit (of the root's level for a root pass, the tree's for a node round) under which a
+// pass re-selects the upper links (cutgen_reselect_variable_bounds) after its scores.
+constexpr int kCutBitReselectBounds = 0x100000;
+
 // The pass at the start of a round of root cuts (node_flag 0: every rule) or of a node round
 // (node_flag 1: without the rule for rows of several binaries). Rebuilds every link, score and
 // candidate group of `ws` for the point x. At the root (cuts.cut_node_depth 0, node_flag 0) the
@@ -58,6 +62,13 @@ void cutgen_column_scores(MipBnbContext *ctx, SeparationWorkspace *ws, const dou
 // (no new bound by a general integer), propagates, rescores and re-sorts the candidate groups in
 // place. The store of the context is not touched.
 void cutgen_update_variable_bounds(MipBnbContext *ctx, SeparationWorkspace *ws, const double *x);
+// The re-selection: marks in `given_by` (n ints, overwritten) the row of class 12, 17, 19, 20 or 27
+// that gave each column its upper link (-1 none); a later row of class 12 or 17 that offers
+// another literal whose value is at most 1e-4 above the current link's takes the link over.
+// Rescores when a link changed; then clears the links of free binaries and of columns whose
+// lower bound is not 0. Returns 1 when a link changed, else 0.
+int cutgen_reselect_variable_bounds(MipBnbContext *ctx, SeparationWorkspace *ws, const double *x,
+                                    int *given_by);
 // The node variant: rebuilds vub_link and vlb_link (no coefficients, marks or groups) under the
 // workspace's bounds and the working model's right-hand sides; `row_scratch` (m doubles,
 // overwritten) receives the right-hand sides less the fixed columns, which its rules and its
