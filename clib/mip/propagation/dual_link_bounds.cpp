@@ -48,15 +48,6 @@ bool read_link_row(const MipBnbContext *ctx, int i, const double *lower, const d
   return row->y >= 0 && row->x >= 0;
 }
 
-// |w_i| when the root's dual weight of row i fits its sense, else 0.
-double fitting_weight(const MipBnbContext *ctx, int i) {
-  const double w = ctx->rcdata.row_dual_weight[i];
-  const int sense = ctx->lpdata.row_sense[i];
-  if (sense == kSenseGreater) return std::max(0.0, w);
-  if (sense == kSenseLess) return std::max(0.0, -w);
-  return 0;
-}
-
 }  // namespace
 
 int bandb_dual_link_bounds(MipBnbContext *ctx, const double *lower, double *upper) {
@@ -76,7 +67,7 @@ int bandb_dual_link_bounds(MipBnbContext *ctx, const double *lower, double *uppe
   int changed = 0;
   for (int i = 0; i < lp.row_count; ++i) {
     if (static_cast<unsigned char>(lp.row_class[i]) != kRowVariableBound) continue;
-    const double w = fitting_weight(ctx, i);
+    const double w = bandb_root_dual_weight_in_sense(ctx, i);
     LinkRow row;
     if (w <= kLeastWeight || !read_link_row(ctx, i, lower, upper, &row) || row.a_x >= 0 ||
         bnb_int_index(ctx, row.x) >= 0)

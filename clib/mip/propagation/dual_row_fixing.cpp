@@ -25,15 +25,6 @@ bool slack_is_integral(const MipBnbContext *ctx, int i) {
   return k < map.size() && map[k] >= 0;
 }
 
-// The dual weight of row i in its sense (positive), 0 when its sign does not fit the sense.
-double fitting_weight(const MipBnbContext *ctx, int i) {
-  const double w = ctx->rcdata.row_dual_weight[i];
-  const int sense = ctx->lpdata.row_sense[i];
-  if (sense == kSenseGreater) return std::max(0.0, w);
-  if (sense == kSenseLess) return std::max(0.0, -w);
-  return 0;
-}
-
 bool fixing_wanted(const MipBnbContext *ctx, double cutoff) {
   const BnbReducedCostData &d = ctx->rcdata;
   const bool nonlinear = ctx->lpdata.has_nonlinear || ctx->structure.nonlinear;
@@ -62,7 +53,8 @@ int bandb_dual_row_fixing(MipBnbContext *ctx, const double *row_slacks, int *err
     if ((lp.row_flags[i] & kRowTight) || !takes_class(static_cast<unsigned char>(lp.row_class[i])))
       continue;
     if (row_slacks && std::fabs(row_slacks[i]) <= least_slack) continue;
-    if (!slack_is_integral(ctx, i) || fitting_weight(ctx, i) * g <= margin) continue;
+    if (!slack_is_integral(ctx, i) || bandb_root_dual_weight_in_sense(ctx, i) * g <= margin)
+      continue;
     const char type = 'E';
     if (modify_constraint_types(ctx->model, 1, &i, &type)) {
       *error = kModelRefused;

@@ -70,3 +70,11 @@ bool bandb_node_pool_nearly_full(const MipBnbContext *ctx) {
   return pool.free_count < kFewFreeNodes &&
          pool.capacity > std::max(500000, 10 * ctx->lpdata.col_count);
 }
+
+double bandb_root_dual_weight_in_sense(const MipBnbContext *ctx, int i) {
+  const double w = ctx->rcdata.row_dual_weight[i];
+  const int sense = ctx->lpdata.row_sense[i];
+  if (sense == kSenseGreater) return std::max(0.0, w);
+  if (sense == kSenseLess) return std::max(0.0, -w);
+  return 0;
+}

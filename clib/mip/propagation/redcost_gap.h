@@ -30,6 +30,10 @@ long long bandb_redcost_allowed_steps(double t, double f, double r, long long ra
 // with nonlinear parts (from 0.3 up), at most the tree's reduced-cost fixing setting and 0.99999.
 double bandb_tree_redcost_factor(const MipBnbContext *ctx, double rel);
 
+// |w_i| for the root's dual weight w_i of row i when its sign fits the row's sense (>= rows a
+// positive weight, <= rows a negative one), else 0.
+double bandb_root_dual_weight_in_sense(const MipBnbContext *ctx, int i);
+
 // The node pool is nearly full (fewer than 1000 free records in a pool grown past
 // max(500000, 10 x columns)): fixings below the top node would take its last entries.
 bool bandb_node_pool_nearly_full(const MipBnbContext *ctx);
