@@ -316,11 +316,13 @@ TEST_F(MpiFileTest, TitleFromThePathAndOverlongNames) {
 
 // The column names pad every variable line to the widest of them; a row name stands on its own
 // line. The reader keeps lines of 255 characters, so a line whose laid-out form is longer goes as
-// its bare tokens, and the writer refuses only a name whose line no form fits.
+// its bare tokens, and the writer refuses only a name whose line no form fits. A bare line whose
+// name begins with a comment mark gets one blank in front, or it would read as a comment.
 TEST_F(MpiFileTest, NamesAsWideAsAReadableLineWriteAndReadBack) {
   struct Case {
     size_t column_width, row_width;
     int written;
+    char first = 'n';  // the first character of both names
   };
   // x1's bare instruction line is "EP_PUSH_VAR " and its name; a row's line is its name and " L".
   const Case cases[] = {{180, 1, 0},
@@ -330,13 +332,18 @@ TEST_F(MpiFileTest, NamesAsWideAsAReadableLineWriteAndReadBack) {
                         {1, 200, 0},
                         {1, 253, 0},
                         {1, 254, ZKERR_NAME_TOO_LONG},
-                        {243, 253, 0}};
+                        {243, 253, 0},
+                        {243, 252, 0, '*'},
+                        {1, 252, 0, '!'},
+                        {1, 252, 0, '%'},
+                        {1, 253, ZKERR_NAME_TOO_LONG, '*'}};
   const std::string source = dir.write("small.mpi", kSmallModel);
   for (const Case &c : cases) {
     int error = 0;
     SolverModel *named = ZKcreateModel(env, &error);
     ASSERT_EQ(ZKreadMPIFile(named, source.c_str()), 0);
     std::string column(c.column_width, 'v'), row(c.row_width, 'r');
+    column[0] = row[0] = c.first;
     char y[] = "y";
     char *columns[] = {column.data(), y};
     char *rows[] = {row.data()};
@@ -344,10 +351,11 @@ TEST_F(MpiFileTest, NamesAsWideAsAReadableLineWriteAndReadBack) {
         ZKloadNameData(named, "t", nullptr, nullptr, nullptr, nullptr, rows, columns, nullptr), 0);
     const std::string path = dir.file("wide.mpi");
     EXPECT_EQ(ZKwriteMPIFile(named, path.c_str()), c.written)
-        << c.column_width << " " << c.row_width;
+        << c.column_width << " " << c.row_width << " " << c.first;
     if (c.written == 0) {
       SolverModel *copy = ZKcreateModel(env, &error);
-      EXPECT_EQ(ZKreadMPIFile(copy, path.c_str()), 0) << c.column_width << " " << c.row_width;
+      EXPECT_EQ(ZKreadMPIFile(copy, path.c_str()), 0)
+          << c.column_width << " " << c.row_width << " " << c.first;
       ZKdeleteModel(&copy);
     }
     ZKdeleteModel(&named);
