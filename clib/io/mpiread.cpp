@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr const char *kCommentMarks = "!%*";
 constexpr int kTokenSlots = 6;
 // The token count a line's rules test saturates here.
 constexpr int kCountedTokens = 5;
@@ -144,7 +143,7 @@ int MpiParser::fail() {
 // one that does not fit the file block, is refused: cutting it would change a name or a number
 // without a word.
 int MpiParser::next_line() {
-  int rc = mpsread_next_text_line(&block_, &line_, kCommentMarks);
+  int rc = mpsread_next_text_line(&block_, &line_, kMpiCommentMarks);
   if (rc == ZKERR_MPS_FILE_ERROR) return fail();
   if (rc != ZKERR_NO_ERROR || ended()) return rc;
   // The line block has already dropped a carriage return before the line feed.

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+// A line of an MPI file that starts with one of these is a comment.
+constexpr const char *kMpiCommentMarks = "!%*";
+
 // The code of an opcode name ("EP_PLUS" 1001 ... "EP_NORMCDF" 1094, "EP_PUSH_SPAR" also 1092),
 // or -1 for any other text. Names are compared with case and must match whole.
 int32_t mpiread_opcode_code(const char *name);

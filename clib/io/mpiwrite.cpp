@@ -28,8 +28,6 @@ constexpr size_t kLongestNameWidth = 256;
 // padded names and numbers) is longer goes as its bare tokens with single blanks, which is never
 // longer than the line the reader took it from.
 constexpr size_t kLongestReadLine = 255;
-// A line that starts with one of these is a comment to the reader.
-constexpr const char *kCommentMarks = "!%*";
 
 // printf's "%.<precision>g" as the "C" locale writes it.
 std::string general_text(double value, int precision) {
@@ -140,7 +138,7 @@ void MpiWriter::put(const std::string &laid_out, const std::string &tight) {
   std::string text = laid_out.size() <= kLongestReadLine ? laid_out : tight;
   // A bare line that starts with a name beginning with a comment mark would be read as a
   // comment: one blank keeps it a line of the model (the line it was read from had one).
-  if (!text.empty() && std::strchr(kCommentMarks, text[0])) text.insert(0, 1, ' ');
+  if (!text.empty() && std::strchr(kMpiCommentMarks, text[0])) text.insert(0, 1, ' ');
   if (text.size() > kLongestReadLine) line_error_ = ZKERR_NAME_TOO_LONG;
   std::fprintf(file_, "%s\n", text.c_str());
 }
