@@ -16,7 +16,14 @@ include(CMakePackageConfigHelpers)
 include(UseJava)
 
 set(zk_shared_libraries zunka64_6_1 Tarpfd64_12 tarpd64_12 Tarpj64_12)
-set_target_properties(${zk_shared_libraries} PROPERTIES INSTALL_RPATH "$ORIGIN")
+# The serial OpenBLAS (clib/CMakeLists.txt) is not the system's default one: the installed
+# libraries name its folder after their own.
+set(zk_library_rpath "$ORIGIN")
+if(ZK_SERIAL_OPENBLAS)
+  get_filename_component(zk_serial_openblas_dir "${ZK_SERIAL_OPENBLAS}" DIRECTORY)
+  list(APPEND zk_library_rpath "${zk_serial_openblas_dir}")
+endif()
+set_target_properties(${zk_shared_libraries} PROPERTIES INSTALL_RPATH "${zk_library_rpath}")
 file(RELATIVE_PATH zk_bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
 set_target_properties(runtarpo PROPERTIES INSTALL_RPATH "$ORIGIN/${zk_bin_to_lib}")
 
