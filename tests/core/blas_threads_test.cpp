@@ -20,6 +20,9 @@ void *const g_openmp = dlopen("libgomp.so.1", RTLD_NOW | RTLD_LOCAL);
 const volatile int *const g_pool_running =
     static_cast<const int *>(dlsym(RTLD_DEFAULT, "blas_server_avail"));
 
+// A serial build of OpenBLAS has one thread whatever count it is given: there is no count to hold.
+bool blas_has_threads() { return openblas_get_parallel() != 0; }
+
 // Sets a caller's count for the length of a test and puts the one before back.
 class CallerCount {
  public:
@@ -33,6 +36,7 @@ class CallerCount {
 };
 
 TEST(BlasThreadScope, HoldsTheCountInsideAndRestoresTheCallersAfterNestedScopes) {
+  if (!blas_has_threads()) GTEST_SKIP() << "this OpenBLAS runs on one thread by build";
   CallerCount caller(3);
   {
     BlasThreadScope outer;
@@ -54,6 +58,7 @@ TEST(BlasThreadScope, HoldsTheCountInsideAndRestoresTheCallersAfterNestedScopes)
 }
 
 TEST(BlasThreadScope, OverlappingScopesOnOtherThreadsGiveTheCallersCountBackOnce) {
+  if (!blas_has_threads()) GTEST_SKIP() << "this OpenBLAS runs on one thread by build";
   CallerCount caller(3);
   std::atomic<int> inside{0};
   std::atomic<bool> release{false};

@@ -27,6 +27,7 @@ int record(SolverModel *model, int location, void *data) {
 struct SolveThreads : ModelFixture {};
 
 TEST_F(SolveThreads, ASolveRunsOnTheThreadsItAsksForAndGivesTheCallersCountBack) {
+  if (openblas_get_parallel() == 0) GTEST_SKIP() << "this OpenBLAS runs on one thread by build";
   struct Case {
     int method;
     int barrier_threads;
