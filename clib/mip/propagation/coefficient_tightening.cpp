@@ -294,6 +294,14 @@ int bandb_set_column_coefficients(MipBnbContext *ctx, int column, int count, con
   return modify_column(ctx->model, column, count, rows, values) ? kModelRefused : 0;
 }
 
+int bandb_change_row_coefficient(MipBnbContext *ctx, int r, int j, double value, double rhs) {
+  const int e = row_entry(ctx->lpdata.row_matrix, r, j);
+  if (e < 0) return kModelRefused;
+  if (const int rc = apply_change(ctx, r, e, j, value, rhs)) return rc;
+  refresh_row(ctx, r);
+  return 0;
+}
+
 int bandb_tighten_link_coefficients(MipBnbContext *ctx, int *error) {
   *error = 0;
   BbLpData &lp = ctx->lpdata;

@@ -21,6 +21,12 @@ struct MipBnbContext;
 int bandb_set_column_coefficients(MipBnbContext *ctx, int column, int count, const int *rows,
                                   const double *values, int in_copy);
 
+// Sets row r's coefficient of column j to `value` and its right-hand side to `rhs` everywhere
+// (both sparse copies, the working model; the row's duals in the relaxation become 0) and
+// refreshes the row's activity sums and whole-slack mark. 0, or 2015 when the row does not hold
+// the column or the working model refuses the change.
+int bandb_change_row_coefficient(MipBnbContext *ctx, int r, int j, double value, double rhs);
+
 // The pass over the switched columns of the link records (branch.implied_lower_list), each
 // read from its two link rows: x = 0 while its binary y = 0, x >= w while y = 1. In any other
 // inequality row of x, read as a <= row whose other columns reach at most M1 with y at 1 and
