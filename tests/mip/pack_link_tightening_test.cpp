@@ -1,6 +1,7 @@
 // Pack-link bounds: a row whose positive side is made of columns switched by the binaries of one
 // set-packing row bounds the columns of its other side by the largest single literal's share;
-// rows whose side is not of that form keep their bounds; the root tightening reaches the rule.
+// rows whose side is not of that form keep their bounds; the bounds keep every point of random
+// rows; the root tightening reaches the rule.
 #include "mip/propagation/pack_link_tightening.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "mip/propagation/root_tightening.h"
 #include "model/solver_model.h"
 #include "tests/mip_aid/tiny_mip.h"
+#include "tests/mip_aid/validity_oracle.h"
 
 namespace {
 
@@ -85,6 +87,55 @@ TEST(PackLinkTightening, BoundsTheOtherSideByTheLargestLiteral) {
       EXPECT_EQ(mip.ctx.ipdata.int_upper[bnb_int_index(&mip.ctx, kZ)], c.z_upper);
     }
   }
+}
+
+// Random rows over three switched columns: y1 + y2 + y3 <= 1, x_k <= u_k y_k (u_k in 2..5),
+// z1 continuous in [0, 20], z2 integer in [0, 10], and a >= row (or its <= negation) of
+// positive coefficients on the x and negative ones on z1 and z2, with one x or z sometimes out.
+// Every upper bound the rule gives holds at every point of the model (the oracle checks
+// z <= bound as a cut), and the rule fires on a good share of the seeds.
+TEST(PackLinkTightening, KeepsEveryPointOfRandomRows) {
+  int fired = 0;
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    uint32_t state = seed * 2654435761u;
+    const auto draw = [&state](int lo, int hi) {
+      state = state * 1664525u + 1013904223u;
+      return lo + static_cast<int>((state >> 16) % static_cast<uint32_t>(hi - lo + 1));
+    };
+    // Columns y1 y2 y3 x1 x2 x3 z1 z2.
+    DenseLp lp{{{1, 1, 1, 0, 0, 0, 0, 0}}, "L", {1}, std::vector<double>(8, 0),
+               std::vector<double>(8, 0), {1, 1, 1, 5, 5, 5, 20, 10}, 1, "BBBCCCCI"};
+    for (int k = 0; k < 3; ++k) {
+      std::vector<double> row(8, 0);
+      row[k] = -draw(2, 5), row[3 + k] = 1;
+      lp.a.push_back(row), lp.types += 'L', lp.rhs.push_back(0);
+    }
+    const bool less = draw(0, 1) == 1;
+    const double s = less ? -1 : 1;
+    std::vector<double> row(8, 0);
+    for (int k = 3; k < 6; ++k) row[k] = s * draw(0, 4);
+    row[6] = -s * draw(0, 3), row[7] = -s * draw(1, 3);
+    lp.a.push_back(row), lp.types += less ? 'L' : 'G', lp.rhs.push_back(s * draw(-3, 3));
+    TinyMip mip;
+    ASSERT_EQ(mip.build(lp), 0);
+    BnbBranchState &br = mip.ctx.branch;
+    br.col_pack_row.assign(8, 0);
+    br.col_pack_row[0] = br.col_pack_row[1] = br.col_pack_row[2] = 1;
+    br.col_partner.assign(8, 0);
+    for (int k = 0; k < 3; ++k) br.col_partner[3 + k] = k + 1;
+    mip.ctx.lpdata.row_class[4] = kRowMixed;
+    mip.ctx.lpdata.row_flags[4] |= kRowFlowStructure;
+    std::vector<double> lower = mip.ctx.node.col_lower, upper = mip.ctx.node.col_upper;
+    fired += bandb_pack_link_tightening(&mip.ctx, lower.data(), upper.data());
+    for (int j = 0; j < 8; ++j) {
+      if (upper[j] == lp.upper[j]) continue;
+      OracleCut cut;
+      cut.cols = {j}, cut.coefs = {1}, cut.sense = 'L', cut.rhs = upper[j];
+      const OracleVerdict v = oracle_check_cut(lp, cut, lp.lower, lp.upper);
+      EXPECT_TRUE(v.valid && v.error.empty()) << "seed " << seed << ", column " << j;
+    }
+  }
+  EXPECT_GT(fired, 10);
 }
 
 // The root tightening runs the rule when the integer pass finds nothing: z's clear tightening
