@@ -5,6 +5,7 @@
 // 2 x0 + x1 + x2 <= 2; set rows and rows the tree has touched are left alone; a change the model
 // refuses is reported; a rewritten row loses the whole-slack mark its new coefficients no longer
 // earn, and a random model whose cut rounding read such a slack as whole reaches its optimum.
+// The link pass tightens the rows of a switched column and keeps every point of random models.
 #include "mip/propagation/coefficient_tightening.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +197,122 @@ TEST(CoefficientTightening, ARewrittenRowLosesItsWholeSlackMark) {
   EXPECT_EQ(map[n], -1);
   EXPECT_EQ(map[n + 1], 1);
   EXPECT_EQ(mip.ctx.root_analysis.int_slack_rows, 1);
+}
+
+// The link record of switched column x = 1 and its binary y = 0 over the fixture below: rows 0
+// and 1 are x >= 2 y and x <= 10 y.
+ImpliedLowerRecord link_record() { return ImpliedLowerRecord{0, 1, 0, 1, 2}; }
+
+void set_link(TinyMip &mip, const ImpliedLowerRecord &rec) {
+  mip.ctx.branch.implied_lower_list = {rec};
+  mip.ctx.branch.implied_lower_of.assign(static_cast<size_t>(mip.cols()), 0);
+  if (rec.target >= 0) mip.ctx.branch.implied_lower_of[rec.target] = 1;
+}
+
+// y binary, x in [0, 10] switched by y (x = 0 or 2 <= x <= 10), z binary. Row 2, 3 x + z >= 1,
+// always holds once x >= 2, so x's coefficient falls to 1/2 (tight at x = 2, z = 0). Row 3,
+// x + z + 5 y <= 12, leaves a slack of 11 while y = 0 (x is then 0): it becomes
+// x + z - 6 y <= 1, the same row while y = 1. The link is read from its rows, not from the
+// record's value; without both rows, with a y that is not binary or an x that is not off at 0,
+// no row changes.
+TEST(LinkCoefficientTightening, RowsOfASwitchedColumnBecomeTight) {
+  const DenseLp base{{{-2, 1, 0}, {-10, 1, 0}, {0, 3, 1}, {5, 1, 1}},
+                     "GLGL",
+                     {0, 0, 1, 12},
+                     {1, 1, 1},
+                     {0, 0, 0},
+                     {1, 10, 1},
+                     1,
+                     "BCB"};
+  const struct {
+    const char *what;
+    int trigger_upper;   // y's upper bound
+    double x_lower;      // x's lower bound
+    int upper_row;       // the record's upper link row
+    double value;        // the record's stored value
+    bool changes;
+  } cases[] = {
+      {"both rows", 1, 0, 1, 2, true},
+      {"a stale stored value", 1, 0, 1, 7, true},
+      {"no upper link row", 1, 0, -1, 2, false},
+      {"the upper link row is not one", 1, 0, 2, 2, false},
+      {"y is not binary", 2, 0, 1, 2, false},
+      {"x does not start at 0", 1, 1, 1, 2, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    DenseLp lp = base;
+    lp.upper[0] = c.trigger_upper, lp.lower[1] = c.x_lower;
+    if (c.trigger_upper != 1) lp.var_types = "ICB";
+    TinyMip mip;
+    ASSERT_EQ(mip.build(lp), 0);
+    classify(mip);
+    ImpliedLowerRecord rec = link_record();
+    rec.upper_row = c.upper_row, rec.value = c.value;
+    set_link(mip, rec);
+    int error = 0;
+    EXPECT_EQ(bandb_tighten_link_coefficients(&mip.ctx, &error), c.changes ? 1 : 0);
+    EXPECT_EQ(error, 0);
+    const DenseLp rewritten = model_rows(mip);
+    EXPECT_NEAR(rewritten.a[2][1], c.changes ? 0.5 : 3, 1e-5);
+    EXPECT_EQ(rewritten.rhs[2], 1);
+    EXPECT_NEAR(rewritten.a[3][0], c.changes ? -6 : 5, 1e-5);
+    EXPECT_NEAR(rewritten.rhs[3], c.changes ? 1 : 12, 1e-5);
+    EXPECT_EQ(rewritten.a[0], lp.a[0]) << "the link rows stay";
+    EXPECT_EQ(rewritten.a[1], lp.a[1]) << "the link rows stay";
+  }
+}
+
+// Random rows over a switched column: y binary, x in [0, 4] with x >= w y (w = 1 or 2) and
+// x <= 4 y, z integer in [0, 2], v continuous in [0, 3], and three rows of coefficients in
+// [-5, 5] that one random point of the links satisfies. The link pass keeps exactly the
+// model's points (each new row holds on the old model and each old row on the new one), and
+// the row data, the model and the right-hand sides agree.
+TEST(LinkCoefficientTightening, KeepsExactlyTheFeasiblePoints) {
+  int changed = 0;
+  for (uint32_t seed = 1; seed <= 80; ++seed) {
+    uint32_t state = seed * 2654435761u;
+    const auto draw = [&state](int lo, int hi) {
+      state = state * 1664525u + 1013904223u;
+      return lo + static_cast<int>((state >> 16) % static_cast<uint32_t>(hi - lo + 1));
+    };
+    const double w = draw(1, 2);
+    DenseLp lp{{{-w, 1, 0, 0}, {-4, 1, 0, 0}}, "GL", {0, 0}, {0, 0, 0, 0},
+               {0, 0, 0, 0},   {1, 4, 2, 3},   1,   "BCIC"};
+    const double y = draw(0, 1);
+    const std::vector<double> point{y, y * (w + draw(0, 2)), double(draw(0, 2)),
+                                    double(draw(0, 3))};
+    for (int i = 0; i < 3; ++i) {
+      std::vector<double> row;
+      double activity = 0;
+      for (size_t j = 0; j < point.size(); ++j) {
+        row.push_back(draw(-5, 5));
+        activity += row.back() * point[j];
+      }
+      const bool less = draw(0, 1) == 1;
+      lp.a.push_back(row);
+      lp.types += less ? 'L' : 'G';
+      lp.rhs.push_back(activity + (less ? draw(0, 6) : -draw(0, 6)));
+    }
+    for (double &c : lp.costs) c = draw(-3, 3);
+    TinyMip mip;
+    ASSERT_EQ(mip.build(lp), 0);
+    classify(mip);
+    set_link(mip, ImpliedLowerRecord{0, 1, 0, 1, w});
+    int error = 0;
+    changed += bandb_tighten_link_coefficients(&mip.ctx, &error);
+    ASSERT_EQ(error, 0);
+    const DenseLp rewritten = model_rows(mip);
+    expect_rows_hold(lp, rewritten, seed, "a new row on the old model");
+    expect_rows_hold(rewritten, lp, seed, "an old row on the new model");
+    const SparseMatrix *rows = mip.ctx.lpdata.row_matrix;
+    for (int i = 0; i < mip.rows(); ++i) {
+      EXPECT_EQ(mip.ctx.node.row_rhs[i], rewritten.rhs[i]) << seed;
+      for (int e = rows->start[i]; e < rows->start[i + 1]; ++e)
+        EXPECT_EQ(rows->value[e], rewritten.a[i][lmatrix_plain_index(rows->index[e])]) << seed;
+    }
+  }
+  EXPECT_GT(changed, 10);
 }
 
 // A random model with semi-integer columns, solved with integer bound tightening, coefficient

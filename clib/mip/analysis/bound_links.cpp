@@ -341,14 +341,6 @@ struct FlowSide {
   int binaries = 0;       // distinct binaries named
 };
 
-// The set-packing row (+ 1) that holds literal l, 0 none.
-int literal_gub(const MipBnbContext *ctx, int literal) {
-  const int n = ctx->lpdata.col_count;
-  const std::vector<int> &pack = ctx->branch.col_pack_row;
-  if (literal < n) return pack[literal] > 0 ? pack[literal] : 0;
-  return pack[literal - n] < 0 ? -pack[literal - n] : 0;
-}
-
 FlowSide flow_side(const MipBnbContext *ctx, int i, bool positive) {
   const SparseMatrix *rows = ctx->lpdata.row_matrix;
   const BnbBranchState &br = ctx->branch;
@@ -367,7 +359,7 @@ FlowSide flow_side(const MipBnbContext *ctx, int i, bool positive) {
   side.qualifies = linked && side.cols.size() >= 2;
   if (!side.qualifies) return side;
   for (const int l : side.literals) {
-    const int g = literal_gub(ctx, l);
+    const int g = bandb_literal_pack_row(ctx, l);
     if (g == 0 || (side.gub != 0 && g != side.gub)) {
       side.gub = 0;
       return side;
@@ -450,6 +442,13 @@ void append_records(MipBnbContext *ctx, const std::vector<ImpliedLowerRecord> &r
 }
 
 }  // namespace
+
+int bandb_literal_pack_row(const MipBnbContext *ctx, int literal) {
+  const int n = ctx->lpdata.col_count;
+  const std::vector<int> &pack = ctx->branch.col_pack_row;
+  if (literal < n) return pack[literal] > 0 ? pack[literal] : 0;
+  return pack[literal - n] < 0 ? -pack[literal - n] : 0;
+}
 
 void bandb_mark_forcing_rows(MipBnbContext *ctx) {
   BbLpData &lp = ctx->lpdata;

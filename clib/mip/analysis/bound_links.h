@@ -72,6 +72,10 @@ void bandb_mark_forcing_rows(MipBnbContext *ctx);
 // Returns the number of rows marked.
 int bandb_mark_flow_rows(MipBnbContext *ctx);
 
+// The set-packing row (+ 1) that holds literal `literal` (j, or n + j for the complement) in the
+// orientation of ctx->branch.col_pack_row, 0 none.
+int bandb_literal_pack_row(const MipBnbContext *ctx, int literal);
+
 // Conditional lower bounds 1 (root_analysis.implied_lb_value / implied_lb_literal) of integer
 // or integral-valued columns x at lower bound 0 that share a variable-bound row (class 12) with
 // a costed binary y that lies in no other row, with a_x > 0 and the row switching x off

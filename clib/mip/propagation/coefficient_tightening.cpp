@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/sparse_matrix.h"
 #include "mip/analysis/root_classes.h"
@@ -130,6 +131,150 @@ int tighten_row(MipBnbContext *ctx, int r, bool *changed) {
   return 0;
 }
 
+// Row r's new state after a change: its activity sums again from scratch, and the whole-slack
+// mark only while its coefficients still earn it.
+void refresh_row(MipBnbContext *ctx, int r) {
+  bblpdata_recompute_row(&ctx->lpdata, ctx->node.row_rhs.data(), ctx->node.col_lower.data(),
+                         ctx->node.col_upper.data(),
+                         ctx->ipdata.int_map.empty() ? nullptr : ctx->ipdata.int_map.data(),
+                         ctx->ipdata.int_lower.data(), ctx->ipdata.int_upper.data(), r, nullptr);
+  // The tolerance kept for safety leaves the new coefficient off a whole value, and with it
+  // the row's slack.
+  bandb_recheck_integer_slack_row(ctx, r);
+}
+
+// A switched column x with its binary y: x = 0 while y = 0 and x >= w while y = 1.
+struct Link {
+  int x = -1, y = -1;
+  int lower_row = -1, upper_row = -1;
+  double w = 0;
+};
+
+// The oriented coefficients of x and y in row r when the row holds no other column.
+bool two_column_row(const MipBnbContext *ctx, int r, int x, int y, double *ax, double *ay) {
+  const SparseMatrix *rows = ctx->lpdata.row_matrix;
+  if (rows->start[r + 1] - rows->start[r] != 2) return false;
+  *ax = *ay = 0;
+  for (int e = rows->start[r]; e < rows->start[r + 1]; ++e) {
+    const int j = lmatrix_plain_index(rows->index[e]);
+    if (j == x) *ax = rows->value[e];
+    if (j == y) *ay = rows->value[e];
+  }
+  return *ax != 0 && *ay != 0;
+}
+
+// What a two-column row of x and y says of x with y at v: a bound from above (*up) or below
+// (*lo) for each of its senses.
+void link_row_bounds(const MipBnbContext *ctx, int r, double ax, double ay, double v, double *lo,
+                     double *up) {
+  const int sense = ctx->lpdata.row_sense[r];
+  for (const double o : {1.0, -1.0}) {
+    if ((o > 0 && sense == kSenseGreater) || (o < 0 && sense == kSenseLess) || sense == kSenseFree)
+      continue;
+    const double bound = (o * ctx->node.row_rhs[r] - o * ay * v) / (o * ax);
+    if (o * ax > 0)
+      *up = std::min(*up, bound);
+    else
+      *lo = std::max(*lo, bound);
+  }
+}
+
+// The link of record `rec`, read from its two rows rather than from its stored value, which
+// the record keeps from an earlier state of the bounds. False when the rows do not show it.
+bool read_link(const MipBnbContext *ctx, const ImpliedLowerRecord &rec, Link *link) {
+  const int m = ctx->lpdata.row_count;
+  if (rec.lower_row < 0 || rec.upper_row < 0 || rec.lower_row >= m || rec.upper_row >= m)
+    return false;
+  double lo = 0, up = 0;
+  bounds_of(ctx, rec.trigger, &lo, &up);
+  if (bnb_int_index(ctx, rec.trigger) < 0 || lo != 0 || up != 1) return false;
+  bounds_of(ctx, rec.target, &lo, &up);
+  if (lo != 0) return false;
+  double off_lo = 0, off_up = up, on_lo = 0, on_up = up;
+  for (const int r : {rec.lower_row, rec.upper_row}) {
+    double ax = 0, ay = 0;
+    if (!two_column_row(ctx, r, rec.target, rec.trigger, &ax, &ay)) return false;
+    link_row_bounds(ctx, r, ax, ay, 0, &off_lo, &off_up);
+    link_row_bounds(ctx, r, ax, ay, 1, &on_lo, &on_up);
+  }
+  if (off_up > 0 || on_lo <= 1e-6 || on_lo > on_up) return false;
+  *link = Link{rec.target, rec.trigger, rec.lower_row, rec.upper_row, on_lo};
+  return true;
+}
+
+// Per column: the link that switches it, x = -1 for none.
+std::vector<Link> read_links(const MipBnbContext *ctx) {
+  std::vector<Link> links;
+  for (const ImpliedLowerRecord &rec : ctx->branch.implied_lower_list) {
+    Link link;
+    if (!read_link(ctx, rec, &link)) continue;
+    if (links.empty()) links.assign(static_cast<size_t>(ctx->lpdata.col_count), Link{});
+    links[link.x] = link;
+  }
+  return links;
+}
+
+// Whether a change of coefficient a to a_new is worth writing (it never removes a column).
+bool worth_changing(double a, double a_new) {
+  return std::fabs(a_new - a) > 1e-3 * (std::fabs(a_new) + 1) && std::fabs(a_new) > 1e-6 &&
+         std::fabs(a_new) < kLargestCoefficient;
+}
+
+// The entry of column j in row r, -1 for none.
+int row_entry(const SparseMatrix *rows, int r, int j) {
+  for (int e = rows->start[r]; e < rows->start[r + 1]; ++e)
+    if (lmatrix_plain_index(rows->index[e]) == j) return e;
+  return -1;
+}
+
+// One link's change of row r (read as a <= row, orient o): true when the row was rewritten.
+// With every other column at its largest the row reaches M1 while y = 1 and M0 while y = 0
+// (x then 0). x's coefficient a < 0: for x >= w the row already holds when a w + M1 < b, so a
+// becomes -(M1 - b) / w, which keeps that and is tight at x = w. Otherwise, when y = 0 leaves
+// the row a slack t = b - M0 > 0, the row gains t (1 - y): y's coefficient and the right-hand
+// side fall by t, which changes nothing while y = 1.
+bool tighten_by_link(MipBnbContext *ctx, int r, int ex, const Link &link, double o, int *error) {
+  const SparseMatrix *rows = ctx->lpdata.row_matrix;
+  const double tol = std::max(1e-6, ctx->settings.feas_tol);
+  const RowMax m = row_max(ctx, r, o);
+  const double a = o * rows->value[ex], b = o * ctx->node.row_rhs[r];
+  double lo = 0, up = 0;
+  bounds_of(ctx, link.x, &lo, &up);
+  const double own_x = largest_term(a, lo, up);
+  if (m.unbounded - (own_x >= kActivityInfinity ? 1 : 0) > 0) return false;
+  const int ey = row_entry(rows, r, link.y);
+  const double ay = ey >= 0 ? o * rows->value[ey] : 0;
+  const double m0 = m.finite - (own_x >= kActivityInfinity ? 0 : own_x) - std::max(ay, 0.0);
+  const double m1 = m0 + ay;
+  if (a < 0 && a * link.w + m1 < b - tol) {
+    const double a_new = -(std::max(m1 - b, 0.0) + tol) / link.w;
+    if (a_new <= a || !worth_changing(a, a_new)) return false;
+    *error = apply_change(ctx, r, ex, link.x, o * a_new, o * b);
+    return true;
+  }
+  const double t = b - m0 - tol;
+  if (ey < 0 || t <= tol || !worth_changing(ay, ay - t)) return false;
+  *error = apply_change(ctx, r, ey, link.y, o * (ay - t), o * (b - t));
+  return true;
+}
+
+// The link pass over row r: each switched column of the row in turn, against the row as the
+// earlier changes left it.
+int tighten_row_by_links(MipBnbContext *ctx, const std::vector<Link> &links, int r,
+                         bool *changed) {
+  const SparseMatrix *rows = ctx->lpdata.row_matrix;
+  const double o = ctx->lpdata.row_sense[r] == kSenseLess ? 1 : -1;
+  for (int e = rows->start[r]; e < rows->start[r + 1]; ++e) {
+    const Link &link = links[lmatrix_plain_index(rows->index[e])];
+    if (link.x < 0 || r == link.lower_row || r == link.upper_row || rows->value[e] == 0) continue;
+    int error = 0;
+    if (!tighten_by_link(ctx, r, e, link, o, &error)) continue;
+    if (error) return error;
+    *changed = true;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int bandb_set_column_coefficients(MipBnbContext *ctx, int column, int count, const int *rows,
@@ -149,24 +294,45 @@ int bandb_set_column_coefficients(MipBnbContext *ctx, int column, int count, con
   return modify_column(ctx->model, column, count, rows, values) ? kModelRefused : 0;
 }
 
+int bandb_change_row_coefficient(MipBnbContext *ctx, int r, int j, double value, double rhs) {
+  const int e = row_entry(ctx->lpdata.row_matrix, r, j);
+  if (e < 0) return kModelRefused;
+  if (const int rc = apply_change(ctx, r, e, j, value, rhs)) return rc;
+  refresh_row(ctx, r);
+  return 0;
+}
+
+int bandb_tighten_link_coefficients(MipBnbContext *ctx, int *error) {
+  *error = 0;
+  BbLpData &lp = ctx->lpdata;
+  if (!lp.row_matrix || ctx->branch.implied_lower_list.empty()) return 0;
+  const std::vector<Link> links = read_links(ctx);
+  if (links.empty()) return 0;
+  bool changed = false;
+  for (int r = 0; r < lp.row_count; ++r) {
+    if (!eligible_row(lp, r)) continue;
+    bool row_changed = false;
+    if ((*error = tighten_row_by_links(ctx, links, r, &row_changed))) return 0;
+    if (!row_changed) continue;
+    changed = true;
+    refresh_row(ctx, r);
+  }
+  return changed ? 1 : 0;
+}
+
 int bandb_tighten_coefficients(MipBnbContext *ctx, int *error) {
   *error = 0;
   BbLpData &lp = ctx->lpdata;
   if (!lp.row_matrix || ctx->ipdata.int_col_count <= 0) return 0;
-  bool changed = false;
+  bool changed = bandb_tighten_link_coefficients(ctx, error) > 0;
+  if (*error) return 0;
   for (int r = 0; r < lp.row_count; ++r) {
     if (!eligible_row(lp, r)) continue;
     bool row_changed = false;
     if ((*error = tighten_row(ctx, r, &row_changed))) return 0;
     if (!row_changed) continue;
     changed = true;
-    bblpdata_recompute_row(&lp, ctx->node.row_rhs.data(), ctx->node.col_lower.data(),
-                           ctx->node.col_upper.data(),
-                           ctx->ipdata.int_map.empty() ? nullptr : ctx->ipdata.int_map.data(),
-                           ctx->ipdata.int_lower.data(), ctx->ipdata.int_upper.data(), r, nullptr);
-    // The tolerance kept for safety leaves the new coefficient off a whole value, and with it
-    // the row's slack.
-    bandb_recheck_integer_slack_row(ctx, r);
+    refresh_row(ctx, r);
   }
   return changed ? 1 : 0;
 }

@@ -21,9 +21,24 @@ struct MipBnbContext;
 int bandb_set_column_coefficients(MipBnbContext *ctx, int column, int count, const int *rows,
                                   const double *values, int in_copy);
 
-// One pass over the inequality rows with the global bounds of the context. Returns 1 when a
-// coefficient changed, else 0; *error receives 2015 when the working model refuses a change
-// (the pass stops there), else 0.
+// Sets row r's coefficient of column j to `value` and its right-hand side to `rhs` everywhere
+// (both sparse copies, the working model; the row's duals in the relaxation become 0) and
+// refreshes the row's activity sums and whole-slack mark. 0, or 2015 when the row does not hold
+// the column or the working model refuses the change.
+int bandb_change_row_coefficient(MipBnbContext *ctx, int r, int j, double value, double rhs);
+
+// The pass over the switched columns of the link records (branch.implied_lower_list), each
+// read from its two link rows: x = 0 while its binary y = 0, x >= w while y = 1. In any other
+// inequality row of x, read as a <= row whose other columns reach at most M1 with y at 1 and
+// M0 with y at 0 (x then 0): a negative coefficient a of x with a w + M1 < b becomes
+// -(M1 - b) / w (every x >= w still satisfies the row, and the row is tight at x = w);
+// otherwise, when y is in the row and y = 0 leaves a slack t = b - M0, the row gains t (1 - y).
+// Both keep every point of the model and cut its relaxation. Returns and errors as below.
+int bandb_tighten_link_coefficients(MipBnbContext *ctx, int *error);
+
+// One pass over the inequality rows with the global bounds of the context, after the link pass
+// above. Returns 1 when a coefficient changed, else 0; *error receives 2015 when the working
+// model refuses a change (the pass stops there), else 0.
 int bandb_tighten_coefficients(MipBnbContext *ctx, int *error);
 
 #endif

@@ -163,12 +163,12 @@ bool model_holds_global_bounds(const MipBnbContext *ctx, bool looser_continuous)
   return true;
 }
 
-// The root's fixings and, in the tree's mode with the root tightening on, the upper bounds the
-// root's row duals give the partners of binaries (dual_link_bounds.h), the root bound
-// tightening on the new global bounds and the fixings from the last branched node's reduced
-// costs, with the model at the root. -1 when the tightening proves the remaining problem
-// infeasible, else the bounds the fixings and the dual link bounds changed plus one for a
-// tightening that changed bounds.
+// The root's fixings and, in the tree's mode with the root tightening on, the lower link rows
+// and the upper bounds the root's row duals give the partners of binaries (dual_link_bounds.h),
+// the root bound tightening on the new global bounds and the fixings from the last branched
+// node's reduced costs, with the model at the root. -1 when the tightening proves the remaining
+// problem infeasible, else the bounds the fixings and the dual link bounds changed, the link
+// rows rewritten, plus one for a tightening that changed bounds.
 int fix_at_root(MipBnbContext *ctx, int mode, int *error) {
   const bool implied_range = ctx->settings.root_tightening &&
                              (ctx->settings.prelevel_tree & kImpliedRangeEnabled) &&
@@ -178,6 +178,8 @@ int fix_at_root(MipBnbContext *ctx, int mode, int *error) {
   if (*error || mode != 1 || !ctx->settings.root_tightening ||
       !model_holds_global_bounds(ctx, true))
     return changed;
+  changed += bandb_dual_link_coefficients(ctx, error);
+  if (*error) return changed;
   changed += bandb_dual_link_bounds(ctx, ctx->node.col_lower.data(), ctx->node.col_upper.data());
   const int tightened =
       propagator_run_mode(ctx, PropagatorId::kRootTightening, MipCallPlace::kNodeStart, 0, error);

@@ -37,8 +37,9 @@ int bandb_reduced_cost_fixing(MipBnbContext *ctx, double bound, const double *dj
 // global bounds, for the whole solve: between tree nodes (the working model at the last node)
 // the model moves to the root for it and back. Not with independent blocks. mode is the
 // caller's (0 root passes, 1 tree). In mode 1, while settings.root_tightening is on and the
-// model holds no change of the root node of its own, the fixings are followed by the upper
-// bounds the root's row duals give the partners of binaries (dual_link_bounds.h), the root bound
+// model holds no change of the root node of its own, the fixings are followed by the lower link
+// rows and the upper bounds the root's row duals give the partners of binaries
+// (dual_link_bounds.h), the root bound
 // tightening on the new global bounds, and the fixings from the reduced costs the last branched
 // node saved, where they bound the global box (saved_relaxation.h); and when the way back no
 // longer fits the new bounds from some node down, that node's subtree (which holds the last

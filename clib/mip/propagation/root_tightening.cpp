@@ -16,6 +16,7 @@
 #include "mip/propagation/int_tightening_pass.h"
 #include "mip/propagation/node_bound_propagation.h"
 #include "mip/propagation/node_fixing.h"
+#include "mip/propagation/pack_link_tightening.h"
 #include "mipdata/bb_tighten.h"
 #include "mipdata/bblpdata_activity.h"
 #include "model/modify.h"
@@ -222,7 +223,10 @@ int run_passes(MipBnbContext *ctx, RootWork *w, int *error) {
     if (*error) return 0;
     if (found < 0) return -1;
     if (found > 0) result = 1, productive = true;
-    if ((found == 0 || found == kMaxCalls) && dual_reductions_wanted(ctx)) {
+    const bool settled = found == 0 || found == kMaxCalls;
+    if (settled && bandb_pack_link_tightening(ctx, w->lower.data(), w->upper.data())) {
+      productive = true;
+    } else if (settled && dual_reductions_wanted(ctx)) {
       int int_changed = 0;
       if (bandb_root_dual_reductions(ctx, w->redundant.data(), w->active.data(), &w->dual,
                                      w->lower.data(), w->upper.data(), &int_changed) > 0) {
