@@ -11,6 +11,7 @@
 #include "core/sparse_matrix.h"
 #include "core/timestamp.h"
 #include "mip/analysis/residual_rhs.h"
+#include "mip/analysis/root_priorities.h"
 #include "mip/context/bnb_context.h"
 #include "mip/context/cut_statistics.h"
 #include "mip/context/cut_work_buffer.h"
@@ -727,6 +728,8 @@ void clean_up(Phase *p) {
   if (may_report(ctx, 1)) model_forward_log_line(ctx->model, "\n");
   divbandb_sepwork_free(&p->ws);
   cutgen_workbuf_free(&p->work);
+  // The cuts' entries count in the class rules of the branching priorities.
+  if (p->call->cuts_added != 0) bandb_update_priorities(ctx);
   if (p->room != 0) cutpool_trim(ctx->model);
   p->call->seconds = seconds_since(p->start);
   p->call->outer_rounds = p->outer_round;
