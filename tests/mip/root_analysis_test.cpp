@@ -356,7 +356,8 @@ TEST_F(RootAnalysis, PrioritiesAfterTheCutsCountTheirEntries) {
       if (c.cut[j] != 0) cols.push_back(j), coefs.push_back(c.cut[j]);
     const int begin[] = {0, static_cast<int>(cols.size())};
     const double rhs[] = {5};
-    ASSERT_EQ(cutpool_add_cuts(model, 1, nullptr, "L", begin, coefs.data(), cols.data(), rhs, 0), 0);
+    ASSERT_EQ(cutpool_add_cuts(model, 1, nullptr, "L", begin, coefs.data(), cols.data(), rhs, 0),
+              0);
     ASSERT_EQ(bandb_update_priorities(&ctx), 0);
     EXPECT_EQ(ctx.branch.col_priority, c.expected);
   }

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "mip/context/mip_view.h"
-#include "mip/cuts/add_cut.h"
 #include "mip/context/node_propagation_seam.h"
+#include "mip/cuts/add_cut.h"
 #include "mip/tree/root_cut_rounds.h"
 #include "model/cut_pool.h"
 #include "tests/mip/cut_round_fixture.h"
