@@ -92,13 +92,17 @@ bool cuts_off(const OracleCut &cut, const std::vector<double> &x) {
 
 // Whether x lies outside the region the search still has to cover once it holds an incumbent
 // as good as x: outside the root's bounds (reduced-cost fixing may fix a column away from its
-// value at x) or cut off by a heuristic's exclusion cut (its sub-MIP searched that region to the
-// end).
+// value at x) or cut off by an exclusion cut: a heuristic's (its sub-MIP searched that region to
+// the end) or the fractional enumeration's, which shares the cardinality cuts' code (it searched
+// the region of its fixing to the end).
 bool outside_search_region(SolverModel *model, const std::vector<OracleCut> &pool,
                            const std::vector<double> &x) {
   if (!within_bounds(model, x)) return true;
-  for (size_t i = 0; i < pool.size(); ++i)
-    if (cut_type(model, i) == kCutTypeHeuristic && cuts_off(pool[i], x)) return true;
+  for (size_t i = 0; i < pool.size(); ++i) {
+    const uint8_t type = cut_type(model, i);
+    if ((type == kCutTypeHeuristic || type == kCutTypeCardinality) && cuts_off(pool[i], x))
+      return true;
+  }
   return false;
 }
 

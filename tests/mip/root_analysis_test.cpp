@@ -16,6 +16,7 @@
 #include "mip/context/bnb_context.h"
 #include "mip/tree/root_structure.h"
 #include "mipdata/column_classes.h"
+#include "model/cut_pool.h"
 #include "model/param_access.h"
 #include "model/solver_model.h"
 #include "tests/mip/enumerated_optimum.h"
@@ -322,6 +323,42 @@ TEST_F(RootAnalysis, PrioritiesFromClasses) {
     ctx.settings.branch_prio = c.branch_prio;
     ASSERT_EQ(bandb_classify_root_columns(&ctx), 0);
     ASSERT_EQ(bandb_root_priorities(&ctx), 0);
+    EXPECT_EQ(ctx.branch.col_priority, c.expected);
+  }
+}
+
+// Once a cut takes x2 in, x2 no longer sits alone in its row: the priorities computed again
+// after the cuts drop its rule (and with no rule left, the model's own, none here, stand). A
+// cut over the others changes nothing, nor does the update outside branch_prio 0 and 3.
+TEST_F(RootAnalysis, PrioritiesAfterTheCutsCountTheirEntries) {
+  const DenseLp lp{
+      {{1, 1, 1}, {2, 1, 0}}, "LL", {6, 4}, {-1, -1, 0}, {0, 0, 0}, {1, 5, 10}, 1, "IIC"};
+  const struct {
+    const char *what;
+    int branch_prio;
+    std::vector<double> cut;  // over y0, z1, x2: cut . (y0, z1, x2) <= 5
+    std::vector<int> expected;
+  } cases[] = {
+      {"a cut over x2", 0, {0, 1, 1}, {}},
+      {"a cut over x2, branch_prio 3", 3, {0, 1, 1}, {}},
+      {"a cut over y0 and z1", 0, {1, 1, 0}, {1, 1, 0}},
+      {"a cut over x2, branch_prio 4", 4, {0, 1, 1}, {2, 1, 0}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(load(lp));
+    ctx.settings.branch_prio = c.branch_prio;
+    ASSERT_EQ(bandb_classify_root_columns(&ctx), 0);
+    ASSERT_EQ(bandb_root_priorities(&ctx), 0);
+    std::vector<int> cols;
+    std::vector<double> coefs;
+    for (int j = 0; j < 3; ++j)
+      if (c.cut[j] != 0) cols.push_back(j), coefs.push_back(c.cut[j]);
+    const int begin[] = {0, static_cast<int>(cols.size())};
+    const double rhs[] = {5};
+    ASSERT_EQ(cutpool_add_cuts(model, 1, nullptr, "L", begin, coefs.data(), cols.data(), rhs, 0),
+              0);
+    ASSERT_EQ(bandb_update_priorities(&ctx), 0);
     EXPECT_EQ(ctx.branch.col_priority, c.expected);
   }
 }

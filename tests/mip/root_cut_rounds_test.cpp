@@ -5,9 +5,13 @@
 // without them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "mip/context/mip_view.h"
+#include "mip/context/node_propagation_seam.h"
+#include "mip/cuts/add_cut.h"
 #include "mip/tree/root_cut_rounds.h"
 #include "model/cut_pool.h"
 #include "tests/mip/cut_round_fixture.h"
@@ -195,6 +199,161 @@ TEST(RootCutRounds, CycleGate) {
       {"heuristic sub-MIP whose driver ran", muted_again, false},
   };
   for (const auto &c : cases) EXPECT_EQ(divbandb_root_cycles_wanted(c.g), c.runs) << c.name;
+}
+
+// What node preprocessing saw when the root cut rounds called it: the stub in its slot records
+// the first call's first_pass and reports the root infeasible, which ends the call there.
+struct PreprocessSeen {
+  int calls = 0;
+  int first_pass = -1;
+};
+PreprocessSeen g_seen;
+
+int infeasible_preprocess(const MipView &view, PropagatorCall &call) {
+  if (view.place != MipCallPlace::kRootCutRound) return 0;
+  if (g_seen.calls++ == 0) g_seen.first_pass = call.first_pass;
+  call.outcome.changes = -1;
+  return 0;
+}
+
+// The root is preprocessed again before the first round when an incumbent moved the cutoff away
+// from the one the last preprocessing used, afresh (first_pass); otherwise only a root solved
+// again in a later round is, over what the earlier passes left. A heuristic sub-MIP never
+// preprocesses. A root the preprocessing proves infeasible is settled.
+TEST(RootCutRounds, TheRootIsPreprocessedAgainOnceTheCutoffMoved) {
+  const struct {
+    const char *name;
+    double recorded_cutoff;
+    bool muted;
+    bool before_rounds;
+  } cases[] = {
+      {"cutoff moved", 1e30, false, true},
+      {"cutoff as recorded", 1000, false, false},
+      {"heuristic sub-MIP", 1e30, true, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    CutRoundFixture f;
+    f.build(oracle_random_mip(4, 7, 2, 5));
+    if (::testing::Test::HasFatalFailure()) return;
+    MipBnbContext &ctx = f.mip.ctx;
+    ctx.incumbent.incumbent_obj = 1000;
+    ctx.incumbent.preprocess_start_cutoff = c.recorded_cutoff;
+    ctx.settings.is_submip = c.muted;
+    ctx.settings.submip_mode = 0;
+    ctx.propagation.slot(PropagatorId::kNodePreprocess) = infeasible_preprocess;
+    g_seen = PreprocessSeen{};
+    RootCutCall call = root_call(200, 0);
+    EXPECT_EQ(divbandb_root_cut_rounds(&ctx, &call), 1);
+    if (c.before_rounds) {
+      EXPECT_EQ(g_seen.calls, 1);
+      EXPECT_EQ(g_seen.first_pass, 1);
+      EXPECT_EQ(call.outer_rounds, 0);
+      EXPECT_EQ(call.stop, 1);
+    } else if (c.muted) {
+      EXPECT_EQ(g_seen.calls, 0);
+    } else {
+      // Only the re-solve of a second outer round preprocesses, and that ends the call.
+      EXPECT_LE(g_seen.calls, 1);
+      if (g_seen.calls == 1) {
+        EXPECT_EQ(g_seen.first_pass, 0);
+        EXPECT_EQ(call.outer_rounds, 1);
+        EXPECT_EQ(call.stop, 1);
+      }
+    }
+  }
+}
+
+// Node preprocessing at the root records the cutoff it judged its probes against.
+TEST(RootCutRounds, RootPreprocessingRecordsItsCutoff) {
+  CutRoundFixture f;
+  f.build(oracle_random_mip(4, 7, 2, 5));
+  if (::testing::Test::HasFatalFailure()) return;
+  MipBnbContext &ctx = f.mip.ctx;
+  ctx.settings.prelevel_tree |= 0x4;
+  ctx.incumbent.incumbent_obj = 1000;
+  ctx.incumbent.preprocess_start_cutoff = 1e30;
+  RootCutCall call = root_call(200, 0);
+  EXPECT_EQ(divbandb_root_cut_rounds(&ctx, &call), 1);
+  EXPECT_EQ(ctx.incumbent.preprocess_start_cutoff, 1000);
+}
+
+// A small model whose root fixed most integer columns is to be solved again as a sub-MIP after
+// the root: its cut rounds end before the first round loop; with restarts off they run.
+TEST(RootCutRounds, AWantedRestartEndsTheRoundsOfASmallModel) {
+  // Fourteen binaries, the first eight fixed at 0: a knapsack and two set rows over the rest.
+  DenseLp lp;
+  lp.a = {{0, 0, 0, 0, 0, 0, 0, 0, 3, 4, 2, 5, 2, 3},
+          {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 1, 0, 0},
+          {1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0},
+          {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 1}};
+  lp.types = "LLLL";
+  lp.rhs = {9, 2, 8, 2};
+  lp.costs = {1, 1, 1, 1, 1, 1, 1, 1, -5, -6, -4, -7, -3, -5};
+  lp.lower.assign(14, 0);
+  lp.upper.assign(14, 1);
+  for (int j = 0; j < 8; ++j) lp.upper[j] = 0;
+  lp.var_types.assign(14, 'B');
+  for (int disabled : {0, 1}) {
+    SCOPED_TRACE(disabled);
+    CutRoundFixture f;
+    f.build(lp);
+    if (::testing::Test::HasFatalFailure()) return;
+    MipBnbContext &ctx = f.mip.ctx;
+    ctx.settings.heu_level = 2;
+    ctx.outcome.restart_disabled = disabled;
+    std::vector<CutRoundReport> reports;
+    RootCutCall call = root_call(200, 0);
+    call.reports = &reports;
+    EXPECT_EQ(divbandb_root_cut_rounds(&ctx, &call), 1);
+    EXPECT_EQ(call.err, 0);
+    if (disabled) {
+      EXPECT_FALSE(reports.empty());
+    } else {
+      EXPECT_TRUE(reports.empty());
+      EXPECT_EQ(call.outer_rounds, 0);
+    }
+  }
+}
+
+// The enumeration of the root point's fractional columns before the rounds, on 14 binaries of
+// cost -1 in one row sum <= 7.5 and two more of cost 1: the root's point has one fractional
+// column, the enumeration finds the optimum -7 and excludes the fixing it searched by the
+// pool's first cut, before any round separated one. Without it no such cut is made.
+TEST(RootCutRounds, TheEnumerationBeforeTheRoundsFindsTheOptimum) {
+  std::vector<double> row(16, 0.0), costs(16, 1.0);
+  for (int j = 0; j < 14; ++j) row[j] = 1, costs[j] = -1;
+  const DenseLp lp = binary_dense_lp({row}, "L", {7.5}, costs);
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    CutRoundFixture f;
+    f.build(lp);
+    if (::testing::Test::HasFatalFailure()) return;
+    MipBnbContext &ctx = f.mip.ctx;
+    ctx.settings.enum_heu_mode = mode;
+    // The search's work arrays, which the set-up of a solve sizes.
+    ctx.work.work_i.assign(4000, 0);
+    ctx.work.work_d.assign(4000, 0);
+    ctx.work.work_i_len = ctx.work.work_d_len = 4000;
+    RootCutCall call = root_call(200, 0);
+    call.max_passes = 1;
+    EXPECT_EQ(divbandb_root_cut_rounds(&ctx, &call), 1);
+    EXPECT_EQ(call.err, 0);
+    std::vector<int> types;
+    for (int i = 0; i < f.pool_size(); ++i) {
+      uint8_t type = 0;
+      cutpool_get_cut(f.mip.model, i, nullptr, nullptr, &type, nullptr, nullptr, nullptr, nullptr);
+      types.push_back(type);
+    }
+    if (mode == 0) {
+      EXPECT_EQ(std::count(types.begin(), types.end(), kCutTypeCardinality), 0);
+      continue;
+    }
+    ASSERT_FALSE(types.empty());
+    EXPECT_EQ(types[0], kCutTypeCardinality);
+    ASSERT_EQ(ctx.outcome.mip_status, 3);
+    EXPECT_DOUBLE_EQ(ctx.incumbent.incumbent_user_obj, -7);
+  }
 }
 
 // Whole solves at a root cut level.

@@ -13,6 +13,7 @@
 #include "mip/context/bnb_context.h"
 #include "mipdata/bblpdata_activity.h"
 #include "mipdata/column_classes.h"
+#include "model/cut_pool.h"
 #include "model/solver_model.h"
 #include "zunka.h"
 
@@ -34,7 +35,9 @@ bool in_inequality_row(const BbLpData &lp, int j) {
   return i < lp.row_count && std::abs(lp.row_sense[i]) == 1 && !(lp.row_flags[i] & kRowTight);
 }
 
-void apply_class_rules(const MipBnbContext *ctx, std::vector<int> *prio) {
+// in_cuts: each column's entries in the pool's cuts (empty: none counted).
+void apply_class_rules(const MipBnbContext *ctx, const std::vector<int> &in_cuts,
+                       std::vector<int> *prio) {
   const BbLpData &lp = ctx->lpdata;
   const std::vector<short> &cls = ctx->root_analysis.col_class;
   const int p_min = std::min(0, *std::min_element(prio->begin(), prio->end()));
@@ -43,7 +46,8 @@ void apply_class_rules(const MipBnbContext *ctx, std::vector<int> *prio) {
     switch (cls[j]) {
       case kColLockedUp:
       case kColLockedDown:
-        if (entry_count(lp, j) == 1 && !costed(ctx, j) && in_inequality_row(lp, j))
+        if (entry_count(lp, j) + (in_cuts.empty() ? 0 : in_cuts[j]) == 1 && !costed(ctx, j) &&
+            in_inequality_row(lp, j))
           p = std::min(p, p_min - 1);
         break;
       case kColVbDownLock:
@@ -94,6 +98,50 @@ void take_model_priorities(MipBnbContext *ctx) {
     ctx->branch.col_priority.clear();
 }
 
+// The priorities of the class rules from those in col_priority, with in_cuts as
+// apply_class_rules reads it.
+int compute_priorities(MipBnbContext *ctx, const std::vector<int> &in_cuts) {
+  const int n = ctx->lpdata.col_count;
+  std::vector<int> prio;
+  try {
+    prio.swap(ctx->branch.col_priority);
+    if (static_cast<int>(prio.size()) != n) prio.assign(n, 0);
+    if (n == 0) return 0;
+    apply_class_rules(ctx, in_cuts, &prio);
+    long long sum = 0;
+    for (const int v : prio) sum += std::abs(v);
+    const int q = std::min(0, *std::min_element(prio.begin(), prio.end()));
+    if (raise_binaries(ctx, &prio)) sum = 1;
+    if (sum == 0) {
+      take_model_priorities(ctx);
+      return 0;
+    }
+    const int32_t *own = ctx->model->var_priorities;
+    for (int j = 0; j < n; ++j) prio[j] += -q + (own ? own[j] : 0);
+    ctx->branch.col_priority.swap(prio);
+  } catch (const std::bad_alloc &) {
+    ctx->branch.col_priority.clear();
+    return ZKERR_OUT_OF_MEMORY;
+  }
+  return 0;
+}
+
+// Each column's entries in the pool's cuts.
+std::vector<int> cut_entries(MipBnbContext *ctx) {
+  const int n = ctx->lpdata.col_count;
+  std::vector<int> count(n, 0);
+  int cuts = 0;
+  cutpool_get_status(ctx->model, &cuts, nullptr);
+  for (int i = 0; i < cuts; ++i) {
+    int length = 0, *cols = nullptr;
+    double *coefs = nullptr;
+    cutpool_get_cut(ctx->model, i, nullptr, nullptr, nullptr, &length, &cols, &coefs, nullptr);
+    for (int k = 0; k < length; ++k)
+      if (cols[k] >= 0 && cols[k] < n && coefs[k] != 0) ++count[cols[k]];
+  }
+  return count;
+}
+
 }  // namespace
 
 void bandb_renumber_objective_levels(MipBnbContext *ctx) {
@@ -114,33 +162,23 @@ void bandb_renumber_objective_levels(MipBnbContext *ctx) {
 }
 
 int bandb_root_priorities(MipBnbContext *ctx) {
-  const int n = ctx->lpdata.col_count;
   if (ctx->settings.branch_prio == 2) {
     take_model_priorities(ctx);
     return 0;
   }
-  std::vector<int> prio;
+  return compute_priorities(ctx, {});
+}
+
+int bandb_update_priorities(MipBnbContext *ctx) {
+  const int mode = ctx->settings.branch_prio;
+  if (ctx->branch.col_priority.empty() || (mode != 0 && mode != 3)) return 0;
   try {
-    prio.swap(ctx->branch.col_priority);
-    if (static_cast<int>(prio.size()) != n) prio.assign(n, 0);
-    if (n == 0) return 0;
-    apply_class_rules(ctx, &prio);
-    long long sum = 0;
-    for (const int v : prio) sum += std::abs(v);
-    const int q = std::min(0, *std::min_element(prio.begin(), prio.end()));
-    if (raise_binaries(ctx, &prio)) sum = 1;
-    if (sum == 0) {
-      take_model_priorities(ctx);
-      return 0;
-    }
-    const int32_t *own = ctx->model->var_priorities;
-    for (int j = 0; j < n; ++j) prio[j] += -q + (own ? own[j] : 0);
-    ctx->branch.col_priority.swap(prio);
-  } catch (const std::bad_alloc &) {
+    const std::vector<int> in_cuts = cut_entries(ctx);
     ctx->branch.col_priority.clear();
+    return compute_priorities(ctx, in_cuts);
+  } catch (const std::bad_alloc &) {
     return ZKERR_OUT_OF_MEMORY;
   }
-  return 0;
 }
 
 void bandb_tighten_integer_tolerance(MipBnbContext *ctx) {

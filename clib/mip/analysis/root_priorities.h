@@ -22,6 +22,12 @@ void bandb_renumber_objective_levels(MipBnbContext *ctx);
 // root_analysis.col_class. Returns 0 or 2001.
 int bandb_root_priorities(MipBnbContext *ctx);
 
+// The branching priorities computed again once cuts joined the relaxation, when there are any
+// and settings.branch_prio is 0 or 3: as the root's, from none, with a column's entries in the
+// pool's cuts counted among its row entries (a column that a cut took in no longer sits alone in
+// its row). Returns 0 or 2001.
+int bandb_update_priorities(MipBnbContext *ctx);
+
 // With settings.use_int_zero_tol on, inttol above 1e-9 and a linear pure integer model
 // (root_analysis.pure_integer), the solve's inttol and rel_int_tol become 1e-9: with integral
 // coefficients a point within 1e-6 of whole values may still violate a row by that much times

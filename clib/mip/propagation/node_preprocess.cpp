@@ -726,6 +726,8 @@ int bandb_node_preprocess(MipBnbContext *ctx, int pass, int first_pass,
   int error = 0;
   NodeProbeScratch *s = start_pass(ctx, node, &error);
   if (!s) return error;
+  // The root cut rounds preprocess the root again once the cutoff moved away from this one.
+  if (at_root(ctx, node)) ctx->incumbent.preprocess_start_cutoff = ctx->incumbent.incumbent_obj;
   Pass P{ctx,
          bandb_node_propagation_data(ctx, &error),
          s,

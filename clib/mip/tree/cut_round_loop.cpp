@@ -35,7 +35,6 @@
 
 namespace {
 
-constexpr int kCutBitTableau = 0x1000;
 constexpr int kCutBitCardinality = 0x2000;
 constexpr double kStartSepTol = 0.25;
 constexpr double kStartAggTol = 0.00055625;

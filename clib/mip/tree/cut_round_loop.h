@@ -44,6 +44,9 @@ struct CutRoundReport {
   bool past_gate = false;
 };
 
+// The cut-level bit of the tableau cuts.
+constexpr int kCutBitTableau = 0x1000;
+
 // The loop's inputs and the caller's counters (in/out), one record.
 struct CutRoundLoop {
   CutStatistics *stats = nullptr;

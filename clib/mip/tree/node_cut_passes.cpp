@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr int kCutBitTableau = 0x1000;
 constexpr int kRoundLimit = 15;
 constexpr double kRootNodeTolerance = 0.0055625;
 constexpr double kTreeTolerance = 0.278125;

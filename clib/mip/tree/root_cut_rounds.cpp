@@ -11,11 +11,13 @@
 #include "core/sparse_matrix.h"
 #include "core/timestamp.h"
 #include "mip/analysis/residual_rhs.h"
+#include "mip/analysis/root_priorities.h"
 #include "mip/context/bnb_context.h"
 #include "mip/context/cut_statistics.h"
 #include "mip/context/cut_work_buffer.h"
 #include "mip/context/gap_test.h"
 #include "mip/context/relaxation_snapshot.h"
+#include "mip/context/restart_test.h"
 #include "mip/context/separation_workspace.h"
 #include "mip/cuts/cut_pass_state.h"
 #include "mip/cuts/pool_strengthening.h"
@@ -122,6 +124,8 @@ struct Phase : CutPassState {
   int flow_path_count = 0, flow_path_many = 0;
   int early_structure = 1;  // the structure pass runs before the first heuristics
   int row_size_limit = 1000;
+  int cut_level = 0;     // the call's cut level, less the tableau cuts once a restart is wanted
+  int restart_flag = 0;  // the driver restarts after the root: this outer round is the last
   int outer_round = 0;
   int fixed_by_heuristic = 0;
   int first_round_setup = 0;
@@ -204,15 +208,45 @@ bool reserve_work(Phase *p) {
   return true;
 }
 
-// The relaxation solved again; its snapshot and the best bound follow a solved status.
-int resolve(Phase *p) {
-  MipBnbContext *ctx = p->ctx;
-  const int status = divbandb_solve_cut_relaxation(ctx, 0);
-  if (!solved(status)) return status;
+// The snapshot of the solved relaxation and the best bound it gives.
+void take_relaxation(MipBnbContext *ctx) {
   bnb_snapshot_fill(&ctx->relax.snapshot, ctx, 1, nullptr);
   bandb_update_best_bound(ctx, ctx->relax.snapshot.obj * ctx->lpdata.obj_sign,
                           ctx->relax.snapshot.x.data(), -1.0, 0, 0);
+}
+
+// The relaxation solved again; its snapshot and the best bound follow a solved status.
+int resolve(Phase *p) {
+  const int status = divbandb_solve_cut_relaxation(p->ctx, 0);
+  if (solved(status)) take_relaxation(p->ctx);
   return status;
+}
+
+// The cutoff moved away from the one the root was last preprocessed against.
+bool cutoff_moved(const MipBnbContext *ctx) {
+  const double c = ctx->incumbent.incumbent_obj;
+  return std::fabs(c - ctx->incumbent.preprocess_start_cutoff) > (std::fabs(c) + 1) * 1e-5;
+}
+
+// Node preprocessing of the root once more, on the relaxation that left `status`: afresh when
+// the cutoff moved since its last pass (the objective test of its probes now fixes more), else
+// over the candidates the earlier passes left. Returns the status after it: the relaxation is
+// solved again when it changed the root, kRelaxInfeasible when it proved the root infeasible.
+// An error goes to err.
+int preprocess_root(Phase *p, int status) {
+  MipBnbContext *ctx = p->ctx;
+  if (muted_submip(ctx)) return status;
+  const bool afresh = cutoff_moved(ctx);
+  PropagatorCall pre;
+  pre.pass = afresh ? 0 : 1;
+  pre.first_pass = afresh ? 1 : 0;
+  p->call->err =
+      propagator_run(ctx, PropagatorId::kNodePreprocess, MipCallPlace::kRootCutRound, pre);
+  if (p->call->err != 0 || pre.outcome.changes == 0) return status;
+  if (pre.outcome.changes < 0) return kRelaxInfeasible;
+  if (pre.outcome.status == -1) return resolve(p);
+  if (solved(pre.outcome.status)) take_relaxation(ctx);
+  return pre.outcome.status;
 }
 
 // The fixing driver's work area, with room for every cut it may add: the column statuses and
@@ -310,7 +344,7 @@ StructureOutcome structure_pass(Phase *p) {
   s.bound_cands = &p->cand;
   s.stats = &p->stats;
   s.rows = &p->structure_rows;
-  s.cut_level = c->cut_level;
+  s.cut_level = p->cut_level;
   s.heu_level = c->heu_level;
   s.cuts_added = c->cuts_added;
   s.reserved_used = c->reserved_used;
@@ -333,10 +367,34 @@ StructureOutcome structure_pass(Phase *p) {
   return c->err != 0 || c->stop != 0 ? StructureOutcome::kEnded : StructureOutcome::kGoOn;
 }
 
+// The enumeration of the few fractional columns of the root's point, before the other
+// heuristics: a region it searched to its end leaves a cut that excludes it, and the relaxation
+// is solved again under the cut. False when it ended the call: an error, or the root settled
+// (infeasible or cut off) under its cuts.
+bool enumerate_before_rounds(Phase *p) {
+  MipBnbContext *ctx = p->ctx;
+  RootCutCall *c = p->call;
+  if (ctx->settings.enum_heu_mode <= 0 || ctx->cuts.cut_node_depth != 0) return true;
+  HeuristicCall call;
+  call.mode = 1;
+  call.arg = 1;
+  c->err =
+      heuristic_run(ctx, HeuristicId::kFractionalEnumeration, MipCallPlace::kRootCutRound, call);
+  p->room -= call.result;
+  c->cuts_added += call.result;
+  p->stats.ecardinality_cuts += call.result;
+  if (call.outcome > 0) {
+    c->stop = 1;
+    p->lp_status = kRelaxInfeasible;
+  }
+  return c->err == 0 && c->stop == 0;
+}
+
 // The heuristics before the first outer round; false when they end the call (err or stop set).
 bool heuristics_before_rounds(Phase *p) {
   MipBnbContext *ctx = p->ctx;
   RootCutCall *c = p->call;
+  if (!enumerate_before_rounds(p)) return false;
   if (c->heu_level > 0) {
     HeuristicCall shift;
     c->err = heuristic_run(ctx, HeuristicId::kShift, MipCallPlace::kRootCutRound, shift);
@@ -362,12 +420,20 @@ bool heuristics_before_rounds(Phase *p) {
 }
 
 // Step 3 of an outer round: the node solved again after the first round or after a heuristic
-// changed bounds.
+// changed bounds, and preprocessed again then or when an incumbent moved the cutoff.
 Next reexamine(Phase *p) {
   MipBnbContext *ctx = p->ctx;
   RootCutCall *c = p->call;
-  if (p->outer_round == 0 && !p->fixed_by_heuristic) return Next::kRound;
-  const int status = resolve(p);
+  int status = kRelaxOptimal;
+  if (p->outer_round > 0 || p->fixed_by_heuristic) {
+    status = resolve(p);
+    if (solved(status)) status = preprocess_root(p, status);
+  } else if (cutoff_moved(ctx)) {
+    status = preprocess_root(p, status);
+  } else {
+    return Next::kRound;
+  }
+  if (c->err != 0) return Next::kFail;
   if (settled(status)) {
     c->stop = 1;
     return Next::kFinish;
@@ -403,7 +469,7 @@ void configure_loop(Phase *p, CutRoundLoop *l, double *user_limit, bool *changed
   l->bound_changes = p->bound_changes;
   l->pass = p->pass;
   l->max_passes = c->max_passes;
-  l->cut_level = c->cut_level;
+  l->cut_level = p->cut_level;
   l->agg_limit = ctx->settings.agg_cut_lim_top;
   l->heu_level = c->heu_level;
   l->start_time = tstamp_now();
@@ -424,7 +490,7 @@ void configure_loop(Phase *p, CutRoundLoop *l, double *user_limit, bool *changed
                                                                                  : 15;
   l->tableau_pass_limit = 100;
   l->time_budget = -1;
-  if (p->outer_round == 0 && c->heu_level > 1) {
+  if (p->outer_round == 0 && c->heu_level > 1 && !p->restart_flag) {
     p->first_round_setup = 1;
     l->tableau_pass_limit = 10;
     const int lp_centis = static_cast<int>(100 * max_lp_seconds(ctx));
@@ -566,6 +632,20 @@ RootOuterGate outer_gate(const Phase &p) {
   return g;
 }
 
+// The restart test: once the driver is to solve the root's reduced model again as a sub-MIP,
+// the rounds' cuts serve this tree only until then. True when the rounds end now (the gap is
+// nearly closed, or the model too small for one more round to pay); else this outer round is
+// the last, and without tableau cuts when it is the first.
+bool restart_ends_rounds(Phase *p) {
+  MipBnbContext *ctx = p->ctx;
+  if (ctx->settings.is_submip || !bandb_restart_wanted(ctx)) return false;
+  int answer = 0;
+  if (relative_gap(ctx, &answer) <= 1e-4 || ctx->lpdata.row_count < 101) return true;
+  p->restart_flag = 1;
+  if (p->outer_round == 0) p->cut_level &= ~kCutBitTableau;
+  return false;
+}
+
 // One outer round; its result says where the call goes on.
 Next outer_round(Phase *p) {
   MipBnbContext *ctx = p->ctx;
@@ -581,6 +661,7 @@ Next outer_round(Phase *p) {
     p->lp_status = kRelaxInfeasible;
     return Next::kFinish;
   }
+  if (restart_ends_rounds(p)) return Next::kFinish;
   if (!reserve_work(p)) return Next::kFail;
   c->stop = 0;
   const int status_before = ctx->outcome.mip_status;
@@ -604,7 +685,7 @@ Next outer_round(Phase *p) {
   if (limit_changed) p->cut_time_out = 0;
   ctx->settings.cut_time_limit = user_limit;
   p->resumed = p->stall != 1;
-  if (c->stop || gap_closed(ctx)) return Next::kFinish;
+  if (c->stop || gap_closed(ctx) || p->restart_flag) return Next::kFinish;
   // An error of the loop (a stop asked for at a new incumbent) is not overwritten by the fixing.
   if (c->err == 0 && ctx->outcome.mip_status == 3 &&
       (status_before != 3 || ctx->incumbent.incumbent_obj < incumbent_before)) {
@@ -613,7 +694,7 @@ Next outer_round(Phase *p) {
   }
   if (interrupted(c->err)) return Next::kCount;
   p->fix_gain = 0;
-  if (gap_closed(ctx)) return Next::kFinish;
+  if (bandb_restart_wanted(ctx) || gap_closed(ctx)) return Next::kFinish;
   if (!heuristic_cycles(p) || c->stop) return Next::kFinish;
   if (muted_submip(ctx)) p->fix_gain = 0;
   if (const Next fixed = fix_and_strengthen(p); fixed != Next::kRound) return fixed;
@@ -647,6 +728,8 @@ void clean_up(Phase *p) {
   if (may_report(ctx, 1)) model_forward_log_line(ctx->model, "\n");
   divbandb_sepwork_free(&p->ws);
   cutgen_workbuf_free(&p->work);
+  // The cuts' entries count in the class rules of the branching priorities.
+  if (p->call->cuts_added != 0) bandb_update_priorities(ctx);
   if (p->room != 0) cutpool_trim(ctx->model);
   p->call->seconds = seconds_since(p->start);
   p->call->outer_rounds = p->outer_round;
@@ -686,6 +769,7 @@ int divbandb_root_cut_rounds(MipBnbContext *ctx, RootCutCall *call) {
   p.pool_at_start = pool_count(ctx);
   p.room = p.room_at_start = std::max(call->room, 0);
   p.reserve = call->reserve;
+  p.cut_level = call->cut_level;
   p.time_share = phase_time_share(ctx);
   // The pool's cuts are rows of every relaxation from here on.
   ctx->model->cut_rows_flag = 1;

@@ -1,10 +1,13 @@
 // The cut phase of the root node: once the root relaxation is solved, the driver hands it the
 // cut budget left for the whole solve. It builds the separation workspace, gives the primal
-// heuristics their first chance, and runs two outer rounds, more while they pay (see
-// divbandb_outer_round_wanted), each of which re-solves and re-examines the node, runs the cut
-// round loop with settings chosen for the size and state of the problem, fixes columns by
-// reduced costs, strengthens the pool's cuts and takes fixed columns out of them. At the end it
-// reports the cuts, adds its counts to the model's MIP information and frees what it built. The
+// heuristics their first chance (the enumeration of the point's few fractional columns first),
+// and runs two outer rounds, more while they pay (see divbandb_outer_round_wanted), each of which
+// re-solves and re-examines the node (preprocessing it again, also when an incumbent moved the
+// cutoff), runs the cut round loop with settings chosen for the size and state of the problem,
+// fixes columns by reduced costs, strengthens the pool's cuts and takes fixed columns out of
+// them. The rounds end early when the driver is to solve the root's reduced model again as a
+// sub-MIP. At the end it reports the cuts, adds its counts to the model's MIP information,
+// computes the branching priorities again with the cuts' entries and frees what it built. The
 // pool keeps the cuts for the tree.
 //
 // Time: unless the user set a cut time limit, the round loop may spend half of the time the
