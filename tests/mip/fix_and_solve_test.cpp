@@ -127,6 +127,25 @@ struct FixAndSolveRun : SolvedRootFixture {
     }
     return enumerated_optimum(with, lo, up);
   }
+  // The snapshot's objective and reduced costs, the pair the root's node fixing reads.
+  struct Relaxation {
+    double obj = 0;
+    std::vector<double> dj;
+  };
+  Relaxation snapshot_pair() const { return {ctx.relax.snapshot.obj, ctx.relax.snapshot.dj}; }
+  Relaxation last_solve() {
+    Relaxation r;
+    r.dj.resize(model->num_cols);
+    EXPECT_EQ(query_objective(model, &r.obj), 0);
+    EXPECT_EQ(query_reduced_costs(model, r.dj.data()), 0);
+    return r;
+  }
+  static bool same(const Relaxation &a, const Relaxation &b) {
+    if (std::fabs(a.obj - b.obj) > 1e-9) return false;
+    for (size_t j = 0; j < a.dj.size(); ++j)
+      if (std::fabs(a.dj[j] - b.dj[j]) > 1e-9) return false;
+    return true;
+  }
 };
 
 TEST_F(FixAndSolveRun, RefusesWithoutEstimatesOrRoom) {
@@ -199,6 +218,7 @@ struct FixAndSolveHarness : FixAndSolveRun {
       const int dive = call != 1, use_relaxation = call != 2;
       const bool had = ctx.outcome.mip_status == 3;
       const EntryState before = state();
+      const Relaxation entry = snapshot_pair();
       const double cutoff = ctx.incumbent.incumbent_obj;
       const Outs o =
           call == 3 ? run(1, 1, 0, 0, 1, 0) : run(dive, use_relaxation, had && call == 2 ? 2 : 0);
@@ -232,6 +252,11 @@ struct FixAndSolveHarness : FixAndSolveRun {
       if (value > optimum + 1e-6) {
         EXPECT_NEAR(optimum_with_cuts(), optimum, 1e-6) << where;
       }
+      // The call leaves one relaxation's objective and reduced costs in the snapshot, the last
+      // it solved or the one at entry: reduced costs of an older relaxation beside a newer
+      // objective fix columns that better points need.
+      const Relaxation now = snapshot_pair();
+      EXPECT_TRUE(same(now, entry) || same(now, last_solve())) << where;
     }
   }
 };

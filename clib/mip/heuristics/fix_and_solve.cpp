@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "mip/analysis/semicont_levels.h"
@@ -540,7 +541,10 @@ bool fill_scores(const MipBnbContext *ctx, double *scores) {
   return true;
 }
 
-// Re-solves the relaxation and refills the snapshot on an optimal answer; the status.
+// Re-solves the relaxation and refills the snapshot on an optimal answer, reduced costs and
+// duals with the point: the root reads the snapshot's objective and reduced costs as one
+// relaxation's, and those of an older relaxation beside a newer objective fix columns that
+// better points need. Returns the status.
 int resolve(MipBnbContext *ctx, int *error) {
   int status = 0, below = 0;
   bandb_solve_relaxation(ctx, &status, ctx->settings.has_time_limit ? ctx->settings.timlim : -1, -1,
@@ -548,7 +552,7 @@ int resolve(MipBnbContext *ctx, int *error) {
                          ctx->work.work_i.empty() ? nullptr : ctx->work.work_i.data(), 0, &below, 0,
                          bandb_block_cutoff(ctx), 1);
   if (status == kRelaxOptimal || status == kRelaxBasicOptimal || status == kRelaxUnreliable)
-    bnb_snapshot_fill(&ctx->relax.snapshot, ctx, 0, nullptr);
+    bnb_snapshot_fill(&ctx->relax.snapshot, ctx, 1, nullptr);
   if (status == 2017 || status == 2023) *error = status;
   return status;
 }
@@ -666,7 +670,13 @@ int bnbheu_fix_and_solve(MipBnbContext *ctx, double *dwork, int *iwork, int dwor
 
   int res = 0;
   bool no_solution = false;
+  // The relaxation at entry: the dive's re-solves leave in the snapshot a relaxation of the
+  // fixings' box, which is no relaxation once the bounds are back, so the call ends with the
+  // snapshot of a re-solve over the restored bounds or with this one (a cut added since only
+  // narrows the region it bounds).
+  RelaxationSnapshot entry_snapshot;
   try {
+    if (use_relaxation) entry_snapshot = ctx->relax.snapshot;
     FixingScope scope(ctx, &basis);
     // The implications the fixings follow, measured at the entry bounds they only narrow.
     const FixingImplicationsScope implications(ctx);
@@ -885,9 +895,11 @@ int bnbheu_fix_and_solve(MipBnbContext *ctx, double *dwork, int *iwork, int dwor
     *error = ZKERR_OUT_OF_MEMORY;
     return ZKERR_OUT_OF_MEMORY;
   }
-  if (use_relaxation && *error == 0 && *stop == 0) {
-    const int status = resolve(ctx, error);
+  if (use_relaxation) {
+    const int status = *error == 0 && *stop == 0 ? resolve(ctx, error) : 0;
     if (res >= 2 && (status == kRelaxCutOff || status == kRelaxInfeasible)) *stop = 1;
+    if (status != kRelaxOptimal && status != kRelaxBasicOptimal)
+      ctx->relax.snapshot = std::move(entry_snapshot);
   }
   if (const int answer = poll_callbacks(ctx)) {
     *error = answer;
