@@ -734,13 +734,12 @@ struct LiveCase {
 
 TEST_F(CallerModelWatchTest, ProgressAndLogRoutinesGetTheCallersHandleAndReadTheRunningSolve) {
   const LiveCase cases[] = {
-      // The fixing driver's sub-MIPs do the branching of lseu and bell5.
-      {"miplib3/lseu", 0, true, false, true, -1, 0, false},
+      {"miplib3/lseu", 0, true, false, true, -1, 0},
       {"miplib3/blend2", -1, true, true, false, 400, 0},
       {"miplib3/blend2", -1, true, true, false, -1, 150},
       // The run's problem tells of new bounds while the presolved model is searched: its record
       // holds each incumbent the MIP callback was told of.
-      {"miplib3/bell5", -1, true, true, false, 400, 0, false},
+      {"miplib3/bell5", -1, true, true, false, 400, 0},
       // The restart's sub-MIP finds the later incumbents: the run's record holds each before the
       // MIP callback is told of it.
       {"miplib3/mod008", -1, true, false, true, -1, 0, false},

@@ -26,26 +26,22 @@ TEST(FixingDriverTimeCap, Table) {
   struct Case {
     double root, presolve, left, min_time;
     bool submip;
-    int level;
     double cap;
   };
   const std::vector<Case> cases = {
-      {4, 12, 200, 0, false, 3, 10},              // C = 50 x 4 + 10 x 10 = 300, 5 % of 200
-      {4, 12, 200, 0, false, 40, 200.0 * 2 / 3},  // never above two thirds of the time left
-      {4, 12, 200, 0, true, 3, 300},              // a heuristic sub-MIP keeps C
-      {4, 12, 600, 0, false, 0, 10},              // level 0 takes the share of level 1
-      {0.1, 0, 36000, 0, false, 3, 100},          // at least 100 s
-      {20, 5, 36000, 0, false, 3, 650},           // 30 x 20 + 10 x 5
-      {100, 0, 36000, 0, false, 3, 1800},         // capped by max(1800, 2 T)
-      {100, 0, 36000, 0, false, 1, 600},          // 1/60 of the time left at level 1
-      {1000, 0, 36000, 0, false, 6, 2000},        // 2 T
-      {1, 0, 36000, 500, false, 3, 500},          // the minimum heuristic time raises it
-      {1, 0, 200, 500, false, 3, 10},             // not raised beyond twice the time left
+      {4, 12, 200, 0, false, 200.0 * 2 / 3},  // C = 50 x 4 + 10 x 10 = 300, two thirds of 200
+      {4, 12, 200, 0, true, 300},             // a heuristic sub-MIP keeps C
+      {0.1, 0, 36000, 0, false, 100},         // at least 100 s
+      {20, 5, 36000, 0, false, 650},          // 30 x 20 + 10 x 5
+      {100, 0, 36000, 0, false, 1800},        // capped by max(1800, 2 T)
+      {1000, 0, 36000, 0, false, 2000},       // 2 T
+      {1, 0, 36000, 500, false, 500},         // the minimum heuristic time raises it
+      {1, 0, 200, 500, false, 100},           // not raised beyond twice the time left
   };
   for (const Case &c : cases)
-    EXPECT_NEAR(bnbheu_fixing_time_cap(c.root, c.presolve, c.left, c.min_time, c.submip, c.level),
-                c.cap, 1e-9)
-        << c.root << " " << c.presolve << " " << c.left << " " << c.level;
+    EXPECT_NEAR(bnbheu_fixing_time_cap(c.root, c.presolve, c.left, c.min_time, c.submip), c.cap,
+                1e-9)
+        << c.root << " " << c.presolve << " " << c.left;
 }
 
 struct FixingDriverRun : HeuristicContextRun {

@@ -193,10 +193,9 @@ TEST_F(HeuristicFamilySearch, RowsAgreeWithTheSearchesHeuristicTime) {
 
 // Searches under a short time limit, of a file where the fixing driver keeps searching until its
 // cap (rout) and one where the root pump keeps pumping until its limit (danoint): the driver
-// holds to its cap of 5 % of the time left at each call (the default heuristic level 3), the
-// root pump to half of the time limit, and all heuristics together to the limit. The slack
-// covers the last relaxation or node a heuristic may finish after its deadline, not a heuristic
-// that runs to the solve's limit.
+// holds to its cap of two thirds of the time left, the root pump to half of the time limit, and
+// all heuristics together to the limit. The slack covers the last relaxation or node a heuristic
+// may finish after its deadline, not a heuristic that runs to the solve's limit.
 TEST_F(HeuristicFamilySearch, NoHeuristicRunsPastItsBudget) {
   constexpr double kLimit = 1.5, kSlack = 0.25;
   zktest::TempFolder folder;
@@ -210,13 +209,12 @@ TEST_F(HeuristicFamilySearch, NoHeuristicRunsPastItsBudget) {
     const SearchHeuristics seen = search_with_heuristics(model, &rc);
     EXPECT_TRUE(rc == 0 || rc == ZKERR_TIME_LIMIT) << rc;
     EXPECT_LE(seen.seconds, kLimit + kSlack);
-    EXPECT_LE(seen.fixing_driver.seconds,
-              static_cast<double>(seen.fixing_driver.calls) * kLimit / 20 + kSlack);
+    EXPECT_LE(seen.fixing_driver.seconds, 2 * kLimit / 3 + kSlack);
     EXPECT_LE(seen.root_pump.seconds, kLimit / 2 + kSlack);
     for (const MipComponentRow &r : seen.rows) busiest = std::max(busiest, r.counts.seconds);
   }
-  // The limits were what stopped them: one heuristic took more than one call's cap.
-  EXPECT_GT(busiest, kLimit / 20);
+  // The limits were what stopped them.
+  EXPECT_GT(busiest, kLimit / 4);
 }
 
 }  // namespace

@@ -28,9 +28,6 @@ constexpr int kStrongBranchCap = 10;
 constexpr double kStartTolerance = 0.05;
 constexpr int kColFlowColumn = 0x8000;
 constexpr double kNoTimeLimitLeft = 36000;
-// The share of the time left the stages may take at each heuristic level: 5 % at the default
-// level 3.
-constexpr double kCapShareEachLevel = 1.0 / 60;
 
 bool in_heuristic_submip(const MipBnbContext *ctx) {
   return ctx->settings.is_submip && ctx->settings.submip_mode < 2;
@@ -597,7 +594,7 @@ int FixingDriver::run(int first_call, int cut_round) {
   entry_objective_ = ctx_->incumbent.incumbent_obj;
   cap_ = bnbheu_fixing_time_cap(bnbwork_root_seconds(ctx_), bnbwork_presolve_seconds(ctx_),
                                 seconds_left(), ctx_->params.mip_heumintimlim,
-                                in_heuristic_submip(ctx_), ctx_->settings.heu_level);
+                                in_heuristic_submip(ctx_));
   hold_to_cap();
   *stop_ = 0;
   const int basis_rows = lpsolution_row_count(ctx_->model);
@@ -633,21 +630,14 @@ int FixingDriver::run(int first_call, int cut_round) {
 }  // namespace
 
 double bnbheu_fixing_time_cap(double root_seconds, double presolve_seconds, double seconds_left,
-                              double min_heuristic_time, bool in_heuristic_submip, int heu_level) {
+                              double min_heuristic_time, bool in_heuristic_submip) {
   const double t = root_seconds, s = std::min(10.0, presolve_seconds);
   const double a = std::max(1800.0, 2 * t);
   const double c = std::max(100.0, (t > 10 ? 30 : 50) * t + 10 * s);
   double cap = std::min(c, a);
-  const bool minimum_asked = min_heuristic_time > 0 && 2 * seconds_left > min_heuristic_time;
-  if (minimum_asked) cap = std::max(cap, min_heuristic_time);
-  if (in_heuristic_submip) return cap;
-  cap = std::min(cap, 2 * seconds_left / 3);
-  // Unless the user asked for a minimum heuristic time, the stages take a share of the time
-  // left that grows with the heuristic level: on models where no fixing pays, a cap of two
-  // thirds let them take most of a short run from the tree.
-  if (!minimum_asked)
-    cap = std::min(cap,
-                   std::min(kCapShareEachLevel * std::max(heu_level, 1), 2.0 / 3) * seconds_left);
+  if (min_heuristic_time > 0 && 2 * seconds_left > min_heuristic_time)
+    cap = std::max(cap, min_heuristic_time);
+  if (!in_heuristic_submip) cap = std::min(cap, 2 * seconds_left / 3);
   return cap;
 }
 

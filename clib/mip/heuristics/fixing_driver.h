@@ -22,10 +22,9 @@ struct MipView;
 // presolve's (at most 10 s counted), max(100, k T + 10 S) with k = 30 above 10 s of root and 50
 // below, at most max(1800, 2 T); raised to the model's minimum heuristic time when that is set
 // and below twice the time left, and (outside a heuristic sub-MIP) at most two thirds of the
-// time left (36000 s without a time limit); outside a heuristic sub-MIP and without that raise,
-// at most heu_level / 60 of the time left (5 % at the default level 3, never above two thirds).
+// time left (36000 s without a time limit).
 double bnbheu_fixing_time_cap(double root_seconds, double presolve_seconds, double seconds_left,
-                              double min_heuristic_time, bool in_heuristic_submip, int heu_level);
+                              double min_heuristic_time, bool in_heuristic_submip);
 
 // Runs the fixing heuristics.
 //  - work (work_len ints): the caller's integer work area; its first lp.col_count entries take

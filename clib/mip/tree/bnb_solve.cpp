@@ -323,9 +323,6 @@ bool root_settled(MipBnbContext *ctx, int *rc) {
   }
   if (rounding_settled(ctx, status, rc)) return true;
   if (linking_settled(ctx, rc)) return true;
-  // The root's dual information before any heuristic: the fixing heuristics order their
-  // fixings by these costs and run nothing without them.
-  if ((*rc = bandb_reduced_cost_data(ctx, 0)) != 0) return true;
   if ((*rc = run_root_heuristics(ctx)) != 0) return true;
   const PackedTimeStamp root_time = ctx->relax.root_relax_time;
   const int root_sim = ctx->relax.root_simplex_iterations,
