@@ -116,6 +116,23 @@ TEST_F(EnumerationTest, TimeLimitInsideTheSearchRestoresTheRowsBefore2017) {
   EXPECT_EQ(activity(), before);
 }
 
+// min -10 x0 - x1 - x2 + 0.5 x3 - 2 x4 over binaries with x0 + x1 + x4 >= 1,
+// x0 + x2 + 4 x3 >= 4 and at most two of them at 1: x3 is forced to 1, and its priority is the
+// lowest. The first two rows of x0, first by its priority, have the room -2; the second holds x3,
+// whose coefficient 4 uses up more than that room. Raised by the rows' largest open coefficient
+// the room points at that row, x3 is branched on first and its lower value is refused at the first
+// level: 15 steps, where x3 branched on last is refused under the fixings of the others (33).
+TEST_F(EnumerationTest, TheRowWhoseRoomOneCandidateUsesUpChoosesTheColumn) {
+  build(DenseLp{{{1, 1, 0, 0, 1}, {1, 0, 1, 4, 0}, {1, 1, 1, 1, 1}}, "GGL", {1, 4, 2},
+                {-10, -1, -1, 0.5, -2}, {0, 0, 0, 0, 0}, {1, 1, 1, 1, 1}, 1, "IIIII"});
+  const long before = ctx.stats.enumeration_steps;
+  const Outcome r = enumerate(1);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_DOUBLE_EQ(r.objective, -9.5);
+  EXPECT_EQ(r.x, (std::vector<double>{1, 0, 0, 1, 0}));
+  EXPECT_LT(ctx.stats.enumeration_steps - before, 20);
+}
+
 TEST_F(EnumerationTest, PrivateOptimumEqualsExhaustiveSearchOnRandomBinaryModels) {
   std::mt19937 rng(11);
   std::uniform_int_distribution<int> coef(-3, 4), cost(-5, 5);

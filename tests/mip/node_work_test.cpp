@@ -234,6 +234,76 @@ TEST_F(NodeWork, TheTreePassLeavesDeepNodesWithFewFractionalColumns) {
   }
 }
 
+// What the node hands the rounding: min x0 + 2 x1 + 3 y with x0 + x1 + y >= rhs, x0, x1 integers in
+// [0, 3]. The relaxation puts x0 at rhs and leaves x1 at 0, an integral unfixed column. A
+// slightly fractional x0 goes to the rounding's tail; an unreliable relaxation without
+// fractional columns is rounded over its integral columns; a point fractional only in a fixed
+// column is rounded over none; an integral reliable point is not rounded.
+HeuristicCall g_first_rounding;
+
+int record_rounding(const MipView &, HeuristicCall &call) {
+  if (g_rounding_calls++ == 0) g_first_rounding = call;
+  return 0;
+}
+
+using NodeWorkRounding = ModelFixture;
+
+TEST_F(NodeWorkRounding, TheNodeHandsItsCandidateGroupsToTheRounding) {
+  struct Case {
+    const char *name;
+    double rhs;
+    int status;
+    bool fix_x0;  // the integer bounds of x0 fixed at 1 after the solve
+    int calls;    // 0 none, else the first call's counts follow
+    int candidates, tail, tail2;
+  };
+  const Case cases[] = {
+      {"fractional", 1.5, kRelaxOptimal, false, 1, 1, 0, 1},
+      {"slightly fractional", 1.00005, kRelaxOptimal, false, 1, 1, 1, 1},
+      {"integral", 1, kRelaxOptimal, false, 0, 0, 0, 0},
+      {"integral and unreliable", 1, kRelaxUnreliable, false, 1, 2, 0, 0},
+      {"fractional only where fixed", 1.5, kRelaxOptimal, true, 1, 0, 0, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    load_dense_lp(model, {{{1, 1, 1}}, "G", {c.rhs}, {1, 2, 3}, {0, 0, 0}, {3, 3, 10}, 1, "IIC"});
+    SearchContext ctx;
+    HeuristicTable heuristics{HeuristicId::kRounding, record_rounding};
+    BnbSetupArgs args;
+    args.services = &mip_search_services();
+    args.settings = model->mip_params;
+    args.start_time = tstamp_now();
+    ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
+    ctx.settings.relaxation_rounding = 1;
+    ctx.settings.heu_level = 1;
+    ctx.settings.cut_level_top = 0;
+    ctx.heuristics.members = heuristics.entries;
+    int status = 0, below = 0;
+    bandb_solve_relaxation(&ctx, &status, -1, -1, kRelaxCallRoot, ctx.work.work_i.data(), 0, &below,
+                           0, -1e30, 1);
+    ASSERT_TRUE(status == kRelaxOptimal || status == kRelaxBasicOptimal);
+    int error = 0;
+    ASSERT_EQ(bandb_relaxation_outcome(&ctx, status, 1, &error), kOutcomeUsable);
+    ASSERT_EQ(bandb_tree_setup(&ctx, 1), 0);
+    int load = 0;
+    ASSERT_EQ(bandb_select_next_node(&ctx, 0, &load), 0);
+    if (c.fix_x0) ctx.ipdata.int_lower[0] = ctx.ipdata.int_upper[0] = 1;
+    g_rounding_calls = 0;
+    g_first_rounding = HeuristicCall{};
+    status = c.status;
+    NodeWorkResult out;
+    EXPECT_EQ(bandb_node_work(&ctx, -1, 0, &status, &out), 0);
+    EXPECT_EQ(g_rounding_calls > 0, c.calls > 0);
+    if (c.calls > 0) {
+      EXPECT_EQ(g_first_rounding.num_candidates, c.candidates);
+      EXPECT_EQ(g_first_rounding.num_tail, c.tail);
+      EXPECT_EQ(g_first_rounding.tail_count2, c.tail2);
+    }
+    bandb_free_context(&ctx);
+  }
+}
+
 // min 2 x0 + 4 x1 + 3 x2 with x2 fixed at 1 and 2 x0 + 4 x1 >= 6.4: the relaxation's 9.4 rounds
 // up to 11 on the grid 3 + 2k, not to 10 on the even grid a base without the fixed part gives.
 using NodeWorkDivisor = ModelFixture;

@@ -325,6 +325,38 @@ TEST_F(RoundingDriverTest, TailCandidateThatWorsensARowEndsTheCall) {
   }
 }
 
+TEST_F(RoundingDriverTest, RepairRowsLetAPairedColumnMoveItsPartner) {
+  // x0 (class 17) at 0.4: x0 <= 0.5 refuses 1, and 0 breaks x0 + x1 >= 0.4. The integer x1 may
+  // rise only when y, the one column that repairs x1 - y <= 0, rises with it; the set-up lists
+  // that row among the repair rows, and the driver's map hands y to the paired pass. The one
+  // integer point is (0, 1, 1).
+  const DenseLp m{{{1, 0, 0}, {1, 1, 0}, {0, 1, -1}},
+                  "LGL",
+                  {0.5, 0.4, 0},
+                  {1, 1, 1},
+                  {0, 0, 0},
+                  {1, 1, 1},
+                  1,
+                  "IIC"};
+  for (bool listed : {true, false}) {
+    for (int sense : {1, -1}) {
+      SCOPED_TRACE(std::string(listed ? "repair rows" : "none") +
+                   (sense > 0 ? " (min)" : " (max)"));
+      build_model(m, sense);
+      ASSERT_FALSE(HasFatalFailure());
+      const std::vector<int> &rows = ctx.heuristics.repair_rows;
+      ASSERT_NE(std::find(rows.begin(), rows.end(), 2), rows.end());
+      if (!listed) ctx.heuristics.repair_rows.clear();
+      ctx.lpdata.col_class[0] = kColRefinedUp;
+      EXPECT_EQ(round({0.4, 0, 0}, {0}), 0);
+      EXPECT_EQ(improved, listed ? 1 : 0);
+      if (listed) {
+        EXPECT_EQ(ctx.incumbent.incumbent_x, (std::vector<double>{0, 1, 1}));
+      }
+    }
+  }
+}
+
 TEST_F(RoundingDriverTest, SuccessIsThisCallsOwnOffer) {
   // A first point becomes the incumbent; a second one, rounded within a selected block, goes to
   // the block's offer, whose composed point (the same point again) does not beat the incumbent:

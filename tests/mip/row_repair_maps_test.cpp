@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,40 @@ TEST_F(RowRepairMapsTest, EqualityRowNeedsAFlagAndOneSidedOtherRows) {
       bnbround_pick_row_repair_columns(&ctx, rows, 1, x, map.data());
       EXPECT_EQ(map, (std::vector<int>{flag ? 2 : 0, 0}));
     }
+  }
+}
+
+TEST_F(RowRepairMapsTest, RepairRowsAreTheRowsWithAColumnThatMayTakeUpTheirChange) {
+  // Row 0: x0 + x1 (type) 1 over two integers in [0, 3], each in that row only; row 1: x0 <= 3
+  // keeps x0 in two rows, so that x1 is the one column of row 0 alone.
+  struct Case {
+    const char *name;
+    char type;
+    int class0, class1, flag;
+    bool listed;
+  } cases[] = {
+      {"a column that rises freely", 'G', kColLockedDown, kColLockedBoth, 0, true},
+      {"a column that falls freely", 'L', kColLockedBoth, kColLockedUp, 0, true},
+      {"no column with a free side", 'G', kColLockedBoth, kColLockedBoth, 0, false},
+      {"a nonlinear row", 'G', kColLockedDown, kColLockedDown, kRowNonlinear, false},
+      {"an equality without a flag", 'E', kColLockedDown, kColLockedDown, 0, false},
+      {"an equality whose partner is covered", 'E', kColLockedBoth, kColLockedBoth,
+       kRowPartnerCovered, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    build_classified({{{1, 1}, {1, 0}}, std::string(1, c.type) + "L", {1, 3}, {1, 1}, {0, 0},
+                      {3, 3}, 1, "II"});
+    ASSERT_FALSE(HasFatalFailure());
+    ctx.lpdata.col_class[0] = c.class0;
+    ctx.lpdata.col_class[1] = c.class1;
+    ctx.lpdata.row_flags[0] &=
+        ~(kRowHasAbsorbingColumn | kRowPartnerCovered | kRowActsLess | kRowActsGreater);
+    set_row_flag(0, c.flag, c.flag != 0);
+    std::vector<int> rows = {99};
+    bnbround_list_repair_rows(&ctx, &rows);
+    EXPECT_EQ(std::find(rows.begin(), rows.end(), 0) != rows.end(), c.listed);
+    EXPECT_EQ(std::find(rows.begin(), rows.end(), 99), rows.end());
   }
 }
 

@@ -30,6 +30,10 @@ struct HeuristicsSeam {
   // sides outside a worker's run.
   SetRowGraph fixing_graph;
   std::vector<int> fixing_walk;
+  // The rows whose change one column may take up alone (a column of the row that moves one way
+  // without breaking any of its other rows), listed once the rounding's column classes are set:
+  // the rounding picks each row's column on the point it rounds.
+  std::vector<int> repair_rows;
 
   // The table the driver runs the members from: null for the registration table
   // (heuristic_registry.cpp); a test may point it at a copy with a member replaced.

@@ -117,7 +117,8 @@ class EnumSearch {
     return stored_range(lp_, i);
   }
   bool row_infeasible(int i);
-  int check_column_rows(int j, int *room_row, double *room);
+  int check_column_rows(int j, int *room_row, double *room, bool raised = false);
+  double largest_open_coefficient(int i) const;
   int check_all_rows();
   int choose_column(int level, const double *point);
   int first_value(int j, const double *point) const;
@@ -159,11 +160,24 @@ bool EnumSearch::row_infeasible(int i) {
   return below || above || (r.min_finite && r.max_finite && r.f < r.g - feas_);
 }
 
+// The largest |coefficient| in row i of a candidate not fixed yet (0 without one): how far one
+// fixing can still move the row's activity.
+double EnumSearch::largest_open_coefficient(int i) const {
+  const SparseMatrix *rm = lp_.row_matrix;
+  double largest = 0;
+  for (int p = rm->start[i]; p < rm->start[i + 1]; ++p) {
+    const int k = lmatrix_plain_index(rm->index[p]);
+    if (index(k) >= 0 && up(k) - lo(k) == 1) largest = std::max(largest, std::fabs(rm->value[p]));
+  }
+  return largest;
+}
+
 // ~row of the first row of column j that cannot hold; the number of its rows + 1 when every one
 // is passed over or holds whatever the free columns do; else 0. *room_row and *room: the row
 // with the largest room (G of a >= or equality row with a finite maximal side, -F of a <= or
-// equality row with a finite minimal side).
-int EnumSearch::check_column_rows(int j, int *room_row, double *room) {
+// equality row with a finite minimal side), `raised` by the row's largest open candidate
+// coefficient: a row whose room one fixing of a candidate can use up comes first.
+int EnumSearch::check_column_rows(int j, int *room_row, double *room, bool raised) {
   const BbColumnEntries e = bblpdata_column_entries(&lp_, j);
   *room_row = -1;
   *room = -1e30;
@@ -174,8 +188,11 @@ int EnumSearch::check_column_rows(int j, int *room_row, double *room) {
     if (row_infeasible(i)) return ~i;
     const RowRange r = stored_range(lp_, i);
     const int sense = lp_.row_sense[i];
-    if (sense != kSenseLess && r.max_finite && r.g > *room) *room = r.g, *room_row = i;
-    if (sense != kSenseGreater && r.min_finite && -r.f > *room) *room = -r.f, *room_row = i;
+    const double lift = raised ? largest_open_coefficient(i) : 0;
+    if (sense != kSenseLess && r.max_finite && r.g + lift > *room)
+      *room = r.g + lift, *room_row = i;
+    if (sense != kSenseGreater && r.min_finite && lift - r.f > *room)
+      *room = lift - r.f, *room_row = i;
     const bool redundant = (sense == kSenseLess && r.max_finite && r.g > -feas_ / 10) ||
                            (sense == kSenseGreater && r.min_finite && r.f < feas_ / 10);
     all_redundant = all_redundant && redundant;
@@ -274,11 +291,12 @@ int EnumSearch::first_value(int j, const double *point) const {
 
 // The column to fix at `level`: the level's own when its rows settle it; else a later one whose
 // worse value alone reaches the cutoff; else, without a point, a column of the row with the
-// largest room, the one that covers the room with the largest cost.
+// largest room (raised by the row's largest open candidate coefficient), the one that covers the
+// room with the largest cost.
 int EnumSearch::choose_column(int level, const double *point) {
   int row = -1;
   double room = 0;
-  if (check_column_rows(candidates_[level], &row, &room) > 0) return 0;
+  if (check_column_rows(candidates_[level], &row, &room, point == nullptr) > 0) return 0;
   const int count = static_cast<int>(candidates_.size());
   if (prune_) {
     for (int q = level; q < count; ++q) {

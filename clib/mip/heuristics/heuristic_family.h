@@ -54,6 +54,11 @@ struct HeuristicCall {
   int num_candidates = 0;
   const int *candidates = nullptr;
   int max_hard = 0;
+  // rounding: the last num_tail candidates are rounded to their nearest integer (the nearly
+  // integral ones); tail_count2 further columns listed behind them (the integral ones) also ask
+  // for that pass.
+  int num_tail = 0;
+  int tail_count2 = 0;
   // enumeration at the root: the root's reduced costs (null without them); linking solve: the
   // weights of the columns (null without them).
   const double *costs = nullptr;

@@ -121,6 +121,19 @@ CandidateCounts classify_candidates(const MipBnbContext *ctx, int num_candidates
   return c;
 }
 
+// Step 3: the repair-column map of the repair rows at `point`, in the double work area behind
+// the slacks when room is left there after it; the spare area then starts behind the map.
+void map_repair_columns(const MipBnbContext *ctx, const double *point, Work *wk) {
+  const std::vector<int> &rows = ctx->heuristics.repair_rows;
+  const int m = ctx->lpdata.row_count, doubles = bnbround_repair_map_doubles(m);
+  if (rows.empty() || wk->spare_len <= doubles) return;
+  int *map = new (wk->spare) int[static_cast<size_t>(m)];
+  bnbround_pick_row_repair_columns(ctx, rows.data(), static_cast<int>(rows.size()), point, map);
+  wk->repair_map = map;
+  wk->spare += doubles;
+  wk->spare_len -= doubles;
+}
+
 bool single_row_path_allowed(const MipBnbContext *ctx) {
   const BbLpData &lp = ctx->lpdata;
   if (lp.row_flags[0] & kRowNonlinear) return false;
@@ -401,6 +414,7 @@ int bnbround_round_relaxation(MipBnbContext *ctx, const double *point, const dou
         bnbround_acceptance_tolerance(ctx));
     if (*improved || status) return status;
   }
+  map_repair_columns(ctx, point, &wk);
   bnbround_map_cone_rows(ctx, point);
   const CandidateCounts counts =
       classify_candidates(ctx, num_candidates, num_tail, candidates, int_work, int_work_size);
@@ -485,6 +499,11 @@ int bnbround_classify_columns(MipBnbContext *ctx) {
   }
   bblpdata_classify_columns(&lp, lp.col_class.data(), partner.data(), in);
   bblpdata_refine_column_classes(&lp, lp.col_class.data(), in);
+  try {
+    bnbround_list_repair_rows(ctx, &ctx->heuristics.repair_rows);
+  } catch (const std::bad_alloc &) {
+    ctx->heuristics.repair_rows.clear();
+  }
   return 0;
 }
 
@@ -511,32 +530,35 @@ bool bnbround_node_turn(const MipBnbContext *ctx) {
 }
 
 int bnbround_round_point(MipBnbContext *ctx, const double *point, double point_objective,
-                         int num_candidates, const int *candidates, int max_hard, int *found) {
+                         int num_candidates, int num_tail, int tail_count2, const int *candidates,
+                         int max_hard, int *found) {
   *found = 0;
   BnbWorkArrays &work = ctx->work;
   const HeuristicClock clock(ctx);
   const int int_size = std::min(work.work_i_len, static_cast<int>(work.work_i.size()));
   const int dbl_size = std::min(work.work_d_len, static_cast<int>(work.work_d.size()));
-  return bnbround_round_by_block(ctx, point, nullptr, point_objective, num_candidates, 0, 0,
-                                 candidates, found, work.work_i.data(), work.work_d.data(),
-                                 int_size, dbl_size, max_hard);
+  return bnbround_round_by_block(ctx, point, nullptr, point_objective, num_candidates, num_tail,
+                                 tail_count2, candidates, found, work.work_i.data(),
+                                 work.work_d.data(), int_size, dbl_size, max_hard);
 }
 
-int bnbround_round_snapshot(MipBnbContext *ctx, int num_candidates, int max_hard, int *found) {
+int bnbround_round_snapshot(MipBnbContext *ctx, int num_candidates, int num_tail, int tail_count2,
+                            int max_hard, int *found) {
   *found = 0;
   const RelaxationSnapshot &snap = ctx->relax.snapshot;
   if (static_cast<int>(snap.x.size()) < ctx->lpdata.col_count ||
       static_cast<int>(ctx->ipdata.int_fractional_list.size()) < num_candidates)
     return 0;
-  return bnbround_round_point(ctx, snap.x.data(), snap.obj, num_candidates,
+  return bnbround_round_point(ctx, snap.x.data(), snap.obj, num_candidates, num_tail, tail_count2,
                               ctx->ipdata.int_fractional_list.data(), max_hard, found);
 }
 
 int bnbround_rounding_run(const MipView &view, HeuristicCall &call) {
-  return bnbround_round_snapshot(view.records, call.num_candidates, call.max_hard, &call.result);
+  return bnbround_round_snapshot(view.records, call.num_candidates, call.num_tail,
+                                 call.tail_count2, call.max_hard, &call.result);
 }
 
 int bnbround_point_rounding_run(const MipView &view, HeuristicCall &call) {
-  return bnbround_round_point(view.records, view.x, view.x_objective, call.num_candidates,
+  return bnbround_round_point(view.records, view.x, view.x_objective, call.num_candidates, 0, 0,
                               call.candidates, call.max_hard, &call.result);
 }

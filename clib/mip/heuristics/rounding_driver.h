@@ -58,15 +58,17 @@ constexpr double kNodeRoundingStart = 0.05;
 bool bnbround_node_turn(const MipBnbContext *ctx);
 
 // Rounds `point` (objective point_objective in the model's sense) over the num_candidates
-// integer columns of `candidates` with the search's work arrays (which must not hold `point` or
-// `candidates`), and adds its time to the search's heuristic time. Returns as
-// bnbround_round_by_block; *found is its *improved.
+// integer columns of `candidates` (the last num_tail of them, and tail_count2, as the driver's)
+// with the search's work arrays (which must not hold `point` or `candidates`), and adds its time
+// to the search's heuristic time. Returns as bnbround_round_by_block; *found is its *improved.
 int bnbround_round_point(MipBnbContext *ctx, const double *point, double point_objective,
-                         int num_candidates, const int *candidates, int max_hard, int *found);
+                         int num_candidates, int num_tail, int tail_count2, const int *candidates,
+                         int max_hard, int *found);
 
 // Rounds the relaxation point of the snapshot over the first num_candidates columns of
 // ipdata.int_fractional_list (bnbround_round_point).
-int bnbround_round_snapshot(MipBnbContext *ctx, int num_candidates, int max_hard, int *found);
+int bnbround_round_snapshot(MipBnbContext *ctx, int num_candidates, int num_tail, int tail_count2,
+                            int max_hard, int *found);
 
 // The rounding of the snapshot's point and of a point beside the node as members of the heuristic
 // family (heuristic_family.h).

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "mip/context/bnb_context.h"
 #include "mip/heuristics/rounding_passes.h"
@@ -45,28 +46,56 @@ struct Choice {
   }
 };
 
+// The directions in which column k (coefficient a) of row i may take up a change of the row
+// without breaking any of its other rows: by its class in a row read as an inequality, by its
+// rows free in a direction in an equality row.
+struct RepairMoves {
+  bool up = false, down = false;
+};
+
+bool read_as_inequality(const MipBnbContext *ctx, int i) {
+  return ctx->lpdata.row_sense[i] != kSenseEqual ||
+         (bnbround_row_flags(ctx, i) & (kRowActsLess | kRowActsGreater));
+}
+
+RepairMoves repair_moves(const MipBnbContext *ctx, int k, bool as_inequality) {
+  RepairMoves moves;
+  if (as_inequality) {
+    const int cls = bnbround_col_class(ctx->lpdata, k);
+    moves.up = cls == kColLockedDown;
+    moves.down = cls == kColLockedUp;
+    return moves;
+  }
+  const RepairColumnCounts n = bnbround_column_counts(ctx, k);
+  moves.up = n.rows == n.up_free + 1 || n.rows == 1;
+  moves.down = (n.rows == n.down_free + 1 && n.rows > 1) || n.rows == 1;
+  return moves;
+}
+
 int pick_column(const MipBnbContext *ctx, int i, const double *x) {
-  const BbLpData &lp = ctx->lpdata;
-  const SparseMatrix *rm = lp.row_matrix;
-  const bool as_inequality = lp.row_sense[i] != kSenseEqual ||
-                             (bnbround_row_flags(ctx, i) & (kRowActsLess | kRowActsGreater));
+  const SparseMatrix *rm = ctx->lpdata.row_matrix;
+  const bool as_inequality = read_as_inequality(ctx, i);
   Choice best;
   for (int p = rm->start[i]; p < rm->start[i + 1]; ++p) {
     const int k = lmatrix_plain_index(rm->index[p]);
     const double a = rm->value[p];
     const double c = std::fabs(bnbround_cost(ctx, k));
-    if (as_inequality) {
-      const int cls = bnbround_col_class(lp, k);
-      if (cls == kColLockedDown) best.offer(k, room_up(ctx, k, a, x[k]), c);
-      if (cls == kColLockedUp) best.offer(k, room_down(ctx, k, a, x[k]), c);
-      continue;
-    }
-    const RepairColumnCounts n = bnbround_column_counts(ctx, k);
-    if (n.rows == n.up_free + 1 || n.rows == 1) best.offer(k, room_up(ctx, k, a, x[k]), c);
-    if ((n.rows == n.down_free + 1 && n.rows > 1) || n.rows == 1)
-      best.offer(k, room_down(ctx, k, a, x[k]), c);
+    const RepairMoves moves = repair_moves(ctx, k, as_inequality);
+    if (moves.up) best.offer(k, room_up(ctx, k, a, x[k]), c);
+    if (moves.down) best.offer(k, room_down(ctx, k, a, x[k]), c);
   }
   return best.col;
+}
+
+bool has_repair_column(const MipBnbContext *ctx, int i) {
+  const SparseMatrix *rm = ctx->lpdata.row_matrix;
+  const bool as_inequality = read_as_inequality(ctx, i);
+  for (int p = rm->start[i]; p < rm->start[i + 1]; ++p) {
+    if (rm->value[p] == 0) continue;
+    const RepairMoves moves = repair_moves(ctx, lmatrix_plain_index(rm->index[p]), as_inequality);
+    if (moves.up || moves.down) return true;
+  }
+  return false;
 }
 
 bool is_cone_candidate(const MipBnbContext *ctx, int j, const double *x) {
@@ -96,6 +125,13 @@ void bnbround_pick_row_repair_columns(const MipBnbContext *ctx, const int *repai
     const int k = pick_column(ctx, i, point);
     if (k >= 0) map[i] = 1 + k;
   }
+}
+
+void bnbround_list_repair_rows(const MipBnbContext *ctx, std::vector<int> *rows) {
+  rows->clear();
+  if (!ctx->lpdata.row_matrix) return;
+  for (int i = 0; i < ctx->lpdata.row_count; ++i)
+    if (!row_is_skipped(ctx, i) && has_repair_column(ctx, i)) rows->push_back(i);
 }
 
 int bnbround_map_cone_rows(MipBnbContext *ctx, const double *point) {

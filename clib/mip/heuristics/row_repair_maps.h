@@ -5,6 +5,8 @@
 #ifndef MIP_ROW_REPAIR_MAPS_H
 #define MIP_ROW_REPAIR_MAPS_H
 
+#include <vector>
+
 struct MipBnbContext;
 
 // The doubles of the driver's double work area that a repair-column map of m rows takes: the
@@ -19,6 +21,12 @@ constexpr int bnbround_repair_map_doubles(int m) {
 // `map` (one int per row) is cleared first; nothing at all happens without repair rows.
 void bnbround_pick_row_repair_columns(const MipBnbContext *ctx, const int *repair_rows,
                                       int repair_row_count, const double *point, int *map);
+
+// Lists in `rows` the rows the repair-column map may give a column: those the map does not skip
+// by their sense or flags with a column that may take up a change of the row alone by its class
+// (an inequality) or by its rows free in a direction (an equality), whatever the point. Reads the
+// column classes, which must be set.
+void bnbround_list_repair_rows(const MipBnbContext *ctx, std::vector<int> *rows);
 
 // Fills work.cone_row_map: for each row the continuous cone member (not a cone head) with a
 // single entry, in that row, of the largest |x| that may move there without breaking it. Returns

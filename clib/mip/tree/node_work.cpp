@@ -142,15 +142,27 @@ bool cut_off_on_divisor(MipBnbContext *ctx, int status) {
   return base + steps * g >= cutoff_limit(ctx) - 1e-9 * (1 + std::fabs(cutoff_limit(ctx)));
 }
 
-// The rounding heuristic on the node's relaxation point, when its share of the time allows.
-// Returns 0 or the incumbent update's error; a point it finds is offered without a node, so the
-// node outcome prunes against it.
-int round_node_relaxation(MipBnbContext *ctx, int frac_count) {
-  if (frac_count == 0 ||
+// The rounding heuristic on the node's relaxation point, when its share of the time allows, over
+// the branching candidates of collect_candidates: the nearly integral ones, listed last, go to
+// the rounding's tail pass. A doubtful relaxation without candidates is rounded over its integral
+// unfixed columns instead (the rounding's repairs may hold its rows where the solve did not), and
+// a point whose only fractions lie in fixed columns over none (the rounding puts them on their
+// values). Returns 0 or the incumbent update's error; a point it finds is offered without a node,
+// so the node outcome prunes against it.
+int round_node_relaxation(MipBnbContext *ctx, const NodeWorkResult &out, int status,
+                          int fixed_fractional) {
+  int candidates = out.frac_count, integral = out.nextra;
+  if (candidates == 0 && status == kRelaxUnreliable) {
+    candidates = integral;
+    integral = 0;
+  }
+  if ((candidates == 0 && fixed_fractional == 0) ||
       !heuristic_wanted(ctx, HeuristicId::kRounding, MipCallPlace::kNodeRelaxation))
     return 0;
   HeuristicCall call;
-  call.num_candidates = frac_count;
+  call.num_candidates = candidates;
+  call.num_tail = out.nslight;
+  call.tail_count2 = integral;
   call.max_hard = kRoundingEffortNodes;
   return heuristic_run(ctx, HeuristicId::kRounding, MipCallPlace::kNodeRelaxation, call);
 }
@@ -484,7 +496,7 @@ int work_turn(WorkLoop &w, int turn, int *rc) {
   }
   if ((*rc = collect_candidates(ctx, w.out, &w.fixed_fractional)) != 0) return -1;
   const int frac = w.out->frac_count;
-  if ((*rc = round_node_relaxation(ctx, frac)) != 0) return -1;
+  if ((*rc = round_node_relaxation(ctx, *w.out, *status, w.fixed_fractional)) != 0) return -1;
   if ((*rc = tighten_vub_rows(ctx, *status)) != 0) return -1;
   if (frac == 0 && w.fixed_fractional > 0 && !w.fixed_resolved && !ctx->lpdata.has_nonlinear) {
     // A fixed column at a fractional value: the solve's own accuracy is in doubt.

@@ -6,12 +6,15 @@
 // with the relaxation solved again after a change; the cutoff test, before any heuristic or cut
 // runs; the snapshot of the relaxation, the branching candidates in the integer data's fractional
 // list; the rounding of the relaxation point (the heuristic family's rounding, effort
-// kRoundingEffortNodes) while the family wants it; the dual tightening of the variable-bound
-// rows (node_vub.h, while settings.node_vub_rows is on); the repair of a doubtful relaxation; the
-// reactivation of violated pool cuts (the cut seam's slot, when one is registered); the
-// strengthening of the variable-bound rows the point violates (node_vub.h, with the same switch);
-// and the cut passes at the node (node_cut_passes.h at the tree's root node and where the tree
-// pass is due, quick_node_cuts.h elsewhere), with the relaxation solved again after every change.
+// kRoundingEffortNodes) while the family wants it, over the candidates with the slightly
+// fractional ones to its tail pass, over the integral unfixed columns of an unreliable relaxation
+// without candidates, over none when only fixed columns are fractional; the dual tightening of
+// the variable-bound rows (node_vub.h, while settings.node_vub_rows is on); the repair of a
+// doubtful relaxation; the reactivation of violated pool cuts (the cut seam's slot, when one is
+// registered); the strengthening of the variable-bound rows the point violates (node_vub.h, with
+// the same switch); and the cut passes at the node (node_cut_passes.h at the tree's root node and
+// where the tree pass is due, quick_node_cuts.h elsewhere), with the relaxation solved again after
+// every change.
 // The whole work runs with cuts.cut_node_depth at the node's depth (0 at the tree's root node), so
 // that the cuts it makes below the root hold in the node's subtree only. After the loop, pool
 // cuts with a large slack leave the relaxation while settings.node_slack_cut_drop is on.
