@@ -56,6 +56,19 @@ int leave_mark(const MipView &view, PropagatorCall &call) {
   return 0;
 }
 
+// Solves the root relaxation, sets the tree up and makes the root the node at work.
+void start_at_the_root(MipBnbContext &ctx) {
+  int status = 0, below = 0;
+  bandb_solve_relaxation(&ctx, &status, -1, -1, kRelaxCallRoot, ctx.work.work_i.data(), 0, &below,
+                         0, -1e30, 1);
+  ASSERT_TRUE(status == kRelaxOptimal || status == kRelaxBasicOptimal);
+  int error = 0;
+  ASSERT_EQ(bandb_relaxation_outcome(&ctx, status, 1, &error), kOutcomeUsable);
+  ASSERT_EQ(bandb_tree_setup(&ctx, 1), 0);
+  int load = 0;
+  ASSERT_EQ(bandb_select_next_node(&ctx, 0, &load), 0);
+}
+
 struct NodeWork : ModelFixture {
   SearchContext ctx;
   HeuristicTable heuristics{HeuristicId::kRounding, count_rounding};
@@ -77,15 +90,7 @@ struct NodeWork : ModelFixture {
     ctx.propagation.slot(PropagatorId::kNodePreprocess) = count_preprocess;
     // The cut passes would add turns of their own; these tests count the calls of the others.
     ctx.settings.cut_level_top = 0;
-    int status = 0, below = 0;
-    bandb_solve_relaxation(&ctx, &status, -1, -1, kRelaxCallRoot, ctx.work.work_i.data(), 0, &below,
-                           0, -1e30, 1);
-    ASSERT_TRUE(status == kRelaxOptimal || status == kRelaxBasicOptimal);
-    int error = 0;
-    ASSERT_EQ(bandb_relaxation_outcome(&ctx, status, 1, &error), kOutcomeUsable);
-    ASSERT_EQ(bandb_tree_setup(&ctx, 1), 0);
-    int load = 0;
-    ASSERT_EQ(bandb_select_next_node(&ctx, 0, &load), 0);
+    ASSERT_NO_FATAL_FAILURE(start_at_the_root(ctx));
     ASSERT_EQ(ctx.tree.cur_node, ctx.tree.root_node);
   }
   void TearDown() override {
@@ -279,19 +284,11 @@ TEST_F(NodeWorkRounding, TheNodeHandsItsCandidateGroupsToTheRounding) {
     ctx.settings.heu_level = 1;
     ctx.settings.cut_level_top = 0;
     ctx.heuristics.members = heuristics.entries;
-    int status = 0, below = 0;
-    bandb_solve_relaxation(&ctx, &status, -1, -1, kRelaxCallRoot, ctx.work.work_i.data(), 0, &below,
-                           0, -1e30, 1);
-    ASSERT_TRUE(status == kRelaxOptimal || status == kRelaxBasicOptimal);
-    int error = 0;
-    ASSERT_EQ(bandb_relaxation_outcome(&ctx, status, 1, &error), kOutcomeUsable);
-    ASSERT_EQ(bandb_tree_setup(&ctx, 1), 0);
-    int load = 0;
-    ASSERT_EQ(bandb_select_next_node(&ctx, 0, &load), 0);
+    ASSERT_NO_FATAL_FAILURE(start_at_the_root(ctx));
     if (c.fix_x0) ctx.ipdata.int_lower[0] = ctx.ipdata.int_upper[0] = 1;
     g_rounding_calls = 0;
     g_first_rounding = HeuristicCall{};
-    status = c.status;
+    int status = c.status;
     NodeWorkResult out;
     EXPECT_EQ(bandb_node_work(&ctx, -1, 0, &status, &out), 0);
     EXPECT_EQ(g_rounding_calls > 0, c.calls > 0);
@@ -322,20 +319,12 @@ TEST_F(NodeWorkDivisor, TheObjectiveDivisorCutsOffANodeAboveTheFixedPart) {
     args.settings = model->mip_params;
     args.start_time = tstamp_now();
     ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
-    int status = 0, below = 0;
-    bandb_solve_relaxation(&ctx, &status, -1, -1, kRelaxCallRoot, ctx.work.work_i.data(), 0, &below,
-                           0, -1e30, 1);
-    ASSERT_TRUE(status == kRelaxOptimal || status == kRelaxBasicOptimal);
-    int error = 0;
-    ASSERT_EQ(bandb_relaxation_outcome(&ctx, status, 1, &error), kOutcomeUsable);
-    ASSERT_EQ(bandb_tree_setup(&ctx, 1), 0);
-    int load = 0;
-    ASSERT_EQ(bandb_select_next_node(&ctx, 0, &load), 0);
+    ASSERT_NO_FATAL_FAILURE(start_at_the_root(ctx));
     ctx.bounds.obj_grid = 1;
     ctx.outcome.mip_status = 3;
     ctx.incumbent.incumbent_obj = ctx.incumbent.incumbent_user_obj = c.incumbent;
     NodeWorkResult out;
-    status = kRelaxOptimal;
+    int status = kRelaxOptimal;
     EXPECT_EQ(bandb_node_work(&ctx, -1, 0, &status, &out), 0);
     EXPECT_EQ(status == kRelaxCutOff, c.cut_off) << c.incumbent;
     bandb_free_context(&ctx);
