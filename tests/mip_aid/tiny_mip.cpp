@@ -14,9 +14,14 @@ TinyMip::~TinyMip() {
 }
 
 void TinyMip::release() {
-  // The quick node cuts keep their scratch in the cut seam's data.
-  CutSeparationSeam &seam = ctx.cuts.separation;
-  if (seam.data && seam.release) seam.release(seam.data);
+  // Components keep their working data in their seams (the quick node cuts' scratch, the node
+  // preprocessing's propagation data): each goes back through its own release.
+  const auto release_seam = [](void *data, void (*release_data)(void *)) {
+    if (data && release_data) release_data(data);
+  };
+  release_seam(ctx.cuts.separation.data, ctx.cuts.separation.release);
+  release_seam(ctx.propagation.data, ctx.propagation.release);
+  release_seam(ctx.heuristics.data, ctx.heuristics.release);
   bblpdata_free(&ctx.lpdata);
   bbipdata_free(&ctx.ipdata);
   ctx = SearchContext{};
