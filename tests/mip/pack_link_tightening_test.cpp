@@ -66,7 +66,10 @@ TEST(PackLinkTightening, BoundsTheOtherSideByTheLargestLiteral) {
       {"one literal for both", false, 0, 'C',
        [](TinyMip &m) { m.ctx.branch.col_partner[kX2] = kY1 + 1; }, 20},
       {"a link to a general integer", false, 0, 'C',
-       [](TinyMip &m) { m.ctx.branch.col_partner_coef.assign(5, 0), m.ctx.branch.col_partner_coef[kX1] = 2; },
+       [](TinyMip &m) {
+         m.ctx.branch.col_partner_coef.assign(5, 0);
+         m.ctx.branch.col_partner_coef[kX1] = 2;
+       },
        20},
       {"a row without the flow mark", false, 0, 'C',
        [](TinyMip &m) { m.ctx.lpdata.row_flags[3] &= ~kRowFlowStructure; }, 20},

@@ -103,7 +103,8 @@ int bandb_dual_link_coefficients(MipBnbContext *ctx, int *error) {
     if (bnb_int_index(ctx, rec.target) >= 0 && t > kLeastChange && t < 1e8)
       t = std::ceil(t - kLeastChange);
     const double a_y = -low.a_x * t;
-    if (!(t > rec.value + kLeastChange) || !(low.a_y + (std::fabs(low.a_y) + 1) * kLeastChange < a_y))
+    if (!(t > rec.value + kLeastChange) ||
+        !(low.a_y + (std::fabs(low.a_y) + 1) * kLeastChange < a_y))
       continue;
     const double o = lp.row_sense[rec.lower_row] == kSenseLess ? 1 : -1;
     if ((*error = bandb_change_row_coefficient(ctx, rec.lower_row, rec.trigger, o * a_y,

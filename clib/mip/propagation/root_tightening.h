@@ -5,9 +5,10 @@
 // cutoff counts as a row), the row test with the redundant-row marks, the integer bound
 // tightening pass (which also runs its dual section), when the integer pass finds nothing the
 // bounds from rows over switched columns of one set-packing row (pack_link_tightening.h) and,
-// when those find nothing, the root's dual reductions, the rounding of the bounds of continuous columns that keep integral
-// values (into the working model at once), and in the first turn, with an incumbent, the
-// cutoff bounds on columns that drive several objective columns (cutoff_pair_tightening.h);
+// when those find nothing, the root's dual reductions, the rounding of the bounds of continuous
+// columns that keep integral values (into the working model at once), and in the first turn,
+// with an incumbent, the cutoff bounds on columns that drive several objective columns
+// (cutoff_pair_tightening.h);
 // then, on a working model that is not the caller's own, the coefficient tightening
 // (coefficient_tightening.h). The result is then written back: integer
 // bounds and fixed continuous columns into the working model and the global bounds, a clear
