@@ -296,4 +296,28 @@ TEST_F(ReducedModel, ForwardMapInvertsTheReplayOfEachRecord) {
   EXPECT_EQ(g_log[1].rfind("\n nidata=", 0), 0u);
 }
 
+// Kind 12 has no place in the MIP's records: met below the column map, the fault lines name it,
+// the kind met before it, its int position and the double position, and the map fails.
+TEST_F(ReducedModel, ForwardMapReportsARecordOfKindTwelve) {
+  load_model(three_columns());
+  PresolveStack &s = stack();
+  s.orig_ncols = 3;
+  int32_t *pi = nullptr;
+  double *pd = nullptr;
+  ASSERT_TRUE(presolve_push_record(&s, 2, 1, &pi, &pd));
+  pi[0] = 2, pi[1] = kMipRecFixed, pd[0] = 7;
+  ASSERT_TRUE(presolve_push_record(&s, 2, 0, &pi, &pd));
+  pi[0] = 0, pi[1] = 12;
+  ASSERT_TRUE(presolve_push_record(&s, 4, 0, &pi, &pd));
+  pi[0] = 0, pi[1] = 1, pi[2] = 2, pi[3] = kMipRecColumnMap;
+  s.reduced_ncols = 2;
+  g_log.clear();
+  ASSERT_EQ(ZKsetModelLogfunc(model, keep_line, nullptr), 0);
+  const std::vector<double> full = {4, 5, 7};
+  std::vector<double> reduced(2, -9.0);
+  EXPECT_EQ(mippre_map_point_forward(s, full.data(), reduced.data(), model), ZKERR_INTERNAL_ERROR);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"\n fault in mippre stack stack_num=12 ostack_num=6 ",
+                                             "\n nidata=4 nrdata=1"}));
+}
+
 }  // namespace
