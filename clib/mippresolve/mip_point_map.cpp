@@ -1,6 +1,7 @@
 #include "mippresolve/mip_point_map.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -81,7 +82,7 @@ class ForwardMap {
       case kMipRecColumnMap:
         return gather(ints, r.ni - 2, *x, reduced);
       case kMipRecAggregate:
-        return false;
+        return aggregate(ints, d, (r.ni - 2) / 2, x);
       default:  // markers, bounds put back, columns taken out
         return true;
     }
@@ -89,6 +90,25 @@ class ForwardMap {
 
  private:
   bool column(int h) const { return h >= 0 && h < stack_.orig_ncols + stack_.appended_count; }
+
+  // The inverse of the split in the postsolve: the pair nearest the top holds the aggregate,
+  // its column the sum of the columns' values each over its weight, its literal's variable the sum
+  // of the literals' values (a complemented literal counting as one minus its variable).
+  bool aggregate(const int32_t *ints, const double *d, int count, std::vector<double> *x) const {
+    if (count == 0) return true;
+    double left = 0, ones = 0;
+    for (int p = 0; p < count; ++p) {
+      const int j = ints[2 * p], literal = ints[2 * p + 1];
+      if (!column(j) || literal == 0 || !column(std::abs(literal) - 1) || d[2 * p] == 0)
+        return false;
+      left += (*x)[j] / d[2 * p];
+      const double v = (*x)[std::abs(literal) - 1];
+      ones += literal < 0 ? 1 - v : v;
+    }
+    (*x)[ints[2 * count - 2]] = left;
+    (*x)[std::abs(ints[2 * count - 1]) - 1] = ones;
+    return true;
+  }
 
   bool gather(const int32_t *ints, int count, const std::vector<double> &x, double *reduced) const {
     for (int k = 0; k < count; ++k) {
