@@ -8,6 +8,7 @@
 
 #include "core/sparse_matrix.h"
 #include "mippresolve/mip_nonlinear_rows.h"
+#include "mippresolve/mip_point_map.h"
 #include "mippresolve/mip_postsolve.h"
 #include "mippresolve/mip_records.h"
 #include "mippresolve/mip_reduced_eval.h"
@@ -18,6 +19,7 @@
 #include "model/query_model.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
+#include "model/start_point.h"
 #include "presolve/lp_quadratic_terms.h"
 #include "presolve/lp_reduced_model.h"
 
@@ -314,6 +316,15 @@ int install_evaluation(SolverModel *reduced, PresolveStack *stack, const MipPres
                                            lower.data(), upper.data());
 }
 
+// The caller's start point, mapped into the reduced columns, is where the reduced model's
+// nonlinear solves start; a point that cannot be mapped is left out.
+int carry_start_point(SolverModel *reduced, const SolverModel *model, const PresolveStack &stack) {
+  if (!model->start_point) return 0;
+  std::vector<double> mapped(reduced->num_cols, 0.0);
+  if (mippre_map_point_forward(stack, model->start_point, mapped.data(), nullptr) != 0) return 0;
+  return load_start_point(reduced, mapped.data());
+}
+
 int build(SolverModel **reduced, SolverModel *model, PresolveStack *stack, MipPresolveContext *ctx,
           const int32_t *cone_keep, const PresolveQuadTerms *new_terms, int force, int *outcome) {
   const BbLpData &lp = *ctx->lp;
@@ -378,6 +389,7 @@ int build(SolverModel **reduced, SolverModel *model, PresolveStack *stack, MipPr
   if (!*reduced) return ZKERR_OUT_OF_MEMORY;
   int rc = load_reduced(model, *reduced, *ctx, &d);
   if (rc == 0 && has_nonlinear_functions(model)) rc = install_evaluation(*reduced, stack, *ctx, d);
+  if (rc == 0 && has_nonlinear_functions(model)) rc = carry_start_point(*reduced, model, *stack);
   if (rc != 0) return rc;
   for (int k = 0; k < n; ++k) ctx->col_status[d.col_orig[k]] = k;
   *outcome = kMipReducedBuilt;

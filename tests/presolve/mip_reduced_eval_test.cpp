@@ -135,7 +135,12 @@ struct MipReducedEvaluation : ModelFixture {
 // At each point the reduced model's objective and row slacks, as the solvers evaluate them, are
 // the caller's at the expanded point, and each derivative the caller's in the mapped column.
 TEST_F(MipReducedEvaluation, ValuesAndDerivativesAreTheCallersAtTheExpandedPoint) {
+  std::vector<double> start = {1, 2, 0, 1, 2, 3};
+  ASSERT_EQ(ZKloadVarStartPoint(model, start.data()), 0);
   presolve();
+  ASSERT_NE(reduced->start_point, nullptr);  // the caller's start in the reduced columns
+  EXPECT_EQ(std::vector<double>(reduced->start_point, reduced->start_point + 3),
+            (std::vector<double>{1, 2, 3}));
   const std::vector<std::vector<double>> points = {
       {0, 0, 0}, {1, 2, 3}, {2, 0.5, 7.25}, {0, 10, 1}, {3, 4, 0.125}};
   for (const auto &x : points) {
