@@ -93,11 +93,34 @@ void pass_bounds_on(const PresolveStack *stack, const EvalState &s) {
   }
 }
 
+int column_end(const SolverModel *m, int j) {
+  return m->col_len ? m->col_begin[j] + m->col_len[j] : m->col_begin[j + 1];
+}
+
+// The linear residuals of the reduced rows at x. A working copy of the reduced model that holds
+// more rows or columns (cuts) than it was built with keeps the routines: its rows past the
+// reduced ones are evaluated when asked (activity()).
+void linear_residuals(const SolverModel *model, const EvalState &s, const double *x) {
+  const int m = s.header[0], n = std::min(s.header[1], model->num_cols);
+  std::copy(model->rhs, model->rhs + m, s.residual);
+  for (int j = 0; j < n; ++j)
+    for (int p = model->col_begin[j]; p < column_end(model, j); ++p)
+      if (model->a_rows[p] < m) s.residual[model->a_rows[p]] -= model->a_values[p] * x[j];
+}
+
+double activity(const SolverModel *model, int r, const double *x) {
+  double v = 0;
+  for (int j = 0; j < model->num_cols; ++j)
+    for (int p = model->col_begin[j]; p < column_end(model, j); ++p)
+      if (model->a_rows[p] == r) v += model->a_values[p] * x[j];
+  return v;
+}
+
 // A new point: kept, its linear residuals computed and its caller's point expanded.
 void take_point(SolverModel *reduced, const PresolveStack *stack, const EvalState &s,
                 const double *x) {
-  std::copy(x, x + reduced->num_cols, s.saved_x);
-  nlpeval_row_slacks(reduced, x, s.residual, nullptr, 0, 1);
+  std::copy(x, x + s.header[1], s.saved_x);
+  linear_residuals(reduced, s, x);
   s.header[2] = mippre_postsolve(*stack, nullptr, s.point, x) == 0;
   pass_bounds_on(stack, s);
 }
@@ -105,13 +128,9 @@ void take_point(SolverModel *reduced, const PresolveStack *stack, const EvalStat
 // Whether x is not the point last seen (or the caller says so): then it is taken.
 bool refresh_point(SolverModel *reduced, const PresolveStack *stack, const EvalState &s,
                    const double *x, int new_point) {
-  if (!new_point && same_values(x, s.saved_x, reduced->num_cols)) return false;
+  if (!new_point && same_values(x, s.saved_x, s.header[1])) return false;
   take_point(reduced, stack, s, x);
   return true;
-}
-
-int column_end(const SolverModel *m, int j) {
-  return m->col_len ? m->col_begin[j] + m->col_len[j] : m->col_begin[j + 1];
 }
 
 // The coefficient of reduced column j in row i (-1 the objective).
@@ -122,17 +141,20 @@ double linear_coefficient(const SolverModel *reduced, int i, int j) {
   return 0.0;
 }
 
-bool is_linear(const SolverModel *reduced, int r) {
+bool is_linear(const SolverModel *reduced, const EvalState &s, int r) {
   if (r < 0) return reduced->nlp_obj_nz == 0;
-  return !reduced->nlp_row_count || reduced->nlp_row_count[r] <= 0;
+  return r >= s.header[0] || !reduced->nlp_row_count || reduced->nlp_row_count[r] <= 0;
+}
+
+double linear_value(SolverModel *reduced, const EvalState &s, int r, const double *x) {
+  if (r < 0) return nlpeval_objective(reduced, x, nullptr) - reduced->obj_const;
+  return r < s.header[0] ? reduced->rhs[r] - s.residual[r] : activity(reduced, r, x);
 }
 
 // A row or objective of the reduced model without nonlinear entries, from its own data.
 void evaluate_linear(SolverModel *reduced, const EvalState &s, int base, int r, int mode,
                      const double *x, const int *vars, int count, double *value, double *gradient) {
-  if (mode == kModeValue || mode == kModeBoth)
-    *value = r >= 0 ? reduced->rhs[r] - s.residual[r]
-                    : nlpeval_objective(reduced, x, nullptr) - reduced->obj_const;
+  if (mode == kModeValue || mode == kModeBoth) *value = linear_value(reduced, s, r, x);
   for (int k = 0; k < count; ++k)
     gradient[vars[k] - base] = linear_coefficient(reduced, r, vars[k] - base);
 }
@@ -172,6 +194,12 @@ class CallerScope {
   double *upper_;
 };
 
+// The caller's column of reduced column j; -1 for a column the caller does not have (one the
+// presolve added, or one a working copy of the reduced model appended).
+int caller_column(const PresolveStack *stack, const EvalState &s, int j) {
+  return j < s.header[1] && s.col_map[j] < stack->orig_ncols ? s.col_map[j] : -1;
+}
+
 // The listed reduced variables in the caller's columns (into s.var_list); a column the presolve
 // added is linear wherever it stands and takes its own coefficient at once. Returns the count.
 int translate_list(const SolverModel *reduced, const PresolveStack *stack, const EvalState &s,
@@ -179,7 +207,7 @@ int translate_list(const SolverModel *reduced, const PresolveStack *stack, const
   int listed = 0;
   for (int k = 0; k < count; ++k) {
     const int j = vars[k] - base;
-    if (s.col_map[j] < stack->orig_ncols)
+    if (caller_column(stack, s, j) >= 0 && listed < s.header[1])
       s.var_list[listed++] = s.col_map[j];
     else
       gradient[j] = linear_coefficient(reduced, r, j);
@@ -198,7 +226,7 @@ int mippre_reduced_funcalc(SolverModel *model, void *data, int base, int row, in
   if (mode == kModeValue || !vars || !gradient) count = 0;
   const int r = row - base;
   new_point = refresh_point(model, stack, s, x, new_point) ? 1 : 0;
-  if (is_linear(model, r)) {
+  if (is_linear(model, s, r)) {
     evaluate_linear(model, s, base, r, mode, x, vars, count, value, gradient);
     return 0;
   }
@@ -217,8 +245,9 @@ int mippre_reduced_funcalc(SolverModel *model, void *data, int base, int row, in
                  s.var_list, listed, value, s.gradient, failed);
   }
   for (int k = 0; k < count; ++k) {
-    const int j = vars[k] - base, c = s.col_map[j];
-    if (c < stack->orig_ncols) gradient[j] = s.gradient[c] + (r < 0 ? s.cost_shift[j] : 0.0);
+    const int j = vars[k] - base;
+    if (caller_column(stack, s, j) >= 0)
+      gradient[j] = s.gradient[s.col_map[j]] + (r < 0 ? s.cost_shift[j] : 0.0);
   }
   if (mode == kModeValue || mode == kModeBoth)
     *value += r < 0 ? caller->obj_const - model->obj_const : -s.row_shift[r];
@@ -233,17 +262,22 @@ int mippre_reduced_hesscalc(SolverModel *model, void *data, int row, const doubl
   SolverModel *caller = stack->model;
   const auto routine = reinterpret_cast<HessdccalcRoutine>(caller->hessdc_cb);
   if (!routine) return 1;
-  // A column the presolve added has no second derivatives: the caller is asked about its first
-  // column in its place, and its entries are zero.
-  const int n = stack->orig_ncols;
-  for (int k = 0; k < count; ++k) s.var_list[k] = s.col_map[index[k]] < n ? s.col_map[index[k]] : 0;
-  const int nr = model->num_cols;
+  const int nr = s.header[1];
+  if (count > nr) return 1;
+  // A row past the reduced ones (a cut of a working copy) is linear.
+  if (row >= s.header[0]) {
+    std::fill(values, values + count, 0.0);
+    return 0;
+  }
+  // A column the caller does not have (one the presolve added) has no second derivatives: the
+  // caller is asked about its first column in its place, and its entries are zero.
+  for (int k = 0; k < count; ++k) s.var_list[k] = std::max(caller_column(stack, s, index[k]), 0);
   const bool moved = refresh_point(model, stack, s, x, new_point);
   if (moved || !same_values(direction, s.saved_dir, nr)) {
     std::copy(direction, direction + nr, s.saved_dir);
-    std::fill(s.direction, s.direction + n, 0.0);
+    std::fill(s.direction, s.direction + stack->orig_ncols, 0.0);
     for (int k = 0; k < nr; ++k)
-      if (s.col_map[k] < n) s.direction[s.col_map[k]] = direction[k];
+      if (caller_column(stack, s, k) >= 0) s.direction[s.col_map[k]] = direction[k];
     new_point = 1;
   }
   if (s.header[2] == 0) return 1;
@@ -255,7 +289,7 @@ int mippre_reduced_hesscalc(SolverModel *model, void *data, int row, const doubl
                  new_point, count, s.var_list, values);
   }
   for (int k = 0; k < count; ++k)
-    if (s.col_map[index[k]] >= n) values[k] = 0.0;
+    if (caller_column(stack, s, index[k]) < 0) values[k] = 0.0;
   return rc;
 }
 

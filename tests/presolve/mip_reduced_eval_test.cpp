@@ -239,6 +239,30 @@ TEST_F(MipReducedEvaluation, RepeatedPointsReplayNothingAndBaseOneShiftsTheNumbe
   EXPECT_EQ(g[2], 1);
 }
 
+// A working copy of the reduced model that took on a row (a cut) keeps the routines: the new row
+// is linear, evaluated from the copy's own data, and the reduced rows keep their values.
+TEST_F(MipReducedEvaluation, ARowAddedAfterTheBuildIsEvaluatedFromItsOwnData) {
+  presolve();
+  const int begins[2] = {0, 2}, cols[2] = {0, 2};
+  const double values[2] = {3, -1}, rhs[1] = {7};
+  ASSERT_EQ(ZKaddConstraints(reduced, 1, "L", nullptr, begins, values, cols, rhs), 0);
+  double value = 0;
+  std::vector<double> g;
+  EXPECT_EQ(eval(0, 2, 3, {2, 1, 4}, 1, {0, 2}, &value, &g), 0);
+  EXPECT_EQ(value, 3 * 2 - 4);
+  EXPECT_EQ(g[0], 3);
+  EXPECT_EQ(g[2], -1);
+  std::vector<double> hessian(2, -1);
+  const double x[3] = {2, 1, 4}, direction[3] = {1, 1, 1};
+  const int index[2] = {0, 2};
+  EXPECT_EQ(mippre_reduced_hesscalc(reduced, reduced->hessdc_cb_data, 2, x, direction, nullptr,
+                                    nullptr, 1, 2, index, hessian.data()),
+            0);
+  EXPECT_EQ(hessian, (std::vector<double>{0, 0}));
+  EXPECT_EQ(eval(0, 1, 1, {2, 1, 4}, 0, {}, &value, &g), 0);
+  EXPECT_EQ(value, 6);  // reduced row 1: x0 + x5
+}
+
 // The second-derivative routine hands the caller the expanded point, the direction scattered into
 // the caller's columns and the translated index list.
 TEST_F(MipReducedEvaluation, SecondDerivativesSeeTheDirectionInTheCallersColumns) {
