@@ -94,6 +94,18 @@ bool row_unchanged(const CallerNonlinearRows &caller, const SolverModel *model,
   return true;
 }
 
+// Whether the presolved bounds of column j are the caller's, an integer column's rounded inward.
+// The passes' dual arguments (a column pushed to a bound its rows and cost do not resist) read the
+// nonlinear rows as absent: a bound they give a column of the caller's functions is not to be
+// trusted, and one that bound propagation over the linear rows gives cannot be told from it.
+bool bounds_kept(const SolverModel *model, const MipPresolveContext &ctx, int j) {
+  const bool integer = model->var_types && model->var_types[j] != 'C';
+  double lower = model->lower[j], upper = model->upper[j];
+  if (integer && lower > -1e30) lower = std::ceil(lower - 1e-6);
+  if (integer && upper < 1e30) upper = std::floor(upper + 1e-6);
+  return ctx.lower[j] <= lower && ctx.upper[j] >= upper;
+}
+
 // Whether a record shifts, scales, transforms, merges or aggregates a column the caller's
 // functions hold.
 bool transforms_touched(const PresolveStack &stack, const std::vector<char> &touched) {
@@ -165,6 +177,7 @@ bool mippre_nonlinear_reducible(const CallerNonlinearRows &caller, const SolverM
   for (int i = 0; i < model->num_rows; ++i)
     if (caller.nonlinear_row[i] && !row_unchanged(caller, model, ctx, i, row_new)) return false;
   for (int j = 0; j < model->num_cols; ++j)
-    if (caller.touched[j] && !kept(ctx, j) && !fixed(ctx, j)) return false;
+    if (caller.touched[j] && (!bounds_kept(model, ctx, j) || (!kept(ctx, j) && !fixed(ctx, j))))
+      return false;
   return !transforms_touched(stack, caller.touched);
 }

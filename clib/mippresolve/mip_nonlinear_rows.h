@@ -7,8 +7,11 @@
 // nonlinear row kept with its sense and its coefficients on the kept columns (its right-hand
 // side may have taken the share of fixed columns), every column it drops from such a row or from
 // the nonlinear part fixed, and no column of the caller's functions shifted, scaled, merged or
-// aggregated (their derivatives would then be those of another variable). The passes leave rows
-// and columns with nonlinear marks alone; the check makes sure before the model is built.
+// aggregated (their derivatives would then be those of another variable). The passes read the
+// nonlinear rows as absent, so a bound their dual arguments give a column of those rows need not
+// hold: the columns of the caller's functions keep the caller's bounds (an integer column's
+// rounded inward), and one is taken out only at the value the caller's bounds fix. The check
+// makes sure of all this before the model is built.
 #ifndef PRESOLVE_MIP_NONLINEAR_ROWS_H
 #define PRESOLVE_MIP_NONLINEAR_ROWS_H
 

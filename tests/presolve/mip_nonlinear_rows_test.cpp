@@ -18,7 +18,7 @@
 namespace {
 
 // Row 0: x0 + 2 x1 + x2 <= 4 with x0 nonlinear in it; row 1: x1 + x2 + x3 >= 1, linear. x3 is in
-// no nonlinear row.
+// no nonlinear row; x0 is an integer in [0, 5]; the caller fixes x2 at 1.
 struct NonlinearRows : DenseMipWork {
   // A new model and context, as above.
   void prepare() {
@@ -28,8 +28,8 @@ struct NonlinearRows : DenseMipWork {
                  "LG",
                  {4, 1},
                  {0, 1, 1, 1},
-                 {0, 0, 0, 0},
-                 {5, 5, 5, 5},
+                 {0, 0, 1, 0},
+                 {5, 5, 1, 5},
                  1,
                  "ICCC"});
     stack().orig_ncols = stack().reduced_ncols = 4;
@@ -66,7 +66,13 @@ TEST_F(NonlinearRows, ChangesToTheCallersFunctionsAreRefused) {
   const std::vector<Case> cases = {
       {"nothing changed", [](NonlinearRows *) {}, true},
       {"a fixed column left the nonlinear row", [](NonlinearRows *t) { t->remove(2, 1, 1); }, true},
-      {"the nonlinear column fixed", [](NonlinearRows *t) { t->remove(0, 3, 3); }, true},
+      {"the nonlinear column fixed by the presolve", [](NonlinearRows *t) { t->remove(0, 3, 3); },
+       false},
+      {"a bound of a column of the nonlinear row tightened",
+       [](NonlinearRows *t) { t->ctx().upper[1] = 2; }, false},
+      {"the integer column's bounds rounded", [](NonlinearRows *t) { t->model->upper[0] = 5.5; },
+       true},
+      {"a linear column's bound tightened", [](NonlinearRows *t) { t->ctx().upper[3] = 2; }, true},
       {"a linear row's column substituted", [](NonlinearRows *t) { t->remove(3, 0, 5); }, true},
       {"a linear column shifted", [](NonlinearRows *t) { t->push_shift(3); }, true},
       {"a linear row's coefficient changed", [](NonlinearRows *t) { t->set_entry(1, 1, 3); }, true},
