@@ -7,10 +7,9 @@
 #include "core/alloc.h"
 #include "core/error_path.h"
 #include "mippresolve/mip_postsolve.h"
-#include "model/load_parts.h"
-#include "model/query_model.h"
 #include "model/solver_model.h"
 #include "nlp/nlp_eval.h"
+#include "presolve/lp_reduced_eval.h"
 #include "presolve/presolve_stack.h"
 #include "zunka.h"
 
@@ -295,38 +294,6 @@ int mippre_reduced_hesscalc(SolverModel *model, void *data, int row, const doubl
 
 namespace {
 
-// The caller's nonlinear entries of the kept columns in kept rows, and its kept nonlinear
-// objective columns, loaded into the reduced model. False (nothing loaded) when none remains.
-int load_structure(SolverModel *reduced, const PresolveStack *stack,
-                   const std::vector<int> &row_new, const std::vector<int> &col_orig,
-                   bool *remains) {
-  SolverModel *caller = stack->model;
-  const int nr = static_cast<int>(col_orig.size());
-  std::vector<int> begins, counts, rows, found(std::max(caller->num_rows, 1)), obj_cols;
-  std::vector<int> col_new(stack->orig_ncols, -1);
-  for (int k = 0; k < nr; ++k) {
-    const int j = col_orig[k];
-    begins.push_back(static_cast<int>(rows.size()));
-    int count = 0;
-    if (j < stack->orig_ncols) {
-      col_new[j] = k;
-      ZK_CALL(query_nlp_column(caller, j, &count, found.data(), nullptr));
-    }
-    for (int t = 0; t < count; ++t)
-      if (row_new[found[t]] >= 0) rows.push_back(row_new[found[t]]);
-    counts.push_back(static_cast<int>(rows.size()) - begins.back());
-  }
-  for (int t = 0; t < caller->nlp_obj_nz; ++t)
-    if (col_new[caller->nlp_obj_cols[t]] >= 0) obj_cols.push_back(col_new[caller->nlp_obj_cols[t]]);
-  *remains = !rows.empty() || !obj_cols.empty();
-  if (!*remains) return 0;
-  rows.push_back(0);  // never empty, so that the loader gets an array
-  ZK_CALL(load_nlp_data(reduced, begins.data(), counts.data(), nullptr, rows.data(),
-                        static_cast<int>(obj_cols.size()), obj_cols.data(), nullptr));
-  reduced->lp_params->nlp_convex = caller->lp_params->nlp_convex;
-  return 0;
-}
-
 int allocate_state(PresolveStack *stack, int m, int nr) {
   std::free(stack->back_maps);
   std::free(stack->eval_work);
@@ -351,9 +318,8 @@ int mippre_install_reduced_evaluation(SolverModel *reduced, PresolveStack *stack
                                       const std::vector<int> &col_orig, const double *lower,
                                       const double *upper) {
   SolverModel *caller = stack->model;
-  bool remains = false;
-  ZK_CALL(load_structure(reduced, stack, row_new, col_orig, &remains));
-  if (!remains) return 0;
+  ZK_CALL(genpre_load_nonlinear_structure(reduced, caller, stack, row_new, col_orig));
+  if (reduced->nlp_nz == 0 && reduced->nlp_obj_nz == 0) return 0;
   const int m = static_cast<int>(row_orig.size()), nr = static_cast<int>(col_orig.size());
   ZK_CALL(allocate_state(stack, m, nr));
   const EvalState s = state_of(stack);
