@@ -89,11 +89,16 @@ bool final_result(int r) {
 
 // Such a model is left whole: the reduced model carries linear data, quadratic objective terms
 // and cones only, and the passes read rows as linear, so they would fix, merge or eliminate
-// columns that quadratic rows or nonlinear rows still hold. With its level bit a model whose only
-// nonlinear data are quadratic objective terms and cones goes through: the passes leave the
-// columns of those terms and cones alone (they carry the nonlinear column flag).
+// columns that quadratic rows still hold. With its level bit a model whose only nonlinear data
+// are quadratic objective terms and cones goes through: the passes leave the columns of those
+// terms and cones alone (they carry the nonlinear column flag). With its own bit a model whose
+// nonlinear rows and objective a routine of the caller's evaluates goes through too: the passes
+// leave its nonlinear rows and columns alone, and its reduced model calls that routine.
 bool carries_nonlinear_data(const SolverModel *m, int level) {
-  if (m->nlp_nz > 0 || m->nlp_obj_nz > 0 || m->instr_loaded != 0) return true;
+  if (m->instr_loaded != 0) return true;
+  if ((m->nlp_nz > 0 || m->nlp_obj_nz > 0) &&
+      ((level & kMipLevelNonlinear) == 0 || m->funcalc_cb == nullptr))
+    return true;
   if (m->qc_nz == 0 && m->num_cones == 0) return false;
   if ((level & kMipLevelQuadraticCones) == 0) return true;
   QuadEntries terms;
@@ -130,8 +135,8 @@ struct PresolveWork {
   int32_t bound_counts[3] = {-1, -1, -1};
   int use_cutoff = 0;  // the caller's cutoff, which the bound tightening reads
   double cutoff = 0;
-  // The objective has quadratic terms: the costs are only its linear part, so no cutoff bounds
-  // them and they are not shifted between columns.
+  // The objective has quadratic or nonlinear terms: the costs are only its linear part, so no
+  // cutoff bounds them and they are not shifted between columns.
   bool quadratic_objective = false;
   std::vector<int32_t> cone_keep;  // per cone: 0 the reduced model keeps it, -1 it drops it
   PresolveQuadTerms quad_terms;    // objective terms the quadratic substitution wrote
@@ -957,7 +962,7 @@ int reduce(SolverModel *model, SolverModel **model_out, PresolveStack *stack,
   if (args.found) args.found->x.clear();
   w.use_cutoff = args.use_cutoff;
   w.cutoff = args.cutoff;
-  w.quadratic_objective = model->qc_nz > 0;
+  w.quadratic_objective = model->qc_nz > 0 || model->nlp_obj_nz > 0;
   w.counters.start = tstamp_now();
   w.counters.time_limit = args.time_limit;
   int rc = find_solution(model, args, &w);

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "core/sparse_matrix.h"
+#include "mippresolve/mip_nonlinear_rows.h"
+#include "mippresolve/mip_point_map.h"
 #include "mippresolve/mip_postsolve.h"
 #include "mippresolve/mip_records.h"
+#include "mippresolve/mip_reduced_eval.h"
 #include "model/load_linear.h"
 #include "model/load_parts.h"
 #include "model/model_free.h"
@@ -16,6 +19,7 @@
 #include "model/query_model.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
+#include "model/start_point.h"
 #include "presolve/lp_quadratic_terms.h"
 #include "presolve/lp_reduced_model.h"
 
@@ -88,6 +92,7 @@ struct ReducedData {
   QuadEntries quad;                // the objective's terms between kept columns
   std::string cone_types;          // the kept cones, their members in the reduced columns
   std::vector<int> cone_begins{0}, cone_members;
+  CallerNonlinearRows nonlinear;  // the caller's nonlinear rows; empty for a linear model
 };
 
 // Reduced column of each presolve column, -1 for a removed one.
@@ -123,7 +128,12 @@ bool fixed(const MipPresolveContext &ctx, int j) {
   return ctx.lower[j] == ctx.upper[j];
 }
 
-// The kept columns' entries in kept rows, in row order, from the row-wise copy.
+bool nonlinear_row(const ReducedData &d, int i) {
+  return i < static_cast<int>(d.nonlinear.nonlinear_row.size()) && d.nonlinear.nonlinear_row[i];
+}
+
+// The kept columns' entries in kept rows, in row order, from the row-wise copy; a nonlinear row
+// takes the caller's entries, whose coefficients the copy holds as ones at nonlinear entries.
 void gather_columns(const MipPresolveContext &ctx, ReducedData *d) {
   const BbLpData &lp = *ctx.lp;
   const int n = static_cast<int>(d->col_orig.size());
@@ -132,6 +142,11 @@ void gather_columns(const MipPresolveContext &ctx, ReducedData *d) {
   std::vector<std::vector<std::pair<int, double>>> entries(n);
   const SparseMatrix *rw = lp.row_matrix;
   for (int i : d->row_orig) {
+    if (nonlinear_row(*d, i)) {
+      for (const auto &e : d->nonlinear.rows[i])
+        if (col_new[e.col] >= 0) entries[col_new[e.col]].emplace_back(d->row_new[i], e.value);
+      continue;
+    }
     for (int p = rw->start[i]; p < rw->start[i + 1]; ++p) {
       const int k = col_new[rw->index[p]];
       if (k < 0 || rw->value[p] == 0) continue;
@@ -144,7 +159,7 @@ void gather_columns(const MipPresolveContext &ctx, ReducedData *d) {
   }
   for (int k = 0; k < n; ++k) {
     for (const auto &[row, value] : entries[k]) {
-      if (value == 0) continue;
+      if (value == 0 && !nonlinear_row(*d, d->row_orig[row])) continue;
       d->rows.push_back(row);
       d->values.push_back(value);
     }
@@ -172,6 +187,8 @@ int shift_to_binary(MipPresolveContext *ctx, PresolveStack *stack, int k, Reduce
   const double v = d->lower[j];
   if (!is_integer(*ctx, j) || v == 0 || d->upper[j] != v + 1) return 1;
   if ((ctx->lp->col_flags[j] & kColNonlinear) != 0) return 1;
+  // The caller's functions read the column itself.
+  if (j < static_cast<int>(d->nonlinear.touched.size()) && d->nonlinear.touched[j]) return 1;
   if (!mippresl_record_shift(ctx, stack, j, v)) return 0;
   for (int p = d->begins[k]; p < d->begins[k + 1]; ++p) d->rhs[d->rows[p]] -= d->values[p] * v;
   d->constant += ctx->costs[j] * v;
@@ -269,6 +286,45 @@ int load_reduced(SolverModel *model, SolverModel *reduced, const MipPresolveCont
   return rc;
 }
 
+bool has_nonlinear_functions(const SolverModel *model) {
+  return model->nlp_nz > 0 || model->nlp_obj_nz > 0;
+}
+
+// A reduced model of a nonlinear model evaluates the caller's functions at the expanded point: the
+// presolve must have left them as they were, some column must stay and, with a nonlinear
+// objective, one of its nonlinear columns (the objective is then nonlinear in the reduced model
+// too; its value at the fixed columns alone would rest on the costs matching the caller's
+// routine).
+bool nonlinear_parts_stay(const SolverModel *model, const MipPresolveContext &ctx,
+                          const PresolveStack &stack, const ReducedData &d) {
+  if (d.col_orig.empty()) return false;
+  const int32_t *cols = model->nlp_obj_cols;
+  if (model->nlp_obj_nz > 0 &&
+      std::none_of(cols, cols + model->nlp_obj_nz, [&](int j) { return ctx.col_status[j] >= 0; }))
+    return false;
+  return mippre_nonlinear_reducible(d.nonlinear, model, ctx, stack, d.row_new);
+}
+
+// The evaluation routines of the reduced model, with the presolved bounds of the caller's columns
+// (before the shifts to binaries, which leave the caller's functions' columns alone).
+int install_evaluation(SolverModel *reduced, PresolveStack *stack, const MipPresolveContext &ctx,
+                       const ReducedData &d) {
+  const int n = stack->orig_ncols;
+  std::vector<double> lower(n), upper(n);
+  for (int j = 0; j < n; ++j) column_bounds(ctx, j, &lower[j], &upper[j]);
+  return mippre_install_reduced_evaluation(reduced, stack, d.row_new, d.row_orig, d.col_orig,
+                                           lower.data(), upper.data());
+}
+
+// The caller's start point, mapped into the reduced columns, is where the reduced model's
+// nonlinear solves start; a point that cannot be mapped is left out.
+int carry_start_point(SolverModel *reduced, const SolverModel *model, const PresolveStack &stack) {
+  if (!model->start_point) return 0;
+  std::vector<double> mapped(reduced->num_cols, 0.0);
+  if (mippre_map_point_forward(stack, model->start_point, mapped.data(), nullptr) != 0) return 0;
+  return load_start_point(reduced, mapped.data());
+}
+
 int build(SolverModel **reduced, SolverModel *model, PresolveStack *stack, MipPresolveContext *ctx,
           const int32_t *cone_keep, const PresolveQuadTerms *new_terms, int force, int *outcome) {
   const BbLpData &lp = *ctx->lp;
@@ -292,6 +348,14 @@ int build(SolverModel **reduced, SolverModel *model, PresolveStack *stack, MipPr
                        lp.col_count != model->num_cols;
   if (!changed) return tighten_caller_bounds(model, stack, *ctx);
   d.constant = lp.obj_constant;
+  if (has_nonlinear_functions(model)) {
+    const int rc = mippre_read_nonlinear_rows(model, &d.nonlinear);
+    if (rc != 0) return rc;
+    if (!nonlinear_parts_stay(model, *ctx, *stack, d)) {
+      *outcome = kMipReducedNonlinearLost;
+      return 0;
+    }
+  }
   if ((model->qc_nz > 0 && !carry_quadratic_terms(model, *ctx, new_terms, &d)) ||
       (model->num_cones > 0 && !carry_cones(model, *ctx, cone_keep, &d))) {
     *outcome = kMipReducedNonlinearLost;
@@ -323,7 +387,9 @@ int build(SolverModel **reduced, SolverModel *model, PresolveStack *stack, MipPr
   int error = 0;
   *reduced = model_create(model->env, &error);
   if (!*reduced) return ZKERR_OUT_OF_MEMORY;
-  const int rc = load_reduced(model, *reduced, *ctx, &d);
+  int rc = load_reduced(model, *reduced, *ctx, &d);
+  if (rc == 0 && has_nonlinear_functions(model)) rc = install_evaluation(*reduced, stack, *ctx, d);
+  if (rc == 0 && has_nonlinear_functions(model)) rc = carry_start_point(*reduced, model, *stack);
   if (rc != 0) return rc;
   for (int k = 0; k < n; ++k) ctx->col_status[d.col_orig[k]] = k;
   *outcome = kMipReducedBuilt;

@@ -28,6 +28,13 @@ constexpr int kMipReducedInfeasible = 4;
 // terms and cones through the MIP presolve (off by default).
 constexpr int kMipLevelQuadraticCones = 0x8000000;
 
+// The presolve level bit that lets a model with nonlinear rows or a nonlinear objective, evaluated
+// by a routine of the caller's (ZKsetFDECallback, ZKsetFuncalc), through the MIP presolve (off by
+// default). Its reduced model evaluates the caller's functions at the expanded point
+// (mippresolve/mip_reduced_eval.h); when the passes left those functions changed, the model stays
+// whole.
+constexpr int kMipLevelNonlinear = 0x40000000;
+
 // The integrality tolerance by which a presolved bound of an integer column is rounded inward.
 constexpr double kMipReducedIntTol = 1e-6;
 
@@ -41,9 +48,14 @@ constexpr double kMipReducedIntTol = 1e-6;
 // push leaves the model as it was and the postsolve given the model puts back every bound changed.
 // Otherwise integer columns left in [V, V + 1] with V not 0 are shifted to [0, 1] (kind 9), and the
 // column map (kind 6) is pushed; ctx->col_status then holds each kept column's new number. Free
-// rows stay free ('N'). With every column removed the stack's solved objective is set. *outcome
-// receives one of the outcomes above. Returns 0, 2001, or the error of a failed load or bound
-// change; *reduced is null unless the outcome is kMipReducedBuilt.
+// rows stay free ('N'). With every column removed the stack's solved objective is set. A model
+// with nonlinear rows or a nonlinear objective gets the caller's entries in its nonlinear rows,
+// the evaluation routines of mippresolve/mip_reduced_eval.h and the caller's start point mapped
+// forward (when it maps); when the passes changed the caller's functions
+// (mippresolve/mip_nonlinear_rows.h), took out every column or every nonlinear column of the
+// objective, the outcome is kMipReducedNonlinearLost. *outcome receives one of the outcomes
+// above. Returns 0, 2001, or the error of a failed load or bound change; *reduced is null unless
+// the outcome is kMipReducedBuilt.
 int mippre_build_reduced_model(SolverModel **reduced, SolverModel *model, PresolveStack *stack,
                                MipPresolveContext *ctx, const int32_t *cone_keep,
                                const PresolveQuadTerms *new_terms, int force, int *outcome);

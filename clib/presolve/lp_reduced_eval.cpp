@@ -335,12 +335,9 @@ bool genpre_answered_objective_gradient(const PresolveStack *stack, const double
   return true;
 }
 
-namespace {
-
-// The nonlinear entries of the kept columns in kept rows, and the kept nonlinear objective
-// columns, loaded into the reduced model; the original's convexity flag stays.
-int load_structure(SolverModel *reduced, SolverModel *original, const PresolveStack *stack,
-                   const std::vector<int> &row_new, const std::vector<int> &col_orig) {
+int genpre_load_nonlinear_structure(SolverModel *reduced, SolverModel *original,
+                                    const PresolveStack *stack, const std::vector<int> &row_new,
+                                    const std::vector<int> &col_orig) {
   const int n = static_cast<int>(col_orig.size());
   std::vector<int> begins, counts, rows, found(std::max(original->num_rows, 1)), obj_cols;
   std::vector<int> col_new(stack->orig_ncols, -1);
@@ -367,6 +364,8 @@ int load_structure(SolverModel *reduced, SolverModel *original, const PresolveSt
   return 0;
 }
 
+namespace {
+
 int allocate_arrays(PresolveStack *stack, int m, int n) {
   std::free(stack->back_maps);
   std::free(stack->eval_work);
@@ -390,7 +389,7 @@ int genpre_install_evaluation(SolverModel *reduced, SolverModel *original, Preso
                               const std::vector<int> &row_new, const std::vector<int> &row_orig,
                               const std::vector<int> &col_orig) {
   const int m = static_cast<int>(row_orig.size()), n = static_cast<int>(col_orig.size());
-  ZK_CALL(load_structure(reduced, original, stack, row_new, col_orig));
+  ZK_CALL(genpre_load_nonlinear_structure(reduced, original, stack, row_new, col_orig));
   ZK_CALL(allocate_arrays(stack, m, n));
   const EvalArrays a = eval_arrays(stack);
   std::copy(row_orig.begin(), row_orig.end(), a.row_back);

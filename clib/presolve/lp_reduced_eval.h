@@ -24,6 +24,15 @@ int genpre_install_evaluation(SolverModel *reduced, SolverModel *original, Preso
                               const std::vector<int> &row_new, const std::vector<int> &row_orig,
                               const std::vector<int> &col_orig);
 
+// Loads into the reduced model the original's nonlinear entries of the kept columns (reduced
+// column k is column col_orig[k], one at orig_ncols or beyond an appended one) in the kept rows
+// (renumbered by row_new, -1 for a removed row), and its kept nonlinear objective columns; the
+// original's convexity flag goes with them. Nothing is loaded when none remains. Returns 0 or the
+// code of a failed query or load.
+int genpre_load_nonlinear_structure(SolverModel *reduced, SolverModel *original,
+                                    const PresolveStack *stack, const std::vector<int> &row_new,
+                                    const std::vector<int> &col_orig);
+
 // Whether the original's nonlinear part can be evaluated for a reduced model: it has an
 // evaluation routine.
 bool genpre_can_evaluate(const SolverModel *original);

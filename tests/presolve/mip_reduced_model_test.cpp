@@ -296,4 +296,55 @@ TEST_F(ReducedModel, ForwardMapInvertsTheReplayOfEachRecord) {
   EXPECT_EQ(g_log[1].rfind("\n nidata=", 0), 0u);
 }
 
+// Switched columns merged into one (kind 14): the forward map gives the aggregate column the sum
+// of the columns over their ratios and the aggregate literal the number of literals on (a
+// complemented one on at 0), from which the postsolve's split gives the point back.
+TEST_F(ReducedModel, ForwardMapAggregatesWhatTheSplitHandsOut) {
+  load_model(three_columns());
+  PresolveStack &s = stack();
+  s.orig_ncols = 4;
+  int32_t *pi = nullptr;
+  double *pd = nullptr;
+  // Columns 0 and 1 with literals: not x2 (ratio 1, bound 2) and x3 (ratio 2, bound 4), the pair
+  // nearest the top holding the aggregate.
+  ASSERT_TRUE(presolve_push_record(&s, 6, 4, &pi, &pd));
+  const int32_t ints[6] = {0, -3, 1, 4, 2, kMipRecAggregate};
+  const double doubles[4] = {1, 2, 2, 4};
+  std::copy(ints, ints + 6, pi);
+  std::copy(doubles, doubles + 4, pd);
+  ASSERT_TRUE(presolve_push_record(&s, 4, 0, &pi, &pd));
+  pi[0] = 1, pi[1] = 3, pi[2] = 2, pi[3] = kMipRecColumnMap;
+  s.reduced_ncols = 2;
+  const std::vector<double> full = {1, 4, 0, 1};
+  std::vector<double> reduced(2, -9.0), back(4, -9.0);
+  ASSERT_EQ(mippre_map_point_forward(s, full.data(), reduced.data(), nullptr), 0);
+  EXPECT_EQ(reduced, (std::vector<double>{1.0 / 1 + 4.0 / 2, 2}));
+  ASSERT_EQ(mippre_postsolve(s, nullptr, back.data(), reduced.data()), 0);
+  EXPECT_EQ(back, full);
+}
+
+// Kind 12 has no place in the MIP's records: met below the column map, the fault lines name it,
+// the kind met before it, its int position and the double position, and the map fails.
+TEST_F(ReducedModel, ForwardMapReportsARecordOfKindTwelve) {
+  load_model(three_columns());
+  PresolveStack &s = stack();
+  s.orig_ncols = 3;
+  int32_t *pi = nullptr;
+  double *pd = nullptr;
+  ASSERT_TRUE(presolve_push_record(&s, 2, 1, &pi, &pd));
+  pi[0] = 2, pi[1] = kMipRecFixed, pd[0] = 7;
+  ASSERT_TRUE(presolve_push_record(&s, 2, 0, &pi, &pd));
+  pi[0] = 0, pi[1] = 12;
+  ASSERT_TRUE(presolve_push_record(&s, 4, 0, &pi, &pd));
+  pi[0] = 0, pi[1] = 1, pi[2] = 2, pi[3] = kMipRecColumnMap;
+  s.reduced_ncols = 2;
+  g_log.clear();
+  ASSERT_EQ(ZKsetModelLogfunc(model, keep_line, nullptr), 0);
+  const std::vector<double> full = {4, 5, 7};
+  std::vector<double> reduced(2, -9.0);
+  EXPECT_EQ(mippre_map_point_forward(s, full.data(), reduced.data(), model), ZKERR_INTERNAL_ERROR);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"\n fault in mippre stack stack_num=12 ostack_num=6 ",
+                                             "\n nidata=4 nrdata=1"}));
+}
+
 }  // namespace
