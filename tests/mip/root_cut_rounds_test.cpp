@@ -201,6 +201,51 @@ TEST(RootCutRounds, CycleGate) {
   for (const auto &c : cases) EXPECT_EQ(divbandb_root_cycles_wanted(c.g), c.runs) << c.name;
 }
 
+// After a cycle that moved the cutoff from -100 to -150 above a bound of -300 on a model of
+// 200 integer columns, in the first outer round of a search whose driver did not run before the
+// rounds, a second cycle follows; every rule that ends the cycles ends them.
+TEST(RootCutRounds, CycleEnd) {
+  RootCycleEnd base;
+  base.cutoff_before = -100;
+  base.cutoff = -150;
+  base.bound = -300;
+  base.m = 600;
+  base.n = 1000;
+  base.n_int = 200;
+  base.fixed = 3;
+  const auto with = [&](auto change) {
+    RootCycleEnd e = base;
+    change(e);
+    return e;
+  };
+  const struct {
+    const char *name;
+    RootCycleEnd e;
+    bool ends;
+  } cases[] = {
+      {"a first cycle that paid", base, false},
+      {"the second cycle", with([](RootCycleEnd &e) { e.cycle = 1; }), true},
+      {"a later outer round", with([](RootCycleEnd &e) { e.outer_round = 1; }), true},
+      {"a sub-MIP", with([](RootCycleEnd &e) { e.is_submip = 1; }), true},
+      {"the driver ran before the rounds", with([](RootCycleEnd &e) { e.driver_ran = 1; }), true},
+      {"the loop stalled", with([](RootCycleEnd &e) { e.stall = -1; }), true},
+      {"fewer than 100 integer columns", with([](RootCycleEnd &e) { e.n_int = 99; }), true},
+      {"the cutoff did not move", with([](RootCycleEnd &e) { e.cutoff = -100; }), true},
+      {"the cutoff within half a percent of the bound",
+       with([](RootCycleEnd &e) { e.bound = -150.7; }), true},
+      {"the cutoff just outside half a percent", with([](RootCycleEnd &e) { e.bound = -150.8; }),
+       false},
+      {"a large model without fixings 0.1 above the bound", with([](RootCycleEnd &e) {
+         e.cutoff_before = 0, e.cutoff = -0.02, e.bound = -0.1, e.fixed = 0;
+       }),
+       true},
+      {"the same with fixings",
+       with([](RootCycleEnd &e) { e.cutoff_before = 0, e.cutoff = -0.02, e.bound = -0.1; }), false},
+      {"the gap closed", with([](RootCycleEnd &e) { e.gap_closed = 1; }), true},
+  };
+  for (const auto &c : cases) EXPECT_EQ(divbandb_root_cycles_end(c.e), c.ends) << c.name;
+}
+
 // What node preprocessing saw when the root cut rounds called it: the stub in its slot records
 // the first call's first_pass and reports the root infeasible, which ends the call there.
 struct PreprocessSeen {
