@@ -9,14 +9,17 @@
 
 #include <vector>
 
+#include "mip/blocks/block_structure.h"
 #include "mip/context/cut_statistics.h"
 #include "mip/context/relaxation_snapshot.h"
 #include "mip/heuristics/fixing_driver.h"
 #include "mip/heuristics/rins.h"
+#include "mip/propagation/reduced_cost_data.h"
 #include "mip/relaxation/relax_solve.h"
 #include "mip/tree/cut_resolve.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/heuristic_context_fixture.h"
+#include "tests/mip/random_block_mip.h"
 #include "tests/mip/random_packing_mip.h"
 #include "tests/mip/search_run.h"
 
@@ -164,6 +167,56 @@ TEST_F(FixingDriverSearch, RandomSearchesEndAtTheEnumeratedOptimum) {
         [&](const MipBnbContext &c) { return incumbent_objective(c); });
     EXPECT_NEAR(found >= 1e30 ? 1e30 : found * lp.sense, best, 1e-6) << seed;
   }
+}
+
+}  // namespace
+
+namespace {
+
+struct FixingDriverBlocks : FixingDriverRun {};
+
+// The first call on a model split into independent blocks, with an incumbent and an open gap,
+// runs the worker over the blocks' own sub-MIPs: every block ends holding its optimal part and
+// the composed incumbent is the optimum, either sense.
+TEST_F(FixingDriverBlocks, TheFirstCallLeavesEveryBlockAtItsOptimum) {
+  std::mt19937 gen(11);
+  int checked = 0;
+  for (int t = 0; t < 40; ++t) {
+    RandomMipShape shape;
+    shape.max_width = 2;
+    RandomBlockMip r = random_block_mip(gen, shape, 3);
+    // Costs large against the worker's gap offset, so that its reduced costs fix columns.
+    for (double &c : r.whole.costs) c *= 20;
+    for (DenseLp &b : r.blocks)
+      for (double &c : b.costs) c *= 20;
+    const double best = random_block_mip_optimum(r);
+    if (best >= 1e30) continue;
+    std::vector<std::vector<double>> points;
+    enumerate_feasible_points(r.whole, r.whole.lower, r.whole.upper,
+                              [&](const std::vector<double> &x, double) { points.push_back(x); });
+    if (points.size() < 2) continue;
+    prepare(r.whole);
+    std::vector<std::vector<int>> lists(3);
+    for (int b = 0; b < 3; ++b)
+      for (int k = 0; k < 5; ++k) lists[b].push_back(5 * b + k);
+    ASSERT_EQ(knapsolve_build_block_structure(&ctx, lists), 0);
+    ctx.bounds.best_bound = r.whole.sense * ctx.relax.snapshot.obj;
+    ASSERT_EQ(bandb_reduced_cost_data(&ctx, 0), 0);
+    offer(points[points.size() / 2]);
+    model->mip_active = 1;  // the column types change as inside a solve
+    const int result = run(0);
+    model->mip_active = 0;
+    EXPECT_EQ(error, 0) << t;
+    EXPECT_GE(result, 0) << t;
+    EXPECT_NEAR(incumbent_min_objective(), best, 1e-6) << t;
+    for (int b = 0; b < 3; ++b) {
+      EXPECT_EQ(ctx.blocks.block_status[b], kBlockHasPart) << t << " block " << b;
+      const double part = enumerated_optimum(r.blocks[b], r.blocks[b].lower, r.blocks[b].upper);
+      EXPECT_NEAR(ctx.blocks.block_inc_obj[b] * r.whole.sense, part, 1e-6) << t << " block " << b;
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 10);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // The block solve over the linking columns: a list it cannot take (a column of range 2) runs
-// nothing; two blocks joined by one binary are solved as one sub-MIP per value and the better
-// point is the incumbent; on random two-block models a complete enumeration ends at the
-// enumerated optimum, every point offered holds the model, and the integer bounds, the model's
-// bounds, its parameters and the cut pool are as they were; a stop after the first leaf leaves
-// the enumeration incomplete; whole solves of such models reach the enumerated optimum.
+// nothing; two blocks joined by one binary end at the better block solution, the leaf that the
+// cutoff of the first one leaves empty settled by its propagation without a sub-MIP; on random
+// two-block models a complete enumeration ends at the enumerated optimum, every point offered
+// holds the model, and the integer bounds, the model's bounds, its parameters and the cut pool
+// are as they were; a stop after the first leaf leaves the enumeration incomplete; whole solves
+// of such models reach the enumerated optimum.
 #include "mip/heuristics/linking_enumeration.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <random>
 #include <vector>
 
+#include "mip/analysis/row_data.h"
+#include "mip/entry/mip_view_services.h"
 #include "mip/nodes/tree_bounds.h"
 #include "mip/relaxation/relax_solve.h"
 #include "mip/tree/root_bookkeeping.h"
@@ -55,6 +58,8 @@ struct LinkingRun : HeuristicContextRun {
     if (::testing::Test::HasFatalFailure()) return false;
     model->mip_active = 1;
     EXPECT_EQ(bandb_load_row_matrix(&ctx), 0);
+    // The row data the search builds before anything reads its rows' activities.
+    EXPECT_EQ(bandb_refresh_row_data(&ctx), 0);
     int status = 0, below = 0, error = 0;
     bandb_solve_relaxation(&ctx, &status, -1, -1, kRelaxCallRoot, ctx.work.work_i.data(), 0, &below,
                            0, 0, 0);
@@ -82,17 +87,31 @@ TEST_F(LinkingRun, AListWithAColumnOfRangeTwoRunsNothing) {
   EXPECT_TRUE(before == visible_state());
 }
 
-// One sub-MIP per value of the link: the incumbent is the better block solution, and the
-// enumeration is complete.
+// The sub-MIPs the search's service started.
+int g_subsolves = 0;
+int count_subsolve(MipBnbContext *search, SubMipSettings *settings, SubMipCounters *counters,
+                   SubMipReport *report) {
+  ++g_subsolves;
+  return mip_search_services().start_subsolve(search, settings, counters, report);
+}
+
+// The leaf of the link at 0 (the relaxation's side) holds the optimum; that of the link at 1,
+// whose best point is -18, is empty under the optimum's cutoff: its propagation settles it
+// without a sub-MIP. The incumbent is the optimum and the enumeration is complete.
 TEST_F(LinkingRun, TwoBlocksJoinedByOneBinaryEndAtTheirOptimum) {
   std::mt19937 gen(11);
   const DenseLp dense = two_blocks(gen, 4, 2, 2, -4);
   const double optimum = enumerated_optimum(dense, dense.lower, dense.upper);
   ASSERT_TRUE(start_solved(dense));
+  static MipServices counting = mip_search_services();
+  counting.start_subsolve = count_subsolve;
+  ctx.services = &counting;
+  g_subsolves = 0;
   const HeuristicVisibleState before = visible_state();
   int complete = -1;
   EXPECT_EQ(solve_by_submip({8}, &complete), 0);
   EXPECT_EQ(complete, 1);
+  EXPECT_EQ(g_subsolves, 1);
   ASSERT_EQ(ctx.outcome.mip_status, 3);
   EXPECT_NEAR(incumbent_min_objective(), optimum, 1e-6);
   EXPECT_TRUE(dense_feasible(dense, incumbent_point()));

@@ -1,8 +1,8 @@
 // The root cut rounds: on random MIPs every cut they leave in the pool holds at every feasible
 // point (the enumeration oracle) and the root bound never falls; their early returns; the
 // user's cut time limit comes back after the call; the gates of the heuristic driver and of the
-// heuristic cycles; and whole solves with the root cuts on reach the optimum of the solve
-// without them.
+// heuristic cycles, the cycles' end and the driver run again while it improves; and whole
+// solves with the root cuts on reach the optimum of the solve without them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include "model/cut_pool.h"
 #include "tests/mip/cut_round_fixture.h"
 #include "tests/mip/enumerated_optimum.h"
+#include "tests/mip/heuristic_table.h"
 #include "tests/mip/presolve_level_solve.h"
 #include "tests/mip_aid/validity_oracle.h"
 #include "tests/presolve/lp_model.h"
@@ -201,6 +202,51 @@ TEST(RootCutRounds, CycleGate) {
   for (const auto &c : cases) EXPECT_EQ(divbandb_root_cycles_wanted(c.g), c.runs) << c.name;
 }
 
+// After a cycle that moved the cutoff from -100 to -150 above a bound of -300 on a model of
+// 200 integer columns, in the first outer round of a search whose driver did not run before the
+// rounds, a second cycle follows; every rule that ends the cycles ends them.
+TEST(RootCutRounds, CycleEnd) {
+  RootCycleEnd base;
+  base.cutoff_before = -100;
+  base.cutoff = -150;
+  base.bound = -300;
+  base.m = 600;
+  base.n = 1000;
+  base.n_int = 200;
+  base.fixed = 3;
+  const auto with = [&](auto change) {
+    RootCycleEnd e = base;
+    change(e);
+    return e;
+  };
+  const struct {
+    const char *name;
+    RootCycleEnd e;
+    bool ends;
+  } cases[] = {
+      {"a first cycle that paid", base, false},
+      {"the second cycle", with([](RootCycleEnd &e) { e.cycle = 1; }), true},
+      {"a later outer round", with([](RootCycleEnd &e) { e.outer_round = 1; }), true},
+      {"a sub-MIP", with([](RootCycleEnd &e) { e.is_submip = 1; }), true},
+      {"the driver ran before the rounds", with([](RootCycleEnd &e) { e.driver_ran = 1; }), true},
+      {"the loop stalled", with([](RootCycleEnd &e) { e.stall = -1; }), true},
+      {"fewer than 100 integer columns", with([](RootCycleEnd &e) { e.n_int = 99; }), true},
+      {"the cutoff did not move", with([](RootCycleEnd &e) { e.cutoff = -100; }), true},
+      {"the cutoff within half a percent of the bound",
+       with([](RootCycleEnd &e) { e.bound = -150.7; }), true},
+      {"the cutoff just outside half a percent", with([](RootCycleEnd &e) { e.bound = -150.8; }),
+       false},
+      {"a large model without fixings 0.1 above the bound", with([](RootCycleEnd &e) {
+         e.cutoff_before = 0, e.cutoff = -0.02, e.bound = -0.1, e.fixed = 0;
+       }),
+       true},
+      {"the same with fixings",
+       with([](RootCycleEnd &e) { e.cutoff_before = 0, e.cutoff = -0.02, e.bound = -0.1; }), false},
+      {"the gap closed", with([](RootCycleEnd &e) { e.gap_closed = 1; }), true},
+  };
+  for (const auto &c : cases) EXPECT_EQ(divbandb_root_cycles_end(c.e), c.ends) << c.name;
+}
+
 // What node preprocessing saw when the root cut rounds called it: the stub in its slot records
 // the first call's first_pass and reports the root infeasible, which ends the call there.
 struct PreprocessSeen {
@@ -379,6 +425,70 @@ TEST_F(RootCutRoundsSolve, SolvesWithRootCutsReachTheOptimum) {
       const double best = enumerated_optimum(lp, lp.lower, lp.upper);
       EXPECT_NEAR(cuts.objective, best, 1e-6 * (1 + std::fabs(best)));
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The fixing driver's stand-in: its k-th run offers the first 8 k columns at 1 and answers
+// g_driver_answer (2: a better point that changed the relaxation).
+int g_driver_runs = 0, g_driver_answer = 2;
+std::vector<double> g_costs;
+int improving_driver(const MipView &view, HeuristicCall &call) {
+  const int n = view.records->lpdata.col_count;
+  std::vector<double> x(n, 0.0);
+  const int k = std::min(n, 8 * ++g_driver_runs);
+  double objective = 0;
+  for (int j = 0; j < k; ++j) {
+    x[j] = 1;
+    objective += g_costs[j];
+  }
+  MipPointOffer offer;
+  offer.x = x.data();
+  offer.objective = objective;
+  int error = 0;
+  heuristic_offer_point(view.records, offer, &error);
+  call.result = g_driver_answer;
+  return error;
+}
+
+// One knapsack row over 120 binaries, every other heuristic silent: at heuristic level 2 the
+// driver does not run before the rounds, and after the first round loop it runs twice while
+// each run improves the incumbent and changes the relaxation; a run that only finds a point ends
+// the cycles. At level 3 it runs before the rounds, and then once after the round loop.
+TEST(RootCutRounds, TheDriverRunsAgainWhileItKeepsImproving) {
+  const int n = 120;
+  std::vector<double> row(n);
+  g_costs.assign(n, 0.0);
+  for (int j = 0; j < n; ++j) row[j] = 2 + j % 3, g_costs[j] = -1 - 0.01 * (j % 7);
+  const DenseLp lp = binary_dense_lp({row}, "L", {121.5}, g_costs);
+  static HeuristicTable table(HeuristicId::kFixingDriver, improving_driver);
+  for (int id = 0; id < kHeuristicCount; ++id)
+    if (id != static_cast<int>(HeuristicId::kFixingDriver))
+      table.entries[id].run = [](const MipView &, HeuristicCall &) { return 0; };
+  const struct { int heu_level, answer, runs; } cases[] = {{2, 2, 2}, {2, 1, 1}, {3, 2, 2}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(::testing::Message() << "level " << c.heu_level << " answer " << c.answer);
+    CutRoundFixture f;
+    f.build(lp);
+    if (::testing::Test::HasFatalFailure()) return;
+    MipBnbContext &ctx = f.mip.ctx;
+    ctx.heuristics.members = table.entries;
+    ctx.settings.fixing_driver = 1;
+    ctx.settings.heu_level = c.heu_level;
+    g_driver_runs = 0;
+    g_driver_answer = c.answer;
+    RootCutCall call = root_call(200, c.heu_level);
+    divbandb_root_cut_rounds(&ctx, &call);
+    EXPECT_EQ(call.err, 0);
+    EXPECT_EQ(call.outer_rounds, 1);
+    EXPECT_EQ(g_driver_runs, c.runs);
+    ASSERT_EQ(ctx.outcome.mip_status, 3);
+    double best = 0;
+    for (int j = 0; j < 8 * c.runs; ++j) best += g_costs[j];
+    EXPECT_NEAR(ctx.incumbent.incumbent_user_obj, best, 1e-9);
   }
 }
 

@@ -150,6 +150,7 @@ class FixingDriver {
     return in_heuristic_submip(ctx_) || !allow_dive_ || ctx_->lpdata.has_nonlinear;
   }
   int rule_b() const { return allow_dive_ && keep_dive_ ? 1 : 0; }
+  Stage block_stage(int cut_round);
   Stage incumbent_stage();
   void set_levels();
   Stage dive_stage(int first_call, int cut_round);
@@ -284,6 +285,31 @@ bool FixingDriver::gap_allows(double o) const {
 bool FixingDriver::halted() {
   double rel_gap = 0, aopt = 0;
   return *stop_ != 0 || stopped_early_ != 0 || bandb_gap_test(ctx_, &rel_gap, &aopt) != 0;
+}
+
+// On a model the search has split into independent blocks, before the cut rounds have begun and
+// while the gap is open: the worker once over the blocks, whose restricted sub-MIP solves every
+// block that is not closed on its own and then again without the fixings inside it; the
+// closing dive follows when it fixed anything.
+Stage FixingDriver::block_stage(int cut_round) {
+  const BnbBlockState &bl = ctx_->blocks;
+  if (bl.block_count < 2 || !with_relaxation_ || !has_incumbent(ctx_) || bl.cur_block >= 0 ||
+      in_heuristic_submip(ctx_) || !(entry_gap_ > 0.001) || cut_round >= 1)
+    return Stage::kGoOn;
+  const auto open = std::count_if(bl.block_status.begin(), bl.block_status.begin() + bl.block_count,
+                                  [](int s) { return s != kBlockClosed; });
+  if (open < 2) return Stage::kGoOn;
+  WorkerCall w1;
+  w1.fix_target = last_fixed_ / 2;
+  w1.level = 2;
+  w1.gap_offset = 10;
+  w1.submip_mode = 2;
+  worker(w1);
+  if (*error_ != 0) return Stage::kExit;
+  // A call that fixed nothing ran no sub-MIP: the other stages still have their turn.
+  if (last_fixed_ == 0) return Stage::kGoOn;
+  g_ = 2;
+  return Stage::kFinal;
 }
 
 // The fix-and-solve worker around the incumbent, when the relaxation already agrees with it on
@@ -606,7 +632,8 @@ int FixingDriver::run(int first_call, int cut_round) {
   neighbourhood_ = binary_neighbourhood(cut_round);
   if (*error_ != 0) return neighbourhood_;
   shape_ = shape_of(ctx_);
-  Stage next = incumbent_stage();
+  Stage next = block_stage(cut_round);
+  if (next == Stage::kGoOn) next = incumbent_stage();
   if (next == Stage::kGoOn) {
     set_levels();
     next = dive_stage(first_call, cut_round);

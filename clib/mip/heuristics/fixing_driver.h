@@ -3,12 +3,13 @@
 // decides which of them run, in which configuration and under which time cap: the
 // incumbent-neighbourhood search over the set-packing rows (neighbourhood_search.h) once the
 // cut rounds have begun, the relaxation-induced neighbourhood search (rins.h) on models of
-// mostly binaries whose general integers all have a structure, and up to fourteen
+// mostly binaries whose general integers all have a structure, and up to fifteen
 // configurations of the fix-and-solve worker (fix_and_solve.h): around the incumbent, dives on
 // the first call, fixings by levels of the sub-MIP, extra tries after sub-MIPs that their
-// presolve settled, and a closing dive. The block stage is left out: the search does not split
-// models into blocks. The driver changes no bound itself; the strong branching level is capped
-// at 10 while it runs and given back on every exit.
+// presolve settled, and a closing dive. On a model split into independent blocks the first
+// call with an incumbent runs the worker once over the blocks' own sub-MIPs instead, then the
+// closing dive. The driver changes no bound itself; the strong branching level is capped at 10
+// while it runs and given back on every exit.
 #ifndef MIP_FIXING_DRIVER_H
 #define MIP_FIXING_DRIVER_H
 

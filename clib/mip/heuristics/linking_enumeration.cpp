@@ -72,6 +72,9 @@ class LinkingSearch {
         start_upper_(ctx->ipdata.int_upper),
         saved_point_(ctx->lpdata.col_count, 0.0) {}
 
+  // The propagation's scratch; false when it could not be had.
+  bool allocate() { return bandb_size_propagation_work(ctx_, &propagation_) == 0; }
+
   int run(const double *point, int *complete, int stop_at_first);
 
  private:
@@ -80,6 +83,7 @@ class LinkingSearch {
   const double deadline_;
   const std::vector<int> start_lower_, start_upper_;
   std::vector<double> saved_point_;
+  BoundPropagationWork propagation_;
 
   int position(int j) const { return bnb_int_index(ctx_, j); }
   void set_bounds(int j, int lo, int up) {
@@ -101,8 +105,28 @@ class LinkingSearch {
     if (answer < 0) return ZKERR_USER_INTERRUPT;
     return answer > 0 ? ZKERR_TIME_LIMIT : 0;
   }
+  bool propagate();
+  void take_back(const std::vector<int> &lower, const std::vector<int> &upper);
   int leaf(bool *settled);
 };
+
+// The integer bounds the leaf's assignment implies through the rows (and the cutoff), in the
+// branch-and-bound data; false when the assignment holds no point.
+bool LinkingSearch::propagate() {
+  BoundPropagationInput in;
+  in.seed_cols = order_.data();
+  in.seed_count = static_cast<int>(order_.size());
+  in.lower = ctx_->node.col_lower.data();
+  in.upper = ctx_->node.col_upper.data();
+  int changes = 0;
+  return bandb_propagate_bounds(ctx_, in, &propagation_, &changes) >= 0;
+}
+
+// The integer bounds of every column back at lower / upper, the row data told.
+void LinkingSearch::take_back(const std::vector<int> &lower, const std::vector<int> &upper) {
+  const BbIpData &ip = ctx_->ipdata;
+  for (int p = 0; p < ip.int_col_count; ++p) set_bounds(ip.int_col_list[p], lower[p], upper[p]);
+}
 
 // A complete assignment: the rest solved as a restricted sub-MIP whose own problem takes the
 // assignment's bounds; the working model keeps its own. *settled: the assignment holds no point
@@ -110,16 +134,24 @@ class LinkingSearch {
 int LinkingSearch::leaf(bool *settled) {
   *settled = false;
   BbIpData &ip = ctx_->ipdata;
+  const std::vector<int> lower = ip.int_lower, upper = ip.int_upper;
+  if (!propagate()) {
+    take_back(lower, upper);
+    *settled = true;
+    return 0;
+  }
   SubMipShape assignment;
-  if (!bnbheu_shape_with_fixings(ctx_, start_lower_.data(), start_upper_.data(),
-                                 ip.int_lower.data(), ip.int_upper.data(), &assignment))
-    return ZKERR_OUT_OF_MEMORY;
+  const bool shaped =
+      bnbheu_shape_with_fixings(ctx_, start_lower_.data(), start_upper_.data(), ip.int_lower.data(),
+                                ip.int_upper.data(), &assignment);
+  int fixed = 0;
+  for (int p = 0; p < ip.int_col_count; ++p) fixed += ip.int_lower[p] == ip.int_upper[p];
+  take_back(lower, upper);
+  if (!shaped) return ZKERR_OUT_OF_MEMORY;
   const double elapsed = seconds_since(ctx_->stats.start_time);
   const double left =
       ctx_->settings.has_time_limit ? ctx_->settings.timlim - elapsed : kNoTimeLimitLeft;
   const double budget = deadline_ < 0 ? left : std::max(deadline_ - elapsed, 0.0);
-  int fixed = 0;
-  for (int p = 0; p < ip.int_col_count; ++p) fixed += ip.int_lower[p] == ip.int_upper[p];
   const double cutoff_before = ctx_->incumbent.incumbent_obj;
   int rc = 0, exhausted = 0, optimal = 0, stopped_early = 0, no_solution = 0, found = 0,
       presolved = 0;
@@ -210,6 +242,7 @@ int knapsolve_solve_by_submip(MipBnbContext *ctx, int count, const int *columns,
     std::stable_partition(order.begin(), order.end(),
                           [&](int j) { return in_packing_row(ctx, j); });
     LinkingSearch search(ctx, std::move(order), deadline);
+    if (!search.allocate()) return ZKERR_OUT_OF_MEMORY;
     return search.run(point, complete, stop_at_first);
   } catch (const std::bad_alloc &) {
     return ZKERR_OUT_OF_MEMORY;

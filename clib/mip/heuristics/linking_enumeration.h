@@ -4,8 +4,9 @@
 // restricted sub-MIP (submip_restricted.h) under the incumbent's cutoff; better points go to the
 // incumbent update. When every assignment is settled (its rows cannot hold, or its sub-MIP
 // searched it completely) the incumbent is optimal, or the model has no point better than the
-// cutoff. A leaf's bounds are not propagated before its sub-MIP: the sub-MIP's presolve does
-// that work.
+// cutoff. A leaf's assignment is propagated through the rows and the cutoff first: a leaf the
+// propagation proves empty is settled without a sub-MIP, and the bounds it implies enter the
+// sub-MIP's own problem with the assignment.
 //
 // The enumeration fixes the listed columns in the branch-and-bound data, and a leaf's bounds
 // reach the working model only for its sub-MIP: every exit gives back the integer bounds

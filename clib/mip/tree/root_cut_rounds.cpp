@@ -43,6 +43,7 @@ constexpr double kMinTolerance = 0.0055625;
 // Outer rounds that run whatever the bound did; later ones run while the one before paid.
 constexpr int kOuterRoundsAlways = 2;
 constexpr double kDriverFracTol = 0.001;  // the fixing driver's fractionality tolerance
+constexpr int kHeuristicCycles = 2;       // driver runs after one round loop, at most
 constexpr int kStatusTimeLimit = 2017;
 constexpr int kStatusInterrupted = 2023;
 
@@ -547,7 +548,60 @@ RootCycleGate cycle_gate(const Phase *p, double gap) {
   return g;
 }
 
-// The heuristic cycles after the round loop: the driver while it keeps improving the incumbent.
+// After a cycle's driver run that improved the incumbent and changed the relaxation: the root's
+// node fixing against the new cutoff, the relaxation solved again when it fixed columns, and
+// the root preprocessed again once the cutoff moved. Returns the columns fixed; false in *go_on
+// when the cycles end (an error, a settled root, or a relaxation that did not solve).
+int fix_after_cycle(Phase *p, bool *go_on) {
+  MipBnbContext *ctx = p->ctx;
+  RootCutCall *c = p->call;
+  *go_on = false;
+  const int fixed =
+      propagator_run_mode(ctx, PropagatorId::kNodeFixing, MipCallPlace::kRootCutRound, 0, &c->err);
+  if (c->err != 0) return fixed;
+  if (fixed > 0) {
+    int status = resolve(p);
+    if (solved(status) && cutoff_moved(ctx)) status = preprocess_root(p, status);
+    if (c->err != 0) return fixed;
+    if (settled(status)) {
+      c->stop = 1;
+      p->lp_status = kRelaxInfeasible;
+      return fixed;
+    }
+    if (!solved(status)) {
+      if (interrupted(status)) c->err = status;
+      p->cut_time_out = 1;
+      return fixed;
+    }
+  }
+  *go_on = true;
+  return fixed;
+}
+
+// What the end test reads after cycle `cycle`: the cutoff c0 before its run, the bound r after
+// it and the columns its node fixing fixed.
+RootCycleEnd cycle_end(Phase *p, int cycle, double c0, double r, int fixed) {
+  MipBnbContext *ctx = p->ctx;
+  RootCycleEnd e;
+  e.cycle = cycle;
+  e.outer_round = p->outer_round;
+  e.is_submip = ctx->settings.is_submip;
+  e.driver_ran = p->driver_ran;
+  e.stall = p->stall;
+  e.cutoff_before = c0;
+  e.cutoff = ctx->incumbent.incumbent_obj;
+  e.bound = r;
+  e.m = ctx->lpdata.row_count;
+  e.n = ctx->lpdata.col_count;
+  e.n_int = ctx->ipdata.int_col_count;
+  e.fixed = fixed;
+  e.gap_closed = gap_closed(ctx);
+  return e;
+}
+
+// The heuristic cycles after the round loop: the driver while it keeps improving the incumbent
+// and changing the relaxation, each run followed by the node fixing it allows; a second cycle
+// only in the first outer round of a solve whose driver did not run before the rounds.
 // False when the workspace could not make room for the driver's cuts (the outer rounds end).
 bool heuristic_cycles(Phase *p) {
   MipBnbContext *ctx = p->ctx;
@@ -558,21 +612,27 @@ bool heuristic_cycles(Phase *p) {
   p->stats = CutStatistics{};
   if (!divbandb_sepwork_grow_cut_room(&p->ws, ctx, p->room)) return false;
   if (p->heu_found > 0) p->heu_found = 1;
-  const double c0 = ctx->incumbent.incumbent_obj, b0 = ctx->bounds.best_bound;
-  const int result = run_driver(p);
-  if (result > 1 && p->fix_gain < 2) p->fix_gain = 1;
-  if (p->stop_code != 0) {
-    p->call->stop = p->stop_code;
-    return true;
+  for (int i = 0;; ++i) {
+    const double c0 = ctx->incumbent.incumbent_obj, b0 = ctx->bounds.best_bound;
+    const int result = run_driver(p);
+    if (result > 1 && p->fix_gain < 2) p->fix_gain = 1;
+    if (p->stop_code != 0) {
+      p->call->stop = p->stop_code;
+      return true;
+    }
+    if (result != 2) {
+      p->driver_ran = 2;
+      return true;
+    }
+    p->heu_found = 2;
+    const double r = ctx->bounds.best_bound;
+    bool go_on = false;
+    const int fixed = fix_after_cycle(p, &go_on);
+    if (c0 <= ctx->incumbent.incumbent_obj &&
+        ctx->bounds.best_bound < b0 + (std::fabs(b0) + 1) * 1e-5)
+      p->no_gain = 1;
+    if (!go_on || p->call->stop || divbandb_root_cycles_end(cycle_end(p, i, c0, r, fixed))) break;
   }
-  if (result != 2) {
-    p->driver_ran = 2;
-    return true;
-  }
-  p->heu_found = 2;
-  if (c0 <= ctx->incumbent.incumbent_obj &&
-      ctx->bounds.best_bound < b0 + (std::fabs(b0) + 1) * 1e-5)
-    p->no_gain = 1;
   return true;
 }
 
@@ -874,6 +934,15 @@ bool divbandb_outer_round_wanted(const RootOuterGate &g) {
   if (g.outer_round < kOuterRoundsAlways) return true;
   const double rise = g.bound_after - g.bound_before;
   return g.passes_ran && rise > g.obj_tol * (std::fabs(g.bound_before) + 1);
+}
+
+bool divbandb_root_cycles_end(const RootCycleEnd &e) {
+  if (e.outer_round > 0 || e.is_submip || e.driver_ran != 0) return true;
+  if (e.stall != 0 || e.n_int < 100 || e.cutoff_before <= e.cutoff) return true;
+  const double room = e.cutoff - e.bound;
+  if (room < (std::fabs(e.cutoff) + 1) * 0.005) return true;
+  if (e.m >= 501 && 5 * e.m > e.n && e.fixed == 0 && room < 0.1) return true;
+  return e.gap_closed || e.cycle + 1 >= kHeuristicCycles;
 }
 
 bool divbandb_root_cycles_wanted(const RootCycleGate &g) {

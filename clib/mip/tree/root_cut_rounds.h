@@ -85,6 +85,25 @@ struct RootCycleGate {
 // True when the heuristic cycles run after the round loop.
 bool divbandb_root_cycles_wanted(const RootCycleGate &g);
 
+// What the test after one heuristic cycle (a driver run that found a better point and changed
+// the relaxation, then the node fixing) reads; objective values in the minimising sense.
+struct RootCycleEnd {
+  int cycle = 0;  // the cycle just run, from 0
+  int outer_round = 0, is_submip = 0;
+  int driver_ran = 0;  // the driver ran before the rounds
+  int stall = 0;
+  double cutoff_before = 1e30, cutoff = 1e30;  // the cutoff before the cycle's run and after
+  double bound = -1e30;                        // the best bound after the run
+  int m = 0, n = 0, n_int = 0;
+  int fixed = 0;  // columns the cycle's node fixing fixed
+  int gap_closed = 0;
+};
+// True when no further cycle runs: at most two per round loop, the second only in the first
+// outer round of a search (not a sub-MIP) whose driver did not run before the rounds, on a model
+// of 100 integer columns or more, while the cycle moved the cutoff and the cutoff stays more
+// than half a percent (and on a large model without fixings 0.1) above the bound.
+bool divbandb_root_cycles_end(const RootCycleEnd &e);
+
 // What the test for another outer round reads: the outer rounds done, whether the last one's
 // round loop ran passes, and the best bound (minimising) when that loop began and now.
 struct RootOuterGate {
