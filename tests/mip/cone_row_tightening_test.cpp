@@ -1,10 +1,12 @@
 // Bounds from sum-of-squares rows and the root tightening over convex quadratic MIPs: a table of
 // rows that bound their columns or must not; random small models of integer columns in squares
-// and a continuous column beside them, whose every feasible point (every point as good as the
-// optimum, with a cutoff) keeps its place in the new bounds (enumeration over the integer
-// columns, the continuous column's range exactly); a row with quadratic terms that the row test
-// must not take for redundant by its linear part; and whole solves of a quadratically
-// constrained model through the library's interface, with and without the root tightening.
+// and a continuous column beside them (enumeration over the integer columns, the continuous
+// column's range exactly), where the step keeps every point of the model and the whole root
+// tightening keeps the optimum, with and without it as the cutoff; a row with quadratic terms that
+// the row test must not take for redundant by its linear part; the objective's cutoff side over a
+// quadratic objective only where that cannot fall below its linear part; and whole solves of a
+// quadratically constrained model through the library's interface, with and without the root
+// tightening.
 #include "mip/propagation/cone_row_tightening.h"
 
 #include <gtest/gtest.h>
@@ -314,6 +316,40 @@ TEST(ConeRowTightening, TheRowTestLeavesARowWithQuadraticTermsActive) {
     EXPECT_GE(upper[0], 2);
     EXPECT_LE(lower[1], 0);
     EXPECT_GE(upper[1], 0);
+  }
+}
+
+// min x + q(y) over x in [0, 10], y in {0, .., 3}, with x + y >= 1 and the incumbent's value as
+// the cutoff. The objective gives its cutoff side to the linear part only while q cannot be
+// negative: with q = y^2 the linear part x stays at most the cutoff 1; with q = -y^2 (the
+// incumbent x = 0, y = 3 at -9) it does not, and reading x <= -9 would empty the box.
+TEST(ConeRowTightening, TheObjectiveGivesItsCutoffSideOnlyOverASumOfSquares) {
+  const struct {
+    const char *what;
+    double square, incumbent, x_upper;
+    std::vector<double> point;  // an optimum
+  } cases[] = {
+      {"a sum of squares", 2, 1, 1, {0, 1}},
+      {"a negative square", -2, -9, 10, {0, 3}},
+  };
+  const DenseLp lp{{{1, 1}}, "G", {1}, {1, 0}, {0, 0}, {10, 3}, 1, "CI"};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const QcTerms terms = QcTerms().add(-1, 1, 1, c.square);
+    TinyMip mip;
+    ASSERT_EQ(mip.build(lp, &terms), 0);
+    prepare(mip);
+    mip.ctx.outcome.mip_status = 3;
+    mip.ctx.incumbent.incumbent_obj = c.incumbent;
+    int error = 0;
+    ASSERT_GE(bandb_root_tighten_bounds(&mip.ctx, &error), 0);
+    ASSERT_EQ(error, 0);
+    const std::vector<double> &lower = mip.ctx.node.col_lower, &upper = mip.ctx.node.col_upper;
+    EXPECT_NEAR(upper[0], c.x_upper, 1e-6);
+    for (int j = 0; j < 2; ++j) {
+      EXPECT_LE(lower[j], c.point[j]) << j;
+      EXPECT_GE(upper[j], c.point[j]) << j;
+    }
   }
 }
 
