@@ -8,6 +8,7 @@
 #include "mipdata/bblpdata.h"
 #include "model/solver_model.h"
 #include "tests/mip_aid/search_context.h"
+#include "tests/support/structure_fixture.h"
 
 TinyMip::~TinyMip() {
   release();
@@ -29,7 +30,7 @@ void TinyMip::release() {
   model = nullptr;
 }
 
-int TinyMip::build(const DenseLp &lp) {
+int TinyMip::build(const DenseLp &lp, const QcTerms *terms) {
   release();
   lp_ = lp;
   int error = 0;
@@ -40,6 +41,8 @@ int TinyMip::build(const DenseLp &lp) {
   // load_dense_lp reports a failed load through the test framework.
   load_dense_lp(model, lp);
   if (::testing::Test::HasFatalFailure()) return -1;
+  if (terms)
+    if (int rc = terms->load(model)) return rc;
   ctx.model = model;
   ctx.settings.zero_tol = 1e-10;
   if (int rc = bblpdata_create(model, 1, 1, &ctx.lpdata, 0, 0, 0, 1e-9, 0, 0)) return rc;

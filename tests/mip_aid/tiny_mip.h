@@ -14,6 +14,8 @@
 #include "tests/presolve/lp_model.h"
 #include "zunka.h"
 
+struct QcTerms;
+
 class TinyMip {
  public:
   TinyMip() = default;
@@ -21,9 +23,10 @@ class TinyMip {
   TinyMip &operator=(const TinyMip &) = delete;
   ~TinyMip();
 
-  // Loads `lp` ("B" binary, "I" integer, "C" continuous columns) into a new model and fills the
-  // context over it, at the root. 0, or the code of the first call that failed.
-  int build(const DenseLp &lp);
+  // Loads `lp` ("B" binary, "I" integer, "C" continuous columns) and the quadratic terms (may be
+  // null) into a new model and fills the context over it, at the root. 0, or the code of the
+  // first call that failed.
+  int build(const DenseLp &lp, const QcTerms *terms = nullptr);
 
   // Puts the context at a node of the given depth (0: the root); below the root `node` is the
   // current node that local cuts are tied to.

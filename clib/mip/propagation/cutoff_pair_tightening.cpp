@@ -81,8 +81,9 @@ double objective_room(const MipBnbContext *ctx, const PairRows &pr, const double
 }
 
 // Row r's bound for column R (coefficient w) through its objective column, or false when the
-// row does not give one: it must be a <= or equality row, w > 0, X Z_j <= 0, and every other
-// term must have a finite least value.
+// row does not give one: it must be a linear <= or equality row (a row with nonlinear terms
+// holds more than its entries), w > 0, X Z_j <= 0, and every other term must have a finite least
+// value.
 bool entry_of_row(const MipBnbContext *ctx, const PairRows &pr, int r, int column, double w,
                   const double *lower, const double *upper, PairEntry *out) {
   const BbLpData &lp = ctx->lpdata;
@@ -90,7 +91,8 @@ bool entry_of_row(const MipBnbContext *ctx, const PairRows &pr, int r, int colum
   const double x = pr.obj_coef[r], z = pr.cost[j >= 0 ? j : 0];
   const int sense = lp.row_sense[r];
   if (j < 0 || j == column || w <= 0 || x * z > 0 || pr.used[j]) return false;
-  if (sense != kSenseLess && sense != kSenseEqual) return false;
+  if ((sense != kSenseLess && sense != kSenseEqual) || (lp.row_flags[r] & kRowNonlinear))
+    return false;
   const SparseMatrix *rows = lp.row_matrix;
   double rest = 0;
   for (int e = rows->start[r]; e < rows->start[r + 1]; ++e) {

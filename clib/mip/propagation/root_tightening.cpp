@@ -10,6 +10,7 @@
 #include "mip/analysis/row_data.h"
 #include "mip/context/bnb_context.h"
 #include "mip/propagation/coefficient_tightening.h"
+#include "mip/propagation/cone_row_tightening.h"
 #include "mip/propagation/context_implications.h"
 #include "mip/propagation/cutoff_pair_tightening.h"
 #include "mip/propagation/dual_reductions.h"
@@ -20,6 +21,7 @@
 #include "mipdata/bb_tighten.h"
 #include "mipdata/bblpdata_activity.h"
 #include "model/modify.h"
+#include "model/nlp_code.h"
 #include "model/solver_model.h"
 
 namespace {
@@ -29,6 +31,17 @@ constexpr int kCoefficientsEnabled = 0x8;
 constexpr int kDualEnabled = 0x20;
 constexpr int kMaxCalls = 11;
 constexpr int kModelRefused = 2015;
+
+// Whether every pass holds for the model: a linear one, or a convex one whose nonlinear terms
+// are quadratic terms or cones. The row passes read the linear rows only (a bound that holds for
+// some of the rows holds for the model), the rows with quadratic terms give bounds through the
+// sum-of-squares step, and the passes that argue from the objective or the duals leave such a
+// model out on their own. General nonlinear functions are left alone.
+bool passes_hold(const MipBnbContext *ctx) {
+  const SolverModel *m = ctx->model;
+  if (!ctx->lpdata.has_nonlinear) return true;
+  return ctx->lpdata.convex && m->nlp_nz == 0 && m->nlp_obj_nz == 0 && !model_has_nonlinear_code(m);
+}
 
 // The working copies and the scratch of one run.
 struct RootWork {
@@ -52,42 +65,54 @@ int make_work(const MipBnbContext *ctx, RootWork *w) {
   return bandb_size_root_dual_work(ctx, &w->dual);
 }
 
-// Whether the dual reductions may run. They keep some optimum in the new box, not every point
-// found so far; while independent blocks hold stored parts, the search prunes each block against
-// its part and later offers the point composed of the parts, which the working model's bounds
-// must hold. A dual reduction that moves a bound past a stored part would leave every block's
-// better part unusable beside it.
+// Whether the dual reductions may run. They weigh a column's objective against its locks in the
+// linear rows, which say nothing of its place in a nonlinear term. They keep some optimum in the
+// new box, not every point found so far; while independent blocks hold stored parts, the search
+// prunes each block against its part and later offers the point composed of the parts, which the
+// working model's bounds must hold. A dual reduction that moves a bound past a stored part would
+// leave every block's better part unusable beside it.
 bool dual_reductions_wanted(const MipBnbContext *ctx) {
   const std::vector<int> &status = ctx->blocks.block_status;
   const bool parts_stored =
       std::any_of(status.begin(), status.end(), [](int s) { return s != kBlockNoPart; });
-  return (ctx->settings.prelevel_tree & kDualEnabled) && !parts_stored;
+  return (ctx->settings.prelevel_tree & kDualEnabled) && !parts_stored &&
+         !ctx->lpdata.has_nonlinear;
 }
 
-// The objective as a row between the best bound and the cutoff, in the model's sense.
-BbObjectiveLimits objective_limits(const MipBnbContext *ctx) {
+// The objective as a row between the best bound and the cutoff, in the model's sense. A model
+// with nonlinear terms gives only the cutoff side, and that only while the objective's own
+// quadratic part cannot be negative: its linear part then stays below the cutoff too.
+BbObjectiveLimits objective_limits(MipBnbContext *ctx) {
   const double s = ctx->lpdata.obj_sign;
   double cutoff = ctx->outcome.mip_status == 3 ? ctx->incumbent.incumbent_obj : 1e30;
   if (ctx->incumbent.usecutoffobj > 0) cutoff = std::min(cutoff, ctx->incumbent.cutoffobj * s);
   const bool nonlinear = ctx->lpdata.has_nonlinear != 0;
-  const bool use = !nonlinear || cutoff < 1e30;
+  const bool use = !nonlinear || (cutoff < 1e30 && (ctx->lpdata.obj_nonlinear_terms == 0 ||
+                                                    bandb_objective_squares_only(ctx)));
   const double bound = nonlinear ? -1e30 : ctx->bounds.best_bound;
   return BbObjectiveLimits{use ? 1 : 0, s * std::max(bound, -1e30), s * std::min(cutoff, 1e30)};
 }
 
-// Activity tightening of the continuous columns, repeated while it changes something. -1 when
-// a column's derived bounds cross.
-int tighten_continuous(MipBnbContext *ctx, RootWork *w, const BbObjectiveLimits &obj) {
+// Activity tightening of the continuous columns, each call followed by the bounds from the
+// sum-of-squares rows, repeated while either changes something. -1 when a column's derived
+// bounds cross, else 1 when the sum-of-squares rows moved an integer bound (the working model
+// holds it, so the relaxation must see it), else 0.
+int tighten_continuous(MipBnbContext *ctx, RootWork *w, const BbObjectiveLimits &obj, int *error) {
   BbIpData &ip = ctx->ipdata;
+  int moved_int = 0;
   for (int call = 0; call < kMaxCalls; ++call) {
     int count = 0;
     const int r = bblpdata_tighten_bounds(
         &ctx->lpdata, w->lower.data(), w->upper.data(), ctx->node.row_rhs.data(), obj,
         ip.int_map.data(), ip.int_lower.data(), ip.int_upper.data(), ctx->settings.feas_tol,
         ctx->settings.zero_tol, nullptr, nullptr, 0, &count);
-    if (r <= 0) return r;
+    if (r < 0) return r;
+    const int squares = bandb_cone_row_tightening(ctx, w->lower.data(), w->upper.data(), error);
+    if (*error) return 0;
+    if (squares == kConeRowIntBounds) moved_int = 1;
+    if (r == 0 && squares == 0) break;
   }
-  return 1;
+  return moved_int;
 }
 
 // The row test and the integer pass, up to 11 times while the pass finds something. -1 when
@@ -217,8 +242,10 @@ int run_passes(MipBnbContext *ctx, RootWork *w, int *error) {
   bool productive = true;
   for (int turn = 0; productive && turn < kMaxCalls; ++turn) {
     productive = false;
-    const int c = tighten_continuous(ctx, w, obj);
+    const int c = tighten_continuous(ctx, w, obj, error);
+    if (*error) return 0;
     if (c < 0) return -1;
+    if (c > 0) result = 1, productive = true;
     const int found = integer_passes(ctx, w, error);
     if (*error) return 0;
     if (found < 0) return -1;
@@ -257,7 +284,7 @@ int run_passes(MipBnbContext *ctx, RootWork *w, int *error) {
 int bandb_root_tighten_bounds(MipBnbContext *ctx, int *error) {
   *error = 0;
   if (!(ctx->settings.prelevel_tree & kPassEnabled) || ctx->ipdata.int_col_count <= 0 ||
-      ctx->lpdata.has_nonlinear)
+      !passes_hold(ctx))
     return 0;
   if ((*error = bandb_load_row_matrix(ctx)) || (*error = bandb_refresh_row_data(ctx))) return 0;
   RootWork w;
