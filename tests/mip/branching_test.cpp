@@ -486,6 +486,60 @@ TEST_F(BranchingTest, RootFixingReportsARefusedReducedCostFixing) {
   EXPECT_EQ(fixing, -1);
 }
 
+// What the reduced-cost fixing was last asked with: its objective bound and its reduced costs.
+struct FixingAsked {
+  int calls = 0;
+  double bound = 0;
+  const double *dj = nullptr;
+};
+FixingAsked g_fixing_asked;
+
+int recording_fixing(const MipView &, PropagatorCall &call) {
+  ++g_fixing_asked.calls;
+  g_fixing_asked.bound = call.bound;
+  g_fixing_asked.dj = call.dj;
+  return 0;
+}
+
+// After a cut-off child the kept relaxation's reduced costs fix from that relaxation's own value
+// in the internal (minimising) sense; a bound taken anywhere else (0 for a relaxation below 0)
+// fixes columns a better point needs. Reduced costs that are not dual feasible fix nothing.
+TEST_F(BranchingTest, RootFixingAfterACutOffChildUsesTheKeptRelaxationValue) {
+  struct Case {
+    double obj_sign, relaxation, dinf;
+    int calls;
+    double bound;
+  };
+  const Case cases[] = {
+      {1, -5, 0, 1, -5},    // a minimisation whose relaxation lies below 0
+      {1, 7, 0, 1, 7},      // and above it
+      {-1, 5, 0, 1, -5},    // a maximisation: the internal sense turns the value
+      {1, -5, 1e-3, 0, 0},  // the duals are not feasible
+  };
+  ctx.propagation.slot(PropagatorId::kReducedCostFixing) = recording_fixing;
+  ctx.settings.feas_tol = 1e-6;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.relaxation);
+    g_fixing_asked = FixingAsked{};
+    ctx.lpdata.obj_sign = c.obj_sign;
+    ctx.relax.snapshot.obj = c.relaxation;
+    ctx.relax.snapshot.dinf = c.dinf;
+    ctx.relax.snapshot.dj.assign(ctx.lpdata.col_count, 1);
+    int fixing = -1;
+    ASSERT_EQ(node_new_bound_change(&ctx, -1, 1, 3, 20, &fixing, 0, 0, 0, 0, -1e30), 0);
+    int cand[] = {1, 3};
+    int count = 2, eliminated = 0, error = 0;
+    node_sb_fix_root(&ctx, 3, 1, 2, &count, &eliminated, cand, &fixing, 0, 0, nullptr, nullptr, 1,
+                     &error);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(g_fixing_asked.calls, c.calls);
+    if (c.calls > 0) {
+      EXPECT_DOUBLE_EQ(g_fixing_asked.bound, c.bound);
+      EXPECT_EQ(g_fixing_asked.dj, ctx.relax.snapshot.dj.data());
+    }
+  }
+}
+
 TEST_F(BranchingTest, PseudoCostLearning) {
   float &up = bnb_pscost_up(&ctx, 1);
   float &down = bnb_pscost_down(&ctx, 1);

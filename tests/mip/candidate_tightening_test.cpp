@@ -160,7 +160,6 @@ TEST_F(TighteningTest, SecondListAndTheReducedCostRound) {
   rc.bound = 7;
   rc.valid = 1;
   ctx.relax.snapshot.dj.assign(4, 1);
-  ctx.relax.snapshot.dj_ref = 0;
   EXPECT_EQ(node_tighten_candidates(&ctx, &first, 2, &second, cols.data(), fracs.data(),
                                     floors.data(), &keep, root, &asked, nullptr, &rc),
             1);

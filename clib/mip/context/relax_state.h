@@ -24,7 +24,6 @@ struct BnbRelaxState {
   // the limits and the cutoff of each solve as the search goes on.
   SolveRequest request;
   RelaxationSnapshot snapshot;
-  double dj_ref = 0;  // the driver's values stored with every set of reduced costs
   int dj_tag = 0;
   int solve_phase = 0;
 

@@ -138,7 +138,6 @@ int bnb_snapshot_fill(RelaxationSnapshot *s, MipBnbContext *ctx, int with_duals,
   bool basis_clean = false;
   if (with_duals && !s->dj.empty()) {
     if (query_reduced_costs(model, s->dj.data())) return 2015;
-    s->dj_ref = ctx->relax.dj_ref;
     s->dj_tag = ctx->relax.dj_tag;
     if (basis) {
       const bool linear = is_linear(model);
@@ -171,7 +170,6 @@ int bnb_snapshot_refresh_duals(RelaxationSnapshot *s, MipBnbContext *ctx, int *b
                           nullptr, nullptr, nullptr, nullptr, &s->dinf);
   if (s->dj.empty()) return 0;
   if (query_reduced_costs(model, s->dj.data())) return 2015;
-  s->dj_ref = ctx->relax.dj_ref;
   s->dj_tag = ctx->relax.dj_tag;
   std::vector<int> row_status;
   bool have_rows = false;

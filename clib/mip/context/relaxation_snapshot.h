@@ -17,7 +17,6 @@ struct RelaxationSnapshot {
   int32_t ncols = 0;
   int32_t nrows = 0;
   int32_t ncuts = 0;
-  double dj_ref = 0;
   int32_t dj_tag = 0;
   int32_t keep_ipm = 0;
   int32_t ipm_valid = 0;

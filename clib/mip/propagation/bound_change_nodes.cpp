@@ -203,8 +203,11 @@ int node_sb_fix_root(MipBnbContext *ctx, int col, int k, int count0, int *count,
     n = r < 0 ? -1 : n + r;
   };
   if (rc_valid) rc_fixing(rc_bound, rc);
-  if (cut_off && ctx->relax.snapshot.dinf < std::min(ctx->settings.feas_tol, 1e-6))
-    rc_fixing(ctx->relax.snapshot.dj_ref, ctx->relax.snapshot.dj.data());
+  // The kept relaxation's reduced costs bound the objective from its own value (internal sense)
+  // and from no other: a bound above it would fix columns that a better point still needs.
+  const RelaxationSnapshot &kept = ctx->relax.snapshot;
+  if (cut_off && kept.dinf < std::min(ctx->settings.feas_tol, 1e-6))
+    rc_fixing(ctx->lpdata.obj_sign * kept.obj, kept.dj.data());
   if (n != 0) {
     for (int q = 0; q < count0; ++q) {
       const int c = cand_col[q];

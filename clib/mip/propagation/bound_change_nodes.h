@@ -37,9 +37,10 @@ int node_tighten_implied_bounds(MipBnbContext *ctx, int a, int skip, int count, 
                                 int *work);
 
 // Finishes a fixing strong branching found at the root: applies fixing node *node, propagates,
-// tightens the candidates (but position k) and fixes by reduced costs (rc_bound with rc, or the
-// snapshot's when cut_off), drops fixed candidates from cand_col (as -1 - column, *count down,
-// *eliminated up), folds col's bounds into the global ones and releases the node (*node -1).
+// tightens the candidates (but position k) and fixes by reduced costs (rc_bound with rc; with
+// cut_off also the kept relaxation's, from that relaxation's own value), drops fixed candidates
+// from cand_col (as -1 - column, *count down, *eliminated up), folds col's bounds into the global
+// ones and releases the node (*node -1).
 // Returns the changes made, -1 when the problem became infeasible; *error receives 2015 when
 // the working model refused a reduced-cost fixing (the caller ends with it), else 0.
 int node_sb_fix_root(MipBnbContext *ctx, int col, int k, int count0, int *count, int *eliminated,
