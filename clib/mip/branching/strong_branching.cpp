@@ -17,6 +17,7 @@
 #include "mip/branching/strong_prepick.h"
 #include "mip/branching/tree_reorder.h"
 #include "mip/context/node_pool.h"
+#include "mip/context/work_clock.h"
 #include "mip/propagation/bound_change_nodes.h"
 #include "mipdata/column_classes.h"
 #include "model/query_solution.h"
@@ -157,7 +158,6 @@ struct Walk {
   bool last_stop_verdict = false;
   bool trusted = false;  // the candidate just passed over has trusted pseudo-costs
   double I0 = 0, spent_before = 0;
-  PackedTimeStamp S0 = {};
   Ranked best, least, fewest;  // best score, best smaller child, fewest fractional
   int frac_threshold = 20;     // T_f: a child with fewer fractional columns counts as close
   std::vector<int> order, cand_id, cand_floor, list_pos, list_bounds, work;
@@ -681,7 +681,9 @@ void budget_rules(Walk &w, int k) {
   }
   const double spent = ctx->stats.sim_iters - w.I0;
   const double per = 2.0 * e + 2;
-  const double ts = seconds_since(w.S0), Tm = tstamp_seconds(ctx->relax.root_relax_time);
+  // The walk's time and the root's, on the work clock: a branch-limited search makes the same
+  // choices whatever the machine's load.
+  const double ts = bnbwork_seconds_of(ctx, spent), Tm = bnbwork_root_seconds(ctx);
   const int mode = ctx->settings.is_submip ? ctx->settings.submip_mode : 2;
   const bool wide = 100LL * ctx->lpdata.row_count < ctx->lpdata.col_count;
   const auto cut = [&]() {
@@ -854,7 +856,6 @@ int start_walk(MipBnbContext *ctx, SbCall *call, Walk *w) {
   save_parent_basis(ctx, &w->basis);
   if (ctx->settings.sb_hot_start) w->hot.mark(ctx->model);
   w->I0 = ctx->stats.sim_iters;
-  w->S0 = tstamp_now();
   return 0;
 }
 
