@@ -152,7 +152,8 @@ int copy_nonlinear_structure(SolverModel *source, SolverModel *copy) {
   if (!has_columns && source->nlp_obj_nz <= 0) return 0;
   const int32_t n = source->num_cols;
   std::vector<int> begins(static_cast<size_t>(n) + 1, 0), counts(n, 0);
-  std::vector<int> rows(std::max<int32_t>(source->nlp_nz, 0)), obj_cols(source->nlp_obj_nz);
+  // Never empty, so that the loader gets an array also when only the objective is nonlinear.
+  std::vector<int> rows(std::max<int32_t>(source->nlp_nz, 1)), obj_cols(source->nlp_obj_nz);
   int obj_count = 0;
   ZK_CALL(query_nlp_data(source, begins.data(), counts.data(), nullptr, rows.data(), &obj_count,
                          obj_cols.data(), nullptr, nullptr));

@@ -177,13 +177,15 @@ int fix_against(MipPresolveContext *ctx, PresolveStack *stack, const MipPresolve
 // ---- Costlier members over covering rows -------------------------------------------------------
 
 // +1 when member j's covering literals and its other rows all point up, -1 when all point down
-// (the member is listed complemented), 0 otherwise.
+// (the member is listed complemented), 0 otherwise. A nonlinear row's locks are the caller's
+// routine's, not its coefficients': a member in one is 0.
 int member_orientation(const BbLpData *lp, int j) {
   const SparseMatrix *cw = lp->col_matrix;
   bool cover_up = false, cover_down = false, other_up = false, other_down = false;
   for (int p = cw->start[j]; p < cw->start[j + 1]; ++p) {
     const int r = cw->index[p];
-    if (!counts(lp, r, cw->value[p]) || mippresl_row_excluded(lp, r)) continue;
+    if (!counts(lp, r, cw->value[p])) continue;
+    if (mippresl_row_excluded(lp, r)) return 0;
     const int cls = row_class(lp, r);
     if (covering_class(cls))
       (cw->value[p] * literal_sign(cls) > 0 ? cover_up : cover_down) = true;

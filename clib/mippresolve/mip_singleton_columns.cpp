@@ -337,7 +337,10 @@ int mippresl_singleton_column(MipPresolveContext *ctx, PresolveStack *stack,
     return merge_groups(ctx, stack, settings, counters, i, work_length, work, lower_out, upper_out,
                         tol.zero_tol);
   };
-  if ((lp->row_flags[i] & kRowNonlinear) || std::fabs(r) <= tol.zero_tol) return groups();
+  // A nonlinear row's activity is the caller's routine's: its sums bound nothing, and its
+  // single-row columns may neither merge nor move by them.
+  if (lp->row_flags[i] & kRowNonlinear) return 0;
+  if (std::fabs(r) <= tol.zero_tol) return groups();
   refresh_row(ctx, i);
   const FreeSides free = implied_free_sides(ctx, i, j, r, lower_out != nullptr);
   const double old_lower = ctx->lower[j], old_upper = ctx->upper[j];

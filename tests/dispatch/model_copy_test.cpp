@@ -357,6 +357,19 @@ std::vector<int> nonlinear_structure(SolverModel *m) {
   return all;
 }
 
+// A model whose only nonlinear part is the objective (no nonlinear matrix entries) copies too.
+TEST_F(CopyModelTest, AnObjectiveOnlyNonlinearStructureIsCopied) {
+  const int begins[] = {0, 0, 0, 0}, counts[] = {0, 0, 0}, rows[] = {0}, obj_cols[] = {1, 2};
+  ASSERT_EQ(ZKloadNLPData(model, begins, counts, nullptr, rows, 2, obj_cols, nullptr), 0);
+  ASSERT_EQ(model->nlp_nz, 0);
+  int error = -1;
+  SolverModel *copy = ZKcopyModel(model, &error);
+  ASSERT_NE(copy, nullptr) << error;
+  EXPECT_EQ(nonlinear_structure(copy), nonlinear_structure(model));
+  EXPECT_EQ(copy->nlp_obj_nz, 2);
+  EXPECT_EQ(ZKdeleteModel(&copy), 0);
+}
+
 TEST_F(CopyModelTest, NonlinearStructureIsCopiedAndOwned) {
   // Column a is nonlinear in rows bal and cover (a pair the matrix lacks: added with 0), column
   // c in row bal, and b in the objective.
