@@ -54,6 +54,7 @@ namespace {
 
 constexpr double kFreeBound = 1e8;
 constexpr double kInfinity = 1e30;
+constexpr double kLeastLinkCoef = 1e-6;
 constexpr double kIntLowerLimit = -2147483646;
 constexpr double kIntUpperLimit = 2147483645;
 constexpr int kDeepRowLimit = 100;
@@ -287,7 +288,8 @@ RowLinks row_links(const WhView &v) {
         b = col.values[k];
         ++count;
       }
-    if (count != 1) continue;
+    // A tiny coefficient would make the column's saving rest on noise in the row.
+    if (count != 1 || !(std::fabs(b) >= kLeastLinkCoef)) continue;
     const double d = c > 0 ? -1 : 1;
     const int sense = ctx->lpdata.row_sense[row];
     if ((mip_row_flags(ctx, row) & kRowNonlinear) ||
