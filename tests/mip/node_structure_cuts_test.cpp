@@ -1,11 +1,12 @@
 // The structure cuts of a tree node on small facility-location models: every cut holds at every
 // feasible point of the node's subtree (the enumeration oracle), is local to the node and cuts
 // off the node's point; the cut-level bits and the cut limit gate the step; and the quick cuts
-// of a node reach the structure step.
+// of a node reach the structure step and the disaggregation pairs.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "mip/context/bnb_context.h"
 #include "mip/cuts/node_structure_cuts.h"
 #include "mip/cuts/quick_node_cuts.h"
 #include "model/cut_pool.h"
@@ -134,6 +135,66 @@ TEST(NodeStructureCuts, QuickCutsRunTheStructureStep) {
       EXPECT_TRUE(c.flags & kCutFlagLocal);
     }
     EXPECT_EQ(oracle_check_pool(f.mip, f.mip.lower(), f.mip.upper()), "");
+  }
+}
+
+// The disaggregation pairs of a node, at every cut level: over (y, x, w), x - 2 y >= 0 and
+// x <= 5 with w fixed at the node, the record "y at 1 puts x at 2 or above" that no model row
+// holds gives 2 y - x <= 0 once the point violates it by more than 0.0055625 (x = 0.994 at
+// y = 0.5, not x = 0.995); a record a model row holds, a trigger that is not binary and a
+// target that may go below 0 give nothing.
+TEST(NodeStructureCuts, QuickCutsOfferTheDisaggregationPairs) {
+  DenseLp lp;
+  lp.a = {{-2, 1, 0}, {0, 1, 0}};
+  lp.types = "GL";
+  lp.rhs = {0, 5};
+  lp.costs = {1, 1, 1};
+  lp.lower = {0, 0, 0};
+  lp.upper = {1, 5, 1};
+  lp.var_types = "BCB";
+  const struct {
+    const char *name;
+    int lower_row, trigger;
+    double x_lower, x_value;
+    bool cut;
+  } cases[] = {
+      {"violated by 0.006", -1, 0, 0, 0.994, true},
+      {"violated by 0.005", -1, 0, 0, 0.995, false},
+      {"held by a model row", 0, 0, 0, 0.994, false},
+      {"a trigger that is not binary", -1, 1, 0, 0.994, false},
+      {"a target that may go below 0", -1, 0, -1, 0.994, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    CutRoundFixture f;
+    f.build(lp, false);
+    if (::testing::Test::HasFatalFailure()) return;
+    int x = 1;
+    ASSERT_EQ(ZKmodifyLowerBounds(f.mip.model, 1, &x, &c.x_lower), 0);
+    ASSERT_TRUE(at_node_fixing(f, 2, 0));
+    MipBnbContext &ctx = f.mip.ctx;
+    ImpliedLowerRecord record;
+    record.trigger = c.trigger;
+    record.target = c.trigger == 0 ? 1 : 0;
+    record.lower_row = c.lower_row;
+    record.value = 2;
+    ctx.branch.implied_lower_list = {record};
+    ctx.relax.snapshot.x[0] = 0.5;
+    ctx.relax.snapshot.x[1] = c.x_value;
+    ctx.work.work_i.assign(64, 0);
+    int added = 0, error = -1, lp_status = 1;
+    EXPECT_EQ(divbandb_node_quick_cuts(&ctx, &added, 1000, 0, &error, &lp_status), c.cut);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(added, c.cut ? 1 : 0);
+    const auto cuts = oracle_pool_cuts(f.mip.model);
+    ASSERT_EQ(cuts.size(), c.cut ? 1u : 0u);
+    if (c.cut) {
+      EXPECT_EQ(cuts[0].sense, 'L');
+      EXPECT_EQ(cuts[0].cols, (std::vector<int>{0, 1}));
+      EXPECT_EQ(cuts[0].coefs, (std::vector<double>{2, -1}));
+      EXPECT_EQ(cuts[0].rhs, 0);
+      EXPECT_TRUE(cuts[0].flags & kCutFlagLocal);
+    }
   }
 }
 

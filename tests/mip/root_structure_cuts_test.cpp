@@ -13,6 +13,7 @@
 #include "mip/context/cut_statistics.h"
 #include "mip/tree/root_cut_rounds.h"
 #include "mip/tree/root_structure_cuts.h"
+#include "mipdata/column_classes.h"
 #include "model/cut_pool.h"
 #include "model/query_solution.h"
 #include "model/solution_records.h"
@@ -21,6 +22,7 @@
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/presolve_level_solve.h"
 #include "tests/mip/random_facility_mip.h"
+#include "tests/mip_aid/tiny_mip.h"
 #include "tests/mip_aid/validity_oracle.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/presolve/mip_replay.h"
@@ -69,6 +71,99 @@ TEST(RootStructureCuts, EveryCutHoldsAndTheCountersFollowThePool) {
   EXPECT_GT(removed, 0);
   EXPECT_GT(facility_cuts, 0);
   EXPECT_GT(switch_cuts, 0);
+}
+
+// The start of the re-solve after the disaggregation cuts of a switch row, on the statuses of
+// columns (x1, x2, x3, y1, y2) over x1 + x2 + x3 - 2 y1 - 2 y2 <= 0, y2 <= 1 and x2 <= 5 (x1
+// and x3 alone in the row, x3 unbounded below, y1 alone in the row): B basic, L / U at the
+// lower / upper bound; og is y's coefficient in the row read as <= (+1 for the complemented
+// reading x + u y <= u).
+TEST(RootStructureCuts, TheStartMovesForTheDisaggregationCuts) {
+  constexpr int B = 0, L = -1, U = -2;
+  const struct {
+    const char *name;
+    int y;
+    double og;
+    std::vector<int> cols, rows;
+    short x2_class;
+    std::vector<int> want_cols, want_rows;
+  } cases[] = {
+      {"y at lower opens the row",
+       3,
+       -2,
+       {U, U, U, L, B},
+       {L, B, L},
+       0,
+       {U, U, U, U, B},
+       {L, B, L}},
+      {"complemented y at upper opens it",
+       3,
+       1,
+       {U, U, U, U, B},
+       {L, B, L},
+       0,
+       {U, U, U, L, B},
+       {L, B, L}},
+      {"y already at the bound that opens",
+       3,
+       -2,
+       {U, U, U, U, B},
+       {L, B, L},
+       0,
+       {U, U, U, U, B},
+       {L, B, L}},
+      {"basic y alone in the row takes the slack's place",
+       3,
+       -2,
+       {U, U, U, B, B},
+       {L, B, L},
+       0,
+       {U, U, U, U, B},
+       {B, B, L}},
+      {"basic y alone in a row already basic",
+       3,
+       -2,
+       {U, U, U, B, L},
+       {B, B, L},
+       0,
+       {U, U, U, B, L},
+       {B, B, L}},
+      {"basic y in two rows: the columns alone in the row go down",
+       4,
+       -2,
+       {U, U, U, L, B},
+       {L, B, L},
+       0,
+       {L, U, U, L, B},
+       {L, B, L}},
+      {"a column locked only upwards goes down too",
+       4,
+       -2,
+       {U, U, L, L, B},
+       {L, B, L},
+       kColLockedUp,
+       {L, L, L, L, B},
+       {L, B, L}},
+  };
+  DenseLp lp;
+  lp.a = {{1, 1, 1, -2, -2}, {0, 0, 0, 0, 1}, {0, 1, 0, 0, 0}};
+  lp.types = "LLL";
+  lp.rhs = {0, 1, 5};
+  lp.costs = {0, 0, 0, 0, 0};
+  lp.lower = {0, 0, -1e30, 0, 0};
+  lp.upper = {1, 1, 1, 1, 1};
+  lp.var_types = "CCCBB";
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    TinyMip mip;
+    ASSERT_EQ(mip.build(lp), 0);
+    mip.ctx.lpdata.col_class.assign(6, 0);
+    mip.ctx.lpdata.col_class[1] = c.x2_class;
+    std::vector<int> cols = c.cols, rows = c.rows;
+    divbandb_disagg_cut_statuses(&mip.ctx, c.y, c.og, {0, 1, 2}, &cols, &rows);
+    EXPECT_EQ(cols, c.want_cols);
+    EXPECT_EQ(rows, c.want_rows);
+  }
 }
 
 // The plant-location cuts of x1 + x2 + x3 - 3 y <= 0 over binaries: each x_i <= y the row

@@ -1,9 +1,9 @@
-// The objective-based cuts on tiny pure-integer MIPs: the binary and general-integer forms from
-// a supply row, the demand-row form, columns that equations or tight rows stop, the row cut of
-// a binary knapsack row and the pair cuts, and the switch that turns them off when further
-// solutions are wanted; a seeded fuzzer over random MIPs with random costs. These cuts hold at
-// the optima only: every cut is checked against every optimal point of the fixture, found by
-// enumeration.
+// The objective-based cuts on tiny MIPs: the binary and general-integer forms from a supply row,
+// the demand-row form, columns that equations or tight rows stop, rows that carry the cost of a
+// continuous column of their own, the row cut of a binary knapsack row and the pair cuts, and
+// the switch that turns them off when further solutions are wanted; a seeded fuzzer over random
+// MIPs with random costs. These cuts hold at the optima only: every cut is checked against every
+// optimal point of the fixture, found by enumeration.
 #include "mip/cuts/wh_cuts.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,39 @@
 
 namespace {
 
-// Every optimal point of a pure-integer MIP, by enumeration of its box.
+// The row of a continuous column of nonzero cost that occurs in one row only, else -1: such a
+// column is not enumerated but takes its best value given the others.
+int solved_row(const DenseLp &lp, int j) {
+  if (j >= static_cast<int>(lp.var_types.size()) || lp.var_types[j] != 'C' || lp.costs[j] == 0)
+    return -1;
+  int row = -1;
+  for (size_t i = 0; i < lp.a.size(); ++i)
+    if (lp.a[i][j] != 0) {
+      if (row >= 0) return -1;
+      row = static_cast<int>(i);
+    }
+  return row;
+}
+
+// The best value of solved column j given the other columns of x; false when its row leaves it
+// no value.
+bool solve_column(const DenseLp &lp, int j, std::vector<double> *x) {
+  const int i = solved_row(lp, j);
+  double rest = 0;
+  for (size_t k = 0; k < x->size(); ++k)
+    if (static_cast<int>(k) != j) rest += lp.a[i][k] * (*x)[k];
+  const double b = lp.a[i][j], v = (lp.rhs[i] - rest) / b;
+  const char t = lp.types[i];
+  double lo = lp.lower[j], up = lp.upper[j];
+  if (t == 'E' || (t == 'L') == (b < 0)) lo = std::max(lo, v);
+  if (t == 'E' || (t == 'L') == (b > 0)) up = std::min(up, v);
+  if (lo > up + 1e-9) return false;
+  (*x)[j] = lp.costs[j] > 0 ? lo : up;
+  return std::fabs((*x)[j]) < 1e29;
+}
+
+// Every optimal point of a MIP whose continuous columns are solved (see solved_row), by
+// enumeration of the others' box.
 std::vector<std::vector<double>> optimal_points(const DenseLp &lp) {
   const int n = static_cast<int>(lp.costs.size());
   std::vector<std::vector<double>> best;
@@ -29,6 +61,8 @@ std::vector<std::vector<double>> optimal_points(const DenseLp &lp) {
   std::vector<double> x(lp.lower);
   while (true) {
     bool feasible = true;
+    for (int j = 0; j < n && feasible; ++j)
+      if (solved_row(lp, j) >= 0) feasible = solve_column(lp, j, &x);
     for (size_t i = 0; i < lp.a.size() && feasible; ++i) {
       double s = 0;
       for (int j = 0; j < n; ++j) s += lp.a[i][j] * x[j];
@@ -47,7 +81,7 @@ std::vector<std::vector<double>> optimal_points(const DenseLp &lp) {
       if (obj < best_obj + 1e-9) best.push_back(x);
     }
     int j = 0;
-    while (j < n && x[j] >= lp.upper[j]) {
+    while (j < n && (solved_row(lp, j) >= 0 || x[j] >= lp.upper[j])) {
       x[j] = lp.lower[j];
       ++j;
     }
@@ -160,6 +194,77 @@ TEST(WhCuts, SingleRowCuts) {
     WhFixture fx;
     fx.build(c.lp);
     if (c.tight) fx.mip.ctx.lpdata.row_flags[0] |= kRowTight;
+    fx.separate(c.x);
+    EXPECT_EQ(fx.cuts() > 0, c.cut);
+    EXPECT_EQ(check_optima(fx.mip), "");
+  }
+}
+
+// A MIP of integer columns and a last continuous column z, of cost cz, bounds [zl, zu].
+DenseLp linked_lp(std::vector<std::vector<double>> a, std::string senses, std::vector<double> rhs,
+                  std::vector<double> costs, double zl, double zu) {
+  const size_t n = costs.size();
+  DenseLp lp = int_lp(std::move(a), std::move(senses), std::move(rhs), std::move(costs),
+                      std::vector<double>(n, 1));
+  lp.lower.back() = zl;
+  lp.upper.back() = zu;
+  lp.var_types.back() = 'C';
+  return lp;
+}
+
+// Rows that carry the cost of a continuous z in no other row. Columns (x1, y, z) unless named:
+//  - objective column: x1 + x2 - 2 y <= 1 and z - y = 0 with z free of cost 1 and the others of
+//    none: y costs 1 through z, and the binary form x1 + x2 - y >= 0 follows; with z >= 0 the
+//    row keeps z off its bound, the same; with z >= 0.5 the bound holds y at 1 (x1 = x2 = 0
+//    is optimal) and nothing links: the equation stops y;
+//  - x1 - 2 y <= 1, z - y / 2 = 0, y of cost -1: z of cost 1.5 takes back only 0.75 of y's
+//    gain, y stays profitable and every optimum has y = 1 with x1 free, so x1 - y >= 0 would
+//    cut one off; z of cost 3 makes y costly and the cut holds;
+//  - x1 - 2 y <= 1, z - 2 y >= -2 with z >= 0 of cost 3: z rests at 0 for both values of y,
+//    so its cost is no cost of y and nothing is cut;
+//  - columns (x1, x2, y, z), x1 + x2 + y <= 2 and z + 2 y >= 2 (z >= 0 of cost 1), y of cost 1:
+//    raising y saves 2 on z, so y is profitable and its demand row gives x1 + x2 + y >= 1.
+TEST(WhCuts, LinkedRowsCountTheCostOfTheirColumn) {
+  const double kFree = 1e30;
+  const struct {
+    const char *name;
+    DenseLp lp;
+    std::vector<double> x;
+    bool cut;
+  } cases[] = {
+      {"objective column",
+       linked_lp({{1, 1, -2, 0}, {0, 0, -1, 1}}, "LE", {1, 0}, {0, 0, 0, 1}, -kFree, kFree),
+       {0.2, 0.2, 1, 1},
+       true},
+      {"objective column kept off its bound",
+       linked_lp({{1, 1, -2, 0}, {0, 0, -1, 1}}, "LE", {1, 0}, {0, 0, 0, 1}, 0, kFree),
+       {0.2, 0.2, 1, 1},
+       true},
+      {"objective column held by its bound",
+       linked_lp({{1, 1, -2, 0}, {0, 0, -1, 1}}, "LE", {1, 0}, {0, 0, 0, 1}, 0.5, kFree),
+       {0.2, 0.2, 1, 1},
+       false},
+      {"a saving below the gain",
+       linked_lp({{1, -2, 0}, {0, -0.5, 1}}, "LE", {1, 0}, {0, -1, 1.5}, -kFree, kFree),
+       {0.5, 1, 0.5},
+       false},
+      {"a saving above the gain",
+       linked_lp({{1, -2, 0}, {0, -0.5, 1}}, "LE", {1, 0}, {0, -1, 3}, -kFree, kFree),
+       {0.5, 1, 0.5},
+       true},
+      {"a bound the column rests on",
+       linked_lp({{1, -2, 0}, {0, -2, 1}}, "LG", {1, -2}, {0, -1, 3}, 0, kFree),
+       {0.5, 1, 0},
+       false},
+      {"profitable through its supply row",
+       linked_lp({{1, 1, 1, 0}, {0, 0, 2, 1}}, "LG", {2, 2}, {-0.5, -0.5, 1, 1}, 0, kFree),
+       {0.2, 0.2, 0, 2},
+       true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    WhFixture fx;
+    fx.build(c.lp);
     fx.separate(c.x);
     EXPECT_EQ(fx.cuts() > 0, c.cut);
     EXPECT_EQ(check_optima(fx.mip), "");
@@ -307,22 +412,50 @@ TEST(WhCuts, PairCutsSelectTheRowOfACostlyBinary) {
   }
 }
 
-// Random pure-integer MIPs with random nonzero costs, separated at random points in the box:
-// every single-row, row and pair cut keeps every optimum.
+// Thins the rows (so that columns have few rows) and appends a continuous column z of random
+// cost to one random row, of a coefficient whose sign
+// lets its cost pull it against the row, so that the MIP stays bounded: z is free or stops at 0
+// on either side (the side its cost pulls to tests whether the row keeps it off that bound).
+void add_row_column(std::mt19937 &gen, DenseLp *lp) {
+  std::uniform_int_distribution<int> cost(1, 5), sign(0, 1), pick(0, 3);
+  for (auto &row : lp->a)
+    for (double &a : row)
+      if (sign(gen)) a = 0;
+  const double c = sign(gen) ? cost(gen) : -cost(gen), d = c > 0 ? -1 : 1;
+  const double size[] = {0.5, 1, 2, 3};
+  const size_t i = std::uniform_int_distribution<size_t>(0, lp->a.size() - 1)(gen);
+  if (sign(gen)) lp->types[i] = 'E';
+  const double toward = lp->types[i] == 'E' ? (sign(gen) ? 1 : -1) : lp->types[i] == 'L' ? 1 : -1;
+  for (size_t r = 0; r < lp->a.size(); ++r)
+    lp->a[r].push_back(r == i ? toward * d * size[pick(gen)] : 0);
+  lp->costs.push_back(c);
+  const int sides = pick(gen);
+  lp->lower.push_back(sides & 1 ? 0 : -1e30);
+  lp->upper.push_back(sides & 2 ? 0 : 1e30);
+  if (lp->lower.back() > lp->upper.back()) lp->lower.back() = 0;
+  lp->var_types += 'C';
+}
+
+// Random integer MIPs with random nonzero costs, half of them with a continuous column in one
+// row (add_row_column), separated at random points in the box: every single-row, row and pair
+// cut keeps every optimum.
 TEST(WhCuts, Fuzzer) {
   std::mt19937 gen(132);
   std::uniform_int_distribution<int> cost(1, 5), sign(0, 1);
   std::uniform_real_distribution<double> unit(0, 1);
   int stored = 0;
-  for (uint32_t trial = 0; trial < 120; ++trial) {
+  for (uint32_t trial = 0; trial < 160; ++trial) {
     DenseLp lp = oracle_random_mip(trial + 1, 5, 0, 2 + static_cast<int>(trial % 3));
     for (double &c : lp.costs) c = sign(gen) ? cost(gen) : -cost(gen);
+    if (trial % 2) add_row_column(gen, &lp);
     if (optimal_points(lp).empty()) continue;
     WhFixture fx;
     fx.build(lp);
     for (int p = 0; p < 3; ++p) {
       std::vector<double> x(lp.costs.size());
-      for (size_t j = 0; j < x.size(); ++j) x[j] = unit(gen) * lp.upper[j];
+      for (size_t j = 0; j < x.size(); ++j)
+        x[j] = lp.var_types[j] == 'C' ? std::clamp(8 * unit(gen) - 4, lp.lower[j], lp.upper[j])
+                                      : unit(gen) * lp.upper[j];
       fx.ws.col_scratch[0] = 0;
       std::fill(fx.ws.row_used, fx.ws.row_used + fx.mip.rows(), 0);
       fx.separate(x);

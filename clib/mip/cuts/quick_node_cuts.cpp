@@ -8,6 +8,7 @@
 #include "mip/context/bnb_context.h"
 #include "mip/context/bnb_services.h"
 #include "mip/context/cut_work_buffer.h"
+#include "mip/cuts/add_cut.h"
 #include "mip/cuts/clique_cuts.h"
 #include "mip/cuts/node_structure_cuts.h"
 #include "mip/cuts/separation_dispatcher.h"
@@ -105,18 +106,21 @@ int node_separator(MipBnbContext *ctx, SeparatorId id, int *cuts_added, int cut_
                        ctx->relax.snapshot.obj);
 }
 
-// The cuts of the node's structure, then its cliques and its pairs, each only while nothing
-// changed (`changed`: the activation did). Returns whether anything changed.
+// The cuts of the node's structure, else its disaggregation pairs, then its cliques and its
+// pairs, each only while nothing changed (`changed`: the activation did). Returns whether
+// anything changed.
 bool node_row_cuts(MipBnbContext *ctx, int *cuts_added, int cut_limit, int cut_level,
                    bool changed) {
-  if (!(cut_level & (kCutBitStructureRows | kCutBitDisaggregation | kCutBitCliques | kCutBitPairs)))
-    return changed;
-  QuickCutData *data = quick_data(ctx);
-  if (!data) return changed;
-  if (node_separator(ctx, SeparatorId::kNodeStructure, cuts_added, cut_limit, cut_level)) {
+  QuickCutData *data = nullptr;
+  if (cut_level & (kCutBitStructureRows | kCutBitDisaggregation | kCutBitCliques | kCutBitPairs))
+    data = quick_data(ctx);
+  if (data && node_separator(ctx, SeparatorId::kNodeStructure, cuts_added, cut_limit, cut_level)) {
     structure_clear_used_marks(ctx);
     return true;
   }
+  if (node_separator(ctx, SeparatorId::kNodeDisaggPairs, cuts_added, cut_limit, cut_level) > 0)
+    changed = true;
+  if (!data) return changed;
   const int before = *cuts_added;
   if ((cut_level & kCutBitCliques) && !changed && *cuts_added < cut_limit)
     changed =
@@ -205,6 +209,30 @@ int divbandb_node_structure_run(const MipView &view, SeparatorCall &call) {
   QuickCutData *data = quick_data(ctx);
   return divbandb_node_structure_cuts(ctx, &data->structure, &data->scratch, call.round_cuts,
                                       call.room, call.cut_level);
+}
+
+int divbandb_node_disagg_pairs_run(const MipView &view, SeparatorCall &call) {
+  MipBnbContext *ctx = view.records;
+  const double *x = ctx->relax.snapshot.x.data();
+  const double *lower = ctx->model->lower, *upper = ctx->model->upper;
+  const int n = ctx->lpdata.col_count;
+  if (ctx->relax.snapshot.x.size() < static_cast<size_t>(n)) return 0;
+  int stored = 0;
+  for (const ImpliedLowerRecord &r : ctx->branch.implied_lower_list) {
+    const int a = r.trigger, b = r.target;
+    if (r.lower_row >= 0 || r.upper_row >= 0 || a < 0 || b < 0 || a >= n || b >= n || a == b ||
+        !(r.value > 0) || bnb_int_index(ctx, a) < 0 || lower[a] != 0 || upper[a] != 1 ||
+        !(lower[b] >= 0) || !(x[b] < r.value * x[a] - kPairViolation))
+      continue;
+    const int cols[2] = {std::min(a, b), std::max(a, b)};
+    const double coefs[2] = {a < b ? r.value : -1, a < b ? -1 : r.value};
+    if (divbandb_add_cut(ctx, call.room, 1, ctx->settings.zero_tol, 0, 2, cols, coefs,
+                         call.round_cuts, 0, nullptr, 0, "DISAGG") != 1)
+      break;
+    ++stored;
+    if (*call.round_cuts >= call.room) break;
+  }
+  return stored;
 }
 
 int divbandb_node_clique_run(const MipView &view, SeparatorCall &call) {

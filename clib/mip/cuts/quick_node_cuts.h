@@ -29,6 +29,14 @@ int divbandb_activate_violated_cuts(MipBnbContext *ctx, const double *point, int
 // activated in call.activated. Returns 0.
 int divbandb_violated_pool_cuts_run(const MipView &view, SeparatorCall &call);
 
+// The disaggregation pairs of the node: every record "trigger at 1 puts target at value or
+// above" of ctx->branch.implied_lower_list that no model row holds (both its rows -1: the
+// records the root's flow rows prove), with a binary trigger a and a target b bounded below by
+// 0, gives t x_a - x_b <= 0 (t the value) when the snapshot's point violates it by more than
+// 0.0055625. Cuts are offered in the list's order until one is not stored or call.room is
+// reached; *call.round_cuts grows by the cuts stored, which are returned.
+int divbandb_node_disagg_pairs_run(const MipView &view, SeparatorCall &call);
+
 // The quick cuts' separators as members of the separator family (separator_family.h), at the
 // current node on the snapshot's point with the quick cuts' scratch (built by their first
 // call): at most call.room cuts in all, *call.round_cuts growing by the cuts stored. The
@@ -40,8 +48,9 @@ int divbandb_node_pairs_run(const MipView &view, SeparatorCall &call);
 
 // The quick cuts at the current node, with ctx->cuts.cut_node_depth the node's depth: violated
 // pool cuts of at most 100 entries, then, while the relaxation has room for more rows, the
-// structure cuts (cut-level bits 0x10 and 0x20) and while nothing changed the clique cuts (bit
-// 0x2) and the pair cuts (bit 0x8), then the objective cuts when no cut was added so far.
+// structure cuts (cut-level bits 0x10 and 0x20), when they stored none the disaggregation pairs
+// (at every cut level), and while nothing changed the clique cuts (bit 0x2) and the pair cuts
+// (bit 0x8), then the objective cuts when no cut was added so far.
 // *cuts_added grows by the cuts stored (it is not reset); at most cut_limit are added. When
 // anything changed the work arrays grow, and the caller solves the relaxation again (the objective
 // cuts may have solved it already, *lp_status their status). Returns 1 when anything was added or

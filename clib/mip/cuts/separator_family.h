@@ -39,10 +39,11 @@ enum class SeparatorId {
   kObjectiveCut,        // the objective cut with a re-solve, after a node's cut rounds
   kObjectiveBound,      // the objective bound cuts with a re-solve, when no objective cut came
   kNodeStructure,       // the quick cuts' structure-row cuts at a tree node
+  kNodeDisaggPairs,     // the quick cuts' disaggregation pairs at a tree node
   kNodeClique,          // the quick cuts' clique cuts at a tree node
   kNodePairs,           // the quick cuts' pair cuts of the objective at a tree node
 };
-constexpr int kSeparatorCount = 23;
+constexpr int kSeparatorCount = 24;
 
 // The walk rules of a member of the separation pass (SeparatorEntry::walk).
 constexpr unsigned kSepAfterUsableRow = 0x1;  // only after a row loop whose last row was usable

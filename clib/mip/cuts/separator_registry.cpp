@@ -66,6 +66,7 @@ constexpr SeparatorEntry kSeparatorMembers[] = {
     {"objective cut", kInRounds | kAtNodes, divbandb_objective_cut_run, 0, 0},
     {"objective bound", kInRounds | kAtNodes, divbandb_objective_bound_run, 0, 0},
     {"node structure", kAtNodes, divbandb_node_structure_run, 0, 0},
+    {"node disaggregation pairs", kAtNodes, divbandb_node_disagg_pairs_run, 0, 0},
     {"node clique", kAtNodes, divbandb_node_clique_run, 0, 0},
     {"node pairs", kAtNodes, divbandb_node_pairs_run, 0, 0},
 };
@@ -99,6 +100,7 @@ static_assert(named(SeparatorId::kViolatedPoolCuts, "violated pool cuts"), "tabl
 static_assert(named(SeparatorId::kObjectiveCut, "objective cut"), "table order");
 static_assert(named(SeparatorId::kObjectiveBound, "objective bound"), "table order");
 static_assert(named(SeparatorId::kNodeStructure, "node structure"), "table order");
+static_assert(named(SeparatorId::kNodeDisaggPairs, "node disaggregation pairs"), "table order");
 static_assert(named(SeparatorId::kNodeClique, "node clique"), "table order");
 static_assert(named(SeparatorId::kNodePairs, "node pairs"), "table order");
 

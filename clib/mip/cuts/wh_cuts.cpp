@@ -13,6 +13,12 @@
 //    sum a x + alpha (y - l) >= r - a (l + 1) for every alpha >= a, and alpha >= V - a keeps the
 //    cut at y = u; with integral coefficients the point left short of room is short by at least
 //    1, so alpha = max(1 - a + V, 0) and a right-hand side one higher hold (with l >= 0).
+//  - A linked row r (its column j in no other row, pulled by its cost against r and stopped by
+//    nothing else) is tight at every optimum, so moving y by one against r's reading moves j
+//    by |a_y / b_j| in the direction its cost pulls, saving |c_j a_y / b_j|: with that saving
+//    counted into y's cost, y is costly (profitable) exactly when the moves above improve the
+//    objective, and the arguments hold with the linked row among y's rows. The saving is only
+//    sure when j's bound on that side can never bind, hence the reach test of the link.
 // Why the row cut holds. In the >= reading with every binary's literal of positive weight, the
 // special candidate is costly and the row is its one supply row: when the binaries of S are on
 // and their weights cover the row, turning the special off keeps every row and lowers the cost,
@@ -47,6 +53,8 @@
 namespace {
 
 constexpr double kFreeBound = 1e8;
+constexpr double kInfinity = 1e30;
+constexpr double kLeastLinkCoef = 1e-6;
 constexpr double kIntLowerLimit = -2147483646;
 constexpr double kIntUpperLimit = 2147483645;
 constexpr int kDeepRowLimit = 100;
@@ -167,8 +175,8 @@ double sense_sign(const MipBnbContext *ctx, int r) {
 
 // The cuts of costly y from its supply row p; -1 when a general-integer cut was stored (the
 // binary form is then not tried), else the number of add-cut calls.
-int supply_cuts(const WhView &v, int p, int y, double min_violation, int room, int *cut_count,
-                int *offered) {
+int supply_cuts(const WhView &v, int p, int y, double cost, double min_violation, int room,
+                int *cut_count, int *offered) {
   const double sigma = sense_sign(v.ctx, p);
   const ReadRow row = read_row(v, p, y, sigma);
   if (!row.finite || too_deep(v, row) || !(row.w < 0)) return 0;
@@ -187,7 +195,7 @@ int supply_cuts(const WhView &v, int p, int y, double min_violation, int room, i
   }
   if (!(room_left > kLeastRoom || (integral && room_left >= 0)) || !(room_left < kFreeBound))
     return 0;
-  if (!(std::fabs(bblpdata_objective_coef(&v.ctx->lpdata, y)) > v.ctx->settings.zero_tol)) return 0;
+  if (!(std::fabs(cost) > v.ctx->settings.zero_tol)) return 0;
   const double lifted = room_left + l * big_w;
   if (lifted < 0) return 0;
   double beta = -lifted;
@@ -205,8 +213,8 @@ int supply_cuts(const WhView &v, int p, int y, double min_violation, int room, i
 }
 
 // The cut of profitable y from its demand row o.
-void demand_cut(const WhView &v, int o, int y, double min_violation, int room, int *cut_count,
-                int *offered) {
+void demand_cut(const WhView &v, int o, int y, double cost, double min_violation, int room,
+                int *cut_count, int *offered) {
   const double sigma = sense_sign(v.ctx, o);
   const ReadRow row = read_row(v, o, y, sigma);
   if (!row.finite || too_deep(v, row) || !(row.w > 0) || v.lower[y] < 0) return;
@@ -216,7 +224,7 @@ void demand_cut(const WhView &v, int o, int y, double min_violation, int room, i
   if (!(room_left > kLeastRoom || (integral && room_left >= 0)) || !(room_left < kFreeBound))
     return;
   if (room_left < 0) return;
-  if (!(std::fabs(bblpdata_objective_coef(&v.ctx->lpdata, y)) > v.ctx->settings.zero_tol)) return;
+  if (!(std::fabs(cost) > v.ctx->settings.zero_tol)) return;
   double alpha = std::fmax(a, std::fmax(room_left - a, 0.0));
   double rhs = row.r - a * l - a;
   if (integral) {
@@ -229,27 +237,108 @@ void demand_cut(const WhView &v, int o, int y, double min_violation, int room, i
   if (result == 1) v.row_used[o] = 1;
 }
 
-// The unique supply and demand rows of y; false when a row stops the column.
+// The rows that carry a cost of their own: row r is linked to a continuous column j that occurs
+// in no other row, whose cost pulls it in the direction d that tightens r, and whose bound in
+// that direction never binds (infinite, or beyond every value r leaves j over the other columns'
+// bounds). At every optimum r is then tight with j on it, so r reads as the inequality that j's
+// other bound leaves (orientation s = sign(b d), b j's coefficient, s = +1 a <= reading); moving
+// another column of r by delta against that reading (relaxing it) lets j follow at a saving of
+// |c_j / b| |a delta|. A row with two such columns is linked to neither.
+struct RowLinks {
+  std::vector<int> link;          // per row: 0 none, s (j + 1)
+  std::vector<double> unit_cost;  // per linked row: |c_j / b|, the cost of a unit of its activity
+};
+
+// The largest value of d x_j that row r allows with the other free columns in their bounds
+// (j of coefficient b); +infinity when it is not bounded.
+double farthest_reach(const WhView &v, int r, int j, double b, double d) {
+  const SparseMatrix *rows = v.ctx->lpdata.row_matrix;
+  const double t = d / b;
+  double least = 0;  // least of sum t a_i x_i over the others
+  for (int p = rows->start[r]; p < rows->start[r + 1]; ++p) {
+    const int i = lmatrix_plain_index(rows->index[p]);
+    if (i == j || !is_free(v, i) || rows->value[p] == 0) continue;
+    const double a = t * rows->value[p];
+    const double bound = a > 0 ? v.lower[i] : v.upper[i];
+    if (!(bound > -kFreeBound && bound < kFreeBound)) return kInfinity;
+    least += a * bound;
+  }
+  return t * v.rhs[r] - least;
+}
+
+RowLinks row_links(const WhView &v) {
+  const MipBnbContext *ctx = v.ctx;
+  const int m = ctx->lpdata.row_count;
+  RowLinks links;
+  links.link.assign(m, 0);
+  links.unit_cost.assign(m, 0);
+  std::vector<int> owner(m, -1);  // the row's one candidate column, -2 for two
+  std::vector<double> coef(m, 0);
+  for (int j = 0; j < ctx->lpdata.col_count; ++j) {
+    const double c = cost_of(ctx, j);
+    if (bnb_int_index(ctx, j) >= 0 || !is_free(v, j) || (col_flags_of(ctx, j) & kColNonlinear) ||
+        !(std::fabs(c) > ctx->settings.zero_tol))
+      continue;
+    const BbColumnEntries col = bblpdata_column_entries(&ctx->lpdata, j);
+    int row = -1, count = 0;
+    double b = 0;
+    for (int k = 0; k < col.count; ++k)
+      if (col.values[k] != 0 && ctx->lpdata.row_sense[col.rows[k]] != kSenseFree) {
+        row = col.rows[k];
+        b = col.values[k];
+        ++count;
+      }
+    // A tiny coefficient would make the column's saving rest on noise in the row.
+    if (count != 1 || !(std::fabs(b) >= kLeastLinkCoef)) continue;
+    const double d = c > 0 ? -1 : 1;
+    const int sense = ctx->lpdata.row_sense[row];
+    if ((mip_row_flags(ctx, row) & kRowNonlinear) ||
+        (sense != kSenseEqual && sense != (b * d > 0 ? 1 : -1)))
+      continue;
+    owner[row] = owner[row] == -1 ? j : -2;
+    coef[row] = b;
+  }
+  for (int r = 0; r < m; ++r) {
+    const int j = owner[r];
+    if (j < 0) continue;
+    const double c = cost_of(ctx, j), b = coef[r];
+    const double d = c > 0 ? -1 : 1;
+    const double bound = d > 0 ? v.upper[j] : v.lower[j];
+    if (std::fabs(bound) < kInfinity && !(farthest_reach(v, r, j, b, d) <= d * bound)) continue;
+    links.link[r] = (b * d > 0 ? 1 : -1) * (j + 1);
+    links.unit_cost[r] = std::fabs(c / b);
+  }
+  return links;
+}
+
+// The unique supply and demand rows of y, with the cost that moving y by one hands to the
+// column linked to each (0 for an unlinked row); false when a row stops the column.
 struct ColumnRows {
   int supply = -1, demand = -1;
   bool supply_unique = true, demand_unique = true;
+  double supply_transfer = 0, demand_transfer = 0;
 };
 
-bool column_rows(const WhView &v, int y, ColumnRows *out) {
+bool column_rows(const WhView &v, const RowLinks &links, int y, ColumnRows *out) {
   const BbColumnEntries col = bblpdata_column_entries(&v.ctx->lpdata, y);
   for (int k = 0; k < col.count; ++k) {
     const int r = col.rows[k];
     const double a = col.values[k];
     const int sense = v.ctx->lpdata.row_sense[r];
     if (a == 0 || sense == kSenseFree) continue;
-    if (sense == kSenseEqual || (mip_row_flags(v.ctx, r) & kRowTight)) return false;
-    const int flags = mip_row_flags(v.ctx, r);
-    const int s = (flags & kRowActsGreater) ? -1 : (flags & kRowActsLess) ? 1 : sense;
-    if (s != sense) return false;
-    int &slot = a * s <= 0 ? out->supply : out->demand;
-    bool &unique = a * s <= 0 ? out->supply_unique : out->demand_unique;
+    int s = links.link[r] > 0 ? 1 : -1;
+    if (links.link[r] == 0) {
+      if (sense == kSenseEqual || (mip_row_flags(v.ctx, r) & kRowTight)) return false;
+      const int flags = mip_row_flags(v.ctx, r);
+      s = (flags & kRowActsGreater) ? -1 : (flags & kRowActsLess) ? 1 : sense;
+      if (s != sense) return false;
+    }
+    const bool supply = a * s <= 0;
+    int &slot = supply ? out->supply : out->demand;
+    bool &unique = supply ? out->supply_unique : out->demand_unique;
     if (slot >= 0) unique = false;
     slot = r;
+    (supply ? out->supply_transfer : out->demand_transfer) = std::fabs(a) * links.unit_cost[r];
   }
   if (!out->supply_unique) out->supply = -1;
   if (!out->demand_unique) out->demand = -1;
@@ -294,6 +383,7 @@ int cutgen_wh_cuts(MipBnbContext *ctx, int *cut_count, int room, const double *x
   int offered = 0;
   try {
     const WhView v = make_view(ctx, x, ws);
+    const RowLinks links = row_links(v);
     std::vector<CutIntPair> pairs;
     for (int y : ctx->ipdata.int_col_list) {
       if (!integer_range(ctx, v, y)) continue;
@@ -301,19 +391,23 @@ int cutgen_wh_cuts(MipBnbContext *ctx, int *cut_count, int room, const double *x
       if (!(flags & kColWhCandidate) && bblpdata_column_entries(&ctx->lpdata, y).count != 2)
         continue;
       ColumnRows rows;
-      if (!column_rows(v, y, &rows)) continue;
+      if (!column_rows(v, links, y, &rows)) continue;
       const double gamma = cost_of(ctx, y);
-      if (rows.supply >= 0 && gamma >= 0) {
+      // Lowering y relaxes its demand row, raising it its supply row: the linked column of that
+      // row then follows and adds its saving to y's own cost.
+      const double costly = gamma + (rows.demand >= 0 ? rows.demand_transfer : 0);
+      const double profitable = gamma - (rows.supply >= 0 ? rows.supply_transfer : 0);
+      if (rows.supply >= 0 && !links.link[rows.supply] && costly >= 0) {
         const int cls = mip_row_class(ctx, rows.supply);
         if (cls != kRowBinarySwitch && cls != kRowBinarySwitchTight &&
             cls != kRowBinarySwitchWeak) {
-          if (gamma > ctx->settings.zero_tol) pairs.push_back({rows.supply, y});
-          supply_cuts(v, rows.supply, y, min_violation, room, cut_count, &offered);
+          if (costly > ctx->settings.zero_tol) pairs.push_back({rows.supply, y});
+          supply_cuts(v, rows.supply, y, costly, min_violation, room, cut_count, &offered);
         }
       }
-      if (rows.demand >= 0 && gamma <= 0) {
-        if (gamma < -ctx->settings.zero_tol) pairs.push_back({rows.demand, y});
-        demand_cut(v, rows.demand, y, min_violation, room, cut_count, &offered);
+      if (rows.demand >= 0 && !links.link[rows.demand] && profitable <= 0) {
+        if (profitable < -ctx->settings.zero_tol) pairs.push_back({rows.demand, y});
+        demand_cut(v, rows.demand, y, profitable, min_violation, room, cut_count, &offered);
       }
       if (rows.supply < 0 && rows.supply_unique &&
           static_cast<size_t>(y) < ctx->lpdata.col_flags.size())

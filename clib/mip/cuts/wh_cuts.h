@@ -5,8 +5,11 @@
 // it is larger (smaller) than the row needs. They hold at every optimum, not at every feasible
 // point: they run only while divbandb_optimality_cuts_allowed holds (not when further solutions
 // are wanted). Every cut carries the tag "WH" and is stored as a >= row; below the root the
-// add-cut routine keeps it in the node's subtree. The workspace keeps no per-row variable
-// links, so every row counts as unlinked.
+// add-cut routine keeps it in the node's subtree. A row can carry a cost of its own: a
+// continuous column in no other row whose cost pulls it against the row, with nothing but the
+// row stopping it, keeps the row tight at every optimum (an equation is then read as the
+// inequality that column's other bound leaves); moving y against such a row moves that column
+// with it, and its cost counts with y's own. Such a linked row gives no cut itself.
 #ifndef MIP_WH_CUTS_H
 #define MIP_WH_CUTS_H
 
@@ -24,8 +27,10 @@ constexpr int kColWhCandidate = 0x40;
 
 // The single-row cuts of every integer column (the integer list's order) of lower and upper
 // bound inside the integer range, not excluded (kColNonlinear), a candidate or of exactly two
-// entries, with a unique supply or demand row within ws->lower / ws->upper (rows that are
-// equations or flagged kRowTight stop the column): for a costly column its supply row P gives
+// entries, with a unique supply or demand row within ws->lower / ws->upper (unlinked rows that
+// are equations or flagged kRowTight stop the column): for a column costly with the cost its
+// linked demand row adds (profitable less the cost its linked supply row takes), its unlinked
+// supply row P gives
 // the general-integer form sum a x + W y >= r + W (+1 with integral coefficients), or the
 // binary form; for a profitable one its demand row O gives sum a x + alpha y >= r - a (l + 1) +
 // alpha l. A cut is offered when the point violates it by more than min_violation; a stored

@@ -13,6 +13,7 @@
 #include <new>
 #include <vector>
 
+#include "core/sparse_matrix.h"
 #include "dispatch/basis_install.h"
 #include "mip/analysis/context_rows.h"
 #include "mip/context/bnb_context.h"
@@ -32,6 +33,8 @@
 #include "mip/tree/cut_resolve.h"
 #include "mipdata/bb_records.h"
 #include "mipdata/bbipdata.h"
+#include "mipdata/bblpdata_activity.h"
+#include "mipdata/column_classes.h"
 #include "model/cut_pool.h"
 #include "model/query_solution.h"
 #include "model/solver_model.h"
@@ -41,6 +44,7 @@ namespace {
 constexpr double kPassTolerance = 0.000055625;
 // A tolerance every pair or column passes: the generators then offer every cut their row proves.
 constexpr double kEveryCut = -1e30;
+constexpr double kInfinity = 1e30;
 constexpr int kProgressStructurePass = 207;
 constexpr int kStatusStopped = 2016;
 constexpr int kStatusTimeLimit = 2017;
@@ -85,24 +89,62 @@ struct Pass {
   int cuts = 0;  // the counter every generator of the pass stores through
   int result = 0;
   Statuses saved;  // the basis before the pass
+  Statuses start;  // the saved basis with the statuses moved for the disaggregation cuts
   bool has_basis = false;
 };
 
-// Before the re-solve: when anything since the pass began moved the statuses of the columns or
-// the model rows, they come back as saved, so that the re-solve starts from the basis the point
-// came from; the new cut rows keep their statuses.
+// Before the re-solve: when the statuses of the columns or the model rows differ from the start
+// (the basis the point came from, moved for the disaggregation cuts), they are set to it; the
+// new cut rows keep their statuses.
 void restore_saved_basis(Pass *p) {
   Statuses now;
   if (!p->has_basis || !read_basis(p->ctx, &now)) return;
   const size_t m = static_cast<size_t>(p->ctx->lpdata.row_count);
-  if (now.rows.size() < m || p->saved.rows.size() < m) return;
-  const auto saved_rows_end = p->saved.rows.begin() + static_cast<std::ptrdiff_t>(m);
-  if (std::equal(p->saved.cols.begin(), p->saved.cols.end(), now.cols.begin(), same_status) &&
-      std::equal(p->saved.rows.begin(), saved_rows_end, now.rows.begin(), same_status))
+  const Statuses &start = p->start;
+  if (now.rows.size() < m || start.rows.size() < m) return;
+  const auto start_rows_end = start.rows.begin() + static_cast<std::ptrdiff_t>(m);
+  if (std::equal(start.cols.begin(), start.cols.end(), now.cols.begin(), same_status) &&
+      std::equal(start.rows.begin(), start_rows_end, now.rows.begin(), same_status))
     return;
-  std::copy(p->saved.cols.begin(), p->saved.cols.end(), now.cols.begin());
-  std::copy(p->saved.rows.begin(), saved_rows_end, now.rows.begin());
+  std::copy(start.cols.begin(), start.cols.end(), now.cols.begin());
+  std::copy(start.rows.begin(), start_rows_end, now.rows.begin());
   load_install_basis(p->ctx->model, now.cols.data(), now.rows.data());
+}
+
+constexpr int kAtLower = -1, kAtUpper = -2;
+
+bool is_basic(int status) {
+  return status >= 0;
+}
+
+// The one binary y among the free columns of switch row `row` and og, its coefficient in the row
+// read as a <= row; -1 when the row has none or several.
+int switch_binary(const StructureRowCuts &c, int row, double *og) {
+  const SparseMatrix *rows = c.ctx->lpdata.row_matrix;
+  const double sign = c.ctx->lpdata.row_sense[row] < 0 ? -1.0 : 1.0;
+  int y = -1;
+  for (int e = rows->start[row]; e < rows->start[row + 1]; ++e) {
+    const int j = lmatrix_plain_index(rows->index[e]);
+    if (bnb_int_index(c.ctx, j) < 0 || c.lower[j] != 0 || c.upper[j] != 1) continue;
+    if (y >= 0) return -1;
+    y = j;
+    *og = sign * rows->value[e];
+  }
+  return y;
+}
+
+// The switched column of each pool cut from `first` on: its column other than y.
+std::vector<int> cut_columns(MipBnbContext *ctx, int first, int y) {
+  int count = 0;
+  cutpool_get_status(ctx->model, &count, nullptr);
+  std::vector<int> xs;
+  for (int k = first; k < count; ++k) {
+    int length = 0, *cols = nullptr;
+    cutpool_get_cut(ctx->model, k, nullptr, nullptr, nullptr, &length, &cols, nullptr, nullptr);
+    for (int e = 0; e < length; ++e)
+      if (cols[e] != y) xs.push_back(cols[e]);
+  }
+  return xs;
 }
 
 // The rows read over the workspace's bounds and residual right-hand sides, with tolerance tol.
@@ -173,13 +215,21 @@ int implied_bound_passes(Pass *p, int mode, bool special) {
   return 0;
 }
 
-// Disaggregation cuts x_j <= u_j l of the rows in which one binary switches the others.
+// Disaggregation cuts x_j <= u_j l of the rows in which one binary switches the others; the
+// start of the re-solve moves for them.
 void disagg_row_cuts(Pass *p) {
   const StructureRowCuts c = row_cuts(p, kEveryCut);
   for (StructureRow &dr : p->call->rows->disagg_rows) {
     if (dr.cuts < 0 || !structure_switch_row(c, dr.row)) continue;
+    int first = 0;
+    cutpool_get_status(p->ctx->model, &first, nullptr);
     dr.cuts = structure_switch_row_cuts(c, dr.row);
     p->call->stats->disagg_cuts += dr.cuts;
+    double og = 0;
+    const int y = switch_binary(c, dr.row, &og);
+    if (dr.cuts > 0 && p->has_basis && y >= 0)
+      divbandb_disagg_cut_statuses(p->ctx, y, og, cut_columns(p->ctx, first, y), &p->start.cols,
+                                   &p->start.rows);
   }
 }
 
@@ -336,6 +386,7 @@ int divbandb_root_structure_cuts(MipBnbContext *ctx, RootStructureCall *call) {
   std::fill(p.ws->row_used, p.ws->row_used + ctx->lpdata.row_count, 0);
   if (!pass_wanted(p)) return 0;
   p.has_basis = read_basis(ctx, &p.saved);
+  p.start = p.saved;
   if (const int rc = separate(&p); rc != 0) return rc;
   if (p.cuts == 0 && call->bound_cands->bound_count == 0) return 0;
   p.result = bandb_grow_work_arrays(ctx);
@@ -353,6 +404,41 @@ int divbandb_root_structure_cuts(MipBnbContext *ctx, RootStructureCall *call) {
   call->pass_cuts = p.cuts;
   if (rc == 0 && call->stop != 1 && p.cuts > 0) count_pass(&p);
   return rc != 0 ? rc : p.result;
+}
+
+int divbandb_disagg_cut_statuses(const MipBnbContext *ctx, int y, double og,
+                                 const std::vector<int> &xs, std::vector<int> *cols,
+                                 std::vector<int> *rows) {
+  const size_t n = static_cast<size_t>(ctx->lpdata.col_count);
+  if (static_cast<size_t>(y) >= n || cols->size() < n) return 0;
+  const int opening = og < 0 ? kAtUpper : kAtLower;
+  const BbColumnEntries entries = bblpdata_column_entries(&ctx->lpdata, y);
+  int &ys = (*cols)[y];
+  if (!is_basic(ys)) {
+    if (ys == opening || (ys != kAtLower && ys != kAtUpper)) return 0;
+    ys = opening;
+    return 1;
+  }
+  if (entries.count == 1) {
+    const size_t r = static_cast<size_t>(entries.rows[0]);
+    if (r >= rows->size() || is_basic((*rows)[r])) return 0;
+    (*rows)[r] = 0;
+    ys = opening;
+    return 2;
+  }
+  int moved = 0;
+  const double *lower = ctx->model->lower;
+  for (int x : xs) {
+    if (static_cast<size_t>(x) >= n || (*cols)[x] != kAtUpper || !(lower[x] > -kInfinity)) continue;
+    const size_t cls_at = static_cast<size_t>(x);
+    const int cls = cls_at < ctx->lpdata.col_class.size() ? ctx->lpdata.col_class[cls_at] : 0;
+    if (bblpdata_column_entries(&ctx->lpdata, x).count != 1 && cls != kColLockedUp &&
+        cls != kColVbDownLock)
+      continue;
+    (*cols)[x] = kAtLower;
+    ++moved;
+  }
+  return moved;
 }
 
 int divbandb_drop_slack_structure_cuts(MipBnbContext *ctx, int first, const double *point,

@@ -53,6 +53,20 @@ struct RootStructureCall {
 // solves once more from that basis, so the root goes on from where it stood.
 int divbandb_root_structure_cuts(MipBnbContext *ctx, RootStructureCall *call);
 
+// The basis the re-solve after the disaggregation cuts of one switch row starts from. Binary y,
+// of coefficient o in the row read as a <= row (og: o times that reading's sign), switches the
+// columns xs, each now held by a cut x <= u y (x + u y <= u when og > 0). `cols` and `rows` hold
+// the statuses saved before the pass and are moved so that the start point meets the new cuts
+// where moving a status does it: a nonbasic y goes to the bound that opens the row (the upper
+// one for og < 0); a basic y alone in the row leaves the basis to the row's nonbasic slack and
+// goes to that bound; while y stays basic in other rows too, each x at its upper bound that can
+// go down without harm (alone in the row, or of a column class locked only upwards or only
+// downwards through a variable-bound row) goes to its finite lower bound. Returns the number of
+// statuses moved.
+int divbandb_disagg_cut_statuses(const MipBnbContext *ctx, int y, double og,
+                                 const std::vector<int> &xs, std::vector<int> *cols,
+                                 std::vector<int> *rows);
+
 // Deletes the pool's cuts from position `first` on that are slack at `point` (the slack-cut
 // pass with `tolerance`, every length) and solves the relaxation again. Returns the number
 // deleted.
