@@ -175,6 +175,28 @@ TEST(CliqueGraphCuts, ComplementAndGeneralIntegerNeighboursGiveTheirCuts) {
   }
 }
 
+// No conflict graph: x2 meets x0 and x1 in two rows, and the row x0 + x1 + x3 <= 1 holds both
+// of them but not x2, so below the root's row-triple search the set-packing rows alone give the
+// clique x0 + x1 + x2 <= 1 (0.5 over at the point) while the graph cuts are on; off, no cut.
+TEST(CliqueGraphCuts, WithoutAGraphTheSetPackingRowsGiveTheGubRowCutWhenGraphCutsAreOn) {
+  for (int on : {1, 0})
+    for (int depth : {1, 2}) {
+      SCOPED_TRACE(testing::Message() << "graph cuts " << on << " depth " << depth);
+      CliqueFixture f;
+      f.build(binaries(4, {{1, 1, 0, 1}, {1, 0, 1, 0}, {0, 1, 1, 0}}, "LLL", {1, 1, 1}), {});
+      f.mip.ctx.settings.conflict_graph_cuts = on;
+      EXPECT_EQ(f.separate({0.5, 0.5, 0.5, 0}, depth, false), on);
+      const auto cuts = f.pool();
+      if (!on) {
+        EXPECT_TRUE(cuts.empty());
+        continue;
+      }
+      ASSERT_EQ(cuts.size(), 1u);
+      expect_cut(cuts[0], {0, 1, 2}, {1, 1, 1}, 1);
+      f.expect_pool_valid();
+    }
+}
+
 TEST(CliqueGraphCuts, SubMipsSeparateOverTheGraphFromLevelTwoOnly) {
   for (int mode : {1, 2}) {
     CliqueFixture f;
@@ -365,14 +387,16 @@ TEST(CliqueCutsFuzz, EveryCutOnRandomPackingModelsHoldsForEveryFeasiblePoint) {
     std::uniform_real_distribution<double> value(0, 1);
     std::vector<double> x(lp.costs.size());
     for (double &v : x) v = value(rng);
-    for (int depth : {0, 1, 2}) {
-      CliqueFixture f;
-      f.build(lp, proved_conflicts(lp));
-      f.separate(x, depth);
-      stored += f.pool().size();
-      EXPECT_EQ(oracle_check_pool(f.mip, f.mip.lower(), f.mip.upper()), "")
-          << "seed " << seed << " depth " << depth;
-    }
+    for (int depth : {0, 1, 2})
+      for (bool with_graph : {true, false}) {
+        CliqueFixture f;
+        f.build(lp, proved_conflicts(lp));
+        f.mip.ctx.settings.conflict_graph_cuts = 1;
+        f.separate(x, depth, with_graph);
+        stored += f.pool().size();
+        EXPECT_EQ(oracle_check_pool(f.mip, f.mip.lower(), f.mip.upper()), "")
+            << "seed " << seed << " depth " << depth << " graph " << with_graph;
+      }
   }
   // The fuzzer checks something only when the models give cuts.
   EXPECT_GT(stored, 60u);

@@ -194,10 +194,11 @@ bool CliqueSeparator::scan_neighbour(int c, int pass, int p, double v, int *sele
 
 void CliqueSeparator::visit(int c, int pass) {
   const int node = pass == 1 ? c : c + n_;
-  const int degree = graph_->head.empty() ? 0 : bnbgraph_neighbors(graph_, node, nullptr, nullptr);
+  const int degree =
+      !graph_ || graph_->head.empty() ? 0 : bnbgraph_neighbors(graph_, node, nullptr, nullptr);
   // The list holds the node's neighbours and at most one row literal per column.
   if (static_cast<long long>(degree) + n_ > buf_.neighbour_capacity) return;
-  bnbgraph_neighbors(graph_, node, nullptr, buf_.neighbours);
+  if (degree > 0) bnbgraph_neighbors(graph_, node, nullptr, buf_.neighbours);
   const double v = cutgen_clique_literal_value(node, n_, x_);
   int selected = 0;
   for (int p = 0; p < degree; ++p)
@@ -245,8 +246,14 @@ int CliqueSeparator::run() {
   } else {
     std::fill(exclusion_, exclusion_ + n_, 0);
   }
+  // When the search reads its conflicts for cuts but the presolve found no edge (no graph), the
+  // set-packing rows alone give the conflicts: the row literals, the GUB-row cut and the
+  // extension by rows need no edge (on a set-partitioning model the rows are all the conflicts
+  // there are). Not by default: on air05 at 60 s the root's tableau cuts then took 14 s instead
+  // of 0.6 s and the search fell from 5397 nodes to 24.
   const bool allowed = !ctx_->settings.is_submip || ctx_->settings.submip_mode >= 2;
-  if (!graph_ || graph_->n != n_ || !allowed) return result_;
+  if (graph_ ? graph_->n != n_ : !ctx_->settings.conflict_graph_cuts) return result_;
+  if (!allowed) return result_;
   std::fill(state_, state_ + n_, 0);
   std::fill(scratch_, scratch_ + n_, 0);
   std::fill(buf_.used, buf_.used + n_ + 2 * m_, 0);

@@ -4,7 +4,10 @@
 // the fixing of a literal that conflicts with a literal fixed true ("GUB", a bound candidate of
 // the caller's record). At the root the row-triple clique search (clique_row_triples.h) runs
 // first. The literal conventions, the literal state and the growth are those of
-// clique_growth.h; the graph handed over must hold only edges valid for the whole model.
+// clique_growth.h; the graph handed over must hold only edges valid for the whole model. Without
+// a graph (null) the conflicts are those of the set-packing rows alone, and only while the
+// search's graph cuts are switched on (BnbSettings::conflict_graph_cuts); otherwise only the
+// row-triple search runs.
 #ifndef MIP_CLIQUE_CUTS_H
 #define MIP_CLIQUE_CUTS_H
 
