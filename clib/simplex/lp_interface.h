@@ -44,6 +44,11 @@ struct LpiProblem {
   // and hold no entry the engine would drop as too small nor a row twice in a column, and it never
   // writes into them.
   bool lend_matrix;
+  // The caller solves the problem again and again after small changes (a search's
+  // relaxations): the factorization then keeps its arrays from one factorization to the next.
+  // Otherwise each factorization takes arrays of the size it needs, as the engine's own driver
+  // gives them.
+  bool re_solved;
 };
 
 enum class LpiStatus : int8_t { kBasic, kAtLower, kAtUpper, kFree, kFixed, kSuperbasic };
@@ -91,6 +96,7 @@ struct LpiEngineChoices {
   int primal_pricing;      // the engine's primal pivot rule mode
   int dual_pricing;        // the engine's dual pivot rule mode (-1: Dantzig)
   bool bounds_tightened;   // the column bounds were tightened for the run and put back after it
+  bool factor_arrays_kept;  // the factorization keeps its arrays from one factorization to the next
 };
 
 // What the engine knows at the end of an iteration.

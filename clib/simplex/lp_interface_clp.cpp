@@ -19,6 +19,10 @@
 //   codes and drops the problem so that the owner loads it again.
 // - A dual simplex run that ends dual infeasible does not tell unbounded from infeasible; the
 //   primal simplex continues from its basis to settle it.
+// - The factorization keeps its arrays from one factorization to the next only for problems a
+//   search re-solves (LpiProblem::re_solved); a single solve takes fresh ones, as Clp's own
+//   driver does, with the allocator's mapping threshold lifted once at the load
+//   (lift_mapping_threshold).
 // - Pivot rules are set only when the caller's choice changes, because setting one discards the
 //   pricing weights that a warm start benefits from.
 // - The matrix is the caller's when it lends it (LpiProblem::lend_matrix): Clp reads the values
@@ -41,6 +45,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -181,6 +186,15 @@ constexpr unsigned kClpSkipSomeOptimalityChecks = 4096;
 constexpr int kClpKeepWorkArrays = 1;
 constexpr int kClpKeptFactorization = 2;
 constexpr int kClpKeptWorkArrays = 4;
+// The factorization's persistence modes: arrays allocated afresh at each factorization, or kept
+// from one to the next and grown with room to spare.
+constexpr int kClpFreshFactorArrays = 0;
+constexpr int kClpKeptFactorArrays = 2;
+// The block that lifts the allocator's mapping threshold for fresh factorization arrays (see
+// lift_mapping_threshold): 16 bytes per matrix entry, at most 31 MB, since glibc raises its
+// threshold no further than 32 MB.
+constexpr size_t kLiftBytesPerEntry = 16;
+constexpr size_t kLargestLift = size_t{31} << 20;
 // Clp's code for perturbation switched on, as its driver sets it.
 constexpr int kClpPerturbationOn = 50;
 // The dual simplex's artificial bound: a column whose cost makes the start dual infeasible and
@@ -329,6 +343,7 @@ void record_choices(LpiSolver *solver) {
   c.primal_pricing = primal ? primal->mode() : -1;
   const auto *dual = dynamic_cast<const ClpDualRowSteepest *>(m.dualRowPivot());
   c.dual_pricing = dual ? dual->mode() : -1;
+  c.factor_arrays_kept = m.factorization()->persistenceFlag() != kClpFreshFactorArrays;
 }
 
 void apply_settings(LpiSolver *solver, const LpiSettings &s) {
@@ -820,6 +835,37 @@ int32_t lendable_entries(const LpiProblem &p, double small_element) {
   return next;
 }
 
+// Fresh factorization arrays are freed and allocated anew at each refactorization, on most LPs
+// each a little larger than the last. glibc maps a block above its mapping threshold afresh
+// (its pages then fault in one by one) and raises that threshold only to the size of a mapped
+// block once freed, so the threshold would stay just below the growing arrays and every
+// refactorization would map them anew (a transport LP of 100,000 rows: 1.5 GB of fresh mappings
+// in one solve and 14 % more time). A block of 16 bytes per matrix entry, taken and given
+// back here, lifts the threshold as any large temporary block does, above the first
+// factorization's areas of sparse LPs, so that their successors come from the heap. Nothing is
+// set: a threshold the program fixed (mallopt) stays as it is, and any other allocator merely
+// sees a block come and go.
+void lift_mapping_threshold(const LpiProblem &p) {
+  size_t entries = 0;
+  for (int32_t j = 0; j < p.num_cols; ++j) entries += static_cast<size_t>(p.col_count[j]);
+  void *volatile block = std::malloc(std::min(entries * kLiftBytesPerEntry, kLargestLift));
+  std::free(block);
+}
+
+// A search re-solves the same rows thousands of times: kept arrays save it the allocator's work
+// and the page faults of fresh arrays at each factorization. A single solve takes fresh arrays:
+// kept ones stay at the largest size any factorization needed and, grown step by step, leave
+// the heap fragmented where the factors are dense (a sparse random LP of 10,000 rows: a peak of
+// 43 MB against 34.5 MB with fresh arrays).
+void set_factor_arrays(ClpSimplex *clp, const LpiProblem &p) {
+  if (p.re_solved) {
+    clp->factorization()->setPersistenceFlag(kClpKeptFactorArrays);
+    return;
+  }
+  clp->factorization()->setPersistenceFlag(kClpFreshFactorArrays);
+  lift_mapping_threshold(p);
+}
+
 }  // namespace
 
 int lpi_create(LpiSolver **solver) {
@@ -850,10 +896,7 @@ int lpi_load(LpiSolver *solver, const LpiProblem *p) {
     solver->hot = HotStart{};
     solver->clp.reset();
     auto clp = std::make_unique<ClpSimplex>();
-    // The factorization keeps its arrays from one run to the next and grows them with room to
-    // spare: a search re-solves the same rows thousands of times, and fresh arrays per
-    // factorization cost page faults and allocator work.
-    clp->factorization()->setPersistenceFlag(2);
+    set_factor_arrays(clp.get(), *p);
     clp->passInMessageHandler(&solver->sink);
     solver->sink.setPrefix(false);  // the report lines without the engine's message numbers
     clp->setLogLevel(0);

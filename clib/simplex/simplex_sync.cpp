@@ -99,6 +99,12 @@ bool lends_matrix(const SolverModel *model) {
   return model->nlp_nz == 0 && model->nlp_obj_nz == 0 && !model_has_nonlinear_code(model);
 }
 
+// A search solves the model again and again with a few bounds or rows changed between runs: a
+// branch-and-bound's relaxations and the global optimizer's relaxation models.
+bool is_re_solved(const SolverModel *model) {
+  return model->search_relaxation != 0 || model->mip_active != 0 || model->relax_active != 0;
+}
+
 void push_column(SimplexWork *w, int32_t j) {
   double lower, upper, cost;
   simplex_engine_column(w, j, &lower, &upper, &cost);
@@ -135,9 +141,19 @@ void engine_row_of(const void *data, int32_t i, double *lower, double *upper) {
 // Loads the problem without bounds and costs, which the fill then writes into the engine's own
 // arrays: no temporary copies of them beside the engine's.
 int load_engine(SimplexWork *w, const SolverModel *model) {
-  LpiProblem problem{w->num_rows,   w->num_cols,     model->col_begin, model->col_len,
-                     model->a_rows, model->a_values, nullptr,          nullptr,
-                     nullptr,       nullptr,         nullptr,          lends_matrix(model)};
+  LpiProblem problem{w->num_rows,
+                     w->num_cols,
+                     model->col_begin,
+                     model->col_len,
+                     model->a_rows,
+                     model->a_values,
+                     nullptr,
+                     nullptr,
+                     nullptr,
+                     nullptr,
+                     nullptr,
+                     lends_matrix(model),
+                     is_re_solved(model)};
   EngineMatrix compact;
   if (has_dropped_entries(w, model)) {
     problem.lend_matrix = false;

@@ -33,12 +33,19 @@ struct PlainLp {
     value.push_back(a);
   }
   LpiProblem problem() const {
-    return {num_rows,         static_cast<int32_t>(cost.size()),
-            start.data(),     count.data(),
-            row.data(),       value.data(),
-            col_lower.data(), col_upper.data(),
-            cost.data(),      row_lower.data(),
-            row_upper.data(), false};
+    return {num_rows,
+            static_cast<int32_t>(cost.size()),
+            start.data(),
+            count.data(),
+            row.data(),
+            value.data(),
+            col_lower.data(),
+            col_upper.data(),
+            cost.data(),
+            row_lower.data(),
+            row_upper.data(),
+            false,
+            false};
   }
 };
 

@@ -41,6 +41,7 @@ struct FreeRows {
             cost.data(),
             row_lower.data(),
             row_upper.data(),
+            false,
             false};
   }
   std::vector<int32_t> start, count, index;
@@ -100,11 +101,12 @@ TEST(EngineChoices, ScalingAndPricingAreClpsAutomaticChoicesUnlessSet) {
     int scaling, primal_pricing, dual_pricing;
     LpiEngineChoices handed;  // frequency and perturbation are not compared here
   } cases[] = {
-      {1, -1, -1, {0, 0, kAutomaticScaling, kAutomaticPricing, kAutomaticPricing, false}},
-      {0, 0, 0, {0, 0, 0, 2, -1, false}},  // off, partial primal, Dantzig dual
-      {2, 1, 1, {0, 0, 2, 0, 1, false}},   // geometric, devex, steepest edge
-      {3, 2, 2, {0, 0, 1, 1, 2, false}},   // equilibrium, steepest edge, partial steepest edge
-      {1, -1, 4, {0, 0, kAutomaticScaling, kAutomaticPricing, kAutomaticPricing, false}},
+      {1, -1, -1, {0, 0, kAutomaticScaling, kAutomaticPricing, kAutomaticPricing, false, false}},
+      {0, 0, 0, {0, 0, 0, 2, -1, false, false}},  // off, partial primal, Dantzig dual
+      {2, 1, 1, {0, 0, 2, 0, 1, false, false}},   // geometric, devex, steepest edge
+      // equilibrium, steepest edge, partial steepest edge
+      {3, 2, 2, {0, 0, 1, 1, 2, false, false}},
+      {1, -1, 4, {0, 0, kAutomaticScaling, kAutomaticPricing, kAutomaticPricing, false, false}},
   };
   for (const auto &c : cases) {
     LpiSettings s = open_settings();
@@ -157,6 +159,7 @@ TEST(EngineChoices, LargeDualRunsTightenTheBoundsAsClpsDriverDoesAndEndOnTheMode
                        cost.data(),
                        row_lower.data(),
                        row_upper.data(),
+                       false,
                        false};
     LpiSolver *solver = nullptr;
     ASSERT_EQ(lpi_create(&solver), 0);

@@ -18,9 +18,10 @@ struct EngineLp {
     row_lower.assign(rows, -kLpiInfinity);
   }
   LpiProblem problem() const {
-    return {lp.m(),           lp.n(),         lp.begin.data(), count.data(), lp.rows.data(),
-            lp.values.data(), lp.lower.data(), lp.upper.data(), cost.data(),  row_lower.data(),
-            lp.rhs.data(),    false};
+    return {lp.m(),         lp.n(),           lp.begin.data(), count.data(),
+            lp.rows.data(), lp.values.data(), lp.lower.data(), lp.upper.data(),
+            cost.data(),    row_lower.data(), lp.rhs.data(),   false,
+            false};
   }
   TinyLp lp;
   std::vector<int32_t> count;

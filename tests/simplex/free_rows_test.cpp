@@ -52,9 +52,9 @@ struct CutLp {
   }
   int rows() const { return kRows + kFreeRows; }
   LpiProblem problem() const {
-    return {rows(),        kCols,        start.data(),     count.data(),     index.data(),
-            value.data(),  lower.data(), upper.data(),     cost.data(),      row_lower.data(),
-            row_upper.data(), true};
+    return {rows(),           kCols,        start.data(), count.data(), index.data(),
+            value.data(),     lower.data(), upper.data(), cost.data(),  row_lower.data(),
+            row_upper.data(), true,         false};
   }
   double activity(int i, const std::vector<double> &x) const {
     double sum = 0;

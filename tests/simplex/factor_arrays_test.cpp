@@ -1,0 +1,147 @@
+// Where the factorization keeps its arrays from one factorization to the next: for a problem a
+// search re-solves (the loader's mark, set for a model a branch-and-bound or the global optimizer
+// works on), not for a single solve, which takes fresh arrays at each factorization; its load
+// lifts glibc's mapping threshold so that those arrays come from the heap instead of fresh
+// mappings.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include "simplex/lp_interface.h"
+#include "simplex/simplex_work.h"
+#include "tests/simplex/engine_lp.h"
+#include "tests/support/tiny_lp.h"
+
+namespace {
+
+LpiSettings plain_settings() {
+  LpiSettings s{};
+  s.iteration_limit = -1;
+  s.time_limit = -1;
+  s.primal_tolerance = s.dual_tolerance = 1e-7;
+  s.scaling = 1;
+  s.primal_pricing = s.dual_pricing = -1;
+  return s;
+}
+
+TEST(FactorArrays, AreKeptOnlyForAProblemTheCallerReSolves) {
+  for (bool re_solved : {false, true}) {
+    EngineLp lp(30, 40, 7);
+    LpiProblem problem = lp.problem();
+    problem.re_solved = re_solved;
+    LpiSolver *solver = nullptr;
+    ASSERT_EQ(lpi_create(&solver), 0);
+    ASSERT_EQ(lpi_load(solver, &problem), 0);
+    const LpiSettings settings = plain_settings();
+    LpiRunResult result{};
+    EXPECT_EQ(lpi_solve(solver, LpiMethod::kDual, &settings, nullptr, nullptr, &result), 0);
+    EXPECT_EQ(result.outcome, LpiOutcome::kOptimal);
+    LpiEngineChoices choices{};
+    lpi_get_engine_choices(solver, &choices);
+    EXPECT_EQ(choices.factor_arrays_kept, re_solved) << "re-solved " << re_solved;
+    lpi_free(solver);
+  }
+}
+
+struct FactorArraysModel : ModelFixture {};
+
+TEST_F(FactorArraysModel, AreKeptForTheModelsASearchWorksOn) {
+  struct Case {
+    const char *mark;
+    int32_t SolverModel::*field;  // nullptr: a model no search works on
+    bool kept;
+  } cases[] = {
+      {"none", nullptr, false},
+      {"branch-and-bound relaxation", &SolverModel::search_relaxation, true},
+      {"MIP search", &SolverModel::mip_active, true},
+      {"global optimizer's relaxation", &SolverModel::relax_active, true},
+  };
+  for (const Case &c : cases) {
+    fresh();
+    ASSERT_EQ(load_tiny_lp(model, random_lp(30, 40, 11)), 0);
+    if (c.field) model->*c.field = 1;
+    int status = 0;
+    EXPECT_EQ(ZKoptimize(model, 2, &status), 0) << c.mark;
+    if (c.field) model->*c.field = 0;
+    ASSERT_NE(model->simplex_work, nullptr) << c.mark;
+    LpiEngineChoices choices{};
+    lpi_get_engine_choices(model->simplex_work->lpi, &choices);
+    EXPECT_EQ(choices.factor_arrays_kept, c.kept) << c.mark;
+  }
+}
+
+#if defined(__GLIBC__)
+// glibc's count of blocks mapped by themselves rather than carved from the heap.
+size_t mapped_blocks() {
+  return mallinfo2().hblks;
+}
+
+bool is_mapped(size_t bytes) {
+  const size_t before = mapped_blocks();
+  void *volatile block = std::malloc(bytes);
+  const bool mapped = mapped_blocks() > before;
+  std::free(block);
+  return mapped;
+}
+
+// One row per column entry of 1,500 columns of 1,000 rows each: 1.5 million entries, whose 16
+// bytes each make a lift of 24 MB. Only loaded, never solved.
+struct WideLp {
+  static constexpr int32_t kRows = 1000, kCols = 1500;
+  WideLp()
+      : start(kCols + 1),
+        count(kCols, kRows),
+        row(static_cast<size_t>(kRows) * kCols),
+        value(row.size(), 1.0),
+        col_lower(kCols, 0.0),
+        col_upper(kCols, 1.0),
+        cost(kCols, 1.0),
+        row_lower(kRows, -kLpiInfinity),
+        row_upper(kRows, 1.0) {
+    for (int32_t j = 0; j <= kCols; ++j) start[j] = j * kRows;
+    for (size_t k = 0; k < row.size(); ++k) row[k] = static_cast<int32_t>(k % kRows);
+  }
+  LpiProblem problem(bool re_solved) const {
+    return {kRows,
+            kCols,
+            start.data(),
+            count.data(),
+            row.data(),
+            value.data(),
+            col_lower.data(),
+            col_upper.data(),
+            cost.data(),
+            row_lower.data(),
+            row_upper.data(),
+            true,
+            re_solved};
+  }
+  std::vector<int32_t> start, count, row;
+  std::vector<double> value, col_lower, col_upper, cost, row_lower, row_upper;
+};
+
+TEST(FactorArrays, ASingleSolvesLoadLiftsTheMappingThresholdToItsEntriesSize) {
+  constexpr size_t kMb = size_t{1} << 20;
+  // Sanitizers' allocators, and a threshold earlier tests have lifted, leave nothing to see.
+  if (!is_mapped(4 * kMb)) GTEST_SKIP() << "blocks of 4 MB are not mapped by themselves here";
+  const WideLp lp;
+  LpiSolver *solver = nullptr;
+  ASSERT_EQ(lpi_create(&solver), 0);
+  const LpiProblem re_solved = lp.problem(true);
+  ASSERT_EQ(lpi_load(solver, &re_solved), 0);
+  EXPECT_TRUE(is_mapped(8 * kMb)) << "a re-solved problem's load lifts nothing";
+  const LpiProblem single = lp.problem(false);
+  ASSERT_EQ(lpi_load(solver, &single), 0);
+  EXPECT_FALSE(is_mapped(16 * kMb)) << "below the lift: from the heap";
+  EXPECT_TRUE(is_mapped(28 * kMb)) << "above the lift: mapped as before";
+  lpi_free(solver);
+}
+#endif
+
+}  // namespace
