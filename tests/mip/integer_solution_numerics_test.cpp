@@ -1,8 +1,9 @@
 // Whole integer solves whose answers hang on numerics: a model of entries from 1e-9 to 1e9, a
 // binary within the integrality tolerance of 0 that opens a big-M row, a relaxation point of whole
-// integers just off an equation, and barrier re-solves of a search that keeps cuts its relaxations
-// do not take in. Each must reach its optimum, at a point
-// whose integer columns are whole and hold the rows, under the settings that once led it astray.
+// integers just off an equation, barrier re-solves of a search that keeps cuts its relaxations do
+// not take in, and quadratic rows that a node's barrier point breaks. Each must reach its optimum,
+// at a point whose integer columns are whole and hold the rows, under the settings that once led
+// it astray.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -280,6 +281,24 @@ TEST_F(IntegerNumericsTest, BarrierResolvesBesideCutsOutsideTheRelaxation) {
   load_dense_lp(model, lp);
   expect_optimum({"barrier re-solves", {{ZK_IPARAM_MIP_CUTLEVEL_TOP, 0}, {ZK_IPARAM_MIP_REOPT, 3}}},
                  -17, 1e-9);
+}
+
+//   min c'x + d'z over 12 integers x and 3 continuous z in [-60, 60], three convex quadratic rows
+// (balls) and three linear rows; optimum -3803.182295 (the search's bound meets it). The barrier
+// held the nodes' relaxations to its primal tolerance relative to the rows' size, so the point of
+// a node with every integer fixed broke a ball by 2e-5: the candidate check refused it, the node
+// closed on it, and -3802.30 was reported optimal.
+TEST_F(IntegerNumericsTest, AFixedNodesPointBreakingAQuadraticRowIsSolvedAgainNotClosed) {
+  const std::string path =
+      std::string(ZK_TEST_FIXTURE_DIR) + "/mps/samples/miqcp_quadratic_rows_fixed_node.mps";
+  ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 0), 0);
+  int status = -1;
+  ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+  ASSERT_EQ(status, kOptimal);
+  double objective = 0;
+  ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+  EXPECT_NEAR(objective, -3803.182295, 1e-5);
+  EXPECT_LE(violation_of_solution(), 1e-6);
 }
 
 }  // namespace

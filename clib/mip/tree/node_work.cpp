@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "barlink/barrier_params.h"
 #include "core/sparse_matrix.h"
 #include "mip/context/bnb_context.h"
 #include "mip/cuts/pool_cleanup.h"
@@ -359,20 +360,48 @@ int repair_relaxation(WorkLoop &w) {
 
 // Whether the integral point of the node breaks a row or a bound by more than the feasibility
 // tolerance, as the candidate check measures it on the model: the solve's own measure (of the
-// scaled model) let it pass, so the point would be refused as a solution though the node's
-// integers may well have one.
+// scaled model, or relative to the rows' size for a nonlinear one) let it pass, so the point
+// would be refused as a solution though the node's integers may well have one.
 bool integral_point_breaks_rows(MipBnbContext *ctx) {
-  if (ctx->lpdata.has_nonlinear || (ctx->blocks.block_count > 0 && ctx->blocks.cur_block >= 0))
-    return false;
+  if (ctx->blocks.block_count > 0 && ctx->blocks.cur_block >= 0) return false;
   const CandidateVerdict verdict = bandb_search_verdict(ctx, ctx->relax.snapshot.x.data());
   return verdict == CandidateVerdict::kRowViolated || verdict == CandidateVerdict::kBoundViolated;
 }
 
+// How much a nonlinear node's solve again lowers the barrier's primal feasibility tolerances.
+constexpr double kTighterBarrierFeasibility = 1e-2;
+
+// The barrier's primal feasibility tolerances of a model lowered for one solve and put back after
+// it. The barrier holds the rows of a nonlinear relaxation to them relative to the rows' size: at
+// its default a quadratic row of large coefficients stays broken by 1e-5, which the candidate
+// check, measuring in the model's own units, refuses.
+class TighterBarrierFeasibility {
+ public:
+  explicit TighterBarrierFeasibility(BarrierParamBlock *params)
+      : params_(params), pfeas_(params->ipm_tol_pfeas), co_pfeas_(params->ipm_co_tol_pfeas) {
+    params->ipm_tol_pfeas *= kTighterBarrierFeasibility;
+    params->ipm_co_tol_pfeas *= kTighterBarrierFeasibility;
+  }
+  ~TighterBarrierFeasibility() {
+    params_->ipm_tol_pfeas = pfeas_;
+    params_->ipm_co_tol_pfeas = co_pfeas_;
+  }
+  TighterBarrierFeasibility(const TighterBarrierFeasibility &) = delete;
+  TighterBarrierFeasibility &operator=(const TighterBarrierFeasibility &) = delete;
+
+ private:
+  BarrierParamBlock *params_;
+  double pfeas_, co_pfeas_;
+};
+
 // The node's relaxation solved again unscaled from a fresh solver state, so that the simplex holds
-// the rows to the tolerance in the model's own units, as the candidate check measures them. The
-// tolerance stays: a tighter one could call infeasible a node whose rows hold within it.
+// the rows to the tolerance in the model's own units, as the candidate check measures them; a
+// nonlinear relaxation under tighter barrier tolerances as well. The search's tolerance stays: a
+// tighter one could call infeasible a node whose rows hold within it.
 int resolve_unscaled(WorkLoop &w) {
   const UnscaledRelaxation unscaled(w.ctx->relax);
+  if (!w.ctx->lpdata.has_nonlinear) return resolve(w.ctx, w.deadline, w.status);
+  const TighterBarrierFeasibility tighter(w.ctx->model->barrier_params);
   return resolve(w.ctx, w.deadline, w.status);
 }
 
