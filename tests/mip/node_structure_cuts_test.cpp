@@ -1,12 +1,14 @@
 // The structure cuts of a tree node on small facility-location models: every cut holds at every
 // feasible point of the node's subtree (the enumeration oracle), is local to the node and cuts
 // off the node's point; the cut-level bits and the cut limit gate the step; and the quick cuts
-// of a node reach the structure step and the disaggregation pairs.
+// of a node reach the structure step and the disaggregation pairs; the activation of violated
+// pool cuts leaves out another block's cuts.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "mip/context/bnb_context.h"
+#include "mip/cuts/add_cut.h"
 #include "mip/cuts/node_structure_cuts.h"
 #include "mip/cuts/quick_node_cuts.h"
 #include "model/cut_pool.h"
@@ -195,6 +197,54 @@ TEST(NodeStructureCuts, QuickCutsOfferTheDisaggregationPairs) {
       EXPECT_EQ(cuts[0].rhs, 0);
       EXPECT_TRUE(cuts[0].flags & kCutFlagLocal);
     }
+  }
+}
+
+// While the tree searches block 1 of two ((y1, y2) and (y3, y4)), the violated cuts made in
+// block 2's search stay inactive: of y3 + y4 <= 1 made before the block search (position 0),
+// the same made after it (1) and y1 + y2 <= 1 (2), all violated at 0.75, positions 0 and 2 come
+// back; without blocks all three do.
+TEST(NodeStructureCuts, ActivationLeavesOutTheCutsOfAnotherBlock) {
+  DenseLp lp;
+  lp.a = {{1, 1, 0, 0}, {0, 0, 1, 1}};
+  lp.types = "LL";
+  lp.rhs = {1.5, 1.5};
+  lp.costs = {-1, -1, -1, -1};
+  lp.lower = {0, 0, 0, 0};
+  lp.upper = {1, 1, 1, 1};
+  lp.var_types = "BBBB";
+  for (const int blocks : {0, 2}) {
+    SCOPED_TRACE(blocks);
+    CutRoundFixture f;
+    f.build(lp, false);
+    if (::testing::Test::HasFatalFailure()) return;
+    MipBnbContext &ctx = f.mip.ctx;
+    const int pairs[3][2] = {{2, 3}, {2, 3}, {0, 1}};
+    const double ones[2] = {1, 1};
+    int count = 0;
+    for (const auto &cols : pairs)
+      ASSERT_EQ(
+          divbandb_add_cut(&ctx, 100, 1, 1e-10, 1, 2, cols, ones, &count, 0, nullptr, 0, "CLIQUE"),
+          1);
+    const int all[3] = {0, 1, 2};
+    ASSERT_EQ(cutpool_deactivate_cuts(f.mip.model, 3, all), 0);
+    ctx.blocks.block_count = blocks;
+    ctx.blocks.cur_block = blocks ? 0 : -1;
+    ctx.blocks.col_block = {1, 1, 2, 2};
+    ctx.blocks.first_block_cut = 1;
+    const std::vector<double> point(4, 0.75);
+    std::vector<int> list(16, 0);
+    int error = -1;
+    EXPECT_EQ(divbandb_activate_violated_cuts(&ctx, point.data(), &error, list.data(), 16, 1e-6),
+              1);
+    EXPECT_EQ(error, 0);
+    std::vector<int8_t> status(3, -1);
+    int pool = 0;
+    cutpool_get_status(f.mip.model, &pool, status.data());
+    ASSERT_EQ(pool, 3);
+    EXPECT_GT(status[0], 0);
+    EXPECT_EQ(status[1] > 0, blocks == 0);
+    EXPECT_GT(status[2], 0);
   }
 }
 

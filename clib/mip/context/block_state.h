@@ -16,6 +16,9 @@ constexpr int kBlockClosed = 4;   // its part is proven optimal: never replaced
 struct BnbBlockState {
   int block_count = 0;
   int cur_block = -1;
+  // The pool's cut count when the tree began to search the blocks one at a time: the cuts from
+  // this position on were made inside one block's search.
+  int first_block_cut = 0;
   std::vector<int> block_root;
   // Per block: the bound (minimising sense), the objective of the stored part (the model's
   // sense; obj_sign x 1e30 without one) and the cutoff a new part must beat (minimising sense).

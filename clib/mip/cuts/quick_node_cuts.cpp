@@ -79,12 +79,33 @@ int pool_pass_depth(const MipBnbContext *ctx) {
   return std::max({ctx->cuts.cut_node_depth, ctx->tree.pool.nodes[node].depth, 1});
 }
 
+// While the tree searches one block, the cuts made in another block's search stay out: a cut
+// made since the block search began whose first column lies in another block. The cuts made
+// before it (which may span blocks) and empty cuts stay in. Returns the count kept in `list`.
+int keep_own_block_cuts(MipBnbContext *ctx, int *list, int count) {
+  const BnbBlockState &b = ctx->blocks;
+  if (b.block_count == 0 || b.cur_block < 0) return count;
+  int kept = 0;
+  for (int i = 0; i < count; ++i) {
+    int length = 0, *cols = nullptr;
+    if (list[i] >= b.first_block_cut)
+      cutpool_get_cut(ctx->model, list[i], nullptr, nullptr, nullptr, &length, &cols, nullptr,
+                      nullptr);
+    const size_t first = length > 0 ? static_cast<size_t>(cols[0]) : 0;
+    const bool other =
+        length > 0 && (first >= b.col_block.size() || b.col_block[first] != b.cur_block + 1);
+    if (!other) list[kept++] = list[i];
+  }
+  return kept;
+}
+
 int activate_listed(MipBnbContext *ctx, const double *point, int *list, int capacity, double tol,
                     int length_limit, int *error) {
   *error = 0;
   int count = 0;
   cutpool_find_violated_cuts(ctx->model, point, ctx->model->lower, ctx->model->upper,
                              pool_pass_depth(ctx), list, &count, capacity, tol, length_limit);
+  count = keep_own_block_cuts(ctx, list, count);
   if (count == 0) return 0;
   *error = cutpool_activate_cuts(ctx->model, count, list);
   return count;
@@ -166,6 +187,7 @@ int divbandb_activate_violated_cuts(MipBnbContext *ctx, const double *point, int
   int count = 0;
   cutpool_find_violated_cuts(ctx->model, point, ctx->model->lower, ctx->model->upper,
                              kNeverFoldDepth, list, &count, capacity, tol, -1);
+  count = keep_own_block_cuts(ctx, list, count);
   if (count == 0) return 0;
   *error = cutpool_activate_cuts(ctx->model, count, list);
   return 1;

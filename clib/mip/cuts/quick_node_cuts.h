@@ -16,7 +16,8 @@ struct MipView;
 struct SeparatorCall;
 
 // Lists the inactive pool cuts violated at `point` by more than `tol` (at most `capacity` of
-// them into `list`, of any length), within the working model's bounds, and activates them.
+// them into `list`, of any length), within the working model's bounds, and activates them;
+// while the tree searches one block, the cuts made in another block's search stay out.
 // Those bounds may be a tentative child's, so the cuts are never rewritten with them (a fixed
 // column counts at its bound). Returns 1 when it activated any, else 0; *error 0 or the pool's
 // error.
@@ -47,10 +48,10 @@ int divbandb_node_clique_run(const MipView &view, SeparatorCall &call);
 int divbandb_node_pairs_run(const MipView &view, SeparatorCall &call);
 
 // The quick cuts at the current node, with ctx->cuts.cut_node_depth the node's depth: violated
-// pool cuts of at most 100 entries, then, while the relaxation has room for more rows, the
-// structure cuts (cut-level bits 0x10 and 0x20), when they stored none the disaggregation pairs
-// (at every cut level), and while nothing changed the clique cuts (bit 0x2) and the pair cuts
-// (bit 0x8), then the objective cuts when no cut was added so far.
+// pool cuts of at most 100 entries (not those of another block's search), then, while the
+// relaxation has room for more rows, the structure cuts (cut-level bits 0x10 and 0x20), when they
+// stored none the disaggregation pairs (at every cut level), and while nothing changed the clique
+// cuts (bit 0x2) and the pair cuts (bit 0x8), then the objective cuts when no cut was added so far.
 // *cuts_added grows by the cuts stored (it is not reset); at most cut_limit are added. When
 // anything changed the work arrays grow, and the caller solves the relaxation again (the objective
 // cuts may have solved it already, *lp_status their status). Returns 1 when anything was added or

@@ -494,7 +494,10 @@ int search_tree(MipBnbContext *ctx, int tree_flag) {
     return 0;
   }
   // The tree searches the blocks one at a time, from the first.
-  if (ctx->blocks.block_count > 0) ctx->blocks.cur_block = 0;
+  if (ctx->blocks.block_count > 0) {
+    ctx->blocks.cur_block = 0;
+    cutpool_get_status(ctx->model, &ctx->blocks.first_block_cut, nullptr);
+  }
   bandb_refresh_block_cutoffs(ctx);
   BranchingCall start;
   branching_run(ctx, BranchingId::kPseudoCostStart, MipCallPlace::kRootEnd, start);
