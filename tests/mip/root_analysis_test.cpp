@@ -164,7 +164,7 @@ TEST_F(RootAnalysis, SetPackingSlotsAndIntegerSlackRows) {
   EXPECT_EQ(br.pack_slot_rows, (std::vector<int>{0, 1}));
   EXPECT_EQ(br.row_pack_slot, (std::vector<int>{1, 2, 0, 0, 0}));
   EXPECT_EQ(br.col_pack_row, (std::vector<int>{1, 1, 1, 2, 0}));
-  EXPECT_EQ(br.pack_branching, 0) << "y2 lies in both rows";
+  EXPECT_EQ(br.gubs_disjoint, 0) << "y2 lies in both rows";
   const int n = 5;
   for (int i = 0; i < 4; ++i) EXPECT_EQ(ctx.ipdata.int_map[n + i], i) << "row " << i;
   EXPECT_EQ(ctx.ipdata.int_map[n + 4], -1) << "a fractional coefficient";

@@ -13,6 +13,7 @@
 #include "mip/context/node_propagation_seam.h"
 #include "mip/cuts/add_cut.h"
 #include "mip/tree/root_cut_rounds.h"
+#include "mip/tree/root_structure.h"
 #include "model/cut_pool.h"
 #include "tests/mip/cut_round_fixture.h"
 #include "tests/mip/enumerated_optimum.h"
@@ -204,7 +205,8 @@ TEST(RootCutRounds, CycleGate) {
 
 // After a cycle that moved the cutoff from -100 to -150 above a bound of -300 on a model of
 // 200 integer columns, in the first outer round of a search whose driver did not run before the
-// rounds, a second cycle follows; every rule that ends the cycles ends them.
+// rounds, a second cycle follows; every rule that ends the cycles ends them. A model whose
+// integer columns lie in disjoint set-packing rows runs a third cycle, in any outer round.
 TEST(RootCutRounds, CycleEnd) {
   RootCycleEnd base;
   base.cutoff_before = -100;
@@ -243,6 +245,15 @@ TEST(RootCutRounds, CycleEnd) {
       {"the same with fixings",
        with([](RootCycleEnd &e) { e.cutoff_before = 0, e.cutoff = -0.02, e.bound = -0.1; }), false},
       {"the gap closed", with([](RootCycleEnd &e) { e.gap_closed = 1; }), true},
+      {"the second cycle of a set-packing model",
+       with([](RootCycleEnd &e) { e.cycle = 1, e.gub_model = 1; }), false},
+      {"its third cycle", with([](RootCycleEnd &e) { e.cycle = 2, e.gub_model = 1; }), true},
+      {"its later outer round, the driver having run", with([](RootCycleEnd &e) {
+         e.outer_round = 1, e.driver_ran = 1, e.is_submip = 1, e.gub_model = 1;
+       }),
+       false},
+      {"its cycle that did not move the cutoff",
+       with([](RootCycleEnd &e) { e.cycle = 1, e.gub_model = 1, e.cutoff = -100; }), true},
   };
   for (const auto &c : cases) EXPECT_EQ(divbandb_root_cycles_end(c.e), c.ends) << c.name;
 }
@@ -457,24 +468,46 @@ int improving_driver(const MipView &view, HeuristicCall &call) {
 // One knapsack row over 120 binaries, every other heuristic silent: at heuristic level 2 the
 // driver does not run before the rounds, and after the first round loop it runs twice while
 // each run improves the incumbent and changes the relaxation; a run that only finds a point ends
-// the cycles. At level 3 it runs before the rounds, and then once after the round loop.
+// the cycles. At level 3 it runs before the rounds, and then once after the round loop. With
+// every binary also in one of 60 disjoint set-packing rows (x_j + x_{j+60} <= 1) it runs a third
+// time after the round loop, and at level 3 three times after the run before the rounds.
 TEST(RootCutRounds, TheDriverRunsAgainWhileItKeepsImproving) {
   const int n = 120;
   std::vector<double> row(n);
   g_costs.assign(n, 0.0);
   for (int j = 0; j < n; ++j) row[j] = 2 + j % 3, g_costs[j] = -1 - 0.01 * (j % 7);
-  const DenseLp lp = binary_dense_lp({row}, "L", {121.5}, g_costs);
+  std::vector<std::vector<double>> packed_rows{row};
+  for (int j = 0; j < n / 2; ++j) {
+    std::vector<double> pair(n, 0.0);
+    pair[j] = pair[j + n / 2] = 1;
+    packed_rows.push_back(pair);
+  }
+  const DenseLp knapsack = binary_dense_lp({row}, "L", {121.5}, g_costs);
+  const DenseLp packed = binary_dense_lp(packed_rows, std::string(1 + n / 2, 'L'),
+                                         [&] {
+                                           std::vector<double> rhs(1 + n / 2, 1.0);
+                                           rhs[0] = 121.5;
+                                           return rhs;
+                                         }(),
+                                         g_costs);
   static HeuristicTable table(HeuristicId::kFixingDriver, improving_driver);
   for (int id = 0; id < kHeuristicCount; ++id)
     if (id != static_cast<int>(HeuristicId::kFixingDriver))
       table.entries[id].run = [](const MipView &, HeuristicCall &) { return 0; };
-  const struct { int heu_level, answer, runs; } cases[] = {{2, 2, 2}, {2, 1, 1}, {3, 2, 2}};
+  const struct {
+    bool packing;
+    int heu_level, answer, runs;
+  } cases[] = {{false, 2, 2, 2}, {false, 2, 1, 1}, {false, 3, 2, 2},
+               {true, 2, 2, 3},  {true, 3, 2, 4}};
   for (const auto &c : cases) {
-    SCOPED_TRACE(::testing::Message() << "level " << c.heu_level << " answer " << c.answer);
+    SCOPED_TRACE(::testing::Message() << "level " << c.heu_level << " answer " << c.answer
+                                      << " packing " << c.packing);
     CutRoundFixture f;
-    f.build(lp);
+    f.build(c.packing ? packed : knapsack);
     if (::testing::Test::HasFatalFailure()) return;
     MipBnbContext &ctx = f.mip.ctx;
+    ASSERT_EQ(bandb_analyze_root_structure(&ctx), 0);
+    ASSERT_EQ(ctx.branch.gubs_disjoint, c.packing ? 1 : 0);
     ctx.heuristics.members = table.entries;
     ctx.settings.fixing_driver = 1;
     ctx.settings.heu_level = c.heu_level;
@@ -483,7 +516,9 @@ TEST(RootCutRounds, TheDriverRunsAgainWhileItKeepsImproving) {
     RootCutCall call = root_call(200, c.heu_level);
     divbandb_root_cut_rounds(&ctx, &call);
     EXPECT_EQ(call.err, 0);
-    EXPECT_EQ(call.outer_rounds, 1);
+    if (!c.packing) {
+      EXPECT_EQ(call.outer_rounds, 1);
+    }
     EXPECT_EQ(g_driver_runs, c.runs);
     ASSERT_EQ(ctx.outcome.mip_status, 3);
     double best = 0;

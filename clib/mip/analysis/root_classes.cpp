@@ -366,19 +366,19 @@ int bandb_build_gub_structures(MipBnbContext *ctx) {
     br.pack_stats.assign(ra.gub_count, PackSlotStats{});
     br.pack_flags.assign(ra.gub_count, 0);
     br.col_pack_row.clear();
-    br.pack_branching = 0;
+    br.gubs_disjoint = 0;
     if (ra.gub_count == 0) return 0;
     br.col_pack_row.assign(lp.col_count, 0);
   } catch (const std::bad_alloc &) {
     return ZKERR_OUT_OF_MEMORY;
   }
-  br.pack_branching = 1;
+  br.gubs_disjoint = 1;
   for (int p = 0; p < ctx->ipdata.int_col_count; ++p) {
     const int j = ctx->ipdata.int_col_list[p];
     if (!(lp.col_flags[j] & kColInPackingRow)) continue;
     int rows = 0;
     br.col_pack_row[j] = pack_row_of(ctx, j, &rows);
-    if (rows > 1) br.pack_branching = 0;
+    if (rows > 1) br.gubs_disjoint = 0;
   }
   return 0;
 }

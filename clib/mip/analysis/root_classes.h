@@ -17,7 +17,7 @@
 //  - The big-M binaries (bblpdata_mark_big_m with 10000 or the big-M parameter, and a hundredth
 //    of it): bigm_count.
 //  - The set-packing (GUB) rows numbered as the branching's slots, col_pack_row and
-//    pack_branching; the integer slack rows; the rows some optimum keeps tight made equalities.
+//    gubs_disjoint; the integer slack rows; the rows some optimum keeps tight made equalities.
 #ifndef MIP_ROOT_CLASSES_H
 #define MIP_ROOT_CLASSES_H
 
@@ -47,7 +47,7 @@ void bandb_mark_root_big_m(MipBnbContext *ctx);
 // pack_slot_rows, zeroed scores, statistics and flags), counts the plant rows (6, 26) and gives
 // every integer column in a set-packing row (kColInPackingRow) the longest such row in
 // col_pack_row: +(row + 1) when it enters the row's literals as itself, -(row + 1) as its
-// complement; pack_branching is 1 unless a column lies in two. Returns 0 or 2001.
+// complement; gubs_disjoint is 1 unless a column lies in two. Returns 0 or 2001.
 int bandb_build_gub_structures(MipBnbContext *ctx);
 
 // The classes and flag of the flow columns (bandb_retype_flow_columns).

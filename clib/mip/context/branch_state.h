@@ -88,7 +88,7 @@ struct BnbBranchState {
   std::vector<int> special_rows;  // rows of the structure analysis
   int special_rows_pack_first = 0, special_rows_pack_count = 0, special_rows_pack_count2 = 0;
   std::vector<int> col_pack_row;  // empty: no set-packing marks
-  int pack_branching = 0;
+  int gubs_disjoint = 0;  // set-packing rows exist and no integer column lies in two of them
   std::vector<int> pack_slot_rows;  // set-packing slots: the row of each
   std::vector<int> row_pack_slot;   // per row: 1 + its slot, 0 none
   std::vector<PackSlotStats> pack_stats;

@@ -43,7 +43,7 @@ constexpr double kMinTolerance = 0.0055625;
 // Outer rounds that run whatever the bound did; later ones run while the one before paid.
 constexpr int kOuterRoundsAlways = 2;
 constexpr double kDriverFracTol = 0.001;  // the fixing driver's fractionality tolerance
-constexpr int kHeuristicCycles = 2;       // driver runs after one round loop, at most
+constexpr int kHeuristicCycles = 2;       // driver runs after one round loop, at most (+1)
 constexpr int kStatusTimeLimit = 2017;
 constexpr int kStatusInterrupted = 2023;
 
@@ -124,6 +124,7 @@ struct Phase : CutPassState {
   int room = 0, reserve = 0, room_at_start = 0, pool_at_start = 0;
   int flow_path_count = 0, flow_path_many = 0;
   int early_structure = 1;  // the structure pass runs before the first heuristics
+  int gub_model = 0;        // the integer columns lie in disjoint set-packing rows: one more cycle
   int row_size_limit = 1000;
   int cut_level = 0;     // the call's cut level, less the tableau cuts once a restart is wanted
   int restart_flag = 0;  // the driver restarts after the root: this outer round is the last
@@ -329,6 +330,18 @@ bool structure_pass_first(const Phase &p) {
   const bool late_model =
       (continuous > 1000 && 2 * continuous > n && p.reserve + m > 2000 && m > 1000) || n_int < 21;
   return !(late_model && m < 2 * p.reserve && !muted_submip(ctx));
+}
+
+// Whether the integer columns lie, all or all but fewer than ten of more than ten, in disjoint
+// set-packing rows that hold them uncomplemented: on such a model the driver's points tend to
+// improve one another, so the root allows one more heuristic cycle.
+bool gub_model(const MipBnbContext *ctx) {
+  const std::vector<int> &pack = ctx->branch.col_pack_row;
+  if (!ctx->branch.gubs_disjoint || pack.empty() || muted_submip(ctx)) return false;
+  const int n_int = ctx->ipdata.int_col_count;
+  int packed = 0;
+  for (int p = 0; p < n_int; ++p) packed += pack[ctx->ipdata.int_col_list[p]] > 0;
+  return packed == n_int || (packed > 10 && n_int - packed < 10);
 }
 
 enum class StructureOutcome { kGoOn, kEnded, kFailed };
@@ -545,6 +558,7 @@ RootCycleGate cycle_gate(const Phase *p, double gap) {
   g.stall = p->stall;
   g.gap = gap;
   g.driver_ran = p->driver_ran;
+  g.gubs_disjoint = ctx->branch.gubs_disjoint;
   return g;
 }
 
@@ -587,6 +601,7 @@ RootCycleEnd cycle_end(Phase *p, int cycle, double c0, double r, int fixed) {
   e.outer_round = p->outer_round;
   e.is_submip = ctx->settings.is_submip;
   e.driver_ran = p->driver_ran;
+  e.gub_model = p->gub_model;
   e.stall = p->stall;
   e.cutoff_before = c0;
   e.cutoff = ctx->incumbent.incumbent_obj;
@@ -601,7 +616,8 @@ RootCycleEnd cycle_end(Phase *p, int cycle, double c0, double r, int fixed) {
 
 // The heuristic cycles after the round loop: the driver while it keeps improving the incumbent
 // and changing the relaxation, each run followed by the node fixing it allows; a second cycle
-// only in the first outer round of a solve whose driver did not run before the rounds.
+// only in the first outer round of a solve whose driver did not run before the rounds, unless
+// the integer columns lie in disjoint set-packing rows (then up to three cycles in any round).
 // False when the workspace could not make room for the driver's cuts (the outer rounds end).
 bool heuristic_cycles(Phase *p) {
   MipBnbContext *ctx = p->ctx;
@@ -836,6 +852,7 @@ int divbandb_root_cut_rounds(MipBnbContext *ctx, RootCutCall *call) {
   if (p.room != 0 && (call->err = cutpool_reserve_cuts(ctx->model, p.room, 0)) != 0) return 0;
   if (cutpool_build_special_row_list(&p.structure_rows, ctx) != 0) return 0;
   p.early_structure = structure_pass_first(p);
+  p.gub_model = gub_model(ctx);
   if (!build_workspace(&p)) return 0;
   const bool structure_ok = p.room != 0 && call->root_call != 0;
   if (structure_ok && p.early_structure) {
@@ -937,12 +954,12 @@ bool divbandb_outer_round_wanted(const RootOuterGate &g) {
 }
 
 bool divbandb_root_cycles_end(const RootCycleEnd &e) {
-  if (e.outer_round > 0 || e.is_submip || e.driver_ran != 0) return true;
+  if (!e.gub_model && (e.outer_round > 0 || e.is_submip || e.driver_ran != 0)) return true;
   if (e.stall != 0 || e.n_int < 100 || e.cutoff_before <= e.cutoff) return true;
   const double room = e.cutoff - e.bound;
   if (room < (std::fabs(e.cutoff) + 1) * 0.005) return true;
   if (e.m >= 501 && 5 * e.m > e.n && e.fixed == 0 && room < 0.1) return true;
-  return e.gap_closed || e.cycle + 1 >= kHeuristicCycles;
+  return e.gap_closed || e.cycle + 1 >= kHeuristicCycles + e.gub_model;
 }
 
 bool divbandb_root_cycles_wanted(const RootCycleGate &g) {

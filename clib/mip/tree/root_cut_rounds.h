@@ -91,6 +91,7 @@ struct RootCycleEnd {
   int cycle = 0;  // the cycle just run, from 0
   int outer_round = 0, is_submip = 0;
   int driver_ran = 0;  // the driver ran before the rounds
+  int gub_model = 0;   // the integer columns lie in disjoint set-packing rows
   int stall = 0;
   double cutoff_before = 1e30, cutoff = 1e30;  // the cutoff before the cycle's run and after
   double bound = -1e30;                        // the best bound after the run
@@ -101,7 +102,9 @@ struct RootCycleEnd {
 // True when no further cycle runs: at most two per round loop, the second only in the first
 // outer round of a search (not a sub-MIP) whose driver did not run before the rounds, on a model
 // of 100 integer columns or more, while the cycle moved the cutoff and the cutoff stays more
-// than half a percent (and on a large model without fixings 0.1) above the bound.
+// than half a percent (and on a large model without fixings 0.1) above the bound. On a model
+// whose integer columns lie in disjoint set-packing rows a third cycle may follow, and the later
+// cycles are not kept to the first round of a search whose driver has not run.
 bool divbandb_root_cycles_end(const RootCycleEnd &e);
 
 // What the test for another outer round reads: the outer rounds done, whether the last one's
