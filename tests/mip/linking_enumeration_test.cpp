@@ -3,18 +3,23 @@
 // cutoff of the first one leaves empty settled by its propagation without a sub-MIP; on random
 // two-block models a complete enumeration ends at the enumerated optimum, every point offered
 // holds the model, and the integer bounds, the model's bounds, its parameters and the cut pool
-// are as they were; a stop after the first leaf leaves the enumeration incomplete; whole solves
-// of such models reach the enumerated optimum.
+// are as they were; a stop after the first leaf leaves the enumeration incomplete; the root's
+// reduced costs narrow the sub-MIPs of the leaves after an incumbent without losing the optimum;
+// whole solves of such models reach the enumerated optimum and credit the linking solve's
+// statistics row with the points of its leaves.
 #include "mip/heuristics/linking_enumeration.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "mip/analysis/row_data.h"
+#include "mip/context/submip_request.h"
 #include "mip/entry/mip_view_services.h"
+#include "mip/heuristics/submip_shape.h"
 #include "mip/nodes/tree_bounds.h"
 #include "mip/relaxation/relax_solve.h"
 #include "mip/tree/root_bookkeeping.h"
@@ -118,6 +123,59 @@ TEST_F(LinkingRun, TwoBlocksJoinedByOneBinaryEndAtTheirOptimum) {
   EXPECT_TRUE(before == visible_state());
 }
 
+// The columns each sub-MIP's own problem holds fixed, in the order the sub-MIPs start.
+std::vector<int> g_fixed_per_subsolve;
+int record_subsolve_fixings(MipBnbContext *search, SubMipSettings *settings,
+                            SubMipCounters *counters, SubMipReport *report) {
+  int fixed = 0;
+  if (const SubMipShape *shape = settings->shape)
+    for (size_t j = 0; j < shape->lower.size(); ++j) fixed += shape->lower[j] == shape->upper[j];
+  g_fixed_per_subsolve.push_back(fixed);
+  return mip_search_services().start_subsolve(search, settings, counters, report);
+}
+
+// With the root relaxation's reduced costs recorded, the leaves after the one whose sub-MIP found
+// the first incumbent are tightened against it: their sub-MIPs' own problems hold at least as
+// many fixed columns as without the costs, on some models more, and every complete enumeration
+// still ends at the enumerated optimum.
+TEST_F(LinkingRun, RootReducedCostsTightenTheLeavesAfterAnIncumbent) {
+  std::mt19937 gen(7);
+  std::uniform_int_distribution<int> link_weight(0, 4), link_cost(-8, 4);
+  static MipServices recording = mip_search_services();
+  recording.start_subsolve = record_subsolve_fixings;
+  int tightened = 0;
+  for (int trial = 0; trial < 12; ++trial) {
+    SCOPED_TRACE(trial);
+    const DenseLp dense = two_blocks(gen, 5, 2, link_weight(gen), link_cost(gen));
+    const double optimum = enumerated_optimum(dense, dense.lower, dense.upper);
+    std::vector<int> fixed[2];
+    for (const int with_costs : {0, 1}) {
+      ASSERT_TRUE(start_solved(dense));
+      if (with_costs) {
+        const RelaxationSnapshot &snap = ctx.relax.snapshot;
+        ctx.relax.root_reduced_costs = snap.dj;
+        ctx.relax.root_objective_for_fixing = snap.obj * ctx.lpdata.obj_sign;
+        ctx.relax.root_reduced_costs_valid = 1;
+      }
+      ctx.services = &recording;
+      g_fixed_per_subsolve.clear();
+      const HeuristicVisibleState before = visible_state();
+      int complete = -1;
+      EXPECT_EQ(solve_by_submip({2 * 5}, &complete), 0);
+      EXPECT_TRUE(before == visible_state());
+      if (complete) {
+        ASSERT_EQ(ctx.outcome.mip_status, 3);
+        EXPECT_NEAR(incumbent_min_objective(), optimum, 1e-6);
+      }
+      fixed[with_costs] = g_fixed_per_subsolve;
+    }
+    ASSERT_EQ(fixed[0].size(), fixed[1].size());
+    for (size_t k = 0; k < fixed[0].size(); ++k) EXPECT_GE(fixed[1][k], fixed[0][k]);
+    tightened += fixed[1] != fixed[0];
+  }
+  EXPECT_GT(tightened, 0);
+}
+
 // Random two-block models with one or two links (the second link a block column): a complete
 // enumeration ends at the enumerated optimum and leaves the state as it was; a stop after the
 // first leaf is never complete.
@@ -179,7 +237,30 @@ DenseLp two_cycles_and_a_link(double link_value) {
   return lp;
 }
 
+// The statistics row of the linking solve, {calls, found, used}; calls 0 when it did not run.
+struct LinkingRow {
+  double calls = 0, found = 0, used = 0;
+};
+LinkingRow linking_row(SolverModel *model) {
+  LinkingRow row;
+  int rows = 0;
+  EXPECT_EQ(ZKgetMIPStatisticsCount(model, &rows), 0);
+  for (int r = 0; r < rows; ++r) {
+    char name[ZK_MIP_STAT_NAME_LENGTH];
+    int family = 0;
+    LinkingRow here;
+    EXPECT_EQ(ZKgetMIPStatisticsRow(model, r, name, &family, &here.calls, nullptr, &here.found,
+                                    &here.used),
+              0);
+    if (family == ZK_MIP_STAT_HEURISTIC && std::string(name) == "linking solve") row = here;
+  }
+  return row;
+}
+
+// Whole solves reach the optimum, and in those that run the linking solve its statistics row
+// holds the incumbent its leaves' sub-MIPs handed over.
 TEST_F(LinkingSolve, TwoCyclesJoinedByALinkReachTheirOptimum) {
+  int enumerated = 0;
   for (const double link_value : {10.0, 16.0, 17.0, 25.0}) {
     SCOPED_TRACE(link_value);
     const DenseLp dense = two_cycles_and_a_link(link_value);
@@ -188,7 +269,13 @@ TEST_F(LinkingSolve, TwoCyclesJoinedByALinkReachTheirOptimum) {
     ASSERT_EQ(solved.status, 1);
     EXPECT_NEAR(solved.objective, optimum, 1e-6);
     EXPECT_TRUE(dense_feasible(dense, solved.x));
+    const LinkingRow row = linking_row(model);
+    if (row.calls == 0) continue;
+    ++enumerated;
+    EXPECT_GE(row.found, 1);
+    EXPECT_GE(row.used, 1);
   }
+  EXPECT_GE(enumerated, 3);
 }
 
 }  // namespace

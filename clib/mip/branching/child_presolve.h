@@ -16,13 +16,6 @@ struct BranchingCall;
 struct MipView;
 struct MipBnbContext;
 
-// Integer bounds by position tightened by reduced costs `dj` (model sense) of a relaxation with
-// objective bound `bound` (internal sense) against the cutoff: each column that a point beating
-// the cutoff can move only a few steps from the bound its reduced cost points at loses the rest
-// of its range. The integer arrays and the activity sums follow; the working model does not.
-// Returns the bounds changed, -1 when a column's range became empty, 0 without a cutoff.
-int bandb_reduced_cost_tighten(MipBnbContext *ctx, double bound, const double *dj);
-
 // Records at `node` (the current node) every integer bound of the integer arrays' positions
 // that moved from (lo_before, up_before) to (lo_after, up_after): a 0/1 column as an entry of the
 // node's fixing list, another integer in the node's own record when it moves that bound, else in

@@ -7,12 +7,12 @@
 #include <numeric>
 
 #include "mip/branching/branching_family.h"
-#include "mip/branching/child_presolve.h"
 #include "mip/branching/strong_child_eval.h"
 #include "mip/context/bnb_context.h"
 #include "mip/nodes/node_bases.h"
 #include "mip/nodes/node_changes.h"
 #include "mip/propagation/node_bound_propagation.h"
+#include "mip/propagation/redcost_tightening.h"
 #include "mip/relaxation/relax_solve.h"
 #include "model/cut_pool.h"
 #include "model/solution_records.h"

@@ -13,6 +13,7 @@
 #include "mip/heuristics/submip_restricted.h"
 #include "mip/heuristics/submip_shape.h"
 #include "mip/propagation/node_bound_propagation.h"
+#include "mip/propagation/redcost_tightening.h"
 #include "mipdata/bblpdata_activity.h"
 #include "model/callback_dispatch.h"
 #include "model/solver_model.h"
@@ -110,8 +111,11 @@ class LinkingSearch {
   int leaf(bool *settled);
 };
 
-// The integer bounds the leaf's assignment implies through the rows (and the cutoff), in the
-// branch-and-bound data; false when the assignment holds no point.
+// The integer bounds the leaf's assignment implies through the rows (and the cutoff), then,
+// once the root's reduced costs are recorded, through the objective, in the branch-and-bound
+// data; false when the assignment holds no point. The reduced costs are the root relaxation's
+// with the objective they were taken at, so they bound every point of a leaf's box; an incumbent
+// that an earlier leaf found makes them fix more.
 bool LinkingSearch::propagate() {
   BoundPropagationInput in;
   in.seed_cols = order_.data();
@@ -119,7 +123,12 @@ bool LinkingSearch::propagate() {
   in.lower = ctx_->node.col_lower.data();
   in.upper = ctx_->node.col_upper.data();
   int changes = 0;
-  return bandb_propagate_bounds(ctx_, in, &propagation_, &changes) >= 0;
+  if (bandb_propagate_bounds(ctx_, in, &propagation_, &changes) < 0) return false;
+  const BnbRelaxState &r = ctx_->relax;
+  if (r.root_reduced_costs_valid &&
+      static_cast<int>(r.root_reduced_costs.size()) >= ctx_->lpdata.col_count)
+    bandb_reduced_cost_tighten(ctx_, r.root_objective_for_fixing, r.root_reduced_costs.data());
+  return true;
 }
 
 // The integer bounds of every column back at lower / upper, the row data told.

@@ -6,7 +6,8 @@
 // searched it completely) the incumbent is optimal, or the model has no point better than the
 // cutoff. A leaf's assignment is propagated through the rows and the cutoff first: a leaf the
 // propagation proves empty is settled without a sub-MIP, and the bounds it implies enter the
-// sub-MIP's own problem with the assignment.
+// sub-MIP's own problem with the assignment, tightened by the root's reduced costs against the
+// cutoff once the search has recorded them.
 //
 // The enumeration fixes the listed columns in the branch-and-bound data, and a leaf's bounds
 // reach the working model only for its sub-MIP: every exit gives back the integer bounds
