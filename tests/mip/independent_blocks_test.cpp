@@ -288,6 +288,22 @@ TEST_F(BlocksTest, ARandomModelReachesItsOptimumThroughItsBlocksParts) {
   }
 }
 
+// A random model of four independent blocks (minimised, 0-1 columns). The tree's cuts include
+// local ones, valid only in the subtree of the node that made them; entering a block activated
+// every tree cut of that block, those local cuts too, and they cut off the blocks' optima: the
+// search ended optimal at -5420 (also on five more such models, with every block wrong on one).
+TEST_F(BlocksTest, LocalCutsStayInTheirSubtreeWhenTheSearchEntersABlock) {
+  const std::string path = std::string(ZK_TEST_FIXTURE_DIR) +
+                           "/mps/random_mip/independent_blocks_local_cuts_wrong_optimum.mps";
+  ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 0), 0);
+  int status = 0;
+  ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+  EXPECT_EQ(status, 1);
+  double objective = 0;
+  ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+  EXPECT_NEAR(objective, -5422, 1e-6);
+}
+
 // Random models of two blocks, either sense, offered some of their feasible points in a random
 // order: the incumbent is the best composition of the parts offered, block by block, even when
 // no single point offered holds both best parts.
@@ -424,6 +440,34 @@ TEST_F(SelectionTest, ABlockEnteredAgainGetsTheBoundsItWasLeftWith) {
 }
 
 // The root relaxation solved and recorded for node fixing, with the blocks of `groups`.
+// Entering a block activates the tree's cuts whose first column lies in it and deactivates
+// those of the other blocks, but leaves a local cut (kCutFlagLocal) as its node's entry left
+// it: the block's root lies outside the subtree it holds in.
+TEST_F(SelectionTest, EnteringABlockLeavesLocalCutsToTheirNodes) {
+  setup_tree();
+  park_first_root();
+  ctx.cuts.root_pool_count = 0;
+  // Cuts 0 and 1 over block 2 (x2 + x3 <= 6), inactive, cut 1 local; cut 2 over block 1, active.
+  const int8_t status[] = {0, 0, 1};
+  const int begin[] = {0, 2, 4, 6}, columns[] = {2, 3, 2, 3, 0, 1};
+  const double values[] = {1, 1, 1, 1, 1, 1}, rhs[] = {6, 6, 6};
+  ASSERT_EQ(cutpool_add_cuts(model, 3, status, "LLL", begin, values, columns, rhs, 0), 0);
+  const int local = 1;
+  const uint8_t flag = kCutFlagLocal;
+  cutpool_set_flags(model, 1, &local, &flag);
+  ctx.blocks.block_status = {kBlockHasPart, kBlockHasPart};
+  ctx.stats.branch_count = 401;
+  ASSERT_EQ(select(), 1);
+  ASSERT_EQ(ctx.blocks.cur_block, 1);
+  std::vector<int8_t> after(3);
+  int count = 0;
+  cutpool_get_status(model, &count, after.data());
+  ASSERT_EQ(count, 3);
+  EXPECT_NE(after[0], 0) << "block 2's cut acts in block 2";
+  EXPECT_EQ(after[1], 0) << "the local cut stays with its node";
+  EXPECT_EQ(after[2], 0) << "block 1's cut leaves with block 1";
+}
+
 struct BlockFixingTest : BlocksTest {
   bool usable = false;  // the relaxation was solved
   // With `cut` the pool holds x1 + x3 <= 6 (over both blocks) when the relaxation is recorded.
