@@ -2,7 +2,9 @@
 // independent blocks: the parts each block keeps (integral and strictly better only), the
 // composed point that becomes the incumbent only once every block holds a part and only when it
 // holds the model, the block cutoffs' margins; and the block selection of the tree search, which
-// keeps or switches the active block and carries each block's bounds across the switches.
+// keeps or switches the active block and carries each block's bounds across the switches; and
+// node fixing's block pass, whose bound from the root relaxation holds block by block where the
+// relaxation separates the blocks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,12 +20,15 @@
 #include "mip/context/node_heap.h"
 #include "mip/context/node_pool.h"
 #include "mip/entry/mip_view_services.h"
+#include "mip/propagation/node_fixing.h"
+#include "mip/propagation/reduced_cost_data.h"
 #include "mip/relaxation/relax_solve.h"
 #include "mip/tree/bnb_setup.h"
 #include "mip/tree/context_release.h"
 #include "mip/tree/incumbent.h"
 #include "mip/tree/root_bookkeeping.h"
 #include "mip/tree/tree_setup.h"
+#include "model/cut_pool.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "tests/mip/random_block_mip.h"
@@ -283,6 +288,22 @@ TEST_F(BlocksTest, ARandomModelReachesItsOptimumThroughItsBlocksParts) {
   }
 }
 
+// A random model of four independent blocks (minimised, 0-1 columns). The tree's cuts include
+// local ones, valid only in the subtree of the node that made them; entering a block activated
+// every tree cut of that block, those local cuts too, and they cut off the blocks' optima: the
+// search ended optimal at -5420 (also on five more such models, with every block wrong on one).
+TEST_F(BlocksTest, LocalCutsStayInTheirSubtreeWhenTheSearchEntersABlock) {
+  const std::string path = std::string(ZK_TEST_FIXTURE_DIR) +
+                           "/mps/random_mip/independent_blocks_local_cuts_wrong_optimum.mps";
+  ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 0), 0);
+  int status = 0;
+  ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+  EXPECT_EQ(status, 1);
+  double objective = 0;
+  ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+  EXPECT_NEAR(objective, -5422, 1e-6);
+}
+
 // Random models of two blocks, either sense, offered some of their feasible points in a random
 // order: the incumbent is the best composition of the parts offered, block by block, even when
 // no single point offered holds both best parts.
@@ -416,6 +437,203 @@ TEST_F(SelectionTest, ABlockEnteredAgainGetsTheBoundsItWasLeftWith) {
   ASSERT_EQ(ctx.blocks.cur_block, 1);
   EXPECT_EQ(upper(3), 1);
   EXPECT_EQ(upper(1), 3);
+}
+
+// The root relaxation solved and recorded for node fixing, with the blocks of `groups`.
+// Entering a block activates the tree's cuts whose first column lies in it and deactivates
+// those of the other blocks, but leaves a local cut (kCutFlagLocal) as its node's entry left
+// it: the block's root lies outside the subtree it holds in.
+TEST_F(SelectionTest, EnteringABlockLeavesLocalCutsToTheirNodes) {
+  setup_tree();
+  park_first_root();
+  ctx.cuts.root_pool_count = 0;
+  // Cuts 0 and 1 over block 2 (x2 + x3 <= 6), inactive, cut 1 local; cut 2 over block 1, active.
+  const int8_t status[] = {0, 0, 1};
+  const int begin[] = {0, 2, 4, 6}, columns[] = {2, 3, 2, 3, 0, 1};
+  const double values[] = {1, 1, 1, 1, 1, 1}, rhs[] = {6, 6, 6};
+  ASSERT_EQ(cutpool_add_cuts(model, 3, status, "LLL", begin, values, columns, rhs, 0), 0);
+  const int local = 1;
+  const uint8_t flag = kCutFlagLocal;
+  cutpool_set_flags(model, 1, &local, &flag);
+  ctx.blocks.block_status = {kBlockHasPart, kBlockHasPart};
+  ctx.stats.branch_count = 401;
+  ASSERT_EQ(select(), 1);
+  ASSERT_EQ(ctx.blocks.cur_block, 1);
+  std::vector<int8_t> after(3);
+  int count = 0;
+  cutpool_get_status(model, &count, after.data());
+  ASSERT_EQ(count, 3);
+  EXPECT_NE(after[0], 0) << "block 2's cut acts in block 2";
+  EXPECT_EQ(after[1], 0) << "the local cut stays with its node";
+  EXPECT_EQ(after[2], 0) << "block 1's cut leaves with block 1";
+}
+
+struct BlockFixingTest : BlocksTest {
+  bool usable = false;  // the relaxation was solved
+  // With `cut` the pool holds x1 + x3 <= 6 (over both blocks) when the relaxation is recorded.
+  void solve_root(const DenseLp &lp, const std::vector<std::vector<int>> &groups,
+                  bool cut = false) {
+    setup(lp, groups);
+    int status = 0, below = 0;
+    bandb_solve_relaxation(&ctx, &status, -1, -1, kRelaxCallRoot, ctx.work.work_i.data(), 0, &below,
+                           0, -1e30, 1);
+    int error = 0;
+    usable = bandb_relaxation_outcome(&ctx, status, 1, &error) == kOutcomeUsable;
+    if (!usable) return;
+    if (cut) {
+      const int8_t active = 1;
+      const int begin[] = {0, 2}, columns[] = {1, 3};
+      const double values[] = {1, 1}, rhs[] = {6};
+      ASSERT_EQ(cutpool_add_cuts(model, 1, &active, "L", begin, values, columns, rhs, 0), 0);
+    }
+    ASSERT_EQ(bandb_reduced_cost_data(&ctx, 0), 0);
+    ctx.relax.root_reduced_costs_valid = 1;
+    ctx.settings.redcost_fix_cutoff = 0.99;
+  }
+  // Block b holds the part of x (model sense objective), as an offer leaves it.
+  void store_part(int b, const std::vector<double> &x) {
+    BnbBlockState &bl = ctx.blocks;
+    double v = 0;
+    for (int q = b == 0 ? 0 : bl.block_column_end[b - 1]; q < bl.block_column_end[b]; ++q) {
+      const int j = bl.block_columns[q];
+      v += ctx.model->obj_coef[j] * x[j];
+      bl.block_solution[j] = x[j];
+    }
+    bl.block_status[b] = kBlockHasPart;
+    bl.block_inc_obj[b] = v;
+  }
+  int node_fixing() {
+    int error = -1;
+    const int changed = bandb_node_fixing(&ctx, 1, &error);
+    EXPECT_EQ(error, 0);
+    return changed;
+  }
+};
+
+// Random models of two blocks, either sense: every integer point's part of a block lies at least
+// the block's share of the root bound plus its columns' reduced-cost distances from their
+// bounds, where the relaxation separates the block. A column in no block that stays free and
+// enters every row couples the blocks: neither is separate then.
+TEST_F(BlockFixingTest, ABlocksShareBoundsEveryPartOfItWhereTheRelaxationSeparatesIt) {
+  std::mt19937 gen(3301);
+  RandomMipShape shape;
+  shape.max_width = 2;
+  int checked = 0, moved = 0, linked_coupled = 0;
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    const bool linked = round % 4 == 3;
+    const RandomBlockMip r = random_block_mip(gen, shape, 2, linked ? 1 : 0);
+    fresh();
+    ctx = SearchContext{};
+    ASSERT_NO_FATAL_FAILURE(solve_root(r.whole, {{0, 1, 2, 3, 4}, {5, 6, 7, 8, 9}}));
+    if (!usable) continue;
+    const BnbReducedCostData &d = ctx.rcdata;
+    ASSERT_EQ(d.block_separate.size(), 2u);
+    if (linked) {
+      // Every row holds the link: a block with a row of non-zero dual is coupled through it.
+      for (int b = 0; b < 2 && ctx.node.col_lower[10] < ctx.node.col_upper[10]; ++b) {
+        bool coupled = false;
+        for (int i = 0; i < ctx.lpdata.row_count; ++i)
+          for (int j = 5 * b; j < 5 * b + 5; ++j)
+            coupled = coupled || (ctx.relax.snapshot.dual[i] != 0 && r.whole.a[i][j] != 0);
+        EXPECT_EQ(d.block_separate[b] == 0, coupled) << b;
+        linked_coupled += coupled;
+      }
+      continue;
+    }
+    EXPECT_TRUE(d.block_separate[0] && d.block_separate[1]);
+    const int s = r.whole.sense;
+    enumerate_feasible_points(r.whole, r.whole.lower, r.whole.upper,
+                              [&](const std::vector<double> &x, double) {
+                                for (int b = 0; b < 2; ++b) {
+                                  double part = 0, reach = 0;
+                                  for (int j = 5 * b; j < 5 * b + 5; ++j) {
+                                    const double rc = d.block_oriented_rc[j];
+                                    part += s * r.whole.costs[j] * x[j];
+                                    reach += rc > 0   ? rc * (x[j] - r.whole.lower[j])
+                                             : rc < 0 ? rc * (x[j] - r.whole.upper[j])
+                                                      : 0;
+                                  }
+                                  EXPECT_GE(part, d.block_relax_share[b] + reach - 1e-7) << b;
+                                  moved += reach > 1e-9;
+                                  ++checked;
+                                }
+                              });
+  }
+  EXPECT_GT(checked, 100);
+  EXPECT_GT(moved, 50) << "the reduced costs' distances take part";
+  EXPECT_GT(linked_coupled, 3);
+}
+
+//   min x0 + 5 x1 + x2 + 4 x3  s.t.  x0 + x1 >= 1.5,  x2 + x3 >= 1.5,  integers in [0, 3]: the
+//   root point (1.5, 0, 1.5, 0) gives each block the share 1.5, x1 and x3 reduced costs 4 and 3,
+//   and each block's best part 2 (x0 = 2, x2 = 2) a gap of 0.5, which neither cost leaves room
+//   for. A fixing changes a bound only where the stored part lies beyond the bound the column is
+//   fixed at (x1 below its raised lower bound here); a row with a non-zero dual over both blocks,
+//   a cut over both or another active block keeps a block from fixing.
+TEST_F(BlockFixingTest, ABlockFixesItsColumnsFromItsOwnGapOnlyWhereTheRelaxationSeparatesIt) {
+  const DenseLp lp{{{1, 1, 0, 0}, {0, 0, 1, 1}},
+                   "GG",
+                   {1.5, 1.5},
+                   {1, 5, 1, 4},
+                   {0, 0, 0, 0},
+                   {3, 3, 3, 3},
+                   1,
+                   "IIII"};
+  DenseLp coupled = lp;
+  coupled.a.push_back({1, 0, 1, 0});  // binding at the root: x0 + x2 <= 3
+  coupled.types += 'L';
+  coupled.rhs.push_back(3);
+  coupled.costs = {-1, 5, -1, 4};
+  const struct {
+    const char *what;
+    const DenseLp *model;
+    bool cut, raise_x1;
+    int active;
+    std::vector<double> upper;  // after the pass
+  } cases[] = {
+      {"the parts inside the box: counted nowhere, no bound moves",
+       &lp,
+       false,
+       false,
+       -1,
+       {3, 3, 3, 3}},
+      {"x1's part below its lower bound 1: x1 fixed at 1", &lp, false, true, -1, {3, 1, 3, 3}},
+      {"block 2 active: block 1 is left alone", &lp, false, true, 1, {3, 3, 3, 3}},
+      {"a cut over both blocks", &lp, true, true, -1, {3, 3, 3, 3}},
+      {"a row with a non-zero dual over both blocks", &coupled, false, true, -1, {3, 3, 3, 3}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    ctx = SearchContext{};
+    ASSERT_NO_FATAL_FAILURE(solve_root(*c.model, {{0, 1}, {2, 3}}, c.cut));
+    ASSERT_TRUE(usable);
+    EXPECT_EQ(ctx.rcdata.block_separate[0] != 0, !c.cut && c.model == &lp);
+    if (c.model == &lp) {
+      EXPECT_NEAR(ctx.rcdata.block_relax_share[0], 1.5, 1e-9);
+    }
+    const double top = c.model == &lp ? 2 : 3;  // the best part's nonzero column
+    store_part(0, {top, 0, 0, 0});
+    store_part(1, {0, 0, top, 0});
+    if (c.raise_x1) {
+      ctx.ipdata.int_lower[bnb_int_index(&ctx, 1)] = 1;
+      ctx.node.col_lower[1] = model->lower[1] = 1;
+    }
+    ctx.outcome.mip_status = 3;
+    ctx.incumbent.incumbent_obj = ctx.blocks.block_inc_obj[0] + ctx.blocks.block_inc_obj[1];
+    ctx.blocks.cur_block = c.active;
+    const std::vector<double> lower = ctx.node.col_lower, upper = ctx.node.col_upper;
+    const int changed = node_fixing();
+    const bool fixes = c.upper[1] == 1;
+    EXPECT_EQ(changed, fixes ? 1 : 0);
+    EXPECT_EQ(ctx.node.col_upper, c.upper);
+    for (int j = 0; j < 4; ++j) EXPECT_EQ(model->upper[j], c.upper[j]) << j;
+    EXPECT_EQ(ctx.ipdata.int_upper[bnb_int_index(&ctx, 1)], c.upper[1]);
+    EXPECT_EQ(enumerated_optimum(*c.model, lower, ctx.node.col_upper),
+              enumerated_optimum(*c.model, lower, upper))
+        << "the best point of the box stays";
+  }
 }
 
 }  // namespace

@@ -124,7 +124,9 @@ int switch_bounds(MipBnbContext *ctx, const BlockBounds &bb, int d, int g) {
 }
 
 // The tree's cuts (those from the search's start on) act only in the block of their first
-// column; a cut without columns and the root's cuts stay as they are.
+// column; a cut without columns and the root's cuts stay as they are. A local cut holds only in
+// the subtree of the node that made it, whose entry activates it while the search is there: it
+// is left to that entry, as the block's root lies outside that subtree.
 void switch_cuts(MipBnbContext *ctx, int g) {
   SolverModel *model = ctx->model;
   if (!model->cut_pool) return;
@@ -135,7 +137,9 @@ void switch_cuts(MipBnbContext *ctx, int g) {
     int length = 0;
     int *columns = nullptr;
     cutpool_get_cut(model, k, &status, nullptr, nullptr, &length, &columns, nullptr, nullptr);
-    if (length <= 0) continue;
+    uint8_t flags = 0;
+    cutpool_get_flags(model, 1, &k, &flags);
+    if (length <= 0 || (flags & kCutFlagLocal)) continue;
     const bool other = ctx->blocks.col_block[columns[0]] != g + 1;
     if (other && status != 0) cutpool_deactivate_cuts(model, 1, &k);
     if (!other && status == 0) cutpool_activate_cuts(model, 1, &k);

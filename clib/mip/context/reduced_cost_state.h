@@ -37,9 +37,12 @@ struct BnbReducedCostData {
   double rounded_root_objective = 0;  // the rounded relaxation point's objective, minimising sense
   double objective_norm = 0;          // Euclidean norm of the dense objective
   int32_t rc_data_valid = 0;          // 1 once a relaxation was recorded
-  // With two or more independent blocks: each block's part of the relaxation's objective, and
-  // per column the oriented reduced cost.
-  std::vector<double> block_relax_objective, block_oriented_rc;
+  // With two or more independent blocks: each block's share of the relaxation's bound
+  // (minimising sense; see reduced_cost_data.h), whether the relaxation separates the block (no
+  // row with a non-zero dual and no cut couples it to a free column outside it: only then does
+  // its share bound the block alone), and per column the oriented reduced cost.
+  std::vector<double> block_relax_share, block_oriented_rc;
+  std::vector<char> block_separate;
   double dual_fixing_cutoff = 1e30;  // the cutoff of the last dual row fixing (dual_row_fixing.h)
   // Scratch of the strengthening passes, sized with the arrays above.
   std::vector<int> row_best, col_epoch;

@@ -188,6 +188,62 @@ int fix_at_root(MipBnbContext *ctx, int mode, int *error) {
   return changed + tightened + fix_from_saved_relaxation(ctx, error);
 }
 
+// The fixings of block b from its own gap: the objective of its stored part less its share of
+// the recorded relaxation's bound (reduced_cost_state.h), at the factor and margin of the
+// fixings against the cutoff. A column whose reduced cost exceeds that gap cannot leave the
+// bound its cost points at in a part that beats the stored one. The change is made only when the
+// stored part already lies beyond the bound the column is fixed at: a part inside the box stays
+// within the block's reach. *changed rises with every change; returns 0 or 2015 as record_range.
+int fix_block(MipBnbContext *ctx, int b, const IntRecordTarget &target, int *changed) {
+  const BnbBlockState &bl = ctx->blocks;
+  const BnbReducedCostData &d = ctx->rcdata;
+  const double part = ctx->lpdata.obj_sign * bl.block_inc_obj[b];
+  const double gap = part - d.block_relax_share[b];
+  if (!(gap >= 0) || d.block_relax_share[b] <= -1e30) return 0;
+  const double f = bandb_redcost_gap_factor(ctx, gap, part, 0);
+  if (f <= 0) return 0;
+  const double t = std::max(1.0, gap) * bandb_redcost_margin_scale(ctx) + gap;
+  const double feas_tol = ctx->settings.feas_tol;
+  const BbIpData &ip = ctx->ipdata;
+  const int begin = b == 0 ? 0 : bl.block_column_end[b - 1];
+  for (int q = begin; q < bl.block_column_end[b]; ++q) {
+    const int j = bl.block_columns[q], p = bnb_int_index(ctx, j);
+    if (p < 0) continue;
+    const int lo = ip.int_lower[p], up = ip.int_upper[p];
+    const double r = d.block_oriented_rc[j], v = bl.block_solution[j];
+    if (r == 0 || lo == up || lo <= kIntLowerInfinite || up >= kIntUpperInfinite) continue;
+    if (std::fabs(r) * (double(up) - lo) <= gap || std::fabs(r) * f <= t) continue;
+    const bool beyond = r > 0 ? lo > v + feas_tol : v - feas_tol > up;
+    if (!beyond) continue;
+    const int at = r > 0 ? lo : up;
+    if (const int rc = record_range(ctx, p, j, at, at, target, changed)) return rc;
+  }
+  return 0;
+}
+
+// The block pass of node fixing, at the root (every block) or at the active block's root (that
+// block only), over the blocks that hold a part and that the recorded relaxation separates.
+// Returns the bounds changed; *error as record_range.
+int fix_blocks_at_root(MipBnbContext *ctx, int, int *error) {
+  const BnbBlockState &bl = ctx->blocks;
+  const BnbReducedCostData &d = ctx->rcdata;
+  const size_t count = static_cast<size_t>(bl.block_count);
+  if (!d.rc_data_valid || ctx->settings.redcost_fix_cutoff <= 0 || ctx->lpdata.has_nonlinear ||
+      d.block_relax_share.size() != count || d.block_separate.size() != count ||
+      d.block_oriented_rc.size() != static_cast<size_t>(ctx->lpdata.col_count) ||
+      bl.block_status.size() < count || bl.block_column_end.size() < count)
+    return 0;
+  IntRecordTarget target;
+  target.node = ctx->tree.cur_node;
+  target.lower = ctx->node.col_lower.data(), target.upper = ctx->node.col_upper.data();
+  int changed = 0;
+  for (int b = 0; b < bl.block_count && *error == 0; ++b)
+    if ((bl.cur_block < 0 || b == bl.cur_block) && bl.block_status[b] == kBlockHasPart &&
+        d.block_separate[b])
+      *error = fix_block(ctx, b, target, &changed);
+  return changed;
+}
+
 // In the tree's mode the path back from the root may no longer fit the new bounds from node
 // `cut_off` down: that node's subtree, which holds the current node, is deleted at once rather
 // than each of its open nodes when the search reaches it. The working model ends at the node's
@@ -201,18 +257,29 @@ int delete_cut_off_path(MipBnbContext *ctx, int cut_off) {
 // fixings there for the whole tree and moves back (the nodes on the way keep the new bounds as
 // their saved values). A failed move leaves the model in neither state, so it ends the pass with
 // its error.
-int fix_between_nodes(MipBnbContext *ctx, int mode, int *error) {
-  const int here = ctx->tree.cur_node, root = ctx->tree.root_node;
+using RootPass = int (*)(MipBnbContext *, int, int *);
+
+int fix_between_nodes(MipBnbContext *ctx, int mode, RootPass pass, int root, int *error) {
+  const int here = ctx->tree.cur_node;
   if (root < 0) return 0;
   if ((*error = node_switch_path(here, root, ctx, nullptr))) return 0;
   ctx->tree.cur_node = root;
-  const int changed = fix_at_root(ctx, mode, error);
+  const int changed = pass(ctx, mode, error);
   ctx->tree.cur_node = here;
   int cut_off = -1;
   const int back = node_switch_path(root, here, ctx, mode != 0 ? &cut_off : nullptr);
   if (*error == 0) *error = back;
   if (*error == 0 && cut_off >= 0) *error = delete_cut_off_path(ctx, cut_off);
   return changed;
+}
+
+// The root node the fixings move the model to from a tree node: the active block's root in block
+// mode (-1 without an active block), else the tree's root.
+int fixing_root(const MipBnbContext *ctx) {
+  const BnbBlockState &bl = ctx->blocks;
+  if (bl.block_count == 0) return ctx->tree.root_node;
+  const bool active = bl.cur_block >= 0 && bl.cur_block < static_cast<int>(bl.block_root.size());
+  return active ? bl.block_root[bl.cur_block] : -1;
 }
 
 // Moves continuous bound `bound` of column j to v, telling the row data.
@@ -265,10 +332,13 @@ int bandb_reduced_cost_fixing(MipBnbContext *ctx, double bound, const double *dj
 
 int bandb_node_fixing(MipBnbContext *ctx, int mode, int *error) {
   *error = 0;
-  if (!ctx->relax.root_reduced_costs_valid || ctx->blocks.block_count > 0) return 0;
-  const int changed =
-      at_root_state(ctx) ? fix_at_root(ctx, mode, error) : fix_between_nodes(ctx, mode, error);
-  if (*error == 0 && changed >= 0 && mode != 0 && ctx->settings.compact_int_columns)
+  if (!ctx->relax.root_reduced_costs_valid) return 0;
+  const bool blocks = ctx->blocks.block_count > 0;
+  const RootPass pass = blocks ? fix_blocks_at_root : fix_at_root;
+  const int changed = at_root_state(ctx)
+                          ? pass(ctx, mode, error)
+                          : fix_between_nodes(ctx, mode, pass, fixing_root(ctx), error);
+  if (*error == 0 && changed >= 0 && mode != 0 && !blocks && ctx->settings.compact_int_columns)
     *error = bandb_compact_int_columns(ctx, nullptr);
   return *error ? 0 : changed;
 }

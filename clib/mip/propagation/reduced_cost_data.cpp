@@ -11,6 +11,7 @@
 #include "mip/context/best_bound.h"
 #include "mip/context/bnb_context.h"
 #include "mipdata/bblpdata_activity.h"
+#include "model/cut_pool.h"
 #include "model/solver_model.h"
 
 namespace {
@@ -20,6 +21,7 @@ constexpr double kGainTol = 1e-5;     // a strengthening smaller than this is no
 constexpr double kFiniteBound = 1e8;  // a column bounded beyond this gives no forced cost
 constexpr double kUnitLimit = 1.5;    // coefficients above this are not unit entries
 constexpr int kPropagationRounds = 10;
+constexpr double kUnboundedShare = HUGE_VAL;  // a block share's term at an infinite bound
 
 // The working model's bounds of column j, narrowed to its integer bounds.
 double lp_lower(const MipBnbContext *ctx, int j) {
@@ -109,13 +111,12 @@ int size_arrays(MipBnbContext *ctx) {
   const int n = ctx->lpdata.col_count, m = ctx->lpdata.row_count;
   if (static_cast<int>(d.root_x.size()) == n && static_cast<int>(d.row_dual_weight.size()) == m)
     return 0;
-  const int k = ctx->ipdata.int_col_count, blocks = ctx->blocks.block_count;
+  const int k = ctx->ipdata.int_col_count;
   if (assign(&d.rc_up_cost, n) || assign(&d.rc_down_cost, n) || assign(&d.row_dual_weight, m) ||
       assign(&d.rc_clique_list, ctx->ipdata.bin_count) || assign(&d.root_x, n) ||
       assign(&d.root_rc, n) || assign(&d.gen_int_columns, k) || assign(&d.gen_int_lower, k) ||
-      assign(&d.gen_int_upper, k) || assign(&d.block_relax_objective, blocks >= 2 ? blocks : 0) ||
-      assign(&d.block_oriented_rc, blocks >= 2 ? n : 0) || assign(&d.row_best, m) ||
-      assign(&d.row_gain, m) || assign(&d.col_epoch, 2 * n) || assign(&d.rc_pair_rows, m))
+      assign(&d.gen_int_upper, k) || assign(&d.row_best, m) || assign(&d.row_gain, m) ||
+      assign(&d.col_epoch, 2 * n) || assign(&d.rc_pair_rows, m))
     return ZKERR_OUT_OF_MEMORY;
   d.epoch = 0;
   d.rc_data_valid = 0;
@@ -654,8 +655,7 @@ void bandb_merge_reduced_cost_data(MipBnbContext *ctx, const double *rc, const d
 
 namespace {
 
-// The relaxation's own records: objective, dual value, point and reduced costs, and the block
-// parts with two or more blocks.
+// The relaxation's own records: objective, dual value, point and reduced costs.
 void record_relaxation(MipBnbContext *ctx, const double *x, const double *rc, double z) {
   BnbReducedCostData &d = ctx->rcdata;
   const int n = ctx->lpdata.col_count;
@@ -666,15 +666,95 @@ void record_relaxation(MipBnbContext *ctx, const double *x, const double *rc, do
   }
   d.root_objective = z;
   d.root_dual_value = z - rc_terms;
-  if (ctx->blocks.block_count < 2) return;
-  std::fill(d.block_relax_objective.begin(), d.block_relax_objective.end(), 0.0);
+}
+
+// The block of column j (0-based), -1 for a column in no block.
+int block_of(const MipBnbContext *ctx, int j) {
   const std::vector<int> &col_block = ctx->blocks.col_block;
-  for (int j = 0; j < n; ++j) {
-    d.block_oriented_rc[j] = ctx->lpdata.obj_sign * rc[j];
-    const int b = j < static_cast<int>(col_block.size()) ? col_block[j] - 1 : -1;
-    if (b >= 0 && b < ctx->blocks.block_count)
-      d.block_relax_objective[b] += bblpdata_objective_coef(&ctx->lpdata, j) * x[j];
+  const int b = j < static_cast<int>(col_block.size()) ? col_block[j] - 1 : -1;
+  return b < ctx->blocks.block_count ? b : -1;
+}
+
+// Marks every block that `columns` couple as not separate: the columns of two blocks, or of one
+// block and a column in no block that is not fixed (which may reach any other block).
+template <typename Column>
+void mark_coupled_blocks(MipBnbContext *ctx, int count, Column column) {
+  BnbReducedCostData &d = ctx->rcdata;
+  int first = -1;
+  bool coupled = false;
+  for (int k = 0; k < count && !coupled; ++k) {
+    const int j = column(k), b = block_of(ctx, j);
+    if (b < 0)
+      coupled = ctx->node.col_lower[j] != ctx->node.col_upper[j];
+    else if (first < 0)
+      first = b;
+    else
+      coupled = b != first;
   }
+  if (!coupled) return;
+  for (int k = 0; k < count; ++k)
+    if (const int b = block_of(ctx, column(k)); b >= 0) d.block_separate[b] = 0;
+}
+
+// Which blocks the relaxation separates: no row with a non-zero dual and no cut in the
+// relaxation couples them to a column outside (a cut's dual is not kept, so any cut counts).
+void record_block_separation(MipBnbContext *ctx, const double *duals) {
+  BnbReducedCostData &d = ctx->rcdata;
+  const SparseMatrix *rows = ctx->lpdata.row_matrix;
+  std::fill(d.block_separate.begin(), d.block_separate.end(), duals && rows ? 1 : 0);
+  if (!duals || !rows) return;
+  for (int i = 0; i < std::min(rows->num_vectors, ctx->lpdata.row_count); ++i) {
+    if (duals[i] == 0) continue;
+    const int *index = rows->index + rows->start[i];
+    mark_coupled_blocks(ctx, rows->start[i + 1] - rows->start[i],
+                        [index](int k) { return lmatrix_plain_index(index[k]); });
+  }
+  SolverModel *model = ctx->model;
+  if (!model->cut_pool) return;
+  int count = 0;
+  cutpool_get_status(model, &count, nullptr);
+  for (int k = 0; k < count; ++k) {
+    int8_t status = 0;
+    int length = 0;
+    int *columns = nullptr;
+    cutpool_get_cut(model, k, &status, nullptr, nullptr, &length, &columns, nullptr, nullptr);
+    if (status != 0 && length > 0)
+      mark_coupled_blocks(ctx, length, [columns](int e) { return columns[e]; });
+  }
+}
+
+// With two or more blocks, each block's share of the relaxation's bound (minimising sense): the
+// objective of its columns at x plus sum d_j (bound_j - x_j) over them, bound_j the bound the
+// oriented reduced cost d_j points at (minus infinity when that bound is infinite), and whether
+// the block is separate. The share bounds the block's objective over the relaxation's box:
+// c_b (x' - x) = sum_i y_i A_ib (x' - x) + d_b (x' - x), and a row with y_i != 0 that holds
+// no free column outside b adds y_i (A_i x' - A_i x) >= 0 by the dual's sign and complementary
+// slackness; only a coupling row can break it. Returns 0 or 2001.
+int record_block_shares(MipBnbContext *ctx, const double *x, const double *rc,
+                        const double *duals) {
+  const int blocks = ctx->blocks.block_count;
+  if (blocks < 2) return 0;
+  BnbReducedCostData &d = ctx->rcdata;
+  if ((static_cast<int>(d.block_relax_share.size()) != blocks &&
+       (assign(&d.block_relax_share, blocks) || assign(&d.block_separate, blocks))) ||
+      (static_cast<int>(d.block_oriented_rc.size()) != ctx->lpdata.col_count &&
+       assign(&d.block_oriented_rc, ctx->lpdata.col_count)))
+    return ZKERR_OUT_OF_MEMORY;
+  const double s = ctx->lpdata.obj_sign;
+  std::fill(d.block_relax_share.begin(), d.block_relax_share.end(), 0.0);
+  for (int j = 0; j < ctx->lpdata.col_count; ++j) {
+    const double r = s * rc[j];
+    d.block_oriented_rc[j] = r;
+    const int b = block_of(ctx, j);
+    if (b < 0) continue;
+    const double bound = r > 0 ? lp_lower(ctx, j) : lp_upper(ctx, j);
+    const double move = r == 0                                  ? 0
+                        : std::fabs(bound) >= kActivityInfinity ? -kUnboundedShare
+                                                                : r * (bound - x[j]);
+    d.block_relax_share[b] += s * bblpdata_objective_coef(&ctx->lpdata, j) * x[j] + move;
+  }
+  record_block_separation(ctx, duals);
+  return 0;
 }
 
 // The objective norm and the objective of the relaxation point rounded (columns with a positive
@@ -739,6 +819,7 @@ int bandb_reduced_cost_data(MipBnbContext *ctx, int publish) {
   const double gap = std::fabs(z * s - ctx->incumbent.incumbent_obj);
   const double previous = d.root_objective;
   record_relaxation(ctx, x, rc, z);
+  if (const int e = record_block_shares(ctx, x, rc, row_duals(ctx, snap.dual))) return e;
   build_clique_list(ctx, rc, gap, bandb_reduced_cost_gap_factor(ctx, gap));
   build_pair_rows(ctx);
   if (!d.rc_data_valid || is_nonlinear(ctx))

@@ -12,6 +12,10 @@
 // the forced binary of an odd-binary row, a partner in a zero-sum equality. Each strengthening
 // adds only the reduced costs of columns other than j, each column once.
 //
+// With independent blocks the same holds block by block where the relaxation separates them: a
+// block's columns at a point of the box have an objective at least the block's share of that
+// bound plus their own sum_j |d_j| dist_j(x) (reduced_cost_state.h).
+//
 // The context holds no conflict graph (the MIP presolve keeps its own), so the costs take no
 // gains from one; the rows of the working model stand in for the cut manager's row lists.
 #ifndef MIP_REDUCED_COST_DATA_H
