@@ -568,9 +568,9 @@ TEST_F(BlockFixingTest, ABlocksShareBoundsEveryPartOfItWhereTheRelaxationSeparat
 //   min x0 + 5 x1 + x2 + 4 x3  s.t.  x0 + x1 >= 1.5,  x2 + x3 >= 1.5,  integers in [0, 3]: the
 //   root point (1.5, 0, 1.5, 0) gives each block the share 1.5, x1 and x3 reduced costs 4 and 3,
 //   and each block's best part 2 (x0 = 2, x2 = 2) a gap of 0.5, which neither cost leaves room
-//   for. A fixing changes a bound only where the stored part lies beyond the bound the column is
-//   fixed at (x1 below its raised lower bound here); a row with a non-zero dual over both blocks,
-//   a cut over both or another active block keeps a block from fixing.
+//   for: x1 and x3 are fixed at their lower bounds (x1 at 1 once its lower bound is raised to 1);
+//   a row with a non-zero dual over both blocks, a cut over both or another active block keeps a
+//   block from fixing.
 TEST_F(BlockFixingTest, ABlockFixesItsColumnsFromItsOwnGapOnlyWhereTheRelaxationSeparatesIt) {
   const DenseLp lp{{{1, 1, 0, 0}, {0, 0, 1, 1}},
                    "GG",
@@ -591,17 +591,13 @@ TEST_F(BlockFixingTest, ABlockFixesItsColumnsFromItsOwnGapOnlyWhereTheRelaxation
     bool cut, raise_x1;
     int active;
     std::vector<double> upper;  // after the pass
+    int changed;
   } cases[] = {
-      {"the parts inside the box: counted nowhere, no bound moves",
-       &lp,
-       false,
-       false,
-       -1,
-       {3, 3, 3, 3}},
-      {"x1's part below its lower bound 1: x1 fixed at 1", &lp, false, true, -1, {3, 1, 3, 3}},
-      {"block 2 active: block 1 is left alone", &lp, false, true, 1, {3, 3, 3, 3}},
-      {"a cut over both blocks", &lp, true, true, -1, {3, 3, 3, 3}},
-      {"a row with a non-zero dual over both blocks", &coupled, false, true, -1, {3, 3, 3, 3}},
+      {"both blocks fix their costly column", &lp, false, false, -1, {3, 0, 3, 0}, 2},
+      {"x1 raised to 1: fixed there", &lp, false, true, -1, {3, 1, 3, 0}, 2},
+      {"block 2 active: block 1 is left alone", &lp, false, true, 1, {3, 3, 3, 0}, 1},
+      {"a cut over both blocks", &lp, true, true, -1, {3, 3, 3, 3}, 0},
+      {"a row with a non-zero dual over both blocks", &coupled, false, true, -1, {3, 3, 3, 3}, 0},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -624,9 +620,7 @@ TEST_F(BlockFixingTest, ABlockFixesItsColumnsFromItsOwnGapOnlyWhereTheRelaxation
     ctx.incumbent.incumbent_obj = ctx.blocks.block_inc_obj[0] + ctx.blocks.block_inc_obj[1];
     ctx.blocks.cur_block = c.active;
     const std::vector<double> lower = ctx.node.col_lower, upper = ctx.node.col_upper;
-    const int changed = node_fixing();
-    const bool fixes = c.upper[1] == 1;
-    EXPECT_EQ(changed, fixes ? 1 : 0);
+    EXPECT_EQ(node_fixing(), c.changed);
     EXPECT_EQ(ctx.node.col_upper, c.upper);
     for (int j = 0; j < 4; ++j) EXPECT_EQ(model->upper[j], c.upper[j]) << j;
     EXPECT_EQ(ctx.ipdata.int_upper[bnb_int_index(&ctx, 1)], c.upper[1]);

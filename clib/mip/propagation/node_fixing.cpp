@@ -191,9 +191,9 @@ int fix_at_root(MipBnbContext *ctx, int mode, int *error) {
 // The fixings of block b from its own gap: the objective of its stored part less its share of
 // the recorded relaxation's bound (reduced_cost_state.h), at the factor and margin of the
 // fixings against the cutoff. A column whose reduced cost exceeds that gap cannot leave the
-// bound its cost points at in a part that beats the stored one. The change is made only when the
-// stored part already lies beyond the bound the column is fixed at: a part inside the box stays
-// within the block's reach. *changed rises with every change; returns 0 or 2015 as record_range.
+// bound its cost points at in a part that beats the stored one; the stored part itself lies at
+// that bound (its objective would otherwise exceed its own value), so the fixing keeps it.
+// *changed rises with every change; returns 0 or 2015 as record_range.
 int fix_block(MipBnbContext *ctx, int b, const IntRecordTarget &target, int *changed) {
   const BnbBlockState &bl = ctx->blocks;
   const BnbReducedCostData &d = ctx->rcdata;
@@ -203,18 +203,15 @@ int fix_block(MipBnbContext *ctx, int b, const IntRecordTarget &target, int *cha
   const double f = bandb_redcost_gap_factor(ctx, gap, part, 0);
   if (f <= 0) return 0;
   const double t = std::max(1.0, gap) * bandb_redcost_margin_scale(ctx) + gap;
-  const double feas_tol = ctx->settings.feas_tol;
   const BbIpData &ip = ctx->ipdata;
   const int begin = b == 0 ? 0 : bl.block_column_end[b - 1];
   for (int q = begin; q < bl.block_column_end[b]; ++q) {
     const int j = bl.block_columns[q], p = bnb_int_index(ctx, j);
     if (p < 0) continue;
     const int lo = ip.int_lower[p], up = ip.int_upper[p];
-    const double r = d.block_oriented_rc[j], v = bl.block_solution[j];
+    const double r = d.block_oriented_rc[j];
     if (r == 0 || lo == up || lo <= kIntLowerInfinite || up >= kIntUpperInfinite) continue;
     if (std::fabs(r) * (double(up) - lo) <= gap || std::fabs(r) * f <= t) continue;
-    const bool beyond = r > 0 ? lo > v + feas_tol : v - feas_tol > up;
-    if (!beyond) continue;
     const int at = r > 0 ? lo : up;
     if (const int rc = record_range(ctx, p, j, at, at, target, changed)) return rc;
   }

@@ -39,8 +39,7 @@ int bandb_reduced_cost_fixing(MipBnbContext *ctx, double bound, const double *dj
 // With independent blocks only the block pass runs, at the root for every block or at the active
 // block's root for that block: each block that holds a part and that the recorded relaxation
 // separates fixes its columns from its own gap (its part less its share of the relaxation's
-// bound), changing a bound only where its stored part already lies beyond the bound the column
-// is fixed at. In mode 1, while settings.root_tightening is on and the
+// bound). In mode 1, while settings.root_tightening is on and the
 // model holds no change of the root node of its own, the fixings are followed by the lower link
 // rows and the upper bounds the root's row duals give the partners of binaries
 // (dual_link_bounds.h), the root bound
