@@ -1,0 +1,129 @@
+#!/usr/bin/python3
+"""Where the time of a search's node relaxations goes: our integer solve (zk_mipcheck, default
+settings) runs each given MIP file up to a fixed number of branches (ZK_IPARAM_MIP_BRANCH_LIMIT,
+so that two builds do the same work whatever the load on the machine) under `perf record` with
+call stacks, and every sample is put in one share by the frames of its stack:
+
+  engine factorization     under the engine's factorization of a basis
+                           (ClpSimplex::internalFactorize)
+  engine iterations        under the engine's iteration loops, not factorizing: pricing, ratio test,
+                           the solves with the basis and the updates of values and weights
+  engine set-up and checks the rest of an engine run: work arrays set up and torn down,
+                           perturbation, the sanity and end-of-run checks
+  our relaxation overhead  inside a relaxation solve (dispatch_solve) but outside the engine's run:
+                           the sync of the record, the read-back, the solution check
+  rest of the search       the other work of the search (cuts, heuristics, branching, propagation)
+
+Prints one table per file: the share of each in per cent of all samples and in microseconds per
+branch (from the process's processor seconds). With --before another build's zk_mipcheck runs
+the same files and its columns come first.
+
+Needs perf (linux-perf) and a kernel that lets it sample user stacks (perf_event_paranoid <= 2).
+
+Run: bench/node_profile.py build/bench/zk_mipcheck <folder of .mps files> [--files mas76,stein45]
+         [--branches 5000] [--before OTHER_ZK_MIPCHECK] [--frequency 1000]
+"""
+import argparse
+import os
+import resource
+import subprocess
+import sys
+import tempfile
+
+SHARES = ["engine factorization", "engine iterations", "engine set-up and checks",
+          "our relaxation overhead", "rest of the search"]
+
+FACTORIZATION = ("ClpSimplex::internalFactorize",)
+ITERATIONS = ("ClpSimplexDual::whileIterating", "ClpSimplexPrimal::whileIterating")
+ENGINE_RUN = ("ClpSimplex::dual", "ClpSimplex::primal", "ClpSimplexDual::dual",
+              "ClpSimplexPrimal::primal")
+RELAXATION = ("dispatch_solve",)
+
+
+def share_of(frames):
+    """The share of one sample from its stack's function names (innermost first)."""
+    def has(names):
+        return any(f.startswith(names) for f in frames)
+    if has(FACTORIZATION):
+        return 0
+    if has(ITERATIONS):
+        return 1
+    if has(ENGINE_RUN):
+        return 2
+    if has(RELAXATION):
+        return 3
+    return 4
+
+
+def samples(data):
+    """The stacks of a perf.data file, each a list of function names, innermost first."""
+    text = subprocess.run(["perf", "script", "-i", data, "-F", "ip,sym"], capture_output=True,
+                          text=True, check=True).stdout
+    for block in text.split("\n\n"):
+        frames = []
+        for line in block.strip().splitlines():
+            parts = line.split(None, 1)
+            if len(parts) == 2:
+                frames.append(parts[1])
+        if frames:
+            yield frames
+
+
+def profile(program, mps, branches, frequency, folder):
+    """Runs one file under perf; returns (shares in samples, processor seconds, branches)."""
+    data = os.path.join(folder, "perf.data")
+    solution = os.path.join(folder, "solution.txt")
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    out = subprocess.run(["perf", "record", "-q", "-F", str(frequency), "--call-graph",
+                          "dwarf,16384", "-o", data, program, mps, solution,
+                          "i341=%d" % branches], capture_output=True, text=True).stdout
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    seconds = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    fields = out.split()
+    done = int(fields[4]) if len(fields) >= 5 else branches
+    counts = [0] * len(SHARES)
+    for frames in samples(data):
+        counts[share_of(frames)] += 1
+    os.remove(data)
+    return counts, seconds, done
+
+
+def report(name, runs):
+    print(f"\n{name}: " + ", ".join(f"{label} {branches} branches in {seconds:.2f} s"
+                                    for label, (_, seconds, branches) in runs))
+    head = "| share |" + "".join(f" {label} % | {label} us/branch |" for label, _ in runs)
+    print(head)
+    print("|---|" + "---:|---:|" * len(runs))
+    for k, share in enumerate(SHARES):
+        row = f"| {share} |"
+        for _, (counts, seconds, branches) in runs:
+            total = max(1, sum(counts))
+            per_branch = 1e6 * seconds * counts[k] / total / max(1, branches)
+            row += f" {100 * counts[k] / total:.1f} | {per_branch:.0f} |"
+        print(row)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("program", help="path of zk_mipcheck")
+    parser.add_argument("folder", help="folder of unpacked .mps files")
+    parser.add_argument("--files", default="mas76,stein45")
+    parser.add_argument("--branches", type=int, default=5000)
+    parser.add_argument("--before", help="another build's zk_mipcheck, run first")
+    parser.add_argument("--frequency", type=int, default=1000)
+    options = parser.parse_args()
+    programs = [("before", options.before)] if options.before else []
+    programs.append(("ours", options.program))
+    with tempfile.TemporaryDirectory() as folder:
+        for name in options.files.split(","):
+            mps = os.path.join(options.folder, name + ".mps")
+            if not os.path.exists(mps):
+                print(f"{name}: no file {mps}", file=sys.stderr)
+                continue
+            runs = [(label, profile(program, mps, options.branches, options.frequency, folder))
+                    for label, program in programs]
+            report(name, runs)
+
+
+if __name__ == "__main__":
+    main()
