@@ -2,8 +2,8 @@
 """The share of the root gap closed by the cut rounds, ours beside the standalone Cbc program's:
 (root bound after cuts - LP) / (optimum - LP) per file, then the mean and the median over the
 files. Both solves stop after their root: ours (zk_mipcheck with its log on) is stopped once its
-progress lines show open nodes, and its root bound is the best bound of the last progress line
-before them (the final bound of a solve that ended at the root); Cbc runs with -maxNodes 0 and
+progress lines show a branch or an open node, and its root bound is the best bound of the last
+progress line before them (the final bound of a solve that ended without a branch); Cbc runs with -maxNodes 0 and
 its root bound is the last value of its line "Cuts at root node changed objective from A to B"
 (its continuous objective when no cut ran). The time limit (--seconds) is that of a whole solve,
 since the root's cut time is a share of it. The LP is Cbc's "Continuous objective value", the
@@ -59,9 +59,11 @@ def finite(text):
 def our_root(program, path, seconds, params, with_cuts):
     """Root bound and the cut report's counts (family -> cuts) of one of our solves. The solve
     runs with its log on; the root bound is the best bound of the last progress line
-    "<branches> <nodes> <relaxations> <best bound> ..." with no open node, and the solve is
-    stopped at the first line with open nodes: the tree has begun. A solve that ends before gives
-    its final bound."""
+    "<branches> <nodes> <relaxations> <best bound> ..." with no branch and no open node, and the
+    solve is stopped at the first line with either: the tree has begun. A dive from the root
+    branches without leaving open nodes, and a search that ends shows no open node on its last
+    line, so open nodes alone do not tell the root from the tree. A solve that ends without a
+    branch gives its final bound."""
     with tempfile.TemporaryDirectory() as folder:
         command = [program, path, os.path.join(folder, "point"), "d%d=%g" % (TIME_LIMIT, seconds),
                    "i%d=3" % PRINT_LEVEL] + params
@@ -74,7 +76,7 @@ def our_root(program, path, seconds, params, with_cuts):
         for line in process.stderr:
             progress = re.match(r"\s*(\d+)\s+(\d+)\s+(\d+)\s+(\S+)", line)
             if progress and finite(progress.group(4)) is not None:
-                if int(progress.group(2)) > 0:
+                if int(progress.group(1)) > 0 or int(progress.group(2)) > 0:
                     in_tree = True
                     process.kill()
                     break
@@ -86,7 +88,7 @@ def our_root(program, path, seconds, params, with_cuts):
         out = process.stdout.read().split()
         process.wait()
         timer.cancel()
-    if not in_tree and len(out) >= 4 and finite(out[3]) is not None:
+    if not in_tree and len(out) >= 5 and finite(out[3]) is not None and out[4] == "0":
         bound = finite(out[3])
     return bound, cuts
 
