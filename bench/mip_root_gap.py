@@ -93,7 +93,24 @@ def our_root(program, path, seconds, params, with_cuts):
     return bound, cuts
 
 
+def maximises(path):
+    """Whether the file's OBJSENSE section (active, not commented) asks for a maximum. The
+    standalone Cbc program reads past that section and minimises, so such a file is handed to it
+    with -maximize."""
+    with open(path) as f:
+        head = [line.split() for _, line in zip(range(60), f)]
+    for k, words in enumerate(head):
+        if words and words[0] == "OBJSENSE":
+            sense = words[1:] or (head[k + 1] if k + 1 < len(head) else [])
+            return bool(sense) and sense[0].upper() in ("MAX", "MAXIMIZE")
+        if words and words[0] == "ROWS":
+            break
+    return False
+
+
 def cbc_log(path, arguments, seconds):
+    if maximises(path):
+        arguments = ["-maximize"] + arguments
     done = subprocess.run(["cbc", path, "-threads", "0", "-seconds", str(seconds)] + arguments +
                           ["-solve"], capture_output=True, text=True, env=SINGLE_THREAD,
                           timeout=5 * seconds + 60)
@@ -101,14 +118,19 @@ def cbc_log(path, arguments, seconds):
 
 
 def cbc_root(path, seconds):
-    """LP, root bound after cuts and cuts per generator of Cbc's root."""
+    """LP, root bound after cuts and cuts per generator of Cbc's root. For a maximisation Cbc
+    prints its continuous objective in the file's sense but the root line in its minimising
+    form, whose sign is turned back here."""
     text = cbc_log(path, ["-maxNodes", "0"], seconds)
     lp = re.search(r"Continuous objective value is (\S+)", text)
     roots = re.findall(r"Cuts at root node changed objective from \S+ to (\S+)", text)
     cuts = {name: int(count) for name, count in
             re.findall(r"^(\w+) was tried \d+ times and created (\d+) cuts", text, re.M)}
     lp = finite(lp.group(1)) if lp else None
-    return lp, finite(roots[-1]) if roots else lp, cuts
+    root = finite(roots[-1]) if roots else None
+    if root is not None and maximises(path):
+        root = -root
+    return lp, root if roots else lp, cuts
 
 
 def cbc_optimum(path, seconds):
@@ -206,8 +228,11 @@ def main():
             line += f"{number(before[0])} {share(shares['before'][-1])} "
         shares["ours"].append(closed(ours[0], lp, optimum))
         shares["cbc"].append(closed(cbc_bound, lp, optimum))
-        wrong = ours[0] is not None and optimum is not None and ours[0] > optimum and \
-            not matches(ours[0], optimum)
+        # A bound passes the optimum when it lies beyond it, on the side away from the LP (the
+        # file's sense: a maximisation's LP lies above its optimum).
+        beyond = (ours[0] - optimum) * (lp - optimum if lp is not None else -1) < 0 \
+            if ours[0] is not None and optimum is not None else False
+        wrong = beyond and not matches(ours[0], optimum)
         print(line + f"{number(ours[0])} {share(shares['ours'][-1])} {number(cbc_bound)} "
               f"{share(shares['cbc'][-1])}" + ("  OUR BOUND PASSES THE OPTIMUM" if wrong else ""))
         if args.cuts:
