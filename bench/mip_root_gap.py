@@ -59,11 +59,13 @@ def finite(text):
 def our_root(program, path, seconds, params, with_cuts):
     """Root bound and the cut report's counts (family -> cuts) of one of our solves. The solve
     runs with its log on; the root bound is the best bound of the last progress line
-    "<branches> <nodes> <relaxations> <best bound> ..." with no branch and no open node, and the
-    solve is stopped at the first line with either: the tree has begun. A dive from the root
-    branches without leaving open nodes, and a search that ends shows no open node on its last
-    line, so open nodes alone do not tell the root from the tree. A solve that ends without a
-    branch gives its final bound."""
+    "<branches> <nodes> <relaxations> <best bound> ..." that shows no open node and no more
+    branches than the first progress line, and the solve is stopped at the first line with
+    either: the tree has begun. A dive from the root branches without leaving open nodes, and a
+    search that ends shows no open node on its last line, so open nodes alone do not tell the
+    root from the tree; the root's own lines may count branches made before it (rentacar's show
+    3), so the count is read against the first line's. A solve that ends with no more branches
+    than that gives its final bound."""
     with tempfile.TemporaryDirectory() as folder:
         command = [program, path, os.path.join(folder, "point"), "d%d=%g" % (TIME_LIMIT, seconds),
                    "i%d=3" % PRINT_LEVEL] + params
@@ -72,11 +74,14 @@ def our_root(program, path, seconds, params, with_cuts):
                                    text=True, env=env)
         timer = threading.Timer(5 * seconds + 60, process.kill)
         timer.start()
-        bound, cuts, in_tree = None, {}, False
+        bound, cuts, in_tree, root_branches = None, {}, False, None
         for line in process.stderr:
             progress = re.match(r"\s*(\d+)\s+(\d+)\s+(\d+)\s+(\S+)", line)
             if progress and finite(progress.group(4)) is not None:
-                if int(progress.group(1)) > 0 or int(progress.group(2)) > 0:
+                branches = int(progress.group(1))
+                if root_branches is None:
+                    root_branches = branches
+                if branches > root_branches or int(progress.group(2)) > 0:
                     in_tree = True
                     process.kill()
                     break
@@ -88,7 +93,8 @@ def our_root(program, path, seconds, params, with_cuts):
         out = process.stdout.read().split()
         process.wait()
         timer.cancel()
-    if not in_tree and len(out) >= 5 and finite(out[3]) is not None and out[4] == "0":
+    if not in_tree and len(out) >= 5 and finite(out[3]) is not None and \
+            out[4].isdigit() and int(out[4]) <= (root_branches or 0):
         bound = finite(out[3])
     return bound, cuts
 
