@@ -2,13 +2,15 @@
 """The share of the root gap closed by the cut rounds, ours beside the standalone Cbc program's:
 (root bound after cuts - LP) / (optimum - LP) per file, then the mean and the median over the
 files. Both solves stop after their root: ours (zk_mipcheck with its log on) is stopped once its
-progress lines show a branch or an open node, and its root bound is the best bound of the last
-progress line before them (the final bound of a solve that ended without a branch); Cbc runs with -maxNodes 0 and
-its root bound is the last value of its line "Cuts at root node changed objective from A to B"
-(its continuous objective when no cut ran). The time limit (--seconds) is that of a whole solve,
-since the root's cut time is a share of it. The LP is Cbc's "Continuous objective value", the
-relaxation of the file as read; the optimum is the published one (mip_vs_cbc.OPTIMA and the table
-below), else that of a whole Cbc solve of the file (--solve-seconds), which must end optimal.
+progress lines show an open node or more branches than the root's first line, and its root bound
+is the best bound of the last progress line before them (the final bound of a solve that ended
+without branching further); Cbc runs with -maxNodes 0 (and -maximize for a file whose OBJSENSE
+asks for a maximum) and its root bound is the last value of its line "Cuts at root node changed
+objective from A to B" (its continuous objective when no cut ran). The time limit (--seconds)
+is that of a whole solve, since the root's cut time is a share of it. The LP is Cbc's
+"Continuous objective value", the relaxation of the file as read; the optimum is the published
+one (mip_vs_cbc.OPTIMA and the table below), else that of a whole Cbc solve of the file
+(--solve-seconds), which must end optimal.
 
 With --cuts each file also prints the cuts found per family: ours from the cut report of the
 solve's log, Cbc's from its lines "<generator> was tried N times and created M cuts".
