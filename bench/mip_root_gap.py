@@ -2,13 +2,15 @@
 """The share of the root gap closed by the cut rounds, ours beside the standalone Cbc program's:
 (root bound after cuts - LP) / (optimum - LP) per file, then the mean and the median over the
 files. Both solves stop after their root: ours (zk_mipcheck with its log on) is stopped once its
-progress lines show open nodes, and its root bound is the best bound of the last progress line
-before them (the final bound of a solve that ended at the root); Cbc runs with -maxNodes 0 and
-its root bound is the last value of its line "Cuts at root node changed objective from A to B"
-(its continuous objective when no cut ran). The time limit (--seconds) is that of a whole solve,
-since the root's cut time is a share of it. The LP is Cbc's "Continuous objective value", the
-relaxation of the file as read; the optimum is the published one (mip_vs_cbc.OPTIMA and the table
-below), else that of a whole Cbc solve of the file (--solve-seconds), which must end optimal.
+progress lines show an open node or more branches than the root's first line, and its root bound
+is the best bound of the last progress line before them (the final bound of a solve that ended
+without branching further); Cbc runs with -maxNodes 0 (and -maximize for a file whose OBJSENSE
+asks for a maximum) and its root bound is the last value of its line "Cuts at root node changed
+objective from A to B" (its continuous objective when no cut ran). The time limit (--seconds)
+is that of a whole solve, since the root's cut time is a share of it. The LP is Cbc's
+"Continuous objective value", the relaxation of the file as read; the optimum is the published
+one (mip_vs_cbc.OPTIMA and the table below), else that of a whole Cbc solve of the file
+(--solve-seconds), which must end optimal.
 
 With --cuts each file also prints the cuts found per family: ours from the cut report of the
 solve's log, Cbc's from its lines "<generator> was tried N times and created M cuts".
@@ -59,9 +61,13 @@ def finite(text):
 def our_root(program, path, seconds, params, with_cuts):
     """Root bound and the cut report's counts (family -> cuts) of one of our solves. The solve
     runs with its log on; the root bound is the best bound of the last progress line
-    "<branches> <nodes> <relaxations> <best bound> ..." with no open node, and the solve is
-    stopped at the first line with open nodes: the tree has begun. A solve that ends before gives
-    its final bound."""
+    "<branches> <nodes> <relaxations> <best bound> ..." that shows no open node and no more
+    branches than the first progress line, and the solve is stopped at the first line with
+    either: the tree has begun. A dive from the root branches without leaving open nodes, and a
+    search that ends shows no open node on its last line, so open nodes alone do not tell the
+    root from the tree; the root's own lines may count branches made before it (rentacar's show
+    3), so the count is read against the first line's. A solve that ends with no more branches
+    than that gives its final bound."""
     with tempfile.TemporaryDirectory() as folder:
         command = [program, path, os.path.join(folder, "point"), "d%d=%g" % (TIME_LIMIT, seconds),
                    "i%d=3" % PRINT_LEVEL] + params
@@ -70,11 +76,14 @@ def our_root(program, path, seconds, params, with_cuts):
                                    text=True, env=env)
         timer = threading.Timer(5 * seconds + 60, process.kill)
         timer.start()
-        bound, cuts, in_tree = None, {}, False
+        bound, cuts, in_tree, root_branches = None, {}, False, None
         for line in process.stderr:
             progress = re.match(r"\s*(\d+)\s+(\d+)\s+(\d+)\s+(\S+)", line)
             if progress and finite(progress.group(4)) is not None:
-                if int(progress.group(2)) > 0:
+                branches = int(progress.group(1))
+                if root_branches is None:
+                    root_branches = branches
+                if branches > root_branches or int(progress.group(2)) > 0:
                     in_tree = True
                     process.kill()
                     break
@@ -86,12 +95,30 @@ def our_root(program, path, seconds, params, with_cuts):
         out = process.stdout.read().split()
         process.wait()
         timer.cancel()
-    if not in_tree and len(out) >= 4 and finite(out[3]) is not None:
+    if not in_tree and len(out) >= 5 and finite(out[3]) is not None and \
+            out[4].isdigit() and int(out[4]) <= (root_branches or 0):
         bound = finite(out[3])
     return bound, cuts
 
 
+def maximises(path):
+    """Whether the file's OBJSENSE section (active, not commented) asks for a maximum. The
+    standalone Cbc program reads past that section and minimises, so such a file is handed to it
+    with -maximize."""
+    with open(path) as f:
+        head = [line.split() for _, line in zip(range(60), f)]
+    for k, words in enumerate(head):
+        if words and words[0] == "OBJSENSE":
+            sense = words[1:] or (head[k + 1] if k + 1 < len(head) else [])
+            return bool(sense) and sense[0].upper() in ("MAX", "MAXIMIZE")
+        if words and words[0] == "ROWS":
+            break
+    return False
+
+
 def cbc_log(path, arguments, seconds):
+    if maximises(path):
+        arguments = ["-maximize"] + arguments
     done = subprocess.run(["cbc", path, "-threads", "0", "-seconds", str(seconds)] + arguments +
                           ["-solve"], capture_output=True, text=True, env=SINGLE_THREAD,
                           timeout=5 * seconds + 60)
@@ -99,14 +126,19 @@ def cbc_log(path, arguments, seconds):
 
 
 def cbc_root(path, seconds):
-    """LP, root bound after cuts and cuts per generator of Cbc's root."""
+    """LP, root bound after cuts and cuts per generator of Cbc's root. For a maximisation Cbc
+    prints its continuous objective in the file's sense but the root line in its minimising
+    form, whose sign is turned back here."""
     text = cbc_log(path, ["-maxNodes", "0"], seconds)
     lp = re.search(r"Continuous objective value is (\S+)", text)
     roots = re.findall(r"Cuts at root node changed objective from \S+ to (\S+)", text)
     cuts = {name: int(count) for name, count in
             re.findall(r"^(\w+) was tried \d+ times and created (\d+) cuts", text, re.M)}
     lp = finite(lp.group(1)) if lp else None
-    return lp, finite(roots[-1]) if roots else lp, cuts
+    root = finite(roots[-1]) if roots else None
+    if root is not None and maximises(path):
+        root = -root
+    return lp, root if roots else lp, cuts
 
 
 def cbc_optimum(path, seconds):
@@ -204,8 +236,11 @@ def main():
             line += f"{number(before[0])} {share(shares['before'][-1])} "
         shares["ours"].append(closed(ours[0], lp, optimum))
         shares["cbc"].append(closed(cbc_bound, lp, optimum))
-        wrong = ours[0] is not None and optimum is not None and ours[0] > optimum and \
-            not matches(ours[0], optimum)
+        # A bound passes the optimum when it lies beyond it, on the side away from the LP (the
+        # file's sense: a maximisation's LP lies above its optimum).
+        beyond = (ours[0] - optimum) * (lp - optimum if lp is not None else -1) < 0 \
+            if ours[0] is not None and optimum is not None else False
+        wrong = beyond and not matches(ours[0], optimum)
         print(line + f"{number(ours[0])} {share(shares['ours'][-1])} {number(cbc_bound)} "
               f"{share(shares['cbc'][-1])}" + ("  OUR BOUND PASSES THE OPTIMUM" if wrong else ""))
         if args.cuts:
