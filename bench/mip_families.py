@@ -23,7 +23,7 @@ import concurrent.futures
 import os
 import re
 
-from mip_vs_cbc import geometric_mean, number, run_ours, timed
+from mip_vs_cbc import geometric_mean, maximises, number, run_ours, timed
 
 # zk_mipsolve's statuses that are verdicts: optimal, infeasible, unbounded.
 VERDICTS = {1: "opt", 3: "inf", 4: "unb"}
@@ -45,7 +45,9 @@ def ours(program, path, limit):
 
 
 def cbc(path, limit):
-    seconds, text = timed(["cbc", path, "-threads", "0", "-seconds", str(limit), "-solve"], limit)
+    sense = ["-maximize"] if maximises(path) else []
+    seconds, text = timed(["cbc", path, "-threads", "0", "-seconds", str(limit)] + sense +
+                          ["-solve"], limit)
     found = re.search(r"Objective value:\s+(\S+)", text)
     if "Result - Optimal solution found" in text:
         return Outcome("opt", float(found.group(1)) if found else None, seconds)

@@ -35,7 +35,7 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from mip_vs_cbc import OPTIMA, SINGLE_THREAD, matches  # noqa: E402
+from mip_vs_cbc import OPTIMA, SINGLE_THREAD, matches, maximises  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The shared data folder sits beside the repository (or beside the folder of its work trees).
@@ -99,21 +99,6 @@ def our_root(program, path, seconds, params, with_cuts):
             out[4].isdigit() and int(out[4]) <= (root_branches or 0):
         bound = finite(out[3])
     return bound, cuts
-
-
-def maximises(path):
-    """Whether the file's OBJSENSE section (active, not commented) asks for a maximum. The
-    standalone Cbc program reads past that section and minimises, so such a file is handed to it
-    with -maximize."""
-    with open(path) as f:
-        head = [line.split() for _, line in zip(range(60), f)]
-    for k, words in enumerate(head):
-        if words and words[0] == "OBJSENSE":
-            sense = words[1:] or (head[k + 1] if k + 1 < len(head) else [])
-            return bool(sense) and sense[0].upper() in ("MAX", "MAXIMIZE")
-        if words and words[0] == "ROWS":
-            break
-    return False
 
 
 def cbc_log(path, arguments, seconds):

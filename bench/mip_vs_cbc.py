@@ -154,6 +154,21 @@ def run_ours(program, path, limit, stats=False):
                stats=lines[1:] if stats else None)
 
 
+def maximises(path):
+    """Whether the file's OBJSENSE section (active, not commented) asks for a maximum. The
+    standalone Cbc program reads past that section and minimises, so such a file is handed to it
+    with -maximize."""
+    with open(path) as f:
+        head = [line.split() for _, line in zip(range(60), f)]
+    for k, words in enumerate(head):
+        if words and words[0] == "OBJSENSE":
+            sense = words[1:] or (head[k + 1] if k + 1 < len(head) else [])
+            return bool(sense) and sense[0].upper() in ("MAX", "MAXIMIZE")
+        if words and words[0] == "ROWS":
+            break
+    return False
+
+
 def run_cbc(path, limit):
     seconds, text = timed(["cbc", path, "-threads", "0", "-seconds", str(limit), "-solve"], limit)
     found = re.search(r"Objective value:\s+(\S+)", text)
