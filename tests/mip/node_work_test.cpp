@@ -259,15 +259,20 @@ TEST_F(NodeWorkRounding, TheNodeHandsItsCandidateGroupsToTheRounding) {
     double rhs;
     int status;
     bool fix_x0;  // the integer bounds of x0 fixed at 1 after the solve
-    int calls;    // 0 none, else the first call's counts follow
+    int heu_level;
+    int calls;  // 0 none, else the first call's counts follow
     int candidates, tail, tail2;
   };
+  // A point fractional only where fixed is rounded as a repair of its solve, whatever the
+  // heuristic level; a fractional one only while the level asks for heuristics.
   const Case cases[] = {
-      {"fractional", 1.5, kRelaxOptimal, false, 1, 1, 0, 1},
-      {"slightly fractional", 1.00005, kRelaxOptimal, false, 1, 1, 1, 1},
-      {"integral", 1, kRelaxOptimal, false, 0, 0, 0, 0},
-      {"integral and unreliable", 1, kRelaxUnreliable, false, 1, 2, 0, 0},
-      {"fractional only where fixed", 1.5, kRelaxOptimal, true, 1, 0, 0, 1},
+      {"fractional", 1.5, kRelaxOptimal, false, 1, 1, 1, 0, 1},
+      {"fractional, no heuristics", 1.5, kRelaxOptimal, false, 0, 0, 0, 0, 0},
+      {"slightly fractional", 1.00005, kRelaxOptimal, false, 1, 1, 1, 1, 1},
+      {"integral", 1, kRelaxOptimal, false, 1, 0, 0, 0, 0},
+      {"integral and unreliable", 1, kRelaxUnreliable, false, 1, 1, 2, 0, 0},
+      {"fractional only where fixed", 1.5, kRelaxOptimal, true, 1, 1, 0, 0, 1},
+      {"fractional only where fixed, no heuristics", 1.5, kRelaxOptimal, true, 0, 1, 0, 0, 1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -281,7 +286,7 @@ TEST_F(NodeWorkRounding, TheNodeHandsItsCandidateGroupsToTheRounding) {
     args.start_time = tstamp_now();
     ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
     ctx.settings.relaxation_rounding = 1;
-    ctx.settings.heu_level = 1;
+    ctx.settings.heu_level = c.heu_level;
     ctx.settings.cut_level_top = 0;
     ctx.heuristics.members = heuristics.entries;
     ASSERT_NO_FATAL_FAILURE(start_at_the_root(ctx));
@@ -299,6 +304,65 @@ TEST_F(NodeWorkRounding, TheNodeHandsItsCandidateGroupsToTheRounding) {
     }
     bandb_free_context(&ctx);
   }
+}
+
+// When the rounding makes its point the incumbent, node fixing follows under the new cutoff: bounds
+// it changed are followed by a new solve (and the work goes on from there), a proof that no point
+// beats the incumbent cuts the node off, and a fixing that deleted the node's subtree (the model
+// at another node) ends the work with the node gone. Without an incumbent nothing is fixed.
+int g_fixing_calls = 0, g_fixing_first = 0;
+bool g_rounding_finds = false, g_fixing_moves = false;
+
+int rounding_that_finds(const MipView &, HeuristicCall &call) {
+  ++g_rounding_calls;
+  call.result = g_rounding_finds ? 1 : 0;
+  return 0;
+}
+
+int scripted_fixing(const MipView &view, PropagatorCall &) {
+  if (g_fixing_moves) view.records->tree.cur_node = -1;
+  return g_fixing_calls++ == 0 ? g_fixing_first : 0;
+}
+
+TEST_F(NodeWork, AnIncumbentOfTheRoundingIsFollowedByNodeFixing) {
+  struct Case {
+    const char *name;
+    bool finds;
+    int first_fixing;
+    bool moves;
+    bool cut_off;
+    int fixing_calls, rounding_calls, stop;
+  };
+  const Case cases[] = {
+      {"nothing found", false, 0, false, false, 0, 1, 0},
+      {"found, nothing fixed", true, 0, false, false, 1, 1, 0},
+      {"found, bounds fixed", true, 2, false, false, 2, 2, 0},
+      {"found, nothing beats it", true, -1, false, true, 1, 1, 0},
+      {"found, the node's subtree deleted", true, 0, true, false, 1, 1, 1},
+  };
+  HeuristicTable finding{HeuristicId::kRounding, rounding_that_finds};
+  ctx.heuristics.members = finding.entries;
+  ctx.propagation.slot(PropagatorId::kNodeFixing) = scripted_fixing;
+  const int root = ctx.tree.root_node;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    g_rounding_calls = g_fixing_calls = 0;
+    g_rounding_finds = c.finds, g_fixing_first = c.first_fixing, g_fixing_moves = c.moves;
+    ctx.tree.cur_node = root;
+    const long long solves = ctx.stats.lp_count;
+    int status = kRelaxOptimal;
+    NodeWorkResult out;
+    ASSERT_EQ(bandb_node_work(&ctx, -1, 0, &status, &out), 0);
+    if (c.cut_off)
+      EXPECT_EQ(status, kRelaxCutOff);
+    else
+      EXPECT_TRUE(status == kRelaxOptimal || status == kRelaxBasicOptimal) << status;
+    EXPECT_EQ(g_fixing_calls, c.fixing_calls);
+    EXPECT_EQ(g_rounding_calls, c.rounding_calls);
+    EXPECT_EQ(out.stop, c.stop);
+    EXPECT_EQ(ctx.stats.lp_count > solves, c.first_fixing > 0);
+  }
+  ctx.tree.cur_node = root;
 }
 
 // min 2 x0 + 4 x1 + 3 x2 with x2 fixed at 1 and 2 x0 + 4 x1 >= 6.4: the relaxation's 9.4 rounds

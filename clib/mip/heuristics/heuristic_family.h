@@ -117,6 +117,10 @@ int heuristic_run(MipBnbContext *ctx, HeuristicId id, MipCallPlace place, Heuris
 // other member decides inside its run.
 bool heuristic_wanted(const MipBnbContext *ctx, HeuristicId id, MipCallPlace place);
 
+// Whether a node rounds a point whose only fractional values lie in fixed columns: as the
+// rounding at the nodes, whatever the heuristic level (it repairs the solve, it does not search).
+bool heuristic_fixed_point_rounding_wanted(const MipBnbContext *ctx);
+
 // The heuristics' preparation once the row data is refreshed before the root (the column classes
 // the rounding reads). Returns 0 or an error.
 int heuristic_prepare(MipBnbContext *ctx);

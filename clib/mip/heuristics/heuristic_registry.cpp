@@ -127,6 +127,10 @@ bool heuristic_wanted(const MipBnbContext *ctx, HeuristicId id, MipCallPlace pla
   }
 }
 
+bool heuristic_fixed_point_rounding_wanted(const MipBnbContext *ctx) {
+  return bnbround_repair_wanted(ctx) && bnbround_node_turn(ctx);
+}
+
 int heuristic_prepare(MipBnbContext *ctx) {
   return ctx->settings.relaxation_rounding ? bnbround_classify_columns(ctx) : 0;
 }

@@ -507,11 +507,14 @@ int bnbround_classify_columns(MipBnbContext *ctx) {
   return 0;
 }
 
-bool bnbround_wanted(const MipBnbContext *ctx) {
+bool bnbround_repair_wanted(const MipBnbContext *ctx) {
   // The rounding keeps the linear rows only, and the incumbent check does not measure cones: on
   // a model with cones it would offer points that break them.
-  return ctx->settings.relaxation_rounding && ctx->settings.heu_level > 0 &&
-         ctx->model->num_cones == 0;
+  return ctx->settings.relaxation_rounding && ctx->model->num_cones == 0;
+}
+
+bool bnbround_wanted(const MipBnbContext *ctx) {
+  return bnbround_repair_wanted(ctx) && ctx->settings.heu_level > 0;
 }
 
 bool bnbround_node_turn(const MipBnbContext *ctx) {

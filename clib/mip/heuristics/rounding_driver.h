@@ -45,6 +45,10 @@ int bnbround_classify_columns(MipBnbContext *ctx);
 // cones.
 bool bnbround_wanted(const MipBnbContext *ctx);
 
+// The same whatever the heuristic level: a node point whose only fractional values lie in fixed
+// columns is rounded as a repair of its solve (the columns go onto their values), not as a search.
+bool bnbround_repair_wanted(const MipBnbContext *ctx);
+
 // The share of the search's wall time that the rounding may take at the nodes, and the seconds it
 // may take before that share amounts to anything.
 constexpr double kNodeRoundingShare = 0.05;

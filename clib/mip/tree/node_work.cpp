@@ -143,43 +143,6 @@ bool cut_off_on_divisor(MipBnbContext *ctx, int status) {
   return base + steps * g >= cutoff_limit(ctx) - 1e-9 * (1 + std::fabs(cutoff_limit(ctx)));
 }
 
-// The rounding heuristic on the node's relaxation point, when its share of the time allows, over
-// the branching candidates of collect_candidates: the nearly integral ones, listed last, go to
-// the rounding's tail pass. A doubtful relaxation without candidates is rounded over its integral
-// unfixed columns instead (the rounding's repairs may hold its rows where the solve did not), and
-// a point whose only fractions lie in fixed columns over none (the rounding puts them on their
-// values). Returns 0 or the incumbent update's error; a point it finds is offered without a node,
-// so the node outcome prunes against it.
-int round_node_relaxation(MipBnbContext *ctx, const NodeWorkResult &out, int status,
-                          int fixed_fractional) {
-  int candidates = out.frac_count, integral = out.nextra;
-  if (candidates == 0 && status == kRelaxUnreliable) {
-    candidates = integral;
-    integral = 0;
-  }
-  if ((candidates == 0 && fixed_fractional == 0) ||
-      !heuristic_wanted(ctx, HeuristicId::kRounding, MipCallPlace::kNodeRelaxation))
-    return 0;
-  HeuristicCall call;
-  call.num_candidates = candidates;
-  call.num_tail = out.nslight;
-  call.tail_count2 = integral;
-  call.max_hard = kRoundingEffortNodes;
-  return heuristic_run(ctx, HeuristicId::kRounding, MipCallPlace::kNodeRelaxation, call);
-}
-
-// Pool cuts the point violates back into the relaxation, solved again when any came back: 1
-// when the relaxation changed, else 0; or an error.
-int activate_violated_cuts(MipBnbContext *ctx, double deadline, int *status, int *changed) {
-  *changed = 0;
-  if (!ctx->cuts.separation.activate_violated_cuts) return 0;
-  if (ctx->cuts.separation.activate_violated_cuts(ctx, MipCallPlace::kNodeRelaxation,
-                                                  ctx->work.work_i.data(), kActivateViolation) <= 0)
-    return 0;
-  *changed = 1;
-  return resolve(ctx, deadline, status);
-}
-
 // The work's own state across the turns of one call.
 struct WorkLoop {
   MipBnbContext *ctx;
@@ -193,6 +156,74 @@ struct WorkLoop {
   bool fixed_resolved = false;
   bool unscaled_resolved = false;
 };
+
+// After the rounding made its point the incumbent: the open nodes pruned against it, then node
+// fixing under the new cutoff. Returns 1 when the fixing changed bounds (the node is solved again),
+// 0 when not, -1 with *rc an error. When the fixing deleted the node's subtree (the model stands
+// at its parent) out->stop tells the search the node is gone; when it proved that no point beats
+// the incumbent, *status becomes kRelaxCutOff.
+int fix_after_node_incumbent(WorkLoop &w, int *rc) {
+  MipBnbContext *ctx = w.ctx;
+  const int node = ctx->tree.cur_node;
+  if ((*rc = bandb_prune_open_nodes(ctx)) != 0) return -1;
+  if (ctx->structure.nonlinear) return 0;
+  int error = 0;
+  const int fixed = propagator_run_mode(ctx, PropagatorId::kNodeFixing,
+                                        MipCallPlace::kNewIncumbent, 1, &error);
+  if ((*rc = error) != 0) return -1;
+  if (ctx->tree.cur_node != node) {
+    w.out->stop = 1;
+    return 0;
+  }
+  if (fixed < 0) *w.status = kRelaxCutOff;
+  return fixed > 0 ? 1 : 0;
+}
+
+// The rounding heuristic on the node's relaxation point, when its share of the time allows, over
+// the branching candidates of collect_candidates: the nearly integral ones, listed last, go to
+// the rounding's tail pass. A doubtful relaxation without candidates is rounded over its integral
+// unfixed columns instead (the rounding's repairs may hold its rows where the solve did not), and
+// a point whose only fractions lie in fixed columns over none (the rounding puts them on their
+// values), whatever the heuristic level. A point it finds becomes the incumbent without a node and
+// is followed by node fixing (fix_after_node_incumbent). Returns 1 when the node is to be solved
+// again, 0 when not, -1 with *rc an error; *found when the rounding gave the incumbent.
+int round_node_relaxation(WorkLoop &w, int *found, int *rc) {
+  MipBnbContext *ctx = w.ctx;
+  const NodeWorkResult &out = *w.out;
+  *found = 0;
+  int candidates = out.frac_count, integral = out.nextra;
+  if (candidates == 0 && *w.status == kRelaxUnreliable) {
+    candidates = integral;
+    integral = 0;
+  }
+  if (candidates == 0 && w.fixed_fractional == 0) return 0;
+  const bool wanted =
+      candidates > 0
+          ? heuristic_wanted(ctx, HeuristicId::kRounding, MipCallPlace::kNodeRelaxation)
+          : heuristic_fixed_point_rounding_wanted(ctx);
+  if (!wanted) return 0;
+  HeuristicCall call;
+  call.num_candidates = candidates;
+  call.num_tail = out.nslight;
+  call.tail_count2 = integral;
+  call.max_hard = kRoundingEffortNodes;
+  if ((*rc = heuristic_run(ctx, HeuristicId::kRounding, MipCallPlace::kNodeRelaxation, call)) != 0)
+    return -1;
+  *found = call.result;
+  return *found ? fix_after_node_incumbent(w, rc) : 0;
+}
+
+// Pool cuts the point violates back into the relaxation, solved again when any came back: 1
+// when the relaxation changed, else 0; or an error.
+int activate_violated_cuts(MipBnbContext *ctx, double deadline, int *status, int *changed) {
+  *changed = 0;
+  if (!ctx->cuts.separation.activate_violated_cuts) return 0;
+  if (ctx->cuts.separation.activate_violated_cuts(ctx, MipCallPlace::kNodeRelaxation,
+                                                  ctx->work.work_i.data(), kActivateViolation) <= 0)
+    return 0;
+  *changed = 1;
+  return resolve(ctx, deadline, status);
+}
 
 bool at_top(const MipBnbContext *ctx) {
   return ctx->tree.cur_node >= 0 && ctx->tree.cur_node == ctx->tree.root_node &&
@@ -525,9 +556,17 @@ int work_turn(WorkLoop &w, int turn, int *rc) {
   }
   if ((*rc = collect_candidates(ctx, w.out, &w.fixed_fractional)) != 0) return -1;
   const int frac = w.out->frac_count;
-  if ((*rc = round_node_relaxation(ctx, *w.out, *status, w.fixed_fractional)) != 0) return -1;
+  int found = 0;
+  const int fixed = round_node_relaxation(w, &found, rc);
+  if (fixed < 0) return -1;
+  if (w.out->stop || *status == kRelaxCutOff) return 0;
   if ((*rc = tighten_vub_rows(ctx, *status)) != 0) return -1;
-  if (frac == 0 && w.fixed_fractional > 0 && !w.fixed_resolved && !ctx->lpdata.has_nonlinear) {
+  if (fixed > 0) {
+    if ((*rc = resolve(ctx, w.deadline, status)) != 0) return -1;
+    return 1;
+  }
+  if (frac == 0 && w.fixed_fractional > 0 && !found && !w.fixed_resolved &&
+      !ctx->lpdata.has_nonlinear) {
     // A fixed column at a fractional value: the solve's own accuracy is in doubt.
     w.fixed_resolved = true;
     ctx->relax.relax_valid = 0;
@@ -572,7 +611,7 @@ int node_work(MipBnbContext *ctx, double deadline, int node_count_hint, int *sta
     if (next < 0) return rc;
     if (next == 0) break;
   }
-  drop_slack_cuts(ctx, *status);
+  if (!out->stop) drop_slack_cuts(ctx, *status);
   return 0;
 }
 

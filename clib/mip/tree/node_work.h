@@ -8,7 +8,9 @@
 // list; the rounding of the relaxation point (the heuristic family's rounding, effort
 // kRoundingEffortNodes) while the family wants it, over the candidates with the slightly
 // fractional ones to its tail pass, over the integral unfixed columns of an unreliable relaxation
-// without candidates, over none when only fixed columns are fractional; the dual tightening of
+// without candidates, over none when only fixed columns are fractional (then whatever the
+// heuristic level), with the open nodes pruned and node fixing run (propagator family, mode 1)
+// when it gave the incumbent, and the relaxation solved again after a fixing; the dual tightening of
 // the variable-bound rows (node_vub.h, while settings.node_vub_rows is on); the repair of a
 // doubtful relaxation; the reactivation of violated pool cuts (the cut seam's slot, when one is
 // registered); the strengthening of the variable-bound rows the point violates (node_vub.h, with
@@ -38,7 +40,9 @@ struct NodeWorkResult {
   int nextra = 0;
   int range_one_count = 0;     // unfixed integer columns of range 1
   int fractional_general = 0;  // fractional general-integer columns in more than one row
-  int stop = 0;                // the dive ends here
+  // The node is gone: node fixing after an incumbent of the rounding deleted its subtree (the
+  // model stands at its parent), so the dive ends here and the node is not finished.
+  int stop = 0;
 };
 
 // The node's work on its solved relaxation (*status 1, 2 or 50). *status is the relaxation's

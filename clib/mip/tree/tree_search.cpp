@@ -381,6 +381,10 @@ int process_node(MipBnbContext *ctx, TreeSearchState *st, double time_limit, int
     if (solved &&
         (rc = bandb_node_work(ctx, time_limit, ctx->stats.branch_count, &status, &work)) != 0)
       return rc;
+    if (work.stop) {
+      *last_status = status;
+      return 0;
+    }
     if ((status == kRelaxOptimal || status == kRelaxBasicOptimal || status == kRelaxUnreliable) &&
         (rc = solve_remaining_problem(ctx, node, &status)) != 0)
       return rc;
