@@ -1,19 +1,33 @@
 // Applying bound candidates at the root: the snaps of continuous bounds, candidates that change
 // nothing, crossing integer bounds, every change reaching the working model and the global
-// bounds, the residual right-hand sides after a fixing, the implications of a fixed binary, and
-// nothing applied below the root.
+// bounds, the residual right-hand sides after a fixing, the implications of a fixed binary; and
+// below the root, bounds that hold in the node's subtree only.
 #include "mip/cuts/bound_candidates.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "core/timestamp.h"
+#include "mip/context/bnb_context.h"
 #include "mip/cuts/cut_acceptance.h"
+#include "mip/entry/mip_view_services.h"
+#include "mip/nodes/tree_path.h"
+#include "mip/propagation/bound_change_nodes.h"
+#include "mip/relaxation/relax_solve.h"
+#include "mip/tree/bnb_setup.h"
+#include "mip/tree/context_release.h"
+#include "mip/tree/node_select.h"
+#include "mip/tree/root_bookkeeping.h"
+#include "mip/tree/tree_setup.h"
 #include "mipdata/bblpdata_activity.h"
 #include "model/modify.h"
 #include "model/solver_model.h"
+#include "tests/mip_aid/search_context.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/mip_aid/validity_oracle.h"
+#include "tests/presolve/lp_model.h"
+#include "tests/support/model_fixture.h"
 
 namespace {
 
@@ -178,13 +192,89 @@ TEST_F(BoundCandidatesTest, AContradictionOfTheImplicationsEndsTheRoutine) {
   EXPECT_EQ(lower(0), 3);  // the candidate after the contradiction is not applied
 }
 
-TEST_F(BoundCandidatesTest, NothingIsAppliedBelowTheRoot) {
-  mip.at_node(2, 0);
-  upper_bound(0, 4);
-  lower_bound(3, 1);
-  EXPECT_EQ(apply(), 0);
-  EXPECT_EQ(upper(0), 10);
-  EXPECT_EQ(lower(3), 0.4);
+// Below the root the candidates are read against the node's bounds and become changes of a node
+// put above the current one, or of the node's own change where that moves the same bound: a
+// child of the root that holds x4 <= 3 takes x0 <= 4, x3 >= 1 and x4 <= 2, not x0 <= 5 (no
+// tightening there); the global bounds and the slack caps stay, and the root gets its own bounds
+// back when the search leaves the child (x4 <= 5 too, which a node above the child would have
+// learnt as 3), the child's when it comes back.
+struct BoundCandidatesBelowTheRoot : ModelFixture {
+  SearchContext ctx;
+  CutCandidate rec;
+  int root = -1, node = -1;
+
+  void SetUp() override {
+    ModelFixture::SetUp();
+    load_dense_lp(model, candidate_mip());
+    BnbSetupArgs args;
+    args.services = &mip_search_services();
+    args.settings = model->mip_params;
+    args.start_time = tstamp_now();
+    ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
+    int status = 0, below = 0;
+    bandb_solve_relaxation(&ctx, &status, -1, -1, kRelaxCallRoot, ctx.work.work_i.data(), 0,
+                           &below, 0, -1e30, 1);
+    ASSERT_TRUE(status == kRelaxOptimal || status == kRelaxBasicOptimal);
+    int error = 0;
+    ASSERT_EQ(bandb_relaxation_outcome(&ctx, status, 1, &error), kOutcomeUsable);
+    ASSERT_EQ(bandb_tree_setup(&ctx, 1), 0);
+    int load = 0;
+    ASSERT_EQ(bandb_select_next_node(&ctx, 0, &load), 0);
+    root = ctx.tree.cur_node;
+    ASSERT_EQ(node_new_bound_change(&ctx, root, 1, 4, 3, &node, 1, 1, 1, 0, -1e30), 0);
+    ctx.cuts.cut_node_depth = 1;
+    ctx.structure.row_slack_cap.assign(2, 1e30);
+  }
+  void TearDown() override {
+    bandb_free_context(&ctx);
+    ModelFixture::TearDown();
+  }
+  void add(int code, double v) {
+    rec.bound_cols[rec.bound_count] = code;
+    rec.bound_values[rec.bound_count++] = v;
+  }
+  int apply() {
+    std::vector<int> probe(5);
+    return divbandb_apply_bound_candidates(&ctx, &rec, nullptr, probe.data());
+  }
+};
+
+TEST_F(BoundCandidatesBelowTheRoot, CandidatesHoldInTheNodesSubtreeOnly) {
+  ASSERT_EQ(model->upper[4], 3);
+  add(0, 5);   // x0 <= 5
+  add(~3, 1);  // x3 >= 1
+  add(4, 2);   // x4 <= 2, the bound the child's own change moves
+  EXPECT_EQ(apply(), 3);
+  rec.bound_count = 0;
+  add(0, 4);   // x0 <= 4, a second change above the child
+  add(0, 6);   // x0 <= 6: the node holds 4 already
+  EXPECT_EQ(apply(), 2);
+  EXPECT_EQ(model->upper[0], 4);
+  EXPECT_EQ(model->lower[3], 1);
+  EXPECT_EQ(model->upper[4], 2);
+  EXPECT_EQ(ctx.node.col_upper[0], 10);
+  EXPECT_EQ(ctx.node.col_lower[3], 0.4);
+  EXPECT_EQ(ctx.structure.row_slack_cap[0], 1e30);
+  const int parent = ctx.tree.pool.nodes[node].parent;
+  ASSERT_GE(parent, 0);
+  EXPECT_TRUE(ctx.tree.pool.nodes[parent].flags & kNodeAuxiliary);
+  ASSERT_EQ(node_switch_path(node, root, &ctx, nullptr), 0);
+  EXPECT_EQ(model->upper[0], 10);
+  EXPECT_EQ(model->lower[3], 0.4);
+  EXPECT_EQ(model->upper[4], 5);
+  ASSERT_EQ(node_switch_path(root, node, &ctx, nullptr), 0);
+  EXPECT_EQ(model->upper[0], 4);
+  EXPECT_EQ(model->lower[3], 1);
+  EXPECT_EQ(model->upper[4], 2);
+}
+
+TEST_F(BoundCandidatesBelowTheRoot, FixingsCountAndCrossingBoundsEndTheNode) {
+  add(~4, 3);  // x4 >= 3 meets the node's x4 <= 3: a fixing
+  EXPECT_EQ(apply(), 2);
+  EXPECT_EQ(model->lower[4], 3);
+  rec.bound_count = 0;
+  add(~2, 3.5);  // x2 >= 3.5 beyond its upper bound 3
+  EXPECT_EQ(apply(), -1);
 }
 
 // The bounds that the acceptance check derives from random rows, applied at the root, keep

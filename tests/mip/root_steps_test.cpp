@@ -185,7 +185,7 @@ DenseLp mip_with_costly_binaries(uint32_t seed, int extra, int sense) {
 // that does not pass it, and some restart.
 TEST_F(RootStepsTest, RestartFromTheTreeAgreesWithEnumeration) {
   int restarts = 0;
-  for (uint32_t seed = 1; seed <= 40; ++seed) {
+  for (uint32_t seed = 1; seed <= 150; ++seed) {
     for (const int sense : {1, -1}) {
       const DenseLp lp = mip_with_costly_binaries(seed, 6, sense);
       const double best = enumerated_optimum(lp, lp.lower, lp.upper);

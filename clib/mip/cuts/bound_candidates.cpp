@@ -1,4 +1,5 @@
-// Applying the bound candidates of a separation round at the root.
+// Applying the bound candidates of a separation round: at the root for the whole solve, below it
+// for the node's subtree.
 #include "mip/cuts/bound_candidates.h"
 
 #include <algorithm>
@@ -7,8 +8,10 @@
 
 #include "mip/analysis/row_data.h"
 #include "mip/context/bnb_context.h"
+#include "mip/context/debug_solution.h"
 #include "mip/nodes/node_changes.h"
 #include "mip/nodes/tree_bounds.h"
+#include "mip/propagation/node_vub.h"
 #include "mip/propagation/propagator_family.h"
 #include "mipdata/bblpdata_activity.h"
 #include "model/solver_model.h"
@@ -166,11 +169,97 @@ void rebuild_residual(const MipBnbContext *ctx, double *row_residual) {
   }
 }
 
+// Below the root a candidate holds in the node's subtree only: each bound it moves becomes a
+// change of a node put above the current one, which the search undoes when it leaves the subtree.
+// The bounds it is read against are the node's (the working model's and the integer bounds).
+int record_below_root(MipBnbContext *ctx, int j, bool is_lower, double value, ApplyTotals *t) {
+  const int rc = bandb_node_bound_change(ctx, ctx->tree.cur_node, j, is_lower, value);
+  if (rc == -1) return ZKERR_OUT_OF_MEMORY;
+  if (rc != 0) t->failed = true;
+  return 0;
+}
+
+int continuous_below_root(MipBnbContext *ctx, int j, bool is_lower, double o, ApplyTotals *t) {
+  const double l = ctx->model->lower[j], u = ctx->model->upper[j];
+  const double c = ctx->model->obj_coef[j];
+  const double rhs_tol = ctx->cuts.bound_round_tol;
+  const double h = std::max(1e-5, rhs_tol), eps = std::min(1e-8, ctx->settings.zero_tol);
+  const bool integral_values = j < static_cast<int>(ctx->lpdata.col_flags.size()) &&
+                               (ctx->lpdata.col_flags[j] & kColIntegralValues);
+  if (is_lower ? o > u + h : o < l - h) {
+    t->infeasible = true;
+    return 0;
+  }
+  ContinuousChange ch;
+  if (is_lower) {
+    ch = continuous_lower(o, l, u, c, h, eps, rhs_tol, integral_values);
+  } else {
+    const ContinuousChange r = continuous_lower(-o, -u, -l, c, h, eps, rhs_tol, integral_values);
+    ch = {-r.upper, -r.lower};
+  }
+  // As at the root, the model never holds crossed bounds on the way.
+  const bool upper_first = ch.lower > u;
+  for (int turn = 0; turn < 2 && !t->failed; ++turn) {
+    const bool lower_now = upper_first ? turn == 1 : turn == 0;
+    const double old = lower_now ? l : u, value = lower_now ? ch.lower : ch.upper;
+    if (value == old) continue;
+    if (const int rc = record_below_root(ctx, j, lower_now, value, t)) return rc;
+  }
+  if (!t->failed && ch.lower == ch.upper && !(l == u)) ++t->fixings;
+  return 0;
+}
+
+// An integer candidate below the root: recorded only where it tightens the node's integer bound.
+int integer_below_root(MipBnbContext *ctx, int j, int p, bool is_lower, double o,
+                       ApplyTotals *t) {
+  if (!(o > kIntLowerInfinite && o < kIntUpperInfinite)) return 0;
+  const int lo = ctx->ipdata.int_lower[p], up = ctx->ipdata.int_upper[p];
+  const double value = std::trunc(o);
+  if (is_lower ? !(value > lo) : !(value < up)) return 0;
+  if (const int rc = record_below_root(ctx, j, is_lower, value, t)) return rc;
+  if (t->failed) return 0;
+  if (ctx->ipdata.int_upper[p] < ctx->ipdata.int_lower[p])
+    t->infeasible = true;
+  else if (ctx->ipdata.int_lower[p] == ctx->ipdata.int_upper[p])
+    ++t->fixings;
+  return 0;
+}
+
+int apply_below_root(MipBnbContext *ctx, const CutCandidate *rec, double *row_residual) {
+  const MipDebugBox before = mipdebug_box_now(ctx);
+  ApplyTotals t;
+  for (int k = 0; k < rec->bound_count && !t.failed && !t.infeasible; ++k) {
+    const int code = rec->bound_cols[k];
+    const bool is_lower = code < 0;
+    const int j = is_lower ? ~code : code;
+    if (j >= ctx->lpdata.col_count) continue;
+    const double o = rec->bound_values[k];
+    const int p = bnb_int_index(ctx, j);
+    const int rc = p < 0 ? continuous_below_root(ctx, j, is_lower, o, &t)
+                         : integer_below_root(ctx, j, p, is_lower, o, &t);
+    if (rc) return -2;
+  }
+  mipdebug_box_after(ctx, before, "bound candidates");
+  if (t.failed) return -2;
+  if (t.infeasible) {
+    mipdebug_check_infeasible(ctx, before, "bound candidates");
+    return -1;
+  }
+  if (t.fixings && row_residual) rebuild_residual(ctx, row_residual);
+  return rec->bound_count + t.fixings;
+}
+
 }  // namespace
 
 int divbandb_apply_bound_candidates(MipBnbContext *ctx, const CutCandidate *rec,
                                     double *row_residual, int *probe_work) {
-  if (ctx->cuts.cut_node_depth > 0) return 0;
+  if (ctx->cuts.cut_node_depth > 0) {
+    const int node = ctx->tree.cur_node;
+    if (node < 0 || node == ctx->tree.root_node || rec->bound_count == 0 ||
+        ctx->tree.pool.nodes[node].parent < 0)
+      return 0;
+    return apply_below_root(ctx, rec, row_residual);
+  }
   ApplyTotals t;
   for (int k = 0; k < rec->bound_count && !t.failed; ++k) {
     const int code = rec->bound_cols[k];

@@ -108,6 +108,24 @@ int record_at_node(MipBnbContext *ctx, int node, const BnbChangeRecord &change) 
                                                                                     : 0;
 }
 
+// The node's own change already moves the bound `change` moves: it takes the new value and keeps
+// its old word, so that leaving the node still puts back what its parent holds (a node inserted
+// above it would learn the node's own value as its old one and leave that behind). 0 or
+// kModelRefused; false in *rewritten when the node's change is another one.
+int rewrite_own_change(MipBnbContext *ctx, int node, const BnbChangeRecord &change,
+                       bool *rewritten) {
+  BnbChangeRecord &own = ctx->tree.pool.nodes[node].change;
+  *rewritten = own.index == change.index && own.kind == change.kind;
+  if (!*rewritten) return 0;
+  const double old = own.old;
+  own.old = change.old;
+  own.value = change.value;
+  int infeasible = 0;
+  const int rc = node_apply_change(&own, ctx, 0, 0, &infeasible);
+  own.old = old;
+  return rc ? kModelRefused : 0;
+}
+
 // A bound change of column j to `value` (lower or upper): recorded at the node, or at the top
 // node made for the whole solve. 0, kNoRecord or kModelRefused.
 int change_bound(MipBnbContext *ctx, int node, int j, bool is_lower, double value) {
@@ -122,7 +140,11 @@ int change_bound(MipBnbContext *ctx, int node, int j, bool is_lower, double valu
     change.old = is_lower ? ctx->model->lower[j] : ctx->model->upper[j];
   }
   change.value = value;
-  if (!is_top(ctx, node)) return record_at_node(ctx, node, change);
+  if (!is_top(ctx, node)) {
+    bool rewritten = false;
+    const int rc = rewrite_own_change(ctx, node, change, &rewritten);
+    return rewritten ? rc : record_at_node(ctx, node, change);
+  }
   (is_lower ? ctx->node.col_lower : ctx->node.col_upper)[j] = value;
   int infeasible = 0;
   return node_apply_change(&change, ctx, 0, 1, &infeasible) ? kModelRefused : 0;

@@ -46,8 +46,8 @@ int bandb_node_vub_tightening(MipBnbContext *ctx, const double *row_duals, doubl
 
 // Column j's lower (is_lower) or upper bound set to `value` for the subtree of `node` (the current
 // node): a change-only node inserted above it holds the change (kinds 1 and 2 for an integer
-// column, 8 and 9 for the others), or at the top node (-1 or the root) it holds for the whole
-// solve. Returns 0, -1 when no change record could be had, -2 when the working model refused it.
+// column, 8 and 9 for the others), or the node's own change when that moves the same bound, or
+// at the top node (-1 or the root) it holds for the whole solve. Returns 0, -1 when no change record could be had, -2 when the working model refused it.
 int bandb_node_bound_change(MipBnbContext *ctx, int node, int j, bool is_lower, double value);
 
 #endif

@@ -440,7 +440,8 @@ bool apply_bound_candidates(Loop *l) {
   if (count == 0) return true;
   in->bound_changes += count;
   std::vector<int> probe(ctx->lpdata.col_count + 1);
-  if (divbandb_apply_bound_candidates(ctx, in->bound_cands, in->ws->row_rhs, probe.data()) < 0)
+  // A change the working model refused leaves that bound as it was: the node is not infeasible.
+  if (divbandb_apply_bound_candidates(ctx, in->bound_cands, in->ws->row_rhs, probe.data()) == -1)
     return false;
   if (in->in_tree == 0) {
     int error = 0;

@@ -392,7 +392,7 @@ int divbandb_root_structure_cuts(MipBnbContext *ctx, RootStructureCall *call) {
   p.result = bandb_grow_work_arrays(ctx);
   if (call->bound_cands->bound_count > 0) {
     std::vector<int> probe(ctx->lpdata.col_count + 1);
-    if (divbandb_apply_bound_candidates(ctx, call->bound_cands, p.ws->row_rhs, probe.data()) < 0) {
+    if (divbandb_apply_bound_candidates(ctx, call->bound_cands, p.ws->row_rhs, probe.data()) == -1) {
       call->stop = 1;
       call->lp_status = kRelaxInfeasible;
       return p.result;
