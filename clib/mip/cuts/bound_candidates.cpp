@@ -84,24 +84,29 @@ int set_upper(MipBnbContext *ctx, int j, double v) {
   return 0;
 }
 
-void apply_continuous(MipBnbContext *ctx, int j, bool is_lower, double o, ApplyTotals *t) {
-  const double l = global_lower(ctx, j), u = global_upper(ctx, j);
+// The bounds a candidate o gives continuous column j between l and u; *beyond when it lies past
+// the other bound by more than the tolerance (the node then has no point).
+ContinuousChange continuous_candidate(const MipBnbContext *ctx, int j, bool is_lower, double o,
+                                      double l, double u, bool *beyond) {
   const double c = ctx->model->obj_coef[j];
   const double rhs_tol = ctx->cuts.bound_round_tol;
   const double h = std::max(1e-5, rhs_tol), eps = std::min(1e-8, ctx->settings.zero_tol);
   const bool integral_values = j < static_cast<int>(ctx->lpdata.col_flags.size()) &&
                                (ctx->lpdata.col_flags[j] & kColIntegralValues);
-  // A candidate beyond the other bound by more than the tolerance leaves the node no point.
-  if (is_lower ? o > u + h : o < l - h) {
+  *beyond = is_lower ? o > u + h : o < l - h;
+  if (*beyond) return {l, u};
+  if (is_lower) return continuous_lower(o, l, u, c, h, eps, rhs_tol, integral_values);
+  const ContinuousChange r = continuous_lower(-o, -u, -l, c, h, eps, rhs_tol, integral_values);
+  return {-r.upper, -r.lower};
+}
+
+void apply_continuous(MipBnbContext *ctx, int j, bool is_lower, double o, ApplyTotals *t) {
+  const double l = global_lower(ctx, j), u = global_upper(ctx, j);
+  bool beyond = false;
+  const ContinuousChange ch = continuous_candidate(ctx, j, is_lower, o, l, u, &beyond);
+  if (beyond) {
     t->infeasible = true;
     return;
-  }
-  ContinuousChange ch;
-  if (is_lower) {
-    ch = continuous_lower(o, l, u, c, h, eps, rhs_tol, integral_values);
-  } else {
-    const ContinuousChange r = continuous_lower(-o, -u, -l, c, h, eps, rhs_tol, integral_values);
-    ch = {-r.upper, -r.lower};
   }
   if (ch.lower == l && ch.upper == u) return;
   // The model never holds crossed bounds on the way: a snap above the old upper bound moves the
@@ -170,59 +175,42 @@ void rebuild_residual(const MipBnbContext *ctx, double *row_residual) {
 }
 
 // Below the root a candidate holds in the node's subtree only: each bound it moves becomes a
-// change of a node put above the current one, which the search undoes when it leaves the subtree.
-// The bounds it is read against are the node's (the working model's and the integer bounds).
-int record_below_root(MipBnbContext *ctx, int j, bool is_lower, double value, ApplyTotals *t) {
-  const int rc = bandb_node_bound_change(ctx, ctx->tree.cur_node, j, is_lower, value);
-  if (rc == -1) return ZKERR_OUT_OF_MEMORY;
-  if (rc != 0) t->failed = true;
-  return 0;
+// change of the tree at the current node (node_vub.h), which the search undoes when it leaves the
+// subtree. The bounds it is read against are the node's: the working model's, and the integer
+// bounds of an integer column, which move only where they tighten.
+void record_below_root(MipBnbContext *ctx, int j, bool is_lower, double value, ApplyTotals *t) {
+  if (bandb_node_bound_change(ctx, ctx->tree.cur_node, j, is_lower, value) != 0) t->failed = true;
 }
 
-int continuous_below_root(MipBnbContext *ctx, int j, bool is_lower, double o, ApplyTotals *t) {
+void continuous_below_root(MipBnbContext *ctx, int j, bool is_lower, double o, ApplyTotals *t) {
   const double l = ctx->model->lower[j], u = ctx->model->upper[j];
-  const double c = ctx->model->obj_coef[j];
-  const double rhs_tol = ctx->cuts.bound_round_tol;
-  const double h = std::max(1e-5, rhs_tol), eps = std::min(1e-8, ctx->settings.zero_tol);
-  const bool integral_values = j < static_cast<int>(ctx->lpdata.col_flags.size()) &&
-                               (ctx->lpdata.col_flags[j] & kColIntegralValues);
-  if (is_lower ? o > u + h : o < l - h) {
+  bool beyond = false;
+  const ContinuousChange ch = continuous_candidate(ctx, j, is_lower, o, l, u, &beyond);
+  if (beyond) {
     t->infeasible = true;
-    return 0;
+    return;
   }
-  ContinuousChange ch;
-  if (is_lower) {
-    ch = continuous_lower(o, l, u, c, h, eps, rhs_tol, integral_values);
-  } else {
-    const ContinuousChange r = continuous_lower(-o, -u, -l, c, h, eps, rhs_tol, integral_values);
-    ch = {-r.upper, -r.lower};
-  }
-  // As at the root, the model never holds crossed bounds on the way.
+  // As at the root, a snap above the old upper bound moves the upper bound first.
   const bool upper_first = ch.lower > u;
   for (int turn = 0; turn < 2 && !t->failed; ++turn) {
-    const bool lower_now = upper_first ? turn == 1 : turn == 0;
-    const double old = lower_now ? l : u, value = lower_now ? ch.lower : ch.upper;
-    if (value == old) continue;
-    if (const int rc = record_below_root(ctx, j, lower_now, value, t)) return rc;
+    const bool lower = upper_first == (turn == 1);
+    if ((lower ? ch.lower : ch.upper) != (lower ? l : u))
+      record_below_root(ctx, j, lower, lower ? ch.lower : ch.upper, t);
   }
-  if (!t->failed && ch.lower == ch.upper && !(l == u)) ++t->fixings;
-  return 0;
+  if (!t->failed && ch.lower == ch.upper && l != u) ++t->fixings;
 }
 
-// An integer candidate below the root: recorded only where it tightens the node's integer bound.
-int integer_below_root(MipBnbContext *ctx, int j, int p, bool is_lower, double o,
-                       ApplyTotals *t) {
-  if (!(o > kIntLowerInfinite && o < kIntUpperInfinite)) return 0;
-  const int lo = ctx->ipdata.int_lower[p], up = ctx->ipdata.int_upper[p];
+void integer_below_root(MipBnbContext *ctx, int j, int p, bool is_lower, double o,
+                        ApplyTotals *t) {
+  if (!(o > kIntLowerInfinite && o < kIntUpperInfinite)) return;
   const double value = std::trunc(o);
-  if (is_lower ? !(value > lo) : !(value < up)) return 0;
-  if (const int rc = record_below_root(ctx, j, is_lower, value, t)) return rc;
-  if (t->failed) return 0;
+  if (is_lower ? !(value > ctx->ipdata.int_lower[p]) : !(value < ctx->ipdata.int_upper[p])) return;
+  record_below_root(ctx, j, is_lower, value, t);
+  if (t->failed) return;
   if (ctx->ipdata.int_upper[p] < ctx->ipdata.int_lower[p])
     t->infeasible = true;
   else if (ctx->ipdata.int_lower[p] == ctx->ipdata.int_upper[p])
     ++t->fixings;
-  return 0;
 }
 
 int apply_below_root(MipBnbContext *ctx, const CutCandidate *rec, double *row_residual) {
@@ -235,9 +223,10 @@ int apply_below_root(MipBnbContext *ctx, const CutCandidate *rec, double *row_re
     if (j >= ctx->lpdata.col_count) continue;
     const double o = rec->bound_values[k];
     const int p = bnb_int_index(ctx, j);
-    const int rc = p < 0 ? continuous_below_root(ctx, j, is_lower, o, &t)
-                         : integer_below_root(ctx, j, p, is_lower, o, &t);
-    if (rc) return -2;
+    if (p < 0)
+      continuous_below_root(ctx, j, is_lower, o, &t);
+    else
+      integer_below_root(ctx, j, p, is_lower, o, &t);
   }
   mipdebug_box_after(ctx, before, "bound candidates");
   if (t.failed) return -2;
