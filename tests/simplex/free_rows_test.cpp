@@ -432,3 +432,46 @@ TEST_P(FreeRowsTest, AProofOfInfeasibilityCoversTheHeldOutRows) {
 INSTANTIATE_TEST_SUITE_P(Seeds, FreeRowsTest, ::testing::Values(3u, 11u, 29u, 101u));
 
 }  // namespace
+
+namespace {
+
+// An LP whose rows are all free, each with entries: the engine holds none of them, and their
+// activities, duals and statuses are still those of the whole matrix; a row given bounds comes
+// back and binds. min x0 - x1, 0 <= x <= 1, rows x0 + x1 and x0 - x1 free: x = (0, 1), -1;
+// with x0 + x1 <= 0.5: x = (0, 0.5), -0.5 and the row's dual -1 (cost - A'y = reduced cost).
+TEST(FreeRowsOnly, AnLpOfFreeRowsOnlySolvesAndBringsARowBack) {
+  const std::vector<int32_t> start{0, 2, 4}, count{2, 2}, index{0, 1, 0, 1};
+  const std::vector<double> value{1, 1, 1, -1}, lower{0, 0}, upper{1, 1}, cost{1, -1};
+  std::vector<double> row_lower(2, -kLpiInfinity), row_upper(2, kLpiInfinity);
+  const LpiProblem problem{2,           2,           start.data(),     count.data(),
+                           index.data(), value.data(), lower.data(),     upper.data(),
+                           cost.data(),  row_lower.data(), row_upper.data(), false,
+                           false};
+  LpiSolver *solver = nullptr;
+  ASSERT_EQ(lpi_create(&solver), 0);
+  ASSERT_EQ(lpi_load(solver, &problem), 0);
+  struct Case {
+    double row0_upper, objective, x1, row0_dual;
+  } cases[] = {{kLpiInfinity, -1.0, 1.0, 0.0}, {0.5, -0.5, 0.5, -1.0}, {kLpiInfinity, -1.0, 1.0, 0.0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.row0_upper);
+    lpi_set_row_bounds(solver, 0, -kLpiInfinity, c.row0_upper);
+    const Solved s = solve(solver);
+    ASSERT_EQ(s.outcome, LpiOutcome::kOptimal);
+    EXPECT_NEAR(s.objective, c.objective, 1e-9);
+    std::vector<double> x(2), activity(2), dual(2), reduced(2);
+    lpi_get_primal(solver, x.data(), activity.data());
+    lpi_get_dual(solver, dual.data(), reduced.data());
+    EXPECT_NEAR(x[1], c.x1, 1e-9);
+    EXPECT_NEAR(activity[0], x[0] + x[1], 1e-9);
+    EXPECT_NEAR(activity[1], x[0] - x[1], 1e-9);
+    EXPECT_NEAR(dual[0], c.row0_dual, 1e-9);
+    EXPECT_EQ(dual[1], 0.0);
+    std::vector<LpiStatus> cols(2), rows(2);
+    lpi_get_basis(solver, cols.data(), rows.data());
+    EXPECT_EQ(rows[1], LpiStatus::kBasic);
+  }
+  lpi_free(solver);
+}
+
+}  // namespace
