@@ -31,10 +31,12 @@
 //   its own starts and lengths.
 // - A free row whose slack is basic constrains nothing, and its slack never leaves the basis (it
 //   is never infeasible, and a row without other entries gives no pivot). Such rows are held out
-//   of Clp's matrix (HiddenRows): the cut pool lends a search its inactive cuts as free rows, and
-//   their dense entries would otherwise make every iteration's solves several times dearer. The
-//   values and the basis algebra are made whole again from the matrix as loaded; a hidden row that
-//   gets bounds or a nonbasic slack goes back into Clp's matrix before the next run.
+//   of Clp's LP altogether (HiddenRows): the cut pool lends a search its inactive cuts as free
+//   rows, and as rows of Clp, dense ones at that, they would make every run and every
+//   iteration's solves dearer. The calls read and write the model's rows, which the adapter maps
+//   to Clp's, and the values and the basis algebra are made whole again from the matrix as
+//   loaded; a hidden row that gets bounds or a nonbasic slack goes back into Clp's LP before the
+//   next run.
 // - Where the caller leaves a choice open, a run gets what Clp's own driver (its initial solve,
 //   as the standalone program runs it) would choose: the refactorization frequency by the
 //   problem's size (Clp's defaultFactorizationFrequency), perturbation on (50), automatic
