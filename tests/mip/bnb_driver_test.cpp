@@ -28,6 +28,7 @@
 #include "model/cut_pool.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
+#include "tests/mip/search_at_root.h"
 #include "tests/mip_aid/search_context.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"
@@ -88,15 +89,7 @@ struct DriverTest : ModelFixture {
     ctx.settings.relaxation_rounding = 0;
   }
   // The root relaxation solved and stored as the tree's root.
-  void solve_root() {
-    int status = 0, below = 0;
-    bandb_solve_relaxation(&ctx, &status, -1, -1, kRelaxCallRoot, ctx.work.work_i.data(), 0, &below,
-                           0, -1e30, 1);
-    ASSERT_TRUE(status == kRelaxOptimal || status == kRelaxBasicOptimal);
-    int error = 0;
-    ASSERT_EQ(bandb_relaxation_outcome(&ctx, status, 1, &error), kOutcomeUsable);
-    ASSERT_EQ(bandb_tree_setup(&ctx, 1), 0);
-  }
+  void solve_root() { ASSERT_NO_FATAL_FAILURE(search_solve_root(ctx)); }
   // A node of the pool below `parent` with an integer bound change, not linked anywhere.
   int node(int parent, double bound, uint8_t kind = kChangeIntUpper, int column = 0) {
     int n = -1;

@@ -8,21 +8,15 @@
 
 #include <vector>
 
-#include "core/timestamp.h"
 #include "mip/context/bnb_context.h"
 #include "mip/cuts/cut_acceptance.h"
-#include "mip/entry/mip_view_services.h"
 #include "mip/nodes/tree_path.h"
 #include "mip/propagation/bound_change_nodes.h"
-#include "mip/relaxation/relax_solve.h"
-#include "mip/tree/bnb_setup.h"
 #include "mip/tree/context_release.h"
-#include "mip/tree/node_select.h"
-#include "mip/tree/root_bookkeeping.h"
-#include "mip/tree/tree_setup.h"
 #include "mipdata/bblpdata_activity.h"
 #include "model/modify.h"
 #include "model/solver_model.h"
+#include "tests/mip/search_at_root.h"
 #include "tests/mip_aid/search_context.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/mip_aid/validity_oracle.h"
@@ -206,20 +200,8 @@ struct BoundCandidatesBelowTheRoot : ModelFixture {
   void SetUp() override {
     ModelFixture::SetUp();
     load_dense_lp(model, candidate_mip());
-    BnbSetupArgs args;
-    args.services = &mip_search_services();
-    args.settings = model->mip_params;
-    args.start_time = tstamp_now();
-    ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
-    int status = 0, below = 0;
-    bandb_solve_relaxation(&ctx, &status, -1, -1, kRelaxCallRoot, ctx.work.work_i.data(), 0,
-                           &below, 0, -1e30, 1);
-    ASSERT_TRUE(status == kRelaxOptimal || status == kRelaxBasicOptimal);
-    int error = 0;
-    ASSERT_EQ(bandb_relaxation_outcome(&ctx, status, 1, &error), kOutcomeUsable);
-    ASSERT_EQ(bandb_tree_setup(&ctx, 1), 0);
-    int load = 0;
-    ASSERT_EQ(bandb_select_next_node(&ctx, 0, &load), 0);
+    ASSERT_NO_FATAL_FAILURE(search_setup(ctx, model));
+    ASSERT_NO_FATAL_FAILURE(search_start_at_root(ctx));
     root = ctx.tree.cur_node;
     ASSERT_EQ(node_new_bound_change(&ctx, root, 1, 4, 3, &node, 1, 1, 1, 0, -1e30), 0);
     ctx.cuts.cut_node_depth = 1;

@@ -21,6 +21,7 @@
 #include "mip/tree/tree_setup.h"
 #include "model/solver_model.h"
 #include "tests/mip/heuristic_table.h"
+#include "tests/mip/search_at_root.h"
 #include "tests/mip_aid/search_context.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"
@@ -56,19 +57,6 @@ int leave_mark(const MipView &view, PropagatorCall &call) {
   return 0;
 }
 
-// Solves the root relaxation, sets the tree up and makes the root the node at work.
-void start_at_the_root(MipBnbContext &ctx) {
-  int status = 0, below = 0;
-  bandb_solve_relaxation(&ctx, &status, -1, -1, kRelaxCallRoot, ctx.work.work_i.data(), 0, &below,
-                         0, -1e30, 1);
-  ASSERT_TRUE(status == kRelaxOptimal || status == kRelaxBasicOptimal);
-  int error = 0;
-  ASSERT_EQ(bandb_relaxation_outcome(&ctx, status, 1, &error), kOutcomeUsable);
-  ASSERT_EQ(bandb_tree_setup(&ctx, 1), 0);
-  int load = 0;
-  ASSERT_EQ(bandb_select_next_node(&ctx, 0, &load), 0);
-}
-
 struct NodeWork : ModelFixture {
   SearchContext ctx;
   HeuristicTable heuristics{HeuristicId::kRounding, count_rounding};
@@ -78,11 +66,7 @@ struct NodeWork : ModelFixture {
     g_preprocess_calls = g_preprocess_changes = 0;
     // Two integer columns and a continuous one; the root relaxation is 1.5, fractional.
     load_dense_lp(model, {{{1, 1, 1}}, "G", {1.5}, {1, 1, 2}, {0, 0, 0}, {3, 3, 10}, 1, "IIC"});
-    BnbSetupArgs args;
-    args.services = &mip_search_services();
-    args.settings = model->mip_params;
-    args.start_time = tstamp_now();
-    ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
+    ASSERT_NO_FATAL_FAILURE(search_setup(ctx, model));
     ctx.settings.relaxation_rounding = 1;
     ctx.settings.heu_level = 1;
     ctx.heuristics.members = heuristics.entries;
@@ -90,7 +74,7 @@ struct NodeWork : ModelFixture {
     ctx.propagation.slot(PropagatorId::kNodePreprocess) = count_preprocess;
     // The cut passes would add turns of their own; these tests count the calls of the others.
     ctx.settings.cut_level_top = 0;
-    ASSERT_NO_FATAL_FAILURE(start_at_the_root(ctx));
+    ASSERT_NO_FATAL_FAILURE(search_start_at_root(ctx));
     ASSERT_EQ(ctx.tree.cur_node, ctx.tree.root_node);
   }
   void TearDown() override {
@@ -280,16 +264,12 @@ TEST_F(NodeWorkRounding, TheNodeHandsItsCandidateGroupsToTheRounding) {
     load_dense_lp(model, {{{1, 1, 1}}, "G", {c.rhs}, {1, 2, 3}, {0, 0, 0}, {3, 3, 10}, 1, "IIC"});
     SearchContext ctx;
     HeuristicTable heuristics{HeuristicId::kRounding, record_rounding};
-    BnbSetupArgs args;
-    args.services = &mip_search_services();
-    args.settings = model->mip_params;
-    args.start_time = tstamp_now();
-    ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
+    ASSERT_NO_FATAL_FAILURE(search_setup(ctx, model));
     ctx.settings.relaxation_rounding = 1;
     ctx.settings.heu_level = c.heu_level;
     ctx.settings.cut_level_top = 0;
     ctx.heuristics.members = heuristics.entries;
-    ASSERT_NO_FATAL_FAILURE(start_at_the_root(ctx));
+    ASSERT_NO_FATAL_FAILURE(search_start_at_root(ctx));
     if (c.fix_x0) ctx.ipdata.int_lower[0] = ctx.ipdata.int_upper[0] = 1;
     g_rounding_calls = 0;
     g_first_rounding = HeuristicCall{};
@@ -378,12 +358,8 @@ TEST_F(NodeWorkDivisor, TheObjectiveDivisorCutsOffANodeAboveTheFixedPart) {
     fresh();
     load_dense_lp(model, {{{2, 4, 0}}, "G", {6.4}, {2, 4, 3}, {0, 0, 1}, {9, 9, 1}, 1, "III"});
     SearchContext ctx;
-    BnbSetupArgs args;
-    args.services = &mip_search_services();
-    args.settings = model->mip_params;
-    args.start_time = tstamp_now();
-    ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
-    ASSERT_NO_FATAL_FAILURE(start_at_the_root(ctx));
+    ASSERT_NO_FATAL_FAILURE(search_setup(ctx, model));
+    ASSERT_NO_FATAL_FAILURE(search_start_at_root(ctx));
     ctx.bounds.obj_grid = 1;
     ctx.outcome.mip_status = 3;
     ctx.incumbent.incumbent_obj = ctx.incumbent.incumbent_user_obj = c.incumbent;

@@ -35,6 +35,7 @@
 #include "model/solver_model.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/presolve_level_solve.h"
+#include "tests/mip/search_at_root.h"
 #include "tests/mip/search_run.h"
 #include "tests/mip_aid/search_context.h"
 #include "tests/presolve/lp_model.h"
@@ -108,21 +109,9 @@ struct StrongBranchingRoot : ModelFixture {
   void start(const DenseLp &model_lp) {
     lp = model_lp;
     load_dense_lp(model, lp);
-    BnbSetupArgs args;
-    args.services = &mip_search_services();
-    args.settings = model->mip_params;
-    args.start_time = tstamp_now();
-    ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
+    ASSERT_NO_FATAL_FAILURE(search_setup(ctx, model));
     ASSERT_EQ(bandb_refresh_row_data(&ctx), 0);
-    int status = 0, below = 0;
-    bandb_solve_relaxation(&ctx, &status, -1, -1, kRelaxCallRoot, ctx.work.work_i.data(), 0, &below,
-                           0, -1e30, 1);
-    ASSERT_TRUE(status == kRelaxOptimal || status == kRelaxBasicOptimal);
-    int error = 0;
-    ASSERT_EQ(bandb_relaxation_outcome(&ctx, status, 1, &error), kOutcomeUsable);
-    ASSERT_EQ(bandb_tree_setup(&ctx, 1), 0);
-    int load = 0;
-    ASSERT_EQ(bandb_select_next_node(&ctx, 0, &load), 0);
+    ASSERT_NO_FATAL_FAILURE(search_start_at_root(ctx));
     ASSERT_EQ(bnb_snapshot_fill(&ctx.relax.snapshot, &ctx, 1, nullptr), 0);
   }
   void TearDown() override {

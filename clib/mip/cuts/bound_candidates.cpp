@@ -213,20 +213,37 @@ void integer_below_root(MipBnbContext *ctx, int j, int p, bool is_lower, double 
     ++t->fixings;
 }
 
+// Candidate k of the record: its column j (a model column), side and value.
+struct Candidate {
+  int j;
+  bool is_lower;
+  double value;
+};
+
+bool read_candidate(const MipBnbContext *ctx, const CutCandidate *rec, int k, Candidate *c) {
+  const int code = rec->bound_cols[k];
+  c->is_lower = code < 0;
+  c->j = c->is_lower ? ~code : code;
+  c->value = rec->bound_values[k];
+  return c->j < ctx->lpdata.col_count;
+}
+
+bool below_the_root(const MipBnbContext *ctx) {
+  const int node = ctx->tree.cur_node;
+  return node >= 0 && node != ctx->tree.root_node && ctx->tree.pool.nodes[node].parent >= 0;
+}
+
 int apply_below_root(MipBnbContext *ctx, const CutCandidate *rec, double *row_residual) {
   const MipDebugBox before = mipdebug_box_now(ctx);
   ApplyTotals t;
+  Candidate c;
   for (int k = 0; k < rec->bound_count && !t.failed && !t.infeasible; ++k) {
-    const int code = rec->bound_cols[k];
-    const bool is_lower = code < 0;
-    const int j = is_lower ? ~code : code;
-    if (j >= ctx->lpdata.col_count) continue;
-    const double o = rec->bound_values[k];
-    const int p = bnb_int_index(ctx, j);
+    if (!read_candidate(ctx, rec, k, &c)) continue;
+    const int p = bnb_int_index(ctx, c.j);
     if (p < 0)
-      continuous_below_root(ctx, j, is_lower, o, &t);
+      continuous_below_root(ctx, c.j, c.is_lower, c.value, &t);
     else
-      integer_below_root(ctx, j, p, is_lower, o, &t);
+      integer_below_root(ctx, c.j, p, c.is_lower, c.value, &t);
   }
   mipdebug_box_after(ctx, before, "bound candidates");
   if (t.failed) return -2;
@@ -243,23 +260,17 @@ int apply_below_root(MipBnbContext *ctx, const CutCandidate *rec, double *row_re
 int divbandb_apply_bound_candidates(MipBnbContext *ctx, const CutCandidate *rec,
                                     double *row_residual, int *probe_work) {
   if (ctx->cuts.cut_node_depth > 0) {
-    const int node = ctx->tree.cur_node;
-    if (node < 0 || node == ctx->tree.root_node || rec->bound_count == 0 ||
-        ctx->tree.pool.nodes[node].parent < 0)
-      return 0;
+    if (rec->bound_count == 0 || !below_the_root(ctx)) return 0;
     return apply_below_root(ctx, rec, row_residual);
   }
   ApplyTotals t;
+  Candidate c;
   for (int k = 0; k < rec->bound_count && !t.failed; ++k) {
-    const int code = rec->bound_cols[k];
-    const bool is_lower = code < 0;
-    const int j = is_lower ? ~code : code;
-    if (j >= ctx->lpdata.col_count) continue;
-    const double o = rec->bound_values[k];
-    const int p = bnb_int_index(ctx, j);
+    if (!read_candidate(ctx, rec, k, &c)) continue;
+    const int p = bnb_int_index(ctx, c.j);
     if (p < 0) {
-      apply_continuous(ctx, j, is_lower, o, &t);
-    } else if (apply_integer(ctx, j, p, is_lower, o, probe_work, &t)) {
+      apply_continuous(ctx, c.j, c.is_lower, c.value, &t);
+    } else if (apply_integer(ctx, c.j, p, c.is_lower, c.value, probe_work, &t)) {
       return -1;
     }
   }
