@@ -34,6 +34,7 @@ struct VbFixture {
   int n() const { return mip.cols(); }
   void build(const DenseLp &lp) {
     ASSERT_EQ(mip.build(lp), 0);
+    mip.ctx.settings.cut_level_top = kCutBitSwitchCapacity;
     classify();
     ASSERT_EQ(divbandb_sepwork_init(&ws, &mip.ctx, 0), 1);
     fill_residual();
@@ -123,8 +124,9 @@ DenseLp one_row(std::vector<double> row, char type, double rhs, std::vector<doub
                  types};
 }
 
-// x in [0, u], y binary: the variable-bound rows of class 12 and what they give x. A row whose
-// coefficient is below x's bound (or x has none) links x with the row's capacity.
+// x in [0, u], y binary: the variable-bound rows of class 12 and what they give x, with the
+// switch-row capacity bit and without. A row whose coefficient is below x's bound (or x has
+// none) links x with the row's capacity under the bit, else gives a row reference or nothing.
 TEST(VariableBoundDetection, VariableBoundRowsLinkTheirColumn) {
   const int n = 2;
   const double inf = 1e30;
@@ -135,33 +137,38 @@ TEST(VariableBoundDetection, VariableBoundRowsLinkTheirColumn) {
     double rhs, u;
     int expected_upper;
     double capacity;
+    int without_bit;
   } table[] = {
-      {"x - 10 y <= 0: x <= 10 y", {1, -10}, 'L', 0, 10, 1 + 1, 10},
-      {"x + 10 y <= 10: x <= 10 (1 - y)", {1, 10}, 'L', 10, 10, n + 1 + 1, 10},
-      {"x - 5 y <= 0, x <= 10: x <= 5 y", {1, -5}, 'L', 0, 10, 1 + 1, 5},
-      {"2 x - 10 y <= 0, x free above: x <= 5 y", {2, -10}, 'L', 0, inf, 1 + 1, 5},
-      {"x - 5 y <= -1e-9, x free above: x <= 5 y", {1, -5}, 'L', -1e-9, inf, 1 + 1, 5},
-      {"-x + 5 y >= 0, x free above: x <= 5 y", {-1, 5}, 'G', 0, inf, 1 + 1, 5},
-      {"-x - 5 y >= -5, x free above: x <= 5 (1 - y)", {-1, -5}, 'G', -5, inf, n + 1 + 1, 5},
-      {"x - 5 y <= 1: a row reference", {1, -5}, 'L', 1, 10, ~0, 10},
-      {"x - 5 y <= 1e-9, x free above: a row reference", {1, -5}, 'L', 1e-9, inf, ~0, inf},
-      {"x + 5 y <= 5, x free above: x <= 5 (1 - y)", {1, 5}, 'L', 5, inf, n + 1 + 1, 5},
-      {"x + 5 y <= 4, x in [0, 10]: x <= 4 (1 - y) is not the row's shape", {1, 5}, 'L', 4, 10, 0, 10},
-      {"x + 5 y <= 5 + 1e-9, x free above: no link", {1, 5}, 'L', 5 + 1e-9, inf, 0, inf},
+      {"x - 10 y <= 0: x <= 10 y", {1, -10}, 'L', 0, 10, 1 + 1, 10, 1 + 1},
+      {"x + 10 y <= 10: x <= 10 (1 - y)", {1, 10}, 'L', 10, 10, n + 1 + 1, 10, n + 1 + 1},
+      {"x - 5 y <= 0, x <= 10: x <= 5 y", {1, -5}, 'L', 0, 10, 1 + 1, 5, ~0},
+      {"2 x - 10 y <= 0, x free above: x <= 5 y", {2, -10}, 'L', 0, inf, 1 + 1, 5, ~0},
+      {"x - 5 y <= -1e-9, x free above: x <= 5 y", {1, -5}, 'L', -1e-9, inf, 1 + 1, 5, ~0},
+      {"-x + 5 y >= 0, x free above: x <= 5 y", {-1, 5}, 'G', 0, inf, 1 + 1, 5, ~0},
+      {"-x - 5 y >= -5, x free above: x <= 5 (1 - y)", {-1, -5}, 'G', -5, inf, n + 1 + 1, 5, 0},
+      {"x - 5 y <= 1: a row reference", {1, -5}, 'L', 1, 10, ~0, 10, ~0},
+      {"x - 5 y <= 1e-9, x free above: a row reference", {1, -5}, 'L', 1e-9, inf, ~0, inf, ~0},
+      {"x + 5 y <= 5, x free above: x <= 5 (1 - y)", {1, 5}, 'L', 5, inf, n + 1 + 1, 5, 0},
+      {"x + 5 y <= 4, x in [0, 10]: not the row's shape", {1, 5}, 'L', 4, 10, 0, 10, 0},
+      {"x + 5 y <= 5 + 1e-9, x free above: no link", {1, 5}, 'L', 5 + 1e-9, inf, 0, inf, 0},
   };
   for (const auto &c : table) {
-    VbFixture f;
-    f.build(one_row(c.row, c.type, c.rhs, {c.u, 1}, "CB"));
-    ASSERT_EQ(f.row_class(0), kRowVariableBound) << c.name;
-    f.x = {2, 0.4};
-    f.find();
-    EXPECT_EQ(f.ws.vub_link[0], c.expected_upper) << c.name;
-    EXPECT_DOUBLE_EQ(sepwork_vub_capacity(f.ws, 0), c.capacity) << c.name;
-    EXPECT_FALSE(f.ws.col_marks[0] & kColMarkScaledBound) << c.name;
-    EXPECT_EQ(f.ws.row_link_a[0], -1) << c.name;
-    EXPECT_FALSE(f.in_some_group(0)) << c.name;
-    EXPECT_EQ(f.ws.vub_link[1], 0) << c.name;
-    expect_links_valid(f, c.name);
+    for (const bool bit : {true, false}) {
+      const std::string name = std::string(c.name) + (bit ? "" : ", without the bit");
+      VbFixture f;
+      f.build(one_row(c.row, c.type, c.rhs, {c.u, 1}, "CB"));
+      ASSERT_EQ(f.row_class(0), kRowVariableBound) << name;
+      if (!bit) f.mip.ctx.settings.cut_level_top = 0;
+      f.x = {2, 0.4};
+      f.find();
+      EXPECT_EQ(f.ws.vub_link[0], bit ? c.expected_upper : c.without_bit) << name;
+      if (bit) EXPECT_DOUBLE_EQ(sepwork_vub_capacity(f.ws, 0), c.capacity) << name;
+      EXPECT_FALSE(f.ws.col_marks[0] & kColMarkScaledBound) << name;
+      EXPECT_EQ(f.ws.row_link_a[0], -1) << name;
+      EXPECT_FALSE(f.in_some_group(0)) << name;
+      EXPECT_EQ(f.ws.vub_link[1], 0) << name;
+      expect_links_valid(f, name);
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include "core/sparse_matrix.h"
 #include "mip/context/bnb_context.h"
 #include "mip/context/separation_workspace.h"
+#include "mip/cuts/variable_bounds.h"
 #include "mipdata/bblpdata_activity.h"
 
 namespace {
@@ -120,7 +121,9 @@ struct CapacityLink {
 // find none: x <= c y from B < 0 and R at most 0 (c = -B / A), x <= c (1 - y) from B > 0 and
 // R at most B (c = R / A), R within rhs_tol of 0 or B. Both hold at every feasible point.
 CapacityLink switch_row_capacity(const VbPass &p, int r, int y, double ay, int x, double ax) {
-  if (p.mode != VbMode::kRoot || !p.ws->vub_coef || lower(p, x) != 0) return {};
+  if (p.mode != VbMode::kRoot || !(p.ctx->settings.cut_level_top & kCutBitSwitchCapacity) ||
+      !p.ws->vub_coef || lower(p, x) != 0)
+    return {};
   const double w = row_sign(p, r), A = w * ax, B = w * ay, R = w * p.rhs[r];
   if (!(A > 0)) return {};
   CapacityLink link;
