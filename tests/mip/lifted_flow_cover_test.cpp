@@ -463,9 +463,9 @@ TEST(LiftedFlowCover, LinkCapacityStandsForTheFlowsBound) {
       by_capacity.relink();
       const int a = divbandb_lifted_flow_cover(&bounded.mip.ctx, &bounded.ws, pt, n, cols.data(),
                                                coefs.data(), rhs, &cols_a, &coefs_a, &rhs_a);
-      const int b = divbandb_lifted_flow_cover(&by_capacity.mip.ctx, &by_capacity.ws, pt, n,
-                                               cols.data(), coefs.data(), rhs, &cols_b, &coefs_b,
-                                               &rhs_b);
+      const int b =
+          divbandb_lifted_flow_cover(&by_capacity.mip.ctx, &by_capacity.ws, pt, n, cols.data(),
+                                     coefs.data(), rhs, &cols_b, &coefs_b, &rhs_b);
       ++compared;
       EXPECT_EQ(b, a) << seed;
       EXPECT_EQ(cols_b, cols_a) << seed;

@@ -162,7 +162,9 @@ TEST(VariableBoundDetection, VariableBoundRowsLinkTheirColumn) {
       f.x = {2, 0.4};
       f.find();
       EXPECT_EQ(f.ws.vub_link[0], bit ? c.expected_upper : c.without_bit) << name;
-      if (bit) EXPECT_DOUBLE_EQ(sepwork_vub_capacity(f.ws, 0), c.capacity) << name;
+      if (bit) {
+        EXPECT_DOUBLE_EQ(sepwork_vub_capacity(f.ws, 0), c.capacity) << name;
+      }
       EXPECT_FALSE(f.ws.col_marks[0] & kColMarkScaledBound) << name;
       EXPECT_EQ(f.ws.row_link_a[0], -1) << name;
       EXPECT_FALSE(f.in_some_group(0)) << name;
@@ -245,14 +247,8 @@ TEST(VariableBoundDetection, PassLeavesNoBinaryOrShiftedLinksAndKeepsTheStore) {
 // from its row (x0 <= 5 y1 with x0 in [0, 10]) stays out of it, the one of x2 <= 10 y1 goes in.
 TEST(VariableBoundDetection, StoreKeepsOnlyLinksOfTheColumnsBound) {
   VbFixture f;
-  f.build(DenseLp{{{1, -5, 0}, {0, -10, 1}},
-                  "LL",
-                  {0, 0},
-                  {0, 0, 0},
-                  {0, 0, 0},
-                  {10, 1, 10},
-                  1,
-                  "CBC"});
+  f.build(DenseLp{
+      {{1, -5, 0}, {0, -10, 1}}, "LL", {0, 0}, {0, 0, 0}, {0, 0, 0}, {10, 1, 10}, 1, "CBC"});
   BnbVariableBoundStore &store = f.mip.ctx.cuts.var_bounds;
   store.vub_link_store.assign(3, 0);
   f.x = {2, 0.5, 3};
@@ -542,8 +538,8 @@ TEST(VariableBoundNodeVariant, PropagationReadsTheNodeRightHandSides) {
 TEST(VariableBoundDetection, FoundUpperBoundIsSubstituted) {
   for (const double u : {10.0, 40.0, 1e30}) {
     VbFixture f;
-    f.build(
-        DenseLp{{{1, -10, 0}, {-1, 3, 2}}, "LL", {0, 0}, {0, 0, 0}, {0, 0, 0}, {u, 1, 1}, 1, "CBB"});
+    f.build(DenseLp{
+        {{1, -10, 0}, {-1, 3, 2}}, "LL", {0, 0}, {0, 0, 0}, {0, 0, 0}, {u, 1, 1}, 1, "CBB"});
     f.x = {2, 0.2, 0.5};
     f.find();
     ASSERT_EQ(f.ws.vub_link[0], 1 + 1) << u;
@@ -551,9 +547,8 @@ TEST(VariableBoundDetection, FoundUpperBoundIsSubstituted) {
     std::vector<double> coefs = {-1, 3, 2};
     double rhs = 0;
     int count = 3;
-    ASSERT_EQ(divbandb_substitute_variable_bounds(&f.mip.ctx, &count, 1, cols.data(),
-                                                  coefs.data(), &rhs, &f.ws, f.x.data(),
-                                                  positions.data()),
+    ASSERT_EQ(divbandb_substitute_variable_bounds(&f.mip.ctx, &count, 1, cols.data(), coefs.data(),
+                                                  &rhs, &f.ws, f.x.data(), positions.data()),
               kVubSubstituted)
         << u;
     // -x0 >= -10 y1: -7 y1 + 2 y2 <= 0.

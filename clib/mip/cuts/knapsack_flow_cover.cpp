@@ -165,7 +165,8 @@ CoverWeights weigh_flows(MipBnbContext *ctx, SeparationWorkspace *ws, const Flos
     if (set->coefs[i] <= 0 || link == j + 1 || j >= n) continue;
     const double f = pt.x[j] - ws->lower[j];
     const double y = value_less_lower(ws, pt, link - 1, n);
-    if (f < kFillShare * sepwork_vub_capacity(*ws, j) * y) cw.w[i] += (y * set->caps[i] - set->coefs[i] * f) / o;
+    if (f < kFillShare * sepwork_vub_capacity(*ws, j) * y)
+      cw.w[i] += (y * set->caps[i] - set->coefs[i] * f) / o;
   }
   return cw;
 }
