@@ -54,6 +54,9 @@ SETTINGS = {
     "flop-inflows": ["i314=%d" % (22526 | 0x200000), "i315=%d" % (20478 | 0x200000)],
     # The default cut levels with the knapsack covers stored in the pool at once.
     "direct-covers": ["i314=%d" % (22526 | 0x400000), "i315=%d" % (20478 | 0x400000)],
+    # The default cut levels with the variable upper bounds that switch rows give with their
+    # capacity.
+    "switch-capacity": ["i314=%d" % (22526 | 0x800000)],
     # The default tree level with the root tightening and the root structure's links.
     "root-tightening-links": ["i351=%d" % (686 | 0x40 | 0x40000000)],
 }

@@ -269,29 +269,42 @@ TEST(ImpliedBoundCuts, LinkDisaggregationStatesTheLinkOnce) {
 // Each fixture with the point and mode, and the cut it gives (or none):
 //  - a point that satisfies the link: nothing in mode 1, the cut in the unchecked mode;
 //  - the link to 1 - y: x + 8 y <= 8;
-//  - x with lower bound 1, or its link marked as by a general integer: nothing.
+//  - x with lower bound 1, or its link marked as by a general integer: nothing;
+//  - a link that carries the capacity 8 of its row (as for x with a looser bound): the cut
+//    would be that row, even unchecked: nothing.
 TEST(ImpliedBoundCuts, LinkDisaggregationModesAndLinks) {
   const struct {
     const char *name;
     bool complemented;
     double x_lower;
     bool scaled;
+    double capacity;
     std::vector<double> x;
     int mode;
     std::vector<double> coefs;
     double rhs;
   } cases[] = {
-      {"satisfied", false, 0, false, {1, 0.25, 1}, 1, {}, 0},
-      {"unchecked mode", false, 0, false, {1, 0.25, 1}, kImpliedBoundModeUnchecked, {1, -8}, 0},
-      {"complemented link", true, 0, false, {4, 0.75, 4}, 0, {1, 8}, 8},
-      {"lower bound 1", false, 1, false, {4, 0.25, 4}, 1, {}, 0},
-      {"scaled link", false, 0, true, {4, 0.25, 4}, 1, {}, 0},
+      {"satisfied", false, 0, false, 0, {1, 0.25, 1}, 1, {}, 0},
+      {"unchecked mode", false, 0, false, 0, {1, 0.25, 1}, kImpliedBoundModeUnchecked, {1, -8}, 0},
+      {"complemented link", true, 0, false, 0, {4, 0.75, 4}, 0, {1, 8}, 8},
+      {"lower bound 1", false, 1, false, 0, {4, 0.25, 4}, 1, {}, 0},
+      {"scaled link", false, 0, true, 0, {4, 0.25, 4}, 1, {}, 0},
+      {"capacity from the row",
+       false,
+       0,
+       false,
+       8,
+       {1, 0.25, 1},
+       kImpliedBoundModeUnchecked,
+       {},
+       0},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     LinkFixture fx;
     fx.build(c.complemented, c.x_lower);
     if (c.scaled) fx.ws.col_marks[0] |= kColMarkScaledBound;
+    fx.ws.vub_coef[0] = c.capacity;
     EXPECT_EQ(fx.separate(c.x, c.mode), c.coefs.empty() ? 0 : 1);
     const auto cuts = fx.cuts();
     ASSERT_EQ(cuts.size(), c.coefs.empty() ? 0u : 1u);

@@ -415,3 +415,73 @@ TEST(LiftedFlowCover, SetPackingStrengtheningHoldsAtEveryFeasiblePoint) {
 }
 
 }  // namespace
+
+namespace {
+
+// The flows of call's row without a bound of their own: their capacity is carried by the link.
+void unbound_flows_keeping_capacity(FlowCutCall *call) {
+  for (int j = 0; j < static_cast<int>(call->model.terms.size()); ++j) {
+    if (call->model.binary_of(j) < 0) continue;
+    call->ws.vub_coef[j] = call->upper[j];
+    call->upper[j] = 1e30;
+  }
+}
+
+}  // namespace
+
+// A flow bounded only by its link row x_i - u_i y_i <= 0 (no simple bound) carries u_i as the
+// link's capacity: the flow set and the cut are those of the flow bounded by u_i; the capacity
+// never exceeds a tighter bound of the column.
+TEST(LiftedFlowCover, LinkCapacityStandsForTheFlowsBound) {
+  int compared = 0;
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
+    std::mt19937 gen(seed);
+    const FlowRowModel row = flow_fuzz::random_row(&gen);
+    bool shifted_flow = false;
+    for (const FlowTerm &t : row.terms) shifted_flow = shifted_flow || (t.kind == 'F' && t.lower);
+    if (shifted_flow) continue;
+    const int own = row.type == 'L' ? 1 : -1;
+    FlowCutCall bounded, by_capacity;
+    bounded.load(row);
+    by_capacity.load(row);
+    unbound_flows_keeping_capacity(&by_capacity);
+    std::vector<int> cols = bounded.row_cols();
+    std::vector<double> coefs = bounded.row_coefs();
+    double rhs = bounded.model.rhs;
+    if (own < 0) {
+      for (double &c : coefs) c = -c;
+      rhs = -rhs;
+    }
+    const int n = static_cast<int>(cols.size());
+    for (int trial = 0; trial < 3; ++trial) {
+      const std::vector<double> x = flow_fuzz::random_point(row, &gen);
+      const FlosPoint pt = point_of(x, 1e-4);
+      std::vector<int> cols_a, cols_b;
+      std::vector<double> coefs_a, coefs_b;
+      double rhs_a = 0, rhs_b = 0;
+      bounded.relink();
+      by_capacity.relink();
+      const int a = divbandb_lifted_flow_cover(&bounded.mip.ctx, &bounded.ws, pt, n, cols.data(),
+                                               coefs.data(), rhs, &cols_a, &coefs_a, &rhs_a);
+      const int b =
+          divbandb_lifted_flow_cover(&by_capacity.mip.ctx, &by_capacity.ws, pt, n, cols.data(),
+                                     coefs.data(), rhs, &cols_b, &coefs_b, &rhs_b);
+      ++compared;
+      EXPECT_EQ(b, a) << seed;
+      EXPECT_EQ(cols_b, cols_a) << seed;
+      EXPECT_EQ(coefs_b, coefs_a) << seed;
+      EXPECT_DOUBLE_EQ(rhs_b, rhs_a) << seed;
+    }
+  }
+  EXPECT_GT(compared, 200);
+
+  // A capacity above the column's own bound is not the link's capacity.
+  FlowCutCall call;
+  call.load({{{'F', 1, 3}, {'F', 1, 3}}, 'L', 4});
+  call.ws.vub_coef[0] = 5;
+  EXPECT_DOUBLE_EQ(sepwork_vub_capacity(call.ws, 0), 3);
+  call.ws.vub_coef[0] = 2;
+  EXPECT_DOUBLE_EQ(sepwork_vub_capacity(call.ws, 0), 2);
+  call.ws.vub_link[0] = 0;
+  EXPECT_DOUBLE_EQ(sepwork_vub_capacity(call.ws, 0), 3);
+}

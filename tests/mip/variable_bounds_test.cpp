@@ -34,6 +34,7 @@ struct VbFixture {
   int n() const { return mip.cols(); }
   void build(const DenseLp &lp) {
     ASSERT_EQ(mip.build(lp), 0);
+    mip.ctx.settings.cut_level_top = kCutBitSwitchCapacity;
     classify();
     ASSERT_EQ(divbandb_sepwork_init(&ws, &mip.ctx, 0), 1);
     fill_residual();
@@ -79,7 +80,7 @@ std::vector<OracleCut> link_cuts(const VbFixture &f, std::vector<std::string> *n
     if (up > 0 && scaled_up) {
       cuts.push_back({{j, up - 1}, {1, -f.ws.vub_coef[j]}, 'L', 0});
     } else if (up > 0 && up <= n) {
-      cuts.push_back({{j, up - 1}, {1, -u[j]}, 'L', 0});
+      cuts.push_back({{j, up - 1}, {1, -sepwork_vub_capacity(f.ws, j)}, 'L', 0});
     } else if (up > n) {
       cuts.push_back({{j, up - n - 1}, {1, u[j]}, 'L', u[j]});
     }
@@ -123,30 +124,53 @@ DenseLp one_row(std::vector<double> row, char type, double rhs, std::vector<doub
                  types};
 }
 
-// x in [0, 10], y binary: the variable-bound rows of class 12 and what they give x.
+// x in [0, u], y binary: the variable-bound rows of class 12 and what they give x, with the
+// switch-row capacity bit and without. A row whose coefficient is below x's bound (or x has
+// none) links x with the row's capacity under the bit, else gives a row reference or nothing.
 TEST(VariableBoundDetection, VariableBoundRowsLinkTheirColumn) {
   const int n = 2;
+  const double inf = 1e30;
   const struct {
     const char *name;
     std::vector<double> row;
-    double rhs;
+    char type;
+    double rhs, u;
     int expected_upper;
+    double capacity;
+    int without_bit;
   } table[] = {
-      {"x - 10 y <= 0: x <= 10 y", {1, -10}, 0, 1 + 1},
-      {"x + 10 y <= 10: x <= 10 (1 - y)", {1, 10}, 10, n + 1 + 1},
-      {"x - 5 y <= 0: a row reference", {1, -5}, 0, ~0},
+      {"x - 10 y <= 0: x <= 10 y", {1, -10}, 'L', 0, 10, 1 + 1, 10, 1 + 1},
+      {"x + 10 y <= 10: x <= 10 (1 - y)", {1, 10}, 'L', 10, 10, n + 1 + 1, 10, n + 1 + 1},
+      {"x - 5 y <= 0, x <= 10: x <= 5 y", {1, -5}, 'L', 0, 10, 1 + 1, 5, ~0},
+      {"2 x - 10 y <= 0, x free above: x <= 5 y", {2, -10}, 'L', 0, inf, 1 + 1, 5, ~0},
+      {"x - 5 y <= -1e-9, x free above: x <= 5 y", {1, -5}, 'L', -1e-9, inf, 1 + 1, 5, ~0},
+      {"-x + 5 y >= 0, x free above: x <= 5 y", {-1, 5}, 'G', 0, inf, 1 + 1, 5, ~0},
+      {"-x - 5 y >= -5, x free above: x <= 5 (1 - y)", {-1, -5}, 'G', -5, inf, n + 1 + 1, 5, 0},
+      {"x - 5 y <= 1: a row reference", {1, -5}, 'L', 1, 10, ~0, 10, ~0},
+      {"x - 5 y <= 1e-9, x free above: a row reference", {1, -5}, 'L', 1e-9, inf, ~0, inf, ~0},
+      {"x + 5 y <= 5, x free above: x <= 5 (1 - y)", {1, 5}, 'L', 5, inf, n + 1 + 1, 5, 0},
+      {"x + 5 y <= 4, x in [0, 10]: not the row's shape", {1, 5}, 'L', 4, 10, 0, 10, 0},
+      {"x + 5 y <= 5 + 1e-9, x free above: no link", {1, 5}, 'L', 5 + 1e-9, inf, 0, inf, 0},
   };
   for (const auto &c : table) {
-    VbFixture f;
-    f.build(one_row(c.row, 'L', c.rhs, {10, 1}, "CB"));
-    ASSERT_EQ(f.row_class(0), kRowVariableBound) << c.name;
-    f.x = {2, 0.4};
-    f.find();
-    EXPECT_EQ(f.ws.vub_link[0], c.expected_upper) << c.name;
-    EXPECT_EQ(f.ws.row_link_a[0], -1) << c.name;
-    EXPECT_FALSE(f.in_some_group(0)) << c.name;
-    EXPECT_EQ(f.ws.vub_link[1], 0) << c.name;
-    expect_links_valid(f, c.name);
+    for (const bool bit : {true, false}) {
+      const std::string name = std::string(c.name) + (bit ? "" : ", without the bit");
+      VbFixture f;
+      f.build(one_row(c.row, c.type, c.rhs, {c.u, 1}, "CB"));
+      ASSERT_EQ(f.row_class(0), kRowVariableBound) << name;
+      if (!bit) f.mip.ctx.settings.cut_level_top = 0;
+      f.x = {2, 0.4};
+      f.find();
+      EXPECT_EQ(f.ws.vub_link[0], bit ? c.expected_upper : c.without_bit) << name;
+      if (bit) {
+        EXPECT_DOUBLE_EQ(sepwork_vub_capacity(f.ws, 0), c.capacity) << name;
+      }
+      EXPECT_FALSE(f.ws.col_marks[0] & kColMarkScaledBound) << name;
+      EXPECT_EQ(f.ws.row_link_a[0], -1) << name;
+      EXPECT_FALSE(f.in_some_group(0)) << name;
+      EXPECT_EQ(f.ws.vub_link[1], 0) << name;
+      expect_links_valid(f, name);
+    }
   }
 }
 
@@ -217,6 +241,21 @@ TEST(VariableBoundDetection, PassLeavesNoBinaryOrShiftedLinksAndKeepsTheStore) {
   f.mip.at_node(2, 0);
   f.find();
   EXPECT_EQ(store.vub_link_store, std::vector<int>({0, 0, 0, 0}));
+}
+
+// The store's readers take the column's bound as a link's capacity: a link whose capacity comes
+// from its row (x0 <= 5 y1 with x0 in [0, 10]) stays out of it, the one of x2 <= 10 y1 goes in.
+TEST(VariableBoundDetection, StoreKeepsOnlyLinksOfTheColumnsBound) {
+  VbFixture f;
+  f.build(DenseLp{
+      {{1, -5, 0}, {0, -10, 1}}, "LL", {0, 0}, {0, 0, 0}, {0, 0, 0}, {10, 1, 10}, 1, "CBC"});
+  BnbVariableBoundStore &store = f.mip.ctx.cuts.var_bounds;
+  store.vub_link_store.assign(3, 0);
+  f.x = {2, 0.5, 3};
+  f.find();
+  EXPECT_EQ(f.ws.vub_link[0], 1 + 1);
+  EXPECT_EQ(f.ws.vub_link[2], 1 + 1);
+  EXPECT_EQ(store.vub_link_store, std::vector<int>({0, 0, 2}));
 }
 
 // x <= 3 z (class 17, z a general integer in [0, 4]) is a bound with an explicit coefficient;
@@ -494,28 +533,32 @@ TEST(VariableBoundNodeVariant, PropagationReadsTheNodeRightHandSides) {
 }
 
 // The root pass finds x <= 10 y, and the substitution of a row of the model then uses it.
+// x0 - 10 y1 <= 0; r1: -x0 + 3 y1 + 2 y2 <= 0 read as <=: x0 >= 3 y1 + 2 y2. The link's
+// capacity is the row's 10 whether x0's own bound is 10, looser, or absent.
 TEST(VariableBoundDetection, FoundUpperBoundIsSubstituted) {
-  // x0 - 10 y1 <= 0; r1: -x0 + 3 y1 + 2 y2 <= 0 read as <=: x0 >= 3 y1 + 2 y2.
-  VbFixture f;
-  f.build(
-      DenseLp{{{1, -10, 0}, {-1, 3, 2}}, "LL", {0, 0}, {0, 0, 0}, {0, 0, 0}, {10, 1, 1}, 1, "CBB"});
-  f.x = {2, 0.2, 0.5};
-  f.find();
-  ASSERT_EQ(f.ws.vub_link[0], 1 + 1);
-  std::vector<int> cols = {0, 1, 2}, positions(3);
-  std::vector<double> coefs = {-1, 3, 2};
-  double rhs = 0;
-  int count = 3;
-  ASSERT_EQ(divbandb_substitute_variable_bounds(&f.mip.ctx, &count, 1, cols.data(), coefs.data(),
-                                                &rhs, &f.ws, f.x.data(), positions.data()),
-            kVubSubstituted);
-  // -x0 >= -10 y1: -7 y1 + 2 y2 <= 0.
-  ASSERT_EQ(count, 2);
-  EXPECT_EQ(cols[0], 1);
-  EXPECT_DOUBLE_EQ(coefs[0], -7);
-  EXPECT_EQ(cols[1], 2);
-  EXPECT_DOUBLE_EQ(coefs[1], 2);
-  EXPECT_DOUBLE_EQ(rhs, 0);
+  for (const double u : {10.0, 40.0, 1e30}) {
+    VbFixture f;
+    f.build(DenseLp{
+        {{1, -10, 0}, {-1, 3, 2}}, "LL", {0, 0}, {0, 0, 0}, {0, 0, 0}, {u, 1, 1}, 1, "CBB"});
+    f.x = {2, 0.2, 0.5};
+    f.find();
+    ASSERT_EQ(f.ws.vub_link[0], 1 + 1) << u;
+    std::vector<int> cols = {0, 1, 2}, positions(3);
+    std::vector<double> coefs = {-1, 3, 2};
+    double rhs = 0;
+    int count = 3;
+    ASSERT_EQ(divbandb_substitute_variable_bounds(&f.mip.ctx, &count, 1, cols.data(), coefs.data(),
+                                                  &rhs, &f.ws, f.x.data(), positions.data()),
+              kVubSubstituted)
+        << u;
+    // -x0 >= -10 y1: -7 y1 + 2 y2 <= 0.
+    ASSERT_EQ(count, 2) << u;
+    EXPECT_EQ(cols[0], 1);
+    EXPECT_DOUBLE_EQ(coefs[0], -7) << u;
+    EXPECT_EQ(cols[1], 2);
+    EXPECT_DOUBLE_EQ(coefs[1], 2) << u;
+    EXPECT_DOUBLE_EQ(rhs, 0) << u;
+  }
 }
 
 // The re-selection under its cut-level bit: a later variable-bound row (class 12) or bound by a
@@ -651,11 +694,14 @@ TEST(VariableBoundFuzz, EveryLinkHoldsForEveryFeasiblePoint) {
       const double u = lp.upper[x], c = pick(1, 4);
       switch (pick(0, 6)) {
         case 0:
-          add({{x, 1}, {y, -u * pick(1, 2)}}, 'L', 0);
+          // A coefficient below, at or above x's bound.
+          add({{x, 1}, {y, -u * pick(1, 4) / 2}}, 'L', 0);
           break;
-        case 1:
-          add({{x, 1}, {y, u}}, 'L', u);
+        case 1: {
+          const double k = u * pick(1, 4) / 2;
+          add({{x, 1}, {y, k}}, 'L', k);
           break;
+        }
         case 2:
           add({{x, 1}, {n - 1, -c}}, 'L', 0);
           break;

@@ -88,6 +88,16 @@ inline double sepwork_vlb_coef(const SeparationWorkspace &ws, int j) {
 inline double sepwork_vub_coef(const SeparationWorkspace &ws, int j) {
   return ws.vub_coef ? ws.vub_coef[j] : 0;
 }
+// The capacity u of column j's binary upper link x_j <= u * literal. A switch row x - c y <= 0
+// bounds a column at c even where its own bound is looser or infinite; the finder then keeps c
+// as the link's coefficient (without kColMarkScaledBound), and this is the smaller of it and the
+// column's upper bound. Without such a link or coefficient it is the column's upper bound.
+inline double sepwork_vub_capacity(const SeparationWorkspace &ws, int j) {
+  const bool scaled = ws.col_marks && (ws.col_marks[j] & kColMarkScaledBound);
+  const bool binary_link = ws.vub_link && ws.vub_link[j] > 0 && !scaled;
+  const double c = binary_link ? sepwork_vub_coef(ws, j) : 0;
+  return c > 0 && c < ws.upper[j] ? c : ws.upper[j];
+}
 
 // Builds the workspace of a cut phase with room for `extra` cuts beyond the pool's and the model
 // rows. Returns 1 when built; 0 when an allocation failed or a size exceeds the int range (the

@@ -316,7 +316,7 @@ struct VboundSubstitution {
     double factor = 0;
     if (upper_side) {
       const bool scaled = (ws().col_marks[j] & kColMarkScaledBound) && ws().vub_coef[j] != 0;
-      factor = scaled ? ws().vub_coef[j] : ws().upper[j];
+      factor = scaled ? ws().vub_coef[j] : sepwork_vub_capacity(ws(), j);
       if (call.x[j] > factor * y + tol || y < tol) return false;
       if (!scaled && ws().upper[lit.column] > 1) return false;
     } else {

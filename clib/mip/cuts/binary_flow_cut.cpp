@@ -31,7 +31,7 @@ struct FlowRow {
   // above 0 is none: with its literal at 1 the row's room d would not cover its lower bound.
   PathLiteral flow_literal(int j) const {
     PathLiteral lit = path_flow_literal(ctx, ws, j, false);
-    if (lit.b >= 0 && !(ws->upper[j] < kFlowHugeBound && ws->lower[j] <= 0 &&
+    if (lit.b >= 0 && !(sepwork_vub_capacity(*ws, j) < kFlowHugeBound && ws->lower[j] <= 0 &&
                         lit.value(x) <= kBinaryFlowMaxLiteral))
       lit.b = -1;
     return lit;

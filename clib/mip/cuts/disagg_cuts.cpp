@@ -153,7 +153,7 @@ int two_term_cut(MipBnbContext *ctx, const SeparationWorkspace &ws, int j, const
   bool complemented = false;
   const int z = link_upper_binary(ctx, ws, j, &complemented);
   if (z < 0) return 0;
-  const double u = ws.upper[j];
+  const double u = sepwork_vub_capacity(ws, j);
   if (!(u < kBoundLimit)) return 0;
   const double literal = complemented ? 1 - x[z] : x[z];
   if (!(x[j] > u * literal + tol)) return 0;

@@ -107,7 +107,7 @@ bool classify(const CoverCall &call, FlowSet *set) {
       set->terms.push_back(t);
       continue;
     }
-    t.l = call.ws->lower[j], t.u = call.ws->upper[j], t.v = call.x[j];
+    t.l = call.ws->lower[j], t.u = sepwork_vub_capacity(*call.ws, j), t.v = call.x[j];
     if (t.l > kNoLowerBound) set->G -= t.c * t.l;
     if (t.c < 0) {
       if (t.u >= kFlowHugeBound || t.l <= kNoLowerBound) return false;

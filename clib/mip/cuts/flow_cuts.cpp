@@ -282,7 +282,7 @@ int cutgen_flow_cuts(const ImpliedBoundCall &call, const SeparationWorkspace &ws
     const int j = row.cols[k];
     if (j < 0) return 0;
     const Entry e{j, std::fabs(row.coefs[k]), key_of(call, ws, j), is_linked(call, ws, j),
-                  call.upper[j]};
+                  std::min(call.upper[j], sepwork_vub_capacity(ws, j))};
     (row.coefs[k] > 0 ? sides.in : sides.out).push_back(e);
   }
   const double mu = std::fmax(0.01, call.margin);

@@ -44,9 +44,9 @@ bool is_binary(const MipBnbContext *ctx, const SeparationWorkspace *ws, int j) {
 }
 
 // The bound the literal of column j's upper link scales: the link's own coefficient for a
-// bound by a general integer, else the column's upper bound.
+// bound by a general integer, else the capacity of the binary link.
 double link_capacity(const SeparationWorkspace *ws, const PathLiteral &lit, int j) {
-  return lit.scaled ? ws->vub_coef[j] : ws->upper[j];
+  return lit.scaled ? ws->vub_coef[j] : sepwork_vub_capacity(*ws, j);
 }
 
 // The partner row classes whose structure the flow cover reads better alone, and those that
@@ -514,7 +514,7 @@ int collect_start(FlowPathCall &call, int r, double s) {
     const double a = rm->value[q] * s;
     const PathLiteral lit = path_flow_literal(ctx, ws, j, true);
     if (a < 0 && lit.b >= 0 && (ctx->lpdata.col_flags[j] & kColDisaggUsed) &&
-        x[j] - (ws->upper[j] + 1) * tol > lit.value(x) * link_capacity(ws, lit, j))
+        x[j] - (link_capacity(ws, lit, j) + 1) * tol > lit.value(x) * link_capacity(ws, lit, j))
       return -1;
     call.cols[e] = j;
     call.coefs[e] = a;

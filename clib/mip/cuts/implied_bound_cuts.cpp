@@ -122,10 +122,12 @@ namespace {
 
 // The disaggregation cut x_j - r y <= 0 (x_j + r y <= r for the link to 1 - y) of column j of
 // lower bound 0 and its usable upper link, when the point violates it (mode -2: always).
-// Returns -1 when no cut is formed, else whether the pool stored it (1) or not (0).
+// A link that carries its capacity from its switch row gives none: its cut is that row, or,
+// with r the column's looser bound, weaker. Returns -1 when no cut is formed, else whether the
+// pool stored it (1) or not (0).
 int link_disagg_cut(const ImpliedBoundCall &call, const SeparationWorkspace &ws, int j, int mode) {
   MipBnbContext *ctx = call.ctx;
-  if (call.lower[j] != 0 || link_cut_used(ctx, j)) return -1;
+  if (call.lower[j] != 0 || link_cut_used(ctx, j) || sepwork_vub_coef(ws, j) > 0) return -1;
   bool complemented = false;
   const int y = link_upper_binary(ctx, ws, j, &complemented);
   if (y < 0) return -1;

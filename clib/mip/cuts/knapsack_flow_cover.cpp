@@ -55,7 +55,7 @@ struct FlowSetReader {
       u = flow_slack_upper(ctx, j - n);
     } else {
       l = ws->lower[j];
-      u = ws->upper[j];
+      u = sepwork_vub_capacity(*ws, j);
     }
     if (a == 0) return true;
     const bool shifted = l != 0;
@@ -165,7 +165,8 @@ CoverWeights weigh_flows(MipBnbContext *ctx, SeparationWorkspace *ws, const Flos
     if (set->coefs[i] <= 0 || link == j + 1 || j >= n) continue;
     const double f = pt.x[j] - ws->lower[j];
     const double y = value_less_lower(ws, pt, link - 1, n);
-    if (f < kFillShare * ws->upper[j] * y) cw.w[i] += (y * set->caps[i] - set->coefs[i] * f) / o;
+    if (f < kFillShare * sepwork_vub_capacity(*ws, j) * y)
+      cw.w[i] += (y * set->caps[i] - set->coefs[i] * f) / o;
   }
   return cw;
 }

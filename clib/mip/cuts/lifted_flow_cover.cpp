@@ -42,7 +42,7 @@ struct ItemReader {
     if (std::fabs(q) < ctx->settings.zero_tol) return true;
     const bool slack = j >= n;
     const double l = slack ? 0.0 : ws->lower[j];
-    double u = slack ? flow_slack_upper(ctx, j - n) : ws->upper[j];
+    double u = slack ? flow_slack_upper(ctx, j - n) : sepwork_vub_capacity(*ws, j);
     const bool shifted = l < 0;
     if (shifted) {
       if (l <= kFlowNoLowerBound || linked_column(j)) return false;

@@ -188,7 +188,7 @@ double integer_coef(const MirRow &r, int k, double d, double g, double v) {
   double F = 0;
   const int j = rounding_entry_var(r.row, k);
   const double Y = link_of(r, k);
-  const double V = r.row.ws && is_structural(r, k) ? r.row.ws->upper[j] : kHuge;
+  const double V = r.row.ws && is_structural(r, k) ? sepwork_vub_capacity(*r.row.ws, j) : kHuge;
   if (Y > 1 && V < kHuge && std::fabs(d) * Y < kHuge) {
     const double H = frac_of(r, Y * d);
     const double Hp = g <= H ? (1 - H) / v : H / g;
@@ -204,7 +204,7 @@ double integer_coef(const MirRow &r, int k, double d, double g, double v) {
 double continuous_coef(const MirRow &r, int k, double d, double g, double v) {
   const double Y = link_of(r, k);
   const int j = rounding_entry_var(r.row, k);
-  const double V = Y > 0 ? r.row.ws->upper[j] : kHuge;
+  const double V = Y > 0 ? sepwork_vub_capacity(*r.row.ws, j) : kHuge;
   const bool linked = Y > 0 && V < kHuge;
   if (d > 0) {
     double A = 0;

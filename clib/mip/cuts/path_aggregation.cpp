@@ -172,7 +172,8 @@ struct PathWorker {
     const double z = comp ? 1 - x[b] : x[b];
     if (z == std::floor(z)) return 0;
     if (lower_side) return std::max(x[j] - sepwork_vlb_coef(*ws, j) * z, 0.0);
-    const double K = (ws->col_marks[j] & kColMarkScaledBound) ? ws->vub_coef[j] : ws->upper[j];
+    const double K =
+        (ws->col_marks[j] & kColMarkScaledBound) ? ws->vub_coef[j] : sepwork_vub_capacity(*ws, j);
     return std::max(z * K - x[j], 0.0);
   }
 

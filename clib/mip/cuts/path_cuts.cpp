@@ -191,7 +191,8 @@ struct Pass {
       return false;
     const int b = code > n ? code - n - 1 : code - 1;
     const double z = code > n ? 1 - x[b] : x[b];
-    return x[j] - (ws->upper[j] + 1) * ctx->cuts.cut_small_tol > z * ws->upper[j];
+    const double u = sepwork_vub_capacity(*ws, j);
+    return x[j] - (u + 1) * ctx->cuts.cut_small_tol > z * u;
   }
 
   void restore(int e) const { std::copy(p.saved_cols, p.saved_cols + e, p.cols); }

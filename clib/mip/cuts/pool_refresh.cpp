@@ -103,7 +103,7 @@ struct Refresh {
       if (!is_binary(ctx, ws, cols[q])) j = cols[q];
     if (j < 0) return false;
     if (!(d < -call.tol || (basis.usable() && (counted == 0 || counted_col == j)))) return false;
-    const double u = ws->upper[j];
+    const double u = sepwork_vub_capacity(*ws, j);
     const int v = ws->vub_link[j];
     if (ws->lower[j] != 0 || !(u > 0) || (ws->col_marks[j] & kColMarkScaledBound) || v <= 0)
       return false;

@@ -153,7 +153,7 @@ void write_marks(const MipBnbContext *ctx, SeparationWorkspace *ws, const double
     ws->pool_binary_marks[c] = 0;
     if (best.cut[c] == 0) continue;
     const double v = literal_value(ws->vub_link[c] - 1, n, x);
-    const bool tight = v * ws->upper[c] - 10 * t <= x[c];
+    const bool tight = v * sepwork_vub_capacity(*ws, c) - 10 * t <= x[c];
     ws->pool_binary_marks[c] = tight ? -best.cut[c] : best.cut[c];
   }
 }

@@ -97,7 +97,7 @@ struct Substitution {
 
   void simple_bound(int j, double c) {
     const double a = s * c;
-    const double bound = a > 0 ? ws->lower[j] : ws->upper[j];
+    const double bound = a > 0 ? ws->lower[j] : sepwork_vub_capacity(*ws, j);
     const bool tight = a > 0 ? x[j] <= bound + d : x[j] >= bound - d;
     const bool finite = std::fabs(bound) < policy.simple_limit;
     if (finite && (tight || !policy.tight_simple || policy.force)) {
@@ -118,7 +118,7 @@ struct Substitution {
 
   double upper_multiplier(int j) const {
     const double scaled = vub_coefficient(j);
-    return scaled_upper(j) && scaled != 0 ? scaled : ws->upper[j];
+    return scaled_upper(j) && scaled != 0 ? scaled : sepwork_vub_capacity(*ws, j);
   }
   bool variable_upper_bound(int j, double c) {
     const Literal lit = literal(ws->vub_link[j]);
@@ -133,7 +133,7 @@ struct Substitution {
   bool binary_at_one(int j, double c) {
     const Literal lit = literal(ws->vub_link[j]);
     if (lit.column < 0 || scaled_upper(j)) return false;
-    const double u = ws->upper[j];
+    const double u = sepwork_vub_capacity(*ws, j);
     const double top = lit.complement ? 1 - ws->lower[lit.column] : ws->upper[lit.column];
     const double tol = std::max(kNearOneTol, ctx->settings.inttol);
     if (ws->lower[j] < 0 || !(u < kFiniteBound) || top > 1 || x[j] > u * value(lit) + d ||

@@ -249,7 +249,7 @@ void rate_flow(const MipBnbContext *ctx, const SeparationWorkspace *ws, const Ag
   double z = 0;
   const bool scaled = ws->col_marks[j] & kColMarkScaledBound;
   if (literal_column(ctx->lpdata.col_count, ws->vub_link[j], st.x, &z) < 0) return;
-  const double K = scaled ? ws->vub_coef[j] : ws->upper[j];
+  const double K = scaled ? ws->vub_coef[j] : sepwork_vub_capacity(*ws, j);
   ++out->flows;
   ++out->frac;
   out->flow_gap += z * K - st.x[j];

@@ -57,11 +57,12 @@ int32_t usable_vub_column(const MipBnbContext *ctx, const SeparationWorkspace *w
   const int32_t n = ctx->lpdata.col_count;
   const int code = ws->vub_link[j];
   const bool scaled = (ws->col_marks[j] & kColMarkScaledBound) != 0;
-  if (code <= 0 || ws->lower[j] != 0 || !(scaled || ws->upper[j] < 1e8)) return -1;
+  const double capacity = sepwork_vub_capacity(*ws, j);
+  if (code <= 0 || ws->lower[j] != 0 || !(scaled || capacity < 1e8)) return -1;
   *complemented = code > n;
   const int32_t g = *complemented ? code - n - 1 : code - 1;
   if (g >= n || ws->lower[g] != 0 || !(ws->upper[g] == 1 || scaled)) return -1;
-  *level = scaled ? ws->vub_coef[j] : ws->upper[j];
+  *level = scaled ? ws->vub_coef[j] : capacity;
   return g;
 }
 

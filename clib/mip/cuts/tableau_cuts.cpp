@@ -88,7 +88,7 @@ double candidate_score(const MipBnbContext *ctx, const SeparationWorkspace *ws, 
   const int b = vub != vlb && !scaled ? literal_value(ctx, vub, x, &y) : -1;
   if (b < 0) return -1;
   const double f = folded(x[b]);
-  return f > u && v > (0.99 * y - u) * ws->upper[j] ? f : -1;
+  return f > u && v > (0.99 * y - u) * sepwork_vub_capacity(*ws, j) ? f : -1;
 }
 
 // The score of the stop rules for column j: its folded fractional part, or that of its

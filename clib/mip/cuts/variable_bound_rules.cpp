@@ -9,6 +9,7 @@
 #include "core/sparse_matrix.h"
 #include "mip/context/bnb_context.h"
 #include "mip/context/separation_workspace.h"
+#include "mip/cuts/variable_bounds.h"
 #include "mipdata/bblpdata_activity.h"
 
 namespace {
@@ -109,10 +110,50 @@ int binary_upper_code(const VbPass &p, int r, int y, double ay, int x, double ax
   return 0;
 }
 
-// R12a and R12b: x <= u_x y and x <= u_x (1 - y). Returns whether one applied.
+// A link x <= c y (or x <= c (1 - y)) with the capacity c that the row gives it.
+struct CapacityLink {
+  int code = 0;
+  double capacity = 0;
+};
+
+// The link of a root switch row A x + B y <= R (read as <=, x at lower bound 0) whose column
+// bound u_x is above the row's capacity c or infinite, where R12a and R12b, which read u_x,
+// find none: x <= c y from B < 0 and R at most 0 (c = -B / A), x <= c (1 - y) from B > 0 and
+// R at most B (c = R / A), R within rhs_tol of 0 or B. Both hold at every feasible point.
+CapacityLink switch_row_capacity(const VbPass &p, int r, int y, double ay, int x, double ax) {
+  if (p.mode != VbMode::kRoot || !(p.ctx->settings.cut_level_top & kCutBitSwitchCapacity) ||
+      !p.ws->vub_coef || lower(p, x) != 0)
+    return {};
+  const double w = row_sign(p, r), A = w * ax, B = w * ay, R = w * p.rhs[r];
+  if (!(A > 0)) return {};
+  CapacityLink link;
+  if (B < 0 && R <= 0 && -R <= p.rhs_tol)
+    link = {y + 1, -B / A};
+  else if (B > 0 && R <= B && B - R <= p.rhs_tol)
+    link = {p.n + y + 1, R / A};
+  if (!(link.capacity > 0 && link.capacity < kHugeBound && link.capacity < upper(p, x))) return {};
+  return link;
+}
+
+// A switch row's link with its capacity kept as the link's coefficient.
+bool capacity_upper_bound(VbPass *p, int r, int y, double ay, int x, double ax) {
+  const CapacityLink link = switch_row_capacity(*p, r, y, ay, x, ax);
+  if (link.code == 0) return false;
+  const double v = vb_literal_value(*p, link.code);
+  if (vb_offer_upper(p, x, link.code, v, kNoCap, 0)) {
+    p->ws->vub_coef[x] = link.capacity;
+    ++p->explicit_upper;
+  }
+  p->ws->row_link_c[r] = link.code;
+  if (link.code == y + 1) lone_binary_lower_bound(p, x, y);
+  return true;
+}
+
+// R12a and R12b: x <= u_x y and x <= u_x (1 - y), and the same links with the row's capacity c
+// where c is below u_x. Returns whether one applied.
 bool binary_upper_bound(VbPass *p, int r, int y, double ay, int x, double ax) {
   const int code = binary_upper_code(*p, r, y, ay, x, ax);
-  if (code == 0) return false;
+  if (code == 0) return capacity_upper_bound(p, r, y, ay, x, ax);
   const bool root = p->mode == VbMode::kRoot;
   if (code == y + 1) {
     vb_offer_upper(p, x, code, p->x[y], root ? kNoCap : kHugeBound, 0);

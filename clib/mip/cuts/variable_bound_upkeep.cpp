@@ -217,7 +217,8 @@ LinkScore link_score(const VbPass &p, int j, double s) {
     double v = 0;
     bool integral = false;
     const double d = literal_rounding_part(p, up, &v, &integral);
-    const double c = vb_has_scaled_upper(p, j) && ws->vub_coef ? ws->vub_coef[j] : uj;
+    const double c =
+        vb_has_scaled_upper(p, j) && ws->vub_coef ? ws->vub_coef[j] : sepwork_vub_capacity(*ws, j);
     out.upper = integral ? (v * c - s > xj ? 1 : 0) : d;
   } else if (up < 0) {
     const int k = last_other_free(p, ~up, j);

@@ -170,6 +170,8 @@ void store_root_links(VbPass *p) {
     if (ws->vub_link[j] <= 0 || store.vub_link_store[j] != 0) continue;
     const bool scaled = ws->col_marks[j] & kColMarkScaledBound;
     if (scaled && (!coef_store || !ws->vub_coef)) continue;
+    // The store's readers take the column's bound as the capacity of a binary link.
+    if (!scaled && sepwork_vub_coef(*ws, j) > 0) continue;
     store.vub_link_store[j] = ws->vub_link[j];
     if (scaled) store.vub_coef_store[j] = ws->vub_coef[j];
   }

@@ -36,6 +36,10 @@ struct SeparationWorkspace;
 // Cut-level bit (of the root's level for a root pass, the tree's for a node round) under which a
 // pass re-selects the upper links (cutgen_reselect_variable_bounds) after its scores.
 constexpr int kCutBitReselectBounds = 0x100000;
+// Root cut-level bit under which a switch row x - c y <= 0 (or x + c y <= c) whose c is below
+// x's own bound, or x has none, links x to its binary with the capacity c (see
+// sepwork_vub_capacity); without it such a row gives x a row reference only.
+constexpr int kCutBitSwitchCapacity = 0x800000;
 
 // The pass at the start of a round of root cuts (node_flag 0: every rule) or of a node round
 // (node_flag 1: without the rule for rows of several binaries). Rebuilds every link, score and

@@ -69,7 +69,7 @@ bool is_usable_reading(const RowReading &rd, int count, const int *cols, const d
       ++slacks, ++kept;
       continue;
     }
-    const double l = rd.ws->lower[j], u = rd.ws->upper[j], e = rd.s * coefs[k];
+    const double l = rd.ws->lower[j], u = sepwork_vub_capacity(*rd.ws, j), e = rd.s * coefs[k];
     if (l == u) continue;
     ++free_columns;
     const bool continuous = !is_integer(rd.ctx, j);
@@ -158,7 +158,7 @@ void substitute_entry(RowWriter *out, const RowReading &rd, int j, double d, dou
     out->add(j, d);
     return;
   }
-  const double u = rd.ws->upper[j], e = rd.s * d;
+  const double u = sepwork_vub_capacity(*rd.ws, j), e = rd.s * d;
   if (rd.ws->lower[j] == u) return;
   const VubLiteral lit = usable_link(rd, j);
   const bool continuous = !is_integer(rd.ctx, j);
