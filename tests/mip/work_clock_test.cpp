@@ -1,8 +1,9 @@
 // The work clock: its arithmetic (seconds and iterations, the work of relaxation solves, the
-// time left before a time or a work limit and whether a work limit is spent, marks), and a sub-MIP given a work limit: on random multi-knapsack models it stops at
-// its budget, as at a time limit, after the same iterations, branches and relaxations on every
-// run, and fewer than the search without the limit makes; a second sub-MIP running beside it on
-// another thread changes none of that.
+// time left before a time or a work limit and whether a work limit is spent, marks), and a
+// sub-MIP given a work limit: on random multi-knapsack models it stops at its budget, as at a
+// time limit, after the same iterations, branches and relaxations on every run, and fewer than
+// the search without the limit makes; a second sub-MIP running beside it on another thread
+// changes none of that; the work of the search's iterations alone does not let it finish.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -208,3 +209,23 @@ INSTANTIATE_TEST_SUITE_P(WorkClock, WorkLimitedSubMip,
                                            WorkLimitCase{13, 1, 2500}));
 
 }  // namespace
+
+// A relaxation solve spends work beside its iterations: a sub-MIP given exactly the work of the
+// iterations of the whole search stops at its budget before the search's end, after fewer
+// relaxations. (Counted by iterations alone the same budget would let the search finish.)
+TEST(WorkClock, SolvesSpendWorkBesideTheirIterations) {
+  std::mt19937 gen(21);
+  for (int trial = 0; trial < 3; ++trial) {
+    const DenseLp lp = random_knapsacks(gen);
+    WorkRun run(lp);
+    ASSERT_EQ(run.setup_rc, 0);
+    const RunResult full = run.solve(-1, 1, 0);
+    ASSERT_EQ(full.code, 0) << trial;
+    const double units =
+        bnbwork_iteration_units(static_cast<int>(lp.a.size()), static_cast<int>(lp.costs.size()),
+                                static_cast<int>(lp.a.size() * lp.costs.size()));
+    const RunResult limited = run.solve(full.iterations * units / kWorkUnitsPerSecond, 1, 0);
+    EXPECT_EQ(limited.code, ZKERR_TIME_LIMIT) << trial;
+    EXPECT_LT(limited.relaxations, full.relaxations) << trial;
+  }
+}
