@@ -81,7 +81,8 @@ TEST(RestrictedSubMipTest, ChargedBranchLimitStaysWithinTheUsersLimit) {
 
 // The wall time a sub-MIP may take: the nearer of the solve's time limit and the running
 // heuristic's deadline, none without either; a work budget caps a wall time limit to the same
-// seconds and adds none where there was none. The clock runs from a start just taken, so a margin of 100 s holds on any machine.
+// seconds and adds none where there was none. The clock runs from a start just taken, so a margin
+// of 100 s holds on any machine.
 TEST(RestrictedSubMipTest, TimeLeftAndBudgetOnTheWallClock) {
   struct Case {
     int has_time_limit;

@@ -51,14 +51,14 @@ TEST(WorkClockTest, SecondsIterationsAndTimeLeft) {
     double time_limit, work_limit, left;
     bool limit_spent;
   } cases[] = {
-      {0, -1, -1, -7, false},                // neither: the caller's value
-      {1, 10, -1, 10 - spent, false},        // the time limit on the work clock
-      {0, -1, 4, 4 - spent, false},          // a sub-MIP's work limit
-      {1, 3, 4, 3 - spent, false},           // the nearer of both
+      {0, -1, -1, -7, false},          // neither: the caller's value
+      {1, 10, -1, 10 - spent, false},  // the time limit on the work clock
+      {0, -1, 4, 4 - spent, false},    // a sub-MIP's work limit
+      {1, 3, 4, 3 - spent, false},     // the nearer of both
       {1, 10, 4, 4 - spent, false},
-      {1, spent / 2, -1, 0, false},          // passed: never below 0; a time limit is no work limit
-      {0, -1, spent / 2, 0, true},           // a work limit passed
-      {1, 10, spent, 0, true},               // reached exactly
+      {1, spent / 2, -1, 0, false},  // passed: never below 0; a time limit is no work limit
+      {0, -1, spent / 2, 0, true},   // a work limit passed
+      {1, 10, spent, 0, true},       // reached exactly
   };
   for (const Case &c : cases) {
     ctx.settings.has_time_limit = c.has_time_limit;

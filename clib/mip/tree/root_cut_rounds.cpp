@@ -142,7 +142,7 @@ struct Phase : CutPassState {
   int cut_time_out = 0, lp_status = 0;
   // Heuristic state.
   int heu_found = 0, driver_ran = 0, no_gain = 0;
-  int repair_found = 0;  // the repair heuristic before the rounds found a point
+  int repair_found = 0;                   // the repair heuristic before the rounds found a point
   int driver_first = 1, driver_runs = 0;  // the fixing driver's first-call flag and run count
   double heu_seconds = 0;
   PackedTimeStamp start = {};
