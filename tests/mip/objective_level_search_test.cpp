@@ -3,7 +3,8 @@
 // or the optimum: it ends proving the enumerated optimum, every bound it raises stays at or
 // below it (also where sub-MIP results can be lost, outside an integer solve), and the model's
 // rows, bounds, parameters and cut pool come back as they were. Without a grid, in another mode, or
-// with the objective's columns all fixed it does nothing.
+// with the objective's columns all fixed it does nothing. Its sub-MIPs get the time limit with
+// two seconds of slack, and none in a search without one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "mip/context/bnb_context.h"
+#include "mip/context/submip_request.h"
+#include "mip/entry/mip_view_services.h"
 #include "mip/heuristics/submip_resolve.h"
 #include "model/cut_pool.h"
 #include "model/solver_model.h"
@@ -81,6 +84,33 @@ TEST_F(LevelRun, ProvesTheEnumeratedOptimum) {
   }
   EXPECT_GT(runs, 80);
   EXPECT_GT(found, 40);
+}
+
+// The wall time limits of the sub-MIPs the level search started.
+std::vector<double> g_level_limits;
+int record_level_limit(MipBnbContext *search, SubMipSettings *settings, SubMipCounters *counters,
+                       SubMipReport *report) {
+  g_level_limits.push_back(settings->time_limit);
+  return mip_search_services().start_subsolve(search, settings, counters, report);
+}
+
+TEST_F(LevelRun, SubMipsGetNoWallLimitInASearchWithoutOne) {
+  DenseLp dense = search_test_mip(3, 6, 4, 3, 5, 9);
+  const double best = enumerated_optimum(dense, dense.lower, dense.upper);
+  ASSERT_LT(best, 1e30);
+  static MipServices recording = mip_search_services();
+  recording.start_subsolve = record_level_limit;
+  for (const double limit : {10.0, -1.0}) {
+    SCOPED_TRACE(limit);
+    ASSERT_NO_FATAL_FAILURE(start_on_grid(dense, best - 3.5));
+    ctx.services = &recording;
+    g_level_limits.clear();
+    int optimal = 0;
+    EXPECT_EQ(bnbheu_objective_level_search(&ctx, limit, -1, &optimal), 0);
+    EXPECT_EQ(optimal, 1);
+    ASSERT_FALSE(g_level_limits.empty());
+    for (const double held : g_level_limits) EXPECT_EQ(held, limit < 0 ? -1 : limit + 2);
+  }
 }
 
 TEST_F(LevelRun, RunsOnlyOnAGridWithFreeObjectiveColumns) {

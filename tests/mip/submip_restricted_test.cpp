@@ -80,8 +80,9 @@ TEST(RestrictedSubMipTest, ChargedBranchLimitStaysWithinTheUsersLimit) {
 }
 
 // The wall time a sub-MIP may take: the nearer of the solve's time limit and the running
-// heuristic's deadline, none without either; a work budget caps the wall time to the same
-// seconds. The clock runs from a start just taken, so a margin of 100 s holds on any machine.
+// heuristic's deadline, none without either; a work budget caps a wall time limit to the same
+// seconds and adds none where there was none. The clock runs from a start just taken, so a margin
+// of 100 s holds on any machine.
 TEST(RestrictedSubMipTest, TimeLeftAndBudgetOnTheWallClock) {
   struct Case {
     int has_time_limit;
@@ -108,7 +109,8 @@ TEST(RestrictedSubMipTest, TimeLeftAndBudgetOnTheWallClock) {
       EXPECT_GT(left, c.left - 100) << c.time_limit << " " << c.deadline;
     }
   }
-  const double budget_cases[][3] = {{-1, 3, 3}, {2, 3, 2}, {10, 3, 3}, {0, 3, 0}};
+  // Without a time limit the budget stays work alone: no wall clock in a run without one.
+  const double budget_cases[][3] = {{-1, 3, -1}, {2, 3, 2}, {10, 3, 3}, {0, 3, 0}};
   for (const auto &[time_limit, budget, held] : budget_cases) {
     SubMipSettings s;
     s.time_limit = s.time_limit_copy = time_limit;

@@ -1,8 +1,9 @@
-// The work clock: its arithmetic (seconds and iterations, the time left before a time or a work
-// limit, marks), and a sub-MIP given a work limit: on random multi-knapsack models it stops at
-// its budget, as at a time limit, after the same iterations, branches and relaxations on every
-// run, and fewer than the search without the limit makes; a second sub-MIP running beside it on
-// another thread changes none of that.
+// The work clock: its arithmetic (seconds and iterations, the work of relaxation solves, the
+// time left before a time or a work limit and whether a work limit is spent, marks), and a
+// sub-MIP given a work limit: on random multi-knapsack models it stops at its budget, as at a
+// time limit, after the same iterations, branches and relaxations on every run, and fewer than
+// the search without the limit makes; a second sub-MIP running beside it on another thread
+// changes none of that; the work of the search's iterations alone does not let it finish.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -31,26 +32,33 @@ TEST(WorkClockTest, SecondsIterationsAndTimeLeft) {
   ctx.lpdata.row_count = 100;
   ctx.lpdata.col_count = 0;
   ctx.lpdata.nonzero_count = 0;
-  const double units = kIterationOverheadUnits + 100;
-  ctx.stats.sim_iters = 3000;
-  ctx.stats.bar_iters = 500;
-  ctx.stats.start_iterations = 1500;
+  const double units = kIterationOverheadUnits + 100, solve_units = kSolveUnitsPerEntry * 100;
+  EXPECT_DOUBLE_EQ(bnbwork_solve_weight(&ctx), solve_units);
   const double second = kWorkUnitsPerSecond / units;  // iterations in one second
   EXPECT_NEAR(bnbwork_iterations_of(&ctx, 2), 2 * second, 1e-9);
   EXPECT_NEAR(bnbwork_seconds_of(&ctx, bnbwork_iterations_of(&ctx, 2.5)), 2.5, 1e-12);
-  EXPECT_DOUBLE_EQ(bnbwork_iterations_done(&ctx), 2000);
-  const double spent = 2000 / second;
+  // A sub-MIP's clock starts at the work its caller has done: 1500 iterations' worth.
+  ctx.stats.work_units = ctx.stats.start_work_units = 1500 * units;
+  EXPECT_DOUBLE_EQ(bnbwork_elapsed(&ctx), 0);
+  // Solves of one or two iterations each spend more than their iterations.
+  bnbwork_count_solves(&ctx, 1500, 1000);
+  bnbwork_count_solves(&ctx, 500, 1);
+  const double spent = (2000 * units + 1001 * solve_units) / kWorkUnitsPerSecond;
+  EXPECT_GT(spent, 2000 / second);
   EXPECT_NEAR(bnbwork_elapsed(&ctx), spent, 1e-12);
   struct Case {
     int has_time_limit;
     double time_limit, work_limit, left;
+    bool limit_spent;
   } cases[] = {
-      {0, -1, -1, -7},                   // neither: the caller's value
-      {1, 10, -1, 10 - spent},           // the time limit on the work clock
-      {0, -1, 4, 4 - spent},             // a sub-MIP's work limit
-      {1, 3, 4, 3 - spent},              // the nearer of both
-      {1, 10, 4, 4 - spent},
-      {1, spent / 2, -1, 0},             // passed: never below 0
+      {0, -1, -1, -7, false},          // neither: the caller's value
+      {1, 10, -1, 10 - spent, false},  // the time limit on the work clock
+      {0, -1, 4, 4 - spent, false},    // a sub-MIP's work limit
+      {1, 3, 4, 3 - spent, false},     // the nearer of both
+      {1, 10, 4, 4 - spent, false},
+      {1, spent / 2, -1, 0, false},  // passed: never below 0; a time limit is no work limit
+      {0, -1, spent / 2, 0, true},   // a work limit passed
+      {1, 10, spent, 0, true},       // reached exactly
   };
   for (const Case &c : cases) {
     ctx.settings.has_time_limit = c.has_time_limit;
@@ -58,10 +66,11 @@ TEST(WorkClockTest, SecondsIterationsAndTimeLeft) {
     ctx.settings.work_limit = c.work_limit;
     EXPECT_EQ(bnbwork_limited(&ctx), c.has_time_limit || c.work_limit >= 0);
     EXPECT_NEAR(bnbwork_time_left(&ctx, -7), c.left, 1e-12) << c.time_limit << " " << c.work_limit;
+    EXPECT_EQ(bnbwork_limit_spent(&ctx), c.limit_spent) << c.time_limit << " " << c.work_limit;
   }
   const WorkMark mark(&ctx);
   EXPECT_DOUBLE_EQ(mark.seconds(), 0);
-  ctx.stats.sim_iters += second / 2;
+  bnbwork_count_solves(&ctx, second / 2, 0);
   EXPECT_NEAR(mark.seconds(), 0.5, 1e-12);
 }
 
@@ -200,3 +209,23 @@ INSTANTIATE_TEST_SUITE_P(WorkClock, WorkLimitedSubMip,
                                            WorkLimitCase{13, 1, 2500}));
 
 }  // namespace
+
+// A relaxation solve spends work beside its iterations: a sub-MIP given exactly the work of the
+// iterations of the whole search stops at its budget before the search's end, after fewer
+// relaxations. (Counted by iterations alone the same budget would let the search finish.)
+TEST(WorkClock, SolvesSpendWorkBesideTheirIterations) {
+  std::mt19937 gen(21);
+  for (int trial = 0; trial < 3; ++trial) {
+    const DenseLp lp = random_knapsacks(gen);
+    WorkRun run(lp);
+    ASSERT_EQ(run.setup_rc, 0);
+    const RunResult full = run.solve(-1, 1, 0);
+    ASSERT_EQ(full.code, 0) << trial;
+    const double units =
+        bnbwork_iteration_units(static_cast<int>(lp.a.size()), static_cast<int>(lp.costs.size()),
+                                static_cast<int>(lp.a.size() * lp.costs.size()));
+    const RunResult limited = run.solve(full.iterations * units / kWorkUnitsPerSecond, 1, 0);
+    EXPECT_EQ(limited.code, ZKERR_TIME_LIMIT) << trial;
+    EXPECT_LT(limited.relaxations, full.relaxations) << trial;
+  }
+}

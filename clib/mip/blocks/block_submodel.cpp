@@ -12,6 +12,7 @@
 #include "mip/context/bnb_context.h"
 #include "mip/context/mip_view.h"
 #include "mip/context/search_stop.h"
+#include "mip/context/work_clock.h"
 #include "mipdata/bblpdata_activity.h"
 #include "model/callback_dispatch.h"
 #include "model/load_linear.h"
@@ -83,6 +84,8 @@ struct BlockModel {
 };
 
 void add_counters(MipBnbContext *ctx, const MipSolution &sub) {
+  // The block's work on the work clock at this model's size: its own is not handed back.
+  bnbwork_count_solves(ctx, sub.sim_iters + sub.bar_iters + sub.nlp_iters, sub.lp_count);
   ctx->stats.lp_count += sub.lp_count;
   ctx->stats.branch_count += sub.branch_count;
   ctx->stats.sim_iters += sub.sim_iters;

@@ -52,9 +52,12 @@ struct BnbSearchStats {
   int presolved_children = 0, presolve_tightenings = 0, presolved_infeasible = 0;
   int pack_splits = 0, objective_branchings = 0, literal_sets = 0;
   double sim_iters = 0, bar_iters = 0, nlp_iters = 0;
-  // The iterations counted when the solve began (a sub-MIP's counters start from its caller's),
-  // where the work clock (work_clock.h) starts.
+  // The iterations counted when the solve began (a sub-MIP's counters start from its caller's).
   double start_iterations = 0;
+  // The work of the relaxation solves in units of the work clock (work_clock.h), a sub-MIP's
+  // handed back to its caller like the iterations, and the units counted when the solve began,
+  // where the work clock starts.
+  double work_units = 0, start_work_units = 0;
   PackedTimeStamp start_time = {};
   PackedTimeStamp relax_time_total = {};  // time spent in relaxation solves
   PackedTimeStamp heuristic_time = {};    // time spent in primal heuristics

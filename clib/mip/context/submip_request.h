@@ -78,6 +78,7 @@ constexpr int kSubMipNestingLimit = 3;
 struct SubMipCounters {
   int lp_count = 0, branch_count = 0;
   double sim_iters = 0, bar_iters = 0, nlp_iters = 0;
+  double work_units = 0;  // on the work clock (work_clock.h)
   int stop_cause = -1;
   PackedTimeStamp last_incumbent_time = {};
   double parent_bound = -1e30;

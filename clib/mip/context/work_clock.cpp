@@ -14,6 +14,18 @@ double bnbwork_iteration_weight(const MipBnbContext *ctx) {
   return bnbwork_iteration_units(lp.row_count, lp.col_count, lp.nonzero_count);
 }
 
+double bnbwork_solve_weight(const MipBnbContext *ctx) {
+  const BbLpData &lp = ctx->lpdata;
+  const double entries = std::max(lp.row_count, 0) + std::max(lp.col_count, 0) +
+                         static_cast<double>(std::max(lp.nonzero_count, 0));
+  return kSolveUnitsPerEntry * entries;
+}
+
+void bnbwork_count_solves(MipBnbContext *ctx, double iterations, int solves) {
+  ctx->stats.work_units +=
+      iterations * bnbwork_iteration_weight(ctx) + solves * bnbwork_solve_weight(ctx);
+}
+
 double bnbwork_seconds_of(const MipBnbContext *ctx, double iterations) {
   return iterations * bnbwork_iteration_weight(ctx) / kWorkUnitsPerSecond;
 }
@@ -22,13 +34,8 @@ double bnbwork_iterations_of(const MipBnbContext *ctx, double seconds) {
   return seconds * kWorkUnitsPerSecond / bnbwork_iteration_weight(ctx);
 }
 
-double bnbwork_iterations_done(const MipBnbContext *ctx) {
-  const BnbSearchStats &s = ctx->stats;
-  return s.sim_iters + s.bar_iters + s.nlp_iters - s.start_iterations;
-}
-
 double bnbwork_elapsed(const MipBnbContext *ctx) {
-  return bnbwork_seconds_of(ctx, bnbwork_iterations_done(ctx));
+  return (ctx->stats.work_units - ctx->stats.start_work_units) / kWorkUnitsPerSecond;
 }
 
 double bnbwork_root_seconds(const MipBnbContext *ctx) {
@@ -46,6 +53,10 @@ bool bnbwork_limited(const MipBnbContext *ctx) {
   return ctx->settings.has_time_limit || ctx->settings.work_limit >= 0;
 }
 
+bool bnbwork_limit_spent(const MipBnbContext *ctx) {
+  return ctx->settings.work_limit >= 0 && bnbwork_elapsed(ctx) >= ctx->settings.work_limit;
+}
+
 double bnbwork_time_left(const MipBnbContext *ctx, double none_left) {
   if (!bnbwork_limited(ctx)) return none_left;
   const double spent = bnbwork_elapsed(ctx);
@@ -55,8 +66,8 @@ double bnbwork_time_left(const MipBnbContext *ctx, double none_left) {
   return std::max(0.0, left);
 }
 
-WorkMark::WorkMark(const MipBnbContext *ctx) : ctx_(ctx), start_(bnbwork_iterations_done(ctx)) {}
+WorkMark::WorkMark(const MipBnbContext *ctx) : ctx_(ctx), start_(ctx->stats.work_units) {}
 
 double WorkMark::seconds() const {
-  return bnbwork_seconds_of(ctx_, bnbwork_iterations_done(ctx_) - start_);
+  return (ctx_->stats.work_units - start_) / kWorkUnitsPerSecond;
 }

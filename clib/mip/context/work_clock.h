@@ -2,12 +2,14 @@
 // what they have spent, the root's and the presolve's times their rules weigh, and the limits of
 // their sub-MIPs are measured in work, converted to seconds at one fixed rate: a sub-MIP given
 // 2 s stops after the same work on every run and every machine, whatever the load, so a search
-// that runs the heuristics repeats. Work counts the simplex (and barrier and nonlinear)
-// iterations of the solve, each weighted by the size of the model it runs on; work without
-// iterations (propagation, separation, node overhead) is not counted. The user's time limit
-// stays a wall clock: a sub-MIP still stops at it, and a heuristic's sub-MIP also stops once its
-// budget has passed on the wall clock, where the iterations undercount its work (many nodes of
-// few iterations each), so that its repeatability gives way to the run's time.
+// that runs the heuristics repeats. Work counts the relaxation solves of the solve: their simplex
+// (and barrier and nonlinear) iterations, each weighted by the size of the model it runs on, and
+// for each solve a share by that size of what surrounds its iterations (bounds loaded, the basis
+// refactored, the node's propagation and bookkeeping), so that a search of many nodes of one or
+// two iterations each still spends its budget; a sub-MIP's work is counted on its own model and
+// handed back to its caller. The user's time limit stays a wall clock: a sub-MIP still stops at
+// it, and under a time limit a heuristic's sub-MIP also stops once its budget has passed on the
+// wall clock. Without a time limit nothing reads the wall clock: the run repeats.
 #ifndef MIP_WORK_CLOCK_H
 #define MIP_WORK_CLOCK_H
 
@@ -20,6 +22,11 @@ constexpr double kWorkUnitsPerSecond = 1.8e8;
 constexpr double kIterationOverheadUnits = 6000;
 // The presolve counts as this many iterations on the model it reduces.
 constexpr double kPresolveIterations = 100;
+// A relaxation solve beside its iterations counts as this many units per row, column and
+// nonzero of its model: the fit of the fixing driver's sub-MIPs on cap6000, whose nodes take one
+// or two iterations each (about 120 microseconds a node on a model of 6500 rows, columns and
+// nonzeros, where their iterations account for 80).
+constexpr double kSolveUnitsPerEntry = 4;
 
 // Units of one iteration on a model of the given size.
 double bnbwork_iteration_units(int rows, int cols, int nonzeros);
@@ -27,15 +34,17 @@ double bnbwork_iteration_units(int rows, int cols, int nonzeros);
 // Units of one iteration of the solve of ctx, from the size of its relaxation.
 double bnbwork_iteration_weight(const MipBnbContext *ctx);
 
+// Units of one relaxation solve of ctx beside its iterations.
+double bnbwork_solve_weight(const MipBnbContext *ctx);
+
+// Counts the work of `solves` relaxation solves of ctx that made `iterations` iterations.
+void bnbwork_count_solves(MipBnbContext *ctx, double iterations, int solves);
+
 // Seconds on the work clock that the given iterations of the solve of ctx take.
 double bnbwork_seconds_of(const MipBnbContext *ctx, double iterations);
 
 // Iterations of the solve of ctx that take the given seconds on the work clock.
 double bnbwork_iterations_of(const MipBnbContext *ctx, double seconds);
-
-// The iterations the solve of ctx has made since it began (a sub-MIP's counters start from the
-// caller's).
-double bnbwork_iterations_done(const MipBnbContext *ctx);
 
 // Seconds on the work clock since the solve of ctx began.
 double bnbwork_elapsed(const MipBnbContext *ctx);
@@ -50,6 +59,9 @@ double bnbwork_time_left(const MipBnbContext *ctx, double none_left);
 
 // Whether the solve of ctx has a time or a work limit.
 bool bnbwork_limited(const MipBnbContext *ctx);
+
+// Whether the solve of ctx has a work limit (a sub-MIP's budget) and has done that work.
+bool bnbwork_limit_spent(const MipBnbContext *ctx);
 
 // A mark on the work clock: the seconds of work the solve has done since the mark was set.
 class WorkMark {

@@ -99,6 +99,7 @@ void take_record(MipBnbContext *ctx, const SubMipSettings &s, const SubMipCounte
     ctx->stats.bar_iters = c.bar_iters;
     ctx->stats.nlp_iters = c.nlp_iters;
     ctx->stats.start_iterations = c.sim_iters + c.bar_iters + c.nlp_iters;
+    ctx->stats.work_units = ctx->stats.start_work_units = c.work_units;
     ctx->bounds.parent_bound = c.parent_bound;
   } else {
     ctx->settings.max_sol_storage = 0;
@@ -132,6 +133,7 @@ void hand_back_counters(const MipBnbContext &ctx, const SubMipSettings &s, SubMi
   c->sim_iters = ctx.stats.sim_iters;
   c->bar_iters = ctx.stats.bar_iters;
   c->nlp_iters = ctx.stats.nlp_iters;
+  c->work_units = ctx.stats.work_units;
   c->stop_cause = ctx.outcome.stop_cause;
   c->last_incumbent_time = ctx.incumbent.last_incumbent_time;
   if (s.submip_mode > 1) c->parent_bound = std::max(ctx.bounds.best_bound, c->parent_bound);
@@ -347,7 +349,8 @@ int search_own_problem(SolverModel *model, SubMipSettings *s, SubMipCounters *c,
   }
   if (rc == 0) {
     rc = bandb_solve(ctx.get(), 0);
-    if (rc == ZKERR_ITERATION_LIMIT && work_limited) rc = ZKERR_TIME_LIMIT;
+    if (rc == ZKERR_ITERATION_LIMIT && (work_limited || bnbwork_limit_spent(ctx.get())))
+      rc = ZKERR_TIME_LIMIT;
     if (rc == 0 && ctx->bounds.best_bound <= -1e30 && s->cutoff_flag != 0)
       ctx->bounds.best_bound = s->cutoff_objective * sense;
     hand_back_counters(*ctx, *s, c);

@@ -142,8 +142,10 @@ class FixingDriver {
   double gap() const;
   bool gap_allows(double o) const;
   bool halted();
-  // The stages' time: on the work clock, or on the wall clock when that ran ahead of it.
+  // The stages' time: on the work clock, or under a time limit on the wall clock when that ran
+  // ahead of it.
   double elapsed() const {
+    if (!ctx_->settings.has_time_limit) return start_.seconds();
     return std::max(start_.seconds(), submip_wall_seconds(ctx_) - wall_start_);
   }
   bool rule_a() const {
@@ -197,8 +199,10 @@ class FixingDriver {
     const double work = bnbwork_time_left(ctx_, kNoTimeLimitLeft);
     return wall < 0 ? work : std::min(work, wall);
   }
-  // Every sub-MIP of the stages ends by the cap on the wall clock too.
+  // Under a time limit every sub-MIP of the stages ends by the cap on the wall clock too; without
+  // one their budgets on the work clock hold them.
   void hold_to_cap() {
+    if (!ctx_->settings.has_time_limit) return;
     double &deadline = ctx_->heuristics.wall_deadline;
     const double end = wall_start_ + cap_;
     deadline = deadline < 0 ? end : std::min(deadline, end);

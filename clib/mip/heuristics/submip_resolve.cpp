@@ -103,7 +103,9 @@ SubMipSettings level_settings(const MipBnbContext *ctx, const SubMipReference &r
                               const SubMipLentRows *row, const MipParamBlock *params) {
   SubMipSettings s;
   s.params = params;
-  s.time_limit = time_limit + 2;
+  // Two seconds of slack on the wall clock under a time limit; without one (-1) the level's
+  // sub-MIP gets none either, not a limit of one second.
+  s.time_limit = time_limit >= 0 ? time_limit + 2 : -1;
   s.time_limit_copy = time_limit;
   submip_set_search_reference(ctx, r, &s);
   s.node_limit = kSwitchedNodeLimit;

@@ -59,8 +59,7 @@ double submip_time_left(const MipBnbContext *ctx) {
 
 void submip_set_budget(SubMipSettings *s, double seconds) {
   s->work_limit = seconds;
-  const double held = s->time_limit < 0 ? seconds : std::min(s->time_limit, seconds);
-  s->time_limit = s->time_limit_copy = held;
+  if (s->time_limit >= 0) s->time_limit = s->time_limit_copy = std::min(s->time_limit, seconds);
 }
 
 void submip_set_search_reference(const MipBnbContext *ctx, const SubMipReference &r,
@@ -92,6 +91,7 @@ SubMipCounters submip_counters_of(const MipBnbContext *ctx) {
   c.sim_iters = ctx->stats.sim_iters;
   c.bar_iters = ctx->stats.bar_iters;
   c.nlp_iters = ctx->stats.nlp_iters;
+  c.work_units = ctx->stats.work_units;
   c.stop_cause = ctx->outcome.stop_cause;
   c.last_incumbent_time = ctx->incumbent.last_incumbent_time;
   c.parent_bound = submip_bound_reference(ctx);
@@ -104,6 +104,7 @@ void submip_take_counters(MipBnbContext *ctx, const SubMipCounters &c) {
   ctx->stats.sim_iters = c.sim_iters;
   ctx->stats.bar_iters = c.bar_iters;
   ctx->stats.nlp_iters = c.nlp_iters;
+  ctx->stats.work_units = c.work_units;
   ctx->outcome.stop_cause = c.stop_cause;
   ctx->incumbent.last_incumbent_time = c.last_incumbent_time;
 }
@@ -124,6 +125,7 @@ void add_caller_work(const SubMipCounters &caller, SubMipCounters *c) {
   c->sim_iters += caller.sim_iters;
   c->bar_iters += caller.bar_iters;
   c->nlp_iters += caller.nlp_iters;
+  c->work_units += caller.work_units;
 }
 
 }  // namespace

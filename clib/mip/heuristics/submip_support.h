@@ -50,10 +50,10 @@ double submip_wall_seconds(const MipBnbContext *ctx);
 // either.
 double submip_time_left(const MipBnbContext *ctx);
 
-// Sets the sub-MIP's work budget (seconds on the work clock) and holds it to as many seconds on
-// the wall clock: the time limit becomes the nearer of the one the record has and the budget. A
-// search whose work the iterations undercount (many nodes of few iterations each) still ends
-// within its budget of the run's time.
+// Sets the sub-MIP's work budget (seconds on the work clock). A record with a time limit (the
+// wall time left of a solve that has one) holds the budget to as many seconds on the wall clock
+// too: the time limit becomes the nearer of both. A record without one stays without: the
+// sub-MIP of a solve without a time limit ends by its work alone, the same on every run.
 void submip_set_budget(SubMipSettings *s, double seconds);
 
 // The reference mode of a solve (its `ref_mode`): 0 for a solve that measures its gaps against

@@ -10,6 +10,7 @@
 #include "core/timestamp.h"
 #include "dispatch/optimize.h"
 #include "mip/context/bnb_context.h"
+#include "mip/context/work_clock.h"
 #include "model/cut_pool.h"
 #include "model/info_items.h"
 #include "model/log_callbacks.h"
@@ -457,9 +458,12 @@ int bandb_resolve_relaxation(MipBnbContext *ctx, int method, double deadline, in
 void bandb_account_iterations(MipBnbContext *ctx) {
   LpSolution *sol = ctx->model->lp_solution;
   if (!sol) return;
-  ctx->stats.sim_iters = std::max(0.0, ctx->stats.sim_iters + sol->sim_iters);
-  ctx->stats.bar_iters += sol->bar_iters;
-  ctx->stats.nlp_iters = std::max(0.0, ctx->stats.nlp_iters + sol->nlp_iters);
+  BnbSearchStats &st = ctx->stats;
+  const double before = st.sim_iters + st.bar_iters + st.nlp_iters;
+  st.sim_iters = std::max(0.0, st.sim_iters + sol->sim_iters);
+  st.bar_iters += sol->bar_iters;
+  st.nlp_iters = std::max(0.0, st.nlp_iters + sol->nlp_iters);
+  bnbwork_count_solves(ctx, std::max(0.0, st.sim_iters + st.bar_iters + st.nlp_iters - before), 1);
   ctx->relax.counter_a += sol->refactor_ok;
   ctx->relax.counter_b += sol->refactor_stb;
   ctx->relax.counter_c += sol->refactor_total;

@@ -13,6 +13,7 @@
 #include "mip/context/gap_test.h"
 #include "mip/context/mip_search_rows.h"
 #include "mip/context/progress_log.h"
+#include "mip/context/work_clock.h"
 #include "mip/nodes/node_changes.h"
 #include "mip/nodes/tree_bounds.h"
 #include "mip/relaxation/relax_accuracy.h"
@@ -658,7 +659,7 @@ bool enter(RelaxCall &c) {
   ++ctx->stats.lp_count;
   ++ctx->relax.relax_solves;
   publish_progress(ctx, c.call_kind);
-  if (bandb_iteration_limit_spent(ctx)) {
+  if (bandb_iteration_limit_spent(ctx) || bnbwork_limit_spent(ctx)) {
     *c.status = ZKERR_ITERATION_LIMIT;
     return false;
   }

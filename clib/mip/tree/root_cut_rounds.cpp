@@ -142,10 +142,10 @@ struct Phase : CutPassState {
   int cut_time_out = 0, lp_status = 0;
   // Heuristic state.
   int heu_found = 0, driver_ran = 0, no_gain = 0;
+  int repair_found = 0;                   // the repair heuristic before the rounds found a point
   int driver_first = 1, driver_runs = 0;  // the fixing driver's first-call flag and run count
   double heu_seconds = 0;
   PackedTimeStamp start = {};
-  double time_share = -1;  // seconds the phase may spend, negative when the user's limit holds
 };
 
 enum class Next { kRound, kFinish, kCount, kFail };
@@ -159,10 +159,10 @@ double seconds_left(const MipBnbContext *ctx) {
   return ctx->settings.timlim - seconds_since(ctx->stats.start_time);
 }
 
-// The seconds the phase may spend of the time left: half of it, a tenth in a heuristic
-// sub-MIP (at most the user's cut time limit there); negative when the user's cut time limit
-// holds or the time left is below a second.
-double phase_time_share(const MipBnbContext *ctx) {
+// The seconds a call of the round loop may spend of the time left: half of it, a tenth in a
+// heuristic sub-MIP (at most the user's cut time limit there); negative when the user's cut time
+// limit holds or the time left is below a second.
+double loop_time_share(const MipBnbContext *ctx) {
   const double left = seconds_left(ctx), user = ctx->settings.cut_time_limit;
   if (left < 1) return -1;
   if (muted_submip(ctx)) return user <= 0 ? left / 10 : std::min(user, left / 10);
@@ -299,6 +299,17 @@ int run_driver(Phase *p) {
   return result;
 }
 
+// The integer columns of column class 3 or 4.
+int class_3_4_ints(const MipBnbContext *ctx) {
+  const BbIpData &ip = ctx->ipdata;
+  int count = 0;
+  for (int q = 0; q < ip.int_col_count; ++q) {
+    const int cls = ctx->lpdata.col_class[ip.int_col_list[q]];
+    count += cls == 3 || cls == 4;
+  }
+  return count;
+}
+
 RootDriverGate driver_gate(const Phase *p, double gap) {
   const MipBnbContext *ctx = p->ctx;
   RootDriverGate g;
@@ -314,7 +325,11 @@ RootDriverGate driver_gate(const Phase *p, double gap) {
   g.has_incumbent = ctx->outcome.mip_status == 3;
   g.use_cutoff = ctx->incumbent.usecutoffobj;
   g.barrier_iters = ctx->relax.root_barrier_iterations;
+  g.repair_found = p->repair_found;
+  g.early_structure = p->early_structure;
+  g.class_3_4_ints = class_3_4_ints(ctx);
   g.max_lp_seconds = max_lp_seconds(ctx);
+  g.presolve_seconds = tstamp_seconds(ctx->stats.presolve_time);
   const double left = seconds_left(ctx);
   g.seconds_left = left < 0 ? 1e30 : left;
   g.reserved_cut_limit = ctx->settings.extra_cut_room;
@@ -412,6 +427,7 @@ bool heuristics_before_rounds(Phase *p) {
   if (c->heu_level > 0) {
     HeuristicCall shift;
     c->err = heuristic_run(ctx, HeuristicId::kShift, MipCallPlace::kRootCutRound, shift);
+    p->repair_found = shift.result > 0;
     if (shift.result == 2 &&
         propagator_run_mode(ctx, PropagatorId::kNodeFixing, MipCallPlace::kRootCutRound, 0,
                             &c->err) > 0)
@@ -428,6 +444,11 @@ bool heuristics_before_rounds(Phase *p) {
       c->stop = p->stop_code;
       return false;
     }
+    // The driver's incumbent fixes columns by their reduced costs before the first round.
+    if (ctx->outcome.mip_status == 3 &&
+        propagator_run_mode(ctx, PropagatorId::kNodeFixing, MipCallPlace::kRootCutRound, 0,
+                            &c->err) > 0)
+      p->fixed_by_heuristic = 1;
     p->heu_found = result == 2 ? 2 : 1;
   }
   return c->err == 0;
@@ -511,16 +532,13 @@ void configure_loop(Phase *p, CutRoundLoop *l, double *user_limit, bool *changed
     l->time_budget = (p->flow_path_many ? 20 : 10) * std::max(lp_centis, 10);
   }
   if (muted_submip(ctx)) l->tableau_pass_limit = 3;
-  // The loop reads the cut time limit from the settings. Without a user limit the whole phase
-  // may spend half of the time the solve had left when it began (a tenth in a heuristic
-  // sub-MIP); each call of the loop gets what the phase has not used of that share, so that a
-  // second outer round does not take half of what remains once more.
+  // The loop reads the cut time limit from the settings. Without a user limit each call of the
+  // loop may spend half of the time the solve has left when it starts (a tenth in a heuristic
+  // sub-MIP): the heuristics that ran before it leave the cuts their share of what remains.
   *user_limit = ctx->settings.cut_time_limit;
-  *changed = false;
-  if (p->time_share >= 0) {
-    ctx->settings.cut_time_limit = std::max(p->time_share - seconds_since(p->start), 0.0);
-    *changed = ctx->settings.cut_time_limit != *user_limit;
-  }
+  const double share = loop_time_share(ctx);
+  *changed = share >= 0 && share != *user_limit;
+  if (share >= 0) ctx->settings.cut_time_limit = share;
   l->warn_time_out = !*changed;
 }
 
@@ -846,7 +864,6 @@ int divbandb_root_cut_rounds(MipBnbContext *ctx, RootCutCall *call) {
   p.room = p.room_at_start = std::max(call->room, 0);
   p.reserve = call->reserve;
   p.cut_level = call->cut_level;
-  p.time_share = phase_time_share(ctx);
   // The pool's cuts are rows of every relaxation from here on.
   ctx->model->cut_rows_flag = 1;
   if (p.room != 0 && (call->err = cutpool_reserve_cuts(ctx->model, p.room, 0)) != 0) return 0;
