@@ -31,12 +31,10 @@
 //   its own starts and lengths.
 // - A free row whose slack is basic constrains nothing, and its slack never leaves the basis (it
 //   is never infeasible, and a row without other entries gives no pivot). Such rows are held out
-//   of Clp's LP altogether (HiddenRows): the cut pool lends a search its inactive cuts as free
-//   rows, and as rows of Clp, dense ones at that, they would make every run and every
-//   iteration's solves dearer. The calls read and write the model's rows, which the adapter maps
-//   to Clp's, and the values and the basis algebra are made whole again from the matrix as
-//   loaded; a hidden row that gets bounds or a nonbasic slack goes back into Clp's LP before the
-//   next run.
+//   of Clp's matrix (HiddenRows): the cut pool lends a search its inactive cuts as free rows, and
+//   their dense entries would otherwise make every iteration's solves several times dearer. The
+//   values and the basis algebra are made whole again from the matrix as loaded; a hidden row that
+//   gets bounds or a nonbasic slack goes back into Clp's matrix before the next run.
 // - Where the caller leaves a choice open, a run gets what Clp's own driver (its initial solve,
 //   as the standalone program runs it) would choose: the refactorization frequency by the
 //   problem's size (Clp's defaultFactorizationFrequency), perturbation on (50), automatic
@@ -122,9 +120,7 @@ struct RunState {
   int last_refactor_iteration = 0;
 };
 
-// The matrix as loaded, column-wise, and the rows held out of Clp's LP. Clp holds the other
-// rows in the model's order; the held-out ones keep their bounds and statuses here, and their
-// slacks take the basis positions after Clp's, in the order of `held_out`.
+// The matrix as loaded, column-wise, and the rows whose entries Clp's matrix leaves out.
 struct HiddenRows {
   std::vector<CoinBigIndex> start;  // empty until a row is first hidden
   std::vector<int> length;
@@ -136,15 +132,9 @@ struct HiddenRows {
   std::vector<char> hidden;      // per row
   int count = 0;                 // rows hidden
   int64_t engine_entries = 0;    // entries of Clp's matrix
-  std::vector<int> engine_row;   // per row: its row in Clp, -1 while held out
-  std::vector<int> model_row;    // per row of Clp: the model's row
-  std::vector<int> held_out;     // the rows held out, in the order of their slacks' positions
-  std::vector<int> slack_position;  // per row: its slack's basis position while held out, or -1
-  // Bounds and statuses of the rows while held out (per row; the others' are Clp's).
-  std::vector<double> held_lower, held_upper;
-  std::vector<ClpSimplex::Status> held_status;
-  std::vector<double> row_scale;  // Clp's row scales over all rows (1 for the held-out ones)
-  std::vector<char> want;         // work array of the check before each run: rows to hold out
+  // Work arrays of the calls made at every node: rows to hold out, slack positions per row.
+  std::vector<char> want;
+  std::vector<int> slack_position;
 };
 
 // The state a hot start goes back to (lpi_mark_hot_start): the statuses, the values and a copy
@@ -876,50 +866,6 @@ void set_factor_arrays(ClpSimplex *clp, const LpiProblem &p) {
   lift_mapping_threshold(p);
 }
 
-// ---- The model's rows and Clp's (see HiddenRows) --------------------------------------------
-// While no row is held out, Clp's rows are the model's, in the same order.
-
-int model_rows(const LpiSolver *solver) {
-  return solver->clp->numberRows() + solver->rows.count;
-}
-
-// Clp's row of the model's row i, or -1 while it is held out.
-int engine_row(const HiddenRows &h, int i) {
-  return h.count == 0 ? i : h.engine_row[i];
-}
-
-int model_row(const HiddenRows &h, int e) {
-  return h.count == 0 ? e : h.model_row[e];
-}
-
-// Values over Clp's `engine_rows` rows into `out` over the model's rows, `held` for the
-// held-out ones.
-void spread_rows(const HiddenRows &h, const double *engine, int engine_rows, double held,
-                 double *out) {
-  if (h.count == 0) {
-    std::memcpy(out, engine, sizeof(double) * engine_rows);
-    return;
-  }
-  for (int e = 0; e < engine_rows; ++e) out[h.model_row[e]] = engine[e];
-  for (int i : h.held_out) out[i] = held;
-}
-
-ClpSimplex::Status row_status(const LpiSolver *solver, int i) {
-  const int e = engine_row(solver->rows, i);
-  return e >= 0 ? solver->clp->getRowStatus(e) : solver->rows.held_status[i];
-}
-
-// Sets the status of the model's row i; returns whether it changed.
-bool set_row_status(LpiSolver *solver, int i, ClpSimplex::Status status) {
-  if (row_status(solver, i) == status) return false;
-  const int e = engine_row(solver->rows, i);
-  if (e >= 0)
-    solver->clp->setRowStatus(e, status);
-  else
-    solver->rows.held_status[i] = status;
-  return true;
-}
-
 }  // namespace
 
 int lpi_create(LpiSolver **solver) {
@@ -1029,15 +975,8 @@ void lpi_set_row_bounds(LpiSolver *solver, int32_t i, double lower, double upper
   ClpSimplex &m = *solver->clp;
   lower = to_clp_bound(lower);
   upper = to_clp_bound(upper);
-  const int e = engine_row(solver->rows, i);
-  if (e < 0) {
-    // Held out: the row goes back into Clp's LP before the next run unless it is free again.
-    solver->rows.held_lower[i] = lower;
-    solver->rows.held_upper[i] = upper;
-    return;
-  }
-  if (m.rowLower()[e] != lower) m.setRowLower(e, lower);
-  if (m.rowUpper()[e] != upper) m.setRowUpper(e, upper);
+  if (m.rowLower()[i] != lower) m.setRowLower(i, lower);
+  if (m.rowUpper()[i] != upper) m.setRowUpper(i, upper);
 }
 
 void lpi_set_cost(LpiSolver *solver, int32_t j, double cost) {
@@ -1047,7 +986,7 @@ void lpi_set_cost(LpiSolver *solver, int32_t j, double cost) {
 void lpi_get_basis(const LpiSolver *solver, LpiStatus *col_status, LpiStatus *row_status) {
   const ClpSimplex &m = *solver->clp;
   for (int j = 0; j < m.numberColumns(); ++j) col_status[j] = from_clp_status(m.getColumnStatus(j));
-  for (int i = 0; i < model_rows(solver); ++i) row_status[i] = from_clp_status(::row_status(solver, i));
+  for (int i = 0; i < m.numberRows(); ++i) row_status[i] = from_clp_status(m.getRowStatus(i));
 }
 
 namespace {
@@ -1106,8 +1045,13 @@ void lpi_set_basis(LpiSolver *solver, const LpiStatus *col_status, const LpiStat
       changed = true;
     }
   }
-  for (int i = 0; i < model_rows(solver); ++i)
-    if (set_row_status(solver, i, to_clp_status(row_status[i]))) changed = true;
+  for (int i = 0; i < m.numberRows(); ++i) {
+    ClpSimplex::Status s = to_clp_status(row_status[i]);
+    if (m.getRowStatus(i) != s) {
+      m.setRowStatus(i, s);
+      changed = true;
+    }
+  }
   if (changed) {
     // The values of the nonbasic variables and the factorization no longer fit.
     m.setWhatsChanged(m.whatsChanged() & ~BASIS_SAME);
@@ -1124,7 +1068,7 @@ int lpi_mark_hot_start(LpiSolver *solver) {
     HotStart &h = solver->hot;
     const int n = m.numberColumns(), rows = m.numberRows();
     h.col_status.resize(static_cast<size_t>(n));
-    h.row_status.resize(static_cast<size_t>(model_rows(solver)));
+    h.row_status.resize(static_cast<size_t>(rows));
     lpi_get_basis(solver, h.col_status.data(), h.row_status.data());
     h.pivots.assign(m.pivotVariable(), m.pivotVariable() + rows);
     h.col_value.assign(m.primalColumnSolution(), m.primalColumnSolution() + n);
@@ -1146,8 +1090,7 @@ void lpi_unmark_hot_start(LpiSolver *solver) {
     ClpSimplex &m = *solver->clp;
     for (int j = 0; j < m.numberColumns(); ++j)
       m.setColumnStatus(j, to_clp_status(h.col_status[j]));
-    for (int i = 0; i < model_rows(solver); ++i)
-      set_row_status(solver, i, to_clp_status(h.row_status[i]));
+    for (int i = 0; i < m.numberRows(); ++i) m.setRowStatus(i, to_clp_status(h.row_status[i]));
     try_restore_marked_state(solver);
   }
   // The copy keeps its room for the next mark.
@@ -1164,36 +1107,22 @@ bool lpi_is_factored(const LpiSolver *solver) {
 
 int lpi_get_basic_variables(const LpiSolver *solver, int32_t *basic) {
   if (!lpi_is_factored(solver)) return ZKERR_INFO_NOT_AVAILABLE;
-  const ClpSimplex &m = *solver->clp;
-  const HiddenRows &h = solver->rows;
-  const int *pivots = m.pivotVariable();
-  const int n = m.numberColumns(), engine_rows = m.numberRows();
-  for (int p = 0; p < engine_rows; ++p)
-    basic[p] = pivots[p] < n ? pivots[p] : n + model_row(h, pivots[p] - n);
-  for (int k = 0; k < h.count; ++k) basic[engine_rows + k] = n + h.held_out[k];
+  const int *pivots = solver->clp->pivotVariable();
+  for (int p = 0; p < solver->clp->numberRows(); ++p) basic[p] = pivots[p];
   return 0;
 }
 
 namespace {
 
-// ---- Rows held out of Clp's LP (see HiddenRows) ---------------------------------------------
+// ---- Rows held out of Clp's matrix (see HiddenRows) -----------------------------------------
 
 bool is_free_row(const ClpSimplex &m, int i) {
   return m.rowLower()[i] <= -COIN_DBL_MAX && m.rowUpper()[i] >= COIN_DBL_MAX;
 }
 
-// Whether Clp's row e may be held out of its LP: a free row with its slack basic.
-bool may_hide(const ClpSimplex &m, int e) {
-  return is_free_row(m, e) && m.getRowStatus(e) == ClpSimplex::basic;
-}
-
-// may_hide for the model's row i, held out or not.
-bool may_stay_hidden_or_hide(const LpiSolver *solver, int i) {
-  const HiddenRows &h = solver->rows;
-  const int e = engine_row(h, i);
-  if (e >= 0) return may_hide(*solver->clp, e);
-  return h.held_lower[i] <= -COIN_DBL_MAX && h.held_upper[i] >= COIN_DBL_MAX &&
-         h.held_status[i] == ClpSimplex::basic;
+// Whether row i may be held out of Clp's matrix: a free row with its slack basic.
+bool may_hide(const ClpSimplex &m, int i) {
+  return is_free_row(m, i) && m.getRowStatus(i) == ClpSimplex::basic;
 }
 
 // Keeps the matrix Clp holds now, the whole loaded one, before a first row is held out of it:
@@ -1231,147 +1160,44 @@ void capture_loaded_matrix(LpiSolver *solver) {
   h.hidden.assign(static_cast<size_t>(rows), 0);
   h.count = 0;
   h.engine_entries = h.start[n];
-  h.held_lower.assign(static_cast<size_t>(rows), -COIN_DBL_MAX);
-  h.held_upper.assign(static_cast<size_t>(rows), COIN_DBL_MAX);
-  h.held_status.assign(static_cast<size_t>(rows), ClpSimplex::basic);
 }
 
-// Calls f(k, i) for each entry k of column j that lies in a hidden row i.
-template <typename F>
-void for_hidden_entries(const HiddenRows &h, int j, F f) {
-  for (CoinBigIndex k = h.start[j]; k < h.start[j] + h.length[j]; ++k)
-    if (h.hidden[h.index[k]]) f(k, h.index[k]);
-}
-
-// The activities of the hidden rows at the columns' values, into `activity` over the model's rows.
-void hidden_row_activities(const ClpSimplex &m, const HiddenRows &h, double *activity) {
-  for (int i : h.held_out) activity[i] = 0.0;
-  const double *x = m.getColSolution();
-  for (int j = 0; j < m.numberColumns(); ++j)
-    if (x[j] != 0.0)
-      for_hidden_entries(h, j, [&](CoinBigIndex k, int i) { activity[i] += h.value[k] * x[j]; });
-}
-
-// The state of the model's rows (bounds, statuses, activities and duals) in the model's order.
-struct ModelRowState {
-  std::vector<double> lower, upper, activity, dual;
-  std::vector<ClpSimplex::Status> status;
-};
-
-ModelRowState model_row_state(const LpiSolver *solver) {
-  const ClpSimplex &m = *solver->clp;
-  const HiddenRows &h = solver->rows;
-  const int rows = model_rows(solver), engine_rows = m.numberRows();
-  ModelRowState s;
-  s.lower = h.held_lower;
-  s.upper = h.held_upper;
-  s.status = h.held_status;
-  s.activity.resize(static_cast<size_t>(rows));
-  s.dual.assign(static_cast<size_t>(rows), 0.0);
-  spread_rows(h, m.getRowActivity(), engine_rows, 0.0, s.activity.data());
-  if (h.count > 0) hidden_row_activities(m, h, s.activity.data());
-  for (int e = 0; e < engine_rows; ++e) {
-    const int i = model_row(h, e);
-    s.lower[i] = m.rowLower()[e];
-    s.upper[i] = m.rowUpper()[e];
-    s.status[i] = m.getRowStatus(e);
-    s.dual[i] = m.getRowPrice()[e];
-  }
-  return s;
-}
-
-// Numbers the rows for the partition `hidden`: Clp's rows in the model's order, the held-out
-// rows' slacks at the basis positions after Clp's.
-void number_rows(HiddenRows &h, const std::vector<char> &hidden) {
-  const int rows = static_cast<int>(hidden.size());
-  h.hidden = hidden;
-  h.engine_row.assign(static_cast<size_t>(rows), -1);
-  h.slack_position.assign(static_cast<size_t>(rows), -1);
-  h.model_row.clear();
-  h.held_out.clear();
-  for (int i = 0; i < rows; ++i)
-    if (hidden[i]) {
-      h.held_out.push_back(i);
-    } else {
-      h.engine_row[i] = static_cast<int>(h.model_row.size());
-      h.model_row.push_back(i);
-    }
-  const int engine_rows = static_cast<int>(h.model_row.size());
-  for (size_t k = 0; k < h.held_out.size(); ++k)
-    h.slack_position[h.held_out[k]] = engine_rows + static_cast<int>(k);
-  h.count = static_cast<int>(h.held_out.size());
-}
-
-// Clp's matrix for the rows numbered by number_rows: the loaded one without the hidden rows.
-std::unique_ptr<CoinPackedMatrix> engine_matrix(const HiddenRows &h, int n) {
+// Hands Clp the loaded matrix without the entries of the rows marked in `hidden`.
+void install_engine_matrix(LpiSolver *solver, const std::vector<char> &hidden) {
+  ClpSimplex &m = *solver->clp;
+  HiddenRows &h = solver->rows;
+  const int n = m.numberColumns(), rows = m.numberRows();
   std::vector<CoinBigIndex> start(static_cast<size_t>(n) + 1);
   std::vector<int> length(static_cast<size_t>(n)), index;
   std::vector<double> value;
   for (int j = 0; j < n; ++j) {
     start[j] = static_cast<CoinBigIndex>(index.size());
     for (CoinBigIndex k = h.start[j]; k < h.start[j] + h.length[j]; ++k) {
-      const int e = h.engine_row[h.index[k]];
-      if (e < 0) continue;
-      index.push_back(e);
+      if (hidden[h.index[k]]) continue;
+      index.push_back(h.index[k]);
       value.push_back(h.value[k]);
     }
     length[j] = static_cast<int>(index.size()) - start[j];
   }
   start[n] = static_cast<CoinBigIndex>(index.size());
-  return std::make_unique<CoinPackedMatrix>(true, static_cast<int>(h.model_row.size()), n, start[n],
-                                            value.data(), index.data(), start.data(),
-                                            length.data());
-}
-
-// Gives Clp the model's rows except those marked in `hidden`, with their bounds, statuses and
-// values; the held-out rows keep theirs here. A row comes back as it was held: free, with its
-// slack basic, unless the caller has changed it since.
-void install_engine_matrix(LpiSolver *solver, const std::vector<char> &hidden) {
-  ClpSimplex &m = *solver->clp;
-  HiddenRows &h = solver->rows;
-  const int n = m.numberColumns();
-  const ModelRowState s = model_row_state(solver);
-  number_rows(h, hidden);
-  const int engine_rows = static_cast<int>(h.model_row.size());
-  // An empty matrix first: resizing the rows of the matrix Clp holds could write into the
-  // caller's lent arrays.
-  const std::vector<CoinBigIndex> no_entries(static_cast<size_t>(n) + 1, 0);
-  const int no_index = 0;
-  const double no_value = 0.0;
-  const std::vector<int> no_length(static_cast<size_t>(n), 0);
-  m.replaceMatrix(new ClpPackedMatrix(new CoinPackedMatrix(true, m.numberRows(), n, 0, &no_value,
-                                                           &no_index, no_entries.data(),
-                                                           no_length.data())),
-                  true);
-  m.resize(engine_rows, n);
-  for (int e = 0; e < engine_rows; ++e) {
-    const int i = h.model_row[e];
-    m.rowLower()[e] = s.lower[i];
-    m.rowUpper()[e] = s.upper[i];
-    m.setRowStatus(e, s.status[i]);
-    m.primalRowSolution()[e] = s.activity[i];
-    m.dualRowSolution()[e] = s.dual[i];
-  }
-  for (int i : h.held_out) {
-    h.held_lower[i] = s.lower[i];
-    h.held_upper[i] = s.upper[i];
-    h.held_status[i] = s.status[i];
-  }
-  auto packed = engine_matrix(h, n);
-  h.engine_entries = packed->getNumElements();
+  auto packed = std::make_unique<CoinPackedMatrix>(true, rows, n, start[n], value.data(),
+                                                   index.data(), start.data(), length.data());
   m.replaceMatrix(new ClpPackedMatrix(packed.release()), true);
-  // The factorization and the work arrays belong to the LP as it was.
+  h.hidden = hidden;
+  h.count = static_cast<int>(std::count(hidden.begin(), hidden.end(), 1));
+  h.engine_entries = start[n];
+  // The factorization and the work arrays belong to the matrix as it was.
   solver->factored = solver->hot.holds = false;
   solver->rim_method.reset();
 }
 
-// Before a run: a held-out row that got bounds or a nonbasic slack goes back into Clp's LP, and
-// the free rows with basic slacks are held out of it when that saves more than a quarter of
-// its entries (or it must be rebuilt anyway). `allow_hiding` false puts every row back.
+// Before a run: a hidden row that got bounds or a nonbasic slack goes back into Clp's matrix,
+// and the free rows with basic slacks are held out of it when that saves more than a quarter of
+// its entries (or must be rebuilt anyway). `allow_hiding` false puts every row back.
 void update_hidden_rows(LpiSolver *solver, bool allow_hiding) {
   const ClpSimplex &m = *solver->clp;
   HiddenRows &h = solver->rows;
-  const int rows = model_rows(solver);
+  const int rows = m.numberRows();
   if (h.count == 0) {
     bool candidate = false;
     for (int i = 0; i < rows && !candidate && allow_hiding; ++i) candidate = may_hide(m, i);
@@ -1383,77 +1209,75 @@ void update_hidden_rows(LpiSolver *solver, bool allow_hiding) {
   bool must = false;
   int64_t saved = 0;
   for (int i = 0; i < rows; ++i) {
-    want[i] = allow_hiding && h.row_entries[i] > 0 && may_stay_hidden_or_hide(solver, i);
+    want[i] = allow_hiding && h.row_entries[i] > 0 && may_hide(m, i);
     if (h.hidden[i] && !want[i]) must = true;
     if (want[i] && !h.hidden[i]) saved += h.row_entries[i];
   }
   if (must || 4 * saved > h.engine_entries) install_engine_matrix(solver, want);
 }
 
-// y'B = r' with B over the whole matrix, from Clp's B' of its own rows: B has the block form
-// [B' 0; C I] with the held-out rows' entries C on the structural basic columns, so y_h of the
-// held-out rows is r at their slacks' positions and y' solves y'B' = r' - y_h'C. `vector` holds
-// r over the model's positions on entry and y over its rows on return.
-void btran_model(LpiSolver *solver, double *vector) {
-  ClpSimplex &m = *solver->clp;
-  HiddenRows &h = solver->rows;
-  if (h.count == 0) {
-    btran_unscaled(m, vector);
-    return;
-  }
-  const int engine_rows = m.numberRows();
-  std::vector<double> r(vector, vector + engine_rows);
-  std::vector<double> held(static_cast<size_t>(h.count));
-  bool any = false;
-  for (int k = 0; k < h.count; ++k) {
-    held[k] = vector[engine_rows + k];
-    any = any || held[k] != 0.0;
-  }
+// The basis positions of the hidden rows' slacks (-1 for the other rows).
+const std::vector<int> &hidden_slack_positions(const ClpSimplex &m, HiddenRows &h) {
+  const int n = m.numberColumns(), rows = m.numberRows();
+  h.slack_position.assign(static_cast<size_t>(rows), -1);
   const int *pivots = m.pivotVariable();
-  if (any)
-    for (int q = 0; q < engine_rows; ++q)
-      if (pivots[q] < m.numberColumns())
-        for_hidden_entries(h, pivots[q], [&](CoinBigIndex k, int i) {
-          r[q] -= held[h.slack_position[i] - engine_rows] * h.value[k];
-        });
-  btran_unscaled(m, r.data());
-  spread_rows(h, r.data(), engine_rows, 0.0, vector);
-  for (int k = 0; k < h.count; ++k) vector[h.held_out[k]] = held[k];
+  for (int p = 0; p < rows; ++p)
+    if (pivots[p] >= n && h.hidden[pivots[p] - n]) h.slack_position[pivots[p] - n] = p;
+  return h.slack_position;
 }
 
-// B x = r over the whole matrix (see btran_model): x' solves B'x' = r' over Clp's rows, and the
-// slack of a held-out row i takes x_s(i) = r_i - sum_q a_iq x_q. `vector` holds r over the
-// model's rows on entry and x over its positions on return.
-void ftran_model(LpiSolver *solver, double *vector) {
-  ClpSimplex &m = *solver->clp;
-  HiddenRows &h = solver->rows;
-  const int engine_rows = m.numberRows();
-  std::vector<double> held;
-  if (h.count > 0) {
-    held.resize(static_cast<size_t>(h.count));
-    for (int k = 0; k < h.count; ++k) held[k] = vector[h.held_out[k]];
-    std::vector<double> r(static_cast<size_t>(engine_rows));
-    for (int e = 0; e < engine_rows; ++e) r[e] = vector[h.model_row[e]];
-    std::copy(r.begin(), r.end(), vector);
-  }
-  clear_work_vectors(m);
-  CoinIndexedVector *region = m.rowArray(1);
-  for (int i = 0; i < engine_rows; ++i)
-    if (vector[i] != 0.0) region->insert(i, vector[i] * row_factor(m, i));
-  m.factorization()->updateColumn(m.rowArray(0), region, false);
-  const double *result = region->denseVector();
-  for (int p = 0; p < engine_rows; ++p) vector[p] = result[p] * position_factor(m, p);
-  region->clear();
-  if (h.count == 0) return;
-  std::copy(held.begin(), held.end(), vector + engine_rows);
+// Calls f(k, i) for each entry k of column j that lies in a hidden row i.
+template <typename F>
+void for_hidden_entries(const HiddenRows &h, int j, F f) {
+  for (CoinBigIndex k = h.start[j]; k < h.start[j] + h.length[j]; ++k)
+    if (h.hidden[h.index[k]]) f(k, h.index[k]);
+}
+
+// The activities of the hidden rows at the columns' values (Clp sees them without entries).
+void hidden_row_activities(const ClpSimplex &m, const HiddenRows &h, double *activity) {
+  for (int i = 0; i < m.numberRows(); ++i)
+    if (h.hidden[i]) activity[i] = 0.0;
+  const double *x = m.getColSolution();
+  for (int j = 0; j < m.numberColumns(); ++j)
+    if (x[j] != 0.0)
+      for_hidden_entries(h, j, [&](CoinBigIndex k, int i) { activity[i] += h.value[k] * x[j]; });
+}
+
+// y'B = r' with B over the whole matrix, from Clp's B without the hidden rows' entries: y_i of a
+// hidden row i is r at its slack's position, and each structural position q takes away
+// sum_i y_i a_iq of the hidden rows before Clp's solve.
+void btran_input_for_hidden_rows(const ClpSimplex &m, HiddenRows &h, double *vector) {
+  const std::vector<int> &slack = hidden_slack_positions(m, h);
+  bool any = false;
+  for (int i = 0; i < m.numberRows() && !any; ++i) any = slack[i] >= 0 && vector[slack[i]] != 0.0;
+  if (!any) return;
+  std::vector<double> y(static_cast<size_t>(m.numberRows()), 0.0);
+  for (int i = 0; i < m.numberRows(); ++i)
+    if (slack[i] >= 0) y[i] = vector[slack[i]];
   const int *pivots = m.pivotVariable();
-  for (int q = 0; q < engine_rows; ++q) {
+  for (int q = 0; q < m.numberRows(); ++q)
+    if (pivots[q] < m.numberColumns())
+      for_hidden_entries(h, pivots[q],
+                         [&](CoinBigIndex k, int i) { vector[q] -= y[i] * h.value[k]; });
+}
+
+// B x = r over the whole matrix from Clp's x: the slack of a hidden row i takes away the row's
+// entries on the structural basic values, x_s(i) = r_i - sum_q a_iq x_q.
+void ftran_result_for_hidden_rows(const ClpSimplex &m, HiddenRows &h, double *vector) {
+  const std::vector<int> &slack = hidden_slack_positions(m, h);
+  const int *pivots = m.pivotVariable();
+  for (int q = 0; q < m.numberRows(); ++q) {
     if (pivots[q] >= m.numberColumns() || vector[q] == 0.0) continue;
     const double xq = vector[q];
     for_hidden_entries(h, pivots[q], [&](CoinBigIndex k, int i) {
-      vector[h.slack_position[i]] -= h.value[k] * xq;
+      if (slack[i] >= 0) vector[slack[i]] -= h.value[k] * xq;
     });
   }
+}
+
+bool is_hidden_slack(const ClpSimplex &m, const HiddenRows &h, int position) {
+  const int var = m.pivotVariable()[position];
+  return h.count > 0 && var >= m.numberColumns() && h.hidden[var - m.numberColumns()];
 }
 
 // lpi_solve, or lpi_solve_from_point when `col_value` is given (then by the primal simplex).
@@ -1544,7 +1368,8 @@ void lpi_get_engine_choices(const LpiSolver *solver, LpiEngineChoices *choices) 
 int lpi_btran(LpiSolver *solver, double *vector) {
   if (!lpi_is_factored(solver)) return ZKERR_INFO_NOT_AVAILABLE;
   return guarded(solver, [&] {
-    btran_model(solver, vector);
+    if (solver->rows.count > 0) btran_input_for_hidden_rows(*solver->clp, solver->rows, vector);
+    btran_unscaled(*solver->clp, vector);
     return 0;
   });
 }
@@ -1552,7 +1377,17 @@ int lpi_btran(LpiSolver *solver, double *vector) {
 int lpi_ftran(LpiSolver *solver, double *vector) {
   if (!lpi_is_factored(solver)) return ZKERR_INFO_NOT_AVAILABLE;
   return guarded(solver, [&] {
-    ftran_model(solver, vector);
+    ClpSimplex &m = *solver->clp;
+    const int rows = m.numberRows();
+    clear_work_vectors(m);
+    CoinIndexedVector *region = m.rowArray(1);
+    for (int i = 0; i < rows; ++i)
+      if (vector[i] != 0.0) region->insert(i, vector[i] * row_factor(m, i));
+    m.factorization()->updateColumn(m.rowArray(0), region, false);
+    const double *result = region->denseVector();
+    for (int p = 0; p < rows; ++p) vector[p] = result[p] * position_factor(m, p);
+    region->clear();
+    if (solver->rows.count > 0) ftran_result_for_hidden_rows(m, solver->rows, vector);
     return 0;
   });
 }
@@ -1618,26 +1453,20 @@ int lpi_refine_primal(LpiSolver *solver, bool *refined) {
 
 int lpi_tableau_row(LpiSolver *solver, int32_t position, double *col_part, double *slack_part) {
   if (!lpi_is_factored(solver)) return ZKERR_INFO_NOT_AVAILABLE;
-  if (position < 0 || position >= model_rows(solver)) return ZKERR_INDEX_OUT_OF_RANGE;
+  if (position < 0 || position >= solver->clp->numberRows()) return ZKERR_INDEX_OUT_OF_RANGE;
   return guarded(solver, [&] {
     ClpSimplex &m = *solver->clp;
-    HiddenRows &h = solver->rows;
-    if (h.count == 0) {
+    if (!is_hidden_slack(m, solver->rows, position)) {
       m.getBInvARow(position, col_part, slack_part);
       return 0;
     }
-    if (position < m.numberRows()) {
-      // Row p of the inverse of [B' 0; C I] is Clp's row p with zeros on the held-out rows.
-      std::vector<double> engine_part(static_cast<size_t>(m.numberRows()));
-      m.getBInvARow(position, col_part, engine_part.data());
-      spread_rows(h, engine_part.data(), m.numberRows(), 0.0, slack_part);
-      return 0;
-    }
-    // A held-out row's slack: the row of B^-1 over the whole matrix, then its product with the
-    // columns.
-    std::fill(slack_part, slack_part + model_rows(solver), 0.0);
+    // Clp's row leaves out the hidden rows' entries: the row of B^-1 over the whole matrix, then
+    // its product with the columns.
+    HiddenRows &h = solver->rows;
+    std::fill(slack_part, slack_part + m.numberRows(), 0.0);
     slack_part[position] = 1.0;
-    btran_model(solver, slack_part);
+    btran_input_for_hidden_rows(m, h, slack_part);
+    btran_unscaled(m, slack_part);
     for (int j = 0; j < m.numberColumns(); ++j) {
       col_part[j] = 0.0;
       for (CoinBigIndex k = h.start[j]; k < h.start[j] + h.length[j]; ++k)
@@ -1651,8 +1480,6 @@ int lpi_refactor(LpiSolver *solver) {
   if (!costs_fit_engine(*solver->clp)) return ZKERR_ERROR_IN_INPUT;
   solver->hot.engine_at_mark = false;
   return guarded(solver, [&] {
-    // A held-out row whose slack was made nonbasic is factorized in Clp's LP.
-    update_hidden_rows(solver, true);
     ClpSimplex &m = *solver->clp;
     solver->run = RunState{};
     const int saved_limit = m.maximumIterations();
@@ -1670,14 +1497,13 @@ void lpi_get_primal(const LpiSolver *solver, double *col_value, double *row_acti
   const ClpSimplex &m = *solver->clp;
   if (col_value) std::memcpy(col_value, m.getColSolution(), sizeof(double) * m.numberColumns());
   if (!row_activity) return;
-  spread_rows(solver->rows, m.getRowActivity(), m.numberRows(), 0.0, row_activity);
+  std::memcpy(row_activity, m.getRowActivity(), sizeof(double) * m.numberRows());
   if (solver->rows.count > 0) hidden_row_activities(m, solver->rows, row_activity);
 }
 
 void lpi_get_dual(const LpiSolver *solver, double *row_dual, double *reduced_cost) {
   const ClpSimplex &m = *solver->clp;
-  // A held-out row is free with its slack basic: its dual is 0.
-  if (row_dual) spread_rows(solver->rows, m.getRowPrice(), m.numberRows(), 0.0, row_dual);
+  if (row_dual) std::memcpy(row_dual, m.getRowPrice(), sizeof(double) * m.numberRows());
   if (reduced_cost)
     std::memcpy(reduced_cost, m.getReducedCost(), sizeof(double) * m.numberColumns());
 }
@@ -1699,8 +1525,7 @@ int lpi_get_infeasibility_proof(LpiSolver *solver, double *row_multipliers) {
   return guarded(solver, [&] {
     std::vector<double> y;
     if (!find_infeasibility_proof(*solver->clp, y)) return ZKERR_INFO_NOT_AVAILABLE;
-    // The free rows held out take no part in the proof.
-    spread_rows(solver->rows, y.data(), solver->clp->numberRows(), 0.0, row_multipliers);
+    std::copy(y.begin(), y.end(), row_multipliers);
     return 0;
   });
 }
@@ -1711,11 +1536,5 @@ int lpi_get_scale_factors(const LpiSolver *solver, const double **row_scale,
   if (!m.rowScale() || !m.columnScale()) return ZKERR_INFO_NOT_AVAILABLE;
   *row_scale = m.rowScale();
   *col_scale = m.columnScale();
-  if (solver->rows.count == 0) return 0;
-  // The held-out rows are unscaled.
-  std::vector<double> &scale = const_cast<LpiSolver *>(solver)->rows.row_scale;
-  scale.resize(static_cast<size_t>(model_rows(solver)));
-  spread_rows(solver->rows, m.rowScale(), m.numberRows(), 1.0, scale.data());
-  *row_scale = scale.data();
   return 0;
 }

@@ -16,9 +16,8 @@ constexpr int kPerturbationOn = 50;
 constexpr int kAutomaticScaling = 3;
 constexpr int kAutomaticPricing = 3;
 
-// A problem of `rows` rows over one column (cost 1, bounds 0..1), the first x <= 1 and the others
-// free and empty: solved at once, so the run only shows what it handed Clp. (A free row with
-// entries would be held out of Clp's LP, and Clp's choices follow the rows it holds.)
+// A problem of `rows` free rows over one column (cost 1, bounds 0..1): solved at once, so the
+// run only shows what it handed Clp.
 struct FreeRows {
   explicit FreeRows(int rows)
       : start{0, 1},
@@ -29,9 +28,7 @@ struct FreeRows {
         upper{1.0},
         cost{1.0},
         row_lower(rows, -kLpiInfinity),
-        row_upper(rows, kLpiInfinity) {
-    row_upper[0] = 1.0;
-  }
+        row_upper(rows, kLpiInfinity) {}
   LpiProblem problem() const {
     return {static_cast<int32_t>(row_lower.size()),
             1,
