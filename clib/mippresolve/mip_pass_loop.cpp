@@ -65,6 +65,25 @@ int log_stage(LoopState *s, MipPassStage stage) {
   return mippre_log_pass(a.ctx, a.counters, s->table.slots[stage].tag, a.time_limit, a.t0, a.print);
 }
 
+// Whether a reduction of `stage` may change rows in place rather than take anything out.
+bool changes_rows_in_place(MipPassStage stage) {
+  switch (stage) {
+    case kStageScaling:
+    case kStageCliques:
+    case kStageCoefficients:
+    case kStagePairReductions:
+    case kStageCliqueMerging:
+    case kStageCoverRows:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void note_rows_changed(const LoopState &s) {
+  if (s.args.rows_changed) *s.args.rows_changed = 1;
+}
+
 // One run of the pass of `stage`: its level pass at `level` when `level` is not negative, else
 // its plain pass; with counts, the run, its reduction, the rows and columns it took out and its
 // wall time are added to the stage's row.
@@ -73,12 +92,18 @@ int counted_run(const LoopState &s, MipPassStage stage, int level) {
   const auto run = [&] {
     return level < 0 ? slot.run(s.table.data) : slot.run_at_level(s.table.data, level);
   };
+  const auto noted_run = [&] {
+    const int r = run();
+    if ((r == kPassChanged || r == kPassRepeat) && changes_rows_in_place(stage))
+      note_rows_changed(s);
+    return r;
+  };
   MipPassCounts *counts = s.args.counts;
-  if (!counts) return run();
+  if (!counts) return noted_run();
   const PresolveCounters &c = *s.args.counters;
   const long long before = static_cast<long long>(c.rows) + c.cols;
   const auto start = std::chrono::steady_clock::now();
-  const int r = run();
+  const int r = noted_run();
   MipPassCounts &row = counts[stage];
   row.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ++row.runs;
@@ -106,6 +131,7 @@ int divide_rows(const LoopState &s, int integral_only, int rescale, bool *change
   const int r = s.table.divide_rows(s.table.data, integral_only, rescale);
   if (final_result(r)) return r;
   *changed = r != kPassNoChange;
+  if (*changed) note_rows_changed(s);
   return kPassNoChange;
 }
 

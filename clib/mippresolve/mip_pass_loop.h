@@ -166,6 +166,9 @@ struct MipPassLoopArgs {
   int main_call = 1;                // the main solve's presolve (not a sub-MIP's)
   MipSlackSwitch *slack = nullptr;  // null: the column slot never eliminates slacks
   MipPassCounts *counts = nullptr;  // null, or kStageCount rows the passes' runs are added to
+  // Null, or set to 1 when a pass changed rows in place (rescaled, divided, merged or with
+  // tightened coefficients): such changes live only in a rebuilt model, whatever was removed.
+  int *rows_changed = nullptr;
 };
 
 // What a call did, besides its result.

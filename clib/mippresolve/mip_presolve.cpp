@@ -150,6 +150,7 @@ struct PresolveWork {
   int bounds_relaxed = 0;  // the last propagation handed bounds back: the coefficient stage runs it
   MipCoefficientPassState coefficient_state;
   MipTwoRowWork two_row_work;
+  int rows_changed = 0;  // a pass changed rows in place: only a rebuilt model keeps that
 
   PresolveWork() = default;
   PresolveWork(const PresolveWork &) = delete;
@@ -721,8 +722,10 @@ int probing_pass(void *data) {
   args.effort = (w->level & kMipLevelCoefficients) != 0;
   args.pass_flags = w->level & (kProbeCoefficientTightening | kProbeNoWorkLimits);
   args.time_limit = w->time_limit;
-  return mipprobe_probing_pass(&w->ctx, &w->probe_state, &w->tolerances, &w->counters, args,
-                               &w->probing_slots);
+  const int r = mipprobe_probing_pass(&w->ctx, &w->probe_state, &w->tolerances, &w->counters, args,
+                                      &w->probing_slots);
+  if (w->probing_slots.outcome > 0) w->rows_changed = 1;
+  return r;
 }
 
 int pass_loop(const MipPresolveArgs &args, PresolveWork *w, int first_call = 1) {
@@ -779,6 +782,7 @@ int pass_loop(const MipPresolveArgs &args, PresolveWork *w, int first_call = 1) 
   loop.main_call = first_call ? args.build_model : 0;
   loop.slack = &w->slack;
   loop.counts = args.pass_counts;
+  loop.rows_changed = &w->rows_changed;
   return mippre_pass_loop(loop, table, nullptr);
 }
 
@@ -985,7 +989,7 @@ int reduce(SolverModel *model, SolverModel **model_out, PresolveStack *stack,
   if (outcome == kPassUnbounded) *status = kMipPresolveUnbounded;
   if (outcome < 0 && outcome != kPassUnbounded) *status = kMipPresolveInfeasible;
   if (outcome < 0) return 0;
-  if (args.discard_small && !reduction_pays(model, w)) {
+  if (args.discard_small && !w.rows_changed && !reduction_pays(model, w)) {
     discard(stack);
     return 0;
   }
@@ -993,7 +997,7 @@ int reduce(SolverModel *model, SolverModel **model_out, PresolveStack *stack,
     return ZKERR_OUT_OF_MEMORY;
   int built = kMipReducedNothingRemoved;
   // A recorded reduction needs the reduced model its records describe.
-  const int force = w.ctx.changed || stack->int_top > 0;
+  const int force = w.ctx.changed || w.rows_changed || stack->int_top > 0;
   const int32_t *cone_keep = w.cone_keep.empty() ? nullptr : w.cone_keep.data();
   if (args.graph_out) mippre_prune_graph(&w.ctx, kZeroTol);
   rc = mippre_build_reduced_model(model_out, model, stack, &w.ctx, cone_keep, &w.quad_terms, force,

@@ -16,7 +16,14 @@ struct Visit {
   PresolveCounters *counters;
   const MipProbingPassArgs &args;
   int stop = 0;
+  int changes = 0;  // MipProbeOutcome::changes over the visit's calls, a matrix change first
 };
+
+// Two calls' MipProbeOutcome::changes as one: a matrix change outranks bounds and fixings.
+int merged_changes(int a, int b) {
+  if (a > 0 || b > 0) return 1;
+  return a < 0 || b < 0 ? -1 : 0;
+}
 
 // One probing call; its stop code is the visit's.
 int probe(Visit *v, int level, int restricted, int aggressiveness) {
@@ -31,6 +38,7 @@ int probe(Visit *v, int level, int restricted, int aggressiveness) {
   MipProbeOutcome out;
   const int r = mipprobe_probe_integers(v->ctx, v->state, v->settings, v->counters, request, &out);
   v->stop = out.stop;
+  v->changes = merged_changes(v->changes, out.changes);
   return r;
 }
 
@@ -76,7 +84,8 @@ int mipprobe_probing_pass(MipPresolveContext *ctx, MipProbeState *state,
   int r = probe(&v, level, 0, level == 0 ? 0 : args.effort);
   if (r == 0 && v.stop == 0) r = follow_up(&v, &level);
   slots->level = level + 1;
+  slots->outcome = v.changes;
   if (r < 0 || r == kPassNoMemory) return r;
   if (v.stop != 0) return v.stop;
-  return r == 0 ? 0 : 1;
+  return r == 0 && v.changes == 0 ? 0 : 1;
 }

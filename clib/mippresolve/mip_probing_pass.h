@@ -16,6 +16,9 @@
 // What the probing stage keeps from one visit to the next over a presolve.
 struct MipProbingSlots {
   int level = 0;  // the level of a visit's first call; one above the last level used
+  // What the last visit's calls did: 1 a probe changed the matrix (coefficients tightened), -1
+  // only bounds and fixings, 0 nothing.
+  int outcome = 0;
 };
 
 struct MipProbingPassArgs {
@@ -31,9 +34,9 @@ struct MipProbingPassArgs {
 };
 
 // One visit of the probing stage (`state` as mipprobe_probe_integers takes it). Returns 0 nothing
-// found, 1 the model changed, 3 out of memory, a negative value for an infeasible (or
-// unbounded) model, 4 a stop asked by the progress callback, 5 the time limit. The level slot
-// advances on every visit, also when it finds nothing.
+// found, 1 the model changed (a changed matrix alone counts), 3 out of memory, a negative value for
+// an infeasible (or unbounded) model, 4 a stop asked by the progress callback, 5 the time limit.
+// The level slot advances on every visit, also when it finds nothing.
 int mipprobe_probing_pass(MipPresolveContext *ctx, MipProbeState *state,
                           const MipPresolveTolerances *settings, PresolveCounters *counters,
                           const MipProbingPassArgs &args, MipProbingSlots *slots);

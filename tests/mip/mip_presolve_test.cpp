@@ -101,6 +101,7 @@ DenseLp random_mip(std::mt19937 &gen) {
 }
 
 struct MipPresolve : ModelFixture {
+  int discard_small = 0;
   void TearDown() override {
     if (reduced) ZKdeleteModel(&reduced);
     mippresl_free_stack(&stack);
@@ -116,7 +117,7 @@ struct MipPresolve : ModelFixture {
     stack = PresolveStack{};
     MipPresolveArgs args;
     args.level = level;
-    args.discard_small = 0;
+    args.discard_small = discard_small;
     args.parent_graph = parent_graph;
     if (want_graph) args.graph_out = &graph;
     return mippre_presolve(model, &reduced, &stack, args, status);
@@ -272,6 +273,42 @@ TEST_F(MipPresolve, RandomMipsWhoseProbesLiftBinariesKeepTheirOptimum) {
     ASSERT_EQ(presolve(1022, &status), 0) << trial;
     EXPECT_EQ(check_round_trip(original, status), "") << "trial " << trial;
   }
+}
+
+// Switch rows x - M y <= 0 whose M exceeds x's bound: probing tightens M to the bound and takes
+// nothing out. The main solve's presolve, which drops reductions that remove too little, must
+// still hand on the model with those rows (only a rebuilt model carries them), and its optimum
+// is the original's.
+TEST_F(MipPresolve, RowsTightenedInPlaceReachTheReducedModel) {
+  DenseLp lp;
+  lp.a = {{1, -10, 0, 0}, {0, 0, 1, -1000}, {0, 1, 0, 1}};
+  lp.types = "LLL";
+  lp.rhs = {0, 0, 1};
+  lp.costs = {-5, 4, -3, 2};
+  lp.lower = {0, 0, 0, 0};
+  lp.upper = {2, 1, 3, 1};
+  lp.var_types = "CBCB";
+  load_dense_lp(model, lp);
+  discard_small = 1;
+  int status = -9;
+  ASSERT_EQ(presolve(1022, &status), 0);
+  ASSERT_EQ(status, kMipPresolveReduced);
+  double constant = 0;
+  const DenseLp out = dense_of(reduced, &constant);
+  ASSERT_EQ(out.a.size(), 3u);
+  // Each switch row now reads x <= u y with u the flow's bound.
+  std::multiset<std::pair<double, double>> switches;
+  for (const std::vector<double> &row : out.a) {
+    const auto flow = std::find_if(row.begin(), row.end(), [](double v) { return v > 0; });
+    const auto link = std::find_if(row.begin(), row.end(), [](double v) { return v < 0; });
+    if (flow != row.end() && link != row.end()) switches.insert({*flow, *link});
+  }
+  EXPECT_EQ(switches, (std::multiset<std::pair<double, double>>{{1, -2}, {1, -3}}));
+  int solve_status = 0;
+  ASSERT_EQ(ZKsolveMIP(model, &solve_status), 0);
+  double objective = 0;
+  ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+  EXPECT_NEAR(objective, -7, 1e-9);  // y3 = 1, x2 = 3
 }
 
 TEST_F(MipPresolve, LevelZeroReducesNothing) {
