@@ -37,27 +37,49 @@ struct Measure {
   double largest = 0;  // largest |a| over the terms summed
 };
 
-Measure sum_cut(SolverModel *model, CutPool *pool, int k, const double *x, const double *lower,
-                const double *upper, Fold fold) {
+// Moves the terms of cut k's fixed columns into its right-hand side for good (the zeroed
+// coefficients stay as entries until the pool is compacted).
+void fold_fixed_columns(SolverModel *model, CutPool *pool, int k, const double *lower,
+                        const double *upper) {
   SparseMatrix *rows = pool->rows;
-  Measure m;
+  double rhs = pool->rhs[k];
   bool folded = false;
   for (int p = rows->start[k]; p < rows->start[k + 1]; ++p) {
     const double a = rows->value[p];
-    if (a == 0.0) continue;
     const int j = rows->index[p];
-    const bool fixed = fold != Fold::kNone && lower[j] == upper[j];
-    if (fixed && fold == Fold::kIntoCut) {
-      pool->rhs[k] -= a * lower[j];
-      rows->value[p] = 0.0;
-      folded = true;
-      continue;
-    }
-    m.activity += a * (fixed ? lower[j] : x[j]);
-    m.largest = std::max(m.largest, std::fabs(a));
+    if (a == 0.0 || lower[j] != upper[j]) continue;
+    rhs -= a * lower[j];
+    rows->value[p] = 0.0;
+    folded = true;
   }
+  pool->rhs[k] = rhs;
   if (folded) model->cut_pool_in_sync = 0;
-  return m;
+}
+
+// Cut k's activity at x, a column fixed by `lower` and `upper` counted at its bound when
+// `at_bound`. The sums run in the entries' order, in locals the compiler can keep in registers.
+template <bool at_bound>
+Measure measure_cut(const SparseMatrix *rows, int k, const double *x, const double *lower,
+                    const double *upper) {
+  const double *value = rows->value;
+  const int *index = rows->index;
+  double activity = 0, largest = 0;
+  for (int p = rows->start[k], end = rows->start[k + 1]; p < end; ++p) {
+    const double a = value[p];
+    if (a == 0.0) continue;
+    const int j = index[p];
+    activity += a * (at_bound && lower[j] == upper[j] ? lower[j] : x[j]);
+    // As std::max, written out: through its references the two sums went to the stack.
+    if (largest < std::fabs(a)) largest = std::fabs(a);
+  }
+  return {activity, largest};
+}
+
+Measure sum_cut(SolverModel *model, CutPool *pool, int k, const double *x, const double *lower,
+                const double *upper, Fold fold) {
+  if (fold == Fold::kIntoCut) fold_fixed_columns(model, pool, k, lower, upper);
+  return fold == Fold::kNone ? measure_cut<false>(pool->rows, k, x, nullptr, nullptr)
+                             : measure_cut<true>(pool->rows, k, x, lower, upper);
 }
 
 Fold fold_for(const CutPool *pool, int k, int node_depth) {
