@@ -7,6 +7,7 @@
 // bound for the violation but leave the cut as it is, so that it stays valid at every other node.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/sparse_matrix.h"
 #include "model/cut_pool.h"
@@ -37,27 +38,62 @@ struct Measure {
   double largest = 0;  // largest |a| over the terms summed
 };
 
-Measure sum_cut(SolverModel *model, CutPool *pool, int k, const double *x, const double *lower,
-                const double *upper, Fold fold) {
+// Moves the terms of cut k's fixed columns into its right-hand side for good (the zeroed
+// coefficients stay as entries until the pool is compacted).
+void fold_fixed_columns(SolverModel *model, CutPool *pool, int k, const double *lower,
+                        const double *upper) {
   SparseMatrix *rows = pool->rows;
-  Measure m;
+  double rhs = pool->rhs[k];
   bool folded = false;
   for (int p = rows->start[k]; p < rows->start[k + 1]; ++p) {
     const double a = rows->value[p];
-    if (a == 0.0) continue;
     const int j = rows->index[p];
-    const bool fixed = fold != Fold::kNone && lower[j] == upper[j];
-    if (fixed && fold == Fold::kIntoCut) {
-      pool->rhs[k] -= a * lower[j];
-      rows->value[p] = 0.0;
-      folded = true;
-      continue;
-    }
-    m.activity += a * (fixed ? lower[j] : x[j]);
-    m.largest = std::max(m.largest, std::fabs(a));
+    if (a == 0.0 || lower[j] != upper[j]) continue;
+    rhs -= a * lower[j];
+    rows->value[p] = 0.0;
+    folded = true;
   }
+  pool->rhs[k] = rhs;
   if (folded) model->cut_pool_in_sync = 0;
-  return m;
+}
+
+// Cut k's activity at x. The sums run in the entries' order, in locals the compiler can keep
+// in registers.
+Measure measure_cut(const SparseMatrix *rows, int k, const double *x) {
+  const double *value = rows->value;
+  const int *index = rows->index;
+  double activity = 0, largest = 0;
+  for (int p = rows->start[k], end = rows->start[k + 1]; p < end; ++p) {
+    const double a = value[p];
+    if (a == 0.0) continue;
+    activity += a * x[index[p]];
+    // As std::max, written out: through its references the two sums went to the stack.
+    if (largest < std::fabs(a)) largest = std::fabs(a);
+  }
+  return {activity, largest};
+}
+
+// The point a pass measures the cuts at, with the node's bounds. Below the root it also holds x
+// with each column the node fixes at its bound, made once per pass, so that the measure of a
+// cut reads one array per entry instead of three.
+struct ScanPoint {
+  ScanPoint(const SolverModel *model, const double *x, const double *lower, const double *upper,
+            int node_depth)
+      : x(x), lower(lower), upper(upper) {
+    if (node_depth == 0) return;
+    at_bounds.assign(x, x + model->num_cols);
+    for (int j = 0; j < model->num_cols; ++j)
+      if (lower[j] == upper[j]) at_bounds[j] = lower[j];
+  }
+  const double *x, *lower, *upper;
+  std::vector<double> at_bounds;
+};
+
+Measure sum_cut(SolverModel *model, CutPool *pool, int k, const ScanPoint &point, Fold fold) {
+  // A folded cut has no entry left on a fixed column: x serves.
+  if (fold == Fold::kIntoCut) fold_fixed_columns(model, pool, k, point.lower, point.upper);
+  const bool at_bounds = fold == Fold::kAtBound;
+  return measure_cut(pool->rows, k, at_bounds ? point.at_bounds.data() : point.x);
 }
 
 Fold fold_for(const CutPool *pool, int k, int node_depth) {
@@ -79,8 +115,8 @@ double violation_d2(const CutPool *pool, int k, const Measure &m) {
   return violation(pool, k, m, std::max({1.0, std::fabs(pool->rhs[k]), m.largest}));
 }
 
-double plain_violation(SolverModel *model, CutPool *pool, int k, const double *x) {
-  return violation_d2(pool, k, sum_cut(model, pool, k, x, nullptr, nullptr, Fold::kNone));
+double plain_violation(const CutPool *pool, int k, const double *x) {
+  return violation_d2(pool, k, measure_cut(pool->rows, k, x));
 }
 
 bool has_basis(const SolverModel *model) {
@@ -128,9 +164,10 @@ int cutpool_find_violated_cuts(SolverModel *model, const double *x, const double
   int found = 0;
   if (!has_cuts(model)) return finish(0, count);
   CutPool *pool = model->cut_pool;
+  const ScanPoint point(model, x, lower, upper, node_depth);
   for (int k = 0; k < pool->count && found < max; ++k) {
     if (pool->status[k] != 0 || (pool->flags[k] & kCutFlagExcluded)) continue;
-    const Measure m = sum_cut(model, pool, k, x, lower, upper, fold_for(pool, k, node_depth));
+    const Measure m = sum_cut(model, pool, k, point, fold_for(pool, k, node_depth));
     const double v = violation_d1(pool, k, m);
     const bool short_enough = length_limit < 0 || length_of(pool, k) < length_limit;
     if ((v > tolerance && short_enough) || v > std::max(tolerance, kLongCutViolation))
@@ -146,7 +183,7 @@ int cutpool_cut_is_loose(SolverModel *model, const double *x, int i, int include
   if ((pool->status[i] <= 0 && !include_inactive) || out_of_passes(pool, i) ||
       pool->sense[i] == 'E' || binding_in_basis(model, i))
     return 0;
-  const double v = plain_violation(model, pool, i, x);
+  const double v = plain_violation(pool, i, x);
   if (v < -std::min(tolerance_a, kClearSlack)) return 1;
   return v <= -tolerance_b && basic_in_basis(model, i) ? 1 : 0;
 }
@@ -157,6 +194,7 @@ int cutpool_find_slack_cuts(SolverModel *model, const double *x, const double *l
   int found = 0;
   if (!has_cuts(model)) return finish(0, count);
   CutPool *pool = model->cut_pool;
+  const ScanPoint point(model, x, lower, upper, node_depth);
   for (int k = 0; k < pool->count && found < max; ++k) {
     if (pool->status[k] <= 0) continue;
     const bool clique = (pool->flags[k] & kCutFlagClique) != 0;
@@ -164,7 +202,7 @@ int cutpool_find_slack_cuts(SolverModel *model, const double *x, const double *l
     if ((length_of(pool, k) < min_length && !exempt) || out_of_passes(pool, k) ||
         pool->sense[k] == 'E' || binding_in_basis(model, k))
       continue;
-    const Measure m = sum_cut(model, pool, k, x, lower, upper, fold_for(pool, k, node_depth));
+    const Measure m = sum_cut(model, pool, k, point, fold_for(pool, k, node_depth));
     const double v = violation_d2(pool, k, m);
     if (v < -std::min(tolerance, kClearSlack) ||
         ((v < -tolerance || clique) && basic_in_basis(model, k)))
@@ -182,7 +220,7 @@ int cutpool_find_slack_counted_cuts(SolverModel *model, int *list, int *count, i
     if (pool->status[k] != 0 || length_of(pool, k) < min_length ||
         !(pool->flags[k] & kCutFlagCounted) || out_of_passes(pool, k) || pool->sense[k] == 'E')
       continue;
-    if (plain_violation(model, pool, k, x) < -tolerance) list[found++] = k;
+    if (plain_violation(pool, k, x) < -tolerance) list[found++] = k;
   }
   return finish(found, count);
 }
@@ -203,10 +241,10 @@ int cutpool_find_weak_cuts(SolverModel *model, int first, int *list, int *count,
     bool take;
     if (k < f) {
       if (pool->age[k] <= age_limit) continue;
-      take = active || plain_violation(model, pool, k, x) <= -tolerance;
+      take = active || plain_violation(pool, k, x) <= -tolerance;
     } else {
       take = (active && length_of(pool, k) > long_length) ||
-             plain_violation(model, pool, k, x) < -tolerance;
+             plain_violation(pool, k, x) < -tolerance;
     }
     if (take) list[found++] = k;
   }
@@ -227,7 +265,7 @@ int cutpool_find_cuts_of_type(SolverModel *model, int *list, int *count, int max
       list[found++] = k;
       continue;
     }
-    const double v = plain_violation(model, pool, k, x);
+    const double v = plain_violation(pool, k, x);
     if (v <= -tolerance || (active && basic_in_basis(model, k) && v <= kTypeSlackLimit))
       list[found++] = k;
   }

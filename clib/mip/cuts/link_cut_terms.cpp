@@ -1,7 +1,9 @@
 // The pieces the cuts on variable-bound links share.
 #include "mip/cuts/link_cut_terms.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <numeric>
 #include <utility>
 
 #include "mip/context/bnb_context.h"
@@ -51,17 +53,30 @@ LinkCut link_cut(int j, int y, bool complemented, double r) {
 }
 
 void merge_repeated_columns(std::vector<int> *cols, std::vector<double> *coefs) {
-  size_t kept = 0;
-  for (size_t i = 0; i < cols->size(); ++i) {
-    size_t at = 0;
-    while (at < kept && (*cols)[at] != (*cols)[i]) ++at;
-    if (at < kept) {
-      (*coefs)[at] += (*coefs)[i];
+  std::vector<int> &col = *cols;
+  std::vector<double> &coef = *coefs;
+  // The entries ordered by column, each column's in their own order (a search along the kept
+  // entries costs the square of the length, and cuts from rows run to hundreds of entries): the
+  // first of each column takes the coefficients of the later ones, added in the entries' order.
+  std::vector<size_t> order(col.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return col[a] < col[b]; });
+  std::vector<char> repeated(col.size(), 0);
+  for (size_t r = 1, first = 0; r < order.size(); ++r) {
+    if (col[order[r]] != col[order[first]]) {
+      first = r;
       continue;
     }
-    (*cols)[kept] = (*cols)[i];
-    (*coefs)[kept++] = (*coefs)[i];
+    coef[order[first]] += coef[order[r]];
+    repeated[order[r]] = 1;
   }
-  cols->resize(kept);
-  coefs->resize(kept);
+  size_t kept = 0;
+  for (size_t i = 0; i < col.size(); ++i) {
+    if (repeated[i]) continue;
+    col[kept] = col[i];
+    coef[kept++] = coef[i];
+  }
+  col.resize(kept);
+  coef.resize(kept);
 }
