@@ -13,8 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "mip/context/cut_work_buffer.h"
 #include "mip/cuts/clique_growth.h"
 #include "mip/cuts/clique_row_triples.h"
+#include "mip/cuts/separation_dispatcher.h"
 #include "mipdata/conflict_graph.h"
 #include "mipdata/row_classes.h"
 #include "model/solver_model.h"
@@ -141,6 +143,34 @@ TEST(CliqueGraphCuts, AJoinedPairAtPointSixGivesThePairCutAtEveryDepth) {
     expect_cut(cuts[0], {1, 0}, {1, 1}, 1);
     EXPECT_TRUE(f.flagged(0) && f.flagged(1));
     f.expect_pool_valid();
+  }
+}
+
+// The separation round's own buffers give the separator its candidate order, so that only the
+// binaries inside the window (0.1, 0.9) are candidates: a joined pair at 0.95 and 0.06 (violated
+// by 0.01) has no candidate there. Without an order buffer every integer column is one, and the
+// column at 0.95 finds the pair.
+TEST(CliqueGraphCuts, TheRoundsBuffersKeepTheCandidatesInsideTheWindow) {
+  for (bool round_buffers : {true, false}) {
+    SCOPED_TRACE(round_buffers);
+    CliqueFixture f;
+    f.build(binaries(2, {{1, 1}}, "L", {1}), {{0, 1}});
+    CutWorkBuffer work;
+    ASSERT_EQ(cutgen_workbuf_init(&work, 4000, 4000), 1);
+    SeparationScratch scratch;
+    ASSERT_EQ(divbandb_separation_scratch_init(&scratch, &f.mip.ctx, &work), 1);
+    if (!round_buffers) scratch.clique.order = nullptr;
+    f.buf = scratch.clique;
+    EXPECT_EQ(f.separate({0.95, 0.06}, 1), round_buffers ? 0 : 1);
+    const auto cuts = f.pool();
+    if (round_buffers) {
+      EXPECT_TRUE(cuts.empty());
+    } else {
+      ASSERT_EQ(cuts.size(), 1u);
+      expect_cut(cuts[0], {0, 1}, {1, 1}, 1);
+      f.expect_pool_valid();
+    }
+    cutgen_workbuf_free(&work);
   }
 }
 

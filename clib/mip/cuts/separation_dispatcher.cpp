@@ -103,14 +103,15 @@ int divbandb_separation_scratch_init(SeparationScratch *s, MipBnbContext *ctx,
   s->clique_coefs.assign(row, 0), s->clique_cols.assign(row, 0);
   s->neighbours.assign(2 * row + 8, 0), s->clique_used.assign(n + 2 * m + 2, 0);
   s->clique_work.assign(3 * row + m, 0), s->row_sums.assign(m + 1, 0);
+  s->clique_order.assign(row, 0);
   s->clique = CliqueCutBuffers{s->clique_coefs.data(),
                                s->clique_cols.data(),
                                s->neighbours.data(),
                                static_cast<int>(s->neighbours.size()),
                                s->clique_used.data(),
                                static_cast<int>(s->clique_used.size()),
-                               nullptr,
-                               0,
+                               s->clique_order.data(),
+                               static_cast<int>(s->clique_order.size()),
                                s->clique_work.data(),
                                static_cast<int>(s->clique_work.size()),
                                s->row_sums.data(),

@@ -55,7 +55,7 @@ struct SeparationScratch {
   std::vector<int> method_ints;
   RowCutBuffers buffers;
   std::vector<double> clique_coefs, row_sums;
-  std::vector<int> clique_cols, neighbours, clique_used, clique_work;
+  std::vector<int> clique_cols, neighbours, clique_used, clique_work, clique_order;
   CliqueCutBuffers clique;
   std::vector<int> clause_marks, clause_lists;
   std::vector<int> agg_ints, agg_rows, agg_cols, agg_save_cols, agg_int_scratch;
