@@ -22,12 +22,6 @@
 #include "mipdata/mip_presolve_context.h"
 #include "presolve/lp_presolve_context.h"
 
-// The presolve level bit that puts the tightening into the coefficient stage beside the
-// coefficient bit. Off by default: on the public MIPLIB files it solved egout within the node
-// limit of the table test and gave vpm1 a better incumbent, but arki001 took half as many simplex
-// iterations again for the same nodes.
-constexpr int kMipLevelCoefficientTightening = 0x20000;
-
 // Results of mippre_tighten_integer_coefficients.
 constexpr int kCoefficientsUnchanged = 0;
 constexpr int kCoefficientsChanged = 1;

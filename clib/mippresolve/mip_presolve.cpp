@@ -467,19 +467,17 @@ int bound_pass(void *data) {
   return r;
 }
 
-// The coefficient stage: the integer columns' coefficients tightened in the inequality rows (with
-// its bit), then, with the coefficient passes' bit, the coefficient pass; after a bound
-// propagation that handed bounds back, the propagation in its coefficient mode instead.
+// The coefficient stage: the integer columns' coefficients tightened in the inequality rows, then,
+// with the coefficient passes' bit, the coefficient pass; after a bound propagation that handed
+// bounds back, the propagation in its coefficient mode instead.
 int coefficient_pass(void *data) {
   auto *w = static_cast<PresolveWork *>(data);
   const bool passes = (w->level & kMipLevelCoefficientPasses) != 0;
   if (passes && w->bounds_relaxed) return bound_propagation(w, false, 1);
-  int r = kPassNoChange;
-  if (w->level & kMipLevelCoefficientTightening)
-    r = mippre_tighten_integer_coefficients(&w->ctx, &w->tolerances, &w->counters) ==
-                kCoefficientsUnchanged
-            ? kPassNoChange
-            : kPassChanged;
+  const int r = mippre_tighten_integer_coefficients(&w->ctx, &w->tolerances, &w->counters) ==
+                        kCoefficientsUnchanged
+                    ? kPassNoChange
+                    : kPassChanged;
   if (!passes) return r;
   const int pass = mippre_coefficient_pass(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters,
                                            &w->coefficient_state);
@@ -761,8 +759,7 @@ int pass_loop(const MipPresolveArgs &args, PresolveWork *w, int first_call = 1) 
   if (args.level & kMipLevelSignDualFixing) table.slots[kStageDualFixing].run = sign_dual_fixing;
   if (args.level & kMipLevelLowerBoundMerge)
     table.slots[kStageTwoRowIntegers].run = two_row_integer_pass;
-  if (args.level & (kMipLevelCoefficientTightening | kMipLevelCoefficientPasses))
-    table.slots[kStageCoefficients].run = coefficient_pass;
+  table.slots[kStageCoefficients].run = coefficient_pass;
   table.divide_rows = divide_rows;
   table.shift_unit_ranges = shift_unit_ranges;
   w->level = args.level;

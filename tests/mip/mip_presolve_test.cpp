@@ -208,9 +208,9 @@ TEST_F(MipPresolve, RandomSmallMipsKeepTheirOptimumThroughPresolveAndPostsolve) 
     const DenseLp original = random_mip(gen);
     load_dense_lp(model, original);
     int status = -9;
-    // Every other trial without probing: with it hardly any of these models comes through with
-    // its bounds tightened and nothing removed.
-    ASSERT_EQ(presolve(trial % 2 ? 1022 : 1022 & ~0x4, &status), 0) << trial;
+    // Every other trial without probing and the coefficient stage: with them hardly any of these
+    // models comes through with its bounds tightened and nothing removed.
+    ASSERT_EQ(presolve(trial % 2 ? 1022 : 1022 & ~0xc, &status), 0) << trial;
     ASSERT_GE(status, -1) << trial;
     ASSERT_LE(status, 3) << trial;
     ++statuses[status + 1];
@@ -224,14 +224,13 @@ TEST_F(MipPresolve, RandomSmallMipsKeepTheirOptimumThroughPresolveAndPostsolve) 
 }
 
 // The same oracle with groups of passes switched off: the basic passes alone, with probing, with
-// the two-entry eliminations, with the set partitioning pair step, with the duplicate passes, and
-// everything with the row divisors, and with the merge of opposite continuous columns too, and
-// the default and everything with the coefficient tightening of integer columns, and the default
-// with the coefficient pass and the bound propagation, alone and with the tightening.
+// the two-entry eliminations, with the set partitioning pair step, with the duplicate passes, the
+// default without and with the coefficient stage (the coefficient tightening of integer columns),
+// everything with the row divisors, and with the merge of opposite continuous columns too, and the
+// default with the coefficient pass and the bound propagation.
 TEST_F(MipPresolve, RandomSmallMipsKeepTheirOptimumAtEachLevel) {
   std::mt19937 gen(20261220);
-  for (int level :
-       {0x2, 0x6, 0x12, 0x92, 0xa2, 0x3fe, 0xbfe, 0x1bfe, 0x203fe, 0x21bfe, 0x1003fe, 0x1203fe}) {
+  for (int level : {0x2, 0x6, 0x12, 0x92, 0xa2, 0x3f6, 0x3fe, 0xbfe, 0x1bfe, 0x1003fe}) {
     SCOPED_TRACE(level);
     for (int trial = 0; trial < 120; ++trial) {
       fresh();

@@ -21,8 +21,7 @@ namespace {
 using PresolveCoefficientPasses = PresolveLevelSolve;
 
 TEST_F(PresolveCoefficientPasses, RandomMixedModelsSolveAlikeWithAndWithoutThePasses) {
-  const int levels[] = {1022 | kMipLevelCoefficientPasses,
-                        1022 | kMipLevelCoefficientPasses | kMipLevelCoefficientTightening};
+  const int levels[] = {1022, 1022 | kMipLevelCoefficientPasses};
   int optimal = 0;
   for (uint32_t seed = 1; seed <= 120; ++seed) {
     SCOPED_TRACE(seed);
