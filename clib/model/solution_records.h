@@ -132,6 +132,8 @@ enum MipCutKind {
 // Constraint classes counted by the integer solve (GUB, GLB, plant location, disaggregation,
 // SB, integer knapsack, knapsack, nonlinear, continuous).
 constexpr int kNumMipRowClasses = 9;
+// Position of the variable-bound (SB) rows among those counters.
+constexpr int kMipRowClassVariableBound = 4;
 
 // One row of an integer solve's statistics: a component of the search, or a pass of the MIP
 // presolve, that ran in the solve. Kept in the record, so that the rows outlive the search.

@@ -123,12 +123,28 @@ TEST(RootCutRounds, DriverGate) {
   big_near_optimal.gap = 0.1;
   big_near_optimal.class_3_4_ints = 30;
   big_near_optimal.repair_found = 1;
+  // Many integers and more rows than columns: rule B refuses unless the model has more
+  // variable-bound rows than integer columns.
+  RootDriverGate branching = base;
+  branching.n = 100;
+  branching.n_int = branching.class_3_4_ints = 60;
+  branching.m = 300;
+  RootDriverGate as_many_bound_rows = branching;
+  as_many_bound_rows.strong_branch_count = 60;
+  RootDriverGate more_bound_rows = branching;
+  more_bound_rows.strong_branch_count = 61;
+  RootDriverGate branching_level5 = branching;
+  branching_level5.heu_level = 5;
   const struct {
     const char *name;
     RootDriverGate g;
     bool runs;
   } cases[] = {
       {"level 1: no driver", level1, false},
+      {"many integers, no variable-bound rows: rule B refuses", branching, false},
+      {"as many variable-bound rows as integers: rule B refuses", as_many_bound_rows, false},
+      {"more variable-bound rows than integers: rule 3 runs", more_bound_rows, true},
+      {"level 5 runs whatever rule B says", branching_level5, true},
       {"five integers, gap 0.5: rule 3 refuses", base, false},
       {"level 5: no detailed test", level5, true},
       {"level 5 with many flow-path rows", many_paths, false},

@@ -104,6 +104,9 @@ class NeighbourhoodSearch {
     const int j = column_of(list_[k - 1]);
     return std::max(ctx_->rcdata.rc_up_cost[j], -ctx_->rcdata.rc_down_cost[j]);
   }
+  // Every round ends with this check, whether or not its region was searched out: fewer
+  // successes than rounds, or a restart of the search wanted now.
+  bool rounds_end() { return successes_ < round_ || bandb_restart_wanted(ctx_) != 0; }
   int pool_cuts() const {
     int n = 0;
     cutpool_get_status(ctx_->model, &n, nullptr);
@@ -469,6 +472,7 @@ void NeighbourhoodSearch::run() {
       limit_ = n;
       d_ = round_ > 1 ? 0.5 : d_ < 0.25 ? 2 * d_ : d_;
       ++round_;
+      if (rounds_end()) break;
       continue;
     }
     double violation = 0;
@@ -498,7 +502,7 @@ void NeighbourhoodSearch::run() {
       if (limit_ < 1) break;
       d_ /= 4;
     }
-    if (successes_ < round_ || bandb_restart_wanted(ctx_)) break;
+    if (rounds_end()) break;
     if (!basis_.saved) basis_ = bnbheu_keep_basis(ctx_, col_status_, col_status_ + n, row_room());
   }
   finish();

@@ -34,6 +34,7 @@
 #include "model/cut_pool.h"
 #include "model/log_callbacks.h"
 #include "model/query_solution.h"
+#include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "zunka.h"
 
@@ -310,6 +311,12 @@ int class_3_4_ints(const MipBnbContext *ctx) {
   return count;
 }
 
+// The variable-bound rows the structure analysis counted into the model's MIP information.
+int variable_bound_rows(const MipBnbContext *ctx) {
+  const MipSolution *mip = ctx->model->mip_solution;
+  return mip ? mip->row_class_counts[kMipRowClassVariableBound] : 0;
+}
+
 RootDriverGate driver_gate(const Phase *p, double gap) {
   const MipBnbContext *ctx = p->ctx;
   RootDriverGate g;
@@ -325,6 +332,7 @@ RootDriverGate driver_gate(const Phase *p, double gap) {
   g.has_incumbent = ctx->outcome.mip_status == 3;
   g.use_cutoff = ctx->incumbent.usecutoffobj;
   g.barrier_iters = ctx->relax.root_barrier_iterations;
+  g.strong_branch_count = variable_bound_rows(ctx);
   g.repair_found = p->repair_found;
   g.early_structure = p->early_structure;
   g.class_3_4_ints = class_3_4_ints(ctx);

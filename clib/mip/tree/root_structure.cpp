@@ -259,7 +259,7 @@ const ClassCounter kClassCounters[] = {
     {"\n DISAGG constraints        :%u",
      {kRowBinarySwitch, kRowBinarySwitchTight, kRowBinarySwitchWeak},
      3},
-    {"\n SB  constraints           :%u", {kRowVariableBound}, 4},
+    {"\n SB  constraints           :%u", {kRowVariableBound}, kMipRowClassVariableBound},
     {"\n GKNAP constraints         :%u", {kRowInteger}, -1},
     {"\n GINVAR constraints        :%u", {kRowUnitInteger}, -1},
     {"\n MIXED  constraints        :%u",
