@@ -43,6 +43,8 @@ SETTINGS = {
     "heuristics-highest": ["i319=12"],
     "strong-branching-off": ["i324=0"],
     "strong-branching-high": ["i324=30", "i366=10"],
+    # The node relaxations by the dual simplex, on costs of a wide span as well.
+    "tree-dual": ["i328=2"],
     "tree-all-bits": ["i351=%d" % 0x7FFFFFFF],
     # The default cut levels with the set-packing groups and the bound-row flows of the row cuts.
     "row-cut-groups": ["i314=%d" % (22526 | 0x18000), "i315=%d" % (20478 | 0x18000)],

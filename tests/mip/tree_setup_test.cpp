@@ -157,23 +157,28 @@ TEST_F(SetupTest, IntegralSlackJustBelowAWholeNumberRoundsUp) {
 struct MethodCase {
   const char *name;
   int phase, topopt, reopt, barrier_ok, n, m, cones;
+  int wide;  // the simplex found the scaled costs of a wide span
   int use_dual, use_barrier;
 };
 
 TEST_F(SetupTest, MethodChoiceFollowsPhaseSettingAndShape) {
   const MethodCase cases[] = {
-      {"tree default: dual", 3, 0, 0, 1, 10, 5, 0, 1, 0},
-      {"tree primal", 3, 0, 1, 1, 10, 5, 0, 0, 0},
-      {"tree barrier", 3, 0, 3, 1, 10, 5, 0, 1, 1},
-      {"root automatic, many rows: dual", 0, 0, 0, 1, 10, 200, 0, 1, 0},
-      {"root automatic, no barrier allowed", 0, 0, 0, 0, 10, 200, 0, 1, 0},
-      {"root automatic, wide (mod008 shape): dual", 0, 0, 0, 1, 319, 6, 0, 1, 0},
-      {"root automatic, square", 0, 0, 0, 1, 50, 40, 0, 1, 0},
-      {"root primal", 0, 1, 0, 1, 319, 6, 0, 0, 0},
-      {"root dual", 0, 2, 0, 1, 319, 6, 0, 1, 0},
-      {"root barrier", 0, 3, 0, 1, 50, 40, 0, 1, 1},
-      {"phase 1 keeps the simplex", 1, 0, 0, 1, 319, 6, 0, 1, 0},
-      {"cones take the barrier", 3, 0, 1, 0, 10, 5, 2, 0, 1},
+      {"tree default: dual", 3, 0, 0, 1, 10, 5, 0, 0, 1, 0},
+      {"tree primal", 3, 0, 1, 1, 10, 5, 0, 0, 0, 0},
+      {"tree barrier", 3, 0, 3, 1, 10, 5, 0, 0, 1, 1},
+      {"root automatic, many rows: dual", 0, 0, 0, 1, 10, 200, 0, 0, 1, 0},
+      {"root automatic, no barrier allowed", 0, 0, 0, 0, 10, 200, 0, 0, 1, 0},
+      {"root automatic, wide (mod008 shape): dual", 0, 0, 0, 1, 319, 6, 0, 0, 1, 0},
+      {"root automatic, square", 0, 0, 0, 1, 50, 40, 0, 0, 1, 0},
+      {"root primal", 0, 1, 0, 1, 319, 6, 0, 0, 0, 0},
+      {"root dual", 0, 2, 0, 1, 319, 6, 0, 0, 1, 0},
+      {"root barrier", 0, 3, 0, 1, 50, 40, 0, 0, 1, 1},
+      {"phase 1 keeps the simplex", 1, 0, 0, 1, 319, 6, 0, 0, 1, 0},
+      {"cones take the barrier", 3, 0, 1, 0, 10, 5, 2, 0, 0, 1},
+      {"tree default, wide costs: primal", 3, 0, 0, 1, 10, 5, 0, 1, 0, 0},
+      {"tree dual", 3, 0, 2, 1, 10, 5, 0, 0, 1, 0},
+      {"tree dual, wide costs: dual", 3, 0, 2, 1, 10, 5, 0, 1, 1, 0},
+      {"tree primal, wide costs", 3, 0, 1, 1, 10, 5, 0, 1, 0, 0},
   };
   for (const MethodCase &c : cases) {
     ctx.relax.solve_phase = c.phase;
@@ -182,6 +187,7 @@ TEST_F(SetupTest, MethodChoiceFollowsPhaseSettingAndShape) {
     ctx.lpdata.col_count = c.n;
     ctx.lpdata.row_count = c.m;
     ctx.lpdata.cone_count = c.cones;
+    ctx.model->wide_objective = c.wide;
     ctx.relax.nnz_count = 2 * c.n;
     RelaxMethodChoice choice;
     bandb_choose_relaxation_method(&ctx, c.barrier_ok, &choice);
@@ -190,6 +196,7 @@ TEST_F(SetupTest, MethodChoiceFollowsPhaseSettingAndShape) {
     EXPECT_EQ(choice.barrier_copy, c.use_barrier) << c.name;
     EXPECT_EQ(choice.solver_class, 1) << c.name;  // a linear model
   }
+  ctx.model->wide_objective = 0;
   ctx.lpdata.col_count = 3;
   ctx.lpdata.row_count = 2;
 }

@@ -47,7 +47,10 @@ void bandb_choose_relaxation_method(MipBnbContext *ctx, int barrier_ok, RelaxMet
   int candidate = 2;
   if (!is_root_phase(ctx->relax.solve_phase)) {
     const int o = ctx->relax.reopt;
-    if (o != 1 && ctx->model->wide_objective == 0) choice->use_dual = 1;
+    // The automatic choice keeps the primal simplex for costs of a wide span after scaling,
+    // where the dual's pricing on tiny reduced costs is least sure; the dual asked for by name
+    // is the dual, whatever the costs.
+    if (o == 2 || (o != 1 && ctx->model->wide_objective == 0)) choice->use_dual = 1;
     if (barrier_ok && o == 3) choice->use_barrier = 1;
     if (nonlinear && o == 4) {
       choice->nlp_route = 1;
