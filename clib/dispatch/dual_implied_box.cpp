@@ -50,24 +50,22 @@ int implied_box(SolverModel *model, ImpliedBox *box) {
   return 0;
 }
 
-// The model's own bounds, put back however the boxed solve ends.
-struct OwnBounds {
+// The box in the model's bounds for the solve, swapped in and back out however the solve ends:
+// meanwhile the box holds the model's own bounds, so that no third pair of column arrays is held
+// beside the engine's.
+struct BoxInModel {
   SolverModel *model;
-  std::vector<double> lower, upper;
-  explicit OwnBounds(SolverModel *m)
-      : model(m),
-        lower(m->lower, m->lower + m->num_cols),
-        upper(m->upper, m->upper + m->num_cols) {}
-  ~OwnBounds() {
-    std::copy(lower.begin(), lower.end(), model->lower);
-    std::copy(upper.begin(), upper.end(), model->upper);
+  ImpliedBox &box;
+  BoxInModel(SolverModel *m, ImpliedBox &b) : model(m), box(b) { swap(); }
+  ~BoxInModel() { swap(); }
+  void swap() {
+    std::swap_ranges(box.lower.begin(), box.lower.end(), model->lower);
+    std::swap_ranges(box.upper.begin(), box.upper.end(), model->upper);
   }
 };
 
-int solve_boxed(SolverModel *model, const ImpliedBox &box, const SolveRequest &request) {
-  OwnBounds own(model);
-  std::copy(box.lower.begin(), box.lower.end(), model->lower);
-  std::copy(box.upper.begin(), box.upper.end(), model->upper);
+int solve_boxed(SolverModel *model, ImpliedBox &box, const SolveRequest &request) {
+  BoxInModel boxed(model, box);
   return dispatch_solve(model, request, nullptr);
 }
 

@@ -424,42 +424,67 @@ bool holds_factorization(const ClpSimplex &m) {
 }
 
 // The bounds a run moved, to be put back: the column bounds its dual leg tightened, or the column
-// and row bounds a crossover's first leg pinned. Only the variables whose bounds moved are kept:
-// on a large LP that is a small share of them, and the full arrays would be held beside the
+// and row bounds a crossover's first leg pinned. Only the bounds that moved are kept, each side on
+// its own list (a pinned variable moves one side, the tightening of a large LP mostly the upper
+// bounds, often of every column), sized once to what moved: the lists are held beside the
 // engine's work arrays for the whole run.
-struct SavedBound {
-  int32_t index;
-  double lower, upper;
+struct SavedSide {
+  std::vector<int32_t> index;
+  std::vector<double> own;
+
+  void reserve(size_t count) {
+    index.reserve(count);
+    own.reserve(count);
+  }
+  void add(int32_t j, double bound) {
+    index.push_back(j);
+    own.push_back(bound);
+  }
+  void clear() {
+    index.clear();
+    own.clear();
+  }
 };
 struct SavedBounds {
-  std::vector<SavedBound> cols, rows;
+  SavedSide col_lower, col_upper, row_lower, row_upper;
 };
 
+// Puts back the bounds of one side whose value differs from the one kept; `set` is the setter.
+template <typename Setter>
+void restore_side(const SavedSide &side, const double *now, Setter set) {
+  for (size_t k = 0; k < side.index.size(); ++k)
+    if (now[side.index[k]] != side.own[k]) set(side.index[k], side.own[k]);
+}
+
 void restore_bounds(ClpSimplex &m, const SavedBounds &saved) {
-  const double *lower = m.columnLower(), *upper = m.columnUpper();
-  for (const SavedBound &b : saved.cols) {
-    if (lower[b.index] != b.lower) m.setColumnLower(b.index, b.lower);
-    if (upper[b.index] != b.upper) m.setColumnUpper(b.index, b.upper);
-  }
-  const double *row_lower = m.rowLower(), *row_upper = m.rowUpper();
-  for (const SavedBound &b : saved.rows) {
-    if (row_lower[b.index] != b.lower) m.setRowLower(b.index, b.lower);
-    if (row_upper[b.index] != b.upper) m.setRowUpper(b.index, b.upper);
-  }
+  restore_side(saved.col_lower, m.columnLower(), [&](int j, double v) { m.setColumnLower(j, v); });
+  restore_side(saved.col_upper, m.columnUpper(), [&](int j, double v) { m.setColumnUpper(j, v); });
+  restore_side(saved.row_lower, m.rowLower(), [&](int i, double v) { m.setRowLower(i, v); });
+  restore_side(saved.row_upper, m.rowUpper(), [&](int i, double v) { m.setRowUpper(i, v); });
 }
 
 // Whether a nonbasic column rests on a bound that the tightening moved (`saved` holds the model's
 // own).
 bool rests_on_tightened_bound(const ClpSimplex &m, const SavedBounds &saved) {
-  const double *lower = m.columnLower(), *upper = m.columnUpper();
-  for (const SavedBound &b : saved.cols) {
-    const ClpSimplex::Status status = m.getColumnStatus(b.index);
-    const bool on_lower = status == ClpSimplex::atLowerBound || status == ClpSimplex::isFixed;
-    const bool on_upper = status == ClpSimplex::atUpperBound || status == ClpSimplex::isFixed;
-    if ((on_lower && lower[b.index] != b.lower) || (on_upper && upper[b.index] != b.upper))
-      return true;
-  }
-  return false;
+  const auto rests_on = [&](const SavedSide &side, const double *now, ClpSimplex::Status at) {
+    for (size_t k = 0; k < side.index.size(); ++k) {
+      const int32_t j = side.index[k];
+      const ClpSimplex::Status status = m.getColumnStatus(j);
+      if ((status == at || status == ClpSimplex::isFixed) && now[j] != side.own[k]) return true;
+    }
+    return false;
+  };
+  return rests_on(saved.col_lower, m.columnLower(), ClpSimplex::atLowerBound) ||
+         rests_on(saved.col_upper, m.columnUpper(), ClpSimplex::atUpperBound);
+}
+
+// Keeps in `side` the bounds of `before` that `after` moved, sized to their count.
+void save_moved(const double *before, const double *after, int n, SavedSide *side) {
+  size_t moved = 0;
+  for (int j = 0; j < n; ++j) moved += before[j] != after[j] ? 1 : 0;
+  side->reserve(moved);
+  for (int j = 0; j < n; ++j)
+    if (before[j] != after[j]) side->add(j, before[j]);
 }
 
 // Tightens the column bounds as Clp's driver does before the dual simplex (see
@@ -475,13 +500,12 @@ bool tighten_for_dual(LpiSolver *solver, SavedBounds *saved) {
   // The tightening writes the bounds past Clp's setters, so the work arrays no longer hold them.
   solver->rim_method.reset();
   const bool tightened = m.tightenPrimalBounds() == 0;
-  const double *now_lower = m.columnLower(), *now_upper = m.columnUpper();
-  for (int j = 0; j < n; ++j)
-    if (now_lower[j] != lower[j] || now_upper[j] != upper[j])
-      saved->cols.push_back({j, lower[j], upper[j]});
+  save_moved(lower.data(), m.columnLower(), n, &saved->col_lower);
+  save_moved(upper.data(), m.columnUpper(), n, &saved->col_upper);
   if (tightened) return true;
   restore_bounds(m, *saved);
-  saved->cols.clear();
+  saved->col_lower.clear();
+  saved->col_upper.clear();
   return false;
 }
 
@@ -591,17 +615,25 @@ void fix_resting(ClpSimplex &m, SavedBounds *saved) {
   for (int j = 0; j < m.numberColumns(); ++j) {
     const ClpSimplex::Status status = m.getColumnStatus(j);
     if (status != ClpSimplex::atLowerBound && status != ClpSimplex::atUpperBound) continue;
-    saved->cols.push_back({j, lower[j], upper[j]});
-    if (status == ClpSimplex::atLowerBound) m.setColumnUpper(j, saved->cols.back().lower);
-    if (status == ClpSimplex::atUpperBound) m.setColumnLower(j, saved->cols.back().upper);
+    if (status == ClpSimplex::atLowerBound) {
+      saved->col_upper.add(j, upper[j]);
+      m.setColumnUpper(j, lower[j]);
+    } else {
+      saved->col_lower.add(j, lower[j]);
+      m.setColumnLower(j, upper[j]);
+    }
   }
   const double *row_lower = m.rowLower(), *row_upper = m.rowUpper();
   for (int i = 0; i < m.numberRows(); ++i) {
     const ClpSimplex::Status status = m.getRowStatus(i);
     if (status != ClpSimplex::atLowerBound && status != ClpSimplex::atUpperBound) continue;
-    saved->rows.push_back({i, row_lower[i], row_upper[i]});
-    if (status == ClpSimplex::atLowerBound) m.setRowUpper(i, saved->rows.back().lower);
-    if (status == ClpSimplex::atUpperBound) m.setRowLower(i, saved->rows.back().upper);
+    if (status == ClpSimplex::atLowerBound) {
+      saved->row_upper.add(i, row_upper[i]);
+      m.setRowUpper(i, row_lower[i]);
+    } else {
+      saved->row_lower.add(i, row_lower[i]);
+      m.setRowLower(i, row_upper[i]);
+    }
   }
 }
 

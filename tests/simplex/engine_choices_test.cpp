@@ -120,34 +120,50 @@ TEST(EngineChoices, ScalingAndPricingAreClpsAutomaticChoicesUnlessSet) {
   }
 }
 
-// `rows` free rows after the row x + y >= 10 over 0 <= x <= 1 and y >= 0, minimising x + 2y
-// (x = 1, y = 9), or x + y <= 10 minimising -x - 2y (y = 10 at the bound the tightening gives
-// it; the model's own upper bound of y is infinite).
+// `rows` free rows after the row x + y >= 10 (sense 'G') over 0 <= x <= 1 and y >= 0, minimising
+// x + 2y (x = 1, y = 9); x + y <= 10 ('L') minimising -x - 2y (y = 10 at the bound the
+// tightening gives it; the model's own upper bound of y is infinite); or x + y = 10 ('E')
+// minimising x + 2y, where the tightening moves both bounds of y (9 <= y <= 10).
 struct TightenCase {
   int rows;
-  bool upper_row;
+  char sense;
   LpiMethod method;
   bool tightened;
   LpiOutcome outcome;
   double objective;
 };
 
+// The row moved so far that a tightened bound left behind would cut the optimum off, and the
+// optimum then: x + y <= 30 gives y = 30; x + y >= 5 gives x = 1, y = 4; x + y = 30 gives y = 29
+// (past the tightened upper bound) and x + y = 5 gives y = 4 (below the tightened lower one).
+struct MovedRow {
+  double lower, upper, objective;
+};
+
+std::vector<MovedRow> moved_rows(char sense) {
+  if (sense == 'L') return {{-kLpiInfinity, 30, -60.0}};
+  if (sense == 'G') return {{5, kLpiInfinity, 9.0}};
+  return {{30, 30, 59.0}, {5, 5, 9.0}};
+}
+
 TEST(EngineChoices, LargeDualRunsTightenTheBoundsAsClpsDriverDoesAndEndOnTheModelsOwn) {
   const TightenCase cases[] = {
-      {6000, true, LpiMethod::kDual, true, LpiOutcome::kOptimal, -20.0},
-      {6000, false, LpiMethod::kDual, true, LpiOutcome::kOptimal, 19.0},
-      {6000, true, LpiMethod::kPrimal, false, LpiOutcome::kOptimal, -20.0},
-      {100, true, LpiMethod::kDual, false, LpiOutcome::kOptimal, -20.0},
+      {6000, 'L', LpiMethod::kDual, true, LpiOutcome::kOptimal, -20.0},
+      {6000, 'G', LpiMethod::kDual, true, LpiOutcome::kOptimal, 19.0},
+      {6000, 'E', LpiMethod::kDual, true, LpiOutcome::kOptimal, 19.0},
+      {6000, 'L', LpiMethod::kPrimal, false, LpiOutcome::kOptimal, -20.0},
+      {100, 'L', LpiMethod::kDual, false, LpiOutcome::kOptimal, -20.0},
   };
   for (const TightenCase &c : cases) {
-    SCOPED_TRACE(testing::Message() << c.rows << " rows, upper row " << c.upper_row);
+    SCOPED_TRACE(testing::Message() << c.rows << " rows, sense " << c.sense);
     const int m = c.rows + 1;
-    const double sign = c.upper_row ? -1.0 : 1.0;
+    const double sign = c.sense == 'L' ? -1.0 : 1.0;
     std::vector<int32_t> start = {0, 1, 2}, count = {1, 1}, index = {0, 0};
     std::vector<double> value = {1, 1}, lower = {0, 0}, upper = {1, kLpiInfinity};
     std::vector<double> cost = {sign, 2 * sign};
     std::vector<double> row_lower(m, -kLpiInfinity), row_upper(m, kLpiInfinity);
-    (c.upper_row ? row_upper : row_lower)[0] = 10;
+    if (c.sense != 'G') row_upper[0] = 10;
+    if (c.sense != 'L') row_lower[0] = 10;
     LpiProblem problem{m,
                        2,
                        start.data(),
@@ -181,14 +197,12 @@ TEST(EngineChoices, LargeDualRunsTightenTheBoundsAsClpsDriverDoesAndEndOnTheMode
     EXPECT_EQ(result.iterations, 0);
     lpi_get_engine_choices(solver, &choices);
     EXPECT_FALSE(choices.bounds_tightened);
-    // The row moved far enough that a tightened bound left behind would cut the optimum off:
-    // x + y <= 30 gives y = 30; x + y >= 5 gives x = 1, y = 4.
-    if (c.upper_row)
-      lpi_set_row_bounds(solver, 0, -kLpiInfinity, 30);
-    else
-      lpi_set_row_bounds(solver, 0, 5, kLpiInfinity);
-    ASSERT_EQ(lpi_solve(solver, c.method, &s, nullptr, nullptr, &result), 0);
-    EXPECT_NEAR(result.objective, c.upper_row ? -60.0 : 9.0, 1e-9);
+    for (const MovedRow &row : moved_rows(c.sense)) {
+      lpi_set_row_bounds(solver, 0, row.lower, row.upper);
+      ASSERT_EQ(lpi_solve(solver, c.method, &s, nullptr, nullptr, &result), 0);
+      EXPECT_EQ(result.outcome, LpiOutcome::kOptimal) << row.lower << " " << row.upper;
+      EXPECT_NEAR(result.objective, row.objective, 1e-9) << row.lower << " " << row.upper;
+    }
     lpi_free(solver);
   }
 }
