@@ -400,24 +400,42 @@ TEST_F(BnbSolveTest, LimitsAndStopsKeepTheBestSolution) {
 }
 
 // A loose relative tolerance ends the search at the first solution within it; the tolerance
-// being met, the outcome is optimal.
+// being met, the outcome is optimal. With the pumps on, their point already meets it after the
+// root heuristics and the search ends at the root; without them the tree stops at the first
+// incumbent within it and says so.
 TEST_F(BnbSolveTest, UserToleranceEndsTheSearch) {
-  read("p0033");
-  search_the_tree();
-  watch_solve(3089);
-  logging(2);
-  ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_MIP_RELOPTTOL, 0.2), 0);
-  int status = 0;
-  ASSERT_EQ(ZKsolveMIP(model, &status), 0);
-  EXPECT_EQ(status, 1);
-  const double objective = info(ZK_DINFO_MIP_OBJ), bound = info(ZK_DINFO_MIP_BESTBOUND);
-  EXPECT_GE(objective, 3089);
-  EXPECT_LE(bound, 3089);
-  EXPECT_LE(objective - bound, 0.2 * objective);
-  EXPECT_LT(watch.worst_violation, 1e-6);
-  const bool stopped = logged("\nUser optimality tolerance satisfied.") ||
-                       logged("\nUser optimality tolerance satisfied.\n");
-  EXPECT_TRUE(stopped);
+  const struct {
+    int fp_mode;
+    bool in_tree;
+  } cases[] = {{1, false}, {0, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.fp_mode);
+    fresh();
+    read("p0033");
+    search_the_tree();
+    watch_solve(3089);
+    logging(2);
+    ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_MIP_RELOPTTOL, 0.2), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_FP_MODE, c.fp_mode), 0);
+    int status = 0;
+    ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+    EXPECT_EQ(status, 1);
+    const double objective = info(ZK_DINFO_MIP_OBJ), bound = info(ZK_DINFO_MIP_BESTBOUND);
+    EXPECT_GE(objective, 3089);
+    EXPECT_LE(bound, 3089);
+    EXPECT_LE(objective - bound, 0.2 * objective);
+    EXPECT_LT(watch.worst_violation, 1e-6);
+    int branches = -1;
+    ASSERT_EQ(ZKgetInfo(model, ZK_IINFO_MIP_BRANCHCOUNT, &branches), 0);
+    const bool stopped = logged("\nUser optimality tolerance satisfied.") ||
+                         logged("\nUser optimality tolerance satisfied.\n");
+    EXPECT_EQ(stopped, c.in_tree);
+    if (!c.in_tree) {
+      // Ended by the tolerance, not by a proof: the bound stays below the incumbent.
+      EXPECT_EQ(branches, 0);
+      EXPECT_LT(bound, objective - 1e-6 * objective);
+    }
+  }
 }
 
 // General integers of range 1e6 whose node relaxations the linear solver cannot settle (they

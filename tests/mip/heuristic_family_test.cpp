@@ -118,13 +118,14 @@ TEST_F(HeuristicFamily, TheDriverCountsCallsOffersAndIncumbents) {
 }
 
 // The members whose calls add their time to the solve's heuristic time (heuristic_clock.h).
-constexpr HeuristicId kClocked[] = {HeuristicId::kRounding,     HeuristicId::kPointRounding,
-                                    HeuristicId::kBigM,         HeuristicId::kRootPump,
-                                    HeuristicId::kFixingDriver, HeuristicId::kReducedCostSearch};
+constexpr HeuristicId kClocked[] = {
+    HeuristicId::kRounding,         HeuristicId::kPointRounding, HeuristicId::kBigM,
+    HeuristicId::kRootPump,         HeuristicId::kObjectivePump, HeuristicId::kFixingDriver,
+    HeuristicId::kReducedCostSearch};
 
 struct SearchHeuristics {
   std::vector<MipComponentRow> rows;
-  MipComponentCounters root_pump, bigm, fixing_driver;
+  MipComponentCounters root_pump, objective_pump, bigm, fixing_driver;
   double clocked_seconds = 0;
   long long clocked_calls = 0;
   double seconds = -1;  // the search's heuristic time
@@ -145,6 +146,7 @@ SearchHeuristics search_with_heuristics(SolverModel *model, int *rc = nullptr) {
         SearchHeuristics seen;
         seen.rows = heuristic_rows(ctx);
         seen.root_pump = row(ctx, HeuristicId::kRootPump);
+        seen.objective_pump = row(ctx, HeuristicId::kObjectivePump);
         seen.bigm = row(ctx, HeuristicId::kBigM);
         seen.fixing_driver = row(ctx, HeuristicId::kFixingDriver);
         for (const HeuristicId id : kClocked) {
@@ -163,8 +165,8 @@ struct HeuristicFamilySearch : ModelFixture {};
 // Searches of public files with their root cuts and heuristics on: the rows of the members that
 // add their time to the solve's heuristic time, exclusive of what runs inside them, never hold
 // more than that time (the solve's clock counts whole milliseconds); every member uses no more
-// points than it offered, and the big-M heuristic is asked once, the root pump at most once (when
-// the big-M heuristic did not suit the model).
+// points than it offered, and the big-M heuristic is asked once, the root pump and the objective
+// pump after it at most once (when the big-M heuristic did not suit the model).
 TEST_F(HeuristicFamilySearch, RowsAgreeWithTheSearchesHeuristicTime) {
   zktest::TempFolder folder;
   const struct {
@@ -187,8 +189,31 @@ TEST_F(HeuristicFamilySearch, RowsAgreeWithTheSearchesHeuristicTime) {
     EXPECT_LE(seen.clocked_seconds, seen.seconds + 1e-3 * (seen.clocked_calls + 1));
     EXPECT_EQ(seen.bigm.calls, 1);
     EXPECT_LE(seen.root_pump.calls, 1);
+    EXPECT_LE(seen.objective_pump.calls, 1);
   }
   EXPECT_GT(calls, 3);
+}
+
+// The objective pump follows the root pump on a model the big-M heuristic does not suit, from
+// the root relaxation's point, and offers its points (p0033: the root pump's single point is far
+// from the bound, so the root asks for it); both pumps stay away when the pump mode is 0.
+TEST_F(HeuristicFamilySearch, TheObjectivePumpFollowsTheRootPumpInItsMode) {
+  zktest::TempFolder folder;
+  const struct {
+    int fp_mode;
+    long long pump_calls;
+  } cases[] = {{1, 1}, {0, 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.fp_mode);
+    fresh();
+    ASSERT_NO_FATAL_FAILURE(read_public_mip(model, folder, "p0033"));
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_FP_MODE, c.fp_mode), 0);
+    const SearchHeuristics seen = search_with_heuristics(model);
+    EXPECT_NEAR(seen.objective, 3089, 1e-6 * 3089);
+    EXPECT_EQ(seen.root_pump.calls, c.pump_calls);
+    EXPECT_EQ(seen.objective_pump.calls, c.pump_calls);
+    EXPECT_EQ(seen.objective_pump.found > 0, c.pump_calls > 0);
+  }
 }
 
 // Searches under a short time limit, of a file where the fixing driver keeps searching until its
@@ -211,6 +236,7 @@ TEST_F(HeuristicFamilySearch, NoHeuristicRunsPastItsBudget) {
     EXPECT_LE(seen.seconds, kLimit + kSlack);
     EXPECT_LE(seen.fixing_driver.seconds, 2 * kLimit / 3 + kSlack);
     EXPECT_LE(seen.root_pump.seconds, kLimit / 2 + kSlack);
+    EXPECT_LE(seen.objective_pump.seconds, kLimit / 2 + kSlack);
     for (const MipComponentRow &r : seen.rows) busiest = std::max(busiest, r.counts.seconds);
   }
   // The limits were what stopped them.

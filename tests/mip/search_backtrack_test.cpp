@@ -93,10 +93,12 @@ TEST_P(SearchBacktrackTest, DeepSearchEndsAtTheOptimum) {
   const DenseLp lp = c.build();
   load_dense_lp(model, lp);
   // Plain branch and bound: the few-row solver or the root cuts would settle these small models
-  // at the root, and the rounding's incumbent would close the bin packing's gap there.
+  // at the root, and the rounding's or the pumps' incumbent would close the bin packing's gap
+  // there.
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_SOLVERTYPE, 1), 0);
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_CUTLEVEL_TOP, 0), 0);
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_HEULEVEL, 0), 0);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_FP_MODE, 0), 0);
   int status = -1;
   ASSERT_EQ(ZKsolveMIP(model, &status), 0);
   EXPECT_EQ(status, 1);  // optimal

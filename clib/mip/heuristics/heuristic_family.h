@@ -29,6 +29,7 @@ enum class HeuristicId {
   kLinkingSolve,           // the block solve over the linking columns after the root
   kBigM,                   // the big-M heuristic, first root heuristic of a linear model
   kRootPump,               // the root pump when the big-M heuristic did not run
+  kObjectivePump,          // the objective pump after the root heuristics
   kReducedCostSearch,      // the root's reduced-cost fix-and-solve search
   kShift,                  // the repair heuristic of the root cut rounds
   kFixingDriver,           // the fixing heuristics of the root cut rounds and the tree call
@@ -39,15 +40,15 @@ enum class HeuristicId {
   kSwitchedSubmip,         // the tree search's sub-MIP with switched settings
   kIncumbentRounding,      // the rounding of the incumbent after a limited tree search
 };
-constexpr int kHeuristicCount = 16;
+constexpr int kHeuristicCount = 17;
 
 // The arguments and results of one call. A member reads the fields the comments below give it
 // and leaves the others alone.
 struct HeuristicCall {
-  // few-row: the search's time limit (-1 none); big-M, root pump: their time limit; linking
-  // solve: its deadline; objective levels: the tree's time limit.
+  // few-row: the search's time limit (-1 none); big-M, root pump, objective pump: their time
+  // limit; linking solve: its deadline; objective levels: the tree's time limit.
   double time_limit = -1;
-  double soft_limit = 0;  // root pump: its soft limit
+  double soft_limit = 0;  // root pump, objective pump: their soft limit
   // rounding, point rounding: the fractional integer columns (for the rounding the first
   // num_candidates of ipdata.int_fractional_list), the effort (kRoundingEffortRoot or
   // kRoundingEffortNodes).
@@ -73,6 +74,10 @@ struct HeuristicCall {
   int *cuts = nullptr;
   int room = 0;
   int time_factor = 1;
+  // objective pump: the model is far wider than it has integers and rows, with a root point
+  // found; one root point was found by the root pump alone, away from the bound.
+  int wide_model = 0;
+  int after_success = 0;
   // fixing driver: its work array, its switches (with the relaxation, dives allowed, first call),
   // the fractionality tolerance, the cut statistics of the round, its stop code, the round.
   int *work = nullptr;
@@ -87,12 +92,12 @@ struct HeuristicCall {
 
   // The member's own result: few-row: 1 when it settled the solve; linking columns: their
   // count (the columns go to relax.link_columns); enumeration: 1 when its search ran to its end;
-  // big-M: 1 when it ran; root pump, rounding, point rounding, incumbent rounding: 1 when their
-  // point became the incumbent; linking solve: 1 when its enumeration settled every assignment;
-  // reduced-cost search: its done code (non-zero when it settled the root); shift: 2 when it
-  // improved the incumbent; fixing driver: its result; fractional enumeration: the cuts it added;
-  // objective levels: 1 when the levels proved the incumbent optimal; switched sub-MIP: its stop
-  // reason (2 interrupted).
+  // big-M: 1 when it ran; root pump, objective pump, rounding, point rounding, incumbent rounding:
+  // 1 when their point became the incumbent; linking solve: 1 when its enumeration settled every
+  // assignment; reduced-cost search: its done code (non-zero when it settled the root); shift: 2
+  // when it improved the incumbent; fixing driver: its result; fractional enumeration: the cuts it
+  // added; objective levels: 1 when the levels proved the incumbent optimal; switched sub-MIP: its
+  // stop reason (2 interrupted).
   int result = 0;
   // fractional enumeration: 1 when it settled the node, -1 when it left it unsolved.
   int outcome = 0;

@@ -13,6 +13,7 @@
 #include "mip/heuristics/fractional_enumeration.h"
 #include "mip/heuristics/linking_columns.h"
 #include "mip/heuristics/linking_enumeration.h"
+#include "mip/heuristics/objective_pump.h"
 #include "mip/heuristics/point_rounding.h"
 #include "mip/heuristics/pump_driver.h"
 #include "mip/heuristics/reduced_cost_search.h"
@@ -35,6 +36,7 @@ constexpr HeuristicEntry kHeuristicMembers[] = {
     {"linking solve", kRoot, knapsolve_linking_solve_run},
     {"big-m", kRoot, bnbheu_bigm_run},
     {"root pump", kRoot, bnbheu_root_pump_run},
+    {"objective pump", kRoot, bnbheu_objective_pump_run},
     {"reduced-cost search", kRoot | kRootRound, bnbheu_reduced_cost_search_run},
     {"shift", kRootRound, bnbheu_shift_run},
     {"fixing driver", kRootRound | mip_place_bit(MipCallPlace::kNodeCutRound),
@@ -65,6 +67,7 @@ static_assert(row_of(HeuristicId::kFewRow, knapsolve_few_row_run) &&
                   row_of(HeuristicId::kLinkingSolve, knapsolve_linking_solve_run) &&
                   row_of(HeuristicId::kBigM, bnbheu_bigm_run) &&
                   row_of(HeuristicId::kRootPump, bnbheu_root_pump_run) &&
+                  row_of(HeuristicId::kObjectivePump, bnbheu_objective_pump_run) &&
                   row_of(HeuristicId::kReducedCostSearch, bnbheu_reduced_cost_search_run) &&
                   row_of(HeuristicId::kShift, bnbheu_shift_run) &&
                   row_of(HeuristicId::kFixingDriver, bnbheu_fixing_driver_run) &&

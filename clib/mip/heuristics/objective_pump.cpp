@@ -942,3 +942,32 @@ int bnbheu_objective_pump(MipBnbContext *ctx, int *found, const double *start_po
   }
   return rc;
 }
+
+int bnbheu_objective_pump_run(const MipView &view, HeuristicCall &call) {
+  MipBnbContext *ctx = view.records;
+  const double before = ctx->incumbent.incumbent_obj;
+  int found = 0;
+  const int rc =
+      bnbheu_objective_pump(ctx, &found, nullptr, call.time_limit, call.soft_limit,
+                            kObjectivePumpDriver, call.wide_model, call.after_success, nullptr);
+  call.result = ctx->incumbent.incumbent_obj != before ? 1 : 0;
+  return rc;
+}
+
+bool bnbheu_objective_pump_classes_invite(const MipBnbContext *ctx) {
+  const BbLpData &lp = ctx->lpdata;
+  const BbIpData &ip = ctx->ipdata;
+  long long weight = 0, unfixed = 0;
+  for (int p = 0; p < ip.int_col_count; ++p) {
+    const long long range = static_cast<long long>(ip.int_upper[p]) - ip.int_lower[p];
+    if (range == 0) continue;
+    ++unfixed;
+    const int j = ip.int_col_list[p];
+    const int cls = bnbround_col_class(lp, j);
+    const bool mov = movable(lp, j);
+    if (range > 1 && (mov || (bnbround_col_flags(ctx, j) & kColFlowColumn))) ++weight;
+    if (mov) weight += 2;
+    if (cls == kColSingleEquality || cls == kColSingleOpen || cls == kColSingleBounded) ++weight;
+  }
+  return weight >= unfixed;
+}

@@ -10,7 +10,9 @@
 #ifndef MIP_OBJECTIVE_PUMP_H
 #define MIP_OBJECTIVE_PUMP_H
 
+struct HeuristicCall;
 struct MipBnbContext;
+struct MipView;
 struct PackedTimeStamp;
 
 // Variants of the run: 1 the driver's own pump run, 2 the hand-over from the root pump.
@@ -29,6 +31,16 @@ constexpr int kObjectivePumpFromRoot = 2;
 int bnbheu_objective_pump(MipBnbContext *ctx, int *found, const double *start_point,
                           double time_limit, double soft_limit, int variant, int wide_model,
                           int after_success, const PackedTimeStamp *caller_start);
+
+// The driver's own run (variant 1, from the root relaxation's point) as a member of the
+// heuristic family (heuristic_family.h): the call's time and soft limits, its wide-model and
+// after-success flags; its result is 1 when the incumbent changed.
+int bnbheu_objective_pump_run(const MipView &view, HeuristicCall &call);
+
+// Whether the classes of the unfixed integer columns ask for the driver's run: the movable ones
+// (classes 3 and 4) counted twice, once more the general integers among them or with the flow
+// flag, the single-equality ones (classes 9 to 11) once, reach the number of those columns.
+bool bnbheu_objective_pump_classes_invite(const MipBnbContext *ctx);
 
 // The store size of a run: fp_itr_limit + 1, at most 500 (500 for a negative limit).
 int bnbheu_objective_pump_store_size(int fp_itr_limit);

@@ -15,6 +15,7 @@
 #include "mip/context/gap_test.h"
 #include "mip/context/progress_log.h"
 #include "mip/heuristics/heuristic_family.h"
+#include "mip/heuristics/objective_pump.h"
 #include "mip/nodes/node_changes.h"
 #include "mip/nodes/tree_bounds.h"
 #include "mip/propagation/propagator_family.h"
@@ -230,20 +231,57 @@ double root_pump_time_limit(const MipBnbContext *ctx) {
   return own < 0 ? half : std::min(own, half);
 }
 
-// The root heuristics after the root relaxation: the big-M pump, and the root pump when the
-// model does not suit the big-M pump. Their rounds solve the working model under other
+// Far more columns than integers and rows.
+bool many_columns(const MipBnbContext *ctx) {
+  const int n = ctx->lpdata.col_count;
+  return 10LL * ctx->ipdata.int_col_count < n && 3LL * ctx->lpdata.row_count < n;
+}
+
+// The incumbent is not within ten objective steps of the bound (always, on an objective without
+// steps).
+bool away_from_bound(const MipBnbContext *ctx) {
+  const double grid = ctx->bounds.obj_grid;
+  return grid <= 0 || std::fabs(ctx->incumbent.incumbent_obj - ctx->bounds.best_bound) >= 10 * grid;
+}
+
+// The objective pump after the root heuristics runs while the search may go on and the root
+// asks for it: no incumbent yet, one far from the bound, a model with cones, a wide model, or
+// integer columns that are mostly easy to move.
+bool objective_pump_wanted(MipBnbContext *ctx) {
+  const double b = ctx->bounds.best_bound;
+  const bool asked = ctx->outcome.mip_status != 3 ||
+                     std::fabs(ctx->incumbent.incumbent_obj - b) > 0.1 * (std::fabs(b) + 1) ||
+                     ctx->lpdata.cone_count > 0 || many_columns(ctx) ||
+                     bnbheu_objective_pump_classes_invite(ctx);
+  double gap = 0, seconds_left = 0;
+  return asked && bandb_gap_test(ctx, &gap, &seconds_left) == kGapContinue;
+}
+
+// The root heuristics after the root relaxation: the big-M pump, the root pump when the model
+// does not suit the big-M pump, then the objective pump from the relaxation's point unless the
+// big-M pump ran (with fp_mode 3 also then). Their rounds solve the working model under other
 // objectives or rows, so the root relaxation is solved again from the basis they gave back: the
 // steps after them read the model's relaxation solution. Returns 0 or the heuristics' error.
 int run_root_heuristics(MipBnbContext *ctx) {
   if (!root_pump_wanted(ctx)) return 0;
+  const double soft_limit = std::max(1.0, 200 * tstamp_seconds(ctx->relax.root_relax_time));
   HeuristicCall bigm;
   bigm.time_limit = root_pump_time_limit(ctx);
   ZK_CALL(heuristic_run(ctx, HeuristicId::kBigM, MipCallPlace::kRootRelaxation, bigm));
+  HeuristicCall pump;
   if (!bigm.result) {
-    HeuristicCall pump;
     pump.time_limit = root_pump_time_limit(ctx);
-    pump.soft_limit = std::max(1.0, 200 * tstamp_seconds(ctx->relax.root_relax_time));
+    pump.soft_limit = soft_limit;
     ZK_CALL(heuristic_run(ctx, HeuristicId::kRootPump, MipCallPlace::kRootRelaxation, pump));
+  }
+  if ((!bigm.result || ctx->settings.fp_mode == 3) && objective_pump_wanted(ctx)) {
+    HeuristicCall objective;
+    objective.time_limit = root_pump_time_limit(ctx);
+    objective.soft_limit = soft_limit;
+    objective.wide_model = (bigm.result || pump.result) && many_columns(ctx);
+    objective.after_success = pump.result && !bigm.result && away_from_bound(ctx);
+    ZK_CALL(
+        heuristic_run(ctx, HeuristicId::kObjectivePump, MipCallPlace::kRootRelaxation, objective));
   }
   int status = 0, below = 0;
   bandb_solve_relaxation(ctx, &status, ctx->settings.timlim, -1, kRelaxCallRoot,
