@@ -305,6 +305,37 @@ TEST(CutRoundLoop, TableauPassesPastTheDensityGateStopOnceTheyDoNotPay) {
   EXPECT_GT(past_open, past_far);
 }
 
+// On a model whose integer columns are nearly all short (sparse integer mode 2) the loop starts at
+// stall level 1 and reads the tableau from its first pass, when it may read it at all; at level 0
+// the first pass runs the row separators only. Over the same models and two passes the mode-2
+// loops find more tableau cuts, and every cut holds.
+TEST(CutRoundLoop, SparseIntegerModeReadsTheTableauFromTheFirstPass) {
+  const struct {
+    int mode, tableau_pass_limit, level;
+  } levels[] = {{0, -1, 0}, {1, -1, 0}, {2, -1, 1}, {2, 10, 1}, {2, 0, 0}};
+  for (const auto &c : levels)
+    EXPECT_EQ(divbandb_cut_round_start_level(c.mode, c.tableau_pass_limit), c.level)
+        << c.mode << " " << c.tableau_pass_limit;
+  uint32_t found[3] = {0, 0, 0};
+  for (int mode : {0, 2}) {
+    SCOPED_TRACE(mode);
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+      SCOPED_TRACE(seed);
+      CutRoundFixture f;
+      f.build(oracle_random_mip(seed, 7, 2, 5));
+      if (::testing::Test::HasFatalFailure()) return;
+      MipBnbContext &ctx = f.mip.ctx;
+      ctx.settings.sparse_int_mode = mode;
+      CutRoundLoop loop = f.loop(kRoundAllBits | 0x4000, 1);
+      loop.tableau_pass_limit = -1;
+      EXPECT_EQ(divbandb_cut_round_loop(&ctx, &loop), 0);
+      EXPECT_EQ(oracle_check_pool(f.mip, f.mip.lower(), f.mip.upper()), "");
+      found[mode] += tableau_cuts(f.stats);
+    }
+  }
+  EXPECT_GT(found[2], found[0]);
+}
+
 TEST(CutRoundLoop, DeleteLastCutsKeepsTheOthers) {
   CutRoundFixture f;
   f.build(knapsack_pair());

@@ -135,6 +135,8 @@ TEST(RootCutRounds, DriverGate) {
   more_bound_rows.strong_branch_count = 61;
   RootDriverGate branching_level5 = branching;
   branching_level5.heu_level = 5;
+  RootDriverGate sparse_level5 = level5;
+  sparse_level5.sparse_int_mode = 1;
   const struct {
     const char *name;
     RootDriverGate g;
@@ -147,12 +149,79 @@ TEST(RootCutRounds, DriverGate) {
       {"level 5 runs whatever rule B says", branching_level5, true},
       {"five integers, gap 0.5: rule 3 refuses", base, false},
       {"level 5: no detailed test", level5, true},
+      {"level 5 on a sparse integer model", sparse_level5, false},
       {"level 5 with many flow-path rows", many_paths, false},
       {"small gap skips the detailed test", small_gap, true},
       {"more rows than columns, fast relaxation", big, true},
       {"an incumbent within the gap of 0.1 still runs", big_near_optimal, true},
   };
   for (const auto &c : cases) EXPECT_EQ(divbandb_root_driver_wanted(c.g), c.runs) << c.name;
+}
+
+// The limits of an outer round's loop: the round limit by the flow-path rows, the switch rows and
+// the sparse integer mode; the short first round of a solve with heuristics (10 tableau passes
+// under a budget of 10 or 20 times the longest relaxation solve, at least 10 centiseconds), none
+// after a restart; 3 tableau passes in a heuristic sub-MIP; no tableau in the first round of a
+// sparse integer model (mode 2) with heuristics.
+TEST(RootCutRounds, LoopLimits) {
+  RootLoopGate first;
+  first.heu_level = 2;
+  first.m = 200;
+  first.max_lp_seconds = 0.5;
+  RootLoopGate later = first;
+  later.outer_round = 1;
+  RootLoopGate restarted = first;
+  restarted.restart_flag = 1;
+  RootLoopGate no_heuristics = first;
+  no_heuristics.heu_level = 1;
+  RootLoopGate fast_lp = first;
+  fast_lp.max_lp_seconds = 0.01;
+  RootLoopGate many_paths = first;
+  many_paths.flow_path_many = 1;
+  RootLoopGate switch_rows = later;
+  switch_rows.switch_rows = 41;
+  RootLoopGate few_switch_rows = later;
+  few_switch_rows.switch_rows = 40;
+  RootLoopGate sparse = first;
+  sparse.sparse_int_mode = 2;
+  RootLoopGate sparse_later = later;
+  sparse_later.sparse_int_mode = 2;
+  RootLoopGate sparse_one = first;
+  sparse_one.sparse_int_mode = 1;
+  RootLoopGate sparse_no_heuristics = no_heuristics;
+  sparse_no_heuristics.sparse_int_mode = 2;
+  RootLoopGate muted = later;
+  muted.muted_submip = 1;
+  RootLoopGate muted_sparse = sparse;
+  muted_sparse.muted_submip = 1;
+  const struct {
+    const char *name;
+    RootLoopGate g;
+    int round_limit, tableau_pass_limit, time_budget, first_round_setup;
+  } cases[] = {
+      {"first round", first, 15, 10, 500, 1},
+      {"later round", later, 15, 100, -1, 0},
+      {"after a restart", restarted, 15, 100, -1, 0},
+      {"without heuristics", no_heuristics, 15, 100, -1, 0},
+      {"fast relaxation: at least 10 centiseconds", fast_lp, 15, 10, 100, 1},
+      {"many flow-path rows", many_paths, 50, 10, 1000, 1},
+      {"switch rows above the rows", switch_rows, 20, 100, -1, 0},
+      {"switch rows at the rows", few_switch_rows, 15, 100, -1, 0},
+      {"sparse integer model, first round", sparse, 50, 0, 500, 1},
+      {"sparse integer model, later round", sparse_later, 50, 100, -1, 0},
+      {"sparse mode 1", sparse_one, 15, 10, 500, 1},
+      {"sparse integer model without heuristics", sparse_no_heuristics, 50, 100, -1, 0},
+      {"heuristic sub-MIP", muted, 15, 3, -1, 0},
+      {"heuristic sub-MIP, sparse integer model", muted_sparse, 50, 0, 500, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const RootLoopLimits l = divbandb_root_loop_limits(c.g);
+    EXPECT_EQ(l.round_limit, c.round_limit);
+    EXPECT_EQ(l.tableau_pass_limit, c.tableau_pass_limit);
+    EXPECT_EQ(l.time_budget, c.time_budget);
+    EXPECT_EQ(l.first_round_setup, c.first_round_setup);
+  }
 }
 
 // Two outer rounds run whatever the bound did; a later one only after an outer round whose

@@ -960,6 +960,10 @@ int exit_steps(Loop *l) {
 
 }  // namespace
 
+int divbandb_cut_round_start_level(int sparse_int_mode, int tableau_pass_limit) {
+  return sparse_int_mode >= 2 && tableau_pass_limit != 0 ? 1 : 0;
+}
+
 int divbandb_cut_round_loop(MipBnbContext *ctx, CutRoundLoop *in) {
   Loop l{ctx, in};
   gap_test(&l);
@@ -976,7 +980,7 @@ int divbandb_cut_round_loop(MipBnbContext *ctx, CutRoundLoop *in) {
                            ctx->settings.rel_int_tol, nullptr))
     return 0;
   l.sep_tol = in->in_tree ? in->min_tol : std::max(kStartSepTol, in->min_tol);
-  l.level = 0;
+  l.level = divbandb_cut_round_start_level(ctx->settings.sparse_int_mode, in->tableau_pass_limit);
   l.ref_bound = ctx->bounds.best_bound;
   in->stop = 0;
   l.max_passes = in->max_passes > 0 ? in->max_passes + 1 : in->max_passes;

@@ -97,4 +97,9 @@ struct CutRoundLoop {
 // failed.
 int divbandb_cut_round_loop(MipBnbContext *ctx, CutRoundLoop *loop);
 
+// The stall level the loop starts at: 1 (the tableau every pass) on a model whose integer columns
+// are nearly all short (sparse integer mode 2) when the loop may read the tableau at all, else 0
+// (rows every pass, the tableau every 20th).
+int divbandb_cut_round_start_level(int sparse_int_mode, int tableau_pass_limit);
+
 #endif

@@ -329,6 +329,7 @@ RootDriverGate driver_gate(const Phase *p, double gap) {
   g.n_int = ctx->ipdata.int_col_count;
   g.flow_path_count = p->flow_path_count;
   g.flow_path_many = p->flow_path_many;
+  g.sparse_int_mode = ctx->settings.sparse_int_mode;
   g.has_incumbent = ctx->outcome.mip_status == 3;
   g.use_cutoff = ctx->incumbent.usecutoffobj;
   g.barrier_iters = ctx->relax.root_barrier_iterations;
@@ -527,19 +528,22 @@ void configure_loop(Phase *p, CutRoundLoop *l, double *user_limit, bool *changed
   l->pool_at_start = p->pool_at_start;
   l->log_on = 1;
   l->reports = c->reports;
-  const int switch_rows = p->structure_rows.disagg_count;
-  l->round_limit = p->flow_path_many                                             ? 50
-                   : std::max(m, 100) < 5 * switch_rows + 5 * p->flow_path_count ? 20
-                                                                                 : 15;
-  l->tableau_pass_limit = 100;
-  l->time_budget = -1;
-  if (p->outer_round == 0 && c->heu_level > 1 && !p->restart_flag) {
-    p->first_round_setup = 1;
-    l->tableau_pass_limit = 10;
-    const int lp_centis = static_cast<int>(100 * max_lp_seconds(ctx));
-    l->time_budget = (p->flow_path_many ? 20 : 10) * std::max(lp_centis, 10);
-  }
-  if (muted_submip(ctx)) l->tableau_pass_limit = 3;
+  RootLoopGate g;
+  g.outer_round = p->outer_round;
+  g.heu_level = c->heu_level;
+  g.restart_flag = p->restart_flag;
+  g.muted_submip = muted_submip(ctx);
+  g.sparse_int_mode = ctx->settings.sparse_int_mode;
+  g.flow_path_many = p->flow_path_many;
+  g.flow_path_count = p->flow_path_count;
+  g.switch_rows = p->structure_rows.disagg_count;
+  g.m = m;
+  g.max_lp_seconds = max_lp_seconds(ctx);
+  const RootLoopLimits limits = divbandb_root_loop_limits(g);
+  l->round_limit = limits.round_limit;
+  l->tableau_pass_limit = limits.tableau_pass_limit;
+  l->time_budget = limits.time_budget;
+  if (limits.first_round_setup) p->first_round_setup = 1;
   // The loop reads the cut time limit from the settings. Without a user limit each call of the
   // loop may spend half of the time the solve has left when it starts (a tenth in a heuristic
   // sub-MIP): the heuristics that ran before it leave the cuts their share of what remains.
@@ -933,9 +937,26 @@ void divbandb_free_cutpool(MipBnbContext *ctx) {
   ZKfreeCutpool(ctx->model);
 }
 
+RootLoopLimits divbandb_root_loop_limits(const RootLoopGate &g) {
+  RootLoopLimits out;
+  out.round_limit = g.flow_path_many || g.sparse_int_mode >= 2                       ? 50
+                    : std::max(g.m, 100) < 5 * g.switch_rows + 5 * g.flow_path_count ? 20
+                                                                                     : 15;
+  const bool first_with_heuristics = g.outer_round == 0 && g.heu_level > 1;
+  if (first_with_heuristics && !g.restart_flag) {
+    out.first_round_setup = 1;
+    out.tableau_pass_limit = 10;
+    const int lp_centis = static_cast<int>(100 * g.max_lp_seconds);
+    out.time_budget = (g.flow_path_many ? 20 : 10) * std::max(lp_centis, 10);
+  }
+  if (g.muted_submip) out.tableau_pass_limit = 3;
+  if (first_with_heuristics && g.sparse_int_mode >= 2) out.tableau_pass_limit = 0;
+  return out;
+}
+
 bool divbandb_root_driver_wanted(const RootDriverGate &g) {
   if (g.heu_level <= 1) return false;
-  if (g.flow_path_count > std::max(g.m / 5, 10) + 1 || g.short_row_mode != 0) return false;
+  if (g.flow_path_count > std::max(g.m / 5, 10) + 1 || g.sparse_int_mode != 0) return false;
   const bool detailed = g.muted_submip || (g.heu_level <= 2 && g.gap >= 0.1);
   if (!detailed) return true;
   const bool early_incumbent = g.has_incumbent && (g.muted_submip || g.n >= 2 * g.n_int) &&

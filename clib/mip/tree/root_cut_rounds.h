@@ -56,7 +56,8 @@ struct RootDriverGate {
   int is_submip = 0;
   double gap = 1e30;  // relative gap of the latest gap test
   int n = 0, m = 0, n_int = 0;
-  int flow_path_count = 0, flow_path_many = 0, short_row_mode = 0;
+  int flow_path_count = 0, flow_path_many = 0;
+  int sparse_int_mode = 0;  // the setup's sparse integer mode
   int has_incumbent = 0, use_cutoff = 0;
   int repair_found = 0, early_structure = 1, class_3_4_ints = 0;
   int barrier_iters = 0, strong_branch_count = 0;
@@ -65,6 +66,31 @@ struct RootDriverGate {
 };
 // True when the driver runs before the first outer round.
 bool divbandb_root_driver_wanted(const RootDriverGate &g);
+
+// What the limits of an outer round's cut round loop read.
+struct RootLoopGate {
+  int outer_round = 0;
+  int heu_level = 0;
+  int restart_flag = 0;
+  int muted_submip = 0;
+  int sparse_int_mode = 0;  // the setup's sparse integer mode (0, 1 or 2)
+  int flow_path_many = 0, flow_path_count = 0;
+  int switch_rows = 0;  // the structure rows' disaggregation count
+  int m = 0;
+  double max_lp_seconds = 0;
+};
+struct RootLoopLimits {
+  int round_limit = 15;
+  int tableau_pass_limit = 100;
+  int time_budget = -1;  // centiseconds, -1 none
+  int first_round_setup = 0;
+};
+// The round limit, the tableau pass limit and the time budget of an outer round's loop. The first
+// outer round of a solve with heuristics runs short (at most 10 tableau passes under a budget of
+// ten, with many flow-path rows twenty, times the longest relaxation solve); on a model whose
+// integer columns are nearly all short (sparse integer mode 2) the rounds with cuts may go on to
+// 50 and that first round reads no tableau: its loops try the tableau every pass once it may.
+RootLoopLimits divbandb_root_loop_limits(const RootLoopGate &g);
 
 // What the gate of the heuristic cycles after a round loop reads.
 struct RootCycleGate {
