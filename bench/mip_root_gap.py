@@ -39,7 +39,8 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from mip_vs_cbc import OPTIMA, SINGLE_THREAD, matches, maximises  # noqa: E402
+from mip_vs_cbc import (OPTIMA, SINGLE_THREAD, cbc_solution_objective, matches,  # noqa: E402
+                        maximises)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The shared data folder sits beside the repository (or beside the folder of its work trees).
@@ -117,18 +118,11 @@ def cbc_log(path, arguments, seconds, action="-solve", solution=None):
 
 
 def cbc_objective(path, arguments, seconds, action):
-    """The log of a Cbc run and the objective of the solution it wrote, in the file's sense,
-    from the solution file's first line "Optimal - objective value X" (None unless optimal)."""
+    """The log of a Cbc run and the objective of the solution it wrote (None unless optimal)."""
     with tempfile.TemporaryDirectory() as folder:
         solution = os.path.join(folder, "solution")
         text = cbc_log(path, arguments, seconds, action, solution)
-        try:
-            with open(solution) as f:
-                first = f.readline()
-        except OSError:
-            return text, None
-    found = re.match(r"Optimal - objective value (\S+)", first)
-    return text, finite(found.group(1)) if found else None
+        return text, cbc_solution_objective(solution)
 
 
 def cbc_root(path, seconds):
