@@ -401,9 +401,8 @@ int bandb_analyze_root_structure(MipBnbContext *ctx) {
   bandb_singleton_column_links(ctx);
   if (ints) {
     ctx->branch.mixed_rows_ok = bandb_mark_mixed_rows(ctx);
-    // The separators read a slack's width from these caps: left at their set-up value, every
-    // inequality's slack would count as unbounded and no knapsack could take it in.
-    bandb_update_row_slack_bounds(ctx, ctx->node.col_lower.data(), ctx->node.col_upper.data(), 1);
+    if (search)
+      bandb_update_row_slack_bounds(ctx, ctx->node.col_lower.data(), ctx->node.col_upper.data(), 1);
   }
   bandb_collect_lock_rows(ctx);
   bandb_detect_model_kind(ctx);
