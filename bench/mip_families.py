@@ -21,9 +21,9 @@ Run: bench/mip_families.py build/bench/zk_mipsolve <folder> [--time-limit 10] [-
 import argparse
 import concurrent.futures
 import os
-import re
+import tempfile
 
-from mip_vs_cbc import geometric_mean, maximises, number, run_ours, timed
+from mip_vs_cbc import cbc_solution_objective, geometric_mean, maximises, number, timed
 
 # zk_mipsolve's statuses that are verdicts: optimal, infeasible, unbounded.
 VERDICTS = {1: "opt", 3: "inf", 4: "unb"}
@@ -45,12 +45,16 @@ def ours(program, path, limit):
 
 
 def cbc(path, limit):
+    """Cbc's verdict, objective (from its solution file: the log's can be wrong at large values)
+    and processor seconds."""
     sense = ["-maximize"] if maximises(path) else []
-    seconds, text = timed(["cbc", path, "-threads", "0", "-seconds", str(limit)] + sense +
-                          ["-solve"], limit)
-    found = re.search(r"Objective value:\s+(\S+)", text)
+    with tempfile.TemporaryDirectory() as folder:
+        solution = os.path.join(folder, "solution")
+        seconds, text = timed(["cbc", path, "-threads", "0", "-seconds", str(limit)] + sense +
+                              ["-solve", "-solution", solution], limit)
+        objective = cbc_solution_objective(solution)
     if "Result - Optimal solution found" in text:
-        return Outcome("opt", float(found.group(1)) if found else None, seconds)
+        return Outcome("opt", objective, seconds)
     if "Result - Problem proven infeasible" in text:
         return Outcome("inf", None, seconds)
     if "Result - Problem proven unbounded" in text:

@@ -7,10 +7,14 @@ is the best bound of the last progress line before them (the final bound of a so
 without branching further); Cbc runs with -maxNodes 0 (and -maximize for a file whose OBJSENSE
 asks for a maximum) and its root bound is the last value of its line "Cuts at root node changed
 objective from A to B" (its continuous objective when no cut ran). The time limit (--seconds)
-is that of a whole solve, since the root's cut time is a share of it. The LP is Cbc's
-"Continuous objective value", the relaxation of the file as read; the optimum is the published
+is that of a whole solve, since the root's cut time is a share of it. The LP is the optimum of
+Cbc's solve of the relaxation of the file as read (-initialSolve); the optimum is the published
 one (mip_vs_cbc.OPTIMA and the table below), else that of a whole Cbc solve of the file
-(--solve-seconds), which must end optimal.
+(--solve-seconds), which must end optimal. Both are read from the first line of the solution
+file Cbc writes, in full precision: its log gives the continuous objective with six significant
+digits (3.49335e+12 for 3493353906763.4, a gap of its own on a file whose root gap is 1e3), and
+on files with large values the "Objective value" of its log can differ from the solution it
+found (153187401 for a point of 403297307.5).
 
 With --cuts each file also prints the cuts found per family: ours from the cut report of the
 solve's log, Cbc's from its lines "<generator> was tried N times and created M cuts".
@@ -35,7 +39,8 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from mip_vs_cbc import OPTIMA, SINGLE_THREAD, matches, maximises  # noqa: E402
+from mip_vs_cbc import (OPTIMA, SINGLE_THREAD, cbc_solution_objective, matches,  # noqa: E402
+                        maximises)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The shared data folder sits beside the repository (or beside the folder of its work trees).
@@ -101,25 +106,34 @@ def our_root(program, path, seconds, params, with_cuts):
     return bound, cuts
 
 
-def cbc_log(path, arguments, seconds):
+def cbc_log(path, arguments, seconds, action="-solve", solution=None):
+    """Cbc's log of the action on the file, and the solution file written after it."""
     if maximises(path):
         arguments = ["-maximize"] + arguments
+    after = ["-solution", solution] if solution else []
     done = subprocess.run(["cbc", path, "-threads", "0", "-seconds", str(seconds)] + arguments +
-                          ["-solve"], capture_output=True, text=True, env=SINGLE_THREAD,
+                          [action] + after, capture_output=True, text=True, env=SINGLE_THREAD,
                           timeout=5 * seconds + 60)
     return done.stdout
 
 
+def cbc_objective(path, arguments, seconds, action):
+    """The log of a Cbc run and the objective of the solution it wrote (None unless optimal)."""
+    with tempfile.TemporaryDirectory() as folder:
+        solution = os.path.join(folder, "solution")
+        text = cbc_log(path, arguments, seconds, action, solution)
+        return text, cbc_solution_objective(solution)
+
+
 def cbc_root(path, seconds):
     """LP, root bound after cuts and cuts per generator of Cbc's root. For a maximisation Cbc
-    prints its continuous objective in the file's sense but the root line in its minimising
-    form, whose sign is turned back here."""
+    prints its root line in its minimising form, whose sign is turned back here; the line has
+    six significant digits."""
     text = cbc_log(path, ["-maxNodes", "0"], seconds)
-    lp = re.search(r"Continuous objective value is (\S+)", text)
+    lp = cbc_objective(path, [], seconds, "-initialSolve")[1]
     roots = re.findall(r"Cuts at root node changed objective from \S+ to (\S+)", text)
     cuts = {name: int(count) for name, count in
             re.findall(r"^(\w+) was tried \d+ times and created (\d+) cuts", text, re.M)}
-    lp = finite(lp.group(1)) if lp else None
     root = finite(roots[-1]) if roots else None
     if root is not None and maximises(path):
         root = -root
@@ -127,9 +141,8 @@ def cbc_root(path, seconds):
 
 
 def cbc_optimum(path, seconds):
-    text = cbc_log(path, [], seconds)
-    found = re.search(r"Objective value:\s+(\S+)", text)
-    return finite(found.group(1)) if found and "Result - Optimal solution found" in text else None
+    text, objective = cbc_objective(path, [], seconds, "-solve")
+    return objective if "Result - Optimal solution found" in text else None
 
 
 def closed(root, lp, optimum):

@@ -169,6 +169,19 @@ def maximises(path):
     return False
 
 
+def cbc_solution_objective(path):
+    """The objective of the solution file Cbc wrote (-solution), in the file's sense and in full
+    precision, from its first line "Optimal - objective value X"; None when the file is missing
+    or the solution is not optimal. The "Objective value" of Cbc's log can differ from it on a
+    file with large values (153187401 for a point of 403297307.5)."""
+    try:
+        with open(path) as f:
+            found = re.match(r"Optimal - objective value (\S+)", f.readline())
+    except OSError:
+        return None
+    return finite(found.group(1)) if found else None
+
+
 def run_cbc(path, limit):
     seconds, text = timed(["cbc", path, "-threads", "0", "-seconds", str(limit), "-solve"], limit)
     found = re.search(r"Objective value:\s+(\S+)", text)
