@@ -50,11 +50,6 @@ bool unit_range(const BbIpData &ip, int p) {
   return static_cast<long long>(ip.int_upper[p]) - ip.int_lower[p] == 1;
 }
 
-bool movable(const BbLpData &lp, int j) {
-  const int cls = bnbround_col_class(lp, j);
-  return cls == kColLockedUp || cls == kColLockedDown;
-}
-
 int cut_count(SolverModel *model) {
   int count = 0;
   cutpool_get_status(model, &count, nullptr);
@@ -202,7 +197,7 @@ void count_columns(ObjectivePump &r) {
       ++not_vub;
     if (range == 0) continue;
     ++n;
-    const bool mov = movable(r.lp, j);
+    const bool mov = bnbheu_col_movable(r.lp, j);
     n_mov += mov;
     if (range > 1) {
       ++n_gen;
@@ -608,7 +603,7 @@ Step accept_step(ObjectivePump &r) {
   const double tol = r.ctx->settings.inttol;
   for_unit_columns(r, [&](int p, int j) {
     if (std::fabs(r.point.x[j] - r.candidate[p]) <= tol) return;
-    ++(movable(r.lp, j) ? r.m34 : r.m_other);
+    ++(bnbheu_col_movable(r.lp, j) ? r.m34 : r.m_other);
   });
   const int m = r.m_other;
   if (m == 0) return perturb;
@@ -630,7 +625,7 @@ void flip_step(ObjectivePump &r) {
   const auto far = [&](int p, int j) { return std::fabs(r.point.x[j] - r.candidate[p]) > tol; };
   if (r.m34 > 0 && r.m34 < 21) {
     for_unit_columns(r, [&](int p, int j) {
-      if (!far(p, j) || !movable(r.lp, j)) return;
+      if (!far(p, j) || !bnbheu_col_movable(r.lp, j)) return;
       const double bound =
           bnbround_col_class(r.lp, j) == kColLockedDown ? r.ip.int_upper[p] : r.ip.int_lower[p];
       if (std::fabs(r.rounded[p] - bound) > 0.5) r.rounded[p] = r.candidate[p] = bound;
@@ -638,12 +633,12 @@ void flip_step(ObjectivePump &r) {
   }
   int fewest = -1;
   for_unit_columns(r, [&](int p, int j) {
-    if (far(p, j) && !movable(r.lp, j) && (fewest < 0 || r.flip_count[j] < fewest))
+    if (far(p, j) && !bnbheu_col_movable(r.lp, j) && (fewest < 0 || r.flip_count[j] < fewest))
       fewest = r.flip_count[j];
   });
   bool done = false;
   for_unit_columns(r, [&](int p, int j) {
-    if (done || !far(p, j) || movable(r.lp, j)) return;
+    if (done || !far(p, j) || bnbheu_col_movable(r.lp, j)) return;
     if (r.m_other == 2) {
       if (r.flip_count[j] > fewest) return;
       done = true;
@@ -952,22 +947,4 @@ int bnbheu_objective_pump_run(const MipView &view, HeuristicCall &call) {
                             kObjectivePumpDriver, call.wide_model, call.after_success, nullptr);
   call.result = ctx->incumbent.incumbent_obj != before ? 1 : 0;
   return rc;
-}
-
-bool bnbheu_objective_pump_classes_invite(const MipBnbContext *ctx) {
-  const BbLpData &lp = ctx->lpdata;
-  const BbIpData &ip = ctx->ipdata;
-  long long weight = 0, unfixed = 0;
-  for (int p = 0; p < ip.int_col_count; ++p) {
-    const long long range = static_cast<long long>(ip.int_upper[p]) - ip.int_lower[p];
-    if (range == 0) continue;
-    ++unfixed;
-    const int j = ip.int_col_list[p];
-    const int cls = bnbround_col_class(lp, j);
-    const bool mov = movable(lp, j);
-    if (range > 1 && (mov || (bnbround_col_flags(ctx, j) & kColFlowColumn))) ++weight;
-    if (mov) weight += 2;
-    if (cls == kColSingleEquality || cls == kColSingleOpen || cls == kColSingleBounded) ++weight;
-  }
-  return weight >= unfixed;
 }

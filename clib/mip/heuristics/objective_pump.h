@@ -37,11 +37,6 @@ int bnbheu_objective_pump(MipBnbContext *ctx, int *found, const double *start_po
 // after-success flags; its result is 1 when the incumbent changed.
 int bnbheu_objective_pump_run(const MipView &view, HeuristicCall &call);
 
-// Whether the classes of the unfixed integer columns ask for the driver's run: the movable ones
-// (classes 3 and 4) counted twice, once more the general integers among them or with the flow
-// flag, the single-equality ones (classes 9 to 11) once, reach the number of those columns.
-bool bnbheu_objective_pump_classes_invite(const MipBnbContext *ctx);
-
 // The store size of a run: fp_itr_limit + 1, at most 500 (500 for a negative limit).
 int bnbheu_objective_pump_store_size(int fp_itr_limit);
 

@@ -3,9 +3,12 @@
 
 #include <cmath>
 
+#include "mip/analysis/root_classes.h"
 #include "mip/context/bnb_context.h"
 #include "mip/heuristics/pump_model_swaps.h"
 #include "mip/heuristics/pump_visit_store.h"
+#include "mip/heuristics/rounding_passes.h"
+#include "mip/heuristics/row_repair_toolkit.h"
 #include "mip/propagation/node_fixing.h"
 
 double bnbheu_integer_distance(const MipBnbContext *ctx, const double *point, const double *rounded,
@@ -25,6 +28,29 @@ double bnbheu_objective_of_point(const MipBnbContext *ctx, const double *costs,
   double z = ctx->lpdata.obj_constant;
   for (int j = 0; j < ctx->lpdata.col_count; ++j) z += costs[j] * point[j];
   return z;
+}
+
+bool bnbheu_col_movable(const BbLpData &lp, int j) {
+  const int cls = bnbround_col_class(lp, j);
+  return cls == kColLockedUp || cls == kColLockedDown;
+}
+
+bool bnbheu_objective_pump_classes_invite(const MipBnbContext *ctx) {
+  const BbLpData &lp = ctx->lpdata;
+  const BbIpData &ip = ctx->ipdata;
+  long long weight = 0, unfixed = 0;
+  for (int p = 0; p < ip.int_col_count; ++p) {
+    const long long range = static_cast<long long>(ip.int_upper[p]) - ip.int_lower[p];
+    if (range == 0) continue;
+    ++unfixed;
+    const int j = ip.int_col_list[p];
+    const int cls = bnbround_col_class(lp, j);
+    const bool mov = bnbheu_col_movable(lp, j);
+    if (range > 1 && (mov || (bnbround_col_flags(ctx, j) & kColFlowColumn))) ++weight;
+    if (mov) weight += 2;
+    if (cls == kColSingleEquality || cls == kColSingleOpen || cls == kColSingleBounded) ++weight;
+  }
+  return weight >= unfixed;
 }
 
 PumpRowGroups bnbheu_pump_row_groups(const MipBnbContext *ctx) {

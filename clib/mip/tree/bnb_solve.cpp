@@ -15,7 +15,7 @@
 #include "mip/context/gap_test.h"
 #include "mip/context/progress_log.h"
 #include "mip/heuristics/heuristic_family.h"
-#include "mip/heuristics/objective_pump.h"
+#include "mip/heuristics/pump_measures.h"
 #include "mip/nodes/node_changes.h"
 #include "mip/nodes/tree_bounds.h"
 #include "mip/propagation/propagator_family.h"
