@@ -1,6 +1,6 @@
 // Tree-search support: the best bound refreshed from the open nodes never falls, the published
 // bound under each sub-MIP mode, the progress line's header and formats, the tolerance test,
-// and the enumeration step's moves to the root and back.
+// the enumeration step's moves to the root and back, and the local-branching start.
 #include "mip/context/best_bound.h"
 #include "mip/context/gap_test.h"
 #include "mip/tree/tree_search_support.h"
@@ -14,6 +14,7 @@
 #include "core/timestamp.h"
 #include "mip/nodes/node_order.h"
 #include "mip/nodes/tree_path.h"
+#include "mip/tree/tree_setup.h"
 #include "model/solution_records.h"
 #include "tests/mip/heuristic_table.h"
 #include "tests/mip/tree_fixture.h"
@@ -196,6 +197,41 @@ TEST_F(SupportTest, EnumerationStepRunsAtTheRootAndComesBack) {
   EXPECT_EQ(model->upper[0], 3);
   EXPECT_EQ(error, 0);
   EXPECT_EQ(outcome, 1);
+}
+
+TEST_F(SupportTest, LocalBranchingStartsOnlyAtAPointTheRelaxationReaches) {
+  const struct {
+    int rule, status, use_cutoff;
+    double cutoff, incumbent, relaxation;
+    bool started;
+  } cases[] = {
+      {4, 3, 0, 0, 10, 10, true},  // the incumbent is the relaxation's objective
+      {6, 3, 0, 0, 10, 10, true},
+      {4, 3, 0, 0, 40, 10, false},    // a first heuristic point far above the relaxation
+      {1, 3, 0, 0, 10, 10, false},    // another selection rule
+      {4, 0, 0, 0, 10, 10, false},    // neither incumbent nor cutoff
+      {4, 0, 1, 10, 1e30, 10, true},  // the cutoff is reached
+      {4, 0, 1, 40, 1e30, 10, false},
+  };
+  for (const auto &c : cases) {
+    heap_free(&ctx.tree.open_heap);
+    ctx.tree.open_count = 0;
+    ASSERT_EQ(heap_init(&ctx.tree.open_heap, node_cmp_bound_depth, nullptr, 0), 0);
+    open_node(3);
+    open_node(5);
+    ctx.tree.node_cmp = node_cmp_estimate;
+    ctx.settings.nodeselrule = c.rule;
+    ctx.outcome.mip_status = c.status;
+    ctx.incumbent.usecutoffobj = c.use_cutoff;
+    ctx.incumbent.cutoffobj = c.cutoff;
+    ctx.incumbent.incumbent_user_obj = c.incumbent;
+    ctx.relax.snapshot.obj = c.relaxation;
+    EXPECT_EQ(bandb_local_branching_start(&ctx), c.started) << c.rule << " " << c.incumbent;
+    const NodeHeap &heap = ctx.tree.open_heap;
+    EXPECT_EQ(heap.key == bandb_incumbent_box_distance, c.started);
+    EXPECT_EQ(ctx.tree.node_cmp == node_cmp_bound_depth, c.started);
+    EXPECT_EQ(heap.count + heap.ovf_count, 2);  // the open nodes stay open either way
+  }
 }
 
 }  // namespace

@@ -145,29 +145,6 @@ int dispatch(MipBnbContext *ctx, double time_limit, int forced) {
   return 0;
 }
 
-// The heap ordered by the best bound with the local-branching key, once the relaxation is close
-// to the incumbent.
-int local_branching_heap(MipBnbContext *ctx) {
-  double bb = 0, v = 0;
-  bandb_get_bounds(ctx, &bb, &v);
-  if (std::fabs(ctx->relax.snapshot.obj - v) / (std::fabs(v) + 1) >= 1e-5 ||
-      ctx->lpdata.has_nonlinear)
-    return 0;
-  NodeHeap fresh;
-  if (heap_init(&fresh, node_cmp_bound_depth, bandb_incumbent_box_distance,
-                ctx->settings.local_branch_limit))
-    return ZKERR_OUT_OF_MEMORY;
-  NodeHeap &heap = ctx->tree.open_heap;
-  for (int p = 0; p < heap.count; ++p)
-    if (heap_insert(&fresh, heap.items[p], &ctx->tree.pool)) return ZKERR_OUT_OF_MEMORY;
-  for (int p = 0; p < heap.ovf_count; ++p)
-    if (heap_insert(&fresh, heap.ovf[p].node, &ctx->tree.pool)) return ZKERR_OUT_OF_MEMORY;
-  heap_free(&heap);
-  heap = std::move(fresh);
-  ctx->tree.node_cmp = node_cmp_bound_depth;
-  return 0;
-}
-
 // The stop tests after a node: tolerances, the objective threshold, the approximate-optimality
 // and last-solution timers (all through the gap test). Returns 1 when the loop ends, with *rc.
 bool stop_after_node(MipBnbContext *ctx, int *rc) {
@@ -592,10 +569,7 @@ int bandb_tree_search(MipBnbContext *ctx, double time_limit, int is_top_level) {
   st.order.gap_at_switch = 0.1;
   ctx->tree.in_tree = 1;
   int rc = 0;
-  if ((ctx->settings.nodeselrule == 4 || ctx->settings.nodeselrule == 6) &&
-      (ctx->outcome.mip_status == 3 || ctx->incumbent.usecutoffobj >= 1) &&
-      local_branching_heap(ctx) == 0 && ctx->tree.node_cmp == node_cmp_bound_depth)
-    st.order.state = 5;
+  if (bandb_local_branching_start(ctx)) st.order.state = 5;
   st.ref_bound = ctx->bounds.best_bound;
   bandb_log_progress(ctx);
   BlockBoundArrays block_bounds;

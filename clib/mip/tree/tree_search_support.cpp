@@ -9,8 +9,10 @@
 #include "mip/context/gap_test.h"
 #include "mip/context/progress_log.h"
 #include "mip/heuristics/heuristic_family.h"
+#include "mip/nodes/node_order.h"
 #include "mip/nodes/tree_path.h"
 #include "mip/tree/root_bookkeeping.h"
+#include "mip/tree/tree_setup.h"
 #include "model/callback_dispatch.h"
 #include "model/log_callbacks.h"
 #include "model/solution_records.h"
@@ -78,4 +80,32 @@ int bandb_settle_gap_stop(MipBnbContext *ctx, bool *stop) {
       ctx->outcome.mip_status = ctx->outcome.mip_status == 3 ? 5 : -5;
   }
   return 0;
+}
+
+bool bandb_local_branching_start(MipBnbContext *ctx) {
+  const int rule = ctx->settings.nodeselrule;
+  if ((rule != 4 && rule != 6) ||
+      (ctx->outcome.mip_status != 3 && ctx->incumbent.usecutoffobj < 1) ||
+      ctx->lpdata.has_nonlinear)
+    return false;
+  double bound = 0, reference = 0;
+  bandb_get_bounds(ctx, &bound, &reference);
+  if (std::fabs(ctx->relax.snapshot.obj - reference) / (std::fabs(reference) + 1) >= 1e-5)
+    return false;
+  NodeHeap &heap = ctx->tree.open_heap;
+  NodeHeap fresh;
+  bool built = heap_init(&fresh, node_cmp_bound_depth, bandb_incumbent_box_distance,
+                         ctx->settings.local_branch_limit) == 0;
+  for (int p = 0; built && p < heap.count; ++p)
+    built = heap_insert(&fresh, heap.items[p], &ctx->tree.pool) == 0;
+  for (int p = 0; built && p < heap.ovf_count; ++p)
+    built = heap_insert(&fresh, heap.ovf[p].node, &ctx->tree.pool) == 0;
+  if (!built) {
+    heap_free(&fresh);
+    return false;
+  }
+  heap_free(&heap);
+  heap = std::move(fresh);
+  ctx->tree.node_cmp = node_cmp_bound_depth;
+  return true;
 }

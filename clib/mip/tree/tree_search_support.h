@@ -1,5 +1,5 @@
-// Services around the node loop of the search: the progress line, the gap stop and the
-// enumeration step of the node cut pass.
+// Services around the node loop of the search: the progress line, the gap stop, the enumeration
+// step of the node cut pass and the local-branching start.
 #ifndef MIP_TREE_SEARCH_SUPPORT_H
 #define MIP_TREE_SEARCH_SUPPORT_H
 
@@ -21,5 +21,13 @@ int bandb_settle_gap_stop(MipBnbContext *ctx, bool *stop);
 // model: *outcome 1 infeasible, -1 failed; *error 2001, 2016, 2017 or 2023 from that solve, or
 // the error of a path switch. Returns the heuristic's result.
 int bandb_node_enum_step(MipBnbContext *ctx, int *error, int *outcome, int mode, int arg);
+
+// At the start of the search under node-selection rule 4 or 6, with an incumbent (or a cutoff)
+// whose objective the relaxation already reaches within 1e-5 relatively: the open-node heap is
+// rebuilt in the bound order with the incumbent's box distance as its key, and the periodic order
+// switches start as if they had left the bound order (state 5). True when the heap was rebuilt. A
+// point far from the relaxation (a first heuristic point) leaves the order and its switches as
+// they are when the point comes later. A failed allocation leaves the old heap.
+bool bandb_local_branching_start(MipBnbContext *ctx);
 
 #endif
