@@ -426,8 +426,8 @@ bool holds_factorization(const ClpSimplex &m) {
 // The bounds a run moved, to be put back: the column bounds its dual leg tightened, or the column
 // and row bounds a crossover's first leg pinned. Only the bounds that moved are kept, each side on
 // its own list (a pinned variable moves one side, the tightening of a large LP mostly the upper
-// bounds, often of every column), sized once to what moved: the lists are held beside the
-// engine's work arrays for the whole run.
+// bounds, often of every column; the tightening sizes its lists once to what moved): the lists
+// are held beside the engine's work arrays for the whole run.
 struct SavedSide {
   std::vector<int32_t> index;
   std::vector<double> own;
