@@ -216,6 +216,65 @@ TEST_F(HeuristicFamilySearch, TheObjectivePumpFollowsTheRootPumpInItsMode) {
   }
 }
 
+// What the root's first node preprocessing saw: whether an incumbent existed and how often the
+// objective pump had run by then. The recorder hands every call on to the real pass.
+struct FirstPreprocess {
+  bool seen = false, incumbent = false;
+  long long objective_pump_calls = -1;
+};
+FirstPreprocess g_first_preprocess;
+PropagatorRun g_node_preprocess = nullptr;
+
+int record_first_preprocess(const MipView &view, PropagatorCall &call) {
+  if (!g_first_preprocess.seen) {
+    g_first_preprocess.seen = true;
+    g_first_preprocess.incumbent = view.incumbent != nullptr;
+    g_first_preprocess.objective_pump_calls = row(*view.records, HeuristicId::kObjectivePump).calls;
+  }
+  return g_node_preprocess(view, call);
+}
+
+// A first point of the root pump is the cutoff the root passes preprocess the root against
+// before the objective pump starts from the relaxation: the root's first node preprocessing sees
+// that incumbent, and the objective pump has not run yet (it still runs after, as the root asks
+// for it on these files).
+TEST_F(HeuristicFamilySearch, TheRootPassesSeeTheRootPumpsPointBeforeTheObjectivePump) {
+  zktest::TempFolder folder;
+  const struct {
+    const char *name;
+    double optimum;
+  } files[] = {{"p0033", 3089}, {"lseu", 1120}};
+  for (const auto &f : files) {
+    SCOPED_TRACE(f.name);
+    fresh();
+    ASSERT_NO_FATAL_FAILURE(read_public_mip(model, folder, f.name));
+    g_first_preprocess = FirstPreprocess{};
+    const int cut_level = model->mip_params->mip_cutlevel_top;
+    const SearchHeuristics seen = run_search(
+        model,
+        [cut_level](MipBnbContext &ctx) {
+          ctx.settings.cut_level_top = cut_level;
+          ctx.model->mip_active = 1;
+          g_node_preprocess = ctx.propagation.slot(PropagatorId::kNodePreprocess);
+          ctx.propagation.slot(PropagatorId::kNodePreprocess) = record_first_preprocess;
+        },
+        [](const MipBnbContext &ctx) {
+          SearchHeuristics s;
+          s.root_pump = row(ctx, HeuristicId::kRootPump);
+          s.objective_pump = row(ctx, HeuristicId::kObjectivePump);
+          s.objective = incumbent_objective(ctx);
+          return s;
+        });
+    EXPECT_NEAR(seen.objective, f.optimum, 1e-6 * f.optimum);
+    ASSERT_EQ(seen.root_pump.calls, 1);
+    EXPECT_GT(seen.root_pump.found, 0);
+    EXPECT_EQ(seen.objective_pump.calls, 1);
+    ASSERT_TRUE(g_first_preprocess.seen);
+    EXPECT_TRUE(g_first_preprocess.incumbent);
+    EXPECT_EQ(g_first_preprocess.objective_pump_calls, 0);
+  }
+}
+
 // Searches under a short time limit, of a file where the fixing driver keeps searching until its
 // cap (rout) and one where the root pump keeps pumping until its limit (danoint): the driver
 // holds to its cap of two thirds of the time left, the root pump to half of the time limit, and

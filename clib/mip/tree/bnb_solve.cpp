@@ -257,36 +257,75 @@ bool objective_pump_wanted(MipBnbContext *ctx) {
   return asked && bandb_gap_test(ctx, &gap, &seconds_left) == kGapContinue;
 }
 
-// The root heuristics after the root relaxation: the big-M pump, the root pump when the model
-// does not suit the big-M pump, then the objective pump from the relaxation's point unless the
-// big-M pump ran (with fp_mode 3 also then). Their rounds solve the working model under other
-// objectives or rows, so the root relaxation is solved again from the basis they gave back: the
-// steps after them read the model's relaxation solution. Returns 0 or the heuristics' error.
-int run_root_heuristics(MipBnbContext *ctx) {
-  if (!root_pump_wanted(ctx)) return 0;
-  const double soft_limit = std::max(1.0, 200 * tstamp_seconds(ctx->relax.root_relax_time));
-  HeuristicCall bigm;
-  bigm.time_limit = root_pump_time_limit(ctx);
-  ZK_CALL(heuristic_run(ctx, HeuristicId::kBigM, MipCallPlace::kRootRelaxation, bigm));
-  HeuristicCall pump;
-  if (!bigm.result) {
-    pump.time_limit = root_pump_time_limit(ctx);
-    pump.soft_limit = soft_limit;
-    ZK_CALL(heuristic_run(ctx, HeuristicId::kRootPump, MipCallPlace::kRootRelaxation, pump));
-  }
-  if ((!bigm.result || ctx->settings.fp_mode == 3) && objective_pump_wanted(ctx)) {
-    HeuristicCall objective;
-    objective.time_limit = root_pump_time_limit(ctx);
-    objective.soft_limit = soft_limit;
-    objective.wide_model = (bigm.result || pump.result) && many_columns(ctx);
-    objective.after_success = pump.result && !bigm.result && away_from_bound(ctx);
-    ZK_CALL(
-        heuristic_run(ctx, HeuristicId::kObjectivePump, MipCallPlace::kRootRelaxation, objective));
-  }
+// The root relaxation solved again after heuristics: their rounds solve the working model under
+// other objectives or rows, so it is solved from the basis they gave back; the steps after them
+// read the model's relaxation solution.
+void resolve_after_heuristics(MipBnbContext *ctx) {
   int status = 0, below = 0;
   bandb_solve_relaxation(ctx, &status, ctx->settings.timlim, -1, kRelaxCallRoot,
                          ctx->work.work_i.data(), 0, &below, 0, 0, 0);
+}
+
+// What the first root heuristics reported, and the pumps' soft budget, set from the root
+// relaxation's time before any heuristic re-solved it.
+struct FirstHeuristics {
+  bool ran = false, bigm = false, pump = false, found = false;
+  double soft_limit = 1;
+};
+
+// The first root heuristics after the root relaxation: the big-M pump, then the root pump when
+// the model does not suit the big-M pump. Returns 0 or the heuristics' error.
+int run_first_root_heuristics(MipBnbContext *ctx, FirstHeuristics *out) {
+  if (!root_pump_wanted(ctx)) return 0;
+  out->ran = true;
+  out->soft_limit = std::max(1.0, 200 * tstamp_seconds(ctx->relax.root_relax_time));
+  const int status_before = ctx->outcome.mip_status;
+  const double incumbent_before = ctx->incumbent.incumbent_obj;
+  HeuristicCall bigm;
+  bigm.time_limit = root_pump_time_limit(ctx);
+  ZK_CALL(heuristic_run(ctx, HeuristicId::kBigM, MipCallPlace::kRootRelaxation, bigm));
+  out->bigm = bigm.result != 0;
+  if (!out->bigm) {
+    HeuristicCall pump;
+    pump.time_limit = root_pump_time_limit(ctx);
+    pump.soft_limit = out->soft_limit;
+    ZK_CALL(heuristic_run(ctx, HeuristicId::kRootPump, MipCallPlace::kRootRelaxation, pump));
+    out->pump = pump.result != 0;
+  }
+  out->found = ctx->outcome.mip_status == 3 &&
+               (status_before != 3 || ctx->incumbent.incumbent_obj < incumbent_before);
+  resolve_after_heuristics(ctx);
   return 0;
+}
+
+// The objective pump from the relaxation's point after the first root heuristics, unless the
+// big-M pump ran (with fp_mode 3 also then). Returns 0 or its error.
+int run_objective_pump(MipBnbContext *ctx, const FirstHeuristics &first) {
+  if (!first.ran || (first.bigm && ctx->settings.fp_mode != 3) || !objective_pump_wanted(ctx))
+    return 0;
+  HeuristicCall objective;
+  objective.time_limit = root_pump_time_limit(ctx);
+  objective.soft_limit = first.soft_limit;
+  objective.wide_model = (first.bigm || first.pump) && many_columns(ctx);
+  objective.after_success = first.pump && !first.bigm && away_from_bound(ctx);
+  ZK_CALL(
+      heuristic_run(ctx, HeuristicId::kObjectivePump, MipCallPlace::kRootRelaxation, objective));
+  resolve_after_heuristics(ctx);
+  return 0;
+}
+
+// The root after a first heuristic's point: the point may meet the user's tolerance; otherwise
+// the root is re-solved when its point left the bounds and the root passes run once against the
+// new cutoff, before the objective pump. True when that settled the solve (or failed, with *rc
+// set).
+bool settled_after_first_point(MipBnbContext *ctx, int changed, int *rc) {
+  if (bandb_user_tolerance_met(ctx)) {
+    settle_on_tolerance(ctx);
+    return true;
+  }
+  if (bandb_point_outside_bounds(ctx, ctx->settings.feas_tol) && bandb_root_resolve_step(ctx, rc))
+    return true;
+  return bandb_root_node_loop(ctx, 0, 0, changed, rc) != 0;
 }
 
 double search_time_limit(const MipBnbContext *ctx) {
@@ -361,11 +400,14 @@ bool root_settled(MipBnbContext *ctx, int *rc) {
   }
   if (rounding_settled(ctx, status, rc)) return true;
   if (linking_settled(ctx, rc)) return true;
-  if ((*rc = run_root_heuristics(ctx)) != 0) return true;
   const PackedTimeStamp root_time = ctx->relax.root_relax_time;
   const int root_sim = ctx->relax.root_simplex_iterations,
             root_bar = ctx->relax.root_barrier_iterations;
   const int changed = bandb_relax_linked_bounds(ctx, 0);
+  FirstHeuristics first;
+  if ((*rc = run_first_root_heuristics(ctx, &first)) != 0) return true;
+  if (first.found && settled_after_first_point(ctx, changed, rc)) return true;
+  if ((*rc = run_objective_pump(ctx, first)) != 0) return true;
   if (bandb_user_tolerance_met(ctx)) {
     settle_on_tolerance(ctx);
     return true;
