@@ -31,11 +31,11 @@ DenseLp odd_cycle_with_costly_columns(double c) {
 TEST(CutResolve, TheRootsReSolveFixesByItsReducedCostsAgainstTheIncumbent) {
   const struct {
     const char *name;
-    double cost;       // of y4
-    bool incumbent;    // of objective -1
-    int log_on;        // the re-solve may update the bound and fix
-    double y4_upper;   // after the re-solve
-    double y5_lower;   // after the re-solve
+    double cost;      // of y4
+    bool incumbent;   // of objective -4
+    int log_on;       // the re-solve may update the bound and fix
+    double y4_upper;  // after the re-solve
+    double y5_lower;  // after the re-solve
   } cases[] = {
       {"reduced costs above the gap", 3, true, 1, 0, 1},
       {"one reduced cost below the gap", 0.3, true, 1, 1, 1},
