@@ -1,8 +1,9 @@
 // The re-solve after a cut round at the root: with an incumbent, the reduced costs of the
 // relaxation it solves fix the columns that cannot move off their bound in a better point, for
 // the whole solve, and the separators' residual right-hand sides follow a column fixed at 1;
-// without an incumbent, at a re-solve that may not log, or where the reduced cost does not
-// exceed the gap, nothing is fixed.
+// without an incumbent, at a re-solve that may not log, with reduced costs whose dual
+// infeasibility is not below the tolerance, or where the reduced cost does not exceed the gap,
+// nothing is fixed.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -36,11 +37,13 @@ TEST(CutResolve, TheRootsReSolveFixesByItsReducedCostsAgainstTheIncumbent) {
     int log_on;       // the re-solve may update the bound and fix
     double y4_upper;  // after the re-solve
     double y5_lower;  // after the re-solve
+    double dual_tol;  // reduced costs are trusted while the dual infeasibility lies below it
   } cases[] = {
-      {"reduced costs above the gap", 3, true, 1, 0, 1},
-      {"one reduced cost below the gap", 0.3, true, 1, 1, 1},
-      {"no incumbent", 3, false, 1, 1, 0},
-      {"re-solve that may not log", 3, true, 0, 1, 0},
+      {"reduced costs above the gap", 3, true, 1, 0, 1, 1e-7},
+      {"one reduced cost below the gap", 0.3, true, 1, 1, 1, 1e-7},
+      {"no incumbent", 3, false, 1, 1, 0, 1e-7},
+      {"re-solve that may not log", 3, true, 0, 1, 0, 1e-7},
+      {"reduced costs not known to be dual feasible", 3, true, 1, 1, 0, 0},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -49,6 +52,7 @@ TEST(CutResolve, TheRootsReSolveFixesByItsReducedCostsAgainstTheIncumbent) {
     if (::testing::Test::HasFatalFailure()) return;
     MipBnbContext &ctx = f.mip.ctx;
     ctx.settings.redcost_fix_cutoff = 0.99;  // the parameter's default
+    ctx.settings.feas_tol = c.dual_tol;
     if (c.incumbent) {
       ctx.outcome.mip_status = 3;
       ctx.incumbent.incumbent_obj = -4;

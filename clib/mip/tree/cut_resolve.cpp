@@ -146,10 +146,15 @@ int settle(MipBnbContext *ctx, ResolveAfterCuts *call) {
     }
     if (!root_log) return 0;
     // The relaxation with the root's cuts bounds every point of the root box, so its reduced
-    // costs fix columns against the cutoff for the whole solve after every round. The point
+    // costs fix columns against the cutoff for the whole solve after every round, once they are
+    // dual feasible (a reduced cost of the wrong sign would let the objective fall). The point
     // stays optimal: a column is fixed at the bound it stands at.
-    const int fixed = propagator_reduced_cost_fixing(ctx, MipCallPlace::kRootCutRound, p,
-                                                     ctx->relax.snapshot.dj.data(), &error);
+    const RelaxationSnapshot &snap = ctx->relax.snapshot;
+    const bool dual_feasible = snap.dinf < std::min(1e-6, ctx->settings.feas_tol);
+    const int fixed = dual_feasible
+                          ? propagator_reduced_cost_fixing(ctx, MipCallPlace::kRootCutRound, p,
+                                                           snap.dj.data(), &error)
+                          : 0;
     if (error != 0) return error;
     if (fixed > 0 && call->ws != nullptr) refresh_after_fixing(ctx, call->ws);
     if (call->ws == nullptr || resolves >= kSettleResolves) return 0;
