@@ -108,6 +108,14 @@ bool refused_by_the_candidate_check(MipBnbContext *ctx, const double *x) {
   return !bandb_verdict_takes(bandb_search_verdict(ctx, x));
 }
 
+// The separators read a column fixed at a non-zero value from the residual right-hand sides,
+// and a binary's links hold only while it is free: after fixings both are brought up to the
+// new bounds, or the next round would cut with the column counted twice.
+void refresh_after_fixing(MipBnbContext *ctx, SeparationWorkspace *ws) {
+  cutgen_clear_binary_links(ctx, ws);
+  divbandb_residual_rhs(ctx, ws->row_rhs, ctx->model->lower, ctx->model->upper);
+}
+
 // The settle steps on a solved relaxation; returns 0 or an error.
 int settle(MipBnbContext *ctx, ResolveAfterCuts *call) {
   for (int resolves = 0;; ++resolves) {
@@ -136,12 +144,24 @@ int settle(MipBnbContext *ctx, ResolveAfterCuts *call) {
       call->stop = 1;
       return error;
     }
-    if (!root_log || call->ws == nullptr || resolves >= kSettleResolves) return 0;
+    if (!root_log) return 0;
+    // The relaxation with the root's cuts bounds every point of the root box, so its reduced
+    // costs fix columns against the cutoff for the whole solve after every round, once they are
+    // dual feasible (a reduced cost of the wrong sign would let the objective fall). The point
+    // stays optimal: a column is fixed at the bound it stands at.
+    const RelaxationSnapshot &snap = ctx->relax.snapshot;
+    const bool dual_feasible = snap.dinf < std::min(1e-6, ctx->settings.feas_tol);
+    const int fixed = dual_feasible
+                          ? propagator_reduced_cost_fixing(ctx, MipCallPlace::kRootCutRound, p,
+                                                           snap.dj.data(), &error)
+                          : 0;
+    if (error != 0) return error;
+    if (fixed > 0 && call->ws != nullptr) refresh_after_fixing(ctx, call->ws);
+    if (call->ws == nullptr || resolves >= kSettleResolves) return 0;
     if (propagator_run_mode(ctx, PropagatorId::kNodeFixing, MipCallPlace::kRootCutRound, 2,
                             &error) <= 0)
       return error;
-    cutgen_clear_binary_links(ctx, call->ws);
-    divbandb_residual_rhs(ctx, call->ws->row_rhs, ctx->model->lower, ctx->model->upper);
+    refresh_after_fixing(ctx, call->ws);
     call->status = divbandb_solve_cut_relaxation(ctx, 0);
     if (call->status == 2023 || call->status == 2017) {
       call->lp_status = call->status;
