@@ -28,10 +28,10 @@ LpiSettings settings() {
 
 // What happens between the infeasible run and the request for its proof.
 enum class Edit {
-  kNone,               // the proof of the run
-  kRowRelaxed,         // the row no point met gets its own bound back: the LP is feasible
-  kColumnBoundWidened, // a column of that row may go negative: the LP is feasible
-  kFeasibleRun,        // the row relaxed and the LP solved again
+  kNone,                // the proof of the run
+  kRowRelaxed,          // the row no point met gets its own bound back: the LP is feasible
+  kColumnBoundWidened,  // a column of that row may go negative: the LP is feasible
+  kFeasibleRun,         // the row relaxed and the LP solved again
 };
 
 struct Case {
@@ -88,9 +88,16 @@ TEST(EngineProof, TheProofHandedOutHoldsForTheBoundsAsTheyStand) {
         const int rc = lpi_get_infeasibility_proof(solver, y.data());
         EXPECT_EQ(rc == 0, c.proof_exists);
         if (rc == 0) {
-          const BoxedRows rows{kRows,         kCols,          lp.lp.begin.data(), lp.count.data(),
-                               lp.lp.rows.data(), lp.lp.values.data(), lp.lp.lower.data(),
-                               lp.lp.upper.data(), lp.row_lower.data(), lp.lp.rhs.data(),
+          const BoxedRows rows{kRows,
+                               kCols,
+                               lp.lp.begin.data(),
+                               lp.count.data(),
+                               lp.lp.rows.data(),
+                               lp.lp.values.data(),
+                               lp.lp.lower.data(),
+                               lp.lp.upper.data(),
+                               lp.row_lower.data(),
+                               lp.lp.rhs.data(),
                                kLpiInfinity};
           EXPECT_TRUE(rows_prove_infeasible(rows, y.data(), 1e-9));
         }

@@ -33,12 +33,12 @@ LpiSettings settings(int scaling) {
 
 // How the next basis differs from the one the last run ended with.
 enum class Change {
-  kFlipToUpper,    // nonbasic columns at their lower bound put at their upper one
-  kFlipToLower,    // nonbasic columns at their upper bound put at their lower one
-  kFixAtUpper,     // nonbasic columns at their lower bound fixed at their upper one, as fixings do
-  kMovedBounds,    // the bound of a flipped column moved as well
-  kRowFlip,        // the slack of a ranged row put at its other bound
-  kBasicSetSwap,   // a basic column and a nonbasic one swap places
+  kFlipToUpper,   // nonbasic columns at their lower bound put at their upper one
+  kFlipToLower,   // nonbasic columns at their upper bound put at their lower one
+  kFixAtUpper,    // nonbasic columns at their lower bound fixed at their upper one, as fixings do
+  kMovedBounds,   // the bound of a flipped column moved as well
+  kRowFlip,       // the slack of a ranged row put at its other bound
+  kBasicSetSwap,  // a basic column and a nonbasic one swap places
 };
 
 struct Case {
@@ -172,15 +172,24 @@ class KeptFactorizationTest
     EXPECT_EQ(cols, cols_);
     EXPECT_EQ(rows, rows_);
     for (int j = 0; j < kCols; ++j) {
-      if (cols_[j] == LpiStatus::kAtLower || cols_[j] == LpiStatus::kFixed)
-        EXPECT_DOUBLE_EQ(x[j], lp_.lp.lower[j]) << "column " << j;
-      if (cols_[j] == LpiStatus::kAtUpper) EXPECT_DOUBLE_EQ(x[j], lp_.lp.upper[j]) << "column " << j;
+      SCOPED_TRACE(testing::Message() << "column " << j);
+      if (cols_[j] == LpiStatus::kAtLower || cols_[j] == LpiStatus::kFixed) {
+        EXPECT_DOUBLE_EQ(x[j], lp_.lp.lower[j]);
+      }
+      if (cols_[j] == LpiStatus::kAtUpper) {
+        EXPECT_DOUBLE_EQ(x[j], lp_.lp.upper[j]);
+      }
     }
     const std::vector<double> ax = activities(x);
     for (int i = 0; i < kRows; ++i) {
-      EXPECT_NEAR(activity[i], ax[i], 1e-6) << "row " << i;
-      if (rows_[i] == LpiStatus::kAtLower) EXPECT_NEAR(ax[i], lp_.row_lower[i], 1e-6) << "row " << i;
-      if (rows_[i] == LpiStatus::kAtUpper) EXPECT_NEAR(ax[i], lp_.lp.rhs[i], 1e-6) << "row " << i;
+      SCOPED_TRACE(testing::Message() << "row " << i);
+      EXPECT_NEAR(activity[i], ax[i], 1e-6);
+      if (rows_[i] == LpiStatus::kAtLower) {
+        EXPECT_NEAR(ax[i], lp_.row_lower[i], 1e-6);
+      }
+      if (rows_[i] == LpiStatus::kAtUpper) {
+        EXPECT_NEAR(ax[i], lp_.lp.rhs[i], 1e-6);
+      }
     }
   }
 
@@ -219,15 +228,17 @@ const Case kCases[] = {
     {"RowFlip", Change::kRowFlip, true},         {"BasicSetSwap", Change::kBasicSetSwap, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Changes, KeptFactorizationTest,
-    ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Values(1u, 2u, 3u, 4u),
-                       ::testing::Values(LpiMethod::kDual, LpiMethod::kPrimal),
-                       ::testing::Values(0, 1)),
-    [](const auto &info) {
-      return std::get<0>(info.param).name + "_seed" + std::to_string(std::get<1>(info.param)) +
-             (std::get<2>(info.param) == LpiMethod::kDual ? "_dual" : "_primal") + "_scaling" +
-             std::to_string(std::get<3>(info.param));
-    });
+INSTANTIATE_TEST_SUITE_P(Changes, KeptFactorizationTest,
+                         ::testing::Combine(::testing::ValuesIn(kCases),
+                                            ::testing::Values(1u, 2u, 3u, 4u),
+                                            ::testing::Values(LpiMethod::kDual, LpiMethod::kPrimal),
+                                            ::testing::Values(0, 1)),
+                         [](const auto &info) {
+                           return std::get<0>(info.param).name + "_seed" +
+                                  std::to_string(std::get<1>(info.param)) +
+                                  (std::get<2>(info.param) == LpiMethod::kDual ? "_dual"
+                                                                               : "_primal") +
+                                  "_scaling" + std::to_string(std::get<3>(info.param));
+                         });
 
 }  // namespace
