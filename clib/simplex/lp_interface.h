@@ -151,7 +151,9 @@ void lpi_set_cost(LpiSolver *solver, int32_t j, double cost);
 
 // The current statuses (num_cols and num_rows entries).
 void lpi_get_basis(const LpiSolver *solver, LpiStatus *col_status, LpiStatus *row_status);
-// Installs statuses; when they equal the current ones the factorization is kept.
+// Installs statuses; when they make the same variables basic as the current ones the
+// factorization is kept, and the next run starts with each nonbasic variable on the bound of
+// its new status.
 void lpi_set_basis(LpiSolver *solver, const LpiStatus *col_status, const LpiStatus *row_status);
 // Whether a factorization of the current basis is held (after a run that ended normally).
 bool lpi_is_factored(const LpiSolver *solver);

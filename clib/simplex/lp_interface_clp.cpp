@@ -167,6 +167,11 @@ struct LpiSolver {
   // the next leg of that algorithm starts without setting them up again.
   std::optional<LpiMethod> rim_method;
   bool running = false;  // inside lpi_solve: the factorization is the engine's to change
+  // The multipliers that proved the last run's claim of infeasibility when its verdict was taken,
+  // while nothing the proof reads (bounds, statuses, values, factorization) has changed since:
+  // the caller asks for the proof right after the run, and finding it again costs as much.
+  std::vector<double> proof;
+  bool proof_held = false;
   int applied_primal_pricing = INT_MIN;  // the pivot rules installed in `clp` so far
   int applied_dual_pricing = INT_MIN;
   LpiEngineChoices choices{};  // what the last run handed Clp
@@ -273,7 +278,7 @@ int IterationEvents::event(Event which) {
 
 // The problem's state is unknown (an exception left the engine): the owner loads it again.
 void drop_problem(LpiSolver *solver) {
-  solver->loaded = solver->factored = solver->hot.holds = false;
+  solver->loaded = solver->factored = solver->hot.holds = solver->proof_held = false;
   solver->rim_method.reset();
 }
 
@@ -787,19 +792,17 @@ bool find_infeasibility_proof(ClpSimplex &m, std::vector<double> &y) {
   return false;
 }
 
-bool basis_proves_infeasibility(ClpSimplex &m) {
-  std::vector<double> y;
-  return find_infeasibility_proof(m, y);
-}
-
 // Whether a dual leg's end needs the primal simplex from its basis for the verdict: the dual's
 // claim of an unbounded problem (a dual infeasibility it cannot resolve), and a claim of an
 // infeasible one that no row of the basis inverse proves, which the engine makes on some
-// feasible models with free columns. The objective cut-off is the dual's to call.
-bool needs_primal_verdict(ClpSimplex &m, const LpiSettings &s) {
+// feasible models with free columns. The objective cut-off is the dual's to call. A proof found
+// is kept for lpi_get_infeasibility_proof.
+bool needs_primal_verdict(LpiSolver *solver, const LpiSettings &s) {
+  ClpSimplex &m = *solver->clp;
   if (m.status() == 2) return true;
   if (m.status() != 1 || ended_at_cutoff(m, s)) return false;
-  return !basis_proves_infeasibility(m);
+  solver->proof_held = find_infeasibility_proof(m, solver->proof);
+  return !solver->proof_held;
 }
 
 // Our infinite bounds as Clp's, in place in the arrays Clp copied from the problem. An array the
@@ -922,7 +925,7 @@ void lpi_free(LpiSolver *solver) {
 
 int lpi_load(LpiSolver *solver, const LpiProblem *p) {
   return guarded(solver, [&] {
-    solver->loaded = solver->factored = false;
+    solver->loaded = solver->factored = solver->proof_held = false;
     solver->rim_method.reset();
     solver->rows = HiddenRows{};
     solver->hot = HotStart{};
@@ -980,6 +983,7 @@ void lpi_set_log_hook(LpiSolver *solver, LpiLogHook hook, void *data) {
 
 void lpi_fill(LpiSolver *solver, LpiColumnSource column, LpiRowSource row, const void *data) {
   ClpSimplex &m = *solver->clp;
+  solver->proof_held = false;
   // Before the first run the engine has no work copies of these arrays to keep in step.
   double *lower = m.columnLower(), *upper = m.columnUpper(), *cost = m.objective();
   for (int j = 0; j < m.numberColumns(); ++j) {
@@ -997,6 +1001,7 @@ void lpi_fill(LpiSolver *solver, LpiColumnSource column, LpiRowSource row, const
 
 void lpi_set_col_bounds(LpiSolver *solver, int32_t j, double lower, double upper) {
   ClpSimplex &m = *solver->clp;
+  solver->proof_held = false;
   lower = to_clp_bound(lower);
   upper = to_clp_bound(upper);
   if (m.columnLower()[j] != lower) m.setColumnLower(j, lower);
@@ -1005,6 +1010,7 @@ void lpi_set_col_bounds(LpiSolver *solver, int32_t j, double lower, double upper
 
 void lpi_set_row_bounds(LpiSolver *solver, int32_t i, double lower, double upper) {
   ClpSimplex &m = *solver->clp;
+  solver->proof_held = false;
   lower = to_clp_bound(lower);
   upper = to_clp_bound(upper);
   if (m.rowLower()[i] != lower) m.setRowLower(i, lower);
@@ -1050,6 +1056,7 @@ void restore_marked_state(LpiSolver *solver) {
   std::copy(h.reduced_cost.begin(), h.reduced_cost.end(), m.dualColumnSolution());
   m.setWhatsChanged(m.whatsChanged() | BASIS_SAME);
   solver->factored = true;
+  solver->proof_held = false;
   // The values went into Clp's unscaled arrays, not its work arrays: the run sets those up.
   solver->rim_method.reset();
   h.engine_at_mark = true;
@@ -1069,28 +1076,38 @@ void try_restore_marked_state(LpiSolver *solver) {
 
 void lpi_set_basis(LpiSolver *solver, const LpiStatus *col_status, const LpiStatus *row_status) {
   ClpSimplex &m = *solver->clp;
-  bool changed = false;
+  solver->proof_held = false;
+  bool changed = false, same_basics = true;
   for (int j = 0; j < m.numberColumns(); ++j) {
     ClpSimplex::Status s = to_clp_status(col_status[j]);
-    if (m.getColumnStatus(j) != s) {
+    const ClpSimplex::Status was = m.getColumnStatus(j);
+    if (was != s) {
       m.setColumnStatus(j, s);
       changed = true;
+      same_basics = same_basics && (was == ClpSimplex::basic) == (s == ClpSimplex::basic);
     }
   }
   for (int i = 0; i < m.numberRows(); ++i) {
     ClpSimplex::Status s = to_clp_status(row_status[i]);
-    if (m.getRowStatus(i) != s) {
+    const ClpSimplex::Status was = m.getRowStatus(i);
+    if (was != s) {
       m.setRowStatus(i, s);
       changed = true;
+      same_basics = same_basics && (was == ClpSimplex::basic) == (s == ClpSimplex::basic);
     }
   }
-  if (changed) {
-    // The values of the nonbasic variables and the factorization no longer fit.
-    m.setWhatsChanged(m.whatsChanged() & ~BASIS_SAME);
-    solver->factored = false;
-    if (lpi_hot_start_holds(solver) && has_marked_basics(solver->hot, col_status, row_status))
-      try_restore_marked_state(solver);
-  }
+  if (!changed) return;
+  // The factorization is the basis matrix's, whichever bound each nonbasic variable rests on, so
+  // statuses that keep the basic variables keep it too: the engine's start from a kept
+  // factorization puts every nonbasic variable on the bound of its status (its bounds kept up to
+  // date by the setters) before it computes the basic values. A search re-solves a node from
+  // such a basis in about a fifth of its runs.
+  if (same_basics && solver->factored) return;
+  // The values of the nonbasic variables and the factorization no longer fit.
+  m.setWhatsChanged(m.whatsChanged() & ~BASIS_SAME);
+  solver->factored = false;
+  if (lpi_hot_start_holds(solver) && has_marked_basics(solver->hot, col_status, row_status))
+    try_restore_marked_state(solver);
 }
 
 int lpi_mark_hot_start(LpiSolver *solver) {
@@ -1321,6 +1338,7 @@ int solve(LpiSolver *solver, LpiMethod method, const double *col_value, const do
   solver->hot.engine_at_mark = false;
   return guarded(solver, [&] {
     ClpSimplex &m = *solver->clp;
+    solver->proof_held = false;
     update_hidden_rows(solver, col_value == nullptr);
     solver->run = RunState{};
     solver->run.hook = hook;
@@ -1359,7 +1377,7 @@ int solve(LpiSolver *solver, LpiMethod method, const double *col_value, const do
       }
     }
     bool settled_by_primal = false;
-    if (dual && !solver->run.stopped_by_hook && needs_primal_verdict(m, *settings)) {
+    if (dual && !solver->run.stopped_by_hook && needs_primal_verdict(solver, *settings)) {
       solver->run.iteration_base += m.numberIterations();
       run_leg(solver, *settings, true);
       settled_by_primal = true;
@@ -1475,6 +1493,7 @@ int lpi_refine_primal(LpiSolver *solver, bool *refined) {
     }
     if (activity_residuals(m, residual) < before) {
       *refined = true;
+      solver->proof_held = false;
       return 0;
     }
     std::copy(x.begin(), x.end(), col_value);
@@ -1514,6 +1533,7 @@ int lpi_refactor(LpiSolver *solver) {
   return guarded(solver, [&] {
     ClpSimplex &m = *solver->clp;
     solver->run = RunState{};
+    solver->proof_held = false;
     const int saved_limit = m.maximumIterations();
     m.setMaximumIterations(0);
     // Not bit 2: the statuses changed since the last factorization.
@@ -1555,9 +1575,10 @@ int lpi_get_unbounded_ray(const LpiSolver *solver, double *col_ray) {
 int lpi_get_infeasibility_proof(LpiSolver *solver, double *row_multipliers) {
   if (!lpi_is_factored(solver)) return ZKERR_INFO_NOT_AVAILABLE;
   return guarded(solver, [&] {
-    std::vector<double> y;
-    if (!find_infeasibility_proof(*solver->clp, y)) return ZKERR_INFO_NOT_AVAILABLE;
-    std::copy(y.begin(), y.end(), row_multipliers);
+    if (!solver->proof_held)
+      solver->proof_held = find_infeasibility_proof(*solver->clp, solver->proof);
+    if (!solver->proof_held) return ZKERR_INFO_NOT_AVAILABLE;
+    std::copy(solver->proof.begin(), solver->proof.end(), row_multipliers);
     return 0;
   });
 }

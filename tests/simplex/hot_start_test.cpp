@@ -102,8 +102,21 @@ class HotStartTest : public ::testing::TestWithParam<std::tuple<unsigned, int>> 
     return c;
   }
 
+  // Whether `statuses` (with the marked row statuses) make the engine's basic variables basic.
+  bool same_basics_as_engine(const std::vector<LpiStatus> &statuses) const {
+    std::vector<LpiStatus> cols(kCols), rows(kRows);
+    lpi_get_basis(solver_, cols.data(), rows.data());
+    const auto basic = [](LpiStatus s) { return s == LpiStatus::kBasic; };
+    for (int j = 0; j < kCols; ++j)
+      if (basic(cols[j]) != basic(statuses[j])) return false;
+    for (int i = 0; i < kRows; ++i)
+      if (basic(rows[i]) != basic(rows_[i])) return false;
+    return true;
+  }
+
   // Solves every child of every fractional column from the marked basis; `hot` says whether the
-  // engine must start each from the marked factorization.
+  // engine must start each from the marked factorization. Without it, a child starts from the
+  // factorization the engine holds exactly when its basis has the same basic variables.
   void solve_children(const LpiSettings &s, bool hot) {
     const bool limited = s.iteration_limit >= 0;
     int children = 0;
@@ -114,8 +127,9 @@ class HotStartTest : public ::testing::TestWithParam<std::tuple<unsigned, int>> 
         std::vector<LpiStatus> statuses;
         const Child c = child_of(j, down, &statuses);
         apply(solver_, c);
+        const bool held = lpi_is_factored(solver_) && same_basics_as_engine(statuses);
         lpi_set_basis(solver_, statuses.data(), rows_.data());
-        EXPECT_EQ(lpi_is_factored(solver_), hot);
+        EXPECT_EQ(lpi_is_factored(solver_), hot || held);
         const LpiRunResult r = run(solver_, s);
         const LpiRunResult reference = cold(lp_, c);
         const double tol = 1e-7 * (1 + std::fabs(reference.objective));
