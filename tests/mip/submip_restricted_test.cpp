@@ -351,6 +351,61 @@ TEST_F(RestrictedRun, FixingsReachTheSubMipAsItsOwnBounds) {
   EXPECT_GT(runs, 20);
 }
 
+// A model bound the sub-MIP's problem does not hold (the shape frees a column the model keeps
+// off the region's best value): the best point is refused, and the region does not count as
+// searched, so that no exclusion cut removes the model's points there.
+TEST_F(RestrictedRun, ARefusedBestPointLeavesTheRegionUnsearched) {
+  int refused = 0;
+  for (uint32_t seed = 1; seed <= 16; ++seed) {
+    DenseLp dense = search_test_mip(seed, 8, 5, 3, 5, 9);
+    dense.sense = seed % 2 ? 1 : -1;
+    std::vector<std::vector<double>> points;
+    enumerate_feasible_points(dense, dense.lower, dense.upper,
+                              [&](const std::vector<double> &x, double) { points.push_back(x); });
+    if (points.empty()) continue;
+    start(dense);
+    std::vector<double> lower, upper;
+    fix_every_other_at(points[seed % points.size()], &lower, &upper);
+    double best = 1e30;
+    std::vector<double> best_x;
+    enumerate_feasible_points(lp, lower, upper, [&](const std::vector<double> &x, double obj) {
+      if (obj < best) best = obj, best_x = x;
+    });
+    ASSERT_LT(best, 1e30);
+    const BbIpData &ip = ctx.ipdata;
+    SubMipShape fixings;
+    ASSERT_TRUE(bnbheu_shape_with_fixings(&ctx, saved_lb.data(), saved_ub.data(),
+                                          ip.int_lower.data(), ip.int_upper.data(), &fixings));
+    ASSERT_NO_FATAL_FAILURE(take_back_fixings());
+    // Every free integer column of the shape held by the model away from the best value.
+    std::vector<double> kept_lower(model->lower, model->lower + model->num_cols),
+        kept_upper(model->upper, model->upper + model->num_cols);
+    for (int p = 0; p < ip.int_col_count; ++p) {
+      const int j = ip.int_col_list[p];
+      if (fixings.lower[j] == fixings.upper[j]) continue;
+      if (best_x[j] > fixings.lower[j]) {
+        model->upper[j] = best_x[j] - 1;
+      } else {
+        model->lower[j] = best_x[j] + 1;
+      }
+    }
+    std::vector<double> saved_point(lp.costs.size());
+    Outs o;
+    bnbheu_solve_restricted_submip(&ctx, saved_point.data(), 10, 36000, 36000, ip.int_col_count / 2,
+                                   &o.error, &o.exhausted, &o.optimal, &o.stopped_early,
+                                   &o.no_solution, &o.improved, &o.presolve_solved, nullptr,
+                                   nullptr, nullptr, 0, nullptr, nullptr, nullptr, &fixings);
+    std::copy(kept_lower.begin(), kept_lower.end(), model->lower);
+    std::copy(kept_upper.begin(), kept_upper.end(), model->upper);
+    EXPECT_EQ(o.error, 0) << seed;
+    if (o.improved) continue;  // an optimum the model's bounds take as well
+    ++refused;
+    EXPECT_EQ(o.optimal, 1) << seed;
+    EXPECT_EQ(o.exhausted, 0) << seed;
+  }
+  EXPECT_GT(refused, 5);
+}
+
 // No time left, by a heuristic's deadline already passed or by a time limit already spent: the
 // sub-MIP stops at its first check and searches none of its region, where the same calls
 // with time settle their regions; the caller's parameters, bounds and deadline come back.

@@ -779,20 +779,16 @@ int bnbheu_fix_and_solve(MipBnbContext *ctx, double *dwork, int *iwork, int dwor
       }
     }
     int fixed = bnbheu_count_fixed(ctx, scope.saved_lb.data(), scope.saved_ub.data());
-    // Fixings the incumbent contradicts come free again when they are few.
+    // Fixings the incumbent contradicts come free again when they are few, in the model too:
+    // the sub-MIP's point is checked against the model's bounds, and a point refused for a bound
+    // the sub-MIP did not hold would leave its region claimed as searched.
     if (inc && fixed >= 1 && !skip_submip) {
       const double t = std::max(ctx->settings.feas_tol, 1e-5);
-      const int c =
-          bnbheu_count_point_conflicts(ctx, inc, t, scope.saved_lb.data(), scope.saved_ub.data());
+      const int *slb = scope.saved_lb.data(), *sub = scope.saved_ub.data();
+      const int c = bnbheu_count_point_conflicts(ctx, inc, t, slb, sub);
       if (c >= 1 && (10 * c < fixed || (c < fixed - 2 && ni < 100))) {
-        for (int p = 0; p < ni; ++p) {
-          const int j = ip.int_col_list[p];
-          if (scope.saved_lb[p] == scope.saved_ub[p]) continue;
-          if (inc[j] < scope.saved_lb[p] - t || inc[j] > scope.saved_ub[p] + t) continue;
-          if (inc[j] < ip.int_lower[p] - t || inc[j] > ip.int_upper[p] + t)
-            bandb_set_int_bounds(ctx, p, scope.saved_lb[p], scope.saved_ub[p]);
-        }
-        fixed = bnbheu_count_fixed(ctx, scope.saved_lb.data(), scope.saved_ub.data());
+        if (bnbheu_release_point_conflicts(ctx, inc, t, slb, sub) < 0) skip_submip = true;
+        fixed = bnbheu_count_fixed(ctx, slb, sub);
       }
     }
     *fixed_out = fixed;

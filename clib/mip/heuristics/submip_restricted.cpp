@@ -124,8 +124,12 @@ void take_outcome(MipBnbContext *ctx, const SubMipReference &r, double am, doubl
   // A refused point must not stay in the record as the model's solution: the point that the
   // search holds (or none) comes back. A point of x4 = 0 against a row that held x4 near -1e10
   // was reported as the optimum after the check had refused it.
+  // Nor does the region count as searched: its best point was refused by a bound or row of the
+  // model that the sub-MIP's problem did not hold, so the model's points there were not all
+  // weighed, and an exclusion cut over the region could remove a better one.
   if (ctx->incumbent.incumbent_user_obj == incumbent_before &&
       ctx->outcome.mip_status == status_before) {
+    *out.exhausted = 0;
     forget_point();
     return;
   }
