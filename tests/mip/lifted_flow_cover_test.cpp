@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -313,6 +314,45 @@ TEST(LiftedFlowCover, BoundRowOffsets) {
     const OracleCut cut{cols, coefs, 'L', rhs};
     EXPECT_GT(oracle_violation(cut, x), 0.5) << c.link_rhs;
     EXPECT_TRUE(oracle_check_cut(m.lp(), cut, call.lower, call.upper).valid) << c.link_rhs;
+  }
+}
+
+// A link row x_i - 3 y_i <= 0 switches its flow whatever the flow's own bound: at or below 3 the
+// flow's range is the capacity, above it the row's coefficient is (the row holds x_i <= 3 at
+// y_i = 1), and the cut of the two flows is the one of flows bounded by 3.
+TEST(LiftedFlowCover, BoundRowCapacityBelowTheFlowsBound) {
+  const double bounds[] = {2.5, 3, 3.03, 5, 1e6};
+  for (const double bound : bounds) {
+    FlowCutCall call;
+    const FlowRowModel m{{{'F', 1, 3}, {'F', 1, 3}}, 'L', 4};
+    call.load(m);
+    call.link_to_rows();
+    call.upper[0] = call.upper[1] = bound;
+    const double capacity = std::min(bound, 3.0);
+    const double y = 2 / capacity;
+    const std::vector<double> x = {2, 2, y, y};
+    FlosPoint pt = point_of(x);
+    pt.bound_rows = true;
+    const std::vector<int> row = call.row_cols();
+    const std::vector<double> a = call.row_coefs();
+    FlowSet set;
+    divbandb_flow_cover_set(&call.mip.ctx, &call.ws, pt, 2, row.data(), a.data(), 4, &set);
+    ASSERT_EQ(set.items.size(), 2u) << bound;
+    EXPECT_EQ(set.items[0].binary, 2) << bound;
+    EXPECT_DOUBLE_EQ(set.items[0].u, capacity) << bound;
+    call.link_to_rows();
+    std::vector<int> cols;
+    std::vector<double> coefs;
+    double rhs = 0;
+    ASSERT_EQ(divbandb_lifted_flow_cover(&call.mip.ctx, &call.ws, pt, 2, row.data(), a.data(), 4,
+                                         &cols, &coefs, &rhs),
+              4)
+        << bound;
+    const OracleCut cut{cols, coefs, 'L', rhs};
+    EXPECT_GT(oracle_violation(cut, x), 0.1) << bound;
+    DenseLp lp = m.lp();
+    lp.upper[0] = lp.upper[1] = bound;
+    EXPECT_TRUE(oracle_check_cut(lp, cut, call.lower, call.upper).valid) << bound;
   }
 }
 

@@ -91,7 +91,10 @@ struct ItemReader {
   // x <= I + Y g with Y = -J / H and an offset I = R' / H near 0 (R' the right-hand side less
   // the shift's term, the row read in the sense in which H is positive). The flow is then
   // x - I in [0, min(w - I, Y) g] for the range w: the offset moves into beta and into the
-  // cut's right-hand side. The offset must not be positive: x - I would go below 0 at x = 0.
+  // cut's right-hand side. A row whose Y lies below the range switches the flow too (at g = 1
+  // the row bounds it by Y): a tightened bound a little above a switch row's coefficient would
+  // otherwise leave every flow of a fixed-charge network without its binary. The offset must
+  // not be positive: x - I would go below 0 at x = 0.
   // Only a row whose matrix holds these two entries alone is read, so that its residual
   // right-hand side has no term of a column fixed since it was taken.
   void bound_row_binary(int j, double l, double w, bool shifted, FlowItem *it) {
@@ -116,9 +119,7 @@ struct ItemReader {
     const double offset = rest / (s * h), y_coef = -b / h;
     const double near =
         kBoundRowOffsetShare * ctx->cuts.bound_round_tol * (std::fabs(set->beta) + 1);
-    if (!(std::fabs(offset) < near) || offset > 0 || !(y_coef > 0) ||
-        !((w - offset) - y_coef < ctx->settings.zero_tol))
-      return;
+    if (!(std::fabs(offset) < near) || offset > 0 || !(y_coef > 0)) return;
     const double q = it->q * (it->type > 0 ? 1 : -1);
     it->binary = g;
     it->y = pt.x[g];
