@@ -16,6 +16,7 @@
 
 #include "mip/context/separation_workspace.h"
 #include "mip/cuts/vub_substitution.h"
+#include "mip/tree/root_bookkeeping.h"
 #include "mipdata/row_classes.h"
 #include "model/solver_model.h"
 #include "tests/mip_aid/tiny_mip.h"
@@ -558,6 +559,31 @@ TEST(VariableBoundDetection, FoundUpperBoundIsSubstituted) {
     EXPECT_EQ(cols[1], 2);
     EXPECT_DOUBLE_EQ(coefs[1], 2) << u;
     EXPECT_DOUBLE_EQ(rhs, 0) << u;
+  }
+}
+
+// The set-up lifts the working model's bound of a column held by a switch row (x <= c y with x in
+// [0, u], u <= c: the model's bound becomes u + max(u / 100, 1), so that the relaxation leaves the
+// row to bind). Without the capacity bit the row still links x to y with its capacity c when the
+// search's bound of x is at most c; a column whose own bound lies above c keeps only the row.
+TEST(VariableBoundDetection, LiftedSwitchColumnKeepsItsLink) {
+  const struct {
+    double bound;  // of x, before the lift
+    bool linked;
+  } table[] = {{10, true}, {12, false}};
+  for (const auto &c : table) {
+    VbFixture f;
+    f.build(DenseLp{{{1, -10}}, "L", {0}, {1, 5}, {0, 0}, {c.bound, 1}, 1, "CB"});
+    f.mip.ctx.settings.cut_level_top = 0;
+    ASSERT_EQ(bandb_relax_linked_bounds(&f.mip.ctx, 1), 1);
+    ASSERT_GT(f.mip.model->upper[0], 10) << c.bound;
+    f.x = {5, 0.5};
+    f.find();
+    EXPECT_EQ(f.ws.vub_link[0] == 1 + 1, c.linked) << c.bound;
+    if (c.linked) {
+      EXPECT_DOUBLE_EQ(f.ws.vub_coef[0], 10);
+      EXPECT_DOUBLE_EQ(sepwork_vub_capacity(f.ws, 0), 10);
+    }
   }
 }
 

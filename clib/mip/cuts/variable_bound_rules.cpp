@@ -121,9 +121,8 @@ struct CapacityLink {
 // find none: x <= c y from B < 0 and R at most 0 (c = -B / A), x <= c (1 - y) from B > 0 and
 // R at most B (c = R / A), R within rhs_tol of 0 or B. Both hold at every feasible point.
 CapacityLink switch_row_capacity(const VbPass &p, int r, int y, double ay, int x, double ax) {
-  if (p.mode != VbMode::kRoot || !(p.ctx->settings.cut_level_top & kCutBitSwitchCapacity) ||
-      !p.ws->vub_coef || lower(p, x) != 0)
-    return {};
+  if (p.mode != VbMode::kRoot || !p.ws->vub_coef || lower(p, x) != 0) return {};
+  const bool any_capacity = p.ctx->settings.cut_level_top & kCutBitSwitchCapacity;
   const double w = row_sign(p, r), A = w * ax, B = w * ay, R = w * p.rhs[r];
   if (!(A > 0)) return {};
   CapacityLink link;
@@ -132,6 +131,12 @@ CapacityLink switch_row_capacity(const VbPass &p, int r, int y, double ay, int x
   else if (B > 0 && R <= B && B - R <= p.rhs_tol)
     link = {p.n + y + 1, R / A};
   if (!(link.capacity > 0 && link.capacity < kHugeBound && link.capacity < upper(p, x))) return {};
+  // Without the bit only the link of a column whose own bound the set-up lifted above the row's
+  // capacity: the search's bound of x lies at or below c.
+  const std::vector<double> &search_upper = p.ctx->node.col_upper;
+  const bool lifted =
+      x < static_cast<int>(search_upper.size()) && search_upper[x] - link.capacity < p.zero_tol;
+  if (!any_capacity && !lifted) return {};
   return link;
 }
 
