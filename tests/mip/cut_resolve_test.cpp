@@ -3,11 +3,13 @@
 // the whole solve, and the separators' residual right-hand sides follow a column fixed at 1;
 // without an incumbent, at a re-solve that may not log, with reduced costs whose dual
 // infeasibility is not below the tolerance, or where the reduced cost does not exceed the gap,
-// nothing is fixed.
+// nothing is fixed. The cuts of a round that turn slack at the re-solved point leave the
+// relaxation, judged at that point and not at the one the round separated.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "mip/cuts/add_cut.h"
 #include "mip/tree/cut_resolve.h"
 #include "tests/mip/cut_round_fixture.h"
 
@@ -80,6 +82,51 @@ TEST(CutResolve, TheRootsReSolveFixesByItsReducedCostsAgainstTheIncumbent) {
     EXPECT_EQ(f.ws.row_rhs[3], 2 - c.y5_lower);
     EXPECT_EQ(f.ws.row_rhs[0], 1);
   }
+}
+
+// max x1 + ... + x5 over [0, 1]: the relaxation stands at all ones. The round's cuts
+// x1 + ... + x5 <= 4 and x1 + x2 + x3 + x4 + 2 x5 <= 5.9 both cut that point off; at every point
+// of the re-solve (the sum at 4) the second one is slack by at least 0.9, so it leaves the
+// relaxation while the first one binds.
+TEST(CutResolve, TheRoundsCutsThatTurnSlackAtTheNewPointLeave) {
+  DenseLp lp;
+  lp.a = {{1, 1, 1, 1, 1}};
+  lp.types = "L";
+  lp.rhs = {5};
+  lp.costs = {-1, -1, -1, -1, -1};
+  lp.lower = {0, 0, 0, 0, 0};
+  lp.upper = {1, 1, 1, 1, 1};
+  lp.var_types = "CCCCC";
+  CutRoundFixture f;
+  f.build(lp);
+  if (::testing::Test::HasFatalFailure()) return;
+  MipBnbContext &ctx = f.mip.ctx;
+  ASSERT_NEAR(ctx.relax.snapshot.obj, -5, 1e-9);
+  const std::vector<int> cols = {0, 1, 2, 3, 4};
+  const std::vector<double> binding = {1, 1, 1, 1, 1}, turns_slack = {1, 1, 1, 1, 2};
+  std::vector<double> residual = f.mip.residual_rhs();
+  int stored = 0;
+  for (const auto &[coefs, rhs] : {std::pair{binding, 4.0}, std::pair{turns_slack, 5.9}})
+    ASSERT_EQ(divbandb_add_cut(&ctx, 100, 1, 1e-10, rhs, 5, cols.data(), coefs.data(), &stored, 0,
+                               residual.data(), 0, "GMRY"),
+              1);
+  ASSERT_EQ(f.pool_size(), 2);
+  CutRoundCounts counts;
+  counts.room = 10;
+  counts.round_cuts = 2;
+  ResolveAfterCuts call;
+  call.counts = &counts;
+  call.ws = &f.ws;
+  call.bound_cands = &f.cand;
+  call.stats = &f.stats;
+  call.implied_ok = 1;
+  ASSERT_EQ(divbandb_resolve_after_cuts(&ctx, &call), 0);
+  ASSERT_EQ(call.first_solve_basic, 1);
+  EXPECT_NEAR(ctx.relax.snapshot.obj, -4, 1e-9);
+  EXPECT_EQ(counts.round_cuts, 1);
+  const std::vector<OracleCut> pool = oracle_pool_cuts(f.mip.model);
+  ASSERT_EQ(pool.size(), 1u);
+  EXPECT_EQ(pool[0].rhs, 4);
 }
 
 }  // namespace

@@ -40,9 +40,23 @@ void clear_disagg_marks(MipBnbContext *ctx) {
     flags[j] &= ~kColOneBinaryUsed;
 }
 
+// The relaxation solve leaves the snapshot at the point the round separated: the steps that
+// follow a solve read its point only after this takes it in. False when it cannot be read.
+bool take_new_point(MipBnbContext *ctx) {
+  return bnb_snapshot_fill(&ctx->relax.snapshot, ctx, 1, nullptr) == 0;
+}
+
+// Solves again for the cuts the phase added; true while the status lets the phase go on, with
+// the new point in the snapshot.
+bool resolve_in_phase(MipBnbContext *ctx, ResolveAfterCuts *call) {
+  call->status = divbandb_solve_cut_relaxation(ctx, call->in_tree);
+  return call->status == kRelaxBasicOptimal && take_new_point(ctx);
+}
+
 // The implied-bound cuts at the new point and the removal of weak cuts, while the status is 2.
 void implied_bound_phase(MipBnbContext *ctx, ResolveAfterCuts *call) {
   CutRoundCounts *k = call->counts;
+  if (!take_new_point(ctx)) return;
   if (at_root(ctx)) {
     for (int tries = 0; tries < 2; ++tries) {
       if (call->ws) cutgen_update_variable_bounds(ctx, call->ws, ctx->relax.snapshot.x.data());
@@ -50,9 +64,8 @@ void implied_bound_phase(MipBnbContext *ctx, ResolveAfterCuts *call) {
           divbandb_refresh_implied_bound_cuts(ctx, call->ws, call->bound_cands, k->room, 0);
       if (found > 0) {
         clear_disagg_marks(ctx);
-        call->status = divbandb_solve_cut_relaxation(ctx, call->in_tree);
+        if (!resolve_in_phase(ctx, call)) return;
       }
-      if (call->status != kRelaxBasicOptimal) return;
       if (found < kManyImpliedCuts) break;
     }
   }
