@@ -744,7 +744,9 @@ TEST_F(SubtreeFixingSearch, PublicInstancesReachTheirOptimum) {
     ASSERT_NO_FATAL_FAILURE(read_public_mip(model, folder, c.name));
     fixings = 0;
     EXPECT_NEAR(solve(), c.optimum, 1e-5 * c.optimum) << c.name;
-    if (c.searched) EXPECT_GT(fixings, 0) << c.name;
+    if (c.searched) {
+      EXPECT_GT(fixings, 0) << c.name;
+    }
   }
 }
 
