@@ -212,7 +212,7 @@ TEST_F(BranchStepSearch, PublicInstancesReachTheirOptimumWithTheStagesOn) {
   const struct {
     const char *name;
     double optimum;
-  } cases[] = {{"p0033", 3089}, {"egout", 568.101}};
+  } cases[] = {{"p0033", 3089}, {"egout", 568.101}, {"bell5", 8966406.49}};
   for (const auto &c : cases) {
     fresh();
     ASSERT_NO_FATAL_FAILURE(read_public_mip(model, folder, c.name));

@@ -320,6 +320,39 @@ TEST_F(NodePreprocess, BothTrialsBoundAContinuousColumnAndTheirImplicationIsCut)
   }
 }
 
+// 2 y <= x <= 100 y with x = c1 + c2 and c1 + c2 <= 8: the trial at 0 forces c1 and c2 to 0 only
+// through the equation, and the trial at 1 bounds them only through a row without y, so both
+// reach the merge only when the trials tighten the continuous columns over all rows. Both trials
+// give c1, c2 <= 8 and x <= 16, which become global, and each implication (x <= 16 y, c <= 8 y)
+// is cut at the point.
+TEST_F(NodePreprocess, TrialsReachContinuousColumnsThroughRowsWithoutTheBinary) {
+  const DenseLp dense{{{1, 0, 0, -100}, {1, 0, 0, -2}, {1, -1, -1, 0}, {0, 1, 1, 0}},
+                      "LGEL",
+                      {0, 0, 0, 8},
+                      {0, -1, -1, 1},
+                      {0, 0, 0, 0},
+                      {100, 50, 50, 1},
+                      1,
+                      "CCCB"};
+  make(dense);
+  ctx.settings.cut_level_top = 0x20;
+  ctx.relax.snapshot.x = {8, 4, 4, 0.08};
+  NodePreprocessOutcome out;
+  ASSERT_EQ(bandb_node_preprocess(&ctx, 0, 1, &out), 0);
+  const double capacity[] = {16, 8, 8};
+  for (int j = 0; j < 3; ++j) EXPECT_EQ(model->upper[j], capacity[j]) << j;
+  const std::vector<OracleCut> cuts = oracle_pool_cuts(model);
+  ASSERT_EQ(cuts.size(), 3u);
+  for (size_t k = 0; k < cuts.size(); ++k) {
+    EXPECT_EQ(cuts[k].cols, (std::vector<int>{static_cast<int>(k), 3})) << k;
+    EXPECT_EQ(cuts[k].coefs, (std::vector<double>{1, -capacity[k]})) << k;
+    EXPECT_EQ(cuts[k].sense, 'L') << k;
+    EXPECT_EQ(cuts[k].rhs, 0) << k;
+  }
+  expect_valid(dense, cuts, dense.lower, dense.upper, "implications");
+  expect_valid(dense, kept_cuts(), dense.lower, dense.upper, "bounds");
+}
+
 TEST_F(NodePreprocess, WithoutTheProbingBitNothingHappens) {
   make({{{2, 1}}, "L", {11}, {-1, 0}, {0, 0}, {100, 1}, 1, "IB"});
   ctx.relax.snapshot.x = {20.5, 0.5};

@@ -733,16 +733,20 @@ TEST_F(SubtreeFixingSearch, SwitchedMipsEndAtTheirOptimum) {
 }
 
 TEST_F(SubtreeFixingSearch, PublicInstancesReachTheirOptimum) {
+  // egout's root probing closes its gap, so no subtree is searched there.
   const struct {
     const char *name;
     double optimum;
-  } cases[] = {{"p0033", 3089}, {"egout", 568.101}};
+    bool searched;
+  } cases[] = {{"p0033", 3089, true}, {"egout", 568.101, false}, {"flugpl", 1201500, true}};
   for (const auto &c : cases) {
     fresh();
     ASSERT_NO_FATAL_FAILURE(read_public_mip(model, folder, c.name));
     fixings = 0;
     EXPECT_NEAR(solve(), c.optimum, 1e-5 * c.optimum) << c.name;
-    EXPECT_GT(fixings, 0) << c.name;
+    if (c.searched) {
+      EXPECT_GT(fixings, 0) << c.name;
+    }
   }
 }
 

@@ -19,6 +19,7 @@
 #include "mip/propagation/probe_objective_test.h"
 #include "mip/propagation/probe_propagation.h"
 #include "mipdata/bbipdata.h"
+#include "mipdata/bb_tighten.h"
 #include "mipdata/bblpdata_activity.h"
 #include "model/callback_dispatch.h"
 #include "model/modify.h"
@@ -40,6 +41,8 @@ constexpr float kClearlyFractional = 0.01f;
 constexpr double kFractionalSlack = 0.001;
 constexpr int kDisaggCutsBit = 0x20;     // of the root cut level
 constexpr int kLeastImplications = 100;  // room for the merged trials' implications
+constexpr int kTrialTighteningRounds = 4;  // activity rounds over the continuous columns a trial
+constexpr int kFewTightenings = 100;       // a round that moved fewer bounds may end them
 
 int size_scratch(const MipBnbContext *ctx, NodeProbeScratch *s) {
   if (s->sized) return 0;
@@ -181,6 +184,42 @@ int continuous_consequences(Pass &P, int p) {
   return bandb_propagate_column(P.ctx->ipdata.int_col_list[p], P.ctx, in);
 }
 
+// Once a trial moved bounds: the activity rounds over the continuous columns in the trial's
+// copies, so that a column reached through other continuous columns (x = 0 forcing the terms of
+// an equation that sums to x, a column bounded by a row without the binary) carries the trial's
+// bounds into the merge; a round that moved few bounds ends them. When more than one round ran
+// the integer bounds are propagated once more over every integer column. Negative when the trial
+// is infeasible, else whether a bound moved.
+int tighten_trial_continuous(Pass &P) {
+  MipBnbContext *ctx = P.ctx;
+  const BbIpData &ip = ctx->ipdata;
+  const int n = ctx->lpdata.col_count;
+  const BbObjectiveLimits no_objective{0, -1e30, 1e30};
+  int rounds = 0;
+  bool moved = false;
+  while (rounds < kTrialTighteningRounds) {
+    int count = 0;
+    const int r = bblpdata_tighten_bounds(
+        &ctx->lpdata, P.s->copy_lower.data(), P.s->copy_upper.data(), ctx->node.row_rhs.data(),
+        no_objective, ip.int_map.data(), ip.int_lower.data(), ip.int_upper.data(),
+        ctx->settings.feas_tol, ctx->settings.zero_tol, nullptr, nullptr, 0, &count);
+    ++rounds;
+    if (r < 0) return -1;
+    if (r == 0) break;
+    moved = true;
+    if (count < kFewTightenings && count <= n / 10) break;
+  }
+  if (moved && rounds >= 2) {
+    BoundPropagationInput in;
+    in.lower = P.s->copy_lower.data();
+    in.upper = P.s->copy_upper.data();
+    in.rules = &P.d->rules;
+    int changes = 0;
+    if (bandb_propagate_bounds(ctx, in, &P.d->work, &changes) < 0) return -1;
+  }
+  return moved ? 1 : 0;
+}
+
 // The trial of binary position p at v; a feasible trial whose box cannot beat the cutoff counts
 // as an infeasible one, and at the root a feasible one teaches the recorded cost of its side.
 int binary_trial(Pass &P, int p, int v) {
@@ -189,6 +228,10 @@ int binary_trial(Pass &P, int p, int v) {
     const int moved = continuous_consequences(P, p);
     if (moved < 0) return -1;
     if (moved > 0) r = 1;
+  }
+  if (r > 0) {
+    const int tightened = tighten_trial_continuous(P);
+    if (tightened < 0) return -1;
   }
   if (r < 0 || (!P.objective.usable && !P.objective.learns_costs)) return r;
   const double increase =

@@ -119,15 +119,22 @@ int set_model_bound(MipBnbContext *ctx, int e, bool is_lower, double v) {
   return rc ? kModelRefused : 0;
 }
 
+// A semicontinuous column of the working model keeps its ordinary bounds (0 and its upper
+// bound): the model refuses any other bound on it.
+bool semicontinuous(const MipBnbContext *ctx, int e) {
+  const SolverModel *m = ctx->model;
+  return m->num_semicont > 0 && m->semicont_index && m->semicont_index[e] > 0;
+}
+
 // Continuous column e: at the root the merged bounds of the two trials (the trial at 0's are the
-// tentative bounds) become global bounds; then the implications, unless the point lies below the
-// raised lower bound.
+// tentative bounds) become global bounds, except on a semicontinuous column; then the
+// implications, unless the point lies below the raised lower bound.
 int merge_continuous(MipBnbContext *ctx, const ProbeMergeCall &c, int e, double l1, double u1) {
   const double b = std::max(ctx->settings.feas_tol, 1e-5);
   const double l0 = c.tentative_lower[e], u0 = c.tentative_upper[e];
   double &gl = ctx->node.col_lower[e], &gu = ctx->node.col_upper[e];
   bool counted_lower = false;
-  if (at_root_state(ctx) && (l0 > gl || u0 < gu)) {
+  if (at_root_state(ctx) && !semicontinuous(ctx, e) && (l0 > gl || u0 < gu)) {
     const double f = std::min(l1, l0), g = std::max(u1, u0);
     if (f > gl + b) {
       gl = f;
