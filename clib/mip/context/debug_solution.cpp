@@ -759,8 +759,9 @@ void mipdebug_follow_dual_move(MipBnbContext *ctx, int column, bool is_lower, do
   moved[column] = value;
   const double c = bblpdata_objective_coef(&ctx->lpdata, column);
   const double change = c * (value - x);
+  const double size = std::max(std::fabs(c * x), std::fabs(c * value));
   double amount = 0;
-  if (ctx->lpdata.obj_sign * change <= scaled_tol(std::max(std::fabs(c * x), std::fabs(c * value))) &&
+  if (ctx->lpdata.obj_sign * change <= scaled_tol(size) &&
       first_break(ctx->model, &moved, &amount).empty()) {
     debug->x = std::move(moved);
     debug->objective += change;
