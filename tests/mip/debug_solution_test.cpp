@@ -521,6 +521,74 @@ TEST_F(DebugSolutionTest, PartFixingsAreChecked) {
   }
 }
 
+// A dual reduction keeps some optimum, not every point: the point follows a move past it when
+// it then still holds the rows and costs no more, else the check ends without a report.
+TEST_F(DebugSolutionTest, DualMovesPastThePointMoveItOrEndTheCheck) {
+  const struct {
+    const char *what;
+    std::vector<double> point;
+    double objective;
+    int column;
+    bool is_lower;
+    double value;
+    std::vector<double> after;
+    double after_objective;
+    bool left;
+  } cases[] = {
+      {"a bound short of the point", kOptimum, -9, 0, false, 2, kOptimum, -9, false},
+      {"a cheaper point that holds the rows", {2, 1, 0}, -5, 2, true, 1, kOptimum, -9, false},
+      {"a dearer point", kOptimum, -9, 0, false, 1, kOptimum, -9, true},
+      {"a point that breaks a row", kOptimum, -9, 0, true, 3, kOptimum, -9, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    debug.x = c.point;
+    debug.objective = c.objective;
+    attach();
+    mipdebug_follow_dual_move(&mip.ctx, c.column, c.is_lower, c.value, "dual test");
+    EXPECT_EQ(debug.x, c.after);
+    EXPECT_EQ(debug.objective, c.after_objective);
+    EXPECT_EQ(debug.left_by_dual, c.left);
+    // Once the point is left, a claim against it is no longer checked.
+    mipdebug_check_bound_claim(&mip.ctx, 100, "bound test");
+    EXPECT_EQ(debug.has_violation, !c.left);
+  }
+}
+
+// min -2 y - z  s.t.  r0: w - x <= 0 with x fixed at 1 (never violated),  r1: y + z - 2 w <= 1,
+// r2: 3 y + 2 z <= 4, all binary; w costs nothing and only r1 can object to it, so the root's
+// dual reductions fix it at 1. The optimum -2 at y = 1, z = 0 holds with w at 0 or 1: the
+// point with w = 0 follows the fixing, and the search ends at -2 with nothing reported.
+TEST(DebugSolutionSearch, RootDualFixingMovesThePointToTheOptimumItKeeps) {
+  const DenseLp model{{{-1, 1, 0, 0}, {0, -2, 1, 1}, {0, 0, 3, 2}},
+                      "LLL",
+                      {0, 1, 4},
+                      {0, 0, -2, -1},
+                      {1, 0, 0, 0},
+                      {1, 1, 1, 1},
+                      1,
+                      "BBBB"};
+  TinyMip mip;
+  ASSERT_EQ(mip.build(model), 0);
+  MipDebugSolution debug;
+  debug.x = {1, 0, 1, 0};
+  debug.objective = -2;
+  const std::string origin = run_search(
+      mip.model,
+      [&](MipBnbContext &ctx) {
+        ctx.settings.root_tightening = 1;
+        ctx.settings.prelevel_tree |= 0x22;
+        mipdebug_attach(&ctx, &debug);
+      },
+      [&](MipBnbContext &ctx) {
+        EXPECT_EQ(incumbent_objective(ctx), -2);
+        return debug.has_violation ? debug.first.origin : "";
+      });
+  EXPECT_EQ(origin, "");
+  EXPECT_EQ(debug.x[1], 1);
+}
+
 // The branch of node 4 (the current node, whose box holds the point (2, 1, 1)) into nodes 1
 // and 2; node 3, when used, lies below node 2 (a change-only node inserted above a child).
 TEST_F(DebugSolutionTest, BranchWhoseChildrenLoseThePointIsReported) {

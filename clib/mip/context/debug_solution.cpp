@@ -15,6 +15,7 @@
 #include "mip/context/sets_rewrite.h"
 #include "mip/context/submip_lent_rows.h"
 #include "mipdata/bbipdata.h"
+#include "mipdata/bblpdata_activity.h"
 #include "mippresolve/mip_point_map.h"
 #include "mippresolve/mip_postsolve.h"
 #include "mippresolve/mip_presolve_seam.h"
@@ -407,7 +408,8 @@ int excluded_globally(const MipBnbContext *ctx, double *amount, bool *upper) {
 }
 
 bool debug_usable(const MipBnbContext *ctx) {
-  return ctx->debug && !ctx->debug->has_violation && point_protected(ctx);
+  return ctx->debug && !ctx->debug->has_violation && !ctx->debug->left_by_dual &&
+         point_protected(ctx);
 }
 
 std::string bound_text(const MipBnbContext *ctx, int j, bool upper, const char *box) {
@@ -738,6 +740,38 @@ void mipdebug_check_part_fixing(MipBnbContext *ctx, int count, const int *cols,
   debug->x = std::move(moved);
   debug->objective += fixed - own;
   debug->internal_obj = ctx->lpdata.obj_sign * debug->objective;
+}
+
+void mipdebug_follow_dual_move(MipBnbContext *ctx, int column, bool is_lower, double value,
+                               const char *origin) {
+  if (!debug_usable(ctx) || !mipdebug_box_now(ctx).global) return;
+  MipDebugSolution *debug = ctx->debug;
+  if (column < 0 || column >= static_cast<int>(debug->x.size())) return;
+  const double x = debug->x[column];
+  if (is_lower ? value <= x + kPointTol : value >= x - kPointTol) return;
+  ++debug->checks;
+  std::vector<double> moved;
+  try {
+    moved = debug->x;
+  } catch (const std::bad_alloc &) {
+    return;
+  }
+  moved[column] = value;
+  const double c = bblpdata_objective_coef(&ctx->lpdata, column);
+  const double change = c * (value - x);
+  const double size = std::max(std::fabs(c * x), std::fabs(c * value));
+  double amount = 0;
+  if (ctx->lpdata.obj_sign * change <= scaled_tol(size) &&
+      first_break(ctx->model, &moved, &amount).empty()) {
+    debug->x = std::move(moved);
+    debug->objective += change;
+    debug->internal_obj = ctx->lpdata.obj_sign * debug->objective;
+    return;
+  }
+  debug->left_by_dual = true;
+  log_line(debug, "\nDebug solution left by a dual reduction of " + std::string(origin) + " at " +
+                      column_text(ctx->model, column) +
+                      ", which keeps another optimum; nothing more is checked\n");
 }
 
 void mipdebug_check_bound_claim(MipBnbContext *ctx, double bound, const char *origin) {

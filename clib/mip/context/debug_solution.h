@@ -223,6 +223,14 @@ void mipdebug_check_region_claim(MipBnbContext *ctx, bool region_held, double re
 void mipdebug_check_part_fixing(MipBnbContext *ctx, int count, const int *cols,
                                 const double *values, const double *costs, const char *origin);
 
+// A dual reduction of `origin` moves column's lower (is_lower) or upper bound to `value`: it
+// keeps some optimum, not every point, so the point may go. With the point in the global box and
+// the move past it, the point follows (the column at `value`) when it then still fits the working
+// model and costs no more; otherwise the optimum kept is another one, and nothing more is checked
+// (said in the log).
+void mipdebug_follow_dual_move(MipBnbContext *ctx, int column, bool is_lower, double value,
+                               const char *origin);
+
 // The search's best bound is raised to `bound` (internal sense) by what `origin` proved: with
 // the point in the global box and below the cutoff, a bound above its objective is wrong.
 void mipdebug_check_bound_claim(MipBnbContext *ctx, double bound, const char *origin);

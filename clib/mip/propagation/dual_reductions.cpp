@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/sparse_matrix.h"
+#include "mip/context/debug_solution.h"
 #include "mip/propagation/dual_fixing.h"
 #include "mipdata/bblpdata_activity.h"
 
@@ -15,6 +16,7 @@ namespace {
 constexpr double kUnitTol = 1e-9;
 constexpr double kDualBoundReach = 1000;  // dual bounds only start inside +-1000
 constexpr double kDualBoundLimit = 1e6;   // and never go beyond +-1e6
+constexpr const char *kOrigin = "the dual reductions on columns";
 
 // Where the rules' changes go: recorded at the pass's node, or applied at once at the root.
 struct FixSink {
@@ -33,6 +35,7 @@ void set_int_bound(FixSink *s, int p, int j, bool is_lower, int v) {
   BbIpData &ip = s->ctx->ipdata;
   const int old = is_lower ? ip.int_lower[p] : ip.int_upper[p];
   if (s->error || (is_lower ? v <= old : v >= old)) return;
+  if (s->ctx->debug) mipdebug_follow_dual_move(s->ctx, j, is_lower, v, kOrigin);
   if (s->target) {
     const bool finite = is_lower ? old > kIntLowerInfinite : old < kIntUpperInfinite;
     const IntBoundRequest req{1, finite, double(old), double(v), old, v};
@@ -514,6 +517,7 @@ void integer_dual_bounds(FixSink *s, int p, int x, double *lower, double *upper)
 void set_continuous_bound(FixSink *s, int j, bool is_lower, double v) {
   double *bound = is_lower ? &s->lower[j] : &s->upper[j];
   if (is_lower ? v <= *bound : v >= *bound) return;
+  if (s->ctx->debug) mipdebug_follow_dual_move(s->ctx, j, is_lower, v, kOrigin);
   if (is_lower)
     bblpdata_lower_bound_changed(&s->ctx->lpdata, j, *bound, v);
   else
