@@ -706,17 +706,35 @@ void mipdebug_check_region_claim(MipBnbContext *ctx, bool region_held, double re
         region_best < 1e30 ? region_best - ctx->debug->internal_obj : 0);
 }
 
+namespace {
+
+// A copy of the point to move; false when there is no memory for it (the check is then skipped).
+bool copy_of_point(const MipDebugSolution &debug, std::vector<double> *out) {
+  try {
+    *out = debug.x;
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  return true;
+}
+
+// The point becomes the moved one, whose objective differs by change.
+void take_moved_point(MipBnbContext *ctx, std::vector<double> *moved, double change) {
+  MipDebugSolution *debug = ctx->debug;
+  debug->x = std::move(*moved);
+  debug->objective += change;
+  debug->internal_obj = ctx->lpdata.obj_sign * debug->objective;
+}
+
+}  // namespace
+
 void mipdebug_check_part_fixing(MipBnbContext *ctx, int count, const int *cols,
                                 const double *values, const double *costs, const char *origin) {
   if (!debug_usable(ctx) || !mipdebug_box_now(ctx).global) return;
   MipDebugSolution *debug = ctx->debug;
   ++debug->checks;
   std::vector<double> moved;
-  try {
-    moved = debug->x;
-  } catch (const std::bad_alloc &) {
-    return;
-  }
+  if (!copy_of_point(*debug, &moved)) return;
   double own = 0, fixed = 0, size = 0;
   for (int k = 0; k < count; ++k) {
     const int j = cols[k];
@@ -737,9 +755,7 @@ void mipdebug_check_part_fixing(MipBnbContext *ctx, int count, const int *cols,
   if (!broken.empty())
     return report_at_node(ctx, origin, "the part it fixed breaks the working model's " + broken,
                           amount);
-  debug->x = std::move(moved);
-  debug->objective += fixed - own;
-  debug->internal_obj = ctx->lpdata.obj_sign * debug->objective;
+  take_moved_point(ctx, &moved, fixed - own);
 }
 
 void mipdebug_follow_dual_move(MipBnbContext *ctx, int column, bool is_lower, double value,
@@ -751,11 +767,7 @@ void mipdebug_follow_dual_move(MipBnbContext *ctx, int column, bool is_lower, do
   if (is_lower ? value <= x + kPointTol : value >= x - kPointTol) return;
   ++debug->checks;
   std::vector<double> moved;
-  try {
-    moved = debug->x;
-  } catch (const std::bad_alloc &) {
-    return;
-  }
+  if (!copy_of_point(*debug, &moved)) return;
   moved[column] = value;
   const double c = bblpdata_objective_coef(&ctx->lpdata, column);
   const double change = c * (value - x);
@@ -763,9 +775,7 @@ void mipdebug_follow_dual_move(MipBnbContext *ctx, int column, bool is_lower, do
   double amount = 0;
   if (ctx->lpdata.obj_sign * change <= scaled_tol(size) &&
       first_break(ctx->model, &moved, &amount).empty()) {
-    debug->x = std::move(moved);
-    debug->objective += change;
-    debug->internal_obj = ctx->lpdata.obj_sign * debug->objective;
+    take_moved_point(ctx, &moved, change);
     return;
   }
   debug->left_by_dual = true;
