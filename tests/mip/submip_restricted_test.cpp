@@ -212,14 +212,20 @@ Outs solve_restricted(MipBnbContext *ctx, double gate, int num_fixed,
   return o;
 }
 
+// The seed's search model, maximized on odd seeds, and its feasible points.
+DenseLp seeded_search_mip(uint32_t seed, std::vector<std::vector<double>> *points) {
+  DenseLp dense = search_test_mip(seed, 8, 5, 3, 5, 9);
+  dense.sense = seed % 2 ? 1 : -1;
+  enumerate_feasible_points(dense, dense.lower, dense.upper,
+                            [&](const std::vector<double> &x, double) { points->push_back(x); });
+  return dense;
+}
+
 TEST_F(RestrictedRun, AgreesWithEnumerationOfTheRestrictedModel) {
   int improved = 0, refused = 0, empty = 0;
   for (uint32_t seed = 1; seed <= 30; ++seed) {
-    DenseLp dense = search_test_mip(seed, 8, 5, 3, 5, 9);
-    dense.sense = seed % 2 ? 1 : -1;
     std::vector<std::vector<double>> points;
-    enumerate_feasible_points(dense, dense.lower, dense.upper,
-                              [&](const std::vector<double> &x, double) { points.push_back(x); });
+    DenseLp dense = seeded_search_mip(seed, &points);
     if (points.empty()) continue;
     // Fixed at a feasible point: with no incumbent, with the worst of the restricted region as
     // incumbent, and with the restricted optimum as incumbent (refused).
@@ -288,11 +294,8 @@ TEST_F(RestrictedRun, AgreesWithEnumerationOfTheRestrictedModel) {
 TEST_F(RestrictedRun, FixingsReachTheSubMipAsItsOwnBounds) {
   int runs = 0;
   for (uint32_t seed = 1; seed <= 16; ++seed) {
-    DenseLp dense = search_test_mip(seed, 8, 5, 3, 5, 9);
-    dense.sense = seed % 2 ? 1 : -1;
     std::vector<std::vector<double>> points;
-    enumerate_feasible_points(dense, dense.lower, dense.upper,
-                              [&](const std::vector<double> &x, double) { points.push_back(x); });
+    DenseLp dense = seeded_search_mip(seed, &points);
     if (points.empty()) continue;
     for (const bool in_model : {false, true}) {
       start(dense);
@@ -357,11 +360,8 @@ TEST_F(RestrictedRun, FixingsReachTheSubMipAsItsOwnBounds) {
 TEST_F(RestrictedRun, ARefusedBestPointLeavesTheRegionUnsearched) {
   int refused = 0;
   for (uint32_t seed = 1; seed <= 16; ++seed) {
-    DenseLp dense = search_test_mip(seed, 8, 5, 3, 5, 9);
-    dense.sense = seed % 2 ? 1 : -1;
     std::vector<std::vector<double>> points;
-    enumerate_feasible_points(dense, dense.lower, dense.upper,
-                              [&](const std::vector<double> &x, double) { points.push_back(x); });
+    DenseLp dense = seeded_search_mip(seed, &points);
     if (points.empty()) continue;
     start(dense);
     std::vector<double> lower, upper;
