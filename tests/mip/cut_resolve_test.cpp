@@ -31,6 +31,16 @@ DenseLp odd_cycle_with_costly_columns(double c) {
   return lp;
 }
 
+// The re-solve's call on the fixture's workspace, with the round's counts.
+ResolveAfterCuts resolve_call(CutRoundFixture &f, CutRoundCounts *counts) {
+  ResolveAfterCuts call;
+  call.counts = counts;
+  call.ws = &f.ws;
+  call.bound_cands = &f.cand;
+  call.stats = &f.stats;
+  return call;
+}
+
 TEST(CutResolve, TheRootsReSolveFixesByItsReducedCostsAgainstTheIncumbent) {
   const struct {
     const char *name;
@@ -61,11 +71,7 @@ TEST(CutResolve, TheRootsReSolveFixesByItsReducedCostsAgainstTheIncumbent) {
     }
     CutRoundCounts counts;
     counts.room = 10;
-    ResolveAfterCuts call;
-    call.counts = &counts;
-    call.ws = &f.ws;
-    call.bound_cands = &f.cand;
-    call.stats = &f.stats;
+    ResolveAfterCuts call = resolve_call(f, &counts);
     call.log_on = c.log_on;
     ASSERT_EQ(divbandb_resolve_after_cuts(&ctx, &call), 0);
     ASSERT_EQ(call.stop, 0);
@@ -114,11 +120,7 @@ TEST(CutResolve, TheRoundsCutsThatTurnSlackAtTheNewPointLeave) {
   CutRoundCounts counts;
   counts.room = 10;
   counts.round_cuts = 2;
-  ResolveAfterCuts call;
-  call.counts = &counts;
-  call.ws = &f.ws;
-  call.bound_cands = &f.cand;
-  call.stats = &f.stats;
+  ResolveAfterCuts call = resolve_call(f, &counts);
   call.implied_ok = 1;
   ASSERT_EQ(divbandb_resolve_after_cuts(&ctx, &call), 0);
   ASSERT_EQ(call.first_solve_basic, 1);

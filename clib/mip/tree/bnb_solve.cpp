@@ -314,18 +314,19 @@ int run_objective_pump(MipBnbContext *ctx, const FirstHeuristics &first) {
   return 0;
 }
 
-// The root after a first heuristic's point: the point may meet the user's tolerance; otherwise
-// the root is re-solved when its point left the bounds and the root passes run once against the
-// new cutoff, before the objective pump. True when that settled the solve (or failed, with *rc
-// set).
-bool settled_after_first_point(MipBnbContext *ctx, int changed, int *rc) {
+// The root after its heuristics: the incumbent may meet the user's tolerance; otherwise the root
+// is re-solved when its point left the bounds and the root node loop runs against the cutoff
+// (once, with no extra passes, after the first heuristics' point; before the cut rounds with
+// its extra passes). True when that settled the solve (or failed, with *rc set).
+bool settled_after_root_heuristics(MipBnbContext *ctx, int extra_passes, int first_time,
+                                   int changed, int *rc) {
   if (bandb_user_tolerance_met(ctx)) {
     settle_on_tolerance(ctx);
     return true;
   }
   if (bandb_point_outside_bounds(ctx, ctx->settings.feas_tol) && bandb_root_resolve_step(ctx, rc))
     return true;
-  return bandb_root_node_loop(ctx, 0, 0, changed, rc) != 0;
+  return bandb_root_node_loop(ctx, extra_passes, first_time, changed, rc) != 0;
 }
 
 double search_time_limit(const MipBnbContext *ctx) {
@@ -406,15 +407,9 @@ bool root_settled(MipBnbContext *ctx, int *rc) {
   const int changed = bandb_relax_linked_bounds(ctx, 0);
   FirstHeuristics first;
   if ((*rc = run_first_root_heuristics(ctx, &first)) != 0) return true;
-  if (first.found && settled_after_first_point(ctx, changed, rc)) return true;
+  if (first.found && settled_after_root_heuristics(ctx, 0, 0, changed, rc)) return true;
   if ((*rc = run_objective_pump(ctx, first)) != 0) return true;
-  if (bandb_user_tolerance_met(ctx)) {
-    settle_on_tolerance(ctx);
-    return true;
-  }
-  if (bandb_point_outside_bounds(ctx, ctx->settings.feas_tol) && bandb_root_resolve_step(ctx, rc))
-    return true;
-  if (bandb_root_node_loop(ctx, 3, 1, changed, rc)) return true;
+  if (settled_after_root_heuristics(ctx, 3, 1, changed, rc)) return true;
   ctx->relax.root_relax_time = root_time;
   ctx->relax.root_simplex_iterations = root_sim;
   ctx->relax.root_barrier_iterations = root_bar;
