@@ -100,6 +100,29 @@ TEST(CutRoundLoop, EveryAddedCutHoldsAtTheRoot) {
   EXPECT_GT(with_cuts, 5);
 }
 
+// At the root each round's re-solve ages the active cuts by its basis, so that the weak-cut
+// removal can tell the cuts that stayed slack for several solves: some cut ages on these MIPs,
+// and no cut is older than the rounds that re-solved.
+TEST(CutRoundLoop, RootRoundsAgeTheActiveCuts) {
+  int aged = 0;
+  for (uint32_t seed = 1; seed <= 30; ++seed) {
+    SCOPED_TRACE(seed);
+    CutRoundFixture f;
+    f.build(oracle_random_mip(seed, 7, 2, 5));
+    if (::testing::Test::HasFatalFailure()) return;
+    std::vector<CutRoundReport> reports;
+    CutRoundLoop loop = f.loop(kRoundAllBits | 0x4000, 8);
+    loop.reports = &reports;
+    EXPECT_EQ(divbandb_cut_round_loop(&f.mip.ctx, &loop), 0);
+    const CutPool *pool = f.mip.model->cut_pool;
+    for (int k = 0; k < f.pool_size(); ++k) {
+      EXPECT_LE(pool->age[k], static_cast<int>(reports.size())) << "cut " << k;
+      aged += pool->age[k] > 0;
+    }
+  }
+  EXPECT_GT(aged, 0);
+}
+
 // A round whose dispatcher finds one cut, with tableau cuts on, re-solves it at once and runs
 // its second chance on the new point; when that finds more, they get a re-solve of their own and
 // the round reports both re-solves. Without tableau cuts no round re-solves twice.

@@ -23,6 +23,7 @@
 #include "mip/cuts/tableau_cuts.h"
 #include "mip/cuts/variable_bounds.h"
 #include "mip/heuristics/heuristic_family.h"
+#include "mip/nodes/node_bases.h"
 #include "mip/propagation/propagator_family.h"
 #include "mip/relaxation/relax_solve.h"
 #include "mip/tree/tree_search_support.h"
@@ -799,7 +800,9 @@ RoundEnd after_resolve(Loop *l, bool deep_tried, int status, int added) {
   MipBnbContext *ctx = l->ctx;
   CutRoundLoop *in = l->in;
   judge_ungated_pass(l);
-  if (in->in_tree == 0 && added > 0) cutpool_age_active_cuts(ctx->model, nullptr);
+  // The weak-cut removal takes an old cut only once it has been slack for a few solves: at the
+  // root that count is kept by the basis of each re-solve.
+  if (in->in_tree == 0 && added > 0 && solved(status)) bandb_age_pool_cuts(ctx);
   cutgen_update_variable_bounds(ctx, in->ws, ctx->relax.snapshot.x.data());
   if (status == kRelaxOptimal || !l->reactivated) bookkeep_objective(l);
   if (!heuristic_step(l)) return RoundEnd::kLeave;
