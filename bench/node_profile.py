@@ -10,9 +10,20 @@ call stacks, and every sample is put in one share by the frames of its stack:
                            the solves with the basis and the updates of values and weights
   engine set-up and checks the rest of an engine run: work arrays set up and torn down,
                            perturbation, the sanity and end-of-run checks
-  our relaxation overhead  inside a relaxation solve (dispatch_solve) but outside the engine's run:
-                           the sync of the record, the read-back, the solution check
-  rest of the search       the other work of the search (cuts, heuristics, branching, propagation)
+  solution check           the check of each relaxation's point on the model (lp_check_solution)
+  our relaxation overhead  the rest of a relaxation solve (dispatch_solve) outside the engine's
+                           run: the sync of the record, the basis install, the read-back
+
+and the rest by the frames inside the innermost tree search (bandb_tree_search: in a sub-MIP's
+tree when the sample lies there), the first that matches:
+
+  cut rounds at nodes      the cut round loop at a node (the tree pass, the root-node rounds)
+  quick cuts at nodes      the quick cuts of the other nodes
+  branching                the branching decision and strong branching outside its solves
+  propagation              bound propagation, implied bounds and fixings at nodes
+  heuristics at nodes      the heuristics the tree search runs
+  node store and the rest  node selection, the node store, bound changes, bookkeeping
+  outside the tree search  the root, the set-up and whatever runs before the tree
 
 Prints one table per file: the share of each in per cent of all samples and in microseconds per
 branch (from the process's processor seconds). With --before another build's zk_mipcheck runs
@@ -31,13 +42,20 @@ import sys
 import tempfile
 
 SHARES = ["engine factorization", "engine iterations", "engine set-up and checks",
-          "our relaxation overhead", "rest of the search"]
+          "solution check", "our relaxation overhead", "cut rounds at nodes",
+          "quick cuts at nodes", "branching", "propagation", "heuristics at nodes",
+          "node store and the rest", "outside the tree search"]
 
 FACTORIZATION = ("ClpSimplex::internalFactorize",)
 ITERATIONS = ("ClpSimplexDual::whileIterating", "ClpSimplexPrimal::whileIterating")
 ENGINE_RUN = ("ClpSimplex::dual", "ClpSimplex::primal", "ClpSimplexDual::dual",
               "ClpSimplexPrimal::primal")
+SOLUTION_CHECK = ("lp_check_solution",)
 RELAXATION = ("dispatch_solve",)
+TREE_SEARCH = "bandb_tree_search"
+# The node work of the tree, in the order tested; a sample in none of them is the tree's own.
+NODE_WORK = [("divbandb_cut_round_loop",), ("divbandb_node_quick_cuts",), ("branching_run",),
+             ("propagator_run",), ("heuristic_run",)]
 
 
 def share_of(frames):
@@ -50,9 +68,18 @@ def share_of(frames):
         return 1
     if has(ENGINE_RUN):
         return 2
-    if has(RELAXATION):
+    if has(SOLUTION_CHECK):
         return 3
-    return 4
+    if has(RELAXATION):
+        return 4
+    tree = next((k for k, f in enumerate(frames) if f.startswith(TREE_SEARCH)), None)
+    if tree is None:
+        return len(SHARES) - 1
+    inside = frames[:tree]
+    for k, names in enumerate(NODE_WORK):
+        if any(f.startswith(names) for f in inside):
+            return 5 + k
+    return len(SHARES) - 2
 
 
 def samples(data):
@@ -74,8 +101,10 @@ def profile(program, mps, branches, frequency, folder):
     data = os.path.join(folder, "perf.data")
     solution = os.path.join(folder, "solution.txt")
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    # 32 KB of stack per sample: with less, the deep stacks of the cut rounds lose the tree
+    # search's frame and would count as work outside the tree.
     out = subprocess.run(["perf", "record", "-q", "-F", str(frequency), "--call-graph",
-                          "dwarf,16384", "-o", data, program, mps, solution,
+                          "dwarf,32768", "-o", data, program, mps, solution,
                           "i341=%d" % branches], capture_output=True, text=True).stdout
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
     seconds = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
