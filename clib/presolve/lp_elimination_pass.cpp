@@ -38,10 +38,11 @@ constexpr uint8_t kFillDeferred = 8;
 constexpr uint8_t kRefused = 0x10;
 
 constexpr double kPivotTol = 0.001;
-// The largest multiplier |a_pk / a_pj| a substitution of column j through row p may use: column
-// j's entries times it go into every other column k of the row, so a larger one lets the
-// coefficients grow far beyond the model's own (a two-column row then substitutes its other
-// column, whose multiplier is the inverse).
+// The largest multiplier |a_pk / a_pj| a substitution of column j through a row p of three or
+// more entries may use: column j's entries times it go into every other column k of the row, so
+// a larger one lets the coefficients grow far beyond the model's own. A two-entry row needs no
+// such cap: substituting either of its columns leaves the same merged column up to a factor (the
+// units of the column that stays), so the cap there would only choose those units.
 constexpr double kMaxMultiplier = 10.0;
 
 bool finite_lower(double v) {
@@ -436,8 +437,9 @@ Check check_substitution(Elimination &el, int j, double pivot, int p, const std:
   const double d = el.tol.ztol;
   Check ck;
   ck.net = 1 - static_cast<long>(col.size()) - static_cast<long>(prow.size());
-  for (const Entry &g : prow)
-    if (std::fabs(g.value) > kMaxMultiplier * std::fabs(pivot)) return ck;
+  if (prow.size() > 2)
+    for (const Entry &g : prow)
+      if (std::fabs(g.value) > kMaxMultiplier * std::fabs(pivot)) return ck;
   for (const Entry &g : prow) {
     if (g.index == j) continue;
     // A column with nonlinear terms keeps its coefficients.

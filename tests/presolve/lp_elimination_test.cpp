@@ -137,21 +137,60 @@ TEST_F(Elimination, DoubletonCarriesTheBoundsOver) {
   }
 }
 
-TEST_F(Elimination, ADoubletonSubstitutesTheColumnWhoseMultiplierStaysSmall) {
-  // 0.05x + y = 1, x in [0, 100], y in [0, 10], both in x + 3y <= 50. Substituting x would
-  // multiply y's entries by 20 (3 - 20 * 1 in the second row); substituting y multiplies x's by
-  // 0.05, and y's bounds give x in [0, 20].
-  load({{{0.05, 1}, {1, 3}}, "EL", {1, 50}, {1, 1}, {0, 0}, {100, 10}});
-  EXPECT_EQ(run(1), kPassChanged);
-  EXPECT_EQ(ctx()->col_status[1], -1);
-  EXPECT_GE(ctx()->col_status[0], 0);
-  EXPECT_DOUBLE_EQ(ctx()->upper[0], 20);
-  double in_second_row = 0.0;
-  lp_pass::for_column(ctx(), 0, [&](int row, double value) {
-    if (row == 1) in_second_row = value;
-  });
-  EXPECT_DOUBLE_EQ(in_second_row, 1 - 3 * 0.05);
-  expect_consistent();
+TEST_F(Elimination, ADoubletonSubstitutesItsFirstColumnWhateverTheMultiplier) {
+  struct Case {
+    const char *name;
+    bool x_first;
+    double merged;        // the coefficient of the column that stays in the second row
+    double lower, upper;  // its bounds
+  };
+  // 0.05x + y = 1, x in [0, 100], y in [0, 10], both in x + 3y <= 50. Substituting x multiplies
+  // y's entries by 20 (3 - 20 * 1 in the second row), substituting y multiplies x's by 0.05
+  // (1 - 0.05 * 3): the same merged column up to the factor -20, so the first column of the row
+  // goes either way and its bounds move to the other (x in [0, 100] gives y in [-4, 1], y in
+  // [0, 10] gives x in [-180, 20]).
+  const Case cases[] = {
+      {"x first: y stays", true, 3 - 20 * 1.0, 0, 1},
+      {"y first: x stays", false, 1 - 0.05 * 3, 0, 20},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const DenseLp x_first{{{0.05, 1}, {1, 3}}, "EL", {1, 50}, {1, 1}, {0, 0}, {100, 10}};
+    const DenseLp y_first{{{1, 0.05}, {3, 1}}, "EL", {1, 50}, {1, 1}, {0, 0}, {10, 100}};
+    load(c.x_first ? x_first : y_first);
+    EXPECT_EQ(run(1), kPassChanged);
+    EXPECT_EQ(ctx()->col_status[0], -1);
+    ASSERT_GE(ctx()->col_status[1], 0);
+    EXPECT_DOUBLE_EQ(ctx()->lower[1], c.lower);
+    EXPECT_DOUBLE_EQ(ctx()->upper[1], c.upper);
+    double in_second_row = 0.0;
+    lp_pass::for_column(ctx(), 1, [&](int row, double value) {
+      if (row == 1) in_second_row = value;
+    });
+    EXPECT_DOUBLE_EQ(in_second_row, c.merged);
+    expect_consistent();
+  }
+}
+
+TEST_F(Elimination, ALongerRowRefusesAPivotThatWouldMultiplyTheRowByMoreThanTen) {
+  struct Case {
+    const char *name;
+    double pivot;
+    bool eliminated;
+  };
+  // x free in pivot*x + y + z = 1 and in x + 3y + z <= 50, y and z in [0, 10]: substituting x
+  // puts y and z into the second row multiplied by 1 / pivot.
+  const Case cases[] = {
+      {"multiplier 20: refused", 0.05, false},
+      {"multiplier 2", 0.5, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    load({{{c.pivot, 1, 1}, {1, 3, 1}}, "EL", {1, 50}, {1, 1, 1}, {-kInf, 0, 0}, {kInf, 10, 10}});
+    EXPECT_EQ(run(0), c.eliminated ? kPassChanged : kPassNoChange);
+    EXPECT_EQ(ctx()->col_status[0] < 0, c.eliminated);
+    expect_consistent();
+  }
 }
 
 TEST_F(Elimination, PivotIsTheShortestRowThenTheLargestCoefficient) {
