@@ -131,6 +131,34 @@ TEST(PathAggregation, StartsThatGiveNothing) {
   }
 }
 
+// A >= row stands in the walk with its raw slack (rhs less activity, never positive), stored
+// with the opposite sign. A walk whose relaxation takes the columns away keeps the slack term
+// alone, which is the row itself once the slack is substituted; scored with the slack's value
+// as a <= row's slack would be, that term read as a violation by the row's own room, and the
+// walk stored the model row as a cut, one per such row and round. Here x - 2 y >= 0 (y a general
+// integer, x with a variable lower bound x >= z) has room 3 at the point: no cut the point
+// satisfies.
+TEST(PathAggregation, GreaterRowWithRoomGivesNoCutOfItself) {
+  DenseLp d;
+  d.costs.assign(3, 0);
+  d.lower.assign(3, 0);
+  d.upper = {10, 3, 1};
+  d.var_types = "CIB";
+  d.a = {{1, -2, 0}, {1, 0, -1}, {1, 0, -10}};
+  d.types = "GGL";
+  d.rhs = {0, 0, 0};
+  AggregationFixture f;
+  f.load(d, {{0, 2}});
+  f.ws.vlb_link[0] = 2 + 1;
+  f.at({5, 1, 0.5});
+  PathWalk walk(f);
+  walk.call.may_substitute = 1;
+  walk.run(0, -1, true);
+  for (const OracleCut &cut : oracle_pool_cuts(f.mip.model))
+    EXPECT_GT(oracle_violation(cut, f.x), 0);
+  EXPECT_EQ(f.pool_verdict(), "");
+}
+
 // The worker rates a partner that brings a flow x0 <= 4 y3 (at x0 = 1.5, y3 = 0.5) into a <=
 // row with a positive coefficient: with the flow reading it is an integer column, a fractional
 // flow with the room 4 * 0.5 - 1.5 left by its literal; without it a continuous column.

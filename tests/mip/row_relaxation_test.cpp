@@ -233,6 +233,27 @@ double violation(RowCutContext *f, int sense, const std::vector<double> &coefs, 
   return score;
 }
 
+// A >= row's slack is stored with the opposite sign (the raw slack, rhs less activity, which
+// is never positive there). The cut -s >= 0 on that slack is the row itself: the stored score
+// reads it as held by the row's room 0.1, the plain score read it as violated by 0.1. On a <=
+// row's slack the same cut is violated, and both scores say so.
+TEST(CutViolation, StoredScoreTurnsTheSlackOfAGreaterRow) {
+  RowCutContext f("CC", {1, -1}, {5, 5}, {1, 1});
+  const std::vector<double> x = {0.8, 0.7}, slacks = {0.1, -0.1};
+  const std::vector<double> lower(2, 0.0), upper(2, 1.0);
+  const double minus_one = -1;
+  const auto stored = [&](int slack_col) {
+    double score = 0;
+    divbandb_stored_cut_violation(1, -1, &minus_one, 0, x.data(), slacks.data(), lower.data(),
+                                  upper.data(), &slack_col, &score, 1, 1, &f.ctx);
+    return score;
+  };
+  EXPECT_NEAR(stored(3), -0.1, 1e-12);
+  EXPECT_NEAR(violation(&f, -1, {-1}, 0, x, &slacks, {3}, 1), 0.1, 1e-12);
+  EXPECT_NEAR(stored(2), 0.1, 1e-12);
+  EXPECT_NEAR(violation(&f, -1, {-1}, 0, x, &slacks, {2}, 1), 0.1, 1e-12);
+}
+
 TEST(CutViolation, ScoresByTheLargestMovableCoefficient) {
   RowCutContext f("CC");
   const std::vector<double> x = {0.8, 0.7};

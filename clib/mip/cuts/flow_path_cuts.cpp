@@ -179,8 +179,8 @@ struct Search {
 
   double violation() const {
     double v = 0;
-    divbandb_cut_violation(R.nnz, static_cast<int>(o), R.coefs, R.rhs, x, slacks, ws->lower,
-                           ws->upper, R.cols, &v, 1, 0, ctx);
+    divbandb_stored_cut_violation(R.nnz, static_cast<int>(o), R.coefs, R.rhs, x, slacks, ws->lower,
+                                  ws->upper, R.cols, &v, 1, 0, ctx);
     return v;
   }
 
@@ -193,8 +193,8 @@ struct Search {
       cutgen_strengthen_cut(cut->nnz, cut->coefs, x, slacks, nullptr, &cut->rhs, cut->cols,
                             cut->sense, ctx->cuts.cut_small_tol, "FLOP", ctx, ws, 1);
       double score = 0;
-      divbandb_cut_violation(cut->nnz, cut->sense, cut->coefs, cut->rhs, x, slacks, ws->lower,
-                             ws->upper, cut->cols, &score, 1, 0, ctx);
+      divbandb_stored_cut_violation(cut->nnz, cut->sense, cut->coefs, cut->rhs, x, slacks,
+                                    ws->lower, ws->upper, cut->cols, &score, 1, 0, ctx);
       cut->score = score;
     }
     const double stop = round >= 1 && aggregations >= 1 ? kLaterViolation : kStrongViolation;

@@ -206,8 +206,8 @@ struct PathWorker {
 
   double violation() const {
     double v = 0;
-    divbandb_cut_violation(R.nnz, static_cast<int>(D), R.coefs, R.rhs, x, slacks, ws->lower,
-                           ws->upper, R.cols, &v, 1, 0, ctx);
+    divbandb_stored_cut_violation(R.nnz, static_cast<int>(D), R.coefs, R.rhs, x, slacks, ws->lower,
+                                  ws->upper, R.cols, &v, 1, 0, ctx);
     return v;
   }
 
@@ -221,8 +221,8 @@ struct PathWorker {
         cutgen_strengthen_cut(cut->nnz, cut->coefs, x, slacks, nullptr, &cut->rhs, cut->cols,
                               cut->sense, ctx->cuts.cut_small_tol, "FLOP", ctx, ws, 1)) {
       double score = 0;
-      divbandb_cut_violation(cut->nnz, cut->sense, cut->coefs, cut->rhs, x, slacks, ws->lower,
-                             ws->upper, cut->cols, &score, 1, 1, ctx);
+      divbandb_stored_cut_violation(cut->nnz, cut->sense, cut->coefs, cut->rhs, x, slacks,
+                                    ws->lower, ws->upper, cut->cols, &score, 1, 1, ctx);
       cut->score = score;
     }
     return cut->sense != 0 && cut->score > strong;

@@ -248,18 +248,32 @@ int divbandb_relax_tighten_row(MipBnbContext *ctx, const double *lower, const do
   return changes + *removed;
 }
 
-void divbandb_cut_violation(int e, int sense, const double *coefs, double rhs, const double *x,
-                            const double *slacks, const double *lower, const double *upper,
-                            const int *cols, double *score, int normalize, int shift,
-                            MipBnbContext *ctx) {
+namespace {
+
+// Whether slack entry j (j >= n) belongs to a row or pool cut of sense >=.
+bool is_greater_slack(MipBnbContext *ctx, int j) {
+  const int n = ctx->lpdata.col_count, m = ctx->lpdata.row_count;
+  if (j < n + m) return ctx->lpdata.row_sense[j - n] < 0;
+  const int k = j - n - m;
+  char sense = 'L';
+  cutpool_get_senses(ctx->model, 1, &k, &sense);
+  return sense == 'G';
+}
+
+// The score of divbandb_cut_violation; with stored_signs a >= row's slack coefficient is read
+// with its sign turned, as the weight of the slack's value.
+double cut_violation(int e, int sense, const double *coefs, double rhs, const double *x,
+                     const double *slacks, const double *lower, const double *upper,
+                     const int *cols, int normalize, int shift, bool stored_signs,
+                     MipBnbContext *ctx) {
   const int n = ctx->lpdata.col_count, m = ctx->lpdata.row_count;
   const double t = sense < 0 ? -1.0 : 1.0;
   double act = -rhs, dmax = kScoreFloor, smax = kScoreFloor;
   int slack_entries = 0;
   for (int k = 0; k < e; ++k) {
-    const double a = coefs[k];
-    if (!(std::fabs(a) > kScoreNegligible)) continue;
     const int j = cols[k];
+    const double a = stored_signs && j >= n && is_greater_slack(ctx, j) ? -coefs[k] : coefs[k];
+    if (!(std::fabs(a) > kScoreNegligible)) continue;
     double v = 0, floor = 0, ceiling = kRelaxInfinity;
     if (j < n) {
       v = shift ? x[j] - lower[j] : x[j];
@@ -279,5 +293,23 @@ void divbandb_cut_violation(int e, int sense, const double *coefs, double rhs, c
     const double scale = slack_entries > 1 ? std::max(dmax, smax) : dmax;
     if (scale > kScoreFloor) act /= scale;
   }
-  *score = sense > 0 ? act : -act;
+  return sense > 0 ? act : -act;
+}
+
+}  // namespace
+
+void divbandb_cut_violation(int e, int sense, const double *coefs, double rhs, const double *x,
+                            const double *slacks, const double *lower, const double *upper,
+                            const int *cols, double *score, int normalize, int shift,
+                            MipBnbContext *ctx) {
+  *score = cut_violation(e, sense, coefs, rhs, x, slacks, lower, upper, cols, normalize, shift,
+                         false, ctx);
+}
+
+void divbandb_stored_cut_violation(int e, int sense, const double *coefs, double rhs,
+                                   const double *x, const double *slacks, const double *lower,
+                                   const double *upper, const int *cols, double *score,
+                                   int normalize, int shift, MipBnbContext *ctx) {
+  *score = cut_violation(e, sense, coefs, rhs, x, slacks, lower, upper, cols, normalize, shift,
+                         true, ctx);
 }

@@ -31,10 +31,20 @@ int divbandb_relax_tighten_row(MipBnbContext *ctx, const double *lower, const do
 // normalize set it is divided by the largest |a_k| of the terms that can still move in the
 // direction of sense (a sense of 0 moves as > 0), or by the largest slack weight |a_k| times the
 // largest coefficient of the slack's row when that is larger and the row has more than one slack
-// entry. With shift set column values, floors and ceilings are measured from `lower`.
+// entry. With shift set column values, floors and ceilings are measured from `lower`. A slack
+// coefficient is read as the weight of the slack's value, as in the row cut methods' shifted rows.
 void divbandb_cut_violation(int e, int sense, const double *coefs, double rhs, const double *x,
                             const double *slacks, const double *lower, const double *upper,
                             const int *cols, double *score, int normalize, int shift,
                             MipBnbContext *ctx);
+
+// The same score of a row whose slack entries stand as stored (a >= row's slack with the
+// opposite sign: the raw slack, rhs less activity, that the cut adders substitute), as the path
+// aggregation rows hold them. The plain score would read such a slack term against the point:
+// the >= row itself, its slack entry alone, would score as violated by the row's own room.
+void divbandb_stored_cut_violation(int e, int sense, const double *coefs, double rhs,
+                                   const double *x, const double *slacks, const double *lower,
+                                   const double *upper, const int *cols, double *score,
+                                   int normalize, int shift, MipBnbContext *ctx);
 
 #endif
