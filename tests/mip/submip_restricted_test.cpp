@@ -18,6 +18,7 @@
 #include "mip/analysis/objective_step.h"
 #include "mip/context/bnb_context.h"
 #include "mip/context/mip_params.h"
+#include "mip/context/work_clock.h"
 #include "mip/entry/submip_solve.h"
 #include "mip/heuristics/submip_restricted.h"
 #include "mip/heuristics/submip_shape.h"
@@ -457,6 +458,42 @@ TEST_F(RestrictedRun, NoTimeLeftSearchesNothing) {
       EXPECT_EQ(improved, 0) << c.name;
     }
   }
+}
+
+// A search near its time limit on the work clock: the sub-MIP, given a budget of seconds and
+// its two seconds on top, works no longer than the search has left, and does not claim its
+// region searched when that stops it. The solve's wall clock starts now and its limit lies a
+// thousand seconds on, so only the work clock can stop the sub-MIP; without the limit the same
+// calls search their regions to the end.
+TEST_F(RestrictedRun, SubMipWorksNoLongerThanTheSearchHasLeft) {
+  constexpr double kSpent = 1000;  // seconds of work the search has done before the call
+  int runs = 0;
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    const DenseLp dense = search_test_mip(seed, 20, 14, 3, 5, 9);
+    start(dense);
+    std::vector<double> saved_point(lp.costs.size());
+    const WorkMark whole_mark(&ctx);
+    const Outs whole = solve_restricted(&ctx, 36000, 0, &saved_point);
+    const double whole_work = whole_mark.seconds();
+    if (whole.exhausted == 0 || whole_work <= 0) continue;
+    for (const double share : {0.0, 0.25}) {
+      start(dense);
+      ctx.stats.start_time = tstamp_now();
+      ctx.stats.start_work_units = ctx.stats.work_units - kSpent * kWorkUnitsPerSecond;
+      ctx.settings.has_time_limit = 1;
+      ctx.settings.timlim = kSpent + share * whole_work;
+      const WorkMark mark(&ctx);
+      const Outs o = solve_restricted(&ctx, 36000, 0, &saved_point);
+      ++runs;
+      EXPECT_EQ(o.error, 0) << seed << " " << share;
+      EXPECT_EQ(o.exhausted, 0) << seed << " " << share << ": the limit stopped it";
+      EXPECT_LT(mark.seconds(), 0.6 * whole_work) << seed << " " << share;
+      if (share == 0) {
+        EXPECT_LT(mark.seconds(), 0.1 * whole_work) << seed;
+      }
+    }
+  }
+  EXPECT_GT(runs, 6);
 }
 
 // A sub-MIP of a whole random model (30 columns) that stops at the iteration limit of its parameter

@@ -151,7 +151,7 @@ class BlockPasses {
       s.time_limit = s.time_limit_copy = s.time_limit < 0 ? left : std::min(s.time_limit, left);
     s.parent_graph = second_pass ? ctx_->conflict_graph : nullptr;
     if (second_pass) s.in_fixing_driver = 0;
-    submip_set_budget(&s, work_limit);
+    submip_set_budget(&s, submip_budget_within_left(ctx_, work_limit));
     s.cutoff_flag = kind;
     s.cutoff_objective = level;
     s.parent_cutoff = kNoCutoff;

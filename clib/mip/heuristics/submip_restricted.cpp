@@ -161,7 +161,7 @@ int solve_whole_model(MipBnbContext *ctx, double t, SubMipShape *shape, SubMipSe
     whole_model_limits(ctx, branches_before, s, &parent_branch_limit);
   // The budget is work, the same on every run while the work clock keeps pace with the wall
   // clock; the same seconds of wall time end it when it does not.
-  if (s->mode != kLimitModeWhole) submip_set_budget(s, t + 2);
+  if (s->mode != kLimitModeWhole) submip_set_budget(s, submip_budget_within_left(ctx, t + 2));
   type_whole_valued_objective_columns(ctx, shape);
   s->parent_graph = ctx->conflict_graph;
   int code = submip_solve_counted(ctx, s, report);

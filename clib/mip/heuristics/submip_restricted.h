@@ -35,7 +35,8 @@ constexpr int kRestrictedTreeCutsOff = 0x7CB0;
 
 // The time T the sub-MIP may take: the caller's budget, or the model's minimum heuristic time
 // less 2 s when that is longer, but at most three quarters of the time left. The sub-MIP's work
-// limit is T + 2 seconds on the work clock; its wall time limit is what is left of the solve's.
+// limit is T + 2 seconds on the work clock, but no more than the solve has left on it; its wall
+// time limit is what is left of the solve's.
 double bnbheu_restricted_time(double min_heuristic_time, double time_budget, double time_left);
 
 // The presolve level for a presolve of presolve_time seconds, a root of root_time seconds (both

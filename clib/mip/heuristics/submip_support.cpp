@@ -7,6 +7,7 @@
 #include "mip/context/bnb_context.h"
 #include "mip/context/mip_view.h"
 #include "mip/context/search_outcome.h"
+#include "mip/context/work_clock.h"
 #include "mip/heuristics/submip_shape.h"
 #include "mip/nodes/tree_bounds.h"
 #include "mip/relaxation/relax_solve.h"
@@ -60,6 +61,11 @@ double submip_time_left(const MipBnbContext *ctx) {
 void submip_set_budget(SubMipSettings *s, double seconds) {
   s->work_limit = seconds;
   if (s->time_limit >= 0) s->time_limit = s->time_limit_copy = std::min(s->time_limit, seconds);
+}
+
+double submip_budget_within_left(const MipBnbContext *ctx, double seconds) {
+  const double left = bnbwork_time_left(ctx, -1);
+  return left < 0 ? seconds : std::min(seconds, left);
 }
 
 void submip_set_search_reference(const MipBnbContext *ctx, const SubMipReference &r,

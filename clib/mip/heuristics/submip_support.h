@@ -56,6 +56,11 @@ double submip_time_left(const MipBnbContext *ctx);
 // sub-MIP of a solve without a time limit ends by its work alone, the same on every run.
 void submip_set_budget(SubMipSettings *s, double seconds);
 
+// The work budget of a sub-MIP of ctx asked for `seconds`, held to what the solve of ctx has
+// left on the work clock before its own limits: a sub-MIP never works past the search that
+// called it.
+double submip_budget_within_left(const MipBnbContext *ctx, double seconds);
+
 // The reference mode of a solve (its `ref_mode`): 0 for a solve that measures its gaps against
 // its incumbent (every top-level solve); for a sub-MIP started with a solution mode
 // (SubMipSettings::solution_mode: 1 no reference, 2 a target objective), that mode, kept in the
