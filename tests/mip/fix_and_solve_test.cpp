@@ -167,6 +167,46 @@ TEST_F(FixAndSolveRun, RefusesWithoutEstimatesOrRoom) {
   EXPECT_TRUE(state() == before);
 }
 
+// Five partition rows of three binaries and ten binaries under a cardinality row, the relaxation
+// integral: the packing step fixes the fifteen partition columns. Where the sub-MIP may still
+// nest one of its own, that suffices for it; from nesting depth 3 on the dive and the cost-based
+// steps fix further columns first.
+TEST_F(FixAndSolveRun, DeepInTheNestingPackingFixingsAreNotTheLastStep) {
+  const int rows = 5, members = 3, free_cols = 10, n = rows * members + free_cols;
+  DenseLp dense;
+  dense.var_types.assign(n, 'B');
+  dense.lower.assign(n, 0);
+  dense.upper.assign(n, 1);
+  for (int j = 0; j < n; ++j)
+    dense.costs.push_back(j < rows * members ? (j % members == 0 ? -3 : 0) : -1 - (j % free_cols));
+  for (int r = 0; r < rows; ++r) {
+    std::vector<double> row(n, 0.0);
+    for (int k = 0; k < members; ++k) row[r * members + k] = 1;
+    dense.a.push_back(row);
+    dense.types += 'E';
+    dense.rhs.push_back(1);
+  }
+  std::vector<double> cardinality(n, 0.0);
+  for (int j = rows * members; j < n; ++j) cardinality[j] = 1;
+  dense.a.push_back(cardinality);
+  dense.types += 'L';
+  dense.rhs.push_back(free_cols / 2);
+  for (const int depth : {0, 2, 3}) {
+    restart(dense);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(bandb_analyze_root_structure(&ctx), 0);
+    ASSERT_EQ(bandb_reduced_cost_data(&ctx, 0), 0);
+    model->mip_solution->submip_depth = depth;
+    const Outs o = run(1, 1, 0);
+    EXPECT_EQ(o.error, 0) << depth;
+    EXPECT_EQ(o.structural, 1) << depth;
+    if (depth < 3)
+      EXPECT_EQ(o.fixed, rows * members) << depth;
+    else
+      EXPECT_GT(o.fixed, rows * members) << depth;
+  }
+}
+
 // The exclusion cut's application at the root: -x >= -3 on a general integer of upper bound 7
 // lowers the bound to 3 without a row; a cut of two columns becomes a pool cut; a closed gap
 // leaves no room for a cut.

@@ -35,6 +35,10 @@
 
 namespace {
 
+// Below this nesting depth the packing fixings, when they fire, end the fixing steps and the
+// sub-MIP follows; from it on the other steps and the dive run after them.
+constexpr int kPackingOnlyDepth = 3;
+
 constexpr double kNoTimeLimitLeft = 36000;
 
 // The typed buffers of one call and what it restores on every exit: the integer bounds, the
@@ -185,6 +189,11 @@ struct SubMipSetting {
   int heu_level = -1;  // the sub-MIP's heuristic level, -1 the model's own
 };
 
+// How deep this solve sits among nested sub-MIPs: 0 for the user's own solve.
+int nesting_depth(const MipBnbContext *ctx) {
+  return ctx->model->mip_solution ? ctx->model->mip_solution->submip_depth : 0;
+}
+
 int listed_packing_rows(const MipBnbContext *ctx) {
   int count = 0;
   bnbheu_for_each_listed_row(
@@ -226,7 +235,7 @@ SubMipSetting submip_setting(const MipBnbContext *ctx, SubMipPlan plan, double b
     plan.force = 1;
     if (ratio > 100) plan.extra_level = 1;
   }
-  const int depth = ctx->model->mip_solution ? ctx->model->mip_solution->submip_depth : 0;
+  const int depth = nesting_depth(ctx);
   if (((lp.has_nonlinear && submip && plan.force > 0 && fixed < 100) || depth >= 3) &&
       !plan.structure_forced && fail_count == 0)
     plan.force = 0;
@@ -341,7 +350,9 @@ struct Worker {
         if (*base_budget < 900) *base_budget *= ctx->settings.is_submip ? 2 : 3;
         plan.force = 1;
         plan.structure_forced = true;
-        return true;
+        // Deep in the nesting the other steps and the dive narrow the sub-MIP's problem further,
+        // unless the packing fixings already reached the limit.
+        if (nesting_depth(ctx) < kPackingOnlyDepth || f >= limit) return true;
       }
     }
     const int unit_rows = listed_rows(
