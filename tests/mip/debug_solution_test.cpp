@@ -82,6 +82,13 @@ struct DebugSolutionTest : ::testing::Test {
     ASSERT_EQ(mip.ctx.debug, &debug);
     ASSERT_EQ(mipdebug_first_violation(&debug), nullptr) << debug.first.what;
   }
+  // A fresh search whose debug solution is `point` of cost `objective`.
+  void restart_with(const std::vector<double> &point, double objective) {
+    SetUp();
+    debug.x = point;
+    debug.objective = objective;
+    attach();
+  }
   // Moves the search to `node` at `depth` (0: the root, where no node is current).
   void at_node(int depth, int node) {
     mip.at_node(depth, node);
@@ -506,10 +513,7 @@ TEST_F(DebugSolutionTest, PartFixingsAreChecked) {
   const int cols[] = {0, 1};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
-    SetUp();
-    debug.x = c.point;
-    debug.objective = c.objective;
-    attach();
+    restart_with(c.point, c.objective);
     mipdebug_check_part_fixing(&mip.ctx, 2, cols, c.part.data(), costs.data(),
                                "few-row block solver");
     EXPECT_EQ(debug.has_violation, c.reported);
@@ -542,10 +546,7 @@ TEST_F(DebugSolutionTest, DualMovesPastThePointMoveItOrEndTheCheck) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
-    SetUp();
-    debug.x = c.point;
-    debug.objective = c.objective;
-    attach();
+    restart_with(c.point, c.objective);
     mipdebug_follow_dual_move(&mip.ctx, c.column, c.is_lower, c.value, "dual test");
     EXPECT_EQ(debug.x, c.after);
     EXPECT_EQ(debug.objective, c.after_objective);

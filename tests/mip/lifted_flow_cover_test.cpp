@@ -25,6 +25,26 @@ FlosPoint point_of(const std::vector<double> &x, double min_score = 1e-3) {
   return pt;
 }
 
+// The flow set of the cover that divbandb_flow_cover_set picks over the first n terms of call's
+// row (right-hand side rhs) at pt.
+FlowSet cover_set(FlowCutCall *call, const FlosPoint &pt, int n, double rhs) {
+  const std::vector<int> row = call->row_cols();
+  const std::vector<double> a = call->row_coefs();
+  FlowSet set;
+  divbandb_flow_cover_set(&call->mip.ctx, &call->ws, pt, n, row.data(), a.data(), rhs, &set);
+  return set;
+}
+
+// The lifted flow cover cut of the first n terms of call's row (right-hand side rhs) at pt, as a
+// <= cut in *cut; returns the routine's entry count.
+int lifted_cut(FlowCutCall *call, const FlosPoint &pt, int n, double rhs, OracleCut *cut) {
+  const std::vector<int> row = call->row_cols();
+  const std::vector<double> a = call->row_coefs();
+  *cut = OracleCut{};
+  return divbandb_lifted_flow_cover(&call->mip.ctx, &call->ws, pt, n, row.data(), a.data(), rhs,
+                                    &cut->cols, &cut->coefs, &cut->rhs);
+}
+
 int run_flow(FlowCutCall *call, const std::vector<double> &x, int direction, bool candidate,
              int *cut_count = nullptr, double min_score = 1e-3) {
   const std::vector<int> cols = call->row_cols();
@@ -294,24 +314,15 @@ TEST(LiftedFlowCover, BoundRowOffsets) {
     const std::vector<double> x = {2, 2, 2.0 / 3, 2.0 / 3};
     FlosPoint pt = point_of(x);
     pt.bound_rows = true;
-    const std::vector<int> row = call.row_cols();
-    const std::vector<double> a = call.row_coefs();
-    FlowSet set;
-    divbandb_flow_cover_set(&call.mip.ctx, &call.ws, pt, 2, row.data(), a.data(), 4, &set);
+    const FlowSet set = cover_set(&call, pt, 2, 4);
     ASSERT_EQ(set.items.size(), 2u) << c.link_rhs;
     EXPECT_EQ(set.items[0].binary, c.switched ? 2 : -1) << c.link_rhs;
     if (!c.switched) continue;
     EXPECT_DOUBLE_EQ(set.items[0].offset, c.link_rhs) << c.link_rhs;
     EXPECT_DOUBLE_EQ(set.beta, 4 - 2 * c.link_rhs) << c.link_rhs;
     call.link_to_rows();
-    std::vector<int> cols;
-    std::vector<double> coefs;
-    double rhs = 0;
-    ASSERT_EQ(divbandb_lifted_flow_cover(&call.mip.ctx, &call.ws, pt, 2, row.data(), a.data(), 4,
-                                         &cols, &coefs, &rhs),
-              4)
-        << c.link_rhs;
-    const OracleCut cut{cols, coefs, 'L', rhs};
+    OracleCut cut;
+    ASSERT_EQ(lifted_cut(&call, pt, 2, 4, &cut), 4) << c.link_rhs;
     EXPECT_GT(oracle_violation(cut, x), 0.5) << c.link_rhs;
     EXPECT_TRUE(oracle_check_cut(m.lp(), cut, call.lower, call.upper).valid) << c.link_rhs;
   }
@@ -333,22 +344,13 @@ TEST(LiftedFlowCover, BoundRowCapacityBelowTheFlowsBound) {
     const std::vector<double> x = {2, 2, y, y};
     FlosPoint pt = point_of(x);
     pt.bound_rows = true;
-    const std::vector<int> row = call.row_cols();
-    const std::vector<double> a = call.row_coefs();
-    FlowSet set;
-    divbandb_flow_cover_set(&call.mip.ctx, &call.ws, pt, 2, row.data(), a.data(), 4, &set);
+    const FlowSet set = cover_set(&call, pt, 2, 4);
     ASSERT_EQ(set.items.size(), 2u) << bound;
     EXPECT_EQ(set.items[0].binary, 2) << bound;
     EXPECT_DOUBLE_EQ(set.items[0].u, capacity) << bound;
     call.link_to_rows();
-    std::vector<int> cols;
-    std::vector<double> coefs;
-    double rhs = 0;
-    ASSERT_EQ(divbandb_lifted_flow_cover(&call.mip.ctx, &call.ws, pt, 2, row.data(), a.data(), 4,
-                                         &cols, &coefs, &rhs),
-              4)
-        << bound;
-    const OracleCut cut{cols, coefs, 'L', rhs};
+    OracleCut cut;
+    ASSERT_EQ(lifted_cut(&call, pt, 2, 4, &cut), 4) << bound;
     EXPECT_GT(oracle_violation(cut, x), 0.1) << bound;
     DenseLp lp = m.lp();
     lp.upper[0] = lp.upper[1] = bound;

@@ -9,6 +9,18 @@
 #include "simplex/lp_interface.h"
 #include "tests/support/tiny_lp.h"
 
+// The engine settings of these tests: no time limit, tolerances of 1e-9 and the engine's own
+// pricing; `iteration_limit` -1 for none.
+inline LpiSettings engine_test_settings(double iteration_limit = -1, int scaling = 1) {
+  LpiSettings s{};
+  s.iteration_limit = iteration_limit;
+  s.time_limit = -1;
+  s.primal_tolerance = s.dual_tolerance = 1e-9;
+  s.scaling = scaling;
+  s.primal_pricing = s.dual_pricing = -1;
+  return s;
+}
+
 struct EngineLp {
   EngineLp(int rows, int cols, unsigned seed) : lp(random_lp(rows, cols, seed)) {
     for (int j = 0; j < cols; ++j) {

@@ -16,12 +16,7 @@ constexpr int kRows = 20;
 constexpr int kCols = 30;
 
 LpiSettings settings() {
-  LpiSettings s{};
-  s.iteration_limit = -1;
-  s.time_limit = -1;
-  s.primal_tolerance = s.dual_tolerance = 1e-9;
-  s.scaling = 1;
-  s.primal_pricing = s.dual_pricing = -1;
+  LpiSettings s = engine_test_settings();
   s.search_relaxation = true;
   return s;
 }

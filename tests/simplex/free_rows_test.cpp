@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "simplex/lp_interface.h"
+#include "tests/simplex/engine_lp.h"
 #include "tests/support/tiny_lp.h"
 
 namespace {
@@ -78,23 +79,13 @@ struct CutLp {
   std::vector<double> value, lower, upper, cost, row_lower, row_upper;
 };
 
-LpiSettings settings() {
-  LpiSettings s{};
-  s.iteration_limit = -1;
-  s.time_limit = -1;
-  s.primal_tolerance = s.dual_tolerance = 1e-9;
-  s.scaling = 1;
-  s.primal_pricing = s.dual_pricing = -1;
-  return s;
-}
-
 struct Solved {
   LpiOutcome outcome = LpiOutcome::kUnknown;
   double objective = 0;
 };
 
 Solved solve(LpiSolver *solver, LpiMethod method = LpiMethod::kDual) {
-  const LpiSettings s = settings();
+  const LpiSettings s = engine_test_settings();
   LpiRunResult result{};
   EXPECT_EQ(lpi_solve(solver, method, &s, nullptr, nullptr, &result), 0);
   return {result.outcome, result.objective};

@@ -22,16 +22,6 @@ struct HotStartLp : EngineLp {
   explicit HotStartLp(unsigned seed) : EngineLp(kRows, kCols, seed) {}
 };
 
-LpiSettings settings(double iteration_limit, int scaling = 1) {
-  LpiSettings s{};
-  s.iteration_limit = iteration_limit;
-  s.time_limit = -1;
-  s.primal_tolerance = s.dual_tolerance = 1e-9;
-  s.scaling = scaling;
-  s.primal_pricing = s.dual_pricing = -1;
-  return s;
-}
-
 LpiRunResult run(LpiSolver *solver, const LpiSettings &s) {
   LpiRunResult result{};
   EXPECT_EQ(lpi_solve(solver, LpiMethod::kDual, &s, nullptr, nullptr, &result), 0);
@@ -60,7 +50,7 @@ LpiRunResult cold(const HotStartLp &lp, const Child &c) {
   const LpiProblem problem = lp.problem();
   EXPECT_EQ(lpi_load(solver, &problem), 0);
   apply(solver, c);
-  const LpiRunResult r = run(solver, settings(-1));
+  const LpiRunResult r = run(solver, engine_test_settings());
   lpi_free(solver);
   return r;
 }
@@ -71,7 +61,7 @@ class HotStartTest : public ::testing::TestWithParam<std::tuple<unsigned, int>> 
     ASSERT_EQ(lpi_create(&solver_), 0);
     const LpiProblem problem = lp_.problem();
     ASSERT_EQ(lpi_load(solver_, &problem), 0);
-    const LpiRunResult parent = run(solver_, settings(-1));
+    const LpiRunResult parent = run(solver_, engine_test_settings());
     ASSERT_EQ(parent.outcome, LpiOutcome::kOptimal);
     parent_objective_ = parent.objective;
     cols_.resize(kCols);
@@ -168,7 +158,7 @@ class HotStartTest : public ::testing::TestWithParam<std::tuple<unsigned, int>> 
     lpi_get_primal(solver_, x.data(), nullptr);
     for (int j = 0; j < kCols; ++j) EXPECT_DOUBLE_EQ(x[j], x_[j]) << "column " << j;
     EXPECT_TRUE(lpi_is_factored(solver_));
-    const LpiRunResult again = run(solver_, settings(-1));
+    const LpiRunResult again = run(solver_, engine_test_settings());
     EXPECT_EQ(again.outcome, LpiOutcome::kOptimal);
     EXPECT_EQ(again.iterations, 0);
     EXPECT_NEAR(again.objective, parent_objective_, 1e-9 * (1 + std::fabs(parent_objective_)));
@@ -184,7 +174,7 @@ class HotStartTest : public ::testing::TestWithParam<std::tuple<unsigned, int>> 
 
 TEST_P(HotStartTest, ChildrenFromTheMarkMatchColdSolvesAndTheEndRestoresTheMark) {
   ASSERT_EQ(lpi_mark_hot_start(solver_), 0);
-  solve_children(settings(limit_), true);
+  solve_children(engine_test_settings(limit_), true);
   EXPECT_TRUE(lpi_hot_start_holds(solver_));
   lpi_unmark_hot_start(solver_);
   EXPECT_FALSE(lpi_hot_start_holds(solver_));
@@ -195,9 +185,9 @@ TEST_P(HotStartTest, ChildrenFromTheMarkMatchColdSolvesAndTheEndRestoresTheMark)
 // scaling. The children then start as they would without a mark, and still solve right.
 TEST_P(HotStartTest, AMarkVoidedByAnotherScalingLeavesTheSolvesAsBefore) {
   ASSERT_EQ(lpi_mark_hot_start(solver_), 0);
-  EXPECT_EQ(run(solver_, settings(-1, 0)).outcome, LpiOutcome::kOptimal);
+  EXPECT_EQ(run(solver_, engine_test_settings(-1, 0)).outcome, LpiOutcome::kOptimal);
   EXPECT_FALSE(lpi_hot_start_holds(solver_));
-  solve_children(settings(limit_, 0), false);
+  solve_children(engine_test_settings(limit_, 0), false);
   lpi_unmark_hot_start(solver_);
 }
 

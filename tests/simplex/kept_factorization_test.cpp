@@ -21,12 +21,7 @@ constexpr int kCols = 40;
 constexpr double kTol = 1e-7;
 
 LpiSettings settings(int scaling) {
-  LpiSettings s{};
-  s.iteration_limit = -1;
-  s.time_limit = -1;
-  s.primal_tolerance = s.dual_tolerance = 1e-9;
-  s.scaling = scaling;
-  s.primal_pricing = s.dual_pricing = -1;
+  LpiSettings s = engine_test_settings(-1, scaling);
   s.search_relaxation = true;
   return s;
 }

@@ -61,12 +61,7 @@ struct RunChoice {
 };
 
 LpiSettings settings_of(const RunChoice &c) {
-  LpiSettings s{};
-  s.iteration_limit = c.iteration_limit;
-  s.time_limit = -1;
-  s.primal_tolerance = s.dual_tolerance = 1e-9;
-  s.scaling = c.scaling;
-  s.primal_pricing = -1;
+  LpiSettings s = engine_test_settings(c.iteration_limit, c.scaling);
   s.dual_pricing = c.dual_pricing;
   s.search_relaxation = c.search_relaxation;
   return s;
@@ -170,7 +165,7 @@ class ResolveSeriesTest : public ::testing::TestWithParam<std::tuple<unsigned, b
     std::vector<LpiStatus> cols = kept_cols_;
     for (int j = 0; j < kCols; ++j) {
       if (cols[j] == LpiStatus::kBasic) continue;
-      cols[j] = lp_.lower[j] == lp_.upper[j] ? LpiStatus::kFixed
+      cols[j] = lp_.lower[j] == lp_.upper[j]     ? LpiStatus::kFixed
                 : cols[j] == LpiStatus::kAtUpper ? LpiStatus::kAtUpper
                                                  : LpiStatus::kAtLower;
     }
