@@ -278,6 +278,7 @@ struct FakePresolve {
   static inline int postsolve_result = 0;
   static inline int releases = 0;
   static inline int solved_rows = -1;
+  static inline bool engine_at_postsolve = false;  // the reduced model still held its engine
 
   static int presolve(SolverModel *model, SolverModel **reduced, PresolveStack **stack,
                       LpPresolveOutcome *outcome) {
@@ -292,6 +293,7 @@ struct FakePresolve {
     const LpSolution *r = reduced->lp_solution;
     LpSolution *sol = model->lp_solution;
     solved_rows = reduced->num_rows;
+    engine_at_postsolve = reduced->simplex_work != nullptr;
     for (int j = 0; j < model->num_cols; ++j) {
       sol->x[j] = r->x[j] + (j == 0 ? shift : 0.0);
       sol->dj[j] = r->dj[j];
@@ -363,6 +365,7 @@ TEST_F(PresolvedRouteTest, TheOriginalIsSolvedAgainWhenThePostsolvedSolutionFall
     EXPECT_EQ(sol->presolved_rows, 2);
     EXPECT_GT(sol->sim_iters, 0);  // the reduced solve's iterations count
     EXPECT_EQ(FakePresolve::releases, 1);
+    EXPECT_FALSE(FakePresolve::engine_at_postsolve);
     EXPECT_EQ(
         log.find("\nPostsolve leads to primal infeasibility (5.00000000e-01)") != std::string::npos,
         c.primal_excess)
