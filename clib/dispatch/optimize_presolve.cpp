@@ -11,6 +11,7 @@
 #include "dispatch/optimize.h"
 #include "dispatch/optimize_routes.h"
 #include "model/lp_solution_check.h"
+#include "model/model_free.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "presolve/lp_postsolve.h"
@@ -237,6 +238,10 @@ int optimize_lp_presolved(SolverModel *model, const SolveRequest &request) {
   SolverModel *reduced = held.reduced;
   if (reduced) {
     rc = solve_reduced(model, reduced, request);
+    // The postsolve reads the reduced model's solution alone and the original restarts in an
+    // engine of its own: the reduced model's engine, at its largest after the solve, goes now
+    // rather than stand beside the postsolve's arrays (a transport LP of 100,000 rows: 5 MB).
+    model_free_solver_memory(reduced);
     if (rc == ZKERR_OUT_OF_MEMORY || rc == ZKERR_INTERNAL_ERROR) return rc;
   }
   int basis_mapped = 0;

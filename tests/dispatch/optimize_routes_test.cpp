@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/param_blocks.h"
@@ -271,20 +272,23 @@ TEST_F(RoutesTest, ARefusedRouteKeepsTheStoredSolution) {
 
 // ---- The presolved route -------------------------------------------------------------------
 
-// A presolve for tests: the reduced model is a copy of the model, and the postsolve hands its
-// solution back, with column 0 moved by `shift` and the basis flag as asked.
+// A presolve for tests: the reduced model is a copy of the model, reported with `outcome`, and
+// the postsolve hands its solution back, with column 0 moved by `shift` and the basis flag as
+// asked.
 struct FakePresolve {
   static inline double shift = 0.0;
   static inline int postsolve_result = 0;
   static inline int releases = 0;
   static inline int solved_rows = -1;
+  static inline bool engine_at_postsolve = false;  // the reduced model still held its engine
+  static inline LpPresolveOutcome outcome = LpPresolveOutcome::kReduced;
 
   static int presolve(SolverModel *model, SolverModel **reduced, PresolveStack **stack,
                       LpPresolveOutcome *outcome) {
     int error = 0;
     *reduced = ZKcopyModel(model, &error);
     *stack = nullptr;
-    *outcome = LpPresolveOutcome::kReduced;
+    *outcome = FakePresolve::outcome;
     return error;
   }
   static int postsolve(SolverModel *model, SolverModel *reduced, PresolveStack *, int,
@@ -292,6 +296,7 @@ struct FakePresolve {
     const LpSolution *r = reduced->lp_solution;
     LpSolution *sol = model->lp_solution;
     solved_rows = reduced->num_rows;
+    engine_at_postsolve = reduced->simplex_work != nullptr;
     for (int j = 0; j < model->num_cols; ++j) {
       sol->x[j] = r->x[j] + (j == 0 ? shift : 0.0);
       sol->dj[j] = r->dj[j];
@@ -330,9 +335,50 @@ struct PresolveCase {
 struct PresolvedRouteTest : ModelFixture {
   void TearDown() override {
     optimize_set_lp_presolver(nullptr);
+    FakePresolve::outcome = LpPresolveOutcome::kReduced;
     ModelFixture::TearDown();
   }
 };
+
+// Progress calls of the simplex, and how many of them came while the presolve's copy was held.
+struct EngineCalls {
+  int calls = 0;
+  int with_copy_held = 0;
+};
+
+int count_engine_calls(SolverModel *, int location, void *data) {
+  auto *seen = static_cast<EngineCalls *>(data);
+  if (location != kLocPrimalSimplex && location != kLocDualSimplex) return 0;
+  ++seen->calls;
+  if (FakePresolve::releases == 0) ++seen->with_copy_held;
+  return 0;
+}
+
+TEST_F(PresolvedRouteTest, AModelSolvedAsItStandsHasThePresolvesCopyReleasedFirst) {
+  const std::pair<const char *, LpPresolveOutcome> cases[] = {
+      {"nothing removed", LpPresolveOutcome::kNothingRemoved},
+      {"infeasible", LpPresolveOutcome::kInfeasible},
+      {"unbounded", LpPresolveOutcome::kUnbounded},
+  };
+  for (const auto &[name, outcome] : cases) {
+    SCOPED_TRACE(name);
+    fresh();
+    FakePresolve::outcome = outcome;
+    FakePresolve::releases = 0;
+    optimize_set_lp_presolver(&kFakePresolver);
+    ASSERT_EQ(load_tiny_lp(model, max_lp()), 0);
+    EngineCalls seen;
+    ASSERT_EQ(ZKsetCallback(model, count_engine_calls, &seen), 0);
+    ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0.0), 0);
+    int status = -1;
+    EXPECT_EQ(ZKoptimize(model, 2, &status), 0);
+    EXPECT_EQ(status, kSolStatusBasicOptimal);
+    EXPECT_NEAR(model->lp_solution->pobj, 11.0, 1e-9);
+    EXPECT_GT(seen.calls, 0);
+    EXPECT_EQ(seen.with_copy_held, 0);
+    EXPECT_EQ(FakePresolve::releases, 1);
+  }
+}
 
 TEST_F(PresolvedRouteTest, TheOriginalIsSolvedAgainWhenThePostsolvedSolutionFallsShort) {
   const PresolveCase cases[] = {
@@ -363,6 +409,7 @@ TEST_F(PresolvedRouteTest, TheOriginalIsSolvedAgainWhenThePostsolvedSolutionFall
     EXPECT_EQ(sol->presolved_rows, 2);
     EXPECT_GT(sol->sim_iters, 0);  // the reduced solve's iterations count
     EXPECT_EQ(FakePresolve::releases, 1);
+    EXPECT_FALSE(FakePresolve::engine_at_postsolve);
     EXPECT_EQ(
         log.find("\nPostsolve leads to primal infeasibility (5.00000000e-01)") != std::string::npos,
         c.primal_excess)
