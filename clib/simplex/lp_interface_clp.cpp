@@ -37,7 +37,8 @@
 //   gets bounds or a nonbasic slack goes back into Clp's matrix before the next run.
 // - Where the caller leaves a choice open, a run gets what Clp's own driver (its initial solve,
 //   as the standalone program runs it) would choose: the refactorization frequency by the
-//   problem's size (Clp's defaultFactorizationFrequency), perturbation on (50), automatic
+//   problem's size (Clp's defaultFactorizationFrequency), perturbation on (50; a search's primal
+//   re-solves perturb only when they stall, see kClpPerturbationWhenStalled), automatic
 //   scaling and automatic pivot rules, and no crash before the dual simplex (an all-slack or the
 //   kept basis). Large LPs run several times slower with a fixed frequency or without the
 //   perturbation. A value the caller sets is handed over as given. The dual's artificial bound
@@ -112,6 +113,7 @@ struct RunState {
   LpiIterationHook hook = nullptr;
   void *hook_data = nullptr;
   bool primal_method = false;
+  bool from_point = false;  // a crossover from a given point (lpi_solve_from_point)
   bool stopped_by_hook = false;
   double iteration_base = 0;  // iterations of earlier legs of this run
   double phase_one_iterations = 0;
@@ -202,6 +204,13 @@ constexpr size_t kLiftBytesPerEntry = 16;
 constexpr size_t kLargestLift = size_t{31} << 20;
 // Clp's code for perturbation switched on, as its driver sets it.
 constexpr int kClpPerturbationOn = 50;
+// Clp's preset code: perturb only once a run stalls. With perturbation on, every primal run first
+// decides afresh whether to perturb, from the element range of the whole matrix and a pass over
+// the bounds; a search's primal re-solve from a kept basis takes a dozen pivots, so on mas74 and
+// mas76 that decision cost 5 % of the search (on mas74 it was "no" on every run). The dual's
+// perturbation of the costs pays on node re-solves (noswot's search takes 1.6 times as long
+// without it), so the dual keeps it on.
+constexpr int kClpPerturbationWhenStalled = 100;
 // The dual simplex's artificial bound: a column whose cost makes the start dual infeasible and
 // that has no bound on the side it must rest on gets one of this size. With Clp's preset (1e10)
 // the basic values of such a start are so large that its dual hands the problem to the primal
@@ -342,7 +351,6 @@ void record_choices(LpiSolver *solver) {
   const ClpSimplex &m = *solver->clp;
   LpiEngineChoices &c = solver->choices;
   c.refactor_frequency = m.factorizationFrequency();
-  c.perturbation = m.perturbation();
   c.scaling = m.scalingFlag();
   const auto *primal = dynamic_cast<const ClpPrimalColumnSteepest *>(m.primalColumnPivot());
   c.primal_pricing = primal ? primal->mode() : -1;
@@ -371,7 +379,6 @@ void apply_settings(LpiSolver *solver, const LpiSettings &s) {
     m.setFactorizationFrequency(kClpPresetRefactorFrequency);
     m.defaultFactorizationFrequency();
   }
-  m.setPerturbation(kClpPerturbationOn);
   m.setDualBound(kDualArtificialBound);
   m.setLogLevel(s.log_level);
   const unsigned special = m.specialOptions() & ~kClpSkipSomeOptimalityChecks;
@@ -532,6 +539,15 @@ double leg_objective_limit(const LpiSettings &s, bool primal) {
   return s.use_cutoff && !primal ? s.cutoff : COIN_DBL_MAX;
 }
 
+// The perturbation of a leg: on, as Clp's driver sets it, save for a search's primal re-solve
+// from the work arrays of the primal run before it (see kClpPerturbationWhenStalled); a
+// crossover's legs keep it on.
+int leg_perturbation(const LpiSolver *solver, const LpiSettings &s, bool primal) {
+  const bool re_solve =
+      primal && !solver->run.from_point && solver->rim_method == LpiMethod::kPrimal;
+  return s.search_relaxation && re_solve ? kClpPerturbationWhenStalled : kClpPerturbationOn;
+}
+
 // One simplex leg from the current statuses, keeping the factorization at the end. It starts from
 // the factorization the last run kept when the basis is still the one it factorized
 // (lpi_set_basis drops it otherwise), and from the work arrays the last leg kept when it was of
@@ -545,6 +561,8 @@ void run_leg(LpiSolver *solver, const LpiSettings &s, bool primal) {
   if (solver->rim_method == method) options |= kClpKeptWorkArrays;
   ClpSimplex &m = *solver->clp;
   m.setDualObjectiveLimit(leg_objective_limit(s, primal));
+  m.setPerturbation(leg_perturbation(solver, s, primal));
+  solver->choices.perturbation = m.perturbation();
   if (primal)
     m.primal(0, options);
   else
@@ -1343,6 +1361,7 @@ int solve(LpiSolver *solver, LpiMethod method, const double *col_value, const do
     solver->run = RunState{};
     solver->run.hook = hook;
     solver->run.hook_data = hook_data;
+    solver->run.from_point = col_value != nullptr;
     apply_settings(solver, *settings);
     const bool dual = method == LpiMethod::kDual;
     SavedBounds saved;

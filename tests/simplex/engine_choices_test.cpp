@@ -3,6 +3,7 @@
 // on, automatic scaling and pivot rules), and a value the caller sets is handed over as given.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <vector>
 
 #include "simplex/lp_interface.h"
@@ -13,6 +14,7 @@ namespace {
 
 // Clp's codes, as its driver sets them.
 constexpr int kPerturbationOn = 50;
+constexpr int kPerturbationWhenStalled = 100;
 constexpr int kAutomaticScaling = 3;
 constexpr int kAutomaticPricing = 3;
 
@@ -93,6 +95,63 @@ TEST(EngineChoices, AnOpenRefactorizationFrequencyGrowsWithTheRowsAsClpsDriverCh
       EXPECT_EQ(got.refactor_frequency, c.handed) << c.rows << " rows, set " << c.frequency;
       EXPECT_EQ(got.perturbation, kPerturbationOn) << c.rows;
     }
+  }
+}
+
+enum class Call { kPrimal, kDual, kFromPoint };
+
+// What the last of `runs` handed Clp, the runs made one after the other on one problem.
+LpiEngineChoices last_run_of(const LpiSettings &settings, std::initializer_list<Call> runs) {
+  LpiSolver *solver = nullptr;
+  EXPECT_EQ(lpi_create(&solver), 0);
+  FreeRows lp(10);
+  lp.row_upper[0] = 1.0;  // a row the engine holds, so that it keeps a factorization
+  LpiProblem problem = lp.problem();
+  EXPECT_EQ(lpi_load(solver, &problem), 0);
+  const std::vector<double> col_value{0.5}, row_activity(lp.row_lower.size(), 0.5);
+  for (Call run : runs) {
+    LpiRunResult result{};
+    if (run == Call::kFromPoint)
+      EXPECT_EQ(lpi_solve_from_point(solver, col_value.data(), row_activity.data(), &settings,
+                                     nullptr, nullptr, &result),
+                0);
+    else
+      EXPECT_EQ(lpi_solve(solver, run == Call::kPrimal ? LpiMethod::kPrimal : LpiMethod::kDual,
+                          &settings, nullptr, nullptr, &result),
+                0);
+    EXPECT_EQ(result.outcome, LpiOutcome::kOptimal);
+  }
+  LpiEngineChoices choices{};
+  lpi_get_engine_choices(solver, &choices);
+  lpi_free(solver);
+  return choices;
+}
+
+TEST(EngineChoices, OnlyASearchsPrimalReSolvesAfterAPrimalRunPerturbWhenTheyStall) {
+  constexpr Call kPrimal = Call::kPrimal, kDual = Call::kDual, kFromPoint = Call::kFromPoint;
+  struct Case {
+    bool search_relaxation;
+    std::initializer_list<Call> runs;
+    int perturbation;  // of the last leg
+  } cases[] = {
+      {false, {kPrimal}, kPerturbationOn},
+      {false, {kPrimal, kPrimal}, kPerturbationOn},
+      {false, {kDual, kDual}, kPerturbationOn},
+      {true, {kPrimal}, kPerturbationOn},                    // the first solve
+      {true, {kPrimal, kPrimal}, kPerturbationWhenStalled},  // a re-solve
+      {true, {kPrimal, kPrimal, kPrimal}, kPerturbationWhenStalled},
+      {true, {kDual, kPrimal}, kPerturbationOn},  // a primal leg after dual ones
+      {true, {kPrimal, kDual}, kPerturbationOn},
+      {true, {kDual, kDual}, kPerturbationOn},
+      // a crossover's second leg follows its first, a primal one, from the same work arrays
+      {true, {kPrimal, kFromPoint}, kPerturbationOn},
+  };
+  for (const Case &c : cases) {
+    LpiSettings s = open_settings();
+    s.search_relaxation = c.search_relaxation;
+    EXPECT_EQ(last_run_of(s, c.runs).perturbation, c.perturbation)
+        << c.search_relaxation << ", " << c.runs.size() << " runs, last "
+        << static_cast<int>(*(c.runs.end() - 1));
   }
 }
 
