@@ -61,19 +61,37 @@ LpiSettings open_settings() {
   return s;
 }
 
-LpiEngineChoices run_with(int rows, const LpiSettings &settings, LpiMethod method) {
+enum class Call { kPrimal, kDual, kFromPoint };
+
+// What the last of `runs` handed Clp, the runs made one after the other on `lp`.
+LpiEngineChoices last_run_on(const FreeRows &lp, const LpiSettings &settings,
+                             std::initializer_list<Call> runs) {
   LpiSolver *solver = nullptr;
   EXPECT_EQ(lpi_create(&solver), 0);
-  FreeRows lp(rows);
   LpiProblem problem = lp.problem();
   EXPECT_EQ(lpi_load(solver, &problem), 0);
-  LpiRunResult result{};
-  EXPECT_EQ(lpi_solve(solver, method, &settings, nullptr, nullptr, &result), 0);
-  EXPECT_EQ(result.outcome, LpiOutcome::kOptimal);
+  const std::vector<double> col_value{0.5}, row_activity(lp.row_lower.size(), 0.5);
+  for (Call run : runs) {
+    LpiRunResult result{};
+    if (run == Call::kFromPoint)
+      EXPECT_EQ(lpi_solve_from_point(solver, col_value.data(), row_activity.data(), &settings,
+                                     nullptr, nullptr, &result),
+                0);
+    else
+      EXPECT_EQ(lpi_solve(solver, run == Call::kPrimal ? LpiMethod::kPrimal : LpiMethod::kDual,
+                          &settings, nullptr, nullptr, &result),
+                0);
+    EXPECT_EQ(result.outcome, LpiOutcome::kOptimal);
+  }
   LpiEngineChoices choices{};
   lpi_get_engine_choices(solver, &choices);
   lpi_free(solver);
   return choices;
+}
+
+LpiEngineChoices run_with(int rows, const LpiSettings &settings, LpiMethod method) {
+  FreeRows lp(rows);
+  return last_run_on(lp, settings, {method == LpiMethod::kDual ? Call::kDual : Call::kPrimal});
 }
 
 TEST(EngineChoices, AnOpenRefactorizationFrequencyGrowsWithTheRowsAsClpsDriverChoosesIt) {
@@ -98,33 +116,11 @@ TEST(EngineChoices, AnOpenRefactorizationFrequencyGrowsWithTheRowsAsClpsDriverCh
   }
 }
 
-enum class Call { kPrimal, kDual, kFromPoint };
-
-// What the last of `runs` handed Clp, the runs made one after the other on one problem.
+// What the last of `runs` handed Clp on a problem whose engine keeps a factorization.
 LpiEngineChoices last_run_of(const LpiSettings &settings, std::initializer_list<Call> runs) {
-  LpiSolver *solver = nullptr;
-  EXPECT_EQ(lpi_create(&solver), 0);
   FreeRows lp(10);
   lp.row_upper[0] = 1.0;  // a row the engine holds, so that it keeps a factorization
-  LpiProblem problem = lp.problem();
-  EXPECT_EQ(lpi_load(solver, &problem), 0);
-  const std::vector<double> col_value{0.5}, row_activity(lp.row_lower.size(), 0.5);
-  for (Call run : runs) {
-    LpiRunResult result{};
-    if (run == Call::kFromPoint)
-      EXPECT_EQ(lpi_solve_from_point(solver, col_value.data(), row_activity.data(), &settings,
-                                     nullptr, nullptr, &result),
-                0);
-    else
-      EXPECT_EQ(lpi_solve(solver, run == Call::kPrimal ? LpiMethod::kPrimal : LpiMethod::kDual,
-                          &settings, nullptr, nullptr, &result),
-                0);
-    EXPECT_EQ(result.outcome, LpiOutcome::kOptimal);
-  }
-  LpiEngineChoices choices{};
-  lpi_get_engine_choices(solver, &choices);
-  lpi_free(solver);
-  return choices;
+  return last_run_on(lp, settings, runs);
 }
 
 TEST(EngineChoices, OnlyASearchsPrimalReSolvesAfterAPrimalRunPerturbWhenTheyStall) {
