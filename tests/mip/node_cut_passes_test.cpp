@@ -167,8 +167,8 @@ class TreeCutsSolveSeeds : public TreeCutsSolve, public ::testing::WithParamInte
 
 TEST_P(TreeCutsSolveSeeds, SolvesWithTreeCutsReachTheOptimum) {
   int with_tree_cuts = 0;
-  const uint32_t first = 1 + 16 * static_cast<uint32_t>(GetParam());
-  for (uint32_t seed = first; seed < first + 16; ++seed) {
+  const uint32_t first = 1 + 32 * static_cast<uint32_t>(GetParam());
+  for (uint32_t seed = first; seed < first + 32; ++seed) {
     SCOPED_TRACE(seed);
     DenseLp lp = oracle_random_mip(seed, 11, seed % 2 ? 0 : 3, 7);
     if (seed % 4 < 2) {  // the same model as a maximisation

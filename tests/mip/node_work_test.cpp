@@ -2,7 +2,8 @@
 // or cut routine runs; node preprocessing runs at the root node of the tree (below it when asked),
 // and a node it proves infeasible ends as infeasible; pool cuts brought back into the relaxation
 // are followed by a new solve and the work goes on from there; the tree cut pass leaves the nodes
-// at or below the cut depth with few fractional columns to the quick cuts; with an integral
+// at or below the cut depth with few fractional columns to the quick cuts, and runs only where the
+// branching left the node's bound unmoved and a gap is left to close; with an integral
 // objective the relaxation's objective rounded up to the open columns' common divisor above the
 // fixed part cuts a node off that cannot reach a value below the incumbent.
 #include "mip/tree/node_work.h"
@@ -19,6 +20,7 @@
 #include "mip/tree/node_select.h"
 #include "mip/tree/root_bookkeeping.h"
 #include "mip/tree/tree_setup.h"
+#include "model/cut_pool.h"
 #include "model/solver_model.h"
 #include "tests/mip/heuristic_table.h"
 #include "tests/mip/search_at_root.h"
@@ -207,6 +209,8 @@ TEST_F(NodeWork, TheTreePassLeavesDeepNodesWithFewFractionalColumns) {
   ASSERT_EQ(node_create_var_children(&ctx, root, 1, 0, 1, 0.5, nullptr, nullptr), 0);
   ctx.tree.cur_node = ctx.tree.pool.nodes[root].child0;
   ASSERT_EQ(ctx.tree.pool.nodes[ctx.tree.cur_node].depth, 1);
+  // The child keeps its parent's relaxation: its bound is unmoved.
+  ctx.tree.pool.nodes[ctx.tree.cur_node].bound = 1.5;
   ctx.settings.cut_level_tree = 0x7fff;
   ctx.settings.max_cut_pass_tree = 1;
   struct Case {
@@ -220,6 +224,50 @@ TEST_F(NodeWork, TheTreePassLeavesDeepNodesWithFewFractionalColumns) {
     ASSERT_EQ(bandb_node_work(&ctx, -1, 0, &status, &out), 0);
     ASSERT_EQ(out.frac_count, 1);
     EXPECT_EQ(ctx.stats.tree_cut_passes, c.passes) << "cut depth " << c.cut_depth;
+  }
+}
+
+// Where the tree pass runs at a shallow node, the child of the root at depth 1 whose relaxation
+// (1.5) is the root's: only while its relaxation is still at the bound the node was stored with,
+// while the node is clearly short of the incumbent or near the best bound, and, for being shallow,
+// only in the search's first 100000 relaxation solves.
+TEST_F(NodeWork, TheTreePassWantsAnUnmovedBoundAndAGapToClose) {
+  const int root = ctx.tree.root_node;
+  ASSERT_EQ(node_create_var_children(&ctx, root, 1, 0, 1, 0.5, nullptr, nullptr), 0);
+  const int child = ctx.tree.pool.nodes[root].child0;
+  ctx.tree.cur_node = child;
+  ctx.settings.cut_level_tree = 0x7fff;
+  ctx.settings.max_cut_pass_tree = 1;
+  ctx.settings.cut_depth = 2;
+  ctx.settings.cut_freq = 0;
+  const int solves = ctx.relax.relax_solves;
+  struct Case {
+    const char *what;
+    double stored_bound, incumbent, best_bound;
+    int solves_before, passes;
+  };
+  for (const Case &c : {
+           Case{"bound unmoved, no incumbent", 1.5, 1e30, 1.0, 0, 1},
+           Case{"bound just within its margin", 1.5 - 2e-4, 1e30, 1.0, 0, 1},
+           Case{"branching moved the bound", 1.0, 1e30, 1.0, 0, 0},
+           Case{"incumbent far above", 1.5, 3.0, 1.0, 0, 1},
+           Case{"incumbent near, best bound far", 1.5, 1.501, 1.0, 0, 0},
+           Case{"incumbent near, best bound near", 1.5, 1.501, 1.4, 0, 1},
+           Case{"past the shallow nodes' solves", 1.5, 1e30, 1.0, 100000, 0},
+       }) {
+    ctx.tree.pool.nodes[child].bound = c.stored_bound;
+    ctx.incumbent.incumbent_obj = c.incumbent;
+    ctx.bounds.best_bound = c.best_bound;
+    ctx.relax.relax_solves = solves + c.solves_before;
+    ctx.stats.tree_cut_passes = 0;
+    // The cuts of the cases before count as the root's, so that the pool's growth in the tree
+    // never holds a case back.
+    cutpool_get_status(model, &ctx.cuts.root_pool_count, nullptr);
+    int status = kRelaxOptimal;
+    NodeWorkResult out;
+    ASSERT_EQ(bandb_node_work(&ctx, -1, 0, &status, &out), 0) << c.what;
+    ASSERT_TRUE(status == kRelaxOptimal || status == kRelaxBasicOptimal) << c.what;
+    EXPECT_EQ(ctx.stats.tree_cut_passes, c.passes) << c.what;
   }
 }
 

@@ -375,9 +375,15 @@ TEST_P(RootReprocessMidSearch, LeavesASearchThatEndsAtTheOptimum) {
         EXPECT_LE(probe.after.upper[j], probe.before.upper[j]) << where << " column " << j;
       }
       if (c.injected == Injected::kInfeasibleRow) {
-        EXPECT_EQ(probe.after.lower, probe.before.lower) << where;
-        EXPECT_EQ(probe.after.upper, probe.before.upper) << where;
-        EXPECT_EQ(probe.after.col_status, probe.before.col_status) << where;
+        // Nothing else could fix a column: a run that starts at the root itself takes the
+        // global fixings of the root's merged single-child chains on entry.
+        for (size_t j = 0; j < probe.before.lower.size(); ++j) {
+          if (probe.after.fixed_for_good[j]) continue;
+          EXPECT_EQ(probe.after.lower[j], probe.before.lower[j]) << where << " column " << j;
+          EXPECT_EQ(probe.after.upper[j], probe.before.upper[j]) << where << " column " << j;
+          EXPECT_EQ(probe.after.col_status[j], probe.before.col_status[j])
+              << where << " column " << j;
+        }
         EXPECT_EQ(probe.after.row_status, probe.before.row_status) << where;
       }
     }

@@ -39,14 +39,17 @@ constexpr int kRootRoundBranches = 5;
 constexpr int kMostDroppedCuts = 30;
 constexpr double kDropSlack = 0.1;
 // The cut passes of a node: the least room of a pass, the rounds of the root-node rounds, the
-// branches after which the tree pass leaves the shallow nodes, the room of the quick cuts.
+// relaxation solves after which the tree pass leaves the shallow nodes, the room of the quick cuts.
 constexpr int kLeastPassCuts = 20;
 constexpr int kRootNodePasses = 10;
-constexpr int kShallowNodeLimit = 100000;
+constexpr int kShallowSolveLimit = 100000;
 constexpr int kQuickCutLimit = 1000;
 // At or below the cut depth a node with at most this many fractional columns left gets the
 // quick cuts instead of the tree pass.
 constexpr int kDeepNodeFewFractional = 5;
+// The tree pass wants the node's relaxation within this share of (|z| + 1) of the node's stored
+// bound.
+constexpr double kUnmovedBound = 1e-4;
 
 bool solved(int status) {
   return status == kRelaxOptimal || status == kRelaxBasicOptimal || status == kRelaxUnreliable;
@@ -264,7 +267,9 @@ int pass_cut_limit(const MipBnbContext *ctx) {
 // The tree cut pass runs at a node below the root while the tree has not grown the pool too much,
 // the node can still gain on the incumbent (or lies near the top) and it is shallow, on the cut
 // frequency's depths near the best bound, or at the best bound a little deeper; never at or below
-// the cut depth with few fractional columns left.
+// the cut depth with few fractional columns left. And only where the branching has not moved the
+// bound (the relaxation still at the bound the node was stored with: the cuts have work left to
+// do there), and where the node is clearly short of the incumbent or near the best bound.
 bool tree_pass_wanted(const WorkLoop &w) {
   const MipBnbContext *ctx = w.ctx;
   const BnbSettings &s = ctx->settings;
@@ -279,9 +284,14 @@ bool tree_pass_wanted(const WorkLoop &w) {
   const double inc = ctx->incumbent.incumbent_obj;
   if (depth > 2 && inc < 1e30 && !(std::fabs(z - inc) > 1e-5 * (std::fabs(inc) + 1))) return false;
   const double to_bound = std::fabs(ctx->bounds.best_bound - z), scale = std::fabs(z) + 1;
-  return (depth < s.cut_depth && w.node_count_hint < kShallowNodeLimit) ||
-         (s.cut_freq != 0 && depth % s.cut_freq == 0 && to_bound < 1e-3 * scale) ||
-         (2 * depth < 3 * s.cut_depth && to_bound < 1e-6 * scale);
+  const bool placed = (depth < s.cut_depth && ctx->relax.relax_solves < kShallowSolveLimit) ||
+                      (s.cut_freq != 0 && depth % s.cut_freq == 0 && to_bound < 1e-3 * scale) ||
+                      (2 * depth < 3 * s.cut_depth && to_bound < 1e-6 * scale);
+  if (!placed) return false;
+  const double stored = ctx->tree.pool.nodes[ctx->tree.cur_node].bound;
+  if (!(std::fabs(stored - z) <= kUnmovedBound * scale)) return false;
+  const bool short_of_incumbent = !(inc < 1e30) || std::fabs(z - inc) > 1e-3 * (std::fabs(inc) + 1);
+  return short_of_incumbent || to_bound < 0.1 * scale;
 }
 
 // The relaxation solved again after a pass that changed the model, unless the pass settled the
