@@ -5,16 +5,21 @@ files. Both solves stop after their root: ours (zk_mipcheck with its log on) is 
 progress lines show an open node or more branches than the root's first line, and its root bound
 is the best bound of the last progress line before them (the final bound of a solve that ended
 without branching further); Cbc runs with -maxNodes 0 (and -maximize for a file whose OBJSENSE
-asks for a maximum) and its root bound is the last value of its line "Cuts at root node changed
-objective from A to B" (its continuous objective when no cut ran). The time limit (--seconds)
-is that of a whole solve, since the root's cut time is a share of it. The LP is the optimum of
-Cbc's solve of the relaxation of the file as read (-initialSolve); the optimum is the published
-one (mip_vs_cbc.OPTIMA and the table below), else that of a whole Cbc solve of the file
-(--solve-seconds), which must end optimal. Both are read from the first line of the solution
-file Cbc writes, in full precision: its log gives the continuous objective with six significant
-digits (3.49335e+12 for 3493353906763.4, a gap of its own on a file whose root gap is 1e3), and
-on files with large values the "Objective value" of its log can differ from the solution it
-found (153187401 for a point of 403297307.5).
+asks for a maximum) and its root bound is the final bound of that solve likewise (see
+cbc_root_bound). The time limit (--seconds) is that of a whole solve, since the root's cut time
+is a share of it. The LP is the optimum of Cbc's solve of the relaxation of the file as read
+(-initialSolve); the optimum is the published one (mip_vs_cbc.OPTIMA and the table below), else
+that of a whole Cbc solve of the file (--solve-seconds), which must end optimal with a point that
+holds in the file, else scipy's HiGHS's (see verified_optimum; the reason is printed under the
+table). Both are read from the first line of the solution file Cbc writes, in full precision:
+its log gives the continuous objective with six significant digits (3.49335e+12 for
+3493353906763.4, a gap of its own on a file whose root gap is 1e3), and on files with large
+values the "Objective value" of its log can differ from the solution it found (153187401 for a
+point of 403297307.5).
+
+A file is shown but left out of the means and medians of every column alike when its gap is
+within the objectives' tolerance ("tiny gap") or when a column's bound lies past the optimum
+("... BOUND PASSES THE OPTIMUM"); the count of such files is printed under the table.
 
 With --cuts each file also prints the cuts found per family: ours from the cut report of the
 solve's log, Cbc's from its lines "<generator> was tried N times and created M cuts".
@@ -39,7 +44,7 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from mip_settings_hunt import check_point, read_mps  # noqa: E402
+from mip_settings_hunt import read_mps  # noqa: E402
 from mip_vs_cbc import (OPTIMA, SINGLE_THREAD, cbc_solution_objective, matches,  # noqa: E402
                         maximises)
 
@@ -186,6 +191,51 @@ def cbc_point(solution, model):
     return point
 
 
+# The relative rounding of a value of Cbc's solution file, which prints eight significant digits.
+PRINTED = 5e-8
+
+
+def point_fault(model, point):
+    """The first bound, integrality or row the point breaks, or None, and its objective. A value
+    is known to within PRINTED of itself, so a row is broken only when its activity misses its
+    range by more than 1e-6 of its end and PRINTED of the sum of |a x| over its entries: the
+    printed points of the free-column files (columns near 1e9) miss rows by 1 to 16 otherwise.
+
+    >>> model = dict(order=["x", "y"], lower={"x": 0, "y": 0}, upper={"x": 1e10, "y": 1},
+    ...              integer={"x", "y"}, obj_row="obj", constant=0.0,
+    ...              entries={"x": {"obj": 1, "r": 1}, "y": {"obj": 2, "r": -1e9}},
+    ...              rows=({"r": -float("inf")}, {"r": 3}))
+    >>> point_fault(model, {"x": 1000000004, "y": 1})
+    (None, 1000000006.0)
+    >>> point_fault(model, {"x": 4, "y": 0})[0]
+    'row r activity 4 outside [-inf, 3]'
+    >>> point_fault(model, {"x": 0.5, "y": 0})[0]
+    'integer column x = 0.5'
+    """
+    row_lo, row_hi = model["rows"]
+    activity, size = dict.fromkeys(row_lo, 0.0), dict.fromkeys(row_lo, 0.0)
+    objective = model["constant"]
+    for col in model["order"]:
+        x, slack = point[col], 1e-6 + PRINTED * abs(point[col])
+        if not model["lower"][col] - slack <= x <= model["upper"][col] + slack:
+            return "column %s = %.9g outside its bounds" % (col, x), None
+        if col in model["integer"] and abs(x - round(x)) > slack:
+            return "integer column %s = %.9g" % (col, x), None
+        for row, a in model["entries"][col].items():
+            if row == model["obj_row"]:
+                objective += a * x
+            elif row in activity:
+                activity[row] += a * x
+                size[row] += abs(a * x)
+    for row, value in activity.items():
+        lo, hi = row_lo[row], row_hi[row]
+        slack = PRINTED * size[row]
+        if value < lo - slack - 1e-6 * max(1.0, abs(lo)) or \
+                value > hi + slack + 1e-6 * max(1.0, abs(hi)):
+            return "row %s activity %.12g outside [%g, %g]" % (row, value, lo, hi), None
+    return None, objective
+
+
 def highs_optimum(model, maximise, seconds):
     """Optimum of scipy's HiGHS on the model with its point, or None unless it proved one."""
     import numpy as np
@@ -222,26 +272,27 @@ def verified_optimum(path, seconds):
         if objective is None or "Result - Optimal solution found" not in text:
             return None, None
         model = read_mps(path)
-        faults = check_point(model, cbc_point(solution, model))[0]
-    if not faults:
+        fault = point_fault(model, cbc_point(solution, model))[0]
+    if fault is None:
         return objective, None
     point = highs_optimum(model, maximises(path), seconds)
-    held = point is not None and not check_point(model, point)[0]
-    reason = "Cbc's optimal point has " + faults[0]
-    if not held:
+    fault_of_highs, optimum = point_fault(model, point) if point else ("no point", None)
+    reason = "Cbc's optimal point has " + fault
+    if fault_of_highs:
         return None, reason + "; HiGHS proved no point that holds"
-    optimum = check_point(model, point)[1]
     return optimum, reason + "; the optimum is HiGHS's"
 
 
 def closed(root, lp, optimum):
     """The share of the gap closed, None when it is undefined (no gap or a missing value)."""
-    if root is None or lp is None or optimum is None:
+    if root is None or not has_gap(lp, optimum):
         return None
-    gap = optimum - lp
-    if abs(gap) <= 1e-9 * max(1.0, abs(optimum)):
-        return None
-    return (root - lp) / gap
+    return (root - lp) / (optimum - lp)
+
+
+def has_gap(lp, optimum):
+    return lp is not None and optimum is not None and \
+        abs(optimum - lp) > 1e-9 * max(1.0, abs(optimum))
 
 
 def passes(bound, lp, optimum):
@@ -272,8 +323,10 @@ def left_out_because(lp, optimum, bounds):
     True
     >>> left_out_because(8828, None, {"ours": 8826.5, "cbc": 8828}) is None
     True
+    >>> left_out_because(403297307.5000002, 403297307.5, {"ours": 403297307.5}) is None
+    True
     """
-    if lp is not None and optimum is not None and lp != optimum and matches(lp, optimum):
+    if has_gap(lp, optimum) and matches(lp, optimum):
         return "tiny gap"
     for label, bound in bounds.items():
         if passes(bound, lp, optimum):
