@@ -5,16 +5,21 @@ files. Both solves stop after their root: ours (zk_mipcheck with its log on) is 
 progress lines show an open node or more branches than the root's first line, and its root bound
 is the best bound of the last progress line before them (the final bound of a solve that ended
 without branching further); Cbc runs with -maxNodes 0 (and -maximize for a file whose OBJSENSE
-asks for a maximum) and its root bound is the last value of its line "Cuts at root node changed
-objective from A to B" (its continuous objective when no cut ran). The time limit (--seconds)
-is that of a whole solve, since the root's cut time is a share of it. The LP is the optimum of
-Cbc's solve of the relaxation of the file as read (-initialSolve); the optimum is the published
-one (mip_vs_cbc.OPTIMA and the table below), else that of a whole Cbc solve of the file
-(--solve-seconds), which must end optimal. Both are read from the first line of the solution
-file Cbc writes, in full precision: its log gives the continuous objective with six significant
-digits (3.49335e+12 for 3493353906763.4, a gap of its own on a file whose root gap is 1e3), and
-on files with large values the "Objective value" of its log can differ from the solution it
-found (153187401 for a point of 403297307.5).
+asks for a maximum) and its root bound is the final bound of that solve likewise (see
+cbc_root_bound). The time limit (--seconds) is that of a whole solve, since the root's cut time
+is a share of it. The LP is the optimum of Cbc's solve of the relaxation of the file as read
+(-initialSolve); the optimum is the published one (mip_vs_cbc.OPTIMA and the table below), else
+that of a whole Cbc solve of the file (--solve-seconds), which must end optimal with a point that
+holds in the file, else scipy's HiGHS's (see verified_optimum; the reason is printed under the
+table). Both are read from the first line of the solution file Cbc writes, in full precision:
+its log gives the continuous objective with six significant digits (3.49335e+12 for
+3493353906763.4, a gap of its own on a file whose root gap is 1e3), and on files with large
+values the "Objective value" of its log can differ from the solution it found (153187401 for a
+point of 403297307.5).
+
+A file is shown but left out of the means and medians of every column alike when its gap is
+within the objectives' tolerance ("tiny gap") or when a column's bound lies past the optimum
+("... BOUND PASSES THE OPTIMUM"); the count of such files is printed under the table.
 
 With --cuts each file also prints the cuts found per family: ours from the cut report of the
 solve's log, Cbc's from its lines "<generator> was tried N times and created M cuts".
@@ -39,6 +44,7 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from mip_settings_hunt import read_mps  # noqa: E402
 from mip_vs_cbc import (OPTIMA, SINGLE_THREAD, cbc_solution_objective, matches,  # noqa: E402
                         maximises)
 
@@ -125,34 +131,207 @@ def cbc_objective(path, arguments, seconds, action):
         return text, cbc_solution_objective(solution)
 
 
-def cbc_root(path, seconds):
-    """LP, root bound after cuts and cuts per generator of Cbc's root. For a maximisation Cbc
-    prints its root line in its minimising form, whose sign is turned back here; the line has
-    six significant digits."""
-    text = cbc_log(path, ["-maxNodes", "0"], seconds)
-    lp = cbc_objective(path, [], seconds, "-initialSolve")[1]
+def cbc_root_bound(text, proven, maximise):
+    r"""Cbc's root bound from the log of its root-only solve (-maxNodes 0) and the objective of
+    the solution file it wrote (None unless optimal). A root that proved its point optimal has
+    the optimum as its bound: the line "Cuts at root node changed objective from A to B" then
+    shows the relaxation cut off by that point's objective less the cutoff increment, a value
+    that can lie past the optimum (Knapsack: 6818 for 6823) or short of it. A root stopped by the
+    node limit prints its bound in the file's sense with three decimals ("Lower bound:" or
+    "Upper bound:"); the root line, in its minimising form with six significant digits
+    (6.42501e+07 on a gap of 0.7), is the last resort. None when the log has neither.
+
+    >>> cbc_root_bound("Cuts at root node changed objective from -6823.21 to -6818\n"
+    ...                "Result - Optimal solution found\n", 6823.0, True)
+    6823.0
+    >>> cbc_root_bound("Cuts at root node changed objective from -8745.67 to -8745\n"
+    ...                "Result - Stopped on node limit\nUpper bound:    8745.000\n", None, True)
+    8745.0
+    >>> cbc_root_bound("Cuts at root node changed objective from 3.90458e+07 to 3.90458e+07\n"
+    ...                "Result - Stopped on node limit\nLower bound:   39045841.000\n", None,
+    ...                False)
+    39045841.0
+    >>> cbc_root_bound("Cuts at root node changed objective from -4.2 to -3.5\n"
+    ...                "Cuts at root node changed objective from -4.2 to -3.25\n", None, True)
+    3.25
+    >>> cbc_root_bound("Result - Problem proven infeasible\n", None, False) is None
+    True
+    """
+    if proven is not None and "Result - Optimal solution found" in text:
+        return proven
+    stopped = re.search(r"^(?:Lower|Upper) bound:\s+(\S+)", text, re.M)
+    if stopped:
+        return finite(stopped.group(1))
     roots = re.findall(r"Cuts at root node changed objective from \S+ to (\S+)", text)
+    root = finite(roots[-1]) if roots else None
+    return -root if root is not None and maximise else root
+
+
+def cbc_root(path, seconds):
+    """LP, root bound after cuts and cuts per generator of Cbc's root (the LP when its log shows
+    no root bound)."""
+    text, proven = cbc_objective(path, ["-maxNodes", "0"], seconds, "-solve")
+    lp = cbc_objective(path, [], seconds, "-initialSolve")[1]
     cuts = {name: int(count) for name, count in
             re.findall(r"^(\w+) was tried \d+ times and created (\d+) cuts", text, re.M)}
-    root = finite(roots[-1]) if roots else None
-    if root is not None and maximises(path):
-        root = -root
-    return lp, root if roots else lp, cuts
+    root = cbc_root_bound(text, proven, maximises(path))
+    return lp, root if root is not None else lp, cuts
 
 
-def cbc_optimum(path, seconds):
-    text, objective = cbc_objective(path, [], seconds, "-solve")
-    return objective if "Result - Optimal solution found" in text else None
+def cbc_point(solution, model):
+    """The point of a Cbc solution file ("<index> <name> <value> <reduced cost>" per column
+    away from 0, a line of a broken bound marked "**"), every column of the model given."""
+    point = dict.fromkeys(model["order"], 0.0)
+    with open(solution) as f:
+        next(f)
+        for line in f:
+            words = line.replace("**", "").split()
+            if len(words) >= 3 and words[1] in point:
+                point[words[1]] = float(words[2])
+    return point
+
+
+# The relative rounding of a value of Cbc's solution file, which prints eight significant digits.
+PRINTED = 5e-8
+
+
+def point_fault(model, point):
+    """The first bound, integrality or row the point breaks, or None, and its objective. A value
+    is known to within PRINTED of itself, so a row is broken only when its activity misses its
+    range by more than 1e-6 of its end and PRINTED of the sum of |a x| over its entries: the
+    printed points of the free-column files (columns near 1e9) miss rows by 1 to 16 otherwise.
+
+    >>> model = dict(order=["x", "y"], lower={"x": 0, "y": 0}, upper={"x": 1e10, "y": 1},
+    ...              integer={"x", "y"}, obj_row="obj", constant=0.0,
+    ...              entries={"x": {"obj": 1, "r": 1}, "y": {"obj": 2, "r": -1e9}},
+    ...              rows=({"r": -float("inf")}, {"r": 3}))
+    >>> point_fault(model, {"x": 1000000004, "y": 1})
+    (None, 1000000006.0)
+    >>> point_fault(model, {"x": 4, "y": 0})[0]
+    'row r activity 4 outside [-inf, 3]'
+    >>> point_fault(model, {"x": 0.5, "y": 0})[0]
+    'integer column x = 0.5'
+    """
+    row_lo, row_hi = model["rows"]
+    activity, size = dict.fromkeys(row_lo, 0.0), dict.fromkeys(row_lo, 0.0)
+    objective = model["constant"]
+    for col in model["order"]:
+        x, slack = point[col], 1e-6 + PRINTED * abs(point[col])
+        if not model["lower"][col] - slack <= x <= model["upper"][col] + slack:
+            return "column %s = %.9g outside its bounds" % (col, x), None
+        if col in model["integer"] and abs(x - round(x)) > slack:
+            return "integer column %s = %.9g" % (col, x), None
+        for row, a in model["entries"][col].items():
+            if row == model["obj_row"]:
+                objective += a * x
+            elif row in activity:
+                activity[row] += a * x
+                size[row] += abs(a * x)
+    for row, value in activity.items():
+        lo, hi = row_lo[row], row_hi[row]
+        slack = PRINTED * size[row]
+        if value < lo - slack - 1e-6 * max(1.0, abs(lo)) or \
+                value > hi + slack + 1e-6 * max(1.0, abs(hi)):
+            return "row %s activity %.12g outside [%g, %g]" % (row, value, lo, hi), None
+    return None, objective
+
+
+def highs_optimum(model, maximise, seconds):
+    """Optimum of scipy's HiGHS on the model with its point, or None unless it proved one."""
+    import numpy as np
+    from scipy.optimize import Bounds, LinearConstraint, milp
+    from scipy.sparse import coo_matrix
+    order, (row_lo, row_hi) = model["order"], model["rows"]
+    row_at = {row: i for i, row in enumerate(row_lo)}
+    entries = [(row_at[row], j, a) for j, name in enumerate(order)
+               for row, a in model["entries"][name].items() if row in row_at]
+    rows, cols, values = zip(*entries) if entries else ((), (), ())
+    matrix = coo_matrix((values, (rows, cols)), shape=(len(row_at), len(order))).tocsr()
+    cost = np.array([model["entries"][name].get(model["obj_row"], 0.0) for name in order])
+    found = milp(-cost if maximise else cost,
+                 constraints=[LinearConstraint(matrix, [row_lo[r] for r in row_at],
+                                               [row_hi[r] for r in row_at])],
+                 bounds=Bounds([model["lower"][n] for n in order],
+                               [model["upper"][n] for n in order]),
+                 integrality=[1 if name in model["integer"] else 0 for name in order],
+                 options={"time_limit": seconds})
+    if found.status != 0:
+        return None
+    return dict(zip(order, found.x))
+
+
+def verified_optimum(path, seconds):
+    """Optimum of a file with no published one and, when it does not come from Cbc, why: Cbc's
+    whole solve when it ends optimal with a point that holds in the file, else the optimum of
+    scipy's HiGHS when its point holds (Cbc called a point that breaks a row optimal on a family
+    file, 7 below the optimum HiGHS and ours agree on); None when neither gives one."""
+    with tempfile.TemporaryDirectory() as folder:
+        solution = os.path.join(folder, "solution")
+        text = cbc_log(path, [], seconds, "-solve", solution)
+        objective = cbc_solution_objective(solution)
+        if objective is None or "Result - Optimal solution found" not in text:
+            return None, None
+        model = read_mps(path)
+        fault = point_fault(model, cbc_point(solution, model))[0]
+    if fault is None:
+        return objective, None
+    point = highs_optimum(model, maximises(path), seconds)
+    fault_of_highs, optimum = point_fault(model, point) if point else ("no point", None)
+    reason = "Cbc's optimal point has " + fault
+    if fault_of_highs:
+        return None, reason + "; HiGHS proved no point that holds"
+    return optimum, reason + "; the optimum is HiGHS's"
 
 
 def closed(root, lp, optimum):
     """The share of the gap closed, None when it is undefined (no gap or a missing value)."""
-    if root is None or lp is None or optimum is None:
+    if root is None or not has_gap(lp, optimum):
         return None
-    gap = optimum - lp
-    if abs(gap) <= 1e-9 * max(1.0, abs(optimum)):
-        return None
-    return (root - lp) / gap
+    return (root - lp) / (optimum - lp)
+
+
+def has_gap(lp, optimum):
+    return lp is not None and optimum is not None and \
+        abs(optimum - lp) > 1e-9 * max(1.0, abs(optimum))
+
+
+def passes(bound, lp, optimum):
+    """Whether a bound lies past the optimum, on the side away from the LP (the file's sense: a
+    maximisation's LP lies above its optimum), by more than the objectives' tolerance."""
+    if bound is None or optimum is None:
+        return False
+    return (bound - optimum) * (lp - optimum if lp is not None else -1) < 0 and \
+        not matches(bound, optimum)
+
+
+def left_out_because(lp, optimum, bounds):
+    """Why a file's shares are left out of the means of every column, or None: "tiny gap" when
+    the LP and the optimum are equal to the tolerance objectives are compared with (1e-6 of the
+    optimum and 1e-4; the gap of 0.7 on 6.4e7 of a general-integer file lies within the LP
+    solves' own tolerances, so its share measures those, not the cuts), "<LABEL> BOUND PASSES
+    THE OPTIMUM" when a column's bound lies past the optimum.
+
+    >>> left_out_because(-64250141.3, -64250142, {"ours": -64250142, "cbc": -64250142})
+    'tiny gap'
+    >>> left_out_because(6823.21, 6823, {"ours": 6823, "cbc": 6818})
+    'CBC BOUND PASSES THE OPTIMUM'
+    >>> left_out_because(-4647.9, -4029, {"ours": -4029, "cbc": -4033}) is None
+    True
+    >>> left_out_because(-4647.9, -4036, {"ours": -4029, "cbc": -4033})
+    'OUR BOUND PASSES THE OPTIMUM'
+    >>> left_out_because(2577.67, 2578, {"ours": 2578, "cbc": None}) is None
+    True
+    >>> left_out_because(8828, None, {"ours": 8826.5, "cbc": 8828}) is None
+    True
+    >>> left_out_because(403297307.5000002, 403297307.5, {"ours": 403297307.5}) is None
+    True
+    """
+    if has_gap(lp, optimum) and matches(lp, optimum):
+        return "tiny gap"
+    for label, bound in bounds.items():
+        if passes(bound, lp, optimum):
+            return ("OUR" if label == "ours" else label.upper()) + " BOUND PASSES THE OPTIMUM"
+    return None
 
 
 def unpack(source, folder):
@@ -168,13 +347,13 @@ def unpack(source, folder):
 def one_file(args, folder, name, source):
     path = unpack(source, folder)
     lp, cbc_bound, cbc_cuts = cbc_root(path, args.seconds)
-    optimum = {**OPTIMA, **MORE_OPTIMA}.get(name)
+    optimum, reason = {**OPTIMA, **MORE_OPTIMA}.get(name), None
     if optimum is None:
-        optimum = cbc_optimum(path, args.solve_seconds)
+        optimum, reason = verified_optimum(path, args.solve_seconds)
     ours = our_root(args.program, path, args.seconds, args.param, args.cuts)
     before = our_root(args.before, path, args.seconds, args.param, args.cuts) \
         if args.before else None
-    return lp, optimum, cbc_bound, cbc_cuts, ours, before
+    return lp, optimum, reason, cbc_bound, cbc_cuts, ours, before
 
 
 def number(value, width=14):
@@ -227,20 +406,21 @@ def main():
           (f"{'before root':>14} {'closed':>6} " if args.before else "") +
           f"{'ours root':>14} {'closed':>6} {'cbc root':>14} {'closed':>6}")
     shares = {"before": [], "ours": [], "cbc": []}
-    for name, (lp, optimum, cbc_bound, cbc_cuts, ours, before) in zip(files, runs):
+    left_out, reasons = {}, []
+    for name, (lp, optimum, reason, cbc_bound, cbc_cuts, ours, before) in zip(files, runs):
+        bounds = dict(([("before", before[0])] if before else []) +
+                      [("ours", ours[0]), ("cbc", cbc_bound)])
+        mark = left_out_because(lp, optimum, bounds)
+        if mark:
+            left_out[mark] = left_out.get(mark, 0) + 1
+        if reason:
+            reasons.append(f"{name}: {reason}")
         line = f"{name:<12} {number(lp)} {number(optimum)} "
-        if before:
-            shares["before"].append(closed(before[0], lp, optimum))
-            line += f"{number(before[0])} {share(shares['before'][-1])} "
-        shares["ours"].append(closed(ours[0], lp, optimum))
-        shares["cbc"].append(closed(cbc_bound, lp, optimum))
-        # A bound passes the optimum when it lies beyond it, on the side away from the LP (the
-        # file's sense: a maximisation's LP lies above its optimum).
-        beyond = (ours[0] - optimum) * (lp - optimum if lp is not None else -1) < 0 \
-            if ours[0] is not None and optimum is not None else False
-        wrong = beyond and not matches(ours[0], optimum)
-        print(line + f"{number(ours[0])} {share(shares['ours'][-1])} {number(cbc_bound)} "
-              f"{share(shares['cbc'][-1])}" + ("  OUR BOUND PASSES THE OPTIMUM" if wrong else ""))
+        for label, bound in bounds.items():
+            value = closed(bound, lp, optimum)
+            shares[label].append(None if mark else value)
+            line += f"{number(bound)} {share(value)} "
+        print(line.rstrip() + (f"  {mark}" if mark else ""))
         if args.cuts:
             print(f"{'':<12} ours: " + ", ".join(f"{k} {v}" for k, v in ours[1].items()))
             print(f"{'':<12} cbc:  " + ", ".join(f"{k} {v}" for k, v in cbc_cuts.items()))
@@ -248,7 +428,10 @@ def main():
         print(summary("before", shares["before"]))
     print(summary("ours", shares["ours"]))
     print(summary("cbc", shares["cbc"]))
-
+    print(f"left out of every mean and median: {sum(left_out.values())} files" +
+          "".join(f", {count} {mark}" for mark, count in sorted(left_out.items())))
+    for reason in reasons:
+        print(reason)
 
 if __name__ == "__main__":
     main()
