@@ -460,6 +460,48 @@ TEST_F(RestrictedRun, NoTimeLeftSearchesNothing) {
   }
 }
 
+// A heuristic nested deep among sub-MIPs starts no sub-MIP of its own: up to the nesting limit the
+// region is searched to the end and the better point taken; beyond it nothing is solved, nothing
+// is claimed searched and the model is left as it was.
+TEST_F(RestrictedRun, NestedTooDeepSearchesNothing) {
+  struct Case {
+    int depth;  // the nesting depth of the calling search
+    bool searches;
+  };
+  const Case cases[] = {{0, true}, {1, true}, {3, true}, {4, false}, {7, false}};
+  for (const Case &c : cases) {
+    int settled = 0, improved = 0, runs = 0;
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+      std::vector<std::vector<double>> points;
+      const DenseLp dense = seeded_search_mip(seed, &points);
+      if (points.empty()) continue;
+      start(dense);
+      std::vector<double> lower, upper;
+      fix_every_other_at(points[seed % points.size()], &lower, &upper);
+      model->mip_solution->submip_depth = c.depth;
+      const std::vector<unsigned char> params = bytes_of(*model->mip_params);
+      const std::vector<double> fixed_bounds = model_bounds();
+      const int branches = model->mip_solution->branch_count;
+      std::vector<double> saved_point(lp.costs.size());
+      const Outs o = solve_restricted(&ctx, 36000, ctx.ipdata.int_col_count / 2, &saved_point);
+      ++runs;
+      settled += o.exhausted != 0;
+      improved += o.improved;
+      EXPECT_EQ(model->mip_solution->submip_depth, c.depth) << c.depth << " " << seed;
+      EXPECT_EQ(bytes_of(*model->mip_params), params) << c.depth << " " << seed;
+      EXPECT_EQ(model_bounds(), fixed_bounds) << c.depth << " " << seed;
+      if (!c.searches) {
+        EXPECT_EQ(o.exhausted + o.optimal + o.no_solution, 0) << c.depth << " " << seed;
+        EXPECT_EQ(model->mip_solution->branch_count, branches) << c.depth << " " << seed;
+      }
+      take_back_fixings();
+    }
+    ASSERT_GT(runs, 10) << c.depth;
+    EXPECT_EQ(settled, c.searches ? runs : 0) << c.depth;
+    EXPECT_EQ(improved, c.searches ? runs : 0) << c.depth;
+  }
+}
+
 // A search near its time limit on the work clock: the sub-MIP, given a budget of seconds and
 // its two seconds on top, works no longer than the search has left, and does not claim its
 // region searched when that stops it. The solve's wall clock starts now and its limit lies a

@@ -17,7 +17,8 @@ int bandb_fixed_integer_count(const MipBnbContext *ctx);
 // nested deeper than kSubMipNestingLimit.
 int bandb_restart_wanted(MipBnbContext *ctx);
 
-// A restart is a sub-MIP: it may start only while the nesting allows one more.
+// Whether this solve is nested too deep to start a sub-MIP of its own (a restart or a
+// heuristic's): one may start only while the nesting allows one more.
 bool bandb_nested_too_deep(const MipBnbContext *ctx);
 
 // The gap the restart is judged by: 1e30 without an incumbent or a known cutoff solution.

@@ -12,6 +12,7 @@
 #include "mip/context/debug_solution.h"
 #include "mip/context/gap_test.h"
 #include "mip/context/mip_view.h"
+#include "mip/context/restart_test.h"
 #include "mip/context/submip_request.h"
 #include "mip/context/work_clock.h"
 #include "mip/heuristics/heuristic_family.h"
@@ -290,7 +291,9 @@ void bnbheu_solve_restricted_submip(MipBnbContext *ctx, double *saved_point, dou
   const double t = bnbheu_restricted_time(kept.mip_heumintimlim, time_budget, time_left);
   p.mip_localbranchnum = bnbheu_restricted_local_branches(kept.mip_localbranchnum);
   p.mip_cutlevel_tree = kept.mip_cutlevel_tree & ~kRestrictedTreeCutsOff;
-  if (run_gate <= 0) return;
+  // A heuristic starts a sub-MIP only while the nesting allows one more: fixings inside fixings
+  // would otherwise nest without end, each level handing its budget on to the next.
+  if (run_gate <= 0 || bandb_nested_too_deep(ctx)) return;
   const bool region_held = mipdebug_region_holds(ctx, lent_rows);
   submip_keep_barrier_root(ctx, &p);
   MipSolution *mip = model->mip_solution;

@@ -89,17 +89,18 @@ SubMipTarget bnbheu_restricted_target(const RestrictedTargetInput &in);
 // restricted sub-MIP. saved_point (lp.col_count doubles) keeps the
 // incumbent's point while the sub-MIP overwrites the MipSolution and receives an accepted point.
 // time_budget and time_left in seconds of the work clock; nothing is solved unless run_gate is
-// positive. Outputs: *error receives 2016, 2023 or 2037 of the sub-MIP (2016 only once the
-// search's own iteration limit is spent: a sub-MIP that stops at its own limit ends as at its time
-// budget), 2023 of the incumbent update, 2001 (it is not cleared on entry); *exhausted 1 when the
-// sub-MIP ended optimal without stopping at its target gap, 2 when it proved its region infeasible
-// (no error); *optimal 1 when it ended optimal; *stopped_early 1 when it stopped at its gap
-// tolerance with a solution; *no_solution 1 when it ended with no solution and no error; *improved
-// set to 1 when a point better than the reference was accepted (never cleared); *presolve_solved 1
-// when the sub-MIP's presolve settled it. saved_int_lb, saved_int_ub (per integer index, the bounds
-// before the caller's fixings; null: the whole model is solved), reference_point (may be null) and
-// mode (0: a first pass under the caller's fixings inside the block; 1: a second pass without them
-// after a first that found nothing; 2 and above: the second pass alone) select the block passes
+// positive and the nesting allows one more sub-MIP (bandb_nested_too_deep). Outputs: *error
+// receives 2016, 2023 or 2037 of the sub-MIP (2016 only once the search's own iteration limit is
+// spent: a sub-MIP that stops at its own limit ends as at its time budget), 2023 of the incumbent
+// update, 2001 (it is not cleared on entry); *exhausted 1 when the sub-MIP ended optimal without
+// stopping at its target gap, 2 when it proved its region infeasible (no error); *optimal 1 when it
+// ended optimal; *stopped_early 1 when it stopped at its gap tolerance with a solution;
+// *no_solution 1 when it ended with no solution and no error; *improved set to 1 when a point
+// better than the reference was accepted (never cleared); *presolve_solved 1 when the sub-MIP's
+// presolve settled it. saved_int_lb, saved_int_ub (per integer index, the bounds before the
+// caller's fixings; null: the whole model is solved), reference_point (may be null) and mode (0: a
+// first pass under the caller's fixings inside the block; 1: a second pass without them after a
+// first that found nothing; 2 and above: the second pass alone) select the block passes
 // (submip_blocks.h), in which *exhausted, *optimal, *stopped_early and *no_solution stay 0.
 // cut_indices receives the pool cuts switched off for the sub-MIP (none: the sub-MIP never sees the
 // pool). lent_rows: rows the sub-MIP must obey besides the model's (the pool cuts a heuristic needs
