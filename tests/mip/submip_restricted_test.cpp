@@ -509,33 +509,39 @@ TEST_F(RestrictedRun, NestedTooDeepSearchesNothing) {
 // calls search their regions to the end.
 TEST_F(RestrictedRun, SubMipWorksNoLongerThanTheSearchHasLeft) {
   constexpr double kSpent = 1000;  // seconds of work the search has done before the call
-  int runs = 0;
-  for (uint32_t seed = 1; seed <= 8; ++seed) {
-    const DenseLp dense = search_test_mip(seed, 20, 14, 3, 5, 9);
-    start(dense);
-    std::vector<double> saved_point(lp.costs.size());
-    const WorkMark whole_mark(&ctx);
-    const Outs whole = solve_restricted(&ctx, 36000, 0, &saved_point);
-    const double whole_work = whole_mark.seconds();
-    if (whole.exhausted == 0 || whole_work <= 0) continue;
-    for (const double share : {0.0, 0.25}) {
+  // Heuristic mode 0 (a budget of seconds) and 2 (iteration and branch limits instead).
+  for (const int heu_mode : {0, 2}) {
+    int runs = 0;
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+      const DenseLp dense = search_test_mip(seed, 20, 14, 3, 5, 9);
       start(dense);
-      ctx.stats.start_time = tstamp_now();
-      ctx.stats.start_work_units = ctx.stats.work_units - kSpent * kWorkUnitsPerSecond;
-      ctx.settings.has_time_limit = 1;
-      ctx.settings.timlim = kSpent + share * whole_work;
-      const WorkMark mark(&ctx);
-      const Outs o = solve_restricted(&ctx, 36000, 0, &saved_point);
-      ++runs;
-      EXPECT_EQ(o.error, 0) << seed << " " << share;
-      EXPECT_EQ(o.exhausted, 0) << seed << " " << share << ": the limit stopped it";
-      EXPECT_LT(mark.seconds(), 0.6 * whole_work) << seed << " " << share;
-      if (share == 0) {
-        EXPECT_LT(mark.seconds(), 0.1 * whole_work) << seed;
+      ctx.settings.heu_mode = heu_mode;
+      std::vector<double> saved_point(lp.costs.size());
+      const WorkMark whole_mark(&ctx);
+      const Outs whole = solve_restricted(&ctx, 36000, 0, &saved_point);
+      const double whole_work = whole_mark.seconds();
+      if (whole.exhausted == 0 || whole_work <= 0) continue;
+      for (const double share : {0.0, 0.25}) {
+        start(dense);
+        ctx.settings.heu_mode = heu_mode;
+        ctx.stats.start_time = tstamp_now();
+        ctx.stats.start_work_units = ctx.stats.work_units - kSpent * kWorkUnitsPerSecond;
+        ctx.settings.has_time_limit = 1;
+        ctx.settings.timlim = kSpent + share * whole_work;
+        const WorkMark mark(&ctx);
+        const Outs o = solve_restricted(&ctx, 36000, 0, &saved_point);
+        ++runs;
+        EXPECT_EQ(o.error, 0) << heu_mode << " " << seed << " " << share;
+        EXPECT_EQ(o.exhausted, 0) << heu_mode << " " << seed << " " << share
+                                  << ": the limit stopped it";
+        EXPECT_LT(mark.seconds(), 0.6 * whole_work) << heu_mode << " " << seed << " " << share;
+        if (share == 0) {
+          EXPECT_LT(mark.seconds(), 0.1 * whole_work) << heu_mode << " " << seed;
+        }
       }
     }
+    EXPECT_GT(runs, 6) << heu_mode;
   }
-  EXPECT_GT(runs, 6);
 }
 
 // A sub-MIP of a whole random model (30 columns) that stops at the iteration limit of its parameter

@@ -161,8 +161,12 @@ int solve_whole_model(MipBnbContext *ctx, double t, SubMipShape *shape, SubMipSe
   if (ctx->settings.heu_mode == 2)
     whole_model_limits(ctx, branches_before, s, &parent_branch_limit);
   // The budget is work, the same on every run while the work clock keeps pace with the wall
-  // clock; the same seconds of wall time end it when it does not.
-  if (s->mode != kLimitModeWhole) submip_set_budget(s, submip_budget_within_left(ctx, t + 2));
+  // clock; the same seconds of wall time end it when it does not. Under the iteration and branch
+  // limits of mode 2 the sub-MIP still works no longer than the calling search has left.
+  if (s->mode != kLimitModeWhole)
+    submip_set_budget(s, submip_budget_within_left(ctx, t + 2));
+  else if (const double left = bnbwork_time_left(ctx, -1); left >= 0)
+    submip_set_budget(s, left);
   type_whole_valued_objective_columns(ctx, shape);
   s->parent_graph = ctx->conflict_graph;
   int code = submip_solve_counted(ctx, s, report);
