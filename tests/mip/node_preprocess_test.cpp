@@ -353,6 +353,28 @@ TEST_F(NodePreprocess, TrialsReachContinuousColumnsThroughRowsWithoutTheBinary) 
   expect_valid(dense, kept_cuts(), dense.lower, dense.upper, "bounds");
 }
 
+// Binaries y1, y2 in a set row switch x1 and x2 (x <= 10 y), and c = x1 + x2 (c in [0, 100]).
+// The trial y1 = 1 fixes y2 at 0 through the implication walk alone (the rows then find
+// nothing new), yet it is a side that moved bounds: its tightening rounds reach x2 = 0 and
+// c <= 10, the trial at 0 gives c <= 10 as well, so c <= 10 holds for the whole solve.
+TEST_F(NodePreprocess, ATrialWhoseFixingsComeFromTheWalkReachesTheContinuousColumns) {
+  const DenseLp dense{{{1, 0, 0, -10, 0}, {0, 1, 0, 0, -10}, {0, 0, 0, 1, 1}, {-1, -1, 1, 0, 0}},
+                      "LLLE",
+                      {0, 0, 1, 0},
+                      {0, 0, -1, 1, 1},
+                      {0, 0, 0, 0, 0},
+                      {10, 10, 100, 1, 1},
+                      1,
+                      "CCCBB"};
+  make(dense);
+  ctx.relax.snapshot.x = {5, 5, 10, 0.5, 0.5};
+  NodePreprocessOutcome out;
+  ASSERT_EQ(bandb_node_preprocess(&ctx, 0, 1, &out), 0);
+  EXPECT_EQ(model->upper[2], 10);
+  EXPECT_EQ(ctx.node.col_upper[2], 10);
+  expect_valid(dense, kept_cuts(), dense.lower, dense.upper, "bounds");
+}
+
 TEST_F(NodePreprocess, WithoutTheProbingBitNothingHappens) {
   make({{{2, 1}}, "L", {11}, {-1, 0}, {0, 0}, {100, 1}, 1, "IB"});
   ctx.relax.snapshot.x = {20.5, 0.5};

@@ -163,12 +163,18 @@ int close_seeds(Pass &P, int first, int count) {
   return count;
 }
 
-// The trial of integer position p on [lo, up].
+// The trial of integer position p on [lo, up]: negative when it is infeasible, 1 when it moved
+// other bounds, else 0. The columns the implication walk fixed are moved bounds as much as those
+// of the rows: a binary whose set row the walk closes (its partners at 0) is a side that changed
+// something even when the rows then find nothing the walk did not, and its continuous
+// consequences are wanted all the same.
 int trial(Pass &P, int p, int lo, int up) {
   bandb_set_int_bounds(P.ctx, p, lo, up);
   P.s->seeds[0] = P.ctx->ipdata.int_col_list[p];
   const int seeds = close_seeds(P, 0, 1);
-  return seeds < 0 ? -1 : propagate_trial(P, seeds);
+  if (seeds < 0) return -1;
+  const int r = propagate_trial(P, seeds);
+  return r < 0 ? r : std::max(r, seeds > 1 ? 1 : 0);
 }
 
 // After the row propagation of a binary's trial: the single-row bounds its own rows now imply
