@@ -21,6 +21,10 @@ A file is shown but left out of the means and medians of every column alike when
 within the objectives' tolerance ("tiny gap") or when a column's bound lies past the optimum
 ("... BOUND PASSES THE OPTIMUM"); the count of such files is printed under the table.
 
+With --lattice every root bound (ours, the one before and Cbc's alike) is first rounded to the
+objective's lattice where the objective is integral: a bound 0.16 below an integral optimum
+closes the whole gap of a file whose LP lies 0.17 below it, whichever solver reports it.
+
 With --cuts each file also prints the cuts found per family: ours from the cut report of the
 solve's log, Cbc's from its lines "<generator> was tried N times and created M cuts".
 
@@ -29,12 +33,13 @@ time, does), so two builds are compared by running the script twice, or in one t
 --before, which runs a second zk_mipcheck beside ours.
 
 Run: bench/mip_root_gap.py build/bench/zk_mipcheck [--data FOLDER] [--files a,b] [--jobs N]
-         [--seconds S] [--before OTHER_ZK_MIPCHECK] [--cuts] [--solve-seconds S]
+         [--seconds S] [--before OTHER_ZK_MIPCHECK] [--cuts] [--solve-seconds S] [--lattice]
          [--param i<id>=<value> ...]
 --data takes a folder of .mps or .mps.gz files (default: the public MIPLIB 3 files)."""
 import argparse
 import concurrent.futures
 import gzip
+import math
 import os
 import re
 import statistics
@@ -334,6 +339,50 @@ def left_out_because(lp, optimum, bounds):
     return None
 
 
+def objective_lattice(model):
+    """The step g and the constant c of an objective whose every value at an integer point is
+    c + k g (every column with a cost integer, every cost a whole number: g their greatest
+    common divisor), or None.
+
+    >>> model = dict(order=["x", "y"], integer={"x", "y"}, obj_row="obj", constant=0.5,
+    ...              entries={"x": {"obj": 4, "r": 1}, "y": {"obj": -6}})
+    >>> objective_lattice(model)
+    (2, 0.5)
+    >>> model["integer"] = {"x"}
+    >>> objective_lattice(model) is None
+    True
+    """
+    step = 0
+    for col in model["order"]:
+        cost = model["entries"][col].get(model["obj_row"], 0.0)
+        if cost == 0:
+            continue
+        if col not in model["integer"] or cost != int(cost):
+            return None
+        step = math.gcd(step, abs(int(cost)))
+    return (step, model["constant"]) if step else None
+
+
+def on_lattice(bound, lattice, lp, optimum):
+    """A root bound raised (lowered for a maximisation: the LP lies above its optimum) to the
+    next value of the objective's lattice, which every integer point's objective lies on; the
+    bound itself without a lattice or a gap.
+
+    >>> on_lattice(-13611.16, (1, 0.0), -13611.167, -13611)
+    -13611.0
+    >>> on_lattice(6823.2, (1, 0.0), 6823.21, 6823)
+    6823.0
+    >>> on_lattice(7.0000001, (2, 1.0), 5.5, 9)
+    7.0
+    """
+    if bound is None or lattice is None or not has_gap(lp, optimum):
+        return bound
+    step, constant = lattice
+    k = (bound - constant) / step
+    k = math.ceil(k - 1e-6) if optimum > lp else math.floor(k + 1e-6)
+    return constant + k * step
+
+
 def unpack(source, folder):
     name = os.path.basename(source)
     if not name.endswith(".gz"):
@@ -353,6 +402,12 @@ def one_file(args, folder, name, source):
     ours = our_root(args.program, path, args.seconds, args.param, args.cuts)
     before = our_root(args.before, path, args.seconds, args.param, args.cuts) \
         if args.before else None
+    if args.lattice:
+        lattice = objective_lattice(read_mps(path))
+        cbc_bound = on_lattice(cbc_bound, lattice, lp, optimum)
+        ours = (on_lattice(ours[0], lattice, lp, optimum), ours[1])
+        if before:
+            before = (on_lattice(before[0], lattice, lp, optimum), before[1])
     return lp, optimum, reason, cbc_bound, cbc_cuts, ours, before
 
 
@@ -395,6 +450,9 @@ def main():
                         help="time limit of Cbc's solve for an optimum not published")
     parser.add_argument("--before", help="another zk_mipcheck to run beside ours")
     parser.add_argument("--cuts", action="store_true", help="cuts per family, ours and Cbc's")
+    parser.add_argument("--lattice", action="store_true",
+                        help="every root bound rounded to the objective's lattice (an integral "
+                             "objective: every column with a cost integer, every cost whole)")
     parser.add_argument("--param", action="append", default=[],
                         help="a parameter of our solves, as zk_mipcheck takes it")
     args = parser.parse_args()
