@@ -77,8 +77,9 @@ def read_mps(path):
                     continue
                 senses[w[1]] = w[0]
             elif section == "COLUMNS":
-                if len(w) >= 3 and w[1] == "'MARKER'":
-                    in_int = w[2] == "'INTORG'"
+                if "'MARKER'" in w:  # integer markers, and the set markers of SOS columns
+                    if w[-1] in ("'INTORG'", "'INTEND'"):
+                        in_int = w[-1] == "'INTORG'"
                     continue
                 col = w[0]
                 if col not in entries:
