@@ -8,9 +8,13 @@
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 
-bool bandb_nested_too_deep(const MipBnbContext *ctx) {
+int bandb_submip_depth(const MipBnbContext *ctx) {
   const MipSolution *mip = ctx->model ? ctx->model->mip_solution : nullptr;
-  return mip && mip->submip_depth > kSubMipNestingLimit;
+  return mip ? mip->submip_depth : 0;
+}
+
+bool bandb_nested_too_deep(const MipBnbContext *ctx) {
+  return bandb_submip_depth(ctx) > kSubMipNestingLimit;
 }
 
 double bandb_restart_gap(MipBnbContext *ctx) {

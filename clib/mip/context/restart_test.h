@@ -17,6 +17,9 @@ int bandb_fixed_integer_count(const MipBnbContext *ctx);
 // nested deeper than kSubMipNestingLimit.
 int bandb_restart_wanted(MipBnbContext *ctx);
 
+// How deep this solve sits among nested sub-MIPs: 0 for the user's own solve.
+int bandb_submip_depth(const MipBnbContext *ctx);
+
 // Whether this solve is nested too deep to start a sub-MIP of its own (a restart or a
 // heuristic's): one may start only while the nesting allows one more.
 bool bandb_nested_too_deep(const MipBnbContext *ctx);

@@ -13,6 +13,7 @@
 #include "mip/context/gap_test.h"
 #include "mip/context/mip_params.h"
 #include "mip/context/relaxation_snapshot.h"
+#include "mip/context/restart_test.h"
 #include "mip/context/work_clock.h"
 #include "mip/heuristics/fixing_bookkeeping.h"
 #include "mip/heuristics/fixing_budget.h"
@@ -189,11 +190,6 @@ struct SubMipSetting {
   int heu_level = -1;  // the sub-MIP's heuristic level, -1 the model's own
 };
 
-// How deep this solve sits among nested sub-MIPs: 0 for the user's own solve.
-int nesting_depth(const MipBnbContext *ctx) {
-  return ctx->model->mip_solution ? ctx->model->mip_solution->submip_depth : 0;
-}
-
 int listed_packing_rows(const MipBnbContext *ctx) {
   int count = 0;
   bnbheu_for_each_listed_row(
@@ -235,7 +231,7 @@ SubMipSetting submip_setting(const MipBnbContext *ctx, SubMipPlan plan, double b
     plan.force = 1;
     if (ratio > 100) plan.extra_level = 1;
   }
-  const int depth = nesting_depth(ctx);
+  const int depth = bandb_submip_depth(ctx);
   if (((lp.has_nonlinear && submip && plan.force > 0 && fixed < 100) || depth >= 3) &&
       !plan.structure_forced && fail_count == 0)
     plan.force = 0;
@@ -352,7 +348,7 @@ struct Worker {
         plan.structure_forced = true;
         // Deep in the nesting the other steps and the dive narrow the sub-MIP's problem further,
         // unless the packing fixings already reached the limit.
-        if (nesting_depth(ctx) < kPackingOnlyDepth || f >= limit) return true;
+        if (bandb_submip_depth(ctx) < kPackingOnlyDepth || f >= limit) return true;
       }
     }
     const int unit_rows = listed_rows(

@@ -5,6 +5,7 @@
 
 #include "mip/context/bnb_context.h"
 #include "mip/context/debug_solution.h"
+#include "mip/context/restart_test.h"
 #include "mip/context/submip_request.h"
 #include "mip/heuristics/submip_support.h"
 #include "mip/tree/root_bookkeeping.h"
@@ -15,10 +16,6 @@ namespace {
 
 constexpr int kStatusInfeasible = 3;
 constexpr int kStatusUnbounded = 4;
-
-bool nested_too_deep(const MipBnbContext *ctx) {
-  return ctx->model->mip_solution->submip_depth > kSubMipNestingLimit;
-}
 
 // The sub-MIP for any integer point: quiet, within the search's time left, under the search's
 // presolve level, without the user's cutoff (which bounds the model's own objective) and without
@@ -45,7 +42,7 @@ int bandb_settle_unbounded_relaxation(MipBnbContext *ctx) {
   if (model_has_nonlinear_code(ctx->model)) return 0;
   MipSolution *mip = ctx->model->mip_solution;
   const double objective = mip->obj, bound = mip->best_bound;
-  const bool too_deep = nested_too_deep(ctx);
+  const bool too_deep = bandb_nested_too_deep(ctx);
   const MipDebugBox before = mipdebug_box_now(ctx);
   const int code = too_deep ? 0 : search_integer_point(ctx);
   const int status = too_deep ? kSubMipStatusUnknown : mip->status;
