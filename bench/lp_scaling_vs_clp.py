@@ -361,11 +361,19 @@ CLP_PHASES = {"read": ["ClpSimplex::readMps"], "solve": ["ClpSimplex::initialSol
               "copy into engine": [], "engine": ["ClpSimplex::dual", "ClpSimplex::primal"]}
 
 
+# The bytes of each sample's stack perf copies for unwinding: its largest. With 16 KB the stacks
+# of many samples in our MPS read were cut short above the reader's frames (from a tenth to half
+# of the read's samples on the complete transport LP, run by run), so that they counted as the
+# rest of the process.
+STACK_COPY_BYTES = 65528
+
+
 def profile_shares(command, env):
     """Runs `command` once under perf; returns ({function: share of the samples}, CPU seconds)."""
     with tempfile.NamedTemporaryFile(suffix=".perf") as data:
-        subprocess.run(["perf", "record", "-q", "-F", "1000", "--call-graph", "dwarf,16384", "-o",
-                        data.name, "--"] + command, stdout=subprocess.DEVNULL,
+        subprocess.run(["perf", "record", "-q", "-F", "1000", "--call-graph",
+                        f"dwarf,{STACK_COPY_BYTES}", "-o", data.name, "--"] + command,
+                       stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, env=env, check=True)
         report = subprocess.run(["perf", "report", "-i", data.name, "--children", "--stdio",
                                  "--sort", "symbol", "-g", "none"], capture_output=True,
