@@ -233,7 +233,10 @@ def timed(command, timeout, env=None):
     count this script's own resident size, which the kernel carries over into a child's peak.
     The CPU times do not: /usr/bin/time prints hundredths of a second, a grain of ten per cent on
     a run of a tenth of a second, so they are the kernel's account of the finished processes, in
-    microseconds, less the launcher's own (LAUNCHER). The run is a process group of its own: at
+    microseconds, less the launcher's own (LAUNCHER). Their sum is exact; the kernel splits it
+    into user and system time by the timer ticks that fell in each, so on a run of a few
+    hundredths of a second the user-time ratio scatters and the CPU-time ratio is the one to
+    read. The run is a process group of its own: at
     the timeout the whole group ends, the solver with /usr/bin/time, so that it cannot go on
     loading the machine under the next runs."""
     cpu_before = children_cpu()
