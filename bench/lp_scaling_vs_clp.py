@@ -2,11 +2,13 @@
 """Large LPs of growing size solved by our library (zk_lpsolve: ZKreadMPSFile and ZKoptimize with
 the dual simplex, presolve off and otherwise default parameters) and by the standalone Clp
 program (`clp`, Debian package coinor-clp, presolve off, dual simplex), each as a whole process:
-wall-clock time (read around the process), user and system CPU time and peak resident memory
-(from /usr/bin/time -v). A pair that takes less than a minute is run again (five times under
-three seconds, else three times), alternating the two programs, and each program's median times
-are reported: start-up costs of milliseconds are measured rather than rounded away, and the
-scatter of a shared machine's timings is damped. Prints one line per model with both wall-clock
+wall-clock time (read around the process), user and system CPU time (the kernel's account of
+the finished process, in microseconds, less the launcher's own share) and peak resident memory
+(from /usr/bin/time -v, which launches the run). A pair that takes less than a minute is run
+again (fifteen times under half a second, five times under three seconds, else three times),
+alternating the two programs, and each program's median times are reported: start-up costs of
+milliseconds are measured rather than rounded away, and the scatter of a shared machine's
+timings is damped. Prints one line per model with both wall-clock
 times and their ratio ours / Clp's, the ratios of the user times and of the CPU times (user and
 system), both system times, both peaks
 and their ratio, and whether the optimal objectives agree, between two lines with the machine's
@@ -61,6 +63,7 @@ import collections
 import os
 import random
 import re
+import resource
 import shutil
 import signal
 import statistics
@@ -82,7 +85,9 @@ RANDOM_ENTRIES = 5  # entries per column of a random LP
 SEED = 20261218
 # Whole-process times on a shared machine scatter by ten per cent and more, so pairs are run
 # again, alternating the programs, and their median times are compared: a pair faster than
-# SHORT_RUN seconds SHORT_REPEATS times, one faster than LONG_RUN LONG_REPEATS times.
+# BRIEF_RUN seconds BRIEF_REPEATS times, one faster than SHORT_RUN SHORT_REPEATS times, one
+# faster than LONG_RUN LONG_REPEATS times.
+BRIEF_RUN, BRIEF_REPEATS = 0.5, 15
 SHORT_RUN, SHORT_REPEATS = 3.0, 5
 LONG_RUN, LONG_REPEATS = 60.0, 3
 
@@ -187,13 +192,54 @@ WRITERS = {"transport": write_transport, "random": write_random, "complete": wri
 
 
 Run = collections.namedtuple("Run", "seconds user system peak_kb stdout")
+CpuTimes = collections.namedtuple("CpuTimes", "user system")
+# The CPU seconds /usr/bin/time spends itself around a run (its start, fork and wait), measured
+# once by launcher_cpu() and taken off every run's times.
+LAUNCHER = CpuTimes(0.0, 0.0)
+
+
+def children_cpu():
+    """User and system CPU seconds of all the finished child processes so far."""
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return CpuTimes(usage.ru_utime, usage.ru_stime)
+
+
+def reaped_cpu(command):
+    """The CPU times of one run of `command` with its output discarded."""
+    before = children_cpu()
+    subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    after = children_cpu()
+    return CpuTimes(after.user - before.user, after.system - before.system)
+
+
+def launcher_cpu(runs=21):
+    """The CPU times /usr/bin/time -v adds to what it runs: the medians of `true` with and
+    without it, runs alternating, the difference."""
+    true = shutil.which("true")
+    bare, launched = [], []
+    for _ in range(runs):
+        bare.append(reaped_cpu([true]))
+        launched.append(reaped_cpu(["/usr/bin/time", "-v", true]))
+    def extra(field):
+        return max(statistics.median(getattr(r, field) for r in launched) -
+                   statistics.median(getattr(r, field) for r in bare), 0.0)
+    return CpuTimes(extra("user"), extra("system"))
 
 
 def timed(command, timeout, env=None):
     """Runs `command` under /usr/bin/time -v; returns a Run, or None.
 
-    The run is a process group of its own: at the timeout the whole group ends, the solver with
-    /usr/bin/time, so that it cannot go on loading the machine under the next runs."""
+    The peak comes from /usr/bin/time's report: a process started by this script directly would
+    count this script's own resident size, which the kernel carries over into a child's peak.
+    The CPU times do not: /usr/bin/time prints hundredths of a second, a grain of ten per cent on
+    a run of a tenth of a second, so they are the kernel's account of the finished processes, in
+    microseconds, less the launcher's own (LAUNCHER). Their sum is exact; the kernel splits it
+    into user and system time by the timer ticks that fell in each, so on a run of a few
+    hundredths of a second the user-time ratio scatters and the CPU-time ratio is the one to
+    read. The run is a process group of its own: at
+    the timeout the whole group ends, the solver with /usr/bin/time, so that it cannot go on
+    loading the machine under the next runs."""
+    cpu_before = children_cpu()
     started = time.perf_counter()
     with subprocess.Popen(["/usr/bin/time", "-v"] + command, stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE, text=True, env=env,
@@ -205,12 +251,13 @@ def timed(command, timeout, env=None):
             run.communicate()
             return None
     seconds = time.perf_counter() - started
+    cpu_after = children_cpu()
     peak = re.search(r"Maximum resident set size \(kbytes\): (\d+)", stderr)
-    user = re.search(r"User time \(seconds\): ([\d.]+)", stderr)
-    system = re.search(r"System time \(seconds\): ([\d.]+)", stderr)
-    if not peak or not user or not system:
+    if not peak:
         return None
-    return Run(seconds, float(user.group(1)), float(system.group(1)), int(peak.group(1)), stdout)
+    user = max(cpu_after.user - cpu_before.user - LAUNCHER.user, 0.0)
+    system = max(cpu_after.system - cpu_before.system - LAUNCHER.system, 0.0)
+    return Run(seconds, user, system, int(peak.group(1)), stdout)
 
 
 def program_files(program):
@@ -285,7 +332,7 @@ def measured_pair(args, path):
     the highest peak."""
     runs = {"ours": [], "clp": []}
     objectives = {}
-    for turn in range(SHORT_REPEATS):
+    for turn in range(BRIEF_REPEATS):
         mine, objectives["ours"] = ours(args.solver, path, args.timeout, args.presolve,
                                         args.blas_threads)
         theirs, objectives["clp"] = clps(path, args.timeout, args.blas_threads)
@@ -294,8 +341,8 @@ def measured_pair(args, path):
         runs["ours"].append(mine)
         runs["clp"].append(theirs)
         faster = min(mine.seconds, theirs.seconds)
-        repeats = (SHORT_REPEATS if faster < SHORT_RUN else LONG_REPEATS if faster < LONG_RUN
-                   else 1)
+        repeats = (BRIEF_REPEATS if faster < BRIEF_RUN else SHORT_REPEATS if faster < SHORT_RUN
+                   else LONG_REPEATS if faster < LONG_RUN else 1)
         if turn + 1 >= repeats:
             break
     def summary(name):
@@ -317,11 +364,19 @@ CLP_PHASES = {"read": ["ClpSimplex::readMps"], "solve": ["ClpSimplex::initialSol
               "copy into engine": [], "engine": ["ClpSimplex::dual", "ClpSimplex::primal"]}
 
 
+# The bytes of each sample's stack perf copies for unwinding: its largest. With 16 KB the stacks
+# of many samples in our MPS read were cut short above the reader's frames (from a tenth to half
+# of the read's samples on the complete transport LP, run by run), so that they counted as the
+# rest of the process.
+STACK_COPY_BYTES = 65528
+
+
 def profile_shares(command, env):
     """Runs `command` once under perf; returns ({function: share of the samples}, CPU seconds)."""
     with tempfile.NamedTemporaryFile(suffix=".perf") as data:
-        subprocess.run(["perf", "record", "-q", "-F", "1000", "--call-graph", "dwarf,16384", "-o",
-                        data.name, "--"] + command, stdout=subprocess.DEVNULL,
+        subprocess.run(["perf", "record", "-q", "-F", "1000", "--call-graph",
+                        f"dwarf,{STACK_COPY_BYTES}", "-o", data.name, "--"] + command,
+                       stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, env=env, check=True)
         report = subprocess.run(["perf", "report", "-i", data.name, "--children", "--stdio",
                                  "--sort", "symbol", "-g", "none"], capture_output=True,
@@ -393,8 +448,12 @@ def main():
         sizes = (DEFAULT_SIZES + (LARGE_SIZES if args.large else []) +
                  (HUGE_SIZES if args.huge else []))
     settle_page_cache([args.solver, shutil.which("clp")])
+    global LAUNCHER
+    LAUNCHER = launcher_cpu()
     # Whole-process times on a shared machine follow its load: the ratios are read with it.
     print(load_line("before"))
+    print(f"launcher's own CPU time taken off each run: {LAUNCHER.user * 1e3:.2f} ms user, "
+          f"{LAUNCHER.system * 1e3:.2f} ms system")
     print(f"{'family':<10} {'rows':>7} {'ours s':>8} {'clp s':>8} {'time':>6} {'user':>6} "
           f"{'cpu':>6} {'ours sys':>8} {'clp sys':>8} {'ours MB':>8} {'clp MB':>8} "
           f"{'memory':>6}  objectives")
