@@ -134,46 +134,64 @@ TEST(CombinedRowCuts, IntegralityProofSettlesTheSolveOnlyAtTheRoot) {
   }
 }
 
+// z - x + s = 0.5 (s the slack of z - x <= 0.5) with z integer in [0, 2], x <= 2 y and y binary,
+// at z = 1, x = 0.5, y = 0.25: the methods find no violated cut on the row as it stands, its form
+// with x's variable upper bound gives z - 2 y <= 0, broken by 0.5. The cut search tries that
+// form under the default cut level, and the cut holds at every integer point.
+TEST(CombinedRowCuts, CutSearchTriesTheRowsVariableBoundForm) {
+  CombinedRowFixture f;
+  f.build(DenseLp{{{1, -1, 0}, {0, 1, -2}}, "LL", {0.5, 0}, {-1, 0, 0}, {0, 0, 0}, {2, 2, 1}, 1,
+                  "ICB"},
+          false);
+  f.x = {1, 0.5, 0.25};
+  f.mip.ctx.relax.snapshot.x = f.x;
+  f.col_status = {0, 1, 2};
+  f.row_status = {-1, 3};
+  f.ws.vub_link[1] = 2 + 1;
+  f.idx = {0, 1, 3};
+  f.coefs = {1, -1, 1};
+  EXPECT_EQ(f.run(0.5, 0), kTableauCutAdded);
+  ASSERT_EQ(f.pool_size(), 1);
+  EXPECT_GT(oracle_violation(oracle_pool_cuts(f.mip.model).back(), f.x), 0.25);
+  EXPECT_EQ(f.pool_verdict(), "");
+}
+
 // The cut search on every basic column's tableau row of random MIPs with continuous columns:
 // every cut stored, held or listed as a bound holds for every integer point, at the root and
-// (as a local cut) below it.
-// With the default bits, and with the row variants of each row besides (whose cuts go through
-// the same rewriting, scoring and adding).
+// (as a local cut) below it. The row variants of each row take part, their cuts going through
+// the same rewriting, scoring and adding.
 TEST(CombinedRowCuts, TableauRowCutsOfRandomMipsHold) {
   constexpr int kBits = 0x100 | 0x200 | 0x400 | 0x4000;
-  int cuts[2] = {0, 0};
+  int cuts = 0;
   for (uint32_t seed = 1; seed <= 40; ++seed) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     DenseLp lp = oracle_random_mip(seed, 4, 2, 4);
     for (size_t j = 0; j < lp.costs.size(); ++j) lp.costs[j] = double((seed * 7 + j * 3) % 5) - 3;
-    for (int variants = 0; variants < 2; ++variants) {
-      TableauFixture f;
-      f.build(lp);
-      f.read_basis();
-      const int rows = f.mip.rows();
-      for (int g = 0; g < f.mip.cols(); ++g) {
-        if (f.col_status[g] < 0) continue;
-        std::vector<int32_t> mrows(rows);
-        std::vector<double> mult(rows);
-        int32_t count = 0;
-        ASSERT_EQ(divbandb_tableau_row_multipliers(&f.mip.ctx, f.col_status[g], &count,
-                                                   mrows.data(), mult.data()),
-                  0);
-        for (int attempt : {0, 1}) {
-          TableauRowCall call = f.row_call(kBits | (variants ? kRowCutBitRowVariants : 0));
-          call.column = g;
-          call.attempt = attempt;
-          const int r = divbandb_tableau_row_cuts(&call, count, mrows.data(), mult.data());
-          EXPECT_NE(r, kTableauNoRoom);
-        }
+    TableauFixture f;
+    f.build(lp);
+    f.read_basis();
+    const int rows = f.mip.rows();
+    for (int g = 0; g < f.mip.cols(); ++g) {
+      if (f.col_status[g] < 0) continue;
+      std::vector<int32_t> mrows(rows);
+      std::vector<double> mult(rows);
+      int32_t count = 0;
+      ASSERT_EQ(divbandb_tableau_row_multipliers(&f.mip.ctx, f.col_status[g], &count, mrows.data(),
+                                                 mult.data()),
+                0);
+      for (int attempt : {0, 1}) {
+        TableauRowCall call = f.row_call(kBits);
+        call.column = g;
+        call.attempt = attempt;
+        const int r = divbandb_tableau_row_cuts(&call, count, mrows.data(), mult.data());
+        EXPECT_NE(r, kTableauNoRoom);
       }
-      cuts[variants] += f.pool_size();
-      EXPECT_EQ(f.pool_verdict(), "") << "variants " << variants;
-      EXPECT_EQ(f.bound_verdict(), "") << "variants " << variants;
     }
+    cuts += f.pool_size();
+    EXPECT_EQ(f.pool_verdict(), "");
+    EXPECT_EQ(f.bound_verdict(), "");
   }
-  EXPECT_GT(cuts[0], 5);
-  EXPECT_GT(cuts[1], 5);
+  EXPECT_GT(cuts, 5);
 }
 
 }  // namespace

@@ -434,7 +434,7 @@ int divbandb_combined_row_cuts(TableauRowCall *call, double rhs, int complete, i
   clear_record(call->scratch);
   if (area.double_room < 4 * count) return kTableauNothing;
   if (!skip) run_row_methods(&methods, rhs, count, idx, coefs, scan, area);
-  if ((bits & kRowCutBitRowVariants) && area.double_room > 2 * count)
+  if (area.double_room > 2 * count)
     run_row_variants(&methods, rhs, count, idx, coefs, area);
   CutCandidate *r = call->scratch;
   if (r->sense == 0 || r->nnz == 0) return kTableauNothing;

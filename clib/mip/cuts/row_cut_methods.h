@@ -43,8 +43,6 @@ constexpr int kRowCutBitMir = 0x4000;
 constexpr int kRowCutBitGubGroups = 0x8000;
 // Flows of the lifted flow cover switched through a two-column variable-bound row.
 constexpr int kRowCutBitBoundRowFlows = 0x10000;
-// The row variant separator (row_variant_cuts.h) on the rows of the tableau cuts.
-constexpr int kRowCutBitRowVariants = 0x20000;
 // The knapsack covers of the model rows stored in the pool at once (RowCutBuffers::direct_covers)
 // rather than competing for the row's best cut.
 constexpr int kRowCutBitDirectCovers = 0x400000;
