@@ -29,6 +29,7 @@
 #include "mip/tree/node_work.h"
 #include "mip/tree/root_bookkeeping.h"
 #include "mip/tree/root_reprocess.h"
+#include "mip/tree/root_revisit.h"
 #include "mip/tree/tree_search_support.h"
 #include "mip/tree/tree_setup.h"
 #include "model/callback_dispatch.h"
@@ -62,6 +63,7 @@ struct TreeSearchState {
   double ref_bound = -kInfinity;
   double last_fixing_cutoff = kInfinity;
   NodeOrderCounters order{};
+  RootRevisitState revisit{};
 };
 
 BnbNode &at(MipBnbContext *ctx, int node) {
@@ -433,6 +435,32 @@ void share_entry_basis(MipBnbContext *ctx) {
   if (holders == 0) node_basis_store_free_slot(&ctx->tree.basis_store, slot);
 }
 
+// The root revisit, when its thresholds on the tree's size, the gap and the time are met.
+int revisit_root(MipBnbContext *ctx, TreeSearchState *st, double time_limit) {
+  RootRevisitInputs in;
+  in.open = ctx->tree.open_count + ctx->tree.parent_open_count;
+  in.lp = ctx->stats.lp_count;
+  in.count = st->revisit.count;
+  in.last_lp = st->revisit.last_lp;
+  in.ref_lp = st->ref_lp;
+  in.ref_open = st->ref_active;
+  in.lp_at_incumbent = ctx->incumbent.lp_at_incumbent;
+  in.gap = bandb_root_revisit_gap(ctx);
+  in.has_incumbent = ctx->outcome.mip_status == 3;
+  in.use_cutoff_obj = ctx->incumbent.usecutoffobj;
+  in.heu_level = ctx->settings.heu_level;
+  in.is_submip = ctx->settings.is_submip;
+  in.submip_mode = ctx->settings.submip_mode;
+  const PackedTimeStamp now = tstamp_now();
+  in.seconds = tstamp_centiseconds(tstamp_diff(&now, &st->revisit.last_time)) / 100;
+  in.root_centiseconds = tstamp_centiseconds(ctx->relax.root_relax_time);
+  in.time_limit = time_limit;
+  in.no_current_node = ctx->tree.cur_node < 0;
+  int long_wait = 0;
+  if (!bandb_root_revisit_wanted(in, &long_wait)) return 0;
+  return bandb_root_revisit(ctx, &st->revisit, long_wait);
+}
+
 // The root re-processed once, then the objective levels searched from the root; a settled root
 // or levels that leave no better point prove the tree. Returns 0 or an error; *ended when the
 // search is over.
@@ -571,6 +599,7 @@ int bandb_tree_search(MipBnbContext *ctx, double time_limit, int is_top_level) {
   int rc = 0;
   if (bandb_local_branching_start(ctx)) st.order.state = 5;
   st.ref_bound = ctx->bounds.best_bound;
+  st.revisit.last_time = tstamp_now();
   bandb_log_progress(ctx);
   BlockBoundArrays block_bounds;
   if (block_mode(ctx)) {
@@ -614,6 +643,7 @@ int bandb_tree_search(MipBnbContext *ctx, double time_limit, int is_top_level) {
         break;
       }
     }
+    if ((rc = revisit_root(ctx, &st, time_limit)) != 0) break;
     if (!st.root_reprocess_done && is_top_level && bandb_root_reprocess_wanted(ctx)) {
       if (st.last_level_since < 0) st.last_level_since = ctx->stats.branch_count;
       if (ctx->stats.branch_count - st.last_level_since >= ctx->settings.root_reprocess_patience) {
