@@ -46,8 +46,8 @@ bool bandb_root_revisit_wanted(const RootRevisitInputs &in, int *long_wait);
 double bandb_root_revisit_gap(const MipBnbContext *ctx);
 
 // Runs one revisit from the current node: to the root, the heuristic driver at the raised level,
-// back to the node, and the open nodes pruned against a new incumbent. Updates *state. Returns 0 or an error (2023 on an interrupt, with the
-// end reason set).
+// back to the node, and the open nodes pruned against a new incumbent. Updates *state. Returns 0
+// or an error (2023 on an interrupt, with the end reason set).
 int bandb_root_revisit(MipBnbContext *ctx, RootRevisitState *state, int long_wait);
 
 #endif

@@ -64,7 +64,12 @@ struct TreeSearchState {
   double last_fixing_cutoff = kInfinity;
   NodeOrderCounters order{};
   RootRevisitState revisit{};
+  // The incumbent (model sense) the incumbent rounding last ran on, and whether the model has
+  // the rows it works on.
+  double last_rounded_incumbent = kInfinity;
+  bool rounding_rows = false;
 };
+
 
 BnbNode &at(MipBnbContext *ctx, int node) {
   return ctx->tree.pool.nodes[node];
@@ -104,6 +109,32 @@ void log_text(const MipBnbContext *ctx, const std::string &text) {
 
 MipSolution *solution(MipBnbContext *ctx) {
   return ctx->model->mip_solution;
+}
+
+// Set-packing and set-covering rows, rows of one general integer and one continuous column, and
+// rows with nonlinear terms: the rows along which a rounding of the incumbent finds moves.
+bool has_incumbent_rounding_rows(const MipBnbContext *ctx) {
+  const BbLpData &lp = ctx->lpdata;
+  if (static_cast<int>(lp.row_class.size()) < lp.row_count) return false;
+  for (int r = 0; r < lp.row_count; ++r) {
+    const auto cls = static_cast<unsigned char>(lp.row_class[r]);
+    if (cls == kRowSetPacking || cls == kRowSetCovering || cls == kRowIntegerContinuous ||
+        cls == kRowNonlinearTerms)
+      return true;
+  }
+  return false;
+}
+
+// Each new incumbent is rounded once more for a better one, on a model with such rows.
+int round_new_incumbent(MipBnbContext *ctx, TreeSearchState *st) {
+  const MipSolution *mip = solution(ctx);
+  if (!st->rounding_rows || ctx->outcome.mip_status != 3 || !mip->x ||
+      ctx->incumbent.incumbent_user_obj == st->last_rounded_incumbent)
+    return 0;
+  st->last_rounded_incumbent = ctx->incumbent.incumbent_user_obj;
+  HeuristicCall call;
+  return heuristic_run(ctx, HeuristicId::kIncumbentRounding, MipCallPlace::kTreeSearch, call,
+                       mip->x, mip->obj);
 }
 
 // The tree is proven: optimal with the incumbent, else infeasible.
@@ -600,6 +631,8 @@ int bandb_tree_search(MipBnbContext *ctx, double time_limit, int is_top_level) {
   if (bandb_local_branching_start(ctx)) st.order.state = 5;
   st.ref_bound = ctx->bounds.best_bound;
   st.revisit.last_time = tstamp_now();
+  st.last_rounded_incumbent = ctx->incumbent.incumbent_user_obj;
+  st.rounding_rows = has_incumbent_rounding_rows(ctx);
   bandb_log_progress(ctx);
   BlockBoundArrays block_bounds;
   if (block_mode(ctx)) {
@@ -615,6 +648,7 @@ int bandb_tree_search(MipBnbContext *ctx, double time_limit, int is_top_level) {
         return ZKERR_OUT_OF_MEMORY;
       ctx->incumbent.incumbent_change_sum = 0;
     }
+    if ((rc = round_new_incumbent(ctx, &st)) != 0) break;
     MipSolution *mip = solution(ctx);
     mip->active_nodes = ctx->tree.open_count + ctx->tree.parent_open_count;
     if (ctx->settings.branch_limit >= 0 && mip->branch_count >= ctx->settings.branch_limit &&
