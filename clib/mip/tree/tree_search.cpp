@@ -70,7 +70,6 @@ struct TreeSearchState {
   bool rounding_rows = false;
 };
 
-
 BnbNode &at(MipBnbContext *ctx, int node) {
   return ctx->tree.pool.nodes[node];
 }
