@@ -72,4 +72,30 @@ TEST_F(MipStatisticsTest, RowsOfTheSolveAreReadAfterIt) {
             ZKERR_NULL_POINTER);
 }
 
+// The calls a row of the statistics reports, 0 when the row is left out (never called).
+double calls_of(SolverModel *model, const std::string &row) {
+  int count = 0;
+  if (ZKgetMIPStatisticsCount(model, &count) != 0) return -1;
+  for (int r = 0; r < count; ++r) {
+    char name[ZK_MIP_STAT_NAME_LENGTH] = {};
+    int family = -1;
+    double calls = 0, seconds = 0, found = 0, used = 0;
+    if (ZKgetMIPStatisticsRow(model, r, name, &family, &calls, &seconds, &found, &used) != 0)
+      return -1;
+    if (family == ZK_MIP_STAT_HEURISTIC && row == name) return calls;
+  }
+  return 0;
+}
+
+// bell5's tree finds several incumbents on a model with rows of one general integer and one
+// continuous column: each new one is rounded again for a better one while the search goes on,
+// though no limit stops the search.
+TEST_F(MipStatisticsTest, TheTreeRoundsItsNewIncumbents) {
+  const zktest::TempFolder folder;
+  const std::string path = folder.write("bell5.mps", mpstest::fixture_text("miplib3/bell5.mps.gz"));
+  ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 1), 0);
+  ASSERT_EQ(ZKsolveMIP(model, nullptr), 0);
+  EXPECT_GE(calls_of(model, "incumbent rounding"), 2);
+}
+
 }  // namespace

@@ -38,7 +38,7 @@ enum class HeuristicId {
   kObjectiveLevels,        // the tree search's objective levels from the root
   kSubmipResolve,          // the re-solve in place of the tree search
   kSwitchedSubmip,         // the tree search's sub-MIP with switched settings
-  kIncumbentRounding,      // the rounding of the incumbent after a limited tree search
+  kIncumbentRounding,      // each new incumbent of the tree rounded again; also after a limit
 };
 constexpr int kHeuristicCount = 17;
 

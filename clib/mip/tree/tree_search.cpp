@@ -29,6 +29,7 @@
 #include "mip/tree/node_work.h"
 #include "mip/tree/root_bookkeeping.h"
 #include "mip/tree/root_reprocess.h"
+#include "mip/tree/root_revisit.h"
 #include "mip/tree/tree_search_support.h"
 #include "mip/tree/tree_setup.h"
 #include "model/callback_dispatch.h"
@@ -62,6 +63,11 @@ struct TreeSearchState {
   double ref_bound = -kInfinity;
   double last_fixing_cutoff = kInfinity;
   NodeOrderCounters order{};
+  RootRevisitState revisit{};
+  // The incumbent (model sense) the incumbent rounding last ran on, and whether the model has
+  // the rows it works on.
+  double last_rounded_incumbent = kInfinity;
+  bool rounding_rows = false;
 };
 
 BnbNode &at(MipBnbContext *ctx, int node) {
@@ -102,6 +108,32 @@ void log_text(const MipBnbContext *ctx, const std::string &text) {
 
 MipSolution *solution(MipBnbContext *ctx) {
   return ctx->model->mip_solution;
+}
+
+// Set-packing and set-covering rows, rows of one general integer and one continuous column, and
+// rows with nonlinear terms: the rows along which a rounding of the incumbent finds moves.
+bool has_incumbent_rounding_rows(const MipBnbContext *ctx) {
+  const BbLpData &lp = ctx->lpdata;
+  if (static_cast<int>(lp.row_class.size()) < lp.row_count) return false;
+  for (int r = 0; r < lp.row_count; ++r) {
+    const auto cls = static_cast<unsigned char>(lp.row_class[r]);
+    if (cls == kRowSetPacking || cls == kRowSetCovering || cls == kRowIntegerContinuous ||
+        cls == kRowNonlinearTerms)
+      return true;
+  }
+  return false;
+}
+
+// Each new incumbent is rounded once more for a better one, on a model with such rows.
+int round_new_incumbent(MipBnbContext *ctx, TreeSearchState *st) {
+  const MipSolution *mip = solution(ctx);
+  if (!st->rounding_rows || ctx->outcome.mip_status != 3 || !mip->x ||
+      ctx->incumbent.incumbent_user_obj == st->last_rounded_incumbent)
+    return 0;
+  st->last_rounded_incumbent = ctx->incumbent.incumbent_user_obj;
+  HeuristicCall call;
+  return heuristic_run(ctx, HeuristicId::kIncumbentRounding, MipCallPlace::kTreeSearch, call,
+                       mip->x, mip->obj);
 }
 
 // The tree is proven: optimal with the incumbent, else infeasible.
@@ -433,6 +465,32 @@ void share_entry_basis(MipBnbContext *ctx) {
   if (holders == 0) node_basis_store_free_slot(&ctx->tree.basis_store, slot);
 }
 
+// The root revisit, when its thresholds on the tree's size, the gap and the time are met.
+int revisit_root(MipBnbContext *ctx, TreeSearchState *st, double time_limit) {
+  RootRevisitInputs in;
+  in.open = ctx->tree.open_count + ctx->tree.parent_open_count;
+  in.lp = ctx->stats.lp_count;
+  in.count = st->revisit.count;
+  in.last_lp = st->revisit.last_lp;
+  in.ref_lp = st->ref_lp;
+  in.ref_open = st->ref_active;
+  in.lp_at_incumbent = ctx->incumbent.lp_at_incumbent;
+  in.gap = bandb_root_revisit_gap(ctx);
+  in.has_incumbent = ctx->outcome.mip_status == 3;
+  in.use_cutoff_obj = ctx->incumbent.usecutoffobj;
+  in.heu_level = ctx->settings.heu_level;
+  in.is_submip = ctx->settings.is_submip;
+  in.submip_mode = ctx->settings.submip_mode;
+  const PackedTimeStamp now = tstamp_now();
+  in.seconds = tstamp_centiseconds(tstamp_diff(&now, &st->revisit.last_time)) / 100;
+  in.root_centiseconds = tstamp_centiseconds(ctx->relax.root_relax_time);
+  in.time_limit = time_limit;
+  in.no_current_node = ctx->tree.cur_node < 0;
+  int long_wait = 0;
+  if (!bandb_root_revisit_wanted(in, &long_wait)) return 0;
+  return bandb_root_revisit(ctx, &st->revisit, long_wait);
+}
+
 // The root re-processed once, then the objective levels searched from the root; a settled root
 // or levels that leave no better point prove the tree. Returns 0 or an error; *ended when the
 // search is over.
@@ -571,6 +629,9 @@ int bandb_tree_search(MipBnbContext *ctx, double time_limit, int is_top_level) {
   int rc = 0;
   if (bandb_local_branching_start(ctx)) st.order.state = 5;
   st.ref_bound = ctx->bounds.best_bound;
+  st.revisit.last_time = tstamp_now();
+  st.last_rounded_incumbent = ctx->incumbent.incumbent_user_obj;
+  st.rounding_rows = has_incumbent_rounding_rows(ctx);
   bandb_log_progress(ctx);
   BlockBoundArrays block_bounds;
   if (block_mode(ctx)) {
@@ -586,6 +647,7 @@ int bandb_tree_search(MipBnbContext *ctx, double time_limit, int is_top_level) {
         return ZKERR_OUT_OF_MEMORY;
       ctx->incumbent.incumbent_change_sum = 0;
     }
+    if ((rc = round_new_incumbent(ctx, &st)) != 0) break;
     MipSolution *mip = solution(ctx);
     mip->active_nodes = ctx->tree.open_count + ctx->tree.parent_open_count;
     if (ctx->settings.branch_limit >= 0 && mip->branch_count >= ctx->settings.branch_limit &&
@@ -614,6 +676,7 @@ int bandb_tree_search(MipBnbContext *ctx, double time_limit, int is_top_level) {
         break;
       }
     }
+    if ((rc = revisit_root(ctx, &st, time_limit)) != 0) break;
     if (!st.root_reprocess_done && is_top_level && bandb_root_reprocess_wanted(ctx)) {
       if (st.last_level_since < 0) st.last_level_since = ctx->stats.branch_count;
       if (ctx->stats.branch_count - st.last_level_since >= ctx->settings.root_reprocess_patience) {
