@@ -153,7 +153,6 @@ struct Walk {
   float thr_small = 0, thr_big = 0, tiny = 0;
   int donum = 0, maxdo = 0, max_evals = 0, count0 = 0, remaining = 0;
   int e = 0, k_last = -1, cutoffs_since_best = 0, evals_at_best = 0, pruned = 0;
-  int walked = 0;  // the order position the walk stood at when it ended (count0 past the end)
   int lstar = -1;
   bool reload = false, decisive = false, decided = false, stop = false, stop_after = false;
   bool last_stop_verdict = false;
@@ -709,7 +708,6 @@ void budget_rules(Walk &w, int k) {
        (spent < 5 * per && w.max_evals < 20)) &&
       w.max_evals < 2 * budget && budget > 4 && !ctx->lpdata.has_nonlinear)
     ++w.max_evals;
-  w.walked = k + 1;
   if (k + 1 >= w.count0 || (e >= w.maxdo && k + 1 >= w.max_evals)) w.stop = true;
 }
 
@@ -883,10 +881,13 @@ int finish_walk(Walk &w) {
   MipBnbContext *ctx = w.ctx;
   SbCall *call = w.call;
   if (w.reload) load_parent_basis(ctx, &w.basis);
-  // Per two children of every position the walk went through, skipped and trusted ones
-  // included: a walk that solved nothing leaves 0, so that the dear children of an earlier walk
-  // do not keep the decision's strong branching off at the nodes after this one.
-  ctx->branch.sb_avg_iters = static_cast<int>((ctx->stats.sim_iters - w.I0) / (2.0 * w.walked + 2));
+  // Per child of the candidates evaluated: a walk that solved nothing leaves 0, so that the dear
+  // children of an earlier walk do not keep the decision's strong branching off at the nodes
+  // after this one. Counted over every position walked instead, the average falls with the trusted
+  // candidates passed over, and the decision keeps strong branching on where its children are dear:
+  // air05 takes 69 s instead of 46 s.
+  ctx->branch.sb_avg_iters =
+      w.e > 0 ? static_cast<int>((ctx->stats.sim_iters - w.I0) / (2.0 * w.e + 2)) : 0;
   // An eliminated best score voids the walk's choice; the other two rankings merely lose theirs.
   if (w.best.pos >= 0 && call->cand_col[w.best.pos] < 0) call->status = 2;
   for (Ranked *r : {&w.least, &w.fewest})
@@ -997,7 +998,6 @@ int node_strong_branching(const MipView &view, SbCall *call) {
                        call->mode <= 2, placed, w.order.data());
   move_packing_columns_first(w);
   for (int k = 0; k < w.count0 && !w.stop; ++k) {
-    w.walked = k;
     if (w.reload) {
       load_parent_basis(ctx, &w.basis);
       w.reload = false;
@@ -1021,7 +1021,6 @@ int node_strong_branching(const MipView &view, SbCall *call) {
     if (w.stop || w.stop_after) break;
     budget_rules(w, k);
   }
-  if (!w.stop && !w.stop_after) w.walked = w.count0;
   const int pos = finish_walk(w);
   restore_last_solve(&ctx->relax, last);
   w.hot.release();
