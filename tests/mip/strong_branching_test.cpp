@@ -17,6 +17,7 @@
 #include "core/sparse_matrix.h"
 #include "core/timestamp.h"
 #include "dispatch/basis_install.h"
+#include "mip/branching/branch_decision.h"
 #include "mip/branching/pseudo_costs.h"
 #include "mip/context/bnb_context.h"
 #include "mip/context/relaxation_snapshot.h"
@@ -328,6 +329,44 @@ TEST_F(StrongBranchingRoot, TrustedPseudoCostsStandInForTheChildren) {
     if (walk.cols[pos] == j && !c.solved) {
       EXPECT_EQ(call.outcome.down_done, 0) << what;
       EXPECT_EQ(call.outcome.up_done, 0) << what;
+    }
+  }
+}
+
+// The decision switches strong branching off below depth 3 while the last walk's children were
+// dear, halving the average each time. A walk that solved no child (every candidate trusted) leaves
+// no such average behind, so the nodes after it branch strongly again; a walk that solved children
+// averages their iterations over two children of every position it went through.
+TEST_F(StrongBranchingRoot, AWalkThatSolvesNoChildLeavesNoDearAverage) {
+  ASSERT_NO_FATAL_FAILURE(start(knapsack_pair()));
+  std::vector<int> cols, floors;
+  std::vector<double> fracs;
+  candidates(&cols, &fracs, &floors);
+  ASSERT_GE(cols.size(), 2u);
+  for (const bool trusted : {true, false}) {
+    const std::string what = trusted ? "every candidate trusted" : "candidates solved";
+    for (int j : cols) {
+      const int k = bnb_int_index(&ctx, j);
+      ASSERT_GE(k, 0);
+      ctx.ipdata.int_stat_flags[k] |= kIntUpObserved | kIntDownObserved;
+      bnb_sb_count_up(&ctx, k) = bnb_sb_count_down(&ctx, k) = trusted ? 20 : 0;
+      bnb_pscost_up(&ctx, k) = bnb_pscost_down(&ctx, k) = 1;
+    }
+    // A dear walk before this one: its average keeps strong branching off at depth 5.
+    ctx.branch.sb_avg_iters = 100000;
+    const double before = ctx.stats.sim_iters;
+    CandidateWalk walk(cols, fracs, floors, 50, 1);
+    strong_branching_at(&ctx, &walk.call);
+    ASSERT_EQ(walk.call.err, 0) << what;
+    const double spent = ctx.stats.sim_iters - before;
+    if (trusted) {
+      EXPECT_EQ(walk.call.evaluated, 0) << what;
+      EXPECT_EQ(ctx.branch.sb_avg_iters, 0) << what;
+      EXPECT_EQ(node_strong_branching_level(&ctx, 5), 1) << what;
+    } else {
+      ASSERT_GE(walk.call.evaluated, 1) << what;
+      EXPECT_GE(ctx.branch.sb_avg_iters, 0) << what;
+      EXPECT_LE(ctx.branch.sb_avg_iters, spent / (2.0 * walk.call.evaluated)) << what;
     }
   }
 }

@@ -881,9 +881,13 @@ int finish_walk(Walk &w) {
   MipBnbContext *ctx = w.ctx;
   SbCall *call = w.call;
   if (w.reload) load_parent_basis(ctx, &w.basis);
-  ctx->branch.sb_avg_iters = w.e > 0
-                                 ? static_cast<int>((ctx->stats.sim_iters - w.I0) / (2.0 * w.e + 2))
-                                 : ctx->branch.sb_avg_iters;
+  // Per child of the candidates evaluated: a walk that solved nothing leaves 0, so that the dear
+  // children of an earlier walk do not keep the decision's strong branching off at the nodes
+  // after this one. Counted over every position walked instead, the average falls with the trusted
+  // candidates passed over, and the decision keeps strong branching on where its children are dear:
+  // air05 takes 69 s instead of 46 s.
+  ctx->branch.sb_avg_iters =
+      w.e > 0 ? static_cast<int>((ctx->stats.sim_iters - w.I0) / (2.0 * w.e + 2)) : 0;
   // An eliminated best score voids the walk's choice; the other two rankings merely lose theirs.
   if (w.best.pos >= 0 && call->cand_col[w.best.pos] < 0) call->status = 2;
   for (Ranked *r : {&w.least, &w.fewest})
