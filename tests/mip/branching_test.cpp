@@ -565,30 +565,23 @@ TEST_F(BranchingTest, PseudoCostLearning) {
   node_update_branch_scores(root, &ctx, 0);
 }
 
-// Only strong-branching children make a pseudo-cost trusted: branch children, measured or cut
-// off, move the pseudo-cost of their direction but leave its count where it was.
-TEST_F(BranchingTest, BranchChildrenMovePseudoCostsButNotTheirTrust) {
-  bnb_sb_count_up(&ctx, 1) = 3;
-  struct Case {
-    uint8_t kind;
-    double bound;
-    int outcome;
-  };
-  const Case cases[] = {{kChangeIntLower, 12, 0},
-                        {kChangeIntLower, 11, 0},
-                        {kChangeIntUpper, 10.5, 0},
-                        {kChangeIntLower, 1e30, -1},
-                        {kChangeIntUpper, 1e30, -1}};
-  auto pseudo_cost = [this](uint8_t kind) {
-    return kind == kChangeIntLower ? bnb_pscost_up(&ctx, 1) : bnb_pscost_down(&ctx, 1);
-  };
-  for (const Case &c : cases) {
-    const float before = pseudo_cost(c.kind);
-    node_update_branch_scores(child(root, c.kind, 1, c.bound, 0.5f), &ctx, c.outcome);
-    EXPECT_NE(pseudo_cost(c.kind), before) << c.bound;
-    EXPECT_EQ(bnb_sb_count_up(&ctx, 1), 3) << c.bound;
-    EXPECT_EQ(bnb_sb_count_down(&ctx, 1), 0) << c.bound;
-  }
+// A branch child whose degradation was measured counts toward the trust of its direction's
+// pseudo-cost as a strong-branching child does; a cut-off child of a direction observed before
+// only raises the pseudo-cost, and a first one without a reference objective teaches nothing:
+// neither counts.
+TEST_F(BranchingTest, MeasuredBranchChildrenCountTowardTrust) {
+  node_update_branch_scores(child(root, kChangeIntLower, 1, 12, 0.25f), &ctx, 0);
+  node_update_branch_scores(child(root, kChangeIntLower, 1, 11, 0.5f), &ctx, 0);
+  node_update_branch_scores(child(root, kChangeIntUpper, 1, 10.5, 0.5f), &ctx, 0);
+  EXPECT_EQ(bnb_sb_count_up(&ctx, 1), 2);
+  EXPECT_EQ(bnb_sb_count_down(&ctx, 1), 1);
+  node_update_branch_scores(child(root, kChangeIntLower, 1, 1e30, 0.5f), &ctx, -1);
+  EXPECT_EQ(bnb_sb_count_up(&ctx, 1), 2);
+  node_update_branch_scores(child(root, kChangeIntLower, 3, 1e30, 0.5f), &ctx, -1);
+  EXPECT_EQ(bnb_sb_count_up(&ctx, 3), 0);
+  node_update_branch_scores(root, &ctx, 0);
+  EXPECT_EQ(bnb_sb_count_up(&ctx, 1), 2);
+  EXPECT_EQ(bnb_sb_count_down(&ctx, 1), 1);
 }
 
 TEST_F(BranchingTest, SetPackingSideScores) {

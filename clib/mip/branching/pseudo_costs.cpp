@@ -69,6 +69,10 @@ void update_pseudo_cost(MipBnbContext *ctx, const BnbNode &n, const BnbNode &p, 
       t = static_cast<float>(10 * step / frac);
     else
       t = static_cast<float>(step / frac);
+    // A measured degradation feeds the same pseudo-cost a strong-branching child feeds, so it
+    // counts as much toward the pseudo-cost being trusted.
+    std::vector<int> &observed = ctx->ipdata.int_stats[up ? 0 : 1];
+    if (k < static_cast<int>(observed.size())) ++observed[k];
   } else {
     e = has_m ? h : static_cast<float>(std::fabs(n.bound) / 10 + 1);
     const int64_t range = int64_t{ctx->ipdata.int_upper[k]} - ctx->ipdata.int_lower[k];

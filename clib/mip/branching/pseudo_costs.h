@@ -32,10 +32,9 @@ float &bnb_pscost_down(MipBnbContext *ctx, int k);
 // incumbent (else the user cutoff), 1e20 without either.
 float bnb_pscost_cap(const MipBnbContext *ctx);
 
-// The strong-branching children of integer k per direction (ipdata.int_stats[0] up, [1] down)
-// that decide whether its pseudo-costs are trusted, sized by bandb_init_pseudocosts. A branch
-// child's degradation moves the pseudo-cost but adds no count: trust comes only from children
-// solved to judge the candidate.
+// The observations of integer k per direction (ipdata.int_stats[0] up, [1] down) that decide
+// whether its pseudo-costs are trusted: the strong-branching children and the branch children
+// whose degradation was measured, sized by bandb_init_pseudocosts.
 int &bnb_sb_count_up(MipBnbContext *ctx, int k);
 int &bnb_sb_count_down(MipBnbContext *ctx, int k);
 

@@ -7,9 +7,10 @@
 // a pruned child fixes the candidate's column to the other side for the node's subtree (for the
 // whole solve at the root), an integer-feasible child is offered as an incumbent, bounds both
 // children imply hold for the node, and the degradations feed the pseudo-costs. A candidate whose
-// pseudo-costs are trusted (observed often enough in both directions by strong branching) is not
-// solved: its pseudo-cost estimates stand in for its children's degradations. The candidate with
-// the best score is chosen; work rules and a test for a decisive candidate end the walk early.
+// pseudo-costs are trusted (observed often enough in both directions, by strong branching and by
+// the branch children of the search) is not solved: its pseudo-cost estimates stand in for its
+// children's degradations. The candidate with the best score is chosen; work rules and a test for
+// a decisive candidate end the walk early.
 //
 // Bounds found below the root stay at the node itself (its fixing list, or a bound-change node
 // inserted above it), so that the node keeps its place and the working model its state; the

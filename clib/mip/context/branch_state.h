@@ -123,8 +123,8 @@ struct BnbBranchState {
 
   int fix_events = 0;    // columns fixed by strong branching at the root
   int sb_avg_iters = 0;  // average simplex iterations of a strong-branching child
-  // The strong-branching children per direction after which a candidate's pseudo-costs are
-  // trusted (the counts are ipdata.int_stats, pseudo_costs.h).
+  // The observations per direction (strong-branching and branch children) after which a
+  // candidate's pseudo-costs are trusted (the counts are ipdata.int_stats, pseudo_costs.h).
   int sb_reliability = 7;
 };
 
