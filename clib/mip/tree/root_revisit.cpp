@@ -90,8 +90,7 @@ int pool_cuts(SolverModel *model) {
 // driver at level 2. Returns whether the call changed anything; *err its error.
 int run_driver_at_root(MipBnbContext *ctx, int long_wait, int *err) {
   const int kept_level = ctx->settings.heu_level, kept_param = ctx->params.mip_heulevel;
-  const double a = cutoff_reference(ctx);
-  if (std::fabs(ctx->lpdata.obj_sign * a - ctx->bounds.best_bound) > 0.01 * (std::fabs(a) + 1)) {
+  if (bandb_root_revisit_gap(ctx) > 0.01) {
     ctx->settings.heu_level = long_wait + 2 * kept_level + 1;
     ctx->params.mip_heulevel = 2 * (long_wait + kept_param) + 1 +
                                (ctx->ipdata.int_col_count > kManyIntegerColumns ? 2 : 0);
