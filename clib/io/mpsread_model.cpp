@@ -4,6 +4,7 @@
 // The matrix is handed over rather than copied, so that the peak of a read holds it once.
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "core/alloc.h"
 #include "core/error_path.h"
@@ -59,17 +60,14 @@ bool has_integer_columns(const MpsModel &staged) {
   return false;
 }
 
-// The model's range vector: the values as read, one per row.
-int load_ranges(SolverModel *model, const MpsModel &staged) {
-  int rc =
-      mem_alloc_doubles(&model->ranges, static_cast<uint64_t>(staged.num_rows), __FILE__, __LINE__);
-  if (rc == ZKERR_NO_ERROR && staged.num_rows > 0)
-    std::memcpy(model->ranges, staged.ranges,
-                sizeof(double) * static_cast<size_t>(staged.num_rows));
-  return rc;
+// The model's range vector: the values as read, one per row, taken over.
+void take_ranges(SolverModel *model, MpsModel *staged) {
+  std::free(model->ranges);
+  model->ranges = std::exchange(staged->ranges, nullptr);
 }
 
-// The semicontinuous columns with their lower values and their upper bounds.
+// The semicontinuous columns with their lower values and their upper bounds (the model's, which
+// hold the file's once the linear data is loaded).
 int load_semicontinuous(SolverModel *model, const MpsModel &staged) {
   if (staged.num_semicont == 0) return ZKERR_NO_ERROR;
   double *upper = nullptr;
@@ -77,7 +75,7 @@ int load_semicontinuous(SolverModel *model, const MpsModel &staged) {
       mem_alloc_doubles(&upper, static_cast<uint64_t>(staged.num_semicont), __FILE__, __LINE__);
   if (rc != ZKERR_NO_ERROR) return rc;
   for (int32_t k = 0; k < staged.num_semicont; ++k)
-    upper[k] = staged.upper[staged.semicont_cols[k]];
+    upper[k] = model->upper[staged.semicont_cols[k]];
   rc = load_semicont_data(model, staged.num_semicont, staged.semicont_cols, staged.semicont_lower,
                           upper);
   std::free(upper);
@@ -92,11 +90,13 @@ int load_staged(SolverModel *model, MpsModel *staged) {
   if (rc != ZKERR_NO_ERROR) return rc;
   QuietLog quiet(model);
   const MpsModel &s = *staged;
-  // The matrix, the bulk of a read, moves to the model instead of being copied.
+  // The matrix, the bulk of a read, and the vectors move to the model instead of being copied.
+  const LpVectorHandover vectors = {&staged->costs, &staged->rhs, &staged->row_types,
+                                    &staged->lower, &staged->upper};
   const LpMatrixHandover matrix = {&staged->col_begins, &staged->col_lengths, &staged->row_indices,
                                    &staged->values};
-  rc = load_lp_handing_over(model, s.num_rows, s.num_cols, s.sense, s.objective_constant, s.costs,
-                            s.rhs, s.row_types, s.num_nonzeros, matrix, s.lower, s.upper);
+  rc = load_lp_handing_over(model, s.num_rows, s.num_cols, s.sense, s.objective_constant,
+                            s.num_nonzeros, vectors, matrix);
   if (rc == ZKERR_NO_ERROR && has_integer_columns(s)) rc = load_var_types(model, s.col_types);
   // Cones before the names, which include the cones'.
   if (rc == ZKERR_NO_ERROR && s.num_cones > 0)
@@ -112,7 +112,7 @@ int load_staged(SolverModel *model, MpsModel *staged) {
   if (rc == ZKERR_NO_ERROR && s.num_quadratic > 0)
     rc = load_qc_data(model, s.num_quadratic, s.quadratic_rows, s.quadratic_cols1,
                       s.quadratic_cols2, s.quadratic_values);
-  if (rc == ZKERR_NO_ERROR) rc = load_ranges(model, s);
+  if (rc == ZKERR_NO_ERROR) take_ranges(model, staged);
   if (rc == ZKERR_NO_ERROR && model->model_stats) model->model_stats->rows_range = num_ranged;
   return rc;
 }
