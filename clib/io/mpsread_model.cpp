@@ -82,6 +82,21 @@ int load_semicontinuous(SolverModel *model, const MpsModel &staged) {
   return rc;
 }
 
+// The names, their text taken over where the names lie in the reader's blocks in order (a
+// model with range slacks has their names in a block of their own: its column names are
+// copied).
+int load_names(SolverModel *model, MpsModel *staged) {
+  const MpsModel &s = *staged;
+  const char *const singles[5] = {name_or_null(s.title), name_or_null(s.objective_name),
+                                  name_or_null(s.rhs_name), name_or_null(s.range_name),
+                                  name_or_null(s.bound_name)};
+  NameTextHandover texts;
+  texts.row_text = &staged->row_name_text;
+  texts.col_text = &staged->col_name_text;
+  return load_name_data_handing_over(model, singles, s.row_names, s.col_names, s.cone_names,
+                                     texts);
+}
+
 // Hands a complete read to the model through its load calls (the matrix through the loader
 // that takes it over).
 int load_staged(SolverModel *model, MpsModel *staged) {
@@ -102,9 +117,7 @@ int load_staged(SolverModel *model, MpsModel *staged) {
   if (rc == ZKERR_NO_ERROR && s.num_cones > 0)
     rc = load_cone_data(model, s.num_cones, s.cone_types, s.cone_begins, s.cone_cols);
   if (rc == ZKERR_NO_ERROR)
-    rc = load_name_data(model, name_or_null(s.title), name_or_null(s.objective_name),
-                        name_or_null(s.rhs_name), name_or_null(s.range_name),
-                        name_or_null(s.bound_name), s.row_names, s.col_names, s.cone_names);
+    rc = load_names(model, staged);
   if (rc == ZKERR_NO_ERROR && s.num_sets > 0)
     rc = load_sets_data(model, s.num_sets, s.set_types, nullptr, s.set_begins, s.set_cols);
   if (rc == ZKERR_NO_ERROR) rc = load_semicontinuous(model, s);

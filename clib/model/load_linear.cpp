@@ -361,6 +361,52 @@ int store_names(NameStore store, char *const *names, int32_t count, int32_t offs
   return 0;
 }
 
+// Whether the `count` names lie one after another from the start of `text`, each with its NUL;
+// their bytes then go to `*total`.
+bool names_follow_one_another(const char *text, char *const *names, int32_t count,
+                              int64_t *total) {
+  int64_t at = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    if (names[i] != text + at) return false;
+    at += static_cast<int64_t>(std::strlen(names[i])) + 1;
+  }
+  *total = at;
+  return true;
+}
+
+// store_names with the text block `*given`, in which the names lie one after another, taken
+// instead of copied (resized in place to the room store_names gives it). A refusal before the
+// block is taken leaves it with the loader.
+int take_names(NameStore store, char **given, int64_t total, int32_t count, int32_t offset_count,
+               bool extra_byte) {
+  int64_t block = store.capacity ? std::max<int64_t>(*store.capacity, total) : total;
+  mem_free_and_null(store.text);
+  mem_free_and_null(store.offsets);
+  if (mem_calloc_ints(store.offsets, offset_count, __FILE__, __LINE__) != 0)
+    return ZKERR_OUT_OF_MEMORY;
+  *store.text = std::exchange(*given, nullptr);
+  const int64_t size = block + (extra_byte ? 1 : 0);
+  if (mem_realloc_bytes(store.text, static_cast<uint64_t>(size), __FILE__, __LINE__) != 0)
+    return ZKERR_OUT_OF_MEMORY;
+  std::fill(*store.text + total, *store.text + size, '\0');
+  int64_t at = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    (*store.offsets)[i] = static_cast<int32_t>(at);
+    at += static_cast<int64_t>(std::strlen(*store.text + at)) + 1;
+  }
+  if (store.capacity) *store.capacity = static_cast<int32_t>(block);
+  return 0;
+}
+
+// store_names, or take_names when `given` is a block that holds the names one after another.
+int store_or_take_names(NameStore store, char **given, char *const *names, int32_t count,
+                        int32_t offset_count, bool extra_byte) {
+  int64_t total = 0;
+  if (given && *given && names_follow_one_another(*given, names, count, &total))
+    return take_names(store, given, total, count, offset_count, extra_byte);
+  return store_names(store, names, count, offset_count, extra_byte);
+}
+
 int load_single_names(SolverModel *model, const char *const texts[5]) {
   char **fields[5] = {&model->title, &model->obj_name, &model->rhs_name, &model->range_name,
                       &model->bound_name};
@@ -486,9 +532,10 @@ extern "C" ZK_API int ZKloadVarType(SolverModel *model, const char *types) {
   return zk_boundary([&]() -> int { return load_var_types(model, types); });
 }
 
-int load_name_data(SolverModel *model, const char *title, const char *obj_name,
-                   const char *rhs_name, const char *range_name, const char *bound_name,
-                   char **row_names, char **col_names, char **cone_names) {
+namespace {
+
+int load_names(SolverModel *model, const char *const singles[5], char **row_names,
+               char **col_names, char **cone_names, const NameTextHandover &given) {
   if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
   const bool rows = row_names && model->num_rows != 0;
   const bool cols = col_names && model->num_cols != 0;
@@ -496,18 +543,19 @@ int load_name_data(SolverModel *model, const char *title, const char *obj_name,
   if (rows) ZK_CALL(names_check(row_names, model->num_rows));
   if (cols) ZK_CALL(names_check(col_names, model->num_cols));
   if (cones) ZK_CALL(names_check(cone_names, model->num_cones));
-  const char *const singles[5] = {title, obj_name, rhs_name, range_name, bound_name};
   ZK_CALL(load_single_names(model, singles));
   // A lookup table built from the names replaced would answer for the old names.
   if (rows) {
     model_free_conhash(model);
     NameStore store = {&model->conname_text, &model->conname_offsets, &model->conname_capacity};
-    ZK_CALL(store_names(store, row_names, model->num_rows, model->num_rows + 1, true));
+    ZK_CALL(store_or_take_names(store, given.row_text, row_names, model->num_rows,
+                                model->num_rows + 1, true));
   }
   if (cols) {
     model_free_varhash(model);
     NameStore store = {&model->varname_text, &model->varname_offsets, &model->varname_capacity};
-    ZK_CALL(store_names(store, col_names, model->num_cols, model->num_cols, false));
+    ZK_CALL(store_or_take_names(store, given.col_text, col_names, model->num_cols,
+                                model->num_cols, false));
   }
   if (cones) {
     model_free_conehash(model);
@@ -515,6 +563,21 @@ int load_name_data(SolverModel *model, const char *title, const char *obj_name,
     ZK_CALL(store_names(store, cone_names, model->num_cones, model->num_cones + 1, true));
   }
   return 0;
+}
+
+}  // namespace
+
+int load_name_data(SolverModel *model, const char *title, const char *obj_name,
+                   const char *rhs_name, const char *range_name, const char *bound_name,
+                   char **row_names, char **col_names, char **cone_names) {
+  const char *const singles[5] = {title, obj_name, rhs_name, range_name, bound_name};
+  return load_names(model, singles, row_names, col_names, cone_names, NameTextHandover{});
+}
+
+int load_name_data_handing_over(SolverModel *model, const char *const singles[5],
+                                char **row_names, char **col_names, char **cone_names,
+                                NameTextHandover texts) {
+  return load_names(model, singles, row_names, col_names, cone_names, texts);
 }
 
 extern "C" ZK_API int ZKloadNameData(SolverModel *model, const char *title, const char *obj_name,

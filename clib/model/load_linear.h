@@ -58,6 +58,21 @@ int load_name_data(SolverModel *model, const char *title, const char *obj_name,
                    const char *rhs_name, const char *range_name, const char *bound_name,
                    char **row_names, char **col_names, char **cone_names);
 
+// The text blocks (heap blocks, freed by free()) a loader's row and column names lie in. A block
+// in which the names lie one after another from its start, each with its NUL, in the order of
+// the rows (or columns), becomes the model's own name text and its pointer is set to null; the
+// names of any other block, or of a null one, are copied as ZKloadNameData copies them.
+struct NameTextHandover {
+  char **row_text = nullptr;
+  char **col_text = nullptr;
+};
+
+// load_name_data with the title and the four section names in `singles` and the blocks of the
+// row and column names handed over where they can be taken.
+int load_name_data_handing_over(SolverModel *model, const char *const singles[5],
+                                char **row_names, char **col_names, char **cone_names,
+                                NameTextHandover texts);
+
 // Puts the entries of every column into increasing row order (values move along), in the same
 // slots, by one counting pass through a transposed copy; then sets cols_sorted to 1 and marks
 // the cut pool out of step with the model. Nothing is done (and cols_sorted left as it is) when

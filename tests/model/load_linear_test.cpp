@@ -500,6 +500,77 @@ TEST_F(LoadLpTest, NamesReplaceOnlyWhatIsGiven) {
   EXPECT_EQ(model->conname_capacity, 14);
 }
 
+// Names in one heap block, one after another, as a file reader keeps them; `order` lists the
+// name each entry points at. What the model did not take is freed at the end.
+class NameBlock {
+ public:
+  NameBlock(const std::vector<std::string> &names, const std::vector<int> &order) {
+    std::string text;
+    std::vector<size_t> at;
+    for (const std::string &name : names) {
+      at.push_back(text.size());
+      text += name;
+      text += '\0';
+    }
+    text_ = static_cast<char *>(std::malloc(text.size()));
+    std::memcpy(text_, text.data(), text.size());
+    for (int k : order) names_.push_back(text_ + at[k]);
+  }
+  ~NameBlock() { std::free(text_); }
+  NameBlock(const NameBlock &) = delete;
+  NameBlock &operator=(const NameBlock &) = delete;
+  char **text() { return &text_; }
+  char **names() { return names_.data(); }
+
+ private:
+  char *text_;
+  std::vector<char *> names_;
+};
+
+// A block that holds the names in order becomes the model's name text; any other is copied and
+// stays with the loader. Either way the model holds the names and the room a copy gives them.
+TEST_F(LoadLpTest, HandedOverNameTextIsTakenWhenItHoldsTheNamesInOrder) {
+  const std::vector<std::string> rows = {"r0", "r1", "row2", "r3"};
+  const std::vector<std::string> cols = {"a", "bb", "", "d"};
+  const struct {
+    const char *what;
+    std::vector<int> row_order, col_order;
+    bool rows_taken, cols_taken;
+  } cases[] = {
+      {"in order", {0, 1, 2, 3}, {0, 1, 2, 3}, true, true},
+      {"rows out of order", {0, 2, 1, 3}, {0, 1, 2, 3}, false, true},
+      {"a column name twice", {0, 1, 2, 3}, {0, 1, 1, 3}, true, false},
+  };
+  for (const auto &c : cases) {
+    int error = 0;
+    SolverModel *m = ZKcreateModel(env, &error);
+    ASSERT_EQ(small_lp().load(m), 0);
+    NameBlock row_block(rows, c.row_order);
+    NameBlock col_block(cols, c.col_order);
+    const char *const singles[5] = {"T", nullptr, nullptr, nullptr, nullptr};
+    NameTextHandover texts;
+    texts.row_text = row_block.text();
+    texts.col_text = col_block.text();
+    ASSERT_EQ(load_name_data_handing_over(m, singles, row_block.names(), col_block.names(),
+                                          nullptr, texts),
+              0)
+        << c.what;
+    EXPECT_EQ(*row_block.text() == nullptr, c.rows_taken) << c.what;
+    EXPECT_EQ(*col_block.text() == nullptr, c.cols_taken) << c.what;
+    EXPECT_STREQ(m->title, "T") << c.what;
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(m->conname_text + m->conname_offsets[i], rows[c.row_order[i]]) << c.what << i;
+    for (int j = 0; j < 4; ++j)
+      EXPECT_EQ(m->varname_text + m->varname_offsets[j], cols[c.col_order[j]]) << c.what << j;
+    EXPECT_EQ(m->conname_capacity, 14) << c.what;
+    EXPECT_EQ(m->conname_text[14], '\0') << c.what;
+    int col_bytes = 0;
+    for (int k : c.col_order) col_bytes += static_cast<int>(cols[k].size()) + 1;
+    EXPECT_EQ(m->varname_capacity, col_bytes) << c.what;
+    ASSERT_EQ(ZKdeleteModel(&m), 0);
+  }
+}
+
 TEST_F(LoadLpTest, NamesWithANullEntryAreRefusedBeforeAnyChange) {
   ASSERT_EQ(small_lp().load(model), 0);
   ASSERT_EQ(Cones().add('Q', {0}).load(model), 0);
