@@ -93,8 +93,7 @@ int load_names(SolverModel *model, MpsModel *staged) {
   NameTextHandover texts;
   texts.row_text = &staged->row_name_text;
   texts.col_text = &staged->col_name_text;
-  return load_name_data_handing_over(model, singles, s.row_names, s.col_names, s.cone_names,
-                                     texts);
+  return load_name_data_handing_over(model, singles, s.row_names, s.col_names, s.cone_names, texts);
 }
 
 // Hands a complete read to the model through its load calls (the matrix through the loader
@@ -116,8 +115,7 @@ int load_staged(SolverModel *model, MpsModel *staged) {
   // Cones before the names, which include the cones'.
   if (rc == ZKERR_NO_ERROR && s.num_cones > 0)
     rc = load_cone_data(model, s.num_cones, s.cone_types, s.cone_begins, s.cone_cols);
-  if (rc == ZKERR_NO_ERROR)
-    rc = load_names(model, staged);
+  if (rc == ZKERR_NO_ERROR) rc = load_names(model, staged);
   if (rc == ZKERR_NO_ERROR && s.num_sets > 0)
     rc = load_sets_data(model, s.num_sets, s.set_types, nullptr, s.set_begins, s.set_cols);
   if (rc == ZKERR_NO_ERROR) rc = load_semicontinuous(model, s);

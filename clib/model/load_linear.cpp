@@ -363,8 +363,7 @@ int store_names(NameStore store, char *const *names, int32_t count, int32_t offs
 
 // Whether the `count` names lie one after another from the start of `text`, each with its NUL;
 // their bytes then go to `*total`.
-bool names_follow_one_another(const char *text, char *const *names, int32_t count,
-                              int64_t *total) {
+bool names_follow_one_another(const char *text, char *const *names, int32_t count, int64_t *total) {
   int64_t at = 0;
   for (int32_t i = 0; i < count; ++i) {
     if (names[i] != text + at) return false;
@@ -534,8 +533,8 @@ extern "C" ZK_API int ZKloadVarType(SolverModel *model, const char *types) {
 
 namespace {
 
-int load_names(SolverModel *model, const char *const singles[5], char **row_names,
-               char **col_names, char **cone_names, const NameTextHandover &given) {
+int load_names(SolverModel *model, const char *const singles[5], char **row_names, char **col_names,
+               char **cone_names, const NameTextHandover &given) {
   if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
   const bool rows = row_names && model->num_rows != 0;
   const bool cols = col_names && model->num_cols != 0;
@@ -554,8 +553,8 @@ int load_names(SolverModel *model, const char *const singles[5], char **row_name
   if (cols) {
     model_free_varhash(model);
     NameStore store = {&model->varname_text, &model->varname_offsets, &model->varname_capacity};
-    ZK_CALL(store_or_take_names(store, given.col_text, col_names, model->num_cols,
-                                model->num_cols, false));
+    ZK_CALL(store_or_take_names(store, given.col_text, col_names, model->num_cols, model->num_cols,
+                                false));
   }
   if (cones) {
     model_free_conehash(model);
@@ -574,9 +573,8 @@ int load_name_data(SolverModel *model, const char *title, const char *obj_name,
   return load_names(model, singles, row_names, col_names, cone_names, NameTextHandover{});
 }
 
-int load_name_data_handing_over(SolverModel *model, const char *const singles[5],
-                                char **row_names, char **col_names, char **cone_names,
-                                NameTextHandover texts) {
+int load_name_data_handing_over(SolverModel *model, const char *const singles[5], char **row_names,
+                                char **col_names, char **cone_names, NameTextHandover texts) {
   return load_names(model, singles, row_names, col_names, cone_names, texts);
 }
 

@@ -69,9 +69,8 @@ struct NameTextHandover {
 
 // load_name_data with the title and the four section names in `singles` and the blocks of the
 // row and column names handed over where they can be taken.
-int load_name_data_handing_over(SolverModel *model, const char *const singles[5],
-                                char **row_names, char **col_names, char **cone_names,
-                                NameTextHandover texts);
+int load_name_data_handing_over(SolverModel *model, const char *const singles[5], char **row_names,
+                                char **col_names, char **cone_names, NameTextHandover texts);
 
 // Puts the entries of every column into increasing row order (values move along), in the same
 // slots, by one counting pass through a transposed copy; then sets cols_sorted to 1 and marks

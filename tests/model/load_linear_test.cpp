@@ -551,8 +551,8 @@ TEST_F(LoadLpTest, HandedOverNameTextIsTakenWhenItHoldsTheNamesInOrder) {
     NameTextHandover texts;
     texts.row_text = row_block.text();
     texts.col_text = col_block.text();
-    ASSERT_EQ(load_name_data_handing_over(m, singles, row_block.names(), col_block.names(),
-                                          nullptr, texts),
+    ASSERT_EQ(load_name_data_handing_over(m, singles, row_block.names(), col_block.names(), nullptr,
+                                          texts),
               0)
         << c.what;
     EXPECT_EQ(*row_block.text() == nullptr, c.rows_taken) << c.what;
