@@ -1,7 +1,8 @@
 // ZKreadMPSFile and ZKreadMPSFileFR: an MPS file read into an empty solver model. The file is
 // read into an MpsModel first (mpsread.cpp); only a complete read is handed to the model, through
 // its own load calls, so that a model whose read fails stays empty and can be read into again.
-// The matrix is handed over rather than copied, so that the peak of a read holds it once.
+// The matrix, the row and column vectors and the name text are handed over rather than copied,
+// so that the peak of a read holds them once.
 #include <cstdlib>
 #include <cstring>
 #include <utility>
