@@ -1,9 +1,11 @@
 // ZKreadMPSFile and ZKreadMPSFileFR: an MPS file read into an empty solver model. The file is
 // read into an MpsModel first (mpsread.cpp); only a complete read is handed to the model, through
 // its own load calls, so that a model whose read fails stays empty and can be read into again.
-// The matrix is handed over rather than copied, so that the peak of a read holds it once.
+// The matrix, the row and column vectors and the name text are handed over rather than copied,
+// so that the peak of a read holds them once.
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "core/alloc.h"
 #include "core/error_path.h"
@@ -59,17 +61,14 @@ bool has_integer_columns(const MpsModel &staged) {
   return false;
 }
 
-// The model's range vector: the values as read, one per row.
-int load_ranges(SolverModel *model, const MpsModel &staged) {
-  int rc =
-      mem_alloc_doubles(&model->ranges, static_cast<uint64_t>(staged.num_rows), __FILE__, __LINE__);
-  if (rc == ZKERR_NO_ERROR && staged.num_rows > 0)
-    std::memcpy(model->ranges, staged.ranges,
-                sizeof(double) * static_cast<size_t>(staged.num_rows));
-  return rc;
+// The model's range vector: the values as read, one per row, taken over.
+void take_ranges(SolverModel *model, MpsModel *staged) {
+  std::free(model->ranges);
+  model->ranges = std::exchange(staged->ranges, nullptr);
 }
 
-// The semicontinuous columns with their lower values and their upper bounds.
+// The semicontinuous columns with their lower values and their upper bounds (the model's, which
+// hold the file's once the linear data is loaded).
 int load_semicontinuous(SolverModel *model, const MpsModel &staged) {
   if (staged.num_semicont == 0) return ZKERR_NO_ERROR;
   double *upper = nullptr;
@@ -77,11 +76,25 @@ int load_semicontinuous(SolverModel *model, const MpsModel &staged) {
       mem_alloc_doubles(&upper, static_cast<uint64_t>(staged.num_semicont), __FILE__, __LINE__);
   if (rc != ZKERR_NO_ERROR) return rc;
   for (int32_t k = 0; k < staged.num_semicont; ++k)
-    upper[k] = staged.upper[staged.semicont_cols[k]];
+    upper[k] = model->upper[staged.semicont_cols[k]];
   rc = load_semicont_data(model, staged.num_semicont, staged.semicont_cols, staged.semicont_lower,
                           upper);
   std::free(upper);
   return rc;
+}
+
+// The names, their text taken over where the names lie in the reader's blocks in order (a
+// model with range slacks has their names in a block of their own: its column names are
+// copied).
+int load_names(SolverModel *model, MpsModel *staged) {
+  const MpsModel &s = *staged;
+  const char *const singles[5] = {name_or_null(s.title), name_or_null(s.objective_name),
+                                  name_or_null(s.rhs_name), name_or_null(s.range_name),
+                                  name_or_null(s.bound_name)};
+  NameTextHandover texts;
+  texts.row_text = &staged->row_name_text;
+  texts.col_text = &staged->col_name_text;
+  return load_name_data_handing_over(model, singles, s.row_names, s.col_names, s.cone_names, texts);
 }
 
 // Hands a complete read to the model through its load calls (the matrix through the loader
@@ -92,19 +105,18 @@ int load_staged(SolverModel *model, MpsModel *staged) {
   if (rc != ZKERR_NO_ERROR) return rc;
   QuietLog quiet(model);
   const MpsModel &s = *staged;
-  // The matrix, the bulk of a read, moves to the model instead of being copied.
+  // The matrix, the bulk of a read, and the vectors move to the model instead of being copied.
+  const LpVectorHandover vectors = {&staged->costs, &staged->rhs, &staged->row_types,
+                                    &staged->lower, &staged->upper};
   const LpMatrixHandover matrix = {&staged->col_begins, &staged->col_lengths, &staged->row_indices,
                                    &staged->values};
-  rc = load_lp_handing_over(model, s.num_rows, s.num_cols, s.sense, s.objective_constant, s.costs,
-                            s.rhs, s.row_types, s.num_nonzeros, matrix, s.lower, s.upper);
+  rc = load_lp_handing_over(model, s.num_rows, s.num_cols, s.sense, s.objective_constant,
+                            s.num_nonzeros, vectors, matrix);
   if (rc == ZKERR_NO_ERROR && has_integer_columns(s)) rc = load_var_types(model, s.col_types);
   // Cones before the names, which include the cones'.
   if (rc == ZKERR_NO_ERROR && s.num_cones > 0)
     rc = load_cone_data(model, s.num_cones, s.cone_types, s.cone_begins, s.cone_cols);
-  if (rc == ZKERR_NO_ERROR)
-    rc = load_name_data(model, name_or_null(s.title), name_or_null(s.objective_name),
-                        name_or_null(s.rhs_name), name_or_null(s.range_name),
-                        name_or_null(s.bound_name), s.row_names, s.col_names, s.cone_names);
+  if (rc == ZKERR_NO_ERROR) rc = load_names(model, staged);
   if (rc == ZKERR_NO_ERROR && s.num_sets > 0)
     rc = load_sets_data(model, s.num_sets, s.set_types, nullptr, s.set_begins, s.set_cols);
   if (rc == ZKERR_NO_ERROR) rc = load_semicontinuous(model, s);
@@ -112,7 +124,7 @@ int load_staged(SolverModel *model, MpsModel *staged) {
   if (rc == ZKERR_NO_ERROR && s.num_quadratic > 0)
     rc = load_qc_data(model, s.num_quadratic, s.quadratic_rows, s.quadratic_cols1,
                       s.quadratic_cols2, s.quadratic_values);
-  if (rc == ZKERR_NO_ERROR) rc = load_ranges(model, s);
+  if (rc == ZKERR_NO_ERROR) take_ranges(model, staged);
   if (rc == ZKERR_NO_ERROR && model->model_stats) model->model_stats->rows_range = num_ranged;
   return rc;
 }

@@ -68,18 +68,45 @@ int replace_array(T **field, uint64_t count, MemInit init) {
   return mem_new_block(reinterpret_cast<void **>(field), count, sizeof(T), init);
 }
 
+// Takes the handed-over block `*given` as `*field` (freeing what that held), resized to `count`
+// elements of which those from `used` on are zero, as in a block replace_array zeroes.
+template <typename T>
+int take_array(T **field, T **given, uint64_t count, uint64_t used) {
+  mem_free_and_null(field);
+  void *block = std::exchange(*given, nullptr);
+  int rc = mem_resize_block(&block, count, sizeof(T));
+  *field = static_cast<T *>(block);
+  if (rc != 0) return ZKERR_OUT_OF_MEMORY;
+  std::fill(*field + used, *field + count, T{});
+  return 0;
+}
+
+int check_row_types(const char *types, int32_t m) {
+  for (int32_t i = 0; i < m; ++i)
+    if (!is_row_type(types[i])) return ZKERR_BAD_CONSTRAINT_TYPE;
+  return 0;
+}
+
 int copy_row_data(SolverModel *model, const LpArgs &a) {
   if (replace_array(&model->obj_coef, model->col_capacity, MemInit::kZeroed) != 0 ||
       replace_array(&model->rhs, static_cast<uint64_t>(a.m) + 1, MemInit::kZeroed) != 0 ||
       replace_array(&model->con_types, static_cast<uint64_t>(a.m) + 1, MemInit::kZeroed) != 0)
     return ZKERR_OUT_OF_MEMORY;
   if (a.n > 0) std::memcpy(model->obj_coef, a.costs, sizeof(double) * a.n);
-  if (a.m > 0) std::memcpy(model->rhs, a.rhs, sizeof(double) * a.m);
-  for (int32_t i = 0; i < a.m; ++i) {
-    if (!is_row_type(a.types[i])) return ZKERR_BAD_CONSTRAINT_TYPE;
-    model->con_types[i] = a.types[i];
+  if (a.m > 0) {
+    std::memcpy(model->rhs, a.rhs, sizeof(double) * a.m);
+    std::memcpy(model->con_types, a.types, a.m);
   }
-  return 0;
+  return check_row_types(model->con_types, a.m);
+}
+
+int take_row_data(SolverModel *model, const LpArgs &a, const LpVectorHandover &given) {
+  const uint64_t m = static_cast<uint64_t>(a.m);
+  if (take_array(&model->obj_coef, given.costs, model->col_capacity, a.n) != 0 ||
+      take_array(&model->rhs, given.rhs, m + 1, m) != 0 ||
+      take_array(&model->con_types, given.types, m + 1, m) != 0)
+    return ZKERR_OUT_OF_MEMORY;
+  return check_row_types(model->con_types, a.m);
 }
 
 int copy_matrix_slots(SolverModel *model, const LpArgs &a) {
@@ -192,20 +219,44 @@ int merge_duplicates(SolverModel *model) {
   return rc;
 }
 
+// Brings the first n bounds, as given, within the model's infinity; a bound array not given
+// holds the default bounds (0 and infinity) afterwards.
+void settle_bounds(SolverModel *model, int32_t n, bool lower_given, bool upper_given) {
+  for (int32_t j = 0; j < n; ++j) {
+    model->lower[j] = lower_given ? std::max(model->lower[j], -kSolverInfinity) : 0.0;
+    model->upper[j] = upper_given ? std::min(model->upper[j], kSolverInfinity) : kSolverInfinity;
+  }
+}
+
 int copy_bounds(SolverModel *model, const LpArgs &a) {
   if (replace_array(&model->lower, model->col_capacity, MemInit::kZeroed) != 0 ||
       replace_array(&model->upper, model->col_capacity, MemInit::kZeroed) != 0)
     return ZKERR_OUT_OF_MEMORY;
-  for (int32_t j = 0; j < a.n; ++j) {
-    model->lower[j] = a.lower ? std::max(a.lower[j], -kSolverInfinity) : 0.0;
-    model->upper[j] = a.upper ? std::min(a.upper[j], kSolverInfinity) : kSolverInfinity;
-  }
+  if (a.n > 0 && a.lower) std::memcpy(model->lower, a.lower, sizeof(double) * a.n);
+  if (a.n > 0 && a.upper) std::memcpy(model->upper, a.upper, sizeof(double) * a.n);
+  settle_bounds(model, a.n, a.lower != nullptr, a.upper != nullptr);
   return 0;
 }
 
-// The steps of ZKloadLPData; with `handover` the matrix is taken instead of copied.
+int take_bounds(SolverModel *model, const LpArgs &a, const LpVectorHandover &given) {
+  const bool lower_given = *given.lower != nullptr;
+  const bool upper_given = *given.upper != nullptr;
+  if (take_array(&model->lower, given.lower, model->col_capacity, a.n) != 0 ||
+      take_array(&model->upper, given.upper, model->col_capacity, a.n) != 0)
+    return ZKERR_OUT_OF_MEMORY;
+  settle_bounds(model, a.n, lower_given, upper_given);
+  return 0;
+}
+
+// What a loader hands over instead of having it copied.
+struct LpHandover {
+  LpVectorHandover vectors;
+  LpMatrixHandover matrix;
+};
+
+// The steps of ZKloadLPData; with `handover` the arrays are taken instead of copied.
 int load_lp_steps(SolverModel *model, int32_t sense, double constant, LpArgs a,
-                  const LpMatrixHandover *handover = nullptr) {
+                  const LpHandover *handover = nullptr) {
   int rc = check_arrays_given(a);
   if (rc == 0) rc = check_sizes(a);
   if (rc != 0) return rc;
@@ -219,11 +270,13 @@ int load_lp_steps(SolverModel *model, int32_t sense, double constant, LpArgs a,
   if (sense != 1 && sense != -1) return ZKERR_BAD_OBJECTIVE_SENSE;
   model->obj_sense = sense;
   model->obj_const = constant;
-  if ((rc = copy_row_data(model, a)) != 0) return rc;
-  rc = handover ? take_matrix_slots(model, &a, *handover) : copy_matrix_slots(model, a);
-  if (rc != 0 || (rc = set_column_lengths(model, a)) != 0 || (rc = merge_duplicates(model)) != 0 ||
-      (rc = copy_bounds(model, a)) != 0)
+  rc = handover ? take_row_data(model, a, handover->vectors) : copy_row_data(model, a);
+  if (rc != 0) return rc;
+  rc = handover ? take_matrix_slots(model, &a, handover->matrix) : copy_matrix_slots(model, a);
+  if (rc != 0 || (rc = set_column_lengths(model, a)) != 0 || (rc = merge_duplicates(model)) != 0)
     return rc;
+  rc = handover ? take_bounds(model, a, handover->vectors) : copy_bounds(model, a);
+  if (rc != 0) return rc;
   model->status = kModelStatusLoaded;
   // The row lookup block and the statistics describe the data just replaced.
   model_free_rowwise_data(model);
@@ -306,6 +359,51 @@ int store_names(NameStore store, char *const *names, int32_t count, int32_t offs
   }
   if (store.capacity) *store.capacity = static_cast<int32_t>(block);
   return 0;
+}
+
+// Whether the `count` names lie one after another from the start of `text`, each with its NUL;
+// their bytes then go to `*total`.
+bool names_follow_one_another(const char *text, char *const *names, int32_t count, int64_t *total) {
+  int64_t at = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    if (names[i] != text + at) return false;
+    at += static_cast<int64_t>(std::strlen(names[i])) + 1;
+  }
+  *total = at;
+  return true;
+}
+
+// store_names with the text block `*given`, in which the names lie one after another, taken
+// instead of copied (resized in place to the room store_names gives it). A refusal before the
+// block is taken leaves it with the loader.
+int take_names(NameStore store, char **given, int64_t total, int32_t count, int32_t offset_count,
+               bool extra_byte) {
+  int64_t block = store.capacity ? std::max<int64_t>(*store.capacity, total) : total;
+  mem_free_and_null(store.text);
+  mem_free_and_null(store.offsets);
+  if (mem_calloc_ints(store.offsets, offset_count, __FILE__, __LINE__) != 0)
+    return ZKERR_OUT_OF_MEMORY;
+  *store.text = std::exchange(*given, nullptr);
+  const int64_t size = block + (extra_byte ? 1 : 0);
+  if (mem_realloc_bytes(store.text, static_cast<uint64_t>(size), __FILE__, __LINE__) != 0)
+    return ZKERR_OUT_OF_MEMORY;
+  std::fill(*store.text + total, *store.text + size, '\0');
+  int64_t at = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    (*store.offsets)[i] = static_cast<int32_t>(at);
+    at += static_cast<int64_t>(std::strlen(*store.text + at)) + 1;
+  }
+  if (store.capacity) *store.capacity = static_cast<int32_t>(block);
+  return 0;
+}
+
+// store_names, or take_names when `given` is a block that holds the names one after another.
+int store_or_take_names(NameStore store, char **given, char *const *names, int32_t count,
+                        int32_t offset_count, bool extra_byte) {
+  int64_t total = 0;
+  if (given && *given && names_follow_one_another(*given, names, count, &total))
+    return take_names(store, given, total, count, offset_count, extra_byte);
+  return store_names(store, names, count, offset_count, extra_byte);
 }
 
 int load_single_names(SolverModel *model, const char *const texts[5]) {
@@ -391,23 +489,23 @@ extern "C" ZK_API int ZKloadLPData(SolverModel *model, int m, int n, int sense, 
   });
 }
 
-int load_lp_handing_over(SolverModel *model, int m, int n, int sense, double constant,
-                         const double *costs, const double *rhs, const char *types, int nnz,
-                         LpMatrixHandover matrix, const double *lower, const double *upper) {
+int load_lp_handing_over(SolverModel *model, int m, int n, int sense, double constant, int nnz,
+                         LpVectorHandover vectors, LpMatrixHandover matrix) {
   LpArgs args = {m,
                  n,
                  nnz,
-                 costs,
-                 rhs,
-                 types,
+                 *vectors.costs,
+                 *vectors.rhs,
+                 *vectors.types,
                  *matrix.begins,
                  *matrix.lengths,
                  *matrix.values,
                  *matrix.rows,
-                 lower,
-                 upper};
-  // A refusal before the matrix is taken leaves it with the loader, which frees it then.
-  int rc = load_lp_steps(model, sense, constant, args, &matrix);
+                 *vectors.lower,
+                 *vectors.upper};
+  // A refusal before an array is taken leaves it with the loader, which frees it then.
+  const LpHandover handover = {vectors, matrix};
+  int rc = load_lp_steps(model, sense, constant, args, &handover);
   if (rc != 0) model_clear(model, 1);
   return rc;
 }
@@ -433,9 +531,10 @@ extern "C" ZK_API int ZKloadVarType(SolverModel *model, const char *types) {
   return zk_boundary([&]() -> int { return load_var_types(model, types); });
 }
 
-int load_name_data(SolverModel *model, const char *title, const char *obj_name,
-                   const char *rhs_name, const char *range_name, const char *bound_name,
-                   char **row_names, char **col_names, char **cone_names) {
+namespace {
+
+int load_names(SolverModel *model, const char *const singles[5], char **row_names, char **col_names,
+               char **cone_names, const NameTextHandover &given) {
   if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
   const bool rows = row_names && model->num_rows != 0;
   const bool cols = col_names && model->num_cols != 0;
@@ -443,18 +542,19 @@ int load_name_data(SolverModel *model, const char *title, const char *obj_name,
   if (rows) ZK_CALL(names_check(row_names, model->num_rows));
   if (cols) ZK_CALL(names_check(col_names, model->num_cols));
   if (cones) ZK_CALL(names_check(cone_names, model->num_cones));
-  const char *const singles[5] = {title, obj_name, rhs_name, range_name, bound_name};
   ZK_CALL(load_single_names(model, singles));
   // A lookup table built from the names replaced would answer for the old names.
   if (rows) {
     model_free_conhash(model);
     NameStore store = {&model->conname_text, &model->conname_offsets, &model->conname_capacity};
-    ZK_CALL(store_names(store, row_names, model->num_rows, model->num_rows + 1, true));
+    ZK_CALL(store_or_take_names(store, given.row_text, row_names, model->num_rows,
+                                model->num_rows + 1, true));
   }
   if (cols) {
     model_free_varhash(model);
     NameStore store = {&model->varname_text, &model->varname_offsets, &model->varname_capacity};
-    ZK_CALL(store_names(store, col_names, model->num_cols, model->num_cols, false));
+    ZK_CALL(store_or_take_names(store, given.col_text, col_names, model->num_cols, model->num_cols,
+                                false));
   }
   if (cones) {
     model_free_conehash(model);
@@ -462,6 +562,20 @@ int load_name_data(SolverModel *model, const char *title, const char *obj_name,
     ZK_CALL(store_names(store, cone_names, model->num_cones, model->num_cones + 1, true));
   }
   return 0;
+}
+
+}  // namespace
+
+int load_name_data(SolverModel *model, const char *title, const char *obj_name,
+                   const char *rhs_name, const char *range_name, const char *bound_name,
+                   char **row_names, char **col_names, char **cone_names) {
+  const char *const singles[5] = {title, obj_name, rhs_name, range_name, bound_name};
+  return load_names(model, singles, row_names, col_names, cone_names, NameTextHandover{});
+}
+
+int load_name_data_handing_over(SolverModel *model, const char *const singles[5], char **row_names,
+                                char **col_names, char **cone_names, NameTextHandover texts) {
+  return load_names(model, singles, row_names, col_names, cone_names, texts);
 }
 
 extern "C" ZK_API int ZKloadNameData(SolverModel *model, const char *title, const char *obj_name,

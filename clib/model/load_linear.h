@@ -26,12 +26,26 @@ struct LpMatrixHandover {
   double **values;
 };
 
+// The row and column vectors handed over with the matrix, heap blocks (freed by free()) of n
+// costs, m right-hand sides, m row types, and n lower and n upper bounds (null: every lower
+// bound 0, every upper bound infinite). The model takes them as the matrix is taken: a pointer
+// is set to null when the model owns its block, and a refusal before that leaves it with the
+// loader. They are resized to the model's room in place, so a loader that has the room already
+// pays no copy.
+struct LpVectorHandover {
+  double **costs;
+  double **rhs;
+  char **types;
+  double **lower;
+  double **upper;
+};
+
 // ZKloadLPData (model checks and refusals alike) for a model that is valid and empty, with the
-// matrix handed over instead of copied: a file reader's model is then not held twice. The size
-// statistics are left to the reader, which reports them once the rest of its model is loaded.
-int load_lp_handing_over(SolverModel *model, int m, int n, int sense, double constant,
-                         const double *costs, const double *rhs, const char *types, int nnz,
-                         LpMatrixHandover matrix, const double *lower, const double *upper);
+// matrix and the vectors handed over instead of copied: a file reader's model is then not held
+// twice. The size statistics are left to the reader, which reports them once the rest of its
+// model is loaded.
+int load_lp_handing_over(SolverModel *model, int m, int n, int sense, double constant, int nnz,
+                         LpVectorHandover vectors, LpMatrixHandover matrix);
 
 // The work of ZKloadLPData, ZKloadVarType and ZKloadNameData without the exported boundary, for
 // the library's own callers.
@@ -43,6 +57,20 @@ int load_var_types(SolverModel *model, const char *types);
 int load_name_data(SolverModel *model, const char *title, const char *obj_name,
                    const char *rhs_name, const char *range_name, const char *bound_name,
                    char **row_names, char **col_names, char **cone_names);
+
+// The text blocks (heap blocks, freed by free()) a loader's row and column names lie in. A block
+// in which the names lie one after another from its start, each with its NUL, in the order of
+// the rows (or columns), becomes the model's own name text and its pointer is set to null; the
+// names of any other block, or of a null one, are copied as ZKloadNameData copies them.
+struct NameTextHandover {
+  char **row_text = nullptr;
+  char **col_text = nullptr;
+};
+
+// load_name_data with the title and the four section names in `singles` and the blocks of the
+// row and column names handed over where they can be taken.
+int load_name_data_handing_over(SolverModel *model, const char *const singles[5], char **row_names,
+                                char **col_names, char **cone_names, NameTextHandover texts);
 
 // Puts the entries of every column into increasing row order (values move along), in the same
 // slots, by one counting pass through a transposed copy; then sets cols_sorted to 1 and marks

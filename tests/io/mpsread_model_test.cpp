@@ -168,6 +168,58 @@ TEST_F(ModelRead, RangedRowsAreNamedSlackColumnsAndTheRangesStay) {
   EXPECT_EQ(model->model_stats->rows_range, 2);
 }
 
+// Ranges on every row type, a free column, a semicontinuous column and names of several lengths.
+constexpr char kRangedSemicontinuousFile[] =
+    "NAME ranged_sc\nROWS\n N cost\n L limit_one\n G floor_two\n E equal_three\n"
+    " E equal_four\nCOLUMNS\n x_first cost 1 limit_one 1\n x_first floor_two 2\n"
+    " y_second_of_them cost -1 equal_three 1\n y_second_of_them equal_four 3\n"
+    " z cost 2 floor_two 1\n z limit_one 4\nRHS\n rhs limit_one 9 floor_two 1\n"
+    " rhs equal_three 2 equal_four 5\nRANGES\n rng limit_one 4 floor_two 2\n"
+    " rng equal_three -3 equal_four 1\nBOUNDS\n UP bnd x_first 7\n MI bnd y_second_of_them\n"
+    " SC bnd z 6\nENDATA\n";
+
+// The reader's arrays become the model's: every value the reader read reaches the model, the
+// semicontinuous column takes its bound from them, and a read refused at any allocation leaves
+// an empty model and nothing held twice or lost (the sanitizers check the frees).
+TEST_F(ModelRead, RangesNamesAndSemicontinuousColumnsReachTheModelAsRead) {
+  std::string path = dir.write("sc.mps", kRangedSemicontinuousFile);
+  ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 0), 0);
+  EXPECT_EQ(dimensions(), (std::vector<int>{7, 4, 10}));  // a slack per ranged row
+  {
+    ReadModel staged(path, 0);
+    ASSERT_EQ(staged.rc, 0);
+    expect_model_matches(model, &staged.model, "ranged semicontinuous");
+  }
+  int count = 0, col = -1;
+  double lower = -1, upper = -1;
+  ASSERT_EQ(ZKgetSemiContData(model, &count, &col, &lower, &upper), 0);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(col, 2);
+  EXPECT_EQ(upper, 6.0);
+  EXPECT_EQ(model->upper[2], 6.0);
+  EXPECT_EQ(model->lower[1], -1e30);
+
+  for (int nth = 1;; ++nth) {
+    int error = 0;
+    SolverModel *other = ZKcreateModel(env, &error);
+    int rc = 0;
+    {
+      RefusingHeap heap(nth);
+      rc = ZKreadMPSFile(other, path.c_str(), 0);
+    }
+    if (rc == 0) {
+      ZKdeleteModel(&other);
+      break;
+    }
+    ASSERT_EQ(rc, ZKERR_OUT_OF_MEMORY) << nth;
+    EXPECT_EQ(other->num_cols, 0) << nth;
+    EXPECT_EQ(other->obj_coef, nullptr) << nth;
+    EXPECT_EQ(other->upper, nullptr) << nth;
+    EXPECT_EQ(other->ranges, nullptr) << nth;
+    ZKdeleteModel(&other);
+  }
+}
+
 TEST_F(ModelRead, AWrongFileGivesItsLineAndLeavesTheModelEmptyAndReadable) {
   std::string bad = dir.write("bad.mps", "NAME\nROWS\n N obj\n L c1\nCOLUMNS\n x c1 1,5\n");
   EXPECT_EQ(ZKreadMPSFile(model, bad.c_str(), 0), ZKERR_MPS_FILE_ERROR);

@@ -214,33 +214,44 @@ TEST_F(LoadLpTest, SpareSlotsWithoutEntryArraysLoadAsEmptyColumns) {
   EXPECT_EQ(model->col_len[1], 0);
 }
 
-// The matrix of an LpData in heap blocks, as a file reader hands it to the model; whatever the
-// model did not take is freed at the end.
-class HandedMatrix {
+// The arrays of an LpData in heap blocks, as a file reader hands them to the model; whatever
+// the model did not take is freed at the end.
+class HandedArrays {
  public:
-  explicit HandedMatrix(const LpData &lp)
-      : begins_(copy(lp.begins)),
+  explicit HandedArrays(const LpData &lp)
+      : costs_(copy(lp.costs)),
+        rhs_(copy(lp.rhs)),
+        types_(copy(std::vector<char>(lp.types.begin(), lp.types.end()))),
+        lower_(copy(lp.lower)),
+        upper_(copy(lp.upper)),
+        begins_(copy(lp.begins)),
         lengths_(copy(lp.lengths)),
         rows_(copy(lp.rows)),
         values_(copy(lp.values)) {}
-  ~HandedMatrix() {
+  ~HandedArrays() {
+    std::free(costs_);
+    std::free(rhs_);
+    std::free(types_);
+    std::free(lower_);
+    std::free(upper_);
     std::free(begins_);
     std::free(lengths_);
     std::free(rows_);
     std::free(values_);
   }
-  HandedMatrix(const HandedMatrix &) = delete;
-  HandedMatrix &operator=(const HandedMatrix &) = delete;
+  HandedArrays(const HandedArrays &) = delete;
+  HandedArrays &operator=(const HandedArrays &) = delete;
 
   int load(SolverModel *model, const LpData &lp) {
-    return load_lp_handing_over(
-        model, lp.m, lp.n, lp.sense, lp.constant, lp.costs.empty() ? nullptr : lp.costs.data(),
-        lp.rhs.empty() ? nullptr : lp.rhs.data(), lp.types.empty() ? nullptr : lp.types.data(),
-        lp.nnz < 0 ? static_cast<int>(lp.values.size()) : lp.nnz,
-        LpMatrixHandover{&begins_, &lengths_, &rows_, &values_},
-        lp.lower.empty() ? nullptr : lp.lower.data(), lp.upper.empty() ? nullptr : lp.upper.data());
+    return load_lp_handing_over(model, lp.m, lp.n, lp.sense, lp.constant,
+                                lp.nnz < 0 ? static_cast<int>(lp.values.size()) : lp.nnz,
+                                LpVectorHandover{&costs_, &rhs_, &types_, &lower_, &upper_},
+                                LpMatrixHandover{&begins_, &lengths_, &rows_, &values_});
   }
-  bool taken() const { return !begins_ && !lengths_ && !rows_ && !values_; }
+  bool taken() const {
+    return !costs_ && !rhs_ && !types_ && !lower_ && !upper_ && !begins_ && !lengths_ && !rows_ &&
+           !values_;
+  }
 
  private:
   template <typename T>
@@ -251,52 +262,112 @@ class HandedMatrix {
     return block;
   }
 
+  double *costs_;
+  double *rhs_;
+  char *types_;
+  double *lower_;
+  double *upper_;
   int32_t *begins_;
   int32_t *lengths_;
   int32_t *rows_;
   double *values_;
 };
 
-// A model loaded from a handed-over matrix is the model a copying load makes, duplicates merged
-// and spare room kept.
-TEST_F(LoadLpTest, AHandedOverMatrixLoadsAsACopiedOne) {
-  LpData lp;
-  lp.m = 5;
-  lp.n = 3;
-  lp.costs = {1, 2, 3};
-  lp.rhs = {0, 1, 2, 3, 4};
-  lp.types = "LGENL";
-  lp.begins = {0, 4, 7, 9};
-  lp.lengths = {4, 2, 0};
-  lp.rows = {3, 1, 3, 1, 4, 0, 9, 9, 9};
-  lp.values = {2, 1, 5, 1, 9, 8, 0, 0, 0};
-  lp.nnz = 6;
-  ASSERT_EQ(lp.load(model), 0);
-  int error = 0;
-  SolverModel *handed = ZKcreateModel(env, &error);
-  HandedMatrix matrix(lp);
-  ASSERT_EQ(matrix.load(handed, lp), 0);
-  EXPECT_TRUE(matrix.taken());
-  EXPECT_EQ(handed->num_nz, model->num_nz);
-  EXPECT_EQ(handed->nz_storage, model->nz_storage);
-  for (int j = 0; j <= lp.n; ++j) EXPECT_EQ(handed->col_begin[j], model->col_begin[j]) << j;
-  for (int j = 0; j < lp.n; ++j) {
-    EXPECT_EQ(column_rows(handed, j), column_rows(model, j)) << j;
-    EXPECT_EQ(column_values(handed, j), column_values(model, j)) << j;
+template <typename T>
+std::vector<T> first(const T *array, int count) {
+  return {array, array + count};
+}
+
+struct HandoverCase {
+  const char *what;
+  LpData (*make)();
+};
+
+// Duplicates merged and spare room kept, bounds not given; bounds beyond the infinity; no rows;
+// no columns.
+const HandoverCase kHandovers[] = {
+    {"duplicates and spare room",
+     [] {
+       LpData lp;
+       lp.m = 5;
+       lp.n = 3;
+       lp.costs = {1, 2, 3};
+       lp.rhs = {0, 1, 2, 3, 4};
+       lp.types = "LGENL";
+       lp.begins = {0, 4, 7, 9};
+       lp.lengths = {4, 2, 0};
+       lp.rows = {3, 1, 3, 1, 4, 0, 9, 9, 9};
+       lp.values = {2, 1, 5, 1, 9, 8, 0, 0, 0};
+       lp.nnz = 6;
+       return lp;
+     }},
+    {"bounds beyond the infinity",
+     [] {
+       LpData lp = small_lp();
+       lp.lower[0] = -1e40;
+       lp.upper[0] = 1e40;
+       return lp;
+     }},
+    {"no rows",
+     [] {
+       LpData lp;
+       lp.n = 2;
+       lp.costs = {1, 2};
+       lp.begins = {0, 0, 0};
+       lp.upper = {3, 4};
+       return lp;
+     }},
+    {"no columns",
+     [] {
+       LpData lp;
+       lp.m = 1;
+       lp.rhs = {3};
+       lp.types = "G";
+       return lp;
+     }},
+};
+
+// A model loaded from handed-over arrays is the model a copying load makes, to the spare room of
+// every array: duplicates merged, spare room kept, bounds clamped or defaulted.
+TEST_F(LoadLpTest, HandedOverArraysLoadAsCopiedOnes) {
+  for (const HandoverCase &c : kHandovers) {
+    const LpData lp = c.make();
+    int error = 0;
+    SolverModel *copied = ZKcreateModel(env, &error);
+    SolverModel *handed = ZKcreateModel(env, &error);
+    ASSERT_EQ(lp.load(copied), 0) << c.what;
+    HandedArrays arrays(lp);
+    ASSERT_EQ(arrays.load(handed, lp), 0) << c.what;
+    EXPECT_TRUE(arrays.taken()) << c.what;
+    ASSERT_EQ(handed->col_capacity, copied->col_capacity) << c.what;
+    ASSERT_EQ(handed->nz_storage, copied->nz_storage) << c.what;
+    const int columns = copied->col_capacity;
+    const int rows = lp.m + 1;
+    EXPECT_EQ(handed->num_nz, copied->num_nz) << c.what;
+    EXPECT_EQ(first(handed->obj_coef, columns), first(copied->obj_coef, columns)) << c.what;
+    EXPECT_EQ(first(handed->rhs, rows), first(copied->rhs, rows)) << c.what;
+    EXPECT_EQ(first(handed->con_types, rows), first(copied->con_types, rows)) << c.what;
+    EXPECT_EQ(first(handed->lower, columns), first(copied->lower, columns)) << c.what;
+    EXPECT_EQ(first(handed->upper, columns), first(copied->upper, columns)) << c.what;
+    EXPECT_EQ(first(handed->col_begin, columns + 1), first(copied->col_begin, columns + 1))
+        << c.what;
+    for (int j = 0; j < lp.n; ++j) {
+      EXPECT_EQ(column_rows(handed, j), column_rows(copied, j)) << c.what << " " << j;
+      EXPECT_EQ(column_values(handed, j), column_values(copied, j)) << c.what << " " << j;
+    }
   }
-  EXPECT_EQ(std::string(handed->con_types, 5), "LGENL");
 }
 
 // Every refusal leaves an empty model; the arrays stay with the caller until the model took them
-// (a refusal of the sizes or the row data), and the model frees them after that.
+// (a refusal of the sizes or the sense comes before), and the model frees them after that.
 TEST_F(LoadLpTest, RefusalsOfAHandedOverMatrixLeaveNothingBehind) {
   for (const RefusalCase &c : kRefusals) {
     int error = 0;
     SolverModel *m = ZKcreateModel(env, &error);
     LpData lp = small_lp();
     c.spoil(lp);
-    HandedMatrix matrix(lp);
-    EXPECT_EQ(matrix.load(m, lp), c.code) << c.what;
+    HandedArrays arrays(lp);
+    EXPECT_EQ(arrays.load(m, lp), c.code) << c.what;
     EXPECT_EQ(m->num_cols, 0) << c.what;
     EXPECT_EQ(m->a_values, nullptr) << c.what;
     EXPECT_EQ(m->col_begin, nullptr) << c.what;
@@ -305,11 +376,11 @@ TEST_F(LoadLpTest, RefusalsOfAHandedOverMatrixLeaveNothingBehind) {
     int error = 0;
     SolverModel *m = ZKcreateModel(env, &error);
     LpData lp = small_lp();
-    HandedMatrix matrix(lp);
+    HandedArrays arrays(lp);
     int rc;
     {
       RefusingHeap heap(nth);
-      rc = matrix.load(m, lp);
+      rc = arrays.load(m, lp);
     }
     if (rc == 0) break;
     ASSERT_EQ(rc, ZKERR_OUT_OF_MEMORY) << nth;
@@ -427,6 +498,77 @@ TEST_F(LoadLpTest, NamesReplaceOnlyWhatIsGiven) {
       0);
   EXPECT_STREQ(model->conname_text + model->conname_offsets[3], "s3");
   EXPECT_EQ(model->conname_capacity, 14);
+}
+
+// Names in one heap block, one after another, as a file reader keeps them; `order` lists the
+// name each entry points at. What the model did not take is freed at the end.
+class NameBlock {
+ public:
+  NameBlock(const std::vector<std::string> &names, const std::vector<int> &order) {
+    std::string text;
+    std::vector<size_t> at;
+    for (const std::string &name : names) {
+      at.push_back(text.size());
+      text += name;
+      text += '\0';
+    }
+    text_ = static_cast<char *>(std::malloc(text.size()));
+    std::memcpy(text_, text.data(), text.size());
+    for (int k : order) names_.push_back(text_ + at[k]);
+  }
+  ~NameBlock() { std::free(text_); }
+  NameBlock(const NameBlock &) = delete;
+  NameBlock &operator=(const NameBlock &) = delete;
+  char **text() { return &text_; }
+  char **names() { return names_.data(); }
+
+ private:
+  char *text_;
+  std::vector<char *> names_;
+};
+
+// A block that holds the names in order becomes the model's name text; any other is copied and
+// stays with the loader. Either way the model holds the names and the room a copy gives them.
+TEST_F(LoadLpTest, HandedOverNameTextIsTakenWhenItHoldsTheNamesInOrder) {
+  const std::vector<std::string> rows = {"r0", "r1", "row2", "r3"};
+  const std::vector<std::string> cols = {"a", "bb", "", "d"};
+  const struct {
+    const char *what;
+    std::vector<int> row_order, col_order;
+    bool rows_taken, cols_taken;
+  } cases[] = {
+      {"in order", {0, 1, 2, 3}, {0, 1, 2, 3}, true, true},
+      {"rows out of order", {0, 2, 1, 3}, {0, 1, 2, 3}, false, true},
+      {"a column name twice", {0, 1, 2, 3}, {0, 1, 1, 3}, true, false},
+  };
+  for (const auto &c : cases) {
+    int error = 0;
+    SolverModel *m = ZKcreateModel(env, &error);
+    ASSERT_EQ(small_lp().load(m), 0);
+    NameBlock row_block(rows, c.row_order);
+    NameBlock col_block(cols, c.col_order);
+    const char *const singles[5] = {"T", nullptr, nullptr, nullptr, nullptr};
+    NameTextHandover texts;
+    texts.row_text = row_block.text();
+    texts.col_text = col_block.text();
+    ASSERT_EQ(load_name_data_handing_over(m, singles, row_block.names(), col_block.names(), nullptr,
+                                          texts),
+              0)
+        << c.what;
+    EXPECT_EQ(*row_block.text() == nullptr, c.rows_taken) << c.what;
+    EXPECT_EQ(*col_block.text() == nullptr, c.cols_taken) << c.what;
+    EXPECT_STREQ(m->title, "T") << c.what;
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(m->conname_text + m->conname_offsets[i], rows[c.row_order[i]]) << c.what << i;
+    for (int j = 0; j < 4; ++j)
+      EXPECT_EQ(m->varname_text + m->varname_offsets[j], cols[c.col_order[j]]) << c.what << j;
+    EXPECT_EQ(m->conname_capacity, 14) << c.what;
+    EXPECT_EQ(m->conname_text[14], '\0') << c.what;
+    int col_bytes = 0;
+    for (int k : c.col_order) col_bytes += static_cast<int>(cols[k].size()) + 1;
+    EXPECT_EQ(m->varname_capacity, col_bytes) << c.what;
+    ASSERT_EQ(ZKdeleteModel(&m), 0);
+  }
 }
 
 TEST_F(LoadLpTest, NamesWithANullEntryAreRefusedBeforeAnyChange) {
