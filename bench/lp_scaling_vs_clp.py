@@ -29,18 +29,20 @@ Two families, generated here with a fixed seed and written as fixed-column MPS f
   integers in [-100, 100]; rows of types L, G and E with right-hand sides from a random integer
   point x0 in the box (so it is feasible) and random integer costs in [-100, 100] (bounded by the
   box).
-  Three entries per column (4.5 per row), not more, because of what a random sparsity pattern
-  does to the simplex: the bases of a random matrix have no structure an ordering can exploit,
-  and with five entries per column their factors fill and the solves with them turn dense as
-  the LP grows, while the iterations grow faster than the rows (both programs alike, dual
-  iterations and CPU seconds: 2,000 rows 4,247 and 0.5 s, 5,000 rows 13,700 and 4.6 s, 10,000
-  rows 38,064 and 28 s, 20,000 rows a quarter of an hour, 30,000 rows unfinished after two and
-  a half hours). Most of that growth comes from the density: the same LP of 10,000 rows with
-  four entries per column takes 18,211 iterations and 7.8 s, with three 7,951 and 0.33 s, and
-  with three the iterations stay at four fifths of the rows and the solves sparse up to 200,000
-  rows (100,000 rows in 24 s). The equality rows weigh next (a third of the rows; with none,
-  the LP of 5,000 rows with five entries per column takes 5,770 iterations instead of 13,685),
-  and they are kept, as are the box, the slacks and the ratio of columns to rows.
+  Three entries per column (4.5 per row), not five, because of what a random sparsity pattern
+  does to the factors of the bases: at the optimum about 64 % of the rows are tight and as many
+  columns basic; on the tight rows a basic column has 3.5 entries when columns have five, and
+  peeling the singletons off that square part leaves a kernel of 55 % of the rows, with no
+  structure an ordering could exploit, so the factors fill, the solves turn dense and the
+  iterations grow faster than the rows (both programs alike; dual iterations and CPU seconds:
+  2,000 rows 4,247 and 0.5 s, 5,000 rows 13,685 and 4.5 s, 10,000 rows 38,064 and 28 s, 20,000
+  rows 128,000 to 237,000 and five to ten minutes, 30,000 rows unfinished after two and a half
+  hours). With three entries a basic column has 2.2 entries on the tight rows and the kernel is
+  9 % of the rows: 10,000 rows take 7,951 iterations and 0.33 s, 100,000 rows 79,615 and 24 s,
+  the iterations staying at four fifths of the rows (with four entries: a kernel of 44 %, 18,211
+  iterations and 7.8 s at 10,000 rows). Degeneracy plays no part (under 1 % of the basic
+  variables at a bound in either), and the equality rows, the box, the slacks and the ratio of
+  columns to rows are kept as they were.
 Every number of both families is an integer, so that both programs solve the same LP: Clp's MPS
 reader does not round decimal numbers correctly (0.90625 comes out one unit in the last place
 above it, and so do a third of the values of 4-digit decimals), and on the random family such
