@@ -25,9 +25,24 @@ Two families, generated here with a fixed seed and written as fixed-column MPS f
 - transport: S sources and D destinations (S + D rows); each source ships to a few random
   destinations and to the destination of its own index, costs are random integers; supplies and
   demands come from a random flow on those arcs, so the problem is feasible.
-- random: m rows over 1.5 m columns in [0, 10] with five entries per column, integers in
-  [-100, 100]; rows of types L, G and E with right-hand sides from a random integer point x0 in
-  the box (so it is feasible) and random integer costs in [-100, 100] (bounded by the box).
+- random: m rows over 1.5 m columns in [0, 10] with three entries per column in random rows,
+  integers in [-100, 100]; rows of types L, G and E with right-hand sides from a random integer
+  point x0 in the box (so it is feasible) and random integer costs in [-100, 100] (bounded by the
+  box).
+  Three entries per column (4.5 per row), not five, because of what a random sparsity pattern
+  does to the factors of the bases: at the optimum about 64 % of the rows are tight and as many
+  columns basic; on the tight rows a basic column has 3.5 entries when columns have five, and
+  peeling the singletons off that square part leaves a kernel of 55 % of the rows, with no
+  structure an ordering could exploit, so the factors fill, the solves turn dense and the
+  iterations grow faster than the rows (both programs alike; dual iterations and CPU seconds:
+  2,000 rows 4,247 and 0.5 s, 5,000 rows 13,685 and 4.5 s, 10,000 rows 38,064 and 28 s, 20,000
+  rows 128,000 to 237,000 and five to ten minutes, 30,000 rows unfinished after two and a half
+  hours). With three entries a basic column has 2.2 entries on the tight rows and the kernel is
+  9 % of the rows: 10,000 rows take 7,951 iterations and 0.33 s, 100,000 rows 79,615 and 24 s,
+  the iterations staying at four fifths of the rows (with four entries: a kernel of 44 %, 18,211
+  iterations and 7.8 s at 10,000 rows). Degeneracy plays no part (under 1 % of the basic
+  variables at a bound in either), and the equality rows, the box, the slacks and the ratio of
+  columns to rows are kept as they were.
 Every number of both families is an integer, so that both programs solve the same LP: Clp's MPS
 reader does not round decimal numbers correctly (0.90625 comes out one unit in the last place
 above it, and so do a third of the values of 4-digit decimals), and on the random family such
@@ -43,9 +58,8 @@ Run: bench/lp_scaling_vs_clp.py build-rel/bench/zk_lpsolve [--large] [--huge]
                                   [--timeout SECONDS] [--blas-threads N] [--presolve LEVEL]
                                   [--profile]
 The default sizes take a few minutes; --large adds the transport LP of 200,000 rows and the
-random LP of 20,000 (about three quarters of an hour), --huge the random LPs of 60,000 and
-200,000 rows, which take hours; a run is given up after 30 minutes unless --timeout says
-otherwise. Both programs load the same OpenBLAS (Clp's own dependencies bring it)
+random LP of 100,000, --huge the random LP of 200,000 rows (about two minutes a run); a run is
+given up after 30 minutes unless --timeout says otherwise. Both programs load the same OpenBLAS (Clp's own dependencies bring it)
 and both run with the same OPENBLAS_NUM_THREADS, one thread unless --blas-threads says otherwise
 (0: OpenBLAS's own default, a thread per core). Our solves hold OpenBLAS to one thread whatever
 the setting; Clp's LAPACK calls otherwise start a thread per core, which on a loaded machine
@@ -72,16 +86,14 @@ import sys
 import tempfile
 import time
 
-DEFAULT_SIZES = [("transport", 2000), ("transport", 20000), ("transport", 60000), ("random", 2000),
-                 ("random", 6000), ("complete", 1000)]
+DEFAULT_SIZES = [("transport", 2000), ("transport", 20000), ("transport", 60000), ("random", 10000),
+                 ("random", 30000), ("complete", 1000)]
 FAMILIES = ["transport", "random", "complete"]
 ROWS_FAMILIES = ["transport", "random"]
-LARGE_SIZES = [("transport", 200000), ("random", 20000)]
-# Random LPs are hard for any simplex: at 20,000 rows ours takes about fifteen minutes, and
-# beyond that hours.
-HUGE_SIZES = [("random", 60000), ("random", 200000)]
+LARGE_SIZES = [("transport", 200000), ("random", 100000)]
+HUGE_SIZES = [("random", 200000)]
 TRANSPORT_ARCS = 8  # random destinations per source, besides its own
-RANDOM_ENTRIES = 5  # entries per column of a random LP
+RANDOM_ENTRIES = 3  # entries per column of a random LP (see the docstring)
 SEED = 20261218
 # Whole-process times on a shared machine scatter by ten per cent and more, so pairs are run
 # again, alternating the programs, and their median times are compared: a pair faster than
@@ -424,9 +436,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("solver", help="path of zk_lpsolve")
     parser.add_argument("--large", action="store_true",
-                        help="add the transport LP of 200,000 rows and the random LP of 20,000")
+                        help="add the transport LP of 200,000 rows and the random LP of 100,000")
     parser.add_argument("--huge", action="store_true",
-                        help="add the random LPs of 60,000 and 200,000 rows (hours)")
+                        help="add the random LP of 200,000 rows")
     parser.add_argument("--timeout", type=float, default=1800.0, help="seconds per run")
     parser.add_argument("--blas-threads", type=int, default=1,
                         help="OPENBLAS_NUM_THREADS of both programs (default 1; 0 leaves "
