@@ -110,18 +110,9 @@ struct LongLp {
     row_upper.assign(rows, 1.0);
   }
   LpiProblem problem(bool re_solved) const {
-    return {num_rows,
-            num_cols,
-            start.data(),
-            count.data(),
-            row.data(),
-            value.data(),
-            col_lower.data(),
-            col_upper.data(),
-            cost.data(),
-            row_lower.data(),
-            row_upper.data(),
-            true,
+    return {num_rows,    num_cols,         start.data(),     count.data(),
+            row.data(),  value.data(),     col_lower.data(), col_upper.data(),
+            cost.data(), row_lower.data(), row_upper.data(), true,
             re_solved};
   }
   int32_t num_rows, num_cols;
