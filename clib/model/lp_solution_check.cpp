@@ -74,14 +74,14 @@ struct Violations {
   }
 };
 
-// The recomputed activities and reduced costs with the sizes their rounding is relative to.
+// The recomputed activities with the sizes their rounding is relative to. The reduced costs are
+// recomputed column by column where they are measured (ColumnDual), so that the check's block
+// holds rows only: it is taken while the engine still holds its arrays, at a solve's peak.
 struct Products {
-  double *activity;      // A x
-  double *row_terms;     // sum over j of |a_ij x_j|
-  double *lowest;        // the least activity the column bounds allow (-infinity when unbounded)
-  double *highest;       // the largest
-  double *reduced;       // c - A'y
-  double *column_terms;  // sum over i of |a_ij y_i|
+  double *activity;   // A x
+  double *row_terms;  // sum over j of |a_ij x_j|
+  double *lowest;     // the least activity the column bounds allow (-infinity when unbounded)
+  double *highest;    // the largest
   // Per row, kRangeRow when the gap of its multiplier reads the activity's range (lowest and
   // highest are computed for those rows only: a multiplier of the right sign on a one-sided row,
   // as nearly every row of an optimum has, measures its room to the row's side), kSkippedRow for
@@ -161,8 +161,6 @@ void multiply(const SolverModel *model, const LpSolution *sol, const Products &p
                                                               : kPlainRow;
   }
   for (int32_t j = 0; j < model->num_cols; ++j) {
-    double d = model->obj_coef ? model->obj_coef[j] : 0.0;
-    double terms = 0.0;
     const double lower = lower_of(model, j), upper = upper_of(model, j);
     const int32_t begin = model->col_begin[j];
     for (int32_t k = begin; k < begin + model->col_len[j]; ++k) {
@@ -173,13 +171,29 @@ void multiply(const SolverModel *model, const LpSolution *sol, const Products &p
       p.activity[i] += term;
       p.row_terms[i] += std::fabs(term);
       if (mark == kRangeRow) add_activity_range(model->a_values[k], lower, upper, p, i);
-      const double dual_term = model->a_values[k] * sol->y[i];
-      d -= dual_term;
-      terms += std::fabs(dual_term);
     }
-    p.reduced[j] = d;
-    p.column_terms[j] = terms;
   }
+}
+
+// Column j's reduced cost c - A'y over the rows that are measured, and the sum of its terms'
+// sizes, which its rounding is relative to.
+struct ColumnDual {
+  double reduced = 0.0;
+  double terms = 0.0;
+};
+
+ColumnDual column_dual(const SolverModel *model, const LpSolution *sol, const Products &p,
+                       int32_t j) {
+  ColumnDual c{model->obj_coef ? model->obj_coef[j] : 0.0, 0.0};
+  const int32_t begin = model->col_begin[j];
+  for (int32_t k = begin; k < begin + model->col_len[j]; ++k) {
+    const int32_t i = model->a_rows[k];
+    if (p.row_mark[i] == kSkippedRow) continue;
+    const double dual_term = model->a_values[k] * sol->y[i];
+    c.reduced -= dual_term;
+    c.terms += std::fabs(dual_term);
+  }
+  return c;
 }
 
 // Four steps of the doubles at row i's sum of terms: what its recomputed activity cannot tell.
@@ -236,7 +250,8 @@ void check_columns(const SolverModel *model, const LpSolution *sol, const Produc
       primal->add(std::max(0.0, lower - x - reach()), lower);
     if (upper < kSolverInfinity && x > upper)
       primal->add(std::max(0.0, x - upper - reach()), upper);
-    const double d = model->obj_sense * p.reduced[j];
+    const ColumnDual column = column_dual(model, sol, p, j);
+    const double d = model->obj_sense * column.reduced;
     add_column_gain(gap, d, x - bound_value(lower), reach);
     add_column_gain(gap, -d, bound_value(upper) - x, reach);
     const bool at_lower = rests_on_lower(x, lower, tolerance);
@@ -244,7 +259,7 @@ void check_columns(const SolverModel *model, const LpSolution *sol, const Produc
     const double cost = model->obj_coef ? model->obj_coef[j] : 0.0;
     if (at_lower && at_upper) continue;
     const double wrong_way = at_lower ? -d : at_upper ? d : std::fabs(d);
-    dual->add(wrong_way, std::max(std::fabs(cost), p.column_terms[j]));
+    dual->add(wrong_way, std::max(std::fabs(cost), column.terms));
   }
 }
 
@@ -291,16 +306,11 @@ int lp_check_solution(const SolverModel *model, const LpSolution *sol, double to
   const int32_t n = model->num_cols, m = model->num_rows;
   double *work = nullptr;
   // The row marks, one byte each, behind the doubles.
-  const uint64_t doubles = 2 * static_cast<uint64_t>(n) + 4 * static_cast<uint64_t>(m);
+  const uint64_t doubles = 4 * static_cast<uint64_t>(m);
   const uint64_t mark_doubles = (static_cast<uint64_t>(m) + sizeof(double) - 1) / sizeof(double);
   if (mem_alloc_doubles(&work, doubles + mark_doubles + 1, __FILE__, __LINE__) != 0)
     return ZKERR_OUT_OF_MEMORY;
-  const Products products{work,
-                          work + m,
-                          work + 2 * m,
-                          work + 3 * m,
-                          work + 4 * m,
-                          work + 4 * m + n,
+  const Products products{work, work + m, work + 2 * m, work + 3 * m,
                           reinterpret_cast<uint8_t *>(work + doubles)};
   multiply(model, sol, products);
   Violations primal, dual;

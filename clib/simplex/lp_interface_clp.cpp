@@ -198,9 +198,9 @@ constexpr int kClpKeptWorkArrays = 4;
 constexpr int kClpFreshFactorArrays = 0;
 constexpr int kClpKeptFactorArrays = 2;
 // The block that lifts the allocator's mapping threshold for fresh factorization arrays (see
-// lift_mapping_threshold): 16 bytes per matrix entry, at most 31 MB, since glibc raises its
-// threshold no further than 32 MB.
-constexpr size_t kLiftBytesPerEntry = 16;
+// lift_mapping_threshold): 32 bytes per row or column, whichever are more, at most 31 MB, since
+// glibc raises its threshold no further than 32 MB.
+constexpr size_t kLiftBytesPerLine = 32;
 constexpr size_t kLargestLift = size_t{31} << 20;
 // Clp's code for perturbation switched on, as its driver sets it.
 constexpr int kClpPerturbationOn = 50;
@@ -893,15 +893,18 @@ int32_t lendable_entries(const LpiProblem &p, double small_element) {
 // (its pages then fault in one by one) and raises that threshold only to the size of a mapped
 // block once freed, so the threshold would stay just below the growing arrays and every
 // refactorization would map them anew (a transport LP of 100,000 rows: 1.5 GB of fresh mappings
-// in one solve and 14 % more time). A block of 16 bytes per matrix entry, taken and given
-// back here, lifts the threshold as any large temporary block does, above the first
-// factorization's areas of sparse LPs, so that their successors come from the heap. Nothing is
-// set: a threshold the program fixed (mallopt) stays as it is, and any other allocator merely
-// sees a block come and go.
+// in one solve and 14 % more time). A block taken and given back here lifts the threshold as
+// any large temporary block does, so that arrays below it come from the heap. It is as large as
+// what Clp's own driver leaves the threshold at, whose reader frees a name hash table of 32
+// bytes per row and one of 32 bytes per column before the solve. The lift must stay below the
+// first factorization's areas where the factors fill in: areas on the heap stay resident once
+// freed and the next, larger ones are carved beside them (16 bytes per matrix entry put those of
+// the random LP of 30,000 rows on the heap: a peak of 45 MB against 41 MB here and 37 MB for
+// the driver). Nothing is set: a threshold the program fixed (mallopt) stays as it is, and any
+// other allocator merely sees a block come and go.
 void lift_mapping_threshold(const LpiProblem &p) {
-  size_t entries = 0;
-  for (int32_t j = 0; j < p.num_cols; ++j) entries += static_cast<size_t>(p.col_count[j]);
-  void *volatile block = std::malloc(std::min(entries * kLiftBytesPerEntry, kLargestLift));
+  const size_t lines = static_cast<size_t>(std::max(p.num_rows, p.num_cols));
+  void *volatile block = std::malloc(std::min(lines * kLiftBytesPerLine, kLargestLift));
   std::free(block);
 }
 

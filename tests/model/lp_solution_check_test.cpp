@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/alloc.h"
 #include "model/solution_records.h"
 #include "tests/support/tiny_lp.h"
 
@@ -241,4 +245,47 @@ TEST_F(ModelFixture, ARowsRoundingLeavesNoObjectiveToGain) {
     EXPECT_LT(got.relative_primal_violation, 1e-6);
     EXPECT_NEAR(got.relative_gap, c.gap, 1e-3 * c.gap);
   }
+}
+
+// The heap the check draws from while it runs, remembering the largest request.
+class LargestRequestHeap {
+ public:
+  LargestRequestHeap() : previous_(mem_set_heap(&kHeap)) { largest_ = 0; }
+  ~LargestRequestHeap() { mem_set_heap(previous_); }
+  LargestRequestHeap(const LargestRequestHeap &) = delete;
+  LargestRequestHeap &operator=(const LargestRequestHeap &) = delete;
+  static size_t largest() { return largest_; }
+
+ private:
+  static void note(size_t bytes) { largest_ = std::max(largest_, bytes); }
+  static void *alloc(size_t bytes) {
+    note(bytes);
+    return std::malloc(bytes);
+  }
+  static void *alloc_zeroed(size_t n, size_t size) {
+    note(n * size);
+    return std::calloc(n, size);
+  }
+  static void *resize(void *block, size_t bytes) {
+    note(bytes);
+    return std::realloc(block, bytes);
+  }
+  static inline size_t largest_ = 0;
+  static constexpr MemHeap kHeap = {alloc, alloc_zeroed, resize};
+  const MemHeap *previous_;
+};
+
+// The check runs while the engine still holds its arrays, at the peak of a solve, so its work
+// block holds the rows only: on 3 rows, 20,000 columns take no block of their size.
+TEST_F(ModelFixture, TheCheckTakesRoomForTheRowsOnly) {
+  ASSERT_EQ(load_tiny_lp(model, random_lp(3, 20000, 5)), 0);
+  ASSERT_EQ(model_alloc_lpsolution(model), 0);
+  for (int32_t j = 0; j < model->num_cols; ++j) model->lp_solution->x[j] = 1.0;
+  LpCheck check{};
+  {
+    const LargestRequestHeap heap;
+    ASSERT_EQ(lp_check_solution(model, model->lp_solution, 1e-9, &check), 0);
+    EXPECT_LT(LargestRequestHeap::largest(), 1000u);
+  }
+  EXPECT_GT(check.primal_violation, 0.0) << "three L rows against 20,000 columns at 1";
 }

@@ -5,6 +5,7 @@
 // mappings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -90,56 +91,52 @@ bool is_mapped(size_t bytes) {
   return mapped;
 }
 
-// One row per column entry of 1,500 columns of 1,000 rows each: 1.5 million entries, whose 16
-// bytes each make a lift of 24 MB. Only loaded, never solved.
-struct WideLp {
-  static constexpr int32_t kRows = 1000, kCols = 1500;
-  WideLp()
-      : start(kCols + 1),
-        count(kCols, kRows),
-        row(static_cast<size_t>(kRows) * kCols),
-        value(row.size(), 1.0),
-        col_lower(kCols, 0.0),
-        col_upper(kCols, 1.0),
-        cost(kCols, 1.0),
-        row_lower(kRows, -kLpiInfinity),
-        row_upper(kRows, 1.0) {
-    for (int32_t j = 0; j <= kCols; ++j) start[j] = j * kRows;
-    for (size_t k = 0; k < row.size(); ++k) row[k] = static_cast<int32_t>(k % kRows);
+// A long, thin LP: max(rows, cols) entries, entry k in column k % cols and row k % rows, so
+// that no row appears twice in a column. Only loaded, never solved.
+struct LongLp {
+  LongLp(int32_t rows, int32_t cols) : num_rows(rows), num_cols(cols) {
+    const int32_t entries = std::max(rows, cols);
+    for (int32_t j = 0; j < cols; ++j) {
+      start.push_back(static_cast<int32_t>(row.size()));
+      for (int32_t k = j; k < entries; k += cols) row.push_back(k % rows);
+      count.push_back(static_cast<int32_t>(row.size()) - start.back());
+    }
+    start.push_back(static_cast<int32_t>(row.size()));
+    value.assign(row.size(), 1.0);
+    col_lower.assign(cols, 0.0);
+    col_upper.assign(cols, 1.0);
+    cost.assign(cols, 1.0);
+    row_lower.assign(rows, -kLpiInfinity);
+    row_upper.assign(rows, 1.0);
   }
   LpiProblem problem(bool re_solved) const {
-    return {kRows,
-            kCols,
-            start.data(),
-            count.data(),
-            row.data(),
-            value.data(),
-            col_lower.data(),
-            col_upper.data(),
-            cost.data(),
-            row_lower.data(),
-            row_upper.data(),
-            true,
+    return {num_rows,    num_cols,         start.data(),     count.data(),
+            row.data(),  value.data(),     col_lower.data(), col_upper.data(),
+            cost.data(), row_lower.data(), row_upper.data(), true,
             re_solved};
   }
+  int32_t num_rows, num_cols;
   std::vector<int32_t> start, count, row;
   std::vector<double> value, col_lower, col_upper, cost, row_lower, row_upper;
 };
 
-TEST(FactorArrays, ASingleSolvesLoadLiftsTheMappingThresholdToItsEntriesSize) {
+// The lift is 32 bytes per row or per column, whichever are more: 300,000 rows of 150,000
+// columns lift it to 9.2 MB, above what the columns (4.6 MB) or the entries would give.
+TEST(FactorArrays, ASingleSolvesLoadLiftsTheMappingThresholdByItsRowsOrColumns) {
   constexpr size_t kMb = size_t{1} << 20;
   // Sanitizers' allocators, and a threshold earlier tests have lifted, leave nothing to see.
   if (!is_mapped(4 * kMb)) GTEST_SKIP() << "blocks of 4 MB are not mapped by themselves here";
-  const WideLp lp;
+  const LongLp lp(300000, 150000);
   LpiSolver *solver = nullptr;
   ASSERT_EQ(lpi_create(&solver), 0);
   const LpiProblem re_solved = lp.problem(true);
   ASSERT_EQ(lpi_load(solver, &re_solved), 0);
-  EXPECT_TRUE(is_mapped(8 * kMb)) << "a re-solved problem's load lifts nothing";
+  // A mapped block freed lifts the threshold to its own size: each probe is larger than the last.
+  EXPECT_TRUE(is_mapped(5 * kMb)) << "a re-solved problem's load lifts nothing";
   const LpiProblem single = lp.problem(false);
   ASSERT_EQ(lpi_load(solver, &single), 0);
-  EXPECT_FALSE(is_mapped(16 * kMb)) << "below the lift: from the heap";
-  EXPECT_TRUE(is_mapped(28 * kMb)) << "above the lift: mapped as before";
+  EXPECT_FALSE(is_mapped(7 * kMb)) << "below the lift: from the heap";
+  EXPECT_TRUE(is_mapped(12 * kMb)) << "above the lift: mapped as before";
   lpi_free(solver);
 }
 #endif
