@@ -57,20 +57,20 @@ Run: bench/lp_scaling_vs_clp.py build-rel/bench/zk_lpsolve [--large] [--huge]
                                   [--rows N [N ...]] [--families NAME [NAME ...]]
                                   [--timeout SECONDS] [--blas-threads N] [--presolve LEVEL]
                                   [--profile]
-The default sizes take a few minutes; --large adds the transport LP of 200,000 rows and the
-random LP of 100,000, --huge the random LP of 200,000 rows (about two minutes a run); a run is
-given up after 30 minutes unless --timeout says otherwise. Both programs load the same OpenBLAS (Clp's own dependencies bring it)
-and both run with the same OPENBLAS_NUM_THREADS, one thread unless --blas-threads says otherwise
-(0: OpenBLAS's own default, a thread per core). Our solves hold OpenBLAS to one thread whatever
-the setting; Clp's LAPACK calls otherwise start a thread per core, which on a loaded machine
-makes its wall-clock time many times longer, and the pool OpenBLAS starts when it loads costs
-either process about 1 MB. --presolve runs ours with that LP presolve level instead (126 is the
-default a user gets). --rows replaces the sizes by the given row counts for each of the families
---families names (transport and random by default: a complete transport LP of 10,000 rows has 25
-million columns). --profile follows the table with a profile of one run of
-each program on the complete transport LP of 1,000 rows (250,000 columns), taken by
-`perf record` with call graphs: the CPU seconds in the read, the copy into the engine, the
-engine's runs, the way back (solution, checks) and the rest of the process.
+The default sizes take a few minutes; --large adds the transport LP of 200,000 rows and the random
+LP of 100,000, --huge the random LP of 200,000 rows (about two minutes a run); a run is given up
+after 30 minutes unless --timeout says otherwise. Both programs load the same OpenBLAS (Clp's own
+dependencies bring it) and both run with the same OPENBLAS_NUM_THREADS, one thread unless
+--blas-threads says otherwise (0: OpenBLAS's own default, a thread per core). Our solves hold
+OpenBLAS to one thread whatever the setting; Clp's LAPACK calls otherwise start a thread per core,
+which on a loaded machine makes its wall-clock time many times longer, and the pool OpenBLAS starts
+when it loads costs either process about 1 MB. --presolve runs ours with that LP presolve level
+instead (126 is the default a user gets). --rows replaces the sizes by the given row counts for
+each of the families --families names (transport and random by default: a complete transport LP of
+10,000 rows has 25 million columns). --profile follows the table with a profile of one run of each
+program on the complete transport LP of 1,000 rows (250,000 columns), taken by `perf record` with
+call graphs: the CPU seconds in the read, the copy into the engine, the engine's runs, the way back
+(solution, checks) and the rest of the process.
 """
 import argparse
 import collections
