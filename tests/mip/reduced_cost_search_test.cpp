@@ -298,6 +298,63 @@ TEST_F(RcSearchRun, RunsKeepTheModelAndTheOptimum) {
   EXPECT_GT(flips, 0) << "the one-flip fixing after the exclusion cuts fixed nothing";
 }
 
+// The iterations called directly, inside an integer solve: an exclusion cut that the re-solved
+// relaxation leaves slack is switched off, and at the end the switched-off ones the relaxation
+// point leaves loose are deleted. The cuts that were there before keep their statuses, the cut
+// handed back is an active pool cut (or none), and no cut of the call stays inactive and loose.
+TEST_F(RcSearchRun, IterationsDropTheirSlackExclusionCuts) {
+  int calls = 0, switched_off = 0;
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    DenseLp dense = search_test_mip(seed, 8, 4, 3, 5, 9);
+    dense.sense = seed % 2 ? 1 : -1;
+    if (seed % 4 == 0) {
+      std::mt19937 gen(seed);
+      dense = random_packing_mip(gen);
+    }
+    start(dense);
+    model->mip_active = 1;
+    if (!solve_root()) continue;
+    const int n = ctx.ipdata.int_col_count, cols = static_cast<int>(lp.costs.size());
+    std::vector<double> reference(ctx.relax.snapshot.x.begin(),
+                                  ctx.relax.snapshot.x.begin() + cols);
+    std::vector<int> list(n), saved_lb(n), saved_ub(n), cut_indices(n);
+    std::vector<double> cut_coefficients(n);
+    std::vector<HeuValueRecord> records(n);
+    int k = 0;
+    bnbheu_collect_reduced_cost_candidates(&ctx, reference.data(), list.data(), &k, records.data());
+    if (k == 0) continue;
+    const std::vector<int8_t> before = pool_status();
+    int cut_count = 0, error = 0, done = 0, cut_index = -1, one_flip_ran = 0;
+    const double bb = std::fabs(ctx.bounds.best_bound);
+    bnbheu_reduced_cost_fix_and_solve(
+        &ctx, &cut_count, 100, k, list.data(), saved_lb.data(), saved_ub.data(), &cut_index, &error,
+        &done, reference.data(), cut_indices.data(), cut_coefficients.data(), 1, 0, 10.0,
+        std::fabs(ctx.rcdata.rounded_root_objective - ctx.bounds.best_bound), 1e-4, bb,
+        ctx.bounds.obj_grid, 0, 1, 4, &one_flip_ran);
+    ASSERT_EQ(error, 0) << seed;
+    ++calls;
+    const std::vector<int8_t> after = pool_status();
+    const int first = static_cast<int>(before.size());
+    ASSERT_GE(static_cast<int>(after.size()), first) << seed;
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin())) << seed;
+    if (cut_index >= 0) {
+      ASSERT_LT(cut_index, static_cast<int>(after.size())) << seed;
+      EXPECT_GE(cut_index, first) << seed;
+      EXPECT_NE(after[cut_index], 0) << seed << ": the cut handed back is active";
+    }
+    for (int i = first; i < static_cast<int>(after.size()); ++i) {
+      if (after[i] != 0) continue;
+      ++switched_off;
+      EXPECT_EQ(
+          cutpool_cut_is_loose(model, ctx.relax.snapshot.x.data(), i, 1, ctx.settings.feas_tol, 0),
+          0)
+          << seed << ": cut " << i << " is inactive and loose";
+    }
+  }
+  EXPECT_GT(calls, 20);
+  EXPECT_GT(switched_off, 0) << "no slack exclusion cut was switched off";
+}
+
 // Searches with the heuristic end at the enumerated optimum, inside an integer solve and outside
 // one (where a sub-MIP's result can be dropped with the solution record when the model changes).
 TEST_F(RcSearchRun, SearchesReachTheOptimum) {

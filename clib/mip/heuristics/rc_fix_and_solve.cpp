@@ -9,8 +9,10 @@
 #include "mip/context/bnb_context.h"
 #include "mip/context/gap_test.h"
 #include "mip/context/mip_params.h"
+#include "mip/context/relaxation_snapshot.h"
 #include "mip/context/restart_test.h"
 #include "mip/context/work_clock.h"
+#include "mip/cuts/pool_cleanup.h"
 #include "mip/heuristics/exclusion_cuts.h"
 #include "mip/heuristics/fixing_bookkeeping.h"
 #include "mip/heuristics/fixing_budget.h"
@@ -20,6 +22,7 @@
 #include "mip/heuristics/submip_restricted.h"
 #include "mip/heuristics/submip_shape.h"
 #include "mip/heuristics/submip_support.h"
+#include "mip/relaxation/relax_solve.h"
 #include "mipdata/bblpdata_activity.h"
 #include "mipdata/column_classes.h"
 #include "model/cut_pool.h"
@@ -67,6 +70,11 @@ struct BasisStore {
                              static_cast<int>(row_status.size()));
   }
   void load(MipBnbContext *ctx) { bnbheu_put_basis_back(ctx, &kept); }
+  // Whether pool cut k's row is basic (slack) in the basis taken last.
+  bool cut_row_basic(const MipBnbContext *ctx, int k) const {
+    const int row = ctx->model->num_rows + k;
+    return k >= 0 && row < kept.rows && row_status[row] >= 0;
+  }
   static int pool_cut_count(MipBnbContext *ctx) {
     int n = 0;
     cutpool_get_status(ctx->model, &n, nullptr);
@@ -230,6 +238,50 @@ bool strengthened(MipBnbContext *ctx, BasisStore *basis, int cut_index, double T
   return true;
 }
 
+bool cut_inactive(MipBnbContext *ctx, int k) {
+  int8_t status = 1;
+  cutpool_get_cut(ctx->model, k, &status, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  return status == 0;
+}
+
+void deactivate_cut(MipBnbContext *ctx, int k) {
+  cutpool_deactivate_cuts(ctx->model, 1, &k);
+}
+
+// Deletes the recorded exclusion cuts that went inactive (and, with a basis, whose row is basic)
+// and that the relaxation point leaves loose, so that cuts the search no longer needs do not
+// stay in the pool and fill the rows the later separators read. The relaxation is solved again
+// and *last_cut follows the renumbering (-1 when it was deleted itself).
+void remove_loose_recorded_cuts(MipBnbContext *ctx, BasisStore *basis,
+                                const std::vector<int> &recorded, int *cut_count, int *last_cut) {
+  const std::vector<double> &x = ctx->relax.snapshot.x;
+  if (static_cast<int>(x.size()) < ctx->lpdata.col_count) return;
+  basis->save(ctx);
+  const bool with_basis = basis->kept.saved;
+  std::vector<int> candidates;
+  for (int k : recorded)
+    if (cut_inactive(ctx, k) && (!with_basis || basis->cut_row_basic(ctx, k)))
+      candidates.push_back(k);
+  if (candidates.empty()) return;
+  std::vector<int> removed_list(candidates.size());
+  int removed = 0, remaining = 0, lp_status = 0;
+  const int n = divbandb_remove_loose_cuts(ctx, removed_list.data(), &removed, &remaining, x.data(),
+                                           ctx->settings.feas_tol, candidates.data(),
+                                           static_cast<int>(candidates.size()), &lp_status);
+  if (n == 0) return;
+  *cut_count = std::max(0, *cut_count - n);
+  if (*last_cut >= 0) {
+    int below = 0;
+    for (int q = 0; q < n && *last_cut >= 0; ++q) {
+      if (removed_list[q] == *last_cut) *last_cut = -1;
+      below += removed_list[q] < *last_cut;
+    }
+    if (*last_cut >= 0) *last_cut -= below;
+  }
+  if (lp_status == kRelaxOptimal || lp_status == kRelaxBasicOptimal)
+    bnb_snapshot_fill(&ctx->relax.snapshot, ctx, 1, nullptr);
+}
+
 }  // namespace
 
 float bnbheu_candidate_score(const MipBnbContext *ctx, int code) {
@@ -312,9 +364,9 @@ int bnbheu_count_one_sided_columns(const MipBnbContext *ctx) {
 }
 
 int bnbheu_reduced_cost_fix_and_solve(MipBnbContext *ctx, int *cut_count, int cut_room, int k,
-                                      int *list, int *saved_lb, int *saved_ub, int *error,
-                                      int *done, const double *reference_point, int *cut_indices,
-                                      double *cut_coefficients, int resolve,
+                                      int *list, int *saved_lb, int *saved_ub, int *cut_index,
+                                      int *error, int *done, const double *reference_point,
+                                      int *cut_indices, double *cut_coefficients, int resolve,
                                       int cutoff_is_reference, double beta, double abs_gap,
                                       double eps, double bb, double granularity, int call_number,
                                       int time_factor, int iteration_limit, int *one_flip_ran) {
@@ -360,7 +412,12 @@ int bnbheu_reduced_cost_fix_and_solve(MipBnbContext *ctx, int *cut_count, int cu
   MipParamBlock submip = ctx->params;
   std::vector<double> saved_point(ctx->lpdata.col_count);
   SubMipShape fixings;
-  int count = 0, quick = 0, fix_count = 0, last_cut = -1, limit = iteration_limit;
+  int count = 0, quick = 0, fix_count = 0, last_cut = *cut_index, limit = iteration_limit;
+  // The exclusion cuts of this call (the one passed in first), for the clean-up at the end.
+  std::vector<int> recorded;
+  if (last_cut >= 0) recorded.push_back(last_cut);
+  const bool no_basis = ctx->lpdata.has_nonlinear;
+  int kept_cuts = 0;
   bool applied = false, limit_reached = false, may_strengthen = true;
   double gap = abs_gap, last_T = 0;
   OneFlipCall one_flip;
@@ -437,26 +494,41 @@ int bnbheu_reduced_cost_fix_and_solve(MipBnbContext *ctx, int *cut_count, int cu
       bnbheu_restore_unfixed_bounds(ctx, saved_lb, saved_ub);
       applied = false;
       if (*cut_count < cut_room && !*error && !*done) {
+        // Without a basis to tell a slack cut from a binding one, only the newest cut stays.
+        if (last_cut >= 0 && no_basis && (kept_cuts > 0 || !resolve || !basis.kept.saved)) {
+          deactivate_cut(ctx, last_cut);
+          last_cut = -1;
+        }
         basis.load(ctx);
-        int cut_index = -1;
+        int new_cut = -1;
         const int added =
             nnz > 0 ? bnbheu_add_exclusion_cut(ctx, cut_room, cut_count, nnz, cut_indices,
                                                cut_coefficients, rhs, error, done, resolve, 1,
-                                               &fix_count, &cut_index, improved ? 1 : 0, 0)
+                                               &fix_count, &new_cut, improved ? 1 : 0, 0)
                     : kExclusionNothing;
         if (added != kExclusionNothing) {
-          if (cut_index >= 0) {
-            last_cut = cut_index;
+          if (new_cut >= 0) {
+            last_cut = new_cut;
+            recorded.push_back(new_cut);
             ++ctx->stats.rc_search_cuts;
           }
           if (resolve) basis.save(ctx);
           if (!*done) {
             save_int_bounds(ctx, saved_lb, saved_ub);
             if (resolve && ctx->rcdata.rc_clique_count > 0 && !one_flip.fixed)
-              one_flip_after_cut(ctx, &one_flip, &basis, cut_index, nnz, saved_lb, saved_ub, T,
+              one_flip_after_cut(ctx, &one_flip, &basis, new_cut, nnz, saved_lb, saved_ub, T,
                                  one_sided, submip.mip_heulevel);
           }
           if (!*done && !*error) compact_candidates(ctx, list, &k, &next);
+          // A cut the re-solved relaxation leaves slack does not hold the bound up: it leaves
+          // the rows until a later solve finds it binding again.
+          if (last_cut >= 0 && resolve && !no_basis) basis.save(ctx);
+          if (last_cut >= 0 && resolve && !no_basis && basis.cut_row_basic(ctx, last_cut)) {
+            deactivate_cut(ctx, last_cut);
+            last_cut = -1;
+          } else if (last_cut >= 0) {
+            ++kept_cuts;
+          }
         } else {
           may_strengthen = false;
         }
@@ -498,8 +570,13 @@ int bnbheu_reduced_cost_fix_and_solve(MipBnbContext *ctx, int *cut_count, int cu
   basis.load(ctx);
   if (may_strengthen && !limit_reached && !*error && !*done && last_cut >= 0 &&
       strengthened(ctx, &basis, last_cut, last_T, submip.mip_heulevel, cut_room, cut_count,
-                   &fix_count, error, done))
+                   &fix_count, error, done)) {
+    recorded.erase(std::remove(recorded.begin(), recorded.end(), last_cut), recorded.end());
     last_cut = -1;
+  }
+  if (recorded.size() > 1 || (recorded.size() == 1 && last_cut < 0))
+    remove_loose_recorded_cuts(ctx, &basis, recorded, cut_count, &last_cut);
+  *cut_index = last_cut;
   const bool cut_kept = last_cut >= 0;
   return (fix_count > 0 ? 1 : 0) + (cut_kept ? 1 : 0) + (cut_kept && limit_reached ? 1 : 0);
 }

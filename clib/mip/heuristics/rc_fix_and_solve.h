@@ -55,13 +55,16 @@ int bnbheu_count_one_sided_columns(const MipBnbContext *ctx);
 // call_number 0 or 1, time_factor 1 or 3, iteration_limit 4 (1 when the driver will solve the
 // reduced model again). After each exclusion cut the one-flip fixing (one_flip_fixing.h) may fix
 // binaries (*one_flip_ran becomes 1 once its sub-MIP starts); when the iterations end on a
-// sub-MIP that did not search its region, the last exclusion cut is strengthened. Returns (1
+// sub-MIP that did not search its region, the last exclusion cut is strengthened. *cut_index
+// (-1 or an exclusion cut of an earlier call) receives the last exclusion cut still kept, -1
+// when none: a cut the re-solved relaxation leaves slack is deactivated, and at the end the
+// call's inactive exclusion cuts that the relaxation point leaves loose are deleted. Returns (1
 // when the re-solves fixed columns) + (1 when the last exclusion cut is still in the pool,
 // unstrengthened) + (1, with that, when the iteration limit was reached).
 int bnbheu_reduced_cost_fix_and_solve(MipBnbContext *ctx, int *cut_count, int cut_room, int k,
-                                      int *list, int *saved_lb, int *saved_ub, int *error,
-                                      int *done, const double *reference_point, int *cut_indices,
-                                      double *cut_coefficients, int resolve,
+                                      int *list, int *saved_lb, int *saved_ub, int *cut_index,
+                                      int *error, int *done, const double *reference_point,
+                                      int *cut_indices, double *cut_coefficients, int resolve,
                                       int cutoff_is_reference, double beta, double abs_gap,
                                       double eps, double bb, double granularity, int call_number,
                                       int time_factor, int iteration_limit, int *one_flip_ran);

@@ -181,7 +181,7 @@ int bnbheu_root_reduced_cost_search(MipBnbContext *ctx, int *cut_count, int cut_
   std::vector<double> reference(cols), cut_coefficients(n);
   std::vector<int> list(n), saved_lb(n), saved_ub(n), cut_indices(n);
   std::vector<HeuValueRecord> records(n);
-  int result = 0, limit = kIterationLimit, one_flip_ran = 0;
+  int result = 0, limit = kIterationLimit, one_flip_ran = 0, last_cut = -1;
   for (int call = 0; call < 2; ++call) {
     const std::vector<double> &x = ctx->relax.snapshot.x;
     if (static_cast<int>(x.size()) < cols) break;
@@ -198,10 +198,10 @@ int bnbheu_root_reduced_cost_search(MipBnbContext *ctx, int *cut_count, int cut_
     }
     const double bb = std::fabs(ctx->bounds.best_bound);
     const int v = bnbheu_reduced_cost_fix_and_solve(
-        ctx, cut_count, cut_room, k, list.data(), saved_lb.data(), saved_ub.data(), error, done,
-        reference.data(), cut_indices.data(), cut_coefficients.data(), resolve, cutoff_is_reference,
-        10.0, std::fabs(r - ctx->bounds.best_bound), 1e-4, bb, ctx->bounds.obj_grid, call,
-        time_factor, limit, &one_flip_ran);
+        ctx, cut_count, cut_room, k, list.data(), saved_lb.data(), saved_ub.data(), &last_cut,
+        error, done, reference.data(), cut_indices.data(), cut_coefficients.data(), resolve,
+        cutoff_is_reference, 10.0, std::fabs(r - ctx->bounds.best_bound), 1e-4, bb,
+        ctx->bounds.obj_grid, call, time_factor, limit, &one_flip_ran);
     if (v == 0 || *error || *done || v < 2) break;
     if (bandb_restart_wanted(ctx)) limit = 1;
     result = 1;
