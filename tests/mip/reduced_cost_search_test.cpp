@@ -32,6 +32,18 @@
 
 namespace {
 
+// The MIPs of the whole-run tests: a small search MIP of either sense, every fourth a random
+// packing MIP.
+DenseLp run_test_mip(uint32_t seed) {
+  DenseLp dense = search_test_mip(seed, 8, 4, 3, 5, 9);
+  dense.sense = seed % 2 ? 1 : -1;
+  if (seed % 4 == 0) {
+    std::mt19937 gen(seed);
+    dense = random_packing_mip(gen);
+  }
+  return dense;
+}
+
 struct RcSearchRun : HeuristicContextRun {
   // The root relaxation solved and its reduced-cost data recorded; false when it is not solved.
   bool solve_root() {
@@ -226,12 +238,7 @@ TEST_F(RcSearchRun, OneColumnCutBecomesABound) {
 TEST_F(RcSearchRun, RunsKeepTheModelAndTheOptimum) {
   int runs = 0, submips = 0, cuts = 0, proofs = 0, flips = 0;
   for (uint32_t seed = 1; seed <= 40; ++seed) {
-    DenseLp dense = search_test_mip(seed, 8, 4, 3, 5, 9);
-    dense.sense = seed % 2 ? 1 : -1;
-    if (seed % 4 == 0) {
-      std::mt19937 gen(seed);
-      dense = random_packing_mip(gen);
-    }
+    DenseLp dense = run_test_mip(seed);
     double best = 1e30, worst = -1e30;
     std::vector<double> worst_x;
     enumerate_feasible_points(dense, dense.lower, dense.upper,
@@ -305,12 +312,7 @@ TEST_F(RcSearchRun, RunsKeepTheModelAndTheOptimum) {
 TEST_F(RcSearchRun, IterationsDropTheirSlackExclusionCuts) {
   int calls = 0, switched_off = 0;
   for (uint32_t seed = 1; seed <= 40; ++seed) {
-    DenseLp dense = search_test_mip(seed, 8, 4, 3, 5, 9);
-    dense.sense = seed % 2 ? 1 : -1;
-    if (seed % 4 == 0) {
-      std::mt19937 gen(seed);
-      dense = random_packing_mip(gen);
-    }
+    DenseLp dense = run_test_mip(seed);
     start(dense);
     model->mip_active = 1;
     if (!solve_root()) continue;
