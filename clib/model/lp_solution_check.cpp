@@ -83,10 +83,10 @@ struct Products {
   double *lowest;     // the least activity the column bounds allow (-infinity when unbounded)
   double *highest;    // the largest
   // Per row, kRangeRow when the gap of its multiplier reads the activity's range (lowest and
-  // highest are computed for those rows only: a multiplier of the right sign on a one-sided row,
-  // as nearly every row of an optimum has, measures its room to the row's side), kSkippedRow for
-  // a row that is never measured, else kPlainRow. One byte a row, so that the test of each entry
-  // stays in the nearest cache where the row arrays of a large model do not.
+  // highest are set and read for those rows only: a multiplier of the right sign on a one-sided
+  // row, as nearly every row of an optimum has, measures its room to the row's side), kSkippedRow
+  // for a row that is never measured, else kPlainRow. One byte a row, so that the test of each
+  // entry stays in the nearest cache where the row arrays of a large model do not.
   uint8_t *row_mark;
 };
 
@@ -155,10 +155,11 @@ void multiply(const SolverModel *model, const LpSolution *sol, const Products &p
   for (int32_t i = 0; i < model->num_rows; ++i) {
     p.activity[i] = 0.0;
     p.row_terms[i] = 0.0;
-    p.lowest[i] = p.highest[i] = 0.0;
     p.row_mark[i] = is_free_row(model, i) && sol->y[i] == 0.0 ? kSkippedRow
                     : wants_range(model, sol, i)              ? kRangeRow
                                                               : kPlainRow;
+    // The ranges of the other rows are never read: their pages of the block stay untouched.
+    if (p.row_mark[i] == kRangeRow) p.lowest[i] = p.highest[i] = 0.0;
   }
   for (int32_t j = 0; j < model->num_cols; ++j) {
     const double lower = lower_of(model, j), upper = upper_of(model, j);
@@ -276,9 +277,13 @@ void check_rows(const SolverModel *model, const LpSolution *sol, const Products 
     // A multiplier y > 0 gains by lowering the activity: down to the right-hand side of a >= row
     // (its slack), to the least activity otherwise; y < 0 by raising it.
     if (type != 'E' && p.row_mark[i] != kSkippedRow) {
+      // Off a range row the multiplier gains nothing toward the side without a right-hand side,
+      // so the activity stands for the range there.
+      const bool range = p.row_mark[i] == kRangeRow;
+      const double lowest = range ? p.lowest[i] : a, highest = range ? p.highest[i] : a;
       const double rounding = row_rounding(p, i);
-      gap->add(y, a - (type == 'G' ? b : p.lowest[i]) - rounding);
-      gap->add(-y, (type == 'L' ? b : p.highest[i]) - a - rounding);
+      gap->add(y, a - (type == 'G' ? b : lowest) - rounding);
+      gap->add(-y, (type == 'L' ? b : highest) - a - rounding);
     }
     switch (type) {
       case 'L':

@@ -870,6 +870,18 @@ class LentColumns final : public CoinPackedMatrix {
   LentColumns &operator=(const LentColumns &) = delete;
 };
 
+// Clp's load of a problem's bounds and costs, the step its loadProblem takes before it copies
+// the matrix, for a load whose matrix is lent: loading the bounds through loadProblem with columns
+// of no entries instead built an empty matrix of n columns (starts and lengths, twice) only to
+// replace it. The step is a protected member of the engine's model, named here through a class
+// derived from it; no object of this class is made.
+struct BoundsLoad : ClpSimplex {
+  static void without_matrix(ClpSimplex *clp, const LpiProblem &p) {
+    (clp->*&BoundsLoad::gutsOfLoadModel)(p.num_rows, p.num_cols, p.col_lower, p.col_upper, p.cost,
+                                         p.row_lower, p.row_upper, nullptr);
+  }
+};
+
 // The number of entries of a matrix Clp can read in place: columns one after another from slot 0,
 // no row twice in a column and no entry at or below Clp's small element value (Clp would merge
 // or remove those in the matrix itself). -1 when it cannot.
@@ -963,14 +975,7 @@ int lpi_load(LpiSolver *solver, const LpiProblem *p) {
     const int32_t lent_entries =
         p->lend_matrix ? lendable_entries(*p, clp->getSmallElementValue()) : -1;
     if (lent_entries >= 0) {
-      // The bounds and costs with columns of no entries (starts and lengths 0), then the caller's
-      // matrix in their place.
-      const std::vector<CoinBigIndex> no_entries(static_cast<size_t>(p->num_cols) + 1, 0);
-      const int no_index = 0;
-      const double no_value = 0.0;
-      clp->loadProblem(p->num_cols, p->num_rows, no_entries.data(), &no_index, &no_value,
-                       no_entries.data(), p->col_lower, p->col_upper, p->cost, p->row_lower,
-                       p->row_upper);
+      BoundsLoad::without_matrix(clp.get(), *p);
       auto lent = std::make_unique<LentColumns>(*p, lent_entries);
       auto *packed = new ClpPackedMatrix(lent.get());  // owns the columns from here
       lent.release();

@@ -4,6 +4,7 @@
 // gaps, closed gaps), so that a warm solve afterwards never reads freed or shifted entries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "model/solution_records.h"
 #include "simplex/lp_interface.h"
 #include "simplex/simplex_work.h"
+#include "tests/simplex/engine_lp.h"
 #include "tests/support/public_lps.h"
 
 namespace {
@@ -131,6 +133,72 @@ TEST_F(LentMatrixTest, AColumnWithARowTwiceIsSolvedWithoutTouchingTheModel) {
   const Entries before = entries_of(model);
   for (int method : {2, 1}) EXPECT_NEAR(solve(method), 2.8, 1e-9) << method;
   EXPECT_TRUE(entries_of(model) == before);
+}
+
+// The bounds and costs of a load go in beside a lent matrix as they do beside a copied one: free
+// columns and rows, bounds at the infinity and a column with no entries. Both loads run the
+// same pivots to the same point.
+TEST(LentMatrixLoad, TheBoundsAndCostsLoadAsWithACopiedMatrix) {
+  struct Shape {
+    int rows, cols;
+    unsigned seed;
+  };
+  for (const Shape &shape : {Shape{4, 6, 1}, Shape{12, 20, 7}, Shape{30, 25, 11}}) {
+    SCOPED_TRACE(testing::Message() << shape.rows << " x " << shape.cols);
+    EngineLp lp(shape.rows, shape.cols, shape.seed);
+    // Costs that press every column down, so that the ranged row's lower end binds; the ranged
+    // row is one the free column 0 has no entry in, so that the others must lift it.
+    for (int j = 0; j < shape.cols; ++j) lp.cost[j] = lp.lp.cost[j];
+    lp.cost[0] = -1.0;
+    lp.lp.lower[0] = -kLpiInfinity;  // free below, held by its upper bound
+    lp.lp.upper[1] = kLpiInfinity;
+    std::vector<int> entries(shape.rows, 0);
+    for (int k = lp.lp.begin[0]; k < lp.lp.begin[1]; ++k) entries[lp.lp.rows[k]] = -1;
+    for (int k = lp.lp.begin[1]; k < lp.lp.begin[shape.cols - 1]; ++k)
+      if (entries[lp.lp.rows[k]] >= 0) ++entries[lp.lp.rows[k]];
+    const int ranged =
+        static_cast<int>(std::find_if(entries.begin(), entries.end(), [](int e) { return e > 0; }) -
+                         entries.begin());
+    ASSERT_LT(ranged, shape.rows);
+    lp.row_lower[ranged] = 1.0;
+    lp.lp.rhs[ranged == 0 ? 1 : 0] = kLpiInfinity;  // a free row
+    lp.count.back() = 0;                            // an empty column, fixed
+    lp.lp.lower.back() = lp.lp.upper.back() = 3.0;
+    struct Run {
+      LpiRunResult result;
+      std::vector<double> x, activity, y, dj;
+    };
+    std::vector<Run> runs;
+    for (bool lend : {false, true}) {
+      LpiSolver *solver = nullptr;
+      ASSERT_EQ(lpi_create(&solver), 0);
+      LpiProblem problem = lp.problem();
+      problem.lend_matrix = lend;
+      ASSERT_EQ(lpi_load(solver, &problem), 0);
+      Run run{{},
+              std::vector<double>(shape.cols),
+              std::vector<double>(shape.rows),
+              std::vector<double>(shape.rows),
+              std::vector<double>(shape.cols)};
+      const LpiSettings settings = engine_test_settings();
+      EXPECT_EQ(lpi_solve(solver, LpiMethod::kDual, &settings, nullptr, nullptr, &run.result), 0);
+      lpi_get_primal(solver, run.x.data(), run.activity.data());
+      lpi_get_dual(solver, run.y.data(), run.dj.data());
+      lpi_free(solver);
+      runs.push_back(std::move(run));
+    }
+    const Run &copied = runs[0], &lent = runs[1];
+    ASSERT_EQ(copied.result.outcome, LpiOutcome::kOptimal);
+    EXPECT_EQ(lent.result.outcome, LpiOutcome::kOptimal);
+    EXPECT_EQ(lent.result.objective, copied.result.objective);
+    EXPECT_EQ(lent.result.iterations, copied.result.iterations);
+    EXPECT_EQ(lent.x, copied.x);
+    EXPECT_EQ(lent.activity, copied.activity);
+    EXPECT_EQ(lent.y, copied.y);
+    EXPECT_EQ(lent.dj, copied.dj);
+    EXPECT_EQ(lent.x.back(), 3.0);
+    EXPECT_NEAR(lent.activity[ranged], 1.0, 1e-9);
+  }
 }
 
 }  // namespace
