@@ -125,9 +125,12 @@ struct BnbSolveTest : ModelFixture {
     ModelFixture::SetUp();
     g_lines.clear();
   }
-  void read(const std::string &name) {
-    const std::string path =
-        folder.write(name + ".mps", mpstest::fixture_text("miplib3/" + name + ".mps.gz"));
+  void read(const std::string &name) { read_file(name + ".mps", "miplib3/" + name + ".mps.gz"); }
+  void read_sample(const std::string &name) {
+    read_file(name + ".mps", "samples/" + name + ".mps");
+  }
+  void read_file(const std::string &name, const std::string &fixture) {
+    const std::string path = folder.write(name, mpstest::fixture_text(fixture));
     ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 1), 0);
   }
   void watch_solve(double optimum) {
@@ -434,6 +437,41 @@ TEST_F(BnbSolveTest, UserToleranceEndsTheSearch) {
       // Ended by the tolerance, not by a proof: the bound stays below the incumbent.
       EXPECT_EQ(branches, 0);
       EXPECT_LT(bound, objective - 1e-6 * objective);
+    }
+  }
+}
+
+// A two-row knapsack of 60 binaries (integral costs) whose relaxation lies less than one step
+// below its optimum -236. A loose absolute or relative tolerance stops the search at -235, one
+// step above the optimum; the bound published then must still admit -236, since the grid value
+// below the incumbent was never searched. Under the default tolerances the search proves -236
+// and the bound closes on it.
+TEST_F(BnbSolveTest, ToleranceStopLeavesTheBoundBelowTheOptimum) {
+  constexpr double kOptimum = -236;
+  const struct {
+    int param;  // 0: the defaults
+    double value;
+  } cases[] = {{0, 0}, {ZK_DPARAM_MIP_ABSOPTTOL, 1.5}, {ZK_DPARAM_MIP_RELOPTTOL, 0.01}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.param);
+    fresh();
+    read_sample("two_row_knapsack_tolerance_stop");
+    watch_solve(kOptimum);
+    if (c.param) ASSERT_EQ(ZKsetModelDouParameter(model, c.param, c.value), 0);
+    int status = 0;
+    ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+    EXPECT_EQ(status, 1);
+    const double objective = info(ZK_DINFO_MIP_OBJ), bound = info(ZK_DINFO_MIP_BESTBOUND);
+    EXPECT_LT(watch.worst_violation, 1e-6);
+    EXPECT_LE(bound, kOptimum + 1e-9);
+    EXPECT_LE(watch.highest_bound, kOptimum + 1e-9);
+    if (c.param) {
+      const double allowed = c.param == ZK_DPARAM_MIP_ABSOPTTOL ? c.value : c.value * -objective;
+      EXPECT_GE(objective, kOptimum);
+      EXPECT_LE(objective - bound, allowed);
+    } else {
+      EXPECT_EQ(objective, kOptimum);
+      EXPECT_EQ(bound, kOptimum);
     }
   }
 }
