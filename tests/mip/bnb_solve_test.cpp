@@ -457,7 +457,9 @@ TEST_F(BnbSolveTest, ToleranceStopLeavesTheBoundBelowTheOptimum) {
     fresh();
     read_sample("two_row_knapsack_tolerance_stop");
     watch_solve(kOptimum);
-    if (c.param) ASSERT_EQ(ZKsetModelDouParameter(model, c.param, c.value), 0);
+    if (c.param) {
+      ASSERT_EQ(ZKsetModelDouParameter(model, c.param, c.value), 0);
+    }
     int status = 0;
     ASSERT_EQ(ZKsolveMIP(model, &status), 0);
     EXPECT_EQ(status, 1);
