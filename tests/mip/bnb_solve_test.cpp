@@ -125,9 +125,9 @@ struct BnbSolveTest : ModelFixture {
     ModelFixture::SetUp();
     g_lines.clear();
   }
-  void read(const std::string &name) {
-    const std::string path =
-        folder.write(name + ".mps", mpstest::fixture_text("miplib3/" + name + ".mps.gz"));
+  void read(const std::string &name) { read_file(name + ".mps", "miplib3/" + name + ".mps.gz"); }
+  void read_file(const std::string &name, const std::string &fixture) {
+    const std::string path = folder.write(name, mpstest::fixture_text(fixture));
     ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 1), 0);
   }
   void watch_solve(double optimum) {
@@ -434,6 +434,52 @@ TEST_F(BnbSolveTest, UserToleranceEndsTheSearch) {
       // Ended by the tolerance, not by a proof: the bound stays below the incumbent.
       EXPECT_EQ(branches, 0);
       EXPECT_LT(bound, objective - 1e-6 * objective);
+    }
+  }
+}
+
+// Two-row knapsacks of binaries with integral costs whose relaxation lies less than one step
+// below the optimum: 60 columns (optimum -236, relaxation -236.61) searched in the tree, and 1000
+// columns (optimum -4106, relaxation -4106.75) whose root fixes most columns and solves the
+// rest again as a sub-MIP. A loose absolute or relative tolerance stops either search one step
+// above the optimum; the bound published then must still admit the optimum, since the grid value
+// below the incumbent was never searched. Under the default tolerances the search proves the
+// optimum and the bound closes on it.
+TEST_F(BnbSolveTest, ToleranceStopLeavesTheBoundBelowTheOptimum) {
+  const struct {
+    const char *file;
+    double optimum;
+    int param;  // 0: the defaults
+    double value;
+  } cases[] = {
+      {"two_row_knapsack_tolerance_stop.mps", -236, 0, 0},
+      {"two_row_knapsack_tolerance_stop.mps", -236, ZK_DPARAM_MIP_ABSOPTTOL, 1.5},
+      {"two_row_knapsack_tolerance_stop.mps", -236, ZK_DPARAM_MIP_RELOPTTOL, 0.01},
+      {"two_row_knapsack_restart_tolerance_stop.mps.gz", -4106, 0, 0},
+      {"two_row_knapsack_restart_tolerance_stop.mps.gz", -4106, ZK_DPARAM_MIP_ABSOPTTOL, 1.5},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.param));
+    fresh();
+    read_file("knapsack.mps", std::string("samples/") + c.file);
+    watch_solve(c.optimum);
+    if (c.param) {
+      ASSERT_EQ(ZKsetModelDouParameter(model, c.param, c.value), 0);
+    }
+    int status = 0;
+    ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+    EXPECT_EQ(status, 1);
+    const double objective = info(ZK_DINFO_MIP_OBJ), bound = info(ZK_DINFO_MIP_BESTBOUND);
+    EXPECT_LT(watch.worst_violation, 1e-6);
+    EXPECT_LE(bound, c.optimum + 1e-9);
+    EXPECT_LE(watch.highest_bound, c.optimum + 1e-9);
+    if (c.param) {
+      const double allowed = c.param == ZK_DPARAM_MIP_ABSOPTTOL ? c.value : c.value * -objective;
+      EXPECT_GE(objective, c.optimum);
+      EXPECT_LE(objective - bound, allowed);
+    } else {
+      EXPECT_EQ(objective, c.optimum);
+      EXPECT_EQ(bound, c.optimum);
     }
   }
 }

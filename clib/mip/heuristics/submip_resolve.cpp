@@ -296,12 +296,10 @@ int bnbheu_submip_resolve(MipBnbContext *ctx) {
       offer_quietly(ctx, x.data(), mip->obj, kFoundInTree, &offer_error);
       r.saved = false;
     }
+    // An optimal sub-MIP that proved its point hands back that point's objective as the bound
+    // (raised above); one that met the user's tolerance hands back the bound it reached, which
+    // stays: the grid values between it and the incumbent were not searched.
     if (report.tolerance_stop) ctx->outcome.mip_status = 5;
-    if (!submip_is_heuristic(ctx) && status == kSubMipStatusOptimal &&
-        ctx->outcome.mip_status >= 3) {
-      mipdebug_check_bound_claim(ctx, ctx->incumbent.incumbent_user_obj * s, kRestartOrigin);
-      ctx->bounds.best_bound = ctx->incumbent.incumbent_user_obj * s;
-    }
   } else if (code != 0) {
     mip->status = kSubMipStatusUnknown;
   } else {

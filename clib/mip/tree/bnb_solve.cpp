@@ -629,15 +629,17 @@ bool settle_outcome(MipBnbContext *ctx, int k) {
   }
 }
 
-// The published bound at the end: the incumbent's once the bound reaches it on the objective
-// lattice.
+// The published bound at the end: the incumbent's once the bound, raised to the next value an
+// integer-feasible objective can take, reaches it (no such value lies between them). A bound
+// only a step short of that, as a search stopped by the user's tolerance leaves it, still admits
+// a point one grid value below the incumbent and stays as it is.
 void close_bound(MipBnbContext *ctx, int k) {
   if (k <= 0) return;
   const double s = sign(ctx);
   MipSolution *mip = solution(ctx);
   if (ctx->outcome.mip_status >= 3 && ctx->outcome.mip_status <= 5) {
     bandb_publish_best_bound(ctx, ctx->bounds.best_bound * s);
-    if (node_round_objective_bound_plain(ctx, ctx->bounds.best_bound + ctx->bounds.obj_step) >=
+    if (node_round_objective_bound_plain(ctx, ctx->bounds.best_bound) >=
         ctx->incumbent.incumbent_user_obj * s) {
       bandb_publish_best_bound(ctx, mip->obj);
       ctx->bounds.best_bound = mip->obj * s;
