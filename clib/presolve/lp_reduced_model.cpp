@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
-#include <string>
 #include <vector>
 
 #include "core/alloc.h"
@@ -12,6 +11,7 @@
 #include "core/param_index.h"
 #include "model/load_linear.h"
 #include "model/load_parts.h"
+#include "model/model_stats.h"
 #include "model/solution_records.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
@@ -188,6 +188,92 @@ void load_start_point_forward(SolverModel *reduced, const SolverModel *original,
   load_start_point(reduced, mapped.data());
 }
 
+// The reduced model's matrix and vectors, built where the model takes them over at its load
+// instead of being copied there: heap blocks sized once. Whatever the load did not take is
+// freed with the holder.
+struct ReducedArrays {
+  int32_t *begins = nullptr, *lengths = nullptr, *rows = nullptr;
+  double *values = nullptr, *costs = nullptr, *rhs = nullptr, *lower = nullptr, *upper = nullptr;
+  char *types = nullptr;
+
+  ReducedArrays() = default;
+  ReducedArrays(const ReducedArrays &) = delete;
+  ReducedArrays &operator=(const ReducedArrays &) = delete;
+  ~ReducedArrays() {
+    std::free(begins);
+    std::free(rows);
+    std::free(values);
+    std::free(costs);
+    std::free(rhs);
+    std::free(lower);
+    std::free(upper);
+    std::free(types);
+  }
+
+  // Room for m rows, n columns and up to `slots` entries, each block of the size the model's
+  // load gives it (one more row and one more entry), so that the load resizes none of them.
+  bool allocate(int m, int n, uint64_t slots) {
+    const uint64_t rows_room = static_cast<uint64_t>(m) + 1;
+    const uint64_t cols_room = static_cast<uint64_t>(std::max(n, 1));
+    return room(&begins, cols_room + 1) && room(&rows, slots + 1) && room(&values, slots + 1) &&
+           room(&costs, cols_room) && room(&lower, cols_room) && room(&upper, cols_room) &&
+           room(&rhs, rows_room) && room(&types, rows_room);
+  }
+
+  template <typename T>
+  static bool room(T **block, uint64_t count) {
+    return mem_detail::new_block(block, count, MemInit::kUninitialised) == 0;
+  }
+
+  // Loads the arrays into the empty model `reduced`, which takes them, and reports the sizes as
+  // every load of a whole matrix does.
+  int hand_to(SolverModel *reduced, int m, int n, int sense, double constant, int nnz) {
+    const LpVectorHandover vectors = {&costs, &rhs, &types, &lower, &upper};
+    const LpMatrixHandover matrix = {&begins, &lengths, &rows, &values};
+    const int rc = load_lp_handing_over(reduced, m, n, sense, constant, nnz, vectors, matrix);
+    return rc != 0 ? rc : model_report_sizes(reduced);
+  }
+};
+
+// An upper bound of the kept columns' entries: their slots in the working copy and the folded
+// entries.
+uint64_t slot_room(const LpPresolveContext *ctx, const std::vector<int> &col_orig, size_t folded) {
+  const SparseMatrix *cw = ctx->lp.col_matrix;
+  uint64_t room = folded;
+  for (int j : col_orig) room += static_cast<uint64_t>(cw->start[j + 1] - cw->start[j]);
+  return room;
+}
+
+// Writes the matrix, costs and bounds of the kept columns, in their order, into `arrays`;
+// returns the number of entries written. A column without folded entries goes straight from the
+// working copy.
+int fill_columns(const LpPresolveContext *ctx, const std::vector<int> &col_orig,
+                 const std::vector<int> &row_new, const std::vector<FoldedEntry> &folded,
+                 ReducedArrays *arrays) {
+  int nnz = 0;
+  size_t next_folded = 0;
+  arrays->begins[0] = 0;
+  for (size_t k = 0; k < col_orig.size(); ++k) {
+    const int j = col_orig[k];
+    while (next_folded < folded.size() && folded[next_folded].col < j) ++next_folded;
+    const auto put = [&](int row, double value) {
+      arrays->rows[nnz] = row;
+      arrays->values[nnz++] = value;
+    };
+    if (next_folded < folded.size() && folded[next_folded].col == j) {
+      for (const ColumnEntry &e : column_entries(ctx, j, row_new, folded, &next_folded))
+        put(e.row, e.value);
+    } else {
+      lp_pass::for_column(ctx, j, [&](int i, double v) { put(row_new[i], v); });
+    }
+    arrays->begins[k + 1] = nnz;
+    arrays->costs[k] = ctx->costs[j];
+    arrays->lower[k] = ctx->lower[j];
+    arrays->upper[k] = ctx->upper[j];
+  }
+  return nnz;
+}
+
 int build(SolverModel **reduced, SolverModel *original, PresolveStack *stack,
           LpPresolveContext *ctx, int *outcome) {
   const BbLpData &lp = ctx->lp;
@@ -229,27 +315,13 @@ int build(SolverModel **reduced, SolverModel *original, PresolveStack *stack,
     *outcome = kReducedNotEvaluable;
     return 0;
   }
-  // Matrix, costs and bounds of the kept columns, in their order.
-  std::vector<int> begins{0}, rows;
-  std::vector<double> values, costs, lower, upper, rhs;
-  std::string types;
-  for (int i : row_orig) {
-    rhs.push_back(ctx->rhs[i]);
-    types += genpre_row_type(lp.row_sense[i]);
+  ReducedArrays arrays;
+  if (!arrays.allocate(m, n, slot_room(ctx, col_orig, folded.size()))) return ZKERR_OUT_OF_MEMORY;
+  for (int k = 0; k < m; ++k) {
+    arrays.rhs[k] = ctx->rhs[row_orig[k]];
+    arrays.types[k] = genpre_row_type(lp.row_sense[row_orig[k]]);
   }
-  size_t next_folded = 0;
-  for (int k = 0; k < n; ++k) {
-    const int j = col_orig[k];
-    while (next_folded < folded.size() && folded[next_folded].col < j) ++next_folded;
-    for (const ColumnEntry &e : column_entries(ctx, j, row_new, folded, &next_folded)) {
-      rows.push_back(e.row);
-      values.push_back(e.value);
-    }
-    begins.push_back(static_cast<int>(rows.size()));
-    costs.push_back(ctx->costs[j]);
-    lower.push_back(ctx->lower[j]);
-    upper.push_back(ctx->upper[j]);
-  }
+  const int nnz = fill_columns(ctx, col_orig, row_new, folded, &arrays);
   int32_t *maps = mippresl_stack_push_ints(stack, n + m + 4);
   if (!maps) return ZKERR_OUT_OF_MEMORY;
   std::copy(col_orig.begin(), col_orig.end(), maps);
@@ -265,9 +337,7 @@ int build(SolverModel **reduced, SolverModel *original, PresolveStack *stack,
   *reduced = model_create(original->env, &error);
   if (!*reduced) return ZKERR_OUT_OF_MEMORY;
   genpre_inherit_settings(original, *reduced);
-  rc = load_lp_data(*reduced, m, n, lp.obj_sense, constant, costs.data(), rhs.data(), types.data(),
-                    static_cast<int>(rows.size()), begins.data(), nullptr, values.data(),
-                    rows.data(), lower.data(), upper.data());
+  rc = arrays.hand_to(*reduced, m, n, lp.obj_sense, constant, nnz);
   if (rc == 0 && kept.count() > 0)
     rc = load_qc_data(*reduced, kept.count(), kept.rows.data(), kept.cols1.data(),
                       kept.cols2.data(), kept.values.data());

@@ -164,6 +164,9 @@ struct LpiSolver {
   bool lent = false;  // Clp reads the caller's matrix in place
   bool loaded = false;
   bool factored = false;
+  // The statuses set for the next run are all slack (as a load leaves them): a run from them
+  // starts from scratch.
+  bool slack_start = true;
   // The algorithm whose work arrays the last leg left in `clp`, while nothing but bounds, costs
   // and statuses changed since (through Clp's own setters, which keep those arrays up to date):
   // the next leg of that algorithm starts without setting them up again.
@@ -502,11 +505,16 @@ void save_moved(const double *before, const double *after, int n, SavedSide *sid
 // Tightens the column bounds as Clp's driver does before the dual simplex (see
 // kClpTightenSize), keeping the model's own of the columns it moved in `saved`. A problem the
 // tightening finds infeasible keeps its bounds: the dual then proves it on them. Returns whether
-// it tightened.
-bool tighten_for_dual(LpiSolver *solver, SavedBounds *saved) {
+// it tightened. A run from a kept factorization, or a single solve from a basis the caller set
+// (the mapped optimum of a presolved model, a warm start), is no run from scratch and keeps the
+// bounds. A search's relaxations still tighten from a set basis (after a change of their rows):
+// without it the searches moved both ways (mod011 a quarter fewer iterations, a semicontinuous
+// family's file 98 -> 470 nodes), which is the search's own choice to measure.
+bool tighten_for_dual(LpiSolver *solver, const LpiSettings &s, SavedBounds *saved) {
   ClpSimplex &m = *solver->clp;
   const int n = m.numberColumns();
-  if (solver->factored || m.numberRows() + n <= kClpTightenSize) return false;
+  const bool from_set_basis = !solver->slack_start && !s.search_relaxation;
+  if (solver->factored || from_set_basis || m.numberRows() + n <= kClpTightenSize) return false;
   const std::vector<double> lower(m.columnLower(), m.columnLower() + n);
   const std::vector<double> upper(m.columnUpper(), m.columnUpper() + n);
   // The tightening writes the bounds past Clp's setters, so the work arrays no longer hold them.
@@ -994,7 +1002,7 @@ int lpi_load(LpiSolver *solver, const LpiProblem *p) {
     infinite_bounds_for_clp(clp.get(), *p);
     clp->createStatus();
     solver->clp = std::move(clp);
-    solver->loaded = true;
+    solver->loaded = solver->slack_start = true;
     return 0;
   });
 }
@@ -1103,6 +1111,8 @@ void try_restore_marked_state(LpiSolver *solver) {
 void lpi_set_basis(LpiSolver *solver, const LpiStatus *col_status, const LpiStatus *row_status) {
   ClpSimplex &m = *solver->clp;
   solver->proof_held = false;
+  solver->slack_start = std::none_of(col_status, col_status + m.numberColumns(),
+                                     [](LpiStatus s) { return s == LpiStatus::kBasic; });
   bool changed = false, same_basics = true;
   for (int j = 0; j < m.numberColumns(); ++j) {
     ClpSimplex::Status s = to_clp_status(col_status[j]);
@@ -1373,7 +1383,7 @@ int solve(LpiSolver *solver, LpiMethod method, const double *col_value, const do
     apply_settings(solver, *settings);
     const bool dual = method == LpiMethod::kDual;
     SavedBounds saved;
-    solver->choices.bounds_tightened = dual && tighten_for_dual(solver, &saved);
+    solver->choices.bounds_tightened = dual && tighten_for_dual(solver, *settings, &saved);
     if (col_value) {
       // From the point with the resting variables fixed, then over the whole problem from the
       // basis that leg ends with (unless it was stopped or hit a limit).

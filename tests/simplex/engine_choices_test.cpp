@@ -258,6 +258,31 @@ TEST(EngineChoices, LargeDualRunsTightenTheBoundsAsClpsDriverDoesAndEndOnTheMode
       EXPECT_EQ(result.outcome, LpiOutcome::kOptimal) << row.lower << " " << row.upper;
       EXPECT_NEAR(result.objective, row.objective, 1e-9) << row.lower << " " << row.upper;
     }
+    // A fresh load restarted from the optimal basis (as a presolved model's mapped optimum is) is
+    // no run from scratch either, save for a search's relaxation; from the slack basis set again
+    // it is one.
+    ASSERT_EQ(lpi_load(solver, &problem), 0);
+    lpi_set_basis(solver, cols.data(), rows.data());
+    ASSERT_EQ(lpi_solve(solver, c.method, &s, nullptr, nullptr, &result), 0);
+    EXPECT_EQ(result.iterations, 0);
+    EXPECT_NEAR(result.objective, c.objective, 1e-9);
+    lpi_get_engine_choices(solver, &choices);
+    EXPECT_FALSE(choices.bounds_tightened);
+    LpiSettings search = s;
+    search.search_relaxation = true;
+    ASSERT_EQ(lpi_load(solver, &problem), 0);
+    lpi_set_basis(solver, cols.data(), rows.data());
+    ASSERT_EQ(lpi_solve(solver, c.method, &search, nullptr, nullptr, &result), 0);
+    EXPECT_NEAR(result.objective, c.objective, 1e-9);
+    lpi_get_engine_choices(solver, &choices);
+    EXPECT_EQ(choices.bounds_tightened, c.tightened);
+    ASSERT_EQ(lpi_load(solver, &problem), 0);
+    std::vector<LpiStatus> slack_cols(2, LpiStatus::kAtLower), slack_rows(m, LpiStatus::kBasic);
+    lpi_set_basis(solver, slack_cols.data(), slack_rows.data());
+    ASSERT_EQ(lpi_solve(solver, c.method, &s, nullptr, nullptr, &result), 0);
+    EXPECT_NEAR(result.objective, c.objective, 1e-9);
+    lpi_get_engine_choices(solver, &choices);
+    EXPECT_EQ(choices.bounds_tightened, c.tightened);
     lpi_free(solver);
   }
 }
