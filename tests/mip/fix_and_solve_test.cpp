@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "mip/context/bnb_services.h"
 #include "mip/context/cut_statistics.h"
 #include "mip/context/mip_params.h"
 #include "mip/heuristics/fix_and_solve.h"
@@ -238,7 +239,7 @@ TEST_F(FixAndSolveRun, ExclusionCutAtTheRoot) {
 
 // What the calls of a harness met.
 struct Tally {
-  int runs = 0, found = 0, cut_runs = 0, empty_runs = 0;
+  int runs = 0, found = 0, cut_runs = 0, empty_runs = 0, stored_cuts = 0;
 };
 
 struct FixAndSolveHarness : FixAndSolveRun {
@@ -284,6 +285,14 @@ struct FixAndSolveHarness : FixAndSolveRun {
                     after.cuts == before.cuts)
             << where;
       }
+      // The search's work arrays already hold the rows of the cuts the call left in the pool.
+      if (after.cuts > before.cuts) {
+        ++t->stored_cuts;
+        const int ints = ctx.work.work_i_len, doubles = ctx.work.work_d_len;
+        ASSERT_EQ(bandb_grow_work_arrays(&ctx), 0) << where;
+        EXPECT_EQ(ctx.work.work_i_len, ints) << where;
+        EXPECT_EQ(ctx.work.work_d_len, doubles) << where;
+      }
       if (after.cuts == before.cuts && after.int_lower == before.int_lower &&
           after.int_upper == before.int_upper && use_relaxation == 0) {
         EXPECT_TRUE(after.col_status == before.col_status) << where;
@@ -318,6 +327,7 @@ TEST_P(FixAndSolveRandom, OffersFeasiblePointsAndRestoresTheState) {
   EXPECT_GT(t.found, 0);
   EXPECT_GT(t.cut_runs, 0);
   EXPECT_GT(t.empty_runs, 0);
+  EXPECT_GT(t.stored_cuts, 0);
 }
 
 // Twelve binaries under two set-packing rows, two covering rows and two knapsack rows, with the

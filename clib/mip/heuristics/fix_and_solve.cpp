@@ -9,6 +9,7 @@
 
 #include "mip/analysis/semicont_levels.h"
 #include "mip/context/bnb_context.h"
+#include "mip/context/bnb_services.h"
 #include "mip/context/cut_statistics.h"
 #include "mip/context/gap_test.h"
 #include "mip/context/mip_params.h"
@@ -893,6 +894,8 @@ int bnbheu_fix_and_solve(MipBnbContext *ctx, double *dwork, int *iwork, int dwor
                                              scope.cut_cols.data(), cut_coef, cuts_added);
       if (r == 1 && stats) divbandb_count_row_cut(stats, "HEU");
       if (r > 0) res = 2;
+      // The search's work arrays hold a row per pool cut; the new cut needs its own.
+      if (r == 1) *error = bandb_grow_work_arrays(ctx);
     }
   } catch (const std::bad_alloc &) {
     *error = ZKERR_OUT_OF_MEMORY;
