@@ -17,6 +17,7 @@
 #include "core/sparse_matrix.h"
 #include "core/timestamp.h"
 #include "dispatch/basis_install.h"
+#include "mip/analysis/objective_step.h"
 #include "mip/branching/branch_decision.h"
 #include "mip/branching/pseudo_costs.h"
 #include "mip/context/bnb_context.h"
@@ -627,6 +628,54 @@ TEST_F(StrongBranchingRoot, TheCutoffInterpolatedThroughAChildBoundsItsColumn) {
   EXPECT_EQ(ctx.ipdata.int_lower[p], 1);
   EXPECT_EQ(ctx.ipdata.int_upper[p], 10);
   EXPECT_EQ(call.may_tighten, 0);
+}
+
+// min 3a + 2 (y1 + y2 + y3 + y4) over 2a + y1 + y2 + y3 + y4 >= 1.75 (a binary, the y integers):
+// the root has a = 0.875 at 2.625, the down child a = 0 costs 3.5 (the y summing to 1.75, which
+// bounds on single columns do not settle) and the up child a = 1 costs 3. Every integer point
+// costs a whole number, so against a cutoff above 3.5 but below 4 the down child holds no point
+// under the cutoff although its relaxation does: a pruned child, which fixes a to 1. A cutoff
+// above 4 keeps it (y1 = 2 costs 4).
+TEST_F(StrongBranchingRoot, AChildIsJudgedAtTheObjectiveValueItsPointsCanTake) {
+  struct Case {
+    double cutoff;
+    int lower;  // a's lower bound after the walk
+  } const cases[] = {{3.45, 1}, {3.7, 1}, {3.99, 1}, {4.5, 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.cutoff);
+    if (&c != cases) {
+      fresh();
+      ctx.~SearchContext();
+      new (&ctx) SearchContext();
+    }
+    ASSERT_NO_FATAL_FAILURE(start(DenseLp{{{2, 1, 1, 1, 1}},
+                                          "G",
+                                          {1.75},
+                                          {3, 2, 2, 2, 2},
+                                          {0, 0, 0, 0, 0},
+                                          {1, 10, 10, 10, 10},
+                                          1,
+                                          "BIIII"}));
+    ASSERT_EQ(bandb_objective_analysis(&ctx), 0);
+    ASSERT_GT(ctx.bounds.obj_step, 0);
+    ASSERT_NEAR(ctx.relax.snapshot.x[0], 0.875, 1e-9);
+    ctx.outcome.mip_status = 3;
+    ctx.incumbent.incumbent_obj = c.cutoff;
+    std::vector<int> cols = {0}, floors = {0};
+    std::vector<double> fracs = {0.875};
+    SbCall call;
+    call.count = 1;
+    call.cand_col = cols.data();
+    call.cand_frac = fracs.data();
+    call.cand_int = floors.data();
+    call.budget = 1;
+    call.mode = 1;
+    call.frac_base = 1;
+    strong_branching_at(&ctx, &call);
+    EXPECT_EQ(call.err, 0);
+    EXPECT_EQ(ctx.node.col_lower[0], c.lower);
+    EXPECT_EQ(model->lower[0], c.lower);
+  }
 }
 
 // Random 0-1 models whose root children are all feasible often enough: max c x over three

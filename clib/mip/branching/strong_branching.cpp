@@ -18,6 +18,7 @@
 #include "mip/branching/tree_reorder.h"
 #include "mip/context/node_pool.h"
 #include "mip/context/work_clock.h"
+#include "mip/nodes/tree_bounds.h"
 #include "mip/propagation/bound_change_nodes.h"
 #include "mipdata/column_classes.h"
 #include "model/query_solution.h"
@@ -386,8 +387,12 @@ bool offer_child(Walk &w, const SbChildCall &cc) {
   return ctx->incumbent.incumbent_obj <= w.s * cc.child_obj + tol;
 }
 
+// The child's bound is raised to the next objective value an integer point can take before it
+// meets the cutoff: on an integral objective a child a fraction below the incumbent's value holds
+// no better point, though its relaxation stays under the cutoff's margin.
 bool cut_off_by_incumbent(const Walk &w, double child_obj) {
-  return has_cutoff(w.ctx) && w.s * child_obj >= w.ctx->incumbent.incumbent_obj;
+  return has_cutoff(w.ctx) &&
+         node_round_objective_bound(w.ctx, w.s * child_obj) >= w.ctx->incumbent.incumbent_obj;
 }
 
 // The cutoff interpolated along the line through the node's point and the child's: the child's
