@@ -661,18 +661,9 @@ TEST_F(StrongBranchingRoot, AChildIsJudgedAtTheObjectiveValueItsPointsCanTake) {
     ASSERT_NEAR(ctx.relax.snapshot.x[0], 0.875, 1e-9);
     ctx.outcome.mip_status = 3;
     ctx.incumbent.incumbent_obj = c.cutoff;
-    std::vector<int> cols = {0}, floors = {0};
-    std::vector<double> fracs = {0.875};
-    SbCall call;
-    call.count = 1;
-    call.cand_col = cols.data();
-    call.cand_frac = fracs.data();
-    call.cand_int = floors.data();
-    call.budget = 1;
-    call.mode = 1;
-    call.frac_base = 1;
-    strong_branching_at(&ctx, &call);
-    EXPECT_EQ(call.err, 0);
+    CandidateWalk walk({0}, {0.875}, {0}, 1, 1);
+    strong_branching_at(&ctx, &walk.call);
+    EXPECT_EQ(walk.call.err, 0);
     EXPECT_EQ(ctx.node.col_lower[0], c.lower);
     EXPECT_EQ(model->lower[0], c.lower);
   }
