@@ -607,8 +607,7 @@ Progress progress_rules(Loop *l, bool deep_tried) {
     in->stop = 2;
     return Progress::kLeave;
   }
-  if (in->in_tree && target_applies &&
-      obj * sgn > target * sgn - (std::fabs(target) + 1) * ctx->settings.relopttol) {
+  if (in->in_tree && target_applies && obj * sgn > bandb_prune_threshold(ctx)) {
     in->stop = 2;
     return Progress::kLeave;
   }
