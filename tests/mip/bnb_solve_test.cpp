@@ -447,7 +447,7 @@ TEST_F(BnbSolveTest, UserToleranceEndsTheSearch) {
 // optimum and the bound closes on it. The third (1000 columns, optimum -4225, relaxation
 // -4225.36) under a relative tolerance of 0.42 in objective terms must reach the optimum: the
 // sub-MIP's nodes may end within the tolerance of the incumbent, not of the cutoff one step
-// below it.
+// below it. Under 1.27 the sub-MIP may stop one step short, and its bound is no proof then.
 TEST_F(BnbSolveTest, ToleranceStopLeavesTheBoundBelowTheOptimum) {
   const struct {
     const char *file;
@@ -462,6 +462,7 @@ TEST_F(BnbSolveTest, ToleranceStopLeavesTheBoundBelowTheOptimum) {
       {"two_row_knapsack_restart_tolerance_stop.mps.gz", -4106, ZK_DPARAM_MIP_ABSOPTTOL, 1.5},
       {"two_row_knapsack_restart_relative_stop.mps.gz", -4225, 0, 0},
       {"two_row_knapsack_restart_relative_stop.mps.gz", -4225, ZK_DPARAM_MIP_RELOPTTOL, 1e-4},
+      {"two_row_knapsack_restart_relative_stop.mps.gz", -4225, ZK_DPARAM_MIP_RELOPTTOL, 3e-4},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.param));
