@@ -356,11 +356,11 @@ int search_own_problem(SolverModel *model, SubMipSettings *s, SubMipCounters *c,
       ctx->bounds.best_bound = s->cutoff_objective * sense;
     hand_back_counters(*ctx, *s, c);
     const int o = ctx->outcome.mip_status;
-    // Nodes ended by the tolerance leave the search short of a proof even when it finished.
-    report->tolerance_stop = o == kMipOutcomeApproxOptimal || o == kMipOutcomeToleranceMet ||
-                                     ctx->bounds.bound_limit < kBoundOpen
-                                 ? 1
-                                 : 0;
+    // Nodes ended by the tolerance leave a search that proves the parent's bound short of a
+    // proof even when it finished.
+    const bool bound_held = s->submip_mode > 1 && ctx->bounds.bound_limit < kBoundOpen;
+    report->tolerance_stop =
+        o == kMipOutcomeApproxOptimal || o == kMipOutcomeToleranceMet || bound_held ? 1 : 0;
     publish_status(*ctx, working->mip_solution, known && !presolved);
     if (presolved) {
       const int back = carry_back(model, working, presolve.data, *ctx, s->submip_mode);
