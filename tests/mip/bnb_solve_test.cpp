@@ -444,7 +444,10 @@ TEST_F(BnbSolveTest, UserToleranceEndsTheSearch) {
 // rest again as a sub-MIP. A loose absolute or relative tolerance stops either search one step
 // above the optimum; the bound published then must still admit the optimum, since the grid value
 // below the incumbent was never searched. Under the default tolerances the search proves the
-// optimum and the bound closes on it.
+// optimum and the bound closes on it. The third (1000 columns, optimum -4225, relaxation
+// -4225.36) under a relative tolerance of 0.42 in objective terms must reach the optimum: the
+// sub-MIP's nodes may end within the tolerance of the incumbent, not of the cutoff one step
+// below it. Under 1.27 the sub-MIP may stop one step short, and its bound is no proof then.
 TEST_F(BnbSolveTest, ToleranceStopLeavesTheBoundBelowTheOptimum) {
   const struct {
     const char *file;
@@ -457,6 +460,9 @@ TEST_F(BnbSolveTest, ToleranceStopLeavesTheBoundBelowTheOptimum) {
       {"two_row_knapsack_tolerance_stop.mps", -236, ZK_DPARAM_MIP_RELOPTTOL, 0.01},
       {"two_row_knapsack_restart_tolerance_stop.mps.gz", -4106, 0, 0},
       {"two_row_knapsack_restart_tolerance_stop.mps.gz", -4106, ZK_DPARAM_MIP_ABSOPTTOL, 1.5},
+      {"two_row_knapsack_restart_relative_stop.mps.gz", -4225, 0, 0},
+      {"two_row_knapsack_restart_relative_stop.mps.gz", -4225, ZK_DPARAM_MIP_RELOPTTOL, 1e-4},
+      {"two_row_knapsack_restart_relative_stop.mps.gz", -4225, ZK_DPARAM_MIP_RELOPTTOL, 3e-4},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.param));
@@ -476,6 +482,7 @@ TEST_F(BnbSolveTest, ToleranceStopLeavesTheBoundBelowTheOptimum) {
     if (c.param) {
       const double allowed = c.param == ZK_DPARAM_MIP_ABSOPTTOL ? c.value : c.value * -objective;
       EXPECT_GE(objective, c.optimum);
+      EXPECT_LE(objective - c.optimum, allowed);
       EXPECT_LE(objective - bound, allowed);
     } else {
       EXPECT_EQ(objective, c.optimum);

@@ -135,6 +135,15 @@ void bandb_get_bounds(MipBnbContext *ctx, double *best_bound, double *reference)
         ctx->incumbent.usecutoffobj ? ctx->incumbent.cutoffobj : ctx->incumbent.incumbent_user_obj;
 }
 
+double bandb_prune_threshold(MipBnbContext *ctx) {
+  const double cutoff = ctx->incumbent.incumbent_obj;
+  if (!has_incumbent(ctx) && ctx->incumbent.usecutoffobj <= 0) return cutoff;
+  double bound = 0, reference = 0;
+  bandb_get_bounds(ctx, &bound, &reference);
+  return std::min(cutoff, ctx->lpdata.obj_sign * reference -
+                              (std::fabs(reference) + 1) * ctx->settings.relopttol);
+}
+
 int bandb_user_tolerance_met(MipBnbContext *ctx) {
   if (ctx->outcome.mip_status != 3 && ctx->incumbent.usecutoffobj == 0) return 0;
   return bandb_tolerance_test(ctx);

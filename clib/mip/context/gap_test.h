@@ -32,6 +32,13 @@ int bandb_tolerance_test(MipBnbContext *ctx);
 // new point must beat: the incumbent tightened by a user cutoff.
 void bandb_get_bounds(MipBnbContext *ctx, double *best_bound, double *reference);
 
+// The value (minimising sense) above which a bound ends its node: at the cutoff the search holds
+// (nothing there beats the incumbent), or within the relative optimality tolerance of the point
+// the search must beat (the incumbent tightened by a user cutoff, else the cutoff it was handed),
+// so that nothing there improves on that point by more than the user allows. The tolerance is
+// never taken below the cutoff after the objective step: that would add the step to the gap.
+double bandb_prune_threshold(MipBnbContext *ctx);
+
 // 1 when the gap between the incumbent (or the cutoff) and the best bound already meets the
 // model's ZK_DPARAM_MIP_RELOPTTOL or ZK_DPARAM_MIP_ABSOPTTOL (read on every call), else 0.
 int bandb_user_tolerance_met(MipBnbContext *ctx);

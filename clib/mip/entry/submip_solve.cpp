@@ -38,6 +38,7 @@ constexpr int kNodeSelBestFirst = 4;
 constexpr int kNodeSelSwitched = 6;
 constexpr int kCutBitsOffInHeuristics = 0x800 | 0x4000;
 constexpr int kTreeCutBitOffInHeuristics = 0x800;
+constexpr double kBoundOpen = 1e30;
 
 // The MIP presolve's data, released on every path once taken.
 class PresolveScope {
@@ -355,7 +356,11 @@ int search_own_problem(SolverModel *model, SubMipSettings *s, SubMipCounters *c,
       ctx->bounds.best_bound = s->cutoff_objective * sense;
     hand_back_counters(*ctx, *s, c);
     const int o = ctx->outcome.mip_status;
-    report->tolerance_stop = o == kMipOutcomeApproxOptimal || o == kMipOutcomeToleranceMet ? 1 : 0;
+    // Nodes ended by the tolerance leave a search that proves the parent's bound short of a
+    // proof even when it finished.
+    const bool bound_held = s->submip_mode > 1 && ctx->bounds.bound_limit < kBoundOpen;
+    report->tolerance_stop =
+        o == kMipOutcomeApproxOptimal || o == kMipOutcomeToleranceMet || bound_held ? 1 : 0;
     publish_status(*ctx, working->mip_solution, known && !presolved);
     if (presolved) {
       const int back = carry_back(model, working, presolve.data, *ctx, s->submip_mode);

@@ -281,8 +281,10 @@ int bnbheu_submip_resolve(MipBnbContext *ctx) {
   MipSolution *mip = ctx->model->mip_solution;
   const int status = mip->status;
   int rc = 0;
+  // A sub-MIP that ended nodes by the tolerance proved only the bound it hands back.
+  const bool proven = !report.tolerance_stop;
   if (!submip_is_heuristic(ctx)) {
-    if (status != kSubMipStatusInfeasible)
+    if (status != kSubMipStatusInfeasible || !proven)
       rc = raise_bound(ctx, counters.parent_bound, kRestartOrigin);
     else if (ctx->outcome.mip_status == 3)
       rc = raise_bound(ctx, ctx->incumbent.incumbent_user_obj * s, kRestartOrigin);
@@ -304,7 +306,7 @@ int bnbheu_submip_resolve(MipBnbContext *ctx) {
     mip->status = kSubMipStatusUnknown;
   } else {
     mip->status = kSubMipStatusInfeasible;
-    if (r.kind != 0 && !submip_is_heuristic(ctx))
+    if (r.kind != 0 && proven && !submip_is_heuristic(ctx))
       rc = raise_bound(ctx, std::max(counters.parent_bound, r.objective * s), kRestartOrigin);
   }
   if (r.saved) submip_put_back(ctx, r);

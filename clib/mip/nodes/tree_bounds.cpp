@@ -174,6 +174,10 @@ double bandb_block_cutoff(const MipBnbContext *ctx) {
   return ctx->incumbent.incumbent_obj;
 }
 
+void bandb_hold_best_bound(MipBnbContext *ctx, double v) {
+  ctx->bounds.bound_limit = std::min(ctx->bounds.bound_limit, v);
+}
+
 void bandb_update_best_bound(MipBnbContext *ctx, double bound) {
   const double v = std::min(bound, ctx->bounds.bound_limit);
   if (v > ctx->bounds.best_bound) ctx->bounds.best_bound = v;

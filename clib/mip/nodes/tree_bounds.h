@@ -38,6 +38,10 @@ int bandb_propagate_bound_up(MipBnbContext *ctx, int node, double x, int *prunab
 // The same after `node` (and every ancestor left without another child) is removed.
 int bandb_propagate_bound_after_removal(MipBnbContext *ctx, int node, int *prunable);
 
+// The best bound rises no further than v (minimising sense): points below v are left unsearched,
+// by a node or a search the optimality tolerance ended.
+void bandb_hold_best_bound(MipBnbContext *ctx, double v);
+
 // Raises the best bound to `bound` (never lowers it), limited by bound_limit. The driver of the
 // search also publishes the bound in the model's MIP solution record; this is the part the tree
 // bounds need.

@@ -69,10 +69,11 @@ void settle_infeasible(MipBnbContext *ctx) {
 
 // A search under the cutoff of a point it does not hold (usecutoffobj 2: the presolve's point or
 // the caller's) that ends with no better point proves that none beats the cutoff: the bound is
-// the cutoff. The search's own solution record holds no point then, so its objective is no bound.
+// the cutoff, short of the nodes the tolerance ended. The search's own solution record holds no
+// point then, so its objective is no bound.
 void close_bound_at_cutoff(MipBnbContext *ctx) {
-  ctx->bounds.best_bound = sign(ctx) * ctx->incumbent.cutoffobj;
-  bandb_publish_best_bound(ctx, ctx->incumbent.cutoffobj);
+  ctx->bounds.best_bound = std::min(sign(ctx) * ctx->incumbent.cutoffobj, ctx->bounds.bound_limit);
+  bandb_publish_best_bound(ctx, sign(ctx) * ctx->bounds.best_bound);
 }
 
 bool root_logging(const MipBnbContext *ctx) {

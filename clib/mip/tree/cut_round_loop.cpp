@@ -24,6 +24,7 @@
 #include "mip/cuts/variable_bounds.h"
 #include "mip/heuristics/heuristic_family.h"
 #include "mip/nodes/node_bases.h"
+#include "mip/nodes/tree_bounds.h"
 #include "mip/propagation/propagator_family.h"
 #include "mip/relaxation/relax_solve.h"
 #include "mip/tree/tree_search_support.h"
@@ -582,6 +583,13 @@ void lower_tolerance(Loop *l) {
   l->agg_tol = 10 * l->ctx->cuts.cut_small_tol;
 }
 
+// A node the tolerance ends (its relaxation value v, minimising sense, is below the cutoff) may
+// hold a point better than the incumbent by less than the tolerance: the best bound stays at v
+// so that it never passes such a point.
+void keep_bound_of_node_ended_by_tolerance(MipBnbContext *ctx, double v) {
+  if (v <= ctx->incumbent.incumbent_obj) bandb_hold_best_bound(ctx, v);
+}
+
 // The progress rules of a round that added cuts.
 Progress progress_rules(Loop *l, bool deep_tried) {
   MipBnbContext *ctx = l->ctx;
@@ -603,12 +611,9 @@ Progress progress_rules(Loop *l, bool deep_tried) {
   // in the internal sense without an incumbent, a maximisation's open cutoff of 1e30 became a
   // target every node reached, and the tree pass ended nodes better than anything found.
   const double target = ctx->incumbent.incumbent_obj * sgn;
-  if (bandb_user_tolerance_met(ctx)) {
-    in->stop = 2;
-    return Progress::kLeave;
-  }
-  if (in->in_tree && target_applies &&
-      obj * sgn > target * sgn - (std::fabs(target) + 1) * ctx->settings.relopttol) {
+  if (bandb_user_tolerance_met(ctx) ||
+      (in->in_tree && target_applies && obj * sgn > bandb_prune_threshold(ctx))) {
+    keep_bound_of_node_ended_by_tolerance(ctx, obj * sgn);
     in->stop = 2;
     return Progress::kLeave;
   }

@@ -19,6 +19,7 @@
 #include "mip/nodes/node_bases.h"
 #include "mip/nodes/node_changes.h"
 #include "mip/nodes/node_order.h"
+#include "mip/nodes/tree_bounds.h"
 #include "mip/nodes/tree_path.h"
 #include "mip/propagation/path_compaction.h"
 #include "mip/propagation/propagator_family.h"
@@ -152,11 +153,12 @@ void settle_proven(MipBnbContext *ctx) {
 }
 
 // A stop on the user's tolerances: the open nodes are pruned, and an outcome the tolerances do
-// not confirm becomes approximate.
+// not confirm becomes approximate. The nodes left hold the best bound where it is.
 void tolerance_stop(MipBnbContext *ctx, const char *text) {
   bandb_prune_open_nodes(ctx);
   ctx->outcome.end_reason = kEndFinished;
   if (ctx->tree.open_count > 0) {
+    bandb_hold_best_bound(ctx, ctx->bounds.best_bound);
     log_text(ctx, text);
     if (!bandb_user_tolerance_met(ctx))
       ctx->outcome.mip_status = ctx->outcome.mip_status == 3 ? 5 : -5;

@@ -10,6 +10,7 @@
 #include "mip/context/progress_log.h"
 #include "mip/heuristics/heuristic_family.h"
 #include "mip/nodes/node_order.h"
+#include "mip/nodes/tree_bounds.h"
 #include "mip/nodes/tree_path.h"
 #include "mip/tree/root_bookkeeping.h"
 #include "mip/tree/tree_setup.h"
@@ -74,6 +75,7 @@ int bandb_settle_gap_stop(MipBnbContext *ctx, bool *stop) {
   }
   if (answer != kGapContinue) {
     ctx->outcome.end_reason = kEndFinished;
+    bandb_hold_best_bound(ctx, ctx->bounds.best_bound);
     if (ctx->settings.print_level >= 2 && ctx->model->log_cb)
       model_forward_log_line(ctx->model, "\nUser optimality tolerance satisfied.\n");
     if (!bandb_user_tolerance_met(ctx))
