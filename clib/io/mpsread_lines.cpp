@@ -2,6 +2,7 @@
 // hands out one line at a time, the two field readers (fixed columns and free tokens), the
 // number reader and the section keywords. Both passes of the reader use these, so a file is cut
 // into fields the same way when it is counted and when it is loaded.
+#include <bit>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -105,14 +106,33 @@ void clear_fields(MpsLine *line) {
   line->num_fields = 0;
 }
 
+// The bytes of an 8-byte word that hold its first `n` characters (n from 0 to 8), in the
+// machine's byte order.
+constexpr uint64_t first_bytes_mask(int n) {
+  if (n <= 0) return 0;
+  if (n >= 8) return ~uint64_t{0};
+  const uint64_t low_bits = (uint64_t{1} << (8 * n)) - 1;
+  return std::endian::native == std::endian::little ? low_bits : ~(~uint64_t{0} >> (8 * n));
+}
+
 // Fixed-format data fields: (first column, width), counted from 0. Each field is followed by at
-// least one ignored column, where its NUL goes.
+// least one ignored column, where its NUL goes. The blank test of a field reads the 16 bytes from
+// its first column as two words and keeps the bytes of its width (is_blank_field).
 struct FixedField {
   int begin;
   int width;
+  uint64_t first_word = first_bytes_mask(width);
+  uint64_t second_word = first_bytes_mask(width - 8);
 };
 constexpr FixedField kFixedFields[kMpsFieldSlots] = {{1, 2},   {4, 8},  {14, 8},
                                                      {24, 12}, {39, 8}, {49, 12}};
+constexpr bool fields_fit_word_test() {
+  for (const FixedField &f : kFixedFields)
+    if (f.width > 16 || f.begin + 16 > kMpsFixedColumns) return false;
+  return true;
+}
+// The line is padded to kMpsFixedColumns before its fields are tested, so every byte read is set.
+static_assert(fields_fit_word_test(), "is_blank_field reads 16 bytes of each field");
 constexpr int kFixedKeywordEnd = 22;  // a header's keyword field is the line cut after column 22
 constexpr int kFixedNameBegin = 14;   // a header's name field: columns 15-22
 
@@ -120,6 +140,17 @@ bool all_blank(const char *p, int n) {
   for (int i = 0; i < n; ++i)
     if (p[i] != ' ') return false;
   return true;
+}
+
+// all_blank for a data field, two words at a time instead of a character at a time: the
+// fixed-format split tests six fields of every line, most of them blank or led by blanks, and
+// the character loop was a third of a transport LP's read.
+bool is_blank_field(const char *w, const FixedField &f) {
+  constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+  uint64_t first, second;
+  std::memcpy(&first, w + f.begin, sizeof first);
+  std::memcpy(&second, w + f.begin + sizeof first, sizeof second);
+  return ((first ^ kBlanks) & f.first_word) == 0 && ((second ^ kBlanks) & f.second_word) == 0;
 }
 
 // Splits the line into at most five tokens at blanks and tabs, up to a token that starts a
@@ -311,7 +342,7 @@ int mpsread_fixed_fields(MpsLine *line) {
   for (int k = 0; k < kMpsFieldSlots; ++k) {
     const FixedField &f = kFixedFields[k];
     w[f.begin + f.width] = '\0';
-    if (all_blank(w + f.begin, f.width)) continue;
+    if (is_blank_field(w, f)) continue;
     line->fields[k] = w + f.begin;
     ++line->num_fields;
   }
