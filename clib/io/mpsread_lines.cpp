@@ -20,8 +20,14 @@ bool is_letter(char c) {
 }
 
 // A line is a comment when its first character is one of `comment_marks`.
+bool is_comment_mark(char c, const char *comment_marks) {
+  for (const char *mark = comment_marks; *mark; ++mark)
+    if (c == *mark) return true;
+  return false;
+}
+
 bool is_blank_or_comment(const char *begin, const char *end, const char *comment_marks = "*") {
-  if (begin == end || (*begin && std::strchr(comment_marks, *begin))) return true;
+  if (begin == end || is_comment_mark(*begin, comment_marks)) return true;
   for (const char *p = begin; p < end; ++p)
     if (!is_white(*p)) return false;
   return true;
@@ -248,7 +254,7 @@ bool is_overflow(const char *first, const char *last) {
   int64_t magnitude = 0;
   bool seen_digit = false;
   bool after_point = false;
-  for (; p < last && *p != 'e'; ++p) {
+  for (; p < last && *p != 'e' && *p != 'E'; ++p) {
     if (*p == '.') {
       after_point = true;
     } else if (*p != '0' || seen_digit) {
@@ -367,16 +373,22 @@ int mpsread_free_fields(MpsLine *line, int state) {
 }
 
 bool mpsread_number(const char *field, double *value) {
-  const char *p = field;
-  while (*p == ' ') ++p;
-  char text[kMpsLineChars + 1];
-  int n = 0;
-  for (; *p; ++p) {
-    if (!is_number_char(*p) || n == kMpsLineChars) return false;
-    text[n++] = (*p == 'd' || *p == 'D' || *p == 'E') ? 'e' : *p;
+  const char *first = field;
+  while (*first == ' ') ++first;
+  const char *last = first;
+  bool fortran_exponent = false;
+  for (; *last; ++last) {
+    if (!is_number_char(*last) || last - first == kMpsLineChars) return false;
+    fortran_exponent = fortran_exponent || *last == 'd' || *last == 'D';
   }
-  const char *first = text;
-  const char *last = text + n;
+  // from_chars reads an exponent after e or E only: a D exponent is read from a copy with e.
+  char text[kMpsLineChars + 1];
+  if (fortran_exponent) {
+    int n = 0;
+    for (const char *p = first; p < last; ++p) text[n++] = (*p == 'd' || *p == 'D') ? 'e' : *p;
+    first = text;
+    last = text + n;
+  }
   if (first < last && *first == '+') {
     ++first;  // from_chars takes no plus sign
     if (first < last && *first == '-') return false;
