@@ -345,10 +345,15 @@ int mpsread_fixed_fields(MpsLine *line) {
     }
     return ZKERR_NO_ERROR;
   }
+  // Every field is tested before any NUL goes in: a word read right after a byte was stored into
+  // it waits for the store (the NUL after field k lies in the words of field k), which made these
+  // tests a third of the read's time.
+  bool blank[kMpsFieldSlots];
+  for (int k = 0; k < kMpsFieldSlots; ++k) blank[k] = is_blank_field(w, kFixedFields[k]);
   for (int k = 0; k < kMpsFieldSlots; ++k) {
     const FixedField &f = kFixedFields[k];
     w[f.begin + f.width] = '\0';
-    if (is_blank_field(w, f)) continue;
+    if (blank[k]) continue;
     line->fields[k] = w + f.begin;
     ++line->num_fields;
   }
