@@ -19,13 +19,14 @@ bool is_letter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// A line is a comment when its first character is one of `comment_marks`.
+// Whether c is one of `comment_marks` (a loop, not strchr: it runs on every line of the file).
 bool is_comment_mark(char c, const char *comment_marks) {
   for (const char *mark = comment_marks; *mark; ++mark)
     if (c == *mark) return true;
   return false;
 }
 
+// A line is a comment when its first character is one of `comment_marks`.
 bool is_blank_or_comment(const char *begin, const char *end, const char *comment_marks = "*") {
   if (begin == end || is_comment_mark(*begin, comment_marks)) return true;
   for (const char *p = begin; p < end; ++p)
@@ -150,7 +151,7 @@ bool all_blank(const char *p, int n) {
 
 // all_blank for a data field, two words at a time instead of a character at a time: the
 // fixed-format split tests six fields of every line, most of them blank or led by blanks, and
-// the character loop was a third of a transport LP's read.
+// the character loop was a fifth of the instructions of a transport LP's read.
 bool is_blank_field(const char *w, const FixedField &f) {
   constexpr uint64_t kBlanks = 0x2020202020202020ULL;
   uint64_t first, second;
