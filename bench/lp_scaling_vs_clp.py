@@ -367,13 +367,17 @@ def measured_pair(args, path):
 
 PROFILE_ROWS = 1000
 # The profile's phases: each is the CPU time of the samples whose call stack holds one of its
-# functions (as `perf report --children` counts them); "engine" is the simplex runs, and what a
+# functions (as `perf report --children` counts them); "engine" is the same engine calls in both
+# programs, the simplex runs and the bound tightening before the dual (Clp's driver calls it
+# outside its dual as our adapter does: counted as ours alone, it made our engine look 5 % dearer
+# than the driver's on the complete LP with the same instructions in both runs), and what a
 # program's solve call spends besides them and the copy into the engine is the way back.
+ENGINE_CALLS = ["ClpSimplex::dual", "ClpSimplex::primal", "ClpSimplex::tightenPrimalBounds"]
 OUR_PHASES = {"read": ["ZKreadMPSFile"], "solve": ["ZKoptimize"],
               "copy into engine": ["simplex_build_work", "simplex_sync_engine"],
-              "engine": ["lpi_solve"]}
+              "engine": ENGINE_CALLS}
 CLP_PHASES = {"read": ["ClpSimplex::readMps"], "solve": ["ClpSimplex::initialSolve"],
-              "copy into engine": [], "engine": ["ClpSimplex::dual", "ClpSimplex::primal"]}
+              "copy into engine": [], "engine": ENGINE_CALLS}
 
 
 # The bytes of each sample's stack perf copies for unwinding: its largest. With 16 KB the stacks

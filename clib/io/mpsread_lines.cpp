@@ -2,6 +2,7 @@
 // hands out one line at a time, the two field readers (fixed columns and free tokens), the
 // number reader and the section keywords. Both passes of the reader use these, so a file is cut
 // into fields the same way when it is counted and when it is loaded.
+#include <bit>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -18,9 +19,16 @@ bool is_letter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+// Whether c is one of `comment_marks` (a loop, not strchr: it runs on every line of the file).
+bool is_comment_mark(char c, const char *comment_marks) {
+  for (const char *mark = comment_marks; *mark; ++mark)
+    if (c == *mark) return true;
+  return false;
+}
+
 // A line is a comment when its first character is one of `comment_marks`.
 bool is_blank_or_comment(const char *begin, const char *end, const char *comment_marks = "*") {
-  if (begin == end || (*begin && std::strchr(comment_marks, *begin))) return true;
+  if (begin == end || is_comment_mark(*begin, comment_marks)) return true;
   for (const char *p = begin; p < end; ++p)
     if (!is_white(*p)) return false;
   return true;
@@ -105,14 +113,33 @@ void clear_fields(MpsLine *line) {
   line->num_fields = 0;
 }
 
+// The bytes of an 8-byte word that hold its first `n` characters (n from 0 to 8), in the
+// machine's byte order.
+constexpr uint64_t first_bytes_mask(int n) {
+  if (n <= 0) return 0;
+  if (n >= 8) return ~uint64_t{0};
+  const uint64_t low_bits = (uint64_t{1} << (8 * n)) - 1;
+  return std::endian::native == std::endian::little ? low_bits : ~(~uint64_t{0} >> (8 * n));
+}
+
 // Fixed-format data fields: (first column, width), counted from 0. Each field is followed by at
-// least one ignored column, where its NUL goes.
+// least one ignored column, where its NUL goes. The blank test of a field reads the 16 bytes from
+// its first column as two words and keeps the bytes of its width (is_blank_field).
 struct FixedField {
   int begin;
   int width;
+  uint64_t first_word = first_bytes_mask(width);
+  uint64_t second_word = first_bytes_mask(width - 8);
 };
 constexpr FixedField kFixedFields[kMpsFieldSlots] = {{1, 2},   {4, 8},  {14, 8},
                                                      {24, 12}, {39, 8}, {49, 12}};
+constexpr bool fields_fit_word_test() {
+  for (const FixedField &f : kFixedFields)
+    if (f.width > 16 || f.begin + 16 > kMpsFixedColumns) return false;
+  return true;
+}
+// The line is padded to kMpsFixedColumns before its fields are tested, so every byte read is set.
+static_assert(fields_fit_word_test(), "is_blank_field reads 16 bytes of each field");
 constexpr int kFixedKeywordEnd = 22;  // a header's keyword field is the line cut after column 22
 constexpr int kFixedNameBegin = 14;   // a header's name field: columns 15-22
 
@@ -120,6 +147,17 @@ bool all_blank(const char *p, int n) {
   for (int i = 0; i < n; ++i)
     if (p[i] != ' ') return false;
   return true;
+}
+
+// all_blank for a data field, two words at a time instead of a character at a time: the
+// fixed-format split tests six fields of every line, most of them blank or led by blanks, and
+// the character loop was a fifth of the instructions of a transport LP's read.
+bool is_blank_field(const char *w, const FixedField &f) {
+  constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+  uint64_t first, second;
+  std::memcpy(&first, w + f.begin, sizeof first);
+  std::memcpy(&second, w + f.begin + sizeof first, sizeof second);
+  return ((first ^ kBlanks) & f.first_word) == 0 && ((second ^ kBlanks) & f.second_word) == 0;
 }
 
 // Splits the line into at most five tokens at blanks and tabs, up to a token that starts a
@@ -217,7 +255,7 @@ bool is_overflow(const char *first, const char *last) {
   int64_t magnitude = 0;
   bool seen_digit = false;
   bool after_point = false;
-  for (; p < last && *p != 'e'; ++p) {
+  for (; p < last && *p != 'e' && *p != 'E'; ++p) {
     if (*p == '.') {
       after_point = true;
     } else if (*p != '0' || seen_digit) {
@@ -308,10 +346,15 @@ int mpsread_fixed_fields(MpsLine *line) {
     }
     return ZKERR_NO_ERROR;
   }
+  // Every field is tested before any NUL goes in: a word read right after a byte was stored into
+  // it waits for the store (the NUL after field k lies in the words of field k), which made these
+  // tests a third of the read's time.
+  bool blank[kMpsFieldSlots];
+  for (int k = 0; k < kMpsFieldSlots; ++k) blank[k] = is_blank_field(w, kFixedFields[k]);
   for (int k = 0; k < kMpsFieldSlots; ++k) {
     const FixedField &f = kFixedFields[k];
     w[f.begin + f.width] = '\0';
-    if (all_blank(w + f.begin, f.width)) continue;
+    if (blank[k]) continue;
     line->fields[k] = w + f.begin;
     ++line->num_fields;
   }
@@ -336,16 +379,22 @@ int mpsread_free_fields(MpsLine *line, int state) {
 }
 
 bool mpsread_number(const char *field, double *value) {
-  const char *p = field;
-  while (*p == ' ') ++p;
-  char text[kMpsLineChars + 1];
-  int n = 0;
-  for (; *p; ++p) {
-    if (!is_number_char(*p) || n == kMpsLineChars) return false;
-    text[n++] = (*p == 'd' || *p == 'D' || *p == 'E') ? 'e' : *p;
+  const char *first = field;
+  while (*first == ' ') ++first;
+  const char *last = first;
+  bool fortran_exponent = false;
+  for (; *last; ++last) {
+    if (!is_number_char(*last) || last - first == kMpsLineChars) return false;
+    fortran_exponent = fortran_exponent || *last == 'd' || *last == 'D';
   }
-  const char *first = text;
-  const char *last = text + n;
+  // from_chars reads an exponent after e or E only: a D exponent is read from a copy with e.
+  char text[kMpsLineChars + 1];
+  if (fortran_exponent) {
+    int n = 0;
+    for (const char *p = first; p < last; ++p) text[n++] = (*p == 'd' || *p == 'D') ? 'e' : *p;
+    first = text;
+    last = text + n;
+  }
   if (first < last && *first == '+') {
     ++first;  // from_chars takes no plus sign
     if (first < last && *first == '-') return false;

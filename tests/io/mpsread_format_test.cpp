@@ -107,6 +107,8 @@ TEST(MpsReaderNumbers, DecimalNumbersWithEOrDExponents) {
       {"1e999", false, 0},      {"", false, 0},           {"  ", false, 0},
       {"2.5  ", false, 0},      {"1.5-3", false, 0},      {"0x10", false, 0},
       {"inf", false, 0},        {"e5", false, 0},         {"-", false, 0},
+      {"1E999", false, 0},      {"-2E-999", true, -0.0},  {"1D999", false, 0},
+      {"+1.25E2", true, 125.0}, {"3e2e1", false, 0},      {"1D2E3", false, 0},
   };
   for (const NumberCase &c : cases) {
     double value = -99.0;

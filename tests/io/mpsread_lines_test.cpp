@@ -105,6 +105,37 @@ TEST(MpsReaderFields, FixedColumnsFillTheSixSlots) {
   EXPECT_STREQ(header.fields[2], "MODEL 7 ");
 }
 
+// Each fixed field is present when any of its own columns holds a character, its last one
+// included, and blank when only the columns after it do (the blank test reads beyond a field).
+TEST(MpsReaderFields, AFixedFieldIsBlankByItsOwnColumnsOnly) {
+  struct Field {
+    int begin, width;
+  };
+  const Field fields[kMpsFieldSlots] = {{1, 2}, {4, 8}, {14, 8}, {24, 12}, {39, 8}, {49, 12}};
+  for (int k = 0; k < kMpsFieldSlots; ++k) {
+    const Field f = fields[k];
+    std::string last(kMpsFixedColumns, ' ');
+    last[f.begin + f.width - 1] = '7';
+    MpsLine own = line_of(last.c_str());
+    ASSERT_EQ(mpsread_fixed_fields(&own), 0);
+    EXPECT_EQ(own.num_fields, 1) << k;
+    ASSERT_NE(own.fields[k], nullptr) << k;
+    EXPECT_EQ(own.fields[k][f.width - 1], '7') << k;
+
+    std::string after(kMpsFixedColumns, ' ');
+    for (int c = f.begin + f.width; c < f.begin + 16; ++c) after[c] = 'x';
+    MpsLine beyond = line_of(after.c_str());
+    ASSERT_EQ(mpsread_fixed_fields(&beyond), 0);
+    EXPECT_EQ(beyond.fields[k], nullptr) << k;
+    // A tab is no blank.
+    std::string tab(kMpsFixedColumns, ' ');
+    tab[f.begin] = '\t';
+    MpsLine tabbed = line_of(tab.c_str());
+    ASSERT_EQ(mpsread_fixed_fields(&tabbed), 0);
+    EXPECT_NE(tabbed.fields[k], nullptr) << k;
+  }
+}
+
 struct FreeCase {
   int state;
   const char *text;
