@@ -217,7 +217,7 @@ TEST_F(FixAndSolveRun, ExclusionCutAtTheRoot) {
   cutpool_get_status(model, &cuts_before, nullptr);
   const int col = 0;
   const double minus_one = -1;
-  EXPECT_EQ(bnbheu_add_exclusion_cut(&ctx, 5, -3, 1, &col, &minus_one, &added), 2);
+  EXPECT_EQ(bnbheu_add_exclusion_cut(&ctx, 5, -3, 1, &col, &minus_one, &added, 0), 2);
   EXPECT_EQ(ctx.ipdata.int_upper[ctx.ipdata.int_map[0]], 3);
   EXPECT_EQ(model->upper[0], 3);
   int cuts = 0;
@@ -226,7 +226,7 @@ TEST_F(FixAndSolveRun, ExclusionCutAtTheRoot) {
   EXPECT_EQ(added, 0);
   const int cols[2] = {1, 2};
   const double coefs[2] = {-1, 1};
-  EXPECT_EQ(bnbheu_add_exclusion_cut(&ctx, 5, -6, 2, cols, coefs, &added), 1);
+  EXPECT_EQ(bnbheu_add_exclusion_cut(&ctx, 5, -6, 2, cols, coefs, &added, 0), 1);
   cutpool_get_status(model, &cuts, nullptr);
   EXPECT_EQ(cuts, cuts_before + 1);
   EXPECT_EQ(added, 1);
@@ -261,6 +261,7 @@ struct FixAndSolveHarness : FixAndSolveRun {
       const EntryState before = state();
       const Relaxation entry = snapshot_pair();
       const double cutoff = ctx.incumbent.incumbent_obj;
+      const int64_t counted_entries = ctx.cuts.counted_cut_nnz;
       const Outs o =
           call == 3 ? run(1, 1, 0, 0, 1, 0) : run(dive, use_relaxation, had && call == 2 ? 2 : 0);
       ++t->runs;
@@ -285,9 +286,22 @@ struct FixAndSolveHarness : FixAndSolveRun {
                     after.cuts == before.cuts)
             << where;
       }
-      // The search's work arrays already hold the rows of the cuts the call left in the pool.
+      // The search's work arrays already hold the rows of the cuts the call left in the pool, and
+      // the pool's counted entries hold their entries: the tableau cuts and the purge size their
+      // work by those, and a dense exclusion cut must weigh there too.
       if (after.cuts > before.cuts) {
         ++t->stored_cuts;
+        int64_t stored_entries = 0;
+        for (int k = before.cuts; k < after.cuts; ++k) {
+          uint8_t flags = 0;
+          int length = 0;
+          double *coefs = nullptr;
+          cutpool_get_flags(model, 1, &k, &flags);
+          cutpool_get_cut(model, k, nullptr, nullptr, nullptr, &length, nullptr, &coefs, nullptr);
+          EXPECT_NE(flags & 0x10, 0) << where;
+          for (int e = 0; e < length; ++e) stored_entries += std::fabs(coefs[e]) > 1e-10;
+        }
+        EXPECT_GE(ctx.cuts.counted_cut_nnz - counted_entries, stored_entries) << where;
         const int ints = ctx.work.work_i_len, doubles = ctx.work.work_d_len;
         ASSERT_EQ(bandb_grow_work_arrays(&ctx), 0) << where;
         EXPECT_EQ(ctx.work.work_i_len, ints) << where;

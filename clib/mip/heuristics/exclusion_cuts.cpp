@@ -107,7 +107,7 @@ int bnbheu_add_exclusion_cut(MipBnbContext *ctx, int cut_room, int *cut_count, i
   if (!resolve_only) {
     if (*cut_count >= cut_room || nnz < 1 || cut_room == 0 || *error) return kExclusionNothing;
     const int applied =
-        bnbheu_add_exclusion_cut(ctx, cut_room, rhs, nnz, indices, coefficients, cut_count);
+        bnbheu_add_exclusion_cut(ctx, cut_room, rhs, nnz, indices, coefficients, cut_count, 0);
     if (applied == 2) {
       code = kExclusionBound;
     } else if (applied != 1) {

@@ -890,8 +890,11 @@ int bnbheu_fix_and_solve(MipBnbContext *ctx, double *dwork, int *iwork, int dwor
     // The cut, now that every bound is back.
     if (cut_count > 0 && !(lp.has_nonlinear && !lp.convex) && *cuts_added < max_cuts &&
         *error == 0) {
+      // Counted among the pool's cuts: a cut over the fixings of a large neighbourhood can hold
+      // most of the columns, and the tableau cuts and the purge size their work by the pool's
+      // counted entries, so the cut weighs there as it weighs in the relaxation.
       const int r = bnbheu_add_exclusion_cut(ctx, max_cuts, cut_rhs, cut_count,
-                                             scope.cut_cols.data(), cut_coef, cuts_added);
+                                             scope.cut_cols.data(), cut_coef, cuts_added, 1);
       if (r == 1 && stats) divbandb_count_row_cut(stats, "HEU");
       if (r > 0) res = 2;
       // The search's work arrays hold a row per pool cut; the new cut needs its own.

@@ -281,7 +281,7 @@ bool bnbheu_exclusion_gap_open(const MipBnbContext *ctx) {
 }
 
 int bnbheu_add_exclusion_cut(MipBnbContext *ctx, int max_cuts, double rhs, int count,
-                             const int *columns, const double *coef, int *cuts_added) {
+                             const int *columns, const double *coef, int *cuts_added, int counted) {
   if (count <= 0) return 0;
   const BbIpData &ip = ctx->ipdata;
   const int p = bnb_int_index(ctx, columns[0]);
@@ -292,6 +292,7 @@ int bnbheu_add_exclusion_cut(MipBnbContext *ctx, int max_cuts, double rhs, int c
   MipCutOffer cut = heuristic_cut(-1, rhs, count, columns, coef, "HEU", max_cuts,
                                   ctx->settings.zero_tol, cuts_added);
   cut.row_residual = residual.empty() ? nullptr : residual.data();
+  cut.counted = counted;
   const int r = heuristic_add_cut(ctx, cut);
   if (r == 1) return 1;
   if (r == 2 && p >= 0 && (ip.int_lower[p] != lo || ip.int_upper[p] != up)) return 2;

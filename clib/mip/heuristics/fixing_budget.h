@@ -66,10 +66,12 @@ bool bnbheu_exclusion_gap_open(const MipBnbContext *ctx);
 
 // Adds the exclusion cut sum(coef[k] x columns[k]) >= rhs under the tag "HEU": at the root a cut
 // of one integer column becomes a bound change (its neighbourhood was searched under the root's
-// bounds), below it every cut holds in the current node's subtree only. Returns 1 when a cut was
-// stored (*cuts_added grew by one), 2 when a bound moved instead, 0 when nothing changed, -1
-// when the cut was refused.
+// bounds), below it every cut holds in the current node's subtree only. With `counted` the offer
+// counts among the pool's counted cuts and entries (and a stored cut carries the pool's counted
+// flag), as the fix-and-solve worker's cut does: a heuristic that takes its cuts back itself
+// passes 0. Returns 1 when a cut was stored (*cuts_added grew by one), 2 when a bound moved
+// instead, 0 when nothing changed, -1 when the cut was refused.
 int bnbheu_add_exclusion_cut(MipBnbContext *ctx, int max_cuts, double rhs, int count,
-                             const int *columns, const double *coef, int *cuts_added);
+                             const int *columns, const double *coef, int *cuts_added, int counted);
 
 #endif
