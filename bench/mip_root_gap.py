@@ -82,8 +82,9 @@ def our_root(program, path, seconds, params, with_cuts):
     either: the tree has begun. A dive from the root branches without leaving open nodes, and a
     search that ends shows no open node on its last line, so open nodes alone do not tell the
     root from the tree; the root's own lines may count branches made before it (rentacar's show
-    3), so the count is read against the first line's. A solve that ends with no more branches
-    than that gives its final bound."""
+    3), so the count is read against the first line's, and branches of a heuristic's sub-MIP
+    at the root are the root's (see RootReader). A solve that ends with no more branches than
+    that gives its final bound."""
     with tempfile.TemporaryDirectory() as folder:
         command = [program, path, os.path.join(folder, "point"), "d%d=%g" % (TIME_LIMIT, seconds),
                    "i%d=3" % PRINT_LEVEL] + params
@@ -92,18 +93,11 @@ def our_root(program, path, seconds, params, with_cuts):
                                    text=True, env=env)
         timer = threading.Timer(5 * seconds + 60, process.kill)
         timer.start()
-        bound, cuts, in_tree, root_branches = None, {}, False, None
+        cuts, reader = {}, RootReader()
         for line in process.stderr:
-            progress = re.match(r"\s*(\d+)\s+(\d+)\s+(\d+)\s+(\S+)", line)
-            if progress and finite(progress.group(4)) is not None:
-                branches = int(progress.group(1))
-                if root_branches is None:
-                    root_branches = branches
-                if branches > root_branches or int(progress.group(2)) > 0:
-                    in_tree = True
-                    process.kill()
-                    break
-                bound = finite(progress.group(4))
+            if reader.feed(line):
+                process.kill()
+                break
             found = re.match(r"\s*(\w+) cuts added\s*:(\d+)( \(basis\))?", line)
             if found and with_cuts:
                 family = found.group(1) + (" basis" if found.group(3) else "")
@@ -111,10 +105,60 @@ def our_root(program, path, seconds, params, with_cuts):
         out = process.stdout.read().split()
         process.wait()
         timer.cancel()
-    if not in_tree and len(out) >= 5 and finite(out[3]) is not None and \
-            out[4].isdigit() and int(out[4]) <= (root_branches or 0):
+    bound = reader.bound
+    if not reader.in_tree and len(out) >= 5 and finite(out[3]) is not None and \
+            out[4].isdigit() and int(out[4]) <= (reader.root_branches or 0):
         bound = finite(out[3])
     return bound, cuts
+
+
+class RootReader:
+    r"""Reads our solve's progress lines "<branches> <nodes> <relaxations> <best bound> ..." up
+    to the first line of the tree: one with open nodes or with more branches than the root has
+    made. The root's count starts at the first line's. A line whose tag ends in "-)" ("(*-)",
+    "(-)", "(*H-)") comes from a heuristic's sub-MIP (a search on behalf of the running one, its
+    bound the parent's): its open nodes are the sub-MIP's and its branches, counted into the
+    solve's, were made inside the node the heuristic ran at, so at the root they raise the
+    root's count instead of starting the tree (the fixing driver's sub-MIP on Knapsack-s1600-2
+    found the optimum at 189 branches of its own, with the restart's root closed after it).
+
+    >>> reader = RootReader()
+    >>> [reader.feed(line) for line in (
+    ...     "        0      0        2  -1.361117e+04  -1.361000e+04 8.6e-05  0.02  (*SRH) ",
+    ...     "      189     21      285  -1.361116e+04  -1.361100e+04 1.2e-05  0.01  (*-) ",
+    ...     "      189      0      291  -1.361100e+04  -1.361100e+04 0.0e+00  0.03  0.00 ")]
+    [False, False, False]
+    >>> reader.bound, reader.root_branches
+    (-13611.0, 189)
+    >>> reader.feed("      190      0      295  -1.361100e+04  -1.361100e+04 0.0e+00  0.04  0.00 ")
+    True
+    >>> reader = RootReader()
+    >>> [reader.feed(line) for line in (
+    ...     "        3      0       12   2.0e+01   3.0e+01 5e-01  0.01  (*SRH) ",
+    ...     "        3      2       14   2.1e+01   3.0e+01 5e-01  0.02  0.00 ")]
+    [False, True]
+    >>> reader.bound, reader.in_tree
+    (20.0, True)
+    """
+
+    def __init__(self):
+        self.bound, self.in_tree, self.root_branches = None, False, None
+
+    def feed(self, line):
+        """Takes one log line; True once the tree has begun."""
+        progress = re.match(r"\s*(\d+)\s+(\d+)\s+(\d+)\s+(\S+)", line)
+        if self.in_tree or not progress or finite(progress.group(4)) is None:
+            return self.in_tree
+        branches = int(progress.group(1))
+        if self.root_branches is None:
+            self.root_branches = branches
+        if re.search(r"\(\S*-\)", line):
+            self.root_branches = max(self.root_branches, branches)
+        elif branches > self.root_branches or int(progress.group(2)) > 0:
+            self.in_tree = True
+            return True
+        self.bound = finite(progress.group(4))
+        return False
 
 
 def cbc_log(path, arguments, seconds, action="-solve", solution=None):
