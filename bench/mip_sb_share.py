@@ -67,8 +67,8 @@ def row(label, name, f):
     iter_share = ratio(f["child_iters"], f["iters"])
     per_child = ratio(f["child_iters"], f["children"])
 
-    def text(value, spec):
-        return format(value, spec) if value is not None else "-"
+    def text(value, layout):
+        return format(value, layout) if value is not None else "-"
     return (f"{name:<10} {label:<7} {'opt' if f['solved'] else 'limit':<6} "
             f"{text(f['branches'], '>9.0f')} {text(f['seconds'], '>8.2f')} "
             f"{f['children']:>8} {text(per_child, '>9.1f')} {f['child_seconds']:>8.2f} "
