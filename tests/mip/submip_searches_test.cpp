@@ -278,6 +278,79 @@ TEST_F(SwitchedSubMipTest, TheRestartsHeldRowsHaveTheirOwnSensesInItsProblemOnly
   ASSERT_EQ(ZKsetCallback(model, nullptr, nullptr), 0);
 }
 
+// The restart and the switched-parameter sub-MIP search under the search's cuts, as rows of their
+// own problems; the objective cut and the cuts of a subtree stay out. The probe is a pool cut that
+// removes the model's optimum on one integer column: the answer is the optimum under the cut when
+// the cut is lent, and the model's own optimum otherwise.
+TEST_F(SwitchedSubMipTest, TheSearchsCutsBindTheReSolves) {
+  struct Case {
+    const char *name;
+    bool restart;  // else the switched-parameter sub-MIP at level 1
+    uint8_t flags;
+    bool objective_cut;
+    bool obeyed;
+  };
+  const Case cases[] = {
+      {"restart, root cut", true, 0, false, true},
+      {"restart, objective cut", true, 0, true, false},
+      {"restart, cut of a subtree", true, kCutFlagLocal | kCutFlagExcluded, false, false},
+      {"switched, root cut", false, 0, false, true},
+      {"switched, objective cut", false, 0, true, false},
+      {"switched, branching row", false, kCutFlagExcluded, false, false},
+  };
+  for (const Case &c : cases) {
+    int runs = 0;
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+      DenseLp lp = search_test_mip(seed, 8, 5, 3, 5, 9);
+      lp.sense = seed % 2 ? 1 : -1;
+      double best = 1e30;
+      std::vector<double> best_x;
+      enumerate_feasible_points(lp, lp.lower, lp.upper,
+                                [&](const std::vector<double> &x, double obj) {
+                                  if (obj < best) best = obj, best_x = x;
+                                });
+      ASSERT_LT(best, 1e30) << seed;
+      // An integer column whose values on one side of the optimum's keep a worse point.
+      int cut_col = -1;
+      char sense = 0;
+      double cut_best = 1e30;
+      for (size_t j = 0; j < lp.costs.size() && cut_col < 0; ++j) {
+        if (j >= lp.var_types.size() || lp.var_types[j] == 'C') continue;
+        for (const char side : {'L', 'G'}) {
+          std::vector<double> l = lp.lower, u = lp.upper;
+          if (side == 'L') u[j] = best_x[j] - 1;
+          if (side == 'G') l[j] = best_x[j] + 1;
+          if (l[j] > u[j]) continue;
+          const double b = enumerated_optimum(lp, l, u);
+          if (b < 1e30 && b > best + 1e-6) {
+            cut_col = static_cast<int>(j), sense = side, cut_best = b;
+            break;
+          }
+        }
+      }
+      if (cut_col < 0) continue;
+      ++runs;
+      start(lp);
+      const int begin[2] = {0, 1};
+      const double one = 1, rhs = sense == 'L' ? best_x[cut_col] - 1 : best_x[cut_col] + 1;
+      ASSERT_EQ(cutpool_add_cuts(model, 1, nullptr, &sense, begin, &one, &cut_col, &rhs, 0), 0);
+      const int k = cut_count() - 1;
+      if (c.flags) cutpool_set_flags(model, 1, &k, &c.flags);
+      if (c.objective_cut) ctx.cuts.remembered_cuts[kRememberedObjectiveCut] = k + 1;
+      int reason = -1;
+      ASSERT_EQ(c.restart ? bnbheu_submip_resolve(&ctx)
+                          : bnbheu_switched_parameter_submip(&ctx, &reason, 1),
+                0)
+          << c.name << " " << seed;
+      EXPECT_EQ(cut_count(), k + 1) << c.name << " " << seed;
+      ASSERT_EQ(ctx.outcome.mip_status, 3) << c.name << " " << seed;
+      EXPECT_NEAR(incumbent_objective(ctx) * lp.sense, c.obeyed ? cut_best : best, 1e-6)
+          << c.name << " " << seed;
+    }
+    EXPECT_GT(runs, 5) << c.name;
+  }
+}
+
 struct SubtreeTest : SwitchedSubMipTest {};
 
 TEST_F(SubtreeTest, WantedTable) {

@@ -144,8 +144,12 @@ bool levels_exhausted(MipBnbContext *ctx) {
 // receives a stop or an error. The sub-MIP starts from `params`.
 int search_level(MipBnbContext *ctx, double level, double time_limit, const MipParamBlock *params,
                  int *rc) {
-  SubMipLentRows row;
-  if (!objective_row_at(ctx, level, &row)) return -1;
+  SubMipLentRows level_row, row;
+  if (!objective_row_at(ctx, level, &level_row)) return -1;
+  if (!submip_rows_to_obey(ctx, &level_row, true, &row)) {
+    *rc = ZKERR_OUT_OF_MEMORY;
+    return -1;
+  }
   const double s = ctx->lpdata.obj_sign;
   SubMipReference r = submip_reference_of(ctx);
   SubMipShape shape;
@@ -272,9 +276,12 @@ int bnbheu_submip_resolve(MipBnbContext *ctx) {
   // problem alone.
   SubMipShape shape;
   if (!submip_shape_with_own_senses(ctx, &shape)) return ZKERR_OUT_OF_MEMORY;
+  SubMipLentRows cuts;
+  if (!submip_rows_to_obey(ctx, nullptr, true, &cuts)) return ZKERR_OUT_OF_MEMORY;
   SubMipSettings settings = restart_settings(ctx, r, h);
   settings.params = &params;
   settings.shape = &shape;
+  settings.lent_rows = &cuts;
   SubMipCounters counters;
   SubMipReport report;
   const int code = submip_solve_counted(ctx, &settings, &report, &counters);
@@ -334,8 +341,11 @@ int bnbheu_switched_parameter_submip(MipBnbContext *ctx, int *stop_reason, int l
   }
   SubMipShape shape;
   if (!submip_shape_with_own_senses(ctx, &shape)) return ZKERR_OUT_OF_MEMORY;
+  SubMipLentRows cuts;
+  if (!submip_rows_to_obey(ctx, nullptr, true, &cuts)) return ZKERR_OUT_OF_MEMORY;
   SubMipSettings settings;
   settings.shape = &shape;
+  settings.lent_rows = &cuts;
   settings.time_limit = settings.time_limit_copy = submip_time_left(ctx);
   submip_set_budget(&settings, c);
   submip_set_search_reference(ctx, r, &settings);

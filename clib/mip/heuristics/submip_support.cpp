@@ -2,15 +2,19 @@
 #include "mip/heuristics/submip_support.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 #include "core/timestamp.h"
 #include "mip/context/bnb_context.h"
 #include "mip/context/mip_view.h"
 #include "mip/context/search_outcome.h"
+#include "mip/context/submip_lent_rows.h"
 #include "mip/context/work_clock.h"
 #include "mip/heuristics/submip_shape.h"
 #include "mip/nodes/tree_bounds.h"
 #include "mip/relaxation/relax_solve.h"
+#include "model/cut_pool.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "zunka.h"
@@ -190,4 +194,31 @@ int submip_callers_code(const MipBnbContext *ctx, int code) {
 bool submip_holds_solution(int status) {
   return status == kSubMipStatusOptimal || status == kSubMipStatusFeasible ||
          status == kSubMipStatusLocallyOptimal;
+}
+
+bool submip_rows_to_obey(const MipBnbContext *ctx, const SubMipLentRows *lent, bool tree_cuts,
+                         SubMipLentRows *rows) {
+  SolverModel *model = ctx->model;
+  int count = 0;
+  if (model->cut_pool) cutpool_get_status(model, &count, nullptr);
+  const int objective_cut = std::abs(ctx->cuts.remembered_cuts[kRememberedObjectiveCut]) - 1;
+  const int last =
+      ctx->tree.in_tree && !tree_cuts ? std::min(count, ctx->cuts.root_pool_count) : count;
+  try {
+    if (lent) *rows = *lent;
+    for (int k = 0; k < last; ++k) {
+      int8_t status = 0;
+      char sense = 0;
+      uint8_t flags = 0;
+      cutpool_get_cut(model, k, &status, &sense, nullptr, nullptr, nullptr, nullptr, nullptr);
+      cutpool_get_flags(model, 1, &k, &flags);
+      if (status != 1 || sense == kCutSenseRemoved || k == objective_cut ||
+          (flags & (kCutFlagLocal | kCutFlagExcluded)))
+        continue;
+      rows->add_pool_cut(model, k, 0);
+    }
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  return true;
 }
