@@ -146,7 +146,7 @@ int search_level(MipBnbContext *ctx, double level, double time_limit, const MipP
                  int *rc) {
   SubMipLentRows level_row, row;
   if (!objective_row_at(ctx, level, &level_row)) return -1;
-  if (!submip_rows_to_obey(ctx, &level_row, true, &row)) {
+  if (!submip_rows_to_obey(ctx, &level_row, &row)) {
     *rc = ZKERR_OUT_OF_MEMORY;
     return -1;
   }
@@ -277,7 +277,7 @@ int bnbheu_submip_resolve(MipBnbContext *ctx) {
   SubMipShape shape;
   if (!submip_shape_with_own_senses(ctx, &shape)) return ZKERR_OUT_OF_MEMORY;
   SubMipLentRows cuts;
-  if (!submip_rows_to_obey(ctx, nullptr, true, &cuts)) return ZKERR_OUT_OF_MEMORY;
+  if (!submip_rows_to_obey(ctx, nullptr, &cuts)) return ZKERR_OUT_OF_MEMORY;
   SubMipSettings settings = restart_settings(ctx, r, h);
   settings.params = &params;
   settings.shape = &shape;
@@ -342,7 +342,7 @@ int bnbheu_switched_parameter_submip(MipBnbContext *ctx, int *stop_reason, int l
   SubMipShape shape;
   if (!submip_shape_with_own_senses(ctx, &shape)) return ZKERR_OUT_OF_MEMORY;
   SubMipLentRows cuts;
-  if (!submip_rows_to_obey(ctx, nullptr, true, &cuts)) return ZKERR_OUT_OF_MEMORY;
+  if (!submip_rows_to_obey(ctx, nullptr, &cuts)) return ZKERR_OUT_OF_MEMORY;
   SubMipSettings settings;
   settings.shape = &shape;
   settings.lent_rows = &cuts;

@@ -196,17 +196,15 @@ bool submip_holds_solution(int status) {
          status == kSubMipStatusLocallyOptimal;
 }
 
-bool submip_rows_to_obey(const MipBnbContext *ctx, const SubMipLentRows *lent, bool tree_cuts,
+bool submip_rows_to_obey(const MipBnbContext *ctx, const SubMipLentRows *lent,
                          SubMipLentRows *rows) {
   SolverModel *model = ctx->model;
   int count = 0;
   if (model->cut_pool) cutpool_get_status(model, &count, nullptr);
   const int objective_cut = std::abs(ctx->cuts.remembered_cuts[kRememberedObjectiveCut]) - 1;
-  const int last =
-      ctx->tree.in_tree && !tree_cuts ? std::min(count, ctx->cuts.root_pool_count) : count;
   try {
     if (lent) *rows = *lent;
-    for (int k = 0; k < last; ++k) {
+    for (int k = 0; k < count; ++k) {
       int8_t status = 0;
       char sense = 0;
       uint8_t flags = 0;

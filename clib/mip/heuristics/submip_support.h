@@ -89,11 +89,10 @@ void submip_take_counters(MipBnbContext *ctx, const SubMipCounters &c);
 bool submip_shape_with_own_senses(const MipBnbContext *ctx, SubMipShape *shape);
 
 // The rows a sub-MIP of the search obeys besides its own: the caller's `lent` (may be null), then
-// the search's active cuts. Left out are the objective cut (it follows the search's target, not a
-// property of the points), the cuts that hold only in a subtree and the branching rows, and,
-// unless `tree_cuts`, the cuts made after the tree search began. False when the room cannot be
-// had.
-bool submip_rows_to_obey(const MipBnbContext *ctx, const SubMipLentRows *lent, bool tree_cuts,
+// the search's active cuts, the tree's included. Left out are the objective cut (it follows the
+// search's target, not a property of the points), the cuts that hold only in a subtree and the
+// branching rows. False when the room cannot be had.
+bool submip_rows_to_obey(const MipBnbContext *ctx, const SubMipLentRows *lent,
                          SubMipLentRows *rows);
 
 // The sub-MIP solve of the working model under `s` (from the search's own parameter block unless
