@@ -14,7 +14,7 @@ either time; still, compare two builds in one invocation and repeat a close resu
 Run: bench/mip_sb_share.py build/bench/zk_mipcheck [--files fixnet6,modglob,pp08a,10teams]
          [--data FOLDER] [--seconds 60] [--jobs 2] [--before OTHER_ZK_MIPCHECK]
          [--param i<id>=<value> ...]
---data takes a folder of unpacked .mps files (default /work/miplib_mps)."""
+--data takes a folder of .mps or .mps.gz files (default: the public MIPLIB 3 files)."""
 import argparse
 import concurrent.futures
 import os
@@ -24,6 +24,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from mip_root_gap import DEFAULT_DATA, names_in, unpack  # noqa: E402
 from mip_vs_cbc import SINGLE_THREAD  # noqa: E402
 
 TIME_LIMIT = 370   # ZK_DPARAM_MIP_TIMLIM
@@ -31,11 +32,12 @@ PRINT_LEVEL = 320  # ZK_IPARAM_MIP_PRINTLEVEL
 DEFAULT_FILES = "fixnet6,modglob,pp08a,10teams"
 
 
-def solve(program, path, seconds, params):
+def solve(program, source, seconds, params):
     """The log's facts of one solve: a dict of branches, children, iterations (all and the
     children's), seconds (the solve's and the children's) and whether it was solved to
     optimality."""
     with tempfile.TemporaryDirectory() as folder:
+        path = unpack(source, folder)
         command = [program, path, os.path.join(folder, "point"), "d%d=%g" % (TIME_LIMIT, seconds),
                    "i%d=3" % PRINT_LEVEL] + params
         env = dict(SINGLE_THREAD, ZK_MIPCHECK_LOG="1")
@@ -79,7 +81,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("program", help="path of zk_mipcheck (or a script that runs it)")
     parser.add_argument("--files", default=DEFAULT_FILES, help="comma-separated names")
-    parser.add_argument("--data", default="/work/miplib_mps")
+    parser.add_argument("--data", default=DEFAULT_DATA, required=DEFAULT_DATA is None)
     parser.add_argument("--seconds", type=float, default=60.0, help="time limit of a solve")
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--before", help="another zk_mipcheck to run beside ours")
@@ -87,12 +89,15 @@ def main():
                         help="a parameter of both builds' solves, as zk_mipcheck takes it")
     args = parser.parse_args()
     names = args.files.split(",")
+    sources = names_in(args)
+    missing = [name for name in names if name not in sources]
+    if missing:
+        parser.error("not in " + args.data + ": " + ", ".join(missing))
     builds = ([("before", args.before)] if args.before else []) + [("ours", args.program)]
     tasks = [(name, label, program) for name in names for label, program in builds]
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         results = list(pool.map(
-            lambda t: solve(t[2], os.path.join(args.data, t[0] + ".mps"), args.seconds,
-                            args.param), tasks))
+            lambda t: solve(t[2], sources[t[0]], args.seconds, args.param), tasks))
     print(f"{'file':<10} {'build':<7} {'status':<6} {'branches':>9} {'seconds':>8} "
           f"{'children':>8} {'it/child':>9} {'sb s':>8} {'share':>7} {'it share':>8}")
     for (name, label, _), facts in zip(tasks, results):
