@@ -73,6 +73,7 @@ struct MpsFileBlock {
   const char *newline = nullptr;  // the current line's newline (its end); null at the end
   bool file_done = false;         // the file has been read to its end
   int64_t line_number = 0;        // lines read so far, comments and blank lines included
+  bool may_hold_nul = false;      // a NUL byte came into the block since it was last emptied
 };
 
 // One line and its fields. Slot k holds MPS field k+1 (null when absent) whatever the format.

@@ -46,6 +46,9 @@ int refill(MpsFileBlock *block) {
     if (std::ferror(block->file)) return ZKERR_CANNOT_OPEN_FILE;
     block->file_done = true;
   }
+  // One test of the new bytes spares each line its own (fill_line).
+  if (!block->may_hold_nul && std::memchr(block->data + rest, '\0', got))
+    block->may_hold_nul = true;
   block->num_bytes += static_cast<int64_t>(got);
   return ZKERR_NO_ERROR;
 }
@@ -90,8 +93,9 @@ int take_line(MpsFileBlock *block, const char **begin, bool *too_long) {
 
 // Copies a line that is neither blank nor a comment into the line record. A line longer than
 // 255 characters is refused unless the rest is white space: cutting it could change a name or a
-// number without a word.
-int fill_line(MpsLine *line, const char *begin, const char *end, int64_t number) {
+// number without a word. A line is searched for a NUL byte only when its block may hold one.
+int fill_line(MpsLine *line, const char *begin, const char *end, int64_t number,
+              bool may_hold_nul) {
   int64_t length = end - begin;
   int rc = ZKERR_NO_ERROR;
   if (length > kMpsLineChars) {
@@ -104,7 +108,8 @@ int fill_line(MpsLine *line, const char *begin, const char *end, int64_t number)
   line->length = static_cast<int>(length);
   line->number = number;
   // A NUL byte would end a name or a number early without a word.
-  if (std::memchr(begin, '\0', static_cast<size_t>(length))) rc = ZKERR_MPS_FILE_ERROR;
+  if (may_hold_nul && std::memchr(begin, '\0', static_cast<size_t>(length)))
+    rc = ZKERR_MPS_FILE_ERROR;
   return rc;
 }
 
@@ -313,13 +318,13 @@ int mpsread_next_text_line(MpsFileBlock *block, MpsLine *line, const char *comme
     ++block->line_number;
     const char *end = block->newline;
     if (too_long) {
-      fill_line(line, begin, end, block->line_number);
+      fill_line(line, begin, end, block->line_number, block->may_hold_nul);
       return ZKERR_MPS_FILE_ERROR;
     }
     // A carriage return before the newline (files made on Windows) is not part of the line.
     if (end > begin && end[-1] == '\r') --end;
     if (is_blank_or_comment(begin, end, comment_marks)) continue;
-    return fill_line(line, begin, end, block->line_number);
+    return fill_line(line, begin, end, block->line_number, block->may_hold_nul);
   }
 }
 
