@@ -3,6 +3,10 @@
 // free-format tokens.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -191,6 +195,54 @@ TEST(MpsReaderNumbers, DecimalNumbersWithEOrDExponents) {
     if (c.valid) {
       EXPECT_EQ(value, c.value) << c.text;
     }
+  }
+}
+
+// Decimals of up to 17 digits, signed or not, with the point anywhere or without one, read to
+// the same double as a correctly rounding reader gives, bit for bit; the plain decimals among
+// them are read by a way of their own.
+TEST(MpsReaderNumbers, PlainDecimalsAreTheCorrectlyRoundedDouble) {
+  std::mt19937_64 random(20270103);
+  std::vector<std::string> texts = {"0",
+                                    "-0",
+                                    "-0.000",
+                                    "0.1",
+                                    "0.3",
+                                    "2.675",
+                                    "1.0000001",
+                                    "999999999999999",
+                                    "-9.99e0",
+                                    "1e0",
+                                    "000000000000001",
+                                    "0000000000000001",
+                                    "9007199254740993",
+                                    "0.000000000000001",
+                                    "123456789012345",
+                                    "12345678.9012345",
+                                    "5.",
+                                    ".5",
+                                    "-.5",
+                                    "1.2.3"};
+  for (int i = 0; i < 20000; ++i) {
+    const int count = 1 + static_cast<int>(random() % 17);
+    std::string digits;
+    for (int d = 0; d < count; ++d) digits += static_cast<char>('0' + random() % 10);
+    const int point = static_cast<int>(random() % (count + 1));  // count: no point
+    std::string text = (random() % 2 ? "-" : "") + digits.substr(0, point);
+    if (point < count) text += "." + digits.substr(point);
+    texts.push_back(text);
+  }
+  for (const std::string &text : texts) {
+    char *end = nullptr;
+    const double expected = std::strtod(text.c_str(), &end);
+    const bool valid = *end == '\0' && end != text.c_str();
+    double value = -99.0;
+    ASSERT_EQ(mpsread_number(text.c_str(), &value), valid) << text;
+    if (!valid) continue;
+    uint64_t bits = 0, expected_bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    std::memcpy(&expected_bits, &expected, sizeof expected_bits);
+    ASSERT_EQ(bits, expected_bits) << text;
   }
 }
 
