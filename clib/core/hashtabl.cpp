@@ -44,17 +44,83 @@ int32_t initial_node_capacity(uint32_t expected) {
   return static_cast<int32_t>(expected < tenth ? expected : tenth);
 }
 
+// The bucket of hash `h`: h modulo the table's bucket count. Every table takes its count from
+// kBucketCounts, so each count is a case of its own whose remainder the compiler takes by a
+// multiplication; a division by the count read from the table would stand on the path of every
+// search, between the hash and the bucket's load. (A count without its case would still get
+// the right bucket, by the division.)
+uint32_t bucket_of(uint32_t h, uint32_t num_buckets) {
+#define ZK_HASH_BUCKET_CASE(count) \
+  case count:                      \
+    return h % count##u;
+  switch (num_buckets) {
+    ZK_HASH_BUCKET_CASE(29)
+    ZK_HASH_BUCKET_CASE(229)
+    ZK_HASH_BUCKET_CASE(883)
+    ZK_HASH_BUCKET_CASE(1671)
+    ZK_HASH_BUCKET_CASE(2791)
+    ZK_HASH_BUCKET_CASE(4801)
+    ZK_HASH_BUCKET_CASE(8629)
+    ZK_HASH_BUCKET_CASE(15289)
+    ZK_HASH_BUCKET_CASE(25303)
+    ZK_HASH_BUCKET_CASE(34843)
+    ZK_HASH_BUCKET_CASE(65269)
+    ZK_HASH_BUCKET_CASE(99709)
+    ZK_HASH_BUCKET_CASE(129403)
+    ZK_HASH_BUCKET_CASE(147673)
+    ZK_HASH_BUCKET_CASE(166669)
+    ZK_HASH_BUCKET_CASE(201403)
+    ZK_HASH_BUCKET_CASE(222163)
+    ZK_HASH_BUCKET_CASE(242729)
+    ZK_HASH_BUCKET_CASE(261431)
+    ZK_HASH_BUCKET_CASE(303491)
+    ZK_HASH_BUCKET_CASE(320237)
+    ZK_HASH_BUCKET_CASE(402761)
+    ZK_HASH_BUCKET_CASE(501131)
+    ZK_HASH_BUCKET_CASE(602309)
+    ZK_HASH_BUCKET_CASE(701507)
+    ZK_HASH_BUCKET_CASE(800999)
+    ZK_HASH_BUCKET_CASE(900551)
+    ZK_HASH_BUCKET_CASE(1000619)
+    ZK_HASH_BUCKET_CASE(1100837)
+    ZK_HASH_BUCKET_CASE(1200359)
+    ZK_HASH_BUCKET_CASE(1500007)
+    ZK_HASH_BUCKET_CASE(2000003)
+    ZK_HASH_BUCKET_CASE(3000017)
+    ZK_HASH_BUCKET_CASE(4000037)
+    ZK_HASH_BUCKET_CASE(4500007)
+    ZK_HASH_BUCKET_CASE(5000011)
+    ZK_HASH_BUCKET_CASE(6000011)
+    ZK_HASH_BUCKET_CASE(7000003)
+    ZK_HASH_BUCKET_CASE(8000009)
+    ZK_HASH_BUCKET_CASE(9000011)
+    ZK_HASH_BUCKET_CASE(9999991)
+    default:
+      return h % num_buckets;
+  }
+#undef ZK_HASH_BUCKET_CASE
+}
+
+// Whether two names are the same text: a loop in place, since names are short and a search
+// compares at least one pair (a library call cost the file readers more than the loop).
+bool same_name(const char *a, const char *b) {
+  for (;; ++a, ++b) {
+    if (*a != *b) return false;
+    if (*a == '\0') return true;
+  }
+}
+
 // Finds `name` in its bucket's chain and leaves the cursor fields for a following insert.
 // Returns the name's node, or -1. Node k holds name k, so a node's text is names[k]: reading it
 // does not wait for the node itself, which a hit on the chain's first node never needs.
 int32_t search(NameHashTable *table, const char *name) {
-  table->cursor_bucket = hashtabl_hash(name) % table->num_buckets;
+  table->cursor_bucket = bucket_of(hashtabl_hash(name), table->num_buckets);
   int32_t node = table->buckets[table->cursor_bucket];
   if (node < 0) {
     table->cursor_node = -1;
     return -1;
   }
-  while (std::strcmp(table->names[node], name) != 0) {
+  while (!same_name(table->names[node], name)) {
     table->cursor_node = node;
     node = table->nodes[node].next;
     if (node < 0) return -1;

@@ -432,13 +432,13 @@ int MpsReader::end_columns() {
 
 int MpsReader::read_columns_line() {
   const char *const *f = line_.fields;
-  if (f[2] && std::strcmp(f[2], "'MARKER'") == 0) return read_marker_line();
+  if (mpsread_is_marker(f[2])) return read_marker_line();
   if (!f[1] || !f[2] || !f[3] || !f[4] != !f[5]) return ZKERR_MPS_FILE_ERROR;
   double first = 0.0;
   double second = 0.0;
   if (!mpsread_number(f[3], &first) || (f[5] && !mpsread_number(f[5], &second)))
     return ZKERR_MPS_FILE_ERROR;
-  if (column_ < 0 || std::strcmp(f[1], m_->col_names[column_]) != 0) {
+  if (column_ < 0 || !mpsread_same_name(f[1], m_->col_names[column_])) {
     int rc = start_column(f[1]);
     if (rc != ZKERR_NO_ERROR) return rc;
   }
@@ -626,10 +626,14 @@ int MpsReader::column_of(const char *name, int32_t *col) {
 
 // ---- Names and storage ----
 
+// The objective is tested first: no model row or dropped row bears its name (the ROWS section
+// refuses a name twice among all rows), and a test of one name is cheaper than the table's
+// search that misses it, on each column's cost entry.
 RowKind MpsReader::find_row(const char *name, int32_t *row) {
+  *row = -1;
+  if (has_objective_ && mpsread_same_name(name, m_->objective_name)) return RowKind::kObjective;
   *row = hashtabl_find(&rows_, name, nullptr);
   if (*row >= 0) return RowKind::kModelRow;
-  if (has_objective_ && std::strcmp(name, m_->objective_name) == 0) return RowKind::kObjective;
   if (dropped_.num_names > 0 && hashtabl_find(&dropped_, name, nullptr) >= 0)
     return RowKind::kDropped;
   return RowKind::kUnknown;

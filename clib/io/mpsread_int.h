@@ -47,6 +47,21 @@ enum class MpsSection {
   kCone,       // CSECTION
 };
 
+// Whether two NUL-terminated names are the same text. The reader tests a name or a keyword of
+// nearly every line against another (the column of the line before, the marker keyword, the
+// objective): short names, for which a loop in place is cheaper than the library call.
+inline bool mpsread_same_name(const char *a, const char *b) {
+  for (;; ++a, ++b) {
+    if (*a != *b) return false;
+    if (*a == '\0') return true;
+  }
+}
+
+// Whether a COLUMNS line's field 3 is the marker keyword.
+inline bool mpsread_is_marker(const char *field) {
+  return field && field[0] == '\'' && mpsread_same_name(field, "'MARKER'");
+}
+
 // The file in blocks: the current line lies in data[begin, newline).
 struct MpsFileBlock {
   std::FILE *file = nullptr;
@@ -58,6 +73,7 @@ struct MpsFileBlock {
   const char *newline = nullptr;  // the current line's newline (its end); null at the end
   bool file_done = false;         // the file has been read to its end
   int64_t line_number = 0;        // lines read so far, comments and blank lines included
+  bool may_hold_nul = false;      // a NUL byte came into the block since it was last emptied
 };
 
 // One line and its fields. Slot k holds MPS field k+1 (null when absent) whatever the format.

@@ -46,6 +46,9 @@ int refill(MpsFileBlock *block) {
     if (std::ferror(block->file)) return ZKERR_CANNOT_OPEN_FILE;
     block->file_done = true;
   }
+  // One test of the new bytes spares each line its own (fill_line).
+  if (!block->may_hold_nul && std::memchr(block->data + rest, '\0', got))
+    block->may_hold_nul = true;
   block->num_bytes += static_cast<int64_t>(got);
   return ZKERR_NO_ERROR;
 }
@@ -90,8 +93,9 @@ int take_line(MpsFileBlock *block, const char **begin, bool *too_long) {
 
 // Copies a line that is neither blank nor a comment into the line record. A line longer than
 // 255 characters is refused unless the rest is white space: cutting it could change a name or a
-// number without a word.
-int fill_line(MpsLine *line, const char *begin, const char *end, int64_t number) {
+// number without a word. A line is searched for a NUL byte only when its block may hold one.
+int fill_line(MpsLine *line, const char *begin, const char *end, int64_t number,
+              bool may_hold_nul) {
   int64_t length = end - begin;
   int rc = ZKERR_NO_ERROR;
   if (length > kMpsLineChars) {
@@ -104,7 +108,8 @@ int fill_line(MpsLine *line, const char *begin, const char *end, int64_t number)
   line->length = static_cast<int>(length);
   line->number = number;
   // A NUL byte would end a name or a number early without a word.
-  if (std::memchr(begin, '\0', static_cast<size_t>(length))) rc = ZKERR_MPS_FILE_ERROR;
+  if (may_hold_nul && std::memchr(begin, '\0', static_cast<size_t>(length)))
+    rc = ZKERR_MPS_FILE_ERROR;
   return rc;
 }
 
@@ -269,6 +274,40 @@ bool is_overflow(const char *first, const char *last) {
   return magnitude > 0;
 }
 
+// A plain decimal, [-]digits or [-]digits.digits with at most 15 digits, read without
+// from_chars: its digits as an integer are exact in a double (below 2^53), and so is the power of
+// ten it is divided by, so the one division rounds correctly and gives the double from_chars
+// gives. Most numbers of a file are of this kind, and from_chars's general path cost as much as
+// the rest of the line's reading. Returns false for anything else, left to from_chars.
+bool read_plain_decimal(const char *first, const char *last, double *value) {
+  static constexpr double kPowersOfTen[] = {1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  constexpr int kMostDigits = 15;
+  const char *p = first;
+  const bool negative = p < last && *p == '-';
+  if (negative) ++p;
+  const char *digits_begin = p;
+  uint64_t digits = 0;
+  int count = 0;
+  int fraction = -1;  // digits after the point; -1 before a point
+  for (; p < last; ++p) {
+    if (*p >= '0' && *p <= '9') {
+      if (++count > kMostDigits) return false;
+      digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+      if (fraction >= 0) ++fraction;
+    } else if (*p == '.' && fraction < 0 && p > digits_begin) {
+      fraction = 0;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0 || fraction == 0) return false;
+  double magnitude = static_cast<double>(digits);
+  if (fraction > 0) magnitude /= kPowersOfTen[fraction];
+  *value = negative ? -magnitude : magnitude;
+  return true;
+}
+
 }  // namespace
 
 void mpsread_log(const MpsLog &log, const char *text) {
@@ -313,13 +352,13 @@ int mpsread_next_text_line(MpsFileBlock *block, MpsLine *line, const char *comme
     ++block->line_number;
     const char *end = block->newline;
     if (too_long) {
-      fill_line(line, begin, end, block->line_number);
+      fill_line(line, begin, end, block->line_number, block->may_hold_nul);
       return ZKERR_MPS_FILE_ERROR;
     }
     // A carriage return before the newline (files made on Windows) is not part of the line.
     if (end > begin && end[-1] == '\r') --end;
     if (is_blank_or_comment(begin, end, comment_marks)) continue;
-    return fill_line(line, begin, end, block->line_number);
+    return fill_line(line, begin, end, block->line_number, block->may_hold_nul);
   }
 }
 
@@ -400,6 +439,7 @@ bool mpsread_number(const char *field, double *value) {
     if (first < last && *first == '-') return false;
   }
   if (first == last || *first == '+') return false;
+  if (read_plain_decimal(first, last, value)) return true;
   double parsed = 0.0;
   auto [end, error] = std::from_chars(first, last, parsed);
   if (end != last) return false;

@@ -59,7 +59,7 @@ bool count_header(Counter *c, const char *keyword) {
 // its column name is new, a column. Returns 0 or 2003 (a set closed that was never opened).
 int count_columns_line(Counter *c, const MpsLine &line) {
   const char *const *f = line.fields;
-  if (f[2] && std::strcmp(f[2], "'MARKER'") == 0) {
+  if (mpsread_is_marker(f[2])) {
     if (f[4] && std::strcmp(f[4], "'SOSORG'") == 0) {
       ++c->sizes->sets;
       ++c->open_sets;
@@ -69,7 +69,7 @@ int count_columns_line(Counter *c, const MpsLine &line) {
     }
     return ZKERR_NO_ERROR;
   }
-  if (f[1] && std::strcmp(f[1], c->last_column) != 0) {
+  if (f[1] && !mpsread_same_name(f[1], c->last_column)) {
     ++c->sizes->columns;
     c->sizes->set_members += c->open_sets;
     std::strcpy(c->last_column, f[1]);

@@ -67,6 +67,33 @@ TEST(NameHashTableSizing, BucketsNamesTextAndNodesFollowTheExpectedCount) {
   }
 }
 
+// Every bucket count of the sizing table puts a name into the bucket of its hash modulo the
+// count, whether the name is inserted or found.
+TEST(NameHashTableSizing, EachBucketCountTakesTheHashModuloItself) {
+  const uint32_t counts[] = {29,      229,     883,     1671,    2791,    4801,    8629,
+                             15289,   25303,   34843,   65269,   99709,   129403,  147673,
+                             166669,  201403,  222163,  242729,  261431,  303491,  320237,
+                             402761,  501131,  602309,  701507,  800999,  900551,  1000619,
+                             1100837, 1200359, 1500007, 2000003, 3000017, 4000037, 4500007,
+                             5000011, 6000011, 7000003, 8000009, 9000011, 9999991};
+  // Short and long names, and bytes of 0x80 and above, whose hashes go past every count.
+  std::vector<std::string> names = {"", "a", "R0000000", "C0249999", "\xff\xfe", "x1"};
+  for (int i = 0; i < 40; ++i) names.push_back("name" + std::to_string(i * 7919));
+  for (uint32_t count : counts) {
+    OwnedTable t;
+    ASSERT_EQ(t.create(count), ZKERR_NO_ERROR);
+    ASSERT_EQ(t.table.num_buckets, count);
+    for (size_t i = 0; i < names.size(); ++i) {
+      const uint32_t bucket = hashtabl_hash(names[i].c_str()) % count;
+      ASSERT_EQ(t.insert(names[i].c_str(), 0), static_cast<int>(i));
+      EXPECT_EQ(t.table.cursor_bucket, bucket) << count << " " << names[i];
+      t.table.cursor_bucket = count;  // no longer the bucket: the find must set it again
+      ASSERT_EQ(t.find(names[i].c_str()), static_cast<int>(i));
+      EXPECT_EQ(t.table.cursor_bucket, bucket) << count << " " << names[i];
+    }
+  }
+}
+
 TEST(NameHashTableSizing, FirstInsertIntoAnEmptyEstimateGrowsTheNodesTo100000) {
   OwnedTable t;
   ASSERT_EQ(t.create(0), ZKERR_NO_ERROR);

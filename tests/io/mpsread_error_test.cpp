@@ -3,6 +3,7 @@
 // a read whose memory runs out at each of its requests in turn.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -189,6 +190,55 @@ TEST(MpsReaderErrors, ANulByteInALineIsAnError) {
   ReadModel r(dir.write("nul.mps", text), 0);
   EXPECT_EQ(r.rc, ZKERR_MPS_FILE_ERROR);
   EXPECT_EQ(r.model.error_line, 4);
+}
+
+// The file is read in blocks of 262144 bytes: a NUL byte is found in a line of a later block and
+// in either part of a line that the block's end cuts, and one in a comment spoils no other line.
+TEST(MpsReaderErrors, ANulByteIsFoundInEveryBlockOfTheFile) {
+  // 17 bytes of head, then rows of 11 bytes: row i starts at 17 + 11 i, its name at 3 bytes in.
+  std::string text = "NAME\nROWS\n N obj\n";
+  for (int i = 0; i < 30000; ++i) {
+    char line[16];
+    std::snprintf(line, sizeof line, " L c%06d\n", i);
+    text += line;
+  }
+  text += "COLUMNS\n x obj 1 c000000 1\nRHS\nENDATA\n";
+  struct Case {
+    const char *what;
+    size_t offset;  // where the NUL goes; npos: nowhere
+    int rc;
+    int line;
+  };
+  const size_t block = 262144;
+  const Case cases[] = {
+      {"no NUL", std::string::npos, 0, 0},
+      // Both bytes fall on digits of row 23829's name (line 23833).
+      {"the last byte of the first block", block - 1, ZKERR_MPS_FILE_ERROR, 23833},
+      {"the first byte of the second block", block, ZKERR_MPS_FILE_ERROR, 23833},
+      {"a row in the second block", 17 + 11 * 25000 + 5, ZKERR_MPS_FILE_ERROR, 25004},
+  };
+  TempFolder dir;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string file = text;
+    if (c.offset != std::string::npos) {
+      ASSERT_TRUE(file[c.offset] >= '0' && file[c.offset] <= '9');
+      file[c.offset] = '\0';
+    }
+    ReadModel r(dir.write("nul.mps", file), 0);
+    EXPECT_EQ(r.rc, c.rc);
+    if (c.rc != 0) {
+      EXPECT_EQ(r.model.error_line, c.line);
+    } else {
+      EXPECT_EQ(r.model.num_rows, 30000);
+    }
+  }
+  // A NUL in a comment line of the first block leaves the lines after it readable.
+  std::string comment = "*";
+  comment += '\0';
+  ReadModel r(dir.write("nul.mps", comment + "\n" + text), 0);
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(r.model.num_rows, 30000);
 }
 
 TEST(MpsReaderErrors, FilesThatCannotBeRead) {

@@ -3,6 +3,10 @@
 // free-format tokens.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -90,6 +94,81 @@ TEST(MpsReaderFixed, ColumnsOutsideTheFieldsAreIgnored) {
   EXPECT_STREQ(r.model.title, "");
 }
 
+// Names that begin alike, or that one ends where the other goes on, are different names: the
+// column of the line before, the objective, the rows and the marker keyword are each told apart
+// from a name that shares their first characters.
+TEST(MpsReaderNames, NamesThatBeginAlikeAreDifferentNames) {
+  struct Case {
+    const char *what;
+    const char *columns;
+    const char *rhs;
+    int rc;
+    // Expected when read: column names, each column's coefficient on rows ob, objx, 'MARK' and
+    // 'MARKER'X, and its cost.
+    std::vector<std::string> cols;
+    std::vector<std::vector<double>> coefs;
+    std::vector<double> costs;
+  };
+  const std::string rows = " N obj\n L ob\n L objx\n L 'MARK'\n L 'MARKER'X\n";
+  const Case cases[] = {
+      {"a column named as the one before plus a character is a new column",
+       " x1 obj 1 ob 2\n x10 obj 3 objx 4\n x100 ob 5\n",
+       "RHS\n",
+       0,
+       {"x1", "x10", "x100"},
+       {{2, 0, 0, 0}, {0, 4, 0, 0}, {5, 0, 0, 0}},
+       {1, 3, 0}},
+      {"a column named as the one before less its last character is a new column",
+       " x10 obj 1\n x1 ob 2\n",
+       "RHS\n",
+       0,
+       {"x10", "x1"},
+       {{0, 0, 0, 0}, {2, 0, 0, 0}},
+       {1, 0}},
+      {"the lines of a column broken by a column whose name goes on are refused",
+       " x1 obj 1\n x10 obj 2\n x1 ob 3\n",
+       "RHS\n",
+       ZKERR_MPS_FILE_ERROR,
+       {},
+       {},
+       {}},
+      {"rows whose names begin as the objective's are model rows, in the matrix and the rhs",
+       " x obj 1 ob 2\n x objx 3\n",
+       "RHS\n r ob 4 objx 5\n r obj 6\n",
+       0,
+       {"x"},
+       {{2, 3, 0, 0}},
+       {1}},
+      {"rows whose names begin as the marker keyword hold entries",
+       " x 'MARK' 7 'MARKER'X 8\n",
+       "RHS\n",
+       0,
+       {"x"},
+       {{0, 0, 7, 8}},
+       {0}},
+  };
+  TempFolder dir;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ReadModel r(dir.write("names.mps", free_model(c.columns, c.rhs, rows)), 0);
+    ASSERT_EQ(r.rc, c.rc);
+    if (c.rc != 0) continue;
+    ASSERT_EQ(r.model.num_rows, 4);
+    ASSERT_EQ(r.model.num_cols, static_cast<int>(c.cols.size()));
+    for (size_t j = 0; j < c.cols.size(); ++j) {
+      EXPECT_STREQ(r.model.col_names[j], c.cols[j].c_str());
+      EXPECT_EQ(r.model.costs[j], c.costs[j]);
+      for (int i = 0; i < 4; ++i) EXPECT_EQ(r.coef(i, static_cast<int>(j)), c.coefs[j][i]);
+    }
+  }
+  // The right-hand sides of the case on rows named after the objective.
+  ReadModel r(dir.write("names.mps", free_model(cases[3].columns, cases[3].rhs, rows)), 0);
+  ASSERT_EQ(r.rc, 0);
+  EXPECT_EQ(r.model.rhs[0], 4.0);
+  EXPECT_EQ(r.model.rhs[1], 5.0);
+  EXPECT_EQ(r.model.objective_constant, -6.0);
+}
+
 struct NumberCase {
   const char *text;
   bool valid;
@@ -116,6 +195,54 @@ TEST(MpsReaderNumbers, DecimalNumbersWithEOrDExponents) {
     if (c.valid) {
       EXPECT_EQ(value, c.value) << c.text;
     }
+  }
+}
+
+// Decimals of up to 17 digits, signed or not, with the point anywhere or without one, read to
+// the same double as a correctly rounding reader gives, bit for bit; the plain decimals among
+// them are read by a way of their own.
+TEST(MpsReaderNumbers, PlainDecimalsAreTheCorrectlyRoundedDouble) {
+  std::mt19937_64 random(20270103);
+  std::vector<std::string> texts = {"0",
+                                    "-0",
+                                    "-0.000",
+                                    "0.1",
+                                    "0.3",
+                                    "2.675",
+                                    "1.0000001",
+                                    "999999999999999",
+                                    "-9.99e0",
+                                    "1e0",
+                                    "000000000000001",
+                                    "0000000000000001",
+                                    "9007199254740993",
+                                    "0.000000000000001",
+                                    "123456789012345",
+                                    "12345678.9012345",
+                                    "5.",
+                                    ".5",
+                                    "-.5",
+                                    "1.2.3"};
+  for (int i = 0; i < 20000; ++i) {
+    const int count = 1 + static_cast<int>(random() % 17);
+    std::string digits;
+    for (int d = 0; d < count; ++d) digits += static_cast<char>('0' + random() % 10);
+    const int point = static_cast<int>(random() % (count + 1));  // count: no point
+    std::string text = (random() % 2 ? "-" : "") + digits.substr(0, point);
+    if (point < count) text += "." + digits.substr(point);
+    texts.push_back(text);
+  }
+  for (const std::string &text : texts) {
+    char *end = nullptr;
+    const double expected = std::strtod(text.c_str(), &end);
+    const bool valid = *end == '\0' && end != text.c_str();
+    double value = -99.0;
+    ASSERT_EQ(mpsread_number(text.c_str(), &value), valid) << text;
+    if (!valid) continue;
+    uint64_t bits = 0, expected_bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    std::memcpy(&expected_bits, &expected, sizeof expected_bits);
+    ASSERT_EQ(bits, expected_bits) << text;
   }
 }
 
