@@ -101,15 +101,6 @@ uint32_t bucket_of(uint32_t h, uint32_t num_buckets) {
 #undef ZK_HASH_BUCKET_CASE
 }
 
-// Whether two names are the same text: a loop in place, since names are short and a search
-// compares at least one pair (a library call cost the file readers more than the loop).
-bool same_name(const char *a, const char *b) {
-  for (;; ++a, ++b) {
-    if (*a != *b) return false;
-    if (*a == '\0') return true;
-  }
-}
-
 // Finds `name` in its bucket's chain and leaves the cursor fields for a following insert.
 // Returns the name's node, or -1. Node k holds name k, so a node's text is names[k]: reading it
 // does not wait for the node itself, which a hit on the chain's first node never needs.
@@ -120,7 +111,7 @@ int32_t search(NameHashTable *table, const char *name) {
     table->cursor_node = -1;
     return -1;
   }
-  while (!same_name(table->names[node], name)) {
+  while (!hashtabl_same_name(table->names[node], name)) {
     table->cursor_node = node;
     node = table->nodes[node].next;
     if (node < 0) return -1;

@@ -75,4 +75,14 @@ int hashtabl_destroy(NameHashTable *table);
 // The bucket-independent hash of a name (ELF hash over its bytes taken as signed chars).
 uint32_t hashtabl_hash(const char *name);
 
+// Whether two NUL-terminated names are the same text: a loop in place, since names are short and
+// their readers test one pair on nearly every search or line, where a library call costs more
+// than the loop.
+inline bool hashtabl_same_name(const char *a, const char *b) {
+  for (;; ++a, ++b) {
+    if (*a != *b) return false;
+    if (*a == '\0') return true;
+  }
+}
+
 #endif

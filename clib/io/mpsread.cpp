@@ -438,7 +438,7 @@ int MpsReader::read_columns_line() {
   double second = 0.0;
   if (!mpsread_number(f[3], &first) || (f[5] && !mpsread_number(f[5], &second)))
     return ZKERR_MPS_FILE_ERROR;
-  if (column_ < 0 || !mpsread_same_name(f[1], m_->col_names[column_])) {
+  if (column_ < 0 || !hashtabl_same_name(f[1], m_->col_names[column_])) {
     int rc = start_column(f[1]);
     if (rc != ZKERR_NO_ERROR) return rc;
   }
@@ -631,7 +631,7 @@ int MpsReader::column_of(const char *name, int32_t *col) {
 // search that misses it, on each column's cost entry.
 RowKind MpsReader::find_row(const char *name, int32_t *row) {
   *row = -1;
-  if (has_objective_ && mpsread_same_name(name, m_->objective_name)) return RowKind::kObjective;
+  if (has_objective_ && hashtabl_same_name(name, m_->objective_name)) return RowKind::kObjective;
   *row = hashtabl_find(&rows_, name, nullptr);
   if (*row >= 0) return RowKind::kModelRow;
   if (dropped_.num_names > 0 && hashtabl_find(&dropped_, name, nullptr) >= 0)

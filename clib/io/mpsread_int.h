@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/hashtabl.h"
 #include "io/mpsread.h"
 
 // Bytes the file block holds; memory use does not depend on the file's size.
@@ -47,19 +48,9 @@ enum class MpsSection {
   kCone,       // CSECTION
 };
 
-// Whether two NUL-terminated names are the same text. The reader tests a name or a keyword of
-// nearly every line against another (the column of the line before, the marker keyword, the
-// objective): short names, for which a loop in place is cheaper than the library call.
-inline bool mpsread_same_name(const char *a, const char *b) {
-  for (;; ++a, ++b) {
-    if (*a != *b) return false;
-    if (*a == '\0') return true;
-  }
-}
-
 // Whether a COLUMNS line's field 3 is the marker keyword.
 inline bool mpsread_is_marker(const char *field) {
-  return field && field[0] == '\'' && mpsread_same_name(field, "'MARKER'");
+  return field && field[0] == '\'' && hashtabl_same_name(field, "'MARKER'");
 }
 
 // The file in blocks: the current line lies in data[begin, newline).

@@ -69,7 +69,7 @@ int count_columns_line(Counter *c, const MpsLine &line) {
     }
     return ZKERR_NO_ERROR;
   }
-  if (f[1] && !mpsread_same_name(f[1], c->last_column)) {
+  if (f[1] && !hashtabl_same_name(f[1], c->last_column)) {
     ++c->sizes->columns;
     c->sizes->set_members += c->open_sets;
     std::strcpy(c->last_column, f[1]);
