@@ -46,8 +46,8 @@ SETTINGS = {
     # The node relaxations by the dual simplex, on costs of a wide span as well.
     "tree-dual": ["i328=2"],
     "tree-all-bits": ["i351=%d" % 0x7FFFFFFF],
-    # The default cut levels with the set-packing groups and the bound-row flows of the row cuts.
-    "row-cut-groups": ["i314=%d" % (22526 | 0x18000), "i315=%d" % (20478 | 0x18000)],
+    # The default cut levels with the set-packing groups of the row cuts.
+    "row-cut-groups": ["i314=%d" % (22526 | 0x8000), "i315=%d" % (20478 | 0x8000)],
     # The default cut levels with the re-selection of the variable-bound links.
     "reselect-bounds": ["i314=%d" % (22526 | 0x100000), "i315=%d" % (20478 | 0x100000)],
     # The default cut levels with the FLOP cuts raised by the inflows' least flows.

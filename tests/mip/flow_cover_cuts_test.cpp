@@ -297,6 +297,40 @@ TEST(FlowCoverCuts, OddBinaryRowsGetNoFlowCovers) {
   }
 }
 
+// A lot-sizing balance row x + s_in - s_out = 30 whose production x is switched by y only
+// through its link row x - 100 y <= 0 (a row reference in the workspace, as when x has no direct
+// link), at the relaxation's x = 30, y = 0.3, no stock: the driver gives the lifted flow cover
+// the bound-row reading, and its cut is the one the cover {x, s_out} (excess 70) builds,
+// x - 30 y - s_out <= 0 (violated by 21), which holds at every feasible point. Without the
+// reading x had no binary and the row no flow cover; the same row with x linked directly gives
+// the same cut.
+TEST(FlowCoverCuts, BalanceRowFlowSwitchedThroughItsLinkRow) {
+  const std::vector<double> x = {30, 0, 0, 0.3};
+  for (bool through_row : {true, false}) {
+    FlowCutCall call;
+    call.load({{{'F', 1, 100}, {'U', 1, 1000}, {'U', -1, 1000}}, 'E', 30});
+    if (through_row) call.link_to_rows();
+    DriverCall d;
+    d.attach(&call.mip, &call.ws, &call.lower, 0);
+    EXPECT_EQ(d.run(x, &call.cand, 1, kCutBitFlowCovers), 1) << through_row;
+    EXPECT_STREQ(call.cand.tag, "FLOW") << through_row;
+    EXPECT_EQ(d.stats.flow_cuts, 1u) << through_row;
+    const std::vector<OracleCut> pool = oracle_pool_cuts(call.mip.model);
+    ASSERT_EQ(pool.size(), 1u) << through_row;
+    const OracleCut &cut = pool[0];
+    std::vector<double> dense(4, 0);
+    for (size_t k = 0; k < cut.cols.size(); ++k) dense[cut.cols[k]] += cut.coefs[k];
+    const double scale = dense[0];
+    ASSERT_GT(scale, 0) << through_row;
+    EXPECT_EQ(cut.sense, 'L') << through_row;
+    EXPECT_NEAR(dense[1] / scale, 0, 1e-9) << through_row;
+    EXPECT_NEAR(dense[2] / scale, -1, 1e-9) << through_row;
+    EXPECT_NEAR(dense[3] / scale, -30, 1e-9) << through_row;
+    EXPECT_NEAR(cut.rhs / scale, 0, 1e-9) << through_row;
+    EXPECT_EQ(oracle_check_pool(call.mip, call.lower, call.upper), "") << through_row;
+  }
+}
+
 // Below the root the workspace holds the node's bounds (one column's range cut down) and the
 // residual right-hand sides under them; the cuts then hold in the node's subtree.
 void go_to_node(FlowCutCall *call, std::mt19937 *gen) {

@@ -50,7 +50,7 @@ struct RowTrials {
     pt.min_score = call.sep_tol;
     pt.eps = call.ctx->cuts.cut_small_tol;
     pt.col_gub = divbandb_gub_groups(call.ctx, call.cut_bits);
-    pt.bound_rows = (call.cut_bits & kRowCutBitBoundRowFlows) != 0;
+    pt.bound_rows = true;  // as the row and flow cover driver gives them
     return pt;
   }
 

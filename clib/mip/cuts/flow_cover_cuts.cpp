@@ -196,7 +196,10 @@ int divbandb_flow_cover_cuts(MipBnbContext *ctx, const FlowCoverRow &row, int ma
   pt.min_score = min_score;
   pt.eps = ctx->cuts.cut_small_tol;
   pt.col_gub = divbandb_gub_groups(ctx, cut_level);
-  pt.bound_rows = (cut_level & kRowCutBitBoundRowFlows) != 0;
+  // The lifted flow cover gets its bound-binary arrays: a flow whose only link is a two-column
+  // row x - u y <= 0 (no direct link, as when the column has no finite bound of its own) is
+  // switched by y; without them every such flow of a lot-sizing row has no binary.
+  pt.bound_rows = true;
   FlowCoverPass covers{ctx, ws, pt, max_cuts, cut_count, cand};
   const bool flow_covers = (cut_level & kCutBitFlowCovers) && !flow_covers_skip_class(ctx, row.row);
   int slack_added = 0, d = row.direction;

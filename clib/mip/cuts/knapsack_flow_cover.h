@@ -48,7 +48,8 @@ struct FlosPoint {
   // reads it.
   const int *col_gub = nullptr;
   // Whether the lifted flow cover reads a column whose upper bound a two-column row with a
-  // binary gives (a variable-bound row reference in the workspace) as a flow of that binary.
+  // binary gives (a variable-bound row reference in the workspace) as a flow of that binary:
+  // the caller gives the bound-binary arrays (the separators' drivers always do).
   bool bound_rows = false;
 };
 

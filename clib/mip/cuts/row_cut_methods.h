@@ -41,8 +41,6 @@ constexpr int kRowCutBitMir = 0x4000;
 // The set-packing groups of the root (branch.col_pack_row) in the coefficient cut's reduction
 // and the lifted flow cover's strengthening.
 constexpr int kRowCutBitGubGroups = 0x8000;
-// Flows of the lifted flow cover switched through a two-column variable-bound row.
-constexpr int kRowCutBitBoundRowFlows = 0x10000;
 // The knapsack covers of the model rows stored in the pool at once (RowCutBuffers::direct_covers)
 // rather than competing for the row's best cut.
 constexpr int kRowCutBitDirectCovers = 0x400000;
