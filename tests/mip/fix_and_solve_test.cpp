@@ -13,6 +13,7 @@
 #include "mip/context/bnb_services.h"
 #include "mip/context/cut_statistics.h"
 #include "mip/context/mip_params.h"
+#include "mip/context/submip_request.h"
 #include "mip/heuristics/fix_and_solve.h"
 #include "mip/heuristics/fixing_budget.h"
 #include "mip/propagation/reduced_cost_data.h"
@@ -50,6 +51,45 @@ TEST(FixAndSolveTest, DiveLimitAndDistance) {
                 1e-12)
         << c.x;
     EXPECT_EQ(r, c.r) << c.x;
+  }
+}
+
+// The sub-MIP's heuristic level: plain at the deepest nesting whatever the steps forced, where a
+// raised level would only buy heuristics that can start no sub-MIP of their own.
+TEST(FixAndSolveTest, SubMipHeuristicLevel) {
+  struct Case {
+    const char *what;
+    double root_seconds;
+    int heu_saved, force, extra_level, depth;
+    bool in_submip, structure_forced;
+    int level;
+    bool raised;
+  };
+  const std::vector<Case> cases = {
+      {"quick root, nothing forced", 0.5, 1, 0, 0, 0, false, false, 1, false},
+      {"slow root, nothing forced", 2, 3, 0, 0, 0, false, false, -1, false},
+      {"forced at the top", 2, 3, 1, 1, 0, false, false, 4, true},
+      {"forced in a sub-MIP by structure", 2, 3, 1, 1, 1, true, true, 5, true},
+      {"forced in a sub-MIP, no reason there", 2, 3, 1, 1, 1, true, false, -1, false},
+      {"one above the deepest nesting", 2, 5, 1, 1, kSubMipNestingLimit - 1, true, true, 7, true},
+      {"deepest nesting, nothing forced", 2, 5, 0, 0, kSubMipNestingLimit, true, false, 1, false},
+      {"deepest nesting, forced by structure", 2, 5, 1, 1, kSubMipNestingLimit, true, true, 1,
+       false},
+  };
+  for (const Case &c : cases) {
+    WorkerLevelRule r;
+    r.root_seconds = c.root_seconds;
+    r.heu_saved = c.heu_saved;
+    r.num_int = 200;
+    r.fixed = 50;
+    r.force = c.force;
+    r.extra_level = c.extra_level;
+    r.depth = c.depth;
+    r.in_submip = c.in_submip;
+    r.structure_forced = c.structure_forced;
+    bool raised = !c.raised;
+    EXPECT_EQ(bnbheu_worker_submip_heu_level(r, &raised), c.level) << c.what;
+    EXPECT_EQ(raised, c.raised) << c.what;
   }
 }
 
