@@ -208,6 +208,41 @@ TEST_F(FixAndSolveRun, RefusesWithoutEstimatesOrRoom) {
   EXPECT_TRUE(state() == before);
 }
 
+// Without an incumbent the objective of the root point rounded to the worse side is the target
+// the worker's fixings are tightened against: one that no point of the root box reaches (better
+// than the relaxation) leaves the fixings without a solution; the recorded one and a far one
+// leave them a point to find.
+TEST_F(FixAndSolveRun, WithoutAnIncumbentTheRoundedRootObjectiveIsTheTarget) {
+  // One knapsack row over twelve binaries, maximise.
+  start(DenseLp{{{3, 4, 5, 6, 7, 8, 3, 4, 5, 6, 7, 8}},
+                "L",
+                {20},
+                {9, 10, 11, 9, 8, 7, 8, 9, 7, 6, 5, 4},
+                std::vector<double>(12, 0),
+                std::vector<double>(12, 1),
+                -1,
+                "BBBBBBBBBBBB"});
+  ASSERT_EQ(bandb_reduced_cost_data(&ctx, 0), 0);
+  ASSERT_EQ(ctx.rcdata.rc_data_valid, 1);
+  const double rounded = ctx.rcdata.rounded_root_objective;
+  const double bound = ctx.relax.snapshot.obj * ctx.lpdata.obj_sign;
+  ASSERT_GE(rounded, bound - 1e-9);  // minimising sense: the rounded point is no better
+  const struct {
+    double target;
+    bool solution;
+  } cases[] = {{rounded, true}, {1e29, true}, {bound - 5, false}};
+  for (const auto &c : cases) {
+    // As before any point is known (the root's rounding found one, and a call may find one).
+    ctx.outcome.mip_status = 0;
+    ctx.incumbent.incumbent_obj = 1e30;
+    ctx.incumbent.incumbent_x.clear();
+    ctx.rcdata.rounded_root_objective = c.target;
+    const Outs o = run(0, 0, 0);
+    EXPECT_EQ(o.error, 0) << c.target;
+    EXPECT_EQ(o.result >= 0, c.solution) << c.target << " " << o.result;
+  }
+}
+
 // Five partition rows of three binaries and ten binaries under a cardinality row, the relaxation
 // integral: the packing step fixes the fifteen partition columns. Where the sub-MIP may still
 // nest one of its own, that suffices for it; from nesting depth 3 on the dive and the cost-based

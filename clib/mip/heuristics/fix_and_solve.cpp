@@ -712,8 +712,12 @@ int bnbheu_fix_and_solve(MipBnbContext *ctx, double *dwork, int *iwork, int dwor
     FixingScope scope(ctx, &basis);
     // The implications the fixings follow, measured at the entry bounds they only narrow.
     const FixingImplicationsScope implications(ctx);
-    // Target and gap, minimising sense.
-    double target = ctx->incumbent.incumbent_obj;
+    // Target and gap, minimising sense: without an incumbent the objective of the root point
+    // rounded to the worse side stands in, so that the reduced costs still weigh against a gap.
+    // It only chooses the fixings; the sub-MIP searches their whole region under the search's
+    // own cutoff, so a region it exhausts is exhausted whatever the target was.
+    double target = ctx->outcome.mip_status == 3 ? ctx->incumbent.incumbent_obj
+                                                 : ctx->rcdata.rounded_root_objective;
     if (ctx->incumbent.usecutoffobj)
       target = std::min(target, ctx->incumbent.cutoffobj * lp.obj_sign);
     Worker w{ctx, scope, x, inc, scores, limit, ni, m, n, ftol, target, SubMipPlan{}};
