@@ -143,6 +143,8 @@ TEST_F(BnbSetupTest, SettingsAreCopiedWithTheirDerivedValues) {
     EXPECT_EQ(ctx.settings.nodeselrule, c.expected_rule);
     EXPECT_DOUBLE_EQ(ctx.settings.pseudo_cost_down, c.down);
     EXPECT_DOUBLE_EQ(ctx.settings.pseudo_cost_up, c.up);
+    // The rule also picks the form of the branching score, not the weights alone.
+    EXPECT_EQ(ctx.branch.pseudocost_rule, c.cost_rule);
     EXPECT_EQ(ctx.settings.prelevel_tree, c.tree_level);
     ASSERT_EQ(bandb_free_context(&ctx), 0);
   }

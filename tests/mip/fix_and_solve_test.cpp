@@ -13,6 +13,7 @@
 #include "mip/context/bnb_services.h"
 #include "mip/context/cut_statistics.h"
 #include "mip/context/mip_params.h"
+#include "mip/context/submip_request.h"
 #include "mip/heuristics/fix_and_solve.h"
 #include "mip/heuristics/fixing_budget.h"
 #include "mip/propagation/reduced_cost_data.h"
@@ -50,6 +51,45 @@ TEST(FixAndSolveTest, DiveLimitAndDistance) {
                 1e-12)
         << c.x;
     EXPECT_EQ(r, c.r) << c.x;
+  }
+}
+
+// The sub-MIP's heuristic level: plain at the deepest nesting whatever the steps forced, where a
+// raised level would only buy heuristics that can start no sub-MIP of their own.
+TEST(FixAndSolveTest, SubMipHeuristicLevel) {
+  struct Case {
+    const char *what;
+    double root_seconds;
+    int heu_saved, force, extra_level, depth;
+    bool in_submip, structure_forced;
+    int level;
+    bool raised;
+  };
+  const std::vector<Case> cases = {
+      {"quick root, nothing forced", 0.5, 1, 0, 0, 0, false, false, 1, false},
+      {"slow root, nothing forced", 2, 3, 0, 0, 0, false, false, -1, false},
+      {"forced at the top", 2, 3, 1, 1, 0, false, false, 4, true},
+      {"forced in a sub-MIP by structure", 2, 3, 1, 1, 1, true, true, 5, true},
+      {"forced in a sub-MIP, no reason there", 2, 3, 1, 1, 1, true, false, -1, false},
+      {"one above the deepest nesting", 2, 5, 1, 1, kSubMipNestingLimit - 1, true, true, 7, true},
+      {"deepest nesting, nothing forced", 2, 5, 0, 0, kSubMipNestingLimit, true, false, 1, false},
+      {"deepest nesting, forced by structure", 2, 5, 1, 1, kSubMipNestingLimit, true, true, 1,
+       false},
+  };
+  for (const Case &c : cases) {
+    WorkerLevelRule r;
+    r.root_seconds = c.root_seconds;
+    r.heu_saved = c.heu_saved;
+    r.num_int = 200;
+    r.fixed = 50;
+    r.force = c.force;
+    r.extra_level = c.extra_level;
+    r.depth = c.depth;
+    r.in_submip = c.in_submip;
+    r.structure_forced = c.structure_forced;
+    bool raised = !c.raised;
+    EXPECT_EQ(bnbheu_worker_submip_heu_level(r, &raised), c.level) << c.what;
+    EXPECT_EQ(raised, c.raised) << c.what;
   }
 }
 
@@ -166,6 +206,41 @@ TEST_F(FixAndSolveRun, RefusesWithoutEstimatesOrRoom) {
   o = run(0, 0, 2);
   EXPECT_EQ(o.result, 0);
   EXPECT_TRUE(state() == before);
+}
+
+// Without an incumbent the objective of the root point rounded to the worse side is the target
+// the worker's fixings are tightened against: one that no point of the root box reaches (better
+// than the relaxation) leaves the fixings without a solution; the recorded one and a far one
+// leave them a point to find.
+TEST_F(FixAndSolveRun, WithoutAnIncumbentTheRoundedRootObjectiveIsTheTarget) {
+  // One knapsack row over twelve binaries, maximise.
+  start(DenseLp{{{3, 4, 5, 6, 7, 8, 3, 4, 5, 6, 7, 8}},
+                "L",
+                {20},
+                {9, 10, 11, 9, 8, 7, 8, 9, 7, 6, 5, 4},
+                std::vector<double>(12, 0),
+                std::vector<double>(12, 1),
+                -1,
+                "BBBBBBBBBBBB"});
+  ASSERT_EQ(bandb_reduced_cost_data(&ctx, 0), 0);
+  ASSERT_EQ(ctx.rcdata.rc_data_valid, 1);
+  const double rounded = ctx.rcdata.rounded_root_objective;
+  const double bound = ctx.relax.snapshot.obj * ctx.lpdata.obj_sign;
+  ASSERT_GE(rounded, bound - 1e-9);  // minimising sense: the rounded point is no better
+  const struct {
+    double target;
+    bool solution;
+  } cases[] = {{rounded, true}, {1e29, true}, {bound - 5, false}};
+  for (const auto &c : cases) {
+    // As before any point is known (the root's rounding found one, and a call may find one).
+    ctx.outcome.mip_status = 0;
+    ctx.incumbent.incumbent_obj = 1e30;
+    ctx.incumbent.incumbent_x.clear();
+    ctx.rcdata.rounded_root_objective = c.target;
+    const Outs o = run(0, 0, 0);
+    EXPECT_EQ(o.error, 0) << c.target;
+    EXPECT_EQ(o.result >= 0, c.solution) << c.target << " " << o.result;
+  }
 }
 
 // Five partition rows of three binaries and ten binaries under a cardinality row, the relaxation

@@ -549,6 +549,20 @@ TEST(SubMipSettingsTest, SwitchedSettingsTables) {
   }
 
   const struct {
+    int rule, cutoff_flag, new_rule;
+    double down, up;
+  } branching[] = {{0, 0, 1, 0, 6.25}, {0, 2, 0, 3, 3}, {0, 1, 0, 3, 3}, {3, 0, 3, 3, 3}};
+  for (const auto &b : branching) {
+    BnbSettings settings;
+    settings.pseudo_cost_down = settings.pseudo_cost_up = 3;
+    int rule = b.rule;
+    bnbsolve_submip_branching_rule(&settings, &rule, b.cutoff_flag);
+    EXPECT_EQ(rule, b.new_rule) << b.rule << " " << b.cutoff_flag;
+    EXPECT_DOUBLE_EQ(settings.pseudo_cost_down, b.down) << b.rule << " " << b.cutoff_flag;
+    EXPECT_DOUBLE_EQ(settings.pseudo_cost_up, b.up) << b.rule << " " << b.cutoff_flag;
+  }
+
+  const struct {
     int h, n0, k0, n1, k1;
     bool same;
     int level;

@@ -38,6 +38,8 @@ constexpr int kNodeSelBestFirst = 4;
 constexpr int kNodeSelSwitched = 6;
 constexpr int kCutBitsOffInHeuristics = 0x800 | 0x4000;
 constexpr int kTreeCutBitOffInHeuristics = 0x800;
+// The pseudo-cost weight of a sub-MIP that starts without a reference objective.
+constexpr double kSubMipPseudoCostWeight = 6.25;
 constexpr double kBoundOpen = 1e30;
 
 // The MIP presolve's data, released on every path once taken.
@@ -74,8 +76,10 @@ bool nonlinear(SolverModel *model) {
 // The settings the sub-MIP's context takes from its record once set up.
 void take_record(MipBnbContext *ctx, const SubMipSettings &s, const SubMipCounters &c,
                  int cuts_in_heuristics, bool is_nonlinear) {
-  if (s.submip_mode < 2)
+  if (s.submip_mode < 2) {
     bnbsolve_submip_lower_effort(&ctx->settings, cuts_in_heuristics, is_nonlinear);
+    bnbsolve_submip_branching_rule(&ctx->settings, &ctx->branch.pseudocost_rule, s.cutoff_flag);
+  }
   if (s.solution_mode != 0) {
     ctx->incumbent.usecutoffobj = s.cutoff_flag;
     ctx->incumbent.cutoffobj = s.cutoff_objective;
@@ -249,6 +253,14 @@ void bnbsolve_submip_lower_effort(BnbSettings *s, int cuts_in_heuristics, bool i
   }
   s->relopttol = std::min(s->relopttol, 1e-8);
   s->abs_opt_tol = 0;
+}
+
+void bnbsolve_submip_branching_rule(BnbSettings *s, int *pseudocost_rule, int cutoff_flag) {
+  // Without a reference objective there is no gap to weigh the two sides' degradations by.
+  if (*pseudocost_rule != 0 || cutoff_flag != 0) return;
+  *pseudocost_rule = 1;
+  s->pseudo_cost_down = 0;
+  s->pseudo_cost_up = kSubMipPseudoCostWeight;
 }
 
 namespace {

@@ -35,6 +35,11 @@ int bnbsolve_submip_heuristic_level(int h, int n0, int k0, int n1, int k1, bool 
 // when cuts_in_heuristics is 0 (a few families off at -1), and an optimality tolerance of 1e-8.
 void bnbsolve_submip_lower_effort(BnbSettings *s, int cuts_in_heuristics, bool is_nonlinear);
 
+// The branching of a heuristic sub-MIP (mode 0 or 1) that starts without a reference objective
+// (cutoff_flag 0) under the default pseudo-cost rule: rule 1, whose score weighs the up side's
+// degradation alone (weights 0 down, 6.25 up). Any other rule, or a reference, stays.
+void bnbsolve_submip_branching_rule(BnbSettings *s, int *pseudocost_rule, int cutoff_flag);
+
 // Solves `model` (which must carry a MipSolution) as a sub-MIP, on its own copy of the model.
 // The MipSolution receives the status (1 optimal, 3 infeasible, 5 feasible), objective, point,
 // bound and counters; the copy's record, which the search and its callbacks see, is one level

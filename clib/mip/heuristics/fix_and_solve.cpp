@@ -15,6 +15,7 @@
 #include "mip/context/mip_params.h"
 #include "mip/context/relaxation_snapshot.h"
 #include "mip/context/restart_test.h"
+#include "mip/context/submip_request.h"
 #include "mip/context/work_clock.h"
 #include "mip/heuristics/fixing_bookkeeping.h"
 #include "mip/heuristics/fixing_budget.h"
@@ -238,22 +239,45 @@ SubMipSetting submip_setting(const MipBnbContext *ctx, SubMipPlan plan, double b
     plan.force = 0;
   const int packing = listed_packing_rows(ctx);
   if (2 * packing >= nr && ni - fixed > 1000 && depth <= 3) plan.force = 1;
-  if (root <= 1 && heu_saved < 2 && ni > 100 && plan.force == 0 && no_cost_fixing == 0) {
-    out.heu_level = 1;
-  } else if (plan.force != 0) {
-    if (!submip) {
-      out.heu_level = heu_saved + 1;
-    } else if ((no_cost_fixing && 2 * fixed < ni) || plan.structure_forced || fail_count ||
-               packing == nr) {
-      out.heu_level = heu_saved + plan.extra_level + 1;
-    }
-    if (out.heu_level >= 0 && !submip &&
-        (plan.force == 1 || (ni / 2 < n_onesided && fixed > ni / 4)))
-      budget = std::min(budget + 10, left / 2);
-  }
+  WorkerLevelRule rule;
+  rule.root_seconds = root;
+  rule.heu_saved = heu_saved;
+  rule.num_int = ni;
+  rule.fixed = fixed;
+  rule.force = plan.force;
+  rule.extra_level = plan.extra_level;
+  rule.no_cost_fixing = no_cost_fixing;
+  rule.depth = depth;
+  rule.in_submip = submip;
+  rule.structure_forced = plan.structure_forced;
+  rule.fail_count = fail_count;
+  rule.packing_holds_every_row = packing == nr;
+  bool raised = false;
+  out.heu_level = bnbheu_worker_submip_heu_level(rule, &raised);
+  if (raised && !submip && (plan.force == 1 || (ni / 2 < n_onesided && fixed > ni / 4)))
+    budget = std::min(budget + 10, left / 2);
   out.budget = std::max(budget, 0.0);
   return out;
 }
+
+}  // namespace
+
+int bnbheu_worker_submip_heu_level(const WorkerLevelRule &r, bool *raised) {
+  *raised = false;
+  // A sub-MIP at the deepest nesting starts none of its own, so its heuristics stay plain.
+  if ((r.root_seconds <= 1 && r.heu_saved < 2 && r.num_int > 100 && r.force == 0 &&
+       r.no_cost_fixing == 0) ||
+      r.depth >= kSubMipNestingLimit)
+    return 1;
+  if (r.force == 0) return -1;
+  if (r.in_submip && !((r.no_cost_fixing && 2 * r.fixed < r.num_int) || r.structure_forced ||
+                       r.fail_count || r.packing_holds_every_row))
+    return -1;
+  *raised = true;
+  return r.heu_saved + (r.in_submip ? r.extra_level : 0) + 1;
+}
+
+namespace {
 
 // The worker's state over one call.
 struct Worker {
@@ -688,8 +712,12 @@ int bnbheu_fix_and_solve(MipBnbContext *ctx, double *dwork, int *iwork, int dwor
     FixingScope scope(ctx, &basis);
     // The implications the fixings follow, measured at the entry bounds they only narrow.
     const FixingImplicationsScope implications(ctx);
-    // Target and gap, minimising sense.
-    double target = ctx->incumbent.incumbent_obj;
+    // Target and gap, minimising sense: without an incumbent the objective of the root point
+    // rounded to the worse side stands in, so that the reduced costs still weigh against a gap.
+    // It only chooses the fixings; the sub-MIP searches their whole region under the search's
+    // own cutoff, so a region it exhausts is exhausted whatever the target was.
+    double target = ctx->outcome.mip_status == 3 ? ctx->incumbent.incumbent_obj
+                                                 : ctx->rcdata.rounded_root_objective;
     if (ctx->incumbent.usecutoffobj)
       target = std::min(target, ctx->incumbent.cutoffobj * lp.obj_sign);
     Worker w{ctx, scope, x, inc, scores, limit, ni, m, n, ftol, target, SubMipPlan{}};

@@ -26,6 +26,24 @@ int bnbheu_dive_limit(int fix_limit);
 double bnbheu_fixing_distance(double x, int lo, int up, int sc_level, int saved_lo, bool halved,
                               int *r);
 
+// What the heuristic level of the worker's sub-MIP follows.
+struct WorkerLevelRule {
+  double root_seconds = 0;  // the root relaxation's seconds
+  int heu_saved = 0;        // the solve's own heuristic level
+  int num_int = 0, fixed = 0;
+  int force = 0, extra_level = 0;  // what the fixing steps asked for
+  int no_cost_fixing = 0;
+  int depth = 0;  // the solve's sub-MIP nesting depth, 0 at top level
+  bool in_submip = false, structure_forced = false, packing_holds_every_row = false;
+  int fail_count = 0;
+};
+
+// The heuristic level of the worker's sub-MIP, -1 for the solve's own: 1 for a quick root
+// without a forcing step, and at the deepest nesting, where the sub-MIP can start none of its
+// own; else, when a step forced it, one above the solve's level (plus extra_level inside a
+// sub-MIP, and there only for the forcing reasons that hold in one), *raised then true.
+int bnbheu_worker_submip_heu_level(const WorkerLevelRule &rule, bool *raised);
+
 // Outcomes: 0 nothing found, 1 a new incumbent, 2 a new incumbent and a cut or bound added;
 // -max(1, outcome) when the restricted problem had no solution or the fixing proved infeasible.
 //

@@ -526,6 +526,11 @@ void FixingDriver::extra_tries() {
   const int n_int = ctx_->ipdata.int_col_count;
   g_ += 1;
   if (last_fixed_ > 0) g_ = std::min(10, std::max(n_int / last_fixed_, g_));
+  // The worker's stand-in target without an incumbent moves ten times farther to the worse side
+  // for these tries, so that they fix by reduced cost against a wider gap; the driver puts it
+  // back when it returns.
+  double &rounded = ctx_->rcdata.rounded_root_objective;
+  rounded = rounded < 0 ? rounded / 10 : rounded * 10;
   if (presolve_solved_) g_ *= 2;
   const int p = -f_;
   int r = f_;
@@ -683,11 +688,13 @@ int bnbheu_fixing_driver(MipBnbContext *ctx, int *work, int work_len, int *cuts_
   const int kept_level = strong_branch_level;
   strong_branch_level = std::min(strong_branch_level, kStrongBranchCap);
   const double kept_deadline = ctx->heuristics.wall_deadline;
+  const double kept_rounded = ctx->rcdata.rounded_root_objective;
   FixingDriver driver(ctx, work, work_len, cuts_added, max_cuts, with_relaxation, time_factor,
                       allow_dive, frac_tol, stats, error, stop);
   const int outcome = driver.run(first_call, cut_round);
   strong_branch_level = kept_level;
   ctx->heuristics.wall_deadline = kept_deadline;
+  ctx->rcdata.rounded_root_objective = kept_rounded;
   return outcome;
 }
 

@@ -141,7 +141,9 @@ void copy_settings(MipBnbContext *ctx, const MipParamBlock &p) {
   read_step_switches(&ctx->settings, p.mip_prelevel_tree);
   ctx->settings.timlim = ctx->settings.time_limit_copy = p.mip_timlim;
   ctx->settings.has_time_limit = p.mip_timlim != -1 ? 1 : 0;
-  // The constant fixes the total weight; the setting only splits it between the directions.
+  // The rule picks the branching score's form; the constant fixes the total weight and the
+  // setting only splits it between the directions.
+  ctx->branch.pseudocost_rule = p.mip_pseudocost_rule;
   const double w = p.mip_pseudocost_weigt;
   if (p.mip_pseudocost_rule == 1) {
     ctx->settings.pseudo_cost_down = 0;
