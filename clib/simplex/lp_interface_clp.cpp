@@ -1204,6 +1204,10 @@ bool lpi_hot_start_holds(const LpiSolver *solver) {
   return solver->hot.marked && solver->hot.holds && solver->loaded;
 }
 
+bool lpi_holds_optimum(const LpiSolver *solver) {
+  return solver->optimum_held;
+}
+
 bool lpi_is_factored(const LpiSolver *solver) {
   return solver->factored && !solver->running;
 }
@@ -1430,6 +1434,7 @@ int solve(LpiSolver *solver, LpiMethod method, const double *col_value, const do
     apply_settings(solver, *settings);
     if (col_value == nullptr && held_optimum_fits(solver, method, *settings)) {
       *result = solver->optimum.result;
+      result->held = true;
       return 0;
     }
     solver->optimum_held = false;
@@ -1482,6 +1487,7 @@ int solve(LpiSolver *solver, LpiMethod method, const double *col_value, const do
     result->sum_dual_infeasibility = m.sumDualInfeasibilities();
     result->refactorizations = solver->run.refactorizations;
     result->stability_refactorizations = solver->run.stability_refactorizations;
+    result->held = false;
     hold_optimum(solver, method, col_value != nullptr, *settings, *result);
     return 0;
   });
