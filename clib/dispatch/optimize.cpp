@@ -28,6 +28,7 @@
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "model/solver_work.h"
+#include "simplex/lp_interface.h"
 #include "simplex/simplex_run.h"
 #include "simplex/simplex_work.h"
 #include "zunka.h"
@@ -56,6 +57,7 @@ int prepare_solution(SolverModel *model) {
   sol->method = -1;  // a solve has started and produced nothing yet
   sol->pinfeas = sol->dinfeas = 0;
   sol->sim_iters = sol->bar_iters = sol->nlp_iters = 0;
+  if (SimplexWork *w = model->simplex_work) w->ran = w->held_run = false;
   return 0;
 }
 
@@ -65,6 +67,40 @@ void log_line(SolverModel *model, const char *text) {
 
 bool is_early_stop(int rc) {
   return rc == ZKERR_ITERATION_LIMIT || rc == ZKERR_TIME_LIMIT || rc == ZKERR_USER_INTERRUPT;
+}
+
+// No run of this optimization has been made on the model's simplex record yet.
+void forget_runs(SolverModel *model) {
+  if (SimplexWork *w = model->simplex_work) w->ran = w->held_run = false;
+}
+
+// The measure of the solution when the run just made returned the optimum the engine held and
+// that optimum was measured before, with the same data the engine does not hold: the solution
+// and everything else the measure reads are as they were then.
+bool held_measure(const SolverModel *model, LpCheck *check) {
+  const SimplexWork *w = model->simplex_work;
+  if (!w || !w->ran || !w->held_run || !w->held_measure.valid) return false;
+  const SimplexWork::HeldMeasure &h = w->held_measure;
+  if (h.obj_const != model->obj_const || h.feastol != model->lp_params->solver_feastol ||
+      h.opttol != model->lp_params->solver_opttol || h.obj_sense != model->obj_sense)
+    return false;
+  *check = h.check;
+  return true;
+}
+
+// Keeps the measure of the solution of the run just made while the engine holds it as its
+// optimum (a measure of anything else is not kept).
+void keep_measure(SolverModel *model, const LpCheck &check) {
+  SimplexWork *w = model->simplex_work;
+  if (!w) return;
+  SimplexWork::HeldMeasure &h = w->held_measure;
+  h.valid = w->ran && w->lpi && lpi_holds_optimum(w->lpi);
+  if (!h.valid) return;
+  h.obj_const = model->obj_const;
+  h.feastol = model->lp_params->solver_feastol;
+  h.opttol = model->lp_params->solver_opttol;
+  h.obj_sense = model->obj_sense;
+  h.check = check;
 }
 
 // measure_once's answer when a claimed optimum fails the check and may be cleaned up.
@@ -77,8 +113,11 @@ constexpr int kNeedsCleanup = -1;
 int measure_once(SolverModel *model, int rc, bool may_retry) {
   LpSolution *sol = model->lp_solution;
   LpCheck check{};
-  int check_rc = lp_check_solution(model, sol, model->lp_params->solver_feastol, &check);
-  if (check_rc != 0) return check_rc;
+  if (!held_measure(model, &check)) {
+    const int check_rc = lp_check_solution(model, sol, model->lp_params->solver_feastol, &check);
+    if (check_rc != 0) return check_rc;
+    keep_measure(model, check);
+  }
   sol->pobj = check.objective;
   sol->pinfeas = check.primal_violation;
   sol->dinfeas = check.dual_violation;
@@ -175,6 +214,7 @@ int run_and_measure(SolverModel *model, OptimizeRoute route, const SolveRequest 
     return ZKERR_NUMERIC_INSTABILITY;
   }
   int rc = 0;
+  forget_runs(model);
   {
     const SolveRequestScope scope(model, request);
     rc = optimize_run_route(model, route, request);

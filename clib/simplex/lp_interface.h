@@ -122,6 +122,9 @@ struct LpiRunResult {
   double sum_dual_infeasibility;
   int32_t refactorizations;
   int32_t stability_refactorizations;
+  // Nothing ran: the optimum the engine held since the run before is the answer (a search's
+  // primal re-solve of an LP unchanged since that optimum; see lpi_holds_optimum).
+  bool held;
 };
 
 // Makes an empty engine instance. Returns 0 or 2001.
@@ -157,6 +160,9 @@ void lpi_get_basis(const LpiSolver *solver, LpiStatus *col_status, LpiStatus *ro
 void lpi_set_basis(LpiSolver *solver, const LpiStatus *col_status, const LpiStatus *row_status);
 // Whether a factorization of the current basis is held (after a run that ended normally).
 bool lpi_is_factored(const LpiSolver *solver);
+// Whether the engine holds the optimum of a search's primal run and nothing a run reads has
+// changed since: the next such re-solve returns it without a run (LpiRunResult::held).
+bool lpi_holds_optimum(const LpiSolver *solver);
 // The variable at each basis position (num_rows entries: column j, or num_cols + i for the
 // slack of row i). Returns 0, or 2009 without a factorization.
 int lpi_get_basic_variables(const LpiSolver *solver, int32_t *basic);

@@ -154,6 +154,13 @@ struct HotStart {
 
 }  // namespace
 
+// What a search's primal run that ended optimal ran under and reported.
+struct HeldOptimum {
+  double primal_tolerance = 0;
+  double dual_tolerance = 0;
+  LpiRunResult result{};
+};
+
 struct LpiSolver {
   // The handlers outlive the model that points at them.
   MessageSink sink;
@@ -177,6 +184,11 @@ struct LpiSolver {
   // the caller asks for the proof right after the run, and finding it again costs as much.
   std::vector<double> proof;
   bool proof_held = false;
+  // A search's primal run ended optimal, and nothing a run reads has changed since: bounds,
+  // costs, statuses, values, factorization and work arrays are as that run left them. Then
+  // `optimum` holds the tolerances it ran under and what it reported (see held_optimum_fits).
+  bool optimum_held = false;
+  HeldOptimum optimum;
   int applied_primal_pricing = INT_MIN;  // the pivot rules installed in `clp` so far
   int applied_dual_pricing = INT_MIN;
   LpiEngineChoices choices{};  // what the last run handed Clp
@@ -291,6 +303,7 @@ int IterationEvents::event(Event which) {
 // The problem's state is unknown (an exception left the engine): the owner loads it again.
 void drop_problem(LpiSolver *solver) {
   solver->loaded = solver->factored = solver->hot.holds = solver->proof_held = false;
+  solver->optimum_held = false;
   solver->rim_method.reset();
 }
 
@@ -966,7 +979,7 @@ void lpi_free(LpiSolver *solver) {
 
 int lpi_load(LpiSolver *solver, const LpiProblem *p) {
   return guarded(solver, [&] {
-    solver->loaded = solver->factored = solver->proof_held = false;
+    solver->loaded = solver->factored = solver->proof_held = solver->optimum_held = false;
     solver->rim_method.reset();
     solver->rows = HiddenRows{};
     solver->hot = HotStart{};
@@ -1017,7 +1030,7 @@ void lpi_set_log_hook(LpiSolver *solver, LpiLogHook hook, void *data) {
 
 void lpi_fill(LpiSolver *solver, LpiColumnSource column, LpiRowSource row, const void *data) {
   ClpSimplex &m = *solver->clp;
-  solver->proof_held = false;
+  solver->proof_held = solver->optimum_held = false;
   // Before the first run the engine has no work copies of these arrays to keep in step.
   double *lower = m.columnLower(), *upper = m.columnUpper(), *cost = m.objective();
   for (int j = 0; j < m.numberColumns(); ++j) {
@@ -1038,6 +1051,7 @@ void lpi_set_col_bounds(LpiSolver *solver, int32_t j, double lower, double upper
   solver->proof_held = false;
   lower = to_clp_bound(lower);
   upper = to_clp_bound(upper);
+  if (m.columnLower()[j] != lower || m.columnUpper()[j] != upper) solver->optimum_held = false;
   if (m.columnLower()[j] != lower) m.setColumnLower(j, lower);
   if (m.columnUpper()[j] != upper) m.setColumnUpper(j, upper);
 }
@@ -1047,12 +1061,15 @@ void lpi_set_row_bounds(LpiSolver *solver, int32_t i, double lower, double upper
   solver->proof_held = false;
   lower = to_clp_bound(lower);
   upper = to_clp_bound(upper);
+  if (m.rowLower()[i] != lower || m.rowUpper()[i] != upper) solver->optimum_held = false;
   if (m.rowLower()[i] != lower) m.setRowLower(i, lower);
   if (m.rowUpper()[i] != upper) m.setRowUpper(i, upper);
 }
 
 void lpi_set_cost(LpiSolver *solver, int32_t j, double cost) {
-  if (solver->clp->objective()[j] != cost) solver->clp->setObjectiveCoefficient(j, cost);
+  if (solver->clp->objective()[j] == cost) return;
+  solver->clp->setObjectiveCoefficient(j, cost);
+  solver->optimum_held = false;
 }
 
 void lpi_get_basis(const LpiSolver *solver, LpiStatus *col_status, LpiStatus *row_status) {
@@ -1090,7 +1107,7 @@ void restore_marked_state(LpiSolver *solver) {
   std::copy(h.reduced_cost.begin(), h.reduced_cost.end(), m.dualColumnSolution());
   m.setWhatsChanged(m.whatsChanged() | BASIS_SAME);
   solver->factored = true;
-  solver->proof_held = false;
+  solver->proof_held = solver->optimum_held = false;
   // The values went into Clp's unscaled arrays, not its work arrays: the run sets those up.
   solver->rim_method.reset();
   h.engine_at_mark = true;
@@ -1133,6 +1150,7 @@ void lpi_set_basis(LpiSolver *solver, const LpiStatus *col_status, const LpiStat
     }
   }
   if (!changed) return;
+  solver->optimum_held = false;
   // The factorization is the basis matrix's, whichever bound each nonbasic variable rests on, so
   // statuses that keep the basic variables keep it too: the engine's start from a kept
   // factorization puts every nonbasic variable on the bound of its status (its bounds kept up to
@@ -1184,6 +1202,10 @@ void lpi_unmark_hot_start(LpiSolver *solver) {
 
 bool lpi_hot_start_holds(const LpiSolver *solver) {
   return solver->hot.marked && solver->hot.holds && solver->loaded;
+}
+
+bool lpi_holds_optimum(const LpiSolver *solver) {
+  return solver->optimum_held;
 }
 
 bool lpi_is_factored(const LpiSolver *solver) {
@@ -1366,6 +1388,35 @@ bool is_hidden_slack(const ClpSimplex &m, const HiddenRows &h, int position) {
 }
 
 // lpi_solve, or lpi_solve_from_point when `col_value` is given (then by the primal simplex).
+// Whether a primal run with settings `s` would find the held optimum as it stands: the run the
+// search asks for again after work on the node that changed nothing in its LP (on mas76's
+// search half of its node solves). Such a run keeps the factorization and the work arrays, takes
+// no pivot and recomputes the values the last run ended with from the same factorization, so
+// the answer it would give is the held one. Under other tolerances the same point may not be
+// optimal, and a run that may not take a single iteration reports the limit instead.
+bool held_optimum_fits(const LpiSolver *solver, LpiMethod method, const LpiSettings &s) {
+  const HeldOptimum &held = solver->optimum;
+  return solver->optimum_held && method == LpiMethod::kPrimal && s.search_relaxation &&
+         s.iteration_limit != 0 && solver->factored &&
+         solver->rim_method == LpiMethod::kPrimal &&
+         held.primal_tolerance == s.primal_tolerance && held.dual_tolerance == s.dual_tolerance;
+}
+
+// Holds the optimum of a search's primal run that has just ended (see held_optimum_fits).
+void hold_optimum(LpiSolver *solver, LpiMethod method, bool from_point, const LpiSettings &s,
+                  const LpiRunResult &result) {
+  solver->optimum_held = method == LpiMethod::kPrimal && !from_point && s.search_relaxation &&
+                         result.outcome == LpiOutcome::kOptimal && solver->factored &&
+                         solver->rim_method == LpiMethod::kPrimal;
+  if (!solver->optimum_held) return;
+  solver->optimum.primal_tolerance = s.primal_tolerance;
+  solver->optimum.dual_tolerance = s.dual_tolerance;
+  solver->optimum.result = result;
+  // A run that finds the optimum at its start takes no pivots and no refactorization.
+  solver->optimum.result.iterations = solver->optimum.result.phase_one_iterations = 0;
+  solver->optimum.result.refactorizations = solver->optimum.result.stability_refactorizations = 0;
+}
+
 int solve(LpiSolver *solver, LpiMethod method, const double *col_value, const double *row_activity,
           const LpiSettings *settings, LpiIterationHook hook, void *hook_data,
           LpiRunResult *result) {
@@ -1381,6 +1432,12 @@ int solve(LpiSolver *solver, LpiMethod method, const double *col_value, const do
     solver->run.hook_data = hook_data;
     solver->run.from_point = col_value != nullptr;
     apply_settings(solver, *settings);
+    if (col_value == nullptr && held_optimum_fits(solver, method, *settings)) {
+      *result = solver->optimum.result;
+      result->held = true;
+      return 0;
+    }
+    solver->optimum_held = false;
     const bool dual = method == LpiMethod::kDual;
     SavedBounds saved;
     solver->choices.bounds_tightened = dual && tighten_for_dual(solver, *settings, &saved);
@@ -1430,6 +1487,8 @@ int solve(LpiSolver *solver, LpiMethod method, const double *col_value, const do
     result->sum_dual_infeasibility = m.sumDualInfeasibilities();
     result->refactorizations = solver->run.refactorizations;
     result->stability_refactorizations = solver->run.stability_refactorizations;
+    result->held = false;
+    hold_optimum(solver, method, col_value != nullptr, *settings, *result);
     return 0;
   });
 }
@@ -1530,7 +1589,7 @@ int lpi_refine_primal(LpiSolver *solver, bool *refined) {
     }
     if (activity_residuals(m, residual) < before) {
       *refined = true;
-      solver->proof_held = false;
+      solver->proof_held = solver->optimum_held = false;
       return 0;
     }
     std::copy(x.begin(), x.end(), col_value);
@@ -1570,7 +1629,7 @@ int lpi_refactor(LpiSolver *solver) {
   return guarded(solver, [&] {
     ClpSimplex &m = *solver->clp;
     solver->run = RunState{};
-    solver->proof_held = false;
+    solver->proof_held = solver->optimum_held = false;
     const int saved_limit = m.maximumIterations();
     m.setMaximumIterations(0);
     // Not bit 2: the statuses changed since the last factorization.

@@ -208,6 +208,8 @@ int solve_run(SolverModel *model, SimplexMethod method, const double *col_value,
                  : lpi_solve(w->lpi, dual ? LpiMethod::kDual : LpiMethod::kPrimal, &settings,
                              on_iteration, &ctx, &result);
   if (rc != 0) return rc;
+  w->ran = true;
+  w->held_run = result.held;
   // The primal simplex learns of the cut-off only at its end.
   if (result.outcome == LpiOutcome::kOptimal && settings.use_cutoff &&
       result.objective > settings.cutoff)

@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/lp_solution_check.h"
 #include "model/solver_model.h"
 #include "zunka.h"
 
@@ -111,6 +112,22 @@ struct SimplexWork {
 
   // Start of the current solve (wall clock) for its time limit.
   PackedTimeStamp start;
+
+  // Set by each run of the current optimization of the model (cleared as it starts): a run was
+  // made on the record, and it returned the optimum the engine held (LpiRunResult::held).
+  bool ran = false;
+  bool held_run = false;
+  // The measure of the optimum the engine holds on the model (the optimizer's check), with the
+  // data it read that the engine does not hold; kept while the engine holds that optimum, so
+  // that a held re-solve, whose solution is the same, is not measured again.
+  struct HeldMeasure {
+    bool valid = false;
+    double obj_const = 0;
+    double feastol = 0;
+    double opttol = 0;
+    int32_t obj_sense = 0;
+    LpCheck check{};
+  } held_measure;
 
   // After a primal run that ended unbounded: the entering variable of the ray and the ray's
   // column as a sparse vector over basis positions (the change of the basic variable at each

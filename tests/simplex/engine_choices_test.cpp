@@ -71,7 +71,12 @@ LpiEngineChoices last_run_on(const FreeRows &lp, const LpiSettings &settings,
   LpiProblem problem = lp.problem();
   EXPECT_EQ(lpi_load(solver, &problem), 0);
   const std::vector<double> col_value{0.5}, row_activity(lp.row_lower.size(), 0.5);
+  int runs_made = 0;
   for (Call run : runs) {
+    // Each re-solve follows an edit of the LP, as a search's do: a search's primal re-solve of an
+    // LP unchanged since its optimum hands the engine nothing.
+    if (runs_made++ > 0)
+      lpi_set_row_bounds(solver, 0, lp.row_lower[0], runs_made % 2 ? lp.row_upper[0] : 0.5);
     LpiRunResult result{};
     if (run == Call::kFromPoint)
       EXPECT_EQ(lpi_solve_from_point(solver, col_value.data(), row_activity.data(), &settings,
