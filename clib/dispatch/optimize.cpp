@@ -47,6 +47,11 @@ bool is_user_solve(const SolverModel *model) {
   return !model_is_working_copy(model) && model->parent_model == nullptr;
 }
 
+// No run of this optimization has been made on the model's simplex record yet.
+void forget_runs(SolverModel *model) {
+  if (SimplexWork *w = model->simplex_work) w->ran = w->held_run = false;
+}
+
 // Makes the continuous solution fit the model. An existing record is resized rather than made
 // afresh, because the basis it holds (basic optimal, or loaded) is the next solve's start.
 int prepare_solution(SolverModel *model) {
@@ -57,7 +62,7 @@ int prepare_solution(SolverModel *model) {
   sol->method = -1;  // a solve has started and produced nothing yet
   sol->pinfeas = sol->dinfeas = 0;
   sol->sim_iters = sol->bar_iters = sol->nlp_iters = 0;
-  if (SimplexWork *w = model->simplex_work) w->ran = w->held_run = false;
+  forget_runs(model);
   return 0;
 }
 
@@ -67,11 +72,6 @@ void log_line(SolverModel *model, const char *text) {
 
 bool is_early_stop(int rc) {
   return rc == ZKERR_ITERATION_LIMIT || rc == ZKERR_TIME_LIMIT || rc == ZKERR_USER_INTERRUPT;
-}
-
-// No run of this optimization has been made on the model's simplex record yet.
-void forget_runs(SolverModel *model) {
-  if (SimplexWork *w = model->simplex_work) w->ran = w->held_run = false;
 }
 
 // The measure of the solution when the run just made returned the optimum the engine held and
