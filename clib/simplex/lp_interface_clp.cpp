@@ -1387,7 +1387,6 @@ bool is_hidden_slack(const ClpSimplex &m, const HiddenRows &h, int position) {
   return h.count > 0 && var >= m.numberColumns() && h.hidden[var - m.numberColumns()];
 }
 
-// lpi_solve, or lpi_solve_from_point when `col_value` is given (then by the primal simplex).
 // Whether a primal run with settings `s` would find the held optimum as it stands: the run the
 // search asks for again after work on the node that changed nothing in its LP (on mas76's
 // search half of its node solves). Such a run keeps the factorization and the work arrays, takes
@@ -1417,6 +1416,7 @@ void hold_optimum(LpiSolver *solver, LpiMethod method, bool from_point, const Lp
   solver->optimum.result.refactorizations = solver->optimum.result.stability_refactorizations = 0;
 }
 
+// lpi_solve, or lpi_solve_from_point when `col_value` is given (then by the primal simplex).
 int solve(LpiSolver *solver, LpiMethod method, const double *col_value, const double *row_activity,
           const LpiSettings *settings, LpiIterationHook hook, void *hook_data,
           LpiRunResult *result) {
