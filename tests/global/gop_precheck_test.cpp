@@ -160,7 +160,11 @@ TEST_F(GopPrecheckTest, ErrorsAndTimeLimitGiveTheParametersBack) {
   const ParamBlockBytes before = param_block_bytes(model);
   FakeSearch hard{{{0, 4}, {2001, 12}}, {}, 0, {}, {}};
   int unbounded = -1;
-  EXPECT_EQ(gopbbman_unboundedness_precheck(model, call(&hard, 30), &unbounded), 2001);
+  // Started 10 s ago with 40.9 s: 30.9 s remain, less the test's own moments, which a loaded
+  // machine can stretch past the clock's tick but not past 0.9 s.
+  GopPrecheckCall started = call(&hard, 40.9);
+  started.start.seconds -= 10;
+  EXPECT_EQ(gopbbman_unboundedness_precheck(model, started, &unbounded), 2001);
   EXPECT_EQ(unbounded, 0);
   EXPECT_EQ(hard.seen[0].timlim, 30);  // whole seconds that remain
   EXPECT_EQ(param_block_bytes(model), before);
