@@ -44,68 +44,25 @@ int32_t initial_node_capacity(uint32_t expected) {
   return static_cast<int32_t>(expected < tenth ? expected : tenth);
 }
 
-// The bucket of hash `h`: h modulo the table's bucket count. Every table takes its count from
-// kBucketCounts, so each count is a case of its own whose remainder the compiler takes by a
-// multiplication; a division by the count read from the table would stand on the path of every
-// search, between the hash and the bucket's load. (A count without its case would still get
-// the right bucket, by the division.)
-uint32_t bucket_of(uint32_t h, uint32_t num_buckets) {
-#define ZK_HASH_BUCKET_CASE(count) \
-  case count:                      \
-    return h % count##u;
-  switch (num_buckets) {
-    ZK_HASH_BUCKET_CASE(29)
-    ZK_HASH_BUCKET_CASE(229)
-    ZK_HASH_BUCKET_CASE(883)
-    ZK_HASH_BUCKET_CASE(1671)
-    ZK_HASH_BUCKET_CASE(2791)
-    ZK_HASH_BUCKET_CASE(4801)
-    ZK_HASH_BUCKET_CASE(8629)
-    ZK_HASH_BUCKET_CASE(15289)
-    ZK_HASH_BUCKET_CASE(25303)
-    ZK_HASH_BUCKET_CASE(34843)
-    ZK_HASH_BUCKET_CASE(65269)
-    ZK_HASH_BUCKET_CASE(99709)
-    ZK_HASH_BUCKET_CASE(129403)
-    ZK_HASH_BUCKET_CASE(147673)
-    ZK_HASH_BUCKET_CASE(166669)
-    ZK_HASH_BUCKET_CASE(201403)
-    ZK_HASH_BUCKET_CASE(222163)
-    ZK_HASH_BUCKET_CASE(242729)
-    ZK_HASH_BUCKET_CASE(261431)
-    ZK_HASH_BUCKET_CASE(303491)
-    ZK_HASH_BUCKET_CASE(320237)
-    ZK_HASH_BUCKET_CASE(402761)
-    ZK_HASH_BUCKET_CASE(501131)
-    ZK_HASH_BUCKET_CASE(602309)
-    ZK_HASH_BUCKET_CASE(701507)
-    ZK_HASH_BUCKET_CASE(800999)
-    ZK_HASH_BUCKET_CASE(900551)
-    ZK_HASH_BUCKET_CASE(1000619)
-    ZK_HASH_BUCKET_CASE(1100837)
-    ZK_HASH_BUCKET_CASE(1200359)
-    ZK_HASH_BUCKET_CASE(1500007)
-    ZK_HASH_BUCKET_CASE(2000003)
-    ZK_HASH_BUCKET_CASE(3000017)
-    ZK_HASH_BUCKET_CASE(4000037)
-    ZK_HASH_BUCKET_CASE(4500007)
-    ZK_HASH_BUCKET_CASE(5000011)
-    ZK_HASH_BUCKET_CASE(6000011)
-    ZK_HASH_BUCKET_CASE(7000003)
-    ZK_HASH_BUCKET_CASE(8000009)
-    ZK_HASH_BUCKET_CASE(9000011)
-    ZK_HASH_BUCKET_CASE(9999991)
-    default:
-      return h % num_buckets;
-  }
-#undef ZK_HASH_BUCKET_CASE
+// The bucket of hash `h`: h modulo the table's bucket count, by two multiplications with the
+// magic number the table keeps (bucket_magic_for), since a division would stand on the path of
+// every search, between the hash and the bucket's load. Exact for every 32-bit hash and count:
+// the low 64 bits of magic x h are the fraction h / count scaled by 2^64, and that fraction
+// times the count has the remainder in its high 64 bits.
+uint32_t bucket_of(uint32_t h, const NameHashTable &table) {
+  const uint64_t fraction = table.bucket_magic * h;
+  return static_cast<uint32_t>((static_cast<unsigned __int128>(fraction) * table.num_buckets) >> 64);
+}
+
+uint64_t bucket_magic_for(uint32_t num_buckets) {
+  return ~uint64_t{0} / num_buckets + 1;
 }
 
 // Finds `name` in its bucket's chain and leaves the cursor fields for a following insert.
 // Returns the name's node, or -1. Node k holds name k, so a node's text is names[k]: reading it
 // does not wait for the node itself, which a hit on the chain's first node never needs.
 int32_t search(NameHashTable *table, const char *name) {
-  table->cursor_bucket = bucket_of(hashtabl_hash(name), table->num_buckets);
+  table->cursor_bucket = bucket_of(hashtabl_hash(name), *table);
   int32_t node = table->buckets[table->cursor_bucket];
   if (node < 0) {
     table->cursor_node = -1;
@@ -212,6 +169,7 @@ int hashtabl_create(NameHashTable *table, char ***names, char **text, uint32_t e
   table->names = *names;
   table->text = *text;
   table->num_buckets = bucket_count_for(expected);
+  table->bucket_magic = bucket_magic_for(table->num_buckets);
   int rc = mem_alloc_ints(&table->buckets, table->num_buckets, __FILE__, __LINE__);
   if (rc != ZKERR_NO_ERROR) return rc;
   for (uint32_t b = 0; b < table->num_buckets; ++b) table->buckets[b] = -1;

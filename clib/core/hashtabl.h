@@ -28,6 +28,7 @@ struct HashNode {
 struct NameHashTable {
   int32_t num_names;       // names stored; also the index the next name receives
   uint32_t num_buckets;    // from the prime table at creation, never changed
+  uint64_t bucket_magic;   // 2^64 / num_buckets rounded up: the bucket without a division
   uint32_t cursor_bucket;  // bucket of the name most recently searched
   char **names;            // entry i points at name i in the text buffer (owner's array)
   char *text;              // all names with their NULs, in index order (owner's buffer)
