@@ -190,7 +190,9 @@ int lpi_solve_from_point(LpiSolver *solver, const double *col_value, const doubl
 // values and factorization back instead of dropping the factorization, so the next run starts
 // without factorizing. Bound and cost edits do not touch the mark (the factorization is the basis
 // matrix's); a change of the engine's matrix or scaling, or a new problem, voids it. Returns 0,
-// 2009 without a factorization, or 2001/2015 when the engine failed (the problem is then dropped).
+// 2009 without a factorization or with one that holds updates since it was made (only a fresh one
+// is marked, so that the children take the pivots they take from a factorization of their own),
+// or 2001/2015 when the engine failed (the problem is then dropped).
 int lpi_mark_hot_start(LpiSolver *solver);
 // Ends the hot start; the engine goes back to the marked statuses, values and factorization when
 // a run moved it and the mark still holds. Nothing when none is marked.

@@ -142,6 +142,8 @@ struct HiddenRows {
 // The state a hot start goes back to (lpi_mark_hot_start): the statuses, the values and a copy
 // of the factorization with the basis order it belongs to. The copy is of Clp's factorization
 // with all its room: on bases of a few hundred rows it costs about what factorizing them costs.
+// The dual pricing weights are not put back: a child prices with those the child before it left,
+// as it does from a factorization of its own.
 struct HotStart {
   bool marked = false;
   bool holds = false;           // the copy still fits the engine's matrix and scaling
@@ -1108,8 +1110,11 @@ void restore_marked_state(LpiSolver *solver) {
   m.setWhatsChanged(m.whatsChanged() | BASIS_SAME);
   solver->factored = true;
   solver->proof_held = solver->optimum_held = false;
-  // The values went into Clp's unscaled arrays, not its work arrays: the run sets those up.
-  solver->rim_method.reset();
+  // The values went into Clp's unscaled arrays, for the readers before the next run; the work
+  // arrays the last run kept stay (rim_method): the start from the kept factorization puts each
+  // nonbasic variable on the bound of its status and computes the basic values, as after a
+  // status change that keeps the basic variables (lpi_set_basis). Setting them up again (the
+  // scaled row copy, the matrix checks) cost the children of a search more than their pivots.
   h.engine_at_mark = true;
 }
 
@@ -1166,6 +1171,10 @@ void lpi_set_basis(LpiSolver *solver, const LpiStatus *col_status, const LpiStat
 
 int lpi_mark_hot_start(LpiSolver *solver) {
   if (!lpi_is_factored(solver)) return ZKERR_INFO_NOT_AVAILABLE;
+  // Only a fresh factorization, without updates since: the children of an unmarked walk start
+  // from a factorization of the reloaded basis, and a copy of one with updates differs from that
+  // in rounding, enough to move their pivots and the search's path (lseu, blend2, enigma).
+  if (solver->clp->factorization()->pivots() > 0) return ZKERR_INFO_NOT_AVAILABLE;
   return guarded(solver, [&] {
     ClpSimplex &m = *solver->clp;
     HotStart &h = solver->hot;

@@ -191,6 +191,44 @@ TEST_P(HotStartTest, AMarkVoidedByAnotherScalingLeavesTheSolvesAsBefore) {
   lpi_unmark_hot_start(solver_);
 }
 
+// The children from the mark take the pivots a twin engine takes that solves the same children
+// from the reloaded basis, factorizing it again for each: a search keeps its path whether its
+// strong branching starts the children hot or not. The twin starts from the same parent run, so
+// that both price the first child with the same weights.
+TEST_P(HotStartTest, ChildrenFromTheMarkTakeTheSameIterationsAsChildrenFromAReload) {
+  LpiSolver *twin = nullptr;
+  ASSERT_EQ(lpi_create(&twin), 0);
+  const LpiProblem problem = lp_.problem();
+  ASSERT_EQ(lpi_load(twin, &problem), 0);
+  ASSERT_EQ(run(twin, engine_test_settings()).outcome, LpiOutcome::kOptimal);
+  ASSERT_EQ(lpi_mark_hot_start(solver_), 0);
+  const LpiSettings s = engine_test_settings(limit_);
+  int children = 0;
+  for (int j = 0; j < kCols; ++j) {
+    if (std::fabs(x_[j] - std::round(x_[j])) < 1e-6) continue;
+    for (bool down : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "column " << j << (down ? " down" : " up"));
+      std::vector<LpiStatus> statuses;
+      const Child c = child_of(j, down, &statuses);
+      LpiRunResult r[2];
+      LpiSolver *engines[2] = {solver_, twin};
+      for (int e = 0; e < 2; ++e) {
+        apply(engines[e], c);
+        lpi_set_basis(engines[e], statuses.data(), rows_.data());
+        r[e] = run(engines[e], s);
+        take_back(engines[e], lp_, c);
+      }
+      ++children;
+      EXPECT_EQ(r[0].outcome, r[1].outcome);
+      EXPECT_EQ(r[0].iterations, r[1].iterations);
+      EXPECT_EQ(r[0].objective, r[1].objective);
+    }
+  }
+  EXPECT_GT(children, 2);
+  lpi_unmark_hot_start(solver_);
+  lpi_free(twin);
+}
+
 TEST(HotStart, AMarkNeedsAFactorization) {
   LpiSolver *solver = nullptr;
   ASSERT_EQ(lpi_create(&solver), 0);

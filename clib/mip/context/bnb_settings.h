@@ -98,11 +98,12 @@ struct BnbSettings {
   int tree_restart = 1;
   // The strong-branching children start from the node's factorization, kept for the walk
   // (simplex_hot_start.h), instead of factorizing the node's basis again for each: bit
-  // ZK_MIP_TREE_SB_HOT_START. Off by default: on the public MIPLIB files at 20 s it saves 3-8% of
-  // the time per child on lseu, stein27, mas76 and misc07 but costs bell5 a fifth, and gt2 and
-  // mod008 no less: copying the factorization costs about what factorizing these small bases
-  // costs, and each child still pays the engine's set-up and its end-of-run check with a
-  // refactorization.
+  // ZK_MIP_TREE_SB_HOT_START. Off by default: a child then pays a copy of the factorization in
+  // place of a factorization, but the engine's copy does not carry all the factorization's
+  // working state (the pivot rows of its L part, the room of its update file), so the larger files'
+  // children round differently from children started from a fresh factorization, and their
+  // searches take other paths (rentacar, 10teams, air04, air05, stein45, misc07, pp08a). The
+  // small files keep their nodes and iterations.
   int sb_hot_start = 0;
   // Strong branching looks at the dual ratio-test estimates before its walk (dual_estimates.h):
   // bit ZK_MIP_TREE_SB_DUAL_ESTIMATES. Off by default: they cost no time, but with the
