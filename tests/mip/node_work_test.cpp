@@ -2,13 +2,18 @@
 // or cut routine runs; node preprocessing runs at the root node of the tree (below it when asked),
 // and a node it proves infeasible ends as infeasible; pool cuts brought back into the relaxation
 // are followed by a new solve and the work goes on from there; the tree cut pass leaves the nodes
-// at or below the cut depth with few fractional columns to the quick cuts, and runs only where the
-// branching left the node's bound unmoved and a gap is left to close; with an integral
+// at or below the cut depth with few fractional columns to the quick cuts, and those left with a
+// few unit-range columns and lone single-entry ones too, and runs only where the branching left
+// the node's bound unmoved and a gap is left to close; with an integral
 // objective the relaxation's objective rounded up to the open columns' common divisor above the
 // fixed part cuts a node off that cannot reach a value below the incumbent.
 #include "mip/tree/node_work.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
 
 #include "core/timestamp.h"
 #include "mip/branching/branch_children.h"
@@ -268,6 +273,86 @@ TEST_F(NodeWork, TheTreePassWantsAnUnmovedBoundAndAGapToClose) {
     ASSERT_EQ(bandb_node_work(&ctx, -1, 0, &status, &out), 0) << c.what;
     ASSERT_TRUE(status == kRelaxOptimal || status == kRelaxBasicOptimal) << c.what;
     EXPECT_EQ(ctx.stats.tree_cut_passes, c.passes) << c.what;
+  }
+}
+
+// A node whose open columns are unit-range integers and single-entry columns, no two of these in
+// one row, gets the tree pass only with more than 13 unit-range columns open; another open
+// column in two rows, or two single-entry columns sharing a row, let the pass run with fewer.
+// Binaries x in 2 x_1 + ... + 2 x_k <= 3 (row 0), each of cost -1, so the relaxation leaves one
+// of them at 0.5; the extra columns lie in row 0 and a row 1 of their own, at no cost. The node
+// is a child of the root that keeps the root's relaxation, stored with its bound.
+struct NodeWorkOpenColumns : ModelFixture {};
+
+TEST_F(NodeWorkOpenColumns, TheTreePassSkipsANodeOfAFewUnitRangeColumnsAndLoneSingletons) {
+  struct Extra {
+    char type;     // 'I' an integer of range 3, 'C' a continuous column in [0, 10]
+    bool in_row0;  // also in row 0 (with coefficient 1), else in row 1 only
+  };
+  struct Case {
+    const char *what;
+    int binaries;
+    std::vector<Extra> extras;
+    int passes;
+  };
+  const std::vector<Case> cases = {
+      {"13 binaries alone", 13, {}, 0},
+      {"14 binaries alone", 14, {}, 1},
+      {"13 binaries and a continuous column of its own row", 13, {{'C', false}}, 0},
+      {"13 binaries and a continuous column in two rows", 13, {{'C', true}}, 1},
+      {"13 binaries and an integer of range 3 in two rows", 13, {{'I', true}}, 1},
+      {"13 binaries and an integer of range 3 of its own row", 13, {{'I', false}}, 0},
+      {"13 binaries and two single-entry columns in one row", 13, {{'C', false}, {'C', false}}, 1},
+  };
+  for (const Case &c : cases) {
+    fresh();
+    const int n = c.binaries + static_cast<int>(c.extras.size());
+    DenseLp lp;
+    lp.a.assign(2, std::vector<double>(n, 0));
+    lp.types = "LL";
+    lp.rhs = {3, 5};
+    std::string var_types;
+    for (int j = 0; j < c.binaries; ++j) {
+      lp.a[0][j] = 2;
+      lp.costs.push_back(-1);
+      lp.lower.push_back(0);
+      lp.upper.push_back(1);
+      var_types += 'I';
+    }
+    for (size_t e = 0; e < c.extras.size(); ++e) {
+      const int j = c.binaries + static_cast<int>(e);
+      if (c.extras[e].in_row0) lp.a[0][j] = 1;
+      lp.a[1][j] = 1;
+      lp.costs.push_back(0);
+      lp.lower.push_back(0);
+      lp.upper.push_back(c.extras[e].type == 'I' ? 3 : 10);
+      var_types += c.extras[e].type;
+    }
+    lp.var_types = var_types;
+    ASSERT_NO_FATAL_FAILURE(load_dense_lp(model, lp)) << c.what;
+    SearchContext ctx;
+    ASSERT_NO_FATAL_FAILURE(search_setup(ctx, model)) << c.what;
+    ctx.settings.cut_level_top = 0;
+    ctx.settings.heu_level = 0;
+    ASSERT_NO_FATAL_FAILURE(search_start_at_root(ctx)) << c.what;
+    const int root = ctx.tree.root_node;
+    int fractional = -1;
+    for (int j = 0; j < c.binaries; ++j)
+      if (std::fabs(ctx.relax.snapshot.x[j] - 0.5) < 1e-6) fractional = j;
+    ASSERT_GE(fractional, 0) << c.what;
+    ASSERT_EQ(node_create_var_children(&ctx, root, 1, fractional, 0, 0.5, nullptr, nullptr), 0);
+    const int child = ctx.tree.pool.nodes[root].child0;
+    ctx.tree.cur_node = child;
+    ctx.tree.pool.nodes[child].bound = ctx.lpdata.obj_sign * ctx.relax.snapshot.obj;
+    ctx.settings.cut_level_tree = 0x7fff;
+    ctx.settings.max_cut_pass_tree = 1;
+    ctx.settings.cut_depth = 2;
+    ctx.stats.tree_cut_passes = 0;
+    int status = kRelaxOptimal;
+    NodeWorkResult out;
+    ASSERT_EQ(bandb_node_work(&ctx, -1, 0, &status, &out), 0) << c.what;
+    EXPECT_EQ(ctx.stats.tree_cut_passes, c.passes) << c.what;
+    bandb_free_context(&ctx);
   }
 }
 

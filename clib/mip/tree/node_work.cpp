@@ -50,6 +50,9 @@ constexpr int kDeepNodeFewFractional = 5;
 // The tree pass wants the node's relaxation within this share of (|z| + 1) of the node's stored
 // bound.
 constexpr double kUnmovedBound = 1e-4;
+// A node whose open columns are unit-range integers and lone single-entry columns leaves its cuts
+// to the quick cuts while it has at most this many unit-range columns open.
+constexpr int kFewRangeOne = 13;
 
 bool solved(int status) {
   return status == kRelaxOptimal || status == kRelaxBasicOptimal || status == kRelaxUnreliable;
@@ -264,12 +267,37 @@ int pass_cut_limit(const MipBnbContext *ctx) {
   return std::max(kLeastPassCuts, ctx->settings.root_cut_limit - pool_cut_count(ctx));
 }
 
+// Whether every open column of the node is an integer column of range one or a column with a
+// single entry, no two of the latter in one row: what is left of such a node is a few
+// unit-range columns over rows that each meet at most one other open column. (The structure
+// test of the continuous columns that would let every continuous column pass here is not made.)
+bool only_range_one_and_lone_singletons(const MipBnbContext *ctx) {
+  const SparseMatrix *cols = ctx->lpdata.col_matrix;
+  if (!cols) return false;
+  const BbIpData &ip = ctx->ipdata;
+  const double *lower = ctx->model->lower, *upper = ctx->model->upper;
+  std::vector<char> row_taken(static_cast<size_t>(ctx->lpdata.row_count), 0);
+  for (int j = 0; j < ctx->lpdata.col_count; ++j) {
+    const int p = bnb_int_index(ctx, j);
+    const double range =
+        p >= 0 ? static_cast<double>(ip.int_upper[p]) - ip.int_lower[p] : upper[j] - lower[j];
+    if (range == 0 || (p >= 0 && range == 1)) continue;
+    if (cols->start[j + 1] - cols->start[j] != 1) return false;
+    const int i = lmatrix_plain_index(cols->index[cols->start[j]]);
+    if (i < 0 || i >= ctx->lpdata.row_count || row_taken[i]) return false;
+    row_taken[i] = 1;
+  }
+  return true;
+}
+
 // The tree cut pass runs at a node below the root while the tree has not grown the pool too much,
 // the node can still gain on the incumbent (or lies near the top) and it is shallow, on the cut
 // frequency's depths near the best bound, or at the best bound a little deeper; never at or below
-// the cut depth with few fractional columns left. And only where the branching has not moved the
-// bound (the relaxation still at the bound the node was stored with: the cuts have work left to
-// do there), and where the node is clearly short of the incumbent or near the best bound.
+// the cut depth with few fractional columns left, nor at a node left with a few unit-range columns
+// and lone single-entry ones (their rows hold little for a cut). And only where the branching has
+// not moved the bound (the relaxation still at the bound the node was stored with: the cuts have
+// work left to do there), and where the node is clearly short of the incumbent or near the best
+// bound.
 bool tree_pass_wanted(const WorkLoop &w) {
   const MipBnbContext *ctx = w.ctx;
   const BnbSettings &s = ctx->settings;
@@ -277,6 +305,8 @@ bool tree_pass_wanted(const WorkLoop &w) {
     return false;
   const int depth = node_depth(ctx);
   if (depth >= s.cut_depth && w.out->frac_count <= kDeepNodeFewFractional) return false;
+  if (w.out->range_one_count <= kFewRangeOne && only_range_one_and_lone_singletons(ctx))
+    return false;
   const int root_pool = ctx->cuts.root_pool_count;
   const double growth = (root_pool + ctx->lpdata.row_count) * s.add_cut_per_tree;
   if (pool_cut_count(ctx) - root_pool >= std::max(10.0, std::trunc(growth))) return false;
