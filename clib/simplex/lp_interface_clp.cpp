@@ -140,8 +140,13 @@ struct HiddenRows {
   std::vector<int> own_index;
   std::vector<double> own_value;
   std::vector<int> row_entries;  // entries of each row
-  std::vector<char> hidden;      // per row
-  int count = 0;                 // rows hidden
+  std::vector<char> hidden;      // per row: held out of Clp, rows and entries
+  int count = 0;                 // rows held out
+  // Rows Clp still holds with their entries left out of its matrix (free, slack basic): leaving
+  // or regaining entries only replaces Clp's matrix at its size, where a change of Clp's rows
+  // sets the engine up anew. `blank_count` of them; `entries_out` marks both kinds.
+  std::vector<char> blank, entries_out;
+  int blank_count = 0;
   int64_t engine_entries = 0;    // entries of Clp's matrix
   // While rows are held out: per loaded row its engine row (-1 when held out) and its place in
   // `held`; per engine row its loaded row; the held-out rows in ascending order.
@@ -158,6 +163,11 @@ struct HiddenRows {
 // Clp's row of loaded row i, or -1 when it is held out.
 int engine_row_of(const HiddenRows &h, int i) {
   return h.count > 0 ? h.engine_row[i] : i;
+}
+
+// The loaded row of Clp's row e.
+int loaded_row_of(const HiddenRows &h, int e) {
+  return h.count > 0 ? h.loaded_row[e] : e;
 }
 
 // The state a hot start goes back to (lpi_mark_hot_start): the statuses, the values and a copy
@@ -1333,7 +1343,9 @@ void capture_loaded_matrix(LpiSolver *solver) {
     for (CoinBigIndex k = h.start[j]; k < h.start[j] + h.length[j]; ++k)
       ++h.row_entries[h.index[k]];
   h.hidden.assign(static_cast<size_t>(rows), 0);
-  h.count = 0;
+  h.blank.assign(static_cast<size_t>(rows), 0);
+  h.entries_out.assign(static_cast<size_t>(rows), 0);
+  h.count = h.blank_count = 0;
   h.engine_entries = h.start[n];
 }
 
@@ -1360,7 +1372,7 @@ void index_rows(HiddenRows &h) {
 // so that no deletion reaches the caller's lent arrays; the matrix goes in afterwards. A row
 // that comes back takes the bounds and status set for it while it was held out; a row that
 // leaves is free with a basic slack, as the next run finds it whenever it is held out.
-void hide_rows(LpiSolver *solver, const std::vector<char> &want) {
+void change_engine_rows(LpiSolver *solver, const std::vector<char> &want) {
   ClpSimplex &m = *solver->clp;
   HiddenRows &h = solver->rows;
   const int n = m.numberColumns(), total = h.total;
@@ -1412,7 +1424,25 @@ void hide_rows(LpiSolver *solver, const std::vector<char> &want) {
   h.held_lower.assign(static_cast<size_t>(total), -COIN_DBL_MAX);
   h.held_upper.assign(static_cast<size_t>(total), COIN_DBL_MAX);
   h.held_status.assign(static_cast<size_t>(total), ClpSimplex::basic);
-  // The loaded matrix without the rows held out, in the engine's row numbers.
+  solver->proof_held = solver->optimum_held = false;
+}
+
+// Gives Clp the loaded matrix without the entries of the rows marked in `want_out` (held out of
+// Clp, rows and entries) or `want_blank` (rows Clp keeps, empty), in Clp's row numbers. Clp's
+// rows change only when `want_out` differs from the rows held out now.
+void hide_rows(LpiSolver *solver, const std::vector<char> &want_out,
+               const std::vector<char> &want_blank) {
+  ClpSimplex &m = *solver->clp;
+  HiddenRows &h = solver->rows;
+  const int n = m.numberColumns(), total = h.total;
+  if (want_out != h.hidden) change_engine_rows(solver, want_out);
+  h.blank_count = 0;
+  for (int i = 0; i < total; ++i) {
+    h.blank[i] = want_blank[i] && !want_out[i];
+    h.entries_out[i] = h.blank[i] || want_out[i];
+    h.blank_count += h.blank[i];
+  }
+  // The loaded matrix without the rows held out or blank, in the engine's row numbers.
   std::vector<CoinBigIndex> start(static_cast<size_t>(n) + 1);
   std::vector<int> length(static_cast<size_t>(n)), index;
   std::vector<double> value;
@@ -1422,7 +1452,7 @@ void hide_rows(LpiSolver *solver, const std::vector<char> &want) {
     start[j] = static_cast<CoinBigIndex>(index.size());
     for (CoinBigIndex k = h.start[j]; k < h.start[j] + h.length[j]; ++k) {
       const int e = engine_row_of(h, h.index[k]);
-      if (e < 0) continue;
+      if (e < 0 || h.blank[h.index[k]]) continue;
       index.push_back(e);
       value.push_back(h.value[k]);
     }
@@ -1433,11 +1463,16 @@ void hide_rows(LpiSolver *solver, const std::vector<char> &want) {
                                                    index.data(), start.data(), length.data());
   m.replaceMatrix(new ClpPackedMatrix(packed.release()), true);
   h.engine_entries = start[n];
-  // The factorization and the work arrays belong to the rows as they were.
+  // The factorization and the work arrays belong to the matrix as it was.
   solver->factored = solver->hot.holds = false;
-  solver->proof_held = solver->optimum_held = false;
   solver->rim_method.reset();
 }
+
+// Rows with entries left out are held out of Clp altogether once they are at least this share
+// of Clp's rows. Below it, the passes of a run over the empty rows cost less than setting Clp up
+// anew at each change of its rows: on modglob's and cap6000's searches rows come back every few
+// solves, while on noswot's the pool's inactive cuts pile up to most of the rows.
+constexpr int kCompactShareNumerator = 2, kCompactShareDenominator = 3;
 
 // Whether held-out row i may stay out: still free, its slack still basic.
 bool stays_held(const HiddenRows &h, int i) {
@@ -1445,15 +1480,18 @@ bool stays_held(const HiddenRows &h, int i) {
          h.held_status[i] == ClpSimplex::basic;
 }
 
-// Before a run: a held-out row that got bounds or a nonbasic slack goes back into Clp, and the
-// free rows with basic slacks are held out of it when that saves more than a quarter of its
-// entries (or Clp's rows must change anyway). `allow_hiding` false puts every row back. Clp
-// keeps at least one row.
+// Before a run: a row with entries left out that got bounds or a nonbasic slack gets them back,
+// and the free rows with basic slacks leave their entries out of Clp's matrix when that saves
+// more than a quarter of its entries (or the matrix must be replaced anyway). Such rows stay in
+// Clp, empty, until they pile up: once they are a large share of Clp's rows, Clp's rows are
+// compacted and they are held out altogether.
+// A held-out row that must come back changes Clp's rows, and the rows left empty then are held
+// out with it. `allow_hiding` false puts every row back. Clp keeps at least one row.
 void update_hidden_rows(LpiSolver *solver, bool allow_hiding) {
   const ClpSimplex &m = *solver->clp;
   HiddenRows &h = solver->rows;
   const int rows = h.total;
-  if (h.count == 0) {
+  if (h.count == 0 && h.blank_count == 0) {
     bool candidate = false;
     for (int i = 0; i < rows && !candidate && allow_hiding; ++i) candidate = may_hide(m, i);
     if (!candidate) return;
@@ -1461,68 +1499,107 @@ void update_hidden_rows(LpiSolver *solver, bool allow_hiding) {
   if (h.start.empty()) capture_loaded_matrix(solver);
   std::vector<char> &want = h.want;
   want.assign(static_cast<size_t>(rows), 0);
-  bool must = false;
+  bool back = false, regain = false;
   int64_t saved = 0;
-  int kept = 0;
+  int wanted = 0;
   for (int i = 0; i < rows; ++i) {
     const int e = engine_row_of(h, i);
     const bool free_and_basic = e >= 0 ? may_hide(m, e) : stays_held(h, i);
     want[i] = allow_hiding && h.row_entries[i] > 0 && free_and_basic;
-    if (h.hidden[i] && !want[i]) must = true;
-    if (want[i] && !h.hidden[i]) saved += h.row_entries[i];
-    if (!want[i]) ++kept;
+    if (h.hidden[i] && !want[i]) back = true;
+    if (h.blank[i] && !want[i]) regain = true;
+    if (want[i] && !h.entries_out[i]) saved += h.row_entries[i];
+    wanted += want[i];
   }
-  if (kept == 0) {
-    std::fill(want.begin(), want.end(), 0);
-    must = h.count > 0;
+  const bool replace = back || regain || 4 * saved > h.engine_entries;
+  // The rows held out after this call: those that stay so, or all the empty ones when Clp's
+  // rows change anyway or the empty ones have piled up.
+  std::vector<char> out(static_cast<size_t>(rows), 0);
+  int empty_in_engine = 0;
+  for (int i = 0; i < rows; ++i) {
+    out[i] = h.hidden[i] && want[i];
+    if (want[i] && !h.hidden[i] && (replace || h.entries_out[i])) ++empty_in_engine;
   }
-  if (must || 4 * saved > h.engine_entries) hide_rows(solver, want);
+  const int engine_rows = rows - h.count;
+  const bool compact =
+      back || (empty_in_engine > 0 && kCompactShareDenominator * empty_in_engine >=
+                                          kCompactShareNumerator * engine_rows);
+  if (compact && wanted < rows) out = want;
+  if (!replace && out == h.hidden) return;
+  if (!replace) {
+    // Only the rows held out change: the rows left empty keep their entries out.
+    for (int i = 0; i < rows; ++i) want[i] = want[i] && h.entries_out[i];
+  }
+  hide_rows(solver, out, want);
 }
 
-// Calls f(k, i) for each entry k of column j that lies in a hidden row i.
+// Calls f(k, i) for each entry k of column j that lies in a row i whose entries Clp leaves out.
 template <typename F>
 void for_hidden_entries(const HiddenRows &h, int j, F f) {
   for (CoinBigIndex k = h.start[j]; k < h.start[j] + h.length[j]; ++k)
-    if (h.hidden[h.index[k]]) f(k, h.index[k]);
+    if (h.entries_out[h.index[k]]) f(k, h.index[k]);
 }
 
-// The activities of the hidden rows at the columns' values (Clp does not hold them).
+// Whether Clp's matrix leaves any row's entries out.
+bool any_entries_out(const HiddenRows &h) { return h.count > 0 || h.blank_count > 0; }
+
+// The activities of the rows whose entries Clp leaves out, at the columns' values.
 void hidden_row_activities(const ClpSimplex &m, const HiddenRows &h, double *activity) {
-  for (int i : h.held) activity[i] = 0.0;
+  for (int i = 0; i < h.total; ++i)
+    if (h.entries_out[i]) activity[i] = 0.0;
   const double *x = m.getColSolution();
   for (int j = 0; j < m.numberColumns(); ++j)
     if (x[j] != 0.0)
       for_hidden_entries(h, j, [&](CoinBigIndex k, int i) { activity[i] += h.value[k] * x[j]; });
 }
 
+// Per loaded row, the position of Clp's engine rows at which an empty row's basic slack sits
+// (-1 for the other rows).
+std::vector<int> blank_slack_positions(const ClpSimplex &m, const HiddenRows &h) {
+  const int n = m.numberColumns(), rows = m.numberRows();
+  std::vector<int> position(static_cast<size_t>(h.total), -1);
+  if (h.blank_count == 0) return position;
+  const int *pivots = m.pivotVariable();
+  for (int p = 0; p < rows; ++p)
+    if (pivots[p] >= n) {
+      const int i = loaded_row_of(h, pivots[p] - n);
+      if (h.blank[i]) position[i] = p;
+    }
+  return position;
+}
+
 // y'B = r' over the whole LP, `vector` holding r over its positions on entry and y over the
 // loaded rows on return. With rows held out, B reads [B_e 0; H I] (Clp's rows and positions
-// first, H the held-out rows' entries in the basic columns): y_h is r at the held-out slacks'
-// positions, and y_e solves y_e'B_e = r_e' - y_h'H with Clp's factorization. Positions and rows
-// share their numbers (see HiddenRows).
+// first, H the entries Clp leaves out in the basic columns, of held-out and of empty rows): y_h
+// is r at those rows' slacks' positions, and y_e solves y_e'B_e = r_e' - y_h'H with Clp's
+// factorization. Positions and rows share their numbers (see HiddenRows); an empty row's slack
+// sits where Clp has it.
 void btran_whole(ClpSimplex &m, const HiddenRows &h, double *vector) {
-  if (h.count == 0) {
+  if (!any_entries_out(h)) {
     btran_unscaled(m, vector);
     return;
   }
   const int rows = m.numberRows(), n = m.numberColumns();
-  std::vector<double> engine(static_cast<size_t>(rows)), held(static_cast<size_t>(h.count));
-  for (int e = 0; e < rows; ++e) engine[e] = vector[h.loaded_row[e]];
-  for (int k = 0; k < h.count; ++k) held[k] = vector[h.held[k]];
+  std::vector<double> engine(static_cast<size_t>(rows)), y(static_cast<size_t>(h.total), 0.0);
+  for (int e = 0; e < rows; ++e) engine[e] = vector[loaded_row_of(h, e)];
+  const std::vector<int> blank_position = blank_slack_positions(m, h);
   bool any = false;
-  for (double v : held) any = any || v != 0.0;
+  for (int i = 0; i < h.total; ++i) {
+    if (h.hidden[i]) y[i] = vector[i];
+    if (h.blank[i] && blank_position[i] >= 0) y[i] = engine[blank_position[i]];
+    any = any || y[i] != 0.0;
+  }
   if (any) {
     const int *pivots = m.pivotVariable();
     for (int q = 0; q < rows; ++q)
       if (pivots[q] < n)
-        for_hidden_entries(h, pivots[q], [&](CoinBigIndex k, int i) {
-          engine[q] -= held[h.held_rank[i]] * h.value[k];
-        });
+        for_hidden_entries(h, pivots[q],
+                           [&](CoinBigIndex k, int i) { engine[q] -= y[i] * h.value[k]; });
   }
   btran_unscaled(m, engine.data());
   for (int i = 0; i < h.total; ++i) {
-    const int e = h.engine_row[i];
-    vector[i] = e >= 0 ? engine[e] : held[h.held_rank[i]];
+    const int e = engine_row_of(h, i);
+    vector[i] = e >= 0 ? engine[e] : y[i];
   }
 }
 
@@ -1541,27 +1618,33 @@ void ftran_unscaled(ClpSimplex &m, double *vector) {
 }
 
 // B x = r over the whole LP, `vector` holding r over the loaded rows on entry and x over the
-// positions on return: x_e from Clp's factorization on Clp's rows, then the slack of each
-// held-out row i takes x_s(i) = r_i - sum_q a_iq x_q over the structural positions q.
+// positions on return: x_e from Clp's factorization on Clp's rows, then the slack of each row
+// whose entries Clp leaves out takes x_s(i) = r_i - sum_q a_iq x_q over the structural
+// positions q (Clp gives an empty row's slack r_i).
 void ftran_whole(ClpSimplex &m, const HiddenRows &h, double *vector) {
-  if (h.count == 0) {
+  if (!any_entries_out(h)) {
     ftran_unscaled(m, vector);
     return;
   }
   const int rows = m.numberRows(), n = m.numberColumns();
   std::vector<double> engine(static_cast<size_t>(rows));
-  for (int e = 0; e < rows; ++e) engine[e] = vector[h.loaded_row[e]];
+  for (int e = 0; e < rows; ++e) engine[e] = vector[loaded_row_of(h, e)];
   std::vector<double> held(static_cast<size_t>(h.count));
   for (int k = 0; k < h.count; ++k) held[k] = vector[h.held[k]];
   ftran_unscaled(m, engine.data());
+  const std::vector<int> blank_position = blank_slack_positions(m, h);
   const int *pivots = m.pivotVariable();
   for (int q = 0; q < rows; ++q) {
     if (pivots[q] >= n || engine[q] == 0.0) continue;
     const double xq = engine[q];
-    for_hidden_entries(h, pivots[q],
-                       [&](CoinBigIndex k, int i) { held[h.held_rank[i]] -= h.value[k] * xq; });
+    for_hidden_entries(h, pivots[q], [&](CoinBigIndex k, int i) {
+      if (h.hidden[i])
+        held[h.held_rank[i]] -= h.value[k] * xq;
+      else if (blank_position[i] >= 0)
+        engine[blank_position[i]] -= h.value[k] * xq;
+    });
   }
-  for (int e = 0; e < rows; ++e) vector[h.loaded_row[e]] = engine[e];
+  for (int e = 0; e < rows; ++e) vector[loaded_row_of(h, e)] = engine[e];
   for (int k = 0; k < h.count; ++k) vector[h.held[k]] = held[k];
 }
 
@@ -1740,7 +1823,7 @@ double activity_residuals(const ClpSimplex &m, std::vector<double> &residual) {
 
 int lpi_refine_primal(LpiSolver *solver, bool *refined) {
   *refined = false;
-  if (!lpi_is_factored(solver) || solver->rows.count > 0) return 0;
+  if (!lpi_is_factored(solver) || any_entries_out(solver->rows)) return 0;
   return guarded(solver, [&] {
     ClpSimplex &m = *solver->clp;
     std::vector<double> residual;
@@ -1779,20 +1862,26 @@ int lpi_tableau_row(LpiSolver *solver, int32_t position, double *col_part, doubl
   return guarded(solver, [&] {
     ClpSimplex &m = *solver->clp;
     HiddenRows &h = solver->rows;
-    if (h.count == 0) {
+    const int e = engine_row_of(h, position);
+    bool own_row = e >= 0;
+    if (own_row && h.blank_count > 0) {
+      const int var = m.pivotVariable()[e];
+      own_row = var < m.numberColumns() || !h.blank[loaded_row_of(h, var - m.numberColumns())];
+    }
+    if (own_row && h.count == 0) {
       m.getBInvARow(position, col_part, slack_part);
       return 0;
     }
-    if (h.engine_row[position] >= 0) {
-      // The row of B^-1 at one of Clp's positions is Clp's own, 0 on the rows held out; its
-      // product with the columns reads Clp's rows only.
+    if (own_row) {
+      // The row of B^-1 at one of Clp's positions, but an empty row's slack, is Clp's own, 0 on
+      // the rows held out; its product with the columns reads Clp's rows only.
       std::vector<double> engine(static_cast<size_t>(m.numberRows()));
-      m.getBInvARow(h.engine_row[position], col_part, engine.data());
+      m.getBInvARow(e, col_part, engine.data());
       spread_rows(h, engine.data(), slack_part);
       return 0;
     }
-    // The slack of a held-out row: the row of B^-1 over the whole LP, then its product with the
-    // columns of the matrix as loaded.
+    // The slack of a row whose entries Clp leaves out: the row of B^-1 over the whole LP, then
+    // its product with the columns of the matrix as loaded.
     std::fill(slack_part, slack_part + h.total, 0.0);
     slack_part[position] = 1.0;
     btran_whole(m, h, slack_part);
@@ -1827,7 +1916,7 @@ void lpi_get_primal(const LpiSolver *solver, double *col_value, double *row_acti
   const ClpSimplex &m = *solver->clp;
   if (col_value) std::memcpy(col_value, m.getColSolution(), sizeof(double) * m.numberColumns());
   if (!row_activity) return;
-  if (solver->rows.count == 0) {
+  if (!any_entries_out(solver->rows)) {
     std::memcpy(row_activity, m.getRowActivity(), sizeof(double) * m.numberRows());
     return;
   }

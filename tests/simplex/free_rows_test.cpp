@@ -2,7 +2,9 @@
 // engine works without their entries, and every answer must still be that of the whole matrix.
 // Random LPs with dense free rows are solved, their rows switched on and off between warm
 // re-solves, and each result is held against a cold solve of the same LP and against the basis
-// algebra's own equations over the whole matrix.
+// algebra's own equations over the whole matrix. With a few free rows the engine keeps them as
+// empty rows; with many it holds them out of its rows, and rows switched on and off again then
+// leave it with both kinds at once.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,13 +20,12 @@ namespace {
 
 constexpr int kRows = 20;
 constexpr int kCols = 30;
-constexpr int kFreeRows = 15;
 constexpr double kTol = 1e-7;
 
 // The base rows of random_lp (a x <= b, 0 <= x <= 10, maximise c x) and dense rows of random
 // coefficients after them, each free or with the bounds the test gives it.
 struct CutLp {
-  explicit CutLp(unsigned seed) {
+  CutLp(unsigned seed, int free_rows) : free_rows(free_rows) {
     const TinyLp lp = random_lp(kRows, kCols, seed);
     unsigned state = seed * 7919u + 1u;
     auto next = [&state] {
@@ -37,7 +38,7 @@ struct CutLp {
         index.push_back(lp.rows[k]);
         value.push_back(lp.values[k]);
       }
-      for (int i = 0; i < kFreeRows; ++i) {
+      for (int i = 0; i < free_rows; ++i) {
         if (next() % 5 == 0) continue;
         index.push_back(kRows + i);
         value.push_back(next() / 100.0 - 4.0);
@@ -48,11 +49,11 @@ struct CutLp {
       upper.push_back(lp.upper[j]);
     }
     start.push_back(static_cast<int32_t>(index.size()));
-    row_lower.assign(kRows + kFreeRows, -kLpiInfinity);
-    row_upper.assign(kRows + kFreeRows, kLpiInfinity);
+    row_lower.assign(kRows + free_rows, -kLpiInfinity);
+    row_upper.assign(kRows + free_rows, kLpiInfinity);
     for (int i = 0; i < kRows; ++i) row_upper[i] = lp.rhs[i];
   }
-  int rows() const { return kRows + kFreeRows; }
+  int rows() const { return kRows + free_rows; }
   LpiProblem problem() const {
     return {rows(),           kCols,        start.data(), count.data(), index.data(),
             value.data(),     lower.data(), upper.data(), cost.data(),  row_lower.data(),
@@ -76,8 +77,14 @@ struct CutLp {
       column[index[k]] = value[k];
     return column;
   }
+  int free_rows;
   std::vector<int32_t> start, count, index;
   std::vector<double> value, lower, upper, cost, row_lower, row_upper;
+};
+
+struct Case {
+  unsigned seed;
+  int free_rows;
 };
 
 struct Solved {
@@ -103,7 +110,7 @@ Solved cold(const CutLp &lp) {
   return s;
 }
 
-class FreeRowsTest : public ::testing::TestWithParam<unsigned> {
+class FreeRowsTest : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
     ASSERT_EQ(lpi_create(&solver_), 0);
@@ -222,7 +229,7 @@ class FreeRowsTest : public ::testing::TestWithParam<unsigned> {
     }
   }
 
-  CutLp lp_{GetParam()};
+  CutLp lp_{GetParam().seed, GetParam().free_rows};
   LpiSolver *solver_ = nullptr;
 };
 
@@ -284,6 +291,14 @@ TEST_P(FreeRowsTest, ARowBeyondReachIsProvenInfeasibleOverTheWholeMatrix) {
   expect_cold_optimum("off again");
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, FreeRowsTest, ::testing::Values(3u, 11u, 29u, 101u));
+// 15 free rows beside 20 are kept as empty rows, 45 are held out of the engine's rows.
+INSTANTIATE_TEST_SUITE_P(Seeds, FreeRowsTest,
+                         ::testing::Values(Case{3u, 15}, Case{11u, 15}, Case{29u, 15},
+                                           Case{101u, 15}, Case{3u, 45}, Case{11u, 45},
+                                           Case{29u, 45}, Case{101u, 45}),
+                         [](const ::testing::TestParamInfo<Case> &info) {
+                           return "seed" + std::to_string(info.param.seed) + "_free" +
+                                  std::to_string(info.param.free_rows);
+                         });
 
 }  // namespace
