@@ -31,10 +31,13 @@
 //   its own starts and lengths.
 // - A free row whose slack is basic constrains nothing, and its slack never leaves the basis (it
 //   is never infeasible, and a row without other entries gives no pivot). Such rows are held out
-//   of Clp's matrix (HiddenRows): the cut pool lends a search its inactive cuts as free rows, and
-//   their dense entries would otherwise make every iteration's solves several times dearer. The
-//   values and the basis algebra are made whole again from the matrix as loaded; a hidden row that
-//   gets bounds or a nonbasic slack goes back into Clp's matrix before the next run.
+//   of Clp altogether, rows and entries (HiddenRows): the cut pool lends a search its inactive
+//   cuts as free rows, and their dense entries would otherwise make every iteration's solves
+//   several times dearer, and the rows themselves every pass of a run over the rows (its set-up,
+//   each factorization, the values and duals at its start and end): on noswot's search they
+//   were 2,700 of 2,900 rows. The values, duals, statuses, positions and the basis algebra are
+//   made whole again from the matrix as loaded; a held-out row that gets bounds or a nonbasic
+//   slack goes back into Clp before the next run.
 // - Where the caller leaves a choice open, a run gets what Clp's own driver (its initial solve,
 //   as the standalone program runs it) would choose: the refactorization frequency by the
 //   problem's size (Clp's defaultFactorizationFrequency), perturbation on (50; a search's primal
@@ -122,8 +125,14 @@ struct RunState {
   int last_refactor_iteration = 0;
 };
 
-// The matrix as loaded, column-wise, and the rows whose entries Clp's matrix leaves out.
+// The matrix as loaded, column-wise, and the rows held out of Clp (see `hide_rows`). While any
+// row is held out, Clp holds the other rows only, in the order of the loaded rows: engine row e
+// is loaded row `loaded_row[e]`. Clp's basis positions are its rows (the variable basic in each
+// row), so the positions of the whole LP are its rows too: Clp's position e is position
+// `loaded_row[e]`, and the slack of a held-out row i, basic, sits at position i, where Clp put
+// it while it held every row.
 struct HiddenRows {
+  int total = 0;                    // rows as loaded
   std::vector<CoinBigIndex> start;  // empty until a row is first hidden
   std::vector<int> length;
   const int *index = nullptr;  // the caller's lent arrays, or `own_index` / `own_value`
@@ -131,13 +140,35 @@ struct HiddenRows {
   std::vector<int> own_index;
   std::vector<double> own_value;
   std::vector<int> row_entries;  // entries of each row
-  std::vector<char> hidden;      // per row
-  int count = 0;                 // rows hidden
+  std::vector<char> hidden;      // per row: held out of Clp, rows and entries
+  int count = 0;                 // rows held out
+  // Rows Clp still holds with their entries left out of its matrix (free, slack basic): leaving
+  // or regaining entries only replaces Clp's matrix at its size, where a change of Clp's rows
+  // sets the engine up anew. `blank_count` of them; `entries_out` marks both kinds.
+  std::vector<char> blank, entries_out;
+  int blank_count = 0;
   int64_t engine_entries = 0;    // entries of Clp's matrix
-  // Work arrays of the calls made at every node: rows to hold out, slack positions per row.
+  // While rows are held out: per loaded row its engine row (-1 when held out) and its place in
+  // `held`; per engine row its loaded row; the held-out rows in ascending order.
+  std::vector<int> engine_row, held_rank, loaded_row, held;
+  // A held-out row's bounds and status as the caller set them since (Clp's terms): a row that
+  // gets bounds or a nonbasic slack goes back into Clp before the next run.
+  std::vector<double> held_lower, held_upper;
+  std::vector<ClpSimplex::Status> held_status;
+  // Work arrays of the calls made at every node: rows to hold out, the row scales of every row.
   std::vector<char> want;
-  std::vector<int> slack_position;
+  mutable std::vector<double> row_scale;
 };
+
+// Clp's row of loaded row i, or -1 when it is held out.
+int engine_row_of(const HiddenRows &h, int i) {
+  return h.count > 0 ? h.engine_row[i] : i;
+}
+
+// The loaded row of Clp's row e.
+int loaded_row_of(const HiddenRows &h, int e) {
+  return h.count > 0 ? h.loaded_row[e] : e;
+}
 
 // The state a hot start goes back to (lpi_mark_hot_start): the statuses, the values and a copy
 // of the factorization with the basis order it belongs to. The copy is of Clp's factorization
@@ -377,6 +408,16 @@ void record_choices(LpiSolver *solver) {
   c.factor_arrays_kept = m.factorization()->persistenceFlag() != kClpFreshFactorArrays;
 }
 
+// The refactorization frequency Clp's driver gives an LP of `rows` rows: 75 + rows / 50 up to
+// 10,000 rows, then one more per 200 rows and, beyond 100,000 rows, per 400 rows, at most 1,000.
+// With rows held out, Clp would choose by the rows it holds; the LP's are all its rows.
+int driver_refactor_frequency(int rows) {
+  int frequency = 75 + std::min(rows, 10000) / 50;
+  if (rows > 10000) frequency += (std::min(rows, 100000) - 10000) / 200;
+  if (rows > 100000) frequency += (rows - 100000) / 400;
+  return std::min(frequency, 1000);
+}
+
 void apply_settings(LpiSolver *solver, const LpiSettings &s) {
   ClpSimplex &m = *solver->clp;
   double limit = s.iteration_limit;
@@ -393,6 +434,8 @@ void apply_settings(LpiSolver *solver, const LpiSettings &s) {
   }
   if (s.refactor_frequency > 0) {
     m.setFactorizationFrequency(s.refactor_frequency);
+  } else if (solver->rows.count > 0) {
+    m.setFactorizationFrequency(driver_refactor_frequency(solver->rows.total));
   } else {
     m.setFactorizationFrequency(kClpPresetRefactorFrequency);
     m.defaultFactorizationFrequency();
@@ -984,6 +1027,7 @@ int lpi_load(LpiSolver *solver, const LpiProblem *p) {
     solver->loaded = solver->factored = solver->proof_held = solver->optimum_held = false;
     solver->rim_method.reset();
     solver->rows = HiddenRows{};
+    solver->rows.total = p->num_rows;
     solver->hot = HotStart{};
     solver->clp.reset();
     auto clp = std::make_unique<ClpSimplex>();
@@ -1058,11 +1102,19 @@ void lpi_set_col_bounds(LpiSolver *solver, int32_t j, double lower, double upper
   if (m.columnUpper()[j] != upper) m.setColumnUpper(j, upper);
 }
 
-void lpi_set_row_bounds(LpiSolver *solver, int32_t i, double lower, double upper) {
+void lpi_set_row_bounds(LpiSolver *solver, int32_t row, double lower, double upper) {
   ClpSimplex &m = *solver->clp;
+  HiddenRows &h = solver->rows;
   solver->proof_held = false;
   lower = to_clp_bound(lower);
   upper = to_clp_bound(upper);
+  const int i = engine_row_of(h, row);
+  if (i < 0) {
+    if (h.held_lower[row] != lower || h.held_upper[row] != upper) solver->optimum_held = false;
+    h.held_lower[row] = lower;
+    h.held_upper[row] = upper;
+    return;
+  }
   if (m.rowLower()[i] != lower || m.rowUpper()[i] != upper) solver->optimum_held = false;
   if (m.rowLower()[i] != lower) m.setRowLower(i, lower);
   if (m.rowUpper()[i] != upper) m.setRowUpper(i, upper);
@@ -1076,8 +1128,16 @@ void lpi_set_cost(LpiSolver *solver, int32_t j, double cost) {
 
 void lpi_get_basis(const LpiSolver *solver, LpiStatus *col_status, LpiStatus *row_status) {
   const ClpSimplex &m = *solver->clp;
+  const HiddenRows &h = solver->rows;
   for (int j = 0; j < m.numberColumns(); ++j) col_status[j] = from_clp_status(m.getColumnStatus(j));
-  for (int i = 0; i < m.numberRows(); ++i) row_status[i] = from_clp_status(m.getRowStatus(i));
+  if (h.count == 0) {
+    for (int i = 0; i < m.numberRows(); ++i) row_status[i] = from_clp_status(m.getRowStatus(i));
+    return;
+  }
+  for (int i = 0; i < h.total; ++i) {
+    const int e = h.engine_row[i];
+    row_status[i] = from_clp_status(e >= 0 ? m.getRowStatus(e) : h.held_status[i]);
+  }
 }
 
 namespace {
@@ -1145,11 +1205,16 @@ void lpi_set_basis(LpiSolver *solver, const LpiStatus *col_status, const LpiStat
       same_basics = same_basics && (was == ClpSimplex::basic) == (s == ClpSimplex::basic);
     }
   }
-  for (int i = 0; i < m.numberRows(); ++i) {
+  HiddenRows &h = solver->rows;
+  for (int i = 0; i < h.total; ++i) {
     ClpSimplex::Status s = to_clp_status(row_status[i]);
-    const ClpSimplex::Status was = m.getRowStatus(i);
+    const int e = engine_row_of(h, i);
+    const ClpSimplex::Status was = e >= 0 ? m.getRowStatus(e) : h.held_status[i];
     if (was != s) {
-      m.setRowStatus(i, s);
+      if (e >= 0)
+        m.setRowStatus(e, s);
+      else
+        h.held_status[i] = s;
       changed = true;
       same_basics = same_basics && (was == ClpSimplex::basic) == (s == ClpSimplex::basic);
     }
@@ -1180,7 +1245,7 @@ int lpi_mark_hot_start(LpiSolver *solver) {
     HotStart &h = solver->hot;
     const int n = m.numberColumns(), rows = m.numberRows();
     h.col_status.resize(static_cast<size_t>(n));
-    h.row_status.resize(static_cast<size_t>(rows));
+    h.row_status.resize(static_cast<size_t>(solver->rows.total));
     lpi_get_basis(solver, h.col_status.data(), h.row_status.data());
     h.pivots.assign(m.pivotVariable(), m.pivotVariable() + rows);
     h.col_value.assign(m.primalColumnSolution(), m.primalColumnSolution() + n);
@@ -1202,7 +1267,11 @@ void lpi_unmark_hot_start(LpiSolver *solver) {
     ClpSimplex &m = *solver->clp;
     for (int j = 0; j < m.numberColumns(); ++j)
       m.setColumnStatus(j, to_clp_status(h.col_status[j]));
-    for (int i = 0; i < m.numberRows(); ++i) m.setRowStatus(i, to_clp_status(h.row_status[i]));
+    // The engine's rows are those of the mark (a change of them voids it).
+    for (int i = 0; i < solver->rows.total; ++i) {
+      const int e = engine_row_of(solver->rows, i);
+      if (e >= 0) m.setRowStatus(e, to_clp_status(h.row_status[i]));
+    }
     try_restore_marked_state(solver);
   }
   // The copy keeps its room for the next mark.
@@ -1223,8 +1292,17 @@ bool lpi_is_factored(const LpiSolver *solver) {
 
 int lpi_get_basic_variables(const LpiSolver *solver, int32_t *basic) {
   if (!lpi_is_factored(solver)) return ZKERR_INFO_NOT_AVAILABLE;
-  const int *pivots = solver->clp->pivotVariable();
-  for (int p = 0; p < solver->clp->numberRows(); ++p) basic[p] = pivots[p];
+  const ClpSimplex &m = *solver->clp;
+  const HiddenRows &h = solver->rows;
+  const int *pivots = m.pivotVariable();
+  const int n = m.numberColumns(), rows = m.numberRows();
+  if (h.count == 0) {
+    std::copy(pivots, pivots + rows, basic);
+    return 0;
+  }
+  for (int e = 0; e < rows; ++e)
+    basic[h.loaded_row[e]] = pivots[e] < n ? pivots[e] : n + h.loaded_row[pivots[e] - n];
+  for (int i : h.held) basic[i] = n + i;
   return 0;
 }
 
@@ -1274,47 +1352,155 @@ void capture_loaded_matrix(LpiSolver *solver) {
     for (CoinBigIndex k = h.start[j]; k < h.start[j] + h.length[j]; ++k)
       ++h.row_entries[h.index[k]];
   h.hidden.assign(static_cast<size_t>(rows), 0);
-  h.count = 0;
+  h.blank.assign(static_cast<size_t>(rows), 0);
+  h.entries_out.assign(static_cast<size_t>(rows), 0);
+  h.count = h.blank_count = 0;
   h.engine_entries = h.start[n];
 }
 
-// Hands Clp the loaded matrix without the entries of the rows marked in `hidden`.
-void install_engine_matrix(LpiSolver *solver, const std::vector<char> &hidden) {
+// Lists the rows held out (`held`, ascending) and, per loaded row, its engine row or its rank
+// there, and per engine row its loaded row.
+void index_rows(HiddenRows &h) {
+  h.engine_row.assign(static_cast<size_t>(h.total), -1);
+  h.held_rank.assign(static_cast<size_t>(h.total), -1);
+  h.loaded_row.clear();
+  h.held.clear();
+  for (int i = 0; i < h.total; ++i) {
+    if (h.hidden[i]) {
+      h.held_rank[i] = static_cast<int>(h.held.size());
+      h.held.push_back(i);
+    } else {
+      h.engine_row[i] = static_cast<int>(h.loaded_row.size());
+      h.loaded_row.push_back(i);
+    }
+  }
+}
+
+// Gives Clp the rows not marked in `want`, in the order of the loaded rows, and the loaded
+// matrix's entries in them. Clp's rows are deleted and added while its matrix is an empty one,
+// so that no deletion reaches the caller's lent arrays; the matrix goes in afterwards. A row
+// that comes back takes the bounds and status set for it while it was held out; a row that
+// leaves is free with a basic slack, as the next run finds it whenever it is held out.
+void change_engine_rows(LpiSolver *solver, const std::vector<char> &want) {
   ClpSimplex &m = *solver->clp;
   HiddenRows &h = solver->rows;
-  const int n = m.numberColumns(), rows = m.numberRows();
+  const int n = m.numberColumns(), total = h.total;
+  bool back = false;
+  for (int i = 0; i < total; ++i) back = back || (h.hidden[i] && !want[i]);
+  {
+    const std::vector<CoinBigIndex> no_start(static_cast<size_t>(n) + 1, 0);
+    const std::vector<int> no_length(static_cast<size_t>(n) + 1, 0), no_index(1, 0);
+    const std::vector<double> no_value(1, 0.0);
+    m.replaceMatrix(new ClpPackedMatrix(new CoinPackedMatrix(true, m.numberRows(), n, 0,
+                                                             no_value.data(), no_index.data(),
+                                                             no_start.data(), no_length.data())),
+                    true);
+  }
+  // Rows come back in their place: the engine's rows are deleted from the first of them on and
+  // added again with the rows that come back.
+  int first = total;
+  if (back)
+    for (int i = 0; i < total; ++i)
+      if (h.hidden[i] && !want[i]) {
+        first = i;
+        break;
+      }
+  std::vector<int> drop;
+  std::vector<int> readd;  // loaded rows added again, in order
+  std::vector<double> lower, upper;
+  std::vector<ClpSimplex::Status> status;
+  for (int i = 0; i < total; ++i) {
+    const int e = engine_row_of(h, i);
+    if (i >= first && !want[i]) {
+      readd.push_back(i);
+      lower.push_back(e >= 0 ? m.rowLower()[e] : h.held_lower[i]);
+      upper.push_back(e >= 0 ? m.rowUpper()[e] : h.held_upper[i]);
+      status.push_back(e >= 0 ? m.getRowStatus(e) : h.held_status[i]);
+    }
+    if (e >= 0 && (i >= first || want[i])) drop.push_back(e);
+  }
+  if (!drop.empty()) m.deleteRows(static_cast<int>(drop.size()), drop.data());
+  if (!readd.empty()) {
+    const std::vector<CoinBigIndex> starts(readd.size() + 1, 0);
+    m.addRows(static_cast<int>(readd.size()), lower.data(), upper.data(), starts.data(), nullptr,
+              nullptr);
+    const int base = m.numberRows() - static_cast<int>(readd.size());
+    for (size_t k = 0; k < readd.size(); ++k) m.setRowStatus(base + static_cast<int>(k), status[k]);
+  }
+  h.hidden = want;
+  h.count = static_cast<int>(std::count(want.begin(), want.end(), 1));
+  index_rows(h);
+  h.held_lower.assign(static_cast<size_t>(total), -COIN_DBL_MAX);
+  h.held_upper.assign(static_cast<size_t>(total), COIN_DBL_MAX);
+  h.held_status.assign(static_cast<size_t>(total), ClpSimplex::basic);
+  solver->proof_held = solver->optimum_held = false;
+}
+
+// Gives Clp the loaded matrix without the entries of the rows marked in `want_out` (held out of
+// Clp, rows and entries) or `want_blank` (rows Clp keeps, empty), in Clp's row numbers. Clp's
+// rows change only when `want_out` differs from the rows held out now.
+void hide_rows(LpiSolver *solver, const std::vector<char> &want_out,
+               const std::vector<char> &want_blank) {
+  ClpSimplex &m = *solver->clp;
+  HiddenRows &h = solver->rows;
+  const int n = m.numberColumns(), total = h.total;
+  if (want_out != h.hidden) change_engine_rows(solver, want_out);
+  h.blank_count = 0;
+  for (int i = 0; i < total; ++i) {
+    h.blank[i] = want_blank[i] && !want_out[i];
+    h.entries_out[i] = h.blank[i] || want_out[i];
+    h.blank_count += h.blank[i];
+  }
+  // The loaded matrix without the rows held out or blank, in the engine's row numbers.
   std::vector<CoinBigIndex> start(static_cast<size_t>(n) + 1);
   std::vector<int> length(static_cast<size_t>(n)), index;
   std::vector<double> value;
+  index.reserve(static_cast<size_t>(h.start[n]));
+  value.reserve(static_cast<size_t>(h.start[n]));
   for (int j = 0; j < n; ++j) {
     start[j] = static_cast<CoinBigIndex>(index.size());
     for (CoinBigIndex k = h.start[j]; k < h.start[j] + h.length[j]; ++k) {
-      if (hidden[h.index[k]]) continue;
-      index.push_back(h.index[k]);
+      const int e = engine_row_of(h, h.index[k]);
+      if (e < 0 || h.blank[h.index[k]]) continue;
+      index.push_back(e);
       value.push_back(h.value[k]);
     }
     length[j] = static_cast<int>(index.size()) - start[j];
   }
   start[n] = static_cast<CoinBigIndex>(index.size());
-  auto packed = std::make_unique<CoinPackedMatrix>(true, rows, n, start[n], value.data(),
+  auto packed = std::make_unique<CoinPackedMatrix>(true, m.numberRows(), n, start[n], value.data(),
                                                    index.data(), start.data(), length.data());
   m.replaceMatrix(new ClpPackedMatrix(packed.release()), true);
-  h.hidden = hidden;
-  h.count = static_cast<int>(std::count(hidden.begin(), hidden.end(), 1));
   h.engine_entries = start[n];
   // The factorization and the work arrays belong to the matrix as it was.
   solver->factored = solver->hot.holds = false;
   solver->rim_method.reset();
 }
 
-// Before a run: a hidden row that got bounds or a nonbasic slack goes back into Clp's matrix,
-// and the free rows with basic slacks are held out of it when that saves more than a quarter of
-// its entries (or must be rebuilt anyway). `allow_hiding` false puts every row back.
+// Rows with entries left out are held out of Clp altogether once they are at least this share
+// of Clp's rows. Below it, the passes of a run over the empty rows cost less than setting Clp up
+// anew at each change of its rows: on modglob's and cap6000's searches rows come back every few
+// solves, while on noswot's the pool's inactive cuts pile up to most of the rows.
+constexpr int kCompactShareNumerator = 2, kCompactShareDenominator = 3;
+
+// Whether held-out row i may stay out: still free, its slack still basic.
+bool stays_held(const HiddenRows &h, int i) {
+  return h.held_lower[i] <= -COIN_DBL_MAX && h.held_upper[i] >= COIN_DBL_MAX &&
+         h.held_status[i] == ClpSimplex::basic;
+}
+
+// Before a run: a row with entries left out that got bounds or a nonbasic slack gets them back,
+// and the free rows with basic slacks leave their entries out of Clp's matrix when that saves
+// more than a quarter of its entries (or the matrix must be replaced anyway). Such rows stay in
+// Clp, empty, until they pile up: once they are a large share of Clp's rows, Clp's rows are
+// compacted and they are held out altogether.
+// A held-out row that must come back changes Clp's rows, and the rows left empty then are held
+// out with it. `allow_hiding` false puts every row back. Clp keeps at least one row.
 void update_hidden_rows(LpiSolver *solver, bool allow_hiding) {
   const ClpSimplex &m = *solver->clp;
   HiddenRows &h = solver->rows;
-  const int rows = m.numberRows();
-  if (h.count == 0) {
+  const int rows = h.total;
+  if (h.count == 0 && h.blank_count == 0) {
     bool candidate = false;
     for (int i = 0; i < rows && !candidate && allow_hiding; ++i) candidate = may_hide(m, i);
     if (!candidate) return;
@@ -1322,78 +1508,161 @@ void update_hidden_rows(LpiSolver *solver, bool allow_hiding) {
   if (h.start.empty()) capture_loaded_matrix(solver);
   std::vector<char> &want = h.want;
   want.assign(static_cast<size_t>(rows), 0);
-  bool must = false;
+  bool back = false, regain = false;
   int64_t saved = 0;
+  int wanted = 0;
   for (int i = 0; i < rows; ++i) {
-    want[i] = allow_hiding && h.row_entries[i] > 0 && may_hide(m, i);
-    if (h.hidden[i] && !want[i]) must = true;
-    if (want[i] && !h.hidden[i]) saved += h.row_entries[i];
+    const int e = engine_row_of(h, i);
+    const bool free_and_basic = e >= 0 ? may_hide(m, e) : stays_held(h, i);
+    want[i] = allow_hiding && h.row_entries[i] > 0 && free_and_basic;
+    if (h.hidden[i] && !want[i]) back = true;
+    if (h.blank[i] && !want[i]) regain = true;
+    if (want[i] && !h.entries_out[i]) saved += h.row_entries[i];
+    wanted += want[i];
   }
-  if (must || 4 * saved > h.engine_entries) install_engine_matrix(solver, want);
+  const bool replace = back || regain || 4 * saved > h.engine_entries;
+  // The rows held out after this call: those that stay so, or all the empty ones when Clp's
+  // rows change anyway or the empty ones have piled up.
+  std::vector<char> out(static_cast<size_t>(rows), 0);
+  int empty_in_engine = 0;
+  for (int i = 0; i < rows; ++i) {
+    out[i] = h.hidden[i] && want[i];
+    if (want[i] && !h.hidden[i] && (replace || h.entries_out[i])) ++empty_in_engine;
+  }
+  const int engine_rows = rows - h.count;
+  const bool compact =
+      back || (empty_in_engine > 0 && kCompactShareDenominator * empty_in_engine >=
+                                          kCompactShareNumerator * engine_rows);
+  if (compact && wanted < rows) out = want;
+  if (!replace && out == h.hidden) return;
+  if (!replace) {
+    // Only the rows held out change: the rows left empty keep their entries out.
+    for (int i = 0; i < rows; ++i) want[i] = want[i] && h.entries_out[i];
+  }
+  hide_rows(solver, out, want);
 }
 
-// The basis positions of the hidden rows' slacks (-1 for the other rows).
-const std::vector<int> &hidden_slack_positions(const ClpSimplex &m, HiddenRows &h) {
-  const int n = m.numberColumns(), rows = m.numberRows();
-  h.slack_position.assign(static_cast<size_t>(rows), -1);
-  const int *pivots = m.pivotVariable();
-  for (int p = 0; p < rows; ++p)
-    if (pivots[p] >= n && h.hidden[pivots[p] - n]) h.slack_position[pivots[p] - n] = p;
-  return h.slack_position;
-}
-
-// Calls f(k, i) for each entry k of column j that lies in a hidden row i.
+// Calls f(k, i) for each entry k of column j that lies in a row i whose entries Clp leaves out.
 template <typename F>
 void for_hidden_entries(const HiddenRows &h, int j, F f) {
   for (CoinBigIndex k = h.start[j]; k < h.start[j] + h.length[j]; ++k)
-    if (h.hidden[h.index[k]]) f(k, h.index[k]);
+    if (h.entries_out[h.index[k]]) f(k, h.index[k]);
 }
 
-// The activities of the hidden rows at the columns' values (Clp sees them without entries).
+// Whether Clp's matrix leaves any row's entries out.
+bool any_entries_out(const HiddenRows &h) { return h.count > 0 || h.blank_count > 0; }
+
+// The activities of the rows whose entries Clp leaves out, at the columns' values.
 void hidden_row_activities(const ClpSimplex &m, const HiddenRows &h, double *activity) {
-  for (int i = 0; i < m.numberRows(); ++i)
-    if (h.hidden[i]) activity[i] = 0.0;
+  for (int i = 0; i < h.total; ++i)
+    if (h.entries_out[i]) activity[i] = 0.0;
   const double *x = m.getColSolution();
   for (int j = 0; j < m.numberColumns(); ++j)
     if (x[j] != 0.0)
       for_hidden_entries(h, j, [&](CoinBigIndex k, int i) { activity[i] += h.value[k] * x[j]; });
 }
 
-// y'B = r' with B over the whole matrix, from Clp's B without the hidden rows' entries: y_i of a
-// hidden row i is r at its slack's position, and each structural position q takes away
-// sum_i y_i a_iq of the hidden rows before Clp's solve.
-void btran_input_for_hidden_rows(const ClpSimplex &m, HiddenRows &h, double *vector) {
-  const std::vector<int> &slack = hidden_slack_positions(m, h);
-  bool any = false;
-  for (int i = 0; i < m.numberRows() && !any; ++i) any = slack[i] >= 0 && vector[slack[i]] != 0.0;
-  if (!any) return;
-  std::vector<double> y(static_cast<size_t>(m.numberRows()), 0.0);
-  for (int i = 0; i < m.numberRows(); ++i)
-    if (slack[i] >= 0) y[i] = vector[slack[i]];
+// Per loaded row, the position of Clp's engine rows at which an empty row's basic slack sits
+// (-1 for the other rows).
+std::vector<int> blank_slack_positions(const ClpSimplex &m, const HiddenRows &h) {
+  const int n = m.numberColumns(), rows = m.numberRows();
+  std::vector<int> position(static_cast<size_t>(h.total), -1);
+  if (h.blank_count == 0) return position;
   const int *pivots = m.pivotVariable();
-  for (int q = 0; q < m.numberRows(); ++q)
-    if (pivots[q] < m.numberColumns())
-      for_hidden_entries(h, pivots[q],
-                         [&](CoinBigIndex k, int i) { vector[q] -= y[i] * h.value[k]; });
+  for (int p = 0; p < rows; ++p)
+    if (pivots[p] >= n) {
+      const int i = loaded_row_of(h, pivots[p] - n);
+      if (h.blank[i]) position[i] = p;
+    }
+  return position;
 }
 
-// B x = r over the whole matrix from Clp's x: the slack of a hidden row i takes away the row's
-// entries on the structural basic values, x_s(i) = r_i - sum_q a_iq x_q.
-void ftran_result_for_hidden_rows(const ClpSimplex &m, HiddenRows &h, double *vector) {
-  const std::vector<int> &slack = hidden_slack_positions(m, h);
-  const int *pivots = m.pivotVariable();
-  for (int q = 0; q < m.numberRows(); ++q) {
-    if (pivots[q] >= m.numberColumns() || vector[q] == 0.0) continue;
-    const double xq = vector[q];
-    for_hidden_entries(h, pivots[q], [&](CoinBigIndex k, int i) {
-      if (slack[i] >= 0) vector[slack[i]] -= h.value[k] * xq;
-    });
+// y'B = r' over the whole LP, `vector` holding r over its positions on entry and y over the
+// loaded rows on return. With rows held out, B reads [B_e 0; H I] (Clp's rows and positions
+// first, H the entries Clp leaves out in the basic columns, of held-out and of empty rows): y_h
+// is r at those rows' slacks' positions, and y_e solves y_e'B_e = r_e' - y_h'H with Clp's
+// factorization. Positions and rows share their numbers (see HiddenRows); an empty row's slack
+// sits where Clp has it.
+void btran_whole(ClpSimplex &m, const HiddenRows &h, double *vector) {
+  if (!any_entries_out(h)) {
+    btran_unscaled(m, vector);
+    return;
+  }
+  const int rows = m.numberRows(), n = m.numberColumns();
+  std::vector<double> engine(static_cast<size_t>(rows)), y(static_cast<size_t>(h.total), 0.0);
+  for (int e = 0; e < rows; ++e) engine[e] = vector[loaded_row_of(h, e)];
+  const std::vector<int> blank_position = blank_slack_positions(m, h);
+  bool any = false;
+  for (int i = 0; i < h.total; ++i) {
+    if (h.hidden[i]) y[i] = vector[i];
+    if (h.blank[i] && blank_position[i] >= 0) y[i] = engine[blank_position[i]];
+    any = any || y[i] != 0.0;
+  }
+  if (any) {
+    const int *pivots = m.pivotVariable();
+    for (int q = 0; q < rows; ++q)
+      if (pivots[q] < n)
+        for_hidden_entries(h, pivots[q],
+                           [&](CoinBigIndex k, int i) { engine[q] -= y[i] * h.value[k]; });
+  }
+  btran_unscaled(m, engine.data());
+  for (int i = 0; i < h.total; ++i) {
+    const int e = engine_row_of(h, i);
+    vector[i] = e >= 0 ? engine[e] : y[i];
   }
 }
 
-bool is_hidden_slack(const ClpSimplex &m, const HiddenRows &h, int position) {
-  const int var = m.pivotVariable()[position];
-  return h.count > 0 && var >= m.numberColumns() && h.hidden[var - m.numberColumns()];
+// vector := B^-1 vector with the kept factorization in the model's unscaled terms: a vector over
+// Clp's rows in, one over its positions out.
+void ftran_unscaled(ClpSimplex &m, double *vector) {
+  const int rows = m.numberRows();
+  clear_work_vectors(m);
+  CoinIndexedVector *region = m.rowArray(1);
+  for (int i = 0; i < rows; ++i)
+    if (vector[i] != 0.0) region->insert(i, vector[i] * row_factor(m, i));
+  m.factorization()->updateColumn(m.rowArray(0), region, false);
+  const double *result = region->denseVector();
+  for (int p = 0; p < rows; ++p) vector[p] = result[p] * position_factor(m, p);
+  region->clear();
+}
+
+// B x = r over the whole LP, `vector` holding r over the loaded rows on entry and x over the
+// positions on return: x_e from Clp's factorization on Clp's rows, then the slack of each row
+// whose entries Clp leaves out takes x_s(i) = r_i - sum_q a_iq x_q over the structural
+// positions q (Clp gives an empty row's slack r_i).
+void ftran_whole(ClpSimplex &m, const HiddenRows &h, double *vector) {
+  if (!any_entries_out(h)) {
+    ftran_unscaled(m, vector);
+    return;
+  }
+  const int rows = m.numberRows(), n = m.numberColumns();
+  std::vector<double> engine(static_cast<size_t>(rows));
+  for (int e = 0; e < rows; ++e) engine[e] = vector[loaded_row_of(h, e)];
+  std::vector<double> held(static_cast<size_t>(h.count));
+  for (int k = 0; k < h.count; ++k) held[k] = vector[h.held[k]];
+  ftran_unscaled(m, engine.data());
+  const std::vector<int> blank_position = blank_slack_positions(m, h);
+  const int *pivots = m.pivotVariable();
+  for (int q = 0; q < rows; ++q) {
+    if (pivots[q] >= n || engine[q] == 0.0) continue;
+    const double xq = engine[q];
+    for_hidden_entries(h, pivots[q], [&](CoinBigIndex k, int i) {
+      if (h.hidden[i])
+        held[h.held_rank[i]] -= h.value[k] * xq;
+      else if (blank_position[i] >= 0)
+        engine[blank_position[i]] -= h.value[k] * xq;
+    });
+  }
+  for (int e = 0; e < rows; ++e) vector[loaded_row_of(h, e)] = engine[e];
+  for (int k = 0; k < h.count; ++k) vector[h.held[k]] = held[k];
+}
+
+// A vector over Clp's rows spread over the loaded rows (0 on the rows held out).
+void spread_rows(const HiddenRows &h, const double *engine, double *loaded) {
+  for (int i = 0; i < h.total; ++i) {
+    const int e = engine_row_of(h, i);
+    loaded[i] = e >= 0 ? engine[e] : 0.0;
+  }
 }
 
 // Whether a primal run with settings `s` would find the held optimum as it stands: the run the
@@ -1523,8 +1792,7 @@ void lpi_get_engine_choices(const LpiSolver *solver, LpiEngineChoices *choices) 
 int lpi_btran(LpiSolver *solver, double *vector) {
   if (!lpi_is_factored(solver)) return ZKERR_INFO_NOT_AVAILABLE;
   return guarded(solver, [&] {
-    if (solver->rows.count > 0) btran_input_for_hidden_rows(*solver->clp, solver->rows, vector);
-    btran_unscaled(*solver->clp, vector);
+    btran_whole(*solver->clp, solver->rows, vector);
     return 0;
   });
 }
@@ -1532,17 +1800,7 @@ int lpi_btran(LpiSolver *solver, double *vector) {
 int lpi_ftran(LpiSolver *solver, double *vector) {
   if (!lpi_is_factored(solver)) return ZKERR_INFO_NOT_AVAILABLE;
   return guarded(solver, [&] {
-    ClpSimplex &m = *solver->clp;
-    const int rows = m.numberRows();
-    clear_work_vectors(m);
-    CoinIndexedVector *region = m.rowArray(1);
-    for (int i = 0; i < rows; ++i)
-      if (vector[i] != 0.0) region->insert(i, vector[i] * row_factor(m, i));
-    m.factorization()->updateColumn(m.rowArray(0), region, false);
-    const double *result = region->denseVector();
-    for (int p = 0; p < rows; ++p) vector[p] = result[p] * position_factor(m, p);
-    region->clear();
-    if (solver->rows.count > 0) ftran_result_for_hidden_rows(m, solver->rows, vector);
+    ftran_whole(*solver->clp, solver->rows, vector);
     return 0;
   });
 }
@@ -1574,7 +1832,7 @@ double activity_residuals(const ClpSimplex &m, std::vector<double> &residual) {
 
 int lpi_refine_primal(LpiSolver *solver, bool *refined) {
   *refined = false;
-  if (!lpi_is_factored(solver) || solver->rows.count > 0) return 0;
+  if (!lpi_is_factored(solver) || any_entries_out(solver->rows)) return 0;
   return guarded(solver, [&] {
     ClpSimplex &m = *solver->clp;
     std::vector<double> residual;
@@ -1609,20 +1867,33 @@ int lpi_refine_primal(LpiSolver *solver, bool *refined) {
 
 int lpi_tableau_row(LpiSolver *solver, int32_t position, double *col_part, double *slack_part) {
   if (!lpi_is_factored(solver)) return ZKERR_INFO_NOT_AVAILABLE;
-  if (position < 0 || position >= solver->clp->numberRows()) return ZKERR_INDEX_OUT_OF_RANGE;
+  if (position < 0 || position >= solver->rows.total) return ZKERR_INDEX_OUT_OF_RANGE;
   return guarded(solver, [&] {
     ClpSimplex &m = *solver->clp;
-    if (!is_hidden_slack(m, solver->rows, position)) {
+    HiddenRows &h = solver->rows;
+    const int e = engine_row_of(h, position);
+    bool own_row = e >= 0;
+    if (own_row && h.blank_count > 0) {
+      const int var = m.pivotVariable()[e];
+      own_row = var < m.numberColumns() || !h.blank[loaded_row_of(h, var - m.numberColumns())];
+    }
+    if (own_row && h.count == 0) {
       m.getBInvARow(position, col_part, slack_part);
       return 0;
     }
-    // Clp's row leaves out the hidden rows' entries: the row of B^-1 over the whole matrix, then
-    // its product with the columns.
-    HiddenRows &h = solver->rows;
-    std::fill(slack_part, slack_part + m.numberRows(), 0.0);
+    if (own_row) {
+      // The row of B^-1 at one of Clp's positions, but an empty row's slack, is Clp's own, 0 on
+      // the rows held out; its product with the columns reads Clp's rows only.
+      std::vector<double> engine(static_cast<size_t>(m.numberRows()));
+      m.getBInvARow(e, col_part, engine.data());
+      spread_rows(h, engine.data(), slack_part);
+      return 0;
+    }
+    // The slack of a row whose entries Clp leaves out: the row of B^-1 over the whole LP, then
+    // its product with the columns of the matrix as loaded.
+    std::fill(slack_part, slack_part + h.total, 0.0);
     slack_part[position] = 1.0;
-    btran_input_for_hidden_rows(m, h, slack_part);
-    btran_unscaled(m, slack_part);
+    btran_whole(m, h, slack_part);
     for (int j = 0; j < m.numberColumns(); ++j) {
       col_part[j] = 0.0;
       for (CoinBigIndex k = h.start[j]; k < h.start[j] + h.length[j]; ++k)
@@ -1654,13 +1925,21 @@ void lpi_get_primal(const LpiSolver *solver, double *col_value, double *row_acti
   const ClpSimplex &m = *solver->clp;
   if (col_value) std::memcpy(col_value, m.getColSolution(), sizeof(double) * m.numberColumns());
   if (!row_activity) return;
-  std::memcpy(row_activity, m.getRowActivity(), sizeof(double) * m.numberRows());
-  if (solver->rows.count > 0) hidden_row_activities(m, solver->rows, row_activity);
+  if (!any_entries_out(solver->rows)) {
+    std::memcpy(row_activity, m.getRowActivity(), sizeof(double) * m.numberRows());
+    return;
+  }
+  spread_rows(solver->rows, m.getRowActivity(), row_activity);
+  hidden_row_activities(m, solver->rows, row_activity);
 }
 
 void lpi_get_dual(const LpiSolver *solver, double *row_dual, double *reduced_cost) {
   const ClpSimplex &m = *solver->clp;
-  if (row_dual) std::memcpy(row_dual, m.getRowPrice(), sizeof(double) * m.numberRows());
+  // A held-out row is free with its slack basic: its dual is 0.
+  if (row_dual && solver->rows.count == 0)
+    std::memcpy(row_dual, m.getRowPrice(), sizeof(double) * m.numberRows());
+  else if (row_dual)
+    spread_rows(solver->rows, m.getRowPrice(), row_dual);
   if (reduced_cost)
     std::memcpy(reduced_cost, m.getReducedCost(), sizeof(double) * m.numberColumns());
 }
@@ -1683,7 +1962,8 @@ int lpi_get_infeasibility_proof(LpiSolver *solver, double *row_multipliers) {
     if (!solver->proof_held)
       solver->proof_held = find_infeasibility_proof(*solver->clp, solver->proof);
     if (!solver->proof_held) return ZKERR_INFO_NOT_AVAILABLE;
-    std::copy(solver->proof.begin(), solver->proof.end(), row_multipliers);
+    // A free row's multiplier 0 keeps the proof: held-out rows take 0.
+    spread_rows(solver->rows, solver->proof.data(), row_multipliers);
     return 0;
   });
 }
@@ -1692,7 +1972,16 @@ int lpi_get_scale_factors(const LpiSolver *solver, const double **row_scale,
                           const double **col_scale) {
   const ClpSimplex &m = *solver->clp;
   if (!m.rowScale() || !m.columnScale()) return ZKERR_INFO_NOT_AVAILABLE;
-  *row_scale = m.rowScale();
+  const HiddenRows &h = solver->rows;
+  if (h.count > 0) {
+    // A held-out row is not scaled.
+    h.row_scale.resize(static_cast<size_t>(h.total));
+    for (int i = 0; i < h.total; ++i)
+      h.row_scale[i] = h.engine_row[i] >= 0 ? m.rowScale()[h.engine_row[i]] : 1.0;
+    *row_scale = h.row_scale.data();
+  } else {
+    *row_scale = m.rowScale();
+  }
   *col_scale = m.columnScale();
   return 0;
 }

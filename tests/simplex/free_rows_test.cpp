@@ -2,13 +2,16 @@
 // engine works without their entries, and every answer must still be that of the whole matrix.
 // Random LPs with dense free rows are solved, their rows switched on and off between warm
 // re-solves, and each result is held against a cold solve of the same LP and against the basis
-// algebra's own equations over the whole matrix.
+// algebra's own equations over the whole matrix. With a few free rows the engine keeps them as
+// empty rows; with many it holds them out of its rows, and rows switched on and off again then
+// leave it with both kinds at once.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "simplex/infeasibility_proof.h"
 #include "simplex/lp_interface.h"
 #include "tests/simplex/engine_lp.h"
 #include "tests/support/tiny_lp.h"
@@ -17,13 +20,12 @@ namespace {
 
 constexpr int kRows = 20;
 constexpr int kCols = 30;
-constexpr int kFreeRows = 15;
 constexpr double kTol = 1e-7;
 
 // The base rows of random_lp (a x <= b, 0 <= x <= 10, maximise c x) and dense rows of random
 // coefficients after them, each free or with the bounds the test gives it.
 struct CutLp {
-  explicit CutLp(unsigned seed) {
+  CutLp(unsigned seed, int free_rows) : free_rows(free_rows) {
     const TinyLp lp = random_lp(kRows, kCols, seed);
     unsigned state = seed * 7919u + 1u;
     auto next = [&state] {
@@ -36,7 +38,7 @@ struct CutLp {
         index.push_back(lp.rows[k]);
         value.push_back(lp.values[k]);
       }
-      for (int i = 0; i < kFreeRows; ++i) {
+      for (int i = 0; i < free_rows; ++i) {
         if (next() % 5 == 0) continue;
         index.push_back(kRows + i);
         value.push_back(next() / 100.0 - 4.0);
@@ -47,11 +49,11 @@ struct CutLp {
       upper.push_back(lp.upper[j]);
     }
     start.push_back(static_cast<int32_t>(index.size()));
-    row_lower.assign(kRows + kFreeRows, -kLpiInfinity);
-    row_upper.assign(kRows + kFreeRows, kLpiInfinity);
+    row_lower.assign(kRows + free_rows, -kLpiInfinity);
+    row_upper.assign(kRows + free_rows, kLpiInfinity);
     for (int i = 0; i < kRows; ++i) row_upper[i] = lp.rhs[i];
   }
-  int rows() const { return kRows + kFreeRows; }
+  int rows() const { return kRows + free_rows; }
   LpiProblem problem() const {
     return {rows(),           kCols,        start.data(), count.data(), index.data(),
             value.data(),     lower.data(), upper.data(), cost.data(),  row_lower.data(),
@@ -75,8 +77,14 @@ struct CutLp {
       column[index[k]] = value[k];
     return column;
   }
+  int free_rows;
   std::vector<int32_t> start, count, index;
   std::vector<double> value, lower, upper, cost, row_lower, row_upper;
+};
+
+struct Case {
+  unsigned seed;
+  int free_rows;
 };
 
 struct Solved {
@@ -102,7 +110,7 @@ Solved cold(const CutLp &lp) {
   return s;
 }
 
-class FreeRowsTest : public ::testing::TestWithParam<unsigned> {
+class FreeRowsTest : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
     ASSERT_EQ(lpi_create(&solver_), 0);
@@ -131,6 +139,47 @@ class FreeRowsTest : public ::testing::TestWithParam<unsigned> {
       EXPECT_NEAR(activity[i], expected, kTol * (1 + std::fabs(expected))) << "row " << i;
     }
     expect_algebra_of_whole_matrix();
+    expect_duals_and_statuses_of_whole_matrix(x);
+  }
+  // The duals price the whole matrix (dj = c - A'y, 0 on every free row), the statuses name
+  // as basic exactly the variables at the basis positions, every variable once, and the row
+  // scales cover every row.
+  void expect_duals_and_statuses_of_whole_matrix(const std::vector<double> &x) {
+    const int m = lp_.rows();
+    std::vector<double> y(m), dj(kCols);
+    lpi_get_dual(solver_, y.data(), dj.data());
+    for (int i = 0; i < m; ++i) {
+      if (lp_.row_lower[i] <= -kLpiInfinity && lp_.row_upper[i] >= kLpiInfinity) {
+        EXPECT_EQ(y[i], 0.0) << "free row " << i;
+      }
+    }
+    for (int j = 0; j < kCols; ++j) {
+      double reduced = lp_.cost[j];
+      for (int k = lp_.start[j]; k < lp_.start[j] + lp_.count[j]; ++k)
+        reduced -= y[lp_.index[k]] * lp_.value[k];
+      EXPECT_NEAR(dj[j], reduced, kTol) << "column " << j;
+      if (x[j] > lp_.lower[j] + 1e-6 && x[j] < lp_.upper[j] - 1e-6) {
+        EXPECT_NEAR(dj[j], 0.0, 1e-6) << "column " << j << " between its bounds";
+      }
+    }
+    std::vector<int32_t> basic(m);
+    ASSERT_EQ(lpi_get_basic_variables(solver_, basic.data()), 0);
+    std::vector<LpiStatus> cols(kCols), rows(m);
+    lpi_get_basis(solver_, cols.data(), rows.data());
+    std::vector<int> seen(kCols + m, 0);
+    for (int p = 0; p < m; ++p) {
+      ASSERT_GE(basic[p], 0);
+      ASSERT_LT(basic[p], kCols + m);
+      ++seen[basic[p]];
+    }
+    for (int v = 0; v < kCols + m; ++v) {
+      const LpiStatus status = v < kCols ? cols[v] : rows[v - kCols];
+      EXPECT_EQ(seen[v], status == LpiStatus::kBasic ? 1 : 0) << "variable " << v;
+    }
+    const double *row_scale = nullptr, *col_scale = nullptr;
+    if (lpi_get_scale_factors(solver_, &row_scale, &col_scale) == 0) {
+      for (int i = 0; i < m; ++i) EXPECT_GT(row_scale[i], 0.0) << "row scale " << i;
+    }
   }
   // y'B = r' from BTRAN and B x = r from FTRAN, B over the whole matrix, for a unit vector at
   // every basis position and a dense vector; the tableau row of every position is y'[A I].
@@ -164,7 +213,6 @@ class FreeRowsTest : public ::testing::TestWithParam<unsigned> {
       }
     }
     for (int p = 0; p < m; ++p) {
-      if (basic[p] < kCols) continue;  // the engine's own rows of its columns are checked elsewhere
       std::vector<double> col_part(kCols), slack_part(m), y(m, 0.0);
       y[p] = 1.0;
       ASSERT_EQ(lpi_btran(solver_, y.data()), 0);
@@ -175,13 +223,13 @@ class FreeRowsTest : public ::testing::TestWithParam<unsigned> {
           ya += y[lp_.index[k]] * lp_.value[k];
         EXPECT_NEAR(col_part[j], ya, kTol) << "tableau row " << p << ", column " << j;
       }
-      if (basic[p] - kCols >= kRows) {
-        for (int i = 0; i < m; ++i) EXPECT_NEAR(slack_part[i], y[i], kTol) << "tableau row " << p;
-      }
+      // The engine's slack part follows its own sign for the slacks of the rows it holds.
+      for (int i = 0; i < m; ++i)
+        EXPECT_NEAR(std::fabs(slack_part[i]), std::fabs(y[i]), kTol) << "tableau row " << p;
     }
   }
 
-  CutLp lp_{GetParam()};
+  CutLp lp_{GetParam().seed, GetParam().free_rows};
   LpiSolver *solver_ = nullptr;
 };
 
@@ -218,6 +266,39 @@ TEST_P(FreeRowsTest, RowsSwitchedOnAndOffReSolveToTheColdOptimum) {
   expect_cold_optimum("all off");
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, FreeRowsTest, ::testing::Values(3u, 11u, 29u, 101u));
+// A row switched on beyond the reach of the columns makes the LP infeasible: the multipliers the
+// engine hands out cover every row and prove it over the whole matrix; switched off again, the
+// LP solves to its optimum.
+TEST_P(FreeRowsTest, ARowBeyondReachIsProvenInfeasibleOverTheWholeMatrix) {
+  expect_cold_optimum("free rows");
+  const int row = kRows + 1;
+  double reach = 0;
+  for (int j = 0; j < kCols; ++j)
+    for (int k = lp_.start[j]; k < lp_.start[j] + lp_.count[j]; ++k)
+      if (lp_.index[k] == row) reach += std::fabs(lp_.value[k]) * lp_.upper[j];
+  set_row(row, reach + 1, kLpiInfinity);
+  ASSERT_EQ(solve(solver_).outcome, LpiOutcome::kPrimalInfeasible);
+  std::vector<double> y(lp_.rows());
+  ASSERT_EQ(lpi_get_infeasibility_proof(solver_, y.data()), 0);
+  const BoxedRows whole{lp_.rows(),          kCols,
+                        lp_.start.data(),    lp_.count.data(),
+                        lp_.index.data(),    lp_.value.data(),
+                        lp_.lower.data(),    lp_.upper.data(),
+                        lp_.row_lower.data(), lp_.row_upper.data(),
+                        kLpiInfinity};
+  EXPECT_TRUE(rows_prove_infeasible(whole, y.data(), 1e-9));
+  set_row(row, -kLpiInfinity, kLpiInfinity);
+  expect_cold_optimum("off again");
+}
+
+// 15 free rows beside 20 are kept as empty rows, 45 are held out of the engine's rows.
+INSTANTIATE_TEST_SUITE_P(Seeds, FreeRowsTest,
+                         ::testing::Values(Case{3u, 15}, Case{11u, 15}, Case{29u, 15},
+                                           Case{101u, 15}, Case{3u, 45}, Case{11u, 45},
+                                           Case{29u, 45}, Case{101u, 45}),
+                         [](const ::testing::TestParamInfo<Case> &info) {
+                           return "seed" + std::to_string(info.param.seed) + "_free" +
+                                  std::to_string(info.param.free_rows);
+                         });
 
 }  // namespace
