@@ -945,4 +945,36 @@ TEST_F(BranchingTest, DecisionPicksByPseudoCostAndResolvesWithoutCandidates) {
   EXPECT_FALSE(node(a).flags & kNodeChild0);
 }
 
+// The pseudo-cost mode of a light sub-MIP, which has no evaluation budget, still branches on the
+// node's candidates by their pseudo-costs. Its group of candidates once came back empty: the
+// node was sent to be solved again instead of branched, and a restricted sub-MIP took twenty
+// times the branches of the same region solved on its own.
+TEST_F(BranchingTest, PseudoCostModeWithoutBudgetStillBranches) {
+  struct Case {
+    const char *what;
+    int is_submip, submip_mode;
+  };
+  const Case cases[] = {
+      {"main search", 0, 0},
+      {"light sub-MIP", 1, 1},
+      {"full sub-MIP", 1, 2},
+  };
+  ctx.relax.snapshot.x = {0.5, 2.5, 0, 7.5, 0};
+  ctx.relax.snapshot.obj = 10;
+  bnb_pscost_down(&ctx, 3) = bnb_pscost_up(&ctx, 3) = 40;
+  const int cand[] = {0, 1, 3};
+  ctx.settings.branch_limit = -1;  // a search at its branch limit judges no candidate
+  for (const Case &c : cases) {
+    ctx.settings.is_submip = c.is_submip;
+    ctx.settings.submip_mode = c.submip_mode;
+    const int a = add_node(root);
+    int reprocess = -1, infeasible = -1;
+    ASSERT_EQ(node_select_branching(&ctx, a, cand, 3, &reprocess, &infeasible), 0) << c.what;
+    EXPECT_EQ(reprocess, 0) << c.what;
+    EXPECT_EQ(infeasible, 0) << c.what;
+    ASSERT_TRUE(node(a).flags & kNodeChild0) << c.what;
+    EXPECT_EQ(node(up_child(a)).change.index, 3) << c.what;
+  }
+}
+
 }  // namespace

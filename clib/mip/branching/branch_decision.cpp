@@ -233,7 +233,11 @@ int run_strong_branching(MipBnbContext *ctx, int node, int k, int *cols, double 
   call.try_estimate = ctx->settings.sb_dual_estimates;
   call.log = &ctx->branch.sb_log;
   const double incumbent = ctx->incumbent.incumbent_obj;
-  if (call.budget <= 0) return 0;
+  // A light sub-MIP's pseudo-cost mode has no budget and still walks: its pre-picks and the
+  // walk's first steps keep limits of their own. The main search past its quota of children's
+  // iterations skips the walk.
+  const bool light = ctx->settings.is_submip && ctx->settings.submip_mode <= 1;
+  if (call.budget <= 0 && !light) return 0;
   pick->chooser = sb ? BranchingId::kStrong : BranchingId::kPseudoCostStrong;
   BranchingCall walk;
   walk.strong = &call;

@@ -42,8 +42,8 @@ int node_strong_branching_wanted(const MipBnbContext *ctx, int depth, int cand_c
 
 // The most candidates strong branching evaluates at a node of depth `depth` (top: the root of
 // the search or of its block) in mode 1 (proper) or 2 (the pseudo-cost mode) at the
-// strong-branching level `level`; the pseudo-cost mode none once the tree's strong-branching
-// children used up their quota (node_sb_quota_share).
+// strong-branching level `level`; the pseudo-cost mode 0 in a light sub-MIP and once the tree's
+// strong-branching children used up their quota (node_sb_quota_share).
 int node_strong_branching_budget(const MipBnbContext *ctx, int depth, bool top, int mode,
                                  int level);
 
