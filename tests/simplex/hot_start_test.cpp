@@ -104,11 +104,10 @@ class HotStartTest : public ::testing::TestWithParam<std::tuple<unsigned, int>> 
     return true;
   }
 
-  // Solves every child of every fractional column from the marked basis; `hot` says whether the
-  // engine must start each from the marked factorization. Without it, a child starts from the
-  // factorization the engine holds exactly when its basis has the same basic variables.
-  void solve_children(const LpiSettings &s, bool hot) {
-    const bool limited = s.iteration_limit >= 0;
+  // Calls `visit(child, statuses)` for both children of every fractional column, and checks that
+  // there were more than two.
+  template <class Visit>
+  void each_child(Visit visit) {
     int children = 0;
     for (int j = 0; j < kCols; ++j) {
       if (std::fabs(x_[j] - std::round(x_[j])) < 1e-6) continue;
@@ -116,35 +115,45 @@ class HotStartTest : public ::testing::TestWithParam<std::tuple<unsigned, int>> 
         SCOPED_TRACE(testing::Message() << "column " << j << (down ? " down" : " up"));
         std::vector<LpiStatus> statuses;
         const Child c = child_of(j, down, &statuses);
-        apply(solver_, c);
-        const bool held = lpi_is_factored(solver_) && same_basics_as_engine(statuses);
-        lpi_set_basis(solver_, statuses.data(), rows_.data());
-        EXPECT_EQ(lpi_is_factored(solver_), hot || held);
-        const LpiRunResult r = run(solver_, s);
-        const LpiRunResult reference = cold(lp_, c);
-        const double tol = 1e-7 * (1 + std::fabs(reference.objective));
         ++children;
-        if (r.outcome == LpiOutcome::kOptimal) {
-          ASSERT_EQ(reference.outcome, LpiOutcome::kOptimal);
-          EXPECT_NEAR(r.objective, reference.objective, tol);
-        } else if (r.outcome == LpiOutcome::kPrimalInfeasible) {
-          EXPECT_EQ(reference.outcome, LpiOutcome::kPrimalInfeasible);
-        } else {
-          // The dual simplex stopped on a dual feasible basis: its objective bounds the child.
-          ASSERT_TRUE(limited);
-          ASSERT_EQ(r.outcome, LpiOutcome::kIterationLimit);
-          EXPECT_LE(r.sum_dual_infeasibility, 1e-9);
-          if (reference.outcome == LpiOutcome::kOptimal) {
-            EXPECT_LE(r.objective, reference.objective + tol);
-          }
-        }
-        if (!limited) {
-          EXPECT_EQ(r.outcome, reference.outcome);
-        }
-        take_back(solver_, lp_, c);
+        visit(c, statuses);
       }
     }
     EXPECT_GT(children, 2);
+  }
+
+  // Solves every child of every fractional column from the marked basis; `hot` says whether the
+  // engine must start each from the marked factorization. Without it, a child starts from the
+  // factorization the engine holds exactly when its basis has the same basic variables.
+  void solve_children(const LpiSettings &s, bool hot) {
+    const bool limited = s.iteration_limit >= 0;
+    each_child([&](const Child &c, const std::vector<LpiStatus> &statuses) {
+      apply(solver_, c);
+      const bool held = lpi_is_factored(solver_) && same_basics_as_engine(statuses);
+      lpi_set_basis(solver_, statuses.data(), rows_.data());
+      EXPECT_EQ(lpi_is_factored(solver_), hot || held);
+      const LpiRunResult r = run(solver_, s);
+      const LpiRunResult reference = cold(lp_, c);
+      const double tol = 1e-7 * (1 + std::fabs(reference.objective));
+      if (r.outcome == LpiOutcome::kOptimal) {
+        ASSERT_EQ(reference.outcome, LpiOutcome::kOptimal);
+        EXPECT_NEAR(r.objective, reference.objective, tol);
+      } else if (r.outcome == LpiOutcome::kPrimalInfeasible) {
+        EXPECT_EQ(reference.outcome, LpiOutcome::kPrimalInfeasible);
+      } else {
+        // The dual simplex stopped on a dual feasible basis: its objective bounds the child.
+        ASSERT_TRUE(limited);
+        ASSERT_EQ(r.outcome, LpiOutcome::kIterationLimit);
+        EXPECT_LE(r.sum_dual_infeasibility, 1e-9);
+        if (reference.outcome == LpiOutcome::kOptimal) {
+          EXPECT_LE(r.objective, reference.objective + tol);
+        }
+      }
+      if (!limited) {
+        EXPECT_EQ(r.outcome, reference.outcome);
+      }
+      take_back(solver_, lp_, c);
+    });
   }
 
   // The engine holds the marked statuses, values and a factorization; a solve of the LP's own
@@ -203,28 +212,19 @@ TEST_P(HotStartTest, ChildrenFromTheMarkTakeTheSameIterationsAsChildrenFromARelo
   ASSERT_EQ(run(twin, engine_test_settings()).outcome, LpiOutcome::kOptimal);
   ASSERT_EQ(lpi_mark_hot_start(solver_), 0);
   const LpiSettings s = engine_test_settings(limit_);
-  int children = 0;
-  for (int j = 0; j < kCols; ++j) {
-    if (std::fabs(x_[j] - std::round(x_[j])) < 1e-6) continue;
-    for (bool down : {true, false}) {
-      SCOPED_TRACE(testing::Message() << "column " << j << (down ? " down" : " up"));
-      std::vector<LpiStatus> statuses;
-      const Child c = child_of(j, down, &statuses);
-      LpiRunResult r[2];
-      LpiSolver *engines[2] = {solver_, twin};
-      for (int e = 0; e < 2; ++e) {
-        apply(engines[e], c);
-        lpi_set_basis(engines[e], statuses.data(), rows_.data());
-        r[e] = run(engines[e], s);
-        take_back(engines[e], lp_, c);
-      }
-      ++children;
-      EXPECT_EQ(r[0].outcome, r[1].outcome);
-      EXPECT_EQ(r[0].iterations, r[1].iterations);
-      EXPECT_EQ(r[0].objective, r[1].objective);
+  each_child([&](const Child &c, const std::vector<LpiStatus> &statuses) {
+    LpiRunResult r[2];
+    LpiSolver *engines[2] = {solver_, twin};
+    for (int e = 0; e < 2; ++e) {
+      apply(engines[e], c);
+      lpi_set_basis(engines[e], statuses.data(), rows_.data());
+      r[e] = run(engines[e], s);
+      take_back(engines[e], lp_, c);
     }
-  }
-  EXPECT_GT(children, 2);
+    EXPECT_EQ(r[0].outcome, r[1].outcome);
+    EXPECT_EQ(r[0].iterations, r[1].iterations);
+    EXPECT_EQ(r[0].objective, r[1].objective);
+  });
   lpi_unmark_hot_start(solver_);
   lpi_free(twin);
 }
