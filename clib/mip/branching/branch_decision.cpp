@@ -236,7 +236,7 @@ int run_strong_branching(MipBnbContext *ctx, int node, int k, int *cols, double 
   // A light sub-MIP's pseudo-cost mode has no budget and still walks: its pre-picks and the
   // walk's first steps keep limits of their own. The main search past its quota of children's
   // iterations skips the walk.
-  const bool light = ctx->settings.is_submip && ctx->settings.submip_mode <= 1;
+  const bool light = ctx->settings.light_submip();
   if (call.budget <= 0 && !light) return 0;
   pick->chooser = sb ? BranchingId::kStrong : BranchingId::kPseudoCostStrong;
   BranchingCall walk;
@@ -263,7 +263,7 @@ int node_strong_branching_level(MipBnbContext *ctx, int depth) {
     ctx->branch.sb_avg_iters /= 2;
     return 0;
   }
-  if (ctx->settings.is_submip && ctx->settings.submip_mode <= 1) return 1;
+  if (ctx->settings.light_submip()) return 1;
   if (ctx->tree.open_count <= 10000) return 1;
   return ctx->tree.open_count <= 20000 ? 3 : 5;
 }
@@ -286,7 +286,7 @@ int node_strong_branching_wanted(const MipBnbContext *ctx, int depth, int cand_c
 
 int node_strong_branching_budget(const MipBnbContext *ctx, int depth, bool top, int mode,
                                  int level) {
-  const bool light = ctx->settings.is_submip && ctx->settings.submip_mode <= 1;
+  const bool light = ctx->settings.light_submip();
   if (mode == 2) return light || node_sb_quota_share(ctx) >= 1 ? 0 : 4;
   if (top && (!light || ctx->incumbent.usecutoffobj > 1)) return 50;
   const int s = ctx->settings.strong_branch_level;

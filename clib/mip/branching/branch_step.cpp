@@ -51,10 +51,6 @@ bool is_top_node(const MipBnbContext *ctx, int node) {
   return node == ctx->tree.root_node;
 }
 
-bool light_submip(const MipBnbContext *ctx) {
-  return ctx->settings.is_submip && ctx->settings.submip_mode <= 1;
-}
-
 // Whether the packed basis store can still hold a basis with one more cut row.
 bool basis_room(const MipBnbContext *ctx) {
   const int cap = ctx->tree.basis_row_capacity;
@@ -65,7 +61,8 @@ bool basis_room(const MipBnbContext *ctx) {
 
 // The stages that solve tentative relaxations run only on a plain model outside block mode.
 bool tentative_stages_allowed(const MipBnbContext *ctx) {
-  return !ctx->lpdata.has_nonlinear && ctx->blocks.block_count == 0 && !light_submip(ctx);
+  return !ctx->lpdata.has_nonlinear && ctx->blocks.block_count == 0 &&
+         !ctx->settings.light_submip();
 }
 
 // The root's row "at least one fixing is reversed" over the conflict: x_c >= 1 for a fixing to 0
@@ -257,7 +254,8 @@ int pack_split_stage(MipBnbContext *ctx, const BranchStepCall &call, int node) {
 // of prelevel_tree is set, the basis store has room for one more row, the model is linear and
 // outside block mode, and a light sub-MIP has its first incumbent.
 bool row_stage_allowed(const MipBnbContext *ctx, int bit) {
-  const bool waits_for_incumbent = light_submip(ctx) && ctx->incumbent.incumbent_obj >= 1e30;
+  const bool waits_for_incumbent =
+      ctx->settings.light_submip() && ctx->incumbent.incumbent_obj >= 1e30;
   return (ctx->settings.prelevel_tree & bit) && basis_room(ctx) && !ctx->lpdata.has_nonlinear &&
          ctx->blocks.block_count <= 0 && !waits_for_incumbent;
 }
@@ -267,7 +265,7 @@ bool row_stage_allowed(const MipBnbContext *ctx, int bit) {
 bool objective_row_depth(const MipBnbContext *ctx, int depth) {
   const int sbl = ctx->settings.strong_branch_level;
   const int h = ctx->lpdata.obj_level_count;
-  const int deep = light_submip(ctx) && sbl != 0 ? 10 : std::min(3 * sbl, 10);
+  const int deep = ctx->settings.light_submip() && sbl != 0 ? 10 : std::min(3 * sbl, 10);
   return depth <= std::min(sbl, 10) || (h >= 2 && h <= 10 && depth <= deep);
 }
 

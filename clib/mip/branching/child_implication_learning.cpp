@@ -149,7 +149,7 @@ int neighbour_columns(const ConflictGraph *graph, int j, int v, int *adjacent, i
 bool disaggregation_allowed(const MipBnbContext *ctx, const ChildLearningCall &call) {
   const BnbSettings &st = ctx->settings;
   return call.disagg && (st.prelevel_tree & kDisaggEnabled) && ctx->lpdata.col_matrix &&
-         ctx->blocks.block_count == 0 && !(st.is_submip && st.submip_mode <= 1);
+         ctx->blocks.block_count == 0 && !st.light_submip();
 }
 
 // What item d moves the row by at the node's value xj of its column, relative to the row's

@@ -173,7 +173,7 @@ bool ungrouped_gate_fails(const RowTest &t, int h) {
   const BnbSettings &s = ctx->settings;
   const double imax = ctx->root_analysis.int_obj_max;
   const double G = t.G;
-  if (s.is_submip && s.submip_mode < 2 && h > 49) return true;
+  if (s.light_submip() && h > 49) return true;
   if (G <= 10 * t.v.vmax && imax <= 2 * G) return true;
   if (t.nint < 21) return true;
   if (ctx->incumbent.incumbent_obj >= 1e30) return true;
@@ -506,7 +506,7 @@ bool class_row_rejected(const RowTest &t, const SideDegradation &r, const Object
   const double av = split_score(ctx, vmin, vmax, t.G), ar = split_score(ctx, rmin, rmax, t.G);
   if (av < ctx->settings.zero_tol || ar - 1e-6 > av) return false;
   const double limit = std::max({2 * vmax, 9.999999999999999e-05, 5 * vmin});
-  const bool light = ctx->settings.is_submip && ctx->settings.submip_mode < 2;
+  const bool light = ctx->settings.light_submip();
   if (!(rmax <= limit || light)) return false;
   if (rmax <= 1e-6) return true;
   const bool no_equality = !s.equal_g && !s.equal_l;

@@ -664,10 +664,6 @@ void rank_candidate(Walk &w, int p, int d, const ChildResult r[2]) {
   }
 }
 
-bool light_submip(const MipBnbContext *ctx) {
-  return ctx->settings.is_submip && ctx->settings.submip_mode <= 1;
-}
-
 // The work rules after a candidate: whether the walk ends, and the allowance of the children to
 // come (w.lstar).
 void budget_rules(Walk &w, int k) {
@@ -692,7 +688,8 @@ void budget_rules(Walk &w, int k) {
   const int mode = ctx->settings.is_submip ? ctx->settings.submip_mode : 2;
   const bool wide = 100LL * ctx->lpdata.row_count < ctx->lpdata.col_count;
   const auto cut = [&]() {
-    if (light_submip(ctx) || ((mode > 1 || e >= w.max_evals) && (e > 2 * w.donum || w.lstar >= 0)))
+    if (ctx->settings.light_submip() ||
+        ((mode > 1 || e >= w.max_evals) && (e > 2 * w.donum || w.lstar >= 0)))
       w.stop = true;
     else
       w.lstar = mode == 1 ? 400 : 200;

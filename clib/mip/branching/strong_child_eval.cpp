@@ -315,10 +315,6 @@ bool has_solution(int status) {
   return status == kRelaxOptimal || status == kRelaxBasicOptimal || status == kRelaxUnreliable;
 }
 
-bool light_submip(const MipBnbContext *ctx) {
-  return ctx->settings.is_submip && ctx->settings.submip_mode <= 1;
-}
-
 // The pool cuts the child's point violates come back into the relaxation: 1 when any did, 0
 // when none, or the pool's error. The child's bounds hold for the child only, so the pool must
 // not fold its fixed columns into the cuts (divbandb_activate_violated_cuts never does).
@@ -341,8 +337,8 @@ int solve_child(MipBnbContext *ctx, const SbChildCall &call, double deadline, in
                            call.scratch->relax_work.data(), 1, &below, 0, -1e30, 1);
   };
   solve();
-  const bool plain = ctx->stats.bar_iters == bar0 && !light_submip(ctx) &&
-                     !ctx->lpdata.has_nonlinear;
+  const bool plain =
+      ctx->stats.bar_iters == bar0 && !ctx->settings.light_submip() && !ctx->lpdata.has_nonlinear;
   if (!plain) return status;
   const double spent = ctx->stats.sim_iters - sim0;
   int added = 0;

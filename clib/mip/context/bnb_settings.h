@@ -28,6 +28,9 @@ struct BnbSettings {
   int print_level = 0;
   int is_submip = 0;
   int submip_mode = 0;
+  // A heuristic's sub-MIP (modes 0 and 1): it searches with the lighter effort of such solves
+  // and keeps quiet in the log and the statistics.
+  bool light_submip() const { return is_submip && submip_mode <= 1; }
   // 1 while the fixing driver runs in the cut rounds' heuristic-only call at a tree node, and in
   // the sub-MIPs it starts then: their budgets grow (heuristic_budget.h) and the driver's extra
   // tries are allowed without dives.

@@ -29,10 +29,6 @@ constexpr double kStartTolerance = 0.05;
 constexpr int kColFlowColumn = 0x8000;
 constexpr double kNoTimeLimitLeft = 36000;
 
-bool in_heuristic_submip(const MipBnbContext *ctx) {
-  return ctx->settings.is_submip && ctx->settings.submip_mode < 2;
-}
-
 bool has_incumbent(const MipBnbContext *ctx) {
   return ctx->outcome.mip_status == 3;
 }
@@ -149,7 +145,7 @@ class FixingDriver {
     return std::max(start_.seconds(), submip_wall_seconds(ctx_) - wall_start_);
   }
   bool rule_a() const {
-    return in_heuristic_submip(ctx_) || !allow_dive_ || ctx_->lpdata.has_nonlinear;
+    return ctx_->settings.light_submip() || !allow_dive_ || ctx_->lpdata.has_nonlinear;
   }
   int rule_b() const { return allow_dive_ && keep_dive_ ? 1 : 0; }
   Stage block_stage(int cut_round);
@@ -225,7 +221,8 @@ int FixingDriver::neighbourhood_search(std::vector<int> *mask) {
 int FixingDriver::binary_neighbourhood(int cut_round) {
   const BbIpData &ip = ctx_->ipdata;
   const int n_int = ip.int_col_count;
-  if (cut_round < 1 || in_heuristic_submip(ctx_) || !has_incumbent(ctx_) || marked_ == 0) return 0;
+  if (cut_round < 1 || ctx_->settings.light_submip() || !has_incumbent(ctx_) || marked_ == 0)
+    return 0;
   const bool all_rows = marked_ == n_int || (n_int - marked_ < 10 && marked_ > 10);
   if (!all_rows && !(n_int < 2 * marked_)) return 0;
   std::vector<int> mask;
@@ -298,7 +295,7 @@ bool FixingDriver::halted() {
 Stage FixingDriver::block_stage(int cut_round) {
   const BnbBlockState &bl = ctx_->blocks;
   if (bl.block_count < 2 || !with_relaxation_ || !has_incumbent(ctx_) || bl.cur_block >= 0 ||
-      in_heuristic_submip(ctx_) || !(entry_gap_ > 0.001) || cut_round >= 1)
+      ctx_->settings.light_submip() || !(entry_gap_ > 0.001) || cut_round >= 1)
     return Stage::kGoOn;
   const auto open = std::count_if(bl.block_status.begin(), bl.block_status.begin() + bl.block_count,
                                   [](int s) { return s != kBlockClosed; });
@@ -319,7 +316,7 @@ Stage FixingDriver::block_stage(int cut_round) {
 // The fix-and-solve worker around the incumbent, when the relaxation already agrees with it on
 // all but a tenth of the free integer columns.
 Stage FixingDriver::incumbent_stage() {
-  if (!has_incumbent(ctx_) || in_heuristic_submip(ctx_)) return Stage::kGoOn;
+  if (!has_incumbent(ctx_) || ctx_->settings.light_submip()) return Stage::kGoOn;
   const BbIpData &ip = ctx_->ipdata;
   const double *x = ctx_->relax.snapshot.x.data();
   const double *xi = ctx_->model->mip_solution->x;
@@ -350,8 +347,8 @@ void FixingDriver::set_levels() {
   const bool all_int = n_int == lp.col_count;
   if ((level < 6 && n_int <= 99 && all_int) || (level >= 6 && n_int < 5000))
     g_ = 3;
-  else if (level > 3 || (!in_heuristic_submip(ctx_) && n_int <= 100 && all_int) ||
-           (in_heuristic_submip(ctx_) && n_int < 10001))
+  else if (level > 3 || (!ctx_->settings.light_submip() && n_int <= 100 && all_int) ||
+           (ctx_->settings.light_submip() && n_int < 10001))
     g_ = 2;
   else
     g_ = 1;
@@ -372,7 +369,7 @@ Stage FixingDriver::dive_stage(int first_call, int cut_round) {
       return Stage::kExit;
     }
   }
-  if (lp.has_nonlinear && !in_heuristic_submip(ctx_) && cut_round >= 1 &&
+  if (lp.has_nonlinear && !ctx_->settings.light_submip() && cut_round >= 1 &&
       shape_.eq_like >= lp.row_count / 4) {
     WorkerCall w3;
     w3.with_cuts = false;
@@ -410,7 +407,7 @@ void FixingDriver::shaped_levels() {
   const bool shaped_model = (ratio > 10 && (rows < 1001 || ratio > 100)) ||
                             (10 * cols < rows && cols < 2001) ||
                             (rows < 500 && cols < 2 * ctx_->ipdata.bin_count && ratio > 7);
-  if (shaped_model && !in_heuristic_submip(ctx_) && ctx_->settings.heu_level <= 3) {
+  if (shaped_model && !ctx_->settings.light_submip() && ctx_->settings.heu_level <= 3) {
     shaped_ = 1;
     if (rows < 2 * shape_.eq_like && g_ < 2) g_ = 2;
   } else if (g_ < 3 && nonlinear) {
@@ -475,7 +472,8 @@ Stage FixingDriver::fixing_stages() {
     keep_dive_ = 1;
     raised = true;
   }
-  if ((r8 == 0 && target_reached_ && gap_allows(gap())) || (raised && !in_heuristic_submip(ctx_))) {
+  if ((r8 == 0 && target_reached_ && gap_allows(gap())) ||
+      (raised && !ctx_->settings.light_submip())) {
     WorkerCall w9;
     w9.fix_target = target8_;
     w9.level = g_;
@@ -490,7 +488,7 @@ Stage FixingDriver::fixing_stages() {
     f_ = std::max(f_, r9);
     if (r9 == 2 || halted()) return Stage::kFinal;
   }
-  if ((last_fixed_ == 0 || (!in_heuristic_submip(ctx_) && !has_incumbent(ctx_))) && !w6_ran_ &&
+  if ((last_fixed_ == 0 || (!ctx_->settings.light_submip() && !has_incumbent(ctx_))) && !w6_ran_ &&
       last_ < 0 && f_ == 0 && gap_allows(gap())) {
     WorkerCall w10;
     int local_limit = last_fixed_ / 5;
@@ -572,7 +570,8 @@ void FixingDriver::extra_tries() {
 
 // The closing dive of the worker around two thirds of the integer columns.
 void FixingDriver::last_dive() {
-  if (no_dive_done_ || call_count_ > 1 || !with_relaxation_ || in_heuristic_submip(ctx_)) return;
+  if (no_dive_done_ || call_count_ > 1 || !with_relaxation_ || ctx_->settings.light_submip())
+    return;
   WorkerCall w12;
   w12.fix_target = 2 * ctx_->ipdata.int_col_count / 3;
   w12.level = g_;
@@ -601,7 +600,7 @@ Stage FixingDriver::final_stages() {
   const bool to_last_dive =
       (ctx_->blocks.block_count <= 1 &&
        (with_relaxation_ || has_incumbent(ctx_) || ctx_->incumbent.usecutoffobj)) ||
-      in_heuristic_submip(ctx_) || (with_relaxation_ && o <= 0.01);
+      ctx_->settings.light_submip() || (with_relaxation_ && o <= 0.01);
   if (to_last_dive) {
     last_dive();
   } else {
@@ -629,7 +628,7 @@ int FixingDriver::run(int first_call, int cut_round) {
   entry_objective_ = ctx_->incumbent.incumbent_obj;
   cap_ = bnbheu_fixing_time_cap(bnbwork_root_seconds(ctx_), bnbwork_presolve_seconds(ctx_),
                                 seconds_left(), ctx_->params.mip_heumintimlim,
-                                in_heuristic_submip(ctx_));
+                                ctx_->settings.light_submip());
   hold_to_cap();
   *stop_ = 0;
   const int basis_rows = lpsolution_row_count(ctx_->model);
@@ -682,7 +681,7 @@ int bnbheu_fixing_driver(MipBnbContext *ctx, int *work, int work_len, int *cuts_
                          double frac_tol, CutStatistics *stats, int *error, int *stop,
                          int cut_round) {
   // Inside a heuristic sub-MIP the driver's time is the caller's heuristic's.
-  const HeuristicClock clock(ctx, !in_heuristic_submip(ctx));
+  const HeuristicClock clock(ctx, !ctx->settings.light_submip());
   *error = 0;
   int &strong_branch_level = ctx->settings.strong_branch_level;
   const int kept_level = strong_branch_level;

@@ -134,7 +134,7 @@ HeuristicBudgetInput bnbheu_budget_input(MipBnbContext *ctx) {
   in.time_limit = in.elapsed + bnbwork_time_left(ctx, 0);
   in.quad_terms = ctx->lpdata.quad_terms;
   in.is_nonlinear = ctx->lpdata.has_nonlinear;
-  in.heuristic_submip = s.is_submip && s.submip_mode <= 1;
+  in.heuristic_submip = s.light_submip();
   in.in_fixing_driver = s.in_fixing_driver;
   in.full_set_rows = ctx->branch.special_rows_pack_first;
   SpecialRowLists groups;

@@ -466,7 +466,7 @@ void NeighbourhoodSearch::run() {
       break;
     }
     if (*error_ != 0) break;
-    const bool own_submip = ctx_->settings.is_submip && ctx_->settings.submip_mode <= 1;
+    const bool own_submip = ctx_->settings.light_submip();
     if (out.exhausted == 0 || own_submip) {
       if (!out.improved) break;
       limit_ = n;

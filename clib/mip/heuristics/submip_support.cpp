@@ -38,7 +38,7 @@ SubMipReference submip_reference_of(const MipBnbContext *ctx) {
 }
 
 bool submip_is_heuristic(const MipBnbContext *ctx) {
-  return ctx->settings.is_submip && ctx->settings.submip_mode <= 1;
+  return ctx->settings.light_submip();
 }
 
 double submip_bound_reference(const MipBnbContext *ctx) {

@@ -87,8 +87,7 @@ bool limits_lifted(const MipBnbContext *ctx) {
 // The most candidates (columns or set rows) one pass probes, out of `count` items.
 int probe_budget(const MipBnbContext *ctx, int count) {
   int limit = std::max(50, std::min(1000, count / 10));
-  if (ctx->settings.is_submip && ctx->settings.submip_mode < 2)
-    limit = std::min(limit, kSubMipLimit);
+  if (ctx->settings.light_submip()) limit = std::min(limit, kSubMipLimit);
   return limit;
 }
 

@@ -666,12 +666,12 @@ int bandb_solve(MipBnbContext *ctx, int tree_flag) {
   if (!settled && k > 0 && ctx->settings.solver_type == kSolverTypeEnumeration)
     settled = enumeration_settled(ctx, &rc);
   if (settled) {
-    if (rc == 0 && !(ctx->settings.is_submip && ctx->settings.submip_mode <= 1))
+    if (rc == 0 && !ctx->settings.light_submip())
       rc = bandb_progress_log(ctx, kProgressPlain, -1, 0);
   } else {
     ctx->relax.relax_valid = 0;
     if (!root_settled(ctx, &rc)) rc = search_tree(ctx, tree_flag);
-    if (rc == 0 && !(ctx->settings.is_submip && ctx->settings.submip_mode <= 1))
+    if (rc == 0 && !ctx->settings.light_submip())
       rc = bandb_progress_log(ctx, kProgressPlain, -1, 0);
     rc = limit_within_tolerance(ctx, rc);
     if (rc == 0 && settle_outcome(ctx, k)) close_bound(ctx, k);

@@ -41,10 +41,6 @@ int pool_count(const MipBnbContext *ctx) {
   return count;
 }
 
-bool muted_submip(const MipBnbContext *ctx) {
-  return ctx->settings.is_submip && ctx->settings.submip_mode <= 1;
-}
-
 void row_sizes(const MipBnbContext *ctx, int *longest, int *total) {
   *longest = *total = 0;
   const SparseMatrix *rows = ctx->lpdata.row_matrix;
@@ -145,7 +141,9 @@ void objective_cuts(NodePass *p) {
 void report(NodePass *p) {
   MipBnbContext *ctx = p->ctx;
   const NodeCutCall *c = p->call;
-  if (c->error == kStatusTimeLimit || c->error == kStatusInterrupted || muted_submip(ctx)) return;
+  if (c->error == kStatusTimeLimit || c->error == kStatusInterrupted ||
+      ctx->settings.light_submip())
+    return;
   const int level = ctx->settings.print_level;
   const bool shown = p->in_tree ? level > 3 : level > 2 && c->full;
   if (c->cuts_added > 0 && ctx->model->log_cb && shown) divbandb_cut_report(&p->stats, ctx->model);

@@ -301,8 +301,7 @@ bool only_range_one_and_lone_singletons(const MipBnbContext *ctx) {
 bool tree_pass_wanted(const WorkLoop &w) {
   const MipBnbContext *ctx = w.ctx;
   const BnbSettings &s = ctx->settings;
-  if (s.cut_level_tree == 0 || s.max_cut_pass_tree < 1 || (s.is_submip && s.submip_mode <= 1))
-    return false;
+  if (s.cut_level_tree == 0 || s.max_cut_pass_tree < 1 || (s.light_submip())) return false;
   const int depth = node_depth(ctx);
   if (depth >= s.cut_depth && w.out->frac_count <= kDeepNodeFewFractional) return false;
   if (w.out->range_one_count <= kFewRangeOne && only_range_one_and_lone_singletons(ctx))
@@ -512,8 +511,7 @@ int strengthen_vub_rows(MipBnbContext *ctx, double deadline, int *status, int *c
 void drop_slack_cuts(MipBnbContext *ctx, int status) {
   if (!ctx->settings.node_slack_cut_drop || ctx->lpdata.has_nonlinear || ctx->structure.nonlinear ||
       (status != kRelaxOptimal && status != kRelaxBasicOptimal) ||
-      node_depth(ctx) <= ctx->settings.strong_branch_level ||
-      (ctx->settings.is_submip && ctx->settings.submip_mode <= 1))
+      node_depth(ctx) <= ctx->settings.strong_branch_level || (ctx->settings.light_submip()))
     return;
   int cuts = 0;
   cutpool_get_status(ctx->model, &cuts, nullptr);

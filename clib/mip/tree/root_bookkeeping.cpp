@@ -381,7 +381,7 @@ int bandb_root_node_loop(MipBnbContext *ctx, int extra_passes, int first_time, i
       }
     }
     // A heuristic sub-MIP skips node preprocessing; that says nothing about feasibility.
-    if (!(ctx->settings.is_submip && ctx->settings.submip_mode <= 1)) {
+    if (!ctx->settings.light_submip()) {
       PropagatorCall pre;
       pre.pass = pass;
       pre.first_pass = pass == 0 ? 1 : 0;

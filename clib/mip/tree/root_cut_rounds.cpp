@@ -60,10 +60,6 @@ bool settled(int status) {
   return status == kRelaxInfeasible || status == kRelaxCutOff;
 }
 
-bool muted_submip(const MipBnbContext *ctx) {
-  return ctx->settings.is_submip && ctx->settings.submip_mode <= 1;
-}
-
 double seconds_since(PackedTimeStamp since) {
   const PackedTimeStamp now = tstamp_now();
   return tstamp_seconds(tstamp_diff(&now, &since));
@@ -88,7 +84,7 @@ bool gap_closed(MipBnbContext *ctx) {
 }
 
 bool may_report(const MipBnbContext *ctx, int level) {
-  return ctx->settings.print_level > level && !muted_submip(ctx) && ctx->model->log_cb;
+  return ctx->settings.print_level > level && !ctx->settings.light_submip() && ctx->model->log_cb;
 }
 
 // Any cut counted other than the plant-location ones.
@@ -166,7 +162,7 @@ double seconds_left(const MipBnbContext *ctx) {
 double loop_time_share(const MipBnbContext *ctx) {
   const double left = seconds_left(ctx), user = ctx->settings.cut_time_limit;
   if (left < 1) return -1;
-  if (muted_submip(ctx)) return user <= 0 ? left / 10 : std::min(user, left / 10);
+  if (ctx->settings.light_submip()) return user <= 0 ? left / 10 : std::min(user, left / 10);
   return user < 0 ? 0.5 * left : -1;
 }
 
@@ -238,7 +234,7 @@ bool cutoff_moved(const MipBnbContext *ctx) {
 // An error goes to err.
 int preprocess_root(Phase *p, int status) {
   MipBnbContext *ctx = p->ctx;
-  if (muted_submip(ctx)) return status;
+  if (ctx->settings.light_submip()) return status;
   const bool afresh = cutoff_moved(ctx);
   PropagatorCall pre;
   pre.pass = afresh ? 0 : 1;
@@ -321,7 +317,7 @@ RootDriverGate driver_gate(const Phase *p, double gap) {
   const MipBnbContext *ctx = p->ctx;
   RootDriverGate g;
   g.heu_level = p->call->heu_level;
-  g.muted_submip = muted_submip(ctx);
+  g.muted_submip = ctx->settings.light_submip();
   g.is_submip = ctx->settings.is_submip;
   g.gap = gap;
   g.n = ctx->lpdata.col_count;
@@ -353,7 +349,7 @@ bool structure_pass_first(const Phase &p) {
   const int continuous = n - n_int;
   const bool late_model =
       (continuous > 1000 && 2 * continuous > n && p.reserve + m > 2000 && m > 1000) || n_int < 21;
-  return !(late_model && m < 2 * p.reserve && !muted_submip(ctx));
+  return !(late_model && m < 2 * p.reserve && !ctx->settings.light_submip());
 }
 
 // Whether the integer columns lie, all or all but fewer than ten of more than ten, in disjoint
@@ -361,7 +357,7 @@ bool structure_pass_first(const Phase &p) {
 // improve one another, so the root allows one more heuristic cycle.
 bool gub_model(const MipBnbContext *ctx) {
   const std::vector<int> &pack = ctx->branch.col_pack_row;
-  if (!ctx->branch.gubs_disjoint || pack.empty() || muted_submip(ctx)) return false;
+  if (!ctx->branch.gubs_disjoint || pack.empty() || ctx->settings.light_submip()) return false;
   const int n_int = ctx->ipdata.int_col_count;
   int packed = 0;
   for (int p = 0; p < n_int; ++p) packed += pack[ctx->ipdata.int_col_list[p]] > 0;
@@ -400,7 +396,7 @@ StructureOutcome structure_pass(Phase *p) {
     divbandb_cut_report(&p->stats, ctx->model);
   }
   // The pass's counts reach the MIP information as the rounds' do.
-  if (!muted_submip(ctx)) divbandb_cut_stats_to_info(&p->stats, ctx->model);
+  if (!ctx->settings.light_submip()) divbandb_cut_stats_to_info(&p->stats, ctx->model);
   p->stats = CutStatistics{};
   return c->err != 0 || c->stop != 0 ? StructureOutcome::kEnded : StructureOutcome::kGoOn;
 }
@@ -532,7 +528,7 @@ void configure_loop(Phase *p, CutRoundLoop *l, double *user_limit, bool *changed
   g.outer_round = p->outer_round;
   g.heu_level = c->heu_level;
   g.restart_flag = p->restart_flag;
-  g.muted_submip = muted_submip(ctx);
+  g.muted_submip = ctx->settings.light_submip();
   g.sparse_int_mode = ctx->settings.sparse_int_mode;
   g.flow_path_many = p->flow_path_many;
   g.flow_path_count = p->flow_path_count;
@@ -577,7 +573,7 @@ RootCycleGate cycle_gate(const Phase *p, double gap) {
   g.heu_level = p->call->heu_level;
   g.no_gain = p->no_gain;
   g.cut_time_out = p->cut_time_out;
-  g.muted_submip = muted_submip(ctx);
+  g.muted_submip = ctx->settings.light_submip();
   g.heu_found = p->heu_found;
   g.outer_round = p->outer_round;
   g.fresh_cuts = p->call->cuts_added > p->cuts_at_round_end;
@@ -654,7 +650,7 @@ bool heuristic_cycles(Phase *p) {
   int answer = 0;
   if (!divbandb_root_cycles_wanted(cycle_gate(p, relative_gap(ctx, &answer)))) return true;
   if (reportable(p->stats) && may_report(ctx, 2)) divbandb_cut_report(&p->stats, ctx->model);
-  if (!muted_submip(ctx)) divbandb_cut_stats_to_info(&p->stats, ctx->model);
+  if (!ctx->settings.light_submip()) divbandb_cut_stats_to_info(&p->stats, ctx->model);
   p->stats = CutStatistics{};
   if (!divbandb_sepwork_grow_cut_room(&p->ws, ctx, p->room)) return false;
   if (p->heu_found > 0) p->heu_found = 1;
@@ -802,7 +798,7 @@ Next outer_round(Phase *p) {
   p->fix_gain = 0;
   if (bandb_restart_wanted(ctx) || gap_closed(ctx)) return Next::kFinish;
   if (!heuristic_cycles(p) || c->stop) return Next::kFinish;
-  if (muted_submip(ctx)) p->fix_gain = 0;
+  if (ctx->settings.light_submip()) p->fix_gain = 0;
   if (const Next fixed = fix_and_strengthen(p); fixed != Next::kRound) return fixed;
   p->cuts_at_round_end = c->cuts_added;
   remove_fixed_columns(p);
@@ -826,7 +822,7 @@ Next outer_round(Phase *p) {
 void report(Phase *p) {
   MipBnbContext *ctx = p->ctx;
   if (reportable(p->stats) && may_report(ctx, 2)) divbandb_cut_report(&p->stats, ctx->model);
-  if (!muted_submip(ctx)) divbandb_cut_stats_to_info(&p->stats, ctx->model);
+  if (!ctx->settings.light_submip()) divbandb_cut_stats_to_info(&p->stats, ctx->model);
 }
 
 void clean_up(Phase *p) {

@@ -41,10 +41,6 @@ bool solved(int status) {
   return status == kRelaxOptimal || status == kRelaxBasicOptimal;
 }
 
-bool heuristic_submip(const MipBnbContext *ctx) {
-  return ctx->settings.is_submip && ctx->settings.submip_mode <= 1;
-}
-
 double seconds_since_start(const MipBnbContext *ctx) {
   const PackedTimeStamp now = tstamp_now();
   return tstamp_seconds(tstamp_diff(&now, &ctx->stats.start_time));
@@ -297,7 +293,7 @@ int bandb_root_cut_heuristic_pass(MipBnbContext *ctx, int *error) {
 int bandb_tree_restart_wanted(MipBnbContext *ctx, int after_incumbent, int node) {
   const BnbOutcome &o = ctx->outcome;
   if (!ctx->settings.tree_restart || ctx->blocks.block_count > 0 || ctx->settings.sparse_int_mode ||
-      o.restart_disabled || o.resolve_request || heuristic_submip(ctx) ||
+      o.restart_disabled || o.resolve_request || ctx->settings.light_submip() ||
       bandb_nested_too_deep(ctx))
     return 0;
   const long ints = ctx->ipdata.int_col_count, fixed = globally_fixed_integers(ctx);
@@ -317,7 +313,7 @@ int bandb_tree_restart_wanted(MipBnbContext *ctx, int after_incumbent, int node)
 
 int bandb_root_passes(MipBnbContext *ctx, int *error) {
   *error = 0;
-  if (heuristic_submip(ctx)) return 0;
+  if (ctx->settings.light_submip()) return 0;
   int round = 0;
   for (int pass = 0; pass < kRootPassLimit;) {
     const double cutoff = ctx->incumbent.incumbent_obj;

@@ -364,7 +364,7 @@ void count_pass(Pass *p) {
   MipBnbContext *ctx = p->ctx;
   ctx->cuts.cut_rounds += 1;
   structure_clear_used_marks(ctx);
-  const bool muted = ctx->settings.is_submip && ctx->settings.submip_mode <= 1;
+  const bool muted = ctx->settings.light_submip();
   if (ctx->settings.print_level > 1 && !muted && ctx->model->log_cb) {
     const int rc = bandb_progress_log(ctx, 0, ctx->settings.timlim, kProgressStructurePass);
     if (rc != 0) p->result = rc;
