@@ -4,8 +4,9 @@
 // feasible point or the optimum as incumbent) ends at the enumerated optimum, and gives the
 // model's parameters, its cut pool and the context's settings back as they were on every path,
 // a time limit that has passed included; the restart's sub-MIP reports its incumbents to the
-// solve's MIP callback as points of the model; and the node subtree solved with it: when it is
-// wanted, the counts it reads, and a settled node at the restricted optimum.
+// solve's MIP callback as points of the model, and is a light one only under a light caller; and
+// the node subtree solved with it: when it is wanted, the counts it reads, and a settled node at
+// the restricted optimum.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "core/timestamp.h"
 #include "mip/context/bnb_context.h"
 #include "mip/context/mip_params.h"
+#include "mip/context/submip_request.h"
 #include "mip/entry/mip_view_services.h"
 #include "mip/heuristics/remaining_problem.h"
 #include "mip/heuristics/submip_resolve.h"
@@ -241,6 +243,56 @@ TEST_F(SwitchedSubMipTest, RestartReportsItsIncumbentsToTheCallback) {
     during += seen.during;
   }
   EXPECT_GT(during, 6);
+}
+
+// What the restart handed its sub-MIP.
+struct RestartCall {
+  int calls = 0;
+  int submip_mode = -1;
+  int print_level = -1;
+};
+RestartCall g_restart_call;
+int record_restart_call(MipBnbContext *search, SubMipSettings *settings, SubMipCounters *counters,
+                        SubMipReport *report) {
+  ++g_restart_call.calls;
+  g_restart_call.submip_mode = settings->submip_mode;
+  g_restart_call.print_level = settings->print_level;
+  return mip_search_services().start_subsolve(search, settings, counters, report);
+}
+
+// The restart's sub-MIP is a light one only when the solve it replaces is itself a light sub-MIP
+// (a sub-MIP of kind 0 or 1): restarted from the top level or from a full sub-MIP it is a full
+// search, whose nodes strong-branch with their budget, run their cut passes and keep their bound
+// as the caller's. The light one logs at most at level 2.
+TEST_F(SwitchedSubMipTest, TheRestartsSubMipIsLightOnlyUnderALightCaller) {
+  struct Case {
+    const char *name;
+    int is_submip, submip_mode;
+    int want_mode, want_print;
+  };
+  const Case cases[] = {
+      {"top level", 0, 0, 2, 4},
+      {"full sub-MIP", 1, 2, 2, 4},
+      {"full sub-MIP of a deeper kind", 1, 3, 2, 4},
+      {"light sub-MIP", 1, 1, 1, 2},
+      {"ordinary sub-MIP", 1, 0, 1, 2},
+  };
+  static MipServices recording = mip_search_services();
+  recording.start_subsolve = record_restart_call;
+  const DenseLp lp = search_test_mip(3, 8, 5, 3, 5, 9);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    start(lp);
+    ctx.services = &recording;
+    ctx.settings.is_submip = c.is_submip;
+    ctx.settings.submip_mode = c.submip_mode;
+    ctx.settings.print_level = 4;
+    g_restart_call = RestartCall();
+    bnbheu_submip_resolve(&ctx);
+    EXPECT_EQ(g_restart_call.calls, 1);
+    EXPECT_EQ(g_restart_call.submip_mode, c.want_mode);
+    EXPECT_EQ(g_restart_call.print_level, c.want_print);
+  }
 }
 
 // The restart's sub-MIP searches the rows the search holds as equations with their own senses,
