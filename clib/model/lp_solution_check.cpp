@@ -245,6 +245,8 @@ struct ReachCheck {
   int32_t gain;
   double value, amount;
 };
+// The list is carved from the block of doubles in whole doubles.
+static_assert(sizeof(ReachCheck) % sizeof(double) == 0 && alignof(ReachCheck) <= alignof(double));
 
 // The measures kept for after the pass, in a list of the work block as long as a few times the
 // rows: a solution whose columns ask for more (most columns basic with reduced costs of rounding
