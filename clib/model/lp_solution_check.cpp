@@ -75,8 +75,9 @@ struct Violations {
 };
 
 // The recomputed activities with the sizes their rounding is relative to. The reduced costs are
-// recomputed column by column where they are measured (ColumnDual), so that the check's block
-// holds rows only: it is taken while the engine still holds its arrays, at a solve's peak.
+// computed column by column in the same pass over the matrix and measured there, so that the
+// check's block holds rows only: it is taken while the engine still holds its arrays, at a
+// solve's peak.
 struct Products {
   double *activity;   // A x
   double *row_terms;  // sum over j of |a_ij x_j|
@@ -116,6 +117,13 @@ struct Gap {
 // such rows, often the larger part of the matrix).
 constexpr uint8_t kPlainRow = 0, kRangeRow = 1, kSkippedRow = 2;
 
+// The measures kept for after the pass over the columns (ReachChecks): this many per row, and this
+// many beside them. An optimum asks for about one per basic column whose reduced cost is rounding
+// noise of the right sign for a gain, and for few others: the relaxations of a search ask for 0.2
+// to 0.5 per row on average, 10teams's for 1.6 and at most 2.1. The list's pages are touched only
+// as far as it is filled.
+constexpr uint64_t kKeptPerRow = 4, kKeptLeast = 16;
+
 bool is_free_row(const SolverModel *model, int32_t i) {
   const char type = model->con_types ? model->con_types[i] : 'N';
   return type != 'L' && type != 'G' && type != 'E';
@@ -150,8 +158,8 @@ bool wants_range(const SolverModel *model, const LpSolution *sol, int32_t i) {
   return type != 'E' && ((type != 'G' && y > 0) || (type != 'L' && y < 0));
 }
 
-// The arrays of Products in one pass over the columns.
-void multiply(const SolverModel *model, const LpSolution *sol, const Products &p) {
+// The row marks, and the ranges zeroed for the rows that read them.
+void mark_rows(const SolverModel *model, const LpSolution *sol, const Products &p) {
   for (int32_t i = 0; i < model->num_rows; ++i) {
     p.activity[i] = 0.0;
     p.row_terms[i] = 0.0;
@@ -160,19 +168,6 @@ void multiply(const SolverModel *model, const LpSolution *sol, const Products &p
                                                               : kPlainRow;
     // The ranges of the other rows are never read: their pages of the block stay untouched.
     if (p.row_mark[i] == kRangeRow) p.lowest[i] = p.highest[i] = 0.0;
-  }
-  for (int32_t j = 0; j < model->num_cols; ++j) {
-    const double lower = lower_of(model, j), upper = upper_of(model, j);
-    const int32_t begin = model->col_begin[j];
-    for (int32_t k = begin; k < begin + model->col_len[j]; ++k) {
-      const int32_t i = model->a_rows[k];
-      const uint8_t mark = p.row_mark[i];
-      if (mark == kSkippedRow) continue;
-      const double term = model->a_values[k] * sol->x[j];
-      p.activity[i] += term;
-      p.row_terms[i] += std::fabs(term);
-      if (mark == kRangeRow) add_activity_range(model->a_values[k], lower, upper, p, i);
-    }
   }
 }
 
@@ -242,26 +237,120 @@ void add_column_gain(Gap *gap, double rate, double room, LazyReach &reach) {
   if (gap->may_grow(rate, room)) gap->add(rate, room - reach());
 }
 
-void check_columns(const SolverModel *model, const LpSolution *sol, const Products &p,
-                   double tolerance, Violations *primal, Violations *dual, Gap *gap) {
+// A measure of a column that reads its rounding reach, which only the sums of every row's terms
+// give: kept until the pass over the columns has them. A primal excess `amount` past the bound
+// `value`, or a gain at the rate `value` over the room `amount`.
+struct ReachCheck {
+  int32_t j;
+  int32_t gain;
+  double value, amount;
+};
+// The list is carved from the block of doubles in whole doubles.
+static_assert(sizeof(ReachCheck) % sizeof(double) == 0 && alignof(ReachCheck) <= alignof(double));
+
+// The measures kept for after the pass, in a list of the work block as long as a few times the
+// rows: a solution whose columns ask for more (most columns basic with reduced costs of rounding
+// noise, say) leaves the columns from the first that found the list full to a second pass of
+// their own (check_column). Every measure is a largest value, so the order and a measure taken
+// twice change nothing.
+struct ReachChecks {
+  ReachCheck *items;
+  int64_t capacity;
+  int64_t count = 0;
+  int32_t full_from = -1;  // the first column left to the second pass, -1 none
+  // Room for the four measures a column may keep.
+  bool room_for_a_column() const { return count + 4 <= capacity; }
+  void keep(int32_t j, bool gain, double value, double amount) {
+    items[count++] = ReachCheck{j, gain ? 1 : 0, value, amount};
+  }
+};
+
+// The measures of a column that read no rounding reach: whether its reduced cost has the sign its
+// bounds want.
+void check_column_dual(const SolverModel *model, int32_t j, double x, double lower, double upper,
+                       const ColumnDual &column, double tolerance, Violations *dual) {
+  const double d = model->obj_sense * column.reduced;
+  const bool at_lower = rests_on_lower(x, lower, tolerance);
+  const bool at_upper = rests_on_upper(x, upper, tolerance);
+  const double cost = model->obj_coef ? model->obj_coef[j] : 0.0;
+  if (at_lower && at_upper) return;
+  const double wrong_way = at_lower ? -d : at_upper ? d : std::fabs(d);
+  dual->add(wrong_way, std::max(std::fabs(cost), column.terms));
+}
+
+// Every measure of column j, its reduced cost computed anew: the columns the list had no room for.
+void check_column(const SolverModel *model, const LpSolution *sol, const Products &p,
+                  double tolerance, int32_t j, Violations *primal, Violations *dual, Gap *gap) {
+  const double x = sol->x[j], lower = lower_of(model, j), upper = upper_of(model, j);
+  LazyReach reach(model, p, j);
+  if (lower > -kSolverInfinity && x < lower)
+    primal->add(std::max(0.0, lower - x - reach()), lower);
+  if (upper < kSolverInfinity && x > upper)
+    primal->add(std::max(0.0, x - upper - reach()), upper);
+  const ColumnDual column = column_dual(model, sol, p, j);
+  const double d = model->obj_sense * column.reduced;
+  add_column_gain(gap, d, x - bound_value(lower), reach);
+  add_column_gain(gap, -d, bound_value(upper) - x, reach);
+  check_column_dual(model, j, x, lower, upper, column, tolerance, dual);
+}
+
+// Whether a gain of `rate` over `room` may count at all (Gap::add): then it waits for the reach.
+bool may_gain(double rate, double room) {
+  return rate > 0 && room > 0 && room < Gap::kUnbounded;
+}
+
+// The one pass over the columns: the activities and, column by column, the reduced cost with its
+// measures (those that read the reach are kept in `later`).
+void multiply_and_price(const SolverModel *model, const LpSolution *sol, const Products &p,
+                        double tolerance, Violations *dual, ReachChecks *later) {
   for (int32_t j = 0; j < model->num_cols; ++j) {
     const double x = sol->x[j], lower = lower_of(model, j), upper = upper_of(model, j);
-    LazyReach reach(model, p, j);
-    if (lower > -kSolverInfinity && x < lower)
-      primal->add(std::max(0.0, lower - x - reach()), lower);
-    if (upper < kSolverInfinity && x > upper)
-      primal->add(std::max(0.0, x - upper - reach()), upper);
-    const ColumnDual column = column_dual(model, sol, p, j);
+    ColumnDual column{model->obj_coef ? model->obj_coef[j] : 0.0, 0.0};
+    const int32_t begin = model->col_begin[j];
+    for (int32_t k = begin; k < begin + model->col_len[j]; ++k) {
+      const int32_t i = model->a_rows[k];
+      const uint8_t mark = p.row_mark[i];
+      if (mark == kSkippedRow) continue;
+      const double term = model->a_values[k] * x;
+      p.activity[i] += term;
+      p.row_terms[i] += std::fabs(term);
+      if (mark == kRangeRow) add_activity_range(model->a_values[k], lower, upper, p, i);
+      const double dual_term = model->a_values[k] * sol->y[i];
+      column.reduced -= dual_term;
+      column.terms += std::fabs(dual_term);
+    }
+    check_column_dual(model, j, x, lower, upper, column, tolerance, dual);
+    if (later->full_from >= 0) continue;
+    if (!later->room_for_a_column()) {
+      later->full_from = j;
+      continue;
+    }
+    if (lower > -kSolverInfinity && x < lower) later->keep(j, false, lower, lower - x);
+    if (upper < kSolverInfinity && x > upper) later->keep(j, false, upper, x - upper);
     const double d = model->obj_sense * column.reduced;
-    add_column_gain(gap, d, x - bound_value(lower), reach);
-    add_column_gain(gap, -d, bound_value(upper) - x, reach);
-    const bool at_lower = rests_on_lower(x, lower, tolerance);
-    const bool at_upper = rests_on_upper(x, upper, tolerance);
-    const double cost = model->obj_coef ? model->obj_coef[j] : 0.0;
-    if (at_lower && at_upper) continue;
-    const double wrong_way = at_lower ? -d : at_upper ? d : std::fabs(d);
-    dual->add(wrong_way, std::max(std::fabs(cost), column.terms));
+    if (may_gain(d, x - bound_value(lower))) later->keep(j, true, d, x - bound_value(lower));
+    if (may_gain(-d, bound_value(upper) - x)) later->keep(j, true, -d, bound_value(upper) - x);
   }
+}
+
+// The kept measures, each column's reach measured once at most, then the columns left over.
+void check_columns(const SolverModel *model, const LpSolution *sol, const Products &p,
+                   double tolerance, const ReachChecks &later, Violations *primal,
+                   Violations *dual, Gap *gap) {
+  for (int64_t q = 0; q < later.count;) {
+    const int32_t j = later.items[q].j;
+    LazyReach reach(model, p, j);
+    for (; q < later.count && later.items[q].j == j; ++q) {
+      const ReachCheck &c = later.items[q];
+      if (c.gain)
+        add_column_gain(gap, c.value, c.amount, reach);
+      else
+        primal->add(std::max(0.0, c.amount - reach()), c.value);
+    }
+  }
+  if (later.full_from < 0) return;
+  for (int32_t j = later.full_from; j < model->num_cols; ++j)
+    check_column(model, sol, p, tolerance, j, primal, dual, gap);
 }
 
 void check_rows(const SolverModel *model, const LpSolution *sol, const Products &p,
@@ -310,17 +399,22 @@ int lp_check_solution(const SolverModel *model, const LpSolution *sol, double to
                       LpCheck *check) {
   const int32_t n = model->num_cols, m = model->num_rows;
   double *work = nullptr;
-  // The row marks, one byte each, behind the doubles.
+  // The kept measures and the row marks, one byte each, behind the row doubles.
   const uint64_t doubles = 4 * static_cast<uint64_t>(m);
+  const uint64_t capacity = kKeptPerRow * static_cast<uint64_t>(m) + kKeptLeast;
+  const uint64_t kept_doubles = capacity * (sizeof(ReachCheck) / sizeof(double));
   const uint64_t mark_doubles = (static_cast<uint64_t>(m) + sizeof(double) - 1) / sizeof(double);
-  if (mem_alloc_doubles(&work, doubles + mark_doubles + 1, __FILE__, __LINE__) != 0)
+  if (mem_alloc_doubles(&work, doubles + kept_doubles + mark_doubles + 1, __FILE__, __LINE__) != 0)
     return ZKERR_OUT_OF_MEMORY;
   const Products products{work, work + m, work + 2 * m, work + 3 * m,
-                          reinterpret_cast<uint8_t *>(work + doubles)};
-  multiply(model, sol, products);
+                          reinterpret_cast<uint8_t *>(work + doubles + kept_doubles)};
+  ReachChecks later{reinterpret_cast<ReachCheck *>(work + doubles),
+                    static_cast<int64_t>(capacity)};
+  mark_rows(model, sol, products);
   Violations primal, dual;
   Gap gap{model->lp_params ? model->lp_params->solver_opttol : 0.0};
-  check_columns(model, sol, products, tolerance, &primal, &dual, &gap);
+  multiply_and_price(model, sol, products, tolerance, &dual, &later);
+  check_columns(model, sol, products, tolerance, later, &primal, &dual, &gap);
   check_rows(model, sol, products, tolerance, &primal, &dual, &gap);
   double objective = model->obj_const;
   for (int32_t j = 0; j < n; ++j)

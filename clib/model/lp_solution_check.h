@@ -30,7 +30,8 @@ struct LpCheck {
 
 // Measures the solution (x, y) held in `sol` against `model`'s linear data. `tolerance` decides
 // when a value sits at a bound or a row holds with equality (relative to 1 + the bound, or 1 +
-// the row's size as above). Allocates 2 n + 5 m doubles; returns 0 or 2001.
+// the row's size as above). Allocates a block of about 16 m doubles (the rows' sums and a list of
+// the measures that wait for them), none per column; returns 0 or 2001.
 int lp_check_solution(const SolverModel *model, const LpSolution *sol, double tolerance,
                       LpCheck *check);
 

@@ -147,6 +147,12 @@ struct HiddenRows {
   // sets the engine up anew. `blank_count` of them; `entries_out` marks both kinds.
   std::vector<char> blank, entries_out;
   int blank_count = 0;
+  // The loaded entries of the rows marked in `entries_out`, column by column in the loaded order:
+  // the passes that make the values and the basis algebra whole read them alone, where the
+  // loaded columns hold several times as many entries in Clp's rows.
+  std::vector<CoinBigIndex> out_start;
+  std::vector<int> out_index;
+  std::vector<double> out_value;
   int64_t engine_entries = 0;    // entries of Clp's matrix
   // While rows are held out: per loaded row its engine row (-1 when held out) and its place in
   // `held`; per engine row its loaded row; the held-out rows in ascending order.
@@ -1354,6 +1360,9 @@ void capture_loaded_matrix(LpiSolver *solver) {
   h.hidden.assign(static_cast<size_t>(rows), 0);
   h.blank.assign(static_cast<size_t>(rows), 0);
   h.entries_out.assign(static_cast<size_t>(rows), 0);
+  h.out_start.assign(static_cast<size_t>(n) + 1, 0);
+  h.out_index.clear();
+  h.out_value.clear();
   h.count = h.blank_count = 0;
   h.engine_entries = h.start[n];
 }
@@ -1457,17 +1466,26 @@ void hide_rows(LpiSolver *solver, const std::vector<char> &want_out,
   std::vector<double> value;
   index.reserve(static_cast<size_t>(h.start[n]));
   value.reserve(static_cast<size_t>(h.start[n]));
+  h.out_start.resize(static_cast<size_t>(n) + 1);
+  h.out_index.clear();
+  h.out_value.clear();
   for (int j = 0; j < n; ++j) {
     start[j] = static_cast<CoinBigIndex>(index.size());
+    h.out_start[j] = static_cast<CoinBigIndex>(h.out_index.size());
     for (CoinBigIndex k = h.start[j]; k < h.start[j] + h.length[j]; ++k) {
-      const int e = engine_row_of(h, h.index[k]);
-      if (e < 0 || h.blank[h.index[k]]) continue;
-      index.push_back(e);
+      const int i = h.index[k];
+      if (h.entries_out[i]) {
+        h.out_index.push_back(i);
+        h.out_value.push_back(h.value[k]);
+        continue;
+      }
+      index.push_back(engine_row_of(h, i));
       value.push_back(h.value[k]);
     }
     length[j] = static_cast<int>(index.size()) - start[j];
   }
   start[n] = static_cast<CoinBigIndex>(index.size());
+  h.out_start[n] = static_cast<CoinBigIndex>(h.out_index.size());
   auto packed = std::make_unique<CoinPackedMatrix>(true, m.numberRows(), n, start[n], value.data(),
                                                    index.data(), start.data(), length.data());
   m.replaceMatrix(new ClpPackedMatrix(packed.release()), true);
@@ -1542,11 +1560,12 @@ void update_hidden_rows(LpiSolver *solver, bool allow_hiding) {
   hide_rows(solver, out, want);
 }
 
-// Calls f(k, i) for each entry k of column j that lies in a row i whose entries Clp leaves out.
+// Calls f(a, i) for each entry a of column j that lies in a row i whose entries Clp leaves out,
+// in the column's loaded order.
 template <typename F>
 void for_hidden_entries(const HiddenRows &h, int j, F f) {
-  for (CoinBigIndex k = h.start[j]; k < h.start[j] + h.length[j]; ++k)
-    if (h.entries_out[h.index[k]]) f(k, h.index[k]);
+  for (CoinBigIndex k = h.out_start[j]; k < h.out_start[j + 1]; ++k)
+    f(h.out_value[k], h.out_index[k]);
 }
 
 // Whether Clp's matrix leaves any row's entries out.
@@ -1559,7 +1578,7 @@ void hidden_row_activities(const ClpSimplex &m, const HiddenRows &h, double *act
   const double *x = m.getColSolution();
   for (int j = 0; j < m.numberColumns(); ++j)
     if (x[j] != 0.0)
-      for_hidden_entries(h, j, [&](CoinBigIndex k, int i) { activity[i] += h.value[k] * x[j]; });
+      for_hidden_entries(h, j, [&](double a, int i) { activity[i] += a * x[j]; });
 }
 
 // Per loaded row, the position of Clp's engine rows at which an empty row's basic slack sits
@@ -1602,8 +1621,7 @@ void btran_whole(ClpSimplex &m, const HiddenRows &h, double *vector) {
     const int *pivots = m.pivotVariable();
     for (int q = 0; q < rows; ++q)
       if (pivots[q] < n)
-        for_hidden_entries(h, pivots[q],
-                           [&](CoinBigIndex k, int i) { engine[q] -= y[i] * h.value[k]; });
+        for_hidden_entries(h, pivots[q], [&](double a, int i) { engine[q] -= y[i] * a; });
   }
   btran_unscaled(m, engine.data());
   for (int i = 0; i < h.total; ++i) {
@@ -1646,11 +1664,11 @@ void ftran_whole(ClpSimplex &m, const HiddenRows &h, double *vector) {
   for (int q = 0; q < rows; ++q) {
     if (pivots[q] >= n || engine[q] == 0.0) continue;
     const double xq = engine[q];
-    for_hidden_entries(h, pivots[q], [&](CoinBigIndex k, int i) {
+    for_hidden_entries(h, pivots[q], [&](double a, int i) {
       if (h.hidden[i])
-        held[h.held_rank[i]] -= h.value[k] * xq;
+        held[h.held_rank[i]] -= a * xq;
       else if (blank_position[i] >= 0)
-        engine[blank_position[i]] -= h.value[k] * xq;
+        engine[blank_position[i]] -= a * xq;
     });
   }
   for (int e = 0; e < rows; ++e) vector[loaded_row_of(h, e)] = engine[e];

@@ -247,6 +247,47 @@ TEST_F(ModelFixture, ARowsRoundingLeavesNoObjectiveToGain) {
   }
 }
 
+// Every column is measured, however many ask for their rounding reach: min c'x over one row
+// sum x <= 1000 (slack, dual 0) and 60 columns in [0, 10] at 5 with costs 1e-3, each a reduced
+// cost that gains over its room 5 to the bound 0. The column with the cost 2e-3 sets the gap, and
+// the one at -1e-3 (below its bound 0) the primal violation, wherever they stand: among the first
+// columns, or where the check has more such columns than it keeps measures for (a few per row).
+TEST_F(ModelFixture, EveryColumnIsMeasuredWhereverItStands) {
+  constexpr int kColumns = 60;
+  struct Case {
+    const char *name;
+    int dear, below;
+  };
+  const Case cases[] = {{"first", 0, 1}, {"among the first", 7, 8}, {"last", 59, 58},
+                        {"past the first twenty", 20, 25}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    TinyLp lp{1, 0.0, {}, {1000}, "L", {0}, {}, {}, {}, {}};
+    for (int j = 0; j < kColumns; ++j) {
+      lp.cost.push_back(j == c.dear ? 2e-3 : 1e-3);
+      lp.rows.push_back(0);
+      lp.values.push_back(1);
+      lp.begin.push_back(j + 1);
+      lp.lower.push_back(0);
+      lp.upper.push_back(10);
+    }
+    ASSERT_EQ(load_tiny_lp(model, lp), 0);
+    ASSERT_EQ(model_alloc_lpsolution(model), 0);
+    LpSolution *sol = model->lp_solution;
+    double objective = 0;
+    for (int j = 0; j < kColumns; ++j) {
+      sol->x[j] = j == c.below ? -1e-3 : 5;
+      objective += lp.cost[j] * sol->x[j];
+    }
+    sol->y[0] = 0;
+    LpCheck got{};
+    ASSERT_EQ(lp_check_solution(model, sol, 1e-9, &got), 0);
+    EXPECT_NEAR(got.relative_gap, 2e-3 * 5 / (1 + objective), 1e-12);
+    EXPECT_NEAR(got.primal_violation, 1e-3, 1e-12);
+  }
+}
+
 // The heap the check draws from while it runs, remembering the largest request.
 class LargestRequestHeap {
  public:
