@@ -243,6 +243,51 @@ TEST_F(FixAndSolveRun, WithoutAnIncumbentTheRoundedRootObjectiveIsTheTarget) {
   }
 }
 
+// Without the relaxation (the calls from the tree and the final call) the gap the reduced costs
+// are weighed against runs from the target to the objective of the relaxation they were read
+// from, not to the search's best bound: a bound risen since then leaves the fixings as they were
+// (with the bound, 23 of the 40 columns were fixed at the root's bound and all 40 near the target).
+TEST_F(FixAndSolveRun, WithoutTheRelaxationTheGapRunsToTheRootObjective) {
+  // One knapsack row over forty binaries of spread cost ratios, maximise.
+  const int n = 40;
+  DenseLp dense;
+  dense.a.assign(1, std::vector<double>(n));
+  double weight = 0;
+  for (int j = 0; j < n; ++j) {
+    dense.a[0][j] = 3 + (j * 7) % 17;
+    dense.costs.push_back(2 + (j * 11) % 29);
+    weight += dense.a[0][j];
+  }
+  dense.types = "L";
+  dense.rhs = {std::floor(weight / 2) + 0.5};
+  dense.lower.assign(n, 0);
+  dense.upper.assign(n, 1);
+  dense.sense = -1;
+  dense.var_types.assign(n, 'B');
+  start(dense);
+  ASSERT_EQ(bandb_reduced_cost_data(&ctx, 0), 0);
+  ASSERT_EQ(ctx.rcdata.rc_data_valid, 1);
+  const double target = ctx.rcdata.rounded_root_objective;
+  const double root = ctx.rcdata.root_objective * ctx.lpdata.obj_sign;
+  auto fixed_with_bound = [&](double bound) {
+    // As before any point is known, the bound risen since the root to `bound`.
+    ctx.outcome.mip_status = 0;
+    ctx.incumbent.incumbent_obj = 1e30;
+    ctx.incumbent.incumbent_x.clear();
+    ctx.rcdata.rounded_root_objective = target;
+    ctx.bounds.best_bound = bound;
+    const Outs o = run(0, 0, 0);
+    EXPECT_EQ(o.error, 0) << bound;
+    return o.fixed;
+  };
+  ASSERT_GT(target - root, 1);
+  const int at_root = fixed_with_bound(root);
+  EXPECT_GT(at_root, 0);
+  EXPECT_LT(at_root, n);
+  for (const double bound : {root + 0.5, target - 1, target - 1e-3})
+    EXPECT_EQ(fixed_with_bound(bound), at_root) << bound;
+}
+
 // Five partition rows of three binaries and ten binaries under a cardinality row, the relaxation
 // integral: the packing step fixes the fifteen partition columns. Where the sub-MIP may still
 // nest one of its own, that suffices for it; from nesting depth 3 on the dive and the cost-based

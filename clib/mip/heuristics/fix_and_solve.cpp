@@ -721,8 +721,13 @@ int bnbheu_fix_and_solve(MipBnbContext *ctx, double *dwork, int *iwork, int dwor
     if (ctx->incumbent.usecutoffobj)
       target = std::min(target, ctx->incumbent.cutoffobj * lp.obj_sign);
     Worker w{ctx, scope, x, inc, scores, limit, ni, m, n, ftol, target, SubMipPlan{}};
+    // The reduced costs bound the objective's rise from the relaxation they were read from: the
+    // search's bound when the worker re-solves it, else the recorded relaxation's objective (a
+    // bound risen since would weigh the old costs against a gap they were never measured on).
     const double gmin = gap_offset + 1e-4;
-    double gap = std::max(gmin, std::fabs(target - ctx->bounds.best_bound));
+    const double from =
+        use_relaxation ? ctx->bounds.best_bound : ctx->rcdata.root_objective * lp.obj_sign;
+    double gap = std::max(gmin, std::fabs(target - from));
     double smax = 0;
     for (int p = 0; p < ni; ++p)
       if (!is_fixed(ip, p)) smax = std::max(smax, std::fabs(scores[ip.int_col_list[p]]));
