@@ -45,6 +45,14 @@ void bnbwork_count_solves(MipBnbContext *ctx, double iterations, int solves) {
                            solves * (bnbwork_solve_weight(ctx) + kSolveUnitsPerEntry * cuts);
 }
 
+void bnbwork_count_model_solves(MipBnbContext *ctx, int rows, int cols, int nonzeros,
+                                double iterations, int solves) {
+  const double entries = std::max(rows, 0) + std::max(cols, 0) +
+                         static_cast<double>(std::max(nonzeros, 0));
+  ctx->stats.work_units += iterations * bnbwork_iteration_units(rows, cols, nonzeros) +
+                           solves * kSolveUnitsPerEntry * entries;
+}
+
 double bnbwork_seconds_of(const MipBnbContext *ctx, double iterations) {
   return iterations * bnbwork_iteration_weight(ctx) / kWorkUnitsPerSecond;
 }

@@ -50,6 +50,11 @@ void bnbwork_active_cuts(const MipBnbContext *ctx, double *rows, double *nonzero
 // the model's size with its active cuts.
 void bnbwork_count_solves(MipBnbContext *ctx, double iterations, int solves);
 
+// Counts in the solve of ctx the work of `solves` relaxation solves that made `iterations`
+// iterations on another model of the given size (a block of ctx's model solved on its own).
+void bnbwork_count_model_solves(MipBnbContext *ctx, int rows, int cols, int nonzeros,
+                                double iterations, int solves);
+
 // Seconds on the work clock that the given iterations of the solve of ctx take.
 double bnbwork_seconds_of(const MipBnbContext *ctx, double iterations);
 
