@@ -1,12 +1,13 @@
 // The block sub-model route: a block solved as a model of its own gives its optimum, its work
-// shows in the search's counters, free rows stay out and the row marks come back zero; an
-// infeasible block says so.
+// shows in the search's counters, on the work clock at the block's size, free rows stay out and
+// the row marks come back zero; an infeasible block says so.
 #include "mip/blocks/block_submodel.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "mip/context/work_clock.h"
 #include "tests/mip/small_mip_fixture.h"
 
 namespace {
@@ -59,6 +60,31 @@ TEST_F(BlockSubmodelTest, SubSolveWorkShowsInTheSearchCounters) {
   EXPECT_DOUBLE_EQ(x[0] + x[1], 9);
   EXPECT_GT(ctx.stats.lp_count, 0);
   EXPECT_EQ(model->mip_solution->lp_count, ctx.stats.lp_count);
+}
+
+TEST_F(BlockSubmodelTest, SubSolveWorkCountsAtTheBlocksSize) {
+  //   the block of the test above beside a row over four more columns: the work the sub-solve
+  //   hands the search is its iterations and solves weighed on the block (2 rows, 2 columns,
+  //   4 nonzeros), not on the whole model
+  build(DenseLp{{{3, 5, 0, 0, 0, 0}, {5, 3, 0, 0, 0, 0}, {0, 0, 1, 1, 1, 1}},
+                "LLL",
+                {37, 37, 2},
+                {-1, -1, -1, -1, -1, -1},
+                {0, 0, 0, 0, 0, 0},
+                {20, 20, 1, 1, 1, 1},
+                1,
+                "IIIIII"});
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, 0), 0);
+  const double units_before = ctx.stats.work_units, iterations_before = ctx.stats.sim_iters;
+  const int solves_before = ctx.stats.lp_count;
+  EXPECT_EQ(solve(2), 0);
+  EXPECT_EQ(result, kBlockSolved);
+  const double iterations = ctx.stats.sim_iters - iterations_before;
+  const int solves = ctx.stats.lp_count - solves_before;
+  ASSERT_GT(iterations, 0);
+  EXPECT_DOUBLE_EQ(ctx.stats.work_units - units_before,
+                   iterations * bnbwork_iteration_units(2, 2, 4) +
+                       solves * kSolveUnitsPerEntry * (2 + 2 + 4));
 }
 
 TEST_F(BlockSubmodelTest, InfeasibleBlockIsReported) {

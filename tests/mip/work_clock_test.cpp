@@ -1,9 +1,10 @@
 // The work clock: its arithmetic (seconds and iterations, the work of relaxation solves, the
-// time left before a time or a work limit and whether a work limit is spent, marks), and a
-// sub-MIP given a work limit: on random multi-knapsack models it stops at its budget, as at a
-// time limit, after the same iterations, branches and relaxations on every run, and fewer than
-// the search without the limit makes; a second sub-MIP running beside it on another thread
-// changes none of that; the work of the search's iterations alone does not let it finish.
+// time left before a time or a work limit and whether a work limit is spent, marks), the active
+// cuts a solve counts in its size, and a sub-MIP given a work limit: on random multi-knapsack
+// models it stops at its budget, as at a time limit, after the same iterations, branches and
+// relaxations on every run, and fewer than the search without the limit makes; a second sub-MIP
+// running beside it on another thread changes none of that; the work of the search's iterations
+// alone does not let it finish.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -17,6 +18,7 @@
 #include "mip/entry/submip_solve.h"
 #include "mip/tree/bnb_setup.h"
 #include "mip/tree/context_release.h"
+#include "model/cut_pool.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "tests/mip_aid/search_context.h"
@@ -202,6 +204,63 @@ TEST_P(WorkLimitedSubMip, StopsAfterTheSameWorkOnEveryRun) {
     EXPECT_LT(first.iterations, full.iterations) << trial;
   }
   EXPECT_GT(limited, 0) << "no budget bound";
+}
+
+// The relaxation carries the pool's active cuts as rows: a solve counts them and their nonzeros
+// in its model's size, for its iterations and its share beside them; an inactive cut (a free
+// row) counts nothing, and the weight that converts seconds to iterations stays the model's own.
+TEST(WorkClockTest, ActiveCutsCountInTheSizeOfASolve) {
+  DenseLp lp;
+  lp.sense = 1;
+  lp.a = {{1, 1, 1, 1}, {1, 2, 0, 1}};
+  lp.types = {'L', 'L'};
+  lp.rhs = {3, 2};
+  lp.costs = {-1, -1, -1, -1};
+  lp.lower = {0, 0, 0, 0};
+  lp.upper = {1, 1, 1, 1};
+  lp.var_types = {'B', 'B', 'B', 'B'};
+  struct Case {
+    const char *what;
+    std::vector<int8_t> status;  // of three cuts of 2, 3 and 4 nonzeros; empty: no cuts
+    double rows, nonzeros;
+  } cases[] = {
+      {"no cuts", {}, 0, 0},
+      {"all active", {1, 1, 1}, 3, 9},
+      {"the middle one inactive", {1, 0, 1}, 2, 6},
+      {"only the last active", {0, 0, 1}, 1, 4},
+      {"none active", {0, 0, 0}, 0, 0},
+  };
+  for (const Case &c : cases) {
+    int error = 0;
+    SolverEnv *env = ZKcreateEnv(&error, nullptr);
+    SolverModel *model = ZKcreateModel(env, &error);
+    load_dense_lp(model, lp);
+    if (!c.status.empty()) {
+      const int begin[4] = {0, 2, 5, 9}, columns[9] = {0, 1, 0, 1, 2, 0, 1, 2, 3};
+      const double values[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1}, rhs[3] = {1, 2, 3};
+      ASSERT_EQ(cutpool_add_cuts(model, 3, c.status.data(), "LLL", begin, values, columns, rhs, 0),
+                0)
+          << c.what;
+    }
+    SearchContext ctx;
+    ctx.model = model;
+    ctx.lpdata.row_count = 2;
+    ctx.lpdata.col_count = 4;
+    ctx.lpdata.nonzero_count = 7;
+    double rows = -1, nonzeros = -1;
+    bnbwork_active_cuts(&ctx, &rows, &nonzeros);
+    EXPECT_EQ(rows, c.rows) << c.what;
+    EXPECT_EQ(nonzeros, c.nonzeros) << c.what;
+    const double own = bnbwork_iteration_units(2, 4, 7);
+    EXPECT_DOUBLE_EQ(bnbwork_iteration_weight(&ctx), own) << c.what;
+    const double cuts = c.rows + c.nonzeros;
+    bnbwork_count_solves(&ctx, 10, 3);
+    EXPECT_DOUBLE_EQ(ctx.stats.work_units,
+                     10 * (own + cuts) + 3 * kSolveUnitsPerEntry * (2 + 4 + 7 + cuts))
+        << c.what;
+    ctx.model = nullptr;
+    ZKdeleteEnv(&env);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(WorkClock, WorkLimitedSubMip,

@@ -83,9 +83,12 @@ struct BlockModel {
   std::string row_types, col_types;
 };
 
-void add_counters(MipBnbContext *ctx, const MipSolution &sub) {
-  // The block's work on the work clock at this model's size: its own is not handed back.
-  bnbwork_count_solves(ctx, sub.sim_iters + sub.bar_iters + sub.nlp_iters, sub.lp_count);
+void add_counters(MipBnbContext *ctx, const MipSolution &sub, int rows, int cols, int nonzeros) {
+  // The block's work on the work clock at the block's own size (its solve does not hand its
+  // work back): at this model's size a model of thousands of small blocks spent its heuristics'
+  // budgets hundreds of times over.
+  bnbwork_count_model_solves(ctx, rows, cols, nonzeros,
+                             sub.sim_iters + sub.bar_iters + sub.nlp_iters, sub.lp_count);
   ctx->stats.lp_count += sub.lp_count;
   ctx->stats.branch_count += sub.branch_count;
   ctx->stats.sim_iters += sub.sim_iters;
@@ -189,7 +192,7 @@ int knapsolve_solve_block_submodel(MipBnbContext *ctx, int block, const int *blo
         } else if (s.status == kStatusInfeasible) {
           *result = kBlockInfeasible;
         }
-        add_counters(ctx, s);
+        add_counters(ctx, s, nrows, n, static_cast<int>(b.rows.size()));
       }
     }
   } catch (const std::bad_alloc &) {

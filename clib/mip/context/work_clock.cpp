@@ -3,7 +3,10 @@
 
 #include <algorithm>
 
+#include "core/sparse_matrix.h"
 #include "mip/context/bnb_context.h"
+#include "model/cut_pool.h"
+#include "model/solver_model.h"
 
 double bnbwork_iteration_units(int rows, int cols, int nonzeros) {
   return kIterationOverheadUnits + std::max(rows, 0) + std::max(cols, 0) + std::max(nonzeros, 0);
@@ -21,9 +24,33 @@ double bnbwork_solve_weight(const MipBnbContext *ctx) {
   return kSolveUnitsPerEntry * entries;
 }
 
+void bnbwork_active_cuts(const MipBnbContext *ctx, double *rows, double *nonzeros) {
+  *rows = *nonzeros = 0;
+  const CutPool *pool = ctx->model ? ctx->model->cut_pool : nullptr;
+  if (!pool || !pool->rows || !pool->status) return;
+  const int count = std::min(pool->count, pool->rows->num_vectors);
+  const int *start = pool->rows->start;
+  for (int i = 0; i < count; ++i) {
+    if (pool->status[i] == 0) continue;
+    *rows += 1;
+    *nonzeros += start[i + 1] - start[i];
+  }
+}
+
 void bnbwork_count_solves(MipBnbContext *ctx, double iterations, int solves) {
-  ctx->stats.work_units +=
-      iterations * bnbwork_iteration_weight(ctx) + solves * bnbwork_solve_weight(ctx);
+  double cut_rows = 0, cut_nonzeros = 0;
+  bnbwork_active_cuts(ctx, &cut_rows, &cut_nonzeros);
+  const double cuts = cut_rows + cut_nonzeros;
+  ctx->stats.work_units += iterations * (bnbwork_iteration_weight(ctx) + cuts) +
+                           solves * (bnbwork_solve_weight(ctx) + kSolveUnitsPerEntry * cuts);
+}
+
+void bnbwork_count_model_solves(MipBnbContext *ctx, int rows, int cols, int nonzeros,
+                                double iterations, int solves) {
+  const double entries = std::max(rows, 0) + std::max(cols, 0) +
+                         static_cast<double>(std::max(nonzeros, 0));
+  ctx->stats.work_units += iterations * bnbwork_iteration_units(rows, cols, nonzeros) +
+                           solves * kSolveUnitsPerEntry * entries;
 }
 
 double bnbwork_seconds_of(const MipBnbContext *ctx, double iterations) {

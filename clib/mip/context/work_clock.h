@@ -6,7 +6,8 @@
 // (and barrier and nonlinear) iterations, each weighted by the size of the model it runs on, and
 // for each solve a share by that size of what surrounds its iterations (bounds loaded, the basis
 // refactored, the node's propagation and bookkeeping), so that a search of many nodes of one or
-// two iterations each still spends its budget; a sub-MIP's work is counted on its own model and
+// two iterations each still spends its budget; a solve counts its model's active cuts, which
+// its relaxation carries as rows, in its size; a sub-MIP's work is counted on its own model and
 // handed back to its caller. The user's time limit stays a wall clock: a sub-MIP still stops at
 // it, and under a time limit a heuristic's sub-MIP also stops once its budget has passed on the
 // wall clock. Without a time limit nothing reads the wall clock: the run repeats.
@@ -17,11 +18,14 @@ struct MipBnbContext;
 
 // Work units a second on the machine the rate was calibrated on, and the units of an iteration
 // on top of the size of its model (what an iteration costs whatever the size): the fit of the
-// solve's weighted iterations to its wall time over the public MIPLIB 3 files, one thread.
-constexpr double kWorkUnitsPerSecond = 1.8e8;
-constexpr double kIterationOverheadUnits = 6000;
-// The presolve counts as this many iterations on the model it reduces.
-constexpr double kPresolveIterations = 100;
+// search's counted work to its processor time over the public MIPLIB 3 files and the generated
+// families together, whole searches and their heuristics' sub-MIPs, one thread (the middle of
+// the work-to-time ratios at 1; counted without the active cuts the clock ran 1.6 times fast).
+constexpr double kWorkUnitsPerSecond = 3.2e8;
+constexpr double kIterationOverheadUnits = 5000;
+// The presolve counts as this many iterations on the model it reduces (its seconds on the
+// clock as at the earlier rate; its processor time is several times more on most files).
+constexpr double kPresolveIterations = 180;
 // A relaxation solve beside its iterations counts as this many units per row, column and
 // nonzero of its model: the fit of the fixing driver's sub-MIPs on cap6000, whose nodes take one
 // or two iterations each (about 120 microseconds a node on a model of 6500 rows, columns and
@@ -31,14 +35,25 @@ constexpr double kSolveUnitsPerEntry = 4;
 // Units of one iteration on a model of the given size.
 double bnbwork_iteration_units(int rows, int cols, int nonzeros);
 
-// Units of one iteration of the solve of ctx, from the size of its relaxation.
+// Units of one iteration of the solve of ctx, from the size of its model without cuts: the
+// weight that turns the root's and a budget's iterations into seconds and back.
 double bnbwork_iteration_weight(const MipBnbContext *ctx);
 
-// Units of one relaxation solve of ctx beside its iterations.
+// Units of one relaxation solve of ctx beside its iterations, on its model without cuts.
 double bnbwork_solve_weight(const MipBnbContext *ctx);
 
-// Counts the work of `solves` relaxation solves of ctx that made `iterations` iterations.
+// The active cuts of the pool of ctx's model and their nonzeros: the rows its relaxation solves
+// carry beside the model's own (an inactive cut's row is free and costs next to nothing).
+void bnbwork_active_cuts(const MipBnbContext *ctx, double *rows, double *nonzeros);
+
+// Counts the work of `solves` relaxation solves of ctx that made `iterations` iterations, on
+// the model's size with its active cuts.
 void bnbwork_count_solves(MipBnbContext *ctx, double iterations, int solves);
+
+// Counts in the solve of ctx the work of `solves` relaxation solves that made `iterations`
+// iterations on another model of the given size (a block of ctx's model solved on its own).
+void bnbwork_count_model_solves(MipBnbContext *ctx, int rows, int cols, int nonzeros,
+                                double iterations, int solves);
 
 // Seconds on the work clock that the given iterations of the solve of ctx take.
 double bnbwork_seconds_of(const MipBnbContext *ctx, double iterations);
