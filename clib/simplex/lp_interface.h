@@ -42,7 +42,8 @@ struct LpiProblem {
   // loaded (until the next lpi_load or lpi_free): the engine may read them in place instead of
   // copying them. It does so only for columns that follow one another from slot 0 without gaps
   // and hold no entry the engine would drop as too small nor a row twice in a column, and it never
-  // writes into them.
+  // writes into them. Columns with unused slots between them are read from one copy without the
+  // slots.
   bool lend_matrix;
   // The caller solves the problem again and again after small changes (a search's
   // relaxations): the factorization then keeps its arrays from one factorization to the next.

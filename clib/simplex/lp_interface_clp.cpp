@@ -204,10 +204,14 @@ struct LpiSolver {
   // The handlers outlive the model that points at them.
   MessageSink sink;
   RunState run;
+  // The loaded matrix without the unused slots between its columns, which Clp reads in place when
+  // the caller's matrix has such slots (see lpi_load). It outlives the model that reads it.
+  std::vector<int32_t> gapless_start, gapless_index;
+  std::vector<double> gapless_value;
   std::unique_ptr<ClpSimplex> clp;
   HiddenRows rows;
   HotStart hot;
-  bool lent = false;  // Clp reads the caller's matrix in place
+  bool lent = false;  // Clp reads the caller's matrix, or our gapless copy of it, in place
   bool loaded = false;
   bool factored = false;
   // The statuses set for the next run are all slack (as a load leaves them): a run from them
@@ -954,22 +958,31 @@ struct BoundsLoad : ClpSimplex {
   }
 };
 
-// The number of entries of a matrix Clp can read in place: columns one after another from slot 0,
-// no row twice in a column and no entry at or below Clp's small element value (Clp would merge
-// or remove those in the matrix itself). -1 when it cannot.
-int32_t lendable_entries(const LpiProblem &p, double small_element) {
+// How Clp can take a problem's matrix without copying it: in place, or from a copy of ours
+// without the unused slots between columns.
+enum class MatrixLoan { kInPlace, kGapless, kNone };
+
+// Whether Clp can read a problem's matrix in place (columns one after another from slot 0), only
+// from a copy without the slots between its columns, or not at all: a row twice in a column or
+// an entry at or below Clp's small element value would be merged or removed in the matrix Clp
+// makes itself. `entries` receives the entries.
+MatrixLoan matrix_loan(const LpiProblem &p, double small_element, int32_t *entries) {
   static_assert(std::is_same_v<CoinBigIndex, int32_t>, "column starts are handed over as is");
   std::vector<int32_t> last_column(static_cast<size_t>(std::max(p.num_rows, 0)), -1);
   int32_t next = 0;
+  bool gaps = false;
   for (int32_t j = 0; j < p.num_cols; ++j) {
-    if (p.col_start[j] != next) return -1;
-    for (int32_t k = next; k < next + p.col_count[j]; ++k) {
-      if (!(std::fabs(p.value[k]) > small_element) || last_column[p.row_index[k]] == j) return -1;
+    const int32_t begin = p.col_start[j];
+    gaps = gaps || begin != next;
+    for (int32_t k = begin; k < begin + p.col_count[j]; ++k) {
+      if (!(std::fabs(p.value[k]) > small_element) || last_column[p.row_index[k]] == j)
+        return MatrixLoan::kNone;
       last_column[p.row_index[k]] = j;
     }
     next += p.col_count[j];
   }
-  return next;
+  *entries = next;
+  return gaps ? MatrixLoan::kGapless : MatrixLoan::kInPlace;
 }
 
 // Fresh factorization arrays are freed and allocated anew at each refactorization, on most LPs
@@ -1045,11 +1058,34 @@ int lpi_load(LpiSolver *solver, const LpiProblem *p) {
     clp->passInEventHandler(&events);
     solver->applied_primal_pricing = solver->applied_dual_pricing = INT_MIN;
 
-    const int32_t lent_entries =
-        p->lend_matrix ? lendable_entries(*p, clp->getSmallElementValue()) : -1;
-    if (lent_entries >= 0) {
-      BoundsLoad::without_matrix(clp.get(), *p);
-      auto lent = std::make_unique<LentColumns>(*p, lent_entries);
+    int32_t entries = 0;
+    const MatrixLoan loan =
+        p->lend_matrix ? matrix_loan(*p, clp->getSmallElementValue(), &entries) : MatrixLoan::kNone;
+    LpiProblem gapless = *p;
+    if (loan == MatrixLoan::kGapless) {
+      // A search's model keeps room for the cut rows' entries behind each column: Clp would copy
+      // the columns without it, and the rows held out later need the loaded matrix once more, so
+      // one copy of ours serves both.
+      solver->gapless_start.resize(static_cast<size_t>(p->num_cols) + 1);
+      solver->gapless_index.resize(static_cast<size_t>(entries));
+      solver->gapless_value.resize(static_cast<size_t>(entries));
+      int32_t next = 0;
+      for (int32_t j = 0; j < p->num_cols; ++j) {
+        solver->gapless_start[j] = next;
+        std::copy(p->row_index + p->col_start[j], p->row_index + p->col_start[j] + p->col_count[j],
+                  solver->gapless_index.begin() + next);
+        std::copy(p->value + p->col_start[j], p->value + p->col_start[j] + p->col_count[j],
+                  solver->gapless_value.begin() + next);
+        next += p->col_count[j];
+      }
+      solver->gapless_start[p->num_cols] = next;
+      gapless.col_start = solver->gapless_start.data();
+      gapless.row_index = solver->gapless_index.data();
+      gapless.value = solver->gapless_value.data();
+    }
+    if (loan != MatrixLoan::kNone) {
+      BoundsLoad::without_matrix(clp.get(), gapless);
+      auto lent = std::make_unique<LentColumns>(gapless, entries);
       auto *packed = new ClpPackedMatrix(lent.get());  // owns the columns from here
       lent.release();
       clp->replaceMatrix(packed, true);
@@ -1063,7 +1099,7 @@ int lpi_load(LpiSolver *solver, const LpiProblem *p) {
                        columns ? p->col_count : nullptr, p->col_lower, p->col_upper, p->cost,
                        p->row_lower, p->row_upper);
     }
-    solver->lent = lent_entries >= 0;
+    solver->lent = loan != MatrixLoan::kNone;
     infinite_bounds_for_clp(clp.get(), *p);
     clp->createStatus();
     solver->clp = std::move(clp);

@@ -59,6 +59,16 @@ void scaled_ranges(const SolverModel *model, const double *row_scale, const doub
   lower.report(kEmptyVector, &r[8], &r[9]);
 }
 
+// The range of the scaled costs alone, as scaled_ranges gives it.
+void scaled_cost_range(const SolverModel *model, const double *col_scale, double *max,
+                       double *min) {
+  ModelAbsRange cost;
+  for (int32_t j = 0; j < model->num_cols; ++j)
+    cost.add_below((model->obj_coef ? model->obj_coef[j] : 0.0) * (col_scale ? col_scale[j] : 1.0),
+                   kSolverInfinity);
+  cost.report(kEmptyVector, max, min);
+}
+
 int32_t bad_scale_flags(const double *ranges) {
   // ranges: a_max, a_min, b_max, b_min, c_max, c_min, u_max, u_min, l_max, l_min.
   auto bad = [](double max, double min, double tol) { return min > 0 && max / min > 1.0 / tol; };
@@ -108,11 +118,18 @@ void simplex_scale_lp(SolverModel *model, int32_t print_level) {
   const SimplexWork *w = model->simplex_work;
   const double *row_scale = nullptr, *col_scale = nullptr;
   if (w && w->lpi && lpi_has_problem(w->lpi)) lpi_get_scale_factors(w->lpi, &row_scale, &col_scale);
+  const bool report = model->model_stats && !model_is_working_copy(model);
   double r[10];  // a_max, a_min, b_max, b_min, c_max, c_min, u_max, u_min, l_max, l_min
-  scaled_ranges(model, row_scale, col_scale, r);
+  if (report) {
+    scaled_ranges(model, row_scale, col_scale, r);
+  } else {
+    // Only the wide-objective flag is wanted: a search's record, made anew after each change of
+    // a coefficient, would otherwise pass over the whole matrix each time for nothing.
+    scaled_cost_range(model, col_scale, &r[4], &r[5]);
+  }
   const bool has_costs = r[5] > 0 && r[4] >= r[5] && r[5] < kSolverInfinity;
   model->wide_objective = has_costs && r[4] > kWideSpan * r[5] && r[4] < kWideMax ? 1 : 0;
-  if (!model->model_stats || model_is_working_copy(model)) return;
+  if (!report) return;
   for (int k = 0; k < 10; ++k) model->model_stats->scaled_ranges[k] = r[k];
   model->model_stats->bad_scale_scaled |= bad_scale_flags(r);
   if (print_level >= 2 && model->log_cb) report_ranges(model, r);

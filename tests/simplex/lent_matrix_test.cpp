@@ -201,4 +201,88 @@ TEST(LentMatrixLoad, TheBoundsAndCostsLoadAsWithACopiedMatrix) {
   }
 }
 
+// A caller's matrix with unused slots between its columns (a search's model keeps room there for
+// its cut rows' entries) is read from a copy without them. The slots hold entries that would
+// change every answer if any of them were read. The loads run the same pivots to the same point
+// as the copied load, and so do their re-solves after a column's bound moved.
+TEST(LentMatrixLoad, ColumnsWithUnusedSlotsBetweenThemLoadAsACopiedMatrix) {
+  struct Shape {
+    int rows, cols;
+    unsigned seed;
+  };
+  for (const Shape &shape : {Shape{4, 6, 3}, Shape{12, 20, 5}, Shape{30, 25, 13}}) {
+    SCOPED_TRACE(testing::Message() << shape.rows << " x " << shape.cols);
+    EngineLp lp(shape.rows, shape.cols, shape.seed);
+    // The same columns, 0 to 2 unused slots before each, filled with a large entry in row 0.
+    std::vector<int32_t> start, rows;
+    std::vector<double> values;
+    for (int j = 0; j < shape.cols; ++j) {
+      for (int gap = 0; gap < j % 3; ++gap) {
+        rows.push_back(0);
+        values.push_back(1e6);
+      }
+      start.push_back(static_cast<int32_t>(rows.size()));
+      for (int k = lp.lp.begin[j]; k < lp.lp.begin[j + 1]; ++k) {
+        rows.push_back(lp.lp.rows[k]);
+        values.push_back(lp.lp.values[k]);
+      }
+    }
+    start.push_back(static_cast<int32_t>(rows.size()));
+    struct Load {
+      const char *name;
+      bool lend, gaps;
+    };
+    struct Run {
+      LpiRunResult first, second;
+      std::vector<double> x, activity, y, dj;
+    };
+    std::vector<Run> runs;
+    for (const Load &load : {Load{"copied", false, false}, Load{"lent in place", true, false},
+                             Load{"lent with slots between columns", true, true}}) {
+      SCOPED_TRACE(load.name);
+      LpiSolver *solver = nullptr;
+      ASSERT_EQ(lpi_create(&solver), 0);
+      LpiProblem problem = lp.problem();
+      problem.lend_matrix = load.lend;
+      if (load.gaps) {
+        problem.col_start = start.data();
+        problem.row_index = rows.data();
+        problem.value = values.data();
+      }
+      ASSERT_EQ(lpi_load(solver, &problem), 0);
+      Run run{{},
+              {},
+              std::vector<double>(shape.cols),
+              std::vector<double>(shape.rows),
+              std::vector<double>(shape.rows),
+              std::vector<double>(shape.cols)};
+      const LpiSettings settings = engine_test_settings();
+      EXPECT_EQ(lpi_solve(solver, LpiMethod::kDual, &settings, nullptr, nullptr, &run.first), 0);
+      lpi_get_primal(solver, run.x.data(), run.activity.data());
+      // Column 1 held at most halfway to where the optimum put it.
+      lpi_set_col_bounds(solver, 1, lp.lp.lower[1], lp.lp.lower[1] + 0.5 * (run.x[1] - lp.lp.lower[1]));
+      EXPECT_EQ(lpi_solve(solver, LpiMethod::kDual, &settings, nullptr, nullptr, &run.second), 0);
+      lpi_get_primal(solver, run.x.data(), run.activity.data());
+      lpi_get_dual(solver, run.y.data(), run.dj.data());
+      lpi_free(solver);
+      runs.push_back(std::move(run));
+    }
+    const Run &copied = runs[0];
+    ASSERT_EQ(copied.first.outcome, LpiOutcome::kOptimal);
+    for (size_t k = 1; k < runs.size(); ++k) {
+      SCOPED_TRACE(k);
+      const Run &run = runs[k];
+      for (auto [got, want] : {std::pair{run.first, copied.first}, {run.second, copied.second}}) {
+        EXPECT_EQ(got.outcome, want.outcome);
+        EXPECT_EQ(got.objective, want.objective);
+        EXPECT_EQ(got.iterations, want.iterations);
+      }
+      EXPECT_EQ(run.x, copied.x);
+      EXPECT_EQ(run.activity, copied.activity);
+      EXPECT_EQ(run.y, copied.y);
+      EXPECT_EQ(run.dj, copied.dj);
+    }
+  }
+}
+
 }  // namespace

@@ -32,11 +32,18 @@ TEST_F(ScaleTest, TheWideObjectiveFlagFollowsTheSpreadOfTheCosts) {
     int wide;
   };
   for (Case c : {Case{1e-7, 10, 1}, Case{1, 2, 0}, Case{1e-7, 2000, 0}}) {
-    fresh();
-    ASSERT_EQ(load_tiny_lp(model, two_by_two(c.c0, c.c1, 1, 1)), 0);
-    model->simplex_params->lp_scale = 0;
-    ASSERT_EQ(ZKoptimize(model, 2, nullptr), 0);
-    EXPECT_EQ(model->wide_objective, c.wide) << c.c0 << " " << c.c1;
+    // With a statistics record, and without one (a search's model), where only the costs are
+    // looked at.
+    for (bool stats : {true, false}) {
+      fresh();
+      ASSERT_EQ(load_tiny_lp(model, two_by_two(c.c0, c.c1, 1, 1)), 0);
+      model->simplex_params->lp_scale = 0;
+      ModelStats *kept = model->model_stats;
+      if (!stats) model->model_stats = nullptr;
+      ASSERT_EQ(ZKoptimize(model, 2, nullptr), 0);
+      model->model_stats = kept;
+      EXPECT_EQ(model->wide_objective, c.wide) << c.c0 << " " << c.c1 << " stats " << stats;
+    }
   }
 }
 
