@@ -1,7 +1,8 @@
 // The scaling report of the simplex: after the first run on a work record, the ranges of the
 // data as the simplex saw them (scaled by the outside engine's row and column factors) go into
 // the model's statistics record, with their bad-scale flags and, at LP print level 2 or more,
-// a table of them; and the wide-objective flag that the choice of method for relaxations reads.
+// a table of them; and the wide-objective flag, from the costs as given, that the choice of
+// method for relaxations reads.
 //
 // The engine scales a x by row factors r and column factors s: entry a_ij becomes r_i a_ij s_j,
 // cost c_j becomes c_j s_j, right-hand side b_i becomes r_i b_i and bound v of column j becomes
@@ -22,7 +23,7 @@ namespace {
 // Tolerances of the bad-scale test, as the statistics report uses them.
 constexpr double kMatrixTol = 1e-9;
 constexpr double kVectorTol = 1e-12;
-// The wide-objective rule: scaled costs spanning more than this, the largest below kWideMax.
+// The wide-objective rule: costs spanning more than this, the largest below kWideMax.
 constexpr double kWideSpan = 1e7;
 constexpr double kWideMax = 1000.0;
 
@@ -59,14 +60,18 @@ void scaled_ranges(const SolverModel *model, const double *row_scale, const doub
   lower.report(kEmptyVector, &r[8], &r[9]);
 }
 
-// The range of the scaled costs alone, as scaled_ranges gives it.
-void scaled_cost_range(const SolverModel *model, const double *col_scale, double *max,
-                       double *min) {
+// The wide-objective flag from the costs as the model holds them. The column factors stay out:
+// they follow the rows of each new record (a search's cut rows move them), so a flag read through
+// them changed the method of the search's relaxations with every record, where the spread of the
+// costs themselves had not changed.
+void set_wide_objective(SolverModel *model) {
   ModelAbsRange cost;
   for (int32_t j = 0; j < model->num_cols; ++j)
-    cost.add_below((model->obj_coef ? model->obj_coef[j] : 0.0) * (col_scale ? col_scale[j] : 1.0),
-                   kSolverInfinity);
-  cost.report(kEmptyVector, max, min);
+    cost.add_below(model->obj_coef ? model->obj_coef[j] : 0.0, kSolverInfinity);
+  double max = 0, min = 0;
+  cost.report(kEmptyVector, &max, &min);
+  const bool has_costs = min > 0 && max >= min && min < kSolverInfinity;
+  model->wide_objective = has_costs && max > kWideSpan * min && max < kWideMax ? 1 : 0;
 }
 
 int32_t bad_scale_flags(const double *ranges) {
@@ -115,21 +120,15 @@ void report_ranges(SolverModel *model, const double *ranges) {
 }  // namespace
 
 void simplex_scale_lp(SolverModel *model, int32_t print_level) {
+  set_wide_objective(model);
+  // A search's record, made anew after each change of a coefficient, has no report to fill:
+  // it would pass over the whole matrix each time for nothing.
+  if (!model->model_stats || model_is_working_copy(model)) return;
   const SimplexWork *w = model->simplex_work;
   const double *row_scale = nullptr, *col_scale = nullptr;
   if (w && w->lpi && lpi_has_problem(w->lpi)) lpi_get_scale_factors(w->lpi, &row_scale, &col_scale);
-  const bool report = model->model_stats && !model_is_working_copy(model);
   double r[10];  // a_max, a_min, b_max, b_min, c_max, c_min, u_max, u_min, l_max, l_min
-  if (report) {
-    scaled_ranges(model, row_scale, col_scale, r);
-  } else {
-    // Only the wide-objective flag is wanted: a search's record, made anew after each change of
-    // a coefficient, would otherwise pass over the whole matrix each time for nothing.
-    scaled_cost_range(model, col_scale, &r[4], &r[5]);
-  }
-  const bool has_costs = r[5] > 0 && r[4] >= r[5] && r[5] < kSolverInfinity;
-  model->wide_objective = has_costs && r[4] > kWideSpan * r[5] && r[4] < kWideMax ? 1 : 0;
-  if (!report) return;
+  scaled_ranges(model, row_scale, col_scale, r);
   for (int k = 0; k < 10; ++k) model->model_stats->scaled_ranges[k] = r[k];
   model->model_stats->bad_scale_scaled |= bad_scale_flags(r);
   if (print_level >= 2 && model->log_cb) report_ranges(model, r);

@@ -6,9 +6,9 @@
 
 struct SolverModel;
 
-// Measures the model's data as the simplex scaled it in its last run (unscaled when the run was
-// not scaled): sets the model's wide-objective flag (1 when the nonzero scaled costs span more
-// than 1e7 and the largest is below 1000); unless the model is a solver's working copy or has no
+// Sets the model's wide-objective flag (1 when its nonzero costs span more than 1e7 and the
+// largest is below 1000) and measures the model's data as the simplex scaled it in its last run
+// (unscaled when the run was not scaled): unless the model is a solver's working copy or has no
 // statistics record, writes the ranges into the record's scaled ranges, adds their bad-scale
 // flags to its scaled bad-scale word and, at LP print level 2 or more, sends a table of them to
 // the log routine (`print_level`, the run's ZK_IPARAM_LP_PRINTLEVEL).

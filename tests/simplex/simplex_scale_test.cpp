@@ -47,6 +47,20 @@ TEST_F(ScaleTest, TheWideObjectiveFlagFollowsTheSpreadOfTheCosts) {
   }
 }
 
+TEST_F(ScaleTest, TheWideObjectiveFlagReadsTheCostsWithoutTheColumnFactors) {
+  struct Case {
+    double c0, c1, a, b;
+    int wide;
+  };
+  for (Case c : {Case{1e-4, 1, 1e-6, 1e6, 0}, Case{1e-4, 1, 1e6, 1e-6, 0},
+                 Case{1e-8, 1, 1e-6, 1e6, 1}, Case{1e-8, 1, 1e6, 1e-6, 1}}) {
+    fresh();
+    ASSERT_EQ(load_tiny_lp(model, two_by_two(c.c0, c.c1, c.a, c.b)), 0);
+    ASSERT_EQ(ZKoptimize(model, 2, nullptr), 0);
+    EXPECT_EQ(model->wide_objective, c.wide) << c.c0 << " " << c.c1 << " " << c.a << " " << c.b;
+  }
+}
+
 TEST_F(ScaleTest, ScaledRangesAreThePlainOnesWithoutScalingAndNoWiderWithIt) {
   ASSERT_EQ(load_tiny_lp(model, two_by_two(1, 1, 1e-5, 1e5)), 0);
   ASSERT_NE(model->model_stats, nullptr);
