@@ -1609,16 +1609,20 @@ void replace_engine_matrix(LpiSolver *solver) {
   ClpSimplex &m = *solver->clp;
   HiddenRows &h = solver->rows;
   const int n = m.numberColumns();
-  std::vector<CoinBigIndex> start(static_cast<size_t>(n) + 1);
-  std::vector<int> length(static_cast<size_t>(n)), index;
-  std::vector<double> value;
-  index.reserve(static_cast<size_t>(h.start[n]));
-  value.reserve(static_cast<size_t>(h.start[n]));
+  size_t loaded = 0;
+  for (int j = 0; j < n; ++j) loaded += static_cast<size_t>(h.length[j]);
+  // Arrays Clp's matrix takes over as they are (CoinPackedMatrix::assignMatrix): building vectors
+  // of ours for it to copy cost a copy of the matrix at every replacement.
+  auto start = std::make_unique<CoinBigIndex[]>(static_cast<size_t>(n) + 1);
+  auto length = std::make_unique<int[]>(static_cast<size_t>(std::max(n, 1)));
+  auto index = std::make_unique<int[]>(std::max<size_t>(loaded, 1));
+  auto value = std::make_unique<double[]>(std::max<size_t>(loaded, 1));
   h.out_start.resize(static_cast<size_t>(n) + 1);
   h.out_index.clear();
   h.out_value.clear();
+  CoinBigIndex next = 0;
   for (int j = 0; j < n; ++j) {
-    start[j] = static_cast<CoinBigIndex>(index.size());
+    start[j] = next;
     h.out_start[j] = static_cast<CoinBigIndex>(h.out_index.size());
     for (CoinBigIndex k = h.start[j]; k < h.start[j] + h.length[j]; ++k) {
       const int i = h.index[k];
@@ -1627,17 +1631,20 @@ void replace_engine_matrix(LpiSolver *solver) {
         h.out_value.push_back(h.value[k]);
         continue;
       }
-      index.push_back(engine_row_of(h, i));
-      value.push_back(h.value[k]);
+      index[next] = engine_row_of(h, i);
+      value[next++] = h.value[k];
     }
-    length[j] = static_cast<int>(index.size()) - start[j];
+    length[j] = next - start[j];
   }
-  start[n] = static_cast<CoinBigIndex>(index.size());
+  start[n] = next;
   h.out_start[n] = static_cast<CoinBigIndex>(h.out_index.size());
-  auto packed = std::make_unique<CoinPackedMatrix>(true, m.numberRows(), n, start[n], value.data(),
-                                                   index.data(), start.data(), length.data());
+  auto packed = std::make_unique<CoinPackedMatrix>();
+  double *elements = value.release();
+  int *indices = index.release(), *lengths = length.release();
+  CoinBigIndex *starts = start.release();
+  packed->assignMatrix(true, m.numberRows(), n, next, elements, indices, starts, lengths);
   m.replaceMatrix(new ClpPackedMatrix(packed.release()), true);
-  h.engine_entries = start[n];
+  h.engine_entries = next;
   // The factorization and the work arrays belong to the matrix as it was.
   solver->factored = solver->hot.holds = false;
   solver->rim_method.reset();
