@@ -161,6 +161,9 @@ struct HiddenRows {
   // gets bounds or a nonbasic slack goes back into Clp before the next run.
   std::vector<double> held_lower, held_upper;
   std::vector<ClpSimplex::Status> held_status;
+  // Some held-out row's bounds or status were set otherwise since the rows were last planned
+  // (update_hidden_rows): until then every held-out row stays out.
+  bool held_changed = false;
   // Work arrays of the calls made at every node: rows to hold out, the row scales of every row.
   std::vector<char> want;
   mutable std::vector<double> row_scale;
@@ -1236,7 +1239,10 @@ void lpi_set_row_bounds(LpiSolver *solver, int32_t row, double lower, double upp
   }
   const int i = engine_row_of(h, row);
   if (i < 0) {
-    if (h.held_lower[row] != lower || h.held_upper[row] != upper) solver->optimum_held = false;
+    if (h.held_lower[row] != lower || h.held_upper[row] != upper) {
+      solver->optimum_held = false;
+      h.held_changed = true;
+    }
     h.held_lower[row] = lower;
     h.held_upper[row] = upper;
     return;
@@ -1354,10 +1360,12 @@ void lpi_set_basis(LpiSolver *solver, const LpiStatus *col_status, const LpiStat
     const int e = engine_row_of(h, i);
     const ClpSimplex::Status was = e >= 0 ? m.getRowStatus(e) : h.held_status[i];
     if (was != s) {
-      if (e >= 0)
+      if (e >= 0) {
         m.setRowStatus(e, s);
-      else
+      } else {
         h.held_status[i] = s;
+        h.held_changed = true;
+      }
       changed = true;
       same_basics = same_basics && (was == ClpSimplex::basic) == (s == ClpSimplex::basic);
     }
@@ -1588,6 +1596,7 @@ void change_engine_rows(LpiSolver *solver, const std::vector<char> &want) {
   h.held_lower.assign(static_cast<size_t>(total), -COIN_DBL_MAX);
   h.held_upper.assign(static_cast<size_t>(total), COIN_DBL_MAX);
   h.held_status.assign(static_cast<size_t>(total), ClpSimplex::basic);
+  h.held_changed = false;
   solver->proof_held = solver->optimum_held = false;
 }
 
@@ -1720,6 +1729,28 @@ bool plan_hidden_rows(HiddenRows &h, bool allow_hiding, FreeAndBasic free_and_ba
 // compacted and they are held out altogether.
 // A held-out row that must come back changes Clp's rows, and the rows left empty then are held
 // out with it. `allow_hiding` false puts every row back. Clp keeps at least one row.
+// Whether plan_hidden_rows would change nothing, read from Clp's rows alone while rows are held
+// out and none of them had its bounds or status set otherwise since the last plan: each of them
+// then stays out. A search's runs change nothing in most of its runs, and on noswot's the rows
+// held out are 2,700 of 2,900.
+bool plan_keeps_rows(const ClpSimplex &m, const HiddenRows &h) {
+  int64_t saved = 0;
+  int wanted = h.count, empty = 0;
+  for (int e = 0; e < m.numberRows(); ++e) {
+    const int i = h.loaded_row[e];
+    const bool want = h.row_entries[i] > 0 && may_hide(m, e);
+    if (h.blank[i] && !want) return false;  // an empty row regains its entries
+    if (want && !h.entries_out[i]) saved += h.row_entries[i];
+    if (want && h.entries_out[i]) ++empty;
+    wanted += want;
+  }
+  if (4 * saved > h.engine_entries) return false;  // the matrix would be replaced
+  const int engine_rows = h.total - h.count;
+  const bool compact =
+      empty > 0 && kCompactShareDenominator * empty >= kCompactShareNumerator * engine_rows;
+  return !(compact && wanted < h.total);
+}
+
 void update_hidden_rows(LpiSolver *solver, bool allow_hiding) {
   const ClpSimplex &m = *solver->clp;
   HiddenRows &h = solver->rows;
@@ -1728,7 +1759,9 @@ void update_hidden_rows(LpiSolver *solver, bool allow_hiding) {
     for (int i = 0; i < h.total && !candidate && allow_hiding; ++i) candidate = may_hide(m, i);
     if (!candidate) return;
   }
+  if (allow_hiding && h.count > 0 && !h.held_changed && plan_keeps_rows(m, h)) return;
   if (h.start.empty()) capture_loaded_matrix(solver);
+  h.held_changed = false;
   std::vector<char> out;
   const auto free_and_basic = [&](int i) {
     const int e = engine_row_of(h, i);

@@ -7,6 +7,7 @@
 // leave it with both kinds at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -289,6 +290,25 @@ TEST_P(FreeRowsTest, ARowBeyondReachIsProvenInfeasibleOverTheWholeMatrix) {
   EXPECT_TRUE(rows_prove_infeasible(whole, y.data(), 1e-9));
   set_row(row, -kLpiInfinity, kLpiInfinity);
   expect_cold_optimum("off again");
+}
+
+// A free row whose slack the caller makes nonbasic, a column entering the basis in its place,
+// goes back into the engine before the next run, which starts from that basis: the statuses and
+// the positions then name the same basic variables, and the optimum is the cold one.
+TEST_P(FreeRowsTest, AFreeRowGivenANonbasicSlackGoesBackBeforeTheRun) {
+  expect_cold_optimum("free rows");
+  std::vector<LpiStatus> cols(kCols), rows(lp_.rows());
+  lpi_get_basis(solver_, cols.data(), rows.data());
+  const int row = lp_.rows() - 1;
+  ASSERT_EQ(rows[row], LpiStatus::kBasic);
+  const int column = static_cast<int>(
+      std::find_if(cols.begin(), cols.end(), [](LpiStatus s) { return s != LpiStatus::kBasic; }) -
+      cols.begin());
+  ASSERT_LT(column, kCols);
+  rows[row] = LpiStatus::kFree;
+  cols[column] = LpiStatus::kBasic;
+  lpi_set_basis(solver_, cols.data(), rows.data());
+  expect_cold_optimum("the slack of a free row nonbasic");
 }
 
 // A search's load (its matrix lent with unused slots between the columns, its bounds and costs
