@@ -98,6 +98,10 @@ struct LpiEngineChoices {
   int dual_pricing;        // the engine's dual pivot rule mode (-1: Dantzig)
   bool bounds_tightened;   // the column bounds were tightened for the run and put back after it
   bool factor_arrays_kept;  // the factorization keeps its arrays from one factorization to the next
+  // The rows the engine held (free rows with basic slacks may be held out of it), and how often
+  // its rows were changed since the problem was loaded.
+  int32_t engine_rows;
+  int32_t engine_row_changes;
 };
 
 // What the engine knows at the end of an iteration.

@@ -161,6 +161,9 @@ struct HiddenRows {
   // gets bounds or a nonbasic slack goes back into Clp before the next run.
   std::vector<double> held_lower, held_upper;
   std::vector<ClpSimplex::Status> held_status;
+  // Some held-out row's bounds or status were set otherwise since the rows were last planned
+  // (update_hidden_rows): until then every held-out row stays out.
+  bool held_changed = false;
   // Work arrays of the calls made at every node: rows to hold out, the row scales of every row.
   std::vector<char> want;
   mutable std::vector<double> row_scale;
@@ -200,6 +203,19 @@ struct HeldOptimum {
   LpiRunResult result{};
 };
 
+// A search's load whose problem goes into Clp only at its first run (see lpi_load): the
+// problem as loaded (its matrix the caller's, lent), and the bounds, costs and statuses set since,
+// in Clp's terms.
+struct PendingLoad {
+  bool active = false;
+  LpiProblem problem{};
+  int32_t entries = 0;  // of the matrix
+  bool gaps = false;    // its columns have unused slots between them
+  std::vector<double> col_lower, col_upper, cost, row_lower, row_upper;
+  bool basis_set = false;  // statuses were installed; until then those Clp's load gives
+  std::vector<ClpSimplex::Status> col_status, row_status;
+};
+
 struct LpiSolver {
   // The handlers outlive the model that points at them.
   MessageSink sink;
@@ -209,6 +225,7 @@ struct LpiSolver {
   std::vector<int32_t> gapless_start, gapless_index;
   std::vector<double> gapless_value;
   std::unique_ptr<ClpSimplex> clp;
+  PendingLoad pending;  // while active, `clp` holds no problem yet
   HiddenRows rows;
   HotStart hot;
   bool lent = false;  // Clp reads the caller's matrix, or our gapless copy of it, in place
@@ -232,6 +249,7 @@ struct LpiSolver {
   // `optimum` holds the tolerances it ran under and what it reported (see held_optimum_fits).
   bool optimum_held = false;
   HeldOptimum optimum;
+  int32_t row_changes = 0;  // changes of Clp's rows since the load (change_engine_rows)
   int applied_primal_pricing = INT_MIN;  // the pivot rules installed in `clp` so far
   int applied_dual_pricing = INT_MIN;
   LpiEngineChoices choices{};  // what the last run handed Clp
@@ -346,6 +364,7 @@ int IterationEvents::event(Event which) {
 // The problem's state is unknown (an exception left the engine): the owner loads it again.
 void drop_problem(LpiSolver *solver) {
   solver->loaded = solver->factored = solver->hot.holds = solver->proof_held = false;
+  solver->pending.active = false;
   solver->optimum_held = false;
   solver->rim_method.reset();
 }
@@ -416,6 +435,8 @@ void record_choices(LpiSolver *solver) {
   const auto *dual = dynamic_cast<const ClpDualRowSteepest *>(m.dualRowPivot());
   c.dual_pricing = dual ? dual->mode() : -1;
   c.factor_arrays_kept = m.factorization()->persistenceFlag() != kClpFreshFactorArrays;
+  c.engine_rows = m.numberRows();
+  c.engine_row_changes = solver->row_changes;
 }
 
 // The refactorization frequency Clp's driver gives an LP of `rows` rows: 75 + rows / 50 up to
@@ -1041,6 +1062,90 @@ void lpi_free(LpiSolver *solver) {
   }
 }
 
+namespace {
+
+// Gives the fresh model `clp` the problem `p` with every row, its matrix read in place when `loan`
+// allows it (`entries` of them), and the statuses a load leaves (all slack).
+void load_whole(LpiSolver *solver, ClpSimplex *clp, const LpiProblem &p, MatrixLoan loan,
+                int32_t entries) {
+  LpiProblem gapless = p;
+  if (loan == MatrixLoan::kGapless) {
+    // A search's model keeps room for the cut rows' entries behind each column: Clp would copy
+    // the columns without it, and the rows held out later need the loaded matrix once more, so
+    // one copy of ours serves both.
+    solver->gapless_start.resize(static_cast<size_t>(p.num_cols) + 1);
+    solver->gapless_index.resize(static_cast<size_t>(entries));
+    solver->gapless_value.resize(static_cast<size_t>(entries));
+    int32_t next = 0;
+    for (int32_t j = 0; j < p.num_cols; ++j) {
+      solver->gapless_start[j] = next;
+      std::copy(p.row_index + p.col_start[j], p.row_index + p.col_start[j] + p.col_count[j],
+                solver->gapless_index.begin() + next);
+      std::copy(p.value + p.col_start[j], p.value + p.col_start[j] + p.col_count[j],
+                solver->gapless_value.begin() + next);
+      next += p.col_count[j];
+    }
+    solver->gapless_start[p.num_cols] = next;
+    gapless.col_start = solver->gapless_start.data();
+    gapless.row_index = solver->gapless_index.data();
+    gapless.value = solver->gapless_value.data();
+  }
+  if (loan != MatrixLoan::kNone) {
+    BoundsLoad::without_matrix(clp, gapless);
+    auto lent = std::make_unique<LentColumns>(gapless, entries);
+    auto *packed = new ClpPackedMatrix(lent.get());  // owns the columns from here
+    lent.release();
+    clp->replaceMatrix(packed, true);
+  } else {
+    // Clp copies the columns from their starts and lengths (unused slots between columns are
+    // skipped), so the caller's arrays go in as they are.
+    const int32_t no_start = 0;
+    const bool columns = p.num_cols > 0;
+    clp->loadProblem(p.num_cols, p.num_rows, columns ? p.col_start : &no_start,
+                     columns ? p.row_index : nullptr, columns ? p.value : nullptr,
+                     columns ? p.col_count : nullptr, p.col_lower, p.col_upper, p.cost, p.row_lower,
+                     p.row_upper);
+  }
+  solver->lent = loan != MatrixLoan::kNone;
+  infinite_bounds_for_clp(clp, p);
+  clp->createStatus();
+}
+
+// Whether a load waits for the first run to give Clp its problem: a search's, with its matrix
+// lent and its bounds and costs to be filled in (lpi_fill). The first run knows which free rows
+// with basic slacks Clp does without (see update_hidden_rows): noswot's search loads its LP
+// about 4,000 times in 20,000 branches, each time with ~2,900 rows of which the first run held
+// ~2,700 out again, after Clp had taken them, their bounds and statuses.
+bool load_waits(const LpiProblem &p, MatrixLoan loan) {
+  return loan != MatrixLoan::kNone && p.re_solved && p.num_rows > 0 && p.num_cols > 0 &&
+         !p.col_lower && !p.col_upper && !p.cost && !p.row_lower && !p.row_upper;
+}
+
+// The problem held back (see PendingLoad) with bounds and costs as Clp's load of NULL arrays
+// gives them.
+void hold_back(LpiSolver *solver, const LpiProblem &p, MatrixLoan loan, int32_t entries) {
+  PendingLoad &w = solver->pending;
+  w = PendingLoad{};
+  w.active = true;
+  w.problem = p;
+  w.entries = entries;
+  w.gaps = loan == MatrixLoan::kGapless;
+  w.col_lower.assign(static_cast<size_t>(p.num_cols), 0.0);
+  w.col_upper.assign(static_cast<size_t>(p.num_cols), COIN_DBL_MAX);
+  w.cost.assign(static_cast<size_t>(p.num_cols), 0.0);
+  w.row_lower.assign(static_cast<size_t>(p.num_rows), -COIN_DBL_MAX);
+  w.row_upper.assign(static_cast<size_t>(p.num_rows), COIN_DBL_MAX);
+}
+
+int settle(LpiSolver *solver, bool allow_hiding);
+
+// Any call but the edits and the first run finds the problem in Clp with every row.
+void settle_whole(const LpiSolver *solver) {
+  if (solver->pending.active) settle(const_cast<LpiSolver *>(solver), false);
+}
+
+}  // namespace
+
 int lpi_load(LpiSolver *solver, const LpiProblem *p) {
   return guarded(solver, [&] {
     solver->loaded = solver->factored = solver->proof_held = solver->optimum_held = false;
@@ -1048,6 +1153,8 @@ int lpi_load(LpiSolver *solver, const LpiProblem *p) {
     solver->rows = HiddenRows{};
     solver->rows.total = p->num_rows;
     solver->hot = HotStart{};
+    solver->pending = PendingLoad{};
+    solver->row_changes = 0;
     solver->clp.reset();
     auto clp = std::make_unique<ClpSimplex>();
     set_factor_arrays(clp.get(), *p);
@@ -1061,47 +1168,10 @@ int lpi_load(LpiSolver *solver, const LpiProblem *p) {
     int32_t entries = 0;
     const MatrixLoan loan =
         p->lend_matrix ? matrix_loan(*p, clp->getSmallElementValue(), &entries) : MatrixLoan::kNone;
-    LpiProblem gapless = *p;
-    if (loan == MatrixLoan::kGapless) {
-      // A search's model keeps room for the cut rows' entries behind each column: Clp would copy
-      // the columns without it, and the rows held out later need the loaded matrix once more, so
-      // one copy of ours serves both.
-      solver->gapless_start.resize(static_cast<size_t>(p->num_cols) + 1);
-      solver->gapless_index.resize(static_cast<size_t>(entries));
-      solver->gapless_value.resize(static_cast<size_t>(entries));
-      int32_t next = 0;
-      for (int32_t j = 0; j < p->num_cols; ++j) {
-        solver->gapless_start[j] = next;
-        std::copy(p->row_index + p->col_start[j], p->row_index + p->col_start[j] + p->col_count[j],
-                  solver->gapless_index.begin() + next);
-        std::copy(p->value + p->col_start[j], p->value + p->col_start[j] + p->col_count[j],
-                  solver->gapless_value.begin() + next);
-        next += p->col_count[j];
-      }
-      solver->gapless_start[p->num_cols] = next;
-      gapless.col_start = solver->gapless_start.data();
-      gapless.row_index = solver->gapless_index.data();
-      gapless.value = solver->gapless_value.data();
-    }
-    if (loan != MatrixLoan::kNone) {
-      BoundsLoad::without_matrix(clp.get(), gapless);
-      auto lent = std::make_unique<LentColumns>(gapless, entries);
-      auto *packed = new ClpPackedMatrix(lent.get());  // owns the columns from here
-      lent.release();
-      clp->replaceMatrix(packed, true);
-    } else {
-      // Clp copies the columns from their starts and lengths (unused slots between columns are
-      // skipped), so the caller's arrays go in as they are.
-      const int32_t no_start = 0;
-      const bool columns = p->num_cols > 0;
-      clp->loadProblem(p->num_cols, p->num_rows, columns ? p->col_start : &no_start,
-                       columns ? p->row_index : nullptr, columns ? p->value : nullptr,
-                       columns ? p->col_count : nullptr, p->col_lower, p->col_upper, p->cost,
-                       p->row_lower, p->row_upper);
-    }
-    solver->lent = loan != MatrixLoan::kNone;
-    infinite_bounds_for_clp(clp.get(), *p);
-    clp->createStatus();
+    if (load_waits(*p, loan))
+      hold_back(solver, *p, loan, entries);
+    else
+      load_whole(solver, clp.get(), *p, loan, entries);
     solver->clp = std::move(clp);
     solver->loaded = solver->slack_start = true;
     return 0;
@@ -1118,16 +1188,22 @@ void lpi_set_log_hook(LpiSolver *solver, LpiLogHook hook, void *data) {
 
 void lpi_fill(LpiSolver *solver, LpiColumnSource column, LpiRowSource row, const void *data) {
   ClpSimplex &m = *solver->clp;
+  PendingLoad &w = solver->pending;
   solver->proof_held = solver->optimum_held = false;
   // Before the first run the engine has no work copies of these arrays to keep in step.
-  double *lower = m.columnLower(), *upper = m.columnUpper(), *cost = m.objective();
-  for (int j = 0; j < m.numberColumns(); ++j) {
+  double *lower = w.active ? w.col_lower.data() : m.columnLower();
+  double *upper = w.active ? w.col_upper.data() : m.columnUpper();
+  double *cost = w.active ? w.cost.data() : m.objective();
+  const int cols = w.active ? w.problem.num_cols : m.numberColumns();
+  for (int j = 0; j < cols; ++j) {
     column(data, j, &lower[j], &upper[j], &cost[j]);
     lower[j] = to_clp_bound(lower[j]);
     upper[j] = to_clp_bound(upper[j]);
   }
-  double *row_lower = m.rowLower(), *row_upper = m.rowUpper();
-  for (int i = 0; i < m.numberRows(); ++i) {
+  double *row_lower = w.active ? w.row_lower.data() : m.rowLower();
+  double *row_upper = w.active ? w.row_upper.data() : m.rowUpper();
+  const int rows = w.active ? w.problem.num_rows : m.numberRows();
+  for (int i = 0; i < rows; ++i) {
     row(data, i, &row_lower[i], &row_upper[i]);
     row_lower[i] = to_clp_bound(row_lower[i]);
     row_upper[i] = to_clp_bound(row_upper[i]);
@@ -1136,9 +1212,15 @@ void lpi_fill(LpiSolver *solver, LpiColumnSource column, LpiRowSource row, const
 
 void lpi_set_col_bounds(LpiSolver *solver, int32_t j, double lower, double upper) {
   ClpSimplex &m = *solver->clp;
+  PendingLoad &w = solver->pending;
   solver->proof_held = false;
   lower = to_clp_bound(lower);
   upper = to_clp_bound(upper);
+  if (w.active) {
+    w.col_lower[j] = lower;
+    w.col_upper[j] = upper;
+    return;
+  }
   if (m.columnLower()[j] != lower || m.columnUpper()[j] != upper) solver->optimum_held = false;
   if (m.columnLower()[j] != lower) m.setColumnLower(j, lower);
   if (m.columnUpper()[j] != upper) m.setColumnUpper(j, upper);
@@ -1150,9 +1232,17 @@ void lpi_set_row_bounds(LpiSolver *solver, int32_t row, double lower, double upp
   solver->proof_held = false;
   lower = to_clp_bound(lower);
   upper = to_clp_bound(upper);
+  if (solver->pending.active) {
+    solver->pending.row_lower[row] = lower;
+    solver->pending.row_upper[row] = upper;
+    return;
+  }
   const int i = engine_row_of(h, row);
   if (i < 0) {
-    if (h.held_lower[row] != lower || h.held_upper[row] != upper) solver->optimum_held = false;
+    if (h.held_lower[row] != lower || h.held_upper[row] != upper) {
+      solver->optimum_held = false;
+      h.held_changed = true;
+    }
     h.held_lower[row] = lower;
     h.held_upper[row] = upper;
     return;
@@ -1163,12 +1253,17 @@ void lpi_set_row_bounds(LpiSolver *solver, int32_t row, double lower, double upp
 }
 
 void lpi_set_cost(LpiSolver *solver, int32_t j, double cost) {
+  if (solver->pending.active) {
+    solver->pending.cost[j] = cost;
+    return;
+  }
   if (solver->clp->objective()[j] == cost) return;
   solver->clp->setObjectiveCoefficient(j, cost);
   solver->optimum_held = false;
 }
 
 void lpi_get_basis(const LpiSolver *solver, LpiStatus *col_status, LpiStatus *row_status) {
+  settle_whole(solver);
   const ClpSimplex &m = *solver->clp;
   const HiddenRows &h = solver->rows;
   for (int j = 0; j < m.numberColumns(); ++j) col_status[j] = from_clp_status(m.getColumnStatus(j));
@@ -1234,9 +1329,21 @@ void try_restore_marked_state(LpiSolver *solver) {
 
 void lpi_set_basis(LpiSolver *solver, const LpiStatus *col_status, const LpiStatus *row_status) {
   ClpSimplex &m = *solver->clp;
+  PendingLoad &w = solver->pending;
   solver->proof_held = false;
-  solver->slack_start = std::none_of(col_status, col_status + m.numberColumns(),
+  const int cols = w.active ? w.problem.num_cols : m.numberColumns();
+  solver->slack_start = std::none_of(col_status, col_status + cols,
                                      [](LpiStatus s) { return s == LpiStatus::kBasic; });
+  if (w.active) {
+    // Installed at the first run, where they differ from the load's (see settle).
+    w.basis_set = true;
+    w.col_status.resize(static_cast<size_t>(cols));
+    w.row_status.resize(static_cast<size_t>(w.problem.num_rows));
+    for (int j = 0; j < cols; ++j) w.col_status[j] = to_clp_status(col_status[j]);
+    for (int i = 0; i < w.problem.num_rows; ++i) w.row_status[i] = to_clp_status(row_status[i]);
+    solver->optimum_held = false;
+    return;
+  }
   bool changed = false, same_basics = true;
   for (int j = 0; j < m.numberColumns(); ++j) {
     ClpSimplex::Status s = to_clp_status(col_status[j]);
@@ -1253,10 +1360,12 @@ void lpi_set_basis(LpiSolver *solver, const LpiStatus *col_status, const LpiStat
     const int e = engine_row_of(h, i);
     const ClpSimplex::Status was = e >= 0 ? m.getRowStatus(e) : h.held_status[i];
     if (was != s) {
-      if (e >= 0)
+      if (e >= 0) {
         m.setRowStatus(e, s);
-      else
+      } else {
         h.held_status[i] = s;
+        h.held_changed = true;
+      }
       changed = true;
       same_basics = same_basics && (was == ClpSimplex::basic) == (s == ClpSimplex::basic);
     }
@@ -1361,6 +1470,8 @@ bool may_hide(const ClpSimplex &m, int i) {
   return is_free_row(m, i) && m.getRowStatus(i) == ClpSimplex::basic;
 }
 
+void count_loaded_entries(HiddenRows &h, int n, int rows, int64_t entries);
+
 // Keeps the matrix Clp holds now, the whole loaded one, before a first row is held out of it:
 // the caller's arrays when Clp reads them in place, else a copy.
 void capture_loaded_matrix(LpiSolver *solver) {
@@ -1389,6 +1500,12 @@ void capture_loaded_matrix(LpiSolver *solver) {
     h.index = h.own_index.data();
     h.value = h.own_value.data();
   }
+  count_loaded_entries(h, n, rows, h.start[n]);
+}
+
+// Counts the entries of each row of the loaded matrix (`h.start`, `h.length`, `h.index`, of
+// `entries` entries, over `n` columns and `rows` rows), with none of them left out yet.
+void count_loaded_entries(HiddenRows &h, int n, int rows, int64_t entries) {
   h.row_entries.assign(static_cast<size_t>(rows), 0);
   for (int j = 0; j < n; ++j)
     for (CoinBigIndex k = h.start[j]; k < h.start[j] + h.length[j]; ++k)
@@ -1400,7 +1517,7 @@ void capture_loaded_matrix(LpiSolver *solver) {
   h.out_index.clear();
   h.out_value.clear();
   h.count = h.blank_count = 0;
-  h.engine_entries = h.start[n];
+  h.engine_entries = entries;
 }
 
 // Lists the rows held out (`held`, ascending) and, per loaded row, its engine row or its rank
@@ -1474,39 +1591,47 @@ void change_engine_rows(LpiSolver *solver, const std::vector<char> &want) {
   }
   h.hidden = want;
   h.count = static_cast<int>(std::count(want.begin(), want.end(), 1));
+  ++solver->row_changes;
   index_rows(h);
   h.held_lower.assign(static_cast<size_t>(total), -COIN_DBL_MAX);
   h.held_upper.assign(static_cast<size_t>(total), COIN_DBL_MAX);
   h.held_status.assign(static_cast<size_t>(total), ClpSimplex::basic);
+  h.held_changed = false;
   solver->proof_held = solver->optimum_held = false;
 }
 
-// Gives Clp the loaded matrix without the entries of the rows marked in `want_out` (held out of
-// Clp, rows and entries) or `want_blank` (rows Clp keeps, empty), in Clp's row numbers. Clp's
-// rows change only when `want_out` differs from the rows held out now.
-void hide_rows(LpiSolver *solver, const std::vector<char> &want_out,
-               const std::vector<char> &want_blank) {
-  ClpSimplex &m = *solver->clp;
-  HiddenRows &h = solver->rows;
-  const int n = m.numberColumns(), total = h.total;
-  if (want_out != h.hidden) change_engine_rows(solver, want_out);
+// Marks the rows held out (`want_out`, as held out now) and the rows Clp keeps empty
+// (`want_blank`, unless held out) as rows with their entries out.
+void mark_entries_out(HiddenRows &h, const std::vector<char> &want_out,
+                      const std::vector<char> &want_blank) {
   h.blank_count = 0;
-  for (int i = 0; i < total; ++i) {
+  for (int i = 0; i < h.total; ++i) {
     h.blank[i] = want_blank[i] && !want_out[i];
     h.entries_out[i] = h.blank[i] || want_out[i];
     h.blank_count += h.blank[i];
   }
-  // The loaded matrix without the rows held out or blank, in the engine's row numbers.
-  std::vector<CoinBigIndex> start(static_cast<size_t>(n) + 1);
-  std::vector<int> length(static_cast<size_t>(n)), index;
-  std::vector<double> value;
-  index.reserve(static_cast<size_t>(h.start[n]));
-  value.reserve(static_cast<size_t>(h.start[n]));
+}
+
+// Gives Clp the loaded matrix without the entries of the rows marked in `entries_out`, in Clp's
+// row numbers, and gathers those entries column by column.
+void replace_engine_matrix(LpiSolver *solver) {
+  ClpSimplex &m = *solver->clp;
+  HiddenRows &h = solver->rows;
+  const int n = m.numberColumns();
+  size_t loaded = 0;
+  for (int j = 0; j < n; ++j) loaded += static_cast<size_t>(h.length[j]);
+  // Arrays Clp's matrix takes over as they are (CoinPackedMatrix::assignMatrix): building vectors
+  // of ours for it to copy cost a copy of the matrix at every replacement.
+  auto start = std::make_unique<CoinBigIndex[]>(static_cast<size_t>(n) + 1);
+  auto length = std::make_unique<int[]>(static_cast<size_t>(std::max(n, 1)));
+  auto index = std::make_unique<int[]>(std::max<size_t>(loaded, 1));
+  auto value = std::make_unique<double[]>(std::max<size_t>(loaded, 1));
   h.out_start.resize(static_cast<size_t>(n) + 1);
   h.out_index.clear();
   h.out_value.clear();
+  CoinBigIndex next = 0;
   for (int j = 0; j < n; ++j) {
-    start[j] = static_cast<CoinBigIndex>(index.size());
+    start[j] = next;
     h.out_start[j] = static_cast<CoinBigIndex>(h.out_index.size());
     for (CoinBigIndex k = h.start[j]; k < h.start[j] + h.length[j]; ++k) {
       const int i = h.index[k];
@@ -1515,20 +1640,33 @@ void hide_rows(LpiSolver *solver, const std::vector<char> &want_out,
         h.out_value.push_back(h.value[k]);
         continue;
       }
-      index.push_back(engine_row_of(h, i));
-      value.push_back(h.value[k]);
+      index[next] = engine_row_of(h, i);
+      value[next++] = h.value[k];
     }
-    length[j] = static_cast<int>(index.size()) - start[j];
+    length[j] = next - start[j];
   }
-  start[n] = static_cast<CoinBigIndex>(index.size());
+  start[n] = next;
   h.out_start[n] = static_cast<CoinBigIndex>(h.out_index.size());
-  auto packed = std::make_unique<CoinPackedMatrix>(true, m.numberRows(), n, start[n], value.data(),
-                                                   index.data(), start.data(), length.data());
+  auto packed = std::make_unique<CoinPackedMatrix>();
+  double *elements = value.release();
+  int *indices = index.release(), *lengths = length.release();
+  CoinBigIndex *starts = start.release();
+  packed->assignMatrix(true, m.numberRows(), n, next, elements, indices, starts, lengths);
   m.replaceMatrix(new ClpPackedMatrix(packed.release()), true);
-  h.engine_entries = start[n];
+  h.engine_entries = next;
   // The factorization and the work arrays belong to the matrix as it was.
   solver->factored = solver->hot.holds = false;
   solver->rim_method.reset();
+}
+
+// Gives Clp the loaded matrix without the entries of the rows marked in `want_out` (held out of
+// Clp, rows and entries) or `want_blank` (rows Clp keeps, empty), in Clp's row numbers. Clp's
+// rows change only when `want_out` differs from the rows held out now.
+void hide_rows(LpiSolver *solver, const std::vector<char> &want_out,
+               const std::vector<char> &want_blank) {
+  if (want_out != solver->rows.hidden) change_engine_rows(solver, want_out);
+  mark_entries_out(solver->rows, want_out, want_blank);
+  replace_engine_matrix(solver);
 }
 
 // Rows with entries left out are held out of Clp altogether once they are at least this share
@@ -1543,32 +1681,21 @@ bool stays_held(const HiddenRows &h, int i) {
          h.held_status[i] == ClpSimplex::basic;
 }
 
-// Before a run: a row with entries left out that got bounds or a nonbasic slack gets them back,
-// and the free rows with basic slacks leave their entries out of Clp's matrix when that saves
-// more than a quarter of its entries (or the matrix must be replaced anyway). Such rows stay in
-// Clp, empty, until they pile up: once they are a large share of Clp's rows, Clp's rows are
-// compacted and they are held out altogether.
-// A held-out row that must come back changes Clp's rows, and the rows left empty then are held
-// out with it. `allow_hiding` false puts every row back. Clp keeps at least one row.
-void update_hidden_rows(LpiSolver *solver, bool allow_hiding) {
-  const ClpSimplex &m = *solver->clp;
-  HiddenRows &h = solver->rows;
+// Which rows to hold out before a run (see update_hidden_rows): the rows held out after it go to
+// `out`, and the rows whose entries are to be left out of Clp's matrix to `h.want`; returns
+// whether anything changes. `free_and_basic(i)` tells whether loaded row i is free with its slack
+// basic.
+template <typename FreeAndBasic>
+bool plan_hidden_rows(HiddenRows &h, bool allow_hiding, FreeAndBasic free_and_basic,
+                      std::vector<char> &out) {
   const int rows = h.total;
-  if (h.count == 0 && h.blank_count == 0) {
-    bool candidate = false;
-    for (int i = 0; i < rows && !candidate && allow_hiding; ++i) candidate = may_hide(m, i);
-    if (!candidate) return;
-  }
-  if (h.start.empty()) capture_loaded_matrix(solver);
   std::vector<char> &want = h.want;
   want.assign(static_cast<size_t>(rows), 0);
   bool back = false, regain = false;
   int64_t saved = 0;
   int wanted = 0;
   for (int i = 0; i < rows; ++i) {
-    const int e = engine_row_of(h, i);
-    const bool free_and_basic = e >= 0 ? may_hide(m, e) : stays_held(h, i);
-    want[i] = allow_hiding && h.row_entries[i] > 0 && free_and_basic;
+    want[i] = allow_hiding && h.row_entries[i] > 0 && free_and_basic(i);
     if (h.hidden[i] && !want[i]) back = true;
     if (h.blank[i] && !want[i]) regain = true;
     if (want[i] && !h.entries_out[i]) saved += h.row_entries[i];
@@ -1577,23 +1704,162 @@ void update_hidden_rows(LpiSolver *solver, bool allow_hiding) {
   const bool replace = back || regain || 4 * saved > h.engine_entries;
   // The rows held out after this call: those that stay so, or all the empty ones when Clp's
   // rows change anyway or the empty ones have piled up.
-  std::vector<char> out(static_cast<size_t>(rows), 0);
+  out.assign(static_cast<size_t>(rows), 0);
   int empty_in_engine = 0;
   for (int i = 0; i < rows; ++i) {
     out[i] = h.hidden[i] && want[i];
     if (want[i] && !h.hidden[i] && (replace || h.entries_out[i])) ++empty_in_engine;
   }
   const int engine_rows = rows - h.count;
-  const bool compact =
-      back || (empty_in_engine > 0 && kCompactShareDenominator * empty_in_engine >=
-                                          kCompactShareNumerator * engine_rows);
+  const bool compact = back || (empty_in_engine > 0 && kCompactShareDenominator * empty_in_engine >=
+                                                           kCompactShareNumerator * engine_rows);
   if (compact && wanted < rows) out = want;
-  if (!replace && out == h.hidden) return;
+  if (!replace && out == h.hidden) return false;
   if (!replace) {
     // Only the rows held out change: the rows left empty keep their entries out.
     for (int i = 0; i < rows; ++i) want[i] = want[i] && h.entries_out[i];
   }
-  hide_rows(solver, out, want);
+  return true;
+}
+
+// Before a run: a row with entries left out that got bounds or a nonbasic slack gets them back,
+// and the free rows with basic slacks leave their entries out of Clp's matrix when that saves
+// more than a quarter of its entries (or the matrix must be replaced anyway). Such rows stay in
+// Clp, empty, until they pile up: once they are a large share of Clp's rows, Clp's rows are
+// compacted and they are held out altogether.
+// A held-out row that must come back changes Clp's rows, and the rows left empty then are held
+// out with it. `allow_hiding` false puts every row back. Clp keeps at least one row.
+// Whether plan_hidden_rows would change nothing, read from Clp's rows alone while rows are held
+// out and none of them had its bounds or status set otherwise since the last plan: each of them
+// then stays out. A search's runs change nothing in most of its runs, and on noswot's the rows
+// held out are 2,700 of 2,900.
+bool plan_keeps_rows(const ClpSimplex &m, const HiddenRows &h) {
+  int64_t saved = 0;
+  int wanted = h.count, empty = 0;
+  for (int e = 0; e < m.numberRows(); ++e) {
+    const int i = h.loaded_row[e];
+    const bool want = h.row_entries[i] > 0 && may_hide(m, e);
+    if (h.blank[i] && !want) return false;  // an empty row regains its entries
+    if (want && !h.entries_out[i]) saved += h.row_entries[i];
+    if (want && h.entries_out[i]) ++empty;
+    wanted += want;
+  }
+  if (4 * saved > h.engine_entries) return false;  // the matrix would be replaced
+  const int engine_rows = h.total - h.count;
+  const bool compact =
+      empty > 0 && kCompactShareDenominator * empty >= kCompactShareNumerator * engine_rows;
+  return !(compact && wanted < h.total);
+}
+
+void update_hidden_rows(LpiSolver *solver, bool allow_hiding) {
+  const ClpSimplex &m = *solver->clp;
+  HiddenRows &h = solver->rows;
+  if (h.count == 0 && h.blank_count == 0) {
+    bool candidate = false;
+    for (int i = 0; i < h.total && !candidate && allow_hiding; ++i) candidate = may_hide(m, i);
+    if (!candidate) return;
+  }
+  if (allow_hiding && h.count > 0 && !h.held_changed && plan_keeps_rows(m, h)) return;
+  if (h.start.empty()) capture_loaded_matrix(solver);
+  h.held_changed = false;
+  std::vector<char> out;
+  const auto free_and_basic = [&](int i) {
+    const int e = engine_row_of(h, i);
+    return e >= 0 ? may_hide(m, e) : stays_held(h, i);
+  };
+  if (plan_hidden_rows(h, allow_hiding, free_and_basic, out)) hide_rows(solver, out, h.want);
+}
+
+// Puts the statuses installed while the load waited into the model Clp has just loaded (with
+// the statuses of its load), on Clp's rows, as lpi_set_basis would have put them.
+void install_pending_basis(LpiSolver *solver, const PendingLoad &w) {
+  if (!w.basis_set) return;
+  ClpSimplex &m = *solver->clp;
+  const HiddenRows &h = solver->rows;
+  bool changed = false;
+  for (int j = 0; j < m.numberColumns(); ++j)
+    if (m.getColumnStatus(j) != w.col_status[j]) {
+      m.setColumnStatus(j, w.col_status[j]);
+      changed = true;
+    }
+  for (int e = 0; e < m.numberRows(); ++e) {
+    const ClpSimplex::Status s = w.row_status[loaded_row_of(h, e)];
+    if (m.getRowStatus(e) != s) {
+      m.setRowStatus(e, s);
+      changed = true;
+    }
+  }
+  if (changed) m.setWhatsChanged(m.whatsChanged() & ~BASIS_SAME);
+}
+
+// Writes the bounds and costs set while the load waited into Clp's arrays (before the first run
+// Clp has no work copies of them to keep in step), on Clp's rows.
+void install_pending_data(LpiSolver *solver, const PendingLoad &w) {
+  ClpSimplex &m = *solver->clp;
+  const HiddenRows &h = solver->rows;
+  std::copy(w.col_lower.begin(), w.col_lower.end(), m.columnLower());
+  std::copy(w.col_upper.begin(), w.col_upper.end(), m.columnUpper());
+  std::copy(w.cost.begin(), w.cost.end(), m.objective());
+  for (int e = 0; e < m.numberRows(); ++e) {
+    m.rowLower()[e] = w.row_lower[loaded_row_of(h, e)];
+    m.rowUpper()[e] = w.row_upper[loaded_row_of(h, e)];
+  }
+}
+
+// The waiting load's first run: when it would hold free rows out of Clp or leave their entries
+// out (update_hidden_rows on the whole problem), Clp gets only the rows that stay and the matrix
+// without those entries, at once. The rows held out are free with basic slacks, as they were
+// set. Returns false, with nothing done, when the first run keeps the whole matrix.
+bool build_without_free_rows(LpiSolver *solver, const PendingLoad &w) {
+  const LpiProblem &p = w.problem;
+  HiddenRows &h = solver->rows;
+  const int n = p.num_cols, rows = p.num_rows;
+  // The loaded matrix is the caller's, lent: read in place with its unused slots.
+  h.start.assign(p.col_start, p.col_start + n + 1);
+  h.length.assign(p.col_count, p.col_count + n);
+  h.index = p.row_index;
+  h.value = p.value;
+  count_loaded_entries(h, n, rows, w.entries);
+  const auto free_and_basic = [&](int i) {
+    return w.row_lower[i] <= -COIN_DBL_MAX && w.row_upper[i] >= COIN_DBL_MAX &&
+           (!w.basis_set || w.row_status[i] == ClpSimplex::basic);
+  };
+  std::vector<char> out;
+  if (!plan_hidden_rows(h, true, free_and_basic, out)) {
+    h = HiddenRows{};
+    h.total = rows;
+    return false;
+  }
+  h.hidden = out;
+  h.count = static_cast<int>(std::count(out.begin(), out.end(), 1));
+  index_rows(h);
+  h.held_lower.assign(static_cast<size_t>(rows), -COIN_DBL_MAX);
+  h.held_upper.assign(static_cast<size_t>(rows), COIN_DBL_MAX);
+  h.held_status.assign(static_cast<size_t>(rows), ClpSimplex::basic);
+  mark_entries_out(h, out, h.want);
+  solver->lent = false;
+  LpiProblem kept = p;
+  kept.num_rows = rows - h.count;
+  BoundsLoad::without_matrix(solver->clp.get(), kept);
+  replace_engine_matrix(solver);
+  solver->clp->createStatus();
+  return true;
+}
+
+// Gives Clp the problem of a waiting load (see lpi_load): with only the rows that stay when
+// `allow_hiding` (the first run of lpi_solve), else every row; then the edits made since.
+int settle(LpiSolver *solver, bool allow_hiding) {
+  if (!solver->pending.active) return 0;
+  return guarded(solver, [&] {
+    PendingLoad w = std::move(solver->pending);
+    solver->pending = PendingLoad{};
+    if (!allow_hiding || !build_without_free_rows(solver, w))
+      load_whole(solver, solver->clp.get(), w.problem,
+                 w.gaps ? MatrixLoan::kGapless : MatrixLoan::kInPlace, w.entries);
+    install_pending_data(solver, w);
+    install_pending_basis(solver, w);
+    return 0;
+  });
 }
 
 // Calls f(a, i) for each entry a of column j that lies in a row i whose entries Clp leaves out,
@@ -1752,6 +2018,7 @@ void hold_optimum(LpiSolver *solver, LpiMethod method, bool from_point, const Lp
 int solve(LpiSolver *solver, LpiMethod method, const double *col_value, const double *row_activity,
           const LpiSettings *settings, LpiIterationHook hook, void *hook_data,
           LpiRunResult *result) {
+  if (int rc = settle(solver, col_value == nullptr); rc != 0) return rc;
   if (!costs_fit_engine(*solver->clp)) return ZKERR_ERROR_IN_INPUT;
   RunningMark mark(solver);
   solver->hot.engine_at_mark = false;
@@ -1958,6 +2225,7 @@ int lpi_tableau_row(LpiSolver *solver, int32_t position, double *col_part, doubl
 }
 
 int lpi_refactor(LpiSolver *solver) {
+  if (int rc = settle(solver, false); rc != 0) return rc;
   if (!costs_fit_engine(*solver->clp)) return ZKERR_ERROR_IN_INPUT;
   solver->hot.engine_at_mark = false;
   return guarded(solver, [&] {
@@ -1976,6 +2244,7 @@ int lpi_refactor(LpiSolver *solver) {
 }
 
 void lpi_get_primal(const LpiSolver *solver, double *col_value, double *row_activity) {
+  settle_whole(solver);
   const ClpSimplex &m = *solver->clp;
   if (col_value) std::memcpy(col_value, m.getColSolution(), sizeof(double) * m.numberColumns());
   if (!row_activity) return;
@@ -1988,6 +2257,7 @@ void lpi_get_primal(const LpiSolver *solver, double *col_value, double *row_acti
 }
 
 void lpi_get_dual(const LpiSolver *solver, double *row_dual, double *reduced_cost) {
+  settle_whole(solver);
   const ClpSimplex &m = *solver->clp;
   // A held-out row is free with its slack basic: its dual is 0.
   if (row_dual && solver->rows.count == 0)
@@ -1999,6 +2269,7 @@ void lpi_get_dual(const LpiSolver *solver, double *row_dual, double *reduced_cos
 }
 
 int lpi_get_unbounded_ray(const LpiSolver *solver, double *col_ray) {
+  settle_whole(solver);
   auto *s = const_cast<LpiSolver *>(solver);
   return guarded(s, [&] {
     if (s->clp->status() != 2) return ZKERR_INFO_NOT_AVAILABLE;
@@ -2024,6 +2295,7 @@ int lpi_get_infeasibility_proof(LpiSolver *solver, double *row_multipliers) {
 
 int lpi_get_scale_factors(const LpiSolver *solver, const double **row_scale,
                           const double **col_scale) {
+  settle_whole(solver);
   const ClpSimplex &m = *solver->clp;
   if (!m.rowScale() || !m.columnScale()) return ZKERR_INFO_NOT_AVAILABLE;
   const HiddenRows &h = solver->rows;

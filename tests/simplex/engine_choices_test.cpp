@@ -161,12 +161,18 @@ TEST(EngineChoices, ScalingAndPricingAreClpsAutomaticChoicesUnlessSet) {
     int scaling, primal_pricing, dual_pricing;
     LpiEngineChoices handed;  // frequency and perturbation are not compared here
   } cases[] = {
-      {1, -1, -1, {0, 0, kAutomaticScaling, kAutomaticPricing, kAutomaticPricing, false, false}},
-      {0, 0, 0, {0, 0, 0, 2, -1, false, false}},  // off, partial primal, Dantzig dual
-      {2, 1, 1, {0, 0, 2, 0, 1, false, false}},   // geometric, devex, steepest edge
+      {1,
+       -1,
+       -1,
+       {0, 0, kAutomaticScaling, kAutomaticPricing, kAutomaticPricing, false, false, 0, 0}},
+      {0, 0, 0, {0, 0, 0, 2, -1, false, false, 0, 0}},  // off, partial primal, Dantzig dual
+      {2, 1, 1, {0, 0, 2, 0, 1, false, false, 0, 0}},   // geometric, devex, steepest edge
       // equilibrium, steepest edge, partial steepest edge
-      {3, 2, 2, {0, 0, 1, 1, 2, false, false}},
-      {1, -1, 4, {0, 0, kAutomaticScaling, kAutomaticPricing, kAutomaticPricing, false, false}},
+      {3, 2, 2, {0, 0, 1, 1, 2, false, false, 0, 0}},
+      {1,
+       -1,
+       4,
+       {0, 0, kAutomaticScaling, kAutomaticPricing, kAutomaticPricing, false, false, 0, 0}},
   };
   for (const auto &c : cases) {
     LpiSettings s = open_settings();

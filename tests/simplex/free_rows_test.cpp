@@ -7,6 +7,7 @@
 // leave it with both kinds at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -289,6 +290,158 @@ TEST_P(FreeRowsTest, ARowBeyondReachIsProvenInfeasibleOverTheWholeMatrix) {
   EXPECT_TRUE(rows_prove_infeasible(whole, y.data(), 1e-9));
   set_row(row, -kLpiInfinity, kLpiInfinity);
   expect_cold_optimum("off again");
+}
+
+// A free row whose slack the caller makes nonbasic, a column entering the basis in its place,
+// goes back into the engine before the next run, which starts from that basis: the statuses and
+// the positions then name the same basic variables, and the optimum is the cold one.
+TEST_P(FreeRowsTest, AFreeRowGivenANonbasicSlackGoesBackBeforeTheRun) {
+  expect_cold_optimum("free rows");
+  std::vector<LpiStatus> cols(kCols), rows(lp_.rows());
+  lpi_get_basis(solver_, cols.data(), rows.data());
+  const int row = lp_.rows() - 1;
+  ASSERT_EQ(rows[row], LpiStatus::kBasic);
+  const int column = static_cast<int>(
+      std::find_if(cols.begin(), cols.end(), [](LpiStatus s) { return s != LpiStatus::kBasic; }) -
+      cols.begin());
+  ASSERT_LT(column, kCols);
+  rows[row] = LpiStatus::kFree;
+  cols[column] = LpiStatus::kBasic;
+  lpi_set_basis(solver_, cols.data(), rows.data());
+  expect_cold_optimum("the slack of a free row nonbasic");
+}
+
+// A search's load (its matrix lent with unused slots between the columns, its bounds and costs
+// filled in afterwards) waits for its first run to give the engine its rows: only those the run
+// keeps, the free rows with basic slacks left out from the start, so that the first run changes
+// none of the engine's rows. Every run then takes the same pivots to the same answer as after a
+// load of every row, and holds the same rows, with or without a basis installed before the first
+// run whose free rows' slacks are partly nonbasic (those rows stay in the engine), and with a free
+// row given bounds before it.
+TEST_P(FreeRowsTest, ALoadWaitingForItsFirstRunGivesTheEngineOnlyTheRowsItKeeps) {
+  // The matrix as a search lends it: 0 to 2 unused slots before each column, holding entries
+  // that would change every answer if they were read, and no zero entries (the engine would drop
+  // them, so it could not read the matrix in place).
+  std::vector<int32_t> start, count, index;
+  std::vector<double> value;
+  for (int j = 0; j < kCols; ++j) {
+    for (int gap = 0; gap < j % 3; ++gap) {
+      index.push_back(0);
+      value.push_back(1e6);
+    }
+    start.push_back(static_cast<int32_t>(index.size()));
+    for (int k = lp_.start[j]; k < lp_.start[j] + lp_.count[j]; ++k) {
+      if (lp_.value[k] == 0.0) continue;
+      index.push_back(lp_.index[k]);
+      value.push_back(lp_.value[k]);
+    }
+    count.push_back(static_cast<int32_t>(index.size()) - start.back());
+  }
+  start.push_back(static_cast<int32_t>(index.size()));
+  // A basis whose free rows' slacks are partly nonbasic: optimal while each third free row cut
+  // the optimum off.
+  ASSERT_EQ(solve(solver_).outcome, LpiOutcome::kOptimal);
+  std::vector<double> x0(kCols), activity0(lp_.rows());
+  lpi_get_primal(solver_, x0.data(), activity0.data());
+  for (int i = kRows; i < lp_.rows(); i += 3)
+    set_row(i, -kLpiInfinity, activity0[i] > 0 ? 0.5 * activity0[i] : activity0[i] - 1);
+  ASSERT_EQ(solve(solver_).outcome, LpiOutcome::kOptimal);
+  std::vector<LpiStatus> start_cols(kCols), start_rows(lp_.rows());
+  lpi_get_basis(solver_, start_cols.data(), start_rows.data());
+  int nonbasic_free = 0;
+  for (int i = kRows; i < lp_.rows(); ++i)
+    if (start_rows[i] != LpiStatus::kBasic) {
+      start_rows[i] = LpiStatus::kFree;
+      ++nonbasic_free;
+    }
+  ASSERT_GT(nonbasic_free, 0);
+  for (int i = kRows; i < lp_.rows(); i += 3) set_row(i, -kLpiInfinity, kLpiInfinity);
+
+  struct Run {
+    LpiRunResult result{};
+    LpiEngineChoices choices{};
+    std::vector<double> x, activity, y, dj;
+  };
+  const auto column = [](const void *data, int32_t j, double *lower, double *upper, double *cost) {
+    const CutLp &lp = *static_cast<const CutLp *>(data);
+    *lower = lp.lower[j];
+    *upper = lp.upper[j];
+    *cost = lp.cost[j];
+  };
+  const auto row = [](const void *data, int32_t i, double *lower, double *upper) {
+    const CutLp &lp = *static_cast<const CutLp *>(data);
+    *lower = lp.row_lower[i];
+    *upper = lp.row_upper[i];
+  };
+  for (bool with_basis : {false, true}) {
+    SCOPED_TRACE(with_basis ? "basis installed before the first run" : "slack basis");
+    std::vector<std::vector<Run>> loads;
+    for (bool waits : {false, true}) {
+      LpiSolver *solver = nullptr;
+      ASSERT_EQ(lpi_create(&solver), 0);
+      LpiProblem problem = lp_.problem();
+      problem.re_solved = true;
+      problem.col_start = start.data();
+      problem.col_count = count.data();
+      problem.row_index = index.data();
+      problem.value = value.data();
+      if (waits) {
+        problem.col_lower = problem.col_upper = problem.cost = nullptr;
+        problem.row_lower = problem.row_upper = nullptr;
+      }
+      ASSERT_EQ(lpi_load(solver, &problem), 0);
+      if (waits) lpi_fill(solver, column, row, &lp_);
+      if (with_basis) lpi_set_basis(solver, start_cols.data(), start_rows.data());
+      // The last free row on before the first run: it stays in the engine, behind rows held out.
+      const int last = lp_.rows() - 1;
+      lpi_set_row_bounds(solver, last, -kLpiInfinity,
+                         activity0[last] > 0 ? 0.5 * activity0[last] : activity0[last] - 1);
+      std::vector<Run> runs;
+      for (int step = 0; step < 2; ++step) {
+        if (step == 1) {
+          // Each second free row on, cutting the first optimum off.
+          for (int i = kRows; i < lp_.rows(); i += 2) {
+            const double a = runs[0].activity[i];
+            lpi_set_row_bounds(solver, i, -kLpiInfinity, a > 0 ? 0.5 * a : a - 1);
+          }
+        }
+        Run run{{},
+                {},
+                std::vector<double>(kCols),
+                std::vector<double>(lp_.rows()),
+                std::vector<double>(lp_.rows()),
+                std::vector<double>(kCols)};
+        const LpiSettings s = engine_test_settings();
+        EXPECT_EQ(lpi_solve(solver, LpiMethod::kDual, &s, nullptr, nullptr, &run.result), 0);
+        lpi_get_engine_choices(solver, &run.choices);
+        lpi_get_primal(solver, run.x.data(), run.activity.data());
+        lpi_get_dual(solver, run.y.data(), run.dj.data());
+        runs.push_back(std::move(run));
+      }
+      lpi_free(solver);
+      loads.push_back(std::move(runs));
+    }
+    const std::vector<Run> &whole = loads[0], &waited = loads[1];
+    ASSERT_EQ(whole[0].result.outcome, LpiOutcome::kOptimal);
+    const int held_out = lp_.rows() - whole[0].choices.engine_rows;
+    if (GetParam().free_rows > 2 * kRows && !with_basis) {
+      EXPECT_GT(held_out, 0);
+    }
+    EXPECT_EQ(whole[0].choices.engine_row_changes, held_out > 0 ? 1 : 0);
+    EXPECT_EQ(waited[0].choices.engine_row_changes, 0);
+    for (int step = 0; step < 2; ++step) {
+      SCOPED_TRACE(step == 0 ? "first run" : "rows switched on");
+      const Run &got = waited[step], &want = whole[step];
+      EXPECT_EQ(got.choices.engine_rows, want.choices.engine_rows);
+      EXPECT_EQ(got.result.outcome, want.result.outcome);
+      EXPECT_EQ(got.result.objective, want.result.objective);
+      EXPECT_EQ(got.result.iterations, want.result.iterations);
+      EXPECT_EQ(got.x, want.x);
+      EXPECT_EQ(got.activity, want.activity);
+      EXPECT_EQ(got.y, want.y);
+      EXPECT_EQ(got.dj, want.dj);
+    }
+  }
 }
 
 // 15 free rows beside 20 are kept as empty rows, 45 are held out of the engine's rows.
