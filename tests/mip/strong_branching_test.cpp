@@ -23,6 +23,7 @@
 #include "mip/context/bnb_context.h"
 #include "mip/context/relaxation_snapshot.h"
 #include "mip/entry/mip_view_services.h"
+#include "mip/entry/submip_solve.h"
 #include "mip/propagation/bound_change_nodes.h"
 #include "mip/propagation/reduced_cost_data.h"
 #include "mip/relaxation/relax_solve.h"
@@ -395,6 +396,41 @@ TEST_F(StrongBranchingRoot, PastTheQuotaACandidateObservedEachWayIsNotSolvedAgai
     ASSERT_EQ(walk.call.err, 0) << "past " << past;
     EXPECT_EQ(walk.solved(j), !past) << "past " << past;
   }
+}
+
+// A sub-MIP that lowers its effort trusts a candidate's pseudo-costs after four observations each
+// way: the walk reads the lowered trust, so a candidate observed five times each way is solved
+// in the main search and not in such a sub-MIP, and one observed four times is solved in both.
+TEST_F(StrongBranchingRoot, ALoweredSubMipTrustsPseudoCostsSooner) {
+  ASSERT_NO_FATAL_FAILURE(start(knapsack_pair()));
+  int node = -1;
+  // A bound the node's relaxation already holds: the node keeps the root's point.
+  ASSERT_EQ(node_new_bound_change(&ctx, ctx.tree.root_node, 1, 0, 5, &node, 1, 1, 1, 0, -1e30), 0);
+  std::vector<int> cols, floors;
+  std::vector<double> fracs;
+  candidates(&cols, &fracs, &floors);
+  ASSERT_GE(cols.size(), 2u);
+  const int j = cols[0], k = bnb_int_index(&ctx, j);
+  ASSERT_GE(k, 0);
+  BnbSettings lowered = ctx.settings;
+  bnbsolve_submip_lower_effort(&lowered, 1, false);
+  const int main_trust = ctx.settings.seven_const;
+  const struct {
+    int observations;
+    bool sub_mip, solved;
+  } cases[] = {{5, false, true}, {5, true, false}, {4, true, true}};
+  for (const auto &c : cases) {
+    const std::string what = std::to_string(c.observations) + (c.sub_mip ? " sub-MIP" : " main");
+    ctx.settings.seven_const = c.sub_mip ? lowered.seven_const : main_trust;
+    ctx.ipdata.int_stat_flags[k] |= kIntUpObserved | kIntDownObserved;
+    bnb_sb_count_up(&ctx, k) = bnb_sb_count_down(&ctx, k) = c.observations;
+    CandidateWalk walk(cols, fracs, floors, 4, 2);
+    walk.call.node = node;
+    strong_branching_at(&ctx, &walk.call);
+    ASSERT_EQ(walk.call.err, 0) << what;
+    EXPECT_EQ(walk.solved(j), c.solved) << what;
+  }
+  ctx.settings.seven_const = main_trust;
 }
 
 // The quota of the strong-branching children below the root: half of the tree nodes' re-solves plus

@@ -231,7 +231,7 @@ bool selected(Walk &w, int k, int p) {
   const int i = int_pos(w, w.call->cand_col[p]);
   const int lo = std::min(bnb_sb_count_down(ctx, i), bnb_sb_count_up(ctx, i));
   const int hi = std::max(bnb_sb_count_down(ctx, i), bnb_sb_count_up(ctx, i));
-  const int R = w.root ? ctx->branch.sb_reliability : node_sb_reliability(ctx);
+  const int R = w.root ? ctx->settings.seven_const : node_sb_reliability(ctx);
   const uint8_t flags = bnb_int_flags(ctx, i);
   const bool both = (flags & kIntUpObserved) && (flags & kIntDownObserved);
   const double f = down_distance(w.call->cand_frac[p]);
@@ -969,7 +969,7 @@ double node_sb_quota_share(const MipBnbContext *ctx) {
 }
 
 int node_sb_reliability(const MipBnbContext *ctx) {
-  const int R = ctx->branch.sb_reliability;
+  const int R = ctx->settings.seven_const;
   const double share = node_sb_quota_share(ctx);
   if (share <= 0.5) return R;
   if (share >= 1) return 0;

@@ -61,7 +61,7 @@ void node_sb_update_root_redcost(MipBnbContext *ctx, int col, int down_side, int
 // The iterations of the strong-branching children below the root against their quota: half of the
 // tree nodes' re-solve iterations, plus the root relaxation's own iterations (at least 50000) so
 // that the top of the tree may learn before the nodes have spent much. Below half of the quota a
-// candidate's pseudo-costs are trusted after sb_reliability observations per direction; from
+// candidate's pseudo-costs are trusted after seven_const observations per direction; from
 // there the need falls in step with the share, to one observation each way at the quota, and
 // beyond it the pseudo-cost mode of the walk is not run (node_strong_branching_budget): the
 // pseudo-costs the walk feeds cost more than the nodes they are meant to save.

@@ -185,6 +185,9 @@ struct BnbSettings {
   double aux_half = 0.5;
   double half_const = 0.5;
   int twenty_const = 20;
+  // The observations per direction (strong-branching and branch children) after which a
+  // candidate's pseudo-costs are trusted (the counts are ipdata.int_stats, pseudo_costs.h):
+  // 7, at most 4 in a sub-MIP that lowers its effort (bnbsolve_submip_lower_effort).
   int seven_const = 7;
 };
 

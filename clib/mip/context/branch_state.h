@@ -107,10 +107,10 @@ struct BnbBranchState {
   // costs bound the objective over any box (node_fixing.h); saved_redcost_global says it holds.
   double saved_redcost_dual_value = 0;
   int saved_redcost_global = 0;
-  std::vector<int> step_work;  // the branching step's int scratch (branch_step.h)
+  std::vector<int> step_work;      // the branching step's int scratch (branch_step.h)
   std::vector<SbLogEntry> sb_log;  // the last strong-branching walk's candidates
   PackSplitScratch pack_split;
-  RcCandidateList rc_list;  // the current node's (empty when not built)
+  RcCandidateList rc_list;                             // the current node's (empty when not built)
   std::vector<std::pair<float, int>> literal_entries;  // literal-set scratch
   std::vector<int> literal_cols, literal_set;
   std::vector<double> literal_coefs;
@@ -123,9 +123,6 @@ struct BnbBranchState {
 
   int fix_events = 0;    // columns fixed by strong branching at the root
   int sb_avg_iters = 0;  // average simplex iterations of a strong-branching child
-  // The observations per direction (strong-branching and branch children) after which a
-  // candidate's pseudo-costs are trusted (the counts are ipdata.int_stats, pseudo_costs.h).
-  int sb_reliability = 7;
 };
 
 // Bit of the per-integer flag byte: the column was branched on (or carries a bound-change node).
