@@ -3,7 +3,9 @@
 #include "model/query_model.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <new>
 #include <vector>
@@ -166,8 +168,12 @@ double bbipdata_integer_distance(double d) {
 
 double bbipdata_value_precision(double d) {
   const double a = std::fabs(d);
-  return std::isfinite(a) ? 4 * (std::nextafter(a, std::numeric_limits<double>::infinity()) - a)
-                          : 0;
+  if (!std::isfinite(a)) return 0;
+  // The next double above a non-negative finite a is the one whose bits follow a's (the largest
+  // finite double is followed by infinity): the same value std::nextafter gives, without its
+  // library call, which the integrality test of every candidate paid at each node.
+  const double next = std::bit_cast<double>(std::bit_cast<std::uint64_t>(a) + 1);
+  return 4 * (next - a);
 }
 
 // A bound beyond the int range has no int value: it counts as infinite and the double bounds of

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,36 @@ TEST_F(BbIpDataTest, BranchCandidatesInThreeGroups) {
   EXPECT_EQ(weak, 1);
   EXPECT_EQ(integral, 1);
   EXPECT_EQ(fixed, 1);
+}
+
+TEST(BbIpDataPrecision, FourStepsToTheNextDoubleAboveTheMagnitude) {
+  const double max = std::numeric_limits<double>::max();
+  const double tiny = std::numeric_limits<double>::denorm_min();
+  struct Case {
+    double d, want;
+  } cases[] = {
+      {0.0, 4 * tiny},
+      {-0.0, 4 * tiny},
+      {tiny, 4 * tiny},
+      {1.0, 4 * std::ldexp(1.0, -52)},
+      {-1.0, 4 * std::ldexp(1.0, -52)},
+      {0.75, 4 * std::ldexp(1.0, -53)},
+      {std::ldexp(1.0, 40), 4 * std::ldexp(1.0, -12)},
+      {-3e9, 4 * std::ldexp(1.0, 31 - 52)},
+      // The step above the largest double is to infinity.
+      {max, std::numeric_limits<double>::infinity()},
+      {std::numeric_limits<double>::infinity(), 0},
+      {-std::numeric_limits<double>::infinity(), 0},
+      {std::numeric_limits<double>::quiet_NaN(), 0},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(bbipdata_value_precision(c.d), c.want) << c.d;
+    if (!std::isfinite(c.d)) continue;
+    const double a = std::fabs(c.d);
+    EXPECT_EQ(bbipdata_value_precision(c.d),
+              4 * (std::nextafter(a, std::numeric_limits<double>::infinity()) - a))
+        << c.d;
+  }
 }
 
 TEST_F(BbIpDataTest, SplitValues) {

@@ -114,6 +114,19 @@ void accept(double a, const Candidates &k, int source, int cls, ColumnImpliedBou
   }
 }
 
+// accept() of the source's candidates, with a side divided out only when its finite count makes
+// it valid (accept reads no other): the same values as candidates_of, and on rows where a side
+// is seldom valid the division was most of the cost of the column's walk over its rows.
+void accept_sums(double a, const SourceSums &s, int source, int cls, ColumnImpliedBounds *out) {
+  Candidates k;
+  const bool positive = a > 0;
+  k.upper_valid = (positive ? s.min_count : s.max_count) == s.n;
+  k.lower_valid = (positive ? s.max_count : s.min_count) == s.n;
+  if (k.upper_valid) k.upper = (positive ? s.sh : s.sl) / a;
+  if (k.lower_valid) k.lower = (positive ? s.sl : s.sh) / a;
+  accept(a, k, source, cls, out);
+}
+
 bool row_takes_part(const BbLpData &ld, int r, double a) {
   return std::fabs(a) > 1e-8 && ld.row_sense[r] >= -1 &&
          !(ld.row_flags[r] & (kRowNonlinear | kRowIgnored));
@@ -308,7 +321,7 @@ void bandb_column_implied_bounds(MipBnbContext *ctx, const ColumnBoundQuery &q, 
     if (i < 0 || rows[i] == -1) {
       SourceSums s = objective_sums(ctx, q);
       remove_own_terms(q.cost, q, &s);
-      if (q.cost != 0) accept(q.cost, candidates_of(q.cost, s), kImpliedByObjective, 0, out);
+      if (q.cost != 0) accept_sums(q.cost, s, kImpliedByObjective, 0, out);
       continue;
     }
     const int r = lmatrix_plain_index(rows[i]);
@@ -317,7 +330,7 @@ void bandb_column_implied_bounds(MipBnbContext *ctx, const ColumnBoundQuery &q, 
     refresh_row(ctx, q, r);
     SourceSums s = row_sums(ld, r);
     remove_own_terms(a, q, &s);
-    accept(a, candidates_of(a, s), r, class_of(ld, r), out);
+    accept_sums(a, s, r, class_of(ld, r), out);
   }
 }
 

@@ -88,9 +88,18 @@ bool sits_at_bound(const MipBnbContext *ctx, int p, int j, double r) {
   return std::fabs(ctx->relax.snapshot.x[j] - bound) <= kAtBound;
 }
 
+// Whether the model has a set row at all: the walk over the columns' entries below finds none
+// otherwise, and on models without set rows it was the larger part of the fixing's cost.
+bool has_set_rows(const MipBnbContext *ctx) {
+  for (int i = 0; i < ctx->lpdata.row_count; ++i)
+    if (set_row_orientation(ctx, i) != 0) return true;
+  return false;
+}
+
 // Step 1 of the set rows: every set row records the last free integer column of it whose
 // reduced cost holds its literal on, with that cost.
 void record_set_rows(MipBnbContext *ctx, const double *dj, Scratch *w) {
+  if (!has_set_rows(ctx)) return;
   const BbIpData &ip = ctx->ipdata;
   const double s = ctx->lpdata.obj_sign;
   for (int p = 0; p < ip.int_col_count; ++p) {
@@ -360,8 +369,8 @@ int tighten_whole_valued(MipBnbContext *ctx, const FixingRule &rule, const doubl
 
 // The continuous columns: those with switching literals, and the whole-valued ones. Returns 0
 // or 2015.
-int fix_continuous_columns(MipBnbContext *ctx, const FixingRule &rule, const double *dj,
-                           Scratch *w, int *count) {
+int fix_continuous_columns(MipBnbContext *ctx, const FixingRule &rule, const double *dj, Scratch *w,
+                           int *count) {
   if (rule.guard && !rule.top) return 0;
   const bool links = !ctx->branch.col_partner.empty();
   for (int j = 0; j < ctx->lpdata.col_count; ++j) {
@@ -408,8 +417,8 @@ int bandb_subtree_fixing_from_costs(MipBnbContext *ctx, const double *dj, int *c
     if (r < 0) return 0;
     if (r > 0) return r;
     if (w.fix_low)
-      if (const int rc = bandb_lift_to_branching_ancestor(ctx, node, w.low, w.up, w.fix_low,
-                                                          w.fix_up))
+      if (const int rc =
+              bandb_lift_to_branching_ancestor(ctx, node, w.low, w.up, w.fix_low, w.fix_up))
         return rc;
   }
   // The margin's unit here is ten times that of the fixings from the root's duals.
