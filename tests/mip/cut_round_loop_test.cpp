@@ -359,6 +359,47 @@ TEST(CutRoundLoop, SparseIntegerModeReadsTheTableauFromTheFirstPass) {
   EXPECT_GT(found[2], found[0]);
 }
 
+// When the objective has gone flat, or the reference bound has stopped moving past pass 20, the
+// loop leaves unless the tableau is still worth a try. A heuristic's sub-MIP that has read the
+// tableau gets no further try, nor does a budgeted loop at the reference check once its cut
+// rounds are within 5 of the round limit (there the loop used to go on at level 1).
+TEST(CutRoundLoop, TableauIsWorthAnotherTryOnlyWhereTheStopChecksAllowIt) {
+  const struct {
+    const char *name;
+    int bits, passes, budget, submip, max_nonimp, level, round_limit, cut_rounds, at_refresh;
+    bool worth;
+  } cases[] = {
+      {"flat, untried", 0x1000, 0, -1, 0, 3, 0, 15, 0, 0, true},
+      {"flat, three passes", 0x1000, 3, -1, 0, 3, 0, 15, 0, 0, true},
+      {"flat, four passes", 0x1000, 4, -1, 0, 3, 0, 15, 0, 0, false},
+      {"flat, no tableau bit", 0x0800, 0, -1, 0, 3, 0, 15, 0, 0, false},
+      {"flat, budget, tried", 0x1000, 1, 100, 0, 3, 0, 15, 0, 0, false},
+      {"flat, budget, untried", 0x1000, 0, 100, 0, 3, 0, 15, 0, 0, true},
+      {"flat, sub-MIP, tried", 0x1000, 1, -1, 1, 3, 0, 15, 0, 0, false},
+      {"flat, sub-MIP, untried", 0x1000, 0, -1, 1, 3, 0, 15, 0, 0, true},
+      {"flat, no non-improving allowance", 0x1000, 0, -1, 0, 0, 0, 15, 0, 0, false},
+      {"flat, level 1", 0x1000, 0, -1, 0, 3, 1, 15, 0, 0, false},
+      {"refresh, budget, near the round limit", 0x1000, 1, 100, 0, 3, 0, 15, 10, 1, false},
+      {"refresh, budget, short of the round limit", 0x1000, 1, 100, 0, 3, 0, 15, 9, 1, true},
+      {"refresh, sub-MIP, tried", 0x1000, 2, -1, 1, 3, 0, 15, 0, 1, false},
+      {"refresh, level and allowance not read", 0x1000, 2, -1, 0, 0, 1, 15, 0, 1, true},
+      {"refresh, four passes", 0x1000, 4, -1, 0, 3, 0, 15, 0, 1, false},
+  };
+  for (const auto &c : cases) {
+    TableauWorthState s;
+    s.cut_level = c.bits;
+    s.tableau_passes = c.passes;
+    s.time_budget = c.budget;
+    s.heuristic_submip = c.submip;
+    s.max_nonimp = c.max_nonimp;
+    s.level = c.level;
+    s.round_limit = c.round_limit;
+    s.cut_rounds = c.cut_rounds;
+    s.at_refresh = c.at_refresh;
+    EXPECT_EQ(divbandb_tableau_still_worth(s), c.worth) << c.name;
+  }
+}
+
 TEST(CutRoundLoop, DeleteLastCutsKeepsTheOthers) {
   CutRoundFixture f;
   f.build(knapsack_pair());

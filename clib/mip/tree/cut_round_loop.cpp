@@ -696,11 +696,17 @@ bool end_of_round(Loop *l) {
       return true;
     }
   }
-  const bool tableau_worth = (in->cut_level & kCutBitTableau) && l->tableau_passes <= 3 &&
-                             !(in->time_budget != -1 && l->tableau_passes != 0) &&
-                             in->max_nonimp != 0 && l->level == 0;
+  TableauWorthState worth{in->cut_level,
+                          l->tableau_passes,
+                          in->time_budget,
+                          in_heuristic_submip(ctx),
+                          in->max_nonimp,
+                          l->level,
+                          in->round_limit,
+                          ctx->cuts.cut_rounds,
+                          0};
   if (l->below_ref > 2 || (l->same_obj > 0 && l->same_obj >= 2 * in->max_nonimp)) {
-    if (!tableau_worth) return true;
+    if (!divbandb_tableau_still_worth(worth)) return true;
     l->level = 1;
   }
   const int k = in->pass - l->start_pass - l->free_passes;
@@ -708,8 +714,9 @@ bool end_of_round(Loop *l) {
     const double fresh = ctx->bounds.best_bound;
     if (k > 20 && std::fabs(fresh - l->ref_bound) / (std::fabs(l->ref_bound) + 1) <
                       100 * ctx->settings.add_cut_obj_tol) {
-      const bool worth = (in->cut_level & kCutBitTableau) && l->tableau_passes <= 3;
-      if (!worth) {
+      worth.level = l->level;
+      worth.at_refresh = 1;
+      if (!divbandb_tableau_still_worth(worth)) {
         in->stall = -1;
         return true;
       }
@@ -967,6 +974,15 @@ int exit_steps(Loop *l) {
 }
 
 }  // namespace
+
+bool divbandb_tableau_still_worth(const TableauWorthState &s) {
+  if (!(s.cut_level & kCutBitTableau) || s.tableau_passes > 3) return false;
+  const bool tried = s.tableau_passes != 0;
+  if (s.heuristic_submip && tried) return false;
+  const bool budgeted = s.time_budget != -1 && tried;
+  if (s.at_refresh) return !(budgeted && s.round_limit - 5 <= s.cut_rounds);
+  return !budgeted && s.max_nonimp != 0 && s.level == 0;
+}
 
 int divbandb_cut_round_start_level(int sparse_int_mode, int tableau_pass_limit) {
   return sparse_int_mode >= 2 && tableau_pass_limit != 0 ? 1 : 0;

@@ -102,4 +102,25 @@ int divbandb_cut_round_loop(MipBnbContext *ctx, CutRoundLoop *loop);
 // (rows every pass, the tableau every 20th).
 int divbandb_cut_round_start_level(int sparse_int_mode, int tableau_pass_limit);
 
+// What the loop knows when its objective has gone flat (`at_refresh` 0) or its reference bound
+// has stopped moving (`at_refresh` 1).
+struct TableauWorthState {
+  int cut_level = 0;
+  int tableau_passes = 0;
+  int time_budget = -1;
+  int heuristic_submip = 0;  // a sub-MIP of kind 0 or 1
+  int max_nonimp = 0;
+  int level = 0;
+  int round_limit = 0;
+  int cut_rounds = 0;
+  int at_refresh = 0;
+};
+
+// Whether tableau cuts are still worth a try, so that the loop goes on at stall level 1 instead
+// of leaving: the tableau bit is set and at most 3 tableau passes ran, and a budgeted loop or a
+// heuristic's sub-MIP that has already read the tableau is not given another try (a budgeted
+// loop at the reference check only once its cut rounds come within 5 of the round limit). The
+// flat-objective check also wants max_nonimp non-zero and level 0.
+bool divbandb_tableau_still_worth(const TableauWorthState &s);
+
 #endif
