@@ -9,16 +9,16 @@ objective, best bound, nodes and time of each program, and the size each search 
 presolved rows, columns and nonzeros with the presolve's seconds, Cbc's preprocessed model as its
 log reports it), the processor seconds at which each program found its first incumbent and that
 incumbent's gap to the published optimum (ours from the MIP callback, Cbc's from its first log
-line "Integer solution of X found by ... (Y seconds)"), our incumbents' gaps to the optimum at 1
-and 10 processor seconds (from the MIP callback; "-" before the first), our share of the search's
-time spent in primal heuristics, the objective of the first relaxation and the root's bound after
-its cuts (ours from the log, Cbc's from its lines "Continuous objective value is A" and "Cuts at
-root node changed objective from A to B"), then the instances each program solved and the
-geometric mean of the time ratios ours / Cbc's over the instances both solved. Cbc's last
-column, "tree", is its nodes less those of its "complete fathoming" (see below). With --before, a
-second build of zk_mipsolve (or a script that runs it with other arguments, e.g. `exec zk_mipsolve
-"$1" "$2" 0 0` for the solve without cuts) runs beside ours and its columns come first (without
-sizes when that build does not print them).
+line "Integer solution of X found by ... (Y seconds)"), our incumbents' gaps to the optimum at 1,
+2 and 10 processor seconds (from the MIP callback; "-" before the first, and at 2 s from a build
+that does not report it), our share of the search's time spent in primal heuristics, the
+objective of the first relaxation and the root's bound after its cuts (ours from the log, Cbc's
+from its lines "Continuous objective value is A" and "Cuts at root node changed objective from A
+to B"), then the instances each program solved and the geometric mean of the time ratios ours /
+Cbc's over the instances both solved. Cbc's last column, "tree", is its nodes less those of its
+"complete fathoming" (see below). With --before, a second build of zk_mipsolve (or a script that
+runs it with other arguments, e.g. `exec zk_mipsolve "$1" "$2" 0 0` for the solve without cuts)
+runs beside ours and its columns come first (without sizes when that build does not print them).
 
 Cbc's node count is not our branch count: once few integer columns are left free, Cbc enumerates
 the rest inside its LP engine, each node a bound change and a dual simplex re-solve without cuts,
@@ -104,7 +104,7 @@ class Run:
 
     def __init__(self, seconds, done=False, objective=None, bound=None, nodes=None, size=None,
                  presolve=None, first=None, heuristic=None, relaxation=None, root=None,
-                 by_one=None, by_ten=None, tree_nodes=None, stats=None):
+                 by_one=None, by_ten=None, tree_nodes=None, stats=None, by_two=None):
         self.seconds, self.done, self.objective = seconds, done, objective
         self.bound, self.nodes = bound, nodes
         self.tree_nodes = tree_nodes  # Cbc: its nodes less those of its complete fathoming
@@ -113,6 +113,7 @@ class Run:
         self.heuristic = heuristic  # seconds of the search spent in primal heuristics
         self.relaxation, self.root = relaxation, root  # first relaxation, root bound after cuts
         self.by_one, self.by_ten = by_one, by_ten  # incumbents at 1 and 10 processor seconds
+        self.by_two = by_two  # and at 2 processor seconds
         self.stats = stats  # the lines of the statistics table, or None
 
 
@@ -149,9 +150,11 @@ def run_ours(program, path, limit, stats=False):
     heuristic = float(out[12]) if len(out) >= 13 else None
     relaxation, root = (finite(out[13]), finite(out[14])) if len(out) >= 15 else (None, None)
     by_one, by_ten = (finite(out[15]), finite(out[16])) if len(out) >= 17 else (None, None)
+    # The 2-s incumbent comes last: older builds print the line without it.
+    by_two = finite(out[17]) if len(out) >= 18 else None
     return Run(seconds, status == 1 and error == 0, float(out[2]), float(out[3]), int(out[4]), size,
                presolve, first, heuristic, relaxation, root, by_one, by_ten,
-               stats=lines[1:] if stats else None)
+               stats=lines[1:] if stats else None, by_two=by_two)
 
 
 def maximises(path):
@@ -228,10 +231,10 @@ def first_columns(run, name):
 
 
 def gap_columns(run, name):
-    """Our incumbents' gaps to the published optimum in per cent at 1 and 10 seconds."""
+    """Our incumbents' gaps to the published optimum in per cent at 1, 2 and 10 seconds."""
     optimum = OPTIMA[name]
     gaps = [None if v is None else 100 * abs(v - optimum) / max(1.0, abs(optimum))
-            for v in (run.by_one, run.by_ten)]
+            for v in (run.by_one, run.by_two, run.by_ten)]
     return "".join(f" {number(g, 7, 3)}" for g in gaps)
 
 
@@ -279,7 +282,7 @@ def main():
             f"{'cols':>6} {'nz':>7}")
     first = f"{'first':>6} {'gap%':>7}"
     bounds = f"{'relaxation':>13} {'root':>13}"
-    ours = f"{head} {'pre':>5} {first} {'gap1s':>7} {'gap10s':>7} {'heu%':>5} {bounds}"
+    ours = f"{head} {'pre':>5} {first} {'gap1s':>7} {'gap2s':>7} {'gap10s':>7} {'heu%':>5} {bounds}"
     print(f"{'instance':<10} " + (f"before: {ours}  " if args.before else "") +
           f"ours: {ours}  cbc: {head} {first} {bounds} {'tree':>8} {'ratio':>7}")
     with tempfile.TemporaryDirectory() as folder:

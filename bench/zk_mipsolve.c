@@ -12,11 +12,12 @@
  * heuristics, the objective of the first relaxation and the best bound of the last progress line
  * before the first with open nodes, the root's bound after its cuts, both from the log: nan without
  * the relaxation's line, the relaxation's objective without a progress line before the tree, then
- * the objectives of the last incumbents found by 1 and by 10 processor seconds, nan before any) and
- * exits 0 when the model solved to optimality (status 1), else 1. With --stats the solve's
- * statistics follow that line: one line per row (family, name, calls, exclusive seconds, found,
- * used), then the sums of the presolve's and the search's rows and the wall seconds of
- * ZKsolveMIP. */
+ * the objectives of the last incumbents found by 1 and by 10 processor seconds, nan before any,
+ * then that of the last found by 2 processor seconds, last so that readers of the older line keep
+ * their field numbers) and exits 0 when the model solved to optimality (status 1), else 1. With
+ * --stats the solve's statistics follow that line: one line per row (family, name, calls,
+ * exclusive seconds, found, used), then the sums of the presolve's and the search's rows and the
+ * wall seconds of ZKsolveMIP. */
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -90,10 +91,10 @@ static void print_statistics(SolverModel *model, double solve_seconds) {
 }
 
 /* The objective and processor seconds of the first incumbent, and the objectives of the last ones
- * found by 1 and by 10 processor seconds (each callback brings a better point). */
+ * found by 1, 2 and 10 processor seconds (each callback brings a better point). */
 struct FirstIncumbent {
   int seen;
-  double objective, seconds, by_one, by_ten;
+  double objective, seconds, by_one, by_ten, by_two;
 };
 
 static int note_first_incumbent(SolverModel *model, void *data, double objective,
@@ -108,6 +109,7 @@ static int note_first_incumbent(SolverModel *model, void *data, double objective
     first->seconds = seconds;
   }
   if (seconds <= 1.0) first->by_one = objective;
+  if (seconds <= 2.0) first->by_two = objective;
   if (seconds <= 10.0) first->by_ten = objective;
   return 0;
 }
@@ -141,7 +143,7 @@ int main(int argc, char **argv) {
   if (rc == 0 && argc > 6)
     rc = ZKsetModelIntParameter(model, ZK_IPARAM_MIP_BRANCHRULE, atoi(argv[6]));
   if (rc == 0) rc = ZKsetModelLogfunc(model, read_log, &facts);
-  struct FirstIncumbent first = {0, 0.0, -1.0, NAN, NAN};
+  struct FirstIncumbent first = {0, 0.0, -1.0, NAN, NAN, NAN};
   if (rc == 0) rc = ZKsetMIPCallback(model, note_first_incumbent, &first);
   const double solve_start = wall_seconds();
   if (rc == 0) rc = ZKsolveMIP(model, &status);
@@ -158,11 +160,11 @@ int main(int argc, char **argv) {
     ZKgetInfo(model, ZK_IINFO_MIP_LPCOUNT, &relaxations);
     ZKgetInfo(model, ZK_DINFO_MIP_HEU_TIME, &heuristic_seconds);
   }
-  printf("%d %d %.12g %.12g %d %d %d %d %d %.2f %.12g %.2f %.2f %.12g %.12g %.12g %.12g\n", status,
-         rc, objective, bound, branches, relaxations, rows, columns, nonzeros,
+  printf("%d %d %.12g %.12g %d %d %d %d %d %.2f %.12g %.2f %.2f %.12g %.12g %.12g %.12g %.12g\n",
+         status, rc, objective, bound, branches, relaxations, rows, columns, nonzeros,
          facts.presolve_seconds, first.objective, first.seconds, heuristic_seconds,
          facts.relaxation, isnan(facts.root_bound) ? facts.relaxation : facts.root_bound,
-         first.by_one, first.by_ten);
+         first.by_one, first.by_ten, first.by_two);
   if (model && statistics) print_statistics(model, solve_seconds);
   if (env) ZKdeleteEnv(&env);
   return rc == 0 && status == 1 ? 0 : 1;
