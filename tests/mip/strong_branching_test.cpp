@@ -134,6 +134,21 @@ struct StrongBranchingRoot : ModelFixture {
       fracs->push_back(x - t);
     }
   }
+  // A child of the root under a bound the root's relaxation already holds (so the node keeps the
+  // root's point), its fractional candidates and the integer index of the first.
+  struct NodeCandidates {
+    int node = -1, k = -1;
+    std::vector<int> cols, floors;
+    std::vector<double> fracs;
+  };
+  void open_node_with_candidates(NodeCandidates *out) {
+    ASSERT_EQ(
+        node_new_bound_change(&ctx, ctx.tree.root_node, 1, 0, 5, &out->node, 1, 1, 1, 0, -1e30), 0);
+    candidates(&out->cols, &out->fracs, &out->floors);
+    ASSERT_GE(out->cols.size(), 2u);
+    out->k = bnb_int_index(&ctx, out->cols[0]);
+    ASSERT_GE(out->k, 0);
+  }
   // The bounds of the model and the integer arrays, and the activity sums: what a child
   // evaluation must leave as it found it.
   size_t bounds_hash() {
@@ -377,15 +392,11 @@ TEST_F(StrongBranchingRoot, AWalkThatSolvesNoChildLeavesNoDearAverage) {
 // children stay within their quota, and trusts its pseudo-costs instead once they passed it.
 TEST_F(StrongBranchingRoot, PastTheQuotaACandidateObservedEachWayIsNotSolvedAgain) {
   ASSERT_NO_FATAL_FAILURE(start(knapsack_pair()));
-  int node = -1;
-  // A bound the node's relaxation already holds: the node keeps the root's point.
-  ASSERT_EQ(node_new_bound_change(&ctx, ctx.tree.root_node, 1, 0, 5, &node, 1, 1, 1, 0, -1e30), 0);
-  std::vector<int> cols, floors;
-  std::vector<double> fracs;
-  candidates(&cols, &fracs, &floors);
-  ASSERT_GE(cols.size(), 2u);
-  const int j = cols[0], k = bnb_int_index(&ctx, j);
-  ASSERT_GE(k, 0);
+  NodeCandidates c0;
+  ASSERT_NO_FATAL_FAILURE(open_node_with_candidates(&c0));
+  const int node = c0.node, j = c0.cols[0], k = c0.k;
+  const std::vector<int> &cols = c0.cols, &floors = c0.floors;
+  const std::vector<double> &fracs = c0.fracs;
   for (const bool past : {false, true}) {
     ctx.ipdata.int_stat_flags[k] |= kIntUpObserved | kIntDownObserved;
     bnb_sb_count_up(&ctx, k) = bnb_sb_count_down(&ctx, k) = 2;
@@ -403,15 +414,11 @@ TEST_F(StrongBranchingRoot, PastTheQuotaACandidateObservedEachWayIsNotSolvedAgai
 // in the main search and not in such a sub-MIP, and one observed four times is solved in both.
 TEST_F(StrongBranchingRoot, ALoweredSubMipTrustsPseudoCostsSooner) {
   ASSERT_NO_FATAL_FAILURE(start(knapsack_pair()));
-  int node = -1;
-  // A bound the node's relaxation already holds: the node keeps the root's point.
-  ASSERT_EQ(node_new_bound_change(&ctx, ctx.tree.root_node, 1, 0, 5, &node, 1, 1, 1, 0, -1e30), 0);
-  std::vector<int> cols, floors;
-  std::vector<double> fracs;
-  candidates(&cols, &fracs, &floors);
-  ASSERT_GE(cols.size(), 2u);
-  const int j = cols[0], k = bnb_int_index(&ctx, j);
-  ASSERT_GE(k, 0);
+  NodeCandidates c0;
+  ASSERT_NO_FATAL_FAILURE(open_node_with_candidates(&c0));
+  const int node = c0.node, j = c0.cols[0], k = c0.k;
+  const std::vector<int> &cols = c0.cols, &floors = c0.floors;
+  const std::vector<double> &fracs = c0.fracs;
   BnbSettings lowered = ctx.settings;
   bnbsolve_submip_lower_effort(&lowered, 1, false);
   const int main_trust = ctx.settings.seven_const;
