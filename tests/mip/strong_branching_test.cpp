@@ -392,17 +392,15 @@ TEST_F(StrongBranchingRoot, AWalkThatSolvesNoChildLeavesNoDearAverage) {
 // children stay within their quota, and trusts its pseudo-costs instead once they passed it.
 TEST_F(StrongBranchingRoot, PastTheQuotaACandidateObservedEachWayIsNotSolvedAgain) {
   ASSERT_NO_FATAL_FAILURE(start(knapsack_pair()));
-  NodeCandidates c0;
-  ASSERT_NO_FATAL_FAILURE(open_node_with_candidates(&c0));
-  const int node = c0.node, j = c0.cols[0], k = c0.k;
-  const std::vector<int> &cols = c0.cols, &floors = c0.floors;
-  const std::vector<double> &fracs = c0.fracs;
+  NodeCandidates at;
+  ASSERT_NO_FATAL_FAILURE(open_node_with_candidates(&at));
+  const int j = at.cols[0], k = at.k;
   for (const bool past : {false, true}) {
     ctx.ipdata.int_stat_flags[k] |= kIntUpObserved | kIntDownObserved;
     bnb_sb_count_up(&ctx, k) = bnb_sb_count_down(&ctx, k) = 2;
     ctx.stats.sb_tree_child_iters = past ? 1e9 : 0;
-    CandidateWalk walk(cols, fracs, floors, 4, 2);
-    walk.call.node = node;
+    CandidateWalk walk(at.cols, at.fracs, at.floors, 4, 2);
+    walk.call.node = at.node;
     strong_branching_at(&ctx, &walk.call);
     ASSERT_EQ(walk.call.err, 0) << "past " << past;
     EXPECT_EQ(walk.solved(j), !past) << "past " << past;
@@ -414,11 +412,9 @@ TEST_F(StrongBranchingRoot, PastTheQuotaACandidateObservedEachWayIsNotSolvedAgai
 // in the main search and not in such a sub-MIP, and one observed four times is solved in both.
 TEST_F(StrongBranchingRoot, ALoweredSubMipTrustsPseudoCostsSooner) {
   ASSERT_NO_FATAL_FAILURE(start(knapsack_pair()));
-  NodeCandidates c0;
-  ASSERT_NO_FATAL_FAILURE(open_node_with_candidates(&c0));
-  const int node = c0.node, j = c0.cols[0], k = c0.k;
-  const std::vector<int> &cols = c0.cols, &floors = c0.floors;
-  const std::vector<double> &fracs = c0.fracs;
+  NodeCandidates at;
+  ASSERT_NO_FATAL_FAILURE(open_node_with_candidates(&at));
+  const int j = at.cols[0], k = at.k;
   BnbSettings lowered = ctx.settings;
   bnbsolve_submip_lower_effort(&lowered, 1, false);
   const int main_trust = ctx.settings.seven_const;
@@ -431,8 +427,8 @@ TEST_F(StrongBranchingRoot, ALoweredSubMipTrustsPseudoCostsSooner) {
     ctx.settings.seven_const = c.sub_mip ? lowered.seven_const : main_trust;
     ctx.ipdata.int_stat_flags[k] |= kIntUpObserved | kIntDownObserved;
     bnb_sb_count_up(&ctx, k) = bnb_sb_count_down(&ctx, k) = c.observations;
-    CandidateWalk walk(cols, fracs, floors, 4, 2);
-    walk.call.node = node;
+    CandidateWalk walk(at.cols, at.fracs, at.floors, 4, 2);
+    walk.call.node = at.node;
     strong_branching_at(&ctx, &walk.call);
     ASSERT_EQ(walk.call.err, 0) << what;
     EXPECT_EQ(walk.solved(j), c.solved) << what;

@@ -3,6 +3,8 @@
 #ifndef TESTS_SIMPLEX_ENGINE_LP_H
 #define TESTS_SIMPLEX_ENGINE_LP_H
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +21,24 @@ inline LpiSettings engine_test_settings(double iteration_limit = -1, int scaling
   s.scaling = scaling;
   s.primal_pricing = s.dual_pricing = -1;
   return s;
+}
+
+// The primal and dual point an engine holds after a run.
+struct EnginePoint {
+  EnginePoint(int rows, int cols) : x(cols), activity(rows), y(rows), dj(cols) {}
+  void read(const LpiSolver *solver) {
+    lpi_get_primal(solver, x.data(), activity.data());
+    lpi_get_dual(solver, y.data(), dj.data());
+  }
+  std::vector<double> x, activity, y, dj;
+};
+
+// Two runs that must have taken the same pivots end on the same point, bit for bit.
+inline void expect_same_point(const EnginePoint &got, const EnginePoint &want) {
+  EXPECT_EQ(got.x, want.x);
+  EXPECT_EQ(got.activity, want.activity);
+  EXPECT_EQ(got.y, want.y);
+  EXPECT_EQ(got.dj, want.dj);
 }
 
 struct EngineLp {

@@ -360,7 +360,7 @@ TEST_P(FreeRowsTest, ALoadWaitingForItsFirstRunGivesTheEngineOnlyTheRowsItKeeps)
   struct Run {
     LpiRunResult result{};
     LpiEngineChoices choices{};
-    std::vector<double> x, activity, y, dj;
+    EnginePoint point;
   };
   const auto column = [](const void *data, int32_t j, double *lower, double *upper, double *cost) {
     const CutLp &lp = *static_cast<const CutLp *>(data);
@@ -401,21 +401,15 @@ TEST_P(FreeRowsTest, ALoadWaitingForItsFirstRunGivesTheEngineOnlyTheRowsItKeeps)
         if (step == 1) {
           // Each second free row on, cutting the first optimum off.
           for (int i = kRows; i < lp_.rows(); i += 2) {
-            const double a = runs[0].activity[i];
+            const double a = runs[0].point.activity[i];
             lpi_set_row_bounds(solver, i, -kLpiInfinity, a > 0 ? 0.5 * a : a - 1);
           }
         }
-        Run run{{},
-                {},
-                std::vector<double>(kCols),
-                std::vector<double>(lp_.rows()),
-                std::vector<double>(lp_.rows()),
-                std::vector<double>(kCols)};
+        Run run{{}, {}, EnginePoint(lp_.rows(), kCols)};
         const LpiSettings s = engine_test_settings();
         EXPECT_EQ(lpi_solve(solver, LpiMethod::kDual, &s, nullptr, nullptr, &run.result), 0);
         lpi_get_engine_choices(solver, &run.choices);
-        lpi_get_primal(solver, run.x.data(), run.activity.data());
-        lpi_get_dual(solver, run.y.data(), run.dj.data());
+        run.point.read(solver);
         runs.push_back(std::move(run));
       }
       lpi_free(solver);
@@ -436,10 +430,7 @@ TEST_P(FreeRowsTest, ALoadWaitingForItsFirstRunGivesTheEngineOnlyTheRowsItKeeps)
       EXPECT_EQ(got.result.outcome, want.result.outcome);
       EXPECT_EQ(got.result.objective, want.result.objective);
       EXPECT_EQ(got.result.iterations, want.result.iterations);
-      EXPECT_EQ(got.x, want.x);
-      EXPECT_EQ(got.activity, want.activity);
-      EXPECT_EQ(got.y, want.y);
-      EXPECT_EQ(got.dj, want.dj);
+      expect_same_point(got.point, want.point);
     }
   }
 }

@@ -166,7 +166,7 @@ TEST(LentMatrixLoad, TheBoundsAndCostsLoadAsWithACopiedMatrix) {
     lp.lp.lower.back() = lp.lp.upper.back() = 3.0;
     struct Run {
       LpiRunResult result;
-      std::vector<double> x, activity, y, dj;
+      EnginePoint point;
     };
     std::vector<Run> runs;
     for (bool lend : {false, true}) {
@@ -175,15 +175,10 @@ TEST(LentMatrixLoad, TheBoundsAndCostsLoadAsWithACopiedMatrix) {
       LpiProblem problem = lp.problem();
       problem.lend_matrix = lend;
       ASSERT_EQ(lpi_load(solver, &problem), 0);
-      Run run{{},
-              std::vector<double>(shape.cols),
-              std::vector<double>(shape.rows),
-              std::vector<double>(shape.rows),
-              std::vector<double>(shape.cols)};
+      Run run{{}, EnginePoint(shape.rows, shape.cols)};
       const LpiSettings settings = engine_test_settings();
       EXPECT_EQ(lpi_solve(solver, LpiMethod::kDual, &settings, nullptr, nullptr, &run.result), 0);
-      lpi_get_primal(solver, run.x.data(), run.activity.data());
-      lpi_get_dual(solver, run.y.data(), run.dj.data());
+      run.point.read(solver);
       lpi_free(solver);
       runs.push_back(std::move(run));
     }
@@ -192,12 +187,9 @@ TEST(LentMatrixLoad, TheBoundsAndCostsLoadAsWithACopiedMatrix) {
     EXPECT_EQ(lent.result.outcome, LpiOutcome::kOptimal);
     EXPECT_EQ(lent.result.objective, copied.result.objective);
     EXPECT_EQ(lent.result.iterations, copied.result.iterations);
-    EXPECT_EQ(lent.x, copied.x);
-    EXPECT_EQ(lent.activity, copied.activity);
-    EXPECT_EQ(lent.y, copied.y);
-    EXPECT_EQ(lent.dj, copied.dj);
-    EXPECT_EQ(lent.x.back(), 3.0);
-    EXPECT_NEAR(lent.activity[ranged], 1.0, 1e-9);
+    expect_same_point(lent.point, copied.point);
+    EXPECT_EQ(lent.point.x.back(), 3.0);
+    EXPECT_NEAR(lent.point.activity[ranged], 1.0, 1e-9);
   }
 }
 
@@ -234,7 +226,7 @@ TEST(LentMatrixLoad, ColumnsWithUnusedSlotsBetweenThemLoadAsACopiedMatrix) {
     };
     struct Run {
       LpiRunResult first, second;
-      std::vector<double> x, activity, y, dj;
+      EnginePoint point;
     };
     std::vector<Run> runs;
     for (const Load &load : {Load{"copied", false, false}, Load{"lent in place", true, false},
@@ -250,20 +242,15 @@ TEST(LentMatrixLoad, ColumnsWithUnusedSlotsBetweenThemLoadAsACopiedMatrix) {
         problem.value = values.data();
       }
       ASSERT_EQ(lpi_load(solver, &problem), 0);
-      Run run{{},
-              {},
-              std::vector<double>(shape.cols),
-              std::vector<double>(shape.rows),
-              std::vector<double>(shape.rows),
-              std::vector<double>(shape.cols)};
+      Run run{{}, {}, EnginePoint(shape.rows, shape.cols)};
       const LpiSettings settings = engine_test_settings();
       EXPECT_EQ(lpi_solve(solver, LpiMethod::kDual, &settings, nullptr, nullptr, &run.first), 0);
-      lpi_get_primal(solver, run.x.data(), run.activity.data());
+      run.point.read(solver);
       // Column 1 held at most halfway to where the optimum put it.
-      lpi_set_col_bounds(solver, 1, lp.lp.lower[1], lp.lp.lower[1] + 0.5 * (run.x[1] - lp.lp.lower[1]));
+      const double x1 = run.point.x[1];
+      lpi_set_col_bounds(solver, 1, lp.lp.lower[1], lp.lp.lower[1] + 0.5 * (x1 - lp.lp.lower[1]));
       EXPECT_EQ(lpi_solve(solver, LpiMethod::kDual, &settings, nullptr, nullptr, &run.second), 0);
-      lpi_get_primal(solver, run.x.data(), run.activity.data());
-      lpi_get_dual(solver, run.y.data(), run.dj.data());
+      run.point.read(solver);
       lpi_free(solver);
       runs.push_back(std::move(run));
     }
@@ -277,10 +264,7 @@ TEST(LentMatrixLoad, ColumnsWithUnusedSlotsBetweenThemLoadAsACopiedMatrix) {
         EXPECT_EQ(got.objective, want.objective);
         EXPECT_EQ(got.iterations, want.iterations);
       }
-      EXPECT_EQ(run.x, copied.x);
-      EXPECT_EQ(run.activity, copied.activity);
-      EXPECT_EQ(run.y, copied.y);
-      EXPECT_EQ(run.dj, copied.dj);
+      expect_same_point(run.point, copied.point);
     }
   }
 }
