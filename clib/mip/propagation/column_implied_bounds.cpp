@@ -83,9 +83,17 @@ void remove_own_terms(double a, const ColumnBoundQuery &q, SourceSums *s) {
   }
 }
 
+// A side is divided out only when its finite count makes it valid (no reader looks at an
+// invalid side): on rows where a side is seldom valid the division was most of the cost of a
+// column's walk over its rows.
 Candidates candidates_of(double a, const SourceSums &s) {
-  if (a > 0) return {s.sh / a, s.sl / a, s.min_count == s.n, s.max_count == s.n};
-  return {s.sl / a, s.sh / a, s.max_count == s.n, s.min_count == s.n};
+  Candidates k;
+  const bool positive = a > 0;
+  k.upper_valid = (positive ? s.min_count : s.max_count) == s.n;
+  k.lower_valid = (positive ? s.max_count : s.min_count) == s.n;
+  if (k.upper_valid) k.upper = (positive ? s.sh : s.sl) / a;
+  if (k.lower_valid) k.lower = (positive ? s.sl : s.sh) / a;
+  return k;
 }
 
 bool significant(double a, double v) {
@@ -112,19 +120,6 @@ void accept(double a, const Candidates &k, int source, int cls, ColumnImpliedBou
     out->implied_lower = L, out->found_lower = 1, out->lower_row = source;
     if (is_pack_class(cls)) out->pack_flag = 1;
   }
-}
-
-// accept() of the source's candidates, with a side divided out only when its finite count makes
-// it valid (accept reads no other): the same values as candidates_of, and on rows where a side
-// is seldom valid the division was most of the cost of the column's walk over its rows.
-void accept_sums(double a, const SourceSums &s, int source, int cls, ColumnImpliedBounds *out) {
-  Candidates k;
-  const bool positive = a > 0;
-  k.upper_valid = (positive ? s.min_count : s.max_count) == s.n;
-  k.lower_valid = (positive ? s.max_count : s.min_count) == s.n;
-  if (k.upper_valid) k.upper = (positive ? s.sh : s.sl) / a;
-  if (k.lower_valid) k.lower = (positive ? s.sl : s.sh) / a;
-  accept(a, k, source, cls, out);
 }
 
 bool row_takes_part(const BbLpData &ld, int r, double a) {
@@ -321,7 +316,7 @@ void bandb_column_implied_bounds(MipBnbContext *ctx, const ColumnBoundQuery &q, 
     if (i < 0 || rows[i] == -1) {
       SourceSums s = objective_sums(ctx, q);
       remove_own_terms(q.cost, q, &s);
-      if (q.cost != 0) accept_sums(q.cost, s, kImpliedByObjective, 0, out);
+      if (q.cost != 0) accept(q.cost, candidates_of(q.cost, s), kImpliedByObjective, 0, out);
       continue;
     }
     const int r = lmatrix_plain_index(rows[i]);
@@ -330,7 +325,7 @@ void bandb_column_implied_bounds(MipBnbContext *ctx, const ColumnBoundQuery &q, 
     refresh_row(ctx, q, r);
     SourceSums s = row_sums(ld, r);
     remove_own_terms(a, q, &s);
-    accept_sums(a, s, r, class_of(ld, r), out);
+    accept(a, candidates_of(a, s), r, class_of(ld, r), out);
   }
 }
 
