@@ -760,7 +760,7 @@ TEST(ImpliedBoundCuts, TruncationCutFuzzer) {
   std::uniform_int_distribution<int> coef(1, 6), pick(0, 3), width(1, 4), mode(0, 3);
   std::uniform_real_distribution<double> unit(0, 1);
   const int modes[] = {1, 0, 2, kImpliedBoundModeUnchecked};
-  int stored = 0;
+  int stored = 0, compared = 0;
   for (int trial = 0; trial < 60; ++trial) {
     // Columns p0, p1, q0, q1, q2, y0 (5), y1 (6).
     constexpr int n = 7;
@@ -810,12 +810,53 @@ TEST(ImpliedBoundCuts, TruncationCutFuzzer) {
     for (int p = 0; p < 4; ++p) {
       std::vector<double> x(n);
       for (int j = 0; j < n; ++j) x[j] = unit(gen) * upper[j];
-      const auto out = run_truncation(lp, links, floors, floor_coefs, {0, 1}, x, modes[mode(gen)]);
+      const int m = modes[mode(gen)];
+      const auto out = run_truncation(lp, links, floors, floor_coefs, {0, 1}, x, m);
       stored += static_cast<int>(out.cuts.size());
       EXPECT_EQ(out.check, "") << "trial " << trial;
+      // The two candidates share their row's work: each must give the cut it gives alone
+      // (unless the pool refused one, which ends the row's candidates).
+      const auto first = run_truncation(lp, links, floors, floor_coefs, {0}, x, m);
+      const auto second = run_truncation(lp, links, floors, floor_coefs, {1}, x, m);
+      if (first.result < 0 || second.result < 0 || out.result != first.result + second.result)
+        continue;
+      std::vector<OracleCut> alone = first.cuts;
+      alone.insert(alone.end(), second.cuts.begin(), second.cuts.end());
+      ASSERT_EQ(out.cuts.size(), alone.size()) << "trial " << trial;
+      for (size_t c = 0; c < alone.size(); ++c) {
+        EXPECT_EQ(out.cuts[c].cols, alone[c].cols) << "trial " << trial << " cut " << c;
+        EXPECT_EQ(out.cuts[c].coefs, alone[c].coefs) << "trial " << trial << " cut " << c;
+        EXPECT_EQ(out.cuts[c].rhs, alone[c].rhs) << "trial " << trial << " cut " << c;
+      }
+      compared += first.result > 0 && second.result > 0;
     }
   }
   EXPECT_GT(stored, 10);
+  EXPECT_GT(compared, 5);
+}
+
+// Two candidates of one row, p0 + p1 - q0 - q1 - 30 q2 <= 1 with q0, q1 <= 8 y (p0 in [0, 3],
+// p1 in [0, 20], q2 integer in [0, 2]), at q0 = q1 = 1, y = 0.25:
+//  - p0 (P = 2): the pair q0, q1 gives way to its binary, -2 y, and q2 truncates to 2;
+//  - p1 (P = 19): the pair stays, as P y exceeds its share and P its width, and q2 truncates
+//    to 19. What p0 did to the pair must not carry over to p1.
+TEST(ImpliedBoundCuts, TruncationCandidatesOfOneRowAreIndependent) {
+  const DenseLp lp =
+      truncation_lp({{1, 1, -1, -1, -30, 0}, {0, 0, 1, 0, 0, -8}, {0, 0, 0, 1, 0, -8}}, "LLL",
+                    {1, 0, 0}, {3, 20, 8, 8, 2, 1}, "CCCCIB");
+  const std::vector<int> links = {0, 0, 6, 6, 0, 0};
+  const std::vector<double> x = {2, 10, 1, 1, 0.5, 0.25};
+  const auto both = run_truncation(lp, links, {}, {}, {0, 1}, x, kImpliedBoundModeUnchecked);
+  EXPECT_EQ(both.check, "");
+  ASSERT_EQ(both.cuts.size(), 2u);
+  for (int k = 0; k < 2; ++k) {
+    const auto alone = run_truncation(lp, links, {}, {}, {k}, x, kImpliedBoundModeUnchecked);
+    ASSERT_EQ(alone.cuts.size(), 1u) << "candidate " << k;
+    EXPECT_EQ(both.cuts[k].cols, alone.cuts[0].cols) << "candidate " << k;
+    EXPECT_EQ(both.cuts[k].coefs, alone.cuts[0].coefs) << "candidate " << k;
+    EXPECT_EQ(both.cuts[k].rhs, alone.cuts[0].rhs) << "candidate " << k;
+  }
+  EXPECT_EQ(both.cuts[1].cols, (std::vector<int>{1, 2, 3, 4}));
 }
 
 // Runs the row generator on the model's first row, with upper links `links`.

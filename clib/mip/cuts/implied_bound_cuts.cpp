@@ -516,15 +516,24 @@ double shared_link_floor(const ImpliedBoundCall &call, const SeparationWorkspace
   return ws.vlb_coef[code] > 1 ? ws.vlb_coef[code] : 0;
 }
 
-TruncationCut truncation_cut(const ImpliedBoundCall &call, const SeparationWorkspace &ws,
-                             const NormalizedRow &row, int k, double p, double mu) {
-  TruncationCut cut;
-  cut.rhs = row.rhs;
-  add_shifted(&cut, call, row.cols[k], row.coefs[k]);
+// The switches of the row's negative entries and their groups by literal (the first member
+// holds the group's size and share). They depend on the row alone, so the candidates of one row
+// share them.
+struct RowSwitches {
+  std::vector<EntrySwitch> sw;
+  std::vector<int> group_size, group_first;
+  std::vector<double> share;
+  std::vector<char> replaced;  // per candidate: the group's first member was replaced
+};
+
+void find_row_switches(const ImpliedBoundCall &call, const SeparationWorkspace &ws,
+                       const NormalizedRow &row, RowSwitches *links) {
   const int len = row.len;
-  std::vector<EntrySwitch> sw(len);
-  std::vector<int> group_size(len, 0), group_first(len, -1);
-  std::vector<double> share(len, 0);
+  std::vector<EntrySwitch> &sw = links->sw;
+  sw.assign(len, EntrySwitch{});
+  links->group_size.assign(len, 0);
+  links->group_first.assign(len, -1);
+  links->share.assign(len, 0);
   for (int i = 0; i < len; ++i) {
     if (!(row.coefs[i] < 0)) continue;
     sw[i] = entry_switch(call, ws, row.cols[i]);
@@ -532,13 +541,30 @@ TruncationCut truncation_cut(const ImpliedBoundCall &call, const SeparationWorks
     for (int h = 0; h <= i; ++h)
       if (sw[h].y == sw[i].y && sw[h].complemented == sw[i].complemented) {
         const int first = h;
-        group_first[i] = first;
-        ++group_size[first];
-        share[first] += -row.coefs[i] * shifted_value(call, row.cols[i]);
+        links->group_first[i] = first;
+        ++links->group_size[first];
+        links->share[first] += -row.coefs[i] * shifted_value(call, row.cols[i]);
         break;
       }
   }
-  std::vector<bool> replaced(len, false);
+}
+
+// Writes candidate k's cut into *cut (its arrays reused from the row's previous candidate).
+void truncation_cut(const ImpliedBoundCall &call, const SeparationWorkspace &ws,
+                    const NormalizedRow &row, RowSwitches *links, int k, double p, double mu,
+                    TruncationCut *out) {
+  TruncationCut &cut = *out;
+  cut.cols.clear();
+  cut.coefs.clear();
+  cut.effect = false;
+  cut.rhs = row.rhs;
+  add_shifted(&cut, call, row.cols[k], row.coefs[k]);
+  const int len = row.len;
+  const std::vector<EntrySwitch> &sw = links->sw;
+  const std::vector<int> &group_size = links->group_size, &group_first = links->group_first;
+  const std::vector<double> &share = links->share;
+  std::vector<char> &replaced = links->replaced;
+  replaced.assign(len, 0);
   for (int i = 0; i < len; ++i) {
     if (!(row.coefs[i] < 0)) continue;
     const int code = row.cols[i];
@@ -579,7 +605,6 @@ TruncationCut truncation_cut(const ImpliedBoundCall &call, const SeparationWorks
     cut.rhs -= row.rhs;
     if (literal_value(call.x, own.y, own.complemented) < 1 - mu) cut.effect = true;
   }
-  return cut;
 }
 
 // Scales, strengthens and offers the cut of candidate k; -1 when the pool refused it.
@@ -612,6 +637,10 @@ int cutgen_truncation_cuts(const ImpliedBoundCall &call, SeparationWorkspace *ws
                            const NormalizedRow &row, const int *cand, int cand_count, int mode) {
   int added = 0;
   try {
+    RowSwitches links;
+    bool links_found = false;
+    TruncationCut cut;
+    MergeScratch merge;
     for (int i = 0; i < cand_count; ++i) {
       const int k = cand[i];
       if (k < 0 || k >= row.len || !(row.coefs[k] > 0)) continue;
@@ -627,9 +656,11 @@ int cutgen_truncation_cuts(const ImpliedBoundCall &call, SeparationWorkspace *ws
       const double range = call.upper[j] - call.lower[j];
       const double p = row.coefs[k] * range - row.rhs;
       if (!(p > call.margin) || !(range < kFreeBound)) continue;
-      TruncationCut cut = truncation_cut(call, *ws, row, k, p, call.margin);
+      if (!links_found) find_row_switches(call, *ws, row, &links);
+      links_found = true;
+      truncation_cut(call, *ws, row, &links, k, p, call.margin, &cut);
       if (!cut.effect) continue;
-      merge_repeated_columns(&cut.cols, &cut.coefs);
+      merge_repeated_columns(&cut.cols, &cut.coefs, &merge);
       const int result = offer_truncation_cut(call, ws, j, row.coefs[k], range, &cut, mode);
       if (result < 0) break;
       added += result;

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <numeric>
 #include <utility>
 
 #include "mip/context/bnb_context.h"
@@ -52,31 +51,46 @@ LinkCut link_cut(int j, int y, bool complemented, double r) {
   return cut;
 }
 
-void merge_repeated_columns(std::vector<int> *cols, std::vector<double> *coefs) {
+void merge_repeated_columns(std::vector<int> *cols, std::vector<double> *coefs,
+                            MergeScratch *scratch) {
   std::vector<int> &col = *cols;
   std::vector<double> &coef = *coefs;
+  const size_t n = col.size();
+  // Columns in rising order repeat none, and many cuts are written in their row's order.
+  size_t rising = 1;
+  while (rising < n && col[rising - 1] < col[rising]) ++rising;
+  if (rising >= n) return;
   // The entries ordered by column, each column's in their own order (a search along the kept
   // entries costs the square of the length, and cuts from rows run to hundreds of entries): the
   // first of each column takes the coefficients of the later ones, added in the entries' order.
-  std::vector<size_t> order(col.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return col[a] < col[b]; });
-  std::vector<char> repeated(col.size(), 0);
-  for (size_t r = 1, first = 0; r < order.size(); ++r) {
-    if (col[order[r]] != col[order[first]]) {
+  // A key holds the column's bits above the position: the keys are distinct, a column's keys
+  // are neighbours in their plain sort and follow the entries' order there.
+  std::vector<uint64_t> &key = scratch->keys;
+  key.resize(n);
+  for (size_t i = 0; i < n; ++i) key[i] = (uint64_t{static_cast<uint32_t>(col[i])} << 32) | i;
+  std::sort(key.begin(), key.end());
+  constexpr uint64_t kPosition = 0xffffffffu;
+  std::vector<char> &repeated = scratch->repeated;
+  repeated.assign(n, 0);
+  for (size_t r = 1, first = 0; r < n; ++r) {
+    if ((key[r] >> 32) != (key[first] >> 32)) {
       first = r;
       continue;
     }
-    coef[order[first]] += coef[order[r]];
-    repeated[order[r]] = 1;
+    coef[key[first] & kPosition] += coef[key[r] & kPosition];
+    repeated[key[r] & kPosition] = 1;
   }
   size_t kept = 0;
-  for (size_t i = 0; i < col.size(); ++i) {
+  for (size_t i = 0; i < n; ++i) {
     if (repeated[i]) continue;
     col[kept] = col[i];
     coef[kept++] = coef[i];
   }
   col.resize(kept);
   coef.resize(kept);
+}
+
+void merge_repeated_columns(std::vector<int> *cols, std::vector<double> *coefs) {
+  MergeScratch scratch;
+  merge_repeated_columns(cols, coefs, &scratch);
 }

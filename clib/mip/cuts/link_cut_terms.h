@@ -5,6 +5,7 @@
 #ifndef MIP_LINK_CUT_TERMS_H
 #define MIP_LINK_CUT_TERMS_H
 
+#include <cstdint>
 #include <vector>
 
 struct MipBnbContext;
@@ -40,5 +41,13 @@ LinkCut link_cut(int j, int y, bool complemented, double r);
 // Adds the coefficients of entries on one column into the first of them, keeping the order of
 // first appearance.
 void merge_repeated_columns(std::vector<int> *cols, std::vector<double> *coefs);
+
+// The sort keys and marks of merge_repeated_columns, kept by a caller that merges many cuts.
+struct MergeScratch {
+  std::vector<uint64_t> keys;
+  std::vector<char> repeated;
+};
+void merge_repeated_columns(std::vector<int> *cols, std::vector<double> *coefs,
+                            MergeScratch *scratch);
 
 #endif

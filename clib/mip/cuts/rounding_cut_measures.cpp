@@ -8,8 +8,6 @@
 
 namespace {
 
-// Column flag of BbLpData: the column takes integral values although it is not integer.
-constexpr int kColIntegerLike = 0x8;
 // Coefficients at or below this do not count in the violation.
 constexpr double kViolationNegligible = 1e-10;
 // The smallest scale of a violation.
@@ -31,36 +29,18 @@ RoundingRow rounding_row(MipBnbContext *ctx, SeparationWorkspace *ws, int32_t n,
   row.slack = slack;
   row.lower = lower;
   row.ncols = ctx->lpdata.col_count;
+  row.int_map = ctx->ipdata.int_map.data();
+  row.int_map_size = static_cast<int32_t>(ctx->ipdata.int_map.size());
+  row.col_flags = ctx->lpdata.col_flags.data();
+  row.col_flags_size = static_cast<int32_t>(ctx->lpdata.col_flags.size());
+  row.zero_tol = ctx->settings.zero_tol;
   return row;
-}
-
-double rounding_plain_value(const RoundingRow &row, int32_t k) {
-  const int32_t v = rounding_entry_var(row, k);
-  if (v < row.ncols) return row.x[v] - row.lower[v];
-  return row.slack ? std::fabs(row.slack[v - row.ncols]) : 0.0;
-}
-
-double rounding_shifted_value(const RoundingRow &row, int32_t k) {
-  const double d = rounding_plain_value(row, k);
-  return rounding_is_complemented(row, k) ? row.u[k] - d : d;
-}
-
-bool rounding_is_integer_like(const RoundingRow &row, int32_t k) {
-  const int32_t v = rounding_entry_var(row, k);
-  const std::vector<int> &map = row.ctx->ipdata.int_map;
-  if (v < static_cast<int32_t>(map.size()) && map[v] >= 0) return true;
-  const std::vector<int> &flags = row.ctx->lpdata.col_flags;
-  return v < row.ncols && v < static_cast<int32_t>(flags.size()) && (flags[v] & kColIntegerLike);
 }
 
 void rounding_flip_entry(RoundingRow *row, int32_t k, double *beta) {
   *beta += row->u[k] * -row->a[k];
   row->a[k] = -row->a[k];
   row->idx[k] = ~row->idx[k];
-}
-
-double rounding_zero_tol(const RoundingRow &row) {
-  return row.ctx->settings.zero_tol;
 }
 
 double rounding_rhs_tol(const RoundingRow &row) {

@@ -10,6 +10,7 @@
 #ifndef MIP_ROUNDING_CUT_MEASURES_H
 #define MIP_ROUNDING_CUT_MEASURES_H
 
+#include <cmath>
 #include <cstdint>
 
 struct MipBnbContext;
@@ -36,6 +37,13 @@ struct RoundingRow {
   const double *slack = nullptr;  // row slacks, by row (only the magnitude is read); may be null
   const double *lower = nullptr;  // the bounds the row was shifted by, by column
   int32_t ncols = 0;
+  // The context's integer index map and column flag words, and its zero tolerance, read once
+  // by rounding_row: the steps test every entry many times per row.
+  const int *int_map = nullptr;
+  int32_t int_map_size = 0;
+  const int *col_flags = nullptr;
+  int32_t col_flags_size = 0;
+  double zero_tol = 0;
 };
 
 // The row over the context's columns; ncols is the column count of its BbLpData.
@@ -55,17 +63,32 @@ inline bool rounding_is_column(const RoundingRow &row, int32_t k) {
 }
 // The shifted value of entry k in its uncomplemented sense: x - l for a column, |slack| for a
 // row slack (0 without slacks).
-double rounding_plain_value(const RoundingRow &row, int32_t k);
+inline double rounding_plain_value(const RoundingRow &row, int32_t k) {
+  const int32_t v = rounding_entry_var(row, k);
+  if (v < row.ncols) return row.x[v] - row.lower[v];
+  return row.slack ? std::fabs(row.slack[v - row.ncols]) : 0.0;
+}
 // The shifted value in the entry's current sense (u_k less the plain value while complemented).
-double rounding_shifted_value(const RoundingRow &row, int32_t k);
+inline double rounding_shifted_value(const RoundingRow &row, int32_t k) {
+  const double d = rounding_plain_value(row, k);
+  return rounding_is_complemented(row, k) ? row.u[k] - d : d;
+}
+// Column flag of BbLpData: the column takes integral values although it is not integer.
+constexpr int kRoundingColIntegerLike = 0x8;
 // Integer-like: the integer index map of the context names the variable (a column or a row),
 // or the column's flag word has bit 0x8 (integral values although not integer).
-bool rounding_is_integer_like(const RoundingRow &row, int32_t k);
+inline bool rounding_is_integer_like(const RoundingRow &row, int32_t k) {
+  const int32_t v = rounding_entry_var(row, k);
+  if (v < row.int_map_size && row.int_map[v] >= 0) return true;
+  return v < row.ncols && v < row.col_flags_size && (row.col_flags[v] & kRoundingColIntegerLike);
+}
 // Complements entry k, or takes its complement back: the right-hand side gains u_k (-a_k), the
 // coefficient changes sign and the index its mark.
 void rounding_flip_entry(RoundingRow *row, int32_t k, double *beta);
 // The context's tolerances: zero_tol and the bound rounding tolerance (rhs_tol).
-double rounding_zero_tol(const RoundingRow &row);
+inline double rounding_zero_tol(const RoundingRow &row) {
+  return row.zero_tol;
+}
 double rounding_rhs_tol(const RoundingRow &row);
 
 // The scaled violation (positive: violated) at the point of the cut c >= rhs (sense -1) or
