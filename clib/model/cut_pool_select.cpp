@@ -73,6 +73,44 @@ Measure measure_cut(const SparseMatrix *rows, int k, const double *x) {
   return {activity, largest};
 }
 
+// Cut k1's activity at x1 and cut k2's at x2, summed side by side: each sum is one chain of
+// additions whose every step waits for the one before, and the two chains fill each other's waits.
+// Each cut's sums run in its entries' order as in measure_cut, so the measures are the same.
+void measure_two_cuts(const SparseMatrix *rows, int k1, const double *x1, int k2, const double *x2,
+                      Measure *m1, Measure *m2) {
+  const double *value = rows->value;
+  const int *index = rows->index;
+  const int first1 = rows->start[k1], first2 = rows->start[k2];
+  const int length1 = rows->start[k1 + 1] - first1, length2 = rows->start[k2 + 1] - first2;
+  const int common = std::min(length1, length2);
+  double activity1 = 0, largest1 = 0, activity2 = 0, largest2 = 0;
+  for (int t = 0; t < common; ++t) {
+    const double a1 = value[first1 + t], a2 = value[first2 + t];
+    if (a1 != 0.0) {
+      activity1 += a1 * x1[index[first1 + t]];
+      if (largest1 < std::fabs(a1)) largest1 = std::fabs(a1);
+    }
+    if (a2 != 0.0) {
+      activity2 += a2 * x2[index[first2 + t]];
+      if (largest2 < std::fabs(a2)) largest2 = std::fabs(a2);
+    }
+  }
+  for (int p = first1 + common; p < first1 + length1; ++p) {
+    const double a = value[p];
+    if (a == 0.0) continue;
+    activity1 += a * x1[index[p]];
+    if (largest1 < std::fabs(a)) largest1 = std::fabs(a);
+  }
+  for (int p = first2 + common; p < first2 + length2; ++p) {
+    const double a = value[p];
+    if (a == 0.0) continue;
+    activity2 += a * x2[index[p]];
+    if (largest2 < std::fabs(a)) largest2 = std::fabs(a);
+  }
+  *m1 = {activity1, largest1};
+  *m2 = {activity2, largest2};
+}
+
 // The point a pass measures the cuts at, with the node's bounds. Below the root it also holds x
 // with each column the node fixes at its bound, made once per pass, so that the measure of a
 // cut reads one array per entry instead of three.
@@ -85,15 +123,16 @@ struct ScanPoint {
     for (int j = 0; j < model->num_cols; ++j)
       if (lower[j] == upper[j]) at_bounds[j] = lower[j];
   }
+  // The point a cut measured under `fold` reads (a folded cut has no entry left on a fixed
+  // column: x serves).
+  const double *of(Fold fold) const { return fold == Fold::kAtBound ? at_bounds.data() : x; }
   const double *x, *lower, *upper;
   std::vector<double> at_bounds;
 };
 
 Measure sum_cut(SolverModel *model, CutPool *pool, int k, const ScanPoint &point, Fold fold) {
-  // A folded cut has no entry left on a fixed column: x serves.
   if (fold == Fold::kIntoCut) fold_fixed_columns(model, pool, k, point.lower, point.upper);
-  const bool at_bounds = fold == Fold::kAtBound;
-  return measure_cut(pool->rows, k, at_bounds ? point.at_bounds.data() : point.x);
+  return measure_cut(pool->rows, k, point.of(fold));
 }
 
 Fold fold_for(const CutPool *pool, int k, int node_depth) {
@@ -165,13 +204,31 @@ int cutpool_find_violated_cuts(SolverModel *model, const double *x, const double
   if (!has_cuts(model)) return finish(0, count);
   CutPool *pool = model->cut_pool;
   const ScanPoint point(model, x, lower, upper, node_depth);
-  for (int k = 0; k < pool->count && found < max; ++k) {
-    if (pool->status[k] != 0 || (pool->flags[k] & kCutFlagExcluded)) continue;
-    const Measure m = sum_cut(model, pool, k, point, fold_for(pool, k, node_depth));
+  auto listed = [&](int k, const Measure &m) {
     const double v = violation_d1(pool, k, m);
     const bool short_enough = length_limit < 0 || length_of(pool, k) < length_limit;
-    if ((v > tolerance && short_enough) || v > std::max(tolerance, kLongCutViolation))
-      list[found++] = k;
+    return (v > tolerance && short_enough) || v > std::max(tolerance, kLongCutViolation);
+  };
+  auto measured = [&](int k) {
+    return pool->status[k] == 0 && (pool->flags[k] & kCutFlagExcluded) == 0;
+  };
+  for (int k = 0; k < pool->count && found < max; ++k) {
+    if (!measured(k)) continue;
+    // A cut folded for good is changed before it is measured; any other is measured beside the
+    // next such cut measured.
+    const Fold fold = fold_for(pool, k, node_depth);
+    int next = k + 1;
+    while (next < pool->count && !measured(next)) ++next;
+    const Fold next_fold = next < pool->count ? fold_for(pool, next, node_depth) : Fold::kIntoCut;
+    if (fold == Fold::kIntoCut || next_fold == Fold::kIntoCut) {
+      if (listed(k, sum_cut(model, pool, k, point, fold))) list[found++] = k;
+      continue;
+    }
+    Measure first, second;
+    measure_two_cuts(pool->rows, k, point.of(fold), next, point.of(next_fold), &first, &second);
+    if (listed(k, first)) list[found++] = k;
+    if (found < max && listed(next, second)) list[found++] = next;
+    k = next;
   }
   return finish(found, count);
 }

@@ -113,8 +113,8 @@ struct Gap {
 };
 
 // A free row whose multiplier is zero: its activity is never measured and its entries add nothing
-// to a reduced cost, so the pass over the columns skips them (a search lends its inactive cuts as
-// such rows, often the larger part of the matrix).
+// to a reduced cost, so the pass over the columns may skip them (a search lends its inactive cuts
+// as such rows, often the larger part of the matrix).
 constexpr uint8_t kPlainRow = 0, kRangeRow = 1, kSkippedRow = 2;
 
 // The measures kept for after the pass over the columns (ReachChecks): this many per row, and this
@@ -158,8 +158,10 @@ bool wants_range(const SolverModel *model, const LpSolution *sol, int32_t i) {
   return type != 'E' && ((type != 'G' && y > 0) || (type != 'L' && y < 0));
 }
 
-// The row marks, and the ranges zeroed for the rows that read them.
-void mark_rows(const SolverModel *model, const LpSolution *sol, const Products &p) {
+// The row marks, and the ranges zeroed for the rows that read them. Answers whether any row reads
+// its range.
+bool mark_rows(const SolverModel *model, const LpSolution *sol, const Products &p) {
+  bool ranges = false;
   for (int32_t i = 0; i < model->num_rows; ++i) {
     p.activity[i] = 0.0;
     p.row_terms[i] = 0.0;
@@ -167,8 +169,12 @@ void mark_rows(const SolverModel *model, const LpSolution *sol, const Products &
                     : wants_range(model, sol, i)              ? kRangeRow
                                                               : kPlainRow;
     // The ranges of the other rows are never read: their pages of the block stay untouched.
-    if (p.row_mark[i] == kRangeRow) p.lowest[i] = p.highest[i] = 0.0;
+    if (p.row_mark[i] == kRangeRow) {
+      p.lowest[i] = p.highest[i] = 0.0;
+      ranges = true;
+    }
   }
+  return ranges;
 }
 
 // Column j's reduced cost c - A'y over the rows that are measured, and the sum of its terms'
@@ -283,10 +289,8 @@ void check_column(const SolverModel *model, const LpSolution *sol, const Product
                   double tolerance, int32_t j, Violations *primal, Violations *dual, Gap *gap) {
   const double x = sol->x[j], lower = lower_of(model, j), upper = upper_of(model, j);
   LazyReach reach(model, p, j);
-  if (lower > -kSolverInfinity && x < lower)
-    primal->add(std::max(0.0, lower - x - reach()), lower);
-  if (upper < kSolverInfinity && x > upper)
-    primal->add(std::max(0.0, x - upper - reach()), upper);
+  if (lower > -kSolverInfinity && x < lower) primal->add(std::max(0.0, lower - x - reach()), lower);
+  if (upper < kSolverInfinity && x > upper) primal->add(std::max(0.0, x - upper - reach()), upper);
   const ColumnDual column = column_dual(model, sol, p, j);
   const double d = model->obj_sense * column.reduced;
   add_column_gain(gap, d, x - bound_value(lower), reach);
@@ -299,44 +303,162 @@ bool may_gain(double rate, double room) {
   return rate > 0 && room > 0 && room < Gap::kUnbounded;
 }
 
-// The one pass over the columns: the activities and, column by column, the reduced cost with its
-// measures (those that read the reach are kept in `later`).
-void multiply_and_price(const SolverModel *model, const LpSolution *sol, const Products &p,
-                        double tolerance, Violations *dual, ReachChecks *later) {
-  for (int32_t j = 0; j < model->num_cols; ++j) {
-    const double x = sol->x[j], lower = lower_of(model, j), upper = upper_of(model, j);
-    ColumnDual column{model->obj_coef ? model->obj_coef[j] : 0.0, 0.0};
-    const int32_t begin = model->col_begin[j];
-    for (int32_t k = begin; k < begin + model->col_len[j]; ++k) {
-      const int32_t i = model->a_rows[k];
-      const uint8_t mark = p.row_mark[i];
-      if (mark == kSkippedRow) continue;
-      const double term = model->a_values[k] * x;
-      p.activity[i] += term;
-      p.row_terms[i] += std::fabs(term);
-      if (mark == kRangeRow) add_activity_range(model->a_values[k], lower, upper, p, i);
-      const double dual_term = model->a_values[k] * sol->y[i];
-      column.reduced -= dual_term;
-      column.terms += std::fabs(dual_term);
-    }
-    check_column_dual(model, j, x, lower, upper, column, tolerance, dual);
-    if (later->full_from >= 0) continue;
-    if (!later->room_for_a_column()) {
-      later->full_from = j;
-      continue;
-    }
-    if (lower > -kSolverInfinity && x < lower) later->keep(j, false, lower, lower - x);
-    if (upper < kSolverInfinity && x > upper) later->keep(j, false, upper, x - upper);
-    const double d = model->obj_sense * column.reduced;
-    if (may_gain(d, x - bound_value(lower))) later->keep(j, true, d, x - bound_value(lower));
-    if (may_gain(-d, bound_value(upper) - x)) later->keep(j, true, -d, bound_value(upper) - x);
+// Column j's cost, where its reduced cost's sum starts.
+double cost_of(const SolverModel *model, int32_t j) {
+  return model->obj_coef ? model->obj_coef[j] : 0.0;
+}
+
+// Column j's reduced cost c - A'y and the sum of its terms' sizes over its entries from the
+// `from`th on, added to `reduced` and `terms` in the entries' order.
+void price_rest(const SolverModel *model, const double *y, int32_t j, int32_t from, double *reduced,
+                double *terms) {
+  const int32_t *rows = model->a_rows;
+  const double *values = model->a_values;
+  double r = *reduced, t = *terms;
+  for (int32_t k = model->col_begin[j] + from; k < model->col_begin[j] + model->col_len[j]; ++k) {
+    const double dual_term = values[k] * y[rows[k]];
+    r -= dual_term;
+    t += std::fabs(dual_term);
   }
+  *reduced = r;
+  *terms = t;
+}
+
+// The reduced costs of columns j and j + 1. Each column's sums run in its entries' order, one
+// chain of additions whose every step waits for the one before: the two columns' chains run side
+// by side over the entries both have, so that the additions of one fill the waits of the other.
+// A skipped row's multiplier is zero, so its entries add nothing (a zero) to these sums and every
+// entry is read without a test.
+void price_two_columns(const SolverModel *model, const double *y, int32_t j, ColumnDual *out) {
+  const int32_t *rows = model->a_rows;
+  const double *values = model->a_values;
+  const int32_t *a_rows = rows + model->col_begin[j], *b_rows = rows + model->col_begin[j + 1];
+  const double *a_values = values + model->col_begin[j];
+  const double *b_values = values + model->col_begin[j + 1];
+  const int32_t common = std::min(model->col_len[j], model->col_len[j + 1]);
+  double a_reduced = cost_of(model, j), b_reduced = cost_of(model, j + 1);
+  double a_terms = 0.0, b_terms = 0.0;
+  for (int32_t t = 0; t < common; ++t) {
+    const double a_term = a_values[t] * y[a_rows[t]];
+    const double b_term = b_values[t] * y[b_rows[t]];
+    a_reduced -= a_term;
+    b_reduced -= b_term;
+    a_terms += std::fabs(a_term);
+    b_terms += std::fabs(b_term);
+  }
+  price_rest(model, y, j, common, &a_reduced, &a_terms);
+  price_rest(model, y, j + 1, common, &b_reduced, &b_terms);
+  out[0] = ColumnDual{a_reduced, a_terms};
+  out[1] = ColumnDual{b_reduced, b_terms};
+}
+
+void price_one_column(const SolverModel *model, const double *y, int32_t j, ColumnDual *out) {
+  double reduced = cost_of(model, j), terms = 0.0;
+  price_rest(model, y, j, 0, &reduced, &terms);
+  *out = ColumnDual{reduced, terms};
+}
+
+// Column j's terms a x_j in the activities and their sizes, and, when some row reads its range,
+// its span over its bounds in those rows. Without ranges no entry is tested: a skipped row's
+// activity is never read.
+template <bool ranges>
+void add_column_terms(const SolverModel *model, const Products &p, int32_t j, double x,
+                      double lower, double upper) {
+  const int32_t *rows = model->a_rows;
+  const double *values = model->a_values;
+  const int32_t begin = model->col_begin[j], end = begin + model->col_len[j];
+  for (int32_t k = begin; k < end; ++k) {
+    const int32_t i = rows[k];
+    if (ranges && p.row_mark[i] == kSkippedRow) continue;
+    const double term = values[k] * x;
+    p.activity[i] += term;
+    p.row_terms[i] += std::fabs(term);
+    if (ranges && p.row_mark[i] == kRangeRow) add_activity_range(values[k], lower, upper, p, i);
+  }
+}
+
+// Column j's terms in the activities, its span in the ranges read and its reduced cost with the
+// sizes of its terms, in one pass over its entries: for a solution whose columns mostly lie off
+// zero, whose activities read nearly every entry anyway.
+ColumnDual add_and_price(const SolverModel *model, const LpSolution *sol, const Products &p,
+                         int32_t j, double x, double lower, double upper) {
+  ColumnDual column{cost_of(model, j), 0.0};
+  const int32_t begin = model->col_begin[j];
+  for (int32_t k = begin; k < begin + model->col_len[j]; ++k) {
+    const int32_t i = model->a_rows[k];
+    const uint8_t mark = p.row_mark[i];
+    if (mark == kSkippedRow) continue;
+    const double term = model->a_values[k] * x;
+    p.activity[i] += term;
+    p.row_terms[i] += std::fabs(term);
+    if (mark == kRangeRow) add_activity_range(model->a_values[k], lower, upper, p, i);
+    const double dual_term = model->a_values[k] * sol->y[i];
+    column.reduced -= dual_term;
+    column.terms += std::fabs(dual_term);
+  }
+  return column;
+}
+
+// The measures of column j that read its reduced cost, those that read its reach kept in `later`.
+void measure_column(const SolverModel *model, int32_t j, double x, double lower, double upper,
+                    const ColumnDual &column, double tolerance, Violations *dual,
+                    ReachChecks *later) {
+  check_column_dual(model, j, x, lower, upper, column, tolerance, dual);
+  if (later->full_from >= 0) return;
+  if (!later->room_for_a_column()) {
+    later->full_from = j;
+    return;
+  }
+  if (lower > -kSolverInfinity && x < lower) later->keep(j, false, lower, lower - x);
+  if (upper < kSolverInfinity && x > upper) later->keep(j, false, upper, x - upper);
+  const double d = model->obj_sense * column.reduced;
+  if (may_gain(d, x - bound_value(lower))) later->keep(j, true, d, x - bound_value(lower));
+  if (may_gain(-d, bound_value(upper) - x)) later->keep(j, true, -d, bound_value(upper) - x);
+}
+
+// The one pass over the columns: the activities and, column by column, the reduced cost with its
+// measures, and the objective c x, all in column order. A zero term (a column at zero, a skipped
+// row's, whose multiplier is zero) may be left out of a sum or added: every activity and every
+// sum of sizes starts at +0 and adding a zero changes none that is not -0, and a reduced cost at
+// most in the sign of a zero, which no measure reads. (The coefficients are finite: the number
+// check refuses others before any solve.) So when at most half the columns lie off zero, as at
+// most relaxations of a search, the reduced costs are summed two columns at a time and the
+// activities read the entries of the columns off zero alone (of every column when a row reads
+// its range); otherwise one pass over each column's entries makes both.
+double multiply_and_price(const SolverModel *model, const LpSolution *sol, const Products &p,
+                          bool ranges, double tolerance, Violations *dual, ReachChecks *later) {
+  const int32_t n = model->num_cols;
+  int32_t moving = 0;
+  for (int32_t j = 0; j < n; ++j) moving += sol->x[j] != 0.0 ? 1 : 0;
+  const bool paired = 2 * static_cast<int64_t>(moving) <= n;
+  double objective = model->obj_const;
+  ColumnDual duals[2];
+  for (int32_t first = 0; first < n; first += paired ? 2 : 1) {
+    const int count = paired && first + 1 < n ? 2 : 1;
+    if (paired && count == 2)
+      price_two_columns(model, sol->y, first, duals);
+    else if (paired)
+      price_one_column(model, sol->y, first, duals);
+    for (int c = 0; c < count; ++c) {
+      const int32_t j = first + c;
+      const double x = sol->x[j], lower = lower_of(model, j), upper = upper_of(model, j);
+      objective += cost_of(model, j) * x;
+      if (!paired)
+        duals[c] = add_and_price(model, sol, p, j, x, lower, upper);
+      else if (ranges)
+        add_column_terms<true>(model, p, j, x, lower, upper);
+      else if (x != 0.0)
+        add_column_terms<false>(model, p, j, x, lower, upper);
+      measure_column(model, j, x, lower, upper, duals[c], tolerance, dual, later);
+    }
+  }
+  return objective;
 }
 
 // The kept measures, each column's reach measured once at most, then the columns left over.
 void check_columns(const SolverModel *model, const LpSolution *sol, const Products &p,
-                   double tolerance, const ReachChecks &later, Violations *primal,
-                   Violations *dual, Gap *gap) {
+                   double tolerance, const ReachChecks &later, Violations *primal, Violations *dual,
+                   Gap *gap) {
   for (int64_t q = 0; q < later.count;) {
     const int32_t j = later.items[q].j;
     LazyReach reach(model, p, j);
@@ -397,7 +519,7 @@ void check_rows(const SolverModel *model, const LpSolution *sol, const Products 
 
 int lp_check_solution(const SolverModel *model, const LpSolution *sol, double tolerance,
                       LpCheck *check) {
-  const int32_t n = model->num_cols, m = model->num_rows;
+  const int32_t m = model->num_rows;
   double *work = nullptr;
   // The kept measures and the row marks, one byte each, behind the row doubles.
   const uint64_t doubles = 4 * static_cast<uint64_t>(m);
@@ -408,17 +530,14 @@ int lp_check_solution(const SolverModel *model, const LpSolution *sol, double to
     return ZKERR_OUT_OF_MEMORY;
   const Products products{work, work + m, work + 2 * m, work + 3 * m,
                           reinterpret_cast<uint8_t *>(work + doubles + kept_doubles)};
-  ReachChecks later{reinterpret_cast<ReachCheck *>(work + doubles),
-                    static_cast<int64_t>(capacity)};
-  mark_rows(model, sol, products);
+  ReachChecks later{reinterpret_cast<ReachCheck *>(work + doubles), static_cast<int64_t>(capacity)};
+  const bool ranges = mark_rows(model, sol, products);
   Violations primal, dual;
   Gap gap{model->lp_params ? model->lp_params->solver_opttol : 0.0};
-  multiply_and_price(model, sol, products, tolerance, &dual, &later);
+  const double objective =
+      multiply_and_price(model, sol, products, ranges, tolerance, &dual, &later);
   check_columns(model, sol, products, tolerance, later, &primal, &dual, &gap);
   check_rows(model, sol, products, tolerance, &primal, &dual, &gap);
-  double objective = model->obj_const;
-  for (int32_t j = 0; j < n; ++j)
-    objective += (model->obj_coef ? model->obj_coef[j] : 0.0) * sol->x[j];
   std::free(work);
   check->objective = objective;
   check->primal_violation = primal.absolute;

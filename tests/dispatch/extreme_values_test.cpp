@@ -88,6 +88,64 @@ TEST_F(ExtremeValues, NumbersNoSolveCanTakeAreRefusedByEveryMethod) {
   }
 }
 
+// The matrix is checked entry by entry however its columns lie: three columns of twelve entries
+// each, side by side or with spare slots between them that hold a NaN (no entry of any column),
+// and a coefficient at infinity at the first, a middle or the last entry of a column, or none.
+// min x0 + x1 + x2 over twelve rows x0 + x1 + x2 >= 1: optimum 1.
+TEST_F(ExtremeValues, ACoefficientAtInfinityIsFoundWhereverItLies) {
+  constexpr int kRows = 12, kColumns = 3;
+  struct Case {
+    const char *name;
+    int gap;       // spare slots after each column
+    int position;  // of the coefficient at infinity among the 36 entries, -1 none
+  };
+  const Case cases[] = {{"side by side, none", 0, -1},
+                        {"side by side, first", 0, 0},
+                        {"side by side, seventh", 0, 7},
+                        {"side by side, eighth", 0, 8},
+                        {"side by side, middle column", 0, 17},
+                        {"side by side, last", 0, 35},
+                        {"spare slots, none", 4, -1},
+                        {"spare slots, eighth", 4, 8},
+                        {"spare slots, last", 4, 35}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    std::vector<int> begins, lengths, rows;
+    std::vector<double> values;
+    for (int j = 0; j < kColumns; ++j) {
+      begins.push_back(static_cast<int>(values.size()));
+      lengths.push_back(kRows);
+      for (int i = 0; i < kRows; ++i) {
+        rows.push_back(i);
+        values.push_back(j * kRows + i == c.position ? 1e30 : 1.0);
+      }
+      for (int g = 0; g < c.gap; ++g) {
+        rows.push_back(0);
+        values.push_back(kNaN);
+      }
+    }
+    begins.push_back(static_cast<int>(values.size()));
+    const std::vector<double> costs(kColumns, 1.0), lower(kColumns, 0.0), upper(kColumns, 10.0);
+    const std::vector<double> rhs(kRows, 1.0);
+    const std::string types(kRows, 'G');
+    ASSERT_EQ(ZKloadLPData(model, kRows, kColumns, 1, 0.0, costs.data(), rhs.data(), types.data(),
+                           kRows * kColumns, begins.data(), lengths.data(), values.data(),
+                           rows.data(), lower.data(), upper.data()),
+              0);
+    int status = -1;
+    const int rc = ZKoptimize(model, 2, &status);
+    if (c.position >= 0) {
+      EXPECT_EQ(rc, ZKERR_ERROR_IN_INPUT);
+      continue;
+    }
+    ASSERT_EQ(rc, 0);
+    double objective = 0.0;
+    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_POBJ, &objective), 0);
+    EXPECT_NEAR(objective, 1.0, 1e-9);
+  }
+}
+
 TEST_F(ExtremeValues, InfinityWhereItMeansNoBoundIsNoBoundOnEveryRoute) {
   const std::vector<Edit> edits = {
       {"L row x + y <= 1e30", [](SolverModel *m) { return add_row(m, 'L', 1e30); }},

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/sparse_matrix.h"
 #include "model/cut_pool.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -175,6 +176,62 @@ TEST_F(SelectTest, BelowTheRootFixedColumnsCountAtTheirBoundAndThePoolStays) {
   // sound only for bounds of the whole tree.
   violated({0.6, 0.6, 1}, 0.1, -1, 0);
   EXPECT_FALSE(every_cut_valid(model, rows));
+}
+
+// Below the root the pass measures the cuts two at a time: the list must be the one each cut
+// gives when it is the only cut measured (every other made active for the moment), in pool
+// order and cut short at the count asked for. The pool mixes senses and lengths, a pinned cut
+// (which reads z where the point has it, the others at its fixed bound), a zero entry left by an
+// earlier fold, and an excluded and an active cut between the others.
+TEST_F(SelectTest, BelowTheRootEachCutIsListedAsOnItsOwn) {
+  ASSERT_EQ(add(model, {{'L', {1, 1, 0}, 1},
+                        {'L', {1, 2, 3}, 2.991},
+                        {'G', {0, 1, 1}, 0.85},
+                        {'L', {0, 0, 2}, 0.8},
+                        {'E', {1, 0, 1}, 1},
+                        {'L', {0, 3, 3}, 2},
+                        {'L', {1, 1, 1}, 1.5},
+                        {'G', {2, 0, 1}, 2.5},
+                        {'L', {1, 1, 4}, 2.65}}),
+            0);
+  deactivate_all();
+  model->cut_pool_in_sync = 1;
+  cutpool_pin_cut(model, 3);
+  const int fifth = 5;
+  const uint8_t excluded = kCutFlagExcluded;
+  cutpool_set_flags(model, 1, &fifth, &excluded);
+  pool()->status[6] = 1;
+  pool()->rows->value[pool()->rows->start[8] + 1] = 0.0;  // y's entry in x + y + 4z <= 3
+  lower[2] = upper[2] = 0.5;
+  const std::vector<double> x{0.7, 0.4, 0.3};
+  const std::vector<int> status(pool()->status, pool()->status + pool()->count);
+  struct Case {
+    double tolerance;
+    int length_limit, max;
+  };
+  const Case cases[] = {{1e-3, -1, 8}, {1e-3, 3, 8}, {0.05, -1, 8}, {1e-3, -1, 2},
+                        {1e-3, -1, 3}, {0.2, 2, 8},  {1e-3, -1, 1}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "tolerance " << c.tolerance << ", length limit "
+                                    << c.length_limit << ", at most " << c.max);
+    std::vector<int> alone;
+    for (int k = 0; k < pool()->count && static_cast<int>(alone.size()) < c.max; ++k) {
+      for (int other = 0; other < pool()->count; ++other)
+        pool()->status[other] = other == k ? status[k] : 1;
+      int one = 0, listed = -1;
+      cutpool_find_violated_cuts(model, x.data(), lower.data(), upper.data(), 2, &listed, &one, 1,
+                                 c.tolerance, c.length_limit);
+      if (one == 1) alone.push_back(k);
+    }
+    std::copy(status.begin(), status.end(), pool()->status);
+    std::vector<int> together(c.max, -1);
+    int count = -1;
+    cutpool_find_violated_cuts(model, x.data(), lower.data(), upper.data(), 2, together.data(),
+                               &count, c.max, c.tolerance, c.length_limit);
+    together.resize(count);
+    EXPECT_EQ(together, alone);
+  }
+  EXPECT_EQ(pool_cut(model, 8).a, (std::vector<double>{1, 0, 4}));  // the zero entry is kept
 }
 
 // Random cuts valid for x + y + z <= 2, folded at the root with bounds that hold at the root

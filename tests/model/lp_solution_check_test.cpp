@@ -258,7 +258,9 @@ TEST_F(ModelFixture, EveryColumnIsMeasuredWhereverItStands) {
     const char *name;
     int dear, below;
   };
-  const Case cases[] = {{"first", 0, 1}, {"among the first", 7, 8}, {"last", 59, 58},
+  const Case cases[] = {{"first", 0, 1},
+                        {"among the first", 7, 8},
+                        {"last", 59, 58},
                         {"past the first twenty", 20, 25}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -329,4 +331,139 @@ TEST_F(ModelFixture, TheCheckTakesRoomForTheRowsOnly) {
     EXPECT_LT(LargestRequestHeap::largest(), 1000u);
   }
   EXPECT_GT(check.primal_violation, 0.0) << "three L rows against 20,000 columns at 1";
+}
+
+// A point measured on an LP, and on the same LP with empty columns at zero laid beside its own:
+// such a column adds nothing to any sum, so every measure must come out bit for bit the same,
+// whichever way the check goes through the columns (one pass over each column's entries while
+// most columns lie off zero, reduced costs two columns at a time otherwise, and the pairs falling
+// otherwise when a column is put first). The LP mixes row types, a free row with a zero multiplier
+// (skipped) and one without, entries of many sizes and columns of many lengths; a point with a
+// multiplier of the wrong sign makes rows read their activity ranges, which columns at zero span.
+namespace {
+
+struct MixedPoint {
+  TinyLp lp;
+  std::vector<double> x, y;
+};
+
+MixedPoint mixed_point(unsigned seed, bool wrong_signs) {
+  constexpr int kRows = 12, kColumns = 31;
+  MixedPoint p{TinyLp{1, 0.5, {}, {}, "LGELGENNLGEL", {0}, {}, {}, {}, {}}, {}, {}};
+  unsigned state = seed;
+  auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) % 1000;
+  };
+  auto spread = [&] {
+    return (next() % 2 ? -1.0 : 1.0) * (0.001 + next()) * (next() % 3 ? 1 : 1e-3);
+  };
+  for (int j = 0; j < kColumns; ++j) {
+    const unsigned density = next() % 5;  // from no entry to nearly every row
+    for (int i = 0; i < kRows; ++i) {
+      if (next() % 4 >= density) continue;
+      p.lp.rows.push_back(i);
+      p.lp.values.push_back(spread());
+    }
+    p.lp.begin.push_back(static_cast<int>(p.lp.rows.size()));
+    p.lp.lower.push_back(j % 10 == 9 ? -kInf : -double(next() % 3));
+    p.lp.upper.push_back(j % 10 == 4 ? kInf : 1.0 + next() % 5);
+    // Two columns in three off zero: at a bound, between, or just past one.
+    const unsigned where = next() % 6;
+    const double lower = p.lp.lower.back() <= -kInf ? -7.0 : p.lp.lower.back();
+    const double upper = p.lp.upper.back() >= kInf ? 9.0 : p.lp.upper.back();
+    p.x.push_back(where < 2    ? 0.0
+                  : where == 2 ? lower
+                  : where == 3 ? upper
+                  : where == 4 ? 0.5 * (lower + upper)
+                               : upper + 1e-10);
+  }
+  for (int i = 0; i < kRows; ++i) {
+    const char type = p.lp.types[i];
+    const double size = 1e-3 * (1 + next());
+    // The right signs of a minimum: <= 0 on L rows, >= 0 on G rows, free rows none.
+    double y = type == 'L' ? -size : type == 'G' ? size : type == 'E' ? size - 0.5 : 0.0;
+    if (next() % 3 == 0) y = 0.0;
+    if (wrong_signs && (type == 'L' || type == 'G') && next() % 2 == 0) y = -y;
+    p.y.push_back(y);
+  }
+  p.y[6] = 0.0;  // a skipped free row
+  // A free row with a multiplier reads its range; without, no row reads one.
+  p.y[7] = wrong_signs ? 1e-9 : 0.0;
+  // Sides and costs near those the point and the multipliers fit, so that each measure is small
+  // and every term counts in it: each cost a little off the column's A'y, each row's side a
+  // little off its activity, past it where the row has a multiplier (so that the row holds for
+  // the dual measures).
+  std::vector<double> activity(kRows, 0.0), priced(kColumns, 0.0);
+  for (int j = 0; j < kColumns; ++j) {
+    for (int k = p.lp.begin[j]; k < p.lp.begin[j + 1]; ++k) {
+      activity[p.lp.rows[k]] += p.lp.values[k] * p.x[j];
+      priced[j] += p.lp.values[k] * p.y[p.lp.rows[k]];
+    }
+  }
+  for (int i = 0; i < kRows; ++i) {
+    const double off = 1e-6 * (next() % 7), past = p.lp.types[i] == 'G' ? off : -off;
+    p.lp.rhs.push_back(activity[i] + (p.y[i] != 0.0 ? past : off - 3e-6));
+  }
+  for (int j = 0; j < kColumns; ++j) p.lp.cost.push_back(priced[j] + 1e-6 * (next() % 7 - 3.0));
+  return p;
+}
+
+// The point with `before` empty columns at zero put first and `after` put last.
+LpCheck measure_with_empty_columns(ModelFixture *f, const MixedPoint &p, int before, int after) {
+  f->fresh();
+  TinyLp lp = p.lp;
+  std::vector<double> x = p.x;
+  lp.begin.assign(before + 1, 0);
+  for (size_t j = 1; j < p.lp.begin.size(); ++j) lp.begin.push_back(p.lp.begin[j]);
+  for (int k = 0; k < after; ++k) lp.begin.push_back(lp.begin.back());
+  auto pad = [&](std::vector<double> &v, double value) {
+    v.insert(v.begin(), before, value);
+    v.insert(v.end(), after, value);
+  };
+  pad(lp.cost, 0.0);
+  pad(lp.lower, 0.0);
+  pad(lp.upper, 1.0);
+  pad(x, 0.0);
+  LpCheck got{};
+  EXPECT_EQ(load_tiny_lp(f->model, lp), 0);
+  EXPECT_EQ(model_alloc_lpsolution(f->model), 0);
+  LpSolution *sol = f->model->lp_solution;
+  std::copy(x.begin(), x.end(), sol->x);
+  std::copy(p.y.begin(), p.y.end(), sol->y);
+  EXPECT_EQ(lp_check_solution(f->model, sol, 1e-9, &got), 0);
+  return got;
+}
+
+}  // namespace
+
+TEST_F(ModelFixture, EmptyColumnsAtZeroChangeNoMeasure) {
+  struct Layout {
+    const char *name;
+    int before, after;
+  };
+  // 31 columns, about 20 off zero: 10 more make them half, and the pass goes two at a time.
+  const Layout layouts[] = {{"one more last", 0, 1},
+                            {"one first", 1, 0},
+                            {"as many last as make half the columns at zero", 0, 40},
+                            {"one first and many last", 1, 40}};
+  for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    for (bool wrong_signs : {false, true}) {
+      const MixedPoint p = mixed_point(seed, wrong_signs);
+      const LpCheck plain = measure_with_empty_columns(this, p, 0, 0);
+      for (const Layout &layout : layouts) {
+        SCOPED_TRACE(testing::Message()
+                     << "seed " << seed << (wrong_signs ? ", wrong signs, " : ", ") << layout.name);
+        const LpCheck got = measure_with_empty_columns(this, p, layout.before, layout.after);
+        EXPECT_EQ(got.objective, plain.objective);
+        EXPECT_EQ(got.primal_violation, plain.primal_violation);
+        EXPECT_EQ(got.relative_primal_violation, plain.relative_primal_violation);
+        EXPECT_EQ(got.dual_violation, plain.dual_violation);
+        EXPECT_EQ(got.relative_dual_violation, plain.relative_dual_violation);
+        EXPECT_EQ(got.relative_gap, plain.relative_gap);
+        EXPECT_EQ(got.relative_tolerated_gap, plain.relative_tolerated_gap);
+        EXPECT_EQ(got.worst_row, plain.worst_row);
+      }
+    }
+  }
 }
