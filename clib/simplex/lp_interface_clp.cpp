@@ -62,10 +62,12 @@
 #include "ClpDualRowSteepest.hpp"
 #include "ClpEventHandler.hpp"
 #include "ClpFactorization.hpp"
+#include "ClpMessage.hpp"
 #include "ClpPackedMatrix.hpp"
 #include "ClpPrimalColumnSteepest.hpp"
 #include "ClpSimplex.hpp"
 #include "CoinError.hpp"
+#include "CoinMessage.hpp"
 #include "CoinFinite.hpp"
 #include "CoinMessageHandler.hpp"
 #include "CoinPackedMatrix.hpp"
@@ -1040,6 +1042,24 @@ void set_factor_arrays(ClpSimplex *clp, const LpiProblem &p) {
   lift_mapping_threshold(p);
 }
 
+// Clp's two message tables, built once for the process. Each model Clp constructs builds its own
+// otherwise, a few hundred messages copied one by one and packed into one block: a search that
+// loads its LP thousands of times (noswot's, once per coefficient change of a node) spent about
+// 2 % of its time there, where a copy of a built table is that one block.
+struct MessageTables {
+  ClpMessage clp;
+  CoinMessage coin;
+};
+
+// A model as Clp's default constructor makes it, its message tables copied from the built ones.
+std::unique_ptr<ClpSimplex> new_engine_model() {
+  static const MessageTables tables;
+  auto clp = std::make_unique<ClpSimplex>(true);  // without tables of its own
+  *clp->messagesPointer() = tables.clp;
+  *clp->coinMessagesPointer() = tables.coin;
+  return clp;
+}
+
 }  // namespace
 
 int lpi_create(LpiSolver **solver) {
@@ -1156,7 +1176,7 @@ int lpi_load(LpiSolver *solver, const LpiProblem *p) {
     solver->pending = PendingLoad{};
     solver->row_changes = 0;
     solver->clp.reset();
-    auto clp = std::make_unique<ClpSimplex>();
+    auto clp = new_engine_model();
     set_factor_arrays(clp.get(), *p);
     clp->passInMessageHandler(&solver->sink);
     solver->sink.setPrefix(false);  // the report lines without the engine's message numbers
