@@ -1291,10 +1291,10 @@ void lpi_get_basis(const LpiSolver *solver, LpiStatus *col_status, LpiStatus *ro
     for (int i = 0; i < m.numberRows(); ++i) row_status[i] = from_clp_status(m.getRowStatus(i));
     return;
   }
-  for (int i = 0; i < h.total; ++i) {
-    const int e = h.engine_row[i];
-    row_status[i] = from_clp_status(e >= 0 ? m.getRowStatus(e) : h.held_status[i]);
-  }
+  // Clp's rows, then the held-out ones: no test per row of where it is.
+  for (int e = 0; e < m.numberRows(); ++e)
+    row_status[h.loaded_row[e]] = from_clp_status(m.getRowStatus(e));
+  for (int i : h.held) row_status[i] = from_clp_status(h.held_status[i]);
 }
 
 namespace {
@@ -1375,17 +1375,23 @@ void lpi_set_basis(LpiSolver *solver, const LpiStatus *col_status, const LpiStat
     }
   }
   HiddenRows &h = solver->rows;
-  for (int i = 0; i < h.total; ++i) {
-    ClpSimplex::Status s = to_clp_status(row_status[i]);
-    const int e = engine_row_of(h, i);
-    const ClpSimplex::Status was = e >= 0 ? m.getRowStatus(e) : h.held_status[i];
+  // Clp's rows, then the held-out ones (which keep their statuses here until the rows are
+  // planned again): no test per row of where it is.
+  for (int e = 0; e < m.numberRows(); ++e) {
+    const ClpSimplex::Status s = to_clp_status(row_status[loaded_row_of(h, e)]);
+    const ClpSimplex::Status was = m.getRowStatus(e);
     if (was != s) {
-      if (e >= 0) {
-        m.setRowStatus(e, s);
-      } else {
-        h.held_status[i] = s;
-        h.held_changed = true;
-      }
+      m.setRowStatus(e, s);
+      changed = true;
+      same_basics = same_basics && (was == ClpSimplex::basic) == (s == ClpSimplex::basic);
+    }
+  }
+  for (int i : h.held) {
+    const ClpSimplex::Status s = to_clp_status(row_status[i]);
+    const ClpSimplex::Status was = h.held_status[i];
+    if (was != s) {
+      h.held_status[i] = s;
+      h.held_changed = true;
       changed = true;
       same_basics = same_basics && (was == ClpSimplex::basic) == (s == ClpSimplex::basic);
     }
