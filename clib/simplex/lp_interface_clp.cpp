@@ -1648,13 +1648,20 @@ void replace_engine_matrix(LpiSolver *solver) {
   for (int j = 0; j < n; ++j) loaded += static_cast<size_t>(h.length[j]);
   // Arrays Clp's matrix takes over as they are (CoinPackedMatrix::assignMatrix): building vectors
   // of ours for it to copy cost a copy of the matrix at every replacement.
-  auto start = std::make_unique<CoinBigIndex[]>(static_cast<size_t>(n) + 1);
-  auto length = std::make_unique<int[]>(static_cast<size_t>(std::max(n, 1)));
-  auto index = std::make_unique<int[]>(std::max<size_t>(loaded, 1));
-  auto value = std::make_unique<double[]>(std::max<size_t>(loaded, 1));
+  // Every slot that counts is written below: the arrays are not zeroed first.
+  std::unique_ptr<CoinBigIndex[]> start(new CoinBigIndex[static_cast<size_t>(n) + 1]);
+  std::unique_ptr<int[]> length(new int[static_cast<size_t>(std::max(n, 1))]);
+  std::unique_ptr<int[]> index(new int[std::max<size_t>(loaded, 1)]);
+  std::unique_ptr<double[]> value(new double[std::max<size_t>(loaded, 1)]);
   h.out_start.resize(static_cast<size_t>(n) + 1);
   h.out_index.clear();
   h.out_value.clear();
+  // A fresh load's first run grows them from nothing otherwise, in steps.
+  size_t out = 0;
+  for (int i = 0; i < h.total; ++i)
+    if (h.entries_out[i]) out += static_cast<size_t>(h.row_entries[i]);
+  h.out_index.reserve(out);
+  h.out_value.reserve(out);
   CoinBigIndex next = 0;
   for (int j = 0; j < n; ++j) {
     start[j] = next;
@@ -1901,8 +1908,11 @@ bool any_entries_out(const HiddenRows &h) { return h.count > 0 || h.blank_count 
 
 // The activities of the rows whose entries Clp leaves out, at the columns' values.
 void hidden_row_activities(const ClpSimplex &m, const HiddenRows &h, double *activity) {
-  for (int i = 0; i < h.total; ++i)
-    if (h.entries_out[i]) activity[i] = 0.0;
+  // The rows with entries out are the held-out ones and the empty ones Clp keeps.
+  for (int i : h.held) activity[i] = 0.0;
+  if (h.blank_count > 0)
+    for (int i = 0; i < h.total; ++i)
+      if (h.blank[i]) activity[i] = 0.0;
   const double *x = m.getColSolution();
   for (int j = 0; j < m.numberColumns(); ++j)
     if (x[j] != 0.0)
@@ -2005,10 +2015,12 @@ void ftran_whole(ClpSimplex &m, const HiddenRows &h, double *vector) {
 
 // A vector over Clp's rows spread over the loaded rows (0 on the rows held out).
 void spread_rows(const HiddenRows &h, const double *engine, double *loaded) {
-  for (int i = 0; i < h.total; ++i) {
-    const int e = engine_row_of(h, i);
-    loaded[i] = e >= 0 ? engine[e] : 0.0;
+  if (h.count == 0) {
+    std::copy(engine, engine + h.total, loaded);
+    return;
   }
+  for (size_t e = 0; e < h.loaded_row.size(); ++e) loaded[h.loaded_row[e]] = engine[e];
+  for (int i : h.held) loaded[i] = 0.0;
 }
 
 // Whether a primal run with settings `s` would find the held optimum as it stands: the run the
