@@ -28,16 +28,33 @@ inline constexpr std::pair<LpiStatus, ClpSimplex::Status> kStatusPairs[] = {
     {LpiStatus::kSuperbasic, ClpSimplex::superBasic},
 };
 
+// The pairs as tables indexed by the status's value, for the walks over every row at each run.
+// Clp keeps a status in three bits.
+inline constexpr int kLpiStatusValues = 6, kClpStatusValues = 8;
+struct StatusTables {
+  ClpSimplex::Status to_clp[kLpiStatusValues];
+  LpiStatus from_clp[kClpStatusValues];
+};
+constexpr StatusTables make_status_tables() {
+  StatusTables t{};
+  for (auto &s : t.to_clp) s = ClpSimplex::atLowerBound;
+  for (auto &s : t.from_clp) s = LpiStatus::kAtLower;
+  for (const auto &[ours, clp] : kStatusPairs) {
+    t.to_clp[static_cast<int>(ours)] = clp;
+    t.from_clp[static_cast<int>(clp)] = ours;
+  }
+  return t;
+}
+inline constexpr StatusTables kStatusTables = make_status_tables();
+
 inline ClpSimplex::Status to_clp_status(LpiStatus status) {
-  for (const auto &[ours, clp] : kStatusPairs)
-    if (ours == status) return clp;
-  return ClpSimplex::atLowerBound;
+  const auto k = static_cast<unsigned>(static_cast<int>(status));
+  return k < kLpiStatusValues ? kStatusTables.to_clp[k] : ClpSimplex::atLowerBound;
 }
 
 inline LpiStatus from_clp_status(ClpSimplex::Status status) {
-  for (const auto &[ours, clp] : kStatusPairs)
-    if (clp == status) return ours;
-  return LpiStatus::kAtLower;
+  const auto k = static_cast<unsigned>(status);
+  return k < kClpStatusValues ? kStatusTables.from_clp[k] : LpiStatus::kAtLower;
 }
 
 }  // namespace clpconv

@@ -62,10 +62,12 @@
 #include "ClpDualRowSteepest.hpp"
 #include "ClpEventHandler.hpp"
 #include "ClpFactorization.hpp"
+#include "ClpMessage.hpp"
 #include "ClpPackedMatrix.hpp"
 #include "ClpPrimalColumnSteepest.hpp"
 #include "ClpSimplex.hpp"
 #include "CoinError.hpp"
+#include "CoinMessage.hpp"
 #include "CoinFinite.hpp"
 #include "CoinMessageHandler.hpp"
 #include "CoinPackedMatrix.hpp"
@@ -1040,6 +1042,24 @@ void set_factor_arrays(ClpSimplex *clp, const LpiProblem &p) {
   lift_mapping_threshold(p);
 }
 
+// Clp's two message tables, built once for the process. Each model Clp constructs builds its own
+// otherwise, a few hundred messages copied one by one and packed into one block: a search that
+// loads its LP thousands of times (noswot's, once per coefficient change of a node) spent about
+// 2 % of its time there, where a copy of a built table is that one block.
+struct MessageTables {
+  ClpMessage clp;
+  CoinMessage coin;
+};
+
+// A model as Clp's default constructor makes it, its message tables copied from the built ones.
+std::unique_ptr<ClpSimplex> new_engine_model() {
+  static const MessageTables tables;
+  auto clp = std::make_unique<ClpSimplex>(true);  // without tables of its own
+  *clp->messagesPointer() = tables.clp;
+  *clp->coinMessagesPointer() = tables.coin;
+  return clp;
+}
+
 }  // namespace
 
 int lpi_create(LpiSolver **solver) {
@@ -1156,7 +1176,7 @@ int lpi_load(LpiSolver *solver, const LpiProblem *p) {
     solver->pending = PendingLoad{};
     solver->row_changes = 0;
     solver->clp.reset();
-    auto clp = std::make_unique<ClpSimplex>();
+    auto clp = new_engine_model();
     set_factor_arrays(clp.get(), *p);
     clp->passInMessageHandler(&solver->sink);
     solver->sink.setPrefix(false);  // the report lines without the engine's message numbers
@@ -1271,10 +1291,10 @@ void lpi_get_basis(const LpiSolver *solver, LpiStatus *col_status, LpiStatus *ro
     for (int i = 0; i < m.numberRows(); ++i) row_status[i] = from_clp_status(m.getRowStatus(i));
     return;
   }
-  for (int i = 0; i < h.total; ++i) {
-    const int e = h.engine_row[i];
-    row_status[i] = from_clp_status(e >= 0 ? m.getRowStatus(e) : h.held_status[i]);
-  }
+  // Clp's rows, then the held-out ones: no test per row of where it is.
+  for (int e = 0; e < m.numberRows(); ++e)
+    row_status[h.loaded_row[e]] = from_clp_status(m.getRowStatus(e));
+  for (int i : h.held) row_status[i] = from_clp_status(h.held_status[i]);
 }
 
 namespace {
@@ -1355,17 +1375,23 @@ void lpi_set_basis(LpiSolver *solver, const LpiStatus *col_status, const LpiStat
     }
   }
   HiddenRows &h = solver->rows;
-  for (int i = 0; i < h.total; ++i) {
-    ClpSimplex::Status s = to_clp_status(row_status[i]);
-    const int e = engine_row_of(h, i);
-    const ClpSimplex::Status was = e >= 0 ? m.getRowStatus(e) : h.held_status[i];
+  // Clp's rows, then the held-out ones (which keep their statuses here until the rows are
+  // planned again): no test per row of where it is.
+  for (int e = 0; e < m.numberRows(); ++e) {
+    const ClpSimplex::Status s = to_clp_status(row_status[loaded_row_of(h, e)]);
+    const ClpSimplex::Status was = m.getRowStatus(e);
     if (was != s) {
-      if (e >= 0) {
-        m.setRowStatus(e, s);
-      } else {
-        h.held_status[i] = s;
-        h.held_changed = true;
-      }
+      m.setRowStatus(e, s);
+      changed = true;
+      same_basics = same_basics && (was == ClpSimplex::basic) == (s == ClpSimplex::basic);
+    }
+  }
+  for (int i : h.held) {
+    const ClpSimplex::Status s = to_clp_status(row_status[i]);
+    const ClpSimplex::Status was = h.held_status[i];
+    if (was != s) {
+      h.held_status[i] = s;
+      h.held_changed = true;
       changed = true;
       same_basics = same_basics && (was == ClpSimplex::basic) == (s == ClpSimplex::basic);
     }
@@ -1622,13 +1648,20 @@ void replace_engine_matrix(LpiSolver *solver) {
   for (int j = 0; j < n; ++j) loaded += static_cast<size_t>(h.length[j]);
   // Arrays Clp's matrix takes over as they are (CoinPackedMatrix::assignMatrix): building vectors
   // of ours for it to copy cost a copy of the matrix at every replacement.
-  auto start = std::make_unique<CoinBigIndex[]>(static_cast<size_t>(n) + 1);
-  auto length = std::make_unique<int[]>(static_cast<size_t>(std::max(n, 1)));
-  auto index = std::make_unique<int[]>(std::max<size_t>(loaded, 1));
-  auto value = std::make_unique<double[]>(std::max<size_t>(loaded, 1));
+  // Every slot that counts is written below: the arrays are not zeroed first.
+  std::unique_ptr<CoinBigIndex[]> start(new CoinBigIndex[static_cast<size_t>(n) + 1]);
+  std::unique_ptr<int[]> length(new int[static_cast<size_t>(std::max(n, 1))]);
+  std::unique_ptr<int[]> index(new int[std::max<size_t>(loaded, 1)]);
+  std::unique_ptr<double[]> value(new double[std::max<size_t>(loaded, 1)]);
   h.out_start.resize(static_cast<size_t>(n) + 1);
   h.out_index.clear();
   h.out_value.clear();
+  // A fresh load's first run grows them from nothing otherwise, in steps.
+  size_t out = 0;
+  for (int i = 0; i < h.total; ++i)
+    if (h.entries_out[i]) out += static_cast<size_t>(h.row_entries[i]);
+  h.out_index.reserve(out);
+  h.out_value.reserve(out);
   CoinBigIndex next = 0;
   for (int j = 0; j < n; ++j) {
     start[j] = next;
@@ -1875,8 +1908,11 @@ bool any_entries_out(const HiddenRows &h) { return h.count > 0 || h.blank_count 
 
 // The activities of the rows whose entries Clp leaves out, at the columns' values.
 void hidden_row_activities(const ClpSimplex &m, const HiddenRows &h, double *activity) {
-  for (int i = 0; i < h.total; ++i)
-    if (h.entries_out[i]) activity[i] = 0.0;
+  // The rows with entries out are the held-out ones and the empty ones Clp keeps.
+  for (int i : h.held) activity[i] = 0.0;
+  if (h.blank_count > 0)
+    for (int i = 0; i < h.total; ++i)
+      if (h.blank[i]) activity[i] = 0.0;
   const double *x = m.getColSolution();
   for (int j = 0; j < m.numberColumns(); ++j)
     if (x[j] != 0.0)
@@ -1979,10 +2015,12 @@ void ftran_whole(ClpSimplex &m, const HiddenRows &h, double *vector) {
 
 // A vector over Clp's rows spread over the loaded rows (0 on the rows held out).
 void spread_rows(const HiddenRows &h, const double *engine, double *loaded) {
-  for (int i = 0; i < h.total; ++i) {
-    const int e = engine_row_of(h, i);
-    loaded[i] = e >= 0 ? engine[e] : 0.0;
+  if (h.count == 0) {
+    std::copy(engine, engine + h.total, loaded);
+    return;
   }
+  for (size_t e = 0; e < h.loaded_row.size(); ++e) loaded[h.loaded_row[e]] = engine[e];
+  for (int i : h.held) loaded[i] = 0.0;
 }
 
 // Whether a primal run with settings `s` would find the held optimum as it stands: the run the

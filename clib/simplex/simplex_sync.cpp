@@ -217,7 +217,9 @@ int simplex_sync_engine(SimplexWork *w, const SolverModel *model) {
     push_columns(w);
     if (w->rhs_changed) push_rows(w);
   }
-  std::vector<LpiStatus> cols(w->num_cols), rows(w->num_rows);
+  std::vector<LpiStatus> &cols = w->engine_col_status, &rows = w->engine_row_status;
+  cols.resize(w->num_cols);
+  rows.resize(w->num_rows);
   if (w->basis_invalid) {
     // A refused basis: start again from the slacks.
     for (int32_t j = 0; j < w->num_cols; ++j) {
@@ -239,7 +241,9 @@ int simplex_sync_engine(SimplexWork *w, const SolverModel *model) {
 
 void simplex_read_back(SimplexWork *w) {
   const int32_t n = w->num_cols, m = w->num_rows;
-  std::vector<LpiStatus> cols(n), rows(m);
+  std::vector<LpiStatus> &cols = w->engine_col_status, &rows = w->engine_row_status;
+  cols.resize(n);
+  rows.resize(m);
   lpi_get_basis(w->lpi, cols.data(), rows.data());
   auto engine_status = [&](int32_t v) { return v < n ? cols[v] : rows[v - n]; };
   // A basic variable waits for its position under a code that is none (positions lie below m).

@@ -146,13 +146,20 @@ void putsolution(SolverModel *model) {
   lpi_get_primal(w->lpi, sol->x, sol->slacks);
   lpi_get_dual(w->lpi, sol->y, sol->dj);
   // The engine solved the minimised problem; duals and reduced costs belong to the model's sense.
+  // One pass over the rows and one over the columns; a basic variable's code is its position.
+  const auto code_of = [w](int32_t v) {
+    const int32_t code = w->status[v];
+    return code >= 0 ? code : solution_code(w, v);
+  };
   for (int32_t i = 0; i < m; ++i) {
     sol->slacks[i] = simplex_rhs(w, i) - sol->slacks[i];
     sol->y[i] *= w->sense;
+    sol->row_basis[i] = code_of(n + i);
   }
-  for (int32_t j = 0; j < n; ++j) sol->dj[j] *= w->sense;
-  for (int32_t j = 0; j < n; ++j) sol->col_basis[j] = solution_code(w, j);
-  for (int32_t i = 0; i < m; ++i) sol->row_basis[i] = solution_code(w, n + i);
+  for (int32_t j = 0; j < n; ++j) {
+    sol->dj[j] *= w->sense;
+    sol->col_basis[j] = code_of(j);
+  }
 }
 
 void simplex_restart_clock(SolverModel *model) {

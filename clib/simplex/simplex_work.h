@@ -41,6 +41,7 @@
 
 struct LpiSolver;
 struct SimplexSettings;
+enum class LpiStatus : int8_t;  // simplex/lp_interface.h
 
 // Nonbasic status codes of the work (a status of 0 or more is a basic position).
 constexpr int32_t kWorkAtLower = -1;
@@ -145,6 +146,9 @@ struct SimplexWork {
 
   // The outside engine and its copy of the problem (released by simplex_free_work).
   LpiSolver *lpi;
+  // The statuses handed to the engine and read back from it at each run (simplex_sync), kept
+  // with the record so that a search's runs do not allocate and clear them each time.
+  std::vector<LpiStatus> engine_col_status, engine_row_status;
 };
 
 // The status a nonbasic variable takes where its bounds allow: fixed, else at its finite lower
