@@ -94,10 +94,12 @@ struct BlockSearchTest : ModelFixture {
   // Solves `lp` without presolve (which would fix the idle columns and let the few-row solver
   // settle the blocks), without root cuts and heuristics (which settle most of these models at
   // the root), at print level 11, whose node lines name the block in block mode.
-  int solve(const DenseLp &lp, int *status) {
+  int solve(const DenseLp &lp, int *status, int tree_level = -1) {
     fresh();
     g_lines.clear();
     load_dense_lp(model, lp);
+    if (tree_level >= 0)
+      EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL_TREE, tree_level), 0);
     EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, 0), 0);
     EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_CUTLEVEL_TOP, 0), 0);
     EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_HEULEVEL, 0), 0);
@@ -107,29 +109,41 @@ struct BlockSearchTest : ModelFixture {
   }
 };
 
+// The root bound tightening runs while the root relaxation has stored a part of some blocks: its
+// integer pass fixed a column of cost 0 whose rows were all redundant at its lower bound 0, where
+// the stored part of its block had 3, and the search ended at 8 instead of 11 (round 14).
 TEST_F(BlockSearchTest, RandomBlockModelsEndAtTheEnumeratedOptimum) {
-  std::mt19937 gen(155);
-  int searched = 0, solved = 0, maximised = 0;
-  for (int round = 0; round < 40; ++round) {
-    SCOPED_TRACE(round);
-    const BlockSearch r = random_block_search(gen, 2 + round % 3);
-    int status = 0;
-    ASSERT_EQ(solve(r.whole, &status), 0);
-    searched += block_trace_lines() > 0;
-    ASSERT_EQ(status, 1);
-    ++solved;
-    maximised += r.whole.sense < 0;
-    double objective = 0, bound = 0;
-    std::vector<double> x(r.whole.costs.size());
-    ASSERT_EQ(ZKgetMIPSolution(model, &objective, x.data()), 0);
-    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_BESTBOUND, &bound), 0);
-    EXPECT_NEAR(objective * r.whole.sense, r.optimum, 1e-6);
-    EXPECT_NEAR(bound, objective, 1e-6);
-    EXPECT_EQ(mip_point_violation(r.whole, x), "");
+  const struct {
+    const char *what;
+    int tree_level;  // -1 the default
+    int least_searched;
+  } levels[] = {{"default", -1, 25},
+                {"with the root tightening", 686 | ZK_MIP_TREE_ROOT_TIGHTENING, 0}};
+  for (const auto &level : levels) {
+    SCOPED_TRACE(level.what);
+    std::mt19937 gen(155);
+    int searched = 0, solved = 0, maximised = 0;
+    for (int round = 0; round < 40; ++round) {
+      SCOPED_TRACE(round);
+      const BlockSearch r = random_block_search(gen, 2 + round % 3);
+      int status = 0;
+      ASSERT_EQ(solve(r.whole, &status, level.tree_level), 0);
+      searched += block_trace_lines() > 0;
+      ASSERT_EQ(status, 1);
+      ++solved;
+      maximised += r.whole.sense < 0;
+      double objective = 0, bound = 0;
+      std::vector<double> x(r.whole.costs.size());
+      ASSERT_EQ(ZKgetMIPSolution(model, &objective, x.data()), 0);
+      ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_BESTBOUND, &bound), 0);
+      EXPECT_NEAR(objective * r.whole.sense, r.optimum, 1e-6);
+      EXPECT_NEAR(bound, objective, 1e-6);
+      EXPECT_EQ(mip_point_violation(r.whole, x), "");
+    }
+    EXPECT_GE(searched, level.least_searched);
+    EXPECT_GE(maximised, 3);
+    EXPECT_GE(solved - maximised, 3);
   }
-  EXPECT_GE(searched, 25);
-  EXPECT_GE(maximised, 3);
-  EXPECT_GE(solved - maximised, 3);
 }
 
 // A search that its branch limit stops part of the way through the blocks ends with a bound at

@@ -65,17 +65,20 @@ int make_work(const MipBnbContext *ctx, RootWork *w) {
   return bandb_size_root_dual_work(ctx, &w->dual);
 }
 
-// Whether the dual reductions may run. They weigh a column's objective against its locks in the
-// linear rows, which say nothing of its place in a nonlinear term. They keep some optimum in the
-// new box, not every point found so far; while independent blocks hold stored parts, the search
-// prunes each block against its part and later offers the point composed of the parts, which the
-// working model's bounds must hold. A dual reduction that moves a bound past a stored part would
-// leave every block's better part unusable beside it.
-bool dual_reductions_wanted(const MipBnbContext *ctx) {
+// Whether independent blocks hold stored parts. The search then prunes each block against its
+// part and later offers the point composed of the parts, which the working model's bounds must
+// hold. A reduction that keeps some optimum in the new box, not every point found so far, may
+// move a bound past a stored part and leave every block's better part unusable beside it.
+bool parts_stored(const MipBnbContext *ctx) {
   const std::vector<int> &status = ctx->blocks.block_status;
-  const bool parts_stored =
-      std::any_of(status.begin(), status.end(), [](int s) { return s != kBlockNoPart; });
-  return (ctx->settings.prelevel_tree & kDualEnabled) && !parts_stored &&
+  return std::any_of(status.begin(), status.end(), [](int s) { return s != kBlockNoPart; });
+}
+
+// Whether the dual reductions may run. They weigh a column's objective against its locks in the
+// linear rows, which say nothing of its place in a nonlinear term, and they keep some optimum
+// only (see parts_stored).
+bool dual_reductions_wanted(const MipBnbContext *ctx) {
+  return (ctx->settings.prelevel_tree & kDualEnabled) && !parts_stored(ctx) &&
          !ctx->lpdata.has_nonlinear;
 }
 
@@ -120,7 +123,9 @@ int tighten_continuous(MipBnbContext *ctx, RootWork *w, const BbObjectiveLimits 
 int integer_passes(MipBnbContext *ctx, RootWork *w, int *error) {
   IntPassInput in;
   in.rhs = ctx->node.row_rhs.data();
-  in.redundant_rows = w->redundant.data();
+  // The redundant-row marks let the objective alone move a column whose every row is redundant
+  // to the bound its cost prefers (a zero cost: its lower bound), which keeps some optimum only.
+  in.redundant_rows = parts_stored(ctx) ? nullptr : w->redundant.data();
   in.active_row_count = w->active.data();
   in.lower = w->lower.data(), in.upper = w->upper.data();
   in.graph = bandb_walk_graph(ctx);
