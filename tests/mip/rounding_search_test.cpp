@@ -3,10 +3,13 @@
 // rounding offers passes the model's check, and the rounding does run and find incumbents.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "mip/context/bnb_context.h"
 #include "mip/heuristics/heuristic_family.h"
+#include "mipdata/column_classes.h"
 #include "model/solver_model.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/search_run.h"
@@ -93,6 +96,49 @@ TEST_F(RoundingSearch, RoundedBranchingPointsKeepTheEnumeratedOptimum) {
   }
   EXPECT_GT(g_point_runs, 20) << "the branching's points were rounded";
   EXPECT_GT(g_point_found, 0) << "and the rounding found incumbents there";
+}
+
+// The column classes after a search: of the column data, which every step of the search may
+// read, and the rounding's own.
+struct ClassesSeen {
+  std::vector<short> data, rounding;
+  size_t columns;
+};
+
+// The rounding prepares classes for its passes alone: switched on, it leaves the column data's
+// classes (read by the pumps, the separators and the branching) as they are with it off, so that
+// the switch changes the rounding and nothing else.
+TEST_F(RoundingSearch, TheSwitchLeavesTheClassesOfTheColumnDataAsTheyWere) {
+  const auto classes_after = [&](int rounding) {
+    return run_search(
+        model, [&](MipBnbContext &ctx) { ctx.settings.relaxation_rounding = rounding; },
+        [](const MipBnbContext &ctx) {
+          return ClassesSeen{ctx.lpdata.col_class, ctx.heuristics.round_class,
+                             static_cast<size_t>(ctx.lpdata.col_count)};
+        });
+  };
+  struct Case {
+    const char *name;  // a public file, or null for the random model of `seed`
+    uint32_t seed;
+  };
+  const Case cases[] = {{"p0033", 0}, {"mod008", 0}, {nullptr, 3}, {nullptr, 11}};
+  int classified = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name ? c.name : "seed " + std::to_string(c.seed));
+    fresh();
+    if (c.name)
+      ASSERT_NO_FATAL_FAILURE(read_public_mip(model, folder, c.name));
+    else
+      load_dense_lp(model, search_test_mip(c.seed, 8, 5, 3, 5, 9));
+    const ClassesSeen off = classes_after(0), on = classes_after(1);
+    EXPECT_EQ(on.data, off.data);
+    EXPECT_TRUE(off.rounding.empty());
+    EXPECT_GE(on.rounding.size(), on.columns);
+    classified += std::count_if(on.rounding.begin(), on.rounding.end(), [](short k) {
+      return k == kColLockedUp || k == kColLockedDown;
+    });
+  }
+  EXPECT_GT(classified, 0) << "the rounding's preparation classified columns";
 }
 
 struct PublicOptimum {
