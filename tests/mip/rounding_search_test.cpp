@@ -1,6 +1,7 @@
 // The search with the rounding of relaxations switched on: small random MIPs and public instances
 // end at the optimum that enumeration (or the published value) gives, every incumbent the
-// rounding offers passes the model's check, and the rounding does run and find incumbents.
+// rounding offers passes the model's check, and the rounding does run and find incumbents. The
+// solve under its default settings rounds its relaxations too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -155,6 +156,32 @@ TEST_P(RoundingPublicSearch, ReachesTheOptimum) {
   g_runs = g_found = 0;
   EXPECT_NEAR(solve(), c.optimum, 1e-6 * c.optimum);
   EXPECT_GT(g_found, 0) << "the rounding found incumbents";
+}
+
+// The rounding's calls in the statistics rows of the last solve of `model`.
+double rounding_calls(SolverModel *model) {
+  int rows = 0;
+  EXPECT_EQ(ZKgetMIPStatisticsCount(model, &rows), 0);
+  for (int r = 0; r < rows; ++r) {
+    char name[ZK_MIP_STAT_NAME_LENGTH];
+    int family = 0;
+    double calls = 0, seconds = 0, found = 0, used = 0;
+    EXPECT_EQ(ZKgetMIPStatisticsRow(model, r, name, &family, &calls, &seconds, &found, &used), 0);
+    if (family == ZK_MIP_STAT_HEURISTIC && std::string(name) == "rounding") return calls;
+  }
+  return 0;
+}
+
+TEST_P(RoundingPublicSearch, TheDefaultSolveRoundsItsRelaxations) {
+  const PublicOptimum &c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(read_public_mip(model, folder, c.name));
+  int status = 0;
+  ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+  EXPECT_EQ(status, 1);
+  double objective = 0;
+  ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+  EXPECT_NEAR(objective, c.optimum, 1e-6 * c.optimum);
+  EXPECT_GT(rounding_calls(model), 0) << "the default solve rounded its relaxations";
 }
 
 INSTANTIATE_TEST_SUITE_P(Miplib, RoundingPublicSearch,
