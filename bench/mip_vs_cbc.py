@@ -26,9 +26,9 @@ propagation or a branching choice, and counts those nodes among its own (97-99 %
 mas74, mas76, noswot and bell5 at 20 s). A comparison of nodes per second says which of its two
 counts it uses.
 
-Our solve runs with its default settings (MIP presolve, root and tree cuts; the rounding of
-relaxations is built but switched off by default); Cbc uses all of its own. The ratio is that of
-whole runs, so for the smallest files it is mostly start-up.
+Our solve runs with its default settings (MIP presolve, root and tree cuts, the rounding of
+relaxations); Cbc uses all of its own. The ratio is that of whole runs, so for the smallest files
+it is mostly start-up.
 
 With --stats our solve also prints its statistics (`zk_mipsolve --stats`: one row per presolve
 pass and per component of the search that ran, with calls, exclusive seconds, found and used,

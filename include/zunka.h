@@ -370,7 +370,6 @@ ZK_API void ZKgetVersionInfo(char *version, char *build);
  *   INT_COMPACTION     compaction of the integer positions after node fixing
  *   SLACK_CUT_DROP     pool cuts of large slack leave the relaxation after a node's work
  *   GRAPH_CUTS         clique cuts over the conflict graph
- *   RELAX_ROUNDING     the rounding heuristic on relaxations
  *   REDCOST_SEARCH     the reduced-cost fix-and-solve heuristic at the root (heuristic level 2 and
  *                      above)
  *   FIXING_IMPLICATIONS the fixing heuristics follow a fixed binary's set-row implications
@@ -384,6 +383,7 @@ ZK_API void ZKgetVersionInfo(char *version, char *build);
  *   NO_NODE_VUB_ROWS   the variable-bound rows at tree nodes
  *   NO_SUBTREE_REDCOST reduced-cost fixing for the subtree of each branched node
  *   NO_FIXING_DRIVER   the fixing heuristic driver of the root cut rounds
+ *   NO_RELAX_ROUNDING  the rounding heuristic on relaxations
  *   NO_RESTART         the restart once most integer columns are fixed for good */
 #define ZK_MIP_TREE_INT_TIGHTENING               0x2
 #define ZK_MIP_TREE_NODE_PREPROCESS              0x4
@@ -405,7 +405,6 @@ ZK_API void ZKgetVersionInfo(char *version, char *build);
 #define ZK_MIP_TREE_INT_COMPACTION               0x80000
 #define ZK_MIP_TREE_SLACK_CUT_DROP               0x100000
 #define ZK_MIP_TREE_GRAPH_CUTS                   0x200000
-#define ZK_MIP_TREE_RELAX_ROUNDING               0x400000
 #define ZK_MIP_TREE_REDCOST_SEARCH               0x800000
 #define ZK_MIP_TREE_FIXING_IMPLICATIONS          0x2000000
 #define ZK_MIP_TREE_SB_HOT_START                 0x8000000
@@ -415,6 +414,7 @@ ZK_API void ZKgetVersionInfo(char *version, char *build);
 #define ZK_MIP_TREE_NO_NODE_VUB_ROWS             0x800
 #define ZK_MIP_TREE_NO_SUBTREE_REDCOST           0x40000
 #define ZK_MIP_TREE_NO_FIXING_DRIVER             0x1000000
+#define ZK_MIP_TREE_NO_RELAX_ROUNDING            0x400000
 #define ZK_MIP_TREE_NO_RESTART                   0x4000000
 #define ZK_DPARAM_MIP_REDCOSTFIX_CUTOFF_TREE     352
 #define ZK_IPARAM_MIP_USE_INT_ZERO_TOL           353

@@ -166,7 +166,6 @@ TEST_F(BnbSetupTest, EachSwitchBitOfTheTreeLevelSetsOnlyItsStep) {
       {"compact_int_columns", ZK_MIP_TREE_INT_COMPACTION, &BnbSettings::compact_int_columns, 0},
       {"node_slack_cut_drop", ZK_MIP_TREE_SLACK_CUT_DROP, &BnbSettings::node_slack_cut_drop, 0},
       {"conflict_graph_cuts", ZK_MIP_TREE_GRAPH_CUTS, &BnbSettings::conflict_graph_cuts, 0},
-      {"relaxation_rounding", ZK_MIP_TREE_RELAX_ROUNDING, &BnbSettings::relaxation_rounding, 0},
       {"reduced_cost_search", ZK_MIP_TREE_REDCOST_SEARCH, &BnbSettings::reduced_cost_search, 0},
       {"fixing_implications", ZK_MIP_TREE_FIXING_IMPLICATIONS, &BnbSettings::fixing_implications,
        0},
@@ -179,6 +178,7 @@ TEST_F(BnbSetupTest, EachSwitchBitOfTheTreeLevelSetsOnlyItsStep) {
       {"subtree_redcost_fixing", ZK_MIP_TREE_NO_SUBTREE_REDCOST,
        &BnbSettings::subtree_redcost_fixing, 1},
       {"fixing_driver", ZK_MIP_TREE_NO_FIXING_DRIVER, &BnbSettings::fixing_driver, 1},
+      {"relaxation_rounding", ZK_MIP_TREE_NO_RELAX_ROUNDING, &BnbSettings::relaxation_rounding, 1},
       {"tree_restart", ZK_MIP_TREE_NO_RESTART, &BnbSettings::tree_restart, 1},
   };
   constexpr int kTreePresolveSteps = ZK_MIP_TREE_INT_TIGHTENING | ZK_MIP_TREE_NODE_PREPROCESS |

@@ -3,12 +3,16 @@
 // local and hold within the node's bounds) and that the relaxation bound never falls.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "mip/cuts/pool_cleanup.h"
+#include "mip/heuristics/fractional_enumeration.h"
+#include "mip/heuristics/heuristic_family.h"
 #include "mip/tree/cut_round_loop.h"
 #include "model/cut_pool.h"
 #include "tests/mip/cut_round_fixture.h"
+#include "tests/mip/heuristic_table.h"
 #include "tests/mip_aid/validity_oracle.h"
 #include "zunka.h"
 
@@ -397,6 +401,70 @@ TEST(CutRoundLoop, TableauIsWorthAnotherTryOnlyWhereTheStopChecksAllowIt) {
     s.cut_rounds = c.cut_rounds;
     s.at_refresh = c.at_refresh;
     EXPECT_EQ(divbandb_tableau_still_worth(s), c.worth) << c.name;
+  }
+}
+
+int g_wide_rounds = 0, g_wide_candidates = 0;
+
+int count_wide_rounding(const MipView &, HeuristicCall &call) {
+  ++g_wide_rounds;
+  g_wide_candidates = call.num_candidates;
+  return 0;
+}
+
+// `count` triangles of binaries, x_a + x_b <= 1 on each of their sides, their sum maximised:
+// the relaxation puts every column at one half.
+DenseLp triangles(int count) {
+  DenseLp lp;
+  const int n = 3 * count;
+  for (int t = 0; t < count; ++t)
+    for (int side = 0; side < 3; ++side) {
+      std::vector<double> row(n, 0);
+      row[3 * t + side] = row[3 * t + (side + 1) % 3] = 1;
+      lp.a.push_back(row);
+    }
+  lp.types = std::string(lp.a.size(), 'L');
+  lp.rhs.assign(lp.a.size(), 1);
+  lp.costs.assign(n, -1);
+  lp.lower.assign(n, 0);
+  lp.upper.assign(n, 1);
+  lp.var_types = std::string(n, 'I');
+  return lp;
+}
+
+// Below the root the enumeration step runs on every round; a point with more fractional columns
+// than the enumeration takes goes to the rounding instead, when the search rounds at all.
+TEST(CutRoundLoop, APointTooWideForTheEnumerationIsRoundedInItsPlace) {
+  const struct {
+    const char *name;
+    int triangles, rounding;
+    bool rounded;
+  } cases[] = {{"thirty-six fractional columns", 12, 1, true},
+               {"the rounding switched off", 12, 0, false},
+               {"six fractional columns: the enumeration's", 2, 1, false}};
+  const HeuristicTable table(HeuristicId::kRounding, count_wide_rounding);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    g_wide_rounds = g_wide_candidates = 0;
+    CutRoundFixture f;
+    f.build(triangles(c.triangles), false);
+    if (::testing::Test::HasFatalFailure()) return;
+    MipBnbContext &ctx = f.mip.ctx;
+    f.mip.at_node(1, 5);
+    ASSERT_TRUE(relaxation_solved(solve_relaxation(&f.mip)));
+    f.refresh_workspace(ctx.relax.snapshot.x);
+    ctx.settings.enum_heu_mode = 4;
+    ctx.settings.heu_level = 1;
+    ctx.settings.relaxation_rounding = c.rounding;
+    ctx.heuristics.members = table.entries;
+    ctx.ipdata.int_fractional_list.resize(ctx.ipdata.int_col_count);
+    CutRoundLoop loop = f.loop(kRoundAllBits | 0x4000, 8);
+    loop.min_tol = 0.0055625;
+    EXPECT_EQ(divbandb_cut_round_loop(&ctx, &loop), 0);
+    EXPECT_EQ(g_wide_rounds > 0, c.rounded);
+    if (c.rounded) {
+      EXPECT_GE(g_wide_candidates, kEnumerationFractionalLimit);
+    }
   }
 }
 

@@ -86,8 +86,12 @@ TEST_F(DirectPathsTest, FewRowModelIsSolvedAtTheRootWithoutBranching) {
   EXPECT_EQ(direct.branches, 0);
   EXPECT_EQ(direct.lps, 0);
   fresh();
-  // Without the root cuts, which settle the model at the root as well.
+  // Without the root cuts and the rounding of relaxations, which settle the model at the root as
+  // well.
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_CUTLEVEL_TOP, 0), 0);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL_TREE,
+                                   686 | ZK_MIP_TREE_NO_RELAX_ROUNDING),
+            0);
   const Result tree = solve(three_knapsacks(), 1);
   EXPECT_EQ(tree.status, 1);
   EXPECT_GT(tree.branches, 0) << "plain branch and bound still searches the tree";

@@ -262,22 +262,26 @@ TEST_F(BlocksTest, SettledColumnsOutsideTheBlocksComposeWithTheStoredParts) {
 // blocks their parts, the continuous columns were settled at the root relaxation's values
 // afterwards, and the search ended on an incumbent of -76 instead of the optimum -70.
 TEST_F(BlocksTest, ARandomModelReachesItsOptimumThroughItsBlocksParts) {
+  // The rounding of relaxations is on by default, also with no tree presolve step (level 0).
   const struct {
     const char *what;
-    bool rounding;
-  } cases[] = {{"defaults", false}, {"no presolve, no top cuts, relaxation rounding", true}};
+    bool bare;       // no presolve and no top cuts
+    int tree_level;  // -1: the default
+  } cases[] = {{"defaults", false, -1},
+               {"defaults without the rounding", false, 686 | ZK_MIP_TREE_NO_RELAX_ROUNDING},
+               {"no presolve, no top cuts, relaxation rounding", true, 0}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     fresh();
     const std::string path = std::string(ZK_TEST_FIXTURE_DIR) +
                              "/mps/random_mip/independent_blocks_settled_columns_wrong_optimum.mps";
     ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 0), 0);
-    if (c.rounding) {
+    if (c.bare) {
       ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, 0), 0);
       ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_CUTLEVEL_TOP, 0), 0);
-      ASSERT_EQ(
-          ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL_TREE, ZK_MIP_TREE_RELAX_ROUNDING),
-          0);
+    }
+    if (c.tree_level >= 0) {
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL_TREE, c.tree_level), 0);
     }
     int status = 0;
     ASSERT_EQ(ZKsolveMIP(model, &status), 0);

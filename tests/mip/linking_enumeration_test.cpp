@@ -214,7 +214,25 @@ TEST_F(LinkingRun, RandomTwoBlockModelsEndAtTheEnumeratedOptimum) {
 // Whole solves of two cycles of 15 binaries joined by a binary in all 60 rows (b_r + b_(r+1) +
 // link <= 2, each row twice): with the link at 1 each cycle keeps 7 of its binaries, at 0 all
 // 15, so the optimum is max(30, 14 + value of the link).
-struct LinkingSolve : PresolveLevelSolve {};
+struct LinkingSolve : PresolveLevelSolve {
+  // The solve without presolve and without the rounding of relaxations, which runs first at the
+  // root and would leave the linking solve no better incumbent to hand over.
+  LevelSolved solve_unrounded(const DenseLp &lp) {
+    LevelSolved out;
+    fresh();
+    load_dense_lp(model, lp);
+    EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, 0), 0);
+    EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL_TREE,
+                                     686 | ZK_MIP_TREE_NO_RELAX_ROUNDING),
+              0);
+    EXPECT_EQ(ZKsolveMIP(model, &out.status), 0);
+    if (out.status != 1) return out;
+    out.x.resize(lp.costs.size());
+    EXPECT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &out.objective), 0);
+    EXPECT_EQ(ZKgetMIPPrimalSolution(model, out.x.data()), 0);
+    return out;
+  }
+};
 
 DenseLp two_cycles_and_a_link(double link_value) {
   const int per_block = 15, n = 2 * per_block + 1;
@@ -265,7 +283,7 @@ TEST_F(LinkingSolve, TwoCyclesJoinedByALinkReachTheirOptimum) {
     SCOPED_TRACE(link_value);
     const DenseLp dense = two_cycles_and_a_link(link_value);
     const double optimum = -std::max(30.0, 14 + link_value);
-    const LevelSolved solved = solve(dense, 0);
+    const LevelSolved solved = solve_unrounded(dense);
     ASSERT_EQ(solved.status, 1);
     EXPECT_NEAR(solved.objective, optimum, 1e-6);
     EXPECT_TRUE(dense_feasible(dense, solved.x));

@@ -308,9 +308,10 @@ TEST_F(QuadraticPresolveSolve, ConesWithRemovedMembersKeepTheirOptimum) {
     c.add('Q', t.cone);
     const LevelSolved plain = solve_with_terms(t.lp, {}, c, 0);
     const LevelSolved with = solve_with_terms(t.lp, {}, c, kDefaultLevel | kMipLevelQuadraticCones);
-    // The rounding of relaxations, which knows no cones, stays out of such a model.
+    // The rounding of relaxations (on by default), which knows no cones, stays out of such a
+    // model: the solves with it and without it agree.
     const LevelSolved rounded = solve_with_terms(
-        t.lp, {}, c, kDefaultLevel | kMipLevelQuadraticCones, 686 | ZK_MIP_TREE_RELAX_ROUNDING);
+        t.lp, {}, c, kDefaultLevel | kMipLevelQuadraticCones, 686 | ZK_MIP_TREE_NO_RELAX_ROUNDING);
     ASSERT_EQ(plain.status, 1);
     ASSERT_EQ(with.status, 1);
     ASSERT_EQ(rounded.status, 1);

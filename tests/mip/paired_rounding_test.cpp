@@ -19,7 +19,7 @@ struct PairedRoundingTest : RoundingFixture {
     const DenseLp m{{{1, 0}, {1, 1}}, "LG", {cap, need}, {1, 1}, {0, 0}, {5, y_upper}, 1, "IC"};
     build_classified(sense > 0 ? m : maximisation_twin(m));
     if (HasFatalFailure()) return;
-    ctx.lpdata.col_class[0] = kColRefinedUp;
+    ctx.heuristics.round_class[0] = kColRefinedUp;
   }
   int round(std::vector<int> *list, int spare_len = 4) {
     std::vector<PricedColumn> spare(spare_len);
@@ -99,7 +99,7 @@ TEST_F(PairedRoundingTest, PartnerRepairNeedsTheRepairColumnOfItsOtherRow) {
       SCOPED_TRACE(std::string(with_map ? "map" : "no map") + (sense > 0 ? " (min)" : " (max)"));
       build_classified(sense > 0 ? m : maximisation_twin(m));
       ASSERT_FALSE(HasFatalFailure());
-      ctx.lpdata.col_class[0] = kColRefinedUp;
+      ctx.heuristics.round_class[0] = kColRefinedUp;
       ASSERT_EQ(col_class(2), kColLockedDown);
       start_at({0.4, 0, 0});
       const std::vector<int> map = {0, 0, 1 + 2};

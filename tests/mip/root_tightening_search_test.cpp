@@ -81,13 +81,15 @@ TEST_F(ModelFixture, StoredBlockPartsKeepTheOptimumThroughTheRootTightening) {
   const std::vector<std::pair<int, int>> tightening = {
       {ZK_IPARAM_MIP_PRELEVEL, 0},
       {ZK_IPARAM_MIP_CUTLEVEL_TOP, 0},
-      {ZK_IPARAM_MIP_PRELEVEL_TREE, ZK_MIP_TREE_INT_TIGHTENING | ZK_MIP_TREE_DUAL_REDUCTIONS |
-                                        ZK_MIP_TREE_ROOT_TIGHTENING | ZK_MIP_TREE_RELAX_ROUNDING}};
+      {ZK_IPARAM_MIP_PRELEVEL_TREE,
+       ZK_MIP_TREE_INT_TIGHTENING | ZK_MIP_TREE_DUAL_REDUCTIONS | ZK_MIP_TREE_ROOT_TIGHTENING}};
   const struct {
     const char *what;
     std::vector<std::pair<int, int>> parameters;
   } settings[] = {
       {"default", {}},
+      {"default without the rounding",
+       {{ZK_IPARAM_MIP_PRELEVEL_TREE, 686 | ZK_MIP_TREE_NO_RELAX_ROUNDING}}},
       {"root tightening with the dual reductions and the rounding", tightening},
   };
   const std::string path =

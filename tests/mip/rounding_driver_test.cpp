@@ -213,7 +213,7 @@ TEST_F(RoundingDriverTest, OneSidedColumnTakesItsFirstValueThenItsSecond) {
           {{1, 0}, {1, 1}}, "LG", {c.cap, c.lower_need}, {1, 1}, {0, 0}, {5, 0}, 1, "IC"};
       build_classified(sense > 0 ? m : maximisation_twin(m));
       ASSERT_FALSE(HasFatalFailure());
-      ctx.lpdata.col_class[0] = kColVbDownLock;
+      ctx.heuristics.round_class[0] = kColVbDownLock;
       start_at({2.4, 0});
       const int candidates[] = {0};
       int listed = 0;
@@ -241,8 +241,8 @@ TEST_F(RoundingDriverTest, ClassTwelvePass) {
                     "IIBBB"};
     build_classified(sense > 0 ? m : maximisation_twin(m));
     ASSERT_FALSE(HasFatalFailure());
-    ctx.lpdata.col_class[0] = kColDominatedDown;
-    ctx.lpdata.col_class[1] = kColLockedUp;
+    ctx.heuristics.round_class[0] = kColDominatedDown;
+    ctx.heuristics.round_class[1] = kColLockedUp;
     std::vector<PricedColumn> records(4);
     const int candidates[] = {0};
     // Within feas_tol / 1000 of an integer: left as it is.
@@ -271,7 +271,7 @@ TEST_F(RoundingDriverTest, ClassTwelvePass) {
               1);
     EXPECT_EQ(w[0], 5);
     // A partner without a safe side (a general integer of class 6) makes the pass fail.
-    ctx.lpdata.col_class[1] = kColLockedBoth;
+    ctx.heuristics.round_class[1] = kColLockedBoth;
     start_at({2.4, 1, 0, 0, 0});
     EXPECT_EQ(bnbround_round_class12_columns(&ctx, 1, candidates, records.data(), 4, w.data(),
                                              s.data(), &z),
@@ -288,7 +288,7 @@ TEST_F(RoundingDriverTest, LimitsEndTheCallWithNothingOffered) {
     build_model(m, sense);
     ASSERT_FALSE(HasFatalFailure());
     const int n = 3, rows = 2;
-    for (int j = 0; j < n; ++j) ctx.lpdata.col_class[j] = kColEqualityOnly;
+    for (int j = 0; j < n; ++j) ctx.heuristics.round_class[j] = kColEqualityOnly;
     EXPECT_EQ(round(point, {}, 20, 0, -1, n + rows - 1), 0);
     EXPECT_EQ(improved, 0);
     EXPECT_EQ(round(point, {}, 20, 0, 2 * ctx.ipdata.int_col_count - 1), 0);
@@ -314,7 +314,7 @@ TEST_F(RoundingDriverTest, TailCandidateThatWorsensARowEndsTheCall) {
       const DenseLp m{{{1, 1}, {1, 0}}, c.types, {1, 1}, {1, 2}, {0, 0}, {1, 1}, 1, "II"};
       build_model(m, sense);
       ASSERT_FALSE(HasFatalFailure());
-      ctx.lpdata.col_class[0] = ctx.lpdata.col_class[1] = kColEqualityOnly;
+      ctx.heuristics.round_class[0] = ctx.heuristics.round_class[1] = kColEqualityOnly;
       EXPECT_EQ(round({0.6, 0.4}, {0, 1}, 20, 2), 0);
       EXPECT_EQ(improved, c.improved);
       if (c.improved) {
@@ -347,7 +347,7 @@ TEST_F(RoundingDriverTest, RepairRowsLetAPairedColumnMoveItsPartner) {
       const std::vector<int> &rows = ctx.heuristics.repair_rows;
       ASSERT_NE(std::find(rows.begin(), rows.end(), 2), rows.end());
       if (!listed) ctx.heuristics.repair_rows.clear();
-      ctx.lpdata.col_class[0] = kColRefinedUp;
+      ctx.heuristics.round_class[0] = kColRefinedUp;
       EXPECT_EQ(round({0.4, 0, 0}, {0}), 0);
       EXPECT_EQ(improved, listed ? 1 : 0);
       if (listed) {
@@ -525,8 +525,8 @@ TEST_F(PartitionPassTest, ColumnFailingTheCandidateTestEndsThePass) {
     SCOPED_TRACE(sense > 0 ? "min" : "max");
     build_model(m, sense);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_NE(ctx.lpdata.col_class[2], kColLockedUp);
-    ASSERT_NE(ctx.lpdata.col_class[2], kColLockedDown);
+    ASSERT_NE(ctx.heuristics.round_class[2], kColLockedUp);
+    ASSERT_NE(ctx.heuristics.round_class[2], kColLockedDown);
     EXPECT_EQ(pass({0.5, 0.5, 1.5}), 0);
     EXPECT_EQ(ctx.outcome.mip_status, 0);
     EXPECT_TRUE(std::all_of(dbl_work.begin(), dbl_work.end(), [](double v) { return v == 7.0; }));

@@ -84,6 +84,8 @@ struct RoundingFixture : SmallMipFixture {
     cols.upper = ctx.node.col_upper.data();
     partner.assign(2 * static_cast<size_t>(d.col_count), -1);
     ASSERT_EQ(bblpdata_classify_columns(&d, d.col_class.data(), partner.data(), cols), 0);
+    // The rounding goes by its own copy of the classes, as the search's preparation leaves it.
+    ctx.heuristics.round_class = d.col_class;
   }
 
   // The working point x with its slacks (right-hand side minus activity) and objective.

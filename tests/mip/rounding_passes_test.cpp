@@ -43,7 +43,7 @@ TEST_F(RoundingPassesTest, PushOneSidedColumns) {
       build_classified(sense > 0 ? m : maximisation_twin(m));
       ASSERT_FALSE(HasFatalFailure());
       // The row cap is a second row, so give column 0 the class its first row alone gives it.
-      ctx.lpdata.col_class[0] = kColLockedDown;
+      ctx.heuristics.round_class[0] = kColLockedDown;
       push({c.start, 0}, {c.reference, 0});
       EXPECT_DOUBLE_EQ(w[0], c.expected);
     }
@@ -56,7 +56,7 @@ TEST_F(RoundingPassesTest, OnlyColumnsOfTheSelectedBlockMove) {
     SCOPED_TRACE(block);
     build_classified(m);
     ASSERT_FALSE(HasFatalFailure());
-    ctx.lpdata.col_class[0] = kColLockedDown;
+    ctx.heuristics.round_class[0] = kColLockedDown;
     ctx.blocks.block_count = 2;
     ctx.blocks.cur_block = block;
     ctx.blocks.col_block = {2, 1};  // column 0 is in the second block
@@ -102,7 +102,7 @@ TEST_F(RoundingPassesTest, ImproveBinariesFlipsAndRepairs) {
       }
       build_classified(sense > 0 ? m : maximisation_twin(m));
       ASSERT_FALSE(HasFatalFailure());
-      ctx.lpdata.col_class[0] = kColRefinedUp;
+      ctx.heuristics.round_class[0] = kColRefinedUp;
       std::vector<double> x(n, 0);
       x[0] = 1;
       start_at(x);

@@ -1,12 +1,16 @@
 // The search with the rounding of relaxations switched on: small random MIPs and public instances
 // end at the optimum that enumeration (or the published value) gives, every incumbent the
-// rounding offers passes the model's check, and the rounding does run and find incumbents.
+// rounding offers passes the model's check, and the rounding does run and find incumbents. The
+// solve under its default settings rounds its relaxations too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "mip/context/bnb_context.h"
 #include "mip/heuristics/heuristic_family.h"
+#include "mipdata/column_classes.h"
 #include "model/solver_model.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/search_run.h"
@@ -95,6 +99,49 @@ TEST_F(RoundingSearch, RoundedBranchingPointsKeepTheEnumeratedOptimum) {
   EXPECT_GT(g_point_found, 0) << "and the rounding found incumbents there";
 }
 
+// The column classes after a search: of the column data, which every step of the search may
+// read, and the rounding's own.
+struct ClassesSeen {
+  std::vector<short> data, rounding;
+  size_t columns;
+};
+
+// The rounding prepares classes for its passes alone: switched on, it leaves the column data's
+// classes (read by the pumps, the separators and the branching) as they are with it off, so that
+// the switch changes the rounding and nothing else.
+TEST_F(RoundingSearch, TheSwitchLeavesTheClassesOfTheColumnDataAsTheyWere) {
+  const auto classes_after = [&](int rounding) {
+    return run_search(
+        model, [&](MipBnbContext &ctx) { ctx.settings.relaxation_rounding = rounding; },
+        [](const MipBnbContext &ctx) {
+          return ClassesSeen{ctx.lpdata.col_class, ctx.heuristics.round_class,
+                             static_cast<size_t>(ctx.lpdata.col_count)};
+        });
+  };
+  struct Case {
+    const char *name;  // a public file, or null for the random model of `seed`
+    uint32_t seed;
+  };
+  const Case cases[] = {{"p0033", 0}, {"mod008", 0}, {nullptr, 3}, {nullptr, 11}};
+  int classified = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name ? c.name : "seed " + std::to_string(c.seed));
+    fresh();
+    if (c.name)
+      ASSERT_NO_FATAL_FAILURE(read_public_mip(model, folder, c.name));
+    else
+      load_dense_lp(model, search_test_mip(c.seed, 8, 5, 3, 5, 9));
+    const ClassesSeen off = classes_after(0), on = classes_after(1);
+    EXPECT_EQ(on.data, off.data);
+    EXPECT_TRUE(off.rounding.empty());
+    EXPECT_GE(on.rounding.size(), on.columns);
+    classified += std::count_if(on.rounding.begin(), on.rounding.end(), [](short k) {
+      return k == kColLockedUp || k == kColLockedDown;
+    });
+  }
+  EXPECT_GT(classified, 0) << "the rounding's preparation classified columns";
+}
+
 struct PublicOptimum {
   const char *name;
   double optimum;
@@ -109,6 +156,32 @@ TEST_P(RoundingPublicSearch, ReachesTheOptimum) {
   g_runs = g_found = 0;
   EXPECT_NEAR(solve(), c.optimum, 1e-6 * c.optimum);
   EXPECT_GT(g_found, 0) << "the rounding found incumbents";
+}
+
+// The rounding's calls in the statistics rows of the last solve of `model`.
+double rounding_calls(SolverModel *model) {
+  int rows = 0;
+  EXPECT_EQ(ZKgetMIPStatisticsCount(model, &rows), 0);
+  for (int r = 0; r < rows; ++r) {
+    char name[ZK_MIP_STAT_NAME_LENGTH];
+    int family = 0;
+    double calls = 0, seconds = 0, found = 0, used = 0;
+    EXPECT_EQ(ZKgetMIPStatisticsRow(model, r, name, &family, &calls, &seconds, &found, &used), 0);
+    if (family == ZK_MIP_STAT_HEURISTIC && std::string(name) == "rounding") return calls;
+  }
+  return 0;
+}
+
+TEST_P(RoundingPublicSearch, TheDefaultSolveRoundsItsRelaxations) {
+  const PublicOptimum &c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(read_public_mip(model, folder, c.name));
+  int status = 0;
+  ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+  EXPECT_EQ(status, 1);
+  double objective = 0;
+  ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+  EXPECT_NEAR(objective, c.optimum, 1e-6 * c.optimum);
+  EXPECT_GT(rounding_calls(model), 0) << "the default solve rounded its relaxations";
 }
 
 INSTANTIATE_TEST_SUITE_P(Miplib, RoundingPublicSearch,

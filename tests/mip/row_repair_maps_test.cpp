@@ -108,8 +108,8 @@ TEST_F(RowRepairMapsTest, RepairRowsAreTheRowsWithAColumnThatMayTakeUpTheirChang
     build_classified({{{1, 1}, {1, 0}}, std::string(1, c.type) + "L", {1, 3}, {1, 1}, {0, 0},
                       {3, 3}, 1, "II"});
     ASSERT_FALSE(HasFatalFailure());
-    ctx.lpdata.col_class[0] = c.class0;
-    ctx.lpdata.col_class[1] = c.class1;
+    ctx.heuristics.round_class[0] = c.class0;
+    ctx.heuristics.round_class[1] = c.class1;
     ctx.lpdata.row_flags[0] &=
         ~(kRowHasAbsorbingColumn | kRowPartnerCovered | kRowActsLess | kRowActsGreater);
     set_row_flag(0, c.flag, c.flag != 0);

@@ -36,6 +36,9 @@ auto run_search(SolverModel *model, Configure configure, Read read, int *rc = nu
   EXPECT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
   ctx.settings.solver_type = 1;  // branch and bound only: no few-row or enumeration paths
   ctx.settings.cut_level_top = 0;  // nor the root cuts, which settle many models at the root
+  // nor the rounding of relaxations, which finds the optimum of many of these small models at the
+  // root or the first nodes, before the search work under test has run
+  ctx.settings.relaxation_rounding = 0;
   configure(ctx);
   const int code = bandb_solve(&ctx, 1);
   if (rc)

@@ -148,7 +148,7 @@ std::vector<Setting> settings_table() {
       {"IntCompaction", ZK_MIP_TREE_INT_COMPACTION},
       {"SlackCutDrop", ZK_MIP_TREE_SLACK_CUT_DROP},
       {"GraphCuts", ZK_MIP_TREE_GRAPH_CUTS},
-      {"RelaxRounding", ZK_MIP_TREE_RELAX_ROUNDING},
+      {"NoRelaxRounding", ZK_MIP_TREE_NO_RELAX_ROUNDING},
       {"RedcostSearch", ZK_MIP_TREE_REDCOST_SEARCH},
       {"NoFixingDriver", ZK_MIP_TREE_NO_FIXING_DRIVER},
       {"FixingImplications", ZK_MIP_TREE_FIXING_IMPLICATIONS},

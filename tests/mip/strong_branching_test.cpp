@@ -113,6 +113,8 @@ struct StrongBranchingRoot : ModelFixture {
     lp = model_lp;
     load_dense_lp(model, lp);
     ASSERT_NO_FATAL_FAILURE(search_setup(ctx, model));
+    // The walk alone: no rounding of the children's points, whose incumbents would prune them.
+    ctx.settings.relaxation_rounding = 0;
     ASSERT_EQ(bandb_refresh_row_data(&ctx), 0);
     ASSERT_NO_FATAL_FAILURE(search_start_at_root(ctx));
     ASSERT_EQ(bnb_snapshot_fill(&ctx.relax.snapshot, &ctx, 1, nullptr), 0);

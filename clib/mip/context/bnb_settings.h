@@ -73,9 +73,14 @@ struct BnbSettings {
   // The compaction of the integer positions after node fixing in the tree (int_compaction.h):
   // bit ZK_MIP_TREE_INT_COMPACTION.
   int compact_int_columns = 0;
-  // The rounding heuristic on relaxations with the column classification it reads (the
-  // heuristics' preparation and the rounding member): bit ZK_MIP_TREE_RELAX_ROUNDING.
-  int relaxation_rounding = 0;
+  // The rounding heuristic on relaxations, with the column classes of its own that its
+  // preparation sets: after the root relaxation, in the root node loop and the cut rounds, and at
+  // the nodes, where the search calls it; bit ZK_MIP_TREE_NO_RELAX_ROUNDING switches it off. On
+  // the public MIPLIB files at 60 s it solves cap6000 and nw04 in about half the time, ends mas74,
+  // harp2 and rout better and pp08a within 7.5 % by 2 s, but takes blend2 twice as long (its
+  // first tree incumbents come later) and ends gesa2_o worse; the generated families hold their
+  // answers and run 4 % faster (Knapsack 0.6).
+  int relaxation_rounding = 1;
   // The reduced-cost fix-and-solve heuristic in the root passes (reduced_cost_search.h), at
   // heuristic level 2 and above: bit ZK_MIP_TREE_REDCOST_SEARCH. Off by default: on the public
   // MIPLIB files at 20 s its sub-MIPs, on their work budgets (work_clock.h), take the time the

@@ -34,6 +34,12 @@ struct HeuristicsSeam {
   // without breaking any of its other rows), listed once the rounding's column classes are set:
   // the rounding picks each row's column on the point it rounds.
   std::vector<int> repair_rows;
+  // The column classes the rounding's passes read, one per column, set by its preparation on the
+  // bounds of the root; empty while the search does not round. They are the rounding's own: the
+  // other steps read the classes of the column data, which the root's structure analysis fills
+  // only when the search is to read it, so switching the rounding on changes nothing but the
+  // rounding.
+  std::vector<short> round_class;
 
   // The table the driver runs the members from: null for the registration table
   // (heuristic_registry.cpp); a test may point it at a copy with a member replaced.

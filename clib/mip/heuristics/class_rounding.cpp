@@ -90,10 +90,9 @@ bool each_forced_partner(const MipBnbContext *ctx, int j, Visit visit) {
 // What rounding class-12 column j down from v costs with the forced moves of its partners; false
 // when a partner cannot be forced to a finite bound of its safe side.
 bool price_down(const MipBnbContext *ctx, int j, double v, const double *w, double *price) {
-  const BbLpData &lp = ctx->lpdata;
   *price = -bnbround_cost(ctx, j) * (v - std::trunc(v));
   return each_forced_partner(ctx, j, [&](int k) {
-    const int cls = bnbround_col_class(lp, k);
+    const int cls = bnbround_class_of(ctx, k);
     const double c = bnbround_cost(ctx, k);
     if (cls == kColLockedUp && model_lower(ctx, k) > -kInfinity)
       *price += c * (model_lower(ctx, k) - w[k]);
@@ -269,11 +268,10 @@ void move_with_cone_columns(MipBnbContext *ctx, int y, double target, double *w,
 
 double bnbround_class12_move(MipBnbContext *ctx, double *w, double *s, double *z, int j,
                              double target) {
-  const BbLpData &lp = ctx->lpdata;
   if (target < w[j]) {
     each_forced_partner(ctx, j, [&](int k) {
       const double bound =
-          bnbround_col_class(lp, k) == kColLockedUp ? model_lower(ctx, k) : model_upper(ctx, k);
+          bnbround_class_of(ctx, k) == kColLockedUp ? model_lower(ctx, k) : model_upper(ctx, k);
       if (std::fabs(bound) < kInfinity) bnbround_shift_column(k, bound, ctx, w, s, z);
       return true;
     });
@@ -291,7 +289,7 @@ int bnbround_round_class12_columns(MipBnbContext *ctx, int num_candidates, const
   int count = 0;
   for (int q = 0; q < num_candidates; ++q) {
     const int j = candidates[q];
-    if (bnbround_col_class(lp, j) != kColDominatedDown || !bnbround_in_selected_block(ctx, j))
+    if (bnbround_class_of(ctx, j) != kColDominatedDown || !bnbround_in_selected_block(ctx, j))
       continue;
     const double v = w[j], f = std::trunc(v);
     const double nearest = v > f + 0.5 ? f + 1 : f;
@@ -332,7 +330,7 @@ int bnbround_round_one_sided_columns(MipBnbContext *ctx, int num_candidates, int
     const int j = candidates[q];
     if (!bnbround_in_selected_block(ctx, j)) continue;
     double first = 0, second = 0;
-    if (!one_sided_values(ctx, j, bnbround_col_class(ctx->lpdata, j), w[j], &first, &second))
+    if (!one_sided_values(ctx, j, bnbround_class_of(ctx, j), w[j], &first, &second))
       continue;
     if (!value_breaks_row(ctx, j, first, w, s, tol)) {
       bnbround_shift_column(j, first, ctx, w, s, z);

@@ -57,7 +57,7 @@ class CoveringPass {
   bool block_selected() const {
     return ctx_->blocks.block_count != 0 && ctx_->blocks.cur_block >= 0;
   }
-  bool complemented(int j) const { return bnbround_col_class(lp_, j) == kColLockedDown; }
+  bool complemented(int j) const { return bnbround_class_of(ctx_, j) == kColLockedDown; }
   bool fixed(int j) const { return ctx_->node.col_lower[j] == ctx_->node.col_upper[j]; }
   // The cost in the minimising sense, of the complement for a class-4 column.
   double signed_cost(int j) const {
@@ -263,7 +263,7 @@ bool bnbround_covering_structure(const MipBnbContext *ctx) {
   }
   for (int j = 0; j < lp.col_count; ++j) {
     if (ctx->node.col_lower[j] == ctx->node.col_upper[j]) continue;
-    const int cls = bnbround_col_class(lp, j);
+    const int cls = bnbround_class_of(ctx, j);
     if (cls != kColLockedUp && cls != kColLockedDown) return false;
   }
   return true;

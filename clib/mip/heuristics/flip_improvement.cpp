@@ -112,7 +112,7 @@ double flip_gain(const MipBnbContext *ctx, int k, const double *x) {
 // together with a move of change e.
 bool is_free_partner(const MipBnbContext *ctx, int k, const double *x, double e, double d) {
   if (!is_binary(ctx, k)) return false;
-  const int cls = bnbround_col_class(ctx->lpdata, k);
+  const int cls = bnbround_class_of(ctx, k);
   const double sc = signed_cost(ctx, k);
   return (cls == kColLockedUp && x[k] == 1 && sc - d > e) ||
          (cls == kColLockedDown && x[k] == 0 && -(sc + d) > e);
@@ -210,7 +210,7 @@ class FlipPass {
   int binary_flip(int j) {
     if (!is_binary(ctx_, j)) return 0;
     const double sc = signed_cost(ctx_, j), zero = ctx_->settings.zero_tol;
-    const int cls = bnbround_col_class(ctx_->lpdata, j);
+    const int cls = bnbround_class_of(ctx_, j);
     const bool two = bnbround_column(ctx_, j).count == 2;
     if (x_[j] == 0 && sc < -zero && (cls == kColLockedUp || (two && sc < -d_)))
       return move_or_compensate(j, 1);
@@ -223,7 +223,7 @@ class FlipPass {
     const double t = x_[j], sc = signed_cost(ctx_, j);
     const double lb = ctx_->node.col_lower[j], ub = ctx_->node.col_upper[j];
     if (!((sc > d_ && t > lb + tol_) || (sc < -d_ && t < ub))) return 0;
-    const int cls = bnbround_col_class(ctx_->lpdata, j);
+    const int cls = bnbround_class_of(ctx_, j);
     if (bnbround_column(ctx_, j).count <= 2 || cls == kColNonlinearTerms ||
         cls == kColEqualityOnly || cls == kColLockedEquality)
       return 0;
@@ -325,7 +325,7 @@ void FlipPass::second_phase() {
   const double zero = ctx_->settings.zero_tol;
   auto listed = [&](int j, bool gaining) {
     if (!is_binary(ctx_, j) || !bnbround_in_selected_block(ctx_, j)) return false;
-    const int cls = bnbround_col_class(lp, j);
+    const int cls = bnbround_class_of(ctx_, j);
     const double sc = signed_cost(ctx_, j);
     const double low = gaining ? 0 : 1;  // the value a class 3 column must have
     return (cls == kColLockedUp && x_[j] == low && sc < -zero) ||

@@ -116,7 +116,7 @@ struct Walk {
     for (int p = rm->start[r]; p < rm->start[r + 1]; ++p) {
       const int k = lmatrix_plain_index(rm->index[p]);
       const double a = rm->value[p];
-      const int cls = bnbround_col_class(lp, k);
+      const int cls = bnbround_class_of(ctx, k);
       if (k == j || a == 0) continue;
       double bound;
       if (cls == kColLockedDown && w[k] < upper(ctx, k) - edge)
@@ -281,7 +281,7 @@ int bnbround_round_within_row(MipBnbContext *ctx, int r, int *count, int *listed
   const SparseMatrix *rm = lp.row_matrix;
   for (int p = rm->start[r]; p < rm->start[r + 1]; ++p) {
     const int k = lmatrix_plain_index(rm->index[p]);
-    const int cls = bnbround_col_class(lp, k);
+    const int cls = bnbround_class_of(ctx, k);
     if (bnb_int_index(ctx, k) < 0 || marks[k] || cls == kColLockedUp || cls == kColLockedDown)
       continue;
     const double u = rm->value[p] * e;

@@ -31,7 +31,9 @@ constexpr HeuristicEntry kHeuristicMembers[] = {
     {"few-row", mip_place_bit(MipCallPlace::kBeforeRoot), knapsolve_few_row_run},
     {"linking columns", mip_place_bit(MipCallPlace::kBeforeRoot), knapsolve_linking_columns_run},
     {"enumeration", mip_place_bit(MipCallPlace::kBeforeRoot) | kRoot, knapsolve_enumeration_run},
-    {"rounding", kRoot | kRootRound | mip_place_bit(MipCallPlace::kNodeRelaxation),
+    {"rounding",
+     kRoot | kRootRound | mip_place_bit(MipCallPlace::kNodeCutRound) |
+         mip_place_bit(MipCallPlace::kNodeRelaxation),
      bnbround_rounding_run},
     {"linking solve", kRoot, knapsolve_linking_solve_run},
     {"big-m", kRoot, bnbheu_bigm_run},
@@ -120,7 +122,8 @@ bool heuristic_wanted(const MipBnbContext *ctx, HeuristicId id, MipCallPlace pla
     case HeuristicId::kPointRounding:
       // At the tree's nodes the rounding also waits for its share of the time.
       if (!bnbround_wanted(ctx)) return false;
-      return (place != MipCallPlace::kNodeRelaxation && place != MipCallPlace::kBesideNode) ||
+      return (place != MipCallPlace::kNodeRelaxation && place != MipCallPlace::kBesideNode &&
+              place != MipCallPlace::kNodeCutRound) ||
              bnbround_node_turn(ctx);
     case HeuristicId::kLinkingSolve:
       return knapsolve_linking_enumeration_wanted(

@@ -25,8 +25,8 @@ constexpr int kMostFailedFlips = 11;
 constexpr double kReducedCostTol = 1e-5;
 constexpr double kTightSlack = 0.001;
 
-bool movable(const BbLpData &lp, int j) {
-  const int cls = bnbround_col_class(lp, j);
+bool movable(const MipBnbContext *ctx, int j) {
+  const int cls = bnbround_class_of(ctx, j);
   return cls == kColLockedUp || cls == kColLockedDown;
 }
 
@@ -53,7 +53,7 @@ PolishCounts count_columns(const MipBnbContext *ctx) {
       continue;
     }
     ++c.free_integer;
-    if (movable(ctx->lpdata, j)) ++c.movable;
+    if (movable(ctx, j)) ++c.movable;
     if (bnbround_column(ctx, j).count == 1) ++c.single_entry;
   }
   return c;
@@ -145,7 +145,7 @@ int pick_flip(const PolishRun &r, const std::vector<char> &tried) {
     const int j = ip.int_col_list[p];
     const int lo = ip.int_lower[p], up = ip.int_upper[p];
     if (tried[p] || lo == up || lo <= kIntLowerInfinite || up >= kIntUpperInfinite) continue;
-    if (!movable(ctx->lpdata, j)) continue;
+    if (!movable(ctx, j)) continue;
     const double d = r.sigma * dj[j];
     const bool raise = r.new_upper[p] == lo && d < -kReducedCostTol;
     const bool lower = r.new_lower[p] == up && d > kReducedCostTol;
@@ -187,7 +187,7 @@ void complement_moves(PolishRun &r, std::vector<double> &x, std::vector<double> 
   for (int p = 0; p < ip.int_col_count; ++p) {
     const int j = ip.int_col_list[p];
     if (ip.int_lower[p] == ip.int_upper[p] || r.new_lower[p] != r.new_upper[p]) continue;
-    const int cls = bnbround_col_class(ctx->lpdata, j);
+    const int cls = bnbround_class_of(ctx, j);
     const double c = costs[j], sc = r.sigma * c;
     int target = -1;
     if (cls == kColLockedDown && r.new_lower[p] == 1 && sc > 0) target = 0;

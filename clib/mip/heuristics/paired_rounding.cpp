@@ -108,7 +108,7 @@ struct Repairer {
     const SparseMatrix *rm = lp.row_matrix;
     for (int p = rm->start[i]; p < rm->start[i + 1] && !holds(i); ++p) {
       const int k = lmatrix_plain_index(rm->index[p]);
-      const int cls = bnbround_col_class(lp, k);
+      const int cls = bnbround_class_of(ctx, k);
       const double a = rm->value[p];
       if (a == 0 || (cls != kColLockedUp && cls != kColLockedDown) || is_fixed(ctx, k)) continue;
       const double d = one_sided_move(ctx, k, cls, s[i] / a, w);
@@ -130,7 +130,7 @@ struct Repairer {
       if (!breaks(t, after, tol)) continue;
       const int rc = map ? map[q] - 1 : -1;
       if (rc < 0 || rc == j || rc == k) return false;
-      const int cls = bnbround_col_class(lp, rc);
+      const int cls = bnbround_class_of(ctx, rc);
       const bool room = (cls == kColLockedDown && w[rc] < ctx->node.col_upper[rc] - tol) ||
                         (cls == kColLockedUp && w[rc] > ctx->node.col_lower[rc] + tol);
       const double a = entry_in_row(rc, q);
@@ -156,7 +156,7 @@ struct Repairer {
     int failures = 0;
     for (int p = rm->start[i]; p < rm->start[i + 1] && !holds(i); ++p) {
       const int k = lmatrix_plain_index(rm->index[p]);
-      const int cls = bnbround_col_class(lp, k);
+      const int cls = bnbround_class_of(ctx, k);
       const double a = rm->value[p];
       if (k == j || a == 0 || cls == kColLockedUp || cls == kColLockedDown || is_fixed(ctx, k))
         continue;
@@ -201,11 +201,10 @@ int bnbround_round_paired_columns(MipBnbContext *ctx, int num_candidates, int nu
                                   const int *repair_map, int *list_len, int *list) {
   const int main_count = num_candidates - num_tail;
   if (main_count >= spare_len) return 0;
-  const BbLpData &lp = ctx->lpdata;
   int records = 0;
   for (int c = 0; c < main_count; ++c) {
     const int j = candidates[c];
-    const int cls = bnbround_col_class(lp, j);
+    const int cls = bnbround_class_of(ctx, j);
     if (!is_paired_class(cls) || bnb_int_index(ctx, j) < 0 || !bnbround_in_selected_block(ctx, j))
       continue;
     if (w[j] == price_target(ctx, j, cls, w[j])) continue;
@@ -216,7 +215,7 @@ int bnbround_round_paired_columns(MipBnbContext *ctx, int num_candidates, int nu
   double zz = *z;
   for (int r = 0; r < records; ++r) {
     const int j = spare[r].col;
-    const int cls = bnbround_col_class(lp, j);
+    const int cls = bnbround_class_of(ctx, j);
     const double v = w[j];
     double first, second;
     if (cls == kColRefinedUp) {

@@ -157,7 +157,7 @@ class PartitionPass {
     const BbIpData &ip = ctx_->ipdata;
     const int j = ip.int_col_list[q];
     if (ip.int_lower[q] == ip.int_upper[q] || !bnbround_in_selected_block(ctx_, j)) return false;
-    const int cls = bnbround_col_class(lp_, j);
+    const int cls = bnbround_class_of(ctx_, j);
     return cls != kColLockedUp && cls != kColLockedDown && cls != kColRefinedUp &&
            cls != kColRefinedDown;
   }
@@ -216,7 +216,7 @@ class PartitionPass {
   }
   void push_harmless(int j) {
     if (!bnbround_in_selected_block(ctx_, j) || is_ranked(j)) return;
-    const int cls = bnbround_col_class(lp_, j);
+    const int cls = bnbround_class_of(ctx_, j);
     if (cls == kColLockedUp) {
       const double target = std::max(lower(j), -kHarmlessBound);
       if (w_[j] > target + tol_) w_[j] = target;
@@ -459,7 +459,7 @@ class PartitionPass {
       double pick_cost = 0, pick_a = 0;
       for (int e = rm->start[i]; e < rm->start[i + 1]; ++e) {
         const int k = lmatrix_plain_index(rm->index[e]);
-        const int cls = bnbround_col_class(lp_, k);
+        const int cls = bnbround_class_of(ctx_, k);
         if ((cls != kColLockedUp && cls != kColLockedDown) || lower(k) == upper(k) || taken[k])
           continue;
         const double cost = repair_cost(k, cls, rm->value[e]);
@@ -477,7 +477,7 @@ class PartitionPass {
       taken[lmatrix_plain_index(rm->index[e])] = 0;
   }
   void move_toward_tight(int k, double a, double slack) {
-    const int cls = bnbround_col_class(lp_, k);
+    const int cls = bnbround_class_of(ctx_, k);
     double target = std::clamp(w_[k] + slack / a, lower(k), upper(k));
     if (position(k) >= 0)
       target = std::clamp(cls == kColLockedDown ? std::ceil(target) : std::floor(target), lower(k),
@@ -505,7 +505,7 @@ class PartitionPass {
       if (!bnbround_in_selected_block(ctx_, j)) continue;
       const double v = w_[j];
       if (std::fabs(v - std::round(v)) <= ctx_->settings.inttol) continue;
-      const int cls = bnbround_col_class(lp_, j);
+      const int cls = bnbround_class_of(ctx_, j);
       if (cls == kColLockedUp)
         move(j, std::max<double>(ip.int_lower[q], std::floor(v)));
       else if (cls == kColLockedDown)

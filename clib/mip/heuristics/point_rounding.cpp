@@ -30,7 +30,7 @@ bool is_binary_range(double lb, double ub) {
 }
 
 void scan_column(const MipBnbContext *ctx, int j, double p, double t, PreScan *scan) {
-  const int cls = bnbround_col_class(ctx->lpdata, j);
+  const int cls = bnbround_class_of(ctx, j);
   const double lb = ctx->node.col_lower[j], ub = ctx->node.col_upper[j];
   if ((cls == kColLockedUp && ub > p + 0.5) || (cls == kColLockedDown && p - 0.5 > lb)) {
     ++scan->against_safe_side;

@@ -95,11 +95,10 @@ bool is_easy_general(const MipBnbContext *ctx, int j) {
 CandidateCounts classify_candidates(const MipBnbContext *ctx, int num_candidates, int num_tail,
                                     const int *candidates, int *g, int g_room) {
   CandidateCounts c;
-  const BbLpData &lp = ctx->lpdata;
   for (int q = 0; q < num_candidates; ++q) {
     const int j = candidates[q];
     if (!bnbround_in_selected_block(ctx, j)) continue;
-    const int cls = bnbround_col_class(lp, j);
+    const int cls = bnbround_class_of(ctx, j);
     if (q >= num_candidates - num_tail) {
       c.class12 += cls == kColDominatedDown;
       continue;
@@ -194,7 +193,7 @@ void round_safe_direction(MipBnbContext *ctx, int count, const int *candidates, 
   for (int q = 0; q < count; ++q) {
     const int j = candidates[q];
     if (!bnbround_in_selected_block(ctx, j)) continue;
-    const int cls = bnbround_col_class(ctx->lpdata, j);
+    const int cls = bnbround_class_of(ctx, j);
     if (cls == kColLockedDown)
       bnbround_shift_column(j, std::min(int_upper(ctx, j), std::ceil(wk->w[j])), ctx, wk->w, wk->s,
                             &wk->z);
@@ -218,7 +217,7 @@ int score_safe_direction(const MipBnbContext *ctx, int count, const int *candida
   for (int q = 0; q < count && k < capacity; ++q) {
     const int j = candidates[q];
     if (!bnbround_in_selected_block(ctx, j)) continue;
-    const int cls = bnbround_col_class(ctx->lpdata, j);
+    const int cls = bnbround_class_of(ctx, j);
     if (cls == kColLockedUp || cls == kColLockedDown)
       pairs[k++] = PricedColumn{j, safe_direction_score(ctx, j, cls, w[j])};
   }
@@ -271,7 +270,7 @@ bool round_tail(MipBnbContext *ctx, int num_candidates, int num_tail, const int 
       bnbround_shift_column(j, r, ctx, wk->w, wk->s, &wk->z);
       continue;
     }
-    const int cls = bnbround_col_class(ctx->lpdata, j);
+    const int cls = bnbround_class_of(ctx, j);
     if (cls != kColLockedUp && cls != kColLockedDown) return false;
     if (*pair_count < capacity)
       pairs[(*pair_count)++] = PricedColumn{j, safe_direction_score(ctx, j, cls, v)};
@@ -483,22 +482,24 @@ int bnbround_round_by_block(MipBnbContext *ctx, const double *point, const doubl
 int bnbround_classify_columns(MipBnbContext *ctx) {
   BbLpData &lp = ctx->lpdata;
   const int n = lp.col_count;
-  if (static_cast<int>(lp.col_class.size()) < n || lp.col_flags.empty() || lp.row_class.empty())
-    return 0;
+  if (lp.col_flags.empty() || lp.row_class.empty()) return 0;
   BbColClassInput in;
   in.model = ctx->model;
   in.row_classes = lp.row_class.data();
   in.int_map = ctx->ipdata.int_map.empty() ? nullptr : ctx->ipdata.int_map.data();
   in.lower = ctx->node.col_lower.data();
   in.upper = ctx->node.col_upper.data();
+  std::vector<short> &classes = ctx->heuristics.round_class;
   std::vector<int> partner;
   try {
+    classes.assign(static_cast<size_t>(n) + 1, 0);
     partner.assign(2 * static_cast<size_t>(n), -1);
   } catch (const std::bad_alloc &) {
+    classes.clear();
     return 0;
   }
-  bblpdata_classify_columns(&lp, lp.col_class.data(), partner.data(), in);
-  bblpdata_refine_column_classes(&lp, lp.col_class.data(), in);
+  bblpdata_classify_columns(&lp, classes.data(), partner.data(), in);
+  bblpdata_refine_column_classes(&lp, classes.data(), in);
   try {
     bnbround_list_repair_rows(ctx, &ctx->heuristics.repair_rows);
   } catch (const std::bad_alloc &) {

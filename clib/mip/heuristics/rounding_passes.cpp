@@ -67,7 +67,7 @@ bool integer_push_allowed(const MipBnbContext *ctx, int j, int cls, double ref) 
 
 void push_column(MipBnbContext *ctx, int j, double *w, double *s, double *z, const double *ref) {
   const BbLpData &lp = ctx->lpdata;
-  const int cls = bnbround_col_class(lp, j);
+  const int cls = bnbround_class_of(ctx, j);
   if ((cls & 0x80) || is_fixed(ctx, j) || !bnbround_in_selected_block(ctx, j)) return;
   const bool integer = bnb_int_index(ctx, j) >= 0;
   if (cls != kColLockedUp && cls != kColLockedDown) return;
@@ -133,7 +133,7 @@ int plan_repairs(MipBnbContext *ctx, int j, double H, const double *w, const dou
     if (!broken(t, o, tol / 10)) continue;
     for (int r = rm->start[i]; r < rm->start[i + 1] && broken(t, o, tol / 10); ++r) {
       const int k = lmatrix_plain_index(rm->index[r]);
-      const int cls = bnbround_col_class(lp, k);
+      const int cls = bnbround_class_of(ctx, k);
       const double b = rm->value[r];
       if (k == j || b == 0 || (cls != kColLockedUp && cls != kColLockedDown) || is_fixed(ctx, k) ||
           is_slack_column(lp, k))
@@ -166,7 +166,7 @@ int count_broken_rows(const MipBnbContext *ctx, int j, double H, const double *s
 
 // The flip target of binary j, or -1 when j does not qualify.
 int flip_target(const MipBnbContext *ctx, int j, double wj) {
-  const int cls = bnbround_col_class(ctx->lpdata, j);
+  const int cls = bnbround_class_of(ctx, j);
   const double g = ctx->lpdata.obj_sign * bnbround_cost(ctx, j);
   const double zero = ctx->settings.zero_tol;
   if ((cls == kColRefinedUp || cls == kColRefinedUpLoose) && wj == 1 && g > zero) return 0;
@@ -206,7 +206,7 @@ struct ShortColumn {
 bool is_two_row_column(const MipBnbContext *ctx, int j) {
   const RoundColumn col = bnbround_column(ctx, j);
   if (col.count != 2) return false;
-  const int cls = bnbround_col_class(ctx->lpdata, j);
+  const int cls = bnbround_class_of(ctx, j);
   return ctx->lpdata.row_sense[col.row(0)] != kSenseFree &&
          ctx->lpdata.row_sense[col.row(1)] != kSenseFree &&
          (cls == kColLockedUp || cls == kColLockedDown);
@@ -362,6 +362,11 @@ double bnbround_cost(const MipBnbContext *ctx, int j) {
 
 int bnbround_col_class(const BbLpData &lp, int j) {
   return lp.col_class.empty() ? 0 : lp.col_class[j];
+}
+
+int bnbround_class_of(const MipBnbContext *ctx, int j) {
+  const std::vector<short> &classes = ctx->heuristics.round_class;
+  return j < static_cast<int>(classes.size()) ? classes[j] : 0;
 }
 
 bool bnbround_in_selected_block(const MipBnbContext *ctx, int j) {

@@ -35,6 +35,10 @@ double bnbround_cost(const MipBnbContext *ctx, int j);
 // The column class of j (0 when the record keeps none).
 int bnbround_col_class(const BbLpData &lp, int j);
 
+// The column class of j that the rounding's passes go by: of its own classification
+// (HeuristicsSeam::round_class), 0 before it ran.
+int bnbround_class_of(const MipBnbContext *ctx, int j);
+
 // Whether column j belongs to the selected block: always when no block is selected.
 bool bnbround_in_selected_block(const MipBnbContext *ctx, int j);
 

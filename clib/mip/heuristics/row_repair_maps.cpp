@@ -61,7 +61,7 @@ bool read_as_inequality(const MipBnbContext *ctx, int i) {
 RepairMoves repair_moves(const MipBnbContext *ctx, int k, bool as_inequality) {
   RepairMoves moves;
   if (as_inequality) {
-    const int cls = bnbround_col_class(ctx->lpdata, k);
+    const int cls = bnbround_class_of(ctx, k);
     moves.up = cls == kColLockedDown;
     moves.down = cls == kColLockedUp;
     return moves;

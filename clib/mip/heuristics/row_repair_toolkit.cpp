@@ -150,7 +150,7 @@ bool repair_by_one_sided(MipBnbContext *ctx, int r, const int *excluded, double 
     const int k = lmatrix_plain_index(rm->index[p]);
     const double a = rm->value[p];
     if (a == 0 || excluded_col(excluded, k)) continue;
-    const int cls = bnbround_col_class(lp, k);
+    const int cls = bnbround_class_of(ctx, k);
     const double tight = w[k] + s[r] / a;
     if (cls == kColLockedUp && a * s[r] < 0 && w[k] > lower(ctx, k) + kLeastMove) {
       double x = std::max(lower(ctx, k), tight);
@@ -174,7 +174,7 @@ bool repair_by_one_sided(MipBnbContext *ctx, int r, const int *excluded, double 
 // allows, integer-rounded and bounded; w_k when k may not move that way.
 double second_round_value(const MipBnbContext *ctx, int k, int r, double a, const double *w,
                           const double *s) {
-  const int cls = bnbround_col_class(ctx->lpdata, k);
+  const int cls = bnbround_class_of(ctx, k);
   const bool up = a * s[r] > 0;
   if ((cls == kColLockedUp && !up) || (cls == kColLockedDown && up) || a * s[r] == 0) return w[k];
   double x = w[k] + s[r] / a;

@@ -59,7 +59,6 @@ constexpr StepSwitch kStepSwitches[] = {
     {ZK_MIP_TREE_INT_COMPACTION, &BnbSettings::compact_int_columns, false},
     {ZK_MIP_TREE_SLACK_CUT_DROP, &BnbSettings::node_slack_cut_drop, false},
     {ZK_MIP_TREE_GRAPH_CUTS, &BnbSettings::conflict_graph_cuts, false},
-    {ZK_MIP_TREE_RELAX_ROUNDING, &BnbSettings::relaxation_rounding, false},
     {ZK_MIP_TREE_REDCOST_SEARCH, &BnbSettings::reduced_cost_search, false},
     {ZK_MIP_TREE_FIXING_IMPLICATIONS, &BnbSettings::fixing_implications, false},
     {ZK_MIP_TREE_SB_HOT_START, &BnbSettings::sb_hot_start, false},
@@ -69,6 +68,7 @@ constexpr StepSwitch kStepSwitches[] = {
     {ZK_MIP_TREE_NO_NODE_VUB_ROWS, &BnbSettings::node_vub_rows, true},
     {ZK_MIP_TREE_NO_SUBTREE_REDCOST, &BnbSettings::subtree_redcost_fixing, true},
     {ZK_MIP_TREE_NO_FIXING_DRIVER, &BnbSettings::fixing_driver, true},
+    {ZK_MIP_TREE_NO_RELAX_ROUNDING, &BnbSettings::relaxation_rounding, true},
     {ZK_MIP_TREE_NO_RESTART, &BnbSettings::tree_restart, true},
 };
 

@@ -541,6 +541,30 @@ void unsolved(Loop *l, int status, int cuts) {
   undo_round(l, status, cuts);
 }
 
+// The enumeration step hands a point with fewer fractional columns than this to the enumeration
+// (which takes no more), and a wider one to the rounding.
+constexpr int kEnumeratedFractionalLimit = 15;
+
+// A relaxation point with more fractional columns than the enumeration takes is rounded in its
+// place. Returns 0 or the incumbent update's error.
+int round_wide_point(MipBnbContext *ctx, MipCallPlace place) {
+  BbIpData &ip = ctx->ipdata;
+  const RelaxationSnapshot &snap = ctx->relax.snapshot;
+  if (static_cast<int>(ip.int_fractional_list.size()) < ip.int_col_count ||
+      static_cast<int>(snap.x.size()) < ctx->lpdata.col_count ||
+      !heuristic_wanted(ctx, HeuristicId::kRounding, place))
+    return 0;
+  int fixed_fractional = 0;
+  const int fractional =
+      bbipdata_collect_fractional(&ip, snap.x.data(), ip.int_fractional_list.data(), nullptr,
+                                  &fixed_fractional, ctx->settings.inttol, ctx->settings.rel_int_tol);
+  if (fractional < kEnumeratedFractionalLimit) return 0;
+  HeuristicCall call;
+  call.num_candidates = fractional;
+  call.max_hard = kRoundingEffortNodes;
+  return heuristic_run(ctx, HeuristicId::kRounding, place, call);
+}
+
 // The heuristic step of a round; false when its error ends the loop.
 bool heuristic_step(Loop *l) {
   MipBnbContext *ctx = l->ctx;
@@ -555,15 +579,16 @@ bool heuristic_step(Loop *l) {
   l->round_no += 1;
   if (l->rc != 0) return false;
   if (!enumerate) return true;
+  const MipCallPlace place = in->in_tree ? MipCallPlace::kNodeCutRound : MipCallPlace::kRootCutRound;
   HeuristicCall call;
   call.mode = in->in_tree ? 0 : 1;
   call.arg = 1;
-  l->rc =
-      heuristic_run(ctx, HeuristicId::kFractionalEnumeration,
-                    in->in_tree ? MipCallPlace::kNodeCutRound : MipCallPlace::kRootCutRound, call);
+  l->rc = heuristic_run(ctx, HeuristicId::kFractionalEnumeration, place, call);
   // The enumeration's exclusion cuts are active rows of the relaxation it solved again under them.
   in->counts.active_cuts += call.result;
   in->counts.room -= call.result;
+  if (l->rc != 0) return false;
+  l->rc = round_wide_point(ctx, place);
   return l->rc == 0;
 }
 

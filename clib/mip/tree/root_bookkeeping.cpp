@@ -355,12 +355,13 @@ int bandb_root_node_loop(MipBnbContext *ctx, int extra_passes, int first_time, i
   *error = 0;
   const int m = ctx->lpdata.row_count;
   const double c = std::min(1e-6, ctx->settings.feas_tol);
-  const bool fixing = ctx->incumbent.usecutoffobj > 0 || has_incumbent(ctx);
+  // Node fixing needs a cutoff or an incumbent; the rounding of a pass may give the first one.
+  const auto fixing = [ctx] { return ctx->incumbent.usecutoffobj > 0 || has_incumbent(ctx); };
   int no_more_fixing = 0, last = 0;
   for (int pass = 0;; ++pass) {
     int fresh = 0, changes = 0, first_tight = m;
     if (pass == 0 && first_time) {
-      if (fixing)
+      if (fixing())
         last = propagator_run_mode(ctx, PropagatorId::kNodeFixing, MipCallPlace::kRootRelaxation, 0,
                                    error);
       if (*error) return 1;
@@ -452,7 +453,7 @@ int bandb_root_node_loop(MipBnbContext *ctx, int extra_passes, int first_time, i
       }
       const PackedTimeStamp took = tstamp_diff(&t1, &t0);
       if (2 * tstamp_centiseconds(took) > tstamp_centiseconds(ctx->relax.root_relax_time)) return 0;
-      if (fixing && pass <= 10 && !no_more_fixing) {
+      if (fixing() && pass <= 10 && !no_more_fixing) {
         const int fixed = propagator_run_mode(ctx, PropagatorId::kNodeFixing,
                                               MipCallPlace::kRootRelaxation, 0, error);
         if (*error) return 1;
