@@ -148,8 +148,12 @@ TEST_F(LinearCodeTest, IntegerLinearListsAreBranchedOverByTheSimplex) {
   code.var_types = "II";
   ASSERT_EQ(code.load(model), 0);
   EXPECT_TRUE(model_is_linear(model));
-  // Without the root cuts, which settle the model before any branch.
+  // Without the root cuts and the rounding of relaxations, which settle the model before any
+  // branch.
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_CUTLEVEL_TOP, 0), 0);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL_TREE,
+                                   686 | ZK_MIP_TREE_NO_RELAX_ROUNDING),
+            0);
   int status = 0;
   ASSERT_EQ(ZKsolveMIP(model, &status), 0);
   double objective = 0;
