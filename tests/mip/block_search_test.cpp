@@ -98,8 +98,9 @@ struct BlockSearchTest : ModelFixture {
     fresh();
     g_lines.clear();
     load_dense_lp(model, lp);
-    if (tree_level >= 0)
+    if (tree_level >= 0) {
       EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL_TREE, tree_level), 0);
+    }
     EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, 0), 0);
     EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_CUTLEVEL_TOP, 0), 0);
     EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_HEULEVEL, 0), 0);
