@@ -175,6 +175,33 @@ TEST_F(BoundCandidatesTest, FixedBinaryFollowsItsImplicationsAndTheResidualFollo
   EXPECT_EQ(mip.ctx.structure.row_slack_cap[1], 4);
 }
 
+// An integer candidate at the root holds for the whole solve: the global bounds, which the
+// separators and the residual right-hand sides read, take it as the working model does, and the
+// side it does not move keeps its value.
+TEST_F(BoundCandidatesTest, IntegerCandidatesReachTheGlobalBounds) {
+  const struct {
+    int code;
+    double value, lower, upper;
+  } table[] = {{~0, 4.5, 4, 10}, {0, 7.5, 3, 7}, {4, 2, 0, 2}, {~4, 5, 5, 5}, {~1, 1, 1, 1}};
+  for (const auto &c : table) {
+    SCOPED_TRACE(testing::Message() << c.code << " " << c.value);
+    TinyMip fresh;
+    ASSERT_EQ(fresh.build(candidate_mip()), 0);
+    fresh.ctx.structure.row_slack_cap.assign(2, 1e30);
+    std::vector<double> rhs = fresh.residual_rhs();
+    CutCandidate one;
+    one.bound_cols[0] = c.code;
+    one.bound_values[0] = c.value;
+    one.bound_count = 1;
+    ASSERT_GE(divbandb_apply_bound_candidates(&fresh.ctx, &one, rhs.data(), probe.data()), 1);
+    const int j = c.code < 0 ? ~c.code : c.code;
+    EXPECT_EQ(fresh.model->lower[j], c.lower);
+    EXPECT_EQ(fresh.model->upper[j], c.upper);
+    EXPECT_EQ(fresh.ctx.node.col_lower[j], c.lower);
+    EXPECT_EQ(fresh.ctx.node.col_upper[j], c.upper);
+  }
+}
+
 TEST_F(BoundCandidatesTest, AContradictionOfTheImplicationsEndsTheRoutine) {
   mip.ctx.propagation.slot(PropagatorId::kImplications) = [](const MipView &, PropagatorCall &) {
     return -1;
