@@ -155,6 +155,10 @@ DenseLp int_lp(std::vector<std::vector<double>> a, std::string senses, std::vect
 //  - the same row without costs: nothing (these cuts need a cost);
 //  - y in [0, 4] of cost 1 in x1 + x2 + x3 - y <= 0 (x in [0, 3] of cost -1) at y = 3.5,
 //    x = (0.5, 0.5, 0): the general-integer form;
+//  - the same general-integer row with x in [0, 1], y in [0, 5] of no cost: y = 3, 4 and 5 are
+//    all optimal, so no cut may ask y to stay at what the row needs (a reduction that keeps the
+//    optimum at y's upper bound would otherwise lose every optimum); the profitable x keep
+//    their demand-row cuts;
 //  - y binary of cost -1 in its one demand row x1 + x2 + y <= 2 at y = 0, x = (0.5, 0.5): y
 //    fits and is profitable;
 //  - the supply row an equation, or flagged tight: the column is stopped, nothing.
@@ -174,6 +178,11 @@ TEST(WhCuts, SingleRowCuts) {
       {"no cost", int_lp({{1, 1, -2}}, "L", {1}, {0, 0, 0}, {1, 1, 1}), {0.5, 0.5, 1}, 0, false},
       {"general-integer form",
        int_lp({{1, 1, 1, -1}}, "L", {0}, {-1, -1, -1, 1}, {3, 3, 3, 4}),
+       {0.5, 0.5, 0, 3.5},
+       0,
+       true},
+      {"general-integer form without a cost",
+       int_lp({{1, 1, 1, -1}}, "L", {0}, {-1, -1, -1, 0}, {1, 1, 1, 5}),
        {0.5, 0.5, 0, 3.5},
        0,
        true},

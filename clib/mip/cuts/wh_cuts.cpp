@@ -183,6 +183,10 @@ int supply_cuts(const WhView &v, int p, int y, double cost, double min_violation
   const double l = v.lower[y], u = v.upper[y], big_w = -row.w;
   const double room_left = row.r - row.least;
   const bool integral = strengthened(v, row, p);
+  // Without a cost, lowering y to what P needs keeps some optimum only, not every one: the dual
+  // reductions may keep the one at y's upper bound instead, and the two together lose them all.
+  // So both forms want a cost.
+  if (!(cost > v.ctx->settings.zero_tol)) return 0;
   if (u - l > 1.5 && v.x[y] - l > min_violation + 1 && room_left <= big_w &&
       room_left + l * big_w <= big_w) {
     const int result = offer_cut(v, row, y, row.w, row.r + row.w + (integral ? 1 : 0),
@@ -195,7 +199,6 @@ int supply_cuts(const WhView &v, int p, int y, double cost, double min_violation
   }
   if (!(room_left > kLeastRoom || (integral && room_left >= 0)) || !(room_left < kFreeBound))
     return 0;
-  if (!(std::fabs(cost) > v.ctx->settings.zero_tol)) return 0;
   const double lifted = room_left + l * big_w;
   if (lifted < 0) return 0;
   double beta = -lifted;

@@ -29,8 +29,9 @@ constexpr int kColWhCandidate = 0x40;
 // bound inside the integer range, not excluded (kColNonlinear), a candidate or of exactly two
 // entries, with a unique supply or demand row within ws->lower / ws->upper (unlinked rows that
 // are equations or flagged kRowTight stop the column): for a column costly with the cost its
-// linked demand row adds (profitable less the cost its linked supply row takes), its unlinked
-// supply row P gives
+// linked demand row adds (profitable less the cost its linked supply row takes; in both senses
+// by more than zero_tol, since a column of no cost keeps some optimum at any value the rows
+// allow, not every optimum at the one the cut asks), its unlinked supply row P gives
 // the general-integer form sum a x + W y >= r + W (+1 with integral coefficients), or the
 // binary form; for a profitable one its demand row O gives sum a x + alpha y >= r - a (l + 1) +
 // alpha l. A cut is offered when the point violates it by more than min_violation; a stored
