@@ -57,13 +57,13 @@ void fold_fixed_columns(SolverModel *model, CutPool *pool, int k, const double *
   if (folded) model->cut_pool_in_sync = 0;
 }
 
-// Cut k's activity at x. The sums run in the entries' order, in locals the compiler can keep
-// in registers.
-Measure measure_cut(const SparseMatrix *rows, int k, const double *x) {
+// The measure m of a cut's entries before `from` continued over its entries from `from` to `end`
+// at x. The sums run in the entries' order, in locals the compiler can keep in registers.
+Measure measure_entries(const SparseMatrix *rows, int from, int end, const double *x, Measure m) {
   const double *value = rows->value;
   const int *index = rows->index;
-  double activity = 0, largest = 0;
-  for (int p = rows->start[k], end = rows->start[k + 1]; p < end; ++p) {
+  double activity = m.activity, largest = m.largest;
+  for (int p = from; p < end; ++p) {
     const double a = value[p];
     if (a == 0.0) continue;
     activity += a * x[index[p]];
@@ -71,6 +71,11 @@ Measure measure_cut(const SparseMatrix *rows, int k, const double *x) {
     if (largest < std::fabs(a)) largest = std::fabs(a);
   }
   return {activity, largest};
+}
+
+// Cut k's activity at x.
+Measure measure_cut(const SparseMatrix *rows, int k, const double *x) {
+  return measure_entries(rows, rows->start[k], rows->start[k + 1], x, Measure{0, 0});
 }
 
 // Cut k1's activity at x1 and cut k2's at x2, summed side by side: each sum is one chain of
@@ -95,20 +100,8 @@ void measure_two_cuts(const SparseMatrix *rows, int k1, const double *x1, int k2
       if (largest2 < std::fabs(a2)) largest2 = std::fabs(a2);
     }
   }
-  for (int p = first1 + common; p < first1 + length1; ++p) {
-    const double a = value[p];
-    if (a == 0.0) continue;
-    activity1 += a * x1[index[p]];
-    if (largest1 < std::fabs(a)) largest1 = std::fabs(a);
-  }
-  for (int p = first2 + common; p < first2 + length2; ++p) {
-    const double a = value[p];
-    if (a == 0.0) continue;
-    activity2 += a * x2[index[p]];
-    if (largest2 < std::fabs(a)) largest2 = std::fabs(a);
-  }
-  *m1 = {activity1, largest1};
-  *m2 = {activity2, largest2};
+  *m1 = measure_entries(rows, first1 + common, first1 + length1, x1, Measure{activity1, largest1});
+  *m2 = measure_entries(rows, first2 + common, first2 + length2, x2, Measure{activity2, largest2});
 }
 
 // The point a pass measures the cuts at, with the node's bounds. Below the root it also holds x

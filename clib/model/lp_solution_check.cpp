@@ -177,25 +177,39 @@ bool mark_rows(const SolverModel *model, const LpSolution *sol, const Products &
   return ranges;
 }
 
-// Column j's reduced cost c - A'y over the rows that are measured, and the sum of its terms'
-// sizes, which its rounding is relative to.
+// Column j's reduced cost c - A'y and the sum of its terms' sizes, which its rounding is relative
+// to (a skipped row's multiplier is zero: its entries add nothing).
 struct ColumnDual {
   double reduced = 0.0;
   double terms = 0.0;
 };
 
-ColumnDual column_dual(const SolverModel *model, const LpSolution *sol, const Products &p,
-                       int32_t j) {
-  ColumnDual c{model->obj_coef ? model->obj_coef[j] : 0.0, 0.0};
-  const int32_t begin = model->col_begin[j];
-  for (int32_t k = begin; k < begin + model->col_len[j]; ++k) {
-    const int32_t i = model->a_rows[k];
-    if (p.row_mark[i] == kSkippedRow) continue;
-    const double dual_term = model->a_values[k] * sol->y[i];
-    c.reduced -= dual_term;
-    c.terms += std::fabs(dual_term);
+// Column j's cost, where its reduced cost's sum starts.
+double cost_of(const SolverModel *model, int32_t j) {
+  return model->obj_coef ? model->obj_coef[j] : 0.0;
+}
+
+// Column j's reduced cost c - A'y and the sum of its terms' sizes over its entries from the
+// `from`th on, added to `reduced` and `terms` in the entries' order.
+void price_rest(const SolverModel *model, const double *y, int32_t j, int32_t from, double *reduced,
+                double *terms) {
+  const int32_t *rows = model->a_rows;
+  const double *values = model->a_values;
+  double r = *reduced, t = *terms;
+  for (int32_t k = model->col_begin[j] + from; k < model->col_begin[j] + model->col_len[j]; ++k) {
+    const double dual_term = values[k] * y[rows[k]];
+    r -= dual_term;
+    t += std::fabs(dual_term);
   }
-  return c;
+  *reduced = r;
+  *terms = t;
+}
+
+// Column j's reduced cost over every entry (a skipped row's multiplier is zero).
+void price_one_column(const SolverModel *model, const double *y, int32_t j, ColumnDual *out) {
+  double reduced = cost_of(model, j), terms = 0.0;
+  price_rest(model, y, j, 0, &reduced, &terms);
+  *out = ColumnDual{reduced, terms};
 }
 
 // Four steps of the doubles at row i's sum of terms: what its recomputed activity cannot tell.
@@ -278,7 +292,7 @@ void check_column_dual(const SolverModel *model, int32_t j, double x, double low
   const double d = model->obj_sense * column.reduced;
   const bool at_lower = rests_on_lower(x, lower, tolerance);
   const bool at_upper = rests_on_upper(x, upper, tolerance);
-  const double cost = model->obj_coef ? model->obj_coef[j] : 0.0;
+  const double cost = cost_of(model, j);
   if (at_lower && at_upper) return;
   const double wrong_way = at_lower ? -d : at_upper ? d : std::fabs(d);
   dual->add(wrong_way, std::max(std::fabs(cost), column.terms));
@@ -291,7 +305,8 @@ void check_column(const SolverModel *model, const LpSolution *sol, const Product
   LazyReach reach(model, p, j);
   if (lower > -kSolverInfinity && x < lower) primal->add(std::max(0.0, lower - x - reach()), lower);
   if (upper < kSolverInfinity && x > upper) primal->add(std::max(0.0, x - upper - reach()), upper);
-  const ColumnDual column = column_dual(model, sol, p, j);
+  ColumnDual column;
+  price_one_column(model, sol->y, j, &column);
   const double d = model->obj_sense * column.reduced;
   add_column_gain(gap, d, x - bound_value(lower), reach);
   add_column_gain(gap, -d, bound_value(upper) - x, reach);
@@ -301,27 +316,6 @@ void check_column(const SolverModel *model, const LpSolution *sol, const Product
 // Whether a gain of `rate` over `room` may count at all (Gap::add): then it waits for the reach.
 bool may_gain(double rate, double room) {
   return rate > 0 && room > 0 && room < Gap::kUnbounded;
-}
-
-// Column j's cost, where its reduced cost's sum starts.
-double cost_of(const SolverModel *model, int32_t j) {
-  return model->obj_coef ? model->obj_coef[j] : 0.0;
-}
-
-// Column j's reduced cost c - A'y and the sum of its terms' sizes over its entries from the
-// `from`th on, added to `reduced` and `terms` in the entries' order.
-void price_rest(const SolverModel *model, const double *y, int32_t j, int32_t from, double *reduced,
-                double *terms) {
-  const int32_t *rows = model->a_rows;
-  const double *values = model->a_values;
-  double r = *reduced, t = *terms;
-  for (int32_t k = model->col_begin[j] + from; k < model->col_begin[j] + model->col_len[j]; ++k) {
-    const double dual_term = values[k] * y[rows[k]];
-    r -= dual_term;
-    t += std::fabs(dual_term);
-  }
-  *reduced = r;
-  *terms = t;
 }
 
 // The reduced costs of columns j and j + 1. Each column's sums run in its entries' order, one
@@ -350,12 +344,6 @@ void price_two_columns(const SolverModel *model, const double *y, int32_t j, Col
   price_rest(model, y, j + 1, common, &b_reduced, &b_terms);
   out[0] = ColumnDual{a_reduced, a_terms};
   out[1] = ColumnDual{b_reduced, b_terms};
-}
-
-void price_one_column(const SolverModel *model, const double *y, int32_t j, ColumnDual *out) {
-  double reduced = cost_of(model, j), terms = 0.0;
-  price_rest(model, y, j, 0, &reduced, &terms);
-  *out = ColumnDual{reduced, terms};
 }
 
 // Column j's terms a x_j in the activities and their sizes, and, when some row reads its range,

@@ -18,8 +18,6 @@ struct HeuristicCall;
 struct MipBnbContext;
 struct MipView;
 
-// Fractional unit-range columns at which the enumeration is not tried.
-constexpr int kEnumerationFractionalLimit = 15;
 // Unit-range columns the freeing step leaves open at most.
 constexpr int kEnumerationFreeLimit = 12;
 

@@ -19,6 +19,10 @@ struct CutStatistics;
 constexpr int kRoundingEffortNodes = 20;
 constexpr int kRoundingEffortRoot = 100;
 
+// Fractional unit-range columns at which the fractional enumeration is not tried: the cut round
+// loop rounds such a point in its place.
+constexpr int kEnumerationFractionalLimit = 15;
+
 // The members in the order of the registration table (heuristic_registry.cpp), which is the
 // order in which one solve first meets them.
 enum class HeuristicId {

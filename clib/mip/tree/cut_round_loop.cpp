@@ -541,10 +541,6 @@ void unsolved(Loop *l, int status, int cuts) {
   undo_round(l, status, cuts);
 }
 
-// The enumeration step hands a point with fewer fractional columns than this to the enumeration
-// (which takes no more), and a wider one to the rounding.
-constexpr int kEnumeratedFractionalLimit = 15;
-
 // A relaxation point with more fractional columns than the enumeration takes is rounded in its
 // place. Returns 0 or the incumbent update's error.
 int round_wide_point(MipBnbContext *ctx, MipCallPlace place) {
@@ -558,7 +554,7 @@ int round_wide_point(MipBnbContext *ctx, MipCallPlace place) {
   const int fractional =
       bbipdata_collect_fractional(&ip, snap.x.data(), ip.int_fractional_list.data(), nullptr,
                                   &fixed_fractional, ctx->settings.inttol, ctx->settings.rel_int_tol);
-  if (fractional < kEnumeratedFractionalLimit) return 0;
+  if (fractional < kEnumerationFractionalLimit) return 0;
   HeuristicCall call;
   call.num_candidates = fractional;
   call.max_hard = kRoundingEffortNodes;
