@@ -1907,9 +1907,9 @@ void for_hidden_entries(const HiddenRows &h, int j, F f) {
 bool any_entries_out(const HiddenRows &h) { return h.count > 0 || h.blank_count > 0; }
 
 // The activities of the rows whose entries Clp leaves out, at the columns' values.
+// The held-out rows' activities are 0 already (spread_rows wrote them).
 void hidden_row_activities(const ClpSimplex &m, const HiddenRows &h, double *activity) {
   // The rows with entries out are the held-out ones and the empty ones Clp keeps.
-  for (int i : h.held) activity[i] = 0.0;
   if (h.blank_count > 0)
     for (int i = 0; i < h.total; ++i)
       if (h.blank[i]) activity[i] = 0.0;
@@ -2292,6 +2292,30 @@ void lpi_get_primal(const LpiSolver *solver, double *col_value, double *row_acti
   }
   spread_rows(solver->rows, m.getRowActivity(), row_activity);
   hidden_row_activities(m, solver->rows, row_activity);
+}
+
+void lpi_get_solution(const LpiSolver *solver, double *col_value, double *row_activity,
+                      double *row_dual, double *reduced_cost) {
+  settle_whole(solver);
+  const ClpSimplex &m = *solver->clp;
+  const HiddenRows &h = solver->rows;
+  std::memcpy(col_value, m.getColSolution(), sizeof(double) * m.numberColumns());
+  std::memcpy(reduced_cost, m.getReducedCost(), sizeof(double) * m.numberColumns());
+  const double *activity = m.getRowActivity(), *dual = m.getRowPrice();
+  if (h.count == 0) {
+    std::memcpy(row_activity, activity, sizeof(double) * m.numberRows());
+    std::memcpy(row_dual, dual, sizeof(double) * m.numberRows());
+  } else {
+    // lpi_get_primal's and lpi_get_dual's spreads in one walk of Clp's rows and one of the
+    // held-out ones (free with their slacks basic: dual 0; their activities follow).
+    for (size_t e = 0; e < h.loaded_row.size(); ++e) {
+      const int i = h.loaded_row[e];
+      row_activity[i] = activity[e];
+      row_dual[i] = dual[e];
+    }
+    for (int i : h.held) row_activity[i] = row_dual[i] = 0.0;
+  }
+  if (any_entries_out(h)) hidden_row_activities(m, h, row_activity);
 }
 
 void lpi_get_dual(const LpiSolver *solver, double *row_dual, double *reduced_cost) {

@@ -245,13 +245,19 @@ void simplex_read_back(SimplexWork *w) {
   cols.resize(n);
   rows.resize(m);
   lpi_get_basis(w->lpi, cols.data(), rows.data());
-  auto engine_status = [&](int32_t v) { return v < n ? cols[v] : rows[v - n]; };
   // A basic variable waits for its position under a code that is none (positions lie below m).
   const int32_t unplaced = w->num_vars;
-  for (int32_t v = 0; v < w->num_vars; ++v) {
-    LpiStatus s = engine_status(v);
-    w->status[v] = s == LpiStatus::kBasic ? unplaced : nonbasic_in_work(w, v, s);
-  }
+  int32_t waiting = 0;  // variables the engine calls basic
+  const auto take = [&](int32_t v, LpiStatus s) {
+    if (s == LpiStatus::kBasic) {
+      w->status[v] = unplaced;
+      ++waiting;
+    } else {
+      w->status[v] = nonbasic_in_work(w, v, s);
+    }
+  };
+  for (int32_t j = 0; j < n; ++j) take(j, cols[j]);
+  for (int32_t i = 0; i < m; ++i) take(n + i, rows[i]);
   // Positions: the engine's pivot order when it holds a factorization, else variable order.
   if (lpi_get_basic_variables(w->lpi, w->basic.data()) == 0) {
     w->basis_state = kWorkBasisFactored;
@@ -265,7 +271,12 @@ void simplex_read_back(SimplexWork *w) {
     }
     w->basis_state = kWorkBasisNotFactored;
   }
-  for (int32_t p = 0; p < m; ++p) w->status[w->basic[p]] = p;
+  for (int32_t p = 0; p < m; ++p) {
+    int32_t &code = w->status[w->basic[p]];
+    if (code == unplaced) --waiting;
+    code = p;
+  }
+  if (waiting == 0) return;  // every basic variable holds a position, as after nearly every run
   // A variable the engine calls basic that holds no position rests where it is.
   for (int32_t v = 0; v < w->num_vars; ++v)
     if (w->status[v] == unplaced) w->status[v] = nonbasic_in_work(w, v, LpiStatus::kSuperbasic);

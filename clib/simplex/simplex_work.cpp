@@ -143,8 +143,7 @@ void putsolution(SolverModel *model) {
   LpSolution *sol = model->lp_solution;
   if (!w || !sol || !w->lpi || !lpi_has_problem(w->lpi)) return;
   const int32_t n = w->num_cols, m = w->num_rows;
-  lpi_get_primal(w->lpi, sol->x, sol->slacks);
-  lpi_get_dual(w->lpi, sol->y, sol->dj);
+  lpi_get_solution(w->lpi, sol->x, sol->slacks, sol->y, sol->dj);
   // The engine solved the minimised problem; duals and reduced costs belong to the model's sense.
   // One pass over the rows and one over the columns; a basic variable's code is its position.
   const auto code_of = [w](int32_t v) {
