@@ -239,6 +239,9 @@ int lpi_refactor(LpiSolver *solver);
 void lpi_get_primal(const LpiSolver *solver, double *col_value, double *row_activity);
 // Row duals and reduced costs of the minimised problem: cost - A'y = reduced cost.
 void lpi_get_dual(const LpiSolver *solver, double *row_dual, double *reduced_cost);
+// lpi_get_primal and lpi_get_dual at once, every output given: one walk of the rows for both.
+void lpi_get_solution(const LpiSolver *solver, double *col_value, double *row_activity,
+                      double *row_dual, double *reduced_cost);
 // A primal ray over the columns after a run that ended kUnbounded (cost . ray < 0 and the ray
 // keeps every row and bound). Returns 0, 2009 when there is none, or 2001.
 int lpi_get_unbounded_ray(const LpiSolver *solver, double *col_ray);

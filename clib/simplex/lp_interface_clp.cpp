@@ -1651,35 +1651,43 @@ void replace_engine_matrix(LpiSolver *solver) {
   // Every slot that counts is written below: the arrays are not zeroed first.
   std::unique_ptr<CoinBigIndex[]> start(new CoinBigIndex[static_cast<size_t>(n) + 1]);
   std::unique_ptr<int[]> length(new int[static_cast<size_t>(std::max(n, 1))]);
-  std::unique_ptr<int[]> index(new int[std::max<size_t>(loaded, 1)]);
-  std::unique_ptr<double[]> value(new double[std::max<size_t>(loaded, 1)]);
-  h.out_start.resize(static_cast<size_t>(n) + 1);
-  h.out_index.clear();
-  h.out_value.clear();
-  // A fresh load's first run grows them from nothing otherwise, in steps.
+  // The entries out are those of the marked rows (row_entries counts the loaded matrix's rows).
   size_t out = 0;
   for (int i = 0; i < h.total; ++i)
     if (h.entries_out[i]) out += static_cast<size_t>(h.row_entries[i]);
-  h.out_index.reserve(out);
-  h.out_value.reserve(out);
-  CoinBigIndex next = 0;
+  // Each entry is written to both sides and counted on its own (one slot to spare on each): a
+  // test per entry of where it goes, among the pool's cuts held out or not, is mispredicted
+  // often enough to cost more than the writes.
+  std::unique_ptr<int[]> index(new int[loaded + 1]);
+  std::unique_ptr<double[]> value(new double[loaded + 1]);
+  h.out_start.resize(static_cast<size_t>(n) + 1);
+  h.out_index.resize(out + 1);
+  h.out_value.resize(out + 1);
+  int *out_index = h.out_index.data();
+  double *out_value = h.out_value.data();
+  const char *entries_out = h.entries_out.data();
+  const int *engine_row = h.count > 0 ? h.engine_row.data() : nullptr;
+  CoinBigIndex next = 0, taken = 0;
   for (int j = 0; j < n; ++j) {
     start[j] = next;
-    h.out_start[j] = static_cast<CoinBigIndex>(h.out_index.size());
+    h.out_start[j] = taken;
     for (CoinBigIndex k = h.start[j]; k < h.start[j] + h.length[j]; ++k) {
       const int i = h.index[k];
-      if (h.entries_out[i]) {
-        h.out_index.push_back(i);
-        h.out_value.push_back(h.value[k]);
-        continue;
-      }
-      index[next] = engine_row_of(h, i);
-      value[next++] = h.value[k];
+      const double a = h.value[k];
+      const int leaves = entries_out[i] != 0 ? 1 : 0;
+      out_index[taken] = i;
+      out_value[taken] = a;
+      taken += leaves;
+      index[next] = engine_row ? engine_row[i] : i;
+      value[next] = a;
+      next += 1 - leaves;
     }
     length[j] = next - start[j];
   }
   start[n] = next;
-  h.out_start[n] = static_cast<CoinBigIndex>(h.out_index.size());
+  h.out_start[n] = taken;
+  h.out_index.resize(static_cast<size_t>(taken));
+  h.out_value.resize(static_cast<size_t>(taken));
   auto packed = std::make_unique<CoinPackedMatrix>();
   double *elements = value.release();
   int *indices = index.release(), *lengths = length.release();
@@ -1907,9 +1915,9 @@ void for_hidden_entries(const HiddenRows &h, int j, F f) {
 bool any_entries_out(const HiddenRows &h) { return h.count > 0 || h.blank_count > 0; }
 
 // The activities of the rows whose entries Clp leaves out, at the columns' values.
+// The held-out rows' activities are 0 already (spread_rows wrote them).
 void hidden_row_activities(const ClpSimplex &m, const HiddenRows &h, double *activity) {
   // The rows with entries out are the held-out ones and the empty ones Clp keeps.
-  for (int i : h.held) activity[i] = 0.0;
   if (h.blank_count > 0)
     for (int i = 0; i < h.total; ++i)
       if (h.blank[i]) activity[i] = 0.0;
@@ -2292,6 +2300,30 @@ void lpi_get_primal(const LpiSolver *solver, double *col_value, double *row_acti
   }
   spread_rows(solver->rows, m.getRowActivity(), row_activity);
   hidden_row_activities(m, solver->rows, row_activity);
+}
+
+void lpi_get_solution(const LpiSolver *solver, double *col_value, double *row_activity,
+                      double *row_dual, double *reduced_cost) {
+  settle_whole(solver);
+  const ClpSimplex &m = *solver->clp;
+  const HiddenRows &h = solver->rows;
+  std::memcpy(col_value, m.getColSolution(), sizeof(double) * m.numberColumns());
+  std::memcpy(reduced_cost, m.getReducedCost(), sizeof(double) * m.numberColumns());
+  const double *activity = m.getRowActivity(), *dual = m.getRowPrice();
+  if (h.count == 0) {
+    std::memcpy(row_activity, activity, sizeof(double) * m.numberRows());
+    std::memcpy(row_dual, dual, sizeof(double) * m.numberRows());
+  } else {
+    // lpi_get_primal's and lpi_get_dual's spreads in one walk of Clp's rows and one of the
+    // held-out ones (free with their slacks basic: dual 0; their activities follow).
+    for (size_t e = 0; e < h.loaded_row.size(); ++e) {
+      const int i = h.loaded_row[e];
+      row_activity[i] = activity[e];
+      row_dual[i] = dual[e];
+    }
+    for (int i : h.held) row_activity[i] = row_dual[i] = 0.0;
+  }
+  if (any_entries_out(h)) hidden_row_activities(m, h, row_activity);
 }
 
 void lpi_get_dual(const LpiSolver *solver, double *row_dual, double *reduced_cost) {

@@ -27,14 +27,15 @@ LpiStatus nonbasic_in_engine(bool at_upper, bool free_code, double lower, double
   return has_lower ? LpiStatus::kAtLower : has_upper ? LpiStatus::kAtUpper : LpiStatus::kFree;
 }
 
-// The code the next run starts from: the caller's basis when one was supplied.
-int32_t start_code(const SimplexWork *w, int32_t v) {
-  return w->supplied_basis ? w->heading[v] : w->status[v];
+// The codes the next run starts from: the caller's basis when one was supplied.
+const int32_t *start_codes(const SimplexWork *w) {
+  return w->supplied_basis ? w->heading.data() : w->status.data();
 }
 
 void statuses_for_engine(const SimplexWork *w, LpiStatus *cols, LpiStatus *rows) {
+  const int32_t *start = start_codes(w);
   for (int32_t j = 0; j < w->num_cols; ++j) {
-    int32_t code = start_code(w, j);
+    int32_t code = start[j];
     if (code >= 0) {
       cols[j] = LpiStatus::kBasic;
       continue;
@@ -46,7 +47,7 @@ void statuses_for_engine(const SimplexWork *w, LpiStatus *cols, LpiStatus *rows)
     cols[j] = nonbasic_in_engine(at_upper, code == kWorkFree, lower, upper);
   }
   for (int32_t i = 0; i < w->num_rows; ++i) {
-    int32_t code = start_code(w, w->num_cols + i);
+    int32_t code = start[w->num_cols + i];
     if (code >= 0) {
       rows[i] = LpiStatus::kBasic;
       continue;
@@ -67,11 +68,16 @@ struct EngineMatrix {
   std::vector<double> value;
 };
 
+// Each column is read whole, without a test per entry, so that the compare runs on several
+// entries at once: a search loads its relaxation thousands of times, with the cut rows' dense
+// entries in the matrix.
 bool has_dropped_entries(const SimplexWork *w, const SolverModel *model) {
+  const double tolerance = w->zero_tol;
   for (int32_t j = 0; j < model->num_cols; ++j) {
-    const int32_t begin = model->col_begin[j];
-    for (int32_t k = begin; k < begin + model->col_len[j]; ++k)
-      if (std::fabs(model->a_values[k]) <= w->zero_tol) return true;
+    const double *a = model->a_values + model->col_begin[j];
+    bool small = false;
+    for (int32_t k = 0; k < model->col_len[j]; ++k) small |= std::fabs(a[k]) <= tolerance;
+    if (small) return true;
   }
   return false;
 }
@@ -245,13 +251,19 @@ void simplex_read_back(SimplexWork *w) {
   cols.resize(n);
   rows.resize(m);
   lpi_get_basis(w->lpi, cols.data(), rows.data());
-  auto engine_status = [&](int32_t v) { return v < n ? cols[v] : rows[v - n]; };
   // A basic variable waits for its position under a code that is none (positions lie below m).
   const int32_t unplaced = w->num_vars;
-  for (int32_t v = 0; v < w->num_vars; ++v) {
-    LpiStatus s = engine_status(v);
-    w->status[v] = s == LpiStatus::kBasic ? unplaced : nonbasic_in_work(w, v, s);
-  }
+  int32_t waiting = 0;  // variables the engine calls basic
+  const auto take = [&](int32_t v, LpiStatus s) {
+    if (s == LpiStatus::kBasic) {
+      w->status[v] = unplaced;
+      ++waiting;
+    } else {
+      w->status[v] = nonbasic_in_work(w, v, s);
+    }
+  };
+  for (int32_t j = 0; j < n; ++j) take(j, cols[j]);
+  for (int32_t i = 0; i < m; ++i) take(n + i, rows[i]);
   // Positions: the engine's pivot order when it holds a factorization, else variable order.
   if (lpi_get_basic_variables(w->lpi, w->basic.data()) == 0) {
     w->basis_state = kWorkBasisFactored;
@@ -265,7 +277,12 @@ void simplex_read_back(SimplexWork *w) {
     }
     w->basis_state = kWorkBasisNotFactored;
   }
-  for (int32_t p = 0; p < m; ++p) w->status[w->basic[p]] = p;
+  for (int32_t p = 0; p < m; ++p) {
+    int32_t &code = w->status[w->basic[p]];
+    if (code == unplaced) --waiting;
+    code = p;
+  }
+  if (waiting == 0) return;  // every basic variable holds a position, as after nearly every run
   // A variable the engine calls basic that holds no position rests where it is.
   for (int32_t v = 0; v < w->num_vars; ++v)
     if (w->status[v] == unplaced) w->status[v] = nonbasic_in_work(w, v, LpiStatus::kSuperbasic);

@@ -143,22 +143,33 @@ void putsolution(SolverModel *model) {
   LpSolution *sol = model->lp_solution;
   if (!w || !sol || !w->lpi || !lpi_has_problem(w->lpi)) return;
   const int32_t n = w->num_cols, m = w->num_rows;
-  lpi_get_primal(w->lpi, sol->x, sol->slacks);
-  lpi_get_dual(w->lpi, sol->y, sol->dj);
-  // The engine solved the minimised problem; duals and reduced costs belong to the model's sense.
-  // One pass over the rows and one over the columns; a basic variable's code is its position.
-  const auto code_of = [w](int32_t v) {
-    const int32_t code = w->status[v];
-    return code >= 0 ? code : solution_code(w, v);
-  };
+  lpi_get_solution(w->lpi, sol->x, sol->slacks, sol->y, sol->dj);
+  // The arrays are read through locals, so that a store into one is not taken to move the others
+  // (each loop then runs on several entries at once).
+  double *slacks = sol->slacks, *y = sol->y, *dj = sol->dj;
+  const double *rhs = w->model->rhs;
+  if (rhs) {
+    for (int32_t i = 0; i < m; ++i) slacks[i] = rhs[i] - slacks[i];
+  } else {
+    for (int32_t i = 0; i < m; ++i) slacks[i] = 0.0 - slacks[i];
+  }
+  // The engine solved the minimised problem; duals and reduced costs belong to the model's sense
+  // (a product by 1 changes no value).
+  const int32_t sense = w->sense;
+  if (sense != 1) {
+    for (int32_t i = 0; i < m; ++i) y[i] *= sense;
+    for (int32_t j = 0; j < n; ++j) dj[j] *= sense;
+  }
+  // A basic variable's code is its position.
+  const int32_t *status = w->status.data();
+  int32_t *row_basis = sol->row_basis, *col_basis = sol->col_basis;
   for (int32_t i = 0; i < m; ++i) {
-    sol->slacks[i] = simplex_rhs(w, i) - sol->slacks[i];
-    sol->y[i] *= w->sense;
-    sol->row_basis[i] = code_of(n + i);
+    const int32_t code = status[n + i];
+    row_basis[i] = code >= 0 ? code : solution_code(w, n + i);
   }
   for (int32_t j = 0; j < n; ++j) {
-    sol->dj[j] *= w->sense;
-    sol->col_basis[j] = code_of(j);
+    const int32_t code = status[j];
+    col_basis[j] = code >= 0 ? code : solution_code(w, j);
   }
 }
 

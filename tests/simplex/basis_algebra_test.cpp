@@ -12,6 +12,7 @@
 #include "simplex/lp_interface.h"
 #include "simplex/simplex_basis.h"
 #include "simplex/simplex_params.h"
+#include "simplex/simplex_sync.h"
 #include "simplex/simplex_work.h"
 #include "tests/support/public_lps.h"
 
@@ -447,6 +448,41 @@ TEST_F(BasisAlgebraTest, PivotOutRefusals) {
   EXPECT_EQ(ZKdoPivotOut(model, columns, 2), ZKERR_INDEX_OUT_OF_RANGE);
   EXPECT_EQ(model->lp_solution->model_status, kSolStatusBasicOptimal);  // nothing changed
   EXPECT_EQ(ZKdoPivotOut(model, nullptr, 0), 0);
+}
+
+// The work read back from the engine holds one variable at each basis position and a nonbasic
+// code everywhere else: as a run leaves it (factorized, the engine's pivot order), and when the
+// engine calls more variables basic than there are rows and holds no factorization (positions in
+// variable order, the rest resting where they are).
+TEST_F(BasisAlgebraTest, TheReadBackPlacesEachBasicVariableOnceAndRestsTheOthers) {
+  struct Case {
+    const char *name;
+    bool every_variable_basic;
+  };
+  for (const Case c : {Case{"as the run left it", false}, Case{"all basic, unfactorized", true}}) {
+    SCOPED_TRACE(c.name);
+    solve("netlib/afiro.mps.gz", 1);
+    SimplexWork *w = model->simplex_work;
+    if (c.every_variable_basic) {
+      const std::vector<LpiStatus> cols(w->num_cols, LpiStatus::kBasic),
+          rows(w->num_rows, LpiStatus::kBasic);
+      lpi_set_basis(w->lpi, cols.data(), rows.data());
+    }
+    simplex_read_back(w);
+    EXPECT_EQ(w->basis_state, c.every_variable_basic ? kWorkBasisNotFactored : kWorkBasisFactored);
+    int basic = 0;
+    for (int v = 0; v < w->num_vars; ++v) {
+      const int code = w->status[v];
+      if (code >= 0) {
+        ASSERT_LT(code, m()) << "variable " << v;
+        EXPECT_EQ(w->basic[code], v) << "variable " << v;
+        ++basic;
+      } else {
+        EXPECT_GE(code, kWorkFixed) << "variable " << v;
+      }
+    }
+    EXPECT_EQ(basic, m());
+  }
 }
 
 }  // namespace

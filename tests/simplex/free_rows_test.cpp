@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,25 @@ class FreeRowsTest : public ::testing::TestWithParam<Case> {
     }
     expect_algebra_of_whole_matrix();
     expect_duals_and_statuses_of_whole_matrix(x);
+    expect_solution_read_at_once();
+  }
+  // The values and duals read in one call are those the two readers give, bit for bit, on every
+  // row (the outputs start as NaN, so a row left unwritten shows).
+  void expect_solution_read_at_once() {
+    const int m = lp_.rows();
+    std::vector<double> x(kCols), activity(m), y(m), dj(kCols);
+    lpi_get_primal(solver_, x.data(), activity.data());
+    lpi_get_dual(solver_, y.data(), dj.data());
+    const double nan = std::nan("");
+    std::vector<double> x1(kCols, nan), activity1(m, nan), y1(m, nan), dj1(kCols, nan);
+    lpi_get_solution(solver_, x1.data(), activity1.data(), y1.data(), dj1.data());
+    const auto same = [](const std::vector<double> &a, const std::vector<double> &b) {
+      return a.size() == b.size() && std::memcmp(a.data(), b.data(), sizeof(double) * a.size()) == 0;
+    };
+    EXPECT_TRUE(same(x1, x));
+    EXPECT_TRUE(same(activity1, activity));
+    EXPECT_TRUE(same(y1, y));
+    EXPECT_TRUE(same(dj1, dj));
   }
   // The duals price the whole matrix (dj = c - A'y, 0 on every free row), the statuses name
   // as basic exactly the variables at the basis positions, every variable once, and the row
