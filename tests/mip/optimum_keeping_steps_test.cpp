@@ -1,0 +1,180 @@
+// The steps of the search that keep some optimum rather than every feasible point, acting
+// together: the objective-based cuts (of a column's supply or demand row, the cardinality cuts,
+// the objective cut), dual fixing, the single-row and set-row dual rules, the dual bounds, the
+// presolve's dual reductions and the root tightening. Each keeps an optimum of its own choosing
+// (a column of no cost at one bound, the cheaper of two literals), and two such choices may
+// exclude each other, so that no optimum is left. Small random models built to give them all
+// something to do (supply rows of a general integer, demand rows, cardinality rows, columns of no
+// cost and ties of cost) are solved under several settings and checked against the enumerated
+// optimum.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/mip/enumerated_optimum.h"
+#include "tests/presolve/lp_model.h"
+#include "tests/presolve/mip_replay.h"
+#include "tests/support/model_fixture.h"
+#include "zunka.h"
+
+namespace {
+
+// A cost of 0 one time in three, else 1 to `most`; the cost of an earlier column of the same
+// kind one time in four, so that ties between columns occur.
+double draw_cost(std::mt19937 &gen, const std::vector<double> &earlier, int most) {
+  if (gen() % 3 == 0) return 0;
+  if (!earlier.empty() && gen() % 4 == 0) return earlier[gen() % earlier.size()];
+  return 1 + static_cast<double>(gen() % static_cast<unsigned>(most));
+}
+
+// One or two general integers y of width 2 to 4 and a cost, and 3 to 7 binaries x of a profit
+// (a column of no cost or profit one time in three, ties of cost between columns of a kind).
+// Rows: each y the supply row sum a x <= W y of some binaries (raising y relaxes it); a
+// cardinality row over the binaries (<=, >= or = k); a knapsack row sum a x <= cap; a short
+// random row one time in two. Right-hand sides lie around the activity of a random point, so
+// that most models are feasible. Either sense, the costs then negated.
+DenseLp random_model(std::mt19937 &gen) {
+  DenseLp lp;
+  const int generals = 1 + static_cast<int>(gen() % 2),
+            n = generals + 3 + static_cast<int>(gen() % 5);
+  std::vector<double> costs, profits;
+  for (int j = 0; j < n; ++j) {
+    const bool general = j < generals;
+    const double lo = general && gen() % 3 == 0 ? 1 : 0;
+    lp.lower.push_back(lo);
+    lp.upper.push_back(general ? lo + 2 + static_cast<double>(gen() % 3) : 1);
+    lp.var_types += general ? 'I' : 'B';
+    if (general) {
+      costs.push_back(draw_cost(gen, costs, 6));
+      lp.costs.push_back(costs.back());
+    } else {
+      profits.push_back(draw_cost(gen, profits, 5));
+      lp.costs.push_back(gen() % 3 ? -profits.back() : profits.back());
+    }
+  }
+  std::vector<double> point(n);
+  for (int j = 0; j < n; ++j)
+    point[j] = lp.lower[j] + static_cast<double>(gen() % (int(lp.upper[j] - lp.lower[j]) + 1));
+  const auto add_row = [&](std::vector<double> row, char type, int slack) {
+    double act = 0;
+    for (int j = 0; j < n; ++j) act += row[j] * point[j];
+    lp.a.push_back(std::move(row));
+    lp.types += type;
+    lp.rhs.push_back(type == 'G' ? act - slack : type == 'L' ? act + slack : act);
+  };
+  for (int y = 0; y < generals; ++y) {
+    std::vector<double> row(n, 0.0);
+    for (int j = generals; j < n; ++j)
+      if (gen() % 3) row[j] = 2 + static_cast<double>(gen() % 6);
+    row[y] = -(3 + static_cast<double>(gen() % 6));
+    add_row(row, 'L', static_cast<int>(gen() % 4));
+  }
+  {
+    std::vector<double> row(n, 0.0);
+    for (int j = generals; j < n; ++j)
+      if (gen() % 3) row[j] = 1;
+    const int t = static_cast<int>(gen() % 3);
+    add_row(row, t == 0 ? 'L' : t == 1 ? 'G' : 'E', static_cast<int>(gen() % 2));
+  }
+  {
+    std::vector<double> row(n, 0.0);
+    for (int j = 0; j < n; ++j)
+      if (gen() % 2) row[j] = 2 + static_cast<double>(gen() % 8);
+    add_row(row, 'L', static_cast<int>(gen() % 3));
+  }
+  if (gen() % 2) {
+    std::vector<double> row(n, 0.0);
+    for (int t = 0; t < 2; ++t) {
+      const int c = static_cast<int>(gen() % 11) - 5;
+      row[gen() % n] = c == 0 ? 1 : c;
+    }
+    add_row(row, gen() % 2 ? 'L' : 'G', static_cast<int>(gen() % 3));
+  }
+  lp.sense = gen() % 2 ? 1 : -1;
+  if (lp.sense < 0)
+    for (double &c : lp.costs) c = -c;
+  return lp;
+}
+
+struct OptimumKeepingTest : ModelFixture {
+  struct Setting {
+    const char *what;
+    int prelevel;  // -1 the default
+    int tree_level;
+    int cut_level_top;
+    int heuristics;  // -1 the default
+    int least_cut;   // models that got a cut at least
+  };
+
+  int solve(const DenseLp &lp, const Setting &s, int *status) {
+    fresh();
+    load_dense_lp(model, lp);
+    if (s.prelevel >= 0) {
+      EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, s.prelevel), 0);
+    }
+    if (s.tree_level >= 0) {
+      EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL_TREE, s.tree_level), 0);
+    }
+    if (s.cut_level_top >= 0) {
+      EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_CUTLEVEL_TOP, s.cut_level_top), 0);
+    }
+    if (s.heuristics >= 0) {
+      EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_HEULEVEL, s.heuristics), 0);
+    }
+    // Branch and bound itself, not the few-row solver, which settles such small models whole.
+    EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_SOLVERTYPE, 1), 0);
+    return ZKsolveMIP(model, status);
+  }
+};
+
+// Every model ends at its enumerated optimum, with a point that holds the model and a bound equal
+// to its objective (an infeasible model ends infeasible), under each setting: the defaults; the
+// root tightening and the propagation and probing at the nodes on top; the objective cut at the
+// root too; each of those without the presolve and without heuristics, so that the tree's own
+// steps meet the models unreduced.
+TEST_F(OptimumKeepingTest, RandomModelsEndAtTheEnumeratedOptimum) {
+  constexpr int kTree = 686 | ZK_MIP_TREE_ROOT_TIGHTENING;
+  constexpr int kAllTree = kTree | ZK_MIP_TREE_NODE_PROPAGATION | ZK_MIP_TREE_NODE_PROBING;
+  constexpr int kCuts = 22526 | 0x800;
+  const Setting settings[] = {
+      {"default", -1, -1, -1, -1, 0},
+      {"root tightening", -1, kTree, -1, -1, 0},
+      {"every tree step and the objective cut", -1, kAllTree, kCuts, -1, 0},
+      {"no presolve, root tightening", 0, kTree, -1, 0, 10},
+      {"no presolve, every tree step and the objective cut", 0, kAllTree, kCuts, 0, 10},
+  };
+  for (const Setting &s : settings) {
+    SCOPED_TRACE(s.what);
+    std::mt19937 gen(3211);
+    int feasible = 0, cut = 0;
+    for (int round = 0; round < 400; ++round) {
+      SCOPED_TRACE(round);
+      const DenseLp lp = random_model(gen);
+      const double optimum = enumerated_optimum(lp, lp.lower, lp.upper);
+      int status = 0;
+      ASSERT_EQ(solve(lp, s, &status), 0);
+      if (optimum >= 1e30) {
+        EXPECT_NE(status, 1);
+        continue;
+      }
+      ++feasible;
+      ASSERT_EQ(status, 1);
+      double objective = 0, bound = 0;
+      std::vector<double> x(lp.costs.size());
+      ASSERT_EQ(ZKgetMIPSolution(model, &objective, x.data()), 0);
+      ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_BESTBOUND, &bound), 0);
+      EXPECT_NEAR(objective * lp.sense, optimum, 1e-6);
+      EXPECT_NEAR(bound, objective, 1e-6);
+      EXPECT_EQ(mip_point_violation(lp, x), "");
+      int cuts = 0;
+      ASSERT_EQ(ZKgetInfo(model, ZK_IINFO_MIP_NUM_TOTAL_CUTS, &cuts), 0);
+      cut += cuts > 0;
+    }
+    EXPECT_GE(feasible, 200);
+    EXPECT_GE(cut, s.least_cut);
+  }
+}
+
+}  // namespace
