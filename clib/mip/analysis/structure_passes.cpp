@@ -195,28 +195,34 @@ bool is_tight_mixed_row(const TightRows &t, int r) {
 }
 
 // A set row is tight when enough of its columns can each move by one towards the bound at no
-// cost: k counts those, less the columns that would have to move against their cost.
+// cost. The moves are counted from the row's least activity (in its <= reading), where the
+// columns of negative entries stand at 1: from there a column of a positive entry adds a move
+// when it can rise at no cost and takes one away when it would have to rise against its cost, a
+// column of a negative entry adds a move when it can fall at no cost and none when it must stay
+// at 1 (a covering row whose columns want to stay at 1 stays above its right-hand side at every
+// optimum).
 bool is_tight_set_row(const TightRows &t, int r) {
   const BbLpData *d = t.d;
   const SparseMatrix *rm = d->row_matrix;
   const double sigma = d->row_sense[r] == kSenseGreater ? -1 : 1;
-  int k = 0;
+  int k = 0, negative = 0;
   for (int e = rm->start[r]; e < rm->start[r + 1]; ++e) {
     const int j = lmatrix_plain_index(rm->index[e]);
     const double a = rm->value[e];
     const int w = t.locks[j];
+    negative += sigma * a < 0;
     if (a == 0 || w == -1) continue;
     if (w < -1 || !t.passes_cost_tests(j)) return false;
     if (sigma * a < 0) {
       if (w > 1) return false;
-      k += w == 1 && t.cost(j) >= -t.in.tol ? 1 : -1;
+      k += w == 1 && t.cost(j) >= -t.in.tol ? 1 : 0;
     } else {
       const int up_locks = t.length(j) - w;
       if (up_locks > 1) return false;
       k += (up_locks == 1 || t.filter(j) == 1) && t.cost(j) <= t.in.tol ? 1 : -1;
     }
   }
-  return sigma * t.in.rhs[r] <= k;
+  return sigma * t.in.rhs[r] + negative <= k;
 }
 
 bool is_set_row_class(int c) {
