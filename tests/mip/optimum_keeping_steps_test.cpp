@@ -132,11 +132,14 @@ struct OptimumKeepingTest : ModelFixture {
 // Every model ends at its enumerated optimum, with a point that holds the model and a bound equal
 // to its objective (an infeasible model ends infeasible), under each setting: the defaults; the
 // root tightening and the propagation and probing at the nodes on top; the objective cut at the
-// root too; each of those without the presolve and without heuristics, so that the tree's own
-// steps meet the models unreduced.
+// root too; the search reading the root structure analysis on top, whose rows made equations
+// keep some optimum only (a covering row was made an equation while two of its columns wanted
+// to stay at 1, and the optimum was lost); each of those without the presolve and without
+// heuristics, so that the tree's own steps meet the models unreduced.
 TEST_F(OptimumKeepingTest, RandomModelsEndAtTheEnumeratedOptimum) {
   constexpr int kTree = 686 | ZK_MIP_TREE_ROOT_TIGHTENING;
   constexpr int kAllTree = kTree | ZK_MIP_TREE_NODE_PROPAGATION | ZK_MIP_TREE_NODE_PROBING;
+  constexpr int kStructure = kAllTree | ZK_MIP_TREE_ROOT_STRUCTURE;
   constexpr int kCuts = 22526 | 0x800;
   const Setting settings[] = {
       {"default", -1, -1, -1, -1, 0},
@@ -144,12 +147,15 @@ TEST_F(OptimumKeepingTest, RandomModelsEndAtTheEnumeratedOptimum) {
       {"every tree step and the objective cut", -1, kAllTree, kCuts, -1, 0},
       {"no presolve, root tightening", 0, kTree, -1, 0, 10},
       {"no presolve, every tree step and the objective cut", 0, kAllTree, kCuts, 0, 10},
+      {"every tree step, the objective cut and the root structure", -1, kStructure, kCuts, -1, 0},
+      {"no presolve, every tree step, the objective cut and the root structure", 0, kStructure,
+       kCuts, 0, 0},
   };
   for (const Setting &s : settings) {
     SCOPED_TRACE(s.what);
     std::mt19937 gen(3211);
     int feasible = 0, cut = 0;
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 1000; ++round) {
       SCOPED_TRACE(round);
       const DenseLp lp = random_model(gen);
       const double optimum = enumerated_optimum(lp, lp.lower, lp.upper);
