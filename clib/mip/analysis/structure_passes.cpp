@@ -144,8 +144,11 @@ int column_lock(const TightRows &t, int j) {
 }
 
 // A mixed row with one single-entry continuous column c besides binaries: the row can be made
-// tight when every other column can move to the bound that loosens it at no cost and c can then
-// take up the rest within its bounds.
+// tight when every other column can move to the bound that tightens it at no cost and c's cost
+// pushes it against the row. c then rests where the row stops it, unless its own bound stops it
+// first; that must not happen wherever the binaries stand, so c's value on the row is taken with
+// the binaries at the bounds that loosen the row most (at those that tighten it, c can stop at its
+// bound with the row slack at another optimum, the binaries loosening it at no cost).
 bool is_tight_mixed_row(const TightRows &t, int r) {
   const BbLpData *d = t.d;
   const SparseMatrix *rm = d->row_matrix;
@@ -162,7 +165,7 @@ bool is_tight_mixed_row(const TightRows &t, int r) {
   }
   if (c < 0 || is_int_column(ip, c)) return false;
   const double sigma = d->row_sense[r] == kSenseGreater ? -1 : 1;
-  double rest = t.in.rhs[r], ac = 0;
+  double loosest = t.in.rhs[r], ac = 0;
   for (int e = rm->start[r]; e < rm->start[r + 1]; ++e) {
     const int j = lmatrix_plain_index(rm->index[e]);
     const double a = rm->value[e];
@@ -178,18 +181,19 @@ bool is_tight_mixed_row(const TightRows &t, int r) {
       const int up_locks = t.length(j) - w;
       if (up_locks > 1 || !(up_locks == 1 || t.filter(j) == 1) || t.cost(j) > t.in.tol)
         return false;
-      rest -= a * t.in.upper[j];
+      loosest -= a * t.in.lower[j];
     } else {
       if (w != 1 || t.cost(j) < -t.in.tol) return false;
-      rest -= a * t.in.lower[j];
+      loosest -= a * t.in.upper[j];
     }
   }
   const double b = t.in.rhs[r];
   if (has_int && (!(d->row_flags[r] & kRowIntegralCoefs) ||
                   std::fabs(b - std::trunc(b + (b >= 0 ? 0.5 : -0.5))) > t.in.tol))
     return false;
-  // c must reach rest / a_c within its bounds, moving against its cost never.
-  const double target = rest / ac, cost = t.cost(c);
+  // c must reach the row within its bounds with the binaries anywhere, moving against its cost
+  // never.
+  const double target = loosest / ac, cost = t.cost(c);
   if (sigma * ac > 0) return cost < t.in.tol && target <= t.in.upper[c];
   return cost > -t.in.tol && target >= t.in.lower[c];
 }
