@@ -98,6 +98,71 @@ DenseLp random_model(std::mt19937 &gen) {
   return lp;
 }
 
+// The model of random_model with a 0-1 column z of no cost (one time in two, else of cost -2 to
+// 2) and a continuous column c in [0, 2 to 9] of cost -2 to 2 added, both only in a new row over
+// some 0-1 columns, z and c (sum a x + a z + b c, L or G, b of either sign): a mixed row that c
+// can fill and that z may fill alone.
+DenseLp with_continuous_column(std::mt19937 &gen) {
+  DenseLp lp = random_model(gen);
+  for (std::vector<double> &row : lp.a) row.insert(row.end(), {0.0, 0.0});
+  lp.costs.push_back(gen() % 2 ? 0 : static_cast<double>(static_cast<int>(gen() % 5) - 2));
+  lp.lower.push_back(0);
+  lp.upper.push_back(1);
+  lp.var_types += 'B';
+  lp.costs.push_back(static_cast<double>(static_cast<int>(gen() % 5) - 2));
+  lp.lower.push_back(0);
+  lp.upper.push_back(2 + static_cast<double>(gen() % 8));
+  lp.var_types += 'C';
+  const int n = static_cast<int>(lp.costs.size()) - 1;
+  std::vector<double> row(n + 1, 0.0);
+  double act = 0;
+  for (int j = 0; j < n; ++j)
+    if (lp.var_types[j] == 'B' && (j == n - 1 || gen() % 2)) {
+      row[j] = 1 + static_cast<double>(gen() % 3);
+      act += row[j] * static_cast<double>(gen() % 2);
+    }
+  row[n] = gen() % 2 ? 1 + static_cast<double>(gen() % 2) : -1 - static_cast<double>(gen() % 2);
+  act += row[n] * static_cast<double>(gen() % static_cast<unsigned>(lp.upper[n] + 1));
+  const bool less = gen() % 2;
+  lp.a.push_back(row);
+  lp.types += less ? 'L' : 'G';
+  lp.rhs.push_back(less ? act + static_cast<double>(gen() % 2)
+                        : act - static_cast<double>(gen() % 2));
+  return lp;
+}
+
+// The optimum (minimising sense) of a model whose last column is continuous and in one row only:
+// the integer columns are enumerated, the last one takes its best value in the interval its row
+// and bounds leave. 1e30 when there is no point.
+double optimum_with_continuous_column(const DenseLp &lp) {
+  const int n = static_cast<int>(lp.costs.size()) - 1;
+  DenseLp ints = lp;
+  int row = -1;
+  for (size_t i = 0; i < lp.a.size(); ++i)
+    if (lp.a[i][n] != 0) row = static_cast<int>(i);
+  ints.a.erase(ints.a.begin() + row);
+  ints.types.erase(ints.types.begin() + row);
+  ints.rhs.erase(ints.rhs.begin() + row);
+  for (std::vector<double> &r : ints.a) r.pop_back();
+  ints.costs.pop_back(), ints.lower.pop_back(), ints.upper.pop_back(), ints.var_types.pop_back();
+  double best = 1e30;
+  enumerate_feasible_points(ints, ints.lower, ints.upper,
+                            [&](const std::vector<double> &x, double obj) {
+                              double rest = 0;
+                              for (int j = 0; j < n; ++j) rest += lp.a[row][j] * x[j];
+                              const double b = lp.a[row][n], v = (lp.rhs[row] - rest) / b;
+                              double lo = lp.lower[n], up = lp.upper[n];
+                              if ((lp.types[row] == 'L') == (b > 0))
+                                up = std::min(up, v);
+                              else
+                                lo = std::max(lo, v);
+                              if (lo > up + 1e-9) return;
+                              const double c = lp.costs[n] * lp.sense;
+                              best = std::min(best, obj + c * (c > 0 ? lo : up));
+                            });
+  return best;
+}
+
 struct OptimumKeepingTest : ModelFixture {
   struct Setting {
     const char *what;
@@ -122,6 +187,10 @@ struct OptimumKeepingTest : ModelFixture {
     }
     if (s.heuristics >= 0) {
       EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_HEULEVEL, s.heuristics), 0);
+    }
+    // The pump has a switch of its own, which the heuristic level leaves.
+    if (s.heuristics == 0) {
+      EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_FP_MODE, 0), 0);
     }
     // Branch and bound itself, not the few-row solver, which settles such small models whole.
     EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_SOLVERTYPE, 1), 0);
@@ -180,6 +249,43 @@ TEST_F(OptimumKeepingTest, RandomModelsEndAtTheEnumeratedOptimum) {
     }
     EXPECT_GE(feasible, 200);
     EXPECT_GE(cut, s.least_cut);
+  }
+}
+
+// The same with a continuous column that fills a mixed row of its own, which the root structure
+// may make an equation: the enumerated optimum under the defaults and with the root structure.
+// (A row that a 0-1 column of no cost could fill alone was made an equation, which its continuous
+// column of cost 1 then had to fill instead, and the optimum was lost.)
+TEST_F(OptimumKeepingTest, ModelsWithAContinuousColumnEndAtTheOptimum) {
+  constexpr int kStructure = 686 | ZK_MIP_TREE_ROOT_TIGHTENING | ZK_MIP_TREE_ROOT_STRUCTURE;
+  const Setting settings[] = {
+      {"default", -1, -1, -1, -1, 0},
+      {"root structure", -1, kStructure, -1, -1, 0},
+      {"no presolve, root structure", 0, kStructure, -1, 0, 0},
+  };
+  for (const Setting &s : settings) {
+    SCOPED_TRACE(s.what);
+    std::mt19937 gen(1);
+    int feasible = 0;
+    for (int round = 0; round < 1000; ++round) {
+      SCOPED_TRACE(round);
+      const DenseLp lp = with_continuous_column(gen);
+      const double optimum = optimum_with_continuous_column(lp);
+      int status = 0;
+      ASSERT_EQ(solve(lp, s, &status), 0);
+      if (optimum >= 1e30) {
+        EXPECT_NE(status, 1);
+        continue;
+      }
+      ++feasible;
+      ASSERT_EQ(status, 1);
+      double objective = 0;
+      std::vector<double> x(lp.costs.size());
+      ASSERT_EQ(ZKgetMIPSolution(model, &objective, x.data()), 0);
+      EXPECT_NEAR(objective * lp.sense, optimum, 1e-6);
+      EXPECT_EQ(mip_point_violation(lp, x), "");
+    }
+    EXPECT_GE(feasible, 200);
   }
 }
 
