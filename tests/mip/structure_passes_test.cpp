@@ -105,6 +105,29 @@ TEST_F(StructureTest, TightSetPackingRow) {
   }
 }
 
+// A covering row x1 + x2 + x3 >= 1 over binaries in no other row but x1 + x2 + x3 <= 2
+// (each column locked once each way). It can be made tight when all but at most one column can
+// fall at no cost; columns that want to stay at 1 keep it above 1 at every optimum.
+TEST_F(StructureTest, TightSetCoveringRow) {
+  struct Case {
+    const char *name;
+    std::vector<double> costs;
+    bool tight;
+  } cases[] = {
+      {"every column can fall", {0, 0, 0}, true},
+      {"one column wants to stay at 1", {-1, 0, 1}, true},
+      {"two columns want to stay at 1", {-1, -1, 1}, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    classify_all({{{1, 1, 1}, {1, 1, 1}}, "GL", {1, 2}, c.costs, {0, 0, 0}, {1, 1, 1}, 1, "BBB"});
+    std::vector<int> locks;
+    mark_tight(&locks);
+    EXPECT_EQ((data.row_flags[0] & kRowTight) != 0, c.tight);
+    EXPECT_EQ(locks, (std::vector<int>{1, 1, 1}));
+  }
+}
+
 TEST_F(StructureTest, TightMixedRow) {
   // Row 0: z1 + z2 - s <= 0 over binaries z with s costing 1; row 1: z1 + z2 >= 1. Some
   // optimum has s = z1 + z2: s can fall to what the binaries take, within its bounds.
@@ -117,6 +140,30 @@ TEST_F(StructureTest, TightMixedRow) {
   EXPECT_NE(data.row_flags[0] & kRowTight, 0);
   EXPECT_NE(data.row_flags[1] & kRowTight, 0);
   EXPECT_EQ(locks, (std::vector<int>{1, 1, 1}));
+}
+
+// A mixed row over binaries z1, z2 of no cost in no other row and s in [0, 4] of cost 1: s rests
+// where the row stops it unless its lower bound stops it first. In a z1 + a z2 + 2 s >= b that
+// happens where the binaries fill the row alone, and the row is then slack at an optimum.
+TEST_F(StructureTest, TightMixedRowOnlyWhereTheBinariesCannotFillIt) {
+  struct Case {
+    const char *name;
+    double a, b;
+    bool tight;
+  } cases[] = {
+      // 2 z1 + 2 z2 + 2 s >= 1: z1 = 1, s = 0 is optimal with the row 1 above 1.
+      {"the binaries fill it", 2, 1, false},
+      // z1 + z2 + 2 s >= 3: s >= 0.5 wherever the binaries stand, so s meets the row.
+      {"s always meets it", 1, 3, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    classify_all({{{c.a, c.a, 2}}, "G", {c.b}, {0, 0, 1}, {0, 0, 0}, {1, 1, 4}, 1, "BBC"});
+    ASSERT_EQ(row_class(0), kRowMixed);
+    std::vector<int> locks;
+    mark_tight(&locks);
+    EXPECT_EQ((data.row_flags[0] & kRowTight) != 0, c.tight);
+  }
 }
 
 TEST_F(StructureTest, EqualityRowProposals) {

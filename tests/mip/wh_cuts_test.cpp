@@ -15,7 +15,10 @@
 #include <vector>
 
 #include "mip/context/separation_workspace.h"
+#include "mip/propagation/dual_reductions.h"
+#include "mip/propagation/node_bound_propagation.h"
 #include "mipdata/bb_records.h"
+#include "tests/mip/enumerated_optimum.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/mip_aid/validity_oracle.h"
 
@@ -482,6 +485,97 @@ TEST(WhCuts, Fuzzer) {
     stored += static_cast<int>(fx.cuts());
   }
   EXPECT_GT(stored, 10);
+}
+
+// A supply-row model of general integers y (some of no cost) and 0-1 columns x of either sign:
+// each y in sum a x - W y <= r (raising y relaxes it), a cardinality row over the x, and a
+// knapsack row that holds a y too one time in two; right-hand sides around a random point.
+DenseLp random_supply_model(std::mt19937 &gen) {
+  const int generals = 1 + static_cast<int>(gen() % 2),
+            n = generals + 2 + static_cast<int>(gen() % 4);
+  DenseLp lp;
+  for (int j = 0; j < n; ++j) {
+    const bool general = j < generals;
+    lp.lower.push_back(general && gen() % 3 == 0 ? 1 : 0);
+    lp.upper.push_back(general ? lp.lower.back() + 2 + static_cast<double>(gen() % 3) : 1);
+    lp.costs.push_back(gen() % 3 == 0 ? 0 : static_cast<double>(static_cast<int>(gen() % 7) - 3));
+  }
+  lp.var_types.assign(n, 'I');
+  std::vector<double> point(n);
+  for (int j = 0; j < n; ++j)
+    point[j] = lp.lower[j] + static_cast<double>(gen() % (int(lp.upper[j] - lp.lower[j]) + 1));
+  const auto add_row = [&](std::vector<double> row, char type, int slack) {
+    double act = 0;
+    for (int j = 0; j < n; ++j) act += row[j] * point[j];
+    lp.a.push_back(std::move(row));
+    lp.types += type;
+    lp.rhs.push_back(type == 'G' ? act - slack : type == 'L' ? act + slack : act);
+  };
+  for (int y = 0; y < generals; ++y) {
+    std::vector<double> row(n, 0.0);
+    for (int j = generals; j < n; ++j)
+      if (gen() % 3) row[j] = 1 + static_cast<double>(gen() % 3);
+    row[y] = -(1 + static_cast<double>(gen() % 3));
+    add_row(row, 'L', static_cast<int>(gen() % 3));
+  }
+  std::vector<double> card(n, 0.0), knap(n, 0.0);
+  for (int j = generals; j < n; ++j) card[j] = gen() % 3 ? 1 : 0;
+  add_row(card, gen() % 2 ? 'G' : 'L', static_cast<int>(gen() % 2));
+  for (int j = 0; j < n; ++j)
+    knap[j] = j >= generals || gen() % 2 ? static_cast<double>(gen() % 4) : 0;
+  add_row(knap, 'L', static_cast<int>(gen() % 4));
+  return lp;
+}
+
+// The cuts of a column's supply or demand row and the root's dual reductions each keep an
+// optimum of their own choosing; together they must still keep one. Random supply-row models,
+// columns of no cost among them: the cuts are separated at random points of the box, then the
+// dual reductions run over the same rows, which do not see the cuts; some optimum of the model
+// lies within the reduced bounds and satisfies every stored cut. (A cut asking a column of no
+// cost to stay at what its row needs, with the single-row rule raising it to its upper bound,
+// left none.)
+TEST(WhCuts, CutsAndDualReductionsTogetherKeepAnOptimum) {
+  std::mt19937 gen(517);
+  std::uniform_real_distribution<double> unit(0, 1);
+  int stored = 0, reduced = 0;
+  for (int trial = 0; trial < 600; ++trial) {
+    SCOPED_TRACE(trial);
+    const DenseLp lp = random_supply_model(gen);
+    const double optimum = enumerated_optimum(lp, lp.lower, lp.upper);
+    if (optimum >= 1e30) continue;
+    WhFixture fx;
+    fx.build(lp);
+    for (int p = 0; p < 3; ++p) {
+      std::vector<double> x(lp.costs.size());
+      for (size_t j = 0; j < x.size(); ++j)
+        x[j] = lp.lower[j] + unit(gen) * (lp.upper[j] - lp.lower[j]);
+      std::fill(fx.ws.row_used, fx.ws.row_used + fx.mip.rows(), 0);
+      fx.separate(x);
+    }
+    std::vector<int> marks(fx.mip.rows(), 0);
+    ASSERT_EQ(bandb_check_row_activities(&fx.mip.ctx, &fx.mip.ctx.lpdata, 1e-6, 1e-10, marks.data(),
+                                         fx.mip.ctx.node.col_lower.data(),
+                                         fx.mip.ctx.node.col_upper.data()),
+              0);
+    std::vector<int> active(fx.mip.cols(), 0);
+    std::vector<double> lower = lp.lower, upper = lp.upper;
+    int int_changed = 0;
+    RootDualWork work;
+    ASSERT_EQ(bandb_size_root_dual_work(&fx.mip.ctx, &work), 0);
+    reduced += bandb_root_dual_reductions(&fx.mip.ctx, marks.data(), active.data(), &work,
+                                          lower.data(), upper.data(), &int_changed) > 0;
+    const auto cuts = oracle_pool_cuts(fx.mip.model);
+    stored += cuts.size() > 0;
+    double best = 1e30;
+    enumerate_feasible_points(lp, lower, upper, [&](const std::vector<double> &point, double obj) {
+      for (const auto &cut : cuts)
+        if (oracle_violation(cut, point) > 1e-6) return;
+      best = std::min(best, obj);
+    });
+    EXPECT_NEAR(best, optimum, 1e-9);
+  }
+  EXPECT_GT(stored, 50);
+  EXPECT_GT(reduced, 50);
 }
 
 }  // namespace

@@ -144,8 +144,11 @@ int column_lock(const TightRows &t, int j) {
 }
 
 // A mixed row with one single-entry continuous column c besides binaries: the row can be made
-// tight when every other column can move to the bound that loosens it at no cost and c can then
-// take up the rest within its bounds.
+// tight when every other column can move to the bound that tightens it at no cost and c's cost
+// pushes it against the row. c then rests where the row stops it, unless its own bound stops it
+// first; that must not happen wherever the binaries stand, so c's value on the row is taken with
+// the binaries at the bounds that loosen the row most (at those that tighten it, c can stop at its
+// bound with the row slack at another optimum, the binaries loosening it at no cost).
 bool is_tight_mixed_row(const TightRows &t, int r) {
   const BbLpData *d = t.d;
   const SparseMatrix *rm = d->row_matrix;
@@ -162,7 +165,7 @@ bool is_tight_mixed_row(const TightRows &t, int r) {
   }
   if (c < 0 || is_int_column(ip, c)) return false;
   const double sigma = d->row_sense[r] == kSenseGreater ? -1 : 1;
-  double rest = t.in.rhs[r], ac = 0;
+  double loosest = t.in.rhs[r], ac = 0;
   for (int e = rm->start[r]; e < rm->start[r + 1]; ++e) {
     const int j = lmatrix_plain_index(rm->index[e]);
     const double a = rm->value[e];
@@ -178,45 +181,52 @@ bool is_tight_mixed_row(const TightRows &t, int r) {
       const int up_locks = t.length(j) - w;
       if (up_locks > 1 || !(up_locks == 1 || t.filter(j) == 1) || t.cost(j) > t.in.tol)
         return false;
-      rest -= a * t.in.upper[j];
+      loosest -= a * t.in.lower[j];
     } else {
       if (w != 1 || t.cost(j) < -t.in.tol) return false;
-      rest -= a * t.in.lower[j];
+      loosest -= a * t.in.upper[j];
     }
   }
   const double b = t.in.rhs[r];
   if (has_int && (!(d->row_flags[r] & kRowIntegralCoefs) ||
                   std::fabs(b - std::trunc(b + (b >= 0 ? 0.5 : -0.5))) > t.in.tol))
     return false;
-  // c must reach rest / a_c within its bounds, moving against its cost never.
-  const double target = rest / ac, cost = t.cost(c);
+  // c must reach the row within its bounds with the binaries anywhere, moving against its cost
+  // never.
+  const double target = loosest / ac, cost = t.cost(c);
   if (sigma * ac > 0) return cost < t.in.tol && target <= t.in.upper[c];
   return cost > -t.in.tol && target >= t.in.lower[c];
 }
 
 // A set row is tight when enough of its columns can each move by one towards the bound at no
-// cost: k counts those, less the columns that would have to move against their cost.
+// cost. The moves are counted from the row's least activity (in its <= reading), where the
+// columns of negative entries stand at 1: from there a column of a positive entry adds a move
+// when it can rise at no cost and takes one away when it would have to rise against its cost, a
+// column of a negative entry adds a move when it can fall at no cost and none when it must stay
+// at 1 (a covering row whose columns want to stay at 1 stays above its right-hand side at every
+// optimum).
 bool is_tight_set_row(const TightRows &t, int r) {
   const BbLpData *d = t.d;
   const SparseMatrix *rm = d->row_matrix;
   const double sigma = d->row_sense[r] == kSenseGreater ? -1 : 1;
-  int k = 0;
+  int k = 0, negative = 0;
   for (int e = rm->start[r]; e < rm->start[r + 1]; ++e) {
     const int j = lmatrix_plain_index(rm->index[e]);
     const double a = rm->value[e];
     const int w = t.locks[j];
+    negative += sigma * a < 0;
     if (a == 0 || w == -1) continue;
     if (w < -1 || !t.passes_cost_tests(j)) return false;
     if (sigma * a < 0) {
       if (w > 1) return false;
-      k += w == 1 && t.cost(j) >= -t.in.tol ? 1 : -1;
+      k += w == 1 && t.cost(j) >= -t.in.tol ? 1 : 0;
     } else {
       const int up_locks = t.length(j) - w;
       if (up_locks > 1) return false;
       k += (up_locks == 1 || t.filter(j) == 1) && t.cost(j) <= t.in.tol ? 1 : -1;
     }
   }
-  return sigma * t.in.rhs[r] <= k;
+  return sigma * t.in.rhs[r] + negative <= k;
 }
 
 bool is_set_row_class(int c) {
