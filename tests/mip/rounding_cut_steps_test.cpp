@@ -77,6 +77,12 @@ TEST(RoundingDivisor, EarlyReturnsAndTheTighteningHint) {
   } table[] = {
       // beta + S = -7 + 12 = 5 is below 12: y1 could be tightened.
       {"hint", {5, -12}, {3, 1}, {1.5, 0.5}, -7, 1, -1},
+      // The hint compares with the whole S = 12 + 10 = 22 (beta + S = 15), not with the part of
+      // it summed before the entry: no entry is tightened.
+      {"hint after the whole sum", {-12, 5, -10}, {1, 3, 1}, {0.5, 1.5, 0.5}, -7, 0, -1},
+      // A negative entry of infinite range makes S infinite wherever it stands: room for a
+      // cut, but no hint.
+      {"infinite range last", {-12, 5, -1}, {1, 3, 1e30}, {0.5, 1.5, 0.5}, -7, 0, -1},
       // beta + S = -7 + 4 = -3 <= rhs_tol: the row cannot be violated by a rounded cut.
       {"no room", {5, -4}, {3, 1}, {1.5, 0.5}, -7, 0, 0},
       // Every integer entry at shifted value 0: no divisor candidate.
@@ -84,19 +90,20 @@ TEST(RoundingDivisor, EarlyReturnsAndTheTighteningHint) {
       {"right-hand side almost 0", {2, 3}, {3, 3}, {0.5, 0.5}, 5e-5, 0, 0},
   };
   for (const auto &c : table) {
-    RoundingRowFixture f("II", c.coefs, c.ranges, c.point);
-    std::vector<double> cut(2, -7), work(2);
+    const size_t n = c.coefs.size();
+    RoundingRowFixture f(std::string(n, 'I'), c.coefs, c.ranges, c.point);
+    std::vector<double> cut(n, -7), work(n);
     DivisorRequest req;
     req.beta = c.beta;
     req.max_coef = 12;
-    req.work_len = 2;
+    req.work_len = static_cast<int32_t>(n);
     req.work = work.data();
     DivisorOutcome out;
     divbandb_rounding_divisor(f.row(), req, cut.data(), 1, &out);
     EXPECT_EQ(out.tightening_hint, c.hint) << c.name;
     EXPECT_EQ(out.status, c.status) << c.name;
     if (c.status == 0) {
-      EXPECT_EQ(cut, std::vector<double>(2, -7)) << c.name;
+      EXPECT_EQ(cut, std::vector<double>(n, -7)) << c.name;
     }
   }
 }

@@ -18,18 +18,6 @@ bool qualifies(const RoundingRow &row, int32_t k) {
   return std::fabs(a) >= rounding_zero_tol(row) && a != 0 && row.u[k] > 0;
 }
 
-// S: the sum of -a_j u_j over the integer-like entries with a_j < 0 (1e30 when one range is
-// infinite).
-double lower_activity(const RoundingRow &row) {
-  double s = 0;
-  for (int32_t k = 0; k < row.n; ++k) {
-    if (!qualifies(row, k) || !rounding_is_integer_like(row, k) || !(row.a[k] < 0)) continue;
-    if (row.u[k] >= kRoundingHuge) return kRoundingInfinity;
-    s += -row.a[k] * row.u[k];
-  }
-  return s;
-}
-
 // The smallest candidate magnitude of one sign with the weighted sum of its entries.
 struct SideCandidate {
   int count = 0;
@@ -47,13 +35,20 @@ struct SideCandidate {
 };
 
 struct RowScan {
+  double s = 0;                 // S: the sum of -a_j u_j over the integer-like entries with
+                                // a_j < 0 (1e30 when one range is infinite)
   int continuous_positive = 0;  // P
   double w = 0;                 // W
   SideCandidate up, down;
-  int32_t hint = 0;
+  // The largest -a_j of an integer-like entry with a_j < 0 and d_j < u_j < 1e8: the tightening
+  // hint holds when beta + S lies below it.
+  double hint_bound = -kRoundingInfinity;
+  bool hint(double beta) const { return s < kRoundingInfinity && beta + s < hint_bound; }
 };
 
-RowScan scan_row(const RoundingRow &row, double beta, double s, double eps2) {
+// One pass over the row for S and the divisor candidates together: the candidates do not depend
+// on S, and the hint only compares beta + S with the entries, so it waits for the sum.
+RowScan scan_row(const RoundingRow &row, double beta, double eps2) {
   RowScan z;
   for (int32_t k = 0; k < row.n; ++k) {
     if (!qualifies(row, k)) continue;
@@ -62,11 +57,18 @@ RowScan scan_row(const RoundingRow &row, double beta, double s, double eps2) {
       if (a > 0) ++z.continuous_positive, z.w += a * d;
       continue;
     }
+    if (a < 0 && z.s < kRoundingInfinity) {
+      if (u >= kRoundingHuge) {
+        z.s = kRoundingInfinity;
+      } else {
+        z.s += -a * u;
+      }
+    }
     const double m = std::fabs(a);
     if ((eps2 / 10 < d * m || (d > 0 && m > 1e-5)) && std::fabs(beta) <= m * kRoundingHuge) {
       (a > 0 ? z.up : z.down).add(m, d);
     }
-    if (a < 0 && s < kRoundingInfinity && beta + s < -a && d < u && u < kRoundingHuge) z.hint = 1;
+    if (a < 0 && d < u && u < kRoundingHuge) z.hint_bound = std::max(z.hint_bound, -a);
   }
   return z;
 }
@@ -122,11 +124,11 @@ void divbandb_rounding_divisor(const RoundingRow &row, const DivisorRequest &req
   if (req.scaling == 0) out->scale_limit = 1;
   const double beta = req.beta;
   if (std::fabs(beta) < kRoundingSmallRhs) return;
-  const double s = lower_activity(row);
-  if (beta + s <= rounding_rhs_tol(row) || row.n < 1) return;
   const double eps2 = std::max(req.eps, 1e-4);
-  const RowScan z = scan_row(row, beta, s, eps2);
-  if (want_hint) out->tightening_hint = z.hint;
+  const RowScan z = scan_row(row, beta, eps2);
+  const double s = z.s;
+  if (beta + s <= rounding_rhs_tol(row) || row.n < 1) return;
+  if (want_hint) out->tightening_hint = z.hint(beta) ? 1 : 0;
   const DivisorChoice ch =
       choose(z, beta, req.max_coef, req.eps, eps2, req.fractional, rounding_zero_tol(row));
   if (ch.none || !(std::fabs(beta / ch.delta) < kRoundingHuge)) return;
