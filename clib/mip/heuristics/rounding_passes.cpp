@@ -340,47 +340,6 @@ void shift_short_column(MipBnbContext *ctx, int j, double *w, double *z, double 
 
 }  // namespace
 
-RoundColumn bnbround_column(const MipBnbContext *ctx, int j) {
-  const SparseMatrix *cm = ctx->lpdata.col_matrix;
-  RoundColumn col;
-  if (cm) {
-    col.rows = cm->index + cm->start[j];
-    col.values = cm->value + cm->start[j];
-    col.count = cm->start[j + 1] - cm->start[j];
-    return col;
-  }
-  const SolverModel *m = ctx->model;
-  col.rows = m->a_rows + m->col_begin[j];
-  col.values = m->a_values + m->col_begin[j];
-  col.count = m->col_len ? m->col_len[j] : m->col_begin[j + 1] - m->col_begin[j];
-  return col;
-}
-
-double bnbround_cost(const MipBnbContext *ctx, int j) {
-  return ctx->model && ctx->model->obj_coef ? ctx->model->obj_coef[j] : 0.0;
-}
-
-int bnbround_col_class(const BbLpData &lp, int j) {
-  return lp.col_class.empty() ? 0 : lp.col_class[j];
-}
-
-int bnbround_class_of(const MipBnbContext *ctx, int j) {
-  const std::vector<short> &classes = ctx->heuristics.round_class;
-  return j < static_cast<int>(classes.size()) ? classes[j] : 0;
-}
-
-bool bnbround_in_selected_block(const MipBnbContext *ctx, int j) {
-  const BnbBlockState &b = ctx->blocks;
-  if (b.block_count == 0 || b.cur_block < 0) return true;
-  return j < static_cast<int>(b.col_block.size()) && b.col_block[j] == b.cur_block + 1;
-}
-
-int bnbround_move_sense(const BbLpData &lp, int i) {
-  if (lp.row_flags[i] & kRowActsLess) return kSenseLess;
-  if (lp.row_flags[i] & kRowActsGreater) return kSenseGreater;
-  return lp.row_sense[i];
-}
-
 void bnbround_shift_column(int j, double value, MipBnbContext *ctx, double *x, double *s,
                            double *z) {
   const double d = x[j] - value;

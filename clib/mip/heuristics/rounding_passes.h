@@ -14,10 +14,15 @@
 #ifndef MIP_ROUNDING_PASSES_H
 #define MIP_ROUNDING_PASSES_H
 
-#include "core/sparse_matrix.h"
+#include <vector>
 
-struct MipBnbContext;
-struct BbLpData;
+#include "core/sparse_matrix.h"
+#include "mip/context/bnb_context.h"
+#include "mipdata/column_classes.h"
+#include "model/solver_model.h"
+
+// The small accessors below are defined here: the passes call them once per matrix entry, and a
+// call into another unit for each showed in the profiles of the node rounding.
 
 // The entries of one column: the column-wise copy of BbLpData, else the working model's own
 // arrays. row(k) gives the row index of entry k (marks removed).
@@ -27,24 +32,53 @@ struct RoundColumn {
   int count = 0;
   int row(int k) const { return lmatrix_plain_index(rows[k]); }
 };
-RoundColumn bnbround_column(const MipBnbContext *ctx, int j);
+inline RoundColumn bnbround_column(const MipBnbContext *ctx, int j) {
+  const SparseMatrix *cm = ctx->lpdata.col_matrix;
+  RoundColumn col;
+  if (cm) {
+    col.rows = cm->index + cm->start[j];
+    col.values = cm->value + cm->start[j];
+    col.count = cm->start[j + 1] - cm->start[j];
+    return col;
+  }
+  const SolverModel *m = ctx->model;
+  col.rows = m->a_rows + m->col_begin[j];
+  col.values = m->a_values + m->col_begin[j];
+  col.count = m->col_len ? m->col_len[j] : m->col_begin[j + 1] - m->col_begin[j];
+  return col;
+}
 
 // The cost of column j in the working model (0 without costs).
-double bnbround_cost(const MipBnbContext *ctx, int j);
+inline double bnbround_cost(const MipBnbContext *ctx, int j) {
+  return ctx->model && ctx->model->obj_coef ? ctx->model->obj_coef[j] : 0.0;
+}
 
 // The column class of j (0 when the record keeps none).
-int bnbround_col_class(const BbLpData &lp, int j);
+inline int bnbround_col_class(const BbLpData &lp, int j) {
+  return lp.col_class.empty() ? 0 : lp.col_class[j];
+}
 
 // The column class of j that the rounding's passes go by: of its own classification
 // (HeuristicsSeam::round_class), 0 before it ran.
-int bnbround_class_of(const MipBnbContext *ctx, int j);
+inline int bnbround_class_of(const MipBnbContext *ctx, int j) {
+  const std::vector<short> &classes = ctx->heuristics.round_class;
+  return j < static_cast<int>(classes.size()) ? classes[j] : 0;
+}
 
 // Whether column j belongs to the selected block: always when no block is selected.
-bool bnbround_in_selected_block(const MipBnbContext *ctx, int j);
+inline bool bnbround_in_selected_block(const MipBnbContext *ctx, int j) {
+  const BnbBlockState &b = ctx->blocks;
+  if (b.block_count == 0 || b.cur_block < 0) return true;
+  return j < static_cast<int>(b.col_block.size()) && b.col_block[j] == b.cur_block + 1;
+}
 
 // The sense the move passes read a row with: +1 (<=) for a row whose slack column makes it act as
 // a <= row, -1 for one acting as a >= row, else the row's own sense.
-int bnbround_move_sense(const BbLpData &lp, int i);
+inline int bnbround_move_sense(const BbLpData &lp, int i) {
+  if (lp.row_flags[i] & kRowActsLess) return kSenseLess;
+  if (lp.row_flags[i] & kRowActsGreater) return kSenseGreater;
+  return lp.row_sense[i];
+}
 
 // Sets x_j to `value` and keeps z (model sense, no sign factor) and s exact. Checks nothing.
 void bnbround_shift_column(int j, double value, MipBnbContext *ctx, double *x, double *s,

@@ -79,8 +79,9 @@ int pick_column(const MipBnbContext *ctx, int i, const double *x) {
   for (int p = rm->start[i]; p < rm->start[i + 1]; ++p) {
     const int k = lmatrix_plain_index(rm->index[p]);
     const double a = rm->value[p];
-    const double c = std::fabs(bnbround_cost(ctx, k));
     const RepairMoves moves = repair_moves(ctx, k, as_inequality);
+    if (!moves.up && !moves.down) continue;
+    const double c = std::fabs(bnbround_cost(ctx, k));
     if (moves.up) best.offer(k, room_up(ctx, k, a, x[k]), c);
     if (moves.down) best.offer(k, room_down(ctx, k, a, x[k]), c);
   }
