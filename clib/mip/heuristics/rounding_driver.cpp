@@ -50,6 +50,11 @@ struct Work {
   int spare_len = 0;
   int *g = nullptr;  // int_work: the general list, then the records of the passes
   int int_size = 0;
+  // The repair-column map's place, reserved in step 3 and filled from map_point when a pass first
+  // reads it (repair_map_of): it depends on the rounded point only, and a call whose candidates
+  // need no repair never pays for it.
+  int *map_area = nullptr;
+  const double *map_point = nullptr;
   const int *repair_map = nullptr;
   double z = 0;
 };
@@ -126,11 +131,21 @@ void map_repair_columns(const MipBnbContext *ctx, const double *point, Work *wk)
   const std::vector<int> &rows = ctx->heuristics.repair_rows;
   const int m = ctx->lpdata.row_count, doubles = bnbround_repair_map_doubles(m);
   if (rows.empty() || wk->spare_len <= doubles) return;
-  int *map = new (wk->spare) int[static_cast<size_t>(m)];
-  bnbround_pick_row_repair_columns(ctx, rows.data(), static_cast<int>(rows.size()), point, map);
-  wk->repair_map = map;
+  wk->map_area = new (wk->spare) int[static_cast<size_t>(m)];
+  wk->map_point = point;
   wk->spare += doubles;
   wk->spare_len -= doubles;
+}
+
+// The repair-column map (null without one), filled on the first call.
+const int *repair_map_of(const MipBnbContext *ctx, Work *wk) {
+  if (wk->map_area && !wk->repair_map) {
+    const std::vector<int> &rows = ctx->heuristics.repair_rows;
+    bnbround_pick_row_repair_columns(ctx, rows.data(), static_cast<int>(rows.size()),
+                                     wk->map_point, wk->map_area);
+    wk->repair_map = wk->map_area;
+  }
+  return wk->repair_map;
 }
 
 bool single_row_path_allowed(const MipBnbContext *ctx) {
@@ -173,7 +188,7 @@ bool resolve_general(MipBnbContext *ctx, Work *wk, int *count) {
   if (wk->int_size < m + *count) return false;
   int changed = 0;
   if (bnbround_fix_remaining_fractionals(ctx, wk->w, wk->s, &wk->z, wk->g, count, wk->int_size,
-                                         wk->repair_map, &changed) < 0)
+                                         repair_map_of(ctx, wk), &changed) < 0)
     return false;
   if (!changed) return true;
   if (ctx->lpdata.obj_nonlinear_terms != 0) {
@@ -365,7 +380,7 @@ bool run_class_passes(MipBnbContext *ctx, const double *point, int num_candidate
   if (counts.paired > 0) {
     PricedColumn *spare = new (wk->spare) PricedColumn[static_cast<size_t>(wk->spare_len)];
     if (!bnbround_round_paired_columns(ctx, num_candidates, num_tail, candidates, wk->w, wk->s,
-                                       &wk->z, tol, spare, wk->spare_len, wk->repair_map, &general,
+                                       &wk->z, tol, spare, wk->spare_len, repair_map_of(ctx, wk), &general,
                                        list))
       return false;
   }
@@ -414,6 +429,8 @@ int bnbround_round_relaxation(MipBnbContext *ctx, const double *point, const dou
     if (*improved || status) return status;
   }
   map_repair_columns(ctx, point, &wk);
+  // The single-row path below takes the work area behind w as its scratch.
+  if (m == 1) repair_map_of(ctx, &wk);
   bnbround_map_cone_rows(ctx, point);
   const CandidateCounts counts =
       classify_candidates(ctx, num_candidates, num_tail, candidates, int_work, int_work_size);
