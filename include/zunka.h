@@ -358,7 +358,6 @@ ZK_API void ZKgetVersionInfo(char *version, char *build);
  *   NODE_PROPAGATION   bound propagation before each tree node's relaxation (with 0x2, 0x20 or
  *                      0x80)
  *   NODE_PROBING       node preprocessing below the root too (with 0x4)
- *   ROOT_TIGHTENING    tightening of the global bounds after the root relaxation (with 0x2)
  *   GRAPH_WALK         the implication walk reads the conflict graph (with 0x80)
  *   CHILD_PRESOLVE     presolve of the children of a split whose bound rose
  *   FIXING_SETS        tentative fixing-set branches
@@ -384,7 +383,8 @@ ZK_API void ZKgetVersionInfo(char *version, char *build);
  *   NO_SUBTREE_REDCOST reduced-cost fixing for the subtree of each branched node
  *   NO_FIXING_DRIVER   the fixing heuristic driver of the root cut rounds
  *   NO_RELAX_ROUNDING  the rounding heuristic on relaxations
- *   NO_RESTART         the restart once most integer columns are fixed for good */
+ *   NO_RESTART         the restart once most integer columns are fixed for good
+ *   NO_ROOT_TIGHTENING tightening of the global bounds after the root relaxation (with 0x2) */
 #define ZK_MIP_TREE_INT_TIGHTENING               0x2
 #define ZK_MIP_TREE_NODE_PREPROCESS              0x4
 #define ZK_MIP_TREE_COEF_TIGHTENING              0x8
@@ -394,7 +394,6 @@ ZK_API void ZKgetVersionInfo(char *version, char *build);
 #define ZK_MIP_TREE_NO_PROBING_LIMITS            0x400
 #define ZK_MIP_TREE_NODE_PROPAGATION             0x1
 #define ZK_MIP_TREE_NODE_PROBING                 0x10
-#define ZK_MIP_TREE_ROOT_TIGHTENING              0x40
 #define ZK_MIP_TREE_GRAPH_WALK                   0x100
 #define ZK_MIP_TREE_CHILD_PRESOLVE               0x1000
 #define ZK_MIP_TREE_FIXING_SETS                  0x2000
@@ -416,6 +415,7 @@ ZK_API void ZKgetVersionInfo(char *version, char *build);
 #define ZK_MIP_TREE_NO_FIXING_DRIVER             0x1000000
 #define ZK_MIP_TREE_NO_RELAX_ROUNDING            0x400000
 #define ZK_MIP_TREE_NO_RESTART                   0x4000000
+#define ZK_MIP_TREE_NO_ROOT_TIGHTENING           0x40
 #define ZK_DPARAM_MIP_REDCOSTFIX_CUTOFF_TREE     352
 #define ZK_IPARAM_MIP_USE_INT_ZERO_TOL           353
 #define ZK_IPARAM_MIP_USE_CUTS_HEU               354

@@ -118,8 +118,8 @@ TEST_F(BlockSearchTest, RandomBlockModelsEndAtTheEnumeratedOptimum) {
     const char *what;
     int tree_level;  // -1 the default
     int least_searched;
-  } levels[] = {{"default", -1, 25},
-                {"with the root tightening", 686 | ZK_MIP_TREE_ROOT_TIGHTENING, 0}};
+  } levels[] = {{"without the root tightening", 686 | ZK_MIP_TREE_NO_ROOT_TIGHTENING, 25},
+                {"default, with the root tightening", -1, 0}};
   for (const auto &level : levels) {
     SCOPED_TRACE(level.what);
     std::mt19937 gen(155);
@@ -183,7 +183,8 @@ TEST_F(BlockSearchTest, ALimitedSearchEndsWithAValidBoundAndIncumbent) {
 }
 
 // A block whose relaxation holds but which has no integer point (2 x = 1 on one of its
-// columns) ends the search infeasible, whichever block it is and whatever the others hold.
+// columns) ends the search infeasible, whichever block it is and whatever the others hold. The
+// root tightening would settle most of these models before the block search.
 TEST_F(BlockSearchTest, ABlockWithoutIntegerPointsMakesTheModelInfeasible) {
   std::mt19937 gen(1155);
   int searched = 0;
@@ -200,6 +201,8 @@ TEST_F(BlockSearchTest, ABlockWithoutIntegerPointsMakesTheModelInfeasible) {
     w.rhs.push_back(2 * w.lower[j] + 1);
     int status = 0;
     ASSERT_EQ(solve(w, &status), 0);
+    EXPECT_EQ(status, 3);
+    ASSERT_EQ(solve(w, &status, 686 | ZK_MIP_TREE_NO_ROOT_TIGHTENING), 0);
     EXPECT_EQ(status, 3);
     searched += block_trace_lines() > 0;
   }

@@ -161,7 +161,7 @@ TEST_F(BnbSetupTest, EachSwitchBitOfTheTreeLevelSetsOnlyItsStep) {
   } switches[] = {
       {"node_propagation", ZK_MIP_TREE_NODE_PROPAGATION, &BnbSettings::node_propagation, 0},
       {"node_probing", ZK_MIP_TREE_NODE_PROBING, &BnbSettings::node_probing, 0},
-      {"root_tightening", ZK_MIP_TREE_ROOT_TIGHTENING, &BnbSettings::root_tightening, 0},
+      {"root_tightening", ZK_MIP_TREE_NO_ROOT_TIGHTENING, &BnbSettings::root_tightening, 1},
       {"conflict_graph_walk", ZK_MIP_TREE_GRAPH_WALK, &BnbSettings::conflict_graph_walk, 0},
       {"compact_int_columns", ZK_MIP_TREE_INT_COMPACTION, &BnbSettings::compact_int_columns, 0},
       {"node_slack_cut_drop", ZK_MIP_TREE_SLACK_CUT_DROP, &BnbSettings::node_slack_cut_drop, 0},

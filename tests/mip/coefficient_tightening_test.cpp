@@ -328,8 +328,7 @@ TEST_F(CoefficientTighteningSearch, AFlowCoverOverARewrittenRowKeepsTheOptimum) 
     int tree_level;  // -1 the default
   } cases[] = {
       {"root tightening and coefficient tightening",
-       ZK_MIP_TREE_INT_TIGHTENING | ZK_MIP_TREE_COEF_TIGHTENING | ZK_MIP_TREE_DUAL_REDUCTIONS |
-           ZK_MIP_TREE_ROOT_TIGHTENING},
+       ZK_MIP_TREE_INT_TIGHTENING | ZK_MIP_TREE_COEF_TIGHTENING | ZK_MIP_TREE_DUAL_REDUCTIONS},
       {"defaults", -1},
   };
   const std::string path =

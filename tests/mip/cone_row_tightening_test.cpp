@@ -362,8 +362,8 @@ TEST_F(ModelFixture, AQuadraticallyConstrainedModelKeepsItsOptimumWithTheRootTig
     int tree_level;
     bool tightens;
   } cases[] = {
-      {"default", kDefaultTreeLevel, false},
-      {"with the root tightening", kDefaultTreeLevel | ZK_MIP_TREE_ROOT_TIGHTENING, true},
+      {"without the root tightening", kDefaultTreeLevel | ZK_MIP_TREE_NO_ROOT_TIGHTENING, false},
+      {"default, with the root tightening", kDefaultTreeLevel, true},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);

@@ -191,13 +191,15 @@ struct CompactionSearch : ModelFixture {
   };
 
   // Solves the loaded model by branch and bound, with the compaction and the rounding of
-  // relaxations (which reads the column classes) on or off.
+  // relaxations (which reads the column classes) on or off; without the root tightening, which
+  // fixes many of these columns at the root, before the tree's fixings that the compaction takes.
   Result solve(int compact, int rounding) {
     return run_search(
         model,
         [&](MipBnbContext &ctx) {
           ctx.settings.compact_int_columns = compact;
           ctx.settings.relaxation_rounding = rounding;
+          ctx.settings.root_tightening = 0;
         },
         [](const MipBnbContext &ctx) {
           return Result{incumbent_objective(ctx), ctx.stats.lp_count, ctx.stats.branch_count,

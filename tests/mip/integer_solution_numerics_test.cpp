@@ -198,8 +198,7 @@ TEST_F(IntegerNumericsTest, ARootPointRefusedAtItsIntegersLeavesTheRootOpen) {
 // again after it leaves x at 5e-8, within the integrality tolerance: the root node loop closed on
 // that point although the candidate check refused it, and the model was reported infeasible.
 TEST_F(IntegerNumericsTest, BigMModelsEndAtTheirOptimumWithABoundThatHoldsIt) {
-  const int tightening =
-      ZK_MIP_TREE_INT_TIGHTENING | ZK_MIP_TREE_COEF_TIGHTENING | ZK_MIP_TREE_ROOT_TIGHTENING;
+  const int tightening = ZK_MIP_TREE_INT_TIGHTENING | ZK_MIP_TREE_COEF_TIGHTENING;
   const struct {
     double big_m;
     Setting setting;

@@ -62,6 +62,10 @@ TEST_F(MipSolveTest, SmallModelIsSolvedWithItsLog) {
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_CUTLEVEL_TOP, 0), 0);
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_HEULEVEL, 0), 0);
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, 0), 0);
+  // The root tightening would solve the root a second time.
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL_TREE,
+                                   686 | ZK_MIP_TREE_NO_ROOT_TIGHTENING),
+            0);
   int status = -7;
   EXPECT_EQ(ZKsolveMIP(model, &status), 0);
   EXPECT_EQ(status, 1);

@@ -82,7 +82,7 @@ TEST_F(ModelFixture, StoredBlockPartsKeepTheOptimumThroughTheRootTightening) {
       {ZK_IPARAM_MIP_PRELEVEL, 0},
       {ZK_IPARAM_MIP_CUTLEVEL_TOP, 0},
       {ZK_IPARAM_MIP_PRELEVEL_TREE,
-       ZK_MIP_TREE_INT_TIGHTENING | ZK_MIP_TREE_DUAL_REDUCTIONS | ZK_MIP_TREE_ROOT_TIGHTENING}};
+       ZK_MIP_TREE_INT_TIGHTENING | ZK_MIP_TREE_DUAL_REDUCTIONS}};
   const struct {
     const char *what;
     std::vector<std::pair<int, int>> parameters;

@@ -135,7 +135,7 @@ std::vector<Setting> settings_table() {
   static const std::pair<const char *, int> kTreeSwitches[] = {
       {"NodePropagation", ZK_MIP_TREE_NODE_PROPAGATION},
       {"NodeProbing", ZK_MIP_TREE_NODE_PROBING},
-      {"RootTightening", ZK_MIP_TREE_ROOT_TIGHTENING},
+      {"NoRootTightening", ZK_MIP_TREE_NO_ROOT_TIGHTENING},
       {"GraphWalk", ZK_MIP_TREE_GRAPH_WALK},
       {"NoNodeVubRows", ZK_MIP_TREE_NO_NODE_VUB_ROWS},
       {"ChildPresolve", ZK_MIP_TREE_CHILD_PRESOLVE},

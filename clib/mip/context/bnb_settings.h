@@ -65,8 +65,9 @@ struct BnbSettings {
   // levels: bit ZK_MIP_TREE_SLACK_CUT_DROP.
   int node_slack_cut_drop = 0;
   // Bound tightening of the global bounds after the root relaxation (the propagator family's
-  // root tightening): bit ZK_MIP_TREE_ROOT_TIGHTENING, with bit 0x2 of prelevel_tree.
-  int root_tightening = 0;
+  // root tightening), with bit 0x2 of prelevel_tree; bit ZK_MIP_TREE_NO_ROOT_TIGHTENING switches
+  // it off.
+  int root_tightening = 1;
   // Reduced-cost fixing for the subtree of every branched tree node from its own relaxation
   // (subtree_redcost_fixing.h); bit ZK_MIP_TREE_NO_SUBTREE_REDCOST switches it off.
   int subtree_redcost_fixing = 1;

@@ -8,9 +8,9 @@
 // a point that beats the cutoff.
 //
 // Node fixing at the root state adds the implied-range step (bit 0x2 of settings.prelevel_tree,
-// while settings.root_tightening is on, off by default like the root tightening it belongs
-// with): a column the reduced costs let move but do not fix gets the range its rows and the
-// objective under the cutoff imply (implied_int_bounds.h), for the whole solve; a column at 0
+// while settings.root_tightening is on, as the root tightening it belongs with): a column the
+// reduced costs let move but do not fix gets the range its rows and the objective under the
+// cutoff imply (implied_int_bounds.h), for the whole solve; a column at 0
 // with a semi-continuous level (semicont_levels.h) that must leave 0 takes at least its level,
 // and one that cannot reach its level stays at 0.
 //

@@ -54,7 +54,6 @@ struct StepSwitch {
 constexpr StepSwitch kStepSwitches[] = {
     {ZK_MIP_TREE_NODE_PROPAGATION, &BnbSettings::node_propagation, false},
     {ZK_MIP_TREE_NODE_PROBING, &BnbSettings::node_probing, false},
-    {ZK_MIP_TREE_ROOT_TIGHTENING, &BnbSettings::root_tightening, false},
     {ZK_MIP_TREE_GRAPH_WALK, &BnbSettings::conflict_graph_walk, false},
     {ZK_MIP_TREE_INT_COMPACTION, &BnbSettings::compact_int_columns, false},
     {ZK_MIP_TREE_SLACK_CUT_DROP, &BnbSettings::node_slack_cut_drop, false},
@@ -70,6 +69,7 @@ constexpr StepSwitch kStepSwitches[] = {
     {ZK_MIP_TREE_NO_FIXING_DRIVER, &BnbSettings::fixing_driver, true},
     {ZK_MIP_TREE_NO_RELAX_ROUNDING, &BnbSettings::relaxation_rounding, true},
     {ZK_MIP_TREE_NO_RESTART, &BnbSettings::tree_restart, true},
+    {ZK_MIP_TREE_NO_ROOT_TIGHTENING, &BnbSettings::root_tightening, true},
 };
 
 void read_step_switches(BnbSettings *s, int tree_level) {
