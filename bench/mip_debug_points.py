@@ -57,8 +57,8 @@ SETTINGS = {
     # The default cut levels with the variable upper bounds that switch rows give with their
     # capacity.
     "switch-capacity": ["i314=%d" % (22526 | 0x800000)],
-    # The default tree level with the root tightening and the root structure's links.
-    "root-tightening-links": ["i351=%d" % (686 | 0x40 | 0x40000000)],
+    # The default tree level (the root tightening on) with the root structure's links.
+    "root-tightening-links": ["i351=%d" % (686 | 0x40000000)],
 }
 
 # Groups of one setting per bit, named in --settings like a setting: each presolve level bit that
