@@ -199,22 +199,24 @@ struct OptimumKeepingTest : ModelFixture {
 };
 
 // Every model ends at its enumerated optimum, with a point that holds the model and a bound equal
-// to its objective (an infeasible model ends infeasible), under each setting: the defaults; the
-// root tightening and the propagation and probing at the nodes on top; the objective cut at the
+// to its objective (an infeasible model ends infeasible), under each setting: the defaults, the
+// root tightening among them; without the root tightening; the propagation and probing at the
+// nodes on top of the defaults; the objective cut at the
 // root too; the search reading the root structure analysis on top, whose rows made equations
 // keep some optimum only (a covering row was made an equation while two of its columns wanted
 // to stay at 1, and the optimum was lost); each of those without the presolve and without
 // heuristics, so that the tree's own steps meet the models unreduced.
 TEST_F(OptimumKeepingTest, RandomModelsEndAtTheEnumeratedOptimum) {
-  constexpr int kTree = 686 | ZK_MIP_TREE_ROOT_TIGHTENING;
-  constexpr int kAllTree = kTree | ZK_MIP_TREE_NODE_PROPAGATION | ZK_MIP_TREE_NODE_PROBING;
+  constexpr int kNoTightening = 686 | ZK_MIP_TREE_NO_ROOT_TIGHTENING;
+  constexpr int kAllTree = 686 | ZK_MIP_TREE_NODE_PROPAGATION | ZK_MIP_TREE_NODE_PROBING;
   constexpr int kStructure = kAllTree | ZK_MIP_TREE_ROOT_STRUCTURE;
   constexpr int kCuts = 22526 | 0x800;
   const Setting settings[] = {
       {"default", -1, -1, -1, -1, 0},
-      {"root tightening", -1, kTree, -1, -1, 0},
+      {"without the root tightening", -1, kNoTightening, -1, -1, 0},
       {"every tree step and the objective cut", -1, kAllTree, kCuts, -1, 0},
-      {"no presolve, root tightening", 0, kTree, -1, 0, 10},
+      {"no presolve, the default tree level", 0, -1, -1, 0, 10},
+      {"no presolve, without the root tightening", 0, kNoTightening, -1, 0, 10},
       {"no presolve, every tree step and the objective cut", 0, kAllTree, kCuts, 0, 10},
       {"every tree step, the objective cut and the root structure", -1, kStructure, kCuts, -1, 0},
       {"no presolve, every tree step, the objective cut and the root structure", 0, kStructure,
@@ -257,7 +259,7 @@ TEST_F(OptimumKeepingTest, RandomModelsEndAtTheEnumeratedOptimum) {
 // (A row that a 0-1 column of no cost could fill alone was made an equation, which its continuous
 // column of cost 1 then had to fill instead, and the optimum was lost.)
 TEST_F(OptimumKeepingTest, ModelsWithAContinuousColumnEndAtTheOptimum) {
-  constexpr int kStructure = 686 | ZK_MIP_TREE_ROOT_TIGHTENING | ZK_MIP_TREE_ROOT_STRUCTURE;
+  constexpr int kStructure = 686 | ZK_MIP_TREE_ROOT_STRUCTURE;
   const Setting settings[] = {
       {"default", -1, -1, -1, -1, 0},
       {"root structure", -1, kStructure, -1, -1, 0},
