@@ -376,8 +376,8 @@ ZK_API void ZKgetVersionInfo(char *version, char *build);
  *   SB_DUAL_ESTIMATES  the dual ratio-test estimates may settle strong branching before its walk
  *   SB_FEWEST_FRACTIONAL below the root, the candidate whose children are closest to integral may
  *                      take strong branching's choice
- *   ROOT_STRUCTURE     the search reads the root structure analysis (column classes and what
- *                      follows from them)
+ *   ROOT_STRUCTURE     the search reads more of the root structure analysis (what follows
+ *                      from the column classes, which it reads always)
  * Search steps on by default, each switched off by its bit:
  *   NO_NODE_VUB_ROWS   the variable-bound rows at tree nodes
  *   NO_SUBTREE_REDCOST reduced-cost fixing for the subtree of each branched node

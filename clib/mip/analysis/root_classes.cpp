@@ -301,8 +301,9 @@ int bandb_classify_root_columns(MipBnbContext *ctx) {
   if (ra.pure_integer && ctx->settings.search_structure && ctx->settings.max_nonimp_cut_pass > 0)
     ctx->settings.max_nonimp_cut_pass += 2;
   bblpdata_refine_column_classes(&lp, ra.col_class.data(), in);
-  if (ctx->settings.search_structure)
-    std::copy(ra.col_class.begin(), ra.col_class.end(), lp.col_class.begin());
+  // The pumps, the shift and polish moves, the fixing driver, the separators and the branching
+  // all read their column classes here; left at 0 they would treat every column as locked.
+  std::copy(ra.col_class.begin(), ra.col_class.end(), lp.col_class.begin());
   return 0;
 }
 
@@ -443,9 +444,7 @@ int bandb_retype_flow_columns(MipBnbContext *ctx) {
         !flow_class(ctx, j, c, &retype, &flag) || (retype == c && !flag))
       continue;
     ++retyped;
-    ra.col_class[j] = retype;
-    if (!ctx->settings.search_structure) continue;
-    lp.col_class[j] = retype;
+    ra.col_class[j] = lp.col_class[j] = retype;
     if (flag) lp.col_flags[j] |= kColFlowColumn;
   }
   count_classes(ctx);

@@ -125,11 +125,12 @@ struct BnbSettings {
   // it took gt2 from 234 to 394 nodes (0.80 to 0.88 s) and moved no other public file by more
   // than a few nodes.
   int sb_fewest_fractional = 0;
-  // The search reads what the root structure analysis finds (root_classes.h: the column
-  // classification and what follows from it, the rows marked from one-sided columns, the on/off
+  // The search reads more of what the root structure analysis finds (root_classes.h: what
+  // follows from the column classes, the rows marked from one-sided columns, the on/off
   // records, big-M marks, integer slack rows, rows made equalities, priorities, the integrality
   // tolerance and the flow rows): bit ZK_MIP_TREE_ROOT_STRUCTURE. Off by default, as they change
-  // the default search. The set-packing slots and marks are built either way.
+  // the default search. The column classes themselves and the set-packing slots and marks reach
+  // the search either way.
   int search_structure = 0;
   // The search reads its conflict graph (ctx->conflict_graph: the presolve's edges and those the
   // strong-branching root children learn) in the implication walk of the propagator family and
