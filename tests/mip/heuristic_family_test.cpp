@@ -195,8 +195,9 @@ TEST_F(HeuristicFamilySearch, RowsAgreeWithTheSearchesHeuristicTime) {
 }
 
 // The objective pump follows the root pump on a model the big-M heuristic does not suit, from
-// the root relaxation's point, and offers its points (p0033: the root pump's single point is far
-// from the bound, so the root asks for it); both pumps stay away when the pump mode is 0.
+// the root relaxation's point, and offers its points (mod008: the root pump finds a single
+// point and the root asks for the objective pump after it); both pumps stay away when the pump
+// mode is 0.
 TEST_F(HeuristicFamilySearch, TheObjectivePumpFollowsTheRootPumpInItsMode) {
   zktest::TempFolder folder;
   const struct {
@@ -206,10 +207,10 @@ TEST_F(HeuristicFamilySearch, TheObjectivePumpFollowsTheRootPumpInItsMode) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.fp_mode);
     fresh();
-    ASSERT_NO_FATAL_FAILURE(read_public_mip(model, folder, "p0033"));
+    ASSERT_NO_FATAL_FAILURE(read_public_mip(model, folder, "mod008"));
     ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_FP_MODE, c.fp_mode), 0);
     const SearchHeuristics seen = search_with_heuristics(model);
-    EXPECT_NEAR(seen.objective, 3089, 1e-6 * 3089);
+    EXPECT_NEAR(seen.objective, 307, 1e-6 * 307);
     EXPECT_EQ(seen.root_pump.calls, c.pump_calls);
     EXPECT_EQ(seen.objective_pump.calls, c.pump_calls);
     EXPECT_EQ(seen.objective_pump.found > 0, c.pump_calls > 0);

@@ -189,6 +189,34 @@ TEST_F(RootAnalysis, SetPackingMarksWithoutTheSearchStructures) {
   EXPECT_EQ(br.col_pack_row, (std::vector<int>{1, 1, 1, 2}));
 }
 
+// The column classes reach the search's column data with or without the search's structures:
+// the pumps, the shift and polish moves and the fixing driver read them there, and a class 0
+// would tell them every column is locked both ways.
+// Rows x0 + x1 <= 1, x0 - x2 <= 0, x1 + x3 = 1, x2 + x3 + x4 >= 1, columns binary.
+TEST_F(RootAnalysis, TheColumnClassesReachTheSearchWithoutItsStructures) {
+  const DenseLp lp{{{1, 1, 0, 0, 0}, {1, 0, -1, 0, 0}, {0, 1, 0, 1, 0}, {0, 0, 1, 1, 1}},
+                   "LLEG",
+                   {1, 0, 1, 1},
+                   {1, 1, 1, 1, 1},
+                   {0, 0, 0, 0, 0},
+                   {1, 1, 1, 1, 1},
+                   1,
+                   "IIIII"};
+  for (const int search : {0, 1}) {
+    SCOPED_TRACE(search ? "search structures on" : "search structures off");
+    ASSERT_NO_FATAL_FAILURE(load(lp));
+    ctx.settings.search_structure = search;
+    ctx.relax.snapshot.x.assign(5, 0.5);
+    ASSERT_EQ(bandb_analyze_root_structure(&ctx), 0);
+    const std::vector<short> &own = ctx.root_analysis.col_class;
+    ASSERT_EQ(own.size(), 5u);
+    EXPECT_EQ(own[0], kColLockedUp) << "x0 only has up locks";
+    EXPECT_EQ(own[4], kColLockedDown) << "x4 only has down locks";
+    EXPECT_EQ(std::vector<short>(ctx.lpdata.col_class.begin(), ctx.lpdata.col_class.begin() + 5),
+              own);
+  }
+}
+
 // Random pure integer MIPs searched with the search's structures on (rows made equalities,
 // priorities, set-packing slots, integer slack rows, on/off records): every search ends at the
 // enumerated optimum.
@@ -423,7 +451,7 @@ TEST_F(RootAnalysis, FlowColumnsAreRetypedWhereOnlyTheirSwitchesHoldThemUp) {
   const struct {
     const char *name;
     DenseLp lp;
-    bool flow;      // x is a flow column (kColFlowColumn with the search's structures)
+    bool flow;      // x is a flow column (kColFlowColumn)
     short retyped;  // its class afterwards
   } cases[] = {
       {"only x - 5y <= 0 holds x up: class 15 becomes 21", flow_model({}, "", {}), true,
@@ -451,10 +479,8 @@ TEST_F(RootAnalysis, FlowColumnsAreRetypedWhereOnlyTheirSwitchesHoldThemUp) {
       ASSERT_EQ(bandb_analyze_root_structure(&ctx), 0);
       const short cls = ctx.root_analysis.col_class[0];
       EXPECT_EQ(cls, c.retyped);
-      EXPECT_EQ((ctx.lpdata.col_flags[0] & kColFlowColumn) != 0, c.flow && search);
-      if (search) {
-        EXPECT_EQ(ctx.lpdata.col_class[0], cls);
-      }
+      EXPECT_EQ((ctx.lpdata.col_flags[0] & kColFlowColumn) != 0, c.flow);
+      EXPECT_EQ(ctx.lpdata.col_class[0], cls) << "the search reads the retyped class";
       int counted = 0;
       for (const int n : ctx.root_analysis.colclass_count) counted += n;
       EXPECT_GT(counted, 0);
