@@ -217,6 +217,44 @@ TEST_F(HeuristicFamilySearch, TheObjectivePumpFollowsTheRootPumpInItsMode) {
   }
 }
 
+// A covering model of binaries that the root pump solves to within a tenth of the bound: three
+// columns of cost 2 covering a triangle's edges (bound 3, best 4) and a path of 70 columns of
+// cost 1 covering its 69 edges (35 at best, reached by the relaxation). Every column can rise
+// without breaking a row, which sends the root pump to its fractional-part objective; the
+// objective pump after it is not asked for only because the columns are easy to move.
+DenseLp covered_triangle_and_path() {
+  const int path = 70, n = 3 + path;
+  DenseLp lp;
+  lp.sense = 1;
+  for (int j = 0; j < n; ++j) {
+    lp.costs.push_back(j < 3 ? 2 : 1);
+    lp.lower.push_back(0);
+    lp.upper.push_back(1);
+    lp.var_types += 'I';
+  }
+  auto edge = [&](int u, int v) {
+    std::vector<double> row(n, 0.0);
+    row[u] = row[v] = 1;
+    lp.a.push_back(row);
+    lp.types += 'G';
+    lp.rhs.push_back(1);
+  };
+  edge(0, 1);
+  edge(1, 2);
+  edge(0, 2);
+  for (int k = 3; k + 1 < n; ++k) edge(k, k + 1);
+  return lp;
+}
+
+TEST_F(HeuristicFamilySearch, MovableColumnsAloneDoNotAskForTheObjectivePump) {
+  load_dense_lp(model, covered_triangle_and_path());
+  const SearchHeuristics seen = search_with_heuristics(model);
+  EXPECT_NEAR(seen.objective, 39, 1e-9);
+  EXPECT_EQ(seen.root_pump.calls, 1);
+  EXPECT_GE(seen.root_pump.found, 1);
+  EXPECT_EQ(seen.objective_pump.calls, 0);
+}
+
 // What the root's first node preprocessing saw: whether an incumbent existed and how often the
 // objective pump had run by then. The recorder hands every call on to the real pass.
 struct FirstPreprocess {

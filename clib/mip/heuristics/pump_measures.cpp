@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "mip/analysis/root_classes.h"
 #include "mip/context/bnb_context.h"
 #include "mip/heuristics/pump_model_swaps.h"
 #include "mip/heuristics/pump_visit_store.h"
@@ -33,24 +32,6 @@ double bnbheu_objective_of_point(const MipBnbContext *ctx, const double *costs,
 bool bnbheu_col_movable(const BbLpData &lp, int j) {
   const int cls = bnbround_col_class(lp, j);
   return cls == kColLockedUp || cls == kColLockedDown;
-}
-
-bool bnbheu_objective_pump_classes_invite(const MipBnbContext *ctx) {
-  const BbLpData &lp = ctx->lpdata;
-  const BbIpData &ip = ctx->ipdata;
-  long long weight = 0, unfixed = 0;
-  for (int p = 0; p < ip.int_col_count; ++p) {
-    const long long range = static_cast<long long>(ip.int_upper[p]) - ip.int_lower[p];
-    if (range == 0) continue;
-    ++unfixed;
-    const int j = ip.int_col_list[p];
-    const int cls = bnbround_col_class(lp, j);
-    const bool mov = bnbheu_col_movable(lp, j);
-    if (range > 1 && (mov || (bnbround_col_flags(ctx, j) & kColFlowColumn))) ++weight;
-    if (mov) weight += 2;
-    if (cls == kColSingleEquality || cls == kColSingleOpen || cls == kColSingleBounded) ++weight;
-  }
-  return weight >= unfixed;
 }
 
 PumpRowGroups bnbheu_pump_row_groups(const MipBnbContext *ctx) {

@@ -32,11 +32,6 @@ PumpRowGroups bnbheu_pump_row_groups(const MipBnbContext *ctx);
 // locked down).
 bool bnbheu_col_movable(const BbLpData &lp, int j);
 
-// Whether the classes of the unfixed integer columns ask for the driver's run: the movable ones
-// (classes 3 and 4) counted twice, once more the general integers among them or with the flow
-// flag, the single-equality ones (classes 9 to 11) once, reach the number of those columns.
-bool bnbheu_objective_pump_classes_invite(const MipBnbContext *ctx);
-
 // Node fixing (bandb_node_fixing, tree mode) measured against the model's own objective `costs`
 // (one per column) and lpdata.obj_constant, installed in place of the working model's objective
 // for the pass and put back on every path. When columns were fixed the store's points are

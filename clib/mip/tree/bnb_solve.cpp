@@ -15,7 +15,6 @@
 #include "mip/context/gap_test.h"
 #include "mip/context/progress_log.h"
 #include "mip/heuristics/heuristic_family.h"
-#include "mip/heuristics/pump_measures.h"
 #include "mip/nodes/node_changes.h"
 #include "mip/nodes/tree_bounds.h"
 #include "mip/propagation/propagator_family.h"
@@ -246,14 +245,15 @@ bool away_from_bound(const MipBnbContext *ctx) {
 }
 
 // The objective pump after the root heuristics runs while the search may go on and the root
-// asks for it: no incumbent yet, one far from the bound, a model with cones, a wide model, or
-// integer columns that are mostly easy to move.
+// asks for it: no incumbent yet, one far from the bound, a model with cones or a wide model.
+// Columns easy to move do not ask for it by themselves: when every column is, the root pump has
+// run on its fractional-part objective, which the objective pump's rounds would only repeat
+// (on set-covering models some hundred relaxations for one small improvement).
 bool objective_pump_wanted(MipBnbContext *ctx) {
   const double b = ctx->bounds.best_bound;
   const bool asked = ctx->outcome.mip_status != 3 ||
                      std::fabs(ctx->incumbent.incumbent_obj - b) > 0.1 * (std::fabs(b) + 1) ||
-                     ctx->lpdata.cone_count > 0 || many_columns(ctx) ||
-                     bnbheu_objective_pump_classes_invite(ctx);
+                     ctx->lpdata.cone_count > 0 || many_columns(ctx);
   double gap = 0, seconds_left = 0;
   return asked && bandb_gap_test(ctx, &gap, &seconds_left) == kGapContinue;
 }
