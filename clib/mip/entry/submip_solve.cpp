@@ -144,6 +144,15 @@ void hand_back_counters(const MipBnbContext &ctx, const SubMipSettings &s, SubMi
   if (s.submip_mode > 1) c->parent_bound = std::max(ctx.bounds.best_bound, c->parent_bound);
 }
 
+// The bound of a sub-MIP its presolve settled with a point, for a caller that takes the handed
+// bound (mode 2 on): the point's objective, as the search hands back its closed bound. The
+// parent's bound alone would leave a caller that resolved its whole problem here short of
+// closing its gap.
+void hand_back_settled_bound(const SubMipSettings &s, const MipSolution &mip, int sense,
+                             SubMipCounters *c) {
+  if (s.submip_mode > 1) c->parent_bound = std::max(c->parent_bound, sense * mip.obj);
+}
+
 // The status the search's outcome gives the MipSolution; `known` a solution known before the
 // search, which stands when the search found nothing better.
 void publish_status(const MipBnbContext &ctx, MipSolution *mip, bool known) {
@@ -301,6 +310,7 @@ int search_own_problem(SolverModel *model, SubMipSettings *s, SubMipCounters *c,
     if (outcome == MipPresolveOutcome::kSolved) {
       report->solved_in_presolve = 1;
       const int rc = take_presolve_solution(model, presolve.data, known, s->submip_mode);
+      if (rc == 0) hand_back_settled_bound(*s, *mip, sense, c);
       if (rc == 0 && debug.get()) mipdebug_check_settled_optimum(debug.get(), mip->obj, sense);
       const int release_rc = presolve.release();
       return rc ? rc : release_rc;
@@ -308,6 +318,7 @@ int search_own_problem(SolverModel *model, SubMipSettings *s, SubMipCounters *c,
     if (outcome == MipPresolveOutcome::kInfeasible) {
       mip->status = known ? kStatusOptimal : kStatusInfeasible;
       if (known && s->submip_mode > 1) mip->best_bound = mip->obj;
+      if (known) hand_back_settled_bound(*s, *mip, sense, c);
       return presolve.release();
     }
     // An unbounded or troubled verdict rests on a dual argument that cannot tell an unbounded

@@ -134,6 +134,42 @@ class BigMScope {
 
   BigMRowMarks marks() { return {row_mark_.data(), col_mark_.data(), saved_rhs_.data()}; }
 
+  // One rewritten entry (column -1: the right-hand side) of a working row.
+  struct WorkingEntry {
+    int row, col;
+    double value;
+  };
+
+  // Gives the model its own rows while a point is judged, and returns the working rows to put
+  // back with `show_working_rows`. The incumbent update and the rounding measure a point by the
+  // working model's rows, and a working bound above a row's own big M leaves that row weaker
+  // than the model's: a point that breaks the model's row would pass.
+  std::vector<WorkingEntry> show_own_rows() {
+    std::vector<WorkingEntry> working;
+    const SolverModel *m = ctx_->model;
+    for (int j = 0; j < static_cast<int>(col_mark_.size()); ++j) {
+      if (!col_mark_[j]) continue;
+      for (int k = m->col_begin[j]; k < m->col_begin[j] + m->col_len[j]; ++k) {
+        const int r = m->a_rows[k];
+        if (r < static_cast<int>(row_mark_.size()) && row_mark_[r] != 0)
+          working.push_back({r, j, m->a_values[k]});
+      }
+    }
+    for (int r = 0; r < static_cast<int>(row_mark_.size()); ++r)
+      if (row_mark_[r] == 2) working.push_back({r, -1, m->rhs[r]});
+    restore_rows();
+    return working;
+  }
+
+  void show_working_rows(const std::vector<WorkingEntry> &working) {
+    for (const WorkingEntry &e : working) {
+      if (e.col >= 0)
+        modify_set_coefficient(ctx_->model, e.row, e.col, e.value);
+      else
+        modify_rhs(ctx_->model, 1, &e.row, &e.value);
+    }
+  }
+
  private:
   // Every marked row gets its marked columns' coefficients back from the branch-and-bound row
   // copy, and a row marked 2 the right-hand side it had.
@@ -193,7 +229,8 @@ class BigMPump {
         cols_(std::move(cols)),
         M_(std::move(M)) {}
 
-  int run(BigMRowMarks marks) {
+  int run(BigMScope &scope) {
+    const BigMRowMarks marks = scope.marks();
     const int n = ctx_->lpdata.col_count;
     x_ = ctx_->relax.snapshot.x;
     px_ = x_;
@@ -220,8 +257,11 @@ class BigMPump {
       const int num_frac = bbipdata_collect_fractional(
           &ctx_->ipdata, x_.data(), fractional.data(), nullptr, &fixed_fractional,
           ctx_->settings.inttol, ctx_->settings.rel_int_tol);
+      // The point and its roundings are judged by the model's own rows.
+      const auto working = scope.show_own_rows();
       if (num_frac == 0) return offer(status);
       if (int rc = round(num_frac, fractional.data()); rc != 0) return rc;
+      scope.show_working_rows(working);
       if (pass % kPassesBetweenChecks == 0) {
         const int answer = callback_dispatch(ctx_->model, start_, time_limit_, kLocMip, 0);
         if (answer < 0) return ZKERR_USER_INTERRUPT;
@@ -371,7 +411,7 @@ int bnbheu_bigm_heuristic(MipBnbContext *ctx, double time_limit, int *ran_out) {
   *ran_out = 1;
   BigMScope scope(ctx);
   BigMPump pump(ctx, time_limit, std::move(cols), std::move(M));
-  return pump.run(scope.marks());
+  return pump.run(scope);
 }
 
 int bnbheu_bigm_run(const MipView &view, HeuristicCall &call) {
