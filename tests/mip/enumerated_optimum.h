@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "tests/presolve/lp_model.h"
@@ -47,5 +49,24 @@ inline double enumerated_optimum(const DenseLp &lp, const std::vector<double> &l
                             [&](const std::vector<double> &, double obj) { best = std::min(best, obj); });
   return best;
 }
+
+// A whole point drawn in the box of `lp` and rows laid through it: a row's right-hand side lies
+// `slack` past the point's activity on the side its type allows (an equation passes through the
+// point), so that the random models of the tests are mostly feasible.
+struct RowsThroughAPoint {
+  RowsThroughAPoint(DenseLp &model, std::mt19937 &gen) : lp(model), point(model.costs.size()) {
+    for (size_t j = 0; j < point.size(); ++j)
+      point[j] = lp.lower[j] + static_cast<double>(gen() % (int(lp.upper[j] - lp.lower[j]) + 1));
+  }
+  void add(std::vector<double> row, char type, int slack) {
+    double act = 0;
+    for (size_t j = 0; j < point.size(); ++j) act += row[j] * point[j];
+    lp.a.push_back(std::move(row));
+    lp.types += type;
+    lp.rhs.push_back(type == 'G' ? act - slack : type == 'L' ? act + slack : act);
+  }
+  DenseLp &lp;
+  std::vector<double> point;
+};
 
 #endif

@@ -54,35 +54,26 @@ DenseLp random_model(std::mt19937 &gen) {
       lp.costs.push_back(gen() % 3 ? -profits.back() : profits.back());
     }
   }
-  std::vector<double> point(n);
-  for (int j = 0; j < n; ++j)
-    point[j] = lp.lower[j] + static_cast<double>(gen() % (int(lp.upper[j] - lp.lower[j]) + 1));
-  const auto add_row = [&](std::vector<double> row, char type, int slack) {
-    double act = 0;
-    for (int j = 0; j < n; ++j) act += row[j] * point[j];
-    lp.a.push_back(std::move(row));
-    lp.types += type;
-    lp.rhs.push_back(type == 'G' ? act - slack : type == 'L' ? act + slack : act);
-  };
+  RowsThroughAPoint rows(lp, gen);
   for (int y = 0; y < generals; ++y) {
     std::vector<double> row(n, 0.0);
     for (int j = generals; j < n; ++j)
       if (gen() % 3) row[j] = 2 + static_cast<double>(gen() % 6);
     row[y] = -(3 + static_cast<double>(gen() % 6));
-    add_row(row, 'L', static_cast<int>(gen() % 4));
+    rows.add(row, 'L', static_cast<int>(gen() % 4));
   }
   {
     std::vector<double> row(n, 0.0);
     for (int j = generals; j < n; ++j)
       if (gen() % 3) row[j] = 1;
     const int t = static_cast<int>(gen() % 3);
-    add_row(row, t == 0 ? 'L' : t == 1 ? 'G' : 'E', static_cast<int>(gen() % 2));
+    rows.add(row, t == 0 ? 'L' : t == 1 ? 'G' : 'E', static_cast<int>(gen() % 2));
   }
   {
     std::vector<double> row(n, 0.0);
     for (int j = 0; j < n; ++j)
       if (gen() % 2) row[j] = 2 + static_cast<double>(gen() % 8);
-    add_row(row, 'L', static_cast<int>(gen() % 3));
+    rows.add(row, 'L', static_cast<int>(gen() % 3));
   }
   if (gen() % 2) {
     std::vector<double> row(n, 0.0);
@@ -90,7 +81,7 @@ DenseLp random_model(std::mt19937 &gen) {
       const int c = static_cast<int>(gen() % 11) - 5;
       row[gen() % n] = c == 0 ? 1 : c;
     }
-    add_row(row, gen() % 2 ? 'L' : 'G', static_cast<int>(gen() % 3));
+    rows.add(row, gen() % 2 ? 'L' : 'G', static_cast<int>(gen() % 3));
   }
   lp.sense = gen() % 2 ? 1 : -1;
   if (lp.sense < 0)
@@ -196,16 +187,35 @@ struct OptimumKeepingTest : ModelFixture {
     EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_SOLVERTYPE, 1), 0);
     return ZKsolveMIP(model, status);
   }
+
+  // Solves `lp` under `s` and checks its end against the enumerated optimum (1e30: none): not
+  // optimal when there is none, else optimal at the optimum with a point that holds the model.
+  // Returns whether the model has an optimum.
+  bool ends_at(const DenseLp &lp, const Setting &s, double optimum) {
+    int status = 0;
+    EXPECT_EQ(solve(lp, s, &status), 0);
+    if (optimum >= 1e30) {
+      EXPECT_NE(status, 1);
+      return false;
+    }
+    EXPECT_EQ(status, 1);
+    double objective = 0;
+    std::vector<double> x(lp.costs.size());
+    EXPECT_EQ(ZKgetMIPSolution(model, &objective, x.data()), 0);
+    EXPECT_NEAR(objective * lp.sense, optimum, 1e-6);
+    EXPECT_EQ(mip_point_violation(lp, x), "");
+    return true;
+  }
 };
 
 // Every model ends at its enumerated optimum, with a point that holds the model and a bound equal
 // to its objective (an infeasible model ends infeasible), under each setting: the defaults, the
 // root tightening among them; without the root tightening; the propagation and probing at the
-// nodes on top of the defaults; the objective cut at the
-// root too; the search reading the root structure analysis on top, whose rows made equations
-// keep some optimum only (a covering row was made an equation while two of its columns wanted
-// to stay at 1, and the optimum was lost); each of those without the presolve and without
-// heuristics, so that the tree's own steps meet the models unreduced.
+// nodes on top of the defaults, with the objective cut at the root; the search reading the root
+// structure analysis on top, whose rows made equations keep some optimum only (a covering row was
+// made an equation while two of its columns wanted to stay at 1, and the optimum was lost); each of
+// those without the presolve and without heuristics, so that the tree's own steps meet the models
+// unreduced.
 TEST_F(OptimumKeepingTest, RandomModelsEndAtTheEnumeratedOptimum) {
   constexpr int kNoTightening = 686 | ZK_MIP_TREE_NO_ROOT_TIGHTENING;
   constexpr int kAllTree = 686 | ZK_MIP_TREE_NODE_PROPAGATION | ZK_MIP_TREE_NODE_PROBING;
@@ -230,21 +240,11 @@ TEST_F(OptimumKeepingTest, RandomModelsEndAtTheEnumeratedOptimum) {
       SCOPED_TRACE(round);
       const DenseLp lp = random_model(gen);
       const double optimum = enumerated_optimum(lp, lp.lower, lp.upper);
-      int status = 0;
-      ASSERT_EQ(solve(lp, s, &status), 0);
-      if (optimum >= 1e30) {
-        EXPECT_NE(status, 1);
-        continue;
-      }
+      if (!ends_at(lp, s, optimum)) continue;
       ++feasible;
-      ASSERT_EQ(status, 1);
-      double objective = 0, bound = 0;
-      std::vector<double> x(lp.costs.size());
-      ASSERT_EQ(ZKgetMIPSolution(model, &objective, x.data()), 0);
+      double bound = 0;
       ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_BESTBOUND, &bound), 0);
-      EXPECT_NEAR(objective * lp.sense, optimum, 1e-6);
-      EXPECT_NEAR(bound, objective, 1e-6);
-      EXPECT_EQ(mip_point_violation(lp, x), "");
+      EXPECT_NEAR(bound * lp.sense, optimum, 1e-6);
       int cuts = 0;
       ASSERT_EQ(ZKgetInfo(model, ZK_IINFO_MIP_NUM_TOTAL_CUTS, &cuts), 0);
       cut += cuts > 0;
@@ -273,19 +273,7 @@ TEST_F(OptimumKeepingTest, ModelsWithAContinuousColumnEndAtTheOptimum) {
       SCOPED_TRACE(round);
       const DenseLp lp = with_continuous_column(gen);
       const double optimum = optimum_with_continuous_column(lp);
-      int status = 0;
-      ASSERT_EQ(solve(lp, s, &status), 0);
-      if (optimum >= 1e30) {
-        EXPECT_NE(status, 1);
-        continue;
-      }
-      ++feasible;
-      ASSERT_EQ(status, 1);
-      double objective = 0;
-      std::vector<double> x(lp.costs.size());
-      ASSERT_EQ(ZKgetMIPSolution(model, &objective, x.data()), 0);
-      EXPECT_NEAR(objective * lp.sense, optimum, 1e-6);
-      EXPECT_EQ(mip_point_violation(lp, x), "");
+      feasible += ends_at(lp, s, optimum);
     }
     EXPECT_GE(feasible, 200);
   }

@@ -501,29 +501,20 @@ DenseLp random_supply_model(std::mt19937 &gen) {
     lp.costs.push_back(gen() % 3 == 0 ? 0 : static_cast<double>(static_cast<int>(gen() % 7) - 3));
   }
   lp.var_types.assign(n, 'I');
-  std::vector<double> point(n);
-  for (int j = 0; j < n; ++j)
-    point[j] = lp.lower[j] + static_cast<double>(gen() % (int(lp.upper[j] - lp.lower[j]) + 1));
-  const auto add_row = [&](std::vector<double> row, char type, int slack) {
-    double act = 0;
-    for (int j = 0; j < n; ++j) act += row[j] * point[j];
-    lp.a.push_back(std::move(row));
-    lp.types += type;
-    lp.rhs.push_back(type == 'G' ? act - slack : type == 'L' ? act + slack : act);
-  };
+  RowsThroughAPoint rows(lp, gen);
   for (int y = 0; y < generals; ++y) {
     std::vector<double> row(n, 0.0);
     for (int j = generals; j < n; ++j)
       if (gen() % 3) row[j] = 1 + static_cast<double>(gen() % 3);
     row[y] = -(1 + static_cast<double>(gen() % 3));
-    add_row(row, 'L', static_cast<int>(gen() % 3));
+    rows.add(row, 'L', static_cast<int>(gen() % 3));
   }
   std::vector<double> card(n, 0.0), knap(n, 0.0);
   for (int j = generals; j < n; ++j) card[j] = gen() % 3 ? 1 : 0;
-  add_row(card, gen() % 2 ? 'G' : 'L', static_cast<int>(gen() % 2));
+  rows.add(card, gen() % 2 ? 'G' : 'L', static_cast<int>(gen() % 2));
   for (int j = 0; j < n; ++j)
     knap[j] = j >= generals || gen() % 2 ? static_cast<double>(gen() % 4) : 0;
-  add_row(knap, 'L', static_cast<int>(gen() % 4));
+  rows.add(knap, 'L', static_cast<int>(gen() % 4));
   return lp;
 }
 
