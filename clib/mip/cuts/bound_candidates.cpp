@@ -150,12 +150,7 @@ int apply_integer(MipBnbContext *ctx, int j, int p, bool is_lower, double o, int
   }
   // At the root the change holds for the whole solve: the global bounds, which the separators
   // and the residual right-hand sides read, take it as the working model does.
-  if (j < static_cast<int>(ctx->node.col_lower.size())) {
-    const int lo = ctx->ipdata.int_lower[p], up = ctx->ipdata.int_upper[p];
-    double &gl = ctx->node.col_lower[j], &gu = ctx->node.col_upper[j];
-    if (lo > kIntLowerInfinite) gl = std::max(gl, static_cast<double>(lo));
-    if (up < kIntUpperInfinite) gu = std::min(gu, static_cast<double>(up));
-  }
+  node_int_bounds_to_global(ctx, j, p);
   if (ctx->ipdata.int_lower[p] != ctx->ipdata.int_upper[p]) return 0;
   ++t->fixings;
   ++ctx->cuts.fixings;
