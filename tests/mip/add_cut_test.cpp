@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "mip/analysis/residual_rhs.h"
 #include "mip/context/cut_statistics.h"
 #include "model/cut_pool.h"
 #include "model/solver_model.h"
@@ -136,7 +137,9 @@ TEST_F(AddCutTest, CliqueFlagOnlyForTheExactTag) {
 }
 
 // 2 x0 <= 5 at the root becomes the bound x0 <= 2 (nothing stored); bounds from negative and
-// positive fractions round toward zero; an equation bounds from below.
+// positive fractions round toward zero; an equation bounds from below. The bound holds for the
+// whole solve, so the global bounds, which the root's separators read, take it as the working
+// model does.
 TEST_F(AddCutTest, OneVariableCutAtTheRootBecomesABound) {
   const struct {
     int sense;
@@ -159,6 +162,8 @@ TEST_F(AddCutTest, OneVariableCutAtTheRootBecomesABound) {
     EXPECT_EQ(int_upper(0), c.upper) << c.rhs << " " << c.coef;
     EXPECT_EQ(mip.model->lower[0], c.lower);
     EXPECT_EQ(mip.model->upper[0], c.upper);
+    EXPECT_EQ(mip.ctx.node.col_lower[0], c.lower) << c.rhs << " " << c.coef;
+    EXPECT_EQ(mip.ctx.node.col_upper[0], c.upper) << c.rhs << " " << c.coef;
     EXPECT_EQ(cut_count, 0);
   }
 }
@@ -201,8 +206,17 @@ TEST_F(AddCutTest, OneVariableCutBelowTheRootIsStoredLocal) {
 }
 
 // The residual right-hand sides already leave out every column fixed before the call: they move
-// only when this call fixes the column.
+// only when this call fixes the column. They are those of the global bounds too, which the
+// root's separators read beside them: a column taken off the right-hand sides but still free in
+// those bounds would be counted twice in a cut of its row.
 TEST_F(AddCutTest, ResidualFollowsOnlyAColumnThisCallFixes) {
+  const auto residual_on_global_bounds = [this] {
+    std::vector<double> r(mip.rows());
+    EXPECT_EQ(divbandb_residual_rhs(&mip.ctx, r.data(), mip.ctx.node.col_lower.data(),
+                                    mip.ctx.node.col_upper.data()),
+              1);
+    return r;
+  };
   ASSERT_EQ(add(1, 3, {0}, {1}), 2);  // x0 <= 3
   EXPECT_EQ(residual, mip.residual_rhs());
   ASSERT_EQ(add(-1, 3, {0}, {1}), 2);  // x0 >= 3: fixed at 3
@@ -210,6 +224,7 @@ TEST_F(AddCutTest, ResidualFollowsOnlyAColumnThisCallFixes) {
   EXPECT_EQ(mip.ctx.cuts.fixings, 1);
   EXPECT_EQ(residual, (std::vector<double>{14 - 3, -5 - 3, 4}));
   EXPECT_EQ(residual, mip.residual_rhs());
+  EXPECT_EQ(residual, residual_on_global_bounds());
   ASSERT_EQ(add(1, 5, {0}, {1}), 2);  // x0 <= 5 on the fixed column changes nothing
   EXPECT_EQ(residual, (std::vector<double>{14 - 3, -5 - 3, 4}));
   EXPECT_EQ(mip.ctx.cuts.fixings, 1);

@@ -126,6 +126,22 @@ TEST_F(BoundCandidatesTest, ACandidateIsReadAgainstTheGlobalBoundNotARelaxedMode
   EXPECT_DOUBLE_EQ(kept_max, lp.max_residual[0]);
 }
 
+// A candidate that fixes such a column at its global bound leaves it free in the working model;
+// the residual right-hand sides, which the root's separators read beside the global bounds,
+// take it off its rows all the same (else the separators would leave out a fixed column whose
+// terms the right-hand sides still hold).
+TEST_F(BoundCandidatesTest, TheResidualFollowsAFixingOfTheGlobalBounds) {
+  const int j = 2;
+  const double relaxed = 4;
+  ASSERT_EQ(modify_upper_bounds(mip.model, 1, &j, &relaxed), 0);
+  lower_bound(2, 3);
+  EXPECT_EQ(apply(), 2);
+  EXPECT_EQ(mip.ctx.node.col_lower[2], 3);
+  EXPECT_EQ(mip.ctx.node.col_upper[2], 3);
+  EXPECT_EQ(upper(2), 4);
+  EXPECT_EQ(residual, (std::vector<double>{27, 6}));
+}
+
 // Just past the upper bound (1e-9, within h = 1e-5, beyond the snap's 4e-10) the column is
 // fixed at its upper bound: the working model never holds crossed bounds.
 TEST_F(BoundCandidatesTest, ACandidateJustPastTheOtherBoundFixesTheColumn) {

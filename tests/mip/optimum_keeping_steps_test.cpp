@@ -254,6 +254,47 @@ TEST_F(OptimumKeepingTest, RandomModelsEndAtTheEnumeratedOptimum) {
   }
 }
 
+// A one-entry tableau cut at the root, 7 y >= 25 on the general integer y in [1, 4], fixes y at
+// 4 through its integer bounds. The supply-row cuts of y read y's row 7 y >= 23 + 7 x2 + 7 x3 +
+// 2 x5 from the root's bounds and right-hand sides: with y taken off the right-hand side but
+// still free in the bounds, y counted twice and the cut -11 y + 7 x3 >= -31 removed every point
+// (the optimum 4 at y = 4, x1 = 2, x4 = x5 = 1). Maximise -2 y + 5 x2 + x3 + 4 x4 under each
+// setting that separates.
+TEST_F(OptimumKeepingTest, AColumnFixedByAOneEntryCutIsFixedForTheRowCutsToo) {
+  const DenseLp lp{{{-7, 0, 7, 7, 0, 2},
+                    {0, -8, 0, 0, 2, 4},
+                    {0, 0, 1, 1, 0, 1},
+                    {0, 0, 0, 3, 0, 0},
+                    {0, -5, 0, 0, 0, -3}},
+                   "LLGLL",
+                   {-23, 7, 1, 1, -3},
+                   {-2, 0, 5, 1, 4, 0},
+                   {1, 0, 0, 0, 0, 0},
+                   {4, 2, 1, 1, 1, 1},
+                   -1,
+                   "IIBBBB"};
+  constexpr int kNoTightening = 686 | ZK_MIP_TREE_NO_ROOT_TIGHTENING;
+  const Setting settings[] = {
+      {"default", -1, -1, -1, -1, 0},
+      {"without the root tightening", -1, kNoTightening, -1, -1, 0},
+      {"no presolve, the default tree level", 0, -1, -1, 0, 0},
+      {"no presolve, without the root tightening", 0, kNoTightening, -1, 0, 0},
+  };
+  ASSERT_DOUBLE_EQ(enumerated_optimum(lp, lp.lower, lp.upper), 4);
+  for (const Setting &s : settings) {
+    SCOPED_TRACE(s.what);
+    int status = 0;
+    ASSERT_EQ(solve(lp, s, &status), 0);
+    EXPECT_EQ(status, 1);
+    if (status != 1) continue;
+    double objective = 0;
+    std::vector<double> x(lp.costs.size());
+    ASSERT_EQ(ZKgetMIPSolution(model, &objective, x.data()), 0);
+    EXPECT_NEAR(objective, -4, 1e-6);
+    EXPECT_EQ(mip_point_violation(lp, x), "");
+  }
+}
+
 // The same with a continuous column that fills a mixed row of its own, which the root structure
 // may make an equation: the enumerated optimum under the defaults and with the root structure.
 // (A row that a 0-1 column of no cost could fill alone was made an equation, which its continuous

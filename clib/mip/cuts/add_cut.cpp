@@ -169,6 +169,9 @@ int apply_one_variable_rule(MipBnbContext *ctx, int sense, double rhs, const Row
     }
   }
   if (rc) return -1;
+  // The bound holds for the whole solve, so the global bounds take it too: the root's separators
+  // read them, and the residual right-hand sides below count the column fixed once it is.
+  node_int_bounds_to_global(ctx, j, p);
   // The residual right-hand sides already hold every column that was fixed before this call.
   if (!was_fixed && is_fixed(ctx, p)) {
     ++ctx->cuts.fixings;

@@ -150,12 +150,7 @@ int apply_integer(MipBnbContext *ctx, int j, int p, bool is_lower, double o, int
   }
   // At the root the change holds for the whole solve: the global bounds, which the separators
   // and the residual right-hand sides read, take it as the working model does.
-  if (j < static_cast<int>(ctx->node.col_lower.size())) {
-    const int lo = ctx->ipdata.int_lower[p], up = ctx->ipdata.int_upper[p];
-    double &gl = ctx->node.col_lower[j], &gu = ctx->node.col_upper[j];
-    if (lo > kIntLowerInfinite) gl = std::max(gl, static_cast<double>(lo));
-    if (up < kIntUpperInfinite) gu = std::min(gu, static_cast<double>(up));
-  }
+  node_int_bounds_to_global(ctx, j, p);
   if (ctx->ipdata.int_lower[p] != ctx->ipdata.int_upper[p]) return 0;
   ++t->fixings;
   ++ctx->cuts.fixings;
@@ -168,14 +163,16 @@ int apply_integer(MipBnbContext *ctx, int j, int p, bool is_lower, double o, int
   return 0;
 }
 
-// The right-hand sides less the terms of every column fixed at a non-zero value.
-void rebuild_residual(const MipBnbContext *ctx, double *row_residual) {
+// The right-hand sides less the terms of every column fixed at a non-zero value within the given
+// bounds.
+void rebuild_residual(const MipBnbContext *ctx, double *row_residual, const double *lower,
+                      const double *upper) {
   const SolverModel *model = ctx->model;
   const int m = ctx->lpdata.row_count, n = ctx->lpdata.col_count;
   std::copy(model->rhs, model->rhs + m, row_residual);
   for (int j = 0; j < n; ++j) {
-    const double v = model->lower[j];
-    if (v != model->upper[j] || v == 0) continue;
+    const double v = lower[j];
+    if (v != upper[j] || v == 0) continue;
     const int begin = model->col_begin[j], end = begin + model->col_len[j];
     for (int e = begin; e < end; ++e)
       if (model->a_rows[e] < m) row_residual[model->a_rows[e]] -= model->a_values[e] * v;
@@ -259,7 +256,8 @@ int apply_below_root(MipBnbContext *ctx, const CutCandidate *rec, double *row_re
     mipdebug_check_infeasible(ctx, before, "bound candidates");
     return -1;
   }
-  if (t.fixings && row_residual) rebuild_residual(ctx, row_residual);
+  if (t.fixings && row_residual)
+    rebuild_residual(ctx, row_residual, ctx->model->lower, ctx->model->upper);
   return rec->bound_count + t.fixings;
 }
 
@@ -283,7 +281,15 @@ int divbandb_apply_bound_candidates(MipBnbContext *ctx, const CutCandidate *rec,
     }
   }
   if (t.failed) return -2;
-  if (t.fixings && row_residual) rebuild_residual(ctx, row_residual);
+  // The root's separators read the global bounds beside these right-hand sides: a continuous
+  // column fixed there may still be free in the working model, whose upper bound the linked-bound
+  // step relaxed, and is then taken off its rows here.
+  if (t.fixings && row_residual) {
+    const size_t n = static_cast<size_t>(ctx->lpdata.col_count);
+    const bool global = ctx->node.col_lower.size() >= n && ctx->node.col_upper.size() >= n;
+    rebuild_residual(ctx, row_residual, global ? ctx->node.col_lower.data() : ctx->model->lower,
+                     global ? ctx->node.col_upper.data() : ctx->model->upper);
+  }
   bandb_update_row_slack_bounds(ctx, ctx->model->lower, ctx->model->upper, 0);
   return t.infeasible ? -1 : rec->bound_count + t.fixings;
 }

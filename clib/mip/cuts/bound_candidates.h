@@ -23,7 +23,9 @@ struct MipBnbContext;
 // activity sums and the slack caps stay as they are, and no implications are followed.
 // A binary fixed at the root has its implications followed through the propagator family's
 // implications member with `probe_work` (room for n ints).
-// `row_residual` (one per model row, or null) is rebuilt when a column became fixed.
+// `row_residual` (one per model row, or null) is rebuilt when a column became fixed: at the root
+// from the global bounds, which the root's separators read beside it, below the root from the
+// working model's.
 // Returns -1 when the node is infeasible (crossing bounds, or a contradiction found by the
 // implications, which ends the routine at once), -2 when the working model refused a change or
 // the node pool had no room for one (the bounds not yet moved stay; the node is not infeasible

@@ -401,6 +401,16 @@ int node_tighten_int_lower(BnbChangeRecord *rec, MipBnbContext *ctx, int defer, 
   return set_int_lower(ctx, c, p, n, defer);
 }
 
+void node_int_bounds_to_global(MipBnbContext *ctx, int c, int p) {
+  if (c < 0 || static_cast<size_t>(c) >= ctx->node.col_lower.size() ||
+      static_cast<size_t>(c) >= ctx->node.col_upper.size())
+    return;
+  const int lo = ctx->ipdata.int_lower[p], up = ctx->ipdata.int_upper[p];
+  double &gl = ctx->node.col_lower[c], &gu = ctx->node.col_upper[c];
+  if (lo > kIntLowerInfinite) gl = std::max(gl, static_cast<double>(lo));
+  if (up < kIntUpperInfinite) gu = std::min(gu, static_cast<double>(up));
+}
+
 int node_restore_int_upper(BnbChangeRecord *rec, MipBnbContext *ctx, int defer, int save) {
   const int c = rec->index;
   const int p = node_tracked_int(ctx, c);

@@ -44,6 +44,10 @@ int node_tighten_int_lower(BnbChangeRecord *rec, MipBnbContext *ctx, int defer, 
 int node_restore_int_upper(BnbChangeRecord *rec, MipBnbContext *ctx, int defer, int save);
 // A negative index ~c puts binary column c's lower bound back from 1 to 0 at once.
 int node_restore_int_lower(BnbChangeRecord *rec, MipBnbContext *ctx, int defer, int save);
+// At the root, where an integer bound that kinds 1 and 2 move holds for the whole solve: the
+// global bounds of integer column c (position p) take its integer bounds where those are finite
+// and tighter, so that what reads the global bounds sees the column as the working model holds it.
+void node_int_bounds_to_global(MipBnbContext *ctx, int c, int p);
 // Kind 3: right-hand side of model row `index`, only where it tightens the set-up row.
 int node_set_rhs(BnbChangeRecord *rec, MipBnbContext *ctx);
 int node_restore_rhs(BnbChangeRecord *rec, MipBnbContext *ctx);

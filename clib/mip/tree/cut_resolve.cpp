@@ -126,7 +126,7 @@ bool refused_by_the_candidate_check(MipBnbContext *ctx, const double *x) {
 // new bounds, or the next round would cut with the column counted twice.
 void refresh_after_fixing(MipBnbContext *ctx, SeparationWorkspace *ws) {
   cutgen_clear_binary_links(ctx, ws);
-  divbandb_residual_rhs(ctx, ws->row_rhs, ctx->model->lower, ctx->model->upper);
+  divbandb_residual_rhs(ctx, ws->row_rhs, ws->lower, ws->upper);
 }
 
 // The settle steps on a solved relaxation; returns 0 or an error.

@@ -166,12 +166,17 @@ double loop_time_share(const MipBnbContext *ctx) {
   return user < 0 ? 0.5 * left : -1;
 }
 
-// The residual right-hand sides and the variable bounds at the snapshot's point.
+// The residual right-hand sides and the variable bounds at the snapshot's point. The separators
+// read the global bounds: the continuous tightenings of the root bound tightening land there
+// only, and the working model may hold a column's upper bound relaxed above the bound its
+// two-entry row with a binary implies. The residual right-hand sides read the same live arrays,
+// here and after every fixing, or a column fixed since would be counted in them and still be
+// free in the bounds.
 bool refresh_workspace(Phase *p) {
   MipBnbContext *ctx = p->ctx;
-  p->ws.lower = ctx->model->lower;
-  p->ws.upper = ctx->model->upper;
-  if (divbandb_residual_rhs(ctx, p->ws.row_rhs, ctx->model->lower, ctx->model->upper) != 1)
+  p->ws.lower = ctx->node.col_lower.data();
+  p->ws.upper = ctx->node.col_upper.data();
+  if (divbandb_residual_rhs(ctx, p->ws.row_rhs, p->ws.lower, p->ws.upper) != 1)
     return false;
   cutgen_find_variable_bounds(ctx, &p->ws, ctx->relax.snapshot.x.data(), 0);
   return true;
