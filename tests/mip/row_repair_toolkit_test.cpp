@@ -289,4 +289,26 @@ TEST_F(RowRepairToolkitTest, MoveDirections) {
   }
 }
 
+// The rows that block a compensator are counted once per rounding call, and a call sees the rows
+// as they stand when it begins: here y (at its upper bound 1) can make room for x0's move up
+// only while its second row -y <= 0 is free; held as an inequality, the next call finds y blocked.
+TEST_F(RowRepairToolkitTest, EachCallCountsTheBlockingRowsAsTheyStand) {
+  const DenseLp m{{{1, 1}, {0, -1}}, "LL", {2.5, 0}, {1, 0}, {0, 0}, {3, 1}, 1, "IC"};
+  build_classified(m);
+  ASSERT_FALSE(HasFatalFailure());
+  start_at({1.5, 1});
+  const struct {
+    int second_row_sense;
+    int expected;
+  } calls[] = {{kSenseFree, kMoveUpHolds | kMoveDownHolds},
+               {kSenseLess, kMoveDownHolds},
+               {kSenseFree, kMoveUpHolds | kMoveDownHolds}};
+  for (const auto &c : calls) {
+    SCOPED_TRACE(c.second_row_sense);
+    ctx.lpdata.row_sense[1] = c.second_row_sense;
+    bnbround_begin_repairs(&ctx);
+    EXPECT_EQ(bnbround_move_directions(&ctx, 0, w.data(), s.data()), c.expected);
+  }
+}
+
 }  // namespace

@@ -40,6 +40,16 @@ struct HeuristicsSeam {
   // only when the search is to read it, so switching the rounding on changes nothing but the
   // rounding.
   std::vector<short> round_class;
+  // Per column, the rows that keep the rounding's repairs from moving it (equations, and the
+  // inequalities that raising, respectively lowering, could break), counted on the column's first
+  // use within one rounding call: the rows can change between calls. Entry j is of this call
+  // when repair_stamp[j] equals repair_call. A cache, filled by readers of a const search.
+  struct RepairBlocks {
+    int equal = 0, up = 0, down = 0;
+  };
+  mutable std::vector<RepairBlocks> repair_blocks;
+  mutable std::vector<unsigned> repair_stamp;
+  unsigned repair_call = 1;
 
   // The table the driver runs the members from: null for the registration table
   // (heuristic_registry.cpp); a test may point it at a copy with a member replaced.

@@ -413,6 +413,7 @@ int bnbround_round_relaxation(MipBnbContext *ctx, const double *point, const dou
       int_work_size < 2LL * ctx->ipdata.int_col_count)
     return 0;
   if (ctx->model->num_rows != m || ctx->model->num_cols != n || !lp.row_matrix) return 0;
+  bnbround_begin_repairs(ctx);
   Work wk;
   wk.w = dbl_work;
   wk.s = dbl_work + n;

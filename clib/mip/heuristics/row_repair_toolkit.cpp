@@ -48,21 +48,49 @@ double round_up_tol(const MipBnbContext *ctx, double x) {
   return x > n ? n + 1 : n;
 }
 
-// The directions in which k may move without breaking any of its rows other than r.
-int allowed_directions(const MipBnbContext *ctx, int k, int r) {
+// The rows of k that block its moves, counted once per rounding call: a repair asks for them
+// for every entry of each row it plans, so walking the column each time made the planning
+// quadratic in the rows' lengths.
+const HeuristicsSeam::RepairBlocks &repair_blocks(const MipBnbContext *ctx, int k) {
+  const HeuristicsSeam &h = ctx->heuristics;
+  const size_t n = static_cast<size_t>(ctx->lpdata.col_count);
+  if (h.repair_stamp.size() != n) {
+    h.repair_stamp.assign(n, 0);
+    h.repair_blocks.resize(n);
+  }
+  HeuristicsSeam::RepairBlocks &b = h.repair_blocks[k];
+  if (h.repair_stamp[k] == h.repair_call) return b;
+  h.repair_stamp[k] = h.repair_call;
+  b = {};
   const BbLpData &lp = ctx->lpdata;
   const RoundColumn col = bnbround_column(ctx, k);
-  int dirs = kDirUp | kDirDown;
   for (int e = 0; e < col.count; ++e) {
-    const int q = col.row(e);
-    const int g = lp.row_sense[q];
-    if (q == r || g == kSenseFree) continue;
+    const int g = lp.row_sense[col.row(e)];
+    if (g == kSenseFree) continue;
+    if (g == kSenseEqual) {
+      ++b.equal;
+      continue;
+    }
     const double ga = g * col.values[e];
-    if (g == kSenseEqual) return 0;
-    if (ga >= 0) dirs &= ~kDirUp;
-    if (ga <= 0) dirs &= ~kDirDown;
+    if (ga >= 0) ++b.up;
+    if (ga <= 0) ++b.down;
   }
-  return dirs;
+  return b;
+}
+
+// The directions in which k (coefficient a in row r) may move without breaking any of its rows
+// other than r.
+int allowed_directions(const MipBnbContext *ctx, int k, int r, double a) {
+  HeuristicsSeam::RepairBlocks b = repair_blocks(ctx, k);
+  const int g = ctx->lpdata.row_sense[r];
+  if (g == kSenseEqual) {
+    --b.equal;
+  } else if (g != kSenseFree) {
+    if (g * a >= 0) --b.up;
+    if (g * a <= 0) --b.down;
+  }
+  if (b.equal > 0) return 0;
+  return (b.up == 0 ? kDirUp : 0) | (b.down == 0 ? kDirDown : 0);
 }
 
 bool excluded_col(const int *excluded, int k) {
@@ -76,8 +104,8 @@ double compensator_value(const MipBnbContext *ctx, int k, int row, double a, dou
                          const double *w, bool toward) {
   const double d = l / a;
   const double lb = lower(ctx, k), ub = upper(ctx, k);
-  if (d > 0 && !(w[k] < ub - kLeastMove && (allowed_directions(ctx, k, row) & kDirUp))) return w[k];
-  if (d < 0 && !(w[k] > lb + kLeastMove && (allowed_directions(ctx, k, row) & kDirDown)))
+  if (d > 0 && !(w[k] < ub - kLeastMove && (allowed_directions(ctx, k, row, a) & kDirUp))) return w[k];
+  if (d < 0 && !(w[k] > lb + kLeastMove && (allowed_directions(ctx, k, row, a) & kDirDown)))
     return w[k];
   double x = std::clamp(w[k] + d, lb, ub);
   if (is_integer(ctx, k)) {
@@ -267,7 +295,7 @@ void compensate_trial(const MipBnbContext *ctx, int j, int q, bool inequality_ok
     const double a = rm->value[p];
     if (k == j || a == 0 || is_nonlinear(ctx, k) || is_integer(ctx, k)) continue;
     if (equality && !is_absorbing(ctx, k)) continue;
-    const int dirs = allowed_directions(ctx, k, q);
+    const int dirs = allowed_directions(ctx, k, q, a);
     for (int m = 0; m < 2; ++m) {
       if (!possible[m] || !needs(trial[m], feas / 100)) continue;
       const double e = trial[m] / a;
@@ -284,6 +312,19 @@ void compensate_trial(const MipBnbContext *ctx, int j, int q, bool inequality_ok
 }
 
 }  // namespace
+
+void bnbround_begin_repairs(MipBnbContext *ctx) {
+  HeuristicsSeam &h = ctx->heuristics;
+  const size_t n = static_cast<size_t>(ctx->lpdata.col_count);
+  if (h.repair_stamp.size() != n) {
+    h.repair_stamp.assign(n, 0);
+    h.repair_blocks.resize(n);
+  }
+  if (++h.repair_call == 0) {
+    std::fill(h.repair_stamp.begin(), h.repair_stamp.end(), 0u);
+    h.repair_call = 1;
+  }
+}
 
 RepairColumnCounts bnbround_column_counts(const MipBnbContext *ctx, int j) {
   const BbLpData &lp = ctx->lpdata;

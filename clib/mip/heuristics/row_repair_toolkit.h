@@ -20,6 +20,10 @@ struct MipBnbContext;
 // The most moves one compensation plan holds.
 constexpr int kRepairPlanCapacity = 20;
 
+// Begins a rounding call's repairs: the rows that block each column's moves are counted afresh
+// on the column's first use, since the rows may change between calls.
+void bnbround_begin_repairs(MipBnbContext *ctx);
+
 // The branch-and-bound data's flags of column k and of row i (0 while the data holds none).
 int bnbround_col_flags(const MipBnbContext *ctx, int k);
 int bnbround_row_flags(const MipBnbContext *ctx, int i);
