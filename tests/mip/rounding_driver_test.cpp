@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,6 +23,7 @@
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip/rounding_fixture.h"
 #include "tests/mip_aid/search_context.h"
+#include "tests/support/model_fixture.h"
 
 namespace {
 
@@ -31,80 +31,45 @@ MipComponentCounters &rounding_row(MipBnbContext &ctx) {
   return ctx.components.of(MipFamily::kHeuristic, static_cast<int>(HeuristicId::kRounding));
 }
 
-// The node rounding's turn over the rounding's seconds so far, the search's age and its time
-// limit (-1 none).
-TEST(NodeRoundingTurn, ShareAndTimeLeftTable) {
+// The rounding runs on every point the search hands it, at the root and at the nodes alike,
+// however much time it took so far: it is wanted while its switch is on and the heuristic level
+// above 0, and the repair of a point whose only fractions lie in fixed columns whatever the
+// level.
+struct NodeRoundingWanted : ModelFixture {};
+
+TEST_F(NodeRoundingWanted, EveryPlaceWhateverTheTimeSpentTable) {
   struct Case {
     const char *name;
-    double spent;
-    int calls;
-    int age;  // whole seconds since the search began
-    double time_limit;
-    bool turn;
+    int rounding, heu_level;
+    double spent;  // the rounding's seconds so far, in a search 10 s old
+    bool wanted, repair;
   };
   const Case cases[] = {
-      {"nothing spent", 0, 0, 0, -1, true},
-      {"the start allowance", 0.9 * kNodeRoundingStart, 3, 0, -1, true},
-      {"past the start allowance", 2 * kNodeRoundingStart, 3, 0, -1, false},
-      {"within the share of an old search", 0.9 * kNodeRoundingShare * 100, 50, 100, -1, true},
-      {"past the share of an old search", 1.2 * kNodeRoundingShare * 100 + kNodeRoundingStart, 50,
-       100, -1, false},
-      {"time left for a mean call", 0.01, 10, 10, 11, true},
-      {"a mean call above its share of the time left", 0.05, 5, 10, 10.1, false},
-      {"less left than a mean call", 0.5, 1, 10, 10.2, false},
-      {"no time left", 0, 0, 10, 5, false},
+      {"nothing spent", 1, 1, 0, true, true},
+      {"all of the search's time spent", 1, 1, 10, true, true},
+      {"heuristic level 0", 1, 0, 0, false, true},
+      {"the switch off", 0, 1, 0, false, false},
   };
+  const MipCallPlace places[] = {MipCallPlace::kNodeRelaxation, MipCallPlace::kBesideNode,
+                                 MipCallPlace::kNodeCutRound, MipCallPlace::kRootCutRound};
   for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
     SearchContext ctx;
+    ctx.model = model;
     heuristic_declare(ctx.components);
     ctx.stats.start_time = tstamp_now();
-    ctx.stats.start_time.seconds -= c.age;
+    ctx.stats.start_time.seconds -= 10;
     MipComponentCounters &r = rounding_row(ctx);
     r.seconds = c.spent;
-    r.calls = c.calls;
-    ctx.settings.has_time_limit = c.time_limit >= 0 ? 1 : 0;
-    ctx.settings.timlim = c.time_limit;
-    EXPECT_EQ(bnbround_node_turn(&ctx), c.turn) << c.name;
-  }
-}
-
-// Nodes that round whenever their turn comes, each rounding 3 ms of wall time on the rounding's
-// clock between 2 ms of other work, under a time limit of 0.25 s: the rounding's seconds never
-// pass its share of the search's time by more than the call that crossed it, and no call starts
-// once a mean call would take more than its share of the time left.
-TEST(NodeRoundingTurn, NoCallRunsPastTheShareOrTheTimeLimit) {
-  const auto busy = [](double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
+    r.calls = 100;
+    ctx.settings.relaxation_rounding = c.rounding;
+    ctx.settings.heu_level = c.heu_level;
+    for (const MipCallPlace place : places) {
+      EXPECT_EQ(heuristic_wanted(&ctx, HeuristicId::kRounding, place), c.wanted);
+      EXPECT_EQ(heuristic_wanted(&ctx, HeuristicId::kPointRounding, place), c.wanted);
     }
-  };
-  SearchContext ctx;
-  heuristic_declare(ctx.components);
-  ctx.stats.start_time = tstamp_now();
-  ctx.settings.has_time_limit = 1;
-  ctx.settings.timlim = 0.25;
-  const MipComponentCounters &r = rounding_row(ctx);
-  double last_call = 0;
-  int late_starts = 0;
-  while (submip_wall_seconds(&ctx) < ctx.settings.timlim + 0.05) {
-    busy(0.002);
-    if (!bnbround_node_turn(&ctx)) continue;
-    const double mean = r.calls > 0 ? r.seconds / r.calls : 0;
-    late_starts += mean > kNodeRoundingShare * (ctx.settings.timlim - submip_wall_seconds(&ctx));
-    const double before = r.seconds;
-    {
-      const MipComponentCall clock(ctx.components, MipFamily::kHeuristic,
-                                   static_cast<int>(HeuristicId::kRounding));
-      busy(0.003);
-    }
-    last_call = r.seconds - before;
-    EXPECT_LE(r.seconds, kNodeRoundingShare * submip_wall_seconds(&ctx) + kNodeRoundingStart +
-                             last_call + 1e-3);
+    EXPECT_EQ(heuristic_fixed_point_rounding_wanted(&ctx), c.repair);
   }
-  EXPECT_GT(r.calls, 0);
-  EXPECT_EQ(late_starts, 0);
-  EXPECT_LE(r.seconds, kNodeRoundingShare * submip_wall_seconds(&ctx) + kNodeRoundingStart +
-                           last_call + 1e-3);
 }
 
 struct RoundingDriverTest : RoundingFixture {

@@ -120,11 +120,10 @@ bool heuristic_wanted(const MipBnbContext *ctx, HeuristicId id, MipCallPlace pla
   switch (id) {
     case HeuristicId::kRounding:
     case HeuristicId::kPointRounding:
-      // At the tree's nodes the rounding also waits for its share of the time.
-      if (!bnbround_wanted(ctx)) return false;
-      return (place != MipCallPlace::kNodeRelaxation && place != MipCallPlace::kBesideNode &&
-              place != MipCallPlace::kNodeCutRound) ||
-             bnbround_node_turn(ctx);
+      // At the root and at every node alike: the node work, the strong branching children and
+      // the tree's cut rounds round each point they are given.
+      (void)place;
+      return bnbround_wanted(ctx);
     case HeuristicId::kLinkingSolve:
       return knapsolve_linking_enumeration_wanted(
           ctx, static_cast<int>(ctx->relax.link_columns.size()), ctx->relax.link_bin_split);
@@ -134,7 +133,7 @@ bool heuristic_wanted(const MipBnbContext *ctx, HeuristicId id, MipCallPlace pla
 }
 
 bool heuristic_fixed_point_rounding_wanted(const MipBnbContext *ctx) {
-  return bnbround_repair_wanted(ctx) && bnbround_node_turn(ctx);
+  return bnbround_repair_wanted(ctx);
 }
 
 int heuristic_prepare(MipBnbContext *ctx) {

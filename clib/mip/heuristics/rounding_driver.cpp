@@ -536,21 +536,6 @@ bool bnbround_wanted(const MipBnbContext *ctx) {
   return bnbround_repair_wanted(ctx) && ctx->settings.heu_level > 0;
 }
 
-bool bnbround_node_turn(const MipBnbContext *ctx) {
-  // Both rows are the rounding's: of the snapshot's point and of the points beside the nodes.
-  const MipComponentCounters &snapshot =
-      ctx->components.of(MipFamily::kHeuristic, static_cast<int>(HeuristicId::kRounding));
-  const MipComponentCounters &beside =
-      ctx->components.of(MipFamily::kHeuristic, static_cast<int>(HeuristicId::kPointRounding));
-  const double seconds = snapshot.seconds + beside.seconds;
-  const long long calls = snapshot.calls + beside.calls;
-  if (seconds > kNodeRoundingShare * submip_wall_seconds(ctx) + kNodeRoundingStart) return false;
-  const double left = submip_time_left(ctx);
-  if (left < 0) return true;
-  const double mean_call = calls > 0 ? seconds / calls : 0;
-  return left > 0 && mean_call <= kNodeRoundingShare * left;
-}
-
 int bnbround_round_point(MipBnbContext *ctx, const double *point, double point_objective,
                          int num_candidates, int num_tail, int tail_count2, const int *candidates,
                          int max_hard, int *found) {

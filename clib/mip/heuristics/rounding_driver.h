@@ -49,18 +49,6 @@ bool bnbround_wanted(const MipBnbContext *ctx);
 // columns is rounded as a repair of its solve (the columns go onto their values), not as a search.
 bool bnbround_repair_wanted(const MipBnbContext *ctx);
 
-// The share of the search's wall time that the rounding may take at the nodes, and the seconds it
-// may take before that share amounts to anything.
-constexpr double kNodeRoundingShare = 0.05;
-constexpr double kNodeRoundingStart = 0.05;
-
-// Whether a node may round its relaxation now: the rounding's seconds so far (at the root and at
-// the nodes) stay within kNodeRoundingShare of the search's wall time plus kNodeRoundingStart,
-// and, under a time limit or a heuristic's deadline, the rounding's mean call takes at most
-// kNodeRoundingShare of the time left, so that the rounding gives way as the search's own limit
-// comes near and no call starts once no time is left.
-bool bnbround_node_turn(const MipBnbContext *ctx);
-
 // Rounds `point` (objective point_objective in the model's sense) over the num_candidates
 // integer columns of `candidates` (the last num_tail of them, and tail_count2, as the driver's)
 // with the search's work arrays (which must not hold `point` or `candidates`), and adds its time

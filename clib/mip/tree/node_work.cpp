@@ -185,9 +185,9 @@ int fix_after_node_incumbent(WorkLoop &w, int *rc) {
   return fixed > 0 ? 1 : 0;
 }
 
-// The rounding heuristic on the node's relaxation point, when its share of the time allows, over
-// the branching candidates of collect_candidates: the nearly integral ones, listed last, go to
-// the rounding's tail pass. A doubtful relaxation without candidates is rounded over its integral
+// The rounding heuristic on the node's relaxation point, at every node while the search rounds,
+// over the branching candidates of collect_candidates: the nearly integral ones, listed last, go
+// to the rounding's tail pass. A doubtful relaxation without candidates is rounded over its integral
 // unfixed columns instead (the rounding's repairs may hold its rows where the solve did not), and
 // a point whose only fractions lie in fixed columns over none (the rounding puts them on their
 // values), whatever the heuristic level. A point it finds becomes the incumbent without a node and
