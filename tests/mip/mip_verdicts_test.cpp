@@ -701,8 +701,7 @@ TEST_F(MipVerdictTest, RootTighteningLeavesTheVariableBoundsOfTheCutsValid) {
   const Setting settings[] = {
       {"default", {}},
       {"presolve off, root tightening",
-       {{ZK_IPARAM_MIP_PRELEVEL, 0},
-        {ZK_IPARAM_MIP_PRELEVEL_TREE, ZK_MIP_TREE_INT_TIGHTENING}}},
+       {{ZK_IPARAM_MIP_PRELEVEL, 0}, {ZK_IPARAM_MIP_PRELEVEL_TREE, ZK_MIP_TREE_INT_TIGHTENING}}},
   };
   for (const Setting &setting : settings) {
     SCOPED_TRACE(setting.name);

@@ -81,8 +81,7 @@ TEST_F(ModelFixture, StoredBlockPartsKeepTheOptimumThroughTheRootTightening) {
   const std::vector<std::pair<int, int>> tightening = {
       {ZK_IPARAM_MIP_PRELEVEL, 0},
       {ZK_IPARAM_MIP_CUTLEVEL_TOP, 0},
-      {ZK_IPARAM_MIP_PRELEVEL_TREE,
-       ZK_MIP_TREE_INT_TIGHTENING | ZK_MIP_TREE_DUAL_REDUCTIONS}};
+      {ZK_IPARAM_MIP_PRELEVEL_TREE, ZK_MIP_TREE_INT_TIGHTENING | ZK_MIP_TREE_DUAL_REDUCTIONS}};
   const struct {
     const char *what;
     std::vector<std::pair<int, int>> parameters;

@@ -72,8 +72,10 @@ struct SmallModelAnswersTest : ModelFixture {};
 TEST_F(SmallModelAnswersTest, OptimumHoldsTheRowsAndClosesTheBound) {
   // Branch and bound itself (solver type 1), not the few-row solver that settles such models.
   const Settings no_presolve = {{ZK_IPARAM_MIP_PRELEVEL, 0}, {ZK_IPARAM_MIP_SOLVERTYPE, 1}};
-  const Settings bare = {{ZK_IPARAM_MIP_PRELEVEL, 0},    {ZK_IPARAM_MIP_HEULEVEL, 0},
-                         {ZK_IPARAM_MIP_CUTLEVEL_TOP, 0}, {ZK_IPARAM_MIP_SOLVERTYPE, 1},
+  const Settings bare = {{ZK_IPARAM_MIP_PRELEVEL, 0},
+                         {ZK_IPARAM_MIP_HEULEVEL, 0},
+                         {ZK_IPARAM_MIP_CUTLEVEL_TOP, 0},
+                         {ZK_IPARAM_MIP_SOLVERTYPE, 1},
                          {ZK_IPARAM_MIP_PRELEVEL_TREE, 0}};
   const struct Case {
     const char *what;

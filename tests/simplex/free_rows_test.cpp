@@ -155,7 +155,8 @@ class FreeRowsTest : public ::testing::TestWithParam<Case> {
     std::vector<double> x1(kCols, nan), activity1(m, nan), y1(m, nan), dj1(kCols, nan);
     lpi_get_solution(solver_, x1.data(), activity1.data(), y1.data(), dj1.data());
     const auto same = [](const std::vector<double> &a, const std::vector<double> &b) {
-      return a.size() == b.size() && std::memcmp(a.data(), b.data(), sizeof(double) * a.size()) == 0;
+      return a.size() == b.size() &&
+             std::memcmp(a.data(), b.data(), sizeof(double) * a.size()) == 0;
     };
     EXPECT_TRUE(same(x1, x));
     EXPECT_TRUE(same(activity1, activity));

@@ -60,7 +60,8 @@ constexpr int kColFlowColumn = 0x8000;  // a flow column of no group switching r
 // literal at 0 leaves the column no room). A class 6 column gets kColFlowColumn unless one of
 // those rows is of class 7, 20 or 27; a class 14 or 15 column becomes kColFlowGrouped when such
 // a row exists, else kColFlowLinked with kColFlowColumn. The classes go into
-// root_analysis.col_class and its counters, into lpdata.col_class, and the flag into col_flags. Returns the number of columns retyped.
+// root_analysis.col_class and its counters, into lpdata.col_class, and the flag into col_flags.
+// Returns the number of columns retyped.
 int bandb_retype_flow_columns(MipBnbContext *ctx);
 
 // Marks in ipdata.int_map (entry n + i) each linear inequality row whose slack is whole at every

@@ -24,7 +24,8 @@ int node_tentative_solve(MipBnbContext *ctx, double deadline, int confirm, Tenta
 // The rounding heuristic on the point x (objective `objective`, model sense) of a tentative solve
 // whose integer columns are not all integral or whose rows are not held within the feasibility
 // tolerance, while the search rounds its relaxations (bnbround_wanted): over its fractional
-// integer columns, listed into frac_list (room for every integer position). Returns 0 or the incumbent update's error.
+// integer columns, listed into frac_list (room for every integer position). Returns 0 or the
+// incumbent update's error.
 int node_round_trial_point(MipBnbContext *ctx, const double *x, double objective, int *frac_list);
 
 // The verdict of a tentative solve that ended with `status`: for a solution (1, 2, 50) the point

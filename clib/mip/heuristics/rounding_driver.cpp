@@ -141,8 +141,8 @@ void map_repair_columns(const MipBnbContext *ctx, const double *point, Work *wk)
 const int *repair_map_of(const MipBnbContext *ctx, Work *wk) {
   if (wk->map_area && !wk->repair_map) {
     const std::vector<int> &rows = ctx->heuristics.repair_rows;
-    bnbround_pick_row_repair_columns(ctx, rows.data(), static_cast<int>(rows.size()),
-                                     wk->map_point, wk->map_area);
+    bnbround_pick_row_repair_columns(ctx, rows.data(), static_cast<int>(rows.size()), wk->map_point,
+                                     wk->map_area);
     wk->repair_map = wk->map_area;
   }
   return wk->repair_map;
@@ -380,8 +380,8 @@ bool run_class_passes(MipBnbContext *ctx, const double *point, int num_candidate
   if (counts.paired > 0) {
     PricedColumn *spare = new (wk->spare) PricedColumn[static_cast<size_t>(wk->spare_len)];
     if (!bnbround_round_paired_columns(ctx, num_candidates, num_tail, candidates, wk->w, wk->s,
-                                       &wk->z, tol, spare, wk->spare_len, repair_map_of(ctx, wk), &general,
-                                       list))
+                                       &wk->z, tol, spare, wk->spare_len, repair_map_of(ctx, wk),
+                                       &general, list))
       return false;
   }
   if (general > 0 && (!resolve_general(ctx, wk, &general) || general > 0)) return false;

@@ -104,7 +104,8 @@ double compensator_value(const MipBnbContext *ctx, int k, int row, double a, dou
                          const double *w, bool toward) {
   const double d = l / a;
   const double lb = lower(ctx, k), ub = upper(ctx, k);
-  if (d > 0 && !(w[k] < ub - kLeastMove && (allowed_directions(ctx, k, row, a) & kDirUp))) return w[k];
+  if (d > 0 && !(w[k] < ub - kLeastMove && (allowed_directions(ctx, k, row, a) & kDirUp)))
+    return w[k];
   if (d < 0 && !(w[k] > lb + kLeastMove && (allowed_directions(ctx, k, row, a) & kDirDown)))
     return w[k];
   double x = std::clamp(w[k] + d, lb, ub);

@@ -450,8 +450,7 @@ bool apply_bound_candidates(Loop *l) {
     const int fixed =
         propagator_run_mode(ctx, PropagatorId::kNodeFixing, MipCallPlace::kRootCutRound, 1, &error);
     if (fixed < 0) return false;
-    if (fixed > 0)
-      divbandb_residual_rhs(ctx, in->ws->row_rhs, in->ws->lower, in->ws->upper);
+    if (fixed > 0) divbandb_residual_rhs(ctx, in->ws->row_rhs, in->ws->lower, in->ws->upper);
   }
   return true;
 }

@@ -187,12 +187,12 @@ int fix_after_node_incumbent(WorkLoop &w, int *rc) {
 
 // The rounding heuristic on the node's relaxation point, at every node while the search rounds,
 // over the branching candidates of collect_candidates: the nearly integral ones, listed last, go
-// to the rounding's tail pass. A doubtful relaxation without candidates is rounded over its integral
-// unfixed columns instead (the rounding's repairs may hold its rows where the solve did not), and
-// a point whose only fractions lie in fixed columns over none (the rounding puts them on their
-// values), whatever the heuristic level. A point it finds becomes the incumbent without a node and
-// is followed by node fixing (fix_after_node_incumbent). Returns 1 when the node is to be solved
-// again, 0 when not, -1 with *rc an error; *found when the rounding gave the incumbent.
+// to the rounding's tail pass. A doubtful relaxation without candidates is rounded over its
+// integral unfixed columns instead (the rounding's repairs may hold its rows where the solve did
+// not), and a point whose only fractions lie in fixed columns over none (the rounding puts them on
+// their values), whatever the heuristic level. A point it finds becomes the incumbent without a
+// node and is followed by node fixing (fix_after_node_incumbent). Returns 1 when the node is to be
+// solved again, 0 when not, -1 with *rc an error; *found when the rounding gave the incumbent.
 int round_node_relaxation(WorkLoop &w, int *found, int *rc) {
   MipBnbContext *ctx = w.ctx;
   const NodeWorkResult &out = *w.out;

@@ -176,8 +176,7 @@ bool refresh_workspace(Phase *p) {
   MipBnbContext *ctx = p->ctx;
   p->ws.lower = ctx->node.col_lower.data();
   p->ws.upper = ctx->node.col_upper.data();
-  if (divbandb_residual_rhs(ctx, p->ws.row_rhs, p->ws.lower, p->ws.upper) != 1)
-    return false;
+  if (divbandb_residual_rhs(ctx, p->ws.row_rhs, p->ws.lower, p->ws.upper) != 1) return false;
   cutgen_find_variable_bounds(ctx, &p->ws, ctx->relax.snapshot.x.data(), 0);
   return true;
 }
