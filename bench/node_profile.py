@@ -6,10 +6,20 @@ call stacks, and every sample is put in one share by the frames of its stack:
 
   engine factorization     under the engine's factorization of a basis
                            (ClpSimplex::internalFactorize)
-  engine iterations        under the engine's iteration loops, not factorizing: pricing, ratio test,
-                           the solves with the basis and the updates of values and weights
-  engine set-up and checks the rest of an engine run: work arrays set up and torn down,
-                           perturbation, the sanity and end-of-run checks
+  engine pricing           under the engine's iteration loops, not factorizing, the pivot rule's
+                           choice of the leaving (dual) or entering (primal) variable and its
+                           weights' arithmetic, outside the solves with the basis
+  engine ratio test        the other side's choice: the pivot row of the tableau (the matrix
+                           product) and the ratio test over it
+  engine solves, updates   the rest of the iteration loops: the solves with the basis (the
+                           weights' included), the factorization's update and the updates of the
+                           values and duals
+  engine status checks     the engine's checks of its state between and after the iterations: the
+                           values and duals computed anew from a factorization, the infeasibilities
+                           summed, the bounds changed back (its factorizations not included)
+  engine tear-down         the end of a run: the work arrays' results unscaled and released
+  engine set-up            the rest of an engine run: the work arrays set up, the matrix scaled,
+                           perturbation, the first values and duals, the sanity checks
   solution check           the check of each relaxation's point on the model (lp_check_solution)
   our relaxation overhead  the rest of a relaxation solve (dispatch_solve) outside the engine's
                            run: the sync of the record, the basis install, the read-back
@@ -41,13 +51,25 @@ import subprocess
 import sys
 import tempfile
 
-SHARES = ["engine factorization", "engine iterations", "engine set-up and checks",
+SHARES = ["engine factorization", "engine pricing", "engine ratio test",
+          "engine solves, updates", "engine status checks", "engine tear-down", "engine set-up",
           "solution check", "our relaxation overhead", "cut rounds at nodes",
           "quick cuts at nodes", "branching", "propagation", "heuristics at nodes",
           "node store and the rest", "outside the tree search"]
 
 FACTORIZATION = ("ClpSimplex::internalFactorize",)
 ITERATIONS = ("ClpSimplexDual::whileIterating", "ClpSimplexPrimal::whileIterating")
+# Inside the iteration loops: the solves with the basis and the factorization's update first (a
+# pivot rule's weights are updated through them), then the pivot rules, then the ratio tests.
+BASIS_SOLVES = ("CoinFactorization::", "ClpFactorization::", "CoinAbcTypeFactorization::")
+PRICING = ("ClpDualRowSteepest::", "ClpDualRowDantzig::", "ClpPrimalColumnSteepest::",
+           "ClpPrimalColumnDantzig::", "ClpSimplexDual::dualRow", "ClpSimplexPrimal::primalColumn")
+RATIO_TEST = ("ClpSimplexDual::dualColumn", "ClpSimplexPrimal::primalRow", "ClpPackedMatrix::",
+              "ClpMatrixBase::", "ClpSimplex::transposeTimes", "ClpSimplexDual::checkPossible")
+STATUS_CHECKS = ("ClpSimplexDual::statusOfProblemInDual", "ClpSimplexPrimal::statusOfProblemInPrimal",
+                 "ClpSimplexPrimal::statusOfProblem")
+TEAR_DOWN = ("ClpSimplex::finish", "ClpSimplexDual::finishSolve", "ClpSimplex::deleteRim",
+             "ClpSimplex::restoreData", "ClpDataSave::~")
 ENGINE_RUN = ("ClpSimplex::dual", "ClpSimplex::primal", "ClpSimplexDual::dual",
               "ClpSimplexPrimal::primal")
 SOLUTION_CHECK = ("lp_check_solution",)
@@ -65,20 +87,27 @@ def share_of(frames):
     if has(FACTORIZATION):
         return 0
     if has(ITERATIONS):
-        return 1
-    if has(ENGINE_RUN):
-        return 2
-    if has(SOLUTION_CHECK):
+        inside = frames[:next(k for k, f in enumerate(frames) if f.startswith(ITERATIONS))]
+        if any(f.startswith(BASIS_SOLVES) for f in inside):
+            return 3
+        if any(f.startswith(PRICING) for f in inside):
+            return 1
+        if any(f.startswith(RATIO_TEST) for f in inside):
+            return 2
         return 3
+    if has(ENGINE_RUN):
+        return 4 if has(STATUS_CHECKS) else 5 if has(TEAR_DOWN) else 6
+    if has(SOLUTION_CHECK):
+        return 7
     if has(RELAXATION):
-        return 4
+        return 8
     tree = next((k for k, f in enumerate(frames) if f.startswith(TREE_SEARCH)), None)
     if tree is None:
         return len(SHARES) - 1
     inside = frames[:tree]
     for k, names in enumerate(NODE_WORK):
         if any(f.startswith(names) for f in inside):
-            return 5 + k
+            return 9 + k
     return len(SHARES) - 2
 
 
