@@ -2,7 +2,7 @@
 """Whether two builds search the same way: both zk_mipcheck programs run each MIP file of a folder
 to the same branch count (ZK_IPARAM_MIP_BRANCH_LIMIT, default settings otherwise) and must print
 the same output line and write the same solution file. A change meant to leave the search as it
-was (a cheaper way to the same numbers) shows here as files that differ; the processor seconds of
+was (a cheaper way to the same numbers) must leave no file that differs. The processor seconds of
 both runs are printed beside the verdict, but one run of each says little about speed.
 
 Run: bench/mip_same_path.py BEFORE_ZK_MIPCHECK AFTER_ZK_MIPCHECK FOLDER [--branches 3000]
