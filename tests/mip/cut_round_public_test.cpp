@@ -69,7 +69,7 @@ double cut_scale(const OracleCut &cut, const std::vector<double> &x) {
 
 struct FileOutcome {
   double before = 0, after = 0, seconds = 0;
-  int cuts = 0, rounds = 0;
+  int cuts = 0, rounds = 0, outer_rounds = 0;
   std::vector<CutRoundReport> reports;
 };
 
@@ -242,6 +242,7 @@ void run_root_file(const std::string &name, double time_limit, FileOutcome *out)
   out->seconds = call.seconds;
   out->after = ctx.relax.snapshot.obj;
   out->rounds = static_cast<int>(out->reports.size());
+  out->outer_rounds = call.outer_rounds;
   check_at_optimum(name, file.model, file.n, file.sgn, out, ctx.incumbent.incumbent_obj);
 }
 
@@ -303,6 +304,17 @@ TEST(CutRoundPublic, RoundsWhoseCutsAllGoAgainStillMoveOn) {
 // time.
 TEST(RootCutRoundsPublic, CutsHoldAtTheOptimumAndTheBoundNeverFalls) {
   run_root_files({"p0033", "lseu", "flugpl", "stein27", "mod008", "vpm1", "egout", "pk1"});
+}
+
+// Two outer rounds at most, also while the bound still rises: on bell5 later ones followed as
+// long as each raised the bound by a little, and the tree then solved every node with their
+// cuts.
+TEST(RootCutRoundsPublic, AtMostTwoOuterRoundsOnBell5) {
+  FileOutcome o;
+  run_root_file("bell5", 20, &o);
+  report("bell5", o);
+  EXPECT_GE(o.outer_rounds, 1);
+  EXPECT_LE(o.outer_rounds, 2);
 }
 
 // On misc06 no rounding cut of a tableau row was violated enough: entries at their upper bound

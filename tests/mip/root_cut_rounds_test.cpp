@@ -52,8 +52,7 @@ TEST(RootCutRounds, EveryCutHoldsAndTheRootBoundNeverFalls) {
     EXPECT_EQ(call.err, 0);
     EXPECT_EQ(oracle_check_pool(f.mip, f.mip.lower(), f.mip.upper()), "");
     EXPECT_LE(f.pool_size(), call.cuts_added);
-    // Past the second, an outer round runs only after one that ran passes.
-    EXPECT_LE(call.outer_rounds, 2 + call.max_passes);
+    EXPECT_LE(call.outer_rounds, 2);
     if (call.stop == 0) {
       EXPECT_GE(ctx.relax.snapshot.obj, start - 1e-6 * (1 + std::fabs(start)));
     }
@@ -221,30 +220,6 @@ TEST(RootCutRounds, LoopLimits) {
     EXPECT_EQ(l.tableau_pass_limit, c.tableau_pass_limit);
     EXPECT_EQ(l.time_budget, c.time_budget);
     EXPECT_EQ(l.first_round_setup, c.first_round_setup);
-  }
-}
-
-// Two outer rounds run whatever the bound did; a later one only after an outer round whose
-// passes raised the best bound by more than the objective tolerance relative to the bound.
-TEST(RootCutRounds, OuterRoundGate) {
-  const struct {
-    int outer_round, passes_ran;
-    double before, after;
-    bool wanted;
-  } cases[] = {
-      {0, 0, 100, 100, true},       {1, 0, 100, 100, true},  {2, 1, 100, 100.01, true},
-      {2, 1, 100, 100.0001, false}, {2, 0, 100, 150, false}, {5, 1, -1e6, -999900, true},
-      {5, 1, -1e6, -999995, false}, {2, 1, 100, 99, false},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.outer_round << " " << c.before << " " << c.after);
-    RootOuterGate g;
-    g.outer_round = c.outer_round;
-    g.passes_ran = c.passes_ran;
-    g.bound_before = c.before;
-    g.bound_after = c.after;
-    g.obj_tol = 1e-5;
-    EXPECT_EQ(divbandb_outer_round_wanted(g), c.wanted);
   }
 }
 

@@ -41,8 +41,10 @@
 namespace {
 
 constexpr double kMinTolerance = 0.0055625;
-// Outer rounds that run whatever the bound did; later ones run while the one before paid.
-constexpr int kOuterRoundsAlways = 2;
+// Outer rounds at most: the second resumes the round loop with the full settings after the
+// first's short one. Later ones raised the root bound by little and filled the relaxation with
+// cuts that every node then solves.
+constexpr int kOuterRounds = 2;
 constexpr double kDriverFracTol = 0.001;  // the fixing driver's fractionality tolerance
 constexpr int kHeuristicCycles = 2;       // driver runs after one round loop, at most (+1)
 constexpr int kStatusTimeLimit = 2017;
@@ -131,9 +133,6 @@ struct Phase : CutPassState {
   int resumed = 0;
   int fix_gain = 0;
   int cuts_at_round_end = 0;
-  // The best bound and the pass counter when the outer round's round loop began.
-  double bound_at_loop = 0;
-  int pass_at_loop = 0;
   int stop_code = 0;
   int active = 0, dropped = 0, bound_changes = 0, pass = 0, reactivated = 0, stall = 0;
   int cut_time_out = 0, lp_status = 0;
@@ -728,16 +727,6 @@ void remove_fixed_columns(Phase *p) {
                                col_status.data(), objective_cut - 1);
 }
 
-RootOuterGate outer_gate(const Phase &p) {
-  RootOuterGate g;
-  g.outer_round = p.outer_round;
-  g.passes_ran = p.pass > p.pass_at_loop;
-  g.bound_before = p.bound_at_loop;
-  g.bound_after = p.ctx->bounds.best_bound;
-  g.obj_tol = p.ctx->settings.add_cut_obj_tol;
-  return g;
-}
-
 // The restart test: once the driver is to solve the root's reduced model again as a sub-MIP,
 // the rounds' cuts serve this tree only until then. True when the rounds end now (the gap is
 // nearly closed, or the model too small for one more round to pay); else this outer round is
@@ -780,8 +769,6 @@ Next outer_round(Phase *p) {
     ctx->settings.cut_time_limit = user_limit;
     return Next::kFinish;
   }
-  p->bound_at_loop = ctx->bounds.best_bound;
-  p->pass_at_loop = p->pass;
   c->err = divbandb_cut_round_loop(ctx, &loop);
   take_loop_counters(p, loop);
   if (settled(p->lp_status) && ctx->outcome.mip_status == 3) {
@@ -813,7 +800,7 @@ Next outer_round(Phase *p) {
       ((n_int < 2 * fixings && ctx->stats.lp_count < 1000) ||
        (n_int < 5 * fixings && n_int - fixings > 5)))
     return Next::kFinish;
-  if (gap_closed(ctx) || p->stall < 0 || !divbandb_outer_round_wanted(outer_gate(*p)) ||
+  if (gap_closed(ctx) || p->stall < 0 || p->outer_round >= kOuterRounds ||
       (p->fix_gain == 0 && p->first_round_setup == 0))
     return Next::kFinish;
   if ((c->max_passes > 0 && p->pass >= c->max_passes) || c->err) return Next::kFinish;
@@ -991,12 +978,6 @@ bool divbandb_root_driver_wanted(const RootDriverGate &g) {
   if (go == kRule3 && g.n_int < 6) return false;
   if (((g.has_incumbent || g.use_cutoff > 0) && g.gap <= 0.001) || g.flow_path_many) return false;
   return true;
-}
-
-bool divbandb_outer_round_wanted(const RootOuterGate &g) {
-  if (g.outer_round < kOuterRoundsAlways) return true;
-  const double rise = g.bound_after - g.bound_before;
-  return g.passes_ran && rise > g.obj_tol * (std::fabs(g.bound_before) + 1);
 }
 
 bool divbandb_root_cycles_end(const RootCycleEnd &e) {

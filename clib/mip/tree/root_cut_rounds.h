@@ -1,14 +1,13 @@
 // The cut phase of the root node: once the root relaxation is solved, the driver hands it the
 // cut budget left for the whole solve. It builds the separation workspace, gives the primal
 // heuristics their first chance (the enumeration of the point's few fractional columns first),
-// and runs two outer rounds, more while they pay (see divbandb_outer_round_wanted), each of which
-// re-solves and re-examines the node (preprocessing it again, also when an incumbent moved the
-// cutoff), runs the cut round loop with settings chosen for the size and state of the problem,
-// fixes columns by reduced costs, strengthens the pool's cuts and takes fixed columns out of
-// them. The rounds end early when the driver is to solve the root's reduced model again as a
-// sub-MIP. At the end it reports the cuts, adds its counts to the model's MIP information,
-// computes the branching priorities again with the cuts' entries and frees what it built. The
-// pool keeps the cuts for the tree.
+// and runs at most two outer rounds, each of which re-solves and re-examines the node
+// (preprocessing it again, also when an incumbent moved the cutoff), runs the cut round loop with
+// settings chosen for the size and state of the problem, fixes columns by reduced costs,
+// strengthens the pool's cuts and takes fixed columns out of them. The rounds end early when the
+// driver is to solve the root's reduced model again as a sub-MIP. At the end it reports the cuts,
+// adds its counts to the model's MIP information, computes the branching priorities again with the
+// cuts' entries and frees what it built. The pool keeps the cuts for the tree.
 //
 // Time: unless the user set a cut time limit, the round loop may spend half of the time the
 // solve has left (a tenth in a heuristic sub-MIP).
@@ -132,19 +131,5 @@ struct RootCycleEnd {
 // whose integer columns lie in disjoint set-packing rows a third cycle may follow, and the later
 // cycles are not kept to the first round of a search whose driver has not run.
 bool divbandb_root_cycles_end(const RootCycleEnd &e);
-
-// What the test for another outer round reads: the outer rounds done, whether the last one's
-// round loop ran passes, and the best bound (minimising) when that loop began and now.
-struct RootOuterGate {
-  int outer_round = 0;
-  int passes_ran = 0;
-  double bound_before = 0, bound_after = 0;
-  double obj_tol = 0;  // ZK_DPARAM_MIP_ADDCUTOBJTOL
-};
-// True when another outer round may run: always after the first; past the second while the last
-// one paid, its round loop having run passes and raised the best bound by more than obj_tol
-// relative to the bound. The pass limit and the cut time bound the outer rounds as they bound
-// the passes.
-bool divbandb_outer_round_wanted(const RootOuterGate &g);
 
 #endif
