@@ -45,6 +45,7 @@ struct HeuristicsSeam {
   // use within one rounding call: the rows can change between calls. Entry j is of this call
   // when repair_stamp[j] equals repair_call. A cache, filled by readers of a const search.
   struct RepairBlocks {
+    int rows = 0;  // the column's entries in non-free rows
     int equal = 0, up = 0, down = 0;
   };
   mutable std::vector<RepairBlocks> repair_blocks;

@@ -160,7 +160,7 @@ struct Repairer {
       const double a = rm->value[p];
       if (k == j || a == 0 || cls == kColLockedUp || cls == kColLockedDown || is_fixed(ctx, k))
         continue;
-      const RepairColumnCounts n = bnbround_column_counts(ctx, k);
+      const RepairColumnCounts n = bnbround_repair_counts(ctx, k);
       if (n.rows != n.up_free + n.down_free) continue;
       const double d = clipped_move(ctx, k, s[i] / a, w);
       if (!(std::fabs(d) > tol)) continue;

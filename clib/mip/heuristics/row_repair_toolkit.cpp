@@ -67,6 +67,7 @@ const HeuristicsSeam::RepairBlocks &repair_blocks(const MipBnbContext *ctx, int 
   for (int e = 0; e < col.count; ++e) {
     const int g = lp.row_sense[col.row(e)];
     if (g == kSenseFree) continue;
+    ++b.rows;
     if (g == kSenseEqual) {
       ++b.equal;
       continue;
@@ -288,7 +289,7 @@ int repair_equality(MipBnbContext *ctx, int r, const int *excluded, double *w, d
     if (a == 0 || excluded_col(excluded, k)) continue;
     const bool integer = is_integer(ctx, k);
     if (integer && !(unit_integers && std::fabs(a) == 1)) continue;
-    const RepairColumnCounts c = bnbround_column_counts(ctx, k);
+    const RepairColumnCounts c = bnbround_repair_counts(ctx, k);
     const double tight = w[k] + s[r] / a;
     double x = w[k];
     if (c.rows == c.down_free + 1 && a * s[r] < 0) {
@@ -380,6 +381,12 @@ RepairColumnCounts bnbround_column_counts(const MipBnbContext *ctx, int j) {
   return c;
 }
 
+RepairColumnCounts bnbround_repair_counts(const MipBnbContext *ctx, int j) {
+  const HeuristicsSeam::RepairBlocks &b = repair_blocks(ctx, j);
+  const int inequalities = b.rows - b.equal;
+  return {b.rows, inequalities - b.up, inequalities - b.down};
+}
+
 int bnbround_repair_row(MipBnbContext *ctx, int r, const int *excluded, double *w, double *s,
                         double *z, double t) {
   const int e = ctx->lpdata.row_sense[r];
@@ -394,7 +401,7 @@ int bnbround_plan_compensations(MipBnbContext *ctx, int j, const int *excluded, 
   const BbLpData &lp = ctx->lpdata;
   const double feas = ctx->settings.feas_tol;
   const double v = w[j];
-  const RepairColumnCounts counts = bnbround_column_counts(ctx, j);
+  const RepairColumnCounts counts = bnbround_repair_counts(ctx, j);
   const bool all_inequalities = counts.rows == counts.up_free + counts.down_free;
   const RoundColumn col = bnbround_column(ctx, j);
   double h = *target;
@@ -488,7 +495,7 @@ int bnbround_move_directions(const MipBnbContext *ctx, int j, const double *w, c
   const double b = std::max(lb, std::trunc(v));
   const double up_target = std::min(ub, b + 1);
   const double down_target = ub < b + 1 ? ub - 1 : b;
-  const RepairColumnCounts counts = bnbround_column_counts(ctx, j);
+  const RepairColumnCounts counts = bnbround_repair_counts(ctx, j);
   const bool all_inequalities = counts.rows == counts.up_free + counts.down_free;
   bool possible[2] = {true, true};
   for (int e = 0; e < col.count; ++e) {

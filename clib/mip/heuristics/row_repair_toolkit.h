@@ -36,6 +36,9 @@ struct RepairColumnCounts {
   int down_free = 0;
 };
 RepairColumnCounts bnbround_column_counts(const MipBnbContext *ctx, int j);
+// The same counts from the rows counted once per rounding call: only between
+// bnbround_begin_repairs and the end of that call, while the rows stand as they did when it began.
+RepairColumnCounts bnbround_repair_counts(const MipBnbContext *ctx, int j);
 
 // Moves of one column after another, at most kRepairPlanCapacity.
 struct RepairPlan {
