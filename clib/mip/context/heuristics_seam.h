@@ -63,6 +63,10 @@ struct HeuristicsSeam {
     unsigned stamp = 0;
     int next = 0;  // the row's next entry not yet read
     std::vector<RepairEntry> movable;
+    // Likewise the entries of one-sided columns (dirs holding the column's class), which the
+    // paired pass tries first on a broken row.
+    int one_sided_next = 0;
+    std::vector<RepairEntry> one_sided;
   };
   mutable std::vector<RepairRow> repair_row_entries;
 

@@ -51,7 +51,7 @@ double round_up_tol(const MipBnbContext *ctx, double x) {
 // The rows of k that block its moves, counted once per rounding call: a repair asks for them
 // for every entry of each row it plans, so walking the column each time made the planning
 // quadratic in the rows' lengths.
-const HeuristicsSeam::RepairBlocks &repair_blocks(const MipBnbContext *ctx, int k) {
+const HeuristicsSeam::RepairBlocks &count_repair_blocks(const MipBnbContext *ctx, int k) {
   const HeuristicsSeam &h = ctx->heuristics;
   const size_t n = static_cast<size_t>(ctx->lpdata.col_count);
   if (h.repair_stamp.size() != n) {
@@ -79,6 +79,15 @@ const HeuristicsSeam::RepairBlocks &repair_blocks(const MipBnbContext *ctx, int 
   return b;
 }
 
+// The counts of this call, read without a call when they are there.
+inline const HeuristicsSeam::RepairBlocks &repair_blocks(const MipBnbContext *ctx, int k) {
+  const HeuristicsSeam &h = ctx->heuristics;
+  if (h.repair_stamp.size() == static_cast<size_t>(ctx->lpdata.col_count) &&
+      h.repair_stamp[k] == h.repair_call)
+    return h.repair_blocks[k];
+  return count_repair_blocks(ctx, k);
+}
+
 // The directions in which k (coefficient a in row r) may move without breaking any of its rows
 // other than r.
 int allowed_directions(const MipBnbContext *ctx, int k, int r, double a) {
@@ -102,8 +111,9 @@ HeuristicsSeam::RepairRow &repair_row(const MipBnbContext *ctx, int q) {
   HeuristicsSeam::RepairRow &r = h.repair_row_entries[q];
   if (r.stamp != h.repair_call) {
     r.stamp = h.repair_call;
-    r.next = ctx->lpdata.row_matrix->start[q];
+    r.next = r.one_sided_next = ctx->lpdata.row_matrix->start[q];
     r.movable.clear();
+    r.one_sided.clear();
   }
   return r;
 }
@@ -385,6 +395,21 @@ RepairColumnCounts bnbround_repair_counts(const MipBnbContext *ctx, int j) {
   const HeuristicsSeam::RepairBlocks &b = repair_blocks(ctx, j);
   const int inequalities = b.rows - b.equal;
   return {b.rows, inequalities - b.up, inequalities - b.down};
+}
+
+const HeuristicsSeam::RepairEntry *bnbround_one_sided_entry(const MipBnbContext *ctx, int i,
+                                                            size_t at) {
+  HeuristicsSeam::RepairRow &r = repair_row(ctx, i);
+  const SparseMatrix *rm = ctx->lpdata.row_matrix;
+  const int end = rm->start[i + 1];
+  while (r.one_sided.size() <= at && r.one_sided_next < end) {
+    const int p = r.one_sided_next++;
+    const int k = lmatrix_plain_index(rm->index[p]);
+    const double a = rm->value[p];
+    const int cls = bnbround_class_of(ctx, k);
+    if (a != 0 && (cls == kColLockedUp || cls == kColLockedDown)) r.one_sided.push_back({k, cls, a});
+  }
+  return at < r.one_sided.size() ? &r.one_sided[at] : nullptr;
 }
 
 int bnbround_repair_row(MipBnbContext *ctx, int r, const int *excluded, double *w, double *s,
