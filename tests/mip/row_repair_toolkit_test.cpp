@@ -172,6 +172,52 @@ TEST_F(RowRepairToolkitTest, PlannerReducesTheTargetToWhatARowAllows) {
   }
 }
 
+TEST_F(RowRepairToolkitTest, PlannerCompensatesAShortfallOnlyTheWayTheCompensatorMayMove) {
+  // x0 goes down from 2 to 1 (row 0 repaired), which leaves x0 + y >= 2 (row 1) short by 1; y
+  // makes it up by rising, which its other row allows (-y <= 0, in both senses) or not (y <= 0.5,
+  // y >= -1: rising breaks the first; sinking would break neither, but does not help). Without
+  // y the move cannot be cut back to a target strictly between 2 and 1 either.
+  struct Case {
+    const char *name;
+    std::vector<double> y_row;
+    char type;
+    double rhs;
+    int expected;
+  } cases[] = {
+      {"y may rise (<=)", {0, -1}, 'L', 0, 1},
+      {"y may rise (>=)", {0, 1}, 'G', 0, 1},
+      {"y may only sink (<=)", {0, 1}, 'L', 0.5, 0},
+      {"y may only sink (>=)", {0, -1}, 'G', -0.5, 0},
+  };
+  for (const Case &c : cases) {
+    for (int sense : {1, -1}) {
+      SCOPED_TRACE(std::string(c.name) + (sense > 0 ? " (min)" : " (max)"));
+      const DenseLp m{{{1, 0}, {1, 1}, c.y_row},
+                      std::string("LG") + c.type,
+                      {1, 2, c.rhs},
+                      {1, 1},
+                      {0, -1},
+                      {3, 3},
+                      1,
+                      "IC"};
+      build_both(m, sense);
+      ASSERT_FALSE(HasFatalFailure());
+      start_at({2, 0});
+      bnbround_begin_repairs(&ctx);
+      double target = 1;
+      RepairPlan plan;
+      EXPECT_EQ(bnbround_plan_compensations(&ctx, 0, nullptr, &target, 0, w.data(), s.data(),
+                                            &plan),
+                c.expected);
+      if (c.expected == 0) continue;
+      EXPECT_DOUBLE_EQ(target, 1);
+      ASSERT_EQ(plan.count, 1);
+      EXPECT_EQ(plan.cols[0], 1);
+      EXPECT_DOUBLE_EQ(plan.values[0], 1);
+    }
+  }
+}
+
 TEST_F(RowRepairToolkitTest, PlannedMovesInEqualityRowsAreNeverApplied) {
   // Column 0 lies in an equality row, column 1 in an inequality row with room.
   const DenseLp m{{{1, 0}, {0, 1}}, "EL", {0, 5}, {1, 1}, {0, 0}, {4, 4}, 1, "CI"};
@@ -308,6 +354,35 @@ TEST_F(RowRepairToolkitTest, EachCallCountsTheBlockingRowsAsTheyStand) {
     ctx.lpdata.row_sense[1] = c.second_row_sense;
     bnbround_begin_repairs(&ctx);
     EXPECT_EQ(bnbround_move_directions(&ctx, 0, w.data(), s.data()), c.expected);
+  }
+}
+
+// The counts a rounding call keeps per column agree with a walk of the column, for columns in
+// equations and in inequalities of both senses with coefficients of both signs, and follow a row
+// whose sense changes between calls (an inequality either way, free, an equation).
+TEST_F(RowRepairToolkitTest, PerCallCountsAgreeWithAWalkOfTheColumn) {
+  const DenseLp m{{{1, -1, 2, 0, 1}, {1, 1, 0, -1, 0}, {0, 1, -1, 1, 0}, {1, 0, 1, 1, 0}},
+                  "LGEL",
+                  {3, 1, 0, 2},
+                  {1, 1, 1, 1, 0},
+                  {0, 0, 0, 0, 0},
+                  {3, 3, 3, 3, 4},
+                  1,
+                  "IIIIC"};
+  build_classified(m);
+  ASSERT_FALSE(HasFatalFailure());
+  for (int last_row_sense : {kSenseLess, kSenseFree, kSenseGreater, kSenseEqual}) {
+    SCOPED_TRACE(last_row_sense);
+    ctx.lpdata.row_sense[3] = last_row_sense;
+    bnbround_begin_repairs(&ctx);
+    for (int j = 0; j < 5; ++j) {
+      SCOPED_TRACE(j);
+      const RepairColumnCounts walked = bnbround_column_counts(&ctx, j);
+      const RepairColumnCounts kept = bnbround_repair_counts(&ctx, j);
+      EXPECT_EQ(kept.rows, walked.rows);
+      EXPECT_EQ(kept.up_free, walked.up_free);
+      EXPECT_EQ(kept.down_free, walked.down_free);
+    }
   }
 }
 

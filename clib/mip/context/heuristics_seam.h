@@ -45,11 +45,30 @@ struct HeuristicsSeam {
   // use within one rounding call: the rows can change between calls. Entry j is of this call
   // when repair_stamp[j] equals repair_call. A cache, filled by readers of a const search.
   struct RepairBlocks {
+    int rows = 0;  // the column's entries in non-free rows
     int equal = 0, up = 0, down = 0;
   };
   mutable std::vector<RepairBlocks> repair_blocks;
   mutable std::vector<unsigned> repair_stamp;
   unsigned repair_call = 1;
+  // Per row, the entries whose column a repair may move to make up the row's change (directions
+  // as above), in row order, read as far as a repair has walked the row within the call: a repair
+  // walks a row for every row of every column it tries, and most entries of a long row can never
+  // move. Of this call when `stamp` equals repair_call. A cache like the one above.
+  struct RepairEntry {
+    int col = 0, dirs = 0;
+    double value = 0;
+  };
+  struct RepairRow {
+    unsigned stamp = 0;
+    int next = 0;  // the row's next entry not yet read
+    std::vector<RepairEntry> movable;
+    // Likewise the entries of one-sided columns (dirs holding the column's class), which the
+    // paired pass tries first on a broken row.
+    int one_sided_next = 0;
+    std::vector<RepairEntry> one_sided;
+  };
+  mutable std::vector<RepairRow> repair_row_entries;
 
   // The table the driver runs the members from: null for the registration table
   // (heuristic_registry.cpp); a test may point it at a copy with a member replaced.

@@ -62,7 +62,7 @@ bool fits_row(const MipBnbContext *ctx, int k, int i, int M, double a) {
   if (cls == kRowUnitBinary || cls == kRowSetPacking || cls == kRowSetPackingReversed ||
       cls == kRowUnitInteger)
     return true;
-  const RepairColumnCounts n = bnbround_column_counts(ctx, k);
+  const RepairColumnCounts n = bnbround_repair_counts(ctx, k);
   if (ctx->lpdata.row_sense[i] == kSenseEqual)
     return n.rows == n.down_free + 1 || n.rows == n.up_free + 1;
   if (a * M > 0) return n.down_free == 1 && n.up_free == n.rows - 1;
@@ -285,7 +285,7 @@ int bnbround_round_within_row(MipBnbContext *ctx, int r, int *count, int *listed
     if (bnb_int_index(ctx, k) < 0 || marks[k] || cls == kColLockedUp || cls == kColLockedDown)
       continue;
     const double u = rm->value[p] * e;
-    const RepairColumnCounts cnt = bnbround_column_counts(ctx, k);
+    const RepairColumnCounts cnt = bnbround_repair_counts(ctx, k);
     const bool only_r = (u > 0 && cnt.down_free == 1 && cnt.up_free + 1 == cnt.rows) ||
                         (u < 0 && cnt.up_free == 1 && cnt.down_free + 1 == cnt.rows);
     if (!only_r || std::fabs(w[k] - std::round(w[k])) <= kFracTol) continue;

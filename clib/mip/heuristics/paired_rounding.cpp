@@ -104,13 +104,13 @@ struct Repairer {
   bool holds(int i) const { return !breaks(bnbround_move_sense(ctx->lpdata, i), s[i], tol); }
 
   void by_one_sided_columns(int i) {
-    const BbLpData &lp = ctx->lpdata;
-    const SparseMatrix *rm = lp.row_matrix;
-    for (int p = rm->start[i]; p < rm->start[i + 1] && !holds(i); ++p) {
-      const int k = lmatrix_plain_index(rm->index[p]);
-      const int cls = bnbround_class_of(ctx, k);
-      const double a = rm->value[p];
-      if (a == 0 || (cls != kColLockedUp && cls != kColLockedDown) || is_fixed(ctx, k)) continue;
+    for (size_t p = 0; !holds(i); ++p) {
+      const HeuristicsSeam::RepairEntry *c = bnbround_one_sided_entry(ctx, i, p);
+      if (!c) break;
+      const int k = c->col;
+      const int cls = c->dirs;
+      const double a = c->value;
+      if (is_fixed(ctx, k)) continue;
       const double d = one_sided_move(ctx, k, cls, s[i] / a, w);
       if (d != 0) bnbround_shift_column(k, w[k] + d, ctx, w, s, z);
     }
@@ -160,7 +160,7 @@ struct Repairer {
       const double a = rm->value[p];
       if (k == j || a == 0 || cls == kColLockedUp || cls == kColLockedDown || is_fixed(ctx, k))
         continue;
-      const RepairColumnCounts n = bnbround_column_counts(ctx, k);
+      const RepairColumnCounts n = bnbround_repair_counts(ctx, k);
       if (n.rows != n.up_free + n.down_free) continue;
       const double d = clipped_move(ctx, k, s[i] / a, w);
       if (!(std::fabs(d) > tol)) continue;

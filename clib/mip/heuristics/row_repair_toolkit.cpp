@@ -51,7 +51,7 @@ double round_up_tol(const MipBnbContext *ctx, double x) {
 // The rows of k that block its moves, counted once per rounding call: a repair asks for them
 // for every entry of each row it plans, so walking the column each time made the planning
 // quadratic in the rows' lengths.
-const HeuristicsSeam::RepairBlocks &repair_blocks(const MipBnbContext *ctx, int k) {
+const HeuristicsSeam::RepairBlocks &count_repair_blocks(const MipBnbContext *ctx, int k) {
   const HeuristicsSeam &h = ctx->heuristics;
   const size_t n = static_cast<size_t>(ctx->lpdata.col_count);
   if (h.repair_stamp.size() != n) {
@@ -67,6 +67,7 @@ const HeuristicsSeam::RepairBlocks &repair_blocks(const MipBnbContext *ctx, int 
   for (int e = 0; e < col.count; ++e) {
     const int g = lp.row_sense[col.row(e)];
     if (g == kSenseFree) continue;
+    ++b.rows;
     if (g == kSenseEqual) {
       ++b.equal;
       continue;
@@ -76,6 +77,15 @@ const HeuristicsSeam::RepairBlocks &repair_blocks(const MipBnbContext *ctx, int 
     if (ga <= 0) ++b.down;
   }
   return b;
+}
+
+// The counts of this call, read without a call when they are there.
+inline const HeuristicsSeam::RepairBlocks &repair_blocks(const MipBnbContext *ctx, int k) {
+  const HeuristicsSeam &h = ctx->heuristics;
+  if (h.repair_stamp.size() == static_cast<size_t>(ctx->lpdata.col_count) &&
+      h.repair_stamp[k] == h.repair_call)
+    return h.repair_blocks[k];
+  return count_repair_blocks(ctx, k);
 }
 
 // The directions in which k (coefficient a in row r) may move without breaking any of its rows
@@ -93,21 +103,58 @@ int allowed_directions(const MipBnbContext *ctx, int k, int r, double a) {
   return (b.up == 0 ? kDirUp : 0) | (b.down == 0 ? kDirDown : 0);
 }
 
+// Row q's cache of movable entries as of this rounding call.
+HeuristicsSeam::RepairRow &repair_row(const MipBnbContext *ctx, int q) {
+  const HeuristicsSeam &h = ctx->heuristics;
+  const size_t m = static_cast<size_t>(ctx->lpdata.row_count);
+  if (h.repair_row_entries.size() != m) h.repair_row_entries.assign(m, {});
+  HeuristicsSeam::RepairRow &r = h.repair_row_entries[q];
+  if (r.stamp != h.repair_call) {
+    r.stamp = h.repair_call;
+    r.next = r.one_sided_next = ctx->lpdata.row_matrix->start[q];
+    r.movable.clear();
+    r.one_sided.clear();
+  }
+  return r;
+}
+
+// The entry at position `at` of row q's movable entries (r is the row's cache): an entry of
+// non-zero coefficient whose column is linear, absorbing when q is an equation, and free to move
+// with respect to its other rows the way that makes up q's change (either way for an equation,
+// the way that reduces a shortfall for an inequality); the others never move for q.
+// The row is read only as far as needed. Null past the last one.
+const HeuristicsSeam::RepairEntry *movable_entry(const MipBnbContext *ctx, int q,
+                                                 HeuristicsSeam::RepairRow &r, size_t at) {
+  const SparseMatrix *rm = ctx->lpdata.row_matrix;
+  const int g = ctx->lpdata.row_sense[q];
+  const bool equality = g == kSenseEqual;
+  const int end = rm->start[q + 1];
+  while (r.movable.size() <= at && r.next < end) {
+    const int p = r.next++;
+    const int k = lmatrix_plain_index(rm->index[p]);
+    const double a = rm->value[p];
+    if (a == 0 || is_nonlinear(ctx, k) || (equality && !is_absorbing(ctx, k))) continue;
+    const int dirs = allowed_directions(ctx, k, q, a);
+    // An inequality is only ever compensated against a shortfall, which k makes up by one move.
+    const int needed = equality ? kDirUp | kDirDown : g * a < 0 ? kDirUp : kDirDown;
+    if (dirs & needed) r.movable.push_back({k, dirs, a});
+  }
+  return at < r.movable.size() ? &r.movable[at] : nullptr;
+}
+
 bool excluded_col(const int *excluded, int k) {
   return excluded && excluded[k];
 }
 
-// The move of a compensator k that would bring a row slack l to zero (k's coefficient a): the
-// new value, or w_k when k cannot move that way. Integer compensators are rounded toward their
-// current value when `toward`, else away from it.
-double compensator_value(const MipBnbContext *ctx, int k, int row, double a, double l,
+// The move of a compensator k that would bring a row slack l to zero (k's coefficient a, its
+// allowed directions dirs): the new value, or w_k when k cannot move that way. Integer
+// compensators are rounded toward their current value when `toward`, else away from it.
+double compensator_value(const MipBnbContext *ctx, int k, int dirs, double a, double l,
                          const double *w, bool toward) {
   const double d = l / a;
   const double lb = lower(ctx, k), ub = upper(ctx, k);
-  if (d > 0 && !(w[k] < ub - kLeastMove && (allowed_directions(ctx, k, row, a) & kDirUp)))
-    return w[k];
-  if (d < 0 && !(w[k] > lb + kLeastMove && (allowed_directions(ctx, k, row, a) & kDirDown)))
-    return w[k];
+  if (d > 0 && !(w[k] < ub - kLeastMove && (dirs & kDirUp))) return w[k];
+  if (d < 0 && !(w[k] > lb + kLeastMove && (dirs & kDirDown))) return w[k];
   double x = std::clamp(w[k] + d, lb, ub);
   if (is_integer(ctx, k)) {
     const bool up = d > 0;
@@ -126,18 +173,18 @@ bool ineq_broken(int g, double v, double t) {
 // returns false when the plan is full.
 bool plan_row(MipBnbContext *ctx, int j, int q, const int *excluded, const double *w,
               RepairPlan *plan, double *l) {
-  const BbLpData &lp = ctx->lpdata;
-  const SparseMatrix *rm = lp.row_matrix;
   const double feas = ctx->settings.feas_tol;
-  const int g = lp.row_sense[q];
+  const int g = ctx->lpdata.row_sense[q];
   const bool equality = g == kSenseEqual;
-  for (int p = rm->start[q]; p < rm->start[q + 1]; ++p) {
+  HeuristicsSeam::RepairRow &row = repair_row(ctx, q);
+  for (size_t p = 0;; ++p) {
     if (equality ? std::fabs(*l) < feas : g * *l >= -feas) return true;
-    const int k = lmatrix_plain_index(rm->index[p]);
-    const double a = rm->value[p];
-    if (k == j || a == 0 || excluded_col(excluded, k) || is_nonlinear(ctx, k)) continue;
-    if (equality && !is_absorbing(ctx, k)) continue;
-    const double x = compensator_value(ctx, k, q, a, *l, w, equality);
+    const HeuristicsSeam::RepairEntry *c = movable_entry(ctx, q, row, p);
+    if (!c) break;
+    const int k = c->col;
+    const double a = c->value;
+    if (k == j || excluded_col(excluded, k)) continue;
+    const double x = compensator_value(ctx, k, c->dirs, a, *l, w, equality);
     if (x == w[k]) continue;
     if (plan->count == kRepairPlanCapacity) return false;
     plan->cols[plan->count] = k;
@@ -252,7 +299,7 @@ int repair_equality(MipBnbContext *ctx, int r, const int *excluded, double *w, d
     if (a == 0 || excluded_col(excluded, k)) continue;
     const bool integer = is_integer(ctx, k);
     if (integer && !(unit_integers && std::fabs(a) == 1)) continue;
-    const RepairColumnCounts c = bnbround_column_counts(ctx, k);
+    const RepairColumnCounts c = bnbround_repair_counts(ctx, k);
     const double tight = w[k] + s[r] / a;
     double x = w[k];
     if (c.rows == c.down_free + 1 && a * s[r] < 0) {
@@ -282,21 +329,21 @@ double usable_room(const MipBnbContext *ctx, int k, double room, double wk, bool
 // the move slacks become impossible when the row stays broken.
 void compensate_trial(const MipBnbContext *ctx, int j, int q, bool inequality_ok, const double *w,
                       double *trial, bool *possible) {
-  const BbLpData &lp = ctx->lpdata;
-  const SparseMatrix *rm = lp.row_matrix;
   const double feas = ctx->settings.feas_tol;
-  const int g = lp.row_sense[q];
+  const int g = ctx->lpdata.row_sense[q];
   const bool equality = g == kSenseEqual;
   auto needs = [&](double v, double limit) {
     return equality ? std::fabs(v) > limit : g * v < -limit;
   };
-  for (int p = rm->start[q]; p < rm->start[q + 1] && (equality || inequality_ok); ++p) {
+  HeuristicsSeam::RepairRow &row = repair_row(ctx, q);
+  for (size_t p = 0; equality || inequality_ok; ++p) {
     if (!(possible[0] && needs(trial[0], feas)) && !(possible[1] && needs(trial[1], feas))) break;
-    const int k = lmatrix_plain_index(rm->index[p]);
-    const double a = rm->value[p];
-    if (k == j || a == 0 || is_nonlinear(ctx, k) || is_integer(ctx, k)) continue;
-    if (equality && !is_absorbing(ctx, k)) continue;
-    const int dirs = allowed_directions(ctx, k, q, a);
+    const HeuristicsSeam::RepairEntry *c = movable_entry(ctx, q, row, p);
+    if (!c) break;
+    const int k = c->col;
+    const double a = c->value;
+    if (k == j || is_integer(ctx, k)) continue;
+    const int dirs = c->dirs;
     for (int m = 0; m < 2; ++m) {
       if (!possible[m] || !needs(trial[m], feas / 100)) continue;
       const double e = trial[m] / a;
@@ -323,6 +370,7 @@ void bnbround_begin_repairs(MipBnbContext *ctx) {
   }
   if (++h.repair_call == 0) {
     std::fill(h.repair_stamp.begin(), h.repair_stamp.end(), 0u);
+    for (HeuristicsSeam::RepairRow &r : h.repair_row_entries) r.stamp = 0;
     h.repair_call = 1;
   }
 }
@@ -343,6 +391,27 @@ RepairColumnCounts bnbround_column_counts(const MipBnbContext *ctx, int j) {
   return c;
 }
 
+RepairColumnCounts bnbround_repair_counts(const MipBnbContext *ctx, int j) {
+  const HeuristicsSeam::RepairBlocks &b = repair_blocks(ctx, j);
+  const int inequalities = b.rows - b.equal;
+  return {b.rows, inequalities - b.up, inequalities - b.down};
+}
+
+const HeuristicsSeam::RepairEntry *bnbround_one_sided_entry(const MipBnbContext *ctx, int i,
+                                                            size_t at) {
+  HeuristicsSeam::RepairRow &r = repair_row(ctx, i);
+  const SparseMatrix *rm = ctx->lpdata.row_matrix;
+  const int end = rm->start[i + 1];
+  while (r.one_sided.size() <= at && r.one_sided_next < end) {
+    const int p = r.one_sided_next++;
+    const int k = lmatrix_plain_index(rm->index[p]);
+    const double a = rm->value[p];
+    const int cls = bnbround_class_of(ctx, k);
+    if (a != 0 && (cls == kColLockedUp || cls == kColLockedDown)) r.one_sided.push_back({k, cls, a});
+  }
+  return at < r.one_sided.size() ? &r.one_sided[at] : nullptr;
+}
+
 int bnbround_repair_row(MipBnbContext *ctx, int r, const int *excluded, double *w, double *s,
                         double *z, double t) {
   const int e = ctx->lpdata.row_sense[r];
@@ -357,7 +426,7 @@ int bnbround_plan_compensations(MipBnbContext *ctx, int j, const int *excluded, 
   const BbLpData &lp = ctx->lpdata;
   const double feas = ctx->settings.feas_tol;
   const double v = w[j];
-  const RepairColumnCounts counts = bnbround_column_counts(ctx, j);
+  const RepairColumnCounts counts = bnbround_repair_counts(ctx, j);
   const bool all_inequalities = counts.rows == counts.up_free + counts.down_free;
   const RoundColumn col = bnbround_column(ctx, j);
   double h = *target;
@@ -451,7 +520,7 @@ int bnbround_move_directions(const MipBnbContext *ctx, int j, const double *w, c
   const double b = std::max(lb, std::trunc(v));
   const double up_target = std::min(ub, b + 1);
   const double down_target = ub < b + 1 ? ub - 1 : b;
-  const RepairColumnCounts counts = bnbround_column_counts(ctx, j);
+  const RepairColumnCounts counts = bnbround_repair_counts(ctx, j);
   const bool all_inequalities = counts.rows == counts.up_free + counts.down_free;
   bool possible[2] = {true, true};
   for (int e = 0; e < col.count; ++e) {

@@ -13,6 +13,9 @@
 #ifndef MIP_ROW_REPAIR_TOOLKIT_H
 #define MIP_ROW_REPAIR_TOOLKIT_H
 
+#include <cstddef>
+
+#include "mip/context/heuristics_seam.h"
 #include "mipdata/column_classes.h"
 
 struct MipBnbContext;
@@ -36,6 +39,15 @@ struct RepairColumnCounts {
   int down_free = 0;
 };
 RepairColumnCounts bnbround_column_counts(const MipBnbContext *ctx, int j);
+// The same counts from the rows counted once per rounding call: only between
+// bnbround_begin_repairs and the end of that call, while the rows stand as they did when it began.
+RepairColumnCounts bnbround_repair_counts(const MipBnbContext *ctx, int j);
+
+// The entry at position `at` among row i's entries of non-zero coefficient whose column is
+// one-sided (class kColLockedUp or kColLockedDown, in `dirs`), in row order; null past the last.
+// Read once per rounding call, so only between bnbround_begin_repairs and the end of that call.
+const HeuristicsSeam::RepairEntry *bnbround_one_sided_entry(const MipBnbContext *ctx, int i,
+                                                            size_t at);
 
 // Moves of one column after another, at most kRepairPlanCapacity.
 struct RepairPlan {
