@@ -6,8 +6,11 @@
 // Rows are found with one forward cursor while the listed rows ascend (time linear in the
 // column's length plus the count); an unsorted list restarts the search per row. Insertions
 // use the column's free slots first; only a shortfall moves the later columns, and then the
-// storage grows with 100 spare slots. A coefficient change makes the simplex work stale, so the
-// solver memory is released; the basis stays in the continuous solution as the next start.
+// storage grows with 100 spare slots. A change that only moves the values of entries the column
+// holds goes into the simplex work and its engine, which keep their basis and set-up (a search
+// raises and restores such coefficients at its nodes); any other coefficient change makes the
+// simplex work stale, so the solver memory is released. The basis stays in the continuous
+// solution as the next start either way.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -16,11 +19,13 @@
 #include "core/error_path.h"
 #include "model/change_protocol.h"
 #include "model/column_entries.h"
+#include "model/cut_pool.h"
 #include "model/handle_check.h"
 #include "model/load_linear.h"
 #include "model/modify.h"
 #include "model/number_check.h"
 #include "model/solver_model.h"
+#include "model/solver_work.h"
 #include "zunka.h"
 
 namespace {
@@ -132,14 +137,40 @@ void update_and_insert(const Column &c, int count, const int *rows, const double
   }
 }
 
-// What follows every coefficient change.
+// Whether an in-place change of the listed rows leaves the cut pool's stored rows as they are:
+// while the pool's cuts are attached, a row past the model's own is a cut's.
+bool spares_cut_rows(const SolverModel *model, int count, const int *rows) {
+  if (!model->cut_pool || !model->cuts_appended) return true;
+  const int own_rows = model->num_rows - model->cut_pool->count;
+  for (int k = 0; k < count; ++k)
+    if (rows[k] >= own_rows) return false;
+  return true;
+}
+
+// The solver memory but the simplex work, which took the change.
+void release_all_but_simplex_work(SolverModel *model) {
+  SimplexWork *work = model->simplex_work;
+  const SimplexWorkHooks *hooks = model->simplex_hooks;
+  model->simplex_work = nullptr;
+  model->simplex_hooks = nullptr;
+  change_release_solver_memory(model);
+  model->simplex_work = work;
+  model->simplex_hooks = hooks;
+}
+
+// What follows every coefficient change. `old_values` holds the entries' values before an
+// in-place change (every listed row was in the column), NULL after one that inserted entries.
 int after_coefficient_change(SolverModel *model, int col, int count, const int *rows,
-                             const double *values) {
-  change_cut_pool_out_of_sync(model, true);
+                             const double *values, const double *old_values) {
+  const bool in_place = old_values && spares_cut_rows(model, count, rows);
+  if (!in_place) change_cut_pool_out_of_sync(model, true);
   change_mark_data(model);
   change_drop_derived_models(model);
   int rc = change_inform_task(model, &ExternalSolverTable::modify_column, col, count, rows, values);
-  change_release_solver_memory(model);
+  if (in_place && work_patch_entries(model, col, count, rows, old_values))
+    release_all_but_simplex_work(model);
+  else
+    change_release_solver_memory(model);
   change_drop_rowwise_copies(model);
   change_reset_mip_status(model);
   change_drop_analysis_records(model);
@@ -164,8 +195,17 @@ int set_coefficients(SolverModel *model, int col, int count, const int *rows, co
   if (rc == 0) rc = make_room(model, col, missing);
   std::free(found);
   if (rc != 0) return rc;
+  // The old values of an in-place change, for the simplex work to check what it holds.
+  double *old_values = nullptr;
+  if (missing == 0 && mem_alloc_doubles(&old_values, static_cast<uint64_t>(count), __FILE__,
+                                        __LINE__) == 0) {
+    int32_t cursor = 0;
+    for (int k = 0; k < count; ++k)
+      old_values[k] = model->a_values[c.begin() + find_row(c, rows[k], &cursor)];
+  }
   update_and_insert(c, count, rows, values);
-  *task_rc = after_coefficient_change(model, col, count, rows, values);
+  *task_rc = after_coefficient_change(model, col, count, rows, values, old_values);
+  std::free(old_values);
   return 0;
 }
 

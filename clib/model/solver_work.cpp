@@ -50,6 +50,12 @@ void work_patch_row_type(SolverModel *model, int32_t i) {
   if (const SimplexWorkHooks *h = held_hooks(model)) h->patch_row_type(model, i);
 }
 
+bool work_patch_entries(SolverModel *model, int32_t j, int32_t count, const int32_t *rows,
+                        const double *old_values) {
+  const SimplexWorkHooks *h = held_hooks(model);
+  return !h || h->patch_entries(model, j, count, rows, old_values);
+}
+
 void model_attach_presolve_stack(SolverModel *model, PresolveStack *stack,
                                  void (*release)(PresolveStack *stack)) {
   model_release_presolve_stack(model);

@@ -40,6 +40,12 @@ struct SimplexWorkHooks {
   void (*patch_rows_done)(SolverModel *model);
   // Row i changed type: its slack's status follows the slack's new bounds.
   void (*patch_row_type)(SolverModel *model, int32_t i);
+  // The values of `count` entries of column j changed in place (rows `rows`, from `old_values` to
+  // the model's new ones), with no entry added or removed. False when the record cannot take them
+  // (an entry it leaves out, or an engine that cannot edit its matrix): the caller then releases
+  // the solver memory.
+  bool (*patch_entries)(SolverModel *model, int32_t j, int32_t count, const int32_t *rows,
+                        const double *old_values);
 };
 
 // Stores `work` with its hooks, releasing the record held before.
@@ -56,6 +62,8 @@ bool work_patch_upper(SolverModel *model, int32_t j, double old_value, int32_t c
 void work_patch_data_done(SolverModel *model);
 void work_patch_rows_done(SolverModel *model);
 void work_patch_row_type(SolverModel *model, int32_t i);
+bool work_patch_entries(SolverModel *model, int32_t j, int32_t count, const int32_t *rows,
+                        const double *old_values);
 
 // Stores the presolve's stack with the routine that releases what it holds.
 void model_attach_presolve_stack(SolverModel *model, PresolveStack *stack,

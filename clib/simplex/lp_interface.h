@@ -156,6 +156,13 @@ void lpi_fill(LpiSolver *solver, LpiColumnSource column, LpiRowSource row, const
 void lpi_set_col_bounds(LpiSolver *solver, int32_t j, double lower, double upper);
 void lpi_set_row_bounds(LpiSolver *solver, int32_t i, double lower, double upper);
 void lpi_set_cost(LpiSolver *solver, int32_t j, double cost);
+// The caller's matrix changed the values of `count` entries of column j (rows `rows`, new values
+// `values`), each of which the loaded matrix holds and each new value above the engine's small
+// element value: the engine takes them into its own matrix and keeps its model, scaling choice
+// and pricing; the factorization is made again at the next run. False, with nothing changed,
+// when the engine cannot take them so: the owner then loads the problem again.
+bool lpi_change_entries(LpiSolver *solver, int32_t j, int32_t count, const int32_t *rows,
+                        const double *values);
 
 // The current statuses (num_cols and num_rows entries).
 void lpi_get_basis(const LpiSolver *solver, LpiStatus *col_status, LpiStatus *row_status);

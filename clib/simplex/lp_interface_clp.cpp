@@ -1903,6 +1903,50 @@ int settle(LpiSolver *solver, bool allow_hiding) {
   });
 }
 
+}  // namespace
+
+bool lpi_change_entries(LpiSolver *solver, int32_t j, int32_t count, const int32_t *rows,
+                        const double *values) {
+  if (!solver->loaded) return true;  // the next load reads the caller's matrix as it is
+  ClpSimplex &m = *solver->clp;
+  for (int32_t k = 0; k < count; ++k)
+    if (!(std::fabs(values[k]) > m.getSmallElementValue())) return false;
+  // A waiting load reads the caller's lent arrays, which hold the new values already.
+  if (solver->pending.active) return true;
+  const int rc = guarded(solver, [&] {
+    HiddenRows &h = solver->rows;
+    if (j < 0 || j >= m.numberColumns()) return 1;
+    if (h.start.empty()) capture_loaded_matrix(solver);
+    // The loaded matrix is the caller's arrays (already changed), our gapless copy of them, or a
+    // copy of Clp's own.
+    double *own = nullptr;
+    if (!h.own_value.empty() && h.value == h.own_value.data())
+      own = h.own_value.data();
+    else if (!solver->gapless_value.empty() && h.value == solver->gapless_value.data())
+      own = solver->gapless_value.data();
+    const CoinBigIndex begin = h.start[j], end = begin + h.length[j];
+    for (int32_t t = 0; t < count; ++t) {
+      CoinBigIndex at = begin;
+      while (at < end && h.index[at] != rows[t]) ++at;
+      if (at == end) return 1;
+      if (own)
+        own[at] = values[t];
+      else if (h.value[at] != values[t])
+        return 1;
+    }
+    // Clp's matrix is made again from the loaded one, with the rows held out as they are.
+    replace_engine_matrix(solver);
+    solver->proof_held = solver->optimum_held = false;
+    return 0;
+  });
+  if (rc == 0) return true;
+  // A copy half edited, or a refused allocation: nothing of the problem is kept.
+  drop_problem(solver);
+  return false;
+}
+
+namespace {
+
 // Calls f(a, i) for each entry a of column j that lies in a row i whose entries Clp leaves out,
 // in the column's loaded order.
 template <typename F>

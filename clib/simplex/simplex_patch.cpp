@@ -2,8 +2,10 @@
 #include "simplex/simplex_patch.h"
 
 #include <cmath>
+#include <vector>
 
 #include "model/solver_model.h"
+#include "simplex/lp_interface.h"
 #include "simplex/simplex_work.h"
 
 namespace {
@@ -111,6 +113,36 @@ void simplex_patch_row_type(SolverModel *model, int32_t i) {
   w->rhs_changed = 1;
 }
 
+bool simplex_patch_entries(SolverModel *model, int32_t j, int32_t count, const int32_t *rows,
+                           const double *old_values) {
+  SimplexWork *w = model->simplex_work;
+  if (!w) return true;
+  if (j < 0 || j >= w->num_cols || count <= 0) return count <= 0;
+  // The new values, read where the modifier wrote them.
+  const int32_t begin = model->col_begin[j], end = begin + model->col_len[j];
+  std::vector<double> values(static_cast<size_t>(count));
+  int32_t at = begin;
+  for (int32_t k = 0; k < count; ++k) {
+    if (rows[k] < 0 || rows[k] >= w->num_rows) return false;
+    if (!(std::fabs(old_values[k]) > w->zero_tol)) return false;
+    if (at > begin && model->a_rows[at - 1] >= rows[k]) at = begin;
+    while (at < end && model->a_rows[at] != rows[k]) ++at;
+    if (at == end) return false;
+    values[k] = model->a_values[at];
+    if (!(std::fabs(values[k]) > w->zero_tol)) return false;
+  }
+  if (w->lpi && lpi_has_problem(w->lpi) &&
+      !lpi_change_entries(w->lpi, j, count, rows, values.data()))
+    return false;
+  // What the engine held belongs to the matrix as it was.
+  if (w->basis_state == kWorkBasisFactored) w->basis_state = kWorkBasisNotFactored;
+  w->held_measure.valid = false;
+  w->ray_entering = -1;
+  w->ray_count = 0;
+  w->farkas.clear();
+  return true;
+}
+
 namespace {
 
 void simplex_progress(const SimplexWork *w, SimplexProgress *out) {
@@ -127,4 +159,5 @@ const SimplexWorkHooks kSimplexWorkHooks = {
     .patch_data_done = simplex_patch_data_done,
     .patch_rows_done = simplex_patch_rows_done,
     .patch_row_type = simplex_patch_row_type,
+    .patch_entries = simplex_patch_entries,
 };

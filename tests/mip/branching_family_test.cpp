@@ -46,14 +46,30 @@ Seen search(SolverModel *model, int tree_bits) {
 
 struct BranchingFamilySearch : ModelFixture {};
 
+// A search and what it must show. Which of the step's rules a search reaches depends on its path,
+// so that each rule is seen at work on a model whose search reaches them all.
+struct SearchCase {
+  const char *file;
+  double objective;
+  int tree_bits;
+  bool reaches_every_step_rule;
+};
+
+constexpr SearchCase kSearches[] = {
+    {"p0033", 3089, 0, false},
+    {"p0033", 3089, kStepRules, false},
+    {"gt2", 21166, kStepRules, true},
+};
+
 TEST_F(BranchingFamilySearch, EveryBranchedNodeIsSplitOnceByTheRuleThatPickedIt) {
   zktest::TempFolder folder;
-  for (const int bits : {0, kStepRules}) {
-    SCOPED_TRACE(bits);
+  for (const SearchCase &c : kSearches) {
+    const int bits = c.tree_bits;
+    SCOPED_TRACE(std::string(c.file) + " " + std::to_string(bits));
     fresh();
-    ASSERT_NO_FATAL_FAILURE(read_public_mip(model, folder, "p0033"));
+    ASSERT_NO_FATAL_FAILURE(read_public_mip(model, folder, c.file));
     const Seen seen = search(model, bits);
-    EXPECT_NEAR(seen.objective, 3089, 1e-6);
+    EXPECT_NEAR(seen.objective, c.objective, 1e-6);
     ASSERT_EQ(seen.rows.size(), static_cast<size_t>(BranchingId::kPackingSplit) + 1);
     EXPECT_EQ(std::string(seen.rows.front().name), "pscost start");
     EXPECT_EQ(seen.of(BranchingId::kPseudoCostStart).calls, 1);
@@ -85,7 +101,7 @@ TEST_F(BranchingFamilySearch, EveryBranchedNodeIsSplitOnceByTheRuleThatPickedIt)
     if (bits == 0) {
       EXPECT_EQ(splits, decision.used);
       EXPECT_EQ(by_rules, 0);
-    } else {
+    } else if (c.reaches_every_step_rule) {
       for (const BranchingId id :
            {BranchingId::kObjectiveRow, BranchingId::kLiteralSet, BranchingId::kFixingSet,
             BranchingId::kRowDive, BranchingId::kChildPresolve}) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/alloc.h"
+#include "model/load_linear.h"
 #include "model/modify.h"
 #include "model/solution_records.h"
 #include "simplex/simplex_work.h"
@@ -119,6 +120,67 @@ TEST_F(MatrixTest, ACoefficientChangeReleasesTheWorkAndKeepsTheBasisAsAStart) {
   EXPECT_EQ(model->cut_pool_in_sync, 0);
   EXPECT_EQ(column(1), (Entries{{1, 1}, {3, 3}, {4, 2}}));
   EXPECT_EQ(modify_set_coefficient(model, 8, 1, 2.0), ZKERR_INDEX_OUT_OF_RANGE);
+}
+
+// min -x - y + z over x + 2y + z <= 4, 3x + y <= 6, x + y <= 10 (columns x, y, z; the optimum
+// x = 1.6, y = 1.2 has both x and y basic, z nonbasic at 0, objective -2.8).
+LpData kept_work_lp() {
+  LpData lp;
+  lp.m = 3;
+  lp.n = 3;
+  lp.costs = {-1, -1, 1};
+  lp.rhs = {4, 6, 10};
+  lp.types = "LLL";
+  lp.begins = {0, 3, 6, 7};
+  lp.values = {1, 3, 1, 2, 1, 1, 1};
+  lp.rows = {0, 1, 2, 0, 1, 2, 0};
+  return lp;
+}
+
+struct KeptWorkTest : ModelFixture {
+  double objective() {
+    std::vector<double> x(3);
+    EXPECT_EQ(ZKgetSolution(model, 11, x.data()), 0);
+    return -x[0] - x[1] + x[2];
+  }
+};
+
+// A change of the values of entries the column holds goes into the kept simplex work and its
+// engine, whose re-solve must find the new optimum; a value that becomes zero leaves the work's
+// column and releases the work.
+TEST_F(KeptWorkTest, AnInPlaceValueChangeKeepsTheWorkAndTheReSolveFindsTheNewOptimum) {
+  struct Case {
+    const char *what;
+    int col, row;
+    double value;
+    bool kept;
+    double objective;
+  };
+  const Case cases[] = {
+      {"basic column, binding row", 0, 1, 1.0, true, -4.0},
+      {"basic column, other binding row", 0, 0, 2.0, true, -2.0},
+      {"nonbasic column", 2, 0, 5.0, true, -2.8},
+      {"nonbasic column made attractive", 2, 0, -3.0, true, -6.0 + 8.0 / 3.0},
+      {"entry set to zero", 1, 0, 0.0, false, -6.0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    ASSERT_EQ(kept_work_lp().load(model), 0);
+    // The first change sorts the columns' entries, which releases the work: sorted beforehand.
+    ASSERT_EQ(load_sort_columns(model), 0);
+    int status = 0;
+    ASSERT_EQ(ZKoptimize(model, 2, &status), 0);
+    EXPECT_NEAR(objective(), -2.8, 1e-9);
+    ASSERT_NE(model->simplex_work, nullptr);
+    ASSERT_EQ(modify_set_coefficient(model, c.row, c.col, c.value), 0);
+    EXPECT_EQ(model->simplex_work != nullptr, c.kept);
+    EXPECT_EQ(model->lp_solution->basis_status, kSolStatusDataChanged);
+    for (const int method : {2, 1}) {
+      ASSERT_EQ(ZKoptimize(model, method, &status), 0);
+      EXPECT_NEAR(objective(), c.objective, 1e-9) << "method " << method;
+    }
+  }
 }
 
 TEST_F(MatrixTest, DeletionsCloseUpTheColumnAndItsNonlinearPositions) {
