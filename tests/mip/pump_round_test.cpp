@@ -1,8 +1,8 @@
 // The pump round on small MIPs: on random set-covering models a rounded point that covers every
 // row comes back as the relaxation's point and becomes the incumbent, and any incumbent a round
 // makes holds the model; the distance objective's terms and constant; an objective loaded as it
-// is; the relaxation settings and the column count given back; the auxiliary columns of general
-// integers with the effective values they give.
+// is; the relaxation settings and the column count given back; the pump method at the root; the
+// auxiliary columns of general integers with the effective values they give.
 #include "mip/heuristics/pump_round.h"
 
 #include <gtest/gtest.h>
@@ -267,6 +267,36 @@ TEST_F(PumpRoundTest, AnInfeasibleRelaxationEndsTheRound) {
   ASSERT_EQ(round({1, 1}, &result), 0);
   EXPECT_EQ(result, kPumpRoundInfeasible);
   EXPECT_EQ(ctx.incumbent.incumbent_obj, 1e30);
+}
+
+// The pumps run at the root, whose method rule would solve every round by the root's method (the
+// dual simplex asked for here): a round solves by the pump method where one is set; with none, by
+// the root's method at the root and the primal simplex in the tree; the phase is back afterwards.
+TEST_F(PumpRoundTest, ARoundAtTheRootSolvesByThePumpMethod) {
+  struct Case {
+    int phase, fp_opt_method, method;
+  };
+  const Case cases[] = {
+      {kSolvePhaseRootResolve, 0, 2},
+      {kSolvePhaseRootResolve, 1, 1},
+      {kSolvePhaseRootResolve, 2, 2},
+      {kSolvePhaseRootFirst, 0, 2},
+      {kSolvePhaseRootFirst, 1, 1},
+      {kSolvePhaseTree, 0, 1},
+      {kSolvePhaseTree, 2, 2},
+  };
+  use(random_covering(3, 6, 8));
+  ctx.relax.topopt = 2;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "phase " << c.phase << ", pump method " << c.fp_opt_method);
+    ctx.relax.solve_phase = c.phase;
+    ctx.settings.fp_opt_method = c.fp_opt_method;
+    ctx.relax.last_relax_method = 0;
+    int result = -9;
+    ASSERT_EQ(round(std::vector<double>(8, 1), &result), 0);
+    EXPECT_EQ(ctx.relax.last_relax_method, c.method);
+    EXPECT_EQ(ctx.relax.solve_phase, c.phase);
+  }
 }
 
 // A round stopped by its time limit gives the relaxation settings back all the same.

@@ -31,21 +31,31 @@ namespace {
 constexpr double kPumpOptTol = 1e-7;
 constexpr int kRoundingEffort = 100;
 
-// The relaxation settings of a pump solve, given back when the round leaves.
+// The relaxation settings of a pump solve, given back when the round leaves. The pump solves by
+// its own method (the pump method, else the primal simplex), which the method choice reads only
+// under the tree's rules: the pumps run at the root, where the root's rules would solve the
+// distance objective by the root's method and leave a pump method that is set without effect.
+// With none set, a round at the root keeps the root's method: primal rounds from a barrier root
+// cost air04 and air05 their solves within a minute, where the root's method solves them.
 class PumpSolveSettings {
  public:
   explicit PumpSolveSettings(MipBnbContext *ctx)
       : ctx_(ctx),
         reopt_(ctx->relax.reopt),
+        solve_phase_(ctx->relax.solve_phase),
         lp_opt_tol_(ctx->settings.lp_opt_tol),
         request_opt_tol_(ctx->relax.request.opt_tol) {
     if (!ctx->structure.nonlinear)
       ctx->relax.reopt = ctx->settings.fp_opt_method != 0 ? ctx->settings.fp_opt_method : 1;
+    if (ctx->settings.fp_opt_method != 0 &&
+        (solve_phase_ == kSolvePhaseRootFirst || solve_phase_ == kSolvePhaseRootResolve))
+      ctx->relax.solve_phase = kSolvePhaseTree;
     ctx->settings.lp_opt_tol = kPumpOptTol;
     ctx->relax.request.opt_tol = kPumpOptTol;
   }
   ~PumpSolveSettings() {
     ctx_->relax.reopt = reopt_;
+    ctx_->relax.solve_phase = solve_phase_;
     ctx_->settings.lp_opt_tol = lp_opt_tol_;
     ctx_->relax.request.opt_tol = request_opt_tol_;
   }
@@ -54,7 +64,7 @@ class PumpSolveSettings {
 
  private:
   MipBnbContext *ctx_;
-  int reopt_;
+  int reopt_, solve_phase_;
   double lp_opt_tol_, request_opt_tol_;
 };
 
