@@ -121,6 +121,9 @@ class RootReader:
     solve's, were made inside the node the heuristic ran at, so at the root they raise the
     root's count instead of starting the tree (the fixing driver's sub-MIP on Knapsack-s1600-2
     found the optimum at 189 branches of its own, with the restart's root closed after it).
+    Lines without open nodes that show more branches just after a sub-MIP's line wait for what
+    follows them: a cut report makes them a later root call's, and their bound the root's (see
+    the examples).
 
     >>> reader = RootReader()
     >>> [reader.feed(line) for line in (
@@ -132,6 +135,8 @@ class RootReader:
     (-13611.0, 189)
     >>> reader.feed("      190      0      295  -1.361100e+04  -1.361100e+04 0.0e+00  0.04  0.00 ")
     True
+    >>> reader.bound, reader.root_branches
+    (-13611.0, 189)
     >>> reader = RootReader()
     >>> [reader.feed(line) for line in (
     ...     "        3      0       12   2.0e+01   3.0e+01 5e-01  0.01  (*SRH) ",
@@ -139,25 +144,92 @@ class RootReader:
     [False, True]
     >>> reader.bound, reader.in_tree
     (20.0, True)
+
+    The root runs its cut rounds again after the heuristics' sub-MIPs when they improved the
+    incumbent; those sub-MIPs count branches they do not print (mod011's second root call shows
+    325 after the last marked line's 200). Lines without open nodes after a marked line, with
+    more branches than the root's, are held: a cut report after them shows them a root call's,
+    another line first (open nodes, or more branches) the tree's, which then began at the
+    first of them.
+
+    >>> reader = RootReader()
+    >>> [reader.feed(line) for line in (
+    ...     "        0      0       26  -5.658861e+07  -5.23e+07 7.6e-02  0.81  0.75 ",
+    ...     " Flow cuts added            :155",
+    ...     "      200     19      508  -5.658859e+07  -5.44e+07 3.8e-02  14.69  14.60 (-) ",
+    ...     "      325      0      922  -5.644244e+07  -5.44e+07 3.6e-02  40.35  0.99 ",
+    ...     "      325      0      924  -5.583595e+07  -5.44e+07 2.5e-02  40.87  1.50 ",
+    ...     " Flow cuts added            :116",
+    ...     "      380      1     1224  -5.583566e+07  -5.45e+07 2.3e-02  53.02  (*H) ")]
+    [False, False, False, False, False, False, True]
+    >>> reader.bound, reader.root_branches
+    (-55835950.0, 325)
+    >>> reader = RootReader()
+    >>> [reader.feed(line) for line in (
+    ...     "        0      0       26   1.0e+01   2.0e+01 5e-01  0.01  0.00 ",
+    ...     "        2      3       30   1.0e+01   2.0e+01 5e-01  0.01  (*-) ",
+    ...     "        4      0       40   1.5e+01   2.0e+01 2e-01  0.02  (*T) ",
+    ...     "        9      0       60   1.6e+01   2.0e+01 2e-01  0.03  0.00 ")]
+    [False, False, False, True]
+    >>> reader.bound, reader.in_tree
+    (10.0, True)
+
+    A restart solves the root's reduced model again as a sub-MIP in place of the tree; that
+    sub-MIP's root writes its cut report but no progress line, and its first line comes from
+    its tree (mod008's "1 0 136 ... 304.2421" follows one branch; its root ended at 303.5866).
+    A cut pass at such a node writes a report too, so a line that does not follow a sub-MIP's
+    is never held: the restart's lines stay the tree's.
+
+    >>> reader = RootReader()
+    >>> [reader.feed(line) for line in (
+    ...     "        0      0       33   2.983616e+02   3.08e+02 3.1e-02  0.01  0.00 ",
+    ...     " Lift cuts added            :17",
+    ...     " Lift cuts added            :7",
+    ...     "        1      0      136   3.042421e+02   3.07e+02 9.0e-03  0.06  (*SRH) ",
+    ...     " Lift cuts added            :4",
+    ...     "        7      0      261   3.070000e+02   3.07e+02 0.0e+00  0.11  0.06 ")]
+    [False, False, False, True, True, True]
+    >>> reader.bound, reader.root_branches
+    (298.3616, 0)
     """
 
     def __init__(self):
         self.bound, self.in_tree, self.root_branches = None, False, None
+        # The bound and branches of lines without open nodes after a sub-MIP's line with more
+        # branches than the root's, held until a cut report shows them a root call's or a
+        # later line the tree's; whether the last progress line was a sub-MIP's.
+        self.held, self.after_marked = None, False
 
     def feed(self, line):
         """Takes one log line; True once the tree has begun."""
+        if re.match(r"\s*\w+ cuts added\s*:", line):
+            if self.held is not None and not self.in_tree:
+                self.bound, self.root_branches = self.held
+                self.held = None
+            return self.in_tree
         progress = re.match(r"\s*(\d+)\s+(\d+)\s+(\d+)\s+(\S+)", line)
         if self.in_tree or not progress or finite(progress.group(4)) is None:
             return self.in_tree
         branches = int(progress.group(1))
+        marked = re.search(r"\(\S*-\)", line) is not None
         if self.root_branches is None:
             self.root_branches = branches
-        if re.search(r"\(\S*-\)", line):
+        after_marked, self.after_marked = self.after_marked, marked
+        if marked:
             self.root_branches = max(self.root_branches, branches)
-        elif branches > self.root_branches or int(progress.group(2)) > 0:
+            return False
+        bound, open_nodes = finite(progress.group(4)), int(progress.group(2))
+        if self.held is not None:
+            if open_nodes == 0 and branches == self.held[1]:
+                self.held = (bound, branches)
+                return False
+        elif after_marked and open_nodes == 0 and branches > self.root_branches:
+            self.held = (bound, branches)
+            return False
+        if self.held is not None or branches > self.root_branches or open_nodes > 0:
             self.in_tree = True
             return True
-        self.bound = finite(progress.group(4))
+        self.bound = bound
         return False
 
 
