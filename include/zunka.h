@@ -373,7 +373,6 @@ ZK_API void ZKgetVersionInfo(char *version, char *build);
  *                      above)
  *   FIXING_IMPLICATIONS the fixing heuristics follow a fixed binary's set-row implications
  *   SB_HOT_START       strong-branching children start from the node's kept factorization
- *   SB_DUAL_ESTIMATES  the dual ratio-test estimates may settle strong branching before its walk
  *   SB_FEWEST_FRACTIONAL below the root, the candidate whose children are closest to integral may
  *                      take strong branching's choice
  *   ROOT_STRUCTURE     the search reads more of the root structure analysis (what follows
@@ -384,6 +383,8 @@ ZK_API void ZKgetVersionInfo(char *version, char *build);
  *   NO_FIXING_DRIVER   the fixing heuristic driver of the root cut rounds
  *   NO_RELAX_ROUNDING  the rounding heuristic on relaxations
  *   NO_RESTART         the restart once most integer columns are fixed for good
+ *   NO_SB_DUAL_ESTIMATES the dual ratio-test estimates that may settle strong branching before
+ *                      its walk
  *   NO_ROOT_TIGHTENING tightening of the global bounds after the root relaxation (with 0x2) */
 #define ZK_MIP_TREE_INT_TIGHTENING               0x2
 #define ZK_MIP_TREE_NODE_PREPROCESS              0x4
@@ -407,7 +408,7 @@ ZK_API void ZKgetVersionInfo(char *version, char *build);
 #define ZK_MIP_TREE_REDCOST_SEARCH               0x800000
 #define ZK_MIP_TREE_FIXING_IMPLICATIONS          0x2000000
 #define ZK_MIP_TREE_SB_HOT_START                 0x8000000
-#define ZK_MIP_TREE_SB_DUAL_ESTIMATES            0x10000000
+#define ZK_MIP_TREE_NO_SB_DUAL_ESTIMATES         0x10000000
 #define ZK_MIP_TREE_SB_FEWEST_FRACTIONAL         0x20000000
 #define ZK_MIP_TREE_ROOT_STRUCTURE               0x40000000
 #define ZK_MIP_TREE_NO_NODE_VUB_ROWS             0x800

@@ -170,7 +170,7 @@ TEST_F(BnbSetupTest, EachSwitchBitOfTheTreeLevelSetsOnlyItsStep) {
       {"fixing_implications", ZK_MIP_TREE_FIXING_IMPLICATIONS, &BnbSettings::fixing_implications,
        0},
       {"sb_hot_start", ZK_MIP_TREE_SB_HOT_START, &BnbSettings::sb_hot_start, 0},
-      {"sb_dual_estimates", ZK_MIP_TREE_SB_DUAL_ESTIMATES, &BnbSettings::sb_dual_estimates, 0},
+      {"sb_dual_estimates", ZK_MIP_TREE_NO_SB_DUAL_ESTIMATES, &BnbSettings::sb_dual_estimates, 1},
       {"sb_fewest_fractional", ZK_MIP_TREE_SB_FEWEST_FRACTIONAL, &BnbSettings::sb_fewest_fractional,
        0},
       {"search_structure", ZK_MIP_TREE_ROOT_STRUCTURE, &BnbSettings::search_structure, 0},

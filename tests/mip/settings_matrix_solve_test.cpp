@@ -154,7 +154,7 @@ std::vector<Setting> settings_table() {
       {"FixingImplications", ZK_MIP_TREE_FIXING_IMPLICATIONS},
       {"NoRestart", ZK_MIP_TREE_NO_RESTART},
       {"SbHotStart", ZK_MIP_TREE_SB_HOT_START},
-      {"SbDualEstimates", ZK_MIP_TREE_SB_DUAL_ESTIMATES},
+      {"NoSbDualEstimates", ZK_MIP_TREE_NO_SB_DUAL_ESTIMATES},
       {"SbFewestFractional", ZK_MIP_TREE_SB_FEWEST_FRACTIONAL},
       {"RootStructure", ZK_MIP_TREE_ROOT_STRUCTURE},
   };

@@ -230,7 +230,10 @@ int run_strong_branching(MipBnbContext *ctx, int node, int k, int *cols, double 
   call.node = top ? -1 : node;
   call.may_tighten = keep;
   call.frac_base = frac_base;
-  call.try_estimate = ctx->settings.sb_dual_estimates;
+  // The estimates settle the pseudo-cost mode's walks only: where strong branching proper is on,
+  // its children are solved. Settled there too, air05's search grew from 1669 nodes to 3901 and
+  // no longer ended within 60 s, pp08a's doubled and enigma's went from 116 to 5244.
+  call.try_estimate = ctx->settings.sb_dual_estimates && call.mode == 2;
   call.log = &ctx->branch.sb_log;
   const double incumbent = ctx->incumbent.incumbent_obj;
   // A light sub-MIP's pseudo-cost mode has no budget and still walks: its pre-picks and the

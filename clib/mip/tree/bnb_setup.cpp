@@ -61,7 +61,6 @@ constexpr StepSwitch kStepSwitches[] = {
     {ZK_MIP_TREE_REDCOST_SEARCH, &BnbSettings::reduced_cost_search, false},
     {ZK_MIP_TREE_FIXING_IMPLICATIONS, &BnbSettings::fixing_implications, false},
     {ZK_MIP_TREE_SB_HOT_START, &BnbSettings::sb_hot_start, false},
-    {ZK_MIP_TREE_SB_DUAL_ESTIMATES, &BnbSettings::sb_dual_estimates, false},
     {ZK_MIP_TREE_SB_FEWEST_FRACTIONAL, &BnbSettings::sb_fewest_fractional, false},
     {ZK_MIP_TREE_ROOT_STRUCTURE, &BnbSettings::search_structure, false},
     {ZK_MIP_TREE_NO_NODE_VUB_ROWS, &BnbSettings::node_vub_rows, true},
@@ -69,6 +68,7 @@ constexpr StepSwitch kStepSwitches[] = {
     {ZK_MIP_TREE_NO_FIXING_DRIVER, &BnbSettings::fixing_driver, true},
     {ZK_MIP_TREE_NO_RELAX_ROUNDING, &BnbSettings::relaxation_rounding, true},
     {ZK_MIP_TREE_NO_RESTART, &BnbSettings::tree_restart, true},
+    {ZK_MIP_TREE_NO_SB_DUAL_ESTIMATES, &BnbSettings::sb_dual_estimates, true},
     {ZK_MIP_TREE_NO_ROOT_TIGHTENING, &BnbSettings::root_tightening, true},
 };
 
