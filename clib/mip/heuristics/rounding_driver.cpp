@@ -50,12 +50,13 @@ struct Work {
   int spare_len = 0;
   int *g = nullptr;  // int_work: the general list, then the records of the passes
   int int_size = 0;
-  // The repair-column map's place, reserved in step 3 and filled from map_point when a pass first
-  // reads it (repair_map_of): it depends on the rounded point only, and a call whose candidates
-  // need no repair never pays for it.
+  // The repair-column map's place, reserved in step 3 and set up from map_point when a pass first
+  // asks for it (repair_map_of); its rows are picked as the passes read them. It depends on the
+  // rounded point only, and a call whose candidates need no repair never pays for it.
   int *map_area = nullptr;
   const double *map_point = nullptr;
-  const int *repair_map = nullptr;
+  RepairColumnMap map;
+  bool map_begun = false;
   double z = 0;
 };
 
@@ -137,15 +138,16 @@ void map_repair_columns(const MipBnbContext *ctx, const double *point, Work *wk)
   wk->spare_len -= doubles;
 }
 
-// The repair-column map (null without one), filled on the first call.
-const int *repair_map_of(const MipBnbContext *ctx, Work *wk) {
-  if (wk->map_area && !wk->repair_map) {
+// The repair-column map (null without one), set up on the first call.
+const RepairColumnMap *repair_map_of(const MipBnbContext *ctx, Work *wk) {
+  if (!wk->map_area) return nullptr;
+  if (!wk->map_begun) {
     const std::vector<int> &rows = ctx->heuristics.repair_rows;
-    bnbround_pick_row_repair_columns(ctx, rows.data(), static_cast<int>(rows.size()), wk->map_point,
-                                     wk->map_area);
-    wk->repair_map = wk->map_area;
+    bnbround_begin_repair_map(ctx, rows.data(), static_cast<int>(rows.size()), wk->map_point,
+                              wk->map_area, &wk->map);
+    wk->map_begun = true;
   }
-  return wk->repair_map;
+  return &wk->map;
 }
 
 bool single_row_path_allowed(const MipBnbContext *ctx) {
@@ -430,8 +432,12 @@ int bnbround_round_relaxation(MipBnbContext *ctx, const double *point, const dou
     if (*improved || status) return status;
   }
   map_repair_columns(ctx, point, &wk);
-  // The single-row path below takes the work area behind w as its scratch.
-  if (m == 1) repair_map_of(ctx, &wk);
+  // The single-row path below takes the work area behind w as its scratch: the map's one row is
+  // picked before, and the map is read as it is from then on.
+  if (m == 1 && repair_map_of(ctx, &wk)) {
+    bnbround_repair_map_entry(&wk.map, 0);
+    wk.map.point = nullptr;
+  }
   bnbround_map_cone_rows(ctx, point);
   const CandidateCounts counts =
       classify_candidates(ctx, num_candidates, num_tail, candidates, int_work, int_work_size);
