@@ -150,6 +150,16 @@ const RepairColumnMap *repair_map_of(const MipBnbContext *ctx, Work *wk) {
   return &wk->map;
 }
 
+// A one-row model's map, picked at once and read as it is from then on: the single-row path
+// takes the work area behind w, the map's included, as its scratch, so the map is set up again
+// (the same pick at the same point) when that path gives up and the passes go on.
+void pick_single_row_map(const MipBnbContext *ctx, Work *wk) {
+  wk->map_begun = false;
+  if (!repair_map_of(ctx, wk)) return;
+  bnbround_repair_map_entry(&wk->map, 0);
+  wk->map.point = nullptr;
+}
+
 bool single_row_path_allowed(const MipBnbContext *ctx) {
   const BbLpData &lp = ctx->lpdata;
   if (lp.row_flags[0] & kRowNonlinear) return false;
@@ -432,19 +442,17 @@ int bnbround_round_relaxation(MipBnbContext *ctx, const double *point, const dou
     if (*improved || status) return status;
   }
   map_repair_columns(ctx, point, &wk);
-  // The single-row path below takes the work area behind w as its scratch: the map's one row is
-  // picked before, and the map is read as it is from then on.
-  if (m == 1 && repair_map_of(ctx, &wk)) {
-    bnbround_repair_map_entry(&wk.map, 0);
-    wk.map.point = nullptr;
-  }
+  if (m == 1) pick_single_row_map(ctx, &wk);
   bnbround_map_cone_rows(ctx, point);
   const CandidateCounts counts =
       classify_candidates(ctx, num_candidates, num_tail, candidates, int_work, int_work_size);
   if (counts.general > int_work_size) return 0;
-  if (m == 1 && (num_tail > num_candidates || counts.general > 0) &&
-      round_single_row(ctx, point, num_candidates, dbl_work, dbl_work_size, &wk))
-    return finish_and_offer(ctx, &wk, improved);
+  if (m == 1 && (num_tail > num_candidates || counts.general > 0)) {
+    if (round_single_row(ctx, point, num_candidates, dbl_work, dbl_work_size, &wk))
+      return finish_and_offer(ctx, &wk, improved);
+    // Its scratch ran over the map's area: the passes that go on read the row's pick again.
+    pick_single_row_map(ctx, &wk);
+  }
   // Too many hard general candidates for the row searches: the partition candidate pass.
   if (num_tail > num_candidates || counts.general - counts.easy > max_hard) {
     int status = 0;
