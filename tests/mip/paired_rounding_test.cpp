@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "mip/heuristics/row_repair_maps.h"
 #include "tests/mip/rounding_fixture.h"
 
 namespace {
@@ -94,22 +95,30 @@ TEST_F(PairedRoundingTest, PartnerRepairNeedsTheRepairColumnOfItsOtherRow) {
                   {1, 1, 1},
                   1,
                   "IIC"};
-  for (bool with_map : {true, false}) {
+  // The map as given, the map picked on its reads at the point (row 2 its one repair row), none.
+  for (const char *variant : {"given map", "picked map", "no map"}) {
+    const bool with_map = variant[0] != 'n';
     for (int sense : {1, -1}) {
-      SCOPED_TRACE(std::string(with_map ? "map" : "no map") + (sense > 0 ? " (min)" : " (max)"));
+      SCOPED_TRACE(std::string(variant) + (sense > 0 ? " (min)" : " (max)"));
       build_classified(sense > 0 ? m : maximisation_twin(m));
       ASSERT_FALSE(HasFatalFailure());
       ctx.heuristics.round_class[0] = kColRefinedUp;
       ASSERT_EQ(col_class(2), kColLockedDown);
       start_at({0.4, 0, 0});
-      const std::vector<int> map = {0, 0, 1 + 2};
+      std::vector<int> area = {0, 0, 1 + 2};
+      RepairColumnMap map{&ctx, nullptr, area.data()};
+      if (variant[0] == 'p') {
+        const std::vector<double> point = {0.4, 0, 0};
+        const int rows[] = {2};
+        bnbround_begin_repair_map(&ctx, rows, 1, point.data(), area.data(), &map);
+      }
       std::vector<PricedColumn> spare(2);
       std::vector<int> list(1, -1);
       const int candidates[] = {0};
       list_len = 0;
       EXPECT_EQ(bnbround_round_paired_columns(&ctx, 1, 0, candidates, w.data(), s.data(), &z, 1e-6,
-                                              spare.data(), 2, with_map ? map.data() : nullptr,
-                                              &list_len, list.data()),
+                                              spare.data(), 2, with_map ? &map : nullptr, &list_len,
+                                              list.data()),
                 1);
       expect_consistent();
       if (with_map) {

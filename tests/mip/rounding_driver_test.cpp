@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/timestamp.h"
@@ -17,6 +18,7 @@
 #include "mip/heuristics/class_rounding.h"
 #include "mip/heuristics/covering_rounding.h"
 #include "mip/heuristics/partition_rounding.h"
+#include "mip/heuristics/row_repair_maps.h"
 #include "mip/heuristics/single_row_rounding.h"
 #include "mip/heuristics/submip_support.h"
 #include "mip/tree/incumbent.h"
@@ -317,6 +319,56 @@ TEST_F(RoundingDriverTest, RepairRowsLetAPairedColumnMoveItsPartner) {
       EXPECT_EQ(improved, listed ? 1 : 0);
       if (listed) {
         EXPECT_EQ(ctx.incumbent.incumbent_x, (std::vector<double>{0, 1, 1}));
+      }
+    }
+  }
+}
+
+TEST_F(RoundingDriverTest, OneRowModelGoesOnWhenTheSingleRowPathGivesUp) {
+  // x0 + x1 + x2 = 1 over binaries at x2 = 1 with x0 and x1 a few 1e-6 above 0: the single-row
+  // path finds nothing left of the row for them, gives up after ranking them in its scratch (the
+  // work area that holds the repair-column map), and the passes go on to round both to 0. With a
+  // right-hand side of 1/2 no integer point exists and nothing is offered. Each case with the
+  // row a repair row (by an absorbing column or its covered partners) and not listed as one.
+  struct Case {
+    const char *name;
+    double rhs;
+    std::vector<double> point;
+    bool offered;
+  } cases[] = {
+      {"x1 ranked first", 1, {2e-6, 3e-6, 1}, true},
+      {"x0 ranked first", 1, {3e-6, 2e-6, 1}, true},
+      {"no integer point", 0.5, {0.2, 0.3, 0}, false},
+  };
+  const std::pair<const char *, int> flags[] = {
+      {"absorbing column", kRowHasAbsorbingColumn},
+      {"covered partners", kRowPartnerCovered},
+      {"not listed", -1},
+  };
+  for (const Case &c : cases) {
+    for (const auto &[flag_name, flag] : flags) {
+      for (int sense : {1, -1}) {
+        SCOPED_TRACE(std::string(c.name) + ", " + flag_name + (sense > 0 ? " (min)" : " (max)"));
+        const DenseLp m{{{1, 1, 1}}, "E", {c.rhs}, {1, 2, -1}, {0, 0, 0}, {1, 1, 1}, 1, "BBB"};
+        build_model(m, sense);
+        ASSERT_FALSE(HasFatalFailure());
+        if (flag > 0) {
+          ctx.lpdata.row_flags[0] |= flag;
+          bnbround_list_repair_rows(&ctx, &ctx.heuristics.repair_rows);
+          ASSERT_EQ(ctx.heuristics.repair_rows, std::vector<int>{0});
+        } else {
+          ctx.heuristics.repair_rows.clear();
+        }
+        std::vector<double> w = c.point;
+        std::vector<PricedColumn> scratch(4);
+        ASSERT_EQ(bnbround_round_single_equality_row(&ctx, c.point.data(), w.data(), 2,
+                                                     scratch.data(), 4),
+                  0);
+        EXPECT_EQ(round(c.point, {0, 1}), 0);
+        EXPECT_EQ(improved, c.offered ? 1 : 0);
+        if (c.offered) {
+          EXPECT_EQ(ctx.incumbent.incumbent_x, (std::vector<double>{0, 0, 1}));
+        }
       }
     }
   }

@@ -21,6 +21,13 @@ struct RowRepairMapsTest : RoundingFixture {
     std::vector<int> map(ctx.lpdata.row_count, 99);
     bnbround_pick_row_repair_columns(&ctx, rows.data(), static_cast<int>(rows.size()), x.data(),
                                      map.data());
+    // The map picked on its reads, read last row first, gives the same entries.
+    std::vector<int> area(ctx.lpdata.row_count, 99);
+    RepairColumnMap lazy;
+    bnbround_begin_repair_map(&ctx, rows.data(), static_cast<int>(rows.size()), x.data(),
+                              area.data(), &lazy);
+    for (int i = ctx.lpdata.row_count - 1; i >= 0; --i)
+      EXPECT_EQ(bnbround_repair_map_entry(&lazy, i), map[i]) << "row " << i;
     return map;
   }
   void set_row_flag(int i, int flag, bool on) {
@@ -82,6 +89,11 @@ TEST_F(RowRepairMapsTest, EqualityRowNeedsAFlagAndOneSidedOtherRows) {
       const double x[] = {1, 1};
       bnbround_pick_row_repair_columns(&ctx, rows, 1, x, map.data());
       EXPECT_EQ(map, (std::vector<int>{flag ? 2 : 0, 0}));
+      std::vector<int> area(2, 99);
+      RepairColumnMap lazy;
+      bnbround_begin_repair_map(&ctx, rows, 1, x, area.data(), &lazy);
+      EXPECT_EQ(bnbround_repair_map_entry(&lazy, 1), 0);
+      EXPECT_EQ(bnbround_repair_map_entry(&lazy, 0), flag ? 2 : 0);
     }
   }
 }

@@ -9,6 +9,7 @@
 #include "mip/context/bnb_context.h"
 #include "mip/heuristics/paired_rounding.h"
 #include "mip/heuristics/rounding_passes.h"
+#include "mip/heuristics/row_repair_maps.h"
 #include "mip/heuristics/row_repair_toolkit.h"
 #include "mipdata/column_classes.h"
 
@@ -95,11 +96,12 @@ float row_search_score(const MipBnbContext *ctx, int k, int i, const double *w) 
 struct Walk {
   MipBnbContext *ctx;
   double *w, *s, *z;
-  const int *map;
+  const RepairColumnMap *map;
   int *changed;
 
   bool flagged_equality(int i) const {
-    return (bnbround_row_flags(ctx, i) & kRowHasAbsorbingColumn) || (map && map[i] != 0);
+    return (bnbround_row_flags(ctx, i) & kRowHasAbsorbingColumn) ||
+           bnbround_repair_map_entry(map, i) != 0;
   }
 
   double accept_tol() const { return std::max(ctx->settings.feas_tol, 1e-6); }
@@ -230,10 +232,10 @@ int column_walk(Walk &walk, int *list, int count) {
 // The row search on the first usable collected row: -1 failure, 1 resolved, 0 go on.
 int row_search(MipBnbContext *ctx, double *w, double *s, double *z, int *list, int count,
                const int *rows, int row_count, const int *row_mark, int *work_tail, int tail_size,
-               const int *map) {
+               const RepairColumnMap *map) {
   for (int r = 0; r < row_count; ++r) {
     const int i = rows[r];
-    if (row_mark[i] != count || (map && map[i] != 0)) continue;
+    if (row_mark[i] != count || bnbround_repair_map_entry(map, i) != 0) continue;
     if (!usable_row(ctx, i, list, count)) continue;
     std::vector<PricedColumn> scored(count);
     for (int p = 0; p < count; ++p) scored[p] = {list[p], row_search_score(ctx, list[p], i, w)};
@@ -353,7 +355,7 @@ int bnbround_round_within_row(MipBnbContext *ctx, int r, int *count, int *listed
 
 int bnbround_fix_remaining_fractionals(MipBnbContext *ctx, double *w, double *s, double *z,
                                        int *int_work, int *count, int work_size,
-                                       const int *repair_map, int *changed) {
+                                       const RepairColumnMap *repair_map, int *changed) {
   *changed = 0;
   const int m = ctx->lpdata.row_count;
   int n = *count;

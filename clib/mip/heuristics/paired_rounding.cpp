@@ -6,6 +6,7 @@
 
 #include "mip/context/bnb_context.h"
 #include "mip/heuristics/rounding_passes.h"
+#include "mip/heuristics/row_repair_maps.h"
 #include "mip/heuristics/row_repair_toolkit.h"
 #include "mipdata/column_classes.h"
 
@@ -99,7 +100,7 @@ struct Repairer {
   int j;
   double *w, *s, *z;
   double tol;
-  const int *map;
+  const RepairColumnMap *map;
 
   bool holds(int i) const { return !breaks(bnbround_move_sense(ctx->lpdata, i), s[i], tol); }
 
@@ -128,7 +129,7 @@ struct Repairer {
       const int t = bnbround_move_sense(lp, q);
       const double after = s[q] - col.values[e] * d;
       if (!breaks(t, after, tol)) continue;
-      const int rc = map ? map[q] - 1 : -1;
+      const int rc = bnbround_repair_map_entry(map, q) - 1;
       if (rc < 0 || rc == j || rc == k) return false;
       const int cls = bnbround_class_of(ctx, rc);
       const bool room = (cls == kColLockedDown && w[rc] < ctx->node.col_upper[rc] - tol) ||
@@ -198,7 +199,7 @@ struct Repairer {
 int bnbround_round_paired_columns(MipBnbContext *ctx, int num_candidates, int num_tail,
                                   const int *candidates, double *w, double *s, double *z,
                                   double tol, PricedColumn *spare, int spare_len,
-                                  const int *repair_map, int *list_len, int *list) {
+                                  const RepairColumnMap *repair_map, int *list_len, int *list) {
   const int main_count = num_candidates - num_tail;
   if (main_count >= spare_len) return 0;
   int records = 0;

@@ -50,12 +50,13 @@ struct Work {
   int spare_len = 0;
   int *g = nullptr;  // int_work: the general list, then the records of the passes
   int int_size = 0;
-  // The repair-column map's place, reserved in step 3 and filled from map_point when a pass first
-  // reads it (repair_map_of): it depends on the rounded point only, and a call whose candidates
-  // need no repair never pays for it.
+  // The repair-column map's place, reserved in step 3 and set up from map_point when a pass first
+  // asks for it (repair_map_of); its rows are picked as the passes read them. It depends on the
+  // rounded point only, and a call whose candidates need no repair never pays for it.
   int *map_area = nullptr;
   const double *map_point = nullptr;
-  const int *repair_map = nullptr;
+  RepairColumnMap map;
+  bool map_begun = false;
   double z = 0;
 };
 
@@ -137,15 +138,26 @@ void map_repair_columns(const MipBnbContext *ctx, const double *point, Work *wk)
   wk->spare_len -= doubles;
 }
 
-// The repair-column map (null without one), filled on the first call.
-const int *repair_map_of(const MipBnbContext *ctx, Work *wk) {
-  if (wk->map_area && !wk->repair_map) {
+// The repair-column map (null without one), set up on the first call.
+const RepairColumnMap *repair_map_of(const MipBnbContext *ctx, Work *wk) {
+  if (!wk->map_area) return nullptr;
+  if (!wk->map_begun) {
     const std::vector<int> &rows = ctx->heuristics.repair_rows;
-    bnbround_pick_row_repair_columns(ctx, rows.data(), static_cast<int>(rows.size()), wk->map_point,
-                                     wk->map_area);
-    wk->repair_map = wk->map_area;
+    bnbround_begin_repair_map(ctx, rows.data(), static_cast<int>(rows.size()), wk->map_point,
+                              wk->map_area, &wk->map);
+    wk->map_begun = true;
   }
-  return wk->repair_map;
+  return &wk->map;
+}
+
+// A one-row model's map, picked at once and read as it is from then on: the single-row path
+// takes the work area behind w, the map's included, as its scratch, so the map is set up again
+// (the same pick at the same point) when that path gives up and the passes go on.
+void pick_single_row_map(const MipBnbContext *ctx, Work *wk) {
+  wk->map_begun = false;
+  if (!repair_map_of(ctx, wk)) return;
+  bnbround_repair_map_entry(&wk->map, 0);
+  wk->map.point = nullptr;
 }
 
 bool single_row_path_allowed(const MipBnbContext *ctx) {
@@ -430,15 +442,17 @@ int bnbround_round_relaxation(MipBnbContext *ctx, const double *point, const dou
     if (*improved || status) return status;
   }
   map_repair_columns(ctx, point, &wk);
-  // The single-row path below takes the work area behind w as its scratch.
-  if (m == 1) repair_map_of(ctx, &wk);
+  if (m == 1) pick_single_row_map(ctx, &wk);
   bnbround_map_cone_rows(ctx, point);
   const CandidateCounts counts =
       classify_candidates(ctx, num_candidates, num_tail, candidates, int_work, int_work_size);
   if (counts.general > int_work_size) return 0;
-  if (m == 1 && (num_tail > num_candidates || counts.general > 0) &&
-      round_single_row(ctx, point, num_candidates, dbl_work, dbl_work_size, &wk))
-    return finish_and_offer(ctx, &wk, improved);
+  if (m == 1 && (num_tail > num_candidates || counts.general > 0)) {
+    if (round_single_row(ctx, point, num_candidates, dbl_work, dbl_work_size, &wk))
+      return finish_and_offer(ctx, &wk, improved);
+    // Its scratch ran over the map's area: the passes that go on read the row's pick again.
+    pick_single_row_map(ctx, &wk);
+  }
   // Too many hard general candidates for the row searches: the partition candidate pass.
   if (num_tail > num_candidates || counts.general - counts.easy > max_hard) {
     int status = 0;

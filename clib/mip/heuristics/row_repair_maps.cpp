@@ -119,13 +119,28 @@ int cone_entry_column(int entry) {
 void bnbround_pick_row_repair_columns(const MipBnbContext *ctx, const int *repair_rows,
                                       int repair_row_count, const double *point, int *map) {
   if (repair_row_count == 0) return;
-  std::fill(map, map + ctx->lpdata.row_count, 0);
+  RepairColumnMap lazy;
+  bnbround_begin_repair_map(ctx, repair_rows, repair_row_count, point, map, &lazy);
+  for (int r = 0; r < repair_row_count; ++r) bnbround_repair_map_entry(&lazy, repair_rows[r]);
+}
+
+void bnbround_begin_repair_map(const MipBnbContext *ctx, const int *repair_rows,
+                               int repair_row_count, const double *point, int *area,
+                               RepairColumnMap *map) {
+  std::fill(area, area + ctx->lpdata.row_count, 0);
   for (int r = 0; r < repair_row_count; ++r) {
     const int i = repair_rows[r];
-    if (row_is_skipped(ctx, i)) continue;
-    const int k = pick_column(ctx, i, point);
-    if (k >= 0) map[i] = 1 + k;
+    if (!row_is_skipped(ctx, i)) area[i] = kRepairColumnUnpicked;
   }
+  *map = {ctx, point, area};
+}
+
+int bnbround_repair_map_entry(const RepairColumnMap *map, int i) {
+  if (!map) return 0;
+  int &entry = map->entries[i];
+  if (entry == kRepairColumnUnpicked && map->point)
+    entry = 1 + pick_column(map->ctx, i, map->point);
+  return entry;
 }
 
 void bnbround_list_repair_rows(const MipBnbContext *ctx, std::vector<int> *rows) {

@@ -22,6 +22,26 @@ constexpr int bnbround_repair_map_doubles(int m) {
 void bnbround_pick_row_repair_columns(const MipBnbContext *ctx, const int *repair_rows,
                                       int repair_row_count, const double *point, int *map);
 
+// The repair-column map of one rounding call, each row's entry picked when the row is first
+// read: the passes read it for the few rows their repairs meet, and a pick walks the whole row.
+// `entries` holds one int per row: an entry as above, or kRepairColumnUnpicked until the row's
+// first read. Entries already set, and every entry of a map without a point, are read as they are.
+constexpr int kRepairColumnUnpicked = -1;
+struct RepairColumnMap {
+  const MipBnbContext *ctx = nullptr;
+  const double *point = nullptr;  // the point of the picks, unchanged while the map is read
+  int *entries = nullptr;
+};
+
+// Sets up `map` over `area` (one int per row) for the rows of `repair_rows` at `point`: the
+// other rows' entries are 0, the repair rows' are picked on their first read.
+void bnbround_begin_repair_map(const MipBnbContext *ctx, const int *repair_rows,
+                               int repair_row_count, const double *point, int *area,
+                               RepairColumnMap *map);
+
+// Row i's entry of the map (0 without a map), picked now on the row's first read.
+int bnbround_repair_map_entry(const RepairColumnMap *map, int i);
+
 // Lists in `rows` the rows the repair-column map may give a column: those the map does not skip
 // by their sense or flags with a column that may take up a change of the row alone by its class
 // (an inequality) or by its rows free in a direction (an equality), whatever the point. Reads the
