@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "mip/branching/candidate_tightening.h"
@@ -187,6 +189,53 @@ TEST_F(TighteningTest, SecondListAndTheReducedCostRound) {
             1);
   EXPECT_EQ(g_rc_fixing_calls, 1);
 }
+
+// The walk after the tightening may draw the cutoff through the snapshot's point only while
+// that point is still in the node's box: a bound that cuts it off raises the node's relaxation
+// value above the snapshot's objective, and the line through the stale value claimed a range
+// empty that held the optimum.
+struct SnapshotCase {
+  const char *name;
+  std::vector<double> x;  // the snapshot's point
+  int column;             // the candidate the script tightens
+  ScriptedBounds bounds;  // what the implied bounds give it
+  int keep;               // the flag after the tightening
+};
+
+void PrintTo(const SnapshotCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
+struct TighteningKeepsThePointTest : TighteningTest, ::testing::WithParamInterface<SnapshotCase> {};
+
+TEST_P(TighteningKeepsThePointTest, TheWalkMayInterpolateOnlyThroughAPointStillInTheBox) {
+  const SnapshotCase &c = GetParam();
+  ctx.relax.snapshot.x = c.x;
+  g_script[c.column] = c.bounds;
+  candidates({c.column, c.column == 1 ? 2 : 1},
+             {static_cast<int>(std::floor(c.x[c.column])),
+              static_cast<int>(std::floor(c.x[c.column == 1 ? 2 : 1]))});
+  int count = 2, asked = 0, keep = 1;
+  ASSERT_GE(node_tighten_candidates(&ctx, &count, 0, nullptr, cols.data(), fracs.data(),
+                                    floors.data(), &keep, root, &asked, nullptr, nullptr),
+            0);
+  EXPECT_EQ(keep, c.keep);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TighteningKeepsThePointTest,
+    ::testing::Values(
+        SnapshotCase{"nothing_moves", {0.5, 2.5, 3.5, 12.5}, 3, {0, 0, 0}, 1},
+        SnapshotCase{"a_bound_beside_the_point", {0.5, 2.5, 3.5, 12.5}, 3, {2, 0, 20}, 1},
+        SnapshotCase{"a_bound_through_the_point", {0.5, 2.5, 3.5, 25.5}, 3, {2, 0, 20}, 0},
+        SnapshotCase{"a_binary_fixed_away_from_the_point", {0.93, 2.5, 3.5, 12.5}, 0, {1, 1, 0}, 0},
+        SnapshotCase{"a_binary_fixed_at_the_point", {1, 2.5, 3.5, 12.5}, 0, {1, 1, 0}, 1},
+        SnapshotCase{
+            "a_lower_bound_within_the_tolerance", {0.5, 2.9999999, 3.5, 12.5}, 1, {1, 3, 0}, 1},
+        SnapshotCase{"a_lower_bound_past_the_point", {0.5, 2.5, 3.5, 12.5}, 1, {1, 3, 0}, 0}),
+    [](const ::testing::TestParamInfo<SnapshotCase> &info) {
+      return std::string(info.param.name);
+    });
 
 // Every integer point of the rows (within the bounds) whose objective beats the cutoff.
 std::vector<std::vector<int>> points_beating(const DenseLp &lp, double cutoff) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "mip/branching/branching_family.h"
 #include "mip/branching/strong_child_eval.h"
@@ -93,6 +94,22 @@ bool entry_leaves(const CandidateList &list, int i, int *nl, int *nu, int lower,
   return false;
 }
 
+// Whether the snapshot's point left the integer box the tightening made. The walk interpolates
+// the cutoff through that point and the snapshot's objective; once a bound cuts the point off,
+// the node's relaxation value lies above that objective and the line through it is too steep:
+// it would claim that a range holding better points holds none.
+bool snapshot_left_box(const MipBnbContext *ctx) {
+  const BbIpData &ip = ctx->ipdata;
+  const std::vector<double> &x = ctx->relax.snapshot.x;
+  if (static_cast<int>(x.size()) < ctx->lpdata.col_count) return true;
+  const double tol = ctx->settings.feas_tol;
+  for (int q = 0; q < ip.int_col_count; ++q) {
+    const double v = x[ip.int_col_list[q]];
+    if (v < ip.int_lower[q] - tol || v > ip.int_upper[q] + tol) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int node_tighten_candidate_list(MipBnbContext *ctx, int node, int *n, int *columns, double *fracs,
@@ -139,9 +156,11 @@ int node_tighten_candidate_list(MipBnbContext *ctx, int node, int *n, int *colum
   return removed;
 }
 
-int node_tighten_candidates(MipBnbContext *ctx, int *first_count, int second_start,
-                            int *second_count, int *columns, double *fracs, int *floors,
-                            int *keep_flag, int node, int *asked, int *work, const RcRecord *rc) {
+namespace {
+
+int tighten_candidates(MipBnbContext *ctx, int *first_count, int second_start, int *second_count,
+                       int *columns, double *fracs, int *floors, int *keep_flag, int node,
+                       int *asked, int *work, const RcRecord *rc) {
   const int at = is_top_node(ctx, node) ? -1 : node;
   int total = 0, c = 0;
   do {
@@ -185,6 +204,17 @@ int node_tighten_candidates(MipBnbContext *ctx, int *first_count, int second_sta
                            floors + second_start}
                  .remove_where(ctx, outside);
   return total;
+}
+
+}  // namespace
+
+int node_tighten_candidates(MipBnbContext *ctx, int *first_count, int second_start,
+                            int *second_count, int *columns, double *fracs, int *floors,
+                            int *keep_flag, int node, int *asked, int *work, const RcRecord *rc) {
+  const int r = tighten_candidates(ctx, first_count, second_start, second_count, columns, fracs,
+                                   floors, keep_flag, node, asked, work, rc);
+  if (r >= 0 && keep_flag && *keep_flag && snapshot_left_box(ctx)) *keep_flag = 0;
+  return r;
 }
 
 int cand_tighten_run(const MipView &view, BranchingCall &call) {

@@ -29,7 +29,9 @@ constexpr int kTightenModelRefused = -3;  // the working model refused a change 
 // the candidates removed, or kTightenInfeasible, kTightenOutOfMemory, kTightenModelRefused (of
 // the last reduced-cost fixing round); the counts are updated.
 // *asked becomes 1 when a pass over the first list changed something (or found the node
-// infeasible); *keep_flag is cleared when the second list was processed. work: room for one int
+// infeasible); *keep_flag is cleared when the second list was processed or when the snapshot's
+// point lies outside the tightened integer box (the node's relaxation value is then no longer
+// the snapshot's, and no bound may be drawn through that point). work: room for one int
 // per column, the queue of the implication walk of a fixed 0-1 column (null: no walk). rc: the
 // reduced costs of the node's own relaxation with its objective as their bound (may be null or
 // invalid); the last round fixes by them only while the snapshot's dual infeasibility is below
