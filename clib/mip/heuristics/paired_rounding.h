@@ -24,8 +24,9 @@ static_assert(sizeof(PricedColumn) == sizeof(double), "one record per spare doub
 // breaks are repaired by moves of their one-sided columns, then of columns of inequality rows
 // whose other rows the repair columns of `repair_map` (may be null) keep. A candidate that cannot
 // be repaired ends the pass without `list`; with it, its own move is undone, it is appended to
-// list[*list_len] and the pass goes on. `spare` holds `spare_len` records. Returns 1 when every candidate was dealt with, 0 on failure (also when the main
-// candidates are at least `spare_len`, before anything changes).
+// list[*list_len] and the pass goes on. `spare` holds `spare_len` records. Returns 1 when every
+// candidate was dealt with, 0 on failure (also when the main candidates are at least
+// `spare_len`, before anything changes).
 int bnbround_round_paired_columns(MipBnbContext *ctx, int num_candidates, int num_tail,
                                   const int *candidates, double *w, double *s, double *z,
                                   double tol, PricedColumn *spare, int spare_len,
