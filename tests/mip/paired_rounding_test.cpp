@@ -107,8 +107,9 @@ TEST_F(PairedRoundingTest, PartnerRepairNeedsTheRepairColumnOfItsOtherRow) {
       start_at({0.4, 0, 0});
       std::vector<int> area = {0, 0, 1 + 2};
       RepairColumnMap map{&ctx, nullptr, area.data()};
+      // The picked map reads its point on every first read of a row: it outlives the pass.
+      const std::vector<double> point = {0.4, 0, 0};
       if (variant[0] == 'p') {
-        const std::vector<double> point = {0.4, 0, 0};
         const int rows[] = {2};
         bnbround_begin_repair_map(&ctx, rows, 1, point.data(), area.data(), &map);
       }
