@@ -5,11 +5,13 @@
 // row state, and the context's settings, generator, incumbent and bounds.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/timestamp.h"
@@ -20,6 +22,7 @@
 #include "mip/entry/submip_solve.h"
 #include "mip/tree/bnb_setup.h"
 #include "mip/tree/context_release.h"
+#include "model/callback_dispatch.h"
 #include "model/cut_pool.h"
 #include "model/routine_handle.h"
 #include "model/solution_records.h"
@@ -508,6 +511,105 @@ TEST_F(SubMipTest, DepthWordIsOneDeeperWhileTheSearchRuns) {
       EXPECT_EQ(seen, entry + 1) << "level " << level;
       EXPECT_EQ(model->mip_solution->submip_depth, entry) << "level " << level;
     }
+  }
+}
+
+// A wall clock that the progress callback slows down: the first call at the MIP's location (the
+// presolve's first round) waits until `presolve_end` seconds have passed since `start`, and
+// every later one once the search has solved a relaxation waits `node_wait` seconds, so that the
+// presolve takes a known share of the time limit and the search would outlast it.
+struct SlowClock {
+  std::chrono::steady_clock::time_point start;
+  double presolve_end = 0, node_wait = 0;
+  int calls = 0;
+  double seconds() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+};
+
+int slow_progress(SolverModel *handed, int location, void *data) {
+  auto *clock = static_cast<SlowClock *>(data);
+  if (location != kLocMip) return 0;
+  if (clock->calls++ == 0) {
+    std::this_thread::sleep_until(clock->start +
+                                  std::chrono::duration<double>(clock->presolve_end));
+  } else if (routine_answering_model(handed)->mip_solution->lp_count > 0) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(clock->node_wait));
+  }
+  return 0;
+}
+
+// A time limit is the whole solve's: a presolve that takes 0.6 of it leaves the search the
+// rest, not a limit of its own counted from the presolve's end, in a sub-MIP as in the solve of
+// the caller's model. The search, slowed to 10 ms a call, would run on well past the limit; the
+// solve stops at its limit with the slack of a node.
+TEST_F(SubMipTest, APresolvedSolveEndsWithinItsTimeLimit) {
+  constexpr double kLimit = 0.5, kPresolveEnd = 0.3, kNodeWait = 0.01, kSlack = 0.12;
+  // `load` puts the model in place, `run` solves it under `limit` (-1 none) and reads the
+  // search's branches into *branches.
+  struct Case {
+    const char *name;
+    void (*load)(SubMipTest *t, const DenseLp &lp);
+    int (*run)(SubMipTest *t, double limit, int *branches);
+  } cases[] = {
+      {"sub-MIP", [](SubMipTest *t, const DenseLp &lp) { t->start(lp); },
+       [](SubMipTest *t, double limit, int *branches) {
+         MipParamBlock params = *t->model->mip_params;
+         params.mip_prelevel_tree |= ZK_MIP_TREE_NO_RESTART | ZK_MIP_TREE_NO_FIXING_DRIVER;
+         SubMipSettings s;
+         s.params = &params;
+         s.heu_level = 0;
+         s.presolve_level = 1022;
+         s.time_limit = limit;
+         const int rc = t->solve(&s);
+         *branches = t->counters.branch_count;
+         return rc;
+       }},
+      {"caller's model",
+       [](SubMipTest *t, const DenseLp &lp) {
+         t->fresh();
+         load_dense_lp(t->model, lp);
+       },
+       [](SubMipTest *t, double limit, int *branches) {
+         SolverModel *m = t->model;
+         int tree = 0;
+         EXPECT_EQ(ZKgetModelIntParameter(m, ZK_IPARAM_MIP_PRELEVEL_TREE, &tree), 0);
+         EXPECT_EQ(
+             ZKsetModelIntParameter(m, ZK_IPARAM_MIP_PRELEVEL_TREE,
+                                    tree | ZK_MIP_TREE_NO_RESTART | ZK_MIP_TREE_NO_FIXING_DRIVER),
+             0);
+         EXPECT_EQ(ZKsetModelIntParameter(m, ZK_IPARAM_MIP_HEULEVEL, 0), 0);
+         EXPECT_EQ(ZKsetModelDouParameter(m, ZK_DPARAM_MIP_TIMLIM, limit), 0);
+         const int rc = ZKsolveMIP(m, nullptr);
+         EXPECT_EQ(ZKgetInfo(m, ZK_IINFO_MIP_BRANCHCOUNT, branches), 0);
+         return rc;
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    int slowed = 0;
+    for (uint32_t seed = 2; seed <= 12 && slowed == 0; seed += 2) {
+      const DenseLp lp = search_test_mip(seed, 24, 12, 3, 5, 9);
+      c.load(this, lp);
+      int branches = 0;
+      ASSERT_EQ(c.run(this, -1, &branches), 0) << seed;
+      // At 10 ms a node this search takes three times the limit.
+      if (branches < 3 * kLimit / kNodeWait) continue;
+      SCOPED_TRACE(testing::Message() << "seed " << seed);
+      c.load(this, lp);
+      model->lp_params->callbackfreq = 0;
+      SlowClock clock;
+      clock.presolve_end = kPresolveEnd;
+      clock.node_wait = kNodeWait;
+      ASSERT_EQ(ZKsetCallback(model, slow_progress, &clock), 0);
+      clock.start = std::chrono::steady_clock::now();
+      EXPECT_EQ(c.run(this, kLimit, &branches), ZKERR_TIME_LIMIT);
+      const double seconds = clock.seconds();
+      EXPECT_GE(seconds, kLimit - 0.01);
+      EXPECT_LE(seconds, kLimit + kSlack);
+      ++slowed;
+    }
+    EXPECT_EQ(slowed, 1);
   }
 }
 

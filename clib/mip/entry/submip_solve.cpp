@@ -132,6 +132,13 @@ bool take_work_limit(MipBnbContext *ctx, const SubMipSettings &s) {
   return true;
 }
 
+// The record's time limit is the whole sub-MIP's, its presolve's seconds included, while the
+// search's clock starts once the presolve is done: the search gets what the presolve left, so
+// that a slow presolve cannot stretch the sub-MIP to nearly twice its budget.
+void take_time_left(MipBnbContext *ctx, const SubMipSettings &s) {
+  ctx->settings.timlim = std::max(0.0, s.time_limit - tstamp_seconds(ctx->stats.presolve_time));
+}
+
 void hand_back_counters(const MipBnbContext &ctx, const SubMipSettings &s, SubMipCounters *c) {
   c->lp_count = ctx.stats.lp_count;
   c->branch_count = ctx.stats.branch_count;
@@ -367,8 +374,9 @@ int search_own_problem(SolverModel *model, SubMipSettings *s, SubMipCounters *c,
     work_limited = take_work_limit(ctx.get(), *s);
     if (s->submip_mode != 0) working->mip_solution->best_bound = c->parent_bound * sense;
     if (ctx->settings.has_time_limit) {
-      const int answer = callback_dispatch(working, t0, ctx->settings.timlim, kLocMip, 1);
+      const int answer = callback_dispatch(working, t0, s->time_limit, kLocMip, 1);
       if (answer != 0) rc = answer > 0 ? ZKERR_TIME_LIMIT : ZKERR_USER_INTERRUPT;
+      take_time_left(ctx.get(), *s);
     }
   }
   if (rc == 0) {
