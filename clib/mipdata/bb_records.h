@@ -154,7 +154,17 @@ struct BbLpData {
   std::vector<int> dropped_pairs;
   std::vector<int> col_down_locks, col_up_locks;
   SolverModel *model = nullptr;
+  // Counts the changes of the rows as this record holds them: their senses, the entries and
+  // values of both matrix copies and the column flags read with them. Every writer of those
+  // calls bblpdata_rows_changed, so a reader that keeps data derived from the rows across calls
+  // may reuse it while the count stands where it was; a released record counts on, never back.
+  unsigned row_revision = 0;
 };
+
+// Records that the rows of `data` changed (see BbLpData::row_revision).
+inline void bblpdata_rows_changed(BbLpData *data) {
+  ++data->row_revision;
+}
 
 struct BbIpData {
   int int_col_count = 0;

@@ -311,21 +311,28 @@ void bblpdata_free(BbLpData *data) {
   lmatrix_free(&data->col_matrix);
   lmatrix_free(&data->row_matrix);
   lmatrix_free(&data->full_col_matrix);
+  // The record filled again holds other rows: the count goes on from where it stood.
+  const unsigned revision = data->row_revision;
   *data = BbLpData{};
+  data->row_revision = revision + 1;
 }
 
 void bblpdata_free_matrices(BbLpData *data) {
   lmatrix_free(&data->col_matrix);
   lmatrix_free(&data->row_matrix);
+  bblpdata_rows_changed(data);
 }
 
 void bblpdata_free_rowwise(BbLpData *data) {
   lmatrix_free(&data->row_matrix);
+  bblpdata_rows_changed(data);
 }
 
 int bblpdata_ensure_rowwise(BbLpData *data) {
-  if (!data->row_matrix && data->model)
+  if (!data->row_matrix && data->model) {
     data->row_matrix = lmatrix_load_model_rows(data->model, 0, 0, 1, 0.0, 0);
+    bblpdata_rows_changed(data);
+  }
   return data->row_matrix != nullptr;
 }
 

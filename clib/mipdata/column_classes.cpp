@@ -510,6 +510,7 @@ int bblpdata_classify_columns(BbLpData *data, short *classes, int *partner,
                               const BbColClassInput &in) {
   const int n = data->col_count;
   const ColumnData c = column_data(data, in);
+  bblpdata_rows_changed(data);  // the partner-equality flags are set anew
   for (int j = 0; j < n; ++j)
     data->col_flags[j] &= ~(kColPartnerEquality | kColNoMinLevel | kColSwitch);
   for (int r = 0; r < data->row_count; ++r) data->row_flags[r] &= ~kRowPartnerCovered;

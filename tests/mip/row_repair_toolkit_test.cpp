@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "mip/propagation/coefficient_tightening.h"
+#include "mip/propagation/row_checks.h"
+#include "mipdata/bblpdata_activity.h"
 #include "tests/mip/rounding_fixture.h"
 
 namespace {
@@ -335,8 +338,8 @@ TEST_F(RowRepairToolkitTest, MoveDirections) {
   }
 }
 
-// The rows that block a compensator are counted once per rounding call, and a call sees the rows
-// as they stand when it begins: here y (at its upper bound 1) can make room for x0's move up
+// The rows that block a compensator are kept across rounding calls, and a call after a change of
+// the rows (its writer counts it) sees them as they stand when it begins: here y (at its upper bound 1) can make room for x0's move up
 // only while its second row -y <= 0 is free; held as an inequality, the next call finds y blocked.
 TEST_F(RowRepairToolkitTest, EachCallCountsTheBlockingRowsAsTheyStand) {
   const DenseLp m{{{1, 1}, {0, -1}}, "LL", {2.5, 0}, {1, 0}, {0, 0}, {3, 1}, 1, "IC"};
@@ -352,12 +355,13 @@ TEST_F(RowRepairToolkitTest, EachCallCountsTheBlockingRowsAsTheyStand) {
   for (const auto &c : calls) {
     SCOPED_TRACE(c.second_row_sense);
     ctx.lpdata.row_sense[1] = c.second_row_sense;
+    bblpdata_rows_changed(&ctx.lpdata);
     bnbround_begin_repairs(&ctx);
     EXPECT_EQ(bnbround_move_directions(&ctx, 0, w.data(), s.data()), c.expected);
   }
 }
 
-// The counts a rounding call keeps per column agree with a walk of the column, for columns in
+// The counts the rounding keeps per column agree with a walk of the column, for columns in
 // equations and in inequalities of both senses with coefficients of both signs, and follow a row
 // whose sense changes between calls (an inequality either way, free, an equation).
 TEST_F(RowRepairToolkitTest, PerCallCountsAgreeWithAWalkOfTheColumn) {
@@ -374,8 +378,77 @@ TEST_F(RowRepairToolkitTest, PerCallCountsAgreeWithAWalkOfTheColumn) {
   for (int last_row_sense : {kSenseLess, kSenseFree, kSenseGreater, kSenseEqual}) {
     SCOPED_TRACE(last_row_sense);
     ctx.lpdata.row_sense[3] = last_row_sense;
+    bblpdata_rows_changed(&ctx.lpdata);
     bnbround_begin_repairs(&ctx);
     for (int j = 0; j < 5; ++j) {
+      SCOPED_TRACE(j);
+      const RepairColumnCounts walked = bnbround_column_counts(&ctx, j);
+      const RepairColumnCounts kept = bnbround_repair_counts(&ctx, j);
+      EXPECT_EQ(kept.rows, walked.rows);
+      EXPECT_EQ(kept.up_free, walked.up_free);
+      EXPECT_EQ(kept.down_free, walked.down_free);
+    }
+  }
+}
+
+// The search's own writers of the rows count their change, so the next rounding call reads the
+// rows anew instead of what it kept: y (continuous, at 1) makes room in x + y <= 2.5 for x's move
+// from 1.5 up to 2 only while its other row lets it go down. Each writer turns that row around;
+// a call that kept y's counts and movable entry from before would miss the move up (or find one
+// the rows no longer allow), and its counts would no longer be the column's.
+TEST_F(RowRepairToolkitTest, TheSearchsRowWritersReachTheNextCall) {
+  struct Case {
+    const char *name;
+    DenseLp m;
+    std::vector<double> point;
+    int before, after;
+    void (*write)(RowRepairToolkitTest *t);
+  };
+  const Case cases[] = {
+      {"a coefficient changes its sign",
+       {{{1, 1}, {0, -1}}, "LL", {2.5, 0}, {1, 0}, {0, 0}, {3, 1}, 1, "IC"},
+       {1.5, 1},
+       kMoveDownHolds,
+       kMoveUpHolds | kMoveDownHolds,
+       [](RowRepairToolkitTest *t) {
+         // -y <= 0 becomes y <= 1: y may go down now, and no longer up.
+         ASSERT_EQ(bandb_change_row_coefficient(&t->ctx, 1, 1, 1.0, 1.0), 0);
+       }},
+      {"a slack set-packing row leaves the rows",
+       {{{1, 1, 0, 0}, {0, -1, 1, 1}}, "LL", {2.5, 0.5}, {1, 0, 0, 0}, {0, 0, 0, 0},
+        {3, 1, 1, 1}, 1, "ICBB"},
+       {1.5, 1, 0, 0},
+       kMoveDownHolds,
+       kMoveUpHolds | kMoveDownHolds,
+       [](RowRepairToolkitTest *t) {
+         // -y + b0 + b1 <= 1/2, read as a set-packing row (the class the check drops), with
+         // both binaries fixed at 0 and y >= 0 stays 1/2 below its right-hand side: the row
+         // check drops it, and y may go down.
+         BbLpData &lp = t->ctx.lpdata;
+         std::vector<double> lower = t->ctx.node.col_lower, upper = t->ctx.node.col_upper;
+         upper[2] = upper[3] = 0;
+         lp.row_class[1] = static_cast<char>(kRowSetPacking);
+         bblpdata_mark_stale(&lp, 1);
+         BbRowCheckContext rc;
+         rc.rhs = t->ctx.node.row_rhs.data();
+         ASSERT_EQ(bandb_check_all_rows(&rc, &lp, 1e-6, 1e-9, nullptr, lower.data(),
+                                        upper.data(), -1, 1),
+                   1);
+         ASSERT_EQ(lp.row_sense[1], kSenseFree);
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    build_classified(c.m);
+    ASSERT_FALSE(HasFatalFailure());
+    start_at(c.point);
+    bnbround_begin_repairs(&ctx);
+    EXPECT_EQ(bnbround_move_directions(&ctx, 0, w.data(), s.data()), c.before);
+    c.write(this);
+    ASSERT_FALSE(HasFatalFailure());
+    bnbround_begin_repairs(&ctx);
+    EXPECT_EQ(bnbround_move_directions(&ctx, 0, w.data(), s.data()), c.after);
+    for (int j = 0; j < ctx.lpdata.col_count; ++j) {
       SCOPED_TRACE(j);
       const RepairColumnCounts walked = bnbround_column_counts(&ctx, j);
       const RepairColumnCounts kept = bnbround_repair_counts(&ctx, j);

@@ -186,6 +186,7 @@ int make_equality(MipBnbContext *ctx, int i) {
   const char type = 'E';
   if (modify_constraint_types(ctx->model, 1, &i, &type)) return ZKERR_INTERNAL_ERROR;
   lp.row_sense[i] = kSenseEqual;
+  bblpdata_rows_changed(&lp);
   if (i < static_cast<int>(ctx->structure.slack_upper.size())) ctx->structure.slack_upper[i] = 0;
   const BbIpData &ip = ctx->ipdata;
   bblpdata_recompute_row(&lp, row_rhs(ctx), ctx->node.col_lower.data(), ctx->node.col_upper.data(),

@@ -42,8 +42,11 @@ struct HeuristicsSeam {
   std::vector<short> round_class;
   // Per column, the rows that keep the rounding's repairs from moving it (equations, and the
   // inequalities that raising, respectively lowering, could break), counted on the column's first
-  // use within one rounding call: the rows can change between calls. Entry j is of this call
-  // when repair_stamp[j] equals repair_call. A cache, filled by readers of a const search.
+  // use and kept across rounding calls while the rows stand: a call begins a new repair_call
+  // only when the branch-and-bound rows changed since the counts were taken (their revision is
+  // not repair_revision), when the column classes were set anew, or when the column-wise copy
+  // is missing (the working model's own arrays change with its cuts). Entry j is current when
+  // repair_stamp[j] equals repair_call. A cache, filled by readers of a const search.
   struct RepairBlocks {
     int rows = 0;  // the column's entries in non-free rows
     int equal = 0, up = 0, down = 0;
@@ -51,10 +54,12 @@ struct HeuristicsSeam {
   mutable std::vector<RepairBlocks> repair_blocks;
   mutable std::vector<unsigned> repair_stamp;
   unsigned repair_call = 1;
+  unsigned repair_revision = 0;  // BbLpData::row_revision of the rows the caches were read from
+  bool repair_kept = false;      // whether the caches may outlive the call that filled them
   // Per row, the entries whose column a repair may move to make up the row's change (directions
   // as above), in row order, read as far as a repair has walked the row within the call: a repair
   // walks a row for every row of every column it tries, and most entries of a long row can never
-  // move. Of this call when `stamp` equals repair_call. A cache like the one above.
+  // move. Current when `stamp` equals repair_call. A cache like the one above.
   struct RepairEntry {
     int col = 0, dirs = 0;
     double value = 0;
@@ -67,6 +72,11 @@ struct HeuristicsSeam {
     // paired pass tries first on a broken row.
     int one_sided_next = 0;
     std::vector<RepairEntry> one_sided;
+    // And, read whole on first use, the entries the within-row rounding may move by their counts
+    // alone (bnbround_sole_blocker_entries; dirs the sign of coefficient times the row's sense):
+    // it walked the whole row for them on every call.
+    bool sole_read = false;
+    std::vector<RepairEntry> sole;
   };
   mutable std::vector<RepairRow> repair_row_entries;
 

@@ -280,21 +280,15 @@ int bnbround_round_within_row(MipBnbContext *ctx, int r, int *count, int *listed
     const double a = entry_in_row(ctx, j, r);
     bnbround_shift_column(j, a * e > 0 ? b : std::min(upper(ctx, j), b + 1), ctx, w, s, z);
   }
-  const SparseMatrix *rm = lp.row_matrix;
-  for (int p = rm->start[r]; p < rm->start[r + 1]; ++p) {
-    const int k = lmatrix_plain_index(rm->index[p]);
-    const int cls = bnbround_class_of(ctx, k);
-    if (bnb_int_index(ctx, k) < 0 || marks[k] || cls == kColLockedUp || cls == kColLockedDown)
-      continue;
-    const double u = rm->value[p] * e;
-    const RepairColumnCounts cnt = bnbround_repair_counts(ctx, k);
-    const bool only_r = (u > 0 && cnt.down_free == 1 && cnt.up_free + 1 == cnt.rows) ||
-                        (u < 0 && cnt.up_free == 1 && cnt.down_free + 1 == cnt.rows);
-    if (!only_r || std::fabs(w[k] - std::round(w[k])) <= kFracTol) continue;
-    const double x = u > 0 ? std::min(upper(ctx, k), std::ceil(w[k]))
-                           : std::max(lower(ctx, k), std::floor(w[k]));
-    if (e * (s[r] - rm->value[p] * (x - w[k])) >= -c) bnbround_shift_column(k, x, ctx, w, s, z);
+  // The fractional integers whose only blocking row is r go the way that eases r.
+  for (const HeuristicsSeam::RepairEntry &entry : bnbround_sole_blocker_entries(ctx, r)) {
+    const int k = entry.col;
+    if (marks[k] || std::fabs(w[k] - std::round(w[k])) <= kFracTol) continue;
+    const double x = entry.dirs > 0 ? std::min(upper(ctx, k), std::ceil(w[k]))
+                                    : std::max(lower(ctx, k), std::floor(w[k]));
+    if (e * (s[r] - entry.value * (x - w[k])) >= -c) bnbround_shift_column(k, x, ctx, w, s, z);
   }
+  const SparseMatrix *rm = lp.row_matrix;
   for (int p = 0; p < n; ++p) {
     const int j = listed[p];
     const double a = entry_in_row(ctx, j, r);

@@ -512,6 +512,7 @@ int bnbround_round_by_block(MipBnbContext *ctx, const double *point, const doubl
 }
 
 int bnbround_classify_columns(MipBnbContext *ctx) {
+  bnbround_forget_repairs(ctx);
   BbLpData &lp = ctx->lpdata;
   const int n = lp.col_count;
   if (lp.col_flags.empty() || lp.row_class.empty()) return 0;

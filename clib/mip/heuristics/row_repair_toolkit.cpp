@@ -48,7 +48,7 @@ double round_up_tol(const MipBnbContext *ctx, double x) {
   return x > n ? n + 1 : n;
 }
 
-// The rows of k that block its moves, counted once per rounding call: a repair asks for them
+// The rows of k that block its moves, counted once while the rows stand: a repair asks for them
 // for every entry of each row it plans, so walking the column each time made the planning
 // quadratic in the rows' lengths.
 const HeuristicsSeam::RepairBlocks &count_repair_blocks(const MipBnbContext *ctx, int k) {
@@ -79,7 +79,7 @@ const HeuristicsSeam::RepairBlocks &count_repair_blocks(const MipBnbContext *ctx
   return b;
 }
 
-// The counts of this call, read without a call when they are there.
+// The counts kept, read without a call when they are there.
 inline const HeuristicsSeam::RepairBlocks &repair_blocks(const MipBnbContext *ctx, int k) {
   const HeuristicsSeam &h = ctx->heuristics;
   if (h.repair_stamp.size() == static_cast<size_t>(ctx->lpdata.col_count) &&
@@ -103,7 +103,7 @@ int allowed_directions(const MipBnbContext *ctx, int k, int r, double a) {
   return (b.up == 0 ? kDirUp : 0) | (b.down == 0 ? kDirDown : 0);
 }
 
-// Row q's cache of movable entries as of this rounding call.
+// Row q's cache of movable entries, as kept by bnbround_begin_repairs.
 HeuristicsSeam::RepairRow &repair_row(const MipBnbContext *ctx, int q) {
   const HeuristicsSeam &h = ctx->heuristics;
   const size_t m = static_cast<size_t>(ctx->lpdata.row_count);
@@ -114,6 +114,8 @@ HeuristicsSeam::RepairRow &repair_row(const MipBnbContext *ctx, int q) {
     r.next = r.one_sided_next = ctx->lpdata.row_matrix->start[q];
     r.movable.clear();
     r.one_sided.clear();
+    r.sole_read = false;
+    r.sole.clear();
   }
   return r;
 }
@@ -363,16 +365,27 @@ void compensate_trial(const MipBnbContext *ctx, int j, int q, bool inequality_ok
 
 void bnbround_begin_repairs(MipBnbContext *ctx) {
   HeuristicsSeam &h = ctx->heuristics;
-  const size_t n = static_cast<size_t>(ctx->lpdata.col_count);
+  const BbLpData &lp = ctx->lpdata;
+  const size_t n = static_cast<size_t>(lp.col_count);
   if (h.repair_stamp.size() != n) {
     h.repair_stamp.assign(n, 0);
     h.repair_blocks.resize(n);
   }
+  // The counts and row lists read only the rows, the column flags and the classes, never the
+  // point or the bounds: while none of those changed, the last call's are this call's.
+  const bool rows_stand = h.repair_kept && h.repair_revision == lp.row_revision;
+  h.repair_kept = lp.col_matrix != nullptr;
+  h.repair_revision = lp.row_revision;
+  if (rows_stand && h.repair_kept) return;
   if (++h.repair_call == 0) {
     std::fill(h.repair_stamp.begin(), h.repair_stamp.end(), 0u);
     for (HeuristicsSeam::RepairRow &r : h.repair_row_entries) r.stamp = 0;
     h.repair_call = 1;
   }
+}
+
+void bnbround_forget_repairs(MipBnbContext *ctx) {
+  ctx->heuristics.repair_kept = false;
 }
 
 RepairColumnCounts bnbround_column_counts(const MipBnbContext *ctx, int j) {
@@ -410,6 +423,27 @@ const HeuristicsSeam::RepairEntry *bnbround_one_sided_entry(const MipBnbContext 
     if (a != 0 && (cls == kColLockedUp || cls == kColLockedDown)) r.one_sided.push_back({k, cls, a});
   }
   return at < r.one_sided.size() ? &r.one_sided[at] : nullptr;
+}
+
+const std::vector<HeuristicsSeam::RepairEntry> &bnbround_sole_blocker_entries(
+    const MipBnbContext *ctx, int i) {
+  HeuristicsSeam::RepairRow &r = repair_row(ctx, i);
+  if (r.sole_read) return r.sole;
+  r.sole_read = true;
+  const SparseMatrix *rm = ctx->lpdata.row_matrix;
+  const int e = ctx->lpdata.row_sense[i];
+  if (e == kSenseEqual || e == kSenseFree) return r.sole;
+  for (int p = rm->start[i]; p < rm->start[i + 1]; ++p) {
+    const int k = lmatrix_plain_index(rm->index[p]);
+    const int cls = bnbround_class_of(ctx, k);
+    if (!is_integer(ctx, k) || cls == kColLockedUp || cls == kColLockedDown) continue;
+    const double u = rm->value[p] * e;
+    const RepairColumnCounts c = bnbround_repair_counts(ctx, k);
+    if ((u > 0 && c.down_free == 1 && c.up_free + 1 == c.rows) ||
+        (u < 0 && c.up_free == 1 && c.down_free + 1 == c.rows))
+      r.sole.push_back({k, u > 0 ? 1 : -1, rm->value[p]});
+  }
+  return r.sole;
 }
 
 int bnbround_repair_row(MipBnbContext *ctx, int r, const int *excluded, double *w, double *s,

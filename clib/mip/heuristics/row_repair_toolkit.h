@@ -14,6 +14,7 @@
 #define MIP_ROW_REPAIR_TOOLKIT_H
 
 #include <cstddef>
+#include <vector>
 
 #include "mip/context/heuristics_seam.h"
 #include "mipdata/column_classes.h"
@@ -23,9 +24,14 @@ struct MipBnbContext;
 // The most moves one compensation plan holds.
 constexpr int kRepairPlanCapacity = 20;
 
-// Begins a rounding call's repairs: the rows that block each column's moves are counted afresh
-// on the column's first use, since the rows may change between calls.
+// Begins a rounding call's repairs: the rows that block each column's moves, and the rows'
+// movable entries, are counted on first use and kept for the calls after it while the rows
+// stand (BbLpData::row_revision unchanged, the column classes not set anew); the rows changed,
+// they are counted afresh.
 void bnbround_begin_repairs(MipBnbContext *ctx);
+
+// The column classes were set anew: the next rounding call counts everything afresh.
+void bnbround_forget_repairs(MipBnbContext *ctx);
 
 // The branch-and-bound data's flags of column k and of row i (0 while the data holds none).
 int bnbround_col_flags(const MipBnbContext *ctx, int k);
@@ -39,15 +45,23 @@ struct RepairColumnCounts {
   int down_free = 0;
 };
 RepairColumnCounts bnbround_column_counts(const MipBnbContext *ctx, int j);
-// The same counts from the rows counted once per rounding call: only between
-// bnbround_begin_repairs and the end of that call, while the rows stand as they did when it began.
+// The same counts as kept by bnbround_begin_repairs: only between bnbround_begin_repairs and the
+// end of that call, while the rows stand as they did when it began.
 RepairColumnCounts bnbround_repair_counts(const MipBnbContext *ctx, int j);
 
 // The entry at position `at` among row i's entries of non-zero coefficient whose column is
 // one-sided (class kColLockedUp or kColLockedDown, in `dirs`), in row order; null past the last.
-// Read once per rounding call, so only between bnbround_begin_repairs and the end of that call.
+// Kept as the counts are, so only between bnbround_begin_repairs and the end of that call.
 const HeuristicsSeam::RepairEntry *bnbround_one_sided_entry(const MipBnbContext *ctx, int i,
                                                             size_t at);
+
+// The entries of the inequality row i (none for an equation or a free row) whose column is an
+// integer of neither one-sided class with these counts (bnbround_repair_counts): when the
+// coefficient times the row's sense is positive (dirs +1), lowering is free in exactly one of its
+// rows and raising in all but one; when it is negative (dirs -1), the mirror image. In row
+// order, kept as the counts are, so only between bnbround_begin_repairs and the end of that call.
+const std::vector<HeuristicsSeam::RepairEntry> &bnbround_sole_blocker_entries(
+    const MipBnbContext *ctx, int i);
 
 // Moves of one column after another, at most kRepairPlanCapacity.
 struct RepairPlan {

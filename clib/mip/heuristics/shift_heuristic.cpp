@@ -88,6 +88,7 @@ class RowOrder {
       entries_.emplace_back(rm->index[e], rm->value[e]);
   }
   void store(SparseMatrix *rm, int i) const {
+    bblpdata_rows_changed(&ctx_->lpdata);
     int e = rm->start[i];
     for (const auto &p : entries_) rm->index[e] = p.first, rm->value[e++] = p.second;
   }

@@ -95,6 +95,7 @@ bool tightened(double a, double lo, double up, double b, double rest, double tol
 int apply_change(MipBnbContext *ctx, int r, int e, int j, double a_new, double b_new) {
   BbLpData &lp = ctx->lpdata;
   lp.row_matrix->value[e] = a_new;
+  bblpdata_rows_changed(&lp);
   if (modify_rhs(ctx->model, 1, &r, &b_new)) return kModelRefused;
   ctx->node.row_rhs[r] = b_new;
   if (r < static_cast<int>(lp.rhs.size())) lp.rhs[r] = b_new;
@@ -281,6 +282,7 @@ int bandb_set_column_coefficients(MipBnbContext *ctx, int column, int count, con
                                   const double *values, int in_copy) {
   SparseMatrix *cols = ctx->lpdata.col_matrix;
   if (in_copy && cols) {
+    bblpdata_rows_changed(&ctx->lpdata);
     // Rows listed in the column's own order are found in one sweep.
     const int first = cols->start[column], len = cols->start[column + 1] - first;
     int k = 0;

@@ -68,6 +68,7 @@ void reclassify(MipBnbContext *ctx, int r, int int_classifier) {
 // part in the relaxation, and its class anew.
 int finish_changed_row(MipBnbContext *ctx, int r, int *row_work, int int_classifier) {
   BbLpData &lp = ctx->lpdata;
+  bblpdata_rows_changed(&lp);
   zero_row_duals(ctx, r);
   bblpdata_mark_stale(&lp, r);
   std::vector<double> &cap = ctx->structure.row_slack_cap;
@@ -229,6 +230,7 @@ int insert_coefficients(DisaggState *s, DisaggCandidate *cands, int *packing_cou
 // transpose.
 void rebuild_copies(MipBnbContext *ctx, int inserted, int removed) {
   BbLpData &lp = ctx->lpdata;
+  if (inserted || removed) bblpdata_rows_changed(&lp);
   if (removed) lmatrix_compress(lp.row_matrix);
   lp.nonzero_count += inserted - removed;
   if (lp.col_matrix && (inserted || removed)) lmatrix_transpose(lp.row_matrix, lp.col_matrix);
@@ -285,6 +287,7 @@ int drop_row(DisaggState *s, int d, int k) {
   MipBnbContext *ctx = s->ctx;
   BbLpData &lp = ctx->lpdata;
   lp.row_sense[d] = kSenseFree;
+  bblpdata_rows_changed(&lp);
   lp.row_class[d] = kRowSkipped;
   lp.row_flags[d] |= kRowIgnored;
   const char type = 'N';

@@ -87,6 +87,7 @@ void recompute(const BbRowCheckContext *ctx, BbLpData *lp, int r, const double *
 // Removes a slack set-packing row: the record, the working model and the links follow.
 void remove_row(BbRowCheckContext *ctx, BbLpData *lp, int r, int excluded) {
   lp->row_sense[r] = kSenseFree;
+  bblpdata_rows_changed(lp);
   lp->row_class[r] = static_cast<char>(kRowSkipped);
   lp->row_flags[r] |= kRowIgnored;
   if (ctx->model) {
