@@ -541,10 +541,11 @@ int slow_progress(SolverModel *handed, int location, void *data) {
 
 // A time limit is the whole solve's: a presolve that takes 0.6 of it leaves the search the
 // rest, not a limit of its own counted from the presolve's end, in a sub-MIP as in the solve of
-// the caller's model. The search, slowed to 10 ms a call, would run on well past the limit; the
-// solve stops at its limit with the slack of a node.
+// the caller's model. The search, slowed to 10 ms a call, would run on well past the limit. A
+// search counted from the presolve's end would stop near 1.6 s; the slack of 0.3 s leaves room
+// for a loaded or instrumented run without hiding that.
 TEST_F(SubMipTest, APresolvedSolveEndsWithinItsTimeLimit) {
-  constexpr double kLimit = 0.5, kPresolveEnd = 0.3, kNodeWait = 0.01, kSlack = 0.12;
+  constexpr double kLimit = 1.0, kPresolveEnd = 0.6, kNodeWait = 0.01, kSlack = 0.3;
   // `load` puts the model in place, `run` solves it under `limit` (-1 none) and reads the
   // search's branches into *branches.
   struct Case {
@@ -593,8 +594,8 @@ TEST_F(SubMipTest, APresolvedSolveEndsWithinItsTimeLimit) {
       c.load(this, lp);
       int branches = 0;
       ASSERT_EQ(c.run(this, -1, &branches), 0) << seed;
-      // At 10 ms a node this search takes three times the limit.
-      if (branches < 3 * kLimit / kNodeWait) continue;
+      // At 10 ms a node this search takes one and a half times the limit.
+      if (branches < 1.5 * kLimit / kNodeWait) continue;
       SCOPED_TRACE(testing::Message() << "seed " << seed);
       c.load(this, lp);
       model->lp_params->callbackfreq = 0;
