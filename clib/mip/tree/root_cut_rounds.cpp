@@ -276,8 +276,9 @@ HeuristicCall driver_call(Phase *p, std::vector<int> &work, int *cuts) {
 
 // One run of the fixing driver at the root (with the relaxation, dives allowed), when it is
 // switched on: its cuts lower the room, its time counts in heu_seconds; a stop it reports
-// waits in stop_code.
-int run_driver(Phase *p) {
+// waits in stop_code. The run number it is handed is the runs so far plus `cycle`, the index of
+// the heuristic cycle after the rounds (0 before them).
+int run_driver(Phase *p, int cycle = 0) {
   if (!p->ctx->settings.fixing_driver) return 0;
   int driver_cuts = 0;
   const PackedTimeStamp t = tstamp_now();
@@ -287,7 +288,7 @@ int run_driver(Phase *p) {
   call.with_relaxation = call.time_factor = call.allow_dive = 1;
   call.first_call = p->driver_first;
   call.stop = &p->stop_code;
-  call.cut_round = p->driver_runs;
+  call.cut_round = p->driver_runs + cycle;
   p->call->err =
       heuristic_run(p->ctx, HeuristicId::kFixingDriver, MipCallPlace::kRootCutRound, call);
   const int result = call.result;
@@ -659,7 +660,7 @@ bool heuristic_cycles(Phase *p) {
   if (p->heu_found > 0) p->heu_found = 1;
   for (int i = 0;; ++i) {
     const double c0 = ctx->incumbent.incumbent_obj, b0 = ctx->bounds.best_bound;
-    const int result = run_driver(p);
+    const int result = run_driver(p, i);
     if (result > 1 && p->fix_gain < 2) p->fix_gain = 1;
     if (p->stop_code != 0) {
       p->call->stop = p->stop_code;
