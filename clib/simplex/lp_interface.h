@@ -226,6 +226,24 @@ int lpi_btran(LpiSolver *solver, double *vector);
 // lpi_ftran: on entry `vector` holds r over the rows; on return x over the basis positions with
 // B x = r.
 int lpi_ftran(LpiSolver *solver, double *vector);
+// A vector given by its entries: `count` positions or rows in `index` (a repeated one adds its
+// values up) with their values.
+struct LpiSparse {
+  int count;
+  const int *index;
+  const double *value;
+};
+// Room for a vector's entries (as many as the rows), and where their count goes.
+struct LpiSparseOut {
+  int *count;
+  int *index;
+  double *value;
+};
+// lpi_btran for r given by its entries over the basis positions (each index below num_rows, as
+// the caller checked): y's entries above `drop` in magnitude, in ascending row order, with the
+// values lpi_btran gives. Its work is over the rows the engine holds and the entries of r, not
+// over the free rows with basic slacks that it holds out of its rows.
+int lpi_sparse_btran(LpiSolver *solver, const LpiSparse *r, double drop, LpiSparseOut *y);
 // One step of iterative refinement of the last run's primal values: the rows' residuals
 // r - A x, summed in extended precision, solved through the kept factorization and taken off
 // the basic variables. Where the columns' values are far larger than the rows' sizes (terms of

@@ -1986,6 +1986,27 @@ std::vector<int> blank_slack_positions(const ClpSimplex &m, const HiddenRows &h)
   return position;
 }
 
+// y_e of btran_whole: on entry `engine` holds r_e over Clp's positions and `y` holds y_h over
+// the loaded rows (r at the held-out rows' slack positions, 0 on the other rows); on return
+// `engine` holds y_e over Clp's rows and `y` also the empty rows' part.
+void solve_engine_part(ClpSimplex &m, const HiddenRows &h, std::vector<double> &engine,
+                       std::vector<double> &y) {
+  const int rows = m.numberRows(), n = m.numberColumns();
+  const std::vector<int> blank_position = blank_slack_positions(m, h);
+  bool any = false;
+  for (int i = 0; i < h.total; ++i) {
+    if (h.blank[i] && blank_position[i] >= 0) y[i] = engine[blank_position[i]];
+    any = any || y[i] != 0.0;
+  }
+  if (any) {
+    const int *pivots = m.pivotVariable();
+    for (int q = 0; q < rows; ++q)
+      if (pivots[q] < n)
+        for_hidden_entries(h, pivots[q], [&](double a, int i) { engine[q] -= y[i] * a; });
+  }
+  btran_unscaled(m, engine.data());
+}
+
 // y'B = r' over the whole LP, `vector` holding r over its positions on entry and y over the
 // loaded rows on return. With rows held out, B reads [B_e 0; H I] (Clp's rows and positions
 // first, H the entries Clp leaves out in the basic columns, of held-out and of empty rows): y_h
@@ -1997,27 +2018,77 @@ void btran_whole(ClpSimplex &m, const HiddenRows &h, double *vector) {
     btran_unscaled(m, vector);
     return;
   }
-  const int rows = m.numberRows(), n = m.numberColumns();
+  const int rows = m.numberRows();
   std::vector<double> engine(static_cast<size_t>(rows)), y(static_cast<size_t>(h.total), 0.0);
   for (int e = 0; e < rows; ++e) engine[e] = vector[loaded_row_of(h, e)];
-  const std::vector<int> blank_position = blank_slack_positions(m, h);
-  bool any = false;
-  for (int i = 0; i < h.total; ++i) {
+  for (int i = 0; i < h.total; ++i)
     if (h.hidden[i]) y[i] = vector[i];
-    if (h.blank[i] && blank_position[i] >= 0) y[i] = engine[blank_position[i]];
-    any = any || y[i] != 0.0;
-  }
-  if (any) {
-    const int *pivots = m.pivotVariable();
-    for (int q = 0; q < rows; ++q)
-      if (pivots[q] < n)
-        for_hidden_entries(h, pivots[q], [&](double a, int i) { engine[q] -= y[i] * a; });
-  }
-  btran_unscaled(m, engine.data());
+  solve_engine_part(m, h, engine, y);
   for (int i = 0; i < h.total; ++i) {
     const int e = engine_row_of(h, i);
     vector[i] = e >= 0 ? engine[e] : y[i];
   }
+}
+
+// Whether r reaches the slack of an empty row that is basic in Clp: r at its position, in
+// `engine` over Clp's positions (the empty rows' part of y_h in btran_whole).
+bool reaches_blank_slack(const ClpSimplex &m, const HiddenRows &h,
+                         const std::vector<double> &engine) {
+  if (h.blank_count == 0) return false;
+  const int *pivots = m.pivotVariable();
+  const int n = m.numberColumns();
+  for (int p = 0; p < m.numberRows(); ++p)
+    if (pivots[p] >= n && engine[p] != 0.0 && h.blank[loaded_row_of(h, pivots[p] - n)]) return true;
+  return false;
+}
+
+// btran_whole for r given as entries, y given back as its entries above `drop` in magnitude in
+// the order of the rows, with the same values. A unit r at a column's position (a tableau row)
+// reaches no held-out row's slack and no empty row's, and y_h is then zero: the work is over
+// Clp's rows and the entries given alone, where the dense form reads every loaded row several
+// times (a search's held-out cuts, on noswot's search ten times Clp's rows).
+void sparse_btran_whole(ClpSimplex &m, const HiddenRows &h, const LpiSparse &r, double drop,
+                        LpiSparseOut *y_out) {
+  const int rows = m.numberRows();
+  std::vector<double> engine(static_cast<size_t>(rows), 0.0);
+  // r at the held-out rows' slack positions, a sum per row as the dense form adds repeated
+  // entries up.
+  std::vector<std::pair<int, double>> held;
+  for (int k = 0; k < r.count; ++k) {
+    const int i = r.index[k], e = engine_row_of(h, i);
+    if (e >= 0) {
+      engine[e] += r.value[k];
+      continue;
+    }
+    auto at = std::find_if(held.begin(), held.end(), [i](const auto &p) { return p.first == i; });
+    if (at == held.end()) at = held.insert(held.end(), {i, 0.0});
+    at->second += r.value[k];
+  }
+  std::sort(held.begin(), held.end());
+  const bool any =
+      std::any_of(held.begin(), held.end(), [](const auto &p) { return p.second != 0.0; });
+  if (any || reaches_blank_slack(m, h, engine)) {
+    std::vector<double> y(static_cast<size_t>(h.total), 0.0);
+    for (const auto &[i, v] : held) y[i] = v;
+    solve_engine_part(m, h, engine, y);
+  } else {
+    btran_unscaled(m, engine.data());
+  }
+  int found = 0;
+  auto put = [&](int i, double v) {
+    if (std::fabs(v) <= drop) return;
+    y_out->index[found] = i;
+    y_out->value[found++] = v;
+  };
+  size_t next = 0;
+  for (int e = 0; e < rows; ++e) {
+    const int i = loaded_row_of(h, e);
+    for (; next < held.size() && held[next].first < i; ++next)
+      put(held[next].first, held[next].second);
+    put(i, engine[e]);
+  }
+  for (; next < held.size(); ++next) put(held[next].first, held[next].second);
+  *y_out->count = found;
 }
 
 // vector := B^-1 vector with the kept factorization in the model's unscaled terms: a vector over
@@ -2204,6 +2275,14 @@ int lpi_btran(LpiSolver *solver, double *vector) {
   if (!lpi_is_factored(solver)) return ZKERR_INFO_NOT_AVAILABLE;
   return guarded(solver, [&] {
     btran_whole(*solver->clp, solver->rows, vector);
+    return 0;
+  });
+}
+
+int lpi_sparse_btran(LpiSolver *solver, const LpiSparse *r, double drop, LpiSparseOut *y) {
+  if (!lpi_is_factored(solver)) return ZKERR_INFO_NOT_AVAILABLE;
+  return guarded(solver, [&] {
+    sparse_btran_whole(*solver->clp, solver->rows, *r, drop, y);
     return 0;
   });
 }

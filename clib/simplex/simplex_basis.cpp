@@ -23,7 +23,7 @@ constexpr double kPivotTolerance = 1e-9;
 
 using DenseSolve = int (*)(SolverModel *, double *);
 
-// The sparse form of a dense solve shared by ZKdoBTRAN and ZKdoFTRAN.
+// The sparse form of a dense solve: ZKdoFTRAN's (BTRAN has a sparse form of its own).
 int sparse_solve(SolverModel *model, const int *in_count, const int *in_index,
                  const double *in_value, int *out_count, int *out_index, double *out_value,
                  DenseSolve solve) {
@@ -174,8 +174,21 @@ int simplex_pivot_out(SolverModel *model, const int32_t *columns, int32_t count)
 int simplex_sparse_btran(SolverModel *model, const int *in_count, const int *in_index,
                          const double *in_value, int *out_count, int *out_index,
                          double *out_value) {
-  return sparse_solve(model, in_count, in_index, in_value, out_count, out_index, out_value,
-                      advanced_dense_btran);
+  if (!model_is_valid(model) || !in_count || !out_count || !out_index || !out_value)
+    return ZKERR_NULL_POINTER;
+  const int32_t size = simplex_basis_size(model);
+  if (size == 0) return ZKERR_INFO_NOT_AVAILABLE;
+  const int count = *in_count;
+  if (count < 0 || count > size) return ZKERR_INDEX_OUT_OF_RANGE;
+  if (count > 0 && (!in_index || !in_value)) return ZKERR_NULL_POINTER;
+  for (int k = 0; k < count; ++k)
+    if (in_index[k] < 0 || in_index[k] >= size) return ZKERR_INDEX_OUT_OF_RANGE;
+  // The engine's own sparse form: the search's tableau rows come one at a time (a ratio test per
+  // branching candidate), and a dense vector over every row, cuts held out of the engine
+  // included, cost several times the solve itself.
+  const LpiSparse r{count, in_index, in_value};
+  LpiSparseOut y{out_count, out_index, out_value};
+  return lpi_sparse_btran(model->simplex_work->lpi, &r, kDropTolerance, &y);
 }
 
 extern "C" ZK_API int ZKdoBTRAN(SolverModel *model, int *inCount, int *inIndex, double *inValue,

@@ -141,6 +141,7 @@ class FreeRowsTest : public ::testing::TestWithParam<Case> {
       EXPECT_NEAR(activity[i], expected, kTol * (1 + std::fabs(expected))) << "row " << i;
     }
     expect_algebra_of_whole_matrix();
+    expect_sparse_btran_as_dense();
     expect_duals_and_statuses_of_whole_matrix(x);
     expect_solution_read_at_once();
   }
@@ -248,6 +249,49 @@ class FreeRowsTest : public ::testing::TestWithParam<Case> {
       // The engine's slack part follows its own sign for the slacks of the rows it holds.
       for (int i = 0; i < m; ++i)
         EXPECT_NEAR(std::fabs(slack_part[i]), std::fabs(y[i]), kTol) << "tableau row " << p;
+    }
+  }
+
+  // The sparse BTRAN gives the dense one's entries beyond the drop, bit for bit and in row order,
+  // for r as entries: a unit vector at every position (the free rows' slack positions included,
+  // whose part of y is r itself), a vector over every position, and one whose positions repeat
+  // out of order (their values add up as they come).
+  void expect_sparse_btran_as_dense() {
+    const int m = lp_.rows();
+    constexpr double kDrop = 1e-14;
+    std::vector<std::vector<std::pair<int, double>>> inputs;
+    for (int p = 0; p < m; ++p) inputs.push_back({{p, 1.0}});
+    inputs.emplace_back();
+    for (int p = 0; p < m; ++p) inputs.back().push_back({p, std::sin(1.0 + p)});
+    inputs.push_back({{m - 1, 0.25}, {0, -2.0}, {kRows, 1.5}, {m - 1, 0.5}, {0, 0.125}});
+    for (const auto &r : inputs) {
+      std::vector<int> index;
+      std::vector<double> value, dense(m, 0.0);
+      for (const auto &[p, v] : r) {
+        index.push_back(p);
+        value.push_back(v);
+        dense[p] += v;
+      }
+      ASSERT_EQ(lpi_btran(solver_, dense.data()), 0);
+      std::vector<int> expected_index;
+      std::vector<double> expected_value;
+      for (int i = 0; i < m; ++i) {
+        if (std::fabs(dense[i]) <= kDrop) continue;
+        expected_index.push_back(i);
+        expected_value.push_back(dense[i]);
+      }
+      int count = -1;
+      std::vector<int> out_index(m, -1);
+      std::vector<double> out_value(m, std::nan(""));
+      const LpiSparse in{static_cast<int>(index.size()), index.data(), value.data()};
+      LpiSparseOut out{&count, out_index.data(), out_value.data()};
+      ASSERT_EQ(lpi_sparse_btran(solver_, &in, kDrop, &out), 0);
+      ASSERT_EQ(count, static_cast<int>(expected_index.size())) << "input at " << r[0].first;
+      out_index.resize(count);
+      out_value.resize(count);
+      EXPECT_EQ(out_index, expected_index) << "input at " << r[0].first;
+      EXPECT_EQ(std::memcmp(out_value.data(), expected_value.data(), sizeof(double) * count), 0)
+          << "input at " << r[0].first;
     }
   }
 

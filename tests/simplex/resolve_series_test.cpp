@@ -4,7 +4,8 @@
 // (a jump to another node), the method, the scaling or the pricing switches, and some runs stop
 // at an iteration limit. Each run that goes to its end must agree with a cold solve of the LP
 // as it then stands, in an engine of its own, and leave a point that keeps the current bounds
-// and rows: a run that started from work arrays of an earlier state shows here.
+// and rows, with duals that prove it optimal: a run that started from work arrays of an earlier
+// state, or ended without the engine's last checks, shows here.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,6 +102,41 @@ void expect_point_fits(LpiSolver *solver, const CurrentLp &lp) {
     EXPECT_GE(activity[i], lp.row_lower[i] - kTol) << "row " << i;
     EXPECT_LE(activity[i], lp.row_upper[i] + kTol) << "row " << i;
   }
+}
+
+// The duals of an optimal run prove its point optimal for the LP as it now stands: the reduced
+// costs are cost - A'y, each reduced cost and row dual has the sign its variable's position
+// allows (a value off a bound allows no pull towards it), and the point's cost is the run's
+// objective. A run that ends without the engine's last optimality checks (a search's relaxation)
+// must leave duals as good as one that makes them.
+void expect_duals_fit(LpiSolver *solver, const CurrentLp &lp, double objective) {
+  std::vector<double> x(kCols), activity(kRows), y(kRows), dj(kCols);
+  lpi_get_primal(solver, x.data(), activity.data());
+  lpi_get_dual(solver, y.data(), dj.data());
+  constexpr double kTol = 1e-7;
+  double cost = 0;
+  for (int j = 0; j < kCols; ++j) {
+    cost += lp.cost[j] * x[j];
+    double priced = lp.cost[j];
+    for (int k = lp.base.lp.begin[j]; k < lp.base.lp.begin[j + 1]; ++k)
+      priced -= lp.base.lp.values[k] * y[lp.base.lp.rows[k]];
+    EXPECT_NEAR(dj[j], priced, kTol * (1 + std::fabs(lp.cost[j]))) << "column " << j;
+    if (x[j] > lp.lower[j] + kTol) {
+      EXPECT_LE(dj[j], kTol) << "column " << j;
+    }
+    if (x[j] < lp.upper[j] - kTol) {
+      EXPECT_GE(dj[j], -kTol) << "column " << j;
+    }
+  }
+  for (int i = 0; i < kRows; ++i) {
+    if (activity[i] > lp.row_lower[i] + kTol) {
+      EXPECT_LE(y[i], kTol) << "row " << i;
+    }
+    if (activity[i] < lp.row_upper[i] - kTol) {
+      EXPECT_GE(y[i], -kTol) << "row " << i;
+    }
+  }
+  EXPECT_NEAR(cost, objective, kTol * (1 + std::fabs(objective)));
 }
 
 class ResolveSeriesTest : public ::testing::TestWithParam<std::tuple<unsigned, bool>> {
@@ -230,6 +266,7 @@ TEST_P(ResolveSeriesTest, EveryReSolveMatchesAColdSolveOfTheLpAsItStands) {
       ++optimal;
       EXPECT_NEAR(r.objective, reference.objective, 1e-7 * (1 + std::fabs(reference.objective)));
       expect_point_fits(solver_, lp_);
+      expect_duals_fit(solver_, lp_, r.objective);
     } else {
       ++infeasible;
     }
