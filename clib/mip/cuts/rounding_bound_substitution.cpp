@@ -109,10 +109,10 @@ struct Substitution {
     emit(j, c);
   }
 
-  // A variable bound replaces the column wherever x keeps it within d, reached or not: on a
-  // binary its remainder, which the rounding drops, is never larger than the simple bound's on
-  // the same side, and the binary's own coefficient then carries the rounding. The forcing type
-  // of the finite routine asks x to lie at it as well.
+  // A variable lower bound replaces the column wherever x keeps it within d, reached or not:
+  // on a binary its remainder, which the rounding drops, is never larger than the simple lower
+  // bound's, and the binary's own coefficient then carries the rounding. The forcing type of the
+  // finite routine asks x to lie at it as well.
   bool variable_lower_bound(int j, double c) {
     const Literal lit = literal(ws->vlb_link[j]);
     const double m = vlb_coefficient(j);
@@ -130,9 +130,8 @@ struct Substitution {
   bool variable_upper_bound(int j, double c) {
     const Literal lit = literal(ws->vub_link[j]);
     const double m = upper_multiplier(j);
-    if (lit.column < 0 || !(std::fabs(m) < kHugeCoefficient)) return false;
-    const double bound = m * value(lit);
-    if (x[j] > bound + d || (policy.vb_at_bound && x[j] < bound - d)) return false;
+    if (lit.column < 0 || !(std::fabs(m) < kHugeCoefficient) || x[j] < m * value(lit) - d)
+      return false;
     emit_on_literal(lit, c * m);
     return true;
   }
