@@ -111,23 +111,15 @@ TEST(RoundingBoundSubstitution, WorkedCases) {
        {3, 1.2, 0.4, 0.6, 1, 3, 1},
        0,
        {{kZ}, {1}, 10}},
-      // x1 = 3 keeps its variable lower bound 2 w = 1.2 without lying at it: the bound is used
-      // all the same; only type 1 asks x1 to lie at it and forces the lower bound 0 instead.
-      {"loose variable lower bound used",
+      // x1 = 3 does not lie at its variable lower bound 2 w = 1.2: its lower bound 0 is forced.
+      {"loose variable lower bound forced",
        kRound1,
        1,
        {{kX1, kZ}, {2, 1}, 10},
        {3, 3, 0.4, 0.6, 1, 0.5, 1},
        0,
-       {{kW, kZ}, {4, 1}, 10}},
-      {"loose variable lower bound, type 1 forces the lower bound",
-       kType1,
-       1,
-       {{kX1, kZ}, {2, 1}, 10},
-       {3, 3, 0.4, 0.6, 1, 0.5, 1},
-       0,
        {{kZ}, {1}, 10}},
-      // x1 = 1 < 2 w = 1.2: a bound the point breaks is not used; x1 is not at 0 either.
+      // x1 = 1 breaks x1 >= 2 w = 1.2: the bound is not used, and x1 does not lie at 0.
       {"broken variable lower bound, round 0",
        kRound0,
        1,
@@ -158,7 +150,6 @@ TEST(RoundingBoundSubstitution, WorkedCases) {
        {2, 1.2, 0.4, 0.6, 1, 0.5, 1},
        0,
        {{kY, kZ}, {-5, 1}, 1}},
-      // x0 = 1 < 5 y = 2: a variable upper bound is used only where x0 lies at it.
       {"loose variable upper bound, type 0",
        kType0,
        1,
@@ -173,6 +164,22 @@ TEST(RoundingBoundSubstitution, WorkedCases) {
        {1, 1.2, 0.4, 0.6, 1, 0.5, 1},
        0,
        {{kX0, kZ}, {-1, 1}, 1}},
+      // x0 = 2.5 breaks x0 <= 5 y = 2 (as a point breaks x <= u y read from x <= M y, M > u):
+      // the simple upper bound 5 is used where x0 lies at it, in round 1 forced.
+      {"broken variable upper bound, round 0",
+       kRound0,
+       1,
+       {{kX0, kZ}, {-1, 1}, 1},
+       {2.5, 1.2, 0.4, 0.6, 1, 0.5, 1},
+       0,
+       {{kX0, kZ}, {-1, 1}, 1}},
+      {"broken variable upper bound, round 1",
+       kRound1,
+       1,
+       {{kX0, kZ}, {-1, 1}, 1},
+       {2.5, 1.2, 0.4, 0.6, 1, 0.5, 1},
+       0,
+       {{kZ}, {1}, 6}},
       {"merged with the binary's own entry",
        kRound0,
        1,

@@ -27,7 +27,6 @@ struct Policy {
   bool binary_at_one;   // round 1: a positive column's variable upper bound on a binary at 1
   bool fixed_charge;    // type 2: fixed-charge columns dropped
   bool need_forced;     // no new row unless something was forced
-  bool vb_at_bound;     // a variable bound is used only where x lies at it
 };
 
 struct Literal {
@@ -109,16 +108,17 @@ struct Substitution {
     emit(j, c);
   }
 
-  // A variable lower bound replaces the column wherever x keeps it within d, reached or not:
-  // on a binary its remainder, which the rounding drops, is never larger than the simple lower
-  // bound's, and the binary's own coefficient then carries the rounding. The forcing type of the
-  // finite routine asks x to lie at it as well.
+  // A variable bound is used where x lies at it within d on either side. The point may break a
+  // bound that holds only at integral points (x <= u y read from x <= M y with u < M); a broken
+  // bound is left to the simple one as well.
+  bool at_variable_bound(int j, double m, const Literal &lit) const {
+    return std::fabs(x[j] - m * value(lit)) <= d;
+  }
+
   bool variable_lower_bound(int j, double c) {
     const Literal lit = literal(ws->vlb_link[j]);
     const double m = vlb_coefficient(j);
-    if (lit.column < 0 || m == 0) return false;
-    const double bound = m * value(lit);
-    if (x[j] < bound - d || (policy.vb_at_bound && x[j] > bound + d)) return false;
+    if (lit.column < 0 || m == 0 || !at_variable_bound(j, m, lit)) return false;
     emit_on_literal(lit, c * m);
     return true;
   }
@@ -130,7 +130,7 @@ struct Substitution {
   bool variable_upper_bound(int j, double c) {
     const Literal lit = literal(ws->vub_link[j]);
     const double m = upper_multiplier(j);
-    if (lit.column < 0 || !(std::fabs(m) < kHugeCoefficient) || x[j] < m * value(lit) - d)
+    if (lit.column < 0 || !(std::fabs(m) < kHugeCoefficient) || !at_variable_bound(j, m, lit))
       return false;
     emit_on_literal(lit, c * m);
     return true;
@@ -380,7 +380,7 @@ int divbandb_substitute_tight_bounds(MipBnbContext *ctx, SeparationWorkspace *ws
                                      int direction, int *cols, double *coefs, double *rhs,
                                      const double *x, int *positions, int round, int retry) {
   const bool forcing = round == 1;
-  const Policy policy{kFiniteBound, true, forcing, forcing, false, forcing && retry != 0, false};
+  const Policy policy{kFiniteBound, true, forcing, forcing, false, forcing && retry != 0};
   return substitute(ctx, ws, count, direction, cols, coefs, rhs, x, positions, policy);
 }
 
@@ -388,12 +388,7 @@ int divbandb_substitute_finite_bounds(MipBnbContext *ctx, SeparationWorkspace *w
                                       int direction, int *cols, double *coefs, double *rhs,
                                       const double *x, int *positions, int type) {
   const bool forcing = type == 1;
-  const Policy policy{forcing ? kFiniteBound : kInfiniteBound,
-                      forcing,
-                      forcing,
-                      false,
-                      type == 2,
-                      forcing,
-                      forcing};
+  const Policy policy{
+      forcing ? kFiniteBound : kInfiniteBound, forcing, forcing, false, type == 2, forcing};
   return substitute(ctx, ws, count, direction, cols, coefs, rhs, x, positions, policy);
 }

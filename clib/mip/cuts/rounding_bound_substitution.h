@@ -24,9 +24,9 @@ constexpr int kBoundsUnusableGreater = 3;  // ... read as >=
 // side names the row r, N x + h x_k (sense) R over its unfixed columns (R from ws->row_rhs), that
 // bounds x from that side: c x becomes c (R - h x_k) / N where the row implies that bound; a row
 // with x its only unfixed column leaves x in the row.
-// A simple bound, and a variable upper bound M y (y the binary's value at x), is used where x
-// lies at it within d = max(bound_round_tol, 1e-5); a variable lower bound wherever x keeps it
-// within d (x >= M y - d), and only where x lies at it in type 1. `positions` is one int per
+// A bound, simple or variable, is used where x lies at it within d = max(bound_round_tol,
+// 1e-5) (at M y for a variable bound, y the binary's value at x, from either side: a bound the
+// point breaks by more than d is not used). `positions` is one int per
 // column (written); ws->col_scratch is zero on entry and left so. Columns that meet twice are
 // merged; entries not above zero_tol are removed. Results:
 //  - kBoundsUnusableLess / Greater, row untouched: a continuous column without variable bounds
