@@ -108,10 +108,17 @@ struct Substitution {
     emit(j, c);
   }
 
+  // A variable bound is used where x lies at it within d on either side. The point may break a
+  // bound that holds only at integral points (x <= u y read from x <= M y with u < M); a broken
+  // bound is left to the simple one as well.
+  bool at_variable_bound(int j, double m, const Literal &lit) const {
+    return std::fabs(x[j] - m * value(lit)) <= d;
+  }
+
   bool variable_lower_bound(int j, double c) {
     const Literal lit = literal(ws->vlb_link[j]);
     const double m = vlb_coefficient(j);
-    if (lit.column < 0 || m == 0 || x[j] > m * value(lit) + d) return false;
+    if (lit.column < 0 || m == 0 || !at_variable_bound(j, m, lit)) return false;
     emit_on_literal(lit, c * m);
     return true;
   }
@@ -123,7 +130,7 @@ struct Substitution {
   bool variable_upper_bound(int j, double c) {
     const Literal lit = literal(ws->vub_link[j]);
     const double m = upper_multiplier(j);
-    if (lit.column < 0 || !(std::fabs(m) < kHugeCoefficient) || x[j] < m * value(lit) - d)
+    if (lit.column < 0 || !(std::fabs(m) < kHugeCoefficient) || !at_variable_bound(j, m, lit))
       return false;
     emit_on_literal(lit, c * m);
     return true;

@@ -25,7 +25,8 @@ constexpr int kBoundsUnusableGreater = 3;  // ... read as >=
 // bounds x from that side: c x becomes c (R - h x_k) / N where the row implies that bound; a row
 // with x its only unfixed column leaves x in the row.
 // A bound, simple or variable, is used where x lies at it within d = max(bound_round_tol,
-// 1e-5) (at M y for a variable bound, y the binary's value at x). `positions` is one int per
+// 1e-5) (at M y for a variable bound, y the binary's value at x, from either side: a bound the
+// point breaks by more than d is not used). `positions` is one int per
 // column (written); ws->col_scratch is zero on entry and left so. Columns that meet twice are
 // merged; entries not above zero_tol are removed. Results:
 //  - kBoundsUnusableLess / Greater, row untouched: a continuous column without variable bounds
