@@ -176,6 +176,44 @@ TEST_F(EstimateTest, TooSmallWorkAreasGiveNoEstimate) {
   EXPECT_EQ(lo, 0);
 }
 
+// min x2 + x3, x1 + x2 - x3 = 1.5, x1 integer in [0, 3], x2 and x3 in [0, 1]: x1 = 1.5 is basic,
+// x2 alone moves it down and x3 alone up, each by 0.5 per unit. Handing in reduced costs d2 and
+// d3 for x2 and x3 sets the estimates per unit distance: d2 down and d3 up.
+DenseLp two_mover_lp() {
+  return DenseLp{{{1, 1, -1}}, "E", {1.5}, {0, 1, 1}, {0, 0, 0}, {3, 1, 1}, 1, "ICC"};
+}
+
+// Estimates x1 of two_mover_lp with the reduced costs (0, d2, d3): n candidates of group 1 and
+// u of group 2 (one candidate in all).
+int run_two_mover(TinyMip *mip, int n, int u, double d2, double d3, float thr_small) {
+  MipBnbContext &ctx = mip->ctx;
+  const int cols[] = {0}, floors[] = {1};
+  const double fracs[] = {0.5}, rc[] = {0, d2, d3};
+  std::vector<int> ints(node_dual_ratio_int_room(&ctx, 1));
+  std::vector<double> doubles(node_dual_ratio_double_room(&ctx));
+  float lo = 0, hi = 0;
+  return node_dual_ratio_estimates(&ctx, n, u, cols, fracs, floors,
+                                   ctx.ipdata.int_obj_cost_copy.data(),
+                                   ctx.ipdata.int_obj_cost.data(), rc, ints.data(), doubles.data(),
+                                   thr_small, static_cast<int>(ints.size()),
+                                   static_cast<int>(doubles.size()), 1, &lo, &hi);
+}
+
+TEST_F(EstimateTest, ListLengthWhileNoNodeIsOpenCountsOnlyGroupTwo) {
+  // One candidate of group 1 whose estimates (1.0 down, 1.5 up) are taken at once when it is
+  // examined: while no node is open the list holds min(u, 1000) entries, else ten of group 1 more.
+  solve(two_mover_lp());
+  const int k = bnb_int_index(&mip.ctx, 0);
+  mip.ctx.ipdata.int_stat_flags[k] = kIntUpObserved | kIntDownObserved;
+  const struct {
+    int open_count, want;
+  } cases[] = {{0, -1}, {1, 0}};
+  for (const auto &t : cases) {
+    mip.ctx.tree.open_count = t.open_count;
+    EXPECT_EQ(run_two_mover(&mip, 1, 0, 2, 3, 0.1f), t.want) << "open nodes " << t.open_count;
+  }
+}
+
 // Adds the pool cut a x <= a x* - 0.3 over random coefficients a (x* the relaxation's point),
 // and the same row to `lp`.
 void add_violated_cut(TinyMip *mip, DenseLp *lp, std::mt19937 *gen) {

@@ -370,7 +370,9 @@ CandidateOutcome examine(EstimateCall *call, int column, double frac, int floor,
   return decide(*call, lo, hi, score);
 }
 
-// The examination list: the first ten of group 1's ranking, then group 2 in its ranking.
+// The examination list: the first ten of group 1's ranking, then group 2 in its ranking. While
+// no node is open it holds up to 1000 entries in all, group 1's included; otherwise group 1's
+// ten and up to 100 of group 2.
 int examination_list(MipBnbContext *ctx, int n, int u, const int *columns, const double *fracs,
                      const int *floors, int mode, int32_t *order, int *t1) {
   const double z = ctx->relax.snapshot.obj;
@@ -381,8 +383,8 @@ int examination_list(MipBnbContext *ctx, int n, int u, const int *columns, const
     node_rank_candidates(ctx, u, columns + n, fracs + n, floors + n, z, plain, 0, order + n);
     for (int q = 0; q < u; ++q) order[*t1 + q] = order[n + q] + n;
   }
-  const int group2 = std::min(u, ctx->tree.open_count < 1 ? 1000 : 100);
-  return std::min(*t1 + group2, ctx->lpdata.row_count);
+  const int length = ctx->tree.open_count < 1 ? std::min(u, 1000) : *t1 + std::min(u, 100);
+  return std::min(length, ctx->lpdata.row_count);
 }
 
 }  // namespace
