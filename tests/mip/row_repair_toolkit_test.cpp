@@ -339,8 +339,9 @@ TEST_F(RowRepairToolkitTest, MoveDirections) {
 }
 
 // The rows that block a compensator are kept across rounding calls, and a call after a change of
-// the rows (its writer counts it) sees them as they stand when it begins: here y (at its upper bound 1) can make room for x0's move up
-// only while its second row -y <= 0 is free; held as an inequality, the next call finds y blocked.
+// the rows (its writer counts it) sees them as they stand when it begins: here y (at its upper
+// bound 1) can make room for x0's move up only while its second row -y <= 0 is free; held as an
+// inequality, the next call finds y blocked.
 TEST_F(RowRepairToolkitTest, EachCallCountsTheBlockingRowsAsTheyStand) {
   const DenseLp m{{{1, 1}, {0, -1}}, "LL", {2.5, 0}, {1, 0}, {0, 0}, {3, 1}, 1, "IC"};
   build_classified(m);
