@@ -2412,13 +2412,23 @@ int lpi_refactor(LpiSolver *solver) {
   });
 }
 
+namespace {
+
+// Copies n values read back from the engine. A model without rows (or columns) has null arrays
+// on both sides, and memcpy may not be handed a null pointer even for no bytes.
+void copy_values(double *to, const double *from, int n) {
+  if (n > 0) std::memcpy(to, from, sizeof(double) * static_cast<size_t>(n));
+}
+
+}  // namespace
+
 void lpi_get_primal(const LpiSolver *solver, double *col_value, double *row_activity) {
   settle_whole(solver);
   const ClpSimplex &m = *solver->clp;
-  if (col_value) std::memcpy(col_value, m.getColSolution(), sizeof(double) * m.numberColumns());
+  if (col_value) copy_values(col_value, m.getColSolution(), m.numberColumns());
   if (!row_activity) return;
   if (!any_entries_out(solver->rows)) {
-    std::memcpy(row_activity, m.getRowActivity(), sizeof(double) * m.numberRows());
+    copy_values(row_activity, m.getRowActivity(), m.numberRows());
     return;
   }
   spread_rows(solver->rows, m.getRowActivity(), row_activity);
@@ -2430,12 +2440,12 @@ void lpi_get_solution(const LpiSolver *solver, double *col_value, double *row_ac
   settle_whole(solver);
   const ClpSimplex &m = *solver->clp;
   const HiddenRows &h = solver->rows;
-  std::memcpy(col_value, m.getColSolution(), sizeof(double) * m.numberColumns());
-  std::memcpy(reduced_cost, m.getReducedCost(), sizeof(double) * m.numberColumns());
+  copy_values(col_value, m.getColSolution(), m.numberColumns());
+  copy_values(reduced_cost, m.getReducedCost(), m.numberColumns());
   const double *activity = m.getRowActivity(), *dual = m.getRowPrice();
   if (h.count == 0) {
-    std::memcpy(row_activity, activity, sizeof(double) * m.numberRows());
-    std::memcpy(row_dual, dual, sizeof(double) * m.numberRows());
+    copy_values(row_activity, activity, m.numberRows());
+    copy_values(row_dual, dual, m.numberRows());
   } else {
     // lpi_get_primal's and lpi_get_dual's spreads in one walk of Clp's rows and one of the
     // held-out ones (free with their slacks basic: dual 0; their activities follow).
@@ -2454,11 +2464,11 @@ void lpi_get_dual(const LpiSolver *solver, double *row_dual, double *reduced_cos
   const ClpSimplex &m = *solver->clp;
   // A held-out row is free with its slack basic: its dual is 0.
   if (row_dual && solver->rows.count == 0)
-    std::memcpy(row_dual, m.getRowPrice(), sizeof(double) * m.numberRows());
+    copy_values(row_dual, m.getRowPrice(), m.numberRows());
   else if (row_dual)
     spread_rows(solver->rows, m.getRowPrice(), row_dual);
   if (reduced_cost)
-    std::memcpy(reduced_cost, m.getReducedCost(), sizeof(double) * m.numberColumns());
+    copy_values(reduced_cost, m.getReducedCost(), m.numberColumns());
 }
 
 int lpi_get_unbounded_ray(const LpiSolver *solver, double *col_ray) {
@@ -2468,7 +2478,7 @@ int lpi_get_unbounded_ray(const LpiSolver *solver, double *col_ray) {
     if (s->clp->status() != 2) return ZKERR_INFO_NOT_AVAILABLE;
     double *ray = s->clp->unboundedRay();
     if (!ray) return ZKERR_INFO_NOT_AVAILABLE;
-    std::memcpy(col_ray, ray, sizeof(double) * s->clp->numberColumns());
+    copy_values(col_ray, ray, s->clp->numberColumns());
     delete[] ray;
     return 0;
   });
