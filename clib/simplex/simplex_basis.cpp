@@ -178,6 +178,13 @@ int simplex_sparse_btran(SolverModel *model, const int *in_count, const int *in_
     return ZKERR_NULL_POINTER;
   const int32_t size = simplex_basis_size(model);
   if (size == 0) return ZKERR_INFO_NOT_AVAILABLE;
+  return simplex_sparse_btran_in_basis(model, size, in_count, in_index, in_value, out_count,
+                                       out_index, out_value);
+}
+
+int simplex_sparse_btran_in_basis(SolverModel *model, int32_t size, const int *in_count,
+                                  const int *in_index, const double *in_value, int *out_count,
+                                  int *out_index, double *out_value) {
   const int count = *in_count;
   if (count < 0 || count > size) return ZKERR_INDEX_OUT_OF_RANGE;
   if (count > 0 && (!in_index || !in_value)) return ZKERR_NULL_POINTER;

@@ -28,6 +28,13 @@ int advanced_dense_btran(SolverModel *model, double *vector);
 // count or position out of range, 2001 or 2015.
 int simplex_sparse_btran(SolverModel *model, const int *in_count, const int *in_index,
                          const double *in_value, int *out_count, int *out_index, double *out_value);
+// simplex_sparse_btran for a caller that has read the basis size itself (`size`, a non-zero
+// simplex_basis_size) and changes neither the basis nor the solution between its solves: the
+// check behind that size walks every row, as much work as a short solve, and a series of tableau
+// rows of one basis needs it once. Arguments are checked as there, the basis is not.
+int simplex_sparse_btran_in_basis(SolverModel *model, int32_t size, const int *in_count,
+                                  const int *in_index, const double *in_value, int *out_count,
+                                  int *out_index, double *out_value);
 // x with B x = r: on entry `vector` holds r over the rows, on return x over the basis positions.
 // Returns as advanced_dense_btran.
 int simplex_dense_ftran(SolverModel *model, double *vector);

@@ -294,6 +294,7 @@ struct EstimateCall {
   const double *rc;
   float *pscost_down, *pscost_up;
   float thr_small;
+  int basis_size = 0;     // the factorized basis's rows, read once: the calls change no basis
   double gap = 0;         // G: the node's distance to the incumbent (internal sense)
   double z_internal = 0;  // the node's objective, minimising sense
   int row_limit = 0;      // L: the longest row of the basis inverse beyond the first candidates
@@ -328,8 +329,8 @@ CandidateOutcome examine(EstimateCall *call, int column, double frac, int floor,
   int in_count = 1, rho_count = 0;
   const int in_index = position;
   const double in_value = 1.0;
-  if (simplex_sparse_btran(ctx->model, &in_count, &in_index, &in_value, &rho_count, w.rho_index,
-                           w.rho) != 0)
+  if (simplex_sparse_btran_in_basis(ctx->model, call->basis_size, &in_count, &in_index, &in_value,
+                                    &rho_count, w.rho_index, w.rho) != 0)
     return {};
   if ((rho_count >= call->row_limit && e > 10) || reaches_changed_row(ctx, w, rho_count)) return {};
   const int touched = form_tableau_row(ctx, w, rho_count);
@@ -415,6 +416,7 @@ int node_dual_ratio_estimates(MipBnbContext *ctx, int n, int u, const int *colum
   if (!rc) return -1;
   EstimateCall call{ctx, carve(ctx, int_work, double_work), rc, pscost_down, pscost_up, thr_small};
   if (!read_basis(ctx, call.w, rows)) return -1;
+  call.basis_size = rows;
   std::fill(call.w.marks, call.w.marks + ctx->lpdata.col_count, 0);
   const double s = ctx->lpdata.obj_sign;
   call.z_internal = s * ctx->relax.snapshot.obj;
