@@ -32,6 +32,17 @@ struct RowRepairToolkitTest : RoundingFixture {
     int &f = ctx.lpdata.row_flags[i];
     f = on ? (f | flag) : (f & ~flag);
   }
+  // The counts the rounding keeps across calls are those a fresh walk of the rows gives.
+  void expect_kept_counts_as_walked(int cols) {
+    for (int j = 0; j < cols; ++j) {
+      SCOPED_TRACE(j);
+      const RepairColumnCounts walked = bnbround_column_counts(&ctx, j);
+      const RepairColumnCounts kept = bnbround_repair_counts(&ctx, j);
+      EXPECT_EQ(kept.rows, walked.rows);
+      EXPECT_EQ(kept.up_free, walked.up_free);
+      EXPECT_EQ(kept.down_free, walked.down_free);
+    }
+  }
 };
 
 TEST_F(RowRepairToolkitTest, ViolatedRowRepairedByOneSidedColumnsInTheFirstRound) {
@@ -381,14 +392,7 @@ TEST_F(RowRepairToolkitTest, PerCallCountsAgreeWithAWalkOfTheColumn) {
     ctx.lpdata.row_sense[3] = last_row_sense;
     bblpdata_rows_changed(&ctx.lpdata);
     bnbround_begin_repairs(&ctx);
-    for (int j = 0; j < 5; ++j) {
-      SCOPED_TRACE(j);
-      const RepairColumnCounts walked = bnbround_column_counts(&ctx, j);
-      const RepairColumnCounts kept = bnbround_repair_counts(&ctx, j);
-      EXPECT_EQ(kept.rows, walked.rows);
-      EXPECT_EQ(kept.up_free, walked.up_free);
-      EXPECT_EQ(kept.down_free, walked.down_free);
-    }
+    expect_kept_counts_as_walked(5);
   }
 }
 
@@ -449,14 +453,7 @@ TEST_F(RowRepairToolkitTest, TheSearchsRowWritersReachTheNextCall) {
     ASSERT_FALSE(HasFatalFailure());
     bnbround_begin_repairs(&ctx);
     EXPECT_EQ(bnbround_move_directions(&ctx, 0, w.data(), s.data()), c.after);
-    for (int j = 0; j < ctx.lpdata.col_count; ++j) {
-      SCOPED_TRACE(j);
-      const RepairColumnCounts walked = bnbround_column_counts(&ctx, j);
-      const RepairColumnCounts kept = bnbround_repair_counts(&ctx, j);
-      EXPECT_EQ(kept.rows, walked.rows);
-      EXPECT_EQ(kept.up_free, walked.up_free);
-      EXPECT_EQ(kept.down_free, walked.down_free);
-    }
+    expect_kept_counts_as_walked(ctx.lpdata.col_count);
   }
 }
 
