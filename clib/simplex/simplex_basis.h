@@ -31,7 +31,8 @@ int simplex_sparse_btran(SolverModel *model, const int *in_count, const int *in_
 // simplex_sparse_btran for a caller that has read the basis size itself (`size`, a non-zero
 // simplex_basis_size) and changes neither the basis nor the solution between its solves: the
 // check behind that size walks every row, as much work as a short solve, and a series of tableau
-// rows of one basis needs it once. Arguments are checked as there, the basis is not.
+// rows of one basis needs it once. The count and the positions are checked as there; the model,
+// the pointers in_count and out_* and the basis are the caller's to have checked.
 int simplex_sparse_btran_in_basis(SolverModel *model, int32_t size, const int *in_count,
                                   const int *in_index, const double *in_value, int *out_count,
                                   int *out_index, double *out_value);
