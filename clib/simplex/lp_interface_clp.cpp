@@ -859,6 +859,25 @@ void btran_unscaled(ClpSimplex &m, double *vector) {
   region->clear();
 }
 
+// btran_unscaled for a vector whose nonzero entries sit at the listed positions (in increasing
+// order, the order the dense form inserts them in): the same arithmetic, but only the rows the
+// solve reaches are read back, listed in `reached` in increasing order, and only they are
+// written to `vector` (the other entries keep the input). The factorization's work vector lists
+// its nonzeros, so a tableau row of a few rows costs no pass over every row.
+void btran_unscaled_listed(ClpSimplex &m, double *vector, const std::vector<int> &positions,
+                           std::vector<int> *reached) {
+  clear_work_vectors(m);
+  CoinIndexedVector *region = m.rowArray(1);
+  for (const int p : positions)
+    if (vector[p] != 0.0) region->insert(p, vector[p] * position_factor(m, p));
+  m.factorization()->updateColumnTranspose(m.rowArray(0), region);
+  const double *result = region->denseVector();
+  reached->assign(region->getIndices(), region->getIndices() + region->getNumElements());
+  std::sort(reached->begin(), reached->end());
+  for (const int i : *reached) vector[i] = result[i] * row_factor(m, i);
+  region->clear();
+}
+
 // Row `position` of the basis inverse: y with y'B = e_p'.
 void basis_inverse_row(ClpSimplex &m, int position, std::vector<double> &y) {
   y.assign(static_cast<size_t>(m.numberRows()), 0.0);
@@ -2032,12 +2051,13 @@ void btran_whole(ClpSimplex &m, const HiddenRows &h, double *vector) {
 
 // Whether r reaches the slack of an empty row that is basic in Clp: r at its position, in
 // `engine` over Clp's positions (the empty rows' part of y_h in btran_whole).
+// `positions` lists every position where `engine` may be nonzero.
 bool reaches_blank_slack(const ClpSimplex &m, const HiddenRows &h,
-                         const std::vector<double> &engine) {
+                         const std::vector<double> &engine, const std::vector<int> &positions) {
   if (h.blank_count == 0) return false;
   const int *pivots = m.pivotVariable();
   const int n = m.numberColumns();
-  for (int p = 0; p < m.numberRows(); ++p)
+  for (const int p : positions)
     if (pivots[p] >= n && engine[p] != 0.0 && h.blank[loaded_row_of(h, pivots[p] - n)]) return true;
   return false;
 }
@@ -2052,12 +2072,14 @@ void sparse_btran_whole(ClpSimplex &m, const HiddenRows &h, const LpiSparse &r, 
   const int rows = m.numberRows();
   std::vector<double> engine(static_cast<size_t>(rows), 0.0);
   // r at the held-out rows' slack positions, a sum per row as the dense form adds repeated
-  // entries up.
+  // entries up; the positions r gives on Clp's rows, each once and in order.
   std::vector<std::pair<int, double>> held;
+  std::vector<int> given;
   for (int k = 0; k < r.count; ++k) {
     const int i = r.index[k], e = engine_row_of(h, i);
     if (e >= 0) {
       engine[e] += r.value[k];
+      given.push_back(e);
       continue;
     }
     auto at = std::find_if(held.begin(), held.end(), [i](const auto &p) { return p.first == i; });
@@ -2065,21 +2087,33 @@ void sparse_btran_whole(ClpSimplex &m, const HiddenRows &h, const LpiSparse &r, 
     at->second += r.value[k];
   }
   std::sort(held.begin(), held.end());
-  const bool any =
-      std::any_of(held.begin(), held.end(), [](const auto &p) { return p.second != 0.0; });
-  if (any || reaches_blank_slack(m, h, engine)) {
-    std::vector<double> y(static_cast<size_t>(h.total), 0.0);
-    for (const auto &[i, v] : held) y[i] = v;
-    solve_engine_part(m, h, engine, y);
-  } else {
-    btran_unscaled(m, engine.data());
-  }
+  std::sort(given.begin(), given.end());
+  given.erase(std::unique(given.begin(), given.end()), given.end());
   int found = 0;
   auto put = [&](int i, double v) {
     if (std::fabs(v) <= drop) return;
     y_out->index[found] = i;
     y_out->value[found++] = v;
   };
+  const bool any =
+      std::any_of(held.begin(), held.end(), [](const auto &p) { return p.second != 0.0; });
+  const bool whole = any || reaches_blank_slack(m, h, engine, given);
+  if (!whole && drop >= 0.0) {
+    // y_h is zero, and so is every entry of y_e the solve does not reach: only the reached rows
+    // can pass the drop.
+    std::vector<int> reached;
+    btran_unscaled_listed(m, engine.data(), given, &reached);
+    for (const int e : reached) put(loaded_row_of(h, e), engine[e]);
+    *y_out->count = found;
+    return;
+  }
+  if (whole) {
+    std::vector<double> y(static_cast<size_t>(h.total), 0.0);
+    for (const auto &[i, v] : held) y[i] = v;
+    solve_engine_part(m, h, engine, y);
+  } else {
+    btran_unscaled(m, engine.data());
+  }
   size_t next = 0;
   for (int e = 0; e < rows; ++e) {
     const int i = loaded_row_of(h, e);

@@ -110,6 +110,25 @@ TEST_F(EstimateTest, OneBreakpointEstimateIsTheChildsChange) {
   EXPECT_NEAR(run.est_max, 1.0, 1e-6);
 }
 
+TEST_F(EstimateTest, ColumnsThatCannotMoveStayOutOfTheTableauRow) {
+  // One-breakpoint LP with a free-cost third column in the row that cannot move: an integer
+  // fixed at 0, and a continuous column with equal bounds. Taken into the tableau row, the
+  // fixed integer would move the candidate down for nothing (estimate 0).
+  for (const char *types : {"ICI", "ICC"}) {
+    SCOPED_TRACE(types);
+    TinyMip fixed;
+    const DenseLp lp{{{1, 1, 1}}, "G", {1.5}, {1, 3, 0}, {0, 0, 0}, {3, 1, 0}, 1, types};
+    ASSERT_EQ(build_with_relaxation(&fixed, lp), 0);
+    ASSERT_TRUE(relaxation_solved(solve_relaxation(&fixed)));
+    Candidates c = fractional_candidates(fixed);
+    ASSERT_EQ(c.cols, std::vector<int>{0});
+    const EstimateRun run = run_estimates(&fixed, &c, 0.1f);
+    EXPECT_EQ(run.position, 0);
+    EXPECT_NEAR(run.est_min, 0.5, 1e-6);
+    EXPECT_NEAR(run.est_max, 1.0, 1e-6);
+  }
+}
+
 TEST_F(EstimateTest, NearlyIntegralCandidateIsStillExamined) {
   // x1 = 1.005: down child +0.01 (x2 = 0.005 at 3 less the 1 saved), up child +0.995.
   solve(DenseLp{{{1, 1}}, "G", {1.005}, {1, 3}, {0, 0}, {3, 1}, 1, "IC"});

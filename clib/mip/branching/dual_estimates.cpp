@@ -98,8 +98,7 @@ struct RowView {
   int length = 0;
   const int *cols = nullptr;  // model rows: stored indices (lmatrix_plain_index)
   const double *vals = nullptr;
-  bool is_cut = false;
-  int column(int p) const { return is_cut ? cols[p] : lmatrix_plain_index(cols[p]); }
+  bool is_cut = false;  // cut rows store their columns plainly
 };
 
 RowView row_view(MipBnbContext *ctx, int i) {
@@ -139,32 +138,56 @@ bool reaches_changed_row(const MipBnbContext *ctx, const EstimateWork &w, int rh
   return false;
 }
 
+// The column marks of a call: a column no tableau row holds yet, one whose alpha is being
+// summed, and one that cannot move (a fixed integer, or equal bounds), which no row takes.
+constexpr int32_t kMarkFree = 0;
+constexpr int32_t kMarkTouched = 1;
+constexpr int32_t kMarkImmovable = 2;
+
+// Marks the columns that cannot move once per call: the tableau rows of all candidates skip
+// them, and the test per entry is then one read.
+void mark_immovable(MipBnbContext *ctx, const EstimateWork &w) {
+  const double *lower = ctx->model->lower, *upper = ctx->model->upper;
+  for (int j = 0; j < ctx->lpdata.col_count; ++j)
+    w.marks[j] = w.col_status[j] == kStatusFixed || lower[j] == upper[j] ? kMarkImmovable
+                                                                          : kMarkFree;
+}
+
+// Adds r times one row to the tableau row; `column` maps a stored index to its column.
+template <class Column>
+void add_row(const EstimateWork &w, const RowView &row, double r, Column column, int *touched) {
+  for (int p = 0; p < row.length; ++p) {
+    const int j = column(row.cols[p]);
+    const int32_t mark = w.marks[j];
+    if (mark == kMarkImmovable) continue;
+    if (mark == kMarkFree) {
+      w.marks[j] = kMarkTouched;
+      w.alpha[j] = 0;
+      w.touched[(*touched)++] = j;
+    }
+    w.alpha[j] += r * row.vals[p];
+  }
+}
+
 // The tableau row of the candidate from the row of the basis inverse (rho_count entries): alpha
-// of every touched column that can move (not a fixed integer, distinct bounds).
+// of every touched column that can move.
 int form_tableau_row(MipBnbContext *ctx, const EstimateWork &w, int rho_count) {
   const double zero_tol = ctx->settings.zero_tol;
-  const double *lower = ctx->model->lower, *upper = ctx->model->upper;
   int touched = 0;
   for (int q = 0; q < rho_count; ++q) {
     const double r = w.rho[q];
     if (!(std::fabs(r) > zero_tol)) continue;
     const RowView row = row_view(ctx, w.rho_index[q]);
-    for (int p = 0; p < row.length; ++p) {
-      const int j = row.column(p);
-      if (w.col_status[j] == kStatusFixed || lower[j] == upper[j]) continue;
-      if (!w.marks[j]) {
-        w.marks[j] = 1;
-        w.alpha[j] = 0;
-        w.touched[touched++] = j;
-      }
-      w.alpha[j] += r * row.vals[p];
-    }
+    if (row.is_cut)
+      add_row(w, row, r, [](int stored) { return stored; }, &touched);
+    else
+      add_row(w, row, r, lmatrix_plain_index, &touched);
   }
   return touched;
 }
 
 void clear_marks(const EstimateWork &w, int touched) {
-  for (int t = 0; t < touched; ++t) w.marks[w.touched[t]] = 0;
+  for (int t = 0; t < touched; ++t) w.marks[w.touched[t]] = kMarkFree;
 }
 
 // How far the ratio test of one direction got.
@@ -417,7 +440,7 @@ int node_dual_ratio_estimates(MipBnbContext *ctx, int n, int u, const int *colum
   EstimateCall call{ctx, carve(ctx, int_work, double_work), rc, pscost_down, pscost_up, thr_small};
   if (!read_basis(ctx, call.w, rows)) return -1;
   call.basis_size = rows;
-  std::fill(call.w.marks, call.w.marks + ctx->lpdata.col_count, 0);
+  mark_immovable(ctx, call.w);
   const double s = ctx->lpdata.obj_sign;
   call.z_internal = s * ctx->relax.snapshot.obj;
   call.gap = std::fabs(call.z_internal - ctx->incumbent.incumbent_obj);
