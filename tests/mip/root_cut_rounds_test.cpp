@@ -396,8 +396,9 @@ TEST(RootCutRounds, RootPreprocessingRecordsItsCutoff) {
 }
 
 // A small model whose root fixed most integer columns is to be solved again as a sub-MIP after
-// the root: its cut rounds end before the first round loop; with restarts off they run.
-TEST(RootCutRounds, AWantedRestartEndsTheRoundsOfASmallModel) {
+// the root. Where the driver allows the rounds to end for it, they end before the first round
+// loop; with restarts off, or not allowed (the driver's call), they run.
+TEST(RootCutRounds, AWantedRestartEndsTheRoundsOfASmallModelOnlyWhereAllowed) {
   // Fourteen binaries, the first eight fixed at 0: a knapsack and two set rows over the rest.
   DenseLp lp;
   lp.a = {{0, 0, 0, 0, 0, 0, 0, 0, 3, 4, 2, 5, 2, 3},
@@ -411,20 +412,24 @@ TEST(RootCutRounds, AWantedRestartEndsTheRoundsOfASmallModel) {
   lp.upper.assign(14, 1);
   for (int j = 0; j < 8; ++j) lp.upper[j] = 0;
   lp.var_types.assign(14, 'B');
-  for (int disabled : {0, 1}) {
-    SCOPED_TRACE(disabled);
+  struct Case {
+    int disabled, allowed;
+  };
+  for (const Case c : {Case{0, 1}, Case{1, 1}, Case{0, 0}}) {
+    SCOPED_TRACE(testing::Message() << "disabled " << c.disabled << " allowed " << c.allowed);
     CutRoundFixture f;
     f.build(lp);
     if (::testing::Test::HasFatalFailure()) return;
     MipBnbContext &ctx = f.mip.ctx;
     ctx.settings.heu_level = 2;
-    ctx.outcome.restart_disabled = disabled;
+    ctx.outcome.restart_disabled = c.disabled;
     std::vector<CutRoundReport> reports;
     RootCutCall call = root_call(200, 0);
     call.reports = &reports;
+    call.restart_ok = c.allowed;
     EXPECT_EQ(divbandb_root_cut_rounds(&ctx, &call), 1);
     EXPECT_EQ(call.err, 0);
-    if (disabled) {
+    if (c.disabled || !c.allowed) {
       EXPECT_FALSE(reports.empty());
     } else {
       EXPECT_TRUE(reports.empty());

@@ -728,13 +728,18 @@ void remove_fixed_columns(Phase *p) {
                                col_status.data(), objective_cut - 1);
 }
 
+// Whether the driver allows a restart here and wants one now.
+bool restart_allowed_and_wanted(Phase *p) {
+  return p->call->restart_ok && bandb_restart_wanted(p->ctx);
+}
+
 // The restart test: once the driver is to solve the root's reduced model again as a sub-MIP,
 // the rounds' cuts serve this tree only until then. True when the rounds end now (the gap is
 // nearly closed, or the model too small for one more round to pay); else this outer round is
 // the last, and without tableau cuts when it is the first.
 bool restart_ends_rounds(Phase *p) {
   MipBnbContext *ctx = p->ctx;
-  if (ctx->settings.is_submip || !bandb_restart_wanted(ctx)) return false;
+  if (ctx->settings.is_submip || !restart_allowed_and_wanted(p)) return false;
   int answer = 0;
   if (relative_gap(ctx, &answer) <= 1e-4 || ctx->lpdata.row_count < 101) return true;
   p->restart_flag = 1;
@@ -788,7 +793,7 @@ Next outer_round(Phase *p) {
   }
   if (interrupted(c->err)) return Next::kCount;
   p->fix_gain = 0;
-  if (bandb_restart_wanted(ctx) || gap_closed(ctx)) return Next::kFinish;
+  if (restart_allowed_and_wanted(p) || gap_closed(ctx)) return Next::kFinish;
   if (!heuristic_cycles(p) || c->stop) return Next::kFinish;
   if (ctx->settings.light_submip()) p->fix_gain = 0;
   if (const Next fixed = fix_and_strengthen(p); fixed != Next::kRound) return fixed;

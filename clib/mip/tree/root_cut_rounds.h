@@ -29,6 +29,10 @@ struct RootCutCall {
   int heu_level = 0;   // heuristic level at the root
   int root_call = 1;   // 0: the tree's call, which runs only the heuristic driver
   std::vector<CutRoundReport> *reports = nullptr;  // null: no per-round reports
+  // The driver allows the outer rounds to end for a wanted restart. It leaves this 0: the
+  // restart is decided once the root's rounds are done, so a small model whose root fixed many
+  // columns still gets its second outer round and the bound that round reaches.
+  int restart_ok = 0;
   // Out.
   int cuts_added = 0;     // cuts this call added to the pool (those later deactivated included)
   int reserved_used = 0;  // cuts charged to the reserve
