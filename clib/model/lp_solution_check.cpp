@@ -514,10 +514,10 @@ void check_rows(const SolverModel *model, const LpSolution *sol, const Products 
   }
 }
 
-// Whether every row the copy leaves out has multiplier 0.
-bool free_rows_unpriced(const CheckColumns &c, const LpSolution *sol) {
-  for (int32_t t = 0; t < c.free_count; ++t)
-    if (sol->y[c.free_rows[t]] != 0.0) return false;
+// Whether every row `columns` leaves out has multiplier 0 in `y`.
+bool left_out_rows_unused(const CheckColumns &columns, const double *y) {
+  for (int32_t t = 0; t < columns.free_count; ++t)
+    if (y[columns.free_rows[t]] != 0.0) return false;
   return true;
 }
 
@@ -544,7 +544,7 @@ int lp_check_solution(const SolverModel *model, const LpSolution *sol, double to
   ReachChecks later{reinterpret_cast<ReachCheck *>(work + doubles), static_cast<int64_t>(capacity)};
   // Every row and entry left out is then a skipped row's, which adds nothing to any measure.
   RowSet rows{nullptr, m};
-  if (without_free_rows && free_rows_unpriced(*without_free_rows, sol)) {
+  if (without_free_rows && left_out_rows_unused(*without_free_rows, sol->y)) {
     products.columns = *without_free_rows;
     rows = RowSet{without_free_rows->kept_rows, without_free_rows->kept_count};
   }

@@ -202,7 +202,7 @@ bool simplex_is_free_row(const SolverModel *model, int32_t i) {
   return type != 'L' && type != 'G' && type != 'E';
 }
 
-bool simplex_check_columns(SolverModel *model, CheckColumns *out) {
+bool simplex_check_columns(const SolverModel *model, CheckColumns *out) {
   SimplexWork *w = model->simplex_work;
   if (!w || w->num_rows != model->num_rows || w->num_cols != model->num_cols) return false;
   SimplexWork::CheckCopy &c = w->check_copy;

@@ -256,7 +256,7 @@ int advanced_basis_is_factored(SolverModel *model);
 // (SimplexWork::check_copy), made now when it is not current. False when the model holds no
 // work record of its sizes, when the free rows are too few to be worth leaving out, or when the
 // copy cannot be made: the check then reads the model's rows and columns.
-bool simplex_check_columns(SolverModel *model, CheckColumns *out);
+bool simplex_check_columns(const SolverModel *model, CheckColumns *out);
 // Whether row i of the model is free (no side: a type other than 'L', 'G' and 'E').
 bool simplex_is_free_row(const SolverModel *model, int32_t i);
 

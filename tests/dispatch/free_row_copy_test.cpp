@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dispatch/verdict_check.h"
 #include "model/lp_solution_check.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -159,6 +160,33 @@ TEST_P(FreeRowCopyTest, TheCopyFollowsTheModelAcrossAChange) {
   if (model->simplex_work != work) GTEST_SKIP() << "the re-solve built a new simplex work";
   expect_measured();
   expect_copy_of_model();
+}
+
+// The optimizer reads an infeasibility proof over the copy too: the engine's proof of an LP made
+// infeasible holds there as over the whole model, and a multiplier on a free row it leaves out
+// (whose entries the copy lacks) still voids the proof.
+TEST_F(ModelFixture, AProofReadOverTheCopyHoldsAsOverTheModel) {
+  TinyLp lp = lp_with_free_rows();
+  // Row 0 as a >= row beyond what its entries reach over the column bounds.
+  lp.types[0] = 'G';
+  lp.rhs[0] = 1e6;
+  ASSERT_EQ(load_tiny_lp(model, lp), 0);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRELEVEL, 0), 0);
+  model->search_relaxation = 1;
+  int status = 0;
+  ASSERT_EQ(ZKoptimize(model, 2, &status), 0);
+  ASSERT_EQ(status, kSolStatusInfeasible);
+  CheckColumns copy{};
+  ASSERT_TRUE(simplex_check_columns(model, &copy));
+  ASSERT_GT(copy.free_count, 0);
+  std::vector<double> &proof = model->simplex_work->farkas;
+  ASSERT_EQ(static_cast<int32_t>(proof.size()), model->num_rows);
+  bool holds = false;
+  ASSERT_EQ(verdict_check(model, &holds), 0);
+  EXPECT_TRUE(holds);
+  proof[copy.free_rows[0]] = 1.0;
+  ASSERT_EQ(verdict_check(model, &holds), 0);
+  EXPECT_FALSE(holds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, FreeRowCopyTest, ::testing::ValuesIn(kSteps),
