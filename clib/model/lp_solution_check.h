@@ -48,9 +48,9 @@ struct CheckColumns {
 // Measures the solution (x, y) held in `sol` against `model`'s linear data. `tolerance` decides
 // when a value sits at a bound or a row holds with equality (relative to 1 + the bound, or 1 +
 // the row's size as above). `without_free_rows`, when given, is the model's CheckColumns; it is
-// read when every row it leaves out has multiplier 0, with the same result. Allocates a block of about
-// 16 m doubles (the rows' sums and a list of the measures that wait for them), none per column;
-// returns 0 or 2001.
+// read when every row it leaves out has multiplier 0, with the same result. Allocates a block of
+// about 16 m doubles (the rows' sums and a list of the measures that wait for them), none per
+// column; returns 0 or 2001.
 int lp_check_solution(const SolverModel *model, const LpSolution *sol, double tolerance,
                       LpCheck *check, const CheckColumns *without_free_rows = nullptr);
 
