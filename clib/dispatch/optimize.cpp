@@ -114,7 +114,10 @@ int measure_once(SolverModel *model, int rc, bool may_retry) {
   LpSolution *sol = model->lp_solution;
   LpCheck check{};
   if (!held_measure(model, &check)) {
-    const int check_rc = lp_check_solution(model, sol, model->lp_params->solver_feastol, &check);
+    CheckColumns columns;
+    const bool compact = simplex_check_columns(model, &columns);
+    const int check_rc = lp_check_solution(model, sol, model->lp_params->solver_feastol, &check,
+                                           compact ? &columns : nullptr);
     if (check_rc != 0) return check_rc;
     keep_measure(model, check);
   }

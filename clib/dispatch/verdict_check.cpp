@@ -48,9 +48,6 @@ class ModelRows {
       row_lower_[i] = type == 'G' || type == 'E' ? b : -kSolverInfinity;
       row_upper_[i] = type == 'L' || type == 'E' ? b : kSolverInfinity;
     }
-    cost_.resize(n);
-    for (int32_t j = 0; j < n; ++j)
-      cost_[j] = model->obj_sense * (model->obj_coef ? model->obj_coef[j] : 0.0);
   }
 
   BoxedRows view() const {
@@ -58,8 +55,15 @@ class ModelRows {
             model_->a_rows,    model_->a_values,  col_lower_.data(), col_upper_.data(),
             row_lower_.data(), row_upper_.data(), kSolverInfinity};
   }
-  // The minimised costs.
-  const double *cost() const { return cost_.data(); }
+  // The minimised costs, made when first asked for: a proof of infeasibility reads none.
+  const double *cost() {
+    if (cost_.empty()) {
+      cost_.resize(static_cast<size_t>(model_->num_cols));
+      for (int32_t j = 0; j < model_->num_cols; ++j)
+        cost_[j] = model_->obj_sense * (model_->obj_coef ? model_->obj_coef[j] : 0.0);
+    }
+    return cost_.data();
+  }
   // Whether a column's bounds cross: no point at all, whatever the rows.
   bool bounds_cross() const {
     for (size_t j = 0; j < col_lower_.size(); ++j)
@@ -86,18 +90,30 @@ bool simplex_work_fits(const SolverModel *model) {
   return w && w->num_cols == model->num_cols && w->num_rows == model->num_rows;
 }
 
+// The proof is read over the columns without their entries in free rows when the optimizer's
+// check keeps such a copy (CheckColumns), with the same answer: a free row whose multiplier is 0
+// adds zeros to the columns' terms and nothing to the rows' range, and one with a multiplier
+// makes the rows' range unbounded, so that no proof holds either way.
 bool infeasibility_holds(const SolverModel *model, const ModelRows &rows) {
   if (rows.bounds_cross()) return true;
   if (!simplex_work_fits(model) || model->simplex_work->farkas.empty()) return false;
-  return rows_prove_infeasible(rows.view(), model->simplex_work->farkas.data(),
-                               kCertificateTolerance);
+  const double *y = model->simplex_work->farkas.data();
+  BoxedRows lp = rows.view();
+  CheckColumns columns;
+  if (simplex_check_columns(model, &columns)) {
+    lp.col_start = columns.begin;
+    lp.col_length = columns.len;
+    lp.row_index = columns.rows;
+    lp.value = columns.values;
+  }
+  return rows_prove_infeasible(lp, y, kCertificateTolerance);
 }
 
 bool point_is_feasible(const ModelRows &rows, const double *x) {
   return point_violation(rows.view(), x) <= kFeasibleOptimum;
 }
 
-bool unboundedness_holds(const SolverModel *model, const ModelRows &rows) {
+bool unboundedness_holds(const SolverModel *model, ModelRows &rows) {
   const SimplexWork *w = model->simplex_work;
   if (!simplex_work_fits(model) || w->ray_entering < 0 || !model->lp_solution->x) return false;
   return point_is_feasible(rows, model->lp_solution->x) &&
@@ -134,7 +150,7 @@ std::vector<double> activities(const SolverModel *model, const std::vector<doubl
 int settle(SolverModel *model, SettledVerdict *verdict, std::vector<double> *point,
            std::vector<double> *activity) {
   *verdict = SettledVerdict::kUndecided;
-  const ModelRows rows(model);
+  ModelRows rows(model);
   LpSolution *sol = model->lp_solution;
   if (rows.bounds_cross()) {
     set_statuses(sol, kSolStatusInfeasible, kSolStatusUnknown);
@@ -183,7 +199,7 @@ bool verdict_is_claimed(const SolverModel *model) {
 int verdict_check(const SolverModel *model, bool *holds) {
   *holds = false;
   try {
-    const ModelRows rows(model);
+    ModelRows rows(model);
     switch (model->lp_solution->model_status) {
       case kSolStatusInfeasible:
         *holds = infeasibility_holds(model, rows);

@@ -89,6 +89,7 @@ struct Products {
   // for a row that is never measured, else kPlainRow. One byte a row, so that the test of each
   // entry stays in the nearest cache where the row arrays of a large model do not.
   uint8_t *row_mark;
+  CheckColumns columns;  // the entries the passes over the columns read
 };
 
 // The gap the multipliers leave: the largest objective one move along a reduced cost or a dual
@@ -158,11 +159,20 @@ bool wants_range(const SolverModel *model, const LpSolution *sol, int32_t i) {
   return type != 'E' && ((type != 'G' && y > 0) || (type != 'L' && y < 0));
 }
 
+// The rows a check measures: every row, or a list of them (the others free, multipliers 0).
+struct RowSet {
+  const int32_t *list;  // NULL for rows 0 .. count - 1
+  int32_t count;
+  int32_t operator[](int32_t t) const { return list ? list[t] : t; }
+};
+
 // The row marks, and the ranges zeroed for the rows that read them. Answers whether any row reads
 // its range.
-bool mark_rows(const SolverModel *model, const LpSolution *sol, const Products &p) {
+bool mark_rows(const SolverModel *model, const LpSolution *sol, const Products &p,
+               const RowSet &rows) {
   bool ranges = false;
-  for (int32_t i = 0; i < model->num_rows; ++i) {
+  for (int32_t t = 0; t < rows.count; ++t) {
+    const int32_t i = rows[t];
     p.activity[i] = 0.0;
     p.row_terms[i] = 0.0;
     p.row_mark[i] = is_free_row(model, i) && sol->y[i] == 0.0 ? kSkippedRow
@@ -191,12 +201,12 @@ double cost_of(const SolverModel *model, int32_t j) {
 
 // Column j's reduced cost c - A'y and the sum of its terms' sizes over its entries from the
 // `from`th on, added to `reduced` and `terms` in the entries' order.
-void price_rest(const SolverModel *model, const double *y, int32_t j, int32_t from, double *reduced,
+void price_rest(const CheckColumns &a, const double *y, int32_t j, int32_t from, double *reduced,
                 double *terms) {
-  const int32_t *rows = model->a_rows;
-  const double *values = model->a_values;
+  const int32_t *rows = a.rows;
+  const double *values = a.values;
   double r = *reduced, t = *terms;
-  for (int32_t k = model->col_begin[j] + from; k < model->col_begin[j] + model->col_len[j]; ++k) {
+  for (int32_t k = a.begin[j] + from; k < a.begin[j] + a.len[j]; ++k) {
     const double dual_term = values[k] * y[rows[k]];
     r -= dual_term;
     t += std::fabs(dual_term);
@@ -206,9 +216,10 @@ void price_rest(const SolverModel *model, const double *y, int32_t j, int32_t fr
 }
 
 // Column j's reduced cost over every entry (a skipped row's multiplier is zero).
-void price_one_column(const SolverModel *model, const double *y, int32_t j, ColumnDual *out) {
+void price_one_column(const SolverModel *model, const CheckColumns &a, const double *y, int32_t j,
+                      ColumnDual *out) {
   double reduced = cost_of(model, j), terms = 0.0;
-  price_rest(model, y, j, 0, &reduced, &terms);
+  price_rest(a, y, j, 0, &reduced, &terms);
   *out = ColumnDual{reduced, terms};
 }
 
@@ -225,10 +236,10 @@ double row_rounding(const Products &p, int32_t i) {
 // closer (7.6e-6 is one step of the doubles there); one row of small terms keeps it exact.
 double rounding_reach(const SolverModel *model, const Products &p, int32_t j) {
   double reach = std::numeric_limits<double>::infinity();
-  const int32_t begin = model->col_begin[j];
-  for (int32_t k = begin; k < begin + model->col_len[j]; ++k) {
-    const int32_t i = model->a_rows[k];
-    const double a = std::fabs(model->a_values[k]);
+  const CheckColumns &c = p.columns;
+  for (int32_t k = c.begin[j]; k < c.begin[j] + c.len[j]; ++k) {
+    const int32_t i = c.rows[k];
+    const double a = std::fabs(c.values[k]);
     if (a == 0.0 || is_free_row(model, i)) continue;
     reach = std::min(reach, row_rounding(p, i) / a);
   }
@@ -306,7 +317,7 @@ void check_column(const SolverModel *model, const LpSolution *sol, const Product
   if (lower > -kSolverInfinity && x < lower) primal->add(std::max(0.0, lower - x - reach()), lower);
   if (upper < kSolverInfinity && x > upper) primal->add(std::max(0.0, x - upper - reach()), upper);
   ColumnDual column;
-  price_one_column(model, sol->y, j, &column);
+  price_one_column(model, p.columns, sol->y, j, &column);
   const double d = model->obj_sense * column.reduced;
   add_column_gain(gap, d, x - bound_value(lower), reach);
   add_column_gain(gap, -d, bound_value(upper) - x, reach);
@@ -323,13 +334,12 @@ bool may_gain(double rate, double room) {
 // by side over the entries both have, so that the additions of one fill the waits of the other.
 // A skipped row's multiplier is zero, so its entries add nothing (a zero) to these sums and every
 // entry is read without a test.
-void price_two_columns(const SolverModel *model, const double *y, int32_t j, ColumnDual *out) {
-  const int32_t *rows = model->a_rows;
-  const double *values = model->a_values;
-  const int32_t *a_rows = rows + model->col_begin[j], *b_rows = rows + model->col_begin[j + 1];
-  const double *a_values = values + model->col_begin[j];
-  const double *b_values = values + model->col_begin[j + 1];
-  const int32_t common = std::min(model->col_len[j], model->col_len[j + 1]);
+void price_two_columns(const SolverModel *model, const CheckColumns &a, const double *y, int32_t j,
+                       ColumnDual *out) {
+  const int32_t *a_rows = a.rows + a.begin[j], *b_rows = a.rows + a.begin[j + 1];
+  const double *a_values = a.values + a.begin[j];
+  const double *b_values = a.values + a.begin[j + 1];
+  const int32_t common = std::min(a.len[j], a.len[j + 1]);
   double a_reduced = cost_of(model, j), b_reduced = cost_of(model, j + 1);
   double a_terms = 0.0, b_terms = 0.0;
   for (int32_t t = 0; t < common; ++t) {
@@ -340,8 +350,8 @@ void price_two_columns(const SolverModel *model, const double *y, int32_t j, Col
     a_terms += std::fabs(a_term);
     b_terms += std::fabs(b_term);
   }
-  price_rest(model, y, j, common, &a_reduced, &a_terms);
-  price_rest(model, y, j + 1, common, &b_reduced, &b_terms);
+  price_rest(a, y, j, common, &a_reduced, &a_terms);
+  price_rest(a, y, j + 1, common, &b_reduced, &b_terms);
   out[0] = ColumnDual{a_reduced, a_terms};
   out[1] = ColumnDual{b_reduced, b_terms};
 }
@@ -350,11 +360,10 @@ void price_two_columns(const SolverModel *model, const double *y, int32_t j, Col
 // its span over its bounds in those rows. Without ranges no entry is tested: a skipped row's
 // activity is never read.
 template <bool ranges>
-void add_column_terms(const SolverModel *model, const Products &p, int32_t j, double x,
-                      double lower, double upper) {
-  const int32_t *rows = model->a_rows;
-  const double *values = model->a_values;
-  const int32_t begin = model->col_begin[j], end = begin + model->col_len[j];
+void add_column_terms(const Products &p, int32_t j, double x, double lower, double upper) {
+  const int32_t *rows = p.columns.rows;
+  const double *values = p.columns.values;
+  const int32_t begin = p.columns.begin[j], end = begin + p.columns.len[j];
   for (int32_t k = begin; k < end; ++k) {
     const int32_t i = rows[k];
     if (ranges && p.row_mark[i] == kSkippedRow) continue;
@@ -371,16 +380,16 @@ void add_column_terms(const SolverModel *model, const Products &p, int32_t j, do
 ColumnDual add_and_price(const SolverModel *model, const LpSolution *sol, const Products &p,
                          int32_t j, double x, double lower, double upper) {
   ColumnDual column{cost_of(model, j), 0.0};
-  const int32_t begin = model->col_begin[j];
-  for (int32_t k = begin; k < begin + model->col_len[j]; ++k) {
-    const int32_t i = model->a_rows[k];
+  const CheckColumns &c = p.columns;
+  for (int32_t k = c.begin[j]; k < c.begin[j] + c.len[j]; ++k) {
+    const int32_t i = c.rows[k];
     const uint8_t mark = p.row_mark[i];
     if (mark == kSkippedRow) continue;
-    const double term = model->a_values[k] * x;
+    const double term = c.values[k] * x;
     p.activity[i] += term;
     p.row_terms[i] += std::fabs(term);
-    if (mark == kRangeRow) add_activity_range(model->a_values[k], lower, upper, p, i);
-    const double dual_term = model->a_values[k] * sol->y[i];
+    if (mark == kRangeRow) add_activity_range(c.values[k], lower, upper, p, i);
+    const double dual_term = c.values[k] * sol->y[i];
     column.reduced -= dual_term;
     column.terms += std::fabs(dual_term);
   }
@@ -424,9 +433,9 @@ double multiply_and_price(const SolverModel *model, const LpSolution *sol, const
   for (int32_t first = 0; first < n; first += paired ? 2 : 1) {
     const int count = paired && first + 1 < n ? 2 : 1;
     if (paired && count == 2)
-      price_two_columns(model, sol->y, first, duals);
+      price_two_columns(model, p.columns, sol->y, first, duals);
     else if (paired)
-      price_one_column(model, sol->y, first, duals);
+      price_one_column(model, p.columns, sol->y, first, duals);
     for (int c = 0; c < count; ++c) {
       const int32_t j = first + c;
       const double x = sol->x[j], lower = lower_of(model, j), upper = upper_of(model, j);
@@ -434,9 +443,9 @@ double multiply_and_price(const SolverModel *model, const LpSolution *sol, const
       if (!paired)
         duals[c] = add_and_price(model, sol, p, j, x, lower, upper);
       else if (ranges)
-        add_column_terms<true>(model, p, j, x, lower, upper);
+        add_column_terms<true>(p, j, x, lower, upper);
       else if (x != 0.0)
-        add_column_terms<false>(model, p, j, x, lower, upper);
+        add_column_terms<false>(p, j, x, lower, upper);
       measure_column(model, j, x, lower, upper, duals[c], tolerance, dual, later);
     }
   }
@@ -464,8 +473,10 @@ void check_columns(const SolverModel *model, const LpSolution *sol, const Produc
 }
 
 void check_rows(const SolverModel *model, const LpSolution *sol, const Products &p,
-                double tolerance, Violations *primal, Violations *dual, Gap *gap) {
-  for (int32_t i = 0; i < model->num_rows; ++i) {
+                const RowSet &rows, double tolerance, Violations *primal, Violations *dual,
+                Gap *gap) {
+  for (int32_t t = 0; t < rows.count; ++t) {
+    const int32_t i = rows[t];
     const char type = model->con_types ? model->con_types[i] : 'N';
     const double b = model->rhs ? model->rhs[i] : 0.0, a = p.activity[i];
     const double size = std::max(std::fabs(b), p.row_terms[i]);
@@ -503,10 +514,17 @@ void check_rows(const SolverModel *model, const LpSolution *sol, const Products 
   }
 }
 
+// Whether every row `columns` leaves out has multiplier 0 in `y`.
+bool left_out_rows_unused(const CheckColumns &columns, const double *y) {
+  for (int32_t t = 0; t < columns.free_count; ++t)
+    if (y[columns.free_rows[t]] != 0.0) return false;
+  return true;
+}
+
 }  // namespace
 
 int lp_check_solution(const SolverModel *model, const LpSolution *sol, double tolerance,
-                      LpCheck *check) {
+                      LpCheck *check, const CheckColumns *without_free_rows) {
   const int32_t m = model->num_rows;
   double *work = nullptr;
   // The kept measures and the row marks, one byte each, behind the row doubles.
@@ -516,16 +534,27 @@ int lp_check_solution(const SolverModel *model, const LpSolution *sol, double to
   const uint64_t mark_doubles = (static_cast<uint64_t>(m) + sizeof(double) - 1) / sizeof(double);
   if (mem_alloc_doubles(&work, doubles + kept_doubles + mark_doubles + 1, __FILE__, __LINE__) != 0)
     return ZKERR_OUT_OF_MEMORY;
-  const Products products{work, work + m, work + 2 * m, work + 3 * m,
-                          reinterpret_cast<uint8_t *>(work + doubles + kept_doubles)};
+  Products products{work,
+                    work + m,
+                    work + 2 * m,
+                    work + 3 * m,
+                    reinterpret_cast<uint8_t *>(work + doubles + kept_doubles),
+                    {model->col_begin, model->col_len, model->a_rows, model->a_values, nullptr, 0,
+                     nullptr, 0}};
   ReachChecks later{reinterpret_cast<ReachCheck *>(work + doubles), static_cast<int64_t>(capacity)};
-  const bool ranges = mark_rows(model, sol, products);
+  // Every row and entry left out is then a skipped row's, which adds nothing to any measure.
+  RowSet rows{nullptr, m};
+  if (without_free_rows && left_out_rows_unused(*without_free_rows, sol->y)) {
+    products.columns = *without_free_rows;
+    rows = RowSet{without_free_rows->kept_rows, without_free_rows->kept_count};
+  }
+  const bool ranges = mark_rows(model, sol, products, rows);
   Violations primal, dual;
   Gap gap{model->lp_params ? model->lp_params->solver_opttol : 0.0};
   const double objective =
       multiply_and_price(model, sol, products, ranges, tolerance, &dual, &later);
   check_columns(model, sol, products, tolerance, later, &primal, &dual, &gap);
-  check_rows(model, sol, products, tolerance, &primal, &dual, &gap);
+  check_rows(model, sol, products, rows, tolerance, &primal, &dual, &gap);
   std::free(work);
   check->objective = objective;
   check->primal_violation = primal.absolute;

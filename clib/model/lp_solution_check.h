@@ -28,11 +28,30 @@ struct LpCheck {
   int32_t worst_row;  // the row whose side is violated most (relative), or -1 when none is
 };
 
+// The model's linear data with free rows ('N') left out: its columns without their entries in
+// the rows left out (in the model's order), the rows kept (every row with a side, and maybe some
+// free ones) and the free rows left out, both ascending. A free row whose multiplier is 0 is
+// never measured and its entries add nothing to a reduced cost, so a check may read these
+// instead of the model's rows and columns while every row left out has multiplier 0. A search
+// lends its inactive cuts as free rows, often most of the rows.
+struct CheckColumns {
+  const int32_t *begin;
+  const int32_t *len;
+  const int32_t *rows;
+  const double *values;
+  const int32_t *kept_rows;
+  int32_t kept_count;
+  const int32_t *free_rows;
+  int32_t free_count;
+};
+
 // Measures the solution (x, y) held in `sol` against `model`'s linear data. `tolerance` decides
 // when a value sits at a bound or a row holds with equality (relative to 1 + the bound, or 1 +
-// the row's size as above). Allocates a block of about 16 m doubles (the rows' sums and a list of
-// the measures that wait for them), none per column; returns 0 or 2001.
+// the row's size as above). `without_free_rows`, when given, is the model's CheckColumns; it is
+// read when every row it leaves out has multiplier 0, with the same result. Allocates a block of
+// about 16 m doubles (the rows' sums and a list of the measures that wait for them), none per
+// column; returns 0 or 2001.
 int lp_check_solution(const SolverModel *model, const LpSolution *sol, double tolerance,
-                      LpCheck *check);
+                      LpCheck *check, const CheckColumns *without_free_rows = nullptr);
 
 #endif

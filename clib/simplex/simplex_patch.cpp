@@ -103,7 +103,14 @@ void simplex_patch_rows_done(SolverModel *model) {
 
 void simplex_patch_row_type(SolverModel *model, int32_t i) {
   SimplexWork *w = model->simplex_work;
-  if (!w || i >= w->num_rows) return;
+  if (!w) return;
+  // The check's copy leaves out rows that were free when it was made: one that gets a side
+  // makes it stale. A row that becomes free keeps its entries there, which is exact too.
+  SimplexWork::CheckCopy &c = w->check_copy;
+  if (c.valid && (static_cast<size_t>(i) >= c.free_row.size() ||
+                  (c.free_row[i] != 0 && !simplex_is_free_row(model, i))))
+    c.valid = false;
+  if (i >= w->num_rows) return;
   const int32_t v = w->num_cols + i;
   const int32_t nonbasic = slack_status(model->con_types[i]);
   if (w->status[v] < 0) {
@@ -137,6 +144,7 @@ bool simplex_patch_entries(SolverModel *model, int32_t j, int32_t count, const i
   // What the engine held belongs to the matrix as it was.
   if (w->basis_state == kWorkBasisFactored) w->basis_state = kWorkBasisNotFactored;
   w->held_measure.valid = false;
+  w->check_copy.valid = false;
   w->ray_entering = -1;
   w->ray_count = 0;
   w->farkas.clear();

@@ -27,13 +27,15 @@ bool simplex_patch_upper(SolverModel *model, int32_t j, double old_value, int32_
 void simplex_patch_data_done(SolverModel *model);
 // Marks right-hand-side and row-type changes for the next run.
 void simplex_patch_rows_done(SolverModel *model);
-// Row i changed type: a nonbasic slack takes the status of its new bounds; both marks are set.
+// Row i changed type: a nonbasic slack takes the status of its new bounds; both marks are set. A
+// row the check's copy (SimplexWork::check_copy) left out as free that got a side makes it stale.
 void simplex_patch_row_type(SolverModel *model, int32_t i);
 
 // The values of `count` entries of column j changed in place, from `old_values` to the model's
 // new ones. The record reads its columns from the model, so it keeps them when every old and new
 // value lies above its zero tolerance (the entry was and stays in its column) and the engine
-// takes the new values into its matrix; false otherwise, and the caller releases the record.
+// takes the new values into its matrix (the check's copy is then stale); false otherwise, and
+// the caller releases the record.
 bool simplex_patch_entries(SolverModel *model, int32_t j, int32_t count, const int32_t *rows,
                            const double *old_values);
 

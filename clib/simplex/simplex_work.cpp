@@ -138,6 +138,96 @@ void simplex_free_work(SimplexWork *w) {
   delete w;
 }
 
+namespace {
+
+// Copies the model's data without its free rows into `c`, when those are at least a quarter of
+// the rows or of the entries.
+void make_check_copy(const SolverModel *model, SimplexWork::CheckCopy *c) {
+  const int32_t n = model->num_cols, m = model->num_rows;
+  c->free_row.resize(static_cast<size_t>(m));
+  c->kept_rows.clear();
+  c->free_rows.clear();
+  for (int32_t i = 0; i < m; ++i) {
+    c->free_row[i] = simplex_is_free_row(model, i) ? 1 : 0;
+    (c->free_row[i] ? c->free_rows : c->kept_rows).push_back(i);
+  }
+  int64_t entries = 0, free_entries = 0;
+  for (int32_t j = 0; j < n; ++j) {
+    const int32_t begin = model->col_begin[j];
+    for (int32_t k = begin; k < begin + model->col_len[j]; ++k)
+      free_entries += c->free_row[model->a_rows[k]];
+    entries += model->col_len[j];
+  }
+  c->num_nz = model->num_nz;
+  c->valid = true;
+  c->worth = !c->free_rows.empty() &&
+             (4 * c->free_rows.size() >= static_cast<size_t>(m) || 4 * free_entries >= entries);
+  if (!c->worth) {
+    c->begin = {};
+    c->len = {};
+    c->rows = {};
+    c->values = {};
+    c->kept_rows = {};
+    c->free_rows = {};
+    return;
+  }
+  c->begin.resize(static_cast<size_t>(n));
+  c->len.resize(static_cast<size_t>(n));
+  // One slot to spare: every entry is written and kept when its row has a side, since a test
+  // per entry among a search's cuts, free or not, is mispredicted often enough to cost more
+  // than the writes.
+  const size_t kept = static_cast<size_t>(entries - free_entries);
+  c->rows.resize(kept + 1);
+  c->values.resize(kept + 1);
+  int32_t next = 0;
+  for (int32_t j = 0; j < n; ++j) {
+    c->begin[j] = next;
+    const int32_t begin = model->col_begin[j];
+    for (int32_t k = begin; k < begin + model->col_len[j]; ++k) {
+      const int32_t i = model->a_rows[k];
+      c->rows[next] = i;
+      c->values[next] = model->a_values[k];
+      next += 1 - c->free_row[i];
+    }
+    c->len[j] = next - c->begin[j];
+  }
+  c->rows.resize(kept);
+  c->values.resize(kept);
+}
+
+}  // namespace
+
+bool simplex_is_free_row(const SolverModel *model, int32_t i) {
+  const char type = model->con_types ? model->con_types[i] : 'N';
+  return type != 'L' && type != 'G' && type != 'E';
+}
+
+bool simplex_check_columns(const SolverModel *model, CheckColumns *out) {
+  SimplexWork *w = model->simplex_work;
+  if (!w || w->num_rows != model->num_rows || w->num_cols != model->num_cols) return false;
+  SimplexWork::CheckCopy &c = w->check_copy;
+  if (!c.valid || c.num_nz != model->num_nz ||
+      c.free_row.size() != static_cast<size_t>(model->num_rows)) {
+    c.valid = false;
+    try {
+      make_check_copy(model, &c);
+    } catch (const std::bad_alloc &) {
+      c = SimplexWork::CheckCopy{};
+      return false;
+    }
+  }
+  if (!c.worth) return false;
+  *out = CheckColumns{c.begin.data(),
+                      c.len.data(),
+                      c.rows.data(),
+                      c.values.data(),
+                      c.kept_rows.data(),
+                      static_cast<int32_t>(c.kept_rows.size()),
+                      c.free_rows.data(),
+                      static_cast<int32_t>(c.free_rows.size())};
+  return true;
+}
+
 void putsolution(SolverModel *model) {
   SimplexWork *w = model->simplex_work;
   LpSolution *sol = model->lp_solution;

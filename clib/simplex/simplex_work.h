@@ -130,6 +130,21 @@ struct SimplexWork {
     LpCheck check{};
   } held_measure;
 
+  // The model's data with its free rows left out, for the optimizer's check (CheckColumns):
+  // made when first asked for and kept until a row it left out gets a side or an entry changes
+  // (simplex_patch.h); a row that becomes free since is read with its entries, as all rows are
+  // without the copy. `worth` is false when the free rows hold less than a
+  // quarter of the rows and of the entries: the check then reads the model's rows and columns
+  // and nothing is copied.
+  struct CheckCopy {
+    bool valid = false;
+    bool worth = false;
+    int32_t num_nz = 0;
+    std::vector<char> free_row;
+    std::vector<int32_t> begin, len, rows, kept_rows, free_rows;
+    std::vector<double> values;
+  } check_copy;
+
   // After a primal run that ended unbounded: the entering variable of the ray and the ray's
   // column as a sparse vector over basis positions (the change of the basic variable at each
   // position per unit move of the entering variable along the ray); -1 / 0 otherwise.
@@ -236,5 +251,13 @@ void simplex_restart_clock(SolverModel *model);
 
 // 1 when the model holds a usable factorized simplex basis, else 0.
 int advanced_basis_is_factored(SolverModel *model);
+
+// The model's data with its free rows left out, from the copy its work record keeps
+// (SimplexWork::check_copy), made now when it is not current. False when the model holds no
+// work record of its sizes, when the free rows are too few to be worth leaving out, or when the
+// copy cannot be made: the check then reads the model's rows and columns.
+bool simplex_check_columns(const SolverModel *model, CheckColumns *out);
+// Whether row i of the model is free (no side: a type other than 'L', 'G' and 'E').
+bool simplex_is_free_row(const SolverModel *model, int32_t i);
 
 #endif

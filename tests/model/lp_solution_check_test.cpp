@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "core/alloc.h"
 #include "model/solution_records.h"
@@ -463,6 +464,88 @@ TEST_F(ModelFixture, EmptyColumnsAtZeroChangeNoMeasure) {
         EXPECT_EQ(got.relative_gap, plain.relative_gap);
         EXPECT_EQ(got.relative_tolerated_gap, plain.relative_tolerated_gap);
         EXPECT_EQ(got.worst_row, plain.worst_row);
+      }
+    }
+  }
+}
+
+// The model's data without its free rows, as an optimizer that keeps such a copy hands it over:
+// every measure must come out as over the whole model while the rows left out have multipliers
+// 0, and from the whole model when one of them has a multiplier (it is measured then).
+namespace {
+
+struct FreeRowsLeftOut {
+  std::vector<int32_t> begin, len, rows, kept_rows, free_rows;
+  std::vector<double> values;
+  CheckColumns columns() const {
+    return {begin.data(),     len.data(),
+            rows.data(),      values.data(),
+            kept_rows.data(), static_cast<int32_t>(kept_rows.size()),
+            free_rows.data(), static_cast<int32_t>(free_rows.size())};
+  }
+};
+
+FreeRowsLeftOut free_rows_left_out(const SolverModel *model) {
+  FreeRowsLeftOut c;
+  for (int32_t i = 0; i < model->num_rows; ++i)
+    (model->con_types[i] == 'N' ? c.free_rows : c.kept_rows).push_back(i);
+  for (int32_t j = 0; j < model->num_cols; ++j) {
+    c.begin.push_back(static_cast<int32_t>(c.rows.size()));
+    for (int32_t k = model->col_begin[j]; k < model->col_begin[j] + model->col_len[j]; ++k) {
+      if (model->con_types[model->a_rows[k]] == 'N') continue;
+      c.rows.push_back(model->a_rows[k]);
+      c.values.push_back(model->a_values[k]);
+    }
+    c.len.push_back(static_cast<int32_t>(c.rows.size()) - c.begin.back());
+  }
+  return c;
+}
+
+void expect_same_check(const LpCheck &got, const LpCheck &want) {
+  EXPECT_EQ(got.objective, want.objective);
+  EXPECT_EQ(got.primal_violation, want.primal_violation);
+  EXPECT_EQ(got.relative_primal_violation, want.relative_primal_violation);
+  EXPECT_EQ(got.dual_violation, want.dual_violation);
+  EXPECT_EQ(got.relative_dual_violation, want.relative_dual_violation);
+  EXPECT_EQ(got.relative_gap, want.relative_gap);
+  EXPECT_EQ(got.relative_tolerated_gap, want.relative_tolerated_gap);
+  EXPECT_EQ(got.worst_row, want.worst_row);
+}
+
+}  // namespace
+
+TEST_F(ModelFixture, TheModelWithoutItsFreeRowsMeasuresAsTheWholeModel) {
+  struct Case {
+    const char *name;
+    bool wrong_signs;
+    double free_multiplier;  // of free row 7 (row 6 stays at 0)
+  };
+  // With a multiplier on a free row its wrong sign and its range's gain must count: large, it
+  // is the largest dual violation of the point.
+  const Case cases[] = {{"right signs, free rows at 0", false, 0.0},
+                        {"wrong signs, free rows at 0", true, 0.0},
+                        {"a free row with a small multiplier", true, 1e-9},
+                        {"a free row with the largest multiplier", false, 50.0}};
+  for (unsigned seed : {1u, 2u, 3u, 4u}) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << c.name);
+      MixedPoint p = mixed_point(seed, c.wrong_signs);
+      p.y[7] = c.free_multiplier;
+      fresh();
+      ASSERT_EQ(load_tiny_lp(model, p.lp), 0);
+      ASSERT_EQ(model_alloc_lpsolution(model), 0);
+      LpSolution *sol = model->lp_solution;
+      std::copy(p.x.begin(), p.x.end(), sol->x);
+      std::copy(p.y.begin(), p.y.end(), sol->y);
+      LpCheck whole{}, without{};
+      ASSERT_EQ(lp_check_solution(model, sol, 1e-9, &whole), 0);
+      const FreeRowsLeftOut copy = free_rows_left_out(model);
+      ASSERT_EQ(copy.free_rows.size(), 2u);
+      const CheckColumns columns = copy.columns();
+      ASSERT_EQ(lp_check_solution(model, sol, 1e-9, &without, &columns), 0);
+      expect_same_check(without, whole);
+      if (c.free_multiplier == 50.0) {
+        EXPECT_GE(whole.dual_violation, 50.0);
       }
     }
   }
