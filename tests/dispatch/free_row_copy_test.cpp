@@ -18,6 +18,7 @@
 #include "model/solver_model.h"
 #include "simplex/simplex_work.h"
 #include "tests/support/model_fixture.h"
+#include "tests/support/reported_measure.h"
 #include "tests/support/tiny_lp.h"
 
 namespace {
@@ -128,14 +129,7 @@ struct FreeRowCopyTest : ModelFixture, ::testing::WithParamInterface<Step> {
   }
 
   // The reported objective and violations against a fresh measure over the whole model.
-  void expect_measured() const {
-    const LpSolution *sol = model->lp_solution;
-    LpCheck check{};
-    ASSERT_EQ(lp_check_solution(model, sol, model->lp_params->solver_feastol, &check), 0);
-    EXPECT_EQ(sol->pobj, check.objective);
-    EXPECT_EQ(sol->pinfeas, check.primal_violation);
-    EXPECT_EQ(sol->dinfeas, check.dual_violation);
-  }
+  void expect_measured() const { expect_reported_measure(model); }
 };
 
 TEST_P(FreeRowCopyTest, TheCopyFollowsTheModelAcrossAChange) {

@@ -15,6 +15,7 @@
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "tests/support/model_fixture.h"
+#include "tests/support/reported_measure.h"
 #include "tests/support/mps_test_files.h"
 #include "tests/support/test_names.h"
 
@@ -44,12 +45,8 @@ struct HeldMeasureTest : ModelFixture,
 
   // The reported objective and violations against a fresh measure of the reported point.
   void expect_measured() const {
+    expect_reported_measure(model);
     const LpSolution *sol = model->lp_solution;
-    LpCheck check{};
-    ASSERT_EQ(lp_check_solution(model, sol, model->lp_params->solver_feastol, &check), 0);
-    EXPECT_EQ(sol->pobj, check.objective);
-    EXPECT_EQ(sol->pinfeas, check.primal_violation);
-    EXPECT_EQ(sol->dinfeas, check.dual_violation);
     double cx = model->obj_const;
     for (int j = 0; j < model->num_cols; ++j) cx += model->obj_coef[j] * sol->x[j];
     EXPECT_NEAR(sol->pobj, cx, 1e-9 * (1 + std::fabs(cx)));
