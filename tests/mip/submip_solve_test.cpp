@@ -5,6 +5,7 @@
 // row state, and the context's settings, generator, incumbent and bounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "mip/entry/submip_solve.h"
 #include "mip/tree/bnb_setup.h"
 #include "mip/tree/context_release.h"
+#include "mippresolve/mip_presolve_seam.h"
 #include "model/callback_dispatch.h"
 #include "model/cut_pool.h"
 #include "model/routine_handle.h"
@@ -512,6 +514,75 @@ TEST_F(SubMipTest, DepthWordIsOneDeeperWhileTheSearchRuns) {
       EXPECT_EQ(model->mip_solution->submip_depth, entry) << "level " << level;
     }
   }
+}
+
+int record_objective(SolverModel *, void *data, double objective, const double *) {
+  static_cast<std::vector<double> *>(data)->push_back(objective);
+  return 0;
+}
+
+// The caller's known solution reaches a presolved sub-MIP as the incumbent its search starts
+// from when it holds there with the caller's objective: handed the optimum (and no cutoff), the
+// search reports no point of its own, as none beats it. A point recorded with an objective
+// better than its own, or one off its integers, is not carried: the search finds the optimum
+// itself. Column 0 is fixed at its optimal value, so that the presolve reduces more models.
+TEST_F(SubMipTest, TheCallersSolutionIsTheIncumbentOfThePresolvedSearch) {
+  constexpr int kPresolveLevel = 1022;
+  enum Known { kOptimum, kBetterObjectiveRecorded, kOffItsIntegers };
+  int searched = 0;
+  for (uint32_t seed = 1; seed <= 30; ++seed) {
+    DenseLp lp = search_test_mip(seed, 12, 6, 3, 5, 9);
+    lp.sense = seed % 2 ? 1 : -1;
+    start(lp);
+    SubMipSettings plain;
+    ASSERT_EQ(solve(&plain), 0);
+    if (model->mip_solution->status != 1) continue;
+    const double optimum = model->mip_solution->obj;
+    const std::vector<double> x(model->mip_solution->x, model->mip_solution->x + lp.costs.size());
+    lp.lower[0] = lp.upper[0] = x[0];
+    // Only a presolved model is handed the point; a search on the model itself is not.
+    start(lp);
+    MipPresolveRequest request;
+    request.level = kPresolveLevel;
+    MipPresolveOutcome outcome = MipPresolveOutcome::kUnchanged;
+    SolverModel *reduced = nullptr;
+    void *data = nullptr;
+    ASSERT_EQ(kMipPresolve.presolve(model, request, &outcome, &reduced, &data), 0);
+    ASSERT_EQ(kMipPresolve.release(data), 0);
+    if (outcome != MipPresolveOutcome::kReduced) continue;
+    for (const Known known : {kOptimum, kBetterObjectiveRecorded, kOffItsIntegers}) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " known point " << known);
+      start(lp);
+      MipSolution *mip = model->mip_solution;
+      std::vector<double> point = x;
+      double objective = known == kBetterObjectiveRecorded ? optimum - lp.sense : optimum;
+      if (known == kOffItsIntegers) {
+        for (size_t j = 1; j < point.size(); ++j) {
+          point[j] += 0.5;
+          objective += 0.5 * lp.costs[j];
+        }
+      }
+      std::copy(point.begin(), point.end(), mip->x);
+      mip->obj = objective;
+      mip->status = 5;
+      std::vector<double> heard;
+      SubMipSettings s;
+      s.presolve_level = kPresolveLevel;
+      s.callback = record_objective;
+      s.callback_data = &heard;
+      ASSERT_EQ(solve(&s), 0);
+      EXPECT_EQ(mip->status, 1);
+      EXPECT_NEAR(mip->obj, optimum, 1e-6);
+      if (known == kOptimum) {
+        EXPECT_TRUE(heard.empty()) << heard.size() << " points, the first " << heard[0];
+      } else {
+        ASSERT_FALSE(heard.empty());
+        EXPECT_NEAR(heard.back(), optimum, 1e-6);
+        ++searched;
+      }
+    }
+  }
+  EXPECT_GE(searched, 16);
 }
 
 // A wall clock that the progress callback slows down: the first call at the MIP's location (the

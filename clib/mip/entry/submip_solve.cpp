@@ -22,12 +22,14 @@
 #include "mip/tree/context_release.h"
 #include "mipdata/bbipdata.h"
 #include "mippresolve/mip_presolve_seam.h"
+#include "mippresolve/point_checks.h"
 #include "model/callback_dispatch.h"
 #include "model/cut_pool.h"
 #include "model/model_free.h"
 #include "model/query_model.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
+#include "nlp/nlp_eval.h"
 
 namespace {
 
@@ -41,6 +43,11 @@ constexpr int kTreeCutBitOffInHeuristics = 0x800;
 // The pseudo-cost weight of a sub-MIP that starts without a reference objective.
 constexpr double kSubMipPseudoCostWeight = 6.25;
 constexpr double kBoundOpen = 1e30;
+// A known solution carries into the presolved model when its objective there is the caller's
+// to this relative tolerance (the mapping only reorders the sums), and, with nonlinear rows,
+// when they hold to the nonlinear feasibility tolerance but no looser than this.
+constexpr double kCarriedObjectiveTol = 1e-8;
+constexpr double kCarriedNonlinearRowTol = 1e-3;
 
 // The MIP presolve's data, released on every path once taken.
 class PresolveScope {
@@ -204,6 +211,55 @@ void take_presolve_point(SolverModel *model, void *data, SubMipSettings *s, MipP
   p->mip_cutoffobj = objective;
 }
 
+// The caller's known solution as a solution of the presolved model: mapped into its columns and
+// taken (status 5) only when its objective there is the caller's and it holds the presolved
+// model's rows, bounds and integrality, so that the search may start from it. A point that does
+// not carry over keeps its values but not its status: the search then knows only its cutoff.
+// Returns 0 or 2001.
+int carry_known_solution(SolverModel *model, SolverModel *reduced, void *data,
+                         const SolveRequest &request, double int_tol) {
+  const MipSolution *known = model->mip_solution;
+  MipSolution *mip = reduced->mip_solution;
+  if (!known->x || !mip->x || mip->cols_held < reduced->num_cols) return 0;
+  std::vector<double> x;
+  try {
+    x.assign(static_cast<size_t>(reduced->num_cols), 0.0);
+  } catch (const std::bad_alloc &) {
+    return ZKERR_OUT_OF_MEMORY;
+  }
+  if (kMipPresolve.forward(data, known->x, x.data()) != 0) return 0;
+  std::copy(x.begin(), x.end(), mip->x);
+  int failures = 0;
+  mip->obj = nlpeval_objective(reduced, mip->x, &failures);
+  if (failures != 0 || !(std::fabs(mip->obj - known->obj) < kCarriedObjectiveTol *
+                                                              std::max(1.0, std::fabs(known->obj))))
+    return 0;
+  double violation = 0, int_violation = 0;
+  if (!mippre_check_point(reduced, &violation, &int_violation, &failures, 0) || failures != 0)
+    return 0;
+  const double feas_tol = reduced->nlp_nz > 0
+                              ? std::min(request.nlp_feas_tol, kCarriedNonlinearRowTol)
+                              : request.feas_tol;
+  if (violation < feas_tol && int_violation < int_tol) mip->status = kStatusFeasible;
+  return 0;
+}
+
+// A search on the presolved model whose record holds the carried solution starts with it as
+// its incumbent: its cutoff, its outcome and its point, as though the search had found it.
+void start_from_carried(MipBnbContext *ctx, const SolverModel *working, int sense) {
+  const MipSolution *mip = working->mip_solution;
+  if (mip->status != kStatusFeasible) return;
+  const int n = std::min(ctx->lpdata.col_count, mip->cols_held);
+  try {
+    ctx->incumbent.incumbent_x.assign(mip->x, mip->x + n);
+  } catch (const std::bad_alloc &) {
+    return;
+  }
+  ctx->incumbent.incumbent_obj = std::min(ctx->incumbent.incumbent_obj, sense * mip->obj);
+  ctx->incumbent.incumbent_user_obj = mip->obj;
+  ctx->outcome.mip_status = kMipOutcomeIncumbent;
+}
+
 // The search's point and outcome carried from the presolved model to the caller's.
 int carry_back(SolverModel *model, SolverModel *reduced, void *data, const MipBnbContext &ctx,
                int submip_mode) {
@@ -334,6 +390,12 @@ int search_own_problem(SolverModel *model, SubMipSettings *s, SubMipCounters *c,
     if (presolve.reduced && !presolve.reduced->mip_solution &&
         model_alloc_mipsolution(presolve.reduced) != 0)
       return ZKERR_OUT_OF_MEMORY;
+    if (presolve.reduced && known) {
+      if (const int rc = carry_known_solution(model, presolve.reduced, presolve.data,
+                                              solve_request_of(presolve.reduced, 0),
+                                              params.mip_inttol))
+        return rc;
+    }
     SolverModel *working = presolve.reduced ? presolve.reduced : model;
     params.mip_heulevel =
         bnbsolve_submip_heuristic_level(params.mip_heulevel, n0, k0, working->num_cols,
@@ -372,6 +434,7 @@ int search_own_problem(SolverModel *model, SubMipSettings *s, SubMipCounters *c,
   if (rc == 0) {
     take_record(ctx.get(), *s, *c, params.mip_use_cuts_heu, is_nonlinear);
     work_limited = take_work_limit(ctx.get(), *s);
+    if (presolved) start_from_carried(ctx.get(), working, sense);
     if (s->submip_mode != 0) working->mip_solution->best_bound = c->parent_bound * sense;
     if (ctx->settings.has_time_limit) {
       const int answer = callback_dispatch(working, t0, s->time_limit, kLocMip, 1);
