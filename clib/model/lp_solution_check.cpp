@@ -125,11 +125,6 @@ constexpr uint8_t kPlainRow = 0, kRangeRow = 1, kSkippedRow = 2;
 // as far as it is filled.
 constexpr uint64_t kKeptPerRow = 4, kKeptLeast = 16;
 
-bool is_free_row(const SolverModel *model, int32_t i) {
-  const char type = model->con_types ? model->con_types[i] : 'N';
-  return type != 'L' && type != 'G' && type != 'E';
-}
-
 double lower_of(const SolverModel *model, int32_t j) {
   return model->lower ? model->lower[j] : 0.0;
 }
@@ -175,7 +170,7 @@ bool mark_rows(const SolverModel *model, const LpSolution *sol, const Products &
     const int32_t i = rows[t];
     p.activity[i] = 0.0;
     p.row_terms[i] = 0.0;
-    p.row_mark[i] = is_free_row(model, i) && sol->y[i] == 0.0 ? kSkippedRow
+    p.row_mark[i] = lp_row_is_free(model, i) && sol->y[i] == 0.0 ? kSkippedRow
                     : wants_range(model, sol, i)              ? kRangeRow
                                                               : kPlainRow;
     // The ranges of the other rows are never read: their pages of the block stay untouched.
@@ -240,7 +235,7 @@ double rounding_reach(const SolverModel *model, const Products &p, int32_t j) {
   for (int32_t k = c.begin[j]; k < c.begin[j] + c.len[j]; ++k) {
     const int32_t i = c.rows[k];
     const double a = std::fabs(c.values[k]);
-    if (a == 0.0 || is_free_row(model, i)) continue;
+    if (a == 0.0 || lp_row_is_free(model, i)) continue;
     reach = std::min(reach, row_rounding(p, i) / a);
   }
   return std::isinf(reach) ? 0.0 : reach;
@@ -522,6 +517,11 @@ bool left_out_rows_unused(const CheckColumns &columns, const double *y) {
 }
 
 }  // namespace
+
+bool lp_row_is_free(const SolverModel *model, int32_t i) {
+  const char type = model->con_types ? model->con_types[i] : 'N';
+  return type != 'L' && type != 'G' && type != 'E';
+}
 
 int lp_check_solution(const SolverModel *model, const LpSolution *sol, double tolerance,
                       LpCheck *check, const CheckColumns *without_free_rows) {

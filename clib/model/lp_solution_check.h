@@ -45,6 +45,9 @@ struct CheckColumns {
   int32_t free_count;
 };
 
+// Whether row i of the model is free: no side (a type other than 'L', 'G' and 'E').
+bool lp_row_is_free(const SolverModel *model, int32_t i);
+
 // Measures the solution (x, y) held in `sol` against `model`'s linear data. `tolerance` decides
 // when a value sits at a bound or a row holds with equality (relative to 1 + the bound, or 1 +
 // the row's size as above). `without_free_rows`, when given, is the model's CheckColumns; it is

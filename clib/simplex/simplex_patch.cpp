@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "model/lp_solution_check.h"
 #include "model/solver_model.h"
 #include "simplex/lp_interface.h"
 #include "simplex/simplex_work.h"
@@ -108,7 +109,7 @@ void simplex_patch_row_type(SolverModel *model, int32_t i) {
   // makes it stale. A row that becomes free keeps its entries there, which is exact too.
   SimplexWork::CheckCopy &c = w->check_copy;
   if (c.valid && (static_cast<size_t>(i) >= c.free_row.size() ||
-                  (c.free_row[i] != 0 && !simplex_is_free_row(model, i))))
+                  (c.free_row[i] != 0 && !lp_row_is_free(model, i))))
     c.valid = false;
   if (i >= w->num_rows) return;
   const int32_t v = w->num_cols + i;

@@ -148,7 +148,7 @@ void make_check_copy(const SolverModel *model, SimplexWork::CheckCopy *c) {
   c->kept_rows.clear();
   c->free_rows.clear();
   for (int32_t i = 0; i < m; ++i) {
-    c->free_row[i] = simplex_is_free_row(model, i) ? 1 : 0;
+    c->free_row[i] = lp_row_is_free(model, i) ? 1 : 0;
     (c->free_row[i] ? c->free_rows : c->kept_rows).push_back(i);
   }
   int64_t entries = 0, free_entries = 0;
@@ -196,11 +196,6 @@ void make_check_copy(const SolverModel *model, SimplexWork::CheckCopy *c) {
 }
 
 }  // namespace
-
-bool simplex_is_free_row(const SolverModel *model, int32_t i) {
-  const char type = model->con_types ? model->con_types[i] : 'N';
-  return type != 'L' && type != 'G' && type != 'E';
-}
 
 bool simplex_check_columns(const SolverModel *model, CheckColumns *out) {
   SimplexWork *w = model->simplex_work;

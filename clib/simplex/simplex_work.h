@@ -257,7 +257,5 @@ int advanced_basis_is_factored(SolverModel *model);
 // work record of its sizes, when the free rows are too few to be worth leaving out, or when the
 // copy cannot be made: the check then reads the model's rows and columns.
 bool simplex_check_columns(const SolverModel *model, CheckColumns *out);
-// Whether row i of the model is free (no side: a type other than 'L', 'G' and 'E').
-bool simplex_is_free_row(const SolverModel *model, int32_t i);
 
 #endif
