@@ -519,8 +519,12 @@ void bandb_classify_relaxation(MipBnbContext *ctx, int model_status, int error, 
       return;
     case 3:
     case 6:
-    case 11:
       *status = 3;
+      return;
+    case 11:
+      // A numerical failure proves nothing about the node: it fails the attempt, which the
+      // caller retries, and never prunes the node as infeasible.
+      *status = 20;
       return;
     case 4:
       *status = 4;
