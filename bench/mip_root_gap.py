@@ -10,12 +10,12 @@ cbc_root_bound). The time limit (--seconds) is that of a whole solve, since the 
 is a share of it. The LP is the optimum of Cbc's solve of the relaxation of the file as read
 (-initialSolve); the optimum is the published one (mip_vs_cbc.OPTIMA and the table below), else
 that of a whole Cbc solve of the file (--solve-seconds), which must end optimal with a point that
-holds in the file, else scipy's HiGHS's (see verified_optimum; the reason is printed under the
-table). Both are read from the first line of the solution file Cbc writes, in full precision:
-its log gives the continuous objective with six significant digits (3.49335e+12 for
-3493353906763.4, a gap of its own on a file whose root gap is 1e3), and on files with large
-values the "Objective value" of its log can differ from the solution it found (153187401 for a
-point of 403297307.5).
+holds in the file and scipy's HiGHS proves no better one, else HiGHS's (see verified_optimum; the
+reason is printed under the table). Both are read from the first line of the solution file Cbc
+writes, in full precision: its log gives the continuous objective with six significant digits
+(3.49335e+12 for 3493353906763.4, a gap of its own on a file whose root gap is 1e3), and on files
+with large values the "Objective value" of its log can differ from the solution it found
+(153187401 for a point of 403297307.5).
 
 A file is shown but left out of the means and medians of every column alike when its gap is
 within the objectives' tolerance ("tiny gap") or when a column's bound lies past the optimum
@@ -383,9 +383,12 @@ def highs_optimum(model, maximise, seconds):
 
 def verified_optimum(path, seconds):
     """Optimum of a file with no published one and, when it does not come from Cbc, why: Cbc's
-    whole solve when it ends optimal with a point that holds in the file, else the optimum of
-    scipy's HiGHS when its point holds (Cbc called a point that breaks a row optimal on a family
-    file, 7 below the optimum HiGHS and ours agree on); None when neither gives one."""
+    whole solve when it ends optimal with a point that holds in the file and scipy's HiGHS proves
+    no better one, else the optimum of HiGHS when its point holds; None when neither gives one.
+    Both checks have caught Cbc: it called a point that breaks a row optimal on a family file, 7
+    below the optimum HiGHS and ours agree on, and on three others (Blocks-s800-1,
+    Blocks-s1600-0, Binary-s2500-2) it called a point that holds optimal, 3 or 4 short of the
+    optimum of HiGHS's point and ours, which made our root bound there look short of closing."""
     with tempfile.TemporaryDirectory() as folder:
         solution = os.path.join(folder, "solution")
         text = cbc_log(path, [], seconds, "-solve", solution)
@@ -394,14 +397,31 @@ def verified_optimum(path, seconds):
             return None, None
         model = read_mps(path)
         fault = point_fault(model, cbc_point(solution, model))[0]
-    if fault is None:
-        return objective, None
-    point = highs_optimum(model, maximises(path), seconds)
+    maximise = maximises(path)
+    point = highs_optimum(model, maximise, seconds)
     fault_of_highs, optimum = point_fault(model, point) if point else ("no point", None)
+    if fault is None:
+        if fault_of_highs or not beats(optimum, objective, maximise):
+            return objective, None
+        return optimum, "Cbc called %.12g optimal; HiGHS's point holds at %.12g" % (objective,
+                                                                                    optimum)
     reason = "Cbc's optimal point has " + fault
     if fault_of_highs:
         return None, reason + "; HiGHS proved no point that holds"
     return optimum, reason + "; the optimum is HiGHS's"
+
+
+def beats(value, other, maximise):
+    """Whether an objective value is better than another in the file's sense by more than the
+    objectives' tolerance (1e-6 of their size).
+
+    >>> beats(2023, 2020, True), beats(2020, 2023, True), beats(-3996, -3992, False)
+    (True, False, True)
+    >>> beats(100.00000001, 100, True)
+    False
+    """
+    margin = 1e-6 * max(1.0, abs(value), abs(other))
+    return value > other + margin if maximise else value < other - margin
 
 
 def closed(root, lp, optimum):
