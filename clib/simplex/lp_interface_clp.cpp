@@ -10,7 +10,8 @@
 //   re-solves one LP thousands of times, and rebuilding the scaled row copy and checking the
 //   matrix each time cost more than the pivots of most node relaxations.
 // - A search's relaxations (LpiSettings::search_relaxation) run with Clp's option that skips some
-//   optimality checks at the end of a run; the optimizer's solution check stays the safety net.
+//   optimality checks at the end of a run (the optimizer's solution check stays the safety net),
+//   and factorize without the row copy for transposed solves that long runs benefit from.
 // - Clp prints through a message handler of ours that forwards lines to a hook or drops them;
 //   nothing reaches stdout. Its log level follows the caller's setting.
 // - Clp's Debian build keeps its assertions, so calls that need a factorization are made only
@@ -266,6 +267,12 @@ constexpr int kClpPresetRefactorFrequency = 200;
 // the many re-solves of a search. On stein27's search it saves 9 % of all instructions (a
 // computation of the solution per run) and moves nothing: the same nodes, bounds and answer.
 constexpr unsigned kClpSkipSomeOptimalityChecks = 4096;
+// Clp's further option that leaves out the row copy each factorization otherwise builds for its
+// transposed solves. A search's re-solve factorizes twice for about five pivots (at the start
+// from a node's basis, and again to confirm the optimum), so building the copy costs more than
+// the solves it speeds up: noswot's search runs 9 % faster without it, stein45's 17 %. A single
+// solve of many pivots between factorizations keeps the copy.
+constexpr int kClpNoFactorRowCopy = 1024;
 // startFinishOptions: keep the work arrays and factorization at the end; start from the kept
 // factorization; skip the set-up of the work arrays kept.
 constexpr int kClpKeepWorkArrays = 1;
@@ -437,6 +444,7 @@ void record_choices(LpiSolver *solver) {
   const auto *dual = dynamic_cast<const ClpDualRowSteepest *>(m.dualRowPivot());
   c.dual_pricing = dual ? dual->mode() : -1;
   c.factor_arrays_kept = m.factorization()->persistenceFlag() != kClpFreshFactorArrays;
+  c.factor_row_copy = (m.moreSpecialOptions() & kClpNoFactorRowCopy) == 0;
   c.engine_rows = m.numberRows();
   c.engine_row_changes = solver->row_changes;
 }
@@ -477,6 +485,8 @@ void apply_settings(LpiSolver *solver, const LpiSettings &s) {
   m.setLogLevel(s.log_level);
   const unsigned special = m.specialOptions() & ~kClpSkipSomeOptimalityChecks;
   m.setSpecialOptions(s.search_relaxation ? special | kClpSkipSomeOptimalityChecks : special);
+  const int more = m.moreSpecialOptions() & ~kClpNoFactorRowCopy;
+  m.setMoreSpecialOptions(s.search_relaxation ? more | kClpNoFactorRowCopy : more);
   apply_pricing(solver, s);
   record_choices(solver);
 }
