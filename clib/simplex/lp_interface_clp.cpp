@@ -271,10 +271,10 @@ constexpr unsigned kClpSkipSomeOptimalityChecks = 4096;
 // sparse transposed solves. A search's re-solve factorizes twice for a few pivots (at the start
 // from a node's basis, and again to confirm the optimum), so on a small LP building the copy
 // costs more than the solves it speeds up: at a fixed branch count noswot's search runs 9 %
-// faster without it, stein45's 17 %, danoint's and arki001's 20 %. On a large LP the dense solves
-// cost more than the copy saves (the rows of the tableau are then priced over every column):
-// air05's and mod011's searches ran at half their rate. So a search's re-solves leave it out up
-// to this many rows and columns together; a single solve keeps it.
+// faster without it, stein45's 17 %, arki001's 20 %, danoint's a third. On a large LP the dense
+// solves cost more than the copy saves (the rows of the tableau are then priced over every
+// column): air05's and mod011's searches ran at half their rate. So a search's re-solves leave it
+// out up to this many rows and columns together; a single solve keeps it.
 constexpr int kClpNoFactorRowCopy = 1024;
 constexpr int kNoRowCopyLargestLp = 5000;
 // startFinishOptions: keep the work arrays and factorization at the end; start from the kept
