@@ -102,6 +102,7 @@ struct LpiEngineChoices {
   // its rows were changed since the problem was loaded.
   int32_t engine_rows;
   int32_t engine_row_changes;
+  bool factor_row_copy;  // each factorization builds a row copy for the transposed solves
 };
 
 // What the engine knows at the end of an iteration.

@@ -10,7 +10,8 @@
 //   re-solves one LP thousands of times, and rebuilding the scaled row copy and checking the
 //   matrix each time cost more than the pivots of most node relaxations.
 // - A search's relaxations (LpiSettings::search_relaxation) run with Clp's option that skips some
-//   optimality checks at the end of a run; the optimizer's solution check stays the safety net.
+//   optimality checks at the end of a run (the optimizer's solution check stays the safety net),
+//   and, on small LPs, factorize without the row copy for sparse transposed solves.
 // - Clp prints through a message handler of ours that forwards lines to a hook or drops them;
 //   nothing reaches stdout. Its log level follows the caller's setting.
 // - Clp's Debian build keeps its assertions, so calls that need a factorization are made only
@@ -266,6 +267,16 @@ constexpr int kClpPresetRefactorFrequency = 200;
 // the many re-solves of a search. On stein27's search it saves 9 % of all instructions (a
 // computation of the solution per run) and moves nothing: the same nodes, bounds and answer.
 constexpr unsigned kClpSkipSomeOptimalityChecks = 4096;
+// Clp's further option that leaves out the row copy each factorization otherwise builds for its
+// sparse transposed solves. A search's re-solve factorizes twice for a few pivots (at the start
+// from a node's basis, and again to confirm the optimum), so on a small LP building the copy
+// costs more than the solves it speeds up: at a fixed branch count noswot's search runs 9 %
+// faster without it, stein45's 17 %, arki001's 20 %, danoint's a third. On a large LP the dense
+// solves cost more than the copy saves (the rows of the tableau are then priced over every
+// column): air05's and mod011's searches ran at half their rate. So a search's re-solves leave it
+// out up to this many rows and columns together; a single solve keeps it.
+constexpr int kClpNoFactorRowCopy = 1024;
+constexpr int kNoRowCopyLargestLp = 5000;
 // startFinishOptions: keep the work arrays and factorization at the end; start from the kept
 // factorization; skip the set-up of the work arrays kept.
 constexpr int kClpKeepWorkArrays = 1;
@@ -437,6 +448,7 @@ void record_choices(LpiSolver *solver) {
   const auto *dual = dynamic_cast<const ClpDualRowSteepest *>(m.dualRowPivot());
   c.dual_pricing = dual ? dual->mode() : -1;
   c.factor_arrays_kept = m.factorization()->persistenceFlag() != kClpFreshFactorArrays;
+  c.factor_row_copy = (m.moreSpecialOptions() & kClpNoFactorRowCopy) == 0;
   c.engine_rows = m.numberRows();
   c.engine_row_changes = solver->row_changes;
 }
@@ -477,6 +489,9 @@ void apply_settings(LpiSolver *solver, const LpiSettings &s) {
   m.setLogLevel(s.log_level);
   const unsigned special = m.specialOptions() & ~kClpSkipSomeOptimalityChecks;
   m.setSpecialOptions(s.search_relaxation ? special | kClpSkipSomeOptimalityChecks : special);
+  const int more = m.moreSpecialOptions() & ~kClpNoFactorRowCopy;
+  const bool small = m.numberRows() + m.numberColumns() <= kNoRowCopyLargestLp;
+  m.setMoreSpecialOptions(s.search_relaxation && small ? more | kClpNoFactorRowCopy : more);
   apply_pricing(solver, s);
   record_choices(solver);
 }

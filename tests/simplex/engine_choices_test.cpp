@@ -164,15 +164,15 @@ TEST(EngineChoices, ScalingAndPricingAreClpsAutomaticChoicesUnlessSet) {
       {1,
        -1,
        -1,
-       {0, 0, kAutomaticScaling, kAutomaticPricing, kAutomaticPricing, false, false, 0, 0}},
-      {0, 0, 0, {0, 0, 0, 2, -1, false, false, 0, 0}},  // off, partial primal, Dantzig dual
-      {2, 1, 1, {0, 0, 2, 0, 1, false, false, 0, 0}},   // geometric, devex, steepest edge
+       {0, 0, kAutomaticScaling, kAutomaticPricing, kAutomaticPricing, false, false, 0, 0, true}},
+      {0, 0, 0, {0, 0, 0, 2, -1, false, false, 0, 0, true}},  // off, partial primal, Dantzig dual
+      {2, 1, 1, {0, 0, 2, 0, 1, false, false, 0, 0, true}},   // geometric, devex, steepest edge
       // equilibrium, steepest edge, partial steepest edge
-      {3, 2, 2, {0, 0, 1, 1, 2, false, false, 0, 0}},
+      {3, 2, 2, {0, 0, 1, 1, 2, false, false, 0, 0, true}},
       {1,
        -1,
        4,
-       {0, 0, kAutomaticScaling, kAutomaticPricing, kAutomaticPricing, false, false, 0, 0}},
+       {0, 0, kAutomaticScaling, kAutomaticPricing, kAutomaticPricing, false, false, 0, 0, true}},
   };
   for (const auto &c : cases) {
     LpiSettings s = open_settings();

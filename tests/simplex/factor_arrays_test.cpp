@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -48,6 +49,37 @@ TEST(FactorArrays, AreKeptOnlyForAProblemTheCallerReSolves) {
     EXPECT_EQ(choices.factor_arrays_kept, re_solved) << "re-solved " << re_solved;
     lpi_free(solver);
   }
+}
+
+// A search's re-solves factorize without the row copy for the transposed solves, a single solve
+// with it; one engine switches between them from run to run, and each run from the kept
+// factorization of the other kind ends on the optimum a cold solve finds.
+TEST(FactorArrays, TheRowCopyIsLeftOutForASearchsReSolvesOnly) {
+  EngineLp lp(30, 40, 5);
+  const LpiProblem problem = lp.problem();
+  LpiSolver *solver = nullptr;
+  ASSERT_EQ(lpi_create(&solver), 0);
+  ASSERT_EQ(lpi_load(solver, &problem), 0);
+  LpiSettings settings = plain_settings();
+  LpiRunResult cold{};
+  ASSERT_EQ(lpi_solve(solver, LpiMethod::kDual, &settings, nullptr, nullptr, &cold), 0);
+  ASSERT_EQ(cold.outcome, LpiOutcome::kOptimal);
+  for (const bool search : {true, false, true}) {
+    SCOPED_TRACE(testing::Message() << "search relaxation " << search);
+    // A bound moved and put back between runs, so that each run pivots and refactorizes.
+    lpi_set_col_bounds(solver, 0, 1, 1);
+    settings.search_relaxation = search;
+    LpiRunResult moved{}, back{};
+    ASSERT_EQ(lpi_solve(solver, LpiMethod::kDual, &settings, nullptr, nullptr, &moved), 0);
+    lpi_set_col_bounds(solver, 0, lp.lp.lower[0], lp.lp.upper[0]);
+    ASSERT_EQ(lpi_solve(solver, LpiMethod::kDual, &settings, nullptr, nullptr, &back), 0);
+    LpiEngineChoices choices{};
+    lpi_get_engine_choices(solver, &choices);
+    EXPECT_EQ(choices.factor_row_copy, !search);
+    ASSERT_EQ(back.outcome, LpiOutcome::kOptimal);
+    EXPECT_NEAR(back.objective, cold.objective, 1e-7 * (1 + std::fabs(cold.objective)));
+  }
+  lpi_free(solver);
 }
 
 struct FactorArraysModel : ModelFixture {};

@@ -275,6 +275,32 @@ TEST_P(ResolveSeriesTest, EveryReSolveMatchesAColdSolveOfTheLpAsItStands) {
   EXPECT_LT(infeasible, kSteps);
 }
 
+// A re-solve after a column's bounds crossed (a search's branching and bound tightening can
+// leave them so before it notices) is infeasible, by either method and from the kept
+// factorization as from the work arrays of the run before: no point meets such bounds.
+TEST_P(ResolveSeriesTest, AReSolveAfterAColumnsBoundsCrossedIsInfeasible) {
+  ASSERT_EQ(run(solver_, choice_).outcome, LpiOutcome::kOptimal);
+  std::vector<double> x(kCols);
+  lpi_get_primal(solver_, x.data(), nullptr);
+  const struct {
+    LpiMethod method;
+    int column;
+  } cases[] = {{LpiMethod::kDual, 0}, {LpiMethod::kPrimal, 1}, {LpiMethod::kDual, kCols - 1}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << "column " << c.column);
+    // Bounds around the column's value, crossed: the value meets neither.
+    const double lower = x[c.column] + 0.5, upper = x[c.column] - 0.5;
+    lpi_set_col_bounds(solver_, c.column, lower, upper);
+    choice_.method = c.method;
+    const LpiRunResult r = run(solver_, choice_);
+    EXPECT_NE(r.outcome, LpiOutcome::kOptimal);
+    lpi_set_col_bounds(solver_, c.column, base_.lp.lower[c.column], base_.lp.upper[c.column]);
+    choice_.method = LpiMethod::kDual;
+    ASSERT_EQ(run(solver_, choice_).outcome, LpiOutcome::kOptimal);
+    lpi_get_primal(solver_, x.data(), nullptr);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, ResolveSeriesTest,
                          ::testing::Combine(::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u),
                                             ::testing::Bool()));
