@@ -6,13 +6,15 @@
 // alone (a restructuring) shows any file whose answer or path it changed.
 //
 // The node limit, not a time limit, ends the MIP searches, so their answers and node counts are
-// the same on every run and in every build. Their simplex iterations are not quite: the search
-// gives strong-branching children and a few root steps budgets measured on the clock (twice the
-// longest relaxation solve, say), and on a loaded machine a child may meet its budget where it
-// did not when the row was recorded. A MIP's iterations therefore only need to stay within a
-// narrow band of the recorded count; an LP's must match. With ZK_RECORD_PUBLIC_SETS=<path> the cases write their rows into
-// that table instead of comparing (each case merges its row into the file under a lock, so a
-// filter re-records only the files it selects, and cases may record in parallel processes).
+// the same on every run and in every build. The searches run without a time limit at all: under
+// one, the heuristics' sub-MIPs also stop once their budgets pass on the wall clock, so that a
+// loaded machine (tests run in parallel) cuts them short and moves the row; without one their
+// budgets are kept on the work clock alone and the row repeats. A MIP's iterations still only
+// need to stay within a narrow band of the recorded count (a few steps of the search keep
+// budgets of their own measured on the clock); an LP's must match. With
+// ZK_RECORD_PUBLIC_SETS=<path> the cases write their rows into that table instead of comparing
+// (each case merges its row into the file under a lock, so a filter re-records only the files it
+// selects, and cases may record in parallel processes).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -42,9 +44,6 @@ namespace {
 // MIPs take seconds per node (under the sanitizers tens of seconds, nw04 minutes for its root
 // alone): their searches stop after their first nodes.
 constexpr int kNodeLimit = 300;
-// Only a safety net against a search that never ends: the node limit stops every search long
-// before, and a stop by time would make the row depend on the machine.
-constexpr double kMipTimeLimit = 3600;
 constexpr double kObjectiveTolerance = 1e-9;
 // Relative: a few clock-budgeted child solves move a search's iterations by a percent or two,
 // while a change to what the search does moves them by far more.
@@ -128,7 +127,8 @@ constexpr PublicFile kFiles[] = {
 // The MIPs whose first node alone takes minutes under the sanitizers on a loaded machine (and
 // may pass the test timeout there), and arki001 and mod011, whose 300 nodes take minutes there
 // (mod011 close to the test timeout, with its root strong branching long enough there for the
-// clock rule that ends it to fire by the machine's load): a suite of their own (PublicSetsSlow), run in builds without the sanitizers, whose run of the table they do not
+// clock rule that ends it to fire by the machine's load): a suite of their own
+// (PublicSetsSlow), run in builds without the sanitizers, whose run of the table they do not
 // change.
 constexpr PublicFile kSlowFiles[] = {
     mip("miplib3/arki001.mps.gz"),
@@ -188,7 +188,6 @@ void solve_model(SolverModel *model, const PublicFile &f, Row *row) {
   int rc = 0;
   if (f.solve == Solve::kMip) {
     ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_BRANCH_LIMIT, f.node_limit), 0);
-    ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_MIP_TIMLIM, kMipTimeLimit), 0);
     rc = ZKsolveMIP(model, &status);
     row->objective = double_info(model, ZK_DINFO_MIP_OBJ);
     row->iterations = int_info(model, ZK_IINFO_MIP_SIM_ITER);
