@@ -106,11 +106,14 @@ TEST_F(RootStepsTest, TreeRestartDecisionTable) {
     int sparse, disabled, requested, submip_mode, off;
     int wanted;
     int at_root = 0, fixed_at_node = 100;
+    int submip_lps = 0;  // relaxations of the heuristics' sub-MIPs, in the count beside lps
   } cases[] = {
       {"after an incumbent, 51 of 100 fixed", 1, 51, 10, 100, 100, 0, 0, 0, 0, 0, 1},
       {"half fixed", 1, 50, 10, 100, 100, 0, 0, 0, 0, 0, 0},
       {"1000 open nodes", 1, 51, 1000, 100, 100, 0, 0, 0, 0, 0, 0},
       {"1000 relaxations", 1, 51, 10, 1000, 100, 0, 0, 0, 0, 0, 0},
+      {"1000 relaxations of sub-MIPs", 1, 51, 10, 100, 100, 0, 0, 0, 0, 0, 1, 0, 100, 1000},
+      {"integer node, 1000 of sub-MIPs", 0, 51, 10, 100, 80, 0, 0, 0, 0, 0, 1, 0, 100, 1000},
       {"gap closed", 1, 51, 10, 100, 101 - 1e-4, 0, 0, 0, 0, 0, 0},
       {"sparse integers", 1, 51, 10, 100, 100, 1, 0, 0, 0, 0, 0},
       {"restart disabled", 1, 51, 10, 100, 100, 0, 1, 0, 0, 0, 0},
@@ -146,7 +149,8 @@ TEST_F(RootStepsTest, TreeRestartDecisionTable) {
     for (int p = 0; p < c.fixed_at_node; ++p) ctx.ipdata.int_upper[p] = 0;
     ctx.tree.root_node = 0;
     ctx.tree.open_count = c.open;
-    ctx.stats.lp_count = c.lps;
+    ctx.relax.relax_solves = c.lps;
+    ctx.stats.lp_count = c.lps + c.submip_lps;
     ctx.settings.sparse_int_mode = c.sparse;
     ctx.settings.is_submip = c.submip_mode;
     ctx.settings.submip_mode = 1;

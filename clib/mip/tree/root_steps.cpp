@@ -298,7 +298,9 @@ int bandb_tree_restart_wanted(MipBnbContext *ctx, int after_incumbent, int node)
     return 0;
   const long ints = ctx->ipdata.int_col_count, fixed = globally_fixed_integers(ctx);
   const int open = ctx->tree.open_count;
-  const bool few_relaxations = ctx->stats.lp_count < 1000;
+  // The search's own relaxations: those of the heuristics' sub-MIPs, which the relaxation count
+  // takes in as well, say nothing about how far the tree has come.
+  const bool few_relaxations = ctx->relax.relax_solves < 1000;
   if (after_incumbent)
     return ints < 2 * fixed && few_relaxations && bandb_restart_gap(ctx) > 0.0005 && fixed > 50 &&
            open < 1000;

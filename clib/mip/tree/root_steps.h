@@ -38,9 +38,10 @@ int bandb_mark_linked_rows(MipBnbContext *ctx);
 // Asked by the node outcome of a top-level tree search after a new incumbent (after_incumbent 1)
 // or an integer-feasible node (0): 1 when the rest of the tree is worth replacing by one sub-MIP
 // of the remaining problem, as more than half of the integer columns are fixed by the global
-// bounds and fewer than 1000 relaxations were solved. After an incumbent: a gap above 0.0005,
-// more than 50 columns fixed and fewer than 1000 open nodes; after an integer-feasible node: a
-// gap above 0.1 to the cutoff and fewer than 1000 or more than 5000 open nodes; or, outside
+// bounds and the search solved fewer than 1000 relaxations itself (its heuristics' sub-MIPs not
+// counted). After an incumbent: a gap above 0.0005, more than 50 columns fixed and fewer than
+// 1000 open nodes; after an integer-feasible node: a gap above 0.1 to the cutoff and fewer than
+// 1000 or more than 5000 open nodes; or, outside
 // any sub-MIP, when `node` is the root with at most one open node, more than a fifth of the
 // integer columns fixed by the global bounds, at least six not fixed at the root's own bounds
 // and a gap above 1e-5. Never with BnbSettings::tree_restart off, blocks, the sparse integer
