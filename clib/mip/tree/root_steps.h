@@ -41,12 +41,11 @@ int bandb_mark_linked_rows(MipBnbContext *ctx);
 // bounds and the search solved fewer than 1000 relaxations itself (its heuristics' sub-MIPs not
 // counted). After an incumbent: a gap above 0.0005, more than 50 columns fixed and fewer than
 // 1000 open nodes; after an integer-feasible node: a gap above 0.1 to the cutoff and fewer than
-// 1000 or more than 5000 open nodes; or, outside
-// any sub-MIP, when `node` is the root with at most one open node, more than a fifth of the
-// integer columns fixed by the global bounds, at least six not fixed at the root's own bounds
-// and a gap above 1e-5. Never with BnbSettings::tree_restart off, blocks, the sparse integer
-// mode, restart_disabled or resolve_request set, in a heuristic sub-MIP, or beyond the nesting
-// limit.
+// 1000 or more than 5000 open nodes; or, outside any sub-MIP, when `node` is the root with at
+// most one open node, more than a fifth of the integer columns fixed by the global bounds, at
+// least six not fixed at the root's own bounds and a gap above 1e-5. Never with
+// BnbSettings::tree_restart off, blocks, the sparse integer mode, restart_disabled or
+// resolve_request set, in a heuristic sub-MIP, or beyond the nesting limit.
 int bandb_tree_restart_wanted(MipBnbContext *ctx, int after_incumbent, int node);
 
 // The root passes before the tree: up to two root node steps, the second with node fixing first
