@@ -167,6 +167,36 @@ void store_point(SolverModel *model, const barrier::IpmResult &r) {
   sol->basis_status = kSolStatusNone;
 }
 
+// A claim of infeasibility comes without a point, and nothing of an earlier solve may stay in
+// the record as this one's: the primal values are 0 (no point; the slacks those of x = 0), the
+// row values the multipliers of the certificate (0 when none came), in the model's sense as
+// duals are, the column values their terms -(A'y)_j, and no basis. The objective values and
+// violations are those of the last iterate, as the progress reports gave them.
+void store_claim(SolverModel *model, const barrier::IpmResult &r) {
+  LpSolution *sol = model->lp_solution;
+  const int n = model->num_cols, m = model->num_rows;
+  const bool multipliers = r.row_dual.size() == static_cast<size_t>(m);
+  for (int i = 0; i < m; ++i) {
+    sol->slacks[i] = sol->ipm_slacks[i] = model->rhs ? model->rhs[i] : 0.0;
+    sol->y[i] = sol->ipm_y[i] = multipliers ? model->obj_sense * r.row_dual[i] : 0.0;
+    sol->row_basis[i] = -1;
+  }
+  for (int j = 0; j < n; ++j) {
+    const int begin = model->col_begin[j];
+    const int end = begin + (model->col_len ? model->col_len[j] : model->col_begin[j + 1] - begin);
+    double term = 0.0;
+    for (int k = begin; k < end; ++k) term -= model->a_values[k] * sol->y[model->a_rows[k]];
+    sol->x[j] = sol->ipm_x[j] = 0.0;
+    sol->dj[j] = sol->ipm_dj[j] = term;
+    sol->col_basis[j] = -1;
+  }
+  sol->pobj = sol->ipm_pobj;
+  sol->dobj = sol->ipm_dobj;
+  sol->pinfeas = sol->ipm_pinfeas;
+  sol->dinfeas = sol->ipm_dinfeas;
+  sol->basis_status = kSolStatusNone;
+}
+
 // The error code of a run the solver or the dispatcher stopped.
 int stop_code(const RunState &run) {
   return run.stop == kDispatchTimeLimit ? ZKERR_TIME_LIMIT : ZKERR_USER_INTERRUPT;
@@ -224,6 +254,7 @@ int run_barrier(SolverModel *model, int print_level, CrossoverCleanup cleanup) {
   if (!r.message.empty()) model_forward_log_line(model, ("\n" + r.message).c_str());
   const bool has_point = r.x.size() == static_cast<size_t>(model->num_cols);
   if (has_point) store_point(model, r);
+  if (r.status == barrier::IpmStatus::kPrimalInfeasible && !has_point) store_claim(model, r);
   int rc = status_code(model, r.status, run);
   // A barrier that stalled short of its tolerances still hands its point to the crossover: the
   // simplex started from it ends at an optimal basis all the same, only with more pivots.

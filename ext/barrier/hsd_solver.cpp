@@ -880,6 +880,7 @@ HsdOutcome HsdSolver::run() {
       const IpmStatus cert = certificate();
       if (cert != IpmStatus::kOptimal) {
         out.status = cert;
+        if (cert == IpmStatus::kPrimalInfeasible) out.y = pt_.y;
         return out;
       }
     }

@@ -20,7 +20,8 @@ struct HsdOutcome {
   IpmStatus status = IpmStatus::kNumericalFailure;
   int iterations = 0;
   // The point divided by tau (scaled standard-form space); filled for every status that is
-  // not an infeasibility certificate.
+  // not an infeasibility certificate. With kPrimalInfeasible only y is filled: the certificate's
+  // row multipliers, undivided (tau is then on its way to 0).
   std::vector<double> x, y, s, w;
   std::string message;  // with kLibraryMissing: which library is missing and why
 };

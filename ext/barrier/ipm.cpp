@@ -45,6 +45,19 @@ void add_sign_violation(double lower, double upper, double inf, double dual, dou
   if (upper >= inf) worst = std::max(worst, -dual);
 }
 
+// The caller-side row values of standard-form row values y (their duals, or a certificate's
+// multipliers); a row the standard form dropped takes 0.
+std::vector<double> caller_rows(const LpData &lp, const StandardForm &sf,
+                                const std::vector<double> &y) {
+  std::vector<double> rows(static_cast<size_t>(lp.num_rows), 0.0);
+  for (int i = 0; i < lp.num_rows; ++i) {
+    const int r = sf.row_of[i];
+    if (r >= 0 && static_cast<size_t>(r) < y.size())
+      rows[i] = sf.dual_scale * sf.row_scale[r] * y[r];
+  }
+  return rows;
+}
+
 // Fills the caller-side point, duals and the measured violations.
 void map_back(const LpData &lp, const StandardForm &sf, const HsdOutcome &hsd, IpmResult &res) {
   const double inf = lp.infinity;
@@ -53,10 +66,7 @@ void map_back(const LpData &lp, const StandardForm &sf, const HsdOutcome &hsd, I
   const auto w = [&hsd](size_t j) { return j < hsd.w.size() ? hsd.w[j] : 0.0; };
   res.x.resize(lp.num_cols);
   for (int j = 0; j < lp.num_cols; ++j) res.x[j] = value_of(sf.cols[j], sf, hsd.x);
-  res.row_dual.assign(lp.num_rows, 0.0);
-  for (int i = 0; i < lp.num_rows; ++i)
-    if (sf.row_of[i] >= 0)
-      res.row_dual[i] = sf.dual_scale * sf.row_scale[sf.row_of[i]] * y(sf.row_of[i]);
+  res.row_dual = caller_rows(lp, sf, hsd.y);
   res.row_activity.assign(lp.num_rows, 0.0);
   res.reduced_cost.resize(lp.num_cols);
   res.primal_obj = 0.0;
@@ -223,7 +233,10 @@ IpmResult solve_lp(const LpData &lp, const IpmOptions &options) {
     res.status = hsd.status;
     res.iterations = hsd.iterations;
     res.message = hsd.message;
-    if (!hsd.x.empty() || sf.a.num_cols == 0) map_back(lp, sf, hsd, res);
+    if (!hsd.x.empty() || sf.a.num_cols == 0)
+      map_back(lp, sf, hsd, res);
+    else if (hsd.status == IpmStatus::kPrimalInfeasible)
+      res.row_dual = caller_rows(lp, sf, hsd.y);
   } catch (const std::bad_alloc &) {
     res = IpmResult{};
     res.status = IpmStatus::kNumericalFailure;

@@ -115,6 +115,10 @@ struct IpmResult {
   double dual_infeas = 0.0;    // largest absolute violation of the reduced-cost signs
   std::vector<double> x;
   std::vector<double> row_activity;
+  // With kPrimalInfeasible of a linear program: x, row_activity and reduced_cost are empty and
+  // row_dual holds the certificate's row multipliers y, scaled by an arbitrary positive factor:
+  // within the infeasibility tolerance, (A'y)'x over the column bounds cannot reach the range of
+  // y'r over the row bounds. A caller that reports the verdict checks them on its own data.
   std::vector<double> row_dual;
   std::vector<double> reduced_cost;
   std::string message;  // with kLibraryMissing: which library is missing and why

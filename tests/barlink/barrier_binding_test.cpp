@@ -22,6 +22,7 @@
 #include "barlink/simplex_task.h"
 #include "core/param_blocks.h"
 #include "model/solution_records.h"
+#include "simplex/infeasibility_proof.h"
 #include "tests/support/public_lps.h"
 #include "tests/support/tiny_lp.h"
 
@@ -764,3 +765,74 @@ TEST_F(BarrierBinding, AnInteriorPointLeavesNoBasisOfAnEarlierSimplexRun) {
   EXPECT_NEAR(model->lp_solution->pobj, 11.0, 1e-6);
   EXPECT_EQ(ZKgetBasis(model, cols, rows), ZKERR_INFO_NOT_AVAILABLE);
 }
+
+namespace {
+
+// The rows of mixed_lp with G2 raised to b + c >= 11, beside a + b + c = 10 and a >= 0: no
+// point. y = (1, 0, -1) proves it (A'y = (1, 0, 0), so y'r = a >= 0 while y'r <= 10 - 11).
+bool proves_mixed_lp_infeasible(const double *y) {
+  const TinyLp lp = mixed_lp();
+  std::vector<int32_t> length(3);
+  for (int j = 0; j < 3; ++j) length[j] = lp.begin[j + 1] - lp.begin[j];
+  const double row_lower[] = {10, 2, 11}, row_upper[] = {10, kInf, kInf};
+  const BoxedRows rows{3,
+                       3,
+                       lp.begin.data(),
+                       length.data(),
+                       lp.rows.data(),
+                       lp.values.data(),
+                       lp.lower.data(),
+                       lp.upper.data(),
+                       row_lower,
+                       row_upper,
+                       kInf};
+  return rows_prove_infeasible(rows, y, 1e-7);
+}
+
+// A claim of infeasibility comes without a point, and the record keeps nothing of the solve
+// before as this solve's: the optimum's x = (5, 0, 5) and duals (2, 0, 0) stayed, and the duals
+// were read as the claim's. A linear program's row values are now the multipliers of its
+// certificate; a quadratic one, whose claim hands over none, reads 0. Either way x is 0, the
+// column values are the terms -(A'y)_j and no basis is left.
+TEST_F(BarrierBinding, AnInfeasibilityClaimLeavesNothingOfTheSolveBefore) {
+  const struct {
+    const char *name;
+    bool quadratic;
+  } cases[] = {{"linear", false}, {"quadratic", true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    ASSERT_EQ(load_tiny_lp(model, mixed_lp()), 0);
+    if (c.quadratic) {
+      const int rows[] = {-1}, cols[] = {1};
+      const double values[] = {1.0};
+      ASSERT_EQ(ZKloadQCData(model, 1, rows, cols, cols, values), 0);
+    }
+    ASSERT_EQ(barlink_optimize(model, 0, 0, nullptr), 0);
+    const LpSolution *sol = model->lp_solution;
+    ASSERT_EQ(sol->model_status, kSolStatusOptimal);
+    ASSERT_GT(std::fabs(sol->y[0]), 1);
+    const int g2 = 2;
+    const double raised = 11;
+    ASSERT_EQ(ZKmodifyRHS(model, 1, &g2, &raised), 0);
+    ASSERT_EQ(barlink_optimize(model, 0, 0, nullptr), 0);
+    ASSERT_EQ(sol->model_status, kSolStatusInfeasible);
+    double y[3], x[3], dj[3];
+    ASSERT_EQ(ZKgetDualSolution(model, y), 0);
+    ASSERT_EQ(ZKgetPrimalSolution(model, x), 0);
+    ASSERT_EQ(ZKgetReducedCosts(model, dj), 0);
+    if (c.quadratic) {
+      EXPECT_EQ(std::vector<double>(y, y + 3), std::vector<double>(3, 0.0));
+    } else {
+      EXPECT_TRUE(proves_mixed_lp_infeasible(y));
+    }
+    EXPECT_EQ(std::vector<double>(x, x + 3), std::vector<double>(3, 0.0));
+    EXPECT_DOUBLE_EQ(dj[0], -(y[0] + y[1]));
+    EXPECT_DOUBLE_EQ(dj[1], -(y[0] - y[1] + y[2]));
+    EXPECT_DOUBLE_EQ(dj[2], -(y[0] + y[2]));
+    int cols[3], rows[3];
+    EXPECT_EQ(ZKgetBasis(model, cols, rows), ZKERR_INFO_NOT_AVAILABLE);
+  }
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
-// The reduced-cost bound of a relaxation solved with the cut pool's rows: a branching cut row
-// with a dual, or an inactive cut at a bound after a cut-off verdict, makes the bound local.
+// The bounds of a relaxation solved with the cut pool's rows: the dual bound check counts the
+// cut rows as rows, and in the reduced-cost bound a branching cut row with a dual, or an
+// inactive cut at a bound after a cut-off verdict, makes the bound local.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -61,6 +62,29 @@ TEST_F(DualBoundCutsTest, AfterACutOffAnInactiveCutAtABoundMakesTheBoundLocal) {
   model->lp_solution->row_basis[3] = -1;
   EXPECT_EQ(invalid_after(10), 1);
   EXPECT_EQ(invalid_after(1), 0);
+}
+
+// The optimum -2.5 rests on the cut alone (dual -1 on x + y <= 2.5, reduced costs 0): the bound
+// is the cut's dual times its right-hand side. Left out, the bound read 0, above the optimum, so
+// it proved neither the optimum nor, with a cutoff, anything but a wrong cut-off below -2.5.
+TEST_F(DualBoundCutsTest, TheDualBoundCountsTheCutRows) {
+  double bound = 0, violation = -1;
+  EXPECT_EQ(bandb_dual_bound_check(&ctx, sol, &bound, &violation, 0, 0), 1);
+  EXPECT_NEAR(bound, -2.5, 1e-9);
+  EXPECT_EQ(violation, 0);
+  EXPECT_EQ(bandb_dual_bound_check(&ctx, sol, &bound, &violation, 1, -2.5), 1);
+  EXPECT_NEAR(bound, -2.5, 1e-9);
+}
+
+// A dual on the inactive cut, a free row of the relaxation, is a dual violation like one on a
+// free row of the model: the bound proves nothing.
+TEST_F(DualBoundCutsTest, ADualOnAnInactiveCutSpoilsTheBound) {
+  model->lp_solution->y[3] = 0.5;
+  ASSERT_EQ(relax_solution_read(&ctx, &sol), 0);
+  double bound = 0, violation = 0;
+  EXPECT_EQ(bandb_dual_bound_check(&ctx, sol, &bound, &violation, 0, 0), 0);
+  EXPECT_NEAR(violation, 0.5, 1e-12);
+  EXPECT_GT(bandb_dual_violation(&ctx, sol), 0.4);
 }
 
 }  // namespace

@@ -58,10 +58,39 @@ double scaled_violation(const MipBnbContext *ctx, int j, double v) {
   return v / std::max(1.0, std::sqrt(w / std::max(1, ctx->lpdata.col_count)));
 }
 
-// The sense of row i (kSenseFree when unknown).
+// The cut rows the last solve held after the model's rows: every cut of the pool when the
+// solve ran with them appended (the solution then holds their values), else none.
+int held_cut_rows(const MipBnbContext *ctx) {
+  const SolverModel *model = ctx->model;
+  const LpSolution *lp = model->lp_solution;
+  const CutPool *pool = model->cut_pool;
+  if (!lp || !lp->y || !pool || pool->count == 0 || model->num_rows != ctx->lpdata.row_count)
+    return 0;
+  const int rows = model->num_rows + pool->count;
+  return lp->rows_held == rows && lp->row_capacity >= rows ? pool->count : 0;
+}
+
+// Cut k as the row the relaxation held: of the cut's sense when active, free when inactive.
+int cut_row_sense(const CutPool *pool, int k) {
+  switch (pool->status[k] != 0 ? pool->sense[k] : 'N') {
+    case 'L':
+      return kSenseLess;
+    case 'G':
+      return kSenseGreater;
+    case 'E':
+      return kSenseEqual;
+    default:
+      return kSenseFree;
+  }
+}
+
+// The sense of row i, the cut rows after the model's rows (kSenseFree when unknown).
 int row_sense(const MipBnbContext *ctx, int i) {
   const std::vector<int> &sense = ctx->lpdata.row_sense;
-  return i < static_cast<int>(sense.size()) ? sense[i] : kSenseFree;
+  if (i < static_cast<int>(sense.size())) return sense[i];
+  const int k = i - ctx->lpdata.row_count;
+  const CutPool *pool = ctx->model->cut_pool;
+  return pool && k >= 0 && k < pool->count ? cut_row_sense(pool, k) : kSenseFree;
 }
 
 // How far the row duals (times the objective sign) lie on the wrong side for their rows.
@@ -185,11 +214,14 @@ int relax_solution_read(MipBnbContext *ctx, RelaxSolution *sol) {
   const int m = ctx->lpdata.row_count;
   sol->x.assign(n, 0);
   sol->redcost.assign(n, 0);
-  sol->dual.assign(m, 0);
+  const int cuts = held_cut_rows(ctx);
+  sol->dual.assign(m + cuts, 0);
   sol->col_status.assign(n, -1);
   if (int rc = query_primal_solution(ctx->model, sol->x.data())) return rc;
   if (int rc = query_reduced_costs(ctx->model, sol->redcost.data())) return rc;
   if (int rc = query_dual_solution(ctx->model, sol->dual.data())) return rc;
+  const double *y = ctx->model->lp_solution->y;
+  std::copy(y + m, y + m + cuts, sol->dual.begin() + m);
   if (int rc = query_basis(ctx->model, sol->col_status.data(), nullptr)) return rc;
   return query_objective(ctx->model, &sol->objective);
 }
@@ -311,8 +343,14 @@ int bandb_dual_bound_check(MipBnbContext *ctx, const RelaxSolution &sol, double 
   if (v <= t) {
     v = std::max(v, row_dual_violation(ctx, sol));
     const std::vector<double> &rhs = current_rhs(ctx);
-    const size_t rows = std::min(sol.dual.size(), rhs.size());
+    const size_t m = static_cast<size_t>(lp.row_count);
+    const size_t rows = std::min({sol.dual.size(), rhs.size(), m});
     for (size_t i = 0; i < rows; ++i) b += s * sol.dual[i] * rhs[i];
+    // The cut rows are rows of the relaxation too: the reduced costs carry their duals, so a
+    // bound without their y'r is off by it, short of the objective (no cut-off verdict below
+    // the root was proved) or beyond it (one that does not hold would be).
+    const CutPool *pool = ctx->model->cut_pool;
+    for (size_t i = m; i < sol.dual.size(); ++i) b += s * sol.dual[i] * pool->rhs[i - m];
   }
   *violation = v;
   *bound = s * b + lp.obj_constant;

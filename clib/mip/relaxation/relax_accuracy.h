@@ -5,8 +5,9 @@
 // reduced-cost fixing.
 //
 // All of them read the working model's column bounds, right-hand sides and row senses from the
-// context's lpdata copies and its matrix from lpdata.col_matrix; a solution is read once into a
-// RelaxSolution so that the measures see one consistent set of vectors.
+// context's lpdata copies (those of the cut rows from the cut pool) and its matrix from
+// lpdata.col_matrix; a solution is read once into a RelaxSolution so that the measures see one
+// consistent set of vectors.
 #ifndef MIP_RELAX_ACCURACY_H
 #define MIP_RELAX_ACCURACY_H
 
@@ -17,8 +18,8 @@
 struct MipBnbContext;
 
 // The continuous solution of the working model: primal values, reduced costs, row duals (rows
-// of the model, then any cut rows), basis status per column (-1 at lower, -2 at upper, 0 or
-// more basic) and the objective.
+// of the model, then the cut rows when the solve held the pool's cuts as rows), basis status
+// per column (-1 at lower, -2 at upper, 0 or more basic) and the objective.
 struct RelaxSolution {
   std::vector<double> x, redcost, dual;
   std::vector<int> col_status;

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "ext/barrier/ipm.h"
+#include "simplex/infeasibility_proof.h"
 #include "tests/ext/barrier/test_lp.h"
 
 namespace {
@@ -92,6 +94,53 @@ TEST(IpmLp, InfeasibleAndUnboundedProgramsAreRecognised) {
   // Crossed bounds of a box: 0 <= x <= 1 with x >= 2 by a row.
   const Lp boxed{{0, 1}, {0}, {1}, {1}, {0}, {1}, {2}, {kInf}};
   EXPECT_EQ(solve(boxed).status, barrier::IpmStatus::kPrimalInfeasible);
+}
+
+// Whether multipliers y prove `lp` infeasible by the library's check of a claim.
+bool proves_infeasible(const Lp &lp, const std::vector<double> &y) {
+  const int32_t n = static_cast<int32_t>(lp.col_lower.size());
+  std::vector<int32_t> length(static_cast<size_t>(n));
+  for (int32_t j = 0; j < n; ++j) length[j] = lp.start[j + 1] - lp.start[j];
+  const BoxedRows rows{static_cast<int32_t>(lp.row_lower.size()),
+                       n,
+                       lp.start.data(),
+                       length.data(),
+                       lp.index.data(),
+                       lp.value.data(),
+                       lp.col_lower.data(),
+                       lp.col_upper.data(),
+                       lp.row_lower.data(),
+                       lp.row_upper.data(),
+                       kInf};
+  return rows_prove_infeasible(rows, y.data(), 1e-7);
+}
+
+TEST(IpmLp, AnInfeasibleProgramComesWithTheRowMultipliersOfItsCertificate) {
+  const std::pair<const char *, Lp> cases[] = {
+      // x + y <= 1 and x + y >= 3, x, y >= 0.
+      {"two rows apart",
+       {{0, 2, 4},
+        {0, 1, 0, 1},
+        {1, 1, 1, 1},
+        {1, 1},
+        {0, 0},
+        {kInf, kInf},
+        {-kInf, 3},
+        {1, kInf}}},
+      // 0 <= x <= 1 with x >= 2 by a row.
+      {"box below a row", {{0, 1}, {0}, {1}, {1}, {0}, {1}, {2}, {kInf}}},
+      // x - y = 0 and x + y = 1 with x, y >= 1: equalities whose point lies below the bounds.
+      {"equalities beyond the bounds",
+       {{0, 2, 4}, {0, 1, 0, 1}, {1, 1, -1, 1}, {0, 0}, {1, 1}, {kInf, kInf}, {0, 1}, {0, 1}}},
+  };
+  for (const auto &[name, lp] : cases) {
+    SCOPED_TRACE(name);
+    const barrier::IpmResult r = solve(lp);
+    ASSERT_EQ(r.status, barrier::IpmStatus::kPrimalInfeasible);
+    EXPECT_TRUE(r.x.empty());
+    ASSERT_EQ(r.row_dual.size(), lp.row_lower.size());
+    EXPECT_TRUE(proves_infeasible(lp, r.row_dual));
+  }
 }
 
 TEST(IpmLp, BadInputIsRefused) {
