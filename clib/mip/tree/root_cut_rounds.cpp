@@ -801,18 +801,24 @@ Next outer_round(Phase *p) {
   remove_fixed_columns(p);
   if (p->cut_time_out) return Next::kFinish;
   p->outer_round += 1;
-  const int n_int = ctx->ipdata.int_col_count, fixings = ctx->cuts.fixings;
-  if (p->first_round_setup == 0 && p->stall == 0 &&
-      ((n_int < 2 * fixings && ctx->stats.lp_count < 1000) ||
-       (n_int < 5 * fixings && n_int - fixings > 5)))
-    return Next::kFinish;
-  if (gap_closed(ctx) || p->stall < 0 || p->outer_round >= kOuterRounds ||
-      (p->fix_gain == 0 && p->first_round_setup == 0))
-    return Next::kFinish;
-  if ((c->max_passes > 0 && p->pass >= c->max_passes) || c->err) return Next::kFinish;
-  const bool again = ctx->lpdata.col_count < 5 * ctx->lpdata.row_count || p->room == 0 ||
-                     p->stall != 0 || p->first_round_setup;
-  return again ? Next::kRound : Next::kFinish;
+  RootRoundsEnd e;
+  e.outer_round = p->outer_round;
+  e.first_round_setup = p->first_round_setup;
+  e.stall = p->stall;
+  e.fix_gain = p->fix_gain;
+  e.n = ctx->lpdata.col_count;
+  e.m = ctx->lpdata.row_count;
+  e.n_int = ctx->ipdata.int_col_count;
+  e.fixings = ctx->cuts.fixings;
+  e.tightenings = ctx->cuts.tightenings;
+  e.active_nodes = ctx->tree.open_count;
+  e.lp_count = ctx->stats.lp_count;
+  e.gap_closed = gap_closed(ctx);
+  e.pass = p->pass;
+  e.max_passes = c->max_passes;
+  e.err = c->err;
+  e.room = p->room;
+  return divbandb_root_rounds_end(e) ? Next::kFinish : Next::kRound;
 }
 
 // The report of the statistics and their transfer into the model's MIP information.
@@ -993,6 +999,20 @@ bool divbandb_root_cycles_end(const RootCycleEnd &e) {
   if (room < (std::fabs(e.cutoff) + 1) * 0.005) return true;
   if (e.m >= 501 && 5 * e.m > e.n && e.fixed == 0 && room < 0.1) return true;
   return e.gap_closed || e.cycle + 1 >= kHeuristicCycles + e.gub_model;
+}
+
+bool divbandb_root_rounds_end(const RootRoundsEnd &e) {
+  if (e.first_round_setup == 0 && e.stall == 0) {
+    const bool few_or_many_nodes = e.active_nodes < 1000 || e.active_nodes > 5000;
+    if (e.n_int < 2 * e.fixings && few_or_many_nodes && e.lp_count < 1000) return true;
+    if (e.n_int < 5 * e.fixings && e.n_int - e.tightenings > 5) return true;
+  }
+  if (e.gap_closed || e.stall < 0 || e.outer_round >= kOuterRounds ||
+      (e.fix_gain == 0 && e.first_round_setup == 0))
+    return true;
+  if ((e.max_passes > 0 && e.pass >= e.max_passes) || e.err) return true;
+  const bool again = e.n < 5 * e.m || e.room == 0 || e.stall != 0 || e.first_round_setup;
+  return !again;
 }
 
 bool divbandb_root_cycles_wanted(const RootCycleGate &g) {
