@@ -321,8 +321,8 @@ TEST(RootCutRounds, CycleEnd) {
 // The end of an outer round on a model of 50 integer columns among 100, over 50 rows: a short
 // first round goes on; a full one ends when the cut code fixed half of the integer columns early
 // in the solve, or a fifth while node preprocessing tightened few bounds, and otherwise goes on
-// only while its fixings paid, the model has few columns per row, the loop stalled or the room is
-// used up.
+// only while its fixings paid, the model has few columns per row, a heuristic cycle improved the
+// incumbent, the loop stalled or the room is used up.
 TEST(RootCutRounds, RoundsEnd) {
   RootRoundsEnd base;
   base.first_round_setup = 1;
@@ -381,6 +381,8 @@ TEST(RootCutRounds, RoundsEnd) {
       {"an error", with([](RootRoundsEnd &e) { e.err = 2001; }), true},
       {"a wide model", full([](RootRoundsEnd &e) { e.n = 300; }), true},
       {"a wide model without room", full([](RootRoundsEnd &e) { e.n = 300, e.room = 0; }), false},
+      {"a wide model, a heuristic cycle improved the incumbent",
+       full([](RootRoundsEnd &e) { e.n = 300, e.cycled = 1; }), false},
       {"a wide model, the loop stalled", full([](RootRoundsEnd &e) { e.n = 300, e.stall = 1; }),
        false},
       {"a wide model after a short round", with([](RootRoundsEnd &e) { e.n = 300; }), false},

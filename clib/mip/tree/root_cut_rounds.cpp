@@ -132,6 +132,7 @@ struct Phase : CutPassState {
   int first_round_setup = 0;
   int resumed = 0;
   int fix_gain = 0;
+  int cycled = 0;  // a heuristic cycle of this outer round improved the incumbent
   int cuts_at_round_end = 0;
   int stop_code = 0;
   int active = 0, dropped = 0, bound_changes = 0, pass = 0, reactivated = 0, stall = 0;
@@ -671,6 +672,7 @@ bool heuristic_cycles(Phase *p) {
       return true;
     }
     p->heu_found = 2;
+    p->cycled = 1;
     const double r = ctx->bounds.best_bound;
     bool go_on = false;
     const int fixed = fix_after_cycle(p, &go_on);
@@ -792,7 +794,7 @@ Next outer_round(Phase *p) {
     if (c->err) return Next::kFinish;
   }
   if (interrupted(c->err)) return Next::kCount;
-  p->fix_gain = 0;
+  p->fix_gain = p->cycled = 0;
   if (restart_allowed_and_wanted(p) || gap_closed(ctx)) return Next::kFinish;
   if (!heuristic_cycles(p) || c->stop) return Next::kFinish;
   if (ctx->settings.light_submip()) p->fix_gain = 0;
@@ -818,6 +820,7 @@ Next outer_round(Phase *p) {
   e.max_passes = c->max_passes;
   e.err = c->err;
   e.room = p->room;
+  e.cycled = p->cycled;
   return divbandb_root_rounds_end(e) ? Next::kFinish : Next::kRound;
 }
 
@@ -1011,7 +1014,8 @@ bool divbandb_root_rounds_end(const RootRoundsEnd &e) {
       (e.fix_gain == 0 && e.first_round_setup == 0))
     return true;
   if ((e.max_passes > 0 && e.pass >= e.max_passes) || e.err) return true;
-  const bool again = e.n < 5 * e.m || e.room == 0 || e.stall != 0 || e.first_round_setup;
+  const bool again =
+      e.n < 5 * e.m || e.cycled || e.room == 0 || e.stall != 0 || e.first_round_setup;
   return !again;
 }
 

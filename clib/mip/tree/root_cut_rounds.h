@@ -149,13 +149,14 @@ struct RootRoundsEnd {
   int gap_closed = 0;
   int pass = 0, max_passes = 0, err = 0;
   int room = 0;
+  int cycled = 0;  // a heuristic cycle of the round improved the incumbent
 };
 // True when no further outer round runs. The rounds end once the cut code has fixed half of the
 // integer columns early in a solve (few relaxations solved, few or many open nodes), or a fifth
 // of them while node preprocessing has not tightened nearly as many bounds: another round would
 // separate over a model the fixings have already shrunk. Otherwise a second round follows a
-// short first one or one whose fixings paid, on a model of few columns per row or when the loop
-// stalled or used up the room.
+// short first one or one whose fixings paid, on a model of few columns per row, when a heuristic
+// cycle improved the incumbent, or when the loop stalled or used up the room.
 bool divbandb_root_rounds_end(const RootRoundsEnd &e);
 
 #endif
