@@ -378,6 +378,7 @@ TEST(RootCutRounds, RoundsEnd) {
       {"a full round whose fixings did not pay", full([](RootRoundsEnd &e) { e.fix_gain = 0; }),
        true},
       {"the passes used up", with([](RootRoundsEnd &e) { e.pass = 20; }), true},
+      {"no passes allowed", with([](RootRoundsEnd &e) { e.pass = 0, e.max_passes = 0; }), true},
       {"an error", with([](RootRoundsEnd &e) { e.err = 2001; }), true},
       {"a wide model", full([](RootRoundsEnd &e) { e.n = 300; }), true},
       {"a wide model without room", full([](RootRoundsEnd &e) { e.n = 300, e.room = 0; }), false},

@@ -1013,7 +1013,9 @@ bool divbandb_root_rounds_end(const RootRoundsEnd &e) {
   if (e.gap_closed || e.stall < 0 || e.outer_round >= kOuterRounds ||
       (e.fix_gain == 0 && e.first_round_setup == 0))
     return true;
-  if ((e.max_passes > 0 && e.pass >= e.max_passes) || e.err) return true;
+  // A pass limit of 0 or less lets the round loop run no pass: another round would only solve
+  // the relaxation again.
+  if (e.pass >= e.max_passes || e.err) return true;
   const bool again =
       e.n < 5 * e.m || e.cycled || e.room == 0 || e.stall != 0 || e.first_round_setup;
   return !again;
