@@ -759,7 +759,10 @@ Next outer_round(Phase *p) {
   if (seen != Next::kRound) return seen;
   p->fixed_by_heuristic = 0;
   if (!refresh_workspace(p)) return Next::kFail;
-  if (const int rc = bandb_refresh_row_data(ctx); rc != 0) {
+  // A failure to classify the rows is an error, not a proof that the root is infeasible.
+  int infeasible_row = 0;
+  if ((c->err = bandb_refresh_row_data(ctx, &infeasible_row)) != 0) return Next::kFinish;
+  if (infeasible_row < 0) {
     c->stop = 1;
     p->lp_status = kRelaxInfeasible;
     return Next::kFinish;
