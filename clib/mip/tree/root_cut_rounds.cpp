@@ -145,7 +145,7 @@ struct Phase : CutPassState {
   PackedTimeStamp start = {};
 };
 
-enum class Next { kRound, kFinish, kCount, kFail };
+enum class Next { kRound, kFinish, kFail };
 
 double max_lp_seconds(const MipBnbContext *ctx) {
   return tstamp_seconds(ctx->relax.root_relax_time);
@@ -485,7 +485,7 @@ Next reexamine(Phase *p) {
   }
   if (interrupted(status)) {
     c->err = status;
-    return Next::kCount;
+    return Next::kFinish;
   }
   if (!solved(status)) return Next::kFinish;
   if (bandb_user_tolerance_met(ctx)) {
@@ -796,7 +796,7 @@ Next outer_round(Phase *p) {
     propagator_run_mode(ctx, PropagatorId::kNodeFixing, MipCallPlace::kRootCutRound, 0, &c->err);
     if (c->err) return Next::kFinish;
   }
-  if (interrupted(c->err)) return Next::kCount;
+  if (interrupted(c->err)) return Next::kFinish;
   p->fix_gain = p->cycled = 0;
   if (restart_allowed_and_wanted(p) || gap_closed(ctx)) return Next::kFinish;
   if (!heuristic_cycles(p) || c->stop) return Next::kFinish;
@@ -933,7 +933,8 @@ int divbandb_root_cut_rounds(MipBnbContext *ctx, RootCutCall *call) {
     return 0;
   }
   if (p.stop_code == 2 && call->stop == 0) call->stop = 2;
-  if (next == Next::kFinish) report(&p);
+  // A time limit or an interrupt, wherever it ended the rounds, leaves the statistics unreported.
+  if (!interrupted(call->err)) report(&p);
   clean_up(&p);
   return 1;
 }
