@@ -776,10 +776,6 @@ Next outer_round(Phase *p) {
   double user_limit = 0;
   bool limit_changed = false;
   configure_loop(p, &loop, &user_limit, &limit_changed);
-  if (limit_changed && ctx->settings.cut_time_limit <= 0) {
-    ctx->settings.cut_time_limit = user_limit;
-    return Next::kFinish;
-  }
   c->err = divbandb_cut_round_loop(ctx, &loop);
   take_loop_counters(p, loop);
   if (settled(p->lp_status) && ctx->outcome.mip_status == 3) {
