@@ -288,6 +288,32 @@ TEST_F(NodePreprocess, AGeneralIntegersBoundIsPushedOnInDoublingSteps) {
   EXPECT_GE(out.changes, 5);
 }
 
+// The solve counts the bound tightenings of its passes (the cut rounds weigh their fixings
+// against them): each step of the doubling push is one; the row made an equation is a change but
+// no tightening.
+TEST_F(NodePreprocess, TheSolveCountsItsBoundTightenings) {
+  make({{{2, 1}}, "L", {11}, {-1, 0}, {0, 0}, {100, 1}, 1, "IB"});
+  ctx.relax.snapshot.x = {20.5, 0.5};
+  NodePreprocessOutcome out;
+  ASSERT_EQ(bandb_node_preprocess(&ctx, 0, 1, &out), 0);
+  EXPECT_GE(out.changes, 5);
+  EXPECT_EQ(ctx.cuts.tightenings, out.changes);
+  TearDown();
+  SetUp();
+  make({{{1, 1, 1, 0}, {1, 1, 1, 1}, {0, 0, 0, 1}},
+        "LGL",
+        {1, 1, 0},
+        {1, 2, 3, 0},
+        {0, 0, 0, 0},
+        {1, 1, 1, 1},
+        1,
+        "BBBB"});
+  ctx.relax.snapshot.x = {0.3, 0.3, 0.3, 0};
+  ASSERT_EQ(bandb_node_preprocess(&ctx, 0, 1, &out), 0);
+  ASSERT_EQ(model->con_types[0], 'E');
+  EXPECT_EQ(ctx.cuts.tightenings, out.changes - 1);
+}
+
 // x continuous in [0, 10], y binary: x <= 10 y and x + 5 y <= 11. The trial at 1 leaves x <= 6,
 // the trial at 0 fixes x at 0, so at the root x <= 6 holds for the whole solve; the point
 // (3, 0.3) violates what the trial at 0 implies, x <= 6 y, which becomes a cut with bit 0x20 of

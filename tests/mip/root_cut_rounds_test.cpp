@@ -318,6 +318,79 @@ TEST(RootCutRounds, CycleEnd) {
   for (const auto &c : cases) EXPECT_EQ(divbandb_root_cycles_end(c.e), c.ends) << c.name;
 }
 
+// The end of an outer round on a model of 50 integer columns among 100, over 50 rows: a short
+// first round goes on; a full one ends when the cut code fixed half of the integer columns early
+// in the solve, or a fifth while node preprocessing tightened few bounds, and otherwise goes on
+// only while its fixings paid, the model has few columns per row, a heuristic cycle improved the
+// incumbent, the loop stalled or the room is used up.
+TEST(RootCutRounds, RoundsEnd) {
+  RootRoundsEnd base;
+  base.first_round_setup = 1;
+  base.n = 100;
+  base.m = 50;
+  base.n_int = 50;
+  base.lp_count = 10;
+  base.pass = 5;
+  base.max_passes = 20;
+  base.room = 10;
+  const auto with = [&](auto change) {
+    RootRoundsEnd e = base;
+    change(e);
+    return e;
+  };
+  // A full first round whose fixings paid.
+  const auto full = [&](auto change) {
+    return with([&](RootRoundsEnd &e) {
+      e.first_round_setup = 0, e.fix_gain = 1;
+      change(e);
+    });
+  };
+  const struct {
+    const char *name;
+    RootRoundsEnd e;
+    bool ends;
+  } cases[] = {
+      {"a short first round", base, false},
+      {"a full one whose fixings paid", full([](RootRoundsEnd &) {}), false},
+      {"half fixed by the cuts", full([](RootRoundsEnd &e) { e.fixings = 26; }), true},
+      {"half fixed, preprocessing tightened nearly all",
+       full([](RootRoundsEnd &e) { e.fixings = 26, e.tightenings = 45; }), true},
+      {"the same with 2000 open nodes",
+       full([](RootRoundsEnd &e) { e.fixings = 26, e.tightenings = 45, e.active_nodes = 2000; }),
+       false},
+      {"the same with 6000 open nodes",
+       full([](RootRoundsEnd &e) { e.fixings = 26, e.tightenings = 45, e.active_nodes = 6000; }),
+       true},
+      {"the same after 1000 relaxations",
+       full([](RootRoundsEnd &e) { e.fixings = 26, e.tightenings = 45, e.lp_count = 1000; }),
+       false},
+      {"a fifth fixed, preprocessing tightened few", full([](RootRoundsEnd &e) { e.fixings = 11; }),
+       true},
+      {"a fifth fixed, preprocessing tightened nearly all",
+       full([](RootRoundsEnd &e) { e.fixings = 11, e.tightenings = 45; }), false},
+      {"a tenth fixed", full([](RootRoundsEnd &e) { e.fixings = 10; }), false},
+      {"half fixed in a short first round", with([](RootRoundsEnd &e) { e.fixings = 26; }), false},
+      {"half fixed by a stalled loop", full([](RootRoundsEnd &e) { e.fixings = 26, e.stall = 1; }),
+       false},
+      {"the gap closed", with([](RootRoundsEnd &e) { e.gap_closed = 1; }), true},
+      {"the loop stalled on the bound", with([](RootRoundsEnd &e) { e.stall = -1; }), true},
+      {"the second round done", with([](RootRoundsEnd &e) { e.outer_round = 2; }), true},
+      {"a full round whose fixings did not pay", full([](RootRoundsEnd &e) { e.fix_gain = 0; }),
+       true},
+      {"the passes used up", with([](RootRoundsEnd &e) { e.pass = 20; }), true},
+      {"no passes allowed", with([](RootRoundsEnd &e) { e.pass = 0, e.max_passes = 0; }), true},
+      {"an error", with([](RootRoundsEnd &e) { e.err = 2001; }), true},
+      {"a wide model", full([](RootRoundsEnd &e) { e.n = 300; }), true},
+      {"a wide model without room", full([](RootRoundsEnd &e) { e.n = 300, e.room = 0; }), false},
+      {"a wide model, a heuristic cycle improved the incumbent",
+       full([](RootRoundsEnd &e) { e.n = 300, e.cycled = 1; }), false},
+      {"a wide model, the loop stalled", full([](RootRoundsEnd &e) { e.n = 300, e.stall = 1; }),
+       false},
+      {"a wide model after a short round", with([](RootRoundsEnd &e) { e.n = 300; }), false},
+  };
+  for (const auto &c : cases) EXPECT_EQ(divbandb_root_rounds_end(c.e), c.ends) << c.name;
+}
+
 // What node preprocessing saw when the root cut rounds called it: the stub in its slot records
 // the first call's first_pass and reports the root infeasible, which ends the call there.
 struct PreprocessSeen {

@@ -12,7 +12,8 @@
 #include "mipdata/row_classes.h"
 #include "zunka.h"
 
-int bandb_refresh_row_data(MipBnbContext *ctx) {
+int bandb_refresh_row_data(MipBnbContext *ctx, int *infeasible_row) {
+  if (infeasible_row) *infeasible_row = 0;
   BbLpData &lp = ctx->lpdata;
   BbIpData &ip = ctx->ipdata;
   if (ip.int_col_count <= 0) return 0;
@@ -37,7 +38,9 @@ int bandb_refresh_row_data(MipBnbContext *ctx) {
   if (static_cast<int>(ctx->work.bin_work.size()) >= lp.col_count)
     in.col_row_link = ctx->work.bin_work.data();
   BbRowClassResult out;
-  return bblpdata_classify_rows(&lp, lp.row_class.data(), in, &out) ? ZKERR_INTERNAL_ERROR : 0;
+  if (bblpdata_classify_rows(&lp, lp.row_class.data(), in, &out) != 0) return ZKERR_INTERNAL_ERROR;
+  if (infeasible_row) *infeasible_row = out.infeasible_row;
+  return 0;
 }
 
 int bandb_load_row_matrix(MipBnbContext *ctx) {

@@ -5,8 +5,9 @@
 
 struct MipBnbContext;
 
-// Row activities from the global and integer bounds, and the row classes. 0 or 2015.
-int bandb_refresh_row_data(MipBnbContext *ctx);
+// Row activities from the global and integer bounds, and the row classes. 0 or 2015. When given,
+// *infeasible_row receives 0, or ~i for the first row i the bounds prove infeasible.
+int bandb_refresh_row_data(MipBnbContext *ctx, int *infeasible_row = nullptr);
 
 // The row-wise matrix of the working model in the branch-and-bound data. 0 or 2001.
 int bandb_load_row_matrix(MipBnbContext *ctx);

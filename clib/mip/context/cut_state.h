@@ -28,6 +28,7 @@ struct BnbCutState {
   int counted_cuts = 0;         // cuts offered with the statistics flag
   int64_t counted_cut_nnz = 0;  // their counted coefficients
   int fixings = 0;              // integer columns the cut code fixed by bound tightening
+  int tightenings = 0;          // bound tightenings node preprocessing made (its probing)
 
   // Rows of more continuous columns are not aggregated; halved (while above 10) after each
   // separation pass in which the aggregation worker ran.

@@ -786,6 +786,8 @@ int bandb_node_preprocess(MipBnbContext *ctx, int pass, int first_pass,
   if (error == 0 && !P.infeasible) error = probe_columns(P);
   if (error == 0) error = add_implication_cuts(P);
   end_pass(P);
+  // The root's outer cut rounds weigh the cut code's fixings against these.
+  if (!P.infeasible) ctx->cuts.tightenings += P.fixings;
   out->processed = P.probed;
   out->changes = P.infeasible ? -1 : P.fixings + P.rows_made_equal + P.rows_dropped + P.cuts;
   return error;

@@ -132,6 +132,7 @@ struct Phase : CutPassState {
   int first_round_setup = 0;
   int resumed = 0;
   int fix_gain = 0;
+  int cycled = 0;  // a heuristic cycle of this outer round improved the incumbent
   int cuts_at_round_end = 0;
   int stop_code = 0;
   int active = 0, dropped = 0, bound_changes = 0, pass = 0, reactivated = 0, stall = 0;
@@ -144,7 +145,7 @@ struct Phase : CutPassState {
   PackedTimeStamp start = {};
 };
 
-enum class Next { kRound, kFinish, kCount, kFail };
+enum class Next { kRound, kFinish, kFail };
 
 double max_lp_seconds(const MipBnbContext *ctx) {
   return tstamp_seconds(ctx->relax.root_relax_time);
@@ -484,7 +485,7 @@ Next reexamine(Phase *p) {
   }
   if (interrupted(status)) {
     c->err = status;
-    return Next::kCount;
+    return Next::kFinish;
   }
   if (!solved(status)) return Next::kFinish;
   if (bandb_user_tolerance_met(ctx)) {
@@ -671,6 +672,7 @@ bool heuristic_cycles(Phase *p) {
       return true;
     }
     p->heu_found = 2;
+    p->cycled = 1;
     const double r = ctx->bounds.best_bound;
     bool go_on = false;
     const int fixed = fix_after_cycle(p, &go_on);
@@ -757,7 +759,10 @@ Next outer_round(Phase *p) {
   if (seen != Next::kRound) return seen;
   p->fixed_by_heuristic = 0;
   if (!refresh_workspace(p)) return Next::kFail;
-  if (const int rc = bandb_refresh_row_data(ctx); rc != 0) {
+  // A failure to classify the rows is an error, not a proof that the root is infeasible.
+  int infeasible_row = 0;
+  if ((c->err = bandb_refresh_row_data(ctx, &infeasible_row)) != 0) return Next::kFinish;
+  if (infeasible_row < 0) {
     c->stop = 1;
     p->lp_status = kRelaxInfeasible;
     return Next::kFinish;
@@ -771,10 +776,6 @@ Next outer_round(Phase *p) {
   double user_limit = 0;
   bool limit_changed = false;
   configure_loop(p, &loop, &user_limit, &limit_changed);
-  if (limit_changed && ctx->settings.cut_time_limit <= 0) {
-    ctx->settings.cut_time_limit = user_limit;
-    return Next::kFinish;
-  }
   c->err = divbandb_cut_round_loop(ctx, &loop);
   take_loop_counters(p, loop);
   if (settled(p->lp_status) && ctx->outcome.mip_status == 3) {
@@ -791,8 +792,8 @@ Next outer_round(Phase *p) {
     propagator_run_mode(ctx, PropagatorId::kNodeFixing, MipCallPlace::kRootCutRound, 0, &c->err);
     if (c->err) return Next::kFinish;
   }
-  if (interrupted(c->err)) return Next::kCount;
-  p->fix_gain = 0;
+  if (interrupted(c->err)) return Next::kFinish;
+  p->fix_gain = p->cycled = 0;
   if (restart_allowed_and_wanted(p) || gap_closed(ctx)) return Next::kFinish;
   if (!heuristic_cycles(p) || c->stop) return Next::kFinish;
   if (ctx->settings.light_submip()) p->fix_gain = 0;
@@ -801,18 +802,25 @@ Next outer_round(Phase *p) {
   remove_fixed_columns(p);
   if (p->cut_time_out) return Next::kFinish;
   p->outer_round += 1;
-  const int n_int = ctx->ipdata.int_col_count, fixings = ctx->cuts.fixings;
-  if (p->first_round_setup == 0 && p->stall == 0 &&
-      ((n_int < 2 * fixings && ctx->stats.lp_count < 1000) ||
-       (n_int < 5 * fixings && n_int - fixings > 5)))
-    return Next::kFinish;
-  if (gap_closed(ctx) || p->stall < 0 || p->outer_round >= kOuterRounds ||
-      (p->fix_gain == 0 && p->first_round_setup == 0))
-    return Next::kFinish;
-  if ((c->max_passes > 0 && p->pass >= c->max_passes) || c->err) return Next::kFinish;
-  const bool again = ctx->lpdata.col_count < 5 * ctx->lpdata.row_count || p->room == 0 ||
-                     p->stall != 0 || p->first_round_setup;
-  return again ? Next::kRound : Next::kFinish;
+  RootRoundsEnd e;
+  e.outer_round = p->outer_round;
+  e.first_round_setup = p->first_round_setup;
+  e.stall = p->stall;
+  e.fix_gain = p->fix_gain;
+  e.n = ctx->lpdata.col_count;
+  e.m = ctx->lpdata.row_count;
+  e.n_int = ctx->ipdata.int_col_count;
+  e.fixings = ctx->cuts.fixings;
+  e.tightenings = ctx->cuts.tightenings;
+  e.active_nodes = ctx->tree.open_count;
+  e.lp_count = ctx->stats.lp_count;
+  e.gap_closed = gap_closed(ctx);
+  e.pass = p->pass;
+  e.max_passes = c->max_passes;
+  e.err = c->err;
+  e.room = p->room;
+  e.cycled = p->cycled;
+  return divbandb_root_rounds_end(e) ? Next::kFinish : Next::kRound;
 }
 
 // The report of the statistics and their transfer into the model's MIP information.
@@ -921,7 +929,8 @@ int divbandb_root_cut_rounds(MipBnbContext *ctx, RootCutCall *call) {
     return 0;
   }
   if (p.stop_code == 2 && call->stop == 0) call->stop = 2;
-  if (next == Next::kFinish) report(&p);
+  // A time limit or an interrupt, wherever it ended the rounds, leaves the statistics unreported.
+  if (!interrupted(call->err)) report(&p);
   clean_up(&p);
   return 1;
 }
@@ -993,6 +1002,23 @@ bool divbandb_root_cycles_end(const RootCycleEnd &e) {
   if (room < (std::fabs(e.cutoff) + 1) * 0.005) return true;
   if (e.m >= 501 && 5 * e.m > e.n && e.fixed == 0 && room < 0.1) return true;
   return e.gap_closed || e.cycle + 1 >= kHeuristicCycles + e.gub_model;
+}
+
+bool divbandb_root_rounds_end(const RootRoundsEnd &e) {
+  if (e.first_round_setup == 0 && e.stall == 0) {
+    const bool few_or_many_nodes = e.active_nodes < 1000 || e.active_nodes > 5000;
+    if (e.n_int < 2 * e.fixings && few_or_many_nodes && e.lp_count < 1000) return true;
+    if (e.n_int < 5 * e.fixings && e.n_int - e.tightenings > 5) return true;
+  }
+  if (e.gap_closed || e.stall < 0 || e.outer_round >= kOuterRounds ||
+      (e.fix_gain == 0 && e.first_round_setup == 0))
+    return true;
+  // A pass limit of 0 or less lets the round loop run no pass: another round would only solve
+  // the relaxation again.
+  if (e.pass >= e.max_passes || e.err) return true;
+  const bool again =
+      e.n < 5 * e.m || e.cycled || e.room == 0 || e.stall != 0 || e.first_round_setup;
+  return !again;
 }
 
 bool divbandb_root_cycles_wanted(const RootCycleGate &g) {

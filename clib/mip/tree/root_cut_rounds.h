@@ -136,4 +136,27 @@ struct RootCycleEnd {
 // cycles are not kept to the first round of a search whose driver has not run.
 bool divbandb_root_cycles_end(const RootCycleEnd &e);
 
+// What the test at the end of an outer round reads, once the round is counted in outer_round.
+struct RootRoundsEnd {
+  int outer_round = 1;  // outer rounds completed, this one included
+  int first_round_setup = 0;
+  int stall = 0;     // the round loop's stall
+  int fix_gain = 0;  // what the round's node fixings achieved
+  int n = 0, m = 0, n_int = 0;
+  int fixings = 0;      // integer columns the cut code fixed during the solve
+  int tightenings = 0;  // bound tightenings node preprocessing made during the solve
+  int active_nodes = 0, lp_count = 0;
+  int gap_closed = 0;
+  int pass = 0, max_passes = 0, err = 0;
+  int room = 0;
+  int cycled = 0;  // a heuristic cycle of the round improved the incumbent
+};
+// True when no further outer round runs. The rounds end once the cut code has fixed half of the
+// integer columns early in a solve (few relaxations solved, few or many open nodes), or a fifth
+// of them while node preprocessing has not tightened nearly as many bounds: another round would
+// separate over a model the fixings have already shrunk. Otherwise a second round follows a
+// short first one or one whose fixings paid, on a model of few columns per row, when a heuristic
+// cycle improved the incumbent, or when the loop stalled or used up the room.
+bool divbandb_root_rounds_end(const RootRoundsEnd &e);
+
 #endif
