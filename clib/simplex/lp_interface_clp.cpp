@@ -267,6 +267,9 @@ constexpr int kClpPresetRefactorFrequency = 200;
 // the many re-solves of a search. On stein27's search it saves 9 % of all instructions (a
 // computation of the solution per run) and moves nothing: the same nodes, bounds and answer.
 constexpr unsigned kClpSkipSomeOptimalityChecks = 4096;
+// Clp's option for runs whose answer its caller checks: a run that does not start from a point
+// skips what it can of its last clean-up.
+constexpr unsigned kClpSolutionGuaranteed = 512;
 // Clp's further option that leaves out the row copy each factorization otherwise builds for its
 // sparse transposed solves. A search's re-solve factorizes twice for a few pivots (at the start
 // from a node's basis, and again to confirm the optimum), so on a small LP building the copy
@@ -487,8 +490,9 @@ void apply_settings(LpiSolver *solver, const LpiSettings &s) {
   }
   m.setDualBound(kDualArtificialBound);
   m.setLogLevel(s.log_level);
-  const unsigned special = m.specialOptions() & ~kClpSkipSomeOptimalityChecks;
-  m.setSpecialOptions(s.search_relaxation ? special | kClpSkipSomeOptimalityChecks : special);
+  const unsigned search_options = kClpSkipSomeOptimalityChecks | kClpSolutionGuaranteed;
+  const unsigned special = m.specialOptions() & ~search_options;
+  m.setSpecialOptions(s.search_relaxation ? special | search_options : special);
   const int more = m.moreSpecialOptions() & ~kClpNoFactorRowCopy;
   const bool small = m.numberRows() + m.numberColumns() <= kNoRowCopyLargestLp;
   m.setMoreSpecialOptions(s.search_relaxation && small ? more | kClpNoFactorRowCopy : more);
