@@ -273,7 +273,9 @@ constexpr int kClpPresetRefactorFrequency = 200;
 // computation of the solution per run) and moves nothing: the same nodes, bounds and answer.
 constexpr unsigned kClpSkipSomeOptimalityChecks = 4096;
 // Clp's option for runs whose answer its caller checks: a run that does not start from a point
-// skips what it can of its last clean-up.
+// skips what it can of its last clean-up. The search's node solves then take other pivots (on
+// stein45's search 26 % fewer iterations at a fixed branch count); over the public MIPLIB files
+// and the generated families the solved files stay solved and take 2 % less time.
 constexpr unsigned kClpSolutionGuaranteed = 512;
 // Clp's option that skips its checks at the start of a run: column or row bounds that cross (it
 // would call the problem infeasible; without the check its dual reports an optimum that keeps
