@@ -9,9 +9,11 @@
 //   to date) skips the set-up of the work arrays as well (bit 4, see `rim_method`): a search
 //   re-solves one LP thousands of times, and rebuilding the scaled row copy and checking the
 //   matrix each time cost more than the pivots of most node relaxations.
-// - A search's relaxations (LpiSettings::search_relaxation) run with Clp's option that skips some
-//   optimality checks at the end of a run (the optimizer's solution check stays the safety net),
-//   and, on small LPs, factorize without the row copy for sparse transposed solves.
+// - A search's relaxations (LpiSettings::search_relaxation) run with Clp's options that skip some
+//   optimality checks at the end of a run (the optimizer's solution check stays the safety net)
+//   and what they can of its last clean-up, skip its checks at the start of a run when ours show
+//   they would find nothing (start_checks_needless), and, on small LPs, factorize without the row
+//   copy for sparse transposed solves.
 // - Clp prints through a message handler of ours that forwards lines to a hook or drops them;
 //   nothing reaches stdout. Its log level follows the caller's setting.
 // - Clp's Debian build keeps its assertions, so calls that need a factorization are made only
