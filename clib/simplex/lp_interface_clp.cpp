@@ -280,11 +280,11 @@ constexpr unsigned kClpSkipSomeOptimalityChecks = 4096;
 // and the generated families the solved files stay solved and take 2 % less time.
 constexpr unsigned kClpSolutionGuaranteed = 512;
 // Clp's option that skips its checks at the start of a run: column or row bounds that cross (it
-// would call the problem infeasible; without the check its dual reports an optimum that keeps
-// neither bound, and its primal ends in an assertion), matrix entries beyond its range (it would
-// give up; without the check it reports an optimum) and a matrix without entries. Those checks
-// pass over every bound of the LP at each run; a search's re-solve skips them when they would
-// find nothing (see start_checks_needless).
+// would call the problem infeasible; without the check its dual reports an optimum off one of
+// them, and its primal may end in an assertion) and matrix entries beyond its range (it would
+// give up; without the check it reports an optimum). Those checks pass over every bound of the
+// LP at each run; a search's re-solve skips them when they would find nothing (see
+// start_checks_needless).
 constexpr unsigned kClpNoStartChecks = 128;
 // Clp's further option that leaves out the row copy each factorization otherwise builds for its
 // sparse transposed solves. A search's re-solve factorizes twice for a few pivots (at the start
