@@ -9,9 +9,11 @@
 //   to date) skips the set-up of the work arrays as well (bit 4, see `rim_method`): a search
 //   re-solves one LP thousands of times, and rebuilding the scaled row copy and checking the
 //   matrix each time cost more than the pivots of most node relaxations.
-// - A search's relaxations (LpiSettings::search_relaxation) run with Clp's option that skips some
-//   optimality checks at the end of a run (the optimizer's solution check stays the safety net),
-//   and, on small LPs, factorize without the row copy for sparse transposed solves.
+// - A search's relaxations (LpiSettings::search_relaxation) run with Clp's options that skip some
+//   optimality checks at the end of a run (the optimizer's solution check stays the safety net)
+//   and what they can of its last clean-up, skip its checks at the start of a run when ours show
+//   they would find nothing (start_checks_needless), and, on small LPs, factorize without the row
+//   copy for sparse transposed solves.
 // - Clp prints through a message handler of ours that forwards lines to a hook or drops them;
 //   nothing reaches stdout. Its log level follows the caller's setting.
 // - Clp's Debian build keeps its assertions, so calls that need a factorization are made only
@@ -241,6 +243,11 @@ struct LpiSolver {
   // and statuses changed since (through Clp's own setters, which keep those arrays up to date):
   // the next leg of that algorithm starts without setting them up again.
   std::optional<LpiMethod> rim_method;
+  // Clp's checks at the start of a run passed at a leg since Clp's matrix last changed, and a
+  // column's or row's bounds may have crossed since (an edit set them so, or a tightening wrote
+  // them; a scan that finds none crossed clears it): see start_checks_needless.
+  bool start_checked = false;
+  bool bounds_may_cross = false;
   bool running = false;  // inside lpi_solve: the factorization is the engine's to change
   // The multipliers that proved the last run's claim of infeasibility when its verdict was taken,
   // while nothing the proof reads (bounds, statuses, values, factorization) has changed since:
@@ -267,6 +274,18 @@ constexpr int kClpPresetRefactorFrequency = 200;
 // the many re-solves of a search. On stein27's search it saves 9 % of all instructions (a
 // computation of the solution per run) and moves nothing: the same nodes, bounds and answer.
 constexpr unsigned kClpSkipSomeOptimalityChecks = 4096;
+// Clp's option for runs whose answer its caller checks: a run that does not start from a point
+// skips what it can of its last clean-up. The search's node solves then take other pivots (on
+// stein45's search 26 % fewer iterations at a fixed branch count); over the public MIPLIB files
+// and the generated families the solved files stay solved and take 2 % less time.
+constexpr unsigned kClpSolutionGuaranteed = 512;
+// Clp's option that skips its checks at the start of a run: column or row bounds that cross (it
+// would call the problem infeasible; without the check its dual reports an optimum off one of
+// them, and its primal may end in an assertion) and matrix entries beyond its range (it would
+// give up; without the check it reports an optimum). Those checks pass over every bound of the
+// LP at each run; a search's re-solve skips them when they would find nothing (see
+// start_checks_needless).
+constexpr unsigned kClpNoStartChecks = 128;
 // Clp's further option that leaves out the row copy each factorization otherwise builds for its
 // sparse transposed solves. A search's re-solve factorizes twice for a few pivots (at the start
 // from a node's basis, and again to confirm the optimum), so on a small LP building the copy
@@ -307,8 +326,10 @@ constexpr int kClpPerturbationWhenStalled = 100;
 // 4,593, 6,860, 5,117 and 5,168 primal pivots, against 3,125, 5,848, 2,164 and 3,085 dual ones
 // with this bound. A bound an optimum reaches is widened by the dual itself.
 constexpr double kDualArtificialBound = 1e6;
-// Clp's secondary status when its check of a problem without matrix entries failed.
+// Clp's secondary status when its check of a problem without matrix entries failed (as when its
+// start found bounds that cross), and when its check of the matrix entries' range failed.
 constexpr int kClpEmptyProblemCheckFailed = 6;
+constexpr int kClpEntryRangeCheckFailed = 8;
 // Clp's driver tightens the column bounds from the rows before a dual simplex from scratch on a
 // problem of more than this many rows and columns together, and puts them back afterwards: a
 // column with an infinite bound otherwise gets an artificial bound of the dual's own, which can
@@ -378,7 +399,7 @@ int IterationEvents::event(Event which) {
 void drop_problem(LpiSolver *solver) {
   solver->loaded = solver->factored = solver->hot.holds = solver->proof_held = false;
   solver->pending.active = false;
-  solver->optimum_held = false;
+  solver->optimum_held = solver->start_checked = false;
   solver->rim_method.reset();
 }
 
@@ -487,8 +508,9 @@ void apply_settings(LpiSolver *solver, const LpiSettings &s) {
   }
   m.setDualBound(kDualArtificialBound);
   m.setLogLevel(s.log_level);
-  const unsigned special = m.specialOptions() & ~kClpSkipSomeOptimalityChecks;
-  m.setSpecialOptions(s.search_relaxation ? special | kClpSkipSomeOptimalityChecks : special);
+  const unsigned search_options = kClpSkipSomeOptimalityChecks | kClpSolutionGuaranteed;
+  const unsigned special = m.specialOptions() & ~search_options;
+  m.setSpecialOptions(s.search_relaxation ? special | search_options : special);
   const int more = m.moreSpecialOptions() & ~kClpNoFactorRowCopy;
   const bool small = m.numberRows() + m.numberColumns() <= kNoRowCopyLargestLp;
   m.setMoreSpecialOptions(s.search_relaxation && small ? more | kClpNoFactorRowCopy : more);
@@ -625,6 +647,7 @@ bool tighten_for_dual(LpiSolver *solver, const LpiSettings &s, SavedBounds *save
   const std::vector<double> upper(m.columnUpper(), m.columnUpper() + n);
   // The tightening writes the bounds past Clp's setters, so the work arrays no longer hold them.
   solver->rim_method.reset();
+  solver->bounds_may_cross = true;
   const bool tightened = m.tightenPrimalBounds() == 0;
   save_moved(lower.data(), m.columnLower(), n, &saved->col_lower);
   save_moved(upper.data(), m.columnUpper(), n, &saved->col_upper);
@@ -662,6 +685,27 @@ int leg_perturbation(const LpiSolver *solver, const LpiSettings &s, bool primal)
   return s.search_relaxation && re_solve ? kClpPerturbationWhenStalled : kClpPerturbationOn;
 }
 
+// Whether a column's or a row's bounds in Clp cross.
+bool any_bounds_cross(const ClpSimplex &m) {
+  const double *lower = m.columnLower(), *upper = m.columnUpper();
+  for (int j = 0; j < m.numberColumns(); ++j)
+    if (lower[j] > upper[j]) return true;
+  const double *row_lower = m.rowLower(), *row_upper = m.rowUpper();
+  for (int i = 0; i < m.numberRows(); ++i)
+    if (row_lower[i] > row_upper[i]) return true;
+  return false;
+}
+
+// Whether Clp's checks at the start of a leg would find nothing (see kClpNoStartChecks): they
+// passed on the matrix as it is, and no bounds cross. The bounds are scanned only after an edit
+// or a tightening may have crossed them; a row held out of Clp that gets bounds comes back into
+// it before the run, with a new matrix, which the next leg checks again.
+bool start_checks_needless(LpiSolver *solver) {
+  if (!solver->start_checked) return false;
+  if (solver->bounds_may_cross) solver->bounds_may_cross = any_bounds_cross(*solver->clp);
+  return !solver->bounds_may_cross;
+}
+
 // One simplex leg from the current statuses, keeping the factorization at the end. It starts from
 // the factorization the last run kept when the basis is still the one it factorized
 // (lpi_set_basis drops it otherwise), and from the work arrays the last leg kept when it was of
@@ -674,6 +718,9 @@ void run_leg(LpiSolver *solver, const LpiSettings &s, bool primal) {
   if (solver->factored) options |= kClpKeptFactorization;
   if (solver->rim_method == method) options |= kClpKeptWorkArrays;
   ClpSimplex &m = *solver->clp;
+  const bool skip_checks = s.search_relaxation && start_checks_needless(solver);
+  const unsigned special = m.specialOptions() & ~kClpNoStartChecks;
+  m.setSpecialOptions(skip_checks ? special | kClpNoStartChecks : special);
   m.setDualObjectiveLimit(leg_objective_limit(s, primal));
   m.setPerturbation(leg_perturbation(solver, s, primal));
   solver->choices.perturbation = m.perturbation();
@@ -682,6 +729,11 @@ void run_leg(LpiSolver *solver, const LpiSettings &s, bool primal) {
   else
     m.dual(0, options);
   solver->rim_method = holds_factorization(m) ? std::optional(method) : std::nullopt;
+  if (!skip_checks) {
+    const int secondary = m.secondaryStatus();
+    solver->start_checked =
+        secondary != kClpEmptyProblemCheckFailed && secondary != kClpEntryRangeCheckFailed;
+  }
 }
 
 // The status of a nonbasic variable at `value` between `lower` and `upper`: at a bound within
@@ -1203,6 +1255,7 @@ void settle_whole(const LpiSolver *solver) {
 int lpi_load(LpiSolver *solver, const LpiProblem *p) {
   return guarded(solver, [&] {
     solver->loaded = solver->factored = solver->proof_held = solver->optimum_held = false;
+    solver->start_checked = false;
     solver->rim_method.reset();
     solver->rows = HiddenRows{};
     solver->rows.total = p->num_rows;
@@ -1244,6 +1297,7 @@ void lpi_fill(LpiSolver *solver, LpiColumnSource column, LpiRowSource row, const
   ClpSimplex &m = *solver->clp;
   PendingLoad &w = solver->pending;
   solver->proof_held = solver->optimum_held = false;
+  solver->bounds_may_cross = true;  // the next run scans the bounds written here
   // Before the first run the engine has no work copies of these arrays to keep in step.
   double *lower = w.active ? w.col_lower.data() : m.columnLower();
   double *upper = w.active ? w.col_upper.data() : m.columnUpper();
@@ -1270,6 +1324,7 @@ void lpi_set_col_bounds(LpiSolver *solver, int32_t j, double lower, double upper
   solver->proof_held = false;
   lower = to_clp_bound(lower);
   upper = to_clp_bound(upper);
+  if (lower > upper) solver->bounds_may_cross = true;
   if (w.active) {
     w.col_lower[j] = lower;
     w.col_upper[j] = upper;
@@ -1286,6 +1341,7 @@ void lpi_set_row_bounds(LpiSolver *solver, int32_t row, double lower, double upp
   solver->proof_held = false;
   lower = to_clp_bound(lower);
   upper = to_clp_bound(upper);
+  if (lower > upper) solver->bounds_may_cross = true;
   if (solver->pending.active) {
     solver->pending.row_lower[row] = lower;
     solver->pending.row_upper[row] = upper;
@@ -1729,8 +1785,8 @@ void replace_engine_matrix(LpiSolver *solver) {
   packed->assignMatrix(true, m.numberRows(), n, next, elements, indices, starts, lengths);
   m.replaceMatrix(new ClpPackedMatrix(packed.release()), true);
   h.engine_entries = next;
-  // The factorization and the work arrays belong to the matrix as it was.
-  solver->factored = solver->hot.holds = false;
+  // The factorization and the work arrays belong to the matrix as it was, and so did the checks.
+  solver->factored = solver->hot.holds = solver->start_checked = false;
   solver->rim_method.reset();
 }
 

@@ -301,6 +301,70 @@ TEST_P(ResolveSeriesTest, AReSolveAfterAColumnsBoundsCrossedIsInfeasible) {
   }
 }
 
+// A re-solve after a row's bounds crossed, or after a column's or row's lower bound went to
+// infinity (a bound tightened without limit), is infeasible as well; once the bounds are their
+// own again the next re-solve is optimal.
+TEST_P(ResolveSeriesTest, AReSolveAfterOtherBoundsCrossedIsInfeasible) {
+  ASSERT_EQ(run(solver_, choice_).outcome, LpiOutcome::kOptimal);
+  std::vector<double> activity(kRows);
+  lpi_get_primal(solver_, nullptr, activity.data());
+  enum Shift { kAroundValue, kLowerAtInfinity };
+  const struct {
+    LpiMethod method;
+    bool row;
+    int index;
+    Shift shift;
+  } cases[] = {{LpiMethod::kDual, true, 0, kAroundValue},
+               {LpiMethod::kPrimal, true, kRows - 1, kAroundValue},
+               {LpiMethod::kPrimal, true, 1, kLowerAtInfinity},
+               {LpiMethod::kDual, false, 2, kLowerAtInfinity},
+               {LpiMethod::kPrimal, false, 3, kLowerAtInfinity}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.row ? "row " : "column ") << c.index << ", shift "
+                                    << c.shift);
+    const int i = c.index;
+    const double own_lower = c.row ? lp_.row_lower[i] : lp_.lower[i];
+    const double own_upper = c.row ? lp_.row_upper[i] : lp_.upper[i];
+    double lower = own_lower, upper = own_upper;
+    if (c.shift == kAroundValue) {
+      lower = activity[i] + 0.5;
+      upper = activity[i] - 0.5;
+    } else {
+      lower = kLpiInfinity;
+    }
+    const auto set = [&](double l, double u) {
+      if (c.row)
+        lpi_set_row_bounds(solver_, i, l, u);
+      else
+        lpi_set_col_bounds(solver_, i, l, u);
+    };
+    set(lower, upper);
+    choice_.method = c.method;
+    EXPECT_EQ(run(solver_, choice_).outcome, LpiOutcome::kPrimalInfeasible);
+    set(own_lower, own_upper);
+    ASSERT_EQ(run(solver_, choice_).outcome, LpiOutcome::kOptimal);
+    lpi_get_primal(solver_, nullptr, activity.data());
+  }
+}
+
+// A re-solve after a matrix entry changed to one beyond the engine's range gives up on it as a
+// first solve of such a matrix does, by either method and however often it is asked: it reports
+// no optimum of a matrix it cannot take. With the entry back the re-solve is optimal again.
+TEST_P(ResolveSeriesTest, AReSolveAfterAnEntryBeyondTheEnginesRangeFindsNoOptimum) {
+  ASSERT_EQ(run(solver_, choice_).outcome, LpiOutcome::kOptimal);
+  int j = 0;
+  while (base_.lp.begin[j + 1] == base_.lp.begin[j]) ++j;
+  const int32_t row = base_.lp.rows[base_.lp.begin[j]];
+  const double own = base_.lp.values[base_.lp.begin[j]], huge = 1e25;
+  ASSERT_TRUE(lpi_change_entries(solver_, j, 1, &row, &huge));
+  for (const LpiMethod method : {LpiMethod::kDual, LpiMethod::kPrimal, LpiMethod::kDual}) {
+    choice_.method = method;
+    EXPECT_EQ(run(solver_, choice_).outcome, LpiOutcome::kNumericalTrouble);
+  }
+  ASSERT_TRUE(lpi_change_entries(solver_, j, 1, &row, &own));
+  EXPECT_EQ(run(solver_, choice_).outcome, LpiOutcome::kOptimal);
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, ResolveSeriesTest,
                          ::testing::Combine(::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u),
                                             ::testing::Bool()));
