@@ -144,13 +144,12 @@ constexpr int32_t kMarkFree = 0;
 constexpr int32_t kMarkTouched = 1;
 constexpr int32_t kMarkImmovable = 2;
 
-// Marks the columns that cannot move once per call: the tableau rows of all candidates skip
-// them, and the test per entry is then one read.
+// Marks the columns that cannot move once per call: the row copies of the call leave them out.
 void mark_immovable(MipBnbContext *ctx, const EstimateWork &w) {
   const double *lower = ctx->model->lower, *upper = ctx->model->upper;
   for (int j = 0; j < ctx->lpdata.col_count; ++j)
-    w.marks[j] =
-        w.col_status[j] == kStatusFixed || lower[j] == upper[j] ? kMarkImmovable : kMarkFree;
+    w.marks[j] = w.col_status[j] == kStatusFixed || lower[j] == upper[j] ? kMarkImmovable
+                                                                          : kMarkFree;
 }
 
 // The rows the tableau rows take, as they take them: plain column indices and values without
