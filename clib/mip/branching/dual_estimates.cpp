@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/sparse_matrix.h"
@@ -163,8 +164,8 @@ class RowCache {
   // Adds r times row i to the tableau row.
   void add(MipBnbContext *ctx, const EstimateWork &w, int i, double r, int *touched) {
     if (start_[i] < 0) store(ctx, w, i);
-    const int *cols = cols_.data();
-    const double *vals = vals_.data();
+    const int *cols = cols_.get();
+    const double *vals = vals_.get();
     for (int p = start_[i]; p < end_[i]; ++p) {
       const int j = cols[p];
       if (w.marks[j] == kMarkFree) {
@@ -177,13 +178,13 @@ class RowCache {
   }
 
  private:
+  // The copy goes at the end of the area, grown by doubling; entries are written before read,
+  // so the area is never cleared.
   void store(MipBnbContext *ctx, const EstimateWork &w, int i) {
     const RowView row = row_view(ctx, i);
-    const size_t base = cols_.size();
-    cols_.resize(base + static_cast<size_t>(row.length));
-    vals_.resize(cols_.size());
-    int *cols = cols_.data() + base;
-    double *vals = vals_.data() + base;
+    if (used_ + row.length > capacity_) grow(used_ + row.length);
+    int *cols = cols_.get() + used_;
+    double *vals = vals_.get() + used_;
     int kept = 0;
     for (int p = 0; p < row.length; ++p) {
       const int j = row.is_cut ? row.cols[p] : lmatrix_plain_index(row.cols[p]);
@@ -191,15 +192,26 @@ class RowCache {
       vals[kept] = row.vals[p];
       kept += w.marks[j] != kMarkImmovable;
     }
-    cols_.resize(base + static_cast<size_t>(kept));
-    vals_.resize(cols_.size());
-    start_[i] = static_cast<int>(base);
-    end_[i] = static_cast<int>(cols_.size());
+    start_[i] = used_;
+    used_ += kept;
+    end_[i] = used_;
+  }
+
+  void grow(int need) {
+    const int capacity = std::max(need, 2 * capacity_);
+    std::unique_ptr<int[]> cols(new int[static_cast<size_t>(capacity)]);
+    std::unique_ptr<double[]> vals(new double[static_cast<size_t>(capacity)]);
+    std::copy(cols_.get(), cols_.get() + used_, cols.get());
+    std::copy(vals_.get(), vals_.get() + used_, vals.get());
+    cols_ = std::move(cols);
+    vals_ = std::move(vals);
+    capacity_ = capacity;
   }
 
   std::vector<int> start_, end_;
-  std::vector<int> cols_;
-  std::vector<double> vals_;
+  std::unique_ptr<int[]> cols_;
+  std::unique_ptr<double[]> vals_;
+  int used_ = 0, capacity_ = 0;
 };
 
 // The tableau row of the candidate from the row of the basis inverse (rho_count entries): alpha
