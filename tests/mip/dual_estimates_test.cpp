@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mip/branching/dual_estimates.h"
@@ -305,6 +307,58 @@ TEST_P(RandomEstimateTest, EstimatesNeverExceedTheChildRelaxation) {
     }
   }
   EXPECT_GT(checked, 10);
+}
+
+// The candidates of one call share the rows their tableau rows take: each one's seeded
+// pseudo-costs must be those it gets when it is the call's only candidate.
+TEST_P(RandomEstimateTest, EachCandidateEstimatesAsIfAlone) {
+  std::mt19937 gen(104729u * static_cast<unsigned>(GetParam()) + 5);
+  RandomMipShape shape;
+  shape.max_width = 4;
+  shape.binaries = false;
+  int compared = 0;
+  for (int trial = 0; trial < 60; ++trial) {
+    DenseLp lp = random_small_mip(gen, shape);
+    TinyMip mip;
+    ASSERT_EQ(build_with_relaxation(&mip, lp), 0);
+    if (!relaxation_solved(solve_relaxation(&mip))) continue;
+    if (trial % 2) {
+      add_violated_cut(&mip, &lp, &gen);
+      if (!relaxation_solved(solve_relaxation(&mip))) continue;
+    }
+    Candidates all = fractional_candidates(mip);
+    if (all.cols.size() < 2) continue;
+    MipBnbContext &ctx = mip.ctx;
+    const std::vector<float> down0 = ctx.ipdata.int_obj_cost_copy, up0 = ctx.ipdata.int_obj_cost;
+    const std::vector<uint8_t> flags0 = ctx.ipdata.int_stat_flags;
+    const auto reset = [&] {
+      ctx.ipdata.int_obj_cost_copy = down0;
+      ctx.ipdata.int_obj_cost = up0;
+      ctx.ipdata.int_stat_flags = flags0;
+    };
+    std::vector<std::pair<float, float>> alone;
+    std::vector<bool> seeded_alone;
+    for (size_t p = 0; p < all.cols.size(); ++p) {
+      reset();
+      Candidates one{{all.cols[p]}, {all.floors[p]}, {all.fracs[p]}};
+      run_estimates(&mip, &one, 1e30f);
+      const int k = bnb_int_index(&ctx, all.cols[p]);
+      seeded_alone.push_back(ctx.ipdata.int_stat_flags[k] & kIntSeededByEstimate);
+      alone.emplace_back(bnb_pscost_down(&ctx, k), bnb_pscost_up(&ctx, k));
+    }
+    reset();
+    run_estimates(&mip, &all, 1e30f);
+    for (size_t p = 0; p < all.cols.size(); ++p) {
+      const int k = bnb_int_index(&ctx, all.cols[p]);
+      // A short call examines fewer candidates than it is given.
+      if (!(ctx.ipdata.int_stat_flags[k] & kIntSeededByEstimate)) continue;
+      EXPECT_TRUE(seeded_alone[p]) << trial << " col " << all.cols[p];
+      EXPECT_EQ(bnb_pscost_down(&ctx, k), alone[p].first) << trial << " col " << all.cols[p];
+      EXPECT_EQ(bnb_pscost_up(&ctx, k), alone[p].second) << trial << " col " << all.cols[p];
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomEstimateTest, ::testing::Range(0, 4));

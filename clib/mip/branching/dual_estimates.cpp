@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/sparse_matrix.h"
@@ -144,8 +145,7 @@ constexpr int32_t kMarkFree = 0;
 constexpr int32_t kMarkTouched = 1;
 constexpr int32_t kMarkImmovable = 2;
 
-// Marks the columns that cannot move once per call: the tableau rows of all candidates skip
-// them, and the test per entry is then one read.
+// Marks the columns that cannot move once per call: the row copies of the call leave them out.
 void mark_immovable(MipBnbContext *ctx, const EstimateWork &w) {
   const double *lower = ctx->model->lower, *upper = ctx->model->upper;
   for (int j = 0; j < ctx->lpdata.col_count; ++j)
@@ -153,35 +153,76 @@ void mark_immovable(MipBnbContext *ctx, const EstimateWork &w) {
                                                                           : kMarkFree;
 }
 
-// Adds r times one row to the tableau row; `column` maps a stored index to its column.
-template <class Column>
-void add_row(const EstimateWork &w, const RowView &row, double r, Column column, int *touched) {
-  for (int p = 0; p < row.length; ++p) {
-    const int j = column(row.cols[p]);
-    const int32_t mark = w.marks[j];
-    if (mark == kMarkImmovable) continue;
-    if (mark == kMarkFree) {
-      w.marks[j] = kMarkTouched;
-      w.alpha[j] = 0;
-      w.touched[(*touched)++] = j;
+// The rows the tableau rows take, as they take them: plain column indices and values without
+// the immovable columns, in stored order. The marks stay as they are over a call and the
+// candidates' rows of the basis inverse mostly reach the same rows, so each row is filtered once
+// per call, on its first use.
+class RowCache {
+ public:
+  explicit RowCache(int rows) : start_(static_cast<size_t>(rows), -1), end_(start_) {}
+
+  // Adds r times row i to the tableau row.
+  void add(MipBnbContext *ctx, const EstimateWork &w, int i, double r, int *touched) {
+    if (start_[i] < 0) store(ctx, w, i);
+    const int *cols = cols_.get();
+    const double *vals = vals_.get();
+    for (int p = start_[i]; p < end_[i]; ++p) {
+      const int j = cols[p];
+      if (w.marks[j] == kMarkFree) {
+        w.marks[j] = kMarkTouched;
+        w.alpha[j] = 0;
+        w.touched[(*touched)++] = j;
+      }
+      w.alpha[j] += r * vals[p];
     }
-    w.alpha[j] += r * row.vals[p];
   }
-}
+
+ private:
+  // The copy goes at the end of the area, grown by doubling; entries are written before read,
+  // so the area is never cleared.
+  void store(MipBnbContext *ctx, const EstimateWork &w, int i) {
+    const RowView row = row_view(ctx, i);
+    if (used_ + row.length > capacity_) grow(used_ + row.length);
+    int *cols = cols_.get() + used_;
+    double *vals = vals_.get() + used_;
+    int kept = 0;
+    for (int p = 0; p < row.length; ++p) {
+      const int j = row.is_cut ? row.cols[p] : lmatrix_plain_index(row.cols[p]);
+      cols[kept] = j;
+      vals[kept] = row.vals[p];
+      kept += w.marks[j] != kMarkImmovable;
+    }
+    start_[i] = used_;
+    used_ += kept;
+    end_[i] = used_;
+  }
+
+  void grow(int need) {
+    const int capacity = std::max(need, 2 * capacity_);
+    std::unique_ptr<int[]> cols(new int[static_cast<size_t>(capacity)]);
+    std::unique_ptr<double[]> vals(new double[static_cast<size_t>(capacity)]);
+    std::copy(cols_.get(), cols_.get() + used_, cols.get());
+    std::copy(vals_.get(), vals_.get() + used_, vals.get());
+    cols_ = std::move(cols);
+    vals_ = std::move(vals);
+    capacity_ = capacity;
+  }
+
+  std::vector<int> start_, end_;
+  std::unique_ptr<int[]> cols_;
+  std::unique_ptr<double[]> vals_;
+  int used_ = 0, capacity_ = 0;
+};
 
 // The tableau row of the candidate from the row of the basis inverse (rho_count entries): alpha
 // of every touched column that can move.
-int form_tableau_row(MipBnbContext *ctx, const EstimateWork &w, int rho_count) {
+int form_tableau_row(MipBnbContext *ctx, const EstimateWork &w, int rho_count, RowCache *rows) {
   const double zero_tol = ctx->settings.zero_tol;
   int touched = 0;
   for (int q = 0; q < rho_count; ++q) {
     const double r = w.rho[q];
     if (!(std::fabs(r) > zero_tol)) continue;
-    const RowView row = row_view(ctx, w.rho_index[q]);
-    if (row.is_cut)
-      add_row(w, row, r, [](int stored) { return stored; }, &touched);
-    else
-      add_row(w, row, r, lmatrix_plain_index, &touched);
+    rows->add(ctx, w, w.rho_index[q], r, &touched);
   }
   return touched;
 }
@@ -227,17 +268,25 @@ struct RatioTest {
 
 // Offers a nonbasic variable with status `status`, tableau entry a, internal reduced cost d and
 // bound range `range` to both directions: it moves the candidate down when it can move in the
-// direction of a's sign, up when it can move against it.
-void offer_variable(int status, double a, double d, double range, RatioTest *down, RatioTest *up) {
+// direction of a's sign, up when it can move against it. A direction's ratio is max(0, sigma d)
+// / |a| for its sign sigma; sigma d is d or -d exactly, so one division |d| / |a| serves the
+// direction where sigma d is positive and the other's ratio is 0.
+inline void offer_variable(int status, double a, double d, double range, RatioTest *down,
+                           RatioTest *up) {
   const bool can_rise = status != kStatusAtUpper, can_fall = status != kStatusAtLower;
   const bool flips = (status == kStatusAtLower || status == kStatusAtUpper) && range < kInfinity;
   const double mag = std::fabs(a);
-  for (RatioTest *test : {down, up}) {
-    const double sigma = (a > 0) == (test == down) ? 1.0 : -1.0;
-    if (sigma > 0 ? !can_rise : !can_fall) continue;
-    const double ratio = std::max(0.0, d * sigma) / mag;
-    test->offer(ratio, flips ? range * mag : test->delta);
-  }
+  const bool down_rises = a > 0;  // the down direction's sigma is +1
+  const bool down_moves = down_rises ? can_rise : can_fall;
+  const bool up_moves = down_rises ? can_fall : can_rise;
+  if (!down_moves && !up_moves) return;
+  const double ratio = std::fabs(d) / mag;
+  // sigma d > 0 for the down direction: d > 0 when it rises, d < 0 when it falls.
+  const bool down_positive = down_rises ? d > 0 : d < 0;
+  const bool up_positive = down_rises ? d < 0 : d > 0;
+  const double capacity = range * mag;
+  if (down_moves) down->offer(down_positive ? ratio : 0.0, flips ? capacity : down->delta);
+  if (up_moves) up->offer(up_positive ? ratio : 0.0, flips ? capacity : up->delta);
 }
 
 // Runs the ratio tests of the candidate's tableau row: the touched columns and the slacks of
@@ -317,6 +366,7 @@ struct EstimateCall {
   const double *rc;
   float *pscost_down, *pscost_up;
   float thr_small;
+  RowCache *rows;
   int basis_size = 0;     // the factorized basis's rows, read once: the calls change no basis
   double gap = 0;         // G: the node's distance to the incumbent (internal sense)
   double z_internal = 0;  // the node's objective, minimising sense
@@ -356,7 +406,7 @@ CandidateOutcome examine(EstimateCall *call, int column, double frac, int floor,
                                     &rho_count, w.rho_index, w.rho) != 0)
     return {};
   if ((rho_count >= call->row_limit && e > 10) || reaches_changed_row(ctx, w, rho_count)) return {};
-  const int touched = form_tableau_row(ctx, w, rho_count);
+  const int touched = form_tableau_row(ctx, w, rho_count, call->rows);
   ++call->examined;
   call->entries += touched + rho_count;
   if (call->examined > 2 && touched > 499 && (e > 9 || touched > 999)) {
@@ -437,7 +487,9 @@ int node_dual_ratio_estimates(MipBnbContext *ctx, int n, int u, const int *colum
   if (rows <= 0 || rows > ctx->lpdata.row_count + pool_cut_count(ctx)) return -1;
   const double *rc = reduced_costs ? reduced_costs : ctx->relax.snapshot.dj.data();
   if (!rc) return -1;
-  EstimateCall call{ctx, carve(ctx, int_work, double_work), rc, pscost_down, pscost_up, thr_small};
+  RowCache row_cache(rows);
+  EstimateCall call{
+      ctx, carve(ctx, int_work, double_work), rc, pscost_down, pscost_up, thr_small, &row_cache};
   if (!read_basis(ctx, call.w, rows)) return -1;
   call.basis_size = rows;
   mark_immovable(ctx, call.w);
