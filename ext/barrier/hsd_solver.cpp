@@ -797,7 +797,7 @@ IpmStatus HsdSolver::certificate() const {
 }
 
 // The iterate's certificate in the form a caller proving infeasibility on its own data can
-// accept, in *y, when it has one: that proof takes a column's reach (A'y)_j as 0 only when it is
+// accept, in y, when it has one: that proof takes a column's reach (A'y)_j as 0 only when it is
 // no more than what is left of cancelling terms, and a column without an upper bound turns any
 // reach of the wrong sign beyond that into room without end. In the limit A'y + s = tau c the
 // wrong-signed reach shrinks with tau, and the multipliers that vanish in the limit with it:
