@@ -71,6 +71,13 @@ constexpr int kCentringSteps = 4;
 // kFloorIterations rather than waiting out the full count. (Far from the tolerances a fall of
 // mu alone is the picture of an infeasible program, whose certificate is still to come.)
 constexpr double kSettleRatio = 1e3;
+// A certificate of infeasibility is exact when the wrong-signed reach on every column without
+// an upper bound is below kCancelledReach of the size of its terms (a tenth of the share that
+// the library's proof of infeasibility takes as cancelled, leaving room for the rounding of
+// undoing the scaling); the iterations go on for at most kExactingSteps to make it so.
+constexpr double kCancelledReach = 1e-13;
+constexpr double kNegligibleShare = 1e-12;
+constexpr int kExactingSteps = 8;
 constexpr int kStallIterations = 20;
 constexpr int kFloorIterations = 5;
 constexpr double kFloorMuFall = 1e-3;
@@ -158,6 +165,8 @@ class HsdSolver {
   }
   IpmStatus settle_on_best(IpmStatus failure);
   IpmStatus certificate() const;
+  bool rows_certificate(const Vec &y) const;
+  bool exact_certificate(Vec &y) const;
   void fill(HsdOutcome &out) const;
   void project_onto_rows(HsdOutcome &out) const;
   bool upper(int j) const { return sf_.has_upper[j] != 0; }
@@ -745,7 +754,7 @@ IpmStatus HsdSolver::settle_on_best(IpmStatus failure) {
   return IpmStatus::kOptimal;
 }
 
-// Checks the iterate for a certificate of infeasibility (used once tau has fallen below kappa).
+// Whether y certifies the rows infeasible (looked for once tau has fallen below kappa).
 //
 // The rows are infeasible when some y has b'y above the most that A'y can reach over the
 // bounds: a point within them gives at most the sum of u_j max((A'y)_j, 0) over the columns with
@@ -754,22 +763,28 @@ IpmStatus HsdSolver::settle_on_best(IpmStatus failure) {
 // residual would be multiplied by the size of the point: with bounds of 1e9 such a residual
 // covers a gap far larger than b'y. A cone's members keep the iterate's dual slacks, which lie
 // in the dual cone: A'y + s must vanish there.
-IpmStatus HsdSolver::certificate() const {
-  const Point &z = pt_;
+bool HsdSolver::rows_certificate(const Vec &y) const {
   Vec ray;
-  multiply_transpose(z.y, ray);
-  double by = dot(sf_.b, z.y);
+  multiply_transpose(y, ray);
+  double by = dot(sf_.b, y);
   double excess = 0.0;
   for (int j = 0; j < n_; ++j) {
     const double reach = std::max(ray[j], 0.0);
     if (in_cone_[j])
-      excess = std::max(excess, std::fabs(ray[j] + z.s[j]));
+      excess = std::max(excess, std::fabs(ray[j] + pt_.s[j]));
     else if (upper(j))
       by -= sf_.u[j] * reach;
     else
       excess = std::max(excess, reach);
   }
-  if (by > 0.0 && excess <= opt_.tol_infeas * by) return IpmStatus::kPrimalInfeasible;
+  return by > 0.0 && excess <= opt_.tol_infeas * by;
+}
+
+// Checks the iterate for a certificate of infeasibility, of the rows or of the dual.
+IpmStatus HsdSolver::certificate() const {
+  const Point &z = pt_;
+  if (rows_certificate(z.y)) return IpmStatus::kPrimalInfeasible;
+  Vec ray;
   const double cx = dot(sf_.c, z.x);
   if (cx < 0.0) {
     multiply(z.x, ray);
@@ -779,6 +794,31 @@ IpmStatus HsdSolver::certificate() const {
     if (worst <= opt_.tol_infeas * -cx) return IpmStatus::kDualInfeasible;
   }
   return IpmStatus::kOptimal;  // no certificate yet
+}
+
+// The iterate's certificate in the form a caller proving infeasibility on its own data can
+// accept, in y, when it has one: that proof takes a column's reach (A'y)_j as 0 only when it is
+// no more than what is left of cancelling terms, and a column without an upper bound turns any
+// reach of the wrong sign beyond that into room without end. In the limit A'y + s = tau c the
+// wrong-signed reach shrinks with tau, and the multipliers that vanish in the limit with it:
+// those below kNegligibleShare of the largest are taken as 0, and the result must still be a
+// certificate with no wrong-signed reach beyond kCancelledReach of a column's terms.
+bool HsdSolver::exact_certificate(Vec &y) const {
+  y = pt_.y;
+  const double negligible = kNegligibleShare * norm_inf(y);
+  for (double &v : y)
+    if (std::fabs(v) <= negligible) v = 0.0;
+  for (int j = 0; j < n_; ++j) {
+    if (in_cone_[j] || upper(j)) continue;
+    double reach = 0.0, terms = 0.0;
+    for (int p = a_.start[j]; p < a_.start[j + 1]; ++p) {
+      const double term = a_.value[p] * y[a_.index[p]];
+      reach += term;
+      terms += std::fabs(term);
+    }
+    if (reach > kCancelledReach * terms) return false;
+  }
+  return rows_certificate(y);
 }
 
 void HsdSolver::fill(HsdOutcome &out) const {
@@ -848,6 +888,9 @@ HsdOutcome HsdSolver::run() {
   int slow_steps = 0, centring_steps = 0;
   double last_kappa = HUGE_VAL;
   StallWatch gains;
+  // A certificate of infeasibility met so far, with the iteration it came at.
+  Vec held_y;
+  int held_iter = 0;
   for (int iter = 0;; ++iter) {
     out.iterations = iter;
     residuals(r);
@@ -876,13 +919,26 @@ HsdOutcome HsdSolver::run() {
       out.status = IpmStatus::kOptimal;
       break;
     }
+    bool exact = false;
     if (pt_.tau < pt_.kappa && !too_early_for_certificate(last_kappa)) {
       const IpmStatus cert = certificate();
-      if (cert != IpmStatus::kOptimal) {
+      if (cert == IpmStatus::kDualInfeasible) {
         out.status = cert;
-        if (cert == IpmStatus::kPrimalInfeasible) out.y = pt_.y;
         return out;
       }
+      if (cert == IpmStatus::kPrimalInfeasible) {
+        Vec y;
+        exact = exact_certificate(y);
+        if (held_y.empty() || exact) {
+          held_y = exact ? std::move(y) : pt_.y;
+          if (!exact) held_iter = iter;
+        }
+      }
+    }
+    // The certificate held stands once it is exact or further iterations have not made it so.
+    if (!held_y.empty() && (exact || iter >= held_iter + kExactingSteps)) {
+      out.status = IpmStatus::kPrimalInfeasible;
+      break;
     }
     if (opt_.progress && opt_.progress(progress)) {
       out.status = IpmStatus::kStopped;
@@ -946,6 +1002,11 @@ HsdOutcome HsdSolver::run() {
       out.iterations = iter + 1;
       break;
     }
+  }
+  if (!held_y.empty() && out.status != IpmStatus::kOptimal) {
+    out.status = IpmStatus::kPrimalInfeasible;
+    out.y = std::move(held_y);
+    return out;
   }
   fill(out);
   if (out.status == IpmStatus::kOptimal) project_onto_rows(out);

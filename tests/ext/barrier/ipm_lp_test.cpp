@@ -132,6 +132,13 @@ TEST(IpmLp, AnInfeasibleProgramComesWithTheRowMultipliersOfItsCertificate) {
       // x - y = 0 and x + y = 1 with x, y >= 1: equalities whose point lies below the bounds.
       {"equalities beyond the bounds",
        {{0, 2, 4}, {0, 1, 0, 1}, {1, 1, -1, 1}, {0, 0}, {1, 1}, {kInf, kInf}, {0, 1}, {0, 1}}},
+      // -w = 0 with w >= 10, beside x - z = 0 with x, z >= 0 and costs 55 and 15: the row of x
+      // and z plays no part in the proof, and its multiplier must be 0, as any other value
+      // reaches beyond a column without an upper bound. At the first certificate it was still
+      // off 0 by a share of tau.
+      {"a row apart from the proof between columns without upper bounds",
+       {{0, 1, 2, 3}, {0, 1, 0}, {1, -1, -1}, {55, 0, 15}, {0, 10, 0}, {kInf, kInf, kInf},
+        {0, 0}, {0, 0}}},
   };
   for (const auto &[name, lp] : cases) {
     SCOPED_TRACE(name);

@@ -1,6 +1,6 @@
 // The interior-point solver on the public netlib programs, read with the MPS reader and handed
 // over as plain arrays: each reaches its published optimum to a relative 1e-6 with small
-// residuals; the infeasible set is reported primal infeasible.
+// residuals; the infeasible set is reported primal infeasible with a certificate that proves it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 
 #include "ext/barrier/ipm.h"
 #include "model/solver_model.h"
+#include "simplex/infeasibility_proof.h"
 #include "tests/ext/barrier/model_arrays.h"
 #include "tests/support/public_lps.h"
 
@@ -74,10 +75,35 @@ const IterationBudget kIterationBudgets[] = {
 INSTANTIATE_TEST_SUITE_P(Netlib, IpmIterations, ::testing::ValuesIn(kIterationBudgets),
                          zktest::ParamName());
 
-TEST_P(IpmInfeasible, IsReportedInfeasible) {
+// Whether the multipliers y prove `lp` infeasible by the library's own check, at the tolerance
+// its verdicts are checked with.
+bool proves_infeasible(const barrier::LpArrays &lp, const std::vector<double> &y) {
+  const int32_t n = static_cast<int32_t>(lp.col_lower.size());
+  if (y.size() != lp.row_lower.size()) return false;
+  std::vector<int32_t> length(static_cast<size_t>(n));
+  for (int32_t j = 0; j < n; ++j) length[j] = lp.start[j + 1] - lp.start[j];
+  const BoxedRows rows{static_cast<int32_t>(lp.row_lower.size()),
+                       n,
+                       lp.start.data(),
+                       length.data(),
+                       lp.index.data(),
+                       lp.value.data(),
+                       lp.col_lower.data(),
+                       lp.col_upper.data(),
+                       lp.row_lower.data(),
+                       lp.row_upper.data(),
+                       lp.infinity};
+  return rows_prove_infeasible(rows, y.data(), 1e-7);
+}
+
+// The certificate is one the library's check accepts on the program's own data: on itest6 and
+// woodinfe the first certificate met left a wrong-signed reach on a column without a bound.
+TEST_P(IpmInfeasible, IsReportedInfeasibleWithAProofOnItsData) {
   read(GetParam());
   const barrier::LpArrays arrays = barlink_lp_arrays(model);
-  EXPECT_EQ(barrier::solve_lp(arrays.view(), {}).status, barrier::IpmStatus::kPrimalInfeasible);
+  const barrier::IpmResult r = barrier::solve_lp(arrays.view(), {});
+  EXPECT_EQ(r.status, barrier::IpmStatus::kPrimalInfeasible);
+  EXPECT_TRUE(proves_infeasible(arrays, r.row_dual));
 }
 
 INSTANTIATE_TEST_SUITE_P(Infeasible, IpmInfeasible, ::testing::ValuesIn(kInfeasible),
