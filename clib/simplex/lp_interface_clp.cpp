@@ -869,6 +869,42 @@ void rest_superbasic(ClpSimplex &m) {
   m.setWhatsChanged(m.whatsChanged() & ~BASIS_SAME);
 }
 
+// The pair the engine takes for the bounds [lower, upper] (Clp's terms): one that an infinite
+// bound on its wrong side leaves empty goes as crossed from plus to minus infinity, which the
+// engine finds infeasible. It takes a pair fixed at an infinity for a variable fixed there, whose
+// cost and activities then overflow its sums.
+void empty_as_crossed(double &lower, double &upper) {
+  if (lower < COIN_DBL_MAX && upper > -COIN_DBL_MAX) return;
+  lower = COIN_DBL_MAX;
+  upper = -COIN_DBL_MAX;
+}
+
+// Pulls nonbasic column j in onto its bounds when its value lies outside them and further from
+// zero than the bound it rests on: the bound its status names when that one is finite (the
+// status kept: fixed rests on the lower bound), else the nearer one. A run under a bound of huge
+// magnitude (an upper bound of -1e25, say) leaves the column's value there; the engine's next
+// start moves a nonbasic value onto its bound itself, but takes one of that size for a
+// superbasic value, which its dual simplex cannot price (its assertion ends the process). A
+// value nearer zero than its new bounds is the engine's to move.
+void pull_within_bounds(ClpSimplex &m, int j) {
+  const ClpSimplex::Status status = m.getColumnStatus(j);
+  const double lower = m.columnLower()[j], upper = m.columnUpper()[j];
+  double &x = m.primalColumnSolution()[j];
+  if (status == ClpSimplex::basic || lower > upper || (x >= lower && x <= upper)) return;
+  const bool at_lower = status == ClpSimplex::atLowerBound || status == ClpSimplex::isFixed;
+  const bool on_lower = at_lower && lower > -COIN_DBL_MAX;
+  const bool on_upper = status == ClpSimplex::atUpperBound && upper < COIN_DBL_MAX;
+  ClpSimplex::Status rest = status;
+  if (!on_lower && !on_upper)
+    rest = lower == upper ? ClpSimplex::isFixed : nearer_bound(x, lower, upper);
+  const double value = rest == ClpSimplex::atUpperBound ? upper
+                       : rest == ClpSimplex::isFree     ? 0.0
+                                                        : lower;
+  if (std::fabs(x) <= std::fabs(value)) return;
+  m.setColumnStatus(j, rest);
+  x = value;
+}
+
 bool is_early_stop(LpiOutcome outcome) {
   return outcome == LpiOutcome::kIterationLimit || outcome == LpiOutcome::kTimeLimit ||
          outcome == LpiOutcome::kStopped;
@@ -1324,15 +1360,18 @@ void lpi_set_col_bounds(LpiSolver *solver, int32_t j, double lower, double upper
   solver->proof_held = false;
   lower = to_clp_bound(lower);
   upper = to_clp_bound(upper);
+  empty_as_crossed(lower, upper);
   if (lower > upper) solver->bounds_may_cross = true;
   if (w.active) {
     w.col_lower[j] = lower;
     w.col_upper[j] = upper;
     return;
   }
-  if (m.columnLower()[j] != lower || m.columnUpper()[j] != upper) solver->optimum_held = false;
+  if (m.columnLower()[j] == lower && m.columnUpper()[j] == upper) return;
+  solver->optimum_held = false;
   if (m.columnLower()[j] != lower) m.setColumnLower(j, lower);
   if (m.columnUpper()[j] != upper) m.setColumnUpper(j, upper);
+  pull_within_bounds(m, j);
 }
 
 void lpi_set_row_bounds(LpiSolver *solver, int32_t row, double lower, double upper) {
@@ -1341,6 +1380,7 @@ void lpi_set_row_bounds(LpiSolver *solver, int32_t row, double lower, double upp
   solver->proof_held = false;
   lower = to_clp_bound(lower);
   upper = to_clp_bound(upper);
+  empty_as_crossed(lower, upper);
   if (lower > upper) solver->bounds_may_cross = true;
   if (solver->pending.active) {
     solver->pending.row_lower[row] = lower;

@@ -170,6 +170,45 @@ TEST_F(ExtremeValues, InfinityWhereItMeansNoBoundIsNoBoundOnEveryRoute) {
   }
 }
 
+// A bound of huge magnitude that is still finite is taken where it cannot be met (an upper bound
+// of -1e25 on a column of [0, 10]): the dual simplex reports the LP infeasible, and once the
+// column's own bound is back, the re-solve from the simplex work the infeasible run left is
+// optimal again, at the first optimum. The columns tried are those resting at their upper bound,
+// which such a run moves onto the huge bound.
+TEST_F(ExtremeValues, AHugeUpperBoundBelowTheLowerIsInfeasibleAndTheOwnBoundSolvesAgain) {
+  constexpr int kDual = 2;
+  int tried = 0;
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    fresh();
+    const TinyLp lp = random_lp(20, 30, seed);
+    ASSERT_EQ(load_tiny_lp(model, lp), 0);
+    int status = -1;
+    ASSERT_EQ(ZKoptimize(model, kDual, &status), 0);
+    ASSERT_EQ(status, ZK_STATUS_BASIC_OPTIMAL);
+    double optimum = 0.0;
+    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_POBJ, &optimum), 0);
+    std::vector<int> col_basis(lp.n()), row_basis(lp.m());
+    ASSERT_EQ(ZKgetBasis(model, col_basis.data(), row_basis.data()), 0);
+    for (int j = 0; j < lp.n(); ++j) {
+      if (col_basis[j] != -2) continue;
+      SCOPED_TRACE(testing::Message() << "column " << j);
+      ++tried;
+      const double huge = -1e25;
+      ASSERT_EQ(set_upper(model, j, huge), 0);
+      ASSERT_EQ(ZKoptimize(model, kDual, &status), 0);
+      EXPECT_EQ(status, ZK_STATUS_INFEASIBLE);
+      ASSERT_EQ(set_upper(model, j, lp.upper[j]), 0);
+      ASSERT_EQ(ZKoptimize(model, kDual, &status), 0);
+      ASSERT_EQ(status, ZK_STATUS_BASIC_OPTIMAL);
+      double objective = 0.0;
+      ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_POBJ, &objective), 0);
+      EXPECT_NEAR(objective, optimum, 1e-7 * (1 + std::fabs(optimum)));
+    }
+  }
+  EXPECT_GT(tried, 0);
+}
+
 }  // namespace
 
 namespace {

@@ -347,6 +347,56 @@ TEST_P(ResolveSeriesTest, AReSolveAfterOtherBoundsCrossedIsInfeasible) {
   }
 }
 
+// Bounds that no value meets through a bound at or near an infinity on the side it cannot be met
+// (an upper bound of minus infinity or of -1e25 below a column's lower bound, a column or row
+// fixed at an infinity) make a re-solve infeasible, by either method; once the variable's own
+// bounds are back, a dual re-solve finds the optimum again. A column resting at its upper bound
+// takes such a bound: a run can move it onto a huge finite one.
+TEST_P(ResolveSeriesTest, AReSolveAfterBoundsAtAnInfinityNoValueMeetsIsOptimalOnceTheyAreBack) {
+  const LpiRunResult first = run(solver_, choice_);
+  ASSERT_EQ(first.outcome, LpiOutcome::kOptimal);
+  const struct {
+    LpiMethod method;
+    bool row;
+    double lower;  // NaN: the variable's own
+    double upper;
+  } cases[] = {{LpiMethod::kDual, false, NAN, -kLpiInfinity},
+               {LpiMethod::kPrimal, false, NAN, -kLpiInfinity},
+               {LpiMethod::kDual, false, NAN, -1e25},
+               {LpiMethod::kPrimal, false, NAN, -1e25},
+               {LpiMethod::kDual, false, -kLpiInfinity, -kLpiInfinity},
+               {LpiMethod::kPrimal, false, kLpiInfinity, kLpiInfinity},
+               {LpiMethod::kPrimal, true, -kLpiInfinity, -kLpiInfinity},
+               {LpiMethod::kDual, true, kLpiInfinity, kLpiInfinity}};
+  std::vector<LpiStatus> cols(kCols), rows(kRows);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.row ? "row" : "column") << " bounds " << c.lower << ", "
+                                    << c.upper << ", method " << static_cast<int>(c.method));
+    lpi_get_basis(solver_, cols.data(), rows.data());
+    const std::vector<LpiStatus> &status = c.row ? rows : cols;
+    const int i = static_cast<int>(
+        std::find(status.begin(), status.end(), LpiStatus::kAtUpper) - status.begin());
+    ASSERT_LT(i, c.row ? kRows : kCols);
+    const double own_lower = c.row ? lp_.row_lower[i] : lp_.lower[i];
+    const double own_upper = c.row ? lp_.row_upper[i] : lp_.upper[i];
+    const auto set = [&](double l, double u) {
+      if (c.row)
+        lpi_set_row_bounds(solver_, i, l, u);
+      else
+        lpi_set_col_bounds(solver_, i, l, u);
+    };
+    set(std::isnan(c.lower) ? own_lower : c.lower, c.upper);
+    choice_.method = c.method;
+    EXPECT_EQ(run(solver_, choice_).outcome, LpiOutcome::kPrimalInfeasible);
+    set(own_lower, own_upper);
+    choice_.method = LpiMethod::kDual;
+    const LpiRunResult again = run(solver_, choice_);
+    ASSERT_EQ(again.outcome, LpiOutcome::kOptimal);
+    EXPECT_NEAR(again.objective, first.objective, 1e-7 * (1 + std::fabs(first.objective)));
+    expect_point_fits(solver_, lp_);
+  }
+}
+
 // A re-solve after a matrix entry changed to one beyond the engine's range gives up on it as a
 // first solve of such a matrix does, by either method and however often it is asked: it reports
 // no optimum of a matrix it cannot take. With the entry back the re-solve is optimal again.
