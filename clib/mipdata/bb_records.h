@@ -55,6 +55,20 @@ constexpr int kSenseGreater = -1;
 constexpr int kSenseEqual = 0;
 constexpr int kSenseFree = -2;
 
+// The row sense of a cut's sense letter ('L', 'G' or 'E'; any other letter is free).
+constexpr int sense_of_cut(char sense) {
+  switch (sense) {
+    case 'L':
+      return kSenseLess;
+    case 'G':
+      return kSenseGreater;
+    case 'E':
+      return kSenseEqual;
+    default:
+      return kSenseFree;
+  }
+}
+
 // Thresholds of the activity arithmetic.
 constexpr double kActivityInfinity = 1e28;  // a double bound at or beyond this is infinite
 constexpr double kStoredInfinity = 1e30;

@@ -80,19 +80,6 @@ double violation_by_sense(int sense, double slack) {
   }
 }
 
-int sense_of_cut(char sense) {
-  switch (sense) {
-    case 'L':
-      return kSenseLess;
-    case 'G':
-      return kSenseGreater;
-    case 'E':
-      return kSenseEqual;
-    default:
-      return kSenseFree;
-  }
-}
-
 // Pool cut k as the scan reads it, through pointers into the pool valid until it next changes.
 struct PoolCut {
   int8_t status = 0;

@@ -11,6 +11,7 @@
 #include "dispatch/optimize.h"
 #include "mip/context/bnb_context.h"
 #include "mip/context/work_clock.h"
+#include "mipdata/bb_records.h"
 #include "model/cut_pool.h"
 #include "model/info_items.h"
 #include "model/log_callbacks.h"
@@ -72,16 +73,7 @@ int held_cut_rows(const MipBnbContext *ctx) {
 
 // Cut k as the row the relaxation held: of the cut's sense when active, free when inactive.
 int cut_row_sense(const CutPool *pool, int k) {
-  switch (pool->status[k] != 0 ? pool->sense[k] : 'N') {
-    case 'L':
-      return kSenseLess;
-    case 'G':
-      return kSenseGreater;
-    case 'E':
-      return kSenseEqual;
-    default:
-      return kSenseFree;
-  }
+  return pool->status[k] != 0 ? sense_of_cut(pool->sense[k]) : kSenseFree;
 }
 
 // The sense of row i, the cut rows after the model's rows (kSenseFree when unknown).
