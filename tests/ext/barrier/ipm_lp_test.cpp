@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "ext/barrier/ipm.h"
-#include "simplex/infeasibility_proof.h"
 #include "tests/ext/barrier/test_lp.h"
 
 namespace {
 
 using barriertest::kInf;
 using barriertest::Lp;
+using barriertest::proves_infeasible;
 
 barrier::IpmResult solve(const Lp &lp) {
   return barrier::solve_lp(lp.view(), {});
@@ -94,25 +94,6 @@ TEST(IpmLp, InfeasibleAndUnboundedProgramsAreRecognised) {
   // Crossed bounds of a box: 0 <= x <= 1 with x >= 2 by a row.
   const Lp boxed{{0, 1}, {0}, {1}, {1}, {0}, {1}, {2}, {kInf}};
   EXPECT_EQ(solve(boxed).status, barrier::IpmStatus::kPrimalInfeasible);
-}
-
-// Whether multipliers y prove `lp` infeasible by the library's check of a claim.
-bool proves_infeasible(const Lp &lp, const std::vector<double> &y) {
-  const int32_t n = static_cast<int32_t>(lp.col_lower.size());
-  std::vector<int32_t> length(static_cast<size_t>(n));
-  for (int32_t j = 0; j < n; ++j) length[j] = lp.start[j + 1] - lp.start[j];
-  const BoxedRows rows{static_cast<int32_t>(lp.row_lower.size()),
-                       n,
-                       lp.start.data(),
-                       length.data(),
-                       lp.index.data(),
-                       lp.value.data(),
-                       lp.col_lower.data(),
-                       lp.col_upper.data(),
-                       lp.row_lower.data(),
-                       lp.row_upper.data(),
-                       kInf};
-  return rows_prove_infeasible(rows, y.data(), 1e-7);
 }
 
 TEST(IpmLp, AnInfeasibleProgramComesWithTheRowMultipliersOfItsCertificate) {

@@ -10,8 +10,8 @@
 
 #include "ext/barrier/ipm.h"
 #include "model/solver_model.h"
-#include "simplex/infeasibility_proof.h"
 #include "tests/ext/barrier/model_arrays.h"
+#include "tests/ext/barrier/test_lp.h"
 #include "tests/support/public_lps.h"
 
 namespace {
@@ -75,27 +75,6 @@ const IterationBudget kIterationBudgets[] = {
 INSTANTIATE_TEST_SUITE_P(Netlib, IpmIterations, ::testing::ValuesIn(kIterationBudgets),
                          zktest::ParamName());
 
-// Whether the multipliers y prove `lp` infeasible by the library's own check, at the tolerance
-// its verdicts are checked with.
-bool proves_infeasible(const barrier::LpArrays &lp, const std::vector<double> &y) {
-  const int32_t n = static_cast<int32_t>(lp.col_lower.size());
-  if (y.size() != lp.row_lower.size()) return false;
-  std::vector<int32_t> length(static_cast<size_t>(n));
-  for (int32_t j = 0; j < n; ++j) length[j] = lp.start[j + 1] - lp.start[j];
-  const BoxedRows rows{static_cast<int32_t>(lp.row_lower.size()),
-                       n,
-                       lp.start.data(),
-                       length.data(),
-                       lp.index.data(),
-                       lp.value.data(),
-                       lp.col_lower.data(),
-                       lp.col_upper.data(),
-                       lp.row_lower.data(),
-                       lp.row_upper.data(),
-                       lp.infinity};
-  return rows_prove_infeasible(rows, y.data(), 1e-7);
-}
-
 // The certificate is one the library's check accepts on the program's own data: on itest6 and
 // woodinfe the first certificate met left a wrong-signed reach on a column without a bound.
 TEST_P(IpmInfeasible, IsReportedInfeasibleWithAProofOnItsData) {
@@ -103,7 +82,7 @@ TEST_P(IpmInfeasible, IsReportedInfeasibleWithAProofOnItsData) {
   const barrier::LpArrays arrays = barlink_lp_arrays(model);
   const barrier::IpmResult r = barrier::solve_lp(arrays.view(), {});
   EXPECT_EQ(r.status, barrier::IpmStatus::kPrimalInfeasible);
-  EXPECT_TRUE(proves_infeasible(arrays, r.row_dual));
+  EXPECT_TRUE(barriertest::proves_infeasible(arrays, r.row_dual));
 }
 
 INSTANTIATE_TEST_SUITE_P(Infeasible, IpmInfeasible, ::testing::ValuesIn(kInfeasible),
