@@ -276,8 +276,10 @@ constexpr int kClpPresetRefactorFrequency = 200;
 constexpr unsigned kClpSkipSomeOptimalityChecks = 4096;
 // Clp's option for runs whose answer its caller checks: a run that does not start from a point
 // skips what it can of its last clean-up. The search's node solves then take other pivots (on
-// stein45's search 26 % fewer iterations at a fixed branch count); over the public MIPLIB files
-// and the generated families the solved files stay solved and take 2 % less time.
+// stein45's search 26 % fewer iterations at a fixed branch count). On a large LP the skipped
+// clean-up costs more in the next runs than it saves: air04's search reached a third of its node
+// rate and was no longer solved in a minute. So it is set only for the small LPs that also leave
+// out the factorization's row copy (kSmallSearchLp).
 constexpr unsigned kClpSolutionGuaranteed = 512;
 // Clp's option that skips its checks at the start of a run: column or row bounds that cross (it
 // would call the problem infeasible; without the check its dual reports an optimum off one of
@@ -295,7 +297,7 @@ constexpr unsigned kClpNoStartChecks = 128;
 // column): air05's and mod011's searches ran at half their rate. So a search's re-solves leave it
 // out up to this many rows and columns together; a single solve keeps it.
 constexpr int kClpNoFactorRowCopy = 1024;
-constexpr int kNoRowCopyLargestLp = 5000;
+constexpr int kSmallSearchLp = 5000;
 // startFinishOptions: keep the work arrays and factorization at the end; start from the kept
 // factorization; skip the set-up of the work arrays kept.
 constexpr int kClpKeepWorkArrays = 1;
@@ -508,11 +510,13 @@ void apply_settings(LpiSolver *solver, const LpiSettings &s) {
   }
   m.setDualBound(kDualArtificialBound);
   m.setLogLevel(s.log_level);
-  const unsigned search_options = kClpSkipSomeOptimalityChecks | kClpSolutionGuaranteed;
-  const unsigned special = m.specialOptions() & ~search_options;
+  const bool small = m.numberRows() + m.numberColumns() <= kSmallSearchLp;
+  const unsigned search_options =
+      kClpSkipSomeOptimalityChecks | (small ? kClpSolutionGuaranteed : 0u);
+  const unsigned special =
+      m.specialOptions() & ~(kClpSkipSomeOptimalityChecks | kClpSolutionGuaranteed);
   m.setSpecialOptions(s.search_relaxation ? special | search_options : special);
   const int more = m.moreSpecialOptions() & ~kClpNoFactorRowCopy;
-  const bool small = m.numberRows() + m.numberColumns() <= kNoRowCopyLargestLp;
   m.setMoreSpecialOptions(s.search_relaxation && small ? more | kClpNoFactorRowCopy : more);
   apply_pricing(solver, s);
   record_choices(solver);
