@@ -873,11 +873,14 @@ void rest_superbasic(ClpSimplex &m) {
   m.setWhatsChanged(m.whatsChanged() & ~BASIS_SAME);
 }
 
-// The pair the engine takes for the bounds [lower, upper] (Clp's terms): one that an infinite
-// bound on its wrong side leaves empty goes as crossed from plus to minus infinity, which the
-// engine finds infeasible. It takes a pair fixed at an infinity for a variable fixed there, whose
-// cost and activities then overflow its sums.
-void empty_as_crossed(double &lower, double &upper) {
+// Our bounds [lower, upper] as the pair the engine takes, in place: its own infinities, and a
+// pair that an infinite bound on its wrong side leaves empty as crossed from plus to minus
+// infinity, which the engine finds infeasible. It takes a pair fixed at an infinity for a
+// variable fixed there, whose cost and activities then overflow its sums. Every way our bounds
+// reach the engine (the load's arrays, the fill, the setters) passes them through here.
+void bounds_for_clp(double &lower, double &upper) {
+  lower = to_clp_bound(lower);
+  upper = to_clp_bound(upper);
   if (lower < COIN_DBL_MAX && upper > -COIN_DBL_MAX) return;
   lower = COIN_DBL_MAX;
   upper = -COIN_DBL_MAX;
@@ -1048,18 +1051,17 @@ bool needs_primal_verdict(LpiSolver *solver, const LpiSettings &s) {
   return !solver->proof_held;
 }
 
-// Our infinite bounds as Clp's, in place in the arrays Clp copied from the problem. An array the
-// problem left NULL holds Clp's own defaults, which are in its terms already: a load that lpi_fill
-// completes passes over none of them.
-void infinite_bounds_for_clp(ClpSimplex *m, const LpiProblem &p) {
-  const auto convert = [](const double *given, double *bounds, int count) {
+// Our bounds as Clp's (bounds_for_clp), in place in the arrays Clp copied from the problem, pair
+// by pair: an array the problem left NULL holds Clp's own defaults, in its terms already, but its
+// partner may empty a pair with them. A load that lpi_fill completes (both arrays NULL) passes
+// over none of them.
+void loaded_bounds_for_clp(ClpSimplex *m, const LpiProblem &p) {
+  const auto convert = [](bool given, double *lower, double *upper, int count) {
     if (!given) return;
-    for (int k = 0; k < count; ++k) bounds[k] = to_clp_bound(bounds[k]);
+    for (int k = 0; k < count; ++k) bounds_for_clp(lower[k], upper[k]);
   };
-  convert(p.col_lower, m->columnLower(), m->numberColumns());
-  convert(p.col_upper, m->columnUpper(), m->numberColumns());
-  convert(p.row_lower, m->rowLower(), m->numberRows());
-  convert(p.row_upper, m->rowUpper(), m->numberRows());
+  convert(p.col_lower || p.col_upper, m->columnLower(), m->columnUpper(), m->numberColumns());
+  convert(p.row_lower || p.row_upper, m->rowLower(), m->rowUpper(), m->numberRows());
 }
 
 // The caller's column-wise matrix read in place: the values and row indices are the caller's
@@ -1253,7 +1255,7 @@ void load_whole(LpiSolver *solver, ClpSimplex *clp, const LpiProblem &p, MatrixL
                      p.row_upper);
   }
   solver->lent = loan != MatrixLoan::kNone;
-  infinite_bounds_for_clp(clp, p);
+  loaded_bounds_for_clp(clp, p);
   clp->createStatus();
 }
 
@@ -1345,16 +1347,14 @@ void lpi_fill(LpiSolver *solver, LpiColumnSource column, LpiRowSource row, const
   const int cols = w.active ? w.problem.num_cols : m.numberColumns();
   for (int j = 0; j < cols; ++j) {
     column(data, j, &lower[j], &upper[j], &cost[j]);
-    lower[j] = to_clp_bound(lower[j]);
-    upper[j] = to_clp_bound(upper[j]);
+    bounds_for_clp(lower[j], upper[j]);
   }
   double *row_lower = w.active ? w.row_lower.data() : m.rowLower();
   double *row_upper = w.active ? w.row_upper.data() : m.rowUpper();
   const int rows = w.active ? w.problem.num_rows : m.numberRows();
   for (int i = 0; i < rows; ++i) {
     row(data, i, &row_lower[i], &row_upper[i]);
-    row_lower[i] = to_clp_bound(row_lower[i]);
-    row_upper[i] = to_clp_bound(row_upper[i]);
+    bounds_for_clp(row_lower[i], row_upper[i]);
   }
 }
 
@@ -1362,9 +1362,7 @@ void lpi_set_col_bounds(LpiSolver *solver, int32_t j, double lower, double upper
   ClpSimplex &m = *solver->clp;
   PendingLoad &w = solver->pending;
   solver->proof_held = false;
-  lower = to_clp_bound(lower);
-  upper = to_clp_bound(upper);
-  empty_as_crossed(lower, upper);
+  bounds_for_clp(lower, upper);
   if (lower > upper) solver->bounds_may_cross = true;
   if (w.active) {
     w.col_lower[j] = lower;
@@ -1382,9 +1380,7 @@ void lpi_set_row_bounds(LpiSolver *solver, int32_t row, double lower, double upp
   ClpSimplex &m = *solver->clp;
   HiddenRows &h = solver->rows;
   solver->proof_held = false;
-  lower = to_clp_bound(lower);
-  upper = to_clp_bound(upper);
-  empty_as_crossed(lower, upper);
+  bounds_for_clp(lower, upper);
   if (lower > upper) solver->bounds_may_cross = true;
   if (solver->pending.active) {
     solver->pending.row_lower[row] = lower;
