@@ -108,11 +108,13 @@ struct BnbSettings {
   // The strong-branching children start from the node's factorization, kept for the walk
   // (simplex_hot_start.h), instead of factorizing the node's basis again for each: bit
   // ZK_MIP_TREE_SB_HOT_START. Off by default: a child then pays a copy of the factorization in
-  // place of a factorization, but the engine's copy does not carry all the factorization's
-  // working state (the pivot rows of its L part, the room of its update file), so the larger files'
-  // children round differently from children started from a fresh factorization, and their
-  // searches take other paths (rentacar, 10teams, air04, air05, stein45, misc07, pp08a). The
-  // small files keep their nodes and iterations.
+  // place of a factorization, and the copy solves bitwise as the original does (same pivot order,
+  // areas and counts), yet a run from it takes other pivots: state the engine keeps to itself is
+  // not copied, for a factorization copied and put straight back already moves blend2's path,
+  // while one made afresh outside the run and started from as an unchanged basis does not. On at
+  // 60 s, the public MIPLIB files keep their 23 solved, 10teams and misc07 take half the time
+  // (44.7 to 25.0 s, 32.4 to 17.4 s), blend2 twice (1.7 to 3.6 s, 4547 to 11722 nodes), and the
+  // time ratio over the solved files is 1.002.
   int sb_hot_start = 0;
   // Strong branching looks at the dual ratio-test estimates before its walk (dual_estimates.h),
   // so that a candidate whose estimates decide is chosen without solving children: on by default,
