@@ -84,6 +84,13 @@ RemainingCounts bandb_remaining_counts(const MipBnbContext *ctx) {
   return c;
 }
 
+bool bandb_subtree_near_bound(const MipBnbContext *ctx, double objective) {
+  const double lambda = std::min(ctx->settings.half_const, 0.001);
+  const double bb = ctx->bounds.best_bound, cf = ctx->incumbent.incumbent_obj;
+  const double cg = (1 - lambda) * bb + lambda * cf;
+  return cg > objective;
+}
+
 bool bandb_subtree_wanted(const MipBnbContext *ctx, const RemainingCounts &c, double objective,
                           int depth, int runs) {
   const int mode = ctx->settings.enum_heu_mode;
@@ -91,10 +98,7 @@ bool bandb_subtree_wanted(const MipBnbContext *ctx, const RemainingCounts &c, do
   const int b = c.range_one;
   if (c.general != 0 || b >= 11 || b > range_one_limit(runs) || b <= 3) return false;
   if (c.near_fixed <= 1 || (c.near_fixed <= 10 && 2 * c.near_fixed <= b)) return false;
-  const double lambda = std::min(ctx->settings.half_const, 0.001);
-  const double bb = ctx->bounds.best_bound, cf = ctx->incumbent.incumbent_obj;
-  const double cg = (1 - lambda) * bb + lambda * cf;
-  if (!(cg > objective)) return false;
+  if (!bandb_subtree_near_bound(ctx, objective)) return false;
   const int continuous_cols = ctx->lpdata.col_count - ctx->ipdata.int_col_count;
   if (continuous_cols >= 100 && b <= 4 && depth >= 10) return false;
   return !all_singletons(ctx, c);

@@ -25,6 +25,11 @@ struct RemainingCounts {
 // The counts of the current node. Allocation-free: it runs at every solved node.
 RemainingCounts bandb_remaining_counts(const MipBnbContext *ctx);
 
+// Whether a node of relaxation objective `objective` (internal sense) lies close enough to the
+// best bound for its subtree to be solved as a sub-MIP, the one test of bandb_subtree_wanted that
+// needs no counts: most nodes fail it, so it is asked before the counts are made.
+bool bandb_subtree_near_bound(const MipBnbContext *ctx, double objective);
+
 // Whether the node's subtree is solved as a sub-MIP: `objective` the node relaxation's objective
 // (internal sense), `depth` the node's depth, `runs` the subtree solves so far.
 bool bandb_subtree_wanted(const MipBnbContext *ctx, const RemainingCounts &c, double objective,

@@ -264,8 +264,10 @@ int propagate_at_node(MipBnbContext *ctx, int node) {
 int solve_remaining_problem(MipBnbContext *ctx, int node, int *status) {
   const int mode = ctx->settings.enum_heu_mode;
   if (mode != 2 && mode != 4) return 0;
-  const RemainingCounts counts = bandb_remaining_counts(ctx);
   const double objective = ctx->lpdata.obj_sign * ctx->relax.relax_primal_objective;
+  // The counts are a pass over every column; most nodes lie too far from the best bound anyway.
+  if (!bandb_subtree_near_bound(ctx, objective)) return 0;
+  const RemainingCounts counts = bandb_remaining_counts(ctx);
   if (!bandb_subtree_wanted(ctx, counts, objective, at(ctx, node).depth, ctx->stats.subtree_solves))
     return 0;
   ++ctx->stats.subtree_solves;
