@@ -90,14 +90,25 @@ bool simplex_work_fits(const SolverModel *model) {
   return w && w->num_cols == model->num_cols && w->num_rows == model->num_rows;
 }
 
+// The row multipliers offered as the proof: the simplex's, or when a barrier run of this solve
+// claimed infeasibility, the multipliers of its certificate (barrier_optimize.cpp store_claim).
+const double *proof_candidate(const SolverModel *model) {
+  if (simplex_work_fits(model) && !model->simplex_work->farkas.empty())
+    return model->simplex_work->farkas.data();
+  const LpSolution *sol = model->lp_solution;
+  if (sol->bar_iters > 0 && sol->ipm_status == kSolStatusInfeasible && sol->ipm_y)
+    return sol->ipm_y;
+  return nullptr;
+}
+
 // The proof is read over the columns without their entries in free rows when the optimizer's
 // check keeps such a copy (CheckColumns), with the same answer: a free row whose multiplier is 0
 // adds zeros to the columns' terms and nothing to the rows' range, and one with a multiplier
 // makes the rows' range unbounded, so that no proof holds either way.
 bool infeasibility_holds(const SolverModel *model, const ModelRows &rows) {
   if (rows.bounds_cross()) return true;
-  if (!simplex_work_fits(model) || model->simplex_work->farkas.empty()) return false;
-  const double *y = model->simplex_work->farkas.data();
+  const double *y = proof_candidate(model);
+  if (!y) return false;
   BoxedRows lp = rows.view();
   CheckColumns columns;
   if (simplex_check_columns(model, &columns)) {
