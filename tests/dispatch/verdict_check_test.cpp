@@ -174,6 +174,26 @@ TEST_F(ModelFixture, TheBarriersCertificateBacksItsClaimOnlyWhenItHolds) {
   }
 }
 
+// A simplex proof left from an earlier run that no longer holds (here zeroed after the runs) does
+// not hide the certificate of the barrier run that made this claim.
+TEST_F(ModelFixture, AStaleSimplexProofDoesNotHideTheBarriersCertificate) {
+  ASSERT_EQ(load_tiny_lp(model, infeasible_lp()), 0);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRELEVEL, 0), 0);
+  int status = -1;
+  ASSERT_EQ(ZKoptimize(model, 2, &status), 0);
+  ASSERT_EQ(status, kSolStatusInfeasible);
+  ASSERT_EQ(ZKoptimize(model, 3, &status), 0);
+  ASSERT_EQ(status, kSolStatusInfeasible);
+  ASSERT_GT(model->lp_solution->bar_iters, 0);
+  ASSERT_NE(model->simplex_work, nullptr);
+  std::vector<double> &stale = model->simplex_work->farkas;
+  ASSERT_FALSE(stale.empty());
+  std::fill(stale.begin(), stale.end(), 0.0);
+  bool holds = false;
+  ASSERT_EQ(verdict_check(model, &holds), 0);
+  EXPECT_TRUE(holds);
+}
+
 // The verdict LPs alone, on an infeasible, an unbounded and a bounded model.
 TEST_F(ModelFixture, VerdictLpsDecideEachCase) {
   const struct {
