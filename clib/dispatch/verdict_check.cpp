@@ -5,6 +5,7 @@
 #include "dispatch/verdict_check.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 
 #include "core/error_path.h"
@@ -90,14 +91,28 @@ bool simplex_work_fits(const SolverModel *model) {
   return w && w->num_cols == model->num_cols && w->num_rows == model->num_rows;
 }
 
+// The row multipliers offered as proofs, in the order they are tried: the simplex's, and when a
+// barrier run of this solve claimed infeasibility, the multipliers of its certificate
+// (barrier_optimize.cpp store_claim). The simplex's may be left from an earlier run on other data
+// when this solve ran only the barrier, so one that fails does not hide the other.
+std::array<const double *, 2> proof_candidates(const SolverModel *model) {
+  std::array<const double *, 2> candidates{};
+  if (simplex_work_fits(model) && !model->simplex_work->farkas.empty())
+    candidates[0] = model->simplex_work->farkas.data();
+  const LpSolution *sol = model->lp_solution;
+  if (sol->bar_iters > 0 && sol->ipm_status == kSolStatusInfeasible && sol->ipm_y)
+    candidates[1] = sol->ipm_y;
+  return candidates;
+}
+
 // The proof is read over the columns without their entries in free rows when the optimizer's
 // check keeps such a copy (CheckColumns), with the same answer: a free row whose multiplier is 0
 // adds zeros to the columns' terms and nothing to the rows' range, and one with a multiplier
 // makes the rows' range unbounded, so that no proof holds either way.
 bool infeasibility_holds(const SolverModel *model, const ModelRows &rows) {
   if (rows.bounds_cross()) return true;
-  if (!simplex_work_fits(model) || model->simplex_work->farkas.empty()) return false;
-  const double *y = model->simplex_work->farkas.data();
+  const std::array<const double *, 2> candidates = proof_candidates(model);
+  if (!candidates[0] && !candidates[1]) return false;
   BoxedRows lp = rows.view();
   CheckColumns columns;
   if (simplex_check_columns(model, &columns)) {
@@ -106,7 +121,9 @@ bool infeasibility_holds(const SolverModel *model, const ModelRows &rows) {
     lp.row_index = columns.rows;
     lp.value = columns.values;
   }
-  return rows_prove_infeasible(lp, y, kCertificateTolerance);
+  for (const double *y : candidates)
+    if (y && rows_prove_infeasible(lp, y, kCertificateTolerance)) return true;
+  return false;
 }
 
 bool point_is_feasible(const ModelRows &rows, const double *x) {

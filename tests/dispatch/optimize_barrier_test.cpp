@@ -1,8 +1,9 @@
 // ZKoptimize's method 3: every netlib LP through the barrier route, without a basis (interior
 // optimum, relative 1e-6) and with one (the simplex finishes; relative 1e-7, and a second
-// simplex solve takes no iterations); the infeasible set reported infeasible; one barrier run,
-// its iterations kept after the crossover, with and without the presolve; progress reported at
-// the barrier location; a small LP's answer worked out by hand.
+// simplex solve takes no iterations); the infeasible set reported infeasible, and proved by the
+// barrier's certificate alone without the presolve; one barrier run, its iterations kept after
+// the crossover, with and without the presolve; progress reported at the barrier location; a
+// small LP's answer worked out by hand.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -56,6 +57,18 @@ TEST_P(BarrierRouteInfeasible, IsReportedInfeasible) {
   int status = -1;
   EXPECT_EQ(ZKoptimize(model, 3, &status), 0);
   EXPECT_EQ(status, kSolStatusInfeasible);
+}
+
+// The barrier's certificate passes the check of the claim on the model's own data: without it
+// the claim was settled by a simplex run from scratch.
+TEST_P(BarrierRouteInfeasible, IsProvedByTheBarriersCertificateAlone) {
+  read(GetParam());
+  model->lp_params->lp_prelevel = 0;
+  int status = -1;
+  EXPECT_EQ(ZKoptimize(model, 3, &status), 0);
+  EXPECT_EQ(status, kSolStatusInfeasible);
+  EXPECT_GT(model->lp_solution->bar_iters, 0);
+  EXPECT_EQ(model->lp_solution->sim_iters, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Infeasible, BarrierRouteInfeasible, ::testing::ValuesIn(kInfeasible),

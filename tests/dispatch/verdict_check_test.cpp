@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "model/solution_records.h"
+#include "model/solver_model.h"
+#include "simplex/simplex_work.h"
 #include "tests/support/tiny_lp.h"
 
 namespace {
@@ -133,6 +136,62 @@ TEST_F(ModelFixture, RowsNearTheRoundingOfTheirActivitiesSolveUnscaled) {
       }
       EXPECT_NEAR(objective, -33621836709, 1e-9 * 33621836709);
     }
+}
+
+// A barrier run that proves the rows infeasible leaves its certificate's multipliers in the
+// record: the check takes them when the simplex left no proof, so the claim needs no simplex run,
+// and refuses them when they do not prove the rows apart (then the claim is settled another way).
+TEST_F(ModelFixture, TheBarriersCertificateBacksItsClaimOnlyWhenItHolds) {
+  ASSERT_EQ(load_tiny_lp(model, infeasible_lp()), 0);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRELEVEL, 0), 0);
+  int status = -1;
+  ASSERT_EQ(ZKoptimize(model, 3, &status), 0);
+  EXPECT_EQ(status, kSolStatusInfeasible);
+  LpSolution *sol = model->lp_solution;
+  EXPECT_GT(sol->bar_iters, 0);
+  EXPECT_EQ(sol->sim_iters, 0);
+  ASSERT_TRUE(!model->simplex_work || model->simplex_work->farkas.empty());
+  const std::vector<double> proof(sol->ipm_y, sol->ipm_y + model->num_rows);
+  bool holds = false;
+  ASSERT_EQ(verdict_check(model, &holds), 0);
+  EXPECT_TRUE(holds);
+  const struct {
+    const char *name;
+    std::vector<double> y;
+    int32_t barrier_status;
+  } forged[] = {
+      {"no multipliers", {0, 0}, kSolStatusInfeasible},
+      {"the first row left out", {0, proof[1]}, kSolStatusInfeasible},
+      {"the rows out of balance", {0.5 * proof[0], proof[1]}, kSolStatusInfeasible},
+      {"a run that claimed no infeasibility", proof, kSolStatusOptimal},
+  };
+  for (const auto &f : forged) {
+    SCOPED_TRACE(f.name);
+    std::copy(f.y.begin(), f.y.end(), sol->ipm_y);
+    sol->ipm_status = f.barrier_status;
+    ASSERT_EQ(verdict_check(model, &holds), 0);
+    EXPECT_FALSE(holds);
+  }
+}
+
+// A simplex proof left from an earlier run that no longer holds (here zeroed after the runs) does
+// not hide the certificate of the barrier run that made this claim.
+TEST_F(ModelFixture, AStaleSimplexProofDoesNotHideTheBarriersCertificate) {
+  ASSERT_EQ(load_tiny_lp(model, infeasible_lp()), 0);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRELEVEL, 0), 0);
+  int status = -1;
+  ASSERT_EQ(ZKoptimize(model, 2, &status), 0);
+  ASSERT_EQ(status, kSolStatusInfeasible);
+  ASSERT_EQ(ZKoptimize(model, 3, &status), 0);
+  ASSERT_EQ(status, kSolStatusInfeasible);
+  ASSERT_GT(model->lp_solution->bar_iters, 0);
+  ASSERT_NE(model->simplex_work, nullptr);
+  std::vector<double> &stale = model->simplex_work->farkas;
+  ASSERT_FALSE(stale.empty());
+  std::fill(stale.begin(), stale.end(), 0.0);
+  bool holds = false;
+  ASSERT_EQ(verdict_check(model, &holds), 0);
+  EXPECT_TRUE(holds);
 }
 
 // The verdict LPs alone, on an infeasible, an unbounded and a bounded model.
