@@ -31,6 +31,7 @@
 #include "mipdata/bbipdata.h"
 #include "model/cut_pool.h"
 #include "model/log_callbacks.h"
+#include "model/query_solution.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "simplex/simplex_work.h"
@@ -825,9 +826,76 @@ RoundEnd resolve_cuts(Loop *l, int *status) {
   return r.status == kRelaxUnreliable ? RoundEnd::kLeave : RoundEnd::kNext;
 }
 
-// What follows a solved re-solve: the ageing of the cuts, the variable-bound links, the objective
-// bookkeeping, the heuristic step, the progress rules of a round that added cuts (`added`, the
-// count before the re-solve dropped weak ones), the slack drop.
+// The re-solve after node preprocessing or the fold changed the root. The round's cuts were
+// closed by its own re-solve, so this one solves none of its own (no statistics, no implied-bound
+// phase). kLeave when the loop leaves; an unsolved relaxation then settles the node, as the round
+// cannot be undone over the bounds that changed since its basis was saved (status 50 leaves
+// without settling). Else *status is the solved relaxation's status.
+RoundEnd resolve_changed_root(Loop *l, int *status) {
+  MipBnbContext *ctx = l->ctx;
+  CutRoundLoop *in = l->in;
+  CutRoundCounts counts = in->counts;
+  counts.round_cuts = counts.reserved_cuts = 0;
+  ResolveAfterCuts r;
+  r.counts = &counts;
+  r.ws = in->ws;
+  r.bound_cands = in->bound_cands;
+  r.in_tree = 0;
+  r.log_on = in->log_on;
+  l->rc = divbandb_resolve_after_cuts(ctx, &r);
+  l->cost.resolves += 1;
+  in->lp_status = r.lp_status;
+  if (l->rc != 0) return RoundEnd::kLeave;
+  if (r.stop) {
+    in->stop = 1;
+    return RoundEnd::kLeave;
+  }
+  *status = r.status;
+  if (solved(r.status)) return RoundEnd::kNext;
+  if (r.status != kRelaxUnreliable) {
+    in->stop = 1;
+    in->lp_status = r.status;
+  }
+  return RoundEnd::kLeave;
+}
+
+// Node preprocessing of the root between rounds, on the point of the round's re-solve: a later
+// pass over the candidates the earlier ones left. When it changed the root the relaxation is
+// solved again. kLeave when the loop leaves (infeasible root, error, unsolved relaxation).
+RoundEnd preprocess_between_rounds(Loop *l, int *status) {
+  MipBnbContext *ctx = l->ctx;
+  CutRoundLoop *in = l->in;
+  PropagatorCall pre;
+  pre.pass = 1;
+  pre.first_pass = 0;
+  l->rc = propagator_run(ctx, PropagatorId::kNodePreprocess, MipCallPlace::kRootCutRound, pre);
+  if (l->rc != 0) return RoundEnd::kLeave;
+  if (pre.outcome.changes == 0) return RoundEnd::kNext;
+  if (pre.outcome.changes < 0) {
+    settle_infeasible(l);
+    return RoundEnd::kLeave;
+  }
+  const RoundEnd end = resolve_changed_root(l, status);
+  if (end == RoundEnd::kNext && in->ws != nullptr)
+    divbandb_residual_rhs(ctx, in->ws->row_rhs, in->ws->lower, in->ws->upper);
+  return end;
+}
+
+// The fold of the columns that the root's tightenings fixed out of every pool cut, and the
+// re-solve when it changed a cut.
+RoundEnd fold_between_rounds(Loop *l, int *status) {
+  MipBnbContext *ctx = l->ctx;
+  if (ctx->cuts.tightenings == 0 || divbandb_fold_fixed_columns(ctx) == 0) return RoundEnd::kNext;
+  const RoundEnd end = resolve_changed_root(l, status);
+  if (end == RoundEnd::kNext)
+    cutgen_update_variable_bounds(ctx, l->in->ws, ctx->relax.snapshot.x.data());
+  return end;
+}
+
+// What follows a solved re-solve: the ageing of the cuts, node preprocessing and the fold at the
+// root, the variable-bound links, the objective bookkeeping, the heuristic step, the progress
+// rules of a round that added cuts (`added`, the count before the re-solve dropped weak ones), the
+// slack drop.
 RoundEnd after_resolve(Loop *l, bool deep_tried, int status, int added) {
   MipBnbContext *ctx = l->ctx;
   CutRoundLoop *in = l->in;
@@ -835,7 +903,10 @@ RoundEnd after_resolve(Loop *l, bool deep_tried, int status, int added) {
   // The weak-cut removal takes an old cut only once it has been slack for a few solves: at the
   // root that count is kept by the basis of each re-solve.
   if (in->in_tree == 0 && added > 0 && solved(status)) bandb_age_pool_cuts(ctx);
+  const bool root = in->in_tree == 0 && !ctx->settings.light_submip();
+  if (root && preprocess_between_rounds(l, &status) == RoundEnd::kLeave) return RoundEnd::kLeave;
   cutgen_update_variable_bounds(ctx, in->ws, ctx->relax.snapshot.x.data());
+  if (root && fold_between_rounds(l, &status) == RoundEnd::kLeave) return RoundEnd::kLeave;
   if (status == kRelaxOptimal || !l->reactivated) bookkeep_objective(l);
   if (!heuristic_step(l)) return RoundEnd::kLeave;
   if (added > 0) {
@@ -1006,6 +1077,15 @@ bool divbandb_tableau_still_worth(const TableauWorthState &s) {
 
 int divbandb_cut_round_start_level(int sparse_int_mode, int tableau_pass_limit) {
   return sparse_int_mode >= 2 && tableau_pass_limit != 0 ? 1 : 0;
+}
+
+int divbandb_fold_fixed_columns(MipBnbContext *ctx) {
+  const int n = ctx->lpdata.col_count;
+  std::vector<int> col_status(n), row_status(ctx->model->num_rows + pool_count(ctx));
+  if (query_basis(ctx->model, col_status.data(), row_status.data()) != 0) return 0;
+  const int objective_cut = ctx->cuts.remembered_cuts[kRememberedObjectiveCut];
+  return cutpool_remove_fixed_columns(ctx->model, pool_count(ctx), ctx->model->lower,
+                                      ctx->model->upper, col_status.data(), objective_cut - 1);
 }
 
 int divbandb_cut_round_loop(MipBnbContext *ctx, CutRoundLoop *in) {

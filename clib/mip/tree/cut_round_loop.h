@@ -123,4 +123,9 @@ struct TableauWorthState {
 // flat-objective check also wants max_nonimp non-zero and level 0.
 bool divbandb_tableau_still_worth(const TableauWorthState &s);
 
+// Folds the columns fixed at the root out of every pool cut but the remembered objective cut
+// (cutpool_remove_fixed_columns, with the relaxation's basis); nothing without a basis. Returns
+// 1 when a cut changed.
+int divbandb_fold_fixed_columns(MipBnbContext *ctx);
+
 #endif
