@@ -507,15 +507,18 @@ int fix_a_cut_column(const MipView &view, PropagatorCall &call) {
 
 // At the root each re-solve is followed by node preprocessing; a column it fixes while the
 // root's tightenings count is raised leaves every pool cut at once, and the relaxation is solved
-// over the new bounds. Below the root no preprocessing runs between rounds.
+// over the new bounds. Below the root, and at a root whose restart was found worth it, no
+// preprocessing runs between rounds.
 TEST(CutRoundLoop, RootPreprocessingBetweenRoundsFoldsTheColumnsItFixes) {
   const struct {
     const char *name;
     bool root;
     int raise;
-  } cases[] = {{"root, tightenings counted", true, 1},
-               {"root, no tightening counted", true, 0},
-               {"below the root", false, 1}};
+    int restart_probe;
+  } cases[] = {{"root, tightenings counted", true, 1, 0},
+               {"root, no tightening counted", true, 0, 0},
+               {"below the root", false, 1, 0},
+               {"root about to restart", true, 1, 1}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     g_preprocess_calls = g_cuts_at_fix = 0;
@@ -525,6 +528,7 @@ TEST(CutRoundLoop, RootPreprocessingBetweenRoundsFoldsTheColumnsItFixes) {
     f.build(knapsack_pair(), c.root);
     if (::testing::Test::HasFatalFailure()) return;
     MipBnbContext &ctx = f.mip.ctx;
+    ctx.outcome.restart_probe = c.restart_probe;
     if (!c.root) {
       f.mip.at_node(1, 5);
       ASSERT_TRUE(relaxation_solved(solve_relaxation(&f.mip)));
@@ -534,7 +538,7 @@ TEST(CutRoundLoop, RootPreprocessingBetweenRoundsFoldsTheColumnsItFixes) {
     CutRoundLoop loop = f.loop(kRoundAllBits | 0x4000, 8);
     if (!c.root) loop.min_tol = 0.0055625;
     EXPECT_EQ(divbandb_cut_round_loop(&ctx, &loop), 0);
-    if (!c.root) {
+    if (!c.root || c.restart_probe) {
       EXPECT_EQ(g_preprocess_calls, 0);
       continue;
     }

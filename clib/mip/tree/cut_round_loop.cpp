@@ -787,8 +787,8 @@ void record_round(Loop *l) {
 enum class RoundEnd { kNext, kLeave };
 
 // The re-solve of the cuts the round holds now and of its bound changes, its cost counted in
-// the round's. kLeave when the loop leaves; else *status is the solved relaxation's status (1 or
-// 2).
+// the round's. kLeave when the loop leaves; else *status is the relaxation's status: 1 or 2, or
+// 50 (a final solution that no further round may improve; the loop leaves after preprocessing).
 RoundEnd resolve_cuts(Loop *l, int *status) {
   MipBnbContext *ctx = l->ctx;
   CutRoundLoop *in = l->in;
@@ -823,45 +823,38 @@ RoundEnd resolve_cuts(Loop *l, int *status) {
     unsolved(l, r.status, cuts);
     return RoundEnd::kLeave;
   }
-  return r.status == kRelaxUnreliable ? RoundEnd::kLeave : RoundEnd::kNext;
+  return RoundEnd::kNext;
 }
 
 // The re-solve after node preprocessing or the fold changed the root. The round's cuts were
 // closed by its own re-solve, so this one solves none of its own (no statistics, no implied-bound
-// phase). kLeave when the loop leaves; an unsolved relaxation then settles the node, as the round
-// cannot be undone over the bounds that changed since its basis was saved (status 50 leaves
-// without settling). Else *status is the solved relaxation's status.
-RoundEnd resolve_changed_root(Loop *l, int *status) {
+// phase). kLeave on an error, a settled node or status 50; else r->status is left to the caller.
+RoundEnd resolve_changed_root(Loop *l, ResolveAfterCuts *r) {
   MipBnbContext *ctx = l->ctx;
   CutRoundLoop *in = l->in;
   CutRoundCounts counts = in->counts;
   counts.round_cuts = counts.reserved_cuts = 0;
-  ResolveAfterCuts r;
-  r.counts = &counts;
-  r.ws = in->ws;
-  r.bound_cands = in->bound_cands;
-  r.in_tree = 0;
-  r.log_on = in->log_on;
-  l->rc = divbandb_resolve_after_cuts(ctx, &r);
+  r->counts = &counts;
+  r->ws = in->ws;
+  r->bound_cands = in->bound_cands;
+  r->in_tree = 0;
+  r->log_on = in->log_on;
+  l->rc = divbandb_resolve_after_cuts(ctx, r);
+  r->counts = nullptr;
   l->cost.resolves += 1;
-  in->lp_status = r.lp_status;
+  in->lp_status = r->lp_status;
   if (l->rc != 0) return RoundEnd::kLeave;
-  if (r.stop) {
+  if (r->stop) {
     in->stop = 1;
     return RoundEnd::kLeave;
   }
-  *status = r.status;
-  if (solved(r.status)) return RoundEnd::kNext;
-  if (r.status != kRelaxUnreliable) {
-    in->stop = 1;
-    in->lp_status = r.status;
-  }
-  return RoundEnd::kLeave;
+  return r->status == kRelaxUnreliable ? RoundEnd::kLeave : RoundEnd::kNext;
 }
 
 // Node preprocessing of the root between rounds, on the point of the round's re-solve: a later
 // pass over the candidates the earlier ones left. When it changed the root the relaxation is
-// solved again. kLeave when the loop leaves (infeasible root, error, unsolved relaxation).
+// solved again; an unsolved relaxation then settles the node. kLeave when the loop leaves
+// (infeasible root, error, unsolved relaxation, status 50).
 RoundEnd preprocess_between_rounds(Loop *l, int *status) {
   MipBnbContext *ctx = l->ctx;
   CutRoundLoop *in = l->in;
@@ -875,36 +868,66 @@ RoundEnd preprocess_between_rounds(Loop *l, int *status) {
     settle_infeasible(l);
     return RoundEnd::kLeave;
   }
-  const RoundEnd end = resolve_changed_root(l, status);
-  if (end == RoundEnd::kNext && in->ws != nullptr)
-    divbandb_residual_rhs(ctx, in->ws->row_rhs, in->ws->lower, in->ws->upper);
-  return end;
+  ResolveAfterCuts r;
+  if (resolve_changed_root(l, &r) == RoundEnd::kLeave) return RoundEnd::kLeave;
+  *status = r.status;
+  if (!solved(r.status)) {
+    // The round cannot be undone over the bounds that changed since its basis was saved.
+    in->stop = 1;
+    in->lp_status = r.status;
+    return RoundEnd::kLeave;
+  }
+  if (in->ws != nullptr) divbandb_residual_rhs(ctx, in->ws->row_rhs, in->ws->lower, in->ws->upper);
+  return RoundEnd::kNext;
 }
 
 // The fold of the columns that the root's tightenings fixed out of every pool cut, and the
 // re-solve when it changed a cut.
+// The fold only rewrites cuts over columns already fixed, so no point of the root box is lost
+// with it: a relaxation that then fails to solve settles nothing (the loop leaves as if solved),
+// only an infeasible or cut-off one settles the node.
 RoundEnd fold_between_rounds(Loop *l, int *status) {
   MipBnbContext *ctx = l->ctx;
+  CutRoundLoop *in = l->in;
   if (ctx->cuts.tightenings == 0 || divbandb_fold_fixed_columns(ctx) == 0) return RoundEnd::kNext;
-  const RoundEnd end = resolve_changed_root(l, status);
-  if (end == RoundEnd::kNext)
-    cutgen_update_variable_bounds(ctx, l->in->ws, ctx->relax.snapshot.x.data());
-  return end;
+  ResolveAfterCuts r;
+  const RoundEnd end = resolve_changed_root(l, &r);
+  if (end == RoundEnd::kLeave) return end;
+  *status = r.status;
+  if (solved(r.status)) {
+    cutgen_update_variable_bounds(ctx, in->ws, ctx->relax.snapshot.x.data());
+    return RoundEnd::kNext;
+  }
+  if (r.status == kRelaxInfeasible || r.status == kRelaxCutOff) {
+    in->stop = 1;
+    in->lp_status = r.status;
+  }
+  return RoundEnd::kLeave;
 }
 
-// What follows a solved re-solve: the ageing of the cuts, node preprocessing and the fold at the
-// root, the variable-bound links, the objective bookkeeping, the heuristic step, the progress
+// What follows a re-solve that solved (status 1, 2 or 50): the ageing of the cuts, node
+// preprocessing and the fold at the root (with status 50 only the preprocessing, then the loop
+// leaves), the variable-bound links, the objective bookkeeping, the heuristic step, the progress
 // rules of a round that added cuts (`added`, the count before the re-solve dropped weak ones), the
 // slack drop.
 RoundEnd after_resolve(Loop *l, bool deep_tried, int status, int added) {
   MipBnbContext *ctx = l->ctx;
   CutRoundLoop *in = l->in;
+  const bool root = in->in_tree == 0;
+  // A root whose restart was wanted is to be solved again as a sub-MIP: its cuts are no longer
+  // aged nor its bounds preprocessed between rounds.
+  const bool restarting = ctx->outcome.restart_probe != 0;
+  const bool preprocess = root && !restarting && !ctx->settings.light_submip();
+  if (status == kRelaxUnreliable) {
+    if (preprocess) preprocess_between_rounds(l, &status);
+    return RoundEnd::kLeave;
+  }
   judge_ungated_pass(l);
   // The weak-cut removal takes an old cut only once it has been slack for a few solves: at the
   // root that count is kept by the basis of each re-solve.
-  if (in->in_tree == 0 && added > 0 && solved(status)) bandb_age_pool_cuts(ctx);
-  const bool root = in->in_tree == 0 && !ctx->settings.light_submip();
-  if (root && preprocess_between_rounds(l, &status) == RoundEnd::kLeave) return RoundEnd::kLeave;
+  if (root && !restarting && added > 0) bandb_age_pool_cuts(ctx);
+  if (preprocess && preprocess_between_rounds(l, &status) == RoundEnd::kLeave)
+    return RoundEnd::kLeave;
   cutgen_update_variable_bounds(ctx, in->ws, ctx->relax.snapshot.x.data());
   if (root && fold_between_rounds(l, &status) == RoundEnd::kLeave) return RoundEnd::kLeave;
   if (status == kRelaxOptimal || !l->reactivated) bookkeep_objective(l);
