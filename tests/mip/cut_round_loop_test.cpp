@@ -555,6 +555,29 @@ TEST(CutRoundLoop, RootPreprocessingBetweenRoundsFoldsTheColumnsItFixes) {
   }
 }
 
+// The status of the re-solve after a change between rounds at the root. A relaxation that fails
+// after the fold of fixed columns must not settle the root: the fold removed no point, so
+// settling would call a root with solutions infeasible.
+TEST(CutRoundLoop, TheStatusAfterAChangeBetweenRoundsSettlesOnlyWhatItProves) {
+  using B = BetweenRoundsStatus;
+  const struct {
+    int status;
+    B after_preprocessing, after_fold;
+  } cases[] = {{kRelaxOptimal, B::kGoOn, B::kGoOn},
+               {kRelaxBasicOptimal, B::kGoOn, B::kGoOn},
+               {kRelaxUnreliable, B::kLeave, B::kLeave},
+               {kRelaxInfeasible, B::kSettle, B::kSettle},
+               {kRelaxCutOff, B::kSettle, B::kSettle},
+               {kRelaxUnbounded, B::kSettle, B::kLeave},
+               {kRelaxFailed, B::kSettle, B::kLeave},
+               {kRelaxMethodUnsuitable, B::kSettle, B::kLeave}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.status);
+    EXPECT_EQ(divbandb_between_rounds_status(c.status, false), c.after_preprocessing);
+    EXPECT_EQ(divbandb_between_rounds_status(c.status, true), c.after_fold);
+  }
+}
+
 TEST(CutRoundLoop, DeleteLastCutsKeepsTheOthers) {
   CutRoundFixture f;
   f.build(knapsack_pair());

@@ -828,33 +828,39 @@ RoundEnd resolve_cuts(Loop *l, int *status) {
 
 // The re-solve after node preprocessing or the fold changed the root. The round's cuts were
 // closed by its own re-solve, so this one solves none of its own (no statistics, no implied-bound
-// phase). kLeave on an error, a settled node or status 50; else r->status is left to the caller.
-RoundEnd resolve_changed_root(Loop *l, ResolveAfterCuts *r) {
+// phase). kLeave when the loop leaves (an error, a settled node, or a status that ends the loop
+// after this change, divbandb_between_rounds_status); else *status is the solved status.
+RoundEnd resolve_changed_root(Loop *l, bool after_fold, int *status) {
   MipBnbContext *ctx = l->ctx;
   CutRoundLoop *in = l->in;
   CutRoundCounts counts = in->counts;
   counts.round_cuts = counts.reserved_cuts = 0;
-  r->counts = &counts;
-  r->ws = in->ws;
-  r->bound_cands = in->bound_cands;
-  r->in_tree = 0;
-  r->log_on = in->log_on;
-  l->rc = divbandb_resolve_after_cuts(ctx, r);
-  r->counts = nullptr;
+  ResolveAfterCuts r;
+  r.counts = &counts;
+  r.ws = in->ws;
+  r.bound_cands = in->bound_cands;
+  r.in_tree = 0;
+  r.log_on = in->log_on;
+  l->rc = divbandb_resolve_after_cuts(ctx, &r);
   l->cost.resolves += 1;
-  in->lp_status = r->lp_status;
+  in->lp_status = r.lp_status;
   if (l->rc != 0) return RoundEnd::kLeave;
-  if (r->stop) {
+  if (r.stop) {
     in->stop = 1;
     return RoundEnd::kLeave;
   }
-  return r->status == kRelaxUnreliable ? RoundEnd::kLeave : RoundEnd::kNext;
+  *status = r.status;
+  const BetweenRoundsStatus next = divbandb_between_rounds_status(r.status, after_fold);
+  if (next == BetweenRoundsStatus::kSettle) {
+    in->stop = 1;
+    in->lp_status = r.status;
+  }
+  return next == BetweenRoundsStatus::kGoOn ? RoundEnd::kNext : RoundEnd::kLeave;
 }
 
 // Node preprocessing of the root between rounds, on the point of the round's re-solve: a later
 // pass over the candidates the earlier ones left. When it changed the root the relaxation is
-// solved again; an unsolved relaxation then settles the node. kLeave when the loop leaves
-// (infeasible root, error, unsolved relaxation, status 50).
+// solved again. kLeave when the loop leaves (infeasible root, error, a status that ends it).
 RoundEnd preprocess_between_rounds(Loop *l, int *status) {
   MipBnbContext *ctx = l->ctx;
   CutRoundLoop *in = l->in;
@@ -868,41 +874,20 @@ RoundEnd preprocess_between_rounds(Loop *l, int *status) {
     settle_infeasible(l);
     return RoundEnd::kLeave;
   }
-  ResolveAfterCuts r;
-  if (resolve_changed_root(l, &r) == RoundEnd::kLeave) return RoundEnd::kLeave;
-  *status = r.status;
-  if (!solved(r.status)) {
-    // The round cannot be undone over the bounds that changed since its basis was saved.
-    in->stop = 1;
-    in->lp_status = r.status;
-    return RoundEnd::kLeave;
-  }
+  if (resolve_changed_root(l, false, status) == RoundEnd::kLeave) return RoundEnd::kLeave;
   if (in->ws != nullptr) divbandb_residual_rhs(ctx, in->ws->row_rhs, in->ws->lower, in->ws->upper);
   return RoundEnd::kNext;
 }
 
 // The fold of the columns that the root's tightenings fixed out of every pool cut, and the
 // re-solve when it changed a cut.
-// The fold only rewrites cuts over columns already fixed, so no point of the root box is lost
-// with it: a relaxation that then fails to solve settles nothing (the loop leaves as if solved),
-// only an infeasible or cut-off one settles the node.
 RoundEnd fold_between_rounds(Loop *l, int *status) {
   MipBnbContext *ctx = l->ctx;
-  CutRoundLoop *in = l->in;
   if (ctx->cuts.tightenings == 0 || divbandb_fold_fixed_columns(ctx) == 0) return RoundEnd::kNext;
-  ResolveAfterCuts r;
-  const RoundEnd end = resolve_changed_root(l, &r);
-  if (end == RoundEnd::kLeave) return end;
-  *status = r.status;
-  if (solved(r.status)) {
-    cutgen_update_variable_bounds(ctx, in->ws, ctx->relax.snapshot.x.data());
-    return RoundEnd::kNext;
-  }
-  if (r.status == kRelaxInfeasible || r.status == kRelaxCutOff) {
-    in->stop = 1;
-    in->lp_status = r.status;
-  }
-  return RoundEnd::kLeave;
+  const RoundEnd end = resolve_changed_root(l, true, status);
+  if (end == RoundEnd::kNext)
+    cutgen_update_variable_bounds(ctx, l->in->ws, ctx->relax.snapshot.x.data());
+  return end;
 }
 
 // What follows a re-solve that solved (status 1, 2 or 50): the ageing of the cuts, node
@@ -1100,6 +1085,14 @@ bool divbandb_tableau_still_worth(const TableauWorthState &s) {
 
 int divbandb_cut_round_start_level(int sparse_int_mode, int tableau_pass_limit) {
   return sparse_int_mode >= 2 && tableau_pass_limit != 0 ? 1 : 0;
+}
+
+BetweenRoundsStatus divbandb_between_rounds_status(int status, bool after_fold) {
+  if (solved(status)) return BetweenRoundsStatus::kGoOn;
+  if (status == kRelaxUnreliable) return BetweenRoundsStatus::kLeave;
+  if (status == kRelaxInfeasible || status == kRelaxCutOff || !after_fold)
+    return BetweenRoundsStatus::kSettle;
+  return BetweenRoundsStatus::kLeave;
 }
 
 int divbandb_fold_fixed_columns(MipBnbContext *ctx) {
