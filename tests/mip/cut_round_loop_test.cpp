@@ -9,6 +9,8 @@
 #include "mip/cuts/pool_cleanup.h"
 #include "mip/heuristics/fractional_enumeration.h"
 #include "mip/heuristics/heuristic_family.h"
+#include "mip/nodes/tree_bounds.h"
+#include "mip/propagation/propagator_family.h"
 #include "mip/tree/cut_round_loop.h"
 #include "model/cut_pool.h"
 #include "tests/mip/cut_round_fixture.h"
@@ -465,6 +467,114 @@ TEST(CutRoundLoop, APointTooWideForTheEnumerationIsRoundedInItsPlace) {
     if (c.rounded) {
       EXPECT_GE(g_wide_candidates, kEnumerationFractionalLimit);
     }
+  }
+}
+
+int g_preprocess_calls = 0, g_fixed_column = -1, g_cuts_at_fix = 0, g_raise_tightenings = 0;
+
+// Cut k's entry of column j, 0 when it has none.
+double cut_entry(SolverModel *model, int k, int j) {
+  int length = 0, *cols = nullptr;
+  double *coefs = nullptr;
+  cutpool_get_cut(model, k, nullptr, nullptr, nullptr, &length, &cols, &coefs, nullptr);
+  for (int e = 0; e < length; ++e)
+    if (cols[e] == j) return coefs[e];
+  return 0;
+}
+
+// A preprocessing pass that, once the pool holds cuts, proves the first column of cut 0 that is
+// not fixed to be at its lower bound, counted as a tightening of the root when asked.
+int fix_a_cut_column(const MipView &view, PropagatorCall &call) {
+  MipBnbContext *ctx = view.records;
+  SolverModel *model = ctx->model;
+  ++g_preprocess_calls;
+  call.outcome = NodePreprocessOutcome{};
+  int count = 0;
+  cutpool_get_status(model, &count, nullptr);
+  if (g_fixed_column >= 0 || count == 0) return 0;
+  int length = 0, *cols = nullptr;
+  cutpool_get_cut(model, 0, nullptr, nullptr, nullptr, &length, &cols, nullptr, nullptr);
+  for (int e = 0; e < length && g_fixed_column < 0; ++e)
+    if (model->lower[cols[e]] < model->upper[cols[e]]) g_fixed_column = cols[e];
+  if (g_fixed_column < 0) return 0;
+  const double v = model->lower[g_fixed_column];
+  if (bandb_modify_upper_bounds(ctx, 1, &g_fixed_column, &v) != 0) return 2001;
+  ctx->cuts.tightenings += g_raise_tightenings;
+  g_cuts_at_fix = count;
+  call.outcome.changes = 1;
+  return 0;
+}
+
+// At the root each re-solve is followed by node preprocessing; a column it fixes while the
+// root's tightenings count is raised leaves every pool cut at once, and the relaxation is solved
+// over the new bounds. Below the root, and at a root whose restart was found worth it, no
+// preprocessing runs between rounds.
+TEST(CutRoundLoop, RootPreprocessingBetweenRoundsFoldsTheColumnsItFixes) {
+  const struct {
+    const char *name;
+    bool root;
+    int raise;
+    int restart_probe;
+  } cases[] = {{"root, tightenings counted", true, 1, 0},
+               {"root, no tightening counted", true, 0, 0},
+               {"below the root", false, 1, 0},
+               {"root about to restart", true, 1, 1}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    g_preprocess_calls = g_cuts_at_fix = 0;
+    g_fixed_column = -1;
+    g_raise_tightenings = c.raise;
+    CutRoundFixture f;
+    f.build(knapsack_pair(), c.root);
+    if (::testing::Test::HasFatalFailure()) return;
+    MipBnbContext &ctx = f.mip.ctx;
+    ctx.outcome.restart_probe = c.restart_probe;
+    if (!c.root) {
+      f.mip.at_node(1, 5);
+      ASSERT_TRUE(relaxation_solved(solve_relaxation(&f.mip)));
+      f.refresh_workspace(ctx.relax.snapshot.x);
+    }
+    ctx.propagation.slot(PropagatorId::kNodePreprocess) = fix_a_cut_column;
+    CutRoundLoop loop = f.loop(kRoundAllBits | 0x4000, 8);
+    if (!c.root) loop.min_tol = 0.0055625;
+    EXPECT_EQ(divbandb_cut_round_loop(&ctx, &loop), 0);
+    if (!c.root || c.restart_probe) {
+      EXPECT_EQ(g_preprocess_calls, 0);
+      continue;
+    }
+    EXPECT_GT(g_preprocess_calls, 0);
+    ASSERT_GE(g_fixed_column, 0);
+    const int j = g_fixed_column;
+    EXPECT_EQ(f.mip.model->upper[j], f.mip.model->lower[j]);
+    if (loop.stop == 0) {
+      EXPECT_EQ(ctx.relax.snapshot.x[j], f.mip.model->lower[j]);
+    }
+    bool kept = false;
+    for (int k = 0; k < g_cuts_at_fix; ++k) kept = kept || cut_entry(f.mip.model, k, j) != 0;
+    EXPECT_EQ(kept, c.raise == 0);
+  }
+}
+
+// The status of the re-solve after a change between rounds at the root. A relaxation that fails
+// after the fold of fixed columns must not settle the root: the fold removed no point, so
+// settling would call a root with solutions infeasible.
+TEST(CutRoundLoop, TheStatusAfterAChangeBetweenRoundsSettlesOnlyWhatItProves) {
+  using B = BetweenRoundsStatus;
+  const struct {
+    int status;
+    B after_preprocessing, after_fold;
+  } cases[] = {{kRelaxOptimal, B::kGoOn, B::kGoOn},
+               {kRelaxBasicOptimal, B::kGoOn, B::kGoOn},
+               {kRelaxUnreliable, B::kLeave, B::kLeave},
+               {kRelaxInfeasible, B::kSettle, B::kSettle},
+               {kRelaxCutOff, B::kSettle, B::kSettle},
+               {kRelaxUnbounded, B::kSettle, B::kLeave},
+               {kRelaxFailed, B::kSettle, B::kLeave},
+               {kRelaxMethodUnsuitable, B::kSettle, B::kLeave}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.status);
+    EXPECT_EQ(divbandb_between_rounds_status(c.status, false), c.after_preprocessing);
+    EXPECT_EQ(divbandb_between_rounds_status(c.status, true), c.after_fold);
   }
 }
 

@@ -443,13 +443,12 @@ TEST(RootCutRounds, TheRootIsPreprocessedAgainOnceTheCutoffMoved) {
     } else if (c.muted) {
       EXPECT_EQ(g_seen.calls, 0);
     } else {
-      // Only the re-solve of a second outer round preprocesses, and that ends the call.
-      EXPECT_LE(g_seen.calls, 1);
-      if (g_seen.calls == 1) {
-        EXPECT_EQ(g_seen.first_pass, 0);
-        EXPECT_EQ(call.outer_rounds, 1);
-        EXPECT_EQ(call.stop, 1);
-      }
+      // No pass before the rounds: the first round's re-solve is followed by a later pass over
+      // the candidates, and its proof ends the call within that outer round.
+      EXPECT_EQ(g_seen.calls, 1);
+      EXPECT_EQ(g_seen.first_pass, 0);
+      EXPECT_EQ(call.outer_rounds, 0);
+      EXPECT_EQ(call.stop, 1);
     }
   }
 }

@@ -83,7 +83,10 @@ TEST_F(RootStepsTest, RestartDecisionTable) {
       ctx.incumbent.incumbent_obj = ctx.incumbent.incumbent_user_obj = 101;
     }
     EXPECT_EQ(bandb_fixed_integer_count(&ctx), c.fixed) << c.name;
-    return bandb_restart_wanted(&ctx);
+    const int wanted = bandb_restart_wanted(&ctx);
+    // A yes is remembered: the root's cut rounds stop preprocessing for the restart to come.
+    EXPECT_EQ(ctx.outcome.restart_probe, wanted) << c.name;
+    return wanted;
   };
   for (const Case &c : cases) EXPECT_EQ(decide(c), c.wanted) << c.name;
   // A restart is one sub-MIP deeper: none beyond the nesting limit.

@@ -51,5 +51,7 @@ int bandb_restart_wanted(MipBnbContext *ctx) {
   if (ctx->outcome.restart_disabled || ctx->outcome.resolve_request || bandb_nested_too_deep(ctx))
     return 0;
   if (ctx->settings.heu_level < 2 || !bandb_restart_pays(ctx)) return 0;
-  return !ctx->settings.is_submip || ctx->settings.submip_mode > 1 ? 1 : 0;
+  if (ctx->settings.is_submip && ctx->settings.submip_mode <= 1) return 0;
+  ctx->outcome.restart_probe = 1;
+  return 1;
 }

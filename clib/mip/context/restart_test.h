@@ -14,7 +14,7 @@ int bandb_fixed_integer_count(const MipBnbContext *ctx);
 // restart_relax_flag; on a model of fewer than 100 rows and 5000 columns a quarter) while the
 // cut pool holds fewer than a tenth of the row count, with more than 5 columns left open. Never
 // while restart_disabled or resolve_request is set, nor in a sub-MIP of mode 1, nor in a sub-MIP
-// nested deeper than kSubMipNestingLimit.
+// nested deeper than kSubMipNestingLimit. A yes raises the outcome's restart_probe.
 int bandb_restart_wanted(MipBnbContext *ctx);
 
 // How deep this solve sits among nested sub-MIPs: 0 for the user's own solve.

@@ -20,6 +20,8 @@ struct BnbOutcome {
   int resolve_request = 0;     // the remaining problem is to be solved again as a sub-MIP
   int restart_disabled = 0;    // no restart: the root passes end after their first pass
   int restart_relax_flag = 0;  // a large model restarts with a sixth of its integers fixed
+  int restart_probe = 0;       // a restart was found worth it: the root cut rounds stop ageing
+                               // their cuts and preprocessing between rounds
 };
 
 // True when the search ended with a point: an incumbent, optimal or approximately optimal.

@@ -31,6 +31,7 @@
 #include "mipdata/bbipdata.h"
 #include "model/cut_pool.h"
 #include "model/log_callbacks.h"
+#include "model/query_solution.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "simplex/simplex_work.h"
@@ -786,8 +787,8 @@ void record_round(Loop *l) {
 enum class RoundEnd { kNext, kLeave };
 
 // The re-solve of the cuts the round holds now and of its bound changes, its cost counted in
-// the round's. kLeave when the loop leaves; else *status is the solved relaxation's status (1 or
-// 2).
+// the round's. kLeave when the loop leaves; else *status is the relaxation's status: 1 or 2, or
+// 50 (a final solution that no further round may improve; the loop leaves after preprocessing).
 RoundEnd resolve_cuts(Loop *l, int *status) {
   MipBnbContext *ctx = l->ctx;
   CutRoundLoop *in = l->in;
@@ -822,20 +823,98 @@ RoundEnd resolve_cuts(Loop *l, int *status) {
     unsolved(l, r.status, cuts);
     return RoundEnd::kLeave;
   }
-  return r.status == kRelaxUnreliable ? RoundEnd::kLeave : RoundEnd::kNext;
+  return RoundEnd::kNext;
 }
 
-// What follows a solved re-solve: the ageing of the cuts, the variable-bound links, the objective
-// bookkeeping, the heuristic step, the progress rules of a round that added cuts (`added`, the
-// count before the re-solve dropped weak ones), the slack drop.
+// The re-solve after node preprocessing or the fold changed the root. The round's cuts were
+// closed by its own re-solve, so this one solves none of its own (no statistics, no implied-bound
+// phase). kLeave when the loop leaves (an error, a settled node, or a status that ends the loop
+// after this change, divbandb_between_rounds_status); else *status is the solved status.
+RoundEnd resolve_changed_root(Loop *l, bool after_fold, int *status) {
+  MipBnbContext *ctx = l->ctx;
+  CutRoundLoop *in = l->in;
+  CutRoundCounts counts = in->counts;
+  counts.round_cuts = counts.reserved_cuts = 0;
+  ResolveAfterCuts r;
+  r.counts = &counts;
+  r.ws = in->ws;
+  r.bound_cands = in->bound_cands;
+  r.in_tree = 0;
+  r.log_on = in->log_on;
+  l->rc = divbandb_resolve_after_cuts(ctx, &r);
+  l->cost.resolves += 1;
+  in->lp_status = r.lp_status;
+  if (l->rc != 0) return RoundEnd::kLeave;
+  if (r.stop) {
+    in->stop = 1;
+    return RoundEnd::kLeave;
+  }
+  *status = r.status;
+  const BetweenRoundsStatus next = divbandb_between_rounds_status(r.status, after_fold);
+  if (next == BetweenRoundsStatus::kSettle) {
+    in->stop = 1;
+    in->lp_status = r.status;
+  }
+  return next == BetweenRoundsStatus::kGoOn ? RoundEnd::kNext : RoundEnd::kLeave;
+}
+
+// Node preprocessing of the root between rounds, on the point of the round's re-solve: a later
+// pass over the candidates the earlier ones left. When it changed the root the relaxation is
+// solved again. kLeave when the loop leaves (infeasible root, error, a status that ends it).
+RoundEnd preprocess_between_rounds(Loop *l, int *status) {
+  MipBnbContext *ctx = l->ctx;
+  CutRoundLoop *in = l->in;
+  PropagatorCall pre;
+  pre.pass = 1;
+  pre.first_pass = 0;
+  l->rc = propagator_run(ctx, PropagatorId::kNodePreprocess, MipCallPlace::kRootCutRound, pre);
+  if (l->rc != 0) return RoundEnd::kLeave;
+  if (pre.outcome.changes == 0) return RoundEnd::kNext;
+  if (pre.outcome.changes < 0) {
+    settle_infeasible(l);
+    return RoundEnd::kLeave;
+  }
+  if (resolve_changed_root(l, false, status) == RoundEnd::kLeave) return RoundEnd::kLeave;
+  if (in->ws != nullptr) divbandb_residual_rhs(ctx, in->ws->row_rhs, in->ws->lower, in->ws->upper);
+  return RoundEnd::kNext;
+}
+
+// The fold of the columns that the root's tightenings fixed out of every pool cut, and the
+// re-solve when it changed a cut.
+RoundEnd fold_between_rounds(Loop *l, int *status) {
+  MipBnbContext *ctx = l->ctx;
+  if (ctx->cuts.tightenings == 0 || divbandb_fold_fixed_columns(ctx) == 0) return RoundEnd::kNext;
+  const RoundEnd end = resolve_changed_root(l, true, status);
+  if (end == RoundEnd::kNext)
+    cutgen_update_variable_bounds(ctx, l->in->ws, ctx->relax.snapshot.x.data());
+  return end;
+}
+
+// What follows a re-solve that solved (status 1, 2 or 50): the ageing of the cuts, node
+// preprocessing and the fold at the root (with status 50 only the preprocessing, then the loop
+// leaves), the variable-bound links, the objective bookkeeping, the heuristic step, the progress
+// rules of a round that added cuts (`added`, the count before the re-solve dropped weak ones), the
+// slack drop.
 RoundEnd after_resolve(Loop *l, bool deep_tried, int status, int added) {
   MipBnbContext *ctx = l->ctx;
   CutRoundLoop *in = l->in;
+  const bool root = in->in_tree == 0;
+  // A root whose restart was wanted is to be solved again as a sub-MIP: its cuts are no longer
+  // aged nor its bounds preprocessed between rounds.
+  const bool restarting = ctx->outcome.restart_probe != 0;
+  const bool preprocess = root && !restarting && !ctx->settings.light_submip();
+  if (status == kRelaxUnreliable) {
+    if (preprocess) preprocess_between_rounds(l, &status);
+    return RoundEnd::kLeave;
+  }
   judge_ungated_pass(l);
   // The weak-cut removal takes an old cut only once it has been slack for a few solves: at the
   // root that count is kept by the basis of each re-solve.
-  if (in->in_tree == 0 && added > 0 && solved(status)) bandb_age_pool_cuts(ctx);
+  if (root && !restarting && added > 0) bandb_age_pool_cuts(ctx);
+  if (preprocess && preprocess_between_rounds(l, &status) == RoundEnd::kLeave)
+    return RoundEnd::kLeave;
   cutgen_update_variable_bounds(ctx, in->ws, ctx->relax.snapshot.x.data());
+  if (root && fold_between_rounds(l, &status) == RoundEnd::kLeave) return RoundEnd::kLeave;
   if (status == kRelaxOptimal || !l->reactivated) bookkeep_objective(l);
   if (!heuristic_step(l)) return RoundEnd::kLeave;
   if (added > 0) {
@@ -1006,6 +1085,23 @@ bool divbandb_tableau_still_worth(const TableauWorthState &s) {
 
 int divbandb_cut_round_start_level(int sparse_int_mode, int tableau_pass_limit) {
   return sparse_int_mode >= 2 && tableau_pass_limit != 0 ? 1 : 0;
+}
+
+BetweenRoundsStatus divbandb_between_rounds_status(int status, bool after_fold) {
+  if (solved(status)) return BetweenRoundsStatus::kGoOn;
+  if (status == kRelaxUnreliable) return BetweenRoundsStatus::kLeave;
+  if (status == kRelaxInfeasible || status == kRelaxCutOff || !after_fold)
+    return BetweenRoundsStatus::kSettle;
+  return BetweenRoundsStatus::kLeave;
+}
+
+int divbandb_fold_fixed_columns(MipBnbContext *ctx) {
+  const int n = ctx->lpdata.col_count;
+  std::vector<int> col_status(n), row_status(ctx->model->num_rows + pool_count(ctx));
+  if (query_basis(ctx->model, col_status.data(), row_status.data()) != 0) return 0;
+  const int objective_cut = ctx->cuts.remembered_cuts[kRememberedObjectiveCut];
+  return cutpool_remove_fixed_columns(ctx->model, pool_count(ctx), ctx->model->lower,
+                                      ctx->model->upper, col_status.data(), objective_cut - 1);
 }
 
 int divbandb_cut_round_loop(MipBnbContext *ctx, CutRoundLoop *in) {

@@ -123,4 +123,19 @@ struct TableauWorthState {
 // flat-objective check also wants max_nonimp non-zero and level 0.
 bool divbandb_tableau_still_worth(const TableauWorthState &s);
 
+// What the root's cut round loop does with the status of the re-solve after node preprocessing
+// (after_fold false) or the fold of fixed columns (true) changed the root between rounds: go on
+// when solved; leave on a final solution (50); settle the node when infeasible or cut off. Any
+// other status settles the node after preprocessing, whose changed bounds the round cannot be
+// undone over, but only ends the loop after the fold: the fold rewrites cuts over columns
+// already fixed and removes no point of the root box, so a relaxation that then fails proves
+// nothing.
+enum class BetweenRoundsStatus { kGoOn, kLeave, kSettle };
+BetweenRoundsStatus divbandb_between_rounds_status(int status, bool after_fold);
+
+// Folds the columns fixed at the root out of every pool cut but the remembered objective cut
+// (cutpool_remove_fixed_columns, with the relaxation's basis); nothing without a basis. Returns
+// 1 when a cut changed.
+int divbandb_fold_fixed_columns(MipBnbContext *ctx);
+
 #endif

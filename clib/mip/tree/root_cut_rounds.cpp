@@ -719,17 +719,6 @@ Next fix_and_strengthen(Phase *p) {
   return Next::kRound;
 }
 
-// Step 12: fixed columns leave the pool's cuts.
-void remove_fixed_columns(Phase *p) {
-  MipBnbContext *ctx = p->ctx;
-  const int n = ctx->lpdata.col_count;
-  std::vector<int> col_status(n), row_status(ctx->model->num_rows + pool_count(ctx));
-  if (query_basis(ctx->model, col_status.data(), row_status.data()) != 0) return;
-  const int objective_cut = ctx->cuts.remembered_cuts[kRememberedObjectiveCut];
-  cutpool_remove_fixed_columns(ctx->model, pool_count(ctx), ctx->model->lower, ctx->model->upper,
-                               col_status.data(), objective_cut - 1);
-}
-
 // Whether the driver allows a restart here and wants one now.
 bool restart_allowed_and_wanted(Phase *p) {
   return p->call->restart_ok && bandb_restart_wanted(p->ctx);
@@ -799,7 +788,7 @@ Next outer_round(Phase *p) {
   if (ctx->settings.light_submip()) p->fix_gain = 0;
   if (const Next fixed = fix_and_strengthen(p); fixed != Next::kRound) return fixed;
   p->cuts_at_round_end = c->cuts_added;
-  remove_fixed_columns(p);
+  divbandb_fold_fixed_columns(ctx);
   if (p->cut_time_out) return Next::kFinish;
   p->outer_round += 1;
   RootRoundsEnd e;
