@@ -786,6 +786,17 @@ void record_round(Loop *l) {
 
 enum class RoundEnd { kNext, kLeave };
 
+// One re-solve of the relaxation, counted in the loop's re-solves: false when the loop leaves
+// (an error, or a node the re-solve settled).
+bool resolve_counted(Loop *l, ResolveAfterCuts *r) {
+  l->rc = divbandb_resolve_after_cuts(l->ctx, r);
+  l->cost.resolves += 1;
+  l->in->lp_status = r->lp_status;
+  if (l->rc != 0) return false;
+  if (r->stop) l->in->stop = 1;
+  return r->stop == 0;
+}
+
 // The re-solve of the cuts the round holds now and of its bound changes, its cost counted in
 // the round's. kLeave when the loop leaves; else *status is the relaxation's status: 1 or 2, or
 // 50 (a final solution that no further round may improve; the loop leaves after preprocessing).
@@ -807,17 +818,11 @@ RoundEnd resolve_cuts(Loop *l, int *status) {
   r.in_tree = in->in_tree;
   r.log_on = in->log_on;
   r.implied_ok = !l->reactivated;
-  l->rc = divbandb_resolve_after_cuts(ctx, &r);
+  const bool go_on = resolve_counted(l, &r);
   l->cost.resolve_seconds += elapsed(resolve_start);
   l->cost.iterations += ctx->stats.sim_iters - iterations;
   l->cost.rebuilt = l->cost.rebuilt || rebuilt;
-  l->cost.resolves += 1;
-  in->lp_status = r.lp_status;
-  if (l->rc != 0) return RoundEnd::kLeave;
-  if (r.stop) {
-    in->stop = 1;
-    return RoundEnd::kLeave;
-  }
+  if (!go_on) return RoundEnd::kLeave;
   *status = r.status;
   if (!solved(r.status) && r.status != kRelaxUnreliable) {
     unsolved(l, r.status, cuts);
@@ -841,14 +846,7 @@ RoundEnd resolve_changed_root(Loop *l, bool after_fold, int *status) {
   r.bound_cands = in->bound_cands;
   r.in_tree = 0;
   r.log_on = in->log_on;
-  l->rc = divbandb_resolve_after_cuts(ctx, &r);
-  l->cost.resolves += 1;
-  in->lp_status = r.lp_status;
-  if (l->rc != 0) return RoundEnd::kLeave;
-  if (r.stop) {
-    in->stop = 1;
-    return RoundEnd::kLeave;
-  }
+  if (!resolve_counted(l, &r)) return RoundEnd::kLeave;
   *status = r.status;
   const BetweenRoundsStatus next = divbandb_between_rounds_status(r.status, after_fold);
   if (next == BetweenRoundsStatus::kSettle) {
