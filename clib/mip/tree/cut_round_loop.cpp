@@ -836,7 +836,6 @@ RoundEnd resolve_cuts(Loop *l, int *status) {
 // phase). kLeave when the loop leaves (an error, a settled node, or a status that ends the loop
 // after this change, divbandb_between_rounds_status); else *status is the solved status.
 RoundEnd resolve_changed_root(Loop *l, bool after_fold, int *status) {
-  MipBnbContext *ctx = l->ctx;
   CutRoundLoop *in = l->in;
   CutRoundCounts counts = in->counts;
   counts.round_cuts = counts.reserved_cuts = 0;
