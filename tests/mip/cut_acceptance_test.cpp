@@ -247,6 +247,40 @@ TEST_F(AcceptanceTest, SizeFactorsAndTies) {
   EXPECT_EQ(rec.cols[0], 0);
 }
 
+// A cut whose every coefficient is at or below the drop tolerance can never be stored (the
+// add-cut routine takes no empty row), whatever its violation: it neither becomes the best nor
+// pushes out the stored one. An entry on a fixed column still counts, as the add-cut routine
+// stores such a row.
+TEST_F(AcceptanceTest, ACutWithEveryCoefficientDroppedIsNoCandidate) {
+  const struct {
+    const char *name;
+    std::vector<int> cols;
+    std::vector<double> coefs;
+    int expected;
+  } cases[] = {{"no entry", {}, {}, 0},
+               {"zero coefficients", {0, 1}, {-0.0, 0.0}, 0},
+               {"coefficients below the drop tolerance", {0, 2}, {1e-11, -1e-12}, 0},
+               {"an entry on a fixed column", {0, 1}, {0.0, 1.0}, 1}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool with_stored : {false, true}) {
+      rec = CutCandidate{};
+      rec.cols = rec_cols.data();
+      rec.coefs = rec_coefs.data();
+      lower = mip.lower();
+      upper = mip.upper();
+      lower[1] = upper[1] = 3;
+      if (with_stored) {
+        ASSERT_EQ(offer(1, {0, 2}, {1, 1}, 1, 0.2, "GMRY", 0), 1);
+      }
+      EXPECT_EQ(offer(-1, c.cols, c.coefs, 5, 5, "MIGC", 0), c.expected);
+      // The best afterwards: the offered cut, else the stored one, else none.
+      EXPECT_STREQ(rec.tag, c.expected ? "MIGC" : with_stored ? "GMRY" : "");
+      EXPECT_EQ(rec.sense, c.expected ? -1 : with_stored ? 1 : 0);
+    }
+  }
+}
+
 // What a stored cut keeps: the counts, the zeros of dropped entries, the indices on request.
 TEST_F(AcceptanceTest, StoredCutCarriesItsCounts) {
   x = {2.4, 0.2, 1, 0.7};

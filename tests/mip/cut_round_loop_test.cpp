@@ -578,6 +578,32 @@ TEST(CutRoundLoop, TheStatusAfterAChangeBetweenRoundsSettlesOnlyWhatItProves) {
   }
 }
 
+// 2 x + 4 y = 1, x + y <= 10, x <= 200 unbounded below and y in [0, 200] integer: 2 x + 4 y is
+// even, so no integer point exists. Without an objective (or with a negligible one) the root's
+// rounds must prove it. Over the bounds they reach, one rounding of the equation cancels every
+// coefficient (0 >= 1, a row no round can add) and scores best: it must not push out the row's
+// other cuts, which lead to the proof.
+TEST(CutRoundLoop, AnObjectiveFreeParityModelIsProvedInfeasibleAtTheRoot) {
+  for (double cost : {0.0, 1e-9}) {
+    SCOPED_TRACE(cost);
+    DenseLp lp;
+    lp.a = {{2, 4}, {1, 1}};
+    lp.types = "EL";
+    lp.rhs = {1, 10};
+    lp.costs = {cost, 0};
+    lp.lower = {-1e30, 0};
+    lp.upper = {200, 200};
+    lp.var_types = "II";
+    CutRoundFixture f;
+    f.build(lp);
+    if (::testing::Test::HasFatalFailure()) return;
+    CutRoundLoop loop = f.loop(kRoundAllBits, 20);
+    EXPECT_EQ(divbandb_cut_round_loop(&f.mip.ctx, &loop), 0);
+    EXPECT_EQ(loop.stop, 1);
+    EXPECT_EQ(loop.lp_status, kRelaxInfeasible);
+  }
+}
+
 TEST(CutRoundLoop, DeleteLastCutsKeepsTheOthers) {
   CutRoundFixture f;
   f.build(knapsack_pair());

@@ -26,6 +26,7 @@ int entry_int_index(const MipBnbContext *ctx, int index) {
 // What the entry scan counted, and the last counted entry.
 struct EntryScan {
   int kept = 0;
+  int fixed = 0;  // entries above the drop tolerance on fixed columns
   int integer = 0;
   int binary = 0;
   int nonzero_integer = 0;
@@ -75,6 +76,7 @@ EntryScan scan_entries(int nnz, const int *cols, double *coefs, double drop_tol,
       // A caller without widths writes the cut in the columns themselves: the fixed column's
       // terms are part of the right-hand side of a one-column bound.
       if (!widths) s.fixed_terms += coefs[k] * lower[j];
+      ++s.fixed;
       continue;
     }
     ++s.kept;
@@ -207,6 +209,9 @@ int cutgen_check_cut(CutCandidate *rec, int sense, int nnz, const int *cols, dou
   if (!(violation > min_violation) && nnz != 1) return 0;
   const EntryScan s =
       scan_entries(nnz, cols, coefs, drop_tol, int_tol, lower, upper, x, widths, n, ctx);
+  // A cut whose every coefficient is dropped is never stored (the add-cut routine takes no empty
+  // row): as the best it would only push out a candidate of the same call that can be.
+  if (s.kept + s.fixed == 0) return 0;
   if (s.kept == 1 && s.last_index < n && entry_int_index(ctx, s.last_index) >= 0) {
     const double margin = std::max(
         1e-5, std::min(0.1, std::max(10 * ctx->cuts.bound_round_tol, ctx->settings.inttol)));
