@@ -159,6 +159,63 @@ TEST(MirCut, EntriesAtTheirUpperEndAreMeasuredFromIt) {
   EXPECT_EQ(r.cols, (std::vector<int>{0, 1}));
 }
 
+// 2 x0 + 2 x1 - 3 x2 + x3 + x4 = 10 with x0, x4 binary, x1 in [-4, 1], x2 in [-4, -2] integer
+// and x3 an integral-valued continuous column whose bounds are not both whole (a propagated
+// bound). Measured from 12.5 (or from -3.5), x3 carries a fraction 1/2 of its own; rounded as an
+// integer entry, the complemented row -2 x0' - 2 x1' + 3 x2' - x3' + x4 = -12.5 gave the cut
+// 0 >= 1. Every integral solution of the row must satisfy the cut, under both complementings.
+TEST(MirCut, AnIntegralColumnWithAFractionalBoundIsRoundedAsContinuous) {
+  const struct {
+    const char *name;
+    double lower, upper;
+  } table[] = {
+      {"whole lower bound, fractional upper bound", -3, 12.5},
+      {"fractional lower bound, whole upper bound", -3.5, 12},
+      {"fractional bounds", -3.5, 12.5},
+  };
+  const std::vector<double> a = {2, 2, -3, 1, 1};
+  int cuts = 0;
+  for (const auto &c : table) {
+    for (int work_per_entry : {2, 3}) {
+      SCOPED_TRACE(std::string(c.name) + ", scratch " + std::to_string(work_per_entry));
+      RowCutContext f("IIIZI");
+      ShiftedRow r;
+      r.cols = {0, 1, 2, 3, 4};
+      r.coefs = a;
+      r.lower = {0, -4, -4, c.lower, 0};
+      r.ranges = {1, 5, 2, c.upper - c.lower, 1};
+      r.point = {1, 1, -2, -8.78e-6, 8.78e-6};
+      r.rhs = 10;
+      for (int k = 0; k < 5; ++k) r.rhs -= a[k] * r.lower[k];
+      const MethodCut cut = mir_cut(&f.ctx, &r, nullptr, work_per_entry);
+      EXPECT_EQ(r.coefs, a);
+      if (cut.sense == 0) continue;
+      ++cuts;
+      int solutions = 0;
+      for (int x0 = 0; x0 <= 1; ++x0) {
+        for (int x1 = -4; x1 <= 1; ++x1) {
+          for (int x2 = -4; x2 <= -2; ++x2) {
+            for (int x4 = 0; x4 <= 1; ++x4) {
+              const double x3 = 10 - 2 * x0 - 2 * x1 + 3 * x2 - x4;
+              if (x3 < c.lower || x3 > c.upper) continue;
+              ++solutions;
+              const double x[] = {double(x0), double(x1), double(x2), x3, double(x4)};
+              double lhs = 0;
+              for (int k = 0; k < 5; ++k) lhs += cut.coefs[k] * (x[k] - r.lower[k]);
+              EXPECT_GE(cut.sense * (cut.rhs - lhs), -1e-9)
+                  << "cuts off x = (" << x0 << ", " << x1 << ", " << x2 << ", " << x3 << ", "
+                  << x4 << ")";
+            }
+          }
+        }
+      }
+      EXPECT_GT(solutions, 0);
+    }
+  }
+  // Read as continuous, x3 still gives its bound cut x3 <= 12 where its upper bound is 12.5.
+  EXPECT_GT(cuts, 0);
+}
+
 TEST(MirCutFuzz, CutsOfEquationsHoldForEveryFeasiblePoint) {
   for (int work_per_entry : {2, 3}) {
     const FuzzCounts counts = fuzz_row_method(
