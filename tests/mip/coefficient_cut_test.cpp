@@ -108,6 +108,16 @@ TEST(CoefficientCutFuzz, CutsHoldForEveryFeasiblePoint) {
   EXPECT_GT(counts.cuts, counts.rows / 10) << counts.rows;
 }
 
+TEST(CoefficientCutFuzz, CutsHoldOverIntegralValuedColumnsWithFractionalBounds) {
+  const FuzzCounts counts = fuzz_row_method(
+      [](MipBnbContext *ctx, ShiftedRow *r) {
+        if (r->direction == 0) return MethodCut{};
+        return coefficient_cut(ctx, r);
+      },
+      80, 3, false, 4, 2, true);
+  EXPECT_GT(counts.cuts, counts.rows / 10) << counts.rows;
+}
+
 // Short integer rows with coefficients in sevenths (no decimal divisor: the two-entry facets),
 // binaries among them and points at their bounds (dropped entries lifted back), read either way.
 TEST(CoefficientCutFuzz, CutsOfShortIntegerRowsHoldForEveryFeasiblePoint) {

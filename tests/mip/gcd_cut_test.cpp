@@ -120,4 +120,9 @@ TEST(GcdCutFuzz, CutsHoldForEveryFeasiblePoint) {
   EXPECT_GT(counts.cuts, counts.rows / 10) << counts.rows;
 }
 
+TEST(GcdCutFuzz, CutsHoldOverIntegralValuedColumnsWithFractionalBounds) {
+  const FuzzCounts counts = fuzz_row_method(gcd_cut, 60, 3, false, 4, 2, true);
+  EXPECT_GT(counts.cuts, counts.rows / 10) << counts.rows;
+}
+
 }  // namespace

@@ -227,6 +227,17 @@ TEST(MirCutFuzz, CutsOfEquationsHoldForEveryFeasiblePoint) {
   }
 }
 
+TEST(MirCutFuzz, CutsHoldOverIntegralValuedColumnsWithFractionalBounds) {
+  for (int work_per_entry : {2, 3}) {
+    const FuzzCounts counts = fuzz_row_method(
+        [work_per_entry](MipBnbContext *ctx, ShiftedRow *r) {
+          return mir_cut(ctx, r, nullptr, work_per_entry);
+        },
+        60, 3, true, 4, 2, true);
+    EXPECT_GT(counts.cuts, counts.rows / 5) << counts.rows << " rows, " << work_per_entry;
+  }
+}
+
 // Columns: z0, z1, z2 binaries; x0 = 3 z0 continuous, x1 = 2 z1 integer, x2 in [z2, 3 z2]
 // continuous (bounded by its binary, not linked); y0, y1 integers in [0, 3]; q continuous in
 // [0, 4]; s the slack column of the equation.

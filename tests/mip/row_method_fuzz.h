@@ -160,19 +160,44 @@ inline std::string describe(const DenseLp &lp, const OracleCut &cut, const Oracl
 
 }  // namespace row_fuzz
 
+// Column flag of the search: a continuous column whose values are integral.
+constexpr int kFuzzIntegralValued = 0x8;
+
 // Runs the method on every row of `seeds` random MIPs at `trials` random points each; every
 // row must come back as it went in and every cut must hold for every feasible point of its row.
+// With `integral_valued` every continuous column of a row is flagged integral-valued and given
+// a bound half a unit out (its upper bound for even columns, its lower bound for odd ones), as a
+// propagated bound leaves such a column; the cuts must hold at its whole values.
 inline FuzzCounts fuzz_row_method(const RowMethod &method, uint32_t seeds, int trials,
-                                  bool equations, int n_int = 4, int n_cont = 2) {
+                                  bool equations, int n_int = 4, int n_cont = 2,
+                                  bool integral_valued = false) {
   FuzzCounts counts;
   for (uint32_t seed = 1; seed <= seeds; ++seed) {
     std::mt19937 gen(seed);
     const DenseLp mip = row_fuzz::shifted_mip(seed, n_int, n_cont, &gen);
-    for (const DenseLp &lp : row_fuzz::rows_of(mip, equations, &gen)) {
+    for (DenseLp lp : row_fuzz::rows_of(mip, equations, &gen)) {
+      std::vector<int> flagged;
+      for (size_t j = 0; integral_valued && j < lp.costs.size(); ++j) {
+        if (lp.var_types[j] != 'C' || !(lp.lower[j] < lp.upper[j])) continue;
+        if (j % 2 == 0)
+          lp.upper[j] += 0.5;
+        else
+          lp.lower[j] -= 0.5;
+        flagged.push_back(static_cast<int>(j));
+      }
       TinyMip fixture;
       EXPECT_EQ(fixture.build(lp), 0) << seed;
+      // The oracle enumerates the flagged columns' whole values.
+      DenseLp whole = lp;
+      for (int j : flagged) {
+        fixture.ctx.lpdata.col_flags.at(j) |= kFuzzIntegralValued;
+        whole.var_types[j] = 'I';
+      }
+      // A flagged column is handed over from its lower end: the search complements only a
+      // column without a lower bound, and then measures it from the bound it was shifted by.
       std::vector<bool> complemented;
-      for (size_t j = 0; j < lp.costs.size(); ++j) complemented.push_back(gen() % 3 == 0);
+      for (size_t j = 0; j < lp.costs.size(); ++j)
+        complemented.push_back(gen() % 3 == 0 && whole.var_types[j] == lp.var_types[j]);
       std::vector<OracleCut> cuts;
       for (int t = 0; t < trials; ++t) {
         std::vector<double> x;
@@ -194,11 +219,11 @@ inline FuzzCounts fuzz_row_method(const RowMethod &method, uint32_t seeds, int t
       if (cuts.empty()) continue;
       counts.cuts += static_cast<int>(cuts.size());
       const std::vector<OracleVerdict> verdicts =
-          oracle_check_cuts(lp, cuts, lp.lower, lp.upper, 1e-6);
+          oracle_check_cuts(whole, cuts, whole.lower, whole.upper, 1e-6);
       for (size_t c = 0; c < cuts.size(); ++c) {
         EXPECT_EQ(verdicts[c].error, "") << seed;
         EXPECT_TRUE(verdicts[c].valid)
-            << "seed " << seed << ": " << row_fuzz::describe(lp, cuts[c], verdicts[c]);
+            << "seed " << seed << ": " << row_fuzz::describe(whole, cuts[c], verdicts[c]);
       }
     }
   }
