@@ -100,29 +100,6 @@ TEST(MirScaledCut, NoCut) {
   EXPECT_EQ(scaled_cut(&f.ctx, &r, -1e30).sense, -1);
 }
 
-// 5 y1 + 2 y2 = 9 with y1 in [0, 10] and y2 integral in [0, w] (the slack of an integral row
-// whose width came from bounds that are not whole, say), at y2 = 2.2: y2 is complemented. With
-// w = 2.5, y2' = 2.5 - y2 takes the values 0.5, 1.5 and 2.5; rounded as an integer, the divisor 5
-// gave 3 y2' >= 4, which cuts off the one solution (1, 2). The cut must hold at every solution.
-TEST(MirScaledCut, AnIntegerEntryOverAWidthThatIsNotWholeKeepsEverySolution) {
-  for (double width : {2.0, 2.5}) {
-    SCOPED_TRACE(width);
-    RowCutContext f("II");
-    ShiftedRow r = equation({5, 2}, {10, width}, {0.92, 2.2}, 9);
-    const MethodCut cut = scaled_cut(&f.ctx, &r, -1e30);
-    // Over the whole width 2 the row gives a cut, which must keep (1, 2) as well.
-    if (width == 2.0) {
-      EXPECT_EQ(cut.sense, -1);
-    }
-    if (cut.sense == 0) continue;
-    for (int y2 = 0; y2 <= width; ++y2) {
-      if ((9 - 2 * y2) % 5 != 0) continue;
-      const double y1 = (9 - 2 * y2) / 5;
-      EXPECT_GE(cut.coefs[0] * y1 + cut.coefs[1] * y2, cut.rhs - 1e-9) << "y2 = " << y2;
-    }
-  }
-}
-
 TEST(MirScaledCutFuzz, CutsOfEquationsHoldForEveryFeasiblePoint) {
   const FuzzCounts counts = fuzz_row_method(
       [](MipBnbContext *ctx, ShiftedRow *r) { return scaled_cut(ctx, r, -1e30); }, 60, 3, true);

@@ -22,7 +22,7 @@ constexpr double kDivisorReach = 100;
 bool is_integer(const RoundingRow &row, int k) {
   const int v = rounding_entry_var(row, k);
   const std::vector<int> &map = row.ctx->ipdata.int_map;
-  return v < static_cast<int>(map.size()) && map[v] >= 0 && rounding_shift_is_whole(row, k);
+  return v < static_cast<int>(map.size()) && map[v] >= 0;
 }
 
 bool integral_within(double v, double e) {

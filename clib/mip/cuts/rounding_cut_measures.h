@@ -19,8 +19,6 @@ struct SeparationWorkspace;
 // Widths, products and quotients at or beyond this count as infinite in the rounding.
 constexpr double kRoundingHuge = 1e8;
 constexpr double kRoundingInfinity = 1e30;
-// Bounds and ranges at or beyond this in magnitude are infinite.
-constexpr double kRoundingBoundInfinity = 1e28;
 // A right-hand side or quotient within this of 0 gives no usable cut.
 constexpr double kRoundingSmallRhs = 1e-4;
 // The largest tolerance any rounding step uses.
@@ -77,29 +75,29 @@ inline double rounding_shifted_value(const RoundingRow &row, int32_t k) {
 }
 // Column flag of BbLpData: the column takes integral values although it is not integer.
 constexpr int kRoundingColIntegerLike = 0x8;
-// Whether w is a whole number to the zero tolerance, or beyond the finite ranges.
+// Doubles of this magnitude and beyond are whole numbers.
+constexpr double kRoundingAllWhole = 4503599627370496.0;  // 2^52
+// Whether w is a whole number to the zero tolerance (the nearest one from a conversion: the
+// steps ask this of entries many times per row).
 inline bool rounding_is_whole(const RoundingRow &row, double w) {
-  return std::fabs(w) >= kRoundingBoundInfinity || std::fabs(w - std::round(w)) <= row.zero_tol;
-}
-// Whether entry k of an integral variable stays integral in both of its forms: measured from a
-// whole lower bound over a whole range. Bounds of an integral-valued continuous column are not
-// always whole (a propagated bound such as 12.5 is valid and kept); complementing such an entry,
-// or shifting it by a fractional bound, gives a variable with a fraction of its own, and rounding
-// it as an integer cut off points of the row (an all-zero 0 >= 1 came out of a feasible row).
-inline bool rounding_shift_is_whole(const RoundingRow &row, int32_t k) {
-  const int32_t v = rounding_entry_var(row, k);
-  if (!rounding_is_whole(row, row.u[k])) return false;
-  return v >= row.ncols || rounding_is_whole(row, row.lower[v]);
+  if (!(std::fabs(w) < kRoundingAllWhole)) return true;
+  const double nearest = static_cast<double>(static_cast<int64_t>(w + (w < 0 ? -0.5 : 0.5)));
+  return std::fabs(w - nearest) <= row.zero_tol;
 }
 // Integer-like: the integer index map of the context names the variable (a column or a row),
-// or the column's flag word has bit 0x8 (integral values although not integer), and the shift
-// keeps the entry integral.
+// or the column's flag word has bit 0x8 (integral values although not integer); and the entry
+// stays integral in both of its forms, measured from a whole lower bound over a whole range.
+// An integer column's bounds are whole throughout the search, but not those of an integral-valued
+// continuous column (a propagated bound such as 12.5 is valid and kept) nor the width of an
+// integral slack. Complemented from such a bound, or shifted by it, the entry carries a fraction
+// of its own, and rounding it as an integer cut off points of the row (0 >= 1 on a feasible row).
 inline bool rounding_is_integer_like(const RoundingRow &row, int32_t k) {
   const int32_t v = rounding_entry_var(row, k);
-  const bool integral =
-      (v < row.int_map_size && row.int_map[v] >= 0) ||
-      (v < row.ncols && v < row.col_flags_size && (row.col_flags[v] & kRoundingColIntegerLike));
-  return integral && rounding_shift_is_whole(row, k);
+  if (v < row.int_map_size && row.int_map[v] >= 0)
+    return v < row.ncols || rounding_is_whole(row, row.u[k]);
+  if (!(v < row.ncols && v < row.col_flags_size && (row.col_flags[v] & kRoundingColIntegerLike)))
+    return false;
+  return rounding_is_whole(row, row.u[k]) && rounding_is_whole(row, row.lower[v]);
 }
 // Complements entry k, or takes its complement back: the right-hand side gains u_k (-a_k), the
 // coefficient changes sign and the index its mark.
