@@ -203,8 +203,8 @@ TEST(MirCut, AnIntegralColumnWithAFractionalBoundIsRoundedAsContinuous) {
               double lhs = 0;
               for (int k = 0; k < 5; ++k) lhs += cut.coefs[k] * (x[k] - r.lower[k]);
               EXPECT_GE(cut.sense * (cut.rhs - lhs), -1e-9)
-                  << "cuts off x = (" << x0 << ", " << x1 << ", " << x2 << ", " << x3 << ", "
-                  << x4 << ")";
+                  << "cuts off x = (" << x0 << ", " << x1 << ", " << x2 << ", " << x3 << ", " << x4
+                  << ")";
             }
           }
         }
