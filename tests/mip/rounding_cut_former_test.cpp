@@ -390,6 +390,43 @@ TEST(RoundingFormerFuzz, CutsOfShiftedAndReflectedRowsHoldForEveryFeasiblePoint)
   EXPECT_GT(formed, attempts / 3);
 }
 
+// The same MIPs with every continuous column flagged integral-valued and given a bound half a
+// unit out (upper for even columns, lower for odd ones), as a propagated bound leaves such a
+// column; the oracle enumerates its whole values. Flagged columns are not reflected: the search
+// reflects only a column without a lower bound.
+TEST(RoundingFormerFuzz, CutsHoldOverIntegralValuedColumnsWithFractionalBounds) {
+  int attempts = 0, formed = 0;
+  for (uint32_t seed = 1; seed <= 50; ++seed) {
+    std::mt19937 gen(seed);
+    DenseLp lp = shifted(oracle_random_mip(seed, 4, 2, 3), &gen);
+    std::vector<bool> flagged(lp.costs.size(), false);
+    for (size_t j = 0; j < lp.costs.size(); ++j) {
+      if (lp.var_types[j] != 'C' || !(lp.lower[j] < lp.upper[j])) continue;
+      if (j % 2 == 0)
+        lp.upper[j] += 0.5;
+      else
+        lp.lower[j] -= 0.5;
+      flagged[j] = true;
+    }
+    TinyMip mip;
+    ASSERT_EQ(mip.build(lp), 0) << seed;
+    DenseLp whole = lp;
+    std::vector<bool> reflected;
+    for (size_t j = 0; j < lp.costs.size(); ++j) {
+      if (flagged[j]) {
+        mip.ctx.lpdata.col_flags.at(j) |= 0x8;
+        whole.var_types[j] = 'I';
+      }
+      reflected.push_back(gen() % 2 == 0 && !flagged[j]);
+    }
+    for (FuzzRow &row : fuzz_rows(whole)) {
+      row.reflected = reflected;
+      fuzz_one_row(&mip, nullptr, row, 2, &gen, &attempts, &formed, "seed " + std::to_string(seed));
+    }
+  }
+  EXPECT_GT(formed, attempts / 5);
+}
+
 // A row of integer columns with larger coefficients (quarters of -80 to 80) over shifted
 // bounds, satisfied by one random integer point: the pure-integer rounding with its scales,
 // alternative divisor and improvement. No continuous column, so the oracle needs no LP.
