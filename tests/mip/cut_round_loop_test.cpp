@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "mip/cuts/aggregation_cuts.h"
 #include "mip/cuts/pool_cleanup.h"
+#include "mip/cuts/separation_dispatcher.h"
 #include "mip/heuristics/fractional_enumeration.h"
 #include "mip/heuristics/heuristic_family.h"
 #include "mip/nodes/tree_bounds.h"
 #include "mip/propagation/propagator_family.h"
 #include "mip/tree/cut_round_loop.h"
+#include "mipdata/bbipdata.h"
 #include "model/cut_pool.h"
 #include "tests/mip/cut_round_fixture.h"
 #include "tests/mip/heuristic_table.h"
@@ -553,6 +556,53 @@ TEST(CutRoundLoop, RootPreprocessingBetweenRoundsFoldsTheColumnsItFixes) {
     for (int k = 0; k < g_cuts_at_fix; ++k) kept = kept || cut_entry(f.mip.model, k, j) != 0;
     EXPECT_EQ(kept, c.raise == 0);
   }
+}
+
+int g_calls_on_integral_points = 0;
+
+// A preprocessing pass that changes nothing and counts the calls made on a point without a
+// fractional integer column.
+int count_integral_points(const MipView &view, PropagatorCall &call) {
+  MipBnbContext *ctx = view.records;
+  ++g_preprocess_calls;
+  call.outcome = NodePreprocessOutcome{};
+  if (bbipdata_is_integral(&ctx->ipdata, ctx->relax.snapshot.x.data(), ctx->settings.inttol,
+                           ctx->settings.rel_int_tol, nullptr))
+    ++g_calls_on_integral_points;
+  return 0;
+}
+
+// max x + w, x <= 1e7 y, 2 w <= 3, x <= 1 as a row, y binary at a small cost, w integer: the
+// relaxation has w at 1.5 and y at 1e-7. Once a round cuts w to 1, the re-solve's point has every
+// integer within the tolerances, yet it is no solution (y at 0 closes x), so the node is not
+// settled and the loop goes on. Preprocessing between rounds probes fractional columns: it runs
+// only on a point that still has some. The separators that would tie x to y (flow and
+// disaggregation cuts, aggregations of the two rows) are off, so that y stays at 1e-7.
+TEST(CutRoundLoop, RootPreprocessingBetweenRoundsNeedsAFractionalPoint) {
+  DenseLp lp;
+  lp.a = {{1, -1e7, 0}, {0, 0, 2}, {1, 0, 0}};
+  lp.types = "LLL";
+  lp.rhs = {0, 3, 1};
+  lp.costs = {-1, 1e-3, -1};
+  lp.lower = {0, 0, 0};
+  lp.upper = {1e9, 1, 10};
+  lp.var_types = "CBI";
+  g_preprocess_calls = g_calls_on_integral_points = 0;
+  CutRoundFixture f;
+  f.build(lp);
+  if (::testing::Test::HasFatalFailure()) return;
+  MipBnbContext &ctx = f.mip.ctx;
+  ctx.settings.rel_int_tol = 8e-6;
+  ASSERT_NEAR(ctx.relax.snapshot.x[2], 1.5, 1e-9);
+  ctx.propagation.slot(PropagatorId::kNodePreprocess) = count_integral_points;
+  const int tying = kCutBitFlowPaths | kCutBitDisaggregation | kCutBitAggregation |
+                    kCutBitAggregationRounding;
+  CutRoundLoop loop = f.loop(kRoundAllBits & ~tying, 8);
+  EXPECT_EQ(divbandb_cut_round_loop(&ctx, &loop), 0);
+  EXPECT_EQ(loop.stop, 0);
+  EXPECT_NEAR(ctx.relax.snapshot.x[2], 1, 1e-9);
+  EXPECT_GT(ctx.relax.snapshot.x[1], 0);
+  EXPECT_EQ(g_calls_on_integral_points, 0);
 }
 
 // The status of the re-solve after a change between rounds at the root. A relaxation that fails

@@ -137,6 +137,12 @@ double relaxation_objective(const MipBnbContext *ctx) {
   return ctx->relax.snapshot.obj;
 }
 
+// Whether every integer column of the relaxation point is whole and within its bounds.
+bool point_integral(const MipBnbContext *ctx) {
+  return bbipdata_is_integral(&ctx->ipdata, ctx->relax.snapshot.x.data(), ctx->settings.inttol,
+                              ctx->settings.rel_int_tol, nullptr);
+}
+
 void clear_disagg_marks(MipBnbContext *ctx) {
   std::vector<int> &flags = ctx->lpdata.col_flags;
   for (int j = 0; j < ctx->lpdata.col_count && j < static_cast<int>(flags.size()); ++j)
@@ -897,9 +903,12 @@ RoundEnd after_resolve(Loop *l, bool deep_tried, int status, int added) {
   CutRoundLoop *in = l->in;
   const bool root = in->in_tree == 0;
   // A root whose restart was wanted is to be solved again as a sub-MIP: its cuts are no longer
-  // aged nor its bounds preprocessed between rounds.
+  // aged nor its bounds preprocessed between rounds. Nor are they on a point without a fractional
+  // integer column that the re-solve left unsettled (the candidate check refused it, or the solve
+  // was unreliable): both serve the rounds that cut a fractional point.
   const bool restarting = ctx->outcome.restart_probe != 0;
-  const bool preprocess = root && !restarting && !ctx->settings.light_submip();
+  const bool strengthen = !restarting && !point_integral(ctx);
+  const bool preprocess = root && strengthen && !ctx->settings.light_submip();
   if (status == kRelaxUnreliable) {
     if (preprocess) preprocess_between_rounds(l, &status);
     return RoundEnd::kLeave;
@@ -907,7 +916,7 @@ RoundEnd after_resolve(Loop *l, bool deep_tried, int status, int added) {
   judge_ungated_pass(l);
   // The weak-cut removal takes an old cut only once it has been slack for a few solves: at the
   // root that count is kept by the basis of each re-solve.
-  if (root && !restarting && added > 0) bandb_age_pool_cuts(ctx);
+  if (root && strengthen && added > 0) bandb_age_pool_cuts(ctx);
   if (preprocess && preprocess_between_rounds(l, &status) == RoundEnd::kLeave)
     return RoundEnd::kLeave;
   cutgen_update_variable_bounds(ctx, in->ws, ctx->relax.snapshot.x.data());
@@ -1112,10 +1121,7 @@ int divbandb_cut_round_loop(MipBnbContext *ctx, CutRoundLoop *in) {
   in->restart_due = 0;
   in->counts.pool_nnz = pool_nonzeros(ctx);
   l.row_nnz = ctx->lpdata.row_matrix ? ctx->lpdata.row_matrix->start[ctx->lpdata.row_count] : 0;
-  if (ctx->ipdata.int_col_count == 0 || in->cut_level == 0 ||
-      bbipdata_is_integral(&ctx->ipdata, ctx->relax.snapshot.x.data(), ctx->settings.inttol,
-                           ctx->settings.rel_int_tol, nullptr))
-    return 0;
+  if (ctx->ipdata.int_col_count == 0 || in->cut_level == 0 || point_integral(ctx)) return 0;
   l.sep_tol = in->in_tree ? in->min_tol : std::max(kStartSepTol, in->min_tol);
   l.level = divbandb_cut_round_start_level(ctx->settings.sparse_int_mode, in->tableau_pass_limit);
   l.ref_bound = ctx->bounds.best_bound;
