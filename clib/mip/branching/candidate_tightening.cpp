@@ -116,6 +116,7 @@ int node_tighten_candidate_list(MipBnbContext *ctx, int node, int *n, int *colum
                                 int *floors, int *work) {
   const CandidateList list{n, columns, fracs, floors};
   int removed = 0, implied = 0;
+  const MipComponentBatch loop = propagator_implied_bounds_loop(ctx);
   for (int i = 0; i < *n;) {
     const int j = columns[i];
     const int q = bnb_int_index(ctx, j);

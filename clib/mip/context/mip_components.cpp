@@ -48,18 +48,29 @@ double MipComponentStats::total_seconds() const {
 }
 
 MipComponentCall::MipComponentCall(MipComponentStats &stats, MipFamily family, int index)
+    : MipComponentCall(stats, family, index, false) {}
+
+MipComponentCall::MipComponentCall(MipComponentStats &stats, MipFamily family, int index,
+                                   bool batch)
     : stats_(stats),
       counts_(stats.of(family, index)),
-      start_(std::chrono::steady_clock::now()),
+      timed_(batch || stats.batch_ != &counts_),
+      outer_batch_(stats.batch_),
       parent_child_seconds_(stats.open_child_seconds_) {
-  ++counts_.calls;
+  if (!batch) ++counts_.calls;
+  if (!timed_) return;
+  // Only a batch that is the innermost timed call takes its member's runs untimed.
+  stats_.batch_ = batch ? &counts_ : nullptr;
+  start_ = std::chrono::steady_clock::now();
   stats_.open_child_seconds_ = &child_seconds_;
 }
 
 MipComponentCall::~MipComponentCall() {
+  if (!timed_) return;
   const double elapsed =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   counts_.seconds += elapsed - child_seconds_;
   if (parent_child_seconds_ != nullptr) *parent_child_seconds_ += elapsed;
   stats_.open_child_seconds_ = parent_child_seconds_;
+  stats_.batch_ = outer_batch_;
 }

@@ -92,9 +92,12 @@ class MipComponentStats {
   std::vector<MipComponentRow> rows_[kMipFamilyCount];
   MipComponentCounters spare_;
   double *open_child_seconds_ = nullptr;  // the running call's inner time, null outside calls
+  const MipComponentCounters *batch_ = nullptr;  // the row an open MipComponentBatch times
 };
 
 // Counts one run of a member: the call at construction, the exclusive time at destruction.
+// Inside a MipComponentBatch of the same member the run is counted but not timed: the batch
+// times the whole stretch.
 class MipComponentCall {
  public:
   MipComponentCall(MipComponentStats &stats, MipFamily family, int index);
@@ -106,11 +109,28 @@ class MipComponentCall {
   void used(long long count) { counts_.used += count; }
 
  private:
+  friend class MipComponentBatch;
+  MipComponentCall(MipComponentStats &stats, MipFamily family, int index, bool batch);
+
   MipComponentStats &stats_;
   MipComponentCounters &counts_;
+  const bool timed_;
+  const MipComponentCounters *outer_batch_;
   std::chrono::steady_clock::time_point start_;
   double child_seconds_ = 0;
   double *parent_child_seconds_;
+};
+
+// Times a loop that runs one member many times on small pieces (a column each) as one stretch
+// of that member's row, so that the runs inside read no clock of their own; they still count
+// one call each. The stretch's own work between the runs is the member's time too.
+class MipComponentBatch {
+ public:
+  MipComponentBatch(MipComponentStats &stats, MipFamily family, int index)
+      : timing_(stats, family, index, true) {}
+
+ private:
+  MipComponentCall timing_;
 };
 
 #endif

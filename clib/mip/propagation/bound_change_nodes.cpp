@@ -158,6 +158,7 @@ int node_new_bound_change(MipBnbContext *ctx, int a, int side, int col, int valu
 int node_tighten_implied_bounds(MipBnbContext *ctx, int a, int skip, int count, const int *cols,
                                 int *work) {
   int changes = 0;
+  const MipComponentBatch loop = propagator_implied_bounds_loop(ctx);
   for (int q = 0; q < count; ++q) {
     const int col = cols[q];
     if (q == skip || col < 0) continue;

@@ -49,6 +49,11 @@ int propagator_implied_bounds(MipBnbContext *ctx, MipCallPlace place, int column
   return result;
 }
 
+MipComponentBatch propagator_implied_bounds_loop(MipBnbContext *ctx) {
+  return MipComponentBatch(ctx->components, MipFamily::kPropagator,
+                           static_cast<int>(PropagatorId::kImpliedIntBounds));
+}
+
 int propagator_implications(MipBnbContext *ctx, MipCallPlace place, int column, int *work, int node,
                             double *lower, double *upper) {
   PropagatorCall call;

@@ -48,6 +48,10 @@ int propagator_implied_bounds(MipBnbContext *ctx, MipCallPlace place, int column
 int propagator_implications(MipBnbContext *ctx, MipCallPlace place, int column, int *work, int node,
                             double *lower, double *upper);
 
+// A loop of propagator_implied_bounds calls, one column each, timed as one stretch of the
+// member's row (see MipComponentBatch): a call is cheaper than two clock readings.
+MipComponentBatch propagator_implied_bounds_loop(MipBnbContext *ctx);
+
 // Declares the family's rows, one per member, at the set-up of a solve.
 void propagator_declare(MipComponentStats &stats);
 
