@@ -128,6 +128,9 @@ struct RunState {
   int32_t refactorizations = 0;
   int32_t stability_refactorizations = 0;
   int last_refactor_iteration = 0;
+  // A dual leg stopped at a factorization that left a nonbasic variable superbasic (see
+  // IterationEvents::event); the primal simplex finishes the run.
+  bool dual_left_superbasic = false;
 };
 
 // The matrix as loaded, column-wise, and the rows held out of Clp (see `hide_rows`). While any
@@ -369,6 +372,14 @@ bool is_dual_phase_one(const ClpSimplex *m) {
   return m->numberDualInfeasibilities() > 0;
 }
 
+// Whether a nonbasic variable of the engine's run is superbasic.
+bool has_superbasic(const ClpSimplex &m) {
+  const int variables = m.numberColumns() + m.numberRows();
+  for (int k = 0; k < variables; ++k)
+    if (m.getStatus(k) == ClpSimplex::superBasic) return true;
+  return false;
+}
+
 int IterationEvents::event(Event which) {
   ClpSimplex *m = model_;
   if (which == endOfFactorization) {
@@ -380,6 +391,14 @@ int IterationEvents::event(Event which) {
     if (iteration > 0 && since > 0 && since < m->factorization()->maximumPivots())
       ++state_->stability_refactorizations;
     state_->last_refactor_iteration = iteration;
+    // Where the dual widens its artificial bound, a variable resting on the old one without a
+    // bound of its own there is left superbasic, and the dual's next ratio test over it ends the
+    // process with an assertion (harp2's search, a row of coefficients near 1e7). The dual stops
+    // there instead, and the primal simplex, which takes superbasic variables, goes on.
+    if (!state_->primal_method && has_superbasic(*m)) {
+      state_->dual_left_superbasic = true;
+      return 0;
+    }
     return -1;
   }
   if (which != endOfIteration) return -1;
@@ -2376,7 +2395,8 @@ int solve(LpiSolver *solver, LpiMethod method, const double *col_value, const do
       }
     }
     bool settled_by_primal = false;
-    if (dual && !solver->run.stopped_by_hook && needs_primal_verdict(solver, *settings)) {
+    if (dual && !solver->run.stopped_by_hook &&
+        (solver->run.dual_left_superbasic || needs_primal_verdict(solver, *settings))) {
       solver->run.iteration_base += m.numberIterations();
       run_leg(solver, *settings, true);
       settled_by_primal = true;
