@@ -12,7 +12,7 @@ struct MipBnbContext;
 // entries cols (columns below n, row slacks above; n -1: every entry a column) in the shifted
 // variables y_k = x - lower in [0, ranges_k], row slacks |slacks| (slacks may be null: 0). The
 // 0/1 entries are those of range exactly 1 on an integer entry of the context's index map or a
-// column with flag 0x8. The cut comes back over the same entries with *sense +1 (<= *cut_rhs,
+// column with flag 0x8 whose lower bound is whole. The cut comes back over the same entries with *sense +1 (<= *cut_rhs,
 // for a <= row), -1 (>=, for a >= row) or 0 (none), and its violation in *score (0 without a
 // cut); it is offered only when that is at least max(0.05, min_violation).
 //  - list: int scratch of `room` entries. A row longer than room, or whose room beyond its 0/1
