@@ -13,7 +13,6 @@
 #include "mip/cuts/cut_acceptance.h"
 #include "mip/cuts/cut_slack_elimination.h"
 #include "mip/cuts/cut_strengthen.h"
-#include "mip/cuts/rounding_cut_measures.h"
 #include "mip/cuts/row_cut_methods.h"
 #include "mip/cuts/row_variant_cuts.h"
 #include "mip/cuts/tableau_cut_terms.h"
@@ -33,9 +32,10 @@ constexpr int kVeryLongRow = 2000;
 constexpr double kMethodTol = 0.1;
 // A cut of this violation is added whatever its length.
 constexpr double kStrongViolation = 0.5;
-// Bits the methods of a long row keep.
+// Bits the methods of a long row keep, and column flag of a continuous integer-valued column.
 constexpr int kLongRowBits =
     kRowCutBitGomory | kRowCutBitCoefficient | kRowCutBitGcd | kRowCutBitMir;
+constexpr int kColIntegerLike = 0x8;
 // The two-entry rule moves a bound by at most this many units: each unit it moves holds, and a
 // row whose other entry is fractional at every value would move it on without end.
 constexpr int kTwoEntrySteps = 1000;
@@ -45,14 +45,10 @@ bool is_integer_entry(const MipBnbContext *ctx, int v) {
   return v >= 0 && v < static_cast<int>(map.size()) && map[v] >= 0;
 }
 
-// An integral-valued column counts only with whole bounds: the bound step starts from a bound
-// and moves by whole units.
-bool is_integer_valued(const TableauRowCall &call, int j) {
-  const MipBnbContext *ctx = call.ctx;
+bool is_integer_valued(const MipBnbContext *ctx, int j) {
+  const std::vector<int> &flags = ctx->lpdata.col_flags;
   return is_integer_entry(ctx, j) ||
-         (j < ctx->lpdata.col_count &&
-          cut_integral_valued_usable(ctx->lpdata.col_flags, j, call.lower[j], call.ws->upper[j],
-                                     ctx->settings.zero_tol));
+         (j < static_cast<int>(flags.size()) && (flags[j] & kColIntegerLike));
 }
 
 bool is_basic(const TableauRowCall &call, int v) {
@@ -164,9 +160,10 @@ void offer_bound(const BoundStep &b, int sense, double value) {
 // Returns kTableauTaken when a listed bound cuts off the point, else kTableauNothing.
 int implied_bounds(BoundStep b) {
   TableauRowCall &call = *b.call;
+  const MipBnbContext *ctx = call.ctx;
   const int s = b.idx[b.at];
   const double y = b.coefs[b.at];
-  if (!(y > 0) || !is_integer_valued(call, s)) return kTableauNothing;
+  if (!(y > 0) || !is_integer_valued(ctx, s)) return kTableauNothing;
   double least = 0, largest = 0;
   for (int k = 0; k < b.count && (least > -kInfinite || largest < kInfinite); ++k) {
     if (k == b.at) continue;
