@@ -359,11 +359,28 @@ TEST(CutStrengthening, RecordedBoundsRoundWithTheMargin) {
 
 // Random MIPs: each row, and the sum of two rows of one sense, strengthened at a random point;
 // the result and every bound it proves must hold for every feasible point.
-TEST(CutStrengtheningFuzz, StrengthenedRowsAndTheirBoundsHold) {
+// The strengthened rows of random MIPs and every bound they prove must hold for all feasible
+// points. With `integral_valued` the continuous columns are flagged integral-valued and given a
+// bound half a unit out (the upper bound of even columns, the lower bound of odd ones), as a
+// propagated bound leaves such a column; the rows must hold at its whole values. Returns the
+// number of rows the routine changed.
+int fuzz_strengthen(bool integral_valued) {
   int changed = 0;
   for (uint32_t seed = 1; seed <= 80; ++seed) {
-    const DenseLp lp = oracle_random_mip(seed, 4, seed % 3 == 0 ? 1 : 0, 3);
+    DenseLp lp = oracle_random_mip(seed, 4, integral_valued ? 2 : seed % 3 == 0 ? 1 : 0, 3);
     const int n = static_cast<int>(lp.costs.size());
+    std::vector<int> flagged;
+    for (int j = 0; integral_valued && j < n; ++j) {
+      if (lp.var_types[j] != 'C' || !(lp.lower[j] < lp.upper[j])) continue;
+      if (j % 2 == 0)
+        lp.upper[j] += 0.5;
+      else
+        lp.lower[j] -= 0.5;
+      flagged.push_back(j);
+    }
+    // The oracle enumerates the flagged columns' whole values.
+    DenseLp whole = lp;
+    for (int j : flagged) whole.var_types[j] = 'I';
     std::mt19937 gen(seed);
     std::uniform_real_distribution<double> unit(0, 1);
     std::vector<double> x(n);
@@ -383,6 +400,7 @@ TEST(CutStrengtheningFuzz, StrengthenedRowsAndTheirBoundsHold) {
     for (size_t k = 0; k < cuts.size(); ++k) {
       StrengthenFixture f;
       f.build(lp);
+      for (int j : flagged) f.mip.ctx.lpdata.col_flags.at(j) |= 0x8;
       std::vector<int> idx;
       std::vector<double> coefs;
       for (int j = 0; j < n; ++j)
@@ -397,7 +415,8 @@ TEST(CutStrengtheningFuzz, StrengthenedRowsAndTheirBoundsHold) {
       std::vector<OracleCut> checks = {{idx, coefs, senses[k], rhs}};
       for (const auto &[code, value] : f.bounds())
         checks.push_back({{code >= 0 ? code : ~code}, {1}, code >= 0 ? 'L' : 'G', value});
-      const std::vector<OracleVerdict> v = oracle_check_cuts(lp, checks, lp.lower, lp.upper);
+      const std::vector<OracleVerdict> v =
+          oracle_check_cuts(whole, checks, whole.lower, whole.upper);
       for (size_t t = 0; t < v.size(); ++t) {
         EXPECT_TRUE(v[t].error.empty()) << v[t].error;
         EXPECT_TRUE(v[t].valid) << "seed " << seed << " cut " << k << " check " << t << " excess "
@@ -405,7 +424,15 @@ TEST(CutStrengtheningFuzz, StrengthenedRowsAndTheirBoundsHold) {
       }
     }
   }
-  EXPECT_GT(changed, 20);
+  return changed;
+}
+
+TEST(CutStrengtheningFuzz, StrengthenedRowsAndTheirBoundsHold) {
+  EXPECT_GT(fuzz_strengthen(false), 20);
+}
+
+TEST(CutStrengtheningFuzz, IntegralValuedColumnsWithBoundsThatAreNotWhole) {
+  EXPECT_GT(fuzz_strengthen(true), 20);
 }
 
 }  // namespace

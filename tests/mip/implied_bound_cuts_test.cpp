@@ -176,6 +176,34 @@ TEST(ImpliedBoundCuts, TwoVariableCutBelowTheRootIsLocal) {
   EXPECT_EQ(fx.pool_check(), "");
 }
 
+// -3 x_f + 2 x_g <= 1 with x_f continuous but integral-valued (column flag 0x8) in [l_f, 10],
+// x_g in [0, 10]. From the whole bound 0 the cut at (6.4, 9.9) is that of an integer x_f; from
+// 0.5 the pieces of x_f - 0.5 fall between its whole values, and the cut
+// x_g <= 8.75 + 1.25 (x_f - 5.5) at (6, 9.5) would cut off that feasible point: none is formed.
+TEST(ImpliedBoundCuts, TwoVariableCutOfAnIntegralValuedColumnFromWholeBoundsOnly) {
+  const struct {
+    const char *name;
+    double lower;
+    std::vector<double> x;
+    int result;
+  } cases[] = {{"whole lower bound", 0, {6.4, 9.9}, 1},
+               {"lower bound half a unit out", 0.5, {6, 9.5}, -1}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    TwoVarFixture fx;
+    fx.build(one_row({-3, 2}, 1, "CC", {c.lower, 0}, {10, 10}));
+    fx.mip.ctx.lpdata.col_flags.at(0) |= 0x8;
+    EXPECT_EQ(fx.separate(c.x), c.result);
+    // Every cut holds at the whole values of x_f with x_g as large as the row allows.
+    for (const OracleCut &cut : fx.cuts()) {
+      for (double xf = std::ceil(c.lower); xf <= 10; ++xf) {
+        const double xg = std::fmin(10, (1 + 3 * xf) / 2);
+        EXPECT_LE(oracle_violation(cut, {xf, xg}), 1e-9) << xf;
+      }
+    }
+  }
+}
+
 // Random rows a_f x_f + a_g x_g <= b over random boxes (some with a shifted lower bound), each
 // separated at random points; every cut the routine stores must hold at every integer point.
 TEST(ImpliedBoundCuts, TwoVariableCutFuzzer) {

@@ -132,6 +132,29 @@ TEST(LiftedCoverCut, NoCut) {
   EXPECT_EQ(lifted(&f.ctx, &r, 0, 18).cut.sense, 1);
 }
 
+// An integral-valued column of range 1 is a 0/1 entry only from a whole lower bound. Over
+// [0.5, 1.5] its one whole value 1 is y1 = 0.5, and the cover y1 + y2 <= 1 of 3 y1 + 2 y2 <= 4
+// cuts off y1 = 0.5, y2 = 1 (3.5 <= 4).
+TEST(LiftedCoverCut, IntegralValuedColumnFromAWholeLowerBoundOnly) {
+  const struct {
+    const char *name;
+    double lower;
+    int sense;
+  } table[] = {{"whole lower bound", 0, 1}, {"lower bound half a unit out", 0.5, 0}};
+  for (const auto &c : table) {
+    RowCutContext f("ZB");
+    ShiftedRow r = row_of({3, 2}, {1, 1}, {1, 0.5}, 4, 1);
+    r.lower[0] = c.lower;
+    r.point[0] += c.lower;  // the point is in the columns: y1 = 1
+    const LiftedCut l = lifted(&f.ctx, &r, 0);
+    EXPECT_EQ(l.cut.sense, c.sense) << c.name;
+    if (c.sense != 0) {
+      EXPECT_EQ(l.cut.coefs, (std::vector<double>{1, 1})) << c.name;
+      EXPECT_EQ(l.cut.rhs, 1) << c.name;
+    }
+  }
+}
+
 TEST(LiftedCoverCutFuzz, CutsHoldForEveryFeasiblePoint) {
   const RowMethod method = [](MipBnbContext *ctx, ShiftedRow *r) {
     if (r->direction == 0) return MethodCut{};

@@ -176,13 +176,30 @@ double slack_cap(const DenseLp &lp, int q) {
   return less ? lp.rhs[q] - extreme : extreme - lp.rhs[q];
 }
 
-TEST(RelaxTightenRowFuzz, RelaxedRowsHoldForEveryFeasiblePoint) {
+// With `integral_valued` the continuous columns are flagged integral-valued and given a bound
+// half a unit out (the upper bound of even columns, the lower bound of odd ones), as a propagated
+// bound leaves such a column; the rows must hold at its whole values. Returns the number of rows
+// the routine changed.
+int fuzz_relax(bool integral_valued) {
   int changed = 0;
   for (uint32_t seed = 1; seed <= 60; ++seed) {
     std::mt19937 gen(seed);
-    const DenseLp lp = oracle_random_mip(seed, 4, 2, 3);
+    DenseLp lp = oracle_random_mip(seed, 4, 2, 3);
+    std::vector<int> flagged;
+    for (size_t j = 0; integral_valued && j < lp.costs.size(); ++j) {
+      if (lp.var_types[j] != 'C' || !(lp.lower[j] < lp.upper[j])) continue;
+      if (j % 2 == 0)
+        lp.upper[j] += 0.5;
+      else
+        lp.lower[j] -= 0.5;
+      flagged.push_back(static_cast<int>(j));
+    }
+    // The oracle enumerates the flagged columns' whole values.
+    DenseLp whole = lp;
+    for (int j : flagged) whole.var_types[j] = 'I';
     TinyMip mip;
-    ASSERT_EQ(mip.build(lp), 0) << seed;
+    EXPECT_EQ(mip.build(lp), 0) << seed;
+    for (int j : flagged) mip.ctx.lpdata.col_flags.at(j) |= 0x8;
     const int n = mip.cols(), m = mip.rows();
     for (int q = 0; q < m; ++q) {
       mip.ctx.structure.row_slack_cap.push_back(slack_cap(lp, q));
@@ -213,13 +230,21 @@ TEST(RelaxTightenRowFuzz, RelaxedRowsHoldForEveryFeasiblePoint) {
       rows.push_back(in_columns(lp, r));
     }
     const std::vector<OracleVerdict> verdicts =
-        oracle_check_cuts(lp, rows, lp.lower, lp.upper, 1e-6);
+        oracle_check_cuts(whole, rows, whole.lower, whole.upper, 1e-6);
     for (size_t c = 0; c < rows.size(); ++c) {
-      ASSERT_EQ(verdicts[c].error, "") << seed;
+      EXPECT_EQ(verdicts[c].error, "") << seed;
       EXPECT_TRUE(verdicts[c].valid) << "seed " << seed << " row " << c;
     }
   }
-  EXPECT_GT(changed, 60);
+  return changed;
+}
+
+TEST(RelaxTightenRowFuzz, RelaxedRowsHoldForEveryFeasiblePoint) {
+  EXPECT_GT(fuzz_relax(false), 60);
+}
+
+TEST(RelaxTightenRowFuzz, IntegralValuedColumnsWithBoundsThatAreNotWhole) {
+  EXPECT_GT(fuzz_relax(true), 40);
 }
 
 double violation(RowCutContext *f, int sense, const std::vector<double> &coefs, double rhs,

@@ -10,6 +10,7 @@
 #include "mip/context/bnb_context.h"
 #include "mip/context/separation_workspace.h"
 #include "mip/cuts/cut_acceptance.h"
+#include "mip/cuts/rounding_cut_measures.h"
 #include "model/cut_pool.h"
 
 namespace {
@@ -20,8 +21,6 @@ constexpr double kInfiniteBound = 1e30;
 constexpr double kColumnLowerLimit = -1e8;  // a column at or below this stops the routine
 // A bound becomes an integer only strictly inside the integer bound range.
 constexpr double kIntBoundLimit = 2147483644.0;
-// Column flag of BbLpData: the column takes integral values although it is not integer.
-constexpr int kColIntegerLike = 0x8;
 
 // The cut as the steps see it.
 struct Cut {
@@ -75,8 +74,8 @@ bool is_integer_like(const Cut &c, int k) {
   const int i = c.idx[k];
   const std::vector<int> &map = c.ctx->ipdata.int_map;
   if (i >= 0 && i < static_cast<int>(map.size()) && map[i] >= 0) return true;
-  const std::vector<int> &flags = c.ctx->lpdata.col_flags;
-  return i < c.nc && i < static_cast<int>(flags.size()) && (flags[i] & kColIntegerLike);
+  return i < c.nc && cut_integral_valued_usable(c.ctx->lpdata.col_flags, i, c.ws->lower[i],
+                                                c.ws->upper[i], c.ctx->settings.zero_tol);
 }
 
 // The level a column at lower bound 0 cannot take a positive value below: its semi-continuous

@@ -46,6 +46,7 @@
 #include "mip/cuts/disagg_cuts.h"
 #include "mip/cuts/flow_cuts.h"
 #include "mip/cuts/link_cut_terms.h"
+#include "mip/cuts/rounding_cut_measures.h"
 #include "mip/cuts/separation_dispatcher.h"
 #include "mip/cuts/separator_family.h"
 #include "mipdata/bb_records.h"
@@ -55,12 +56,13 @@ namespace {
 
 constexpr double kFreeBound = 1e8;     // bounds at or beyond it are treated as infinite
 constexpr double kLeastMargin = 0.01;  // the least distance of x'_f from the breaks
-constexpr int kColIntegerLike = 0x8;   // BbLpData::col_flags: integral although continuous
 
-bool is_integer_like(const MipBnbContext *ctx, int j) {
-  if (bnb_int_index(ctx, j) >= 0) return true;
-  const auto &flags = ctx->lpdata.col_flags;
-  return static_cast<size_t>(j) < flags.size() && (flags[j] & kColIntegerLike);
+// An integral-valued column counts as integer only with whole bounds: the steps measure it from
+// a bound in whole units.
+bool is_integer_like(const ImpliedBoundCall &call, int j) {
+  if (bnb_int_index(call.ctx, j) >= 0) return true;
+  return cut_integral_valued_usable(call.ctx->lpdata.col_flags, j, call.lower[j], call.upper[j],
+                                    call.ctx->settings.zero_tol);
 }
 
 // 1 when a cut that cutgen_hand_on_cut took went to the pool.
@@ -90,7 +92,7 @@ int cutgen_two_var_mir_cut(const ImpliedBoundCall &call, const NormalizedRow &ro
   if (row.coefs[0] > 0) std::swap(kf, kg);
   const int f = row.cols[kf], g = row.cols[kg];
   const double h = row.coefs[kf], l = row.coefs[kg];
-  if (!(h < 0) || !(l > 0) || !is_integer_like(call.ctx, f)) return -1;
+  if (!(h < 0) || !(l > 0) || !is_integer_like(call, f)) return -1;
   const double *lo = call.lower, *hi = call.upper;
   if (lo[f] <= -kFreeBound || lo[g] <= -kFreeBound) return -1;
   const double big_u = hi[g] - lo[g];
@@ -571,7 +573,7 @@ void truncation_cut(const ImpliedBoundCall &call, const SeparationWorkspace &ws,
     const int j = code < 0 ? ~code : code;
     const double big_x = -row.coefs[i];
     const double w = shifted_value(call, code);
-    const bool integer = is_integer_like(call.ctx, j);
+    const bool integer = is_integer_like(call, j);
     const double truncated = integer ? std::fmin(big_x, p) : big_x;
     const int first = group_first[i];
     const bool grouped = first >= 0 && group_size[first] >= 2;
@@ -750,7 +752,7 @@ bool shift_row(const ImpliedBoundCall &call, const SeparationWorkspace &ws, int 
       row->coefs.push_back(-a);
       row->c -= a * hi;
     }
-    if (is_integer_like(call.ctx, j)) ++row->integers;
+    if (is_integer_like(call, j)) ++row->integers;
     if (row->cols[at] >= 0 && has_link(call, ws, j)) ++row->linked;
   }
   return true;

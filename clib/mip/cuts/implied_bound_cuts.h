@@ -100,10 +100,10 @@ int cutgen_implied_bound_cuts(const ImpliedBoundCall &call, SeparationWorkspace 
                               int *ran);
 
 // The two-variable cut of a row of two uncomplemented entries: an integer-like f (integer index
-// map, or column flag 0x8) with a negative coefficient and a bounded g with a positive one,
-// in either order. Returns -1 when no cut is formed; else the number of cuts added to the pool
-// (0 when it went to the record or the pool refused it). A pool cut counts toward the round's
-// path-flow counter.
+// map, or column flag 0x8 with whole bounds) with a negative coefficient and a bounded g with a
+// positive one, in either order. Returns -1 when no cut is formed; else the number of cuts added to
+// the pool (0 when it went to the record or the pool refused it). A pool cut counts toward the
+// round's path-flow counter.
 int cutgen_two_var_mir_cut(const ImpliedBoundCall &call, const NormalizedRow &row);
 
 // The disaggregation cuts of the row's negative, uncomplemented entries on columns of lower

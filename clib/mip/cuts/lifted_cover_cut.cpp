@@ -7,6 +7,7 @@
 
 #include "mip/context/bnb_context.h"
 #include "mip/context/cut_arith.h"
+#include "mip/cuts/rounding_cut_measures.h"
 
 namespace {
 
@@ -18,8 +19,6 @@ constexpr double kLeastViolation = 0.05;
 // The table's room beyond twice the number of 0/1 entries, and the least spare room.
 constexpr int kTableSlack = 20;
 constexpr int kSpareRoom = 11;
-// Column flag of BbLpData: the column takes integral values although it is not integer.
-constexpr int kColIntegerLike = 0x8;
 
 // The knapsack sum a_k y_k <= b over the listed 0/1 entries (positions in the row).
 struct Knapsack {
@@ -30,13 +29,14 @@ struct Knapsack {
   double b;
 };
 
-bool is_zero_one(MipBnbContext *ctx, const int *cols, const double *ranges, int ncols, int k) {
+bool is_zero_one(MipBnbContext *ctx, const int *cols, const double *ranges, const double *lower,
+                 int ncols, int k) {
   if (ranges[k] != 1) return false;
   const int j = cols[k];
   const std::vector<int> &map = ctx->ipdata.int_map;
   if (j < static_cast<int>(map.size()) && map[j] >= 0) return true;
-  const std::vector<int> &flags = ctx->lpdata.col_flags;
-  return j < ncols && j < static_cast<int>(flags.size()) && (flags[j] & kColIntegerLike);
+  return j < ncols && cut_integral_valued_usable(ctx->lpdata.col_flags, j, lower[j], lower[j] + 1,
+                                                 ctx->settings.zero_tol);
 }
 
 // The least-weight table: A[m] is the least weight of the 0/1 variables that gives the lifted
@@ -170,7 +170,7 @@ int divbandb_lifted_cover_cut(MipBnbContext *ctx, double rhs, int count, const i
   for (int k = 0; k < count; ++k) {
     cut[k] = 0;
     const double a = coefs[k];
-    if (is_zero_one(ctx, cols, ranges, ncols, k)) {
+    if (is_zero_one(ctx, cols, ranges, lower, ncols, k)) {
       list[c++] = k;
       if (a >= 0) P += a;
     } else if (a < 0 && std::fabs(b) < kInfinite) {

@@ -12,9 +12,9 @@ struct MipBnbContext;
 // entries cols (columns below n, row slacks above; n -1: every entry a column) in the shifted
 // variables y_k = x - lower in [0, ranges_k], row slacks |slacks| (slacks may be null: 0). The
 // 0/1 entries are those of range exactly 1 on an integer entry of the context's index map or a
-// column with flag 0x8. The cut comes back over the same entries with *sense +1 (<= *cut_rhs,
-// for a <= row), -1 (>=, for a >= row) or 0 (none), and its violation in *score (0 without a
-// cut); it is offered only when that is at least max(0.05, min_violation).
+// column with flag 0x8 whose lower bound is whole. The cut comes back over the same entries with
+// *sense +1 (<= *cut_rhs, for a <= row), -1 (>=, for a >= row) or 0 (none), and its violation in
+// *score (0 without a cut); it is offered only when that is at least max(0.05, min_violation).
 //  - list: int scratch of `room` entries. A row longer than room, or whose room beyond its 0/1
 //    entries' list holds no more than their number plus 11 entries, gives no cut; the least-weight
 //    table has min(2c + 20, room - count) entries for c 0/1 entries.

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 struct MipBnbContext;
 struct SeparationWorkspace;
@@ -79,10 +80,24 @@ constexpr int kRoundingColIntegerLike = 0x8;
 constexpr double kRoundingAllWhole = 4503599627370496.0;  // 2^52
 // Whether w is a whole number to the zero tolerance (the nearest one from a conversion: the
 // steps ask this of entries many times per row).
-inline bool rounding_is_whole(const RoundingRow &row, double w) {
+inline bool cut_is_whole(double w, double tol) {
   if (!(std::fabs(w) < kRoundingAllWhole)) return true;
   const double nearest = static_cast<double>(static_cast<int64_t>(w + (w < 0 ? -0.5 : 0.5)));
-  return std::fabs(w - nearest) <= row.zero_tol;
+  return std::fabs(w - nearest) <= tol;
+}
+inline bool rounding_is_whole(const RoundingRow &row, double w) {
+  return cut_is_whole(w, row.zero_tol);
+}
+// Whether an integral-valued continuous column (flag 0x8) over [lower, upper] stays integral
+// when measured from either bound: both bounds whole (an infinite one counts as whole). A
+// propagated bound such as 12.5 is valid and kept for such a column, and a step that reads the
+// column as an integer measured from that bound (a cover's 0/1 entry, a reduced coefficient, a
+// rounded bound) then cuts off its whole values.
+inline bool cut_integral_valued_usable(const std::vector<int> &col_flags, int j, double lower,
+                                       double upper, double tol) {
+  return j >= 0 && j < static_cast<int>(col_flags.size()) &&
+         (col_flags[j] & kRoundingColIntegerLike) && cut_is_whole(lower, tol) &&
+         cut_is_whole(upper, tol);
 }
 // Integer-like: the integer index map of the context names the variable (a column or a row),
 // or the column's flag word has bit 0x8 (integral values although not integer); and the entry

@@ -5,12 +5,11 @@
 #include <cmath>
 
 #include "mip/context/bnb_context.h"
+#include "mip/cuts/rounding_cut_measures.h"
 #include "model/cut_pool.h"
 
 namespace {
 
-// Column flag of BbLpData: the column takes integral values although it is not integer.
-constexpr int kColIntegerLike = 0x8;
 // Bounds, slack widths and term ranges at or beyond this count as unbounded.
 constexpr double kRelaxHuge = 1e8;
 constexpr double kRelaxInfinity = 1e30;
@@ -49,7 +48,15 @@ bool is_integer(const RelaxRow &row, int j) {
 
 bool is_implied_integer(const RelaxRow &row, int j) {
   const std::vector<int> &flags = row.ctx->lpdata.col_flags;
-  return j < static_cast<int>(flags.size()) && (flags[j] & kColIntegerLike);
+  return j < static_cast<int>(flags.size()) && (flags[j] & kRoundingColIntegerLike);
+}
+
+// Whether column j moves from either bound in whole units: an integer column, or an
+// integral-valued one with whole bounds.
+bool moves_in_whole_steps(const RelaxRow &row, int j) {
+  return is_integer(row, j) ||
+         cut_integral_valued_usable(row.ctx->lpdata.col_flags, j, row.lower[j], row.upper[j],
+                                    row.ctx->settings.zero_tol);
 }
 
 double slack_value(const double *slacks, int q) {
@@ -184,7 +191,7 @@ int tighten_integer_coefs(const RelaxRow &row, double *r, double *R) {
     const int j = row.cols[k];
     double c = row.coefs[k];
     if (j >= row.n || c == 0) continue;
-    if (!is_integer(row, j) && !is_implied_integer(row, j)) continue;
+    if (!moves_in_whole_steps(row, j)) continue;
     const double l = row.lower[j], u = row.upper[j];
     if (!(std::fabs(c) > zero_tol) || l == u || !(l > -kRelaxInfinity) || is_marked_removed(row, j))
       continue;
