@@ -369,15 +369,8 @@ int fuzz_strengthen(bool integral_valued) {
   for (uint32_t seed = 1; seed <= 80; ++seed) {
     DenseLp lp = oracle_random_mip(seed, 4, integral_valued ? 2 : seed % 3 == 0 ? 1 : 0, 3);
     const int n = static_cast<int>(lp.costs.size());
-    std::vector<int> flagged;
-    for (int j = 0; integral_valued && j < n; ++j) {
-      if (lp.var_types[j] != 'C' || !(lp.lower[j] < lp.upper[j])) continue;
-      if (j % 2 == 0)
-        lp.upper[j] += 0.5;
-      else
-        lp.lower[j] -= 0.5;
-      flagged.push_back(j);
-    }
+    const std::vector<int> flagged =
+        integral_valued ? oracle_half_unit_bounds(&lp) : std::vector<int>();
     // The oracle enumerates the flagged columns' whole values.
     DenseLp whole = lp;
     for (int j : flagged) whole.var_types[j] = 'I';

@@ -400,14 +400,7 @@ TEST(RoundingFormerFuzz, CutsHoldOverIntegralValuedColumnsWithFractionalBounds) 
     std::mt19937 gen(seed);
     DenseLp lp = shifted(oracle_random_mip(seed, 4, 2, 3), &gen);
     std::vector<bool> flagged(lp.costs.size(), false);
-    for (size_t j = 0; j < lp.costs.size(); ++j) {
-      if (lp.var_types[j] != 'C' || !(lp.lower[j] < lp.upper[j])) continue;
-      if (j % 2 == 0)
-        lp.upper[j] += 0.5;
-      else
-        lp.lower[j] -= 0.5;
-      flagged[j] = true;
-    }
+    for (int j : oracle_half_unit_bounds(&lp)) flagged[j] = true;
     TinyMip mip;
     ASSERT_EQ(mip.build(lp), 0) << seed;
     DenseLp whole = lp;

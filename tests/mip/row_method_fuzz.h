@@ -176,15 +176,8 @@ inline FuzzCounts fuzz_row_method(const RowMethod &method, uint32_t seeds, int t
     std::mt19937 gen(seed);
     const DenseLp mip = row_fuzz::shifted_mip(seed, n_int, n_cont, &gen);
     for (DenseLp lp : row_fuzz::rows_of(mip, equations, &gen)) {
-      std::vector<int> flagged;
-      for (size_t j = 0; integral_valued && j < lp.costs.size(); ++j) {
-        if (lp.var_types[j] != 'C' || !(lp.lower[j] < lp.upper[j])) continue;
-        if (j % 2 == 0)
-          lp.upper[j] += 0.5;
-        else
-          lp.lower[j] -= 0.5;
-        flagged.push_back(static_cast<int>(j));
-      }
+      const std::vector<int> flagged =
+          integral_valued ? oracle_half_unit_bounds(&lp) : std::vector<int>();
       TinyMip fixture;
       EXPECT_EQ(fixture.build(lp), 0) << seed;
       // The oracle enumerates the flagged columns' whole values.

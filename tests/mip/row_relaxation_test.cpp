@@ -185,15 +185,8 @@ int fuzz_relax(bool integral_valued) {
   for (uint32_t seed = 1; seed <= 60; ++seed) {
     std::mt19937 gen(seed);
     DenseLp lp = oracle_random_mip(seed, 4, 2, 3);
-    std::vector<int> flagged;
-    for (size_t j = 0; integral_valued && j < lp.costs.size(); ++j) {
-      if (lp.var_types[j] != 'C' || !(lp.lower[j] < lp.upper[j])) continue;
-      if (j % 2 == 0)
-        lp.upper[j] += 0.5;
-      else
-        lp.lower[j] -= 0.5;
-      flagged.push_back(static_cast<int>(j));
-    }
+    const std::vector<int> flagged =
+        integral_valued ? oracle_half_unit_bounds(&lp) : std::vector<int>();
     // The oracle enumerates the flagged columns' whole values.
     DenseLp whole = lp;
     for (int j : flagged) whole.var_types[j] = 'I';

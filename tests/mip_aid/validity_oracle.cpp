@@ -372,3 +372,16 @@ DenseLp oracle_random_mip(uint32_t seed, int n_int, int n_cont, int m) {
   }
   return lp;
 }
+
+std::vector<int> oracle_half_unit_bounds(DenseLp *lp) {
+  std::vector<int> moved;
+  for (size_t j = 0; j < lp->costs.size(); ++j) {
+    if (lp->var_types[j] != 'C' || !(lp->lower[j] < lp->upper[j])) continue;
+    if (j % 2 == 0)
+      lp->upper[j] += 0.5;
+    else
+      lp->lower[j] -= 0.5;
+    moved.push_back(static_cast<int>(j));
+  }
+  return moved;
+}

@@ -62,4 +62,10 @@ std::string oracle_check_pool(const TinyMip &mip, const std::vector<double> &nod
 // the same MIP on every platform.
 DenseLp oracle_random_mip(uint32_t seed, int n_int, int n_cont, int m);
 
+// Moves a bound of every continuous column with a range half a unit out (the upper bound of even
+// columns, the lower bound of odd ones), as a propagated bound leaves a column that takes
+// integral values; returns those columns, for the fixture to flag integral-valued and the
+// oracle to enumerate at their whole values.
+std::vector<int> oracle_half_unit_bounds(DenseLp *lp);
+
 #endif
