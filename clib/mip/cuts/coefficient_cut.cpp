@@ -30,7 +30,7 @@ struct CoefRow {
   int ncols;
 };
 
-bool is_integer(const CoefRow &r, int k) {
+[[gnu::always_inline]] inline bool is_integer(const CoefRow &r, int k) {
   return rounding_is_integer_like(r.row, k);
 }
 

@@ -77,10 +77,3 @@ double rounding_ceil(double q, double t) {
 double rounding_t2(double delta, double h, double eps) {
   return std::min(kRoundingMaxTol, std::max(1.0, h / delta) * eps);
 }
-
-double rounding_coefficient(double q, double tau) {
-  if (!(std::fabs(q) < kRoundingHuge) || q == 0) return q;
-  if (q < 0) return -std::trunc(std::fabs(q) + tau);
-  const double whole = std::trunc(q);
-  return q <= tau + whole ? whole : whole + 1;
-}

@@ -79,13 +79,15 @@ constexpr int kRoundingColIntegerLike = 0x8;
 // Doubles of this magnitude and beyond are whole numbers.
 constexpr double kRoundingAllWhole = 4503599627370496.0;  // 2^52
 // Whether w is a whole number to the zero tolerance (the nearest one from a conversion: the
-// steps ask this of entries many times per row).
-inline bool cut_is_whole(double w, double tol) {
+// steps ask this of entries many times per row). These per-entry tests are forced inline: left
+// to itself the compiler calls them out of line from the larger steps, and the call costs about
+// as much as the test.
+[[gnu::always_inline]] inline bool cut_is_whole(double w, double tol) {
   if (!(std::fabs(w) < kRoundingAllWhole)) return true;
   const double nearest = static_cast<double>(static_cast<int64_t>(w + (w < 0 ? -0.5 : 0.5)));
   return std::fabs(w - nearest) <= tol;
 }
-inline bool rounding_is_whole(const RoundingRow &row, double w) {
+[[gnu::always_inline]] inline bool rounding_is_whole(const RoundingRow &row, double w) {
   return cut_is_whole(w, row.zero_tol);
 }
 // Whether an integral-valued continuous column (flag 0x8) over [lower, upper] stays integral
@@ -106,7 +108,7 @@ inline bool cut_integral_valued_usable(const std::vector<int> &col_flags, int j,
 // continuous column (a propagated bound such as 12.5 is valid and kept) nor the width of an
 // integral slack. Complemented from such a bound, or shifted by it, the entry carries a fraction
 // of its own, and rounding it as an integer cut off points of the row (0 >= 1 on a feasible row).
-inline bool rounding_is_integer_like(const RoundingRow &row, int32_t k) {
+[[gnu::always_inline]] inline bool rounding_is_integer_like(const RoundingRow &row, int32_t k) {
   const int32_t v = rounding_entry_var(row, k);
   if (v < row.int_map_size && row.int_map[v] >= 0)
     return v < row.ncols || rounding_is_whole(row, row.u[k]);
@@ -142,6 +144,11 @@ double rounding_ceil(double q, double t);
 double rounding_t2(double delta, double h, double eps);
 // The rounding of one coefficient quotient with the tolerance tau: up, except within tau above
 // an integer; a negative quotient rounds up from its magnitude less tau.
-double rounding_coefficient(double q, double tau);
+[[gnu::always_inline]] inline double rounding_coefficient(double q, double tau) {
+  if (!(std::fabs(q) < kRoundingHuge) || q == 0) return q;
+  if (q < 0) return -std::trunc(std::fabs(q) + tau);
+  const double whole = std::trunc(q);
+  return q <= tau + whole ? whole : whole + 1;
+}
 
 #endif

@@ -37,7 +37,7 @@ bool is_switched_column(const RoundingRow &row, int32_t k) {
 
 // The minimum positive level of a switched column: its lower link's coefficient; 0 when there
 // is none. A level that is not positive names no minimum, whatever wrote it.
-double link_level(const RoundingRow &row, int32_t k) {
+[[gnu::always_inline]] inline double link_level(const RoundingRow &row, int32_t k) {
   if (!reads_bound_data(row, k) || !is_switched_column(row, k) || !row.ws->vlb_coef) return 0;
   return std::max(0.0, row.ws->vlb_coef[row.idx[k]]);
 }
