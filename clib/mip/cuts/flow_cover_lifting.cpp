@@ -210,6 +210,9 @@ int write_cut(MipBnbContext *ctx, SeparationWorkspace *ws, const FlowSet &set, d
               double rhs, std::vector<int> *cut_cols, std::vector<double> *cut_coefs,
               double *cut_rhs) {
   const int n = ctx->lpdata.col_count;
+  // Each flow writes at most its column and its binary: one allocation per cut.
+  cut_cols->reserve(2 * set.items.size());
+  cut_coefs->reserve(2 * set.items.size());
   FlowCutWriter w{ws, n, cut_cols, cut_coefs};
   for (const FlowItem &it : set.items) {
     if (it.type == 2 || it.type == -2) {

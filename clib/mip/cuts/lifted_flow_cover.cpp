@@ -329,6 +329,7 @@ bool divbandb_flow_cover_set(MipBnbContext *ctx, SeparationWorkspace *ws, const 
                              int nnz, const int *cols, const double *coefs, double rhs,
                              FlowSet *set) {
   set->items.clear();
+  set->items.reserve(nnz);
   set->beta = rhs;
   ItemReader reader{ctx, ws, pt, ctx->lpdata.col_count, set};
   for (int k = 0; k < nnz; ++k)
