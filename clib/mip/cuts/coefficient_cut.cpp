@@ -52,8 +52,10 @@ double link(const CoefRow &r, int k) {
 
 // The multiplier of the scaled coefficient (0: the entry has none).
 double scale_of(const CoefRow &r, int k) {
-  const double c = r.c[k];
-  if (c > 0 && link(r, k) > 0) return link(r, k);
+  if (r.c[k] > 0) {
+    const double w = link(r, k);
+    if (w > 0) return w;
+  }
   return is_integer(r, k) ? 1 : 0;
 }
 

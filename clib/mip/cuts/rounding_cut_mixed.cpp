@@ -20,14 +20,14 @@ double coefficient_tau(const RoundingRow &row, double eps) {
 
 // The variable-bound data of an entry are read only for an uncomplemented column at lower
 // bound 0 of a given workspace.
-bool reads_bound_data(const RoundingRow &row, int32_t k) {
+[[gnu::always_inline]] inline bool reads_bound_data(const RoundingRow &row, int32_t k) {
   if (!row.ws || rounding_is_complemented(row, k) || !rounding_is_column(row, k)) return false;
   return row.ws->lower && row.ws->lower[row.idx[k]] == 0;
 }
 
 // One binary literal switches the column on and off: both links name it and the upper link is
 // by a binary, not by a general integer.
-bool is_switched_column(const RoundingRow &row, int32_t k) {
+[[gnu::always_inline]] inline bool is_switched_column(const RoundingRow &row, int32_t k) {
   const SeparationWorkspace *ws = row.ws;
   const int32_t j = row.idx[k];
   if (!ws->vub_link || !ws->vlb_link) return false;
