@@ -337,6 +337,45 @@ TEST_F(DebugSolutionTest, PrunedNodeHoldingThePointIsReported) {
   EXPECT_EQ(v->what.find("pool cut"), std::string::npos) << v->what;
 }
 
+// While the search works inside one of independent blocks, a node's bound counts that block's
+// part of the objective only: block 0 = {x0, x1} holds -5 of the point's -9, block 1 = {y} the
+// other -4. A bound above the whole objective but below the part keeps the point; one above the
+// part removes it, unless the block already holds a part as good (its cutoff at the point's part).
+TEST_F(DebugSolutionTest, NodeBoundsInsideABlockAreMeasuredByTheBlocksPart) {
+  const struct {
+    const char *name;
+    int block;
+    double bound, cutoff;
+    bool reported;
+  } cases[] = {
+      {"below the part, above the whole", 0, -6, 1e30, false},
+      {"above the part", 0, -4.5, 1e30, true},
+      {"above the part, a part as good stored", 0, -4.5, -5, false},
+      {"above the other block's part", 1, -3.5, 1e30, true},
+      {"below the other block's part", 1, -4.5, 1e30, false},
+      {"no block: above the whole", -1, -8.5, 1e30, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    BnbBlockState &bl = mip.ctx.blocks;
+    bl.block_count = 2;
+    bl.cur_block = c.block;
+    bl.block_columns = {0, 1, 2};
+    bl.block_column_end = {2, 3};
+    bl.block_cutoff = {1e30, 1e30};
+    if (c.block >= 0) bl.block_cutoff[c.block] = c.cutoff;
+    attach();
+    at_node(2, 4);
+    mipdebug_check_node_bound(&mip.ctx, c.bound);
+    const MipDebugViolation *v = mipdebug_first_violation(&debug);
+    ASSERT_EQ(v != nullptr, c.reported) << (v ? v->what : "");
+    if (v) {
+      EXPECT_EQ(v->origin, "node relaxation");
+    }
+  }
+}
+
 // A cut that breaks the point by less than the check's tolerance is no violation when it comes,
 // but once a node that holds the point is pruned it is the first suspect, and the report names it.
 TEST_F(DebugSolutionTest, APruneNamesTheCutThatBreaksThePointMost) {
@@ -1184,6 +1223,47 @@ int solve_under_optimum(const char *name, const std::vector<std::pair<int, int>>
   ZKgetInfo(model, ZK_DINFO_MIP_OBJ, found);
   ZKdeleteEnv(&env);
   return rc;
+}
+
+// Four independent blocks of 0-1 columns, searched one block at a time: the search proves the
+// optimum -5422 (the sum of the blocks' optima) with that optimum as the debug solution and
+// nothing reported, though every block's nodes have bounds far above the whole objective.
+TEST(DebugSolutionSearch, TheOptimumSurvivesASearchBlockByBlock) {
+  const std::string path = std::string(ZK_TEST_FIXTURE_DIR) +
+                           "/mps/random_mip/independent_blocks_local_cuts_wrong_optimum.mps";
+  const zktest::TempFolder folder;
+  int error = 0;
+  SolverEnv *env = ZKcreateEnv(&error, nullptr);
+  ASSERT_NE(env, nullptr);
+  SolverModel *model = ZKcreateModel(env, &error);
+  ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 0), 0);
+  int status = 0, n = 0;
+  ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+  ASSERT_EQ(ZKgetInfo(model, ZK_IINFO_NUM_VARS, &n), 0);
+  std::vector<double> x(static_cast<size_t>(n));
+  ASSERT_EQ(ZKgetMIPPrimalSolution(model, x.data()), 0);
+  std::string text;
+  char column[256];
+  for (int j = 0; j < n; ++j) {
+    ASSERT_EQ(ZKgetVariableNamej(model, j, column), 0);
+    text += std::string(column) + " " + std::to_string(std::lround(x[j])) + "\n";
+  }
+  const std::string point = folder.write("optimum.sol", text);
+  SolverModel *again = ZKcreateModel(env, &error);
+  ASSERT_EQ(ZKreadMPSFile(again, path.c_str(), 0), 0);
+  std::string log;
+  ZKsetModelLogfunc(again, mpstest::append_log_line, &log);
+  {
+    const ScopedSetting file(kDebugSolutionSetting, point);
+    const ScopedSetting stop(kDebugStopSetting, "1");
+    EXPECT_EQ(ZKsolveMIP(again, &status), 0);
+  }
+  EXPECT_NE(log.find("Debug solution " + point + " read"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Debug solution removed"), std::string::npos) << log;
+  double objective = 0;
+  ASSERT_EQ(ZKgetInfo(again, ZK_DINFO_MIP_OBJ, &objective), 0);
+  EXPECT_NEAR(objective, -5422, 1e-6);
+  ZKdeleteEnv(&env);
 }
 
 TEST(DebugSolutionPublicFiles, OptimalPointsSurviveTheDefaultSolve) {

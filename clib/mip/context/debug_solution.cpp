@@ -299,20 +299,48 @@ double objective_tol(const MipBnbContext *ctx) {
   return scaled_tol(ctx->debug->internal_obj) + bbipdata_value_precision(size);
 }
 
-// Whether the point's objective lies below `value` (internal sense) by more than the search's
-// tolerances.
-bool point_beats(const MipBnbContext *ctx, double value) {
-  const MipDebugSolution *d = ctx->debug;
+// Whether the objective `own` of the point (or of its part) lies below `value` (internal sense)
+// by more than the search's tolerances.
+bool below_by_tolerance(const MipBnbContext *ctx, double own, double value) {
   if (value >= 1e30) return true;
-  const double tol = std::max({scaled_tol(d->internal_obj), ctx->settings.abs_opt_tol,
+  const double tol = std::max({scaled_tol(own), ctx->settings.abs_opt_tol,
                                ctx->settings.relopttol * std::fabs(value)});
-  return d->internal_obj + tol < value;
+  return own + tol < value;
+}
+
+bool point_beats(const MipBnbContext *ctx, double value) {
+  return below_by_tolerance(ctx, ctx->debug->internal_obj, value);
+}
+
+// The block the search works inside, or -1. There a node's bound and the block's cutoff count
+// the block's own part of the objective; the rest lies in the other blocks and the
+// constant.
+int active_block(const MipBnbContext *ctx) {
+  const BnbBlockState &bl = ctx->blocks;
+  const int b = bl.cur_block;
+  const bool listed = b >= 0 && b < bl.block_count &&
+                      b < static_cast<int>(bl.block_column_end.size()) &&
+                      b < static_cast<int>(bl.block_cutoff.size());
+  return listed && static_cast<int>(ctx->debug->x.size()) >= ctx->model->num_cols ? b : -1;
+}
+
+// The point's objective as a node's bound counts it (internal sense): the part of the active
+// block inside one, else the whole. Measured against the whole, every node of a block whose
+// part of the objective lies above the others' would seem to remove the point.
+double point_node_objective(const MipBnbContext *ctx) {
+  const int b = active_block(ctx);
+  if (b < 0) return ctx->debug->internal_obj;
+  return ctx->lpdata.obj_sign *
+         block_part_value(ctx->blocks, b, ctx->model->obj_coef, ctx->debug->x.data());
 }
 
 // Whether the point is still to be kept: its objective lies below the cutoff by more than the
-// search's tolerances. Once a point as good is known, a step may remove this one.
+// search's tolerances, and inside a block its part below the block's cutoff (a block that holds
+// a part as good may drop the point's). Once a point as good is known, a step may remove this one.
 bool point_protected(const MipBnbContext *ctx) {
-  return point_beats(ctx, cutoff_of(ctx));
+  if (!point_beats(ctx, cutoff_of(ctx))) return false;
+  const int b = active_block(ctx);
+  return b < 0 || below_by_tolerance(ctx, point_node_objective(ctx), ctx->blocks.block_cutoff[b]);
 }
 
 // The bounds of column j in the current box: the working model's, narrowed by the search's
@@ -666,7 +694,7 @@ void mipdebug_check_branch(MipBnbContext *ctx, int node) {
   const int leaf = lowest_holding_leaf_below(ctx, node, kBranchLevels);
   if (leaf < 0) return report_at_node(ctx, "branching", "no child of the node holds the point", 0);
   const double bound = ctx->tree.pool.nodes[leaf].bound;
-  const double over = bound - ctx->debug->internal_obj;
+  const double over = bound - point_node_objective(ctx);
   if (over > objective_tol(ctx))
     report_at_node(ctx, "branching",
                    "the child " + std::to_string(leaf) + " that holds the point has bound " +
@@ -1272,7 +1300,7 @@ void mipdebug_check_node_bound(MipBnbContext *ctx, double bound) {
   set_node_holds(ctx, holds);
   if (!holds || !debug_usable(ctx)) return;
   ++ctx->debug->checks;
-  const double over = bound - ctx->debug->internal_obj;
+  const double over = bound - point_node_objective(ctx);
   if (over > objective_tol(ctx))
     report_at_node(ctx, "node relaxation",
                    "bound " + number_text(bound) + " above the point's objective" +
