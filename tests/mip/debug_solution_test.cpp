@@ -629,6 +629,34 @@ TEST(DebugSolutionSearch, RootDualFixingMovesThePointToTheOptimumItKeeps) {
   EXPECT_EQ(debug.x[1], 1);
 }
 
+// min -2 y - z  s.t.  r0: 3 y + 2 z <= 4,  r1: w + y <= 5, y and z binary, w integer in [0, 3]
+// at no cost. r1 cannot bind, so the root tightening moves w, whose every row is redundant, to
+// the bound its cost prefers (its lower bound, 0), which keeps some optimum, not every point (with
+// the dual reductions off). The optimum -2 at y = 1, z = 0 holds at any w: the point with w = 2
+// follows the move, and the search ends at -2 with nothing reported.
+TEST(DebugSolutionSearch, RootMoveOfAColumnOfRedundantRowsMovesThePoint) {
+  const DenseLp model{{{0, 3, 2}, {1, 1, 0}}, "LL", {4, 5}, {0, -2, -1}, {0, 0, 0}, {3, 1, 1},
+                      1,  "IBB"};
+  TinyMip mip;
+  ASSERT_EQ(mip.build(model), 0);
+  MipDebugSolution debug;
+  debug.x = {2, 1, 0};
+  debug.objective = -2;
+  const std::string origin = run_search(
+      mip.model,
+      [&](MipBnbContext &ctx) {
+        ctx.settings.root_tightening = 1;
+        ctx.settings.prelevel_tree = (ctx.settings.prelevel_tree | 0x2) & ~0x20;
+        mipdebug_attach(&ctx, &debug);
+      },
+      [&](MipBnbContext &ctx) {
+        EXPECT_EQ(incumbent_objective(ctx), -2);
+        return debug.has_violation ? debug.first.origin + ": " + debug.first.what : "";
+      });
+  EXPECT_EQ(origin, "");
+  EXPECT_EQ(debug.x[0], 0);
+}
+
 // The branch of node 4 (the current node, whose box holds the point (2, 1, 1)) into nodes 1
 // and 2; node 3, when used, lies below node 2 (a change-only node inserted above a child).
 TEST_F(DebugSolutionTest, BranchWhoseChildrenLoseThePointIsReported) {
