@@ -1078,6 +1078,50 @@ TEST_F(DebugSolutionTest, PresolvePassesThatRemoveThePointAreNamedByTheirTag) {
   }
 }
 
+// A pass that takes a column out at another value than the point's keeps a point as good when
+// that column alone moves there, its rows and bounds still hold, and it costs no more (as a
+// reduction arguing from the costs may choose): the point follows. At (2, 1, 1) moving x0 to 1
+// keeps r0 (4 <= 5) and r1 (0 <= 1); moving x1 to 0 breaks r1 (2 > 1), moving y to 0 keeps the
+// rows but costs 4 more.
+TEST_F(DebugSolutionTest, PresolveFixingsThatKeepAPointAsGoodMoveThePoint) {
+  const struct {
+    const char *name;
+    int column;
+    double at, cost;  // the value it is taken out at, and its cost in the presolve
+    const char *what;  // empty: the point follows
+  } cases[] = {
+      {"x0 to 1 at no cost", 0, 1, 0, ""},
+      {"x0 to 1 at a cost", 0, 1, -2, "column 0 taken out at 1 (the point has 2)"},
+      {"x1 to 0 breaks r1", 1, 0, 0, "column 1 taken out at 0 (the point has 1)"},
+      {"y to 0 at its cost", 2, 0, -4, "column 2 taken out at 0 (the point has 1)"},
+      {"y to 0 at no cost", 2, 0, 0, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    MipWork w;
+    w.build(mip.model, {0, 1, 2});
+    w.work.stack.orig_ncols = 3;
+    int32_t *ints = nullptr;
+    double *doubles = nullptr;
+    ASSERT_TRUE(presolve_push_record(&w.work.stack, 2, 1, &ints, &doubles));
+    ints[0] = c.column;
+    ints[1] = kMipRecFixed;
+    doubles[0] = c.at;
+    w.work.status[c.column] = -1;
+    w.work.costs[c.column] = c.cost;
+    w.ctx.watch = mipdebug_presolve_watch(&debug);
+    w.ctx.watch.after_pass(w.ctx.watch.data, &w.ctx, "sp1");
+    const MipDebugViolation *v = mipdebug_first_violation(&debug);
+    ASSERT_EQ(v != nullptr, *c.what != 0);
+    if (v) {
+      EXPECT_EQ(v->what, c.what);
+    } else {
+      EXPECT_EQ(debug.x[c.column], c.at);
+    }
+  }
+}
+
 // A presolve that shows the model infeasible removes the point: the report names the pass that
 // said so, when one did.
 TEST_F(DebugSolutionTest, PresolveInfeasibilityNamesItsPass) {

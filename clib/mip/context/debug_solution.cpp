@@ -887,6 +887,8 @@ bool mipdebug_follow_rewriting(MipDebugSolution *debug, SolverModel *model, int 
     }
     broken = first_break(model, &x, &amount);
     debug->x.swap(x);
+    debug->rewritten = model;
+    debug->rewritten_from = columns;
   } catch (const std::bad_alloc &) {
     return false;
   }
@@ -1044,6 +1046,77 @@ int left_by_dual_move(const MipPresolveContext *ctx, const std::vector<Fixing> &
   return -1;
 }
 
+// A binary of the rewriting of sets taken out at another value than the image: where the point
+// of the caller's columns allows the binary that value, the point's binaries take it (with the
+// rest of its group), as long as every fixing and bound so far holds the new image.
+bool follow_binary_fixing(MipDebugSolution *debug, const MipPresolveContext *ctx,
+                          const PresolveStack &so_far, const Fixing &f,
+                          std::vector<double> *image) {
+  if (!debug->rewritten || f.column < debug->rewritten_from) return false;
+  std::vector<double> x, moved;
+  std::vector<Fixing> all;
+  try {
+    x = debug->x;
+    moved.assign(image->size(), 0.0);
+    all = pass_fixings(*ctx->stack, 0);
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  if (!bnbsolve_refill_added_binary(debug->rewritten, debug->rewritten_from, f.column, f.value,
+                                    x.data()) ||
+      mippre_map_point_forward(so_far, x.data(), moved.data(), nullptr) != 0)
+    return false;
+  // The fixings the image held must hold the new one; the pass's others are followed in turn.
+  for (const Fixing &g : all)
+    if (fixing_keeps(g, *image) && !fixing_keeps(g, moved)) return false;
+  for (int j = 0; j < static_cast<int>(moved.size()); ++j)
+    if (ctx->col_status[j] >= 0 && !bounds_keep(ctx, j, moved[j])) return false;
+  debug->x.swap(x);
+  image->swap(moved);
+  return true;
+}
+
+// A column taken out at another value than the image that moves alone (the records so far map
+// the point with it moved to the same image elsewhere): when its live rows and bounds hold it at
+// that value and it costs no more there, the reduced model keeps a point as good, as a reduction
+// that argues from the costs (an empty column, a dual fixing) may choose, and the point follows.
+bool follow_column_fixing(MipDebugSolution *debug, const MipPresolveContext *ctx,
+                          const PresolveStack &so_far, const Fixing &f,
+                          std::vector<double> *image) {
+  const int j = f.column;
+  if (j < 0 || j >= static_cast<int>(debug->x.size()) || j >= static_cast<int>(image->size()))
+    return false;
+  std::vector<double> x, moved;
+  std::vector<Fixing> all;
+  try {
+    x = debug->x;
+    moved.assign(image->size(), 0.0);
+    all = pass_fixings(*ctx->stack, 0);
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  x[j] = f.value;
+  if (mippre_map_point_forward(so_far, x.data(), moved.data(), nullptr) != 0) return false;
+  for (int k = 0; k < static_cast<int>(moved.size()); ++k)
+    if (k != j && moved[k] != (*image)[k]) return false;
+  if (!fixing_keeps(f, moved)) return false;
+  const double c = ctx->costs[j];
+  const double change = ctx->lp->obj_sense * c * (moved[j] - (*image)[j]);
+  if (change > scaled_tol(std::fabs(c * moved[j]) + std::fabs(c * (*image)[j]))) return false;
+  for (const Fixing &g : all)
+    if (fixing_keeps(g, *image) && !fixing_keeps(g, moved)) return false;
+  const SparseMatrix *cw = ctx->lp->col_matrix;
+  for (int p = cw->start[j]; p < cw->start[j + 1]; ++p) {
+    const int i = cw->index[p];
+    if (cw->value[p] != 0.0 && !mippresl_row_deleted(ctx->lp, i) && !row_keeps(ctx, i, moved))
+      return false;
+  }
+  debug->x.swap(x);
+  image->swap(moved);
+  debug->objective += ctx->lp->obj_sense * change;
+  return true;
+}
+
 // A presolve pass against the point (records above from_top): a column a dual reduction moved
 // away from the point's image ends the check (another optimum is kept); else the first column
 // the pass took out at another value than the image, else the first live column whose bounds
@@ -1078,7 +1151,8 @@ void check_pass(MipDebugSolution *debug, const MipPresolveContext *ctx, const ch
     return;
   }
   for (const Fixing &f : fixings)
-    if (!fixing_keeps(f, image))
+    if (!fixing_keeps(f, image) && !follow_binary_fixing(debug, ctx, so_far, f, &image) &&
+        !follow_column_fixing(debug, ctx, so_far, f, &image))
       return report(debug, origin.c_str(),
                     column_text(nullptr, f.column) + " taken out at " + number_text(f.value) +
                         " (the point has " + number_text(image[f.column]) + ")",

@@ -71,6 +71,10 @@ struct MipDebugSolution {
   // such a move left the point (another optimum is kept, so nothing after it is checked).
   std::vector<char> dual_moved;  // per column of the caller's model
   std::string infeasible_pass;   // the presolve pass that showed the model infeasible, if one did
+  // The model whose sets and semicontinuous columns were rewritten, and its first appended
+  // column: the point's binaries there may take other values that hold the same point.
+  const SolverModel *rewritten = nullptr;
+  int rewritten_from = 0;
   bool left_by_dual = false;
   int tentative = 0;            // open MipDebugTentativeRows scopes
   int heuristic_regions = 0;    // open MipDebugHeuristicRegion scopes
