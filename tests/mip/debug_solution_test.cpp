@@ -1008,6 +1008,50 @@ TEST_F(DebugSolutionSets, StepsOnTheRewritingAreCheckedAndTheSolveKeepsTheOptimu
   }
 }
 
+// A bound change on a binary of the rewriting that the point's members leave free moves the
+// point's binaries: with the SOS1 set at 0, the binary of x0 raised to 1 keeps the point
+// (0, 0, 0, 3); with x2 on, the set has no room for it, and raising it removes (0, 0, 3, 3).
+TEST_F(DebugSolutionSets, BoundChangesOnFreeBinariesOfTheRewritingMoveThePoint) {
+  load();
+  rewrite();
+  const struct {
+    const char *name;
+    std::vector<double> point;
+    double objective;
+    bool reported;
+  } cases[] = {
+      {"the set at 0", {0, 0, 0, 3}, -3, false},
+      {"x2 on", {0, 0, 3, 3}, -12, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    MipDebugSolution debug;
+    debug.x = c.point;
+    debug.objective = c.objective;
+    ASSERT_TRUE(mipdebug_follow_rewriting(&debug, model, 4));
+    SearchContext ctx;
+    BnbSetupArgs args;
+    args.services = &mip_search_services();
+    args.settings = model->mip_params;
+    args.start_time = tstamp_now();
+    ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
+    mipdebug_attach(&ctx, &debug);
+    ASSERT_EQ(ctx.debug, &debug);
+    const MipDebugBox before = mipdebug_box_now(&ctx);
+    ASSERT_TRUE(before.global);
+    ctx.node.col_lower.at(4) = 1;
+    mipdebug_box_after(&ctx, before, "a step");
+    const MipDebugViolation *v = mipdebug_first_violation(&debug);
+    ASSERT_EQ(v != nullptr, c.reported) << (v ? v->what : "");
+    if (v) {
+      EXPECT_EQ(v->origin, "a step");
+    } else {
+      EXPECT_EQ(debug.x.at(4), 1);
+    }
+    bandb_free_context(&ctx);
+  }
+}
+
 TEST_F(DebugSolutionTest, PresolvePassesThatRemoveThePointAreNamedByTheirTag) {
   struct Case {
     const char *name;

@@ -949,6 +949,8 @@ bool map_through_presolve(MipDebugSolution *debug, void *presolve_data, SolverMo
                ") differs from the model's (" + number_text(debug->objective) + ")",
            std::fabs(objective - debug->objective), -1, -1);
   debug->x.swap(mapped);
+  // The reduced model numbers its columns anew: the rewriting's binaries are no longer placed.
+  debug->rewritten = nullptr;
   return true;
 }
 
@@ -1291,6 +1293,34 @@ MipDebugBox mipdebug_box_now(const MipBnbContext *ctx) {
                      excluded_globally(ctx, &amount, &upper) < 0};
 }
 
+namespace {
+
+// A binary of the rewriting of sets that a bound change moved off the point: where the point of
+// the caller's columns allows the binary the other value, the point's binaries take it (with the
+// rest of its group), as long as the moved point keeps the boxes that held it and the model's
+// rows. Only while the point has the rewritten model's columns (no presolve renumbered them).
+bool follow_binary_bound(MipBnbContext *ctx, const MipDebugBox &before, int j, bool upper) {
+  MipDebugSolution *debug = ctx->debug;
+  if (!debug->rewritten || j < debug->rewritten_from ||
+      static_cast<int>(debug->x.size()) != debug->rewritten->num_cols)
+    return false;
+  std::vector<double> moved;
+  if (!copy_of_point(*debug, &moved) ||
+      !bnbsolve_refill_added_binary(debug->rewritten, debug->rewritten_from, j, upper ? 0 : 1,
+                                    moved.data()))
+    return false;
+  double amount = 0;
+  bool side = false;
+  debug->x.swap(moved);
+  const bool holds = (!before.global || excluded_globally(ctx, &amount, &side) < 0) &&
+                     (!before.local || excluded_locally(ctx, &amount, &side) < 0) &&
+                     first_break(ctx->model, &debug->x, &amount).empty();
+  if (!holds) debug->x.swap(moved);
+  return holds;
+}
+
+}  // namespace
+
 void mipdebug_box_after(MipBnbContext *ctx, const MipDebugBox &before, const char *origin) {
   if (!debug_usable(ctx) || !(before.local || before.global)) return;
   ++ctx->debug->checks;
@@ -1298,11 +1328,13 @@ void mipdebug_box_after(MipBnbContext *ctx, const MipDebugBox &before, const cha
   bool upper = false;
   if (before.global) {
     const int j = excluded_globally(ctx, &amount, &upper);
-    if (j >= 0) return report_at_node(ctx, origin, bound_text(ctx, j, upper, "global"), amount);
+    if (j >= 0 && !follow_binary_bound(ctx, before, j, upper))
+      return report_at_node(ctx, origin, bound_text(ctx, j, upper, "global"), amount);
   }
   if (before.local) {
     const int j = excluded_locally(ctx, &amount, &upper);
-    if (j >= 0) report_at_node(ctx, origin, bound_text(ctx, j, upper, "node's"), amount);
+    if (j >= 0 && !follow_binary_bound(ctx, before, j, upper))
+      report_at_node(ctx, origin, bound_text(ctx, j, upper, "node's"), amount);
   }
 }
 
