@@ -1103,7 +1103,7 @@ TEST_F(DebugSolutionTest, PresolvePassesThatRemoveThePointAreNamedByTheirTag) {
       w.work.rhs[0] = c.equation0;
       w.work.ctx.lp.row_sense[0] = kSenseEqual;
     }
-    w.ctx.watch = mipdebug_presolve_watch(&debug);
+    w.ctx.watch = mipdebug_presolve_watch(&debug, mip.model);
     w.ctx.watch.use_cutoff = c.use_cutoff;
     w.ctx.watch.cutoff = kOptimalObjective;
     if (c.dual >= 0) mippresl_declare_dual_move(&w.ctx, c.dual);
@@ -1123,15 +1123,15 @@ TEST_F(DebugSolutionTest, PresolvePassesThatRemoveThePointAreNamedByTheirTag) {
 }
 
 // A pass that takes a column out at another value than the point's keeps a point as good when
-// that column alone moves there, its rows and bounds still hold, and it costs no more (as a
-// reduction arguing from the costs may choose): the point follows. At (2, 1, 1) moving x0 to 1
+// that column alone moves there, the model's rows and bounds still hold, and it costs no more (as
+// a reduction arguing from the costs may choose): the point follows. At (2, 1, 1) moving x0 to 1
 // keeps r0 (4 <= 5) and r1 (0 <= 1); moving x1 to 0 breaks r1 (2 > 1), moving y to 0 keeps the
 // rows but costs 4 more.
 TEST_F(DebugSolutionTest, PresolveFixingsThatKeepAPointAsGoodMoveThePoint) {
   const struct {
     const char *name;
     int column;
-    double at, cost;  // the value it is taken out at, and its cost in the presolve
+    double at, cost;  // the value it is taken out at, and its cost in the model
     const char *what;  // empty: the point follows
   } cases[] = {
       {"x0 to 1 at no cost", 0, 1, 0, ""},
@@ -1143,6 +1143,7 @@ TEST_F(DebugSolutionTest, PresolveFixingsThatKeepAPointAsGoodMoveThePoint) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
+    mip.model->obj_coef[c.column] = c.cost;
     MipWork w;
     w.build(mip.model, {0, 1, 2});
     w.work.stack.orig_ncols = 3;
@@ -1153,8 +1154,7 @@ TEST_F(DebugSolutionTest, PresolveFixingsThatKeepAPointAsGoodMoveThePoint) {
     ints[1] = kMipRecFixed;
     doubles[0] = c.at;
     w.work.status[c.column] = -1;
-    w.work.costs[c.column] = c.cost;
-    w.ctx.watch = mipdebug_presolve_watch(&debug);
+    w.ctx.watch = mipdebug_presolve_watch(&debug, mip.model);
     w.ctx.watch.after_pass(w.ctx.watch.data, &w.ctx, "sp1");
     const MipDebugViolation *v = mipdebug_first_violation(&debug);
     ASSERT_EQ(v != nullptr, *c.what != 0);
@@ -1172,7 +1172,7 @@ TEST_F(DebugSolutionTest, PresolveInfeasibilityNamesItsPass) {
   for (const char *pass : {"", "sp3"}) {
     SCOPED_TRACE(pass);
     SetUp();
-    const MipPassWatch watch = mipdebug_presolve_watch(&debug);
+    const MipPassWatch watch = mipdebug_presolve_watch(&debug, mip.model);
     if (*pass) watch.declared_infeasible(watch.data, pass);
     mipdebug_check_presolve(&debug, MipPresolveOutcome::kInfeasible, nullptr, mip.model, nullptr,
                             false, 0);

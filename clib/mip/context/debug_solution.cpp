@@ -1079,16 +1079,19 @@ bool follow_binary_fixing(MipDebugSolution *debug, const MipPresolveContext *ctx
 }
 
 // A column taken out at another value than the image that moves alone (the records so far map
-// the point with it moved to the same image elsewhere): when its live rows and bounds hold it at
-// that value and it costs no more there, the reduced model keeps a point as good, as a reduction
-// that argues from the costs (an empty column, a dual fixing) may choose, and the point follows.
+// the point with it moved, shifted or scaled as they shift or scale it, to the same image
+// elsewhere): when the moved point holds the model the presolve started from and costs no more
+// there, the reduced model keeps a point as good, as a reduction that argues from the costs (an
+// empty column, a dual fixing) may choose, and the point follows.
 bool follow_column_fixing(MipDebugSolution *debug, const MipPresolveContext *ctx,
                           const PresolveStack &so_far, const Fixing &f,
                           std::vector<double> *image) {
+  SolverModel *model = debug->presolve_model;
   const int j = f.column;
-  if (j < 0 || j >= static_cast<int>(debug->x.size()) || j >= static_cast<int>(image->size()))
+  if (!model || j < 0 || j >= model->num_cols || j >= static_cast<int>(debug->x.size()) ||
+      j >= static_cast<int>(image->size()))
     return false;
-  std::vector<double> x, moved;
+  std::vector<double> x, moved, check;
   std::vector<Fixing> all;
   try {
     x = debug->x;
@@ -1097,25 +1100,32 @@ bool follow_column_fixing(MipDebugSolution *debug, const MipPresolveContext *ctx
   } catch (const std::bad_alloc &) {
     return false;
   }
-  x[j] = f.value;
+  // The records may have shifted or scaled the column: its image moves by `slope` per unit.
+  x[j] += 1;
+  if (mippre_map_point_forward(so_far, x.data(), moved.data(), nullptr) != 0) return false;
+  const double slope = moved[j] - (*image)[j];
+  if (!(std::fabs(slope) > kPointTol)) return false;
+  x[j] = debug->x[j] + (f.value - (*image)[j]) / slope;
   if (mippre_map_point_forward(so_far, x.data(), moved.data(), nullptr) != 0) return false;
   for (int k = 0; k < static_cast<int>(moved.size()); ++k)
     if (k != j && moved[k] != (*image)[k]) return false;
   if (!fixing_keeps(f, moved)) return false;
-  const double c = ctx->costs[j];
-  const double change = ctx->lp->obj_sense * c * (moved[j] - (*image)[j]);
-  if (change > scaled_tol(std::fabs(c * moved[j]) + std::fabs(c * (*image)[j]))) return false;
+  const double c = model->obj_coef ? model->obj_coef[j] : 0, change = c * (x[j] - debug->x[j]);
+  if (debug->sense * change > scaled_tol(std::fabs(c * x[j]) + std::fabs(c * debug->x[j])))
+    return false;
+  // The fixings the image held must hold the new one; the pass's others are followed in turn.
   for (const Fixing &g : all)
     if (fixing_keeps(g, *image) && !fixing_keeps(g, moved)) return false;
-  const SparseMatrix *cw = ctx->lp->col_matrix;
-  for (int p = cw->start[j]; p < cw->start[j + 1]; ++p) {
-    const int i = cw->index[p];
-    if (cw->value[p] != 0.0 && !mippresl_row_deleted(ctx->lp, i) && !row_keeps(ctx, i, moved))
-      return false;
+  double amount = 0;
+  try {
+    check = x;
+  } catch (const std::bad_alloc &) {
+    return false;
   }
+  if (!first_break(model, &check, &amount).empty()) return false;
   debug->x.swap(x);
   image->swap(moved);
-  debug->objective += ctx->lp->obj_sense * change;
+  debug->objective += change;
   return true;
 }
 
@@ -1231,7 +1241,8 @@ bool mipdebug_check_presolve(MipDebugSolution *debug, MipPresolveOutcome outcome
   }
 }
 
-MipPassWatch mipdebug_presolve_watch(MipDebugSolution *debug) {
+MipPassWatch mipdebug_presolve_watch(MipDebugSolution *debug, SolverModel *model) {
+  debug->presolve_model = model;
   MipPassWatch watch;
   watch.after_pass = check_presolve_pass;
   watch.declared_infeasible = note_infeasible_pass;
