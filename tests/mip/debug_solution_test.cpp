@@ -31,6 +31,7 @@
 #include "model/cut_pool.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
+#include "tests/mip/random_mip_models.h"
 #include "tests/mip/search_run.h"
 #include "tests/mip_aid/search_context.h"
 #include "tests/mip_aid/tiny_mip.h"
@@ -1379,6 +1380,75 @@ TEST(DebugSolutionSearch, TheOptimumSurvivesASearchBlockByBlock) {
   double objective = 0;
   ASSERT_EQ(ZKgetInfo(again, ZK_DINFO_MIP_OBJ, &objective), 0);
   EXPECT_NEAR(objective, -5422, 1e-6);
+  ZKdeleteEnv(&env);
+}
+
+// Generated models (the families' draws at scale 800) solved under their optimum with the stop
+// on, where the check once reported removals that were its own: the set binaries the presolve's
+// duplicate columns place otherwise (SOS2), the presolve's cost arguments (every level bit:
+// singleton columns' dual step, empty columns, dominance, the sign dual fixing; with presolve
+// off, the semi-integer sub-MIP's unit shifts).
+TEST(DebugSolutionSearch, OptimaOfGeneratedModelsSurviveTheSettingsThatOnceMovedTheCheck) {
+  const struct {
+    MipKind kind;
+    int draw;   // the draw of the kind's generator, as the family files number them
+    int level;  // the presolve level, -1 the default
+  } cases[] = {
+      {MipKind::kSos2, 1, -1},
+      {MipKind::kBinary, 0, 0x7FFFFFFE},
+      {MipKind::kFreeColumns, 1, 0x7FFFFFFE},
+      {MipKind::kSetCover, 0, 0x7FFFFFFE},
+      {MipKind::kSemiInteger, 0, 0},
+  };
+  int error = 0;
+  SolverEnv *env = ZKcreateEnv(&error, nullptr);
+  ASSERT_NE(env, nullptr);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(mip_kind_name(c.kind)) + " " + std::to_string(c.draw) + " level " +
+                 std::to_string(c.level));
+    std::mt19937 gen(800 * 1000 + static_cast<int>(c.kind));
+    RandomMip mip;
+    for (int m = 0; m <= c.draw; ++m) mip = random_mip(gen, c.kind, 800);
+    SolverModel *model = ZKcreateModel(env, &error);
+    ASSERT_EQ(load_random_mip(model, mip), "");
+    int status = 0, n = 0;
+    ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+    ASSERT_EQ(status, 1);
+    double optimum = 0;
+    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &optimum), 0);
+    ASSERT_EQ(ZKgetInfo(model, ZK_IINFO_NUM_VARS, &n), 0);
+    std::vector<double> x(static_cast<size_t>(n));
+    ASSERT_EQ(ZKgetMIPPrimalSolution(model, x.data()), 0);
+    // The generated models have no names: the point names the columns as the reader does.
+    std::string text;
+    for (int j = 0; j < n; ++j) {
+      std::ostringstream line;
+      line.precision(17);
+      line << 'C' << j << ' ' << x[j] << '\n';
+      text += line.str();
+    }
+    ZKdeleteModel(&model);
+    const zktest::TempFolder folder;
+    const std::string point = folder.write("optimum.sol", text);
+    SolverModel *again = ZKcreateModel(env, &error);
+    ASSERT_EQ(load_random_mip(again, mip), "");
+    if (c.level >= 0) {
+      ASSERT_EQ(ZKsetModelIntParameter(again, ZK_IPARAM_MIP_PRELEVEL, c.level), 0);
+    }
+    std::string log;
+    ZKsetModelLogfunc(again, mpstest::append_log_line, &log);
+    {
+      const ScopedSetting file(kDebugSolutionSetting, point);
+      const ScopedSetting stop(kDebugStopSetting, "1");
+      EXPECT_EQ(ZKsolveMIP(again, &status), 0);
+    }
+    EXPECT_NE(log.find("Debug solution " + point + " read"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Debug solution removed"), std::string::npos) << log;
+    double found = 0;
+    ZKgetInfo(again, ZK_DINFO_MIP_OBJ, &found);
+    EXPECT_NEAR(found, optimum, 1e-6 * (std::fabs(optimum) + 1));
+    ZKdeleteModel(&again);
+  }
   ZKdeleteEnv(&env);
 }
 

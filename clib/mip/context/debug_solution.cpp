@@ -1154,6 +1154,10 @@ void check_pass(MipDebugSolution *debug, const MipPresolveContext *ctx, const ch
   if (mippre_map_point_forward(so_far, debug->x.data(), image.data(), nullptr) != 0) return;
   ++debug->checks;
   const std::string origin = std::string("MIP presolve pass ") + tag;
+  // Fixings that keep a point as good move the point first: a dual reduction may have chosen it.
+  for (const Fixing &f : fixings)
+    if (!fixing_keeps(f, image) && !follow_binary_fixing(debug, ctx, so_far, f, &image))
+      follow_column_fixing(debug, ctx, so_far, f, &image);
   const int left = left_by_dual_move(ctx, fixings, image, debug->dual_moved);
   if (left >= 0) {
     debug->left_by_dual = true;
@@ -1163,8 +1167,7 @@ void check_pass(MipDebugSolution *debug, const MipPresolveContext *ctx, const ch
     return;
   }
   for (const Fixing &f : fixings)
-    if (!fixing_keeps(f, image) && !follow_binary_fixing(debug, ctx, so_far, f, &image) &&
-        !follow_column_fixing(debug, ctx, so_far, f, &image))
+    if (!fixing_keeps(f, image))
       return report(debug, origin.c_str(),
                     column_text(nullptr, f.column) + " taken out at " + number_text(f.value) +
                         " (the point has " + number_text(image[f.column]) + ")",
