@@ -1129,10 +1129,11 @@ bool follow_column_fixing(MipDebugSolution *debug, const MipPresolveContext *ctx
   return true;
 }
 
-// A presolve pass against the point (records above from_top): a column a dual reduction moved
-// away from the point's image ends the check (another optimum is kept); else the first column
-// the pass took out at another value than the image, else the first live column whose bounds
-// exclude the image, is the violation.
+// A presolve pass against the point (records above from_top): the fixings that keep a point as
+// good move the point first; then a column a dual reduction moved away from the point's image
+// ends the check (another optimum is kept); else the first column the pass took out at another
+// value than the image, else the first live column whose bounds exclude the image, is the
+// violation.
 void check_pass(MipDebugSolution *debug, const MipPresolveContext *ctx, const char *tag,
                 int from_top) {
   const int n = ctx->stack->orig_ncols;
