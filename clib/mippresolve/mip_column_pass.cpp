@@ -95,8 +95,11 @@ int fix_empty_integer(MipPresolveContext *ctx, PresolveStack *stack, PresolveCou
                                                                                    : kPassNoMemory;
 }
 
+// An empty column takes the value its cost prefers: that keeps some optimum, not every point, and
+// is declared as a dual move.
 int empty_column(MipPresolveContext *ctx, PresolveStack *stack, PresolveCounters *counters, int j,
                  double ztol) {
+  mippresl_declare_dual_move(ctx, j);
   const int k = mippresl_integer_index(ctx, j);
   return k < 0 ? fix_empty_continuous(ctx, stack, counters, j, ztol)
                : fix_empty_integer(ctx, stack, counters, j, k, ztol);

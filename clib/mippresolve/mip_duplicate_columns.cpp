@@ -195,8 +195,9 @@ bool dominated_target(const MipPresolveContext *ctx, int o, double w, double e, 
   return *at_lower ? finite_lower(*target) : finite_upper(*target);
 }
 
-// Fixes o at its lower (upper) bound and removes it. 1, or 0 when the stack cannot grow (an
-// integer column with an infinite bound there is left: 1 then too).
+// Fixes o at its lower (upper) bound, a move its dominating partner argues for (declared as a dual
+// move), and removes it. 1, or 0 when the stack cannot grow (an integer column with an infinite
+// bound there is left: 1 then too).
 int fix_at_bound(MipPresolveContext *ctx, PresolveStack *stack, PresolveCounters *counters, int o,
                  bool at_lower, bool integer) {
   if (integer) {
@@ -204,6 +205,7 @@ int fix_at_bound(MipPresolveContext *ctx, PresolveStack *stack, PresolveCounters
     mipdup_fix_integer_column(ctx, stack, counters, o, at_lower, &no_memory);
     return no_memory ? 0 : 1;
   }
+  mippresl_declare_dual_move(ctx, o);
   if (at_lower)
     mippresl_set_upper(ctx, o, ctx->lower[o]);
   else

@@ -163,6 +163,7 @@ int dominate_row(MipPresolveContext *ctx, PresolveStack *stack, PresolveCounters
         cls = cls < 0 ? -kLockedByEquation : kLockedByEquation;
         continue;
       }
+      mippresl_declare_dual_move(ctx, f.j);
       if (!mipgub_fix_binary(ctx, stack, counters, f.j, f.sigma > 0 ? 0 : 1, 1, kGubDominatedTag))
         return kPassNoMemory;
       fixed->list[fixed->count++] = f.j;

@@ -349,6 +349,7 @@ double whole_units(double v, double int_tol) {
 int cut_column(MipPresolveContext *ctx, PresolveStack *stack, PresolveCounters *counters, int j,
                const IntRange &range, double v, int *changed) {
   const int k = mippresl_integer_index(ctx, j);
+  mippresl_declare_dual_move(ctx, j);
   mippresl_set_int_upper(ctx, j, k, range.lower + static_cast<int>(v));
   *changed = 1;
   if (v > 0) return kPassNoChange;
@@ -414,6 +415,7 @@ int mipdup_fix_integer_column(MipPresolveContext *ctx, PresolveStack *stack,
   if (k < 0 || !live(ctx, j)) return 0;
   const int lo = ctx->ip->int_lower[k], up = ctx->ip->int_upper[k];
   if (at_lower ? lo <= kIntLowerInfinite : up >= kIntUpperInfinite) return 0;
+  mippresl_declare_dual_move(ctx, j);
   if (at_lower)
     mippresl_set_int_upper(ctx, j, k, lo);
   else

@@ -15,7 +15,8 @@
 #include "presolve/lp_presolve_context.h"
 
 // Fixes integer column j at its lower (at_lower) or upper integer bound and removes it without
-// propagation. 1, or 0 when the bound is infinite or the stack cannot grow (*no_memory set).
+// propagation, a move that a dominating partner argues for (declared as a dual move). 1, or 0
+// when the bound is infinite or the stack cannot grow (*no_memory set).
 int mipdup_fix_integer_column(MipPresolveContext *ctx, PresolveStack *stack,
                               PresolveCounters *counters, int j, bool at_lower, bool *no_memory);
 

@@ -438,6 +438,8 @@ class UnitPart {
     const double old = raise_lower ? ctx_->lower[j] : ctx_->upper[j];
     if (!integer_ && d <= (std::fabs(old) + 1) * tol) return false;
     const double v = raise_lower ? old + d : old - d;
+    // Which member gives up range is the costs' choice: a dual move.
+    mippresl_declare_dual_move(ctx_, j);
     if (integer_) {
       const int q = mippresl_integer_index(ctx_, j);
       const int step = static_cast<int>(d);
@@ -513,11 +515,13 @@ bool preferred_bounds(MipPresolveContext *ctx, UnitPart *u, const int *list, boo
     if (to_lower) {
       const double v = ctx->lower[j] + e, old = ctx->upper[j];
       if (!(v < old - tol && v < kBoundWindow)) continue;
+      mippresl_declare_dual_move(ctx, j);
       mippresl_set_upper(ctx, j, v);
       changed = changed || old - v > (std::fabs(old) + 1) * tol || ctx->lower[j] == v;
     } else {
       const double v = ctx->upper[j] - e, old = ctx->lower[j];
       if (!(v > old + tol && v > -kBoundWindow)) continue;
+      mippresl_declare_dual_move(ctx, j);
       mippresl_set_lower(ctx, j, v);
       changed = changed || v - old > (std::fabs(old) + 1) * tol || ctx->upper[j] == v;
     }

@@ -191,6 +191,7 @@ int mipdup_pass_dual_fixing(MipPresolveContext *ctx, PresolveStack *stack,
     const int x = ip->int_col_list[q];
     const int value = fixed_value(ctx, settings, locks, x, &literals);
     if (value < 0) continue;
+    mippresl_declare_dual_move(ctx, x);
     if (!mipgub_fix_binary(ctx, stack, counters, x, value, 0, kSignDualFixingTag))
       return kPassNoMemory;
     outcome = kPassChanged;

@@ -118,7 +118,8 @@ void fix_at_bound(MipPresolveContext *ctx, int j, bool to_upper) {
 }
 
 // The dual step on an inequality row of sense s: 1 when it changed the row or j's bounds, 0
-// when not, -2 when j can improve the objective without limit.
+// when not, -2 when j can improve the objective without limit. Its moves keep some optimum, not
+// every point, and are declared as dual moves.
 int dual_step(MipPresolveContext *ctx, int i, int j, double r, double zero_tol) {
   BbLpData *lp = ctx->lp;
   const int s = lp->row_sense[i];
@@ -135,12 +136,14 @@ int dual_step(MipPresolveContext *ctx, int i, int j, double r, double zero_tol) 
     // An integer column whose bound lies beyond the integer range has no value to be fixed at.
     const BbColumnBounds b = column_bounds(ctx, j);
     if (!(up_relaxes ? b.up_finite : b.lo_finite)) return 0;
+    mippresl_declare_dual_move(ctx, j);
     fix_at_bound(ctx, j, up_relaxes);
     return 1;
   }
   const bool unbounded_side =
       up_relaxes ? ctx->lower[j] <= -kActivityInfinity : ctx->upper[j] >= kActivityInfinity;
   if (!continuous || !unbounded_side) return 0;
+  mippresl_declare_dual_move(ctx, j);
   make_equation(lp, i);
   return 1;
 }

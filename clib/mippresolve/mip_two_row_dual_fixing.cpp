@@ -217,6 +217,7 @@ int mipdup_fix_two_row_binaries(MipPresolveContext *ctx, PresolveStack *stack,
       const double cost = repair_cost(row_repair(ctx, tol, locks, rows[0], x, value, &literals),
                                       row_repair(ctx, tol, locks, rows[1], x, value, &literals));
       if (cost < 0 || cost > saved + tol.zero_tol) continue;
+      mippresl_declare_dual_move(ctx, x);
       if (!mipgub_fix_binary(ctx, stack, counters, x, value, 0, kTwoRowDualFixingTag))
         return kPassNoMemory;
       outcome = kPassChanged;

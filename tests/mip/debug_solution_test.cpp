@@ -31,6 +31,7 @@
 #include "model/cut_pool.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
+#include "tests/mip/random_mip_models.h"
 #include "tests/mip/search_run.h"
 #include "tests/mip_aid/search_context.h"
 #include "tests/mip_aid/tiny_mip.h"
@@ -337,6 +338,45 @@ TEST_F(DebugSolutionTest, PrunedNodeHoldingThePointIsReported) {
   EXPECT_EQ(v->what.find("pool cut"), std::string::npos) << v->what;
 }
 
+// While the search works inside one of independent blocks, a node's bound counts that block's
+// part of the objective only: block 0 = {x0, x1} holds -5 of the point's -9, block 1 = {y} the
+// other -4. A bound above the whole objective but below the part keeps the point; one above the
+// part removes it, unless the block already holds a part as good (its cutoff at the point's part).
+TEST_F(DebugSolutionTest, NodeBoundsInsideABlockAreMeasuredByTheBlocksPart) {
+  const struct {
+    const char *name;
+    int block;
+    double bound, cutoff;
+    bool reported;
+  } cases[] = {
+      {"below the part, above the whole", 0, -6, 1e30, false},
+      {"above the part", 0, -4.5, 1e30, true},
+      {"above the part, a part as good stored", 0, -4.5, -5, false},
+      {"above the other block's part", 1, -3.5, 1e30, true},
+      {"below the other block's part", 1, -4.5, 1e30, false},
+      {"no block: above the whole", -1, -8.5, 1e30, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    BnbBlockState &bl = mip.ctx.blocks;
+    bl.block_count = 2;
+    bl.cur_block = c.block;
+    bl.block_columns = {0, 1, 2};
+    bl.block_column_end = {2, 3};
+    bl.block_cutoff = {1e30, 1e30};
+    if (c.block >= 0) bl.block_cutoff[c.block] = c.cutoff;
+    attach();
+    at_node(2, 4);
+    mipdebug_check_node_bound(&mip.ctx, c.bound);
+    const MipDebugViolation *v = mipdebug_first_violation(&debug);
+    ASSERT_EQ(v != nullptr, c.reported) << (v ? v->what : "");
+    if (v) {
+      EXPECT_EQ(v->origin, "node relaxation");
+    }
+  }
+}
+
 // A cut that breaks the point by less than the check's tolerance is no violation when it comes,
 // but once a node that holds the point is pruned it is the first suspect, and the report names it.
 TEST_F(DebugSolutionTest, APruneNamesTheCutThatBreaksThePointMost) {
@@ -588,6 +628,34 @@ TEST(DebugSolutionSearch, RootDualFixingMovesThePointToTheOptimumItKeeps) {
       });
   EXPECT_EQ(origin, "");
   EXPECT_EQ(debug.x[1], 1);
+}
+
+// min -2 y - z  s.t.  r0: 3 y + 2 z <= 4,  r1: w + y <= 5, y and z binary, w integer in [0, 3]
+// at no cost. r1 cannot bind, so the root tightening moves w, whose every row is redundant, to
+// the bound its cost prefers (its lower bound, 0), which keeps some optimum, not every point (with
+// the dual reductions off). The optimum -2 at y = 1, z = 0 holds at any w: the point with w = 2
+// follows the move, and the search ends at -2 with nothing reported.
+TEST(DebugSolutionSearch, RootMoveOfAColumnOfRedundantRowsMovesThePoint) {
+  const DenseLp model{{{0, 3, 2}, {1, 1, 0}}, "LL", {4, 5}, {0, -2, -1}, {0, 0, 0}, {3, 1, 1},
+                      1,  "IBB"};
+  TinyMip mip;
+  ASSERT_EQ(mip.build(model), 0);
+  MipDebugSolution debug;
+  debug.x = {2, 1, 0};
+  debug.objective = -2;
+  const std::string origin = run_search(
+      mip.model,
+      [&](MipBnbContext &ctx) {
+        ctx.settings.root_tightening = 1;
+        ctx.settings.prelevel_tree = (ctx.settings.prelevel_tree | 0x2) & ~0x20;
+        mipdebug_attach(&ctx, &debug);
+      },
+      [&](MipBnbContext &ctx) {
+        EXPECT_EQ(incumbent_objective(ctx), -2);
+        return debug.has_violation ? debug.first.origin + ": " + debug.first.what : "";
+      });
+  EXPECT_EQ(origin, "");
+  EXPECT_EQ(debug.x[0], 0);
 }
 
 // The branch of node 4 (the current node, whose box holds the point (2, 1, 1)) into nodes 1
@@ -941,6 +1009,50 @@ TEST_F(DebugSolutionSets, StepsOnTheRewritingAreCheckedAndTheSolveKeepsTheOptimu
   }
 }
 
+// A bound change on a binary of the rewriting that the point's members leave free moves the
+// point's binaries: with the SOS1 set at 0, the binary of x0 raised to 1 keeps the point
+// (0, 0, 0, 3); with x2 on, the set has no room for it, and raising it removes (0, 0, 3, 3).
+TEST_F(DebugSolutionSets, BoundChangesOnFreeBinariesOfTheRewritingMoveThePoint) {
+  load();
+  rewrite();
+  const struct {
+    const char *name;
+    std::vector<double> point;
+    double objective;
+    bool reported;
+  } cases[] = {
+      {"the set at 0", {0, 0, 0, 3}, -3, false},
+      {"x2 on", {0, 0, 3, 3}, -12, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    MipDebugSolution debug;
+    debug.x = c.point;
+    debug.objective = c.objective;
+    ASSERT_TRUE(mipdebug_follow_rewriting(&debug, model, 4));
+    SearchContext ctx;
+    BnbSetupArgs args;
+    args.services = &mip_search_services();
+    args.settings = model->mip_params;
+    args.start_time = tstamp_now();
+    ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
+    mipdebug_attach(&ctx, &debug);
+    ASSERT_EQ(ctx.debug, &debug);
+    const MipDebugBox before = mipdebug_box_now(&ctx);
+    ASSERT_TRUE(before.global);
+    ctx.node.col_lower.at(4) = 1;
+    mipdebug_box_after(&ctx, before, "a step");
+    const MipDebugViolation *v = mipdebug_first_violation(&debug);
+    ASSERT_EQ(v != nullptr, c.reported) << (v ? v->what : "");
+    if (v) {
+      EXPECT_EQ(v->origin, "a step");
+    } else {
+      EXPECT_EQ(debug.x.at(4), 1);
+    }
+    bandb_free_context(&ctx);
+  }
+}
+
 TEST_F(DebugSolutionTest, PresolvePassesThatRemoveThePointAreNamedByTheirTag) {
   struct Case {
     const char *name;
@@ -992,7 +1104,7 @@ TEST_F(DebugSolutionTest, PresolvePassesThatRemoveThePointAreNamedByTheirTag) {
       w.work.rhs[0] = c.equation0;
       w.work.ctx.lp.row_sense[0] = kSenseEqual;
     }
-    w.ctx.watch = mipdebug_presolve_watch(&debug);
+    w.ctx.watch = mipdebug_presolve_watch(&debug, mip.model);
     w.ctx.watch.use_cutoff = c.use_cutoff;
     w.ctx.watch.cutoff = kOptimalObjective;
     if (c.dual >= 0) mippresl_declare_dual_move(&w.ctx, c.dual);
@@ -1011,13 +1123,57 @@ TEST_F(DebugSolutionTest, PresolvePassesThatRemoveThePointAreNamedByTheirTag) {
   }
 }
 
+// A pass that takes a column out at another value than the point's keeps a point as good when
+// that column alone moves there, the model's rows and bounds still hold, and it costs no more (as
+// a reduction arguing from the costs may choose): the point follows. At (2, 1, 1) moving x0 to 1
+// keeps r0 (4 <= 5) and r1 (0 <= 1); moving x1 to 0 breaks r1 (2 > 1), moving y to 0 keeps the
+// rows but costs 4 more.
+TEST_F(DebugSolutionTest, PresolveFixingsThatKeepAPointAsGoodMoveThePoint) {
+  const struct {
+    const char *name;
+    int column;
+    double at, cost;  // the value it is taken out at, and its cost in the model
+    const char *what;  // empty: the point follows
+  } cases[] = {
+      {"x0 to 1 at no cost", 0, 1, 0, ""},
+      {"x0 to 1 at a cost", 0, 1, -2, "column 0 taken out at 1 (the point has 2)"},
+      {"x1 to 0 breaks r1", 1, 0, 0, "column 1 taken out at 0 (the point has 1)"},
+      {"y to 0 at its cost", 2, 0, -4, "column 2 taken out at 0 (the point has 1)"},
+      {"y to 0 at no cost", 2, 0, 0, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    mip.model->obj_coef[c.column] = c.cost;
+    MipWork w;
+    w.build(mip.model, {0, 1, 2});
+    w.work.stack.orig_ncols = 3;
+    int32_t *ints = nullptr;
+    double *doubles = nullptr;
+    ASSERT_TRUE(presolve_push_record(&w.work.stack, 2, 1, &ints, &doubles));
+    ints[0] = c.column;
+    ints[1] = kMipRecFixed;
+    doubles[0] = c.at;
+    w.work.status[c.column] = -1;
+    w.ctx.watch = mipdebug_presolve_watch(&debug, mip.model);
+    w.ctx.watch.after_pass(w.ctx.watch.data, &w.ctx, "sp1");
+    const MipDebugViolation *v = mipdebug_first_violation(&debug);
+    ASSERT_EQ(v != nullptr, *c.what != 0);
+    if (v) {
+      EXPECT_EQ(v->what, c.what);
+    } else {
+      EXPECT_EQ(debug.x[c.column], c.at);
+    }
+  }
+}
+
 // A presolve that shows the model infeasible removes the point: the report names the pass that
 // said so, when one did.
 TEST_F(DebugSolutionTest, PresolveInfeasibilityNamesItsPass) {
   for (const char *pass : {"", "sp3"}) {
     SCOPED_TRACE(pass);
     SetUp();
-    const MipPassWatch watch = mipdebug_presolve_watch(&debug);
+    const MipPassWatch watch = mipdebug_presolve_watch(&debug, mip.model);
     if (*pass) watch.declared_infeasible(watch.data, pass);
     mipdebug_check_presolve(&debug, MipPresolveOutcome::kInfeasible, nullptr, mip.model, nullptr,
                             false, 0);
@@ -1184,6 +1340,116 @@ int solve_under_optimum(const char *name, const std::vector<std::pair<int, int>>
   ZKgetInfo(model, ZK_DINFO_MIP_OBJ, found);
   ZKdeleteEnv(&env);
   return rc;
+}
+
+// Four independent blocks of 0-1 columns, searched one block at a time: the search proves the
+// optimum -5422 (the sum of the blocks' optima) with that optimum as the debug solution and
+// nothing reported, though every block's nodes have bounds far above the whole objective.
+TEST(DebugSolutionSearch, TheOptimumSurvivesASearchBlockByBlock) {
+  const std::string path = std::string(ZK_TEST_FIXTURE_DIR) +
+                           "/mps/random_mip/independent_blocks_local_cuts_wrong_optimum.mps";
+  const zktest::TempFolder folder;
+  int error = 0;
+  SolverEnv *env = ZKcreateEnv(&error, nullptr);
+  ASSERT_NE(env, nullptr);
+  SolverModel *model = ZKcreateModel(env, &error);
+  ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 0), 0);
+  int status = 0, n = 0;
+  ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+  ASSERT_EQ(ZKgetInfo(model, ZK_IINFO_NUM_VARS, &n), 0);
+  std::vector<double> x(static_cast<size_t>(n));
+  ASSERT_EQ(ZKgetMIPPrimalSolution(model, x.data()), 0);
+  std::string text;
+  char column[256];
+  for (int j = 0; j < n; ++j) {
+    ASSERT_EQ(ZKgetVariableNamej(model, j, column), 0);
+    text += std::string(column) + " " + std::to_string(std::lround(x[j])) + "\n";
+  }
+  const std::string point = folder.write("optimum.sol", text);
+  SolverModel *again = ZKcreateModel(env, &error);
+  ASSERT_EQ(ZKreadMPSFile(again, path.c_str(), 0), 0);
+  std::string log;
+  ZKsetModelLogfunc(again, mpstest::append_log_line, &log);
+  {
+    const ScopedSetting file(kDebugSolutionSetting, point);
+    const ScopedSetting stop(kDebugStopSetting, "1");
+    EXPECT_EQ(ZKsolveMIP(again, &status), 0);
+  }
+  EXPECT_NE(log.find("Debug solution " + point + " read"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Debug solution removed"), std::string::npos) << log;
+  double objective = 0;
+  ASSERT_EQ(ZKgetInfo(again, ZK_DINFO_MIP_OBJ, &objective), 0);
+  EXPECT_NEAR(objective, -5422, 1e-6);
+  ZKdeleteEnv(&env);
+}
+
+// Generated models (the families' draws at scale 800) solved under their optimum with the stop
+// on, where the check once reported removals that were its own: the set binaries the presolve's
+// duplicate columns place otherwise (SOS2), the presolve's cost arguments (every level bit:
+// singleton columns' dual step, empty columns, dominance, the sign dual fixing; with presolve
+// off, the semi-integer sub-MIP's unit shifts).
+TEST(DebugSolutionSearch, OptimaOfGeneratedModelsSurviveTheSettingsThatOnceMovedTheCheck) {
+  const struct {
+    MipKind kind;
+    int draw;   // the draw of the kind's generator, as the family files number them
+    int level;  // the presolve level, -1 the default
+  } cases[] = {
+      {MipKind::kSos2, 1, -1},
+      {MipKind::kBinary, 0, 0x7FFFFFFE},
+      {MipKind::kFreeColumns, 1, 0x7FFFFFFE},
+      {MipKind::kSetCover, 0, 0x7FFFFFFE},
+      {MipKind::kSemiInteger, 0, 0},
+  };
+  int error = 0;
+  SolverEnv *env = ZKcreateEnv(&error, nullptr);
+  ASSERT_NE(env, nullptr);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(mip_kind_name(c.kind)) + " " + std::to_string(c.draw) + " level " +
+                 std::to_string(c.level));
+    std::mt19937 gen(800 * 1000 + static_cast<int>(c.kind));
+    RandomMip mip;
+    for (int m = 0; m <= c.draw; ++m) mip = random_mip(gen, c.kind, 800);
+    SolverModel *model = ZKcreateModel(env, &error);
+    ASSERT_EQ(load_random_mip(model, mip), "");
+    int status = 0, n = 0;
+    ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+    ASSERT_EQ(status, 1);
+    double optimum = 0;
+    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &optimum), 0);
+    ASSERT_EQ(ZKgetInfo(model, ZK_IINFO_NUM_VARS, &n), 0);
+    std::vector<double> x(static_cast<size_t>(n));
+    ASSERT_EQ(ZKgetMIPPrimalSolution(model, x.data()), 0);
+    // The generated models have no names: the point names the columns as the reader does.
+    std::string text;
+    for (int j = 0; j < n; ++j) {
+      std::ostringstream line;
+      line.precision(17);
+      line << 'C' << j << ' ' << x[j] << '\n';
+      text += line.str();
+    }
+    ZKdeleteModel(&model);
+    const zktest::TempFolder folder;
+    const std::string point = folder.write("optimum.sol", text);
+    SolverModel *again = ZKcreateModel(env, &error);
+    ASSERT_EQ(load_random_mip(again, mip), "");
+    if (c.level >= 0) {
+      ASSERT_EQ(ZKsetModelIntParameter(again, ZK_IPARAM_MIP_PRELEVEL, c.level), 0);
+    }
+    std::string log;
+    ZKsetModelLogfunc(again, mpstest::append_log_line, &log);
+    {
+      const ScopedSetting file(kDebugSolutionSetting, point);
+      const ScopedSetting stop(kDebugStopSetting, "1");
+      EXPECT_EQ(ZKsolveMIP(again, &status), 0);
+    }
+    EXPECT_NE(log.find("Debug solution " + point + " read"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Debug solution removed"), std::string::npos) << log;
+    double found = 0;
+    ZKgetInfo(again, ZK_DINFO_MIP_OBJ, &found);
+    EXPECT_NEAR(found, optimum, 1e-6 * (std::fabs(optimum) + 1));
+    ZKdeleteModel(&again);
+  }
+  ZKdeleteEnv(&env);
 }
 
 TEST(DebugSolutionPublicFiles, OptimalPointsSurviveTheDefaultSolve) {

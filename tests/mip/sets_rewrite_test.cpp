@@ -246,6 +246,47 @@ TEST_F(SetsRewriteTest, SolutionArrayGetsTheImpliedBinaries) {
   EXPECT_EQ(bnbsolve_remove_added_rows_columns(model, kEdits), 0);
 }
 
+// SOS2 {x0..x3} (segment binaries 7 to 9), SOS1 {x4, x5} (binaries 10, 11) and x6
+// semicontinuous from 1 (binary 12). A binary the point's members leave free (an SOS2 member
+// alone lies in two segments, an SOS1 set at 0 may open one binary) takes the value asked with
+// the rest of its group; one they decide keeps its value, and the point's binaries stay.
+TEST_F(SetsRewriteTest, BinariesThePointLeavesFreeTakeTheValueAsked) {
+  load(7);
+  sets({2, 1}, {}, {0, 4, 6}, {0, 1, 2, 3, 4, 5});
+  const int sc_col = 6;
+  const double sc_lower = 1, sc_upper = 10;
+  ASSERT_EQ(ZKloadSemiContData(model, 1, &sc_col, &sc_lower, &sc_upper), 0);
+  ASSERT_EQ(bnbsolve_insert_sets_sc(model, nullptr, kEdits), 0);
+  const struct {
+    const char *name;
+    std::vector<std::pair<int, double>> point;  // the members away from 0
+    int column;
+    double value;
+    bool allowed;
+    std::vector<double> binaries;  // 7 to 12 after the call
+  } cases[] = {
+      {"x1 alone: its other segment", {{1, 4}}, 7, 1, true, {1, 0, 0, 0, 0, 0}},
+      {"x1 alone: off its segment", {{1, 4}}, 8, 0, true, {1, 0, 0, 0, 0, 0}},
+      {"x1 alone: a segment without it", {{1, 4}}, 9, 1, false, {0, 1, 0, 0, 0, 0}},
+      {"x1 and x2: off their segment", {{1, 4}, {2, 3}}, 8, 0, false, {0, 1, 0, 0, 0, 0}},
+      {"x1 and x2: another segment", {{1, 4}, {2, 3}}, 7, 1, false, {0, 1, 0, 0, 0, 0}},
+      {"the SOS1 set at 0: one binary open", {}, 10, 1, true, {0, 0, 0, 1, 0, 0}},
+      {"x4 on: the other binary", {{4, 2}}, 11, 1, false, {0, 0, 0, 1, 0, 0}},
+      {"x4 on: its binary off", {{4, 2}}, 10, 0, false, {0, 0, 0, 1, 0, 0}},
+      {"x6 at 0: its binary on", {}, 12, 1, false, {0, 0, 0, 0, 0, 0}},
+      {"x6 on: its binary off", {{6, 2}}, 12, 0, false, {0, 0, 0, 0, 0, 1}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<double> x(13, 0.0);
+    for (const auto &[j, v] : c.point) x[j] = v;
+    ASSERT_TRUE(bnbsolve_fill_added_binaries(model, 7, x.data()));
+    EXPECT_EQ(bnbsolve_refill_added_binary(model, 7, c.column, c.value, x.data()), c.allowed);
+    EXPECT_EQ(std::vector<double>(x.begin() + 7, x.end()), c.binaries);
+  }
+  EXPECT_EQ(bnbsolve_remove_added_rows_columns(model, kEdits), 0);
+}
+
 // Without a point, a held start point keeps its values and gets those they imply for the new
 // binaries (both members of the SOS1 set are away from 0).
 TEST_F(SetsRewriteTest, StartPointAndSolutionRecordFollowTheNewColumns) {

@@ -55,10 +55,10 @@ BlockPart part_of(const MipBnbContext *ctx, int b, const double *x) {
   const BnbBlockState &bl = ctx->blocks;
   const double *cost = ctx->model->obj_coef;
   BlockPart part;
+  part.value = block_part_value(bl, b, cost, x);
   const int begin = b == 0 ? 0 : bl.block_column_end[b - 1];
   for (int q = begin; q < bl.block_column_end[b]; ++q) {
     const int j = bl.block_columns[q];
-    part.value += cost[j] * x[j];
     const int p = bnb_int_index(ctx, j);
     if (p >= 0 && violates_integrality(ctx, j, p, x[j])) part.integral = false;
   }

@@ -37,4 +37,14 @@ struct BnbBlockState {
   int complete_offer_lp_count = 0, complete_offer_node_count = 0;
 };
 
+// The objective part of block b at x (costs and x over the working model's columns), the
+// model's sense: what a node's bound counts while the search works inside block b.
+inline double block_part_value(const BnbBlockState &bl, int b, const double *cost,
+                               const double *x) {
+  double value = 0;
+  for (int q = b == 0 ? 0 : bl.block_column_end[b - 1]; q < bl.block_column_end[b]; ++q)
+    value += cost[bl.block_columns[q]] * x[bl.block_columns[q]];
+  return value;
+}
+
 #endif

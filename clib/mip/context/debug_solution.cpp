@@ -299,20 +299,48 @@ double objective_tol(const MipBnbContext *ctx) {
   return scaled_tol(ctx->debug->internal_obj) + bbipdata_value_precision(size);
 }
 
-// Whether the point's objective lies below `value` (internal sense) by more than the search's
-// tolerances.
-bool point_beats(const MipBnbContext *ctx, double value) {
-  const MipDebugSolution *d = ctx->debug;
+// Whether the objective `own` of the point (or of its part) lies below `value` (internal sense)
+// by more than the search's tolerances.
+bool below_by_tolerance(const MipBnbContext *ctx, double own, double value) {
   if (value >= 1e30) return true;
-  const double tol = std::max({scaled_tol(d->internal_obj), ctx->settings.abs_opt_tol,
+  const double tol = std::max({scaled_tol(own), ctx->settings.abs_opt_tol,
                                ctx->settings.relopttol * std::fabs(value)});
-  return d->internal_obj + tol < value;
+  return own + tol < value;
+}
+
+bool point_beats(const MipBnbContext *ctx, double value) {
+  return below_by_tolerance(ctx, ctx->debug->internal_obj, value);
+}
+
+// The block the search works inside, or -1. There a node's bound and the block's cutoff count
+// the block's own part of the objective; the rest lies in the other blocks and the
+// constant.
+int active_block(const MipBnbContext *ctx) {
+  const BnbBlockState &bl = ctx->blocks;
+  const int b = bl.cur_block;
+  const bool listed = b >= 0 && b < bl.block_count &&
+                      b < static_cast<int>(bl.block_column_end.size()) &&
+                      b < static_cast<int>(bl.block_cutoff.size());
+  return listed && static_cast<int>(ctx->debug->x.size()) >= ctx->model->num_cols ? b : -1;
+}
+
+// The point's objective as a node's bound counts it (internal sense): the part of the active
+// block inside one, else the whole. Measured against the whole, every node of a block whose
+// part of the objective lies above the others' would seem to remove the point.
+double point_node_objective(const MipBnbContext *ctx) {
+  const int b = active_block(ctx);
+  if (b < 0) return ctx->debug->internal_obj;
+  return ctx->lpdata.obj_sign *
+         block_part_value(ctx->blocks, b, ctx->model->obj_coef, ctx->debug->x.data());
 }
 
 // Whether the point is still to be kept: its objective lies below the cutoff by more than the
-// search's tolerances. Once a point as good is known, a step may remove this one.
+// search's tolerances, and inside a block its part below the block's cutoff (a block that holds
+// a part as good may drop the point's). Once a point as good is known, a step may remove this one.
 bool point_protected(const MipBnbContext *ctx) {
-  return point_beats(ctx, cutoff_of(ctx));
+  if (!point_beats(ctx, cutoff_of(ctx))) return false;
+  const int b = active_block(ctx);
+  return b < 0 || below_by_tolerance(ctx, point_node_objective(ctx), ctx->blocks.block_cutoff[b]);
 }
 
 // The bounds of column j in the current box: the working model's, narrowed by the search's
@@ -666,7 +694,7 @@ void mipdebug_check_branch(MipBnbContext *ctx, int node) {
   const int leaf = lowest_holding_leaf_below(ctx, node, kBranchLevels);
   if (leaf < 0) return report_at_node(ctx, "branching", "no child of the node holds the point", 0);
   const double bound = ctx->tree.pool.nodes[leaf].bound;
-  const double over = bound - ctx->debug->internal_obj;
+  const double over = bound - point_node_objective(ctx);
   if (over > objective_tol(ctx))
     report_at_node(ctx, "branching",
                    "the child " + std::to_string(leaf) + " that holds the point has bound " +
@@ -859,6 +887,8 @@ bool mipdebug_follow_rewriting(MipDebugSolution *debug, SolverModel *model, int 
     }
     broken = first_break(model, &x, &amount);
     debug->x.swap(x);
+    debug->rewritten = model;
+    debug->rewritten_from = columns;
   } catch (const std::bad_alloc &) {
     return false;
   }
@@ -919,6 +949,8 @@ bool map_through_presolve(MipDebugSolution *debug, void *presolve_data, SolverMo
                ") differs from the model's (" + number_text(debug->objective) + ")",
            std::fabs(objective - debug->objective), -1, -1);
   debug->x.swap(mapped);
+  // The reduced model numbers its columns anew: the rewriting's binaries are no longer placed.
+  debug->rewritten = nullptr;
   return true;
 }
 
@@ -1016,10 +1048,92 @@ int left_by_dual_move(const MipPresolveContext *ctx, const std::vector<Fixing> &
   return -1;
 }
 
-// A presolve pass against the point (records above from_top): a column a dual reduction moved
-// away from the point's image ends the check (another optimum is kept); else the first column
-// the pass took out at another value than the image, else the first live column whose bounds
-// exclude the image, is the violation.
+// A binary of the rewriting of sets taken out at another value than the image: where the point
+// of the caller's columns allows the binary that value, the point's binaries take it (with the
+// rest of its group), as long as every fixing and bound so far holds the new image.
+bool follow_binary_fixing(MipDebugSolution *debug, const MipPresolveContext *ctx,
+                          const PresolveStack &so_far, const Fixing &f,
+                          std::vector<double> *image) {
+  if (!debug->rewritten || f.column < debug->rewritten_from) return false;
+  std::vector<double> x, moved;
+  std::vector<Fixing> all;
+  try {
+    x = debug->x;
+    moved.assign(image->size(), 0.0);
+    all = pass_fixings(*ctx->stack, 0);
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  if (!bnbsolve_refill_added_binary(debug->rewritten, debug->rewritten_from, f.column, f.value,
+                                    x.data()) ||
+      mippre_map_point_forward(so_far, x.data(), moved.data(), nullptr) != 0)
+    return false;
+  // The fixings the image held must hold the new one; the pass's others are followed in turn.
+  for (const Fixing &g : all)
+    if (fixing_keeps(g, *image) && !fixing_keeps(g, moved)) return false;
+  for (int j = 0; j < static_cast<int>(moved.size()); ++j)
+    if (ctx->col_status[j] >= 0 && !bounds_keep(ctx, j, moved[j])) return false;
+  debug->x.swap(x);
+  image->swap(moved);
+  return true;
+}
+
+// A column taken out at another value than the image that moves alone (the records so far map
+// the point with it moved, shifted or scaled as they shift or scale it, to the same image
+// elsewhere): when the moved point holds the model the presolve started from and costs no more
+// there, the reduced model keeps a point as good, as a reduction that argues from the costs (an
+// empty column, a dual fixing) may choose, and the point follows.
+bool follow_column_fixing(MipDebugSolution *debug, const MipPresolveContext *ctx,
+                          const PresolveStack &so_far, const Fixing &f,
+                          std::vector<double> *image) {
+  SolverModel *model = debug->presolve_model;
+  const int j = f.column;
+  if (!model || j < 0 || j >= model->num_cols || j >= static_cast<int>(debug->x.size()) ||
+      j >= static_cast<int>(image->size()))
+    return false;
+  std::vector<double> x, moved, check;
+  std::vector<Fixing> all;
+  try {
+    x = debug->x;
+    moved.assign(image->size(), 0.0);
+    all = pass_fixings(*ctx->stack, 0);
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  // The records may have shifted or scaled the column: its image moves by `slope` per unit.
+  x[j] += 1;
+  if (mippre_map_point_forward(so_far, x.data(), moved.data(), nullptr) != 0) return false;
+  const double slope = moved[j] - (*image)[j];
+  if (!(std::fabs(slope) > kPointTol)) return false;
+  x[j] = debug->x[j] + (f.value - (*image)[j]) / slope;
+  if (mippre_map_point_forward(so_far, x.data(), moved.data(), nullptr) != 0) return false;
+  for (int k = 0; k < static_cast<int>(moved.size()); ++k)
+    if (k != j && moved[k] != (*image)[k]) return false;
+  if (!fixing_keeps(f, moved)) return false;
+  const double c = model->obj_coef ? model->obj_coef[j] : 0, change = c * (x[j] - debug->x[j]);
+  if (debug->sense * change > scaled_tol(std::fabs(c * x[j]) + std::fabs(c * debug->x[j])))
+    return false;
+  // The fixings the image held must hold the new one; the pass's others are followed in turn.
+  for (const Fixing &g : all)
+    if (fixing_keeps(g, *image) && !fixing_keeps(g, moved)) return false;
+  double amount = 0;
+  try {
+    check = x;
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  if (!first_break(model, &check, &amount).empty()) return false;
+  debug->x.swap(x);
+  image->swap(moved);
+  debug->objective += change;
+  return true;
+}
+
+// A presolve pass against the point (records above from_top): the fixings that keep a point as
+// good move the point first; then a column a dual reduction moved away from the point's image
+// ends the check (another optimum is kept); else the first column the pass took out at another
+// value than the image, else the first live column whose bounds exclude the image, is the
+// violation.
 void check_pass(MipDebugSolution *debug, const MipPresolveContext *ctx, const char *tag,
                 int from_top) {
   const int n = ctx->stack->orig_ncols;
@@ -1041,6 +1155,10 @@ void check_pass(MipDebugSolution *debug, const MipPresolveContext *ctx, const ch
   if (mippre_map_point_forward(so_far, debug->x.data(), image.data(), nullptr) != 0) return;
   ++debug->checks;
   const std::string origin = std::string("MIP presolve pass ") + tag;
+  // Fixings that keep a point as good move the point first: a dual reduction may have chosen it.
+  for (const Fixing &f : fixings)
+    if (!fixing_keeps(f, image) && !follow_binary_fixing(debug, ctx, so_far, f, &image))
+      follow_column_fixing(debug, ctx, so_far, f, &image);
   const int left = left_by_dual_move(ctx, fixings, image, debug->dual_moved);
   if (left >= 0) {
     debug->left_by_dual = true;
@@ -1127,7 +1245,8 @@ bool mipdebug_check_presolve(MipDebugSolution *debug, MipPresolveOutcome outcome
   }
 }
 
-MipPassWatch mipdebug_presolve_watch(MipDebugSolution *debug) {
+MipPassWatch mipdebug_presolve_watch(MipDebugSolution *debug, SolverModel *model) {
+  debug->presolve_model = model;
   MipPassWatch watch;
   watch.after_pass = check_presolve_pass;
   watch.declared_infeasible = note_infeasible_pass;
@@ -1189,6 +1308,34 @@ MipDebugBox mipdebug_box_now(const MipBnbContext *ctx) {
                      excluded_globally(ctx, &amount, &upper) < 0};
 }
 
+namespace {
+
+// A binary of the rewriting of sets that a bound change moved off the point: where the point of
+// the caller's columns allows the binary the other value, the point's binaries take it (with the
+// rest of its group), as long as the moved point keeps the boxes that held it and the model's
+// rows. Only while the point has the rewritten model's columns (no presolve renumbered them).
+bool follow_binary_bound(MipBnbContext *ctx, const MipDebugBox &before, int j, bool upper) {
+  MipDebugSolution *debug = ctx->debug;
+  if (!debug->rewritten || j < debug->rewritten_from ||
+      static_cast<int>(debug->x.size()) != debug->rewritten->num_cols)
+    return false;
+  std::vector<double> moved;
+  if (!copy_of_point(*debug, &moved) ||
+      !bnbsolve_refill_added_binary(debug->rewritten, debug->rewritten_from, j, upper ? 0 : 1,
+                                    moved.data()))
+    return false;
+  double amount = 0;
+  bool side = false;
+  debug->x.swap(moved);
+  const bool holds = (!before.global || excluded_globally(ctx, &amount, &side) < 0) &&
+                     (!before.local || excluded_locally(ctx, &amount, &side) < 0) &&
+                     first_break(ctx->model, &debug->x, &amount).empty();
+  if (!holds) debug->x.swap(moved);
+  return holds;
+}
+
+}  // namespace
+
 void mipdebug_box_after(MipBnbContext *ctx, const MipDebugBox &before, const char *origin) {
   if (!debug_usable(ctx) || !(before.local || before.global)) return;
   ++ctx->debug->checks;
@@ -1196,11 +1343,13 @@ void mipdebug_box_after(MipBnbContext *ctx, const MipDebugBox &before, const cha
   bool upper = false;
   if (before.global) {
     const int j = excluded_globally(ctx, &amount, &upper);
-    if (j >= 0) return report_at_node(ctx, origin, bound_text(ctx, j, upper, "global"), amount);
+    if (j >= 0 && !follow_binary_bound(ctx, before, j, upper))
+      return report_at_node(ctx, origin, bound_text(ctx, j, upper, "global"), amount);
   }
   if (before.local) {
     const int j = excluded_locally(ctx, &amount, &upper);
-    if (j >= 0) report_at_node(ctx, origin, bound_text(ctx, j, upper, "node's"), amount);
+    if (j >= 0 && !follow_binary_bound(ctx, before, j, upper))
+      report_at_node(ctx, origin, bound_text(ctx, j, upper, "node's"), amount);
   }
 }
 
@@ -1272,7 +1421,7 @@ void mipdebug_check_node_bound(MipBnbContext *ctx, double bound) {
   set_node_holds(ctx, holds);
   if (!holds || !debug_usable(ctx)) return;
   ++ctx->debug->checks;
-  const double over = bound - ctx->debug->internal_obj;
+  const double over = bound - point_node_objective(ctx);
   if (over > objective_tol(ctx))
     report_at_node(ctx, "node relaxation",
                    "bound " + number_text(bound) + " above the point's objective" +

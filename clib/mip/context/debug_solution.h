@@ -71,6 +71,13 @@ struct MipDebugSolution {
   // such a move left the point (another optimum is kept, so nothing after it is checked).
   std::vector<char> dual_moved;  // per column of the caller's model
   std::string infeasible_pass;   // the presolve pass that showed the model infeasible, if one did
+  // The model whose sets and semicontinuous columns were rewritten, and its first appended
+  // column: the point's binaries there may take other values that hold the same point.
+  const SolverModel *rewritten = nullptr;
+  int rewritten_from = 0;
+  // The model the presolve starts from (the point holds it): a point moved during the presolve
+  // must hold it too.
+  SolverModel *presolve_model = nullptr;
   bool left_by_dual = false;
   int tentative = 0;            // open MipDebugTentativeRows scopes
   int heuristic_regions = 0;    // open MipDebugHeuristicRegion scopes
@@ -114,8 +121,11 @@ bool mipdebug_check_presolve(MipDebugSolution *debug, MipPresolveOutcome outcome
 // into another is carried by that one), unless the presolve's cutoff does not let the point beat
 // it. A pass at which the records have no image of the point is not checked; the check of the
 // outcome says so. When a column a dual reduction moved no longer holds the point, the pass kept
-// another optimum in its place: one log line says so and nothing more is checked.
-MipPassWatch mipdebug_presolve_watch(MipDebugSolution *debug);
+// another optimum in its place: one log line says so and nothing more is checked. A column taken
+// out elsewhere whose move alone leaves a point of `model` (the model the presolve starts from)
+// that costs no more, or a binary of the rewriting of sets the point leaves free, moves the point
+// instead.
+MipPassWatch mipdebug_presolve_watch(MipDebugSolution *debug, SolverModel *model);
 
 // The presolve settled the model at `settled_objective` (the model's sense `sense`, +1
 // minimise) without a search: an optimum worse than the point's objective is its violation.

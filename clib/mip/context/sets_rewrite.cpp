@@ -370,6 +370,67 @@ bool bnbsolve_fill_added_binaries(const SolverModel *model, int n, double *x) {
   return true;
 }
 
+namespace {
+
+// The SOS2 binaries z (f - 1 segments) with segment k at `on` (1 or 0), when the members away
+// from 0 (`on_members`, ascending) allow it: they must lie in one segment, k or another.
+bool refill_segments(const std::vector<int> &on_members, int segments, int k, bool on,
+                     double *z) {
+  const int first = on_members.empty() ? -1 : on_members.front();
+  const int last = on_members.empty() ? -1 : on_members.back();
+  int segment = -1;
+  if (on) {
+    if (first >= 0 && (first < k || last > k + 1)) return false;
+    segment = k;
+  } else if (first >= 0) {
+    if (last > first + 1) return false;
+    // The segments that hold every member away from 0, other than k.
+    for (const int s : {first, first - 1})
+      if (s >= 0 && s < segments && s != k && s + 1 >= last) segment = s;
+    if (segment < 0) return false;
+  }
+  std::fill(z, z + segments, 0.0);
+  if (segment >= 0) z[segment] = 1;
+  return true;
+}
+
+}  // namespace
+
+bool bnbsolve_refill_added_binary(const SolverModel *model, int n, int column, double value,
+                                  double *x) {
+  std::vector<Group> groups = qualifying_groups(model);
+  const double d = model->lp_params->solver_feastol;
+  int added = 0;
+  for (Group &g : groups) {
+    g.first_col = added;
+    const int count = binaries_of(g), k = column - n - added;
+    added += count;
+    if (k < 0 || k >= count) continue;
+    const bool on = value > 0.5;
+    double *z = x + n + g.first_col;
+    std::vector<int> on_members;
+    for (int m = 0; m < static_cast<int>(g.members.size()); ++m)
+      if (x[g.members[m]] > d) on_members.push_back(m);
+    const bool member_on = std::find(on_members.begin(), on_members.end(), k) != on_members.end();
+    switch (g.kind) {
+      case GroupKind::kSos2:
+        return refill_segments(on_members, count, k, on, z);
+      case GroupKind::kSos3:
+        return false;
+      default: {
+        // A binary at 1 counts against the set's limit (a semicontinuous column's holds the
+        // column at its threshold or above); one at 0 holds its member at 0.
+        const bool spare = g.kind != GroupKind::kSemicont &&
+                           static_cast<int>(on_members.size()) + 1 <= g.limit;
+        if (on ? !(member_on || spare) : member_on) return false;
+        z[k] = on ? 1 : 0;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 int bnbsolve_remove_added_rows_columns(SolverModel *model, const MipModelEdits &edits) {
   const int cols = model->inserted_columns, rows = model->inserted_rows;
   if (cols <= 0 && rows == 0) return 0;

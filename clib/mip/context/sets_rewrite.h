@@ -49,6 +49,14 @@ int bnbsolve_insert_sets_sc(SolverModel *model, double **solution, const MipMode
 // left alone, when the model's columns are not those n and the binaries of its rewriting.
 bool bnbsolve_fill_added_binaries(const SolverModel *model, int n, double *x);
 
+// Where a point of the model's first n columns allows its group's binaries more than one set of
+// values (an SOS2 member alone away from 0 lies in two segments, an SOS1 member at 0 may have its
+// binary at 1), puts the binary `column` (n or above) at `value` and the other binaries of its
+// group at values that hold the rewriting's rows with it, in x. False, with x left alone, when
+// the point's members do not allow the binary that value.
+bool bnbsolve_refill_added_binary(const SolverModel *model, int n, int column, double value,
+                                  double *x);
+
 // Deletes the recorded rows and columns and clears the record. Returns 0, or 2001 (the appended
 // rows and columns and the record stay) or the code of a failed deletion.
 int bnbsolve_remove_added_rows_columns(SolverModel *model, const MipModelEdits &edits);

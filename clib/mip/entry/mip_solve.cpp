@@ -506,7 +506,7 @@ int presolve_stage(SolveRun *run, const Dimensions &d, bool known, double feas_t
   MipPresolveOutcome outcome = MipPresolveOutcome::kUnchanged;
   SolverModel *reduced = nullptr;
   MipPresolveRequest request = presolve_request(*run, level);
-  if (run->debug) request.watch = mipdebug_presolve_watch(run->debug);
+  if (run->debug) request.watch = mipdebug_presolve_watch(run->debug, run->own());
   int rc = kMipPresolve.presolve(run->own(), request, &outcome, &reduced, &run->presolve_data);
   if (rc != 0) return rc;
   mip_report_take_passes(kMipPresolve.pass_counts(run->presolve_data), &run->report);

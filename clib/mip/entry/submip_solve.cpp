@@ -359,7 +359,7 @@ int search_own_problem(SolverModel *model, SubMipSettings *s, SubMipCounters *c,
     request.use_cutoff = s->solution_mode != 0 ? s->cutoff_flag : params.mip_usecutoffobj;
     request.cutoff = s->solution_mode != 0 ? s->cutoff_objective : params.mip_cutoffobj;
     request.parent_graph = s->parent_graph;
-    if (debug.get()) request.watch = mipdebug_presolve_watch(debug.get());
+    if (debug.get()) request.watch = mipdebug_presolve_watch(debug.get(), model);
     MipPresolveOutcome outcome = MipPresolveOutcome::kUnchanged;
     if (const int rc =
             kMipPresolve.presolve(model, request, &outcome, &presolve.reduced, &presolve.data))

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/sparse_matrix.h"
+#include "mip/context/debug_solution.h"
 #include "mip/propagation/column_implied_bounds.h"
 #include "mip/propagation/dual_reductions.h"
 #include "mip/propagation/int_equality_rows.h"
@@ -96,6 +97,13 @@ void round_bounds(const ColumnImpliedBounds &b, double tol_a, RoundedBounds *r) 
   }
 }
 
+// A column whose every row is redundant moves to the bound its cost prefers: that keeps some
+// optimum, not every point, so the debug point follows the move where it can.
+void follow_objective_move(MipBnbContext *ctx, int j, bool is_lower, double value) {
+  if (ctx->debug)
+    mipdebug_follow_dual_move(ctx, j, is_lower, value, "the move of a column of redundant rows");
+}
+
 // Steps 1 to 7 of one column: the rounded bounds its rows (or, with every row redundant, its
 // objective coefficient) imply.
 RoundedBounds derive_column(MipBnbContext *ctx, const IntPassInput &in, int p, int j) {
@@ -119,8 +127,10 @@ RoundedBounds derive_column(MipBnbContext *ctx, const IntPassInput &in, int p, i
   const double pull = c * ctx->lpdata.obj_sign;
   if (objective_decides && pull < 0 && r.up_finite) {
     b.implied_lower = q.up, b.found_lower = 1;
+    follow_objective_move(ctx, j, true, q.up);
   } else if (objective_decides && pull >= 0 && r.lo_finite) {
     b.implied_upper = q.lo, b.found_upper = 1;
+    follow_objective_move(ctx, j, false, q.lo);
   } else {
     const int start = objective_takes_part(ctx, c) ? -1 : 0;
     bandb_column_implied_bounds(ctx, q, start, bandb_column_length(ctx, j),
