@@ -17,8 +17,12 @@
 #include "core/timestamp.h"
 #include "mip/analysis/objective_step.h"
 #include "mip/context/bnb_context.h"
+#include "mip/context/cut_contract.h"
+#include "mip/context/mip_view.h"
+#include "mip/context/submip_lent_rows.h"
 #include "mip/context/mip_params.h"
 #include "mip/context/work_clock.h"
+#include "mip/entry/mip_view_services.h"
 #include "mip/entry/submip_solve.h"
 #include "mip/heuristics/submip_restricted.h"
 #include "mip/heuristics/submip_shape.h"
@@ -713,6 +717,70 @@ TEST_F(RestrictedRun, RetypedColumnsAndRowSensesAreTheSubMipsOnly) {
 
 // The reference mode a solve was started with (its gaps against its incumbent, against
 // nothing, against a target) and the target go on to every sub-MIP it starts.
+// The rows the restricted sub-MIPs were lent, one list of right-hand sides per call.
+std::vector<std::vector<double>> g_lent_rhs;
+int record_lent_rows(MipBnbContext *search, SubMipSettings *settings, SubMipCounters *counters,
+                     SubMipReport *report) {
+  g_lent_rhs.push_back(settings->lent_rows ? settings->lent_rows->rhs : std::vector<double>{});
+  return mip_search_services().start_subsolve(search, settings, counters, report);
+}
+
+// The root's active cuts bind the sub-MIP as rows of its problem, after the rows its caller
+// lends; the objective cut, an inactive cut and, once the tree has run its cut passes, the
+// tree's cuts do not. The pool holds the fixture's cut (right-hand side the first column's upper
+// bound) and a second one of right-hand side 1e6.
+TEST_F(RestrictedRun, TheRootsActiveCutsBindTheSubMipAsRows) {
+  struct Case {
+    const char *what;
+    int8_t second_status;
+    bool second_is_objective_cut;
+    int cut_depth, root_pool;
+    bool caller_row, first_lent, second_lent;
+  } cases[] = {
+      {"both active at the root", 1, false, 0, 0, false, true, true},
+      {"and a row of the caller's first", 1, false, 0, 0, true, true, true},
+      {"the second inactive", 0, false, 0, 0, false, true, false},
+      {"the second the objective cut", 1, true, 0, 0, false, true, false},
+      {"the second a cut of the tree", 1, false, 3, 1, false, true, false},
+      {"both the root's, in the tree", 1, false, 3, 2, false, true, true},
+  };
+  static MipServices recording = mip_search_services();
+  recording.start_subsolve = record_lent_rows;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(start(search_test_mip(5, 8, 5, 3, 5, 9)));
+    const int begin[2] = {0, 1}, column = 1;
+    const double one = 1, rhs = 1e6;
+    const char sense = 'L';
+    ASSERT_EQ(cutpool_add_cuts(model, 1, &c.second_status, &sense, begin, &one, &column, &rhs, 0),
+              0);
+    ASSERT_EQ(cut_count(), 2);
+    if (c.second_is_objective_cut) ctx.cuts.remembered_cuts[kRememberedObjectiveCut] = 2;
+    ctx.node.node_cut_depth = c.cut_depth;
+    ctx.cuts.root_pool_count = c.root_pool;
+    SubMipLentRows caller;
+    const double caller_rhs = -7;
+    if (c.caller_row) caller.add('G', caller_rhs, 1, &column, &one);
+    ctx.services = &recording;
+    g_lent_rhs.clear();
+    std::vector<double> saved_point(lp.costs.size());
+    Outs o;
+    bnbheu_solve_restricted_submip(&ctx, saved_point.data(), 10, 36000, 36000, 0, &o.error,
+                                   &o.exhausted, &o.optimal, &o.stopped_early, &o.no_solution,
+                                   &o.improved, &o.presolve_solved, nullptr, nullptr, nullptr, 0,
+                                   nullptr, c.caller_row ? &caller : nullptr);
+    ctx.services = &mip_search_services();
+    EXPECT_EQ(o.error, 0);
+    std::vector<double> expected;
+    if (c.caller_row) expected.push_back(caller_rhs);
+    if (c.first_lent) expected.push_back(lp.upper[0]);
+    if (c.second_lent) expected.push_back(rhs);
+    ASSERT_EQ(g_lent_rhs.size(), 1u);
+    EXPECT_EQ(g_lent_rhs[0], expected);
+    EXPECT_EQ(cut_count(), 2) << "the pool comes back as it was";
+  }
+}
+
 TEST_F(RestrictedRun, SubMipsInheritTheReferenceMode) {
   start(search_test_mip(5, 8, 5, 3, 5, 9));
   for (const int mode : {0, 1, 2}) {

@@ -13,6 +13,7 @@
 #include "mip/context/gap_test.h"
 #include "mip/context/mip_view.h"
 #include "mip/context/restart_test.h"
+#include "mip/context/submip_lent_rows.h"
 #include "mip/context/submip_request.h"
 #include "mip/context/work_clock.h"
 #include "mip/heuristics/heuristic_family.h"
@@ -298,7 +299,15 @@ void bnbheu_solve_restricted_submip(MipBnbContext *ctx, double *saved_point, dou
   // A heuristic starts a sub-MIP only while the nesting allows one more: fixings inside fixings
   // would otherwise nest without end, each level handing its budget on to the next.
   if (run_gate <= 0 || bandb_nested_too_deep(ctx)) return;
-  const bool region_held = mipdebug_region_holds(ctx, lent_rows);
+  // The root's cuts bind the sub-MIP as rows of its problem: without them its relaxation is the
+  // model's own, and the region takes far more branches to settle than the search needs for the
+  // whole model. The tree's cuts stay the tree's.
+  SubMipLentRows rows;
+  if (!submip_rows_to_obey(ctx, lent_rows, &rows, true)) {
+    *error = ZKERR_OUT_OF_MEMORY;
+    return;
+  }
+  const bool region_held = mipdebug_region_holds(ctx, &rows);
   submip_keep_barrier_root(ctx, &p);
   MipSolution *mip = model->mip_solution;
   const double am = mip->obj;
@@ -322,7 +331,7 @@ void bnbheu_solve_restricted_submip(MipBnbContext *ctx, double *saved_point, dou
   s.time_limit = s.time_limit_copy = submip_time_left(ctx);
   submip_set_search_reference(ctx, r, &s);
   s.node_limit = kRestrictedNodeLimit;
-  s.lent_rows = lent_rows;
+  s.lent_rows = &rows;
   s.params = &p;
   SubMipReference block_reference = r;
   bool by_blocks = false;

@@ -7,8 +7,9 @@
 // no passes without improvement, fewer local branches and tree cut families (its cut rounds end
 // on their pass limits, not on a share of its clock); in its problem the rows the search made
 // equations have their inequality sense back. The search's model is only read: its bounds, types
-// and row senses stay as they are. The sub-MIP works with its own cut pool: the solve's pool, the
-// objective cut and the tree cuts included, binds nothing in it and comes back as it was.
+// and row senses stay as they are. The sub-MIP works with its own cut pool; the solve's active
+// cuts of the root bind it as rows of its problem (the objective cut and the tree's cuts do not),
+// and the solve's pool comes back as it was.
 //
 // A model that the search has split into independent blocks is solved block by block when the
 // caller hands its saved bounds (submip_blocks.h): the blocks take the parts of what each block's
@@ -102,9 +103,10 @@ SubMipTarget bnbheu_restricted_target(const RestrictedTargetInput &in);
 // first pass under the caller's fixings inside the block; 1: a second pass without them after a
 // first that found nothing; 2 and above: the second pass alone) select the block passes
 // (submip_blocks.h), in which *exhausted, *optimal, *stopped_early and *no_solution stay 0.
-// cut_indices receives the pool cuts switched off for the sub-MIP (none: the sub-MIP never sees the
-// pool). lent_rows: rows the sub-MIP must obey besides the model's (the pool cuts a heuristic needs
-// it to obey, submip_lent_rows.h). params: the parameter block the sub-MIP starts from before the
+// cut_indices receives the pool cuts switched off for the sub-MIP (none: the sub-MIP searches
+// without the pool, its active cuts of the root lent to it as rows, submip_rows_to_obey).
+// lent_rows: rows the sub-MIP must obey besides those (the rows a heuristic needs it to obey,
+// submip_lent_rows.h). params: the parameter block the sub-MIP starts from before the
 // restricted search's own changes (a copy of the search's own that the caller changed); null: the
 // search's own.
 void bnbheu_solve_restricted_submip(MipBnbContext *ctx, double *saved_point, double time_budget,

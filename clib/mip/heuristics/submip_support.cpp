@@ -197,10 +197,13 @@ bool submip_holds_solution(int status) {
 }
 
 bool submip_rows_to_obey(const MipBnbContext *ctx, const SubMipLentRows *lent,
-                         SubMipLentRows *rows) {
+                         SubMipLentRows *rows, bool root_cuts_only) {
   SolverModel *model = ctx->model;
   int count = 0;
   if (model->cut_pool) cutpool_get_status(model, &count, nullptr);
+  // The root's cuts lead the pool; the tree's follow once it has run its cut passes.
+  if (root_cuts_only && ctx->node.node_cut_depth != 0)
+    count = std::min(count, ctx->cuts.root_pool_count);
   const int objective_cut = std::abs(ctx->cuts.remembered_cuts[kRememberedObjectiveCut]) - 1;
   try {
     if (lent) *rows = *lent;

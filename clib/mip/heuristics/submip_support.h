@@ -89,11 +89,11 @@ void submip_take_counters(MipBnbContext *ctx, const SubMipCounters &c);
 bool submip_shape_with_own_senses(const MipBnbContext *ctx, SubMipShape *shape);
 
 // The rows a sub-MIP of the search obeys besides its own: the caller's `lent` (may be null), then
-// the search's active cuts, the tree's included. Left out are the objective cut (it follows the
-// search's target, not a property of the points), the cuts that hold only in a subtree and the
-// branching rows. False when the room cannot be had.
+// the search's active cuts, the tree's included unless `root_cuts_only`. Left out are the
+// objective cut (it follows the search's target, not a property of the points), the cuts that
+// hold only in a subtree and the branching rows. False when the room cannot be had.
 bool submip_rows_to_obey(const MipBnbContext *ctx, const SubMipLentRows *lent,
-                         SubMipLentRows *rows);
+                         SubMipLentRows *rows, bool root_cuts_only = false);
 
 // The sub-MIP solve of the working model under `s` (from the search's own parameter block unless
 // `s` names another), its work added to the context's counters whatever its mode (a mode-0
